@@ -1,0 +1,83 @@
+# Shared helpers for the project's CMake files.
+
+# True when FOLDER (relative to the source root) is selected by ORX_ONLY.
+function(orx_selected folder out)
+  if(NOT ORX_ONLY OR folder MATCHES "^platform(/|$)")
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  foreach(want IN LISTS ORX_ONLY)
+    string(FIND "${want}/" "${folder}/" a)
+    string(FIND "${folder}/" "${want}/" b)
+    if(a EQUAL 0 OR b EQUAL 0)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# add_subdirectory(FOLDER) when it has a CMake file and is selected.
+function(orx_add_if_selected folder)
+  file(RELATIVE_PATH base ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(base)
+    set(rel ${base}/${folder})
+  else()
+    set(rel ${folder})
+  endif()
+  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+    return()
+  endif()
+  orx_selected(${rel} sel)
+  if(sel)
+    add_subdirectory(${folder})
+  endif()
+endfunction()
+
+# Adds every immediate sub-folder of the current folder that has a CMake file.
+function(orx_add_all_subdirs)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child})
+      orx_add_if_selected(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# orx_gtest(NAME LABEL family SOURCES ... LIBS ... [ENV VAR=VALUE ...])
+# A GoogleTest executable registered with CTest. Each test gets its own
+# configuration folder, named-object namespace and a fixed time zone and locale.
+function(orx_gtest name)
+  cmake_parse_arguments(T "" "LABEL;WORKING_DIRECTORY" "SOURCES;LIBS;ENV;INCLUDES" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} orx_test_main GTest::gtest GTest::gmock Threads::Threads)
+  if(T_INCLUDES)
+    target_include_directories(${name} PRIVATE ${T_INCLUDES})
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT T_WORKING_DIRECTORY)
+    set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  set(env
+    "TZ=UTC" "LC_ALL=C" "LANG=C"
+    "ORX_BIN_DIR=${ORX_BIN_DIR}"
+    "ORX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ${T_ENV})
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${T_WORKING_DIRECTORY}
+    PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "${env}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# A shared library deliverable named exactly NAME (build/bin/NAME.so).
+function(orx_shared_library name)
+  add_library(${name} SHARED ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
+    C_VISIBILITY_PRESET default CXX_VISIBILITY_PRESET default)
+endfunction()
+
+# A program deliverable named exactly NAME (build/bin/NAME).
+function(orx_program name)
+  add_executable(${name} ${ARGN})
+endfunction()

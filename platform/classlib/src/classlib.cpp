@@ -1,0 +1,1 @@
+// The class library subset: strings, exceptions, dates and times, collections.

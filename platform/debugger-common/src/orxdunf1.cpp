@@ -1,0 +1,1 @@
+// File names of the debugger's libraries and prefixed environment variables.

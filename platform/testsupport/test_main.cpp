@@ -1,0 +1,39 @@
+// Test entry point: every test process gets its own named-object namespace,
+// configuration folder and temporary folder, so tests run in parallel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void set_if_unset(const char *name, const std::string &value) {
+  if (std::getenv(name) == nullptr)
+    ::setenv(name, value.c_str(), 1);
+}
+
+std::string make_temp_dir() {
+  std::string base = std::filesystem::temp_directory_path().string() + "/orx-test-XXXXXX";
+  if (::mkdtemp(base.data()) == nullptr)
+    return std::filesystem::temp_directory_path().string();
+  return base;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  std::string tmp = make_temp_dir();
+  set_if_unset("ORX_OBJECT_NAMESPACE", "test-" + std::to_string(::getpid()));
+  set_if_unset("ORX_CONFIG_DIR", tmp + "/config");
+  set_if_unset("ORX_TEST_TMPDIR", tmp);
+  std::filesystem::create_directories(std::getenv("ORX_CONFIG_DIR"));
+  ::testing::InitGoogleTest(&argc, argv);
+  int rc = RUN_ALL_TESTS();
+  if (std::getenv("ORX_KEEP_TEST_TMPDIR") == nullptr) {
+    std::error_code ec;
+    std::filesystem::remove_all(tmp, ec);
+  }
+  return rc;
+}
