@@ -27,5 +27,20 @@ WINBASEAPI DWORD WINAPI GetTickCount(void);
 // test advances it; timers and GetTickCount follow it. Real time otherwise.
 WINBASEAPI void WINAPI OrxClockDrive(BOOL driven);
 WINBASEAPI void WINAPI OrxClockAdvance(DWORD milliseconds);
-// Sets the wall-clock time the driven clock reports (milliseconds since 1970, UTC).
+// Sets the wall-clock time the driven clock reports (milliseconds since 1970,
+// UTC); switches to driven mode when the clock runs in real time.
 WINBASEAPI void WINAPI OrxClockSetEpochMs(ULONGLONG epoch_ms);
+
+// Time of day from the same clock. Local time follows TZ.
+WINBASEAPI void WINAPI GetSystemTime(LPSYSTEMTIME time);
+WINBASEAPI void WINAPI GetLocalTime(LPSYSTEMTIME time);
+WINBASEAPI void WINAPI GetSystemTimeAsFileTime(LPFILETIME time);
+
+// FILETIME counts 100-nanosecond intervals since 1601-01-01 UTC. The
+// conversions answer FALSE (ERROR_INVALID_PARAMETER) for values out of range.
+WINBASEAPI BOOL WINAPI FileTimeToSystemTime(const FILETIME *file_time,
+                                            LPSYSTEMTIME system_time);
+WINBASEAPI BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME *system_time,
+                                            LPFILETIME file_time);
+WINBASEAPI BOOL WINAPI FileTimeToLocalFileTime(const FILETIME *file_time,
+                                               LPFILETIME local_time);
