@@ -1,1 +1,0 @@
-// The class library subset: strings, exceptions, dates and times, collections.
