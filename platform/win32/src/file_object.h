@@ -1,0 +1,30 @@
+// File handles: a descriptor in the handle table.
+#pragma once
+
+#include "handle_table.h"
+
+#include <string>
+
+namespace win32 {
+
+class FileObject : public KernelObject {
+public:
+  FileObject(int fd, bool owns_fd) : fd_(fd), owns_fd_(owns_fd) {}
+  ~FileObject() override;
+  ObjectKind kind() const override { return ObjectKind::File; }
+  int fd() const { return fd_; }
+
+private:
+  int fd_;
+  bool owns_fd_;
+};
+
+// Opens PATH (already resolved) as CreateFileA does; answers the descriptor,
+// or -1 with the last error set. *EXISTED tells whether the file was there.
+int open_file(const std::string &path, DWORD access, DWORD share_mode,
+              DWORD disposition, DWORD flags_and_attributes, bool *existed);
+
+// The share-mode protocol on an open, readable descriptor.
+bool share_lock(int fd, DWORD access, DWORD share_mode);
+
+} // namespace win32
