@@ -1,0 +1,76 @@
+// Menu option lists ("A | B , C") translated option by option.
+#include "converter_state.h"
+
+namespace zrccnv {
+
+namespace {
+constexpr std::string_view kOrSeparator = "  |  ";
+constexpr std::string_view kCommaSeparator = "  ,  ";
+
+bool endsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// Removes a separator left at the end and returns it.
+std::string takeTrailingSeparator(std::string &text) {
+  for (std::string_view sep : {kOrSeparator, kCommaSeparator}) {
+    if (endsWith(text, sep)) {
+      text.erase(text.size() - sep.size());
+      return std::string(sep);
+    }
+  }
+  return {};
+}
+} // namespace
+
+MenuOptions joinMenuOptions(ConverterState &state, std::string_view list, bool toWindows) {
+  MenuOptions result;
+  std::string remaining(list);
+  while (!remaining.empty()) {
+    std::size_t end = remaining.find_first_of("|,");
+    std::string option = remaining.substr(0, end);
+    char delimiter = end == std::string::npos ? '\0' : remaining[end];
+    remaining = end == std::string::npos ? std::string() : remaining.substr(end + 1);
+    bool last = remaining.empty();
+    // An empty option (a doubled or trailing delimiter) names nothing.
+    if (stripBlanks(option).empty())
+      continue;
+    std::string translated =
+        toWindows ? menuStyleToWindows(state, option) : menuOptionToKavos(state, option);
+    if (translated == "##$SEPARATOR$##") {
+      result.separator = true;
+      continue;
+    }
+    if (translated == "##$SKIP$##" || translated == "##$REMOVE$##" || state.commentOutLine != 0)
+      continue;
+    if (translated.rfind("/*", 0) == 0) {
+      std::string previous = takeTrailingSeparator(result.text);
+      result.text += translated;
+      if (!last)
+        result.text += previous;
+      continue;
+    }
+    result.text += translated;
+    if (delimiter == '|')
+      result.text += kOrSeparator;
+    else if (delimiter == ',')
+      result.text += kCommaSeparator;
+  }
+  // Options that added nothing must not leave their separator behind.
+  takeTrailingSeparator(result.text);
+  return result;
+}
+
+void indentForBegin(ConverterState &state, int depth) {
+  state.indent.assign(static_cast<std::size_t>(2 * depth), ' ');
+  state.commentIndent = "//" + std::string(static_cast<std::size_t>(2 * (depth - 1)), ' ');
+}
+
+void indentForEnd(ConverterState &state, int depth) {
+  state.indent.assign(static_cast<std::size_t>(depth > 0 ? 2 * depth : 0), ' ');
+  state.commentIndent = "//";
+  if (depth > 0)
+    state.commentIndent.append(static_cast<std::size_t>(2 * (depth - 1)), ' ');
+}
+
+} // namespace zrccnv

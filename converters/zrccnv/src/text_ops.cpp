@@ -1,0 +1,157 @@
+// Token, quote and marker operations used by both conversion passes.
+#include "converter_state.h"
+
+namespace zrccnv {
+
+namespace {
+constexpr std::string_view kBlanks = " \t";
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) {
+  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool isWordEnd(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+} // namespace
+
+std::string stripLeading(std::string_view text, std::string_view chars) {
+  std::size_t start = text.find_first_not_of(chars);
+  if (start == std::string_view::npos)
+    return {};
+  return std::string(text.substr(start));
+}
+
+std::string stripTrailing(std::string_view text, std::string_view chars) {
+  std::size_t end = text.find_last_not_of(chars);
+  if (end == std::string_view::npos)
+    return {};
+  return std::string(text.substr(0, end + 1));
+}
+
+std::string stripBlanks(std::string_view text) {
+  return stripTrailing(stripLeading(text, kBlanks), kBlanks);
+}
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char &c : out)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string lowerCase(std::string_view text) {
+  std::string out(text);
+  for (char &c : out)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string padTo(std::string_view text, std::size_t width) {
+  std::string out(text);
+  if (out.size() < width)
+    out.append(width - out.size(), ' ');
+  return out;
+}
+
+void splitFirstWord(std::string_view text, std::string &word, std::string &rest) {
+  std::size_t start = text.find_first_not_of(kBlanks);
+  if (start == std::string_view::npos) {
+    word.clear();
+    rest.clear();
+    return;
+  }
+  std::size_t end = start;
+  while (end < text.size() && !isWordEnd(text[end]))
+    ++end;
+  word = std::string(text.substr(start, end - start));
+  rest = end < text.size() ? std::string(text.substr(end + 1)) : std::string();
+}
+
+std::vector<std::string> splitWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::string rest(text);
+  for (;;) {
+    std::string word;
+    std::string tail;
+    splitFirstWord(rest, word, tail);
+    if (word.empty())
+      return words;
+    words.push_back(std::move(word));
+    rest = std::move(tail);
+  }
+}
+
+std::string nextToken(std::string &text) {
+  std::string work = stripLeading(text, kBlanks);
+  work = stripLeading(work, ",");
+  work = stripLeading(work, kBlanks);
+  std::size_t end = work.find_first_of(" ,");
+  if (end == std::string::npos) {
+    text.clear();
+    return work;
+  }
+  std::string token = work.substr(0, end);
+  text = work.substr(end + 1);
+  return token;
+}
+
+QuotedSplit splitQuoted(std::string_view text) {
+  QuotedSplit result;
+  std::size_t open = text.find('"');
+  if (open == std::string_view::npos) {
+    result.before = std::string(text);
+    return result;
+  }
+  result.before = std::string(text.substr(0, open));
+  std::size_t pos = open + 1;
+  while (pos < text.size()) {
+    if (text[pos] == '"') {
+      if (pos + 1 < text.size() && text[pos + 1] == '"') {
+        result.inside += "\"\"";
+        pos += 2;
+        continue;
+      }
+      result.closed = true;
+      result.after = std::string(text.substr(pos + 1));
+      return result;
+    }
+    result.inside += text[pos++];
+  }
+  return result;
+}
+
+std::string swapMnemonicMarker(std::string_view text, int direction) {
+  char from = direction == 1 ? '~' : '&';
+  char to = direction == 1 ? '&' : '~';
+  std::string out(text);
+  if (direction != 1 && direction != 2)
+    return out;
+  for (char &c : out)
+    if (c == from)
+      c = to;
+  return out;
+}
+
+bool isBlankLine(std::string_view text) {
+  return text.find_first_not_of(" \t\n") == std::string_view::npos;
+}
+
+bool isNumber(std::string_view text) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    for (char c : text.substr(2))
+      if (!isHexDigit(c))
+        return false;
+    return true;
+  }
+  if (text.empty())
+    return false;
+  for (char c : text)
+    if (!isDigit(c))
+      return false;
+  return true;
+}
+
+} // namespace zrccnv
