@@ -1,3 +1,42 @@
+// Libraries by name.
+//
+// LoadLibraryA("NAME") and LoadLibraryA("NAME.DLL") (any case) open NAME.so
+// from the program's folder, then from the folder of libwin32.so, then from
+// the folders of LD_LIBRARY_PATH; a name with a folder part loads from that
+// folder only. File names match without regard to case. Where there is no
+// NAME.so but a message file NAME.msg, the handle is a message library that
+// only FormatMessageA reads (see message.h). Loading one file twice answers
+// the same handle.
 #pragma once
 
 #include "win32/base.h"
+
+#define DONT_RESOLVE_DLL_REFERENCES 0x00000001u
+#define LOAD_LIBRARY_AS_DATAFILE 0x00000002u
+
+#define SEM_FAILCRITICALERRORS 0x0001u
+#define SEM_NOGPFAULTERRORBOX 0x0002u
+#define SEM_NOALIGNMENTFAULTEXCEPT 0x0004u
+#define SEM_NOOPENFILEERRORBOX 0x8000u
+
+// Missing library: NULL with ERROR_MOD_NOT_FOUND; a file that is no library
+// for this machine: NULL with ERROR_BAD_EXE_FORMAT.
+WINBASEAPI HMODULE WINAPI LoadLibraryA(LPCSTR name);
+// The flags defer symbol binding; otherwise as LoadLibraryA.
+WINBASEAPI HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE reserved,
+                                         DWORD flags);
+// Unloads when the last load is freed. The handle value stays reserved for
+// that file, so a later load of it answers the same handle.
+WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE module);
+// dlsym; a missing entry answers NULL with ERROR_PROC_NOT_FOUND.
+WINBASEAPI FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
+// NULL answers the program's handle (never NULL). A name answers a library
+// loaded through LoadLibraryA (by file name, with or without ".dll", any case);
+// NULL with ERROR_MOD_NOT_FOUND otherwise.
+WINBASEAPI HMODULE WINAPI GetModuleHandleA(LPCSTR name);
+// The file of MODULE (NULL: the program). A name longer than the buffer is
+// cut, NUL-terminated, and answers SIZE with ERROR_INSUFFICIENT_BUFFER.
+WINBASEAPI DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer,
+                                           DWORD size);
+// Remembers the mode and answers the previous one; Linux shows no boxes.
+WINBASEAPI UINT WINAPI SetErrorMode(UINT mode);

@@ -1,0 +1,273 @@
+// LoadLibraryA and friends over dlopen.
+#include "library_module.h"
+#include "path_resolve.h"
+
+#include "win32/library.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace win32 {
+namespace {
+
+struct ModuleTable {
+  std::mutex lock;
+  std::map<std::string, std::unique_ptr<Module>> by_file; // key: device:inode
+  Module program;
+};
+
+ModuleTable &modules() {
+  static ModuleTable *table = [] {
+    auto *t = new ModuleTable; // modules stay valid until the process ends
+    t->program.library = ::dlopen(nullptr, RTLD_NOW);
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    t->program.path =
+        n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+    t->program.loads = 1;
+    return t;
+  }();
+  return *table;
+}
+
+std::atomic<UINT> error_mode{0};
+
+bool ends_with_nocase(const std::string &text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         equal_nocase(
+             std::string_view(text).substr(text.size() - suffix.size()),
+             suffix);
+}
+
+std::string own_directory() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void *>(&own_directory), &info) == 0 ||
+      info.dli_fname == nullptr)
+    return std::string();
+  std::string path = info.dli_fname;
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The file a module name stands for, or empty.
+std::string locate(const char *name) {
+  std::string wanted = to_posix(name);
+  const size_t slash = wanted.rfind('/');
+  std::string base =
+      slash == std::string::npos ? wanted : wanted.substr(slash + 1);
+  // A name without an extension means NAME.DLL; a trailing dot means none.
+  if (!base.empty() && base.back() == '.')
+    wanted.pop_back();
+  else if (base.find('.') == std::string::npos)
+    wanted += ".dll";
+  std::string found;
+  if (slash != std::string::npos) {
+    const size_t cut = wanted.rfind('/');
+    if (find_in_folder(resolve_case(wanted.substr(0, cut + 1)),
+                       wanted.substr(cut + 1), found))
+      return found;
+    return std::string();
+  }
+  std::vector<std::string> folders{program_directory(), own_directory()};
+  if (const char *env = std::getenv("LD_LIBRARY_PATH")) {
+    std::string list = env;
+    size_t pos = 0;
+    while (pos <= list.size()) {
+      size_t next = list.find(':', pos);
+      if (next == std::string::npos)
+        next = list.size();
+      if (next > pos)
+        folders.push_back(list.substr(pos, next - pos));
+      pos = next + 1;
+    }
+  }
+  for (const auto &folder : folders)
+    if (!folder.empty() && find_in_folder(folder, wanted, found))
+      return found;
+  return std::string();
+}
+
+std::string file_key(const std::string &path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return path;
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+} // namespace
+
+Module *module_of(HMODULE handle) {
+  ModuleTable &t = modules();
+  if (handle == nullptr || handle == reinterpret_cast<HMODULE>(&t.program))
+    return &t.program;
+  std::lock_guard guard(t.lock);
+  for (auto &[key, module] : t.by_file)
+    if (reinterpret_cast<HMODULE>(module.get()) == handle)
+      return module.get();
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
+std::string message_file_of(const Module &module) {
+  if (ends_with_nocase(module.path, ".msg"))
+    return module.path;
+  const size_t slash = module.path.rfind('/');
+  const size_t dot = module.path.rfind('.');
+  std::string stem =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash)
+          ? module.path.substr(0, dot)
+          : module.path;
+  const std::string candidate = resolve_case(stem + ".msg");
+  struct stat st {};
+  return ::stat(candidate.c_str(), &st) == 0 ? candidate : std::string();
+}
+
+} // namespace win32
+
+using namespace win32;
+
+extern "C" HMODULE LoadLibraryExA(LPCSTR name, HANDLE, DWORD flags) {
+  if (name == nullptr || *name == '\0') {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (std::string_view(name).size() >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
+  const std::string path = locate(name);
+  if (path.empty()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  ModuleTable &t = modules();
+  std::lock_guard guard(t.lock);
+  auto &slot = t.by_file[file_key(path)];
+  if (!slot)
+    slot = std::make_unique<Module>();
+  Module &module = *slot;
+  if (module.loads > 0) {
+    ++module.loads;
+    return reinterpret_cast<HMODULE>(&module);
+  }
+  module.path = path;
+  module.library = nullptr;
+  if (!ends_with_nocase(path, ".msg")) {
+    const int mode =
+        (flags & (DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_DATAFILE))
+            ? RTLD_LAZY
+            : RTLD_NOW;
+    module.library = ::dlopen(path.c_str(), mode | RTLD_LOCAL);
+    if (module.library == nullptr) {
+      const char *why = ::dlerror();
+      const bool bad_format =
+          why != nullptr && (std::strstr(why, "ELF") != nullptr ||
+                             std::strstr(why, "file too short") != nullptr);
+      SetLastError(bad_format ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND);
+      return nullptr;
+    }
+  }
+  module.loads = 1;
+  SetLastError(ERROR_SUCCESS);
+  return reinterpret_cast<HMODULE>(&module);
+}
+
+extern "C" HMODULE LoadLibraryA(LPCSTR name) {
+  return LoadLibraryExA(name, nullptr, 0);
+}
+
+extern "C" BOOL FreeLibrary(HMODULE handle) {
+  if (handle == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  Module *module = module_of(handle);
+  if (module == nullptr)
+    return FALSE;
+  ModuleTable &t = modules();
+  if (module == &t.program)
+    return TRUE;
+  std::lock_guard guard(t.lock);
+  if (module->loads <= 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (--module->loads == 0 && module->library != nullptr) {
+    ::dlclose(module->library);
+    module->library = nullptr;
+  }
+  return TRUE;
+}
+
+extern "C" FARPROC GetProcAddress(HMODULE handle, LPCSTR name) {
+  Module *module = module_of(handle);
+  if (module == nullptr)
+    return nullptr;
+  // Ordinals (values below 0x10000) have no meaning for shared objects.
+  if (name == nullptr || reinterpret_cast<uintptr_t>(name) < 0x10000 ||
+      module->library == nullptr) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  ::dlerror();
+  void *symbol = ::dlsym(module->library, name);
+  if (symbol == nullptr) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<FARPROC>(symbol);
+}
+
+extern "C" HMODULE GetModuleHandleA(LPCSTR name) {
+  if (name == nullptr)
+    return reinterpret_cast<HMODULE>(&modules().program);
+  std::string wanted = to_posix(name);
+  const size_t slash = wanted.rfind('/');
+  if (slash != std::string::npos)
+    wanted = wanted.substr(slash + 1);
+  if (ends_with_nocase(wanted, ".dll"))
+    wanted.resize(wanted.size() - 4);
+  ModuleTable &t = modules();
+  std::lock_guard guard(t.lock);
+  for (auto &[key, module] : t.by_file) {
+    if (module->loads <= 0)
+      continue;
+    std::string base = module->path.substr(module->path.rfind('/') + 1);
+    const size_t dot = base.rfind('.');
+    const std::string stem =
+        dot == std::string::npos ? base : base.substr(0, dot);
+    if (equal_nocase(base, wanted) || equal_nocase(stem, wanted))
+      return reinterpret_cast<HMODULE>(module.get());
+  }
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return nullptr;
+}
+
+extern "C" DWORD GetModuleFileNameA(HMODULE handle, LPSTR buffer, DWORD size) {
+  Module *module = module_of(handle);
+  if (module == nullptr)
+    return 0;
+  const std::string &path = module->path;
+  if (size == 0 || buffer == nullptr) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (path.size() + 1 > size) {
+    std::memcpy(buffer, path.data(), size - 1);
+    buffer[size - 1] = '\0';
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+  }
+  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(path.size());
+}
+
+extern "C" UINT SetErrorMode(UINT mode) { return error_mode.exchange(mode); }
