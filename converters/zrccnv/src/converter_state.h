@@ -81,6 +81,8 @@ std::string padTo(std::string_view text, std::size_t width);
 // blank, tab, LF, VT, FF or CR and the rest starts after that one character).
 void splitFirstWord(std::string_view text, std::string &word, std::string &rest);
 std::vector<std::string> splitWords(std::string_view text);
+// As splitWords, but a quoted last word may hold blanks (a file name).
+std::vector<std::string> splitQuotedLast(std::string_view text);
 
 // Line reading.
 bool readLogicalLine(ConverterState &state);

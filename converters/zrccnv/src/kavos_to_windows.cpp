@@ -95,7 +95,7 @@ private:
 
   FileStatement fileStatement() const {
     FileStatement st;
-    std::vector<std::string> words = splitWords(rest_);
+    std::vector<std::string> words = splitQuotedLast(rest_);
     if (!words.empty())
       st.id = words.front();
     if (words.size() >= 2) {

@@ -84,6 +84,18 @@ std::vector<std::string> splitWords(std::string_view text) {
   }
 }
 
+std::vector<std::string> splitQuotedLast(std::string_view text) {
+  std::string_view trimmed = text.substr(0, text.find_last_not_of(" \t") + 1);
+  std::size_t open = trimmed.size() >= 2 && trimmed.back() == '"'
+                         ? trimmed.substr(0, trimmed.size() - 1).rfind('"')
+                         : std::string_view::npos;
+  if (open == std::string_view::npos)
+    return splitWords(text);
+  std::vector<std::string> words = splitWords(trimmed.substr(0, open));
+  words.emplace_back(trimmed.substr(open));
+  return words;
+}
+
 std::string nextToken(std::string &text) {
   std::string work = stripLeading(text, kBlanks);
   work = stripLeading(work, ",");

@@ -120,7 +120,7 @@ private:
            << "//" << word_ << "  " << statement << "  " << remaining << "\n";
       return openBlock(kDialog);
     }
-    std::vector<std::string> words = splitWords(remaining);
+    std::vector<std::string> words = splitQuotedLast(remaining);
     std::string file = words.empty() ? std::string() : words.back();
     if (statement == "ICON") {
       out_ << "ICON    " << padTo(id, 16) << "  " << file << "  " << optionText(words) << "\n";

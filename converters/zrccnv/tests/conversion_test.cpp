@@ -1,0 +1,112 @@
+// Both conversion directions against checked-in expected scripts and messages.
+#include "run_zrccnv.h"
+
+#include <gtest/gtest.h>
+
+namespace zrccnv::test {
+namespace {
+
+struct Case {
+  const char *input; // golden/<input>.rc
+  const char *options;
+  int status;
+};
+
+const Case kCases[] = {
+    {"menu.k", "-l", 0},           {"menu.k", "-n", 0},          {"menu_styles.k", "-l", 0},
+    {"menu_styles.k", "-n", 0},    {"menu_styles.k", "-ns", 0},  {"tables.k", "-n", 0},
+    {"tables.k", "-s", 0},         {"help.k", "-l", 0},          {"help.k", "-n", 0},
+    {"dialog.k", "-l", 0},         {"dialog.k", "-s", 0},        {"err_include.k", "-l", 1},
+    {"err_helpitem.k", "-l", 1},   {"err_help_eof.k", "-l", 1},  {"err_begin.k", "-l", 1},
+    {"err_syntax.k", "-l", 1},     {"err_comment.k", "-l", 1},   {"err_noend.k", "-l", 1},
+    {"err_menuentry.k", "-l", 1},  {"cursor.w", "-o", 0},        {"help.w", "-o", 0},
+    {"help.w", "-os", 0},          {"menu.w", "-o", 0},          {"dialog.w", "-o", 0},
+    {"err_helpsub.w", "-o", 1},    {"err_popup.w", "-o", 1},     {"err_menuitem.w", "-o", 1},
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.input << " " << c.options; }
+
+class Conversion : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Conversion, MatchesExpectedOutputAndMessages) {
+  const Case &c = GetParam();
+  std::string tag = std::string(c.options).substr(1);
+  std::filesystem::path golden = sourceDir() / "golden";
+  auto dir = freshDir(std::string(c.input) + "-" + tag);
+  writeAll(dir / "in.rc", readAll(golden / (std::string(c.input) + ".rc")));
+  RunResult r = runZrccnv(dir, {c.options, "in.rc", "out.rc"});
+  EXPECT_EQ(r.status, c.status);
+  std::string base = std::string(c.input) + "." + tag;
+  EXPECT_EQ(readAll(dir / "out.rc"), readAll(golden / (base + ".out")));
+  EXPECT_EQ(r.err, readAll(golden / (base + ".err")));
+  // A failed conversion is reported by an error line, and only then.
+  EXPECT_EQ(r.err.find("Error") != std::string::npos, c.status != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, Conversion, ::testing::ValuesIn(kCases), [](const auto &info) {
+  std::string name = std::string(info.param.input) + "_" + (info.param.options + 1);
+  for (char &ch : name)
+    if (ch == '.')
+      ch = '_';
+  return name;
+});
+
+std::string body(const std::string &out) {
+  // Everything after the eight header lines.
+  std::size_t pos = 0;
+  for (int i = 0; i < 8 && pos != std::string::npos; ++i)
+    pos = out.find('\n', pos) + 1;
+  return out.substr(pos);
+}
+
+TEST(Conversion, CrLfScriptGivesTheSameBytesAsItsLfTwin) {
+  std::string lf = readAll(sourceDir() / "golden/tables.k.rc") +
+                   readAll(sourceDir() / "golden/menu_styles.k.rc");
+  std::string crlf;
+  for (char c : lf)
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const char *options : {"-n", "-l"}) {
+    auto dir = freshDir(std::string("crlf") + options);
+    writeAll(dir / "in.rc", lf);
+    RunResult a = runZrccnv(dir, {options, "in.rc", "out.rc"});
+    std::string aOut = readAll(dir / "out.rc");
+    writeAll(dir / "in.rc", crlf);
+    RunResult b = runZrccnv(dir, {options, "in.rc", "out.rc"});
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(b.status, 0);
+    EXPECT_EQ(aOut, readAll(dir / "out.rc"));
+    EXPECT_EQ(a.err, b.err);
+  }
+}
+
+TEST(Conversion, LastLineWithoutLineEndIsConverted) {
+  auto dir = freshDir("nolineend");
+  writeAll(dir / "in.rc", "STRINGTABLE\nBEGIN\n  1 \"~a\"\nEND");
+  RunResult r = runZrccnv(dir, {"-c", "in.rc"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(body(r.out), "\nSTRINGTABLE\n  BEGIN\n    1                             ,    \"&a\"\n"
+                         "  END\n");
+  EXPECT_NE(r.err.find("Transformed 4 lines."), std::string::npos);
+}
+
+TEST(Conversion, LongStringTableLineIsOneStatement) {
+  auto dir = freshDir("longline");
+  std::string text(2000, 'x');
+  writeAll(dir / "in.rc", "STRINGTABLE\nBEGIN\n  1 \"" + text + "\"\nEND\n#define LAST 1\n");
+  RunResult r = runZrccnv(dir, {"-c", "in.rc"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(body(r.out), "\nSTRINGTABLE\n  BEGIN\n    1                             ,    \"" + text +
+                             "\"\n  END\n#define  LAST 1\n");
+  EXPECT_NE(r.err.find("Transformed 5 lines."), std::string::npos);
+}
+
+TEST(Conversion, SkippedLinesAreCountedInMessages) {
+  auto dir = freshDir("counted");
+  writeAll(dir / "in.rc", "// one\n\n   \n/* a\n b */\nBOGUS\n");
+  RunResult r = runZrccnv(dir, {"-c", "in.rc"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Error:  6  Unrecognized Syntax on line\n"), std::string::npos) << r.err;
+}
+
+} // namespace
+} // namespace zrccnv::test
