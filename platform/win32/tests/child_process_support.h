@@ -1,0 +1,50 @@
+// Runs this test program again as a child process with a role: the child
+// runs only the tests named by FILTER, which act when ORX_CHILD_ROLE is set.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
+
+namespace child_test {
+
+inline const char *role() {
+  const char *r = std::getenv("ORX_CHILD_ROLE");
+  return r != nullptr ? r : "";
+}
+
+// Answers the child's exit status (-1 when it could not run or was killed).
+inline int run_child(const std::string &filter, const std::string &role,
+                     const std::vector<std::string> &extra_env = {},
+                     const std::vector<std::string> &extra_args = {}) {
+  std::vector<std::string> args{"/proc/self/exe", "--gtest_filter=" + filter};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  std::vector<std::string> env;
+  for (char **e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "ORX_CHILD_ROLE=", 15) != 0)
+      env.emplace_back(*e);
+  env.push_back("ORX_CHILD_ROLE=" + role);
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  std::vector<char *> argv, envp;
+  for (auto &a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto &e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(),
+                    envp.data()) != 0)
+    return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    return -1;
+  return WEXITSTATUS(status);
+}
+
+} // namespace child_test
