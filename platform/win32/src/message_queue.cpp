@@ -1,0 +1,257 @@
+// Per-thread message queues: post, send, get, peek and dispatch.
+#include "window_state.h"
+
+#include "clock.h"
+
+#include <chrono>
+
+using namespace win32::window;
+
+namespace {
+
+MSG make_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  MSG m{};
+  m.hwnd = window;
+  m.message = message;
+  m.wParam = wparam;
+  m.lParam = lparam;
+  m.time = static_cast<DWORD>(now_ms());
+  return m;
+}
+
+bool post_to_locked(MessageQueue &queue, const MSG &message) {
+  if (!queue.alive)
+    return false;
+  queue.posted.push_back(message);
+  queue.changed.notify_all();
+  return true;
+}
+
+// Runs one message sent by another thread, if any. Releases the lock while
+// the window procedure runs. Answers whether it ran one.
+bool run_one_sent(std::unique_lock<std::mutex> &lock, MessageQueue &queue) {
+  if (queue.sent.empty())
+    return false;
+  auto sent = queue.sent.front();
+  queue.sent.pop_front();
+  auto window = find_window_locked(sent->window);
+  WNDPROC procedure = window ? window->procedure : nullptr;
+  LRESULT result = 0;
+  if (procedure) {
+    lock.unlock();
+    result = procedure(sent->window, sent->message, sent->wparam, sent->lparam);
+    lock.lock();
+  }
+  complete_sent_locked(*sent, result);
+  return true;
+}
+
+bool take_posted_locked(MessageQueue &queue, HWND filter, UINT first, UINT last,
+                        bool remove, MSG *message) {
+  for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
+    if (!passes_filter(*it, filter, first, last))
+      continue;
+    *message = *it;
+    if (remove)
+      queue.posted.erase(it);
+    return true;
+  }
+  return false;
+}
+
+bool take_quit_locked(MessageQueue &queue, bool remove, MSG *message) {
+  if (!queue.quit)
+    return false;
+  *message =
+      make_message(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
+  if (remove)
+    queue.quit = false;
+  return true;
+}
+
+bool valid_filter(HWND filter) {
+  if (filter == nullptr || filter == reinterpret_cast<HWND>(intptr_t{-1}))
+    return true;
+  std::lock_guard lock(state().mutex);
+  return find_window_locked(filter) != nullptr;
+}
+
+// The common loop of GetMessageA and PeekMessageA. Answers false when
+// nothing matched and WAIT is false.
+bool retrieve(MSG *message, HWND filter, UINT first, UINT last, bool remove,
+              bool wait) {
+  auto queue = current_queue();
+  std::unique_lock lock(state().mutex);
+  for (;;) {
+    if (run_one_sent(lock, *queue))
+      continue;
+    if (take_posted_locked(*queue, filter, first, last, remove, message))
+      return true;
+    if (take_quit_locked(*queue, remove, message))
+      return true;
+    if (take_timer_locked(*queue, filter, first, last, remove, message))
+      return true;
+    if (!wait)
+      return false;
+    uint64_t due = next_due_locked(*queue);
+    if (due == UINT64_MAX || win32::clock_is_driven()) {
+      queue->changed.wait(lock);
+    } else {
+      uint64_t now = now_ms();
+      auto delay = std::chrono::milliseconds(due > now ? due - now : 0);
+      queue->changed.wait_for(lock, delay);
+    }
+  }
+}
+
+} // namespace
+
+extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam,
+                                    LPARAM lparam) {
+  if (window == nullptr)
+    return PostThreadMessageA(current_queue()->thread, message, wparam, lparam);
+  std::lock_guard lock(state().mutex);
+  auto target = find_window_locked(window);
+  if (!target)
+    return FALSE;
+  auto queue = queue_of_locked(target->thread);
+  if (!queue ||
+      !post_to_locked(*queue, make_message(window, message, wparam, lparam))) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI PostThreadMessageA(DWORD thread, UINT message,
+                                          WPARAM wparam, LPARAM lparam) {
+  std::lock_guard lock(state().mutex);
+  auto queue = queue_of_locked(thread);
+  if (!queue ||
+      !post_to_locked(*queue, make_message(nullptr, message, wparam, lparam))) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam,
+                                       LPARAM lparam) {
+  auto own = current_queue();
+  std::unique_lock lock(state().mutex);
+  auto target = find_window_locked(window);
+  if (!target)
+    return 0;
+  if (target->thread == own->thread) {
+    WNDPROC procedure = target->procedure;
+    lock.unlock();
+    return procedure ? procedure(window, message, wparam, lparam) : 0;
+  }
+  auto queue = queue_of_locked(target->thread);
+  if (!queue || !queue->alive)
+    return 0;
+  auto sent = std::make_shared<SentMessage>();
+  sent->window = window;
+  sent->message = message;
+  sent->wparam = wparam;
+  sent->lparam = lparam;
+  sent->sender = own;
+  queue->sent.push_back(sent);
+  queue->changed.notify_all();
+  // While waiting, take messages sent to this thread, so two threads that
+  // send to each other do not dead-lock.
+  while (!sent->done) {
+    if (!run_one_sent(lock, *own))
+      own->changed.wait(lock);
+  }
+  return sent->result;
+}
+
+extern "C" BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT first,
+                                   UINT last) {
+  if (!message) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  if (!valid_filter(window))
+    return -1;
+  retrieve(message, window, first, last, true, true);
+  return message->message == WM_QUIT ? FALSE : TRUE;
+}
+
+extern "C" BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT first,
+                                    UINT last, UINT remove) {
+  if (!message) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!valid_filter(window))
+    return FALSE;
+  return retrieve(message, window, first, last, (remove & PM_REMOVE) != 0,
+                  false)
+             ? TRUE
+             : FALSE;
+}
+
+extern "C" LRESULT WINAPI DispatchMessageA(const MSG *message) {
+  if (!message) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (message->message == WM_TIMER && message->lParam != 0) {
+    auto procedure = reinterpret_cast<TIMERPROC>(message->lParam);
+    {
+      // Only a timer that still exists may call its procedure.
+      auto queue = current_queue();
+      std::lock_guard lock(state().mutex);
+      if (!timer_exists_locked(*queue, message->hwnd, message->wParam,
+                               procedure))
+        return 0;
+    }
+    procedure(message->hwnd, WM_TIMER, message->wParam,
+              static_cast<DWORD>(now_ms()));
+    return 0;
+  }
+  if (!message->hwnd)
+    return 0;
+  WNDPROC procedure;
+  {
+    std::lock_guard lock(state().mutex);
+    auto window = find_window_locked(message->hwnd);
+    if (!window)
+      return 0;
+    if (window->thread != current_thread_id()) {
+      SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
+      return 0;
+    }
+    procedure = window->procedure;
+  }
+  return procedure ? procedure(message->hwnd, message->message, message->wParam,
+                               message->lParam)
+                   : 0;
+}
+
+extern "C" BOOL WINAPI TranslateMessage(const MSG *message) {
+  if (!message || message->message != WM_KEYDOWN)
+    return FALSE;
+  // Without a keyboard state only unshifted keys give characters.
+  WPARAM key = message->wParam;
+  char character = 0;
+  if (key >= 'A' && key <= 'Z')
+    character = static_cast<char>(key - 'A' + 'a');
+  else if ((key >= '0' && key <= '9') || key == ' ' || key == '\r' ||
+           key == '\b' || key == '\t' || key == 0x1B)
+    character = static_cast<char>(key);
+  if (!character)
+    return FALSE;
+  return PostMessageA(message->hwnd, WM_CHAR, static_cast<WPARAM>(character),
+                      message->lParam);
+}
+
+extern "C" void WINAPI PostQuitMessage(int exit_code) {
+  auto queue = current_queue();
+  std::lock_guard lock(state().mutex);
+  queue->quit = true;
+  queue->quitCode = exit_code;
+  queue->changed.notify_all();
+}

@@ -1,0 +1,243 @@
+// Headless windows: creation, destruction and window data.
+#include "window_state.h"
+
+#include <cstring>
+#include <unistd.h>
+
+using namespace win32::window;
+
+namespace {
+
+LRESULT call(WNDPROC procedure, HWND window, UINT message, WPARAM wparam,
+             LPARAM lparam) {
+  return procedure ? procedure(window, message, wparam, lparam) : 0;
+}
+
+WNDPROC procedure_of(HWND handle) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  return window ? window->procedure : nullptr;
+}
+
+// Removes the window and everything queued for it.
+void remove_window(HWND handle) {
+  std::lock_guard lock(state().mutex);
+  auto it = state().windows.find(key(handle));
+  if (it == state().windows.end())
+    return;
+  if (auto queue = queue_of_locked(it->second->thread)) {
+    std::erase_if(queue->posted,
+                  [handle](const MSG &m) { return m.hwnd == handle; });
+    fail_sent_locked(*queue, handle);
+    drop_timers_locked(*queue, handle);
+  }
+  state().windows.erase(it);
+}
+
+} // namespace
+
+extern "C" HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name,
+                                       LPCSTR window_name, DWORD style, int x,
+                                       int y, int width, int height,
+                                       HWND parent, HMENU menu,
+                                       HINSTANCE instance, LPVOID param) {
+  if (!class_name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto cls = find_class(class_name);
+  if (!cls) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return nullptr;
+  }
+  auto queue = current_queue();
+  auto window = std::make_shared<Window>();
+  window->windowClass = cls;
+  window->procedure = cls->procedure;
+  window->parent = parent == HWND_MESSAGE ? nullptr : parent;
+  window->thread = queue->thread;
+  window->instance = instance;
+  window->id = (style & WS_CHILD)
+                   ? static_cast<LONG_PTR>(reinterpret_cast<uintptr_t>(menu))
+                   : 0;
+  window->extra.assign(static_cast<size_t>(cls->windowExtra), 0);
+  {
+    std::lock_guard lock(state().mutex);
+    if (parent && parent != HWND_MESSAGE && !find_window_locked(parent))
+      return nullptr;
+    window->handle = reinterpret_cast<HWND>(state().nextWindow);
+    state().nextWindow += 2;
+    state().windows[key(window->handle)] = window;
+  }
+  HWND handle = window->handle;
+  CREATESTRUCTA create{};
+  create.lpCreateParams = param;
+  create.hInstance = instance;
+  create.hMenu = menu;
+  create.hwndParent = parent;
+  create.cx = width;
+  create.cy = height;
+  create.x = x;
+  create.y = y;
+  create.style = static_cast<LONG>(style);
+  create.lpszName = window_name;
+  create.lpszClass = class_name;
+  create.dwExStyle = ex_style;
+  if (!call(window->procedure, handle, WM_NCCREATE, 0,
+            reinterpret_cast<LPARAM>(&create))) {
+    call(procedure_of(handle), handle, WM_NCDESTROY, 0, 0);
+    remove_window(handle);
+    SetLastError(ERROR_CANNOT_MAKE);
+    return nullptr;
+  }
+  if (call(procedure_of(handle), handle, WM_CREATE, 0,
+           reinterpret_cast<LPARAM>(&create)) == -1) {
+    DestroyWindow(handle);
+    SetLastError(ERROR_CANNOT_MAKE);
+    return nullptr;
+  }
+  return handle;
+}
+
+extern "C" BOOL WINAPI DestroyWindow(HWND handle) {
+  {
+    std::lock_guard lock(state().mutex);
+    auto window = find_window_locked(handle);
+    if (!window)
+      return FALSE;
+    if (window->thread != current_thread_id()) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (window->destroying)
+      return TRUE;
+    window->destroying = true;
+  }
+  call(procedure_of(handle), handle, WM_DESTROY, 0, 0);
+  call(procedure_of(handle), handle, WM_NCDESTROY, 0, 0);
+  remove_window(handle);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI IsWindow(HWND handle) {
+  std::lock_guard lock(state().mutex);
+  return state().windows.count(key(handle)) ? TRUE : FALSE;
+}
+
+extern "C" HWND WINAPI GetParent(HWND handle) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  return window ? window->parent : nullptr;
+}
+
+extern "C" DWORD WINAPI GetWindowThreadProcessId(HWND handle,
+                                                 LPDWORD process_id) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  if (!window)
+    return 0;
+  if (process_id)
+    *process_id = static_cast<DWORD>(::getpid());
+  return window->thread;
+}
+
+extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM,
+                                         LPARAM) {
+  switch (message) {
+  case WM_NCCREATE:
+    return TRUE;
+  case WM_CLOSE:
+    DestroyWindow(window);
+    return 0;
+  default:
+    return 0;
+  }
+}
+
+extern "C" LRESULT WINAPI CallWindowProcA(WNDPROC procedure, HWND window,
+                                          UINT message, WPARAM wparam,
+                                          LPARAM lparam) {
+  return call(procedure, window, message, wparam, lparam);
+}
+
+namespace {
+
+template <class T> bool extra_range(const Window &window, int index) {
+  return index >= 0 &&
+         static_cast<size_t>(index) + sizeof(T) <= window.extra.size();
+}
+
+// Reads (and with SET, replaces) a window value; answers the old one.
+template <class T> T access_long(HWND handle, int index, const T *set) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  if (!window)
+    return 0;
+  if (index >= 0) {
+    if (!extra_range<T>(*window, index)) {
+      SetLastError(ERROR_INVALID_INDEX);
+      return 0;
+    }
+    T old;
+    std::memcpy(&old, window->extra.data() + index, sizeof old);
+    if (set)
+      std::memcpy(window->extra.data() + index, set, sizeof *set);
+    return old;
+  }
+  LONG_PTR *field = nullptr;
+  LONG_PTR readOnly = 0;
+  switch (index) {
+  case GWLP_USERDATA:
+    field = &window->userData;
+    break;
+  case GWLP_ID:
+    field = &window->id;
+    break;
+  case GWLP_WNDPROC: {
+    LONG_PTR old = reinterpret_cast<LONG_PTR>(window->procedure);
+    if (set)
+      window->procedure =
+          reinterpret_cast<WNDPROC>(static_cast<LONG_PTR>(*set));
+    return static_cast<T>(old);
+  }
+  case GWLP_HINSTANCE:
+    readOnly = reinterpret_cast<LONG_PTR>(window->instance);
+    break;
+  case GWLP_HWNDPARENT:
+    readOnly = reinterpret_cast<LONG_PTR>(window->parent);
+    break;
+  default:
+    SetLastError(ERROR_INVALID_INDEX);
+    return 0;
+  }
+  if (!field) {
+    if (set) {
+      SetLastError(ERROR_INVALID_INDEX);
+      return 0;
+    }
+    return static_cast<T>(readOnly);
+  }
+  T old = static_cast<T>(*field);
+  if (set)
+    *field = static_cast<LONG_PTR>(*set);
+  return old;
+}
+
+} // namespace
+
+extern "C" LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index) {
+  return access_long<LONG_PTR>(window, index, nullptr);
+}
+
+extern "C" LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index,
+                                             LONG_PTR value) {
+  return access_long<LONG_PTR>(window, index, &value);
+}
+
+extern "C" LONG WINAPI GetWindowLongA(HWND window, int index) {
+  return access_long<LONG>(window, index, nullptr);
+}
+
+extern "C" LONG WINAPI SetWindowLongA(HWND window, int index, LONG value) {
+  return access_long<LONG>(window, index, &value);
+}

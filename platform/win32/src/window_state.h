@@ -1,0 +1,123 @@
+// Shared state of the window core: classes, windows and the per-thread
+// message queues. One process-wide mutex guards all of it; window
+// procedures are always called with it released.
+#pragma once
+
+#include "win32/window.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace win32::window {
+
+struct WindowClass {
+  std::string name;
+  ATOM atom = 0;
+  UINT style = 0;
+  WNDPROC procedure = nullptr;
+  int windowExtra = 0;
+  HINSTANCE instance = nullptr;
+};
+
+struct Window {
+  HWND handle = nullptr;
+  std::shared_ptr<WindowClass> windowClass;
+  WNDPROC procedure = nullptr;
+  HWND parent = nullptr;
+  DWORD thread = 0;
+  HINSTANCE instance = nullptr;
+  LONG_PTR userData = 0;
+  LONG_PTR id = 0;
+  std::vector<unsigned char> extra;
+  bool destroying = false;
+};
+
+struct MessageQueue;
+
+// A message sent from another thread, waiting for the owner to take it.
+struct SentMessage {
+  HWND window;
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+  LRESULT result = 0;
+  bool done = false;
+  std::weak_ptr<MessageQueue> sender;
+};
+
+struct Timer {
+  HWND window = nullptr;
+  UINT_PTR id = 0;
+  UINT interval = 0;
+  uint64_t due = 0;
+  TIMERPROC procedure = nullptr;
+};
+
+struct MessageQueue {
+  DWORD thread = 0;
+  bool alive = true;
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<SentMessage>> sent;
+  bool quit = false;
+  int quitCode = 0;
+  std::vector<Timer> timers;
+  std::condition_variable changed;
+};
+
+struct State {
+  std::mutex mutex;
+  std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
+  std::unordered_map<DWORD, std::shared_ptr<MessageQueue>> queues;
+  std::vector<std::shared_ptr<WindowClass>> classes;
+  uintptr_t nextWindow = 0x10002;
+};
+
+State &state();
+DWORD current_thread_id();
+
+// The caller's queue, made on first use. Takes the mutex itself.
+std::shared_ptr<MessageQueue> current_queue();
+// Under the mutex: the queue of THREAD, or null.
+std::shared_ptr<MessageQueue> queue_of_locked(DWORD thread);
+// Under the mutex: the window, or null (ERROR_INVALID_WINDOW_HANDLE set).
+std::shared_ptr<Window> find_window_locked(HWND handle);
+
+// Under the mutex: ends the pending sends to WINDOW (all when null) of
+// QUEUE with result 0 and wakes their senders.
+void fail_sent_locked(MessageQueue &queue, HWND window);
+void complete_sent_locked(SentMessage &message, LRESULT result);
+
+std::shared_ptr<WindowClass> find_class(LPCSTR name);
+
+// Atoms shared by class names and registered messages (0xC000 and up).
+// Under the mutex.
+ATOM add_atom_locked(const char *name);
+ATOM find_atom_locked(const char *name);
+
+// Timers, under the mutex.
+uint64_t now_ms();
+// The first due timer that passes the filter, as WM_TIMER; REMOVE restarts it.
+bool take_timer_locked(MessageQueue &queue, HWND filter, UINT first, UINT last,
+                       bool remove, MSG *message);
+// The earliest due time of QUEUE's timers, or UINT64_MAX.
+uint64_t next_due_locked(const MessageQueue &queue);
+void drop_timers_locked(MessageQueue &queue, HWND window);
+bool timer_exists_locked(const MessageQueue &queue, HWND window, UINT_PTR id,
+                         TIMERPROC proc);
+// Makes waiting queues re-check their timers when the driven clock moves.
+void watch_clock();
+
+// Message filters of GetMessageA and PeekMessageA.
+bool passes_filter(const MSG &message, HWND filter, UINT first, UINT last);
+
+inline uintptr_t key(HWND handle) {
+  return reinterpret_cast<uintptr_t>(handle);
+}
+
+} // namespace win32::window
