@@ -1,0 +1,285 @@
+// Decoding loop, prefixes, mnemonic emission and the entry operations.
+#include "x86_decoder_state.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+namespace x86 {
+
+const char invalid_mnemonic[] = "0x";
+
+namespace {
+
+const char hex_digits[] = "0123456789ABCDEF";
+
+bool listed(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+const char *repeat_prefix_for(int repeat, std::string_view name) {
+  switch (repeat) {
+  case repeat_f3:
+    if (listed(name, {"CMPSB", "CMPSW", "CMPSD", "SCASB", "SCASW", "SCASD"}))
+      return "REPZ ";
+    if (listed(name, {"INSB", "INSW", "INSD", "OUTSB", "OUTSW", "OUTSD", "MOVSB", "MOVSW", "MOVSD",
+                      "LODSB", "LODSW", "LODSD", "STOSB", "STOSW", "STOSD"}))
+      return "REP ";
+    return nullptr;
+  case repeat_f2:
+    if (listed(name, {"CMPSB", "CMPSW", "CMPSD", "SCASB", "SCASW", "SCASD"}))
+      return "REPNZ ";
+    return nullptr;
+  case repeat_lock:
+    if (listed(name, {"ADC", "ADD", "AND", "BTC", "BTR", "BTS", "CMPXCHG", "DEC", "INC", "NEG",
+                      "NOT", "OR", "SBB", "SUB", "XADD", "XCHG", "XOR"}))
+      return "LOCK ";
+    return nullptr;
+  default:
+    return "";
+  }
+}
+
+} // namespace
+
+Decoder::Decoder(Disassembly_Request &request)
+    : rq(request), start(request.bytes), end(request.bytes + request.available) {
+  hex.open(request.hex_text, x86_hex_text_size);
+  mnemonic.open(request.mnemonic_text, x86_mnemonic_text_size);
+  operands.open(request.operand_text, x86_operand_text_size);
+  rq.kind = kind_plain;
+  rq.value = 0;
+  mnemonic.terminate();
+}
+
+std::uint8_t Decoder::fetch8() {
+  if (rq.bytes >= end || consumed() >= x86_max_length)
+    abandon();
+  std::uint8_t b = *rq.bytes++;
+  if (hex.active()) {
+    hex.put(hex_digits[b >> 4]);
+    hex.put(hex_digits[b & 15]);
+  }
+  return b;
+}
+
+std::uint16_t Decoder::fetch16() {
+  std::uint16_t lo = fetch8();
+  return static_cast<std::uint16_t>(lo | (fetch8() << 8));
+}
+
+std::uint32_t Decoder::fetch32() {
+  std::uint32_t lo = fetch16();
+  return lo | (static_cast<std::uint32_t>(fetch16()) << 16);
+}
+
+bool Decoder::peek(std::uint8_t &byte) const {
+  if (rq.bytes >= end)
+    return false;
+  byte = *rq.bytes;
+  return true;
+}
+
+void Decoder::derive_sizes() {
+  bool code32 = rq.mode_flags & x86_mode_32bit;
+  op32 = code32 != opsize_prefix;
+  addr32 = code32 != addrsize_prefix;
+}
+
+// Writes the mnemonic from the start of its buffer; a later emission replaces an earlier one.
+void Decoder::emit_mnemonic(const char *text) {
+  if (text == by_form)
+    return;
+  if (text == invalid_mnemonic)
+    repeat = repeat_none;
+  const char *prefix = repeat_prefix_for(repeat, text);
+  if (!prefix)
+    abandon();
+  if (!mnemonic.active())
+    return;
+  mnemonic.rewind(0);
+  mnemonic.put(prefix);
+  mnemonic.put(text);
+  mnemonic.terminate();
+}
+
+void Decoder::run() {
+  for (;;) {
+    more_prefix = false;
+    mem_size = size_by_operand;
+    derive_sizes();
+    opcode = fetch8();
+    emit_mnemonic(one_byte_map.mnemonic[op32][opcode]);
+    one_byte_map.form[opcode](*this);
+    if (!more_prefix)
+      break;
+  }
+  // An override nothing consumed, or an address-size prefix nothing used.
+  if (seg_override != seg_none)
+    abandon();
+  if (addrsize_prefix && !address_size_used)
+    abandon();
+}
+
+void form_prefix_f3(Decoder &d) {
+  if (d.repeat != repeat_none)
+    Decoder::abandon();
+  d.repeat = repeat_f3;
+  d.more_prefix = true;
+}
+
+void form_prefix_f2(Decoder &d) {
+  if (d.repeat != repeat_none)
+    Decoder::abandon();
+  d.repeat = repeat_f2;
+  d.more_prefix = true;
+}
+
+void form_prefix_lock(Decoder &d) {
+  if (d.repeat != repeat_none)
+    Decoder::abandon();
+  d.repeat = repeat_lock;
+  d.more_prefix = true;
+}
+
+void form_prefix_opsize(Decoder &d) {
+  if (d.opsize_prefix)
+    Decoder::abandon();
+  d.opsize_prefix = true;
+  d.more_prefix = true;
+}
+
+void form_prefix_addrsize(Decoder &d) {
+  if (d.addrsize_prefix)
+    Decoder::abandon();
+  d.addrsize_prefix = true;
+  d.more_prefix = true;
+}
+
+void form_prefix_segment(Decoder &d) {
+  if (d.seg_override != seg_none)
+    Decoder::abandon();
+  switch (d.opcode) {
+  case 0x26:
+    d.seg_override = seg_es;
+    break;
+  case 0x2E:
+    d.seg_override = seg_cs;
+    break;
+  case 0x36:
+    d.seg_override = seg_ss;
+    break;
+  case 0x3E:
+    d.seg_override = seg_ds;
+    break;
+  case 0x64:
+    d.seg_override = seg_fs;
+    break;
+  default:
+    d.seg_override = seg_gs;
+    break;
+  }
+  d.more_prefix = true;
+}
+
+// WAIT before an x87 escape joins it; otherwise it is an instruction of its own.
+void form_wait(Decoder &d) {
+  std::uint8_t next = 0;
+  if (d.peek(next) && next >= 0xD8 && next <= 0xDF) {
+    d.wait_seen = true;
+    d.more_prefix = true;
+  }
+}
+
+} // namespace x86
+
+using x86::Decoder;
+
+void decode_instruction(Disassembly_Request &request) {
+  const std::uint8_t *start = request.bytes;
+  Decoder d(request);
+  try {
+    d.run();
+  } catch (const x86::Decode_Abandoned &) {
+    // Length 1 so a caller moves on by one byte (0 when there was nothing to read).
+    request.bytes = start + (request.available > 0 ? 1 : 0);
+    if (request.mnemonic_text && request.available > 0) {
+      static const char digits[] = "0123456789ABCDEF";
+      char *m = request.mnemonic_text;
+      m[0] = '0';
+      m[1] = 'x';
+      m[2] = digits[start[0] >> 4];
+      m[3] = digits[start[0] & 15];
+      m[4] = '\0';
+    } else if (request.mnemonic_text) {
+      std::strcpy(request.mnemonic_text, "0x");
+    }
+    d.hex.rewind(request.available > 0 ? 2 : 0);
+    d.operands.rewind(0);
+    request.kind = kind_invalid;
+    request.value = 0;
+  }
+  request.length = static_cast<std::uint8_t>(request.bytes - start);
+  d.hex.terminate();
+  d.operands.terminate();
+}
+
+void disassemble_bytes(const std::uint8_t *bytes, std::uint32_t count, std::uint32_t address,
+                       std::uint32_t mode_flags, char *mnemonic_text, char *operand_text,
+                       char *hex_text, bool decode) {
+  if (!decode) {
+    static const char digits[] = "0123456789ABCDEF";
+    char two[3] = {'0', '0', '\0'};
+    if (count > 0) {
+      two[0] = digits[bytes[0] >> 4];
+      two[1] = digits[bytes[0] & 15];
+    }
+    if (mnemonic_text)
+      std::strcpy(mnemonic_text, two);
+    if (operand_text)
+      operand_text[0] = '\0';
+    if (hex_text)
+      std::strcpy(hex_text, two);
+    return;
+  }
+  Disassembly_Request rq;
+  rq.bytes = bytes;
+  rq.available = count;
+  rq.address = address;
+  rq.mode_flags = mode_flags;
+  rq.mnemonic_text = mnemonic_text;
+  rq.operand_text = operand_text;
+  rq.hex_text = hex_text;
+  decode_instruction(rq);
+}
+
+void disassemble_instruction(const std::uint8_t *bytes, std::uint32_t available,
+                             std::uint32_t address, std::uint32_t mode_flags, std::uint32_t *length,
+                             std::uint32_t *kind, std::uint32_t *value, char *mnemonic_text,
+                             char *operand_text, char *hex_text) {
+  // The decode is bounded by the bytes available: an instruction that would need more is
+  // invalid (length 1, kind 14), texts included.
+  Disassembly_Request rq;
+  rq.bytes = bytes;
+  rq.available = std::min(available, x86_window);
+  rq.address = address;
+  rq.mode_flags = mode_flags;
+  rq.mnemonic_text = mnemonic_text;
+  rq.operand_text = operand_text;
+  rq.hex_text = hex_text;
+  decode_instruction(rq);
+  if (length)
+    *length = rq.length;
+  if (kind)
+    *kind = rq.kind;
+  if (value)
+    *value = rq.value;
+}
+
+void scan_instruction(const std::uint8_t *bytes, std::uint32_t available, std::uint32_t address,
+                      std::uint32_t mode_flags, std::uint32_t *length, std::uint32_t *kind,
+                      std::uint32_t *value) {
+  disassemble_instruction(bytes, available, address, mode_flags, length, kind, value, nullptr,
+                          nullptr, nullptr);
+}

@@ -1,0 +1,260 @@
+// ModRM/SIB decoding, immediates and operand text.
+#include "x86_decoder_state.hpp"
+
+#include <cstdio>
+
+namespace x86 {
+
+const char *const byte_registers[8] = {"AL", "CL", "DL", "BL", "AH", "CH", "DH", "BH"};
+const char *const word_registers[8] = {"AX", "CX", "DX", "BX", "SP", "BP", "SI", "DI"};
+const char *const dword_registers[8] = {"EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"};
+const char *const mmx_registers[8] = {"MM0", "MM1", "MM2", "MM3", "MM4", "MM5", "MM6", "MM7"};
+const char *const segment_registers[6] = {"ES", "CS", "SS", "DS", "FS", "GS"};
+
+namespace {
+
+const char *const size_words[8] = {"",           "BYTE PTR ",  "WORD PTR ",  "DWORD PTR ",
+                                   "FWORD PTR ", "QWORD PTR ", "TBYTE PTR ", ""};
+
+const char *const scale_texts[4] = {"", "*2", "*4", "*8"};
+
+constexpr int reg_bx = 3, reg_bp = 5, reg_si = 6, reg_di = 7;
+constexpr int reg_esp = 4, reg_ebp = 5;
+
+// 16-bit addressing by rm: base and index as register number + 1 (0 none).
+struct Pair16 {
+  int base, index;
+};
+const Pair16 pairs16[8] = {{reg_bx + 1, reg_si + 1}, {reg_bx + 1, reg_di + 1},
+                           {reg_bp + 1, reg_si + 1}, {reg_bp + 1, reg_di + 1},
+                           {reg_si + 1, 0},          {reg_di + 1, 0},
+                           {reg_bp + 1, 0},          {reg_bx + 1, 0}};
+
+} // namespace
+
+void Decoder::decode_modrm(bool full, int layout_code) {
+  full_size = full;
+  layout = layout_code;
+  std::uint8_t m = fetch8();
+  rm = m & 7;
+  reg = (m >> 3) & 7;
+  mod = m >> 6;
+  base = index = scale = 0;
+  if (mod == 3)
+    return;
+  address_size_used = true;
+  if (addr32) {
+    base = rm + 1;
+    if (rm == 4) {
+      std::uint8_t sib = fetch8();
+      int sib_base = sib & 7;
+      int sib_index = (sib >> 3) & 7;
+      scale = sib >> 6;
+      base = sib_base + 1;
+      if (sib_index == reg_esp) {
+        if (scale != 0)
+          abandon();
+      } else {
+        index = sib_index + 1;
+      }
+      if (mod == 0 && sib_base == reg_ebp)
+        base = 0;
+    } else if (mod == 0 && rm == 5) {
+      base = 0;
+    }
+    if (base == reg_ebp + 1 || base == reg_esp + 1)
+      default_seg = seg_ss;
+  } else {
+    base = pairs16[rm].base;
+    index = pairs16[rm].index;
+    if (mod == 0 && rm == 6)
+      base = 0;
+    else if (base == reg_bp + 1)
+      default_seg = seg_ss;
+  }
+  read_displacement();
+}
+
+void Decoder::read_displacement() {
+  switch (mod) {
+  case 0:
+    if (addr32 ? base == 0 : rm == 6) {
+      disp = addr32 ? static_cast<std::int32_t>(fetch32()) : static_cast<std::int16_t>(fetch16());
+      displacement_present = true;
+    }
+    break;
+  case 1:
+    disp = static_cast<std::int8_t>(fetch8());
+    displacement_present = true;
+    break;
+  case 2:
+    disp = addr32 ? static_cast<std::int32_t>(fetch32()) : static_cast<std::int16_t>(fetch16());
+    displacement_present = true;
+    break;
+  default:
+    break;
+  }
+}
+
+void Decoder::format_reg_operand() {
+  if (mmx)
+    format_name(mmx_registers, reg);
+  else
+    format_register(reg);
+}
+
+void Decoder::format_rm_operand() {
+  if (mod != 3) {
+    format_memory_operand();
+    return;
+  }
+  if (repeat == repeat_lock)
+    abandon();
+  if (mmx)
+    format_name(mmx_registers, rm);
+  else
+    format_register(rm);
+}
+
+void Decoder::format_modrm_operands() {
+  if (layout == layout_reg_rm) {
+    format_reg_operand();
+    text(",");
+  }
+  format_rm_operand();
+  if (layout == layout_rm_reg) {
+    text(",");
+    format_reg_operand();
+  }
+}
+
+void Decoder::format_memory_operand() {
+  if (displacement_present)
+    rq.value = static_cast<std::uint32_t>(disp);
+  if (rq.kind == kind_plain)
+    rq.kind = full_size ? kind_memory_full : kind_memory_byte;
+  int segment = seg_override;
+  seg_override = seg_none;
+  if (!operands.active())
+    return;
+  if (mem_size != size_by_operand)
+    text(size_words[mem_size]);
+  else
+    text(!full_size ? size_words[size_byte]
+         : op32     ? size_words[size_dword]
+                    : size_words[size_word]);
+  if (segment == seg_none && base == 0 && index == 0)
+    segment = seg_ds;
+  if (segment != seg_none) {
+    text(segment_registers[segment - 1]);
+    text(":");
+  }
+  const char *const *names = addr32 ? dword_registers : word_registers;
+  bool open = false;
+  if (base) {
+    text("[");
+    text(names[base - 1]);
+    open = true;
+  }
+  if (index) {
+    text(open ? "+" : "[");
+    text(names[index - 1]);
+    text(scale_texts[scale]);
+    open = true;
+  }
+  if (disp != 0 || (base == 0 && index == 0)) {
+    if (!open)
+      text("[");
+    format_signed_hex(static_cast<std::uint32_t>(disp));
+  }
+  text("]");
+}
+
+std::uint32_t Decoder::fetch_immediate_signed() {
+  if (!full_size)
+    return static_cast<std::uint32_t>(static_cast<std::int8_t>(fetch8()));
+  if (op32)
+    return fetch32();
+  return static_cast<std::uint32_t>(static_cast<std::int16_t>(fetch16()));
+}
+
+std::uint32_t Decoder::fetch_immediate_unsigned() {
+  if (!full_size)
+    return fetch8();
+  if (op32)
+    return fetch32();
+  return fetch16();
+}
+
+std::uint32_t Decoder::operand_mask() const {
+  if (!full_size)
+    return 0xFF;
+  return op32 ? 0xFFFFFFFF : 0xFFFF;
+}
+
+void Decoder::format_hex(std::uint32_t value, const char *suffix) {
+  if (!operands.active())
+    return;
+  if (value == 0) {
+    text("0");
+  } else {
+    char digits[12];
+    int n = std::snprintf(digits, sizeof digits, "%X", value);
+    if (digits[0] >= 'A')
+      text("0");
+    text(digits);
+    if (n > 0 && value >= 10)
+      text("H");
+  }
+  if (suffix)
+    text(suffix);
+}
+
+void Decoder::format_signed_hex(std::uint32_t value, const char *suffix) {
+  if (!operands.active())
+    return;
+  if (static_cast<std::int32_t>(value) >= 0) {
+    text("+");
+    format_hex(value, suffix);
+  } else {
+    text("-");
+    format_hex(0u - value, suffix);
+  }
+}
+
+void Decoder::format_decimal(std::int32_t value, const char *suffix) {
+  if (!operands.active())
+    return;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%d", value);
+  text(digits);
+  if (suffix)
+    text(suffix);
+}
+
+void Decoder::format_register(int number, const char *suffix) {
+  format_name(!full_size ? byte_registers
+              : op32     ? dword_registers
+                         : word_registers,
+              number, suffix);
+}
+
+void Decoder::format_name(const char *const *table, int index_in_table, const char *suffix) {
+  if (!operands.active())
+    return;
+  text(table[index_in_table]);
+  if (suffix)
+    text(suffix);
+}
+
+void Decoder::format_relative_target(std::uint32_t displacement) {
+  std::uint32_t offset = displacement + consumed();
+  if (rq.address == x86_no_address) {
+    text("$");
+    format_signed_hex(offset);
+  } else {
+    format_hex(rq.address + offset);
+  }
+}
+
+} // namespace x86

@@ -1,0 +1,128 @@
+// Differential sweep: every opcode, ModRM and SIB form under common prefix sets, in 32- and
+// 16-bit code; wherever our decoder says valid, LLVM must agree under the comparison rules.
+#include "llvm_reference.hpp"
+
+#include "x86_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace idsl_test;
+
+namespace {
+
+const std::vector<std::vector<std::uint8_t>> prefix_sets = {
+    {},     {0x66}, {0x67}, {0x66, 0x67}, {0x26}, {0x2E}, {0x36},       {0x3E},
+    {0x64}, {0x65}, {0xF0}, {0xF2},       {0xF3}, {0x9B}, {0xF0, 0x66}, {0xF3, 0x66}};
+const std::uint8_t sib_values[] = {0x00, 0x24, 0x25, 0x44, 0x65, 0x8D, 0xE4, 0xFF};
+const std::uint8_t positive_tail[] = {0x12, 0x34, 0x56, 0x78, 0x11, 0x22, 0x33, 0x44,
+                                      0x55, 0x66, 0x77, 0x10, 0x20, 0x30, 0x40, 0x50};
+const std::uint8_t negative_tail[] = {0x9A, 0xBC, 0xDE, 0xF0, 0x88, 0x99, 0xAA, 0xBB,
+                                      0xCC, 0xDD, 0xEE, 0xFF, 0x80, 0x90, 0xA0, 0xB0};
+
+struct Totals {
+  std::mutex lock;
+  std::uint64_t decodes = 0, valid = 0, failures = 0;
+  std::vector<std::string> first;
+};
+
+void sweep(bool code32, const std::vector<std::uint8_t> &prefixes, Llvm_Disassembler &llvm,
+           Totals &totals) {
+  std::uint64_t decodes = 0, valid = 0, failures = 0;
+  std::vector<std::string> first;
+  int reported_op = -1;
+  bool addr32 = code32 != (std::find(prefixes.begin(), prefixes.end(), 0x67) != prefixes.end());
+  for (int two = 0; two < 2; ++two) {
+    for (int op = 0; op < 256; ++op) {
+      std::uint8_t head[8];
+      std::size_t h = 0;
+      for (auto p : prefixes)
+        head[h++] = p;
+      if (two)
+        head[h++] = 0x0F;
+      head[h++] = static_cast<std::uint8_t>(op);
+      for (int modrm = 0; modrm < 256; ++modrm) {
+        bool sib = addr32 && (modrm >> 6) != 3 && (modrm & 7) == 4;
+        int sib_count = sib ? static_cast<int>(sizeof sib_values) : 1;
+        bool reached_modrm = false;
+        for (int s = 0; s < sib_count; ++s) {
+          for (int tail = 0; tail < 2; ++tail) {
+            std::uint8_t w[16];
+            std::memcpy(w, head, h);
+            std::size_t n = h;
+            w[n++] = static_cast<std::uint8_t>(modrm);
+            if (sib)
+              w[n++] = sib_values[s];
+            const std::uint8_t *t = tail ? negative_tail : positive_tail;
+            std::memcpy(w + n, t, 16 - n);
+            ++decodes;
+            Our_Decode ours = decode_ours(w, 16, 0x401000, code32);
+            reached_modrm |= ours.length > h;
+            if (ours.kind == kind_invalid)
+              continue;
+            ++valid;
+            if (auto why = compare_with_llvm(w, 0x401000, code32, ours, llvm)) {
+              ++failures;
+              if (first.size() < 400 && reported_op != two * 256 + op) {
+                reported_op = two * 256 + op;
+                first.push_back((code32 ? "32: " : "16: ") + *why);
+              }
+            }
+          }
+        }
+        // An instruction that ends before the ModRM position does not depend on it.
+        if (!reached_modrm && modrm >= 1)
+          break;
+      }
+    }
+  }
+  std::lock_guard<std::mutex> g(totals.lock);
+  totals.decodes += decodes;
+  totals.valid += valid;
+  totals.failures += failures;
+  for (auto &f : first)
+    if (totals.first.size() < 200)
+      totals.first.push_back(f);
+}
+
+TEST(X86LlvmSweep, AgreesWithLlvmWhereverOursIsValid) {
+  struct Job {
+    bool code32;
+    std::size_t prefixes;
+  };
+  std::vector<Job> jobs;
+  for (bool code32 : {true, false})
+    for (std::size_t p = 0; p < prefix_sets.size(); ++p)
+      jobs.push_back({code32, p});
+  unsigned n_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::atomic<std::size_t> next{0};
+  Totals totals;
+  std::vector<std::unique_ptr<Llvm_Disassembler>> contexts;
+  for (unsigned i = 0; i < 2 * n_threads; ++i)
+    contexts.push_back(std::make_unique<Llvm_Disassembler>(i % 2 == 0));
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < n_threads; ++i)
+    threads.emplace_back([&, i] {
+      for (std::size_t j; (j = next++) < jobs.size();)
+        sweep(jobs[j].code32, prefix_sets[jobs[j].prefixes],
+              *contexts[2 * i + (jobs[j].code32 ? 0 : 1)], totals);
+    });
+  for (auto &t : threads)
+    t.join();
+  std::string listing;
+  for (auto &f : totals.first)
+    listing += f + "\n";
+  EXPECT_EQ(totals.failures, 0u) << listing;
+  // The sweep must have exercised a substantial share of valid encodings.
+  EXPECT_GT(totals.valid, totals.decodes / 4);
+  RecordProperty("decodes", std::to_string(totals.decodes));
+  RecordProperty("valid", std::to_string(totals.valid));
+}
+
+} // namespace
