@@ -110,6 +110,12 @@ ORX_DECLARE_EXCEPTION(IInvalidRequest, IException);
 ORX_DECLARE_EXCEPTION(IResourceExhausted, IException);
 ORX_DECLARE_EXCEPTION(IOutOfMemory, IResourceExhausted);
 ORX_DECLARE_EXCEPTION(IOutOfSystemResource, IResourceExhausted);
+// Collections: a call whose precondition does not hold.
+ORX_DECLARE_EXCEPTION(IPreconditionViolation, IInvalidRequest);
+ORX_DECLARE_EXCEPTION(IEmptyException, IPreconditionViolation);
+ORX_DECLARE_EXCEPTION(ICursorInvalidException, IPreconditionViolation);
+ORX_DECLARE_EXCEPTION(IPositionInvalidException, IPreconditionViolation);
+ORX_DECLARE_EXCEPTION(INotContainsKeyException, IPreconditionViolation);
 
 // The place of the macro's use.
 #define IEXCEPTION_LOCATION() IExceptionLocation(__FILE__, __func__, __LINE__)
