@@ -1,0 +1,120 @@
+#include "epdc_constants.hpp"
+
+#include <algorithm>
+
+namespace {
+
+constexpr EPDC_Request_Info requests[] = {
+    {1, "EPDC_BKPT_SET", EPDC_Answer::command},
+    {2, "EPDC_STEP", EPDC_Answer::command},
+    {3, "EPDC_EVALEXPR", EPDC_Answer::command},
+    {4, "EPDC_MONDISABLE", EPDC_Answer::command},
+    {5, "EPDC_MONENABLE", EPDC_Answer::command},
+    {6, "EPDC_MONCLOSE", EPDC_Answer::command},
+    {7, "EPDC_MONSVALUE", EPDC_Answer::command},
+    {8, "EPDC_PFGET", EPDC_Answer::command},
+    {9, "EPDC_MONDEREF", EPDC_Answer::command},
+    {10, "EPDC_GETENTRYS", EPDC_Answer::command},
+    {11, "EPDC_REGISTERS_OPEN", EPDC_Answer::command},
+    {12, "EPDC_REGISTERS_CLOSE", EPDC_Answer::command},
+    {13, "EPDC_STACK_OPEN", EPDC_Answer::command},
+    {14, "EPDC_STACK_CLOSE", EPDC_Answer::command},
+    {15, "EPDC_STACK_BUILDVIEW", EPDC_Answer::command},
+    {17, "EPDC_PART_OPEN", EPDC_Answer::command},
+    {18, "EPDC_STORAGE_OPEN2", EPDC_Answer::command},
+    {19, "EPDC_STORAGE_SETENABLEMENT", EPDC_Answer::command},
+    {20, "EPDC_STORAGE_CLOSE", EPDC_Answer::command},
+    {21, "EPDC_STORAGE_SETRANGE", EPDC_Answer::command},
+    {22, "EPDC_STORAGE_SETSTYLE2", EPDC_Answer::command},
+    {23, "EPDC_STORAGE_UPDATE", EPDC_Answer::command},
+    {24, "EPDC_SEARCH", EPDC_Answer::command},
+    {25, "EPDC_TERMINATE", EPDC_Answer::command},
+    {26, "EPDC_THREAD_FREEZE", EPDC_Answer::command},
+    {27, "EPDC_THREAD_THAW", EPDC_Answer::command},
+    {28, "EPDC_VALIDITY", EPDC_Answer::command},
+    {29, "EPDC_INITIALIZE", EPDC_Answer::command},
+    {30, "EPDC_PREPARE_PGM", EPDC_Answer::command},
+    {31, "EPDC_STARTPGM", EPDC_Answer::command},
+    {32, "EPDC_BKPT_CLEAR", EPDC_Answer::command},
+    {33, "EPDC_BKPT_ENABLE", EPDC_Answer::command},
+    {34, "EPDC_BKPT_DISABLE", EPDC_Answer::command},
+    {35, "EPDC_BKPT_SET2", EPDC_Answer::command},
+    {36, "EPDC_SETPTAB", EPDC_Answer::command},
+    {37, "EPDC_GETSUBTREE", EPDC_Answer::command},
+    {38, "EPDC_DELSUBTREE", EPDC_Answer::command},
+    {39, "EPDC_MONSREPTYPE", EPDC_Answer::command},
+    {40, "EPDC_MONOPENLV", EPDC_Answer::command},
+    {41, "EPDC_MONCLOSELV", EPDC_Answer::command},
+    {42, "EPDC_CLOSE", EPDC_Answer::command},
+    {43, "EPDC_GETLINE_NO", EPDC_Answer::command},
+    {44, "EPDC_COMMAND_EXECUTE", EPDC_Answer::unsupported},
+    {45, "EPDC_PREPARE_CHILD", EPDC_Answer::command},
+    {46, "EPDC_PROCESS_ATTACH", EPDC_Answer::process},
+    {47, "EPDC_PROCESS_DETACH", EPDC_Answer::process},
+    {48, "EPDC_PROCESS_LIST_GET", EPDC_Answer::process},
+    {49, "EPDC_PROCESS_ATTACH2", EPDC_Answer::process},
+    {50, "EPDC_CONTEXT_CONVERT", EPDC_Answer::command},
+    {51, "EPDC_BKPT_SETTINGS", EPDC_Answer::command},
+    {52, "EPDC_MODULE_ADD", EPDC_Answer::unsupported},
+    {53, "EPDC_MODULE_REMOVE", EPDC_Answer::unsupported},
+    {54, "EPDC_REGISTERS_OPEN2", EPDC_Answer::command},
+    {55, "EPDC_REGISTERS_SETENABLEMENT", EPDC_Answer::command},
+    {56, "EPDC_REGISTERS_CLOSE2", EPDC_Answer::command},
+    {57, "EPDC_REGISTERS_SETVALUE", EPDC_Answer::command},
+    {58, "EPDC_STACK_SETENABLEMENT", EPDC_Answer::command},
+    {59, "EPDC_STACK_OPENSTORAGE", EPDC_Answer::unsupported},
+    {60, "EPDC_STACK_SETBREAKPOINT", EPDC_Answer::unsupported},
+    {61, "EPDC_PASSTHRU_OPEN", EPDC_Answer::unsupported},
+    {62, "EPDC_PASSTHRU_SETENABLEMENT", EPDC_Answer::unsupported},
+    {63, "EPDC_PASSTHRU_CLOSE", EPDC_Answer::unsupported},
+    {64, "EPDC_PASSTHRU_SENDCOMMAND", EPDC_Answer::unsupported},
+    {65, "EPDC_THREAD_INFO_GET", EPDC_Answer::unsupported},
+    {66, "EPDC_VERSION", EPDC_Answer::command},
+    {84, "EPDC_BUILD_VIEW", EPDC_Answer::unsupported},
+    {85, "EPDC_STORAGE_OPEN", EPDC_Answer::unsupported},
+    {86, "EPDC_STORAGE_ADDRSTYLE", EPDC_Answer::unsupported},
+    {87, "EPDC_STORAGE_ENABLE", EPDC_Answer::unsupported},
+    {88, "EPDC_STORAGE_DISABLE", EPDC_Answer::unsupported},
+    {89, "EPDC_STORAGE_REQUEST", EPDC_Answer::unsupported},
+    {90, "EPDC_STORAGE_SETSTYLE", EPDC_Answer::unsupported},
+    {201, "EPDC_GETCLASS_DETAILS", EPDC_Answer::unsupported},
+    {202, "EPDC_FREECLASS_DETAILS", EPDC_Answer::unsupported},
+    {203, "EPDC_GETCLASSES", EPDC_Answer::unsupported},
+    {204, "EPDC_HALT", EPDC_Answer::unsupported},
+    {209, "EPDC_GET_TYPES", EPDC_Answer::command},
+    {210, "EPDC_SET_TYPES", EPDC_Answer::command},
+    {211, "EPDC_CXTENTRYS", EPDC_Answer::command},
+    {212, "EPDC_GET_CNTXT_FROM_ADDR", EPDC_Answer::command},
+    {213, "EPDC_EXCEPTION_STATUS", EPDC_Answer::command},
+    {214, "EPDC_STORAGE_USAGE_CHECK", EPDC_Answer::command},
+    {215, "EPDC_JOBS_LIST_GET", EPDC_Answer::unsupported},
+    {216, "EPDC_REGISTERS_DETAILS_GET", EPDC_Answer::command},
+    {217, "EPDC_VJDEBUGGING_SETMODE", EPDC_Answer::unsupported},
+    {218, "EPDC_STACK_DETAILS_GET", EPDC_Answer::command},
+    {219, "EPDC_PROCESS_DETAILS_GET", EPDC_Answer::process},
+    {220, "EPDC_PASSTHRU_DETAILS_GET", EPDC_Answer::unsupported},
+    {221, "EPDC_BKPT_SETTINGS2", EPDC_Answer::command},
+    {222, "EPDC_ENVIRONMENT_DETAILS_GET", EPDC_Answer::unsupported},
+    {223, "EPDC_ENVIRONMENT_SET", EPDC_Answer::unsupported},
+    {224, "EPDC_FILEPATH_SET", EPDC_Answer::unsupported},
+    {225, "EPDC_PROCESS_ACTIVELIST_GET", EPDC_Answer::process},
+    {226, "EPDC_VALIDITY_FE", EPDC_Answer::command},
+    {227, "EPDC_FE_SEARCH_INFO", EPDC_Answer::command},
+    {228, "EPDC_GET_STATUS_INFO", EPDC_Answer::command},
+};
+
+} // namespace
+
+std::span<const EPDC_Request_Info> epdc_request_table() { return requests; }
+
+const EPDC_Request_Info *epdc_request_info(uint32_t code) {
+  auto it =
+      std::lower_bound(std::begin(requests), std::end(requests), code,
+                       [](const EPDC_Request_Info &info, uint32_t c) { return info.code < c; });
+  return it != std::end(requests) && it->code == code ? it : nullptr;
+}
+
+EPDC_Answer epdc_answer_for(uint32_t code) {
+  const EPDC_Request_Info *info = epdc_request_info(code);
+  return info ? info->answer : EPDC_Answer::unsupported;
+}
