@@ -59,14 +59,27 @@ function(orx_gtest name)
   if(NOT T_WORKING_DIRECTORY)
     set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
+  # The test environment is compiled into the test program: the test main
+  # sets each variable before any test runs (CTest's ENVIRONMENT property
+  # cannot carry a list through test discovery).
   set(env
     "TZ=UTC" "LC_ALL=C" "LANG=C"
     "ORX_BIN_DIR=${ORX_BIN_DIR}"
     "ORX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     ${T_ENV})
+  set(env_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cpp)
+  set(body "// Generated: the environment of the ${name} tests.\nextern \"C\" const char *const orx_test_environment[] = {\n")
+  foreach(entry IN LISTS env)
+    string(REPLACE "\\" "\\\\" entry "${entry}")
+    string(REPLACE "\"" "\\\"" entry "${entry}")
+    string(APPEND body "    \"${entry}\",\n")
+  endforeach()
+  string(APPEND body "    nullptr};\n")
+  file(CONFIGURE OUTPUT ${env_source} CONTENT "${body}" @ONLY)
+  target_sources(${name} PRIVATE ${env_source})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${T_WORKING_DIRECTORY}
-    PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "${env}"
+    PROPERTIES LABELS "${T_LABEL}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

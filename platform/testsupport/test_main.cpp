@@ -23,7 +23,16 @@ std::string make_temp_dir() {
 
 } // namespace
 
+// Each test program defines its environment (see orx_gtest).
+extern "C" const char *const orx_test_environment[];
+
 int main(int argc, char **argv) {
+  for (const char *const *entry = orx_test_environment; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    auto eq = text.find('=');
+    if (eq != std::string::npos)
+      ::setenv(text.substr(0, eq).c_str(), text.substr(eq + 1).c_str(), 1);
+  }
   std::string tmp = make_temp_dir();
   set_if_unset("ORX_OBJECT_NAMESPACE", "test-" + std::to_string(::getpid()));
   set_if_unset("ORX_CONFIG_DIR", tmp + "/config");
