@@ -1,6 +1,7 @@
 // Named machine object holding an Unsigned_Bits value; the instruction set derives from it.
 #pragma once
 
+#include "code_range_map.hpp"
 #include "istring.hpp"
 #include "unsigned_bits.hpp"
 
@@ -8,7 +9,6 @@
 #include <memory>
 
 class CUL_Buffer;
-class Code_Range_Map;
 class Instruction_Info;
 template <class T> class CUL_Value_List;
 
