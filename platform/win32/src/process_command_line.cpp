@@ -1,0 +1,68 @@
+#include "process_command_line.h"
+
+namespace win32 {
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+} // namespace
+
+std::vector<std::string> split_command_line(std::string_view line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size() && blank(line[i]))
+    ++i;
+  if (i == line.size())
+    return words;
+
+  // The program name: no escapes.
+  std::string first;
+  if (line[i] == '"') {
+    size_t close = line.find('"', i + 1);
+    size_t end = close == std::string_view::npos ? line.size() : close;
+    first.assign(line.substr(i + 1, end - i - 1));
+    i = close == std::string_view::npos ? line.size() : close + 1;
+  } else {
+    while (i < line.size() && !blank(line[i]))
+      first += line[i++];
+  }
+  words.push_back(std::move(first));
+
+  for (;;) {
+    while (i < line.size() && blank(line[i]))
+      ++i;
+    if (i == line.size())
+      break;
+    std::string word;
+    bool quoted = false;
+    while (i < line.size() && (quoted || !blank(line[i]))) {
+      size_t slashes = 0;
+      while (i < line.size() && line[i] == '\\') {
+        ++slashes;
+        ++i;
+      }
+      if (i < line.size() && line[i] == '"') {
+        word.append(slashes / 2, '\\');
+        if (slashes % 2 == 1) {
+          word += '"';
+          ++i;
+        } else if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+          word += '"';
+          i += 2;
+        } else {
+          quoted = !quoted;
+          ++i;
+        }
+      } else {
+        word.append(slashes, '\\');
+        if (i < line.size() && (quoted || !blank(line[i])))
+          word += line[i++];
+      }
+    }
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+} // namespace win32

@@ -1,0 +1,146 @@
+#include "process_command_line.h"
+#include "process_object.h"
+#include "win32/process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char **environ;
+
+using namespace win32;
+
+namespace {
+
+DWORD error_of_spawn(int error) {
+  switch (error) {
+  case ENOENT:
+  case ENOTDIR:
+    return ERROR_FILE_NOT_FOUND;
+  case EACCES:
+  case EPERM:
+    return ERROR_ACCESS_DENIED;
+  case ENOEXEC:
+    return ERROR_BAD_EXE_FORMAT;
+  case ENOMEM:
+  case EAGAIN:
+    return ERROR_NOT_ENOUGH_MEMORY;
+  default:
+    return ERROR_INVALID_FUNCTION;
+  }
+}
+
+// The entries of an environment block "A=1\0B=2\0\0".
+std::vector<std::string> block_entries(const char *block) {
+  std::vector<std::string> entries;
+  while (*block) {
+    entries.emplace_back(block);
+    block += entries.back().size() + 1;
+  }
+  return entries;
+}
+
+std::vector<char *> pointers_to(std::vector<std::string> &texts) {
+  std::vector<char *> pointers;
+  for (auto &text : texts)
+    pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+} // namespace
+
+extern "C" BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line,
+                               LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                               BOOL, DWORD, LPVOID environment,
+                               LPCSTR current_directory, LPSTARTUPINFOA,
+                               LPPROCESS_INFORMATION information) {
+  if (!information ||
+      ((!application_name || !*application_name) && !command_line)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<std::string> arguments =
+      split_command_line(command_line ? command_line : "");
+  std::string program;
+  if (application_name && *application_name) {
+    program = find_program(application_name, false);
+    if (arguments.empty())
+      arguments.emplace_back(application_name);
+  } else {
+    if (arguments.empty()) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return FALSE;
+    }
+    program = find_program(arguments.front(), true);
+  }
+  if (program.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  std::string folder;
+  if (current_directory && *current_directory) {
+    folder = host_path(current_directory);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      posix_spawn_file_actions_destroy(&actions);
+      SetLastError(ERROR_DIRECTORY);
+      return FALSE;
+    }
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  }
+  // The child starts with default signal handling and nothing blocked, as a
+  // new Windows process would, whatever this process set up for itself.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<std::string> variables;
+  char **envp = environ;
+  std::vector<char *> variable_pointers;
+  if (environment) {
+    variables = block_entries(static_cast<const char *>(environment));
+    variable_pointers = pointers_to(variables);
+    envp = variable_pointers.data();
+  }
+  std::vector<char *> argv = pointers_to(arguments);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes,
+                       argv.data(), envp);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    SetLastError(error_of_spawn(rc));
+    return FALSE;
+  }
+
+  auto process = watch_child(pid);
+  HANDLE process_handle = insert_handle(process);
+  HANDLE thread_handle =
+      process_handle ? insert_handle(std::make_shared<ProcessThread>(process))
+                     : nullptr;
+  if (!thread_handle) {
+    if (process_handle)
+      CloseHandle(process_handle);
+    return FALSE; // the child runs on; only our handles are missing
+  }
+  information->hProcess = process_handle;
+  information->hThread = thread_handle;
+  information->dwProcessId = static_cast<DWORD>(pid);
+  information->dwThreadId =
+      static_cast<DWORD>(pid); // a process's first thread has its id
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}

@@ -1,0 +1,150 @@
+#include "sync_wait.h"
+
+#include <dirent.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+namespace win32 {
+
+Domain::~Domain() = default;
+
+void Domain::changed() {
+  word_->fetch_add(1, std::memory_order_acq_rel);
+  ::syscall(SYS_futex, reinterpret_cast<uint32_t *>(word_),
+            shared_ ? FUTEX_WAKE : FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+            nullptr, 0);
+}
+
+void Domain::sleep(uint32_t seen, uint32_t milliseconds) {
+  timespec limit{static_cast<time_t>(milliseconds / 1000),
+                 static_cast<long>(milliseconds % 1000) * 1000000L};
+  ::syscall(SYS_futex, reinterpret_cast<uint32_t *>(word_),
+            shared_ ? FUTEX_WAIT : FUTEX_WAIT_PRIVATE, seen,
+            milliseconds == INFINITE ? nullptr : &limit, nullptr, 0);
+}
+
+namespace {
+
+class LocalDomain final : public Domain {
+public:
+  LocalDomain() : Domain(&word_, false) {}
+  void lock() override { mutex_.lock(); }
+  void unlock() override { mutex_.unlock(); }
+
+private:
+  std::mutex mutex_;
+  std::atomic<uint32_t> word_{0};
+};
+
+struct StatFields {
+  char state = 0;
+  uint64_t start = 0;
+};
+
+// The state and start time (field 22) of /proc/.../stat; state 0 when gone.
+StatFields read_stat(const std::string &path) {
+  FILE *file = std::fopen(path.c_str(), "re");
+  if (!file)
+    return {};
+  char buffer[1024];
+  size_t length = std::fread(buffer, 1, sizeof buffer - 1, file);
+  std::fclose(file);
+  // The command name may hold blanks and parentheses: fields follow the last
+  // ')'.
+  std::string text(buffer, length);
+  auto close = text.rfind(')');
+  if (close == std::string::npos || close + 2 >= text.size())
+    return {};
+  StatFields fields;
+  fields.state = text[close + 2];
+  size_t pos = close + 2;
+  for (int field = 3; field < 22; ++field) {
+    pos = text.find(' ', pos);
+    if (pos == std::string::npos)
+      return {};
+    ++pos;
+  }
+  fields.start = std::strtoull(text.c_str() + pos, nullptr, 10);
+  return fields;
+}
+
+bool ended(char state) {
+  return state == 0 || state == 'Z' || state == 'X' || state == 'x';
+}
+
+// A process whose first thread ended shows as a zombie while others still run.
+bool other_thread_runs(int32_t pid) {
+  std::string base = "/proc/" + std::to_string(pid) + "/task";
+  DIR *dir = ::opendir(base.c_str());
+  if (!dir)
+    return false;
+  bool runs = false;
+  while (dirent *item = ::readdir(dir)) {
+    if (item->d_name[0] == '.' || std::to_string(pid) == item->d_name)
+      continue;
+    if (!ended(read_stat(base + "/" + item->d_name + "/stat").state)) {
+      runs = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return runs;
+}
+
+} // namespace
+
+Domain &local_domain() {
+  static auto *domain =
+      new LocalDomain; // never destroyed: threads may wait during exit
+  return *domain;
+}
+
+uint64_t process_start_time(int32_t pid) {
+  if (pid <= 0)
+    return 0;
+  StatFields fields = read_stat("/proc/" + std::to_string(pid) + "/stat");
+  if (fields.state == 'Z' && other_thread_runs(pid))
+    return fields.start;
+  return ended(fields.state) ? 0 : fields.start;
+}
+
+bool process_alive(int32_t pid, uint64_t start) {
+  uint64_t now = process_start_time(pid);
+  return now != 0 && now == start;
+}
+
+bool thread_alive(const Identity &owner) {
+  if (!process_alive(owner.pid, owner.start))
+    return false;
+  return !ended(read_stat("/proc/" + std::to_string(owner.pid) + "/task/" +
+                          std::to_string(owner.tid) + "/stat")
+                    .state);
+}
+
+Identity current_identity() {
+  struct Cached {
+    int32_t pid = 0;
+    int32_t tid = 0;
+  };
+  static thread_local Cached cached;
+  static std::atomic<int32_t> start_pid{0};
+  static std::atomic<uint64_t> start_time{0};
+  int32_t pid = ::getpid();
+  if (cached.pid != pid) // first call on this thread, or a forked child
+    cached = Cached{pid, static_cast<int32_t>(::gettid())};
+  if (start_pid.load(std::memory_order_acquire) != pid) {
+    start_time.store(process_start_time(pid), std::memory_order_relaxed);
+    start_pid.store(pid, std::memory_order_release);
+  }
+  return Identity{pid, cached.tid, start_time.load(std::memory_order_relaxed)};
+}
+
+} // namespace win32

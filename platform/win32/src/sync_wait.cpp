@@ -1,0 +1,124 @@
+#include "sync_state.h"
+#include "win32/sync.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace win32 {
+
+namespace {
+
+// How often a wait looks again at objects whose state may change unseen.
+constexpr uint32_t kPollMilliseconds = 20;
+
+} // namespace
+
+std::shared_ptr<Waitable> lookup_waitable(HANDLE handle) {
+  auto object = resolve_handle(handle);
+  if (!object)
+    return nullptr;
+  auto waitable = std::dynamic_pointer_cast<Waitable>(object);
+  if (!waitable)
+    SetLastError(ERROR_INVALID_HANDLE);
+  return waitable;
+}
+
+DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count,
+                   bool all, DWORD milliseconds) {
+  // Domains are always locked in one order: the local one first, then by
+  // address.
+  std::vector<Domain *> domains;
+  for (DWORD i = 0; i < count; ++i)
+    domains.push_back(&objects[i]->domain());
+  Domain *local = &local_domain();
+  std::sort(domains.begin(), domains.end(), [local](Domain *a, Domain *b) {
+    if ((a == local) != (b == local))
+      return a == local;
+    return std::less<Domain *>()(a, b);
+  });
+  domains.erase(std::unique(domains.begin(), domains.end()), domains.end());
+
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  Identity self = current_identity();
+  for (;;) {
+    for (Domain *domain : domains)
+      domain->lock();
+    DWORD result = WAIT_TIMEOUT;
+    if (all) {
+      bool every = std::all_of(
+          objects, objects + count,
+          [&](const std::shared_ptr<Waitable> &o) { return o->ready(self); });
+      if (every) {
+        result = WAIT_OBJECT_0;
+        for (DWORD i = 0; i < count; ++i)
+          if (objects[i]->acquire(self) && result == WAIT_OBJECT_0)
+            result = WAIT_ABANDONED_0 + i;
+      }
+    } else {
+      for (DWORD i = 0; i < count; ++i) {
+        if (objects[i]->ready(self)) {
+          result = objects[i]->acquire(self) ? WAIT_ABANDONED_0 + i
+                                             : WAIT_OBJECT_0 + i;
+          break;
+        }
+      }
+    }
+    bool poll = domains.size() > 1;
+    for (DWORD i = 0; i < count && !poll && result == WAIT_TIMEOUT; ++i)
+      poll = objects[i]->polled(self);
+    Domain *sleeper = domains.back();
+    uint32_t seen = sleeper->sequence();
+    for (auto it = domains.rbegin(); it != domains.rend(); ++it)
+      (*it)->unlock();
+    if (result != WAIT_TIMEOUT)
+      return result;
+
+    uint32_t slice = INFINITE;
+    if (milliseconds != INFINITE) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - Clock::now());
+      if (left.count() <= 0)
+        return WAIT_TIMEOUT;
+      // Round up so a wait never ends before its time.
+      slice = static_cast<uint32_t>(left.count()) + 1;
+    }
+    if (poll)
+      slice = std::min(slice, kPollMilliseconds);
+    sleeper->sleep(seen, slice);
+  }
+}
+
+} // namespace win32
+
+using namespace win32;
+
+extern "C" DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  auto object = lookup_waitable(handle);
+  if (!object)
+    return WAIT_FAILED;
+  return wait_objects(&object, 1, false, milliseconds);
+}
+
+extern "C" DWORD WaitForMultipleObjects(DWORD count, const HANDLE *handles,
+                                        BOOL wait_all, DWORD milliseconds) {
+  if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  std::vector<std::shared_ptr<Waitable>> objects;
+  for (DWORD i = 0; i < count; ++i) {
+    auto object = lookup_waitable(handles[i]);
+    if (!object)
+      return WAIT_FAILED;
+    // Waiting for all of one object twice is refused, as it could never be met.
+    if (wait_all &&
+        std::find(objects.begin(), objects.end(), object) != objects.end()) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return WAIT_FAILED;
+    }
+    objects.push_back(std::move(object));
+  }
+  return wait_objects(objects.data(), count, wait_all != FALSE, milliseconds);
+}

@@ -1,0 +1,104 @@
+// Waiting on kernel objects. Every waitable object belongs to a domain: the
+// process-local one (unnamed objects, threads, processes) or the shared table
+// of a named-object namespace. A domain has one lock and one futex word that
+// is bumped on every state change, so a wait re-checks its objects under the
+// lock and sleeps on the word.
+#pragma once
+
+#include "handle_table.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace win32 {
+
+// Who is waiting or owning: a thread of a process, the process identified by
+// its pid and its start time (so a reused pid is not taken for the old one).
+struct Identity {
+  int32_t pid = 0;
+  int32_t tid = 0;
+  uint64_t start = 0;
+};
+
+Identity current_identity();
+// The start time of process PID (clock ticks since boot), or 0 when it has
+// ended (a zombie counts as ended).
+uint64_t process_start_time(int32_t pid);
+bool process_alive(int32_t pid, uint64_t start);
+// True while thread TID of the process (PID, START) runs.
+bool thread_alive(const Identity &owner);
+
+class Domain {
+public:
+  virtual ~Domain();
+  virtual void lock() = 0;
+  virtual void unlock() = 0;
+  // Called under the lock after a state change: wakes every waiter.
+  void changed();
+  // Sleeps until the word moves from SEEN or MILLISECONDS pass (INFINITE: no
+  // limit). Called without the lock.
+  void sleep(uint32_t seen, uint32_t milliseconds);
+  uint32_t sequence() const { return word_->load(std::memory_order_acquire); }
+
+protected:
+  Domain(std::atomic<uint32_t> *word, bool shared)
+      : word_(word), shared_(shared) {}
+
+private:
+  std::atomic<uint32_t> *word_;
+  bool shared_;
+};
+
+Domain &local_domain();
+
+// Holds the domain lock of an object for a scope.
+class DomainLock {
+public:
+  explicit DomainLock(Domain &domain) : domain_(domain) { domain_.lock(); }
+  ~DomainLock() { domain_.unlock(); }
+  DomainLock(const DomainLock &) = delete;
+  DomainLock &operator=(const DomainLock &) = delete;
+
+private:
+  Domain &domain_;
+};
+
+class Waitable : public KernelObject {
+public:
+  virtual Domain &domain() = 0;
+  // The three calls below run under the domain lock.
+  virtual bool ready(const Identity &self) = 0;
+  // Takes the object for SELF; answers true when it was an abandoned mutex.
+  virtual bool acquire(const Identity &self) {
+    (void)self;
+    return false;
+  }
+  // True when the state may change without a wake-up (a holder in another
+  // process may die), so a wait must look again now and then.
+  virtual bool polled(const Identity &self) {
+    (void)self;
+    return false;
+  }
+};
+
+// The pseudo handles of GetCurrentProcess and GetCurrentThread.
+inline HANDLE current_process_pseudo() {
+  return reinterpret_cast<HANDLE>(intptr_t{-1});
+}
+inline HANDLE current_thread_pseudo() {
+  return reinterpret_cast<HANDLE>(intptr_t{-2});
+}
+// The object behind HANDLE with the pseudo handles resolved to the objects of
+// the calling process and thread; null with ERROR_INVALID_HANDLE.
+std::shared_ptr<KernelObject> resolve_handle(HANDLE handle);
+
+// Resolves HANDLE (pseudo handles included) to a waitable object; null with
+// ERROR_INVALID_HANDLE when it is not one.
+std::shared_ptr<Waitable> lookup_waitable(HANDLE handle);
+
+// The wait behind WaitForSingleObject and WaitForMultipleObjects.
+DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count,
+                   bool all, DWORD milliseconds);
+
+} // namespace win32

@@ -1,0 +1,146 @@
+#include "process_child_support.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+using kernel_test::child_variable;
+using kernel_test::finish_child;
+using kernel_test::start_child;
+
+namespace {
+
+TEST(SyncMutex, OwnerMayEnterAgainAndMustReleaseAsOften) {
+  HANDLE mutex = CreateMutexA(nullptr, TRUE, nullptr);
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+  DWORD other = 0;
+  auto try_from_other_thread = [&] {
+    std::thread([&] { other = WaitForSingleObject(mutex, 0); }).join();
+    return other;
+  };
+  EXPECT_EQ(try_from_other_thread(), WAIT_TIMEOUT);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_EQ(try_from_other_thread(), WAIT_TIMEOUT); // still held once
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  SetLastError(0);
+  EXPECT_FALSE(ReleaseMutex(mutex));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
+  CloseHandle(mutex);
+}
+
+TEST(SyncMutex, ReleaseByAnotherThreadFailsAndChangesNothing) {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, nullptr);
+  ASSERT_NE(mutex, nullptr);
+  ASSERT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+  BOOL released = TRUE;
+  DWORD error = 0;
+  std::thread([&] {
+    released = ReleaseMutex(mutex);
+    error = GetLastError();
+  }).join();
+  EXPECT_FALSE(released);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_OWNER));
+  EXPECT_TRUE(ReleaseMutex(mutex)); // the owner still holds it once
+  CloseHandle(mutex);
+}
+
+TEST(SyncMutex, ThreadEndingWhileOwningAbandonsIt) {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, nullptr);
+  ASSERT_NE(mutex, nullptr);
+  std::thread([&] {
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+  }).join();
+  EXPECT_EQ(WaitForSingleObject(mutex, 5000), WAIT_ABANDONED);
+  EXPECT_TRUE(ReleaseMutex(mutex)); // the abandoned result gives ownership
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0); // reported once
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  CloseHandle(mutex);
+}
+
+TEST(NamedMutex, InitialOwnerIsIgnoredForAnExistingMutex) {
+  HANDLE first = CreateMutexA(nullptr, FALSE, "shared-lock");
+  ASSERT_NE(first, nullptr);
+  HANDLE second = nullptr;
+  std::thread([&] {
+    second = CreateMutexA(nullptr, TRUE, "shared-lock");
+  }).join();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(WaitForSingleObject(first, 0),
+            WAIT_OBJECT_0);          // not owned by that thread
+  EXPECT_TRUE(ReleaseMutex(second)); // one object, any handle
+  HANDLE opened = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, "shared-lock");
+  EXPECT_NE(opened, nullptr);
+  for (HANDLE h : {first, second, opened})
+    CloseHandle(h);
+}
+
+// Child role: takes the named mutex ORX_CHILD_MUTEX, sets the named event
+// ORX_CHILD_READY and sleeps until it is killed.
+TEST(ChildRole, HoldMutexUntilKilled) {
+  const char *name = child_variable("ORX_CHILD_MUTEX");
+  if (!name)
+    return;
+  HANDLE mutex = CreateMutexA(nullptr, TRUE, name);
+  ASSERT_NE(mutex, nullptr);
+  ASSERT_EQ(GetLastError(), 0u);
+  HANDLE ready =
+      OpenEventA(EVENT_ALL_ACCESS, FALSE, child_variable("ORX_CHILD_READY"));
+  ASSERT_NE(ready, nullptr);
+  SetEvent(ready);
+  Sleep(60000);
+  FAIL() << "not killed";
+}
+
+TEST(NamedMutex, HolderKilledGivesAbandonedToTheWaiter) {
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "holder-ready");
+  ASSERT_NE(ready, nullptr);
+  auto child = start_child("ChildRole.HoldMutexUntilKilled",
+                           {{"ORX_CHILD_MUTEX", "killed-lock"},
+                            {"ORX_CHILD_READY", "holder-ready"}});
+  ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
+  HANDLE mutex = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, "killed-lock");
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(WaitForSingleObject(mutex, 50), WAIT_TIMEOUT);
+
+  // The kill comes while this thread waits without a limit.
+  std::thread killer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(static_cast<pid_t>(child.dwProcessId), SIGKILL);
+  });
+  EXPECT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_ABANDONED);
+  killer.join();
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_EQ(finish_child(child), 128u + SIGKILL);
+  CloseHandle(mutex);
+  CloseHandle(ready);
+}
+
+TEST(NamedMutex, KilledHoldersHandleGoesWithIt) {
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "holder-ready");
+  ASSERT_NE(ready, nullptr);
+  auto child = start_child("ChildRole.HoldMutexUntilKilled",
+                           {{"ORX_CHILD_MUTEX", "orphan-lock"},
+                            {"ORX_CHILD_READY", "holder-ready"}});
+  ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
+  EXPECT_TRUE(TerminateProcess(child.hProcess, 7));
+  EXPECT_EQ(finish_child(child), 7u);
+  // Only the killed child held it: the name is free and a new mutex is made.
+  SetLastError(0);
+  EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, FALSE, "orphan-lock"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  HANDLE fresh = CreateMutexA(nullptr, FALSE, "orphan-lock");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(GetLastError(), 0u);
+  EXPECT_EQ(WaitForSingleObject(fresh, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ReleaseMutex(fresh));
+  CloseHandle(fresh);
+  CloseHandle(ready);
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+#include "win32/process.h"
+#include "win32/sync.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long elapsed_ms(Clock::time_point since) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
+                                                            since)
+          .count());
+}
+
+TEST(SyncWait, TimeOutIsAnsweredOnTime) {
+  HANDLE unnamed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE named = CreateEventA(nullptr, TRUE, FALSE, "never-set");
+  HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 1, "empty");
+  for (HANDLE handle : {unnamed, named, semaphore}) {
+    ASSERT_NE(handle, nullptr);
+    auto start = Clock::now();
+    EXPECT_EQ(WaitForSingleObject(handle, 300), WAIT_TIMEOUT);
+    long took = elapsed_ms(start);
+    EXPECT_GE(took, 300);
+    EXPECT_LT(took, 3000);
+  }
+  HANDLE both[] = {unnamed, named};
+  for (BOOL all : {FALSE, TRUE}) {
+    auto start = Clock::now();
+    EXPECT_EQ(WaitForMultipleObjects(2, both, all, 250), WAIT_TIMEOUT);
+    long took = elapsed_ms(start);
+    EXPECT_GE(took, 250);
+    EXPECT_LT(took, 3000);
+  }
+  auto start = Clock::now();
+  EXPECT_EQ(WaitForSingleObject(named, 0), WAIT_TIMEOUT);
+  EXPECT_LT(elapsed_ms(start), 1000);
+  for (HANDLE handle : {unnamed, named, semaphore})
+    CloseHandle(handle);
+}
+
+TEST(SyncWait, WaitEndsWhenAnotherThreadSets) {
+  HANDLE event = CreateEventA(nullptr, FALSE, FALSE, "wake-me");
+  ASSERT_NE(event, nullptr);
+  std::thread setter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SetEvent(event);
+  });
+  auto start = Clock::now();
+  EXPECT_EQ(WaitForSingleObject(event, 20000), WAIT_OBJECT_0);
+  EXPECT_LT(elapsed_ms(start), 15000);
+  setter.join();
+  CloseHandle(event);
+}
+
+TEST(SyncWait, WaitAnyAnswersTheLowestSignalledIndex) {
+  HANDLE events[3];
+  for (auto &event : events)
+    event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  SetEvent(events[2]);
+  SetEvent(events[1]);
+  EXPECT_EQ(WaitForMultipleObjects(3, events, FALSE, 0), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(WaitForMultipleObjects(3, events, FALSE, 0), WAIT_OBJECT_0 + 2);
+  EXPECT_EQ(WaitForMultipleObjects(3, events, FALSE, 0), WAIT_TIMEOUT);
+  for (auto event : events)
+    CloseHandle(event);
+}
+
+TEST(SyncWait, WaitAllTakesNothingUntilAllAreSignalled) {
+  HANDLE semaphore = CreateSemaphoreA(nullptr, 1, 1, nullptr);
+  HANDLE event = CreateEventA(nullptr, FALSE, FALSE, "half");
+  HANDLE both[] = {semaphore, event};
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), WAIT_TIMEOUT);
+  // The semaphore was not taken by the failed wait.
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+  ReleaseSemaphore(semaphore, 1, nullptr);
+  std::thread setter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    SetEvent(event);
+  });
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 20000), WAIT_OBJECT_0);
+  setter.join();
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_TIMEOUT); // both taken
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+  CloseHandle(semaphore);
+  CloseHandle(event);
+}
+
+TEST(SyncWait, AbandonedMutexReportsItsIndex) {
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, nullptr);
+  std::thread([&] { WaitForSingleObject(mutex, 0); }).join();
+  HANDLE handles[] = {event, mutex};
+  EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 1000),
+            WAIT_ABANDONED_0 + 1);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  CloseHandle(event);
+  CloseHandle(mutex);
+}
+
+TEST(SyncWait, BadArgumentsFail) {
+  HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  HANDLE many[MAXIMUM_WAIT_OBJECTS + 1];
+  for (auto &h : many)
+    h = event;
+  struct Case {
+    DWORD count;
+    const HANDLE *handles;
+    BOOL all;
+    DWORD error;
+  };
+  HANDLE with_bad[] = {event, reinterpret_cast<HANDLE>(uintptr_t{0x7777770})};
+  const Case cases[] = {
+      {0, many, FALSE, ERROR_INVALID_PARAMETER},
+      {MAXIMUM_WAIT_OBJECTS + 1, many, FALSE, ERROR_INVALID_PARAMETER},
+      {2, many, TRUE,
+       ERROR_INVALID_PARAMETER}, // one object twice in a wait for all
+      {2, with_bad, FALSE, ERROR_INVALID_HANDLE},
+      {1, nullptr, FALSE, ERROR_INVALID_PARAMETER},
+  };
+  for (const auto &c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(WaitForMultipleObjects(c.count, c.handles, c.all, 0),
+              WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  // Waiting for any of one object named twice is fine.
+  EXPECT_EQ(WaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, many, FALSE, 0),
+            WAIT_OBJECT_0);
+  CloseHandle(event);
+}
+
+TEST(SyncCriticalSection, RecursiveAndExclusive) {
+  CRITICAL_SECTION section;
+  InitializeCriticalSection(&section);
+  EnterCriticalSection(&section);
+  EXPECT_TRUE(TryEnterCriticalSection(&section));
+  BOOL other = TRUE;
+  std::thread([&] { other = TryEnterCriticalSection(&section); }).join();
+  EXPECT_FALSE(other);
+  LeaveCriticalSection(&section);
+  LeaveCriticalSection(&section);
+  std::thread([&] {
+    other = TryEnterCriticalSection(&section);
+    if (other)
+      LeaveCriticalSection(&section);
+  }).join();
+  EXPECT_TRUE(other);
+
+  long counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 10000; ++i) {
+        EnterCriticalSection(&section);
+        counter = counter + 1;
+        LeaveCriticalSection(&section);
+      }
+    });
+  for (auto &thread : threads)
+    thread.join();
+  EXPECT_EQ(counter, 40000);
+  DeleteCriticalSection(&section);
+}
+
+TEST(SyncInterlocked, AnswersTheWin32Values) {
+  LONG value = 5;
+  EXPECT_EQ(InterlockedIncrement(&value), 6);
+  EXPECT_EQ(InterlockedDecrement(&value), 5);
+  EXPECT_EQ(InterlockedExchange(&value, 9), 5);
+  EXPECT_EQ(InterlockedExchangeAdd(&value, 3), 9);
+  EXPECT_EQ(value, 12);
+  EXPECT_EQ(InterlockedCompareExchange(&value, 1, 7),
+            12); // no match: unchanged
+  EXPECT_EQ(value, 12);
+  EXPECT_EQ(InterlockedCompareExchange(&value, 1, 12), 12);
+  EXPECT_EQ(value, 1);
+
+  LONG shared = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 10000; ++i)
+        InterlockedIncrement(&shared);
+    });
+  for (auto &thread : threads)
+    thread.join();
+  EXPECT_EQ(shared, 40000);
+}
+
+TEST(SyncSleep, SleepsAtLeastItsTime) {
+  auto start = Clock::now();
+  Sleep(0);
+  Sleep(120);
+  long took = elapsed_ms(start);
+  EXPECT_GE(took, 120);
+  EXPECT_LT(took, 3000);
+}
+
+} // namespace
