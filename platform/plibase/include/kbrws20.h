@@ -1,0 +1,107 @@
+// The PL/I base library beneath the PL/I run time: frame registrations,
+// condition signalling to the frames' handlers, resume points and the
+// underflow fix-up.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// A module's handler descriptor as the base library reads it: signature "KBR4",
+// three base-library addresses and the frame handler the library calls.
+struct KBR_CONDITION_INFO;
+struct KBR_REGISTRATION;
+typedef void (*KBR_FRAME_HANDLER)(int32_t event, KBR_CONDITION_INFO *info, int32_t *result,
+                                  KBR_REGISTRATION *registration);
+
+struct KBR_HANDLER_DESCRIPTOR {
+  char signature[4];
+  const void *aceh;
+  const void *cfeh;
+  KBR_FRAME_HANDLER handler;
+  const void *teh;
+};
+
+// One frame's registration; a thread's registrations form a chain, newest first.
+struct KBR_REGISTRATION {
+  KBR_REGISTRATION *next;
+  const KBR_HANDLER_DESCRIPTOR *descriptor;
+  void *frame_base;
+  const void *block_info;
+};
+
+// What the base library hands to a frame handler for one condition.
+struct KBR_CONDITION_INFO {
+  uint8_t token[12];
+  uintptr_t location[2]; // failing instruction, failing routine's frame
+  void *frame_base;      // frame base of the failing routine's registration
+  uint8_t flags;
+};
+
+// Handler events and answers.
+enum : int32_t {
+  KBR_EVENT_ENABLE = 401,
+  KBR_EVENT_CONDITION = 41,
+  KBR_EVENT_NO_HANDLER = 403,
+  KBR_EVENT_TERMINATE = 42,
+  KBR_RESUME = 10,
+  KBR_PERCOLATE = 20,
+  KBR_PROMOTE = 33,
+  KBR_ENABLED = 41,
+  KBR_TERMINATED = 415,
+  KBR_END_PROGRAM = 416,
+};
+
+// Frame registrations of the calling thread.
+void kbrRegisterFrame(KBR_REGISTRATION *registration);
+void kbrUnregisterFrame(KBR_REGISTRATION *registration);
+KBR_REGISTRATION *KBRGRR();
+int kbrIsPLIRegRec(const KBR_REGISTRATION *registration);
+KBR_REGISTRATION *kbrGetRegRecForStackFrame(const void *frame_base);
+const void *kbrGetSIBPtrFromRegRec(const KBR_REGISTRATION *registration);
+void *kbrGetStackFrameFromRegRec(const KBR_REGISTRATION *registration);
+
+// The handler used for enablement, the system action and termination when the
+// thread has no PL/I frame (the run time installs its own at load).
+void kbrSetDefaultHandler(const KBR_HANDLER_DESCRIPTOR *descriptor);
+
+// Signals the condition described by the 12-byte token; returns when resumed.
+int32_t KBRSGL(const void *token, int32_t, int32_t, int32_t);
+
+// Nested handler calls of the thread.
+int32_t kbrCondHandRecursionCountQuery();
+void kbrCondHandRecursionCountDecrement(KBR_REGISTRATION *registration);
+
+// Resume points: the body runs under the point named by buffer; the result is 0
+// when it returns and the delivered value when a jump aimed at buffer arrives.
+// Jumps aimed elsewhere pass on.
+typedef void (*KBR_BODY)(void *context);
+intptr_t kbrRunUnderResumePoint(void *buffer, KBR_BODY body, void *context);
+[[noreturn]] void KBRLJMP(void *target, intptr_t value);
+
+// Fixes an underflowed floating result before it is resumed. Processor
+// exceptions are not mapped here, so there is no saved result to change; the
+// calls are counted for tests.
+void kbrFixupUFLonIntel(KBR_CONDITION_INFO *info);
+int32_t kbrUnderflowFixupCount();
+
+// Present for the handler descriptors; never called by the run time.
+void kbrchdlr();
+void kbrACEH();
+void kbrCFEH();
+void kbrTEH();
+
+// Test switch: when set, KBRSGL returns at once without calling any handler.
+void kbrSetResumeAll(int on);
+}
+
+#ifdef __cplusplus
+#include <type_traits>
+// Runs fn under the resume point named by buffer (see kbrRunUnderResumePoint).
+template <class Fn> intptr_t kbrResumePoint(void *buffer, Fn &&fn) {
+  using F = std::remove_reference_t<Fn>;
+  return kbrRunUnderResumePoint(
+      buffer, [](void *c) { (*static_cast<F *>(c))(); },
+      const_cast<void *>(static_cast<const void *>(&fn)));
+}
+#endif

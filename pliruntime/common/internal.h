@@ -1,0 +1,53 @@
+// Private helpers shared by the run time's sources.
+#pragma once
+
+#include "orxws20.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace pli {
+
+inline int packed_length(int precision) { return precision / 2 + 1; }
+inline bool negative_sign(uint8_t nibble) { return nibble == 0xB || nibble == 0xD; }
+inline int scale_of(const PLI_DESCRIPTOR *d) { return static_cast<int>(d->arith.scale) - 128; }
+
+// Checks a packed field of len bytes; raises ERROR (ONCODE 8097) when invalid.
+// Returns true when the field was valid.
+bool check_packed(const void *field, int len);
+bool packed_valid(const void *field, int len);
+
+// Value of a packed field of at most 9 digits (checked first).
+int32_t packed_to_int(const void *field, int precision);
+
+// Decimal digits, least significant first.
+constexpr int kMaxDigits = 160;
+struct Digits {
+  int n = 0;
+  uint8_t d[kMaxDigits];
+};
+
+// The 2L-1 digit nibbles of a packed field (pad nibble included).
+void digits_from_packed(const uint8_t *field, int len, Digits &out);
+// Writes the low 2L-1 digits and the sign nibble into a field of len bytes.
+void digits_to_packed(const Digits &in, uint8_t *field, int len, uint8_t sign);
+void digits_trim(Digits &x);
+bool digits_zero(const Digits &x);
+int digits_compare(const Digits &a, const Digits &b);
+void digits_add(const Digits &a, const Digits &b, Digits &out);
+void digits_sub(const Digits &a, const Digits &b, Digits &out); // a >= b
+void digits_mul(const Digits &a, const Digits &b, Digits &out);
+void digits_from_u64(uint64_t v, Digits &out);
+// q = a / b, r = a % b (b nonzero).
+void digits_divmod(const Digits &a, const Digits &b, Digits &q, Digits &r);
+
+// FLOAT helpers.
+int float_size(const PLI_DESCRIPTOR *d);
+long double load_ieee(const void *value, const PLI_DESCRIPTOR *d);
+void store_extended(void *target, long double v);
+long double load_extended(const void *source);
+
+// FIXED BINARY storage size.
+int fixed_bin_size(const PLI_DESCRIPTOR *d);
+
+} // namespace pli

@@ -1,0 +1,60 @@
+// Private interfaces of the condition machinery, messages and start-up.
+#pragma once
+
+#include "internal.h"
+
+namespace pli {
+
+// Condition attributes.
+enum : uint8_t {
+  kAttrMessage = 0x40,
+  kAttrToError = 0x20,
+  kAttrNoNormalReturn = 0x10,
+  kAttrQualified = 0x08,
+};
+
+uint8_t condition_attributes(int code);
+const char *condition_name(int code);
+const char *condition_short_name(int code);
+int condition_alpha_id(int code);
+bool mask_has(const uint8_t mask[4], int code);
+
+uint16_t condition_message_number(int group, int subcode);
+void compute_oncode(PLI_CONDITION_RECORD *record);
+void complete_condition_record(PLI_CONDITION_RECORD *record);
+
+// Fills the current record and signals it; returns 0, 1 or 2.
+int32_t raise_condition(int code, int group, int subcode, void *qualifier, uint8_t slot_flags);
+int32_t signal_condition(PLI_CONDITION_RECORD *record);
+
+PLI_CONDITION_RECORD *bottom_record();
+void runtime_state_init();
+
+// Message options.
+enum : uint8_t {
+  kMsgTraceback = 0x80,
+  kMsgMessage = 0x40,
+  kMsgReturn = 0x20,
+  kMsgInfoFlag = 0x10,
+};
+
+void write_condition_message(PLI_CONDITION_RECORD *record, uint8_t options, uintptr_t failing_address,
+                             void *failing_frame, char **text_out, int32_t *length_out);
+
+// Writes one message without inserts to the error output.
+void write_numbered_message(uint16_t number);
+
+// Message language "ENU" or "JPN", decided on first use.
+const char *message_language();
+int32_t return_code();
+void set_return_code(int32_t code);
+
+// The exit seam of the tests: sees the full exit code before the process ends.
+extern void (*g_exit_seam)(int32_t code);
+
+} // namespace pli
+
+extern "C" {
+// Test seam: called with the full exit code before ORXTERM ends the process.
+void orxTestSetExitSeam(void (*seam)(int32_t code));
+}

@@ -1,0 +1,175 @@
+// FIXED BINARY to FIXED BINARY, FIXED BINARY to FLOAT and FLOAT to FIXED BINARY.
+#include "internal.h"
+
+#include <cmath>
+
+namespace pli {
+
+int fixed_bin_size(const PLI_DESCRIPTOR *d) {
+  int p = d->arith.precision;
+  if (d->arith.flags & PLI_FLAG_UNSIGNED)
+    return p <= 8 ? 1 : p <= 16 ? 2 : p <= 32 ? 4 : 8;
+  return p <= 7 ? 1 : p <= 15 ? 2 : p <= 31 ? 4 : 8;
+}
+
+} // namespace pli
+
+using namespace pli;
+
+namespace {
+
+constexpr PLI_DESCRIPTOR kExtendedTemp = {{PLI_TYPE_FLOAT, 0x12, 54, 0x80}};
+
+bool is_unsigned(const PLI_DESCRIPTOR *d) { return d->arith.flags & PLI_FLAG_UNSIGNED; }
+
+// Raw bits of a FIXED BINARY value, sign-extended for signed forms.
+uint64_t read_bits(const void *value, const PLI_DESCRIPTOR *d) {
+  int n = fixed_bin_size(d);
+  const auto *p = static_cast<const uint8_t *>(value);
+  uint64_t v = 0;
+  bool big = d->arith.flags & PLI_FLAG_REVERSED;
+  for (int i = 0; i < n; ++i) {
+    uint8_t b = big ? p[i] : p[n - 1 - i];
+    v = (v << 8) | b;
+  }
+  if (!is_unsigned(d) && n < 8 && (v >> (8 * n - 1)) & 1)
+    v |= ~uint64_t{0} << (8 * n);
+  return v;
+}
+
+void store_bits(void *target, const PLI_DESCRIPTOR *d, uint64_t v) {
+  int n = fixed_bin_size(d);
+  auto *p = static_cast<uint8_t *>(target);
+  bool big = d->arith.flags & PLI_FLAG_REVERSED;
+  for (int i = 0; i < n; ++i) {
+    uint8_t b = static_cast<uint8_t>(v >> (8 * i));
+    if (big)
+      p[n - 1 - i] = b;
+    else
+      p[i] = b;
+  }
+}
+
+void convert_fixed_bin(const void *source, const PLI_DESCRIPTOR *sd, void *target,
+                       const PLI_DESCRIPTOR *td) {
+  bool su = is_unsigned(sd);
+  bool tu = is_unsigned(td);
+  uint64_t bits = read_bits(source, sd);
+  int k = scale_of(td) - scale_of(sd);
+  // Work in 128 bits: sign-extended for signed sources.
+  __int128 v = su ? static_cast<__int128>(bits) : static_cast<__int128>(static_cast<int64_t>(bits));
+  if (tu && v < 0) {
+    ORXPERSI();
+    v = 0;
+  } else if (su && !tu && bits >= (uint64_t{1} << 63)) {
+    if (k < 0) {
+      v >>= 1;
+      ++k;
+    } else {
+      ORXPERSI();
+      v = 0;
+    }
+  }
+  if (k > 0 && v != 0) {
+    __int128 limit_hi = tu ? (static_cast<__int128>(1) << 64) - 1 : (static_cast<__int128>(1) << 63) - 1;
+    __int128 limit_lo = tu ? 0 : -(static_cast<__int128>(1) << 63);
+    bool fits = k < 64;
+    if (fits) {
+      __int128 shifted = v * (static_cast<__int128>(1) << k);
+      fits = shifted <= limit_hi && shifted >= limit_lo;
+      if (fits)
+        v = shifted;
+    }
+    if (!fits) {
+      ORXPERSI();
+      v = 0;
+    }
+  } else if (k < 0) {
+    int s = -k;
+    if (s >= 64) {
+      v = 0;
+    } else {
+      __int128 divisor = static_cast<__int128>(1) << s;
+      v = v / divisor; // truncation toward zero
+    }
+  }
+  int p = td->arith.precision;
+  __int128 hi = (static_cast<__int128>(1) << p) - 1;
+  __int128 lo = tu ? 0 : -(static_cast<__int128>(1) << p);
+  if (v > hi || v < lo) {
+    ORXPERSI();
+    return;
+  }
+  store_bits(target, td, static_cast<uint64_t>(v));
+}
+
+void fixed_bin_to_float(const void *source, const PLI_DESCRIPTOR *sd, void *target,
+                        const PLI_DESCRIPTOR *td) {
+  uint64_t bits = read_bits(source, sd);
+  long double x = is_unsigned(sd) ? static_cast<long double>(bits)
+                                  : static_cast<long double>(static_cast<int64_t>(bits));
+  x = std::ldexp(x, -scale_of(sd));
+  uint8_t temp[16] = {};
+  store_extended(temp, x);
+  ORXPCYFF(temp, &kExtendedTemp, target, td);
+}
+
+uint64_t processor_integer(long double y) {
+  // What the processor stores for a value outside the 64-bit range or a NaN.
+  if (std::isnan(y) || y >= 0x1p63L || y < -0x1p63L)
+    return uint64_t{1} << 63;
+  return static_cast<uint64_t>(static_cast<int64_t>(y));
+}
+
+void float_to_fixed_bin(const void *source, const PLI_DESCRIPTOR *sd, void *target,
+                        const PLI_DESCRIPTOR *td) {
+  uint8_t temp[16] = {};
+  ORXPCYFF(source, sd, temp, &kExtendedTemp);
+  long double x = load_extended(temp);
+  int p = td->arith.precision;
+  int q = scale_of(td);
+  long double bound = std::ldexp(1.0L, p - q);
+  bool unsigned_target = is_unsigned(td);
+  uint64_t bits;
+  if (unsigned_target) {
+    if (!(x >= 0)) {
+      ORXPERSI();
+      store_bits(target, td, 0);
+      return;
+    }
+    if (x >= bound)
+      ORXPERSI();
+    long double z = std::floor(std::ldexp(x, q) - 0x1p63L);
+    bits = processor_integer(z) + (uint64_t{1} << 63);
+  } else {
+    if (x >= bound || x <= -(bound + std::ldexp(1.0L, -q)))
+      ORXPERSI();
+    bits = processor_integer(std::trunc(std::ldexp(x, q)));
+  }
+  store_bits(target, td, bits);
+}
+
+} // namespace
+
+extern "C" {
+
+void ORXPCYXX(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_DESCRIPTOR *td) {
+  convert_fixed_bin(s, sd, t, td);
+}
+void ORXPHYXX(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_DESCRIPTOR *td) {
+  convert_fixed_bin(s, sd, t, td);
+}
+void ORXPCNF(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_DESCRIPTOR *td) {
+  fixed_bin_to_float(s, sd, t, td);
+}
+void ORXPHNF(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_DESCRIPTOR *td) {
+  fixed_bin_to_float(s, sd, t, td);
+}
+void ORXPCEFX(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_DESCRIPTOR *td) {
+  float_to_fixed_bin(s, sd, t, td);
+}
+void ORXPHEFX(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_DESCRIPTOR *td) {
+  float_to_fixed_bin(s, sd, t, td);
+}
+
+} // extern "C"

@@ -1,0 +1,223 @@
+// Exported entries and data of the PL/I run-time library orxws20.
+#pragma once
+
+#include "pli_types.h"
+
+#include <cstdint>
+
+extern "C" {
+
+typedef void (*PLI_OVERFLOW_ROUTINE)();
+
+// ---- Integer to character and packed decimal
+char *ORXPCI2C(int32_t value, char *buffer14);
+char *ORXPHI2C(int32_t value, char *buffer14);
+void ORXPCI2D(int32_t value, void *buffer6);
+
+// ---- Arithmetic-to-arithmetic conversions (source, descriptor, target, descriptor)
+#define PLI_CONVERSION_ENTRY(name)                                                                 \
+  void name(const void *source, const PLI_DESCRIPTOR *source_descriptor, void *target,            \
+            const PLI_DESCRIPTOR *target_descriptor)
+PLI_CONVERSION_ENTRY(ORXPCYXX);
+PLI_CONVERSION_ENTRY(ORXPHYXX);
+PLI_CONVERSION_ENTRY(ORXPCNF);
+PLI_CONVERSION_ENTRY(ORXPHNF);
+PLI_CONVERSION_ENTRY(ORXPCEFX);
+PLI_CONVERSION_ENTRY(ORXPHEFX);
+PLI_CONVERSION_ENTRY(ORXPCKDD);
+PLI_CONVERSION_ENTRY(ORXPHKDD);
+PLI_CONVERSION_ENTRY(ORXPCDN);
+PLI_CONVERSION_ENTRY(ORXPHDN);
+PLI_CONVERSION_ENTRY(ORXPCEDF);
+PLI_CONVERSION_ENTRY(ORXPHEDF);
+PLI_CONVERSION_ENTRY(ORXPCND);
+PLI_CONVERSION_ENTRY(ORXPHND);
+PLI_CONVERSION_ENTRY(ORXPCHFD);
+PLI_CONVERSION_ENTRY(ORXPHHFD);
+PLI_CONVERSION_ENTRY(ORXPCYFF);
+PLI_CONVERSION_ENTRY(ORXPHYFF);
+#undef PLI_CONVERSION_ENTRY
+
+int32_t ORXPCDNQ(const void *packed, int32_t precision);
+int32_t ORXPHDNQ(const void *packed, int32_t precision);
+int32_t ORXPCDN4(const void *packed, int32_t precision);
+int32_t ORXPHDN4(const void *packed, int32_t precision);
+int32_t ORXPCDVN(const void *packed, int32_t length);
+
+// ---- Packed decimal core
+void ORXPXDZ0(const void *source, int32_t source_precision, void *target, int32_t target_precision,
+              PLI_OVERFLOW_ROUTINE overflow);
+void ORXPXDZA(const void *source, int32_t source_precision, void *target, int32_t target_precision,
+              int32_t shift, PLI_OVERFLOW_ROUTINE overflow);
+void ORXPXDRT(const void *source, int32_t source_precision, void *target, int32_t target_precision,
+              int32_t n);
+void ORXPXDRR(const void *source, int32_t source_precision, void *target, int32_t target_precision,
+              int32_t n);
+void ORXPXDRF(const void *source, int32_t source_precision, void *target, int32_t target_precision,
+              int32_t n);
+void ORXPXDRC(const void *source, int32_t source_precision, void *target, int32_t target_precision,
+              int32_t n);
+void ORXPXDLT(const void *source, int32_t source_precision, void *target, int32_t target_precision,
+              int32_t n);
+
+// ---- Packed decimal arithmetic
+#define PLI_PACKED_OP(name)                                                                        \
+  void name(const void *a, int32_t precision_a, const void *b, int32_t precision_b, void *result,  \
+            int32_t result_precision)
+#define PLI_PACKED_INT_OP(name)                                                                    \
+  void name(const void *a, int32_t precision_a, int32_t m, void *result, int32_t result_precision)
+PLI_PACKED_OP(ORXPXDAD);
+PLI_PACKED_OP(ORXPXDSD);
+PLI_PACKED_OP(ORXPXDMD);
+PLI_PACKED_OP(ORXPXDDD);
+PLI_PACKED_OP(ORXPXDFD);
+PLI_PACKED_OP(ORXPXDED);
+PLI_PACKED_INT_OP(ORXPXDMN);
+PLI_PACKED_INT_OP(ORXPXDDN); // the result precision is not read
+PLI_PACKED_INT_OP(ORXPXDFN);
+PLI_PACKED_INT_OP(ORXPXDEN);
+#undef PLI_PACKED_OP
+#undef PLI_PACKED_INT_OP
+
+// ---- FIXED DECIMAL SIGN, MIN, MAX and block copies
+int32_t ORXPMPSI(const void *x, int32_t precision);
+void ORXPMPMN(const void *x, const void *y, void *result, int32_t precision);
+void ORXPMPMX(const void *x, const void *y, void *result, int32_t precision);
+void pliBlockCopy(void *target, const void *source, int32_t count);
+void pliBlockMove(void *target, const void *source, int32_t count);
+void pliSelectCopyRoutines();
+
+// ---- Decimal digit strings, work values and FLOAT
+void pliDigitsToFixedDec(const char *digits, int32_t length, int32_t exponent,
+                         const PLI_DESCRIPTOR *target_descriptor, void *target);
+void pliDigitsToFixedDecE(const char *digits, int32_t length, int32_t exponent,
+                          const PLI_DESCRIPTOR *target_descriptor, void *target);
+void pliDigitsToBcd(const char *sign_and_digits, int32_t exponent, PLI_BCD_WORK *work);
+void pliDigitsToBcdE(const char *sign_and_digits, int32_t exponent, PLI_BCD_WORK *work);
+int32_t pliBcdToFloat(const PLI_BCD_WORK *work, long double *result);
+int32_t pliBcdToFloatE(const PLI_BCD_WORK *work, long double *result);
+void pliFloatToBcd(const long double *value, PLI_BCD_WORK *work);
+void pliFloatToBcdE(const long double *value, PLI_BCD_WORK *work);
+void pliBcdToFixedDec(const PLI_BCD_WORK *work, void *target, const PLI_DESCRIPTOR *target_descriptor);
+void pliBcdToFixedDecE(const PLI_BCD_WORK *work, void *target,
+                       const PLI_DESCRIPTOR *target_descriptor);
+long double pliPowerOfTen(int32_t n);
+long double pliPowerOfTenE(int32_t n);
+void pliFloatToDigits(const void *value, const PLI_DESCRIPTOR *descriptor, char *sign_and_digits,
+                      int32_t *exponent);
+void pliFloatToDigitsE(const void *value, const PLI_DESCRIPTOR *descriptor, char *sign_and_digits,
+                       int32_t *exponent);
+void pliPackedToDigits(const void *value, const PLI_DESCRIPTOR *descriptor, char *sign_and_digits,
+                       int32_t *precision_and_scale);
+void pliPackedToDigitsE(const void *value, const PLI_DESCRIPTOR *descriptor, char *sign_and_digits,
+                        int32_t *precision_and_scale);
+void pliCheckPackedData(const void *value, const PLI_DESCRIPTOR *descriptor);
+void pliCheckPackedDataE(const void *value, const PLI_DESCRIPTOR *descriptor);
+int32_t pliUnpackBcd(const void *work, char *target);
+int32_t pliUnpackBcdE(const void *work, char *target);
+
+// ---- EXPONENT of a floating value
+int32_t ORXPMSEX(float x);
+int32_t ORXPMDEX(double x);
+int32_t ORXPMQEX(long double x);
+
+// ---- ASCII and EBCDIC
+void pliAsciiToEbcdic(void *target, const void *source, int32_t count);
+void pliEbcdicToAscii(void *target, const void *source, int32_t count);
+
+// ---- Default heap
+void ORXPPGDI();
+void *ORXPPGDA(uint32_t size);
+void ORXPPGDL(int32_t unused, void **block);
+void ORXPPGDB(int32_t heap, void **block);
+
+// ---- Condition records and raising
+struct PLI_TIA {
+  PLI_CONDITION_RECORD *current;
+  void *getenv_buffer;
+};
+extern PLI_TIA ORX_TIA;
+extern uint8_t ORXPPTCA[644];
+extern PLI_OPTIONS_BLOCK JOKOPTCB;
+extern uint8_t JOK2EXSB[8];
+
+PLI_CONDITION_RECORD *ORXPERNG();
+PLI_CONDITION_RECORD *ORXPERNS(PLI_CONDITION_RECORD *record);
+void ORXPPOCA(PLI_CONDITION_RECORD *bottom, PLI_CONDITION_RECORD *current);
+void pliPushConditionRecord(PLI_CONDITION_RECORD *record);
+void pliPopConditionRecord();
+PLI_CONDITION_RECORD *pliPopAndResetRecord();
+void pliCallOnUnit(const PLI_ONUNIT_ENTRY *unit);
+
+int32_t ORXPERRC(int32_t code, int32_t group, int32_t subcode);
+int32_t ORXPERRF(int32_t code, int32_t group, int32_t subcode, const PLI_FILE_DCL *file);
+int32_t ORXPERRE(int32_t code, int32_t group, int32_t subcode, const PLI_FILE_DCL *file);
+int32_t ORXPERRK(int32_t code, int32_t group, int32_t subcode, const PLI_FILE_DCL *file,
+                 const void *key, int32_t key_length, int32_t count, int32_t extra_slot_flags);
+int32_t ORXPERRN(const PLI_FILE_DCL *file, const void *data, int32_t length);
+int32_t ORXPERRA(int32_t detail, const void *source, int32_t length, const void *bad_character);
+int32_t ORXPERRH(int32_t detail, const void *source, int32_t length, const void *bad_character);
+int32_t ORXPERRG(int32_t detail, const void *source, int32_t length);
+int32_t ORXPERZD();
+int32_t ORXPERFO();
+int32_t ORXPERSI();
+int32_t ORXPERSZ();
+int32_t ORXPERMZ();
+int32_t ORXPERSR();
+int32_t ORXPERSU();
+int32_t ORXPEFSH();
+int32_t ORXPERNP(const char *procedure_name = nullptr, int32_t length = 0);
+int32_t ORXPERNO();
+int32_t ORXPERNL();
+int32_t ORXPERNE();
+int32_t ORXPERNF();
+int32_t ORXPESE();
+void ORXPEFWT();
+int32_t ORXPESGU(int32_t code);
+int32_t ORXPESGN(int32_t code, void *qualifier);
+int32_t ORXPESGF(int32_t code, const PLI_FILE_DCL *file);
+int32_t ORXPESGC(int32_t code);
+
+// ---- Condition built-ins
+int16_t ORXPEOCD();
+char *ORXPEOCA();
+char *ORXPEOCE();
+void ORXPEOST(const uint8_t *index, void **address, PLI_DESCRIPTOR **descriptor);
+void ORXPEONL(void **address, PLI_DESCRIPTOR **descriptor);
+int32_t ORXPEOCT();
+int32_t ORXPEOSC();
+int32_t ORXPERNI();
+void ORXPERNC(const char **address, int16_t *length);
+void ORXPEOUS();
+void ORXPEOUC();
+void ORXPEOUG();
+
+// ---- Condition handler and non-local exits
+void ORXBEBOP(int32_t event, KBR_CONDITION_INFO *info, int32_t *result,
+              KBR_REGISTRATION *registration);
+extern const PLI_HANDLER_DESCRIPTOR ORX_HANDLER_DESCRIPTOR;
+// GO TO: target is the PLI_FRAME_RECORD of the target block; the label is
+// delivered at that frame's resume point.
+[[noreturn]] void ORXPEJMP(PLI_FRAME_RECORD *target_frame, intptr_t label);
+void ORXPERSL(); // returns only when no ON-unit is running
+
+// ---- Messages
+int32_t ORXPMGET(const void *token, int32_t unused, const char *const *inserts, char *buffer,
+                 int32_t *buffer_size, int32_t *length);
+void ORXPMPUT(int32_t length, const char *text);
+
+// ---- Start-up, return code and termination
+int32_t ORXINIT(int32_t mode, void **parameter, int32_t *length);
+int32_t ORXINITX();
+int32_t ORXINIG(int32_t mode, void **instance, void **previous, char **command_line, int32_t *show);
+void ORXINITP(const uint16_t *tab_table);
+extern const uint16_t *pliTabTable;
+void ORXPBRCS(int32_t code);
+int32_t ORXPBRCG();
+void pliSaveReturnCode();
+int32_t ORXPEXIT();
+int32_t ORXPESTP();
+[[noreturn]] void ORXTERM();
+void ORXPSTER();
+
+} // extern "C"

@@ -1,0 +1,230 @@
+// Records shared by the PL/I run time and its callers (compiled code, the
+// expression evaluator, the PL/I-built components and the tests).
+#pragma once
+
+#include "kbrws20.h"
+
+#include <cstdint>
+
+extern "C" {
+
+// Data descriptor. Arithmetic form: type, flags, precision, scale + 128 (4 bytes).
+// String form: class 2, form, bit offset, flags, 32-bit length (8 bytes).
+union PLI_DESCRIPTOR {
+  struct {
+    uint8_t type;
+    uint8_t flags;
+    uint8_t precision;
+    uint8_t scale;
+  } arith;
+  struct {
+    uint8_t cls;
+    uint8_t form;
+    uint8_t bit_offset;
+    uint8_t flags;
+    uint32_t length;
+  } str;
+  uint8_t bytes[8];
+};
+static_assert(sizeof(PLI_DESCRIPTOR) == 8);
+
+enum : uint8_t {
+  PLI_TYPE_FIXED_BIN = 0,
+  PLI_TYPE_FIXED_DEC = 1,
+  PLI_TYPE_FLOAT = 2,
+  PLI_TYPE_PICTURE_FIXED = 5,
+  PLI_TYPE_PICTURE_FLOAT = 7,
+
+  PLI_FLAG_COMPLEX = 0x01,
+  PLI_FLAG_LONG = 0x02,    // FLOAT: long; FIXED DECIMAL target: no SIZE
+  PLI_FLAG_NO_SIZE = 0x02, // FIXED DECIMAL target of a decimal move
+  PLI_FLAG_DECIMAL = 0x04,
+  PLI_FLAG_UNSIGNED = 0x10, // FIXED BINARY
+  PLI_FLAG_EXTENDED = 0x10, // FLOAT
+  PLI_FLAG_REVERSED = 0x20, // FIXED BINARY big-endian
+  PLI_FLAG_HEX = 0x20,      // FLOAT hexadecimal format
+
+  PLI_FORM_CHAR = 2,
+  PLI_FORM_CHAR_VARYINGZ = 3,
+  PLI_FORM_CHAR_VARYING = 4,
+  PLI_FORM_BIT = 6,
+  PLI_FORM_BIT_VARYING = 7,
+  PLI_FORM_GRAPHIC = 9,
+  PLI_FORM_GRAPHIC_VARYINGZ = 10,
+  PLI_FORM_GRAPHIC_VARYING = 11,
+  PLI_STR_BIG_ENDIAN_PREFIX = 0x80,
+  PLI_STR_EBCDIC = 0x40,
+};
+
+// The record that accompanies a string operand: a data kind (0 to 15) or a
+// stream item ('P', 'X', 'T').
+struct PLI_KIND_RECORD {
+  uint8_t kind;
+  uint8_t flags;
+  uint16_t width;
+  uint8_t fraction_digits;
+  uint8_t scale_or_digits;
+};
+
+// Packed decimal work value: 34 digits least significant pair first, a sign
+// byte (bit 7 negative) and a power-of-ten exponent.
+struct PLI_BCD_WORK {
+  uint8_t digits[17];
+  uint8_t sign;
+  int32_t exponent;
+};
+
+// A string slot of a condition record: string address and its string descriptor.
+struct PLI_STRING_SLOT {
+  void *address;
+  PLI_DESCRIPTOR descriptor;
+};
+
+// One record of a thread's chain of condition records.
+struct PLI_CONDITION_RECORD {
+  char eyecatcher[3];
+  PLI_CONDITION_RECORD *next;
+  uint8_t code;
+  uint8_t group;
+  uint8_t subcode;
+  uint8_t marker;
+  void *qualifier;
+  int16_t oncode;
+  uint8_t slot_flags;
+  uint8_t value_flags;
+  uint8_t assign_flags;
+  uint8_t raise_flags;
+  uint8_t state_flags;
+  uint32_t count;
+  PLI_STRING_SLOT slots[8]; // 1 ONFILE, 2 ONCHAR, 3 ONSOURCE, 4 ONKEY, 5 NAME data,
+                            // 6 ONGSOURCE, 7 unused, 8 ONLOC
+  void *resume_buffer;
+  uintptr_t location[2];
+  uintptr_t exit_point;
+  int32_t insert_value;
+  int32_t subcode_value;
+  uint32_t subcode_detail;
+};
+
+enum : uint8_t {
+  PLI_VALUE_COUNT = 0x40,
+  PLI_VALUE_ONLOC = 0x20,
+  PLI_VALUE_ONCODE = 0x10,
+  PLI_VALUE_SUBCODE = 0x08,
+
+  PLI_ASSIGNED_ONSOURCE = 0x80,
+  PLI_ASSIGNED_ONCHAR = 0x40,
+  PLI_ASSIGNED_ONGSOURCE = 0x20,
+
+  PLI_RAISE_SOURCE_KEPT = 0x08,
+  PLI_RAISE_INFO_FLAG = 0x04,
+
+  PLI_STATE_HANDLING = 0x02,
+  PLI_STATE_RESIGNALLED = 0x10,
+  PLI_STATE_NULL_AREA = 0x08,
+  PLI_STATE_ENDPAGE_FOUND = 0x80,
+  PLI_STATE_MESSAGE_WRITTEN = 0x20,
+};
+
+// Static handler descriptor of a module ("KBR4", base-library addresses, ORXBEBOP).
+struct PLI_HANDLER_DESCRIPTOR : KBR_HANDLER_DESCRIPTOR {};
+
+// Static information of one compiled block.
+struct PLI_BLOCK_INFO {
+  int32_t frame_offset;    // frame base to the block's PLI_FRAME_RECORD
+  uint8_t onunit_mask[4];  // bit n (big-endian bit string): ON-unit entry for code n
+  uint8_t enable_mask[4];  // bit n: condition n enabled
+  uint8_t flags;           // 0x80 ON-units, 0x40 enablement, 0x20 UNDERFLOW by frame, 0x04 no traceback
+  const void *name;        // VARYING string: 16-bit length, characters
+  const void *entry;
+  const void *end;
+};
+
+enum : uint8_t {
+  PLI_BLOCK_HAS_ONUNITS = 0x80,
+  PLI_BLOCK_HAS_ENABLEMENT = 0x40,
+  PLI_BLOCK_UNDERFLOW_BY_FRAME = 0x20,
+  PLI_BLOCK_NO_TRACEBACK = 0x04,
+};
+
+struct PLI_ONUNIT_ENTRY;
+typedef void (*PLI_ONUNIT_CODE)(const PLI_ONUNIT_ENTRY *unit, void *frame);
+
+// An ON-unit entry; a table of plain entries ends with an entry of code 0.
+struct PLI_ONUNIT_ENTRY {
+  uint8_t code;
+  uint8_t state;
+  PLI_ONUNIT_CODE code_address;
+  void *frame;
+};
+
+struct PLI_QUALIFIED_ONUNIT {
+  PLI_ONUNIT_ENTRY entry;
+  void *qualifier;
+  PLI_QUALIFIED_ONUNIT *next;
+};
+
+enum : uint8_t {
+  PLI_ONUNIT_ESTABLISHED = 0x10,
+  PLI_ONUNIT_NULL = 0x40,
+  PLI_ONUNIT_SYSTEM = 0x80,
+  PLI_ONUNIT_SNAP = 0x01,
+  PLI_ONUNIT_INACTIVE = 0x08,
+};
+
+// The record in the frame of each PL/I procedure or begin-block.
+struct PLI_FRAME_RECORD {
+  uint8_t onunit_mask[4];
+  PLI_QUALIFIED_ONUNIT *qualified;
+  uint16_t plain_offset; // from this record to the plain ON-unit entries
+  uint8_t flags;         // top bit: UNDERFLOW enabled
+  intptr_t resume_buffer; // its address names the frame's resume point
+};
+
+// The compiled declaration of a file constant.
+struct PLI_FILE_DCL {
+  void *cell;
+  uint32_t attributes;
+  uint32_t excluded;
+  const void *name; // 16-bit length, characters
+  const void *environment;
+  uintptr_t extra;
+};
+
+// Condition codes.
+enum : uint8_t {
+  PLI_ZERODIVIDE = 1,
+  PLI_FIXEDOVERFLOW = 2,
+  PLI_SIZE = 3,
+  PLI_CONVERSION = 4,
+  PLI_OVERFLOW = 5,
+  PLI_UNDERFLOW = 6,
+  PLI_STRINGSIZE = 7,
+  PLI_STRINGRANGE = 8,
+  PLI_SUBSCRIPTRANGE = 9,
+  PLI_AREA = 10,
+  PLI_ERROR = 11,
+  PLI_FINISH = 12,
+  PLI_CHECK = 13,
+  PLI_CONDITION = 14,
+  PLI_KEY = 15,
+  PLI_RECORD = 16,
+  PLI_UNDEFINEDFILE = 17,
+  PLI_ENDFILE = 18,
+  PLI_TRANSMIT = 19,
+  PLI_NAME = 20,
+  PLI_ENDPAGE = 21,
+  PLI_STORAGE = 22,
+  PLI_INVALIDOP = 23,
+  PLI_PENDING = 24,
+  PLI_ATTENTION = 25,
+  PLI_NEWCONDITION = 26,
+};
+
+// Run-time options block: message language and three program-manager bytes.
+struct PLI_OPTIONS_BLOCK {
+  char language[4];
+  uint8_t pm_options[3];
+};
+
+} // extern "C"
