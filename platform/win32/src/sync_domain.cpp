@@ -122,11 +122,15 @@ bool process_alive(int32_t pid, uint64_t start) {
 }
 
 bool thread_alive(const Identity &owner) {
-  if (!process_alive(owner.pid, owner.start))
+  Identity self = current_identity();
+  bool ours = owner.pid == self.pid && owner.start == self.start;
+  if (!ours && !process_alive(owner.pid, owner.start))
     return false;
-  return !ended(read_stat("/proc/" + std::to_string(owner.pid) + "/task/" +
-                          std::to_string(owner.tid) + "/stat")
-                    .state);
+  if (owner.tid == owner.pid) // a first thread that ended stays as a zombie
+    return !ended(read_stat("/proc/" + std::to_string(owner.pid) + "/task/" +
+                            std::to_string(owner.tid) + "/stat")
+                      .state);
+  return ::syscall(SYS_tgkill, owner.pid, owner.tid, 0) == 0 || errno == EPERM;
 }
 
 Identity current_identity() {

@@ -89,8 +89,9 @@ TEST(NamedSemaphore, RefusesReleasePastMaximumAcrossProcesses) {
 
   auto child = start_child("ChildRole.SemaphorePastMaximum",
                            {{"ORX_CHILD_SEMAPHORE", "queue"}});
-  EXPECT_EQ(WaitForSingleObject(semaphore, 30000), WAIT_OBJECT_0);
   EXPECT_EQ(finish_child(child), 0u);
+  // The child's one allowed release is there, and only that one.
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
   EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_TIMEOUT);
   SetLastError(0);
   EXPECT_TRUE(ReleaseSemaphore(again, 1, nullptr));
