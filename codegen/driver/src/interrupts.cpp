@@ -1,0 +1,67 @@
+// Console interrupts and processor faults end the run with exit code 16.
+#include "driver/backend.h"
+
+#include "driver/messages.h"
+#include "driver/options.h"
+
+#include <windows.h>
+#include <win32/console.h>
+
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+void write_all(const char *text, size_t n) {
+  while (n > 0) {
+    ssize_t k = ::write(STDOUT_FILENO, text, n);
+    if (k <= 0)
+      return;
+    text += k;
+    n -= static_cast<size_t>(k);
+  }
+}
+
+void write_text(const char *text) { write_all(text, std::strlen(text)); }
+
+BOOL WINAPI on_console_event(DWORD event) {
+  msg_run_cleanup();
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
+    write_all("Compilation aborted by user.\r\n", 30);
+  _exit(16);
+}
+
+void on_fault(int kind) {
+  msg_run_cleanup();
+  int number = kind == ORX_FAULT_STACK_OVERFLOW ? MSG_STACK_OVERFLOW : MSG_PROCESSOR_EXCEPTION;
+  const char *text = msg_prepared_fault_text(number);
+  const char *proc = translate_proc_name[0] ? translate_proc_name : "(N/A)";
+  if (!backend_options.messages_suppressed) {
+    if (text != nullptr) {
+      // The procedure name goes where the prepared text holds \x01.
+      const char *mark = std::strchr(text, '\x01');
+      if (mark == nullptr) {
+        write_text(text);
+      } else {
+        write_all(text, static_cast<size_t>(mark - text));
+        write_text(proc);
+        write_text(mark + 1);
+      }
+    } else {
+      write_text(number == MSG_STACK_OVERFLOW ? "severe error 4007: stack overflow\n"
+                                              : "severe error 4005: processor exception in ");
+      if (number != MSG_STACK_OVERFLOW) {
+        write_text(proc);
+        write_text("\n");
+      }
+    }
+  }
+  _exit(16);
+}
+
+} // namespace
+
+void backend_install_handlers() {
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+  OrxSetFaultHandler(on_fault);
+}

@@ -1,0 +1,133 @@
+// IL trees: nodes, blocks, statement lists and the opcode attribute table.
+#pragma once
+
+#include <cstdint>
+
+struct IlSymbol;
+
+struct IlExtra {
+  int32_t value3;
+  int32_t value4;
+};
+
+struct IlNode {
+  IlNode *next;
+  IlNode *prev;
+  int32_t value1;
+  int32_t value2;
+  IlSymbol *symbol;
+  void *result;
+  void *link;
+  int32_t size;
+  uint32_t flags;
+  IlExtra *extra;
+  int32_t use_count;
+  int32_t ref_count;
+  uint16_t result_stamp;
+  uint16_t line;
+  uint16_t operand_count;
+  int16_t pass_stamp;
+  int16_t height;
+  uint8_t opcode;
+  uint8_t sym_class;
+  uint8_t data_type;
+  uint8_t form;
+  uint8_t attach_kind;
+  uint16_t operand_room; // operands the node has room for
+  void *attach;
+  IlNode **operands; // points just behind the node
+
+  IlNode *operand(int i) const { return operands[i]; }
+};
+
+// Attachment kinds.
+enum : uint8_t {
+  ATTACH_NONE = 0,
+  ATTACH_ALIAS_LIST = 1,
+  ATTACH_CASE_LIST = 2,
+  ATTACH_TEXT = 3,
+  ATTACH_DESCRIPTOR = 4,
+  ATTACH_OVERFLOW = 5,
+};
+
+// Node flags set here.
+enum : uint32_t {
+  NODE_UNTRANSLATED = 0x00000002,
+  NODE_DUPLICATED = 0x00200000,
+  NODE_KEEP = 0x80000000,
+};
+
+struct CaseRecord {
+  CaseRecord *link;
+  int32_t words[5];
+};
+
+struct IlBlock {
+  IlBlock *next;
+  IlBlock *prev;
+  IlNode *first;
+  int16_t loop_depth;
+  uint16_t flags;
+  void *opt_words[8];
+};
+
+struct IlAttr {
+  uint8_t arity;
+  uint8_t value;
+  uint8_t call_class; // 1 for calls
+  uint8_t build_class; // statement-building class
+  uint32_t attributes;
+};
+
+enum : uint32_t {
+  IL_BEGINS_BLOCK = 0x0001,
+  IL_NO_FALLTHROUGH = 0x0002,
+  IL_CLOSES_CALLS = 0x0004,
+  IL_TRANSPARENT = 0x0008,
+  IL_COMMUTATIVE = 0x0010,
+  IL_ASSOCIATIVE = 0x0020,
+  IL_RELATIONAL = 0x0040,
+  IL_CONDITIONAL = 0x0080,
+  IL_TRANSFERS = 0x0100,
+  IL_DEBUG = 0x0200,
+  IL_LABEL_OPERAND = 0x0800,
+};
+
+constexpr int IL_OPCODE_COUNT = 133;
+extern const IlAttr il_attr_table[IL_OPCODE_COUNT];
+
+// Size class handles (made on first use).
+struct PoolClass;
+PoolClass *il_small_node_class();
+PoolClass *il_block_class();
+
+// A node with room for `operands` operands: a pooled small node for up to
+// two, a cleared heap block otherwise. Counts start at 0.
+IlNode *il_new_node(uint8_t opcode, uint16_t operands);
+bool il_node_is_heap(const IlNode *node);
+void il_set_value3(IlNode *node, int32_t value);
+void il_set_value4(IlNode *node, int32_t value);
+int32_t il_value3(const IlNode *node);
+int32_t il_value4(const IlNode *node);
+IlBlock *il_new_block();
+void il_free_block(IlBlock *block);
+void il_free_blocks(IlBlock *first);
+
+uint8_t il_negate_relation(uint8_t opcode);
+uint8_t il_reverse_relation(uint8_t opcode);
+bool il_relations_opposite(uint8_t a, uint8_t b);
+bool il_relations_swapped(uint8_t a, uint8_t b);
+void il_compute_height(IlNode *node);
+void il_recompute_heights(IlNode *tree);
+void il_release_node(IlNode *node, bool recursive);
+IlNode *il_unlink_stmt(IlNode *stmt, IlBlock *first_block);
+IlNode *il_insert_after(IlNode *node, IlNode *existing);
+IlNode *il_insert_before(IlNode *node, IlNode *existing);
+// Appends a statement to a list given by its first statement (may be null).
+void il_append_stmt(IlNode **first, IlNode *stmt);
+IlNode *il_last_stmt(IlNode *first);
+// The first statement that is not transparent, or null.
+IlNode *il_first_real_stmt(IlNode *first);
+
+// Forgets the free lists (tests).
+void il_reset();

@@ -1,0 +1,21 @@
+// Transform #1, Inlining and Transform #2 entry points used by Build Procedure.
+#pragma once
+
+struct IlBlock;
+struct IlNode;
+struct KeptProc;
+
+class TransformServices {
+public:
+  virtual ~TransformServices() = default;
+  // The call-lifting step of Transform #1 for one statement.
+  virtual void lift_calls(IlNode *statement, IlBlock *block) = 0;
+  virtual void pass_transform1(IlBlock *first) = 0;
+  virtual void pass_transform2(IlBlock *first) = 0;
+  // The next kept procedure chosen by Inlining, or null.
+  virtual KeptProc *pass_inlining() = 0;
+  virtual bool inl_expand_call(IlNode *statement, KeptProc *callee) = 0;
+};
+
+TransformServices &transform_services();
+void set_transform_services(TransformServices *services);

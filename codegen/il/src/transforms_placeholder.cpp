@@ -1,0 +1,21 @@
+// Placeholder transforms and inlining: the IL stays as it is.
+#include "il/transforms.h"
+
+namespace {
+
+class PlaceholderTransforms final : public TransformServices {
+public:
+  void lift_calls(IlNode *, IlBlock *) override {}
+  void pass_transform1(IlBlock *) override {}
+  void pass_transform2(IlBlock *) override {}
+  KeptProc *pass_inlining() override { return nullptr; }
+  bool inl_expand_call(IlNode *, KeptProc *) override { return false; }
+};
+
+PlaceholderTransforms g_placeholder;
+TransformServices *g_current = nullptr;
+
+} // namespace
+
+TransformServices &transform_services() { return g_current ? *g_current : g_placeholder; }
+void set_transform_services(TransformServices *services) { g_current = services; }

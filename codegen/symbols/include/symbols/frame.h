@@ -1,0 +1,21 @@
+// Storage and frame layout entry points used by building and Translate.
+#pragma once
+
+#include <cstdint>
+
+struct IlSymbol;
+
+class FrameServices {
+public:
+  virtual ~FrameServices() = default;
+  // Prepares the procedure's storage before code generation.
+  virtual void prepare_storage(IlSymbol *procedure) = 0;
+  // Finishes the procedure's symbols and storage after emission.
+  virtual void finish_storage(IlSymbol *procedure) = 0;
+  // A new temporary of the procedure.
+  virtual IlSymbol *sym_new_temporary(IlSymbol *procedure, uint8_t data_type, int32_t size) = 0;
+  virtual int32_t frame_size_estimate(IlSymbol *procedure) = 0;
+};
+
+FrameServices &frame_services();
+void set_frame_services(FrameServices *services);

@@ -1,0 +1,57 @@
+// Build Procedure and Process WCode: the next procedure's blocks for Translate.
+#pragma once
+
+#include <cstdint>
+
+struct IlBlock;
+struct IlNode;
+struct IlSymbol;
+
+struct EdgeCell {
+  EdgeCell *next;
+  IlSymbol *procedure;
+  int32_t count;
+};
+
+struct KeptProc {
+  KeptProc *next;
+  int32_t size;
+  IlSymbol *symbol;
+  EdgeCell *callers;
+  EdgeCell *callees;
+  EdgeCell *third;
+  IlBlock *blocks;
+  bool prepared;
+};
+
+struct BuildState {
+  KeptProc *kept_procs = nullptr;
+  int32_t inline_total = 0;
+  int32_t kept_count = 0;
+  bool wcode_ended = false;
+  bool budget_stop = false;
+  bool count_stop = false;
+  IlBlock *global_blocks = nullptr;
+  uint8_t last_opcode = 0;
+};
+
+extern BuildState build_state;
+
+IlBlock *pass_build_procedure();
+bool build_next_procedure(IlBlock **slot);
+IlBlock *build_pick_procedure();
+IlBlock *pass_process_wcode();
+IlBlock *wcode_build_block();
+KeptProc *kept_proc_new(IlSymbol *procedure);
+void kept_proc_prepare(KeptProc *p);
+void kept_proc_classify(KeptProc *p);
+void kept_proc_unlink(KeptProc *p, bool free_record);
+void kept_proc_discard(KeptProc *p);
+int32_t build_expand_calls(KeptProc *p);
+bool encl_all_done(const IlSymbol *procedure);
+// Step 2 of Build Procedure: candidates that may no longer be inlined.
+void build_withdraw_candidates();
+// Counts the nodes of a tree (each node once per use).
+int32_t build_tree_size(const IlNode *tree);
+
+void build_reset();

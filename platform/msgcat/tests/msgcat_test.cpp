@@ -1,0 +1,73 @@
+// The stand-in reads catalog sources as gencat does: checked against glibc's
+// catopen/catgets on the catalog that gencat compiles from the same source.
+#include "msgcat.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nl_types.h>
+#include <string>
+
+namespace {
+
+std::string tmpdir() { return std::getenv("ORX_TEST_TMPDIR"); }
+
+std::string write_source(const std::string &name, const std::string &text) {
+  std::string path = tmpdir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+const char *kSource = "$ a comment\n"
+                      "$set 1\n"
+                      "1 plain text\n"
+                      "2 tab\\there and newline\\n\n"
+                      "3 continued \\\n"
+                      "line\n"
+                      "4 %s : %d %%\n"
+                      "5\n"
+                      "7 octal \\101\\102\n"
+                      "$set 2\n"
+                      "1 second set\n"
+                      "$quote \"\n"
+                      "2 \"quoted text\"\n"
+                      "9 last\n";
+
+TEST(Msgcat, ReadsLikeGencat) {
+  std::string src = write_source("oracle.msg", kSource);
+  std::string cat = tmpdir() + "/oracle.cat";
+  ASSERT_EQ(std::system(("gencat " + cat + " " + src).c_str()), 0);
+  nl_catd glibc = catopen(cat.c_str(), NL_CAT_LOCALE);
+  ASSERT_NE(glibc, (nl_catd)-1);
+  msgcat_t ours = msgcat_open(src.c_str());
+  ASSERT_NE(ours, nullptr);
+  const char *missing = "\x01missing";
+  for (int set = 1; set <= 3; ++set) {
+    for (int n = 0; n <= 10; ++n) {
+      if (set == 1 && n == 5)
+        continue; // a number alone: glibc keeps an empty text, we keep none
+      const char *want = catgets(glibc, set, n, missing);
+      const char *got = msgcat_get(ours, set, n);
+      SCOPED_TRACE("set " + std::to_string(set) + " number " + std::to_string(n));
+      if (want == missing) {
+        EXPECT_EQ(got, nullptr);
+      } else {
+        ASSERT_NE(got, nullptr);
+        EXPECT_STREQ(got, want);
+      }
+    }
+  }
+  EXPECT_STREQ(msgcat_get(ours, 1, 3), "continued line");
+  EXPECT_EQ(msgcat_get(ours, 1, 5), nullptr);
+  catclose(glibc);
+  msgcat_close(ours);
+}
+
+TEST(Msgcat, MissingFileGivesNull) {
+  EXPECT_EQ(msgcat_open((tmpdir() + "/no-such.cat").c_str()), nullptr);
+  EXPECT_EQ(msgcat_open(""), nullptr);
+  EXPECT_EQ(msgcat_get(nullptr, 1, 1), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// Console control handlers: signals taken by a watcher thread with sigwait.
+#include "win32/console.h"
+
+#include <algorithm>
+#include <csignal>
+#include <mutex>
+#include <pthread.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct CtrlState {
+  std::mutex lock;
+  std::vector<PHANDLER_ROUTINE> routines;
+  bool started = false;
+};
+
+CtrlState &ctrl_state() {
+  static CtrlState *s = new CtrlState; // the watcher uses it until the process ends
+  return *s;
+}
+
+sigset_t ctrl_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGQUIT);
+  sigaddset(&set, SIGHUP);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
+DWORD event_of(int signo) {
+  switch (signo) {
+  case SIGINT: return CTRL_C_EVENT;
+  case SIGQUIT: return CTRL_BREAK_EVENT;
+  case SIGHUP: return CTRL_CLOSE_EVENT;
+  default: return CTRL_SHUTDOWN_EVENT;
+  }
+}
+
+void *watcher(void *) {
+  sigset_t set = ctrl_signals();
+  for (;;) {
+    int signo = 0;
+    if (sigwait(&set, &signo) != 0)
+      continue;
+    std::vector<PHANDLER_ROUTINE> routines;
+    {
+      std::lock_guard guard(ctrl_state().lock);
+      routines = ctrl_state().routines;
+    }
+    bool handled = false;
+    for (auto it = routines.rbegin(); it != routines.rend() && !handled; ++it)
+      handled = (*it)(event_of(signo)) != FALSE;
+    if (!handled)
+      _exit(128 + signo);
+  }
+  return nullptr;
+}
+
+} // namespace
+
+extern "C" BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add) {
+  CtrlState &s = ctrl_state();
+  std::lock_guard guard(s.lock);
+  if (routine == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!add) {
+    auto it = std::find(s.routines.rbegin(), s.routines.rend(), routine);
+    if (it == s.routines.rend()) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    s.routines.erase(std::next(it).base());
+    return TRUE;
+  }
+  if (!s.started) {
+    sigset_t set = ctrl_signals();
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) {
+      SetLastError(ERROR_INVALID_FUNCTION);
+      return FALSE;
+    }
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, watcher, nullptr) != 0) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return FALSE;
+    }
+    pthread_detach(thread);
+    s.started = true;
+  }
+  s.routines.push_back(routine);
+  return TRUE;
+}
