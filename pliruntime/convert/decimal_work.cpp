@@ -139,39 +139,45 @@ void digits_to_bcd(const char *sd, int32_t exponent, PLI_BCD_WORK *w, const Char
   w->exponent = exponent;
 }
 
-int bcd_digit_count(const PLI_BCD_WORK *w) {
-  for (int i = 16; i >= 0; --i) {
-    if (w->digits[i] >> 4)
-      return 2 * i + 2;
-    if (w->digits[i] & 0xF)
-      return 2 * i + 1;
-  }
-  return 0;
-}
-
 int32_t bcd_to_float(const PLI_BCD_WORK *w, long double *result) {
-  long double sum = 0;
-  long double place = 1;
-  bool any = false;
+  // Trailing zero digits move into the exponent, so that a value of up to 19
+  // significant digits is summed exactly and rounded only once when scaled.
+  uint8_t digit[34];
   for (int i = 0; i < 17; ++i) {
-    int pair = (w->digits[i] >> 4) * 10 + (w->digits[i] & 0xF);
-    if (pair != 0)
-      any = true;
-    sum += pair * place;
-    place *= 100;
+    digit[2 * i] = w->digits[i] & 0xF;
+    digit[2 * i + 1] = w->digits[i] >> 4;
   }
-  if (!any) {
+  int low = 0;
+  while (low < 34 && digit[low] == 0)
+    ++low;
+  if (low == 34) {
     *result = 0;
     return 0;
   }
+  int high = 33;
+  while (digit[high] == 0)
+    --high;
+  long double sum = 0;
+  if (high - low < 19) {
+    uint64_t v = 0;
+    for (int i = high; i >= low; --i)
+      v = v * 10 + digit[i];
+    sum = static_cast<long double>(v);
+  } else {
+    long double place = 1;
+    for (int i = low; i <= high; ++i) {
+      sum += digit[i] * place;
+      place *= 10;
+    }
+  }
   if (w->sign & 0x80)
     sum = -sum;
-  int c = w->exponent;
+  int c = w->exponent + low;
   if (c >= 0) {
     sum *= power_of_ten(c);
   } else {
-    int t = bcd_digit_count(w) - 1;
-    if (t < -c) {
+    int t = high - low;
+    if (t < -c && -c > 4900) {
       int remaining = -c - t;
       while (remaining >= 64) {
         sum /= kSmallPowers[63];
