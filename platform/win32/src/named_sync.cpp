@@ -5,7 +5,7 @@ namespace win32 {
 
 namespace {
 
-std::shared_ptr<SyncObject> object_for(std::shared_ptr<NamedTable> table,
+std::shared_ptr<SyncObject> object_for(const std::shared_ptr<NamedTable> &table,
                                        NamedEntry *entry) {
   auto hold = std::make_shared<NamedHold>(table, entry);
   return std::make_shared<SyncObject>(*table, &entry->state, std::move(hold));

@@ -20,7 +20,7 @@ std::map<int32_t, std::weak_ptr<ProcessObject>> &children() {
   return *map;
 }
 
-void reap(std::shared_ptr<ProcessObject> child) {
+void reap(const std::shared_ptr<ProcessObject> &child) {
   int status = 0;
   pid_t rc;
   do

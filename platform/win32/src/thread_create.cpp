@@ -74,7 +74,7 @@ extern "C" HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stack_size,
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  start.release(); // the thread owns it now
+  (void)start.release(); // the thread owns it now
   // The caller gets the thread's id, which only the thread itself can tell.
   Domain &domain = local_domain();
   domain.lock();

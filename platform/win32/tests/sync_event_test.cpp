@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <string>
 
 using kernel_test::child_variable;
@@ -178,6 +180,49 @@ TEST(NamedEvent, NamespacesDoNotMeet) {
       {{"ORX_CHILD_ABSENT", "private"}, {"ORX_OBJECT_NAMESPACE", other}});
   EXPECT_EQ(finish_child(child), 0u);
   CloseHandle(event);
+}
+
+} // namespace
+
+namespace {
+
+// Child role: creates the named event ORX_CHILD_HOLD_EVENT signalled, sets the
+// named event ORX_CHILD_READY and sleeps until it is killed.
+TEST(ChildRole, HoldEventUntilKilled) {
+  const char *name = child_variable("ORX_CHILD_HOLD_EVENT");
+  if (!name)
+    return;
+  HANDLE event = CreateEventA(nullptr, TRUE, TRUE, name);
+  ASSERT_NE(event, nullptr);
+  HANDLE ready =
+      OpenEventA(EVENT_ALL_ACCESS, FALSE, child_variable("ORX_CHILD_READY"));
+  ASSERT_NE(ready, nullptr);
+  SetEvent(ready);
+  Sleep(60000);
+  FAIL() << "not killed";
+}
+
+TEST(NamedEvent, KilledLastHolderTakesTheEventWithIt) {
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "event-holder-ready");
+  auto child = start_child("ChildRole.HoldEventUntilKilled",
+                           {{"ORX_CHILD_HOLD_EVENT", "orphan"},
+                            {"ORX_CHILD_READY", "event-holder-ready"}});
+  ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
+  HANDLE seen = OpenEventA(EVENT_ALL_ACCESS, FALSE, "orphan");
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(WaitForSingleObject(seen, 0), WAIT_OBJECT_0);
+  CloseHandle(seen);
+  ::kill(static_cast<pid_t>(child.dwProcessId), SIGKILL);
+  EXPECT_EQ(finish_child(child), 128u + SIGKILL);
+  SetLastError(0);
+  EXPECT_EQ(OpenEventA(EVENT_ALL_ACCESS, FALSE, "orphan"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  HANDLE fresh = CreateEventA(nullptr, TRUE, FALSE, "orphan");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(GetLastError(), 0u);
+  EXPECT_EQ(WaitForSingleObject(fresh, 0), WAIT_TIMEOUT);
+  CloseHandle(fresh);
+  CloseHandle(ready);
 }
 
 } // namespace
