@@ -183,10 +183,11 @@ void form_prefix_segment(Decoder &d) {
   d.more_prefix = true;
 }
 
-// WAIT before an x87 escape joins it; otherwise it is an instruction of its own.
+// WAIT before an x87 escape joins it; otherwise it is an instruction of its own. Prefixes
+// before a WAIT belong to the WAIT, not to the escape that follows, so only a leading WAIT joins.
 void form_wait(Decoder &d) {
   std::uint8_t next = 0;
-  if (d.peek(next) && next >= 0xD8 && next <= 0xDF) {
+  if (d.consumed() == 1 && d.peek(next) && next >= 0xD8 && next <= 0xDF) {
     d.wait_seen = true;
     d.more_prefix = true;
   }

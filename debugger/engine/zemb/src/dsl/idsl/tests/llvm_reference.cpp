@@ -256,14 +256,15 @@ Parsed parse_ours(const std::string &mnemonic, const std::string &operands) {
 
 const std::map<std::string, std::string> &mnemonic_map() {
   static const std::map<std::string, std::string> m = {
-      {"JZ", "je"},        {"JNZ", "jne"},       {"JNB", "jae"},       {"JNA", "jbe"},
-      {"JNL", "jge"},      {"JNG", "jle"},       {"JPE", "jp"},        {"JPO", "jnp"},
-      {"SETZ", "sete"},    {"SETNZ", "setne"},   {"SETPE", "setp"},    {"SETPO", "setnp"},
-      {"CMOVPE", "cmovp"}, {"CMOVPO", "cmovnp"}, {"LOOPZ", "loope"},   {"LOOPNZ", "loopne"},
-      {"PUSHA", "pushaw"}, {"POPA", "popaw"},    {"PUSHAD", "pushal"}, {"POPAD", "popal"},
-      {"SGDT", "sgdtd"},   {"SIDT", "sidtd"},    {"LGDT", "lgdtd"},    {"LIDT", "lidtd"},
-      {"ADD??", "add"},    {"OR??", "or"},       {"ADC??", "adc"},     {"SBB??", "sbb"},
-      {"AND??", "and"},    {"SUB??", "sub"},     {"XOR??", "xor"},     {"CMP??", "cmp"},
+      {"JZ", "je"},         {"JNZ", "jne"},         {"JNB", "jae"},       {"JNA", "jbe"},
+      {"JNL", "jge"},       {"JNG", "jle"},         {"JPE", "jp"},        {"JPO", "jnp"},
+      {"SETZ", "sete"},     {"SETNZ", "setne"},     {"SETPE", "setp"},    {"SETPO", "setnp"},
+      {"CMOVPE", "cmovp"},  {"CMOVPO", "cmovnp"},   {"LOOPZ", "loope"},   {"LOOPNZ", "loopne"},
+      {"PUSHA", "pushaw"},  {"POPA", "popaw"},      {"PUSHAD", "pushal"}, {"POPAD", "popal"},
+      {"SGDT", "sgdtd"},    {"SIDT", "sidtd"},      {"LGDT", "lgdtd"},    {"LIDT", "lidtd"},
+      {"FCOMIP", "fcompi"}, {"FUCOMIP", "fucompi"}, {"ADD??", "add"},     {"OR??", "or"},
+      {"ADC??", "adc"},     {"SBB??", "sbb"},       {"AND??", "and"},     {"SUB??", "sub"},
+      {"XOR??", "xor"},     {"CMP??", "cmp"},
   };
   return m;
 }
@@ -370,6 +371,13 @@ std::optional<std::string> compare_with_llvm(const std::uint8_t *window, std::ui
       if (w != waiting_names.end())
         our_name = w->second;
     }
+  }
+  // Test registers (0F 24, 0F 26), which LLVM rejects.
+  {
+    Prefix_Info p = scan_prefixes(window);
+    if (len == 0 && window[p.count] == 0x0F &&
+        (window[p.count + 1] == 0x24 || window[p.count + 1] == 0x26))
+      return std::nullopt;
   }
   if (len == 0)
     return fail("LLVM rejects it");

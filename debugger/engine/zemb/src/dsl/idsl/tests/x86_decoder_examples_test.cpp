@@ -45,6 +45,8 @@ const Example examples[] = {
     {m32, here, {0x66, 0x66, 0x90}, nullptr, "", invalid, 0, 0},
     {m32, here, {0x9B, 0xDB, 0xE3}, "FINIT", "", 3, 17, 0},
     {m32, here, {0x9B, 0x90}, "WAIT", "", 1, 0, 0},
+    {m32, here, {0x26, 0x9B, 0xD9, 0x00}, nullptr, "", invalid, 0, 0},
+    {m32, here, {0x66, 0x9B, 0xD9, 0x00}, "WAIT", "", 2, 0, 0},
     {m32, here, {0xD6}, nullptr, "", invalid, 0, 0},
     {m32, here, {0xF1}, nullptr, "", invalid, 0, 0},
     // Operands.
