@@ -71,6 +71,9 @@ inline RunResult runZrccnv(const std::filesystem::path &dir, const std::vector<s
     ::dup2(fdOut, 1);
     ::dup2(fdErr, 2);
     ::alarm(timeoutSeconds);
+    // A sanitizer report must not look like the program's own failure status.
+    ::setenv("ASAN_OPTIONS", "exitcode=99", 1);
+    ::setenv("UBSAN_OPTIONS", "exitcode=99:print_stacktrace=1", 1);
     std::vector<char *> argv;
     argv.push_back(program.data());
     std::vector<std::string> copy = args;

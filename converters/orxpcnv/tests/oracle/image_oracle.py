@@ -274,6 +274,13 @@ def main(lib_path, work):
                 check((r.hotspotX, r.hotspotY) == (entry['hotspot-x'], entry['hotspot-y']),
                       f'{name}[{i}]: hot spot {(r.hotspotX, r.hotspotY)}')
             same_pixels(record_pixels(r), frame_image(name, i), f'{name}[{i}]')
+            if r.bitCount == 32:  # the AND mask agrees with the alpha channel
+                w, h = r.width, r.height
+                mask = ctypes.string_at(r.maskBits, kavos.bits_size(w, 2 * h, 1))
+                andpx = decode(mask[kavos.bits_size(w, h, 1):], w, h, 1, bytes([0] * 4 + [255] * 4))
+                alpha = frame_image(name, i).convert('RGBA').getchannel('A')
+                check(all((andpx[y][x][0] != 0) == (alpha.getpixel((x, y)) == 0)
+                          for y in range(h) for x in range(w)), f'{name}[{i}]: AND mask')
     check(lib.read('m.ico', 0)[0] is None, 'pbGetIconPointer with want-icon 0 on an ICO gives 0')
     check(lib.read('c.cur', 1)[0] is None, 'pbGetIconPointer with want-icon 1 on a CUR gives 0')
     check(lib.read('m.ico')[0] is None, 'pbGetBitmap on an ICO gives 0')

@@ -1,0 +1,14 @@
+#define VK_F1      0x70
+#define VK_F2      0x71
+#define VK_F10     0x79
+#define VK_MENU    0x12
+#define VK_RETURN  0x0D
+#define VK_ESCAPE  0x1B
+#define VK_DELETE  0x2E
+#define VK_PRIOR   0x21
+#define VK_NEXT    0x22
+#define VK_HOME    0x24
+#define VK_TAB     0x09
+#define VK_BACK    0x08
+#define VK_INSERT  0x2D
+#define VK_SPACE   0x20
