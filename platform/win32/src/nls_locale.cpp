@@ -66,7 +66,8 @@ void split_locale(const std::string &name, std::string &language,
   std::string rest = name.substr(0, name.find('@'));
   const size_t dot = rest.find('.');
   codeset = dot == std::string::npos ? std::string() : rest.substr(dot + 1);
-  rest = rest.substr(0, dot);
+  if (dot != std::string::npos)
+    rest.resize(dot);
   const size_t underscore = rest.find_first_of("_-");
   language = lower(rest.substr(0, underscore));
   country = underscore == std::string::npos

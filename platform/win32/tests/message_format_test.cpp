@@ -158,6 +158,38 @@ TEST(MessageFormat, LibraryMessagesBesideTheSharedObject) {
   FreeLibrary(lib);
 }
 
+// The engine's way: search "MG<language>.DLL" along a list, upper-case the
+// answer with backslashes, load it and read a message in language 0x409.
+TEST(MessageFormat, CatalogFoundByItsLibraryName) {
+  const std::string dir = file_test::fresh_dir();
+  std::filesystem::create_directories(dir + "/Msgs");
+  file_test::write_text(dir + "/Msgs/mgenu.msg", "142 Source view\n");
+  char found[MAX_PATH];
+  ASSERT_GT(SearchPathA((dir + "/MSGS").c_str(), "MGENU.DLL", nullptr,
+                        sizeof found, found, nullptr),
+            0u);
+  std::string canonical = found;
+  for (char &c : canonical) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c == '/')
+      c = '\\';
+  }
+  HMODULE module = LoadLibraryA(canonical.c_str());
+  ASSERT_NE(module, nullptr) << canonical;
+  EXPECT_EQ(LoadLibraryA((dir + "/Msgs/MGENU").c_str()), module);
+  char buffer[260];
+  const DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS, module, 142,
+      0x409, buffer, sizeof buffer, nullptr);
+  EXPECT_EQ(std::string(buffer, n), "Source view\r\n");
+  // A message library has no entries.
+  SetLastError(0);
+  EXPECT_EQ(GetProcAddress(module, "anything"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+  FreeLibrary(module);
+  FreeLibrary(module);
+}
+
 TEST(MessageFormat, SystemStringAndAllocatedTexts) {
   char *text = nullptr;
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM |
