@@ -314,10 +314,13 @@ extern "C" HANDLE GetStdHandle(DWORD which) {
   }
   static std::mutex lock;
   static std::array<HANDLE, 3> handles{};
+  static std::array<std::shared_ptr<FileObject>, 3> objects{};
   std::lock_guard guard(lock);
-  // A closed standard handle is made again on the next request.
-  if (handles[fd] == nullptr || !lookup_handle_as<FileObject>(handles[fd])) {
-    handles[fd] = insert_handle(std::make_shared<FileObject>(fd, false));
+  // A closed standard handle is made again on the next request; its slot
+  // may hold another object by then.
+  if (handles[fd] == nullptr || lookup_handle_as<FileObject>(handles[fd]) != objects[fd]) {
+    objects[fd] = std::make_shared<FileObject>(fd, false);
+    handles[fd] = insert_handle(objects[fd]);
     if (handles[fd] == nullptr)
       return INVALID_HANDLE_VALUE;
   }

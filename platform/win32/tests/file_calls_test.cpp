@@ -200,7 +200,14 @@ TEST(FileCalls, StandardHandles) {
   // Closing the handle leaves the descriptor open.
   EXPECT_TRUE(CloseHandle(err));
   EXPECT_NE(::fcntl(2, F_GETFD), -1);
-  EXPECT_NE(GetStdHandle(STD_ERROR_HANDLE), INVALID_HANDLE_VALUE);
+  // Its slot taken by another file, the standard handle is made anew.
+  const std::string dir = fresh_dir();
+  HANDLE other = open(dir + "/other", GENERIC_WRITE, 0, CREATE_NEW);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  HANDLE err_again = GetStdHandle(STD_ERROR_HANDLE);
+  EXPECT_NE(err_again, INVALID_HANDLE_VALUE);
+  EXPECT_NE(err_again, other);
+  CloseHandle(other);
 }
 
 TEST(FileCalls, NamedOperations) {
