@@ -204,6 +204,7 @@ TEST(FileCalls, StandardHandles) {
   const std::string dir = fresh_dir();
   HANDLE other = open(dir + "/other", GENERIC_WRITE, 0, CREATE_NEW);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(other, err); // the freed slot is used again
   HANDLE err_again = GetStdHandle(STD_ERROR_HANDLE);
   EXPECT_NE(err_again, INVALID_HANDLE_VALUE);
   EXPECT_NE(err_again, other);
