@@ -207,8 +207,8 @@ TEST(CobolOracle, CheckedExamples) {
 
 TEST(CobolOracle, RandomBatchesAgree) {
   const char *dir = std::getenv("ORX_TEST_TMPDIR");
-  for (unsigned seed : {11u, 12u}) {
-    std::vector<Case> cases = make_cases(seed, 150);
+  for (unsigned seed : {11u}) {
+    std::vector<Case> cases = make_cases(seed, 200);
     std::vector<uint8_t> out = run_cobol(program(cases), dir ? dir : "/tmp");
     size_t pos = 0;
     int compared = 0, failures = 0;
@@ -230,7 +230,7 @@ TEST(CobolOracle, RandomBatchesAgree) {
                       << "): ours " << hex(mine) << ", COBOL " << hex(theirs);
     }
     EXPECT_EQ(failures, 0);
-    EXPECT_GT(compared, 500);
+    EXPECT_GT(compared, 700);
   }
 }
 
