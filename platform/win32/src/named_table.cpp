@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace win32 {
 
@@ -140,6 +141,8 @@ std::shared_ptr<NamedTable> NamedTable::attach() {
       continue;
     }
     attached()[name] = table;
+    static std::once_flag at_exit;
+    std::call_once(at_exit, [] { std::atexit(NamedTable::release_process); });
     return table;
   }
   return give_up(EAGAIN);
@@ -154,22 +157,56 @@ NamedTable::~NamedTable() {
     // Another object of this process may have mapped the same table again.
     bool remapped = it != attached().end() && !it->second.expired();
     lock();
-    bool busy = false;
-    for (auto &entry : image_->entries) {
-      if (entry.state.kind == SyncKind::None)
-        continue;
-      purge(entry);
-      busy = busy || entry.state.kind != SyncKind::None;
-    }
-    if (!busy && !remapped) {
-      image_->dead = 1;
-      ::shm_unlink(name_.c_str());
-    }
+    if (!remapped)
+      remove_if_unused();
     unlock();
     if (it != attached().end() && it->second.expired())
       attached().erase(it);
   }
   ::munmap(image_, sizeof(Image));
+}
+
+void NamedTable::remove_if_unused() {
+  bool busy = false;
+  for (auto &entry : image_->entries) {
+    if (entry.state.kind == SyncKind::None)
+      continue;
+    purge(entry);
+    busy = busy || entry.state.kind != SyncKind::None;
+  }
+  if (!busy) {
+    image_->dead = 1;
+    ::shm_unlink(name_.c_str());
+  }
+}
+
+void NamedTable::release_process() {
+  // Another thread may be attaching right now; then the holders' liveness
+  // checks clean up after us instead.
+  std::unique_lock guard(attach_lock, std::try_to_lock);
+  if (!guard.owns_lock())
+    return;
+  static auto *kept = new std::vector<std::shared_ptr<NamedTable>>;
+  Identity self = current_identity();
+  for (auto &[name, weak] : attached()) {
+    auto table = weak.lock();
+    if (!table || !table->image_)
+      continue;
+    table->lock();
+    for (auto &entry : table->image_->entries) {
+      if (entry.state.kind == SyncKind::None)
+        continue;
+      for (auto &holder : entry.holders)
+        if (holder.pid == self.pid && holder.start == self.start)
+          holder = NamedHolder{};
+      if (!table->in_use(entry))
+        table->free_entry(entry);
+    }
+    table->remove_if_unused();
+    table->unlock();
+    // The objects still point into the table: it stays mapped until the end.
+    kept->push_back(std::move(table));
+  }
 }
 
 void NamedTable::lock() {

@@ -57,6 +57,9 @@ public:
   // The shared-memory name of a mapping entry's memory.
   std::string segment_name(const NamedEntry &entry) const;
 
+  // Drops every hold of this process, as its handles close when it exits.
+  static void release_process();
+
   NamedTable(const NamedTable &) = delete;
   NamedTable &operator=(const NamedTable &) = delete;
 
@@ -66,6 +69,8 @@ private:
   void purge(NamedEntry &entry);
   void free_entry(NamedEntry &entry);
   bool in_use(const NamedEntry &entry) const;
+  // Marks the table dead and removes its name when no entry is in use.
+  void remove_if_unused();
 
   Image *image_;
   std::string name_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -231,6 +232,35 @@ TEST(MemoryMapping, SharedAcrossProcessesAndOutlivesItsCreator) {
   CloseHandle(fresh);
   CloseHandle(ready);
   CloseHandle(go);
+}
+
+} // namespace
+
+namespace {
+
+std::string table_file() {
+  return "/dev/shm/orx-" + std::to_string(::getuid()) + "-" +
+         std::getenv("ORX_OBJECT_NAMESPACE");
+}
+
+TEST(MemoryMapping, ExitWithoutClosingReleasesTheHolds) {
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "leaver-ready");
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, "leaver-go");
+  auto child = start_child("ChildRole.CreateMappingAndLeave",
+                           {{"ORX_CHILD_MAPPING", "left-open"},
+                            {"ORX_CHILD_READY", "leaver-ready"},
+                            {"ORX_CHILD_GO", "leaver-go"}});
+  ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(segments().size(), 1u);
+  SetEvent(go);
+  EXPECT_EQ(finish_child(child), 0u);
+  // The child's exit dropped its holds: the memory went with it.
+  EXPECT_TRUE(segments().empty());
+  EXPECT_TRUE(std::filesystem::exists(table_file()));
+  CloseHandle(ready);
+  CloseHandle(go);
+  // The last named object of the namespace closed: the table is gone too.
+  EXPECT_FALSE(std::filesystem::exists(table_file()));
 }
 
 } // namespace
