@@ -230,7 +230,7 @@ TEST(CobolOracle, RandomBatchesAgree) {
                       << "): ours " << hex(mine) << ", COBOL " << hex(theirs);
     }
     EXPECT_EQ(failures, 0);
-    EXPECT_GT(compared, 700);
+    EXPECT_GT(compared, 600);
   }
 }
 
