@@ -1,0 +1,132 @@
+// Conversions and decimal arithmetic keep every intermediate on the stack: a
+// batch of calls allocates nothing from the heap.
+#include "pli_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+void note() {
+  if (g_counting)
+    ++g_allocations;
+}
+} // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" void *__libc_malloc(size_t);
+extern "C" void *__libc_calloc(size_t, size_t);
+extern "C" void *__libc_realloc(void *, size_t);
+extern "C" void *malloc(size_t n) {
+  note();
+  return __libc_malloc(n);
+}
+extern "C" void *calloc(size_t n, size_t m) {
+  note();
+  return __libc_calloc(n, m);
+}
+extern "C" void *realloc(void *p, size_t n) {
+  note();
+  return __libc_realloc(p, n);
+}
+#endif
+
+void *operator new(size_t n) {
+  note();
+  void *p = std::malloc(n == 0 ? 1 : n);
+  if (p == nullptr)
+    throw std::bad_alloc();
+  return p;
+}
+void *operator new[](size_t n) { return operator new(n); }
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete(void *p, size_t) noexcept { std::free(p); }
+void operator delete[](void *p, size_t) noexcept { std::free(p); }
+
+using namespace plitest;
+
+namespace {
+
+TEST(Allocation, ConversionsAndArithmeticUseNoHeap) {
+  // Operands are built before counting starts.
+  Bytes a31 = pack("-1234567890123456789012345678901", 31);
+  Bytes b31 = pack("9876543210987654321098765432109", 31);
+  Bytes b15 = pack("123456789012345", 15);
+  Bytes a5 = pack("123.45", 5, 2);
+  PLI_DESCRIPTOR d5 = fixedDec(5, 2), d9 = fixedDec(9, 3), d15 = fixedDec(15, 2);
+  PLI_DESCRIPTOR b31d = fixedBin(31, 2), b15d = fixedBin(15), u32 = fixedBin(32, 0, PLI_FLAG_UNSIGNED);
+  PLI_DESCRIPTOR fl = floatDesc(FloatFormat::Long), fs = floatDesc(FloatFormat::Short);
+  PLI_DESCRIPTOR fx = floatDesc(FloatFormat::Extended), hl = floatDesc(FloatFormat::HexLong);
+  PLI_DESCRIPTOR hx = floatDesc(FloatFormat::HexExtended);
+  uint8_t out[80];
+  int32_t bin = 12345;
+  double dbl = 1234.5678;
+  long double ext = 1.0L / 3;
+  char text[40];
+  PLI_BCD_WORK work;
+
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < 20; ++i) {
+    ORXPCYXX(&bin, &b31d, out, &b15d);
+    ORXPCYXX(&bin, &b31d, out, &u32);
+    ORXPCNF(&bin, &b31d, out, &fl);
+    ORXPCEFX(&dbl, &fl, out, &b31d);
+    ORXPCKDD(a5.data(), &d5, out, &d9);
+    ORXPCDN(a5.data(), &d5, out, &b31d);
+    ORXPCEDF(a5.data(), &d5, out, &fx);
+    ORXPCEDF(a5.data(), &d5, out, &fs);
+    ORXPCND(&bin, &b31d, out, &d15);
+    ORXPCHFD(&dbl, &fl, out, &d15);
+    ORXPCHFD(&ext, &fx, out, &d15);
+    ORXPCYFF(&dbl, &fl, out, &hl);
+    ORXPCYFF(&dbl, &fl, out, &hx);
+    ORXPHYFF(out, &hx, out + 32, &fx);
+    ORXPXDAD(a31.data(), 31, b31.data(), 31, out, 33);
+    ORXPXDSD(a31.data(), 31, b15.data(), 15, out, 31);
+    ORXPXDMD(a31.data(), 31, b31.data(), 31, out, 62);
+    ORXPXDMD(a5.data(), 5, b15.data(), 15, out, 21);
+    ORXPXDDD(a31.data(), 31, b15.data(), 15, out, 31);
+    ORXPXDDD(a31.data(), 31, a5.data(), 5, out, 31);
+    ORXPXDMN(a31.data(), 31, -2147483647, out, 41);
+    ORXPXDDN(a31.data(), 31, 7, out, 31);
+    ORXPXDFN(a31.data(), 31, 7, out, 11);
+    ORXPXDEN(a31.data(), 31, 7, out, 11);
+    ORXPXDFD(a31.data(), 31, b15.data(), 15, out, 15);
+    ORXPXDED(b31.data(), 31, a31.data(), 31, out, 31);
+    ORXPXDZA(a31.data(), 31, out, 31, -3, ORXPEFWT);
+    ORXPXDRR(a31.data(), 31, out, 29, 3);
+    ORXPXDLT(b15.data(), 15, out, 31, 5);
+    ORXPMPMN(a5.data(), a5.data(), out, 5);
+    pliFloatToBcd(&ext, &work);
+    pliBcdToFixedDec(&work, out, &d15);
+    pliDigitsToFixedDec("-12.345", 7, 0, &d5, out);
+    ORXPCI2C(-123456, text);
+    ORXPCI2D(-123456, out);
+    pliAsciiToEbcdic(text, text, 14);
+  }
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+}
+
+TEST(Allocation, TheCounterSeesAllocations) {
+  g_allocations = 0;
+  g_counting = true;
+  auto *p = new int(5);
+  void *q = std::malloc(16);
+  g_counting = false;
+  delete p;
+  std::free(q);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_GE(g_allocations.load(), 1);
+#else
+  EXPECT_GE(g_allocations.load(), 2);
+#endif
+}
+
+} // namespace
