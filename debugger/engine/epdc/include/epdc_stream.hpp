@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 class IString;
@@ -73,6 +74,23 @@ protected:
   // Bounded host-order transfers used by the integer operations.
   bool read_bytes(void *out, uint32_t count);
   void write_bytes(const void *in, uint32_t count);
+  template <uint32_t N> bool read_fixed(void *out) {
+    if (length_ - position_ < N) {
+      std::memset(out, 0, N);
+      position_ = length_;
+      return false;
+    }
+    std::memcpy(out, data_.get() + position_, N);
+    position_ += N;
+    return true;
+  }
+  template <uint32_t N> void write_fixed(const void *in) {
+    if (length_ - position_ < N)
+      throw_overflow();
+    std::memcpy(data_.get() + position_, in, N);
+    position_ += N;
+  }
+  [[noreturn]] static void throw_overflow();
 
 private:
   void put_counted_text(const char *characters, uint32_t count);

@@ -17,6 +17,9 @@ uint32_t utf8_decode(char *out, const char *input, uint32_t count);
 // language); "C" for an unlisted primary language.
 const char *locale_name_for_langid(uint16_t langid);
 
+// The name for the user's identifier, or for the system's when the user's is 0.
+const char *locale_name_for_langids(uint16_t user, uint16_t system);
+
 // The locale name of the user's default language, or the system's when the
 // user's is 0.
 const char *locale_name_for_language();

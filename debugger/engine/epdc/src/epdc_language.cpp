@@ -1,14 +1,8 @@
 #include "epdc_text_encoding.hpp"
 
-#if ORX_WIN32_HAS_LANGID
 #include <windows.h>
 
 const char *locale_name_for_language() {
-  LANGID id = GetUserDefaultLangID();
-  if (id == 0)
-    id = GetSystemDefaultLangID();
-  return locale_name_for_langid(id);
+  LANGID user = GetUserDefaultLangID();
+  return locale_name_for_langids(user, user != 0 ? 0 : GetSystemDefaultLangID());
 }
-#else
-const char *locale_name_for_language() { return "C"; }
-#endif

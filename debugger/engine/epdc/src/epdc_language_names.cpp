@@ -51,3 +51,7 @@ const char *locale_name_for_langid(uint16_t langid) {
   const char *full = find_name(sublanguage_names, langid);
   return full ? full : primary;
 }
+
+const char *locale_name_for_langids(uint16_t user, uint16_t system) {
+  return locale_name_for_langid(user != 0 ? user : system);
+}

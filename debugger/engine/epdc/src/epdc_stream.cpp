@@ -29,22 +29,26 @@ bool EPDC_Stream::read_bytes(void *out, uint32_t count) {
   return true;
 }
 
+void EPDC_Stream::throw_overflow() {
+  CUL_THROW(CUL_OPERATION_FAILED); // the packet was sized too small
+}
+
 void EPDC_Stream::write_bytes(const void *in, uint32_t count) {
   if (length_ - position_ < count)
-    CUL_THROW(CUL_OPERATION_FAILED); // the packet was sized too small
+    throw_overflow();
   std::memcpy(data_.get() + position_, in, count);
   position_ += count;
 }
 
 uint32_t EPDC_Stream::get_u32() {
   uint32_t value;
-  read_bytes(&value, 4);
+  read_fixed<4>(&value);
   return value;
 }
 
 int32_t EPDC_Stream::get_u16() {
   int16_t value;
-  read_bytes(&value, 2);
+  read_fixed<2>(&value);
   return value;
 }
 
@@ -94,9 +98,9 @@ void EPDC_Stream::put_text(const char *characters) {
 
 void EPDC_Stream::put_string(const IString &text) { put_counted_text(text.data(), text.length()); }
 
-void EPDC_Stream::put_u32(uint32_t value) { write_bytes(&value, 4); }
+void EPDC_Stream::put_u32(uint32_t value) { write_fixed<4>(&value); }
 
-void EPDC_Stream::put_u16(uint16_t value) { write_bytes(&value, 2); }
+void EPDC_Stream::put_u16(uint16_t value) { write_fixed<2>(&value); }
 
 uint32_t EPDC_Stream::text_encoding() const { return text_encoding_; }
 
@@ -118,7 +122,7 @@ void EPDC_Stream::put_raw(const char *characters, uint32_t count) {
   std::memcpy(data_.get() + position_, encoded.data(), wire);
 }
 
-void EPDC_Stream::put_u8(uint8_t value) { write_bytes(&value, 1); }
+void EPDC_Stream::put_u8(uint8_t value) { write_fixed<1>(&value); }
 
 uint8_t EPDC_Stream::get_u8() {
   uint8_t value;

@@ -1,17 +1,28 @@
 #include "epdc_wire_stream.hpp"
 
-uint32_t EPDC_Wire_Stream::get_u32() { return __builtin_bswap32(EPDC_Stream::get_u32()); }
-
-int32_t EPDC_Wire_Stream::get_u16() { return swap_bytes16(uint16_t(EPDC_Stream::get_u16())); }
-
-uint32_t EPDC_Wire_Stream::get_u32_second() {
-  return __builtin_bswap32(EPDC_Stream::get_u32_second());
+// Each operation is the base transfer with the bytes reversed.
+uint32_t EPDC_Wire_Stream::get_u32() {
+  uint32_t value;
+  read_fixed<4>(&value);
+  return __builtin_bswap32(value);
 }
 
-void EPDC_Wire_Stream::put_u32(uint32_t value) { EPDC_Stream::put_u32(__builtin_bswap32(value)); }
+int32_t EPDC_Wire_Stream::get_u16() {
+  uint16_t value;
+  read_fixed<2>(&value);
+  return swap_bytes16(value);
+}
+
+uint32_t EPDC_Wire_Stream::get_u32_second() { return EPDC_Wire_Stream::get_u32(); }
+
+void EPDC_Wire_Stream::put_u32(uint32_t value) {
+  value = __builtin_bswap32(value);
+  write_fixed<4>(&value);
+}
 
 void EPDC_Wire_Stream::put_u16(uint16_t value) {
-  EPDC_Stream::put_u16(uint16_t(swap_bytes16(value)));
+  value = uint16_t(swap_bytes16(value));
+  write_fixed<2>(&value);
 }
 
 EPDC_Wire_Stream::~EPDC_Wire_Stream() = default;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -12,6 +14,8 @@ struct Growth_Case {
   uint32_t initial;
   std::vector<std::pair<uint32_t, uint32_t>> after_appends; // {appends so far, capacity}
 };
+
+void PrintTo(const Growth_Case &c, std::ostream *os) { *os << "initial capacity " << c.initial; }
 
 class CUL_List_Growth : public ::testing::TestWithParam<Growth_Case> {};
 
@@ -41,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Growth_Case{0, {{1, 8}, {8, 8}, {9, 16}, {16, 16}, {17, 32}, {33, 64}}},
                       Growth_Case{10, {{10, 10}, {11, 20}, {21, 40}}},
                       Growth_Case{3, {{3, 3}, {4, 11}, {12, 22}}}, Growth_Case{8, {{9, 16}}},
-                      Growth_Case{9, {{10, 18}}}));
+                      Growth_Case{9, {{10, 18}}}),
+    [](const ::testing::TestParamInfo<Growth_Case> &info) {
+      return "initial_" + std::to_string(info.param.initial);
+    });
 
 TEST(CUL_List, ReserveFollowsFreeRoom) {
   CUL_List list(4, 10);

@@ -22,6 +22,8 @@ struct Counted_Entry : CUL_Sparse_Entry {
 // Loads every index except those in `absent`, counting the calls.
 class Counting_Table : public CUL_Sparse_Table {
 public:
+  // The record outlives the table, whose destructor destroys the entries.
+  explicit Counting_Table(std::multiset<uint32_t> &destroyed) : destroyed(destroyed) {}
   bool load(uint32_t index) override {
     loads.push_back(index);
     if (absent.count(index))
@@ -30,13 +32,14 @@ public:
   }
   std::vector<uint32_t> loads;
   std::set<uint32_t> absent;
-  std::multiset<uint32_t> destroyed;
+  std::multiset<uint32_t> &destroyed;
 };
 
 uint32_t tag_of(CUL_Sparse_Entry *e) { return e ? e->entry_tag() : 0xFFFFFFFF; }
 
 TEST(CUL_Sparse_Table, RemoveOnEmptyTableLeavesEmptyMarker) {
-  Counting_Table t;
+  std::multiset<uint32_t> destroyed;
+  Counting_Table t(destroyed);
   t.remove(300);
   EXPECT_EQ(t.get(300), nullptr);
   EXPECT_TRUE(t.loads.empty());
@@ -49,7 +52,8 @@ TEST(CUL_Sparse_Table, RemoveOnEmptyTableLeavesEmptyMarker) {
 }
 
 TEST(CUL_Sparse_Table, FailedLoadIsMissingForever) {
-  Counting_Table t;
+  std::multiset<uint32_t> destroyed;
+  Counting_Table t(destroyed);
   t.absent = {7};
   EXPECT_EQ(t.get(7), nullptr);
   EXPECT_EQ(t.get(7), nullptr);
@@ -62,7 +66,8 @@ TEST(CUL_Sparse_Table, FailedLoadIsMissingForever) {
 }
 
 TEST(CUL_Sparse_Table, SetRefusedOverObjectAndRemoveDestroys) {
-  Counting_Table t;
+  std::multiset<uint32_t> destroyed;
+  Counting_Table t(destroyed);
   EXPECT_TRUE(t.set(std::make_unique<Counted_Entry>(1, t.destroyed), 49));
   EXPECT_FALSE(t.set(std::make_unique<Counted_Entry>(2, t.destroyed), 49));
   EXPECT_EQ(tag_of(t.peek(49)), 1u);
