@@ -314,8 +314,11 @@ IlNode *build_jump3(IlNode *node, Chain &chain) {
 }
 
 [[noreturn]] void internal_opcode(uint8_t opcode) {
+  const WcodeInputFile *in = wcode_inputs[wcode_reader.record_input];
+  std::string where = std::to_string(opcode) + " (" + (in ? in->name : std::string("(N/A)")) +
+                      ", offset " + std::to_string(wcode_reader.record_offset) + ")";
   msg_severe_error("%s : severe error : The intermediate code contains the internal operator %s.\n",
-                   std::to_string(opcode).c_str());
+                   where.c_str());
 }
 
 // Applies the node's building rule. Answers the statement built, or null

@@ -1,0 +1,303 @@
+// The back end as a program: well-formed and malformed units, block layout,
+// interrupts.
+#include "cgtest/support.h"
+
+#include "wctools/text.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using cgtest::run_program;
+
+const char *kHeader = R"(options lang=4 level=0
+declare sym=$main class=10 dtype=14 name="main"
+declare sym=$f class=10 dtype=14 name="f"
+declare sym=$a class=4 dtype=5 size=4 align=4 name="a"
+declare sym=$b class=4 dtype=5 size=4 align=4 name="b"
+declare sym=$c class=4 dtype=5 size=4 align=4 name="c"
+entry sym=$main linkage=7
+entry sym=$f linkage=7
+)";
+
+const char *kCode = R"(file w
+entry/sym sym=$f
+load/sym sym=$a
+load/sym sym=$b
+add/plain
+store/sym sym=$c
+ret/plain
+exit/plain
+entry/sym sym=$main
+line/imm2 v1=0 v2=3
+load/sym sym=$a
+load/sym sym=$b
+sub/plain
+load/sym sym=$c
+mul/plain
+store/sym sym=$c
+call/call callee=$f args=0
+eval/plain
+ret/plain
+exit/plain
+)";
+
+class Backend : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = cgtest::temp_dir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(dir);
+  }
+
+  void build(const std::string &text, const std::string &name = "u") {
+    wcb::UnitFiles files;
+    std::string error;
+    ASSERT_TRUE(wcb::assemble(text, files, error)) << error;
+    ASSERT_TRUE(wcb::write_files(dir + "/" + name, files));
+  }
+
+  cgtest::RunResult backend(std::vector<std::string> args, std::vector<std::string> env = {}) {
+    args.insert(args.begin(), cgtest::bin_dir() + "/backend");
+    env.push_back("ASAN_OPTIONS=exitcode=86");
+    env.push_back("UBSAN_OPTIONS=exitcode=87");
+    return run_program(args, dir, env);
+  }
+
+  std::string dir;
+};
+
+TEST_F(Backend, WellFormedUnitIsQuiet) {
+  build(std::string(kHeader) + kCode);
+  auto r = backend({"-F", "u", "-S", "u.pli"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST_F(Backend, OversizedIntegerIsWarnedAt12) {
+  std::string decl = "declare sym=$big class=4 dtype=5 size=16 name=\"big\"\n";
+  build(std::string(kHeader) + decl + kCode);
+  auto r = backend({"-F", "u", "-S", "u.pli"});
+  std::regex one("u\\.pli\\(0:0\\) : severe error ORX4017: [^\n]*\\(u\\.wh, offset [0-9]+\\)\\.\n");
+  EXPECT_TRUE(std::regex_match(r.out, one)) << r.out;
+  EXPECT_EQ(r.exit_code, 12);
+
+  // Filtered by the unit's message level, or suppressed: the exit stays 12.
+  std::string quiet = kHeader;
+  quiet.replace(quiet.find("level=0"), 7, "level=0 msglevel=0");
+  build(quiet + decl + kCode);
+  r = backend({"-F", "u", "-S", "u.pli"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exit_code, 12);
+  build(std::string(kHeader) + decl + kCode);
+  r = backend({"-F", "u", "-S", "u.pli", "-E", "D"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exit_code, 12);
+
+  // Before the language is known the default catalog is fixed for the run.
+  build(decl + kHeader + kCode);
+  r = backend({"-F", "u", "-S", "u.pli"});
+  EXPECT_NE(r.out.find("VUX4017"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ORX"), std::string::npos) << r.out;
+  EXPECT_EQ(r.exit_code, 12);
+}
+
+struct Malformed {
+  const char *name;
+  std::string text;
+  const char *file; // input named in the message
+};
+
+std::vector<Malformed> malformed_cases() {
+  std::string h = kHeader;
+  std::string w = "file w\nentry/sym sym=$main\n";
+  std::string e = "ret/plain\nexit/plain\n";
+  return {
+      {"length 0", h + w + "raw x\"00001e01\"\n" + e, "u.w"},
+      {"length -1", h + w + "raw x\"ffff1e01\"\n" + e, "u.w"},
+      {"length 3", h + w + "raw x\"03001e01\"\n" + e, "u.w"},
+      {"shorter than its form", h + w + "load/sym sym=$a len=4\n" + e, "u.w"},
+      {"past the end", h + w + e + "load/sym sym=$a len=100\n", "u.w"},
+      {"operator 127", h + w + "raw x\"04007f01\"\n" + e, "u.w"},
+      {"form 20", h + w + "raw x\"04001e14\"\n" + e, "u.w"},
+      {"ws offset past the data", h + "declare sym=$x class=4 dtype=5 size=4 namelen=3 name=9999\n",
+       "u.wh"},
+      {"ws length past the data", h + "declare sym=$x class=4 dtype=5 size=4 namelen=60000 name=0\n",
+       "u.wh"},
+      {"ws use before the load", "auto off\nfile wh\ndeclare sym=1 class=4 dtype=5 size=4 name=\"x\"\n",
+       "u.wh"},
+      {"ws size above the file", "auto off\nfile wh\npseudo/imm3 v1=14 v2=0 v3=100000\n", "u.wh"},
+      {"undeclared symbol", h + w + "load/sym sym=77\n" + e, "u.w"},
+      {"symbol over the limit", h + "declare sym=4194304 class=4 dtype=5 size=4\n", "u.wh"},
+      {"symbol 0xFFFFFFFF", h + w + "load/sym sym=0xFFFFFFFF\n" + e, "u.w"},
+      {"undeclared type", h + w + "load/ref sym=$a type=55\n" + e, "u.w"},
+      {"table size over the limit", h + "pseudo/imm3 v1=1 v2=0xFFFFFFFF v3=0\n", "u.wh"},
+      {"alias list overrun", h + "alias op=membership index=1 tail=[1] count=5\n", "u.wh"},
+      {"alias record of another operator", h + "alias op=3 index=1 tail=[1]\n", "u.wh"},
+      {"too few values", h + w + "add/plain\n" + e, "u.w"},
+      {"store without a value", h + w + "store/sym sym=$a\n" + e, "u.w"},
+      {"opcode 84 below the stack", h + w + "load/sym sym=$a\ndupn/imm2 v1=3 v2=1\n" + e, "u.w"},
+      {"processor model 2", "options proc=2\n", "u.wh"},
+      {"floating-point model 6", "options fp=6\n", "u.wh"},
+      {"language code 3", "options lang=3\n", "u.wh"},
+  };
+}
+
+TEST_F(Backend, MalformedInputIs4017WithFileAndOffset) {
+  for (const Malformed &c : malformed_cases()) {
+    SCOPED_TRACE(c.name);
+    build(c.text);
+    auto r = backend({"-F", "u", "-S", "u.pli"});
+    std::regex line(std::string(".*4017: [^\n]*\\(") + c.file + ", offset [0-9]+\\)\\.\n");
+    EXPECT_TRUE(std::regex_search(r.out, line)) << r.out;
+    EXPECT_EQ(r.out.find("4005"), std::string::npos);
+    EXPECT_EQ(r.out.find("4007"), std::string::npos);
+    EXPECT_EQ(r.exit_code, 16);
+  }
+}
+
+TEST_F(Backend, InternalOpcodeIsASevereError) {
+  build(std::string(kHeader) + "file w\nentry/sym sym=$main\nop59/plain\nret/plain\nexit/plain\n");
+  auto r = backend({"-F", "u", "-S", "u.pli"});
+  EXPECT_EQ(r.out.rfind("u.pli : severe error : ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("59 (u.w, offset "), std::string::npos) << r.out;
+  EXPECT_EQ(r.exit_code, 16);
+}
+
+void expect_sound(const cgtest::RunResult &r, const std::string &what) {
+  EXPECT_GE(r.exit_code, 0) << what;
+  EXPECT_LE(r.exit_code, 16) << what << "\n" << r.out;
+  EXPECT_EQ(r.out.find("4005"), std::string::npos) << what;
+  EXPECT_EQ(r.out.find("4007"), std::string::npos) << what;
+}
+
+TEST_F(Backend, TruncationsAndByteChangesEndSoundly) {
+  build(std::string(kHeader) + kCode, "good");
+  wcb::UnitFiles good;
+  ASSERT_TRUE(wcb::read_files(dir + "/good", good));
+  for (int which : {0, 2}) {
+    const wcb::Bytes &whole = which == 0 ? good.wh : good.w;
+    for (size_t n = 0; n < whole.size(); ++n) {
+      wcb::UnitFiles f = good;
+      (which == 0 ? f.wh : f.w).assign(whole.begin(), whole.begin() + static_cast<long>(n));
+      ASSERT_TRUE(wcb::write_files(dir + "/u", f));
+      expect_sound(cgtest::run_backend_forked({"-F", "u"}, dir), "truncated to " + std::to_string(n));
+    }
+  }
+  std::mt19937 rng(1234);
+  for (int i = 0; i < 200; ++i) {
+    wcb::UnitFiles f = good;
+    wcb::Bytes &target = (i % 2 == 0) ? f.wh : f.w;
+    size_t at = rng() % target.size();
+    target[at] = static_cast<uint8_t>(rng());
+    ASSERT_TRUE(wcb::write_files(dir + "/u", f));
+    expect_sound(cgtest::run_backend_forked({"-F", "u"}, dir),
+                 "change " + std::to_string(i) + " at " + std::to_string(at));
+  }
+}
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(Backend, FullBlockHeaderAndEmptyInitialValuesLoseNothing) {
+  build(std::string(kHeader) + kCode);
+  auto r = backend({"-F", "u"}, {"OBE_TRACE=1"});
+  ASSERT_EQ(r.exit_code, 0);
+  std::string normal = read_file(dir + "/trace.dmp");
+  std::filesystem::remove(dir + "/trace.dmp");
+  build(std::string("pad wh\n") + kHeader + kCode);
+  ASSERT_EQ(std::filesystem::file_size(dir + "/u.wh"), 32768u);
+  ASSERT_EQ(std::filesystem::file_size(dir + "/u.wi"), 0u);
+  r = backend({"-F", "u"}, {"OBE_TRACE=1"});
+  ASSERT_EQ(r.exit_code, 0);
+  std::string padded = read_file(dir + "/trace.dmp");
+  EXPECT_EQ(padded, normal);
+  // Both procedures went through Translate, two blocks each.
+  size_t count = 0;
+  for (size_t p = normal.find("Traverse Trees"); p != std::string::npos;
+       p = normal.find("Traverse Trees", p + 1))
+    ++count;
+  EXPECT_EQ(count, 4u) << normal;
+}
+
+TEST_F(Backend, TraceWithoutTimingCountsZero) {
+  build(std::string(kHeader) + kCode);
+  auto r = backend({"-F", "u"}, {"OBE_TRACE=1"});
+  ASSERT_EQ(r.exit_code, 0);
+  std::string trace = read_file(dir + "/trace.dmp");
+  ASSERT_FALSE(trace.empty());
+  size_t lines = 0;
+  for (size_t start = 0; start < trace.size();) {
+    size_t end = trace.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos);
+    std::string line = trace.substr(start, end - start);
+    EXPECT_EQ(line.size(), 41u) << line;
+    EXPECT_EQ(line.substr(line.size() - 6), "     0") << line;
+    ++lines;
+    start = end + 2;
+  }
+  EXPECT_GT(lines, 5u);
+}
+
+TEST_F(Backend, InterruptWhileOpeningAFifo) {
+  build(std::string(kHeader) + kCode);
+  std::filesystem::remove(dir + "/u.w");
+  ASSERT_EQ(::mkfifo((dir + "/u.w").c_str(), 0600), 0);
+  for (int signo : {SIGINT, SIGTERM}) {
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(pipefd[1], 1);
+      ::close(pipefd[0]);
+      ::close(pipefd[1]);
+      if (::chdir(dir.c_str()) != 0)
+        ::_exit(126);
+      ::unsetenv("TMP");
+      std::string prog = cgtest::bin_dir() + "/backend";
+      ::execl(prog.c_str(), prog.c_str(), "-F", "u", nullptr);
+      ::_exit(127);
+    }
+    ::close(pipefd[1]);
+    // Wait until the program is blocked in the open of the FIFO.
+    std::string wchan;
+    for (int i = 0; i < 100; ++i) {
+      ::usleep(10000);
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/wchan");
+      std::getline(stat, wchan);
+      if (wchan.find("fifo") != std::string::npos || wchan.find("pipe") != std::string::npos)
+        break;
+    }
+    ::usleep(50000);
+    ::kill(pid, signo);
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
+      out.append(buf, static_cast<size_t>(n));
+    ::close(pipefd[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << signo;
+    EXPECT_EQ(WEXITSTATUS(status), 16);
+    if (signo == SIGINT) {
+      EXPECT_EQ(out, "Compilation aborted by user.\r\n");
+      EXPECT_EQ(out.size(), 30u);
+    } else {
+      EXPECT_EQ(out, "");
+    }
+  }
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// The command line: e2e against the program, and the option values.
+#include "cgtest/support.h"
+
+#include "driver/backend.h"
+#include "driver/options.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using cgtest::run_program;
+
+const std::string kBad = " : severe error : The command line passed to the back end is not correct.\n";
+
+struct Case {
+  std::vector<std::string> args;
+  std::string out;
+  int code;
+};
+
+TEST(CommandLine, ErrorsEndWith16) {
+  const std::string na = "file N/A ";
+  const Case cases[] = {
+      {{"-T", "X", "-F", "u"}, na + kBad, 16},
+      {{"-A", "a", "-A", "b", "-F", "u"}, na + kBad, 16},
+      {{"-C", "c", "-F", "u"}, na + kBad, 16},
+      {{"-AB", "x", "-F", "u"}, na + kBad, 16},
+      {{"", "-F", "u"}, na + kBad, 16},
+      {{"a", "b", "c", "d", "e"}, na + kBad, 16},
+      {{"-F", "u", "-O"}, na + kBad, 16},
+      {{"-D", "-F", "u"}, na + kBad, 16},
+      {{"-S", "x.pli", "-T", "X", "-F", "u"}, "x.pli" + kBad, 16},
+      {{"-E", "D", "-T", "X", "-F", "u"}, "", 16},
+      {{"-T", "X", "-E", "D", "-F", "u"}, na + kBad, 16},
+      {{"-E", "Q", "-F", "u"}, na + kBad, 16},
+      {{"-I"}, na + kBad, 16},
+  };
+  std::string dir = cgtest::temp_dir();
+  for (const Case &c : cases) {
+    std::vector<std::string> argv = {cgtest::bin_dir() + "/backend"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    auto r = run_program(argv, dir);
+    std::string shown;
+    for (auto &a : c.args)
+      shown += "[" + a + "]";
+    EXPECT_EQ(r.out, c.out) << shown;
+    EXPECT_EQ(r.exit_code, c.code) << shown;
+  }
+}
+
+TEST(CommandLine, InputThatCannotBeOpened) {
+  std::string dir = cgtest::temp_dir();
+  auto r = run_program({cgtest::bin_dir() + "/backend", "-F", "nosuch"}, dir);
+  EXPECT_EQ(r.out, "file N/A  : severe error : Error occurred while opening file nosuch.wh \n");
+  EXPECT_EQ(r.exit_code, 16);
+}
+
+class TmpTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = cgtest::temp_dir() + "/tmp-case";
+    std::filesystem::create_directories(dir + "/a;x");
+    wcb::UnitBuilder b;
+    b.options({});
+    ASSERT_TRUE(b.write(dir + "/a;x/u"));
+    ASSERT_TRUE(b.write(dir + "/abs"));
+  }
+  std::string dir;
+};
+
+TEST_F(TmpTest, QuotedTmpKeepsItsSemicolon) {
+  auto r = run_program({cgtest::bin_dir() + "/backend", "-F", "u"}, cgtest::temp_dir(),
+                       {"TMP=\"" + dir + "/a;x\""}, false);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exit_code, 0);
+  // Unquoted, the text stops at the ";".
+  r = run_program({cgtest::bin_dir() + "/backend", "-F", "u"}, cgtest::temp_dir(),
+                  {"TMP=" + dir + "/a;x"}, false);
+  EXPECT_EQ(r.out, "file N/A  : severe error : Error occurred while opening file " + dir +
+                       "/a/u.wh \n");
+  EXPECT_EQ(r.exit_code, 16);
+}
+
+TEST_F(TmpTest, TmpWithoutClosingQuoteIs4033) {
+  auto r = run_program({cgtest::bin_dir() + "/backend", "-F", "u"}, cgtest::temp_dir(),
+                       {"TMP=\"" + dir}, false);
+  EXPECT_NE(r.out.find("VUX4033"), std::string::npos) << r.out;
+  EXPECT_EQ(r.exit_code, 16);
+}
+
+TEST_F(TmpTest, AbsoluteNameOpensAsItStands) {
+  auto r = run_program({cgtest::bin_dir() + "/backend", "-F", dir + "/abs"}, cgtest::temp_dir(),
+                       {"TMP=/nonexistent-dir"}, false);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+std::vector<char *> argv_of(std::vector<std::string> &args) {
+  std::vector<char *> v;
+  for (auto &a : args)
+    v.push_back(a.data());
+  v.push_back(nullptr);
+  return v;
+}
+
+TEST(CommandLine, OptimisationLevels) {
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{"-I", "0"}, 1}, {{"-I", "1"}, 2}, {{"-I", "2"}, 3}, {{"-I", "3"}, 3},
+      {{"-I", "7"}, 1}, {{"-I", "x"}, 1}, {{}, 0},
+  };
+  for (auto &[opts, level] : cases) {
+    cgtest::reset_all();
+    std::vector<std::string> args = {"backend", "-F", "u"};
+    args.insert(args.end(), opts.begin(), opts.end());
+    auto v = argv_of(args);
+    backend_parse_command_line(static_cast<int>(args.size()), v.data());
+    EXPECT_EQ(backend_options.opt_level, level) << (opts.empty() ? "none" : opts[1]);
+  }
+}
+
+TEST(CommandLine, TargetsStemsAndNames) {
+  cgtest::reset_all();
+  std::vector<std::string> args = {"backend", "-T", "L", "-S", "a.b.pli", "p", "q", "r", "-F", "base"};
+  auto v = argv_of(args);
+  backend_parse_command_line(static_cast<int>(args.size()), v.data());
+  EXPECT_EQ(backend_options.target, 3);
+  EXPECT_TRUE(backend_options.target_l_variant);
+  EXPECT_EQ(backend_files.source_stem, "a.b");
+  EXPECT_EQ(backend_files.source_stem_length, 3);
+  // Three names and -F: the derived names replace them.
+  EXPECT_EQ(backend_files.inputs[0], "base.wh");
+  EXPECT_EQ(backend_files.inputs[3], "base.ws");
+
+  cgtest::reset_all();
+  std::string long_name(1000, 'n');
+  args = {"backend", "-T", "w", "/i", "2", long_name + "1", "w2", "w3", "w4"};
+  v = argv_of(args);
+  backend_parse_command_line(static_cast<int>(args.size()), v.data());
+  EXPECT_EQ(backend_options.target, 2);
+  EXPECT_EQ(backend_options.opt_level, 3);
+  EXPECT_EQ(backend_files.inputs[0], long_name + "1"); // names of any length
+  EXPECT_EQ(backend_files.inputs[2], "w3");
+  cgtest::reset_all();
+}
+
+} // namespace

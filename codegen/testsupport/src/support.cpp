@@ -1,0 +1,235 @@
+// Test support for the back end.
+#include "cgtest/support.h"
+
+#include "driver/backend.h"
+#include "driver/options.h"
+#include "driver/timer.h"
+#include "symbols/pool.h"
+#include "symbols/symbol.h"
+#include "wcode/profile.h"
+#include "wcode/reader.h"
+#include "wcode/statements.h"
+#include "wctools/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace cgtest {
+
+void RecordingServices::install() {
+  set_select_services(this);
+  set_machine_services(this);
+  set_output_services(this);
+  set_optimizer_services(this);
+  set_frame_services(this);
+  set_transform_services(this);
+  set_prologue_services(this);
+  for (int i = 0; i < 40; ++i)
+    linkages_[i].inline_flags = 0x80;
+}
+
+std::vector<std::string> RecordingServices::only(std::initializer_list<const char *> prefixes) const {
+  std::vector<std::string> out;
+  for (const std::string &c : calls)
+    for (const char *p : prefixes)
+      if (c.rfind(p, 0) == 0) {
+        out.push_back(c);
+        break;
+      }
+  return out;
+}
+
+void *RecordingServices::translate(IlNode *node) {
+  log("translate " + std::string(wcp::opcode_name(node->opcode)));
+  if (on_translate)
+    on_translate(node);
+  return nullptr;
+}
+
+const LinkageDesc *RecordingServices::linkage(uint32_t index) {
+  LinkageDesc &l = linkages_[index < 40 ? index : 0];
+  static const char *const names[] = {"builtin", "linkage1", "linkage2", "linkage3", "linkage4",
+                                      "linkage5", "linkage6", "linkage7"};
+  l.name = index < 8 ? names[index] : "linkage";
+  return &l;
+}
+
+IlBlock *RecordingServices::pass_optimizer(IlBlock *first, bool prepass) {
+  log(prepass ? "pass_optimizer prepass" : "pass_optimizer");
+  levels_seen.push_back(backend_options.opt_level);
+  return first;
+}
+
+IlSymbol *RecordingServices::sym_new_temporary(IlSymbol *procedure, uint8_t data_type, int32_t size) {
+  IlSymbol *t = sym_create(nullptr, 0, data_type, size, 1);
+  t->parent = procedure;
+  return t;
+}
+
+void reset_all() {
+  set_select_services(nullptr);
+  set_machine_services(nullptr);
+  set_output_services(nullptr);
+  set_optimizer_services(nullptr);
+  set_frame_services(nullptr);
+  set_transform_services(nullptr);
+  set_prologue_services(nullptr);
+  backend_reset();
+  timer_destroy(&phase_timer);
+  timer_construct(&phase_timer);
+}
+
+namespace {
+
+std::string symbol_name(const IlSymbol *s) {
+  if (s->name != nullptr && s->name_length)
+    return std::string(s->name, s->name_length);
+  return "#" + std::to_string(s->number);
+}
+
+} // namespace
+
+std::string il_print(const IlNode *n) {
+  if (n == nullptr)
+    return "null";
+  std::string s(wcp::opcode_name(n->opcode));
+  if (n->symbol != nullptr && n->opcode != 78)
+    s += "[" + symbol_name(n->symbol) + "]";
+  if (n->opcode == 27 || n->opcode == 5)
+    s += "#" + std::to_string(n->value1);
+  if (n->operand_count > 0) {
+    s += "(";
+    for (int i = 0; i < n->operand_count; ++i) {
+      if (i)
+        s += ",";
+      s += il_print(n->operands[i]);
+    }
+    s += ")";
+  }
+  return s;
+}
+
+std::string il_print_list(const IlNode *first) {
+  std::string out;
+  for (const IlNode *s = first; s != nullptr; s = s->next)
+    out += il_print(s) + "\n";
+  return out;
+}
+
+std::string temp_dir() {
+  const char *t = std::getenv("ORX_TEST_TMPDIR");
+  return t ? t : "/tmp";
+}
+
+std::string bin_dir() {
+  const char *b = std::getenv("ORX_BIN_DIR");
+  return b ? b : ".";
+}
+
+void open_unit(const wcb::UnitFiles &files, const std::string &name) {
+  std::string base = temp_dir() + "/" + name;
+  ASSERT_TRUE(wcb::write_files(base, files));
+  ::unsetenv("TMP");
+  for (int i = 0; i < 4; ++i)
+    backend_files.inputs[i] = base + (i == 0 ? ".wh" : i == 1 ? ".wi" : i == 2 ? ".w" : ".ws");
+  pool_init();
+  sym_init();
+  wcode_open_inputs(backend_files.inputs);
+  wc_statements_reset();
+}
+
+wcb::UnitFiles assemble_or_fail(const std::string &text) {
+  wcb::UnitFiles files;
+  std::string error;
+  EXPECT_TRUE(wcb::assemble(text, files, error)) << error;
+  return files;
+}
+
+RunResult run_program(const std::vector<std::string> &argv, const std::string &cwd,
+                      const std::vector<std::string> &env, bool unset_tmp, int timeout_seconds) {
+  RunResult result;
+  int pipefd[2];
+  if (::pipe(pipefd) != 0)
+    return result;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipefd[1], 1);
+    ::close(pipefd[0]);
+    ::close(pipefd[1]);
+    if (::chdir(cwd.c_str()) != 0)
+      ::_exit(126);
+    if (unset_tmp)
+      ::unsetenv("TMP");
+    for (const std::string &e : env) {
+      auto eq = e.find('=');
+      if (eq == std::string::npos)
+        ::unsetenv(e.c_str());
+      else
+        ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+    std::vector<std::string> full = {"timeout", "-s", "KILL", std::to_string(timeout_seconds)};
+    full.insert(full.end(), argv.begin(), argv.end());
+    std::vector<char *> args;
+    for (std::string &a : full)
+      args.push_back(a.data());
+    args.push_back(nullptr);
+    ::execvp("timeout", args.data());
+    ::_exit(127);
+  }
+  ::close(pipefd[1]);
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
+    result.out.append(buf, static_cast<size_t>(n));
+  ::close(pipefd[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+RunResult run_backend_forked(const std::vector<std::string> &args, const std::string &cwd,
+                             int timeout_seconds) {
+  RunResult result;
+  int pipefd[2];
+  if (::pipe(pipefd) != 0)
+    return result;
+  std::fflush(stdout);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipefd[1], 1);
+    ::close(pipefd[0]);
+    ::close(pipefd[1]);
+    ::alarm(static_cast<unsigned>(timeout_seconds));
+    if (::chdir(cwd.c_str()) != 0)
+      ::_exit(126);
+    ::unsetenv("TMP");
+    reset_all();
+    std::vector<std::string> full = {"backend"};
+    full.insert(full.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &a : full)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    timer_construct(&phase_timer);
+    int rc = backend_main(static_cast<int>(full.size()), argv.data());
+    std::fflush(stdout);
+    ::_exit(rc);
+  }
+  ::close(pipefd[1]);
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
+    result.out.append(buf, static_cast<size_t>(n));
+  ::close(pipefd[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+} // namespace cgtest

@@ -1,0 +1,32 @@
+// wcasm: assembles the text form of a W-code unit into BASE.wh, .wi, .w and .ws.
+#include "wctools/text.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+int main(int argc, char **argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: wcasm INPUT.txt BASE\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "wcasm: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  wcb::UnitFiles files;
+  std::string error;
+  if (!wcb::assemble(text.str(), files, error)) {
+    std::fprintf(stderr, "wcasm: %s: %s\n", argv[1], error.c_str());
+    return 1;
+  }
+  if (!wcb::write_files(argv[2], files)) {
+    std::fprintf(stderr, "wcasm: cannot write %s.*\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,45 @@
+// wcdump: prints a W-code unit as wcasm text, then checks it with the back
+// end's reader; malformed input is named by file and offset.
+#include "wctools/text.h"
+
+#include "driver/backend.h"
+#include "driver/timer.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char **argv) {
+  bool check = true;
+  int arg = 1;
+  if (arg < argc && std::string(argv[arg]) == "--no-check") {
+    check = false;
+    ++arg;
+  }
+  if (argc - arg != 1) {
+    std::fprintf(stderr, "usage: wcdump [--no-check] BASE\n");
+    return 2;
+  }
+  std::string base = argv[arg];
+  wcb::UnitFiles files;
+  if (!wcb::read_files(base, files)) {
+    std::fprintf(stderr, "wcdump: cannot read %s.wh, .wi, .w and .ws\n", base.c_str());
+    return 1;
+  }
+  std::string text, error;
+  if (!wcb::disassemble(files, text, error)) {
+    std::fprintf(stderr, "wcdump: %s%s\n", base.c_str(), error.substr(1).c_str());
+    return 1;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  if (!check)
+    return 0;
+  // The reader's own checks: symbols, .ws offsets, options, stack use.
+  std::string f = "-F";
+  std::string s = "-S";
+  std::string src = base + ".w";
+  char *args[] = {argv[0], f.data(), base.data(), s.data(), src.data(), nullptr};
+  timer_construct(&phase_timer);
+  int rc = backend_main(5, args);
+  return rc == 0 ? 0 : 1;
+}
