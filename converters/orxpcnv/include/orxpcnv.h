@@ -53,18 +53,18 @@ int SaveKavosIcon(const char *fileName, const void *colourBits, int32_t colourBi
                   const void *maskColourTable);
 int SaveKavosPointer(const char *fileName, const void *colourBits, int32_t colourBitsSize,
                      int32_t width, int32_t height, int32_t colourCount, uint32_t planes,
-                     int32_t bitCount, const void *colourTable, int32_t hotspotX,
-                     int32_t hotspotY, const void *maskBits, int32_t maskBitsSize,
-                     int32_t maskWidth, int32_t maskHeight, int32_t maskColourCount,
-                     uint32_t maskPlanes, int32_t maskBitCount, const void *maskColourTable);
+                     int32_t bitCount, const void *colourTable, int32_t hotspotX, int32_t hotspotY,
+                     const void *maskBits, int32_t maskBitsSize, int32_t maskWidth,
+                     int32_t maskHeight, int32_t maskColourCount, uint32_t maskPlanes,
+                     int32_t maskBitCount, const void *maskColourTable);
 int SaveWinBitmap(const char *fileName, const void *bits, int32_t bitsSize, int32_t width,
                   int32_t height, int32_t colourCount, uint32_t planes, int32_t bitCount,
                   const void *colourTable);
-int SaveWinIcon(const char *fileName, const void *colourBits, int32_t colourBitsSize,
-                int32_t width, int32_t height, int32_t colourCount, uint32_t planes,
-                int32_t bitCount, const void *colourTable, const void *maskBits,
-                int32_t maskBitsSize, int32_t headerWidth, int32_t headerHeight,
-                uint32_t maskPlanes, int32_t maskBitCount);
+int SaveWinIcon(const char *fileName, const void *colourBits, int32_t colourBitsSize, int32_t width,
+                int32_t height, int32_t colourCount, uint32_t planes, int32_t bitCount,
+                const void *colourTable, const void *maskBits, int32_t maskBitsSize,
+                int32_t headerWidth, int32_t headerHeight, uint32_t maskPlanes,
+                int32_t maskBitCount);
 int SaveWinPointer(const char *fileName, const void *colourBits, int32_t colourBitsSize,
                    int32_t width, int32_t height, int32_t colourCount, uint32_t planes,
                    int32_t bitCount, const void *colourTable, int32_t hotspotX, int32_t hotspotY,
@@ -77,8 +77,8 @@ int SaveKavosGroupIcon(const char *fileName, const ImageRecord *records, int32_t
 int SaveKavosGroupPointer(const char *fileName, const ImageRecord *records, int32_t count);
 
 /* Readers fill up to 32 records and return the buffer they point into, or 0. */
-void *pbGetBitmap(const char *fileName, ImageRecord *records, int32_t *imageCount,
-                  int32_t *isArray, int32_t *fromWindows, int32_t *header64);
+void *pbGetBitmap(const char *fileName, ImageRecord *records, int32_t *imageCount, int32_t *isArray,
+                  int32_t *fromWindows, int32_t *header64);
 void *pbGetIconPointer(const char *fileName, int32_t wantIcon, ImageRecord *records,
                        int32_t *imageCount, int32_t *isArray, int32_t *fromWindows,
                        int32_t *header64);

@@ -21,8 +21,7 @@ bool hasColourImage(const ImageRecord &r) {
   return r.colourBits != nullptr && r.colourBitsSize > 0;
 }
 
-int saveWinGroup(const char *fileName, const ImageRecord *records, std::int32_t count,
-                 bool icon) {
+int saveWinGroup(const char *fileName, const ImageRecord *records, std::int32_t count, bool icon) {
   auto selected = selectedRecords(records, count);
   if (selected.empty())
     return 0;
@@ -116,8 +115,8 @@ int saveKavosGroup(const char *fileName, const ImageRecord *records, std::int32_
       continue;
     }
     bool withColour = hasColourImage(*r);
-    const char *type = kind == GroupKind::Icon ? (withColour ? "CI" : "IC")
-                                               : (withColour ? "CP" : "PT");
+    const char *type =
+        kind == GroupKind::Icon ? (withColour ? "CI" : "IC") : (withColour ? "CP" : "PT");
     KavosHeader mask;
     mask.type = type;
     mask.hotspotX = r->hotspotX;

@@ -80,8 +80,8 @@ std::optional<std::uint64_t> bitsFit(const ByteView &f, const Info &info) {
   return size;
 }
 
-bool readBitmap(const ByteView &f, std::uint64_t at, std::uint32_t infoSize,
-                unsigned char *start, ImageRecord &r) {
+bool readBitmap(const ByteView &f, std::uint64_t at, std::uint32_t infoSize, unsigned char *start,
+                ImageRecord &r) {
   auto info = readInfo(f, at, infoSize);
   if (!info || !hasType(*info, "BM"))
     return false;
@@ -198,10 +198,9 @@ int readKavos(unsigned char *buffer, std::uint64_t size, const ReadRequest &req,
   ByteView f{buffer, size};
   isArray = false;
   if (!f.typeIs(0, "BA")) {
-    bool known = req.kind == ImageKind::Bitmap
-                     ? f.typeIs(0, "BM")
-                     : f.typeIs(0, "IC") || f.typeIs(0, "CI") || f.typeIs(0, "PT") ||
-                           f.typeIs(0, "CP");
+    bool known = req.kind == ImageKind::Bitmap ? f.typeIs(0, "BM")
+                                               : f.typeIs(0, "IC") || f.typeIs(0, "CI") ||
+                                                     f.typeIs(0, "PT") || f.typeIs(0, "CP");
     if (!known || !readOne(f, 0, buffer, req, records[0]))
       return 0;
     return 1;

@@ -10,7 +10,7 @@ enum class ImageKind { Bitmap, IconPointer };
 
 struct ReadRequest {
   ImageKind kind = ImageKind::Bitmap;
-  std::uint32_t infoSize = 64; // 12 or 64
+  std::uint32_t infoSize = 64;   // 12 or 64
   const char *colourType = "CI"; // icons and pointers: the type that carries a colour image
 };
 

@@ -49,8 +49,8 @@ void *readImages(const char *fileName, ImageKind kind, bool wantIcon, ImageRecor
   ByteView view{buffer.data, buffer.size};
   std::uint32_t form = kavosForm(view, kind);
   if (form == 0) {
-    auto converted = kind == ImageKind::Bitmap ? windowsBitmapToKavos(view)
-                                               : windowsIconToKavos(view, wantIcon);
+    auto converted =
+        kind == ImageKind::Bitmap ? windowsBitmapToKavos(view) : windowsIconToKavos(view, wantIcon);
     std::free(buffer.data);
     if (!converted)
       return nullptr;
@@ -89,9 +89,9 @@ ORXPCNV_EXPORT void *pbGetBitmap(const char *fileName, ImageRecord *records, int
   return buffer;
 }
 
-ORXPCNV_EXPORT void *pbGetIconPointer(const char *fileName, int32_t wantIcon,
-                                      ImageRecord *records, int32_t *imageCount,
-                                      int32_t *isArray, int32_t *fromWindows, int32_t *header64) {
+ORXPCNV_EXPORT void *pbGetIconPointer(const char *fileName, int32_t wantIcon, ImageRecord *records,
+                                      int32_t *imageCount, int32_t *isArray, int32_t *fromWindows,
+                                      int32_t *header64) {
   Flags flags;
   void *buffer = readImages(fileName, ImageKind::IconPointer, wantIcon != 0, records, flags);
   report(flags, imageCount, isArray, fromWindows, header64);

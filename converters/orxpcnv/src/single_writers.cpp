@@ -155,15 +155,14 @@ ORXPCNV_EXPORT int SaveKavosBitmap(const char *fileName, const void *bits, int32
   return writeFile(fileName, w.bytes);
 }
 
-ORXPCNV_EXPORT int SaveWinIcon(const char *fileName, const void *colourBits,
-                               int32_t colourBitsSize, int32_t width, int32_t height,
-                               int32_t colourCount, uint32_t planes, int32_t bitCount,
-                               const void *colourTable, const void *maskBits,
+ORXPCNV_EXPORT int SaveWinIcon(const char *fileName, const void *colourBits, int32_t colourBitsSize,
+                               int32_t width, int32_t height, int32_t colourCount, uint32_t planes,
+                               int32_t bitCount, const void *colourTable, const void *maskBits,
                                int32_t maskBitsSize, int32_t headerWidth, int32_t headerHeight,
                                uint32_t maskPlanes, int32_t maskBitCount) {
-  return saveWinIconPointer(fileName, true, colourBits, colourBitsSize, width, height,
-                            colourCount, planes, bitCount, colourTable, 0, 0, maskBits,
-                            maskBitsSize, headerWidth, headerHeight, maskPlanes, maskBitCount);
+  return saveWinIconPointer(fileName, true, colourBits, colourBitsSize, width, height, colourCount,
+                            planes, bitCount, colourTable, 0, 0, maskBits, maskBitsSize,
+                            headerWidth, headerHeight, maskPlanes, maskBitCount);
 }
 
 ORXPCNV_EXPORT int SaveWinPointer(const char *fileName, const void *colourBits,
@@ -171,12 +170,10 @@ ORXPCNV_EXPORT int SaveWinPointer(const char *fileName, const void *colourBits,
                                   int32_t colourCount, uint32_t planes, int32_t bitCount,
                                   const void *colourTable, int32_t hotspotX, int32_t hotspotY,
                                   const void *maskBits, int32_t maskBitsSize, int32_t headerWidth,
-                                  int32_t headerHeight, uint32_t maskPlanes,
-                                  int32_t maskBitCount) {
-  return saveWinIconPointer(fileName, false, colourBits, colourBitsSize, width, height,
-                            colourCount, planes, bitCount, colourTable, hotspotX, hotspotY,
-                            maskBits, maskBitsSize, headerWidth, headerHeight, maskPlanes,
-                            maskBitCount);
+                                  int32_t headerHeight, uint32_t maskPlanes, int32_t maskBitCount) {
+  return saveWinIconPointer(fileName, false, colourBits, colourBitsSize, width, height, colourCount,
+                            planes, bitCount, colourTable, hotspotX, hotspotY, maskBits,
+                            maskBitsSize, headerWidth, headerHeight, maskPlanes, maskBitCount);
 }
 
 ORXPCNV_EXPORT int SaveKavosIcon(const char *fileName, const void *colourBits,
@@ -184,8 +181,8 @@ ORXPCNV_EXPORT int SaveKavosIcon(const char *fileName, const void *colourBits,
                                  int32_t colourCount, uint32_t planes, int32_t bitCount,
                                  const void *colourTable, const void *maskBits,
                                  int32_t maskBitsSize, int32_t maskWidth, int32_t maskHeight,
-                                 int32_t maskColourCount, uint32_t maskPlanes,
-                                 int32_t maskBitCount, const void *maskColourTable) {
+                                 int32_t maskColourCount, uint32_t maskPlanes, int32_t maskBitCount,
+                                 const void *maskColourTable) {
   return saveKavosIconPointer(fileName, true, colourBits, colourBitsSize, width, height,
                               colourCount, planes, bitCount, colourTable, 0, 0, maskBits,
                               maskBitsSize, maskWidth, maskHeight, maskColourCount, maskPlanes,

@@ -42,8 +42,8 @@ std::optional<std::vector<unsigned char>> windowsBitmapToKavos(const ByteView &f
   std::uint64_t bitsAt = fileHeader ? file.u32(10) : tableAt + colours * 4;
   if (bitsAt > file.size)
     return std::nullopt;
-  std::uint64_t needed = bitsSize(static_cast<std::uint64_t>(width),
-                                  static_cast<std::uint64_t>(height), bitCount);
+  std::uint64_t needed =
+      bitsSize(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), bitCount);
   std::uint64_t available = file.size - bitsAt;
   std::uint64_t size = imageSize != 0 ? imageSize : available;
   if (needed > kMaxSize || size < needed || size > available)

@@ -108,8 +108,7 @@ inline std::string checkRecords(const unsigned char *buffer, const ImageRecord *
     if (!inside(r.colourHeader, 14) || !inside(r.colourBits, r.colourBitsSize) ||
         !inside(r.maskHeader, 14) || !inside(r.maskBits, r.maskBitsSize))
       return "record " + std::to_string(i) + " points outside the buffer";
-    if (r.colourCount < 0 || r.colourCount > 256 || r.maskColourCount < 0 ||
-        r.maskColourCount > 2)
+    if (r.colourCount < 0 || r.colourCount > 256 || r.maskColourCount < 0 || r.maskColourCount > 2)
       return "record " + std::to_string(i) + " has a bad colour count";
   }
   return {};
@@ -121,8 +120,8 @@ inline ReadResult readWith(const Library &lib, const std::filesystem::path &path
   int32_t count = -1, isArray = -1, fromWindows = -1, header64 = -1;
   void *buffer = want < 0 ? lib.getBitmap(path.c_str(), records.data(), &count, &isArray,
                                           &fromWindows, &header64)
-                          : lib.getIconPointer(path.c_str(), want, records.data(), &count,
-                                               &isArray, &fromWindows, &header64);
+                          : lib.getIconPointer(path.c_str(), want, records.data(), &count, &isArray,
+                                               &fromWindows, &header64);
   ReadResult result;
   result.ok = buffer != nullptr;
   result.count = count;

@@ -110,8 +110,10 @@ TEST_F(Malformed, CraftedFilesAreRefused) {
            [](std::string &b) { put32(b, 10, static_cast<std::uint32_t>(b.size()) + 4); });
   modified("BMP image size past the end", "rgb24.bmp",
            [](std::string &b) { put32(b, 34, static_cast<std::uint32_t>(b.size())); });
-  modified("BMP colours used 0x7FFFFFFF", "p8.bmp", [](std::string &b) { put32(b, 46, 0x7FFFFFFF); });
-  modified("BMP colours used beyond its bit count", "x4.bmp", [](std::string &b) { put32(b, 46, 17); });
+  modified("BMP colours used 0x7FFFFFFF", "p8.bmp",
+           [](std::string &b) { put32(b, 46, 0x7FFFFFFF); });
+  modified("BMP colours used beyond its bit count", "x4.bmp",
+           [](std::string &b) { put32(b, 46, 17); });
   modified("BMP of 65536 x 65536 x 24", "rgb24.bmp", [](std::string &b) {
     put32(b, 18, 65536);
     put32(b, 22, 65536);
@@ -130,7 +132,8 @@ TEST_F(Malformed, CraftedFilesAreRefused) {
     put32(b, 28 + 8, 0x10000);
     put32(b, 28 + 20, 0);
   });
-  modified("Kavos header with compression 1", "ba64.bmp", [](std::string &b) { put32(b, 28 + 16, 1); });
+  modified("Kavos header with compression 1", "ba64.bmp",
+           [](std::string &b) { put32(b, 28 + 16, 1); });
   modified("Kavos colour header with compression 1", "cp64.ptr",
            [](std::string &b) { put32(b, 86 + 14 + 16, 1); });
   modified("BA next entry pointing back", "ba64.bmp", [](std::string &b) {
@@ -151,8 +154,10 @@ TEST_F(Malformed, CraftedFilesAreRefused) {
            [](std::string &b) { put32(b, 6 + 8, static_cast<std::uint32_t>(b.size())); });
   modified("ICO image header of 41 bytes", "m.ico",
            [](std::string &b) { put32(b, get32(b, 6 + 12), 41); });
-  crafts.push_back({"ICO directory of 65535 entries in 6 bytes", std::string("\0\0\1\0\xff\xff", 6)});
-  crafts.push_back({"CUR directory of 65535 entries in 6 bytes", std::string("\0\0\2\0\xff\xff", 6)});
+  crafts.push_back(
+      {"ICO directory of 65535 entries in 6 bytes", std::string("\0\0\1\0\xff\xff", 6)});
+  crafts.push_back(
+      {"CUR directory of 65535 entries in 6 bytes", std::string("\0\0\2\0\xff\xff", 6)});
   crafts.push_back({"ICO with PNG frames", readBytes(*dir_ / "png.ico")});
   crafts.push_back({"zero-length file", ""});
   crafts.push_back({"Kavos file header alone", std::string("BM\x4e\0\0\0", 6)});
@@ -170,9 +175,8 @@ TEST_F(Malformed, SeededMutationsStayInsideTheBuffer) {
   MemoryFile file;
   ASSERT_TRUE(file.valid());
   std::mt19937 random(20240601);
-  const std::uint32_t interesting[] = {0,          1,          2,          12,         40,
-                                       64,         0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFF,
-                                       0x10000,    255,        256,        1000};
+  const std::uint32_t interesting[] = {
+      0, 1, 2, 12, 40, 64, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFF, 0x10000, 255, 256, 1000};
   int accepted = 0;
   for (int i = 0; i < 20000; ++i) {
     const Input &in = (*inputs_)[random() % inputs_->size()];

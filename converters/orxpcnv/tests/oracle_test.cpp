@@ -44,8 +44,7 @@ TEST(Oracle, ReadersAndWritersAgreeWithPillowIcotoolAndImageMagick) {
 
 TEST(Oracle, ExportsExactlyTheFourteenEntryPoints) {
   int status = 0;
-  std::string output =
-      run("nm -D --defined-only " + (binDir() / "ORXPCnv.so").string(), status);
+  std::string output = run("nm -D --defined-only " + (binDir() / "ORXPCnv.so").string(), status);
   ASSERT_EQ(status, 0) << output;
   std::set<std::string> names;
   std::istringstream lines(output);
@@ -53,10 +52,10 @@ TEST(Oracle, ExportsExactlyTheFourteenEntryPoints) {
   while (lines >> address >> type >> name)
     names.insert(name);
   std::set<std::string> expected = {
-      "SaveKavosBitmap",    "SaveKavosIcon",        "SaveKavosPointer",     "SaveWinBitmap",
-      "SaveWinIcon",        "SaveWinPointer",       "SaveWinGroupIcon",     "SaveWinGroupPointer",
+      "SaveKavosBitmap",      "SaveKavosIcon",      "SaveKavosPointer",      "SaveWinBitmap",
+      "SaveWinIcon",          "SaveWinPointer",     "SaveWinGroupIcon",      "SaveWinGroupPointer",
       "SaveKavosGroupBitmap", "SaveKavosGroupIcon", "SaveKavosGroupPointer", "pbGetBitmap",
-      "pbGetIconPointer",   "FreeImage"};
+      "pbGetIconPointer",     "FreeImage"};
   EXPECT_EQ(names, expected) << output;
   // C linkage: plain names, so dlsym finds each of them.
   Library lib;

@@ -56,10 +56,10 @@ int helpBreaker(ConverterState &state, int groupSize) {
       return 0;
     int collected = static_cast<int>(values.size());
     *state.messages << collected << "        " << groupSize << "\n";
-    *state.messages << "Error: (" << state.lineCount
-                    << (groupSize == 2
-                            ? ")  The number of values for a HELPSUBTABLE must be a multiple of 2.\n"
-                            : ")  The number of values for a HELPTABLE must be multiples of 3.\n");
+    *state.messages
+        << "Error: (" << state.lineCount
+        << (groupSize == 2 ? ")  The number of values for a HELPSUBTABLE must be a multiple of 2.\n"
+                           : ")  The number of values for a HELPTABLE must be multiples of 3.\n");
     return -collected;
   }
 }

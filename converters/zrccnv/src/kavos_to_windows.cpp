@@ -7,8 +7,15 @@ namespace zrccnv {
 
 namespace {
 
-enum BlockKind { kNone = 0, kStringTable = 2, kMenu = 3, kAccelTable = 4, kDialog = 5,
-                 kHelpTable = 6, kHelpSubTable = 7 };
+enum BlockKind {
+  kNone = 0,
+  kStringTable = 2,
+  kMenu = 3,
+  kAccelTable = 4,
+  kDialog = 5,
+  kHelpTable = 6,
+  kHelpSubTable = 7
+};
 
 constexpr int kUnrecognizedSyntax = -4;
 constexpr int kEndOfFileInBlock = -7;
@@ -48,7 +55,7 @@ public:
 private:
   const std::string &prefix() const {
     return state_.commentOutLine != 0 || blockKind_ == kDialog ? state_.commentIndent
-                                                                : state_.indent;
+                                                               : state_.indent;
   }
 
   bool isBegin() const { return word_ == "BEGIN" || word_ == "{"; }
@@ -127,8 +134,7 @@ private:
       return pointer();
     if (word_ == "BITMAP") {
       FileStatement st = fileStatement();
-      out_ << padTo(st.id, 16) << "  BITMAP  " << optionText(st.options) << " " << st.file
-           << "\n";
+      out_ << padTo(st.id, 16) << "  BITMAP  " << optionText(st.options) << " " << st.file << "\n";
       return 0;
     }
     std::string id;
@@ -415,7 +421,8 @@ private:
       if (state_.suppressWarnings())
         state_.commentOutLine = 1;
       else
-        msg_ << "Warning: (" << state_.lineCount << ") Key code may be wrong with current options.\n";
+        msg_ << "Warning: (" << state_.lineCount
+             << ") Key code may be wrong with current options.\n";
     }
     if (kind == Kind::Character)
       key = "\"" + key + "\"";

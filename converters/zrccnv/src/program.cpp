@@ -206,9 +206,9 @@ int runProgram(int argc, const char *const *argv, std::istream &in, std::ostream
     state.output = target;
     state.messages = &err;
     state.input = std::move(input);
-    state.options = static_cast<std::uint8_t>((opt.zrc ? kZrcFormat : 0) |
-                                              (opt.native ? kNativeFormat : 0) |
-                                              (opt.suppress ? kSuppressWarnings : 0));
+    state.options =
+        static_cast<std::uint8_t>((opt.zrc ? kZrcFormat : 0) | (opt.native ? kNativeFormat : 0) |
+                                  (opt.suppress ? kSuppressWarnings : 0));
     result = opt.toWindows ? convertKavosToWindows(state) : convertWindowsToKavos(state);
     target->flush();
   }

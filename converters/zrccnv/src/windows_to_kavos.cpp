@@ -7,8 +7,15 @@ namespace zrccnv {
 
 namespace {
 
-enum BlockKind { kNone = 0, kStringTable = 2, kMenu = 3, kAccelTable = 4, kDialog = 5,
-                 kHelpTable = 6, kHelpSubTable = 7 };
+enum BlockKind {
+  kNone = 0,
+  kStringTable = 2,
+  kMenu = 3,
+  kAccelTable = 4,
+  kDialog = 5,
+  kHelpTable = 6,
+  kHelpSubTable = 7
+};
 
 constexpr int kUnrecognizedSyntax = -4;
 constexpr int kEndOfFileInBlock = -7;
@@ -53,7 +60,7 @@ private:
 
   const std::string &prefix() const {
     return state_.commentOutLine != 0 || blockKind_ == kDialog ? state_.commentIndent
-                                                                : state_.indent;
+                                                               : state_.indent;
   }
 
   bool isBegin() const { return word_ == "BEGIN" || word_ == "{"; }

@@ -7,19 +7,19 @@ namespace zrccnv::test {
 namespace {
 
 const std::string kBanner = "ORX RC Converter\nVersion 1.01 \n\n";
-const std::string kUsage =
-    "Converts Resource files between Kavos RC files and Windows RC files\n\n"
-    "Usage : zrccnv <options> | <input file> | <output file>\n\n"
-    "Options:\n"
-    "  -w  : Convert from Kavos to Windows (default)\n"
-    "  -o  : Convert from Windows to Kavos \n"
-    "  -c  : Output to standard out\n"
-    "  -e  : Output to standard error\n"
-    "  -i  : Input from stdin\n"
-    "  -n  : Output in Windows native format (Windows only)\n"
-    "  -l  : Output in ZRC format (Windows only, default)\n"
-    "  -s  : Suppress warnings; comment lines with unrecognized keywords\n";
-const std::string kStars = "//********************************************************************\n";
+const std::string kUsage = "Converts Resource files between Kavos RC files and Windows RC files\n\n"
+                           "Usage : zrccnv <options> | <input file> | <output file>\n\n"
+                           "Options:\n"
+                           "  -w  : Convert from Kavos to Windows (default)\n"
+                           "  -o  : Convert from Windows to Kavos \n"
+                           "  -c  : Output to standard out\n"
+                           "  -e  : Output to standard error\n"
+                           "  -i  : Input from stdin\n"
+                           "  -n  : Output in Windows native format (Windows only)\n"
+                           "  -l  : Output in ZRC format (Windows only, default)\n"
+                           "  -s  : Suppress warnings; comment lines with unrecognized keywords\n";
+const std::string kStars =
+    "//********************************************************************\n";
 
 std::string header(const std::string &name, bool toWindows) {
   return kStars + "// This file was produced using Dravenic C++ ZRCC\n//\n//\n//\n" +
@@ -52,8 +52,8 @@ struct Case {
   std::string stdinText;
   int status;
   std::string err;
-  std::string out;         // standard output
-  std::string outFile;     // expected content of out.rc ("" = must not exist)
+  std::string out;     // standard output
+  std::string outFile; // expected content of out.rc ("" = must not exist)
 };
 
 std::vector<Case> cases() {
@@ -69,42 +69,113 @@ std::vector<Case> cases() {
       {"GroupII", {"-ii", "out.rc"}, "", 254, bad, "", ""},
       {"GroupONL", {"-onl", "w.rc", "out.rc"}, "", 254, bad, "", ""},
       {"UnknownLetter", {"-x", "k.rc", "out.rc"}, "", 254, bad, "", ""},
-      {"DoubleS", {"-ss", "k.rc", "out.rc"}, "", 0,
-       kBanner + lines("k.rc", "out.rc", true) + kDone4, "", kHeaderK + kKavosConverted},
-      {"UpperCase", {"-WN", "k.rc", "out.rc"}, "", 0,
-       kBanner + lines("k.rc", "out.rc", true) + kDone4, "", kHeaderK + kKavosConverted},
-      {"FormatIgnoredON", {"-on", "w.rc", "out.rc"}, "", 0,
-       kBanner + ignored + lines("w.rc", "out.rc", false) + kNoinvert + kDone4, "",
+      {"DoubleS",
+       {"-ss", "k.rc", "out.rc"},
+       "",
+       0,
+       kBanner + lines("k.rc", "out.rc", true) + kDone4,
+       "",
+       kHeaderK + kKavosConverted},
+      {"UpperCase",
+       {"-WN", "k.rc", "out.rc"},
+       "",
+       0,
+       kBanner + lines("k.rc", "out.rc", true) + kDone4,
+       "",
+       kHeaderK + kKavosConverted},
+      {"FormatIgnoredON",
+       {"-on", "w.rc", "out.rc"},
+       "",
+       0,
+       kBanner + ignored + lines("w.rc", "out.rc", false) + kNoinvert + kDone4,
+       "",
        kHeaderW + kWindowsConverted},
-      {"FormatIgnoredOL", {"-ol", "w.rc", "out.rc"}, "", 0,
-       kBanner + ignored + lines("w.rc", "out.rc", false) + kNoinvert + kDone4, "",
+      {"FormatIgnoredOL",
+       {"-ol", "w.rc", "out.rc"},
+       "",
+       0,
+       kBanner + ignored + lines("w.rc", "out.rc", false) + kNoinvert + kDone4,
+       "",
        kHeaderW + kWindowsConverted},
-      {"FormatIgnoredOSN", {"-osn", "w.rc", "out.rc"}, "", 0,
-       kBanner + ignored + lines("w.rc", "out.rc", false) + kDone4, "",
+      {"FormatIgnoredOSN",
+       {"-osn", "w.rc", "out.rc"},
+       "",
+       0,
+       kBanner + ignored + lines("w.rc", "out.rc", false) + kDone4,
+       "",
        kHeaderW +
            "\nACCELTABLE    1\n  BEGIN\n//  \"c\"         ,    100                           ,"
            "  CONTROL,  NOINVERT\n  END\n"},
-      {"InputAlone", {"k.rc"}, "", 253, kBanner + "Error:  You must specify an output file.\n", "",
+      {"InputAlone",
+       {"k.rc"},
+       "",
+       253,
+       kBanner + "Error:  You must specify an output file.\n",
+       "",
        ""},
-      {"MissingInput", {"nosuch.rc", "out.rc"}, "", 253,
-       kBanner + "Error:  Cannot open up input file nosuch.rc\n", "", ""},
-      {"FolderInput", {"-w", "sub", "out.rc"}, "", 253,
-       kBanner + "Error:  Cannot open up input file sub\n", "", ""},
-      {"OutputInMissingFolder", {"k.rc", "none/out.rc"}, "", 253,
-       kBanner + "Error:  Cannot open up output file none/out.rc\n", "", ""},
-      {"OutputIsFolder", {"k.rc", "sub"}, "", 253,
-       kBanner + "Error:  Cannot open up output file sub\n", "", ""},
-      {"StdoutIgnoresExtra", {"-c", "k.rc", "extra"}, "", 0,
-       kBanner + lines("k.rc", "STDOUT", true) + kDone4, kHeaderK + kKavosConverted, ""},
-      {"Stderr", {"-e", "k.rc"}, "", 0,
-       kBanner + lines("k.rc", "STDERR", true) + kHeaderK + kKavosConverted + kDone4, "", ""},
-      {"Stdin", {"-i", "out.rc"}, kKavos, 0, kBanner + lines("STDIN", "out.rc", true) + kDone4, "",
+      {"MissingInput",
+       {"nosuch.rc", "out.rc"},
+       "",
+       253,
+       kBanner + "Error:  Cannot open up input file nosuch.rc\n",
+       "",
+       ""},
+      {"FolderInput",
+       {"-w", "sub", "out.rc"},
+       "",
+       253,
+       kBanner + "Error:  Cannot open up input file sub\n",
+       "",
+       ""},
+      {"OutputInMissingFolder",
+       {"k.rc", "none/out.rc"},
+       "",
+       253,
+       kBanner + "Error:  Cannot open up output file none/out.rc\n",
+       "",
+       ""},
+      {"OutputIsFolder",
+       {"k.rc", "sub"},
+       "",
+       253,
+       kBanner + "Error:  Cannot open up output file sub\n",
+       "",
+       ""},
+      {"StdoutIgnoresExtra",
+       {"-c", "k.rc", "extra"},
+       "",
+       0,
+       kBanner + lines("k.rc", "STDOUT", true) + kDone4,
+       kHeaderK + kKavosConverted,
+       ""},
+      {"Stderr",
+       {"-e", "k.rc"},
+       "",
+       0,
+       kBanner + lines("k.rc", "STDERR", true) + kHeaderK + kKavosConverted + kDone4,
+       "",
+       ""},
+      {"Stdin",
+       {"-i", "out.rc"},
+       kKavos,
+       0,
+       kBanner + lines("STDIN", "out.rc", true) + kDone4,
+       "",
        header("STDIN", true) + kKavosConverted},
-      {"StdinStdout", {"-oic"}, kWindows, 0,
+      {"StdinStdout",
+       {"-oic"},
+       kWindows,
+       0,
        kBanner + lines("STDIN", "STDOUT", false) + kNoinvert + kDone4,
-       header("STDIN", false) + kWindowsConverted, ""},
-      {"StdinWithoutOutput", {"-i"}, kKavos, 253,
-       kBanner + "Error:  You must specify an output file.\n", "", ""},
+       header("STDIN", false) + kWindowsConverted,
+       ""},
+      {"StdinWithoutOutput",
+       {"-i"},
+       kKavos,
+       253,
+       kBanner + "Error:  You must specify an output file.\n",
+       "",
+       ""},
   };
 }
 

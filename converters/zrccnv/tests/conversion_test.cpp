@@ -13,15 +13,15 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"menu.k", "-l", 0},           {"menu.k", "-n", 0},          {"menu_styles.k", "-l", 0},
-    {"menu_styles.k", "-n", 0},    {"menu_styles.k", "-ns", 0},  {"tables.k", "-n", 0},
-    {"tables.k", "-s", 0},         {"help.k", "-l", 0},          {"help.k", "-n", 0},
-    {"dialog.k", "-l", 0},         {"dialog.k", "-s", 0},        {"err_include.k", "-l", 1},
-    {"err_helpitem.k", "-l", 1},   {"err_help_eof.k", "-l", 1},  {"err_begin.k", "-l", 1},
-    {"err_syntax.k", "-l", 1},     {"err_comment.k", "-l", 1},   {"err_noend.k", "-l", 1},
-    {"err_menuentry.k", "-l", 1},  {"cursor.w", "-o", 0},        {"help.w", "-o", 0},
-    {"help.w", "-os", 0},          {"menu.w", "-o", 0},          {"dialog.w", "-o", 0},
-    {"err_helpsub.w", "-o", 1},    {"err_popup.w", "-o", 1},     {"err_menuitem.w", "-o", 1},
+    {"menu.k", "-l", 0},          {"menu.k", "-n", 0},         {"menu_styles.k", "-l", 0},
+    {"menu_styles.k", "-n", 0},   {"menu_styles.k", "-ns", 0}, {"tables.k", "-n", 0},
+    {"tables.k", "-s", 0},        {"help.k", "-l", 0},         {"help.k", "-n", 0},
+    {"dialog.k", "-l", 0},        {"dialog.k", "-s", 0},       {"err_include.k", "-l", 1},
+    {"err_helpitem.k", "-l", 1},  {"err_help_eof.k", "-l", 1}, {"err_begin.k", "-l", 1},
+    {"err_syntax.k", "-l", 1},    {"err_comment.k", "-l", 1},  {"err_noend.k", "-l", 1},
+    {"err_menuentry.k", "-l", 1}, {"cursor.w", "-o", 0},       {"help.w", "-o", 0},
+    {"help.w", "-os", 0},         {"menu.w", "-o", 0},         {"dialog.w", "-o", 0},
+    {"err_helpsub.w", "-o", 1},   {"err_popup.w", "-o", 1},    {"err_menuitem.w", "-o", 1},
 };
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.input << " " << c.options; }
@@ -95,8 +95,8 @@ TEST(Conversion, LongStringTableLineIsOneStatement) {
   writeAll(dir / "in.rc", "STRINGTABLE\nBEGIN\n  1 \"" + text + "\"\nEND\n#define LAST 1\n");
   RunResult r = runZrccnv(dir, {"-c", "in.rc"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(body(r.out), "\nSTRINGTABLE\n  BEGIN\n    1                             ,    \"" + text +
-                             "\"\n  END\n#define  LAST 1\n");
+  EXPECT_EQ(body(r.out), "\nSTRINGTABLE\n  BEGIN\n    1                             ,    \"" +
+                             text + "\"\n  END\n#define  LAST 1\n");
   EXPECT_NE(r.err.find("Transformed 5 lines."), std::string::npos);
 }
 

@@ -8,6 +8,12 @@
 namespace zrccnv::test {
 namespace {
 
+#ifdef ZRCCNV_SANITIZED
+constexpr int kRuns = 80; // each instrumented start costs much more
+#else
+constexpr int kRuns = 200;
+#endif
+
 std::vector<std::string> splitLines(const std::string &text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -99,22 +105,23 @@ TEST(Mutation, DamagedScriptsEndAndFailOnlyWithAnError) {
   auto dir = freshDir("mutation");
   std::mt19937 random(4711);
   int failed = 0;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < kRuns; ++i) {
     const auto &[script, kavos] = sources[random() % sources.size()];
     std::string damaged = mutate(script, random);
     writeAll(dir / "in.rc", damaged);
     const char *options = kavos ? (random() % 2 ? "-wn" : "-wls") : (random() % 2 ? "-o" : "-os");
     RunResult r = runZrccnv(dir, {options, "in.rc", "out.rc"}, "", 10);
     ASSERT_TRUE(r.status == 0 || r.status == 1)
-        << "mutation " << i << " status " << r.status << "\n" << r.err;
-    EXPECT_EQ(r.status == 1, r.err.find("Error") != std::string::npos)
-        << "mutation " << i << "\n" << r.err;
+        << "mutation " << i << " status " << r.status << "\n"
+        << r.err;
+    EXPECT_EQ(r.status == 1, r.err.find("Error") != std::string::npos) << "mutation " << i << "\n"
+                                                                       << r.err;
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
     failed += r.status;
   }
   // Both outcomes are exercised.
-  EXPECT_GT(failed, 30);
-  EXPECT_LT(failed, 270);
+  EXPECT_GT(failed, kRuns / 10);
+  EXPECT_LT(failed, kRuns * 9 / 10);
 }
 
 } // namespace

@@ -11,8 +11,8 @@ namespace {
 
 TEST(Oracle, NativeScriptsCompileToTheExpectedResources) {
   auto work = freshDir("oracle");
-  std::string command = "/usr/bin/python3 " + (sourceDir() / "oracle/rc_oracle.py").string() +
-                        " " + binary().string() + " " + (sourceDir() / "corpus").string() + " " +
+  std::string command = "/usr/bin/python3 " + (sourceDir() / "oracle/rc_oracle.py").string() + " " +
+                        binary().string() + " " + (sourceDir() / "corpus").string() + " " +
                         (work / "run").string() + " 2>&1";
   std::string output;
   FILE *pipe = ::popen(command.c_str(), "r");

@@ -63,9 +63,8 @@ TEST(TextOps, BlankLineAndNumber) {
   struct Case {
     const char *text;
     bool number;
-  } cases[] = {{"12", true},   {"0x1F", true},  {"0X1f", true}, {"1a", false},
-               {"0x1G", false}, {"", false},     {"0x", false},  {"-1", false},
-               {"007", true},   {" 1", false}};
+  } cases[] = {{"12", true}, {"0x1F", true}, {"0X1f", true}, {"1a", false}, {"0x1G", false},
+               {"", false},  {"0x", false},  {"-1", false},  {"007", true}, {" 1", false}};
   for (const Case &c : cases)
     EXPECT_EQ(isNumber(c.text), c.number) << c.text;
 }
