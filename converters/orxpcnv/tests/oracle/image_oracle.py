@@ -23,6 +23,11 @@ IDENTIFY = '/usr/bin/identify'
 failures = []
 
 
+def read_file(path, mode='rb'):
+    with open(path, mode) as f:
+        return f.read()
+
+
 def check(cond, what):
     if not cond:
         failures.append(what)
@@ -157,7 +162,7 @@ def random_rgba(size, colours, transparent=True, seed=0):
 
 def directory(path):
     """The entries of an ICO or CUR file as icotool -l names them."""
-    data = open(path, 'rb').read()
+    data = read_file(path)
     entries = []
     for i in range(struct.unpack_from('<H', data, 4)[0]):
         w, h, _, _, x, y, size, off = struct.unpack_from('<BBBBHHII', data, 6 + 16 * i)
@@ -171,7 +176,7 @@ def frame_image(path, i):
     """Pillow's decode of entry I of an ICO or CUR file, as a one-entry icon."""
     import io
     e = directory(path)[i]
-    data = open(path, 'rb').read()[e['offset']:e['offset'] + e['size']]
+    data = read_file(path)[e['offset']:e['offset'] + e['size']]
     head = struct.pack('<HHHBBBBHHII', 0, 1, 1, e['width'] & 255, e['height'] & 255, 0, 0, 1,
                        e['bit-depth'], len(data), 22)
     return Image.open(io.BytesIO(head + data))
@@ -443,7 +448,7 @@ def writers(lib, source):
         rc = so.SaveKavosBitmap(kout.encode(), ctypes.c_void_p(r.colourBits), r.colourBitsSize,
                                 r.width, r.height, r.colourCount, r.planes, r.bitCount,
                                 r.colourTable)
-        data = open(kout, 'rb').read()
+        data = read_file(kout)
         colours = r.colourCount
         check(rc == 0 and data[:2] == b'BA' and struct.unpack_from('<II', data, 2) == (92, 0),
               f'SaveKavosBitmap {name}: array header')
@@ -464,9 +469,59 @@ def writers(lib, source):
     r = recs[0]
     rc = so.SaveKavosBitmap(b'k0.bmp', ctypes.c_void_p(r.colourBits), r.colourBitsSize, r.width,
                             r.height, 0, r.planes, r.bitCount, None)
-    data = open('k0.bmp', 'rb').read()
+    data = read_file('k0.bmp')
     check(rc == 0 and data[92:] == ctypes.string_at(r.colourBits, r.colourBitsSize),
           'SaveKavosBitmap with colour count 0: bits follow 92 header bytes')
+
+    # Single icon and pointer writers, one file per record.
+    buf, recs = source['m.ico']
+    for i in range(4):
+        r = recs[i]
+        mono = not r.colourBits
+        table = r.maskColourTable if mono else r.colourTable
+        colours = 2 if mono else r.colourCount
+        planes, bits = (r.maskPlanes, 1) if mono else (r.planes, r.bitCount)
+        out = f's{i}.ico'
+        rc = so.SaveWinIcon(out.encode(), ctypes.c_void_p(r.colourBits), r.colourBitsSize,
+                            r.width, r.height, colours, planes, bits, table,
+                            ctypes.c_void_p(r.maskBits), r.maskBitsSize, r.maskWidth,
+                            r.maskHeight, r.maskPlanes, r.maskBitCount)
+        check(rc == 0, f'SaveWinIcon {out}: {rc}')
+        with warnings.catch_warnings():
+            warnings.simplefilter('error')
+            try:
+                with Image.open(out) as im:
+                    im.load()
+                    same_pixels(_frame_pixels(im), frame_image('m.ico', i), f'SaveWinIcon {out}')
+            except Exception as e:  # noqa: BLE001
+                check(False, f'SaveWinIcon {out}: Pillow refuses it: {e}')
+        pout = f's{i}.cur'
+        rc = so.SaveWinPointer(pout.encode(), ctypes.c_void_p(r.colourBits), r.colourBitsSize,
+                               r.width, r.height, colours, planes, bits, table, 5 + i, 6,
+                               ctypes.c_void_p(r.maskBits), r.maskBitsSize, r.maskWidth,
+                               r.maskHeight, r.maskPlanes, r.maskBitCount)
+        listed = icotool_list(pout) if rc == 0 else []
+        check(rc == 0 and len(listed) == 1 and
+              (listed[0]['hotspot-x'], listed[0]['hotspot-y'], listed[0]['width']) ==
+              (5 + i, 6, r.width), f'SaveWinPointer {pout}: {listed}')
+        for save, name, want in [(so.SaveKavosIcon, f's{i}.kico', 1),
+                                 (so.SaveKavosPointer, f's{i}.kptr', 0)]:
+            args = [name.encode(), ctypes.c_void_p(r.colourBits), r.colourBitsSize, r.width,
+                    r.height, r.colourCount, r.planes, r.bitCount, r.colourTable]
+            if want == 0:
+                args += [7, 8]
+            args += [ctypes.c_void_p(r.maskBits), r.maskBitsSize, r.maskWidth, r.maskHeight,
+                     r.maskColourCount, r.maskPlanes, r.maskBitCount, r.maskColourTable]
+            check(save(*args) == 0, f'{name}: written')
+            kbuf, krecs, count, arr, win, h64 = lib.read(name, want)
+            check((count, arr, win, h64) == (1, 0, 0, 1), f'{name}: flags')
+            if count == 1:
+                k = krecs[0]
+                hot = (r.width // 2, r.height // 2) if want else (7, 8)
+                check((k.hotspotX, k.hotspotY) == hot, f'{name}: hot spot')
+                check((k.width, k.height, k.bitCount, k.colourCount) ==
+                      (r.width, r.height, r.bitCount, r.colourCount), f'{name}: image')
+                same_pixels(record_pixels(k), _to_image(record_pixels(r)), f'{name}: pixels')
 
     # Group writers from the icon and cursor records.
     for name, icon in [('pil.ico', True), ('m.ico', True), ('c3.cur', False)]:
@@ -523,7 +578,7 @@ def writers(lib, source):
                 expected = (1024, 768)
             if i == 0:
                 check((b.displayWidth, b.displayHeight) == expected, f'{kname}: display size')
-        data = open(kname, 'rb').read()
+        data = read_file(kname)
         for e, entry in enumerate(kavos.headers(data)[:n]):
             r = recs[e]
             w, h = r.width, r.height
@@ -550,7 +605,7 @@ def writers(lib, source):
     maskbits = ctypes.create_string_buffer(recs[0].maskBitsSize)
     recs[0].maskBits = ctypes.cast(maskbits, ctypes.c_void_p)
     check(so.SaveKavosGroupPointer(b'disp.ptr', recs, 1) == 0, 'display rule file written')
-    data = open('disp.ptr', 'rb').read()
+    data = read_file('disp.ptr')
     check(struct.unpack_from('<HH', data, 10) == (1024, 768), 'display size 1024 x 768')
 
     # Error numbers of the writers.
@@ -578,7 +633,7 @@ def _frame_pixels(frame):
 
 
 def decode_file(path):
-    return decode_file_bytes(open(path, 'rb').read())
+    return decode_file_bytes(read_file(path))
 
 
 def decode_file_bytes(data):

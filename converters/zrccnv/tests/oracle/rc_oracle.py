@@ -18,6 +18,11 @@ LLVM_RC = 'llvm-rc-14'
 WINDRES = 'i686-w64-mingw32-windres'
 failures = []
 
+
+def read_file(path, mode='rb'):
+    with open(path, mode) as f:
+        return f.read()
+
 # (script, zrccnv options, compiler)
 CASES = [
     ('menus.k', '-wn', 'llvm'),
@@ -58,7 +63,7 @@ def dump(res):
 
 def resources(path):
     """(type, name, data) of every resource of a .res file."""
-    data = open(path, 'rb').read()
+    data = read_file(path)
     out = []
     pos = 0
 
@@ -95,7 +100,7 @@ def make_images():
 
 
 def ico_images(path):
-    data = open(path, 'rb').read()
+    data = read_file(path)
     count = struct.unpack_from('<H', data, 4)[0]
     images = []
     for i in range(count):
@@ -111,7 +116,7 @@ def check_images(res):
         by[(kind, name)] = data
     icons = ico_images('app.ico')
     cursor = ico_images('arrow.cur')
-    bmp = open('logo.bmp', 'rb').read()
+    bmp = read_file('logo.bmp')
     check(by.get((2, 5)) == bmp[14:], 'BITMAP 5 holds logo.bmp')
     for group, kind, item, name, source, is_cursor in [(14, 3, 'ICON', 1, icons, False),
                                                        (14, 3, 'ICON', 2, icons, False),
@@ -144,7 +149,7 @@ def main(zrccnv, corpus, work):
             check_images(script + '.res')
             continue
         got = dump(script + '.res')
-        expected = open(script + '.dump').read()
+        expected = read_file(script + '.dump', 'r')
         check(got == expected, f'{script}: windres dump differs:\n{got}')
     for script in ROUND_TRIPS:
         r1 = run([zrccnv, '-o', script + '.rc', script + '.kavos.rc'])
