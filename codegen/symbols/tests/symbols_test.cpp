@@ -1,0 +1,197 @@
+// Symbols, the symbol table and object names.
+#include "cgtest/support.h"
+
+#include "driver/messages.h"
+#include "driver/options.h"
+#include "symbols/names.h"
+#include "symbols/pool.h"
+#include "symbols/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class Symbols : public ::testing::Test {
+protected:
+  void SetUp() override {
+    cgtest::reset_all();
+    fake.install();
+    pool_init();
+    sym_init();
+  }
+  void TearDown() override { cgtest::reset_all(); }
+
+  IlSymbol *declare(uint32_t number, const std::string &name, uint8_t cls, uint8_t dt,
+                    int32_t size = 4, uint32_t owner = 0, bool member = false, int32_t offset = 0) {
+    names.push_back(name);
+    SymDeclaration d;
+    d.number = number;
+    d.name = names.back().c_str();
+    d.name_length = static_cast<uint16_t>(name.size());
+    d.storage_class = cls;
+    d.data_type = dt;
+    d.size = size;
+    d.owner = owner;
+    d.member = member;
+    d.offset = offset;
+    return sym_declare(d);
+  }
+
+  static std::string name_of(const IlSymbol *s) {
+    return s->name ? std::string(s->name, s->name_length) : std::string("<none>");
+  }
+
+  cgtest::RecordingServices fake;
+  std::list<std::string> names;
+};
+
+TEST_F(Symbols, TableGrowsToOneAndAHalfTimesTheIndex) {
+  sym_alloc_tables(1, 1999);
+  EXPECT_EQ(symbol_table_capacity, 1999u);
+  declare(3000, "x", 4, 5);
+  EXPECT_EQ(symbol_table_capacity, 4500u);
+  EXPECT_EQ(symbol_highest, 3000u);
+  ASSERT_NE(sym_of_number(3000), nullptr);
+  EXPECT_EQ(sym_of_number(2999), nullptr);
+  uint32_t cap = 0;
+  void *t = table_grow(nullptr, 8, &cap, 10);
+  EXPECT_EQ(cap, 500u);
+  std::free(t);
+}
+
+TEST_F(Symbols, NamesInOneBucketAreToldApart) {
+  IlSymbol *axb = sym_create("AXB", 3, 5, 4, 4);
+  IlSymbol *ayb = sym_create("AYB", 3, 5, 4, 4);
+  EXPECT_NE(axb, ayb);
+  EXPECT_EQ(sym_lookup("AXB", 3, nullptr, false), axb);
+  EXPECT_EQ(sym_lookup("AYB", 3, nullptr, false), ayb);
+  EXPECT_EQ(sym_lookup("AZB", 3, nullptr, false), nullptr);
+  // A name already there comes back unchanged, whatever else differs.
+  EXPECT_EQ(sym_create("AXB", 3, 11, 8, 6), axb);
+  EXPECT_EQ(axb->data_type, 5);
+  // Unnamed, without a listing: no name and not in the table.
+  IlSymbol *anon = sym_create(nullptr, 0, 12, 8, 1);
+  EXPECT_EQ(anon->name, nullptr);
+  EXPECT_EQ(anon->data_type, 11);
+}
+
+TEST_F(Symbols, MembersOfEqualOffsetKeepTheirOrder) {
+  declare(1, "base", 4, 13, 16);
+  IlSymbol *m1 = declare(2, "m1", 0, 5, 4, 1, true, 4);
+  IlSymbol *m2 = declare(3, "m2", 0, 5, 4, 1, true, 4);
+  IlSymbol *m0 = declare(4, "m0", 0, 5, 4, 1, true, 0);
+  IlSymbol *m3 = declare(5, "m3", 0, 5, 4, 1, true, 8);
+  IlSymbol *base = sym_of_number(1);
+  std::vector<IlSymbol *> order;
+  for (IlSymbol *m = base->next_member; m != nullptr; m = m->next_member)
+    order.push_back(m);
+  EXPECT_EQ(order, (std::vector<IlSymbol *>{m0, m1, m2, m3}));
+  EXPECT_EQ(m1->parent, base);
+  EXPECT_EQ(m1->storage_class, 4); // a member takes its base's class
+  EXPECT_TRUE(m1->flags & SYM_MEMBER);
+}
+
+TEST_F(Symbols, LabelsOfAClass14ProcedureHaveNoSegment) {
+  declare(1, "p14", 14, 14, 0);
+  declare(2, "p10", 10, 14, 0);
+  IlSymbol *l1 = declare(3, "l1", 92, 15, 0, 1);
+  IlSymbol *l2 = declare(4, "l2", 8, 15, 0, 2);
+  EXPECT_TRUE(l1->flags & SYM_LABEL_NO_SEGMENT);
+  EXPECT_FALSE(l2->flags & SYM_LABEL_NO_SEGMENT);
+  EXPECT_EQ(l2->segment, 1);
+  EXPECT_EQ(l1->ext_kind, EXT_LABEL);
+  EXPECT_TRUE(l1->label()->label_flags & 0x2);
+}
+
+TEST_F(Symbols, Target3Names) {
+  backend_options.target = 3;
+  IlSymbol *x = declare(1, "$x", 4, 5);
+  IlSymbol *y = declare(2, ".y", 4, 5);
+  IlSymbol *z = declare(3, "@1fX", 4, 5);
+  EXPECT_EQ(name_of(x), "_Ax");
+  EXPECT_EQ(name_of(y), "y");
+  EXPECT_EQ(name_of(z), "_A1fX");
+  IlSymbol *p = declare(4, "proc", 10, 14, 0);
+  sym_set_procedure_attributes(4, 7, 0, 0, 0, 1, 2);
+  EXPECT_EQ(p->proc()->linkage, 31);
+  EXPECT_EQ(p->proc()->parm_count, 2);
+  EXPECT_EQ(name_of(p), "proc"); // linkage 31 adds nothing
+}
+
+TEST_F(Symbols, PrefixWithinTheLengthLimit) {
+  backend_options.directive7_value = 8;
+  IlSymbol *p = declare(1, "LONGNAME1", 10, 14, 0);
+  sym_set_procedure_attributes(1, 7, 0, 0, 0, 1, 0);
+  EXPECT_EQ(name_of(p), "_LONGNAM");
+  backend_options.directive7_value = 0;
+  IlSymbol *q = declare(2, std::string(250, 'q'), 10, 14, 0);
+  sym_set_procedure_attributes(2, 7, 0, 0, 0, 1, 0);
+  EXPECT_EQ(q->name_length, 251);
+  backend_options.directive7_value = 300;
+  IlSymbol *s = declare(3, std::string(300, 's'), 10, 14, 0);
+  ::testing::internal::CaptureStdout();
+  sym_set_procedure_attributes(3, 7, 0, 0, 0, 1, 0);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("4032"), std::string::npos) << out;
+  EXPECT_EQ(s->name_length, 299);
+  EXPECT_EQ(msg_final_severity(), 8u);
+}
+
+TEST_F(Symbols, OverlongLinkage7NameIsMessage32) {
+  declare(1, std::string(255, 'n'), 10, 14, 0);
+  EXPECT_EXIT(
+      {
+        ::dup2(2, 1);
+        sym_set_procedure_attributes(1, 7, 0, 0, 0, 1, 0);
+      },
+      ::testing::ExitedWithCode(16), "4032: The name n+ is too long for linkage linkage7");
+}
+
+TEST_F(Symbols, ParameterBytesDecoration) {
+  IlSymbol *f = declare(1, "F", 10, 14, 0);
+  sym_set_procedure_attributes(1, 3, 0, 0, 0, 1, 0);
+  sym_decorate_parm_bytes(1, 12);
+  EXPECT_EQ(name_of(f), "_F@12");
+  backend_options.directive7_value = 10;
+  declare(2, "G", 10, 14, 0);
+  sym_set_procedure_attributes(2, 3, 0, 0, 0, 1, 0);
+  EXPECT_EXIT(
+      {
+        ::dup2(2, 1);
+        sym_decorate_parm_bytes(2, 12);
+      },
+      ::testing::ExitedWithCode(16), "4032: [^\n]*__NTstdcall");
+}
+
+TEST_F(Symbols, UnnamedLocalStaticOnlyWithAListing) {
+  IlSymbol *plain = declare(31, "", 7, 5);
+  EXPECT_EQ(plain->name, nullptr);
+  backend_options.listing_wanted = true;
+  IlSymbol *listed = declare(31, "", 7, 5);
+  EXPECT_EQ(name_of(listed), "@_UNNAMED1f");
+  IlSymbol *named = declare(32, "abc", 7, 5);
+  EXPECT_EQ(name_of(named), "@20abc");
+}
+
+TEST_F(Symbols, ProcedureLocalsAreReleasedAtItsEnd) {
+  IlSymbol *p = declare(1, "p", 10, 14, 0);
+  cur_proc = p;
+  sym_alloc_tables(7, 10);
+  IlSymbol *l = sym_define_label(3, 0);
+  EXPECT_EQ(wcode_label_table[3], l);
+  EXPECT_EQ(l->segment, p->segment);
+  IlSymbol *parm = sym_new_parameter(p, 5, 4);
+  EXPECT_EQ(p->proc()->locals, parm);
+  EXPECT_EQ(parm->next_local, l);
+  sym_release_procedure_locals();
+  EXPECT_EQ(wcode_label_table[3], nullptr);
+  EXPECT_EQ(cur_proc, nullptr);
+  EXPECT_EQ(p->proc()->locals, nullptr);
+  EXPECT_EQ(l->ext_kind, EXT_NONE);
+}
+
+} // namespace
