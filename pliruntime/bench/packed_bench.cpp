@@ -50,9 +50,15 @@ void packed(benchmark::State &state, Op op) {
   uint8_t r[40];
   for (auto _ : state) {
     switch (op) {
-    case Op::Add: ORXPXDAD(a.data(), p, b.data(), pb, r, p + 1); break;
-    case Op::Multiply: ORXPXDMD(a.data(), p, b.data(), pb, r, p + pb); break;
-    case Op::Divide: ORXPXDDD(a.data(), p, b.data(), pb, r, p); break;
+    case Op::Add:
+      ORXPXDAD(a.data(), p, b.data(), pb, r, p + 1);
+      break;
+    case Op::Multiply:
+      ORXPXDMD(a.data(), p, b.data(), pb, r, p + pb);
+      break;
+    case Op::Divide:
+      ORXPXDDD(a.data(), p, b.data(), pb, r, p);
+      break;
     }
     benchmark::DoNotOptimize(r);
   }
@@ -67,9 +73,15 @@ void native(benchmark::State &state, Op op) {
     __int128 x = unpack(a.data(), p), y = unpack(b.data(), pb);
     benchmark::DoNotOptimize(x);
     switch (op) {
-    case Op::Add: pack128(x + y, r, p + 1); break;
-    case Op::Multiply: pack128(x * y, r, p + pb); break;
-    case Op::Divide: pack128(x / y, r, p); break;
+    case Op::Add:
+      pack128(x + y, r, p + 1);
+      break;
+    case Op::Multiply:
+      pack128(x * y, r, p + pb);
+      break;
+    case Op::Divide:
+      pack128(x / y, r, p);
+      break;
     }
     benchmark::DoNotOptimize(r);
   }

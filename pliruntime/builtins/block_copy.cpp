@@ -21,9 +21,13 @@ void (*g_move)(void *, const void *, int32_t) = move_safe;
 
 extern "C" {
 
-void pliBlockCopy(void *target, const void *source, int32_t count) { g_copy(target, source, count); }
+void pliBlockCopy(void *target, const void *source, int32_t count) {
+  g_copy(target, source, count);
+}
 
-void pliBlockMove(void *target, const void *source, int32_t count) { g_move(target, source, count); }
+void pliBlockMove(void *target, const void *source, int32_t count) {
+  g_move(target, source, count);
+}
 
 // The platform copy serves every processor, so there is nothing to choose.
 void pliSelectCopyRoutines() {

@@ -55,8 +55,8 @@ void runtime_state_init() {
 }
 
 void complete_condition_record(PLI_CONDITION_RECORD *r) {
-  bool system_made = (r->code == PLI_FINISH && r->subcode == 0xC0) ||
-                     (r->code == PLI_ERROR && r->subcode == 0x20);
+  bool system_made =
+      (r->code == PLI_FINISH && r->subcode == 0xC0) || (r->code == PLI_ERROR && r->subcode == 0x20);
   if (!system_made) {
     compute_oncode(r);
     r->value_flags |= PLI_VALUE_ONCODE;
@@ -139,17 +139,20 @@ void pliCallOnUnit(const PLI_ONUNIT_ENTRY *unit) {
 }
 
 int16_t ORXPEOCD() {
-  return find_record([](PLI_CONDITION_RECORD *r) { return (r->value_flags & PLI_VALUE_ONCODE) != 0; })
+  return find_record(
+             [](PLI_CONDITION_RECORD *r) { return (r->value_flags & PLI_VALUE_ONCODE) != 0; })
       ->oncode;
 }
 
 char *ORXPEOCA() {
-  PLI_CONDITION_RECORD *r = find_record([](PLI_CONDITION_RECORD *x) { return (x->slot_flags & 0x40) != 0; });
+  PLI_CONDITION_RECORD *r =
+      find_record([](PLI_CONDITION_RECORD *x) { return (x->slot_flags & 0x40) != 0; });
   return static_cast<char *>(r->slots[1].address);
 }
 
 char *ORXPEOCE() {
-  PLI_CONDITION_RECORD *r = find_record([](PLI_CONDITION_RECORD *x) { return (x->slot_flags & 0x40) != 0; });
+  PLI_CONDITION_RECORD *r =
+      find_record([](PLI_CONDITION_RECORD *x) { return (x->slot_flags & 0x40) != 0; });
   if (r == bottom_record())
     g_default_onchar = '\x40';
   return static_cast<char *>(r->slots[1].address);
@@ -163,7 +166,8 @@ void ORXPEOST(const uint8_t *index, void **address, PLI_DESCRIPTOR **descriptor)
     return;
   }
   uint8_t bit = static_cast<uint8_t>(0x80 >> (n - 1));
-  PLI_CONDITION_RECORD *r = find_record([bit](PLI_CONDITION_RECORD *x) { return (x->slot_flags & bit) != 0; });
+  PLI_CONDITION_RECORD *r =
+      find_record([bit](PLI_CONDITION_RECORD *x) { return (x->slot_flags & bit) != 0; });
   *address = r->slots[n - 1].address;
   *descriptor = &r->slots[n - 1].descriptor;
 }
@@ -176,12 +180,14 @@ void ORXPEONL(void **address, PLI_DESCRIPTOR **descriptor) {
 }
 
 int32_t ORXPEOCT() {
-  return static_cast<int32_t>(
-      find_record([](PLI_CONDITION_RECORD *r) { return (r->value_flags & PLI_VALUE_COUNT) != 0; })->count);
+  return static_cast<int32_t>(find_record([](PLI_CONDITION_RECORD *r) {
+                                return (r->value_flags & PLI_VALUE_COUNT) != 0;
+                              })->count);
 }
 
 int32_t ORXPEOSC() {
-  return find_record([](PLI_CONDITION_RECORD *r) { return (r->value_flags & PLI_VALUE_SUBCODE) != 0; })
+  return find_record(
+             [](PLI_CONDITION_RECORD *r) { return (r->value_flags & PLI_VALUE_SUBCODE) != 0; })
       ->subcode_value;
 }
 

@@ -38,8 +38,9 @@ enum : uint8_t {
   kMsgInfoFlag = 0x10,
 };
 
-void write_condition_message(PLI_CONDITION_RECORD *record, uint8_t options, uintptr_t failing_address,
-                             void *failing_frame, char **text_out, int32_t *length_out);
+void write_condition_message(PLI_CONDITION_RECORD *record, uint8_t options,
+                             uintptr_t failing_address, void *failing_frame, char **text_out,
+                             int32_t *length_out);
 
 // Writes one message without inserts to the error output.
 void write_numbered_message(uint16_t number);

@@ -6,9 +6,11 @@
 using namespace pli;
 
 extern "C" {
-const PLI_HANDLER_DESCRIPTOR ORX_HANDLER_DESCRIPTOR = {
-    {{'K', 'B', 'R', '4'}, reinterpret_cast<const void *>(&kbrACEH),
-     reinterpret_cast<const void *>(&kbrCFEH), &ORXBEBOP, reinterpret_cast<const void *>(&kbrTEH)}};
+const PLI_HANDLER_DESCRIPTOR ORX_HANDLER_DESCRIPTOR = {{{'K', 'B', 'R', '4'},
+                                                        reinterpret_cast<const void *>(&kbrACEH),
+                                                        reinterpret_cast<const void *>(&kbrCFEH),
+                                                        &ORXBEBOP,
+                                                        reinterpret_cast<const void *>(&kbrTEH)}};
 }
 
 namespace {
@@ -115,26 +117,49 @@ void map_foreign(KBR_CONDITION_INFO *info, PLI_CONDITION_RECORD *r) {
   std::memcpy(&number, info->token + 2, 2);
   int code = PLI_ERROR, group = 199, subcode = 3;
   switch (number) {
-  case 3208: code = PLI_FIXEDOVERFLOW, group = 3, subcode = 32; break;
-  case 3212: code = PLI_OVERFLOW, group = 6, subcode = 32; break;
-  case 3213: code = PLI_UNDERFLOW, group = 7, subcode = 32; break;
+  case 3208:
+    code = PLI_FIXEDOVERFLOW, group = 3, subcode = 32;
+    break;
+  case 3212:
+    code = PLI_OVERFLOW, group = 6, subcode = 32;
+    break;
+  case 3213:
+    code = PLI_UNDERFLOW, group = 7, subcode = 32;
+    break;
   case 3209:
-  case 3215: code = PLI_ZERODIVIDE, group = 2, subcode = 32; break;
+  case 3215:
+    code = PLI_ZERODIVIDE, group = 2, subcode = 32;
+    break;
   case 3211:
   case 3214:
   case 3216:
   case 3217:
   case 3218:
-  case 3219: code = PLI_INVALIDOP, group = 24, subcode = 32; break;
-  case 199: code = PLI_FINISH, group = 13, subcode = 192; break;
-  case 3201: code = PLI_ERROR, group = 255, subcode = 1; break;
-  case 3202: code = PLI_ERROR, group = 255, subcode = 4; break;
+  case 3219:
+    code = PLI_INVALIDOP, group = 24, subcode = 32;
+    break;
+  case 199:
+    code = PLI_FINISH, group = 13, subcode = 192;
+    break;
+  case 3201:
+    code = PLI_ERROR, group = 255, subcode = 1;
+    break;
+  case 3202:
+    code = PLI_ERROR, group = 255, subcode = 4;
+    break;
   case 3397:
   case 3398:
-  case 3399: code = PLI_ATTENTION, group = 26, subcode = 32; break;
-  case 250: code = PLI_ERROR, group = 253, subcode = 131; break;
-  case 251: code = PLI_ERROR, group = 253, subcode = 130; break;
-  default: break;
+  case 3399:
+    code = PLI_ATTENTION, group = 26, subcode = 32;
+    break;
+  case 250:
+    code = PLI_ERROR, group = 253, subcode = 131;
+    break;
+  case 251:
+    code = PLI_ERROR, group = 253, subcode = 130;
+    break;
+  default:
+    break;
   }
   std::memcpy(r->eyecatcher, "OCA", 3);
   r->marker = 255;
@@ -241,7 +266,8 @@ const PLI_ONUNIT_ENTRY *find_entry(const Frame &f, const PLI_CONDITION_RECORD *r
   return nullptr;
 }
 
-int32_t run_onunit(const PLI_ONUNIT_ENTRY *entry, PLI_CONDITION_RECORD *r, KBR_CONDITION_INFO *info) {
+int32_t run_onunit(const PLI_ONUNIT_ENTRY *entry, PLI_CONDITION_RECORD *r,
+                   KBR_CONDITION_INFO *info) {
   if (ORXPPTCA[0] & 0x01) {
     if (r->code == PLI_ERROR)
       ORXPPTCA[0] |= 0x08;
@@ -280,7 +306,9 @@ int32_t condition_event(KBR_CONDITION_INFO *info, KBR_REGISTRATION *registration
   int32_t answer;
   if (entry->state & PLI_ONUNIT_SYSTEM) {
     if ((entry->state & PLI_ONUNIT_SNAP) || (condition_attributes(r->code) & kAttrMessage))
-      write_message(r, info, static_cast<uint8_t>(kMsgMessage | ((entry->state & PLI_ONUNIT_SNAP) ? kMsgTraceback : 0)));
+      write_message(r, info,
+                    static_cast<uint8_t>(kMsgMessage |
+                                         ((entry->state & PLI_ONUNIT_SNAP) ? kMsgTraceback : 0)));
     answer = system_action(r, info);
   } else {
     if (entry->state & PLI_ONUNIT_SNAP)

@@ -188,8 +188,9 @@ void write_numbered_message(uint16_t number) {
   put_text(get_message(number, 0, inserts));
 }
 
-void write_condition_message(PLI_CONDITION_RECORD *record, uint8_t options, uintptr_t failing_address,
-                             void *failing_frame, char **text_out, int32_t *length_out) {
+void write_condition_message(PLI_CONDITION_RECORD *record, uint8_t options,
+                             uintptr_t failing_address, void *failing_frame, char **text_out,
+                             int32_t *length_out) {
   PLI_CONDITION_RECORD own;
   pliPushConditionRecord(&own);
   if (pliLaterServices.end_sysprint_line != nullptr)

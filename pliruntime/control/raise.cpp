@@ -38,7 +38,8 @@ void set_string(PLI_STRING_SLOT &slot, const void *address, uint8_t form, uint8_
 int32_t conversion(int32_t detail, const void *source, int32_t length, const void *bad,
                    uint8_t flags) {
   PLI_CONDITION_RECORD *r = fill(PLI_CONVERSION, 5, detail, nullptr, 0x60);
-  set_string(r->slots[2], source, PLI_FORM_CHAR, flags, length < 0 ? 0 : static_cast<uint32_t>(length));
+  set_string(r->slots[2], source, PLI_FORM_CHAR, flags,
+             length < 0 ? 0 : static_cast<uint32_t>(length));
   set_string(r->slots[1], bad, PLI_FORM_CHAR, flags, 1);
   r->raise_flags = PLI_RAISE_SOURCE_KEPT;
   return signal_condition(r);
@@ -90,7 +91,8 @@ int32_t ORXPERRK(int32_t code, int32_t group, int32_t subcode, const PLI_FILE_DC
                  const void *key, int32_t key_length, int32_t count, int32_t extra_slot_flags) {
   uint8_t flags = extra_slot_flags != 0 ? static_cast<uint8_t>(extra_slot_flags) : 0x80;
   PLI_CONDITION_RECORD *r = fill(code, group, subcode, const_cast<PLI_FILE_DCL *>(file), flags);
-  set_string(r->slots[3], key, PLI_FORM_CHAR, 0, key_length < 0 ? 0 : static_cast<uint32_t>(key_length));
+  set_string(r->slots[3], key, PLI_FORM_CHAR, 0,
+             key_length < 0 ? 0 : static_cast<uint32_t>(key_length));
   r->count = static_cast<uint32_t>(count);
   return signal_condition(r);
 }
@@ -111,7 +113,8 @@ int32_t ORXPERRH(int32_t detail, const void *source, int32_t length, const void 
 
 int32_t ORXPERRG(int32_t detail, const void *source, int32_t length) {
   PLI_CONDITION_RECORD *r = fill(PLI_CONVERSION, 5, detail, nullptr, 0x04);
-  set_string(r->slots[5], source, PLI_FORM_GRAPHIC, 0, length < 0 ? 0 : static_cast<uint32_t>(length));
+  set_string(r->slots[5], source, PLI_FORM_GRAPHIC, 0,
+             length < 0 ? 0 : static_cast<uint32_t>(length));
   r->raise_flags = PLI_RAISE_SOURCE_KEPT;
   return signal_condition(r);
 }

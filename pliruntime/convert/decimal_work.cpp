@@ -316,11 +316,14 @@ extern "C" {
 void pliDigitsToFixedDec(const char *s, int32_t len, int32_t e, const PLI_DESCRIPTOR *td, void *t) {
   digits_to_fixed_dec(s, len, e, td, t, kAscii);
 }
-void pliDigitsToFixedDecE(const char *s, int32_t len, int32_t e, const PLI_DESCRIPTOR *td, void *t) {
+void pliDigitsToFixedDecE(const char *s, int32_t len, int32_t e, const PLI_DESCRIPTOR *td,
+                          void *t) {
   digits_to_fixed_dec(s, len, e, td, t, kEbcdic);
 }
 void pliDigitsToBcd(const char *sd, int32_t e, PLI_BCD_WORK *w) { digits_to_bcd(sd, e, w, kAscii); }
-void pliDigitsToBcdE(const char *sd, int32_t e, PLI_BCD_WORK *w) { digits_to_bcd(sd, e, w, kEbcdic); }
+void pliDigitsToBcdE(const char *sd, int32_t e, PLI_BCD_WORK *w) {
+  digits_to_bcd(sd, e, w, kEbcdic);
+}
 int32_t pliBcdToFloat(const PLI_BCD_WORK *w, long double *r) { return bcd_to_float(w, r); }
 int32_t pliBcdToFloatE(const PLI_BCD_WORK *w, long double *r) { return bcd_to_float(w, r); }
 void pliFloatToBcd(const long double *v, PLI_BCD_WORK *w) { float_to_bcd(v, w); }

@@ -71,7 +71,8 @@ void convert_fixed_bin(const void *source, const PLI_DESCRIPTOR *sd, void *targe
     }
   }
   if (k > 0 && v != 0) {
-    __int128 limit_hi = tu ? (static_cast<__int128>(1) << 64) - 1 : (static_cast<__int128>(1) << 63) - 1;
+    __int128 limit_hi =
+        tu ? (static_cast<__int128>(1) << 64) - 1 : (static_cast<__int128>(1) << 63) - 1;
     __int128 limit_lo = tu ? 0 : -(static_cast<__int128>(1) << 63);
     bool fits = k < 64;
     if (fits) {

@@ -156,7 +156,8 @@ void decimal_to_fixed_bin(const void *source, const PLI_DESCRIPTOR *sd, void *ta
       v = packed_int_checked(source, p1);
     } else {
       uint8_t temp[32];
-      PLI_DESCRIPTOR integer = {{PLI_TYPE_FIXED_DEC, PLI_FLAG_DECIMAL, static_cast<uint8_t>(p1), 0x80}};
+      PLI_DESCRIPTOR integer = {
+          {PLI_TYPE_FIXED_DEC, PLI_FLAG_DECIMAL, static_cast<uint8_t>(p1), 0x80}};
       ORXPCKDD(source, sd, temp, &integer);
       v = packed_int_checked(temp, p1);
     }
@@ -275,8 +276,12 @@ void ORXPCHFD(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_DESCRI
 void ORXPHHFD(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_DESCRIPTOR *td) {
   float_to_decimal(s, sd, t, td);
 }
-int32_t ORXPCDNQ(const void *field, int32_t precision) { return packed_int_checked(field, precision); }
-int32_t ORXPHDNQ(const void *field, int32_t precision) { return packed_int_checked(field, precision); }
+int32_t ORXPCDNQ(const void *field, int32_t precision) {
+  return packed_int_checked(field, precision);
+}
+int32_t ORXPHDNQ(const void *field, int32_t precision) {
+  return packed_int_checked(field, precision);
+}
 int32_t ORXPCDN4(const void *field, int32_t precision) { return packed_int4(field, precision); }
 int32_t ORXPHDN4(const void *field, int32_t precision) { return packed_int4(field, precision); }
 int32_t ORXPCDVN(const void *field, int32_t length) { return packed_valid(field, length) ? 1 : 0; }

@@ -180,11 +180,13 @@ void convert_float(const void *source, const PLI_DESCRIPTOR *sd, void *target,
 
 extern "C" {
 
-void ORXPCYFF(const void *source, const PLI_DESCRIPTOR *sd, void *target, const PLI_DESCRIPTOR *td) {
+void ORXPCYFF(const void *source, const PLI_DESCRIPTOR *sd, void *target,
+              const PLI_DESCRIPTOR *td) {
   convert_float(source, sd, target, td);
 }
 
-void ORXPHYFF(const void *source, const PLI_DESCRIPTOR *sd, void *target, const PLI_DESCRIPTOR *td) {
+void ORXPHYFF(const void *source, const PLI_DESCRIPTOR *sd, void *target,
+              const PLI_DESCRIPTOR *td) {
   convert_float(source, sd, target, td);
 }
 

@@ -18,8 +18,8 @@ void store_result(const Digits &value, void *result, int pr, bool negative) {
   digits_to_packed(value, static_cast<uint8_t *>(result), packed_length(pr), sign_for(negative));
 }
 
-void add_or_subtract(const void *a, int32_t pa, const void *b, int32_t pb, void *result,
-                     int32_t pr, bool subtract) {
+void add_or_subtract(const void *a, int32_t pa, const void *b, int32_t pb, void *result, int32_t pr,
+                     bool subtract) {
   int la = packed_length(pa);
   int lb = packed_length(pb);
   check_packed(a, la);

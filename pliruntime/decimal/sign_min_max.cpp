@@ -50,14 +50,14 @@ int32_t ORXPMPSI(const void *x, int32_t precision) {
 
 void ORXPMPMN(const void *x, const void *y, void *result, int32_t precision) {
   int n = field_bytes(precision);
-  pliBlockCopy(result, pick_min(static_cast<const uint8_t *>(x), static_cast<const uint8_t *>(y), n),
-               n);
+  pliBlockCopy(result,
+               pick_min(static_cast<const uint8_t *>(x), static_cast<const uint8_t *>(y), n), n);
 }
 
 void ORXPMPMX(const void *x, const void *y, void *result, int32_t precision) {
   int n = field_bytes(precision);
-  pliBlockCopy(result, pick_max(static_cast<const uint8_t *>(x), static_cast<const uint8_t *>(y), n),
-               n);
+  pliBlockCopy(result,
+               pick_max(static_cast<const uint8_t *>(x), static_cast<const uint8_t *>(y), n), n);
 }
 
 } // extern "C"

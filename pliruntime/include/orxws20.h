@@ -16,7 +16,7 @@ void ORXPCI2D(int32_t value, void *buffer6);
 
 // ---- Arithmetic-to-arithmetic conversions (source, descriptor, target, descriptor)
 #define PLI_CONVERSION_ENTRY(name)                                                                 \
-  void name(const void *source, const PLI_DESCRIPTOR *source_descriptor, void *target,            \
+  void name(const void *source, const PLI_DESCRIPTOR *source_descriptor, void *target,             \
             const PLI_DESCRIPTOR *target_descriptor)
 PLI_CONVERSION_ENTRY(ORXPCYXX);
 PLI_CONVERSION_ENTRY(ORXPHYXX);
@@ -98,7 +98,8 @@ int32_t pliBcdToFloat(const PLI_BCD_WORK *work, long double *result);
 int32_t pliBcdToFloatE(const PLI_BCD_WORK *work, long double *result);
 void pliFloatToBcd(const long double *value, PLI_BCD_WORK *work);
 void pliFloatToBcdE(const long double *value, PLI_BCD_WORK *work);
-void pliBcdToFixedDec(const PLI_BCD_WORK *work, void *target, const PLI_DESCRIPTOR *target_descriptor);
+void pliBcdToFixedDec(const PLI_BCD_WORK *work, void *target,
+                      const PLI_DESCRIPTOR *target_descriptor);
 void pliBcdToFixedDecE(const PLI_BCD_WORK *work, void *target,
                        const PLI_DESCRIPTOR *target_descriptor);
 long double pliPowerOfTen(int32_t n);

@@ -131,11 +131,11 @@ struct PLI_HANDLER_DESCRIPTOR : KBR_HANDLER_DESCRIPTOR {};
 
 // Static information of one compiled block.
 struct PLI_BLOCK_INFO {
-  int32_t frame_offset;    // frame base to the block's PLI_FRAME_RECORD
-  uint8_t onunit_mask[4];  // bit n (big-endian bit string): ON-unit entry for code n
-  uint8_t enable_mask[4];  // bit n: condition n enabled
-  uint8_t flags;           // 0x80 ON-units, 0x40 enablement, 0x20 UNDERFLOW by frame, 0x04 no traceback
-  const void *name;        // VARYING string: 16-bit length, characters
+  int32_t frame_offset;   // frame base to the block's PLI_FRAME_RECORD
+  uint8_t onunit_mask[4]; // bit n (big-endian bit string): ON-unit entry for code n
+  uint8_t enable_mask[4]; // bit n: condition n enabled
+  uint8_t flags;    // 0x80 ON-units, 0x40 enablement, 0x20 UNDERFLOW by frame, 0x04 no traceback
+  const void *name; // VARYING string: 16-bit length, characters
   const void *entry;
   const void *end;
 };
@@ -176,8 +176,8 @@ enum : uint8_t {
 struct PLI_FRAME_RECORD {
   uint8_t onunit_mask[4];
   PLI_QUALIFIED_ONUNIT *qualified;
-  uint16_t plain_offset; // from this record to the plain ON-unit entries
-  uint8_t flags;         // top bit: UNDERFLOW enabled
+  uint16_t plain_offset;  // from this record to the plain ON-unit entries
+  uint8_t flags;          // top bit: UNDERFLOW enabled
   intptr_t resume_buffer; // its address names the frame's resume point
 };
 

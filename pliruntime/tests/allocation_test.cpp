@@ -59,7 +59,8 @@ TEST(Allocation, ConversionsAndArithmeticUseNoHeap) {
   Bytes b15 = pack("123456789012345", 15);
   Bytes a5 = pack("123.45", 5, 2);
   PLI_DESCRIPTOR d5 = fixedDec(5, 2), d9 = fixedDec(9, 3), d15 = fixedDec(15, 2);
-  PLI_DESCRIPTOR b31d = fixedBin(31, 2), b15d = fixedBin(15), u32 = fixedBin(32, 0, PLI_FLAG_UNSIGNED);
+  PLI_DESCRIPTOR b31d = fixedBin(31, 2), b15d = fixedBin(15),
+                 u32 = fixedBin(32, 0, PLI_FLAG_UNSIGNED);
   PLI_DESCRIPTOR fl = floatDesc(FloatFormat::Long), fs = floatDesc(FloatFormat::Short);
   PLI_DESCRIPTOR fx = floatDesc(FloatFormat::Extended), hl = floatDesc(FloatFormat::HexLong);
   PLI_DESCRIPTOR hx = floatDesc(FloatFormat::HexExtended);

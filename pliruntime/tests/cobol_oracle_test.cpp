@@ -83,14 +83,18 @@ std::vector<Case> make_cases(unsigned seed, int per_kind) {
     int pmax = std::max(pa, pb);
     int pr = std::uniform_int_distribution<int>(0, 1)(rng) ? pmax : pmax + 2;
     Op op = i % 2 ? Op::Add : Op::Subtract;
-    cases.push_back({op, {pa, q, random_value(rng, pa, q)}, {pb, q, random_value(rng, pb, q)}, pr, q});
+    cases.push_back(
+        {op, {pa, q, random_value(rng, pa, q)}, {pb, q, random_value(rng, pb, q)}, pr, q});
   }
   for (int i = 0; i < per_kind; ++i) {
     int pa = odd(1, 15), pb = odd(1, 15);
     int qa = std::uniform_int_distribution<int>(0, pa)(rng);
     int qb = std::uniform_int_distribution<int>(0, pb)(rng);
-    cases.push_back({Op::Multiply, {pa, qa, random_value(rng, pa, qa)},
-                     {pb, qb, random_value(rng, pb, qb)}, pa + pb, qa + qb});
+    cases.push_back({Op::Multiply,
+                     {pa, qa, random_value(rng, pa, qa)},
+                     {pb, qb, random_value(rng, pb, qb)},
+                     pa + pb,
+                     qa + qb});
   }
   for (int i = 0; i < per_kind; ++i) {
     int pa = odd(1, 31), pb = odd(1, 31);
@@ -121,11 +125,21 @@ std::string program(const std::vector<Case> &cases) {
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case &c = cases[i];
     switch (c.op) {
-    case Op::Move: s << "    MOVE A" << i << " TO R" << i << ".\n"; break;
-    case Op::Add: s << "    COMPUTE R" << i << " = A" << i << " + B" << i << ".\n"; break;
-    case Op::Subtract: s << "    COMPUTE R" << i << " = A" << i << " - B" << i << ".\n"; break;
-    case Op::Multiply: s << "    COMPUTE R" << i << " = A" << i << " * B" << i << ".\n"; break;
-    case Op::Divide: s << "    COMPUTE R" << i << " = A" << i << " / B" << i << ".\n"; break;
+    case Op::Move:
+      s << "    MOVE A" << i << " TO R" << i << ".\n";
+      break;
+    case Op::Add:
+      s << "    COMPUTE R" << i << " = A" << i << " + B" << i << ".\n";
+      break;
+    case Op::Subtract:
+      s << "    COMPUTE R" << i << " = A" << i << " - B" << i << ".\n";
+      break;
+    case Op::Multiply:
+      s << "    COMPUTE R" << i << " = A" << i << " * B" << i << ".\n";
+      break;
+    case Op::Divide:
+      s << "    COMPUTE R" << i << " = A" << i << " / B" << i << ".\n";
+      break;
     }
     s << "    DISPLAY X" << i << ".\n";
   }
@@ -182,11 +196,16 @@ Bytes ours(const Case &c, bool &negative_zero) {
 
 const char *op_name(Op op) {
   switch (op) {
-  case Op::Move: return "MOVE";
-  case Op::Add: return "+";
-  case Op::Subtract: return "-";
-  case Op::Multiply: return "*";
-  case Op::Divide: return "/";
+  case Op::Move:
+    return "MOVE";
+  case Op::Add:
+    return "+";
+  case Op::Subtract:
+    return "-";
+  case Op::Multiply:
+    return "*";
+  case Op::Divide:
+    return "/";
   }
   return "?";
 }

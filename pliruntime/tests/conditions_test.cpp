@@ -1,7 +1,7 @@
 // Conditions raised by the run time and handled by ON-units of PL/I frames:
 // ONCODE and the other built-ins, the normal-return rules, GO TO and RESIGNAL.
-#include "pli_test_support.h"
 #include "pli_services.h"
+#include "pli_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -78,9 +78,18 @@ TEST_F(Conditions, InvalidPackedDataGivesOncode8097) {
     const char *name;
     std::function<void()> call;
   } uses[] = {
-      {"ORXPCDN sign 9", [&] { int16_t t; ORXPCDN(bad_sign.data(), &dec, &t, &bin); }},
-      {"ORXPCEDF digit A", [&] { double t; ORXPCEDF(bad_digit.data(), &dec, &t, &flt); }},
-      {"ORXPXDAD sign 9", [&] {
+      {"ORXPCDN sign 9",
+       [&] {
+         int16_t t;
+         ORXPCDN(bad_sign.data(), &dec, &t, &bin);
+       }},
+      {"ORXPCEDF digit A",
+       [&] {
+         double t;
+         ORXPCEDF(bad_digit.data(), &dec, &t, &flt);
+       }},
+      {"ORXPXDAD sign 9",
+       [&] {
          uint8_t r[4];
          ORXPXDAD(pack("1", 1).data(), 1, bad_sign.data(), 3, r, 5);
        }},
@@ -240,7 +249,8 @@ TEST_F(Conditions, OncodesOfSignalsAndGroups) {
   int32_t fofl_id = 0, check_id = -1;
   frame.on(PLI_AREA, [&] { area = ORXPEOCD(); });
   frame.on(PLI_FIXEDOVERFLOW, [&] { fofl_id = ORXPERNI(); });
-  frame.on(PLI_CHECK, [&] { check_id = ORXPERNI(); }, PLI_ONUNIT_ESTABLISHED);
+  frame.on(
+      PLI_CHECK, [&] { check_id = ORXPERNI(); }, PLI_ONUNIT_ESTABLISHED);
   frame.on(PLI_ERROR, [&] {
     error = ORXPEOCD();
     frame.goTo(6);
@@ -295,8 +305,9 @@ TEST_F(Conditions, CatchAllEntryAndInactiveEntry) {
       caught = ORXPEOCD();
       inner.goTo(11);
     });
-    inner.on(PLI_ZERODIVIDE, [] { ADD_FAILURE() << "an inactive entry ran"; },
-             PLI_ONUNIT_ESTABLISHED | PLI_ONUNIT_INACTIVE);
+    inner.on(
+        PLI_ZERODIVIDE, [] { ADD_FAILURE() << "an inactive entry ran"; },
+        PLI_ONUNIT_ESTABLISHED | PLI_ONUNIT_INACTIVE);
     EXPECT_EQ(inner.run([] { ORXPERSU(); }), 11);
     EXPECT_EQ(caught, 520);
     inner.run([] { ORXPERZD(); });
@@ -331,7 +342,8 @@ TEST_F(Conditions, GoToOutOfNestedOnUnitsPopsBothRecords) {
 TEST_F(Conditions, OncodeOfOuterConditionAfterInnerUnitEnds) {
   PliTestFrame frame;
   int16_t before_inner = 0, after_inner = 0, in_inner = 0;
-  frame.on(PLI_ZERODIVIDE, [&] { in_inner = ORXPEOCD(); }, PLI_ONUNIT_ESTABLISHED);
+  frame.on(
+      PLI_ZERODIVIDE, [&] { in_inner = ORXPEOCD(); }, PLI_ONUNIT_ESTABLISHED);
   frame.on(PLI_CONVERSION, [&] {
     before_inner = ORXPEOCD();
     PliTestFrame nested("NESTED");

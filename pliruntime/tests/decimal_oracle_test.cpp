@@ -73,7 +73,10 @@ std::string replay(const std::string &line) {
     int p, pt, n;
     std::string src, expected;
     in >> p >> src >> pt >> n >> expected;
-    auto entry = op == "XDRT" ? ORXPXDRT : op == "XDRR" ? ORXPXDRR : op == "XDRF" ? ORXPXDRF : ORXPXDRC;
+    auto entry = op == "XDRT"   ? ORXPXDRT
+                 : op == "XDRR" ? ORXPXDRR
+                 : op == "XDRF" ? ORXPXDRF
+                                : ORXPXDRC;
     entry(fromHex(src).data(), p, r, pt, n);
     return check(pt, expected);
   }
@@ -136,7 +139,10 @@ std::string replay(const std::string &line) {
     long m;
     std::string a, expected;
     in >> pa >> a >> m >> pr >> expected;
-    auto entry = op == "XDMN" ? ORXPXDMN : op == "XDDN" ? ORXPXDDN : op == "XDFN" ? ORXPXDFN : ORXPXDEN;
+    auto entry = op == "XDMN"   ? ORXPXDMN
+                 : op == "XDDN" ? ORXPXDDN
+                 : op == "XDFN" ? ORXPXDFN
+                                : ORXPXDEN;
     entry(fromHex(a).data(), pa, static_cast<int32_t>(m), r, pr);
     return check(pr, expected);
   }

@@ -33,11 +33,11 @@ TEST(PackedMove, ShiftsAndOverflowRoutine) {
     const char *expected;
     int overflow_calls;
   } rows[] = {
-      {"12 34 5C", 5, 3, -2, "12 3C", 0}, {"12 34 5C", 5, 3, 0, "34 5C", 1},
+      {"12 34 5C", 5, 3, -2, "12 3C", 0},      {"12 34 5C", 5, 3, 0, "34 5C", 1},
       {"12 34 5C", 5, 7, 2, "12 34 50 0C", 0}, {"12 34 5C", 5, 6, 2, "02 34 50 0C", 1},
-      {"12 34 5F", 5, 5, 2, "34 50 0F", 1},  {"12 34 5F", 5, 5, -2, "00 12 3F", 0},
-      {"12 34 5D", 5, 5, -1, "01 23 4D", 0}, {"12 34 5C", 5, 9, 3, "01 23 45 00 0C", 0},
-      {"00 12 3C", 5, 3, 0, "12 3C", 0},     {"12 34 5C", 5, 3, -300, "00 0C", 0},
+      {"12 34 5F", 5, 5, 2, "34 50 0F", 1},    {"12 34 5F", 5, 5, -2, "00 12 3F", 0},
+      {"12 34 5D", 5, 5, -1, "01 23 4D", 0},   {"12 34 5C", 5, 9, 3, "01 23 45 00 0C", 0},
+      {"00 12 3C", 5, 3, 0, "12 3C", 0},       {"12 34 5C", 5, 3, -300, "00 0C", 0},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(std::string(r.source) + " shift " + std::to_string(r.shift));
@@ -138,7 +138,7 @@ TEST(PackedArithmetic, AddSubtractCarryAndSigns) {
     SCOPED_TRACE(std::string(r.a) + (r.subtract ? " - " : " + ") + r.b);
     Target t;
     (r.subtract ? ORXPXDSD : ORXPXDAD)(pack(r.a, r.pa).data(), r.pa, pack(r.b, r.pb).data(), r.pb,
-                                      t.at(), r.pr);
+                                       t.at(), r.pr);
     EXPECT_EQ(t.bytes(r.pr), r.expected);
     EXPECT_TRUE(t.guards_intact(r.pr));
   }
@@ -159,9 +159,12 @@ TEST(PackedArithmetic, DivideModRemByInteger) {
     const char *value;
     uint8_t sign;
   } rows[] = {
-      {true, "-7", 1, 3, "2", 0xC},           {true, "7", 1, -3, "1", 0xC},
-      {false, "-7", 1, 3, "1", 0xD},          {false, "-6", 1, 3, "0", 0xD},
-      {true, "-6", 1, 3, "0", 0xC},           {true, "-1000000007", 11, 3, "1", 0xC},
+      {true, "-7", 1, 3, "2", 0xC},
+      {true, "7", 1, -3, "1", 0xC},
+      {false, "-7", 1, 3, "1", 0xD},
+      {false, "-6", 1, 3, "0", 0xD},
+      {true, "-6", 1, 3, "0", 0xC},
+      {true, "-1000000007", 11, 3, "1", 0xC},
       {true, "-5", 1, INT32_MIN, "2147483643", 0xC},
       {false, "99999999999", 11, 2147483647, "1215752237", 0xC},
   };
@@ -224,8 +227,13 @@ TEST(DecimalBuiltins, SignMinMax) {
     const char *field;
     int p;
     int sign;
-  } signs[] = {{"0C", 1, 0}, {"0D", 1, 0}, {"0F", 1, 0}, {"1D", 1, -1}, {"1B", 1, -1},
-               {"1A", 1, 1}, {"00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 1C", 31, 1},
+  } signs[] = {{"0C", 1, 0},
+               {"0D", 1, 0},
+               {"0F", 1, 0},
+               {"1D", 1, -1},
+               {"1B", 1, -1},
+               {"1A", 1, 1},
+               {"00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 1C", 31, 1},
                {"10 00 00 00 00 00 00 00 00 00 00 00 00 00 00 0D", 31, -1}};
   for (const SignRow &s : signs)
     EXPECT_EQ(ORXPMPSI(fromHex(s.field).data(), s.p), s.sign) << s.field;

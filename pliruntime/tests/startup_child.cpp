@@ -14,6 +14,8 @@ int main() {
     std::memcpy(&prefix, parameter, 2);
     std::printf("parameter=%d/%u/%.*s\n", length, prefix, static_cast<int>(prefix),
                 static_cast<char *>(parameter) + 2);
+    if (length > 0)
+      ORXPPGDB(-1, &parameter);
   }
   void *instance = nullptr, *previous = reinterpret_cast<void *>(1);
   char *line = nullptr;

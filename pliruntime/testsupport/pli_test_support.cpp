@@ -27,12 +27,23 @@ PLI_DESCRIPTOR floatDesc(FloatFormat format, bool complex) {
   uint8_t flags = complex ? PLI_FLAG_COMPLEX : 0;
   uint8_t precision = 24;
   switch (format) {
-  case FloatFormat::Short: break;
-  case FloatFormat::Long: flags |= PLI_FLAG_LONG, precision = 53; break;
-  case FloatFormat::Extended: flags |= PLI_FLAG_EXTENDED, precision = 64; break;
-  case FloatFormat::HexShort: flags |= PLI_FLAG_HEX; break;
-  case FloatFormat::HexLong: flags |= PLI_FLAG_HEX | PLI_FLAG_LONG, precision = 53; break;
-  case FloatFormat::HexExtended: flags |= PLI_FLAG_HEX | PLI_FLAG_EXTENDED, precision = 64; break;
+  case FloatFormat::Short:
+    break;
+  case FloatFormat::Long:
+    flags |= PLI_FLAG_LONG, precision = 53;
+    break;
+  case FloatFormat::Extended:
+    flags |= PLI_FLAG_EXTENDED, precision = 64;
+    break;
+  case FloatFormat::HexShort:
+    flags |= PLI_FLAG_HEX;
+    break;
+  case FloatFormat::HexLong:
+    flags |= PLI_FLAG_HEX | PLI_FLAG_LONG, precision = 53;
+    break;
+  case FloatFormat::HexExtended:
+    flags |= PLI_FLAG_HEX | PLI_FLAG_EXTENDED, precision = 64;
+    break;
   }
   PLI_DESCRIPTOR d{};
   d.arith = {PLI_TYPE_FLOAT, flags, precision, 0x80};
@@ -69,7 +80,8 @@ Bytes pack(std::string_view text, int precision, int scale, uint8_t sign) {
   for (int k = 0; k < scale; ++k)
     digits += k < static_cast<int>(fraction.size()) ? fraction[k] : '0';
   if (scale < 0)
-    digits = digits.size() > static_cast<size_t>(-scale) ? digits.substr(0, digits.size() + scale) : "";
+    digits =
+        digits.size() > static_cast<size_t>(-scale) ? digits.substr(0, digits.size() + scale) : "";
   size_t len = static_cast<size_t>(precision / 2 + 1);
   size_t nibbles = 2 * len - 1;
   if (digits.size() < nibbles)

@@ -43,7 +43,9 @@ int32_t call_outer(int32_t event, KBR_CONDITION_INFO *info) {
 
 extern "C" {
 
-void kbrSetDefaultHandler(const KBR_HANDLER_DESCRIPTOR *descriptor) { g_default_handler = descriptor; }
+void kbrSetDefaultHandler(const KBR_HANDLER_DESCRIPTOR *descriptor) {
+  g_default_handler = descriptor;
+}
 
 void kbrSetResumeAll(int on) { g_resume_all = on != 0; }
 
