@@ -62,15 +62,15 @@ MenuOptions joinMenuOptions(ConverterState &state, std::string_view list, bool t
 }
 
 void indentForBegin(ConverterState &state, int depth) {
-  state.indent.assign(static_cast<std::size_t>(2 * depth), ' ');
-  state.commentIndent = "//" + std::string(static_cast<std::size_t>(2 * (depth - 1)), ' ');
+  state.indent.assign(2 * static_cast<std::size_t>(depth), ' ');
+  state.commentIndent = "//" + std::string(2 * static_cast<std::size_t>(depth - 1), ' ');
 }
 
 void indentForEnd(ConverterState &state, int depth) {
-  state.indent.assign(static_cast<std::size_t>(depth > 0 ? 2 * depth : 0), ' ');
+  state.indent.assign(depth > 0 ? 2 * static_cast<std::size_t>(depth) : 0, ' ');
   state.commentIndent = "//";
   if (depth > 0)
-    state.commentIndent.append(static_cast<std::size_t>(2 * (depth - 1)), ' ');
+    state.commentIndent.append(2 * static_cast<std::size_t>(depth - 1), ' ');
 }
 
 } // namespace zrccnv
