@@ -94,6 +94,7 @@ int32_t ORXPERRK(int32_t code, int32_t group, int32_t subcode, const PLI_FILE_DC
   set_string(r->slots[3], key, PLI_FORM_CHAR, 0,
              key_length < 0 ? 0 : static_cast<uint32_t>(key_length));
   r->count = static_cast<uint32_t>(count);
+  r->value_flags = PLI_VALUE_COUNT;
   return signal_condition(r);
 }
 

@@ -100,6 +100,8 @@ std::vector<Case> cases() {
        fb(63),
        raw<int64_t>(-2),
        {}},
+      {"bin63_rescale_failure_stores_zero", ORXPCYXX, ORXPHYXX, raw<int64_t>(1ll << 62), fb(63),
+       fb(63, 2), raw<int64_t>(0), kSize},
       {"unsigned64_top_to_signed63_size", ORXPCYXX, ORXPHYXX, raw<uint64_t>(1ull << 63),
        fb(64, 0, PLI_FLAG_UNSIGNED), fb(63), raw<int64_t>(0), kSize},
       {"float_127_9_to_bin7", ORXPCEFX, ORXPHEFX, raw(127.9), fl(F::Long), fb(7), {0x7F}, {}},

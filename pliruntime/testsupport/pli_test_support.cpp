@@ -228,6 +228,14 @@ void PliTestFrame::onQualified(uint8_t code, void *qualifier, Unit unit) {
   record_.qualified = q;
 }
 
+void PliTestFrame::setEnablement(const uint8_t mask[4], bool by_frame, bool underflow_on) {
+  std::memcpy(block_.enable_mask, mask, 4);
+  block_.flags |= PLI_BLOCK_HAS_ENABLEMENT;
+  if (by_frame)
+    block_.flags |= PLI_BLOCK_UNDERFLOW_BY_FRAME;
+  record_.flags = underflow_on ? 0x80 : 0;
+}
+
 intptr_t PliTestFrame::run(const std::function<void()> &body) {
   return kbrResumePoint(&record_.resume_buffer, [&body] { body(); });
 }

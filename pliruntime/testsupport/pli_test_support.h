@@ -70,6 +70,10 @@ public:
   intptr_t run(const std::function<void()> &body);
   [[noreturn]] void goTo(intptr_t label);
 
+  // Enablement information: the block enables the conditions of mask; with
+  // by_frame, UNDERFLOW is enabled by the frame record's flag instead.
+  void setEnablement(const uint8_t mask[4], bool by_frame = false, bool underflow_on = false);
+
   PLI_FRAME_RECORD *record() { return &record_; }
   const PLI_BLOCK_INFO *blockInfo() const { return &block_; }
 
