@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+
 namespace {
 
 struct ErrorRow {
@@ -52,6 +55,14 @@ const ErrorRow kRows[] = {
     {"repeat list with blank", "<repeat A, B>\n$A$\n</repeat>\n", "Unknown Transformation", 0},
     {"define transformation", "<define X bogus>\nx\n</define>\n", "Unknown Transformation", 0},
 };
+
+// Short, printable test labels.
+[[maybe_unused]] void PrintTo(const ErrorRow &row, std::ostream *os) {
+  std::string label;
+  for (char c : std::string(row.name))
+    label += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  *os << label.substr(0, 40);
+}
 
 class Errors : public ::testing::TestWithParam<ErrorRow> {};
 

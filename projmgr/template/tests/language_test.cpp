@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+
 using tpltest::expand;
 using tpltest::Macros;
 
@@ -124,6 +127,14 @@ const Row kRows[] = {
     {"repeat over a section", "<code S>\nv\n</code>\n<repeat S>\n[$S$]\n</repeat>\n", {}, "",
      "[v\n]\n"},
 };
+
+// Short, printable test labels.
+[[maybe_unused]] void PrintTo(const Row &row, std::ostream *os) {
+  std::string label;
+  for (char c : std::string(row.name))
+    label += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  *os << label.substr(0, 40);
+}
 
 class Language : public ::testing::TestWithParam<Row> {};
 

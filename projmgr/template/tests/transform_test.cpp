@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -47,6 +49,14 @@ const TransformRow kRows[] = {
     {"?two words", "x", 1, "two words"},
     {"toupper extra words", "ab", 1, "AB"},
 };
+
+// Short, printable test labels.
+[[maybe_unused]] void PrintTo(const TransformRow &row, std::ostream *os) {
+  std::string label;
+  for (char c : std::string(row.transformation))
+    label += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  *os << label.substr(0, 40);
+}
 
 class Transform : public ::testing::TestWithParam<TransformRow> {};
 

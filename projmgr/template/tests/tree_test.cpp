@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+
 namespace {
 
 struct TreeRow {
@@ -134,6 +137,14 @@ const TreeRow kRows[] = {
     {"<code S>\nx\n</code>\ny",
      "Code'_DEFAULT_CODE_'{Text'y\\n'}"},
 };
+
+// Short, printable test labels.
+[[maybe_unused]] void PrintTo(const TreeRow &row, std::ostream *os) {
+  std::string label;
+  for (char c : std::string(row.text))
+    label += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  *os << label.substr(0, 40);
+}
 
 class Tree : public ::testing::TestWithParam<TreeRow> {};
 
