@@ -47,7 +47,7 @@ void *RecordingServices::translate(IlNode *node) {
   log("translate " + std::string(wcp::opcode_name(node->opcode)));
   if (on_translate)
     on_translate(node);
-  return nullptr;
+  return node; // any value: the node now has a translation
 }
 
 const LinkageDesc *RecordingServices::linkage(uint32_t index) {
