@@ -53,7 +53,7 @@ const TransformRow kRows[] = {
 // Short, printable test labels.
 [[maybe_unused]] void PrintTo(const TransformRow &row, std::ostream *os) {
   std::string label;
-  for (char c : std::string(row.transformation))
+  for (char c : std::string(row.transformation) + "_" + row.value + std::to_string(row.position))
     label += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   *os << label.substr(0, 40);
 }

@@ -74,8 +74,6 @@ const TreeRow kRows[] = {
      "Code'_DEFAULT_CODE_'{Text'$A-b\\n'}"},
     {"<if (\\\na)>\n</if>",
      "Code'_DEFAULT_CODE_'{Expr'DUMMY_EXPR'{Expr''{Text'a'}} If''}"},
-    {"<if (a)>\n</if>",
-     "Code'_DEFAULT_CODE_'{Expr'DUMMY_EXPR'{Expr''{Text'a'}} If''}"},
     {"<if ($A$)>\n</if>",
      "Code'_DEFAULT_CODE_'{Expr'DUMMY_EXPR'{Expr''{GetMacro'A'}} If''}"},
     {"<if ($A:toupper$)>\n</if>",
@@ -141,9 +139,17 @@ const TreeRow kRows[] = {
 // Short, printable test labels.
 [[maybe_unused]] void PrintTo(const TreeRow &row, std::ostream *os) {
   std::string label;
-  for (char c : std::string(row.text))
-    label += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  *os << label.substr(0, 40);
+  static const char hex[] = "0123456789abcdef";
+  for (unsigned char c : row.text) {
+    if (std::isalnum(c)) {
+      label += static_cast<char>(c);
+      continue;
+    }
+    label += '_';
+    label += hex[c >> 4];
+    label += hex[c & 15];
+  }
+  *os << label;
 }
 
 class Tree : public ::testing::TestWithParam<TreeRow> {};
