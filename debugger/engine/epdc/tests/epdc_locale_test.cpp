@@ -58,8 +58,9 @@ TEST(EPDC_Locale, GermanLatin1ToUtf8AndBack) {
   EXPECT_STREQ(locale_name_for_language(), "de_DE");
   Bytes out = written(IString("\xE9"));
   EXPECT_EQ(out, (Bytes{0x00, 0x02, 0xC3, 0xA9}));
-  std::string oracle = run("printf '\\351' | iconv -f ISO-8859-1 -t UTF-8 | xxd -p");
-  EXPECT_EQ(hex(out.data() + 2, out.size() - 2) + "\n", oracle);
+  std::string oracle =
+      run("printf '\\351' | iconv -f ISO-8859-1 -t UTF-8 | od -An -tx1 | tr -d ' \\n'");
+  EXPECT_EQ(hex(out.data() + 2, out.size() - 2), oracle);
 
   // Every Latin-1 byte converts as iconv converts it.
   std::string all;
@@ -67,7 +68,7 @@ TEST(EPDC_Locale, GermanLatin1ToUtf8AndBack) {
     all += char(b);
   Bytes everything = written(IString(all));
   std::string expected = run("for b in $(seq 1 255); do printf \"\\\\$(printf %o $b)\"; done"
-                             " | iconv -f ISO-8859-1 -t UTF-8 | xxd -p | tr -d '\\n'");
+                             " | iconv -f ISO-8859-1 -t UTF-8 | od -An -tx1 | tr -d ' \\n'");
   EXPECT_EQ(hex(everything.data() + 2, everything.size() - 2), expected);
 
   EPDC_Wire_Stream r(EPDC_PACKET_REQUEST, uint32_t(out.size()), out.data(), EPDC_TEXT_UTF8);
