@@ -1,0 +1,185 @@
+// The phases of a run: input sources, extraction, keys, runs, merge and output.
+#pragma once
+
+#include "file_layer.h"
+#include "sort_records.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vlqn {
+
+// Key bytes are stored mirrored inside each 32-bit word, so that comparing the words as
+// unsigned integers orders keys as their bytes.
+struct KeyWriter {
+  uint8_t *base;
+  size_t pos;
+  void put(uint8_t b) {
+    base[(pos & ~size_t{3}) | (3 - (pos & 3))] = b;
+    ++pos;
+  }
+  void align(size_t n, uint8_t fill = 0) {
+    while (pos % n != 0)
+      put(fill);
+  }
+};
+
+// One record cut from the input: its bytes, its fields and where it came from.
+struct RecordView {
+  const char *start = nullptr;
+  size_t total = 0;       // with the line end
+  size_t data_length = 0; // without the line end (text)
+  std::vector<const char *> fields; // fields[0 .. n], fields[n] the data end
+  std::vector<uint8_t> null_flags;  // binary records: per field
+  std::vector<uint8_t> missing;     // variable-length binary records: per field
+};
+
+KeyEncoder chooseEncoder(const FieldRange &key, const SortSpecification &spec);
+void prepareKeyTables(SortContext &context);
+// Builds the key of RECORD at ENTRY (behind the 8-byte header); returns the key length.
+size_t CreateKey(const RecordView &record, uint8_t *entry, int input_number, uint32_t sequence,
+                 SortContext &context);
+// The byte-comparable form of a numeric text; returns bytes appended.
+void EncodeNumericString(const char *start, const char *end, KeyWriter &out, bool reverse);
+
+// Keyed records: [key length][data length][key][data][pad to 4].
+inline uint32_t keyLength(const uint8_t *record) {
+  uint32_t v;
+  std::memcpy(&v, record, 4);
+  return v;
+}
+inline uint32_t dataLength(const uint8_t *record) {
+  uint32_t v;
+  std::memcpy(&v, record + 4, 4);
+  return v;
+}
+inline size_t recordSize(const uint8_t *record) {
+  return 8 + keyLength(record) + ((dataLength(record) + 3) & ~size_t{3});
+}
+inline const uint8_t *recordData(const uint8_t *record) { return record + 8 + keyLength(record); }
+int compareKeys(const uint8_t *a, const uint8_t *b);
+bool keysEqual(const uint8_t *a, const uint8_t *b, int tail_words);
+
+// In-memory sort of the offsets of keyed records (offsets from BASE).
+void SortKeyPointers(uint32_t *pointers, size_t n, const uint8_t *base);
+
+// An input source: one or more inputs read in turn.
+class InputSourceEntry {
+public:
+  InputSourceEntry(SortContext &context, std::vector<size_t> inputs, int number);
+  ~InputSourceEntry();
+  // Cuts the next record; 0 with *got false at the end of the source, or a message number.
+  int next(RecordView &record, bool *got);
+  int number() const { return number_; }
+  uint32_t sequence = 0;
+  const std::string &currentName() const;
+  uint64_t currentRecordNumber() const { return record_number_; }
+
+private:
+  int openNext();
+  int fill();
+  int cutText(RecordView &record, bool *got);
+  int cutBinary(RecordView &record, bool *got);
+  int splitFields(RecordView &record);
+
+  SortContext &context_;
+  std::vector<size_t> inputs_;
+  size_t current_ = 0;
+  bool open_ = false;
+  FileHandle handle_;
+  bool close_handle_ = false;
+  size_t memory_offset_ = 0; // caller buffers
+  std::vector<char> buffer_;
+  size_t begin_ = 0, end_ = 0;
+  bool file_eof_ = false;
+  uint64_t record_number_ = 0;
+  int number_;
+  std::string eol_;
+};
+
+// The sink of the final output (file, standard output, target buffers or output exit).
+class OutputSink {
+public:
+  explicit OutputSink(SortContext &context);
+  ~OutputSink();
+  int open();
+  int put(const uint8_t *data, size_t length);
+  int finish(int return_code); // flushes, closes, renames or removes
+  bool ended() const { return ended_; }
+
+private:
+  int flush();
+  int deliver(const uint8_t *data, size_t length);
+  SortContext &context_;
+  std::vector<uint8_t> buffer_;
+  size_t used_ = 0;
+  FileHandle handle_;
+  bool opened_ = false;
+  std::string temp_name_;
+  VlqnBufferEntry *target_ = nullptr;
+  bool exit_active_ = false;
+  bool ended_ = false;
+};
+
+// A sorted run kept in a work file.
+struct MidRunEntry {
+  std::string file;
+  std::vector<uint32_t> blocks; // block lengths
+  uint64_t bytes = 0;
+};
+
+// Cursor over the records of one run (work file, memory area, or a raw input of merge).
+class RunCursor {
+public:
+  virtual ~RunCursor() = default;
+  // Refills the block; 0 or a message number. Sets ended when the run has no more records.
+  virtual int nextBlock() = 0;
+  const uint8_t *current = nullptr;
+  const uint8_t *end = nullptr;
+  bool ended = false;
+};
+
+std::unique_ptr<RunCursor> OpenReadMidFile(SortContext &context, const MidRunEntry &run,
+                                           int *status);
+std::unique_ptr<RunCursor> OpenRawRun(SortContext &context, size_t input, int *status);
+
+// Writes keyed records into a new work file; the run is registered on success.
+class MidRunWriter {
+public:
+  explicit MidRunWriter(SortContext &context);
+  int put(const uint8_t *record, const uint8_t *previous);
+  int finish(std::vector<MidRunEntry> &runs);
+  int abandon();
+
+private:
+  int flushBlock();
+  SortContext &context_;
+  std::vector<uint8_t> pending_;
+  std::vector<uint32_t> blocks_;
+  uint32_t block_used_ = 0;
+};
+
+// Phase drivers.
+int MainSort(SortContext &context);
+int MainMerge(SortContext &context);
+int MainCopy(SortContext &context);
+int MainCheck(SortContext &context);
+int SingleMerge(SortContext &context, std::vector<std::unique_ptr<RunCursor>> &runs,
+                OutputSink *sink, MidRunWriter *writer);
+int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, OutputSink &sink);
+int FreeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs);
+// Writes one record to the final output, applying unique and ustop.
+int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8_t *previous,
+                        OutputSink &sink);
+
+int GetProfileParms(SortContext &context);
+int MemManageInit(SortContext &context);
+int InitSort(SortContext &context);
+int runMainFunction(SortContext &context);
+void tqzMainTerm(SortContext &context);
+int reportTotals(SortContext &context);
+
+} // namespace vlqn

@@ -1,0 +1,256 @@
+#include "file_layer.h"
+
+#include "sort_records.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace vlqn {
+namespace {
+
+std::mutex fault_lock;
+std::vector<std::string> disk_full_dirs;
+
+bool endsWithSeparator(const std::string &name) {
+  return !name.empty() && (name.back() == '/' || name.back() == '\\');
+}
+
+bool injectedDiskFull(const std::string &name) {
+  std::lock_guard<std::mutex> hold(fault_lock);
+  for (const auto &dir : disk_full_dirs) {
+    std::string prefix = dir;
+    if (!endsWithSeparator(prefix))
+      prefix += '/';
+    if (name.compare(0, prefix.size(), prefix) == 0)
+      return true;
+  }
+  return false;
+}
+
+int openMessage(int kind, const std::string &name, uint32_t code) {
+  switch (kind) {
+  case kInputFile:
+    issueMessage(36, "Cannot open input file <%1$s>, rc=%2$d", 2, name, code);
+    return 36;
+  case kOutputFile:
+    issueMessage(57, "Cannot open output file <%1$s>, rc=%2$d", 2, name, code);
+    return 57;
+  default:
+    issueMessage(58, "Cannot open temporary file <%1$s>, rc=%2$d", 2, name, code);
+    return 58;
+  }
+}
+
+} // namespace
+
+void setDiskFullDirectories(const std::vector<std::string> &directories) {
+  std::lock_guard<std::mutex> hold(fault_lock);
+  disk_full_dirs = directories;
+}
+
+FileHandle invalidHandle() { return INVALID_HANDLE_VALUE; }
+
+FileHandle standardHandle(int which) {
+  static const DWORD ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  return GetStdHandle(ids[which]);
+}
+
+int openForRead(int kind, const std::string &name, FileHandle *out, uint32_t *system_code) {
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  uint32_t code = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  if (system_code != nullptr)
+    *system_code = code;
+  *out = h;
+  if (h != INVALID_HANDLE_VALUE)
+    return 0;
+  if (kind < 0 || kind > 3)
+    return internalError(1011);
+  return openMessage(kind, name, code);
+}
+
+FileHandle createPlainFile(const std::string &name, uint32_t *system_code) {
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  *system_code = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  return h;
+}
+
+int openForWrite(int kind, const std::string &name, FileHandle *out, uint32_t *system_code) {
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  uint32_t code = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  if (system_code != nullptr)
+    *system_code = code;
+  *out = h;
+  if (h != INVALID_HANDLE_VALUE)
+    return 0;
+  if (kind < 0 || kind > 3)
+    return internalError(1012);
+  return openMessage(kind, name, code);
+}
+
+uint32_t createSizedFile(const std::string &name, uint64_t size, FileHandle *out) {
+  *out = INVALID_HANDLE_VALUE;
+  if (injectedDiskFull(name))
+    return ERROR_DISK_FULL;
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return GetLastError();
+  LONG high = static_cast<LONG>(size >> 32);
+  if (SetFilePointer(h, static_cast<LONG>(size & 0xFFFFFFFFu), &high, FILE_BEGIN) ==
+          INVALID_SET_FILE_POINTER &&
+      GetLastError() != 0) {
+    uint32_t code = GetLastError();
+    CloseHandle(h);
+    DeleteFileA(name.c_str());
+    return code;
+  }
+  if (!SetEndOfFile(h)) {
+    uint32_t code = GetLastError();
+    CloseHandle(h);
+    DeleteFileA(name.c_str());
+    return code;
+  }
+  SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+  *out = h;
+  return 0;
+}
+
+int setFileEnd(FileHandle handle, uint64_t size) {
+  LONG high = static_cast<LONG>(size >> 32);
+  SetFilePointer(handle, static_cast<LONG>(size & 0xFFFFFFFFu), &high, FILE_BEGIN);
+  if (!SetEndOfFile(handle)) {
+    issueMessage(255, "System call %1$s failed with return code %2$d", 2, "SetEndOfFile",
+                 static_cast<long long>(GetLastError()));
+    return 255;
+  }
+  return 0;
+}
+
+int readFile(FileHandle handle, void *buffer, size_t size, size_t *read, uint32_t *system_code) {
+  bool from_stdin = handle == standardHandle(0);
+  size_t done = 0;
+  *read = 0;
+  // Standard input answers what one read gives: keep asking until the request is met.
+  while (done < size) {
+    DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, from_stdin ? 4096 : 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(handle, static_cast<char *>(buffer) + done, want, &got, nullptr)) {
+      uint32_t code = GetLastError();
+      if (system_code != nullptr)
+        *system_code = code;
+      if (code == ERROR_INVALID_HANDLE)
+        break;
+      issueMessage(255, "System call %1$s failed with return code %2$d", 2, "ReadFile",
+                   static_cast<long long>(code));
+      return 255;
+    }
+    if (got == 0)
+      break;
+    done += got;
+  }
+  *read = done;
+  return 0;
+}
+
+int writeFile(FileHandle handle, const void *buffer, size_t size, uint32_t *system_code) {
+  bool to_stdout = handle == standardHandle(1);
+  size_t done = 0;
+  while (done < size) {
+    DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, to_stdout ? 4096 : 1u << 30));
+    DWORD put = 0;
+    if (!WriteFile(handle, static_cast<const char *>(buffer) + done, want, &put, nullptr) ||
+        put == 0) {
+      uint32_t code = GetLastError();
+      if (system_code != nullptr)
+        *system_code = code;
+      if (code == ERROR_INVALID_HANDLE)
+        return 0;
+      issueMessage(255, "System call %1$s failed with return code %2$d", 2, "WriteFile",
+                   static_cast<long long>(code));
+      return 255;
+    }
+    done += put;
+  }
+  return 0;
+}
+
+int closeFile(FileHandle *handle) {
+  if (*handle == INVALID_HANDLE_VALUE)
+    return internalError(1018);
+  HANDLE h = *handle;
+  *handle = INVALID_HANDLE_VALUE;
+  if (!CloseHandle(h)) {
+    issueMessage(255, "System call %1$s failed with return code %2$d", 2, "CloseHandle",
+                 static_cast<long long>(GetLastError()));
+    return 255;
+  }
+  return 0;
+}
+
+int deleteFile(const std::string &name) {
+  if (!DeleteFileA(name.c_str())) {
+    issueMessage(255, "System call %1$s failed with return code %2$d", 2, "DeleteFile",
+                 static_cast<long long>(GetLastError()));
+    return 255;
+  }
+  return 0;
+}
+
+int fileSize(const std::string &name, uint64_t *size) {
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    issueMessage(36, "Cannot open input file <%1$s>, rc=%2$d", 2, name,
+                 static_cast<long long>(GetLastError()));
+    return 36;
+  }
+  DWORD high = 0;
+  DWORD low = GetFileSize(h, &high);
+  CloseHandle(h);
+  *size = (static_cast<uint64_t>(high) << 32) | low;
+  return 0;
+}
+
+std::string sortDirectoryName(const std::string &dir, int pid, int slot) {
+  std::string name = dir;
+  if (!endsWithSeparator(name))
+    name += '/';
+  return name + std::to_string(pid) + "." + std::to_string(slot);
+}
+
+std::string makeWorkFileName(const std::string &sort_dir, int number) {
+  return sort_dir + "/" + std::to_string(number);
+}
+
+int createTempDir(SortContext &context, size_t index) {
+  SortWorkArea &work = context.work;
+  const std::string &dir = context.spec.tdirs[index];
+  std::string name = sortDirectoryName(dir, context.run.process_number, context.slot);
+  work.sort_dirs[index] = name;
+  if (!CreateDirectoryA(name.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    issueMessage(12, "Invalid temporary directory <%1$s> specified", 1, dir);
+    return 12;
+  }
+  work.sort_dir_made[index] = true;
+  return 0;
+}
+
+int removeTempDir(SortContext &context, size_t index) {
+  SortWorkArea &work = context.work;
+  if (index >= work.sort_dir_made.size() || !work.sort_dir_made[index])
+    return 0;
+  work.sort_dir_made[index] = false;
+  if (!RemoveDirectoryA(work.sort_dirs[index].c_str())) {
+    issueMessage(255, "System call %1$s failed with return code %2$d", 2, "RemoveDirectory",
+                 static_cast<long long>(GetLastError()));
+    return 255;
+  }
+  return 0;
+}
+
+} // namespace vlqn

@@ -1,0 +1,43 @@
+// Files, work files and per-sort directories of the sort.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vlqn {
+
+class SortContext;
+
+enum OpenKind : int { kInputFile = 0, kTempFile = 1, kOutputFile = 2 };
+
+// A file handle of the platform layer (a small integer in its table).
+using FileHandle = void *;
+FileHandle invalidHandle();
+FileHandle standardHandle(int which); // 0, 1, 2
+
+int openForRead(int kind, const std::string &name, FileHandle *out, uint32_t *system_code);
+// Creates or truncates NAME for writing without a message; invalidHandle() on failure.
+FileHandle createPlainFile(const std::string &name, uint32_t *system_code);
+int openForWrite(int kind, const std::string &name, FileHandle *out, uint32_t *system_code);
+// Creates NAME with SIZE bytes already allocated; the system error code, 0 on success.
+uint32_t createSizedFile(const std::string &name, uint64_t size, FileHandle *out);
+// Reads up to SIZE bytes (at most 4096 a call from standard input).
+int readFile(FileHandle handle, void *buffer, size_t size, size_t *read, uint32_t *system_code);
+int writeFile(FileHandle handle, const void *buffer, size_t size, uint32_t *system_code);
+int closeFile(FileHandle *handle);
+int deleteFile(const std::string &name);
+int fileSize(const std::string &name, uint64_t *size);
+// Truncates an open file at its current position.
+int setFileEnd(FileHandle handle, uint64_t size);
+
+// The per-sort directory of temporary directory DIR: "<dir>/<pid>.<slot>".
+std::string sortDirectoryName(const std::string &dir, int pid, int slot);
+std::string makeWorkFileName(const std::string &sort_dir, int number);
+int createTempDir(SortContext &context, size_t index);
+int removeTempDir(SortContext &context, size_t index);
+
+// Fault injection for tests: work files created under these directories report a full disk.
+void setDiskFullDirectories(const std::vector<std::string> &directories);
+
+} // namespace vlqn

@@ -1,0 +1,307 @@
+#include "engine.h"
+
+#include <algorithm>
+#include <cwchar>
+
+namespace vlqn {
+
+InputSourceEntry::InputSourceEntry(SortContext &context, std::vector<size_t> inputs, int number)
+    : context_(context), inputs_(std::move(inputs)), handle_(invalidHandle()), number_(number) {}
+
+InputSourceEntry::~InputSourceEntry() {
+  if (close_handle_)
+    closeFile(&handle_);
+}
+
+const std::string &InputSourceEntry::currentName() const {
+  static const std::string none;
+  if (current_ >= inputs_.size())
+    return none;
+  return context_.spec.inputs[inputs_[current_]].name;
+}
+
+int InputSourceEntry::openNext() {
+  SortSpecification &spec = context_.spec;
+  FileRecord &file = spec.inputs[inputs_[current_]];
+  begin_ = end_ = 0;
+  file_eof_ = false;
+  record_number_ = 0;
+  memory_offset_ = 0;
+  eol_ = "\n";
+  close_handle_ = false;
+  if (file.kind == 3) {
+    uint32_t code = 0;
+    int rc = openForRead(kInputFile, file.name, &handle_, &code);
+    file.status = static_cast<int>(code);
+    if (rc != 0) {
+      if (spec.callback != nullptr) {
+        VlqnEventBlock block{static_cast<intptr_t>(code),
+                             reinterpret_cast<intptr_t>(file.name.c_str()), file.position, 0,
+                             spec.user_word};
+        spec.callback(&block);
+      }
+      return rc;
+    }
+    close_handle_ = true;
+  } else if (file.kind == 2) {
+    handle_ = standardHandle(0);
+  }
+  open_ = true;
+  return 0;
+}
+
+int InputSourceEntry::fill() {
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  size_t chunk = std::max<size_t>(context_.work.Bblk, 65536);
+  if (buffer_.size() < end_ + chunk + 4)
+    buffer_.resize(end_ + chunk + 4);
+  FileRecord &file = context_.spec.inputs[inputs_[current_]];
+  size_t got = 0;
+  if (file.kind == 1) {
+    size_t length = static_cast<size_t>(std::max(file.buffer->length, 0));
+    got = std::min(chunk, length - memory_offset_);
+    std::memcpy(buffer_.data() + end_, static_cast<const char *>(file.buffer->address) +
+                                           memory_offset_,
+                got);
+    memory_offset_ += got;
+  } else {
+    uint32_t code = 0;
+    int rc = readFile(handle_, buffer_.data() + end_, chunk, &got, &code);
+    if (rc != 0)
+      return rc;
+  }
+  if (got == 0)
+    file_eof_ = true;
+  end_ += got;
+  return 0;
+}
+
+int InputSourceEntry::splitFields(RecordView &record) {
+  const SortSpecification &spec = context_.spec;
+  size_t n = static_cast<size_t>(std::max(spec.largest_field, 1));
+  record.fields.resize(n + 1);
+  const char *p = record.start;
+  const char *end = record.start + record.data_length;
+  record.fields[0] = p;
+  for (size_t i = 1; i < n; ++i) {
+    if (spec.blank_separated) {
+      while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+      while (p < end && *p != ' ' && *p != '\t')
+        ++p;
+    } else {
+      if (i > 1 && p < end)
+        ++p;
+      while (p < end && *p != spec.separator)
+        ++p;
+    }
+    record.fields[i] = p;
+  }
+  record.fields[n] = end;
+  return 0;
+}
+
+int InputSourceEntry::cutText(RecordView &record, bool *got) {
+  SortSpecification &spec = context_.spec;
+  size_t limit = static_cast<size_t>(spec.max_record_length);
+  bool mark_checked = false;
+  for (;;) {
+    const char *base = buffer_.data();
+    const void *lf = begin_ < end_ ? std::memchr(base + begin_, '\n', end_ - begin_) : nullptr;
+    if (lf != nullptr) {
+      size_t pos = static_cast<size_t>(static_cast<const char *>(lf) - base);
+      record.start = base + begin_;
+      record.total = pos + 1 - begin_;
+      bool crlf = record.total >= 2 && base[pos - 1] == '\r';
+      record.data_length = record.total - (crlf ? 2 : 1);
+      eol_ = crlf ? "\r\n" : "\n";
+      ++record_number_;
+      if (record.data_length > limit) {
+        issueMessage(32, "Record number %1$d within <%2$s> is too long", 2,
+                     static_cast<long long>(record_number_), currentName());
+        return 32;
+      }
+      if (spec.multibyte) {
+        std::mbstate_t state{};
+        const char *p = record.start;
+        const char *e = record.start + record.data_length;
+        while (p < e) {
+          size_t n = std::mbrtowc(nullptr, p, static_cast<size_t>(e - p), &state);
+          if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) {
+            issueMessage(62,
+                         "Record number %1$d within <%2$s> contains an invalid multi-byte "
+                         "character",
+                         2, static_cast<long long>(record_number_), currentName());
+            return 62;
+          }
+          p += n == 0 ? 1 : n;
+        }
+      }
+      begin_ = pos + 1;
+      *got = true;
+      return splitFields(record);
+    }
+    if (!file_eof_) {
+      if (end_ - begin_ > limit + 2) {
+        issueMessage(32, "Record number %1$d within <%2$s> is too long", 2,
+                     static_cast<long long>(record_number_ + 1), currentName());
+        return 32;
+      }
+      int rc = fill();
+      if (rc != 0)
+        return rc;
+      continue;
+    }
+    if (end_ == begin_) {
+      *got = false;
+      return 0;
+    }
+    // A final end-of-file mark is not data; it is written back at the end of a named output.
+    if (!mark_checked) {
+      mark_checked = true;
+      if (buffer_[end_ - 1] == 0x1A) {
+        --end_;
+        context_.run.eof_mark_seen = true;
+        context_.run.input.bytes += 1;
+        continue;
+      }
+    }
+    // The last line lacks its line end: give it the one the file uses.
+    if (buffer_.size() < end_ + 2)
+      buffer_.resize(end_ + 2);
+    std::memcpy(buffer_.data() + end_, eol_.data(), eol_.size());
+    end_ += eol_.size();
+    context_.run.input.bytes -= eol_.size();
+    issueMessage(256, "EOL assumed on input file <%1$s>", 1, currentName());
+  }
+}
+
+int InputSourceEntry::cutBinary(RecordView &record, bool *got) {
+  SortSpecification &spec = context_.spec;
+  for (;;) {
+    size_t available = end_ - begin_;
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(buffer_.data() + begin_);
+    size_t total = 0;
+    bool known = false;
+    int first = spec.format[0].type;
+    if (spec.record_format == 0) {
+      total = static_cast<size_t>(spec.prefix_or_length);
+      known = true;
+    } else {
+      size_t prefix = static_cast<size_t>(spec.format[0].length);
+      if (available >= prefix) {
+        uint32_t value = 0;
+        for (size_t k = prefix; k-- > 0;)
+          value = (value << 8) | p[k];
+        total = value;
+        if (first == kRlength2x || first == kRlength4x)
+          total += prefix;
+        known = true;
+        if (total < prefix) {
+          issueMessage(31, "Record number %1$d within <%2$s> is too short", 2,
+                       static_cast<long long>(record_number_ + 1), currentName());
+          return 31;
+        }
+        if (total > static_cast<size_t>(spec.max_record_length) + 2) {
+          issueMessage(32, "Record number %1$d within <%2$s> is too long", 2,
+                       static_cast<long long>(record_number_ + 1), currentName());
+          return 32;
+        }
+      }
+    }
+    if (known && available >= total && total > 0) {
+      record.start = reinterpret_cast<const char *>(p);
+      record.total = total;
+      record.data_length = total;
+      ++record_number_;
+      size_t n = spec.format.size();
+      record.fields.assign(n + 1, record.start + total);
+      record.null_flags.assign(n + 1, 0);
+      record.missing.assign(n + 1, 0);
+      size_t pos = 0;
+      int next_length = -1;
+      for (size_t e = 0; e < n; ++e) {
+        record.fields[e] = record.start + std::min(pos, total);
+        if (pos >= total) {
+          record.missing[e] = 1;
+          continue;
+        }
+        const FormatEntry &f = spec.format[e];
+        size_t length = static_cast<size_t>(f.length);
+        if (f.type == kNull && p[pos] == spec.null_byte) {
+          size_t target = e + 1 < n && spec.format[e + 1].type == kFlength ? e + 2 : e + 1;
+          if (target < n)
+            record.null_flags[target] = 1;
+        }
+        if (f.type == kFlength && pos + 2 <= total)
+          next_length = p[pos] | (p[pos + 1] << 8);
+        if (f.flengthable && next_length >= 0) {
+          if (next_length > f.length) {
+            issueMessage(54, "Flength field in record %1$d of file <%2$s> is invalid", 2,
+                         static_cast<long long>(record_number_), currentName());
+            return 54;
+          }
+          length = static_cast<size_t>(next_length);
+          next_length = -1;
+        }
+        if (spec.record_format == 1 && pos + length > total && f.type != kChar &&
+            f.type != kBin)
+          record.missing[e] = 1;
+        pos += length;
+      }
+      record.fields[n] = record.start + total;
+      begin_ += total;
+      *got = true;
+      return 0;
+    }
+    if (!file_eof_) {
+      int rc = fill();
+      if (rc != 0)
+        return rc;
+      continue;
+    }
+    if (available > 0) {
+      issueMessage(268, "Truncated record (%1$d bytes) ignored at end of file <%2$s>", 2,
+                   static_cast<long long>(available), currentName());
+      context_.run.input.bytes += available;
+      begin_ = end_;
+    }
+    *got = false;
+    return 0;
+  }
+}
+
+int InputSourceEntry::next(RecordView &record, bool *got) {
+  for (;;) {
+    if (!open_) {
+      if (current_ >= inputs_.size()) {
+        *got = false;
+        return 0;
+      }
+      int rc = openNext();
+      if (rc != 0)
+        return rc;
+    }
+    int rc = context_.spec.file_format == 0 ? cutText(record, got) : cutBinary(record, got);
+    if (rc != 0)
+      return rc;
+    if (*got) {
+      context_.run.input.bytes += record.total;
+      return 0;
+    }
+    if (close_handle_) {
+      close_handle_ = false;
+      closeFile(&handle_);
+    }
+    open_ = false;
+    ++current_;
+    if (context_.stopped())
+      return 77;
+  }
+}
+
+} // namespace vlqn

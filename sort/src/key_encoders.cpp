@@ -1,0 +1,558 @@
+#include "engine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cwchar>
+#include <cwctype>
+
+namespace vlqn {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+struct Extent {
+  const char *start;
+  const char *end;
+};
+
+const char *fieldAt(const RecordView &record, int field) {
+  size_t last = record.fields.size() - 1;
+  return record.fields[std::min(static_cast<size_t>(std::max(field, 0)), last)];
+}
+
+// The bytes of a key field in a record (blank, separator and offset rules).
+Extent fieldExtent(const RecordView &record, const FieldRange &key, const SortSpecification &spec) {
+  const char *record_end = record.fields.back();
+  const char *limit = record_end;
+  bool text = spec.file_format == 0;
+  const char *start = fieldAt(record, key.start_field);
+  if (!spec.blank_separated && text && key.start_field > 0 && start < record_end)
+    ++start;
+  if (key.b_s)
+    while (start < limit && isBlank(*start))
+      ++start;
+  start = std::min(start + key.start_char, record_end);
+  const char *end = fieldAt(record, key.end_field);
+  // An end offset counts inside the end field: past its separator, and past its blanks
+  // with b; an end offset of 0 is the end of the field before.
+  if (key.end_char > 0 || !text) {
+    if (!spec.blank_separated && text && key.end_field > 0 && end < record_end)
+      ++end;
+    if (key.b_e && text)
+      while (end < limit && isBlank(*end))
+        ++end;
+    end = std::min(end + key.end_char, record_end);
+  }
+  if (key.e)
+    while (end > start && isBlank(end[-1]))
+      --end;
+  if (end < start)
+    end = start;
+  return {start, end};
+}
+
+void KeyTextChar(const RecordView &record, const FieldRange &key, KeyWriter &out,
+                 SortContext &context) {
+  Extent x = fieldExtent(record, key, context.spec);
+  const uint8_t *table = key.translate_table;
+  uint8_t fill = key.r ? 0xFF : 0x00;
+  for (const char *p = x.start; p < x.end; ++p) {
+    uint8_t t = table[static_cast<uint8_t>(*p)];
+    if (t != fill)
+      out.put(t);
+  }
+  out.put(fill);
+}
+
+void KeyNumericText(const RecordView &record, const FieldRange &key, KeyWriter &out,
+                    SortContext &context) {
+  Extent x = fieldExtent(record, key, context.spec);
+  EncodeNumericString(x.start, x.end, out, key.r);
+}
+
+// Multibyte text: the field in wide characters, transformed by the locale's collation.
+void KeyWideChar(const RecordView &record, const FieldRange &key, KeyWriter &out,
+                 SortContext &context) {
+  Extent x = fieldExtent(record, key, context.spec);
+  uint8_t fill = key.r ? 0xFF : 0x00;
+  std::wstring wide;
+  std::mbstate_t state{};
+  const char *p = x.start;
+  while (p < x.end) {
+    wchar_t wc = 0;
+    size_t n = std::mbrtowc(&wc, p, static_cast<size_t>(x.end - p), &state);
+    if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) {
+      state = std::mbstate_t{};
+      wc = static_cast<wchar_t>(0xDC00 | static_cast<uint8_t>(*p));
+      n = 1;
+    }
+    if (n == 0) {
+      wc = 0;
+      n = 1;
+    }
+    p += n;
+    if (key.d && !(std::iswalnum(static_cast<wint_t>(wc)) || std::iswblank(static_cast<wint_t>(wc))))
+      continue;
+    if (!key.d && key.i && !std::iswprint(static_cast<wint_t>(wc)))
+      continue;
+    if (key.f)
+      wc = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(wc)));
+    wide += wc == 0 ? static_cast<wchar_t>(1) : wc;
+  }
+  std::vector<wchar_t> transformed(wide.size() * 4 + 16);
+  size_t length = std::wcsxfrm(transformed.data(), wide.c_str(), transformed.size());
+  if (length >= transformed.size()) {
+    transformed.resize(length + 1);
+    length = std::wcsxfrm(transformed.data(), wide.c_str(), transformed.size());
+  }
+  for (size_t k = 0; k < length; ++k) {
+    uint32_t unit = static_cast<uint32_t>(transformed[k]);
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      uint8_t b = static_cast<uint8_t>(unit >> shift);
+      if (key.r)
+        b = static_cast<uint8_t>(~b);
+      out.put(b);
+      if (b == fill)
+        out.put(1);
+    }
+  }
+  out.put(fill);
+  out.put(fill);
+}
+
+// Binary char fields.
+void KeyCharBinary(const RecordView &record, const FieldRange &key, KeyWriter &out,
+                   SortContext &context) {
+  Extent x = fieldExtent(record, key, context.spec);
+  uint8_t fill = key.r ? 0xFF : 0x00;
+  for (const char *p = x.start; p < x.end; ++p) {
+    uint8_t c = static_cast<uint8_t>(*p);
+    if (key.keep_table != nullptr && !key.keep_table[c])
+      continue;
+    uint8_t t = key.translate_table != nullptr ? key.translate_table[c] : c;
+    out.put(t);
+    if (t == fill)
+      out.put(1);
+  }
+  out.put(fill);
+  out.put(fill);
+}
+
+void KeyCharCollated(const RecordView &record, const FieldRange &key, KeyWriter &out,
+                     SortContext &context) {
+  Extent x = fieldExtent(record, key, context.spec);
+  uint8_t fill = key.r ? 0xFF : 0x00;
+  const unsigned char *table = context.spec.collating_table;
+  for (const char *p = x.start; p < x.end; ++p) {
+    uint8_t w = table[static_cast<uint8_t>(*p)];
+    if (key.r)
+      w = static_cast<uint8_t>(~w);
+    out.put(w);
+    if (w == fill)
+      out.put(1);
+  }
+  out.put(fill);
+  out.put(fill);
+}
+
+const uint8_t *fieldStart(const RecordView &record, const FieldRange &key) {
+  return reinterpret_cast<const uint8_t *>(fieldAt(record, key.start_field));
+}
+
+uint64_t readLittle(const uint8_t *p, int bytes) {
+  uint64_t v = 0;
+  for (int k = bytes - 1; k >= 0; --k)
+    v = (v << 8) | p[k];
+  return v;
+}
+
+void putBig(KeyWriter &out, uint64_t v, int bytes, bool invert) {
+  for (int k = bytes - 1; k >= 0; --k) {
+    uint8_t b = static_cast<uint8_t>(v >> (8 * k));
+    out.put(invert ? static_cast<uint8_t>(~b) : b);
+  }
+}
+
+void KeyUInt16(const RecordView &record, const FieldRange &key, KeyWriter &out, SortContext &) {
+  out.align(2);
+  putBig(out, readLittle(fieldStart(record, key), 2), 2, key.r);
+}
+
+void KeyInt16(const RecordView &record, const FieldRange &key, KeyWriter &out, SortContext &) {
+  out.align(2);
+  uint64_t v = readLittle(fieldStart(record, key), 2) ^ 0x8000u;
+  putBig(out, v, 2, key.r);
+}
+
+void KeyUInt32(const RecordView &record, const FieldRange &key, KeyWriter &out, SortContext &) {
+  out.align(4);
+  putBig(out, readLittle(fieldStart(record, key), 4), 4, key.r);
+}
+
+void KeyInt32(const RecordView &record, const FieldRange &key, KeyWriter &out, SortContext &) {
+  out.align(4);
+  uint64_t v = readLittle(fieldStart(record, key), 4) ^ 0x80000000u;
+  putBig(out, v, 4, key.r);
+}
+
+void putFloatBits(KeyWriter &out, uint64_t bits, int bytes, bool reverse) {
+  uint64_t sign = uint64_t{1} << (8 * bytes - 1);
+  uint64_t mask = bytes == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
+  if ((bits & mask) == sign)
+    bits = 0; // negative zero sorts as zero
+  uint64_t key = (bits & sign) ? (~bits & mask) : (bits | sign);
+  putBig(out, key, bytes, reverse);
+}
+
+void KeyFloat(const RecordView &record, const FieldRange &key, KeyWriter &out, SortContext &) {
+  out.align(4);
+  putFloatBits(out, readLittle(fieldStart(record, key), 4), 4, key.r);
+}
+
+void KeyDouble(const RecordView &record, const FieldRange &key, KeyWriter &out, SortContext &) {
+  out.align(4);
+  putFloatBits(out, readLittle(fieldStart(record, key), 8), 8, key.r);
+}
+
+// bin and null fields: the bytes under the masks.
+void KeyBits(const RecordView &record, const FieldRange &key, KeyWriter &out,
+             SortContext &context) {
+  const SortSpecification &spec = context.spec;
+  const uint8_t *start = fieldStart(record, key) + key.start_char;
+  const uint8_t *end = reinterpret_cast<const uint8_t *>(fieldAt(record, key.end_field)) +
+                       key.end_char + (key.end_mask != 0 ? 1 : 0);
+  const uint8_t *record_end = reinterpret_cast<const uint8_t *>(record.fields.back());
+  bool variable = spec.file_format == 1 && spec.record_format == 1;
+  bool cut = false;
+  if (variable && end > record_end) {
+    end = record_end;
+    cut = true;
+  }
+  uint8_t fill = key.r ? 0xFF : 0x00;
+  for (const uint8_t *p = start; p < end; ++p) {
+    uint8_t b = *p;
+    if (p == start)
+      b &= key.start_mask;
+    if (p == end - 1 && key.end_mask != 0 && !cut)
+      b &= key.end_mask;
+    if (key.r)
+      b = static_cast<uint8_t>(~b);
+    out.put(b);
+    if (variable && b == fill)
+      out.put(1);
+  }
+  if (variable) {
+    out.put(fill);
+    out.put(fill);
+  }
+}
+
+// Decimal fields (packed, zoned, external and fixed forms): sign and digits, compared by
+// value through an order-preserving form.
+void putDecimal(KeyWriter &out, bool negative, const std::string &digits_in, bool reverse) {
+  size_t first = digits_in.find_first_not_of('0');
+  std::string digits = first == std::string::npos ? std::string() : digits_in.substr(first);
+  if (digits.empty())
+    negative = false;
+  uint8_t invert = (negative != reverse) ? 0xFF : 0x00;
+  uint8_t sign = negative ? 0x00 : 0xF0;
+  if (reverse)
+    sign = static_cast<uint8_t>(~sign);
+  out.put(sign);
+  size_t count = (digits.size() + 1) / 2;
+  out.put(static_cast<uint8_t>((count >> 8) ^ invert));
+  out.put(static_cast<uint8_t>(count ^ invert));
+  std::string padded = digits.size() % 2 ? "0" + digits : digits;
+  for (size_t k = 0; k < padded.size(); k += 2) {
+    uint8_t b = static_cast<uint8_t>(((padded[k] - '0') << 4) | (padded[k + 1] - '0'));
+    out.put(b ^ invert);
+  }
+}
+
+void KeyDecimal(const RecordView &record, const FieldRange &key, KeyWriter &out,
+                SortContext &context) {
+  const uint8_t *p = fieldStart(record, key);
+  int length = context.spec.format[static_cast<size_t>(key.start_field)].length;
+  std::string digits;
+  bool negative = false;
+  switch (key.type) {
+  case kPacked:
+    for (int k = 0; k < length; ++k) {
+      digits += static_cast<char>('0' + ((p[k] >> 4) % 10));
+      if (k + 1 < length)
+        digits += static_cast<char>('0' + ((p[k] & 0xF) % 10));
+    }
+    negative = (p[length - 1] & 0xF) == 0xB || (p[length - 1] & 0xF) == 0xD;
+    break;
+  case kZoned:
+    for (int k = 0; k < length; ++k)
+      digits += static_cast<char>('0' + ((p[k] & 0xF) % 10));
+    negative = (p[length - 1] >> 4) == 0xD || (p[length - 1] >> 4) == 0xB ||
+               ((p[length - 1] >> 4) == 0x7); // ASCII negative zone
+    break;
+  case kExtlss:
+  case kExttss: {
+    const uint8_t *sign = key.type == kExtlss ? p : p + length - 1;
+    negative = *sign == '-';
+    const uint8_t *d = key.type == kExtlss ? p + 1 : p;
+    for (int k = 0; k < length - 1; ++k)
+      digits += static_cast<char>('0' + ((d[k] & 0xF) % 10));
+    break;
+  }
+  case kExtlns:
+  case kExttns: {
+    const uint8_t *sign = key.type == kExtlns ? p : p + length - 1;
+    negative = (*sign & 0xF0) == 0x70 || (*sign & 0xF0) == 0xD0;
+    for (int k = 0; k < length; ++k)
+      digits += static_cast<char>('0' + ((p[k] & 0xF) % 10));
+    break;
+  }
+  case kFixed:
+  case kScint:
+  case kScuint: {
+    // Big-endian two's complement (scint/scuint: 8 bytes little-endian).
+    std::vector<uint8_t> bytes(p, p + length);
+    if (key.type != kFixed)
+      std::reverse(bytes.begin(), bytes.end());
+    negative = key.type != kScuint && (bytes[0] & 0x80);
+    if (negative) {
+      for (auto &b : bytes)
+        b = static_cast<uint8_t>(~b);
+      for (size_t k = bytes.size(); k-- > 0;)
+        if (++bytes[k] != 0)
+          break;
+    }
+    uint8_t invert = negative != key.r ? 0xFF : 0x00;
+    out.put(static_cast<uint8_t>((negative ? 0x00 : 0xF0) ^ (key.r ? 0xFF : 0)));
+    size_t first = 0;
+    while (first + 1 < bytes.size() && bytes[first] == 0)
+      ++first;
+    out.put(static_cast<uint8_t>((bytes.size() - first) ^ invert));
+    for (size_t k = first; k < bytes.size(); ++k)
+      out.put(bytes[k] ^ invert);
+    return;
+  }
+  default:
+    break;
+  }
+  putDecimal(out, negative, digits, key.r);
+}
+
+} // namespace
+
+void EncodeNumericString(const char *start, const char *end, KeyWriter &out, bool reverse) {
+  uint8_t f = reverse ? 0xFF : 0x00;
+  const char *p = start;
+  while (p < end && isBlank(*p))
+    ++p;
+  bool negative = false;
+  if (p < end && *p == '-') {
+    negative = true;
+    ++p;
+  } else if (p < end && *p == '+') {
+    ++p;
+  }
+  while (p < end && (*p == '0' || *p == ','))
+    ++p;
+  std::string integer, fraction;
+  while (p < end && (std::isdigit(static_cast<unsigned char>(*p)) || *p == ',')) {
+    if (*p != ',')
+      integer += *p;
+    ++p;
+  }
+  if (p < end && *p == '.') {
+    ++p;
+    while (p < end && std::isdigit(static_cast<unsigned char>(*p)))
+      fraction += *p++;
+  }
+  while (!fraction.empty() && fraction.back() == '0')
+    fraction.pop_back();
+  if (integer.empty() && fraction.empty()) {
+    out.put(f ^ 2);
+    out.put(f);
+    out.put(f ^ 1);
+    out.put(f ^ 1);
+    out.put(f);
+    return;
+  }
+  uint8_t g = negative ? static_cast<uint8_t>(~f) : f;
+  out.put(static_cast<uint8_t>(f ^ (negative ? 1 : 2)));
+  size_t count = integer.size() + 1;
+  out.put(static_cast<uint8_t>((count >> 8) ^ g));
+  out.put(static_cast<uint8_t>((count & 0xFF) ^ g));
+  auto pack = [&](const std::string &digits) {
+    for (size_t k = 0; k < digits.size(); k += 2) {
+      int high = digits[k] - '0' + 1;
+      int low = k + 1 < digits.size() ? digits[k + 1] - '0' + 1 : 1;
+      out.put(static_cast<uint8_t>(((high << 4) | low) ^ g));
+    }
+  };
+  pack(integer);
+  pack(fraction);
+  out.put(g);
+}
+
+void prepareKeyTables(SortContext &context) {
+  SortSpecification &spec = context.spec;
+  SortWorkArea &work = context.work;
+  work.key_tables.assign(spec.keys.size(), {});
+  work.keep_tables.assign(spec.keys.size(), {});
+  for (size_t k = 0; k < spec.keys.size(); ++k) {
+    FieldRange &key = spec.keys[k];
+    auto &table = work.key_tables[k];
+    auto &keep = work.keep_tables[k];
+    bool text = spec.file_format == 0;
+    for (int c = 0; c < 256; ++c) {
+      bool kept = true;
+      if (key.d)
+        kept = c == '\t' || c == '\n' || c == ' ' || std::isalnum(c);
+      else if (key.i)
+        kept = c == '\t' || c == '\n' || (c >= 0x20 && c <= 0x7E);
+      keep[static_cast<size_t>(c)] = kept ? 1 : 0;
+      int t = c;
+      if (text && c <= 9)
+        t = c + 1;
+      if (key.f && c >= 'a' && c <= 'z')
+        t = c - 'a' + 'A';
+      if (text && !kept)
+        t = 0;
+      if (key.r)
+        t = 255 - t;
+      table[static_cast<size_t>(c)] = static_cast<uint8_t>(t);
+    }
+    if (text) {
+      key.translate_table = table.data();
+      key.keep_table = nullptr;
+    } else {
+      key.keep_table = (key.d || key.i) ? keep.data() : nullptr;
+      key.translate_table = (key.f || key.r) ? table.data() : nullptr;
+    }
+  }
+}
+
+KeyEncoder chooseEncoder(const FieldRange &key, const SortSpecification &spec) {
+  switch (key.type) {
+  case kRlength2:
+  case kRlength2x:
+  case kUshort:
+  case kFlength:
+    return KeyUInt16;
+  case kRlength4:
+  case kRlength4x:
+  case kUint:
+  case kUlong:
+    return KeyUInt32;
+  case kInt:
+  case kLong:
+    return KeyInt32;
+  case kShort:
+    return KeyInt16;
+  case kFloat:
+    return KeyFloat;
+  case kDouble:
+  case kExtended:
+    return KeyDouble;
+  case kNumericChar:
+    if (spec.collating_table != nullptr)
+      return KeyCharCollated;
+    return KeyNumericText;
+  case kFixed:
+  case kPacked:
+  case kZoned:
+  case kExtlss:
+  case kExttss:
+  case kExtlns:
+  case kExttns:
+  case kScint:
+  case kScuint:
+    return KeyDecimal;
+  case kBin:
+  case kNull:
+    return KeyBits;
+  case kChar:
+    if (spec.collating_table != nullptr)
+      return KeyCharCollated;
+    if (spec.multibyte)
+      return KeyWideChar;
+    if (spec.file_format == 0)
+      return KeyTextChar;
+    return KeyCharBinary;
+  default:
+    return nullptr;
+  }
+}
+
+size_t CreateKey(const RecordView &record, uint8_t *entry, int input_number, uint32_t sequence,
+                 SortContext &context) {
+  SortSpecification &spec = context.spec;
+  KeyWriter out{entry + 8, 0};
+  bool binary = spec.file_format == 1;
+  for (size_t k = 0; k < spec.keys.size(); ++k) {
+    const FieldRange &key = spec.keys[k];
+    bool descending = key.r;
+    if (binary) {
+      const FormatEntry &format = spec.format[static_cast<size_t>(key.start_field)];
+      if (format.nullable) {
+        if (record.null_flags[static_cast<size_t>(key.start_field)]) {
+          bool high = spec.nullhighest != descending;
+          out.put(high ? 0xFF : 0x00);
+          if (spec.record_format == 1)
+            out.put(descending ? 0xFE : 0x01);
+          continue;
+        }
+        out.put(0x44);
+      }
+      if (spec.record_format == 1) {
+        bool missing = record.missing[static_cast<size_t>(key.start_field)] != 0;
+        if (!missing && key.start_char > 0) {
+          const char *s = fieldAt(record, key.start_field) + key.start_char;
+          if (s >= record.fields.back())
+            missing = true;
+        }
+        if (missing) {
+          out.put(descending ? 0xFE : 0x01);
+          continue;
+        }
+        out.put(0x44);
+      }
+    }
+    context.work_encoders[k](record, key, out, context);
+  }
+  out.align(4);
+  size_t length = out.pos;
+  if (input_number >= 0) {
+    uint32_t n = static_cast<uint32_t>(input_number);
+    std::memcpy(entry + 8 + length, &n, 4);
+    length += 4;
+  }
+  std::memcpy(entry + 8 + length, &sequence, 4);
+  length += 4;
+  uint32_t key_length = static_cast<uint32_t>(length);
+  std::memcpy(entry, &key_length, 4);
+  return length;
+}
+
+int compareKeys(const uint8_t *a, const uint8_t *b) {
+  const uint8_t *ka = a + 8;
+  const uint8_t *kb = b + 8;
+  uint32_t la = keyLength(a), lb = keyLength(b);
+  uint32_t n = std::min(la, lb);
+  for (uint32_t k = 0; k < n; k += 4) {
+    uint32_t wa, wb;
+    std::memcpy(&wa, ka + k, 4);
+    std::memcpy(&wb, kb + k, 4);
+    if (wa != wb)
+      return wa < wb ? -1 : 1;
+  }
+  return la < lb ? -1 : la > lb ? 1 : 0;
+}
+
+bool keysEqual(const uint8_t *a, const uint8_t *b, int tail_words) {
+  uint32_t la = keyLength(a), lb = keyLength(b);
+  if (la != lb)
+    return false;
+  uint32_t n = la - 4 * static_cast<uint32_t>(tail_words);
+  return std::memcmp(a + 8, b + 8, n) == 0;
+}
+
+} // namespace vlqn

@@ -1,0 +1,361 @@
+#include "engine.h"
+
+#include <algorithm>
+
+namespace vlqn {
+namespace {
+
+constexpr size_t kMaxMidRuns = 1024;
+
+std::vector<size_t> allInputs(const SortContext &context) {
+  std::vector<size_t> inputs(context.spec.inputs.size());
+  for (size_t k = 0; k < inputs.size(); ++k)
+    inputs[k] = k;
+  return inputs;
+}
+
+size_t scratchSize(const SortContext &context, size_t total) {
+  return 8 + 40 * (total + 8) * (context.spec.keys.size() + 1) + 64;
+}
+
+// The records of one pass of extraction: skiprec, stopaft and the key.
+class Extractor {
+public:
+  Extractor(SortContext &context, InputSourceEntry &source)
+      : context_(context), source_(source), skip_(context.spec.skiprec),
+        stop_(context.spec.stopaft) {}
+
+  // Next record with its key in scratch(); false at the end of input.
+  int next(bool *got, int input_number) {
+    for (;;) {
+      if (stop_ == 0) {
+        *got = false;
+        return 0;
+      }
+      int rc = source_.next(record, got);
+      if (rc != 0 || !*got)
+        return rc;
+      if (skip_ > 0) {
+        --skip_;
+        ++context_.run.skipped.records;
+        context_.run.skipped.bytes += record.total;
+        continue;
+      }
+      if (stop_ > 0)
+        --stop_;
+      size_t need = scratchSize(context_, record.total);
+      if (scratch.size() < need)
+        scratch.resize(need);
+      if (with_keys)
+        CreateKey(record, scratch.data(), input_number, source_.sequence++, context_);
+      ++context_.run.processed.records;
+      context_.run.processed.bytes += record.total;
+      return 0;
+    }
+  }
+
+  RecordView record;
+  std::vector<uint8_t> scratch;
+  bool with_keys = true;
+
+private:
+  SortContext &context_;
+  InputSourceEntry &source_;
+  int64_t skip_;
+  int64_t stop_;
+};
+
+// A sort area: records grow up from the start, their offsets down from the end.
+struct SortArea {
+  std::vector<uint32_t> words;
+  size_t fill = 0;
+  size_t count = 0;
+  uint8_t *base() { return reinterpret_cast<uint8_t *>(words.data()); }
+  size_t bytes() const { return words.size() * 4; }
+  uint32_t *slots() { return words.data() + words.size() - count; }
+  bool add(const uint8_t *key_entry, const RecordView &record) {
+    uint32_t key_length = keyLength(key_entry);
+    uint32_t length = static_cast<uint32_t>(record.total);
+    size_t size = 8 + key_length + ((length + 3u) & ~3u);
+    if (fill + size + 4 * (count + 1) > bytes())
+      return false;
+    uint8_t *entry = base() + fill;
+    std::memcpy(entry, key_entry, 8 + key_length);
+    std::memcpy(entry + 4, &length, 4);
+    std::memcpy(entry + 8 + key_length, record.start, length);
+    std::memset(entry + 8 + key_length + length, 0, size - 8 - key_length - length);
+    ++count;
+    words[words.size() - count] = static_cast<uint32_t>(fill);
+    fill += size;
+    return true;
+  }
+};
+
+// The slots are stored from the end in extraction order reversed; put them in order.
+void sortArea(SortArea &area) {
+  uint32_t *slots = area.slots();
+  std::reverse(slots, slots + area.count);
+  SortKeyPointers(slots, area.count, area.base());
+}
+
+int writeSortedRun(SortContext &context, SortArea &area, std::vector<MidRunEntry> &runs) {
+  traceEnter("WriteSortedRun");
+  MidRunWriter writer(context);
+  const uint8_t *previous = nullptr;
+  uint32_t *slots = area.slots();
+  for (size_t k = 0; k < area.count; ++k) {
+    const uint8_t *record = area.base() + slots[k];
+    int rc = writer.put(record, previous);
+    if (rc != 0) {
+      traceReturn();
+      return rc;
+    }
+    previous = record;
+  }
+  int rc = writer.finish(runs);
+  traceReturn();
+  return rc;
+}
+
+int tqzRestoreE_Buf(SortContext &context, SortArea &area, OutputSink &sink) {
+  const uint8_t *previous = nullptr;
+  uint32_t *slots = area.slots();
+  for (size_t k = 0; k < area.count; ++k) {
+    const uint8_t *record = area.base() + slots[k];
+    int rc = tqzRestoreRawRecord(context, record, previous, sink);
+    if (rc == 1) {
+      context.run.stop_flag = true;
+      return 0;
+    }
+    if (rc == 2)
+      return 0;
+    if (rc != 0)
+      return rc;
+    previous = record;
+  }
+  return 0;
+}
+
+} // namespace
+
+int MainSort(SortContext &context) {
+  traceEnter("MainSort");
+  InputSourceEntry source(context, allInputs(context), -1);
+  Extractor extractor(context, source);
+  std::vector<MidRunEntry> runs;
+  OutputSink sink(context);
+  SortArea area;
+  area.words.resize(std::max<size_t>(context.work.W / 4, 1024));
+  bool pending = false;
+  bool ended = false;
+  int rc = 0;
+  while (rc == 0 && !ended) {
+    area.fill = area.count = 0;
+    for (;;) {
+      if (!pending) {
+        bool got = false;
+        rc = extractor.next(&got, -1);
+        if (rc != 0)
+          break;
+        if (!got) {
+          ended = true;
+          break;
+        }
+        pending = true;
+      }
+      if (!area.add(extractor.scratch.data(), extractor.record)) {
+        if (area.count > 0)
+          break;
+        // A record larger than the whole area gets an area of its own size.
+        area.words.resize(area.words.size() * 2 + extractor.record.total / 2 + 1024);
+        continue;
+      }
+      pending = false;
+      if (context.stopped()) {
+        rc = context.currentReturnCode();
+        break;
+      }
+    }
+    if (rc != 0)
+      break;
+    sortArea(area);
+    if (ended && runs.empty()) {
+      rc = sink.open();
+      if (rc == 0)
+        rc = tqzRestoreE_Buf(context, area, sink);
+      break;
+    }
+    if (runs.size() >= kMaxMidRuns) {
+      rc = internalError(1009);
+      break;
+    }
+    rc = writeSortedRun(context, area, runs);
+  }
+  if (rc == 0 && !runs.empty()) {
+    area.words.clear();
+    area.words.shrink_to_fit();
+    rc = sink.open();
+    if (rc == 0)
+      rc = tqzMergeMidRuns(context, runs, sink);
+  }
+  int freed = FreeMidRuns(context, runs);
+  if (rc == 0)
+    rc = freed;
+  int code = rc != 0 ? rc : context.currentReturnCode();
+  int finished = sink.finish(code);
+  if (rc == 0)
+    rc = finished;
+  traceReturn();
+  return rc;
+}
+
+int MainMerge(SortContext &context) {
+  traceEnter("MainMerge");
+  SortSpecification &spec = context.spec;
+  OutputSink sink(context);
+  std::vector<MidRunEntry> runs;
+  int rc = 0;
+  size_t count = spec.inputs.size();
+  constexpr size_t kFanIn = 256;
+  if (count <= kFanIn) {
+    std::vector<std::unique_ptr<RunCursor>> cursors;
+    for (size_t k = 0; k < count && rc == 0; ++k)
+      cursors.push_back(OpenRawRun(context, k, &rc));
+    if (rc == 0)
+      rc = sink.open();
+    if (rc == 0)
+      rc = SingleMerge(context, cursors, &sink, nullptr);
+  } else {
+    for (size_t first = 0; first < count && rc == 0; first += kFanIn) {
+      std::vector<std::unique_ptr<RunCursor>> cursors;
+      for (size_t k = first; k < std::min(count, first + kFanIn) && rc == 0; ++k)
+        cursors.push_back(OpenRawRun(context, k, &rc));
+      MidRunWriter writer(context);
+      if (rc == 0)
+        rc = SingleMerge(context, cursors, nullptr, &writer);
+      if (rc == 0)
+        rc = writer.finish(runs);
+    }
+    if (rc == 0)
+      rc = sink.open();
+    if (rc == 0)
+      rc = tqzMergeMidRuns(context, runs, sink);
+  }
+  int freed = FreeMidRuns(context, runs);
+  if (rc == 0)
+    rc = freed;
+  int code = rc != 0 ? rc : context.currentReturnCode();
+  int finished = sink.finish(code);
+  if (rc == 0)
+    rc = finished;
+  traceReturn();
+  return rc;
+}
+
+int MainCopy(SortContext &context) {
+  traceEnter("MainCopy");
+  InputSourceEntry source(context, allInputs(context), -1);
+  Extractor extractor(context, source);
+  extractor.with_keys = false;
+  OutputSink sink(context);
+  int rc = sink.open();
+  while (rc == 0) {
+    bool got = false;
+    rc = extractor.next(&got, -1);
+    if (rc != 0 || !got)
+      break;
+    const RecordView &r = extractor.record;
+    rc = sink.put(reinterpret_cast<const uint8_t *>(r.start), r.total);
+    if (rc == 2) {
+      rc = 0;
+      break;
+    }
+    if (rc == 0) {
+      ++context.run.output.records;
+      context.run.output.bytes += r.total;
+    }
+    if (rc == 0 && context.stopped())
+      rc = context.currentReturnCode();
+  }
+  int code = rc != 0 ? rc : context.currentReturnCode();
+  int finished = sink.finish(code);
+  if (rc == 0)
+    rc = finished;
+  traceReturn();
+  return rc;
+}
+
+int MainCheck(SortContext &context) {
+  traceEnter("MainCheck");
+  SortSpecification &spec = context.spec;
+  InputSourceEntry source(context, allInputs(context), -1);
+  Extractor extractor(context, source);
+  std::vector<uint8_t> previous;
+  int rc = 0;
+  for (;;) {
+    bool got = false;
+    rc = extractor.next(&got, -1);
+    if (rc != 0 || !got)
+      break;
+    const uint8_t *current = extractor.scratch.data();
+    if (!previous.empty()) {
+      if (spec.u && keysEqual(previous.data(), current, 1)) {
+        issueMessage(2, "Equal-keyed records detected");
+        rc = 1;
+        break;
+      }
+      if (compareKeys(previous.data(), current) > 0) {
+        issueMessage(1, "Record number %1$d in <%2$s> is not in order", 2,
+                     static_cast<long long>(source.currentRecordNumber()), source.currentName());
+        rc = 1;
+        break;
+      }
+    }
+    previous.assign(current, current + 8 + keyLength(current));
+    if (context.stopped()) {
+      rc = context.currentReturnCode();
+      break;
+    }
+  }
+  traceReturn();
+  return rc;
+}
+
+int reportTotals(SortContext &context) {
+  SortSpecification &spec = context.spec;
+  SortRunState &run = context.run;
+  int main = spec.main_function;
+  if (main != kCheck && main != kCopy) {
+    run.output.records = run.processed.records - run.removed.records;
+    run.output.bytes = run.processed.bytes - run.removed.bytes;
+    if (spec.output.kind == 3 && run.eof_mark_seen)
+      run.output.bytes += 1;
+  }
+  Totals input;
+  input.records = run.processed.records + run.skipped.records + run.filtered.records;
+  input.bytes = run.processed.bytes + run.skipped.bytes + run.filtered.bytes;
+  auto notice = [](int number, const char *text, const Totals &t) {
+    issueMessage(number, text, 2, static_cast<long long>(t.bytes),
+                 static_cast<long long>(t.records));
+  };
+  notice(258, "Total input: %1$d bytes, %2$d records", input);
+  if (spec.skiprec > 0)
+    notice(260, "Total skipped: %1$d bytes, %2$d records", run.skipped);
+  if (!spec.conditions.empty())
+    notice(261, "Total filtered: %1$d bytes, %2$d records", run.filtered);
+  static const int numbers[] = {262, 265, 263, 264};
+  static const char *texts[] = {"Total sorted: %1$d bytes, %2$d records",
+                                "Total merged: %1$d bytes, %2$d records",
+                                "Total copied: %1$d bytes, %2$d records",
+                                "Total checked: %1$d bytes, %2$d records"};
+  notice(numbers[main], texts[main], run.processed);
+  if (spec.u && main != kCheck)
+    notice(266, "Total non-unqiue: %1$d bytes, %2$d records", run.removed);
+  if (!spec.sums.empty())
+    notice(267, "Total summed: %1$d bytes, %2$d records", run.removed);
+  if (main != kCheck)
+    notice(259, "Total output: %1$d bytes, %2$d records", run.output);
+  return 0;
+}
+
+} // namespace vlqn

@@ -1,0 +1,170 @@
+#include "engine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace vlqn {
+namespace {
+
+uint32_t roundUp(uint64_t value, uint64_t unit) {
+  return static_cast<uint32_t>((value + unit - 1) / unit * unit);
+}
+
+// The total size of the inputs; false when it cannot be determined.
+int SumAllInputFiles(SortContext &context, bool *known) {
+  SortSpecification &spec = context.spec;
+  SortWorkArea &work = context.work;
+  *known = spec.input_exit == nullptr;
+  uint64_t total = 0;
+  for (const auto &input : spec.inputs) {
+    if (input.kind == 1) {
+      total += static_cast<uint64_t>(std::max(input.buffer->length, 0));
+    } else if (input.kind == 2) {
+      struct stat st;
+      if (::fstat(0, &st) == 0 && S_ISREG(st.st_mode))
+        total += static_cast<uint64_t>(st.st_size);
+      else
+        *known = false;
+    } else {
+      uint64_t size = 0;
+      int rc = fileSize(input.name, &size);
+      if (rc != 0)
+        return rc;
+      total += size;
+    }
+  }
+  if (spec.y > 0) {
+    total = static_cast<uint64_t>(spec.y);
+    *known = true;
+  }
+  work.input_size = total;
+  work.input_size_known = *known;
+  return 0;
+}
+
+} // namespace
+
+int MemManageInit(SortContext &context) {
+  traceEnter("MemManageInit");
+  SortSpecification &spec = context.spec;
+  SortWorkArea &w = context.work;
+  bool known = false;
+  int rc = SumAllInputFiles(context, &known);
+  if (rc != 0) {
+    traceReturn();
+    return rc;
+  }
+  uint32_t K = static_cast<uint32_t>(spec.keys.size());
+  uint32_t L = static_cast<uint32_t>(spec.max_record_length);
+  int main = spec.main_function;
+  uint32_t ranges = 0, constants = 0;
+  for (const auto &item : spec.reformat) {
+    if (item.kind == 0)
+      ++ranges;
+    else
+      constants += static_cast<uint32_t>(item.constant.bytes.size());
+  }
+  uint32_t F = main == kCopy ? 0 : 2 * K;
+  if (spec.reformat.empty() && main != kCheck)
+    F += 1;
+  uint32_t Fx = static_cast<uint32_t>(spec.expansion);
+  if (spec.multibyte && main != kCopy)
+    F = 2 * Fx + 1;
+  F += ranges;
+  uint32_t G = 0;
+  if (main != kCopy) {
+    G = 2 * K + 20 + constants;
+    if (main == kMerge)
+      G += 4;
+    if (spec.file_format == 1)
+      G += 4;
+    for (const auto &key : spec.keys)
+      if (key.type >= kFixed && key.type <= kExttns) {
+        G += 2;
+        break;
+      }
+  }
+  w.F = F;
+  w.G = G;
+  uint64_t rmax = static_cast<uint64_t>(L + 8) * F + G;
+  if (spec.multibyte)
+    rmax = std::max<uint64_t>(rmax, 2ull * (L + 8) * Fx + G);
+  w.Rmax = static_cast<uint32_t>(rmax);
+  w.T2 = std::max<uint32_t>(w.T2, 1048576);
+  if (spec.memlim != -1 && w.T2 > static_cast<uint32_t>(spec.memlim) * 1048576u)
+    w.T2 = static_cast<uint32_t>(spec.memlim) * 1048576u;
+  uint64_t N = 0, X = 0;
+  if (known) {
+    uint64_t K16 = 16ull * K + L;
+    N = L == 0 ? 0 : w.input_size / L;
+    X = K16 * N;
+    if (20ull * w.T2 < X)
+      w.T1 = w.T2;
+    else if (X < 1048576)
+      w.T1 = static_cast<uint32_t>(std::max<uint64_t>(w.Bmin, X));
+    else if (X / 20 < 1048576)
+      w.T1 = 1048576;
+    else
+      w.T1 = static_cast<uint32_t>(K16 + 8 * (N / 20) + X / 20);
+  } else if (spec.memory_callback != nullptr) {
+    spec.memory_callback(&w, &w.T2);
+  } else {
+    w.T1 = w.T2;
+  }
+  if (spec.trace) {
+    char line[256];
+    traceWrite("\r\n    Memory Management calculated parameters:\r\n");
+    if (known) {
+      std::snprintf(line, sizeof line, "       Input Size=%llu\r\n",
+                    static_cast<unsigned long long>(w.input_size));
+      traceWrite(line);
+      std::snprintf(line, sizeof line, "       Total records=%llu\r\n",
+                    static_cast<unsigned long long>(N));
+      traceWrite(line);
+      std::snprintf(line, sizeof line, "       Extracted Input Size =%llu\r\n",
+                    static_cast<unsigned long long>(X));
+      traceWrite(line);
+    } else {
+      traceWrite("       Input size cannot be determined\r\n");
+    }
+    std::snprintf(line, sizeof line, "       T1=%u\r\n", w.T1);
+    traceWrite(line);
+    std::snprintf(line, sizeof line, "       T2=%u\r\n", w.T2);
+    traceWrite(line);
+  }
+  int64_t E = spec.input_exit != nullptr ? 1 : 0;
+  int64_t S = static_cast<int64_t>(spec.inputs.size());
+  int64_t D = main == kMerge ? (w.Nb + E + 2) * S + 2 : E + 4 * w.Nb + 2;
+  if (D < 1)
+    D = 1;
+  int64_t B = std::min<int64_t>(static_cast<int64_t>(w.T2) / D, static_cast<int64_t>(w.T1) / w.Nb);
+  w.W = roundUp(std::max<uint64_t>(static_cast<uint64_t>(B) * w.Nb, 2 * rmax), 4);
+  switch (main) {
+  case kMerge:
+    w.Bin = roundUp(std::max<uint64_t>({static_cast<uint64_t>(w.Nb) * B, w.Bmin, rmax}), 4);
+    w.Bout = w.Bblk = w.Bin / w.Nb;
+    break;
+  case kCheck:
+    w.Bin = w.Bmin;
+    w.Bout = w.Bblk = w.W / w.Nb;
+    w.W = roundUp(2 * rmax, 8);
+    break;
+  default:
+    w.Bin = w.Bmin;
+    w.Bout = w.Bblk = w.W / w.Nb;
+    break;
+  }
+  if (spec.file_format == 1 && spec.record_format == 0 && spec.prefix_or_length > 0)
+    w.Bblk = roundUp(w.Bblk, static_cast<uint64_t>(spec.prefix_or_length));
+  else
+    w.Bblk = roundUp(w.Bblk, 4);
+  int64_t nr = (static_cast<int64_t>(w.T2) - (2 + E) * static_cast<int64_t>(w.Bblk) -
+                2 * static_cast<int64_t>(w.W)) /
+               static_cast<int64_t>(w.W);
+  w.Nr = static_cast<uint32_t>(std::max<int64_t>(nr, 1));
+  traceReturn();
+  return 0;
+}
+
+} // namespace vlqn

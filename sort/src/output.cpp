@@ -1,0 +1,240 @@
+#include "engine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vlqn {
+
+OutputSink::OutputSink(SortContext &context) : context_(context), handle_(invalidHandle()) {}
+
+OutputSink::~OutputSink() {
+  if (opened_ && !temp_name_.empty()) {
+    closeFile(&handle_);
+    std::remove(temp_name_.c_str());
+  }
+}
+
+int OutputSink::open() {
+  SortSpecification &spec = context_.spec;
+  buffer_.resize(std::max<size_t>(context_.work.Bout, 4096));
+  used_ = 0;
+  exit_active_ = spec.output_exit != nullptr;
+  switch (spec.output.kind) {
+  case 3: {
+    // Written beside the output and renamed onto it at the end, so that an output that
+    // names an input, or a failing run, loses nothing.
+    temp_name_ = spec.output.name + ".vlqn" + std::to_string(context_.run.process_number) + "." +
+                 std::to_string(context_.slot);
+    uint32_t code = 0;
+    FileHandle h = createPlainFile(temp_name_, &code);
+    if (h == invalidHandle()) {
+      if (spec.callback != nullptr) {
+        VlqnEventBlock block{static_cast<intptr_t>(code),
+                             reinterpret_cast<intptr_t>(spec.output.name.c_str()), 0, 1,
+                             spec.user_word};
+        spec.callback(&block);
+      }
+      issueMessage(57, "Cannot open output file <%1$s>, rc=%2$d", 2, spec.output.name, code);
+      return 57;
+    }
+    handle_ = h;
+    opened_ = true;
+    return 0;
+  }
+  case 2:
+    handle_ = standardHandle(1);
+    return 0;
+  case 1:
+    target_ = spec.caller_targets;
+    for (VlqnBufferEntry *t = target_; t != nullptr && t->address != nullptr; ++t)
+      t->bytes_used = 0;
+    return 0;
+  default:
+    return 0;
+  }
+}
+
+int OutputSink::deliver(const uint8_t *data, size_t length) {
+  SortSpecification &spec = context_.spec;
+  if (spec.output.kind == 1) {
+    // Records are not split over target buffers.
+    while (target_ != nullptr && target_->address != nullptr) {
+      size_t room = static_cast<size_t>(target_->length - target_->bytes_used);
+      if (length <= room) {
+        std::memcpy(static_cast<char *>(target_->address) + target_->bytes_used, data, length);
+        target_->bytes_used += static_cast<int32_t>(length);
+        return 0;
+      }
+      ++target_;
+    }
+    issueMessage(39, "Insufficient space in target buffers");
+    return 39;
+  }
+  if (spec.output.kind == 2 || spec.output.kind == 3) {
+    if (used_ + length > buffer_.size()) {
+      int rc = flush();
+      if (rc != 0)
+        return rc;
+      if (length > buffer_.size()) {
+        uint32_t code = 0;
+        return writeFile(handle_, data, length, &code);
+      }
+    }
+    std::memcpy(buffer_.data() + used_, data, length);
+    used_ += length;
+    return 0;
+  }
+  if (length > 0 && !exit_active_) {
+    issueMessage(47, "Invalid bytes used value returned from output exit");
+    return 47;
+  }
+  return 0;
+}
+
+int OutputSink::flush() {
+  if (used_ == 0)
+    return 0;
+  uint32_t code = 0;
+  int rc = writeFile(handle_, buffer_.data(), used_, &code);
+  used_ = 0;
+  if (rc != 0 && context_.spec.callback != nullptr) {
+    VlqnEventBlock block{static_cast<intptr_t>(code),
+                         reinterpret_cast<intptr_t>(context_.spec.output.name.c_str()), 0, 5,
+                         context_.spec.user_word};
+    context_.spec.callback(&block);
+  }
+  return rc;
+}
+
+int OutputSink::put(const uint8_t *data, size_t length) {
+  if (ended_)
+    return 2;
+  SortSpecification &spec = context_.spec;
+  if (!exit_active_)
+    return deliver(data, length);
+  // The exit sees each record by itself; what it returns goes on to the output.
+  std::vector<uint8_t> from(data, data + length);
+  std::vector<uint8_t> to(std::max<size_t>(context_.work.Bout, length + 2) + 4096);
+  size_t offset = 0;
+  for (;;) {
+    VlqnExitDescriptor from_sort{reinterpret_cast<char *>(from.data() + offset),
+                                 static_cast<int32_t>(from.size() - offset), 0};
+    VlqnExitDescriptor to_sort{reinterpret_cast<char *>(to.data()),
+                               static_cast<int32_t>(to.size()), 0};
+    int32_t given = from_sort.length;
+    int32_t code = spec.output_exit(&to_sort, &from_sort);
+    if (code == VLQN_UE_ERR) {
+      issueMessage(44, "UE_ERR returned from output exit");
+      return 44;
+    }
+    if (from_sort.bytes_used < 0 || from_sort.bytes_used > given || to_sort.bytes_used < 0 ||
+        to_sort.bytes_used > static_cast<int32_t>(to.size())) {
+      issueMessage(47, "Invalid bytes used value returned from output exit");
+      return 47;
+    }
+    if (to_sort.bytes_used > 0) {
+      int rc = deliver(to.data(), static_cast<size_t>(to_sort.bytes_used));
+      if (rc != 0)
+        return rc;
+    }
+    offset += static_cast<size_t>(from_sort.bytes_used);
+    if (code == VLQN_UE_END) {
+      ended_ = true;
+      return 2;
+    }
+    if (code == VLQN_UE_LEAVE) {
+      exit_active_ = false;
+      if (offset < from.size())
+        return deliver(from.data() + offset, from.size() - offset);
+      return 0;
+    }
+    if (offset >= from.size() && to_sort.bytes_used == 0)
+      return 0;
+    if (offset >= from.size() && given == 0)
+      return 0;
+    if (offset >= from.size())
+      return 0;
+    if (from_sort.bytes_used == 0 && to_sort.bytes_used == 0)
+      return 0; // the exit keeps the rest; it gets no further call for it
+  }
+}
+
+int OutputSink::finish(int return_code) {
+  SortSpecification &spec = context_.spec;
+  int rc = 0;
+  // At the end the exit may still hand records back.
+  if (return_code == 0 && exit_active_ && !ended_) {
+    for (int guard = 0; guard < 1000000; ++guard) {
+      std::vector<uint8_t> to(std::max<size_t>(context_.work.Bout, 4096));
+      VlqnExitDescriptor from_sort{nullptr, 0, 0};
+      VlqnExitDescriptor to_sort{reinterpret_cast<char *>(to.data()),
+                                 static_cast<int32_t>(to.size()), 0};
+      int32_t code = spec.output_exit(&to_sort, &from_sort);
+      if (code == VLQN_UE_ERR) {
+        issueMessage(44, "UE_ERR returned from output exit");
+        rc = 44;
+        break;
+      }
+      if (to_sort.bytes_used < 0 || to_sort.bytes_used > static_cast<int32_t>(to.size())) {
+        issueMessage(47, "Invalid bytes used value returned from output exit");
+        rc = 47;
+        break;
+      }
+      if (to_sort.bytes_used > 0) {
+        rc = deliver(to.data(), static_cast<size_t>(to_sort.bytes_used));
+        if (rc != 0)
+          break;
+      }
+      if (code != VLQN_UE_OK || to_sort.bytes_used == 0)
+        break;
+    }
+  }
+  if (return_code == 0 && rc == 0 && spec.output.kind == 3 && context_.run.eof_mark_seen) {
+    const uint8_t mark = 0x1A;
+    rc = deliver(&mark, 1);
+  }
+  if (rc == 0 && (spec.output.kind == 2 || spec.output.kind == 3))
+    rc = flush();
+  if (return_code == 0)
+    return_code = rc;
+  if (opened_) {
+    opened_ = false;
+    closeFile(&handle_);
+    if (return_code == 0 || return_code == 1) {
+      if (std::rename(temp_name_.c_str(), spec.output.name.c_str()) != 0) {
+        issueMessage(57, "Cannot open output file <%1$s>, rc=%2$d", 2, spec.output.name, errno);
+        std::remove(temp_name_.c_str());
+        return 57;
+      }
+    } else {
+      std::remove(temp_name_.c_str());
+    }
+  }
+  return rc;
+}
+
+int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8_t *previous,
+                        OutputSink &sink) {
+  SortSpecification &spec = context.spec;
+  SortRunState &run = context.run;
+  int tail = spec.main_function == kMerge ? 2 : 1;
+  bool equal = previous != nullptr && keysEqual(record, previous, tail);
+  if (spec.ustop && equal) {
+    issueMessage(2, "Equal-keyed records detected");
+    return 1;
+  }
+  uint32_t length = dataLength(record);
+  if (spec.u && equal) {
+    ++run.removed.records;
+    run.removed.bytes += length;
+    return 0;
+  }
+  int rc = sink.put(recordData(record), length);
+  if (rc != 0)
+    return rc;
+  ++run.output.records;
+  run.output.bytes += length;
+  return 0;
+}
+
+} // namespace vlqn

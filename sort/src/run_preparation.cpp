@@ -1,0 +1,171 @@
+#include "catalog.h"
+#include "engine.h"
+#include "parser.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+namespace vlqn {
+namespace {
+
+// The user's default collation locale name, from the environment.
+std::string defaultCollation() {
+  const char *names[] = {"LC_ALL", "LC_COLLATE", "LANG"};
+  for (const char *n : names) {
+    const char *v = std::getenv(n);
+    if (v != nullptr && *v != '\0')
+      return v;
+  }
+  return "C";
+}
+
+bool byteOrderName(const std::string &name) {
+  return name == "C" || name == "POSIX" || name == "En_US" || name == "en_US" ||
+         name.rfind("English_United States", 0) == 0 || name.rfind("ENUS", 0) == 0;
+}
+
+} // namespace
+
+int prepareRun(SortContext &context, int argc, char **argv) {
+  SortSpecification &spec = context.spec;
+  spec.saved_locale = defaultCollation();
+  if (spec.collating_table != nullptr) {
+    spec.locale_name = "C";
+    spec.locale_collation = false;
+    spec.max_char_bytes = 1;
+    spec.expansion = 1;
+  } else {
+    std::string name = spec.saved_locale;
+    if (byteOrderName(name)) {
+      spec.locale_name = "C";
+      spec.locale_collation = false;
+    } else {
+      spec.locale_name = name;
+      spec.locale_collation = true;
+    }
+  }
+  context.work.catalog = vlqnCatalogOpen("vlqnsort.cat");
+  CommandParser parser(context);
+  int rc = parser.parse(argc, argv);
+  if (rc != 0) {
+    traceReturn();
+    tqzMainTerm(context);
+  }
+  return rc;
+}
+
+int InitSort(SortContext &context) {
+  traceEnter("InitSort");
+  SortSpecification &spec = context.spec;
+  SortWorkArea &work = context.work;
+  if (!spec.message_file.empty()) {
+    int fd = ::open(spec.message_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_DSYNC, 0666);
+    if (fd < 0) {
+      work.message_handle = 2;
+      work.message_is_stderr = true;
+      issueMessage(37, "Cannot open message file <%1$s>, rc=%2$d", 2, spec.message_file, errno);
+      traceReturn();
+      return 37;
+    }
+    work.message_handle = fd;
+    work.message_is_stderr = false;
+  }
+  context.run.process_number = static_cast<int>(GetCurrentProcessId());
+  if (spec.call_mode == 1)
+    issueMessage(278, "ORX Velquin -- pid=%1$d, sgtid=%2$d", 2, context.run.process_number,
+                 context.slot);
+  int rc = GetProfileParms(context);
+  if (rc == 0)
+    rc = MemManageInit(context);
+  if (rc == 0) {
+    work.sort_dirs.assign(spec.tdirs.size(), std::string());
+    work.sort_dir_made.assign(spec.tdirs.size(), false);
+    if (spec.main_function == kSort || spec.main_function == kMerge)
+      for (size_t k = 0; k < spec.tdirs.size() && rc == 0; ++k)
+        rc = createTempDir(context, k);
+  }
+  if (rc == 0) {
+    prepareKeyTables(context);
+    context.work_encoders.clear();
+    for (const auto &key : spec.keys) {
+      KeyEncoder encoder = chooseEncoder(key, spec);
+      if (encoder == nullptr) {
+        rc = internalError(1004);
+        break;
+      }
+      context.work_encoders.push_back(encoder);
+    }
+  }
+  traceReturn();
+  return rc;
+}
+
+int runMainFunction(SortContext &context) {
+  SortSpecification &spec = context.spec;
+  // The sort's locale applies to this thread only.
+  std::string name = spec.locale_collation ? spec.locale_name : std::string("C");
+  locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
+  if (locale == nullptr)
+    locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  locale_t previous = uselocale(locale);
+  if (spec.collating_table == nullptr && spec.locale_collation) {
+    spec.max_char_bytes = static_cast<int>(MB_CUR_MAX);
+    spec.expansion = 6;
+    spec.multibyte = true;
+  } else {
+    spec.max_char_bytes = 1;
+    spec.expansion = 1;
+  }
+  int rc = InitSort(context);
+  if (rc == 0) {
+    switch (spec.main_function) {
+    case kSort:
+      rc = MainSort(context);
+      break;
+    case kMerge:
+      rc = MainMerge(context);
+      break;
+    case kCopy:
+      rc = MainCopy(context);
+      break;
+    case kCheck:
+      rc = MainCheck(context);
+      break;
+    default:
+      rc = internalError(1010);
+      break;
+    }
+    if (context.run.stop_flag) {
+      if (rc == 0)
+        rc = 1;
+    } else if (rc == 0 && context.currentReturnCode() == 0) {
+      reportTotals(context);
+    }
+  }
+  tqzMainTerm(context);
+  uselocale(previous);
+  freelocale(locale);
+  return rc;
+}
+
+void tqzMainTerm(SortContext &context) {
+  traceEnter("tqzMainTerm");
+  for (size_t k = 0; k < context.work.sort_dirs.size(); ++k)
+    removeTempDir(context, k);
+  traceReturn();
+  SortWorkArea &work = context.work;
+  if (work.trace_handle >= 0) {
+    ::close(work.trace_handle);
+    work.trace_handle = -1;
+  }
+  if (work.message_handle >= 0 && !work.message_is_stderr && work.message_handle != 2) {
+    ::close(work.message_handle);
+    work.message_handle = -1;
+  }
+}
+
+} // namespace vlqn

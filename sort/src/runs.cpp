@@ -1,0 +1,228 @@
+#include "engine.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace vlqn {
+namespace {
+
+constexpr uint32_t kWorkFileBlock = 4096;
+constexpr int kMaxWorkFiles = 1024;
+
+// Opens the next work file with SIZE bytes allocated, moving to another temporary
+// directory when one is full.
+int createWorkFile(SortContext &context, uint64_t size, FileHandle *handle, std::string *name) {
+  SortWorkArea &work = context.work;
+  if (work.work_file_counter >= kMaxWorkFiles)
+    return internalError(1009);
+  size_t dirs = work.sort_dirs.size();
+  int number = work.work_file_counter++;
+  for (size_t attempt = 0; attempt < dirs; ++attempt) {
+    size_t dir = (static_cast<size_t>(work.dir_rotation) + attempt) % dirs;
+    std::string file = makeWorkFileName(work.sort_dirs[dir], number);
+    uint32_t code = createSizedFile(file, size, handle);
+    if (code == 0) {
+      work.dir_rotation = static_cast<int>((dir + 1) % dirs);
+      *name = file;
+      return 0;
+    }
+    if (code != ERROR_DISK_FULL) {
+      issueMessage(58, "Cannot open temporary file <%1$s>, rc=%2$d", 2, file,
+                   static_cast<long long>(code));
+      return 58;
+    }
+  }
+  issueMessage(40, "Not enough temporary disk space");
+  return 40;
+}
+
+class MidFileCursor : public RunCursor {
+public:
+  MidFileCursor(SortContext &context, const MidRunEntry &run) : context_(context), run_(run) {}
+  ~MidFileCursor() override {
+    if (handle_ != invalidHandle())
+      closeFile(&handle_);
+  }
+  int open() {
+    uint32_t code = 0;
+    return openForRead(kTempFile, run_.file, &handle_, &code);
+  }
+  int nextBlock() override {
+    if (next_ >= run_.blocks.size()) {
+      ended = true;
+      current = end = nullptr;
+      return 0;
+    }
+    size_t limit = std::max<size_t>(context_.work.Bin, run_.blocks[next_]);
+    size_t want = 0;
+    while (next_ < run_.blocks.size() && (want == 0 || want + run_.blocks[next_] <= limit))
+      want += run_.blocks[next_++];
+    buffer_.resize(want);
+    size_t got = 0;
+    uint32_t code = 0;
+    int rc = readFile(handle_, buffer_.data(), want, &got, &code);
+    if (rc != 0)
+      return rc;
+    if (got != want) {
+      issueMessage(34, "Read error on file <%1$s>, rc=%2$d", 2, "midfile", 0);
+      return 34;
+    }
+    current = buffer_.data();
+    end = buffer_.data() + want;
+    return 0;
+  }
+
+private:
+  SortContext &context_;
+  const MidRunEntry &run_;
+  FileHandle handle_ = invalidHandle();
+  std::vector<uint8_t> buffer_;
+  size_t next_ = 0;
+};
+
+// One input of the merge main function, extracted into keyed records block by block.
+class RawRunCursor : public RunCursor {
+public:
+  RawRunCursor(SortContext &context, size_t input)
+      : context_(context), source_(context, {input}, static_cast<int>(input)) {}
+  int nextBlock() override {
+    size_t capacity = std::max<size_t>(context_.work.Bin, 65536);
+    buffer_.resize(capacity);
+    size_t fill = 0;
+    for (;;) {
+      if (!pending_) {
+        bool got = false;
+        int rc = source_.next(record_, &got);
+        if (rc != 0)
+          return rc;
+        if (!got)
+          break;
+        size_t need = 8 + 40 * (record_.total + 8) * (context_.spec.keys.size() + 1) + 64;
+        if (scratch_.size() < need)
+          scratch_.resize(need);
+        CreateKey(record_, scratch_.data(), source_.number(), source_.sequence++, context_);
+        ++context_.run.processed.records;
+        context_.run.processed.bytes += record_.total;
+        pending_ = true;
+      }
+      uint32_t key_length = keyLength(scratch_.data());
+      uint32_t length = static_cast<uint32_t>(record_.total);
+      size_t size = 8 + key_length + ((length + 3u) & ~3u);
+      if (fill + size > buffer_.size()) {
+        if (fill > 0)
+          break;
+        buffer_.resize(size);
+      }
+      uint8_t *entry = buffer_.data() + fill;
+      std::memcpy(entry, scratch_.data(), 8 + key_length);
+      std::memcpy(entry + 4, &length, 4);
+      std::memcpy(entry + 8 + key_length, record_.start, length);
+      std::memset(entry + 8 + key_length + length, 0, size - 8 - key_length - length);
+      fill += size;
+      pending_ = false;
+    }
+    if (fill == 0) {
+      ended = true;
+      current = end = nullptr;
+      return 0;
+    }
+    current = buffer_.data();
+    end = buffer_.data() + fill;
+    return 0;
+  }
+
+private:
+  SortContext &context_;
+  InputSourceEntry source_;
+  RecordView record_;
+  bool pending_ = false;
+  std::vector<uint8_t> scratch_;
+  std::vector<uint8_t> buffer_;
+};
+
+} // namespace
+
+std::unique_ptr<RunCursor> OpenReadMidFile(SortContext &context, const MidRunEntry &run,
+                                           int *status) {
+  auto cursor = std::make_unique<MidFileCursor>(context, run);
+  *status = cursor->open();
+  return cursor;
+}
+
+std::unique_ptr<RunCursor> OpenRawRun(SortContext &context, size_t input, int *status) {
+  *status = 0;
+  return std::make_unique<RawRunCursor>(context, input);
+}
+
+MidRunWriter::MidRunWriter(SortContext &context) : context_(context) {}
+
+int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
+  SortSpecification &spec = context_.spec;
+  if (spec.u && previous != nullptr &&
+      keysEqual(record, previous, spec.main_function == kMerge ? 2 : 1)) {
+    ++context_.run.removed.records;
+    context_.run.removed.bytes += dataLength(record);
+    return 0;
+  }
+  uint32_t size = static_cast<uint32_t>(recordSize(record));
+  if (block_used_ > 0 && block_used_ + size > kWorkFileBlock) {
+    blocks_.push_back(block_used_);
+    block_used_ = 0;
+  }
+  block_used_ += size;
+  pending_.insert(pending_.end(), record, record + size);
+  return 0;
+}
+
+int MidRunWriter::finish(std::vector<MidRunEntry> &runs) {
+  if (block_used_ > 0)
+    blocks_.push_back(block_used_);
+  MidRunEntry entry;
+  entry.bytes = pending_.size();
+  FileHandle handle;
+  int rc = createWorkFile(context_, entry.bytes, &handle, &entry.file);
+  if (rc != 0)
+    return rc;
+  uint32_t code = 0;
+  rc = writeFile(handle, pending_.data(), pending_.size(), &code);
+  int close_rc = closeFile(&handle);
+  if (rc == 0)
+    rc = close_rc;
+  if (rc != 0) {
+    ::DeleteFileA(entry.file.c_str());
+    return rc;
+  }
+  for (uint32_t b : blocks_)
+    context_.work.Bin = std::max(context_.work.Bin, b);
+  entry.blocks = std::move(blocks_);
+  runs.push_back(std::move(entry));
+  pending_.clear();
+  pending_.shrink_to_fit();
+  blocks_.clear();
+  block_used_ = 0;
+  return 0;
+}
+
+int MidRunWriter::abandon() {
+  pending_.clear();
+  blocks_.clear();
+  block_used_ = 0;
+  return 0;
+}
+
+int FreeMidRuns(SortContext &, std::vector<MidRunEntry> &runs) {
+  int result = 0;
+  for (auto &run : runs) {
+    if (!run.file.empty() && !::DeleteFileA(run.file.c_str()) && result == 0) {
+      issueMessage(255, "System call %1$s failed with return code %2$d", 2, "DeleteFile",
+                   static_cast<long long>(GetLastError()));
+      result = 255;
+    }
+    run.file.clear();
+  }
+  runs.clear();
+  return result;
+}
+
+} // namespace vlqn
