@@ -275,6 +275,7 @@ int32_t run_onunit(const PLI_ONUNIT_ENTRY *entry, PLI_CONDITION_RECORD *r,
   intptr_t buffer = 0;
   r->resume_buffer = &buffer;
   intptr_t jumped = kbrResumePoint(&buffer, [entry] { pliCallOnUnit(entry); });
+  r->resume_buffer = nullptr;
   if (jumped != 0 && (r->state_flags & PLI_STATE_RESIGNALLED)) {
     r->state_flags &= static_cast<uint8_t>(~PLI_STATE_RESIGNALLED);
     return KBR_PERCOLATE;

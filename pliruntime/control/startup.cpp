@@ -36,7 +36,7 @@ void read_options() {
     return;
   char text[512];
   size_t n = 0;
-  for (; env[n] != '\0' && n < sizeof text - 1; ++n)
+  for (; n < sizeof text - 1 && env[n] != '\0'; ++n)
     text[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(env[n])));
   text[n] = '\0';
   size_t pos = 0;

@@ -35,6 +35,9 @@ extern "C" void *realloc(void *p, size_t n) {
 }
 #endif
 
+// The replacements pair new with malloc and delete with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void *operator new(size_t n) {
   note();
   void *p = std::malloc(n == 0 ? 1 : n);
