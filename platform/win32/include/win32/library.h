@@ -40,3 +40,11 @@ WINBASEAPI DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer,
                                            DWORD size);
 // Remembers the mode and answers the previous one; Linux shows no boxes.
 WINBASEAPI UINT WINAPI SetErrorMode(UINT mode);
+
+// Strings of a module's string table. The table is the compiled resource
+// file ("NAME.res", as llvm-rc writes it) beside the module's file, found by
+// the module's name without its extension (any case); NULL stands for the
+// program. Characters above 0xFF become '?'. Answers the length copied (cut
+// to SIZE - 1, NUL-terminated), or 0 with ERROR_RESOURCE_NAME_NOT_FOUND for a
+// missing number and ERROR_RESOURCE_DATA_NOT_FOUND when there is no table.
+WINBASEAPI int WINAPI LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size);

@@ -267,3 +267,15 @@ WINBASEAPI UINT WINAPI OrxGetMessageBeep(DWORD index);
 // Forgets recorded boxes and beeps and the scripted answers left.
 WINBASEAPI void WINAPI OrxResetMessageBoxes(void);
 }
+
+// Sounds are recorded, never played.
+WINBASEAPI BOOL WINAPI Beep(DWORD frequency, DWORD duration);
+WINBASEAPI DWORD WINAPI OrxBeepCount(void);
+// Beep INDEX (0 = first); FALSE when there is none.
+WINBASEAPI BOOL WINAPI OrxGetBeep(DWORD index, DWORD *frequency, DWORD *duration);
+
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_DBCSENABLED 42
+// The headless screen is 1024 x 768; no double-byte support; other metrics 0.
+WINBASEAPI int WINAPI GetSystemMetrics(int index);
