@@ -72,8 +72,6 @@ public:
 
 protected:
   // Bounded host-order transfers used by the integer operations.
-  bool read_bytes(void *out, uint32_t count);
-  void write_bytes(const void *in, uint32_t count);
   template <uint32_t N> bool read_fixed(void *out) {
     if (length_ - position_ < N) {
       std::memset(out, 0, N);

@@ -18,26 +18,8 @@ EPDC_Stream::EPDC_Stream(uint8_t kind, uint32_t length, const void *source, uint
 
 EPDC_Stream::~EPDC_Stream() = default;
 
-bool EPDC_Stream::read_bytes(void *out, uint32_t count) {
-  if (length_ - position_ < count) {
-    std::memset(out, 0, count);
-    position_ = length_;
-    return false;
-  }
-  std::memcpy(out, data_.get() + position_, count);
-  position_ += count;
-  return true;
-}
-
 void EPDC_Stream::throw_overflow() {
   CUL_THROW(CUL_OPERATION_FAILED); // the packet was sized too small
-}
-
-void EPDC_Stream::write_bytes(const void *in, uint32_t count) {
-  if (length_ - position_ < count)
-    throw_overflow();
-  std::memcpy(data_.get() + position_, in, count);
-  position_ += count;
 }
 
 uint32_t EPDC_Stream::get_u32() {
@@ -126,7 +108,7 @@ void EPDC_Stream::put_u8(uint8_t value) { write_fixed<1>(&value); }
 
 uint8_t EPDC_Stream::get_u8() {
   uint8_t value;
-  read_bytes(&value, 1);
+  read_fixed<1>(&value);
   return value;
 }
 

@@ -76,7 +76,7 @@ void put_raw_and_move(EPDC_Stream &s, const char *bytes, uint32_t count) {
 Storage_Change_List::Storage_Change_List(EPDC_Stream_Factory *session)
     : EPDC_Change_List(session, EPDC_LIST_STORAGE) {}
 
-Storage_Change_List::~Storage_Change_List() { clear_items(); }
+Storage_Change_List::~Storage_Change_List() { Storage_Change_List::clear_items(); }
 
 void Storage_Change_List::add(Storage_Change_Source *monitor) {
   monitors_.append(monitor);
