@@ -1,0 +1,29 @@
+// IDynamicLinkLibrary: a library loaded by name, and the strings of its
+// resource file.
+#pragma once
+
+#include "istring.hpp"
+
+struct HINSTANCE__;
+
+class IDynamicLinkLibrary {
+public:
+  // Loads NAME (LoadLibraryA); raises IAccessError when it cannot.
+  explicit IDynamicLinkLibrary(const char *name);
+  IDynamicLinkLibrary(const IDynamicLinkLibrary &) = delete;
+  IDynamicLinkLibrary &operator=(const IDynamicLinkLibrary &) = delete;
+  ~IDynamicLinkLibrary();
+
+  // String ID of the library's string table; raises IAccessError when the
+  // library holds no such string.
+  IString loadString(unsigned long id) const;
+  // Message ID. Messages are kept in the same string table.
+  IString loadMessage(unsigned long id) const;
+
+  HINSTANCE__ *handle() const { return handle_; }
+  const IString &name() const { return name_; }
+
+private:
+  HINSTANCE__ *handle_;
+  IString name_;
+};

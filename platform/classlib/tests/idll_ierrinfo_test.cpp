@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "idll.hpp"
+#include "ierrinfo.hpp"
+#include "irefcnt.hpp"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+TEST(ErrorInfo, SystemErrorBecomesAnAccessError) {
+  ISystemErrorInfo info(ERROR_FILE_NOT_FOUND, "FindNextFile");
+  EXPECT_TRUE(info.isAvailable());
+  EXPECT_EQ(info.errorId(), 2u);
+  EXPECT_NE(std::string(info.text()), "");
+  try {
+    ITHROWSYSTEMERROR(258, "OpenEventSem");
+    FAIL();
+  } catch (const IAccessError &e) {
+    EXPECT_EQ(e.errorId(), 258u);
+    EXPECT_EQ(e.severity(), IException::recoverable);
+    EXPECT_EQ(std::string(e.text()).rfind("OpenEventSem: ", 0), 0u) << e.text();
+    ASSERT_EQ(e.locationCount(), 1u);
+    EXPECT_STREQ(e.name(), "IAccessError");
+  }
+}
+
+TEST(ErrorInfo, RunTimeErrorText) {
+  ICLibErrorInfo info(ENOENT, "_mkdir");
+  EXPECT_EQ(info.errorId(), static_cast<unsigned long>(ENOENT));
+  EXPECT_STREQ(info.text(), "No such file or directory");
+  try {
+    info.throwError(IEXCEPTION_LOCATION());
+    FAIL();
+  } catch (const IAccessError &e) {
+    EXPECT_STREQ(e.text(), "_mkdir: No such file or directory");
+  }
+}
+
+struct Counted : IRefCounted {
+  explicit Counted(int &gone) : gone_(gone) {}
+  ~Counted() override { ++gone_; }
+  int &gone_;
+};
+
+TEST(RefCounted, LastReferenceDestroys) {
+  int gone = 0;
+  {
+    IReference<Counted> a(new Counted(gone));
+    EXPECT_EQ(a->useCount(), 1u);
+    {
+      IReference<Counted> b = a;
+      EXPECT_EQ(a->useCount(), 2u);
+    }
+    EXPECT_EQ(gone, 0);
+    IReference<Counted> c(std::move(a));
+    EXPECT_FALSE(a.valid());
+    EXPECT_EQ(c->useCount(), 1u);
+  }
+  EXPECT_EQ(gone, 1);
+}
+
+TEST(DynamicLinkLibrary, StringsAndMissingOnes) {
+  const std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/dll";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/StrLib.rc") << "STRINGTABLE\nBEGIN\n 1 \"Title\"\n 16386 \"C++ %1\"\nEND\n";
+  ASSERT_EQ(std::system(("llvm-rc-14 /FO " + dir + "/StrLib.res " + dir + "/StrLib.rc").c_str()),
+            0);
+  // A message library stands for the library file; the strings sit beside it.
+  std::ofstream(dir + "/StrLib.msg") << "; no messages\n";
+  IDynamicLinkLibrary lib((dir + "/StrLib").c_str());
+  EXPECT_EQ(lib.loadString(1), IString("Title"));
+  EXPECT_EQ(lib.loadMessage(16386), IString("C++ %1"));
+  EXPECT_THROW(lib.loadString(2), IAccessError);
+  EXPECT_THROW(IDynamicLinkLibrary("NoSuchLibraryAnywhere"), IAccessError);
+}
+
+} // namespace
