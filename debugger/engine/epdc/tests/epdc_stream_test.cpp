@@ -196,6 +196,11 @@ TEST(EPDC_Stream, WritesPastTheLengthThrow) {
   EXPECT_THROW(t.put_text("abc"), CUL_Exception);
   EXPECT_EQ(bytes_of(EPDC_Wire_Stream(EPDC_PACKET_REPLY, 3, nullptr, 0)), (Bytes{0, 0, 0}));
   EXPECT_EQ(w.data()[5], 0); // the spare byte past the packet stays 0
+  // A text longer than its u16 count can say is refused, not cut.
+  std::string huge(70000, 'x');
+  EPDC_Wire_Stream big(EPDC_PACKET_REPLY, 70002, nullptr, EPDC_TEXT_AS_IS);
+  EXPECT_THROW(big.put_text_n(uint32_t(huge.size()), huge.data()), CUL_Exception);
+  EXPECT_EQ(big.position(), 0u);
 }
 
 TEST(EPDC_Stream, SourceIsCopied) {
