@@ -51,8 +51,7 @@ public:
   class Active {
   public:
     Active(PTplPartVisitorExpand &record, const TTplPartCode *section) : fRecord(record) {
-      if (std::find(record.fActive.begin(), record.fActive.end(), section) !=
-          record.fActive.end())
+      if (std::find(record.fActive.begin(), record.fActive.end(), section) != record.fActive.end())
         throw IException(("Cyclic expansion of section: " + section->getName().str()).c_str());
       record.fActive.push_back(section);
     }
@@ -130,9 +129,8 @@ TTplPartVisitorExpand::TTplPartVisitorExpand(TTplMacros &macros, TTplCode &code)
     : fImpl(std::make_unique<PTplPartVisitorExpand>(this, &macros, &code)) {}
 
 TTplPartVisitorExpand::TTplPartVisitorExpand(const TTplPartVisitorExpand &other)
-    : TTplPartVisitor(other),
-      fImpl(std::make_unique<PTplPartVisitorExpand>(this, other.fImpl->fMacros,
-                                                    other.fImpl->fCode)) {
+    : TTplPartVisitor(other), fImpl(std::make_unique<PTplPartVisitorExpand>(
+                                  this, other.fImpl->fMacros, other.fImpl->fCode)) {
   fImpl->fStatus = other.fImpl->fStatus;
 }
 

@@ -55,13 +55,12 @@ TTplParser::TUnterminatedSectionsException::TUnterminatedSectionsException(const
     : IException(withName("Section ending expected: </", keyword, ">").c_str()) {}
 ORX_TPL_EXCEPTION_BASICS(TUnterminatedSectionsException)
 
-TTplParser::TTooManySectionEndingsException::TTooManySectionEndingsException(
-    const IString &keyword)
+TTplParser::TTooManySectionEndingsException::TTooManySectionEndingsException(const IString &keyword)
     : IException(withName("Unexpected section ending: </", keyword, ">").c_str()) {}
 ORX_TPL_EXCEPTION_BASICS(TTooManySectionEndingsException)
 
-TTplParser::TWrongSectionEndingException::TWrongSectionEndingException(
-    const IString &sectionStart, const IString &sectionEnd)
+TTplParser::TWrongSectionEndingException::TWrongSectionEndingException(const IString &sectionStart,
+                                                                       const IString &sectionEnd)
     : IException((withName("Section end: <", sectionEnd, "> differs from section start: <") +
                   sectionStart.str() + ">")
                      .c_str()) {}

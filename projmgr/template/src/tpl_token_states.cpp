@@ -105,8 +105,7 @@ TTplTokenState *TTplTokenStateSGMLMaybe::handleCharacter(TTplParser &parser, cha
   return gNormal.handleCharacter(parser, c);
 }
 
-TTplTokenState *TTplTokenStateSGMLAlmostComment::handleCharacter(TTplParser &parser,
-                                                                  char c) const {
+TTplTokenState *TTplTokenStateSGMLAlmostComment::handleCharacter(TTplParser &parser, char c) const {
   if (c == TTplParser::fgMacroStart) {
     parser.addToData('-');
     parser.createData();
@@ -129,8 +128,7 @@ TTplTokenState *TTplTokenStateSGMLComment::handleCharacter(TTplParser &, char c)
   return &gComment;
 }
 
-TTplTokenState *TTplTokenStateSGMLControlStart::handleCharacter(TTplParser &parser,
-                                                                 char c) const {
+TTplTokenState *TTplTokenStateSGMLControlStart::handleCharacter(TTplParser &parser, char c) const {
   if (c == TTplParser::fgControlEnd) {
     parser.createControl();
     return &gControlAfter;
@@ -160,8 +158,7 @@ TTplTokenState *TTplTokenStateSGMLControl::handleCharacter(TTplParser &parser, c
   return &gControl;
 }
 
-TTplTokenState *TTplTokenStateSGMLControlSpace::handleCharacter(TTplParser &parser,
-                                                                 char c) const {
+TTplTokenState *TTplTokenStateSGMLControlSpace::handleCharacter(TTplParser &parser, char c) const {
   if (c == TTplParser::fgControlEnd) {
     parser.createControl();
     return &gControlAfter;
@@ -176,8 +173,7 @@ TTplTokenState *TTplTokenStateSGMLControlSpace::handleCharacter(TTplParser &pars
   return &gControlData;
 }
 
-TTplTokenState *TTplTokenStateSGMLControlData::handleCharacter(TTplParser &parser,
-                                                                char c) const {
+TTplTokenState *TTplTokenStateSGMLControlData::handleCharacter(TTplParser &parser, char c) const {
   if (c == TTplParser::fgControlEnd) {
     parser.createControl();
     return &gControlAfter;
@@ -188,8 +184,7 @@ TTplTokenState *TTplTokenStateSGMLControlData::handleCharacter(TTplParser &parse
   return &gControlData;
 }
 
-TTplTokenState *TTplTokenStateSGMLControlAfter::handleCharacter(TTplParser &parser,
-                                                                 char c) const {
+TTplTokenState *TTplTokenStateSGMLControlAfter::handleCharacter(TTplParser &parser, char c) const {
   if (c == '\n')
     return &gLineStart;
   if (isWs(c)) {
@@ -227,7 +222,7 @@ TTplTokenState *TTplTokenStateSGMLMacro::handleCharacter(TTplParser &parser, cha
 }
 
 TTplTokenState *TTplTokenStateSGMLTransformation::handleCharacter(TTplParser &parser,
-                                                                   char c) const {
+                                                                  char c) const {
   if (c == TTplParser::fgMacroEnd) {
     parser.createMacro();
     return &gNormal;
@@ -287,7 +282,7 @@ TTplTokenState *TTplTokenStateSGMLMacroExpr::handleCharacter(TTplParser &parser,
 }
 
 TTplTokenState *TTplTokenStateSGMLTransformationExpr::handleCharacter(TTplParser &parser,
-                                                                       char c) const {
+                                                                      char c) const {
   if (c == TTplParser::fgMacroEnd) {
     parser.createMacroExpr();
     return &gExpr;

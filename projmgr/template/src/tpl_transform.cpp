@@ -24,8 +24,16 @@ enum Kind {
 
 bool isVowel(char c) {
   switch (c) {
-  case 'A': case 'E': case 'I': case 'O': case 'U':
-  case 'a': case 'e': case 'i': case 'o': case 'u':
+  case 'A':
+  case 'E':
+  case 'I':
+  case 'O':
+  case 'U':
+  case 'a':
+  case 'e':
+  case 'i':
+  case 'o':
+  case 'u':
     return true;
   default:
     return false;
@@ -83,11 +91,16 @@ TTplTransform::TTplTransform(const IString &text) : fImpl(std::make_unique<PTplT
   static const struct {
     const char *word;
     int kind;
-  } words[] = {{"toupper", kToUpper},     {"tolower", kToLower},
-               {"month", kMonth},         {"day", kDay},
-               {"year", kYear},           {"strip", kStrip},
-               {"stripLeading", kStripLeading}, {"stripTrailing", kStripTrailing},
-               {"separate", kSeparate},   {"call", kCall},
+  } words[] = {{"toupper", kToUpper},
+               {"tolower", kToLower},
+               {"month", kMonth},
+               {"day", kDay},
+               {"year", kYear},
+               {"strip", kStrip},
+               {"stripLeading", kStripLeading},
+               {"stripTrailing", kStripTrailing},
+               {"separate", kSeparate},
+               {"call", kCall},
                {"truncate", kTruncate}};
   for (const auto &entry : words) {
     if (first == entry.word) {

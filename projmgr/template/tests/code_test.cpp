@@ -165,7 +165,8 @@ TEST(Walkers, BindingWalkerAppendsEachTime) {
 TEST(Walkers, DeletingWalkerFreesPartsBelowSections) {
   TTplCode code;
   TTplParser parser(new TTplTokenStateSGML());
-  parser.parse(code, "a\n<repeat A>\n<if (x)>\n$A$\n</if>\n</repeat>\n<outfile $N$.x>\ny\n</outfile>\n");
+  parser.parse(code,
+               "a\n<repeat A>\n<if (x)>\n$A$\n</if>\n</repeat>\n<outfile $N$.x>\ny\n</outfile>\n");
   TTplPartVisitorDelete deleter(code);
   deleter.destroy();
   ASSERT_EQ(code.getSections().numberOfElements(), 1u);

@@ -51,8 +51,7 @@ TEST_F(Delimiters, ParserSettersAlike) {
   TTplParser::setMacroDelimeters('@', '#', '!');
   TTplParser::setExprDelimiters('[', ']');
   EXPECT_EQ(std::string(current().data(), 7), "{}@#![]");
-  EXPECT_EQ(tpltest::expand("{if [@A#toupper! == X]}\n@A!\n{/if}\n@B!", {{"A", "x"}}),
-            "x\n@B!\n");
+  EXPECT_EQ(tpltest::expand("{if [@A#toupper! == X]}\n@A!\n{/if}\n@B!", {{"A", "x"}}), "x\n@B!\n");
 }
 
 } // namespace

@@ -38,8 +38,7 @@ const ErrorRow kRows[] = {
     {"unknown transformation", "x\n$X:bogus$\n", "Unknown Transformation", 2},
     {"blank before question mark", "$X: ?a$\n", "Unknown Transformation", 1},
     {"unterminated repeat", "<repeat A>\nx\n", "Section ending expected: </repeat>", 3},
-    {"unterminated inner section", "<repeat A>\n<if (x)>\n", "Section ending expected: </if>",
-     3},
+    {"unterminated inner section", "<repeat A>\n<if (x)>\n", "Section ending expected: </if>", 3},
     {"closing if without section", "a\nb\n</if>\n", "Unexpected section ending: </if>", 3},
     {"else without section", "<else>\n", "Unexpected section ending: </else>", 1},
     {"else inside repeat", "<repeat A>\n<else>\n</repeat>\n",
@@ -115,7 +114,6 @@ TEST(ErrorClasses, ParseErrorIsNotTheDerivedClass) {
   }
   EXPECT_TRUE(plain);
 }
-
 
 TEST(ErrorClasses, UnknownOperatorClass) {
   TTemplate tpl;

@@ -11,8 +11,8 @@ namespace {
 
 std::string exportedSymbols() {
   const char *bin = std::getenv("ORX_BIN_DIR");
-  std::string command = std::string("nm -DC --defined-only '") + (bin ? bin : ".") +
-                        "/ORXWTDE1.so' 2>&1";
+  std::string command =
+      std::string("nm -DC --defined-only '") + (bin ? bin : ".") + "/ORXWTDE1.so' 2>&1";
   std::string out;
   std::unique_ptr<FILE, int (*)(FILE *)> pipe(::popen(command.c_str(), "r"), ::pclose);
   if (!pipe)
