@@ -38,6 +38,10 @@ void digits_add(const Digits &a, const Digits &b, Digits &out);
 void digits_sub(const Digits &a, const Digits &b, Digits &out); // a >= b
 void digits_mul(const Digits &a, const Digits &b, Digits &out);
 void digits_from_u64(uint64_t v, Digits &out);
+// q = a / m; returns a % m (m nonzero, below 2^40).
+uint64_t digits_div_small(const Digits &a, uint64_t m, Digits &q);
+// out = a * m (m below 2^40).
+void digits_mul_small(const Digits &a, uint64_t m, Digits &out);
 // q = a / b, r = a % b (b nonzero).
 void digits_divmod(const Digits &a, const Digits &b, Digits &q, Digits &r);
 

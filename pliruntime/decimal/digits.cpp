@@ -126,7 +126,63 @@ void digits_from_u64(uint64_t v, Digits &out) {
   } while (v != 0);
 }
 
+uint64_t digits_div_small(const Digits &a, uint64_t m, Digits &q) {
+  uint64_t rem = 0;
+  q.n = a.n;
+  for (int i = a.n - 1; i >= 0; --i) {
+    rem = rem * 10 + a.d[i];
+    q.d[i] = static_cast<uint8_t>(rem / m);
+    rem %= m;
+  }
+  return rem;
+}
+
+void digits_mul_small(const Digits &a, uint64_t m, Digits &out) {
+  uint64_t carry = 0;
+  int n = 0;
+  for (int i = 0; i < a.n && n < kMaxDigits; ++i) {
+    uint64_t v = a.d[i] * m + carry;
+    out.d[n++] = static_cast<uint8_t>(v % 10);
+    carry = v / 10;
+  }
+  while (carry != 0 && n < kMaxDigits) {
+    out.d[n++] = static_cast<uint8_t>(carry % 10);
+    carry /= 10;
+  }
+  out.n = n;
+}
+
+namespace {
+
+bool fits_u128(const Digits &x, unsigned __int128 &v) {
+  int n = x.n;
+  while (n > 0 && x.d[n - 1] == 0)
+    --n;
+  if (n > 38)
+    return false;
+  v = 0;
+  for (int i = n - 1; i >= 0; --i)
+    v = v * 10 + x.d[i];
+  return true;
+}
+
+void digits_from_u128(unsigned __int128 v, Digits &out) {
+  out.n = 0;
+  do {
+    out.d[out.n++] = static_cast<uint8_t>(v % 10);
+    v /= 10;
+  } while (v != 0);
+}
+
+} // namespace
+
 void digits_divmod(const Digits &a, const Digits &b, Digits &q, Digits &r) {
+  unsigned __int128 x, y;
+  if (fits_u128(a, x) && fits_u128(b, y) && y != 0) {
+    digits_from_u128(x / y, q);
+    digits_from_u128(x % y, r);
+    return;
+  }
   Digits divisor = b;
   digits_trim(divisor);
   r.n = 0;

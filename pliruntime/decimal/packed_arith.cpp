@@ -132,9 +132,14 @@ void mod_rem_int(const void *a, int32_t pa, int32_t m, void *result, int32_t pr,
     return;
   }
   check_packed(a, packed_length(pa));
-  Digits d;
-  digits_from_u64(magnitude(m), d);
-  mod_or_rem(a, pa, d, result, pr, mod);
+  Digits x, q, r;
+  integer_digits(a, pa, x);
+  uint64_t divisor = magnitude(m);
+  uint64_t rem = digits_div_small(x, divisor, q);
+  if (mod && field_negative(a, pa) && rem != 0)
+    rem = divisor - rem;
+  digits_from_u64(rem, r);
+  store_result(r, result, pr, !mod && field_negative(a, pa));
 }
 
 void mod_rem_dec(const void *a, int32_t pa, const void *b, int32_t pb, void *result, int32_t pr,
@@ -167,10 +172,9 @@ void ORXPXDSD(const void *a, int32_t pa, const void *b, int32_t pb, void *result
 
 void ORXPXDMN(const void *a, int32_t pa, int32_t m, void *result, int32_t pr) {
   check_packed(a, packed_length(pa));
-  Digits x, y, product;
+  Digits x, product;
   integer_digits(a, pa, x);
-  digits_from_u64(magnitude(m), y);
-  digits_mul(x, y, product);
+  digits_mul_small(x, magnitude(m), product);
   store_result(product, result, pr, (m < 0) != field_negative(a, pa));
 }
 
@@ -200,10 +204,9 @@ void ORXPXDDN(const void *a, int32_t pa, int32_t m, void *result, int32_t) {
     return;
   }
   check_packed(a, packed_length(pa));
-  Digits x, d, q, r;
+  Digits x, q;
   integer_digits(a, pa, x);
-  digits_from_u64(magnitude(m), d);
-  digits_divmod(x, d, q, r);
+  digits_div_small(x, magnitude(m), q);
   store_result(q, result, pa, (m < 0) != field_negative(a, pa));
 }
 

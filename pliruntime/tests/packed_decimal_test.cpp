@@ -192,6 +192,22 @@ TEST(PackedArithmetic, DecimalDivisorPaths) {
   EXPECT_EQ(zero_quotient.bytes(5), "00 00 0C");
 }
 
+TEST(PackedArithmetic, OperandsBeyondThirtyEightDigits) {
+  std::string a = "1" + std::string(39, '0') + "12345", b = "3" + std::string(38, '0') + "7";
+  Bytes q(23, 0xEE), r(23, 0xEE);
+  ORXPXDDD(pack(a, 45).data(), 45, pack(b, 41).data(), 41, q.data(), 45);
+  EXPECT_EQ(hex(q), hex(pack("33333", 45)));
+  ORXPXDED(pack(a, 45).data(), 45, pack(b, 41).data(), 41, r.data(), 45);
+  EXPECT_EQ(hex(r), hex(pack("999999999999999999999999999999999779014", 45)));
+  std::string nines(61, '9'), eights = std::string(40, '8') + "9";
+  Bytes q2(31, 0xEE), r2(31, 0xEE);
+  ORXPXDDD(pack("-" + nines, 61).data(), 61, pack(eights, 41).data(), 41, q2.data(), 61);
+  EXPECT_EQ(hex(q2), hex(pack("-112499999999999999999", 61)));
+  ORXPXDFD(pack("-" + nines, 61).data(), 61, pack(eights, 41).data(), 41, r2.data(), 61);
+  // MOD of a negative dividend: |b| - r.
+  EXPECT_EQ(hex(r2), hex(pack("12500000000000000001", 61)));
+}
+
 TEST(PackedArithmetic, ProductsShortAndLong) {
   Target shortp;
   ORXPXDMD(fromHex("00 12 34 56 7D").data(), 9, pack("1000", 5).data(), 5, shortp.at(), 15);
