@@ -1,0 +1,28 @@
+// The project manager's exceptions, and those of the section-key store.
+#pragma once
+
+#include <iexcept.hpp>
+
+ORX_DECLARE_EXCEPTION(IPHError, IException);
+ORX_DECLARE_EXCEPTION(IPHInternalError, IPHError);
+ORX_DECLARE_EXCEPTION(IPHBadStateError, IPHError);
+ORX_DECLARE_EXCEPTION(IPHNotFoundError, IPHError);
+ORX_DECLARE_EXCEPTION(IPHAlreadyExistsError, IPHError);
+ORX_DECLARE_EXCEPTION(IPHResourceBusyError, IPHError);
+ORX_DECLARE_EXCEPTION(IPHFileCorruptError, IPHError);
+ORX_DECLARE_EXCEPTION(IPHIOError, IPHError);
+ORX_DECLARE_EXCEPTION(IPHOpenError, IPHIOError);
+ORX_DECLARE_EXCEPTION(IPHReadErrror, IPHIOError);
+ORX_DECLARE_EXCEPTION(IPHWriteError, IPHIOError);
+ORX_DECLARE_EXCEPTION(IPHCreateError, IPHIOError);
+ORX_DECLARE_EXCEPTION(IPHFoundCPPSLX, IPHIOError);
+ORX_DECLARE_EXCEPTION(IPHSemaphoreTimeout, IException);
+ORX_DECLARE_EXCEPTION(IPHAlreadyExists, IException);
+ORX_DECLARE_EXCEPTION(IPHInvalidSize, IException);
+
+ORX_DECLARE_EXCEPTION(IPHPJIOSemaphoreError, IException);
+ORX_DECLARE_EXCEPTION(IPHPJIOInvalidFilename, IException);
+ORX_DECLARE_EXCEPTION(IPHPJIOFileBusy, IException);
+ORX_DECLARE_EXCEPTION(IPHPJIOFileNotOpen, IException);
+ORX_DECLARE_EXCEPTION(IPHPJIOGeneralWriteFail, IException);
+ORX_DECLARE_EXCEPTION(IPHPJIOGeneralReadError, IException);

@@ -1,0 +1,45 @@
+// Programs, environment blocks, the platform and the resource library's name.
+#pragma once
+
+#include "iphtypes.hpp"
+
+#include <istring.hpp>
+
+extern "C" {
+IPH_ULONG IphStartProgram(const IString &title, const IString &program, const IString &parameters,
+                          IPH_ULONG sessionType, const IString &environment, IPH_BOOLEAN unused1,
+                          IPH_BOOLEAN show, IPH_ULONG *exitCode, IPH_BOOLEAN inheritHandles,
+                          IPH_BOOLEAN unused2, IPH_BOOLEAN newConsole);
+IString IphGetEnvironment();
+void UtilAddEnvironVar(IString &block, const IString &entry);
+void UtilSetCurrentDir(IString &block);
+int IphCopyFile(IString target, IString source);
+IPH_ULONG IphGetAppType(const IString &program, IPH_ULONG *type);
+IString getMyExecutableName(IPH_BOOLEAN keepExtension);
+IPH_ULONG IphBeep(IPH_ULONG frequency, IPH_ULONG duration);
+IPH_ULONG IphIsDBCS();
+IPH_BOOLEAN isGerman();
+const char *resourceFileName();
+}
+
+class IphPlatform {
+public:
+  static IPH_BOOLEAN fgWin32;
+  static IPH_BOOLEAN fgWinNT;
+  static IPH_BOOLEAN fgNTNewShell;
+  static IPH_BOOLEAN fgWin32S;
+  static IPH_BOOLEAN fgWin95;
+
+  static IPH_BOOLEAN isWin32() { return fgWin32; }
+  static IPH_BOOLEAN isWinNT() { return fgWinNT; }
+  static IPH_BOOLEAN isNTNewShell() { return fgNTNewShell; }
+  static IPH_BOOLEAN isWin32S() { return fgWin32S; }
+  static IPH_BOOLEAN isWin95() { return fgWin95; }
+  static IPH_ULONG maxCmdLineLength() { return fgWin95 ? 128 : 250; }
+  // Sets the flags from a GetVersion word (done once when loaded).
+  static void setFlags(uint32_t version);
+};
+
+// The quoting rule of command texts: a value holding a blank that does not
+// already start with a double quote is put between double quotes.
+IString iphQuoted(const IString &value);

@@ -1,0 +1,1 @@
+// The English resource library: its texts are in ORXWRENG.res beside it.

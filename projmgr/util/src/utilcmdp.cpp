@@ -1,0 +1,211 @@
+// IPHCommandParser.
+#include "iphcmdp.hpp"
+#include "iphmsg.hpp"
+#include "iphtrace.hpp"
+
+#include <cstdlib>
+
+namespace {
+
+IString messageText(unsigned long number) { return IPHMessageText(number); }
+
+} // namespace
+
+IPHCommandParser::IPHCommandParser(int count, char **vector) {
+  IPHTrace trace("IPHCommandParser::IPHCommandParser(int,char**)", 2, "");
+  for (int i = 0; i < count; ++i)
+    words_.emplace_back(vector[i] != nullptr ? vector[i] : "");
+  wordCount_ = words_.size();
+}
+
+IPHCommandParser::IPHCommandParser(IString command) : command_(command) {
+  IPHTrace trace("IPHCommandParser::IPHCommandParser(IString)", 2, "");
+  words_.emplace_back("dummy");
+  const std::string &text = command_.str();
+  const unsigned n = command_.numWords();
+  for (unsigned i = 1; i <= n; ++i) {
+    const IString word = command_.word(i);
+    const std::string &w = word.str();
+    if (w.front() != '"') {
+      words_.push_back(w);
+      continue;
+    }
+    if (w.size() > 1 && w.back() == '"') {
+      words_.push_back(w.substr(1, w.size() - 2));
+      continue;
+    }
+    // A quoted argument: the text as typed up to the closing quote.
+    const size_t start = command_.indexOfWord(i); // 1-based, at the quote
+    unsigned j = i + 1;
+    for (; j <= n; ++j)
+      if (command_.word(j).str().back() == '"')
+        break;
+    if (j > n) {
+      wordCount_ = words_.size();
+      error(10012, const_cast<char *>(messageText(10015).data()));
+    }
+    const size_t close = command_.indexOfWord(j) + command_.lengthOfWord(j) - 2; // 0-based quote
+    words_.push_back(text.substr(start, close - start));
+    i = j;
+  }
+  wordCount_ = words_.size();
+}
+
+IPHCommandParser::~IPHCommandParser() = default;
+
+int IPHCommandParser::count() const {
+  IPHTrace trace("IPHCommandParser::count()", 2, "");
+  return wordCount_ == 0 ? 0 : static_cast<int>(wordCount_ - 1);
+}
+
+void IPHCommandParser::first() {
+  IPHTrace trace("IPHCommandParser::first()", 2, "");
+  current_ = 1;
+  if (wordCount_ <= 1)
+    error(10012, const_cast<char *>(messageText(10015).data()));
+}
+
+void IPHCommandParser::next() {
+  IPHTrace trace("IPHCommandParser::next()", 2, "");
+  ++current_;
+  if (current_ >= wordCount_)
+    error(10012, const_cast<char *>(messageText(10015).data()));
+}
+
+void IPHCommandParser::previous() {
+  IPHTrace trace("IPHCommandParser::previous()", 2, "");
+  if (current_ <= 1)
+    error(10012, const_cast<char *>(messageText(10016).data()));
+  --current_;
+}
+
+bool IPHCommandParser::last() const {
+  IPHTrace trace("IPHCommandParser::last()", 2, "");
+  return current_ + 1 >= wordCount_;
+}
+
+void IPHCommandParser::nextArg() {
+  IPHTrace trace("IPHCommandParser::nextArg()", 2, "");
+  ++current_;
+  if (current_ >= wordCount_)
+    error(10012, const_cast<char *>(words_[current_ - 1].c_str()));
+}
+
+bool IPHCommandParser::matches(const IString &word, const IString &name, unsigned minimum) {
+  const IString w = IString::upperCase(word), n = IString::upperCase(name);
+  return w.length() >= minimum && w.length() <= n.length() &&
+         n.view().substr(0, w.length()) == w.view();
+}
+
+bool IPHCommandParser::isMatchOn(const IString &name, unsigned short minimum) const {
+  IPHTrace trace("IPHCommandParser::isMatchOn(const IString&,unsigned short)", 2, "");
+  return current_ < wordCount_ && matches(IString(words_[current_]), name, minimum);
+}
+
+bool IPHCommandParser::isMatchOff(const IString &name, unsigned short minimum) const {
+  IPHTrace trace("IPHCommandParser::isMatchOff(const IString&,unsigned short)", 2, "");
+  IString off = name;
+  off.change("/", "/no");
+  return current_ < wordCount_ && matches(IString(words_[current_]), off, minimum + 2u);
+}
+
+bool IPHCommandParser::option(const IString &name, unsigned short minimum,
+                              IPHCommandOption &state) {
+  IPHTrace trace("IPHCommandParser::option(const IString&,unsigned short,IPHCommandOption&)", 2,
+                 "");
+  if (isMatchOn(name, minimum)) {
+    if (state != IPHOptionNotGiven)
+      error(10011, const_cast<char *>(name.data()));
+    state = IPHOptionOn;
+    return true;
+  }
+  if (isMatchOff(name, minimum)) {
+    if (state != IPHOptionNotGiven)
+      error(10011, const_cast<char *>(name.data()));
+    state = IPHOptionOff;
+    return true;
+  }
+  return false;
+}
+
+bool IPHCommandParser::optionAndParameter(const IString &name, unsigned short minimum,
+                                          char *&parameter) {
+  IPHTrace trace("IPHCommandParser::optionAndParameter(const IString&,unsigned short,char*&)", 2,
+                 "");
+  if (!isMatchOn(name, minimum))
+    return false;
+  nextArg();
+  if (parameter != nullptr)
+    error(10013, const_cast<char *>(name.data()));
+  parameter = words_[current_].data();
+  if (parameter[0] == '/') {
+    previous();
+    error(10012, const_cast<char *>(name.data()));
+  }
+  return true;
+}
+
+bool IPHCommandParser::optionAndParameterSet(const IString &name, unsigned short minimum,
+                                             unsigned short &count, char **&parameters) {
+  IPHTrace trace("IPHCommandParser::optionAndParameterSet(const IString&,unsigned "
+                 "short,unsigned short&,char**&)",
+                 2, "");
+  if (!isMatchOn(name, minimum))
+    return false;
+  nextArg();
+  void *grown = std::realloc(parameters, sizeof(char *) * (count + 1u));
+  if (grown == nullptr)
+    error(10014, const_cast<char *>(name.data()));
+  parameters = static_cast<char **>(grown);
+  ++count;
+  parameters[count - 1] = words_[current_].data();
+  if (parameters[count - 1][0] == '/') {
+    previous();
+    error(10012, const_cast<char *>(name.data()));
+  }
+  return true;
+}
+
+bool IPHCommandParser::optionOrParameter(const IString &name, unsigned short minimum,
+                                         IPHCommandOption &state, char *&parameter) {
+  IPHTrace trace("IPHCommandParser::optionOrParameter(const IString&,unsigned "
+                 "short,IPHCommandOption&,char*&)",
+                 2, "");
+  if (isMatchOn(name, minimum)) {
+    if (state != IPHOptionNotGiven)
+      error(10011, const_cast<char *>(name.data()));
+    state = IPHOptionOn;
+    parameter = nullptr;
+    if (current_ + 1 >= wordCount_)
+      return true; // nothing follows: the switch stands alone
+    ++current_;
+    if (words_[current_][0] == '/')
+      --current_;
+    else
+      parameter = words_[current_].data();
+    return true;
+  }
+  if (isMatchOff(name, minimum)) {
+    if (state != IPHOptionNotGiven)
+      error(10011, const_cast<char *>(name.data()));
+    state = IPHOptionOff;
+    return true;
+  }
+  return false;
+}
+
+bool IPHCommandParser::optionHelp() const {
+  IPHTrace trace("IPHCommandParser::optionHelp()", 2, "");
+  return isMatchOn("/?", 2);
+}
+
+void IPHCommandParser::optionInvalid() {
+  IPHTrace trace("IPHCommandParser::optionInvalid()", 2, "");
+  error(10010, const_cast<char *>(current_ < wordCount_ ? words_[current_].c_str() : ""));
+}
+
+void IPHCommandParser::error(unsigned long number, char *const text) const {
+  IPHTrace trace("IPHCommandParser::error(unsigned long,char* const)", 2, "");
+  const IPHMessageText message(number, text);
+  ITHROW(IInvalidParameter(message.data(), 0, IException::unrecoverable));
+}

@@ -1,0 +1,264 @@
+// Programs, environment blocks, platform flags and the resource library.
+#include "iphplat.hpp"
+#include "iphtrace.hpp"
+
+#include <idll.hpp>
+#include <ierrinfo.hpp>
+#include <orxwenv.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <sys/stat.h>
+
+IPH_BOOLEAN IphPlatform::fgWin32 = 1;
+IPH_BOOLEAN IphPlatform::fgWinNT = 0;
+IPH_BOOLEAN IphPlatform::fgNTNewShell = 0;
+IPH_BOOLEAN IphPlatform::fgWin32S = 0;
+IPH_BOOLEAN IphPlatform::fgWin95 = 0;
+
+void IphPlatform::setFlags(uint32_t version) {
+  fgWin32 = 1;
+  const unsigned major = version & 0xFF;
+  fgWinNT = (version & 0x80000000u) == 0;
+  fgNTNewShell = fgWinNT && major == 4;
+  fgWin32S = !fgWinNT && fgWin32 && major < 4;
+  fgWin95 = !fgWinNT && !fgWin32S && fgWin32;
+}
+
+namespace {
+const bool platformFlagsSet = (IphPlatform::setFlags(GetVersion()), true);
+
+IString entryName(const IString &entry) {
+  // The name ends at the first '=' from the second character on.
+  const unsigned eq = entry.indexOf('=', 2);
+  return eq == 0 ? entry : entry.subString(1, eq - 1);
+}
+
+// The normal form of a NUL-separated list.
+void normalise(std::string &block) {
+  if (block.empty()) {
+    block.assign(1, '\0');
+    return;
+  }
+  if (block.back() != '\0')
+    block += '\0';
+  if (block.front() != '\0' && block.size() >= 2 && block[block.size() - 2] != '\0')
+    block += '\0';
+}
+
+std::string languageCode() {
+  const char *value = readenv("SOLUTION_LANG_SUPPORT", "Plexhall");
+  if (value == nullptr || *value == '\0')
+    return std::string();
+  const std::string text = value;
+  const size_t semicolon = text.find(';');
+  return semicolon == std::string::npos ? text : text.substr(semicolon + 1);
+}
+
+std::mutex resourceNameLock;
+char resourceName[64];
+char germanCode[5];
+
+} // namespace
+
+IString iphQuoted(const IString &value) {
+  if (value.includes(' ') && value.view().front() != '"')
+    return "\"" + value + "\"";
+  return value;
+}
+
+extern "C" IPH_ULONG IphStartProgram(const IString &title, const IString &program,
+                                     const IString &parameters, IPH_ULONG sessionType,
+                                     const IString &environment, IPH_BOOLEAN, IPH_BOOLEAN show,
+                                     IPH_ULONG *exitCode, IPH_BOOLEAN inheritHandles, IPH_BOOLEAN,
+                                     IPH_BOOLEAN newConsole) {
+  IPHTrace trace("IphStartProgram(const IString&,const IString&,const IString&,IPH_ULONG,const "
+                 "IString&,IPH_BOOLEAN,IPH_BOOLEAN,IPH_ULONG*,IPH_BOOLEAN,IPH_BOOLEAN,IPH_BOOLEAN)",
+                 2, "IPH3UTIL");
+  if (program.isEmpty())
+    return ERROR_INVALID_PARAMETER;
+  IString windowTitle = title.isEmpty() ? program : title;
+  DWORD flags = NORMAL_PRIORITY_CLASS;
+  if (newConsole)
+    flags |= CREATE_NEW_CONSOLE;
+  if (sessionType == 0 || sessionType == 1)
+    flags |= CREATE_SEPARATE_WOW_VDM;
+  STARTUPINFOA startup{};
+  startup.cb = 68;
+  if (newConsole) {
+    startup.lpTitle = const_cast<char *>(windowTitle.data());
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = show ? 10 : 0;
+  }
+  // A program name with a blank is quoted so that it stays one word.
+  IString commandLine = iphQuoted(program) + " " + parameters;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, const_cast<char *>(commandLine.data()), nullptr, nullptr,
+                      inheritHandles ? TRUE : FALSE, flags,
+                      environment.isEmpty() ? nullptr : const_cast<char *>(environment.data()),
+                      nullptr, &startup, &process)) {
+    const DWORD code = GetLastError();
+    IPHTrace("IphStartProgram", 1, "IPH3util").write("Error in CreateProcess.");
+    return code;
+  }
+  IPH_ULONG result = 0;
+  if (exitCode != nullptr) {
+    if (WaitForSingleObject(process.hProcess, INFINITE) == WAIT_FAILED) {
+      IPHTrace("IphStartProgram", 1, "IPH3util").write("Error in WaitForSingleObject.");
+      result = 31;
+    } else {
+      DWORD code = 0;
+      if (GetExitCodeProcess(process.hProcess, &code)) {
+        result = code;
+        *exitCode = code;
+      } else {
+        result = GetLastError();
+        IPHTrace("IphStartProgram", 1, "IPH3util").write("Error in GetExitCodeProcess.");
+      }
+    }
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return result;
+}
+
+extern "C" IString IphGetEnvironment() {
+  char *strings = GetEnvironmentStrings();
+  if (strings == nullptr)
+    return IString();
+  const char *end = strings;
+  while (*end != '\0')
+    end += std::char_traits<char>::length(end) + 1;
+  IString block(strings, static_cast<unsigned>(end - strings + 1));
+  if (block.length() == 1)
+    block += '\0'; // an empty block is two NULs too
+  FreeEnvironmentStringsA(strings);
+  return block;
+}
+
+extern "C" void UtilAddEnvironVar(IString &block, const IString &entry) {
+  const IString name = IString::upperCase(entryName(entry));
+  std::string text = block.str();
+  normalise(text);
+  size_t at = 0;
+  while (at < text.size() && text[at] != '\0') {
+    const size_t end = text.find('\0', at);
+    const IString current = IString::upperCase(entryName(IString(text.substr(at, end - at))));
+    if (current == name) {
+      text.replace(at, end - at, entry.str());
+      block = IString(std::move(text));
+      return;
+    }
+    if (name < current) {
+      text.insert(at, entry.str() + '\0');
+      block = IString(std::move(text));
+      return;
+    }
+    at = end + 1;
+  }
+  if (text.size() >= 2 && text[text.size() - 1] == '\0' && text[text.size() - 2] == '\0')
+    text.pop_back();
+  else if (text.size() == 1)
+    text.clear();
+  text += entry.str();
+  text += '\0';
+  block = IString(std::move(text));
+}
+
+extern "C" void UtilSetCurrentDir(IString &block) {
+  for (char drive = 'C'; drive <= 'Z'; ++drive) {
+    const char name[3] = {drive, ':', '\0'};
+    char path[1024];
+    const UINT mode = SetErrorMode(0);
+    SetErrorMode(mode | SEM_FAILCRITICALERRORS);
+    const DWORD length = GetFullPathNameA(name, sizeof path, path, nullptr);
+    SetErrorMode(mode);
+    if (length >= 1 && length <= 1024)
+      UtilAddEnvironVar(block, IString("=") + name + "=" + path);
+  }
+}
+
+extern "C" int IphCopyFile(IString target, IString source) {
+  if (CopyFileA(source.data(), target.data(), FALSE)) {
+    char resolved[1024];
+    if (GetFullPathNameA(target.data(), sizeof resolved, resolved, nullptr) > 0)
+      ::chmod(resolved, 0600);
+    return 1;
+  }
+  const DWORD code = GetLastError();
+  if (code != 0)
+    ISystemErrorInfo(code, "CopyFile")
+        .throwError(IExceptionLocation("utilplat", "IphCopyFile(IString,IString)", 0));
+  return 0;
+}
+
+extern "C" IPH_ULONG IphGetAppType(const IString &program, IPH_ULONG *type) {
+  if (type != nullptr)
+    *type = 256;
+  return !program.isEmpty() && type != nullptr ? 0 : ERROR_INVALID_PARAMETER;
+}
+
+extern "C" IString getMyExecutableName(IPH_BOOLEAN keepExtension) {
+  const char *line = GetCommandLineA();
+  if (line == nullptr)
+    return IString();
+  IString name = IString::stripBlanks(IString(line));
+  if (const unsigned blank = name.indexOf(' '); blank != 0)
+    name = name.subString(1, blank - 1);
+  const unsigned slash = std::max(name.lastIndexOf('\\'), name.lastIndexOf('/'));
+  if (slash != 0)
+    name = name.subString(slash + 1);
+  if (!keepExtension)
+    if (const unsigned dot = name.indexOf('.'); dot != 0)
+      name = name.subString(1, dot - 1);
+  return name;
+}
+
+extern "C" IPH_ULONG IphBeep(IPH_ULONG frequency, IPH_ULONG duration) {
+  if (!Beep(frequency, duration)) {
+    const DWORD code = GetLastError();
+    if (code != 0)
+      ISystemErrorInfo(code, "Beep")
+          .throwError(IExceptionLocation("utilplat", "IphBeep(IPH_ULONG,IPH_ULONG)", 0));
+  }
+  return 0;
+}
+
+extern "C" IPH_ULONG IphIsDBCS() {
+  return static_cast<IPH_ULONG>(GetSystemMetrics(SM_DBCSENABLED));
+}
+
+extern "C" IPH_BOOLEAN isGerman() {
+  std::lock_guard<std::mutex> hold(resourceNameLock);
+  if (germanCode[0] == '\0') {
+    const std::string code = languageCode().substr(0, 4);
+    std::snprintf(germanCode, sizeof germanCode, "%s", code.c_str());
+  }
+  return IString::upperCase(germanCode) == "DEU" ? 1 : 0;
+}
+
+extern "C" const char *resourceFileName() {
+  std::lock_guard<std::mutex> hold(resourceNameLock);
+  if (resourceName[0] != '\0')
+    return resourceName;
+  const std::string code = languageCode();
+  if (code.empty()) {
+    IPHTrace("resourceFileName()", 1, "IPH3util")
+        .write(IString("Could not find the language DLL :") + resourceName +
+               ". English will be used.");
+    std::snprintf(resourceName, sizeof resourceName, "ORXWR%3s", "ENG");
+  } else {
+    // "ORXWR%03s": a short code is padded with blanks on the left.
+    std::snprintf(resourceName, sizeof resourceName, "ORXWR%3s", code.c_str());
+  }
+  try {
+    const IDynamicLinkLibrary check(resourceName);
+  } catch (const IException &) {
+    IPHTrace("resourceFileName()", 1, "IPH3util")
+        .write(IString("Could not find the language DLL :") + resourceName);
+    resourceName[0] = '\0';
+  }
+  return resourceName;
+}
