@@ -199,6 +199,27 @@ bool underflow_enabled(KBR_CONDITION_INFO *info) {
   return f.record != nullptr && (f.record->flags & 0x80) != 0;
 }
 
+// ONLOC: the name of the block in which the condition occurred.
+void set_onloc(PLI_CONDITION_RECORD *r, KBR_CONDITION_INFO *info) {
+  static char empty = '\0';
+  PLI_STRING_SLOT &slot = r->slots[7];
+  slot.address = &empty;
+  slot.descriptor = {};
+  slot.descriptor.str.cls = 2;
+  slot.descriptor.str.form = PLI_FORM_CHAR;
+  KBR_REGISTRATION *failing =
+      info->frame_base != nullptr ? kbrGetRegRecForStackFrame(info->frame_base) : nullptr;
+  if (failing == nullptr || !kbrIsPLIRegRec(failing))
+    return;
+  const auto *block = static_cast<const PLI_BLOCK_INFO *>(kbrGetSIBPtrFromRegRec(failing));
+  if (block == nullptr || block->name == nullptr)
+    return;
+  int16_t length;
+  std::memcpy(&length, block->name, 2);
+  slot.address = const_cast<char *>(static_cast<const char *>(block->name) + 2);
+  slot.descriptor.str.length = length < 0 ? 0 : static_cast<uint32_t>(length);
+}
+
 int32_t enablement(KBR_CONDITION_INFO *info) {
   PLI_CONDITION_RECORD *r = current();
   r->location[0] = info->location[0];
@@ -214,6 +235,7 @@ int32_t enablement(KBR_CONDITION_INFO *info) {
       kbrFixupUFLonIntel(info);
     return KBR_RESUME;
   }
+  set_onloc(r, info);
   r->value_flags |= PLI_VALUE_ONLOC;
   complete_condition_record(r);
   return KBR_ENABLED;

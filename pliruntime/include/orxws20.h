@@ -132,6 +132,12 @@ void *ORXPPGDA(uint32_t size);
 void ORXPPGDL(int32_t unused, void **block);
 void ORXPPGDB(int32_t heap, void **block);
 
+// ---- Default operations of a PL/I object class, in the order a new class
+// stores them: release the object's storage block, then two that do nothing.
+void pliObjectDefaultRelease(void **object);
+void pliObjectDefaultFirst();
+void pliObjectDefaultSecond();
+
 // ---- Condition records and raising
 struct PLI_TIA {
   PLI_CONDITION_RECORD *current;

@@ -441,6 +441,36 @@ TEST_F(Conditions, QualifiedOnUnitsMatchByConditionNameAndFile) {
   pliLaterServices = saved;
 }
 
+TEST_F(Conditions, OnlocNamesTheFailingBlock) {
+  PliTestFrame outer("OUTER");
+  std::string onloc;
+  outer.on(PLI_ZERODIVIDE, [&] {
+    void *address;
+    PLI_DESCRIPTOR *d;
+    ORXPEONL(&address, &d);
+    onloc.assign(static_cast<char *>(address), d->str.length);
+    outer.goTo(1);
+  });
+  outer.run([] {
+    PliTestFrame inner("INNERPROC");
+    inner.run([] { ORXPERZD(); });
+  });
+  EXPECT_EQ(onloc, "INNERPROC");
+  void *address;
+  PLI_DESCRIPTOR *d;
+  ORXPEONL(&address, &d);
+  EXPECT_EQ(d->str.length, 0u);
+}
+
+TEST_F(Conditions, DefaultObjectOperations) {
+  void *object = ORXPPGDA(24);
+  ASSERT_NE(object, nullptr);
+  pliObjectDefaultRelease(&object);
+  EXPECT_EQ(object, nullptr);
+  pliObjectDefaultFirst();
+  pliObjectDefaultSecond();
+}
+
 TEST_F(Conditions, NullOnUnitForAreaAsksNotToRetry) {
   PliTestFrame frame;
   frame.onNull(PLI_AREA);
