@@ -22,6 +22,7 @@ const ErrorRow kRows[] = {
     {"LF in transformation", "$A:toupper\n", "Unexpected end of line", 2},
     {"LF in quoted literal", "<if (\"ab\n\")>\n", "Unexpected end of line", 2},
     {"LF after operator", "<if (a !\n b)>\n", "Unexpected end of line", 2},
+    {"LF in expression transformation", "<if ($A:toupper\n)>\n", "Unexpected end of line", 2},
     {"LF in expression macro", "<if ($A\n)>\n", "Unexpected end of line", 2},
     {"quote after operator", "<if (a>\"b\")>\n", "Unexpected character: \"", 1},
     {"parenthesis after operator", "<if (a<)>\n", "Unexpected character: )", 1},

@@ -75,6 +75,16 @@ TEST_F(Files, CrLfGivesTheSameOutput) {
   EXPECT_EQ(emitFile("crlf.tpl"), expected);
 }
 
+TEST_F(Files, LoneCarriageReturnsStay) {
+  writeFile(first / "cr.tpl", "a\rb\r\r\nc\r");
+  EXPECT_EQ(emitFile("cr.tpl"), "a\rb\r\nc\r\n");
+}
+
+TEST_F(Files, EmptyFileGivesNothing) {
+  writeFile(first / "empty.tpl", "");
+  EXPECT_EQ(emitFile("empty.tpl"), "");
+}
+
 TEST_F(Files, MissingFileReportsNameAsGiven) {
   TTemplate tpl;
   try {
