@@ -28,7 +28,7 @@ std::string run(const std::string &command) {
 
 } // namespace
 
-Text_Section load_text_section(const std::string &elf_path) {
+Text_Section load_text_bytes(const std::string &elf_path) {
   Text_Section t;
   // Address of .text from the section headers.
   std::string sections = run("readelf -SW '" + elf_path + "'");
@@ -47,9 +47,17 @@ Text_Section load_text_section(const std::string &elf_path) {
   std::ifstream in(tmp, std::ios::binary);
   t.bytes.assign(std::istreambuf_iterator<char>(in), {});
   std::remove(tmp);
+  if (t.bytes.empty())
+    throw std::runtime_error("empty .text in " + elf_path);
+  return t;
+}
+
+Text_Section load_text_section(const std::string &elf_path) {
+  Text_Section t = load_text_bytes(elf_path);
+  std::smatch m;
 
   std::istringstream dump(
-      run("objdump -d -j .text -M intel --insn-width=16 --no-show-raw-insn '" + elf_path + "'"));
+      run("objdump -d -z -j .text -M intel --insn-width=16 --no-show-raw-insn '" + elf_path + "'"));
   std::regex insn(R"(^\s*([0-9a-f]+):\t(.*)$)");
   std::regex branch(R"(^(call|jmp|j[a-z]+|loop[a-z]*)\s+([0-9a-f]+)( <.*)?$)");
   std::string line;

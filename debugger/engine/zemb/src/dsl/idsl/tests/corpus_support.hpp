@@ -15,7 +15,13 @@ struct Text_Section {
   std::vector<bool> has_direct_target;
 };
 
-// Reads .text with objcopy and readelf and its boundaries with objdump; fails the test on error.
+// The i386 libstdc++ of the 32-bit C++ run-time package: large code from another compiler.
+inline const char *const libstdcxx_path = "/usr/lib32/libstdc++.so.6";
+
+// Reads .text with objcopy and its address with readelf; throws on error.
+Text_Section load_text_bytes(const std::string &elf_path);
+
+// As load_text_bytes, with the instruction boundaries and direct branch targets by objdump.
 Text_Section load_text_section(const std::string &elf_path);
 
 } // namespace idsl_test

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -155,32 +154,6 @@ TEST(X86HostileInput, BlocksAndMapsOfRandomBytesStayInTheBuffer) {
     ASSERT_EQ(map->count(), list.count());
     ASSERT_EQ(map->length(), expect);
   }
-}
-
-TEST(X86HostileInput, ConcurrentDecodesGiveTheSerialResults) {
-  std::mt19937 rng(8);
-  std::vector<std::uint8_t> corpus(1 << 18);
-  for (auto &b : corpus)
-    b = static_cast<std::uint8_t>(rng());
-  auto walk = [&](std::vector<std::string> &out) {
-    char mnemonic[x86_mnemonic_text_size], operands[x86_operand_text_size];
-    for (std::size_t at = 0; at < corpus.size();) {
-      std::uint32_t length = 0, kind = 0, value = 0;
-      disassemble_instruction(corpus.data() + at, static_cast<std::uint32_t>(corpus.size() - at),
-                              0x401000 + static_cast<std::uint32_t>(at), 7, &length, &kind, &value,
-                              mnemonic, operands, nullptr);
-      out.push_back(std::string(mnemonic) + " " + operands + " " + std::to_string(kind) + " " +
-                    std::to_string(value));
-      at += length;
-    }
-  };
-  std::vector<std::string> serial, a, b;
-  walk(serial);
-  std::thread ta([&] { walk(a); }), tb([&] { walk(b); });
-  ta.join();
-  tb.join();
-  EXPECT_EQ(a, serial);
-  EXPECT_EQ(b, serial);
 }
 
 } // namespace

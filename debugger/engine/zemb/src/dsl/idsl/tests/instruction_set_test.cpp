@@ -4,6 +4,7 @@
 #include "instruction_length_map.hpp"
 #include "intel_instruction_set.hpp"
 #include "istring.hpp"
+#include "length_map_property.hpp"
 #include "x86_decoder.hpp"
 #include "x86_instruction.hpp"
 
@@ -324,46 +325,7 @@ TEST(X86Instruction, TextsAgreeInEveryTextMode) {
 
 // ---- length maps ----
 
-// Checks a map against the instructions disassemble_block yields for the same bytes.
-void check_map_against_block(const Bytes &bytes, std::uint32_t start, std::uint8_t mode) {
-  Intel_Instruction_Set set;
-  CUL_Buffer code(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-  Unsigned_Bits start_bits(start);
-  auto map = set.make_length_map(code, &start_bits, 0, mode);
-  Block block;
-  set.disassemble_block(block.list, code, &start_bits, 0, mode, 0, nullptr);
-  ASSERT_EQ(map->count(), block.list.count());
-  auto copy = map->clone();
-  std::uint32_t status = 99;
-  for (std::uint32_t i = 0; i < block.list.count(); ++i) {
-    std::uint32_t a = block.at(i).address().low_word();
-    ASSERT_EQ(map->address_at(i, status).low_word(), a);
-    ASSERT_EQ(status, 0u);
-    ASSERT_EQ(copy->address_at(i, status).low_word(), a);
-    for (std::uint32_t k = 0; k < block.at(i).length(); ++k) {
-      ASSERT_EQ(map->index_of(Unsigned_Bits(a + k), status), i);
-      ASSERT_EQ(status, 0u);
-      ASSERT_EQ(copy->index_of(Unsigned_Bits(a + k), status), i);
-    }
-  }
-  EXPECT_EQ(map->address_at(map->count(), status).low_word(), 0u);
-  EXPECT_EQ(status, 1u);
-  EXPECT_EQ(map->index_of(Unsigned_Bits(start + code.length()), status), 0u);
-  EXPECT_EQ(status, 6u);
-  EXPECT_EQ(copy->index_of(Unsigned_Bits(start + code.length()), status), 0u);
-  EXPECT_EQ(status, 6u);
-  if (start > 0) {
-    EXPECT_EQ(map->index_of(Unsigned_Bits(start - 1), status), 0u);
-    EXPECT_EQ(status, 6u);
-  }
-  CUL_U32_List offsets;
-  map->append_offsets(offsets, 0, map->count());
-  if (map->count() > 1) {
-    ASSERT_EQ(offsets.count(), map->count());
-    for (std::uint32_t i = 0; i < offsets.count(); ++i)
-      ASSERT_EQ(offsets.at(i), block.at(i).address().low_word() - start);
-  }
-}
+using idsl_test::check_length_map_against_block;
 
 TEST(InstructionLengthMap, SeventyOneByteInstructions) {
   Bytes nops(70, 0x90);
@@ -377,7 +339,7 @@ TEST(InstructionLengthMap, SeventyOneByteInstructions) {
   EXPECT_EQ(map.index_of(Unsigned_Bits(0x1000u + 69), status), 69u);
   EXPECT_EQ(status, 0u);
   EXPECT_EQ(map.address_at(69, status).low_word(), 0x1000u + 69);
-  check_map_against_block(nops, 0x1000, 0);
+  check_length_map_against_block(nops, 0x1000, 0);
 }
 
 TEST(InstructionLengthMap, AppendOffsets) {
@@ -412,14 +374,15 @@ TEST(InstructionLengthMap, AgreesWithBlocksOnRandomBytes) {
     for (auto &b : bytes)
       b = static_cast<std::uint8_t>(rng());
     std::uint8_t mode = static_cast<std::uint8_t>(round % 3);
-    check_map_against_block(bytes, 0x400000 + static_cast<std::uint32_t>(rng() % 0x1000), mode);
+    check_length_map_against_block(bytes, 0x400000 + static_cast<std::uint32_t>(rng() % 0x1000),
+                                   mode);
   }
 }
 
 TEST(InstructionLengthMap, RangeEndingAtTheTopOfTheAddressSpace) {
   Bytes bytes(200, 0x90);
   bytes[50] = 0xE8; // a 5-byte call in the middle
-  check_map_against_block(bytes, 0xFFFFFFFFu - 199, 0);
+  check_length_map_against_block(bytes, 0xFFFFFFFFu - 199, 0);
 }
 
 } // namespace

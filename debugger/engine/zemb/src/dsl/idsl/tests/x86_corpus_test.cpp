@@ -1,6 +1,7 @@
 // Real code: the i386 libstdc++ .text, walked at objdump's instruction boundaries; ours and
 // LLVM must agree wherever ours says valid, and ours may refuse only known cases.
 #include "corpus_support.hpp"
+#include "length_map_property.hpp"
 #include "llvm_reference.hpp"
 
 #include "cul_buffer.hpp"
@@ -9,15 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <set>
 #include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace idsl_test;
 
 namespace {
-
-const char *const libstdcxx = "/usr/lib32/libstdc++.so.6";
 
 // Mnemonics LLVM shows that the decoder does not know.
 const std::set<std::string> outside_our_list = {"endbr32", "tzcnt", "pause", "rdrand", "rdseed"};
@@ -58,7 +61,7 @@ bool refused_by_prefix_rule(const std::uint8_t *w, const std::string &llvm_text)
 }
 
 TEST(X86Corpus, LibstdcxxTextAgreesWithLlvmAtObjdumpBoundaries) {
-  Text_Section t = load_text_section(libstdcxx);
+  Text_Section t = load_text_section(libstdcxx_path);
   ASSERT_GT(t.bytes.size(), 500000u);
   ASSERT_GT(t.starts.size(), 100000u);
   Llvm_Disassembler llvm(true);
@@ -100,6 +103,48 @@ TEST(X86Corpus, LibstdcxxTextAgreesWithLlvmAtObjdumpBoundaries) {
   EXPECT_LT(refused, t.starts.size() / 20) << "refused " << refused;
   RecordProperty("instructions", std::to_string(t.starts.size()));
   RecordProperty("refused", std::to_string(refused));
+}
+
+TEST(X86Corpus, LibstdcxxLengthMapAnswersAsTheBlock) {
+  Text_Section t = load_text_bytes(libstdcxx_path);
+  ASSERT_GT(t.bytes.size(), 500000u);
+  check_length_map_against_block(t.bytes, t.address, 0);
+}
+
+// One walk over the code by the decoder's own lengths, with every result as text.
+std::vector<std::string> walk(const Text_Section &t) {
+  std::vector<std::string> out;
+  out.reserve(t.bytes.size() / 3);
+  char mnemonic[x86_mnemonic_text_size], operands[x86_operand_text_size], hex[x86_hex_text_size];
+  for (std::size_t at = 0; at < t.bytes.size();) {
+    std::uint32_t length = 0, kind = 0, value = 0;
+    disassemble_instruction(t.bytes.data() + at, static_cast<std::uint32_t>(t.bytes.size() - at),
+                            t.address + static_cast<std::uint32_t>(at), 7, &length, &kind, &value,
+                            mnemonic, operands, hex);
+    out.push_back(std::string(mnemonic) + '|' + operands + '|' + hex + '|' + std::to_string(kind) +
+                  '|' + std::to_string(value));
+    at += length;
+  }
+  return out;
+}
+
+TEST(X86Corpus, TwoThreadsDecodingLibstdcxxGetTheSerialResults) {
+  Text_Section t = load_text_bytes(libstdcxx_path);
+  std::vector<std::string> serial = walk(t), a, b;
+  ASSERT_GT(serial.size(), 100000u);
+  // Both threads start together, so their decodes overlap.
+  std::atomic<int> ready{0};
+  auto run = [&](std::vector<std::string> &out) {
+    ++ready;
+    while (ready.load() < 2)
+      std::this_thread::yield();
+    out = walk(t);
+  };
+  std::thread ta(run, std::ref(a)), tb(run, std::ref(b));
+  ta.join();
+  tb.join();
+  EXPECT_TRUE(a == serial);
+  EXPECT_TRUE(b == serial);
 }
 
 } // namespace

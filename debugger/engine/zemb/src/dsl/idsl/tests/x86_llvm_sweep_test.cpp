@@ -7,11 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 using namespace idsl_test;
@@ -28,7 +25,6 @@ const std::uint8_t negative_tail[] = {0x9A, 0xBC, 0xDE, 0xF0, 0x88, 0x99, 0xAA, 
                                       0xCC, 0xDD, 0xEE, 0xFF, 0x80, 0x90, 0xA0, 0xB0};
 
 struct Totals {
-  std::mutex lock;
   std::uint64_t decodes = 0, valid = 0, failures = 0;
   std::vector<std::string> first;
 };
@@ -83,7 +79,6 @@ void sweep(bool code32, const std::vector<std::uint8_t> &prefixes, Llvm_Disassem
       }
     }
   }
-  std::lock_guard<std::mutex> g(totals.lock);
   totals.decodes += decodes;
   totals.valid += valid;
   totals.failures += failures;
@@ -92,41 +87,56 @@ void sweep(bool code32, const std::vector<std::uint8_t> &prefixes, Llvm_Disassem
       totals.first.push_back(f);
 }
 
-TEST(X86LlvmSweep, AgreesWithLlvmWhereverOursIsValid) {
-  struct Job {
-    bool code32;
-    std::size_t prefixes;
-  };
+struct Job {
+  bool code32;
+  std::size_t prefixes;
+};
+
+std::vector<Job> all_jobs() {
   std::vector<Job> jobs;
   for (bool code32 : {true, false})
     for (std::size_t p = 0; p < prefix_sets.size(); ++p)
       jobs.push_back({code32, p});
-  unsigned n_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  std::atomic<std::size_t> next{0};
+  return jobs;
+}
+
+std::string job_name(const testing::TestParamInfo<Job> &info) {
+  std::string name = info.param.code32 ? "code32" : "code16";
+  const auto &prefixes = prefix_sets[info.param.prefixes];
+  if (prefixes.empty())
+    name += "_none";
+  char two[4];
+  for (auto p : prefixes) {
+    std::snprintf(two, sizeof two, "%02X", p);
+    name += std::string("_") + two;
+  }
+  return name;
+}
+
+// One test per mode and prefix set, so the test runner spreads the sweep over its jobs.
+class X86LlvmSweep : public testing::TestWithParam<Job> {};
+
+TEST_P(X86LlvmSweep, AgreesWithLlvmWhereverOursIsValid) {
+  Llvm_Disassembler llvm(GetParam().code32);
   Totals totals;
-  std::vector<std::unique_ptr<Llvm_Disassembler>> contexts;
-  for (unsigned i = 0; i < 2 * n_threads; ++i)
-    contexts.push_back(std::make_unique<Llvm_Disassembler>(i % 2 == 0));
-  std::vector<std::thread> threads;
-  for (unsigned i = 0; i < n_threads; ++i)
-    threads.emplace_back([&, i] {
-      for (std::size_t j; (j = next++) < jobs.size();)
-        sweep(jobs[j].code32, prefix_sets[jobs[j].prefixes],
-              *contexts[2 * i + (jobs[j].code32 ? 0 : 1)], totals);
-    });
-  for (auto &t : threads)
-    t.join();
+  sweep(GetParam().code32, prefix_sets[GetParam().prefixes], llvm, totals);
   std::string listing;
   for (auto &f : totals.first)
     listing += f + "\n";
   EXPECT_EQ(totals.failures, 0u) << listing;
-  // The sweep must have exercised a substantial share of valid encodings.
-  EXPECT_GT(totals.valid, totals.decodes / 8);
-  std::fprintf(stderr, "decodes %llu valid %llu failures %llu\n",
-               (unsigned long long)totals.decodes, (unsigned long long)totals.valid,
-               (unsigned long long)totals.failures);
+  // The sweep must have exercised valid encodings: a substantial share of them unless a
+  // repeat, lock or wait prefix leaves only a few instructions.
+  EXPECT_GT(totals.valid, 0u);
+  bool few_valid_by_design = false;
+  for (auto p : prefix_sets[GetParam().prefixes])
+    few_valid_by_design |= p == 0xF0 || p == 0xF2 || p == 0xF3 || p == 0x9B;
+  if (!few_valid_by_design) {
+    EXPECT_GT(totals.valid, totals.decodes / 8);
+  }
   RecordProperty("decodes", std::to_string(totals.decodes));
   RecordProperty("valid", std::to_string(totals.valid));
 }
+
+INSTANTIATE_TEST_SUITE_P(Prefixes, X86LlvmSweep, testing::ValuesIn(all_jobs()), job_name);
 
 } // namespace
