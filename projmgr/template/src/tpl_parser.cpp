@@ -57,6 +57,8 @@ PTplParser::PTplParser(const PTplParser &other)
 }
 
 PTplParser &PTplParser::operator=(const PTplParser &other) {
+  if (this == &other)
+    return *this;
   fData = other.fData;
   fPositive = other.fPositive;
   fControl = other.fControl;

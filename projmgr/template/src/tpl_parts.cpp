@@ -62,7 +62,6 @@ TTplPartCode &TTplPartCode::operator=(const TTplPartCode &other) {
   TTplPart::operator=(other);
   TTplPartSequence copy(other.fParts);
   freeParts();
-  fParts = TTplPartSequence();
   for (TTplPart *part : copy)
     fParts.addAsLast(part);
   copy.removeAll();
