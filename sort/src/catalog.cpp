@@ -52,21 +52,22 @@ std::string vlqnLanguageCode() {
   return letters + locale.substr(dot + 1);
 }
 
+// The markers %L and %N are matched without regard to case; the rest of the element keeps
+// its case, since file names here are case-sensitive.
 std::string vlqnMakeCatalogPath(const std::string &element, const std::string &language,
                                 const std::string &name) {
   std::string lower = element;
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  std::string marker = "%n.cat";
-  if (lower.size() < marker.size() || lower.compare(lower.size() - marker.size(), marker.size(),
-                                                    marker) != 0) {
-    marker = "%n";
-    if (lower.size() < 2 || lower.compare(lower.size() - 2, 2, marker) != 0)
+  size_t marker = 6;
+  if (lower.size() < 6 || lower.compare(lower.size() - 6, 6, "%n.cat") != 0) {
+    marker = 2;
+    if (lower.size() < 2 || lower.compare(lower.size() - 2, 2, "%n") != 0)
       return {};
   }
-  std::string path = lower.substr(0, lower.size() - marker.size());
-  auto l = path.find("%l");
-  if (l != std::string::npos)
+  std::string path = element.substr(0, element.size() - marker);
+  auto l = lower.find("%l");
+  if (l != std::string::npos && l < path.size())
     path.replace(l, 2, language);
   return path + name;
 }

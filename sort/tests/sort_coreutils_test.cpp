@@ -1,0 +1,262 @@
+// vlqnsort against coreutils sort: sort, merge, check, unique, copy and input edges.
+#include "sort_test_support.h"
+
+#include <cstdio>
+#include <vector>
+
+using namespace sorttest;
+
+namespace {
+
+const char *const kKeySets[] = {"",           "-k2,2",      "-k3,3n", "-k1,1 -k2,2r",
+                                "-k2.3,2.5",  "-b -k2,2",   "-f -k1,1", "-d -k1,1",
+                                "-r",         "-t, -k2,2"};
+
+struct SortRun {
+  std::string dir;
+  std::string tdir;
+  SortRun(const std::string &name) : dir(freshDir(name)), tdir(dir + "/T") {
+    std::filesystem::create_directories(tdir);
+    noOptionFile();
+  }
+  int ours(const std::string &args, const std::string &out, const std::string &extra = "") {
+    return shell("LC_ALL=C '" + vlqnsort() + "' -T '" + tdir + "' " + args + " -o '" + out + "' " +
+                 extra + " 2>'" + dir + "/stderr'");
+  }
+  std::string stderrText() { return readFile(dir + "/stderr"); }
+};
+
+TEST(SortAgainstCoreutils, KeySetsAndSizes) {
+  SortRun run("keysets");
+  std::vector<std::string> inputs = {
+      generate(run.dir, 11, "--lines 0"), generate(run.dir, 12, "--lines 1"),
+      generate(run.dir, 13, "--lines 2"), generate(run.dir, 14, "--lines 1000"),
+      generate(run.dir, 15, "--bytes 5000000")};
+  for (const auto &input : inputs) {
+    for (const char *keys : kKeySets) {
+      std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
+      ASSERT_EQ(shell(std::string("LC_ALL=C sort -s ") + keys + " '" + input + "' -o '" + gnu + "'"),
+                0);
+      ASSERT_EQ(run.ours(keys, ours, "'" + input + "'"), 0) << run.stderrText();
+      EXPECT_TRUE(sameFiles(gnu, ours)) << input << " keys " << keys;
+    }
+    // A tab as separator, written as the two characters backslash and t.
+    std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
+    ASSERT_EQ(shell("LC_ALL=C sort -s -t \"$(printf '\\t')\" -k2,2 '" + input + "' -o '" + gnu +
+                    "'"),
+              0);
+    ASSERT_EQ(run.ours("-t '\\t' -k2,2", ours, "'" + input + "'"), 0) << run.stderrText();
+    EXPECT_TRUE(sameFiles(gnu, ours)) << input << " tab separator";
+    // Obsolescent positions.
+    ASSERT_EQ(shell("_POSIX2_VERSION=199209 LC_ALL=C sort -s +1 -2 '" + input + "' > '" + gnu +
+                    "'"),
+              0);
+    ASSERT_EQ(run.ours("+1 -2", ours, "'" + input + "'"), 0);
+    EXPECT_TRUE(sameFiles(gnu, ours)) << input << " +1 -2";
+    EXPECT_TRUE(emptyDir(run.tdir));
+  }
+}
+
+TEST(SortAgainstCoreutils, FiftyMegabytes) {
+  SortRun run("fifty");
+  std::string input = generate(run.dir, 16, "--bytes 50000000");
+  for (const char *keys : {"", "-k2,2"}) {
+    std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
+    ASSERT_EQ(shell(std::string("LC_ALL=C sort -s ") + keys + " '" + input + "' -o '" + gnu + "'"),
+              0);
+    ASSERT_EQ(run.ours(keys, ours, "'" + input + "'"), 0) << run.stderrText();
+    EXPECT_TRUE(sameFiles(gnu, ours)) << keys;
+  }
+  EXPECT_TRUE(emptyDir(run.tdir));
+}
+
+TEST(SortAgainstCoreutils, StandardInputToStandardOutput) {
+  SortRun run("stdio");
+  std::string input = generate(run.dir, 17, "--lines 3000");
+  std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
+  ASSERT_EQ(shell("LC_ALL=C sort -s -k2,2 < '" + input + "' > '" + gnu + "'"), 0);
+  ASSERT_EQ(shell("LC_ALL=C cat '" + input + "' | '" + vlqnsort() + "' -T '" + run.tdir +
+                  "' -k2,2 > '" + ours + "' 2>/dev/null"),
+            0);
+  EXPECT_TRUE(sameFiles(gnu, ours));
+}
+
+TEST(SortAgainstCoreutils, Unique) {
+  SortRun run("unique");
+  std::string input = generate(run.dir, 18, "--lines 3000");
+  for (const char *keys : {"-u", "-u -k1,1", "-u -k3,3n"}) {
+    std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
+    ASSERT_EQ(shell(std::string("LC_ALL=C sort -s ") + keys + " '" + input + "' -o '" + gnu + "'"),
+              0);
+    ASSERT_EQ(run.ours(keys, ours, "'" + input + "'"), 0) << run.stderrText();
+    EXPECT_TRUE(sameFiles(gnu, ours)) << keys;
+  }
+}
+
+TEST(MergeAgainstCoreutils, FileCounts) {
+  SortRun run("merge");
+  std::string all = generate(run.dir, 1000, "--lines 12000");
+  ASSERT_EQ(shell("cd '" + run.dir + "' && split -l 40 -a 3 '" + all +
+                  "' part. && for f in part.*; do LC_ALL=C sort -s $f -o $f; done"),
+            0);
+  for (int count : {1, 2, 64, 300}) {
+    std::string files;
+    for (int k = 0; k < count; ++k) {
+      char name[16];
+      std::snprintf(name, sizeof name, "part.%c%c%c", 'a' + k / 676, 'a' + k / 26 % 26,
+                    'a' + k % 26);
+      files += " '" + run.dir + "/" + name + "'";
+    }
+    std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
+    ASSERT_EQ(shell("LC_ALL=C sort -m" + files + " -o '" + gnu + "'"), 0);
+    ASSERT_EQ(run.ours("-m", ours, files), 0) << run.stderrText();
+    EXPECT_TRUE(sameFiles(gnu, ours)) << count << " files";
+    EXPECT_TRUE(emptyDir(run.tdir));
+  }
+}
+
+TEST(MergeAgainstCoreutils, KeysUniqueAndInputOrder) {
+  SortRun run("mergekeys");
+  std::string files;
+  std::string files_k2;
+  for (int k = 0; k < 5; ++k) {
+    std::string raw = generate(run.dir, 2000 + k, "--lines 300");
+    ASSERT_EQ(shell("LC_ALL=C sort -s '" + raw + "' -o '" + raw + ".s'"), 0);
+    ASSERT_EQ(shell("LC_ALL=C sort -s -k2,2 '" + raw + "' -o '" + raw + ".k'"), 0);
+    files += " '" + raw + ".s'";
+    files_k2 += " '" + raw + ".k'";
+  }
+  std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
+  ASSERT_EQ(shell("LC_ALL=C sort -m -s -k2,2" + files_k2 + " -o '" + gnu + "'"), 0);
+  ASSERT_EQ(run.ours("-m -k2,2", ours, files_k2), 0);
+  EXPECT_TRUE(sameFiles(gnu, ours)) << "-m -k2,2";
+  ASSERT_EQ(shell("LC_ALL=C sort -m -u" + files + " -o '" + gnu + "'"), 0);
+  ASSERT_EQ(run.ours("-m -u", ours, files), 0);
+  EXPECT_TRUE(sameFiles(gnu, ours)) << "-m -u";
+  // Equal keys: the earlier file's line comes first.
+  writeFile(run.dir + "/a", "k 1\nm 1\n");
+  writeFile(run.dir + "/b", "k 2\nm 2\n");
+  ASSERT_EQ(run.ours("-m -k1,1", ours, "'" + run.dir + "/b' '" + run.dir + "/a'"), 0);
+  EXPECT_EQ(readFile(ours), "k 2\nk 1\nm 2\nm 1\n");
+}
+
+TEST(CheckAgainstCoreutils, OrderAndUnique) {
+  SortRun run("check");
+  std::string input = generate(run.dir, 19, "--lines 500");
+  std::string sorted = run.dir + "/sorted.txt";
+  ASSERT_EQ(shell("LC_ALL=C sort -s '" + input + "' -o '" + sorted + "'"), 0);
+  int rc = shell("LC_ALL=C '" + vlqnsort() + "' -c '" + sorted + "' >'" + run.dir +
+                 "/stdout' 2>'" + run.dir + "/stderr'");
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(readFile(run.dir + "/stdout"), "");
+  // One line out of order: the line number coreutils reports.
+  std::string text = readFile(sorted);
+  std::string bad = run.dir + "/bad.txt";
+  writeFile(bad, text + "0000 out of order\n" + "zzzz\n");
+  shell("LC_ALL=C sort -c '" + bad + "' 2>'" + run.dir + "/gnu.err'");
+  std::string gnu = readFile(run.dir + "/gnu.err");
+  auto colon = gnu.find(".txt:");
+  ASSERT_NE(colon, std::string::npos) << gnu;
+  std::string line = gnu.substr(colon + 5, gnu.find(':', colon + 5) - colon - 5);
+  rc = shell("LC_ALL=C '" + vlqnsort() + "' -c '" + bad + "' >'" + run.dir + "/stdout' 2>'" +
+             run.dir + "/stderr'");
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(readFile(run.dir + "/stdout"), "");
+  EXPECT_NE(readFile(run.dir + "/stderr")
+                .find("Velquin: 7731-001 Record number " + line + " in <" + bad +
+                      "> is not in order\n"),
+            std::string::npos)
+      << readFile(run.dir + "/stderr");
+  // -c -u with two equal keys.
+  std::string equal = run.dir + "/equal.txt";
+  writeFile(equal, "a 1\nb 2\nb 3\n");
+  EXPECT_NE(shell("LC_ALL=C sort -c -u -k1,1 '" + equal + "' 2>/dev/null"), 0);
+  rc = shell("LC_ALL=C '" + vlqnsort() + "' -c -u -k1,1 '" + equal + "' 2>'" + run.dir +
+             "/stderr'");
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(readFile(run.dir + "/stderr"), "Velquin: 7731-002 Equal-keyed records detected\n");
+}
+
+TEST(CopyAndInputEdges, SkipAndStop) {
+  SortRun run("copy");
+  std::string input = generate(run.dir, 20, "--lines 100");
+  std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
+  ASSERT_EQ(shell("tail -n +6 '" + input + "' | head -n 10 > '" + gnu + "'"), 0);
+  ASSERT_EQ(run.ours("-s copy -x \"'skiprec 5'\" -x \"'stopaft 10'\"", ours, "'" + input + "'"),
+            0)
+      << run.stderrText();
+  EXPECT_TRUE(sameFiles(gnu, ours));
+}
+
+TEST(CopyAndInputEdges, LastLineWithoutLineEnd) {
+  SortRun run("noeol");
+  std::string input = run.dir + "/in.txt";
+  writeFile(input, "b 2\na 1\nc 0");
+  for (const char *args : {"", "-s copy", "-k2,2"}) {
+    std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
+    std::string gnu_cmd = std::string(args) == "-s copy" ? "cat '" + input + "'; echo"
+                                                         : "LC_ALL=C sort -s " +
+                                                               std::string(args) + " '" + input +
+                                                               "'";
+    ASSERT_EQ(shell("(" + gnu_cmd + ") > '" + gnu + "'"), 0);
+    ASSERT_EQ(run.ours(args, ours, "'" + input + "'"), 0);
+    EXPECT_TRUE(sameFiles(gnu, ours)) << args;
+    EXPECT_NE(run.stderrText().find("Velquin: 7731-256 EOL assumed on input file <" + input + ">"),
+              std::string::npos);
+  }
+  // A CR LF file gets CR LF.
+  writeFile(input, "b\r\na\r\nc");
+  ASSERT_EQ(run.ours("", run.dir + "/crlf.out", "'" + input + "'"), 0);
+  EXPECT_EQ(readFile(run.dir + "/crlf.out"), "a\r\nb\r\nc\r\n");
+}
+
+TEST(CopyAndInputEdges, EndOfFileMark) {
+  SortRun run("eofmark");
+  std::string input = run.dir + "/in.txt";
+  writeFile(input, std::string("b\na\n\x1A", 5));
+  ASSERT_EQ(run.ours("", run.dir + "/out", "'" + input + "'"), 0);
+  EXPECT_EQ(readFile(run.dir + "/out"), std::string("a\nb\n\x1A", 5));
+  // Not written to the standard output.
+  ASSERT_EQ(shell("'" + vlqnsort() + "' '" + input + "' > '" + run.dir + "/stdout' 2>/dev/null"),
+            0);
+  EXPECT_EQ(readFile(run.dir + "/stdout"), "a\nb\n");
+}
+
+TEST(CopyAndInputEdges, RecordsAcrossBuffersAndTooLong) {
+  SortRun run("buffers");
+  // Lines of about 3000 bytes cross every read of the input.
+  std::string text;
+  for (int k = 0; k < 400; ++k)
+    text += std::string(2990 + k % 7, static_cast<char>('a' + (k * 7) % 26)) + " " +
+            std::to_string(k) + "\n";
+  writeFile(run.dir + "/in.txt", text);
+  std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
+  ASSERT_EQ(shell("LC_ALL=C sort -s '" + run.dir + "/in.txt' -o '" + gnu + "'"), 0);
+  ASSERT_EQ(run.ours("", ours, "'" + run.dir + "/in.txt'"), 0);
+  EXPECT_TRUE(sameFiles(gnu, ours));
+  // -z 200: 200 bytes pass, 201 do not.
+  writeFile(run.dir + "/z.txt", std::string(200, 'x') + "\n" + std::string(201, 'y') + "\n");
+  ours = run.dir + "/z.out";
+  int rc = run.ours("-z 200", ours, "'" + run.dir + "/z.txt'");
+  EXPECT_EQ(rc, 32);
+  EXPECT_NE(run.stderrText().find("Velquin: 7731-032 Record number 2 within <" + run.dir +
+                                  "/z.txt> is too long"),
+            std::string::npos)
+      << run.stderrText();
+  EXPECT_FALSE(std::filesystem::exists(ours));
+}
+
+TEST(OutputSafety, OutputNamingAnInputAndFailedRuns) {
+  SortRun run("outsafe");
+  std::string input = run.dir + "/in.txt";
+  writeFile(input, "b\na\n");
+  ASSERT_EQ(run.ours("", input, "'" + input + "'"), 0);
+  EXPECT_EQ(readFile(input), "a\nb\n");
+  // A failing run leaves an existing output as it was.
+  std::string out = run.dir + "/keep.out";
+  writeFile(out, "old\n");
+  EXPECT_EQ(run.ours("", out, "'" + input + "' '" + run.dir + "/missing'"), 36);
+  EXPECT_EQ(readFile(out), "old\n");
+}
+
+} // namespace

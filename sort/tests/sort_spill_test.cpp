@@ -1,0 +1,110 @@
+// Work files: spilling over temporary directories, limits, full disks and two sorts at once.
+#include "file_layer.h"
+#include "sort_test_support.h"
+#include "vlqnsort.h"
+
+#include <thread>
+#include <vector>
+
+using namespace sorttest;
+
+namespace {
+
+int sortInProcess(const std::vector<std::string> &words) {
+  std::vector<std::string> copy = words;
+  std::vector<char *> argv;
+  std::string program = "vlqnsort";
+  argv.push_back(program.data());
+  for (auto &w : copy)
+    argv.push_back(w.data());
+  argv.push_back(nullptr);
+  return Velquin_Command(static_cast<int>(argv.size() - 1), argv.data(), nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr);
+}
+
+struct Spill : ::testing::Test {
+  std::string dir, t1, t2;
+  void SetUp() override {
+    dir = freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    t1 = dir + "/T1";
+    t2 = dir + "/T2";
+    std::filesystem::create_directories(t1);
+    std::filesystem::create_directories(t2);
+    // T2 = 1 MiB, the plan's floor: many runs.
+    useOptionFile(dir + "/vlqnsort.ini", "--t2 1048576");
+  }
+  void TearDown() override { vlqn::setDiskFullDirectories({}); }
+  int ours(const std::string &args, const std::string &out, const std::string &input) {
+    return shell("LC_ALL=C '" + vlqnsort() + "' -T '" + t1 + "' -T '" + t2 + "' " + args +
+                 " -o '" + out + "' '" + input + "' 2>'" + dir + "/stderr'");
+  }
+};
+
+TEST_F(Spill, ManyRunsAndOneIntermediatePass) {
+  std::string big = generate(dir, 31, "--bytes 30000000");
+  std::string small = generate(dir, 32, "--bytes 4000000");
+  for (const std::string &input : {big, small}) {
+    for (const char *keys : {"", "-k2,2"}) {
+      std::string gnu = dir + "/gnu.out", out = dir + "/ours.out";
+      ASSERT_EQ(shell(std::string("LC_ALL=C sort -s ") + keys + " '" + input + "' -o '" + gnu +
+                      "'"),
+                0);
+      ASSERT_EQ(ours(keys, out, input), 0) << readFile(dir + "/stderr");
+      EXPECT_TRUE(sameFiles(gnu, out)) << input << " " << keys;
+      EXPECT_TRUE(emptyDir(t1));
+      EXPECT_TRUE(emptyDir(t2));
+    }
+  }
+}
+
+TEST_F(Spill, TheWorkFileLimit) {
+  std::string input = generate(dir, 33, "--bytes 100000000");
+  std::string out = dir + "/ours.out";
+  EXPECT_EQ(ours("", out, input), 254);
+  EXPECT_NE(readFile(dir + "/stderr")
+                .find("Velquin: 7731-254 Velquin internal error occurred, error code = 1009\n"),
+            std::string::npos)
+      << readFile(dir + "/stderr");
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_TRUE(emptyDir(t1));
+  EXPECT_TRUE(emptyDir(t2));
+}
+
+TEST_F(Spill, FullDirectories) {
+  std::string input = generate(dir, 34, "--bytes 4000000");
+  std::string gnu = dir + "/gnu.out", out = dir + "/ours.out";
+  ASSERT_EQ(shell("LC_ALL=C sort -s '" + input + "' -o '" + gnu + "'"), 0);
+  // One full directory: every work file goes to the other.
+  vlqn::setDiskFullDirectories({t1});
+  EXPECT_EQ(sortInProcess({"-T", t1, "-T", t2, "-o", out, input}), 0);
+  EXPECT_TRUE(sameFiles(gnu, out));
+  std::filesystem::remove(out);
+  // Both full: message 40 and no output.
+  vlqn::setDiskFullDirectories({t1, t2});
+  EXPECT_EQ(sortInProcess({"-x", "nomsg", "-T", t1, "-T", t2, "-o", out, input}), 40);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_TRUE(emptyDir(t1));
+  EXPECT_TRUE(emptyDir(t2));
+}
+
+TEST_F(Spill, TwoSortsInOneProcessShareATemporaryDirectory) {
+  std::string a = generate(dir, 35, "--bytes 3000000");
+  std::string b = generate(dir, 36, "--bytes 3000000");
+  ASSERT_EQ(shell("LC_ALL=C sort -s '" + a + "' -o '" + dir + "/gnu.a'"), 0);
+  ASSERT_EQ(shell("LC_ALL=C sort -s -k2,2 '" + b + "' -o '" + dir + "/gnu.b'"), 0);
+  int rc_a = -1, rc_b = -1;
+  std::thread first(
+      [&] { rc_a = sortInProcess({"-x", "nomsg", "-T", t1, "-o", dir + "/ours.a", a}); });
+  std::thread second([&] {
+    rc_b = sortInProcess({"-x", "nomsg", "-T", t1, "-k2,2", "-o", dir + "/ours.b", b});
+  });
+  first.join();
+  second.join();
+  EXPECT_EQ(rc_a, 0);
+  EXPECT_EQ(rc_b, 0);
+  EXPECT_TRUE(sameFiles(dir + "/gnu.a", dir + "/ours.a"));
+  EXPECT_TRUE(sameFiles(dir + "/gnu.b", dir + "/ours.b"));
+  EXPECT_TRUE(emptyDir(t1));
+}
+
+} // namespace

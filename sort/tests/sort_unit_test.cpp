@@ -1,0 +1,141 @@
+// Unit tests: the in-memory sort, the memory plan, numeric keys and the tokenizer.
+#include "engine.h"
+#include "parser.h"
+#include "sort_test_support.h"
+
+#include <algorithm>
+#include <random>
+
+using namespace vlqn;
+
+namespace {
+
+// Keyed records with keys of WORDS words (the last a sequence word).
+struct KeyArea {
+  std::vector<uint8_t> bytes;
+  std::vector<uint32_t> pointers;
+  void add(const std::vector<uint32_t> &key) {
+    uint32_t offset = static_cast<uint32_t>(bytes.size());
+    uint32_t key_length = static_cast<uint32_t>(4 * key.size());
+    uint32_t data_length = 0;
+    bytes.resize(bytes.size() + 8 + key_length);
+    std::memcpy(bytes.data() + offset, &key_length, 4);
+    std::memcpy(bytes.data() + offset + 4, &data_length, 4);
+    std::memcpy(bytes.data() + offset + 8, key.data(), key_length);
+    pointers.push_back(offset);
+  }
+};
+
+bool wordLess(const uint8_t *base, uint32_t a, uint32_t b) {
+  return compareKeys(base + a, base + b) < 0;
+}
+
+TEST(SortKeyPointers, OrderOfStdSort) {
+  std::mt19937 random(7);
+  for (size_t n : {2u, 3u, 255u, 256u, 1000u, 32768u, 32769u, 70000u}) {
+    for (int shape = 0; shape < 4; ++shape) {
+      KeyArea area;
+      for (size_t k = 0; k < n; ++k) {
+        std::vector<uint32_t> key;
+        switch (shape) {
+        case 0: // uniform
+          key = {static_cast<uint32_t>(random()), static_cast<uint32_t>(random() % 3)};
+          break;
+        case 1: // many duplicates
+          key = {static_cast<uint32_t>(random() % 5), static_cast<uint32_t>(random() % 4)};
+          break;
+        case 2: // one dominant first word
+          key = {random() % 10 == 0 ? static_cast<uint32_t>(random()) : 0x41424344u,
+                 static_cast<uint32_t>(random() % 100)};
+          break;
+        default: // presorted
+          key = {static_cast<uint32_t>(k / 3), 0};
+          break;
+        }
+        key.push_back(static_cast<uint32_t>(k)); // the sequence word
+        area.add(key);
+      }
+      std::vector<uint32_t> expected = area.pointers;
+      std::sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+        return wordLess(area.bytes.data(), a, b);
+      });
+      std::vector<uint32_t> got = area.pointers;
+      std::shuffle(got.begin(), got.end(), random);
+      SortKeyPointers(got.data(), got.size(), area.bytes.data());
+      EXPECT_EQ(got, expected) << "n " << n << " shape " << shape;
+    }
+  }
+}
+
+TEST(MemoryPlan, WorkedExample) {
+  std::string dir = sorttest::freshDir("plan");
+  std::string input = dir + "/input";
+  {
+    std::ofstream out(input, std::ios::binary);
+    out.seekp(7999999);
+    out.put('\n');
+  }
+  SortContext context;
+  bindThread(&context);
+  SortSpecification &spec = context.spec;
+  spec.main_function = kSort;
+  spec.keys.push_back(FieldRange());
+  spec.max_record_length = 80;
+  FileRecord file;
+  file.kind = 3;
+  file.name = input;
+  spec.inputs.push_back(file);
+  context.work.T2 = 4194304;
+  context.work.T1 = 209715;
+  ASSERT_EQ(MemManageInit(context), 0);
+  const SortWorkArea &w = context.work;
+  EXPECT_EQ(w.F, 3u);
+  EXPECT_EQ(w.G, 22u);
+  EXPECT_EQ(w.Rmax, 286u);
+  EXPECT_EQ(w.T1, 1048576u);
+  EXPECT_EQ(w.W, 838860u);
+  EXPECT_EQ(w.Bin, 4096u);
+  EXPECT_EQ(w.Bout, 419430u);
+  EXPECT_EQ(w.Bblk, 419432u);
+  EXPECT_EQ(w.Nr, 2u);
+  bindThread(nullptr);
+}
+
+std::vector<uint8_t> numericKey(const std::string &text, bool reverse = false) {
+  std::vector<uint8_t> words(64, 0);
+  KeyWriter out{words.data(), 0};
+  EncodeNumericString(text.data(), text.data() + text.size(), out, reverse);
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < out.pos; ++i)
+    bytes.push_back(words[(i & ~size_t{3}) | (3 - (i & 3))]);
+  return bytes;
+}
+
+TEST(NumericKeys, OrderAndEquality) {
+  EXPECT_EQ(numericKey("1,000.50"), numericKey("1000.5"));
+  EXPECT_EQ(numericKey(""), numericKey("-"));
+  EXPECT_EQ(numericKey("0"), numericKey("-0.00"));
+  const char *ascending[] = {"-100", "-10", "-2", "-1.5", "-0.05", "0", "0.001", "0.5",
+                             "1",    "1.05", "1.5", "9",   "10",    "99.9", "100"};
+  for (size_t k = 1; k < std::size(ascending); ++k) {
+    EXPECT_LT(numericKey(ascending[k - 1]), numericKey(ascending[k]))
+        << ascending[k - 1] << " < " << ascending[k];
+    EXPECT_GT(numericKey(ascending[k - 1], true), numericKey(ascending[k], true));
+  }
+}
+
+TEST(Tokenizer, WordsAndQuotes) {
+  std::vector<std::string> words;
+  ASSERT_EQ(tokenizeCommand("-x 'format char 10' -k 1", words), 0);
+  EXPECT_EQ(words, (std::vector<std::string>{"-x", "format char 10", "-k", "1"}));
+  ASSERT_EQ(tokenizeCommand("-t \"|\"", words), 0);
+  EXPECT_EQ(words, (std::vector<std::string>{"-t", "\"|\""}));
+  ASSERT_EQ(tokenizeCommand("a\"b c\"d", words), 0);
+  EXPECT_EQ(words, (std::vector<std::string>{"a", "\"b c\"", "d"}));
+  ASSERT_EQ(tokenizeCommand("a\\'b", words), 0);
+  EXPECT_EQ(words, (std::vector<std::string>{"a\\'b"}));
+  ASSERT_EQ(lexWords("1,1 eq \"A\" || 2,2n>=10", words), 0);
+  EXPECT_EQ(words, (std::vector<std::string>{"1,1", "eq", "\"A\"", "or", "2,2n", "ge", "10"}));
+}
+
+} // namespace
