@@ -15,6 +15,7 @@
 #include "wcode/interpreter.h"
 #include "wcode/reader.h"
 #include "wcode/statements.h"
+#include "driver/containers.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +120,8 @@ void backend_terminate() {
 }
 
 int backend_main(int argc, char **argv) {
+  if (wc_stack.per_chunk == 0)
+    wc_stack_init(); // the statement reader's stack lives for the program
   timer_setup(&phase_timer);
   timer_phase_begin(&phase_timer, PHASE_MAIN);
   backend_install_handlers();

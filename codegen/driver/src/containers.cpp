@@ -88,6 +88,8 @@ void chunked_make(ChunkedArray *array, uint32_t initial_entries, uint32_t chunk_
 }
 
 void chunked_ensure(ChunkedArray *array, uint32_t index) {
+  if (array->per_chunk == 0)
+    chunked_make(array, 0, 1024); // never made: give it its chunk size first
   uint32_t needed = index >> array->shift;
   if (needed < array->chunk_count)
     return;

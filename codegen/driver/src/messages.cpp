@@ -239,8 +239,9 @@ const char *msg_prepared_fault_text(int number) {
 }
 
 void msg_exit(int code) {
-  std::fflush(stdout);
-  std::exit(code);
+  // Ends at once: no destructors run on a half-finished unit.
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 void msg_reset_for_tests() {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -22,7 +23,11 @@ public:
   }
 };
 
-volatile int *g_null = nullptr;
+// A page that may not be touched: writing to it is a processor fault.
+volatile int *no_access_page() {
+  void *p = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return static_cast<volatile int *>(p);
+}
 
 int recurse(int depth) {
   volatile char pad[4096];
@@ -69,7 +74,7 @@ protected:
 };
 
 TEST_F(Faults, SegmentationFaultIs4005AfterTheCleanup) {
-  EXPECT_EXIT(run(dir, [] { *g_null = 1; }), ::testing::ExitedWithCode(16),
+  EXPECT_EXIT(run(dir, [] { *no_access_page() = 1; }), ::testing::ExitedWithCode(16),
               "cleanup ran\nu\\.pli\\(0:0\\) : severe error ORX4005: [^\n]*u\\.pli, procedure _main");
 }
 

@@ -194,6 +194,12 @@ TEST_F(Procedures, TallestOperandIsTranslatedFirst) {
   EXPECT_TRUE(add->operands[0]->flags & NODE_UNTRANSLATED);
   il_translate_operands(add, true);
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"translate load", "translate const"}));
+  for (IlNode *n : {call, add}) {
+    n->ref_count = 1;
+    for (int i = 0; i < n->operand_count; ++i)
+      n->operands[i]->ref_count = 1;
+    il_release_node(n, true);
+  }
 }
 
 } // namespace

@@ -104,6 +104,8 @@ TEST_F(Statements, CallsOfThreeArgumentsAreHeapNodes) {
   EXPECT_TRUE(il_node_is_heap(three));
   EXPECT_FALSE(il_node_is_heap(one));
   EXPECT_EQ(sym_of_number(2)->proc()->call_count, 0); // linkage 0: not counted
+  for (IlNode *stmt : stmts)
+    il_release_node(stmt, true); // the heap node goes back to the heap
 }
 
 std::vector<std::pair<std::string, uint32_t>> aliases(const IlNode *n) {

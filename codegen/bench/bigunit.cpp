@@ -1,0 +1,49 @@
+// Writes a large W-code unit (BASE.wh ...) and the same program as C (BASE.c):
+// D declarations and P procedures of S statements each.
+#include "wctools/builder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+int main(int argc, char **argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: bigunit BASE DECLS PROCS STMTS\n");
+    return 2;
+  }
+  std::string base = argv[1];
+  int decls = std::atoi(argv[2]), procs = std::atoi(argv[3]), stmts = std::atoi(argv[4]);
+  wcb::UnitBuilder b;
+  wcb::UnitOptions o;
+  o.level = 0;
+  b.options(o);
+  std::ofstream c(base + ".c");
+  for (int i = 0; i < decls; ++i) {
+    std::string v = "v" + std::to_string(i);
+    b.declare(v, 4, 5, 4);
+    c << "int " << v << ";\n";
+  }
+  for (int p = 0; p < procs; ++p) {
+    std::string name = "p" + std::to_string(p);
+    b.declare(name, 10, 14, 0);
+    b.entry_record(name, 7);
+  }
+  for (int p = 0; p < procs; ++p) {
+    std::string name = "p" + std::to_string(p);
+    c << "void " << name << "(void) {\n";
+    b.op(40, 18, {{"sym", b.symbol(name)}});
+    for (int s = 0; s < stmts; ++s) {
+      int x = (p * 7 + s) % decls, y = (p * 13 + s * 3) % decls, z = (p + s * 5) % decls;
+      b.op(30, 18, {{"sym", b.symbol("v" + std::to_string(x))}});
+      b.op(30, 18, {{"sym", b.symbol("v" + std::to_string(y))}});
+      b.op(13, 1, {});
+      b.op(12, 18, {{"sym", b.symbol("v" + std::to_string(z))}});
+      c << "  v" << z << " = v" << y << " + v" << x << ";\n";
+    }
+    b.op(31, 1, {});
+    b.op(35, 1, {});
+    c << "}\n";
+  }
+  return b.write(base) ? 0 : 1;
+}
