@@ -48,6 +48,8 @@ void read_options() {
     if (std::strncmp(text + pos, "NATLANG", 7) != 0)
       break;
     pos += 7;
+    if (pos >= n)
+      break;
     if (text[pos] != '(')
       continue;
     if (pos + 4 > n)

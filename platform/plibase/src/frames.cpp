@@ -22,6 +22,8 @@ void kbrRegisterFrame(KBR_REGISTRATION *registration) {
 void kbrUnregisterFrame(KBR_REGISTRATION *registration) {
   // Frames end newest first; a registration further down (a frame left by a
   // jump that skipped its destructor order) is unlinked where it stands.
+  if (registration == nullptr)
+    return;
   KBR_REGISTRATION **link = &g_thread.newest;
   while (*link != nullptr && *link != registration)
     link = &(*link)->next;
