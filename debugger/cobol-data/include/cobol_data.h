@@ -1,4 +1,5 @@
-/* COBOL data routines: operand descriptors, type codes and the comparison exports. */
+/* COBOL data routines: operand descriptors, type codes and the comparison
+ * exports. */
 #ifndef COBOL_DATA_H
 #define COBOL_DATA_H
 
@@ -30,11 +31,11 @@ enum {
   COBT_HOST = 1000            /* added for items in host form */
 };
 
-/* Each comparison stores 0 or 1 into *result and returns 0 when compared, 1 when
-   the first operand is not accepted with the second, 2 when the second is not
-   accepted, or the run unit's code after a run-time error. */
-typedef uint16_t CobCompareFn(const CobItemDesc *desc1, const void *data1,
-                              const CobItemDesc *desc2, const void *data2, int32_t *result);
+/* Each comparison stores 0 or 1 into *result and returns 0 when compared, 1
+   when the first operand is not accepted with the second, 2 when the second is
+   not accepted, or the run unit's code after a run-time error. */
+typedef uint16_t CobCompareFn(const CobItemDesc *desc1, const void *data1, const CobItemDesc *desc2,
+                              const void *data2, int32_t *result);
 
 uint16_t QTRGCEQ(const CobItemDesc *desc1, const void *data1, const CobItemDesc *desc2,
                  const void *data2, int32_t *result);

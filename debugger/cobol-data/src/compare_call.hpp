@@ -28,7 +28,8 @@ struct CompareCall {
   void refuseFirst() const { program.returnCode() = 1; }
 };
 
-// The columns, by class of the second operand; SCALE is its number of decimal places.
+// The columns, by class of the second operand; SCALE is its number of decimal
+// places.
 void compareAlphanumeric(const CompareCall &call);
 void compareFloat(const CompareCall &call);
 void compareZoned(const CompareCall &call, int scale);

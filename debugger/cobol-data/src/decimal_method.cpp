@@ -12,12 +12,15 @@ namespace {
 constexpr int kPackedDigits = 18;
 constexpr int kMaxAligned = 30;
 
-Int128 powerOfTen(int exponent) {
-  Int128 p = 1;
-  for (int i = 0; i < exponent; ++i)
-    p *= 10;
+constexpr std::array<Int128, 31> kPowers = [] {
+  std::array<Int128, 31> p{};
+  p[0] = 1;
+  for (size_t i = 1; i < p.size(); ++i)
+    p[i] = p[i - 1] * 10;
   return p;
-}
+}();
+
+Int128 powerOfTen(int exponent) { return kPowers[static_cast<size_t>(exponent)]; }
 
 Int128 magnitudeOf(Int128 v) { return v < 0 ? -v : v; }
 
@@ -59,8 +62,8 @@ bool packedNegative(const Packed18 &p) {
 bool alignmentOverflows(const Packed18 &p1, int scale) {
   static const Packed18 zero = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0C};
   Packed18 quotient{};
-  const void *q = _qtrcBCD_SHFD_Pckd_Right(p1.data(), quotient.data(), kPackedDigits,
-                                           kPackedDigits, kMaxAligned - scale);
+  const void *q = _qtrcBCD_SHFD_Pckd_Right(p1.data(), quotient.data(), kPackedDigits, kPackedDigits,
+                                           kMaxAligned - scale);
   return _qtrcBCD_EQU_Pckd(q, zero.data(), kPackedDigits, kPackedDigits) != 1;
 }
 
@@ -225,9 +228,8 @@ void floatRelation(const CompareCall &call, double first, double second) {
 }
 
 double scaledToDouble(bool negative, uint64_t magnitude, int scale) {
-  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
-                                       1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                       1e14, 1e15, 1e16, 1e17, 1e18};
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                       1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
   double v = 0;
   if (scale <= 0 || magnitude == 0) {
     v = static_cast<double>(magnitude); // rounds to nearest, ties to even

@@ -14,7 +14,8 @@ using Packed30 = std::array<unsigned char, 16>; // up to 31 digits
 
 enum class FirstKind { Unsigned, Signed, Zoned, Short, Long, Refused };
 
-// First-operand codes of the numeric columns, tested in the order 100, 150, 50, 20, 30.
+// First-operand codes of the numeric columns, tested in the order 100, 150, 50,
+// 20, 30.
 FirstKind numericFirstKind(uint16_t code);
 
 uint64_t readUnsigned(const void *data);
@@ -46,7 +47,8 @@ void decimalMethod(const CompareCall &call, const DecimalSecond &second, int sca
 // Scale 0 with the sides swapped: P2 on the left and P1 on the right.
 void mirroredMethod(const CompareCall &call, const DecimalSecond &second, bool secondFirst);
 
-// Floating method: the first operand (20 or 30) against the integer N / 10^scale.
+// Floating method: the first operand (20 or 30) against the integer N /
+// 10^scale.
 void floatingMethod(const CompareCall &call, bool negative, uint64_t magnitude, int scale);
 void floatingMethod(const CompareCall &call, int64_t integer, int scale);
 

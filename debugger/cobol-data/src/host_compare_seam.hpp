@@ -10,8 +10,8 @@ using HostCompare = uint16_t (*)(const CobItemDesc *, const void *, const CobIte
 
 HostCompare hostCompare(Relation relation);
 
-// Tests put a recording routine in place of QTRGCHEQ, QTRGCHLT or QTRGCHGT; null
-// puts the library's own back.
+// Tests put a recording routine in place of QTRGCHEQ, QTRGCHLT or QTRGCHGT;
+// null puts the library's own back.
 void setHostCompareForTest(Relation relation, HostCompare routine);
 
 } // namespace cobol_data

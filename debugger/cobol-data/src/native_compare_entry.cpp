@@ -51,8 +51,8 @@ uint16_t nativeCompare(Relation relation, const CobItemDesc *desc1, const void *
       program.returnCode() = hostCompare(relation)(desc1, data1, desc2, data2, result);
       return;
     }
-    dispatch(
-        CompareCall{relation, program, desc1, data1, desc1->type, desc2, data2, desc2->type, result});
+    dispatch(CompareCall{relation, program, desc1, data1, desc1->type, desc2, data2, desc2->type,
+                         result});
   });
 }
 
@@ -64,14 +64,12 @@ extern "C" {
 
 uint16_t QTRGCEQ(const CobItemDesc *desc1, const void *data1, const CobItemDesc *desc2,
                  const void *data2, int32_t *result) {
-  return cobol_data::nativeCompare(cobol_data::Relation::Equal, desc1, data1, desc2, data2,
-                                   result);
+  return cobol_data::nativeCompare(cobol_data::Relation::Equal, desc1, data1, desc2, data2, result);
 }
 
 uint16_t QTRGCLT(const CobItemDesc *desc1, const void *data1, const CobItemDesc *desc2,
                  const void *data2, int32_t *result) {
-  return cobol_data::nativeCompare(cobol_data::Relation::Less, desc1, data1, desc2, data2,
-                                   result);
+  return cobol_data::nativeCompare(cobol_data::Relation::Less, desc1, data1, desc2, data2, result);
 }
 
 uint16_t QTRGCGT(const CobItemDesc *desc1, const void *data1, const CobItemDesc *desc2,

@@ -44,7 +44,8 @@ void compareSigned(const CompareCall &call, int scale) {
     break;
   }
   if (scale == 0 && kind != FirstKind::Zoned) {
-    // Both sides as two's-complement integers, an unsigned first operand's bits too.
+    // Both sides as two's-complement integers, an unsigned first operand's bits
+    // too.
     const int64_t first = readSigned(call.data1);
     switch (call.relation) {
     case Relation::Equal:

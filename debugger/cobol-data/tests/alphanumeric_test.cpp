@@ -1,4 +1,5 @@
-// Alphanumeric comparisons: space padding, start positions, collating sequence, long texts.
+// Alphanumeric comparisons: space padding, start positions, collating sequence,
+// long texts.
 #include "operands.hpp"
 
 #include <gtest/gtest.h>
@@ -79,13 +80,15 @@ TEST_F(AlphanumericTest, LongTextsAndLengthsFarApart) {
   differsAtEnd.back() = 'L';
   expectAnswers(text(base), text(base), {1, 0, 0});
   expectAnswers(text(base), text(differsAtEnd), {0, 1, 0});
-  // 10 bytes against 5000: blanks after the common part are equal, anything else orders.
+  // 10 bytes against 5000: blanks after the common part are equal, anything
+  // else orders.
   expectAnswers(text("ABCDEFGHIJ"), text("ABCDEFGHIJ" + std::string(4990, ' ')), {1, 0, 0});
   std::string tailX = "ABCDEFGHIJ" + std::string(4990, ' ');
   tailX[4000] = 'X';
   expectAnswers(text("ABCDEFGHIJ"), text(tailX), {0, 1, 0});
   expectAnswers(text(tailX), text("ABCDEFGHIJ"), {0, 0, 1});
-  // Lengths read exactly: the bytes beyond the descriptor's length do not count.
+  // Lengths read exactly: the bytes beyond the descriptor's length do not
+  // count.
   expectAnswers(text(std::string(3000, ' ') + "Z", 1, 3000), text(""), {1, 0, 0});
 }
 

@@ -94,7 +94,8 @@ std::vector<Case> makeCases() {
       break;
     }
     const int scale = static_cast<int>(rng() % 19);
-    const int usage = static_cast<int>(rng() % 4); // display, signed comp-5, unsigned comp-5, comp-3
+    const int usage =
+        static_cast<int>(rng() % 4); // display, signed comp-5, unsigned comp-5, comp-3
     const bool secondSigned = usage != 2;
     Int128 n = draw(18, secondSigned);
     const int pick = static_cast<int>(rng() % 4);
@@ -102,8 +103,8 @@ std::vector<Case> makeCases() {
       n = a * tenTo(scale); // equal values
     else if (pick == 1 && a > -tenTo(18 - scale) && a < tenTo(18 - scale))
       n = a * tenTo(scale) + ((rng() & 1) ? 1 : -1); // one unit off
-    // GnuCOBOL 3.1 orders an unsigned COMP-5 item below any negative value; such
-    // pairs are left to the exact-arithmetic tests.
+    // GnuCOBOL 3.1 orders an unsigned COMP-5 item below any negative value;
+    // such pairs are left to the exact-arithmetic tests.
     if ((!secondSigned || firstKind == 1) && n < 0)
       n = -n;
     const std::string picture = scaledPicture(secondSigned, scale);
@@ -131,10 +132,10 @@ std::vector<Case> makeCases() {
     const std::string a = t[0];
     const std::string b = t[1];
     Case c;
-    c.a = {"X(" + std::to_string(a.size()) + ")", "", "\"" + a + "\"", COBT_ALPHANUMERIC,
-           a.size(), static_cast<int32_t>(a.size())};
-    c.b = {"X(" + std::to_string(b.size()) + ")", "", "\"" + b + "\"", COBT_ALPHANUMERIC,
-           b.size(), static_cast<int32_t>(b.size())};
+    c.a = {"X(" + std::to_string(a.size()) + ")", "", "\"" + a + "\"", COBT_ALPHANUMERIC, a.size(),
+           static_cast<int32_t>(a.size())};
+    c.b = {"X(" + std::to_string(b.size()) + ")", "", "\"" + b + "\"", COBT_ALPHANUMERIC, b.size(),
+           static_cast<int32_t>(b.size())};
     cases.push_back(c);
   }
   return cases;
@@ -143,14 +144,15 @@ std::vector<Case> makeCases() {
 std::string program(const std::vector<Case> &cases) {
   std::ostringstream s;
   s << "       >>SOURCE FORMAT IS FREE\n"
-    << "IDENTIFICATION DIVISION.\nPROGRAM-ID. CMP.\nDATA DIVISION.\nWORKING-STORAGE SECTION.\n";
+    << "IDENTIFICATION DIVISION.\nPROGRAM-ID. CMP.\nDATA "
+       "DIVISION.\nWORKING-STORAGE SECTION.\n";
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case &c = cases[i];
     for (int side = 0; side < 2; ++side) {
       const Item &item = side == 0 ? c.a : c.b;
       const std::string name = (side == 0 ? "A" : "B") + std::to_string(i);
-      s << "01 " << name << " PIC " << item.picture << (item.usage.empty() ? "" : " ")
-        << item.usage << " VALUE " << item.value << ".\n";
+      s << "01 " << name << " PIC " << item.picture << (item.usage.empty() ? "" : " ") << item.usage
+        << " VALUE " << item.value << ".\n";
       s << "01 " << name << "X REDEFINES " << name << " PIC X(" << item.bytes << ").\n";
     }
   }
@@ -162,7 +164,8 @@ std::string program(const std::vector<Case> &cases) {
     s << "DISPLAY " << b << "X WITH NO ADVANCING\n";
     for (const char *op : {"=", "<", ">"})
       s << "IF " << a << " " << op << " " << b
-        << " DISPLAY \"1\" WITH NO ADVANCING ELSE DISPLAY \"0\" WITH NO ADVANCING END-IF\n";
+        << " DISPLAY \"1\" WITH NO ADVANCING ELSE DISPLAY \"0\" WITH NO "
+           "ADVANCING END-IF\n";
   }
   s << "STOP RUN.\n";
   return s.str();

@@ -1,4 +1,5 @@
-// Decimal columns: zoned, unsigned binary, signed binary and packed second operands.
+// Decimal columns: zoned, unsigned binary, signed binary and packed second
+// operands.
 #include "operands.hpp"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,8 @@ Int128 tenTo(int n) {
   return p;
 }
 
-// A second operand of column BASE (50, 100, 150, 200) holding the integer N at SCALE.
+// A second operand of column BASE (50, 100, 150, 200) holding the integer N at
+// SCALE.
 Operand second(int base, Int128 n, int scale) {
   switch (base) {
   case COBT_ZONED:
@@ -124,8 +126,8 @@ TEST_F(DecimalTest, NamedCases) {
   }
 }
 
-// Message 36 is written where a binary first operand cannot be aligned within 30
-// digits; the answer is still the true relation.
+// Message 36 is written where a binary first operand cannot be aligned within
+// 30 digits; the answer is still the true relation.
 TEST_F(DecimalTest, Message36SitesAndTrueAnswers) {
   struct Column {
     int base;
@@ -249,7 +251,8 @@ TEST_F(DecimalTest, RandomPairsAgainstExactArithmetic) {
     Int128 n = drawFor(base);
     if (rng() % 8 == 0)
       n = a * tenTo(scale) + static_cast<Int128>(rng() % 3) - 1; // near or equal
-    if (base != COBT_BINARY_UNSIGNED && base != COBT_BINARY_SIGNED && (n >= tenTo(18) || n <= -tenTo(18)))
+    if (base != COBT_BINARY_UNSIGNED && base != COBT_BINARY_SIGNED &&
+        (n >= tenTo(18) || n <= -tenTo(18)))
       n = n % tenTo(18);
     if (base == COBT_BINARY_UNSIGNED && (n < 0 || n > Int128(UINT64_MAX)))
       n = n < 0 ? -n % Int128(UINT64_MAX) : n % Int128(UINT64_MAX);

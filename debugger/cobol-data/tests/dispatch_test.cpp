@@ -21,8 +21,8 @@ struct HostCall {
 
 std::vector<HostCall> hostCalls;
 
-uint16_t recordingHost(const CobItemDesc *d1, const void *p1, const CobItemDesc *d2,
-                       const void *p2, int32_t *result) {
+uint16_t recordingHost(const CobItemDesc *d1, const void *p1, const CobItemDesc *d2, const void *p2,
+                       int32_t *result) {
   hostCalls.push_back({d1, p1, d2, p2, result});
   *result = 77;
   return 0x1234;
@@ -131,7 +131,8 @@ TEST_F(DispatchTest, RefusedFirstOperands) {
     EXPECT_EQ(a.eq, 0);
     EXPECT_EQ(a.lt, 0);
     EXPECT_EQ(a.gt, 0);
-    // Only the frame's services ran: start, collating sequence, restart point, end.
+    // Only the frame's services ran: start, collating sequence, restart point,
+    // end.
     EXPECT_EQ(counts().services, 3 * 4);
   }
 }

@@ -1,4 +1,5 @@
-// Floating-point comparisons, with python3's fractions computing each expected answer.
+// Floating-point comparisons, with python3's fractions computing each expected
+// answer.
 #include "operands.hpp"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ protected:
 };
 
 // One case for the oracle: first as (kind, text), second as (kind, text); kinds
-// u, s, z (integers), f (single given by its bits), d (double given by its bits).
+// u, s, z (integers), f (single given by its bits), d (double given by its
+// bits).
 struct Case {
   Operand first, second;
   std::string line;
@@ -109,14 +111,39 @@ TEST_F(FloatTest, AgainstExactFractions) {
   auto fl = [&](float v) { return std::make_pair(shortFloat(v), std::string()); };
   auto db = [&](double v) { return std::make_pair(longFloat(v), std::string()); };
   using P = std::pair<Operand, std::string>;
-  const std::vector<P> firsts = {
-      s((int64_t{1} << 53) + 1), u(~uint64_t{0}), u(uint64_t{1} << 63), s(-5), z(-5), z(0),
-      db(-0.0), db(0.1), fl(0.1f), fl(nanF), db(nanD), u(7), s(-7), z(999999999999999999),
-      db(1e300), fl(-3.5f), s(INT64_MIN), u(12345678901234567ull)};
-  const std::vector<P> seconds = {db(twoTo53), db(twoTo64), db(-5.0), db(0.0), db(-0.0),
-                                  fl(0.1f),    db(0.1),     fl(-3.5f), db(nanD), fl(nanF),
-                                  db(9.223372036854775808e18), db(-9.223372036854775808e18),
-                                  fl(7.0f),    db(1e18),    db(-7.0)};
+  const std::vector<P> firsts = {s((int64_t{1} << 53) + 1),
+                                 u(~uint64_t{0}),
+                                 u(uint64_t{1} << 63),
+                                 s(-5),
+                                 z(-5),
+                                 z(0),
+                                 db(-0.0),
+                                 db(0.1),
+                                 fl(0.1f),
+                                 fl(nanF),
+                                 db(nanD),
+                                 u(7),
+                                 s(-7),
+                                 z(999999999999999999),
+                                 db(1e300),
+                                 fl(-3.5f),
+                                 s(INT64_MIN),
+                                 u(12345678901234567ull)};
+  const std::vector<P> seconds = {db(twoTo53),
+                                  db(twoTo64),
+                                  db(-5.0),
+                                  db(0.0),
+                                  db(-0.0),
+                                  fl(0.1f),
+                                  db(0.1),
+                                  fl(-3.5f),
+                                  db(nanD),
+                                  fl(nanF),
+                                  db(9.223372036854775808e18),
+                                  db(-9.223372036854775808e18),
+                                  fl(7.0f),
+                                  db(1e18),
+                                  db(-7.0)};
   for (const P &a : firsts)
     for (const P &b : seconds)
       add(a.first, a.second, b.first, b.second);
@@ -142,8 +169,10 @@ TEST_F(FloatTest, NamedCases) {
     int32_t eq, lt, gt;
   };
   const Named cases[] = {
-      {"2^53+1 rounds to 2^53", signedBinary((int64_t{1} << 53) + 1), longFloat(9007199254740992.0), 1, 0, 0},
-      {"2^64-1 rounds to 2^64", unsignedBinary(~uint64_t{0}), longFloat(18446744073709551616.0), 1, 0, 0},
+      {"2^53+1 rounds to 2^53", signedBinary((int64_t{1} << 53) + 1), longFloat(9007199254740992.0),
+       1, 0, 0},
+      {"2^64-1 rounds to 2^64", unsignedBinary(~uint64_t{0}), longFloat(18446744073709551616.0), 1,
+       0, 0},
       {"2^63 is positive", unsignedBinary(uint64_t{1} << 63), longFloat(0), 0, 0, 1},
       {"double 0.1 below single 0.1", longFloat(0.1), shortFloat(0.1f), 0, 1, 0},
       {"zoned -5", zoned(-5), longFloat(-5.0), 1, 0, 0},

@@ -1,4 +1,5 @@
-// The program frame, seen through the comparison exports and the run time's test controls.
+// The program frame, seen through the comparison exports and the run time's
+// test controls.
 #include "host_compare_seam.hpp"
 #include "operands.hpp"
 
@@ -58,7 +59,8 @@ TEST_F(FrameTest, LevelTwoWritesMessage64SetsNoRecoveryPointAndStillAnswers) {
   EXPECT_EQ(all[0].inserts[2].kind, QTR_INSERT_NONE);
   EXPECT_EQ(counts().setjmp, 0);
   EXPECT_EQ(counts().term, 1);
-  // The next call is not nested: no message, and the recovery point is set again.
+  // The next call is not nested: no message, and the recovery point is set
+  // again.
   EXPECT_EQ(equalOf(zoned(12), packed(13)), 0);
   EXPECT_EQ(messages().size(), 1u);
   EXPECT_EQ(counts().setjmp, 1);

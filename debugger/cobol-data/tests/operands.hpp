@@ -1,4 +1,5 @@
-// Test operands in the native forms the comparisons read, built independently of the run time.
+// Test operands in the native forms the comparisons read, built independently
+// of the run time.
 #pragma once
 
 #include "cobol_data.h"
@@ -101,7 +102,8 @@ struct Answers {
   int32_t eq, lt, gt;
 };
 
-// Each result word starts at 0x55 so that a routine that does not write it shows.
+// Each result word starts at 0x55 so that a routine that does not write it
+// shows.
 inline Answers compare(const Operand &a, const Operand &b) {
   Answers r{};
   r.eq = r.lt = r.gt = 0x55;
@@ -114,7 +116,8 @@ inline Answers compare(const Operand &a, const Operand &b) {
 inline std::vector<QtrTestMessage> messages() {
   std::vector<QtrTestMessage> all(static_cast<size_t>(qtrTestMessageCount()));
   for (size_t i = 0; i < all.size(); ++i)
-    qtrTestMessage(static_cast<int32_t>(i), &all[i]); // texts point into the element
+    qtrTestMessage(static_cast<int32_t>(i),
+                   &all[i]); // texts point into the element
   return all;
 }
 

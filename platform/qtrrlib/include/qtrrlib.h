@@ -11,14 +11,14 @@ extern "C" {
 
 /* A program's control block, shared between a program and the run time. */
 typedef struct CobProgramBlock {
-  char stamp[6];                    /* compile stamp, zero-terminated */
-  const char *name;                 /* program name, zero-terminated */
+  char stamp[6];    /* compile stamp, zero-terminated */
+  const char *name; /* program name, zero-terminated */
   int32_t nameLength;
-  uint32_t flags;                   /* bit 31: the program started the run unit */
-  const unsigned char *collating;   /* collating table (256 weights), set by _qtrcCollSeq */
+  uint32_t flags;                 /* bit 31: the program started the run unit */
+  const unsigned char *collating; /* collating table (256 weights), set by _qtrcCollSeq */
   const char *localeName;
-  int32_t level;                    /* activation count, kept by the run time */
-  uint32_t state;                   /* owned by the program */
+  int32_t level;  /* activation count, kept by the run time */
+  uint32_t state; /* owned by the program */
 } CobProgramBlock;
 
 #define QTR_FLAG_RUN_UNIT 0x80000000u
@@ -68,10 +68,10 @@ void _qtrWriteERRmsg(int32_t number, int32_t word, QtrMsgInsert insert1, QtrMsgI
 int32_t _qtrConvToEBCDIC(const void *source, int32_t length, void *target, int32_t *lengthCell);
 int32_t _qtrConvToASCII(const void *source, int32_t length, void *target, int32_t *lengthCell);
 
-/* Packed decimal: D digits in D/2 + 1 bytes, sign in the last half-byte (0xC plus,
-   0xD minus). Zoned: one ASCII digit a byte, sign in the last byte's zone (0x3
-   plus, 0x7 minus). ZndLS: a sign byte, then the digits. Conversions keep the
-   low-order digits and the sign and return the target. */
+/* Packed decimal: D digits in D/2 + 1 bytes, sign in the last half-byte (0xC
+   plus, 0xD minus). Zoned: one ASCII digit a byte, sign in the last byte's zone
+   (0x3 plus, 0x7 minus). ZndLS: a sign byte, then the digits. Conversions keep
+   the low-order digits and the sign and return the target. */
 void *_qtrcBCD_CONV_Int8_To_Pckd(int64_t value, void *target, int32_t digits);
 void *_qtrcBCD_CONV_Uns8_To_Pckd(uint64_t value, void *target, int32_t digits);
 void *_qtrcBCD_CONV_ZndTO_To_Pckd(const void *source, void *target, int32_t targetDigits,
@@ -110,8 +110,7 @@ void _qtrcMoveVarLenOverlap(void *target, int32_t targetLength, const void *sour
                             int32_t sourceLength);
 void _qtrcDBCSMoveVarLenOverlap(void *target, int32_t length, const void *source,
                                 int32_t minusLength);
-void _qtrcMoveFigConst(void *target, int32_t length, const void *constant,
-                       int32_t constantLength);
+void _qtrcMoveFigConst(void *target, int32_t length, const void *constant, int32_t constantLength);
 int32_t _qtrcCmpACS(const void *text1, int32_t length1, const void *text2, int32_t length2,
                     const unsigned char *collating);
 void _qtrcDisplay(const void *control, const CobDisplayItem *item);

@@ -22,7 +22,8 @@ typedef struct QtrTestMessage {
   char texts[3][64];
 } QtrTestMessage;
 
-/* Back to the start state: no capture, no forcing, counts zero, native collating. */
+/* Back to the start state: no capture, no forcing, counts zero, native
+ * collating. */
 void qtrTestReset(void);
 void qtrTestCaptureMessages(int32_t on);
 int32_t qtrTestMessageCount(void);

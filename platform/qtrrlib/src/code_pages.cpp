@@ -29,7 +29,8 @@ CodePages &pages() {
   return p;
 }
 
-// Converts all of IN; false when iconv refuses any of it. OUT gets what converted.
+// Converts all of IN; false when iconv refuses any of it. OUT gets what
+// converted.
 bool convert(const char *from, const char *to, const std::string &in, std::string &out) {
   out.clear();
   iconv_t cd = iconv_open(to, from);
@@ -129,7 +130,8 @@ int32_t dbcsToHost(const void *source, int32_t bytes, void *target, int32_t *len
     std::lock_guard<std::mutex> lock(pages().dbcsLock);
     ok = convert("CP932", "CP939", in, out);
   }
-  // Pure DBCS comes back as shift-out, pairs, shift-in; anything else was not DBCS.
+  // Pure DBCS comes back as shift-out, pairs, shift-in; anything else was not
+  // DBCS.
   std::string pairs;
   if (!out.empty()) {
     const bool framed = out.size() >= 2 && static_cast<unsigned char>(out.front()) == kShiftOut &&

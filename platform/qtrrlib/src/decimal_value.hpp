@@ -1,4 +1,5 @@
-// Decimal work values of the stand-in: 128-bit integers, packed or zoned only at the edges.
+// Decimal work values of the stand-in: 128-bit integers, packed or zoned only
+// at the edges.
 #pragma once
 
 #include <cstdint>

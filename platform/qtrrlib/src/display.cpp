@@ -1,4 +1,5 @@
-// The display service: the text of one item, to _qtrDebugBuf or standard output.
+// The display service: the text of one item, to _qtrDebugBuf or standard
+// output.
 #include "qtrrlib.h"
 #include "runtime_state.hpp"
 
@@ -38,7 +39,8 @@ std::string floatText(double value, int digits, char point) {
   return std::string(1, sign) + text;
 }
 
-// At least DIGITS digits, more when the value needs them; "-" first when negative.
+// At least DIGITS digits, more when the value needs them; "-" first when
+// negative.
 std::string binaryText(const void *address, int digits) {
   int64_t value = 0;
   std::memcpy(&value, address, sizeof value);
@@ -77,9 +79,9 @@ std::string itemText(const void *control, const CobDisplayItem &item) {
   }
   case kText:
   case kDbcs:
-    return length > 0 ? std::string(static_cast<const char *>(item.address),
-                                    static_cast<size_t>(length))
-                      : std::string();
+    return length > 0
+               ? std::string(static_cast<const char *>(item.address), static_cast<size_t>(length))
+               : std::string();
   case kBinary:
     return length >= 8 ? binaryText(item.address, item.digits) : std::string();
   default:

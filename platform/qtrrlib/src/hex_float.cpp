@@ -1,4 +1,5 @@
-// Host hexadecimal floating point: sign bit, excess-64 exponent of 16, fraction.
+// Host hexadecimal floating point: sign bit, excess-64 exponent of 16,
+// fraction.
 #include "qtrrlib.h"
 #include "runtime_state.hpp"
 
@@ -57,7 +58,8 @@ double fromHex(uint64_t host, int fractionBits) {
   const bool negative = (host >> (fractionBits + 7)) & 1;
   const int exponent = static_cast<int>((host >> fractionBits) & 0x7F) - 64;
   const uint64_t fraction = host & ((uint64_t{1} << fractionBits) - 1);
-  // The conversion of the fraction rounds once (to nearest even); the scaling is exact.
+  // The conversion of the fraction rounds once (to nearest even); the scaling
+  // is exact.
   const double v = std::ldexp(static_cast<double>(fraction), 4 * exponent - fractionBits);
   return negative ? -v : v;
 }

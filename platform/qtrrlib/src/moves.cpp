@@ -45,8 +45,7 @@ void _qtrcDBCSMoveVarLenOverlap(void *target, int32_t length, const void *source
     std::memset(static_cast<char *>(target) + n, 0x40, static_cast<size_t>(t - n));
 }
 
-void _qtrcMoveFigConst(void *target, int32_t length, const void *constant,
-                       int32_t constantLength) {
+void _qtrcMoveFigConst(void *target, int32_t length, const void *constant, int32_t constantLength) {
   QTR_ENTER("_qtrcMoveFigConst");
   const int32_t t = nonNegative(length);
   const int32_t c = nonNegative(constantLength);

@@ -1,7 +1,9 @@
 // Packed and zoned decimal conversions, shifts and comparisons.
 #include "decimal_value.hpp"
+
 #include "qtrrlib.h"
 #include "runtime_state.hpp"
+#include <cstdint>
 
 using qtr::clampDigits;
 using qtr::Int128;
@@ -15,7 +17,10 @@ Int128 shiftedLeft(Int128 value, int targetDigits, int32_t places) {
     return 0;
   const bool negative = value < 0;
   Int128 magnitude = negative ? -value : value;
-  magnitude = magnitude % qtr::powerOfTen(targetDigits - places) * qtr::powerOfTen(places);
+  const Int128 kept = qtr::powerOfTen(targetDigits - places);
+  if (magnitude >= kept)
+    magnitude %= kept;
+  magnitude *= qtr::powerOfTen(places);
   return negative ? -magnitude : magnitude;
 }
 
@@ -24,7 +29,10 @@ Int128 shiftedRight(Int128 value, int32_t places) {
     places = 0;
   if (places > 38)
     return 0;
-  return value / qtr::powerOfTen(places);
+  const Int128 divisor = qtr::powerOfTen(places);
+  if (places <= 18 && value >= INT64_MIN && value <= INT64_MAX)
+    return static_cast<int64_t>(value) / static_cast<int64_t>(divisor);
+  return value / divisor;
 }
 
 int32_t answer(bool holds) { return holds ? 1 : 0; }
@@ -75,12 +83,11 @@ void *_qtrcBCD_CONV_Pckd_To_ZndLS(const void *source, void *target, int32_t targ
   const int digits = clampDigits(targetDigits);
   const Int128 value = qtr::readPacked(source, clampDigits(sourceDigits));
   auto *p = static_cast<unsigned char *>(target);
-  Int128 magnitude = (value < 0 ? -value : value) % qtr::powerOfTen(digits);
-  p[0] = (value < 0 && magnitude != 0) ? '-' : '+';
-  for (int i = digits; i >= 1; --i) {
-    p[i] = static_cast<unsigned char>('0' + static_cast<int>(magnitude % 10));
-    magnitude /= 10;
-  }
+  qtr::writeZoned(p + 1, digits, value < 0 ? -value : value);
+  bool nonZero = false;
+  for (int i = 1; i <= digits; ++i)
+    nonZero = nonZero || p[i] != '0';
+  p[0] = (value < 0 && nonZero) ? '-' : '+';
   return target;
 }
 

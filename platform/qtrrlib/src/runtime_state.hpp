@@ -13,7 +13,8 @@ struct ServiceCounter {
   ServiceCounter *next = nullptr;
 };
 
-// Every service starts here: it is counted, and a test may make it end the run unit.
+// Every service starts here: it is counted, and a test may make it end the run
+// unit.
 void enterService(ServiceCounter &counter);
 
 // Ends the run unit: level words of the active programs are reset and the

@@ -12,8 +12,7 @@ TEST(CodePages, SingleBytesAgreeWithIconvOverAll256) {
   std::string all(256, '\0');
   for (int i = 0; i < 256; ++i)
     all[static_cast<size_t>(i)] = static_cast<char>(i);
-  const std::string expected =
-      qtrtest::runTool("iconv -f ISO-8859-1 -t CP1047", all, "sbcs");
+  const std::string expected = qtrtest::runTool("iconv -f ISO-8859-1 -t CP1047", all, "sbcs");
   ASSERT_EQ(expected.size(), 256u);
   _qtrcSetCodePages();
   std::string host(256, '\0');
@@ -45,7 +44,8 @@ TEST(CodePages, TargetCapacityIsRespected) {
 
 TEST(CodePages, DbcsAgreesWithIconv) {
   // Host pairs of CP939's double-byte set: blank, letters, kana and kanji.
-  const std::string host = std::string("\x40\x40\x42\xC1\x42\xC2\x43\x81\x45\x41\x45\x42\x4B\x8A", 14);
+  const std::string host =
+      std::string("\x40\x40\x42\xC1\x42\xC2\x43\x81\x45\x41\x45\x42\x4B\x8A", 14);
   const std::string expected =
       qtrtest::runTool("iconv -f CP939 -t CP932", "\x0E" + host + "\x0F", "dbcs");
   ASSERT_FALSE(expected.empty());
@@ -58,9 +58,8 @@ TEST(CodePages, DbcsAgreesWithIconv) {
   EXPECT_EQ(native.substr(2, 2), "\x82\x60"); // 42 C1 is a full-width A
   std::string back(64, '\0');
   cell = 64;
-  EXPECT_EQ(_qtrConvToEBCDIC(native.data(), -static_cast<int32_t>(native.size()), back.data(),
-                             &cell),
-            0);
+  EXPECT_EQ(
+      _qtrConvToEBCDIC(native.data(), -static_cast<int32_t>(native.size()), back.data(), &cell), 0);
   back.resize(static_cast<size_t>(cell));
   EXPECT_EQ(back, host);
 }
@@ -70,11 +69,15 @@ TEST(CodePages, InvalidDbcsGivesNonZero) {
   int32_t cell = 16;
   EXPECT_NE(_qtrConvToASCII("\xFF\xFF", -2, out.data(), &cell), 0);
   cell = 16;
-  EXPECT_NE(_qtrConvToASCII("\x42\xC1\x42", -3, out.data(), &cell), 0); // odd length
+  EXPECT_NE(_qtrConvToASCII("\x42\xC1\x42", -3, out.data(), &cell),
+            0); // odd length
   cell = 16;
   EXPECT_NE(_qtrConvToEBCDIC("A", -1, out.data(), &cell), 0); // not double-byte
   cell = 16;
-  EXPECT_NE(_qtrConvToEBCDIC("\x82\x60" "A", -3, out.data(), &cell), 0);
+  EXPECT_NE(_qtrConvToEBCDIC("\x82\x60"
+                             "A",
+                             -3, out.data(), &cell),
+            0);
 }
 
 } // namespace

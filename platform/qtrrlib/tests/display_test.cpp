@@ -47,8 +47,9 @@ TEST(Display, FloatsAgainstPythonFormatting) {
   std::mt19937_64 rng(5);
   std::vector<double> doubles = {1.5, -1.5, 0.1, -2.5e-7, 123456789.0, 0.0, 6.02e23, -1e-30};
   for (int i = 0; i < 40; ++i)
-    doubles.push_back(std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 200) - 150) *
-                      ((rng() & 1) ? -1 : 1));
+    doubles.push_back(
+        std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 200) - 150) *
+        ((rng() & 1) ? -1 : 1));
   std::ostringstream in;
   for (double d : doubles) {
     const float f = static_cast<float>(d);
@@ -56,11 +57,10 @@ TEST(Display, FloatsAgainstPythonFormatting) {
     std::snprintf(line, sizeof line, "%a %a\n", static_cast<double>(f), d);
     in << line;
   }
-  const std::string script =
-      "import sys\n"
-      "for l in sys.stdin:\n"
-      "  f, d = (float.fromhex(x) for x in l.split())\n"
-      "  print('%.7E %.16E' % (f, d))\n";
+  const std::string script = "import sys\n"
+                             "for l in sys.stdin:\n"
+                             "  f, d = (float.fromhex(x) for x in l.split())\n"
+                             "  print('%.7E %.16E' % (f, d))\n";
   {
     std::ofstream s(qtrtest::tempDir() + "/fmt.py");
     s << script;

@@ -47,11 +47,22 @@ TEST(Packed, MinusFortyTwoInEighteenDigits) {
 
 // GnuCOBOL's COMP-3 and signed DISPLAY bytes for the same values.
 TEST(Packed, AgreesWithGnuCobolBytes) {
-  const int64_t values[] = {0, 1, -1, 42, -42, 999999999999999999, -999999999999999999,
-                            123456789012345678, -5, 10, 7070707, -31415926535};
+  const int64_t values[] = {0,
+                            1,
+                            -1,
+                            42,
+                            -42,
+                            999999999999999999,
+                            -999999999999999999,
+                            123456789012345678,
+                            -5,
+                            10,
+                            7070707,
+                            -31415926535};
   const int digitCounts[] = {18, 17, 11, 5};
   std::ostringstream cob;
-  cob << "       >>SOURCE FORMAT IS FREE\nIDENTIFICATION DIVISION.\nPROGRAM-ID. P.\n"
+  cob << "       >>SOURCE FORMAT IS FREE\nIDENTIFICATION "
+         "DIVISION.\nPROGRAM-ID. P.\n"
       << "DATA DIVISION.\nWORKING-STORAGE SECTION.\n";
   int n = 0;
   struct Item {
@@ -76,8 +87,7 @@ TEST(Packed, AgreesWithGnuCobolBytes) {
   }
   cob << "PROCEDURE DIVISION.\n";
   for (int i = 0; i < n; ++i)
-    cob << "DISPLAY P" << i << "X WITH NO ADVANCING\nDISPLAY Z" << i
-        << "X WITH NO ADVANCING\n";
+    cob << "DISPLAY P" << i << "X WITH NO ADVANCING\nDISPLAY Z" << i << "X WITH NO ADVANCING\n";
   cob << "STOP RUN.\n";
   const std::string dir = qtrtest::tempDir();
   {
@@ -113,7 +123,8 @@ TEST(Packed, ConversionsKeepLowDigitsAndSign) {
   EXPECT_EQ(packedOf(123456, 4), "03456C");
   EXPECT_EQ(packedOf(-1000, 3), "000C"); // nothing left but zero
   std::array<unsigned char, 16> p{};
-  _qtrcBCD_CONV_Uns8_To_Pckd(~uint64_t{0}, p.data(), 18); // 18446744073709551615
+  _qtrcBCD_CONV_Uns8_To_Pckd(~uint64_t{0}, p.data(),
+                             18); // 18446744073709551615
   EXPECT_EQ(hex(p.data(), 10), "0446744073709551615C");
   _qtrcBCD_CONV_Uns8_To_Pckd(~uint64_t{0}, p.data(), 20);
   EXPECT_EQ(hex(p.data(), 11), "018446744073709551615C");
@@ -136,11 +147,11 @@ TEST(Packed, ShiftsTable) {
     int64_t expected;
   };
   const Case cases[] = {
-      {5, 18, 20, 2, true, 500},          {-5, 18, 20, 2, true, -500},
-      {123, 3, 4, 2, true, 2300},         {999, 18, 30, 12, true, 0}, // checked below
-      {123456, 18, 18, 3, false, 123},    {-123456, 18, 18, 3, false, -123},
-      {999, 18, 18, 3, false, 0},         {7, 18, 18, 40, false, 0},
-      {-42, 18, 18, 0, true, -42},        {4321, 18, 3, 1, true, -1}, // checked below
+      {5, 18, 20, 2, true, 500},       {-5, 18, 20, 2, true, -500},
+      {123, 3, 4, 2, true, 2300},      {999, 18, 30, 12, true, 0}, // checked below
+      {123456, 18, 18, 3, false, 123}, {-123456, 18, 18, 3, false, -123},
+      {999, 18, 18, 3, false, 0},      {7, 18, 18, 40, false, 0},
+      {-42, 18, 18, 0, true, -42},     {4321, 18, 3, 1, true, -1}, // checked below
   };
   for (const Case &c : cases) {
     std::array<unsigned char, 16> src{};

@@ -1,4 +1,5 @@
-// Program start and end, the run unit, messages, moves and the collating comparison.
+// Program start and end, the run unit, messages, moves and the collating
+// comparison.
 #include "qtrrlib.h"
 #include "qtrrlib_test.h"
 

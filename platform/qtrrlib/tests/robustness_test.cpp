@@ -1,5 +1,5 @@
-// Random bytes through every conversion: defined results, no stray reads or writes
-// (this test is meant for the sanitizer build as much as the plain one).
+// Random bytes through every conversion: defined results, no stray reads or
+// writes (this test is meant for the sanitizer build as much as the plain one).
 #include "qtrrlib.h"
 
 #include <gtest/gtest.h>
