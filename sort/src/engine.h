@@ -81,6 +81,8 @@ public:
 private:
   int openNext();
   int fill();
+  int fillFromExit();
+  int readFileChunk(std::vector<char> &into, size_t *got);
   int cutText(RecordView &record, bool *got);
   int cutBinary(RecordView &record, bool *got);
   int splitFields(RecordView &record);
@@ -95,6 +97,11 @@ private:
   std::vector<char> buffer_;
   size_t begin_ = 0, end_ = 0;
   bool file_eof_ = false;
+  bool exit_mode_ = false;   // data come from the input exit
+  bool exit_ended_ = false;  // the exit gave its last data
+  std::vector<char> exit_offer_; // file data offered to the exit
+  size_t exit_offer_used_ = 0;
+  bool keep_buffer_ = false; // the exit handed over: its partial record goes on
   uint64_t record_number_ = 0;
   int number_;
   std::string eol_;

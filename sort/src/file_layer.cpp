@@ -201,12 +201,15 @@ int deleteFile(const std::string &name) {
   return 0;
 }
 
-int fileSize(const std::string &name, uint64_t *size) {
+int fileSize(const std::string &name, uint64_t *size, uint32_t *system_code) {
   HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
+    uint32_t code = GetLastError();
+    if (system_code != nullptr)
+      *system_code = code;
     issueMessage(36, "Cannot open input file <%1$s>, rc=%2$d", 2, name,
-                 static_cast<long long>(GetLastError()));
+                 static_cast<long long>(code));
     return 36;
   }
   DWORD high = 0;

@@ -27,7 +27,7 @@ int readFile(FileHandle handle, void *buffer, size_t size, size_t *read, uint32_
 int writeFile(FileHandle handle, const void *buffer, size_t size, uint32_t *system_code);
 int closeFile(FileHandle *handle);
 int deleteFile(const std::string &name);
-int fileSize(const std::string &name, uint64_t *size);
+int fileSize(const std::string &name, uint64_t *size, uint32_t *system_code = nullptr);
 // Truncates an open file at its current position.
 int setFileEnd(FileHandle handle, uint64_t size);
 

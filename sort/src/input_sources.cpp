@@ -6,7 +6,9 @@
 namespace vlqn {
 
 InputSourceEntry::InputSourceEntry(SortContext &context, std::vector<size_t> inputs, int number)
-    : context_(context), inputs_(std::move(inputs)), handle_(invalidHandle()), number_(number) {}
+    : context_(context), inputs_(std::move(inputs)), handle_(invalidHandle()), number_(number) {
+  exit_mode_ = context.spec.input_exit != nullptr;
+}
 
 InputSourceEntry::~InputSourceEntry() {
   if (close_handle_)
@@ -15,6 +17,9 @@ InputSourceEntry::~InputSourceEntry() {
 
 const std::string &InputSourceEntry::currentName() const {
   static const std::string none;
+  static const std::string exit_name = "input user exit";
+  if (exit_mode_)
+    return exit_name;
   if (current_ >= inputs_.size())
     return none;
   return context_.spec.inputs[inputs_[current_]].name;
@@ -23,7 +28,9 @@ const std::string &InputSourceEntry::currentName() const {
 int InputSourceEntry::openNext() {
   SortSpecification &spec = context_.spec;
   FileRecord &file = spec.inputs[inputs_[current_]];
-  begin_ = end_ = 0;
+  if (!keep_buffer_)
+    begin_ = end_ = 0;
+  keep_buffer_ = false;
   file_eof_ = false;
   record_number_ = 0;
   memory_offset_ = 0;
@@ -51,6 +58,8 @@ int InputSourceEntry::openNext() {
 }
 
 int InputSourceEntry::fill() {
+  if (exit_mode_)
+    return fillFromExit();
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
@@ -77,6 +86,109 @@ int InputSourceEntry::fill() {
   if (got == 0)
     file_eof_ = true;
   end_ += got;
+  return 0;
+}
+
+// Reads the next chunk of the current input file into INTO (the data offered to the exit).
+int InputSourceEntry::readFileChunk(std::vector<char> &into, size_t *got) {
+  *got = 0;
+  while (current_ < inputs_.size()) {
+    if (!open_) {
+      int rc = openNext();
+      if (rc != 0)
+        return rc;
+    }
+    size_t chunk = std::max<size_t>(context_.work.Bblk, 65536);
+    into.resize(chunk);
+    FileRecord &file = context_.spec.inputs[inputs_[current_]];
+    if (file.kind == 1) {
+      size_t length = static_cast<size_t>(std::max(file.buffer->length, 0));
+      *got = std::min(chunk, length - memory_offset_);
+      std::memcpy(into.data(),
+                  static_cast<const char *>(file.buffer->address) + memory_offset_, *got);
+      memory_offset_ += *got;
+    } else {
+      uint32_t code = 0;
+      int rc = readFile(handle_, into.data(), chunk, got, &code);
+      if (rc != 0)
+        return rc;
+    }
+    into.resize(*got);
+    if (*got > 0)
+      return 0;
+    if (close_handle_) {
+      close_handle_ = false;
+      closeFile(&handle_);
+    }
+    open_ = false;
+    ++current_;
+  }
+  return 0;
+}
+
+// Asks the input exit for its next data; a record cut between two calls is joined again
+// because the new data go behind what is left of the previous data.
+int InputSourceEntry::fillFromExit() {
+  SortSpecification &spec = context_.spec;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (exit_ended_) {
+    file_eof_ = true;
+    return 0;
+  }
+  if (exit_offer_used_ >= exit_offer_.size() && current_ < inputs_.size()) {
+    size_t got = 0;
+    exit_offer_used_ = 0;
+    int rc = readFileChunk(exit_offer_, &got);
+    if (rc != 0)
+      return rc;
+  }
+  size_t capacity = std::max<size_t>(context_.work.Bblk, 4096);
+  std::vector<char> own(capacity);
+  VlqnExitDescriptor to{own.data(), static_cast<int32_t>(capacity), 0};
+  bool offered = exit_offer_used_ < exit_offer_.size();
+  VlqnExitDescriptor from{offered ? exit_offer_.data() + exit_offer_used_ : nullptr,
+                          offered ? static_cast<int32_t>(exit_offer_.size() - exit_offer_used_)
+                                  : 0,
+                          0};
+  int32_t given = from.length;
+  int32_t code = spec.input_exit(&to, &from);
+  if (code == VLQN_UE_ERR) {
+    issueMessage(43, "UE_ERR returned from input exit");
+    return 43;
+  }
+  if (from.bytes_used < 0 || from.bytes_used > given || to.bytes_used < 0 ||
+      (to.address == own.data() && to.bytes_used > static_cast<int32_t>(capacity))) {
+    issueMessage(46, "Invalid bytes used value returned from input exit");
+    return 46;
+  }
+  exit_offer_used_ += static_cast<size_t>(from.bytes_used);
+  size_t got = static_cast<size_t>(to.bytes_used);
+  if (buffer_.size() < end_ + got + 4)
+    buffer_.resize(end_ + got + 4);
+  if (got > 0)
+    std::memcpy(buffer_.data() + end_, to.address, got);
+  end_ += got;
+  if (code == VLQN_UE_END) {
+    exit_ended_ = true;
+  } else if (code == VLQN_UE_LEAVE) {
+    exit_ended_ = true;
+    if (current_ < inputs_.size()) {
+      // The rest of the source is read directly: first what was offered and not taken.
+      exit_mode_ = false;
+      size_t rest = exit_offer_.size() - exit_offer_used_;
+      if (buffer_.size() < end_ + rest + 4)
+        buffer_.resize(end_ + rest + 4);
+      std::memcpy(buffer_.data() + end_, exit_offer_.data() + exit_offer_used_, rest);
+      end_ += rest;
+      return 0;
+    }
+  } else if (!offered && current_ >= inputs_.size() && !inputs_.empty() && got == 0) {
+    exit_ended_ = true; // the files are used up and the exit has nothing more
+  }
   return 0;
 }
 
@@ -277,6 +389,24 @@ int InputSourceEntry::cutBinary(RecordView &record, bool *got) {
 
 int InputSourceEntry::next(RecordView &record, bool *got) {
   for (;;) {
+    if (exit_mode_) {
+      int rc = context_.spec.file_format == 0 ? cutText(record, got) : cutBinary(record, got);
+      if (rc != 0)
+        return rc;
+      if (*got) {
+        context_.run.input.bytes += record.total;
+        return 0;
+      }
+      if (exit_mode_) {
+        *got = false;
+        return 0;
+      }
+      // The exit handed over to the files: go on with the current file.
+      file_eof_ = false;
+      if (open_)
+        continue;
+      keep_buffer_ = true;
+    }
     if (!open_) {
       if (current_ >= inputs_.size()) {
         *got = false;

@@ -17,7 +17,7 @@ int SumAllInputFiles(SortContext &context, bool *known) {
   SortWorkArea &work = context.work;
   *known = spec.input_exit == nullptr;
   uint64_t total = 0;
-  for (const auto &input : spec.inputs) {
+  for (auto &input : spec.inputs) {
     if (input.kind == 1) {
       total += static_cast<uint64_t>(std::max(input.buffer->length, 0));
     } else if (input.kind == 2) {
@@ -28,9 +28,17 @@ int SumAllInputFiles(SortContext &context, bool *known) {
         *known = false;
     } else {
       uint64_t size = 0;
-      int rc = fileSize(input.name, &size);
-      if (rc != 0)
+      uint32_t code = 0;
+      int rc = fileSize(input.name, &size, &code);
+      if (rc != 0) {
+        if (spec.callback != nullptr) {
+          VlqnEventBlock block{static_cast<intptr_t>(code),
+                               reinterpret_cast<intptr_t>(input.name.c_str()), input.position, 0,
+                               spec.user_word};
+          spec.callback(&block);
+        }
         return rc;
+      }
       total += size;
     }
   }
