@@ -245,7 +245,8 @@ double scaledToDouble(bool negative, uint64_t magnitude, int scale) {
     int bits = 0;
     for (U128 q = quotient; q != 0; q >>= 1)
       ++bits;
-    const int shift = bits - 53;
+    // magnitude >= 2^53 and 10^scale < 2^60 leave at least 57 bits.
+    const int shift = bits > 54 ? bits - 53 : 1;
     U128 mantissa = quotient >> shift;
     const U128 low = quotient & ((U128{1} << shift) - 1);
     const U128 half = U128{1} << (shift - 1);

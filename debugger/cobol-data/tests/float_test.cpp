@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,6 +189,57 @@ TEST_F(FloatTest, NamedCases) {
     EXPECT_EQ(r.lt, c.lt);
     EXPECT_EQ(r.gt, c.gt);
   }
+}
+
+// The floating method's D is N / 10^s rounded once to double: a double that
+// python3 rounds from the exact fraction compares equal, its neighbours do not.
+TEST_F(FloatTest, DecimalSecondOperandRoundsOnceToDouble) {
+  std::mt19937_64 rng(77);
+  struct Item {
+    uint64_t n;
+    int scale;
+  };
+  std::vector<Item> items;
+  std::string input;
+  for (int i = 0; i < 400; ++i) {
+    uint64_t n = rng();
+    if (i % 4 == 1)
+      n >>= rng() % 40;
+    const int scale = static_cast<int>(rng() % 19);
+    items.push_back({n, scale});
+    input += std::to_string(n) + " " + std::to_string(scale) + "\n";
+  }
+  const std::string dir = std::getenv("ORX_TEST_TMPDIR") ? std::getenv("ORX_TEST_TMPDIR") : "/tmp";
+  {
+    FILE *f = std::fopen((dir + "/round.py").c_str(), "w");
+    std::fputs("import sys\nfrom fractions import Fraction\nfor l in sys.stdin:\n"
+               "  n, s = map(int, l.split())\n  print(float(Fraction(n, 10**s)).hex())\n",
+               f);
+    std::fclose(f);
+    f = std::fopen((dir + "/round.in").c_str(), "w");
+    std::fputs(input.c_str(), f);
+    std::fclose(f);
+  }
+  FILE *p = popen(("/usr/bin/python3 " + dir + "/round.py < " + dir + "/round.in").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[128];
+  for (const Item &item : items) {
+    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
+    const double d = std::strtod(line, nullptr);
+    SCOPED_TRACE(std::to_string(item.n) + " scale " + std::to_string(item.scale));
+    const Answers exact = compare(longFloat(d), unsignedBinary(item.n, item.scale));
+    EXPECT_EQ(exact.eq, 1);
+    if (d == 0)
+      continue;
+    EXPECT_EQ(compare(longFloat(std::nextafter(d, 0.0)), unsignedBinary(item.n, item.scale)).lt, 1);
+    EXPECT_EQ(compare(longFloat(std::nextafter(d, 1e300)), unsignedBinary(item.n, item.scale)).gt,
+              1);
+    if (item.n <= static_cast<uint64_t>(INT64_MAX)) {
+      const auto negative = -static_cast<int64_t>(item.n);
+      EXPECT_EQ(compare(longFloat(-d), signedBinary(negative, item.scale)).eq, 1);
+    }
+  }
+  EXPECT_EQ(pclose(p), 0);
 }
 
 } // namespace
