@@ -1,0 +1,61 @@
+// tools/bench-ratio: the ratios it prints from a benchmark run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+Result bench_ratio(const std::string &json) {
+  const char *dir = std::getenv("ORX_TEST_TMPDIR");
+  std::string path = std::string(dir ? dir : "/tmp") + "/bench_ratio_run.json";
+  std::ofstream(path) << json;
+  std::string command = std::string("/usr/bin/python3 '") + std::getenv("ORX_SOURCE_DIR") +
+                        "/tools/bench-ratio' '" + path + "' 2>/dev/null";
+  FILE *pipe = popen(command.c_str(), "r");
+  Result r{-1, ""};
+  if (!pipe)
+    return r;
+  char buf[512];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+    r.out.append(buf, n);
+  r.status = pclose(pipe);
+  return r;
+}
+
+std::string entry(const std::string &name, double rate, const std::string &extra = "") {
+  return "{\"name\": \"" + name + "\", \"run_name\": \"" + name +
+         "\", \"run_type\": \"iteration\", \"items_per_second\": " + std::to_string(rate) + extra +
+         "}";
+}
+
+TEST(BenchRatio, PrintsRatiosToLlvmAndTheRejectedShare) {
+  std::string json = "{\"context\": {}, \"benchmarks\": [" + entry("BM_llvm", 1.0e6) + ", " +
+                     entry("BM_disassemble_instruction", 2.5e6) + ", " +
+                     entry("BM_scan_instruction", 0.5e6, ", \"rejected_share\": 0.0213") + ", " +
+                     entry("BM_make_length_map", 9.0e6) + "]}";
+  Result r = bench_ratio(json);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "disassemble/llvm  2.50\n"
+                   "scan/llvm         0.50\n"
+                   "rejected starts   2.13%\n");
+}
+
+TEST(BenchRatio, IncompleteRunIsAnError) {
+  Result r = bench_ratio("{\"benchmarks\": [" + entry("BM_llvm", 1.0e6) + "]}");
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  r = bench_ratio("not json");
+  EXPECT_NE(r.status, 0);
+}
+
+} // namespace
