@@ -1,0 +1,185 @@
+// The PL/I service contract, against the fake and against the orxws20 binding.
+#include "fake_pli_services.hpp"
+#include "pp_runtime_services.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+using pp::PliServices;
+using pp::test::FakePliServices;
+
+struct Binding {
+  const char *name;
+  std::function<std::unique_ptr<PliServices>(FakePliServices &)> make;
+};
+
+class PliContract : public ::testing::TestWithParam<Binding> {
+protected:
+  void SetUp() override { services_ = GetParam().make(fake_); }
+  FakePliServices fake_;
+  std::unique_ptr<PliServices> services_;
+};
+
+TEST_P(PliContract, CompareCharacterPadsWithBlanks) {
+  struct Case {
+    const char *a, *b;
+    int32_t expected;
+  } cases[] = {{"A", "A  ", 0}, {"A", "B", -1}, {"B ", "A", 1},
+               {"", "  ", 0},   {"AB", "A", 1}, {"A", "AB", -1}};
+  for (const auto &c : cases)
+    EXPECT_EQ(services_->ORXPBCCA(c.a, std::strlen(c.a), c.b, std::strlen(c.b)), c.expected)
+        << "'" << c.a << "' vs '" << c.b << "'";
+}
+
+TEST_P(PliContract, IntegerToCharacterRightAligned) {
+  struct Case {
+    int32_t value;
+    const char *text;
+  } cases[] = {{0, "0"},
+               {7, "7"},
+               {-7, "-7"},
+               {2147483647, "2147483647"},
+               {-2147483647 - 1, "-2147483648"}};
+  for (const auto &c : cases) {
+    char buffer[15];
+    buffer[14] = '#';
+    char *first = services_->ORXPCI2C(c.value, buffer);
+    const std::string field(buffer, 14);
+    const auto len = std::strlen(c.text);
+    EXPECT_EQ(field, std::string(14 - len, ' ') + c.text);
+    EXPECT_EQ(first, buffer + 14 - len);
+    EXPECT_EQ(buffer[14], '#');
+  }
+}
+
+TEST_P(PliContract, CharacterToArithmeticOnDigitFields) {
+  int32_t value = -1;
+  services_->ORXPCCAA("       123", 10, value);
+  EXPECT_EQ(value, 123);
+  services_->ORXPCCAA("2147483647", 10, value);
+  EXPECT_EQ(value, 2147483647);
+}
+
+TEST_P(PliContract, ConversionConditionReachesCaller) {
+  int32_t value = 5;
+  try {
+    services_->ORXPCCAA("  12X4    ", 10, value);
+    FAIL() << "no condition";
+  } catch (const pp::PliCondition &condition) {
+    EXPECT_EQ(condition.code(), pp::PLI_CONVERSION);
+    EXPECT_EQ(condition.onsource(), "  12X4    ");
+    EXPECT_EQ(condition.oncode(), services_->ORXPEOCD());
+    EXPECT_EQ(services_->ORXPEOST(3), "  12X4    ");
+  }
+  EXPECT_EQ(value, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bindings, PliContract,
+    ::testing::Values(
+        Binding{"fake",
+                [](FakePliServices &fake) {
+                  struct Forward : pp::RuntimePliServices {
+                    using RuntimePliServices::RuntimePliServices;
+                    char *ORXPCI2C(int32_t v, char *b) override { return fake_->ORXPCI2C(v, b); }
+                    FakePliServices *fake_ = nullptr;
+                  };
+                  auto f = std::make_unique<Forward>(fake);
+                  f->fake_ = &fake;
+                  return std::unique_ptr<PliServices>(std::move(f));
+                }},
+        Binding{"orxws20",
+                [](FakePliServices &fake) {
+                  return std::unique_ptr<PliServices>(
+                      std::make_unique<pp::RuntimePliServices>(fake));
+                }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A block exit three frames down reaches its resume point; everything on the way is destroyed.
+struct Counted {
+  explicit Counted(int &live) : live_(live) { ++live_; }
+  ~Counted() { --live_; }
+  int &live_;
+};
+
+void frame3(const pp::ResumePoint &target, int &live) {
+  Counted c(live);
+  auto held = std::make_unique<std::string>(100, 'x');
+  target.jump(42);
+}
+void frame2(const pp::ResumePoint &target, int &live) {
+  Counted c(live);
+  frame3(target, live);
+}
+void frame1(const pp::ResumePoint &target, int &live) {
+  Counted c(live);
+  std::vector<int> held(50);
+  pp::ResumePoint inner;
+  // An exit aimed at an outer point passes through an inner one.
+  const auto value = inner.run([&] { frame2(target, live); });
+  ADD_FAILURE() << "inner resume point caught " << value;
+}
+
+TEST(BlockExit, ReachesResumePointThreeFramesDown) {
+  int live = 0;
+  pp::ResumePoint point;
+  bool after = false;
+  const intptr_t value = point.run([&] {
+    frame1(point, live);
+    after = true;
+  });
+  EXPECT_EQ(value, 42);
+  EXPECT_FALSE(after);
+  EXPECT_EQ(live, 0);
+  EXPECT_EQ(point.run([] {}), 0);
+}
+
+int fetchedEntry() { return 7; }
+
+TEST(Fetch, BindsReleasesAndRejectsUnknownTitle) {
+  FakePliServices fake;
+  fake.registerTitle("MYLIB/MYENTRY", reinterpret_cast<void *>(&fetchedEntry));
+  pp::FetchControl first, second;
+  fake.ORXPFRF("MYLIB/MYENTRY", first);
+  fake.ORXPFRF("MYLIB/MYENTRY", second);
+  ASSERT_EQ(first.entry, reinterpret_cast<void *>(&fetchedEntry));
+  EXPECT_EQ(reinterpret_cast<int (*)()>(first.entry)(), 7);
+  EXPECT_EQ(fake.useCount("MYLIB/MYENTRY"), 2);
+  fake.ORXPFRR(first);
+  EXPECT_EQ(first.entry, nullptr);
+  EXPECT_EQ(fake.useCount("MYLIB/MYENTRY"), 1);
+  fake.ORXPFRR(second);
+  EXPECT_EQ(second.entry, nullptr);
+  EXPECT_EQ(second.module, nullptr);
+  EXPECT_EQ(fake.useCount("MYLIB/MYENTRY"), 0);
+
+  pp::FetchControl unknown;
+  try {
+    fake.ORXPFRF("NOSUCH", unknown);
+    FAIL() << "no condition";
+  } catch (const pp::PliCondition &condition) {
+    EXPECT_EQ(condition.code(), pp::PLI_ERROR);
+    EXPECT_EQ(condition.oncode(), 9250);
+    EXPECT_EQ(fake.ORXPEOCD(), 9250);
+  }
+  EXPECT_EQ(unknown.entry, nullptr);
+}
+
+TEST(Display, RecordsEachLine) {
+  FakePliServices fake;
+  fake.ORXPJDSA("HELLO");
+  fake.ORXPJDSA("");
+  EXPECT_EQ(fake.displayed(), (std::vector<std::string>{"HELLO", ""}));
+}
+
+TEST(Missing, EntryWithoutBindingIsAClearError) {
+  FakePliServices fake;
+  EXPECT_THROW(fake.ORXPCND(5), std::logic_error);
+}
+
+} // namespace

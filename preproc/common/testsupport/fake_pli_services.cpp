@@ -1,0 +1,88 @@
+#include "fake_pli_services.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace pp::test {
+
+int32_t FakePliServices::ORXPBCCA(const char *first, int32_t first_length, const char *second,
+                                  int32_t second_length) {
+  const int32_t n = std::max(first_length, second_length);
+  for (int32_t i = 0; i < n; ++i) {
+    const auto a = static_cast<unsigned char>(i < first_length ? first[i] : ' ');
+    const auto b = static_cast<unsigned char>(i < second_length ? second[i] : ' ');
+    if (a != b)
+      return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
+void FakePliServices::ORXPCCAA(const char *string, int32_t length, int32_t &target) {
+  std::string_view text(string, static_cast<size_t>(std::max(length, 0)));
+  const auto first = text.find_first_not_of(' ');
+  const auto last = text.find_last_not_of(' ');
+  std::string_view digits =
+      first == std::string_view::npos ? std::string_view{} : text.substr(first, last - first + 1);
+  if (!digits.empty() && digits.front() == '+')
+    digits.remove_prefix(1);
+  int64_t value = 0;
+  const char *begin = digits.data();
+  const char *end = begin + digits.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (digits.empty() || ec == std::errc::invalid_argument || ptr != end)
+    raise(PLI_CONVERSION, 612, std::string(text));
+  if (ec == std::errc::result_out_of_range || value > INT32_MAX || value < INT32_MIN)
+    raise(PLI_SIZE, 340, std::string(text));
+  target = static_cast<int32_t>(value);
+}
+
+char *FakePliServices::ORXPCI2C(int32_t value, char *buffer14) {
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  const auto n = static_cast<size_t>(end - digits);
+  std::memset(buffer14, ' ', 14);
+  std::memcpy(buffer14 + 14 - n, digits, n);
+  return buffer14 + 14 - n;
+}
+
+void FakePliServices::raise(int16_t code, int16_t oncode, std::string onsource) {
+  last_ = Raised{oncode, onsource, onloc_};
+  throw PliCondition(code, oncode, std::move(onsource), onloc_);
+}
+
+void FakePliServices::ORXPESGU(int16_t code) { raise(code, code == PLI_ERROR ? 9 : code, {}); }
+
+void FakePliServices::ORXPESGN(int16_t code, int16_t oncode, std::string_view onsource) {
+  raise(code, oncode, std::string(onsource));
+}
+
+void FakePliServices::ORXPERSR() { raise(PLI_STRINGRANGE, 150, {}); }
+
+void FakePliServices::ORXPFRF(std::string_view name, FetchControl &control) {
+  const auto it = titles_.find(name);
+  if (it == titles_.end())
+    raise(PLI_ERROR, 9250, std::string(name));
+  ++it->second.uses;
+  control.entry = it->second.entry;
+  control.module = &it->second;
+}
+
+void FakePliServices::ORXPFRR(FetchControl &control) {
+  for (auto &[name, title] : titles_) {
+    if (&title != control.module)
+      continue;
+    if (title.uses > 0)
+      --title.uses;
+    break;
+  }
+  control = FetchControl{};
+}
+
+int32_t FakePliServices::useCount(const std::string &name) const {
+  const auto it = titles_.find(name);
+  return it == titles_.end() ? -1 : it->second.uses;
+}
+
+} // namespace pp::test

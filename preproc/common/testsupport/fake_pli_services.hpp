@@ -1,0 +1,56 @@
+// A test fake of the PL/I run-time services: what the preprocessors call before the run time
+// provides it.
+#pragma once
+
+#include "pp_pli_services.hpp"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pp::test {
+
+class FakePliServices : public PliServices {
+public:
+  int32_t ORXPBCCA(const char *first, int32_t first_length, const char *second,
+                   int32_t second_length) override;
+  void ORXPCCAA(const char *string, int32_t length, int32_t &target) override;
+  char *ORXPCI2C(int32_t value, char *buffer14) override;
+
+  int16_t ORXPEOCD() override { return last_.oncode; }
+  std::string ORXPEONL() override { return last_.onloc; }
+  std::string ORXPEOST(uint8_t index) override { return index == 3 ? last_.onsource : ""; }
+  void ORXPESGU(int16_t code) override;
+  void ORXPESGN(int16_t code, int16_t oncode, std::string_view onsource) override;
+  void ORXPERSR() override;
+
+  void ORXPJDSA(std::string_view text) override { displayed_.emplace_back(text); }
+
+  void ORXPFRF(std::string_view name, FetchControl &control) override;
+  void ORXPFRR(FetchControl &control) override;
+
+  // Test side.
+  void registerTitle(std::string name, void *entry) { titles_[std::move(name)] = {entry, 0}; }
+  int32_t useCount(const std::string &name) const;
+  const std::vector<std::string> &displayed() const { return displayed_; }
+  void setOnloc(std::string name) { onloc_ = std::move(name); }
+
+private:
+  struct Raised {
+    int16_t oncode = 0;
+    std::string onsource;
+    std::string onloc;
+  };
+  struct Title {
+    void *entry;
+    int32_t uses;
+  };
+  [[noreturn]] void raise(int16_t code, int16_t oncode, std::string onsource);
+
+  Raised last_;
+  std::string onloc_;
+  std::vector<std::string> displayed_;
+  std::map<std::string, Title, std::less<>> titles_;
+};
+
+} // namespace pp::test
