@@ -15,7 +15,6 @@
 #include "wcode/interpreter.h"
 #include "wcode/reader.h"
 #include "wcode/statements.h"
-#include "driver/containers.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -79,11 +79,25 @@ void backend_parse_command_line(int argc, char **argv) {
     }
     case 'T':
       switch (first) {
-      case 'O': case 'o': o.target = 1; break;
-      case 'W': case 'w': o.target = 2; break;
-      case 'S': case 's': o.target = 3; break;
-      case 'L': case 'l': o.target = 3; o.target_l_variant = true; break;
-      default: command_line_error();
+      case 'O':
+      case 'o':
+        o.target = 1;
+        break;
+      case 'W':
+      case 'w':
+        o.target = 2;
+        break;
+      case 'S':
+      case 's':
+        o.target = 3;
+        break;
+      case 'L':
+      case 'l':
+        o.target = 3;
+        o.target_l_variant = true;
+        break;
+      default:
+        command_line_error();
       }
       break;
     case 'C':

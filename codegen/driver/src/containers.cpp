@@ -76,7 +76,8 @@ void chunked_make(ChunkedArray *array, uint32_t initial_entries, uint32_t chunk_
   if (chunks == 0)
     return;
   array->dir_capacity = 2 * chunks;
-  array->directory = static_cast<uintptr_t **>(std::calloc(array->dir_capacity, sizeof(uintptr_t *)));
+  array->directory =
+      static_cast<uintptr_t **>(std::calloc(array->dir_capacity, sizeof(uintptr_t *)));
   if (array->directory == nullptr)
     msg_fatal(msg_get(), MSG_OUT_OF_MEMORY);
   for (uint32_t i = 0; i < chunks; ++i) {
@@ -95,7 +96,8 @@ void chunked_ensure(ChunkedArray *array, uint32_t index) {
     return;
   if (needed >= array->dir_capacity) {
     uint32_t cap = needed + array->dir_capacity / 2 + 1;
-    auto *dir = static_cast<uintptr_t **>(std::realloc(array->directory, cap * sizeof(uintptr_t *)));
+    auto *dir =
+        static_cast<uintptr_t **>(std::realloc(array->directory, cap * sizeof(uintptr_t *)));
     if (dir == nullptr)
       msg_fatal(msg_get(), MSG_OUT_OF_MEMORY);
     std::memset(dir + array->dir_capacity, 0, (cap - array->dir_capacity) * sizeof(uintptr_t *));
@@ -103,7 +105,8 @@ void chunked_ensure(ChunkedArray *array, uint32_t index) {
     array->dir_capacity = cap;
   }
   for (uint32_t i = array->chunk_count; i <= needed; ++i) {
-    array->directory[i] = static_cast<uintptr_t *>(std::calloc(array->per_chunk, sizeof(uintptr_t)));
+    array->directory[i] =
+        static_cast<uintptr_t *>(std::calloc(array->per_chunk, sizeof(uintptr_t)));
     if (array->directory[i] == nullptr)
       msg_fatal(msg_get(), MSG_OUT_OF_MEMORY);
   }
@@ -122,12 +125,8 @@ void chunked_free(ChunkedArray *array, uint32_t flags) {
 
 int bit_ctz32(uint32_t value) { return std::countr_zero(value); }
 int bit_clz32(uint32_t value) { return std::countl_zero(value); }
-int bit_ctz64(uint32_t low, uint32_t high) {
-  return low ? bit_ctz32(low) : 32 + bit_ctz32(high);
-}
-int bit_clz64(uint32_t low, uint32_t high) {
-  return high ? bit_clz32(high) : 32 + bit_clz32(low);
-}
+int bit_ctz64(uint32_t low, uint32_t high) { return low ? bit_ctz32(low) : 32 + bit_ctz32(high); }
+int bit_clz64(uint32_t low, uint32_t high) { return high ? bit_clz32(high) : 32 + bit_clz32(low); }
 uint32_t bit_floor_pow2(uint32_t value) { return std::bit_floor(value); }
 uint64_t bit_floor_pow2_64(uint64_t value) { return std::bit_floor(value); }
 uint32_t bit_ceil_pow2(uint32_t value) {

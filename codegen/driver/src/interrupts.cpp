@@ -4,8 +4,8 @@
 #include "driver/messages.h"
 #include "driver/options.h"
 
-#include <windows.h>
 #include <win32/console.h>
+#include <windows.h>
 
 #include <cstring>
 #include <unistd.h>
@@ -26,9 +26,12 @@ void write_text(const char *text) { write_all(text, std::strlen(text)); }
 
 BOOL WINAPI on_console_event(DWORD event) {
   msg_run_cleanup();
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
-    write_all("Compilation aborted by user.\r\n", 30);
-  _exit(16);
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "Compilation aborted by user.\r\n", 30, &written,
+              nullptr);
+  }
+  ExitProcess(16);
 }
 
 void on_fault(int kind) {

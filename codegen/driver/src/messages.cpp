@@ -28,10 +28,14 @@ struct CatalogChoice {
 
 CatalogChoice catalog_for(uint8_t language) {
   switch (language) {
-  case 3: return {"ORX", "ORXBEENU.CAT"};
-  case 5: return {"TGV", "TGVCEN$B.CAT"};
-  case 6: return {"HMWF", "HMWFBE.CAT"};
-  default: return {"VUX", "ZKPCBE36.CAT"};
+  case 3:
+    return {"ORX", "ORXBEENU.CAT"};
+  case 5:
+    return {"TGV", "TGVCEN$B.CAT"};
+  case 6:
+    return {"HMWF", "HMWFBE.CAT"};
+  default:
+    return {"VUX", "ZKPCBE36.CAT"};
   }
 }
 
@@ -67,8 +71,9 @@ std::string severity_word(MsgContext *msg, uint32_t severity) {
 
 // The line printed when the catalog has no text for a message.
 std::string fixed_line(MsgContext *msg, int number, uint32_t severity) {
-  std::string line = std::string(source_for_messages()) + "(0:0) : " + severity_word(msg, severity) +
-                     " " + msg->component + std::to_string(4000 + number) + ":";
+  std::string line = std::string(source_for_messages()) +
+                     "(0:0) : " + severity_word(msg, severity) + " " + msg->component +
+                     std::to_string(4000 + number) + ":";
   for (int i = 0; i < msg->insert_count; ++i) {
     line += ' ';
     if (auto *n = std::get_if<int64_t>(&msg->inserts[i]))
@@ -80,11 +85,8 @@ std::string fixed_line(MsgContext *msg, int number, uint32_t severity) {
 }
 
 std::string expand(MsgContext *msg, const char *text, const char *prefix, int number) {
-  MsgInsert args[8] = {std::string(source_for_messages()),
-                       std::string("(0:0) :"),
-                       std::string(prefix),
-                       std::string(msg->component),
-                       int64_t{4000 + number}};
+  MsgInsert args[8] = {std::string(source_for_messages()), std::string("(0:0) :"),
+                       std::string(prefix), std::string(msg->component), int64_t{4000 + number}};
   for (int i = 0; i < msg->insert_count; ++i)
     args[5 + i] = msg->inserts[i];
   return msg_format(text, args, 5 + msg->insert_count);
@@ -129,8 +131,8 @@ MsgContext *msg_get() {
       g_open_failure_reported = true;
       MsgInsert args[2] = {std::string(g_have_source ? g_source_name : "file N/A "),
                            std::string(choice.file)};
-      print(msg_format("%s : severe error : The message catalog %s could not be opened.\n", args,
-                       2));
+      print(
+          msg_format("%s : severe error : The message catalog %s could not be opened.\n", args, 2));
       std::fflush(stdout);
     }
   }

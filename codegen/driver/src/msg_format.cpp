@@ -32,10 +32,19 @@ std::string pad(std::string body, const Spec &spec, bool numeric) {
 std::string number_text(int64_t v, const Spec &spec) {
   char buf[64];
   switch (spec.conv) {
-  case 'u': std::snprintf(buf, sizeof buf, "%llu", (unsigned long long)(uint32_t)v); break;
-  case 'x': std::snprintf(buf, sizeof buf, spec.alt ? "%#llx" : "%llx", (unsigned long long)(uint32_t)v); break;
-  case 'X': std::snprintf(buf, sizeof buf, spec.alt ? "%#llX" : "%llX", (unsigned long long)(uint32_t)v); break;
-  case 'c': buf[0] = static_cast<char>(v); buf[1] = 0; return buf;
+  case 'u':
+    std::snprintf(buf, sizeof buf, "%llu", (unsigned long long)(uint32_t)v);
+    break;
+  case 'x':
+    std::snprintf(buf, sizeof buf, spec.alt ? "%#llx" : "%llx", (unsigned long long)(uint32_t)v);
+    break;
+  case 'X':
+    std::snprintf(buf, sizeof buf, spec.alt ? "%#llX" : "%llX", (unsigned long long)(uint32_t)v);
+    break;
+  case 'c':
+    buf[0] = static_cast<char>(v);
+    buf[1] = 0;
+    return buf;
   default:
     std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
     if (v >= 0 && spec.plus)
@@ -66,12 +75,18 @@ std::string msg_format(std::string_view format, const MsgInsert *args, int count
     Spec spec;
     for (; i < format.size(); ++i) {
       char f = format[i];
-      if (f == '-') spec.left = true;
-      else if (f == '0') spec.zero = true;
-      else if (f == '+') spec.plus = true;
-      else if (f == ' ') spec.space = true;
-      else if (f == '#') spec.alt = true;
-      else break;
+      if (f == '-')
+        spec.left = true;
+      else if (f == '0')
+        spec.zero = true;
+      else if (f == '+')
+        spec.plus = true;
+      else if (f == ' ')
+        spec.space = true;
+      else if (f == '#')
+        spec.alt = true;
+      else
+        break;
     }
     while (i < format.size() && format[i] >= '0' && format[i] <= '9' && spec.width < 1000)
       spec.width = spec.width * 10 + (format[i++] - '0');

@@ -180,7 +180,8 @@ void timer_report(PhaseTimer *t) {
     int parent;
     int group;
   };
-  const Other others[6] = {{52, 3, 0}, {9, 4, 1}, {41, 10, 2}, {24, 11, 3}, {30, 25, 4}, {38, 32, 5}};
+  const Other others[6] = {{52, 3, 0},  {9, 4, 1},   {41, 10, 2},
+                           {24, 11, 3}, {30, 25, 4}, {38, 32, 5}};
   for (const Other &o : others) {
     double sum = 0;
     for (int p = 0; p < PHASE_COUNT; ++p)

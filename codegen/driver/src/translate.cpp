@@ -140,9 +140,9 @@ int il_translate_operands(IlNode *node, bool force) {
                    [](const IlNode *a, const IlNode *b) { return a->height > b->height; });
   for (int i = 0; i < n; ++i) {
     IlNode *op = order[i];
-    bool deferred = op->opcode == 27 ||
-                    (op->opcode == 29 && op->symbol != nullptr && op->symbol->storage_class != 1 &&
-                     op->symbol->storage_class != 2);
+    bool deferred =
+        op->opcode == 27 || (op->opcode == 29 && op->symbol != nullptr &&
+                             op->symbol->storage_class != 1 && op->symbol->storage_class != 2);
     if (deferred) {
       op->flags |= NODE_UNTRANSLATED;
       if (!force)
@@ -156,8 +156,7 @@ int il_translate_operands(IlNode *node, bool force) {
 
 void pass_translate() {
   timer_phase_begin(&phase_timer, PHASE_TRANSLATE);
-  for (IlBlock *blocks = pass_build_procedure(); blocks != nullptr;
-       blocks = pass_build_procedure())
+  for (IlBlock *blocks = pass_build_procedure(); blocks != nullptr; blocks = pass_build_procedure())
     translate_procedure(blocks);
   if (backend_options.debug_info && build_state.global_blocks != nullptr) {
     IlBlock *g = build_state.global_blocks;

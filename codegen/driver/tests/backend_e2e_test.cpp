@@ -55,7 +55,8 @@ exit/plain
 class Backend : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = cgtest::temp_dir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir =
+        cgtest::temp_dir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(dir);
   }
 
@@ -131,10 +132,10 @@ std::vector<Malformed> malformed_cases() {
       {"form 20", h + w + "raw x\"04001e14\"\n" + e, "u.w"},
       {"ws offset past the data", h + "declare sym=$x class=4 dtype=5 size=4 namelen=3 name=9999\n",
        "u.wh"},
-      {"ws length past the data", h + "declare sym=$x class=4 dtype=5 size=4 namelen=60000 name=0\n",
-       "u.wh"},
-      {"ws use before the load", "auto off\nfile wh\ndeclare sym=1 class=4 dtype=5 size=4 name=\"x\"\n",
-       "u.wh"},
+      {"ws length past the data",
+       h + "declare sym=$x class=4 dtype=5 size=4 namelen=60000 name=0\n", "u.wh"},
+      {"ws use before the load",
+       "auto off\nfile wh\ndeclare sym=1 class=4 dtype=5 size=4 name=\"x\"\n", "u.wh"},
       {"ws size above the file", "auto off\nfile wh\npseudo/imm3 v1=14 v2=0 v3=100000\n", "u.wh"},
       {"undeclared symbol", h + w + "load/sym sym=77\n" + e, "u.w"},
       {"symbol over the limit", h + "declare sym=4194304 class=4 dtype=5 size=4\n", "u.wh"},
@@ -190,7 +191,8 @@ TEST_F(Backend, TruncationsAndByteChangesEndSoundly) {
       wcb::UnitFiles f = good;
       (which == 0 ? f.wh : f.w).assign(whole.begin(), whole.begin() + static_cast<long>(n));
       ASSERT_TRUE(wcb::write_files(dir + "/u", f));
-      expect_sound(cgtest::run_backend_forked({"-F", "u"}, dir), "truncated to " + std::to_string(n));
+      expect_sound(cgtest::run_backend_forked({"-F", "u"}, dir),
+                   "truncated to " + std::to_string(n));
     }
   }
   std::mt19937 rng(1234);

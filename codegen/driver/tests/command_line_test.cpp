@@ -12,7 +12,8 @@ namespace {
 
 using cgtest::run_program;
 
-const std::string kBad = " : severe error : The command line passed to the back end is not correct.\n";
+const std::string kBad =
+    " : severe error : The command line passed to the back end is not correct.\n";
 
 struct Case {
   std::vector<std::string> args;
@@ -78,8 +79,8 @@ TEST_F(TmpTest, QuotedTmpKeepsItsSemicolon) {
   // Unquoted, the text stops at the ";".
   r = run_program({cgtest::bin_dir() + "/backend", "-F", "u"}, cgtest::temp_dir(),
                   {"TMP=" + dir + "/a;x"}, false);
-  EXPECT_EQ(r.out, "file N/A  : severe error : Error occurred while opening file " + dir +
-                       "/a/u.wh \n");
+  EXPECT_EQ(r.out,
+            "file N/A  : severe error : Error occurred while opening file " + dir + "/a/u.wh \n");
   EXPECT_EQ(r.exit_code, 16);
 }
 
@@ -122,7 +123,8 @@ TEST(CommandLine, OptimisationLevels) {
 
 TEST(CommandLine, TargetsStemsAndNames) {
   cgtest::reset_all();
-  std::vector<std::string> args = {"backend", "-T", "L", "-S", "a.b.pli", "p", "q", "r", "-F", "base"};
+  std::vector<std::string> args = {"backend", "-T", "L", "-S", "a.b.pli",
+                                   "p",       "q",  "r", "-F", "base"};
   auto v = argv_of(args);
   backend_parse_command_line(static_cast<int>(args.size()), v.data());
   EXPECT_EQ(backend_options.target, 3);

@@ -29,21 +29,22 @@ TEST_F(Pool, FirstRequestsAndTheSeparateBlockRule) {
   };
   const Case cases[] = {
       {{4}, 8, 1},
-      {{131072}, POOL_CHUNK_SIZE + 1, 1},        // a separate block; no chunk yet
-      {{131072, 8}, 8, 2},                       // the next request opens the first chunk
-      {{131064}, 131064, 1},                     // below the threshold: a chunk
-      {{131065}, POOL_CHUNK_SIZE + 1, 1},        // rounded to 131072: separate
-      {{8, 524280}, POOL_CHUNK_SIZE, 1},         // exactly the rest of the chunk
-      {{8, 524280, 4}, 8, 2},                    // then a new chunk
-      {{8, 424288, 131072, 8}, 424304, 2},       // 100000 left: separate, chunk goes on
-      {{8, 200000, 131072}, 331080, 1},          // 324280 left: carved from the chunk
+      {{131072}, POOL_CHUNK_SIZE + 1, 1},  // a separate block; no chunk yet
+      {{131072, 8}, 8, 2},                 // the next request opens the first chunk
+      {{131064}, 131064, 1},               // below the threshold: a chunk
+      {{131065}, POOL_CHUNK_SIZE + 1, 1},  // rounded to 131072: separate
+      {{8, 524280}, POOL_CHUNK_SIZE, 1},   // exactly the rest of the chunk
+      {{8, 524280, 4}, 8, 2},              // then a new chunk
+      {{8, 424288, 131072, 8}, 424304, 2}, // 100000 left: separate, chunk goes on
+      {{8, 200000, 131072}, 331080, 1},    // 324280 left: carved from the chunk
   };
   for (const Case &c : cases) {
     cgtest::reset_all();
     pool_init();
     for (uint32_t r : c.requests)
       ASSERT_NE(pool_alloc(r), nullptr);
-    EXPECT_EQ(pool_used, c.used_after) << c.requests.size() << " requests, last " << c.requests.back();
+    EXPECT_EQ(pool_used, c.used_after)
+        << c.requests.size() << " requests, last " << c.requests.back();
     EXPECT_EQ(pool_block_count(), c.blocks_after);
   }
 }

@@ -29,9 +29,13 @@ volatile int *no_access_page() {
   return static_cast<volatile int *>(p);
 }
 
+volatile bool g_keep_going = true;
+
 int recurse(int depth) {
   volatile char pad[4096];
   pad[0] = static_cast<char>(depth);
+  if (!g_keep_going)
+    return pad[0];
   return recurse(depth + 1) + pad[0];
 }
 
@@ -74,8 +78,9 @@ protected:
 };
 
 TEST_F(Faults, SegmentationFaultIs4005AfterTheCleanup) {
-  EXPECT_EXIT(run(dir, [] { *no_access_page() = 1; }), ::testing::ExitedWithCode(16),
-              "cleanup ran\nu\\.pli\\(0:0\\) : severe error ORX4005: [^\n]*u\\.pli, procedure _main");
+  EXPECT_EXIT(
+      run(dir, [] { *no_access_page() = 1; }), ::testing::ExitedWithCode(16),
+      "cleanup ran\nu\\.pli\\(0:0\\) : severe error ORX4005: [^\n]*u\\.pli, procedure _main");
 }
 
 TEST_F(Faults, RunawayRecursionIs4007) {

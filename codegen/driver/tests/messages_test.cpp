@@ -37,8 +37,10 @@ TEST_F(Messages, FirstMessageFixesTheDefaultCatalog) {
     msg_add_insert(m, int64_t{12});
     msg_issue(m, MSG_INVALID_WCODE, 12);
   });
-  EXPECT_EQ(out, "u.pli(0:0) : error VUX4006: There is not enough memory to continue.\n"
-                 "u.pli(0:0) : severe error VUX4017: The intermediate code is not valid (x.w, offset 12).\n");
+  EXPECT_EQ(
+      out,
+      "u.pli(0:0) : error VUX4006: There is not enough memory to continue.\n"
+      "u.pli(0:0) : severe error VUX4017: The intermediate code is not valid (x.w, offset 12).\n");
   EXPECT_STREQ(msg_get()->catalog_name, "ZKPCBE36.CAT");
   EXPECT_EQ(msg_final_severity(), 12u);
 }
@@ -95,7 +97,7 @@ TEST(MsgFormat, TypedInsertsExpandSafely) {
   };
   const Case cases[] = {
       {"%s=%d", "text=42"},
-      {"%d and %s", "text and 42"},    // conversions meet the other type
+      {"%d and %s", "text and 42"},               // conversions meet the other type
       {"%s %d %s %x %n%p end", "text 42    end"}, // extra conversions print nothing
       {"%-6s|%5d|%05d", "text  |   42|"},
       {"100%% %c", "100% text"},
@@ -125,8 +127,8 @@ TEST(Catalogs, AgreeWithGencat) {
     msgcat_t ours = msgcat_open((src + name).c_str());
     ASSERT_NE(ours, nullptr);
     const char *missing = "\x01";
-    for (int n : {1, 3, 4, 5, 6, 7, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-                  26, 29, 30, 31, 32, 33, 35}) {
+    for (int n : {1,  3,  4,  5,  6,  7,  9,  10, 11, 13, 14, 15, 16, 17,
+                  18, 19, 20, 21, 22, 23, 24, 26, 29, 30, 31, 32, 33, 35}) {
       const char *want = catgets(glibc, 1, n, missing);
       const char *got = msgcat_get(ours, 1, n);
       ASSERT_NE(want, missing) << n;

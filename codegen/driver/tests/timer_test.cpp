@@ -58,8 +58,8 @@ TEST_F(TimerTest, ReportMatchesTheExpectedFile) {
   timer_report(&t);
   timer_destroy(&t);
   OrxClockDrive(FALSE);
-  std::string expected =
-      read_file(std::string(std::getenv("ORX_SOURCE_DIR")) + "/codegen/driver/tests/data/timer_expected.dmp");
+  std::string expected = read_file(std::string(std::getenv("ORX_SOURCE_DIR")) +
+                                   "/codegen/driver/tests/data/timer_expected.dmp");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(read_file(dir + "/timer.dmp"), expected);
 }
@@ -95,9 +95,8 @@ TEST_F(TimerTest, InliningCountsOptimizerPhasesWithoutTiming) {
   EXPECT_EQ(t.total[PHASE_INLINING], 10.0);
   timer_destroy(&t);
   OrxClockDrive(FALSE);
-  EXPECT_EQ(read_file(dir + "/trace.dmp"),
-            "  Optimizer           (Inlining)        1\r\n"
-            "    Inlining          (Inlining)        1\r\n");
+  EXPECT_EQ(read_file(dir + "/trace.dmp"), "  Optimizer           (Inlining)        1\r\n"
+                                           "    Inlining          (Inlining)        1\r\n");
 }
 
 } // namespace

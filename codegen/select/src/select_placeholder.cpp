@@ -29,13 +29,12 @@ public:
   const LinkageDesc *linkage(uint32_t index) override {
     static LinkageDesc rows[40];
     static const char *const names[40] = {
-        "builtin", "linkage1", "linkage2", "linkage3", "linkage4", "linkage5", "linkage6",
-        "linkage7", "linkage8", "linkage9", "linkage10", "linkage11", "linkage12", "linkage13",
-        "linkage14", "linkage15", "linkage16", "linkage17", "linkage18", "linkage19",
-        "linkage20", "linkage21", "linkage22", "linkage23", "linkage24", "linkage25",
-        "MvsXpLink", "linkage27", "linkage28", "linkage29", "linkage30", "linkage31",
-        "linkage32", "linkage33", "linkage34", "linkage35", "linkage36", "linkage37",
-        "linkage38", "linkage39"};
+        "builtin",   "linkage1",  "linkage2",  "linkage3",  "linkage4",  "linkage5",  "linkage6",
+        "linkage7",  "linkage8",  "linkage9",  "linkage10", "linkage11", "linkage12", "linkage13",
+        "linkage14", "linkage15", "linkage16", "linkage17", "linkage18", "linkage19", "linkage20",
+        "linkage21", "linkage22", "linkage23", "linkage24", "linkage25", "MvsXpLink", "linkage27",
+        "linkage28", "linkage29", "linkage30", "linkage31", "linkage32", "linkage33", "linkage34",
+        "linkage35", "linkage36", "linkage37", "linkage38", "linkage39"};
     LinkageDesc &row = rows[index < 40 ? index : 0];
     row.name = names[index < 40 ? index : 0];
     row.inline_flags = 0x80;

@@ -82,14 +82,24 @@ void sym_generate_name(IlSymbol *s) {
 
 void sym_set_name(IlSymbol *s, const char *name, uint16_t length) {
   switch (s->storage_class) {
-  case 4: case 5: case 6: case 10: case 11: case 12: case 14:
+  case 4:
+  case 5:
+  case 6:
+  case 10:
+  case 11:
+  case 12:
+  case 14:
     plain_naming(s, name, length);
     break;
   case 9:
     if (listing_or_debug())
       plain_naming(s, name, length);
     break;
-  case 0: case 1: case 2: case 3: case 13:
+  case 0:
+  case 1:
+  case 2:
+  case 3:
+  case 13:
     if (listing_or_debug() || s->data_type == 14)
       plain_naming(s, name, length);
     break;
@@ -290,10 +300,14 @@ void sym_set_procedure_attributes(uint32_t number, uint8_t linkage, uint32_t typ
   }
   if (decorate && s->name != nullptr) {
     switch (p->linkage) {
-    case 7: case 15: case 16:
+    case 7:
+    case 15:
+    case 16:
       sym_prefix_name(s, '_');
       break;
-    case 8: case 13: case 14: {
+    case 8:
+    case 13:
+    case 14: {
       std::string upper(s->name, s->name_length);
       for (char &ch : upper)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

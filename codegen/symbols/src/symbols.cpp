@@ -109,10 +109,24 @@ uint32_t bucket_of(const char *name, uint16_t length) {
 
 uint8_t alignment_for(uint8_t data_type, int32_t size) {
   switch (data_type) {
-  case 1: case 2: case 3: case 4: case 9: case 10: case 13: case 21: case 22:
-  case 30: case 31: case 32: case 41: case 42:
+  case 1:
+  case 2:
+  case 3:
+  case 4:
+  case 9:
+  case 10:
+  case 13:
+  case 21:
+  case 22:
+  case 30:
+  case 31:
+  case 32:
+  case 41:
+  case 42:
     return 4;
-  case 5: case 6: case 11:
+  case 5:
+  case 6:
+  case 11:
     return static_cast<uint8_t>(size > 0 && size <= 255 ? size : 0);
   default:
     return 0;
@@ -327,12 +341,14 @@ IlSymbol *sym_create(const char *name, uint16_t length, uint8_t data_type, int32
   case 7:
     s->segment = 3;
     if (object_writer != nullptr)
-      s->offset = static_cast<int32_t>(object_writer->alignAndReserve(3, s->alignment, writer_size));
+      s->offset =
+          static_cast<int32_t>(object_writer->alignAndReserve(3, s->alignment, writer_size));
     break;
   case 91:
     s->segment = 2;
     if (object_writer != nullptr)
-      s->offset = static_cast<int32_t>(object_writer->alignAndReserve(2, s->alignment, writer_size));
+      s->offset =
+          static_cast<int32_t>(object_writer->alignAndReserve(2, s->alignment, writer_size));
     break;
   case 6:
     if (object_writer != nullptr)
@@ -495,7 +511,8 @@ void sym_alloc_tables(uint32_t kind, uint32_t count) {
   switch (kind) {
   case 1:
     if (symbol_table == nullptr || count > symbol_table_capacity) {
-      auto *t = static_cast<IlSymbol **>(std::realloc(symbol_table, (uint64_t{count} + 1) * sizeof(IlSymbol *)));
+      auto *t = static_cast<IlSymbol **>(
+          std::realloc(symbol_table, (uint64_t{count} + 1) * sizeof(IlSymbol *)));
       if (t == nullptr)
         msg_fatal(msg_get(), MSG_OUT_OF_MEMORY);
       uint32_t old = symbol_table == nullptr ? 0 : symbol_table_capacity + 1;
@@ -506,7 +523,8 @@ void sym_alloc_tables(uint32_t kind, uint32_t count) {
     break;
   case 2:
     if (type_desc_table == nullptr || count > type_desc_capacity) {
-      auto *t = static_cast<TypeDesc **>(std::realloc(type_desc_table, (uint64_t{count} + 1) * sizeof(TypeDesc *)));
+      auto *t = static_cast<TypeDesc **>(
+          std::realloc(type_desc_table, (uint64_t{count} + 1) * sizeof(TypeDesc *)));
       if (t == nullptr)
         msg_fatal(msg_get(), MSG_OUT_OF_MEMORY);
       uint32_t old = type_desc_table == nullptr ? 0 : type_desc_capacity + 1;
@@ -521,7 +539,8 @@ void sym_alloc_tables(uint32_t kind, uint32_t count) {
     if (!g_label_table_made) {
       uint32_t cap = count > wcode_label_capacity ? count : wcode_label_capacity;
       cap = cap == 0 ? 1499 : cap - 1;
-      wcode_label_table = static_cast<IlSymbol **>(std::calloc(uint64_t{cap} + 1, sizeof(IlSymbol *)));
+      wcode_label_table =
+          static_cast<IlSymbol **>(std::calloc(uint64_t{cap} + 1, sizeof(IlSymbol *)));
       if (wcode_label_table == nullptr)
         msg_fatal(msg_get(), MSG_OUT_OF_MEMORY);
       wcode_label_capacity = cap;
@@ -623,9 +642,15 @@ void sym_release_procedure_locals() {
     while (s != nullptr) {
       IlSymbol *next = s->next_local;
       switch (s->ext_kind) {
-      case EXT_LABEL: pool_class_free(cls(g_label_class, sizeof(LabelExt)), s->ext); break;
-      case EXT_PARAM: pool_class_free(cls(g_param_class, sizeof(ParamExt)), s->ext); break;
-      case EXT_AUTO: pool_class_free(cls(g_auto_class, sizeof(AutoExt)), s->ext); break;
+      case EXT_LABEL:
+        pool_class_free(cls(g_label_class, sizeof(LabelExt)), s->ext);
+        break;
+      case EXT_PARAM:
+        pool_class_free(cls(g_param_class, sizeof(ParamExt)), s->ext);
+        break;
+      case EXT_AUTO:
+        pool_class_free(cls(g_auto_class, sizeof(AutoExt)), s->ext);
+        break;
       case EXT_PROC:
       case EXT_PROC_REF: {
         ProcExt *p = s->proc();
@@ -636,7 +661,8 @@ void sym_release_procedure_locals() {
         pool_class_free(cls(g_proc_class, sizeof(ProcExt)), p);
         break;
       }
-      default: break;
+      default:
+        break;
       }
       s->ext_kind = EXT_NONE;
       s->next_local = nullptr;

@@ -32,7 +32,8 @@ void RecordingServices::install() {
     linkages_[i].inline_flags = 0x80;
 }
 
-std::vector<std::string> RecordingServices::only(std::initializer_list<const char *> prefixes) const {
+std::vector<std::string>
+RecordingServices::only(std::initializer_list<const char *> prefixes) const {
   std::vector<std::string> out;
   for (const std::string &c : calls)
     for (const char *p : prefixes)
@@ -52,8 +53,8 @@ void *RecordingServices::translate(IlNode *node) {
 
 const LinkageDesc *RecordingServices::linkage(uint32_t index) {
   LinkageDesc &l = linkages_[index < 40 ? index : 0];
-  static const char *const names[] = {"builtin", "linkage1", "linkage2", "linkage3", "linkage4",
-                                      "linkage5", "linkage6", "linkage7"};
+  static const char *const names[] = {"builtin",  "linkage1", "linkage2", "linkage3",
+                                      "linkage4", "linkage5", "linkage6", "linkage7"};
   l.name = index < 8 ? names[index] : "linkage";
   return &l;
 }
@@ -64,7 +65,8 @@ IlBlock *RecordingServices::pass_optimizer(IlBlock *first, bool prepass) {
   return first;
 }
 
-IlSymbol *RecordingServices::sym_new_temporary(IlSymbol *procedure, uint8_t data_type, int32_t size) {
+IlSymbol *RecordingServices::sym_new_temporary(IlSymbol *procedure, uint8_t data_type,
+                                               int32_t size) {
   IlSymbol *t = sym_create(nullptr, 0, data_type, size, 1);
   t->parent = procedure;
   return t;

@@ -218,10 +218,10 @@ int32_t build_expand_calls(KeptProc *k) {
         continue;
       calls_left = true;
       ProcExt *callee = proc_of(call->symbol);
-      if (callee == nullptr || !(proc_flag_word(callee) & PROC_CANDIDATE) || callee->kept == nullptr)
+      if (callee == nullptr || !(proc_flag_word(callee) & PROC_CANDIDATE) ||
+          callee->kept == nullptr)
         continue;
-      if (backend_options.inline_limit == 0 &&
-          inline_budget - build_state.inline_total < 0)
+      if (backend_options.inline_limit == 0 && inline_budget - build_state.inline_total < 0)
         continue;
       --callee->call_count;
       if (transform_services().inl_expand_call(s, callee->kept))

@@ -725,10 +725,21 @@ void wc_end_procedure_labels() {
 void wc_set_language(uint32_t code) {
   BackendOptions &o = backend_options;
   switch (code) {
-  case 1: o.source_language = 1; o.lang_flag_a = true; break;
-  case 2: o.source_language = 2; o.lang_flag_a = true; break;
-  case 4: o.source_language = 3; o.overflow_checking = o.lang_flag_b = true; break;
-  case 5: o.source_language = 4; break;
+  case 1:
+    o.source_language = 1;
+    o.lang_flag_a = true;
+    break;
+  case 2:
+    o.source_language = 2;
+    o.lang_flag_a = true;
+    break;
+  case 4:
+    o.source_language = 3;
+    o.overflow_checking = o.lang_flag_b = true;
+    break;
+  case 5:
+    o.source_language = 4;
+    break;
   case 6:
     o.source_language = 5;
     o.lang_flag_c = o.overflow_checking = o.lang_flag_a = true;
@@ -737,7 +748,10 @@ void wc_set_language(uint32_t code) {
     o.source_language = 6;
     o.stack_spill_on_store = o.overflow_checking = o.lang_flag_e = true;
     break;
-  case 9: o.source_language = 7; o.stack_spill_on_store = o.lang_flag_c = true; break;
+  case 9:
+    o.source_language = 7;
+    o.stack_spill_on_store = o.lang_flag_c = true;
+    break;
   case 10:
     o.source_language = 8;
     o.stack_spill_on_store = o.lang_flag_d = o.lang_flag_a = true;
@@ -846,26 +860,45 @@ IlNode *wcode_read_loop() {
     IlNode *node = nullptr;
     if (!desc->is_operator) {
       switch (form) {
-      case wcp::WC_CONTROL: do_control(); break;
-      case wcp::WC_DECLARE: do_declare(false); break;
-      case wcp::WC_DECLARE_MEMBER: do_declare(true); break;
-      case wcp::WC_TYPE: do_type(); break;
-      case wcp::WC_ALIAS_LIST: do_alias(); break;
-      case wcp::WC_INITIAL: static_services().initial_value(rec, g_len); break;
-      case wcp::WC_INITIAL_LABEL: static_services().label_initial_value(rec, g_len); break;
+      case wcp::WC_CONTROL:
+        do_control();
+        break;
+      case wcp::WC_DECLARE:
+        do_declare(false);
+        break;
+      case wcp::WC_DECLARE_MEMBER:
+        do_declare(true);
+        break;
+      case wcp::WC_TYPE:
+        do_type();
+        break;
+      case wcp::WC_ALIAS_LIST:
+        do_alias();
+        break;
+      case wcp::WC_INITIAL:
+        static_services().initial_value(rec, g_len);
+        break;
+      case wcp::WC_INITIAL_LABEL:
+        static_services().label_initial_value(rec, g_len);
+        break;
       case wcp::WC_CONSTANT:
-      case wcp::WC_CONSTANT_SHORT: static_services().sym_define_static(rec, g_len); break;
+      case wcp::WC_CONSTANT_SHORT:
+        static_services().sym_define_static(rec, g_len);
+        break;
       case wcp::WC_SOURCE:
         if (op == 73 && s32(4) != -1)
           select_services().cg_source_file(s32(4), wcode_ws_text(u32(12), u16(10)), u16(10));
         break;
-      case wcp::WC_ENTRY: do_entry(); break;
+      case wcp::WC_ENTRY:
+        do_entry();
+        break;
       case wcp::WC_EXTERNAL_NAME:
         declared(u32(4));
         if (backend_options.target != 3)
           sym_set_external_name(u32(4), wcode_ws_text(u32(12), u16(10)), u16(10));
         break;
-      default: bad();
+      default:
+        bad();
       }
     } else if (op == wcp::OP_PSEUDO && form == 9) {
       do_pseudo();
@@ -875,8 +908,7 @@ IlNode *wcode_read_loop() {
       // dropped
     } else {
       node = build_node(op, form);
-      bool dropped = (op == 32 && form == 4) || (op == 42 && form == 5) ||
-                     (op == 99 && form == 30);
+      bool dropped = (op == 32 && form == 4) || (op == 42 && form == 5) || (op == 99 && form == 30);
       if (dropped) {
         drop(node);
         node = nullptr;

@@ -11,9 +11,12 @@ namespace {
 using K = FieldKind;
 
 #define FIELDS(name, ...) const Field name[] = {__VA_ARGS__}
-#define F(n, o, w, k) Field{n, o, w, K::k, -1, false}
-#define FS(n, o, w, k) Field{n, o, w, K::k, -1, true}
-#define WS(n, o, pair) Field{n, o, 4, K::WsOffset, pair, false}
+#define F(n, o, w, k)                                                                              \
+  Field { n, o, w, K::k, -1, false }
+#define FS(n, o, w, k)                                                                             \
+  Field { n, o, w, K::k, -1, true }
+#define WS(n, o, pair)                                                                             \
+  Field { n, o, 4, K::WsOffset, pair, false }
 
 FIELDS(f_control, F("sub", 4, 2, Number), F("pad", 6, 2, Number), WS("block", 8, 3),
        F("blen", 12, 4, WsLength));
@@ -143,21 +146,82 @@ const FormDesc kForms[] = {
 
 constexpr std::array<const char *, 133> make_names() {
   std::array<const char *, 133> n{};
-  n[0] = "nop"; n[1] = "abs"; n[2] = "neg"; n[3] = "not"; n[4] = "subi"; n[5] = "addi";
-  n[6] = "iload"; n[7] = "dup"; n[8] = "jf"; n[9] = "jt"; n[10] = "jmp"; n[11] = "parm";
-  n[12] = "store"; n[13] = "add"; n[14] = "div"; n[15] = "rem"; n[16] = "mul"; n[17] = "sub";
-  n[18] = "eq"; n[19] = "le"; n[20] = "lt"; n[21] = "ge"; n[22] = "gt"; n[23] = "ne";
-  n[24] = "index"; n[25] = "swap"; n[26] = "istore"; n[27] = "const"; n[28] = "caddr";
-  n[29] = "addr"; n[30] = "load"; n[31] = "ret"; n[32] = "mark"; n[33] = "label";
-  n[35] = "exit"; n[36] = "pseudo"; n[37] = "line"; n[38] = "entry2"; n[39] = "call";
-  n[40] = "entry"; n[41] = "icall"; n[43] = "end"; n[44] = "and"; n[45] = "or"; n[46] = "xor";
-  n[48] = "shl"; n[49] = "shr"; n[50] = "lshl"; n[51] = "lshr"; n[52] = "eval";
-  n[62] = "region"; n[63] = "label2"; n[65] = "cvt"; n[73] = "source"; n[74] = "callop";
-  n[77] = "callval"; n[78] = "jump3"; n[79] = "divrem"; n[80] = "ijmp"; n[84] = "dupn";
-  n[86] = "membership"; n[87] = "aliasset"; n[88] = "select"; n[89] = "endselect";
-  n[90] = "case"; n[93] = "asub"; n[94] = "aadd"; n[95] = "mod"; n[96] = "check";
-  n[97] = "compl"; n[98] = "alloca"; n[102] = "argmark"; n[103] = "gather";
-  n[105] = "callinfo"; n[118] = "switch"; n[122] = "pow";
+  n[0] = "nop";
+  n[1] = "abs";
+  n[2] = "neg";
+  n[3] = "not";
+  n[4] = "subi";
+  n[5] = "addi";
+  n[6] = "iload";
+  n[7] = "dup";
+  n[8] = "jf";
+  n[9] = "jt";
+  n[10] = "jmp";
+  n[11] = "parm";
+  n[12] = "store";
+  n[13] = "add";
+  n[14] = "div";
+  n[15] = "rem";
+  n[16] = "mul";
+  n[17] = "sub";
+  n[18] = "eq";
+  n[19] = "le";
+  n[20] = "lt";
+  n[21] = "ge";
+  n[22] = "gt";
+  n[23] = "ne";
+  n[24] = "index";
+  n[25] = "swap";
+  n[26] = "istore";
+  n[27] = "const";
+  n[28] = "caddr";
+  n[29] = "addr";
+  n[30] = "load";
+  n[31] = "ret";
+  n[32] = "mark";
+  n[33] = "label";
+  n[35] = "exit";
+  n[36] = "pseudo";
+  n[37] = "line";
+  n[38] = "entry2";
+  n[39] = "call";
+  n[40] = "entry";
+  n[41] = "icall";
+  n[43] = "end";
+  n[44] = "and";
+  n[45] = "or";
+  n[46] = "xor";
+  n[48] = "shl";
+  n[49] = "shr";
+  n[50] = "lshl";
+  n[51] = "lshr";
+  n[52] = "eval";
+  n[62] = "region";
+  n[63] = "label2";
+  n[65] = "cvt";
+  n[73] = "source";
+  n[74] = "callop";
+  n[77] = "callval";
+  n[78] = "jump3";
+  n[79] = "divrem";
+  n[80] = "ijmp";
+  n[84] = "dupn";
+  n[86] = "membership";
+  n[87] = "aliasset";
+  n[88] = "select";
+  n[89] = "endselect";
+  n[90] = "case";
+  n[93] = "asub";
+  n[94] = "aadd";
+  n[95] = "mod";
+  n[96] = "check";
+  n[97] = "compl";
+  n[98] = "alloca";
+  n[102] = "argmark";
+  n[103] = "gather";
+  n[105] = "callinfo";
+  n[118] = "switch";
+  n[122] = "pow";
   return n;
 }
 

@@ -7,8 +7,8 @@
 #include "select/select.h"
 #include "symbols/pool.h"
 #include "symbols/static_data.h"
-#include "wcode/prologue.h"
 #include "wcode/profile.h"
+#include "wcode/prologue.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -266,8 +266,8 @@ IlNode *build_jump3(IlNode *node, Chain &chain) {
   need(2);
   IlNode *op1 = pop();
   IlNode *op2 = pop();
-  IlSymbol *labels[3] = {static_cast<IlSymbol *>(node->link),
-                         static_cast<IlSymbol *>(node->result), node->symbol};
+  IlSymbol *labels[3] = {static_cast<IlSymbol *>(node->link), static_cast<IlSymbol *>(node->result),
+                         node->symbol};
   static const uint8_t relation[3] = {22, 18, 20}; // op2 below, equal, above op1
   int present = (labels[0] != nullptr) + (labels[1] != nullptr) + (labels[2] != nullptr);
   int emitted = 0;

@@ -86,11 +86,11 @@ TEST_F(Procedures, PassesRunInOrderPerProcedure) {
                                           "pass_register_assign", "mi_list_reset",
                                           "cg_reset_frame_caches"};
   std::vector<std::string> want = {"pass_transform1", "pass_transform2", "reset_procedure",
-                                   "pass_optimizer", "prepare_storage", "ra_init_procedure"};
+                                   "pass_optimizer",  "prepare_storage", "ra_init_procedure"};
   want.insert(want.end(), block.begin(), block.end()); // entry .. ret
   want.insert(want.end(), block.begin(), block.end()); // exit
-  for (const char *c : {"pass_prologue_epilogue", "emit_object", "finish_storage", "vreg_free_all",
-                        "mi_list_free"})
+  for (const char *c :
+       {"pass_prologue_epilogue", "emit_object", "finish_storage", "vreg_free_all", "mi_list_free"})
     want.push_back(c);
   EXPECT_EQ(calls, want);
 }
@@ -103,8 +103,8 @@ TEST_F(Procedures, Level3ValueTrackingSchedulingAndListing) {
   };
   run("declare sym=$p1 class=10 dtype=14 name=\"p1\"\n", proc("p1"), "level=3 bits=0");
   EXPECT_TRUE(backend_options.scheduling);
-  auto calls = fake.only({"pass_value", "pass_scheduling", "pass_prologue", "emit_object",
-                          "emit_listing"});
+  auto calls =
+      fake.only({"pass_value", "pass_scheduling", "pass_prologue", "emit_object", "emit_listing"});
   EXPECT_EQ(calls, (std::vector<std::string>{"pass_scheduling 1", "pass_scheduling 1",
                                              "pass_value_tracking 0", "pass_scheduling 2",
                                              "pass_value_tracking 1", "emit_listing"}));
@@ -145,8 +145,8 @@ TEST_F(Procedures, InternalCalledTwiceLosesTheCandidateBitAtTheEnd) {
     bool keeps;
   };
   const Case cases[] = {
-      {12, 300, 2, true, false}, {12, 120, 2, true, true},  {12, 120, 2, false, false},
-      {10, 100, 1, true, false}, {10, 99, 1, true, true},   {10, 30, 2, true, false},
+      {12, 300, 2, true, false}, {12, 120, 2, true, true}, {12, 120, 2, false, false},
+      {10, 100, 1, true, false}, {10, 99, 1, true, true},  {10, 30, 2, true, false},
       {10, 24, 2, true, true},
   };
   for (const Case &c : cases) {
@@ -178,12 +178,13 @@ TEST_F(Procedures, TallestOperandIsTranslatedFirst) {
   };
   IlNode *call = il_new_node(39, 4);
   call->operand_count = 4;
-  call->operands[0] = tree(30, 1);  // load
-  call->operands[1] = tree(13, 3);  // add
-  call->operands[2] = tree(17, 3);  // sub
-  call->operands[3] = tree(16, 9);  // mul: beyond the first three
+  call->operands[0] = tree(30, 1); // load
+  call->operands[1] = tree(13, 3); // add
+  call->operands[2] = tree(17, 3); // sub
+  call->operands[3] = tree(16, 9); // mul: beyond the first three
   EXPECT_EQ(il_translate_operands(call, false), 3);
-  EXPECT_EQ(fake.calls, (std::vector<std::string>{"translate add", "translate sub", "translate load"}));
+  EXPECT_EQ(fake.calls,
+            (std::vector<std::string>{"translate add", "translate sub", "translate load"}));
   fake.calls.clear();
   IlNode *add = il_new_node(13, 2);
   add->operand_count = 2;

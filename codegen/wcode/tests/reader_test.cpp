@@ -65,12 +65,22 @@ TEST_F(Reader, Operator43EndsAHeaderBlock) {
   // would be a malformed record if they were read.
   b.add(wcb::WH, wcb::Record(36, 9).set("v1", 14).set("v3", 1));
   b.ws("a");
-  b.add(wcb::WH, wcb::Record(0, 15).set("sym", 1).set("class", 4).set("dtype", 5).set("size", 4)
-                     .set("namelen", 1).set("name", 0));
+  b.add(wcb::WH, wcb::Record(0, 15)
+                     .set("sym", 1)
+                     .set("class", 4)
+                     .set("dtype", 5)
+                     .set("size", 4)
+                     .set("namelen", 1)
+                     .set("name", 0));
   b.add(wcb::WH, wcb::Record(43, 3));
   b.raw(wcb::WH, wcb::Bytes(32768 - 16 - 36 - 12, 0xEE));
-  b.add(wcb::WH, wcb::Record(0, 15).set("sym", 2).set("class", 4).set("dtype", 5).set("size", 8)
-                     .set("namelen", 1).set("name", 0));
+  b.add(wcb::WH, wcb::Record(0, 15)
+                     .set("sym", 2)
+                     .set("class", 4)
+                     .set("dtype", 5)
+                     .set("size", 8)
+                     .set("namelen", 1)
+                     .set("name", 0));
   b.add(wcb::WH, wcb::Record(43, 3));
   b.add(wcb::W, wcb::Record(31, 1));
   wcb::UnitFiles files = b.finish();
@@ -143,14 +153,16 @@ TEST(TmpDirectory, Rules) {
     const char *dir;
   };
   const Case cases[] = {
-      {"\"a;b\"", true, "a;b"}, {"a;b", true, "a"},   {"dir\\", true, "dir"}, {"dir/", true, "dir"},
-      {"", true, ""},           {"\"open", false, ""}, {"\"\";x", true, ""},
+      {"\"a;b\"", true, "a;b"}, {"a;b", true, "a"}, {"dir\\", true, "dir"},
+      {"dir/", true, "dir"},    {"", true, ""},     {"\"open", false, ""},
+      {"\"\";x", true, ""},
   };
   for (const Case &c : cases) {
     std::string dir;
     EXPECT_EQ(wcode_tmp_directory(c.value, dir), c.ok) << c.value;
-    if (c.ok)
+    if (c.ok) {
       EXPECT_EQ(dir, c.dir) << c.value;
+    }
   }
 }
 

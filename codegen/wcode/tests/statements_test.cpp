@@ -114,17 +114,17 @@ std::vector<std::pair<std::string, uint32_t>> aliases(const IlNode *n) {
     return out;
   for (auto *c = static_cast<const ListCell *>(n->attach); c != nullptr; c = c->next) {
     auto *s = static_cast<const IlSymbol *>(c->value);
-    out.emplace_back(s->name ? std::string(s->name, s->name_length) : "#" + std::to_string(s->number),
-                     c->flags);
+    out.emplace_back(
+        s->name ? std::string(s->name, s->name_length) : "#" + std::to_string(s->number), c->flags);
   }
   return out;
 }
 
 TEST_F(Statements, AliasListsAtLevel3) {
   using V = std::vector<std::pair<std::string, uint32_t>>;
-  EXPECT_EQ(build("load/sym sym=$m\nstore/sym sym=$a\nload/sym sym=$b\nstore/sym sym=$m\n",
-                  "level=2"),
-            "store[a](load[s])\nstore[s](load[b])\n");
+  EXPECT_EQ(
+      build("load/sym sym=$m\nstore/sym sym=$a\nload/sym sym=$b\nstore/sym sym=$m\n", "level=2"),
+      "store[a](load[s])\nstore[s](load[b])\n");
   EXPECT_EQ(backend_options.opt_level, 3);
   EXPECT_EQ(aliases(stmts[0]->operands[0]), (V{{"#8", 0x01}, {"s", 0x01}}));
   EXPECT_EQ(aliases(stmts[0]), (V{{"a", 0x02}}));

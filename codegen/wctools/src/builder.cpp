@@ -149,7 +149,9 @@ void UnitBuilder::add(Stream stream, const Record &record) {
   streams_[stream].push_back({false, record.bytes()});
 }
 
-void UnitBuilder::raw(Stream stream, const Bytes &bytes) { streams_[stream].push_back({true, bytes}); }
+void UnitBuilder::raw(Stream stream, const Bytes &bytes) {
+  streams_[stream].push_back({true, bytes});
+}
 
 void UnitBuilder::options(const UnitOptions &o) {
   Bytes block(wcp::opts::FULL_LENGTH, 0);
@@ -243,7 +245,8 @@ bool write_files(const std::string &base, const UnitFiles &files) {
       {".wh", &files.wh}, {".wi", &files.wi}, {".w", &files.w}, {".ws", &files.ws}};
   for (auto &[suffix, bytes] : parts) {
     std::ofstream out(base + suffix, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    out.write(reinterpret_cast<const char *>(bytes->data()),
+              static_cast<std::streamsize>(bytes->size()));
     if (!out)
       return false;
   }

@@ -158,17 +158,26 @@ private:
       return true;
     }
     if (head == "file" && w.size() == 2) {
-      if (w[1] == "wh") stream_ = WH;
-      else if (w[1] == "wi") stream_ = WI;
-      else if (w[1] == "w") stream_ = W;
-      else if (w[1] != "ws") { error = "unknown file " + w[1]; return false; }
+      if (w[1] == "wh")
+        stream_ = WH;
+      else if (w[1] == "wi")
+        stream_ = WI;
+      else if (w[1] == "w")
+        stream_ = W;
+      else if (w[1] != "ws") {
+        error = "unknown file " + w[1];
+        return false;
+      }
       return true;
     }
     if ((head == "raw" || head == "ws") && w.size() == 2) {
       Bytes bytes;
       std::string text;
       if (w[1].size() > 2 && w[1][0] == 'x' && unquote(w[1].substr(1), text)) {
-        if (!parse_hex(text, bytes)) { error = "bad hex"; return false; }
+        if (!parse_hex(text, bytes)) {
+          error = "bad hex";
+          return false;
+        }
       } else if (unquote(w[1], text)) {
         bytes.assign(text.begin(), text.end());
       } else {
@@ -194,17 +203,30 @@ private:
       if (eq == std::string::npos || !number_(w[i].substr(eq + 1), v, error))
         return error.empty() ? (error = "bad option " + w[i], false) : false;
       std::string k = w[i].substr(0, eq);
-      if (k == "bits") o.bits = static_cast<uint32_t>(v);
-      else if (k == "class") o.class_byte = static_cast<uint8_t>(v);
-      else if (k == "proc") o.processor = static_cast<uint8_t>(v);
-      else if (k == "level") o.level = static_cast<uint8_t>(v);
-      else if (k == "fp") o.fp_model = static_cast<uint8_t>(v);
-      else if (k == "lang") o.language = static_cast<uint8_t>(v);
-      else if (k == "out") o.output_flags = static_cast<uint8_t>(v);
-      else if (k == "word0") o.word0 = static_cast<uint16_t>(v);
-      else if (k == "inline") o.inline_limit = static_cast<uint16_t>(v);
-      else if (k == "msglevel") o.message_level = static_cast<uint16_t>(v);
-      else { error = "unknown option " + k; return false; }
+      if (k == "bits")
+        o.bits = static_cast<uint32_t>(v);
+      else if (k == "class")
+        o.class_byte = static_cast<uint8_t>(v);
+      else if (k == "proc")
+        o.processor = static_cast<uint8_t>(v);
+      else if (k == "level")
+        o.level = static_cast<uint8_t>(v);
+      else if (k == "fp")
+        o.fp_model = static_cast<uint8_t>(v);
+      else if (k == "lang")
+        o.language = static_cast<uint8_t>(v);
+      else if (k == "out")
+        o.output_flags = static_cast<uint8_t>(v);
+      else if (k == "word0")
+        o.word0 = static_cast<uint16_t>(v);
+      else if (k == "inline")
+        o.inline_limit = static_cast<uint16_t>(v);
+      else if (k == "msglevel")
+        o.message_level = static_cast<uint16_t>(v);
+      else {
+        error = "unknown option " + k;
+        return false;
+      }
     }
     b_.options(o);
     return true;

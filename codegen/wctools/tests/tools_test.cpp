@@ -44,7 +44,8 @@ const FormCase kForms[] = {
     {"type type=2 size=8 dtype=13 flags=0x40000000",
      "28 00 00 10 00 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 08 00 00 00 00 00 00 40 "
      "00 00 00 00 00 00 00 00 0d 00 00 00"},
-    {"alias op=87 index=3 tail=[1,2]", "14 00 57 11 03 00 00 00 02 00 00 00 01 00 00 00 02 00 00 00"},
+    {"alias op=87 index=3 tail=[1,2]",
+     "14 00 57 11 03 00 00 00 02 00 00 00 01 00 00 00 02 00 00 00"},
     {"load/sym sym=9", "08 00 1e 12 09 00 00 00"},
     {"load/symb sym=9 byte=2", "0c 00 1e 13 09 00 00 00 02 00 00 00"},
     {"call/call callee=2 args=3 h10=1 v1=5", "10 00 27 15 02 00 00 00 03 00 01 00 05 00 00 00"},
@@ -101,7 +102,8 @@ std::string squeeze(const std::string &s) {
 class Tools : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = cgtest::temp_dir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir =
+        cgtest::temp_dir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(dir);
   }
   void write(const std::string &name, const std::string &text) {
@@ -131,9 +133,11 @@ TEST_F(Tools, EachFormMatchesTheProfileBytes) {
     ASSERT_TRUE(wcb::assemble(std::string("auto off\n") + c.line, files, error)) << error;
     seen.insert(files.wh[3]);
   }
-  for (int f = 0; f < 256; ++f)
-    if (wcp::form_desc(static_cast<uint8_t>(f)) != nullptr)
+  for (int f = 0; f < 256; ++f) {
+    if (wcp::form_desc(static_cast<uint8_t>(f)) != nullptr) {
       EXPECT_TRUE(seen.count(f)) << "form " << f;
+    }
+  }
 }
 
 TEST_F(Tools, AssembleDumpAssembleIsByteIdentical) {
@@ -201,7 +205,8 @@ TEST_F(Tools, DumpNamesFileAndOffsetOfMalformedInput) {
     EXPECT_NE(r.exit_code, 0);
     EXPECT_LT(r.exit_code, 124); // not a time-out or a crash
     std::regex where(file + "(: offset |, offset )[0-9]+");
-    EXPECT_TRUE(std::regex_search(r.out, where)) << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
+    EXPECT_TRUE(std::regex_search(r.out, where))
+        << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
   }
 }
 

@@ -38,13 +38,27 @@ bool decode(const std::string &in, size_t pos, std::string &out) {
       return false;
     char e = in[pos++];
     switch (e) {
-    case 'n': out += '\n'; break;
-    case 't': out += '\t'; break;
-    case 'v': out += '\v'; break;
-    case 'b': out += '\b'; break;
-    case 'r': out += '\r'; break;
-    case 'f': out += '\f'; break;
-    case '\\': out += '\\'; break;
+    case 'n':
+      out += '\n';
+      break;
+    case 't':
+      out += '\t';
+      break;
+    case 'v':
+      out += '\v';
+      break;
+    case 'b':
+      out += '\b';
+      break;
+    case 'r':
+      out += '\r';
+      break;
+    case 'f':
+      out += '\f';
+      break;
+    case '\\':
+      out += '\\';
+      break;
     default:
       if (e >= '0' && e <= '7') {
         int v = e - '0';

@@ -33,10 +33,14 @@ sigset_t ctrl_signals() {
 
 DWORD event_of(int signo) {
   switch (signo) {
-  case SIGINT: return CTRL_C_EVENT;
-  case SIGQUIT: return CTRL_BREAK_EVENT;
-  case SIGHUP: return CTRL_CLOSE_EVENT;
-  default: return CTRL_SHUTDOWN_EVENT;
+  case SIGINT:
+    return CTRL_C_EVENT;
+  case SIGQUIT:
+    return CTRL_BREAK_EVENT;
+  case SIGHUP:
+    return CTRL_CLOSE_EVENT;
+  default:
+    return CTRL_SHUTDOWN_EVENT;
   }
 }
 

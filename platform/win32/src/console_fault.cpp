@@ -11,7 +11,7 @@
 namespace {
 
 std::atomic<OrxFaultCallback> g_callback{nullptr};
-uintptr_t g_stack_low = 0;  // lowest address of the installing thread's stack
+uintptr_t g_stack_low = 0;   // lowest address of the installing thread's stack
 uintptr_t g_guard_bytes = 0; // region below it that counts as overflow
 void *g_alt_stack = nullptr;
 

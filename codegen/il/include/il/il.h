@@ -74,7 +74,7 @@ struct IlBlock {
 struct IlAttr {
   uint8_t arity;
   uint8_t value;
-  uint8_t call_class; // 1 for calls
+  uint8_t call_class;  // 1 for calls
   uint8_t build_class; // statement-building class
   uint32_t attributes;
 };

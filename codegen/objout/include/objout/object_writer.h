@@ -42,8 +42,8 @@ public:
                              uint32_t alignment, uint32_t class_name, int32_t *section) = 0;
   virtual void addPatch(int32_t section, uint32_t position, uint8_t kind, IlSymbol *target,
                         int32_t addend) = 0;
-  virtual void addSymbolPatch(IlSymbol *holder, uint32_t position, uint8_t kind,
-                              IlSymbol *target, int32_t addend) = 0;
+  virtual void addSymbolPatch(IlSymbol *holder, uint32_t position, uint8_t kind, IlSymbol *target,
+                              int32_t addend) = 0;
   virtual void openSectionBuffer(int32_t section, uint32_t initial_size, OutBuffer **buffer) = 0;
   virtual void declareDataSegments(uint16_t prefix_length, const char *prefix) = 0;
   virtual void declareCodeSegment(uint16_t prefix_length, const char *prefix) = 0;

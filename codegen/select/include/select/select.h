@@ -21,9 +21,9 @@ struct LinkageDesc {
   const char *name;
   uint8_t parm_flags; // 0x20 parameters in registers
   uint8_t budget_flag;
-  uint8_t first_flags; // 0x01 reverse arguments, 0x02 no hidden result address
+  uint8_t first_flags;  // 0x01 reverse arguments, 0x02 no hidden result address
   uint8_t inline_flags; // 0x80 may be inlined, 0x04 16-bit linkage
-  uint8_t entry[6];    // bytes 1..6 of the table entry
+  uint8_t entry[6];     // bytes 1..6 of the table entry
   uint32_t word3;
   uint32_t word4;
 };

@@ -54,4 +54,3 @@ inline void pool_class_free(PoolClass *cls, void *record) {
   *static_cast<void **>(record) = cls->free_head;
   cls->free_head = record;
 }
-

@@ -147,7 +147,9 @@ struct IlSymbol {
   ProcExt *proc() const {
     return ext_kind == EXT_PROC || ext_kind == EXT_PROC_REF ? static_cast<ProcExt *>(ext) : nullptr;
   }
-  AutoExt *automatic() const { return ext_kind == EXT_AUTO ? static_cast<AutoExt *>(ext) : nullptr; }
+  AutoExt *automatic() const {
+    return ext_kind == EXT_AUTO ? static_cast<AutoExt *>(ext) : nullptr;
+  }
   ParamExt *param() const { return ext_kind == EXT_PARAM ? static_cast<ParamExt *>(ext) : nullptr; }
   // The procedure's entry flags: the low byte of `attributes`.
   uint8_t entry_flags() const { return static_cast<uint8_t>(attributes); }

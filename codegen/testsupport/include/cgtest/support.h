@@ -29,9 +29,9 @@ class RecordingServices : public SelectServices,
                           public PrologueServices {
 public:
   std::vector<std::string> calls;
-  std::set<std::string> noopt;           // procedures on the no-optimisation list
+  std::set<std::string> noopt;                // procedures on the no-optimisation list
   std::function<void(IlNode *)> on_translate; // runs inside translate
-  bool register_result = false;          // sym_register_size answer
+  bool register_result = false;               // sym_register_size answer
   int32_t frame_estimate = 0;
 
   void install();
@@ -69,13 +69,20 @@ public:
   void pass_fix_instructions() override { log("pass_fix_instructions"); }
   void pass_peephole() override { log("pass_peephole"); }
   void pass_register_assign() override { log("pass_register_assign"); }
-  void pass_scheduling(bool second) override { log(second ? "pass_scheduling 2" : "pass_scheduling 1"); }
-  void pass_value_tracking(bool flag) override { log(flag ? "pass_value_tracking 1" : "pass_value_tracking 0"); }
+  void pass_scheduling(bool second) override {
+    log(second ? "pass_scheduling 2" : "pass_scheduling 1");
+  }
+  void pass_value_tracking(bool flag) override {
+    log(flag ? "pass_value_tracking 1" : "pass_value_tracking 0");
+  }
   void sched_enable() override { log("sched_enable"); }
   void vreg_free_all() override { log("vreg_free_all"); }
 
   // OutputServices
-  ObjectWriter *writer_create() override { log("writer_create"); return nullptr; }
+  ObjectWriter *writer_create() override {
+    log("writer_create");
+    return nullptr;
+  }
   void writer_destroy() override { log("writer_destroy"); }
   void emit_begin_unit(const char *) override { log("emit_begin_unit"); }
   void emit_end_unit() override { log("emit_end_unit"); }

@@ -32,15 +32,15 @@ enum : uint8_t {
 };
 
 enum class FieldKind : uint8_t {
-  Number,    // a plain value
-  Symbol,    // W-code symbol number (0: none)
-  Type,      // W-code type number (0: none)
-  Label,     // W-code label number
-  Constant,  // W-code constant-item number
-  WsOffset,  // offset into the ".ws" data; its length is the field named in `pair`
-  WsLength,  // length of a ".ws" text
-  DataType,  // data type code
-  Count,     // count of 32-bit words in the record's tail
+  Number,   // a plain value
+  Symbol,   // W-code symbol number (0: none)
+  Type,     // W-code type number (0: none)
+  Label,    // W-code label number
+  Constant, // W-code constant-item number
+  WsOffset, // offset into the ".ws" data; its length is the field named in `pair`
+  WsLength, // length of a ".ws" text
+  DataType, // data type code
+  Count,    // count of 32-bit words in the record's tail
 };
 
 struct Field {
@@ -48,14 +48,14 @@ struct Field {
   uint8_t offset;
   uint8_t width; // 1, 2 or 4
   FieldKind kind;
-  int8_t pair;   // WsOffset: index of its WsLength field (-1: fixed by the record's meaning)
+  int8_t pair; // WsOffset: index of its WsLength field (-1: fixed by the record's meaning)
   bool is_signed;
 };
 
 enum class Tail : uint8_t {
-  None,   // nothing after the fixed fields
-  Bytes,  // value bytes to the end of the record
-  Words,  // 32-bit numbers, as many as the Count field says
+  None,  // nothing after the fixed fields
+  Bytes, // value bytes to the end of the record
+  Words, // 32-bit numbers, as many as the Count field says
 };
 
 struct FormDesc {
@@ -76,21 +76,21 @@ int field_index(const FormDesc &desc, std::string_view name);
 
 // Unit options block (control sub-kind 2), offsets into the block.
 namespace opts {
-constexpr int BITS = 0;          // 32-bit option bits
-constexpr int CLASS_BYTE = 4;    // 100: object-model classes
-constexpr int PROCESSOR = 5;     // 1, 3..7
-constexpr int LEVEL = 6;         // requested optimisation level
-constexpr int FP_MODEL = 7;      // 1..5
-constexpr int LANGUAGE = 8;      // language code for wc_set_language (0: none given)
-constexpr int OUTPUT_FLAGS = 9;  // output options, below
-constexpr int WORD_0 = 12;       // 16-bit unit_word_0
-constexpr int INLINE_LIMIT = 14; // 16-bit
+constexpr int BITS = 0;           // 32-bit option bits
+constexpr int CLASS_BYTE = 4;     // 100: object-model classes
+constexpr int PROCESSOR = 5;      // 1, 3..7
+constexpr int LEVEL = 6;          // requested optimisation level
+constexpr int FP_MODEL = 7;       // 1..5
+constexpr int LANGUAGE = 8;       // language code for wc_set_language (0: none given)
+constexpr int OUTPUT_FLAGS = 9;   // output options, below
+constexpr int WORD_0 = 12;        // 16-bit unit_word_0
+constexpr int INLINE_LIMIT = 14;  // 16-bit
 constexpr int MESSAGE_LEVEL = 16; // 16-bit
 constexpr int MIN_LENGTH = 18;
-constexpr int CODE_PREFIX_LENGTH = 18; // 16-bit
-constexpr int CODE_PREFIX = 20;        // ws offset
-constexpr int EXCEPTION_INFO = 24;     // 32-bit value
-constexpr int PASS_THROUGH = 28;       // ws offset
+constexpr int CODE_PREFIX_LENGTH = 18;  // 16-bit
+constexpr int CODE_PREFIX = 20;         // ws offset
+constexpr int EXCEPTION_INFO = 24;      // 32-bit value
+constexpr int PASS_THROUGH = 28;        // ws offset
 constexpr int PASS_THROUGH_LENGTH = 32; // 32-bit
 constexpr int FULL_LENGTH = 36;
 // Bits of OUTPUT_FLAGS.

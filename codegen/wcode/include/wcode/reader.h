@@ -12,8 +12,8 @@ struct WcodeInputFile {
   bool memory_owned = false;
   int handle = -1;
   int last_error = 0;
-  std::string name; // as given
-  std::string path; // as opened
+  std::string name;      // as given
+  std::string path;      // as opened
   uint64_t position = 0; // bytes consumed from the start of the file
 };
 
