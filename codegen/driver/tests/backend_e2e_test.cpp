@@ -182,7 +182,12 @@ void expect_sound(const cgtest::RunResult &r, const std::string &what) {
 }
 
 TEST_F(Backend, TruncationsAndByteChangesEndSoundly) {
-  build(std::string(kHeader) + kCode, "good");
+  // A small valid unit keeps the number of runs down.
+  build("options lang=4\ndeclare sym=$main class=10 dtype=14 name=\"main\"\n"
+        "declare sym=$a class=4 dtype=5 size=4 name=\"a\"\nentry sym=$main linkage=7\n"
+        "file w\nentry/sym sym=$main\nload/sym sym=$a\nload/sym sym=$a\nadd/plain\n"
+        "store/sym sym=$a\nret/plain\nexit/plain\n",
+        "good");
   wcb::UnitFiles good;
   ASSERT_TRUE(wcb::read_files(dir + "/good", good));
   for (int which : {0, 2}) {

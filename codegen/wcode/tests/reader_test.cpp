@@ -1,6 +1,7 @@
 // Reading W-code in blocks: straddling records, block ends, memory buffers.
 #include "cgtest/support.h"
 
+#include "driver/messages.h"
 #include "driver/options.h"
 #include "il/il.h"
 #include "symbols/pool.h"
@@ -144,6 +145,26 @@ TEST_F(Reader, MemoryBufferContinuesFromTheReopenedFile) {
   EXPECT_EQ(in->memory, nullptr);
   EXPECT_GE(in->handle, 0);
   wcode_close(in);
+}
+
+TEST_F(Reader, OversizedIntegerDeclarationIsCutTo8) {
+  wcb::UnitBuilder b;
+  b.options({});
+  b.declare("big", 4, 5, 16);
+  b.declare("ubig", 4, 6, 9);
+  b.declare("ok", 4, 5, 8);
+  cgtest::open_unit(b.finish());
+  ::testing::internal::CaptureStdout();
+  all_nodes();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(sym_of_number(1)->size, 8);
+  EXPECT_EQ(sym_of_number(2)->size, 8);
+  EXPECT_EQ(sym_of_number(3)->size, 8);
+  EXPECT_EQ(msg_final_severity(), 12u);
+  size_t lines = 0;
+  for (size_t p = out.find("4017"); p != std::string::npos; p = out.find("4017", p + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u) << out;
 }
 
 TEST(TmpDirectory, Rules) {
