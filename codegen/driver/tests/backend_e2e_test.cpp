@@ -166,6 +166,33 @@ TEST_F(Backend, MalformedInputIs4017WithFileAndOffset) {
   }
 }
 
+TEST_F(Backend, MissingCatalogIsReportedOnceAndTheRunGoesOn) {
+  // A copy of the program with its libraries but without the catalogs.
+  std::string lone = dir + "/lone";
+  std::filesystem::create_directories(lone);
+  for (const auto &entry : std::filesystem::directory_iterator(cgtest::bin_dir())) {
+    std::string name = entry.path().filename().string();
+    if (name == "backend" || name.ends_with(".so"))
+      std::filesystem::copy_file(entry.path(), lone + "/" + name,
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+  std::string decls = "declare sym=$big class=4 dtype=5 size=16 name=\"big\"\n"
+                      "declare sym=$big2 class=4 dtype=6 size=12 name=\"big2\"\n";
+  build(std::string(kHeader) + decls + kCode);
+  auto r = run_program({lone + "/backend", "-F", "u", "-S", "u.pli"}, dir);
+  EXPECT_EQ(r.out.find("u.pli : severe error : The message catalog ORXBEENU.CAT could not be "
+                       "opened.\n"),
+            0u)
+      << r.out;
+  std::regex fixed("u\\.pli\\(0:0\\) : severity 12 ORX4017: u\\.wh [0-9]+\n");
+  size_t lines = 0;
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), fixed);
+       it != std::sregex_iterator(); ++it)
+    ++lines;
+  EXPECT_EQ(lines, 2u) << r.out;
+  EXPECT_EQ(r.exit_code, 12);
+}
+
 TEST_F(Backend, InternalOpcodeIsASevereError) {
   build(std::string(kHeader) + "file w\nentry/sym sym=$main\nop59/plain\nret/plain\nexit/plain\n");
   auto r = backend({"-F", "u", "-S", "u.pli"});
