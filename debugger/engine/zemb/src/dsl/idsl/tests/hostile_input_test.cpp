@@ -92,6 +92,22 @@ void check_one(Guarded_Window &guard, const std::uint8_t *src, std::uint32_t n, 
   instruction.is_step_boundary();
   instruction.is_mov_ss();
   instruction.falls_through();
+
+  // The buffer holds exactly the bytes (its end is where the sanitizer build watches).
+  CUL_Buffer code(bytes, n);
+  Unsigned_Bits start(address);
+  static const Intel_Instruction_Set set;
+  auto map = set.make_length_map(code, &start, 0, mode == 7 ? 2 : 1);
+  ASSERT_EQ(map->length(), n);
+  ASSERT_GE(map->count(), 1u);
+  ASSERT_LE(map->count(), n);
+  std::uint32_t status = 9;
+  ASSERT_EQ(map->address_at(0, status).low_word(), address);
+  if (map->count() > 1) {
+    ASSERT_EQ(map->address_at(1, status).low_word(), address + length);
+  } else {
+    ASSERT_EQ(length, n);
+  }
 }
 
 TEST(X86HostileInput, EveryOneAndTwoByteString) {

@@ -255,6 +255,10 @@ TEST(X86Instruction, StepBoundaries) {
       {{0x67, 0x8E, 0x10}, false, false},
       {{0x8E, 0xD8}, false, true}, // MOV DS
       {{0xA9, 0x00, 0x00, 0x00, 0x00}, false, false},
+      {{0x66, 0xA9, 0x00, 0x00}, false, false},
+      {{0x66, 0x67, 0x8E, 0x10}, false, false},
+      {{0x66, 0x17}, false, false},
+      {{0xA8, 0x00}, false, true},
       {{0x8B, 0xE5}, true, false},
       {{0x8B, 0xE5}, false, true},
       {{0x8B, 0xC5}, true, true},
@@ -311,6 +315,10 @@ TEST(X86Instruction, TextsAgreeInEveryTextMode) {
   const Bytes push = {0x55};
   X86_Instruction p(push.data(), 1, 0x401000, 7, false, 0);
   EXPECT_EQ(listing(p), "PUSH" + std::string(8, ' ') + "EBP");
+  // Longer than six bytes: still no hexadecimal text in the listing.
+  const Bytes seven = {0x8B, 0x04, 0x8D, 0x00, 0x10, 0x40, 0x00};
+  X86_Instruction s(seven.data(), 7, 0x401000, 7, false, 0);
+  EXPECT_EQ(listing(s), "MOV" + std::string(9, ' ') + "EAX,DWORD PTR [ECX*4+401000H]");
   const Bytes lock = {0xF0, 0x0F, 0xB1, 0x08};
   X86_Instruction l(lock.data(), 4, 0x401000, 7, false, 0);
   EXPECT_EQ(listing(l), "LOCK CMPXCHGDWORD PTR [EAX],ECX");
