@@ -4,7 +4,7 @@
 # back end's peak memory at one and four times the size.
 # usage: codegen/bench/backend_vs_gcc.sh BUILD_DIR
 set -euo pipefail
-build=${1:?build folder}
+build=$(cd "${1:?build folder}" && pwd)
 bin=$build/bin
 gen=$build/codegen/bench/cg_bigunit
 work=$(mktemp -d)

@@ -448,6 +448,12 @@ IlBlock *pass_process_wcode() {
       block->prev = block;
     } else {
       IlBlock *last = first->prev;
+      // A line statement that ended the previous block goes after the label.
+      IlNode *tail = il_last_stmt(last->first);
+      if (block->first->opcode == 33 && tail->opcode == 37 && tail != last->first) {
+        il_unlink_stmt(tail, last);
+        il_insert_after(tail, block->first);
+      }
       last->next = block;
       block->prev = last;
       first->prev = block;

@@ -164,6 +164,26 @@ TEST_F(Procedures, InternalCalledTwiceLosesTheCandidateBitAtTheEnd) {
   }
 }
 
+TEST_F(Procedures, BlocksEndAtJumpsAndLabels) {
+  cgtest::open_unit(cgtest::assemble_or_fail(
+      "options lang=4\ndeclare sym=$p class=10 dtype=14 name=\"p\"\n"
+      "declare sym=$a class=4 dtype=5 size=4 name=\"a\"\nfile w\n"
+      "entry/sym sym=$p\nload/sym sym=$a\nstore/sym sym=$a\nline/imm2 v2=7\n"
+      "label/labelref label=%L\nload/sym sym=$a\njt/labelref label=%L\nret/plain\nexit/plain\n"));
+  IlBlock *first = pass_process_wcode();
+  ASSERT_NE(first, nullptr);
+  std::vector<std::string> blocks;
+  for (IlBlock *b = first; b != nullptr; b = b->next)
+    blocks.push_back(cgtest::il_print_list(b->first));
+  EXPECT_EQ(blocks, (std::vector<std::string>{"entry[p]\nstore[a](load[a])\n",
+                                              "label[#0]\nline\njt[#0](load[a])\nret\n",
+                                              "exit\n"}));
+  EXPECT_EQ(first->prev->next, nullptr);
+  EXPECT_EQ(first->prev->first->opcode, 35);
+  EXPECT_EQ(fake.only({"pass_transform1"}).size(), 1u);
+  EXPECT_EQ(pass_process_wcode(), nullptr); // the end of the procedures
+}
+
 TEST_F(Procedures, TallestOperandIsTranslatedFirst) {
   fake.on_translate = nullptr;
   cgtest::open_unit(cgtest::assemble_or_fail("options lang=4\n"));
