@@ -80,8 +80,12 @@ private:
 
 // The process's trace ring, or null when tracing is not available.
 IPHUtilCircularBuffer *iphTraceRing();
-// The level word (null without a ring).
-extern std::atomic<uint32_t> *iphTraceLevelWord;
+// The level word of the ring; null until the process first asks.
+extern std::atomic<std::atomic<uint32_t> *> iphTraceLevel;
+// Attaches the process to the trace memory on its first use (after the
+// program has set up its environment) and answers the level word: a word
+// that stays 0 when tracing is not available.
+std::atomic<uint32_t> *iphTraceAttach();
 
 class IPHTrace {
 public:
@@ -121,8 +125,10 @@ public:
     return queryTracing(level);
   }
   static int queryTracing(int level) {
-    const std::atomic<uint32_t> *word = iphTraceLevelWord;
-    return word != nullptr && word->load(std::memory_order_relaxed) >= static_cast<uint32_t>(level);
+    const std::atomic<uint32_t> *word = iphTraceLevel.load(std::memory_order_acquire);
+    if (word == nullptr)
+      word = iphTraceAttach();
+    return word->load(std::memory_order_relaxed) >= static_cast<uint32_t>(level);
   }
 
 private:

@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
-std::atomic<uint32_t> *iphTraceLevelWord = nullptr;
+std::atomic<std::atomic<uint32_t> *> iphTraceLevel{nullptr};
 
 namespace {
+
+// The level word of a process without tracing.
+std::atomic<uint32_t> noTracing{0};
 
 constexpr unsigned kTraceSize = 64000;
 
@@ -23,13 +26,12 @@ public:
         char *data = static_cast<char *>(memory_->get(IPHUtilSharedMemory::Access_All));
         ring_ = std::make_unique<IPHTraceCircularBuffer>(data);
       }
-      iphTraceLevelWord = &ring_->levelWord();
     } catch (...) {
       ring_.reset();
     }
   }
   ~IPHTraceHolder() {
-    iphTraceLevelWord = nullptr;
+    iphTraceLevel.store(&noTracing);
     ring_.reset();
     memory_.reset();
   }
@@ -40,16 +42,37 @@ private:
   std::unique_ptr<IPHTraceCircularBuffer> ring_;
 };
 
-IPHTraceHolder holder;
+std::once_flag attachOnce;
+IPHTraceHolder *holder = nullptr;
 
 void writeLine(const char *text) {
-  if (IPHUtilCircularBuffer *ring = holder.ring(); ring != nullptr && iphTraceLevelWord != nullptr)
+  if (iphTraceAttach() == &noTracing || holder == nullptr)
+    return;
+  if (IPHUtilCircularBuffer *ring = holder->ring(); ring != nullptr)
     ring->write(text);
 }
 
 } // namespace
 
-IPHUtilCircularBuffer *iphTraceRing() { return iphTraceLevelWord ? holder.ring() : nullptr; }
+std::atomic<uint32_t> *iphTraceAttach() {
+  // Scopes that making the holder opens are not traced; other threads wait.
+  thread_local bool attaching = false;
+  if (attaching)
+    return &noTracing;
+  std::call_once(attachOnce, [] {
+    attaching = true;
+    static IPHTraceHolder process;
+    holder = &process;
+    attaching = false;
+    iphTraceLevel.store(process.ring() != nullptr ? &process.ring()->levelWord() : &noTracing);
+  });
+  return iphTraceLevel.load();
+}
+
+IPHUtilCircularBuffer *iphTraceRing() {
+  iphTraceAttach();
+  return iphTraceLevel.load() == &noTracing || holder == nullptr ? nullptr : holder->ring();
+}
 
 IPHTraceCircularBuffer::IPHTraceCircularBuffer(char *memory) : IPHUtilCircularBuffer(memory) {
   event_ = IReference<IPHUtilEventSem>(
