@@ -175,9 +175,9 @@ TEST_F(Procedures, BlocksEndAtJumpsAndLabels) {
   std::vector<std::string> blocks;
   for (IlBlock *b = first; b != nullptr; b = b->next)
     blocks.push_back(cgtest::il_print_list(b->first));
-  EXPECT_EQ(blocks, (std::vector<std::string>{"entry[p]\nstore[a](load[a])\n",
-                                              "label[#0]\nline\njt[#0](load[a])\nret\n",
-                                              "exit\n"}));
+  EXPECT_EQ(blocks,
+            (std::vector<std::string>{"entry[p]\nstore[a](load[a])\n",
+                                      "label[#0]\nline\njt[#0](load[a])\nret\n", "exit\n"}));
   EXPECT_EQ(first->prev->next, nullptr);
   EXPECT_EQ(first->prev->first->opcode, 35);
   EXPECT_EQ(fake.only({"pass_transform1"}).size(), 1u);

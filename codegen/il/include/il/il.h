@@ -131,3 +131,26 @@ IlNode *il_first_real_stmt(IlNode *first);
 
 // Forgets the free lists (tests).
 void il_reset();
+
+// Tree utilities.
+int il_count_calls(IlBlock *block, bool builtins);
+struct IlParent {
+  IlNode *parent;
+  int index;
+};
+// The parent of `node` under `tree` (depth-first, operands in order); with
+// `shared` set, subtrees used twice or more are not entered.
+IlParent il_find_parent(IlNode *tree, IlNode *node, bool shared);
+IlNode *il_jump_to_return(IlNode *jump);
+bool il_is_compare_with_zero(const IlNode *node);
+IlNode *il_new_jump(IlSymbol *label);
+IlNode *il_new_label_stmt(IlSymbol *label);
+IlNode *il_new_fence_call();
+IlNode *il_new_compare_zero(IlNode *node);
+void il_copy_node(IlNode *destination, const IlNode *source);
+IlNode *il_copy_tree(IlNode *node);
+// The pooled zero of the floating-constant pool (set by its owner), used by
+// the zero tests and il_new_compare_zero.
+extern IlSymbol *il_float_zero;
+// The optimizer's current pass number (stamped on nodes it makes).
+extern int16_t opt_pass_number;
