@@ -76,4 +76,5 @@ private:
   unsigned char *view_ = nullptr;
   IPH_HANDLE mapping_ = nullptr;
   unsigned long ownPid_ = 0;
+  bool counted_ = false; // this object's view is in the header's use count
 };

@@ -63,7 +63,8 @@ void *IPHUtilSharedMemory::allocate(const IPH_ULONG access) {
     CloseHandle(mapping);
     ITHROW(IPHAlreadyExists(name_.data(), 0, IException::unrecoverable));
   }
-  void *view = MapViewOfFile(mapping, access, 0, 0, size_ + kHeader);
+  // The creator writes the header, whatever access it asks for.
+  void *view = MapViewOfFile(mapping, access | FILE_MAP_WRITE, 0, 0, size_ + kHeader);
   if (view == nullptr) {
     const DWORD code = GetLastError();
     CloseHandle(mapping);
@@ -74,6 +75,7 @@ void *IPHUtilSharedMemory::allocate(const IPH_ULONG access) {
   view_ = static_cast<unsigned char *>(view);
   headerWord(view_, 0).store(static_cast<uint32_t>(ownPid_));
   headerWord(view_, 4).fetch_add(1);
+  counted_ = true;
   return view_ + kHeader;
 }
 
@@ -103,7 +105,9 @@ void *IPHUtilSharedMemory::get(const IPH_ULONG access) {
     CloseHandle(mapping_);
   mapping_ = mapping;
   view_ = static_cast<unsigned char *>(view);
-  if (headerWord(view_, 0).load() == ownPid_)
+  // A read-only view cannot change the count: it is not counted.
+  counted_ = (access & FILE_MAP_WRITE) != 0 && headerWord(view_, 0).load() == ownPid_;
+  if (counted_)
     headerWord(view_, 4).fetch_add(1);
   return view_ + kHeader;
 }
@@ -119,7 +123,7 @@ IPHUtilSharedMemory::~IPHUtilSharedMemory() {
     trace.write("No memory to free");
     return;
   }
-  if (headerWord(view_, 0).load() != ownPid_) {
+  if (!counted_) {
     UnmapViewOfFile(view_);
     CloseHandle(mapping_);
     trace.write("Memory freed");
