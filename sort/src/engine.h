@@ -37,11 +37,20 @@ struct RecordView {
   std::vector<uint8_t> missing;     // variable-length binary records: per field
 };
 
+// The bytes of RANGE in RECORD after the blank, separator and offset rules.
+void rangeExtent(const RecordView &record, const FieldRange &range, const SortSpecification &spec,
+                 const char **start, const char **end);
+int tqzFilterOut(const RecordView &record, SortContext &context, bool *omit);
+// Builds the reformatted record of RECORD into OUT.
+void buildReformattedRecord(const RecordView &record, const SortSpecification &spec,
+                            std::string &out);
 KeyEncoder chooseEncoder(const FieldRange &key, const SortSpecification &spec);
 void prepareKeyTables(SortContext &context);
 // Builds the key of RECORD at ENTRY (behind the 8-byte header); returns the key length.
 size_t CreateKey(const RecordView &record, uint8_t *entry, int input_number, uint32_t sequence,
                  SortContext &context);
+// The numeric key of a text as plain bytes (compared bytewise).
+std::string numericTextKey(const char *start, const char *end);
 // The byte-comparable form of a numeric text; returns bytes appended.
 void EncodeNumericString(const char *start, const char *end, KeyWriter &out, bool reverse);
 
@@ -181,6 +190,14 @@ int FreeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs);
 // Writes one record to the final output, applying unique and ustop.
 int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8_t *previous,
                         OutputSink &sink);
+
+bool sumIntoKept(SortContext &context, std::string &kept, const uint8_t *data, size_t length);
+// Writes the record that sums are kept in, at the end of the output.
+int flushKeptRecord(SortContext &context, OutputSink &sink);
+// Filter and reformat of one extracted record: false when the filter omits it; DATA and
+// LENGTH are the bytes to store.
+bool acceptRecord(SortContext &context, const RecordView &record, std::string &reformatted,
+                  const char **data, size_t *length);
 
 int GetProfileParms(SortContext &context);
 int MemManageInit(SortContext &context);

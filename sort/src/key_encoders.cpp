@@ -1,3 +1,4 @@
+#include "decimal_forms.h"
 #include "engine.h"
 
 #include <algorithm>
@@ -247,98 +248,39 @@ void KeyBits(const RecordView &record, const FieldRange &key, KeyWriter &out,
   }
 }
 
-// Decimal fields (packed, zoned, external and fixed forms): sign and digits, compared by
-// value through an order-preserving form.
-void putDecimal(KeyWriter &out, bool negative, const std::string &digits_in, bool reverse) {
-  size_t first = digits_in.find_first_not_of('0');
-  std::string digits = first == std::string::npos ? std::string() : digits_in.substr(first);
-  if (digits.empty())
-    negative = false;
-  uint8_t invert = (negative != reverse) ? 0xFF : 0x00;
-  uint8_t sign = negative ? 0x00 : 0xF0;
-  if (reverse)
-    sign = static_cast<uint8_t>(~sign);
-  out.put(sign);
-  size_t count = (digits.size() + 1) / 2;
-  out.put(static_cast<uint8_t>((count >> 8) ^ invert));
-  out.put(static_cast<uint8_t>(count ^ invert));
-  std::string padded = digits.size() % 2 ? "0" + digits : digits;
-  for (size_t k = 0; k < padded.size(); k += 2) {
-    uint8_t b = static_cast<uint8_t>(((padded[k] - '0') << 4) | (padded[k + 1] - '0'));
-    out.put(b ^ invert);
-  }
-}
-
+// Decimal and fixed fields: the order-preserving forms the filter also uses.
 void KeyDecimal(const RecordView &record, const FieldRange &key, KeyWriter &out,
                 SortContext &context) {
   const uint8_t *p = fieldStart(record, key);
-  int length = context.spec.format[static_cast<size_t>(key.start_field)].length;
-  std::string digits;
-  bool negative = false;
-  switch (key.type) {
-  case kPacked:
-    for (int k = 0; k < length; ++k) {
-      digits += static_cast<char>('0' + ((p[k] >> 4) % 10));
-      if (k + 1 < length)
-        digits += static_cast<char>('0' + ((p[k] & 0xF) % 10));
-    }
-    negative = (p[length - 1] & 0xF) == 0xB || (p[length - 1] & 0xF) == 0xD;
-    break;
-  case kZoned:
-    for (int k = 0; k < length; ++k)
-      digits += static_cast<char>('0' + ((p[k] & 0xF) % 10));
-    negative = (p[length - 1] >> 4) == 0xD || (p[length - 1] >> 4) == 0xB ||
-               ((p[length - 1] >> 4) == 0x7); // ASCII negative zone
-    break;
-  case kExtlss:
-  case kExttss: {
-    const uint8_t *sign = key.type == kExtlss ? p : p + length - 1;
-    negative = *sign == '-';
-    const uint8_t *d = key.type == kExtlss ? p + 1 : p;
-    for (int k = 0; k < length - 1; ++k)
-      digits += static_cast<char>('0' + ((d[k] & 0xF) % 10));
-    break;
+  size_t length = static_cast<size_t>(context.spec.format[static_cast<size_t>(key.start_field)].length);
+  std::string form;
+  if (key.type == kFixed) {
+    form = EncodeFixed(p, length);
+  } else if (key.type == kScint || key.type == kScuint) {
+    uint8_t big[8];
+    for (int k = 0; k < 8; ++k)
+      big[k] = p[7 - k];
+    form = EncodeFixed(big, 8, key.type == kScint);
+  } else {
+    bool negative = false;
+    std::string digits;
+    decimalDigits(key.type, p, length, &negative, &digits);
+    form = ComparableDecimal(negative, digits);
   }
-  case kExtlns:
-  case kExttns: {
-    const uint8_t *sign = key.type == kExtlns ? p : p + length - 1;
-    negative = (*sign & 0xF0) == 0x70 || (*sign & 0xF0) == 0xD0;
-    for (int k = 0; k < length; ++k)
-      digits += static_cast<char>('0' + ((p[k] & 0xF) % 10));
-    break;
+  for (char c : form) {
+    uint8_t b = static_cast<uint8_t>(c);
+    out.put(key.r ? static_cast<uint8_t>(~b) : b);
   }
-  case kFixed:
-  case kScint:
-  case kScuint: {
-    // Big-endian two's complement (scint/scuint: 8 bytes little-endian).
-    std::vector<uint8_t> bytes(p, p + length);
-    if (key.type != kFixed)
-      std::reverse(bytes.begin(), bytes.end());
-    negative = key.type != kScuint && (bytes[0] & 0x80);
-    if (negative) {
-      for (auto &b : bytes)
-        b = static_cast<uint8_t>(~b);
-      for (size_t k = bytes.size(); k-- > 0;)
-        if (++bytes[k] != 0)
-          break;
-    }
-    uint8_t invert = negative != key.r ? 0xFF : 0x00;
-    out.put(static_cast<uint8_t>((negative ? 0x00 : 0xF0) ^ (key.r ? 0xFF : 0)));
-    size_t first = 0;
-    while (first + 1 < bytes.size() && bytes[first] == 0)
-      ++first;
-    out.put(static_cast<uint8_t>((bytes.size() - first) ^ invert));
-    for (size_t k = first; k < bytes.size(); ++k)
-      out.put(bytes[k] ^ invert);
-    return;
-  }
-  default:
-    break;
-  }
-  putDecimal(out, negative, digits, key.r);
 }
 
 } // namespace
+
+void rangeExtent(const RecordView &record, const FieldRange &range, const SortSpecification &spec,
+                 const char **start, const char **end) {
+  Extent x = fieldExtent(record, range, spec);
+  *start = x.start;
+  *end = x.end;
+}
 
 void EncodeNumericString(const char *start, const char *end, KeyWriter &out, bool reverse) {
   uint8_t f = reverse ? 0xFF : 0x00;
@@ -390,6 +332,16 @@ void EncodeNumericString(const char *start, const char *end, KeyWriter &out, boo
   pack(integer);
   pack(fraction);
   out.put(g);
+}
+
+std::string numericTextKey(const char *start, const char *end) {
+  std::vector<uint8_t> words(static_cast<size_t>(end - start) + 64, 0);
+  KeyWriter out{words.data(), 0};
+  EncodeNumericString(start, end, out, false);
+  std::string bytes;
+  for (size_t i = 0; i < out.pos; ++i)
+    bytes += static_cast<char>(words[(i & ~size_t{3}) | (3 - (i & 3))]);
+  return bytes;
 }
 
 void prepareKeyTables(SortContext &context) {

@@ -41,6 +41,8 @@ public:
         context_.run.skipped.bytes += record.total;
         continue;
       }
+      if (!acceptRecord(context_, record, reformatted_, &data, &length))
+        continue;
       if (stop_ > 0)
         --stop_;
       size_t need = scratchSize(context_, record.total);
@@ -49,7 +51,7 @@ public:
       if (with_keys)
         CreateKey(record, scratch.data(), input_number, source_.sequence++, context_);
       ++context_.run.processed.records;
-      context_.run.processed.bytes += record.total;
+      context_.run.processed.bytes += length;
       return 0;
     }
   }
@@ -57,10 +59,13 @@ public:
   RecordView record;
   std::vector<uint8_t> scratch;
   bool with_keys = true;
+  const char *data = nullptr;
+  size_t length = 0;
 
 private:
   SortContext &context_;
   InputSourceEntry &source_;
+  std::string reformatted_;
   int64_t skip_;
   int64_t stop_;
 };
@@ -73,16 +78,16 @@ struct SortArea {
   uint8_t *base() { return reinterpret_cast<uint8_t *>(words.data()); }
   size_t bytes() const { return words.size() * 4; }
   uint32_t *slots() { return words.data() + words.size() - count; }
-  bool add(const uint8_t *key_entry, const RecordView &record) {
+  bool add(const uint8_t *key_entry, const char *data, size_t data_length) {
     uint32_t key_length = keyLength(key_entry);
-    uint32_t length = static_cast<uint32_t>(record.total);
+    uint32_t length = static_cast<uint32_t>(data_length);
     size_t size = 8 + key_length + ((length + 3u) & ~3u);
     if (fill + size + 4 * (count + 1) > bytes())
       return false;
     uint8_t *entry = base() + fill;
     std::memcpy(entry, key_entry, 8 + key_length);
     std::memcpy(entry + 4, &length, 4);
-    std::memcpy(entry + 8 + key_length, record.start, length);
+    std::memcpy(entry + 8 + key_length, data, length);
     std::memset(entry + 8 + key_length + length, 0, size - 8 - key_length - length);
     ++count;
     words[words.size() - count] = static_cast<uint32_t>(fill);
@@ -163,11 +168,11 @@ int MainSort(SortContext &context) {
         }
         pending = true;
       }
-      if (!area.add(extractor.scratch.data(), extractor.record)) {
+      if (!area.add(extractor.scratch.data(), extractor.data, extractor.length)) {
         if (area.count > 0)
           break;
         // A record larger than the whole area gets an area of its own size.
-        area.words.resize(area.words.size() * 2 + extractor.record.total / 2 + 1024);
+        area.words.resize(area.words.size() * 2 + extractor.length / 2 + 1024);
         continue;
       }
       pending = false;
@@ -198,6 +203,8 @@ int MainSort(SortContext &context) {
     if (rc == 0)
       rc = tqzMergeMidRuns(context, runs, sink);
   }
+  if (rc == 0)
+    rc = flushKeptRecord(context, sink);
   int freed = FreeMidRuns(context, runs);
   if (rc == 0)
     rc = freed;
@@ -241,6 +248,8 @@ int MainMerge(SortContext &context) {
     if (rc == 0)
       rc = tqzMergeMidRuns(context, runs, sink);
   }
+  if (rc == 0)
+    rc = flushKeptRecord(context, sink);
   int freed = FreeMidRuns(context, runs);
   if (rc == 0)
     rc = freed;
@@ -264,15 +273,14 @@ int MainCopy(SortContext &context) {
     rc = extractor.next(&got, -1);
     if (rc != 0 || !got)
       break;
-    const RecordView &r = extractor.record;
-    rc = sink.put(reinterpret_cast<const uint8_t *>(r.start), r.total);
+    rc = sink.put(reinterpret_cast<const uint8_t *>(extractor.data), extractor.length);
     if (rc == 2) {
       rc = 0;
       break;
     }
     if (rc == 0) {
       ++context.run.output.records;
-      context.run.output.bytes += r.total;
+      context.run.output.bytes += extractor.length;
     }
     if (rc == 0 && context.stopped())
       rc = context.currentReturnCode();

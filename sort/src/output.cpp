@@ -213,12 +213,23 @@ int OutputSink::finish(int return_code) {
   return rc;
 }
 
+int flushKeptRecord(SortContext &context, OutputSink &sink) {
+  SortRunState &run = context.run;
+  if (!run.kept_valid)
+    return 0;
+  run.kept_valid = false;
+  int rc = sink.put(reinterpret_cast<const uint8_t *>(run.kept_record.data()),
+                    run.kept_record.size());
+  return rc == 2 ? 0 : rc;
+}
+
 int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8_t *previous,
                         OutputSink &sink) {
   SortSpecification &spec = context.spec;
   SortRunState &run = context.run;
   int tail = spec.main_function == kMerge ? 2 : 1;
-  bool equal = previous != nullptr && keysEqual(record, previous, tail);
+  bool compare = spec.ustop || spec.u || !spec.sums.empty();
+  bool equal = compare && previous != nullptr && keysEqual(record, previous, tail);
   if (spec.ustop && equal) {
     issueMessage(2, "Equal-keyed records detected");
     return 1;
@@ -229,12 +240,55 @@ int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8
     run.removed.bytes += length;
     return 0;
   }
+  if (!spec.sums.empty()) {
+    // The kept record stays open until a record with another key arrives.
+    if (equal && run.kept_valid) {
+      if (sumIntoKept(context, run.kept_record, recordData(record), length)) {
+        ++run.removed.records;
+        run.removed.bytes += length;
+        return 0;
+      }
+      if (!run.sum_overflow_noticed) {
+        run.sum_overflow_noticed = true;
+        issueMessage(257, "Sum overflow occurred");
+      }
+    }
+    int rc = flushKeptRecord(context, sink);
+    if (rc != 0)
+      return rc;
+    run.kept_record.assign(reinterpret_cast<const char *>(recordData(record)), length);
+    run.kept_valid = true;
+    return 0;
+  }
   int rc = sink.put(recordData(record), length);
   if (rc != 0)
     return rc;
   ++run.output.records;
   run.output.bytes += length;
   return 0;
+}
+
+bool acceptRecord(SortContext &context, const RecordView &record, std::string &reformatted,
+                  const char **data, size_t *length) {
+  SortSpecification &spec = context.spec;
+  if (!spec.conditions.empty()) {
+    bool omit = false;
+    tqzFilterOut(record, context, &omit);
+    if (omit) {
+      ++context.run.filtered.records;
+      context.run.filtered.bytes += record.total;
+      return false;
+    }
+  }
+  if (!spec.reformat.empty()) {
+    buildReformattedRecord(record, spec, reformatted);
+    *data = reformatted.data();
+    *length = reformatted.size();
+  } else {
+    *data = record.start;
+    *length = record.total;
+  }
+  return true;
 }
 
 } // namespace vlqn

@@ -54,10 +54,11 @@ public:
   bool flength_present = false;
   std::vector<FieldRange> keys;
   std::vector<FileRecord> named;
-  std::vector<std::string> select_words;
+  std::vector<SelectCondition> select_conditions;
+  std::vector<ReformatItem> reformat_items;
+  std::vector<FieldRange> sum_ranges;
   std::string select_name;
   bool select_given = false;
-  std::vector<std::string> reformat_words;
   std::vector<std::string> sum_words;
   std::vector<std::string> inorg;
   std::string outorg;

@@ -98,16 +98,18 @@ public:
           return rc;
         if (!got)
           break;
+        if (!acceptRecord(context_, record_, reformatted_, &data_, &length_))
+          continue;
         size_t need = 8 + 40 * (record_.total + 8) * (context_.spec.keys.size() + 1) + 64;
         if (scratch_.size() < need)
           scratch_.resize(need);
         CreateKey(record_, scratch_.data(), source_.number(), source_.sequence++, context_);
         ++context_.run.processed.records;
-        context_.run.processed.bytes += record_.total;
+        context_.run.processed.bytes += length_;
         pending_ = true;
       }
       uint32_t key_length = keyLength(scratch_.data());
-      uint32_t length = static_cast<uint32_t>(record_.total);
+      uint32_t length = static_cast<uint32_t>(length_);
       size_t size = 8 + key_length + ((length + 3u) & ~3u);
       if (fill + size > buffer_.size()) {
         if (fill > 0)
@@ -117,7 +119,7 @@ public:
       uint8_t *entry = buffer_.data() + fill;
       std::memcpy(entry, scratch_.data(), 8 + key_length);
       std::memcpy(entry + 4, &length, 4);
-      std::memcpy(entry + 8 + key_length, record_.start, length);
+      std::memcpy(entry + 8 + key_length, data_, length);
       std::memset(entry + 8 + key_length + length, 0, size - 8 - key_length - length);
       fill += size;
       pending_ = false;
@@ -136,6 +138,9 @@ private:
   SortContext &context_;
   InputSourceEntry source_;
   RecordView record_;
+  std::string reformatted_;
+  const char *data_ = nullptr;
+  size_t length_ = 0;
   bool pending_ = false;
   std::vector<uint8_t> scratch_;
   std::vector<uint8_t> buffer_;

@@ -239,6 +239,8 @@ struct SortRunState {
   bool eof_mark_seen = false;
   bool sum_overflow_noticed = false;
   bool short_binary_reported = false;
+  std::string kept_record; // the record equal-keyed records are summed into
+  bool kept_valid = false;
   int termination_return_code = 0;
   int termination_code = 0;
   std::minstd_rand random{1};

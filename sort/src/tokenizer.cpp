@@ -32,7 +32,7 @@ int tokenize(const std::string &text, std::vector<std::string> &words, bool oper
       if (c == '"' && !(state == State::Plain && escaped)) {
         if (state == State::Plain)
           finish();
-        word = "\"";
+        word.assign(1, '"');
         state = State::Double;
         continue;
       }
