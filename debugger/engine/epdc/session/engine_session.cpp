@@ -1,0 +1,163 @@
+#include "engine_session.hpp"
+
+#include "cul_os_services.hpp"
+#include "engine_capabilities.hpp"
+#include "engine_host_services.hpp"
+#include "epdc_dispatcher.hpp"
+#include "epdc_model.hpp"
+#include "epdc_stream.hpp"
+#include "program_loader.hpp"
+#include "program_model_root.hpp"
+#include "session_model_listener.hpp"
+
+#include "debuggee_links.hpp"
+
+#include <cstdlib>
+
+Engine_Session::Engine_Session(uint32_t level, uint16_t platform_code,
+                               Program_Model_Root *root, Request_Queue *queue)
+    : queue_(queue), os_services_(root->os_services()), level_(level),
+      root_(root), platform_code_(platform_code) {
+  listener_ = std::make_unique<Session_Model_Listener>(this, root);
+  const char *dump = std::getenv("ZEMBDUMP");
+  if (dump != nullptr) {
+    trace_on_ = true;
+    trace_file_name_ = IString(dump) + IString(".hex");
+  }
+}
+
+Engine_Session::~Engine_Session() {
+  loader_.reset();
+  delete model_;
+  model_ = nullptr;
+  listener_.reset();
+  dispatcher_.reset();
+  capabilities_.reset();
+}
+
+std::unique_ptr<EPDC_Stream>
+Engine_Session::make_stream(uint8_t kind, uint32_t length, const void *source) {
+  return std::make_unique<EPDC_Stream>(kind, length, source, text_encoding_);
+}
+
+void Engine_Session::signal_reply_ready() {}
+
+IString &Engine_Session::help_file_name(IString &result, const IString &input) {
+  Host_Services *host =
+      os_services_ == nullptr ? nullptr : os_services_->host_services();
+  if (host == nullptr)
+    return result = IString();
+  return host->help_file_name(result, input,
+                              static_cast<int32_t>(client_type_));
+}
+
+IString &Engine_Session::information_file_name(IString &result,
+                                               const IString &input) {
+  Host_Services *host =
+      os_services_ == nullptr ? nullptr : os_services_->host_services();
+  if (host == nullptr)
+    return result = IString();
+  return host->information_file_name(result, input,
+                                     static_cast<int32_t>(client_type_));
+}
+
+void Engine_Session::expand_tabs(IString &line) {
+  const std::string &text = line.str();
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c != '\t') {
+      out.push_back(c);
+      continue;
+    }
+    if (tab_grid_ == 0) {
+      out.append(tab_width_, ' ');
+      continue;
+    }
+    // The tab's 1-based position p in the line as expanded so far.
+    size_t p = out.size() + 1;
+    out.append(tab_grid_ - (p - 1) % tab_grid_, ' ');
+  }
+  line = IString(std::move(out));
+}
+
+EPDC_Model *Engine_Session::create_model() {
+  model_ = new EPDC_Model(this, root_);
+  return model_;
+}
+
+EPDC_Model *Engine_Session::recreate_model(EPDC_Model *model) {
+  if (model != model_)
+    return model_;
+  delete model_;
+  model_ = nullptr;
+  return create_model();
+}
+
+void Engine_Session::set_model(EPDC_Model *model) { model_ = model; }
+
+void Engine_Session::halt(uint32_t argument) {
+  if (argument != 0 || model_ == nullptr || loader_ == nullptr ||
+      loader_->busy() != 0)
+    return;
+  model_->halt();
+}
+
+IString &Engine_Session::main_ecb_symbol(IString &result) {
+  return result = "ORX_MAIN_ECB";
+}
+
+bool Engine_Session::is_java_runtime_module(const IString &name) {
+  std::string upper = name.str();
+  for (char &c : upper)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  return upper.size() >= 7 && upper.compare(0, 3, "QWB") == 0 &&
+         upper.compare(upper.size() - 4, 4, ".DLL") == 0;
+}
+
+void Engine_Session::set_client_type(uint8_t client_type) {
+  client_type_ = client_type;
+  Host_Services *host =
+      os_services_ == nullptr ? nullptr : os_services_->host_services();
+  if (host != nullptr)
+    host->set_client_type(client_type);
+}
+
+void Engine_Session::set_message_language(const IString &locale) {
+  Host_Services *host =
+      os_services_ == nullptr ? nullptr : os_services_->host_services();
+  if (host == nullptr)
+    return;
+  IString before = *host->national_language();
+  host->set_locale(locale);
+  if (*host->national_language() == before)
+    return;
+  os_services_->reload_message_library();
+  if (capabilities_ != nullptr)
+    capabilities_->load_default_names();
+}
+
+Process *Engine_Session::debuggee_services() const {
+  return model_ == nullptr ? nullptr : model_->process();
+}
+
+bool Engine_Session::no_start_needed() const {
+  return loader_ != nullptr && loader_->debuggee() != nullptr &&
+         loader_->debuggee()->no_start_needed();
+}
+
+void Engine_Session::set_dispatcher(
+    std::unique_ptr<EPDC_Dispatcher> dispatcher) {
+  dispatcher_ = std::move(dispatcher);
+}
+
+void Engine_Session::set_capabilities(
+    std::unique_ptr<Engine_Capabilities> capabilities) {
+  capabilities_ = std::move(capabilities);
+}
+
+void Engine_Session::set_program_loader(
+    std::unique_ptr<Program_Loader> loader) {
+  loader_ = std::move(loader);
+}

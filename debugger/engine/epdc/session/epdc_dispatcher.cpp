@@ -1,0 +1,103 @@
+#include "epdc_dispatcher.hpp"
+
+#include "capability_change_list.hpp"
+#include "engine_session.hpp"
+#include "epdc_command.hpp"
+#include "epdc_constants.hpp"
+#include "epdc_initialize_command.hpp"
+#include "epdc_stream.hpp"
+#include "epdc_version_command.hpp"
+#include "storage_change_list.hpp"
+
+EPDC_Dispatcher::EPDC_Dispatcher(Engine_Session *session) : session_(session) {
+  set_change_list(std::make_unique<Storage_Change_List>(session));
+  set_change_list(std::make_unique<Capability_Change_List>(session));
+  set_maker(EPDC_INITIALIZE, make_initialize_command);
+  set_maker(EPDC_VERSION, make_version_command);
+}
+
+EPDC_Dispatcher::~EPDC_Dispatcher() = default;
+
+int EPDC_Dispatcher::slot_of(uint32_t list_kind) {
+  for (int i = 0; i < 9; ++i)
+    if (epdc_change_send_order[i] == list_kind)
+      return i;
+  return -1;
+}
+
+void EPDC_Dispatcher::set_maker(uint32_t code, Command_Maker maker) {
+  makers_[code] = maker;
+}
+
+void EPDC_Dispatcher::set_change_list(std::unique_ptr<EPDC_Change_List> list) {
+  int slot = slot_of(list->list_kind());
+  if (slot >= 0)
+    lists_[slot] = std::move(list);
+}
+
+EPDC_Change_List *EPDC_Dispatcher::change_list(uint32_t list_kind) const {
+  int slot = slot_of(list_kind);
+  return slot < 0 ? nullptr : lists_[slot].get();
+}
+
+void EPDC_Dispatcher::note_change(uint32_t list_kind, uint32_t count) {
+  if (list_kind != EPDC_LIST_PARTS && list_kind != EPDC_LIST_MONITORS &&
+      list_kind != EPDC_LIST_STACKS && list_kind != EPDC_LIST_REGISTERS)
+    return;
+  if (EPDC_Change_List *list = change_list(list_kind))
+    list->note_change(count);
+}
+
+uint32_t EPDC_Dispatcher::changed_bits() {
+  uint32_t bits = 0;
+  for (const auto &list : lists_)
+    if (list != nullptr && list->item_count() != 0)
+      bits |= epdc_changed_bit(list->list_kind());
+  return bits;
+}
+
+void EPDC_Dispatcher::build_change_packets(
+    CUL_Pointer_List<EPDC_Stream> &packets, uint32_t bits) {
+  for (const auto &list : lists_)
+    if (list != nullptr && (bits & epdc_changed_bit(list->list_kind())) != 0 &&
+        list->item_count() != 0)
+      list->make_packets(packets);
+}
+
+void EPDC_Dispatcher::clear_lists() {
+  for (const auto &list : lists_)
+    if (list != nullptr && list->item_count() != 0)
+      list->clear();
+}
+
+void EPDC_Dispatcher::clear_changes() { clear_lists(); }
+
+std::unique_ptr<EPDC_Command>
+EPDC_Dispatcher::handle_other(EPDC_Stream &request, EPDC_Model *model) {
+  return std::make_unique<EPDC_Unsupported_Command>(request, model);
+}
+
+EPDC_Command *EPDC_Dispatcher::dispatch(EPDC_Stream &request) {
+  EPDC_Model *model = session_->model();
+  current_.reset();
+  request_code_ = request.peek_code();
+  auto row = makers_.find(request_code_);
+  std::unique_ptr<EPDC_Command> command = row != makers_.end()
+                                              ? row->second(request, model)
+                                              : handle_other(request, model);
+  current_ = std::move(command);
+  request_code_ = 0;
+  return current_.get();
+}
+
+void EPDC_Dispatcher::add_storage_change(Storage_Change_Source *monitor) {
+  if (auto *list =
+          static_cast<Storage_Change_List *>(change_list(EPDC_LIST_STORAGE)))
+    list->add(monitor);
+}
+
+void EPDC_Dispatcher::add_capability_change(Engine_Capabilities *capabilities) {
+  if (auto *list = static_cast<Capability_Change_List *>(
+          change_list(EPDC_LIST_CAPABILITIES)))
+    list->add(capabilities);
+}

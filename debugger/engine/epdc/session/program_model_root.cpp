@@ -1,0 +1,30 @@
+#include "program_model_root.hpp"
+
+#include "engine_host_services.hpp"
+#include "hsl_machine.hpp"
+
+#include <algorithm>
+
+Program_Model_Root::Program_Model_Root(Engine_Host_Services *host,
+                                       Request_Queue *queue)
+    : host_(host), queue_(queue) {}
+
+Program_Model_Root::~Program_Model_Root() = default;
+
+void Program_Model_Root::add_observer(Program_Model_Observer *observer) {
+  observers_.push_back(observer);
+}
+
+void Program_Model_Root::remove_observer(Program_Model_Observer *observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer),
+                   observers_.end());
+}
+
+uint32_t Program_Model_Root::machine_word() const {
+  HSL_Machine *machine = host_ == nullptr ? nullptr : host_->machine();
+  return machine == nullptr ? 0 : machine->first_word();
+}
+
+CUL_OS_Services *Program_Model_Root::os_services() const {
+  return host_ == nullptr ? nullptr : host_->os_services();
+}

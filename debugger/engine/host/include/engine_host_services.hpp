@@ -1,0 +1,37 @@
+// The host object of a local connection: makes the engine's service objects on
+// first use.
+#pragma once
+
+#include "host_services.hpp"
+
+#include <memory>
+
+class Request_Queue;
+
+class Engine_Host_Services : public Host_Services_Base {
+public:
+  explicit Engine_Host_Services(Request_Queue *queue);
+  ~Engine_Host_Services() override;
+
+  uint32_t reserved1() override { return 0; }
+  uint32_t reserved2() override { return 0; }
+  void evaluator_suffix_for_language(CUL_Pointer_List<IString> &list,
+                                     uint8_t language) override;
+  Evaluator_Manager *evaluator_manager(void *owner) override;
+  Image_Loader *image_loader() override;
+  Debuggee_OS *debuggee_os() override;
+  HSL_Machine *machine() override;
+  void *evaluator_services() override;
+
+  Request_Queue *request_queue() const { return queue_; }
+
+private:
+  Request_Queue *queue_;
+  std::unique_ptr<CUL_OS_Services> os_;
+  std::unique_ptr<Image_Loader> image_loader_;
+  std::unique_ptr<Debuggee_OS> debuggee_os_;
+  std::unique_ptr<HSL_Machine> machine_;
+  bool machine_asked_ = false;
+  std::unique_ptr<Evaluator_Manager> evaluator_manager_;
+  void *evaluator_services_ = nullptr;
+};

@@ -1,0 +1,28 @@
+// Base of the module-image loader the host owns.
+#pragma once
+
+#include <istring.hpp>
+
+class CUL_OS_Services;
+
+class Image_Loader {
+public:
+  Image_Loader(const IString &search_path, CUL_OS_Services *os_services);
+  Image_Loader(const Image_Loader &) = delete;
+  Image_Loader &operator=(const Image_Loader &) = delete;
+  virtual ~Image_Loader();
+  // The image object of a module name, or null.
+  virtual void *load_image(const IString &name) = 0;
+  // The file of an image along the search path; empty when not found.
+  virtual IString &find_image_file(IString &result, const IString &name) = 0;
+
+  // Cached from the host on first use.
+  void *evaluator_services();
+  const IString &search_path() const { return search_path_; }
+  CUL_OS_Services *os_services() const { return os_services_; }
+
+private:
+  IString search_path_;
+  CUL_OS_Services *os_services_;
+  void *evaluator_services_ = nullptr;
+};

@@ -1,0 +1,72 @@
+// Least bodies until the debuggee-control and symbol layers exist: no
+// machine description, a root whose system answers none, an evaluator
+// manager with empty lists and an image loader that finds no image.
+#include "debuggee_os.hpp"
+#include "engine_host_factories.hpp"
+#include "engine_host_services.hpp"
+#include "evaluator_manager.hpp"
+#include "hsl_machine.hpp"
+#include "image_loader.hpp"
+#include "program_model_root.hpp"
+
+namespace {
+
+class Interim_Program_Model_Root : public Program_Model_Root {
+public:
+  using Program_Model_Root::Program_Model_Root;
+  Debuggee_OS *system() override {
+    return host_services() == nullptr ? nullptr
+                                      : host_services()->debuggee_os();
+  }
+};
+
+class Interim_Evaluator_Manager : public Evaluator_Manager {
+public:
+  std::vector<uint8_t> languages() override { return {}; }
+  void language_name(uint8_t, IString &result) override { result = IString(); }
+  void set_current_language(uint8_t) override {}
+  std::vector<uint8_t> representation_codes() override { return {}; }
+  void representation_name(uint8_t, IString &result) override {
+    result = IString();
+  }
+  void *service_block() override { return nullptr; }
+};
+
+class Interim_Image_Loader : public Image_Loader {
+public:
+  using Image_Loader::Image_Loader;
+  void *load_image(const IString &) override { return nullptr; }
+  IString &find_image_file(IString &result, const IString &) override {
+    return result = IString();
+  }
+};
+
+} // namespace
+
+std::unique_ptr<Program_Model_Root>
+make_program_model_root(Engine_Host_Services *host, Request_Queue *queue) {
+  return std::make_unique<Interim_Program_Model_Root>(host, queue);
+}
+
+std::unique_ptr<Evaluator_Manager>
+make_evaluator_manager(CUL_OS_Services *, const IString &, void *, int32_t) {
+  return std::make_unique<Interim_Evaluator_Manager>();
+}
+
+std::unique_ptr<Image_Loader> make_image_loader(const IString &search_path,
+                                                CUL_OS_Services *os) {
+  return std::make_unique<Interim_Image_Loader>(search_path, os);
+}
+
+const Machine_Description *target_machine_description(CUL_OS_Services *) {
+  return nullptr;
+}
+
+std::unique_ptr<HSL_Machine> make_hsl_machine(const Machine_Description *) {
+  return nullptr;
+}
+
+std::unique_ptr<Debuggee_OS> make_debuggee_os(Request_Queue *, HSL_Machine *,
+                                              Image_Loader *, bool) {
+  return nullptr;
+}

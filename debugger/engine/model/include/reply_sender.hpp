@@ -1,0 +1,17 @@
+// Queues a finished command's reply and change packets, then releases the
+// caller.
+#pragma once
+
+#include "request_queue.hpp"
+
+class Engine_Session;
+
+class Reply_Sender : public Queue_Work_Item {
+public:
+  explicit Reply_Sender(Engine_Session *session) : session_(session) {}
+  void execute() override { send(); }
+  void send();
+
+private:
+  Engine_Session *session_;
+};

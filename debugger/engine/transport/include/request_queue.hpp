@@ -1,0 +1,57 @@
+// The engine's request queue and the thread that runs its work items.
+#pragma once
+
+#include "cul_dispatcher.hpp"
+#include "cul_list.hpp"
+
+#include <win32/base.h>
+#include <win32/sync.h>
+
+// One unit of work for the queue thread.
+class Queue_Work_Item {
+public:
+  virtual void execute() = 0;
+  virtual ~Queue_Work_Item() = default;
+};
+
+// Ends the queue thread once every item posted before it has run. The
+// thread leaves the item to whoever posted it.
+class Queue_Stop_Item : public Queue_Work_Item {
+public:
+  void execute() override;
+};
+
+class Request_Queue : public CUL_Dispatcher {
+public:
+  Request_Queue();
+  // Destroys the items still waiting without running them. The thread must have
+  // ended.
+  ~Request_Queue() override;
+
+  // Creates the semaphore and the thread; false when either cannot be made.
+  bool start();
+  // Takes ownership of the item.
+  void post(Queue_Work_Item *item);
+  // Waits for an item and takes it off the list.
+  Queue_Work_Item *next();
+  // Destroys every waiting item without running it.
+  void flush();
+  // Waits until the queue thread has ended.
+  void join();
+
+  void queue_event(Queue_Work_Item *item) override { post(item); }
+  void flush_queue() override { flush(); }
+
+  // Identifier of the queue thread (0 before start).
+  DWORD thread_id() const { return thread_id_; }
+
+private:
+  CUL_Pointer_List<Queue_Work_Item> items_;
+  HANDLE semaphore_ = nullptr;
+  HANDLE thread_ = nullptr;
+  DWORD thread_id_ = 0;
+  CRITICAL_SECTION lock_;
+};
+
+// Runs the queue's items one at a time until a stop item runs; answers 1.
+DWORD WINAPI engine_queue_thread(LPVOID queue);

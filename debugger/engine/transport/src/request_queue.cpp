@@ -1,0 +1,101 @@
+#include "request_queue.hpp"
+
+#include "cul_exception.hpp"
+
+#include <win32/process.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+namespace {
+
+// Thrown by the stop item, caught by the queue loop: no thread exit through C++
+// frames.
+struct Queue_Stop_Signal {};
+
+// A failed release would lose a wake-up, so the count may grow as far as it
+// can.
+constexpr LONG semaphore_maximum = 0x7FFFFFFF;
+
+} // namespace
+
+void Queue_Stop_Item::execute() { throw Queue_Stop_Signal{}; }
+
+Request_Queue::Request_Queue() { InitializeCriticalSection(&lock_); }
+
+Request_Queue::~Request_Queue() {
+  if (semaphore_ != nullptr)
+    flush();
+  for (uint32_t i = 0; i < items_.count(); ++i)
+    delete items_.at(i);
+  if (thread_ != nullptr)
+    CloseHandle(thread_);
+  if (semaphore_ != nullptr)
+    CloseHandle(semaphore_);
+  DeleteCriticalSection(&lock_);
+}
+
+bool Request_Queue::start() {
+  std::string name = "READ_WRITE_QUEUE" + std::to_string(GetCurrentProcessId());
+  semaphore_ = CreateSemaphoreA(nullptr, 0, semaphore_maximum, name.c_str());
+  if (semaphore_ == nullptr)
+    return false;
+  // The requested size is a minimum; the platform gives at least its default
+  // stack.
+  thread_ =
+      CreateThread(nullptr, 4096, engine_queue_thread, this, 0, &thread_id_);
+  return thread_ != nullptr;
+}
+
+void Request_Queue::post(Queue_Work_Item *item) {
+  EnterCriticalSection(&lock_);
+  items_.append(item);
+  LeaveCriticalSection(&lock_);
+  ReleaseSemaphore(semaphore_, 1, nullptr);
+}
+
+Queue_Work_Item *Request_Queue::next() {
+  WaitForSingleObject(semaphore_, INFINITE);
+  EnterCriticalSection(&lock_);
+  Queue_Work_Item *item = nullptr;
+  if (items_.count() != 0) {
+    item = items_.at(0);
+    items_.remove_at(0);
+  }
+  LeaveCriticalSection(&lock_);
+  return item;
+}
+
+void Request_Queue::flush() {
+  EnterCriticalSection(&lock_);
+  uint32_t n = items_.count();
+  LeaveCriticalSection(&lock_);
+  for (uint32_t i = 0; i < n; ++i)
+    delete next();
+}
+
+void Request_Queue::join() {
+  if (thread_ != nullptr)
+    WaitForSingleObject(thread_, INFINITE);
+}
+
+DWORD WINAPI engine_queue_thread(LPVOID argument) {
+  auto *queue = static_cast<Request_Queue *>(argument);
+  for (;;) {
+    Queue_Work_Item *item = queue->next();
+    if (item == nullptr)
+      continue;
+    try {
+      item->execute();
+    } catch (const Queue_Stop_Signal &) {
+      return 1;
+    } catch (const CUL_Exception &e) {
+      std::fprintf(stderr, "engine: work item failed: code %u at %s:%u\n",
+                   e.code(), e.file().c_str(), e.line());
+    } catch (const std::exception &e) {
+      std::fprintf(stderr, "engine: work item failed: %s\n", e.what());
+    }
+    delete item;
+  }
+}
