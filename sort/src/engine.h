@@ -117,6 +117,8 @@ private:
 };
 
 // The sink of the final output (file, standard output, target buffers or output exit).
+class OutputWriterThread;
+
 class OutputSink {
 public:
   explicit OutputSink(SortContext &context);
@@ -128,9 +130,11 @@ public:
 
 private:
   int flush();
+  int startWriter();
   int deliver(const uint8_t *data, size_t length);
   SortContext &context_;
   std::vector<uint8_t> buffer_;
+  std::unique_ptr<OutputWriterThread> writer_;
   size_t used_ = 0;
   FileHandle handle_;
   bool opened_ = false;
@@ -169,14 +173,19 @@ public:
   int put(const uint8_t *record, const uint8_t *previous);
   int finish(std::vector<MidRunEntry> &runs);
   int abandon();
+  // Hands the run's bytes and block list over (the writer is empty afterwards).
+  void take(std::vector<uint8_t> &data, std::vector<uint32_t> &blocks);
 
 private:
-  int flushBlock();
   SortContext &context_;
   std::vector<uint8_t> pending_;
   std::vector<uint32_t> blocks_;
   uint32_t block_used_ = 0;
 };
+
+// Writes one run into a new work file and fills ENTRY.
+int writeRunFile(SortContext &context, std::vector<uint8_t> &data, std::vector<uint32_t> &blocks,
+                 MidRunEntry &entry);
 
 // Phase drivers.
 int MainSort(SortContext &context);

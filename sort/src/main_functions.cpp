@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "mid_writer.h"
 
 #include <algorithm>
 
@@ -103,7 +104,7 @@ void sortArea(SortArea &area) {
   SortKeyPointers(slots, area.count, area.base());
 }
 
-int writeSortedRun(SortContext &context, SortArea &area, std::vector<MidRunEntry> &runs) {
+int writeSortedRun(SortContext &context, SortArea &area, MidFileWriterThread &mid_writer) {
   traceEnter("WriteSortedRun");
   MidRunWriter writer(context);
   const uint8_t *previous = nullptr;
@@ -117,7 +118,7 @@ int writeSortedRun(SortContext &context, SortArea &area, std::vector<MidRunEntry
     }
     previous = record;
   }
-  int rc = writer.finish(runs);
+  int rc = mid_writer.submit(writer);
   traceReturn();
   return rc;
 }
@@ -148,6 +149,9 @@ int MainSort(SortContext &context) {
   InputSourceEntry source(context, allInputs(context), -1);
   Extractor extractor(context, source);
   std::vector<MidRunEntry> runs;
+  runs.reserve(kMaxMidRuns + 1);
+  MidFileWriterThread mid_writer(context, runs);
+  bool mid_writer_started = false;
   OutputSink sink(context);
   SortArea area;
   area.words.resize(std::max<size_t>(context.work.W / 4, 1024));
@@ -194,8 +198,18 @@ int MainSort(SortContext &context) {
       rc = internalError(1009);
       break;
     }
-    rc = writeSortedRun(context, area, runs);
+    if (!mid_writer_started) {
+      mid_writer_started = true;
+      rc = mid_writer.start();
+      if (rc != 0)
+        break;
+    }
+    rc = writeSortedRun(context, area, mid_writer);
   }
+  // The end of the input phase: every run is on disk.
+  int written = mid_writer.stop();
+  if (rc == 0)
+    rc = written;
   if (rc == 0 && !runs.empty()) {
     area.words.clear();
     area.words.shrink_to_fit();

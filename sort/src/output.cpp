@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "workers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +9,8 @@ namespace vlqn {
 OutputSink::OutputSink(SortContext &context) : context_(context), handle_(invalidHandle()) {}
 
 OutputSink::~OutputSink() {
+  if (writer_)
+    writer_->stop();
   if (opened_ && !temp_name_.empty()) {
     closeFile(&handle_);
     std::remove(temp_name_.c_str());
@@ -39,11 +42,11 @@ int OutputSink::open() {
     }
     handle_ = h;
     opened_ = true;
-    return 0;
+    return startWriter();
   }
   case 2:
     handle_ = standardHandle(1);
-    return 0;
+    return startWriter();
   case 1:
     target_ = spec.caller_targets;
     for (VlqnBufferEntry *t = target_; t != nullptr && t->address != nullptr; ++t)
@@ -52,6 +55,12 @@ int OutputSink::open() {
   default:
     return 0;
   }
+}
+
+// File output goes through the output writer thread, two buffers in turn.
+int OutputSink::startWriter() {
+  writer_ = std::make_unique<OutputWriterThread>(context_);
+  return writer_->start(handle_, buffer_.size());
 }
 
 int OutputSink::deliver(const uint8_t *data, size_t length) {
@@ -71,17 +80,20 @@ int OutputSink::deliver(const uint8_t *data, size_t length) {
     return 39;
   }
   if (spec.output.kind == 2 || spec.output.kind == 3) {
-    if (used_ + length > buffer_.size()) {
-      int rc = flush();
-      if (rc != 0)
-        return rc;
-      if (length > buffer_.size()) {
-        uint32_t code = 0;
-        return writeFile(handle_, data, length, &code);
+    while (length > 0) {
+      std::vector<uint8_t> &buffer = writer_ ? writer_->current() : buffer_;
+      if (used_ == buffer.size()) {
+        int rc = flush();
+        if (rc != 0)
+          return rc;
+        continue;
       }
+      size_t part = std::min(length, buffer.size() - used_);
+      std::memcpy(buffer.data() + used_, data, part);
+      used_ += part;
+      data += part;
+      length -= part;
     }
-    std::memcpy(buffer_.data() + used_, data, length);
-    used_ += length;
     return 0;
   }
   if (length > 0 && !exit_active_) {
@@ -95,7 +107,7 @@ int OutputSink::flush() {
   if (used_ == 0)
     return 0;
   uint32_t code = 0;
-  int rc = writeFile(handle_, buffer_.data(), used_, &code);
+  int rc = writer_ ? writer_->submit(used_) : writeFile(handle_, buffer_.data(), used_, &code);
   used_ = 0;
   if (rc != 0 && context_.spec.callback != nullptr) {
     VlqnEventBlock block{static_cast<intptr_t>(code),
@@ -195,6 +207,11 @@ int OutputSink::finish(int return_code) {
   }
   if (rc == 0 && (spec.output.kind == 2 || spec.output.kind == 3))
     rc = flush();
+  if (writer_) {
+    int stopped = writer_->stop();
+    if (rc == 0)
+      rc = stopped;
+  }
   if (return_code == 0)
     return_code = rc;
   if (opened_) {

@@ -180,32 +180,49 @@ int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
   return 0;
 }
 
-int MidRunWriter::finish(std::vector<MidRunEntry> &runs) {
+void MidRunWriter::take(std::vector<uint8_t> &data, std::vector<uint32_t> &blocks) {
   if (block_used_ > 0)
     blocks_.push_back(block_used_);
-  MidRunEntry entry;
-  entry.bytes = pending_.size();
+  data = std::move(pending_);
+  blocks = std::move(blocks_);
+  pending_.clear();
+  blocks_.clear();
+  block_used_ = 0;
+}
+
+int writeRunFile(SortContext &context, std::vector<uint8_t> &data, std::vector<uint32_t> &blocks,
+                 MidRunEntry &entry) {
+  entry.bytes = data.size();
   FileHandle handle;
-  int rc = createWorkFile(context_, entry.bytes, &handle, &entry.file);
+  std::string name;
+  int rc = createWorkFile(context, entry.bytes, &handle, &name);
   if (rc != 0)
     return rc;
   uint32_t code = 0;
-  rc = writeFile(handle, pending_.data(), pending_.size(), &code);
+  rc = writeFile(handle, data.data(), data.size(), &code);
   int close_rc = closeFile(&handle);
   if (rc == 0)
     rc = close_rc;
   if (rc != 0) {
-    ::DeleteFileA(entry.file.c_str());
+    ::DeleteFileA(name.c_str());
     return rc;
   }
-  for (uint32_t b : blocks_)
+  entry.file = name;
+  entry.blocks = std::move(blocks);
+  return 0;
+}
+
+int MidRunWriter::finish(std::vector<MidRunEntry> &runs) {
+  std::vector<uint8_t> data;
+  std::vector<uint32_t> blocks;
+  take(data, blocks);
+  for (uint32_t b : blocks)
     context_.work.Bin = std::max(context_.work.Bin, b);
-  entry.blocks = std::move(blocks_);
+  MidRunEntry entry;
+  int rc = writeRunFile(context_, data, blocks, entry);
+  if (rc != 0)
+    return rc;
   runs.push_back(std::move(entry));
-  pending_.clear();
-  pending_.shrink_to_fit();
-  blocks_.clear();
-  block_used_ = 0;
   return 0;
 }
 

@@ -260,3 +260,27 @@ TEST(OutputSafety, OutputNamingAnInputAndFailedRuns) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LocalePath, Utf8AgainstByteOrder) {
+  SortRun run("utf8");
+  std::string input = generate(run.dir, 21, "--lines 5000 --unicode");
+  for (const char *keys : {"", "-k2,2", "-k1,1r"}) {
+    std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
+    ASSERT_EQ(shell(std::string("LC_ALL=C sort -s ") + keys + " '" + input + "' -o '" + gnu + "'"),
+              0);
+    ASSERT_EQ(shell("LC_ALL=C.UTF-8 '" + vlqnsort() + "' -T '" + run.tdir + "' " + keys +
+                    " -o '" + ours + "' '" + input + "' 2>/dev/null"),
+              0);
+    EXPECT_TRUE(sameFiles(gnu, ours)) << keys;
+  }
+  writeFile(run.dir + "/bad.txt", "a\n\xff\xfe\n");
+  EXPECT_EQ(shell("LC_ALL=C.UTF-8 '" + vlqnsort() + "' '" + run.dir + "/bad.txt' >/dev/null 2>'" +
+                  run.dir + "/stderr'"),
+            62);
+  EXPECT_EQ(run.stderrText(), "Velquin: 7731-062 Record number 2 within <" + run.dir +
+                                  "/bad.txt> contains an invalid multi-byte character\n");
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "mid_writer.h"
+
+namespace vlqn {
+
+int MidFileWriterThread::start() { return worker_.fork(context_, 1, [this] { main(); }); }
+
+void MidFileWriterThread::main() {
+  PipeMessage request;
+  while (request_.receive(request)) {
+    if (request.value < 0)
+      break;
+    Job &job = jobs_[request.value];
+    int rc = context_.cancelled ? 77
+                                : writeRunFile(context_, job.data, job.blocks,
+                                               runs_[job.entry]);
+    job.data.clear();
+    job.data.shrink_to_fit();
+    free_.send({rc, 0});
+    if (rc != 0)
+      break;
+  }
+}
+
+int MidFileWriterThread::submit(MidRunWriter &writer) {
+  if (status_ != 0)
+    return status_;
+  if (in_flight_ == 2) {
+    PipeMessage done;
+    if (!free_.receive(done))
+      return 255;
+    --in_flight_;
+    if (done.value != 0)
+      return status_ = done.value;
+  }
+  Job &job = jobs_[next_];
+  writer.take(job.data, job.blocks);
+  for (uint32_t b : job.blocks)
+    context_.work.Bin = std::max(context_.work.Bin, b);
+  job.entry = runs_.size();
+  runs_.emplace_back();
+  request_.send({next_, 0});
+  next_ ^= 1;
+  ++in_flight_;
+  return 0;
+}
+
+int MidFileWriterThread::stop() {
+  if (!worker_.running())
+    return status_;
+  request_.send({-2, 0});
+  worker_.join();
+  request_.close();
+  free_.close();
+  PipeMessage done;
+  while (free_.receive(done))
+    if (done.value != 0 && status_ == 0)
+      status_ = done.value;
+  return status_;
+}
+
+} // namespace vlqn

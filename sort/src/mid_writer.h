@@ -1,0 +1,38 @@
+// The mid writer: writes the sorted runs of the input phase in the background.
+#pragma once
+
+#include "engine.h"
+#include "workers.h"
+
+namespace vlqn {
+
+class MidFileWriterThread {
+public:
+  // RUNS must have room reserved for every run, so that entries do not move.
+  MidFileWriterThread(SortContext &context, std::vector<MidRunEntry> &runs)
+      : context_(context), runs_(runs) {}
+  ~MidFileWriterThread() { stop(); }
+  int start();
+  // Hands a run over; waits while two runs are still being written.
+  int submit(MidRunWriter &writer);
+  // Waits for the runs handed over; the first failure's code.
+  int stop();
+
+private:
+  void main();
+  struct Job {
+    std::vector<uint8_t> data;
+    std::vector<uint32_t> blocks;
+    size_t entry = 0;
+  };
+  SortContext &context_;
+  std::vector<MidRunEntry> &runs_;
+  Worker worker_;
+  Pipe request_, free_;
+  Job jobs_[2];
+  int in_flight_ = 0;
+  int next_ = 0;
+  int status_ = 0;
+};
+
+} // namespace vlqn

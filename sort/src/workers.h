@@ -1,0 +1,79 @@
+// Worker threads of a sort and the pipes of 8-byte messages between them.
+#pragma once
+
+#include "sort_records.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vlqn {
+
+class Worker;
+uint32_t workerThreadMain(void *self);
+
+struct PipeMessage {
+  int32_t value = 0;
+  int32_t extra = 0;
+};
+
+// An in-process blocking queue; once closed, receive answers false (the partner is gone).
+class Pipe {
+public:
+  void send(PipeMessage message);
+  bool receive(PipeMessage &message);
+  void close();
+
+private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<PipeMessage> queue_;
+  bool closed_ = false;
+};
+
+// A worker thread bound to the sort's context; kind 0 reads, kind 1 writes.
+class Worker {
+public:
+  Worker() = default;
+  Worker(const Worker &) = delete;
+  Worker &operator=(const Worker &) = delete;
+  ~Worker();
+  int fork(SortContext &context, int kind, std::function<void()> routine);
+  void join();
+  bool running() const { return handle_ != nullptr; }
+
+private:
+  friend uint32_t workerThreadMain(void *self);
+  SortContext *context_ = nullptr;
+  std::function<void()> routine_;
+  void *handle_ = nullptr;
+};
+
+// Writes the final output in the background: two buffers used in turn.
+class OutputWriterThread {
+public:
+  explicit OutputWriterThread(SortContext &context) : context_(context) {}
+  ~OutputWriterThread();
+  int start(void *handle, size_t buffer_size);
+  // The buffer to fill next.
+  std::vector<uint8_t> &current() { return buffers_[index_]; }
+  // Hands the current buffer (COUNT bytes) to the writer; waits for the other one.
+  int submit(size_t count);
+  int stop();
+
+private:
+  void main();
+  SortContext &context_;
+  Worker worker_;
+  Pipe request_, free_;
+  std::vector<uint8_t> buffers_[2];
+  size_t index_ = 0;
+  void *handle_ = nullptr;
+  int status_ = 0;
+};
+
+} // namespace vlqn
