@@ -15,6 +15,7 @@
 #include "wcode/statements.h"
 
 #include <cstring>
+#include <vector>
 
 BuildState build_state;
 
@@ -476,6 +477,7 @@ IlBlock *pass_process_wcode() {
     if (entry != nullptr && entry->opcode == 40 && entry->symbol != nullptr) {
       cur_proc = entry->symbol;
       cur_proc->attributes |= 0x00000002;
+      dbg_place_scope_stmts(first);
       for (IlBlock *b = first; b != nullptr; b = b->next) {
         for (IlNode *s = b->first; s != nullptr; s = s->next)
           if (!(il_attr_table[s->opcode].attributes & IL_TRANSPARENT))
@@ -490,6 +492,87 @@ IlBlock *pass_process_wcode() {
   }
   timer_phase_end(&phase_timer, PHASE_PROCESS_WCODE);
   return first;
+}
+
+void dbg_place_scope_stmts(IlBlock *first) {
+  if (!backend_options.debug_info || backend_options.opt_level < 3 || first == nullptr)
+    return;
+  std::vector<IlNode *> all;
+  for (IlBlock *b = first; b != nullptr; b = b->next) {
+    for (IlNode *s = b->first; s != nullptr; s = s->next)
+      all.push_back(s);
+    if (b == first->prev)
+      break;
+  }
+  auto drop = [&](IlNode *s) {
+    il_unlink_stmt(s, first);
+    il_release_node(s, true);
+  };
+  auto move_after = [&](IlNode *s, IlNode *anchor) {
+    if (anchor == nullptr || s == anchor)
+      return;
+    il_unlink_stmt(s, first);
+    il_insert_after(s, anchor);
+  };
+  IlNode *anchor = nullptr;
+  IlNode *scope_begin = nullptr;
+  IlNode *scope_end = nullptr;
+  IlNode *last_exit = nullptr;
+  for (size_t i = 0; i < all.size(); ++i) {
+    IlNode *s = all[i];
+    IlNode *next = i + 1 < all.size() ? all[i + 1] : nullptr;
+    switch (s->opcode) {
+    case 40:
+    case 11:
+      anchor = s;
+      break;
+    case 35:
+      last_exit = s;
+      break;
+    case 66:
+      if (scope_begin == nullptr) {
+        scope_begin = s;
+        move_after(s, anchor);
+      } else {
+        drop(s);
+      }
+      break;
+    case 67:
+      if (scope_begin != nullptr && s->value2 > scope_begin->value2)
+        drop(s);
+      else if (next == nullptr || next->opcode != 35)
+        scope_end = s;
+      break;
+    case 68: {
+      auto *d =
+          s->attach_kind == ATTACH_DESCRIPTOR ? static_cast<IlDescriptor *>(s->attach) : nullptr;
+      bool local = d != nullptr && d->length > 4 && d->words[4] == 1;
+      if (local && backend_options.source_language != 3) {
+        drop(s);
+      } else {
+        move_after(s, anchor);
+        anchor = s;
+      }
+      break;
+    }
+    default:
+      break;
+    }
+  }
+  if (scope_end != nullptr && last_exit != nullptr && scope_end->next != last_exit) {
+    il_unlink_stmt(scope_end, first);
+    for (IlBlock *b = first; b != nullptr; b = b->next) {
+      if (b->first == last_exit) {
+        il_insert_before(scope_end, last_exit);
+        b->first = scope_end;
+        break;
+      }
+      if (b == first->prev) {
+        il_insert_before(scope_end, last_exit);
+        break;
+      }
+    }
+  }
 }
 
 void build_reset() {

@@ -184,6 +184,33 @@ TEST_F(Procedures, BlocksEndAtJumpsAndLabels) {
   EXPECT_EQ(pass_process_wcode(), nullptr); // the end of the procedures
 }
 
+std::string flatten(IlBlock *first) {
+  std::string out;
+  for (IlBlock *b = first; b != nullptr; b = b->next)
+    out += cgtest::il_print_list(b->first);
+  return out;
+}
+
+TEST_F(Procedures, DebugScopeStatementsArePlaced) {
+  for (int lang : {4, 5}) {
+    cgtest::reset_all();
+    fake.install();
+    backend_options.target = 3;
+    cgtest::open_unit(cgtest::assemble_or_fail(
+        "options lang=" + std::to_string(lang) +
+        " level=3 bits=0x00040001\n"
+        "declare sym=$p class=10 dtype=14 name=\"p\"\n"
+        "declare sym=$a class=4 dtype=5 size=4 name=\"a\"\nfile w\n"
+        "entry/sym sym=$p\nparm/plain\nload/sym sym=$a\nstore/sym sym=$a\n"
+        "op66/imm2 v2=5\nop68/descr d8=1\nop66/imm2 v2=6\nop67/imm2 v2=9\nop67/imm2 v2=3\n"
+        "load/sym sym=$a\nstore/sym sym=$a\nret/plain\nexit/plain\n"));
+    std::string want = lang == 4 ? "entry[p]\nparm\nop68\nop66\nstore[a](load[a])\n"
+                                 : "entry[p]\nparm\nop66\nstore[a](load[a])\n";
+    want += "store[a](load[a])\nret\nop67\nexit\n";
+    EXPECT_EQ(flatten(pass_process_wcode()), want) << lang;
+  }
+}
+
 TEST_F(Procedures, TallestOperandIsTranslatedFirst) {
   fake.on_translate = nullptr;
   cgtest::open_unit(cgtest::assemble_or_fail("options lang=4\n"));

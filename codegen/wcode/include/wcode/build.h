@@ -51,6 +51,8 @@ int32_t build_expand_calls(KeptProc *p);
 bool encl_all_done(const IlSymbol *procedure);
 // Step 2 of Build Procedure: candidates that may no longer be inlined.
 void build_withdraw_candidates();
+// Places the debug scope statements of a procedure (debug output at level 3).
+void dbg_place_scope_stmts(IlBlock *first);
 // Counts the nodes of a tree (each node once per use).
 int32_t build_tree_size(const IlNode *tree);
 
