@@ -17,3 +17,6 @@ void queue_reply_packet(std::unique_ptr<EPDC_Stream> packet);
 // Appends one record to the session's trace file when its trace is on.
 void trace_packet(const Engine_Session &session, uint32_t kind,
                   const uint8_t *bytes, uint32_t length);
+
+// The session of the open connection, or null.
+Engine_Session *connected_session();

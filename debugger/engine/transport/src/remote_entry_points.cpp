@@ -97,6 +97,8 @@ void trace_packet(const Engine_Session &session, uint32_t kind,
   std::fclose(file);
 }
 
+Engine_Session *connected_session() { return engine_session; }
+
 int read_request(std::unique_ptr<uint8_t[]> &buffer, uint32_t &length) {
   uint32_t n = pending_request.length;
   auto copy = std::make_unique<uint8_t[]>(static_cast<size_t>(n) + 1);
