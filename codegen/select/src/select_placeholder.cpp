@@ -24,6 +24,11 @@ public:
       *size = 0;
     return false;
   }
+  bool sym_scalar_size(const IlSymbol *, int32_t *size) override {
+    if (size)
+      *size = 0;
+    return false;
+  }
   uint32_t builtin_lookup(const char *, uint16_t) override { return 0; }
   const BuiltinDesc *builtin(uint32_t) override { return &none_; }
   const LinkageDesc *linkage(uint32_t index) override {

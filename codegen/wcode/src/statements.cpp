@@ -616,6 +616,23 @@ void wc_hoist_calls(IlNode *node, IlNode *parent, IlNode *stmt, IlNode **first) 
   il_insert_before(eval, stmt);
   if (*first == stmt)
     *first = eval;
+  // With extended precision a floating result is kept in a temporary of its size.
+  if (backend_options.opt_level < 3 || !backend_options.fp_extended_folding ||
+      node->data_type != 11 || parent == nullptr || parent->opcode == 12 || parent->opcode == 26 ||
+      select_services().sym_scalar_size(node->symbol, nullptr))
+    return;
+  IlSymbol *temp = frame_services().sym_new_temporary(cur_proc, 11, node->size);
+  IlNode *store = store_to_temp(node, temp);
+  il_insert_after(store, eval);
+  for (int i = 0; i < parent->operand_count; ++i) {
+    if (parent->operands[i] != node)
+      continue;
+    IlNode *load = load_of(temp);
+    use(load);
+    parent->operands[i] = load;
+    --node->use_count;
+    --node->ref_count;
+  }
 }
 
 int32_t wc_stack_depth() { return wc_stmt.top + 1; }

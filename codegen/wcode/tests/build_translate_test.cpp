@@ -211,6 +211,28 @@ TEST_F(Procedures, DebugScopeStatementsArePlaced) {
   }
 }
 
+TEST_F(Procedures, CallsAreHoistedIntoEvaluateStatements) {
+  for (bool scalar : {false, true}) {
+    cgtest::reset_all();
+    fake.install();
+    fake.scalar_result = scalar;
+    backend_options.target = 3;
+    cgtest::open_unit(cgtest::assemble_or_fail(
+        "options lang=4 level=3 bits=0x00040008\n"
+        "declare sym=$p class=10 dtype=14 name=\"p\"\n"
+        "declare sym=$fc class=11 dtype=14 name=\"fc\"\n"
+        "declare sym=$a class=4 dtype=11 size=8 name=\"a\"\n"
+        "declare sym=$x class=4 dtype=11 size=8 name=\"x\"\n"
+        "type type=&t size=8 dtype=11\nentry sym=$fc type=&t linkage=3\nfile w\n"
+        "entry/sym sym=$p\ncall/call callee=$fc args=0\nload/sym sym=$a\nadd/plain\n"
+        "store/sym sym=$x\nret/plain\nexit/plain\n"));
+    std::string want = scalar ? "entry[p]\neval(call[fc])\nstore[x](add(load[a],call[fc]))\n"
+                              : "entry[p]\neval(call[fc])\nstore[#0](call[fc])\n"
+                                "store[x](add(load[a],load[#0]))\n";
+    EXPECT_EQ(flatten(pass_process_wcode()), want + "ret\nexit\n") << scalar;
+  }
+}
+
 TEST_F(Procedures, TallestOperandIsTranslatedFirst) {
   fake.on_translate = nullptr;
   cgtest::open_unit(cgtest::assemble_or_fail("options lang=4\n"));

@@ -49,6 +49,9 @@ public:
   virtual void cg_emit_thunk_procs() = 0;
   // True when the routine returns its result through a hidden address.
   virtual bool sym_register_size(const IlSymbol *routine, int32_t *size) = 0;
+  // True when the routine's result is a scalar in memory (a call's value is
+  // then the address of its result).
+  virtual bool sym_scalar_size(const IlSymbol *routine, int32_t *size) = 0;
   virtual uint32_t builtin_lookup(const char *name, uint16_t length) = 0;
   virtual const BuiltinDesc *builtin(uint32_t index) = 0;
   virtual const LinkageDesc *linkage(uint32_t index) = 0;

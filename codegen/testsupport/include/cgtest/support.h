@@ -59,6 +59,12 @@ public:
       *size = 0;
     return register_result;
   }
+  bool sym_scalar_size(const IlSymbol *, int32_t *size) override {
+    if (size)
+      *size = 0;
+    return scalar_result;
+  }
+  bool scalar_result = false; // sym_scalar_size answer
   uint32_t builtin_lookup(const char *, uint16_t) override { return 0; }
   const BuiltinDesc *builtin(uint32_t) override { return &builtin_; }
   const LinkageDesc *linkage(uint32_t index) override;
