@@ -41,13 +41,12 @@ IString environment(const char *name) {
 // Learning from a found path F, the remembered name R and directory E.
 void learn(const std::string &found, const std::string &name,
            const std::string &directory) {
+  // p: the length of F up to and including its last '\\' (or ':').
   size_t p = found.rfind('\\');
   if (p == std::string::npos)
     p = found.rfind(':');
-  if (p == std::string::npos)
-    p = 0;
-  std::string tail = p == 0 ? found : found.substr(p + 1);
-  if (!same_text(tail, name))
+  p = p == std::string::npos ? 0 : p + 1;
+  if (!same_text(found.substr(p), name))
     return;
   size_t i = p;
   size_t j = directory.size();

@@ -128,8 +128,8 @@ IString &Win32_OS_Services::search_file(IString &result, const IString &name,
   if (probe == INVALID_HANDLE_VALUE)
     return result;
   CloseHandle(probe);
-  result = IString(ascii_upper(std::string(buffer, n)));
-  return result;
+  result = IString(std::string(buffer, n));
+  return canonical_name(result);
 }
 
 IString &Win32_OS_Services::library_file_name(IString &result,
