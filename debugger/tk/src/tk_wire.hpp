@@ -1,0 +1,110 @@
+// Bounded big-endian access to EPDC packets. Every read outside the bytes
+// received sets the failure flag and answers 0; no struct is ever cast.
+#pragma once
+
+#include "orxdunf1.h"
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+class Wire_Reader {
+public:
+  Wire_Reader(const uint8_t *bytes, uint32_t length)
+      : bytes_(bytes), length_(length) {}
+
+  bool fits(uint64_t offset, uint64_t size) const {
+    return offset + size <= length_;
+  }
+  bool ok() const { return ok_; }
+  uint32_t length() const { return length_; }
+
+  uint8_t u8(uint32_t offset) {
+    if (!check(offset, 1))
+      return 0;
+    return bytes_[offset];
+  }
+  uint16_t u16(uint32_t offset) {
+    if (!check(offset, 2))
+      return 0;
+    uint16_t v;
+    std::memcpy(&v, bytes_ + offset, 2);
+    return byte_reverse2(v);
+  }
+  uint32_t u32(uint32_t offset) {
+    if (!check(offset, 4))
+      return 0;
+    uint32_t v;
+    std::memcpy(&v, bytes_ + offset, 4);
+    return byte_reverse4(v);
+  }
+  // The counted text at OFFSET; empty for offset 0. Failure when it does not
+  // fit.
+  std::optional<std::string_view> text(uint32_t offset) {
+    if (offset == 0)
+      return std::string_view();
+    const uint16_t size = u16(offset);
+    if (!ok_ || !check(uint64_t(offset) + 2, size))
+      return std::nullopt;
+    return std::string_view(reinterpret_cast<const char *>(bytes_) + offset + 2,
+                            size);
+  }
+  // Marks the reader failed (a check the caller made itself).
+  void fail() { ok_ = false; }
+
+private:
+  bool check(uint64_t offset, uint64_t size) {
+    if (!ok_ || !fits(offset, size)) {
+      ok_ = false;
+      return false;
+    }
+    return true;
+  }
+  const uint8_t *bytes_;
+  uint32_t length_;
+  bool ok_ = true;
+};
+
+// A request under construction: zero-filled at its computed total.
+class Wire_Writer {
+public:
+  Wire_Writer(uint32_t code, uint32_t total)
+      : bytes_(total < 8 ? 8 : total, 0) {
+    put_u32(0, code);
+    put_u32(4, total);
+  }
+  void put_u8(uint32_t offset, uint8_t v) {
+    if (offset < bytes_.size())
+      bytes_[offset] = v;
+  }
+  void put_u16(uint32_t offset, uint16_t v) {
+    v = byte_reverse2(v);
+    if (offset + 2 <= bytes_.size())
+      std::memcpy(bytes_.data() + offset, &v, 2);
+  }
+  void put_u32(uint32_t offset, uint32_t v) {
+    v = byte_reverse4(v);
+    if (offset + 4 <= bytes_.size())
+      std::memcpy(bytes_.data() + offset, &v, 4);
+  }
+  // Writes TEXT as a counted text at POSITION; answers its offset (0 for an
+  // empty text, which is not written) and advances POSITION.
+  uint32_t put_counted_text(uint32_t &position, std::string_view text) {
+    if (text.empty())
+      return 0;
+    const uint32_t at = position;
+    if (uint64_t(at) + 2 + text.size() > bytes_.size() || text.size() > 0xFFFF)
+      return 0;
+    put_u16(at, static_cast<uint16_t>(text.size()));
+    std::memcpy(bytes_.data() + at + 2, text.data(), text.size());
+    position += 2 + static_cast<uint32_t>(text.size());
+    return at;
+  }
+  const uint8_t *data() const { return bytes_.data(); }
+  uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
+
+private:
+  std::vector<uint8_t> bytes_;
+};
