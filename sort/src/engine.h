@@ -75,6 +75,8 @@ bool keysEqual(const uint8_t *a, const uint8_t *b, int tail_words);
 // In-memory sort of the offsets of keyed records (offsets from BASE).
 void SortKeyPointers(uint32_t *pointers, size_t n, const uint8_t *base);
 
+class InputReaderThread;
+
 // An input source: one or more inputs read in turn.
 class InputSourceEntry {
 public:
@@ -111,6 +113,8 @@ private:
   std::vector<char> exit_offer_; // file data offered to the exit
   size_t exit_offer_used_ = 0;
   bool keep_buffer_ = false; // the exit handed over: its partial record goes on
+  std::unique_ptr<InputReaderThread> reader_; // read-ahead of the single input run
+  bool outstanding_ = false;                  // a read-ahead request is out
   uint64_t record_number_ = 0;
   int number_;
   std::string eol_;

@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "workers.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -11,6 +12,8 @@ InputSourceEntry::InputSourceEntry(SortContext &context, std::vector<size_t> inp
 }
 
 InputSourceEntry::~InputSourceEntry() {
+  if (reader_)
+    reader_->stop(); // before the handle it may read is closed
   if (close_handle_)
     closeFile(&handle_);
 }
@@ -77,6 +80,26 @@ int InputSourceEntry::fill() {
                                            memory_offset_,
                 got);
     memory_offset_ += got;
+  } else if (number_ < 0) {
+    // The single input run reads ahead on the input reader thread.
+    if (!reader_) {
+      reader_ = std::make_unique<InputReaderThread>(context_);
+      int rc = reader_->start();
+      if (rc != 0)
+        return rc;
+    }
+    if (!outstanding_)
+      reader_->request(handle_, chunk);
+    outstanding_ = false;
+    const char *data = nullptr;
+    int rc = reader_->receive(&data, &got);
+    if (rc != 0)
+      return rc;
+    std::memcpy(buffer_.data() + end_, data, got);
+    if (got > 0) {
+      reader_->request(handle_, chunk);
+      outstanding_ = true;
+    }
   } else {
     uint32_t code = 0;
     int rc = readFile(handle_, buffer_.data() + end_, chunk, &got, &code);

@@ -124,3 +124,53 @@ int OutputWriterThread::stop() {
 }
 
 } // namespace vlqn
+
+namespace vlqn {
+
+int InputReaderThread::start() { return worker_.fork(context_, 0, [this] { main(); }); }
+
+// The input reader: one read per request, into the buffer the request names.
+void InputReaderThread::main() {
+  PipeMessage request;
+  while (request_.receive(request)) {
+    if (request.value < 0)
+      break;
+    std::vector<char> &buffer = buffers_[request.value];
+    size_t got = 0;
+    uint32_t code = 0;
+    int rc = context_.cancelled
+                 ? 77
+                 : readFile(handle_, buffer.data(), static_cast<size_t>(request.extra), &got, &code);
+    reply_.send({static_cast<int32_t>(got), rc});
+    if (rc != 0)
+      break;
+  }
+}
+
+void InputReaderThread::request(void *handle, size_t size) {
+  handle_ = handle;
+  index_ ^= 1;
+  if (buffers_[index_].size() < size)
+    buffers_[index_].resize(size);
+  request_.send({index_, static_cast<int32_t>(size)});
+}
+
+int InputReaderThread::receive(const char **data, size_t *got) {
+  PipeMessage answer;
+  if (!reply_.receive(answer))
+    return 255;
+  *data = buffers_[index_].data();
+  *got = static_cast<size_t>(answer.value);
+  return answer.extra;
+}
+
+void InputReaderThread::stop() {
+  if (!worker_.running())
+    return;
+  request_.send({-2, 0});
+  worker_.join();
+  request_.close();
+  reply_.close();
+}
+
+} // namespace vlqn

@@ -77,3 +77,29 @@ private:
 };
 
 } // namespace vlqn
+
+namespace vlqn {
+
+// Reads an input ahead: while the sort cuts one chunk, the next is being read.
+class InputReaderThread {
+public:
+  explicit InputReaderThread(SortContext &context) : context_(context) {}
+  ~InputReaderThread() { stop(); }
+  int start();
+  // Asks for the next SIZE bytes of HANDLE.
+  void request(void *handle, size_t size);
+  // Waits for the answer to the last request.
+  int receive(const char **data, size_t *got);
+  void stop();
+
+private:
+  void main();
+  SortContext &context_;
+  Worker worker_;
+  Pipe request_, reply_;
+  std::vector<char> buffers_[2];
+  void *handle_ = nullptr;
+  int index_ = 0;
+};
+
+} // namespace vlqn
