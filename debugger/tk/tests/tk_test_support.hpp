@@ -177,7 +177,7 @@ inline bool wait_message(UINT message, WPARAM *wparam, LPARAM *lparam = nullptr,
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(milliseconds);
   MSG msg{};
-  while (std::chrono::steady_clock::now() < deadline) {
+  for (int spin = 0; std::chrono::steady_clock::now() < deadline; ++spin) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == message) {
         *wparam = msg.wParam;
@@ -186,7 +186,7 @@ inline bool wait_message(UINT message, WPARAM *wparam, LPARAM *lparam = nullptr,
         return true;
       }
     }
-    Sleep(1);
+    Sleep(spin < 2000 ? 0 : 1);
   }
   return false;
 }
