@@ -74,8 +74,8 @@ void IPHUtilCircularBuffer::write(const char *text) {
 }
 
 IPHUtilCircularBufferRecord IPHUtilCircularBuffer::read() {
-  waitForData();
-  // A post may stand for records that empty() dropped: wait for a real one.
+  // Wait only while the ring is empty: one post may stand for several
+  // records, and one may stand for records that empty() dropped.
   while (nextIndex(word(kRead).load()) == word(kWrite).load(std::memory_order_acquire))
     waitForData();
   uint32_t r = word(kRead).load();
