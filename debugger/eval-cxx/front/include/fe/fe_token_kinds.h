@@ -1,0 +1,45 @@
+// Front-end token kinds (0-220) and their spellings.
+#pragma once
+
+#include "pp/pp_literal.h"
+#include "pp/pp_token.h"
+
+#include <string_view>
+
+namespace orx::fe {
+
+constexpr int kFeKindCount = 221;
+enum : int {
+  kFeEndOfInput = 1,
+  kFeEndOfLine = 2,
+  kFeIdentifier = 7,
+  kFeString = 8,
+  kFeWideString = 10,
+  kFeInvalid = 12,
+  kFeChar = 15,
+  kFeWideChar = 17,
+  kFeInt = 19,
+  kFeLong = 20,
+  kFeLongLong = 21,
+  kFeUnsignedInt = 22,
+  kFeUnsignedLong = 23,
+  kFeUnsignedLongLong = 24,
+  kFeFloat = 29,
+  kFeDouble = 30,
+  kFeLongDouble = 31,
+};
+
+// The spelling of KIND from the spelling table (empty for kinds without one).
+std::string_view tokenSpellingOf(int kind);
+
+struct FeLexSettings {
+  bool cplusplus = false;
+  bool longLong = true;
+};
+
+// The front-end kind of a preprocessor token; 0 when the token is dropped (a stray
+// character: message 37). Conversion messages go to MESSAGES when given.
+int feTokenKind(const orx::pp::PpTok &t, const FeLexSettings &settings,
+                orx::pp::PpLiteralMessages *messages = nullptr);
+
+} // namespace orx::fe

@@ -1,0 +1,66 @@
+// The C89 preprocessor: input levels, directives, conditional groups and macros.
+#pragma once
+
+#include "pp/pp_messages.h"
+#include "pp/pp_token.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orx::pp {
+
+struct PpOptions {
+  std::vector<std::string> includeDirs; // -I, searched before INCLUDE
+  bool useIncludeEnv = true;             // search the INCLUDE list
+  bool lineDirectives = true;            // write `#line` lines into the expansion text
+  bool assertions = false;
+  bool includeOnce = false;
+  bool trigraphs = true;
+  bool digraphs = false;
+  bool longLong = true;
+  bool redefineReplaces = true; // a different redefinition replaces the old body
+  int languageLevel = 2;        // 0 ansi, 1 compat, 2 extended
+  int nestingLimit = 256;
+  int tabWidth = 8;
+};
+
+class Preprocessor {
+public:
+  using Sink = std::function<void(std::string_view)>;
+
+  Preprocessor(PpOptions options, std::function<void(const PpDiagnostic &)> diagnostics);
+  ~Preprocessor();
+  Preprocessor(const Preprocessor &) = delete;
+  Preprocessor &operator=(const Preprocessor &) = delete;
+
+  // Starts on a file (message 27 and false when it cannot be read).
+  bool startFile(const std::string &path);
+  // Starts on a text held in memory.
+  void startText(std::string_view text, const std::string &name);
+  // `NAME` or `NAME=body`, as a command line gives it.
+  void defineMacro(std::string_view definition);
+  void undefineMacro(std::string_view name);
+  bool isDefined(std::string_view name) const;
+
+  // The next fully replaced token; kind End at the end of all input.
+  PpTok getToken();
+  // Replaces all remaining input, writing the expansion text to SINK.
+  void drain(const Sink &sink);
+
+  // Reports preprocessor message N at token AT (null: the current position).
+  void report(int n, const PpTok *at, const std::vector<PpArg> &args);
+  // Messages reported so far.
+  unsigned messageCount() const;
+  // The display name of a file index.
+  std::string fileName(uint32_t file) const;
+
+  struct Impl;
+
+private:
+  std::unique_ptr<Impl> impl_;
+};
+
+} // namespace orx::pp

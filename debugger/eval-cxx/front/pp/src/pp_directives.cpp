@@ -1,0 +1,634 @@
+// The directive dispatcher, file directives, conditional groups, definitions and assertions.
+#include "pp_impl.h"
+
+#include "pp/pp_expr.h"
+
+#include <cstdlib>
+
+namespace orx::pp {
+namespace {
+
+std::string spelling(const PpTok &t) { return t.kind == PpTokKind::End ? std::string() : t.text; }
+
+std::string joinSpelling(const std::vector<PpTok> &toks, size_t from, size_t to) {
+  std::string s;
+  for (size_t i = from; i < to; ++i) {
+    if (i > from && toks[i].ws)
+      s.push_back(' ');
+    s += toks[i].text;
+  }
+  return s;
+}
+
+bool sameBody(const PpMacro &a, const PpMacro &b) {
+  if (a.funcLike != b.funcLike || a.params != b.params || a.body.size() != b.body.size())
+    return false;
+  for (size_t i = 0; i < a.body.size(); ++i) {
+    const PpTok &x = a.body[i];
+    const PpTok &y = b.body[i];
+    if (x.text != y.text || (i > 0 && x.ws != y.ws) || x.pasteOp != y.pasteOp)
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool Preprocessor::Impl::lineToken(PpTok &t) {
+  if (lexer().atLineEnd())
+    return false;
+  t = lexer().next();
+  return true;
+}
+
+std::vector<PpTok> Preprocessor::Impl::restOfLine() {
+  std::vector<PpTok> toks;
+  PpTok t;
+  while (lineToken(t))
+    toks.push_back(std::move(t));
+  return toks;
+}
+
+void Preprocessor::Impl::extraTokens(const char *name) {
+  PpTok t;
+  if (lineToken(t))
+    error(23, &t, {PpArg(name), PpArg(t.text)});
+}
+
+void Preprocessor::Impl::directive(const PpTok &hash) {
+  PpInputLevel &level = levels.back();
+  PpTok name;
+  if (!lineToken(name))
+    return; // the null directive
+  bool outside = groups.size() == level.condBase;
+  if (outside) {
+    if (level.guard == GuardState::Start && name.text == "ifndef")
+      level.guard = GuardState::InGuard;
+    else if (level.guard != GuardState::InGuard)
+      level.guard = GuardState::None;
+  }
+  const std::string &d = name.text;
+  if (name.kind != PpTokKind::Ident) {
+    error(111, &name, {PpArg(name.text)});
+  } else if (d == "define") {
+    doDefine();
+  } else if (d == "undef") {
+    doUndef();
+  } else if (d == "include") {
+    doInclude(name);
+    return; // the new level is current now
+  } else if (d == "if" || d == "ifdef" || d == "ifndef") {
+    doIf(d, name);
+    return;
+  } else if (d == "elif") {
+    doElif(name);
+    return;
+  } else if (d == "else") {
+    doElse(name);
+    return;
+  } else if (d == "endif") {
+    doEndif(name);
+  } else if (d == "line") {
+    doLine();
+  } else if (d == "error") {
+    std::string text = lexer().restOfLineText();
+    error(103, &name, {PpArg(text)});
+  } else if (d == "pragma") {
+    std::string text = lexer().restOfLineText();
+    passLines.emplace_back(hash, "#pragma " + text);
+  } else if ((d == "assert" || d == "unassert") && options.assertions) {
+    doAssert(d == "assert");
+  } else {
+    error(111, &name, {PpArg(name.text)});
+  }
+  if (!levels.empty())
+    lexer().skipRestOfLine();
+}
+
+bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> rest) {
+  auto old = macros.find(name.text);
+  if (name.text == "defined" || (old != macros.end() && old->second.builtin)) {
+    error(34, &name, {PpArg(name.text)});
+    return false;
+  }
+  PpMacro m;
+  m.name = name.text;
+  m.file = name.file;
+  m.line = name.line;
+  size_t i = 0;
+  bool reject = false;
+  if (!rest.empty() && rest[0].is("(") && !rest[0].ws) {
+    m.funcLike = true;
+    i = 1;
+    std::vector<PpTok> paramToks;
+    bool closed = false;
+    bool afterComma = false;
+    while (i < rest.size()) {
+      const PpTok &t = rest[i++];
+      if (t.is(")")) {
+        if (afterComma) {
+          error(70, &t, {PpArg(m.name), PpArg(")")});
+          return false;
+        }
+        closed = true;
+        break;
+      }
+      if (t.kind != PpTokKind::Ident || (!m.params.empty() && !afterComma)) {
+        error(45, &t, {PpArg(m.name), PpArg(t.text)});
+        return false;
+      }
+      for (size_t k = 0; k < m.params.size(); ++k) {
+        if (m.params[k] == t.text) {
+          error(12, &t, {PpArg(m.name), PpArg(t.text)});
+          error(76, &t, {PpArg(t.text), PpArg::pair(paramToks[k].file, paramToks[k].line)});
+          reject = true;
+        }
+      }
+      m.params.push_back(t.text);
+      paramToks.push_back(t);
+      afterComma = false;
+      if (i < rest.size() && rest[i].is(",")) {
+        afterComma = true;
+        ++i;
+      }
+    }
+    if (!closed) {
+      PpTok end;
+      end.file = name.file;
+      end.line = name.line;
+      error(58, &name, {PpArg(m.name)});
+      return false;
+    }
+    if (reject)
+      return false;
+  }
+  for (; i < rest.size(); ++i) {
+    PpTok t = rest[i];
+    t.fromMacro = true;
+    if (t.kind == PpTokKind::Ident) {
+      for (size_t k = 0; k < m.params.size(); ++k)
+        if (m.params[k] == t.text)
+          t.param = static_cast<int>(k);
+    }
+    // A comment written directly between two tokens pastes them.
+    if (t.commentPaste && !m.body.empty()) {
+      PpTok op;
+      op.kind = PpTokKind::Punct;
+      op.text = "##";
+      op.pasteOp = true;
+      op.fromMacro = true;
+      m.body.push_back(op);
+      t.ws = false;
+    }
+    if (t.is("##")) {
+      t.pasteOp = true;
+      if (m.body.empty() || m.body.back().pasteOp) {
+        error(38, &t, {PpArg(m.name)});
+        continue;
+      }
+    } else if (t.is("#") && m.funcLike && i + 1 < rest.size() &&
+               rest[i + 1].kind == PpTokKind::Ident) {
+      for (const std::string &p : m.params)
+        if (p == rest[i + 1].text)
+          t.stringizeOp = true;
+    }
+    m.body.push_back(t);
+  }
+  while (!m.body.empty() && m.body.back().pasteOp) {
+    error(38, &m.body.back(), {PpArg(m.name)});
+    m.body.pop_back();
+  }
+  if (!m.body.empty())
+    m.body[0].ws = false;
+  if (old != macros.end()) {
+    if (!sameBody(old->second, m)) {
+      error(78, &name, {PpArg(m.name)});
+      error(76, &name, {PpArg(m.name), PpArg::pair(old->second.file, old->second.line)});
+      if (options.languageLevel == 0 || !options.redefineReplaces)
+        return false;
+    }
+    old->second = std::move(m);
+    return true;
+  }
+  macros.emplace(m.name, std::move(m));
+  return true;
+}
+
+void Preprocessor::Impl::doDefine() {
+  PpTok name;
+  if (!lineToken(name) || name.kind != PpTokKind::Ident) {
+    error(22, name.kind == PpTokKind::End ? nullptr : &name, {PpArg("define"), PpArg(spelling(name))});
+    return;
+  }
+  defineFromTokens(name, restOfLine());
+}
+
+void Preprocessor::Impl::doUndef() {
+  PpTok name;
+  if (!lineToken(name) || name.kind != PpTokKind::Ident) {
+    error(22, name.kind == PpTokKind::End ? nullptr : &name, {PpArg("undef"), PpArg(spelling(name))});
+    return;
+  }
+  extraTokens("undef");
+  auto it = macros.find(name.text);
+  if (name.text == "defined" || (it != macros.end() && it->second.builtin)) {
+    error(35, &name, {PpArg(name.text)});
+    return;
+  }
+  if (it != macros.end())
+    macros.erase(it);
+}
+
+void Preprocessor::Impl::doInclude(const PpTok &at) {
+  std::vector<PpTok> toks = restOfLine();
+  if (!toks.empty() && toks[0].kind != PpTokKind::String && !toks[0].is("<"))
+    toks = expandList(std::move(toks));
+  std::string name;
+  bool quoted = false;
+  size_t used = 0;
+  if (!toks.empty() && toks[0].kind == PpTokKind::String && toks[0].text[0] == '"') {
+    quoted = true;
+    const std::string &s = toks[0].text;
+    name = s.substr(1, s.size() >= 2 && s.back() == '"' ? s.size() - 2 : s.size() - 1);
+    used = 1;
+  } else if (!toks.empty() && toks[0].is("<")) {
+    size_t k = 1;
+    while (k < toks.size() && !toks[k].is(">"))
+      ++k;
+    name = joinSpelling(toks, 1, k);
+    used = k < toks.size() ? k + 1 : k;
+    if (k == toks.size())
+      error(114, &at);
+  } else if (!toks.empty()) {
+    error(51, &toks[0], {PpArg(toks[0].text)});
+    lexer().skipRestOfLine();
+    return;
+  }
+  if (name.find_first_not_of(" \t") == std::string::npos) {
+    error(36, &at);
+    lexer().skipRestOfLine();
+    return;
+  }
+  if (used < toks.size())
+    error(23, &toks[used], {PpArg("include"), PpArg(toks[used].text)});
+  lexer().skipRestOfLine();
+  if (static_cast<int>(levels.size()) >= options.nestingLimit && options.nestingLimit > 0) {
+    error(53, &at, {PpArg(name), PpArg(static_cast<uint32_t>(options.nestingLimit))});
+    return;
+  }
+  std::vector<std::string> dirs;
+  bool absolute = name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':');
+  if (absolute) {
+    dirs.push_back("");
+  } else {
+    if (quoted)
+      dirs.push_back(primaryDir);
+    for (const std::string &d : options.includeDirs)
+      dirs.push_back(d);
+    const char *env = options.useIncludeEnv ? std::getenv("INCLUDE") : nullptr;
+    if (env) {
+      std::string list(env);
+      size_t p = 0;
+      while (p <= list.size()) {
+        size_t q = list.find(';', p);
+        if (q == std::string::npos)
+          q = list.size();
+        if (q > p)
+          dirs.push_back(list.substr(p, q - p));
+        p = q + 1;
+      }
+    }
+  }
+  for (std::string dir : dirs) {
+    for (char &c : dir)
+      if (c == '/')
+        c = '\\';
+    if (!dir.empty() && dir.back() != '\\')
+      dir.push_back('\\');
+    std::string candidate = dir + name;
+    for (char &c : candidate)
+      if (c == '/')
+        c = '\\';
+    // Skip a file already read when include-once is on or its guard macro is defined.
+    std::string key = candidate;
+    for (char &c : key)
+      if (c == '\\')
+        c = '/';
+    if (char *real = realpath(key.c_str(), nullptr)) {
+      key = real;
+      std::free(real);
+    } else {
+      continue;
+    }
+    bool skip = false;
+    bool seen = includedKeys.count(key) != 0;
+    if (seen && options.includeOnce)
+      skip = true;
+    for (const PpSourceFile &f : files)
+      if (f.key == key && !f.guard.empty() && macros.count(f.guard))
+        skip = true;
+    if (skip)
+      return;
+    if (pushFile(candidate, &at, false)) {
+      includedKeys.insert(key);
+      return;
+    }
+  }
+  error(55, &at, {PpArg(quoted ? "\"" + name + "\"" : "<" + name + ">")});
+}
+
+void Preprocessor::Impl::doLine() {
+  std::vector<PpTok> toks = expandList(restOfLine());
+  if (toks.empty()) {
+    error(66, nullptr, {PpArg("")});
+    return;
+  }
+  const PpTok &num = toks[0];
+  if (num.kind != PpTokKind::Number) {
+    error(66, &num, {PpArg(num.text)});
+    return;
+  }
+  uint64_t value = 0;
+  bool overflow = false;
+  for (char c : num.text) {
+    if (c < '0' || c > '9') {
+      error(64, &num, {PpArg(num.text)});
+      return;
+    }
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > 0xffffffffu)
+      overflow = true;
+  }
+  if (overflow) {
+    error(69, &num, {PpArg(num.text)});
+    return;
+  }
+  if (value == 0) {
+    error(68, &num, {PpArg(num.text)});
+    return;
+  }
+  if (value > 32767)
+    error(69, &num, {PpArg(num.text)});
+  std::string file;
+  size_t i = 1;
+  if (i < toks.size()) {
+    if (toks[i].kind == PpTokKind::String && toks[i].text[0] == '"') {
+      const std::string &s = toks[i].text;
+      file = s.substr(1, s.size() >= 2 ? s.size() - 2 : 0);
+      ++i;
+    } else if (toks[i].kind == PpTokKind::String) {
+      error(67, &toks[i], {PpArg(toks[i].text)});
+      ++i;
+    } else {
+      error(65, &toks[i], {PpArg(toks[i].text)});
+      return;
+    }
+  }
+  if (i < toks.size())
+    error(23, &toks[i], {PpArg("line"), PpArg(toks[i].text)});
+  if (!file.empty()) {
+    uint32_t found = static_cast<uint32_t>(files.size());
+    for (uint32_t k = 0; k < files.size(); ++k)
+      if (files[k].name == file)
+        found = k;
+    if (found == files.size()) {
+      PpSourceFile f = files[levels.back().file];
+      f.name = file;
+      f.guard.clear();
+      files.push_back(f);
+    }
+    levels.back().file = found;
+  }
+  lexer().setNextLine(static_cast<uint32_t>(value));
+}
+
+bool Preprocessor::Impl::readAnswer(std::vector<PpTok> &toks, size_t &i, std::string &answer) {
+  if (i >= toks.size() || !toks[i].is("("))
+    return false;
+  size_t start = ++i;
+  int depth = 0;
+  while (i < toks.size() && !(depth == 0 && toks[i].is(")"))) {
+    if (toks[i].is("("))
+      ++depth;
+    if (toks[i].is(")"))
+      --depth;
+    ++i;
+  }
+  if (i >= toks.size())
+    return false;
+  answer = joinSpelling(toks, start, i);
+  ++i;
+  return !answer.empty();
+}
+
+bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at) {
+  if (name == "ifdef" || name == "ifndef") {
+    PpTok id;
+    if (!lineToken(id) || id.kind != PpTokKind::Ident) {
+      error(22, id.kind == PpTokKind::End ? nullptr : &id, {PpArg(name), PpArg(spelling(id))});
+      lexer().skipRestOfLine();
+      return true;
+    }
+    extraTokens(name.c_str());
+    lexer().skipRestOfLine();
+    bool def = macros.count(id.text) != 0;
+    if (name == "ifndef" && levels.back().guard == GuardState::InGuard &&
+        groups.size() == levels.back().condBase)
+      levels.back().guardName = id.text;
+    return name == "ifdef" ? def : !def;
+  }
+  std::vector<PpTok> raw = restOfLine();
+  lexer().skipRestOfLine();
+  std::vector<PpTok> toks;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const PpTok &t = raw[i];
+    PpTok value = t;
+    value.kind = PpTokKind::Number;
+    if (t.kind == PpTokKind::Ident && t.text == "defined") {
+      size_t k = i + 1;
+      bool paren = k < raw.size() && raw[k].is("(");
+      if (paren)
+        ++k;
+      if (k >= raw.size() || raw[k].kind != PpTokKind::Ident ||
+          (paren && (k + 1 >= raw.size() || !raw[k + 1].is(")")))) {
+        const PpTok *bad = k < raw.size() ? &raw[k] : nullptr;
+        error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text : std::string())});
+        return false;
+      }
+      value.text = macros.count(raw[k].text) ? "1" : "0";
+      value.noExpand = true;
+      toks.push_back(value);
+      i = paren ? k + 1 : k;
+      continue;
+    }
+    if (t.is("#") && options.assertions && i + 1 < raw.size() && raw[i + 1].kind == PpTokKind::Ident) {
+      size_t k = i + 2;
+      std::string answer;
+      auto it = assertions.find(raw[i + 1].text);
+      if (k < raw.size() && raw[k].is("(")) {
+        if (!readAnswer(raw, k, answer)) {
+          error(57, &t, {PpArg(raw[i + 1].text)});
+          return false;
+        }
+        value.text = it != assertions.end() && it->second.count(answer) ? "1" : "0";
+      } else {
+        value.text = it != assertions.end() && !it->second.empty() ? "1" : "0";
+      }
+      toks.push_back(value);
+      i = k - 1;
+      continue;
+    }
+    toks.push_back(t);
+  }
+  toks = expandList(std::move(toks));
+  PpExprResult r = ppEvalIfExpr(toks, options.longLong,
+                                [this](int n, const PpTok *t, const std::string &text) {
+                                  error(n, t, {PpArg(text), PpArg(text)});
+                                });
+  if (!r.ok) {
+    const PpTok *bad = r.stop < toks.size() ? &toks[r.stop] : nullptr;
+    error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text : std::string())});
+    return false;
+  }
+  return r.value.value != 0;
+}
+
+void Preprocessor::Impl::doIf(const std::string &name, const PpTok &at) {
+  bool value = evalCondition(name, at);
+  PpGroup g;
+  g.taken = value;
+  groups.push_back(g);
+  if (!value)
+    skipGroup();
+}
+
+void Preprocessor::Impl::skipGroup() {
+  int depth = 0;
+  for (;;) {
+    PpTok hash = lexer().nextDirectiveInSkip();
+    if (hash.kind == PpTokKind::End) {
+      error(21, &hash);
+      groups.resize(levels.back().condBase);
+      return;
+    }
+    PpTok name;
+    if (!lineToken(name) || name.kind != PpTokKind::Ident)
+      continue;
+    const std::string &d = name.text;
+    if (d == "if" || d == "ifdef" || d == "ifndef") {
+      ++depth;
+      continue;
+    }
+    if (depth > 0) {
+      if (d == "endif")
+        --depth;
+      continue;
+    }
+    PpGroup &g = groups.back();
+    if (d == "elif") {
+      if (g.elseSeen) {
+        error(13, &name);
+        continue;
+      }
+      if (g.taken)
+        continue;
+      if (evalCondition("elif", name)) {
+        g.taken = true;
+        return;
+      }
+    } else if (d == "else") {
+      if (g.elseSeen) {
+        error(14, &name);
+        continue;
+      }
+      g.elseSeen = true;
+      extraTokens("else");
+      if (!g.taken) {
+        g.taken = true;
+        lexer().skipRestOfLine();
+        return;
+      }
+    } else if (d == "endif") {
+      extraTokens("endif");
+      lexer().skipRestOfLine();
+      groups.pop_back();
+      PpInputLevel &level = levels.back();
+      if (level.guard == GuardState::InGuard && groups.size() == level.condBase)
+        level.guard = GuardState::AfterGuard;
+      return;
+    }
+  }
+}
+
+void Preprocessor::Impl::doElif(const PpTok &at) {
+  PpInputLevel &level = levels.back();
+  if (groups.size() == level.condBase || groups.back().elseSeen) {
+    error(13, &at);
+    lexer().skipRestOfLine();
+    return;
+  }
+  if (groups.size() == level.condBase + 1 && level.guard == GuardState::InGuard)
+    level.guard = GuardState::None;
+  groups.back().taken = true;
+  skipGroup();
+}
+
+void Preprocessor::Impl::doElse(const PpTok &at) {
+  PpInputLevel &level = levels.back();
+  if (groups.size() == level.condBase || groups.back().elseSeen) {
+    error(14, &at);
+    lexer().skipRestOfLine();
+    return;
+  }
+  if (groups.size() == level.condBase + 1 && level.guard == GuardState::InGuard)
+    level.guard = GuardState::None;
+  extraTokens("else");
+  groups.back().elseSeen = true;
+  groups.back().taken = true;
+  skipGroup();
+}
+
+void Preprocessor::Impl::doEndif(const PpTok &at) {
+  PpInputLevel &level = levels.back();
+  if (groups.size() == level.condBase) {
+    error(18, &at);
+    return;
+  }
+  extraTokens("endif");
+  groups.pop_back();
+  if (level.guard == GuardState::InGuard && groups.size() == level.condBase)
+    level.guard = GuardState::AfterGuard;
+}
+
+void Preprocessor::Impl::doAssert(bool assert) {
+  std::vector<PpTok> toks = restOfLine();
+  const char *name = assert ? "assert" : "unassert";
+  if (toks.empty() || toks[0].kind != PpTokKind::Ident) {
+    error(22, toks.empty() ? nullptr : &toks[0], {PpArg(name), PpArg(toks.empty() ? "" : toks[0].text)});
+    return;
+  }
+  std::string pred = toks[0].text;
+  size_t i = 1;
+  std::string answer;
+  if (i < toks.size() && !readAnswer(toks, i, answer)) {
+    error(57, &toks[0], {PpArg(pred)});
+    return;
+  }
+  if (i < toks.size())
+    error(23, &toks[i], {PpArg(name), PpArg(toks[i].text)});
+  if (assert) {
+    if (answer.empty()) {
+      error(16, &toks[0], {PpArg(pred)});
+      return;
+    }
+    assertions[pred].insert(answer);
+  } else if (answer.empty()) {
+    assertions.erase(pred);
+  } else {
+    auto it = assertions.find(pred);
+    if (it != assertions.end())
+      it->second.erase(answer);
+  }
+}
+
+} // namespace orx::pp

@@ -1,0 +1,109 @@
+// Private state of the preprocessor.
+#pragma once
+
+#include "pp/preprocessor.h"
+#include "pp_lexer.h"
+
+#include <map>
+#include <set>
+#include <unordered_map>
+
+namespace orx::pp {
+
+struct PpMacro {
+  std::string name;
+  bool funcLike = false;
+  std::vector<std::string> params;
+  std::vector<PpTok> body;
+  int builtin = 0; // 1 __LINE__, 2 __FILE__, 3 __DATE__, 4 __TIME__, 5 __TIMESTAMP__
+  uint32_t file = 0;
+  uint32_t line = 0;
+};
+
+struct PpSourceFile {
+  std::string name; // display name (the candidate as written)
+  std::string key;  // the file's full name on this system
+  std::string guard; // `#ifndef` guard of the whole text, once known
+  std::string timestamp;
+};
+
+enum class GuardState { Start, InGuard, AfterGuard, None };
+
+struct PpInputLevel {
+  std::unique_ptr<PpLexer> lexer;
+  uint32_t file = 0;
+  size_t condBase = 0;
+  GuardState guard = GuardState::Start;
+  std::string guardName;
+};
+
+struct PpGroup {
+  bool taken = false;
+  bool elseSeen = false;
+};
+
+struct Preprocessor::Impl {
+  PpOptions options;
+  std::function<void(const PpDiagnostic &)> diagnostics;
+  PpReporter reporter;
+  unsigned messages = 0;
+
+  std::vector<PpSourceFile> files;
+  std::vector<PpInputLevel> levels;
+  std::vector<PpGroup> groups;
+  std::unordered_map<std::string, PpMacro> macros;
+  std::map<std::string, std::set<std::string>> assertions;
+  std::set<std::string> includedKeys;
+  std::vector<PpTok> pending; // pushed-back tokens, the last one first
+  bool isolated = false;
+  std::string primaryDir;
+  std::string date;
+  std::string time;
+  // Text that must reach the expansion sink between tokens (pragma lines).
+  std::vector<std::pair<PpTok, std::string>> passLines;
+
+  Impl(PpOptions o, std::function<void(const PpDiagnostic &)> d);
+
+  // Messages.
+  void error(int n, const PpTok *at, const std::vector<PpArg> &args = {});
+  PpPosition position() const;
+
+  // Input levels.
+  bool pushFile(const std::string &candidate, const PpTok *at, bool primary);
+  void pushText(std::string_view text, const std::string &name);
+  void endLevel();
+  PpTok getRaw();
+  PpLexer &lexer() { return *levels.back().lexer; }
+
+  // Directives.
+  void directive(const PpTok &hash);
+  bool lineToken(PpTok &t);
+  std::vector<PpTok> restOfLine();
+  void extraTokens(const char *name);
+  void doDefine();
+  void doUndef();
+  void doInclude(const PpTok &at);
+  void doLine();
+  void doIf(const std::string &name, const PpTok &at);
+  void doElif(const PpTok &at);
+  void doElse(const PpTok &at);
+  void doEndif(const PpTok &at);
+  void doAssert(bool assert);
+  bool evalCondition(const std::string &name, const PpTok &at);
+  void skipGroup();
+  bool readAnswer(std::vector<PpTok> &toks, size_t &i, std::string &answer);
+
+  // Macros.
+  bool expand(PpTok &t);
+  std::vector<PpTok> expandList(std::vector<PpTok> toks);
+  PpTok builtinToken(const PpMacro &m, const PpTok &at);
+  bool defineFromTokens(const PpTok &name, std::vector<PpTok> rest);
+  PpTok next();
+};
+
+std::string ppStringLiteral(std::string_view text);
+PpHideSet ppHideUnion(const PpHideSet &a, const std::string &name);
+PpHideSet ppHideIntersect(const PpHideSet &a, const PpHideSet &b);
+bool ppHides(const PpHideSet &h, const std::string &name);
+
+} // namespace orx::pp

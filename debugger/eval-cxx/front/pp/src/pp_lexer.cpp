@@ -1,0 +1,430 @@
+// Phases one and two (trigraphs, line splices, CR LF, end-of-file byte) and the tokenizer.
+#include "pp_lexer.h"
+
+#include <cstring>
+
+namespace orx::pp {
+namespace {
+
+bool isIdentStart(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+}
+bool isIdentChar(unsigned char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+char trigraphValue(char c) {
+  switch (c) {
+  case '=': return '#';
+  case '(': return '[';
+  case '/': return '\\';
+  case ')': return ']';
+  case '\'': return '^';
+  case '<': return '{';
+  case '!': return '|';
+  case '>': return '}';
+  case '-': return '~';
+  default: return 0;
+  }
+}
+
+const char *const kPunct3[] = {"...", "<<=", ">>="};
+const char *const kPunct2[] = {"->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&",
+                               "||", "*=", "/=", "%=", "+=", "-=", "&=", "^=", "|=", "##"};
+struct Digraph {
+  const char *spelling;
+  const char *canonical;
+};
+const Digraph kDigraphs[] = {{"%:%:", "##"}, {"<:", "["}, {":>", "]"},
+                             {"<%", "{"},    {"%>", "}"}, {"%:", "#"}};
+
+} // namespace
+
+PpLexer::PpLexer(std::string_view raw, uint32_t file, const PpLexOptions &options, Report report)
+    : file_(file), options_(options), report_(std::move(report)) {
+  clean(raw);
+}
+
+void PpLexer::clean(std::string_view raw) {
+  // Trigraphs, CR LF and the end-of-file byte first; splices then see `??/`.
+  std::string first;
+  first.reserve(raw.size() + 1);
+  size_t n = raw.size();
+  for (size_t i = 0; i < n; ++i) {
+    char c = raw[i];
+    if (c == '?' && options_.trigraphs && i + 2 < n && raw[i + 1] == '?') {
+      char v = trigraphValue(raw[i + 2]);
+      if (v) {
+        first.push_back(v);
+        i += 2;
+        continue;
+      }
+    }
+    if (c == '\r' && i + 1 < n && raw[i + 1] == '\n')
+      continue;
+    if (c == '\x1a') {
+      size_t k = i + 1;
+      while (k < n && std::strchr(" \t\r\n\x1a", raw[k]))
+        ++k;
+      if (k == n)
+        break;
+    }
+    first.push_back(c);
+  }
+  text_.reserve(first.size() + 1);
+  for (size_t i = 0; i < first.size(); ++i) {
+    if (first[i] == '\\') {
+      size_t k = i + 1;
+      while (k < first.size() && (first[k] == ' ' || first[k] == '\t'))
+        ++k;
+      if (k < first.size() && first[k] == '\n') {
+        splices_.push_back(text_.size());
+        i = k;
+        continue;
+      }
+    }
+    text_.push_back(first[i]);
+  }
+  if (text_.empty() || text_.back() != '\n')
+    text_.push_back('\n');
+}
+
+std::vector<PpTok> PpLexer::lexPasted(std::string_view text, const PpLexOptions &options) {
+  PpLexOptions o = options;
+  o.trigraphs = false;
+  PpLexer lx(text, 0, o, nullptr);
+  lx.pasteMode_ = true;
+  lx.quiet_ = true;
+  std::vector<PpTok> out;
+  for (;;) {
+    PpTok t = lx.next();
+    if (t.kind == PpTokKind::End)
+      break;
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+void PpLexer::advanceNewline() {
+  ++pos_;
+  ++line_;
+  lineStart_ = pos_;
+  bol_ = true;
+}
+
+uint32_t PpLexer::columnOf(size_t offset) {
+  if (colOffset_ < lineStart_ || colOffset_ > offset) {
+    colOffset_ = lineStart_;
+    colValue_ = 1;
+  }
+  uint32_t tw = options_.tabWidth > 0 ? static_cast<uint32_t>(options_.tabWidth) : 1;
+  for (; colOffset_ < offset; ++colOffset_) {
+    if (text_[colOffset_] == '\t')
+      colValue_ = ((colValue_ - 1) / tw + 1) * tw + 1;
+    else
+      ++colValue_;
+  }
+  return colValue_;
+}
+
+bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline) {
+  bool ws = false;
+  bool comments = false;
+  bool plain = false;
+  size_t n = text_.size();
+  while (pos_ < n) {
+    char c = text_[pos_];
+    if (c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r') {
+      ++pos_;
+      ws = plain = true;
+    } else if (c == '\n') {
+      if (stopAtNewline)
+        break;
+      advanceNewline();
+      sawNewline = true;
+      ws = plain = comments = false;
+    } else if (c == '/' && !pasteMode_ && pos_ + 1 < n && text_[pos_ + 1] == '*') {
+      size_t start = pos_;
+      uint32_t startLine = line();
+      uint32_t startCol = columnOf(start);
+      pos_ += 2;
+      bool closed = false;
+      while (pos_ < n) {
+        char d = text_[pos_];
+        if (d == '*' && pos_ + 1 < n && text_[pos_ + 1] == '/') {
+          pos_ += 2;
+          closed = true;
+          break;
+        }
+        if (d == '/' && pos_ + 1 < n && text_[pos_ + 1] == '*' && !quiet_ && report_)
+          report_(4, line(), columnOf(pos_), "/*");
+        if (d == '\n') {
+          ++pos_;
+          ++line_;
+          lineStart_ = pos_;
+        } else {
+          ++pos_;
+        }
+      }
+      if (!closed && !quiet_ && report_)
+        report_(25, startLine, startCol, "");
+      ws = comments = true;
+    } else if (c == '/' && !pasteMode_ && pos_ + 1 < n && text_[pos_ + 1] == '/') {
+      while (pos_ < n && text_[pos_] != '\n')
+        ++pos_;
+      ws = comments = true;
+    } else {
+      break;
+    }
+  }
+  onlyComments = comments && !plain;
+  return ws;
+}
+
+void PpLexer::lexQuoted(PpTok &t, char quote) {
+  size_t n = text_.size();
+  size_t start = pos_;
+  ++pos_;
+  while (pos_ < n) {
+    char c = text_[pos_];
+    if (c == '\\' && pos_ + 1 < n && text_[pos_ + 1] != '\n') {
+      pos_ += 2;
+      continue;
+    }
+    if (c == quote) {
+      ++pos_;
+      t.text.append(text_, start, pos_ - start);
+      return;
+    }
+    if (c == '\n')
+      break;
+    ++pos_;
+  }
+  t.text.append(text_, start, pos_ - start);
+  if (!quiet_ && report_)
+    report_(118, t.line, t.column, t.text);
+}
+
+void PpLexer::lexPunct(PpTok &t) {
+  std::string_view rest(text_.data() + pos_, text_.size() - pos_);
+  t.kind = PpTokKind::Punct;
+  if (options_.digraphs) {
+    for (const Digraph &d : kDigraphs) {
+      if (rest.substr(0, std::strlen(d.spelling)) == d.spelling) {
+        t.text = d.canonical;
+        pos_ += std::strlen(d.spelling);
+        return;
+      }
+    }
+  }
+  for (const char *p : kPunct3) {
+    if (rest.substr(0, 3) == p) {
+      t.text = p;
+      pos_ += 3;
+      return;
+    }
+  }
+  for (const char *p : kPunct2) {
+    if (rest.substr(0, 2) == p) {
+      t.text = p;
+      pos_ += 2;
+      return;
+    }
+  }
+  char c = rest[0];
+  if (std::strchr("[](){}<>.,;:?!~+-*/%^&|=#", c)) {
+    t.text.assign(1, c);
+  } else {
+    t.kind = PpTokKind::Other;
+    t.text.assign(1, c);
+  }
+  ++pos_;
+}
+
+PpTok PpLexer::next() {
+  PpTok t;
+  bool onlyComments = false;
+  bool sawNewline = false;
+  bool ws = skipSpace(onlyComments, sawNewline, false);
+  if (!sawNewline && pendingWs_) {
+    onlyComments = ws ? false : pendingOnlyComments_;
+    ws = true;
+  }
+  pendingWs_ = pendingOnlyComments_ = false;
+  while (splice_ < splices_.size() && splices_[splice_] <= pos_) {
+    ++line_;
+    ++splice_;
+  }
+  t.file = file_;
+  t.line = line();
+  if (pos_ >= text_.size()) {
+    t.kind = PpTokKind::End;
+    t.bol = true;
+    return t;
+  }
+  t.column = columnOf(pos_);
+  t.bol = bol_;
+  bol_ = false;
+  t.ws = ws;
+  t.commentPaste = onlyComments && !t.bol;
+  unsigned char c = static_cast<unsigned char>(text_[pos_]);
+  size_t n = text_.size();
+  if (c == 'L' && pos_ + 1 < n && (text_[pos_ + 1] == '"' || text_[pos_ + 1] == '\'')) {
+    char q = text_[pos_ + 1];
+    t.kind = q == '"' ? PpTokKind::String : PpTokKind::Char;
+    t.text = "L";
+    ++pos_;
+    lexQuoted(t, q);
+    return t;
+  }
+  if (isIdentStart(c)) {
+    size_t start = pos_;
+    while (pos_ < n && isIdentChar(static_cast<unsigned char>(text_[pos_])))
+      ++pos_;
+    t.kind = PpTokKind::Ident;
+    t.text.assign(text_, start, pos_ - start);
+    return t;
+  }
+  if (isDigit(c) || (c == '.' && pos_ + 1 < n && isDigit(static_cast<unsigned char>(text_[pos_ + 1])))) {
+    size_t start = pos_;
+    bool hex = c == '0' && pos_ + 1 < n && (text_[pos_ + 1] == 'x' || text_[pos_ + 1] == 'X');
+    ++pos_;
+    while (pos_ < n) {
+      unsigned char d = static_cast<unsigned char>(text_[pos_]);
+      if ((d == '+' || d == '-') && !hex && (text_[pos_ - 1] == 'e' || text_[pos_ - 1] == 'E')) {
+        ++pos_;
+        continue;
+      }
+      if (!isIdentChar(d) && d != '.')
+        break;
+      if (d == '$')
+        break;
+      ++pos_;
+    }
+    t.kind = PpTokKind::Number;
+    t.text.assign(text_, start, pos_ - start);
+    return t;
+  }
+  if (c == '"' || c == '\'') {
+    t.kind = c == '"' ? PpTokKind::String : PpTokKind::Char;
+    lexQuoted(t, static_cast<char>(c));
+    return t;
+  }
+  lexPunct(t);
+  return t;
+}
+
+bool PpLexer::atLineEnd() {
+  bool onlyComments = false;
+  bool sawNewline = false;
+  if (skipSpace(onlyComments, sawNewline, true)) {
+    pendingOnlyComments_ = pendingWs_ ? false : onlyComments;
+    pendingWs_ = true;
+  }
+  return pos_ >= text_.size() || text_[pos_] == '\n';
+}
+
+void PpLexer::skipRestOfLine() {
+  size_t n = text_.size();
+  while (pos_ < n && text_[pos_] != '\n') {
+    char c = text_[pos_];
+    if (c == '/' && pos_ + 1 < n && (text_[pos_ + 1] == '*' || text_[pos_ + 1] == '/')) {
+      bool onlyComments = false;
+      bool sawNewline = false;
+      bool q = quiet_;
+      quiet_ = true;
+      skipSpace(onlyComments, sawNewline, true);
+      quiet_ = q;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      ++pos_;
+      while (pos_ < n && text_[pos_] != '\n' && text_[pos_] != c) {
+        if (text_[pos_] == '\\' && pos_ + 1 < n && text_[pos_ + 1] != '\n')
+          ++pos_;
+        ++pos_;
+      }
+      if (pos_ < n && text_[pos_] == c)
+        ++pos_;
+      continue;
+    }
+    ++pos_;
+  }
+}
+
+std::string PpLexer::restOfLineText() {
+  std::string out;
+  size_t n = text_.size();
+  bool onlyComments = false;
+  bool sawNewline = false;
+  skipSpace(onlyComments, sawNewline, true);
+  while (pos_ < n && text_[pos_] != '\n') {
+    char c = text_[pos_];
+    if (c == '/' && pos_ + 1 < n && (text_[pos_ + 1] == '*' || text_[pos_ + 1] == '/')) {
+      skipSpace(onlyComments, sawNewline, true);
+      out.push_back(' ');
+      continue;
+    }
+    out.push_back(c);
+    ++pos_;
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == '\t' || out.back() == '\r'))
+    out.pop_back();
+  return out;
+}
+
+PpTok PpLexer::nextDirectiveInSkip() {
+  size_t n = text_.size();
+  bool q = quiet_;
+  quiet_ = true;
+  for (;;) {
+    skipRestOfLine();
+    if (pos_ >= n)
+      break;
+    advanceNewline();
+    bool onlyComments = false;
+    bool sawNewline = false;
+    skipSpace(onlyComments, sawNewline, true);
+    if (pos_ >= n)
+      break;
+    bool hash = text_[pos_] == '#';
+    bool digraph = options_.digraphs && text_.compare(pos_, 2, "%:") == 0;
+    if (hash || digraph) {
+      quiet_ = q;
+      while (splice_ < splices_.size() && splices_[splice_] <= pos_) {
+        ++line_;
+        ++splice_;
+      }
+      PpTok t;
+      t.kind = PpTokKind::Punct;
+      t.text = "#";
+      t.bol = true;
+      t.file = file_;
+      t.line = line();
+      t.column = columnOf(pos_);
+      pos_ += hash ? 1 : 2;
+      bol_ = false;
+      return t;
+    }
+  }
+  quiet_ = q;
+  while (splice_ < splices_.size() && splices_[splice_] <= pos_) {
+    ++line_;
+    ++splice_;
+  }
+  PpTok t;
+  t.kind = PpTokKind::End;
+  t.bol = true;
+  t.file = file_;
+  t.line = line();
+  return t;
+}
+
+void PpLexer::setNextLine(uint32_t value) {
+  while (splice_ < splices_.size() && splices_[splice_] <= pos_) {
+    ++line_;
+    ++splice_;
+  }
+  lineAdjust_ = static_cast<int64_t>(value) - static_cast<int64_t>(line_ + 1);
+}
+
+} // namespace orx::pp

@@ -1,0 +1,69 @@
+// Splits one input text into preprocessing tokens.
+#pragma once
+
+#include "pp/pp_token.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orx::pp {
+
+struct PpLexOptions {
+  bool trigraphs = true;
+  bool digraphs = false;
+  int tabWidth = 8;
+};
+
+class PpLexer {
+public:
+  using Report = std::function<void(int n, uint32_t line, uint32_t column, std::string text)>;
+
+  PpLexer(std::string_view raw, uint32_t file, const PpLexOptions &options, Report report);
+  // Lexes a pasted text: no comments, no line structure.
+  static std::vector<PpTok> lexPasted(std::string_view text, const PpLexOptions &options);
+
+  PpTok next();
+  // Skips lines until one that starts with `#`; answers that token (or End).
+  PpTok nextDirectiveInSkip();
+  // Passes the rest of the current line without making tokens.
+  void skipRestOfLine();
+  // The characters up to the end of the current line, without a comment.
+  std::string restOfLineText();
+  bool atLineEnd();
+
+  uint32_t line() const { return static_cast<uint32_t>(line_ + lineAdjust_); }
+  uint32_t physicalLine() const { return line_; }
+  // The next line (after the current one) becomes line VALUE.
+  void setNextLine(uint32_t value);
+  void setQuiet(bool quiet) { quiet_ = quiet; }
+
+private:
+  void clean(std::string_view raw);
+  void advanceNewline();
+  uint32_t columnOf(size_t offset);
+  bool skipSpace(bool &sawComment, bool &newline, bool stopAtNewline);
+  void lexQuoted(PpTok &t, char quote);
+  void lexPunct(PpTok &t);
+
+  std::string text_;
+  std::vector<size_t> splices_; // cleaned offsets where a physical line was joined
+  size_t splice_ = 0;
+  size_t pos_ = 0;
+  size_t lineStart_ = 0;
+  size_t colOffset_ = 0;
+  uint32_t colValue_ = 1;
+  uint32_t line_ = 1;
+  int64_t lineAdjust_ = 0;
+  uint32_t file_;
+  bool bol_ = true;
+  bool quiet_ = false;
+  bool pasteMode_ = false;
+  bool pendingWs_ = false; // white space skipped by atLineEnd
+  bool pendingOnlyComments_ = false;
+  PpLexOptions options_;
+  Report report_;
+};
+
+} // namespace orx::pp

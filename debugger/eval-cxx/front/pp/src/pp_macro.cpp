@@ -1,0 +1,313 @@
+// Macro invocation, arguments, `#` and `##`, built-in macros and rescanning.
+#include "pp_impl.h"
+
+#include <algorithm>
+
+namespace orx::pp {
+
+PpHideSet ppHideUnion(const PpHideSet &a, const std::string &name) {
+  auto v = std::make_shared<std::vector<std::string>>();
+  if (a)
+    *v = *a;
+  auto it = std::lower_bound(v->begin(), v->end(), name);
+  if (it == v->end() || *it != name)
+    v->insert(it, name);
+  return v;
+}
+
+PpHideSet ppHideIntersect(const PpHideSet &a, const PpHideSet &b) {
+  if (!a || !b)
+    return nullptr;
+  auto v = std::make_shared<std::vector<std::string>>();
+  std::set_intersection(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*v));
+  return v;
+}
+
+bool ppHides(const PpHideSet &h, const std::string &name) {
+  return h && std::binary_search(h->begin(), h->end(), name);
+}
+
+namespace {
+
+PpTok stringize(const std::vector<PpTok> &arg, const PpTok &at) {
+  std::string s;
+  for (size_t i = 0; i < arg.size(); ++i) {
+    const PpTok &t = arg[i];
+    if (t.kind == PpTokKind::Placemarker)
+      continue;
+    if (i > 0 && t.ws && !s.empty())
+      s.push_back(' ');
+    if (t.kind == PpTokKind::String || t.kind == PpTokKind::Char) {
+      for (char c : t.text) {
+        if (c == '"' || c == '\\')
+          s.push_back('\\');
+        s.push_back(c);
+      }
+    } else {
+      s += t.text;
+    }
+  }
+  PpTok r = at;
+  r.kind = PpTokKind::String;
+  r.text = "\"" + s + "\"";
+  r.stringizeOp = false;
+  r.param = -1;
+  return r;
+}
+
+} // namespace
+
+PpTok Preprocessor::Impl::builtinToken(const PpMacro &m, const PpTok &at) {
+  PpTok t = at;
+  t.kind = PpTokKind::String;
+  t.fromMacro = true;
+  uint32_t file = levels.empty() ? 0 : levels.back().file;
+  switch (m.builtin) {
+  case 1:
+    t.kind = PpTokKind::Number;
+    t.text = std::to_string(levels.empty() ? at.line : lexer().line());
+    break;
+  case 2:
+    t.text = ppStringLiteral(file < files.size() ? files[file].name : std::string());
+    break;
+  case 3:
+    t.text = "\"" + date + "\"";
+    break;
+  case 4:
+    t.text = "\"" + time + "\"";
+    break;
+  default:
+    t.text = "\"" + (file < files.size() ? files[file].timestamp : std::string()) + "\"";
+    break;
+  }
+  return t;
+}
+
+std::vector<PpTok> Preprocessor::Impl::expandList(std::vector<PpTok> toks) {
+  std::vector<PpTok> savedPending;
+  savedPending.swap(pending);
+  bool savedIsolated = isolated;
+  isolated = true;
+  pending.assign(std::make_move_iterator(toks.rbegin()), std::make_move_iterator(toks.rend()));
+  std::vector<PpTok> out;
+  for (;;) {
+    PpTok t = getRaw();
+    if (t.kind == PpTokKind::End)
+      break;
+    if (t.kind == PpTokKind::Ident && expand(t))
+      continue;
+    if (t.kind != PpTokKind::Placemarker)
+      out.push_back(std::move(t));
+  }
+  pending.swap(savedPending);
+  isolated = savedIsolated;
+  return out;
+}
+
+bool Preprocessor::Impl::expand(PpTok &t) {
+  if (t.noExpand)
+    return false;
+  auto it = macros.find(t.text);
+  if (it == macros.end())
+    return false;
+  if (ppHides(t.hide, t.text)) {
+    t.noExpand = true;
+    return false;
+  }
+  const PpMacro &m = it->second;
+  if (m.builtin) {
+    pending.push_back(builtinToken(m, t));
+    return true;
+  }
+  std::vector<PpTok> out;
+  PpHideSet hide;
+  if (!m.funcLike) {
+    hide = ppHideUnion(t.hide, m.name);
+    out = m.body;
+    std::vector<PpTok> resolved;
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (out[i].pasteOp && !resolved.empty() && i + 1 < out.size()) {
+        std::string text = resolved.back().text + out[i + 1].text;
+        PpTok left = resolved.back();
+        resolved.pop_back();
+        PpLexOptions lo;
+        lo.digraphs = options.digraphs;
+        std::vector<PpTok> pasted = PpLexer::lexPasted(text, lo);
+        for (size_t k = 0; k < pasted.size(); ++k) {
+          PpTok p = left;
+          p.kind = pasted[k].kind;
+          p.text = pasted[k].text;
+          p.ws = k == 0 ? left.ws : pasted[k].ws;
+          resolved.push_back(p);
+        }
+        ++i;
+        continue;
+      }
+      resolved.push_back(out[i]);
+    }
+    out.swap(resolved);
+  } else {
+    // A function-like macro needs `(` next; otherwise the name stays as it is.
+    PpTok paren = getRaw();
+    if (!paren.is("(")) {
+      pending.push_back(std::move(paren));
+      return false;
+    }
+    std::vector<std::vector<PpTok>> args(1);
+    int depth = 0;
+    bool tooMany = false;
+    PpTok close;
+    for (;;) {
+      PpTok a = getRaw();
+      if (a.kind == PpTokKind::End) {
+        error(57, &t, {PpArg(m.name), PpArg(m.name)});
+        close = t;
+        if (!isolated && levels.size() > 0)
+          pending.push_back(a);
+        break;
+      }
+      if (a.is(")") && depth == 0) {
+        close = a;
+        break;
+      }
+      if (a.is("(") || a.is("["))
+        depth += a.is("(");
+      if (a.is(")"))
+        --depth;
+      if (a.is(",") && depth == 0) {
+        if (args.size() >= m.params.size()) {
+          if (!tooMany)
+            error(24, &a, {PpArg(m.name)});
+          tooMany = true;
+          continue;
+        }
+        args.emplace_back();
+        continue;
+      }
+      if (tooMany)
+        continue;
+      a.bol = false;
+      args.back().push_back(std::move(a));
+    }
+    if (m.params.empty()) {
+      if (!args[0].empty() && !tooMany)
+        error(24, &args[0][0], {PpArg(m.name)});
+      args.clear();
+    } else if (args.size() < m.params.size()) {
+      error(107, &close, {PpArg(m.name)});
+      args.resize(m.params.size());
+    }
+    hide = ppHideUnion(ppHideIntersect(t.hide, close.hide), m.name);
+    std::vector<std::vector<PpTok>> expanded(args.size());
+    std::vector<bool> done(args.size(), false);
+    const std::vector<PpTok> &body = m.body;
+    std::vector<PpTok> subst;
+    for (size_t i = 0; i < body.size(); ++i) {
+      const PpTok &b = body[i];
+      if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
+        subst.push_back(stringize(args[static_cast<size_t>(body[i + 1].param)], b));
+        subst.back().ws = b.ws;
+        ++i;
+        continue;
+      }
+      if (b.param >= 0) {
+        size_t p = static_cast<size_t>(b.param);
+        bool nearPaste = (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
+        const std::vector<PpTok> *src = &args[p];
+        if (!nearPaste) {
+          if (!done[p]) {
+            expanded[p] = expandList(args[p]);
+            done[p] = true;
+          }
+          src = &expanded[p];
+        }
+        if (src->empty()) {
+          PpTok pm = b;
+          pm.kind = PpTokKind::Placemarker;
+          pm.text.clear();
+          pm.param = -1;
+          subst.push_back(pm);
+          continue;
+        }
+        for (size_t k = 0; k < src->size(); ++k) {
+          PpTok a = (*src)[k];
+          if (k == 0)
+            a.ws = b.ws;
+          subst.push_back(std::move(a));
+        }
+        continue;
+      }
+      subst.push_back(b);
+    }
+    // `##` operators, left to right.
+    for (size_t i = 0; i < subst.size(); ++i) {
+      if (subst[i].pasteOp && !out.empty() && i + 1 < subst.size()) {
+        PpTok left = out.back();
+        PpTok right = subst[i + 1];
+        ++i;
+        if (right.kind == PpTokKind::Placemarker)
+          continue;
+        if (left.kind == PpTokKind::Placemarker) {
+          out.back() = right;
+          out.back().ws = left.ws;
+          continue;
+        }
+        out.pop_back();
+        PpLexOptions lo;
+        lo.digraphs = options.digraphs;
+        std::vector<PpTok> pasted = PpLexer::lexPasted(left.text + right.text, lo);
+        for (size_t k = 0; k < pasted.size(); ++k) {
+          PpTok p = left;
+          p.kind = pasted[k].kind;
+          p.text = pasted[k].text;
+          p.ws = k == 0 ? left.ws : pasted[k].ws;
+          p.noExpand = false;
+          out.push_back(p);
+        }
+        continue;
+      }
+      out.push_back(std::move(subst[i]));
+    }
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [](const PpTok &x) { return x.kind == PpTokKind::Placemarker; }),
+              out.end());
+  }
+  for (size_t i = 0; i < out.size(); ++i) {
+    PpTok &x = out[i];
+    if (!x.hide) {
+      x.hide = hide;
+    } else {
+      auto v = std::make_shared<std::vector<std::string>>();
+      std::set_union(x.hide->begin(), x.hide->end(), hide->begin(), hide->end(),
+                     std::back_inserter(*v));
+      x.hide = v;
+    }
+    x.fromMacro = true;
+    x.bol = false;
+    x.pasteOp = false;
+    x.stringizeOp = false;
+    x.param = -1;
+    x.file = t.file;
+    x.line = t.line;
+    x.column = t.column;
+  }
+  if (!out.empty()) {
+    out[0].ws = t.ws;
+    out[0].bol = t.bol;
+  } else if (t.bol || t.ws) {
+    // Keep the line structure of an empty expansion for the next token.
+    PpTok pm;
+    pm.kind = PpTokKind::Placemarker;
+    pm.bol = t.bol;
+    pm.ws = t.ws;
+    pm.file = t.file;
+    pm.line = t.line;
+    pm.fromMacro = true;
+    out.push_back(pm);
+  }
+  for (auto r = out.rbegin(); r != out.rend(); ++r)
+    pending.push_back(std::move(*r));
+  return true;
+}
+
+} // namespace orx::pp

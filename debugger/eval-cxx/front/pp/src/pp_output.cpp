@@ -1,0 +1,90 @@
+// The preprocessed output: tokens with their line structure, and `#line` lines.
+#include "pp_impl.h"
+
+namespace orx::pp {
+namespace {
+
+// Two tokens written side by side must not read back as one.
+bool needsSpace(const PpTok &prev, const PpTok &t) {
+  if (prev.text.empty() || t.text.empty())
+    return false;
+  char a = prev.text.back();
+  char b = t.text[0];
+  if (a == '/' && (b == '*' || b == '/'))
+    return true;
+  std::vector<PpTok> joined = PpLexer::lexPasted(prev.text + t.text, PpLexOptions{});
+  return joined.empty() || joined[0].text.size() != prev.text.size();
+}
+
+} // namespace
+
+void Preprocessor::drain(const Sink &sink) {
+  Impl &im = *impl_;
+  PpTok prev;
+  bool havePrev = false;
+  bool atLineStart = true;
+  uint32_t outFile = 0;
+  uint32_t outLine = 1;
+  bool started = false;
+  std::string buf;
+  auto flush = [&] {
+    if (!buf.empty())
+      sink(buf);
+    buf.clear();
+  };
+  auto moveTo = [&](uint32_t file, uint32_t line) {
+    if (!atLineStart) {
+      buf.push_back('\n');
+      ++outLine;
+      atLineStart = true;
+    }
+    if (!im.options.lineDirectives)
+      return;
+    if (!started || file != outFile || line < outLine || line - outLine > 2) {
+      buf += "#line " + std::to_string(line);
+      if (!started || file != outFile)
+        buf += " " + ppStringLiteral(fileName(file));
+      buf.push_back('\n');
+      started = true;
+      outFile = file;
+      outLine = line;
+      return;
+    }
+    while (outLine < line) {
+      buf.push_back('\n');
+      ++outLine;
+    }
+  };
+  for (;;) {
+    PpTok t = im.next();
+    for (auto &p : im.passLines) {
+      moveTo(p.first.file, p.first.line);
+      buf += p.second;
+      buf.push_back('\n');
+      ++outLine;
+      havePrev = false;
+    }
+    im.passLines.clear();
+    if (t.kind == PpTokKind::End)
+      break;
+    if (t.bol || !started) {
+      moveTo(t.file, t.line);
+      started = true;
+      if (t.ws)
+        buf.push_back(' ');
+    } else if (t.ws || (havePrev && needsSpace(prev, t))) {
+      buf.push_back(' ');
+    }
+    buf += t.text;
+    atLineStart = false;
+    prev = std::move(t);
+    havePrev = true;
+    if (buf.size() > 65536)
+      flush();
+  }
+  if (!atLineStart)
+    buf.push_back('\n');
+  flush();
+}
+
+} // namespace orx::pp

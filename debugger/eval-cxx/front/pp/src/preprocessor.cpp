@@ -1,0 +1,279 @@
+// Input levels, files and the public entry points of the preprocessor.
+#include "pp_impl.h"
+
+#include <windows.h>
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <sys/stat.h>
+
+namespace orx::pp {
+namespace {
+
+const char *const kBuiltins[] = {"__LINE__", "__FILE__", "__DATE__", "__TIME__", "__TIMESTAMP__"};
+
+std::string toBackslash(std::string s) {
+  for (char &c : s)
+    if (c == '/')
+      c = '\\';
+  return s;
+}
+
+std::string toSlash(std::string s) {
+  for (char &c : s)
+    if (c == '\\')
+      c = '/';
+  return s;
+}
+
+// Reads a whole file through the platform's file calls, in 4096-byte chunks.
+bool readFile(const std::string &name, std::string &out) {
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return false;
+  char buf[4096];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(h, buf, sizeof buf, &got, nullptr) || got == 0)
+      break;
+    out.append(buf, got);
+    if (got < sizeof buf)
+      break;
+  }
+  CloseHandle(h);
+  return true;
+}
+
+std::string asctimeText(time_t when) {
+  struct tm tmv {};
+  char buf[64];
+  if (!localtime_r(&when, &tmv) || !asctime_r(&tmv, buf))
+    return "Tue Jan  1  0:00:01 1991";
+  std::string s(buf);
+  while (!s.empty() && s.back() == '\n')
+    s.pop_back();
+  return s;
+}
+
+} // namespace
+
+std::string ppStringLiteral(std::string_view text) {
+  std::string s = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\')
+      s.push_back('\\');
+    s.push_back(c);
+  }
+  s.push_back('"');
+  return s;
+}
+
+Preprocessor::Impl::Impl(PpOptions o, std::function<void(const PpDiagnostic &)> d)
+    : options(std::move(o)), diagnostics(std::move(d)) {
+  reporter.sink = [this](const PpDiagnostic &diag) {
+    ++messages;
+    if (diagnostics)
+      diagnostics(diag);
+  };
+  reporter.fileName = [this](uint32_t f) { return f < files.size() ? files[f].name : std::string(); };
+  reporter.currentPosition = [this] { return position(); };
+  reporter.languageLevel = options.languageLevel;
+  for (int i = 0; i < 5; ++i) {
+    PpMacro m;
+    m.name = kBuiltins[i];
+    m.builtin = i + 1;
+    macros.emplace(m.name, m);
+  }
+  SYSTEMTIME st{};
+  GetSystemTime(&st);
+  struct tm u {};
+  u.tm_year = st.wYear - 1900;
+  u.tm_mon = st.wMonth - 1;
+  u.tm_mday = st.wDay;
+  u.tm_hour = st.wHour;
+  u.tm_min = st.wMinute;
+  u.tm_sec = st.wSecond;
+  std::string now = asctimeText(timegm(&u));
+  date = now.size() >= 24 ? now.substr(4, 7) + now.substr(20, 4) : now;
+  time = now.size() >= 19 ? now.substr(11, 8) : now;
+}
+
+PpPosition Preprocessor::Impl::position() const {
+  PpPosition p;
+  if (!levels.empty()) {
+    p.file = levels.back().file;
+    p.line = levels.back().lexer->line();
+  }
+  return p;
+}
+
+void Preprocessor::Impl::error(int n, const PpTok *at, const std::vector<PpArg> &args) {
+  if (at) {
+    PpPosition p{at->file, at->line, at->column, static_cast<uint32_t>(at->text.size())};
+    ppError(reporter, n, &p, args);
+  } else {
+    ppError(reporter, n, nullptr, args);
+  }
+}
+
+void Preprocessor::Impl::pushText(std::string_view text, const std::string &name) {
+  uint32_t index = static_cast<uint32_t>(files.size());
+  PpSourceFile f;
+  f.name = name;
+  f.key = name;
+  f.timestamp = "Tue Jan  1  0:00:01 1991";
+  files.push_back(f);
+  PpLexOptions lo;
+  lo.trigraphs = options.trigraphs;
+  lo.digraphs = options.digraphs;
+  lo.tabWidth = options.tabWidth;
+  PpInputLevel level;
+  level.file = index;
+  level.condBase = groups.size();
+  level.lexer = std::make_unique<PpLexer>(
+      text, index, lo, [this, index](int n, uint32_t line, uint32_t col, std::string insert) {
+        PpPosition p{index, line, col, 0};
+        ppError(reporter, n, &p, {PpArg(std::move(insert))});
+      });
+  levels.push_back(std::move(level));
+}
+
+bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at, bool primary) {
+  std::string text;
+  if (!readFile(candidate, text)) {
+    if (primary)
+      error(27, at, {PpArg(candidate), PpArg(candidate)});
+    return false;
+  }
+  std::string key = toSlash(candidate);
+  if (char *real = realpath(key.c_str(), nullptr)) {
+    key = real;
+    std::free(real);
+  }
+  pushText(text, candidate);
+  PpSourceFile &f = files.back();
+  f.key = key;
+  struct stat sb {};
+  if (stat(toSlash(candidate).c_str(), &sb) == 0)
+    f.timestamp = asctimeText(sb.st_mtime);
+  return true;
+}
+
+void Preprocessor::Impl::endLevel() {
+  PpInputLevel &level = levels.back();
+  groups.resize(std::min(groups.size(), level.condBase));
+  if (level.guard == GuardState::AfterGuard)
+    files[level.file].guard = level.guardName;
+  levels.pop_back();
+}
+
+PpTok Preprocessor::Impl::getRaw() {
+  for (;;) {
+    if (!pending.empty()) {
+      PpTok t = std::move(pending.back());
+      pending.pop_back();
+      return t;
+    }
+    if (isolated || levels.empty())
+      return PpTok{};
+    PpInputLevel &level = levels.back();
+    PpTok t = level.lexer->next();
+    if (t.kind != PpTokKind::End) {
+      if (groups.size() == level.condBase && !(t.bol && t.is("#")))
+        level.guard = GuardState::None;
+      return t;
+    }
+    if (levels.size() == 1)
+      return t;
+    endLevel();
+  }
+}
+
+PpTok Preprocessor::Impl::next() {
+  bool carryBol = false;
+  bool carryWs = false;
+  for (;;) {
+    PpTok t = getRaw();
+    if (t.kind == PpTokKind::Placemarker) {
+      carryBol = carryBol || t.bol;
+      carryWs = carryWs || t.ws;
+      continue;
+    }
+    if (t.kind == PpTokKind::End) {
+      if (!isolated && levels.size() == 1 && pending.empty()) {
+        endLevel();
+      }
+      return t;
+    }
+    if (t.bol && t.is("#") && !t.fromMacro && !isolated) {
+      directive(t);
+      continue;
+    }
+    if (t.kind == PpTokKind::Ident && expand(t))
+      continue;
+    t.bol = t.bol || carryBol;
+    t.ws = t.ws || carryWs;
+    return t;
+  }
+}
+
+Preprocessor::Preprocessor(PpOptions options, std::function<void(const PpDiagnostic &)> diagnostics)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(diagnostics))) {}
+
+Preprocessor::~Preprocessor() = default;
+
+bool Preprocessor::startFile(const std::string &path) {
+  std::string display = path;
+  size_t slash = path.find_last_of("/\\");
+  impl_->primaryDir = slash == std::string::npos ? std::string(".\\")
+                                                 : toBackslash(path.substr(0, slash + 1));
+  return impl_->pushFile(display, nullptr, true);
+}
+
+void Preprocessor::startText(std::string_view text, const std::string &name) {
+  impl_->primaryDir = ".\\";
+  impl_->pushText(text, name);
+}
+
+void Preprocessor::defineMacro(std::string_view definition) {
+  std::string text(definition);
+  size_t eq = text.find('=');
+  std::string line = eq == std::string::npos ? text + " 1" : text.substr(0, eq) + " " + text.substr(eq + 1);
+  PpLexOptions lo;
+  std::vector<PpTok> toks = PpLexer::lexPasted(line, lo);
+  if (toks.empty() || toks[0].kind != PpTokKind::Ident)
+    return;
+  PpTok name = toks[0];
+  toks.erase(toks.begin());
+  impl_->defineFromTokens(name, std::move(toks));
+}
+
+void Preprocessor::undefineMacro(std::string_view name) {
+  auto it = impl_->macros.find(std::string(name));
+  if (std::string(name) == "defined" || (it != impl_->macros.end() && it->second.builtin)) {
+    impl_->error(35, nullptr, {PpArg(std::string(name))});
+    return;
+  }
+  if (it != impl_->macros.end())
+    impl_->macros.erase(it);
+}
+
+bool Preprocessor::isDefined(std::string_view name) const {
+  return impl_->macros.count(std::string(name)) != 0;
+}
+
+PpTok Preprocessor::getToken() { return impl_->next(); }
+
+void Preprocessor::report(int n, const PpTok *at, const std::vector<PpArg> &args) {
+  impl_->error(n, at, args);
+}
+
+unsigned Preprocessor::messageCount() const { return impl_->messages; }
+
+std::string Preprocessor::fileName(uint32_t file) const {
+  return file < impl_->files.size() ? impl_->files[file].name : std::string();
+}
+
+} // namespace orx::pp
