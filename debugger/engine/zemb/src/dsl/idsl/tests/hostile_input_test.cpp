@@ -128,14 +128,17 @@ TEST(X86HostileInput, EveryOneAndTwoByteString) {
   }
 }
 
-TEST(X86HostileInput, SeededRandomWindows) {
+// 10^6 windows in four seeded shards, so the test runner can spread them.
+class X86HostileWindows : public testing::TestWithParam<int> {};
+
+TEST_P(X86HostileWindows, SeededRandomWindows) {
   Guarded_Window guard;
-  std::mt19937 rng(0x86);
+  std::mt19937 rng(0x86 + GetParam());
   // Prefix-heavy bytes make long encodings likely.
   const std::uint8_t favourites[] = {0x66, 0x67, 0xF0, 0xF2, 0xF3, 0x26, 0x9B, 0x0F, 0x81,
                                      0x69, 0xC7, 0xF7, 0x84, 0x24, 0xD9, 0xDD, 0xFF, 0x8E};
   std::uint8_t window[16];
-  for (int round = 0; round < 1000000; ++round) {
+  for (int round = 0; round < 250000; ++round) {
     std::uint32_t n = rng() % 17;
     for (std::uint32_t i = 0; i < n; ++i)
       window[i] = (rng() & 3) == 0 ? favourites[rng() % sizeof favourites]
@@ -145,6 +148,8 @@ TEST(X86HostileInput, SeededRandomWindows) {
       return;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, X86HostileWindows, testing::Range(0, 4));
 
 TEST(X86HostileInput, BlocksAndMapsOfRandomBytesStayInTheBuffer) {
   std::mt19937 rng(7);
