@@ -218,6 +218,11 @@ TEST(X86Instruction, ClassificationTable) {
        0x12345678,
        false,
        0},
+      {{0x9A, 0x78, 0x56, 0x34, 0x12, 0x08, 0x00}, none, 26, true, true, false, false, 0, false, 0},
+      {{0xEA, 0x78, 0x56, 0x34, 0x12, 0x08, 0x00}, none, 8, false, false, true, false, 0, false, 0},
+      {{0xFF, 0x25, 0x30, 0x20, 0x40, 0x00}, none, 5, false, false, true, false, 0, false, 0},
+      {{0xFF, 0x2D, 0x30, 0x20, 0x40, 0x00}, none, 7, false, false, true, false, 0, false, 0},
+      {{0xFF, 0x1D, 0x30, 0x20, 0x40, 0x00}, none, 25, true, true, false, false, 0, false, 0},
       {{0x90}, 0x401000, 0, true, false, false, false, 0, false, 0},
       {{0xD6}, 0x401000, 14, true, false, false, false, 0, false, 0},
   };
