@@ -2,6 +2,7 @@
 #pragma once
 
 #include "win32/base.h"
+#include "win32/console.h"
 #include "win32/environment.h"
 #include "win32/file.h"
 #include "win32/library.h"
