@@ -1,0 +1,124 @@
+// Windows of the class library, headless: sizes and places, the desktop, frame
+// windows with their mouse pointer, events and the exception function of
+// window-event handling.
+#pragma once
+
+#include "iexcept.hpp"
+
+struct HWND__;
+
+class ISize {
+public:
+  ISize(long width = 0, long height = 0) : width_(width), height_(height) {}
+  long width() const { return width_; }
+  long height() const { return height_; }
+  friend bool operator==(const ISize &, const ISize &) = default;
+
+private:
+  long width_, height_;
+};
+
+class IPoint {
+public:
+  IPoint(long x = 0, long y = 0) : x_(x), y_(y) {}
+  long x() const { return x_; }
+  long y() const { return y_; }
+  friend bool operator==(const IPoint &, const IPoint &) = default;
+
+private:
+  long x_, y_;
+};
+
+// From a bottom-left point to a top-right point, exclusive.
+class IRectangle {
+public:
+  IRectangle() = default;
+  IRectangle(const IPoint &minimum, const IPoint &maximum) : min_(minimum), max_(maximum) {}
+  IPoint minPoint() const { return min_; }
+  IPoint maxPoint() const { return max_; }
+  ISize size() const { return ISize(max_.x() - min_.x(), max_.y() - min_.y()); }
+  friend bool operator==(const IRectangle &, const IRectangle &) = default;
+
+private:
+  IPoint min_, max_;
+};
+
+class IPointerHandle {
+public:
+  explicit IPointerHandle(unsigned long value = 0) : value_(value) {}
+  unsigned long value() const { return value_; }
+  friend bool operator==(const IPointerHandle &, const IPointerHandle &) = default;
+
+private:
+  unsigned long value_;
+};
+
+class ISystemPointerHandle : public IPointerHandle {
+public:
+  enum Identifier { arrow = 1, wait = 2, text = 3, move = 4 };
+  explicit ISystemPointerHandle(Identifier id) : IPointerHandle(id) {}
+};
+
+class IWindow;
+
+// What a handler gets with a window event.
+class IEvent {
+public:
+  explicit IEvent(IWindow *window = nullptr, unsigned long eventId = 0)
+      : window_(window), eventId_(eventId) {}
+  IWindow *window() const { return window_; }
+  unsigned long eventId() const { return eventId_; }
+
+private:
+  IWindow *window_;
+  unsigned long eventId_;
+};
+
+class IWindow {
+public:
+  // Handles an exception that escaped the handling of a window event.
+  class ExceptionFn {
+  public:
+    virtual ~ExceptionFn();
+    virtual bool handleException(IException &exception, IEvent &event) = 0;
+  };
+
+  explicit IWindow(HWND__ *handle = nullptr) : handle_(handle) {}
+  IWindow(const IWindow &) = delete;
+  IWindow &operator=(const IWindow &) = delete;
+  virtual ~IWindow();
+
+  HWND__ *handle() const { return handle_; }
+  virtual ISize size() const { return size_; }
+  virtual IRectangle rect() const {
+    return IRectangle(origin_, IPoint(origin_.x() + size_.width(), origin_.y() + size_.height()));
+  }
+  virtual IWindow &moveSizeTo(const IRectangle &rectangle);
+
+  // The desktop: the size of the screen (GetSystemMetrics), no handle.
+  static IWindow *desktopWindow();
+
+  // The process's exception function (null at start); answers the previous.
+  static ExceptionFn *setExceptionFunction(ExceptionFn *function);
+  static ExceptionFn *exceptionFunction();
+  // Hands EXCEPTION to the exception function; false when there is none.
+  static bool dispatchException(IException &exception, IEvent &event);
+
+protected:
+  HWND__ *handle_;
+  IPoint origin_;
+  ISize size_;
+};
+
+// A top-level frame window with a mouse pointer (headless: a hidden window).
+class IFrameWindow : public IWindow {
+public:
+  explicit IFrameWindow(const ISize &size = ISize(400, 300));
+  ~IFrameWindow() override;
+
+  IFrameWindow &setMousePointer(const IPointerHandle &pointer);
+  IPointerHandle mousePointer() const { return pointer_; }
+
+private:
+  IPointerHandle pointer_;
+};
