@@ -1,0 +1,99 @@
+// The run state of one macro preprocessor run, the run-ending exception and the statement
+// compiler's routines that the storage, table and value services call.
+#pragma once
+
+#include "pp_control_block.h"
+
+#include <cstdint>
+#include <exception>
+
+struct LOGICAL_TABLE_ENTRY;
+struct TABLE_ANCHOR;
+
+extern "C" {
+
+// Run state (our name for the statement compiler's and the interpreter's shared state).
+struct MACRO_RUN_STATE {
+  PP_CONTROL_BLOCK *control;
+  PP_STORAGE_REQUEST *get_request;
+  PP_STORAGE_REQUEST *free_request;
+
+  // Storage manager.
+  uint8_t *table_of_tables; // data of table 1
+  int16_t table_count;
+  int16_t first_free_hint;
+  int16_t lowest_maybe_free; // no number below it is free
+  TABLE_ANCHOR *anchor_head;
+  void *first_block;
+  uint8_t storage_debug; // option DEBUGMA
+  uint8_t table_dump;    // on while ZAMKUALB prints the dump
+
+  // Terminating-error fields read by ZAMKDERR.
+  int32_t error_number;
+  const char *error_insert;
+  int16_t error_insert_length;
+  uint8_t terminating; // a terminating end is under way
+  char error_buffer[16]; // holds a formed insert
+
+  // Listing.
+  char print_line[209];
+  int16_t carriage_control; // 1 single, 2 double, 3 triple
+
+  // Options and modes.
+  int16_t language_mode; // 0 PL/I, 1 KTW, 2 KTWREG
+  uint8_t fixed_decimal; // DEFAULT(FIXED(DECIMAL))
+  int32_t fixed_limit;   // 99999 or 2147483647
+  int32_t highest_return_code;
+  uint8_t fold_table[256];
+};
+
+// ZAMKERRS request: cleared and filled by the caller.
+struct ZAMK_ERROR_REQUEST {
+  int32_t number;
+  const char *inserts[3];
+  uint8_t lengths[3];
+  int16_t severity4; // out: effective severity times 4
+};
+
+void ZAMKERRS(ZAMK_ERROR_REQUEST *request);
+[[noreturn]] void ZAMKDERR();
+void ZAMKPRNT();
+void ZAMKFOLD(char *target, const char *source, int32_t length);
+
+} // extern "C"
+
+namespace pp::macro {
+
+// Thrown by ZAMKDERR; the entry catches it and returns to the compiler.
+class RunEnded : public std::exception {
+public:
+  explicit RunEnded(int32_t message) : message_(message) {}
+  int32_t message() const noexcept { return message_; }
+  const char *what() const noexcept override { return "macro preprocessor run ended"; }
+
+private:
+  int32_t message_;
+};
+
+// The one pointer to the current run's state.
+MACRO_RUN_STATE *currentRun();
+
+// Binds a run state for the lifetime of the object.
+class RunBinding {
+public:
+  explicit RunBinding(MACRO_RUN_STATE &state);
+  ~RunBinding();
+  RunBinding(const RunBinding &) = delete;
+  RunBinding &operator=(const RunBinding &) = delete;
+
+private:
+  MACRO_RUN_STATE *previous_;
+};
+
+// Terminating internal error with an optional insert; never returns.
+[[noreturn]] void terminate(int32_t message, const char *insert = nullptr, int16_t length = 0);
+
+// Decimal text right-aligned and blank-filled in width positions (cut from the left if longer).
+void decimalField(int64_t value, char *field, int width);
+
+} // namespace pp::macro

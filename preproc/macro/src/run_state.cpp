@@ -1,0 +1,34 @@
+#include "macro_run.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace pp::macro {
+namespace {
+MACRO_RUN_STATE *current = nullptr;
+}
+
+MACRO_RUN_STATE *currentRun() { return current; }
+
+RunBinding::RunBinding(MACRO_RUN_STATE &state) : previous_(current) { current = &state; }
+RunBinding::~RunBinding() { current = previous_; }
+
+void terminate(int32_t message, const char *insert, int16_t length) {
+  MACRO_RUN_STATE *run = current;
+  run->error_number = message;
+  run->error_insert = insert;
+  run->error_insert_length = insert ? length : 0;
+  ZAMKDERR();
+}
+
+void decimalField(int64_t value, char *field, int width) {
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  const int n = static_cast<int>(end - digits);
+  std::memset(field, ' ', static_cast<size_t>(width));
+  const int take = std::min(n, width);
+  std::memcpy(field + width - take, end - take, static_cast<size_t>(take));
+}
+
+} // namespace pp::macro

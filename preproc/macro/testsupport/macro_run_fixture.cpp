@@ -1,0 +1,86 @@
+#include "macro_run_fixture.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pp::macro::test {
+
+StatementCompilerFake &statementCompilerFake() {
+  static StatementCompilerFake fake;
+  return fake;
+}
+
+void MacroRunFixture::startRun() {
+  statementCompilerFake() = StatementCompilerFake{};
+  compiler_ = std::make_unique<pp::test::PpTestCompiler>();
+  state_ = MACRO_RUN_STATE{};
+  state_.control = compiler_->control();
+  state_.get_request = &get_request_;
+  state_.free_request = &free_request_;
+  std::memcpy(state_.fold_table, compiler_->options().fold_table, 256);
+  state_.fixed_decimal = 1;
+  state_.fixed_limit = 99999;
+  binding_ = std::make_unique<RunBinding>(state_);
+  ZAMKUSTI();
+}
+
+void MacroRunFixture::endRun() { binding_.reset(); }
+
+void MacroRunFixture::freeAllTables() {
+  for (int32_t n = 2; n <= state_.table_count; ++n)
+    if (tableEntry(static_cast<int16_t>(n)).block)
+      ZAMKUFLB(static_cast<int16_t>(n));
+}
+
+} // namespace pp::macro::test
+
+using pp::macro::test::statementCompilerFake;
+
+extern "C" {
+
+void ZAMKERRS(ZAMK_ERROR_REQUEST *request) {
+  auto &fake = statementCompilerFake();
+  const int32_t n = request->number;
+  int16_t severity = n < 8300 ? 0 : n < 8600 ? 1 : n < 9000 ? 2 : n < 9300 ? 3 : 4;
+  severity = static_cast<int16_t>(severity * 4);
+  if (const auto it = fake.severity_override.find(n); it != fake.severity_override.end())
+    severity = it->second;
+  request->severity4 = severity;
+  std::vector<std::string> inserts;
+  for (int i = 0; i < 3; ++i)
+    if (request->inserts[i])
+      inserts.emplace_back(request->inserts[i], request->lengths[i]);
+  fake.messages.push_back({n, severity, std::move(inserts)});
+  MACRO_RUN_STATE *run = pp::macro::currentRun();
+  run->highest_return_code = std::max<int32_t>(run->highest_return_code, severity);
+  if (severity >= 16)
+    pp::macro::terminate(9401);
+}
+
+void ZAMKDERR() {
+  auto &fake = statementCompilerFake();
+  MACRO_RUN_STATE *run = pp::macro::currentRun();
+  fake.ended_with = run->error_number;
+  fake.ended_insert = run->error_insert ? std::string(run->error_insert,
+                                                      static_cast<size_t>(run->error_insert_length))
+                                        : std::string();
+  fake.messages.push_back({run->error_number, 16, {fake.ended_insert}});
+  run->control->return_code = 16;
+  throw pp::macro::RunEnded(run->error_number);
+}
+
+void ZAMKPRNT() {
+  MACRO_RUN_STATE *run = pp::macro::currentRun();
+  std::string text(run->print_line, sizeof run->print_line);
+  const auto end = text.find_last_not_of(' ');
+  text.resize(end == std::string::npos ? 0 : end + 1);
+  statementCompilerFake().printed.push_back({run->carriage_control, std::move(text)});
+}
+
+void ZAMKFOLD(char *target, const char *source, int32_t length) {
+  MACRO_RUN_STATE *run = pp::macro::currentRun();
+  for (int32_t i = 0; i < length; ++i)
+    target[i] = static_cast<char>(run->fold_table[static_cast<uint8_t>(source[i])]);
+}
+
+} // extern "C"

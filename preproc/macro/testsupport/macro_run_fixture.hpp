@@ -1,0 +1,66 @@
+// Fakes of the statement compiler's routines and a run set up as the driver does.
+#pragma once
+
+#include "macro_storage.h"
+#include "pp_test_compiler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pp::macro::test {
+
+struct RecordedMessage {
+  int32_t number;
+  int16_t severity4;
+  std::vector<std::string> inserts;
+};
+
+struct PrintedLine {
+  int16_t carriage_control;
+  std::string text; // trailing blanks dropped
+};
+
+// What the fakes of ZAMKERRS, ZAMKDERR and ZAMKPRNT record.
+struct StatementCompilerFake {
+  std::vector<RecordedMessage> messages;
+  std::vector<PrintedLine> printed;
+  std::map<int32_t, int16_t> severity_override; // number -> severity times 4
+  int32_t ended_with = 0;
+  std::string ended_insert;
+};
+
+StatementCompilerFake &statementCompilerFake();
+
+// A run as the driver sets one up: test compiler, run state, request blocks, ZAMKUSTI.
+class MacroRunFixture : public ::testing::Test {
+protected:
+  void SetUp() override { startRun(); }
+  void TearDown() override { endRun(); }
+
+  void startRun();
+  void endRun();
+  // Runs body; answers the message number that ended the run, or 0.
+  template <class Body> int32_t runEndsWith(Body &&body) {
+    try {
+      body();
+    } catch (const RunEnded &ended) {
+      return ended.message();
+    }
+    return 0;
+  }
+  std::string endedInsert() const { return statementCompilerFake().ended_insert; }
+  // Frees every table but table 1, then table 1's block; the ledger must then be empty.
+  void freeAllTables();
+
+  std::unique_ptr<pp::test::PpTestCompiler> compiler_;
+  MACRO_RUN_STATE state_{};
+  PP_STORAGE_REQUEST get_request_{};
+  PP_STORAGE_REQUEST free_request_{};
+  std::unique_ptr<RunBinding> binding_;
+};
+
+} // namespace pp::macro::test
