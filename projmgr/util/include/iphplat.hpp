@@ -30,12 +30,12 @@ public:
   static IPH_BOOLEAN fgWin32S;
   static IPH_BOOLEAN fgWin95;
 
-  static IPH_BOOLEAN isWin32() { return fgWin32; }
-  static IPH_BOOLEAN isWinNT() { return fgWinNT; }
-  static IPH_BOOLEAN isNTNewShell() { return fgNTNewShell; }
-  static IPH_BOOLEAN isWin32S() { return fgWin32S; }
-  static IPH_BOOLEAN isWin95() { return fgWin95; }
-  static IPH_ULONG maxCmdLineLength() { return fgWin95 ? 128 : 250; }
+  static IPH_BOOLEAN isWin32();
+  static IPH_BOOLEAN isWinNT();
+  static IPH_BOOLEAN isNTNewShell();
+  static IPH_BOOLEAN isWin32S();
+  static IPH_BOOLEAN isWin95();
+  static IPH_ULONG maxCmdLineLength();
   // Sets the flags from a GetVersion word (done once when loaded).
   static void setFlags(uint32_t version);
 };

@@ -18,6 +18,13 @@ IPH_BOOLEAN IphPlatform::fgNTNewShell = 0;
 IPH_BOOLEAN IphPlatform::fgWin32S = 0;
 IPH_BOOLEAN IphPlatform::fgWin95 = 0;
 
+IPH_BOOLEAN IphPlatform::isWin32() { return fgWin32; }
+IPH_BOOLEAN IphPlatform::isWinNT() { return fgWinNT; }
+IPH_BOOLEAN IphPlatform::isNTNewShell() { return fgNTNewShell; }
+IPH_BOOLEAN IphPlatform::isWin32S() { return fgWin32S; }
+IPH_BOOLEAN IphPlatform::isWin95() { return fgWin95; }
+IPH_ULONG IphPlatform::maxCmdLineLength() { return fgWin95 ? 128 : 250; }
+
 void IphPlatform::setFlags(uint32_t version) {
   fgWin32 = 1;
   const unsigned major = version & 0xFF;
