@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <exception>
 
+namespace pp {
+class PliServices;
+}
 struct LOGICAL_TABLE_ENTRY;
 struct TABLE_ANCHOR;
 
@@ -15,6 +18,7 @@ extern "C" {
 // Run state (our name for the statement compiler's and the interpreter's shared state).
 struct MACRO_RUN_STATE {
   PP_CONTROL_BLOCK *control;
+  pp::PliServices *pli; // the PL/I run-time services
   PP_STORAGE_REQUEST *get_request;
   PP_STORAGE_REQUEST *free_request;
 
@@ -45,6 +49,13 @@ struct MACRO_RUN_STATE {
   int32_t fixed_limit;   // 99999 or 2147483647
   int32_t highest_return_code;
   uint8_t fold_table[256];
+
+  // Shared conversion fields of ZAMKCVB and ZAMKCVD.
+  int32_t cv_value;
+  char *cv_field;
+  int16_t cv_width;
+  int16_t cv_error; // 6: invalid
+  uint8_t cv_zero_fill;
 };
 
 // ZAMKERRS request: cleared and filled by the caller.

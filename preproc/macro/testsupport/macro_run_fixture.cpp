@@ -15,6 +15,7 @@ void MacroRunFixture::startRun() {
   compiler_ = std::make_unique<pp::test::PpTestCompiler>();
   state_ = MACRO_RUN_STATE{};
   state_.control = compiler_->control();
+  state_.pli = &pli_;
   state_.get_request = &get_request_;
   state_.free_request = &free_request_;
   std::memcpy(state_.fold_table, compiler_->options().fold_table, 256);

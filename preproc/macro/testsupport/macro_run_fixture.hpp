@@ -1,7 +1,9 @@
 // Fakes of the statement compiler's routines and a run set up as the driver does.
 #pragma once
 
+#include "fake_pli_services.hpp"
 #include "macro_storage.h"
+#include "pp_runtime_services.hpp"
 #include "pp_test_compiler.hpp"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,8 @@ protected:
   // Frees every table but table 1, then table 1's block; the ledger must then be empty.
   void freeAllTables();
 
+  pp::test::FakePliServices fake_pli_;
+  pp::RuntimePliServices pli_{fake_pli_};
   std::unique_ptr<pp::test::PpTestCompiler> compiler_;
   MACRO_RUN_STATE state_{};
   PP_STORAGE_REQUEST get_request_{};
