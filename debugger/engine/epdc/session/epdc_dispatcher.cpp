@@ -82,9 +82,14 @@ EPDC_Command *EPDC_Dispatcher::dispatch(EPDC_Stream &request) {
   current_.reset();
   request_code_ = request.peek_code();
   auto row = makers_.find(request_code_);
-  std::unique_ptr<EPDC_Command> command = row != makers_.end()
-                                              ? row->second(request, model)
-                                              : handle_other(request, model);
+  std::unique_ptr<EPDC_Command> command;
+  try {
+    command = row != makers_.end() ? row->second(request, model)
+                                   : handle_other(request, model);
+  } catch (...) {
+    request_code_ = 0;
+    throw;
+  }
   current_ = std::move(command);
   request_code_ = 0;
   return current_.get();

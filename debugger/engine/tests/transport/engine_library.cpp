@@ -78,6 +78,10 @@ int32_t Engine_Library::connect(uint32_t mode) {
 
 int32_t Engine_Library::send(const epdc_client::Bytes &request) {
   Watchdog guard("remote_send");
+  return send_unguarded(request);
+}
+
+int32_t Engine_Library::send_unguarded(const epdc_client::Bytes &request) {
   uint32_t word = 0;
   return send_(request.data(), static_cast<uint32_t>(request.size()), &word, 1,
                nullptr);

@@ -16,6 +16,8 @@ public:
   // Sends under a 10-second watchdog: a hang aborts the test program with a
   // message.
   int32_t send(const epdc_client::Bytes &request);
+  // Without the watchdog (its thread would dominate a benchmark).
+  int32_t send_unguarded(const epdc_client::Bytes &request);
   // The next packet (copy 0), or nothing when the engine answers non-zero.
   std::optional<epdc_client::Bytes> receive();
   int32_t receive_raw(void **packet, uint32_t *length, uint32_t *length2,
