@@ -2,6 +2,7 @@
 """Compares the token sequence of `cxxpp -E -P` with gcc's and mcpp's.
 
 compare.py CXXPP corpus-dir SEEDS   exits 1 and lists the cases that differ"""
+import concurrent.futures
 import os
 import subprocess
 import sys
@@ -55,12 +56,15 @@ def main():
         if f.endswith(".c"):
             check(cxxpp, os.path.join(corpus, f), os.path.join(corpus, "inc"), failures)
             count += 1
+    def one(seed, tmp):
+        d = os.path.join(tmp, str(seed))
+        genpp.write_case(seed, d)
+        check(cxxpp, os.path.join(d, "main.c"), os.path.join(d, "inc"), failures)
+
     with tempfile.TemporaryDirectory() as tmp:
-        for seed in range(seeds):
-            d = os.path.join(tmp, str(seed))
-            genpp.write_case(seed, d)
-            check(cxxpp, os.path.join(d, "main.c"), os.path.join(d, "inc"), failures)
-            count += 1
+        with concurrent.futures.ThreadPoolExecutor(3) as pool:
+            list(pool.map(lambda s: one(s, tmp), range(seeds)))
+        count += seeds
     for f in failures:
         print("differs:", f)
     print("%d cases (%d compared with gcc, %d with mcpp), %d differ"

@@ -1,0 +1,145 @@
+// cxxpp end to end: gcc and mcpp as oracles, the dialect's pinned differences, token mode.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string env(const char *name) {
+  const char *v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string cxxpp() { return env("ORX_BIN_DIR") + "/cxxpp"; }
+std::string tools() { return env("ORX_SOURCE_DIR") + "/tools/cxxpp"; }
+
+struct Output {
+  int status = -1;
+  std::string text;
+};
+
+Output capture(const std::string &cmd) {
+  Output o;
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p)
+    return o;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+    o.text.append(buf, n);
+  o.status = pclose(p);
+  return o;
+}
+
+std::string writeCase(const std::string &name, const std::string &text) {
+  std::string path = env("ORX_TEST_TMPDIR") + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+const std::string kGcc =
+    "gcc -E -P -undef -nostdinc -std=gnu89 -trigraphs -funsigned-char -x c ";
+
+// The pp-token sequence of a command's output, one token a line.
+std::string tokensOf(const std::string &cmd) {
+  return capture(cmd + " | /usr/bin/python3 " + tools() + "/pptokens.py").text;
+}
+
+std::string lines(std::initializer_list<const char *> toks) {
+  std::string s;
+  for (const char *t : toks)
+    s += std::string(t) + "\n";
+  return s;
+}
+
+TEST(CxxppOracleTest, CorpusAndSeededProgramsMatchGccAndMcpp) {
+  Output o = capture("/usr/bin/python3 " + tools() + "/compare.py " + cxxpp() + " " +
+                     env("CXXPP_CORPUS") + " 500 2>&1");
+  EXPECT_EQ(o.status, 0) << o.text;
+  EXPECT_NE(o.text.find("0 differ"), std::string::npos) << o.text;
+}
+
+TEST(CxxppRobustnessTest, MutatedCorpusNeverCrashes) {
+  Output o = capture("/usr/bin/python3 " + tools() + "/robust.py " + cxxpp() + " " +
+                     env("CXXPP_CORPUS") + " 300 2>&1");
+  EXPECT_EQ(o.status, 0) << o.text;
+}
+
+TEST(CxxppRobustnessTest, SystemHeadersInTokenMode) {
+  for (const char *h : {"stdio", "stdlib", "string", "ctype", "errno", "limits", "math", "signal",
+                        "time", "locale"}) {
+    Output o = capture(cxxpp() + " --tokens -q -I /usr/include -I /usr/include/x86_64-linux-gnu "
+                       "/usr/include/" + h + ".h 2>/dev/null");
+    EXPECT_EQ(o.status, 0) << h;
+    EXPECT_FALSE(o.text.empty()) << h;
+  }
+}
+
+struct Dialect {
+  const char *name;
+  const char *source;
+  std::string ours;   // our tokens
+  const char *gccOpts; // extra gcc options for the comparison
+  bool gccSame;        // whether gcc (with those options) agrees
+};
+
+TEST(CxxppDialectTest, PinnedDifferencesFromGcc) {
+  Dialect cases[] = {
+      {"variadic", "#define V(...) x\nV(1)\n", lines({"V", "(", "1", ")"}), "", false},
+      {"comment_paste", "#define CAT(a,b) a/**/b\nCAT(x,y)\n", lines({"xy"}), "", false},
+      {"comment_paste_traditional", "#define CAT(a,b) a/**/b\nCAT(x,y)\n", lines({"xy"}),
+       "-traditional-cpp", true},
+      {"c89_widths", "#if 0x7fffffff + 1 < 0\nwrap\n#endif\n#if -2147483648 < 0\nneg\n#endif\n",
+       lines({"wrap"}), "", false},
+      {"line_of_call", "\n\n\n\n\n#define F(a) a\nF(__LINE__\n\n)\n", lines({"9"}), "", false},
+      {"no_stdc", "__STDC__\n", lines({"__STDC__"}), "", false},
+      {"hex_e_plus", "0x1e+2\n", lines({"0x1e", "+", "2"}), "", false},
+  };
+  for (const Dialect &c : cases) {
+    std::string path = writeCase(std::string(c.name) + ".c", c.source);
+    std::string ours = capture(cxxpp() + " --tokens " + path + " 2>/dev/null | cut -d' ' -f3-").text;
+    EXPECT_EQ(ours, c.ours) << c.name;
+    std::string gccTokens = tokensOf(kGcc + c.gccOpts + " " + path + " 2>/dev/null");
+    if (c.gccSame)
+      EXPECT_EQ(gccTokens, c.ours) << c.name;
+    else
+      EXPECT_NE(gccTokens, c.ours) << c.name;
+  }
+}
+
+TEST(CxxppDialectTest, MessagesOfVariadicAndStray) {
+  std::string v = writeCase("variadic_msg.c", "#define V(...) x\n");
+  Output o = capture(cxxpp() + " -E -P " + v + " 2>&1 >/dev/null");
+  EXPECT_NE(o.text.find("3045 (pp 45)"), std::string::npos) << o.text;
+  std::string s = writeCase("stray.c", "a # @ ` b\n");
+  Output t = capture(cxxpp() + " --tokens " + s + " 2>&1");
+  EXPECT_EQ(t.text.find(" @"), std::string::npos) << t.text;
+  size_t count = 0;
+  for (size_t p = t.text.find("3104 (pp 37)"); p != std::string::npos;
+       p = t.text.find("3104 (pp 37)", p + 1))
+    ++count;
+  EXPECT_EQ(count, 3u) << t.text;
+}
+
+TEST(CxxppTokenTest, KindsAndKeywords) {
+  std::string c = writeCase("kinds.c", "a+b; new 2147483648 0x80000000 1.5f 'x' L\"w\" 1e2L\n");
+  Output o = capture(cxxpp() + " --tokens " + c + " | cut -d' ' -f2");
+  EXPECT_EQ(o.text, lines({"7", "166", "7", "207", "7", "23", "22", "29", "15", "10", "31"}));
+  Output cxx = capture(cxxpp() + " --c++ --tokens " + c + " | cut -d' ' -f2 | sed -n 5p");
+  EXPECT_EQ(cxx.text, "87\n");
+  Output q = capture(cxxpp() + " --tokens -q " + c);
+  EXPECT_EQ(q.text, "11\n");
+}
+
+TEST(CxxppExpansionTest, LineDirectivesInTheExpansion) {
+  std::string c = writeCase("lines.c", "a\n\nb\n\n\n\nc\n");
+  Output o = capture(cxxpp() + " -E " + c);
+  std::string name = env("ORX_TEST_TMPDIR") + "/lines.c";
+  EXPECT_EQ(o.text, "#line 1 \"" + name + "\"\na\n\nb\n#line 7\nc\n");
+}
+
+} // namespace
