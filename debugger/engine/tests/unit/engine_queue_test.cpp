@@ -246,6 +246,39 @@ TEST_F(Engine_Queue, NoHaltWithoutAModel) {
   model->set_process(nullptr);
 }
 
+TEST_F(Engine_Queue, OneReplySenderPerChangeOfState) {
+  Engine_Session *session = connected_session();
+  Request_Queue *queue = session->request_queue();
+  EPDC_Model *model = session->model();
+  std::promise<void> started;
+  std::promise<void> release;
+  struct Blocker : Queue_Work_Item {
+    std::promise<void> *started;
+    std::shared_future<void> release;
+    void execute() override {
+      started->set_value();
+      release.wait();
+    }
+  };
+  auto *blocker = new Blocker;
+  blocker->started = &started;
+  blocker->release = release.get_future().share();
+  queue->post(blocker);
+  started.get_future().wait();
+  model->clear_execution_state();
+  EXPECT_EQ(queue->waiting(), 0u);
+  model->set_execution_state(1);
+  model->set_execution_state(1);
+  EXPECT_EQ(queue->waiting(), 1u);
+  model->set_accepting_replies(false);
+  model->set_execution_state(0);
+  EXPECT_EQ(queue->waiting(), 1u);
+  model->set_accepting_replies(true);
+  release.set_value();
+  // The senders find no command: nothing is queued.
+  EXPECT_EQ(send(200).size(), 3u);
+}
+
 struct Counting_Item : Queue_Work_Item {
   Counting_Item(std::atomic<int> &ran, std::atomic<int> &gone)
       : ran_(ran), gone_(gone) {}

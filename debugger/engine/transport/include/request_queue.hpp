@@ -42,6 +42,9 @@ public:
   void queue_event(Queue_Work_Item *item) override { post(item); }
   void flush_queue() override { flush(); }
 
+  // Items waiting to run.
+  uint32_t waiting();
+
   // Identifier of the queue thread (0 before start).
   DWORD thread_id() const { return thread_id_; }
 

@@ -75,6 +75,13 @@ void Request_Queue::flush() {
     delete next();
 }
 
+uint32_t Request_Queue::waiting() {
+  EnterCriticalSection(&lock_);
+  uint32_t n = items_.count();
+  LeaveCriticalSection(&lock_);
+  return n;
+}
+
 void Request_Queue::join() {
   if (thread_ != nullptr)
     WaitForSingleObject(thread_, INFINITE);
