@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -23,7 +24,8 @@ char *copy_text(std::string_view text) {
   char *copy = static_cast<char *>(std::malloc(text.size() + 1));
   if (copy == nullptr)
     return nullptr;
-  std::memcpy(copy, text.data(), text.size());
+  if (!text.empty())
+    std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
   return copy;
 }
@@ -612,6 +614,10 @@ void jobs_free(dbp *data) {
   data->job_count = 0;
 }
 
+namespace {
+uint16_t run_builder(tk_connection *context, uint32_t command, void *block);
+} // namespace
+
 uint16_t dbproc(uint32_t message, uint32_t command, tk_connection *context,
                 void *block, uint16_t token) {
   if (message != tk_debug_msgnum())
@@ -622,6 +628,20 @@ uint16_t dbproc(uint32_t message, uint32_t command, tk_connection *context,
   std::free(data->message_text);
   data->message_text = nullptr;
   data->request_token = token;
+  uint16_t rc;
+  try {
+    rc = run_builder(context, command, block);
+  } catch (const std::bad_alloc &) {
+    rc = 1; // a request that cannot be allocated
+  }
+  if (rc != 0)
+    tk_trace(context, rc, "dbproc 3");
+  return rc;
+}
+
+namespace {
+
+uint16_t run_builder(tk_connection *context, uint32_t command, void *block) {
   uint16_t rc;
   switch (command) {
   case TKC_EXCEPTION_STATUS:
@@ -641,10 +661,10 @@ uint16_t dbproc(uint32_t message, uint32_t command, tk_connection *context,
     rc = 99;
     break;
   }
-  if (rc != 0)
-    tk_trace(context, rc, "dbproc 3");
   return rc;
 }
+
+} // namespace
 
 extern "C" {
 

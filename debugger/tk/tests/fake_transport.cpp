@@ -91,7 +91,8 @@ int32_t remote_receive(void **packet, uint32_t *length, uint32_t *length2,
   }
   // One buffer, exactly the packet's size: the previous packet is gone.
   s.buffer = std::make_unique<uint8_t[]>(entry.bytes.size() + 1);
-  std::memcpy(s.buffer.get(), entry.bytes.data(), entry.bytes.size());
+  if (!entry.bytes.empty())
+    std::memcpy(s.buffer.get(), entry.bytes.data(), entry.bytes.size());
   *packet = s.buffer.get();
   *length = *length2 = static_cast<uint32_t>(entry.bytes.size());
   return 0;

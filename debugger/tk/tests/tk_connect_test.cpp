@@ -100,6 +100,24 @@ TEST(TkConnect, ConnectFailureCompletesWithItsCode) {
   EXPECT_EQ(tk_rc_from_last_cma_or_dba(), 7);
 }
 
+TEST(TkConnect, ModeZeroPostsNothingButKeepsTheCode) {
+  Fake fake{};
+  load_fake(fake);
+  fake.set_results(7, 0);
+  make_window();
+  cms_msgnum(connect_message);
+  cma_connect_info info = connect_info(8, "TKFAKE");
+  int16_t handle = -1;
+  int caller_value = 0;
+  ASSERT_EQ(cma_open(&handle, 7, &info, 0, &caller_value), 0);
+  EXPECT_EQ(tk_context()->caller_value, &caller_value);
+  for (int i = 0; i < 500 && tk_rc_from_last_cma_or_dba() != 7; ++i)
+    Sleep(10);
+  EXPECT_EQ(tk_rc_from_last_cma_or_dba(), 7);
+  WPARAM w;
+  EXPECT_FALSE(wait_message(connect_message, &w, nullptr, 200));
+}
+
 struct Failure_Case {
   const char *name;
   int action; // 0 cma_open, 1 cma_close first, 2 version before dbs_start

@@ -341,6 +341,11 @@ TEST(TkInitialize, ReplyFillsTheDescription) {
   ASSERT_EQ(s.complete(9), 0);
   expect_exception_actions({0, 1});
   ASSERT_EQ(dbs_start(0), 0);
+  tk_connection *context;
+  dbp *fresh;
+  ASSERT_EQ(dbpcheck(0, &context, &fresh), 0);
+  EXPECT_EQ(fresh->why_value, 1u);
+  EXPECT_NE(fresh->part_table, nullptr);
   uint16_t id = 99;
   EXPECT_EQ((dbs_get_debug_engine_id(0, &id), id), 0);
   expect_exception_actions({});
