@@ -50,6 +50,14 @@ struct MACRO_RUN_STATE {
   int32_t highest_return_code;
   uint8_t fold_table[256];
 
+  // Dictionaries and cross references.
+  int16_t global_dictionary;
+  uint8_t xref_on;
+  uint8_t global_listing;
+  uint8_t compiling_declare;
+  int32_t statement_number;
+  int32_t source_line_file; // current source line and file, one word
+
   // Shared conversion fields of ZAMKCVB and ZAMKCVD.
   int32_t cv_value;
   char *cv_field;

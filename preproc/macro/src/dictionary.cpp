@@ -1,0 +1,373 @@
+// ZAMKUDAL and ZAMKUDIC: dictionary tables, look-up, entry, update and cross references.
+#include "macro_dictionary.h"
+#include "pp_pli_services.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace pp::macro;
+
+namespace {
+
+MACRO_RUN_STATE &run() { return *currentRun(); }
+
+int32_t roundEven(int64_t n) { return static_cast<int32_t>((n + 1) / 2 * 2); }
+
+int16_t createTable(int32_t size, uint8_t attribute, uint8_t kind) {
+  int32_t data = size;
+  const int16_t n = ZAMKUALB(&data, attribute, kind);
+  std::memset(ZAMKUTR(n, 0), 0, static_cast<size_t>(data));
+  return n;
+}
+
+// Grows a table whose capacity word sits at capacity_at until need fits; new bytes are zero.
+void ensure(int16_t table, int32_t capacity_at, int64_t need, int32_t step) {
+  int32_t capacity = load<int32_t>(ZAMKUTR(table, capacity_at));
+  while (need > capacity) {
+    int32_t extension = step;
+    ZAMKUEXT(table, &extension);
+    std::memset(ZAMKUTR(table, capacity), 0, static_cast<size_t>(extension));
+    capacity += extension;
+    store<int32_t>(ZAMKUTR(table, capacity_at), capacity);
+  }
+}
+
+[[noreturn]] void storageTooLarge() {
+  ZAMK_ERROR_REQUEST error{};
+  error.number = 9313;
+  ZAMKERRS(&error);
+  // No table can hold the variable, whatever severity the compiler chose.
+  terminate(9313);
+}
+
+class Dictionary {
+public:
+  explicit Dictionary(int16_t table) : table_(table), anchor_(table, 0) {}
+  uint8_t *data() const { return anchor_.address(); }
+  uint8_t *at(int32_t offset) const { return data() + offset; }
+  int16_t table() const { return table_; }
+
+  int32_t reserve(int64_t size) {
+    const int32_t offset = load<int32_t>(at(DH_NEXT_FREE));
+    const int64_t next = roundEven(int64_t{offset} + size);
+    if (next > INT32_MAX)
+      terminate(9400);
+    ensure(table_, DH_CAPACITY, next, 4096);
+    store<int32_t>(at(DH_NEXT_FREE), static_cast<int32_t>(next));
+    return offset;
+  }
+
+private:
+  int16_t table_;
+  ScopedAnchor anchor_;
+};
+
+bool compareLess(const uint8_t *entry, const DICT_REQUEST &r, int32_t &order) {
+  order = run().pli->ORXPBCCA(reinterpret_cast<const char *>(entry + DE_NAME),
+                              entry[DE_NAME_LENGTH], r.name, r.name_length);
+  return order < 0;
+}
+
+struct Search {
+  int32_t found = 0;    // entry offset, 0 when not found
+  int32_t previous = 0; // the entry before the stopping one
+  int32_t stop = 0;     // the stopping entry
+  int32_t bucket = 0;
+};
+
+Search search(Dictionary &d, const DICT_REQUEST &r) {
+  Search s;
+  s.bucket = ZAMKUHSH(r.name, r.name_length);
+  int32_t offset = load<int32_t>(d.at(DH_CHAINS + (s.bucket - 1) * 4));
+  while (offset != 0) {
+    const uint8_t *entry = d.at(offset);
+    int32_t order = 0;
+    if (!compareLess(entry, r, order)) {
+      s.stop = offset;
+      if (entry[DE_NAME_LENGTH] == r.name_length &&
+          std::memcmp(entry + DE_NAME, r.name, static_cast<size_t>(r.name_length)) == 0)
+        s.found = offset;
+      return s;
+    }
+    s.previous = offset;
+    offset = load<int32_t>(entry + DE_NEXT);
+  }
+  return s;
+}
+
+void crossReference(Dictionary &d, DICT_REQUEST &r, int32_t entry_offset) {
+  MACRO_RUN_STATE &state = run();
+  const int16_t xref = load<int16_t>(d.at(DH_XREF_TABLE));
+  const bool wanted = (state.xref_on && xref != 0) ||
+                      (state.global_listing && d.table() == state.global_dictionary);
+  if (!wanted || xref == 0)
+    return;
+  int32_t last = 0;
+  for (int32_t rec = load<int32_t>(d.at(entry_offset + DE_XREF)); rec != 0;
+       rec = load<int32_t>(ZAMKUTR(xref, rec + 12)))
+    last = rec;
+  if ((r.options & 0x80) && last != 0) {
+    uint8_t *flag = ZAMKUTR(xref, last + 8);
+    *flag = static_cast<uint8_t>((*flag & ~0x40) | ((r.function & DF_MARK) ? 0x40 : 0));
+    return;
+  }
+  const int32_t record = load<int32_t>(ZAMKUTR(xref, 0));
+  ensure(xref, 4, int64_t{record} + 16, 3072);
+  uint8_t *p = ZAMKUTR(xref, record);
+  store<int32_t>(p, state.statement_number);
+  store<int32_t>(p + 4, state.source_line_file);
+  p[8] = static_cast<uint8_t>(((r.function & DF_SETS) ? 0x80 : 0) |
+                              ((r.function & DF_MARK) ? 0x40 : 0));
+  store<int32_t>(p + 12, 0);
+  store<int32_t>(ZAMKUTR(xref, 0), record + 16);
+  if (last == 0)
+    store<int32_t>(d.at(entry_offset + DE_XREF), record);
+  else
+    store<int32_t>(ZAMKUTR(xref, last + 12), record);
+}
+
+// Element count of a descriptor's bounds; 64-bit so large bounds cannot wrap.
+int64_t buildDescriptor(Dictionary &d, const DICT_REQUEST &r, bool star) {
+  const int32_t n = std::clamp(r.dimension_count, 1, 15);
+  int64_t lower[15], upper[15], mult[15];
+  for (int32_t i = 0; i < n; ++i) {
+    lower[i] = star ? 1 : r.bounds[i][0];
+    upper[i] = star ? 1 : r.bounds[i][1];
+  }
+  int64_t m = 1;
+  for (int32_t i = n - 1; i >= 0; --i) {
+    mult[i] = m;
+    m *= std::max<int64_t>(upper[i] - lower[i] + 1, 0);
+    if (m > INT32_MAX)
+      storageTooLarge();
+  }
+  int64_t first = 0, last = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    first += lower[i] * mult[i];
+    last += upper[i] * mult[i];
+  }
+  const int64_t count = last - first + 1;
+  if (count > INT32_MAX || first > INT32_MAX || first < INT32_MIN)
+    storageTooLarge();
+  const int32_t descriptor = d.reserve(12 * n + 6);
+  uint8_t *p = d.at(descriptor);
+  p[0] = static_cast<uint8_t>(n);
+  p[1] = star ? 0x80 : 0;
+  store<int32_t>(p + 2, static_cast<int32_t>(first));
+  for (int32_t i = 0; i < n; ++i) {
+    store<int32_t>(p + 6 + 12 * i, static_cast<int32_t>(lower[i]));
+    store<int32_t>(p + 10 + 12 * i, static_cast<int32_t>(upper[i]));
+    store<int32_t>(p + 14 + 12 * i, static_cast<int32_t>(mult[i]));
+  }
+  return std::max<int64_t>(count, 0);
+}
+
+void allocateStorage(Dictionary &d, int32_t entry_offset, const DICT_REQUEST &r, int64_t elements) {
+  const uint8_t kind = d.at(entry_offset)[DE_KIND];
+  const bool parameter = (kind & DK_PARAMETER) || (d.at(entry_offset)[DE_ATTR2] & DA2_STMT_PARAMETER);
+  int64_t size;
+  if (kind & DK_DIMENSION)
+    size = 2 + elements * ((kind & DK_CHARACTER) ? 8 : 4);
+  else if (parameter)
+    size = 18;
+  else if (kind & DK_CHARACTER)
+    size = 10;
+  else
+    size = 6;
+  const int32_t location = load<int32_t>(d.at(DH_STORAGE_SIZE));
+  const int64_t next = int64_t{location} + size;
+  if (next > INT32_MAX)
+    storageTooLarge();
+  store<int32_t>(d.at(entry_offset + DE_LOCATION), location);
+  store<int32_t>(d.at(DH_STORAGE_SIZE), static_cast<int32_t>(next));
+  const int16_t storage = load<int16_t>(d.at(DH_STORAGE_TABLE));
+  if (storage == 0)
+    return;
+  int32_t capacity = load<int32_t>(ZAMKUTR(storage, 0));
+  if (capacity < next) {
+    int32_t extension = static_cast<int32_t>(std::max<int64_t>(size, 1024));
+    ZAMKUEXT(storage, &extension);
+    std::memset(ZAMKUTR(storage, capacity), 0, static_cast<size_t>(extension));
+    capacity += extension;
+    store<int32_t>(ZAMKUTR(storage, 0), capacity);
+  }
+  uint8_t *status = ZAMKUTR(storage, location);
+  status[0] = static_cast<uint8_t>(((r.attributes[1] & 0x20) ? 0x20 : 0) |
+                                   ((r.attributes[1] & 0x10) ? 0x80 : 0));
+}
+
+void copyOut(Dictionary &d, DICT_REQUEST &r, int32_t offset) {
+  const uint8_t *e = d.at(offset);
+  std::memcpy(r.attributes, e + DE_KIND, 4);
+  r.entry = offset;
+  r.dictionary = d.data();
+  r.link = load<int32_t>(e + DE_LINK);
+  const int32_t location = load<int32_t>(e + DE_LOCATION);
+  std::memcpy(r.label_location, &location, 4);
+  r.builtin = e[DE_LOCATION + 2];
+}
+
+void copyBounds(Dictionary &d, DICT_REQUEST &r, int32_t offset) {
+  const uint8_t *e = d.at(offset);
+  const uint8_t *p = d.at(roundEven(int64_t{offset} + DE_NAME + e[DE_NAME_LENGTH]));
+  r.dimension_count = p[0];
+  for (int32_t i = 0; i < p[0] && i < 15; ++i) {
+    r.bounds[i][0] = static_cast<int16_t>(load<int32_t>(p + 6 + 12 * i));
+    r.bounds[i][1] = static_cast<int16_t>(load<int32_t>(p + 10 + 12 * i));
+  }
+}
+
+int32_t enter(Dictionary &d, DICT_REQUEST &r, const Search &s) {
+  const int32_t offset = d.reserve(int64_t{DE_NAME} + r.name_length);
+  uint8_t *e = d.at(offset);
+  std::memset(e, 0, static_cast<size_t>(DE_NAME));
+  const int32_t head_at = DH_CHAINS + (s.bucket - 1) * 4;
+  if (s.previous == 0) {
+    store<int32_t>(e + DE_NEXT, load<int32_t>(d.at(head_at)));
+    store<int32_t>(d.at(head_at), offset);
+  } else {
+    store<int32_t>(e + DE_NEXT, load<int32_t>(d.at(s.previous + DE_NEXT)));
+    store<int32_t>(d.at(s.previous + DE_NEXT), offset);
+  }
+  std::memcpy(e + DE_KIND, r.attributes, 4);
+  const uint8_t kind = r.attributes[0];
+  if (kind & DK_LABEL) {
+    store<int32_t>(e + DE_LINK, r.link);
+    std::memcpy(e + DE_LOCATION, r.label_location, 4);
+  }
+  e[DE_NAME_LENGTH] = static_cast<uint8_t>(r.name_length);
+  std::memcpy(e + DE_NAME, r.name, static_cast<size_t>(r.name_length));
+  const bool parameter = (kind & DK_PARAMETER) || (r.attributes[2] & DA2_STMT_PARAMETER);
+  if (parameter) {
+    if (r.previous_parameter != 0)
+      store<int32_t>(d.at(r.previous_parameter + DE_LINK), offset);
+    store<int16_t>(d.at(offset + DE_POSITION), r.position);
+  }
+  if (kind & DK_BUILTIN) {
+    d.at(offset)[DE_LOCATION + 2] = r.builtin;
+    if (r.function & DF_ATTRIBUTES)
+      r.entry = offset;
+    if (!(r.function & DF_NO_XREF))
+      crossReference(d, r, offset);
+  }
+  int64_t elements = 1;
+  if (kind & DK_DIMENSION)
+    elements = buildDescriptor(d, r, (r.function & DF_STAR) != 0);
+  if (kind & (DK_FIXED | DK_CHARACTER | DK_PARAMETER) || parameter)
+    allocateStorage(d, offset, r, elements);
+  r.entry = offset;
+  r.dictionary = d.data();
+  return offset;
+}
+
+void update(Dictionary &d, DICT_REQUEST &r) {
+  uint8_t *e = d.at(r.entry);
+  if (r.selector & 0x80) {
+    const int16_t storage = load<int16_t>(d.at(DH_STORAGE_TABLE));
+    if (storage != 0) {
+      uint8_t *status = ZAMKUTR(storage, load<int32_t>(e + DE_LOCATION));
+      status[0] = static_cast<uint8_t>((status[0] & ~0xA0) |
+                                       ((r.attributes[1] & 0x20) ? 0x20 : 0) |
+                                       ((r.attributes[1] & 0x10) ? 0x80 : 0));
+    }
+  } else if (r.selector & 0x40) {
+    std::memcpy(e + DE_LOCATION, r.label_location, 4);
+    e[DE_ATTR3] = static_cast<uint8_t>((e[DE_ATTR3] & ~0x40) | (r.attributes[3] & 0x40));
+  } else if (r.selector & 0x08) {
+    store<int32_t>(e + DE_LINK, r.link);
+  } else if (r.selector & 0x20) {
+    std::memcpy(r.label_location, e + DE_LOCATION, 4);
+  } else if (r.selector & 0x10) {
+    store<int16_t>(e, r.values[0]);
+    store<int16_t>(e + 2, r.values[1]);
+  } else if (!(r.options & 0x80)) {
+    std::memcpy(e + DE_KIND, r.attributes, 4);
+  }
+  if (!(r.function & DF_NO_XREF) && !(r.selector & 0x10))
+    crossReference(d, r, r.entry);
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t ZAMKUHSH(const char *name, int32_t length) {
+  const auto *p = reinterpret_cast<const uint8_t *>(name);
+  uint32_t sum = 0;
+  int32_t i = 0;
+  while (length - i - 2 >= 2) {
+    sum += p[i] * 256u + p[i + 1];
+    i += 2;
+  }
+  const int32_t rest = length - i;
+  if (rest == 1)
+    sum += p[i];
+  else if (rest == 2)
+    sum += p[i] * 256u + p[i + 1];
+  else if (rest == 3)
+    sum += p[i] * 256u + (p[i + 1] * 256u + p[i + 2]);
+  return static_cast<int32_t>(sum % 128) + 1;
+}
+
+void ZAMKUDAL(DICT_CONTROL *control) {
+  const bool created = control->flags & 0x08;
+  if (created) {
+    control->dictionary = createTable(4084, (control->flags & 0x01) ? 0x80 : 0, KIND_DICT);
+    int32_t capacity = load<int32_t>(tableEntry(control->dictionary).block + 4) - BLOCK_HEADER;
+    uint8_t *d = ZAMKUTR(control->dictionary, 0);
+    store<int32_t>(d + DH_NEXT_FREE, DH_FIRST_ENTRY);
+    store<int32_t>(d + DH_CAPACITY, capacity);
+    store<int32_t>(d + DH_STORAGE_SIZE, 4);
+  }
+  if (control->flags & 0x04) {
+    control->xref = createTable(3060, 0, KIND_XREF);
+    uint8_t *x = ZAMKUTR(control->xref, 0);
+    store<int32_t>(x, 8);
+    store<int32_t>(x + 4, tableEntry(control->xref).size - BLOCK_HEADER);
+    store<int16_t>(ZAMKUTR(control->dictionary, DH_XREF_TABLE), control->xref);
+  }
+  if (control->flags & 0x02) {
+    uint8_t *d = ZAMKUTR(control->dictionary, 0);
+    const bool has_storage = load<int16_t>(d + DH_STORAGE_TABLE) != 0;
+    const int32_t size = has_storage ? load<int32_t>(d + DH_STORAGE_SIZE) : 2036;
+    control->storage = createTable(size, 0, KIND_STOR);
+    store<int32_t>(ZAMKUTR(control->storage, 0), tableEntry(control->storage).size - BLOCK_HEADER);
+    if (created)
+      store<int16_t>(ZAMKUTR(control->dictionary, DH_STORAGE_TABLE), control->storage);
+  }
+}
+
+void ZAMKUDIC(DICT_REQUEST *request) {
+  DICT_REQUEST &r = *request;
+  Dictionary d(r.table);
+  r.dictionary = d.data();
+  if (r.function & DF_UPDATE) {
+    update(d, r);
+    return;
+  }
+  const Search s = search(d, r);
+  if (s.found != 0) {
+    r.function = static_cast<uint8_t>(r.function & ~DF_NOT_FOUND);
+    const uint8_t *e = d.at(s.found);
+    if ((e[DE_KIND] & DK_DIMENSION) && !(e[DE_ATTR1] & DA1_EXTERNAL))
+      copyBounds(d, r, s.found);
+    if (r.function & DF_ATTRIBUTES) {
+      copyOut(d, r, s.found);
+      if (!(r.function & DF_NO_XREF))
+        crossReference(d, r, s.found);
+    } else if (!(r.function & DF_NO_XREF) && !run().compiling_declare) {
+      crossReference(d, r, s.found);
+    }
+    r.entry = s.found;
+    return;
+  }
+  r.function = static_cast<uint8_t>(r.function | DF_NOT_FOUND);
+  if (r.function & DF_LOOKUP_ONLY) {
+    r.entry = 0;
+    return;
+  }
+  enter(d, r, s);
+  r.dictionary = d.data();
+}
+
+} // extern "C"
