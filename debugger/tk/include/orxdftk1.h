@@ -28,8 +28,8 @@ struct tk_exception_record {
   char *name;
 };
 
-uint16_t cma_open(int16_t *handle, uint16_t token, const cma_connect_info *info,
-                  uint8_t mode, void *notify);
+uint16_t cma_open(int16_t *handle, uint16_t token, const cma_connect_info *info, uint8_t mode,
+                  void *notify);
 uint16_t cma_close(int16_t handle, uint16_t token);
 uint16_t cms_msgnum(uint16_t message);
 uint8_t cms_remote(void);
@@ -49,21 +49,18 @@ uint16_t dbs_msgnum(uint16_t message);
 uint16_t dbs_start(int16_t handle);
 uint16_t dbs_updateTerminationFlag(uint16_t flag);
 uint16_t dbs_get_debug_engine_is_remote(int16_t handle, int *remote);
-uint16_t dbs_get_status(int16_t handle, uint16_t token, uint16_t *flag,
-                        uint32_t *changed_info);
-uint16_t dbs_get_msg(int16_t handle, uint16_t token, uint16_t kind,
-                     const char **text);
+uint16_t dbs_get_status(int16_t handle, uint16_t token, uint16_t *flag, uint32_t *changed_info);
+uint16_t dbs_get_msg(int16_t handle, uint16_t token, uint16_t kind, const char **text);
 
 void suiCommandLine(const char *name);
 void suiOpenDumpFile(void);
 
 // Engine start-up and description.
 uint16_t dba_determine_EPDC_level(int16_t handle, uint16_t token);
-uint16_t dba_initialize_debug_engine(int16_t handle, uint16_t token,
-                                     const char *first_text,
+uint16_t dba_initialize_debug_engine(int16_t handle, uint16_t token, const char *first_text,
                                      const char *second_text, uint32_t word);
-uint16_t dbd_change_exception_status(int16_t handle, uint16_t token,
-                                     uint32_t count, const uint32_t *actions);
+uint16_t dbd_change_exception_status(int16_t handle, uint16_t token, uint32_t count,
+                                     const uint32_t *actions);
 uint16_t dbd_jobs_list_get(int16_t handle, uint16_t token, const char *filter);
 uint16_t dbs_get_debug_engine_version(int16_t handle, uint32_t *level);
 uint16_t dbs_get_debug_engine_id(int16_t handle, uint16_t *id);
@@ -73,14 +70,10 @@ uint16_t dbs_get_debuggerbusybox_status(int16_t handle, uint8_t *busy_box);
 uint16_t dbs_get_runminimized_status(int16_t handle, uint8_t *run_minimized);
 uint16_t dbs_get_help_filename(int16_t handle, const char **name);
 uint16_t dbs_get_tutorial_filename(int16_t handle, const char **name);
-uint16_t dbs_get_exceptions(int16_t handle, uint32_t *count,
-                            tk_exception_record **records);
-uint16_t dbs_exception_query_defaults(int16_t handle, uint32_t *count,
-                                      uint32_t **actions);
-uint16_t dbs_filepath_get_defaults(int16_t handle, uint32_t *count,
-                                   char ***entries);
-uint16_t dbs_filepath_get_current(int16_t handle, uint32_t *count,
-                                  char ***entries);
+uint16_t dbs_get_exceptions(int16_t handle, uint32_t *count, tk_exception_record **records);
+uint16_t dbs_exception_query_defaults(int16_t handle, uint32_t *count, uint32_t **actions);
+uint16_t dbs_filepath_get_defaults(int16_t handle, uint32_t *count, char ***entries);
+uint16_t dbs_filepath_get_current(int16_t handle, uint32_t *count, char ***entries);
 uint16_t dbs_filepath_set_error(int16_t handle, uint32_t *error);
 uint16_t dbs_jobs_list_sync(int16_t handle, uint32_t *count, char ***names);
 uint16_t dbs_restore_de_initialization(int16_t handle);
@@ -92,14 +85,10 @@ uint16_t dbs_view_get_class(int16_t handle, uint16_t view, uint8_t *view_class);
 uint16_t dbs_view_get_attrs(int16_t handle, uint16_t view, uint8_t *attrs);
 
 // Languages and representations.
-uint16_t dbs_mon_get_languages(int16_t handle, uint32_t *count,
-                               tk_language_record **languages);
-uint16_t dbs_mon_get_rep_name(int16_t handle, uint32_t index,
-                              const char **name);
+uint16_t dbs_mon_get_languages(int16_t handle, uint32_t *count, tk_language_record **languages);
+uint16_t dbs_mon_get_rep_name(int16_t handle, uint32_t index, const char **name);
 
 // Environment.
-uint16_t dbs_environment_get_defaults(int16_t handle, uint32_t *count,
-                                      char ***entries);
-uint16_t dbs_environment_get_currents(int16_t handle, uint32_t *count,
-                                      char ***entries);
+uint16_t dbs_environment_get_defaults(int16_t handle, uint32_t *count, char ***entries);
+uint16_t dbs_environment_get_currents(int16_t handle, uint32_t *count, char ***entries);
 }

@@ -24,8 +24,7 @@ void environment_free(dbp *data) {
 
 extern "C" {
 
-uint16_t dbs_environment_get_defaults(int16_t handle, uint32_t *count,
-                                      char ***entries) {
+uint16_t dbs_environment_get_defaults(int16_t handle, uint32_t *count, char ***entries) {
   tk_connection *context;
   dbp *data;
   if (const uint16_t rc = dbpcheck(handle, &context, &data))
@@ -35,8 +34,7 @@ uint16_t dbs_environment_get_defaults(int16_t handle, uint32_t *count,
   return 0;
 }
 
-uint16_t dbs_environment_get_currents(int16_t handle, uint32_t *count,
-                                      char ***entries) {
+uint16_t dbs_environment_get_currents(int16_t handle, uint32_t *count, char ***entries) {
   tk_connection *context;
   dbp *data;
   if (const uint16_t rc = dbpcheck(handle, &context, &data))

@@ -12,8 +12,7 @@
 
 namespace {
 
-using processor_fn = uint16_t (*)(uint32_t, uint32_t, tk_connection *, void *,
-                                  uint16_t);
+using processor_fn = uint16_t (*)(uint32_t, uint32_t, tk_connection *, void *, uint16_t);
 using callback_fn = void (*)(tk_connection *, void *);
 
 struct tk_registration {
@@ -50,15 +49,14 @@ tk_connection *connection;
 void db_after_close(tk_connection *context, void *block);
 void new_dbp(tk_connection *context, void *block);
 
-uint16_t cmproc(uint32_t message, uint32_t command, tk_connection *context,
-                void *, uint16_t) {
+uint16_t cmproc(uint32_t message, uint32_t command, tk_connection *context, void *, uint16_t) {
   if (message != cm_msgnum)
     return tk_trace(context, 99, "cmproc 1");
   uint16_t rc = 0;
   if (command == TKC_CONNECT) {
     const uint32_t mode = context->connect_mode == 2 ? 2 : 1;
-    const int32_t result = context->remote_connect(
-        context->service, context->partner, mode, &context->transport_handle);
+    const int32_t result = context->remote_connect(context->service, context->partner, mode,
+                                                   &context->transport_handle);
     if (result != 0)
       rc = tk_trace(context, static_cast<uint16_t>(result), "cmproc 2");
   } else if (command == TKC_DISCONNECT) {
@@ -72,8 +70,7 @@ uint16_t cmproc(uint32_t message, uint32_t command, tk_connection *context,
 }
 
 int register_toolkit(uint16_t message, const char *name, uint32_t block_size,
-                     processor_fn processor, callback_fn start,
-                     callback_fn stop);
+                     processor_fn processor, callback_fn start, callback_fn stop);
 
 // Once per process: a second call answers -1.
 int cminit() {
@@ -85,14 +82,13 @@ int cminit() {
   std::memset(registrations, 0, sizeof registrations);
   if (cm_msgnum == 0)
     cm_msgnum = 1027;
-  cm_index = register_toolkit(cm_msgnum, "Communications Session Manager", 0,
-                              cmproc, nullptr, nullptr);
+  cm_index =
+      register_toolkit(cm_msgnum, "Communications Session Manager", 0, cmproc, nullptr, nullptr);
   return cm_index;
 }
 
 int register_toolkit(uint16_t message, const char *name, uint32_t block_size,
-                     processor_fn processor, callback_fn start,
-                     callback_fn stop) {
+                     processor_fn processor, callback_fn start, callback_fn stop) {
   if (!frame_initialised)
     cminit();
   const bool owned = WaitForSingleObject(table_mutex, 5000) == WAIT_OBJECT_0;
@@ -135,8 +131,8 @@ uint16_t dbs_init() {
     return tk_trace(nullptr, 99, "dbs_init 1");
   if (db_msgnum == 0)
     db_msgnum = 1028;
-  const int index = register_toolkit(db_msgnum, "Debug ToolKit", sizeof(dbp),
-                                     dbproc, new_dbp, db_after_close);
+  const int index =
+      register_toolkit(db_msgnum, "Debug ToolKit", sizeof(dbp), dbproc, new_dbp, db_after_close);
   if (index < 0)
     return static_cast<uint16_t>(-index);
   db_index = index;
@@ -199,8 +195,7 @@ void new_dbp(tk_connection *context, void *block) {
 }
 
 void save_settings(tk_connection *context, const dbp *data) {
-  auto *saved = static_cast<tk_saved_settings *>(
-      std::calloc(1, sizeof(tk_saved_settings)));
+  auto *saved = static_cast<tk_saved_settings *>(std::calloc(1, sizeof(tk_saved_settings)));
   if (saved == nullptr) {
     tk_trace(context, 1, "db_after_close 1");
     return;
@@ -210,8 +205,8 @@ void save_settings(tk_connection *context, const dbp *data) {
   saved->deferred_bkpt = data->deferred_bkpt;
   std::memcpy(saved->mode_current, data->mode_current, 3);
   if (data->exception_count != 0 && data->exceptions != nullptr) {
-    saved->exception_actions = static_cast<uint32_t *>(
-        std::calloc(data->exception_count, sizeof(uint32_t)));
+    saved->exception_actions =
+        static_cast<uint32_t *>(std::calloc(data->exception_count, sizeof(uint32_t)));
     if (saved->exception_actions != nullptr) {
       saved->exception_count = data->exception_count;
       for (uint32_t i = 0; i < data->exception_count; ++i)
@@ -242,9 +237,8 @@ void db_after_close(tk_connection *context, void *block) {
   free_trie(data->entry_table);
   free_trie(data->class_table);
   data->part_table = data->entry_table = data->class_table = nullptr;
-  for (char **text :
-       {&data->machine_name, &data->program_name, &data->stop_text,
-        &data->message_text, &data->help_file, &data->tutorial_file}) {
+  for (char **text : {&data->machine_name, &data->program_name, &data->stop_text,
+                      &data->message_text, &data->help_file, &data->tutorial_file}) {
     std::free(*text);
     *text = nullptr;
   }
@@ -252,8 +246,7 @@ void db_after_close(tk_connection *context, void *block) {
   data->held_reply = nullptr;
 }
 
-void PostCompletionMsg(tk_connection *context, uint32_t message, uint16_t rc,
-                       uint16_t token) {
+void PostCompletionMsg(tk_connection *context, uint32_t message, uint16_t rc, uint16_t token) {
   if (context->notification_mode != 1) {
     tk_trace(context, 5, "PostCompletionMsg 1");
     return;
@@ -269,21 +262,17 @@ void PostCompletionMsg(tk_connection *context, uint32_t message, uint16_t rc,
   }
 }
 
-void cm_thread(uint32_t message, uint32_t command, uint16_t token,
-               void *block) {
+void cm_thread(uint32_t message, uint32_t command, uint16_t token, void *block) {
   int index = -1;
   for (int i = 0; i < 2; ++i)
     if (registrations[i].message != 0 && registrations[i].message == message)
       index = i;
   tk_connection *context = nullptr;
   uint16_t rc;
-  if (index < 0 || registrations[index].processor == nullptr)
-    rc = 99;
-  else if (getvbep(0, &context) != 0)
+  if (index < 0 || registrations[index].processor == nullptr || getvbep(0, &context) != 0)
     rc = 99;
   else
-    rc =
-        registrations[index].processor(message, command, context, block, token);
+    rc = registrations[index].processor(message, command, context, block, token);
   if (rc != 0)
     tk_trace(context, rc, "cm_thread 1");
   last_rc = rc;
@@ -338,12 +327,11 @@ uint16_t choose_library(tk_connection *context, char (&name)[18]) {
   }
 }
 
-template <typename T>
-bool bind(tk_connection *context, T &slot, const char *name) {
+template <typename T> bool bind(tk_connection *context, T &slot, const char *name) {
   // Through a plain function pointer type, which any function pointer converts
   // from.
-  slot = reinterpret_cast<T>(reinterpret_cast<void (*)()>(
-      GetProcAddress(static_cast<HMODULE>(context->library), name)));
+  slot = reinterpret_cast<T>(
+      reinterpret_cast<void (*)()>(GetProcAddress(static_cast<HMODULE>(context->library), name)));
   return slot != nullptr;
 }
 
@@ -366,8 +354,7 @@ uint16_t getvbep(int16_t handle, tk_connection **context) {
   return 0;
 }
 
-uint16_t vbepdat(int16_t handle, int index, tk_connection **context,
-                 void **block) {
+uint16_t vbepdat(int16_t handle, int index, tk_connection **context, void **block) {
   *block = nullptr;
   if (const uint16_t rc = getvbep(handle, context))
     return rc;
@@ -391,8 +378,8 @@ uint16_t dbpcheck(int16_t handle, tk_connection **context, dbp **data) {
   return 0;
 }
 
-uint16_t SendCommand(uint32_t message, uint32_t command, uint16_t token,
-                     tk_connection *context, void *block) {
+uint16_t SendCommand(uint32_t message, uint32_t command, uint16_t token, tk_connection *context,
+                     void *block) {
   if (context == nullptr || context->check_word != TK_CHECK_WORD) {
     std::free(block);
     return tk_trace(context, 129, "SendCommand 1");
@@ -411,7 +398,7 @@ uint16_t load_fct(tk_connection *context) {
   tk_change_node *node = context->change_head[TK_CAPABILITY_KIND];
   if (node == nullptr)
     return 0;
-  for (int i = 0; i < 10; ++i) {
+  for (size_t i = 0; i < 10; ++i) {
     uint32_t word;
     std::memcpy(&word, node->packet + 20 + 4 * i, 4);
     context->fct[i] = byte_reverse4(word);
@@ -439,8 +426,8 @@ void clear_changed_info(tk_connection *context, int last_kind) {
 
 extern "C" {
 
-uint16_t cma_open(int16_t *handle, uint16_t token, const cma_connect_info *info,
-                  uint8_t mode, void *notify) {
+uint16_t cma_open(int16_t *handle, uint16_t token, const cma_connect_info *info, uint8_t mode,
+                  void *notify) {
   *handle = -1;
   mailbox.slot_free = CreateEventA(nullptr, TRUE, TRUE, nullptr);
   mailbox.command_ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -452,8 +439,7 @@ uint16_t cma_open(int16_t *handle, uint16_t token, const cma_connect_info *info,
     return tk_trace(nullptr, 7, "cma_open 2");
   if (!frame_initialised)
     cminit();
-  auto *context =
-      static_cast<tk_connection *>(std::calloc(1, sizeof(tk_connection)));
+  auto *context = static_cast<tk_connection *>(std::calloc(1, sizeof(tk_connection)));
   if (context == nullptr)
     return tk_trace(nullptr, 1, "cma_open 3");
   context->check_word = TK_CHECK_WORD;
@@ -470,8 +456,7 @@ uint16_t cma_open(int16_t *handle, uint16_t token, const cma_connect_info *info,
   copy_text(context->service, info->service, sizeof info->service);
   copy_text(context->partner, info->partner, sizeof info->partner);
   context->remote = info->remote;
-  copy_text(context->engine_library, info->engine_library,
-            sizeof info->engine_library);
+  copy_text(context->engine_library, info->engine_library, sizeof info->engine_library);
   context->connect_mode = info->connect_mode;
 
   char name[18];
@@ -498,13 +483,11 @@ uint16_t cma_open(int16_t *handle, uint16_t token, const cma_connect_info *info,
     tk_trace(context, static_cast<uint16_t>(GetLastError()), "cma_open 10");
     return 94;
   }
-  HANDLE thread =
-      CreateThread(nullptr, 512000, cm_thread_loop, nullptr, 0, nullptr);
+  HANDLE thread = CreateThread(nullptr, 512000, cm_thread_loop, nullptr, 0, nullptr);
   if (thread == nullptr)
     return tk_trace(context, 3, "cma_open 11");
   CloseHandle(thread);
-  const uint16_t rc =
-      SendCommand(cm_msgnum, TKC_CONNECT, token, context, nullptr);
+  const uint16_t rc = SendCommand(cm_msgnum, TKC_CONNECT, token, context, nullptr);
   if (rc != 0)
     return rc;
   *handle = 0;
@@ -529,14 +512,10 @@ uint16_t dbs_msgnum(uint16_t message) {
   return 0;
 }
 
-uint8_t cms_remote(void) {
-  return connection != nullptr ? connection->remote : 0;
-}
+uint8_t cms_remote(void) { return connection != nullptr ? connection->remote : 0; }
 
-#define TK_FCT_READER(name, index)                                             \
-  uint32_t name(void) {                                                        \
-    return connection != nullptr ? connection->fct[index] : 0;                 \
-  }
+#define TK_FCT_READER(name, index)                                                                 \
+  uint32_t name(void) { return connection != nullptr ? connection->fct[index] : 0; }
 TK_FCT_READER(cms_fct_startup, 0)
 TK_FCT_READER(cms_fct_general_functions, 1)
 TK_FCT_READER(cms_fct_file_options, 2)

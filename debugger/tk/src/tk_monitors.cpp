@@ -5,8 +5,7 @@
 #include <cstring>
 
 uint16_t append_language_entry(dbp *data, uint32_t id, const char *name) {
-  auto *entry = static_cast<tk_language_entry *>(
-      std::calloc(1, sizeof(tk_language_entry)));
+  auto *entry = static_cast<tk_language_entry *>(std::calloc(1, sizeof(tk_language_entry)));
   if (entry == nullptr)
     return 1;
   entry->name = strdup(name != nullptr ? name : "");
@@ -52,8 +51,7 @@ void reps_free(dbp *data) {
 
 extern "C" {
 
-uint16_t dbs_mon_get_languages(int16_t handle, uint32_t *count,
-                               tk_language_record **languages) {
+uint16_t dbs_mon_get_languages(int16_t handle, uint32_t *count, tk_language_record **languages) {
   tk_connection *context;
   dbp *data;
   if (const uint16_t rc = dbpcheck(handle, &context, &data))
@@ -63,16 +61,13 @@ uint16_t dbs_mon_get_languages(int16_t handle, uint32_t *count,
   return 0;
 }
 
-uint16_t dbs_mon_get_rep_name(int16_t handle, uint32_t index,
-                              const char **name) {
+uint16_t dbs_mon_get_rep_name(int16_t handle, uint32_t index, const char **name) {
   tk_connection *context;
   dbp *data;
   if (const uint16_t rc = dbpcheck(handle, &context, &data))
     return rc;
   // The caller keeps to 1..count; outside it there is no name.
-  *name = data->rep_names != nullptr && index <= data->rep_count
-              ? data->rep_names[index]
-              : nullptr;
+  *name = data->rep_names != nullptr && index <= data->rep_count ? data->rep_names[index] : nullptr;
   return 0;
 }
 }

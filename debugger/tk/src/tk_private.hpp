@@ -177,12 +177,11 @@ struct tk_exception_block {
 };
 
 // Frame (tk_frame.cpp).
-uint16_t vbepdat(int16_t handle, int index, tk_connection **context,
-                 void **block);
+uint16_t vbepdat(int16_t handle, int index, tk_connection **context, void **block);
 uint16_t getvbep(int16_t handle, tk_connection **context);
 uint16_t dbpcheck(int16_t handle, tk_connection **context, dbp **data);
-uint16_t SendCommand(uint32_t message, uint32_t command, uint16_t token,
-                     tk_connection *context, void *block);
+uint16_t SendCommand(uint32_t message, uint32_t command, uint16_t token, tk_connection *context,
+                     void *block);
 uint16_t load_fct(tk_connection *context);
 tk_connection *tk_context();
 uint16_t tk_debug_msgnum();
@@ -195,14 +194,12 @@ uint16_t trans_execrc(int32_t engine_code);
 void tk_dump_packet(uint32_t kind, const void *bytes, uint32_t length);
 
 // Requests and replies (tkrmprcs.cpp).
-uint16_t dbproc(uint32_t message, uint32_t command, tk_connection *context,
-                void *block, uint16_t token);
-uint16_t send_and_receive(const void *request, uint32_t length,
-                          tk_connection *context);
+uint16_t dbproc(uint32_t message, uint32_t command, tk_connection *context, void *block,
+                uint16_t token);
+uint16_t send_and_receive(const void *request, uint32_t length, tk_connection *context);
 uint16_t remote_close(tk_connection *context);
 uint16_t process_changed_info_bits(tk_connection *context);
-uint16_t process_change_packet(tk_connection *context, const uint8_t *packet,
-                               uint32_t length);
+uint16_t process_change_packet(tk_connection *context, const uint8_t *packet, uint32_t length);
 uint16_t update_msg_with_br(dbp *data, const char *text, uint16_t length);
 uint16_t remote_de_initialization(tk_connection *context, dbp *data);
 const uint8_t *tk_last_packet(uint32_t *length);
@@ -217,8 +214,7 @@ void jobs_free(dbp *data);
 
 // View-kind table (tk_views.cpp).
 tk_view_table *vtab_create(uint16_t count);
-uint16_t vtab_add(tk_view_table *table, const char *name, uint8_t view_class,
-                  uint8_t attrs);
+uint16_t vtab_add(tk_view_table *table, const char *name, uint8_t view_class, uint8_t attrs);
 void vtab_free(tk_view_table *table);
 
 // Languages and representations (tk_monitors.cpp).

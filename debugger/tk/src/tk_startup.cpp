@@ -17,8 +17,7 @@ uint16_t queue(int16_t handle, uint16_t token, uint32_t command, void *block) {
   return 0;
 }
 
-template <typename T, typename F>
-uint16_t read_dbp(int16_t handle, T *out, F field) {
+template <typename T, typename F> uint16_t read_dbp(int16_t handle, T *out, F field) {
   tk_connection *context;
   dbp *data;
   if (const uint16_t rc = dbpcheck(handle, &context, &data))
@@ -35,8 +34,7 @@ uint16_t dba_determine_EPDC_level(int16_t handle, uint16_t token) {
   return queue(handle, token, TKC_VERSION, nullptr);
 }
 
-uint16_t dba_initialize_debug_engine(int16_t handle, uint16_t token,
-                                     const char *first_text,
+uint16_t dba_initialize_debug_engine(int16_t handle, uint16_t token, const char *first_text,
                                      const char *second_text, uint32_t word) {
   tk_connection *context;
   dbp *data;
@@ -61,10 +59,9 @@ uint16_t dba_initialize_debug_engine(int16_t handle, uint16_t token,
   return 0;
 }
 
-uint16_t dbd_change_exception_status(int16_t handle, uint16_t token,
-                                     uint32_t count, const uint32_t *actions) {
-  auto *block = static_cast<tk_exception_block *>(
-      std::malloc(sizeof(tk_exception_block)));
+uint16_t dbd_change_exception_status(int16_t handle, uint16_t token, uint32_t count,
+                                     const uint32_t *actions) {
+  auto *block = static_cast<tk_exception_block *>(std::malloc(sizeof(tk_exception_block)));
   if (block == nullptr)
     return tk_trace(nullptr, 1, "dbd_change_exception_status 1");
   block->count = actions != nullptr ? count : 0;
@@ -87,57 +84,43 @@ uint16_t dbs_get_debug_engine_id(int16_t handle, uint16_t *id) {
   return read_dbp(handle, id, [](const dbp &d) { return d.engine_id; });
 }
 uint16_t dbs_get_debug_engine_platform(int16_t handle, uint16_t *platform) {
-  return read_dbp(handle, platform,
-                  [](const dbp &d) { return d.engine_platform; });
+  return read_dbp(handle, platform, [](const dbp &d) { return d.engine_platform; });
 }
 uint16_t dbs_get_default_settings(int16_t handle, uint32_t *settings) {
-  return read_dbp(handle, settings,
-                  [](const dbp &d) { return d.default_settings; });
+  return read_dbp(handle, settings, [](const dbp &d) { return d.default_settings; });
 }
 uint16_t dbs_get_debuggerbusybox_status(int16_t handle, uint8_t *busy_box) {
   return read_dbp(handle, busy_box, [](const dbp &d) { return d.busy_box; });
 }
 uint16_t dbs_get_runminimized_status(int16_t handle, uint8_t *run_minimized) {
-  return read_dbp(handle, run_minimized,
-                  [](const dbp &d) { return d.run_minimized; });
+  return read_dbp(handle, run_minimized, [](const dbp &d) { return d.run_minimized; });
 }
 uint16_t dbs_get_help_filename(int16_t handle, const char **name) {
-  return read_dbp(handle, name, [](const dbp &d) {
-    return static_cast<const char *>(d.help_file);
-  });
+  return read_dbp(handle, name,
+                  [](const dbp &d) { return static_cast<const char *>(d.help_file); });
 }
 uint16_t dbs_get_tutorial_filename(int16_t handle, const char **name) {
-  return read_dbp(handle, name, [](const dbp &d) {
-    return static_cast<const char *>(d.tutorial_file);
-  });
+  return read_dbp(handle, name,
+                  [](const dbp &d) { return static_cast<const char *>(d.tutorial_file); });
 }
-uint16_t dbs_get_exceptions(int16_t handle, uint32_t *count,
-                            tk_exception_record **records) {
+uint16_t dbs_get_exceptions(int16_t handle, uint32_t *count, tk_exception_record **records) {
+  if (const uint16_t rc = read_dbp(handle, records, [](const dbp &d) { return d.exceptions; }))
+    return rc;
+  return read_dbp(handle, count, [](const dbp &d) { return d.exception_count; });
+}
+uint16_t dbs_exception_query_defaults(int16_t handle, uint32_t *count, uint32_t **actions) {
   if (const uint16_t rc =
-          read_dbp(handle, records, [](const dbp &d) { return d.exceptions; }))
+          read_dbp(handle, actions, [](const dbp &d) { return d.exception_defaults; }))
     return rc;
-  return read_dbp(handle, count,
-                  [](const dbp &d) { return d.exception_count; });
+  return read_dbp(handle, count, [](const dbp &d) { return d.exception_count; });
 }
-uint16_t dbs_exception_query_defaults(int16_t handle, uint32_t *count,
-                                      uint32_t **actions) {
-  if (const uint16_t rc = read_dbp(
-          handle, actions, [](const dbp &d) { return d.exception_defaults; }))
-    return rc;
-  return read_dbp(handle, count,
-                  [](const dbp &d) { return d.exception_count; });
-}
-uint16_t dbs_filepath_get_defaults(int16_t handle, uint32_t *count,
-                                   char ***entries) {
-  if (const uint16_t rc = read_dbp(
-          handle, entries, [](const dbp &d) { return d.path_defaults; }))
+uint16_t dbs_filepath_get_defaults(int16_t handle, uint32_t *count, char ***entries) {
+  if (const uint16_t rc = read_dbp(handle, entries, [](const dbp &d) { return d.path_defaults; }))
     return rc;
   return read_dbp(handle, count, [](const dbp &d) { return d.path_count; });
 }
-uint16_t dbs_filepath_get_current(int16_t handle, uint32_t *count,
-                                  char ***entries) {
-  if (const uint16_t rc = read_dbp(
-          handle, entries, [](const dbp &d) { return d.path_currents; }))
+uint16_t dbs_filepath_get_current(int16_t handle, uint32_t *count, char ***entries) {
+  if (const uint16_t rc = read_dbp(handle, entries, [](const dbp &d) { return d.path_currents; }))
     return rc;
   return read_dbp(handle, count, [](const dbp &d) { return d.path_count; });
 }

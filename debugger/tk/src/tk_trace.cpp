@@ -18,12 +18,10 @@ struct Code_Map {
 };
 
 constexpr Code_Map code_map[] = {
-    {0, 0},     {1, 261},   {2, 262},   {3, 263},   {5, 257},   {11, 283},
-    {16, 282},  {28, 284},  {29, 285},  {126, 277}, {127, 275}, {128, 264},
-    {129, 265}, {130, 266}, {131, 267}, {132, 268}, {133, 269}, {134, 270},
-    {243, 276}, {301, 279}, {305, 256}, {306, 258}, {307, 260}, {309, 281},
-    {310, 259}, {315, 271}, {317, 255}, {318, 278}, {319, 272}, {322, 273},
-    {323, 274}, {325, 280},
+    {0, 0},     {1, 261},   {2, 262},   {3, 263},   {5, 257},   {11, 283},  {16, 282},  {28, 284},
+    {29, 285},  {126, 277}, {127, 275}, {128, 264}, {129, 265}, {130, 266}, {131, 267}, {132, 268},
+    {133, 269}, {134, 270}, {243, 276}, {301, 279}, {305, 256}, {306, 258}, {307, 260}, {309, 281},
+    {310, 259}, {315, 271}, {317, 255}, {318, 278}, {319, 272}, {322, 273}, {323, 274}, {325, 280},
 };
 
 } // namespace
@@ -31,8 +29,7 @@ constexpr Code_Map code_map[] = {
 uint16_t tk_trace(tk_connection *, uint16_t code, const char *text) {
   // 277 (the engine's 126) sticks once recorded.
   uint16_t expected = recorded_code.load();
-  while (expected != 277 &&
-         !recorded_code.compare_exchange_weak(expected, code)) {
+  while (expected != 277 && !recorded_code.compare_exchange_weak(expected, code)) {
   }
   if (std::getenv("TKDUMP") != nullptr) {
     std::lock_guard guard(trace_lock);

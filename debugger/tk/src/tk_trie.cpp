@@ -12,9 +12,7 @@ namespace {
 
 constexpr int last_level = 8;
 
-unsigned slot_of(int level, uint32_t key) {
-  return (key >> (28 - 4 * (level - 1))) & 0xF;
-}
+unsigned slot_of(int level, uint32_t key) { return (key >> (28 - 4 * (level - 1))) & 0xF; }
 
 tk_trie *new_node(int level) {
   auto *node = static_cast<tk_trie *>(std::calloc(1, sizeof(tk_trie)));

@@ -5,12 +5,10 @@
 #include <cstring>
 
 tk_view_table *vtab_create(uint16_t count) {
-  auto *table =
-      static_cast<tk_view_table *>(std::calloc(1, sizeof(tk_view_table)));
+  auto *table = static_cast<tk_view_table *>(std::calloc(1, sizeof(tk_view_table)));
   if (table == nullptr)
     return nullptr;
-  table->kinds = static_cast<tk_view_kind *>(
-      std::calloc(count + 1u, sizeof(tk_view_kind)));
+  table->kinds = static_cast<tk_view_kind *>(std::calloc(count + 1u, sizeof(tk_view_kind)));
   if (table->kinds == nullptr) {
     std::free(table);
     return nullptr;
@@ -19,8 +17,7 @@ tk_view_table *vtab_create(uint16_t count) {
   return table;
 }
 
-uint16_t vtab_add(tk_view_table *table, const char *name, uint8_t view_class,
-                  uint8_t attrs) {
+uint16_t vtab_add(tk_view_table *table, const char *name, uint8_t view_class, uint8_t attrs) {
   if (table == nullptr || table->used >= table->count)
     return 99;
   tk_view_kind &kind = table->kinds[table->used];
@@ -79,8 +76,7 @@ uint16_t dbs_view_get_name(int16_t handle, uint16_t view, const char **name) {
   return 0;
 }
 
-uint16_t dbs_view_get_class(int16_t handle, uint16_t view,
-                            uint8_t *view_class) {
+uint16_t dbs_view_get_class(int16_t handle, uint16_t view, uint8_t *view_class) {
   const tk_view_kind *kind = nullptr;
   if (const uint16_t rc = view_kind(handle, view, &kind))
     return rc;

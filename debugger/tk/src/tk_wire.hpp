@@ -12,12 +12,9 @@
 
 class Wire_Reader {
 public:
-  Wire_Reader(const uint8_t *bytes, uint32_t length)
-      : bytes_(bytes), length_(length) {}
+  Wire_Reader(const uint8_t *bytes, uint32_t length) : bytes_(bytes), length_(length) {}
 
-  bool fits(uint64_t offset, uint64_t size) const {
-    return offset + size <= length_;
-  }
+  bool fits(uint64_t offset, uint64_t size) const { return offset + size <= length_; }
   bool ok() const { return ok_; }
   uint32_t length() const { return length_; }
 
@@ -48,8 +45,7 @@ public:
     const uint16_t size = u16(offset);
     if (!ok_ || !check(uint64_t(offset) + 2, size))
       return std::nullopt;
-    return std::string_view(reinterpret_cast<const char *>(bytes_) + offset + 2,
-                            size);
+    return std::string_view(reinterpret_cast<const char *>(bytes_) + offset + 2, size);
   }
   // Marks the reader failed (a check the caller made itself).
   void fail() { ok_ = false; }
@@ -70,8 +66,7 @@ private:
 // A request under construction: zero-filled at its computed total.
 class Wire_Writer {
 public:
-  Wire_Writer(uint32_t code, uint32_t total)
-      : bytes_(total < 8 ? 8 : total, 0) {
+  Wire_Writer(uint32_t code, uint32_t total) : bytes_(total < 8 ? 8 : total, 0) {
     put_u32(0, code);
     put_u32(4, total);
   }

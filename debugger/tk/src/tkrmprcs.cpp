@@ -46,11 +46,9 @@ dbp *lookup_dbp(tk_connection *&context) {
 // The reply's standard header steps: changed information, status byte,
 // message text and the mapped return code. False (with RC the traced code)
 // when the header does not fit the bytes received.
-bool standard_reply(tk_connection *context, dbp *data, Wire_Reader &reply,
-                    bool keep_changed, uint16_t &mapped, uint16_t &rc,
-                    const char *step) {
-  if (reply.length() < EPDC_REPLY_BODY ||
-      reply.u32(EPDC_REPLY_LENGTH_OFFSET) > reply.length()) {
+bool standard_reply(tk_connection *context, dbp *data, Wire_Reader &reply, bool keep_changed,
+                    uint16_t &mapped, uint16_t &rc, const char *step) {
+  if (reply.length() < EPDC_REPLY_BODY || reply.u32(EPDC_REPLY_LENGTH_OFFSET) > reply.length()) {
     rc = tk_trace(context, 21, step);
     return false;
   }
@@ -66,14 +64,13 @@ bool standard_reply(tk_connection *context, dbp *data, Wire_Reader &reply,
       rc = tk_trace(context, 21, step);
       return false;
     }
-    if (const uint16_t r = update_msg_with_br(
-            data, text->data(), static_cast<uint16_t>(text->size()))) {
+    if (const uint16_t r =
+            update_msg_with_br(data, text->data(), static_cast<uint16_t>(text->size()))) {
       rc = tk_trace(context, r, step);
       return false;
     }
   }
-  mapped = trans_execrc(
-      static_cast<int32_t>(reply.u32(EPDC_REPLY_RETURN_CODE_OFFSET)));
+  mapped = trans_execrc(static_cast<int32_t>(reply.u32(EPDC_REPLY_RETURN_CODE_OFFSET)));
   if (mapped != 0)
     tk_trace(context, mapped, step);
   rc = 0;
@@ -93,12 +90,11 @@ uint8_t *copy_reply(Wire_Reader &reply, uint32_t &length) {
 
 // Reads COUNT counted texts that follow each other from OFFSET into a new
 // array.
-bool read_text_run(Wire_Reader &reply, uint32_t offset, uint32_t count,
-                   char **&out, uint32_t extra, uint32_t first) {
+bool read_text_run(Wire_Reader &reply, uint32_t offset, uint32_t count, char **&out, uint32_t extra,
+                   uint32_t first) {
   if (count != 0 && (offset == 0 || !reply.fits(offset, uint64_t(count) * 2)))
     return reply.fail(), false;
-  out = static_cast<char **>(
-      std::calloc(uint64_t(count) + extra, sizeof(char *)));
+  out = static_cast<char **>(std::calloc(uint64_t(count) + extra, sizeof(char *)));
   if (out == nullptr)
     return false;
   uint64_t at = offset;
@@ -119,8 +115,7 @@ bool read_text_run(Wire_Reader &reply, uint32_t offset, uint32_t count,
 uint16_t remote_version(tk_connection *context) {
   Wire_Writer request(EPDC_VERSION, EPDC_VERSION_REQUEST_LENGTH);
   request.put_u32(8, EPDC_LEVEL);
-  if (const uint16_t rc =
-          send_and_receive(request.data(), request.size(), context))
+  if (const uint16_t rc = send_and_receive(request.data(), request.size(), context))
     return tk_trace(context, rc, "remote_version 1");
   dbp *data = lookup_dbp(context);
   if (data == nullptr)
@@ -144,27 +139,23 @@ uint16_t remote_version(tk_connection *context) {
     const auto text = reply.text(message);
     if (!text)
       return tk_trace(context, 21, "remote_version 5");
-    if (const uint16_t rc = update_msg_with_br(
-            data, text->data(), static_cast<uint16_t>(text->size())))
+    if (const uint16_t rc =
+            update_msg_with_br(data, text->data(), static_cast<uint16_t>(text->size())))
       return tk_trace(context, rc, "remote_version 6");
   }
   return 244;
 }
 
-uint32_t text_room(std::string_view text) {
-  return static_cast<uint32_t>(text.size()) + 2;
-}
+uint32_t text_room(std::string_view text) { return static_cast<uint32_t>(text.size()) + 2; }
 
-uint16_t remote_initialize(tk_connection *context,
-                           const tk_initialize_block *block) {
+uint16_t remote_initialize(tk_connection *context, const tk_initialize_block *block) {
   const std::string_view code_set = tk_code_set_name(nl_langinfo(CODESET));
   const std::string_view first = block->first_text;
   const std::string_view second = block->second_text;
   const std::string_view prefix = getFilenamePrefix(0);
   const char *search_env = get_prefixed_env("REMOTE_SEARCH_PATH");
   const std::string_view search = search_env != nullptr ? search_env : "";
-  uint32_t total =
-      35 + text_room(code_set) + text_room(second) + text_room(prefix);
+  uint32_t total = 35 + text_room(code_set) + text_room(second) + text_room(prefix);
   if (!first.empty())
     total += text_room(first);
   if (!search.empty())
@@ -179,8 +170,7 @@ uint16_t remote_initialize(tk_connection *context,
   request.put_u32(23, request.put_counted_text(position, prefix));
   request.put_u32(27, request.put_counted_text(position, first));
   request.put_u32(31, request.put_counted_text(position, search));
-  if (const uint16_t rc =
-          send_and_receive(request.data(), request.size(), context))
+  if (const uint16_t rc = send_and_receive(request.data(), request.size(), context))
     return tk_trace(context, rc, "remote_initialize 1");
   dbp *data = lookup_dbp(context);
   if (data == nullptr)
@@ -188,8 +178,7 @@ uint16_t remote_initialize(tk_connection *context,
   Wire_Reader reply(last_packet, last_length);
   uint16_t mapped = 0;
   uint16_t rc = 0;
-  if (!standard_reply(context, data, reply, true, mapped, rc,
-                      "remote_initialize 3"))
+  if (!standard_reply(context, data, reply, true, mapped, rc, "remote_initialize 3"))
     return rc;
   uint32_t length = 0;
   uint8_t *copy = copy_reply(reply, length);
@@ -210,8 +199,7 @@ uint16_t remote_initialize(tk_connection *context,
   return mapped;
 }
 
-uint16_t remote_exception_status(tk_connection *context,
-                                 const tk_exception_block *block) {
+uint16_t remote_exception_status(tk_connection *context, const tk_exception_block *block) {
   const uint32_t count = block->count;
   if (count > (0xFFFFFFFFu - 16) / 4)
     return tk_trace(context, 300, "remote_exception_status 1");
@@ -219,8 +207,7 @@ uint16_t remote_exception_status(tk_connection *context,
   request.put_u32(8, count);
   for (uint32_t i = 0; i < count; ++i)
     request.put_u32(12 + 4 * i, block->actions[i]);
-  if (const uint16_t rc =
-          send_and_receive(request.data(), request.size(), context))
+  if (const uint16_t rc = send_and_receive(request.data(), request.size(), context))
     return tk_trace(context, rc, "remote_exception_status 2");
   dbp *data = lookup_dbp(context);
   if (data == nullptr)
@@ -228,8 +215,7 @@ uint16_t remote_exception_status(tk_connection *context,
   Wire_Reader reply(last_packet, last_length);
   uint16_t mapped = 0;
   uint16_t rc = 0;
-  if (!standard_reply(context, data, reply, false, mapped, rc,
-                      "remote_exception_status 4"))
+  if (!standard_reply(context, data, reply, false, mapped, rc, "remote_exception_status 4"))
     return rc;
   if (mapped != 0)
     return mapped;
@@ -241,12 +227,10 @@ uint16_t remote_exception_status(tk_connection *context,
 
 uint16_t remote_jobs_list_get(tk_connection *context, const char *filter) {
   const std::string_view text = filter != nullptr ? filter : "";
-  Wire_Writer request(EPDC_JOBS_LIST_GET,
-                      text.empty() ? 12 : 14 + uint32_t(text.size()));
+  Wire_Writer request(EPDC_JOBS_LIST_GET, text.empty() ? 12 : 14 + uint32_t(text.size()));
   uint32_t position = 12;
   request.put_u32(8, request.put_counted_text(position, text));
-  if (const uint16_t rc =
-          send_and_receive(request.data(), request.size(), context))
+  if (const uint16_t rc = send_and_receive(request.data(), request.size(), context))
     return tk_trace(context, rc, "remote_jobs_list_get 1");
   dbp *data = lookup_dbp(context);
   if (data == nullptr)
@@ -254,8 +238,7 @@ uint16_t remote_jobs_list_get(tk_connection *context, const char *filter) {
   Wire_Reader reply(last_packet, last_length);
   uint16_t mapped = 0;
   uint16_t rc = 0;
-  if (!standard_reply(context, data, reply, false, mapped, rc,
-                      "remote_jobs_list_get 3"))
+  if (!standard_reply(context, data, reply, false, mapped, rc, "remote_jobs_list_get 3"))
     return rc;
   uint32_t length = 0;
   uint8_t *copy = copy_reply(reply, length);
@@ -277,23 +260,19 @@ const uint8_t *tk_last_packet(uint32_t *length) {
 const char *tk_code_set_name(const char *current) {
   if (current == nullptr)
     return "";
-  if (strcasecmp(current, "orx-850") == 0 ||
-      strcasecmp(current, "orx-437") == 0)
+  if (strcasecmp(current, "orx-850") == 0 || strcasecmp(current, "orx-437") == 0)
     return "orx-1252";
   return current;
 }
 
-uint16_t send_and_receive(const void *request, uint32_t length,
-                          tk_connection *context) {
+uint16_t send_and_receive(const void *request, uint32_t length, tk_connection *context) {
   uint32_t scratch = 0;
   tk_dump_packet(EPDC_PACKET_REQUEST, request, length);
-  if (context->remote_send(request, length, &scratch, 1,
-                           context->transport_handle) != 0)
+  if (context->remote_send(request, length, &scratch, 1, context->transport_handle) != 0)
     return 20;
   void *packet = nullptr;
   uint32_t received = 0;
-  if (context->remote_receive(&packet, &scratch, &received, 1,
-                              context->transport_handle, 0) != 0 ||
+  if (context->remote_receive(&packet, &scratch, &received, 1, context->transport_handle, 0) != 0 ||
       packet == nullptr) {
     last_packet = nullptr;
     last_length = 0;
@@ -307,8 +286,7 @@ uint16_t send_and_receive(const void *request, uint32_t length,
 
 uint16_t remote_close(tk_connection *context) {
   Wire_Writer request(EPDC_CLOSE, 8);
-  if (const uint16_t rc =
-          send_and_receive(request.data(), request.size(), context))
+  if (const uint16_t rc = send_and_receive(request.data(), request.size(), context))
     return tk_trace(context, rc, "remote_close 1");
   if (const int32_t rc = context->remote_disconnect())
     return tk_trace(context, static_cast<uint16_t>(rc), "remote_close 2");
@@ -333,19 +311,17 @@ uint16_t process_changed_info_bits(tk_connection *context) {
     void *packet = nullptr;
     uint32_t scratch = 0;
     uint32_t length = 0;
-    if (context->remote_receive(&packet, &scratch, &length, 1,
-                                context->transport_handle, 0) != 0 ||
+    if (context->remote_receive(&packet, &scratch, &length, 1, context->transport_handle, 0) != 0 ||
         packet == nullptr)
       return tk_trace(context, 21, "process_changed_info_bits 2");
-    if (const uint16_t rc = process_change_packet(
-            context, static_cast<const uint8_t *>(packet), length))
+    if (const uint16_t rc =
+            process_change_packet(context, static_cast<const uint8_t *>(packet), length))
       return rc;
   }
   return 0;
 }
 
-uint16_t process_change_packet(tk_connection *context, const uint8_t *packet,
-                               uint32_t length) {
+uint16_t process_change_packet(tk_connection *context, const uint8_t *packet, uint32_t length) {
   uint64_t running = 0;
   for (;;) {
     tk_dump_packet(EPDC_PACKET_CHANGE, packet, length);
@@ -355,17 +331,14 @@ uint16_t process_change_packet(tk_connection *context, const uint8_t *packet,
     const uint32_t total = reader.u32(EPDC_CHANGE_TOTAL_OFFSET);
     const uint32_t count = reader.u32(EPDC_CHANGE_COUNT_OFFSET);
     const bool header_ok =
-        reader.ok() && size >= EPDC_CHANGE_BODY && size <= length &&
-        kind < TK_LIST_KINDS &&
-        (count <= 1 ||
-         uint64_t(EPDC_CHANGE_BODY) + 4 * uint64_t(count) <= size) &&
+        reader.ok() && size >= EPDC_CHANGE_BODY && size <= length && kind < TK_LIST_KINDS &&
+        (count <= 1 || uint64_t(EPDC_CHANGE_BODY) + 4 * uint64_t(count) <= size) &&
         (kind != TK_CAPABILITY_KIND || size >= EPDC_CHANGE_BODY + 40);
     running += count;
     // A continuation that adds nothing would never reach the total.
     if (!header_ok || (count == 0 && running < total))
       return tk_trace(context, 21, "process_change_packet 1");
-    auto *node =
-        static_cast<tk_change_node *>(std::calloc(1, sizeof(tk_change_node)));
+    auto *node = static_cast<tk_change_node *>(std::calloc(1, sizeof(tk_change_node)));
     uint8_t *copy = static_cast<uint8_t *>(std::malloc(size));
     if (node == nullptr || copy == nullptr) {
       std::free(node);
@@ -385,8 +358,7 @@ uint16_t process_change_packet(tk_connection *context, const uint8_t *packet,
     void *next = nullptr;
     uint32_t scratch = 0;
     length = 0;
-    if (context->remote_receive(&next, &scratch, &length, 1,
-                                context->transport_handle, 0) != 0 ||
+    if (context->remote_receive(&next, &scratch, &length, 1, context->transport_handle, 0) != 0 ||
         next == nullptr)
       return tk_trace(context, 21, "process_change_packet 3");
     packet = static_cast<const uint8_t *>(next);
@@ -408,9 +380,7 @@ uint16_t remote_de_initialization(tk_connection *context, dbp *data) {
   data->help_file = data->tutorial_file = nullptr;
 
   Wire_Reader reply(context->saved_init_reply, context->saved_init_length);
-  const auto wire_failure = [&](const char *step) {
-    return tk_trace(context, 21, step);
-  };
+  const auto wire_failure = [&](const char *step) { return tk_trace(context, 21, step); };
   data->engine_id = reply.u16(28);
   data->engine_platform = reply.u16(30);
   const uint16_t view_count = reply.u16(52);
@@ -447,8 +417,7 @@ uint16_t remote_de_initialization(tk_connection *context, dbp *data) {
     if (!name)
       return wire_failure("remote_de_initialization 3");
     const std::string name_text(*name);
-    if (const uint16_t rc =
-            vtab_add(data->views, name_text.c_str(), view_class, attrs))
+    if (const uint16_t rc = vtab_add(data->views, name_text.c_str(), view_class, attrs))
       return tk_trace(context, rc, "remote_de_initialization 3");
   }
 
@@ -464,8 +433,7 @@ uint16_t remote_de_initialization(tk_connection *context, dbp *data) {
   // Languages.
   const uint32_t language_count = reply.u32(56);
   const uint32_t language_table = reply.u32(80);
-  if (language_count != 0 &&
-      !reply.fits(language_table, uint64_t(language_count) * 8))
+  if (language_count != 0 && !reply.fits(language_table, uint64_t(language_count) * 8))
     return wire_failure("remote_de_initialization 5");
   data->languages = static_cast<tk_language_record *>(
       std::calloc(language_count + 1, sizeof(tk_language_record)));
@@ -489,11 +457,10 @@ uint16_t remote_de_initialization(tk_connection *context, dbp *data) {
   // Exceptions.
   const uint32_t exception_count = reply.u32(60);
   const uint32_t exception_table = reply.u32(84);
-  if (exception_count != 0 &&
-      !reply.fits(exception_table, uint64_t(exception_count) * 8))
+  if (exception_count != 0 && !reply.fits(exception_table, uint64_t(exception_count) * 8))
     return wire_failure("remote_de_initialization 6");
-  data->exception_defaults = static_cast<uint32_t *>(
-      std::calloc(exception_count + 1, sizeof(uint32_t)));
+  data->exception_defaults =
+      static_cast<uint32_t *>(std::calloc(exception_count + 1, sizeof(uint32_t)));
   data->exceptions = static_cast<tk_exception_record *>(
       std::calloc(exception_count + 1, sizeof(tk_exception_record)));
   if (data->exception_defaults == nullptr || data->exceptions == nullptr)
@@ -516,8 +483,7 @@ uint16_t remote_de_initialization(tk_connection *context, dbp *data) {
   const uint32_t env_offset = reply.u32(88);
   if (!read_text_run(reply, env_offset, env_count, data->env_defaults, 1, 0) ||
       !read_text_run(reply, env_offset, env_count, data->env_currents, 1, 0)) {
-    data->env_count =
-        env_count; // arrays are zero-filled: the texts not read are null
+    data->env_count = env_count; // arrays are zero-filled: the texts not read are null
     return reply.ok() ? tk_trace(context, 1, "remote_de_initialization 7")
                       : wire_failure("remote_de_initialization 7");
   }
@@ -527,10 +493,8 @@ uint16_t remote_de_initialization(tk_connection *context, dbp *data) {
   // Search-path defaults, twice.
   const uint32_t path_count = reply.u32(68);
   const uint32_t path_offset = reply.u32(92);
-  if (!read_text_run(reply, path_offset, path_count, data->path_defaults, 1,
-                     0) ||
-      !read_text_run(reply, path_offset, path_count, data->path_currents, 1,
-                     0)) {
+  if (!read_text_run(reply, path_offset, path_count, data->path_defaults, 1, 0) ||
+      !read_text_run(reply, path_offset, path_count, data->path_currents, 1, 0)) {
     data->path_count = path_count;
     return reply.ok() ? tk_trace(context, 1, "remote_de_initialization 8")
                       : wire_failure("remote_de_initialization 8");
@@ -544,8 +508,7 @@ uint16_t remote_de_initialization(tk_connection *context, dbp *data) {
     return wire_failure("remote_de_initialization 9");
   if (!help->empty() && (data->help_file = copy_text(*help)) == nullptr)
     return tk_trace(context, 1, "remote_de_initialization 9");
-  if (!tutorial->empty() &&
-      (data->tutorial_file = copy_text(*tutorial)) == nullptr)
+  if (!tutorial->empty() && (data->tutorial_file = copy_text(*tutorial)) == nullptr)
     return tk_trace(context, 1, "remote_de_initialization 9");
 
   std::memcpy(context->fct, context->initial_fct, sizeof context->fct);
@@ -555,8 +518,7 @@ uint16_t remote_de_initialization(tk_connection *context, dbp *data) {
     data->auto_entry_bkpt = saved->auto_entry_bkpt;
     data->deferred_bkpt = saved->deferred_bkpt;
     std::memcpy(data->mode_current, saved->mode_current, 3);
-    for (uint32_t i = 0;
-         i < saved->exception_count && i < data->exception_count; ++i)
+    for (uint32_t i = 0; i < saved->exception_count && i < data->exception_count; ++i)
       data->exceptions[i].action = saved->exception_actions[i];
   }
   return 0;
@@ -599,9 +561,7 @@ void exception_free(dbp *data) {
   data->exception_count = 0;
 }
 
-void filepath_current_free(dbp *data) {
-  free_texts(data->path_currents, data->path_count);
-}
+void filepath_current_free(dbp *data) { free_texts(data->path_currents, data->path_count); }
 
 void filepath_free(dbp *data) {
   free_texts(data->path_defaults, data->path_count);
@@ -618,8 +578,8 @@ namespace {
 uint16_t run_builder(tk_connection *context, uint32_t command, void *block);
 } // namespace
 
-uint16_t dbproc(uint32_t message, uint32_t command, tk_connection *context,
-                void *block, uint16_t token) {
+uint16_t dbproc(uint32_t message, uint32_t command, tk_connection *context, void *block,
+                uint16_t token) {
   if (message != tk_debug_msgnum())
     return tk_trace(context, 99, "dbproc 1");
   dbp *data = nullptr;
@@ -645,8 +605,7 @@ uint16_t run_builder(tk_connection *context, uint32_t command, void *block) {
   uint16_t rc;
   switch (command) {
   case TKC_EXCEPTION_STATUS:
-    rc = remote_exception_status(context,
-                                 static_cast<tk_exception_block *>(block));
+    rc = remote_exception_status(context, static_cast<tk_exception_block *>(block));
     break;
   case TKC_VERSION:
     rc = remote_version(context);
@@ -690,8 +649,7 @@ uint16_t dbs_restore_de_initialization(int16_t handle) {
   return 0;
 }
 
-uint16_t dbs_get_status(int16_t handle, uint16_t token, uint16_t *flag,
-                        uint32_t *changed_info) {
+uint16_t dbs_get_status(int16_t handle, uint16_t token, uint16_t *flag, uint32_t *changed_info) {
   tk_connection *context;
   dbp *data;
   if (const uint16_t rc = dbpcheck(handle, &context, &data))
@@ -703,8 +661,7 @@ uint16_t dbs_get_status(int16_t handle, uint16_t token, uint16_t *flag,
   return 0;
 }
 
-uint16_t dbs_get_msg(int16_t handle, uint16_t token, uint16_t kind,
-                     const char **text) {
+uint16_t dbs_get_msg(int16_t handle, uint16_t token, uint16_t kind, const char **text) {
   tk_connection *context;
   dbp *data;
   if (const uint16_t rc = dbpcheck(handle, &context, &data))

@@ -47,8 +47,7 @@ Fake_State &state() {
 
 extern "C" {
 
-int32_t remote_connect(const char *text1, const char *text2, uint32_t mode,
-                       void **handle) {
+int32_t remote_connect(const char *text1, const char *text2, uint32_t mode, void **handle) {
   Fake_State &s = state();
   std::lock_guard guard(s.lock);
   s.text1 = text1 != nullptr ? text1 : "(null)";
@@ -59,8 +58,7 @@ int32_t remote_connect(const char *text1, const char *text2, uint32_t mode,
   return s.connect_result;
 }
 
-int32_t remote_send(const void *request, uint32_t length, uint32_t *, uint32_t,
-                    void *) {
+int32_t remote_send(const void *request, uint32_t length, uint32_t *, uint32_t, void *) {
   Fake_State &s = state();
   std::unique_lock guard(s.lock);
   const auto *bytes = static_cast<const uint8_t *>(request);
@@ -73,8 +71,8 @@ int32_t remote_send(const void *request, uint32_t length, uint32_t *, uint32_t,
 }
 
 #ifndef TK_FAKE_NO_RECEIVE
-int32_t remote_receive(void **packet, uint32_t *length, uint32_t *length2,
-                       uint32_t, void *, uint8_t) {
+int32_t remote_receive(void **packet, uint32_t *length, uint32_t *length2, uint32_t, void *,
+                       uint8_t) {
   Fake_State &s = state();
   std::lock_guard guard(s.lock);
   ++s.receives;
@@ -117,8 +115,7 @@ int32_t HaltProgram(uint32_t) {
 void fake_queue(const uint8_t *bytes, uint32_t length) {
   Fake_State &s = state();
   std::lock_guard guard(s.lock);
-  s.queue.push_back(
-      {Entry_Kind::packet, std::vector<uint8_t>(bytes, bytes + length)});
+  s.queue.push_back({Entry_Kind::packet, std::vector<uint8_t>(bytes, bytes + length)});
 }
 void fake_queue_null(void) {
   Fake_State &s = state();
@@ -171,8 +168,7 @@ int fake_counts(int which) {
     return s.halts;
   }
 }
-void fake_connect_args(const char **text1, const char **text2, uint32_t *mode,
-                       void ***handle) {
+void fake_connect_args(const char **text1, const char **text2, uint32_t *mode, void ***handle) {
   Fake_State &s = state();
   std::lock_guard guard(s.lock);
   *text1 = s.text1.c_str();
@@ -196,9 +192,6 @@ void fake_gate(int closed) {
 int fake_wait_held(void) {
   Fake_State &s = state();
   std::unique_lock guard(s.lock);
-  return s.changed.wait_for(guard, std::chrono::seconds(5),
-                            [&] { return s.held > 0; })
-             ? 1
-             : 0;
+  return s.changed.wait_for(guard, std::chrono::seconds(5), [&] { return s.held > 0; }) ? 1 : 0;
 }
 }

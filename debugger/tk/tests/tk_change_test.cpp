@@ -19,8 +19,8 @@ std::vector<Bytes> items(size_t count, uint8_t fill) {
 
 // Runs one exception-status command whose reply carries CHANGED and is
 // followed by the queued packets; answers the completion code.
-uint16_t run_with_changes(Session &s, uint32_t changed,
-                          const std::vector<Bytes> &packets, uint16_t token) {
+uint16_t run_with_changes(Session &s, uint32_t changed, const std::vector<Bytes> &packets,
+                          uint16_t token) {
   s.fake.push(reply(29, 0, changed));
   for (const Bytes &p : packets)
     s.fake.push(p);
@@ -30,8 +30,7 @@ uint16_t run_with_changes(Session &s, uint32_t changed,
 
 size_t list_length(int kind) {
   size_t n = 0;
-  for (const tk_change_node *node = tk_context()->change_head[kind]; node;
-       node = node->next)
+  for (const tk_change_node *node = tk_context()->change_head[kind]; node; node = node->next)
     ++n;
   return n;
 }
@@ -91,23 +90,11 @@ std::vector<Hostile> hostile_packets() {
       {"kind18", 0x80000000, {with_word(good, 4, 18)}},
       {"kind_all_ones", 0x80000000, {with_word(good, 4, 0xFFFFFFFF)}},
       {"count0_total10", 0x80000000, {change_packet(1, 10, {})}},
-      {"receive_fails_mid_list",
-       0x80000000,
-       {change_packet(1, 2, items(1, 1))},
-       1,
-       false},
-      {"null_mid_list",
-       0x80000000,
-       {change_packet(1, 2, items(1, 1))},
-       1,
-       true},
+      {"receive_fails_mid_list", 0x80000000, {change_packet(1, 2, items(1, 1))}, 1, false},
+      {"null_mid_list", 0x80000000, {change_packet(1, 2, items(1, 1))}, 1, true},
       {"receive_fails_for_bit", 0x80000000, {}, 0, false},
-      {"length_past_received",
-       0x80000000,
-       {with_word(good, 8, uint32_t(good.size() + 1))}},
-      {"count_past_received",
-       0x80000000,
-       {with_word(change_packet(1, 900, items(2, 1)), 16, 900)}},
+      {"length_past_received", 0x80000000, {with_word(good, 8, uint32_t(good.size() + 1))}},
+      {"count_past_received", 0x80000000, {with_word(change_packet(1, 900, items(2, 1)), 16, 900)}},
       {"short_header", 0x80000000, {Bytes{0, 0, 0, 0, 0, 0, 0, 1}}},
       {"fct_under_60", 0x00008000, {change_packet(17, 1, {item(36, 1)})}},
   };
@@ -141,16 +128,12 @@ TEST_P(TkHostile, RefusedWith21) {
   if (h.failure_at < 0) {
     EXPECT_EQ(s.fake.queued(), 1u) << "fetched past a refused packet";
     for (int kind = 0; kind < TK_LIST_KINDS; ++kind)
-      EXPECT_EQ(list_length(kind), 0u)
-          << "a refused packet was filed under " << kind;
+      EXPECT_EQ(list_length(kind), 0u) << "a refused packet was filed under " << kind;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Packets, TkHostile,
-                         ::testing::ValuesIn(hostile_packets()),
-                         [](const auto &info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Packets, TkHostile, ::testing::ValuesIn(hostile_packets()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 Bytes version_reply(uint32_t level) {
   Packet p;
@@ -252,9 +235,8 @@ TEST(TkHostileReply, SeededMutationsNeverEscapeTheBuffers) {
   init.set_u32(84, table);
   init.set_u32(20, init.size());
   const uint32_t words[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  const std::vector<Bytes> originals = {
-      init.bytes, change_packet(1, 3, items(2, 1)),
-      change_packet(1, 3, items(1, 9)), fct_packet(words)};
+  const std::vector<Bytes> originals = {init.bytes, change_packet(1, 3, items(2, 1)),
+                                        change_packet(1, 3, items(1, 9)), fct_packet(words)};
   std::mt19937 random(20261216);
   for (int round = 0; round < 10000; ++round) {
     std::vector<Bytes> packets = originals;

@@ -12,8 +12,7 @@ namespace {
 
 size_t thread_count() {
   size_t n = 0;
-  for (const auto &entry :
-       std::filesystem::directory_iterator("/proc/self/task")) {
+  for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
     (void)entry;
     ++n;
   }
@@ -82,8 +81,7 @@ TEST_P(TkConnectMode, AnyModeButTwoPassesOne) {
   EXPECT_EQ(mode, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, TkConnectMode,
-                         ::testing::Values(uint8_t(0), uint8_t(5)));
+INSTANTIATE_TEST_SUITE_P(Modes, TkConnectMode, ::testing::Values(uint8_t(0), uint8_t(5)));
 
 TEST(TkConnect, ConnectFailureCompletesWithItsCode) {
   Fake fake{};
@@ -159,17 +157,16 @@ TEST_P(TkFailure, RefusedWithItsCode) {
   EXPECT_FALSE(wait_message(connect_message, &w, nullptr, 200));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TkFailure,
-    ::testing::Values(Failure_Case{"mode2", 0, 8, "TKFAKE", 2, 10, false},
-                      Failure_Case{"missing", 0, 8, "NOSUCHLIB", 1, 90, false},
-                      Failure_Case{"vmq", 0, 8, "vmq", 1, 90, false},
-                      Failure_Case{"norecv", 0, 8, "TKNORECV", 1, 93, false},
-                      Failure_Case{"type5", 0, 5, "TKFAKE", 1, 90, false},
-                      Failure_Case{"close_first", 1, 8, "", 1, 127, false},
-                      Failure_Case{"before_start", 2, 8, "TKFAKE", 1, 241,
-                                   false}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, TkFailure,
+                         ::testing::Values(Failure_Case{"mode2", 0, 8, "TKFAKE", 2, 10, false},
+                                           Failure_Case{"missing", 0, 8, "NOSUCHLIB", 1, 90, false},
+                                           Failure_Case{"vmq", 0, 8, "vmq", 1, 90, false},
+                                           Failure_Case{"norecv", 0, 8, "TKNORECV", 1, 93, false},
+                                           Failure_Case{"type5", 0, 5, "TKFAKE", 1, 90, false},
+                                           Failure_Case{"close_first", 1, 8, "", 1, 127, false},
+                                           Failure_Case{"before_start", 2, 8, "TKFAKE", 1, 241,
+                                                        false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TkMailbox, DepositWaitsForTheSlotNotForTheCommand) {
   Session s;
@@ -201,9 +198,7 @@ TEST(TkMailbox, UnusedCommandsCompleteWith99) {
   Session s;
   s.open();
   for (uint32_t command : {30u, 58u}) {
-    ASSERT_EQ(SendCommand(debug_message, command, uint16_t(command),
-                          tk_context(), nullptr),
-              0);
+    ASSERT_EQ(SendCommand(debug_message, command, uint16_t(command), tk_context(), nullptr), 0);
     EXPECT_EQ(s.complete(uint16_t(command)), 99);
   }
   EXPECT_EQ(s.fake.request_count(), 0u);

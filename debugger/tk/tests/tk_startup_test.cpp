@@ -61,8 +61,7 @@ TEST(TkVersion, RequestAndReplies) {
     s.fake.push(row.reply);
     ASSERT_EQ(dba_determine_EPDC_level(0, token), 0);
     EXPECT_EQ(s.complete(token), row.rc) << token;
-    EXPECT_EQ(s.fake.last_request(),
-              (Bytes{0, 0, 0, 0x42, 0, 0, 0, 0x0C, 0, 0, 1, 0x31}));
+    EXPECT_EQ(s.fake.last_request(), (Bytes{0, 0, 0, 0x42, 0, 0, 0, 0x0C, 0, 0, 1, 0x31}));
     uint32_t level = 0;
     ASSERT_EQ(dbs_get_debug_engine_version(0, &level), 0);
     EXPECT_EQ(level, row.level) << token;
@@ -75,9 +74,7 @@ TEST(TkVersion, RequestAndReplies) {
     ++token;
   }
   const std::string trace = read_file("toolkit.dta");
-  EXPECT_EQ(trace.find("remote_version 4 - rc = 29\n") != std::string::npos,
-            true)
-      << trace;
+  EXPECT_EQ(trace.find("remote_version 4 - rc = 29\n") != std::string::npos, true) << trace;
   EXPECT_EQ(trace.find("remote_version") == trace.rfind("remote_version"), true)
       << "243 and 244 are not traced by the version builder:\n"
       << trace;
@@ -130,8 +127,7 @@ TEST(TkRequests, ExceptionStatusAndJobs) {
   s.fake.push(reply(215, 0, 0, jobs.bytes));
   ASSERT_EQ(dbd_jobs_list_get(0, 6, "AB"), 0);
   EXPECT_EQ(s.complete(6), 0);
-  EXPECT_EQ(hex(s.fake.last_request()),
-            "00 00 00 D7 00 00 00 10 00 00 00 0C 00 02 41 42");
+  EXPECT_EQ(hex(s.fake.last_request()), "00 00 00 D7 00 00 00 10 00 00 00 0C 00 02 41 42");
   uint32_t count = 0;
   char **names = nullptr;
   ASSERT_EQ(dbs_jobs_list_sync(0, &count, &names), 0);
@@ -153,13 +149,10 @@ struct Init_Reply {
     const char *name;
     uint8_t attrs;
   };
-  std::vector<View> views = {
-      {1, "Source", 0x80}, {2, "Disassembly", 0x40}, {3, "Mixed", 0x21}};
+  std::vector<View> views = {{1, "Source", 0x80}, {2, "Disassembly", 0x40}, {3, "Mixed", 0x21}};
   std::vector<std::string> reps = {"Hex", "Decimal", "String"};
-  std::vector<std::pair<uint32_t, std::string>> languages = {{3, "C++"},
-                                                             {9, "PL/I"}};
-  std::vector<std::pair<uint32_t, std::string>> exceptions = {{1, "Access"},
-                                                              {0, "Divide"}};
+  std::vector<std::pair<uint32_t, std::string>> languages = {{3, "C++"}, {9, "PL/I"}};
+  std::vector<std::pair<uint32_t, std::string>> exceptions = {{1, "Access"}, {0, "Divide"}};
   std::vector<std::string> env = {"A=1", "B=2"};
   std::vector<std::string> paths = {"/src", "/inc"};
   std::string help = "help.hlp", tutorial = "tut.inf";
@@ -167,13 +160,7 @@ struct Init_Reply {
   Bytes encode() const {
     Packet p;
     p.u32(29).u32(rc).u32(changed).u32(0).u32(0).u32(0).u32(0);
-    p.u16(id)
-        .u16(platform)
-        .u32(settings)
-        .u32(modes[0])
-        .u32(modes[1])
-        .u32(modes[2])
-        .u32(detach);
+    p.u16(id).u16(platform).u32(settings).u32(modes[0]).u32(modes[1]).u32(modes[2]).u32(detach);
     p.u16(uint16_t(views.size())).u16(uint16_t(reps.size()));
     p.u32(uint32_t(languages.size())).u32(uint32_t(exceptions.size()));
     p.u32(uint32_t(env.size())).u32(uint32_t(paths.size()));
@@ -220,21 +207,15 @@ struct Init_Reply {
   }
 };
 
-constexpr uint32_t fct_words[10] = {0x11, 0x22, 0x33, 0x44, 0x55,
-                                    0x66, 0x77, 0x88, 0x99, 0xAA};
+constexpr uint32_t fct_words[10] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA};
 
 uint32_t fct(int i) {
   using reader = uint32_t (*)();
-  static const reader readers[10] = {cms_fct_startup,
-                                     cms_fct_general_functions,
-                                     cms_fct_file_options,
-                                     cms_fct_storage_options,
-                                     cms_fct_breakpoint_options,
-                                     cms_fct_monitor_options,
-                                     cms_fct_windows_options,
-                                     cms_fct_run_options,
-                                     cms_fct_exception_options,
-                                     cms_fct_stack_options};
+  static const reader readers[10] = {
+      cms_fct_startup,         cms_fct_general_functions,  cms_fct_file_options,
+      cms_fct_storage_options, cms_fct_breakpoint_options, cms_fct_monitor_options,
+      cms_fct_windows_options, cms_fct_run_options,        cms_fct_exception_options,
+      cms_fct_stack_options};
   return readers[i]();
 }
 
@@ -270,8 +251,7 @@ void expect_description(const Init_Reply &r) {
   EXPECT_EQ(dbs_view_get_name(0, uint16_t(r.views.size() + 1), &name), 205);
   EXPECT_EQ(data->rep_names[0], nullptr);
   for (uint32_t i = 1; i <= r.reps.size(); ++i)
-    EXPECT_STREQ((dbs_mon_get_rep_name(0, i, &name), name),
-                 r.reps[i - 1].c_str());
+    EXPECT_STREQ((dbs_mon_get_rep_name(0, i, &name), name), r.reps[i - 1].c_str());
   tk_language_record *languages = nullptr;
   ASSERT_EQ(dbs_mon_get_languages(0, &u32v, &languages), 0);
   ASSERT_EQ(u32v, r.languages.size());
@@ -331,8 +311,7 @@ TEST(TkInitialize, ReplyFillsTheDescription) {
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(fct(i), fct_words[i]) << i;
   expect_exception_actions({1, 0});
-  EXPECT_EQ(tk_context()->change_head[17], nullptr)
-      << "load_fct consumed the packet";
+  EXPECT_EQ(tk_context()->change_head[17], nullptr) << "load_fct consumed the packet";
 
   // Restart keeps the exception actions the front end set.
   const uint32_t actions[] = {0, 1};
@@ -356,9 +335,7 @@ TEST(TkInitialize, ReplyFillsTheDescription) {
   // back.
   constexpr uint32_t later[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   const Bytes packet = fct_packet(later);
-  ASSERT_EQ(process_change_packet(tk_context(), packet.data(),
-                                  uint32_t(packet.size())),
-            0);
+  ASSERT_EQ(process_change_packet(tk_context(), packet.data(), uint32_t(packet.size())), 0);
   ASSERT_EQ(load_fct(tk_context()), 0);
   EXPECT_EQ(cms_fct_stack_options(), 10u);
   ASSERT_EQ(dbs_restore_de_initialization(0), 0);

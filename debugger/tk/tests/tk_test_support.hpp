@@ -55,13 +55,12 @@ public:
 };
 
 inline uint32_t get_u32(const Bytes &b, size_t at) {
-  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 |
-         uint32_t(b[at + 2]) << 8 | b[at + 3];
+  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
 
 // A reply with the standard header (length word = size) and BODY after it.
-inline Bytes reply(uint32_t code, uint32_t rc, uint32_t changed,
-                   const Bytes &body = {}, std::string_view message = {}) {
+inline Bytes reply(uint32_t code, uint32_t rc, uint32_t changed, const Bytes &body = {},
+                   std::string_view message = {}) {
   Packet p;
   p.u32(code).u32(rc).u32(changed).u32(0).u32(0).u32(0);
   p.bytes.insert(p.bytes.end(), body.begin(), body.end());
@@ -75,8 +74,7 @@ inline Bytes reply(uint32_t code, uint32_t rc, uint32_t changed,
 
 // A change packet of KIND holding ITEMS (each item's bytes), with the
 // offset table when there is more than one.
-inline Bytes change_packet(uint32_t kind, uint32_t total,
-                           const std::vector<Bytes> &items) {
+inline Bytes change_packet(uint32_t kind, uint32_t total, const std::vector<Bytes> &items) {
   Packet p;
   const uint32_t count = uint32_t(items.size());
   p.u32(0).u32(kind).u32(0).u32(total).u32(count);
@@ -139,8 +137,7 @@ struct Fake {
 };
 
 template <typename T> void bind(HMODULE module, T &slot, const char *name) {
-  slot = reinterpret_cast<T>(
-      reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+  slot = reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
   ASSERT_NE(slot, nullptr) << name;
 }
 
@@ -167,15 +164,13 @@ inline HWND make_window() {
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = class_name;
   RegisterClassA(&wc);
-  return CreateWindowExA(0, class_name, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                         nullptr, nullptr, nullptr);
+  return CreateWindowExA(0, class_name, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
 }
 
 // Waits for MESSAGE with a deadline; false when it did not come.
 inline bool wait_message(UINT message, WPARAM *wparam, LPARAM *lparam = nullptr,
                          int milliseconds = 5000) {
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(milliseconds);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   MSG msg{};
   for (int spin = 0; std::chrono::steady_clock::now() < deadline; ++spin) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -191,10 +186,8 @@ inline bool wait_message(UINT message, WPARAM *wparam, LPARAM *lparam = nullptr,
   return false;
 }
 
-inline cma_connect_info connect_info(uint32_t type, const char *engine,
-                                     uint8_t connect_mode = 2,
-                                     const char *service = "8000",
-                                     const char *partner = "host") {
+inline cma_connect_info connect_info(uint32_t type, const char *engine, uint8_t connect_mode = 2,
+                                     const char *service = "8000", const char *partner = "host") {
   cma_connect_info info{};
   info.connection_type = type;
   std::strncpy(info.service, service, sizeof info.service - 1);
@@ -234,8 +227,7 @@ struct Session {
   // Waits for the completion of TOKEN under the debug message; its code.
   uint16_t complete(uint16_t token) {
     WPARAM w = 0;
-    EXPECT_TRUE(wait_message(debug_message, &w))
-        << "no completion for token " << token;
+    EXPECT_TRUE(wait_message(debug_message, &w)) << "no completion for token " << token;
     EXPECT_EQ(w & 0xFFFF, token);
     return uint16_t(w >> 16);
   }

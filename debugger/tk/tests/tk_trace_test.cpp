@@ -29,13 +29,12 @@ std::string enter_temp_dir() {
 TEST(TkCodes, EngineCodesMapByTheTable) {
   enter_temp_dir();
   ::unsetenv("TKDUMP");
-  const int32_t rows[][2] = {
-      {0, 0},     {1, 261},   {2, 262},   {3, 263},   {5, 257},   {11, 283},
-      {16, 282},  {28, 284},  {29, 285},  {126, 277}, {127, 275}, {128, 264},
-      {129, 265}, {130, 266}, {131, 267}, {132, 268}, {133, 269}, {134, 270},
-      {243, 276}, {301, 279}, {305, 256}, {306, 258}, {307, 260}, {309, 281},
-      {310, 259}, {315, 271}, {317, 255}, {318, 278}, {319, 272}, {322, 273},
-      {323, 274}, {325, 280}, {4, 299},   {-1, 299},  {304, 299}};
+  const int32_t rows[][2] = {{0, 0},     {1, 261},   {2, 262},   {3, 263},   {5, 257},   {11, 283},
+                             {16, 282},  {28, 284},  {29, 285},  {126, 277}, {127, 275}, {128, 264},
+                             {129, 265}, {130, 266}, {131, 267}, {132, 268}, {133, 269}, {134, 270},
+                             {243, 276}, {301, 279}, {305, 256}, {306, 258}, {307, 260}, {309, 281},
+                             {310, 259}, {315, 271}, {317, 255}, {318, 278}, {319, 272}, {322, 273},
+                             {323, 274}, {325, 280}, {4, 299},   {-1, 299},  {304, 299}};
   for (const auto &row : rows)
     EXPECT_EQ(trans_execrc(row[0]), row[1]) << row[0];
   EXPECT_FALSE(std::filesystem::exists("toolkit.dta"));
@@ -157,8 +156,7 @@ TEST(TkDump, InitializeExchangeIsRecorded) {
   EXPECT_EQ(records[2].bytes, parts);
   EXPECT_EQ(records[3].kind, 2u);
   EXPECT_EQ(records[3].bytes, fct);
-  const std::string command = std::string("python3 ") +
-                              std::getenv("ORX_SOURCE_DIR") +
+  const std::string command = std::string("python3 ") + std::getenv("ORX_SOURCE_DIR") +
                               "/tools/epdc/epdc_check.py " + dir + "/d.hex";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }

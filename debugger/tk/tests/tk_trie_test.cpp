@@ -88,8 +88,7 @@ TEST(TkTrie, MatchesAMapOverSeededOperations) {
     }
     default: {
       const auto found = model.find(key);
-      ASSERT_EQ(retrieve_trie(root, key),
-                found == model.end() ? nullptr : found->second);
+      ASSERT_EQ(retrieve_trie(root, key), found == model.end() ? nullptr : found->second);
     }
     }
   }
