@@ -61,9 +61,8 @@ void standard(benchmark::State &state) {
   const uint8_t *base = keys.bytes.data();
   for (auto _ : state) {
     std::vector<uint32_t> p = keys.pointers;
-    std::sort(p.begin(), p.end(), [base](uint32_t a, uint32_t b) {
-      return vlqn::compareKeys(base + a, base + b) < 0;
-    });
+    std::sort(p.begin(), p.end(),
+              [base](uint32_t a, uint32_t b) { return vlqn::compareKeys(base + a, base + b) < 0; });
     benchmark::DoNotOptimize(p.data());
   }
 }

@@ -12,7 +12,8 @@ namespace {
 constexpr size_t kCatalogLimit = 10480;
 
 uint16_t read16(const std::vector<char> &b, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
+  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
+                               (static_cast<uint8_t>(b[at + 1]) << 8));
 }
 
 uint32_t read32(const std::vector<char> &b, size_t at) {

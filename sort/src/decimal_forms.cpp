@@ -49,8 +49,7 @@ std::string EncodeFixed(const uint8_t *p, size_t length, bool is_signed) {
   return out;
 }
 
-void decimalDigits(int type, const uint8_t *p, size_t length, bool *negative,
-                   std::string *digits) {
+void decimalDigits(int type, const uint8_t *p, size_t length, bool *negative, std::string *digits) {
   digits->clear();
   *negative = false;
   if (length == 0)

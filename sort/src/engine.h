@@ -30,8 +30,8 @@ struct KeyWriter {
 // One record cut from the input: its bytes, its fields and where it came from.
 struct RecordView {
   const char *start = nullptr;
-  size_t total = 0;       // with the line end
-  size_t data_length = 0; // without the line end (text)
+  size_t total = 0;                 // with the line end
+  size_t data_length = 0;           // without the line end (text)
   std::vector<const char *> fields; // fields[0 .. n], fields[n] the data end
   std::vector<uint8_t> null_flags;  // binary records: per field
   std::vector<uint8_t> missing;     // variable-length binary records: per field
@@ -108,11 +108,11 @@ private:
   std::vector<char> buffer_;
   size_t begin_ = 0, end_ = 0;
   bool file_eof_ = false;
-  bool exit_mode_ = false;   // data come from the input exit
-  bool exit_ended_ = false;  // the exit gave its last data
+  bool exit_mode_ = false;       // data come from the input exit
+  bool exit_ended_ = false;      // the exit gave its last data
   std::vector<char> exit_offer_; // file data offered to the exit
   size_t exit_offer_used_ = 0;
-  bool keep_buffer_ = false; // the exit handed over: its partial record goes on
+  bool keep_buffer_ = false;                  // the exit handed over: its partial record goes on
   std::unique_ptr<InputReaderThread> reader_; // read-ahead of the single input run
   bool outstanding_ = false;                  // a read-ahead request is out
   uint64_t record_number_ = 0;

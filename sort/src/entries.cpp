@@ -54,8 +54,7 @@ using namespace vlqn;
 extern "C" int32_t velquin(const char *command, VlqnBufferEntry *inputs, VlqnBufferEntry *targets,
                            VlqnUserExit input_exit, VlqnUserExit output_exit,
                            const unsigned char *collating_table, const VlqnOptions *options) {
-  auto context =
-      createSortContext({1, inputs, targets, input_exit, output_exit, collating_table});
+  auto context = createSortContext({1, inputs, targets, input_exit, output_exit, collating_table});
   if (!context)
     return 253;
   SortSpecification &spec = context->spec;
@@ -72,8 +71,7 @@ extern "C" int32_t velquin(const char *command, VlqnBufferEntry *inputs, VlqnBuf
 extern "C" int32_t Velquin(const char *command, VlqnBufferEntry *inputs, VlqnBufferEntry *targets,
                            VlqnUserExit input_exit, VlqnUserExit output_exit,
                            const unsigned char *collating_table, VlqnEventCallback callback) {
-  auto context =
-      createSortContext({1, inputs, targets, input_exit, output_exit, collating_table});
+  auto context = createSortContext({1, inputs, targets, input_exit, output_exit, collating_table});
   if (!context)
     return 253;
   context->spec.entry_flag = 1;
@@ -83,13 +81,11 @@ extern "C" int32_t Velquin(const char *command, VlqnBufferEntry *inputs, VlqnBuf
 
 extern "C" int32_t Velquin_extended(const char *command, VlqnBufferEntry *inputs,
                                     VlqnBufferEntry *targets, VlqnUserExit input_exit,
-                                    VlqnUserExit output_exit,
-                                    const unsigned char *collating_table,
+                                    VlqnUserExit output_exit, const unsigned char *collating_table,
                                     VlqnEventCallback callback, VlqnMemoryCallback memory_plan,
                                     intptr_t, VlqnSortCallback before_sort,
                                     VlqnSortCallback after_sort) {
-  auto context =
-      createSortContext({1, inputs, targets, input_exit, output_exit, collating_table});
+  auto context = createSortContext({1, inputs, targets, input_exit, output_exit, collating_table});
   if (!context)
     return 253;
   SortSpecification &spec = context->spec;
@@ -105,8 +101,7 @@ extern "C" int32_t Velquin_Command(int argc, char **argv, VlqnBufferEntry *input
                                    VlqnBufferEntry *targets, VlqnUserExit input_exit,
                                    VlqnUserExit output_exit, const unsigned char *collating_table,
                                    VlqnEventCallback callback) {
-  auto context =
-      createSortContext({0, inputs, targets, input_exit, output_exit, collating_table});
+  auto context = createSortContext({0, inputs, targets, input_exit, output_exit, collating_table});
   if (!context)
     return 253;
   context->spec.entry_flag = 1;

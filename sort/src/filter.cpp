@@ -174,8 +174,8 @@ std::string decimalForm(const RecordView &record, const FieldRange &range,
 // Bytes of a bit range, masked; CUT when the record ended inside it.
 std::string bitOperand(const RecordView &record, const FieldRange &range, bool *cut) {
   const uint8_t *start = fieldBytes(record, range.start_field) + range.start_char;
-  const uint8_t *end = fieldBytes(record, range.end_field) + range.end_char +
-                       (range.end_mask != 0 ? 1 : 0);
+  const uint8_t *end =
+      fieldBytes(record, range.end_field) + range.end_char + (range.end_mask != 0 ? 1 : 0);
   const uint8_t *record_end = reinterpret_cast<const uint8_t *>(record.fields.back());
   *cut = end > record_end;
   if (*cut)
@@ -205,8 +205,8 @@ int compareCondition(const SelectCondition &c, const RecordView &record, SortCon
   int t2 = c.second_kind == 1 ? t1 : comparedType(c.second.type);
   if (binary) {
     bool null1 = record.null_flags[static_cast<size_t>(c.first.start_field)] != 0;
-    bool null2 = c.second_kind == 0 &&
-                 record.null_flags[static_cast<size_t>(c.second.start_field)] != 0;
+    bool null2 =
+        c.second_kind == 0 && record.null_flags[static_cast<size_t>(c.second.start_field)] != 0;
     if (null1 || null2) {
       int a = null1 ? 0 : 1;
       int b = null2 || (c.second_kind == 1 && c.constant.type == kConstNull) ? 0 : 1;
@@ -233,9 +233,9 @@ int compareCondition(const SelectCondition &c, const RecordView &record, SortCon
     auto text = [&](const FieldRange &range) { return textOperand(record, range, spec); };
     if (binaryInteger(t1) || binaryInteger(t2)) {
       bool first_int = binaryInteger(t1);
-      std::string printed = printInteger(readNumber(
-          first_int ? t1 : t2, fieldBytes(record, first_int ? c.first.start_field
-                                                           : c.second.start_field)));
+      std::string printed = printInteger(
+          readNumber(first_int ? t1 : t2,
+                     fieldBytes(record, first_int ? c.first.start_field : c.second.start_field)));
       std::string other = text(first_int ? c.second : c.first);
       std::string pk = numericKey(printed.data(), printed.data() + printed.size());
       std::string ok = numericKey(other.data(), other.data() + other.size());
@@ -287,8 +287,8 @@ int compareCondition(const SelectCondition &c, const RecordView &record, SortCon
       return n > 8 ? n - 8 : n;
     };
     int bits1 = bits(c.first, cut1);
-    int bits2 = c.second_kind == 1 ? (c.second.end_bit > 0 ? c.second.end_bit : 8)
-                                   : bits(c.second, cut2);
+    int bits2 =
+        c.second_kind == 1 ? (c.second.end_bit > 0 ? c.second.end_bit : 8) : bits(c.second, cut2);
     return bits1 < bits2 ? -1 : bits1 > bits2 ? 1 : 0;
   }
   if (t1 == kChar) {

@@ -76,9 +76,8 @@ int InputSourceEntry::fill() {
   if (file.kind == 1) {
     size_t length = static_cast<size_t>(std::max(file.buffer->length, 0));
     got = std::min(chunk, length - memory_offset_);
-    std::memcpy(buffer_.data() + end_, static_cast<const char *>(file.buffer->address) +
-                                           memory_offset_,
-                got);
+    std::memcpy(buffer_.data() + end_,
+                static_cast<const char *>(file.buffer->address) + memory_offset_, got);
     memory_offset_ += got;
   } else if (number_ < 0) {
     // The single input run reads ahead on the input reader thread.
@@ -127,8 +126,8 @@ int InputSourceEntry::readFileChunk(std::vector<char> &into, size_t *got) {
     if (file.kind == 1) {
       size_t length = static_cast<size_t>(std::max(file.buffer->length, 0));
       *got = std::min(chunk, length - memory_offset_);
-      std::memcpy(into.data(),
-                  static_cast<const char *>(file.buffer->address) + memory_offset_, *got);
+      std::memcpy(into.data(), static_cast<const char *>(file.buffer->address) + memory_offset_,
+                  *got);
       memory_offset_ += *got;
     } else {
       uint32_t code = 0;
@@ -174,8 +173,7 @@ int InputSourceEntry::fillFromExit() {
   VlqnExitDescriptor to{own.data(), static_cast<int32_t>(capacity), 0};
   bool offered = exit_offer_used_ < exit_offer_.size();
   VlqnExitDescriptor from{offered ? exit_offer_.data() + exit_offer_used_ : nullptr,
-                          offered ? static_cast<int32_t>(exit_offer_.size() - exit_offer_used_)
-                                  : 0,
+                          offered ? static_cast<int32_t>(exit_offer_.size() - exit_offer_used_) : 0,
                           0};
   int32_t given = from.length;
   int32_t code = spec.input_exit(&to, &from);
@@ -383,8 +381,7 @@ int InputSourceEntry::cutBinary(RecordView &record, bool *got) {
           length = static_cast<size_t>(next_length);
           next_length = -1;
         }
-        if (spec.record_format == 1 && pos + length > total && f.type != kChar &&
-            f.type != kBin)
+        if (spec.record_format == 1 && pos + length > total && f.type != kChar && f.type != kBin)
           record.missing[e] = 1;
         pos += length;
       }

@@ -92,7 +92,8 @@ void KeyWideChar(const RecordView &record, const FieldRange &key, KeyWriter &out
       n = 1;
     }
     p += n;
-    if (key.d && !(std::iswalnum(static_cast<wint_t>(wc)) || std::iswblank(static_cast<wint_t>(wc))))
+    if (key.d &&
+        !(std::iswalnum(static_cast<wint_t>(wc)) || std::iswblank(static_cast<wint_t>(wc))))
       continue;
     if (!key.d && key.i && !std::iswprint(static_cast<wint_t>(wc)))
       continue;
@@ -252,7 +253,8 @@ void KeyBits(const RecordView &record, const FieldRange &key, KeyWriter &out,
 void KeyDecimal(const RecordView &record, const FieldRange &key, KeyWriter &out,
                 SortContext &context) {
   const uint8_t *p = fieldStart(record, key);
-  size_t length = static_cast<size_t>(context.spec.format[static_cast<size_t>(key.start_field)].length);
+  size_t length =
+      static_cast<size_t>(context.spec.format[static_cast<size_t>(key.start_field)].length);
   std::string form;
   if (key.type == kFixed) {
     form = EncodeFixed(p, length);

@@ -366,10 +366,9 @@ int reportTotals(SortContext &context) {
   if (!spec.conditions.empty())
     notice(261, "Total filtered: %1$d bytes, %2$d records", run.filtered);
   static const int numbers[] = {262, 265, 263, 264};
-  static const char *texts[] = {"Total sorted: %1$d bytes, %2$d records",
-                                "Total merged: %1$d bytes, %2$d records",
-                                "Total copied: %1$d bytes, %2$d records",
-                                "Total checked: %1$d bytes, %2$d records"};
+  static const char *texts[] = {
+      "Total sorted: %1$d bytes, %2$d records", "Total merged: %1$d bytes, %2$d records",
+      "Total copied: %1$d bytes, %2$d records", "Total checked: %1$d bytes, %2$d records"};
   notice(numbers[main], texts[main], run.processed);
   if (spec.u && main != kCheck)
     notice(266, "Total non-unqiue: %1$d bytes, %2$d records", run.removed);

@@ -70,9 +70,9 @@ int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, Output
     std::vector<MidRunEntry> next;
     for (size_t first = 0; first < runs.size(); first += kFanIn) {
       size_t count = std::min(kFanIn, runs.size() - first);
-      std::vector<MidRunEntry> group(std::make_move_iterator(runs.begin() + static_cast<long>(first)),
-                                     std::make_move_iterator(runs.begin() +
-                                                             static_cast<long>(first + count)));
+      std::vector<MidRunEntry> group(
+          std::make_move_iterator(runs.begin() + static_cast<long>(first)),
+          std::make_move_iterator(runs.begin() + static_cast<long>(first + count)));
       std::vector<std::unique_ptr<RunCursor>> cursors;
       int rc = 0;
       for (auto &run : group) {

@@ -98,7 +98,9 @@ bool traceActive(SortContext *context) {
          context->work.trace_handle >= 0 && context->owner_thread == currentThreadId();
 }
 
-std::string indentation(int depth) { return depth <= 0 ? std::string() : std::string(4 * (depth + 1), ' '); }
+std::string indentation(int depth) {
+  return depth <= 0 ? std::string() : std::string(4 * (depth + 1), ' ');
+}
 } // namespace
 
 void traceEnter(const char *routine) {

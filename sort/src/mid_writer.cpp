@@ -2,7 +2,9 @@
 
 namespace vlqn {
 
-int MidFileWriterThread::start() { return worker_.fork(context_, 1, [this] { main(); }); }
+int MidFileWriterThread::start() {
+  return worker_.fork(context_, 1, [this] { main(); });
+}
 
 void MidFileWriterThread::main() {
   PipeMessage request;
@@ -10,9 +12,8 @@ void MidFileWriterThread::main() {
     if (request.value < 0)
       break;
     Job &job = jobs_[request.value];
-    int rc = context_.cancelled ? 77
-                                : writeRunFile(context_, job.data, job.blocks,
-                                               runs_[job.entry]);
+    int rc =
+        context_.cancelled ? 77 : writeRunFile(context_, job.data, job.blocks, runs_[job.entry]);
     job.data.clear();
     job.data.shrink_to_fit();
     free_.send({rc, 0});

@@ -35,8 +35,8 @@ FILE *findOptionFile(const char *mode) {
     char path[MAX_PATH] = {};
     DWORD size = sizeof path - 1;
     DWORD type = 0;
-    LONG rc = RegQueryValueExA(key, "INIPATH", nullptr, &type, reinterpret_cast<LPBYTE>(path),
-                               &size);
+    LONG rc =
+        RegQueryValueExA(key, "INIPATH", nullptr, &type, reinterpret_cast<LPBYTE>(path), &size);
     RegCloseKey(key);
     if (rc == 0 && path[0] != '\0') {
       FILE *file = std::fopen(path, mode);

@@ -18,15 +18,15 @@ struct OptionEntry {
 
 // 37 one-letter entries; the extended options follow from index 37 (extended_options.cpp).
 const OptionEntry kOptions[37] = {
-    {"A", false, true},  {"b", false, true}, {"c", false, false}, {"d", false, true},
-    {"e", false, true},  {"f", false, true}, {"h", false, false}, {"i", false, true},
-    {"k", true, true},   {"m", false, true}, {"n", false, true},  {"o", true, false},
-    {"p", true, true},   {"q", false, true}, {"r", false, true},  {"s", true, true},
-    {"t", true, false},  {"T", true, true},  {"u", false, true},  {"v", false, true},
-    {"w", false, true},  {"x", true, true},  {"y", true, false},  {"z", true, false},
-    {"", false, true},   {"0", true, true},  {"1", true, true},   {"2", true, true},
-    {"3", true, true},   {"4", true, true},  {"5", true, true},   {"6", true, true},
-    {"7", true, true},   {"8", true, true},  {"9", true, true},   {".", true, true},
+    {"A", false, true}, {"b", false, true}, {"c", false, false}, {"d", false, true},
+    {"e", false, true}, {"f", false, true}, {"h", false, false}, {"i", false, true},
+    {"k", true, true},  {"m", false, true}, {"n", false, true},  {"o", true, false},
+    {"p", true, true},  {"q", false, true}, {"r", false, true},  {"s", true, true},
+    {"t", true, false}, {"T", true, true},  {"u", false, true},  {"v", false, true},
+    {"w", false, true}, {"x", true, true},  {"y", true, false},  {"z", true, false},
+    {"", false, true},  {"0", true, true},  {"1", true, true},   {"2", true, true},
+    {"3", true, true},  {"4", true, true},  {"5", true, true},   {"6", true, true},
+    {"7", true, true},  {"8", true, true},  {"9", true, true},   {".", true, true},
     {"+", true, true}};
 
 constexpr int kOptionStdin = 24;
@@ -351,9 +351,8 @@ int CommandParser::handleOption(int index, const std::string &operand) {
     return modifier('f');
   case 6: // h
     if (spec.call_mode == 0) {
-      issueMessage(800,
-                   "Usage: vlqnsort [-s MainFunction]...[Option][-x ExtendedOption]\n\t\t\t\t "
-                   "[-bdefinr][-k FieldRange]...[--]...[Infile]...");
+      issueMessage(800, "Usage: vlqnsort [-s MainFunction]...[Option][-x ExtendedOption]\n\t\t\t\t "
+                        "[-bdefinr][-k FieldRange]...[--]...[Infile]...");
       std::lock_guard<std::mutex> hold(context.status_lock);
       if (context.return_code == 0)
         context.return_code = 1;

@@ -131,8 +131,8 @@ int OutputSink::put(const uint8_t *data, size_t length) {
   for (;;) {
     VlqnExitDescriptor from_sort{reinterpret_cast<char *>(from.data() + offset),
                                  static_cast<int32_t>(from.size() - offset), 0};
-    VlqnExitDescriptor to_sort{reinterpret_cast<char *>(to.data()),
-                               static_cast<int32_t>(to.size()), 0};
+    VlqnExitDescriptor to_sort{reinterpret_cast<char *>(to.data()), static_cast<int32_t>(to.size()),
+                               0};
     int32_t given = from_sort.length;
     int32_t code = spec.output_exit(&to_sort, &from_sort);
     if (code == VLQN_UE_ERR) {
@@ -235,8 +235,8 @@ int flushKeptRecord(SortContext &context, OutputSink &sink) {
   if (!run.kept_valid)
     return 0;
   run.kept_valid = false;
-  int rc = sink.put(reinterpret_cast<const uint8_t *>(run.kept_record.data()),
-                    run.kept_record.size());
+  int rc =
+      sink.put(reinterpret_cast<const uint8_t *>(run.kept_record.data()), run.kept_record.size());
   return rc == 2 ? 0 : rc;
 }
 

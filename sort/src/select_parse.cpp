@@ -205,8 +205,7 @@ int parseSelect(CommandParser &parser, const std::string &name, const std::strin
         words[i + 1] == "*") {
       Constant constant;
       if (i + 2 >= words.size() || !readConstant(words[i + 2], repeat, constant) ||
-          (constant.type != kConstChar && constant.type != kConstHex &&
-           constant.type != kConstBit))
+          (constant.type != kConstChar && constant.type != kConstHex && constant.type != kConstBit))
         return badOperand(name);
       c.second_kind = 1;
       c.constant = constant;
@@ -257,9 +256,7 @@ bool comparableConstant(int field, int constant) {
 }
 
 bool comparableFields(int a, int b) {
-  auto numeric = [](int t) {
-    return (t >= kRlength2 && t <= kNumericChar) || t == kFlength;
-  };
+  auto numeric = [](int t) { return (t >= kRlength2 && t <= kNumericChar) || t == kFlength; };
   auto decimal = [](int t) { return t >= kPacked && t <= kExttns; };
   if (a >= kRlength2 && a <= kRlength4x)
     return a == b || (b >= kInt && b <= kNumericChar) || b == kFlength;
@@ -608,7 +605,7 @@ int completeSum(CommandParser &parser) {
       issueMessage(24, "Syntax error in sum specification");
       return 24;
     }
-    static const int summable[] = {kInt,   kUint,  kShort, kUshort, kLong,  kUlong, kFloat,
+    static const int summable[] = {kInt,    kUint,     kShort, kUshort, kLong,  kUlong, kFloat,
                                    kDouble, kExtended, kFixed, kPacked, kZoned, kBin};
     bool ok = false;
     for (int t : summable)

@@ -103,7 +103,8 @@ struct Pass {
   size_t w;
 };
 
-void sortGroup(uint32_t *first, size_t n, const uint8_t *base, size_t w, std::vector<Pass> &passes) {
+void sortGroup(uint32_t *first, size_t n, const uint8_t *base, size_t w,
+               std::vector<Pass> &passes) {
   if (n <= 1)
     return;
   if (n == 2) {

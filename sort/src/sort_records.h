@@ -106,7 +106,7 @@ struct Constant {
 
 struct SelectCondition {
   FieldRange first;
-  int relation = 1; // EQ 1, NE -1, GT 2, LE -2, GE 3, LT -3
+  int relation = 1;    // EQ 1, NE -1, GT 2, LE -2, GE 3, LT -3
   int second_kind = 0; // 0 field, 1 constant
   Constant constant;
   FieldRange second;

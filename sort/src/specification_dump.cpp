@@ -24,9 +24,9 @@ std::string typeName(const SortSpecification &spec, int field) {
 }
 
 std::string range(const SortSpecification &spec, const FieldRange &r) {
-  std::string out = format("(%d,%d,%d,%2x) - (%d,%d,%d,%2x)  ", r.start_field, r.start_char,
-                           r.start_bit, r.start_mask, r.end_field, r.end_char, r.end_bit,
-                           r.end_mask);
+  std::string out =
+      format("(%d,%d,%d,%2x) - (%d,%d,%d,%2x)  ", r.start_field, r.start_char, r.start_bit,
+             r.start_mask, r.end_field, r.end_char, r.end_bit, r.end_mask);
   out += format("type<%s> ", typeName(spec, r.start_field).c_str());
   out += format("bar(%d)\r\n", r.barrier);
   out += "mods(";

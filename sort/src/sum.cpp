@@ -222,8 +222,8 @@ bool sumIntoKept(SortContext &context, std::string &kept, const uint8_t *data, s
     for (size_t offset : offsets) {
       if (offset + width > kept.size() || offset + width > length)
         continue; // a field that does not fit one of the records is not summed
-      bool null_kept = entry.nullable && offset > 0 &&
-                       static_cast<uint8_t>(kept[offset - 1]) == spec.null_byte;
+      bool null_kept =
+          entry.nullable && offset > 0 && static_cast<uint8_t>(kept[offset - 1]) == spec.null_byte;
       bool null_new = entry.nullable && offset > 0 && data[offset - 1] == spec.null_byte;
       if (null_new && !replace)
         continue;

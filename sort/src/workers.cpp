@@ -127,7 +127,9 @@ int OutputWriterThread::stop() {
 
 namespace vlqn {
 
-int InputReaderThread::start() { return worker_.fork(context_, 0, [this] { main(); }); }
+int InputReaderThread::start() {
+  return worker_.fork(context_, 0, [this] { main(); });
+}
 
 // The input reader: one read per request, into the buffer the request names.
 void InputReaderThread::main() {
@@ -138,9 +140,9 @@ void InputReaderThread::main() {
     std::vector<char> &buffer = buffers_[request.value];
     size_t got = 0;
     uint32_t code = 0;
-    int rc = context_.cancelled
-                 ? 77
-                 : readFile(handle_, buffer.data(), static_cast<size_t>(request.extra), &got, &code);
+    int rc = context_.cancelled ? 77
+                                : readFile(handle_, buffer.data(),
+                                           static_cast<size_t>(request.extra), &got, &code);
     reply_.send({static_cast<int32_t>(got), rc});
     if (rc != 0)
       break;

@@ -12,15 +12,31 @@ const char *const kLayout = "format packed 4 extlss 6 exttss 6 extlns 5 fixed 4 
                             "char 8 char 4";
 
 std::string cobolRecord(const std::string &prefix) {
-  return "          05 " + prefix + "P PIC S9(7) COMP-3.\n"
-         "          05 " + prefix + "LSS PIC S9(5) SIGN LEADING SEPARATE.\n"
-         "          05 " + prefix + "TSS PIC S9(5) SIGN TRAILING SEPARATE.\n"
-         "          05 " + prefix + "LNS PIC S9(5) SIGN LEADING.\n"
-         "          05 " + prefix + "BE PIC S9(9) COMP.\n"
-         "          05 " + prefix + "N PIC S9(9) COMP-5.\n"
-         "          05 " + prefix + "D COMP-2.\n"
-         "          05 " + prefix + "X PIC X(8).\n"
-         "          05 " + prefix + "Q PIC 9(4).\n";
+  return "          05 " + prefix +
+         "P PIC S9(7) COMP-3.\n"
+         "          05 " +
+         prefix +
+         "LSS PIC S9(5) SIGN LEADING SEPARATE.\n"
+         "          05 " +
+         prefix +
+         "TSS PIC S9(5) SIGN TRAILING SEPARATE.\n"
+         "          05 " +
+         prefix +
+         "LNS PIC S9(5) SIGN LEADING.\n"
+         "          05 " +
+         prefix +
+         "BE PIC S9(9) COMP.\n"
+         "          05 " +
+         prefix +
+         "N PIC S9(9) COMP-5.\n"
+         "          05 " +
+         prefix +
+         "D COMP-2.\n"
+         "          05 " +
+         prefix +
+         "X PIC X(8).\n"
+         "          05 " +
+         prefix + "Q PIC 9(4).\n";
 }
 
 struct SortCase {
@@ -48,8 +64,8 @@ TEST(BinaryFormats, AgainstGnuCobolSort) {
                     "       FILE-CONTROL.\n"
                     "           SELECT IN-FILE ASSIGN TO \"in.dat\" ORGANIZATION SEQUENTIAL.\n";
   for (size_t k = 0; k < std::size(kCases); ++k)
-    cob += "           SELECT OUT" + std::to_string(k) + " ASSIGN TO \"cobol" +
-           std::to_string(k) + ".dat\" ORGANIZATION SEQUENTIAL.\n";
+    cob += "           SELECT OUT" + std::to_string(k) + " ASSIGN TO \"cobol" + std::to_string(k) +
+           ".dat\" ORGANIZATION SEQUENTIAL.\n";
   cob += "           SELECT SORT-FILE ASSIGN TO \"sortwork\".\n"
          "       DATA DIVISION.\n       FILE SECTION.\n"
          "       FD IN-FILE.\n       01 IN-REC PIC X(49).\n";
@@ -61,9 +77,7 @@ TEST(BinaryFormats, AgainstGnuCobolSort) {
          "       PROCEDURE DIVISION.\n           OPEN OUTPUT IN-FILE.\n";
   const char *names[] = {"ALPHA", "beta", "Gamma", "delta", "  x", "zz", "A", "a"};
   for (int r = 0; r < 300; ++r) {
-    auto pick = [&](int range) {
-      return static_cast<int>(random() % (2 * range + 1)) - range;
-    };
+    auto pick = [&](int range) { return static_cast<int>(random() % (2 * range + 1)) - range; };
     // Few distinct values, so that the sequence key decides among equal ones.
     cob += "           MOVE " + std::to_string(pick(40) * 97) + " TO W-P\n";
     cob += "           MOVE " + std::to_string(pick(30) * 31) + " TO W-LSS\n";
@@ -99,8 +113,7 @@ TEST(BinaryFormats, AgainstGnuCobolSort) {
     int rc = shell("cd '" + dir + "' && '" + vlqnsort() + "' -x \"'" + kLayout + "'\" " +
                    kCases[k].keys + " -o '" + ours + "' in.dat 2>stderr");
     ASSERT_EQ(rc, 0) << readFile(dir + "/stderr");
-    EXPECT_TRUE(sameFiles(dir + "/cobol" + std::to_string(k) + ".dat", ours))
-        << kCases[k].keys;
+    EXPECT_TRUE(sameFiles(dir + "/cobol" + std::to_string(k) + ".dat", ours)) << kCases[k].keys;
   }
 }
 
@@ -123,8 +136,8 @@ TEST(BinaryFormats, SelectReformatSumAgainstModel) {
     size_t a = line.find('|'), b = line.find('|', a + 1);
     std::string name = line.substr(0, a), input = line.substr(a + 1, b - a - 1),
                 args = line.substr(b + 1);
-    int rc = shell("cd '" + dir + "' && '" + vlqnsort() + "' " + args + " -o '" + name +
-                   ".ours' " + input + " 2>'" + name + ".err'; echo $? > '" + name + ".rc'");
+    int rc = shell("cd '" + dir + "' && '" + vlqnsort() + "' " + args + " -o '" + name + ".ours' " +
+                   input + " 2>'" + name + ".err'; echo $? > '" + name + ".rc'");
     ASSERT_EQ(rc, 0);
     ++count;
   }

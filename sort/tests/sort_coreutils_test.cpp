@@ -8,9 +8,8 @@ using namespace sorttest;
 
 namespace {
 
-const char *const kKeySets[] = {"",           "-k2,2",      "-k3,3n", "-k1,1 -k2,2r",
-                                "-k2.3,2.5",  "-b -k2,2",   "-f -k1,1", "-d -k1,1",
-                                "-r",         "-t, -k2,2"};
+const char *const kKeySets[] = {"",         "-k2,2",    "-k3,3n",   "-k1,1 -k2,2r", "-k2.3,2.5",
+                                "-b -k2,2", "-f -k1,1", "-d -k1,1", "-r",           "-t, -k2,2"};
 
 struct SortRun {
   std::string dir;
@@ -35,22 +34,20 @@ TEST(SortAgainstCoreutils, KeySetsAndSizes) {
   for (const auto &input : inputs) {
     for (const char *keys : kKeySets) {
       std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
-      ASSERT_EQ(shell(std::string("LC_ALL=C sort -s ") + keys + " '" + input + "' -o '" + gnu + "'"),
-                0);
+      ASSERT_EQ(
+          shell(std::string("LC_ALL=C sort -s ") + keys + " '" + input + "' -o '" + gnu + "'"), 0);
       ASSERT_EQ(run.ours(keys, ours, "'" + input + "'"), 0) << run.stderrText();
       EXPECT_TRUE(sameFiles(gnu, ours)) << input << " keys " << keys;
     }
     // A tab as separator, written as the two characters backslash and t.
     std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
-    ASSERT_EQ(shell("LC_ALL=C sort -s -t \"$(printf '\\t')\" -k2,2 '" + input + "' -o '" + gnu +
-                    "'"),
-              0);
+    ASSERT_EQ(
+        shell("LC_ALL=C sort -s -t \"$(printf '\\t')\" -k2,2 '" + input + "' -o '" + gnu + "'"), 0);
     ASSERT_EQ(run.ours("-t '\\t' -k2,2", ours, "'" + input + "'"), 0) << run.stderrText();
     EXPECT_TRUE(sameFiles(gnu, ours)) << input << " tab separator";
     // Obsolescent positions.
-    ASSERT_EQ(shell("_POSIX2_VERSION=199209 LC_ALL=C sort -s +1 -2 '" + input + "' > '" + gnu +
-                    "'"),
-              0);
+    ASSERT_EQ(
+        shell("_POSIX2_VERSION=199209 LC_ALL=C sort -s +1 -2 '" + input + "' > '" + gnu + "'"), 0);
     ASSERT_EQ(run.ours("+1 -2", ours, "'" + input + "'"), 0);
     EXPECT_TRUE(sameFiles(gnu, ours)) << input << " +1 -2";
     EXPECT_TRUE(emptyDir(run.tdir));
@@ -145,8 +142,8 @@ TEST(CheckAgainstCoreutils, OrderAndUnique) {
   std::string input = generate(run.dir, 19, "--lines 500");
   std::string sorted = run.dir + "/sorted.txt";
   ASSERT_EQ(shell("LC_ALL=C sort -s '" + input + "' -o '" + sorted + "'"), 0);
-  int rc = shell("LC_ALL=C '" + vlqnsort() + "' -c '" + sorted + "' >'" + run.dir +
-                 "/stdout' 2>'" + run.dir + "/stderr'");
+  int rc = shell("LC_ALL=C '" + vlqnsort() + "' -c '" + sorted + "' >'" + run.dir + "/stdout' 2>'" +
+                 run.dir + "/stderr'");
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(readFile(run.dir + "/stdout"), "");
   // One line out of order: the line number coreutils reports.
@@ -162,17 +159,17 @@ TEST(CheckAgainstCoreutils, OrderAndUnique) {
              run.dir + "/stderr'");
   EXPECT_EQ(rc, 1);
   EXPECT_EQ(readFile(run.dir + "/stdout"), "");
-  EXPECT_NE(readFile(run.dir + "/stderr")
-                .find("Velquin: 7731-001 Record number " + line + " in <" + bad +
-                      "> is not in order\n"),
-            std::string::npos)
+  EXPECT_NE(
+      readFile(run.dir + "/stderr")
+          .find("Velquin: 7731-001 Record number " + line + " in <" + bad + "> is not in order\n"),
+      std::string::npos)
       << readFile(run.dir + "/stderr");
   // -c -u with two equal keys.
   std::string equal = run.dir + "/equal.txt";
   writeFile(equal, "a 1\nb 2\nb 3\n");
   EXPECT_NE(shell("LC_ALL=C sort -c -u -k1,1 '" + equal + "' 2>/dev/null"), 0);
-  rc = shell("LC_ALL=C '" + vlqnsort() + "' -c -u -k1,1 '" + equal + "' 2>'" + run.dir +
-             "/stderr'");
+  rc =
+      shell("LC_ALL=C '" + vlqnsort() + "' -c -u -k1,1 '" + equal + "' 2>'" + run.dir + "/stderr'");
   EXPECT_EQ(rc, 1);
   EXPECT_EQ(readFile(run.dir + "/stderr"), "Velquin: 7731-002 Equal-keyed records detected\n");
 }
@@ -182,8 +179,7 @@ TEST(CopyAndInputEdges, SkipAndStop) {
   std::string input = generate(run.dir, 20, "--lines 100");
   std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
   ASSERT_EQ(shell("tail -n +6 '" + input + "' | head -n 10 > '" + gnu + "'"), 0);
-  ASSERT_EQ(run.ours("-s copy -x \"'skiprec 5'\" -x \"'stopaft 10'\"", ours, "'" + input + "'"),
-            0)
+  ASSERT_EQ(run.ours("-s copy -x \"'skiprec 5'\" -x \"'stopaft 10'\"", ours, "'" + input + "'"), 0)
       << run.stderrText();
   EXPECT_TRUE(sameFiles(gnu, ours));
 }
@@ -194,10 +190,9 @@ TEST(CopyAndInputEdges, LastLineWithoutLineEnd) {
   writeFile(input, "b 2\na 1\nc 0");
   for (const char *args : {"", "-s copy", "-k2,2"}) {
     std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
-    std::string gnu_cmd = std::string(args) == "-s copy" ? "cat '" + input + "'; echo"
-                                                         : "LC_ALL=C sort -s " +
-                                                               std::string(args) + " '" + input +
-                                                               "'";
+    std::string gnu_cmd = std::string(args) == "-s copy"
+                              ? "cat '" + input + "'; echo"
+                              : "LC_ALL=C sort -s " + std::string(args) + " '" + input + "'";
     ASSERT_EQ(shell("(" + gnu_cmd + ") > '" + gnu + "'"), 0);
     ASSERT_EQ(run.ours(args, ours, "'" + input + "'"), 0);
     EXPECT_TRUE(sameFiles(gnu, ours)) << args;
@@ -270,8 +265,8 @@ TEST(LocalePath, Utf8AgainstByteOrder) {
     std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
     ASSERT_EQ(shell(std::string("LC_ALL=C sort -s ") + keys + " '" + input + "' -o '" + gnu + "'"),
               0);
-    ASSERT_EQ(shell("LC_ALL=C.UTF-8 '" + vlqnsort() + "' -T '" + run.tdir + "' " + keys +
-                    " -o '" + ours + "' '" + input + "' 2>/dev/null"),
+    ASSERT_EQ(shell("LC_ALL=C.UTF-8 '" + vlqnsort() + "' -T '" + run.tdir + "' " + keys + " -o '" +
+                    ours + "' '" + input + "' 2>/dev/null"),
               0);
     EXPECT_TRUE(sameFiles(gnu, ours)) << keys;
   }

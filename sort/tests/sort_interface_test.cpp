@@ -44,20 +44,18 @@ TEST_F(Interface, CallerBuffersAndAFileIntoTargetBuffers) {
                                          {b1.data(), static_cast<int32_t>(b1.size()), 0},
                                          {nullptr, 0, 0}};
   std::vector<char> t0(20), t1(40);
-  std::vector<VlqnBufferEntry> targets = {
-      {t0.data(), 20, 0}, {t1.data(), 40, 0}, {nullptr, 0, 0}};
+  std::vector<VlqnBufferEntry> targets = {{t0.data(), 20, 0}, {t1.data(), 40, 0}, {nullptr, 0, 0}};
   std::string command = "-T '" + dir + "' '" + dir + "/file.txt'";
-  EXPECT_EQ(Velquin(command.c_str(), inputs.data(), targets.data(), nullptr, nullptr, nullptr,
-                    nullptr),
-            0);
+  EXPECT_EQ(
+      Velquin(command.c_str(), inputs.data(), targets.data(), nullptr, nullptr, nullptr, nullptr),
+      0);
   EXPECT_EQ(targetsText(targets), gnuSort(dir, b0 + b1 + "bravo 2\necho 5\n"));
   // Records are not split over buffers: the first holds two whole records.
   EXPECT_EQ(targets[0].bytes_used, 16);
   // Used up: message 39.
   std::vector<char> small(12);
   std::vector<VlqnBufferEntry> few = {{small.data(), 12, 0}, {nullptr, 0, 0}};
-  EXPECT_EQ(Velquin(command.c_str(), inputs.data(), few.data(), nullptr, nullptr, nullptr,
-                    nullptr),
+  EXPECT_EQ(Velquin(command.c_str(), inputs.data(), few.data(), nullptr, nullptr, nullptr, nullptr),
             39);
 }
 
@@ -138,9 +136,8 @@ TEST_F(Interface, InputExitJoinsRecordsAndHandsOver) {
   input_calls = 0;
   input_final_code = 2;
   std::string command = "-T '" + dir + "' -o '" + out + "'";
-  EXPECT_EQ(Velquin(command.c_str(), nullptr, nullptr, splittingInputExit, nullptr, nullptr,
-                    nullptr),
-            0);
+  EXPECT_EQ(
+      Velquin(command.c_str(), nullptr, nullptr, splittingInputExit, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(readFile(out), "a 1\nb 2\n");
   EXPECT_EQ(input_calls, 2);
   // Code 3: the rest of the source comes from its file.
@@ -148,9 +145,8 @@ TEST_F(Interface, InputExitJoinsRecordsAndHandsOver) {
   input_calls = 0;
   input_final_code = 3;
   command = "-T '" + dir + "' -o '" + out + "' '" + dir + "/rest.txt'";
-  EXPECT_EQ(Velquin(command.c_str(), nullptr, nullptr, splittingInputExit, nullptr, nullptr,
-                    nullptr),
-            0);
+  EXPECT_EQ(
+      Velquin(command.c_str(), nullptr, nullptr, splittingInputExit, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(readFile(out), "0 0\na 1\nb 2\nc 3\n");
 }
 
@@ -167,16 +163,14 @@ void recordingCallback(VlqnEventBlock *block) {
 TEST_F(Interface, ExitFailuresAndCallbacks) {
   std::string out = dir + "/out.txt";
   std::string command = "-o '" + out + "'";
-  EXPECT_EQ(Velquin(command.c_str(), nullptr, nullptr, failingInputExit, nullptr, nullptr,
-                    nullptr),
+  EXPECT_EQ(Velquin(command.c_str(), nullptr, nullptr, failingInputExit, nullptr, nullptr, nullptr),
             43);
   // An input that cannot be opened: kind 0 to the event callback.
   callback_kinds.clear();
   callback_lines.clear();
   command = "-o '" + out + "' '" + dir + "/missing.txt'";
-  EXPECT_EQ(Velquin(command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                    recordingCallback),
-            36);
+  EXPECT_EQ(
+      Velquin(command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, recordingCallback), 36);
   ASSERT_FALSE(callback_kinds.empty());
   EXPECT_EQ(callback_kinds[0], 0);
   EXPECT_TRUE(callback_lines.empty()) << "Velquin does not pass messages";
@@ -234,8 +228,7 @@ TEST_F(Interface, FullTableAndCleanUp) {
     hold_changed.wait(hold, [] { return held == kSorts; });
   }
   std::string command = "-T '" + dir + "' -o '" + dir + "/extra'";
-  EXPECT_EQ(Velquin(command.c_str(), nullptr, nullptr, holdingInputExit, nullptr, nullptr,
-                    nullptr),
+  EXPECT_EQ(Velquin(command.c_str(), nullptr, nullptr, holdingInputExit, nullptr, nullptr, nullptr),
             254);
   {
     std::lock_guard<std::mutex> hold(hold_lock);
@@ -260,8 +253,8 @@ TEST_F(Interface, CleanOfAHeldSort) {
   std::thread sorter([&] {
     std::string command = "-T '" + tdir + "' -o '" + out + "'";
     VlqnOptions options{1, 77, nullptr};
-    result = velquin(command.c_str(), nullptr, nullptr, holdingInputExit, nullptr, nullptr,
-                     &options);
+    result =
+        velquin(command.c_str(), nullptr, nullptr, holdingInputExit, nullptr, nullptr, &options);
   });
   {
     std::unique_lock<std::mutex> hold(hold_lock);

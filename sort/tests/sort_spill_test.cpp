@@ -35,8 +35,8 @@ struct Spill : ::testing::Test {
   }
   void TearDown() override { vlqn::setDiskFullDirectories({}); }
   int ours(const std::string &args, const std::string &out, const std::string &input) {
-    return shell("LC_ALL=C '" + vlqnsort() + "' -T '" + t1 + "' -T '" + t2 + "' " + args +
-                 " -o '" + out + "' '" + input + "' 2>'" + dir + "/stderr'");
+    return shell("LC_ALL=C '" + vlqnsort() + "' -T '" + t1 + "' -T '" + t2 + "' " + args + " -o '" +
+                 out + "' '" + input + "' 2>'" + dir + "/stderr'");
   }
 };
 
@@ -46,9 +46,8 @@ TEST_F(Spill, ManyRunsAndOneIntermediatePass) {
   for (const std::string &input : {big, small}) {
     for (const char *keys : {"", "-k2,2"}) {
       std::string gnu = dir + "/gnu.out", out = dir + "/ours.out";
-      ASSERT_EQ(shell(std::string("LC_ALL=C sort -s ") + keys + " '" + input + "' -o '" + gnu +
-                      "'"),
-                0);
+      ASSERT_EQ(
+          shell(std::string("LC_ALL=C sort -s ") + keys + " '" + input + "' -o '" + gnu + "'"), 0);
       ASSERT_EQ(ours(keys, out, input), 0) << readFile(dir + "/stderr");
       EXPECT_TRUE(sameFiles(gnu, out)) << input << " " << keys;
       EXPECT_TRUE(emptyDir(t1));
@@ -93,8 +92,9 @@ TEST_F(Spill, TwoSortsInOneProcessShareATemporaryDirectory) {
   ASSERT_EQ(shell("LC_ALL=C sort -s '" + a + "' -o '" + dir + "/gnu.a'"), 0);
   ASSERT_EQ(shell("LC_ALL=C sort -s -k2,2 '" + b + "' -o '" + dir + "/gnu.b'"), 0);
   int rc_a = -1, rc_b = -1;
-  std::thread first(
-      [&] { rc_a = sortInProcess({"-x", "nomsg", "-T", t1, "-o", dir + "/ours.a", a}); });
+  std::thread first([&] {
+    rc_a = sortInProcess({"-x", "nomsg", "-T", t1, "-o", dir + "/ours.a", a});
+  });
   std::thread second([&] {
     rc_b = sortInProcess({"-x", "nomsg", "-T", t1, "-k2,2", "-o", dir + "/ours.b", b});
   });

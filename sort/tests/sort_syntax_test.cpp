@@ -14,8 +14,8 @@ struct Result {
 Result run(const std::string &dir, const std::string &args, const std::string &prefix = "",
            const std::string &locale = "LC_ALL=C") {
   Result r;
-  r.rc = shell(prefix + " " + locale + " '" + vlqnsort() + "' " + args + " <'" + dir + "/in.txt' >'" +
-               dir + "/stdout' 2>'" + dir + "/stderr'");
+  r.rc = shell(prefix + " " + locale + " '" + vlqnsort() + "' " + args + " <'" + dir +
+               "/in.txt' >'" + dir + "/stdout' 2>'" + dir + "/stderr'");
   r.err = readFile(dir + "/stderr");
   r.out = readFile(dir + "/stdout");
   return r;
@@ -49,7 +49,8 @@ TEST(Syntax, MessagesAndReturnCodes) {
       {"-y 2000001", 8, "Velquin: 7731-008 Invalid operand in option <y>\n"},
       {"-t ''", 52, "Velquin: 7731-052 Non-matching double quote\n"},
       {"-x format", 7, "Velquin: 7731-007 Operand missing from extended option <format>\n"},
-      {"-x \"'format int 4'\"", 9, "Velquin: 7731-009 Invalid operand in extended option <format>\n"},
+      {"-x \"'format int 4'\"", 9,
+       "Velquin: 7731-009 Invalid operand in extended option <format>\n"},
       {"-s merge -x \"'skiprec 1'\"", 53,
        "Velquin: 7731-053 Conflicting options <merge> and <skiprec> both specified\n"},
   };

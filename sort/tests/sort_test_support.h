@@ -75,8 +75,7 @@ inline void useOptionFile(const std::string &path, const std::string &arguments)
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\ORX\\Velquin\\1.2.0", 0, nullptr, 0,
                             KEY_ALL_ACCESS, nullptr, &key, nullptr),
             0);
-  ASSERT_EQ(RegSetValueExA(key, "INIPATH", 0, REG_SZ,
-                           reinterpret_cast<const BYTE *>(path.c_str()),
+  ASSERT_EQ(RegSetValueExA(key, "INIPATH", 0, REG_SZ, reinterpret_cast<const BYTE *>(path.c_str()),
                            static_cast<DWORD>(path.size() + 1)),
             0);
   RegCloseKey(key);
@@ -84,8 +83,8 @@ inline void useOptionFile(const std::string &path, const std::string &arguments)
 
 inline void noOptionFile() {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\ORX\\Velquin\\1.2.0", 0, KEY_ALL_ACCESS,
-                    &key) == 0) {
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\ORX\\Velquin\\1.2.0", 0, KEY_ALL_ACCESS, &key) ==
+      0) {
     RegDeleteValueA(key, "INIPATH");
     RegCloseKey(key);
   }
@@ -98,14 +97,12 @@ inline bool registryHasIniPath() {
   char buffer[512];
   DWORD size = sizeof buffer;
   DWORD type = 0;
-  LONG rc = RegQueryValueExA(key, "INIPATH", nullptr, &type, reinterpret_cast<BYTE *>(buffer),
-                             &size);
+  LONG rc =
+      RegQueryValueExA(key, "INIPATH", nullptr, &type, reinterpret_cast<BYTE *>(buffer), &size);
   RegCloseKey(key);
   return rc == 0;
 }
 
-inline bool emptyDir(const std::string &dir) {
-  return std::filesystem::is_empty(dir);
-}
+inline bool emptyDir(const std::string &dir) { return std::filesystem::is_empty(dir); }
 
 } // namespace sorttest

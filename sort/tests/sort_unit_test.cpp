@@ -56,9 +56,8 @@ TEST(SortKeyPointers, OrderOfStdSort) {
         area.add(key);
       }
       std::vector<uint32_t> expected = area.pointers;
-      std::sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
-        return wordLess(area.bytes.data(), a, b);
-      });
+      std::sort(expected.begin(), expected.end(),
+                [&](uint32_t a, uint32_t b) { return wordLess(area.bytes.data(), a, b); });
       std::vector<uint32_t> got = area.pointers;
       std::shuffle(got.begin(), got.end(), random);
       SortKeyPointers(got.data(), got.size(), area.bytes.data());
@@ -115,8 +114,8 @@ TEST(NumericKeys, OrderAndEquality) {
   EXPECT_EQ(numericKey("1,000.50"), numericKey("1000.5"));
   EXPECT_EQ(numericKey(""), numericKey("-"));
   EXPECT_EQ(numericKey("0"), numericKey("-0.00"));
-  const char *ascending[] = {"-100", "-10", "-2", "-1.5", "-0.05", "0", "0.001", "0.5",
-                             "1",    "1.05", "1.5", "9",   "10",    "99.9", "100"};
+  const char *ascending[] = {"-100", "-10",  "-2",  "-1.5", "-0.05", "0",    "0.001", "0.5",
+                             "1",    "1.05", "1.5", "9",    "10",    "99.9", "100"};
   for (size_t k = 1; k < std::size(ascending); ++k) {
     EXPECT_LT(numericKey(ascending[k - 1]), numericKey(ascending[k]))
         << ascending[k - 1] << " < " << ascending[k];

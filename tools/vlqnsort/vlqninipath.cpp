@@ -12,10 +12,10 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "vlqninipath: cannot open the registry key\n");
     return 1;
   }
-  LONG rc = argc > 1 ? RegSetValueExA(key, "INIPATH", 0, REG_SZ,
-                                      reinterpret_cast<const BYTE *>(argv[1]),
-                                      static_cast<DWORD>(std::strlen(argv[1]) + 1))
-                     : RegDeleteValueA(key, "INIPATH");
+  LONG rc = argc > 1
+                ? RegSetValueExA(key, "INIPATH", 0, REG_SZ, reinterpret_cast<const BYTE *>(argv[1]),
+                                 static_cast<DWORD>(std::strlen(argv[1]) + 1))
+                : RegDeleteValueA(key, "INIPATH");
   RegCloseKey(key);
   return rc == 0 ? 0 : 1;
 }
