@@ -81,6 +81,33 @@ def build():
     case("reformat", text, "-s copy -x \"'reformat rlength2 2,2 \\\"-\\\" 1,1'\"", out)
     out = b"".join(b"   " + line.split(b" ")[0] for line in text.splitlines())
     case("repeat", text, "-s copy -x \"'reformat 3 * 0x20 1,1'\"", out)
+    # Variable-length records: a missing field sorts before present ones, a shorter value
+    # before its extensions.
+    values = [b"abc", b"ab", b"", b"abcdef", b"b", b"ab"]
+    data = b"".join(struct.pack("<H", 2 + len(v)) + v for v in values)
+    order = sorted(range(len(values)), key=lambda i: (len(values[i]) > 0, values[i], i))
+    case("rlength", data, "-x \"'format rlength2 char 6'\" -k2,2",
+         b"".join(struct.pack("<H", 2 + len(values[i])) + values[i] for i in order))
+    data = b"".join(struct.pack("<I", 4 + len(v)) + v for v in values)
+    order = sorted(range(len(values)), key=lambda i: (len(values[i]) > 0, values[i], i),
+                   reverse=False)
+    case("rlength4", data, "-x \"'format rlength4 char 6'\" -k2,2",
+         b"".join(struct.pack("<I", 4 + len(values[i])) + values[i] for i in order))
+    # bin keys, descending.
+    recs = [b"\x00\x01ab", b"\xff\x00cd", b"\x00\x00ef", b"\x80\x7fgh"]
+    case("bin", b"".join(recs), "-x \"'format bin 2 char 2'\" -k1,1r",
+         b"".join(sorted(recs, key=lambda r: r[:2], reverse=True)))
+    # Null indicators: nulls lowest by default, highest with nullhighest.
+    recs = [(0, 5), (1, 0), (0, -6), (1, 9), (0, 7)]
+    data = b"".join(bytes([n]) + struct.pack("<i", v) for n, v in recs)
+    low = [r for r in recs if r[0] == 1] + sorted((r for r in recs if r[0] == 0),
+                                                  key=lambda r: r[1])
+    case("nulllow", data, "-x \"'format null int'\" -k2,2",
+         b"".join(bytes([n]) + struct.pack("<i", v) for n, v in low))
+    high = sorted((r for r in recs if r[0] == 0), key=lambda r: r[1]) + \
+        [r for r in recs if r[0] == 1]
+    case("nullhigh", data, "-x \"'format null int'\" -x nullhighest -k2,2",
+         b"".join(bytes([n]) + struct.pack("<i", v) for n, v in high))
     # Parse errors.
     errors = [
         ("e9", "-x \"'select 1,1 eq'\"", 9),
