@@ -58,6 +58,13 @@ struct MACRO_RUN_STATE {
   int32_t statement_number;
   int32_t source_line_file; // current source line and file, one word
 
+  // Passes: the pass table (PROCEDURE_TABLE_ENTRY records, numbered from 1).
+  int16_t pass_table;
+  int32_t pass_count;
+  int32_t current_pass;
+  char current_name[100]; // the statement compiler's current name
+  int32_t current_name_length;
+
   // Shared conversion fields of ZAMKCVB and ZAMKCVD.
   int32_t cv_value;
   char *cv_field;
