@@ -157,7 +157,8 @@ TEST_F(Engine_Queue, ReplyFirstThenStorageThenCapabilitiesAndListsCleared) {
 }
 
 TEST_F(Engine_Queue, SilentOrListlessWordsLeaveChangesForTheNextReply) {
-  for (uint32_t code : {201u, 202u}) {
+  // The version reply has no changed_info word, so it announces nothing either.
+  for (uint32_t code : {201u, 202u, 66u}) {
     auto packets = send(code);
     ASSERT_EQ(packets.size(), 1u) << code;
     EXPECT_NE(connected_session()->dispatcher()->changed_bits(), 0u) << code;
@@ -168,6 +169,7 @@ TEST_F(Engine_Queue, SilentOrListlessWordsLeaveChangesForTheNextReply) {
   // Three requests noted one marker each.
   EXPECT_EQ(storage.u32(12), 3u);
   EXPECT_EQ(storage.u32(16), 3u);
+  EXPECT_EQ(Reader(packets[0]).u32(0), 200u);
   EXPECT_EQ(epdc_client::check_change_packet(packets[1]), "");
   EXPECT_EQ(connected_session()->dispatcher()->changed_bits(), 0u);
 }
