@@ -172,8 +172,9 @@ TEST_F(Engine_Session_Test, PrefixedEnvironment) {
       setenv("DEBUG_X", c.plain, 1);
     auto value = h->prefixed_environment("X");
     EXPECT_EQ(value.has_value(), c.value.has_value());
-    if (value && c.value)
+    if (value && c.value) {
       EXPECT_EQ(value->str(), *c.value);
+    }
   }
 }
 
