@@ -281,6 +281,63 @@ TEST_F(Engine_Queue, OneReplySenderPerChangeOfState) {
   EXPECT_EQ(send(200).size(), 3u);
 }
 
+TEST_F(Engine_Queue,
+       InitializeReplyListsRepresentationsLanguagesAndExceptions) {
+  Engine_Session *session = connected_session();
+  fake_layers().manager_languages = {1, 9};
+  fake_layers().manager_representations = {3};
+  session->capabilities()->refresh();
+  Fake_Exception_Kind pass(2, "pass", {1, 2});
+  Fake_Exception_Kind stop(5, "stop it", {2, 5});
+  Fake_Debuggee_OS system;
+  system.kinds = {&pass, &stop};
+  fake_layers().system = &system;
+  epdc_client::Initialize init;
+  init.help_base = "H";
+  Bytes request = epdc_client::initialize_request(init);
+  ASSERT_EQ(remote_send(request.data(), static_cast<uint32_t>(request.size()),
+                        nullptr, 1, nullptr),
+            0);
+  auto packets = drain();
+  fake_layers().system = nullptr;
+  ASSERT_EQ(packets.size(), 2u);
+  const Bytes &reply = packets[0];
+  Reader r(reply);
+  EXPECT_EQ(epdc_client::check_reply(reply), "");
+  EXPECT_EQ(r.u16(54), 1u);
+  EXPECT_EQ(r.u32(56), 2u);
+  EXPECT_EQ(r.u32(60), 2u);
+  EXPECT_EQ(r.u32(68), 0u);
+  // Representation names follow the three entry names.
+  uint32_t at = 134;
+  for (int i = 0; i < 3; ++i)
+    at += 2 + r.u16(at);
+  EXPECT_EQ(r.u32(76), at);
+  EXPECT_EQ(r.text(at), "representation 3");
+  at += 2 + 16;
+  EXPECT_EQ(r.u32(80), at);
+  EXPECT_EQ(r.u32(at), 0x80u);  // engine language 1
+  EXPECT_EQ(r.u32(at + 8), 4u); // engine language 9
+  EXPECT_EQ(r.text(r.u32(at + 4)), "language 1");
+  EXPECT_EQ(r.text(r.u32(at + 12)), "language 9");
+  EXPECT_EQ(r.u32(at + 4), at + 16);
+  at += 16 + 2 * (2 + 10);
+  EXPECT_EQ(r.u32(84), at);
+  EXPECT_EQ(r.u32(at), 0u);
+  EXPECT_EQ(r.u32(at + 8), 1u);
+  EXPECT_EQ(r.text(r.u32(at + 4)), "pass");
+  EXPECT_EQ(r.text(r.u32(at + 12)), "stop it");
+  at += 16 + (2 + 4) + (2 + 7);
+  EXPECT_EQ(r.u32(92), 0u);
+  EXPECT_EQ(r.u32(96), at);
+  // No locale: no national-language letter.
+  EXPECT_EQ(r.text(at), "Hdhg1.hlp");
+  EXPECT_EQ(r.u32(100), at + 11);
+  EXPECT_EQ(r.text(at + 11), "Hdig1.inf");
+  EXPECT_EQ(at + 22, reply.size());
+  EXPECT_FALSE(r.overrun);
+}
+
 struct Counting_Item : Queue_Work_Item {
   Counting_Item(std::atomic<int> &ran, std::atomic<int> &gone)
       : ran_(ran), gone_(gone) {}
