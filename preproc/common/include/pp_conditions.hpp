@@ -18,7 +18,8 @@ enum : int16_t {
   PLI_ANYCONDITION = 26,
 };
 
-// A run-time condition that reached the preprocessor instead of its standard action.
+// A run-time condition that reached the preprocessor instead of its standard
+// action.
 class PliCondition : public std::exception {
 public:
   PliCondition(int16_t code, int16_t oncode, std::string onsource = {}, std::string onloc = {})
@@ -39,9 +40,9 @@ private:
   std::string what_;
 };
 
-// GO TO out of a block: carries the resume point it is meant for and the value delivered there.
-// The three forms of ORXPEJMP, KBRSJMP's second return and ORXPERSL are this exception and the
-// catch at its resume point.
+// GO TO out of a block: carries the resume point it is meant for and the value
+// delivered there. The three forms of ORXPEJMP, KBRSJMP's second return and
+// ORXPERSL are this exception and the catch at its resume point.
 class BlockExit : public std::exception {
 public:
   BlockExit(const void *target, intptr_t value) : target_(target), value_(value) {}
@@ -54,8 +55,8 @@ private:
   intptr_t value_;
 };
 
-// A resume point: run() answers 0 when the body returns, or the value of a BlockExit aimed at
-// this point. Exits aimed elsewhere pass through.
+// A resume point: run() answers 0 when the body returns, or the value of a
+// BlockExit aimed at this point. Exits aimed elsewhere pass through.
 class ResumePoint {
 public:
   ResumePoint() = default;

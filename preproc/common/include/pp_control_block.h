@@ -1,7 +1,8 @@
-// The compiler interface of the PL/I preprocessors: the control block, the option block, the
-// request blocks and the service call. Records that cross between the compiler and a
-// preprocessor hold native pointers; fields keep their order and integer widths. Length words
-// keep the historic values (PP_LEN_*) as marks, not sizeof.
+// The compiler interface of the PL/I preprocessors: the control block, the
+// option block, the request blocks and the service call. Records that cross
+// between the compiler and a preprocessor hold native pointers; fields keep
+// their order and integer widths. Length words keep the historic values
+// (PP_LEN_*) as marks, not sizeof.
 #pragma once
 
 #include <cstdint>
@@ -11,32 +12,32 @@ extern "C" {
 // The compiler's token; its address is passed back with every service call.
 typedef uintptr_t PP_TOKEN;
 
-// A service: address of a word holding the request block's address, address of PP_TOKEN,
-// addresses of the caller's return-code and reason-code words.
+// A service: address of a word holding the request block's address, address of
+// PP_TOKEN, addresses of the caller's return-code and reason-code words.
 typedef void (*PP_SERVICE)(void **request, PP_TOKEN *token, int32_t *return_code,
                            int32_t *reason_code);
 
 struct PP_OPTION_BLOCK;
 
 struct PP_CONTROL_BLOCK {
-  void *compiler;                   // +0x00 the compiler's own word
-  PP_TOKEN token;                   // +0x04
-  const char *option_string;        // +0x08 not terminated
-  int32_t option_length;            // +0x0C below 1: no options; low 15 bits are the length
-  PP_OPTION_BLOCK *option_block;    // +0x10
-  int32_t return_code;              // +0x14 PP_RETURN_CODE
-  int32_t reason_code;              // +0x18 PP_REASON_CODE
-  PP_SERVICE svc_input;             // +0x1C PP_SVC_INPUT
-  PP_SERVICE svc_output;            // +0x20 PP_SVC_OUTPUT
-  PP_SERVICE svc_print;             // +0x24 PP_SVC_PRINT
-  PP_SERVICE svc_report;            // +0x28 PP_SVC_REPORT
-  PP_SERVICE svc_message;           // +0x2C PP_SVC_MESSAGE
-  PP_SERVICE svc_severity;          // +0x30 PP_SVC_SEVERITY
-  PP_SERVICE svc_getstorage;        // +0x34 PP_SVC_GETSTORAGE
-  PP_SERVICE svc_freestorage;       // +0x38 PP_SVC_FREESTORAGE
-  PP_SERVICE svc_unused;            // +0x3C called by no preprocessor
-  PP_SERVICE svc_loadmsg;           // +0x40 PP_SVC_LOADMSG
-  PP_SERVICE svc_term;              // +0x44 PP_SVC_TERM
+  void *compiler;                // +0x00 the compiler's own word
+  PP_TOKEN token;                // +0x04
+  const char *option_string;     // +0x08 not terminated
+  int32_t option_length;         // +0x0C below 1: no options; low 15 bits are the length
+  PP_OPTION_BLOCK *option_block; // +0x10
+  int32_t return_code;           // +0x14 PP_RETURN_CODE
+  int32_t reason_code;           // +0x18 PP_REASON_CODE
+  PP_SERVICE svc_input;          // +0x1C PP_SVC_INPUT
+  PP_SERVICE svc_output;         // +0x20 PP_SVC_OUTPUT
+  PP_SERVICE svc_print;          // +0x24 PP_SVC_PRINT
+  PP_SERVICE svc_report;         // +0x28 PP_SVC_REPORT
+  PP_SERVICE svc_message;        // +0x2C PP_SVC_MESSAGE
+  PP_SERVICE svc_severity;       // +0x30 PP_SVC_SEVERITY
+  PP_SERVICE svc_getstorage;     // +0x34 PP_SVC_GETSTORAGE
+  PP_SERVICE svc_freestorage;    // +0x38 PP_SVC_FREESTORAGE
+  PP_SERVICE svc_unused;         // +0x3C called by no preprocessor
+  PP_SERVICE svc_loadmsg;        // +0x40 PP_SVC_LOADMSG
+  PP_SERVICE svc_term;           // +0x44 PP_SVC_TERM
 };
 
 // Option flags byte (+0x04).
@@ -56,34 +57,34 @@ enum : uint8_t {
 };
 
 struct PP_OPTION_BLOCK {
-  uint8_t compiler0[4];             // +0x00
-  uint8_t flags;                    // +0x04
-  uint8_t compiler5;                // +0x05
-  int16_t target_system;            // +0x06 1..10
-  char version[22];                 // +0x08 SYSVERSION
-  uint8_t compiler1e;               // +0x1E
-  uint8_t flags_1f;                 // +0x1F bit 0x80
-  char sysparm[64];                 // +0x20
-  int16_t sysparm_length;           // +0x60
-  char date_year[4];                // +0x62
-  char date_month[2];               // +0x66
-  char date_day[2];                 // +0x68
-  char time_hour[2];                // +0x6A
-  char time_minute[2];              // +0x6C
-  char time_second[2];              // +0x6E
-  char time_thousandths[3];         // +0x70
-  uint8_t compiler73;               // +0x73
-  int16_t left_margin;              // +0x74
-  int16_t right_margin;             // +0x76
+  uint8_t compiler0[4];              // +0x00
+  uint8_t flags;                     // +0x04
+  uint8_t compiler5;                 // +0x05
+  int16_t target_system;             // +0x06 1..10
+  char version[22];                  // +0x08 SYSVERSION
+  uint8_t compiler1e;                // +0x1E
+  uint8_t flags_1f;                  // +0x1F bit 0x80
+  char sysparm[64];                  // +0x20
+  int16_t sysparm_length;            // +0x60
+  char date_year[4];                 // +0x62
+  char date_month[2];                // +0x66
+  char date_day[2];                  // +0x68
+  char time_hour[2];                 // +0x6A
+  char time_minute[2];               // +0x6C
+  char time_second[2];               // +0x6E
+  char time_thousandths[3];          // +0x70
+  uint8_t compiler73;                // +0x73
+  int16_t left_margin;               // +0x74
+  int16_t right_margin;              // +0x76
   const uint8_t *collating_sequence; // +0x78 256 bytes
-  const uint8_t *class_table;       // +0x7C 256 bytes
-  const uint8_t *fold_table;        // +0x80 256 bytes
-  const char *source_name;          // +0x84
-  uint16_t source_name_length;      // +0x88 high bit not part of the length
-  uint8_t data_flags;               // +0x8A
-  uint8_t compiler8b;               // +0x8B
-  uint16_t compiler8c;              // +0x8C
-  int16_t identifier_length;        // +0x8E low byte used
+  const uint8_t *class_table;        // +0x7C 256 bytes
+  const uint8_t *fold_table;         // +0x80 256 bytes
+  const char *source_name;           // +0x84
+  uint16_t source_name_length;       // +0x88 high bit not part of the length
+  uint8_t data_flags;                // +0x8A
+  uint8_t compiler8b;                // +0x8B
+  uint16_t compiler8c;               // +0x8C
+  int16_t identifier_length;         // +0x8E low byte used
 };
 
 // Length marks of the request blocks.
@@ -144,19 +145,19 @@ enum : int16_t {
 };
 
 struct PP_PRINT_REQUEST {
-  int32_t length;        // +0x00 40
-  int16_t function;      // +0x04
-  int16_t count;         // +0x06 function 3: lines to skip (SQL: source-line mark)
-  const char *text;      // +0x08
-  int16_t text_length;   // +0x0C
-  uint8_t flags;         // +0x0E
-  uint8_t reserved0f;    // +0x0F
-  const void *heading;   // +0x10 16-bit length then the characters
-  const void *title;     // +0x14 function 2: 16-bit length then the characters; null: none
-  int32_t reserved18;    // +0x18
-  int32_t statement;     // +0x1C
-  int32_t file;          // +0x20
-  int32_t line;          // +0x24
+  int32_t length;      // +0x00 40
+  int16_t function;    // +0x04
+  int16_t count;       // +0x06 function 3: lines to skip (SQL: source-line mark)
+  const char *text;    // +0x08
+  int16_t text_length; // +0x0C
+  uint8_t flags;       // +0x0E
+  uint8_t reserved0f;  // +0x0F
+  const void *heading; // +0x10 16-bit length then the characters
+  const void *title;   // +0x14 function 2: 16-bit length then the characters; null: none
+  int32_t reserved18;  // +0x18
+  int32_t statement;   // +0x1C
+  int32_t file;        // +0x20
+  int32_t line;        // +0x24
 };
 
 enum : int16_t { PP_INSERT_TEXT = 1, PP_INSERT_NAME = 2, PP_INSERT_INTEGER = 5 };
@@ -198,8 +199,8 @@ struct PP_STORAGE_REQUEST {
 };
 
 struct PP_LOADMSG_REQUEST {
-  int32_t length;  // +0x00 9
-  char prefix[5];  // +0x04
+  int32_t length; // +0x00 9
+  char prefix[5]; // +0x04
 };
 
 // Two words, 0 then 0x40200000 (the double 8.0).
@@ -215,7 +216,8 @@ typedef void (*PP_ENTRY)(PP_CONTROL_BLOCK *control);
 
 namespace pp {
 
-// Calls one service with the request block; the return and reason words are the caller's.
+// Calls one service with the request block; the return and reason words are the
+// caller's.
 inline void callService(PP_CONTROL_BLOCK *control, PP_SERVICE service, void *request,
                         int32_t &return_code, int32_t &reason_code) {
   void *request_word = request;

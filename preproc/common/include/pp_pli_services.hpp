@@ -1,6 +1,7 @@
-// The PL/I run-time services the preprocessors call, as one interface. A binding forwards an
-// entry to orxws20 where the run time provides it; the test fake serves the rest. Positions are
-// 1-based. Conditions raised inside a service arrive as pp::PliCondition.
+// The PL/I run-time services the preprocessors call, as one interface. A
+// binding forwards an entry to orxws20 where the run time provides it; the test
+// fake serves the rest. Positions are 1-based. Conditions raised inside a
+// service arrive as pp::PliCondition.
 #pragma once
 
 #include "pp_conditions.hpp"
@@ -58,7 +59,8 @@ public:
   virtual void ORXPCACA(int32_t value, char *target, int32_t target_length);
   // CHARACTER to FIXED BINARY(31); CONVERSION on a string that is not a number.
   virtual void ORXPCCAA(const char *string, int32_t length, int32_t &target) = 0;
-  // Right-aligned decimal text in 14 blank-filled characters; answers the first non-blank.
+  // Right-aligned decimal text in 14 blank-filled characters; answers the first
+  // non-blank.
   virtual char *ORXPCI2C(int32_t value, char *buffer14) = 0;
   virtual int32_t ORXPCMPX(const char *string, int32_t length);
   virtual int32_t ORXPCND(int32_t value);

@@ -1,5 +1,6 @@
-// The binding of pp::PliServices to orxws20: entries the run time provides go there, the others
-// to a fallback (the test fake until their run-time issues land).
+// The binding of pp::PliServices to orxws20: entries the run time provides go
+// there, the others to a fallback (the test fake until their run-time issues
+// land).
 #pragma once
 
 #include "pp_pli_services.hpp"

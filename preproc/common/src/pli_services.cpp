@@ -21,9 +21,7 @@ void PliServices::ORXPBCTD(int32_t, const char *, int32_t, const char *, int32_t
 }
 void PliServices::ORXPBCTM(char *, int32_t, const uint8_t[256]) { missing("ORXPBCTM"); }
 void PliServices::ORXPBCHX(const char *, int32_t, char *) { missing("ORXPBCHX"); }
-void PliServices::ORXPBCCR(const char *, int32_t, char *, int32_t, int32_t) {
-  missing("ORXPBCCR");
-}
+void PliServices::ORXPBCCR(const char *, int32_t, char *, int32_t, int32_t) { missing("ORXPBCCR"); }
 std::string_view PliServices::ORXPBSUI(const char *, int32_t, int32_t) { missing("ORXPBSUI"); }
 std::string_view PliServices::ORXPBSUJ(const char *, int32_t, int32_t, int32_t) {
   missing("ORXPBSUJ");
@@ -38,8 +36,7 @@ void PliServices::ORXPBBB6(const uint8_t *, int32_t, const uint8_t *, int32_t, u
 void PliServices::ORXPBBB7(const uint8_t *, int32_t, const uint8_t *, int32_t, uint8_t *) {
   missing("ORXPBBB7");
 }
-void PliServices::ORXPBBBO(const uint8_t *, int32_t, const uint8_t *, int32_t, uint8_t,
-                           uint8_t *) {
+void PliServices::ORXPBBBO(const uint8_t *, int32_t, const uint8_t *, int32_t, uint8_t, uint8_t *) {
   missing("ORXPBBBO");
 }
 int32_t PliServices::ORXPCPBX(const uint8_t *, int32_t) { missing("ORXPCPBX"); }

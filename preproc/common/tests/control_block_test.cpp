@@ -1,4 +1,5 @@
-// The service call passes the request's address word, the token and the caller's words.
+// The service call passes the request's address word, the token and the
+// caller's words.
 #include "pp_control_block.h"
 
 #include <gtest/gtest.h>

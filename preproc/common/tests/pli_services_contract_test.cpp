@@ -40,11 +40,8 @@ TEST_P(PliContract, IntegerToCharacterRightAligned) {
   struct Case {
     int32_t value;
     const char *text;
-  } cases[] = {{0, "0"},
-               {7, "7"},
-               {-7, "-7"},
-               {2147483647, "2147483647"},
-               {-2147483647 - 1, "-2147483648"}};
+  } cases[] = {
+      {0, "0"}, {7, "7"}, {-7, "-7"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}};
   for (const auto &c : cases) {
     char buffer[15];
     buffer[14] = '#';
@@ -81,26 +78,28 @@ TEST_P(PliContract, ConversionConditionReachesCaller) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bindings, PliContract,
-    ::testing::Values(
-        Binding{"fake",
-                [](FakePliServices &fake) {
-                  struct Forward : pp::RuntimePliServices {
-                    using RuntimePliServices::RuntimePliServices;
-                    char *ORXPCI2C(int32_t v, char *b) override { return fake_->ORXPCI2C(v, b); }
-                    FakePliServices *fake_ = nullptr;
-                  };
-                  auto f = std::make_unique<Forward>(fake);
-                  f->fake_ = &fake;
-                  return std::unique_ptr<PliServices>(std::move(f));
-                }},
-        Binding{"orxws20",
-                [](FakePliServices &fake) {
-                  return std::unique_ptr<PliServices>(
-                      std::make_unique<pp::RuntimePliServices>(fake));
-                }}),
+    ::testing::Values(Binding{"fake",
+                              [](FakePliServices &fake) {
+                                struct Forward : pp::RuntimePliServices {
+                                  using RuntimePliServices::RuntimePliServices;
+                                  char *ORXPCI2C(int32_t v, char *b) override {
+                                    return fake_->ORXPCI2C(v, b);
+                                  }
+                                  FakePliServices *fake_ = nullptr;
+                                };
+                                auto f = std::make_unique<Forward>(fake);
+                                f->fake_ = &fake;
+                                return std::unique_ptr<PliServices>(std::move(f));
+                              }},
+                      Binding{"orxws20",
+                              [](FakePliServices &fake) {
+                                return std::unique_ptr<PliServices>(
+                                    std::make_unique<pp::RuntimePliServices>(fake));
+                              }}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// A block exit three frames down reaches its resume point; everything on the way is destroyed.
+// A block exit three frames down reaches its resume point; everything on the
+// way is destroyed.
 struct Counted {
   explicit Counted(int &live) : live_(live) { ++live_; }
   ~Counted() { --live_; }

@@ -1,5 +1,5 @@
-// A test fake of the PL/I run-time services: what the preprocessors call before the run time
-// provides it.
+// A test fake of the PL/I run-time services: what the preprocessors call before
+// the run time provides it.
 #pragma once
 
 #include "pp_pli_services.hpp"

@@ -1,5 +1,5 @@
-// Symbol dictionaries: tables of DICT kind with ordered hash chains, their storage and
-// cross-reference tables.
+// Symbol dictionaries: tables of DICT kind with ordered hash chains, their
+// storage and cross-reference tables.
 #pragma once
 
 #include "macro_storage.h"
@@ -59,7 +59,8 @@ enum : int32_t {
 };
 
 struct DICT_CONTROL {
-  uint8_t flags; // 0x08 dictionary, 0x04 cross reference, 0x02 storage, 0x01 permanent
+  uint8_t flags; // 0x08 dictionary, 0x04 cross reference, 0x02 storage, 0x01
+                 // permanent
   int16_t dictionary;
   int16_t xref;
   int16_t storage;

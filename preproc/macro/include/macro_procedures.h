@@ -25,11 +25,13 @@ enum : int32_t {
   PT_KEYWORD_COUNT = 139,
 };
 
-// Secondary-name table: 32-bit count, then 104-byte entries (name, 16-bit length).
+// Secondary-name table: 32-bit count, then 104-byte entries (name, 16-bit
+// length).
 enum : int32_t { SN_ENTRY_SIZE = 104, SN_TABLE_SIZE = 256 };
 
-// Finds the procedure named by the current name; mode 1 registers it when nothing matches.
-// *mode_result: in the mode, out the procedure number (0: none).
+// Finds the procedure named by the current name; mode 1 registers it when
+// nothing matches. *mode_result: in the mode, out the procedure number (0:
+// none).
 void ZAMKUDIR(int32_t *mode_result, int32_t start);
 
 } // extern "C"

@@ -1,5 +1,6 @@
-// The run state of one macro preprocessor run, the run-ending exception and the statement
-// compiler's routines that the storage, table and value services call.
+// The run state of one macro preprocessor run, the run-ending exception and the
+// statement compiler's routines that the storage, table and value services
+// call.
 #pragma once
 
 #include "pp_control_block.h"
@@ -15,7 +16,8 @@ struct TABLE_ANCHOR;
 
 extern "C" {
 
-// Run state (our name for the statement compiler's and the interpreter's shared state).
+// Run state (our name for the statement compiler's and the interpreter's shared
+// state).
 struct MACRO_RUN_STATE {
   PP_CONTROL_BLOCK *control;
   pp::PliServices *pli; // the PL/I run-time services
@@ -36,7 +38,7 @@ struct MACRO_RUN_STATE {
   int32_t error_number;
   const char *error_insert;
   int16_t error_insert_length;
-  uint8_t terminating; // a terminating end is under way
+  uint8_t terminating;   // a terminating end is under way
   char error_buffer[16]; // holds a formed insert
 
   // Listing.
@@ -119,7 +121,8 @@ private:
 // Terminating internal error with an optional insert; never returns.
 [[noreturn]] void terminate(int32_t message, const char *insert = nullptr, int16_t length = 0);
 
-// Decimal text right-aligned and blank-filled in width positions (cut from the left if longer).
+// Decimal text right-aligned and blank-filled in width positions (cut from the
+// left if longer).
 void decimalField(int64_t value, char *field, int width);
 
 } // namespace pp::macro

@@ -1,5 +1,6 @@
-// Logical tables: numbered, movable blocks from the compiler's storage service, addressed as
-// (table number, offset), with anchors kept current when a table moves.
+// Logical tables: numbered, movable blocks from the compiler's storage service,
+// addressed as (table number, offset), with anchors kept current when a table
+// moves.
 #pragma once
 
 #include "macro_run.h"
@@ -36,7 +37,8 @@ enum : uint8_t {
   LT_PERMANENT = 0x10,
 };
 
-// An entry of the table of tables (held at unaligned offsets: read and write by memcpy).
+// An entry of the table of tables (held at unaligned offsets: read and write by
+// memcpy).
 struct LOGICAL_TABLE_ENTRY {
   int32_t size;
   uint8_t *block;
@@ -70,8 +72,8 @@ void ZAMKUFLB(int16_t table);
 uint8_t *ZAMKUOBT(int32_t size);
 void ZAMKUDEB(const char module[8]);
 
-void ZAMKUREG(TABLE_ANCHOR *anchor);   // registers an anchor at the head of the chain
-void ZAMKUUNR(TABLE_ANCHOR *anchor);   // unlinks it
+void ZAMKUREG(TABLE_ANCHOR *anchor); // registers an anchor at the head of the chain
+void ZAMKUUNR(TABLE_ANCHOR *anchor); // unlinks it
 
 } // extern "C"
 

@@ -1,4 +1,5 @@
-// ZAMKUDAL and ZAMKUDIC: dictionary tables, look-up, entry, update and cross references.
+// ZAMKUDAL and ZAMKUDIC: dictionary tables, look-up, entry, update and cross
+// references.
 #include "macro_dictionary.h"
 #include "pp_pli_services.hpp"
 
@@ -20,7 +21,8 @@ int16_t createTable(int32_t size, uint8_t attribute, uint8_t kind) {
   return n;
 }
 
-// Grows a table whose capacity word sits at capacity_at until need fits; new bytes are zero.
+// Grows a table whose capacity word sits at capacity_at until need fits; new
+// bytes are zero.
 void ensure(int16_t table, int32_t capacity_at, int64_t need, int32_t step) {
   int32_t capacity = load<int32_t>(ZAMKUTR(table, capacity_at));
   while (need > capacity) {
@@ -164,7 +166,8 @@ int64_t buildDescriptor(Dictionary &d, const DICT_REQUEST &r, bool star) {
 
 void allocateStorage(Dictionary &d, int32_t entry_offset, const DICT_REQUEST &r, int64_t elements) {
   const uint8_t kind = d.at(entry_offset)[DE_KIND];
-  const bool parameter = (kind & DK_PARAMETER) || (d.at(entry_offset)[DE_ATTR2] & DA2_STMT_PARAMETER);
+  const bool parameter =
+      (kind & DK_PARAMETER) || (d.at(entry_offset)[DE_ATTR2] & DA2_STMT_PARAMETER);
   int64_t size;
   if (kind & DK_DIMENSION)
     size = 2 + elements * ((kind & DK_CHARACTER) ? 8 : 4);
@@ -266,8 +269,7 @@ void update(Dictionary &d, DICT_REQUEST &r) {
     const int16_t storage = load<int16_t>(d.at(DH_STORAGE_TABLE));
     if (storage != 0) {
       uint8_t *status = ZAMKUTR(storage, load<int32_t>(e + DE_LOCATION));
-      status[0] = static_cast<uint8_t>((status[0] & ~0xA0) |
-                                       ((r.attributes[1] & 0x20) ? 0x20 : 0) |
+      status[0] = static_cast<uint8_t>((status[0] & ~0xA0) | ((r.attributes[1] & 0x20) ? 0x20 : 0) |
                                        ((r.attributes[1] & 0x10) ? 0x80 : 0));
     }
   } else if (r.selector & 0x40) {

@@ -50,7 +50,8 @@ extern "C" void ZAMKUDEB(const char module[8]) {
   at(buffer, 1, "     FIRST FREE ENTRY IS ");
   decimalAt(buffer, 26, r.first_free_hint, 6);
   line(2, std::string_view(buffer, 31));
-  line(2, "   ID      SIZE     ADDRESS  IN CORE  IN TRANSIT  SWAPPABLE  PERMANENT  DISK ADDRESS");
+  line(2, "   ID      SIZE     ADDRESS  IN CORE  IN TRANSIT  SWAPPABLE  "
+          "PERMANENT  DISK ADDRESS");
   for (int32_t n = 1; n <= r.table_count; ++n) {
     const LOGICAL_TABLE_ENTRY entry = tableEntry(static_cast<int16_t>(n));
     std::memset(buffer, ' ', sizeof buffer);

@@ -1,4 +1,5 @@
-// The table of logical tables, allocation, addressing, moves and the anchor chain.
+// The table of logical tables, allocation, addressing, moves and the anchor
+// chain.
 #include "macro_storage.h"
 
 #include <algorithm>
@@ -28,8 +29,8 @@ void callStorage(bool get, void *address, int32_t size, int32_t &rc, int32_t &re
   request->length = PP_LEN_STORAGE;
   request->address = address;
   request->size = size;
-  pp::callService(r.control, get ? r.control->svc_getstorage : r.control->svc_freestorage,
-                  request, rc, reason);
+  pp::callService(r.control, get ? r.control->svc_getstorage : r.control->svc_freestorage, request,
+                  rc, reason);
 }
 
 // "  rc/reason" in 5 + 1 + 5 positions.
@@ -147,10 +148,10 @@ int16_t ZAMKUALB(int32_t *size, uint8_t attribute, uint8_t kind) {
   uint8_t *block = ZAMKUOBT(block_size);
   block[0] = kind;
   store<int16_t>(block + 2, n);
-  setTableEntry(n, LOGICAL_TABLE_ENTRY{block_size, block,
-                                       static_cast<uint8_t>(LT_IN_CORE |
-                                                            ((attribute & 0x80) ? LT_PERMANENT : 0)),
-                                       0});
+  setTableEntry(n,
+                LOGICAL_TABLE_ENTRY{
+                    block_size, block,
+                    static_cast<uint8_t>(LT_IN_CORE | ((attribute & 0x80) ? LT_PERMANENT : 0)), 0});
   r.lowest_maybe_free = n;
   *size = block_size - BLOCK_HEADER;
   return n;

@@ -39,7 +39,8 @@ int64_t decimal(std::string_view digits) {
   return value;
 }
 
-// Up to max_digits decimal digits, with max_digits of them not above limit (as text).
+// Up to max_digits decimal digits, with max_digits of them not above limit (as
+// text).
 bool limited(std::string_view digits, size_t max_digits, std::string_view limit) {
   return allDecimal(digits) && digits.size() <= max_digits &&
          (digits.size() < max_digits || digits <= limit);

@@ -15,7 +15,8 @@ uint8_t *record(int32_t pass) {
 bool matches(const MACRO_RUN_STATE &r, int32_t pass) {
   const uint8_t *p = record(pass);
   const int32_t length = r.current_name_length;
-  if (p[PT_NAME_LENGTH] == length && std::memcmp(p + PT_NAME, r.current_name, static_cast<size_t>(length)) == 0)
+  if (p[PT_NAME_LENGTH] == length &&
+      std::memcmp(p + PT_NAME, r.current_name, static_cast<size_t>(length)) == 0)
     return true;
   const int16_t names = load<int16_t>(p + PT_SECONDARY_NAMES);
   if (names == 0)
@@ -24,7 +25,8 @@ bool matches(const MACRO_RUN_STATE &r, int32_t pass) {
   const int32_t count = load<int32_t>(t);
   for (int32_t i = 0; i < count; ++i) {
     const uint8_t *e = t + 4 + i * SN_ENTRY_SIZE;
-    if (load<int16_t>(e + 100) == length && std::memcmp(e, r.current_name, static_cast<size_t>(length)) == 0)
+    if (load<int16_t>(e + 100) == length &&
+        std::memcmp(e, r.current_name, static_cast<size_t>(length)) == 0)
       return true;
   }
   return false;

@@ -1,4 +1,5 @@
-// Dictionaries: buckets, chain order, entry, storage, arrays, updates and cross references.
+// Dictionaries: buckets, chain order, entry, storage, arrays, updates and cross
+// references.
 #include "macro_dictionary.h"
 #include "macro_run_fixture.hpp"
 
@@ -236,7 +237,8 @@ TEST_F(Dictionaries, CrossReferenceRecords) {
   r = request(global_, "X", DK_FIXED, DF_MARK);
   ZAMKUDIC(&r);
   r = request(global_, "X", DK_FIXED, DF_SETS);
-  r.options = 0x80; // marks the last record (clears the mark here) instead of adding one
+  r.options = 0x80; // marks the last record (clears the mark here) instead of
+                    // adding one
   ZAMKUDIC(&r);
   uint8_t *x = ZAMKUTR(xref_, 0);
   EXPECT_EQ(load<int32_t>(x), 8 + 32);

@@ -1,4 +1,5 @@
-// Logical tables: allocation, addressing, moves, anchors, failures and the dump.
+// Logical tables: allocation, addressing, moves, anchors, failures and the
+// dump.
 #include "macro_run_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,7 @@ using pp::test::Service;
 
 class LogicalTables : public MacroRunFixture {
 protected:
-  int16_t alloc(int32_t size = 16, uint8_t kind = KIND_STR) {
-    return ZAMKUALB(&size, 0, kind);
-  }
+  int16_t alloc(int32_t size = 16, uint8_t kind = KIND_STR) { return ZAMKUALB(&size, 0, kind); }
   // Fills tables 3..255.
   void fillFirstBlock() {
     for (int16_t n = 3; n <= 255; ++n)

@@ -33,7 +33,8 @@ TEST_F(Directory, FortySecondaryNamesAllFound) {
   EXPECT_EQ(find("MAIN", 1), 0); // primary name of pass 2
   for (int i = 0; i < 40; ++i)
     EXPECT_EQ(find("ALIAS" + std::to_string(i), 1), 0);
-  const int16_t names = load<int16_t>(ZAMKUTR(state_.pass_table, PT_ENTRY_SIZE) + PT_SECONDARY_NAMES);
+  const int16_t names =
+      load<int16_t>(ZAMKUTR(state_.pass_table, PT_ENTRY_SIZE) + PT_SECONDARY_NAMES);
   ASSERT_NE(names, 0);
   EXPECT_EQ(load<int32_t>(ZAMKUTR(names, 0)), 40);
   EXPECT_GE(pp::macro::tableEntry(names).size - BLOCK_HEADER, 4 + 40 * SN_ENTRY_SIZE);

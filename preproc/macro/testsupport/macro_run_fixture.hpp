@@ -1,4 +1,5 @@
-// Fakes of the statement compiler's routines and a run set up as the driver does.
+// Fakes of the statement compiler's routines and a run set up as the driver
+// does.
 #pragma once
 
 #include "fake_pli_services.hpp"
@@ -37,7 +38,8 @@ struct StatementCompilerFake {
 
 StatementCompilerFake &statementCompilerFake();
 
-// A run as the driver sets one up: test compiler, run state, request blocks, ZAMKUSTI.
+// A run as the driver sets one up: test compiler, run state, request blocks,
+// ZAMKUSTI.
 class MacroRunFixture : public ::testing::Test {
 protected:
   void SetUp() override { startRun(); }
@@ -55,7 +57,8 @@ protected:
     return 0;
   }
   std::string endedInsert() const { return statementCompilerFake().ended_insert; }
-  // Frees every table but table 1, then table 1's block; the ledger must then be empty.
+  // Frees every table but table 1, then table 1's block; the ledger must then
+  // be empty.
   void freeAllTables();
 
   pp::test::FakePliServices fake_pli_;

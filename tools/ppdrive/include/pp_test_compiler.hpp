@@ -1,5 +1,6 @@
-// A test compiler front end: fills the control and option blocks, answers every service call,
-// logs each call, keeps the output, listing and message streams, and holds a storage ledger.
+// A test compiler front end: fills the control and option blocks, answers every
+// service call, logs each call, keeps the output, listing and message streams,
+// and holds a storage ledger.
 #pragma once
 
 #include "pp_control_block.h"
@@ -60,9 +61,11 @@ public:
   void addMember(std::string name, std::vector<std::string> records);
   void setMemberFolder(std::filesystem::path folder) { member_folder_ = std::move(folder); }
 
-  // The n-th call (from 1) of a service answers rc/reason and does nothing else.
+  // The n-th call (from 1) of a service answers rc/reason and does nothing
+  // else.
   void script(Service service, int n, int32_t rc, int32_t reason = 0);
-  // The severity service answers this effective severity (times 4) for the number.
+  // The severity service answers this effective severity (times 4) for the
+  // number.
   void overrideSeverity(int32_t number, int16_t severity4) { severity_[number] = severity4; }
 
   // Runs an entry and closes the ledger.

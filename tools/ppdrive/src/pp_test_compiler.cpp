@@ -217,8 +217,7 @@ void PpTestCompiler::input(PP_INPUT_REQUEST &request, int32_t &rc, int32_t &reas
       request.text = record_.data();
       request.text_length = static_cast<int16_t>(record_.size());
       const auto end = record_.find_last_not_of(' ');
-      request.significant_length =
-          static_cast<int16_t>(end == std::string::npos ? 0 : end + 1);
+      request.significant_length = static_cast<int16_t>(end == std::string::npos ? 0 : end + 1);
       request.word08 = 0;
       request.word12 = 0;
       request.file = file.number;
@@ -242,10 +241,9 @@ void PpTestCompiler::input(PP_INPUT_REQUEST &request, int32_t &rc, int32_t &reas
 void PpTestCompiler::output(PP_OUTPUT_REQUEST &request, int32_t &rc, int32_t &reason) {
   checkLength("OUTPUT", request.length, PP_LEN_OUTPUT);
   const std::string record = text(request.text, request.text_length);
-  const std::string logged = "OUTPUT len=" + std::to_string(request.text_length) +
-                             " flags=" + hex2(request.flags) + " file=" +
-                             std::to_string(request.file) + " line=" +
-                             std::to_string(request.line);
+  const std::string logged =
+      "OUTPUT len=" + std::to_string(request.text_length) + " flags=" + hex2(request.flags) +
+      " file=" + std::to_string(request.file) + " line=" + std::to_string(request.line);
   if (scripted(Service::Output, logged, rc, reason))
     return;
   outputs_.push_back({record, request.flags, request.file, request.line});
@@ -254,11 +252,10 @@ void PpTestCompiler::output(PP_OUTPUT_REQUEST &request, int32_t &rc, int32_t &re
 
 void PpTestCompiler::print(PP_PRINT_REQUEST &request, int32_t &rc, int32_t &reason) {
   checkLength("PRINT", request.length, PP_LEN_PRINT);
-  std::string logged = "PRINT fn=" + std::to_string(request.function) +
-                       " flags=" + hex2(request.flags) +
-                       " stmt=" + std::to_string(request.statement) +
-                       " file=" + std::to_string(request.file) +
-                       " line=" + std::to_string(request.line);
+  std::string logged =
+      "PRINT fn=" + std::to_string(request.function) + " flags=" + hex2(request.flags) +
+      " stmt=" + std::to_string(request.statement) + " file=" + std::to_string(request.file) +
+      " line=" + std::to_string(request.line);
   std::string line;
   switch (request.function) {
   case PP_PRINT_LINE:
@@ -322,8 +319,8 @@ void PpTestCompiler::message(PP_MESSAGE_REQUEST &request, int32_t &rc, int32_t &
   pending_inserts_.clear();
   const std::string logged =
       "MESSAGE number=" + std::to_string(request.number) +
-      " severity=" + std::to_string(request.severity) + " stmt=" +
-      std::to_string(request.statement) + " flags=" + hex2(request.flags) +
+      " severity=" + std::to_string(request.severity) +
+      " stmt=" + std::to_string(request.statement) + " flags=" + hex2(request.flags) +
       " file=" + std::to_string(request.file) + " line=" + std::to_string(request.line) +
       " heading='" + (request.heading ? prefixed(request.heading) : std::string("(none)")) + "'";
   if (scripted(Service::Message, logged, rc, reason))

@@ -1,5 +1,5 @@
-// ppdrive: loads a preprocessor plug-in, runs it on a source and its include members, and writes
-// the call log and the output, listing and message streams.
+// ppdrive: loads a preprocessor plug-in, runs it on a source and its include
+// members, and writes the call log and the output, listing and message streams.
 #include "pp_test_compiler.hpp"
 
 #include <dlfcn.h>
@@ -14,9 +14,11 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: ppdrive --lib PLUGIN --entry NAME [--options TEXT] [--source FILE]\n"
+  std::cerr << "usage: ppdrive --lib PLUGIN --entry NAME [--options TEXT] [--source "
+               "FILE]\n"
                "               [--members DIR] [--profile macro|nmacro|quil|strict]\n"
-               "               [--log FILE] [--output FILE] [--listing FILE] [--messages FILE]\n";
+               "               [--log FILE] [--output FILE] [--listing FILE] "
+               "[--messages FILE]\n";
   return 2;
 }
 
@@ -53,9 +55,9 @@ int main(int argc, char **argv) {
     args[key.substr(2)] = argv[++i];
   }
   for (const auto &[key, value] : args)
-    if (key != "lib" && key != "entry" && key != "options" && key != "source" &&
-        key != "members" && key != "profile" && key != "log" && key != "output" &&
-        key != "listing" && key != "messages")
+    if (key != "lib" && key != "entry" && key != "options" && key != "source" && key != "members" &&
+        key != "profile" && key != "log" && key != "output" && key != "listing" &&
+        key != "messages")
       return usage();
   if (!args.count("lib") || !args.count("entry"))
     return usage();

@@ -1,4 +1,5 @@
-// ppdrive loads the test plug-in with dlopen and runs it through every service call.
+// ppdrive loads the test plug-in with dlopen and runs it through every service
+// call.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -71,8 +72,8 @@ TEST(PpdriveEndToEnd, EveryServiceCallMatchesGoldenFiles) {
 
 TEST(PpdriveEndToEnd, HeldBlockIsAFindingAndFailsTheRun) {
   const fs::path out = tempDir("held");
-  const std::string command = "'" + env("ORX_BIN_DIR") + "/ppdrive' --lib '" +
-                              env("PPTEST_LIB") + "' --entry PPTEST --options 'GET 64' > '" +
+  const std::string command = "'" + env("ORX_BIN_DIR") + "/ppdrive' --lib '" + env("PPTEST_LIB") +
+                              "' --entry PPTEST --options 'GET 64' > '" +
                               (out / "stdout.txt").string() + "'";
   EXPECT_EQ(run(command), 1);
   EXPECT_EQ(slurp(out / "stdout.txt"),

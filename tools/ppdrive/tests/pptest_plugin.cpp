@@ -1,8 +1,9 @@
-// A test plug-in: its option string is a script of service calls, one command per ';'.
-//   LOADMSG prefix | READ | INCLUDE name | COPY flags | OUTPUT flags file line text
-//   PRINT1 text | PAGE title|heading | SKIP n | PRINT4 text
-//   REPORT1 text | REPORT2 name | REPORT5 value | MESSAGE number severity statement
-//   SEVERITY number severity4 | GET size | FREE | TERM | RC rc reason
+// A test plug-in: its option string is a script of service calls, one command
+// per ';'.
+//   LOADMSG prefix | READ | INCLUDE name | COPY flags | OUTPUT flags file line
+//   text PRINT1 text | PAGE title|heading | SKIP n | PRINT4 text REPORT1 text |
+//   REPORT2 name | REPORT5 value | MESSAGE number severity statement SEVERITY
+//   number severity4 | GET size | FREE | TERM | RC rc reason
 #include "pp_control_block.h"
 
 #include <cstdint>
@@ -176,11 +177,10 @@ void command(Run &run, const std::string &line) {
 extern "C" void PPTEST(PP_CONTROL_BLOCK *control) {
   Run run;
   run.control = control;
-  const std::string script =
-      control->option_length > 0
-          ? std::string(control->option_string,
-                        static_cast<size_t>(control->option_length & 0x7FFF))
-          : std::string();
+  const std::string script = control->option_length > 0
+                                 ? std::string(control->option_string,
+                                               static_cast<size_t>(control->option_length & 0x7FFF))
+                                 : std::string();
   size_t start = 0;
   while (start <= script.size()) {
     auto end = script.find(';', start);

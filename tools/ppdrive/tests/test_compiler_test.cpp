@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -152,8 +152,8 @@ struct ProfileCase {
 
 TEST(Profiles, NameWhatEachPreprocessorDoes) {
   const ProfileCase cases[] = {
-      {"nmacro free without length", Profile::Nmacro,
-       [](Caller &c) { c.free(c.get(16), 16, 0); }, false},
+      {"nmacro free without length", Profile::Nmacro, [](Caller &c) { c.free(c.get(16), 16, 0); },
+       false},
       {"macro free without length", Profile::Macro, [](Caller &c) { c.free(c.get(16), 16, 0); },
        true},
       {"quil free without size", Profile::Quil, [](Caller &c) { c.free(c.get(16), 0); }, false},
@@ -243,7 +243,8 @@ struct LedgerCase {
 TEST(Ledger, MisuseGivesExactFinding) {
   int local = 0;
   const LedgerCase cases[] = {
-      {"never handed out", [&](Caller &c) { c.free(&local, 4); },
+      {"never handed out",
+       [&](Caller &c) { c.free(&local, 4); },
        {"FREE: address never handed out"}},
       {"double free",
        [](Caller &c) {
@@ -255,7 +256,8 @@ TEST(Ledger, MisuseGivesExactFinding) {
        },
        {"FREE: double free of block #1", "FREE: address never handed out",
         "HELD: block #2 of size 8"}},
-      {"wrong size", [](Caller &c) { c.free(c.get(40), 44); },
+      {"wrong size",
+       [](Caller &c) { c.free(c.get(40), 44); },
        {"FREE: block #1 got with size 40, freed with size 44"}},
       {"held at end",
        [](Caller &c) {
