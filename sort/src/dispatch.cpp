@@ -127,6 +127,10 @@ int cleanSorts(intptr_t identifier, int code) {
       if (context->return_code == 0)
         context->return_code = 77;
       context->reporting = false;
+      // A sort that planned work files but has written none yet reports -2.
+      if (code == 0 && context->run.termination_return_code == 0 && context->run.mid_runs_planned &&
+          context->run.mid_runs_finished == 0)
+        context->run.termination_return_code = -2;
       outcome = context->run.termination_return_code;
     }
     context->cancelled = true;

@@ -174,6 +174,10 @@ std::unique_ptr<RunCursor> OpenRawRun(SortContext &context, size_t input, int *s
 class MidRunWriter {
 public:
   explicit MidRunWriter(SortContext &context);
+  ~MidRunWriter();
+  // Streams the run into a work file made with BOUND bytes (at least the run's size);
+  // without it the run is kept in memory until finish or take.
+  int open(uint64_t bound);
   int put(const uint8_t *record, const uint8_t *previous);
   int finish(std::vector<MidRunEntry> &runs);
   int abandon();
@@ -185,6 +189,10 @@ private:
   std::vector<uint8_t> pending_;
   std::vector<uint32_t> blocks_;
   uint32_t block_used_ = 0;
+  FileHandle handle_;
+  bool streaming_ = false;
+  std::string name_;
+  uint64_t written_ = 0;
 };
 
 // Writes one run into a new work file and fills ENTRY.

@@ -81,6 +81,11 @@ int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, Output
           break;
       }
       MidRunWriter writer(context);
+      uint64_t bound = 0;
+      for (const auto &run : group)
+        bound += run.bytes;
+      if (rc == 0)
+        rc = writer.open(bound);
       if (rc == 0)
         rc = SingleMerge(context, cursors, nullptr, &writer);
       if (rc == 0)

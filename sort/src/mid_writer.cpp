@@ -16,6 +16,8 @@ void MidFileWriterThread::main() {
         context_.cancelled ? 77 : writeRunFile(context_, job.data, job.blocks, runs_[job.entry]);
     job.data.clear();
     job.data.shrink_to_fit();
+    if (rc == 0)
+      ++context_.run.mid_runs_finished;
     free_.send({rc, 0});
     if (rc != 0)
       break;

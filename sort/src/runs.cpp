@@ -160,7 +160,17 @@ std::unique_ptr<RunCursor> OpenRawRun(SortContext &context, size_t input, int *s
   return std::make_unique<RawRunCursor>(context, input);
 }
 
-MidRunWriter::MidRunWriter(SortContext &context) : context_(context) {}
+MidRunWriter::MidRunWriter(SortContext &context) : context_(context), handle_(invalidHandle()) {}
+
+MidRunWriter::~MidRunWriter() { abandon(); }
+
+int MidRunWriter::open(uint64_t bound) {
+  int rc = createWorkFile(context_, bound, &handle_, &name_);
+  if (rc != 0)
+    return rc;
+  streaming_ = true;
+  return 0;
+}
 
 int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
   SortSpecification &spec = context_.spec;
@@ -177,6 +187,14 @@ int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
   }
   block_used_ += size;
   pending_.insert(pending_.end(), record, record + size);
+  if (streaming_ && pending_.size() >= (1u << 20)) {
+    uint32_t code = 0;
+    int rc = writeFile(handle_, pending_.data(), pending_.size(), &code);
+    written_ += pending_.size();
+    pending_.clear();
+    if (rc != 0)
+      return rc;
+  }
   return 0;
 }
 
@@ -213,6 +231,35 @@ int writeRunFile(SortContext &context, std::vector<uint8_t> &data, std::vector<u
 }
 
 int MidRunWriter::finish(std::vector<MidRunEntry> &runs) {
+  if (streaming_) {
+    // The file was made with room to spare: write the rest and cut it to its size.
+    if (block_used_ > 0)
+      blocks_.push_back(block_used_);
+    block_used_ = 0;
+    uint32_t code = 0;
+    int rc = writeFile(handle_, pending_.data(), pending_.size(), &code);
+    written_ += pending_.size();
+    pending_.clear();
+    if (rc == 0)
+      rc = setFileEnd(handle_, written_);
+    int close_rc = closeFile(&handle_);
+    if (rc == 0)
+      rc = close_rc;
+    streaming_ = false;
+    if (rc != 0) {
+      ::DeleteFileA(name_.c_str());
+      return rc;
+    }
+    for (uint32_t b : blocks_)
+      context_.work.Bin = std::max(context_.work.Bin, b);
+    MidRunEntry entry;
+    entry.file = name_;
+    entry.bytes = written_;
+    entry.blocks = std::move(blocks_);
+    blocks_.clear();
+    runs.push_back(std::move(entry));
+    return 0;
+  }
   std::vector<uint8_t> data;
   std::vector<uint32_t> blocks;
   take(data, blocks);
@@ -227,6 +274,11 @@ int MidRunWriter::finish(std::vector<MidRunEntry> &runs) {
 }
 
 int MidRunWriter::abandon() {
+  if (streaming_) {
+    streaming_ = false;
+    closeFile(&handle_);
+    ::DeleteFileA(name_.c_str());
+  }
   pending_.clear();
   blocks_.clear();
   block_used_ = 0;

@@ -241,6 +241,8 @@ struct SortRunState {
   bool short_binary_reported = false;
   std::string kept_record; // the record equal-keyed records are summed into
   bool kept_valid = false;
+  std::atomic<bool> mid_runs_planned{false};
+  std::atomic<int> mid_runs_finished{0};
   int termination_return_code = 0;
   int termination_code = 0;
   std::minstd_rand random{1};
