@@ -1,0 +1,94 @@
+// The toolkit against the real engine library ORXDDLE1, loaded by name.
+#include "tk_test_support.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+using namespace tk_test;
+
+namespace {
+
+Bytes read_bytes(const std::string &name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string text = s.str();
+  return Bytes(text.begin(), text.end());
+}
+
+// The offset of the first request record with CODE, or the file size.
+size_t record_offset(const Bytes &file, uint32_t code) {
+  size_t at = 0;
+  while (at + 8 <= file.size()) {
+    const uint32_t kind = get_u32(file, at);
+    const uint32_t length = get_u32(file, at + 4);
+    if (kind == 0 && length >= 4 && at + 12 <= file.size() && get_u32(file, at + 8) == code)
+      return at;
+    at += 8 + length;
+  }
+  return file.size();
+}
+
+bool checker_passes(const std::string &file) {
+  const std::string command = std::string("python3 '") + std::getenv("ORX_SOURCE_DIR") +
+                              "/tools/epdc/epdc_check.py' '" + file + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+TEST(TkEngine, StartUpAgainstTheLocalEngine) {
+  const std::string dir = std::getenv("ORX_TEST_TMPDIR");
+  ::setenv("SUIDUMP", (dir + "/tk").c_str(), 1);
+  ::setenv("ZEMBDUMP", (dir + "/engine").c_str(), 1);
+  suiOpenDumpFile();
+  HWND window = make_window();
+  cms_msgnum(connect_message);
+  dbs_msgnum(debug_message);
+  cma_connect_info info = connect_info(8, "", 1, "", "");
+  int16_t handle = -1;
+  ASSERT_EQ(cma_open(&handle, 1, &info, 1, window), 0);
+  WPARAM w = 0;
+  ASSERT_TRUE(wait_message(connect_message, &w, nullptr, 20000));
+  ASSERT_EQ(w, 1u);
+  ASSERT_EQ(dbs_start(0), 0);
+
+  ASSERT_EQ(dba_determine_EPDC_level(0, 2), 0);
+  ASSERT_TRUE(wait_message(debug_message, &w, nullptr, 20000));
+  EXPECT_EQ(w, 2u);
+  uint32_t level = 0;
+  ASSERT_EQ(dbs_get_debug_engine_version(0, &level), 0);
+  EXPECT_EQ(level, 305u);
+
+  ASSERT_EQ(dba_initialize_debug_engine(0, 3, "", "", 3), 0);
+  ASSERT_TRUE(wait_message(debug_message, &w, nullptr, 20000));
+  EXPECT_EQ(w, 3u);
+  uint16_t value = 0;
+  EXPECT_EQ((dbs_get_debug_engine_id(0, &value), value), 4);
+  EXPECT_EQ((dbs_get_debug_engine_platform(0, &value), value), 6);
+  EXPECT_EQ((dbs_view_query_number(0, &value), value), 3);
+  const uint32_t want[10] = {0x40000000, 0x94C00000, 0xCE600000, 0x9FF8E003, 0xBFF70000,
+                             0x80000000, 0xF0000000, 0xFF000000, 0xF0000000, 0x00000000};
+  const uint32_t got[10] = {
+      cms_fct_startup(),         cms_fct_general_functions(),  cms_fct_file_options(),
+      cms_fct_storage_options(), cms_fct_breakpoint_options(), cms_fct_monitor_options(),
+      cms_fct_windows_options(), cms_fct_run_options(),        cms_fct_exception_options(),
+      cms_fct_stack_options()};
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(got[i], want[i]) << "capability word " << i + 1;
+
+  ASSERT_EQ(cma_close(0, 4), 0);
+  ASSERT_TRUE(wait_message(connect_message, &w, nullptr, 20000));
+  EXPECT_EQ(w, 4u);
+
+  const Bytes toolkit = read_bytes(dir + "/tk.hex");
+  const Bytes engine = read_bytes(dir + "/engine.hex");
+  const size_t close_at = record_offset(toolkit, 42);
+  ASSERT_LT(close_at, toolkit.size()) << "no close request in the toolkit's dump";
+  ASSERT_GE(engine.size(), close_at);
+  EXPECT_EQ(hex(Bytes(toolkit.begin(), toolkit.begin() + long(close_at))),
+            hex(Bytes(engine.begin(), engine.begin() + long(close_at))));
+  EXPECT_TRUE(checker_passes(dir + "/tk.hex"));
+  EXPECT_TRUE(checker_passes(dir + "/engine.hex"));
+}
+
+} // namespace
