@@ -198,6 +198,9 @@ uint16_t dbproc(uint32_t message, uint32_t command, tk_connection *context, void
                 uint16_t token);
 uint16_t send_and_receive(const void *request, uint32_t length, tk_connection *context);
 uint16_t remote_close(tk_connection *context);
+// The standard reply steps on the reply just received, for replies with
+// nothing request-specific: answers the mapped engine code.
+uint16_t handle_standard_reply(tk_connection *context);
 uint16_t process_changed_info_bits(tk_connection *context);
 uint16_t process_change_packet(tk_connection *context, const uint8_t *packet, uint32_t length);
 uint16_t update_msg_with_br(dbp *data, const char *text, uint16_t length);

@@ -293,6 +293,21 @@ uint16_t remote_close(tk_connection *context) {
   return 0;
 }
 
+uint16_t handle_standard_reply(tk_connection *context) {
+  dbp *data = lookup_dbp(context);
+  if (data == nullptr)
+    return tk_trace(context, 242, "handle_standard_reply 1");
+  Wire_Reader reply(last_packet, last_length);
+  uint16_t mapped = 0;
+  uint16_t rc = 0;
+  if (!standard_reply(context, data, reply, true, mapped, rc, "handle_standard_reply 2"))
+    return rc;
+  if (data->changed_info != 0)
+    if (const uint16_t r = process_changed_info_bits(context))
+      return tk_trace(context, r, "handle_standard_reply 3");
+  return mapped;
+}
+
 uint16_t update_msg_with_br(dbp *data, const char *text, uint16_t length) {
   if (data->message_text != nullptr || text == nullptr || length == 0)
     return 0;

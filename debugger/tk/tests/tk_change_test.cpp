@@ -259,3 +259,29 @@ TEST(TkHostileReply, SeededMutationsNeverEscapeTheBuffers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TkChange, StandardReplyKeepsHeaderAndFetchesPackets) {
+  Session s;
+  s.open();
+  // A reply with nothing request-specific, taken on the command thread's
+  // behalf here (no command is pending).
+  const Bytes request = {0, 0, 0, 44, 0, 0, 0, 8};
+  Bytes answer = reply(44, 3, 0x40000000, {}, "note");
+  answer[19] = 0x12; // status word's low byte
+  s.fake.push(answer);
+  s.fake.push(change_packet(2, 1, items(1, 3)));
+  tk_connection *context = tk_context();
+  ASSERT_EQ(send_and_receive(request.data(), uint32_t(request.size()), context), 0);
+  EXPECT_EQ(handle_standard_reply(context), 263);
+  dbp *data;
+  ASSERT_EQ(dbpcheck(0, &context, &data), 0);
+  EXPECT_EQ(data->changed_info, 0x40000000u);
+  EXPECT_EQ(data->changed_info_work, 0x40000000u);
+  EXPECT_EQ(data->status_byte, 0x12);
+  EXPECT_STREQ(data->message_text, "note");
+  EXPECT_EQ(list_length(2), 1u);
+}
+
+} // namespace
