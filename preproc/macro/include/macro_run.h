@@ -12,9 +12,17 @@ namespace pp {
 class PliServices;
 }
 struct LOGICAL_TABLE_ENTRY;
-struct TABLE_ANCHOR;
 
 extern "C" {
+
+// An anchor whose address the storage manager keeps current when its table moves.
+struct TABLE_ANCHOR {
+  TABLE_ANCHOR *previous;
+  TABLE_ANCHOR *next;
+  int16_t table;
+  int32_t offset;
+  uint8_t *address;
+};
 
 // Run state (our name for the statement compiler's and the interpreter's shared
 // state).
@@ -66,6 +74,16 @@ struct MACRO_RUN_STATE {
   int32_t current_pass;
   char current_name[100]; // the statement compiler's current name
   int32_t current_name_length;
+
+  // Text tables and temporaries.
+  TABLE_ANCHOR cursor;     // current text table, offset and item address
+  uint8_t cursor_on_chain; // the cursor is registered while a table is open for writing
+  uint8_t *item_buffer;    // the item being built
+  uint8_t line_marker;     // a line marker precedes the next item
+  uint8_t line_marker_suppressed;
+  int32_t source_reference;      // for the item's head
+  int32_t source_line_reference; // for the line marker
+  int16_t activation_storage;    // automatic storage table of the current activation, 0: none
 
   // Shared conversion fields of ZAMKCVB and ZAMKCVD.
   int32_t cv_value;

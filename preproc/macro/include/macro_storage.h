@@ -46,14 +46,6 @@ struct LOGICAL_TABLE_ENTRY {
   int32_t disk_address;
 };
 
-struct TABLE_ANCHOR {
-  TABLE_ANCHOR *previous;
-  TABLE_ANCHOR *next;
-  int16_t table;
-  int32_t offset;
-  uint8_t *address;
-};
-
 // Entries of table 1: 255 at start, 16 more at each growth.
 enum : int32_t {
   LT_INITIAL_COUNT = 255,
