@@ -12,7 +12,7 @@
 static_assert(std::endian::native == std::endian::little, "the ring words are little-endian");
 
 namespace {
-constexpr unsigned kLevel = 0, kLength = 4, kRead = 8, kWrite = 12;
+constexpr unsigned kLength = 4, kRead = 8, kWrite = 12;
 }
 
 IPHUtilCircularBuffer::IPHUtilCircularBuffer(char *memory) : header_(memory) {}

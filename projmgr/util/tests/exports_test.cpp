@@ -10,8 +10,8 @@
 namespace {
 
 std::set<std::string> exported(const std::string &options) {
-  const std::string command = "nm -D --defined-only " + options + " '" +
-                              std::getenv("ORX_BIN_DIR") + "/ORXWUTL1.so'";
+  const std::string command =
+      "nm -D --defined-only " + options + " '" + std::getenv("ORX_BIN_DIR") + "/ORXWUTL1.so'";
   FILE *pipe = ::popen(command.c_str(), "r");
   std::set<std::string> names;
   char line[4096];
@@ -29,13 +29,30 @@ std::set<std::string> exported(const std::string &options) {
 
 TEST(Exports, PlainFunctionNames) {
   const std::set<std::string> names = exported("");
-  for (const char *name :
-       {"IPHOpenProject", "IPHWriteProjectData", "IPHQueryProjectDataLen", "IPHQueryProjectData",
-        "IPHCloseProject", "IphGetFullName", "IphIsDirectoryOnHost", "FindFirstFileHost",
-        "FindNextFileHost", "FindCloseHost", "IphStartProgram", "IphGetEnvironment",
-        "UtilAddEnvironVar", "UtilSetCurrentDir", "IphCopyFile", "IphGetAppType",
-        "getMyExecutableName", "IphBeep", "IphIsDBCS", "isGerman", "resourceFileName",
-        "IphExpandMetaString", "IphIsMetaString", "IphMetaQueryPercentAZ"})
+  for (const char *name : {"IPHOpenProject",
+                           "IPHWriteProjectData",
+                           "IPHQueryProjectDataLen",
+                           "IPHQueryProjectData",
+                           "IPHCloseProject",
+                           "IphGetFullName",
+                           "IphIsDirectoryOnHost",
+                           "FindFirstFileHost",
+                           "FindNextFileHost",
+                           "FindCloseHost",
+                           "IphStartProgram",
+                           "IphGetEnvironment",
+                           "UtilAddEnvironVar",
+                           "UtilSetCurrentDir",
+                           "IphCopyFile",
+                           "IphGetAppType",
+                           "getMyExecutableName",
+                           "IphBeep",
+                           "IphIsDBCS",
+                           "isGerman",
+                           "resourceFileName",
+                           "IphExpandMetaString",
+                           "IphIsMetaString",
+                           "IphMetaQueryPercentAZ"})
     EXPECT_EQ(names.count(name), 1u) << name;
 }
 

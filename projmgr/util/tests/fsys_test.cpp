@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "iphfsys.hpp"
+#include "iphmsg.hpp"
 #include "iphtrace.hpp"
 
 #include <idate.hpp>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -167,6 +169,23 @@ TEST(FileSystemSearch, MakePathAndStamps) {
   EXPECT_EQ(file.timestampChanged(), 1); // equal stamps answer 1
   IPHFileSystem blocked(IString(dir + "/f.pxp/sub"), 1);
   EXPECT_THROW(blocked.makePath(), IAccessError);
+}
+
+TEST(FileSystemSearch, ChangeDirectory) {
+  const std::string dir = folder();
+  char before[1024];
+  ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+  IPHFileSystem(IString(dir), 1).changeDirectory();
+  char now[1024];
+  ASSERT_NE(::getcwd(now, sizeof now), nullptr);
+  EXPECT_EQ(std::string(now), dir);
+  try {
+    IPHFileSystem(IString(dir + "/none"), 1).changeDirectory();
+    ADD_FAILURE();
+  } catch (const IAccessError &e) {
+    EXPECT_EQ(IString(e.text()), IPHMessageText(10020, (dir + "/none").c_str()));
+  }
+  ASSERT_EQ(::chdir(before), 0);
 }
 
 TEST(FullNameAlongAVariable, SearchesAndTraces) {
