@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 
 using namespace vlqn;
 
@@ -135,6 +136,105 @@ TEST(Tokenizer, WordsAndQuotes) {
   EXPECT_EQ(words, (std::vector<std::string>{"a\\'b"}));
   ASSERT_EQ(lexWords("1,1 eq \"A\" || 2,2n>=10", words), 0);
   EXPECT_EQ(words, (std::vector<std::string>{"1,1", "eq", "\"A\"", "or", "2,2n", "ge", "10"}));
+}
+
+} // namespace
+
+namespace {
+
+// Parses a command in the string form; the specification it leaves.
+struct Parsed {
+  SortContext context;
+  int rc = 0;
+  explicit Parsed(const std::string &command) {
+    bindThread(&context);
+    context.spec.call_mode = 1;
+    static VlqnBufferEntry buffers[] = {{const_cast<char *>("x\n"), 2, 0}, {nullptr, 0, 0}};
+    context.spec.caller_inputs = buffers;
+    CommandParser parser(context);
+    std::string text = command;
+    char empty[] = "";
+    char *argv[] = {empty, text.data(), nullptr};
+    rc = parser.parse(2, argv);
+    bindThread(nullptr);
+  }
+};
+
+std::vector<std::pair<int, int>> links(const SortSpecification &spec) {
+  std::vector<std::pair<int, int>> out;
+  for (const auto &c : spec.conditions)
+    out.emplace_back(c.success, c.failure);
+  return out;
+}
+
+TEST(SelectChains, LinksOfAndOrNot) {
+  constexpr int inc = kInclude, omit = kOmit;
+  Parsed a("-x stdout -x 'select 1,1 eq \"p\" or 2,2 eq \"q\" and 3,3 eq \"r\"'");
+  ASSERT_EQ(a.rc, 0);
+  EXPECT_EQ(links(a.context.spec),
+            (std::vector<std::pair<int, int>>{{inc, 1}, {2, omit}, {inc, omit}}));
+  Parsed b("-x stdout -x 'select not ( 1,1 eq \"p\" or 2,2 eq \"q\" )'");
+  ASSERT_EQ(b.rc, 0);
+  EXPECT_EQ(links(b.context.spec), (std::vector<std::pair<int, int>>{{omit, 1}, {omit, inc}}));
+  Parsed c("-x stdout -x 'select 1,1 != \"a\"'");
+  ASSERT_EQ(c.rc, 0);
+  ASSERT_EQ(c.context.spec.conditions.size(), 1u);
+  EXPECT_EQ(c.context.spec.conditions[0].relation, -1);
+  EXPECT_EQ(links(c.context.spec), (std::vector<std::pair<int, int>>{{inc, omit}}));
+  Parsed d("-x stdout -x 'select not 1,1 eq \"a\"'");
+  EXPECT_EQ(d.context.spec.conditions[0].relation, 1);
+  EXPECT_EQ(links(d.context.spec), (std::vector<std::pair<int, int>>{{omit, inc}}));
+}
+
+TEST(KeyRanges, FormsAndSplits) {
+  Parsed a("-x stdout -k 2.3,2.5 -k 2,3.0 +1b -2");
+  ASSERT_EQ(a.rc, 0);
+  const auto &k = a.context.spec.keys;
+  ASSERT_EQ(k.size(), 3u);
+  EXPECT_EQ(std::make_tuple(k[0].start_field, k[0].start_char, k[0].end_field, k[0].end_char),
+            std::make_tuple(1, 2, 1, 5));
+  EXPECT_EQ(std::make_tuple(k[1].start_field, k[1].end_field, k[1].end_char),
+            std::make_tuple(1, 3, 0));
+  EXPECT_EQ(std::make_tuple(k[2].start_field, k[2].end_field, k[2].b_s),
+            std::make_tuple(1, 2, true));
+  Parsed b("-x stdout -x 'format char 5 char 5 int' -k 1,3");
+  ASSERT_EQ(b.rc, 0);
+  ASSERT_EQ(b.context.spec.keys.size(), 2u);
+  EXPECT_EQ(b.context.spec.keys[0].type, kChar);
+  EXPECT_EQ(b.context.spec.keys[1].type, kInt);
+  EXPECT_EQ(b.context.spec.keys[0].barrier, 10);
+  Parsed c("-x stdout -x 'format char 5 char 5 int' -k 3.2");
+  EXPECT_EQ(c.rc, 8);
+  Parsed d("-x stdout -x 'format bin 2' -k 1.1.9");
+  ASSERT_EQ(d.rc, 0);
+  EXPECT_EQ(d.context.spec.keys[0].start_char, 1);
+  EXPECT_EQ(d.context.spec.keys[0].start_bit, 0);
+  Parsed e("-x stdout -x 'format bin 2' -k 1.1.4");
+  EXPECT_EQ(e.context.spec.keys[0].start_mask, 0x1F);
+  Parsed f("-x stdout -f -k 2 -k 3n");
+  EXPECT_TRUE(f.context.spec.keys[0].f);
+  EXPECT_FALSE(f.context.spec.keys[1].f);
+  EXPECT_EQ(f.context.spec.keys[1].type, kNumericChar);
+}
+
+TEST(FormatLayout, BarriersAndRules) {
+  Parsed a("-x stdout -x 'format char 10 char 20 int'");
+  ASSERT_EQ(a.rc, 0);
+  const auto &f = a.context.spec.format;
+  EXPECT_EQ(f[0].barrier, 30);
+  EXPECT_EQ(f[1].barrier, 30);
+  EXPECT_EQ(f[2].barrier, 34);
+  EXPECT_EQ(a.context.spec.record_format, 0);
+  EXPECT_EQ(a.context.spec.prefix_or_length, 34);
+  Parsed b("-x stdout -x 'format rlength4 flength char 100'");
+  ASSERT_EQ(b.rc, 0);
+  EXPECT_TRUE(b.context.spec.format[2].flengthable);
+  EXPECT_EQ(b.context.spec.record_format, 1);
+  EXPECT_EQ(b.context.spec.prefix_or_length, 4);
+  for (const char *bad : {"null", "null rlength2", "char 10 rlength2", "char 40000 char 30000"})
+    EXPECT_EQ(Parsed(std::string("-x stdout -x 'format ") + bad + "'").rc, 21) << bad;
+  for (const char *bad : {"char 0", "char 65536", "int 4"})
+    EXPECT_EQ(Parsed(std::string("-x stdout -x 'format ") + bad + "'").rc, 9) << bad;
 }
 
 } // namespace
