@@ -85,6 +85,15 @@ struct MACRO_RUN_STATE {
   int32_t source_line_reference; // for the line marker
   int16_t activation_storage;    // automatic storage table of the current activation, 0: none
 
+  // Character storage pools. The automatic pool's numbers and the growth flag stand in for
+  // the current activation record's fields until that record is declared.
+  int16_t static_storage; // the static storage table (owners of the static pool)
+  int16_t static_first;
+  int16_t static_current;
+  int16_t auto_first;
+  int16_t auto_current;
+  uint8_t growth_flag;
+
   // Shared conversion fields of ZAMKCVB and ZAMKCVD.
   int32_t cv_value;
   char *cv_field;
