@@ -41,8 +41,7 @@ std::string writeCase(const std::string &name, const std::string &text) {
   return path;
 }
 
-const std::string kGcc =
-    "gcc -E -P -undef -nostdinc -std=gnu89 -trigraphs -funsigned-char -x c ";
+const std::string kGcc = "gcc -E -P -undef -nostdinc -std=gnu89 -trigraphs -funsigned-char -x c ";
 
 // The pp-token sequence of a command's output, one token a line.
 std::string tokensOf(const std::string &cmd) {
@@ -72,8 +71,10 @@ TEST(CxxppRobustnessTest, MutatedCorpusNeverCrashes) {
 TEST(CxxppRobustnessTest, SystemHeadersInTokenMode) {
   for (const char *h : {"stdio", "stdlib", "string", "ctype", "errno", "limits", "math", "signal",
                         "time", "locale"}) {
-    Output o = capture(cxxpp() + " --tokens -q -I /usr/include -I /usr/include/x86_64-linux-gnu "
-                       "/usr/include/" + h + ".h 2>/dev/null");
+    Output o = capture(cxxpp() +
+                       " --tokens -q -I /usr/include -I /usr/include/x86_64-linux-gnu "
+                       "/usr/include/" +
+                       h + ".h 2>/dev/null");
     EXPECT_EQ(o.status, 0) << h;
     EXPECT_FALSE(o.text.empty()) << h;
   }
@@ -82,7 +83,7 @@ TEST(CxxppRobustnessTest, SystemHeadersInTokenMode) {
 struct Dialect {
   const char *name;
   const char *source;
-  std::string ours;   // our tokens
+  std::string ours;    // our tokens
   const char *gccOpts; // extra gcc options for the comparison
   bool gccSame;        // whether gcc (with those options) agrees
 };
@@ -101,7 +102,8 @@ TEST(CxxppDialectTest, PinnedDifferencesFromGcc) {
   };
   for (const Dialect &c : cases) {
     std::string path = writeCase(std::string(c.name) + ".c", c.source);
-    std::string ours = capture(cxxpp() + " --tokens " + path + " 2>/dev/null | cut -d' ' -f3-").text;
+    std::string ours =
+        capture(cxxpp() + " --tokens " + path + " 2>/dev/null | cut -d' ' -f3-").text;
     EXPECT_EQ(ours, c.ours) << c.name;
     std::string gccTokens = tokensOf(kGcc + c.gccOpts + " " + path + " 2>/dev/null");
     if (c.gccSame)

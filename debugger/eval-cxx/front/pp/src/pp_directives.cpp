@@ -217,7 +217,8 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
 void Preprocessor::Impl::doDefine() {
   PpTok name;
   if (!lineToken(name) || name.kind != PpTokKind::Ident) {
-    error(22, name.kind == PpTokKind::End ? nullptr : &name, {PpArg("define"), PpArg(spelling(name))});
+    error(22, name.kind == PpTokKind::End ? nullptr : &name,
+          {PpArg("define"), PpArg(spelling(name))});
     return;
   }
   defineFromTokens(name, restOfLine());
@@ -226,7 +227,8 @@ void Preprocessor::Impl::doDefine() {
 void Preprocessor::Impl::doUndef() {
   PpTok name;
   if (!lineToken(name) || name.kind != PpTokKind::Ident) {
-    error(22, name.kind == PpTokKind::End ? nullptr : &name, {PpArg("undef"), PpArg(spelling(name))});
+    error(22, name.kind == PpTokKind::End ? nullptr : &name,
+          {PpArg("undef"), PpArg(spelling(name))});
     return;
   }
   extraTokens("undef");
@@ -461,7 +463,8 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
       i = paren ? k + 1 : k;
       continue;
     }
-    if (t.is("#") && options.assertions && i + 1 < raw.size() && raw[i + 1].kind == PpTokKind::Ident) {
+    if (t.is("#") && options.assertions && i + 1 < raw.size() &&
+        raw[i + 1].kind == PpTokKind::Ident) {
       size_t k = i + 2;
       std::string answer;
       auto it = assertions.find(raw[i + 1].text);
@@ -481,10 +484,10 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
     toks.push_back(t);
   }
   toks = expandList(std::move(toks));
-  PpExprResult r = ppEvalIfExpr(toks, options.longLong,
-                                [this](int n, const PpTok *t, const std::string &text) {
-                                  error(n, t, {PpArg(text), PpArg(text)});
-                                });
+  PpExprResult r =
+      ppEvalIfExpr(toks, options.longLong, [this](int n, const PpTok *t, const std::string &text) {
+        error(n, t, {PpArg(text), PpArg(text)});
+      });
   if (!r.ok) {
     const PpTok *bad = r.stop < toks.size() ? &toks[r.stop] : nullptr;
     error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text : std::string())});
@@ -604,7 +607,8 @@ void Preprocessor::Impl::doAssert(bool assert) {
   std::vector<PpTok> toks = restOfLine();
   const char *name = assert ? "assert" : "unassert";
   if (toks.empty() || toks[0].kind != PpTokKind::Ident) {
-    error(22, toks.empty() ? nullptr : &toks[0], {PpArg(name), PpArg(toks.empty() ? "" : toks[0].text)});
+    error(22, toks.empty() ? nullptr : &toks[0],
+          {PpArg(name), PpArg(toks.empty() ? "" : toks[0].text)});
     return;
   }
   std::string pred = toks[0].text;

@@ -64,9 +64,9 @@ private:
     static const struct {
       const char *op;
       int prec;
-    } ops[] = {{"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5},  {"==", 6}, {"!=", 6},
-               {"<", 7},  {"<=", 7}, {">", 7},  {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},
-               {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10}};
+    } ops[] = {{"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5},  {"==", 6},
+               {"!=", 6}, {"<", 7},  {"<=", 7}, {">", 7},  {">=", 7}, {"<<", 8},
+               {">>", 8}, {"+", 9},  {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10}};
     if (t.kind != PpTokKind::Punct)
       return -1;
     for (const auto &o : ops)
@@ -147,8 +147,8 @@ private:
       } else {
         int64_t sa = cut(a, t);
         int64_t sb = cut(b, t);
-        int64_t smallest = t == 11 ? std::numeric_limits<int32_t>::min()
-                                   : std::numeric_limits<int64_t>::min();
+        int64_t smallest =
+            t == 11 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int64_t>::min();
         if (sa == smallest && sb == -1)
           res = div ? smallest : 0; // the quotient would not fit: keep the smallest value
         else
@@ -298,7 +298,8 @@ private:
 
 } // namespace
 
-PpExprResult ppEvalIfExpr(const std::vector<PpTok> &toks, bool longLong, const PpExprReport &report) {
+PpExprResult ppEvalIfExpr(const std::vector<PpTok> &toks, bool longLong,
+                          const PpExprReport &report) {
   PpExprResult r;
   Parser p(toks, longLong, report);
   r.ok = p.expr(r.value, true);

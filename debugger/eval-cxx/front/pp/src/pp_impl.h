@@ -21,8 +21,8 @@ struct PpMacro {
 };
 
 struct PpSourceFile {
-  std::string name; // display name (the candidate as written)
-  std::string key;  // the file's full name on this system
+  std::string name;  // display name (the candidate as written)
+  std::string key;   // the file's full name on this system
   std::string guard; // `#ifndef` guard of the whole text, once known
   std::string timestamp;
 };

@@ -14,16 +14,26 @@ bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 char trigraphValue(char c) {
   switch (c) {
-  case '=': return '#';
-  case '(': return '[';
-  case '/': return '\\';
-  case ')': return ']';
-  case '\'': return '^';
-  case '<': return '{';
-  case '!': return '|';
-  case '>': return '}';
-  case '-': return '~';
-  default: return 0;
+  case '=':
+    return '#';
+  case '(':
+    return '[';
+  case '/':
+    return '\\';
+  case ')':
+    return ']';
+  case '\'':
+    return '^';
+  case '<':
+    return '{';
+  case '!':
+    return '|';
+  case '>':
+    return '}';
+  case '-':
+    return '~';
+  default:
+    return 0;
   }
 }
 
@@ -284,7 +294,8 @@ PpTok PpLexer::next() {
     t.text.assign(text_, start, pos_ - start);
     return t;
   }
-  if (isDigit(c) || (c == '.' && pos_ + 1 < n && isDigit(static_cast<unsigned char>(text_[pos_ + 1])))) {
+  if (isDigit(c) ||
+      (c == '.' && pos_ + 1 < n && isDigit(static_cast<unsigned char>(text_[pos_ + 1])))) {
     size_t start = pos_;
     bool hex = c == '0' && pos_ + 1 < n && (text_[pos_ + 1] == 'x' || text_[pos_ + 1] == 'X');
     ++pos_;

@@ -218,14 +218,30 @@ PpNumber ppConvertChar(std::string_view s, PpLiteralMessages &messages) {
       }
     } else {
       switch (e) {
-      case 'n': v = '\n'; break;
-      case 't': v = '\t'; break;
-      case 'v': v = '\v'; break;
-      case 'b': v = '\b'; break;
-      case 'r': v = '\r'; break;
-      case 'f': v = '\f'; break;
-      case 'a': v = 7; break;
-      default: v = static_cast<unsigned char>(e); break;
+      case 'n':
+        v = '\n';
+        break;
+      case 't':
+        v = '\t';
+        break;
+      case 'v':
+        v = '\v';
+        break;
+      case 'b':
+        v = '\b';
+        break;
+      case 'r':
+        v = '\r';
+        break;
+      case 'f':
+        v = '\f';
+        break;
+      case 'a':
+        v = 7;
+        break;
+      default:
+        v = static_cast<unsigned char>(e);
+        break;
       }
       ++i;
     }

@@ -212,7 +212,8 @@ bool Preprocessor::Impl::expand(PpTok &t) {
       }
       if (b.param >= 0) {
         size_t p = static_cast<size_t>(b.param);
-        bool nearPaste = (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
+        bool nearPaste =
+            (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
         const std::vector<PpTok> *src = &args[p];
         if (!nearPaste) {
           if (!done[p]) {

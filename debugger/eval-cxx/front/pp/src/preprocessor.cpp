@@ -77,7 +77,9 @@ Preprocessor::Impl::Impl(PpOptions o, std::function<void(const PpDiagnostic &)> 
     if (diagnostics)
       diagnostics(diag);
   };
-  reporter.fileName = [this](uint32_t f) { return f < files.size() ? files[f].name : std::string(); };
+  reporter.fileName = [this](uint32_t f) {
+    return f < files.size() ? files[f].name : std::string();
+  };
   reporter.currentPosition = [this] { return position(); };
   reporter.languageLevel = options.languageLevel;
   for (int i = 0; i < 5; ++i) {
@@ -227,8 +229,8 @@ Preprocessor::~Preprocessor() = default;
 bool Preprocessor::startFile(const std::string &path) {
   std::string display = path;
   size_t slash = path.find_last_of("/\\");
-  impl_->primaryDir = slash == std::string::npos ? std::string(".\\")
-                                                 : toBackslash(path.substr(0, slash + 1));
+  impl_->primaryDir =
+      slash == std::string::npos ? std::string(".\\") : toBackslash(path.substr(0, slash + 1));
   return impl_->pushFile(display, nullptr, true);
 }
 
@@ -240,7 +242,8 @@ void Preprocessor::startText(std::string_view text, const std::string &name) {
 void Preprocessor::defineMacro(std::string_view definition) {
   std::string text(definition);
   size_t eq = text.find('=');
-  std::string line = eq == std::string::npos ? text + " 1" : text.substr(0, eq) + " " + text.substr(eq + 1);
+  std::string line =
+      eq == std::string::npos ? text + " 1" : text.substr(0, eq) + " " + text.substr(eq + 1);
   PpLexOptions lo;
   std::vector<PpTok> toks = PpLexer::lexPasted(line, lo);
   if (toks.empty() || toks[0].kind != PpTokKind::Ident)

@@ -103,7 +103,8 @@ TEST(PpDirectiveTest, AnsiLevelKeepsTheOldBody) {
 TEST(PpDirectiveTest, Assertions) {
   orx::pp::PpOptions o;
   o.assertions = true;
-  check({"#assert m(x86)\n#assert m(x86)\n#if #m(x86) && #m && !#m(arm)\nyes\n#endif\n", "yes", {}}, o);
+  check({"#assert m(x86)\n#assert m(x86)\n#if #m(x86) && #m && !#m(arm)\nyes\n#endif\n", "yes", {}},
+        o);
   check({"#assert m(x86)\n#unassert m(x86)\n#if #m(x86)\nyes\n#endif\n", "", {}}, o);
   check({"#assert 1\n", "", {22}}, o);
   check({"#assert m(x86)\n", "", {111}});

@@ -22,8 +22,8 @@ TEST(PpErrorTest, StrayCharacterShowsReadableFormAndHex) {
     std::string byte;
     const char *readable;
     const char *hex;
-  } cases[] = {{"\x07", "^G", "0x07"}, {"\xc8", "M-H", "0xc8"}, {"\x7f", "^?", "0x7f"},
-               {"@", "@", "0x40"}};
+  } cases[] = {
+      {"\x07", "^G", "0x07"}, {"\xc8", "M-H", "0xc8"}, {"\x7f", "^?", "0x7f"}, {"@", "@", "0x40"}};
   for (const Case &c : cases) {
     Sink s;
     PpPosition pos{0, 3, 4, 1};

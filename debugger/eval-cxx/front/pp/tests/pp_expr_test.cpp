@@ -50,7 +50,8 @@ TEST(PpExprTest, ValuesAndMessages) {
 }
 
 TEST(PpExprTest, DefinedForms) {
-  pptest::Run r = pptest::runText("#define X\n#if defined X && defined(X) && !defined Y\nok\n#endif\n");
+  pptest::Run r =
+      pptest::runText("#define X\n#if defined X && defined(X) && !defined Y\nok\n#endif\n");
   EXPECT_EQ(r.spelled(), "ok");
   EXPECT_TRUE(r.diags.empty());
   pptest::Run bad = pptest::runText("#if defined 1\nyes\n#else\nno\n#endif\n");

@@ -11,7 +11,8 @@ namespace {
 class PpIncludeTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = pptest::tempDir() + "/inc_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = pptest::tempDir() + "/inc_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     mkdir(dir_.c_str(), 0755);
   }
   std::string file(const std::string &name, const std::string &text) {
@@ -24,7 +25,8 @@ protected:
 
 TEST_F(PpIncludeTest, GuardedHeaderReadOnceAndAgainAfterUndef) {
   file("g.h", "#ifndef G\n#define G\nbody\n#endif\n");
-  std::string main = file("m.c", "#include \"g.h\"\n#include \"g.h\"\n#undef G\n#include \"g.h\"\n");
+  std::string main =
+      file("m.c", "#include \"g.h\"\n#include \"g.h\"\n#undef G\n#include \"g.h\"\n");
   pptest::Run r = pptest::runFile(main);
   EXPECT_EQ(r.spelled(), "body body");
   EXPECT_TRUE(r.diags.empty());
@@ -32,7 +34,8 @@ TEST_F(PpIncludeTest, GuardedHeaderReadOnceAndAgainAfterUndef) {
 
 TEST_F(PpIncludeTest, ConditionalTextIsReadAgainUnderANewCondition) {
   file("c.h", "#if MODE == 1\none\n#endif\n#if MODE == 2\ntwo\n#endif\n");
-  std::string main = file("m.c", "#define MODE 1\n#include \"c.h\"\n#undef MODE\n#define MODE 2\n#include \"c.h\"\n");
+  std::string main = file(
+      "m.c", "#define MODE 1\n#include \"c.h\"\n#undef MODE\n#define MODE 2\n#include \"c.h\"\n");
   EXPECT_EQ(pptest::runFile(main).spelled(), "one two");
 }
 
@@ -78,7 +81,8 @@ TEST_F(PpIncludeTest, SearchOrderAndFileNames) {
   o.useIncludeEnv = false;
   pptest::Run r = pptest::runFile(main, o);
   ASSERT_EQ(r.toks.size(), 5u) << r.spelled();
-  EXPECT_EQ(r.toks[0].text, "primary_dir"); // quoted: primary source's directory, not the includer's
+  EXPECT_EQ(r.toks[0].text,
+            "primary_dir"); // quoted: primary source's directory, not the includer's
   std::string bs = dir_;
   for (char &c : bs)
     if (c == '/')

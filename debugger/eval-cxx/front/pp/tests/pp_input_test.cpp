@@ -40,7 +40,9 @@ TEST(PpInputTest, SpecialCharacters) {
   } cases[] = {
       {"a\r\nb\r\n", "a b"},
       {"??=define X 1\nX\n", "1"},
-      {"x ??" "=", "x #"},
+      {"x ??"
+       "=",
+       "x #"},
       {"ab\\  \ncd\n", "abcd"},
       {"a\x1a b\n", "a \x1a b"},
       {"a\n\x1a\n\n  \n", "a"},

@@ -12,11 +12,27 @@ using namespace orx::pp;
 namespace {
 
 TEST(PpLiteralGccTest, TypesAndValuesMatchAnI386C89Compiler) {
-  const char *spellings[] = {"2147483647", "2147483648", "0x80000000", "0x7fffffff", "0777",
-                             "10u",        "10ul",       "10L",        "3000000000L", "4294967295",
-                             "0xffffffff", "1LL",        "0xffffffffffffffffULL", "9223372036854775807LL",
-                             "'a'",        "'\\377'",    "'ab'",       "'\\x7f'",    "'\\n'",
-                             "017777777777", "020000000000"};
+  const char *spellings[] = {"2147483647",
+                             "2147483648",
+                             "0x80000000",
+                             "0x7fffffff",
+                             "0777",
+                             "10u",
+                             "10ul",
+                             "10L",
+                             "3000000000L",
+                             "4294967295",
+                             "0xffffffff",
+                             "1LL",
+                             "0xffffffffffffffffULL",
+                             "9223372036854775807LL",
+                             "'a'",
+                             "'\\377'",
+                             "'ab'",
+                             "'\\x7f'",
+                             "'\\n'",
+                             "017777777777",
+                             "020000000000"};
   std::string path = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/c89_types.c";
   std::ofstream out(path);
   int n = 0;
@@ -36,7 +52,8 @@ TEST(PpLiteralGccTest, TypesAndValuesMatchAnI386C89Compiler) {
     ++n;
   }
   out.close();
-  std::string cmd = "gcc -m32 -std=c89 -fsyntax-only -funsigned-char -Wno-multichar -w -x c " + path;
+  std::string cmd =
+      "gcc -m32 -std=c89 -fsyntax-only -funsigned-char -Wno-multichar -w -x c " + path;
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 

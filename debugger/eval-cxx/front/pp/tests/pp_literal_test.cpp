@@ -58,10 +58,11 @@ TEST(PpLiteralTest, CharacterConstants) {
     const char *spelling;
     uint64_t value;
     std::vector<int> messages;
-  } cases[] = {{"'a'", 'a', {}},          {"'ab'", 0x6162, {2}},   {"'\\x1FF'", 0xff, {20}},
-               {"'\\377'", 255, {}},      {"'\\n'", 10, {}},       {"''", 0, {1}},
-               {"'abcde'", 0, {3}},       {"L'\\x1FFFF'", 0xffff, {20}}, {"L'ab'", 'b', {61}},
-               {"'\\''", '\'', {}}};
+  } cases[] = {{"'a'", 'a', {}},         {"'ab'", 0x6162, {2}},
+               {"'\\x1FF'", 0xff, {20}}, {"'\\377'", 255, {}},
+               {"'\\n'", 10, {}},        {"''", 0, {1}},
+               {"'abcde'", 0, {3}},      {"L'\\x1FFFF'", 0xffff, {20}},
+               {"L'ab'", 'b', {61}},     {"'\\''", '\'', {}}};
   for (const Case &c : cases) {
     PpLiteralMessages m;
     PpNumber n = ppConvertChar(c.spelling, m);

@@ -26,6 +26,7 @@ struct PpExprResult {
 using PpExprReport = std::function<void(int n, const PpTok *at, const std::string &text)>;
 
 // Evaluates TOKS (macros already replaced, `defined` already answered).
-PpExprResult ppEvalIfExpr(const std::vector<PpTok> &toks, bool longLong, const PpExprReport &report);
+PpExprResult ppEvalIfExpr(const std::vector<PpTok> &toks, bool longLong,
+                          const PpExprReport &report);
 
 } // namespace orx::pp

@@ -9,7 +9,18 @@
 
 namespace orx::pp {
 
-enum class PpNumType { Int, Long, LongLong, UInt, ULong, ULongLong, Float, Double, LongDouble, Bad };
+enum class PpNumType {
+  Int,
+  Long,
+  LongLong,
+  UInt,
+  ULong,
+  ULongLong,
+  Float,
+  Double,
+  LongDouble,
+  Bad
+};
 
 // Messages a conversion raised: preprocessor number and its first insert.
 using PpLiteralMessages = std::vector<std::pair<int, std::string>>;

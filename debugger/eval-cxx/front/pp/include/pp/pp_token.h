@@ -12,10 +12,10 @@ enum class PpTokKind : uint8_t {
   End,
   Ident,
   Number,
-  Char,    // 'x' or L'x'
-  String,  // "x" or L"x"
+  Char,   // 'x' or L'x'
+  String, // "x" or L"x"
   Punct,
-  Other,   // a stray character
+  Other, // a stray character
   Placemarker,
 };
 
@@ -23,14 +23,14 @@ using PpHideSet = std::shared_ptr<const std::vector<std::string>>;
 
 struct PpTok {
   PpTokKind kind = PpTokKind::End;
-  bool ws = false;         // white space before it
-  bool bol = false;        // first token of a line
-  bool fromMacro = false;  // made by a replacement
-  bool noExpand = false;   // painted: never replaced again
+  bool ws = false;           // white space before it
+  bool bol = false;          // first token of a line
+  bool fromMacro = false;    // made by a replacement
+  bool noExpand = false;     // painted: never replaced again
   bool commentPaste = false; // a comment stood directly between it and the previous token
-  bool pasteOp = false;    // a `##` of a macro body
-  bool stringizeOp = false; // a `#` of a function-like macro body
-  int param = -1;          // parameter index inside a macro body
+  bool pasteOp = false;      // a `##` of a macro body
+  bool stringizeOp = false;  // a `#` of a function-like macro body
+  int param = -1;            // parameter index inside a macro body
   uint32_t file = 0;
   uint32_t line = 0;
   uint32_t column = 0;

@@ -14,8 +14,8 @@ namespace orx::pp {
 
 struct PpOptions {
   std::vector<std::string> includeDirs; // -I, searched before INCLUDE
-  bool useIncludeEnv = true;             // search the INCLUDE list
-  bool lineDirectives = true;            // write `#line` lines into the expansion text
+  bool useIncludeEnv = true;            // search the INCLUDE list
+  bool lineDirectives = true;           // write `#line` lines into the expansion text
   bool assertions = false;
   bool includeOnce = false;
   bool trigraphs = true;
