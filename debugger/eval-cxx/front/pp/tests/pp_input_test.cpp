@@ -14,9 +14,9 @@ std::vector<std::string> spellings(const pptest::Run &r) {
 std::string everyConstruct() {
   std::string s;
   for (int i = 0; i < 300; ++i) {
-    s += "??=define M" + std::to_string(i) + "(a) a ## _x ??/\n + 1\r\n";
+    s += "?\?=define M" + std::to_string(i) + "(a) a ## _x ?\?/\n + 1\r\n";
     s += "int v" + std::to_string(i) + " = M" + std::to_string(i) +
-         "(y) /* comment\n over lines */ + 'c' + \"a long string literal ??( text\";\n";
+         "(y) /* comment\n over lines */ + 'c' + \"a long string literal ?\?( text\";\n";
     s += "x = 0x1234abcdL + 1.5e+10 + sp\\  \nlice + L\"wide\"; // line comment\n";
   }
   return s;
@@ -39,7 +39,7 @@ TEST(PpInputTest, SpecialCharacters) {
     const char *tokens;
   } cases[] = {
       {"a\r\nb\r\n", "a b"},
-      {"??=define X 1\nX\n", "1"},
+      {"?\?=define X 1\nX\n", "1"},
       {"x ??"
        "=",
        "x #"},
