@@ -119,8 +119,16 @@ void sortGroup(uint32_t *first, size_t n, const uint8_t *base, size_t w,
 }
 
 // One distribution pass over the current key word of a range.
+// Work space of one distribution sort, reused by every pass.
+struct DistributionSpace {
+  std::vector<uint32_t> scratch;
+  std::vector<uint32_t> starts;
+  std::vector<uint32_t> cursors;
+};
+
 void DistributeBucket(const Pass &pass, const uint8_t *base, std::minstd_rand &random,
-                      std::vector<Pass> &passes, std::vector<uint32_t> &scratch) {
+                      std::vector<Pass> &passes, DistributionSpace &space) {
+  std::vector<uint32_t> &scratch = space.scratch;
   uint32_t *p = pass.first;
   size_t n = pass.n;
   size_t w = pass.w;
@@ -166,13 +174,14 @@ void DistributeBucket(const Pass &pass, const uint8_t *base, std::minstd_rand &r
   }
   // Buckets over the sampled range; values outside go to the two outer buckets.
   uint64_t span = static_cast<uint64_t>(high) - low + 1;
-  size_t wanted = std::max<size_t>(16, (5 * n) / 2);
+  size_t wanted = std::max<size_t>(16, n / 2);
   int shift = 0;
   while ((span >> shift) > wanted)
     ++shift;
   size_t regular = static_cast<size_t>((span - 1) >> shift) + 1;
   size_t buckets = regular + 2; // [0] below low, [regular + 1] above high
-  std::vector<size_t> count(buckets + 1, 0);
+  std::vector<uint32_t> &count = space.starts;
+  count.assign(buckets + 1, 0);
   auto bucketOf = [&](uint32_t v) -> size_t {
     if (v < low)
       return 0;
@@ -184,7 +193,8 @@ void DistributeBucket(const Pass &pass, const uint8_t *base, std::minstd_rand &r
     ++count[bucketOf(word(base, p[i], w)) + 1];
   for (size_t b = 1; b <= buckets; ++b)
     count[b] += count[b - 1];
-  std::vector<size_t> at(count.begin(), count.end() - 1);
+  std::vector<uint32_t> &at = space.cursors;
+  at.assign(count.begin(), count.end() - 1);
   for (size_t i = 0; i < n; ++i)
     scratch[at[bucketOf(word(base, p[i], w))]++] = p[i];
   std::copy(scratch.begin(), scratch.begin() + static_cast<long>(n), p);
@@ -205,7 +215,7 @@ void DistributeBucket(const Pass &pass, const uint8_t *base, std::minstd_rand &r
 void DistributionSort(uint32_t *pointers, size_t n, const uint8_t *base) {
   std::minstd_rand random(static_cast<uint32_t>(n));
   std::vector<Pass> passes{{pointers, n, 0}};
-  std::vector<uint32_t> scratch;
+  DistributionSpace space;
   while (!passes.empty()) {
     Pass pass = passes.back();
     passes.pop_back();
@@ -213,7 +223,7 @@ void DistributionSort(uint32_t *pointers, size_t n, const uint8_t *base) {
       QuickSortKeys(pass.first, pass.n, base, pass.w);
       continue;
     }
-    DistributeBucket(pass, base, random, passes, scratch);
+    DistributeBucket(pass, base, random, passes, space);
   }
 }
 
