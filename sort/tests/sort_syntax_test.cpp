@@ -155,3 +155,26 @@ TEST(Trace, SpecificationDump) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Syntax, UniqueStopAndLocales) {
+  std::string dir = freshDir("ustop");
+  noOptionFile();
+  writeFile(dir + "/in.txt", "b 1\na 1\nc 2\na 3\n");
+  // The output stops after the first record of the first equal pair; it is kept, rc 1.
+  Result r = run(dir, "-x ustop -k1,1 -o '" + dir + "/out' '" + dir + "/in.txt'");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "Velquin: 7731-002 Equal-keyed records detected\n");
+  EXPECT_EQ(readFile(dir + "/out"), "a 1\n");
+  r = run(dir, "-x \"'locale xx_YY'\"");
+  EXPECT_EQ(r.rc, 61);
+  EXPECT_EQ(r.err, "Velquin: 7731-061 Locale xx_YY is not known to the system\n");
+  r = run(dir, "-A -x \"'locale C'\"");
+  EXPECT_EQ(r.rc, 53);
+  r = run(dir, "-x \"'locale C'\" -k2,2n");
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.out, "b 1\na 1\nc 2\na 3\n");
+}
+
+} // namespace
