@@ -124,7 +124,7 @@ void PpLexer::advanceNewline() {
 uint32_t PpLexer::columnOf(size_t offset) {
   if (colOffset_ < lineStart_ || colOffset_ > offset) {
     colOffset_ = lineStart_;
-    colValue_ = 1;
+    colValue_ = lineStart_ == 0 ? 1 + firstColumn_ : 1;
   }
   uint32_t tw = options_.tabWidth > 0 ? static_cast<uint32_t>(options_.tabWidth) : 1;
   for (; colOffset_ < offset; ++colOffset_) {

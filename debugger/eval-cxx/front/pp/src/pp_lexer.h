@@ -38,6 +38,12 @@ public:
   // The next line (after the current one) becomes line VALUE.
   void setNextLine(uint32_t value);
   void setQuiet(bool quiet) { quiet_ = quiet; }
+  // The text starts at LINE and COLUMN instead of 1 and 1.
+  void setStart(uint32_t line, uint32_t column) {
+    lineAdjust_ = static_cast<int64_t>(line) - 1;
+    firstColumn_ = column > 0 ? column - 1 : 0;
+    colValue_ = 1 + firstColumn_;
+  }
 
 private:
   void clean(std::string_view raw);
@@ -60,7 +66,8 @@ private:
   bool bol_ = true;
   bool quiet_ = false;
   bool pasteMode_ = false;
-  bool pendingWs_ = false; // white space skipped by atLineEnd
+  uint32_t firstColumn_ = 0; // columns before the text's first line
+  bool pendingWs_ = false;   // white space skipped by atLineEnd
   bool pendingOnlyComments_ = false;
   PpLexOptions options_;
   Report report_;

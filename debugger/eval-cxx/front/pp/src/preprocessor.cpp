@@ -267,6 +267,31 @@ bool Preprocessor::isDefined(std::string_view name) const {
   return impl_->macros.count(std::string(name)) != 0;
 }
 
+void Preprocessor::insertText(std::string_view text, uint32_t line, uint32_t column) {
+  Impl &im = *impl_;
+  uint32_t file = im.levels.empty() ? 0 : im.levels.back().file;
+  PpLexOptions lo;
+  lo.trigraphs = im.options.trigraphs;
+  lo.digraphs = im.options.digraphs;
+  lo.tabWidth = im.options.tabWidth;
+  PpInputLevel level;
+  level.file = file;
+  level.condBase = im.groups.size();
+  level.guard = GuardState::None;
+  level.lexer = std::make_unique<PpLexer>(
+      text, file, lo, [&im, file](int n, uint32_t l, uint32_t c, std::string insert) {
+        PpPosition p{file, l, c, 0};
+        ppError(im.reporter, n, &p, {PpArg(std::move(insert))});
+      });
+  level.lexer->setStart(line, column);
+  im.levels.push_back(std::move(level));
+}
+
+void Preprocessor::ungetTokens(const std::vector<PpTok> &tokens) {
+  for (auto it = tokens.rbegin(); it != tokens.rend(); ++it)
+    impl_->pending.push_back(*it);
+}
+
 PpTok Preprocessor::getToken() { return impl_->next(); }
 
 void Preprocessor::report(int n, const PpTok *at, const std::vector<PpArg> &args) {

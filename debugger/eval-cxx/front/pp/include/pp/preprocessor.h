@@ -45,6 +45,12 @@ public:
   void undefineMacro(std::string_view name);
   bool isDefined(std::string_view name) const;
 
+  // Inserts TEXT before the rest of the input; its first character is at LINE and COLUMN of
+  // the current file. The newest insertion is read first.
+  void insertText(std::string_view text, uint32_t line, uint32_t column);
+  // Hands tokens back; they are read again in the order given.
+  void ungetTokens(const std::vector<PpTok> &tokens);
+
   // The next fully replaced token; kind End at the end of all input.
   PpTok getToken();
   // Replaces all remaining input, writing the expansion text to SINK.
