@@ -2,6 +2,7 @@
 #include "workers.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
 
 namespace vlqn {
@@ -176,7 +177,24 @@ int InputSourceEntry::fillFromExit() {
                           offered ? static_cast<int32_t>(exit_offer_.size() - exit_offer_used_) : 0,
                           0};
   int32_t given = from.length;
+  char line[256];
+  if (spec.trace) {
+    std::snprintf(line, sizeof line, "%s  (%p,%ld,%ld) %s (%p,%ld,%ld)\r\n",
+                  "calling IUE:   from_Velquin=", static_cast<void *>(from.address),
+                  static_cast<long>(from.length), static_cast<long>(from.bytes_used),
+                  " to_Velquin=", static_cast<void *>(to.address), static_cast<long>(to.length),
+                  static_cast<long>(to.bytes_used));
+    traceWrite(line);
+  }
   int32_t code = spec.input_exit(&to, &from);
+  if (spec.trace && code != VLQN_UE_ERR) {
+    std::snprintf(line, sizeof line, "%s  (%p,%ld,%ld) %s (%p,%ld,%ld) rc=%d\r\n",
+                  "back from IUE:   from_Velquin=", static_cast<void *>(from.address),
+                  static_cast<long>(from.length), static_cast<long>(from.bytes_used),
+                  " to_Velquin=", static_cast<void *>(to.address), static_cast<long>(to.length),
+                  static_cast<long>(to.bytes_used), code);
+    traceWrite(line);
+  }
   if (code == VLQN_UE_ERR) {
     issueMessage(43, "UE_ERR returned from input exit");
     return 43;
