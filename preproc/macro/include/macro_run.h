@@ -94,6 +94,8 @@ struct MACRO_RUN_STATE {
   int16_t auto_current;
   uint8_t growth_flag;
 
+  int16_t activation; // the current ACTIVATION_RECORD's table, 0: none
+
   // Shared conversion fields of ZAMKCVB and ZAMKCVD.
   int32_t cv_value;
   char *cv_field;

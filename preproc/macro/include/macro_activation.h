@@ -1,0 +1,58 @@
+// ACTIVATION_RECORD: the record of a running procedure (the data of its own logical table), and
+// the variable trace.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Fixed part (72 bytes), offsets from the record's start.
+enum : int32_t {
+  AR_INVOKER = 0,
+  AR_PROCEDURE = 2,
+  AR_AUTOMATIC = 4,
+  AR_STRING_FIRST = 6,
+  AR_STRING_CURRENT = 8,
+  AR_POOL_FIRST = 10,
+  AR_POOL_CURRENT = 12,
+  AR_INVOCATION = 14,
+  AR_SUSPENDED_TABLE = 16,
+  AR_SUSPENDED_OFFSET = 18,
+  AR_VBLTRC = 20,
+  AR_MESSAGES = 22,
+  AR_ANSWERS = 24,
+  AR_TRACE_STATE = 28,
+  AR_FLAGS1 = 32,
+  AR_FLAGS2 = 33,
+  AR_REPORT = 34,
+  AR_LABEL_LENGTH = 36,
+  AR_TEXT_OFFSET = 40,
+  AR_ECHO_LENGTH = 44,
+  AR_ECHO_OFFSET = 48,
+  AR_RETURN_CODE = 52,
+  AR_TEXT_LENGTH = 56,
+  AR_JUMPS = 60,
+  AR_KEYWORDS = 64,
+  AR_LAST_RETURN_CODE = 66,
+  AR_GROWTH_FLAG = 68, // one of the four bytes the fixed part leaves unlisted
+  AR_FIXED_SIZE = 72,
+};
+enum : uint8_t { AR_TRACED = 0x80, AR_BEGIN_END = 0x40, AR_VARIABLE_TRACE = 0x20 };
+
+// Keyword entry: name (100), length (8-bit), position, length of keyword and value, count of
+// sub-arguments and their offsets. Sub-argument entry: position, length, count, offsets.
+enum : int32_t {
+  KW_NAME = 0,
+  KW_NAME_LENGTH = 100,
+  KW_POSITION = 101,
+  KW_LENGTH = 105,
+  KW_COUNT = 109,
+  KW_SUBS = 113,
+  SA_POSITION = 0,
+  SA_LENGTH = 4,
+};
+
+void ZAMKUDVT();
+void ZAMKUDVP(int32_t entry, int32_t phase, const int32_t *subscripts);
+
+} // extern "C"
