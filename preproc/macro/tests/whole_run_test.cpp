@@ -1,4 +1,5 @@
 // A whole run over the services: everything goes back to the ledger, and runs repeat exactly.
+#include "macro_activation.h"
 #include "macro_char_storage.h"
 #include "macro_dictionary.h"
 #include "macro_procedures.h"
@@ -139,6 +140,41 @@ TEST_F(WholeRun, SecondRunRepeatsTheFirst) {
   std::stringstream fresh;
   fresh << in.rdbuf();
   EXPECT_EQ(fresh.str(), first + "--\n" + first_ledger);
+}
+
+} // namespace
+
+namespace {
+
+using pp::macro::test::MacroRunFixture;
+
+class DriverRun : public MacroRunFixture {};
+
+TEST_F(DriverRun, DriverTablesFollowTheirMoves) {
+  driverSetUp(true);
+  EXPECT_EQ(ZAMKUTR(state_.pass_table, 0)[PT_NAME], '%');
+  EXPECT_EQ(pp::macro::load<int32_t>(ZAMKUTR(state_.global_dictionary, DH_NEXT_FREE)),
+            DH_FIRST_ENTRY);
+  EXPECT_NE(pp::macro::load<int16_t>(ZAMKUTR(state_.global_dictionary, DH_XREF_TABLE)), 0);
+  // Growing the global dictionary moves it; its static anchor follows.
+  for (int i = 0; i < 500; ++i) {
+    DICT_REQUEST r{};
+    r.table = state_.global_dictionary;
+    r.attributes[0] = DK_FIXED;
+    const std::string name = "G" + std::to_string(i);
+    r.name_length = static_cast<int32_t>(name.size());
+    std::memcpy(r.name, name.data(), name.size());
+    ZAMKUDIC(&r);
+  }
+  EXPECT_EQ(global_anchor_.address, ZAMKUTR(state_.global_dictionary, 0));
+  EXPECT_EQ(pass_anchor_.address, ZAMKUTR(state_.pass_table, 0));
+  EXPECT_EQ(invocation_anchor_.address, ZAMKUTR(invocation_table_, 0));
+  int32_t temporary = 0;
+  ZAMKUTMP(1, &temporary);
+  EXPECT_GT(temporary, 0);
+  endRun();
+  EXPECT_EQ(global_anchor_.table, 0);
+  startRun();
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "macro_run_fixture.hpp"
 
+#include "macro_activation.h"
+#include "macro_dictionary.h"
+#include "macro_procedures.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -25,7 +29,64 @@ void MacroRunFixture::startRun() {
   ZAMKUSTI();
 }
 
-void MacroRunFixture::endRun() { binding_.reset(); }
+void MacroRunFixture::endRun() {
+  for (TABLE_ANCHOR *anchor : {&global_anchor_, &pass_anchor_, &invocation_anchor_})
+    if (anchor->table != 0) {
+      ZAMKUUNR(anchor);
+      *anchor = TABLE_ANCHOR{};
+    }
+  binding_.reset();
+}
+
+namespace {
+void anchorOn(TABLE_ANCHOR &anchor, int16_t table) {
+  anchor.table = table;
+  anchor.offset = 0;
+  anchor.address = ZAMKUTR(table, 0);
+  ZAMKUREG(&anchor);
+}
+} // namespace
+
+void MacroRunFixture::driverSetUp(bool xref) {
+  DICT_CONTROL global{static_cast<uint8_t>(0x08 | 0x02 | (xref ? 0x04 : 0)), 0, 0, 0};
+  ZAMKUDAL(&global);
+  state_.global_dictionary = global.dictionary;
+  state_.static_storage = global.storage;
+  state_.xref_on = xref;
+  anchorOn(global_anchor_, global.dictionary);
+
+  int32_t size = 100 * PT_ENTRY_SIZE;
+  state_.pass_table = ZAMKUALB(&size, 0x80, KIND_DIR);
+  std::memset(ZAMKUTR(state_.pass_table, 0), 0, static_cast<size_t>(size));
+  uint8_t *open_code = ZAMKUTR(state_.pass_table, 0);
+  std::memset(open_code + PT_NAME, ' ', 100);
+  open_code[PT_NAME] = '%';
+  DICT_CONTROL local{0x08 | 0x02, 0, 0, 0};
+  ZAMKUDAL(&local);
+  pp::macro::store<int16_t>(ZAMKUTR(state_.pass_table, PT_DICTIONARY), local.dictionary);
+  state_.pass_count = 1;
+  state_.current_pass = 1;
+  anchorOn(pass_anchor_, state_.pass_table);
+
+  size = 4084;
+  invocation_table_ = ZAMKUALB(&size, 0, KIND_INVT);
+  std::memset(ZAMKUTR(invocation_table_, 0), 0, static_cast<size_t>(size));
+  anchorOn(invocation_anchor_, invocation_table_);
+
+  size = AR_FIXED_SIZE + 256;
+  state_.activation = ZAMKUALB(&size, 0, KIND_STR);
+  uint8_t *record = ZAMKUTR(state_.activation, 0);
+  std::memset(record, 0, static_cast<size_t>(size));
+  pp::macro::store<int16_t>(record + AR_PROCEDURE, 1);
+  pp::macro::store<int16_t>(record + AR_AUTOMATIC, local.storage);
+  pp::macro::store<int32_t>(record + AR_TEXT_OFFSET, AR_FIXED_SIZE);
+  pp::macro::store<int16_t>(record + AR_LAST_RETURN_CODE, -1);
+  state_.activation_storage = local.storage;
+
+  state_.language_mode = 0;
+  state_.fixed_decimal = 1;
+  state_.fixed_limit = 99999;
+}
 
 void MacroRunFixture::freeAllTables() {
   for (int32_t n = 2; n <= state_.table_count; ++n)

@@ -57,9 +57,17 @@ protected:
     return 0;
   }
   std::string endedInsert() const { return statementCompilerFake().ended_insert; }
-  // Frees every table but table 1, then table 1's block; the ledger must then
-  // be empty.
+  // Frees every table but table 1.
   void freeAllTables();
+  // The driver's tables: global dictionary (static and cross-reference tables with xref), pass
+  // table with open code as pass 1, invocation table and the open-code activation, each held by
+  // a static anchor; run-state fields as the driver sets them.
+  void driverSetUp(bool xref = false);
+
+  TABLE_ANCHOR global_anchor_{};
+  TABLE_ANCHOR pass_anchor_{};
+  TABLE_ANCHOR invocation_anchor_{};
+  int16_t invocation_table_ = 0;
 
   pp::test::FakePliServices fake_pli_;
   pp::RuntimePliServices pli_{fake_pli_};
