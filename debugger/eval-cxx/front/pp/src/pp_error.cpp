@@ -2,6 +2,7 @@
 #include "pp/pp_messages.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace orx::pp {
 namespace {
@@ -251,7 +252,7 @@ void ppError(const PpReporter &r, int n, const PpPosition *given, const std::vec
       slots[1] = ")";
       break;
     case 53:
-      std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(std::stoul(slots[2]) - 1));
+      std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(std::strtoul(slots[2].c_str(), nullptr, 10) - 1));
       slots[2] = buf;
       break;
     case 66:
