@@ -252,7 +252,8 @@ void ppError(const PpReporter &r, int n, const PpPosition *given, const std::vec
       slots[1] = ")";
       break;
     case 53:
-      std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(std::strtoul(slots[2].c_str(), nullptr, 10) - 1));
+      std::snprintf(buf, sizeof buf, "%u",
+                    static_cast<unsigned>(std::strtoul(slots[2].c_str(), nullptr, 10) - 1));
       slots[2] = buf;
       break;
     case 66:
