@@ -96,6 +96,18 @@ struct MACRO_RUN_STATE {
 
   int16_t activation; // the current ACTIVATION_RECORD's table, 0: none
 
+  // Procedure references and the interpreter's hand-over fields.
+  const char *reference_name; // the procedure reference being compiled (mode 1)
+  int32_t reference_name_length;
+  const struct VALUE_DESCRIPTOR *reference_arguments;
+  int32_t reference_result_word; // mode 1: the result operand taken
+  uint8_t reference_result_flags;
+  int16_t invocation_text_table;
+  int32_t invocation_text_length;
+  int32_t invocation_lead_length; // "?" and the name, or -1 without arguments
+  uint8_t running_reference;
+  struct INVOCATION_RESULT *result;
+
   // Shared conversion fields of ZAMKCVB and ZAMKCVD.
   int32_t cv_value;
   char *cv_field;

@@ -53,6 +53,19 @@ struct MOVE_REQUEST {
 // Pass-chain string tables: next +0, used +2, text from +4.
 enum : int32_t { ST_NEXT = 0, ST_USED = 2, ST_TEXT = 4, ST_DATA_SIZE = 4084 };
 
+// The value a procedure returns.
+struct INVOCATION_RESULT {
+  int32_t value;
+  int16_t table; // CHARACTER text, 0: none
+  int32_t length;
+  uint8_t fixed;
+};
+
+// The interpreter's entry: runs the invocation text the hand-over fields name.
+void ZAMKINT();
+// Procedure reference by text: mode 1 emits item 0x8A, mode 2 runs the item at the cursor.
+void ZAMKUTRY(int32_t count, int32_t mode);
+
 void ZAMKUCTC(MOVE_REQUEST *request);
 void ZAMKUCTT(MOVE_REQUEST *request);
 void ZAMKUCTV(MOVE_REQUEST *request);

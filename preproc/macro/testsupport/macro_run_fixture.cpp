@@ -3,6 +3,7 @@
 #include "macro_activation.h"
 #include "macro_dictionary.h"
 #include "macro_procedures.h"
+#include "macro_values.h"
 
 #include <algorithm>
 #include <cstring>
@@ -137,6 +138,29 @@ void ZAMKPRNT() {
   const auto end = text.find_last_not_of(' ');
   text.resize(end == std::string::npos ? 0 : end + 1);
   statementCompilerFake().printed.push_back({run->carriage_control, std::move(text)});
+}
+
+void ZAMKINT() {
+  auto &fake = statementCompilerFake();
+  MACRO_RUN_STATE *run = pp::macro::currentRun();
+  fake.invocations.emplace_back(
+      reinterpret_cast<const char *>(ZAMKUTR(run->invocation_text_table, 0)),
+      static_cast<size_t>(run->invocation_text_length));
+  fake.lead_lengths.push_back(run->invocation_lead_length);
+  INVOCATION_RESULT &result = *run->result;
+  result = INVOCATION_RESULT{};
+  if (fake.next_fixed) {
+    result.value = fake.next_value;
+    result.fixed = 1;
+    return;
+  }
+  if (fake.next_text.empty())
+    return;
+  int32_t size = static_cast<int32_t>(fake.next_text.size());
+  result.table = ZAMKUALB(&size, 0, KIND_STR);
+  std::memcpy(ZAMKUTR(result.table, 0), fake.next_text.data(), fake.next_text.size());
+  result.length = static_cast<int32_t>(fake.next_text.size());
+  fake.last_result_table = result.table;
 }
 
 void ZAMKFOLD(char *target, const char *source, int32_t length) {

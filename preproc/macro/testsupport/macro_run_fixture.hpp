@@ -32,6 +32,13 @@ struct StatementCompilerFake {
   std::vector<RecordedMessage> messages;
   std::vector<PrintedLine> printed;
   std::map<int32_t, int16_t> severity_override; // number -> severity times 4
+  // ZAMKINT: the invocation texts it ran, and the result it answers next.
+  std::vector<std::string> invocations;
+  std::vector<int32_t> lead_lengths;
+  bool next_fixed = true;
+  int32_t next_value = 0;
+  std::string next_text;
+  int16_t last_result_table = 0;
   int32_t ended_with = 0;
   std::string ended_insert;
 };
