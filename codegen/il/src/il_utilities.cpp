@@ -200,3 +200,58 @@ IlNode *il_copy_tree(IlNode *node) {
   copy->use_count = copy->ref_count = 1;
   return copy;
 }
+
+namespace {
+
+bool replace_below(IlNode *tree, IlNode *old_node, int16_t old_height, IlNode *new_node) {
+  bool replaced = false;
+  for (int i = 0; i < tree->operand_count; ++i) {
+    IlNode *op = tree->operands[i];
+    if (op == nullptr)
+      continue;
+    if (op == old_node) {
+      tree->operands[i] = new_node;
+      ++new_node->use_count;
+      ++new_node->ref_count;
+      il_release_node(old_node, true);
+      replaced = true;
+    } else if (op->height > old_height && replace_below(op, old_node, old_height, new_node)) {
+      replaced = true;
+    }
+  }
+  return replaced;
+}
+
+bool names_symbol(const IlNode *node, ListCell *symbols, bool aliases) {
+  if (node->symbol != nullptr && list_find(node->symbol, symbols) != nullptr)
+    return true;
+  if (aliases && node->attach_kind == ATTACH_ALIAS_LIST)
+    for (auto *c = static_cast<ListCell *>(node->attach); c != nullptr; c = c->next)
+      if (list_find(c->value, symbols) != nullptr)
+        return true;
+  return false;
+}
+
+bool uses_symbols(const IlNode *tree, ListCell *symbols, bool aliases) {
+  if (names_symbol(tree, symbols, aliases))
+    return true;
+  for (int i = 0; i < tree->operand_count; ++i)
+    if (tree->operands[i] != nullptr && uses_symbols(tree->operands[i], symbols, aliases))
+      return true;
+  return false;
+}
+
+} // namespace
+
+bool il_replace_subtree(IlNode *tree, IlNode *old_node, IlNode *new_node) {
+  if (tree == nullptr || old_node == nullptr || new_node == nullptr || old_node == new_node)
+    return false;
+  // The height is read once: the node may be freed by the first replacement.
+  return replace_below(tree, old_node, old_node->height, new_node);
+}
+
+bool il_tree_uses_symbols(IlNode *tree, ListCell *symbols) {
+  if (tree == nullptr || symbols == nullptr)
+    return false;
+  return uses_symbols(tree, symbols, backend_options.opt_level >= 3);
+}

@@ -1,6 +1,7 @@
 // IL nodes: counts and release, statement lists, copies, relations.
 #include "cgtest/support.h"
 
+#include "driver/options.h"
 #include "il/il.h"
 #include "opt/lists.h"
 #include "symbols/pool.h"
@@ -121,7 +122,8 @@ TEST_F(Il, ParentsAndZeroCompares) {
   IlParent p = il_find_parent(tree, x, false);
   EXPECT_EQ(p.parent, shared);
   EXPECT_EQ(p.index, 0);
-  EXPECT_EQ(il_find_parent(tree, x, true).parent, nullptr); // shared subtree not entered
+  EXPECT_EQ(il_find_parent(tree, x, true).parent,
+            nullptr); // shared subtree not entered
   IlNode *eq = il_new_compare_zero(x);
   EXPECT_EQ(cgtest::il_print(eq), "eq(const#0,load)");
   EXPECT_EQ(eq->data_type, 6);
@@ -169,6 +171,78 @@ TEST_F(Il, JumpsLabelsAndCalls) {
   il_append_stmt(&block->first, eval);
   EXPECT_EQ(il_count_calls(block, true), 2);
   EXPECT_EQ(block->first->symbol, sym_lookup("__fence", 7, nullptr, false));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Il, ReplaceSubtreeSwapsEveryUseAndKeepsCounts) {
+  IlNode *x = leaf(30);
+  IlNode *shared = with(13, {x, leaf(27, 1)});
+  IlNode *tree = with(17, {shared, with(16, {shared, leaf(27, 2)})});
+  tree->use_count = tree->ref_count = 1;
+  IlNode *y = leaf(27, 7);
+  y->use_count = y->ref_count = 1; // held by the caller
+  EXPECT_TRUE(il_replace_subtree(tree, shared, y));
+  EXPECT_EQ(cgtest::il_print(tree), "sub(const#7,mul(const#7,const#2))");
+  EXPECT_EQ(y->use_count, 3);
+  EXPECT_EQ(y->ref_count, 3);
+  EXPECT_EQ(shared->opcode, 0); // both uses released: freed
+  EXPECT_FALSE(il_replace_subtree(tree, shared, y));
+  y->use_count = y->ref_count = 2; // drop the caller's hold
+  il_release_node(tree, true);
+  EXPECT_EQ(y->opcode, 0);
+}
+
+TEST_F(Il, ReplaceSubtreeSearchesOnlyHigherSubtrees) {
+  IlNode *x = leaf(30);
+  IlNode *low = with(13, {x, leaf(27, 1)}); // height 2
+  IlNode *deep = with(16, {with(13, {leaf(27, 3), leaf(27, 4)}), low});
+  // Heights are left stale on purpose: the search must trust them.
+  deep->height = low->height;
+  IlNode *tree = with(17, {deep, leaf(27, 2)});
+  IlNode *y = leaf(27, 9);
+  y->use_count = y->ref_count = 1;
+  EXPECT_FALSE(il_replace_subtree(tree, low, y));
+  EXPECT_EQ(low->ref_count, 1);
+  il_recompute_heights(tree);
+  EXPECT_TRUE(il_replace_subtree(tree, low, y));
+  EXPECT_EQ(deep->operands[1], y);
+  EXPECT_EQ(y->use_count, 2);
+}
+
+TEST_F(Il, TreeUsesSymbolsDirectlyAndThroughAliasLists) {
+  auto declare = [](int32_t number) {
+    SymDeclaration d;
+    d.number = number;
+    d.storage_class = 4;
+    d.data_type = 5;
+    d.size = 4;
+    return sym_declare(d);
+  };
+  IlSymbol *a = declare(1), *b = declare(2), *c = declare(3);
+  IlNode *load = leaf(30);
+  load->symbol = a;
+  load->attach = list_new_cell(b);
+  load->attach_kind = ATTACH_ALIAS_LIST;
+  IlNode *tree = with(13, {leaf(27, 1), load});
+  ListCell *only_a = list_new_cell(a);
+  ListCell *only_b = list_new_cell(b);
+  ListCell *only_c = list_new_cell(c);
+  ListCell *c_then_a = list_new_cell(c);
+  list_append(&c_then_a, list_new_cell(a));
+  struct Case {
+    int level;
+    ListCell *list;
+    bool expected;
+  } cases[] = {{0, only_a, true},  {0, only_b, false},  {3, only_b, true},
+               {3, only_c, false}, {0, c_then_a, true}, {3, nullptr, false}};
+  for (const Case &k : cases) {
+    backend_options.opt_level = static_cast<uint8_t>(k.level);
+    EXPECT_EQ(il_tree_uses_symbols(tree, k.list), k.expected) << k.level;
+  }
+  EXPECT_FALSE(il_tree_uses_symbols(nullptr, only_a));
 }
 
 } // namespace

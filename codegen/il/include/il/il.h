@@ -149,6 +149,14 @@ IlNode *il_new_fence_call();
 IlNode *il_new_compare_zero(IlNode *node);
 void il_copy_node(IlNode *destination, const IlNode *source);
 IlNode *il_copy_tree(IlNode *node);
+// Replaces every operand `old_node` under `tree` by `new_node`, entering only
+// subtrees higher than `old_node`; each replacement releases one use of
+// `old_node` and adds one to `new_node`. True when anything was replaced.
+bool il_replace_subtree(IlNode *tree, IlNode *old_node, IlNode *new_node);
+// True when `tree` names a symbol of `symbols` (a value-cell list), directly
+// or, at optimization level 3, through a node's alias list.
+struct ListCell;
+bool il_tree_uses_symbols(IlNode *tree, ListCell *symbols);
 // The pooled zero of the floating-constant pool (set by its owner), used by
 // the zero tests and il_new_compare_zero.
 extern IlSymbol *il_float_zero;
