@@ -173,14 +173,16 @@ void feDropConsumedTokens(FeTokenList &list, bool alsoCursor, bool refill);
 FeToken *feTokenFromPp(FeTokenList &list);
 void feFetchTokens(FeTokenList &list);
 
-// Joins the adjacent string literals that start at the cursor into its first one and answers
-// the joined data. FUNCTION names `__FUNCTION__`; REPORT gets 3268, 3314, 3359, 3360, 3361.
+// Joins the adjacent string literals that start at the cursor into its first
+// one and answers the joined data. FUNCTION names `__FUNCTION__`; REPORT gets
+// 3268, 3314, 3359, 3360, 3361.
 struct FeJoinContext {
   std::string function;
   unsigned wideSize = 2;
   std::function<void(int, const FeToken &)> report;
 };
-const std::string *feJoinStringLiterals(FeTokenList &list, const FeJoinContext &context);
+const std::string *feJoinStringLiterals(FeTokenList &list,
+                                        const FeJoinContext &context);
 
 // Decodes the data of a string literal spelling ("..." or L"..."); wide data
 // holds WIDE bytes per character, least significant first.
