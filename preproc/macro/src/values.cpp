@@ -7,6 +7,7 @@
 #include "macro_values.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 
 using namespace pp::macro;
@@ -321,7 +322,7 @@ void ZAMKUCTT(MOVE_REQUEST *request) {
   if (length <= 0)
     return;
   if (!(r.options & MO_OWN_TABLE))
-    ZAMKDERR(); // the activation and global chains come with the invocation code
+    throw std::logic_error("ZAMKUCTT: the activation and global string chains are not available");
   uint8_t *out = r.target_address;
   if (!out) {
     int32_t size = static_cast<int32_t>(length);
