@@ -186,7 +186,7 @@ void kept_proc_classify(KeptProc *k) {
   if (candidate)
     proc_set_flags(p, PROC_CANDIDATE);
   else
-    k->callers = nullptr; // drops its callers
+    kept_proc_drop_callers(k, 0);
 }
 
 void build_withdraw_candidates() {
@@ -296,6 +296,8 @@ IlBlock *build_pick_procedure() {
     }
     return nullptr;
   }
+  kept_proc_drop_callers(chosen, 0);
+  kept_proc_drop_callees(chosen, 0);
   mark_compiled(chosen->symbol);
   st.inline_total -= chosen->size;
   IlBlock *blocks = chosen->blocks;
@@ -578,4 +580,5 @@ void dbg_place_scope_stmts(IlBlock *first) {
 void build_reset() {
   build_state = BuildState{};
   g_kept_class = nullptr;
+  edge_cells_reset();
 }

@@ -6,6 +6,7 @@
 struct IlBlock;
 struct IlNode;
 struct IlSymbol;
+struct PoolClass;
 
 struct EdgeCell {
   EdgeCell *next;
@@ -56,4 +57,19 @@ void dbg_place_scope_stmts(IlBlock *first);
 // Counts the nodes of a tree (each node once per use).
 int32_t build_tree_size(const IlNode *tree);
 
+// Edge cells of kept procedures: released to their own pool size class.
+PoolClass *edge_cell_class();
+// Removes `procedure`'s cell from `other`'s callers (callees) list.
+void edge_remove_caller(IlSymbol *procedure, IlSymbol *other);
+void edge_remove_callee(IlSymbol *procedure, IlSymbol *other);
+enum : uint32_t { DROP_REPORT_REFUSED = 0x01 };
+// Releases the procedure's callees (callers) list and the matching cells of
+// the other procedures; with DROP_REPORT_REFUSED and inlining requested for
+// the procedure, each caller is reported by message 31.
+void kept_proc_drop_callees(KeptProc *p, uint32_t flags);
+void kept_proc_drop_callers(KeptProc *p, uint32_t flags);
+// Message 31: `callee` could not be inlined into `caller`.
+void inl_warn_not_inlined(IlSymbol *callee, IlSymbol *caller);
+
 void build_reset();
+void edge_cells_reset();
