@@ -17,8 +17,7 @@ bool isStringKind(const FeToken *t) {
 
 } // namespace
 
-const std::string *feJoinStringLiterals(FeTokenList &list,
-                                        const FeJoinContext &context) {
+const std::string *feJoinStringLiterals(FeTokenList &list, const FeJoinContext &context) {
   FeToken *first = list.cursor;
   resolveFunctionName(first, context);
   FeToken *last = first;

@@ -71,8 +71,7 @@ void FeIntToken::setExtra(int64_t v) {
   }
 }
 
-FeFloatToken::FeFloatToken(int k, const orx::pp::PpTok &from, long double v)
-    : FeToken(k, from) {
+FeFloatToken::FeFloatToken(int k, const orx::pp::PpTok &from, long double v) : FeToken(k, from) {
   if (k == kFeFloat)
     value_ = static_cast<float>(v);
   else if (k == kFeDouble)
@@ -82,8 +81,7 @@ FeFloatToken::FeFloatToken(int k, const orx::pp::PpTok &from, long double v)
 }
 
 void feEscapeChar(std::string &out, unsigned char c, bool inCharConst) {
-  static const char kEsc[] = {'0', 0,   0,   0,   0,   0,  0,
-                              'a', 'b', 't', 'n', 'v', 'f'};
+  static const char kEsc[] = {'0', 0, 0, 0, 0, 0, 0, 'a', 'b', 't', 'n', 'v', 'f'};
   if (c == '"') {
     out += "\\\"";
   } else if (c == '\\') {
@@ -149,8 +147,7 @@ std::string FeToken::literalText() const {
   }
   if (kind >= 29 && kind <= 33) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%25.19g",
-                  static_cast<double>(floatValue()));
+    std::snprintf(buf, sizeof buf, "%25.19g", static_cast<double>(floatValue()));
     return buf;
   }
   return {};
@@ -170,19 +167,14 @@ uint32_t feTokenSerial() { return gSerial; }
 
 FeTokenList::~FeTokenList() { feFreeTokenList(*this); }
 
-FeToken *feCreateToken(FeTokenList &list, int kind, const void *value,
-                       bool fromSource) {
+FeToken *feCreateToken(FeTokenList &list, int kind, const void *value, bool fromSource) {
   std::unique_ptr<FeToken> t;
   if (kind == kFeIdentifier && value)
-    t = std::make_unique<FeIdentToken>(
-        *static_cast<const std::string *>(value));
+    t = std::make_unique<FeIdentToken>(*static_cast<const std::string *>(value));
   else if (kind == kFeString && value)
-    t = std::make_unique<FeStringToken>(
-        kind, *static_cast<const std::string *>(value));
-  else if ((kind == kFeInt || kind == kFeLong || kind == kFeUnsignedLong) &&
-           value)
-    t = std::make_unique<FeIntToken>(kind,
-                                     *static_cast<const int64_t *>(value));
+    t = std::make_unique<FeStringToken>(kind, *static_cast<const std::string *>(value));
+  else if ((kind == kFeInt || kind == kFeLong || kind == kFeUnsignedLong) && value)
+    t = std::make_unique<FeIntToken>(kind, *static_cast<const int64_t *>(value));
   else if (value)
     t = std::make_unique<FeTextToken>(kind, static_cast<const char *>(value));
   else
@@ -231,8 +223,7 @@ void FeTokenList::pushBack(int kind, const void *value, bool fromSource) {
   cursor->next = t;
 }
 
-void feReplaceCursor(FeTokenList &list, int kind, const void *value,
-                     bool fromSource) {
+void feReplaceCursor(FeTokenList &list, int kind, const void *value, bool fromSource) {
   FeToken *old = list.cursor;
   list.pushFront(kind, value, fromSource);
   for (FeTokenRef *r = list.refChain; r; r = r->link)
@@ -352,8 +343,7 @@ std::string feStringLiteralData(std::string_view s, unsigned wide) {
     default:
       if (e >= '0' && e <= '7') {
         uint32_t v = static_cast<uint32_t>(e - '0');
-        for (int n = 1;
-             n < 3 && i + 1 < end && s[i + 1] >= '0' && s[i + 1] <= '7'; ++n)
+        for (int n = 1; n < 3 && i + 1 < end && s[i + 1] >= '0' && s[i + 1] <= '7'; ++n)
           v = v * 8 + static_cast<uint32_t>(s[++i] - '0');
         put(v);
       } else {
@@ -374,10 +364,8 @@ FeToken *feTokenFromPp(FeTokenList &list) {
     orx::pp::PpLiteralMessages msgs;
     std::unique_ptr<FeToken> out;
     if (t.kind == PpTokKind::Number) {
-      orx::pp::PpNumber n =
-          orx::pp::ppConvertNumber(t.text, src.settings.longLong, msgs);
-      int k = feTokenKind(
-          t, src.settings); // same conversion, messages already taken
+      orx::pp::PpNumber n = orx::pp::ppConvertNumber(t.text, src.settings.longLong, msgs);
+      int k = feTokenKind(t, src.settings); // same conversion, messages already taken
       if (k >= kFeFloat && k <= kFeLongDouble)
         out = std::make_unique<FeFloatToken>(k, t, n.real);
       else if (k == kFeInvalid)
@@ -390,9 +378,8 @@ FeToken *feTokenFromPp(FeTokenList &list) {
       out = std::make_unique<FeIntToken>(k, t, static_cast<int64_t>(n.value));
     } else if (t.kind == PpTokKind::String) {
       bool w = t.text[0] == 'L';
-      out = std::make_unique<FeStringToken>(
-          w ? kFeWideString : kFeString, t,
-          feStringLiteralData(t.text, w ? 2 : 0));
+      out = std::make_unique<FeStringToken>(w ? kFeWideString : kFeString, t,
+                                            feStringLiteralData(t.text, w ? 2 : 0));
     } else {
       int k = feTokenKind(t, src.settings, &msgs);
       if (k == 147) {
@@ -400,9 +387,12 @@ FeToken *feTokenFromPp(FeTokenList &list) {
           src.enableObjectModel();
         continue;
       }
-      if (k == kFeIdentifier)
+      if (k == kFeIdentifier) {
         out = std::make_unique<FeIdentToken>(t);
-      else if (k != 0) {
+      } else if (k == 129) { // `__FUNCTION__`: named when literals are joined
+        out = std::make_unique<FeStringToken>(kFeString, t, std::string());
+        out->setKind(129);
+      } else if (k != 0) {
         out = std::make_unique<FeToken>(k, t);
         if (t.kind == PpTokKind::Punct && tokenSpellingOf(k) != t.text)
           out->flags |= FeToken::kAltSpelling;
@@ -419,8 +409,7 @@ void feFetchTokens(FeTokenList &list) {
   bool usedTemp = !list.cursor;
   if (usedTemp)
     list.cursor = &temp;
-  feFreeTokenChain(
-      list.cursor->next); // tokens after the cursor are dropped, not leaked
+  feFreeTokenChain(list.cursor->next); // tokens after the cursor are dropped, not leaked
   list.cursor->next = nullptr;
   list.tail = list.cursor;
   bool first = true;

@@ -1,5 +1,8 @@
-// The spelling table and the mapping from preprocessor tokens to front-end kinds.
+// The spelling table and the mapping from preprocessor tokens to front-end
+// kinds.
 #include "fe/fe_token_kinds.h"
+
+#include "fe/fe_keywords.h"
 
 #include "pp/pp_literal.h"
 
@@ -281,6 +284,10 @@ int feTokenKind(const orx::pp::PpTok &t, const FeLexSettings &settings,
   using orx::pp::PpTokKind;
   switch (t.kind) {
   case PpTokKind::Ident:
+    if (settings.keywords) {
+      int k = settings.keywords->kindOf(t.text);
+      return k ? k : kFeIdentifier;
+    }
     return keywordKind(t.text, settings.cplusplus);
   case PpTokKind::String:
     return t.text[0] == 'L' ? kFeWideString : kFeString;

@@ -26,9 +26,7 @@ struct Joiner {
     };
     list.source = &source;
     context.function = "main";
-    context.report = [this](int n, const FeToken &t) {
-      reports.emplace_back(n, t.serial);
-    };
+    context.report = [this](int n, const FeToken &t) { reports.emplace_back(n, t.serial); };
   }
   void add(PpTokKind k, std::string text) {
     PpTok t;
@@ -80,8 +78,7 @@ TEST(FeStringJoinTest, JoinsAcrossFetchesAndLeavesOutWideLiterals) {
   uint32_t wideSerial = f->next->serial;
   const std::string *d = feJoinStringLiterals(j.list, j.context);
   EXPECT_EQ(*d, "abcd");
-  EXPECT_EQ(j.reports,
-            (std::vector<std::pair<int, uint32_t>>{{3314, wideSerial}}));
+  EXPECT_EQ(j.reports, (std::vector<std::pair<int, uint32_t>>{{3314, wideSerial}}));
   EXPECT_EQ(j.list.cursor, f);
   EXPECT_EQ(f->next->kind, kFeIdentifier);
   EXPECT_EQ(f->next->prev, f);
@@ -120,13 +117,11 @@ TEST(FeStringJoinTest, PascalLiteralsAndPlainOnes) {
     feFetchTokens(j.list);
     j.pascal(0, "ab");
     j.pascal(1, "cd");
-    EXPECT_EQ(*feJoinStringLiterals(j.list, j.context),
-              std::string("\004abcd"));
+    EXPECT_EQ(*feJoinStringLiterals(j.list, j.context), std::string("\004abcd"));
     EXPECT_TRUE(j.reports.empty());
   }
   {
-    Joiner
-        j; // plain first, \p after: its length byte becomes 'p', 3268 then 3359
+    Joiner j; // plain first, \p after: its length byte becomes 'p', 3268 then 3359
     j.add(PpTokKind::String, "\"ab\"");
     j.add(PpTokKind::String, "\"\"");
     feFetchTokens(j.list);

@@ -10,8 +10,7 @@ using orx::pp::PpTokKind;
 
 namespace {
 
-PpTok tok(PpTokKind k, std::string text, uint32_t line = 1,
-          uint32_t column = 1) {
+PpTok tok(PpTokKind k, std::string text, uint32_t line = 1, uint32_t column = 1) {
   PpTok t;
   t.kind = k;
   t.text = std::move(text);
@@ -33,13 +32,10 @@ struct Feed {
       toks.pop_front();
       return t;
     };
-    source.message = [this](int n, const std::string &, const PpTok &) {
-      messages.push_back(n);
-    };
+    source.message = [this](int n, const std::string &, const PpTok &) { messages.push_back(n); };
     list.source = &source;
   }
-  void add(PpTokKind k, std::string text, uint32_t line = 1,
-           uint32_t column = 1) {
+  void add(PpTokKind k, std::string text, uint32_t line = 1, uint32_t column = 1) {
     toks.push_back(tok(k, std::move(text), line, column));
   }
 };
@@ -181,8 +177,7 @@ TEST(FeTokenListTest, PushReplaceCloneAndDrop) {
   feReplaceCursor(f.list, kFeInt, &v, false);
   EXPECT_EQ(ref.token, f.list.cursor);
   EXPECT_EQ(ref.token->intValue(), -5);
-  EXPECT_EQ(kinds(f.list.cursor->prev->prev),
-            (std::vector<int>{207, 166, 19, 7, 207}));
+  EXPECT_EQ(kinds(f.list.cursor->prev->prev), (std::vector<int>{207, 166, 19, 7, 207}));
 
   FeToken *copy = feCloneTokenChain(f.list.cursor);
   EXPECT_EQ(copy->prev, nullptr);
@@ -222,8 +217,7 @@ TEST(FeTokenTest, PrintableTexts) {
   EXPECT_EQ(make(kFeLongLong, 5)->text(), "<long long>");
   EXPECT_EQ(make(kFeWideChar, 5)->text(), "<wide char>");
   EXPECT_EQ(FeStringToken(kFeString, "a\tb\"\\'").text(), "\"a\\tb\\\"\\\\'\"");
-  EXPECT_EQ(FeStringToken(kFeString, std::string("\310\0\033", 3)).text(),
-            "\"\\310\\0\\033\"");
+  EXPECT_EQ(FeStringToken(kFeString, std::string("\310\0\033", 3)).text(), "\"\\310\\0\\033\"");
   EXPECT_EQ(FeStringToken(kFeWideString, "ab").text(), "<wide string>");
   FeStringToken pascal(kFeString, "\003abc");
   pascal.flags |= FeToken::kPascal;

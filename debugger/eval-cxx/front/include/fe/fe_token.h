@@ -53,8 +53,7 @@ public:
 
 class FeTextToken : public FeToken {
 public:
-  FeTextToken(int kind, std::string text)
-      : FeToken(kind), text_(std::move(text)) {}
+  FeTextToken(int kind, std::string text) : FeToken(kind), text_(std::move(text)) {}
   std::unique_ptr<FeToken> clone() const override;
   const char *ownText() const override { return text_.c_str(); }
 
@@ -64,10 +63,8 @@ private:
 
 class FeIdentToken : public FeToken {
 public:
-  FeIdentToken(std::string name)
-      : FeToken(kFeIdentifier), name_(std::move(name)) {}
-  FeIdentToken(const orx::pp::PpTok &from)
-      : FeToken(kFeIdentifier, from), name_(from.text) {}
+  FeIdentToken(std::string name) : FeToken(kFeIdentifier), name_(std::move(name)) {}
+  FeIdentToken(const orx::pp::PpTok &from) : FeToken(kFeIdentifier, from), name_(from.text) {}
   std::unique_ptr<FeToken> clone() const override;
   const std::string *identText() const override { return &name_; }
 
@@ -78,8 +75,7 @@ private:
 // Narrow (8) and wide (10) string literals: the data without a terminator.
 class FeStringToken : public FeToken {
 public:
-  FeStringToken(int kind, std::string data)
-      : FeToken(kind), data_(std::move(data)) {}
+  FeStringToken(int kind, std::string data) : FeToken(kind), data_(std::move(data)) {}
   FeStringToken(int kind, const orx::pp::PpTok &from, std::string data)
       : FeToken(kind, from), data_(std::move(data)) {}
   std::unique_ptr<FeToken> clone() const override;
@@ -94,8 +90,7 @@ private:
 class FeIntToken : public FeToken {
 public:
   FeIntToken(int kind, int64_t value) : FeToken(kind) { setExtra(value); }
-  FeIntToken(int kind, const orx::pp::PpTok &from, int64_t value)
-      : FeToken(kind, from) {
+  FeIntToken(int kind, const orx::pp::PpTok &from, int64_t value) : FeToken(kind, from) {
     setExtra(value);
   }
   std::unique_ptr<FeToken> clone() const override;
@@ -157,11 +152,9 @@ uint32_t feTokenSerial();
 // Makes a token: VALUE is an identifier or string text (const std::string *)
 // for kinds 7 and 8, a 64-bit value (const int64_t *) for 19, 20 and 23, else
 // an own text (const char *).
-FeToken *feCreateToken(FeTokenList &list, int kind, const void *value,
-                       bool fromSource);
+FeToken *feCreateToken(FeTokenList &list, int kind, const void *value, bool fromSource);
 void feDestroyToken(FeToken *t);
-void feReplaceCursor(FeTokenList &list, int kind, const void *value,
-                     bool fromSource);
+void feReplaceCursor(FeTokenList &list, int kind, const void *value, bool fromSource);
 void feRetag(FeToken &t, int kind, int64_t extra);
 FeToken *feCloneTokenChain(const FeToken *first);
 void feFreeTokenChain(FeToken *first);
@@ -181,8 +174,7 @@ struct FeJoinContext {
   unsigned wideSize = 2;
   std::function<void(int, const FeToken &)> report;
 };
-const std::string *feJoinStringLiterals(FeTokenList &list,
-                                        const FeJoinContext &context);
+const std::string *feJoinStringLiterals(FeTokenList &list, const FeJoinContext &context);
 
 // Decodes the data of a string literal spelling ("..." or L"..."); wide data
 // holds WIDE bytes per character, least significant first.

@@ -32,13 +32,18 @@ enum : int {
 // The spelling of KIND from the spelling table (empty for kinds without one).
 std::string_view tokenSpellingOf(int kind);
 
+class FeKeywordTable;
+
 struct FeLexSettings {
   bool cplusplus = false;
   bool longLong = true;
+  // When set, identifiers are keywords by this table instead of the fixed C/C++
+  // split.
+  const FeKeywordTable *keywords = nullptr;
 };
 
-// The front-end kind of a preprocessor token; 0 when the token is dropped (a stray
-// character: message 37). Conversion messages go to MESSAGES when given.
+// The front-end kind of a preprocessor token; 0 when the token is dropped (a
+// stray character: message 37). Conversion messages go to MESSAGES when given.
 int feTokenKind(const orx::pp::PpTok &t, const FeLexSettings &settings,
                 orx::pp::PpLiteralMessages *messages = nullptr);
 
