@@ -1,0 +1,47 @@
+// Settings defaults, the evaluator's settings and their copy into the preprocessor's block.
+#include "fe/fe_options.h"
+
+#include <limits>
+
+namespace orx::fe {
+
+void feOptionDefaults(FeSettings &s) { s = FeSettings(); }
+
+void feEvaluatorOptions(FeSettings &s, FePpOptions &pp) {
+  feOptionDefaults(s);
+  pp.dollar = true;
+  pp.evaluator = true;
+  s.longlong = true;
+  s.listing = false;
+  s.maxerrCount = 999;
+}
+
+void feApplyOptions(FeSettings &s, FePpOptions &pp) {
+  s.crossReference = s.xref || s.attr || s.browseFull;
+  if (s.xref < s.attr)
+    s.xref = s.attr;
+  pp.dollar = s.languageLevel != kFeLevelAnsi;
+  pp.altSpellings = s.digraph;
+  pp.percentDigraph = s.digraph;
+  pp.signedChars = s.signedChars;
+  pp.multibyte = s.dbcs;
+  auto bit = [&pp](uint8_t mask, bool on) {
+    pp.listing = static_cast<uint8_t>(on ? pp.listing | mask : pp.listing & ~mask);
+  };
+  bit(kPpListSource, s.source);
+  bit(kPpListPosition, s.pponly || s.listingPosition);
+  bit(kPpP1, s.p);
+  bit(kPpP2, s.p);
+  pp.c = s.c;
+}
+
+void feOptionsDone(FeSettings &s) {
+  static const uint32_t kLimits[] = {0, 4, 8, 12, std::numeric_limits<uint32_t>::max()};
+  s.severityLimit = kLimits[s.maxerrSeverity < 5 ? s.maxerrSeverity : 4];
+}
+
+FeKeywordSettings feKeywordSettings(const FeSettings &s) {
+  return {s.cplusplus, s.overload, s.languageLevel};
+}
+
+} // namespace orx::fe
