@@ -191,6 +191,28 @@ void build_call(IlNode *node) {
   split_pair(node);
 }
 
+// Class 10: the value statement of a split call takes both halves, the call
+// as operand 1 and its high word (pushed after it) as operand 2.
+IlNode *build_call_value(IlNode *node) {
+  if (node->data_type != 23) {
+    default_rule(node);
+    return node;
+  }
+  need(2);
+  IlNode *high = slot(0);
+  IlNode *low = slot(1);
+  if (high->opcode != 128 || high->prev != low || low->prev != high)
+    wcode_bad_record(); // not the two halves of one call
+  wc_stmt.top -= 2;
+  set_operand(node, 0, low);
+  set_operand(node, 1, high);
+  node->operand_count = 2;
+  node->data_type = low->data_type;
+  node->size = low->size;
+  il_compute_height(node);
+  return node;
+}
+
 void build_divrem(IlNode *node) {
   need(2);
   node->opcode = 14;
@@ -363,6 +385,8 @@ IlNode *dispatch(IlNode *node, Chain &chain, bool &in_chain) {
     if (node->form == 13)
       displacement(node, 1);
     break;
+  case 10:
+    return build_call_value(node);
   case 11:
     use(node);
     il_release_node(node, false);

@@ -108,6 +108,59 @@ TEST_F(Statements, CallsOfThreeArgumentsAreHeapNodes) {
     il_release_node(stmt, true); // the heap node goes back to the heap
 }
 
+TEST_F(Statements, SplitCallValueTakesBothHalves) {
+  header += "type type=&t size=16 dtype=23\nentry sym=$f type=&t\n";
+  std::string out = build("load/sym sym=$a\ncall/call callee=$f args=1\n"
+                          "callval/value dtype=23 size=16\nload/sym sym=$b\nstore/sym sym=$c\n");
+  ASSERT_EQ(stmts.size(), 2u) << out;
+  IlNode *value = stmts[0];
+  EXPECT_EQ(value->opcode, 77);
+  ASSERT_EQ(value->operand_count, 2);
+  IlNode *low = value->operands[0];
+  IlNode *high = value->operands[1];
+  EXPECT_EQ(cgtest::il_print(low), "call[f](load[a])");
+  EXPECT_EQ(high->opcode, 128);
+  EXPECT_EQ(low->prev, high);
+  EXPECT_EQ(high->prev, low);
+  for (IlNode *half : {low, high}) {
+    EXPECT_EQ(half->data_type, 11);
+    EXPECT_EQ(half->size, 8);
+    EXPECT_EQ(half->use_count, 1);
+  }
+  EXPECT_EQ(value->data_type, 11);
+  EXPECT_EQ(value->size, 8);
+  EXPECT_EQ(value->height, low->height + 1);
+  // Nothing of the call is left behind for the next statement.
+  EXPECT_EQ(cgtest::il_print(stmts[1]), "store[c](load[b])");
+  EXPECT_EQ(wc_stack_depth(), 0);
+  EXPECT_EQ(msg_final_severity(), 0u);
+}
+
+TEST_F(Statements, CallValueOfAnUnsplitCallIsUnchanged) {
+  header += "type type=&t size=4 dtype=5\nentry sym=$f type=&t\n";
+  std::string out = build("load/sym sym=$d\nload/sym sym=$a\ncall/call callee=$f args=1\n"
+                          "callval/value dtype=5 size=4\nstore/sym sym=$c\n");
+  EXPECT_EQ(out, "callval(call[f](load[a]))\nstore[c](load[d])\n");
+  ASSERT_EQ(stmts.size(), 2u);
+  EXPECT_EQ(stmts[0]->operand_count, 1);
+  EXPECT_EQ(stmts[0]->operands[0]->prev, nullptr);
+  EXPECT_EQ(wc_stack_depth(), 0);
+}
+
+TEST_F(Statements, SplitCallValueWithoutAPairIs17) {
+  header += "type type=&t size=16 dtype=23\nentry sym=$f type=&t\n";
+  for (const char *code : {"load/sym sym=$a\nload/sym sym=$b\ncallval/value dtype=23 size=16\n",
+                           "load/sym sym=$a\ncallval/value dtype=23 size=16\n"}) {
+    EXPECT_EXIT(
+        {
+          ::dup2(2, 1);
+          build(code);
+        },
+        ::testing::ExitedWithCode(16), "4017")
+        << code;
+  }
+}
+
 std::vector<std::pair<std::string, uint32_t>> aliases(const IlNode *n) {
   std::vector<std::pair<std::string, uint32_t>> out;
   if (n->attach_kind != ATTACH_ALIAS_LIST)
