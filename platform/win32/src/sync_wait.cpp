@@ -77,11 +77,11 @@ DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count,
 
     uint32_t slice = INFINITE;
     if (milliseconds != INFINITE) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - Clock::now());
-      if (left.count() <= 0)
+      auto now = Clock::now();
+      if (now >= deadline)
         return WAIT_TIMEOUT;
       // Round up so a wait never ends before its time.
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
       slice = static_cast<uint32_t>(left.count()) + 1;
     }
     if (poll)
