@@ -142,7 +142,7 @@ TEST(Tokenizer, WordsAndQuotes) {
 
 namespace {
 
-// Parses a command in the string form; the specification it leaves.
+// Parses a command in the string form; keeps the sort context it fills in.
 struct Parsed {
   SortContext context;
   int rc = 0;
