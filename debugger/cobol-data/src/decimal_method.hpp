@@ -55,6 +55,21 @@ void floatingMethod(const CompareCall &call, int64_t integer, int scale);
 // F against D, unordered pairs false for equal and true for less and greater.
 void floatRelation(const CompareCall &call, double first, double second);
 
+// Answers the relation between two integers of one type.
+template <class T> void answerOrdered(const CompareCall &call, T first, T second) {
+  switch (call.relation) {
+  case Relation::Equal:
+    call.answer(first == second);
+    return;
+  case Relation::Less:
+    call.answer(first < second);
+    return;
+  case Relation::Greater:
+    call.answer(first > second);
+    return;
+  }
+}
+
 // The double nearest to (negative ? -1 : 1) * magnitude / 10^scale.
 double scaledToDouble(bool negative, uint64_t magnitude, int scale);
 

@@ -46,18 +46,8 @@ void compareSigned(const CompareCall &call, int scale) {
   if (scale == 0 && kind != FirstKind::Zoned) {
     // Both sides as two's-complement integers, an unsigned first operand's bits
     // too.
-    const int64_t first = readSigned(call.data1);
-    switch (call.relation) {
-    case Relation::Equal:
-      call.answer(first == second);
-      return;
-    case Relation::Less:
-      call.answer(first < second);
-      return;
-    case Relation::Greater:
-      call.answer(first > second);
-      return;
-    }
+    answerOrdered(call, readSigned(call.data1), second);
+    return;
   }
   if (scale == 0) {
     mirroredMethod(call, SignedSecond(second), true);

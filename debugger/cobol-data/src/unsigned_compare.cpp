@@ -27,20 +27,6 @@ private:
   uint64_t value_;
 };
 
-template <class T> void answerOrdered(const CompareCall &call, T first, T second) {
-  switch (call.relation) {
-  case Relation::Equal:
-    call.answer(first == second);
-    return;
-  case Relation::Less:
-    call.answer(first < second);
-    return;
-  case Relation::Greater:
-    call.answer(first > second);
-    return;
-  }
-}
-
 } // namespace
 
 void compareUnsigned(const CompareCall &call, int scale) {
