@@ -69,7 +69,7 @@ TEST(DynamicLinkLibrary, StringsAndMissingOnes) {
   const std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/dll";
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/StrLib.rc") << "STRINGTABLE\nBEGIN\n 1 \"Title\"\n 16386 \"C++ %1\"\nEND\n";
-  ASSERT_EQ(std::system(("llvm-rc-14 /FO " + dir + "/StrLib.res " + dir + "/StrLib.rc").c_str()),
+  ASSERT_EQ(std::system(("cd '" + dir + "' && llvm-rc-14 /FO StrLib.res StrLib.rc").c_str()),
             0);
   // A message library stands for the library file; the strings sit beside it.
   std::ofstream(dir + "/StrLib.msg") << "; no messages\n";

@@ -13,7 +13,7 @@ namespace {
 std::string compile(const std::string &dir, const std::string &name, const std::string &script) {
   write_text(dir + "/" + name + ".rc", script);
   const std::string command =
-      "llvm-rc-14 /FO " + dir + "/" + name + ".res " + dir + "/" + name + ".rc";
+      "cd '" + dir + "' && llvm-rc-14 /FO " + name + ".res " + name + ".rc";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return dir + "/" + name + ".res";
 }

@@ -35,7 +35,7 @@ public:
         << "STRINGTABLE\nBEGIN\n 1 \"Test title\"\n 271 \"Member %1 is missing.\"\n"
         << " 10031 \"" << fileSystem << "\"\nEND\n";
     ASSERT_EQ(
-        std::system(("llvm-rc-14 /FO " + dir + "/ORXWRTST.res " + dir + "/ORXWRTST.rc").c_str()),
+        std::system(("cd '" + dir + "' && llvm-rc-14 /FO ORXWRTST.res ORXWRTST.rc").c_str()),
         0);
     std::ofstream(dir + "/ORXWRTST.msg") << "; the texts are in ORXWRTST.res\n";
     ::setenv("LD_LIBRARY_PATH", dir.c_str(), 1);

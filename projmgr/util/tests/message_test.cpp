@@ -22,7 +22,7 @@ protected:
         << "STRINGTABLE\nBEGIN\n 1 \"%1 and %1\"\n 2 \"a %2 b\"\n 3 \"%1\"\n 4 \"%2\"\n"
            " 5 \"%1%2%3%4%5%6%7%8%9\"\nEND\n";
     ASSERT_EQ(
-        std::system(("llvm-rc-14 /FO " + dir_ + "/MsgLib.res " + dir_ + "/MsgLib.rc").c_str()), 0);
+        std::system(("cd '" + dir_ + "' && llvm-rc-14 /FO MsgLib.res MsgLib.rc").c_str()), 0);
     std::ofstream(dir_ + "/MsgLib.msg") << "; texts are in MsgLib.res\n";
   }
   static std::string dir_;
