@@ -10,11 +10,60 @@ extern "C" {
 
 // Looks up message IDENTIFIER in the message file FILE ("name.dll" reads the
 // catalog "name.msg" beside the program; a name with "/" is a path), fills in
-// %1..%9 from INSERTS (COUNT of them) and puts the text into *BUFFER (malloc'ed,
-// grown as needed, *BUFFER_SIZE its size) with its length in *LENGTH.
-// Answers 0 when found; otherwise nonzero with an explanation in the buffer.
-int _SysGetMessage(char **inserts, unsigned count, char **buffer, unsigned *buffer_size,
-                   unsigned long identifier, const char *file, unsigned *length);
+// %1..%9 from INSERTS (COUNT of them) and puts the text into *BUFFER
+// (malloc'ed, grown as needed, *BUFFER_SIZE its size) with its length in
+// *LENGTH. Answers 0 when found; otherwise nonzero with an explanation in the
+// buffer.
+int _SysGetMessage(char **inserts, unsigned count, char **buffer,
+                   unsigned *buffer_size, unsigned long identifier,
+                   const char *file, unsigned *length);
+
+// Drives are numbered 1 ("A") to 26 ("Z"); 0 names the current drive. This
+// system has one file tree: every drive letter reaches it, and the current
+// drive is only the letter paths report.
+unsigned _SysGetCurrentDisk(void);
+// Makes DISK (1-26) the current drive; answers 15 for another number.
+int _SysSetCurrentDisk(unsigned disk);
+
+// The current directory of DISK as "X:\dir\sub" ("X:\" at the root). *LENGTH
+// holds the buffer's size on entry and the text's length on return. Answers 0;
+// 15 for a bad disk; 111 when the buffer is too small (*LENGTH then holds the
+// size needed, with the NUL); 13 when the directory cannot be had.
+int _SysGetCurrentDir(unsigned disk, char *buffer, unsigned *length);
+
+// Search modes.
+#define SYS_SEARCH_CUR_DIRECTORY                                               \
+  0x1u /* the current directory before the list */
+#define SYS_SEARCH_PATH_TEXT                                                   \
+  0x4u /* LIST is the list itself, not a variable's name */
+
+// Looks for NAME in the ';'-separated directory LIST ("." is the current
+// directory); with a drive or a leading separator NAME is looked at only as it
+// is. The found path is the directory (in the current-directory form for ".")
+// followed by "\" and NAME, written into BUFFER of SIZE bytes. Answers 0 when
+// found; 2 when not found; 111 when BUFFER is too small; 87 for a null
+// argument.
+int _SysSearchPath(unsigned mode, const char *list, const char *name,
+                   char *buffer, unsigned size);
+
+// Path attributes.
+#define SYS_ATTR_READONLY 0x01u
+#define SYS_ATTR_DIRECTORY 0x10u
+
+// The attributes of PATH (either separator, with or without a drive) in
+// *ATTRIBUTES. Answers 0; 2 (3 when a directory on the way is missing) when
+// there is no such file.
+int _SysGetPathAttr(const char *path, unsigned *attributes);
+
+// Memory allocation flags.
+#define SYS_MEM_COMMIT 0x4u
+
+// Obtains SIZE bytes (rounded up to 4096) of zeroed memory into *BLOCK. Answers
+// 0; 8 when the memory cannot be had; 87 for a null BLOCK or a zero SIZE.
+int _SysAllocMem(void **block, unsigned long size, unsigned flags);
+// Returns a block obtained from _SysAllocMem with its SIZE. Answers 0; 87 for a
+// null block.
+int _SysFreeMem(void *block, unsigned long size);
 
 #ifdef __cplusplus
 }
