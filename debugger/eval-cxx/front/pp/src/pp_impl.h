@@ -1,6 +1,7 @@
 // Private state of the preprocessor.
 #pragma once
 
+#include "pp/pp_input.h"
 #include "pp/preprocessor.h"
 #include "pp_lexer.h"
 
@@ -15,7 +16,9 @@ struct PpMacro {
   bool funcLike = false;
   std::vector<std::string> params;
   std::vector<PpTok> body;
-  int builtin = 0; // 1 __LINE__, 2 __FILE__, 3 __DATE__, 4 __TIME__, 5 __TIMESTAMP__
+  int builtin =
+      0; // 1 __LINE__, 2 __FILE__, 3 __DATE__, 4 __TIME__, 5 __TIMESTAMP__
+  int special = 0; // 2: a predefined macro (undefining it reports 102)
   uint32_t file = 0;
   uint32_t line = 0;
 };
@@ -99,6 +102,19 @@ struct Preprocessor::Impl {
   PpTok builtinToken(const PpMacro &m, const PpTok &at);
   bool defineFromTokens(const PpTok &name, std::vector<PpTok> rest);
   PpTok next();
+
+  // Input services.
+  void restartInput();
+  void resetConditionalTop();
+  void primeTokenizer() {}
+  void collectTokenText(PpTok &record, std::string_view closing);
+  void definePredefined(const std::string &name, const std::string &value,
+                        int kind);
+  void undefineByName(const std::string &name);
+  void setKeyword(const std::string &name, int kind, bool on);
+  void currentPosition(PpSourcePosition &p);
+  int fileInfo(uint32_t index, PpFileInfo &out, unsigned what) const;
+  std::unordered_map<std::string, int> keywords;
 };
 
 std::string ppStringLiteral(std::string_view text);

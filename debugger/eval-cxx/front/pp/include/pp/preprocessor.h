@@ -1,4 +1,5 @@
-// The C89 preprocessor: input levels, directives, conditional groups and macros.
+// The C89 preprocessor: input levels, directives, conditional groups and
+// macros.
 #pragma once
 
 #include "pp/pp_messages.h"
@@ -15,14 +16,15 @@ namespace orx::pp {
 struct PpOptions {
   std::vector<std::string> includeDirs; // -I, searched before INCLUDE
   bool useIncludeEnv = true;            // search the INCLUDE list
-  bool lineDirectives = true;           // write `#line` lines into the expansion text
+  bool lineDirectives = true; // write `#line` lines into the expansion text
   bool assertions = false;
   bool includeOnce = false;
   bool trigraphs = true;
   bool digraphs = false;
   bool longLong = true;
-  bool redefineReplaces = true; // a different redefinition replaces the old body
-  int languageLevel = 2;        // 0 ansi, 1 compat, 2 extended
+  bool redefineReplaces =
+      true;              // a different redefinition replaces the old body
+  int languageLevel = 2; // 0 ansi, 1 compat, 2 extended
   int nestingLimit = 256;
   int tabWidth = 8;
 };
@@ -31,7 +33,8 @@ class Preprocessor {
 public:
   using Sink = std::function<void(std::string_view)>;
 
-  Preprocessor(PpOptions options, std::function<void(const PpDiagnostic &)> diagnostics);
+  Preprocessor(PpOptions options,
+               std::function<void(const PpDiagnostic &)> diagnostics);
   ~Preprocessor();
   Preprocessor(const Preprocessor &) = delete;
   Preprocessor &operator=(const Preprocessor &) = delete;
@@ -45,8 +48,8 @@ public:
   void undefineMacro(std::string_view name);
   bool isDefined(std::string_view name) const;
 
-  // Inserts TEXT before the rest of the input; its first character is at LINE and COLUMN of
-  // the current file. The newest insertion is read first.
+  // Inserts TEXT before the rest of the input; its first character is at LINE
+  // and COLUMN of the current file. The newest insertion is read first.
   void insertText(std::string_view text, uint32_t line, uint32_t column);
   // Hands tokens back; they are read again in the order given.
   void ungetTokens(const std::vector<PpTok> &tokens);
@@ -64,6 +67,7 @@ public:
   std::string fileName(uint32_t file) const;
 
   struct Impl;
+  Impl &impl() { return *impl_; }
 
 private:
   std::unique_ptr<Impl> impl_;

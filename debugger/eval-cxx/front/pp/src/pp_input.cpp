@@ -1,0 +1,252 @@
+// The input services: one preprocessor per library instance.
+#include "pp/pp_input.h"
+
+#include "pp_impl.h"
+
+#include <memory>
+
+namespace orx::pp {
+namespace {
+
+struct PpInstance {
+  PpOptions options;
+  std::function<void(const PpDiagnostic &)> sink;
+  std::unique_ptr<Preprocessor> pp;
+  bool started = false;
+};
+
+PpInstance &instance() {
+  static PpInstance inst;
+  return inst;
+}
+
+Preprocessor &current() {
+  PpInstance &inst = instance();
+  if (!inst.pp)
+    inst.pp =
+        std::make_unique<Preprocessor>(inst.options, [](const PpDiagnostic &d) {
+          if (instance().sink)
+            instance().sink(d);
+        });
+  return *inst.pp;
+}
+
+} // namespace
+
+void ppSetOptions(const PpOptions &options) { instance().options = options; }
+
+const PpOptions &ppGetOptions() { return instance().options; }
+
+void ppSetDiagnosticSink(std::function<void(const PpDiagnostic &)> sink) {
+  instance().sink = std::move(sink);
+}
+
+bool ppStartInput(const char *fileName, const char *data) {
+  PpInstance &inst = instance();
+  Preprocessor &pp = current();
+  if (inst.started)
+    pp.impl().restartInput();
+  inst.started = true;
+  std::string name = fileName ? fileName : "";
+  if (data) {
+    pp.startText(data, name);
+    return true;
+  }
+  if (name.empty()) {
+    pp.startText("", name);
+    return true;
+  }
+  return pp.startFile(name);
+}
+
+bool ppStartInputFile(const char *fileName) {
+  return ppStartInput(fileName, nullptr);
+}
+
+void ppResetState() {
+  PpInstance &inst = instance();
+  inst.pp.reset();
+  inst.started = false;
+}
+
+void ppResetConditionalTop() { current().impl().resetConditionalTop(); }
+
+void ppPrimeTokenizer() { current().impl().primeTokenizer(); }
+
+void ppInsertText(const char *text) {
+  PpSourcePosition p;
+  ppCurrentPosition(p);
+  current().insertText(text ? text : "", p.line, p.column);
+}
+
+void ppUngetTokens(const PpTok *tokens, size_t count) {
+  current().ungetTokens(std::vector<PpTok>(tokens, tokens + count));
+}
+
+void ppCollectTokenText(PpTok &record, std::string_view closing) {
+  current().impl().collectTokenText(record, closing);
+}
+
+void ppDefinePredefined(const char *name, const char *value, int kind) {
+  if (!name)
+    return;
+  current().impl().definePredefined(name, value ? value : "", kind);
+}
+
+void ppUndefine(const char *name) {
+  if (name)
+    current().impl().undefineByName(name);
+}
+
+void ppAddKeyword(const char *name, int kind) {
+  if (name)
+    current().impl().setKeyword(name, kind, true);
+}
+
+void ppRemoveKeyword(const char *name) {
+  if (name)
+    current().impl().setKeyword(name, 0, false);
+}
+
+bool ppIsDefined(const char *name) { return name && current().isDefined(name); }
+
+PpTok ppGetToken() { return current().getToken(); }
+
+void ppDrainInput(const std::function<void(std::string_view)> &sink) {
+  current().drain(sink);
+}
+
+void ppTerminate() { ppResetState(); }
+
+void ppCurrentPosition(PpSourcePosition &position) {
+  position = PpSourcePosition{};
+  PpInstance &inst = instance();
+  if (!inst.pp)
+    return;
+  inst.pp->impl().currentPosition(position);
+}
+
+int ppFileInfo(uint32_t index, PpFileInfo &out, unsigned what) {
+  PpInstance &inst = instance();
+  if (!inst.pp)
+    return -1;
+  return inst.pp->impl().fileInfo(index, out, what);
+}
+
+void ppReport(int n, const PpTok *at, const std::vector<PpArg> &args) {
+  current().report(n, at, args);
+}
+
+unsigned ppMessageCount() {
+  PpInstance &inst = instance();
+  return inst.pp ? inst.pp->messageCount() : 0;
+}
+
+} // namespace orx::pp
+
+namespace orx::pp {
+
+void Preprocessor::Impl::restartInput() {
+  levels.clear();
+  files.clear();
+  groups.clear();
+  pending.clear();
+  includedKeys.clear();
+  passLines.clear();
+  isolated = false;
+  messages = 0;
+}
+
+void Preprocessor::Impl::resetConditionalTop() {
+  groups.resize(
+      levels.empty() ? 0 : std::min(groups.size(), levels.back().condBase));
+}
+
+void Preprocessor::Impl::collectTokenText(PpTok &record,
+                                          std::string_view closing) {
+  std::string text;
+  bool first = true;
+  for (;;) {
+    PpTok t = getRaw();
+    if (t.kind == PpTokKind::End)
+      break;
+    if (first) {
+      record.file = t.file;
+      record.line = t.line;
+      record.column = t.column;
+      first = false;
+    } else if (t.bol) {
+      text.push_back('\n');
+    } else if (t.ws) {
+      text.push_back(' ');
+    }
+    text += t.text;
+    if (t.text == closing)
+      break;
+  }
+  record.text = std::move(text);
+}
+
+void Preprocessor::Impl::definePredefined(const std::string &name,
+                                          const std::string &value, int kind) {
+  std::vector<PpTok> toks =
+      PpLexer::lexPasted(name + " " + value, PpLexOptions{});
+  if (toks.empty() || toks[0].kind != PpTokKind::Ident)
+    return;
+  PpTok id = toks[0];
+  toks.erase(toks.begin());
+  if (!defineFromTokens(id, std::move(toks)))
+    return;
+  auto it = macros.find(id.text);
+  if (it != macros.end())
+    it->second.special = kind;
+}
+
+void Preprocessor::Impl::undefineByName(const std::string &name) {
+  auto it = macros.find(name);
+  PpSourcePosition cur;
+  currentPosition(cur);
+  PpPosition at{cur.file, 0, cur.column, 0};
+  if (name == "defined" || (it != macros.end() && it->second.builtin)) {
+    ppError(reporter, 35, &at, {PpArg(name)});
+    return;
+  }
+  if (it == macros.end())
+    return;
+  if (it->second.special == 2)
+    ppError(reporter, 102, &at, {PpArg(name)});
+  macros.erase(it);
+}
+
+void Preprocessor::Impl::setKeyword(const std::string &name, int kind,
+                                    bool on) {
+  if (on)
+    keywords[name] = kind;
+  else
+    keywords.erase(name);
+}
+
+void Preprocessor::Impl::currentPosition(PpSourcePosition &p) {
+  p = PpSourcePosition{};
+  if (levels.empty())
+    return;
+  PpInputLevel &level = levels.back();
+  p.file = level.file;
+  p.line = level.lexer->line();
+  p.column = level.lexer->currentColumn();
+  p.line2 = p.line;
+  p.offset = p.column;
+}
+
+int Preprocessor::Impl::fileInfo(uint32_t index, PpFileInfo &out,
+                                 unsigned what) const {
+  if (index >= files.size())
+    return -1;
+  out = PpFileInfo{};
+  out.name = files[index].name;
+  if (what & 1)
+    out.fullPath = files[index].key;
+  return 0;
+}
+
+} // namespace orx::pp
