@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "crtsys.h"
+#include <fstream>
 
 namespace {
 
@@ -42,6 +46,144 @@ TEST(FePathsTest, PrecompiledName) {
   mkdir(dir.c_str(), 0755);
   EXPECT_EQ(fePrecompiledName(dir + "\\"), dir + "\\rudurev.uro");
   EXPECT_EQ(fePrecompiledName(dir + "/none"), dir + "/none");
+}
+
+TEST(FePathsTest, PrecompiledNameOfDirectoryChain) {
+  // A directory named like the precompiled file gets one more step.
+  std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/pch2";
+  mkdir(dir.c_str(), 0755);
+  mkdir((dir + "/rudurev.uro").c_str(), 0755);
+  EXPECT_EQ(fePrecompiledName(dir), dir + "\\rudurev.uro\\rudurev.uro");
+}
+
+TEST(FePathsTest, NameRules) {
+  EXPECT_TRUE(feIsDirectoryName(nullptr));
+  EXPECT_TRUE(feIsDirectoryName(""));
+  EXPECT_TRUE(feIsDirectoryName("x:"));
+  EXPECT_TRUE(feIsDirectoryName("a\\"));
+  EXPECT_TRUE(feIsDirectoryName("a/"));
+  EXPECT_FALSE(feIsDirectoryName("a"));
+  EXPECT_FALSE(feIsDirectoryName("x:a"));
+  EXPECT_EQ(feIdlName("d:/src/a.cpp", false), "d:\\src\\a.idl");
+  EXPECT_EQ(feIdlName("d:/src/a.cpp", true), "a.idl");
+  EXPECT_EQ(feIdlName("noext", false), "noext.idl");
+  EXPECT_EQ(feReplaceExtension("a.b.c", "o"), "a.b.o");
+  EXPECT_EQ(feReplaceExtension("a", "o"), "a.o");
+  EXPECT_EQ(feJoinPath("c:\\d", "e.h"), "c:\\d\\e.h");
+  EXPECT_TRUE(feHasNoExtension("c:\\a.b\\c"));
+  EXPECT_TRUE(feHasNoExtension("a.b/c"));
+  EXPECT_FALSE(feHasNoExtension("c:\\a\\c.h"));
+  EXPECT_EQ(feDirectoryPart("c:\\a\\b/c.h"), "c:\\a\\b");
+  EXPECT_EQ(feDirectoryPart("c:\\a/b\\c.h"), "c:\\a/b");
+  EXPECT_EQ(feDirectoryPart("zed.h"), "z:");
+  std::string t = "AbC\\D";
+  feLowerCase(t);
+  EXPECT_EQ(t, "abc\\d");
+  EXPECT_EQ(mbsLastChar("a\\b\\c", '\\'), 3u);
+  EXPECT_EQ(feFirstChar("a\\b\\c", '\\'), 1u);
+  EXPECT_EQ(feFirstChar("abc", '\\'), std::string::npos);
+  t = "a/b/c";
+  feReplaceChar(t, '/', '\\');
+  EXPECT_EQ(t, "a\\b\\c");
+  EXPECT_EQ(feSameTextNoCase("C:\\Inc", "c:\\INC"), 1);
+  EXPECT_EQ(feSameTextNoCase("C:\\Inc", "c:\\INCX"), 0);
+  unsigned char bytes[] = {1, 2, 3, 4, 5};
+  feReverseBytes(bytes, 5);
+  EXPECT_EQ(bytes[0], 5);
+  EXPECT_EQ(bytes[4], 1);
+  EXPECT_EQ(bytes[2], 3);
+  EXPECT_EQ(feTovHeader().length, 6u);
+  EXPECT_STREQ(feTovHeader().text, "tov.hh");
+}
+
+// Restores the working directory, drive and kept path state.
+struct PathStateGuard {
+  char saved[4096];
+  unsigned disk = _SysGetCurrentDisk();
+  PathStateGuard() {
+    EXPECT_NE(getcwd(saved, sizeof saved), nullptr);
+    feResetPathState();
+  }
+  ~PathStateGuard() {
+    EXPECT_EQ(chdir(saved), 0);
+    _SysSetCurrentDisk(disk);
+    feResetPathState();
+  }
+};
+
+TEST(FePathsTest, FullPath) {
+  PathStateGuard guard;
+  ASSERT_EQ(_SysSetCurrentDisk(24), 0); // x
+  EXPECT_EQ(feCurrentDrive(), 'x');
+  EXPECT_EQ(feFullPath("\\inc\\a.h"), "x:\\inc\\a.h");
+  EXPECT_EQ(feFullPath("/inc/a.h"), "x:/inc/a.h");
+  EXPECT_EQ(feFullPath("d:a.h"), "d:a.h");
+  EXPECT_EQ(feFullPath("\\\\srv\\share\\a.h"), "\\\\srv\\share\\a.h");
+
+  ASSERT_EQ(_SysSetCurrentDisk(3), 0); // C
+  std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/full";
+  mkdir(dir.c_str(), 0755);
+  std::ofstream(dir + "/x.h") << "int x;\n";
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  feResetPathState();
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  std::string cur = std::string("C:") + cwd;
+  for (char &c : cur)
+    if (c == '/')
+      c = '\\';
+  EXPECT_EQ(feCurrentDirectory(), cur);
+  EXPECT_EQ(feFullPath("x.h"), cur + "\\x.h");
+  // Not found: the name as given.
+  EXPECT_EQ(feFullPath("nothing.h"), "nothing.h");
+
+  // In C:\ the current directory already ends in `\`: the full name of an entry
+  // there is "C:\\" + name. (x.h cannot be made in the root here; any root
+  // entry shows the join.)
+  ASSERT_EQ(chdir("/"), 0);
+  feResetPathState();
+  EXPECT_EQ(feCurrentDirectory(), "C:\\");
+  EXPECT_EQ(feFullPath("tmp"), "C:\\\\tmp");
+}
+
+TEST(FePathsTest, CurrentDirectoryLongerThan263) {
+  PathStateGuard guard;
+  std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR"));
+  std::string part(60, 'd');
+  for (int i = 0; i < 6; ++i) {
+    dir += "/" + part;
+    mkdir(dir.c_str(), 0755);
+  }
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  feResetPathState();
+  EXPECT_GT(feCurrentDirectory().size(), 263u);
+  EXPECT_EQ(feCurrentDirectory().substr(feCurrentDirectory().size() - 61),
+            "\\" + part);
+}
+
+TEST(FePathsTest, DriveRecords) {
+  PathStateGuard guard;
+  ASSERT_EQ(_SysSetCurrentDisk(24), 0);
+  // Every used drive compares names exactly here; the UNC record is one of its
+  // own.
+  EXPECT_TRUE(pathDriveIsKind2("d:\\a"));
+  EXPECT_EQ(&feDriveRecord("D:\\b"), &feDriveRecord("d:\\a"));
+  EXPECT_EQ(&feDriveRecord("\\a"), &feDriveRecord("x:\\a"));
+  EXPECT_EQ(&feDriveRecord("\\\\s\\a"), &feDriveRecord("\\\\t\\b"));
+  EXPECT_NE(&feDriveRecord("\\\\s\\a"), &feDriveRecord("x:\\a"));
+  EXPECT_EQ(feDriveRecord("q:x").kind, kFeDriveExact);
+}
+
+TEST(FePathsTest, FileSize) {
+  std::string f = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/size.txt";
+  std::ofstream(f) << "12345";
+  EXPECT_EQ(feFileSize(f), 5);
+  std::string w = "c:" + f;
+  for (char &c : w)
+    if (c == '/')
+      c = '\\';
+  EXPECT_EQ(feFileSize(w), 5);
+  EXPECT_EQ(feFileSize(f + ".none"), -1);
 }
 
 } // namespace
