@@ -1,0 +1,90 @@
+// Preprocessor storage: every block obtained from the system is recorded in one
+// table and freed with it; pools carve small pieces from those blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+namespace orx::pp {
+
+// Storage ran out twice in a row: the preprocessor cannot go on.
+struct PpFatalStop : std::runtime_error {
+  int code;
+  explicit PpFatalStop(int c)
+      : std::runtime_error("preprocessor stopped"), code(c) {}
+};
+
+// A pool from which pieces are carved in increasing address order.
+struct PpPool {
+  char *base = nullptr;
+  uint32_t capacity = 0;
+  uint32_t used = 0;
+  uint32_t blockSize = 65502;
+};
+
+// A growable buffer kept in one block of the table.
+struct PpBuffer {
+  char *data = nullptr;
+  uint32_t capacity = 0;
+  uint32_t length = 0;
+  uint32_t increment = 0;
+};
+
+class PpStorage {
+public:
+  // The table grows by this many slots at a time.
+  static constexpr uint32_t kTableGrowth = 247;
+
+  PpStorage() = default;
+  ~PpStorage() { release(); }
+  PpStorage(const PpStorage &) = delete;
+  PpStorage &operator=(const PpStorage &) = delete;
+
+  // Reports message 79 (source name, line) on a first failure; set by the
+  // owner.
+  std::function<void(const char *source, int line)> storageFailed;
+  // The system allocation; tests replace it to make it fail.
+  std::function<void *(void *block, size_t size)> systemAlloc;
+
+  // A new block of at least SIZE bytes, recorded in the table.
+  void *alloc(size_t size);
+  // BLOCK (of this table, or null for a new slot) resized to SIZE, kept in its
+  // slot.
+  void *realloc(void *block, size_t size);
+  // Room for SIZE bytes when POOL's current block cannot give it.
+  void *poolRefill(PpPool &pool, size_t size);
+  // SIZE bytes carved from POOL, 4-byte aligned.
+  void *carve(PpPool &pool, size_t size) {
+    pool.used = (pool.used + 3u) & ~3u;
+    if (pool.used <= pool.capacity && size <= pool.capacity - pool.used) {
+      char *p = pool.base + pool.used;
+      pool.used += static_cast<uint32_t>(size);
+      return p;
+    }
+    return poolRefill(pool, size);
+  }
+  // Moves BUFFER into a block EXTRA + its increment bytes larger; answers the
+  // new data.
+  char *bufferGrow(PpBuffer &buffer, size_t extra);
+  // Frees every block and the table itself.
+  void release();
+
+  uint32_t capacity() const { return capacity_; }
+  uint32_t count() const { return count_; }
+  void *block(uint32_t slot) const {
+    return slot < count_ ? items_[slot] : nullptr;
+  }
+
+private:
+  void *system(void *block, size_t size);
+  void *retrying(void *block, size_t size, int line);
+  void growTable();
+
+  void **items_ = nullptr;
+  uint32_t capacity_ = 0;
+  uint32_t count_ = 0;
+};
+
+} // namespace orx::pp
