@@ -1,8 +1,9 @@
 // The binding of pp::PliServices to orxws20: entries the run time provides go
-// there, the others to a fallback (the test fake until their run-time issues
-// land).
+// there, each call that can raise under a condition frame; the others go to a
+// fallback (the test fake until their run-time issues land).
 #pragma once
 
+#include "pp_condition_frame.hpp"
 #include "pp_pli_services.hpp"
 
 namespace pp {
@@ -11,26 +12,45 @@ class RuntimePliServices : public PliServices {
 public:
   explicit RuntimePliServices(PliServices &fallback) : fallback_(fallback) {}
 
+  // ---- Bound to orxws20
   char *ORXPCI2C(int32_t value, char *buffer14) override;
+  void ORXPCND(const void *source, const PLI_DESCRIPTOR *source_descriptor,
+               void *target, const PLI_DESCRIPTOR *target_descriptor) override;
+  void ORXPCDN(const void *source, const PLI_DESCRIPTOR *source_descriptor,
+               void *target, const PLI_DESCRIPTOR *target_descriptor) override;
+  void ORXPCEFX(const void *source, const PLI_DESCRIPTOR *source_descriptor,
+                void *target, const PLI_DESCRIPTOR *target_descriptor) override;
+  void ORXPCYXX(const void *source, const PLI_DESCRIPTOR *source_descriptor,
+                void *target, const PLI_DESCRIPTOR *target_descriptor) override;
+  // The condition built-ins answer for the last condition that reached the
+  // caller (the caller's catch is its ON-unit); before any, the run time's.
+  int16_t ORXPEOCD() override;
+  std::string ORXPEONL() override;
+  std::string ORXPEOST(uint8_t index) override;
+  const char *ORXPEOCA() override;
+  int32_t ORXPERNI() override;
+  void ORXPESGU(int16_t code) override;
+  void ORXPESGN(int16_t code, void *qualifier) override;
+  void ORXPERSR() override;
+  int32_t ORXPERNP() override;
+  void ORXINITX() override;
 
-  int32_t ORXPBCCA(const char *a, int32_t al, const char *b, int32_t bl) override {
-    return fallback_.ORXPBCCA(a, al, b, bl);
-  }
-  void ORXPCCAA(const char *s, int32_t l, int32_t &t) override { fallback_.ORXPCCAA(s, l, t); }
-  int16_t ORXPEOCD() override { return fallback_.ORXPEOCD(); }
-  std::string ORXPEONL() override { return fallback_.ORXPEONL(); }
-  std::string ORXPEOST(uint8_t index) override { return fallback_.ORXPEOST(index); }
-  void ORXPESGU(int16_t code) override { fallback_.ORXPESGU(code); }
-  void ORXPESGN(int16_t code, int16_t oncode, std::string_view src) override {
-    fallback_.ORXPESGN(code, oncode, src);
-  }
-  void ORXPERSR() override { fallback_.ORXPERSR(); }
-  void ORXPJDSA(std::string_view text) override { fallback_.ORXPJDSA(text); }
-  void ORXPFRF(std::string_view name, FetchControl &c) override { fallback_.ORXPFRF(name, c); }
-  void ORXPFRR(FetchControl &c) override { fallback_.ORXPFRR(c); }
+  // ---- Not in orxws20 yet: the fallback serves them
+  int32_t ORXPBCCA(const char *a, int32_t al, const char *b,
+                   int32_t bl) override;
+  void ORXPCCAA(const char *s, int32_t l, int32_t &t) override;
+  void ORXPJDSA(std::string_view text) override;
+  void ORXPFRF(std::string_view name, FetchControl &control) override;
+  void ORXPFRR(FetchControl &control) override;
 
 private:
+  template <class Fn> auto guarded(const char *entry, Fn &&fn);
+  template <class Fn> auto relayed(Fn &&fn);
+  void note(const PliCondition &condition);
+
   PliServices &fallback_;
+  PliConditionState handled_;
+  bool has_handled_ = false;
 };
 
 } // namespace pp

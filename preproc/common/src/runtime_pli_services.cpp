@@ -5,9 +5,126 @@
 
 namespace pp {
 
+template <class Fn>
+auto RuntimePliServices::guarded(const char *entry, Fn &&fn) {
+  PliConditionState state;
+  try {
+    return underConditionFrame(entry, state, std::forward<Fn>(fn));
+  } catch (const PliCondition &) {
+    handled_ = std::move(state);
+    has_handled_ = true;
+    throw;
+  }
+}
+
+// A condition from the fallback is noted for the built-ins as one from orxws20
+// is.
+template <class Fn> auto RuntimePliServices::relayed(Fn &&fn) {
+  try {
+    return fn();
+  } catch (const PliCondition &condition) {
+    note(condition);
+    throw;
+  }
+}
+
+void RuntimePliServices::note(const PliCondition &condition) {
+  handled_.code = condition.code();
+  handled_.oncode = condition.oncode();
+  handled_.condition_id = 0;
+  handled_.strings = {};
+  handled_.strings[2] = condition.onsource();
+  handled_.onloc = condition.onloc();
+  has_handled_ = true;
+}
+
+int32_t RuntimePliServices::ORXPBCCA(const char *a, int32_t al, const char *b,
+                                     int32_t bl) {
+  return relayed([&] { return fallback_.ORXPBCCA(a, al, b, bl); });
+}
+void RuntimePliServices::ORXPCCAA(const char *s, int32_t l, int32_t &t) {
+  relayed([&] { fallback_.ORXPCCAA(s, l, t); });
+}
+void RuntimePliServices::ORXPJDSA(std::string_view text) {
+  relayed([&] { fallback_.ORXPJDSA(text); });
+}
+void RuntimePliServices::ORXPFRF(std::string_view name, FetchControl &control) {
+  relayed([&] { fallback_.ORXPFRF(name, control); });
+}
+void RuntimePliServices::ORXPFRR(FetchControl &control) {
+  relayed([&] { fallback_.ORXPFRR(control); });
+}
+
 // ORXPCI2C raises no condition, so it needs no condition frame around it.
 char *RuntimePliServices::ORXPCI2C(int32_t value, char *buffer14) {
   return ::ORXPCI2C(value, buffer14);
+}
+
+void RuntimePliServices::ORXPCND(const void *s, const PLI_DESCRIPTOR *sd,
+                                 void *t, const PLI_DESCRIPTOR *td) {
+  guarded("ORXPCND", [&] { ::ORXPCND(s, sd, t, td); });
+}
+void RuntimePliServices::ORXPCDN(const void *s, const PLI_DESCRIPTOR *sd,
+                                 void *t, const PLI_DESCRIPTOR *td) {
+  guarded("ORXPCDN", [&] { ::ORXPCDN(s, sd, t, td); });
+}
+void RuntimePliServices::ORXPCEFX(const void *s, const PLI_DESCRIPTOR *sd,
+                                  void *t, const PLI_DESCRIPTOR *td) {
+  guarded("ORXPCEFX", [&] { ::ORXPCEFX(s, sd, t, td); });
+}
+void RuntimePliServices::ORXPCYXX(const void *s, const PLI_DESCRIPTOR *sd,
+                                  void *t, const PLI_DESCRIPTOR *td) {
+  guarded("ORXPCYXX", [&] { ::ORXPCYXX(s, sd, t, td); });
+}
+
+void RuntimePliServices::ORXPESGU(int16_t code) {
+  guarded("ORXPESGU", [&] { ::ORXPESGU(code); });
+}
+void RuntimePliServices::ORXPESGN(int16_t code, void *qualifier) {
+  guarded("ORXPESGN", [&] { ::ORXPESGN(code, qualifier); });
+}
+void RuntimePliServices::ORXPERSR() {
+  guarded("ORXPERSR", [] { ::ORXPERSR(); });
+}
+int32_t RuntimePliServices::ORXPERNP() {
+  return guarded("ORXPERNP", [] { return ::ORXPERNP(); });
+}
+void RuntimePliServices::ORXINITX() {
+  guarded("ORXINITX", [] { ::ORXINITX(); });
+}
+
+int16_t RuntimePliServices::ORXPEOCD() {
+  return has_handled_ ? handled_.oncode : ::ORXPEOCD();
+}
+
+int32_t RuntimePliServices::ORXPERNI() {
+  return has_handled_ ? handled_.condition_id : ::ORXPERNI();
+}
+
+std::string RuntimePliServices::ORXPEOST(uint8_t index) {
+  if (index < 1 || index > 8)
+    return {};
+  if (has_handled_)
+    return handled_.strings[index - 1];
+  void *address = nullptr;
+  PLI_DESCRIPTOR *descriptor = nullptr;
+  ::ORXPEOST(&index, &address, &descriptor);
+  return conditionSlotText(address, descriptor);
+}
+
+std::string RuntimePliServices::ORXPEONL() {
+  if (has_handled_)
+    return handled_.onloc;
+  void *address = nullptr;
+  PLI_DESCRIPTOR *descriptor = nullptr;
+  ::ORXPEONL(&address, &descriptor);
+  return conditionSlotText(address, descriptor);
+}
+
+const char *RuntimePliServices::ORXPEOCA() {
+  if (has_handled_)
+    return handled_.strings[1].empty() ? " " : handled_.strings[1].c_str();
+  return ::ORXPEOCA();
 }
 
 } // namespace pp

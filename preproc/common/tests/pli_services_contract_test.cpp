@@ -20,9 +20,10 @@ struct Binding {
 
 class PliContract : public ::testing::TestWithParam<Binding> {
 protected:
-  void SetUp() override { services_ = GetParam().make(fake_); }
+  void SetUp() override { binding_ = GetParam().make(fake_); }
+  PliServices &services() { return binding_ ? *binding_ : fake_; }
   FakePliServices fake_;
-  std::unique_ptr<PliServices> services_;
+  std::unique_ptr<PliServices> binding_;
 };
 
 TEST_P(PliContract, CompareCharacterPadsWithBlanks) {
@@ -32,7 +33,8 @@ TEST_P(PliContract, CompareCharacterPadsWithBlanks) {
   } cases[] = {{"A", "A  ", 0}, {"A", "B", -1}, {"B ", "A", 1},
                {"", "  ", 0},   {"AB", "A", 1}, {"A", "AB", -1}};
   for (const auto &c : cases)
-    EXPECT_EQ(services_->ORXPBCCA(c.a, std::strlen(c.a), c.b, std::strlen(c.b)), c.expected)
+    EXPECT_EQ(services().ORXPBCCA(c.a, std::strlen(c.a), c.b, std::strlen(c.b)),
+              c.expected)
         << "'" << c.a << "' vs '" << c.b << "'";
 }
 
@@ -40,12 +42,15 @@ TEST_P(PliContract, IntegerToCharacterRightAligned) {
   struct Case {
     int32_t value;
     const char *text;
-  } cases[] = {
-      {0, "0"}, {7, "7"}, {-7, "-7"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}};
+  } cases[] = {{0, "0"},
+               {7, "7"},
+               {-7, "-7"},
+               {2147483647, "2147483647"},
+               {-2147483647 - 1, "-2147483648"}};
   for (const auto &c : cases) {
     char buffer[15];
     buffer[14] = '#';
-    char *first = services_->ORXPCI2C(c.value, buffer);
+    char *first = services().ORXPCI2C(c.value, buffer);
     const std::string field(buffer, 14);
     const auto len = std::strlen(c.text);
     EXPECT_EQ(field, std::string(14 - len, ' ') + c.text);
@@ -56,45 +61,71 @@ TEST_P(PliContract, IntegerToCharacterRightAligned) {
 
 TEST_P(PliContract, CharacterToArithmeticOnDigitFields) {
   int32_t value = -1;
-  services_->ORXPCCAA("       123", 10, value);
+  services().ORXPCCAA("       123", 10, value);
   EXPECT_EQ(value, 123);
-  services_->ORXPCCAA("2147483647", 10, value);
+  services().ORXPCCAA("2147483647", 10, value);
   EXPECT_EQ(value, 2147483647);
 }
 
 TEST_P(PliContract, ConversionConditionReachesCaller) {
   int32_t value = 5;
   try {
-    services_->ORXPCCAA("  12X4    ", 10, value);
+    services().ORXPCCAA("  12X4    ", 10, value);
     FAIL() << "no condition";
   } catch (const pp::PliCondition &condition) {
     EXPECT_EQ(condition.code(), pp::PLI_CONVERSION);
     EXPECT_EQ(condition.onsource(), "  12X4    ");
-    EXPECT_EQ(condition.oncode(), services_->ORXPEOCD());
-    EXPECT_EQ(services_->ORXPEOST(3), "  12X4    ");
+    EXPECT_EQ(condition.oncode(), services().ORXPEOCD());
+    EXPECT_EQ(services().ORXPEOST(3), "  12X4    ");
   }
   EXPECT_EQ(value, 5);
+}
+
+// SIGNAL and the raising entries: each condition arrives with its code and
+// ONCODE, and the condition built-ins answer for it afterwards.
+TEST_P(PliContract, SignalledConditionsReachCaller) {
+  struct Case {
+    const char *what;
+    std::function<void(PliServices &)> raise;
+    int16_t code;
+    int16_t oncode;
+  } cases[] = {
+      {"SIGNAL ZERODIVIDE",
+       [](PliServices &s) { s.ORXPESGU(pp::PLI_ZERODIVIDE); },
+       pp::PLI_ZERODIVIDE, 320},
+      {"SIGNAL SIZE", [](PliServices &s) { s.ORXPESGU(pp::PLI_SIZE); },
+       pp::PLI_SIZE, 340},
+      {"SIGNAL ERROR", [](PliServices &s) { s.ORXPESGU(pp::PLI_ERROR); },
+       pp::PLI_ERROR, 9},
+      {"SIGNAL CONVERSION",
+       [](PliServices &s) { s.ORXPESGU(pp::PLI_CONVERSION); },
+       pp::PLI_CONVERSION, 600},
+      {"STRINGRANGE", [](PliServices &s) { s.ORXPERSR(); }, pp::PLI_STRINGRANGE,
+       350},
+  };
+  for (const auto &c : cases) {
+    try {
+      c.raise(services());
+      ADD_FAILURE() << c.what << ": no condition";
+    } catch (const pp::PliCondition &condition) {
+      EXPECT_EQ(condition.code(), c.code) << c.what;
+      EXPECT_EQ(condition.oncode(), c.oncode) << c.what;
+      EXPECT_EQ(services().ORXPEOCD(), c.oncode) << c.what;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bindings, PliContract,
     ::testing::Values(Binding{"fake",
-                              [](FakePliServices &fake) {
-                                struct Forward : pp::RuntimePliServices {
-                                  using RuntimePliServices::RuntimePliServices;
-                                  char *ORXPCI2C(int32_t v, char *b) override {
-                                    return fake_->ORXPCI2C(v, b);
-                                  }
-                                  FakePliServices *fake_ = nullptr;
-                                };
-                                auto f = std::make_unique<Forward>(fake);
-                                f->fake_ = &fake;
-                                return std::unique_ptr<PliServices>(std::move(f));
+                              [](FakePliServices &) {
+                                return std::unique_ptr<PliServices>();
                               }},
                       Binding{"orxws20",
                               [](FakePliServices &fake) {
                                 return std::unique_ptr<PliServices>(
-                                    std::make_unique<pp::RuntimePliServices>(fake));
+                                    std::make_unique<pp::RuntimePliServices>(
+                                        fake));
                               }}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -178,7 +209,7 @@ TEST(Display, RecordsEachLine) {
 
 TEST(Missing, EntryWithoutBindingIsAClearError) {
   FakePliServices fake;
-  EXPECT_THROW(fake.ORXPCND(5), std::logic_error);
+  EXPECT_THROW(fake.ORXPBCIN("AB", 2, "B", 1, 1), std::logic_error);
 }
 
 } // namespace
