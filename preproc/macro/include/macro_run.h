@@ -3,6 +3,7 @@
 // call.
 #pragma once
 
+#include "macro_statement.h"
 #include "pp_control_block.h"
 
 #include <cstdint>
@@ -15,7 +16,8 @@ struct LOGICAL_TABLE_ENTRY;
 
 extern "C" {
 
-// An anchor whose address the storage manager keeps current when its table moves.
+// An anchor whose address the storage manager keeps current when its table
+// moves.
 struct TABLE_ANCHOR {
   TABLE_ANCHOR *previous;
   TABLE_ANCHOR *next;
@@ -77,17 +79,21 @@ struct MACRO_RUN_STATE {
 
   // Text tables and temporaries.
   TABLE_ANCHOR cursor;     // current text table, offset and item address
-  uint8_t cursor_on_chain; // the cursor is registered while a table is open for writing
+  uint8_t cursor_on_chain; // the cursor is registered while a table is open for
+                           // writing
   uint8_t *item_buffer;    // the item being built
   uint8_t line_marker;     // a line marker precedes the next item
   uint8_t line_marker_suppressed;
   int32_t source_reference;      // for the item's head
   int32_t source_line_reference; // for the line marker
-  int16_t activation_storage;    // automatic storage table of the current activation, 0: none
+  int16_t activation_storage;    // automatic storage table of the current
+                                 // activation, 0: none
 
-  // Character storage pools. The automatic pool's numbers and the growth flag stand in for
-  // the current activation record's fields until that record is declared.
-  int16_t static_storage; // the static storage table (owners of the static pool)
+  // Character storage pools. The automatic pool's numbers and the growth flag
+  // stand in for the current activation record's fields until that record is
+  // declared.
+  int16_t
+      static_storage; // the static storage table (owners of the static pool)
   int16_t static_first;
   int16_t static_current;
   int16_t auto_first;
@@ -96,12 +102,7 @@ struct MACRO_RUN_STATE {
 
   int16_t activation; // the current ACTIVATION_RECORD's table, 0: none
 
-  // Procedure references and the interpreter's hand-over fields.
-  const char *reference_name; // the procedure reference being compiled (mode 1)
-  int32_t reference_name_length;
-  const struct VALUE_DESCRIPTOR *reference_arguments;
-  int32_t reference_result_word; // mode 1: the result operand taken
-  uint8_t reference_result_flags;
+  // The interpreter's hand-over fields.
   int16_t invocation_text_table;
   int32_t invocation_text_length;
   int32_t invocation_lead_length; // "?" and the name, or -1 without arguments
@@ -114,6 +115,8 @@ struct MACRO_RUN_STATE {
   int16_t cv_width;
   int16_t cv_error; // 6: invalid
   uint8_t cv_zero_fill;
+
+  STMT_COMPILER_STATE statement;
 };
 
 // ZAMKERRS request: cleared and filled by the caller.
@@ -138,7 +141,9 @@ class RunEnded : public std::exception {
 public:
   explicit RunEnded(int32_t message) : message_(message) {}
   int32_t message() const noexcept { return message_; }
-  const char *what() const noexcept override { return "macro preprocessor run ended"; }
+  const char *what() const noexcept override {
+    return "macro preprocessor run ended";
+  }
 
 private:
   int32_t message_;
@@ -160,7 +165,8 @@ private:
 };
 
 // Terminating internal error with an optional insert; never returns.
-[[noreturn]] void terminate(int32_t message, const char *insert = nullptr, int16_t length = 0);
+[[noreturn]] void terminate(int32_t message, const char *insert = nullptr,
+                            int16_t length = 0);
 
 // Decimal text right-aligned and blank-filled in width positions (cut from the
 // left if longer).

@@ -1,4 +1,6 @@
 // ZAMKTXTI, ZAMKUTXT and ZAMKTXTO: writing and reading compiled macro code.
+#include "macro_dictionary.h"
+#include "macro_instruction.h"
 #include "macro_numbers.h"
 #include "macro_procedures.h"
 #include "macro_storage.h"
@@ -43,9 +45,55 @@ void cutBack() {
   r.cursor.address = ZAMKUTR(table, r.cursor.offset);
 }
 
-void startTable() {
+// Each pending label applies to the label entries between labels_first and
+// labels_end.
+template <class Visit> void forPendingLabels(Visit visit) {
+  const STMT_COMPILER_STATE &s = run().statement;
+  for (int32_t at = s.labels_first; at < s.labels_end;) {
+    const uint8_t *e = ZAMKUTR(s.label_table, at);
+    const int16_t length = load<int16_t>(e + SE_LENGTH);
+    if (length <= 0)
+      return;
+    if (load<int16_t>(e + SE_KIND) == SE_LABEL &&
+        !(e[SL_FLAGS] & (SL_RESOLVED | SL_ERROR)))
+      visit(at);
+    at += length;
+  }
+}
+
+// A label waiting for the next item gets the new table's first item as its
+// location.
+void relocateLabel(int32_t at, int16_t table) {
   MACRO_RUN_STATE &r = run();
-  int32_t size = TT_DATA_SIZE;
+  const uint8_t *e = ZAMKUTR(r.statement.label_table, at);
+  DICT_REQUEST request{};
+  request.table = load<int16_t>(passRecord() + PT_DICTIONARY);
+  request.function = DF_ATTRIBUTES | DF_NO_XREF;
+  request.attributes[0] = DK_LABEL;
+  request.label_location[0] = load<int16_t>(e + SL_TABLE);
+  request.label_location[1] = load<int16_t>(e + SL_OFFSET);
+  request.name_length =
+      std::min<int32_t>(load<int16_t>(e + SL_NAME_LENGTH) & 0x7FFF, 100);
+  std::memcpy(request.name, e + SL_NAME,
+              static_cast<size_t>(request.name_length));
+  ZAMKUDIC(&request);
+  // A name used for something else keeps its own location.
+  if (!(request.attributes[0] & DK_LABEL))
+    return;
+  request.function = DF_UPDATE | DF_NO_XREF;
+  request.selector = 0x40;
+  request.label_location[0] = table;
+  request.label_location[1] = TT_ITEMS;
+  ZAMKUDIC(&request);
+  uint8_t *entry = ZAMKUTR(r.statement.label_table, at);
+  store<int16_t>(entry + SL_TABLE, table);
+  store<int16_t>(entry + SL_OFFSET, static_cast<int16_t>(TT_ITEMS));
+}
+
+void startTable(int32_t need) {
+  MACRO_RUN_STATE &r = run();
+  // An item longer than a table's usual room gets a table that holds it.
+  int32_t size = std::max<int32_t>(TT_DATA_SIZE, TT_ITEMS + need);
   const int16_t table = ZAMKUALB(&size, 0, KIND_TEXT);
   uint8_t *t = ZAMKUTR(table, 0);
   store<int16_t>(t + TT_NEXT, 0);
@@ -55,6 +103,7 @@ void startTable() {
   r.cursor.offset = TT_ITEMS;
   r.cursor.address = t + TT_ITEMS;
   openCursor();
+  forPendingLabels([table](int32_t at) { relocateLabel(at, table); });
 }
 
 void printHex(const uint8_t *item, int32_t length) {
@@ -74,17 +123,20 @@ extern "C" {
 
 void ZAMKTXTI(int32_t length, uint8_t close) {
   MACRO_RUN_STATE &r = run();
-  const int32_t marker = r.line_marker && !r.line_marker_suppressed ? LINE_MARKER_SIZE : 0;
+  const int32_t marker =
+      r.line_marker && !r.line_marker_suppressed ? LINE_MARKER_SIZE : 0;
   const int32_t need = length + marker;
   const int16_t first = load<int16_t>(passRecord() + PT_FIRST_CODE_TABLE);
+  if (need > INT16_MAX - TT_ITEMS)
+    terminate(9400); // no text table can hold it
   if (first == 0) {
-    startTable();
+    startTable(need);
     store<int16_t>(passRecord() + PT_FIRST_CODE_TABLE, r.cursor.table);
   } else if (load<int16_t>(ZAMKUTR(r.cursor.table, TT_FREE)) < need) {
     const int16_t old = r.cursor.table;
     cutBack();
     closeCursor();
-    startTable();
+    startTable(need);
     store<int16_t>(ZAMKUTR(old, TT_NEXT), r.cursor.table);
   } else {
     openCursor();
@@ -99,11 +151,18 @@ void ZAMKTXTI(int32_t length, uint8_t close) {
     at += marker;
   }
   std::memcpy(at, r.item_buffer, static_cast<size_t>(length));
-  if (length >= 7)
-    store<int32_t>(at + 3, r.source_reference);
+  if (length >= MI_HEAD)
+    MACRO_INSTRUCTION{at}.setSource(r.source_reference);
+  // The labels waiting for this item have their location now.
+  forPendingLabels([&r](int32_t label) {
+    uint8_t *e = ZAMKUTR(r.statement.label_table, label);
+    e[SL_FLAGS] = static_cast<uint8_t>(e[SL_FLAGS] | SL_RESOLVED);
+  });
   uint8_t *t = ZAMKUTR(r.cursor.table, 0);
-  store<int16_t>(t + TT_FREE, static_cast<int16_t>(load<int16_t>(t + TT_FREE) - need));
-  store<int16_t>(t + TT_USED, static_cast<int16_t>(load<int16_t>(t + TT_USED) + need));
+  store<int16_t>(t + TT_FREE,
+                 static_cast<int16_t>(load<int16_t>(t + TT_FREE) - need));
+  store<int16_t>(t + TT_USED,
+                 static_cast<int16_t>(load<int16_t>(t + TT_USED) + need));
   r.cursor.offset += need;
   r.cursor.address += need;
   if (close & 0x80) {
@@ -116,14 +175,19 @@ void ZAMKTXTI(int32_t length, uint8_t close) {
 }
 
 void ZAMKUTXT(int32_t length) {
-  store<int16_t>(run().item_buffer + 1, static_cast<int16_t>(length));
+  MACRO_RUN_STATE &r = run();
+  MACRO_INSTRUCTION item{r.item_buffer};
+  item.setLength(static_cast<int16_t>(length));
+  if (r.statement.expression_list && item.opcode() == OP_ASSIGN &&
+      length > AS_FLAGS)
+    r.statement.control_character = (item.at[AS_FLAGS] & AS_FIXED) ? 0 : 1;
   ZAMKTXTI(length, 0);
 }
 
 void ZAMKTXTO(uint8_t jumped) {
   MACRO_RUN_STATE &r = run();
   if (!(jumped & 0x80)) {
-    const int16_t length = load<int16_t>(r.cursor.address + 1);
+    const int16_t length = MACRO_INSTRUCTION{r.cursor.address}.length();
     r.cursor.offset += length;
     r.cursor.address += length;
   }
