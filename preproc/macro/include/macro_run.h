@@ -16,8 +16,7 @@ struct LOGICAL_TABLE_ENTRY;
 
 extern "C" {
 
-// An anchor whose address the storage manager keeps current when its table
-// moves.
+// An anchor whose address the storage manager keeps current when its table moves.
 struct TABLE_ANCHOR {
   TABLE_ANCHOR *previous;
   TABLE_ANCHOR *next;
@@ -79,21 +78,17 @@ struct MACRO_RUN_STATE {
 
   // Text tables and temporaries.
   TABLE_ANCHOR cursor;     // current text table, offset and item address
-  uint8_t cursor_on_chain; // the cursor is registered while a table is open for
-                           // writing
+  uint8_t cursor_on_chain; // the cursor is registered while a table is open for writing
   uint8_t *item_buffer;    // the item being built
   uint8_t line_marker;     // a line marker precedes the next item
   uint8_t line_marker_suppressed;
   int32_t source_reference;      // for the item's head
   int32_t source_line_reference; // for the line marker
-  int16_t activation_storage;    // automatic storage table of the current
-                                 // activation, 0: none
+  int16_t activation_storage;    // automatic storage table of the current activation, 0: none
 
-  // Character storage pools. The automatic pool's numbers and the growth flag
-  // stand in for the current activation record's fields until that record is
-  // declared.
-  int16_t
-      static_storage; // the static storage table (owners of the static pool)
+  // Character storage pools. The automatic pool's numbers and the growth flag stand in for
+  // the current activation record's fields until that record is declared.
+  int16_t static_storage; // the static storage table (owners of the static pool)
   int16_t static_first;
   int16_t static_current;
   int16_t auto_first;
@@ -141,9 +136,7 @@ class RunEnded : public std::exception {
 public:
   explicit RunEnded(int32_t message) : message_(message) {}
   int32_t message() const noexcept { return message_; }
-  const char *what() const noexcept override {
-    return "macro preprocessor run ended";
-  }
+  const char *what() const noexcept override { return "macro preprocessor run ended"; }
 
 private:
   int32_t message_;
@@ -165,8 +158,7 @@ private:
 };
 
 // Terminating internal error with an optional insert; never returns.
-[[noreturn]] void terminate(int32_t message, const char *insert = nullptr,
-                            int16_t length = 0);
+[[noreturn]] void terminate(int32_t message, const char *insert = nullptr, int16_t length = 0);
 
 // Decimal text right-aligned and blank-filled in width positions (cut from the
 // left if longer).

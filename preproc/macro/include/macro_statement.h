@@ -1,17 +1,15 @@
-// The statement compiler's working state that the shared services read and
-// write: the semantic stack (its token list), the pending labels, the
-// expression-list state and the state saved around a procedure reference. The
-// item buffer, the source references, the line-marker state and the current
-// name itself are fields of the run state.
+// The statement compiler's working state that the shared services read and write: the semantic
+// stack (its token list), the pending labels, the expression-list state and the state saved around
+// a procedure reference. The item buffer, the source references, the line-marker state and the
+// current name itself are fields of the run state.
 #pragma once
 
 #include <cstdint>
 
 extern "C" {
 
-// Semantic-stack entry: kind +0, length of the entry +2, length of the entry
-// below +4 (0 for the bottom one). Entries are packed at any offset: read and
-// write them through memcpy.
+// Semantic-stack entry: kind +0, length of the entry +2, length of the entry below +4 (0 for the
+// bottom one). Entries are packed at any offset: read and write them through memcpy.
 enum : int32_t { SE_KIND = 0, SE_LENGTH = 2, SE_BELOW = 4, SE_HEADER = 6 };
 
 // Entry kinds the services read or write.
@@ -24,9 +22,8 @@ enum : int16_t {
 // Value entry: value kind +6, value +8.
 enum : int32_t { SV_KIND = 6, SV_VALUE = 8, SV_SIZE = 20 };
 
-// Reference entry: name length +6 (bit 15 is not part of it), argument count
-// +8, name +10 (blank padded), built-in code +111, attribute word +115,
-// dictionary entry +119.
+// Reference entry: name length +6 (bit 15 is not part of it), argument count +8, name +10 (blank
+// padded), built-in code +111, attribute word +115, dictionary entry +119.
 enum : int32_t {
   SR_NAME_LENGTH = 6,
   SR_COUNT = 8,
@@ -37,8 +34,8 @@ enum : int32_t {
   SR_SIZE = 123,
 };
 
-// Label entry: name length +6, own depth +8, code table +9, code offset +11,
-// flags +13, other depth +14, statement number +15, name +19 (blank padded).
+// Label entry: name length +6, own depth +8, code table +9, code offset +11, flags +13, other depth
+// +14, statement number +15, name +19 (blank padded).
 enum : int32_t {
   SL_NAME_LENGTH = 6,
   SL_DEPTH = 8,
@@ -51,8 +48,7 @@ enum : int32_t {
   SL_SIZE = 123,
 };
 enum : uint8_t {
-  SL_RESOLVED = 0x80, // its location is final: the labelled statement's first
-                      // item is written
+  SL_RESOLVED = 0x80, // location final: the labelled statement's first item is written
   SL_ERROR = 0x40,
   SL_DO = 0x20,
   SL_SELECT = 0x10,
@@ -62,28 +58,26 @@ enum : uint8_t {
 enum : uint8_t { SCAN_REFERENCE_BITS = 0xC0 };
 
 struct STMT_COMPILER_STATE {
-  // Semantic stack: table, top offset (first free byte), address of the top,
-  // allocated size, length of the topmost entry.
+  // Semantic stack: table, top offset (first free byte), address of the top, allocated size, length
+  // of the topmost entry.
   int16_t stack_table;
   int32_t stack_top;
   uint8_t *stack_pointer;
   int32_t stack_size;
   int16_t stack_top_length;
 
-  // Labels waiting for the next item: label entries from labels_first up to
-  // labels_end in label_table (none when labels_end <= labels_first).
+  // Labels waiting for the next item: label entries from labels_first up to labels_end in
+  // label_table (none when labels_end <= labels_first).
   int16_t label_table;
   int32_t labels_first;
   int32_t labels_end;
 
-  // Expression list (a DO head's control part): an assignment item committed
-  // meanwhile sets control_character when its target is not FIXED and clears it
-  // when it is.
+  // Expression list (a DO head's control part): an assignment item committed meanwhile sets
+  // control_character when its target is not FIXED and clears it when it is.
   uint8_t expression_list;
   uint8_t control_character;
 
-  // The rest of the current-name state (the name and its length are run-state
-  // fields).
+  // The rest of the current-name state (the name and its length are run-state fields).
   int16_t name_fields[2];
   int32_t name_word;
 

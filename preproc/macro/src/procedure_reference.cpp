@@ -1,5 +1,4 @@
-// ZAMKUTRY: a procedure reference evaluated by building its invocation text and
-// running it.
+// ZAMKUTRY: a procedure reference evaluated by building its invocation text and running it.
 #include "macro_char_storage.h"
 #include "macro_instruction.h"
 #include "macro_statement.h"
@@ -54,9 +53,7 @@ void message8654(const char *name, int32_t length) {
   ZAMKERRS(&request);
 }
 
-uint8_t *automatic(int32_t offset) {
-  return ZAMKUTR(run().activation_storage, offset);
-}
+uint8_t *automatic(int32_t offset) { return ZAMKUTR(run().activation_storage, offset); }
 
 // FIXED value of an operand; false when it is unset.
 bool fixedValue(const VALUE_DESCRIPTOR &d, int32_t &value) {
@@ -72,8 +69,8 @@ bool fixedValue(const VALUE_DESCRIPTOR &d, int32_t &value) {
   return true;
 }
 
-void appendArgument(InvocationText &text, const VALUE_DESCRIPTOR &d,
-                    const char *name, int32_t name_length) {
+void appendArgument(InvocationText &text, const VALUE_DESCRIPTOR &d, const char *name,
+                    int32_t name_length) {
   const bool quoted = run().language_mode == 0;
   if (!(d.flags & VD_LOCATION))
     return; // no location: empty, no quotes
@@ -107,8 +104,7 @@ void appendArgument(InvocationText &text, const VALUE_DESCRIPTOR &d,
     move.source_kind =
         (d.flags & VD_IMMEDIATE)
             ? static_cast<uint8_t>(MS_PASS)
-            : static_cast<uint8_t>(MS_VARIABLE |
-                                   ((d.flags & VD_STATIC) ? MS_IN_STATIC : 0));
+            : static_cast<uint8_t>(MS_VARIABLE | ((d.flags & VD_STATIC) ? MS_IN_STATIC : 0));
     ZAMKUCTT(&move);
     own = move.count > 0 ? static_cast<int16_t>(move.target & 0xFFFF) : 0;
     length = move.count;
@@ -128,12 +124,10 @@ void appendArgument(InvocationText &text, const VALUE_DESCRIPTOR &d,
     ZAMKUFLB(own);
 }
 
-// The hand-over fields of the interpreter for the duration of one run, restored
-// on every exit.
+// The hand-over fields of the interpreter for the duration of one run, restored on every exit.
 class ReferenceRun {
 public:
-  ReferenceRun(const InvocationText &text, int32_t lead,
-               INVOCATION_RESULT &result)
+  ReferenceRun(const InvocationText &text, int32_t lead, INVOCATION_RESULT &result)
       : r_(run()), result_(r_.result), running_(r_.running_reference) {
     r_.result = &result;
     r_.invocation_text_table = text.table();
@@ -154,8 +148,7 @@ private:
   uint8_t running_;
 };
 
-// The statement compiler's current-name state and scan state, kept across a
-// compile-time run.
+// The statement compiler's current-name state and scan state, kept across a compile-time run.
 class CompilerStateSaved {
 public:
   CompilerStateSaved() : r_(run()), s_(r_.statement) {
@@ -190,12 +183,10 @@ private:
   uint8_t scan_mode_;
 };
 
-// Builds the text, runs it and answers the result (the caller frees its table).
-// Argument i is operand(i); it is read when its turn comes, as the tables may
-// move meanwhile.
+// Builds the text, runs it and answers the result (the caller frees its table). Argument i is
+// operand(i); it is read when its turn comes, as the tables may move meanwhile.
 template <class Operand>
-INVOCATION_RESULT invoke(const char *name, int32_t name_length, int32_t count,
-                         Operand operand) {
+INVOCATION_RESULT invoke(const char *name, int32_t name_length, int32_t count, Operand operand) {
   MACRO_RUN_STATE &r = run();
   InvocationText text;
   text.append('?');
@@ -216,8 +207,7 @@ INVOCATION_RESULT invoke(const char *name, int32_t name_length, int32_t count,
     ReferenceRun hand_over(text, count >= 1 ? 1 + name_length : -1, result);
     ZAMKINT();
   }
-  // The invocation step frees the text and clears the field; free it here only
-  // when it did not.
+  // The invocation step frees the text and clears the field; free it here only when it did not.
   if (r.invocation_text_table == text.table()) {
     r.invocation_text_table = 0;
     ZAMKUFLB(text.table());
@@ -225,8 +215,7 @@ INVOCATION_RESULT invoke(const char *name, int32_t name_length, int32_t count,
   return result;
 }
 
-// The reference on the semantic stack: its entry and the argument value entries
-// above it.
+// The reference on the semantic stack: its entry and the argument value entries above it.
 struct StackReference {
   int16_t table;
   int32_t entry; // offset of the reference entry
@@ -249,10 +238,8 @@ StackReference findReference(int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const uint8_t *e = ZAMKUTR(s.stack_table, at);
     if (at <= 0 || load<int16_t>(e + SE_KIND) != SE_VALUE ||
-        load<int16_t>(e + SE_LENGTH) != SV_SIZE ||
-        load<int16_t>(e + SE_BELOW) <= 0)
-      throw std::logic_error(
-          "ZAMKUTRY: the arguments are not value entries on the stack");
+        load<int16_t>(e + SE_LENGTH) != SV_SIZE || load<int16_t>(e + SE_BELOW) <= 0)
+      throw std::logic_error("ZAMKUTRY: the arguments are not value entries on the stack");
     at -= load<int16_t>(e + SE_BELOW);
   }
   const uint8_t *e = at >= 0 ? ZAMKUTR(s.stack_table, at) : nullptr;
@@ -261,14 +248,12 @@ StackReference findReference(int32_t count) {
   found.entry = at;
   found.first = at + load<int16_t>(e + SE_LENGTH);
   found.below = load<int16_t>(e + SE_BELOW);
-  found.name_length =
-      std::min<int32_t>(load<int16_t>(e + SR_NAME_LENGTH) & 0x7FFF, 100);
+  found.name_length = std::min<int32_t>(load<int16_t>(e + SR_NAME_LENGTH) & 0x7FFF, 100);
   std::memcpy(found.name, e + SR_NAME, static_cast<size_t>(found.name_length));
   return found;
 }
 
-// The reference's entry becomes the value entry of its result; the stack ends
-// there.
+// The reference's entry becomes the value entry of its result; the stack ends there.
 void replaceByValue(const StackReference &reference, VALUE_DESCRIPTOR value) {
   STMT_COMPILER_STATE &s = run().statement;
   uint8_t *e = ZAMKUTR(reference.table, reference.entry);
@@ -314,16 +299,13 @@ void evaluateNow(int32_t count) {
   replaceByValue(reference, value);
 }
 
-// Mode 1: item 0x8A with a CHARACTER result temporary; the reference's entry
-// becomes that.
+// Mode 1: item 0x8A with a CHARACTER result temporary; the reference's entry becomes that.
 void compileItem(int32_t count) {
   MACRO_RUN_STATE &r = run();
   const StackReference reference = findReference(count);
   const int32_t n = reference.name_length;
-  const int64_t length =
-      int64_t{PR_FIXED_PART} + n + int64_t{MI_OPERAND} * count;
-  // A longer item could not be framed (16-bit lengths) nor held by a text
-  // table.
+  const int64_t length = int64_t{PR_FIXED_PART} + n + int64_t{MI_OPERAND} * count;
+  // A longer item could not be framed (16-bit lengths) nor held by a text table.
   if (length + LINE_MARKER_SIZE + TT_ITEMS > INT16_MAX)
     terminate(9400);
   int32_t result = 0;
@@ -338,8 +320,7 @@ void compileItem(int32_t count) {
   for (int32_t i = 0; i < count; ++i)
     item.setOperand(PR_FIXED_PART + n + MI_OPERAND * i, reference.argument(i));
   ZAMKUTXT(static_cast<int32_t>(length));
-  // The item consumed the arguments: their temporaries are free at the end of
-  // the statement.
+  // The item consumed the arguments: their temporaries are free at the end of the statement.
   for (int32_t i = 0; i < count; ++i) {
     VALUE_DESCRIPTOR argument = reference.argument(i);
     if (argument.flags & VD_TEMPORARY)
@@ -348,8 +329,7 @@ void compileItem(int32_t count) {
   replaceByValue(reference, {result, VD_CHARACTER | VD_TEMPORARY});
 }
 
-// Mode 2: the item at the code cursor runs; its result goes to the item's
-// result operand.
+// Mode 2: the item at the code cursor runs; its result goes to the item's result operand.
 void runItem() {
   MACRO_RUN_STATE &r = run();
   const int16_t code = r.cursor.table;
@@ -360,11 +340,9 @@ void runItem() {
   char name[256];
   std::memcpy(name, item.at + PR_NAME, static_cast<size_t>(n));
   const VALUE_DESCRIPTOR target = item.operand(PR_RESULT);
-  const INVOCATION_RESULT result =
-      invoke(name, n, count, [code, at, n](int32_t i) {
-        return MACRO_INSTRUCTION{ZAMKUTR(code, at)}.operand(PR_FIXED_PART + n +
-                                                            MI_OPERAND * i);
-      });
+  const INVOCATION_RESULT result = invoke(name, n, count, [code, at, n](int32_t i) {
+    return MACRO_INSTRUCTION{ZAMKUTR(code, at)}.operand(PR_FIXED_PART + n + MI_OPERAND * i);
+  });
   if (result.fixed) {
     if (target.flags & VD_FIXED) {
       store<int32_t>(automatic(target.word + 8), result.value);

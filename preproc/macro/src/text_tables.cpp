@@ -45,8 +45,7 @@ void cutBack() {
   r.cursor.address = ZAMKUTR(table, r.cursor.offset);
 }
 
-// Each pending label applies to the label entries between labels_first and
-// labels_end.
+// Visits the offset of each label entry still waiting for its location.
 template <class Visit> void forPendingLabels(Visit visit) {
   const STMT_COMPILER_STATE &s = run().statement;
   for (int32_t at = s.labels_first; at < s.labels_end;) {
@@ -54,15 +53,13 @@ template <class Visit> void forPendingLabels(Visit visit) {
     const int16_t length = load<int16_t>(e + SE_LENGTH);
     if (length <= 0)
       return;
-    if (load<int16_t>(e + SE_KIND) == SE_LABEL &&
-        !(e[SL_FLAGS] & (SL_RESOLVED | SL_ERROR)))
+    if (load<int16_t>(e + SE_KIND) == SE_LABEL && !(e[SL_FLAGS] & (SL_RESOLVED | SL_ERROR)))
       visit(at);
     at += length;
   }
 }
 
-// A label waiting for the next item gets the new table's first item as its
-// location.
+// A label waiting for the next item gets the new table's first item as its location.
 void relocateLabel(int32_t at, int16_t table) {
   MACRO_RUN_STATE &r = run();
   const uint8_t *e = ZAMKUTR(r.statement.label_table, at);
@@ -72,10 +69,8 @@ void relocateLabel(int32_t at, int16_t table) {
   request.attributes[0] = DK_LABEL;
   request.label_location[0] = load<int16_t>(e + SL_TABLE);
   request.label_location[1] = load<int16_t>(e + SL_OFFSET);
-  request.name_length =
-      std::min<int32_t>(load<int16_t>(e + SL_NAME_LENGTH) & 0x7FFF, 100);
-  std::memcpy(request.name, e + SL_NAME,
-              static_cast<size_t>(request.name_length));
+  request.name_length = std::min<int32_t>(load<int16_t>(e + SL_NAME_LENGTH) & 0x7FFF, 100);
+  std::memcpy(request.name, e + SL_NAME, static_cast<size_t>(request.name_length));
   ZAMKUDIC(&request);
   // A name used for something else keeps its own location.
   if (!(request.attributes[0] & DK_LABEL))
@@ -123,8 +118,7 @@ extern "C" {
 
 void ZAMKTXTI(int32_t length, uint8_t close) {
   MACRO_RUN_STATE &r = run();
-  const int32_t marker =
-      r.line_marker && !r.line_marker_suppressed ? LINE_MARKER_SIZE : 0;
+  const int32_t marker = r.line_marker && !r.line_marker_suppressed ? LINE_MARKER_SIZE : 0;
   const int32_t need = length + marker;
   const int16_t first = load<int16_t>(passRecord() + PT_FIRST_CODE_TABLE);
   if (need > INT16_MAX - TT_ITEMS)
@@ -159,10 +153,8 @@ void ZAMKTXTI(int32_t length, uint8_t close) {
     e[SL_FLAGS] = static_cast<uint8_t>(e[SL_FLAGS] | SL_RESOLVED);
   });
   uint8_t *t = ZAMKUTR(r.cursor.table, 0);
-  store<int16_t>(t + TT_FREE,
-                 static_cast<int16_t>(load<int16_t>(t + TT_FREE) - need));
-  store<int16_t>(t + TT_USED,
-                 static_cast<int16_t>(load<int16_t>(t + TT_USED) + need));
+  store<int16_t>(t + TT_FREE, static_cast<int16_t>(load<int16_t>(t + TT_FREE) - need));
+  store<int16_t>(t + TT_USED, static_cast<int16_t>(load<int16_t>(t + TT_USED) + need));
   r.cursor.offset += need;
   r.cursor.address += need;
   if (close & 0x80) {
@@ -178,8 +170,7 @@ void ZAMKUTXT(int32_t length) {
   MACRO_RUN_STATE &r = run();
   MACRO_INSTRUCTION item{r.item_buffer};
   item.setLength(static_cast<int16_t>(length));
-  if (r.statement.expression_list && item.opcode() == OP_ASSIGN &&
-      length > AS_FLAGS)
+  if (r.statement.expression_list && item.opcode() == OP_ASSIGN && length > AS_FLAGS)
     r.statement.control_character = (item.at[AS_FLAGS] & AS_FIXED) ? 0 : 1;
   ZAMKTXTI(length, 0);
 }

@@ -1,5 +1,5 @@
-// Procedure references by text: the item, the invocation text and the result,
-// with the name and arguments taken from the semantic stack.
+// Procedure references by text: the item, the invocation text and the result, with the name and
+// arguments taken from the semantic stack.
 #include "macro_dictionary.h"
 #include "macro_instruction.h"
 #include "macro_procedures.h"
@@ -49,13 +49,11 @@ protected:
     if (back.count == 0)
       return {};
     const auto table = static_cast<int16_t>(back.target);
-    std::string text(reinterpret_cast<char *>(ZAMKUTR(table, 0)),
-                     static_cast<size_t>(back.count));
+    std::string text(reinterpret_cast<char *>(ZAMKUTR(table, 0)), static_cast<size_t>(back.count));
     ZAMKUFLB(table);
     return text;
   }
-  // The value entry the reference left at its own place; the stack must end
-  // right after it.
+  // The value entry the reference left at its own place; the stack must end right after it.
   VALUE_DESCRIPTOR valueLeftAt(int32_t reference, int16_t below) {
     const uint8_t *e = stack_->at(reference);
     EXPECT_EQ(load<int16_t>(e + SE_KIND), SE_VALUE);
@@ -63,8 +61,7 @@ protected:
     EXPECT_EQ(load<int16_t>(e + SE_BELOW), below);
     EXPECT_EQ(compiler().stack_top, reference + 20);
     EXPECT_EQ(compiler().stack_top_length, 20);
-    EXPECT_EQ(compiler().stack_pointer,
-              ZAMKUTR(stack_->table(), reference + 20));
+    EXPECT_EQ(compiler().stack_pointer, ZAMKUTR(stack_->table(), reference + 20));
     return {load<int32_t>(e + SV_VALUE), e[SV_KIND]};
   }
   int32_t liveTables() {
@@ -78,10 +75,8 @@ protected:
     compiler().stack_top_length = below;
     compiler().stack_pointer = ZAMKUTR(stack_->table(), offset);
   }
-  // Compiles P(arguments) from the stack and runs the item; answers the
-  // invocation text.
-  std::string run(const std::vector<VALUE_DESCRIPTOR> &arguments,
-                  int32_t *result_word = nullptr) {
+  // Compiles P(arguments) from the stack and runs the item; answers the invocation text.
+  std::string run(const std::vector<VALUE_DESCRIPTOR> &arguments, int32_t *result_word = nullptr) {
     const int16_t below = compiler().stack_top_length;
     const int32_t reference = stack_->pushReference("P");
     for (const VALUE_DESCRIPTOR &argument : arguments)
@@ -126,10 +121,8 @@ protected:
 };
 
 TEST_F(ProcedureReference, InvocationTexts) {
-  stack_->pushValue(
-      {7, VD_FIXED | VD_IMMEDIATE}); // an entry below the reference
-  EXPECT_EQ(run({characterTemporary("X"), characterTemporary("Y'Z")}),
-            "?P('X','Y''Z'); ");
+  stack_->pushValue({7, VD_FIXED | VD_IMMEDIATE}); // an entry below the reference
+  EXPECT_EQ(run({characterTemporary("X"), characterTemporary("Y'Z")}), "?P('X','Y''Z'); ");
   EXPECT_EQ(statementCompilerFake().lead_lengths.back(), 2);
   EXPECT_EQ(run({}), "?P; ");
   EXPECT_EQ(statementCompilerFake().lead_lengths.back(), -1);
@@ -138,8 +131,7 @@ TEST_F(ProcedureReference, InvocationTexts) {
             "?P(); "); // no location: empty, no quotes
   state_.language_mode = 1;
   state_.fixed_decimal = 0;
-  EXPECT_EQ(run({characterTemporary("X"), {5, VD_FIXED | VD_IMMEDIATE}}),
-            "?P(X,5); ");
+  EXPECT_EQ(run({characterTemporary("X"), {5, VD_FIXED | VD_IMMEDIATE}}), "?P(X,5); ");
   state_.language_mode = 0;
   EXPECT_TRUE(statementCompilerFake().messages.empty());
   for (uint8_t running : statementCompilerFake().running_reference)
@@ -183,10 +175,7 @@ TEST_F(ProcedureReference, EvaluatedNowInOpenCode) {
     int32_t value;
     std::string text;
   };
-  const Case cases[] = {{true, 42, ""},
-                        {true, -7, ""},
-                        {false, 0, "ANSWER TEXT"},
-                        {false, 0, ""}};
+  const Case cases[] = {{true, 42, ""}, {true, -7, ""}, {false, 0, "ANSWER TEXT"}, {false, 0, ""}};
   stack_->pushValue({3, VD_FIXED | VD_IMMEDIATE});
   for (const Case &c : cases) {
     statementCompilerFake().next_fixed = c.fixed;
@@ -198,8 +187,7 @@ TEST_F(ProcedureReference, EvaluatedNowInOpenCode) {
     stack_->pushValue({5, VD_FIXED | VD_IMMEDIATE});
     const int32_t tables_before = liveTables();
     ZAMKUTRY(2, 0);
-    EXPECT_EQ(statementCompilerFake().invocations.back(),
-              "?P('X','       5'); ");
+    EXPECT_EQ(statementCompilerFake().invocations.back(), "?P('X','       5'); ");
     const VALUE_DESCRIPTOR value = valueLeftAt(reference, 20);
     if (c.fixed) {
       EXPECT_EQ(value.flags, VD_FIXED | VD_IMMEDIATE);
@@ -209,9 +197,7 @@ TEST_F(ProcedureReference, EvaluatedNowInOpenCode) {
       EXPECT_EQ(textOf(value), c.text);
     }
     if (statementCompilerFake().last_result_table != 0) {
-      EXPECT_EQ(pp::macro::tableEntry(statementCompilerFake().last_result_table)
-                    .block,
-                nullptr);
+      EXPECT_EQ(pp::macro::tableEntry(statementCompilerFake().last_result_table).block, nullptr);
     }
     EXPECT_EQ(liveTables(),
               tables_before); // invocation text and result text freed

@@ -31,8 +31,7 @@ void MacroRunFixture::startRun() {
 }
 
 void MacroRunFixture::endRun() {
-  for (TABLE_ANCHOR *anchor :
-       {&global_anchor_, &pass_anchor_, &invocation_anchor_})
+  for (TABLE_ANCHOR *anchor : {&global_anchor_, &pass_anchor_, &invocation_anchor_})
     if (anchor->table != 0) {
       ZAMKUUNR(anchor);
       *anchor = TABLE_ANCHOR{};
@@ -50,8 +49,7 @@ void anchorOn(TABLE_ANCHOR &anchor, int16_t table) {
 } // namespace
 
 void MacroRunFixture::driverSetUp(bool xref) {
-  DICT_CONTROL global{static_cast<uint8_t>(0x08 | 0x02 | (xref ? 0x04 : 0)), 0,
-                      0, 0};
+  DICT_CONTROL global{static_cast<uint8_t>(0x08 | 0x02 | (xref ? 0x04 : 0)), 0, 0, 0};
   ZAMKUDAL(&global);
   state_.global_dictionary = global.dictionary;
   state_.static_storage = global.storage;
@@ -66,8 +64,7 @@ void MacroRunFixture::driverSetUp(bool xref) {
   open_code[PT_NAME] = '%';
   DICT_CONTROL local{0x08 | 0x02, 0, 0, 0};
   ZAMKUDAL(&local);
-  pp::macro::store<int16_t>(ZAMKUTR(state_.pass_table, PT_DICTIONARY),
-                            local.dictionary);
+  pp::macro::store<int16_t>(ZAMKUTR(state_.pass_table, PT_DICTIONARY), local.dictionary);
   state_.pass_count = 1;
   state_.current_pass = 1;
   anchorOn(pass_anchor_, state_.pass_table);
@@ -107,14 +104,9 @@ extern "C" {
 void ZAMKERRS(ZAMK_ERROR_REQUEST *request) {
   auto &fake = statementCompilerFake();
   const int32_t n = request->number;
-  int16_t severity = n < 8300   ? 0
-                     : n < 8600 ? 1
-                     : n < 9000 ? 2
-                     : n < 9300 ? 3
-                                : 4;
+  int16_t severity = n < 8300 ? 0 : n < 8600 ? 1 : n < 9000 ? 2 : n < 9300 ? 3 : 4;
   severity = static_cast<int16_t>(severity * 4);
-  if (const auto it = fake.severity_override.find(n);
-      it != fake.severity_override.end())
+  if (const auto it = fake.severity_override.find(n); it != fake.severity_override.end())
     severity = it->second;
   request->severity4 = severity;
   std::vector<std::string> inserts;
@@ -123,8 +115,7 @@ void ZAMKERRS(ZAMK_ERROR_REQUEST *request) {
       inserts.emplace_back(request->inserts[i], request->lengths[i]);
   fake.messages.push_back({n, severity, std::move(inserts)});
   MACRO_RUN_STATE *run = pp::macro::currentRun();
-  run->highest_return_code =
-      std::max<int32_t>(run->highest_return_code, severity);
+  run->highest_return_code = std::max<int32_t>(run->highest_return_code, severity);
   if (severity >= 16)
     pp::macro::terminate(9401);
 }
@@ -133,11 +124,9 @@ void ZAMKDERR() {
   auto &fake = statementCompilerFake();
   MACRO_RUN_STATE *run = pp::macro::currentRun();
   fake.ended_with = run->error_number;
-  fake.ended_insert =
-      run->error_insert
-          ? std::string(run->error_insert,
-                        static_cast<size_t>(run->error_insert_length))
-          : std::string();
+  fake.ended_insert = run->error_insert ? std::string(run->error_insert,
+                                                      static_cast<size_t>(run->error_insert_length))
+                                        : std::string();
   fake.messages.push_back({run->error_number, 16, {fake.ended_insert}});
   run->control->return_code = 16;
   throw pp::macro::RunEnded(run->error_number);
@@ -148,8 +137,7 @@ void ZAMKPRNT() {
   std::string text(run->print_line, sizeof run->print_line);
   const auto end = text.find_last_not_of(' ');
   text.resize(end == std::string::npos ? 0 : end + 1);
-  statementCompilerFake().printed.push_back(
-      {run->carriage_control, std::move(text)});
+  statementCompilerFake().printed.push_back({run->carriage_control, std::move(text)});
 }
 
 void ZAMKINT() {
@@ -162,15 +150,12 @@ void ZAMKINT() {
   fake.scan_states.push_back(run->statement.scan_state);
   fake.scan_modes.push_back(run->statement.scan_mode);
   fake.running_reference.push_back(run->running_reference);
-  // The invocation step sets the current macro name and frees the invocation
-  // text.
+  // The invocation step sets the current macro name and frees the invocation text.
   const std::string &text = fake.invocations.back();
   const size_t name_end = std::min(text.find_first_of("(;"), text.size());
   std::memset(run->current_name, ' ', sizeof run->current_name);
-  std::memcpy(run->current_name, text.data() + 1,
-              std::min<size_t>(name_end - 1, 100));
-  run->current_name_length =
-      static_cast<int32_t>(std::min<size_t>(name_end - 1, 100));
+  std::memcpy(run->current_name, text.data() + 1, std::min<size_t>(name_end - 1, 100));
+  run->current_name_length = static_cast<int32_t>(std::min<size_t>(name_end - 1, 100));
   ZAMKUFLB(run->invocation_text_table);
   run->invocation_text_table = 0;
   if (fake.end_run_with != 0)
@@ -186,8 +171,7 @@ void ZAMKINT() {
     return;
   int32_t size = static_cast<int32_t>(fake.next_text.size());
   result.table = ZAMKUALB(&size, 0, KIND_STR);
-  std::memcpy(ZAMKUTR(result.table, 0), fake.next_text.data(),
-              fake.next_text.size());
+  std::memcpy(ZAMKUTR(result.table, 0), fake.next_text.data(), fake.next_text.size());
   result.length = static_cast<int32_t>(fake.next_text.size());
   fake.last_result_table = result.table;
 }
@@ -195,8 +179,7 @@ void ZAMKINT() {
 void ZAMKFOLD(char *target, const char *source, int32_t length) {
   MACRO_RUN_STATE *run = pp::macro::currentRun();
   for (int32_t i = 0; i < length; ++i)
-    target[i] =
-        static_cast<char>(run->fold_table[static_cast<uint8_t>(source[i])]);
+    target[i] = static_cast<char>(run->fold_table[static_cast<uint8_t>(source[i])]);
 }
 
 } // extern "C"

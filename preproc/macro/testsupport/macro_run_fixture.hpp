@@ -35,8 +35,7 @@ struct StatementCompilerFake {
   // ZAMKINT: the invocation texts it ran, and the result it answers next.
   std::vector<std::string> invocations;
   std::vector<int32_t> lead_lengths;
-  // The statement compiler's scan state and mode, and the reference flag,
-  // during each run.
+  // The statement compiler's scan state and mode, and the reference flag, during each run.
   std::vector<uint8_t> scan_states;
   std::vector<uint8_t> scan_modes;
   std::vector<uint8_t> running_reference;
@@ -69,15 +68,12 @@ protected:
     }
     return 0;
   }
-  std::string endedInsert() const {
-    return statementCompilerFake().ended_insert;
-  }
+  std::string endedInsert() const { return statementCompilerFake().ended_insert; }
   // Frees every table but table 1.
   void freeAllTables();
-  // The driver's tables: global dictionary (static and cross-reference tables
-  // with xref), pass table with open code as pass 1, invocation table and the
-  // open-code activation, each held by a static anchor; run-state fields as the
-  // driver sets them.
+  // The driver's tables: global dictionary (static and cross-reference tables with xref), pass
+  // table with open code as pass 1, invocation table and the open-code activation, each held by
+  // a static anchor; run-state fields as the driver sets them.
   void driverSetUp(bool xref = false);
 
   TABLE_ANCHOR global_anchor_{};

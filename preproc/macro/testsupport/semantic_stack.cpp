@@ -57,8 +57,8 @@ int32_t SemanticStack::pushReference(const std::string &name) {
   return offset;
 }
 
-int32_t SemanticStack::pushLabel(const std::string &name, int16_t table,
-                                 int16_t offset, uint8_t flags) {
+int32_t SemanticStack::pushLabel(const std::string &name, int16_t table, int16_t offset,
+                                 uint8_t flags) {
   const int32_t where = push(SE_LABEL, SL_SIZE);
   uint8_t *e = at(where);
   store<int16_t>(e + SL_NAME_LENGTH, static_cast<int16_t>(name.size()));
@@ -70,9 +70,7 @@ int32_t SemanticStack::pushLabel(const std::string &name, int16_t table,
   return where;
 }
 
-uint8_t *SemanticStack::at(int32_t offset) const {
-  return ZAMKUTR(table(), offset);
-}
+uint8_t *SemanticStack::at(int32_t offset) const { return ZAMKUTR(table(), offset); }
 
 int16_t SemanticStack::table() const { return compiler().stack_table; }
 
