@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace pp::macro;
 
@@ -87,7 +88,8 @@ Search search(Dictionary &d, const DICT_REQUEST &r) {
     if (!compareLess(entry, r, order)) {
       s.stop = offset;
       if (entry[DE_NAME_LENGTH] == r.name_length &&
-          std::memcmp(entry + DE_NAME, r.name, static_cast<size_t>(r.name_length)) == 0)
+          std::memcmp(entry + DE_NAME, r.name,
+                      static_cast<size_t>(r.name_length)) == 0)
         s.found = offset;
       return s;
     }
@@ -100,8 +102,9 @@ Search search(Dictionary &d, const DICT_REQUEST &r) {
 void crossReference(Dictionary &d, DICT_REQUEST &r, int32_t entry_offset) {
   MACRO_RUN_STATE &state = run();
   const int16_t xref = load<int16_t>(d.at(DH_XREF_TABLE));
-  const bool wanted = (state.xref_on && xref != 0) ||
-                      (state.global_listing && d.table() == state.global_dictionary);
+  const bool wanted =
+      (state.xref_on && xref != 0) ||
+      (state.global_listing && d.table() == state.global_dictionary);
   if (!wanted || xref == 0)
     return;
   int32_t last = 0;
@@ -110,7 +113,8 @@ void crossReference(Dictionary &d, DICT_REQUEST &r, int32_t entry_offset) {
     last = rec;
   if ((r.options & 0x80) && last != 0) {
     uint8_t *flag = ZAMKUTR(xref, last + 8);
-    *flag = static_cast<uint8_t>((*flag & ~0x40) | ((r.function & DF_MARK) ? 0x40 : 0));
+    *flag = static_cast<uint8_t>((*flag & ~0x40) |
+                                 ((r.function & DF_MARK) ? 0x40 : 0));
     return;
   }
   const int32_t record = load<int32_t>(ZAMKUTR(xref, 0));
@@ -129,7 +133,9 @@ void crossReference(Dictionary &d, DICT_REQUEST &r, int32_t entry_offset) {
 }
 
 // Element count of a descriptor's bounds; 64-bit so large bounds cannot wrap.
-int64_t buildDescriptor(Dictionary &d, const DICT_REQUEST &r, bool star) {
+// The descriptor is placed at in_place, or newly reserved when that is 0.
+int64_t buildDescriptor(Dictionary &d, const DICT_REQUEST &r, bool star,
+                        int32_t in_place = 0) {
   const int32_t n = std::clamp(r.dimension_count, 1, 15);
   int64_t lower[15], upper[15], mult[15];
   for (int32_t i = 0; i < n; ++i) {
@@ -151,7 +157,7 @@ int64_t buildDescriptor(Dictionary &d, const DICT_REQUEST &r, bool star) {
   const int64_t count = last - first + 1;
   if (count > INT32_MAX || first > INT32_MAX || first < INT32_MIN)
     storageTooLarge();
-  const int32_t descriptor = d.reserve(12 * n + 6);
+  const int32_t descriptor = in_place != 0 ? in_place : d.reserve(12 * n + 6);
   uint8_t *p = d.at(descriptor);
   p[0] = static_cast<uint8_t>(n);
   p[1] = star ? 0x80 : 0;
@@ -164,10 +170,11 @@ int64_t buildDescriptor(Dictionary &d, const DICT_REQUEST &r, bool star) {
   return std::max<int64_t>(count, 0);
 }
 
-void allocateStorage(Dictionary &d, int32_t entry_offset, const DICT_REQUEST &r, int64_t elements) {
+void allocateStorage(Dictionary &d, int32_t entry_offset, const DICT_REQUEST &r,
+                     int64_t elements) {
   const uint8_t kind = d.at(entry_offset)[DE_KIND];
-  const bool parameter =
-      (kind & DK_PARAMETER) || (d.at(entry_offset)[DE_ATTR2] & DA2_STMT_PARAMETER);
+  const bool parameter = (kind & DK_PARAMETER) ||
+                         (d.at(entry_offset)[DE_ATTR2] & DA2_STMT_PARAMETER);
   int64_t size;
   if (kind & DK_DIMENSION)
     size = 2 + elements * ((kind & DK_CHARACTER) ? 8 : 4);
@@ -210,14 +217,93 @@ void copyOut(Dictionary &d, DICT_REQUEST &r, int32_t offset) {
   r.builtin = e[DE_LOCATION + 2];
 }
 
+// The dimension descriptor follows the entry at the next even offset.
+int32_t descriptorOf(Dictionary &d, int32_t offset) {
+  return roundEven(int64_t{offset} + DE_NAME + d.at(offset)[DE_NAME_LENGTH]);
+}
+
+bool isGlobal(const Dictionary &d) {
+  const int16_t global = run().global_dictionary;
+  return global == 0 || d.table() == global;
+}
+
 void copyBounds(Dictionary &d, DICT_REQUEST &r, int32_t offset) {
-  const uint8_t *e = d.at(offset);
-  const uint8_t *p = d.at(roundEven(int64_t{offset} + DE_NAME + e[DE_NAME_LENGTH]));
+  const uint8_t *p = d.at(descriptorOf(d, offset));
   r.dimension_count = p[0];
   for (int32_t i = 0; i < p[0] && i < 15; ++i) {
     r.bounds[i][0] = static_cast<int16_t>(load<int32_t>(p + 6 + 12 * i));
     r.bounds[i][1] = static_cast<int16_t>(load<int32_t>(p + 10 + 12 * i));
   }
+}
+
+// The parameter block (default block, link block) of a PARAMETER with a
+// default or a link, and the blocks it names.
+void parameterBlocks(Dictionary &d, DICT_REQUEST &r, int32_t offset) {
+  const int32_t block = d.reserve(8);
+  store<int32_t>(d.at(block), 0);
+  store<int32_t>(d.at(block + 4), 0);
+  if (r.attributes[1] & 0x08) {
+    // One selector decides both the size and the filling (the first of 0x01,
+    // 0x02, 0x04 that is set), so the block always holds what is put into it.
+    const uint8_t form = (r.selector & 0x01)   ? 0x01
+                         : (r.selector & 0x02) ? 0x02
+                         : (r.selector & 0x04) ? 0x04
+                                               : 0;
+    const int32_t text_length = std::clamp<int32_t>(
+        r.default_length, 0, static_cast<int32_t>(sizeof r.default_text));
+    const int32_t size = form == 0x01 ? 6 : form == 0x04 ? 4 + text_length : 1;
+    const int32_t at = d.reserve(size);
+    uint8_t *p = d.at(at);
+    std::memset(p, 0, static_cast<size_t>(size));
+    if (form == 0x01) {
+      p[0] = 0x20;
+      store<int16_t>(p + 1, static_cast<int16_t>(r.default_part32 & 0xFFFF));
+      store<int16_t>(p + 3, r.default_part16);
+    } else if (form == 0x02) {
+      p[0] = 0x40;
+    } else if (form == 0x04) {
+      p[0] = 0x80;
+      store<int16_t>(p + 1, static_cast<int16_t>(text_length));
+      std::memcpy(p + 3, r.default_text, static_cast<size_t>(text_length));
+    }
+    d.at(offset)[DE_ATTR1] |= 0x08;
+    store<int32_t>(d.at(block), at);
+    r.default_block = at;
+  }
+  if (r.attributes[1] & 0x04) {
+    if (r.link_block == 0) {
+      r.link_block = d.reserve(8);
+      uint8_t *p = d.at(r.link_block);
+      std::memset(p, 0, 8);
+      store<int16_t>(p, r.values[0]);
+      store<int16_t>(p + 2, r.values[1]);
+    }
+    d.at(offset)[DE_ATTR1] |= 0x04;
+    store<int32_t>(d.at(block + 4), r.link_block);
+  }
+}
+
+void lookUp(DICT_REQUEST &r);
+
+// An EXTERNAL name of a procedure dictionary: look it up (enter it) in the
+// global dictionary. True when the global entry stands for it; the request then
+// is the global one.
+bool bindExternal(Dictionary &d, DICT_REQUEST &r, int32_t offset) {
+  DICT_REQUEST global = r;
+  global.table = run().global_dictionary;
+  global.function = static_cast<uint8_t>(
+      (r.function & ~(DF_LOOKUP_ONLY | DF_UPDATE | DF_NOT_FOUND)) |
+      DF_ATTRIBUTES);
+  lookUp(global);
+  constexpr uint8_t kType = DK_CHARACTER | DK_FIXED | DK_DIMENSION;
+  const bool same =
+      (global.attributes[0] & kType) == (r.attributes[0] & kType) &&
+      (global.attributes[1] & 0x02) == (r.attributes[1] & 0x02);
+  if (!(global.function & DF_NOT_FOUND) && !same)
+    return false;
+  store<int32_t>(d.at(offset + DE_LOCATION), global.entry);
+  r = global;
+  return true;
 }
 
 int32_t enter(Dictionary &d, DICT_REQUEST &r, const Search &s) {
@@ -240,12 +326,21 @@ int32_t enter(Dictionary &d, DICT_REQUEST &r, const Search &s) {
   }
   e[DE_NAME_LENGTH] = static_cast<uint8_t>(r.name_length);
   std::memcpy(e + DE_NAME, r.name, static_cast<size_t>(r.name_length));
-  const bool parameter = (kind & DK_PARAMETER) || (r.attributes[2] & DA2_STMT_PARAMETER);
+  const bool parameter =
+      (kind & DK_PARAMETER) || (r.attributes[2] & DA2_STMT_PARAMETER);
   if (parameter) {
     if (r.previous_parameter != 0)
       store<int32_t>(d.at(r.previous_parameter + DE_LINK), offset);
     store<int16_t>(d.at(offset + DE_POSITION), r.position);
   }
+  const bool external = !isGlobal(d) && (r.attributes[1] & DA1_EXTERNAL);
+  // An array's descriptor follows its entry, so it is placed before any
+  // parameter blocks.
+  int64_t elements = 1;
+  if ((kind & DK_DIMENSION) && !external)
+    elements = buildDescriptor(d, r, (r.function & DF_STAR) != 0);
+  if ((kind & DK_PARAMETER) && (r.attributes[1] & 0x0C))
+    parameterBlocks(d, r, offset);
   if (kind & DK_BUILTIN) {
     d.at(offset)[DE_LOCATION + 2] = r.builtin;
     if (r.function & DF_ATTRIBUTES)
@@ -253,10 +348,21 @@ int32_t enter(Dictionary &d, DICT_REQUEST &r, const Search &s) {
     if (!(r.function & DF_NO_XREF))
       crossReference(d, r, offset);
   }
-  int64_t elements = 1;
-  if (kind & DK_DIMENSION)
-    elements = buildDescriptor(d, r, (r.function & DF_STAR) != 0);
-  if (kind & (DK_FIXED | DK_CHARACTER | DK_PARAMETER) || parameter)
+  if (external) {
+    if (bindExternal(d, r, offset))
+      return offset;
+    // The global name is of another type: this one becomes internal.
+    d.at(offset)[DE_ATTR1] &= static_cast<uint8_t>(~DA1_EXTERNAL);
+    r.attributes[1] &= static_cast<uint8_t>(~DA1_EXTERNAL);
+    if (kind & DK_DIMENSION) {
+      if (r.function & DF_STAR)
+        d.at(offset)[DE_KIND] &= static_cast<uint8_t>(~DK_DIMENSION);
+      else
+        elements = buildDescriptor(d, r, false);
+    }
+  }
+  const uint8_t stored_kind = d.at(offset)[DE_KIND];
+  if (stored_kind & (DK_FIXED | DK_CHARACTER | DK_PARAMETER) || parameter)
     allocateStorage(d, offset, r, elements);
   r.entry = offset;
   r.dictionary = d.data();
@@ -266,15 +372,25 @@ int32_t enter(Dictionary &d, DICT_REQUEST &r, const Search &s) {
 void update(Dictionary &d, DICT_REQUEST &r) {
   uint8_t *e = d.at(r.entry);
   if (r.selector & 0x80) {
-    const int16_t storage = load<int16_t>(d.at(DH_STORAGE_TABLE));
+    // An EXTERNAL name of a procedure keeps its value in the global storage.
+    const bool external = !isGlobal(d) && (e[DE_ATTR1] & DA1_EXTERNAL);
+    std::optional<Dictionary> global;
+    if (external)
+      global.emplace(run().global_dictionary);
+    Dictionary &owner = external ? *global : d;
+    const int32_t entry = external ? load<int32_t>(e + DE_LOCATION) : r.entry;
+    const int16_t storage = load<int16_t>(owner.at(DH_STORAGE_TABLE));
     if (storage != 0) {
-      uint8_t *status = ZAMKUTR(storage, load<int32_t>(e + DE_LOCATION));
-      status[0] = static_cast<uint8_t>((status[0] & ~0xA0) | ((r.attributes[1] & 0x20) ? 0x20 : 0) |
+      uint8_t *status =
+          ZAMKUTR(storage, load<int32_t>(owner.at(entry + DE_LOCATION)));
+      status[0] = static_cast<uint8_t>((status[0] & ~0xA0) |
+                                       ((r.attributes[1] & 0x20) ? 0x20 : 0) |
                                        ((r.attributes[1] & 0x10) ? 0x80 : 0));
     }
   } else if (r.selector & 0x40) {
     std::memcpy(e + DE_LOCATION, r.label_location, 4);
-    e[DE_ATTR3] = static_cast<uint8_t>((e[DE_ATTR3] & ~0x40) | (r.attributes[3] & 0x40));
+    e[DE_ATTR3] =
+        static_cast<uint8_t>((e[DE_ATTR3] & ~0x40) | (r.attributes[3] & 0x40));
   } else if (r.selector & 0x08) {
     store<int32_t>(e + DE_LINK, r.link);
   } else if (r.selector & 0x20) {
@@ -287,6 +403,68 @@ void update(Dictionary &d, DICT_REQUEST &r) {
   }
   if (!(r.function & DF_NO_XREF) && !(r.selector & 0x10))
     crossReference(d, r, r.entry);
+}
+
+// An EXTERNAL array found in the global dictionary: a "*" descriptor is rebuilt
+// from a later declaration with bounds and as many dimensions, with new
+// storage.
+void settleExternalArray(Dictionary &d, DICT_REQUEST &r, int32_t offset) {
+  const int32_t descriptor = descriptorOf(d, offset);
+  const uint8_t *p = d.at(descriptor);
+  if (!(r.function & DF_STAR) && (p[1] & 0x80) && p[0] == r.dimension_count) {
+    const int64_t elements = buildDescriptor(d, r, false, descriptor);
+    allocateStorage(d, offset, r, elements);
+  }
+  if (r.function & DF_ATTRIBUTES)
+    copyBounds(d, r, offset);
+}
+
+void lookUp(DICT_REQUEST &r) {
+  Dictionary d(r.table);
+  r.dictionary = d.data();
+  const Search s = search(d, r);
+  if (s.found == 0) {
+    r.function = static_cast<uint8_t>(r.function | DF_NOT_FOUND);
+    if (r.function & DF_LOOKUP_ONLY) {
+      r.entry = 0;
+      return;
+    }
+    enter(d, r, s);
+    return;
+  }
+  r.function = static_cast<uint8_t>(r.function & ~DF_NOT_FOUND);
+  const uint8_t kind = d.at(s.found)[DE_KIND];
+  const bool external = d.at(s.found)[DE_ATTR1] & DA1_EXTERNAL;
+  if ((kind & DK_DIMENSION) && !external)
+    copyBounds(d, r, s.found);
+  constexpr uint8_t kType = DK_FIXED | DK_CHARACTER;
+  if ((kind & DK_DIMENSION) && external &&
+      (kind & kType) == (r.attributes[0] & kType)) {
+    if (isGlobal(d)) {
+      settleExternalArray(d, r, s.found);
+    } else {
+      const int16_t table = r.table;
+      r.table = run().global_dictionary;
+      lookUp(r);
+      r.table = table;
+      return;
+    }
+  }
+  if (r.function & DF_ATTRIBUTES) {
+    copyOut(d, r, s.found);
+    // An EXTERNAL procedure name answers with its global entry's attributes.
+    const int32_t global_entry = load<int32_t>(d.at(s.found + DE_LOCATION));
+    if (!isGlobal(d) && external && (kind & DK_PROCEDURE) &&
+        global_entry != 0) {
+      Dictionary global(run().global_dictionary);
+      std::memcpy(r.attributes, global.at(global_entry + DE_KIND), 4);
+    }
+    if (!(r.function & DF_NO_XREF))
+      crossReference(d, r, s.found);
+  } else if (!(r.function & DF_NO_XREF) && !run().compiling_declare) {
+    crossReference(d, r, s.found);
+  }
+  r.entry = s.found;
 }
 
 } // namespace
@@ -314,8 +492,10 @@ int32_t ZAMKUHSH(const char *name, int32_t length) {
 void ZAMKUDAL(DICT_CONTROL *control) {
   const bool created = control->flags & 0x08;
   if (created) {
-    control->dictionary = createTable(4084, (control->flags & 0x01) ? 0x80 : 0, KIND_DICT);
-    int32_t capacity = load<int32_t>(tableEntry(control->dictionary).block + 4) - BLOCK_HEADER;
+    control->dictionary =
+        createTable(4084, (control->flags & 0x01) ? 0x80 : 0, KIND_DICT);
+    int32_t capacity =
+        load<int32_t>(tableEntry(control->dictionary).block + 4) - BLOCK_HEADER;
     uint8_t *d = ZAMKUTR(control->dictionary, 0);
     store<int32_t>(d + DH_NEXT_FREE, DH_FIRST_ENTRY);
     store<int32_t>(d + DH_CAPACITY, capacity);
@@ -331,45 +511,25 @@ void ZAMKUDAL(DICT_CONTROL *control) {
   if (control->flags & 0x02) {
     uint8_t *d = ZAMKUTR(control->dictionary, 0);
     const bool has_storage = load<int16_t>(d + DH_STORAGE_TABLE) != 0;
-    const int32_t size = has_storage ? load<int32_t>(d + DH_STORAGE_SIZE) : 2036;
+    const int32_t size =
+        has_storage ? load<int32_t>(d + DH_STORAGE_SIZE) : 2036;
     control->storage = createTable(size, 0, KIND_STOR);
-    store<int32_t>(ZAMKUTR(control->storage, 0), tableEntry(control->storage).size - BLOCK_HEADER);
+    store<int32_t>(ZAMKUTR(control->storage, 0),
+                   tableEntry(control->storage).size - BLOCK_HEADER);
     if (created)
-      store<int16_t>(ZAMKUTR(control->dictionary, DH_STORAGE_TABLE), control->storage);
+      store<int16_t>(ZAMKUTR(control->dictionary, DH_STORAGE_TABLE),
+                     control->storage);
   }
 }
 
 void ZAMKUDIC(DICT_REQUEST *request) {
-  DICT_REQUEST &r = *request;
-  Dictionary d(r.table);
-  r.dictionary = d.data();
-  if (r.function & DF_UPDATE) {
-    update(d, r);
+  if (request->function & DF_UPDATE) {
+    Dictionary d(request->table);
+    request->dictionary = d.data();
+    update(d, *request);
     return;
   }
-  const Search s = search(d, r);
-  if (s.found != 0) {
-    r.function = static_cast<uint8_t>(r.function & ~DF_NOT_FOUND);
-    const uint8_t *e = d.at(s.found);
-    if ((e[DE_KIND] & DK_DIMENSION) && !(e[DE_ATTR1] & DA1_EXTERNAL))
-      copyBounds(d, r, s.found);
-    if (r.function & DF_ATTRIBUTES) {
-      copyOut(d, r, s.found);
-      if (!(r.function & DF_NO_XREF))
-        crossReference(d, r, s.found);
-    } else if (!(r.function & DF_NO_XREF) && !run().compiling_declare) {
-      crossReference(d, r, s.found);
-    }
-    r.entry = s.found;
-    return;
-  }
-  r.function = static_cast<uint8_t>(r.function | DF_NOT_FOUND);
-  if (r.function & DF_LOOKUP_ONLY) {
-    r.entry = 0;
-    return;
-  }
-  enter(d, r, s);
-  r.dictionary = d.data();
+  lookUp(*request);
 }
 
 } // extern "C"
