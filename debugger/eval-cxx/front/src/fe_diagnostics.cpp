@@ -17,6 +17,11 @@ FeTokenPositionSource &tokenPosition() {
   return s;
 }
 
+FeTokenPositionSource &ppPosition() {
+  static FeTokenPositionSource s;
+  return s;
+}
+
 void deliver(int number, FeSourcePosition pos, bool hasColumn, const char *i1,
              const char *i2, const char *i3, uint32_t severity) {
   FeDiagnosticSink &s = sink();
@@ -42,6 +47,14 @@ FeDiagnosticSink feSetDiagnosticSink(FeDiagnosticSink s) {
 
 FeTokenPositionSource feSetTokenPositionSource(FeTokenPositionSource source) {
   return std::exchange(tokenPosition(), std::move(source));
+}
+
+FeTokenPositionSource feSetPpPositionSource(FeTokenPositionSource source) {
+  return std::exchange(ppPosition(), std::move(source));
+}
+
+FeSourcePosition feCurrentPpPosition() {
+  return ppPosition() ? ppPosition()() : FeSourcePosition{};
 }
 
 void feReport(int number, uint32_t fileIndex, uint32_t line, uint32_t column,

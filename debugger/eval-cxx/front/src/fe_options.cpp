@@ -1,6 +1,12 @@
-// Settings defaults, the evaluator's settings and their copy into the preprocessor's block.
+// Settings defaults, the evaluator's settings and their copy into the
+// preprocessor's block.
 #include "fe/fe_options.h"
 
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_option_table.h"
+
+#include <cfenv>
+#include <cstring>
 #include <limits>
 
 namespace orx::fe {
@@ -9,6 +15,9 @@ void feOptionDefaults(FeSettings &s) { s = FeSettings(); }
 
 void feEvaluatorOptions(FeSettings &s, FePpOptions &pp) {
   feOptionDefaults(s);
+  // Expressions yield NaNs and infinities instead of trapping (this thread's
+  // mask only).
+  fedisableexcept(FE_INVALID | FE_OVERFLOW | FE_UNDERFLOW);
   pp.dollar = true;
   pp.evaluator = true;
   s.longlong = true;
@@ -26,7 +35,8 @@ void feApplyOptions(FeSettings &s, FePpOptions &pp) {
   pp.signedChars = s.signedChars;
   pp.multibyte = s.dbcs;
   auto bit = [&pp](uint8_t mask, bool on) {
-    pp.listing = static_cast<uint8_t>(on ? pp.listing | mask : pp.listing & ~mask);
+    pp.listing =
+        static_cast<uint8_t>(on ? pp.listing | mask : pp.listing & ~mask);
   };
   bit(kPpListSource, s.source);
   bit(kPpListPosition, s.pponly || s.listingPosition);
@@ -35,8 +45,24 @@ void feApplyOptions(FeSettings &s, FePpOptions &pp) {
   pp.c = s.c;
 }
 
+namespace {
+
+bool linedebugExists() {
+  for (const FeOptionEntry *e = feOptionTable(); e->name; ++e)
+    if (std::strcmp(e->name, "linedebug") == 0 && feOptionExists(*e))
+      return true;
+  return false;
+}
+
+} // namespace
+
 void feOptionsDone(FeSettings &s) {
-  static const uint32_t kLimits[] = {0, 4, 8, 12, std::numeric_limits<uint32_t>::max()};
+  if (s.debug && !s.linedebug && linedebugExists()) {
+    feReportNoPosition(3791, "-g", "-qnolinedebug");
+    s.linedebug = true;
+  }
+  static const uint32_t kLimits[] = {0, 4, 8, 12,
+                                     std::numeric_limits<uint32_t>::max()};
   s.severityLimit = kLimits[s.maxerrSeverity < 5 ? s.maxerrSeverity : 4];
 }
 

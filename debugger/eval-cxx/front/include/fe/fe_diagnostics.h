@@ -37,6 +37,10 @@ using FeTokenPositionSource = std::function<FeSourcePosition()>;
 // Installs SINK (an empty one drops reports) and answers the one it replaces.
 FeDiagnosticSink feSetDiagnosticSink(FeDiagnosticSink sink);
 FeTokenPositionSource feSetTokenPositionSource(FeTokenPositionSource source);
+// Where the preprocessor stands (file and line), for reports about options and
+// pragmas.
+FeTokenPositionSource feSetPpPositionSource(FeTokenPositionSource source);
+FeSourcePosition feCurrentPpPosition();
 
 void feReport(int number, uint32_t fileIndex, uint32_t line, uint32_t column,
               const char *insert1 = nullptr, const char *insert2 = nullptr,

@@ -3,7 +3,11 @@
 
 #include "fe/fe_keywords.h"
 
+#include <array>
+#include <bitset>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,11 +29,22 @@ struct FePpOptions {
   bool guardChecking = false;
   bool exppragma = false;
   std::string codeSet;
-  uint8_t listing = 0; // source, position, two output bits, -, pponly, two P bits
+  uint8_t listing =
+      0; // source, position, two output bits, -, pponly, two P bits
   bool c = false;
   bool messagesSuppressed = false;
   bool languageLevel = false;
+  // Message switches, written only by the info state: an enable switch lets its
+  // preprocessor message through, a disable switch stops it.
+  std::bitset<128> messageEnable;
+  bool disable101 = false;
+  bool disable102 = false;
+  std::bitset<13> furtherEnable; // switches no message tests
+  std::bitset<3> furtherDisable;
 };
+
+// Whether preprocessor message N may be reported under the message switches.
+bool ppMessageAllowed(const FePpOptions &pp, int n);
 
 enum : uint8_t {
   kPpListSource = 0x01,
@@ -41,10 +56,18 @@ enum : uint8_t {
   kPpP2 = 0x80,
 };
 
+inline constexpr int kFeInfoGroups = 37;
+using FeInfoState = std::array<uint8_t, kFeInfoGroups>;
+
 struct FeSettings {
+  std::optional<std::string> bText;
+  std::vector<uint8_t> alignStack;
+  uint8_t targetAlignment = 0; // where "align" goes in the pragma context
   bool ansialias = false;
-  bool attr = false;
+  uint8_t attr = 0; // 2 = full
   bool browseFull = false;
+  bool browse = false;
+  uint8_t browseLevel = 0;
   bool overload = false;
   bool cplusplus = false;
   bool debug = false;
@@ -74,10 +97,52 @@ struct FeSettings {
   bool tempinc = true;
   bool phsinfo = false;
   uint8_t xref = 0;
+  std::vector<FeInfoState> infoStates =
+      std::vector<FeInfoState>(1); // back() is current
+  uint8_t infoAppliedNinth =
+      0; // the ninth group byte at the last feApplyInfoState
   uint16_t maxerrCount = 0;
   uint8_t maxerrSeverity = 4;
   bool longlong = false;
   bool exppragma = false;
+  bool a = false;
+  bool ae = false;
+  bool makedep = false;
+  bool autothread = false;
+  bool signedBitfields = false;
+  bool check[3] = {false, false, false};
+  bool cIncludeSwitch = false;
+  bool compattovmangling = false;
+  bool dbgunref = false;
+  bool dollar = false;
+  bool heapdebug = false;
+  bool idirfirst = false;
+  bool ifs = false;
+  bool impi = false;
+  bool libansi = false;
+  bool linedebug = false;
+  bool macpstr = false;
+  bool mapcr = false;
+  bool mindebug = false;
+  uint8_t objectModel = 0;
+  bool once = false;
+  bool oodb = false;
+  bool pascal = false;
+  bool print = false;
+  bool prv = false;
+  uint8_t rttiMode = 0;
+  bool softcheck = false;
+  bool tov = false;
+  bool tovgs = false;
+  bool tovvolattr = false;
+  std::optional<std::string> tovReleaseOrder; // for the TOV support to take
+  bool stdincOff = false;
+  bool syntaxonly = false;
+  bool listingSuppress = false;
+  std::optional<std::string> tempincDir;
+  uint32_t tempmax = 0;
+  uint8_t vftable = 0;
+  bool furtherSwitch = false;
   // Front-end switches no option sets.
   bool listingPosition = false;
   bool output1 = false;
@@ -95,8 +160,23 @@ void feOptionDefaults(FeSettings &s);
 void feEvaluatorOptions(FeSettings &s, FePpOptions &pp);
 // Derives the dependent settings and copies them into the preprocessor's block.
 void feApplyOptions(FeSettings &s, FePpOptions &pp);
-// Turns the maxerr severity into the error-severity limit.
+// Checks g against linedebug and turns the maxerr severity into the
+// error-severity limit.
 void feOptionsDone(FeSettings &s);
+
+// The info state stack.
+void feInfoPush(FeSettings &s);
+// Pops the current state; the last one stays.
+void feInfoPop(FeSettings &s);
+// Writes the current state into the message switches.
+void feInfoApply(const FeSettings &s, FePpOptions &pp);
+// A value record for the output items (kind, code, value, byte).
+using FeValueRecordSink =
+    std::function<void(int kind, int code, int value, int byte)>;
+// feInfoApply for the info pragma; first emits a kind 62 record when the ninth
+// group byte changed since the last call.
+void feApplyInfoState(FeSettings &s, FePpOptions &pp,
+                      const FeValueRecordSink &emit = {});
 // What the keyword set follows.
 FeKeywordSettings feKeywordSettings(const FeSettings &s);
 

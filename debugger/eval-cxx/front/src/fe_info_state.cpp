@@ -1,0 +1,76 @@
+// The info state stack and its message switches.
+#include "fe/fe_options.h"
+
+namespace orx::fe {
+
+namespace {
+
+// Messages the 36th group byte enables.
+constexpr int kGroup36Messages[] = {5,  8,  17, 29, 30, 31,  32,
+                                    52, 62, 63, 75, 77, 105, 110};
+// Messages the 35th group byte enables.
+constexpr int kGroup35Messages[] = {7, 50, 71, 72, 74, 80, 104, 108, 109, 112};
+
+bool hasEnableSwitch(int n) {
+  for (int m : kGroup36Messages)
+    if (m == n)
+      return true;
+  for (int m : kGroup35Messages)
+    if (m == n)
+      return true;
+  return false;
+}
+
+} // namespace
+
+bool ppMessageAllowed(const FePpOptions &pp, int n) {
+  if (n == 101)
+    return !pp.disable101;
+  if (n == 102)
+    return !pp.disable102;
+  if (hasEnableSwitch(n))
+    return pp.messageEnable.test(static_cast<size_t>(n));
+  return true;
+}
+
+void feInfoPush(FeSettings &s) {
+  FeInfoState copy = s.infoStates.back();
+  s.infoStates.push_back(copy);
+}
+
+void feInfoPop(FeSettings &s) {
+  if (s.infoStates.size() > 1)
+    s.infoStates.pop_back();
+}
+
+void feInfoApply(const FeSettings &s, FePpOptions &pp) {
+  const FeInfoState &g = s.infoStates.back();
+  bool on36 = g[35] != 0;
+  for (int m : kGroup36Messages)
+    pp.messageEnable.set(static_cast<size_t>(m), on36);
+  if (on36) {
+    pp.furtherEnable.set();
+    pp.furtherDisable.reset();
+  } else {
+    pp.furtherEnable.reset();
+    pp.furtherDisable.set();
+  }
+  bool on35 = g[34] != 0;
+  for (int m : kGroup35Messages)
+    pp.messageEnable.set(static_cast<size_t>(m), on35);
+  pp.disable101 = !on35;
+  pp.disable102 = !on35;
+}
+
+void feApplyInfoState(FeSettings &s, FePpOptions &pp,
+                      const FeValueRecordSink &emit) {
+  uint8_t ninth = s.infoStates.back()[8];
+  if (ninth != s.infoAppliedNinth) {
+    if (emit)
+      emit(62, 1, 8, ninth);
+    s.infoAppliedNinth = ninth;
+  }
+  feInfoApply(s, pp);
+}
+
+} // namespace orx::fe
