@@ -1,4 +1,5 @@
-// The directive dispatcher, file directives, conditional groups, definitions and assertions.
+// The directive dispatcher, file directives, conditional groups, definitions
+// and assertions.
 #include "pp_impl.h"
 
 #include "pp/pp_expr.h"
@@ -8,9 +9,12 @@
 namespace orx::pp {
 namespace {
 
-std::string spelling(const PpTok &t) { return t.kind == PpTokKind::End ? std::string() : t.text; }
+std::string spelling(const PpTok &t) {
+  return t.kind == PpTokKind::End ? std::string() : t.text;
+}
 
-std::string joinSpelling(const std::vector<PpTok> &toks, size_t from, size_t to) {
+std::string joinSpelling(const std::vector<PpTok> &toks, size_t from,
+                         size_t to) {
   std::string s;
   for (size_t i = from; i < to; ++i) {
     if (i > from && toks[i].ws)
@@ -21,7 +25,8 @@ std::string joinSpelling(const std::vector<PpTok> &toks, size_t from, size_t to)
 }
 
 bool sameBody(const PpMacro &a, const PpMacro &b) {
-  if (a.funcLike != b.funcLike || a.params != b.params || a.body.size() != b.body.size())
+  if (a.funcLike != b.funcLike || a.params != b.params ||
+      a.body.size() != b.body.size())
     return false;
   for (size_t i = 0; i < a.body.size(); ++i) {
     const PpTok &x = a.body[i];
@@ -105,9 +110,11 @@ void Preprocessor::Impl::directive(const PpTok &hash) {
     lexer().skipRestOfLine();
 }
 
-bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> rest) {
-  auto old = macros.find(name.text);
-  if (name.text == "defined" || (old != macros.end() && old->second.builtin)) {
+bool Preprocessor::Impl::defineFromTokens(const PpTok &name,
+                                          std::vector<PpTok> rest) {
+  PpIdent *entry = macroEntry(name.text);
+  PpMacro *old = (entry->flags & kPpIdentDefined) ? entry->macro : nullptr;
+  if (entry->special == 1) {
     error(34, &name, {PpArg(name.text)});
     return false;
   }
@@ -140,7 +147,9 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
       for (size_t k = 0; k < m.params.size(); ++k) {
         if (m.params[k] == t.text) {
           error(12, &t, {PpArg(m.name), PpArg(t.text)});
-          error(76, &t, {PpArg(t.text), PpArg::pair(paramToks[k].file, paramToks[k].line)});
+          error(76, &t,
+                {PpArg(t.text),
+                 PpArg::pair(paramToks[k].file, paramToks[k].line)});
           reject = true;
         }
       }
@@ -200,17 +209,15 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
   }
   if (!m.body.empty())
     m.body[0].ws = false;
-  if (old != macros.end()) {
-    if (!sameBody(old->second, m)) {
-      error(78, &name, {PpArg(m.name)});
-      error(76, &name, {PpArg(m.name), PpArg::pair(old->second.file, old->second.line)});
-      if (options.languageLevel == 0 || !options.redefineReplaces)
-        return false;
-    }
-    old->second = std::move(m);
-    return true;
+  if (old && !sameBody(*old, m)) {
+    error(78, &name, {PpArg(m.name)});
+    error(76, &name, {PpArg(m.name), PpArg::pair(old->file, old->line)});
+    if (options.languageLevel == 0 || !options.redefineReplaces)
+      return false;
   }
-  macros.emplace(m.name, std::move(m));
+  *entry->macro = std::move(m);
+  entry->flags |= kPpIdentDefined;
+  entry->defPos = PpPosition{name.file, name.line, name.column, 0};
   return true;
 }
 
@@ -232,13 +239,13 @@ void Preprocessor::Impl::doUndef() {
     return;
   }
   extraTokens("undef");
-  auto it = macros.find(name.text);
-  if (name.text == "defined" || (it != macros.end() && it->second.builtin)) {
+  PpIdent *e = idents.find(name.text);
+  if (e && e->special == 1) {
     error(35, &name, {PpArg(name.text)});
     return;
   }
-  if (it != macros.end())
-    macros.erase(it);
+  if (e)
+    e->flags &= static_cast<uint8_t>(~kPpIdentDefined);
 }
 
 void Preprocessor::Impl::doInclude(const PpTok &at) {
@@ -248,10 +255,12 @@ void Preprocessor::Impl::doInclude(const PpTok &at) {
   std::string name;
   bool quoted = false;
   size_t used = 0;
-  if (!toks.empty() && toks[0].kind == PpTokKind::String && toks[0].text[0] == '"') {
+  if (!toks.empty() && toks[0].kind == PpTokKind::String &&
+      toks[0].text[0] == '"') {
     quoted = true;
     const std::string &s = toks[0].text;
-    name = s.substr(1, s.size() >= 2 && s.back() == '"' ? s.size() - 2 : s.size() - 1);
+    name = s.substr(1, s.size() >= 2 && s.back() == '"' ? s.size() - 2
+                                                        : s.size() - 1);
     used = 1;
   } else if (!toks.empty() && toks[0].is("<")) {
     size_t k = 1;
@@ -274,48 +283,64 @@ void Preprocessor::Impl::doInclude(const PpTok &at) {
   if (used < toks.size())
     error(23, &toks[used], {PpArg("include"), PpArg(toks[used].text)});
   lexer().skipRestOfLine();
-  if (static_cast<int>(levels.size()) >= options.nestingLimit && options.nestingLimit > 0) {
-    error(53, &at, {PpArg(name), PpArg(static_cast<uint32_t>(options.nestingLimit))});
+  if (static_cast<int>(levels.size()) >= options.nestingLimit &&
+      options.nestingLimit > 0) {
+    error(53, &at,
+          {PpArg(name), PpArg(static_cast<uint32_t>(options.nestingLimit))});
     return;
   }
-  std::vector<std::string> dirs;
-  bool absolute = name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':');
-  if (absolute) {
-    dirs.push_back("");
+  // The driver's include search when it installed one, else the built-in one.
+  std::vector<std::string> candidates;
+  if (options.includeCandidates) {
+    candidates = options.includeCandidates(name, quoted);
   } else {
-    if (quoted)
-      dirs.push_back(primaryDir);
-    for (const std::string &d : options.includeDirs)
-      dirs.push_back(d);
-    const char *env = options.useIncludeEnv ? std::getenv("INCLUDE") : nullptr;
-    if (env) {
-      std::string list(env);
-      size_t p = 0;
-      while (p <= list.size()) {
-        size_t q = list.find(';', p);
-        if (q == std::string::npos)
-          q = list.size();
-        if (q > p)
-          dirs.push_back(list.substr(p, q - p));
-        p = q + 1;
+    std::vector<std::string> dirs;
+    bool absolute = name[0] == '/' || name[0] == '\\' ||
+                    (name.size() > 1 && name[1] == ':');
+    if (absolute) {
+      dirs.push_back("");
+    } else {
+      if (quoted)
+        dirs.push_back(primaryDir);
+      for (const std::string &d : options.includeDirs)
+        dirs.push_back(d);
+      const char *env =
+          options.useIncludeEnv ? std::getenv("INCLUDE") : nullptr;
+      if (env) {
+        std::string list(env);
+        size_t p = 0;
+        while (p <= list.size()) {
+          size_t q = list.find(';', p);
+          if (q == std::string::npos)
+            q = list.size();
+          if (q > p)
+            dirs.push_back(list.substr(p, q - p));
+          p = q + 1;
+        }
       }
     }
+    for (std::string dir : dirs) {
+      for (char &c : dir)
+        if (c == '/')
+          c = '\\';
+      if (!dir.empty() && dir.back() != '\\')
+        dir.push_back('\\');
+      std::string candidate = dir + name;
+      for (char &c : candidate)
+        if (c == '/')
+          c = '\\';
+      candidates.push_back(candidate);
+    }
   }
-  for (std::string dir : dirs) {
-    for (char &c : dir)
-      if (c == '/')
-        c = '\\';
-    if (!dir.empty() && dir.back() != '\\')
-      dir.push_back('\\');
-    std::string candidate = dir + name;
-    for (char &c : candidate)
-      if (c == '/')
-        c = '\\';
-    // Skip a file already read when include-once is on or its guard macro is defined.
+  for (const std::string &candidate : candidates) {
+    // Skip a file already read when include-once is on or its guard macro is
+    // defined.
     std::string key = candidate;
     for (char &c : key)
       if (c == '\\')
         c = '/';
+    if (key.size() > 1 && key[1] == ':')
+      key.erase(0, 2); // one file tree behind every drive letter
     if (char *real = realpath(key.c_str(), nullptr)) {
       key = real;
       std::free(real);
@@ -323,16 +348,20 @@ void Preprocessor::Impl::doInclude(const PpTok &at) {
       continue;
     }
     bool skip = false;
-    bool seen = includedKeys.count(key) != 0;
+    PpIdent *seen = fileAlreadyRead(key);
     if (seen && options.includeOnce)
       skip = true;
-    for (const PpSourceFile &f : files)
-      if (f.key == key && !f.guard.empty() && macros.count(f.guard))
-        skip = true;
+    if (seen && !files[seen->fileIndex].guard.empty() &&
+        findMacro(files[seen->fileIndex].guard))
+      skip = true;
     if (skip)
       return;
     if (pushFile(candidate, &at, false)) {
-      includedKeys.insert(key);
+      if (!seen) {
+        PpIdent *k = idents.add(key);
+        k->flags |= kPpIdentFileName;
+        k->fileIndex = levels.back().file;
+      }
       return;
     }
   }
@@ -404,7 +433,8 @@ void Preprocessor::Impl::doLine() {
   lexer().setNextLine(static_cast<uint32_t>(value));
 }
 
-bool Preprocessor::Impl::readAnswer(std::vector<PpTok> &toks, size_t &i, std::string &answer) {
+bool Preprocessor::Impl::readAnswer(std::vector<PpTok> &toks, size_t &i,
+                                    std::string &answer) {
   if (i >= toks.size() || !toks[i].is("("))
     return false;
   size_t start = ++i;
@@ -423,17 +453,19 @@ bool Preprocessor::Impl::readAnswer(std::vector<PpTok> &toks, size_t &i, std::st
   return !answer.empty();
 }
 
-bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at) {
+bool Preprocessor::Impl::evalCondition(const std::string &name,
+                                       const PpTok &at) {
   if (name == "ifdef" || name == "ifndef") {
     PpTok id;
     if (!lineToken(id) || id.kind != PpTokKind::Ident) {
-      error(22, id.kind == PpTokKind::End ? nullptr : &id, {PpArg(name), PpArg(spelling(id))});
+      error(22, id.kind == PpTokKind::End ? nullptr : &id,
+            {PpArg(name), PpArg(spelling(id))});
       lexer().skipRestOfLine();
       return true;
     }
     extraTokens(name.c_str());
     lexer().skipRestOfLine();
-    bool def = macros.count(id.text) != 0;
+    bool def = findMacro(id.text) != nullptr;
     if (name == "ifndef" && levels.back().guard == GuardState::InGuard &&
         groups.size() == levels.back().condBase)
       levels.back().guardName = id.text;
@@ -454,10 +486,11 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
       if (k >= raw.size() || raw[k].kind != PpTokKind::Ident ||
           (paren && (k + 1 >= raw.size() || !raw[k + 1].is(")")))) {
         const PpTok *bad = k < raw.size() ? &raw[k] : nullptr;
-        error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text : std::string())});
+        error(39, bad ? bad : &at,
+              {PpArg(name), PpArg(bad ? bad->text : std::string())});
         return false;
       }
-      value.text = macros.count(raw[k].text) ? "1" : "0";
+      value.text = findMacro(raw[k].text) ? "1" : "0";
       value.noExpand = true;
       toks.push_back(value);
       i = paren ? k + 1 : k;
@@ -473,7 +506,8 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
           error(57, &t, {PpArg(raw[i + 1].text)});
           return false;
         }
-        value.text = it != assertions.end() && it->second.count(answer) ? "1" : "0";
+        value.text =
+            it != assertions.end() && it->second.count(answer) ? "1" : "0";
       } else {
         value.text = it != assertions.end() && !it->second.empty() ? "1" : "0";
       }
@@ -485,12 +519,14 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
   }
   toks = expandList(std::move(toks));
   PpExprResult r =
-      ppEvalIfExpr(toks, options.longLong, [this](int n, const PpTok *t, const std::string &text) {
-        error(n, t, {PpArg(text), PpArg(text)});
-      });
+      ppEvalIfExpr(toks, options.longLong,
+                   [this](int n, const PpTok *t, const std::string &text) {
+                     error(n, t, {PpArg(text), PpArg(text)});
+                   });
   if (!r.ok) {
     const PpTok *bad = r.stop < toks.size() ? &toks[r.stop] : nullptr;
-    error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text : std::string())});
+    error(39, bad ? bad : &at,
+          {PpArg(name), PpArg(bad ? bad->text : std::string())});
     return false;
   }
   return r.value.value != 0;

@@ -132,7 +132,8 @@ const PpMessageEntry kTable[kPpMessageCount] = {
 const char *const kEndOfLineSpelling = "end of line";
 const char *const kIdentifierExpected = "identifier";
 
-void reportInternal(const PpReporter &r, const PpPosition &pos, const char *what) {
+void reportInternal(const PpReporter &r, const PpPosition &pos,
+                    const char *what) {
   PpDiagnostic d;
   d.ppNumber = -1;
   d.message = 3096;
@@ -165,8 +166,10 @@ std::string readableByte(unsigned char c) {
 
 const PpMessageEntry &ppMessageEntry(int n) { return kTable[n]; }
 
-void ppError(const PpReporter &r, int n, const PpPosition *given, const std::vector<PpArg> &args) {
-  PpPosition pos = given ? *given : (r.currentPosition ? r.currentPosition() : PpPosition{});
+void ppError(const PpReporter &r, int n, const PpPosition *given,
+             const std::vector<PpArg> &args) {
+  PpPosition pos =
+      given ? *given : (r.currentPosition ? r.currentPosition() : PpPosition{});
   if (n < 0 || n >= kPpMessageCount) {
     reportInternal(r, pos, "Unknown special message in ppError()");
     return;
@@ -193,7 +196,8 @@ void ppError(const PpReporter &r, int n, const PpPosition *given, const std::vec
       value = buf;
       break;
     case 5:
-      std::snprintf(buf, sizeof buf, "%lu", static_cast<unsigned long>(a.number));
+      std::snprintf(buf, sizeof buf, "%lu",
+                    static_cast<unsigned long>(a.number));
       value = buf;
       break;
     case 6:
@@ -238,7 +242,8 @@ void ppError(const PpReporter &r, int n, const PpPosition *given, const std::vec
       slots[1] = "/*";
       break;
     case 37: {
-      unsigned char c = slots[1].empty() ? 0 : static_cast<unsigned char>(slots[1][0]);
+      unsigned char c =
+          slots[1].empty() ? 0 : static_cast<unsigned char>(slots[1][0]);
       std::snprintf(buf, sizeof buf, "0x%.2x", c);
       slots[2] = buf;
       slots[1] = readableByte(c);
@@ -253,7 +258,8 @@ void ppError(const PpReporter &r, int n, const PpPosition *given, const std::vec
       break;
     case 53:
       std::snprintf(buf, sizeof buf, "%u",
-                    static_cast<unsigned>(std::strtoul(slots[2].c_str(), nullptr, 10) - 1));
+                    static_cast<unsigned>(
+                        std::strtoul(slots[2].c_str(), nullptr, 10) - 1));
       slots[2] = buf;
       break;
     case 66:

@@ -1,10 +1,13 @@
 // Private state of the preprocessor.
 #pragma once
 
+#include "pp/pp_ident.h"
 #include "pp/pp_input.h"
+#include "pp/pp_storage.h"
 #include "pp/preprocessor.h"
 #include "pp_lexer.h"
 
+#include <deque>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -54,9 +57,12 @@ struct Preprocessor::Impl {
   std::vector<PpSourceFile> files;
   std::vector<PpInputLevel> levels;
   std::vector<PpGroup> groups;
-  std::unordered_map<std::string, PpMacro> macros;
+  // Storage first: the identifier table's entries live in its blocks.
+  PpStorage storage;
+  PpPool textPool;
+  PpIdentTable idents{storage, textPool};
+  std::deque<PpMacro> macroStore; // bodies the identifier entries point to
   std::map<std::string, std::set<std::string>> assertions;
-  std::set<std::string> includedKeys;
   std::vector<PpTok> pending; // pushed-back tokens, the last one first
   bool isolated = false;
   std::string primaryDir;
@@ -114,7 +120,16 @@ struct Preprocessor::Impl {
   void setKeyword(const std::string &name, int kind, bool on);
   void currentPosition(PpSourcePosition &p);
   int fileInfo(uint32_t index, PpFileInfo &out, unsigned what) const;
-  std::unordered_map<std::string, int> keywords;
+  // The macro NAME denotes, or null.
+  PpMacro *findMacro(std::string_view name) const {
+    PpIdent *e = idents.find(name);
+    return e && (e->flags & kPpIdentDefined) ? e->macro : nullptr;
+  }
+  // The entry of NAME with a macro record to fill.
+  PpIdent *macroEntry(std::string_view name);
+  // The identifier of a file's full name when that file has been read since the
+  // input started.
+  PpIdent *fileAlreadyRead(const std::string &key) const;
 };
 
 std::string ppStringLiteral(std::string_view text);

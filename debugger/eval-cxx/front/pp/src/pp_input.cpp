@@ -151,7 +151,6 @@ void Preprocessor::Impl::restartInput() {
   files.clear();
   groups.clear();
   pending.clear();
-  includedKeys.clear();
   passLines.clear();
   isolated = false;
   messages = 0;
@@ -197,33 +196,38 @@ void Preprocessor::Impl::definePredefined(const std::string &name,
   toks.erase(toks.begin());
   if (!defineFromTokens(id, std::move(toks)))
     return;
-  auto it = macros.find(id.text);
-  if (it != macros.end())
-    it->second.special = kind;
+  if (PpIdent *e = idents.find(id.text))
+    e->special = static_cast<uint8_t>(kind);
 }
 
 void Preprocessor::Impl::undefineByName(const std::string &name) {
-  auto it = macros.find(name);
+  PpIdent *e = idents.find(name);
   PpSourcePosition cur;
   currentPosition(cur);
   PpPosition at{cur.file, 0, cur.column, 0};
-  if (name == "defined" || (it != macros.end() && it->second.builtin)) {
+  if (!e)
+    return;
+  if (e->special == 1) {
     ppError(reporter, 35, &at, {PpArg(name)});
     return;
   }
-  if (it == macros.end())
+  if (!(e->flags & kPpIdentDefined))
     return;
-  if (it->second.special == 2)
+  if (e->special == 2)
     ppError(reporter, 102, &at, {PpArg(name)});
-  macros.erase(it);
+  e->flags &= static_cast<uint8_t>(~kPpIdentDefined);
 }
 
 void Preprocessor::Impl::setKeyword(const std::string &name, int kind,
                                     bool on) {
-  if (on)
-    keywords[name] = kind;
-  else
-    keywords.erase(name);
+  if (on) {
+    PpIdent *e = idents.add(name);
+    e->flags |= kPpIdentKeyword;
+    e->keywordKind = static_cast<uint8_t>(kind);
+    return;
+  }
+  if (PpIdent *e = idents.find(name))
+    e->flags &= static_cast<uint8_t>(~kPpIdentKeyword);
 }
 
 void Preprocessor::Impl::currentPosition(PpSourcePosition &p) {

@@ -19,7 +19,8 @@ PpHideSet ppHideIntersect(const PpHideSet &a, const PpHideSet &b) {
   if (!a || !b)
     return nullptr;
   auto v = std::make_shared<std::vector<std::string>>();
-  std::set_intersection(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*v));
+  std::set_intersection(a->begin(), a->end(), b->begin(), b->end(),
+                        std::back_inserter(*v));
   return v;
 }
 
@@ -68,7 +69,8 @@ PpTok Preprocessor::Impl::builtinToken(const PpMacro &m, const PpTok &at) {
     t.text = std::to_string(levels.empty() ? at.line : lexer().line());
     break;
   case 2:
-    t.text = ppStringLiteral(file < files.size() ? files[file].name : std::string());
+    t.text =
+        ppStringLiteral(file < files.size() ? files[file].name : std::string());
     break;
   case 3:
     t.text = "\"" + date + "\"";
@@ -77,7 +79,9 @@ PpTok Preprocessor::Impl::builtinToken(const PpMacro &m, const PpTok &at) {
     t.text = "\"" + time + "\"";
     break;
   default:
-    t.text = "\"" + (file < files.size() ? files[file].timestamp : std::string()) + "\"";
+    t.text = "\"" +
+             (file < files.size() ? files[file].timestamp : std::string()) +
+             "\"";
     break;
   }
   return t;
@@ -88,7 +92,8 @@ std::vector<PpTok> Preprocessor::Impl::expandList(std::vector<PpTok> toks) {
   savedPending.swap(pending);
   bool savedIsolated = isolated;
   isolated = true;
-  pending.assign(std::make_move_iterator(toks.rbegin()), std::make_move_iterator(toks.rend()));
+  pending.assign(std::make_move_iterator(toks.rbegin()),
+                 std::make_move_iterator(toks.rend()));
   std::vector<PpTok> out;
   for (;;) {
     PpTok t = getRaw();
@@ -107,14 +112,14 @@ std::vector<PpTok> Preprocessor::Impl::expandList(std::vector<PpTok> toks) {
 bool Preprocessor::Impl::expand(PpTok &t) {
   if (t.noExpand)
     return false;
-  auto it = macros.find(t.text);
-  if (it == macros.end())
+  const PpMacro *found = findMacro(t.text);
+  if (!found)
     return false;
   if (ppHides(t.hide, t.text)) {
     t.noExpand = true;
     return false;
   }
-  const PpMacro &m = it->second;
+  const PpMacro &m = *found;
   if (m.builtin) {
     pending.push_back(builtinToken(m, t));
     return true;
@@ -205,15 +210,16 @@ bool Preprocessor::Impl::expand(PpTok &t) {
     for (size_t i = 0; i < body.size(); ++i) {
       const PpTok &b = body[i];
       if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
-        subst.push_back(stringize(args[static_cast<size_t>(body[i + 1].param)], b));
+        subst.push_back(
+            stringize(args[static_cast<size_t>(body[i + 1].param)], b));
         subst.back().ws = b.ws;
         ++i;
         continue;
       }
       if (b.param >= 0) {
         size_t p = static_cast<size_t>(b.param);
-        bool nearPaste =
-            (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
+        bool nearPaste = (i > 0 && body[i - 1].pasteOp) ||
+                         (i + 1 < body.size() && body[i + 1].pasteOp);
         const std::vector<PpTok> *src = &args[p];
         if (!nearPaste) {
           if (!done[p]) {
@@ -256,7 +262,8 @@ bool Preprocessor::Impl::expand(PpTok &t) {
         out.pop_back();
         PpLexOptions lo;
         lo.digraphs = options.digraphs;
-        std::vector<PpTok> pasted = PpLexer::lexPasted(left.text + right.text, lo);
+        std::vector<PpTok> pasted =
+            PpLexer::lexPasted(left.text + right.text, lo);
         for (size_t k = 0; k < pasted.size(); ++k) {
           PpTok p = left;
           p.kind = pasted[k].kind;
@@ -270,7 +277,9 @@ bool Preprocessor::Impl::expand(PpTok &t) {
       out.push_back(std::move(subst[i]));
     }
     out.erase(std::remove_if(out.begin(), out.end(),
-                             [](const PpTok &x) { return x.kind == PpTokKind::Placemarker; }),
+                             [](const PpTok &x) {
+                               return x.kind == PpTokKind::Placemarker;
+                             }),
               out.end());
   }
   for (size_t i = 0; i < out.size(); ++i) {

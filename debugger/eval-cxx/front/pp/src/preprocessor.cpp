@@ -11,7 +11,8 @@
 namespace orx::pp {
 namespace {
 
-const char *const kBuiltins[] = {"__LINE__", "__FILE__", "__DATE__", "__TIME__", "__TIMESTAMP__"};
+const char *const kBuiltins[] = {"__LINE__", "__FILE__", "__DATE__", "__TIME__",
+                                 "__TIMESTAMP__"};
 
 std::string toBackslash(std::string s) {
   for (char &c : s)
@@ -21,6 +22,8 @@ std::string toBackslash(std::string s) {
 }
 
 std::string toSlash(std::string s) {
+  if (s.size() > 1 && s[1] == ':')
+    s.erase(0, 2); // one file tree behind every drive letter
   for (char &c : s)
     if (c == '\\')
       c = '/';
@@ -29,8 +32,8 @@ std::string toSlash(std::string s) {
 
 // Reads a whole file through the platform's file calls, in 4096-byte chunks.
 bool readFile(const std::string &name, std::string &out) {
-  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE)
     return false;
   char buf[4096];
@@ -70,7 +73,8 @@ std::string ppStringLiteral(std::string_view text) {
   return s;
 }
 
-Preprocessor::Impl::Impl(PpOptions o, std::function<void(const PpDiagnostic &)> d)
+Preprocessor::Impl::Impl(PpOptions o,
+                         std::function<void(const PpDiagnostic &)> d)
     : options(std::move(o)), diagnostics(std::move(d)) {
   reporter.sink = [this](const PpDiagnostic &diag) {
     ++messages;
@@ -82,12 +86,16 @@ Preprocessor::Impl::Impl(PpOptions o, std::function<void(const PpDiagnostic &)> 
   };
   reporter.currentPosition = [this] { return position(); };
   reporter.languageLevel = options.languageLevel;
+  storage.storageFailed = [this](const char *source, int line) {
+    error(79, nullptr, {PpArg(source), PpArg(line)});
+  };
   for (int i = 0; i < 5; ++i) {
-    PpMacro m;
-    m.name = kBuiltins[i];
-    m.builtin = i + 1;
-    macros.emplace(m.name, m);
+    PpIdent *e = idents.defineBuiltinMacro(kBuiltins[i]);
+    e->macro = &macroStore.emplace_back();
+    e->macro->name = kBuiltins[i];
+    e->macro->builtin = i + 1;
   }
+  idents.add("defined")->special = 1;
   SYSTEMTIME st{};
   GetSystemTime(&st);
   struct tm u {};
@@ -111,16 +119,19 @@ PpPosition Preprocessor::Impl::position() const {
   return p;
 }
 
-void Preprocessor::Impl::error(int n, const PpTok *at, const std::vector<PpArg> &args) {
+void Preprocessor::Impl::error(int n, const PpTok *at,
+                               const std::vector<PpArg> &args) {
   if (at) {
-    PpPosition p{at->file, at->line, at->column, static_cast<uint32_t>(at->text.size())};
+    PpPosition p{at->file, at->line, at->column,
+                 static_cast<uint32_t>(at->text.size())};
     ppError(reporter, n, &p, args);
   } else {
     ppError(reporter, n, nullptr, args);
   }
 }
 
-void Preprocessor::Impl::pushText(std::string_view text, const std::string &name) {
+void Preprocessor::Impl::pushText(std::string_view text,
+                                  const std::string &name) {
   uint32_t index = static_cast<uint32_t>(files.size());
   PpSourceFile f;
   f.name = name;
@@ -135,14 +146,16 @@ void Preprocessor::Impl::pushText(std::string_view text, const std::string &name
   level.file = index;
   level.condBase = groups.size();
   level.lexer = std::make_unique<PpLexer>(
-      text, index, lo, [this, index](int n, uint32_t line, uint32_t col, std::string insert) {
+      text, index, lo,
+      [this, index](int n, uint32_t line, uint32_t col, std::string insert) {
         PpPosition p{index, line, col, 0};
         ppError(reporter, n, &p, {PpArg(std::move(insert))});
       });
   levels.push_back(std::move(level));
 }
 
-bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at, bool primary) {
+bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
+                                  bool primary) {
   std::string text;
   if (!readFile(candidate, text)) {
     if (primary)
@@ -166,9 +179,27 @@ bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
 void Preprocessor::Impl::endLevel() {
   PpInputLevel &level = levels.back();
   groups.resize(std::min(groups.size(), level.condBase));
-  if (level.guard == GuardState::AfterGuard)
+  if (level.guard == GuardState::AfterGuard) {
     files[level.file].guard = level.guardName;
+    if (PpIdent *k = fileAlreadyRead(files[level.file].key))
+      files[k->fileIndex].guard = level.guardName;
+  }
   levels.pop_back();
+}
+
+PpIdent *Preprocessor::Impl::macroEntry(std::string_view name) {
+  PpIdent *e = idents.add(name);
+  if (!e->macro)
+    e->macro = &macroStore.emplace_back();
+  return e;
+}
+
+PpIdent *Preprocessor::Impl::fileAlreadyRead(const std::string &key) const {
+  PpIdent *e = idents.find(key);
+  if (e && (e->flags & kPpIdentFileName) && e->fileIndex < files.size() &&
+      files[e->fileIndex].key == key)
+    return e;
+  return nullptr;
 }
 
 PpTok Preprocessor::Impl::getRaw() {
@@ -221,16 +252,19 @@ PpTok Preprocessor::Impl::next() {
   }
 }
 
-Preprocessor::Preprocessor(PpOptions options, std::function<void(const PpDiagnostic &)> diagnostics)
-    : impl_(std::make_unique<Impl>(std::move(options), std::move(diagnostics))) {}
+Preprocessor::Preprocessor(
+    PpOptions options, std::function<void(const PpDiagnostic &)> diagnostics)
+    : impl_(
+          std::make_unique<Impl>(std::move(options), std::move(diagnostics))) {}
 
 Preprocessor::~Preprocessor() = default;
 
 bool Preprocessor::startFile(const std::string &path) {
   std::string display = path;
   size_t slash = path.find_last_of("/\\");
-  impl_->primaryDir =
-      slash == std::string::npos ? std::string(".\\") : toBackslash(path.substr(0, slash + 1));
+  impl_->primaryDir = slash == std::string::npos
+                          ? std::string(".\\")
+                          : toBackslash(path.substr(0, slash + 1));
   return impl_->pushFile(display, nullptr, true);
 }
 
@@ -242,8 +276,9 @@ void Preprocessor::startText(std::string_view text, const std::string &name) {
 void Preprocessor::defineMacro(std::string_view definition) {
   std::string text(definition);
   size_t eq = text.find('=');
-  std::string line =
-      eq == std::string::npos ? text + " 1" : text.substr(0, eq) + " " + text.substr(eq + 1);
+  std::string line = eq == std::string::npos
+                         ? text + " 1"
+                         : text.substr(0, eq) + " " + text.substr(eq + 1);
   PpLexOptions lo;
   std::vector<PpTok> toks = PpLexer::lexPasted(line, lo);
   if (toks.empty() || toks[0].kind != PpTokKind::Ident)
@@ -254,20 +289,21 @@ void Preprocessor::defineMacro(std::string_view definition) {
 }
 
 void Preprocessor::undefineMacro(std::string_view name) {
-  auto it = impl_->macros.find(std::string(name));
-  if (std::string(name) == "defined" || (it != impl_->macros.end() && it->second.builtin)) {
+  PpIdent *e = impl_->idents.find(name);
+  if (e && e->special == 1) {
     impl_->error(35, nullptr, {PpArg(std::string(name))});
     return;
   }
-  if (it != impl_->macros.end())
-    impl_->macros.erase(it);
+  if (e)
+    e->flags &= static_cast<uint8_t>(~kPpIdentDefined);
 }
 
 bool Preprocessor::isDefined(std::string_view name) const {
-  return impl_->macros.count(std::string(name)) != 0;
+  return impl_->findMacro(name) != nullptr;
 }
 
-void Preprocessor::insertText(std::string_view text, uint32_t line, uint32_t column) {
+void Preprocessor::insertText(std::string_view text, uint32_t line,
+                              uint32_t column) {
   Impl &im = *impl_;
   uint32_t file = im.levels.empty() ? 0 : im.levels.back().file;
   PpLexOptions lo;
@@ -279,7 +315,8 @@ void Preprocessor::insertText(std::string_view text, uint32_t line, uint32_t col
   level.condBase = im.groups.size();
   level.guard = GuardState::None;
   level.lexer = std::make_unique<PpLexer>(
-      text, file, lo, [&im, file](int n, uint32_t l, uint32_t c, std::string insert) {
+      text, file, lo,
+      [&im, file](int n, uint32_t l, uint32_t c, std::string insert) {
         PpPosition p{file, l, c, 0};
         ppError(im.reporter, n, &p, {PpArg(std::move(insert))});
       });
@@ -294,7 +331,8 @@ void Preprocessor::ungetTokens(const std::vector<PpTok> &tokens) {
 
 PpTok Preprocessor::getToken() { return impl_->next(); }
 
-void Preprocessor::report(int n, const PpTok *at, const std::vector<PpArg> &args) {
+void Preprocessor::report(int n, const PpTok *at,
+                          const std::vector<PpArg> &args) {
   impl_->error(n, at, args);
 }
 

@@ -27,6 +27,10 @@ struct PpOptions {
   int languageLevel = 2; // 0 ansi, 1 compat, 2 extended
   int nestingLimit = 256;
   int tabWidth = 8;
+  // Candidate paths of an include name, tried in order; when set it replaces the search
+  // above (primary source's directory, includeDirs, INCLUDE).
+  std::function<std::vector<std::string>(const std::string &name, bool quoted)>
+      includeCandidates;
 };
 
 class Preprocessor {
