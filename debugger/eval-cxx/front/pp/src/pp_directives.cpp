@@ -1,5 +1,4 @@
-// The directive dispatcher, file directives, conditional groups, definitions
-// and assertions.
+// The directive dispatcher, file directives, conditional groups, definitions and assertions.
 #include "pp_impl.h"
 
 #include "pp/pp_expr.h"
@@ -9,12 +8,9 @@
 namespace orx::pp {
 namespace {
 
-std::string spelling(const PpTok &t) {
-  return t.kind == PpTokKind::End ? std::string() : t.text;
-}
+std::string spelling(const PpTok &t) { return t.kind == PpTokKind::End ? std::string() : t.text; }
 
-std::string joinSpelling(const std::vector<PpTok> &toks, size_t from,
-                         size_t to) {
+std::string joinSpelling(const std::vector<PpTok> &toks, size_t from, size_t to) {
   std::string s;
   for (size_t i = from; i < to; ++i) {
     if (i > from && toks[i].ws)
@@ -25,8 +21,7 @@ std::string joinSpelling(const std::vector<PpTok> &toks, size_t from,
 }
 
 bool sameBody(const PpMacro &a, const PpMacro &b) {
-  if (a.funcLike != b.funcLike || a.params != b.params ||
-      a.body.size() != b.body.size())
+  if (a.funcLike != b.funcLike || a.params != b.params || a.body.size() != b.body.size())
     return false;
   for (size_t i = 0; i < a.body.size(); ++i) {
     const PpTok &x = a.body[i];
@@ -110,8 +105,7 @@ void Preprocessor::Impl::directive(const PpTok &hash) {
     lexer().skipRestOfLine();
 }
 
-bool Preprocessor::Impl::defineFromTokens(const PpTok &name,
-                                          std::vector<PpTok> rest) {
+bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> rest) {
   PpIdent *entry = macroEntry(name.text);
   PpMacro *old = (entry->flags & kPpIdentDefined) ? entry->macro : nullptr;
   if (entry->special == 1) {
@@ -147,9 +141,7 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name,
       for (size_t k = 0; k < m.params.size(); ++k) {
         if (m.params[k] == t.text) {
           error(12, &t, {PpArg(m.name), PpArg(t.text)});
-          error(76, &t,
-                {PpArg(t.text),
-                 PpArg::pair(paramToks[k].file, paramToks[k].line)});
+          error(76, &t, {PpArg(t.text), PpArg::pair(paramToks[k].file, paramToks[k].line)});
           reject = true;
         }
       }
@@ -255,12 +247,10 @@ void Preprocessor::Impl::doInclude(const PpTok &at) {
   std::string name;
   bool quoted = false;
   size_t used = 0;
-  if (!toks.empty() && toks[0].kind == PpTokKind::String &&
-      toks[0].text[0] == '"') {
+  if (!toks.empty() && toks[0].kind == PpTokKind::String && toks[0].text[0] == '"') {
     quoted = true;
     const std::string &s = toks[0].text;
-    name = s.substr(1, s.size() >= 2 && s.back() == '"' ? s.size() - 2
-                                                        : s.size() - 1);
+    name = s.substr(1, s.size() >= 2 && s.back() == '"' ? s.size() - 2 : s.size() - 1);
     used = 1;
   } else if (!toks.empty() && toks[0].is("<")) {
     size_t k = 1;
@@ -283,10 +273,8 @@ void Preprocessor::Impl::doInclude(const PpTok &at) {
   if (used < toks.size())
     error(23, &toks[used], {PpArg("include"), PpArg(toks[used].text)});
   lexer().skipRestOfLine();
-  if (static_cast<int>(levels.size()) >= options.nestingLimit &&
-      options.nestingLimit > 0) {
-    error(53, &at,
-          {PpArg(name), PpArg(static_cast<uint32_t>(options.nestingLimit))});
+  if (static_cast<int>(levels.size()) >= options.nestingLimit && options.nestingLimit > 0) {
+    error(53, &at, {PpArg(name), PpArg(static_cast<uint32_t>(options.nestingLimit))});
     return;
   }
   // The driver's include search when it installed one, else the built-in one.
@@ -295,8 +283,7 @@ void Preprocessor::Impl::doInclude(const PpTok &at) {
     candidates = options.includeCandidates(name, quoted);
   } else {
     std::vector<std::string> dirs;
-    bool absolute = name[0] == '/' || name[0] == '\\' ||
-                    (name.size() > 1 && name[1] == ':');
+    bool absolute = name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':');
     if (absolute) {
       dirs.push_back("");
     } else {
@@ -304,8 +291,7 @@ void Preprocessor::Impl::doInclude(const PpTok &at) {
         dirs.push_back(primaryDir);
       for (const std::string &d : options.includeDirs)
         dirs.push_back(d);
-      const char *env =
-          options.useIncludeEnv ? std::getenv("INCLUDE") : nullptr;
+      const char *env = options.useIncludeEnv ? std::getenv("INCLUDE") : nullptr;
       if (env) {
         std::string list(env);
         size_t p = 0;
@@ -333,8 +319,7 @@ void Preprocessor::Impl::doInclude(const PpTok &at) {
     }
   }
   for (const std::string &candidate : candidates) {
-    // Skip a file already read when include-once is on or its guard macro is
-    // defined.
+    // Skip a file already read when include-once is on or its guard macro is defined.
     std::string key = candidate;
     for (char &c : key)
       if (c == '\\')
@@ -351,8 +336,7 @@ void Preprocessor::Impl::doInclude(const PpTok &at) {
     PpIdent *seen = fileAlreadyRead(key);
     if (seen && options.includeOnce)
       skip = true;
-    if (seen && !files[seen->fileIndex].guard.empty() &&
-        findMacro(files[seen->fileIndex].guard))
+    if (seen && !files[seen->fileIndex].guard.empty() && findMacro(files[seen->fileIndex].guard))
       skip = true;
     if (skip)
       return;
@@ -433,8 +417,7 @@ void Preprocessor::Impl::doLine() {
   lexer().setNextLine(static_cast<uint32_t>(value));
 }
 
-bool Preprocessor::Impl::readAnswer(std::vector<PpTok> &toks, size_t &i,
-                                    std::string &answer) {
+bool Preprocessor::Impl::readAnswer(std::vector<PpTok> &toks, size_t &i, std::string &answer) {
   if (i >= toks.size() || !toks[i].is("("))
     return false;
   size_t start = ++i;
@@ -453,13 +436,11 @@ bool Preprocessor::Impl::readAnswer(std::vector<PpTok> &toks, size_t &i,
   return !answer.empty();
 }
 
-bool Preprocessor::Impl::evalCondition(const std::string &name,
-                                       const PpTok &at) {
+bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at) {
   if (name == "ifdef" || name == "ifndef") {
     PpTok id;
     if (!lineToken(id) || id.kind != PpTokKind::Ident) {
-      error(22, id.kind == PpTokKind::End ? nullptr : &id,
-            {PpArg(name), PpArg(spelling(id))});
+      error(22, id.kind == PpTokKind::End ? nullptr : &id, {PpArg(name), PpArg(spelling(id))});
       lexer().skipRestOfLine();
       return true;
     }
@@ -486,8 +467,7 @@ bool Preprocessor::Impl::evalCondition(const std::string &name,
       if (k >= raw.size() || raw[k].kind != PpTokKind::Ident ||
           (paren && (k + 1 >= raw.size() || !raw[k + 1].is(")")))) {
         const PpTok *bad = k < raw.size() ? &raw[k] : nullptr;
-        error(39, bad ? bad : &at,
-              {PpArg(name), PpArg(bad ? bad->text : std::string())});
+        error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text : std::string())});
         return false;
       }
       value.text = findMacro(raw[k].text) ? "1" : "0";
@@ -506,8 +486,7 @@ bool Preprocessor::Impl::evalCondition(const std::string &name,
           error(57, &t, {PpArg(raw[i + 1].text)});
           return false;
         }
-        value.text =
-            it != assertions.end() && it->second.count(answer) ? "1" : "0";
+        value.text = it != assertions.end() && it->second.count(answer) ? "1" : "0";
       } else {
         value.text = it != assertions.end() && !it->second.empty() ? "1" : "0";
       }
@@ -519,14 +498,12 @@ bool Preprocessor::Impl::evalCondition(const std::string &name,
   }
   toks = expandList(std::move(toks));
   PpExprResult r =
-      ppEvalIfExpr(toks, options.longLong,
-                   [this](int n, const PpTok *t, const std::string &text) {
-                     error(n, t, {PpArg(text), PpArg(text)});
-                   });
+      ppEvalIfExpr(toks, options.longLong, [this](int n, const PpTok *t, const std::string &text) {
+        error(n, t, {PpArg(text), PpArg(text)});
+      });
   if (!r.ok) {
     const PpTok *bad = r.stop < toks.size() ? &toks[r.stop] : nullptr;
-    error(39, bad ? bad : &at,
-          {PpArg(name), PpArg(bad ? bad->text : std::string())});
+    error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text : std::string())});
     return false;
   }
   return r.value.value != 0;

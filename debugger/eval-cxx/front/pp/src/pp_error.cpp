@@ -132,8 +132,7 @@ const PpMessageEntry kTable[kPpMessageCount] = {
 const char *const kEndOfLineSpelling = "end of line";
 const char *const kIdentifierExpected = "identifier";
 
-void reportInternal(const PpReporter &r, const PpPosition &pos,
-                    const char *what) {
+void reportInternal(const PpReporter &r, const PpPosition &pos, const char *what) {
   PpDiagnostic d;
   d.ppNumber = -1;
   d.message = 3096;
@@ -166,10 +165,8 @@ std::string readableByte(unsigned char c) {
 
 const PpMessageEntry &ppMessageEntry(int n) { return kTable[n]; }
 
-void ppError(const PpReporter &r, int n, const PpPosition *given,
-             const std::vector<PpArg> &args) {
-  PpPosition pos =
-      given ? *given : (r.currentPosition ? r.currentPosition() : PpPosition{});
+void ppError(const PpReporter &r, int n, const PpPosition *given, const std::vector<PpArg> &args) {
+  PpPosition pos = given ? *given : (r.currentPosition ? r.currentPosition() : PpPosition{});
   if (n < 0 || n >= kPpMessageCount) {
     reportInternal(r, pos, "Unknown special message in ppError()");
     return;
@@ -196,8 +193,7 @@ void ppError(const PpReporter &r, int n, const PpPosition *given,
       value = buf;
       break;
     case 5:
-      std::snprintf(buf, sizeof buf, "%lu",
-                    static_cast<unsigned long>(a.number));
+      std::snprintf(buf, sizeof buf, "%lu", static_cast<unsigned long>(a.number));
       value = buf;
       break;
     case 6:
@@ -242,8 +238,7 @@ void ppError(const PpReporter &r, int n, const PpPosition *given,
       slots[1] = "/*";
       break;
     case 37: {
-      unsigned char c =
-          slots[1].empty() ? 0 : static_cast<unsigned char>(slots[1][0]);
+      unsigned char c = slots[1].empty() ? 0 : static_cast<unsigned char>(slots[1][0]);
       std::snprintf(buf, sizeof buf, "0x%.2x", c);
       slots[2] = buf;
       slots[1] = readableByte(c);
@@ -258,8 +253,7 @@ void ppError(const PpReporter &r, int n, const PpPosition *given,
       break;
     case 53:
       std::snprintf(buf, sizeof buf, "%u",
-                    static_cast<unsigned>(
-                        std::strtoul(slots[2].c_str(), nullptr, 10) - 1));
+                    static_cast<unsigned>(std::strtoul(slots[2].c_str(), nullptr, 10) - 1));
       slots[2] = buf;
       break;
     case 66:

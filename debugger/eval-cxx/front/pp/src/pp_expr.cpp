@@ -21,8 +21,7 @@ bool isUnsigned(int type) { return type == 12 || type == 14; }
 
 class Parser {
 public:
-  Parser(const std::vector<PpTok> &toks, bool longLong,
-         const PpExprReport &report)
+  Parser(const std::vector<PpTok> &toks, bool longLong, const PpExprReport &report)
       : toks_(toks), longLong_(longLong), report_(report) {}
 
   bool expr(PpValue &v, bool eval) {
@@ -38,9 +37,7 @@ public:
   size_t index() const { return i_; }
 
 private:
-  bool peek(const char *s) const {
-    return i_ < toks_.size() && toks_[i_].is(s);
-  }
+  bool peek(const char *s) const { return i_ < toks_.size() && toks_[i_].is(s); }
 
   bool cond(PpValue &v, bool eval) {
     if (!binary(v, 0, eval))
@@ -67,10 +64,9 @@ private:
     static const struct {
       const char *op;
       int prec;
-    } ops[] = {{"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5},
-               {"==", 6}, {"!=", 6}, {"<", 7},  {"<=", 7}, {">", 7},
-               {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},  {"-", 9},
-               {"*", 10}, {"/", 10}, {"%", 10}};
+    } ops[] = {{"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5},  {"==", 6},
+               {"!=", 6}, {"<", 7},  {"<=", 7}, {">", 7},  {">=", 7}, {"<<", 8},
+               {">>", 8}, {"+", 9},  {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10}};
     if (t.kind != PpTokKind::Punct)
       return -1;
     for (const auto &o : ops)
@@ -151,11 +147,10 @@ private:
       } else {
         int64_t sa = cut(a, t);
         int64_t sb = cut(b, t);
-        int64_t smallest = t == 11 ? std::numeric_limits<int32_t>::min()
-                                   : std::numeric_limits<int64_t>::min();
+        int64_t smallest =
+            t == 11 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int64_t>::min();
         if (sa == smallest && sb == -1)
-          res = div ? smallest
-                    : 0; // the quotient would not fit: keep the smallest value
+          res = div ? smallest : 0; // the quotient would not fit: keep the smallest value
         else
           res = div ? sa / sb : sa % sb;
       }
@@ -172,8 +167,7 @@ private:
       else if (o == "!=")
         c = cut(a, t) != cut(b, t);
       else if (u) {
-        uint64_t x = static_cast<uint64_t>(cut(a, t)),
-                 y = static_cast<uint64_t>(cut(b, t));
+        uint64_t x = static_cast<uint64_t>(cut(a, t)), y = static_cast<uint64_t>(cut(b, t));
         c = o == "<" ? x < y : o == "<=" ? x <= y : o == ">" ? x > y : x >= y;
       } else {
         int64_t x = cut(a, t), y = cut(b, t);
@@ -206,14 +200,12 @@ private:
     if (l.type == 11) {
       int32_t s = static_cast<int32_t>(low);
       if (left)
-        l.value =
-            small ? static_cast<int32_t>(static_cast<uint32_t>(s) << c) : 0;
+        l.value = small ? static_cast<int32_t>(static_cast<uint32_t>(s) << c) : 0;
       else
         l.value = small ? (s >> c) : (s >> 31);
     } else {
       if (left)
-        l.value =
-            small ? static_cast<int64_t>(static_cast<uint32_t>(low << c)) : 0;
+        l.value = small ? static_cast<int64_t>(static_cast<uint32_t>(low << c)) : 0;
       else
         l.value = small ? static_cast<int64_t>(low >> c) : 0;
     }
@@ -233,8 +225,7 @@ private:
       } else if (t.text == "~") {
         v.value = cut(~v.value, v.type);
       } else if (t.text == "-") {
-        v.value = cut(static_cast<int64_t>(0 - static_cast<uint64_t>(v.value)),
-                      v.type);
+        v.value = cut(static_cast<int64_t>(0 - static_cast<uint64_t>(v.value)), v.type);
       }
       return true;
     }

@@ -8,8 +8,7 @@ namespace orx::pp {
 
 PpIdent *PpIdentTable::find(std::string_view name, uint32_t h) const {
   for (PpIdent *e = buckets_[h % kBuckets]; e; e = e->next)
-    if (e->length == name.size() &&
-        std::memcmp(e->text, name.data(), name.size()) == 0)
+    if (e->length == name.size() && std::memcmp(e->text, name.data(), name.size()) == 0)
       return e;
   return nullptr;
 }
@@ -20,8 +19,7 @@ int PpIdentTable::add(std::string_view name, uint32_t h, PpIdent **out) {
     return 1;
   }
   if (!freeList_) {
-    auto *batch = static_cast<PpIdent *>(
-        storage_.carve(pool_, kRefill * sizeof(PpIdent)));
+    auto *batch = static_cast<PpIdent *>(storage_.carve(pool_, kRefill * sizeof(PpIdent)));
     for (uint32_t i = 0; i < kRefill; ++i)
       batch[i].next = i + 1 < kRefill ? &batch[i + 1] : nullptr;
     freeList_ = batch;
@@ -64,9 +62,8 @@ void PpIdentTable::unmarkDirective(const char *name) {
     e->flags &= static_cast<uint8_t>(~kPpIdentDirective);
 }
 
-void PpIdentTable::setAlternativeOperator(
-    const char *name, int kind, bool optionOn,
-    const std::function<void(std::string_view)> &report) {
+void PpIdentTable::setAlternativeOperator(const char *name, int kind, bool optionOn,
+                                          const std::function<void(std::string_view)> &report) {
   if (!optionOn) {
     if (PpIdent *e = find(name))
       e->flags2 &= static_cast<uint8_t>(~kPpIdentAlternativeOperator);

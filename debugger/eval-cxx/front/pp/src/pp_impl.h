@@ -19,8 +19,7 @@ struct PpMacro {
   bool funcLike = false;
   std::vector<std::string> params;
   std::vector<PpTok> body;
-  int builtin =
-      0; // 1 __LINE__, 2 __FILE__, 3 __DATE__, 4 __TIME__, 5 __TIMESTAMP__
+  int builtin = 0; // 1 __LINE__, 2 __FILE__, 3 __DATE__, 4 __TIME__, 5 __TIMESTAMP__
   int special = 0; // 2: a predefined macro (undefining it reports 102)
   uint32_t file = 0;
   uint32_t line = 0;
@@ -114,8 +113,7 @@ struct Preprocessor::Impl {
   void resetConditionalTop();
   void primeTokenizer() {}
   void collectTokenText(PpTok &record, std::string_view closing);
-  void definePredefined(const std::string &name, const std::string &value,
-                        int kind);
+  void definePredefined(const std::string &name, const std::string &value, int kind);
   void undefineByName(const std::string &name);
   void setKeyword(const std::string &name, int kind, bool on);
   void currentPosition(PpSourcePosition &p);
@@ -127,8 +125,7 @@ struct Preprocessor::Impl {
   }
   // The entry of NAME with a macro record to fill.
   PpIdent *macroEntry(std::string_view name);
-  // The identifier of a file's full name when that file has been read since the
-  // input started.
+  // The identifier of a file's full name when that file has been read since the input started.
   PpIdent *fileAlreadyRead(const std::string &key) const;
 };
 

@@ -23,11 +23,10 @@ PpInstance &instance() {
 Preprocessor &current() {
   PpInstance &inst = instance();
   if (!inst.pp)
-    inst.pp =
-        std::make_unique<Preprocessor>(inst.options, [](const PpDiagnostic &d) {
-          if (instance().sink)
-            instance().sink(d);
-        });
+    inst.pp = std::make_unique<Preprocessor>(inst.options, [](const PpDiagnostic &d) {
+      if (instance().sink)
+        instance().sink(d);
+    });
   return *inst.pp;
 }
 
@@ -59,9 +58,7 @@ bool ppStartInput(const char *fileName, const char *data) {
   return pp.startFile(name);
 }
 
-bool ppStartInputFile(const char *fileName) {
-  return ppStartInput(fileName, nullptr);
-}
+bool ppStartInputFile(const char *fileName) { return ppStartInput(fileName, nullptr); }
 
 void ppResetState() {
   PpInstance &inst = instance();
@@ -112,9 +109,7 @@ bool ppIsDefined(const char *name) { return name && current().isDefined(name); }
 
 PpTok ppGetToken() { return current().getToken(); }
 
-void ppDrainInput(const std::function<void(std::string_view)> &sink) {
-  current().drain(sink);
-}
+void ppDrainInput(const std::function<void(std::string_view)> &sink) { current().drain(sink); }
 
 void ppTerminate() { ppResetState(); }
 
@@ -157,12 +152,10 @@ void Preprocessor::Impl::restartInput() {
 }
 
 void Preprocessor::Impl::resetConditionalTop() {
-  groups.resize(
-      levels.empty() ? 0 : std::min(groups.size(), levels.back().condBase));
+  groups.resize(levels.empty() ? 0 : std::min(groups.size(), levels.back().condBase));
 }
 
-void Preprocessor::Impl::collectTokenText(PpTok &record,
-                                          std::string_view closing) {
+void Preprocessor::Impl::collectTokenText(PpTok &record, std::string_view closing) {
   std::string text;
   bool first = true;
   for (;;) {
@@ -186,10 +179,9 @@ void Preprocessor::Impl::collectTokenText(PpTok &record,
   record.text = std::move(text);
 }
 
-void Preprocessor::Impl::definePredefined(const std::string &name,
-                                          const std::string &value, int kind) {
-  std::vector<PpTok> toks =
-      PpLexer::lexPasted(name + " " + value, PpLexOptions{});
+void Preprocessor::Impl::definePredefined(const std::string &name, const std::string &value,
+                                          int kind) {
+  std::vector<PpTok> toks = PpLexer::lexPasted(name + " " + value, PpLexOptions{});
   if (toks.empty() || toks[0].kind != PpTokKind::Ident)
     return;
   PpTok id = toks[0];
@@ -218,8 +210,7 @@ void Preprocessor::Impl::undefineByName(const std::string &name) {
   e->flags &= static_cast<uint8_t>(~kPpIdentDefined);
 }
 
-void Preprocessor::Impl::setKeyword(const std::string &name, int kind,
-                                    bool on) {
+void Preprocessor::Impl::setKeyword(const std::string &name, int kind, bool on) {
   if (on) {
     PpIdent *e = idents.add(name);
     e->flags |= kPpIdentKeyword;
@@ -242,8 +233,7 @@ void Preprocessor::Impl::currentPosition(PpSourcePosition &p) {
   p.offset = p.column;
 }
 
-int Preprocessor::Impl::fileInfo(uint32_t index, PpFileInfo &out,
-                                 unsigned what) const {
+int Preprocessor::Impl::fileInfo(uint32_t index, PpFileInfo &out, unsigned what) const {
   if (index >= files.size())
     return -1;
   out = PpFileInfo{};

@@ -1,5 +1,4 @@
-// Phases one and two (trigraphs, line splices, CR LF, end-of-file byte) and the
-// tokenizer.
+// Phases one and two (trigraphs, line splices, CR LF, end-of-file byte) and the tokenizer.
 #include "pp_lexer.h"
 
 #include <cstring>
@@ -8,12 +7,9 @@ namespace orx::pp {
 namespace {
 
 bool isIdentStart(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-         c == '$';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
 }
-bool isIdentChar(unsigned char c) {
-  return isIdentStart(c) || (c >= '0' && c <= '9');
-}
+bool isIdentChar(unsigned char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 char trigraphValue(char c) {
@@ -42,9 +38,8 @@ char trigraphValue(char c) {
 }
 
 const char *const kPunct3[] = {"...", "<<=", ">>="};
-const char *const kPunct2[] = {
-    "->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&",
-    "||", "*=", "/=", "%=", "+=", "-=", "&=", "^=", "|=", "##"};
+const char *const kPunct2[] = {"->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&",
+                               "||", "*=", "/=", "%=", "+=", "-=", "&=", "^=", "|=", "##"};
 struct Digraph {
   const char *spelling;
   const char *canonical;
@@ -54,8 +49,7 @@ const Digraph kDigraphs[] = {{"%:%:", "##"}, {"<:", "["}, {":>", "]"},
 
 } // namespace
 
-PpLexer::PpLexer(std::string_view raw, uint32_t file,
-                 const PpLexOptions &options, Report report)
+PpLexer::PpLexer(std::string_view raw, uint32_t file, const PpLexOptions &options, Report report)
     : file_(file), options_(options), report_(std::move(report)) {
   clean(raw);
 }
@@ -104,8 +98,7 @@ void PpLexer::clean(std::string_view raw) {
     text_.push_back('\n');
 }
 
-std::vector<PpTok> PpLexer::lexPasted(std::string_view text,
-                                      const PpLexOptions &options) {
+std::vector<PpTok> PpLexer::lexPasted(std::string_view text, const PpLexOptions &options) {
   PpLexOptions o = options;
   o.trigraphs = false;
   PpLexer lx(text, 0, o, nullptr);
@@ -133,8 +126,7 @@ uint32_t PpLexer::columnOf(size_t offset) {
     colOffset_ = lineStart_;
     colValue_ = lineStart_ == 0 ? 1 + firstColumn_ : 1;
   }
-  uint32_t tw =
-      options_.tabWidth > 0 ? static_cast<uint32_t>(options_.tabWidth) : 1;
+  uint32_t tw = options_.tabWidth > 0 ? static_cast<uint32_t>(options_.tabWidth) : 1;
   for (; colOffset_ < offset; ++colOffset_) {
     if (text_[colOffset_] == '\t')
       colValue_ = ((colValue_ - 1) / tw + 1) * tw + 1;
@@ -144,8 +136,7 @@ uint32_t PpLexer::columnOf(size_t offset) {
   return colValue_;
 }
 
-bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline,
-                        bool stopAtNewline) {
+bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline) {
   bool ws = false;
   bool comments = false;
   bool plain = false;
@@ -161,8 +152,7 @@ bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline,
       advanceNewline();
       sawNewline = true;
       ws = plain = comments = false;
-    } else if (c == '/' && !pasteMode_ && pos_ + 1 < n &&
-               text_[pos_ + 1] == '*') {
+    } else if (c == '/' && !pasteMode_ && pos_ + 1 < n && text_[pos_ + 1] == '*') {
       size_t start = pos_;
       uint32_t startLine = line();
       uint32_t startCol = columnOf(start);
@@ -175,8 +165,7 @@ bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline,
           closed = true;
           break;
         }
-        if (d == '/' && pos_ + 1 < n && text_[pos_ + 1] == '*' && !quiet_ &&
-            report_)
+        if (d == '/' && pos_ + 1 < n && text_[pos_ + 1] == '*' && !quiet_ && report_)
           report_(4, line(), columnOf(pos_), "/*");
         if (d == '\n') {
           ++pos_;
@@ -189,8 +178,7 @@ bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline,
       if (!closed && !quiet_ && report_)
         report_(25, startLine, startCol, "");
       ws = comments = true;
-    } else if (c == '/' && !pasteMode_ && pos_ + 1 < n &&
-               text_[pos_ + 1] == '/') {
+    } else if (c == '/' && !pasteMode_ && pos_ + 1 < n && text_[pos_ + 1] == '/') {
       while (pos_ < n && text_[pos_] != '\n')
         ++pos_;
       ws = comments = true;
@@ -290,8 +278,7 @@ PpTok PpLexer::next() {
   t.commentPaste = onlyComments && !t.bol;
   unsigned char c = static_cast<unsigned char>(text_[pos_]);
   size_t n = text_.size();
-  if (c == 'L' && pos_ + 1 < n &&
-      (text_[pos_ + 1] == '"' || text_[pos_ + 1] == '\'')) {
+  if (c == 'L' && pos_ + 1 < n && (text_[pos_ + 1] == '"' || text_[pos_ + 1] == '\'')) {
     char q = text_[pos_ + 1];
     t.kind = q == '"' ? PpTokKind::String : PpTokKind::Char;
     t.text = "L";
@@ -307,16 +294,14 @@ PpTok PpLexer::next() {
     t.text.assign(text_, start, pos_ - start);
     return t;
   }
-  if (isDigit(c) || (c == '.' && pos_ + 1 < n &&
-                     isDigit(static_cast<unsigned char>(text_[pos_ + 1])))) {
+  if (isDigit(c) ||
+      (c == '.' && pos_ + 1 < n && isDigit(static_cast<unsigned char>(text_[pos_ + 1])))) {
     size_t start = pos_;
-    bool hex = c == '0' && pos_ + 1 < n &&
-               (text_[pos_ + 1] == 'x' || text_[pos_ + 1] == 'X');
+    bool hex = c == '0' && pos_ + 1 < n && (text_[pos_ + 1] == 'x' || text_[pos_ + 1] == 'X');
     ++pos_;
     while (pos_ < n) {
       unsigned char d = static_cast<unsigned char>(text_[pos_]);
-      if ((d == '+' || d == '-') && !hex &&
-          (text_[pos_ - 1] == 'e' || text_[pos_ - 1] == 'E')) {
+      if ((d == '+' || d == '-') && !hex && (text_[pos_ - 1] == 'e' || text_[pos_ - 1] == 'E')) {
         ++pos_;
         continue;
       }
@@ -353,8 +338,7 @@ void PpLexer::skipRestOfLine() {
   size_t n = text_.size();
   while (pos_ < n && text_[pos_] != '\n') {
     char c = text_[pos_];
-    if (c == '/' && pos_ + 1 < n &&
-        (text_[pos_ + 1] == '*' || text_[pos_ + 1] == '/')) {
+    if (c == '/' && pos_ + 1 < n && (text_[pos_ + 1] == '*' || text_[pos_ + 1] == '/')) {
       bool onlyComments = false;
       bool sawNewline = false;
       bool q = quiet_;
@@ -386,8 +370,7 @@ std::string PpLexer::restOfLineText() {
   skipSpace(onlyComments, sawNewline, true);
   while (pos_ < n && text_[pos_] != '\n') {
     char c = text_[pos_];
-    if (c == '/' && pos_ + 1 < n &&
-        (text_[pos_ + 1] == '*' || text_[pos_ + 1] == '/')) {
+    if (c == '/' && pos_ + 1 < n && (text_[pos_ + 1] == '*' || text_[pos_ + 1] == '/')) {
       skipSpace(onlyComments, sawNewline, true);
       out.push_back(' ');
       continue;
@@ -395,8 +378,7 @@ std::string PpLexer::restOfLineText() {
     out.push_back(c);
     ++pos_;
   }
-  while (!out.empty() &&
-         (out.back() == ' ' || out.back() == '\t' || out.back() == '\r'))
+  while (!out.empty() && (out.back() == ' ' || out.back() == '\t' || out.back() == '\r'))
     out.pop_back();
   return out;
 }

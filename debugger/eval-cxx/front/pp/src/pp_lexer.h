@@ -18,14 +18,11 @@ struct PpLexOptions {
 
 class PpLexer {
 public:
-  using Report = std::function<void(int n, uint32_t line, uint32_t column,
-                                    std::string text)>;
+  using Report = std::function<void(int n, uint32_t line, uint32_t column, std::string text)>;
 
-  PpLexer(std::string_view raw, uint32_t file, const PpLexOptions &options,
-          Report report);
+  PpLexer(std::string_view raw, uint32_t file, const PpLexOptions &options, Report report);
   // Lexes a pasted text: no comments, no line structure.
-  static std::vector<PpTok> lexPasted(std::string_view text,
-                                      const PpLexOptions &options);
+  static std::vector<PpTok> lexPasted(std::string_view text, const PpLexOptions &options);
 
   PpTok next();
   // Skips lines until one that starts with `#`; answers that token (or End).
@@ -59,8 +56,7 @@ private:
   void lexPunct(PpTok &t);
 
   std::string text_;
-  std::vector<size_t>
-      splices_; // cleaned offsets where a physical line was joined
+  std::vector<size_t> splices_; // cleaned offsets where a physical line was joined
   size_t splice_ = 0;
   size_t pos_ = 0;
   size_t lineStart_ = 0;

@@ -24,8 +24,7 @@ int digitValue(char c) {
 }
 
 locale_t cLocale() {
-  static locale_t loc =
-      newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   return loc;
 }
 
@@ -79,19 +78,14 @@ PpNumber convertFloat(std::string_view s, PpLiteralMessages &messages) {
 } // namespace
 
 bool ppIsUnsigned(PpNumType t) {
-  return t == PpNumType::UInt || t == PpNumType::ULong ||
-         t == PpNumType::ULongLong;
+  return t == PpNumType::UInt || t == PpNumType::ULong || t == PpNumType::ULongLong;
 }
-bool ppIs64(PpNumType t) {
-  return t == PpNumType::LongLong || t == PpNumType::ULongLong;
-}
+bool ppIs64(PpNumType t) { return t == PpNumType::LongLong || t == PpNumType::ULongLong; }
 bool ppIsFloating(PpNumType t) {
-  return t == PpNumType::Float || t == PpNumType::Double ||
-         t == PpNumType::LongDouble;
+  return t == PpNumType::Float || t == PpNumType::Double || t == PpNumType::LongDouble;
 }
 
-PpNumber ppConvertNumber(std::string_view s, bool longLong,
-                         PpLiteralMessages &messages) {
+PpNumber ppConvertNumber(std::string_view s, bool longLong, PpLiteralMessages &messages) {
   if (isFloatSpelling(s))
     return convertFloat(s, messages);
   PpNumber n;
@@ -120,8 +114,7 @@ PpNumber ppConvertNumber(std::string_view s, bool longLong,
       }
       break;
     }
-    if (value >
-        (UINT64_MAX - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base))
+    if (value > (UINT64_MAX - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base))
       overflow = true;
     value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
   }
@@ -163,16 +156,14 @@ PpNumber ppConvertNumber(std::string_view s, bool longLong,
     if (overflow)
       messages.emplace_back(59, text);
     n.value = value;
-    n.type = (us || value > static_cast<uint64_t>(INT64_MAX))
-                 ? PpNumType::ULongLong
-                 : PpNumType::LongLong;
+    n.type = (us || value > static_cast<uint64_t>(INT64_MAX)) ? PpNumType::ULongLong
+                                                              : PpNumType::LongLong;
     return n;
   }
   if (overflow || value > max32) {
     messages.emplace_back(59, text);
     n.value = value & max32;
-    n.type = us || ls ? PpNumType::ULong
-                      : (base == 10 ? PpNumType::ULong : PpNumType::UInt);
+    n.type = us || ls ? PpNumType::ULong : (base == 10 ? PpNumType::ULong : PpNumType::UInt);
     return n;
   }
   n.value = value;

@@ -19,8 +19,7 @@ PpHideSet ppHideIntersect(const PpHideSet &a, const PpHideSet &b) {
   if (!a || !b)
     return nullptr;
   auto v = std::make_shared<std::vector<std::string>>();
-  std::set_intersection(a->begin(), a->end(), b->begin(), b->end(),
-                        std::back_inserter(*v));
+  std::set_intersection(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*v));
   return v;
 }
 
@@ -69,8 +68,7 @@ PpTok Preprocessor::Impl::builtinToken(const PpMacro &m, const PpTok &at) {
     t.text = std::to_string(levels.empty() ? at.line : lexer().line());
     break;
   case 2:
-    t.text =
-        ppStringLiteral(file < files.size() ? files[file].name : std::string());
+    t.text = ppStringLiteral(file < files.size() ? files[file].name : std::string());
     break;
   case 3:
     t.text = "\"" + date + "\"";
@@ -79,9 +77,7 @@ PpTok Preprocessor::Impl::builtinToken(const PpMacro &m, const PpTok &at) {
     t.text = "\"" + time + "\"";
     break;
   default:
-    t.text = "\"" +
-             (file < files.size() ? files[file].timestamp : std::string()) +
-             "\"";
+    t.text = "\"" + (file < files.size() ? files[file].timestamp : std::string()) + "\"";
     break;
   }
   return t;
@@ -92,8 +88,7 @@ std::vector<PpTok> Preprocessor::Impl::expandList(std::vector<PpTok> toks) {
   savedPending.swap(pending);
   bool savedIsolated = isolated;
   isolated = true;
-  pending.assign(std::make_move_iterator(toks.rbegin()),
-                 std::make_move_iterator(toks.rend()));
+  pending.assign(std::make_move_iterator(toks.rbegin()), std::make_move_iterator(toks.rend()));
   std::vector<PpTok> out;
   for (;;) {
     PpTok t = getRaw();
@@ -210,16 +205,15 @@ bool Preprocessor::Impl::expand(PpTok &t) {
     for (size_t i = 0; i < body.size(); ++i) {
       const PpTok &b = body[i];
       if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
-        subst.push_back(
-            stringize(args[static_cast<size_t>(body[i + 1].param)], b));
+        subst.push_back(stringize(args[static_cast<size_t>(body[i + 1].param)], b));
         subst.back().ws = b.ws;
         ++i;
         continue;
       }
       if (b.param >= 0) {
         size_t p = static_cast<size_t>(b.param);
-        bool nearPaste = (i > 0 && body[i - 1].pasteOp) ||
-                         (i + 1 < body.size() && body[i + 1].pasteOp);
+        bool nearPaste =
+            (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
         const std::vector<PpTok> *src = &args[p];
         if (!nearPaste) {
           if (!done[p]) {
@@ -262,8 +256,7 @@ bool Preprocessor::Impl::expand(PpTok &t) {
         out.pop_back();
         PpLexOptions lo;
         lo.digraphs = options.digraphs;
-        std::vector<PpTok> pasted =
-            PpLexer::lexPasted(left.text + right.text, lo);
+        std::vector<PpTok> pasted = PpLexer::lexPasted(left.text + right.text, lo);
         for (size_t k = 0; k < pasted.size(); ++k) {
           PpTok p = left;
           p.kind = pasted[k].kind;
@@ -277,9 +270,7 @@ bool Preprocessor::Impl::expand(PpTok &t) {
       out.push_back(std::move(subst[i]));
     }
     out.erase(std::remove_if(out.begin(), out.end(),
-                             [](const PpTok &x) {
-                               return x.kind == PpTokKind::Placemarker;
-                             }),
+                             [](const PpTok &x) { return x.kind == PpTokKind::Placemarker; }),
               out.end());
   }
   for (size_t i = 0; i < out.size(); ++i) {

@@ -13,23 +13,20 @@ bool needsSpace(const PpTok &prev, const PpTok &t) {
   if (a == '/' && (b == '*' || b == '/'))
     return true;
   auto word = [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
-           (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           c == '$';
   };
-  // Only a word or number followed by a word character or '.', a number
-  // followed by a sign, or two punctuators can read back as one token.
-  bool leftWord =
-      prev.kind == PpTokKind::Ident || prev.kind == PpTokKind::Number;
+  // Only a word or number followed by a word character or '.', a number followed by a sign,
+  // or two punctuators can read back as one token.
+  bool leftWord = prev.kind == PpTokKind::Ident || prev.kind == PpTokKind::Number;
   bool rightPunct = t.kind == PpTokKind::Punct;
   bool leftPunct = prev.kind == PpTokKind::Punct;
   if (leftWord && !(word(b) || b == '.' || b == '\'' || b == '"' ||
                     (prev.kind == PpTokKind::Number && (b == '+' || b == '-'))))
     return false;
-  if (!leftWord && !(leftPunct && (rightPunct || b == '.')) &&
-      !(leftPunct && a == '.' && word(b)))
+  if (!leftWord && !(leftPunct && (rightPunct || b == '.')) && !(leftPunct && a == '.' && word(b)))
     return false;
-  std::vector<PpTok> joined =
-      PpLexer::lexPasted(prev.text + t.text, PpLexOptions{});
+  std::vector<PpTok> joined = PpLexer::lexPasted(prev.text + t.text, PpLexOptions{});
   return joined.empty() || joined[0].text.size() != prev.text.size();
 }
 

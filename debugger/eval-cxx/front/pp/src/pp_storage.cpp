@@ -59,8 +59,7 @@ void *PpStorage::realloc(void *block, size_t size) {
 }
 
 void *PpStorage::poolRefill(PpPool &pool, size_t size) {
-  uint32_t remaining =
-      pool.used < pool.capacity ? pool.capacity - pool.used : 0;
+  uint32_t remaining = pool.used < pool.capacity ? pool.capacity - pool.used : 0;
   if (pool.base && remaining >= pool.blockSize / 100)
     return alloc(size);
   size_t cap = size > pool.blockSize ? size : pool.blockSize;

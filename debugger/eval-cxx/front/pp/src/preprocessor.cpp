@@ -11,8 +11,7 @@
 namespace orx::pp {
 namespace {
 
-const char *const kBuiltins[] = {"__LINE__", "__FILE__", "__DATE__", "__TIME__",
-                                 "__TIMESTAMP__"};
+const char *const kBuiltins[] = {"__LINE__", "__FILE__", "__DATE__", "__TIME__", "__TIMESTAMP__"};
 
 std::string toBackslash(std::string s) {
   for (char &c : s)
@@ -32,8 +31,8 @@ std::string toSlash(std::string s) {
 
 // Reads a whole file through the platform's file calls, in 4096-byte chunks.
 bool readFile(const std::string &name, std::string &out) {
-  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE)
     return false;
   char buf[4096];
@@ -73,8 +72,7 @@ std::string ppStringLiteral(std::string_view text) {
   return s;
 }
 
-Preprocessor::Impl::Impl(PpOptions o,
-                         std::function<void(const PpDiagnostic &)> d)
+Preprocessor::Impl::Impl(PpOptions o, std::function<void(const PpDiagnostic &)> d)
     : options(std::move(o)), diagnostics(std::move(d)) {
   reporter.sink = [this](const PpDiagnostic &diag) {
     ++messages;
@@ -119,19 +117,16 @@ PpPosition Preprocessor::Impl::position() const {
   return p;
 }
 
-void Preprocessor::Impl::error(int n, const PpTok *at,
-                               const std::vector<PpArg> &args) {
+void Preprocessor::Impl::error(int n, const PpTok *at, const std::vector<PpArg> &args) {
   if (at) {
-    PpPosition p{at->file, at->line, at->column,
-                 static_cast<uint32_t>(at->text.size())};
+    PpPosition p{at->file, at->line, at->column, static_cast<uint32_t>(at->text.size())};
     ppError(reporter, n, &p, args);
   } else {
     ppError(reporter, n, nullptr, args);
   }
 }
 
-void Preprocessor::Impl::pushText(std::string_view text,
-                                  const std::string &name) {
+void Preprocessor::Impl::pushText(std::string_view text, const std::string &name) {
   uint32_t index = static_cast<uint32_t>(files.size());
   PpSourceFile f;
   f.name = name;
@@ -146,16 +141,14 @@ void Preprocessor::Impl::pushText(std::string_view text,
   level.file = index;
   level.condBase = groups.size();
   level.lexer = std::make_unique<PpLexer>(
-      text, index, lo,
-      [this, index](int n, uint32_t line, uint32_t col, std::string insert) {
+      text, index, lo, [this, index](int n, uint32_t line, uint32_t col, std::string insert) {
         PpPosition p{index, line, col, 0};
         ppError(reporter, n, &p, {PpArg(std::move(insert))});
       });
   levels.push_back(std::move(level));
 }
 
-bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
-                                  bool primary) {
+bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at, bool primary) {
   std::string text;
   if (!readFile(candidate, text)) {
     if (primary)
@@ -252,19 +245,16 @@ PpTok Preprocessor::Impl::next() {
   }
 }
 
-Preprocessor::Preprocessor(
-    PpOptions options, std::function<void(const PpDiagnostic &)> diagnostics)
-    : impl_(
-          std::make_unique<Impl>(std::move(options), std::move(diagnostics))) {}
+Preprocessor::Preprocessor(PpOptions options, std::function<void(const PpDiagnostic &)> diagnostics)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(diagnostics))) {}
 
 Preprocessor::~Preprocessor() = default;
 
 bool Preprocessor::startFile(const std::string &path) {
   std::string display = path;
   size_t slash = path.find_last_of("/\\");
-  impl_->primaryDir = slash == std::string::npos
-                          ? std::string(".\\")
-                          : toBackslash(path.substr(0, slash + 1));
+  impl_->primaryDir =
+      slash == std::string::npos ? std::string(".\\") : toBackslash(path.substr(0, slash + 1));
   return impl_->pushFile(display, nullptr, true);
 }
 
@@ -276,9 +266,8 @@ void Preprocessor::startText(std::string_view text, const std::string &name) {
 void Preprocessor::defineMacro(std::string_view definition) {
   std::string text(definition);
   size_t eq = text.find('=');
-  std::string line = eq == std::string::npos
-                         ? text + " 1"
-                         : text.substr(0, eq) + " " + text.substr(eq + 1);
+  std::string line =
+      eq == std::string::npos ? text + " 1" : text.substr(0, eq) + " " + text.substr(eq + 1);
   PpLexOptions lo;
   std::vector<PpTok> toks = PpLexer::lexPasted(line, lo);
   if (toks.empty() || toks[0].kind != PpTokKind::Ident)
@@ -302,8 +291,7 @@ bool Preprocessor::isDefined(std::string_view name) const {
   return impl_->findMacro(name) != nullptr;
 }
 
-void Preprocessor::insertText(std::string_view text, uint32_t line,
-                              uint32_t column) {
+void Preprocessor::insertText(std::string_view text, uint32_t line, uint32_t column) {
   Impl &im = *impl_;
   uint32_t file = im.levels.empty() ? 0 : im.levels.back().file;
   PpLexOptions lo;
@@ -315,8 +303,7 @@ void Preprocessor::insertText(std::string_view text, uint32_t line,
   level.condBase = im.groups.size();
   level.guard = GuardState::None;
   level.lexer = std::make_unique<PpLexer>(
-      text, file, lo,
-      [&im, file](int n, uint32_t l, uint32_t c, std::string insert) {
+      text, file, lo, [&im, file](int n, uint32_t l, uint32_t c, std::string insert) {
         PpPosition p{file, l, c, 0};
         ppError(im.reporter, n, &p, {PpArg(std::move(insert))});
       });
@@ -331,8 +318,7 @@ void Preprocessor::ungetTokens(const std::vector<PpTok> &tokens) {
 
 PpTok Preprocessor::getToken() { return impl_->next(); }
 
-void Preprocessor::report(int n, const PpTok *at,
-                          const std::vector<PpArg> &args) {
+void Preprocessor::report(int n, const PpTok *at, const std::vector<PpArg> &args) {
   impl_->error(n, at, args);
 }
 

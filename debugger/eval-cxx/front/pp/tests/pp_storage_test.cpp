@@ -92,8 +92,7 @@ TEST(PpStorageTest, FailureReports79OnceThenRetriesThenStops) {
     }
     return std::realloc(block, size);
   };
-  void *a = s.alloc(
-      16); // the table's growth fails once (137), then the block is obtained
+  void *a = s.alloc(16); // the table's growth fails once (137), then the block is obtained
   EXPECT_NE(a, nullptr);
   EXPECT_EQ(lines, std::vector<int>{137});
   failures = 1;

@@ -48,10 +48,7 @@ public:
   static constexpr uint32_t kBuckets = 4231;
   static constexpr uint32_t kRefill = 500;
 
-  PpIdentTable(PpStorage &storage, PpPool &pool)
-      : storage_(storage), pool_(pool) {
-    reset();
-  }
+  PpIdentTable(PpStorage &storage, PpPool &pool) : storage_(storage), pool_(pool) { reset(); }
 
   static uint32_t hash(std::string_view name) {
     uint32_t h = 0;
@@ -76,9 +73,8 @@ public:
   // With the option on, NAME stands for KIND from now on (message 34 through
   // REPORT when it was a macro); with it off, only the operator mark is taken
   // away.
-  void
-  setAlternativeOperator(const char *name, int kind, bool optionOn,
-                         const std::function<void(std::string_view)> &report);
+  void setAlternativeOperator(const char *name, int kind, bool optionOn,
+                              const std::function<void(std::string_view)> &report);
   // Empties every bucket and the free list (entries stay in their pool blocks).
   void reset();
 

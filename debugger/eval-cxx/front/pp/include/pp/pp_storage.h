@@ -12,8 +12,7 @@ namespace orx::pp {
 // Storage ran out twice in a row: the preprocessor cannot go on.
 struct PpFatalStop : std::runtime_error {
   int code;
-  explicit PpFatalStop(int c)
-      : std::runtime_error("preprocessor stopped"), code(c) {}
+  explicit PpFatalStop(int c) : std::runtime_error("preprocessor stopped"), code(c) {}
 };
 
 // A pool from which pieces are carved in increasing address order.
@@ -73,9 +72,7 @@ public:
 
   uint32_t capacity() const { return capacity_; }
   uint32_t count() const { return count_; }
-  void *block(uint32_t slot) const {
-    return slot < count_ ? items_[slot] : nullptr;
-  }
+  void *block(uint32_t slot) const { return slot < count_ ? items_[slot] : nullptr; }
 
 private:
   void *system(void *block, size_t size);

@@ -16,29 +16,26 @@ namespace orx::pp {
 struct PpOptions {
   std::vector<std::string> includeDirs; // -I, searched before INCLUDE
   bool useIncludeEnv = true;            // search the INCLUDE list
-  bool lineDirectives = true; // write `#line` lines into the expansion text
+  bool lineDirectives = true;           // write `#line` lines into the expansion text
   bool assertions = false;
   bool includeOnce = false;
   bool trigraphs = true;
   bool digraphs = false;
   bool longLong = true;
-  bool redefineReplaces =
-      true;              // a different redefinition replaces the old body
-  int languageLevel = 2; // 0 ansi, 1 compat, 2 extended
+  bool redefineReplaces = true; // a different redefinition replaces the old body
+  int languageLevel = 2;        // 0 ansi, 1 compat, 2 extended
   int nestingLimit = 256;
   int tabWidth = 8;
   // Candidate paths of an include name, tried in order; when set it replaces the search
   // above (primary source's directory, includeDirs, INCLUDE).
-  std::function<std::vector<std::string>(const std::string &name, bool quoted)>
-      includeCandidates;
+  std::function<std::vector<std::string>(const std::string &name, bool quoted)> includeCandidates;
 };
 
 class Preprocessor {
 public:
   using Sink = std::function<void(std::string_view)>;
 
-  Preprocessor(PpOptions options,
-               std::function<void(const PpDiagnostic &)> diagnostics);
+  Preprocessor(PpOptions options, std::function<void(const PpDiagnostic &)> diagnostics);
   ~Preprocessor();
   Preprocessor(const Preprocessor &) = delete;
   Preprocessor &operator=(const Preprocessor &) = delete;
