@@ -1,18 +1,22 @@
 // Temporaries and text tables.
 #include "macro_dictionary.h"
+#include "macro_instruction.h"
 #include "macro_procedures.h"
 #include "macro_run_fixture.hpp"
 #include "macro_text.h"
+#include "semantic_stack.hpp"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 namespace {
 
 using pp::macro::load;
 using pp::macro::store;
 using pp::macro::test::MacroRunFixture;
+using pp::macro::test::SemanticStack;
 using pp::macro::test::statementCompilerFake;
 
 class Passes : public MacroRunFixture {
@@ -145,6 +149,186 @@ TEST_F(Passes, DebugListsItemsInHex) {
   EXPECT_EQ(printed[0].text.size(), 120u);
   EXPECT_EQ(printed[0].text.substr(0, 14), "00460003040506"); // opcode, length 70, bytes 3-6
   EXPECT_EQ(printed[1].text, "3C3D3E3F404142434445");
+}
+
+TEST(MacroInstruction, FieldsAtAnyOffset) {
+  uint8_t bytes[32] = {};
+  MACRO_INSTRUCTION item{bytes + 3};
+  item.setHead(OP_PROCREF, 0x1234, 0x0A0B0C0D);
+  item.setOperand(MI_HEAD, {-2, VD_CHARACTER | VD_TEMPORARY});
+  const uint8_t expected[] = {0x8A, 0x34, 0x12, 0x0D, 0x0C, 0x0B,
+                              0x0A, 0xFE, 0xFF, 0xFF, 0xFF, 0x48};
+  EXPECT_EQ(std::vector<uint8_t>(bytes + 3, bytes + 15),
+            std::vector<uint8_t>(std::begin(expected), std::end(expected)));
+  EXPECT_EQ(item.opcode(), OP_PROCREF);
+  EXPECT_EQ(item.length(), 0x1234);
+  EXPECT_EQ(item.source(), 0x0A0B0C0D);
+  EXPECT_EQ(item.operand(MI_HEAD).word, -2);
+  EXPECT_EQ(item.operand(MI_HEAD).flags, VD_CHARACTER | VD_TEMPORARY);
+  item.setLength(22);
+  item.setSource(-1);
+  EXPECT_EQ(bytes[4], 22);
+  EXPECT_EQ(item.source(), -1);
+}
+
+class Labels : public Passes {
+protected:
+  void SetUp() override {
+    Passes::SetUp();
+    stack_ = std::make_unique<SemanticStack>();
+    state_.statement.label_table = stack_->table();
+  }
+  int16_t dictionary() { return load<int16_t>(pass(1) + PT_DICTIONARY); }
+  DICT_REQUEST request(const std::string &name, uint8_t function) {
+    DICT_REQUEST r{};
+    r.table = dictionary();
+    r.function = function;
+    r.name_length = static_cast<int32_t>(name.size());
+    std::memcpy(r.name, name.data(), name.size());
+    return r;
+  }
+  void enter(const std::string &name, uint8_t kind, int16_t table = 0, int16_t offset = 0) {
+    DICT_REQUEST r = request(name, DF_ATTRIBUTES | DF_NO_XREF);
+    r.attributes[0] = kind;
+    r.label_location[0] = table;
+    r.label_location[1] = offset;
+    ZAMKUDIC(&r);
+  }
+  // The entry's kind and location; kind 0 when the name is not there.
+  std::tuple<uint8_t, int16_t, int16_t> find(const std::string &name) {
+    DICT_REQUEST r = request(name, DF_LOOKUP_ONLY | DF_ATTRIBUTES | DF_NO_XREF);
+    ZAMKUDIC(&r);
+    if (r.function & DF_NOT_FOUND)
+      return {0, 0, 0};
+    return {r.attributes[0], r.label_location[0], r.label_location[1]};
+  }
+  // Labels from here on wait for the next item.
+  void beginStatement() { state_.statement.labels_first = state_.statement.stack_top; }
+  int32_t pending(const std::string &name, uint8_t flags = 0) {
+    const int32_t at = stack_->pushLabel(name, state_.cursor.table,
+                                         static_cast<int16_t>(state_.cursor.offset), flags);
+    state_.statement.labels_end = state_.statement.stack_top;
+    return at;
+  }
+  void write(int32_t length) {
+    item_[0] = 0xA0;
+    for (int32_t k = 7; k < length; ++k)
+      item_[k] = static_cast<uint8_t>(length + k);
+    ZAMKUTXT(length);
+  }
+  std::unique_ptr<SemanticStack> stack_;
+};
+
+TEST_F(Labels, PendingLabelsGetTheNewTableAndOffset6) {
+  enter("V", DK_FIXED);
+  const auto variable = find("V");
+  enter("DUP", DK_LABEL, 40, 50);
+  enter("R", DK_LABEL, 5, 5);
+
+  beginStatement();
+  const int32_t l1 = pending("L1");
+  pending("V");
+  pending("DUP", SL_ERROR);
+  pending("R", SL_RESOLVED);
+  stack_->pushValue({1, VD_FIXED | VD_IMMEDIATE}); // not a label: passed over
+  state_.statement.labels_end = state_.statement.stack_top;
+  write(100);
+  const int16_t first = load<int16_t>(pass(1) + PT_FIRST_CODE_TABLE);
+  ASSERT_NE(first, 0);
+  EXPECT_EQ(find("L1"), std::make_tuple(uint8_t{DK_LABEL}, first, int16_t{6}));
+  EXPECT_EQ(load<int16_t>(stack_->at(l1) + SL_TABLE), first);
+  EXPECT_EQ(load<int16_t>(stack_->at(l1) + SL_OFFSET), 6);
+  EXPECT_TRUE(stack_->at(l1)[SL_FLAGS] & SL_RESOLVED);
+  EXPECT_EQ(find("V"), variable); // a variable's location is not a label's
+  EXPECT_EQ(find("DUP"), std::make_tuple(uint8_t{DK_LABEL}, int16_t{40}, int16_t{50}));
+  EXPECT_EQ(find("R"), std::make_tuple(uint8_t{DK_LABEL}, int16_t{5}, int16_t{5}));
+
+  // Later items of the same statement in a new table leave L1 where its statement begins.
+  while (state_.cursor.table == first)
+    write(1000);
+  EXPECT_EQ(find("L1"), std::make_tuple(uint8_t{DK_LABEL}, first, int16_t{6}));
+
+  // A label whose item fits where it was recorded is left to the statement compiler.
+  beginStatement();
+  const int32_t l2 = pending("L2");
+  write(10);
+  EXPECT_EQ(std::get<0>(find("L2")), 0);
+  EXPECT_TRUE(stack_->at(l2)[SL_FLAGS] & SL_RESOLVED);
+
+  // One whose item does not fit moves with it; the item is the first of the new table.
+  beginStatement();
+  pending("L3");
+  const int16_t before = state_.cursor.table;
+  const int32_t length = load<int16_t>(ZAMKUTR(before, TT_FREE)) + 1;
+  write(length);
+  ASSERT_NE(state_.cursor.table, before);
+  EXPECT_EQ(find("L3"), std::make_tuple(uint8_t{DK_LABEL}, state_.cursor.table, int16_t{6}));
+  const uint8_t *item = ZAMKUTR(state_.cursor.table, 6);
+  EXPECT_EQ(std::vector<uint8_t>(item + 7, item + length),
+            std::vector<uint8_t>(item_ + 7, item_ + length));
+  EXPECT_EQ(load<int16_t>(ZAMKUTR(before, TT_NEXT)), state_.cursor.table);
+}
+
+TEST_F(Passes, AssignmentItemsNoteTheirTargetTypeInAnExpressionList) {
+  struct Case {
+    uint8_t list, opcode, flags, before, after;
+  };
+  const Case cases[] = {
+      {1, OP_ASSIGN, AS_CHARACTER, 0, 1},
+      {1, OP_ASSIGN, AS_FIXED, 1, 0},
+      {1, OP_ASSIGN, AS_CHARACTER | AS_SUBSTRING, 0, 1},
+      {1, OP_ASSIGN, AS_FIXED | AS_SUBSCRIPTS, 1, 0},
+      {1, OP_ASSIGN, 0, 0, 1},
+      {0, OP_ASSIGN, AS_CHARACTER, 0, 0}, // no expression list
+      {0, OP_ASSIGN, AS_FIXED, 1, 1},
+      {1, 0xA0, AS_CHARACTER, 0, 0}, // not an assignment
+      {1, 0xA0, 0, 1, 1},
+  };
+  for (const Case &c : cases) {
+    std::memset(item_, 0, 17);
+    item_[0] = c.opcode;
+    item_[AS_FLAGS] = c.flags;
+    state_.statement.expression_list = c.list;
+    state_.statement.control_character = c.before;
+    ZAMKUTXT(17);
+    EXPECT_EQ(state_.statement.control_character, c.after)
+        << int(c.list) << " " << int(c.opcode) << " " << int(c.flags);
+    EXPECT_EQ(load<int16_t>(item_ + 1), 17);
+    EXPECT_EQ(state_.cursor.address[-17], c.opcode);
+  }
+}
+
+TEST_F(Passes, AnItemLongerThanATableGetsATableOfItsOwn) {
+  std::vector<uint8_t> big(5000);
+  for (size_t k = 0; k < big.size(); ++k)
+    big[k] = static_cast<uint8_t>(k * 7);
+  big[0] = 0xA0;
+  store<int16_t>(big.data() + 1, 5000);
+  const auto small = [this](uint8_t opcode) {
+    item_[0] = opcode;
+    std::memset(item_ + 7, opcode, 13);
+    ZAMKUTXT(20);
+  };
+  small(0xA1);
+  state_.item_buffer = big.data();
+  ZAMKUTXT(5000);
+  state_.item_buffer = item_;
+  small(0xA2);
+  ZAMKTXTI(0, 0x80);
+
+  state_.cursor.table = load<int16_t>(pass(1) + PT_FIRST_CODE_TABLE);
+  state_.cursor.offset = TT_ITEMS;
+  state_.cursor.address = ZAMKUTR(state_.cursor.table, TT_ITEMS);
+  EXPECT_EQ(state_.cursor.address[0], 0xA1);
+  ZAMKTXTO(0);
+  ASSERT_NE(state_.cursor.address, nullptr);
+  std::vector<uint8_t> read(state_.cursor.address, state_.cursor.address + 5000);
+  store<int32_t>(big.data() + 3, state_.source_reference);
+  EXPECT_EQ(read, big);
+  EXPECT_GE(pp::macro::tableEntry(state_.cursor.table).size, 12 + 6 + 5000);
+  ZAMKTXTO(0);
+  ASSERT_NE(state_.cursor.address, nullptr);
+  EXPECT_EQ(state_.cursor.address[0], 0xA2);
 }
 
 } // namespace
