@@ -1,6 +1,8 @@
 // The info state stack and its message switches.
 #include "fe/fe_options.h"
 
+#include "fe/fe_option_table.h"
+
 namespace orx::fe {
 
 namespace {
@@ -41,6 +43,27 @@ void feInfoPush(FeSettings &s) {
 void feInfoPop(FeSettings &s) {
   if (s.infoStates.size() > 1)
     s.infoStates.pop_back();
+}
+
+bool feInfoSetGroup(FeSettings &s, std::string_view word, bool on) {
+  FeInfoState &g = s.infoStates.back();
+  if (word == "none") {
+    g.fill(0);
+    return true;
+  }
+  if (word == "all") {
+    g.fill(on ? 1 : 0);
+    return true;
+  }
+  // The info list's words name their group byte by value.
+  const FeSubOption *w = nullptr;
+  for (const FeOptionEntry *e = feOptionTable(); e->name && !w; ++e)
+    if (e->subList >= 0 && std::string_view(e->name) == "info")
+      w = feLookupSubOption(e->subList, word);
+  if (!w || w->text != word || w->value < 2 || w->value >= kFeInfoGroups)
+    return false;
+  g[static_cast<size_t>(w->value)] = on ? 1 : 0;
+  return true;
 }
 
 void feInfoApply(const FeSettings &s, FePpOptions &pp) {

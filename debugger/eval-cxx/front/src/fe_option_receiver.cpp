@@ -4,6 +4,8 @@
 
 #include "fe/fe_diagnostics.h"
 
+#include <iterator>
+
 namespace orx::fe {
 
 namespace {
@@ -12,6 +14,20 @@ void reportAtPp(int number, const char *i1, const char *i2 = nullptr) {
   FeSourcePosition pos = feCurrentPpPosition();
   feReportAtLine(number, pos.fileIndex, pos.line, i1 ? i1 : "", i2);
 }
+
+constexpr int kNumbers[] = {
+#define FE_OPERATION_NUMBER(n, name) n,
+    FE_OPTION_OPERATIONS(FE_OPERATION_NUMBER)
+#undef FE_OPERATION_NUMBER
+};
+
+constexpr bool numberedInOrder() {
+  for (int i = 0; i < static_cast<int>(std::size(kNumbers)); ++i)
+    if (kNumbers[i] != i + 8)
+      return false;
+  return std::size(kNumbers) + 8 == kFeOptionOperationCount;
+}
+static_assert(numberedInOrder(), "operations 8-188, each once and in order");
 
 const FeOptionOperation kOperations[kFeOptionOperationCount] = {
     nullptr,

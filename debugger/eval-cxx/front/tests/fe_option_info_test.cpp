@@ -150,6 +150,25 @@ TEST_F(FeInfoStateTest, ApplyInfoStateEmitsTheNinthGroupWhenItChanges) {
   EXPECT_EQ(records.back(), (std::vector<int>{62, 1, 8, 0}));
 }
 
+TEST_F(FeInfoStateTest, GroupWordsSetTheirByte) {
+  EXPECT_TRUE(feInfoSetGroup(s, "dcl", true));
+  EXPECT_EQ(s.infoStates.back()[8], 1);
+  EXPECT_TRUE(feInfoSetGroup(s, "inh", true));
+  EXPECT_EQ(s.infoStates.back()[33], 1);
+  EXPECT_TRUE(feInfoSetGroup(s, "dcl", false));
+  EXPECT_EQ(s.infoStates.back()[8], 0);
+  for (const char *bad : {"dc", "dclx", "bogus", "", "ALL"})
+    EXPECT_FALSE(feInfoSetGroup(s, bad, true)) << bad;
+  EXPECT_TRUE(feInfoSetGroup(s, "all", true));
+  EXPECT_EQ(s.infoStates.back(), [] {
+    FeInfoState all;
+    all.fill(1);
+    return all;
+  }());
+  EXPECT_TRUE(feInfoSetGroup(s, "none", true));
+  EXPECT_EQ(s.infoStates.back(), FeInfoState{});
+}
+
 TEST_F(FeInfoStateTest, DefaultsStartOneEmptyState) {
   infoList({1});
   feOptionDefaults(s);

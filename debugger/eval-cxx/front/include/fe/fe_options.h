@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orx::fe {
@@ -168,6 +169,9 @@ void feOptionsDone(FeSettings &s);
 void feInfoPush(FeSettings &s);
 // Pops the current state; the last one stays.
 void feInfoPop(FeSettings &s);
+// Sets the current state's group that WORD names (an info suboption word, "all"
+// or "none"); false for any other word.
+bool feInfoSetGroup(FeSettings &s, std::string_view word, bool on);
 // Writes the current state into the message switches.
 void feInfoApply(const FeSettings &s, FePpOptions &pp);
 // A value record for the output items (kind, code, value, byte).
