@@ -1,4 +1,5 @@
 // Pragma value stacks and the TOV switches that mirror them.
+#include "fe/fe_diagnostics.h"
 #include "fe/fe_keywords.h"
 
 #include <iterator>
@@ -41,8 +42,9 @@ void FePragmaStacks::push(std::string_view ident, uint8_t value, bool fromPragma
 bool FePragmaStacks::pop(std::string_view ident) {
   Entry *e = find(ident);
   if (!e || e->values.empty()) {
-    if (report_)
-      report_(3534, std::string(ident));
+    const std::string name(ident);
+    const std::string caption = messageText_ ? messageText_(3152) : std::string();
+    feReportAtToken(3534, name.c_str(), caption.c_str());
     return false;
   }
   e->values.pop_back(); // an emptied stack keeps its entry

@@ -17,16 +17,6 @@ template <class T> std::unique_ptr<FeToken> copyOf(const T &t) {
   return c;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 void reportAll(FeTokenSource &src, const orx::pp::PpLiteralMessages &msgs,
                const orx::pp::PpTok &t) {
   if (src.message)
@@ -106,15 +96,16 @@ std::string FeToken::literalText() const {
   case 3:
     return "<comment>";
   case 7:
+    return identText() ? identText() : std::string();
   case 8:
   case 9:
-    if (kind == 7)
-      return identText() ? *identText() : std::string();
     out = (flags & kPascal) ? "\"\\p" : "\"";
-    if (const std::string *d = stringData()) {
-      size_t i = (flags & kPascal) && !d->empty() ? 1 : 0; // the length byte
-      for (; i < d->size(); ++i)
-        feEscapeChar(out, static_cast<unsigned char>((*d)[i]), false);
+    if (const FeTextEntry *d = stringData()) {
+      std::string_view data = d->view();
+      if ((flags & kPascal) && !data.empty())
+        data.remove_prefix(1); // the length byte
+      for (char c : data)
+        feEscapeChar(out, static_cast<unsigned char>(c), false);
     }
     return out + "\"";
   case 10:
@@ -147,7 +138,7 @@ std::string FeToken::literalText() const {
   }
   if (kind >= 29 && kind <= 33) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%25.19g", static_cast<double>(floatValue()));
+    std::snprintf(buf, sizeof buf, "%25.19Lg", floatValue());
     return buf;
   }
   return {};
@@ -169,10 +160,10 @@ FeTokenList::~FeTokenList() { feFreeTokenList(*this); }
 
 FeToken *feCreateToken(FeTokenList &list, int kind, const void *value, bool fromSource) {
   std::unique_ptr<FeToken> t;
-  if (kind == kFeIdentifier && value)
-    t = std::make_unique<FeIdentToken>(*static_cast<const std::string *>(value));
-  else if (kind == kFeString && value)
-    t = std::make_unique<FeStringToken>(kind, *static_cast<const std::string *>(value));
+  if (kind == kFeIdentifier)
+    t = std::make_unique<FeIdentToken>(static_cast<FeIdent *>(const_cast<void *>(value)));
+  else if (kind == kFeString)
+    t = std::make_unique<FeStringToken>(kind, static_cast<const FeTextEntry *>(value));
   else if ((kind == kFeInt || kind == kFeLong || kind == kFeUnsignedLong) && value)
     t = std::make_unique<FeIntToken>(kind, *static_cast<const int64_t *>(value));
   else if (value)
@@ -294,71 +285,13 @@ void feDropConsumedTokens(FeTokenList &list, bool alsoCursor, bool refill) {
     feFetchTokens(list);
 }
 
-std::string feStringLiteralData(std::string_view s, unsigned wide) {
-  std::string out;
-  size_t i = s.find('"');
-  if (i == std::string_view::npos)
-    return out;
-  size_t end = s.size() > i + 1 && s.back() == '"' ? s.size() - 1 : s.size();
-  auto put = [&](uint32_t v) {
-    for (unsigned b = 0; b < (wide ? wide : 1); ++b, v >>= 8)
-      out += static_cast<char>(v & 0xff);
-  };
-  for (++i; i < end; ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c != '\\' || i + 1 >= end) {
-      put(c);
-      continue;
-    }
-    char e = s[++i];
-    switch (e) {
-    case 'n':
-      put('\n');
-      break;
-    case 't':
-      put('\t');
-      break;
-    case 'a':
-      put('\a');
-      break;
-    case 'b':
-      put('\b');
-      break;
-    case 'f':
-      put('\f');
-      break;
-    case 'v':
-      put('\v');
-      break;
-    case 'r':
-      put('\r');
-      break;
-    case 'x': {
-      uint32_t v = 0;
-      while (i + 1 < end && hexDigit(s[i + 1]) >= 0)
-        v = v * 16 + static_cast<uint32_t>(hexDigit(s[++i]));
-      put(v);
-      break;
-    }
-    default:
-      if (e >= '0' && e <= '7') {
-        uint32_t v = static_cast<uint32_t>(e - '0');
-        for (int n = 1; n < 3 && i + 1 < end && s[i + 1] >= '0' && s[i + 1] <= '7'; ++n)
-          v = v * 8 + static_cast<uint32_t>(s[++i] - '0');
-        put(v);
-      } else {
-        put(static_cast<unsigned char>(e));
-      }
-    }
-  }
-  return out;
-}
-
 FeToken *feTokenFromPp(FeTokenList &list) {
   using orx::pp::PpTokKind;
   FeTokenSource &src = *list.source;
   for (;;) {
     orx::pp::PpTok t = src.next();
+    if (src.trackPositions && src.snapshotPosition)
+      src.snapshotPosition();
     if (t.kind == PpTokKind::End)
       return std::make_unique<FeToken>(kFeEndOfInput, t).release();
     orx::pp::PpLiteralMessages msgs;
@@ -377,9 +310,14 @@ FeToken *feTokenFromPp(FeTokenList &list) {
       int k = t.text[0] == 'L' ? kFeWideChar : kFeChar;
       out = std::make_unique<FeIntToken>(k, t, static_cast<int64_t>(n.value));
     } else if (t.kind == PpTokKind::String) {
-      bool w = t.text[0] == 'L';
-      out = std::make_unique<FeStringToken>(w ? kFeWideString : kFeString, t,
-                                            feStringLiteralData(t.text, w ? 2 : 0));
+      const bool wide = t.text[0] == 'L';
+      bool pascal = false;
+      const std::string data = feStringLiteralData(t.text, src.settings.literals, &pascal, msgs);
+      out = std::make_unique<FeStringToken>(
+          wide ? kFeWideString : kFeString, t,
+          feTextLookup(data.data(), static_cast<int32_t>(data.size()), true));
+      if (pascal)
+        out->flags |= FeToken::kPascal;
     } else {
       int k = feTokenKind(t, src.settings, &msgs);
       if (k == 147) {
@@ -388,9 +326,10 @@ FeToken *feTokenFromPp(FeTokenList &list) {
         continue;
       }
       if (k == kFeIdentifier) {
-        out = std::make_unique<FeIdentToken>(t);
+        out = std::make_unique<FeIdentToken>(
+            t, identLookup(t.text.data(), static_cast<int32_t>(t.text.size()), true));
       } else if (k == 129) { // `__FUNCTION__`: named when literals are joined
-        out = std::make_unique<FeStringToken>(kFeString, t, std::string());
+        out = std::make_unique<FeStringToken>(kFeString, t, feTextLookup("", 0, true));
         out->setKind(129);
       } else if (k != 0) {
         out = std::make_unique<FeToken>(k, t);

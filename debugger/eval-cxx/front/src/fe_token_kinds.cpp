@@ -320,6 +320,10 @@ int feTokenKind(const orx::pp::PpTok &t, const FeLexSettings &settings,
     }
   }
   case PpTokKind::Punct:
+    if (t.text == "\n") // the end of a pushed-back pragma line
+      return kFeEndOfLine;
+    if (t.text.starts_with("#pragma ")) // a pushed-back pragma word
+      return kindBySpelling(t.text, 90, 159);
     if (t.text == "#" || t.text == "##") {
       msgs.emplace_back(37, t.text);
       return 0;

@@ -1,7 +1,12 @@
+#include "fakes/fe_fake_ident_tables.h"
+#include "fakes/fe_recording_diagnostics.h"
+#include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_token.h"
 
 #include <gtest/gtest.h>
+
+#include <deque>
 
 using namespace orx::fe;
 
@@ -81,6 +86,7 @@ TEST(FeKeywordSetTest, SettingsSwitchWordGroupsOnAndOff) {
 }
 
 TEST(FeKeywordSetTest, TokenConversionUsesTheTable) {
+  orx::fe::testing::FakeIdentTables tables;
   FeKeywordTable table;
   FeKeywordSet set(table);
   set.sync({false, false, kFeLevelExtended});
@@ -107,17 +113,18 @@ TEST(FeKeywordSetTest, TokenConversionUsesTheTable) {
   list.cursor = fn;
   FeJoinContext context;
   context.function = "f";
-  EXPECT_EQ(*feJoinStringLiterals(list, context), "f");
+  EXPECT_EQ(feJoinStringLiterals(list, context)->view(), "f");
   EXPECT_EQ(fn->kind, kFeString);
 }
 
 TEST(FePragmaStacksTest, PushPopAndTovSwitches) {
+  orx::fe::testing::RecordingDiagnostics diagnostics;
+  const auto previousPosition = feSetTokenPositionSource([] { return FeSourcePosition{3, 40, 7}; });
   FeTovState tov;
   tov.switchIdents[0] = "TOVNeutral";
   std::vector<bool> enabled;
   tov.enableObjectModel = [&](bool fromPragma) { enabled.push_back(fromPragma); };
-  std::vector<std::pair<int, std::string>> reports;
-  FePragmaStacks stacks(tov, [&](int n, const std::string &id) { reports.emplace_back(n, id); });
+  FePragmaStacks stacks(tov, [](int n) { return "text " + std::to_string(n); });
 
   EXPECT_EQ(stacks.top("TOVAsDefault"), 0);
   stacks.push("TOVAsDefault", 1, false);
@@ -136,15 +143,159 @@ TEST(FePragmaStacksTest, PushPopAndTovSwitches) {
   stacks.push("TOVAsDefault", 1, true);
   EXPECT_EQ(enabled.size(), 1u); // already active: not switched on again
   EXPECT_TRUE(stacks.pop("TOVAsDefault"));
+  EXPECT_TRUE(diagnostics.reports.empty());
   EXPECT_FALSE(stacks.pop("TOVAsDefault"));
-  EXPECT_EQ(reports, (std::vector<std::pair<int, std::string>>{{3534, "TOVAsDefault"}}));
+  ASSERT_EQ(diagnostics.numbers(), std::vector<int>{3534});
+  EXPECT_EQ(diagnostics.insert(0, 0), "TOVAsDefault");
+  EXPECT_EQ(diagnostics.insert(0, 1), "text 3152");
+  EXPECT_EQ(diagnostics.insert(0, 2), "<none>");
+  EXPECT_EQ(diagnostics.reports[0].position.line, 40u);
+  EXPECT_EQ(diagnostics.reports[0].position.column, 7u);
   EXPECT_EQ(stacks.entryCount(), 2u); // emptied stack keeps its entry
+  EXPECT_EQ(tov.asDefaultOn, 0);
   EXPECT_FALSE(stacks.pop("unknown"));
-  EXPECT_EQ(reports.size(), 2u);
+  EXPECT_EQ(diagnostics.numbers(), (std::vector<int>{3534, 3534}));
+  EXPECT_EQ(stacks.entryCount(), 2u); // an unknown pop makes no entry
   EXPECT_EQ(tov.switches[0], 3);
   EXPECT_TRUE(stacks.pop("TOVNeutral"));
   EXPECT_EQ(tov.switches[0], 7);
+  EXPECT_EQ(diagnostics.reports.size(), 2u);
   stacks.clear();
   EXPECT_EQ(stacks.top("TOVNeutral"), 0);
   EXPECT_EQ(stacks.entryCount(), 0u);
+  feSetTokenPositionSource(previousPosition);
+}
+
+TEST(FeKeywordSetTest, NewIsAnIdentifierInCAndAKeywordInCxx) {
+  orx::fe::testing::FakeIdentTables tables;
+  FeKeywordTable table;
+  FeKeywordSet set(table);
+  FeLexSettings lex;
+  lex.keywords = &table;
+  orx::pp::PpTok t;
+  t.kind = orx::pp::PpTokKind::Ident;
+  t.text = "new";
+  set.sync({/*cplusplus=*/false, false, kFeLevelAnsi});
+  EXPECT_EQ(feTokenKind(t, lex), kFeIdentifier);
+  set.sync({/*cplusplus=*/true, false, kFeLevelAnsi});
+  EXPECT_EQ(feTokenKind(t, lex), 87);
+  set.sync({/*cplusplus=*/false, false, kFeLevelAnsi});
+  EXPECT_EQ(feTokenKind(t, lex), kFeIdentifier);
+  // the fixed split without a table agrees
+  lex.keywords = nullptr;
+  lex.cplusplus = false;
+  EXPECT_EQ(feTokenKind(t, lex), kFeIdentifier);
+  lex.cplusplus = true;
+  EXPECT_EQ(feTokenKind(t, lex), 87);
+}
+
+TEST(FeSpecialNamesTest, InternedOnceInOrder) {
+  orx::fe::testing::FakeIdentTables tables;
+  feInternSpecialNames();
+  const char *const expected[kFeSpecialNameCount] = {"this",
+                                                     "__classReturn",
+                                                     "",
+                                                     "operator199",
+                                                     "operator200",
+                                                     "__dftct",
+                                                     "__dftdt",
+                                                     "__dftbdt",
+                                                     "__dftcpct",
+                                                     "__dftcpas",
+                                                     "defined",
+                                                     "__dftnw",
+                                                     "__dftvn",
+                                                     "__dftdl",
+                                                     "__tdispp",
+                                                     "__tdisp",
+                                                     "__faddr",
+                                                     "operator212",
+                                                     "operator213",
+                                                     "operator214",
+                                                     "__prototype",
+                                                     "__dtorFlags",
+                                                     "__ctordtorBlock",
+                                                     "__s",
+                                                     "__i",
+                                                     "__th",
+                                                     "__t",
+                                                     "__isThread"};
+  for (int i = 0; i < kFeSpecialNameCount; ++i) {
+    ASSERT_NE(feSpecialNames[i], nullptr) << i;
+    EXPECT_EQ(feSpecialNames[i]->spelling(), expected[i]) << i;
+    EXPECT_EQ(feSpecialNames[i], identLookup(expected[i], -1, false)) << i;
+  }
+  EXPECT_EQ(tables.identCount(), static_cast<size_t>(kFeSpecialNameCount));
+}
+
+namespace {
+
+// A preprocessor stand-in whose pushed tokens are read before the rest.
+struct PushFeed {
+  orx::fe::testing::FakeIdentTables tables;
+  std::deque<orx::pp::PpTok> toks;
+  FeTokenSource source;
+  FeTokenList list;
+  int pushes = 0;
+  PushFeed() {
+    source.next = [this] {
+      if (toks.empty())
+        return orx::pp::PpTok{};
+      orx::pp::PpTok t = toks.front();
+      toks.pop_front();
+      return t;
+    };
+    source.pushTokens = [this](const std::vector<orx::pp::PpTok> &v) {
+      ++pushes;
+      toks.insert(toks.begin(), v.begin(), v.end());
+    };
+    source.stampPosition = [](orx::pp::PpTok &t) {
+      t.file = 2;
+      t.line = 17;
+      t.column = 4;
+    };
+    list.source = &source;
+    orx::pp::PpTok rest;
+    rest.kind = orx::pp::PpTokKind::Ident;
+    rest.text = "rest";
+    rest.line = 30;
+    toks.push_back(rest);
+  }
+  std::vector<std::string> read() {
+    std::vector<std::string> out;
+    for (int i = 0; i < 20; ++i) {
+      std::unique_ptr<FeToken> t(feTokenFromPp(list));
+      if (t->kind == kFeEndOfInput)
+        break;
+      EXPECT_EQ(t->kind == 7 && t->text() == "rest" ? 30u : 17u, t->line);
+      out.push_back(std::to_string(t->kind) + " " + t->text());
+    }
+    return out;
+  }
+};
+
+} // namespace
+
+TEST(FePragmaPushTest, TovAsDefaultPragmaIsReadNext) {
+  for (bool off : {true, false}) {
+    PushFeed f;
+    const int someScope = 0;
+    EXPECT_EQ(
+        fePushTovAsDefaultPragma(f.source, reinterpret_cast<const FeScope *>(&someScope), off), 1);
+    EXPECT_EQ(f.read(),
+              (std::vector<std::string>{"134 #pragma TOVAsDefault", "200 (",
+                                        off ? "7 off" : "7 pop", "201 )", "2 ", "7 rest"}));
+  }
+  PushFeed none;
+  EXPECT_EQ(fePushTovAsDefaultPragma(none.source, nullptr, true), 0);
+  EXPECT_EQ(none.pushes, 0);
+}
+
+TEST(FePragmaPushTest, ExternCIsReadNext) {
+  PushFeed open;
+  EXPECT_EQ(fePushExternC(open.source, true), 1);
+  EXPECT_EQ(fePushExternC(open.source, false), 1); // newest push first
+  EXPECT_EQ(open.read(),
+            (std::vector<std::string>{"203 }", "71 extern", "8 \"C\"", "202 {", "7 rest"}));
+  EXPECT_EQ(open.pushes, 2);
 }

@@ -1,3 +1,4 @@
+#include "fakes/fe_fake_ident_tables.h"
 #include "fe/fe_token.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,13 @@ PpTok tok(PpTokKind k, std::string text, uint32_t line = 1, uint32_t column = 1)
   return t;
 }
 
+// The data of an interned text.
+const FeTextEntry *entry(std::string_view text) {
+  return feTextLookup(text.data(), static_cast<int32_t>(text.size()), true);
+}
+
 struct Feed {
+  orx::fe::testing::FakeIdentTables tables;
   std::deque<PpTok> toks;
   std::vector<int> messages;
   FeTokenSource source;
@@ -91,12 +98,12 @@ TEST(FeTokenTest, ConvertsPreprocessorTokensWithValuesAndPositions) {
   EXPECT_EQ(db->kind, kFeDouble);
   EXPECT_EQ(db->floatValue(), static_cast<long double>(0.1));
   std::unique_ptr<FeToken> s(feTokenFromPp(f.list));
-  EXPECT_EQ(*s->stringData(), "x\tyAB");
+  EXPECT_EQ(s->stringData()->view(), "x\tyAB");
   std::unique_ptr<FeToken> w(feTokenFromPp(f.list));
   EXPECT_EQ(w->kind, kFeWideString);
-  EXPECT_EQ(*w->stringData(), std::string("a\0b\0", 4));
+  EXPECT_EQ(w->stringData()->view(), std::string_view("a\0b\0", 4));
   std::unique_ptr<FeToken> id(feTokenFromPp(f.list));
-  EXPECT_EQ(*id->identText(), "name");
+  EXPECT_STREQ(id->identText(), "name");
   std::unique_ptr<FeToken> end(feTokenFromPp(f.list));
   EXPECT_EQ(end->kind, kFeEndOfInput);
 }
@@ -144,11 +151,11 @@ TEST(FeTokenListTest, StatementOverTwoLinesTakesFirstTokenOfSecondLine) {
   f.add(PpTokKind::Ident, "c", 2);
   feFetchTokens(f.list);
   EXPECT_EQ(kinds(f.list.cursor), (std::vector<int>{7, 166, 7}));
-  EXPECT_EQ(*f.list.tail->identText(), "b");
+  EXPECT_STREQ(f.list.tail->identText(), "b");
   // the next fetch goes on after the cursor
   f.list.cursor = f.list.tail;
   feFetchTokens(f.list);
-  EXPECT_EQ(*f.list.cursor->identText(), "c");
+  EXPECT_STREQ(f.list.cursor->identText(), "c");
   EXPECT_EQ(f.list.cursor->next->kind, kFeEndOfInput);
 }
 
@@ -183,7 +190,8 @@ TEST(FeTokenListTest, PushReplaceCloneAndDrop) {
   EXPECT_EQ(copy->prev, nullptr);
   EXPECT_EQ(kinds(copy), (std::vector<int>{19, 7, 207}));
   EXPECT_NE(copy->next, f.list.cursor->next);
-  EXPECT_EQ(*copy->next->identText(), "x");
+  EXPECT_STREQ(copy->next->identText(), "x");
+  EXPECT_EQ(copy->next->identText(), f.list.cursor->next->identText()); // one shared entry
   feFreeTokenChain(copy);
 
   feDropConsumedTokens(f.list, true, false);
@@ -204,6 +212,7 @@ TEST(FeTokenListTest, PushReplaceCloneAndDrop) {
 }
 
 TEST(FeTokenTest, PrintableTexts) {
+  orx::fe::testing::FakeIdentTables tables;
   FeTokenList list;
   auto make = [&](int kind, int64_t v) {
     return std::unique_ptr<FeToken>(std::make_unique<FeIntToken>(kind, v));
@@ -216,20 +225,22 @@ TEST(FeTokenTest, PrintableTexts) {
   EXPECT_EQ(make(kFeUnsignedInt, 0xffffffff)->text(), "-1");
   EXPECT_EQ(make(kFeLongLong, 5)->text(), "<long long>");
   EXPECT_EQ(make(kFeWideChar, 5)->text(), "<wide char>");
-  EXPECT_EQ(FeStringToken(kFeString, "a\tb\"\\'").text(), "\"a\\tb\\\"\\\\'\"");
-  EXPECT_EQ(FeStringToken(kFeString, std::string("\310\0\033", 3)).text(), "\"\\310\\0\\033\"");
-  EXPECT_EQ(FeStringToken(kFeWideString, "ab").text(), "<wide string>");
-  FeStringToken pascal(kFeString, "\003abc");
+  EXPECT_EQ(FeStringToken(kFeString, entry("a\tb\"\\'")).text(), "\"a\\tb\\\"\\\\'\"");
+  EXPECT_EQ(FeStringToken(kFeString, entry(std::string_view("\310\0\033", 3))).text(),
+            "\"\\310\\0\\033\"");
+  EXPECT_EQ(FeStringToken(kFeWideString, entry("ab")).text(), "<wide string>");
+  FeStringToken pascal(kFeString, entry("\003abc"));
   pascal.flags |= FeToken::kPascal;
   EXPECT_EQ(pascal.text(), "\"\\pabc\"");
   EXPECT_EQ(FeToken(185).text(), "!=");
   EXPECT_EQ(FeToken(12).text(), "<invalid>");
-  EXPECT_EQ(FeIdentToken("zz").text(), "zz");
+  EXPECT_EQ(FeIdentToken(identLookup("zz", -1, true)).text(), "zz");
   Feed f;
   f.add(PpTokKind::Number, "2.5");
   std::unique_ptr<FeToken> d(feTokenFromPp(f.list));
   char buf[64];
   std::snprintf(buf, sizeof buf, "%25.19g", 2.5);
+  EXPECT_EQ(std::string(buf), "                      2.5");
   EXPECT_EQ(d->text(), buf);
   EXPECT_EQ(d->text().size(), 25u);
 }

@@ -11,6 +11,10 @@
 
 namespace orx::fe {
 
+struct FeIdent;
+struct FeTokenSource;
+class FeScope;
+
 // Identifiers that carry a keyword mark, with their token kinds.
 class FeKeywordTable {
 public:
@@ -60,16 +64,15 @@ struct FeTovState {
 // Per-identifier stacks of one-byte values, newest identifier first.
 class FePragmaStacks {
 public:
-  // Message 3534 (inserts: the identifier, message text 3152) for a pop that
-  // finds nothing.
-  using Report = std::function<void(int message, const std::string &ident)>;
+  // The caption of a message of set 2 (message 3534 carries 3152's).
+  using MessageText = std::function<std::string(int number)>;
 
-  explicit FePragmaStacks(FeTovState &tov, Report report = {})
-      : tov_(tov), report_(std::move(report)) {}
+  explicit FePragmaStacks(FeTovState &tov, MessageText messageText = {})
+      : tov_(tov), messageText_(std::move(messageText)) {}
   uint8_t top(std::string_view ident) const;
   void push(std::string_view ident, uint8_t value, bool fromPragma);
-  // False (and 3534 reported) when the identifier has no entry or an empty
-  // stack.
+  // False, and message 3534 at the cursor token (inserts: the identifier and message text 3152),
+  // when the identifier has no entry or an empty stack; nothing changes then.
   bool pop(std::string_view ident);
   void clear() { entries_.clear(); }
   size_t entryCount() const;
@@ -84,8 +87,23 @@ private:
   const Entry *find(std::string_view ident) const;
 
   FeTovState &tov_;
-  Report report_;
+  MessageText messageText_;
   std::forward_list<Entry> entries_;
 };
+
+// Identifiers the front end interns once, in this order: "this", "__classReturn", the empty name,
+// the operators of kinds 199 and 200, "__dftct", "__dftdt", "__dftbdt", "__dftcpct", "__dftcpas",
+// "defined", "__dftnw", "__dftvn", "__dftdl", "__tdispp", "__tdisp", "__faddr", the operators of
+// kinds 212, 213 and 214, "__prototype", "__dtorFlags", "__ctordtorBlock", "__s", "__i", "__th",
+// "__t", "__isThread".
+inline constexpr int kFeSpecialNameCount = 28;
+extern FeIdent *feSpecialNames[kFeSpecialNameCount];
+void feInternSpecialNames();
+
+// Feeds `#pragma TOVAsDefault(off)` (OFF set) or `(pop)` back into the preprocessor; nothing
+// (answer 0) without a current scope, else 1.
+int fePushTovAsDefaultPragma(FeTokenSource &source, const FeScope *currentScope, bool off);
+// Feeds `extern "C" {` (OPEN set) or `}` back into the preprocessor; answers 1.
+int fePushExternC(FeTokenSource &source, bool open);
 
 } // namespace orx::fe

@@ -1,6 +1,7 @@
 // The front end's token objects and its token list.
 #pragma once
 
+#include "fe/fe_ident.h"
 #include "fe/fe_token_kinds.h"
 #include "pp/pp_token.h"
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orx::fe {
 
@@ -24,9 +26,11 @@ public:
   virtual ~FeToken() = default;
 
   virtual std::unique_ptr<FeToken> clone() const;
-  virtual const std::string *identText() const { return nullptr; }
-  virtual const std::string *stringData() const { return nullptr; }
-  virtual void setString(std::string) {}
+  // The identifier's text (identifier tokens only).
+  virtual const char *identText() const { return nullptr; }
+  // The literal's data: bytes and length, without a terminator (string tokens only).
+  virtual const FeTextEntry *stringData() const { return nullptr; }
+  virtual void setString(const FeTextEntry *) {}
   virtual void setKind(int k) { kind = static_cast<uint8_t>(k); }
   virtual const char *ownText() const { return nullptr; }
   virtual void setExtra(int64_t) {}
@@ -51,39 +55,42 @@ public:
   uint8_t kind = 0;
 };
 
+// A token with a text of its own; the text is not copied and must outlive the token.
 class FeTextToken : public FeToken {
 public:
-  FeTextToken(int kind, std::string text) : FeToken(kind), text_(std::move(text)) {}
+  FeTextToken(int kind, const char *text) : FeToken(kind), text_(text) {}
   std::unique_ptr<FeToken> clone() const override;
-  const char *ownText() const override { return text_.c_str(); }
+  const char *ownText() const override { return text_; }
 
 private:
-  std::string text_;
+  const char *text_;
 };
 
 class FeIdentToken : public FeToken {
 public:
-  FeIdentToken(std::string name) : FeToken(kFeIdentifier), name_(std::move(name)) {}
-  FeIdentToken(const orx::pp::PpTok &from) : FeToken(kFeIdentifier, from), name_(from.text) {}
+  explicit FeIdentToken(FeIdent *ident) : FeToken(kFeIdentifier), ident_(ident) {}
+  FeIdentToken(const orx::pp::PpTok &from, FeIdent *ident)
+      : FeToken(kFeIdentifier, from), ident_(ident) {}
   std::unique_ptr<FeToken> clone() const override;
-  const std::string *identText() const override { return &name_; }
+  const char *identText() const override { return ident_ ? ident_->text : nullptr; }
+  FeIdent *ident() const { return ident_; }
 
 private:
-  std::string name_;
+  FeIdent *ident_;
 };
 
-// Narrow (8) and wide (10) string literals: the data without a terminator.
+// Narrow (8, and 129 until it is named) and wide (10) string literals on an interned text.
 class FeStringToken : public FeToken {
 public:
-  FeStringToken(int kind, std::string data) : FeToken(kind), data_(std::move(data)) {}
-  FeStringToken(int kind, const orx::pp::PpTok &from, std::string data)
-      : FeToken(kind, from), data_(std::move(data)) {}
+  FeStringToken(int kind, const FeTextEntry *data) : FeToken(kind), data_(data) {}
+  FeStringToken(int kind, const orx::pp::PpTok &from, const FeTextEntry *data)
+      : FeToken(kind, from), data_(data) {}
   std::unique_ptr<FeToken> clone() const override;
-  const std::string *stringData() const override { return &data_; }
-  void setString(std::string data) override { data_ = std::move(data); }
+  const FeTextEntry *stringData() const override { return data_; }
+  void setString(const FeTextEntry *data) override { data_ = data; }
 
 private:
-  std::string data_;
+  const FeTextEntry *data_;
 };
 
 // Character and integer constants: 15, 17 (32-bit value), 19-24 (64-bit value).
@@ -118,15 +125,32 @@ struct FeTokenRef {
   FeTokenRef *link = nullptr;
 };
 
-// Where the list's tokens come from; NEXT answers one preprocessor token (End
-// at the end).
+// The preprocessor services the token layer uses (the driver connects them to the preprocessor).
 struct FeTokenSource {
+  // One fully replaced preprocessor token (kind End at the end of input).
   std::function<orx::pp::PpTok()> next;
   FeLexSettings settings;
-  // Conversion messages: number, first insert, token.
+  // Conversion messages: preprocessor message number, first insert, token.
   std::function<void(int, const std::string &, const orx::pp::PpTok &)> message;
   // Called for `#pragma TOVAsDefault(on)` (kind 147).
   std::function<void()> enableObjectModel;
+
+  // Listing: the position is recorded before each conversion while tracking is on.
+  bool trackPositions = false;
+  // The driver's flag byte that asks for a position after every drained token.
+  bool driverFlag = false;
+  std::function<void()> snapshotPosition;
+
+  // Tokens to be read next, in the order given.
+  std::function<void(const std::vector<orx::pp::PpTok> &)> pushTokens;
+  // The current input position (file, line, column), stamped on pushed tokens.
+  std::function<void(orx::pp::PpTok &)> stampPosition;
+  // Defines NAME as VALUE with a protection (1 or 2); undefines NAME.
+  std::function<void(const char *name, const char *value, int protection)> definePredefined;
+  std::function<void(const char *name)> undefine;
+  // Closes all input and frees the preprocessor's storage.
+  std::function<void()> terminate;
+  bool started = false;
 };
 
 struct FeTokenList {
@@ -149,9 +173,9 @@ struct FeTokenList {
 void feResetTokenSerial();
 uint32_t feTokenSerial();
 
-// Makes a token: VALUE is an identifier or string text (const std::string *)
-// for kinds 7 and 8, a 64-bit value (const int64_t *) for 19, 20 and 23, else
-// an own text (const char *).
+// Makes a token: VALUE is an identifier entry (FeIdent *) for kind 7, an interned text
+// (const FeTextEntry *) for kind 8, a 64-bit value (const int64_t *) for 19, 20 and 23, else an
+// own text (const char *) that outlives the token.
 FeToken *feCreateToken(FeTokenList &list, int kind, const void *value, bool fromSource);
 void feDestroyToken(FeToken *t);
 void feReplaceCursor(FeTokenList &list, int kind, const void *value, bool fromSource);
@@ -161,26 +185,48 @@ void feFreeTokenChain(FeToken *first);
 void feFreeTokenList(FeTokenList &list);
 void feDropConsumedTokens(FeTokenList &list, bool alsoCursor, bool refill);
 
-// Converts one preprocessor token from the list's source (null at the end of
-// input only when the source has no tokens left and made none).
+// Converts one preprocessor token from the list's source; an end-of-input token at the end.
 FeToken *feTokenFromPp(FeTokenList &list);
 void feFetchTokens(FeTokenList &list);
 
-// Joins the adjacent string literals that start at the cursor into its first
-// one and answers the joined data. FUNCTION names `__FUNCTION__`; REPORT gets
-// 3268, 3314, 3359, 3360, 3361.
+// Joins the adjacent string literals that start at the cursor into its first one and answers
+// the joined data. FUNCTION names `__FUNCTION__`; messages 3268, 3314, 3359, 3360 and 3361 go
+// through feReport; WIDESIZE is the target's wide-character size.
 struct FeJoinContext {
   std::string function;
   unsigned wideSize = 2;
-  std::function<void(int, const FeToken &)> report;
 };
-const std::string *feJoinStringLiterals(FeTokenList &list, const FeJoinContext &context);
+const FeTextEntry *feJoinStringLiterals(FeTokenList &list, const FeJoinContext &context);
 
-// Decodes the data of a string literal spelling ("..." or L"..."); wide data
-// holds WIDE bytes per character, least significant first.
-std::string feStringLiteralData(std::string_view spelling, unsigned wide);
+// The data of a string literal spelling ("..." or L"...") without a terminator: narrow bytes, or
+// 16-bit units. PASCAL is set for a counted string. Messages (preprocessor numbers 20, 46 and
+// 81) go to MESSAGES.
+std::string feStringLiteralData(std::string_view spelling, const FeLiteralOptions &options,
+                                bool *pascal, orx::pp::PpLiteralMessages &messages);
 
 // Appends the escaped form of C to OUT.
 void feEscapeChar(std::string &out, unsigned char c, bool inCharConst);
+
+// A copy of the token's own text in the "tokenText" pool (null when it has none).
+const char *feKeepTokenText(const orx::pp::PpTok &token);
+// The first text feKeepTokenText ever kept (null before).
+const char *feFirstKeptTokenText();
+
+// Wrappers of the preprocessor's define and undefine for the driver.
+void feDefineMacro(FeTokenSource &source, const char *name, int onOff);
+void feUndefineMacro(FeTokenSource &source, const char *name);
+// Reads and discards the preprocessor's tokens up to the end of input.
+void ppDrainInput(FeTokenList &list);
+// Forgets the list and, when the preprocessor was started, terminates it.
+void feResetTokenList(FeTokenList &list);
+
+// Texts the source-begin step pushes into the preprocessor (last first).
+void feAddPendingText(const char *text);
+const std::vector<std::string> &fePendingTexts();
+void feClearPendingTexts();
+
+// The code-set name literals are marked with when a source begins: "ORX-037" unless the target's
+// character-set indicator is 1 (then empty).
+const char *feLiteralCodeSetName(int targetCharSet);
 
 } // namespace orx::fe

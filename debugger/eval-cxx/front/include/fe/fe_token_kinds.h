@@ -34,12 +34,20 @@ std::string_view tokenSpellingOf(int kind);
 
 class FeKeywordTable;
 
+// How string literal spellings are decoded.
+struct FeLiteralOptions {
+  bool multibyte = false;      // characters of the ANSI code page, else one byte each
+  bool bigEndian = false;      // wide units stored most significant byte first
+  bool countedStrings = false; // "\p..." gives a length byte first
+};
+
 struct FeLexSettings {
   bool cplusplus = false;
   bool longLong = true;
   // When set, identifiers are keywords by this table instead of the fixed C/C++
   // split.
   const FeKeywordTable *keywords = nullptr;
+  FeLiteralOptions literals;
 };
 
 // The front-end kind of a preprocessor token; 0 when the token is dropped (a
