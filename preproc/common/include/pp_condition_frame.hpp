@@ -18,28 +18,25 @@ namespace pp {
 
 // The text of a condition string slot (address and string descriptor as the
 // condition built-ins answer them); empty for a non-character form.
-std::string conditionSlotText(const void *address,
-                              const PLI_DESCRIPTOR *descriptor);
+std::string conditionSlotText(const void *address, const PLI_DESCRIPTOR *descriptor);
 
 // What the condition built-ins answered inside the catch-all ON-unit.
 struct PliConditionState {
-  int16_t code = 0;         // condition code of the record being handled
-  int16_t oncode = 0;       // ORXPEOCD
-  int32_t condition_id = 0; // ORXPERNI
-  std::array<std::string, 8>
-      strings;       // ORXPEOST 1 to 8 (ONFILE, ONCHAR, ONSOURCE, ...)
-  std::string onloc; // ORXPEONL
+  int16_t code = 0;                   // condition code of the record being handled
+  int16_t oncode = 0;                 // ORXPEOCD
+  int32_t condition_id = 0;           // ORXPERNI
+  std::array<std::string, 8> strings; // ORXPEOST 1 to 8 (ONFILE, ONCHAR, ONSOURCE, ...)
+  std::string onloc;                  // ORXPEONL
 };
 
 // Runs body(context) under a PL/I frame named name. A condition raised inside
 // leaves the call through the frame's resume point: state is filled and
 // PliCondition (code, ONCODE, ONSOURCE, ONLOC) is thrown.
-void callUnderConditionFrame(std::string_view name, void (*body)(void *),
-                             void *context, PliConditionState &state);
+void callUnderConditionFrame(std::string_view name, void (*body)(void *), void *context,
+                             PliConditionState &state);
 
 template <class Fn>
-auto underConditionFrame(std::string_view name, PliConditionState &state,
-                         Fn &&fn) {
+auto underConditionFrame(std::string_view name, PliConditionState &state, Fn &&fn) {
   using F = std::remove_reference_t<Fn>;
   using R = decltype(fn());
   if constexpr (std::is_void_v<R>) {

@@ -14,14 +14,14 @@ public:
 
   // ---- Bound to orxws20
   char *ORXPCI2C(int32_t value, char *buffer14) override;
-  void ORXPCND(const void *source, const PLI_DESCRIPTOR *source_descriptor,
-               void *target, const PLI_DESCRIPTOR *target_descriptor) override;
-  void ORXPCDN(const void *source, const PLI_DESCRIPTOR *source_descriptor,
-               void *target, const PLI_DESCRIPTOR *target_descriptor) override;
-  void ORXPCEFX(const void *source, const PLI_DESCRIPTOR *source_descriptor,
-                void *target, const PLI_DESCRIPTOR *target_descriptor) override;
-  void ORXPCYXX(const void *source, const PLI_DESCRIPTOR *source_descriptor,
-                void *target, const PLI_DESCRIPTOR *target_descriptor) override;
+  void ORXPCND(const void *source, const PLI_DESCRIPTOR *source_descriptor, void *target,
+               const PLI_DESCRIPTOR *target_descriptor) override;
+  void ORXPCDN(const void *source, const PLI_DESCRIPTOR *source_descriptor, void *target,
+               const PLI_DESCRIPTOR *target_descriptor) override;
+  void ORXPCEFX(const void *source, const PLI_DESCRIPTOR *source_descriptor, void *target,
+                const PLI_DESCRIPTOR *target_descriptor) override;
+  void ORXPCYXX(const void *source, const PLI_DESCRIPTOR *source_descriptor, void *target,
+                const PLI_DESCRIPTOR *target_descriptor) override;
   // The condition built-ins answer for the last condition that reached the
   // caller (the caller's catch is its ON-unit); before any, the run time's.
   int16_t ORXPEOCD() override;
@@ -36,8 +36,7 @@ public:
   void ORXINITX() override;
 
   // ---- Not in orxws20 yet: the fallback serves them
-  int32_t ORXPBCCA(const char *a, int32_t al, const char *b,
-                   int32_t bl) override;
+  int32_t ORXPBCCA(const char *a, int32_t al, const char *b, int32_t bl) override;
   void ORXPCCAA(const char *s, int32_t l, int32_t &t) override;
   void ORXPJDSA(std::string_view text) override;
   void ORXPFRF(std::string_view name, FetchControl &control) override;

@@ -10,13 +10,11 @@ namespace pp {
 
 namespace {
 
-constexpr uint8_t kMaskBit =
-    static_cast<uint8_t>(0x80 >> (PLI_NEWCONDITION % 8));
+constexpr uint8_t kMaskBit = static_cast<uint8_t>(0x80 >> (PLI_NEWCONDITION % 8));
 
 } // namespace
 
-std::string conditionSlotText(const void *address,
-                              const PLI_DESCRIPTOR *descriptor) {
+std::string conditionSlotText(const void *address, const PLI_DESCRIPTOR *descriptor) {
   if (address == nullptr || descriptor == nullptr || descriptor->str.cls != 2)
     return {};
   const auto *bytes = static_cast<const char *>(address);
@@ -41,8 +39,7 @@ std::string conditionSlotText(const void *address,
     return {};
   }
   if ((descriptor->str.flags & PLI_STR_EBCDIC) && !text.empty())
-    pliEbcdicToAscii(text.data(), text.data(),
-                     static_cast<int32_t>(text.size()));
+    pliEbcdicToAscii(text.data(), text.data(), static_cast<int32_t>(text.size()));
   return text;
 }
 
@@ -52,22 +49,18 @@ namespace {
 class ConditionFrame {
 public:
   ConditionFrame(std::string_view name, PliConditionState &state)
-      : state_(state), entry_record_(ORXPERNG()),
-        entry_depth_(kbrCondHandRecursionCountQuery()) {
-    const auto length =
-        static_cast<uint16_t>(std::min<size_t>(name.size(), sizeof name_ - 2));
+      : state_(state), entry_record_(ORXPERNG()), entry_depth_(kbrCondHandRecursionCountQuery()) {
+    const auto length = static_cast<uint16_t>(std::min<size_t>(name.size(), sizeof name_ - 2));
     std::memcpy(name_, &length, 2);
     std::memcpy(name_ + 2, name.data(), length);
-    block_.frame_offset =
-        static_cast<int32_t>(reinterpret_cast<uint8_t *>(&record_) -
-                             reinterpret_cast<uint8_t *>(this));
+    block_.frame_offset = static_cast<int32_t>(reinterpret_cast<uint8_t *>(&record_) -
+                                               reinterpret_cast<uint8_t *>(this));
     block_.onunit_mask[PLI_NEWCONDITION / 8] = kMaskBit;
     block_.flags = PLI_BLOCK_HAS_ONUNITS;
     block_.name = name_;
     record_.onunit_mask[PLI_NEWCONDITION / 8] = kMaskBit;
-    record_.plain_offset =
-        static_cast<uint16_t>(reinterpret_cast<uint8_t *>(units_) -
-                              reinterpret_cast<uint8_t *>(&record_));
+    record_.plain_offset = static_cast<uint16_t>(reinterpret_cast<uint8_t *>(units_) -
+                                                 reinterpret_cast<uint8_t *>(&record_));
     units_[0].code = PLI_NEWCONDITION;
     units_[0].state = PLI_ONUNIT_ESTABLISHED;
     units_[0].code_address = &ConditionFrame::catchAll;
@@ -127,8 +120,8 @@ private:
 
 } // namespace
 
-void callUnderConditionFrame(std::string_view name, void (*body)(void *),
-                             void *context, PliConditionState &state) {
+void callUnderConditionFrame(std::string_view name, void (*body)(void *), void *context,
+                             PliConditionState &state) {
   ConditionFrame frame(name, state);
   if (frame.run(body, context) == 0)
     return;

@@ -5,8 +5,7 @@
 
 namespace pp {
 
-template <class Fn>
-auto RuntimePliServices::guarded(const char *entry, Fn &&fn) {
+template <class Fn> auto RuntimePliServices::guarded(const char *entry, Fn &&fn) {
   PliConditionState state;
   try {
     return underConditionFrame(entry, state, std::forward<Fn>(fn));
@@ -38,8 +37,7 @@ void RuntimePliServices::note(const PliCondition &condition) {
   has_handled_ = true;
 }
 
-int32_t RuntimePliServices::ORXPBCCA(const char *a, int32_t al, const char *b,
-                                     int32_t bl) {
+int32_t RuntimePliServices::ORXPBCCA(const char *a, int32_t al, const char *b, int32_t bl) {
   return relayed([&] { return fallback_.ORXPBCCA(a, al, b, bl); });
 }
 void RuntimePliServices::ORXPCCAA(const char *s, int32_t l, int32_t &t) {
@@ -60,20 +58,20 @@ char *RuntimePliServices::ORXPCI2C(int32_t value, char *buffer14) {
   return ::ORXPCI2C(value, buffer14);
 }
 
-void RuntimePliServices::ORXPCND(const void *s, const PLI_DESCRIPTOR *sd,
-                                 void *t, const PLI_DESCRIPTOR *td) {
+void RuntimePliServices::ORXPCND(const void *s, const PLI_DESCRIPTOR *sd, void *t,
+                                 const PLI_DESCRIPTOR *td) {
   guarded("ORXPCND", [&] { ::ORXPCND(s, sd, t, td); });
 }
-void RuntimePliServices::ORXPCDN(const void *s, const PLI_DESCRIPTOR *sd,
-                                 void *t, const PLI_DESCRIPTOR *td) {
+void RuntimePliServices::ORXPCDN(const void *s, const PLI_DESCRIPTOR *sd, void *t,
+                                 const PLI_DESCRIPTOR *td) {
   guarded("ORXPCDN", [&] { ::ORXPCDN(s, sd, t, td); });
 }
-void RuntimePliServices::ORXPCEFX(const void *s, const PLI_DESCRIPTOR *sd,
-                                  void *t, const PLI_DESCRIPTOR *td) {
+void RuntimePliServices::ORXPCEFX(const void *s, const PLI_DESCRIPTOR *sd, void *t,
+                                  const PLI_DESCRIPTOR *td) {
   guarded("ORXPCEFX", [&] { ::ORXPCEFX(s, sd, t, td); });
 }
-void RuntimePliServices::ORXPCYXX(const void *s, const PLI_DESCRIPTOR *sd,
-                                  void *t, const PLI_DESCRIPTOR *td) {
+void RuntimePliServices::ORXPCYXX(const void *s, const PLI_DESCRIPTOR *sd, void *t,
+                                  const PLI_DESCRIPTOR *td) {
   guarded("ORXPCYXX", [&] { ::ORXPCYXX(s, sd, t, td); });
 }
 
@@ -93,9 +91,7 @@ void RuntimePliServices::ORXINITX() {
   guarded("ORXINITX", [] { ::ORXINITX(); });
 }
 
-int16_t RuntimePliServices::ORXPEOCD() {
-  return has_handled_ ? handled_.oncode : ::ORXPEOCD();
-}
+int16_t RuntimePliServices::ORXPEOCD() { return has_handled_ ? handled_.oncode : ::ORXPEOCD(); }
 
 int32_t RuntimePliServices::ORXPERNI() {
   return has_handled_ ? handled_.condition_id : ::ORXPERNI();

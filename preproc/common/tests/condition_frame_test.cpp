@@ -82,8 +82,7 @@ TEST_F(ConditionFrame, EbcdicOnsourceIsReadAsAscii) {
   char source[] = "\xF1\xC1";
   pp::PliConditionState state;
   EXPECT_THROW(
-      pp::underConditionFrame("CONVERT", state,
-                              [&] { ORXPERRH(12, source, 2, &source[1]); }),
+      pp::underConditionFrame("CONVERT", state, [&] { ORXPERRH(12, source, 2, &source[1]); }),
       pp::PliCondition);
   EXPECT_EQ(state.strings[2], "1A");
   EXPECT_EQ(state.strings[1], "A");
@@ -92,8 +91,7 @@ TEST_F(ConditionFrame, EbcdicOnsourceIsReadAsAscii) {
 TEST_F(ConditionFrame, ReturnsTheValueAndPassesOtherExceptions) {
   pp::PliConditionState state;
   EXPECT_EQ(pp::underConditionFrame("ANSWER", state, [] { return 42; }), 42);
-  EXPECT_THROW(pp::underConditionFrame("THROWS", state,
-                                       [] { throw std::runtime_error("x"); }),
+  EXPECT_THROW(pp::underConditionFrame("THROWS", state, [] { throw std::runtime_error("x"); }),
                std::runtime_error);
   EXPECT_EQ(state.code, 0);
 }

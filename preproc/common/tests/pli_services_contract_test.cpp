@@ -33,8 +33,7 @@ TEST_P(PliContract, CompareCharacterPadsWithBlanks) {
   } cases[] = {{"A", "A  ", 0}, {"A", "B", -1}, {"B ", "A", 1},
                {"", "  ", 0},   {"AB", "A", 1}, {"A", "AB", -1}};
   for (const auto &c : cases)
-    EXPECT_EQ(services().ORXPBCCA(c.a, std::strlen(c.a), c.b, std::strlen(c.b)),
-              c.expected)
+    EXPECT_EQ(services().ORXPBCCA(c.a, std::strlen(c.a), c.b, std::strlen(c.b)), c.expected)
         << "'" << c.a << "' vs '" << c.b << "'";
 }
 
@@ -42,11 +41,8 @@ TEST_P(PliContract, IntegerToCharacterRightAligned) {
   struct Case {
     int32_t value;
     const char *text;
-  } cases[] = {{0, "0"},
-               {7, "7"},
-               {-7, "-7"},
-               {2147483647, "2147483647"},
-               {-2147483647 - 1, "-2147483648"}};
+  } cases[] = {
+      {0, "0"}, {7, "7"}, {-7, "-7"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}};
   for (const auto &c : cases) {
     char buffer[15];
     buffer[14] = '#';
@@ -90,18 +86,13 @@ TEST_P(PliContract, SignalledConditionsReachCaller) {
     int16_t code;
     int16_t oncode;
   } cases[] = {
-      {"SIGNAL ZERODIVIDE",
-       [](PliServices &s) { s.ORXPESGU(pp::PLI_ZERODIVIDE); },
+      {"SIGNAL ZERODIVIDE", [](PliServices &s) { s.ORXPESGU(pp::PLI_ZERODIVIDE); },
        pp::PLI_ZERODIVIDE, 320},
-      {"SIGNAL SIZE", [](PliServices &s) { s.ORXPESGU(pp::PLI_SIZE); },
-       pp::PLI_SIZE, 340},
-      {"SIGNAL ERROR", [](PliServices &s) { s.ORXPESGU(pp::PLI_ERROR); },
-       pp::PLI_ERROR, 9},
-      {"SIGNAL CONVERSION",
-       [](PliServices &s) { s.ORXPESGU(pp::PLI_CONVERSION); },
+      {"SIGNAL SIZE", [](PliServices &s) { s.ORXPESGU(pp::PLI_SIZE); }, pp::PLI_SIZE, 340},
+      {"SIGNAL ERROR", [](PliServices &s) { s.ORXPESGU(pp::PLI_ERROR); }, pp::PLI_ERROR, 9},
+      {"SIGNAL CONVERSION", [](PliServices &s) { s.ORXPESGU(pp::PLI_CONVERSION); },
        pp::PLI_CONVERSION, 600},
-      {"STRINGRANGE", [](PliServices &s) { s.ORXPERSR(); }, pp::PLI_STRINGRANGE,
-       350},
+      {"STRINGRANGE", [](PliServices &s) { s.ORXPERSR(); }, pp::PLI_STRINGRANGE, 350},
   };
   for (const auto &c : cases) {
     try {
@@ -118,14 +109,11 @@ TEST_P(PliContract, SignalledConditionsReachCaller) {
 INSTANTIATE_TEST_SUITE_P(
     Bindings, PliContract,
     ::testing::Values(Binding{"fake",
-                              [](FakePliServices &) {
-                                return std::unique_ptr<PliServices>();
-                              }},
+                              [](FakePliServices &) { return std::unique_ptr<PliServices>(); }},
                       Binding{"orxws20",
                               [](FakePliServices &fake) {
                                 return std::unique_ptr<PliServices>(
-                                    std::make_unique<pp::RuntimePliServices>(
-                                        fake));
+                                    std::make_unique<pp::RuntimePliServices>(fake));
                               }}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -7,28 +7,24 @@
 
 namespace pp::test {
 
-int32_t FakePliServices::ORXPBCCA(const char *first, int32_t first_length,
-                                  const char *second, int32_t second_length) {
+int32_t FakePliServices::ORXPBCCA(const char *first, int32_t first_length, const char *second,
+                                  int32_t second_length) {
   const int32_t n = std::max(first_length, second_length);
   for (int32_t i = 0; i < n; ++i) {
-    const auto a =
-        static_cast<unsigned char>(i < first_length ? first[i] : ' ');
-    const auto b =
-        static_cast<unsigned char>(i < second_length ? second[i] : ' ');
+    const auto a = static_cast<unsigned char>(i < first_length ? first[i] : ' ');
+    const auto b = static_cast<unsigned char>(i < second_length ? second[i] : ' ');
     if (a != b)
       return a < b ? -1 : 1;
   }
   return 0;
 }
 
-void FakePliServices::ORXPCCAA(const char *string, int32_t length,
-                               int32_t &target) {
+void FakePliServices::ORXPCCAA(const char *string, int32_t length, int32_t &target) {
   std::string_view text(string, static_cast<size_t>(std::max(length, 0)));
   const auto first = text.find_first_not_of(' ');
   const auto last = text.find_last_not_of(' ');
-  std::string_view digits = first == std::string_view::npos
-                                ? std::string_view{}
-                                : text.substr(first, last - first + 1);
+  std::string_view digits =
+      first == std::string_view::npos ? std::string_view{} : text.substr(first, last - first + 1);
   if (!digits.empty() && digits.front() == '+')
     digits.remove_prefix(1);
   int64_t value = 0;
@@ -37,8 +33,7 @@ void FakePliServices::ORXPCCAA(const char *string, int32_t length,
   const auto [ptr, ec] = std::from_chars(begin, end, value);
   if (digits.empty() || ec == std::errc::invalid_argument || ptr != end)
     raise(PLI_CONVERSION, 612, std::string(text));
-  if (ec == std::errc::result_out_of_range || value > INT32_MAX ||
-      value < INT32_MIN)
+  if (ec == std::errc::result_out_of_range || value > INT32_MAX || value < INT32_MIN)
     raise(PLI_SIZE, 340, std::string(text));
   target = static_cast<int32_t>(value);
 }
@@ -52,8 +47,7 @@ char *FakePliServices::ORXPCI2C(int32_t value, char *buffer14) {
   return buffer14 + 14 - n;
 }
 
-void FakePliServices::raise(int16_t code, int16_t oncode,
-                            std::string onsource) {
+void FakePliServices::raise(int16_t code, int16_t oncode, std::string onsource) {
   last_ = Raised{oncode, onsource, onloc_};
   throw PliCondition(code, oncode, std::move(onsource), onloc_);
 }
@@ -61,9 +55,9 @@ void FakePliServices::raise(int16_t code, int16_t oncode,
 // SIGNAL's ONCODE is the base of the condition's group, as the run time gives
 // it.
 void FakePliServices::ORXPESGU(int16_t code) {
-  static constexpr int16_t kSignalOncode[27] = {
-      0,   320, 310, 340, 600, 300, 330, 150, 350, 520, 360, 9,   4, 510,
-      500, 50,  20,  80,  70,  40,  10,  90,  450, 290, 100, 400, 0};
+  static constexpr int16_t kSignalOncode[27] = {0,   320, 310, 340, 600, 300, 330, 150, 350,
+                                                520, 360, 9,   4,   510, 500, 50,  20,  80,
+                                                70,  40,  10,  90,  450, 290, 100, 400, 0};
   raise(code, code >= 0 && code < 27 ? kSignalOncode[code] : 0, {});
 }
 

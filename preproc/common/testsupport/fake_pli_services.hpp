@@ -19,24 +19,18 @@ public:
 
   int16_t ORXPEOCD() override { return last_.oncode; }
   std::string ORXPEONL() override { return last_.onloc; }
-  std::string ORXPEOST(uint8_t index) override {
-    return index == 3 ? last_.onsource : "";
-  }
+  std::string ORXPEOST(uint8_t index) override { return index == 3 ? last_.onsource : ""; }
   void ORXPESGU(int16_t code) override;
   void ORXPESGN(int16_t code, void *qualifier) override;
   void ORXPERSR() override;
 
-  void ORXPJDSA(std::string_view text) override {
-    displayed_.emplace_back(text);
-  }
+  void ORXPJDSA(std::string_view text) override { displayed_.emplace_back(text); }
 
   void ORXPFRF(std::string_view name, FetchControl &control) override;
   void ORXPFRR(FetchControl &control) override;
 
   // Test side.
-  void registerTitle(std::string name, void *entry) {
-    titles_[std::move(name)] = {entry, 0};
-  }
+  void registerTitle(std::string name, void *entry) { titles_[std::move(name)] = {entry, 0}; }
   int32_t useCount(const std::string &name) const;
   const std::vector<std::string> &displayed() const { return displayed_; }
   void setOnloc(std::string name) { onloc_ = std::move(name); }

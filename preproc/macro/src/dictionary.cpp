@@ -88,8 +88,7 @@ Search search(Dictionary &d, const DICT_REQUEST &r) {
     if (!compareLess(entry, r, order)) {
       s.stop = offset;
       if (entry[DE_NAME_LENGTH] == r.name_length &&
-          std::memcmp(entry + DE_NAME, r.name,
-                      static_cast<size_t>(r.name_length)) == 0)
+          std::memcmp(entry + DE_NAME, r.name, static_cast<size_t>(r.name_length)) == 0)
         s.found = offset;
       return s;
     }
@@ -102,9 +101,8 @@ Search search(Dictionary &d, const DICT_REQUEST &r) {
 void crossReference(Dictionary &d, DICT_REQUEST &r, int32_t entry_offset) {
   MACRO_RUN_STATE &state = run();
   const int16_t xref = load<int16_t>(d.at(DH_XREF_TABLE));
-  const bool wanted =
-      (state.xref_on && xref != 0) ||
-      (state.global_listing && d.table() == state.global_dictionary);
+  const bool wanted = (state.xref_on && xref != 0) ||
+                      (state.global_listing && d.table() == state.global_dictionary);
   if (!wanted || xref == 0)
     return;
   int32_t last = 0;
@@ -113,8 +111,7 @@ void crossReference(Dictionary &d, DICT_REQUEST &r, int32_t entry_offset) {
     last = rec;
   if ((r.options & 0x80) && last != 0) {
     uint8_t *flag = ZAMKUTR(xref, last + 8);
-    *flag = static_cast<uint8_t>((*flag & ~0x40) |
-                                 ((r.function & DF_MARK) ? 0x40 : 0));
+    *flag = static_cast<uint8_t>((*flag & ~0x40) | ((r.function & DF_MARK) ? 0x40 : 0));
     return;
   }
   const int32_t record = load<int32_t>(ZAMKUTR(xref, 0));
@@ -134,8 +131,7 @@ void crossReference(Dictionary &d, DICT_REQUEST &r, int32_t entry_offset) {
 
 // Element count of a descriptor's bounds; 64-bit so large bounds cannot wrap.
 // The descriptor is placed at in_place, or newly reserved when that is 0.
-int64_t buildDescriptor(Dictionary &d, const DICT_REQUEST &r, bool star,
-                        int32_t in_place = 0) {
+int64_t buildDescriptor(Dictionary &d, const DICT_REQUEST &r, bool star, int32_t in_place = 0) {
   const int32_t n = std::clamp(r.dimension_count, 1, 15);
   int64_t lower[15], upper[15], mult[15];
   for (int32_t i = 0; i < n; ++i) {
@@ -170,11 +166,10 @@ int64_t buildDescriptor(Dictionary &d, const DICT_REQUEST &r, bool star,
   return std::max<int64_t>(count, 0);
 }
 
-void allocateStorage(Dictionary &d, int32_t entry_offset, const DICT_REQUEST &r,
-                     int64_t elements) {
+void allocateStorage(Dictionary &d, int32_t entry_offset, const DICT_REQUEST &r, int64_t elements) {
   const uint8_t kind = d.at(entry_offset)[DE_KIND];
-  const bool parameter = (kind & DK_PARAMETER) ||
-                         (d.at(entry_offset)[DE_ATTR2] & DA2_STMT_PARAMETER);
+  const bool parameter =
+      (kind & DK_PARAMETER) || (d.at(entry_offset)[DE_ATTR2] & DA2_STMT_PARAMETER);
   int64_t size;
   if (kind & DK_DIMENSION)
     size = 2 + elements * ((kind & DK_CHARACTER) ? 8 : 4);
@@ -249,8 +244,8 @@ void parameterBlocks(Dictionary &d, DICT_REQUEST &r, int32_t offset) {
                          : (r.selector & 0x02) ? 0x02
                          : (r.selector & 0x04) ? 0x04
                                                : 0;
-    const int32_t text_length = std::clamp<int32_t>(
-        r.default_length, 0, static_cast<int32_t>(sizeof r.default_text));
+    const int32_t text_length =
+        std::clamp<int32_t>(r.default_length, 0, static_cast<int32_t>(sizeof r.default_text));
     const int32_t size = form == 0x01 ? 6 : form == 0x04 ? 4 + text_length : 1;
     const int32_t at = d.reserve(size);
     uint8_t *p = d.at(at);
@@ -292,13 +287,11 @@ bool bindExternal(Dictionary &d, DICT_REQUEST &r, int32_t offset) {
   DICT_REQUEST global = r;
   global.table = run().global_dictionary;
   global.function = static_cast<uint8_t>(
-      (r.function & ~(DF_LOOKUP_ONLY | DF_UPDATE | DF_NOT_FOUND)) |
-      DF_ATTRIBUTES);
+      (r.function & ~(DF_LOOKUP_ONLY | DF_UPDATE | DF_NOT_FOUND)) | DF_ATTRIBUTES);
   lookUp(global);
   constexpr uint8_t kType = DK_CHARACTER | DK_FIXED | DK_DIMENSION;
-  const bool same =
-      (global.attributes[0] & kType) == (r.attributes[0] & kType) &&
-      (global.attributes[1] & 0x02) == (r.attributes[1] & 0x02);
+  const bool same = (global.attributes[0] & kType) == (r.attributes[0] & kType) &&
+                    (global.attributes[1] & 0x02) == (r.attributes[1] & 0x02);
   if (!(global.function & DF_NOT_FOUND) && !same)
     return false;
   store<int32_t>(d.at(offset + DE_LOCATION), global.entry);
@@ -326,8 +319,7 @@ int32_t enter(Dictionary &d, DICT_REQUEST &r, const Search &s) {
   }
   e[DE_NAME_LENGTH] = static_cast<uint8_t>(r.name_length);
   std::memcpy(e + DE_NAME, r.name, static_cast<size_t>(r.name_length));
-  const bool parameter =
-      (kind & DK_PARAMETER) || (r.attributes[2] & DA2_STMT_PARAMETER);
+  const bool parameter = (kind & DK_PARAMETER) || (r.attributes[2] & DA2_STMT_PARAMETER);
   if (parameter) {
     if (r.previous_parameter != 0)
       store<int32_t>(d.at(r.previous_parameter + DE_LINK), offset);
@@ -381,16 +373,13 @@ void update(Dictionary &d, DICT_REQUEST &r) {
     const int32_t entry = external ? load<int32_t>(e + DE_LOCATION) : r.entry;
     const int16_t storage = load<int16_t>(owner.at(DH_STORAGE_TABLE));
     if (storage != 0) {
-      uint8_t *status =
-          ZAMKUTR(storage, load<int32_t>(owner.at(entry + DE_LOCATION)));
-      status[0] = static_cast<uint8_t>((status[0] & ~0xA0) |
-                                       ((r.attributes[1] & 0x20) ? 0x20 : 0) |
+      uint8_t *status = ZAMKUTR(storage, load<int32_t>(owner.at(entry + DE_LOCATION)));
+      status[0] = static_cast<uint8_t>((status[0] & ~0xA0) | ((r.attributes[1] & 0x20) ? 0x20 : 0) |
                                        ((r.attributes[1] & 0x10) ? 0x80 : 0));
     }
   } else if (r.selector & 0x40) {
     std::memcpy(e + DE_LOCATION, r.label_location, 4);
-    e[DE_ATTR3] =
-        static_cast<uint8_t>((e[DE_ATTR3] & ~0x40) | (r.attributes[3] & 0x40));
+    e[DE_ATTR3] = static_cast<uint8_t>((e[DE_ATTR3] & ~0x40) | (r.attributes[3] & 0x40));
   } else if (r.selector & 0x08) {
     store<int32_t>(e + DE_LINK, r.link);
   } else if (r.selector & 0x20) {
@@ -438,8 +427,7 @@ void lookUp(DICT_REQUEST &r) {
   if ((kind & DK_DIMENSION) && !external)
     copyBounds(d, r, s.found);
   constexpr uint8_t kType = DK_FIXED | DK_CHARACTER;
-  if ((kind & DK_DIMENSION) && external &&
-      (kind & kType) == (r.attributes[0] & kType)) {
+  if ((kind & DK_DIMENSION) && external && (kind & kType) == (r.attributes[0] & kType)) {
     if (isGlobal(d)) {
       settleExternalArray(d, r, s.found);
     } else {
@@ -454,8 +442,7 @@ void lookUp(DICT_REQUEST &r) {
     copyOut(d, r, s.found);
     // An EXTERNAL procedure name answers with its global entry's attributes.
     const int32_t global_entry = load<int32_t>(d.at(s.found + DE_LOCATION));
-    if (!isGlobal(d) && external && (kind & DK_PROCEDURE) &&
-        global_entry != 0) {
+    if (!isGlobal(d) && external && (kind & DK_PROCEDURE) && global_entry != 0) {
       Dictionary global(run().global_dictionary);
       std::memcpy(r.attributes, global.at(global_entry + DE_KIND), 4);
     }
@@ -492,10 +479,8 @@ int32_t ZAMKUHSH(const char *name, int32_t length) {
 void ZAMKUDAL(DICT_CONTROL *control) {
   const bool created = control->flags & 0x08;
   if (created) {
-    control->dictionary =
-        createTable(4084, (control->flags & 0x01) ? 0x80 : 0, KIND_DICT);
-    int32_t capacity =
-        load<int32_t>(tableEntry(control->dictionary).block + 4) - BLOCK_HEADER;
+    control->dictionary = createTable(4084, (control->flags & 0x01) ? 0x80 : 0, KIND_DICT);
+    int32_t capacity = load<int32_t>(tableEntry(control->dictionary).block + 4) - BLOCK_HEADER;
     uint8_t *d = ZAMKUTR(control->dictionary, 0);
     store<int32_t>(d + DH_NEXT_FREE, DH_FIRST_ENTRY);
     store<int32_t>(d + DH_CAPACITY, capacity);
@@ -511,14 +496,11 @@ void ZAMKUDAL(DICT_CONTROL *control) {
   if (control->flags & 0x02) {
     uint8_t *d = ZAMKUTR(control->dictionary, 0);
     const bool has_storage = load<int16_t>(d + DH_STORAGE_TABLE) != 0;
-    const int32_t size =
-        has_storage ? load<int32_t>(d + DH_STORAGE_SIZE) : 2036;
+    const int32_t size = has_storage ? load<int32_t>(d + DH_STORAGE_SIZE) : 2036;
     control->storage = createTable(size, 0, KIND_STOR);
-    store<int32_t>(ZAMKUTR(control->storage, 0),
-                   tableEntry(control->storage).size - BLOCK_HEADER);
+    store<int32_t>(ZAMKUTR(control->storage, 0), tableEntry(control->storage).size - BLOCK_HEADER);
     if (created)
-      store<int16_t>(ZAMKUTR(control->dictionary, DH_STORAGE_TABLE),
-                     control->storage);
+      store<int16_t>(ZAMKUTR(control->dictionary, DH_STORAGE_TABLE), control->storage);
   }
 }
 

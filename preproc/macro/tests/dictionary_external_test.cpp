@@ -16,8 +16,7 @@ class ExternalNames : public MacroRunFixture {
 protected:
   void SetUp() override {
     MacroRunFixture::SetUp();
-    DICT_CONTROL global{0x08 | 0x02, 0, 0, 0}, p1{0x08 | 0x02, 0, 0, 0},
-        p2{0x08 | 0x02, 0, 0, 0};
+    DICT_CONTROL global{0x08 | 0x02, 0, 0, 0}, p1{0x08 | 0x02, 0, 0, 0}, p2{0x08 | 0x02, 0, 0, 0};
     ZAMKUDAL(&global);
     ZAMKUDAL(&p1);
     ZAMKUDAL(&p2);
@@ -28,8 +27,8 @@ protected:
     state_.global_dictionary = global_;
   }
 
-  DICT_REQUEST request(int16_t table, std::string_view name, uint8_t kind,
-                       uint8_t attr1 = 0, uint8_t function = 0) {
+  DICT_REQUEST request(int16_t table, std::string_view name, uint8_t kind, uint8_t attr1 = 0,
+                       uint8_t function = 0) {
     DICT_REQUEST r{};
     r.table = table;
     r.function = function;
@@ -39,8 +38,7 @@ protected:
     std::memcpy(r.name, name.data(), name.size());
     return r;
   }
-  static void bounds(DICT_REQUEST &r,
-                     std::initializer_list<std::pair<int16_t, int16_t>> list) {
+  static void bounds(DICT_REQUEST &r, std::initializer_list<std::pair<int16_t, int16_t>> list) {
     r.dimension_count = static_cast<int32_t>(list.size());
     int i = 0;
     for (const auto &[lower, upper] : list) {
@@ -50,19 +48,14 @@ protected:
     }
   }
   uint8_t *at(int16_t table, int32_t offset) { return ZAMKUTR(table, offset); }
-  int32_t storageSize(int16_t table) {
-    return load<int32_t>(at(table, DH_STORAGE_SIZE));
-  }
-  int32_t nextFree(int16_t table) {
-    return load<int32_t>(at(table, DH_NEXT_FREE));
-  }
+  int32_t storageSize(int16_t table) { return load<int32_t>(at(table, DH_STORAGE_SIZE)); }
+  int32_t nextFree(int16_t table) { return load<int32_t>(at(table, DH_NEXT_FREE)); }
   int32_t location(int16_t table, int32_t entry) {
     return load<int32_t>(at(table, entry + DE_LOCATION));
   }
   // A look-up only, asking for attributes.
   DICT_REQUEST find(int16_t table, std::string_view name, uint8_t kind = 0) {
-    auto r = request(table, name, kind, 0,
-                     DF_LOOKUP_ONLY | DF_ATTRIBUTES | DF_NO_XREF);
+    auto r = request(table, name, kind, 0, DF_LOOKUP_ONLY | DF_ATTRIBUTES | DF_NO_XREF);
     ZAMKUDIC(&r);
     return r;
   }
@@ -83,8 +76,7 @@ protected:
 };
 
 TEST_F(ExternalNames, ProcedureNamesShareTheGlobalEntry) {
-  const int32_t global_before = storageSize(global_),
-                local_before = storageSize(p1_);
+  const int32_t global_before = storageSize(global_), local_before = storageSize(p1_);
   auto r = request(p1_, "E", DK_FIXED, DA1_EXTERNAL);
   ZAMKUDIC(&r);
   EXPECT_TRUE(r.function & DF_NOT_FOUND);
@@ -127,23 +119,19 @@ TEST_F(ExternalNames, ADifferentGlobalTypeMakesTheNameLocal) {
       {"CHARACTER vs FIXED", DK_CHARACTER, 0, DK_FIXED, 0, 0, DK_FIXED, 6},
       {"FIXED vs CHARACTER", DK_FIXED, 0, DK_CHARACTER, 0, 0, DK_CHARACTER, 10},
       {"attribute bit 0x02", DK_FIXED, 0x02, DK_FIXED, 0, 0, DK_FIXED, 6},
-      {"scalar vs array", DK_FIXED, 0, DK_FIXED | DK_DIMENSION, 0, 0,
-       DK_FIXED | DK_DIMENSION, 2 + 12 * 4},
-      {"scalar vs * array", DK_FIXED, 0, DK_FIXED | DK_DIMENSION, 0, DF_STAR,
-       DK_FIXED, 6},
+      {"scalar vs array", DK_FIXED, 0, DK_FIXED | DK_DIMENSION, 0, 0, DK_FIXED | DK_DIMENSION,
+       2 + 12 * 4},
+      {"scalar vs * array", DK_FIXED, 0, DK_FIXED | DK_DIMENSION, 0, DF_STAR, DK_FIXED, 6},
   };
   int k = 0;
   for (const auto &c : cases) {
     const std::string name = "N" + std::to_string(k++);
-    auto g =
-        request(global_, name, c.global_kind, DA1_EXTERNAL | c.global_attr1);
+    auto g = request(global_, name, c.global_kind, DA1_EXTERNAL | c.global_attr1);
     ZAMKUDIC(&g);
     const auto global_attributes = find(global_, name);
-    const int32_t global_size = storageSize(global_),
-                  local_size = storageSize(p1_);
+    const int32_t global_size = storageSize(global_), local_size = storageSize(p1_);
 
-    auto r = request(p1_, name, c.local_kind, DA1_EXTERNAL | c.local_attr1,
-                     c.function);
+    auto r = request(p1_, name, c.local_kind, DA1_EXTERNAL | c.local_attr1, c.function);
     bounds(r, {{1, 3}, {0, 3}});
     ZAMKUDIC(&r);
     EXPECT_EQ(r.table, p1_) << c.what;
@@ -156,8 +144,7 @@ TEST_F(ExternalNames, ADifferentGlobalTypeMakesTheNameLocal) {
     EXPECT_EQ(storageSize(global_), global_size) << c.what;
     const auto after = find(global_, name);
     EXPECT_EQ(std::string(after.attributes, after.attributes + 4),
-              std::string(global_attributes.attributes,
-                          global_attributes.attributes + 4))
+              std::string(global_attributes.attributes, global_attributes.attributes + 4))
         << c.what;
     if (c.stored_kind & DK_DIMENSION) {
       const auto look = find(p1_, name);
@@ -169,19 +156,16 @@ TEST_F(ExternalNames, ADifferentGlobalTypeMakesTheNameLocal) {
 }
 
 TEST_F(ExternalNames, StarArrayIsRebuiltByALaterDeclarationWithBounds) {
-  auto star =
-      request(global_, "S", DK_FIXED | DK_DIMENSION, DA1_EXTERNAL, DF_STAR);
+  auto star = request(global_, "S", DK_FIXED | DK_DIMENSION, DA1_EXTERNAL, DF_STAR);
   star.dimension_count = 2;
   ZAMKUDIC(&star);
   const int32_t entry = star.entry;
-  EXPECT_EQ(descriptor(global_, entry),
-            (std::vector<int32_t>{2, 0x80, 2, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(descriptor(global_, entry), (std::vector<int32_t>{2, 0x80, 2, 1, 1, 1, 1, 1, 1}));
   const int32_t size = storageSize(global_);
   const int32_t next = nextFree(global_);
 
   // Another count of dimensions leaves it alone.
-  auto three = request(global_, "S", DK_FIXED | DK_DIMENSION, DA1_EXTERNAL,
-                       DF_ATTRIBUTES);
+  auto three = request(global_, "S", DK_FIXED | DK_DIMENSION, DA1_EXTERNAL, DF_ATTRIBUTES);
   bounds(three, {{1, 2}, {1, 2}, {1, 2}});
   ZAMKUDIC(&three);
   EXPECT_EQ(three.entry, entry);
@@ -189,13 +173,11 @@ TEST_F(ExternalNames, StarArrayIsRebuiltByALaterDeclarationWithBounds) {
   EXPECT_EQ(storageSize(global_), size);
   EXPECT_EQ(three.dimension_count, 2);
 
-  auto full = request(global_, "S", DK_FIXED | DK_DIMENSION, DA1_EXTERNAL,
-                      DF_ATTRIBUTES);
+  auto full = request(global_, "S", DK_FIXED | DK_DIMENSION, DA1_EXTERNAL, DF_ATTRIBUTES);
   bounds(full, {{1, 3}, {0, 4}});
   ZAMKUDIC(&full);
   EXPECT_EQ(full.entry, entry);
-  EXPECT_EQ(descriptor(global_, entry),
-            (std::vector<int32_t>{2, 0, 1 * 5 + 0, 1, 3, 5, 0, 4, 1}));
+  EXPECT_EQ(descriptor(global_, entry), (std::vector<int32_t>{2, 0, 1 * 5 + 0, 1, 3, 5, 0, 4, 1}));
   EXPECT_EQ(nextFree(global_), next); // rebuilt in place
   EXPECT_EQ(location(global_, entry), size);
   EXPECT_EQ(storageSize(global_) - size, 2 + 15 * 4);
@@ -203,8 +185,7 @@ TEST_F(ExternalNames, StarArrayIsRebuiltByALaterDeclarationWithBounds) {
   EXPECT_EQ(full.bounds[1][1], 4);
 
   // Once it has bounds, a further declaration changes nothing.
-  auto again = request(global_, "S", DK_FIXED | DK_DIMENSION, DA1_EXTERNAL,
-                       DF_ATTRIBUTES);
+  auto again = request(global_, "S", DK_FIXED | DK_DIMENSION, DA1_EXTERNAL, DF_ATTRIBUTES);
   bounds(again, {{1, 9}, {1, 9}});
   ZAMKUDIC(&again);
   EXPECT_EQ(descriptor(global_, entry)[4], 3);
@@ -212,8 +193,7 @@ TEST_F(ExternalNames, StarArrayIsRebuiltByALaterDeclarationWithBounds) {
   EXPECT_EQ(again.bounds[0][1], 3);
 
   // CHARACTER against a FIXED array: no rebuild either.
-  auto star2 =
-      request(global_, "T", DK_FIXED | DK_DIMENSION, DA1_EXTERNAL, DF_STAR);
+  auto star2 = request(global_, "T", DK_FIXED | DK_DIMENSION, DA1_EXTERNAL, DF_STAR);
   star2.dimension_count = 1;
   ZAMKUDIC(&star2);
   auto other = request(global_, "T", DK_CHARACTER | DK_DIMENSION, DA1_EXTERNAL);
@@ -223,8 +203,7 @@ TEST_F(ExternalNames, StarArrayIsRebuiltByALaterDeclarationWithBounds) {
 }
 
 TEST_F(ExternalNames, ProceduresDeclareAStarArrayThenItsBounds) {
-  auto star =
-      request(p1_, "A", DK_CHARACTER | DK_DIMENSION, DA1_EXTERNAL, DF_STAR);
+  auto star = request(p1_, "A", DK_CHARACTER | DK_DIMENSION, DA1_EXTERNAL, DF_STAR);
   star.dimension_count = 1;
   ZAMKUDIC(&star);
   ASSERT_EQ(star.table, global_);
@@ -239,8 +218,7 @@ TEST_F(ExternalNames, ProceduresDeclareAStarArrayThenItsBounds) {
   bounds(full, {{0, 9}});
   ZAMKUDIC(&full);
   EXPECT_EQ(full.entry, global_entry);
-  EXPECT_EQ(descriptor(global_, global_entry),
-            (std::vector<int32_t>{1, 0, 0, 0, 9, 1}));
+  EXPECT_EQ(descriptor(global_, global_entry), (std::vector<int32_t>{1, 0, 0, 0, 9, 1}));
   EXPECT_EQ(storageSize(global_) - size, 2 + 10 * 8);
 
   // Looking the name up in a procedure answers with the global entry, bounds
@@ -262,8 +240,7 @@ TEST_F(ExternalNames, ExternalProcedureAnswersWithGlobalAttributes) {
   ZAMKUDIC(&local);
   ASSERT_EQ(local.entry, global.entry);
   // The global entry changes later; the procedure sees the change.
-  auto set = request(global_, "P", DK_PROCEDURE | DK_LABEL, DA1_EXTERNAL,
-                     DF_UPDATE | DF_NO_XREF);
+  auto set = request(global_, "P", DK_PROCEDURE | DK_LABEL, DA1_EXTERNAL, DF_UPDATE | DF_NO_XREF);
   set.entry = global.entry;
   set.attributes[3] = 0x22;
   ZAMKUDIC(&set);
@@ -276,10 +253,8 @@ class ParameterBlocks : public ExternalNames {
 protected:
   // The parameter block right after the entry: default block, link block.
   std::pair<int32_t, int32_t> block(int32_t entry) {
-    const int32_t at_ =
-        (entry + DE_NAME + this->at(p1_, entry)[DE_NAME_LENGTH] + 1) / 2 * 2;
-    return {load<int32_t>(this->at(p1_, at_)),
-            load<int32_t>(this->at(p1_, at_ + 4))};
+    const int32_t at_ = (entry + DE_NAME + this->at(p1_, entry)[DE_NAME_LENGTH] + 1) / 2 * 2;
+    return {load<int32_t>(this->at(p1_, at_)), load<int32_t>(this->at(p1_, at_ + 4))};
   }
 };
 
@@ -292,14 +267,11 @@ TEST_F(ParameterBlocks, DefaultForms) {
       {"FIXED", 0x01, {0x20, 0x78, 0x56, 0x07, 0x00, 0x00}},
       {"flag only", 0x02, {0x40}},
       {"CHARACTER", 0x04, {0x80, 0x03, 0x00, 'A', 'B', 'C', 0x00}},
-      {"two selectors: FIXED, sized for it",
-       0x03,
-       {0x20, 0x78, 0x56, 0x07, 0x00, 0x00}},
+      {"two selectors: FIXED, sized for it", 0x03, {0x20, 0x78, 0x56, 0x07, 0x00, 0x00}},
   };
   int k = 0;
   for (const auto &c : cases) {
-    auto r =
-        request(p1_, "Q" + std::to_string(k++), DK_PARAMETER | DK_FIXED, 0x08);
+    auto r = request(p1_, "Q" + std::to_string(k++), DK_PARAMETER | DK_FIXED, 0x08);
     r.selector = c.selector;
     r.default_part32 = 0x12345678;
     r.default_part16 = 7;
@@ -338,8 +310,7 @@ TEST_F(ParameterBlocks, LinkBlocksAndParameterChain) {
   second.position = 2;
   ZAMKUDIC(&second);
   EXPECT_EQ(second.link_block, first.link_block);
-  EXPECT_EQ(block(second.entry),
-            std::make_pair(second.default_block, first.link_block));
+  EXPECT_EQ(block(second.entry), std::make_pair(second.default_block, first.link_block));
   EXPECT_EQ(at(p1_, second.entry)[DE_ATTR1], 0x0C);
   EXPECT_EQ(load<int32_t>(at(p1_, first.entry + DE_LINK)), second.entry);
 
@@ -354,16 +325,13 @@ TEST_F(ParameterBlocks, LinkBlocksAndParameterChain) {
   EXPECT_EQ(load<int16_t>(at(p1_, first.link_block + 2)), 44);
 
   // Neither bit, or the statement form: no blocks.
-  for (auto [kind, attr2] :
-       {std::pair<uint8_t, uint8_t>{DK_PARAMETER | DK_FIXED, 0},
-        std::pair<uint8_t, uint8_t>{DK_FIXED, DA2_STMT_PARAMETER}}) {
+  for (auto [kind, attr2] : {std::pair<uint8_t, uint8_t>{DK_PARAMETER | DK_FIXED, 0},
+                             std::pair<uint8_t, uint8_t>{DK_FIXED, DA2_STMT_PARAMETER}}) {
     const int32_t before = nextFree(p1_);
-    auto plain =
-        request(p1_, "K" + std::to_string(before), kind, attr2 ? 0x0C : 0);
+    auto plain = request(p1_, "K" + std::to_string(before), kind, attr2 ? 0x0C : 0);
     plain.attributes[2] = attr2;
     ZAMKUDIC(&plain);
-    EXPECT_EQ(nextFree(p1_) - before,
-              (DE_NAME + plain.name_length + 1) / 2 * 2);
+    EXPECT_EQ(nextFree(p1_) - before, (DE_NAME + plain.name_length + 1) / 2 * 2);
     EXPECT_EQ(plain.default_block, 0);
   }
 }
