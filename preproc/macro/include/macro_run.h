@@ -96,6 +96,8 @@ struct MACRO_RUN_STATE {
   uint8_t growth_flag;
 
   int16_t activation; // the current ACTIVATION_RECORD's table, 0: none
+  int16_t global_string_first; // the global string chain (ZAMKUCTT), 0: empty
+  int16_t global_string_current;
 
   // The interpreter's hand-over fields.
   int16_t invocation_text_table;

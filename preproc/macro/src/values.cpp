@@ -1,4 +1,6 @@
-// ZAMKUCTC, ZAMKUCTT, ZAMKUCTV, ZAMKUF2C and ZAMKUC2F: CHARACTER moves and typed conversion.
+// ZAMKUCTC, ZAMKUCTT, ZAMKUCTV, ZAMKUF2C and ZAMKUC2F: CHARACTER moves and
+// typed conversion.
+#include "macro_activation.h"
 #include "macro_char_storage.h"
 #include "macro_numbers.h"
 #include "macro_procedures.h"
@@ -36,7 +38,8 @@ void message(int32_t number, const char *insert = nullptr, int32_t length = 0) {
   ZAMKERRS(&request);
 }
 
-// A substring (position p, length n) inside a value of length m, checked in 64 bits.
+// A substring (position p, length n) inside a value of length m, checked in 64
+// bits.
 bool inside(int64_t p, int64_t n, int64_t m) {
   return p >= 1 && n >= 0 && p <= m && p + n - 1 <= m;
 }
@@ -67,7 +70,8 @@ void walkValue(bool is_static, int32_t owner, int64_t from, int64_t n, Visit vis
   }
 }
 
-// Reads a string-table chain from (t, at): continues at offset 4 of the next table.
+// Reads a string-table chain from (t, at): continues at offset 4 of the next
+// table.
 struct ChainReader {
   int16_t t;
   int32_t at;
@@ -142,7 +146,8 @@ int64_t sourceStart(const MOVE_REQUEST &r) {
   return (r.source_kind & MS_VARIABLE) && r.source_position > 0 ? r.source_position - 1 : 0;
 }
 
-// Writes into a string-table chain at the used offsets, moving on when a table is full.
+// Writes into a string-table chain at the used offsets, moving on when a table
+// is full.
 void chainWrite(int16_t &t, const uint8_t *bytes, int32_t n) {
   while (n > 0) {
     int32_t used = load<int16_t>(ZAMKUTR(t, ST_USED));
@@ -176,6 +181,96 @@ int16_t newPassTable() {
   return t;
 }
 
+// The activation's or the global string chain: tables of varying sizes holding
+// bare characters, a string continuing at offset 4 of the next table.
+class StringChain {
+public:
+  explicit StringChain(bool global) : global_(global) {
+    if (!global && run().activation == 0)
+      throw std::logic_error("ZAMKUCTT: no current activation for its string chain");
+  }
+
+  // Where a string of length characters starts; tables are appended until the
+  // room adds up to it.
+  std::pair<int16_t, int32_t> place(int64_t length) {
+    const int16_t old = current();
+    int64_t room = old != 0 ? capacity(old) - used(old) : 0;
+    const bool was_empty = first() == 0;
+    int16_t first_new = 0;
+    for (int added = 0; room < length; ++added) {
+      const int32_t size = was_empty ? 4084 : added == 0 ? 8180 : 16372;
+      const int16_t t = append(size);
+      if (first_new == 0)
+        first_new = t;
+      room += capacity(t) - ST_TEXT;
+    }
+    if (old != 0)
+      return {old, used(old)};
+    return {first_new, ST_TEXT};
+  }
+
+  // Writes at the used offsets from table t on, moving to the next table when
+  // one is full.
+  static void write(int16_t &t, const uint8_t *bytes, int32_t n) {
+    while (n > 0 && t != 0) {
+      const int32_t at = used(t);
+      const int32_t room = capacity(t) - at;
+      if (room <= 0) {
+        t = load<int16_t>(ZAMKUTR(t, ST_NEXT));
+        continue;
+      }
+      const int32_t k = std::min(room, n);
+      std::memcpy(ZAMKUTR(t, at), bytes, static_cast<size_t>(k));
+      store<int16_t>(ZAMKUTR(t, ST_USED), static_cast<int16_t>(at + k));
+      bytes += k;
+      n -= k;
+    }
+  }
+
+private:
+  static int32_t capacity(int16_t t) {
+    // The used offset is a 16-bit word.
+    return std::min<int32_t>(tableEntry(t).size - BLOCK_HEADER, INT16_MAX);
+  }
+  static int32_t used(int16_t t) { return load<int16_t>(ZAMKUTR(t, ST_USED)); }
+
+  int16_t append(int32_t size) {
+    const int16_t t = ZAMKUALB(&size, 0, KIND_STR);
+    store<int16_t>(ZAMKUTR(t, ST_NEXT), 0);
+    store<int16_t>(ZAMKUTR(t, ST_USED), ST_TEXT);
+    if (current() == 0)
+      setFirst(t);
+    else
+      store<int16_t>(ZAMKUTR(current(), ST_NEXT), t);
+    setCurrent(t);
+    return t;
+  }
+
+  // First and current tables: global state, or the activation record's fields.
+  int16_t first() const {
+    return global_ ? run().global_string_first
+                   : load<int16_t>(ZAMKUTR(run().activation, AR_STRING_FIRST));
+  }
+  int16_t current() const {
+    return global_ ? run().global_string_current
+                   : load<int16_t>(ZAMKUTR(run().activation, AR_STRING_CURRENT));
+  }
+  void setFirst(int16_t t) const {
+    if (global_)
+      run().global_string_first = t;
+    else
+      store<int16_t>(ZAMKUTR(run().activation, AR_STRING_FIRST), t);
+  }
+  void setCurrent(int16_t t) const {
+    if (global_)
+      run().global_string_current = t;
+    else
+      store<int16_t>(ZAMKUTR(run().activation, AR_STRING_CURRENT), t);
+  }
+
+  bool global_;
+};
+
 // Writes n characters of a producer into a value's segments from index `from`.
 template <class Fill>
 void writeValue(bool is_static, int32_t owner, int64_t from, int64_t n, Fill fill) {
@@ -186,7 +281,8 @@ void writeValue(bool is_static, int32_t owner, int64_t from, int64_t n, Fill fil
   });
 }
 
-// FIXED to its CHARACTER form: 8 wide in FIXED DECIMAL mode, else the bare number.
+// FIXED to its CHARACTER form: 8 wide in FIXED DECIMAL mode, else the bare
+// number.
 int32_t fixedText(int32_t value, char *out) {
   MACRO_RUN_STATE &r = run();
   char field[24];
@@ -321,8 +417,17 @@ void ZAMKUCTT(MOVE_REQUEST *request) {
   const int64_t length = sourceLength(r);
   if (length <= 0)
     return;
-  if (!(r.options & MO_OWN_TABLE))
-    throw std::logic_error("ZAMKUCTT: the activation and global string chains are not available");
+  if (!(r.options & MO_OWN_TABLE)) {
+    StringChain chain(r.options & MO_GLOBAL_CHAIN);
+    const auto [t, at] = chain.place(length);
+    r.target = pack(t, at);
+    r.target_length = static_cast<int32_t>(length);
+    r.count = static_cast<int32_t>(length);
+    int16_t writing = t;
+    readSource(r, sourceStart(r), length,
+               [&](const uint8_t *p, int32_t k) { StringChain::write(writing, p, k); });
+    return;
+  }
   uint8_t *out = r.target_address;
   if (!out) {
     int32_t size = static_cast<int32_t>(length);
