@@ -1,4 +1,5 @@
 // ZAMKUTRY: a procedure reference evaluated by building its invocation text and running it.
+#include "macro_activation.h"
 #include "macro_char_storage.h"
 #include "macro_instruction.h"
 #include "macro_statement.h"
@@ -329,6 +330,31 @@ void compileItem(int32_t count) {
   replaceByValue(reference, {result, VD_CHARACTER | VD_TEMPORARY});
 }
 
+// The running activation is suspended while a nested run lasts (first flag byte, bit 0x08).
+class SuspendedActivation {
+public:
+  SuspendedActivation() : table_(run().activation) {
+    if (table_ == 0)
+      return;
+    uint8_t *flags = ZAMKUTR(table_, AR_FLAGS1);
+    was_set_ = *flags & SUSPENDED;
+    *flags = static_cast<uint8_t>(*flags | SUSPENDED);
+  }
+  ~SuspendedActivation() {
+    if (table_ != 0 && !was_set_ && tableEntry(table_).block != nullptr) {
+      uint8_t *flags = ZAMKUTR(table_, AR_FLAGS1);
+      *flags = static_cast<uint8_t>(*flags & ~SUSPENDED);
+    }
+  }
+  SuspendedActivation(const SuspendedActivation &) = delete;
+  SuspendedActivation &operator=(const SuspendedActivation &) = delete;
+
+private:
+  static constexpr uint8_t SUSPENDED = 0x08;
+  int16_t table_;
+  bool was_set_ = false;
+};
+
 // Mode 2: the item at the code cursor runs; its result goes to the item's result operand.
 void runItem() {
   MACRO_RUN_STATE &r = run();
@@ -340,9 +366,13 @@ void runItem() {
   char name[256];
   std::memcpy(name, item.at + PR_NAME, static_cast<size_t>(n));
   const VALUE_DESCRIPTOR target = item.operand(PR_RESULT);
-  const INVOCATION_RESULT result = invoke(name, n, count, [code, at, n](int32_t i) {
-    return MACRO_INSTRUCTION{ZAMKUTR(code, at)}.operand(PR_FIXED_PART + n + MI_OPERAND * i);
-  });
+  INVOCATION_RESULT result{};
+  {
+    SuspendedActivation suspended;
+    result = invoke(name, n, count, [code, at, n](int32_t i) {
+      return MACRO_INSTRUCTION{ZAMKUTR(code, at)}.operand(PR_FIXED_PART + n + MI_OPERAND * i);
+    });
+  }
   if (result.fixed) {
     if (target.flags & VD_FIXED) {
       store<int32_t>(automatic(target.word + 8), result.value);

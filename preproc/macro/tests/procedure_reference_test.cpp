@@ -1,5 +1,6 @@
 // Procedure references by text: the item, the invocation text and the result, with the name and
 // arguments taken from the semantic stack.
+#include "macro_activation.h"
 #include "macro_dictionary.h"
 #include "macro_instruction.h"
 #include "macro_procedures.h"
@@ -138,6 +139,17 @@ TEST_F(ProcedureReference, InvocationTexts) {
     EXPECT_EQ(running, 1);
   EXPECT_EQ(state_.running_reference, 0);
   EXPECT_EQ(state_.result, nullptr);
+}
+
+TEST_F(ProcedureReference, ActivationSuspendedWhileTheItemRuns) {
+  uint8_t *flags = ZAMKUTR(state_.activation, AR_FLAGS1);
+  *flags = AR_TRACED;
+  run({});
+  EXPECT_EQ(statementCompilerFake().activation_flags.back(), AR_TRACED | 0x08);
+  EXPECT_EQ(*ZAMKUTR(state_.activation, AR_FLAGS1), AR_TRACED);
+  stack_->pushReference("P");
+  ZAMKUTRY(0, 0); // evaluated now: nothing is suspended
+  EXPECT_EQ(statementCompilerFake().activation_flags.back(), AR_TRACED);
 }
 
 TEST_F(ProcedureReference, UnsetArgumentBecomesEmpty) {

@@ -150,6 +150,7 @@ void ZAMKINT() {
   fake.scan_states.push_back(run->statement.scan_state);
   fake.scan_modes.push_back(run->statement.scan_mode);
   fake.running_reference.push_back(run->running_reference);
+  fake.activation_flags.push_back(run->activation ? *ZAMKUTR(run->activation, AR_FLAGS1) : -1);
   // The invocation step sets the current macro name and frees the invocation text.
   const std::string &text = fake.invocations.back();
   const size_t name_end = std::min(text.find_first_of("(;"), text.size());
