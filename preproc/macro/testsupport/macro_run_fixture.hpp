@@ -40,7 +40,7 @@ struct StatementCompilerFake {
   std::vector<uint8_t> scan_modes;
   std::vector<uint8_t> running_reference;
   std::vector<int> activation_flags; // first flag byte of the current activation, -1: none
-  int32_t end_run_with = 0; // ZAMKINT ends the run with this message when not 0
+  int32_t end_run_with = 0;          // ZAMKINT ends the run with this message when not 0
   bool next_fixed = true;
   int32_t next_value = 0;
   std::string next_text;
