@@ -1,40 +1,73 @@
-// cxxpp: runs the evaluator's preprocessor on C source and prints its expansion or its tokens.
+// cxxpp: runs the evaluator's preprocessor on C source, through the driver as
+// the evaluator does, and prints its expansion or its tokens.
+#include "fe/fe_options.h"
+#include "fe/fe_token.h"
 #include "fe/fe_token_kinds.h"
-#include "pp/preprocessor.h"
+#include "fe_driver.h"
+#include "pp/pp_input.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 
 namespace {
 
 void usage() {
-  std::fprintf(stderr,
-               "usage: cxxpp [-E] [-P] [--tokens [-q]] [-I dir] [-D name[=value]] [-U name]\n"
-               "             [--assertions] [--include-once] [--nesting N] [--ansi] [--digraphs]\n"
-               "             [--c++] file\n");
+  std::fprintf(stderr, "usage: cxxpp [-E] [-P] [--tokens [-q]] [-I dir] [-D "
+                       "name[=value]] [-U name]\n"
+                       "             [--assertions] [--include-once] "
+                       "[--nesting N] [--ansi] [--digraphs]\n"
+                       "             [--c++] file\n");
 }
 
 void printDiagnostic(const orx::pp::PpDiagnostic &d) {
-  std::fprintf(stderr, "%s:%u:%u: %d (pp %d)", d.fileName.c_str(), d.line, d.column, d.message,
-               d.ppNumber);
+  std::fprintf(stderr, "%s:%u:%u: %d (pp %d)", d.fileName.c_str(), d.line,
+               d.column, d.message, d.ppNumber);
   for (const std::string &s : d.inserts)
     std::fprintf(stderr, " [%s]", s.c_str());
   std::fputc('\n', stderr);
 }
 
-} // namespace
+std::string fileName(uint32_t file) {
+  orx::pp::PpFileInfo info;
+  return orx::pp::ppFileInfo(file, info, 0) == 0 ? info.name : std::string();
+}
 
-int main(int argc, char **argv) {
-  orx::pp::PpOptions options;
+int printTokens(const FeDriver &driver, bool quiet) {
+  orx::fe::FeLexSettings settings;
+  settings.cplusplus = driver.settings.cplusplus;
+  settings.longLong = driver.settings.longlong;
+  unsigned long count = 0;
+  for (;;) {
+    orx::pp::PpTok t = orx::pp::ppGetToken();
+    if (t.kind == orx::pp::PpTokKind::End)
+      break;
+    orx::pp::PpLiteralMessages msgs;
+    int kind = orx::fe::feTokenKind(t, settings, &msgs);
+    for (auto &m : msgs)
+      orx::pp::ppReport(m.first, &t,
+                        {orx::pp::PpArg(m.second), orx::pp::PpArg(m.second)});
+    if (kind == 0)
+      continue;
+    ++count;
+    if (!quiet)
+      std::printf("%s:%u:%u %d %s\n", fileName(t.file).c_str(), t.line,
+                  t.column, kind, t.text.c_str());
+  }
+  if (quiet)
+    std::printf("%lu\n", count);
+  return 0;
+}
+
+int run(int argc, char **argv) {
+  std::unique_ptr<FeDriver> driver = feCreateDriver();
+  orx::fe::FeSettings &s = driver->settings;
+  orx::fe::FePpOptions &pp = driver->ppOptions;
+  orx::fe::feEvaluatorOptions(s, pp);
   bool tokens = false;
   bool quiet = false;
-  bool cplusplus = false;
   std::string file;
-  std::vector<std::string> defines;
-  std::vector<std::string> undefines;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char *opt) -> std::string {
@@ -48,29 +81,30 @@ int main(int argc, char **argv) {
     };
     if (a == "-E") {
     } else if (a == "-P") {
-      options.lineDirectives = false;
+      s.p = false;
     } else if (a == "--tokens") {
       tokens = true;
     } else if (a == "-q") {
       quiet = true;
     } else if (a.rfind("-I", 0) == 0) {
-      options.includeDirs.push_back(value("-I"));
+      feAddIncludeDir(value("-I").c_str());
     } else if (a.rfind("-D", 0) == 0) {
-      defines.push_back(value("-D"));
+      feAddDefineText(value("-D").c_str(), false);
     } else if (a.rfind("-U", 0) == 0) {
-      undefines.push_back(value("-U"));
+      feAddDefineText(value("-U").c_str(), true);
     } else if (a == "--assertions") {
-      options.assertions = true;
+      driver->switches.assertions = true;
     } else if (a == "--include-once") {
-      options.includeOnce = true;
+      driver->switches.includeOnce = true;
     } else if (a == "--nesting") {
-      options.nestingLimit = std::atoi(value("--nesting").c_str());
+      pp.includeNesting =
+          static_cast<uint32_t>(std::atoi(value("--nesting").c_str()));
     } else if (a == "--ansi") {
-      options.languageLevel = 0;
+      s.languageLevel = orx::fe::kFeLevelAnsi;
     } else if (a == "--digraphs") {
-      options.digraphs = true;
+      s.digraph = true;
     } else if (a == "--c++") {
-      cplusplus = true;
+      s.cplusplus = true;
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       usage();
       return 2;
@@ -82,37 +116,35 @@ int main(int argc, char **argv) {
     usage();
     return 2;
   }
-  orx::pp::Preprocessor pp(options, printDiagnostic);
-  for (const std::string &d : defines)
-    pp.defineMacro(d);
-  for (const std::string &u : undefines)
-    pp.undefineMacro(u);
-  if (!pp.startFile(file))
+  orx::fe::feApplyOptions(s, pp);
+  orx::fe::feOptionsDone(s);
+
+  FeDriverHooks &hooks = feDriverHooks();
+  hooks.diagnostics = printDiagnostic;
+  hooks.expansionSink = [](std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  };
+  orx::fe::FeTokenList list;
+  if (!feBeginSource(list, file.c_str()))
     return 1;
-  if (!tokens) {
-    pp.drain([](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
-    return 0;
-  }
-  orx::fe::FeLexSettings settings;
-  settings.cplusplus = cplusplus;
-  settings.longLong = options.longLong;
-  unsigned long count = 0;
-  for (;;) {
-    orx::pp::PpTok t = pp.getToken();
-    if (t.kind == orx::pp::PpTokKind::End)
-      break;
-    orx::pp::PpLiteralMessages msgs;
-    int kind = orx::fe::feTokenKind(t, settings, &msgs);
-    for (auto &m : msgs)
-      pp.report(m.first, &t, {orx::pp::PpArg(m.second), orx::pp::PpArg(m.second)});
-    if (kind == 0)
-      continue;
-    ++count;
-    if (!quiet)
-      std::printf("%s:%u:%u %d %s\n", pp.fileName(t.file).c_str(), t.line, t.column, kind,
-                  t.text.c_str());
-  }
-  if (quiet)
-    std::printf("%lu\n", count);
+  if (tokens)
+    return printTokens(*driver, quiet);
+  orx::pp::ppDrainInput(hooks.expansionSink);
   return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  try {
+    int rc = run(argc, argv);
+    orx::pp::ppTerminate();
+    return rc;
+  } catch (const FeFatalStop &stop) {
+    std::fprintf(stderr, "cxxpp: stopped (%d)\n", stop.reason());
+    return FeFatalStop::code();
+  } catch (int) {
+    std::fprintf(stderr, "cxxpp: internal assertion failed\n");
+    return FeFatalStop::code();
+  }
 }

@@ -1,4 +1,5 @@
-// The option lists of the driver services: D/U texts, -I texts, C-include and TOV-include lists.
+// The option lists of the driver services: D/U texts, -I texts, C-include and
+// TOV-include lists.
 #include "fe_driver.h"
 
 #include <cstring>
@@ -45,10 +46,14 @@ extern "C" void feAddCIncludeDir(const char *text, bool first) {
   lists().cInclude.add(text, first);
 }
 
-extern "C" void feAddTovIncludeDir(const char *text) { lists().tovInclude.add(text, true); }
+extern "C" void feAddTovIncludeDir(const char *text) {
+  lists().tovInclude.add(text, true);
+}
 
 const std::vector<FeDefineText> &feDefineTexts() { return lists().defines; }
-const std::vector<std::string> &feIncludeDirTexts() { return lists().includeDirs; }
+const std::vector<std::string> &feIncludeDirTexts() {
+  return lists().includeDirs;
+}
 FeCIncludeLists &feCIncludeLists() { return lists().cInclude; }
 FeCIncludeLists &feTovIncludeLists() { return lists().tovInclude; }
 

@@ -1,0 +1,120 @@
+// The driver object: creation, the current driver, slots, target set-up and the
+// output base.
+#include "fe_driver.h"
+
+#include "fe_paths.h"
+
+namespace {
+
+FeDriver *gCurrent = nullptr;
+FeTargetDescription *gTarget = nullptr;
+void *gGenSettings = nullptr;
+
+const char *const kPrecompiledDefault = "rudurev.uro";
+
+} // namespace
+
+FeDriver::FeDriver() {
+  slots[kFeSlotPrecompiled] = kPrecompiledDefault;
+  // HOLE(option receiver): the receiver and its suboption table go into the
+  // holder once FeOptionReceiver is declared; until then the holder stays
+  // empty.
+}
+
+FeDriver::~FeDriver() {
+  if (gCurrent == this) {
+    gCurrent = nullptr;
+    gTarget = nullptr;
+    gGenSettings = nullptr;
+    feClearOptionLists();
+    feResetSourceState();
+    feResetPathState();
+    feFreeAll1M();
+  }
+}
+
+std::unique_ptr<FeDriver> feCreateDriver() {
+  auto driver = std::make_unique<FeEvaluatorDriver>();
+  gCurrent = driver.get();
+  return driver;
+}
+
+FeDriver *feCurrentDriver() { return gCurrent; }
+
+void feDriverResetOptions(FeDriver &driver) {
+  orx::fe::feOptionDefaults(driver.settings);
+  driver.settings.browseFull = false;
+  driver.settings.crossReference = false;
+}
+
+FeTargetServices &feTargetServices() {
+  static FeTargetServices services;
+  return services;
+}
+
+FeTargetDescription *feTargetDescription() { return gTarget; }
+
+void feCreateTarget(FeDriver &) {
+  FeTargetServices &s = feTargetServices();
+  gGenSettings = s.genSettingsCreate ? s.genSettingsCreate(1) : nullptr;
+  // selectTarget makes the description and widens the option table's target
+  // mask.
+  gTarget = s.selectTarget ? s.selectTarget(2) : nullptr;
+}
+
+void feSetSlot(FeDriver &driver, const char *text, int index) {
+  if (index < 0 || index >= kFeSlotCount)
+    return;
+  if (text == nullptr)
+    driver.slots[index].reset();
+  else
+    driver.slots[index] = std::string(text);
+}
+
+const char *feSlot(const FeDriver &driver, int index) {
+  if (index < 0 || index >= kFeSlotCount || !driver.slots[index])
+    return nullptr;
+  return driver.slots[index]->c_str();
+}
+
+const char *feSlot14(const FeDriver &driver) {
+  return feSlot(driver, kFeSlotFurtherName);
+}
+
+void feMakeOutputBase(FeDriver &driver) {
+  std::string option = driver.slots[kFeSlotOutputOption].value_or("");
+  std::string name = driver.slots[kFeSlotOutputName].value_or("");
+  std::string base;
+  if (option.empty()) {
+    base = name;
+  } else if (feIsDirectoryName(option.c_str())) {
+    base = option + name;
+  } else {
+    feReplaceChar(option, '/', '\\');
+    // Only an extension is cut: a "." in a directory name stays.
+    base = feHasNoExtension(option)
+               ? option
+               : option.substr(0, mbsLastChar(option, '.'));
+  }
+  driver.slots[kFeSlotOutputBase] = base;
+}
+
+std::string feSourceBaseName() {
+  if (gCurrent == nullptr || gCurrent->sourcePath.empty())
+    return "";
+  const std::string &p = gCurrent->sourcePath;
+  size_t sep = mbsLastChar(p, '\\');
+  return sep == std::string::npos ? p : p.substr(sep + 1);
+}
+
+std::string feSourceDirectory() {
+  const std::vector<std::string> &a = feIncludeArray();
+  return a.empty() ? std::string() : a[0];
+}
+
+size_t feAdjustSize(size_t n, bool frontEndSwitch) {
+  if (n > 7)
+    return n + 4;
+  bool flag = gTarget != nullptr && gTarget->sizeFlag;
+  return !flag && frontEndSwitch ? n + 2 : n;
+}

@@ -1,0 +1,34 @@
+// The driver's hook table and its defaults.
+#include "fe_driver.h"
+
+namespace {
+
+FeDriverHooks defaults() {
+  FeDriverHooks h;
+  h.expansionSink = [](std::string_view) {};
+  h.includeCandidates = [](const std::string &name, bool quoted) {
+    return feIncludeCandidates(name.data(), name.size(), quoted);
+  };
+  h.diagnostics = [](const orx::pp::PpDiagnostic &) {};
+  h.listingSink = [](const char *line) { return line; };
+  h.pragmaGate = [] { return false; };
+  h.setLanguageLevelMacros = [](int) {};
+  h.syncKeywords = [](const orx::fe::FeKeywordSettings &) {};
+  h.sourceBegun = [](const char *) {};
+  h.pendingTexts = [] { return std::vector<std::string>(); };
+  return h;
+}
+
+} // namespace
+
+FeDriverHooks &feDriverHooks() {
+  static FeDriverHooks hooks = defaults();
+  return hooks;
+}
+
+void feResetDriverHooks() { feDriverHooks() = defaults(); }
+
+bool fePragmaGate() {
+  const FeDriverHooks &h = feDriverHooks();
+  return h.pragmaGate && h.pragmaGate();
+}
