@@ -79,6 +79,7 @@ struct Preprocessor::Impl {
   // Input levels.
   bool pushFile(const std::string &candidate, const PpTok *at, bool primary);
   void pushText(std::string_view text, const std::string &name);
+  void pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name);
   void endLevel();
   PpTok getRaw();
   PpLexer &lexer() { return *levels.back().lexer; }

@@ -1,6 +1,8 @@
 // Phases one and two (trigraphs, line splices, CR LF, end-of-file byte) and the tokenizer.
 #include "pp_lexer.h"
 
+#include <cstdint>
+
 #include <cstring>
 
 namespace orx::pp {
@@ -51,51 +53,120 @@ const Digraph kDigraphs[] = {{"%:%:", "##"}, {"<:", "["}, {":>", "]"},
 
 PpLexer::PpLexer(std::string_view raw, uint32_t file, const PpLexOptions &options, Report report)
     : file_(file), options_(options), report_(std::move(report)) {
-  clean(raw);
+  input_ = std::make_unique<PpInputBuffer>(raw);
 }
 
-void PpLexer::clean(std::string_view raw) {
-  // Trigraphs, CR LF and the end-of-file byte first; splices then see `??/`.
-  std::string first;
-  first.reserve(raw.size() + 1);
+PpLexer::PpLexer(std::unique_ptr<PpInputBuffer> input, uint32_t file, const PpLexOptions &options,
+                 Report report)
+    : input_(std::move(input)), file_(file), options_(options), report_(std::move(report)) {}
+
+PpLexer::~PpLexer() = default;
+
+bool PpLexer::fill(size_t i) {
+  while (i >= text_.size() && !finished_) {
+    if (input_ && input_->readChunk()) {
+      feed(std::string_view(input_->data(), input_->used()), input_->done());
+    } else {
+      feed({}, true);
+    }
+  }
+  return i < text_.size();
+}
+
+// Trigraphs, CR LF, the end-of-file byte and line splices, one chunk at a time. A tail that
+// needs bytes of the next chunk to be decided waits in carry_.
+void PpLexer::feed(std::string_view chunk, bool last) {
+  std::string joined;
+  std::string_view raw = chunk;
+  if (!carry_.empty()) {
+    joined.swap(carry_);
+    joined.append(chunk);
+    raw = joined;
+  }
   size_t n = raw.size();
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+  auto wait = [&](size_t from) { carry_.assign(raw.substr(from)); };
+  while (i < n) {
     char c = raw[i];
-    if (c == '?' && options_.trigraphs && i + 2 < n && raw[i + 1] == '?') {
-      char v = trigraphValue(raw[i + 2]);
+    size_t after = i + 1; // behind the character's spelling
+    if (c == '?' && options_.trigraphs) {
+      if (!last && (i + 1 >= n || (raw[i + 1] == '?' && i + 2 >= n))) {
+        wait(i);
+        return;
+      }
+      char v = i + 2 < n && raw[i + 1] == '?' ? trigraphValue(raw[i + 2]) : 0;
       if (v) {
-        first.push_back(v);
-        i += 2;
+        c = v;
+        after = i + 3;
+      }
+    } else if (c == '\r') {
+      if (!last && i + 1 >= n) {
+        wait(i);
+        return;
+      }
+      if (i + 1 < n && raw[i + 1] == '\n') {
+        ++i;
         continue;
       }
-    }
-    if (c == '\r' && i + 1 < n && raw[i + 1] == '\n')
-      continue;
-    if (c == '\x1a') {
+    } else if (c == '\x1a') {
       size_t k = i + 1;
       while (k < n && std::strchr(" \t\r\n\x1a", raw[k]))
         ++k;
-      if (k == n)
-        break;
+      if (k == n) {
+        if (!last) {
+          wait(i);
+          return;
+        }
+        break; // it ends the file
+      }
     }
-    first.push_back(c);
-  }
-  text_.reserve(first.size() + 1);
-  for (size_t i = 0; i < first.size(); ++i) {
-    if (first[i] == '\\') {
-      size_t k = i + 1;
-      while (k < first.size() && (first[k] == ' ' || first[k] == '\t'))
+    if (c == '\\') {
+      size_t k = after;
+      while (k < n && (raw[k] == ' ' || raw[k] == '\t'))
         ++k;
-      if (k < first.size() && first[k] == '\n') {
+      if (!last && (k >= n || (raw[k] == '\r' && k + 1 >= n))) {
+        wait(i);
+        return;
+      }
+      size_t end = 0;
+      if (k < n && raw[k] == '\n')
+        end = k + 1;
+      else if (k + 1 < n && raw[k] == '\r' && raw[k + 1] == '\n')
+        end = k + 2;
+      if (end) {
         splices_.push_back(text_.size());
-        i = k;
+        i = end;
         continue;
       }
     }
-    text_.push_back(first[i]);
+    text_.push_back(c);
+    i = after;
   }
-  if (text_.empty() || text_.back() != '\n')
-    text_.push_back('\n');
+  if (last) {
+    finished_ = true;
+    if (text_.empty() || text_.back() != '\n')
+      text_.push_back('\n');
+  }
+}
+
+// Drops the text before the current line once it is large, so a file is not held whole.
+void PpLexer::dropScanned() {
+  size_t d = lineStart_;
+  if (splice_ < splices_.size() && splices_[splice_] < d)
+    d = splices_[splice_];
+  if (d + 1 >= text_.size())
+    d = text_.size() - 1;
+  if (d < kDropAt)
+    return;
+  text_.erase(0, d);
+  splices_.erase(splices_.begin(), splices_.begin() + static_cast<std::ptrdiff_t>(splice_));
+  splice_ = 0;
+  for (size_t &s : splices_)
+    s -= d;
+  pos_ -= d;
+  lineStart_ -= d;
+  colOffset_ = colOffset_ >= d ? colOffset_ - d : SIZE_MAX;
+  dropped_ += d;
 }
 
 std::vector<PpTok> PpLexer::lexPasted(std::string_view text, const PpLexOptions &options) {
@@ -124,7 +195,7 @@ void PpLexer::advanceNewline() {
 uint32_t PpLexer::columnOf(size_t offset) {
   if (colOffset_ < lineStart_ || colOffset_ > offset) {
     colOffset_ = lineStart_;
-    colValue_ = lineStart_ == 0 ? 1 + firstColumn_ : 1;
+    colValue_ = lineStart_ + dropped_ == 0 ? 1 + firstColumn_ : 1;
   }
   uint32_t tw = options_.tabWidth > 0 ? static_cast<uint32_t>(options_.tabWidth) : 1;
   for (; colOffset_ < offset; ++colOffset_) {
@@ -140,8 +211,7 @@ bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline
   bool ws = false;
   bool comments = false;
   bool plain = false;
-  size_t n = text_.size();
-  while (pos_ < n) {
+  while (have(pos_)) {
     char c = text_[pos_];
     if (c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r') {
       ++pos_;
@@ -152,20 +222,20 @@ bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline
       advanceNewline();
       sawNewline = true;
       ws = plain = comments = false;
-    } else if (c == '/' && !pasteMode_ && pos_ + 1 < n && text_[pos_ + 1] == '*') {
+    } else if (c == '/' && !pasteMode_ && have(pos_ + 1) && text_[pos_ + 1] == '*') {
       size_t start = pos_;
       uint32_t startLine = line();
       uint32_t startCol = columnOf(start);
       pos_ += 2;
       bool closed = false;
-      while (pos_ < n) {
+      while (have(pos_)) {
         char d = text_[pos_];
-        if (d == '*' && pos_ + 1 < n && text_[pos_ + 1] == '/') {
+        if (d == '*' && have(pos_ + 1) && text_[pos_ + 1] == '/') {
           pos_ += 2;
           closed = true;
           break;
         }
-        if (d == '/' && pos_ + 1 < n && text_[pos_ + 1] == '*' && !quiet_ && report_)
+        if (d == '/' && have(pos_ + 1) && text_[pos_ + 1] == '*' && !quiet_ && report_)
           report_(4, line(), columnOf(pos_), "/*");
         if (d == '\n') {
           ++pos_;
@@ -178,8 +248,8 @@ bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline
       if (!closed && !quiet_ && report_)
         report_(25, startLine, startCol, "");
       ws = comments = true;
-    } else if (c == '/' && !pasteMode_ && pos_ + 1 < n && text_[pos_ + 1] == '/') {
-      while (pos_ < n && text_[pos_] != '\n')
+    } else if (c == '/' && !pasteMode_ && have(pos_ + 1) && text_[pos_ + 1] == '/') {
+      while (have(pos_) && text_[pos_] != '\n')
         ++pos_;
       ws = comments = true;
     } else {
@@ -191,12 +261,11 @@ bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline
 }
 
 void PpLexer::lexQuoted(PpTok &t, char quote) {
-  size_t n = text_.size();
   size_t start = pos_;
   ++pos_;
-  while (pos_ < n) {
+  while (have(pos_)) {
     char c = text_[pos_];
-    if (c == '\\' && pos_ + 1 < n && text_[pos_ + 1] != '\n') {
+    if (c == '\\' && have(pos_ + 1) && text_[pos_ + 1] != '\n') {
       pos_ += 2;
       continue;
     }
@@ -215,6 +284,7 @@ void PpLexer::lexQuoted(PpTok &t, char quote) {
 }
 
 void PpLexer::lexPunct(PpTok &t) {
+  have(pos_ + 3);
   std::string_view rest(text_.data() + pos_, text_.size() - pos_);
   t.kind = PpTokKind::Punct;
   if (options_.digraphs) {
@@ -251,6 +321,8 @@ void PpLexer::lexPunct(PpTok &t) {
 }
 
 PpTok PpLexer::next() {
+  if (lineStart_ >= kDropAt)
+    dropScanned();
   PpTok t;
   bool onlyComments = false;
   bool sawNewline = false;
@@ -266,7 +338,7 @@ PpTok PpLexer::next() {
   }
   t.file = file_;
   t.line = line();
-  if (pos_ >= text_.size()) {
+  if (!have(pos_)) {
     t.kind = PpTokKind::End;
     t.bol = true;
     return t;
@@ -277,8 +349,7 @@ PpTok PpLexer::next() {
   t.ws = ws;
   t.commentPaste = onlyComments && !t.bol;
   unsigned char c = static_cast<unsigned char>(text_[pos_]);
-  size_t n = text_.size();
-  if (c == 'L' && pos_ + 1 < n && (text_[pos_ + 1] == '"' || text_[pos_ + 1] == '\'')) {
+  if (c == 'L' && have(pos_ + 1) && (text_[pos_ + 1] == '"' || text_[pos_ + 1] == '\'')) {
     char q = text_[pos_ + 1];
     t.kind = q == '"' ? PpTokKind::String : PpTokKind::Char;
     t.text = "L";
@@ -288,18 +359,18 @@ PpTok PpLexer::next() {
   }
   if (isIdentStart(c)) {
     size_t start = pos_;
-    while (pos_ < n && isIdentChar(static_cast<unsigned char>(text_[pos_])))
+    while (have(pos_) && isIdentChar(static_cast<unsigned char>(text_[pos_])))
       ++pos_;
     t.kind = PpTokKind::Ident;
     t.text.assign(text_, start, pos_ - start);
     return t;
   }
   if (isDigit(c) ||
-      (c == '.' && pos_ + 1 < n && isDigit(static_cast<unsigned char>(text_[pos_ + 1])))) {
+      (c == '.' && have(pos_ + 1) && isDigit(static_cast<unsigned char>(text_[pos_ + 1])))) {
     size_t start = pos_;
-    bool hex = c == '0' && pos_ + 1 < n && (text_[pos_ + 1] == 'x' || text_[pos_ + 1] == 'X');
+    bool hex = c == '0' && have(pos_ + 1) && (text_[pos_ + 1] == 'x' || text_[pos_ + 1] == 'X');
     ++pos_;
-    while (pos_ < n) {
+    while (have(pos_)) {
       unsigned char d = static_cast<unsigned char>(text_[pos_]);
       if ((d == '+' || d == '-') && !hex && (text_[pos_ - 1] == 'e' || text_[pos_ - 1] == 'E')) {
         ++pos_;
@@ -331,14 +402,13 @@ bool PpLexer::atLineEnd() {
     pendingOnlyComments_ = pendingWs_ ? false : onlyComments;
     pendingWs_ = true;
   }
-  return pos_ >= text_.size() || text_[pos_] == '\n';
+  return !have(pos_) || text_[pos_] == '\n';
 }
 
 void PpLexer::skipRestOfLine() {
-  size_t n = text_.size();
-  while (pos_ < n && text_[pos_] != '\n') {
+  while (have(pos_) && text_[pos_] != '\n') {
     char c = text_[pos_];
-    if (c == '/' && pos_ + 1 < n && (text_[pos_ + 1] == '*' || text_[pos_ + 1] == '/')) {
+    if (c == '/' && have(pos_ + 1) && (text_[pos_ + 1] == '*' || text_[pos_ + 1] == '/')) {
       bool onlyComments = false;
       bool sawNewline = false;
       bool q = quiet_;
@@ -349,12 +419,12 @@ void PpLexer::skipRestOfLine() {
     }
     if (c == '"' || c == '\'') {
       ++pos_;
-      while (pos_ < n && text_[pos_] != '\n' && text_[pos_] != c) {
-        if (text_[pos_] == '\\' && pos_ + 1 < n && text_[pos_ + 1] != '\n')
+      while (have(pos_) && text_[pos_] != '\n' && text_[pos_] != c) {
+        if (text_[pos_] == '\\' && have(pos_ + 1) && text_[pos_ + 1] != '\n')
           ++pos_;
         ++pos_;
       }
-      if (pos_ < n && text_[pos_] == c)
+      if (have(pos_) && text_[pos_] == c)
         ++pos_;
       continue;
     }
@@ -364,13 +434,12 @@ void PpLexer::skipRestOfLine() {
 
 std::string PpLexer::restOfLineText() {
   std::string out;
-  size_t n = text_.size();
   bool onlyComments = false;
   bool sawNewline = false;
   skipSpace(onlyComments, sawNewline, true);
-  while (pos_ < n && text_[pos_] != '\n') {
+  while (have(pos_) && text_[pos_] != '\n') {
     char c = text_[pos_];
-    if (c == '/' && pos_ + 1 < n && (text_[pos_ + 1] == '*' || text_[pos_ + 1] == '/')) {
+    if (c == '/' && have(pos_ + 1) && (text_[pos_ + 1] == '*' || text_[pos_ + 1] == '/')) {
       skipSpace(onlyComments, sawNewline, true);
       out.push_back(' ');
       continue;
@@ -384,21 +453,20 @@ std::string PpLexer::restOfLineText() {
 }
 
 PpTok PpLexer::nextDirectiveInSkip() {
-  size_t n = text_.size();
   bool q = quiet_;
   quiet_ = true;
   for (;;) {
     skipRestOfLine();
-    if (pos_ >= n)
+    if (!have(pos_))
       break;
     advanceNewline();
     bool onlyComments = false;
     bool sawNewline = false;
     skipSpace(onlyComments, sawNewline, true);
-    if (pos_ >= n)
+    if (!have(pos_))
       break;
     bool hash = text_[pos_] == '#';
-    bool digraph = options_.digraphs && text_.compare(pos_, 2, "%:") == 0;
+    bool digraph = options_.digraphs && have(pos_ + 1) && text_.compare(pos_, 2, "%:") == 0;
     if (hash || digraph) {
       quiet_ = q;
       while (splice_ < splices_.size() && splices_[splice_] <= pos_) {

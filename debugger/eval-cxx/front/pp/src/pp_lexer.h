@@ -2,8 +2,10 @@
 #pragma once
 
 #include "pp/pp_token.h"
+#include "pp_input_buffer.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +22,12 @@ class PpLexer {
 public:
   using Report = std::function<void(int n, uint32_t line, uint32_t column, std::string text)>;
 
+  // A text held in memory (one buffer).
   PpLexer(std::string_view raw, uint32_t file, const PpLexOptions &options, Report report);
+  // A file read chunk by chunk.
+  PpLexer(std::unique_ptr<PpInputBuffer> input, uint32_t file, const PpLexOptions &options,
+          Report report);
+  ~PpLexer();
   // Lexes a pasted text: no comments, no line structure.
   static std::vector<PpTok> lexPasted(std::string_view text, const PpLexOptions &options);
 
@@ -48,14 +55,23 @@ public:
   }
 
 private:
-  void clean(std::string_view raw);
+  // Text up to index I is available (false: the input ends before it).
+  bool have(size_t i) { return i < text_.size() || fill(i); }
+  bool fill(size_t i);
+  void feed(std::string_view chunk, bool last);
+  void dropScanned();
+  static constexpr size_t kDropAt = 65536;
   void advanceNewline();
   uint32_t columnOf(size_t offset);
   bool skipSpace(bool &sawComment, bool &newline, bool stopAtNewline);
   void lexQuoted(PpTok &t, char quote);
   void lexPunct(PpTok &t);
 
-  std::string text_;
+  std::unique_ptr<PpInputBuffer> input_;
+  std::string carry_; // raw bytes waiting for the next chunk
+  bool finished_ = false;
+  size_t dropped_ = 0;          // bytes of text_ already given up
+  std::string text_;            // the cleaned text from the current line on
   std::vector<size_t> splices_; // cleaned offsets where a physical line was joined
   size_t splice_ = 0;
   size_t pos_ = 0;

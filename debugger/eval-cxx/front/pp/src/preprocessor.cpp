@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 
@@ -27,25 +28,6 @@ std::string toSlash(std::string s) {
     if (c == '\\')
       c = '/';
   return s;
-}
-
-// Reads a whole file through the platform's file calls, in 4096-byte chunks.
-bool readFile(const std::string &name, std::string &out) {
-  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE)
-    return false;
-  char buf[4096];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(h, buf, sizeof buf, &got, nullptr) || got == 0)
-      break;
-    out.append(buf, got);
-    if (got < sizeof buf)
-      break;
-  }
-  CloseHandle(h);
-  return true;
 }
 
 std::string asctimeText(time_t when) {
@@ -127,6 +109,10 @@ void Preprocessor::Impl::error(int n, const PpTok *at, const std::vector<PpArg> 
 }
 
 void Preprocessor::Impl::pushText(std::string_view text, const std::string &name) {
+  pushInput(std::make_unique<PpInputBuffer>(text), name);
+}
+
+void Preprocessor::Impl::pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name) {
   uint32_t index = static_cast<uint32_t>(files.size());
   PpSourceFile f;
   f.name = name;
@@ -141,7 +127,8 @@ void Preprocessor::Impl::pushText(std::string_view text, const std::string &name
   level.file = index;
   level.condBase = groups.size();
   level.lexer = std::make_unique<PpLexer>(
-      text, index, lo, [this, index](int n, uint32_t line, uint32_t col, std::string insert) {
+      std::move(input), index, lo,
+      [this, index](int n, uint32_t line, uint32_t col, std::string insert) {
         PpPosition p{index, line, col, 0};
         ppError(reporter, n, &p, {PpArg(std::move(insert))});
       });
@@ -149,8 +136,9 @@ void Preprocessor::Impl::pushText(std::string_view text, const std::string &name
 }
 
 bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at, bool primary) {
-  std::string text;
-  if (!readFile(candidate, text)) {
+  HANDLE h = CreateFileA(candidate.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
     if (primary)
       error(27, at, {PpArg(candidate), PpArg(candidate)});
     return false;
@@ -160,7 +148,18 @@ bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
     key = real;
     std::free(real);
   }
-  pushText(text, candidate);
+  uint32_t index = static_cast<uint32_t>(files.size());
+  auto input = std::make_unique<PpInputBuffer>(h, [this, index](int err) {
+    PpPosition p{index, 0, 0, 0};
+    char buf[256] = "";
+    DWORD len = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                               static_cast<DWORD>(err), 0, buf, sizeof buf, nullptr);
+    std::string text(buf, len);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+      text.pop_back();
+    ppError(reporter, 28, &p, {PpArg(files[index].name), PpArg(text)});
+  });
+  pushInput(std::move(input), candidate);
   PpSourceFile &f = files.back();
   f.key = key;
   struct stat sb {};

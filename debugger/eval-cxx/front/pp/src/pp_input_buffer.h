@@ -1,0 +1,50 @@
+// An input level's buffer: a file read in 4096-byte chunks, each ended by the sentinel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orx::pp {
+
+constexpr unsigned char kPpEndOfFile = 0x1A;
+constexpr unsigned char kPpSentinel = 0xEB;
+constexpr size_t kPpChunk = 4096;
+
+class PpInputBuffer {
+public:
+  // Read error: the system's error number (message 28 names the file and the error text).
+  using ReadError = std::function<void(int error)>;
+
+  // A file opened through the platform (a handle from CreateFileA); the buffer closes it.
+  PpInputBuffer(void *handle, ReadError onError);
+  // A text held in memory (copied): one buffer, nothing more to read.
+  explicit PpInputBuffer(std::string_view text);
+  ~PpInputBuffer();
+  PpInputBuffer(const PpInputBuffer &) = delete;
+  PpInputBuffer &operator=(const PpInputBuffer &) = delete;
+
+  // Reads the next chunk behind the held-back bytes; false when the file was done already.
+  // The chunk's bytes (an end-of-file character after the true end) are data()[0, used()).
+  bool readChunk();
+  const char *data() const { return buf_.data(); }
+  size_t used() const { return used_; }
+  // True once the last chunk (with the end-of-file character) has been delivered.
+  bool done() const { return !handle_ && !pendingText_; }
+
+private:
+  void terminate();
+
+  void *handle_ = nullptr;
+  ReadError onError_;
+  std::vector<char> buf_;
+  size_t used_ = 0;
+  char held_[2] = {0, 0};
+  size_t heldCount_ = 0;
+  bool pendingText_ = false;
+};
+
+} // namespace orx::pp
