@@ -1,5 +1,7 @@
 // cxxpp: runs the evaluator's preprocessor on C source, through the driver as
 // the evaluator does, and prints its expansion or its tokens.
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_option_receiver.h"
 #include "fe/fe_options.h"
 #include "fe/fe_token.h"
 #include "fe/fe_token_kinds.h"
@@ -22,10 +24,19 @@ void usage() {
 }
 
 void printDiagnostic(const orx::pp::PpDiagnostic &d) {
-  std::fprintf(stderr, "%s:%u:%u: %d (pp %d)", d.fileName.c_str(), d.line,
-               d.column, d.message, d.ppNumber);
+  std::fprintf(stderr, "%s:%u:%u: %d (pp %d)", d.fileName.c_str(), d.line, d.column, d.message,
+               d.ppNumber);
   for (const std::string &s : d.inserts)
     std::fprintf(stderr, " [%s]", s.c_str());
+  std::fputc('\n', stderr);
+}
+
+// Front-end messages (options and the like): number and inserts.
+void printFeDiagnostic(const orx::fe::FeDiagnostic &d) {
+  std::fprintf(stderr, "cxxpp: %d", d.number);
+  for (const std::optional<std::string> &s : d.inserts)
+    if (s)
+      std::fprintf(stderr, " [%s]", s->c_str());
   std::fputc('\n', stderr);
 }
 
@@ -46,14 +57,13 @@ int printTokens(const FeDriver &driver, bool quiet) {
     orx::pp::PpLiteralMessages msgs;
     int kind = orx::fe::feTokenKind(t, settings, &msgs);
     for (auto &m : msgs)
-      orx::pp::ppReport(m.first, &t,
-                        {orx::pp::PpArg(m.second), orx::pp::PpArg(m.second)});
+      orx::pp::ppReport(m.first, &t, {orx::pp::PpArg(m.second), orx::pp::PpArg(m.second)});
     if (kind == 0)
       continue;
     ++count;
     if (!quiet)
-      std::printf("%s:%u:%u %d %s\n", fileName(t.file).c_str(), t.line,
-                  t.column, kind, t.text.c_str());
+      std::printf("%s:%u:%u %d %s\n", fileName(t.file).c_str(), t.line, t.column, kind,
+                  t.text.c_str());
   }
   if (quiet)
     std::printf("%lu\n", count);
@@ -61,6 +71,7 @@ int printTokens(const FeDriver &driver, bool quiet) {
 }
 
 int run(int argc, char **argv) {
+  orx::fe::feSetDiagnosticSink(printFeDiagnostic);
   std::unique_ptr<FeDriver> driver = feCreateDriver();
   orx::fe::FeSettings &s = driver->settings;
   orx::fe::FePpOptions &pp = driver->ppOptions;
@@ -68,6 +79,18 @@ int run(int argc, char **argv) {
   bool tokens = false;
   bool quiet = false;
   std::string file;
+  orx::fe::FeOptionReceiver &options = *driver->receiverHolder.receiver;
+  auto on = [] {
+    orx::fe::FeOptionArg a;
+    a.on = true;
+    return a;
+  };
+  auto text = [](const std::string &t, uint32_t entryValue = 0) {
+    orx::fe::FeOptionArg a;
+    a.text = t.c_str();
+    a.entryValue = entryValue;
+    return a;
+  };
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char *opt) -> std::string {
@@ -81,30 +104,34 @@ int run(int argc, char **argv) {
     };
     if (a == "-E") {
     } else if (a == "-P") {
-      s.p = false;
+      options.optP(on());
     } else if (a == "--tokens") {
       tokens = true;
     } else if (a == "-q") {
       quiet = true;
     } else if (a.rfind("-I", 0) == 0) {
-      feAddIncludeDir(value("-I").c_str());
+      std::string dir = value("-I");
+      options.optInclude(text(dir));
     } else if (a.rfind("-D", 0) == 0) {
-      feAddDefineText(value("-D").c_str(), false);
+      std::string def = value("-D");
+      options.optDefine(text(def));
     } else if (a.rfind("-U", 0) == 0) {
-      feAddDefineText(value("-U").c_str(), true);
+      std::string name = value("-U");
+      options.optDefine(text(name, 1));
     } else if (a == "--assertions") {
-      driver->switches.assertions = true;
+      driver->switches.assertions = true; // no option writes it
     } else if (a == "--include-once") {
-      driver->switches.includeOnce = true;
+      options.optOnce(on());
     } else if (a == "--nesting") {
-      pp.includeNesting =
-          static_cast<uint32_t>(std::atoi(value("--nesting").c_str()));
+      orx::fe::FeOptionArg n;
+      n.value = std::atoi(value("--nesting").c_str());
+      options.optNestinc(n);
     } else if (a == "--ansi") {
-      s.languageLevel = orx::fe::kFeLevelAnsi;
+      options.optLanglvl(text("ansi"));
     } else if (a == "--digraphs") {
-      s.digraph = true;
+      options.optDigraph(on());
     } else if (a == "--c++") {
-      s.cplusplus = true;
+      options.optCplusplusMode(on());
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       usage();
       return 2;

@@ -19,6 +19,7 @@ namespace orx::fe {
 struct FeTokenList;
 class FeOptionReceiver;
 struct FeSubOption;
+struct FeOptionEntry;
 } // namespace orx::fe
 
 // Option lists the option receiver appends to (kept by the driver services
@@ -80,8 +81,8 @@ struct FeIncludeCandidate {
 // The candidate paths for include NAME (LENGTH bytes): from the source
 // directory on when QUOTED, else from the first -I directory on. Not checked
 // for existence.
-const std::vector<FeIncludeCandidate> &
-feIncludeCandidates(const char *name, size_t length, bool quoted);
+const std::vector<FeIncludeCandidate> &feIncludeCandidates(const char *name, size_t length,
+                                                           bool quoted);
 // True when PATH lies under a first-list entry and no longer second-list entry
 // covers it.
 bool feIsCInclude(const FeCIncludeLists &lists, const std::string &path);
@@ -92,8 +93,7 @@ struct FeDriverHooks {
   // Preprocessed text.
   std::function<void(std::string_view)> expansionSink;
   // Candidate paths of an include name (default: feIncludeCandidates).
-  std::function<std::vector<FeIncludeCandidate>(const std::string &name,
-                                                bool quoted)>
+  std::function<std::vector<FeIncludeCandidate>(const std::string &name, bool quoted)>
       includeCandidates;
   // Preprocessor messages (default: dropped; they are still counted).
   std::function<void(const orx::pp::PpDiagnostic &)> diagnostics;
@@ -150,7 +150,9 @@ public:
 
   std::array<std::optional<std::string>, kFeSlotCount> slots;
   uint8_t flags = 0;
+  // The holder points at the receiver the driver owns.
   FeOptionReceiverHolder receiverHolder;
+  std::unique_ptr<orx::fe::FeOptionReceiver> receiver;
 
   // The settings and the preprocessor's option block.
   orx::fe::FeSettings settings;
@@ -158,12 +160,10 @@ public:
   // Switches no option writes; tests and programs set them directly.
   struct PpSwitches {
     bool assertions = false;
-    bool includeOnce = false;
+    bool includeOnce = false; // as the "once" option
     bool trigraphs = true;
-    bool noIncludeEnv = false; // do not read INCLUDE
+    bool noIncludeEnv = false; // as "nostdinc": do not read INCLUDE
     bool showIncludes = false;
-    bool syntaxOnly = false;
-    bool optionA = false; // option "a": message 3340 once per run
   } switches;
 };
 
@@ -173,6 +173,8 @@ class FeEvaluatorDriver final : public FeDriver {};
 // Creates the driver and makes it the current one; the previous current driver
 // is not touched.
 std::unique_ptr<FeDriver> feCreateDriver();
+// The option table the driver's receiver answered (null before the first driver).
+orx::fe::FeOptionEntry *feDriverOptionTable();
 // The current driver (null when none).
 FeDriver *feCurrentDriver();
 // Settings back to their defaults; browse-full and cross-reference cleared.
@@ -252,8 +254,7 @@ private:
 };
 [[noreturn]] void feExit(int code);
 // Throws int 0: ends the front end's work on the request.
-[[noreturn]] void feAssertFailed(const char *expression, const char *file,
-                                 int line);
+[[noreturn]] void feAssertFailed(const char *expression, const char *file, int line);
 // Codes 83, 79 and 60 stop through feExit; others return.
 void ppFatalStop(int code);
 

@@ -12,8 +12,7 @@
 // Opens PATH (either separator, with or without a drive) with a 16384-byte
 // buffer.
 FILE *feOpen(FeDriver &driver, const char *path, const char *mode);
-size_t feRead(FeDriver &driver, void *buffer, size_t size, size_t count,
-              FILE *stream);
+size_t feRead(FeDriver &driver, void *buffer, size_t size, size_t count, FILE *stream);
 char *feReadLine(FeDriver &driver, char *buffer, int size, FILE *stream);
 int feSeek(FeDriver &driver, FILE *stream, long offset, int origin);
 // Writes LENGTH bytes of TEXT.
@@ -33,12 +32,10 @@ struct FeInputRecord {
 };
 void feInputOpen(FeDriver &driver, FeInputRecord &record, const char *path);
 // Reads N bytes unless the record failed; answers the bytes read.
-size_t feInputRead(FeDriver &driver, FeInputRecord &record, size_t n,
-                   void *buffer);
+size_t feInputRead(FeDriver &driver, FeInputRecord &record, size_t n, void *buffer);
 void feInputDestroy(FeDriver &driver, FeInputRecord &record);
 
-int feStderr(FeDriver &driver, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
+int feStderr(FeDriver &driver, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 struct FeTimeOfDay {
   uint32_t milliseconds = 0;
@@ -46,5 +43,4 @@ struct FeTimeOfDay {
 };
 // The system time from the platform's clock.
 void feTimeOfDay(FeDriver &driver, FeTimeOfDay &out);
-void feDupText(FeDriver &driver, std::optional<std::string> &out,
-               const char *text);
+void feDupText(FeDriver &driver, std::optional<std::string> &out, const char *text);

@@ -2,6 +2,7 @@
 // output base.
 #include "fe_driver.h"
 
+#include "fe/fe_option_receiver.h"
 #include "fe_paths.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 FeDriver *gCurrent = nullptr;
 FeTargetDescription *gTarget = nullptr;
 void *gGenSettings = nullptr;
+orx::fe::FeOptionEntry *gOptionTable = nullptr;
 
 const char *const kPrecompiledDefault = "rudurev.uro";
 
@@ -16,9 +18,10 @@ const char *const kPrecompiledDefault = "rudurev.uro";
 
 FeDriver::FeDriver() {
   slots[kFeSlotPrecompiled] = kPrecompiledDefault;
-  // HOLE(option receiver): the receiver and its suboption table go into the
-  // holder once FeOptionReceiver is declared; until then the holder stays
-  // empty.
+  receiver = std::make_unique<orx::fe::FeEvaluatorOptionReceiver>(settings, ppOptions);
+  receiverHolder.receiver = receiver.get();
+  receiverHolder.subOptions = receiver->subOptionTable();
+  gOptionTable = receiver->optionTable();
 }
 
 FeDriver::~FeDriver() {
@@ -40,6 +43,8 @@ std::unique_ptr<FeDriver> feCreateDriver() {
 }
 
 FeDriver *feCurrentDriver() { return gCurrent; }
+
+orx::fe::FeOptionEntry *feDriverOptionTable() { return gOptionTable; }
 
 void feDriverResetOptions(FeDriver &driver) {
   orx::fe::feOptionDefaults(driver.settings);
@@ -77,9 +82,7 @@ const char *feSlot(const FeDriver &driver, int index) {
   return driver.slots[index]->c_str();
 }
 
-const char *feSlot14(const FeDriver &driver) {
-  return feSlot(driver, kFeSlotFurtherName);
-}
+const char *feSlot14(const FeDriver &driver) { return feSlot(driver, kFeSlotFurtherName); }
 
 void feMakeOutputBase(FeDriver &driver) {
   std::string option = driver.slots[kFeSlotOutputOption].value_or("");
@@ -92,9 +95,7 @@ void feMakeOutputBase(FeDriver &driver) {
   } else {
     feReplaceChar(option, '/', '\\');
     // Only an extension is cut: a "." in a directory name stays.
-    base = feHasNoExtension(option)
-               ? option
-               : option.substr(0, mbsLastChar(option, '.'));
+    base = feHasNoExtension(option) ? option : option.substr(0, mbsLastChar(option, '.'));
   }
   driver.slots[kFeSlotOutputBase] = base;
 }

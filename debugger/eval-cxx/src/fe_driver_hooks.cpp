@@ -1,6 +1,8 @@
 // The driver's hook table and its defaults.
 #include "fe_driver.h"
 
+#include "fe/fe_token.h"
+
 namespace {
 
 FeDriverHooks defaults() {
@@ -15,7 +17,7 @@ FeDriverHooks defaults() {
   h.setLanguageLevelMacros = [](int) {};
   h.syncKeywords = [](const orx::fe::FeKeywordSettings &) {};
   h.sourceBegun = [](const char *) {};
-  h.pendingTexts = [] { return std::vector<std::string>(); };
+  h.pendingTexts = [] { return orx::fe::fePendingTexts(); };
   return h;
 }
 

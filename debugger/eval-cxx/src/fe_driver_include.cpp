@@ -37,13 +37,10 @@ void appendParts(std::vector<std::string> &out, const std::string &list) {
 }
 
 bool rootedOrDrive(const std::string &name) {
-  return name[0] == '\\' || name[0] == '/' ||
-         (name.size() > 1 && name[1] == ':');
+  return name[0] == '\\' || name[0] == '/' || (name.size() > 1 && name[1] == ':');
 }
 
-uint8_t exactFlag(const std::string &path) {
-  return pathDriveIsKind2(path) ? 1 : 0;
-}
+uint8_t exactFlag(const std::string &path) { return pathDriveIsKind2(path) ? 1 : 0; }
 
 bool isPrefix(const std::string &prefix, const std::string &path, bool exact) {
   if (prefix.size() > path.size())
@@ -75,7 +72,7 @@ void feBuildIncludeArray(const char *sourceDir) {
     a.push_back(feSourceDirectory(driver ? driver->sourcePath : std::string()));
   for (const std::string &text : feIncludeDirTexts())
     appendParts(a, text);
-  if (driver == nullptr || !driver->switches.noIncludeEnv)
+  if (driver == nullptr || !(driver->switches.noIncludeEnv || driver->settings.stdincOff))
     if (const char *env = std::getenv("INCLUDE"))
       appendParts(a, env);
   const char drive = feCurrentDrive();
@@ -85,15 +82,14 @@ void feBuildIncludeArray(const char *sourceDir) {
   state().built = true;
 }
 
-const std::vector<FeIncludeCandidate> &
-feIncludeCandidates(const char *name, size_t length, bool quoted) {
+const std::vector<FeIncludeCandidate> &feIncludeCandidates(const char *name, size_t length,
+                                                           bool quoted) {
   IncludeState &s = state();
   const std::vector<std::string> &dirs = feIncludeArray();
   std::string n(name ? name : "", name ? length : 0);
   size_t first = n.find_first_not_of(" \t");
   size_t last = n.find_last_not_of(" \t");
-  n = first == std::string::npos ? std::string()
-                                 : n.substr(first, last - first + 1);
+  n = first == std::string::npos ? std::string() : n.substr(first, last - first + 1);
   s.candidates.clear();
   if (n.empty()) {
     s.candidates.push_back({"", 0});

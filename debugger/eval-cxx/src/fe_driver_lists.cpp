@@ -46,14 +46,10 @@ extern "C" void feAddCIncludeDir(const char *text, bool first) {
   lists().cInclude.add(text, first);
 }
 
-extern "C" void feAddTovIncludeDir(const char *text) {
-  lists().tovInclude.add(text, true);
-}
+extern "C" void feAddTovIncludeDir(const char *text) { lists().tovInclude.add(text, true); }
 
 const std::vector<FeDefineText> &feDefineTexts() { return lists().defines; }
-const std::vector<std::string> &feIncludeDirTexts() {
-  return lists().includeDirs;
-}
+const std::vector<std::string> &feIncludeDirTexts() { return lists().includeDirs; }
 FeCIncludeLists &feCIncludeLists() { return lists().cInclude; }
 FeCIncludeLists &feTovIncludeLists() { return lists().tovInclude; }
 

@@ -26,8 +26,7 @@ SourceState &sourceState() {
 }
 
 void setBit(orx::fe::FePpOptions &pp, uint8_t mask, bool on) {
-  pp.listing =
-      static_cast<uint8_t>(on ? pp.listing | mask : pp.listing & ~mask);
+  pp.listing = static_cast<uint8_t>(on ? pp.listing | mask : pp.listing & ~mask);
 }
 
 // Step 1: the settings the preprocessor reads, copied into the option block.
@@ -42,8 +41,7 @@ void copySettings(FeDriver &d) {
   if (pp.tabWidth == 0)
     pp.tabWidth = 8;
   const FeTargetDescription *target = feTargetDescription();
-  pp.codeSet =
-      target != nullptr && target->charSetIndicator == 1 ? "" : "ORX-037";
+  pp.codeSet = target != nullptr && target->charSetIndicator == 1 ? "" : "ORX-037";
   pp.guardChecking = s.includeGuards;
   // A limit set before the source begins (a program's own switch) stays.
   if (pp.includeNesting == 0)
@@ -86,7 +84,7 @@ void feSyncPpOptions(FeDriver &d) {
   };
   o.lineDirectives = (b.listing & (kPpP1 | kPpP2)) != 0;
   o.assertions = d.switches.assertions;
-  o.includeOnce = d.switches.includeOnce;
+  o.includeOnce = d.switches.includeOnce || d.settings.once;
   o.trigraphs = d.switches.trigraphs;
   o.digraphs = b.altSpellings;
   o.longLong = d.settings.longlong;
@@ -127,7 +125,7 @@ bool feBeginSource(orx::fe::FeTokenList &list, const char *source) {
         orx::pp::ppInsertText(it->c_str());
     }
     feShowInclude(source, 0);
-    if (!d->switches.syntaxOnly && h.sourceBegun)
+    if (!d->settings.syntaxonly && h.sourceBegun)
       h.sourceBegun(source);
   }
   if (h.syncKeywords)
@@ -157,7 +155,7 @@ void feShowInclude(const char *name, uint32_t fileIndex) {
 void feReportOnce(uint32_t file, uint32_t line, uint32_t column) {
   FeDriver *d = feCurrentDriver();
   SourceState &s = sourceState();
-  if (d == nullptr || !d->switches.optionA || s.reportedOnce)
+  if (d == nullptr || !d->settings.a || s.reportedOnce)
     return;
   s.reportedOnce = true;
   orx::fe::feReport(3340, file, line, column);

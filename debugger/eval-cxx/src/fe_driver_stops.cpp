@@ -38,8 +38,7 @@ void *feAlloc1M(size_t size) {
   Blocks &b = blocks();
   if (b.current == nullptr || b.used + piece > kBlockSize) {
     void *block = nullptr;
-    if (_SysAllocMem(&block, kBlockSize, SYS_MEM_COMMIT) != 0 ||
-        block == nullptr)
+    if (_SysAllocMem(&block, kBlockSize, SYS_MEM_COMMIT) != 0 || block == nullptr)
       return nullptr;
     auto *bytes = static_cast<unsigned char *>(block);
     std::memcpy(bytes, &b.current, sizeof b.current);

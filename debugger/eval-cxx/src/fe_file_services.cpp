@@ -52,8 +52,7 @@ FILE *feOpen(FeDriver &, const char *path, const char *mode) {
   return f;
 }
 
-size_t feRead(FeDriver &, void *buffer, size_t size, size_t count,
-              FILE *stream) {
+size_t feRead(FeDriver &, void *buffer, size_t size, size_t count, FILE *stream) {
   return std::fread(buffer, size, count, stream);
 }
 
@@ -69,9 +68,7 @@ int feWrite(FeDriver &, const char *text, int length, FILE *stream) {
   return std::fprintf(stream, "%.*s", length, text);
 }
 
-int fePuts(FeDriver &, const char *text, FILE *stream) {
-  return std::fputs(text, stream);
-}
+int fePuts(FeDriver &, const char *text, FILE *stream) { return std::fputs(text, stream); }
 
 int feClose(FeDriver &, FILE *stream) { return std::fclose(stream); }
 
@@ -79,9 +76,7 @@ int feError(FeDriver &, FILE *stream) { return std::ferror(stream); }
 
 void feClearError(FeDriver &, FILE *stream) { std::clearerr(stream); }
 
-int feRemove(FeDriver &, const char *path) {
-  return DeleteFileA(path) ? 0 : -1;
-}
+int feRemove(FeDriver &, const char *path) { return DeleteFileA(path) ? 0 : -1; }
 
 void feInputOpen(FeDriver &driver, FeInputRecord &record, const char *path) {
   record.path = path ? path : "";
@@ -90,8 +85,7 @@ void feInputOpen(FeDriver &driver, FeInputRecord &record, const char *path) {
   record.failed = record.stream == nullptr;
 }
 
-size_t feInputRead(FeDriver &driver, FeInputRecord &record, size_t n,
-                   void *buffer) {
+size_t feInputRead(FeDriver &driver, FeInputRecord &record, size_t n, void *buffer) {
   if (record.failed || record.stream == nullptr)
     return 0;
   return feRead(driver, buffer, 1, n, record.stream);
@@ -116,8 +110,7 @@ void feTimeOfDay(FeDriver &, FeTimeOfDay &out) {
   SYSTEMTIME st{};
   GetSystemTime(&st);
   out.milliseconds = st.wMilliseconds;
-  out.seconds =
-      static_cast<uint32_t>(st.wHour) * 3600u + st.wMinute * 60u + st.wSecond;
+  out.seconds = static_cast<uint32_t>(st.wHour) * 3600u + st.wMinute * 60u + st.wSecond;
 }
 
 void feDupText(FeDriver &, std::optional<std::string> &out, const char *text) {

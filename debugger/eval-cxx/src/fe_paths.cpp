@@ -41,8 +41,7 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 size_t lastOf(const std::string &s, const char *set) {
   size_t found = std::string::npos;
   for (size_t i = 0; i < s.size(); i += charLength(s, i))
-    if (std::char_traits<char>::find(set, std::char_traits<char>::length(set),
-                                     s[i]))
+    if (std::char_traits<char>::find(set, std::char_traits<char>::length(set), s[i]))
       found = i;
   return found;
 }
@@ -57,18 +56,14 @@ size_t nextBackslash(const std::string &s, size_t i) {
 
 bool isDirectory(const std::string &path) {
   unsigned attr = 0;
-  return _SysGetPathAttr(path.c_str(), &attr) == 0 &&
-         (attr & SYS_ATTR_DIRECTORY) != 0;
+  return _SysGetPathAttr(path.c_str(), &attr) == 0 && (attr & SYS_ATTR_DIRECTORY) != 0;
 }
 
 bool hasDrive(const std::string &p) {
-  return p.size() >= 2 && p[1] == ':' &&
-         std::isalpha(static_cast<unsigned char>(p[0]));
+  return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
 }
 
-bool isUnc(const std::string &p) {
-  return p.size() >= 2 && p[0] == '\\' && p[1] == '\\';
-}
+bool isUnc(const std::string &p) { return p.size() >= 2 && p[0] == '\\' && p[1] == '\\'; }
 
 } // namespace
 
@@ -106,16 +101,14 @@ void feNormalizePath(std::string &path) {
 std::string feSourceDirectory(const std::string &source) {
   size_t sep = lastOf(source, "\\/");
   if (sep == std::string::npos)
-    return source.size() >= 2 && source[1] == ':' ? source.substr(0, 2)
-                                                  : std::string(".\\");
+    return source.size() >= 2 && source[1] == ':' ? source.substr(0, 2) : std::string(".\\");
   if (sep == 0 || source[sep - 1] == ':')
     return source.substr(0, sep + 1);
   return source.substr(0, sep);
 }
 
 std::string feWithDrive(const std::string &path, char drive) {
-  bool rooted =
-      !path.empty() && (path[0] == '/' || (path[0] == '\\' && !isUnc(path)));
+  bool rooted = !path.empty() && (path[0] == '/' || (path[0] == '\\' && !isUnc(path)));
   return rooted ? std::string(1, drive) + ":" + path : path;
 }
 
@@ -156,8 +149,7 @@ std::string feIdlName(const std::string &path, bool strip) {
   return p;
 }
 
-std::string feReplaceExtension(const std::string &path,
-                               const std::string &ext) {
+std::string feReplaceExtension(const std::string &path, const std::string &ext) {
   size_t dot = mbsLastChar(path, '.');
   return path.substr(0, dot) + "." + ext;
 }
@@ -214,16 +206,15 @@ std::string feFullPath(const std::string &name) {
   if (!name.empty() && isSeparator(name[0]))
     return std::string(1, feCurrentDrive()) + ":" + name;
   std::vector<char> buf(feCurrentDirectory().size() + name.size() + 6);
-  if (_SysSearchPath(SYS_SEARCH_CUR_DIRECTORY | SYS_SEARCH_PATH_TEXT, ".;",
-                     name.c_str(), buf.data(),
-                     static_cast<unsigned>(buf.size())) == 0)
+  if (_SysSearchPath(SYS_SEARCH_CUR_DIRECTORY | SYS_SEARCH_PATH_TEXT, ".;", name.c_str(),
+                     buf.data(), static_cast<unsigned>(buf.size())) == 0)
     return buf.data();
   return name;
 }
 
 long feFileSize(const std::string &path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE)
     return -1;
   DWORD high = 0;
@@ -240,13 +231,10 @@ FeDriveRecord &feDriveRecord(const std::string &path) {
   if (isUnc(path)) {
     index = 26;
   } else {
-    char letter =
-        path.size() >= 2 && path[1] == ':' ? path[0] : feCurrentDrive();
-    letter =
-        static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    index = letter >= 'a' && letter <= 'z'
-                ? static_cast<size_t>(letter - 'a')
-                : static_cast<size_t>(feCurrentDrive() - 'a');
+    char letter = path.size() >= 2 && path[1] == ':' ? path[0] : feCurrentDrive();
+    letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    index = letter >= 'a' && letter <= 'z' ? static_cast<size_t>(letter - 'a')
+                                           : static_cast<size_t>(feCurrentDrive() - 'a');
   }
   FeDriveRecord &r = s.drives[index];
   if (r.kind == kFeDriveUnused)
@@ -254,15 +242,12 @@ FeDriveRecord &feDriveRecord(const std::string &path) {
   return r;
 }
 
-bool pathDriveIsKind2(const std::string &path) {
-  return feDriveRecord(path).kind == kFeDriveExact;
-}
+bool pathDriveIsKind2(const std::string &path) { return feDriveRecord(path).kind == kFeDriveExact; }
 
 void feLowerCase(std::string &text) {
   for (size_t i = 0; i < text.size(); i += charLength(text, i))
     if (charLength(text, i) == 1)
-      text[i] =
-          static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+      text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
 }
 
 size_t mbsLastChar(const std::string &text, char c) {

@@ -37,8 +37,7 @@ void feDefineKavosPpcMacros() {
 }
 
 void feSetLanguageLevelFlag(FeDriver &driver) {
-  driver.ppOptions.languageLevel =
-      driver.settings.languageLevel != orx::fe::kFeLevelAnsi;
+  driver.ppOptions.languageLevel = driver.settings.languageLevel != orx::fe::kFeLevelAnsi;
 }
 
 void feLanguageMacrosNow() {

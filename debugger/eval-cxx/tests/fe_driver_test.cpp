@@ -4,6 +4,7 @@
 
 #include "crtsys.h"
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_option_receiver.h"
 #include "fe/fe_token.h"
 #include "pp/pp_input.h"
 
@@ -42,6 +43,7 @@ protected:
   void TearDown() override {
     driver_.reset();
     orx::pp::ppTerminate();
+    orx::fe::feClearPendingTexts();
     feResetDriverHooks();
     feTargetServices() = FeTargetServices();
     _SysSetCurrentDisk(disk_);
@@ -49,8 +51,7 @@ protected:
   }
   std::vector<std::string> paths(const char *name, bool quoted) {
     std::vector<std::string> out;
-    for (const FeIncludeCandidate &c :
-         feIncludeCandidates(name, std::strlen(name), quoted))
+    for (const FeIncludeCandidate &c : feIncludeCandidates(name, std::strlen(name), quoted))
       out.push_back(c.path);
     return out;
   }
@@ -91,8 +92,21 @@ TEST_F(FeDriverTest, CreationSlotsAndCurrentDriver) {
   EXPECT_FALSE(driver_->settings.browseFull);
   EXPECT_EQ(driver_->settings.haltLevel, 12);
 
+  // The receiver the driver holds writes the driver's settings and lists.
+  ASSERT_NE(driver_->receiverHolder.receiver, nullptr);
+  EXPECT_EQ(driver_->receiverHolder.subOptions, orx::fe::feSubOptionTable());
+  EXPECT_EQ(feDriverOptionTable(), orx::fe::feOptionTable());
+  orx::fe::FeOptionArg arg;
+  arg.text = "ansi";
+  driver_->receiverHolder.receiver->optLanglvl(arg);
+  EXPECT_EQ(driver_->settings.languageLevel, orx::fe::kFeLevelAnsi);
+  arg.text = "inc1";
+  driver_->receiverHolder.receiver->optInclude(arg);
+  EXPECT_EQ(feIncludeDirTexts(), std::vector<std::string>{"inc1"});
+
   driver_.reset();
   EXPECT_EQ(feCurrentDriver(), nullptr);
+  EXPECT_TRUE(feIncludeDirTexts().empty());
   driver_ = feCreateDriver();
 }
 
@@ -115,8 +129,7 @@ TEST_F(FeDriverTest, OutputBase) {
     feSetSlot(*driver_, c.name, kFeSlotOutputName);
     feMakeOutputBase(*driver_);
     ASSERT_NE(feSlot(*driver_, kFeSlotOutputBase), nullptr);
-    EXPECT_STREQ(feSlot(*driver_, kFeSlotOutputBase), c.base)
-        << (c.option ? c.option : "(null)");
+    EXPECT_STREQ(feSlot(*driver_, kFeSlotOutputBase), c.base) << (c.option ? c.option : "(null)");
   }
 }
 
@@ -179,19 +192,17 @@ TEST_F(FeDriverTest, IncludeSearchOrder) {
   feAddIncludeDir("d:\\i3\\");
   setenv("INCLUDE", "e1;/e2", 1);
   feInvalidateIncludeArray();
-  EXPECT_EQ(paths("f.h", true), (std::vector<std::string>{
-                                    "d:\\src\\f.h", "i1\\f.h", "i2\\sub\\f.h",
-                                    "d:\\i3\\f.h", "e1\\f.h", "x:\\e2\\f.h"}));
-  EXPECT_EQ(paths("f.h", false),
-            (std::vector<std::string>{"i1\\f.h", "i2\\sub\\f.h", "d:\\i3\\f.h",
+  EXPECT_EQ(paths("f.h", true),
+            (std::vector<std::string>{"d:\\src\\f.h", "i1\\f.h", "i2\\sub\\f.h", "d:\\i3\\f.h",
                                       "e1\\f.h", "x:\\e2\\f.h"}));
+  EXPECT_EQ(paths("f.h", false), (std::vector<std::string>{"i1\\f.h", "i2\\sub\\f.h", "d:\\i3\\f.h",
+                                                           "e1\\f.h", "x:\\e2\\f.h"}));
   for (const FeIncludeCandidate &c : feIncludeCandidates("f.h", 3, true))
     EXPECT_EQ(c.driveKind, 1) << c.path;
   driver_->switches.noIncludeEnv = true;
   feInvalidateIncludeArray();
-  EXPECT_EQ(
-      paths("f.h", false),
-      (std::vector<std::string>{"i1\\f.h", "i2\\sub\\f.h", "d:\\i3\\f.h"}));
+  EXPECT_EQ(paths("f.h", false),
+            (std::vector<std::string>{"i1\\f.h", "i2\\sub\\f.h", "d:\\i3\\f.h"}));
   // A name with a root or a drive is its own single candidate.
   EXPECT_EQ(paths("/abs/f.h", true), (std::vector<std::string>{"\\abs\\f.h"}));
   EXPECT_EQ(paths("e:f.h", false), (std::vector<std::string>{"e:f.h"}));
@@ -200,15 +211,13 @@ TEST_F(FeDriverTest, IncludeSearchOrder) {
 TEST_F(FeDriverTest, CandidatesTrimmed) {
   setSource("d:\\src\\a.cpp");
   EXPECT_EQ(paths(" \t foo.h\t ", true), paths("foo.h", true));
-  const std::vector<FeIncludeCandidate> &blank =
-      feIncludeCandidates(" \t ", 3, true);
+  const std::vector<FeIncludeCandidate> &blank = feIncludeCandidates(" \t ", 3, true);
   ASSERT_EQ(blank.size(), 1u);
   EXPECT_EQ(blank[0].path, "");
   EXPECT_EQ(blank[0].driveKind, 0);
   // The length counts, not a terminator.
   EXPECT_EQ(paths("foo.hxx", true).size(), 1u);
-  EXPECT_EQ(feIncludeCandidates("foo.hxx", 5, true).at(0).path,
-            "d:\\src\\foo.h");
+  EXPECT_EQ(feIncludeCandidates("foo.hxx", 5, true).at(0).path, "d:\\src\\foo.h");
 }
 
 TEST_F(FeDriverTest, CIncludePrefixRule) {
@@ -253,8 +262,8 @@ TEST_F(FeDriverTest, BeginSourceCopiesSettings) {
   EXPECT_EQ(pp.includeNesting, 256u);
   EXPECT_EQ(pp.lineLimit, 32767u);
   EXPECT_FALSE(pp.redefinitionReplaces);
-  EXPECT_EQ(pp.listing, orx::fe::kPpListPosition | orx::fe::kPpOutput1 |
-                            orx::fe::kPpOutput2 | orx::fe::kPpPponly);
+  EXPECT_EQ(pp.listing, orx::fe::kPpListPosition | orx::fe::kPpOutput1 | orx::fe::kPpOutput2 |
+                            orx::fe::kPpPponly);
   EXPECT_TRUE(pp.c);
   EXPECT_EQ(list.pponly, 1);
   EXPECT_EQ(list.cursor, nullptr);
@@ -281,8 +290,7 @@ TEST_F(FeDriverTest, BeginSourceCopiesSettings) {
   EXPECT_EQ(pp.tabWidth, 4u);
   EXPECT_EQ(pp.codeSet, "");
   EXPECT_TRUE(pp.redefinitionReplaces);
-  EXPECT_EQ(pp.listing,
-            orx::fe::kPpListSource | orx::fe::kPpP1 | orx::fe::kPpP2);
+  EXPECT_EQ(pp.listing, orx::fe::kPpListSource | orx::fe::kPpP1 | orx::fe::kPpP2);
   EXPECT_EQ(list.pponly, 0);
   EXPECT_TRUE(orx::pp::ppGetOptions().lineDirectives);
 }
@@ -293,9 +301,8 @@ TEST_F(FeDriverTest, BeginSourceDefinesAndPendingTexts) {
   feAddDefineText("Y", false);
   feAddDefineText("Z", false);
   feAddDefineText("Z", true);
-  feDriverHooks().pendingTexts = [] {
-    return std::vector<std::string>{"first\n", "second\n"};
-  };
+  orx::fe::feAddPendingText("first\n");
+  orx::fe::feAddPendingText("second\n");
   driver_->settings.p = false;
   orx::fe::FeTokenList list;
   ASSERT_TRUE(feBeginSource(list, src.c_str()));
@@ -327,8 +334,7 @@ TEST_F(FeDriverTest, IncludesGoThroughTheHook) {
   writeFile("hooked/real.h", "from_real\n");
   std::string src = writeFile("hooked/main.c", "#include \"wanted.h\"\n");
   std::vector<std::string> asked;
-  feDriverHooks().includeCandidates = [&](const std::string &name,
-                                          bool quoted) {
+  feDriverHooks().includeCandidates = [&](const std::string &name, bool quoted) {
     asked.push_back(name + (quoted ? " q" : " a"));
     return std::vector<FeIncludeCandidate>{{"c:" + dir + "/nothing.h", 1},
                                            {"c:" + dir + "\\real.h", 1}};
@@ -346,8 +352,7 @@ TEST_F(FeDriverTest, DefaultIncludeSearchThroughTheDriver) {
   mkdir((dir + "/inc").c_str(), 0755);
   writeFile("dflt/inc/h.h", "in_inc __FILE__\n");
   writeFile("dflt/q.h", "in_src\n");
-  std::string src =
-      writeFile("dflt/main.c", "#include <h.h>\n#include \"q.h\"\n");
+  std::string src = writeFile("dflt/main.c", "#include <h.h>\n#include \"q.h\"\n");
   feAddIncludeDir((dir + "/inc").c_str());
   driver_->settings.p = false;
   orx::fe::FeTokenList list;
@@ -366,16 +371,14 @@ TEST_F(FeDriverTest, DefaultIncludeSearchThroughTheDriver) {
 }
 
 TEST_F(FeDriverTest, PredefinedMacroSets) {
-  std::string src = writeFile(
-      "pre.c", "__ORXCPP__ __HHW_INTEL__ __HHW_PPC__ __HHW_LITTLE_ENDIAN__ "
-               "__HOS_WIN__ __HOS_KAVOS__\n");
+  std::string src = writeFile("pre.c", "__ORXCPP__ __HHW_INTEL__ __HHW_PPC__ __HHW_LITTLE_ENDIAN__ "
+                                       "__HOS_WIN__ __HOS_KAVOS__\n");
   struct Case {
     void (*define)();
     const char *out;
   } cases[] = {
-      {feDefineCompilerMacro,
-       "360 __HHW_INTEL__ __HHW_PPC__ __HHW_LITTLE_ENDIAN__ __HOS_WIN__ "
-       "__HOS_KAVOS__\n"},
+      {feDefineCompilerMacro, "360 __HHW_INTEL__ __HHW_PPC__ __HHW_LITTLE_ENDIAN__ __HOS_WIN__ "
+                              "__HOS_KAVOS__\n"},
       {feDefineWindowsIntelMacros, "360 1 __HHW_PPC__ 1 1 __HOS_KAVOS__\n"},
       {feDefineKavosIntelMacros, "360 1 __HHW_PPC__ 1 __HOS_WIN__ 1\n"},
       {feDefineKavosPpcMacros, "360 __HHW_INTEL__ 1 1 __HOS_WIN__ 1\n"},
@@ -409,9 +412,7 @@ TEST_F(FeDriverTest, LanguageLevelAndPragmaGate) {
   EXPECT_TRUE(driver_->ppOptions.languageLevel);
 
   std::vector<int> macroCalls;
-  feDriverHooks().setLanguageLevelMacros = [&](int now) {
-    macroCalls.push_back(now);
-  };
+  feDriverHooks().setLanguageLevelMacros = [&](int now) { macroCalls.push_back(now); };
   std::vector<int> reports;
   auto old = orx::fe::feSetDiagnosticSink(
       [&](const orx::fe::FeDiagnostic &d) { reports.push_back(d.number); });
@@ -455,11 +456,11 @@ TEST_F(FeDriverTest, ShowIncludeAndReportOnce) {
   EXPECT_EQ(lines, (std::vector<std::string>{"a.c", "b.h", "d.h"}));
 
   std::vector<orx::fe::FeDiagnostic> reports;
-  auto old = orx::fe::feSetDiagnosticSink(
-      [&](const orx::fe::FeDiagnostic &d) { reports.push_back(d); });
+  auto old =
+      orx::fe::feSetDiagnosticSink([&](const orx::fe::FeDiagnostic &d) { reports.push_back(d); });
   feReportOnce(1, 2, 3);
   EXPECT_TRUE(reports.empty());
-  driver_->switches.optionA = true;
+  driver_->settings.a = true;
   feReportOnce(1, 2, 3);
   feReportOnce(4, 5, 6);
   ASSERT_EQ(reports.size(), 1u);

@@ -157,8 +157,7 @@ TEST(FePathsTest, CurrentDirectoryLongerThan263) {
   ASSERT_EQ(chdir(dir.c_str()), 0);
   feResetPathState();
   EXPECT_GT(feCurrentDirectory().size(), 263u);
-  EXPECT_EQ(feCurrentDirectory().substr(feCurrentDirectory().size() - 61),
-            "\\" + part);
+  EXPECT_EQ(feCurrentDirectory().substr(feCurrentDirectory().size() - 61), "\\" + part);
 }
 
 TEST(FePathsTest, DriveRecords) {
