@@ -1,6 +1,7 @@
 // Pragma value stacks and the TOV switches that mirror them.
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_keywords.h"
+#include "fe/fe_message_text.h"
 
 #include <iterator>
 
@@ -43,8 +44,7 @@ bool FePragmaStacks::pop(std::string_view ident) {
   Entry *e = find(ident);
   if (!e || e->values.empty()) {
     const std::string name(ident);
-    const std::string caption = messageText_ ? messageText_(3152) : std::string();
-    feReportAtToken(3534, name.c_str(), caption.c_str());
+    feReportAtToken(3534, name.c_str(), feMessageText(3152));
     return false;
   }
   e->values.pop_back(); // an emptied stack keeps its entry

@@ -19,10 +19,11 @@ FeArena gAddrTaken("addrTaken_generic_classtype");
 void *FeArena::alloc(size_t n) {
   n = roundUp(n ? n : 1);
   if (n > left_) {
-    const size_t size = n > kBlockSize ? n : kBlockSize;
-    blocks_.push_back(std::make_unique<std::max_align_t[]>(size / sizeof(std::max_align_t)));
+    const size_t wanted = n > kBlockSize ? n : kBlockSize;
+    const size_t cells = (wanted + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+    blocks_.push_back(std::make_unique<std::max_align_t[]>(cells));
     current_ = reinterpret_cast<char *>(blocks_.back().get());
-    left_ = size;
+    left_ = cells * sizeof(std::max_align_t);
   }
   void *p = current_;
   current_ += n;

@@ -150,7 +150,7 @@ std::string FeToken::text() const {
   if (kind == 3 || (kind >= 7 && kind <= 12) || (kind >= 15 && kind <= 27) ||
       (kind >= 29 && kind <= 33))
     return literalText();
-  return std::string(tokenSpellingOf(kind));
+  return std::string(tokenSpelling(kind, flags & kAltSpelling));
 }
 
 void feResetTokenSerial() { gSerial = 1; }

@@ -3,6 +3,7 @@
 #include "fe/fe_token_kinds.h"
 
 #include "fe/fe_keywords.h"
+#include "fe/fe_message_text.h"
 
 #include "pp/pp_literal.h"
 
@@ -247,10 +248,30 @@ const char *const kCxxKeywords[] = {
     "template", "this",   "dynamic_cast", "static_cast", "const_cast", "reinterpret_cast", "typeid",
     "wchar_t"};
 
+struct Alternative {
+  int kind;
+  const char *spelling;
+};
+const Alternative kAlternatives[] = {
+    {170, "bitand"}, {171, "xor"}, {172, "bitor"},  {174, "compl"},  {185, "not_eq"}, {186, "and"},
+    {187, "or"},     {188, "not"}, {196, "and_eq"}, {197, "xor_eq"}, {198, "or_eq"},  {202, "<%"},
+    {203, "%>"},     {204, "<:"},  {205, ":>"},     {216, "%%"},     {217, "%%%%"},
+};
+
+const char *alternativeOf(int kind) {
+  for (const Alternative &a : kAlternatives)
+    if (a.kind == kind)
+      return a.spelling;
+  return nullptr;
+}
+
 int kindBySpelling(std::string_view s, int from, int to) {
   for (int k = from; k <= to; ++k)
     if (s == kSpellings[k])
       return k;
+  for (const Alternative &a : kAlternatives)
+    if (a.kind >= from && a.kind <= to && s == a.spelling)
+      return a.kind;
   return 0;
 }
 
@@ -275,6 +296,17 @@ std::string_view tokenSpellingOf(int kind) {
   if (kind < 0 || kind >= kFeKindCount)
     return {};
   return kSpellings[kind];
+}
+
+std::string_view tokenSpelling(int kind, bool alternative) {
+  if (kind == kFeEndOfInput)
+    return feMessageText(3017);
+  if (kind == kFeEndOfLine)
+    return feMessageText(3016);
+  if (alternative)
+    if (const char *a = alternativeOf(kind))
+      return a;
+  return tokenSpellingOf(kind);
 }
 
 int feTokenKind(const orx::pp::PpTok &t, const FeLexSettings &settings,

@@ -2,6 +2,7 @@
 #include "fakes/fe_recording_diagnostics.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
+#include "fe/fe_message_text.h"
 #include "fe/fe_token.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,9 @@ TEST(FePragmaStacksTest, PushPopAndTovSwitches) {
   tov.switchIdents[0] = "TOVNeutral";
   std::vector<bool> enabled;
   tov.enableObjectModel = [&](bool fromPragma) { enabled.push_back(fromPragma); };
-  FePragmaStacks stacks(tov, [](int n) { return "text " + std::to_string(n); });
+  const auto previousTexts =
+      feSetMessageTextSource([](int n) { return "text " + std::to_string(n); });
+  FePragmaStacks stacks(tov);
 
   EXPECT_EQ(stacks.top("TOVAsDefault"), 0);
   stacks.push("TOVAsDefault", 1, false);
@@ -164,6 +167,7 @@ TEST(FePragmaStacksTest, PushPopAndTovSwitches) {
   EXPECT_EQ(stacks.top("TOVNeutral"), 0);
   EXPECT_EQ(stacks.entryCount(), 0u);
   feSetTokenPositionSource(previousPosition);
+  feSetMessageTextSource(previousTexts);
 }
 
 TEST(FeKeywordSetTest, NewIsAnIdentifierInCAndAKeywordInCxx) {
@@ -268,7 +272,8 @@ struct PushFeed {
       if (t->kind == kFeEndOfInput)
         break;
       EXPECT_EQ(t->kind == 7 && t->text() == "rest" ? 30u : 17u, t->line);
-      out.push_back(std::to_string(t->kind) + " " + t->text());
+      // the end of line prints as a caption of the message file
+      out.push_back(t->kind == kFeEndOfLine ? "2" : std::to_string(t->kind) + " " + t->text());
     }
     return out;
   }
@@ -284,7 +289,7 @@ TEST(FePragmaPushTest, TovAsDefaultPragmaIsReadNext) {
         fePushTovAsDefaultPragma(f.source, reinterpret_cast<const FeScope *>(&someScope), off), 1);
     EXPECT_EQ(f.read(),
               (std::vector<std::string>{"134 #pragma TOVAsDefault", "200 (",
-                                        off ? "7 off" : "7 pop", "201 )", "2 ", "7 rest"}));
+                                        off ? "7 off" : "7 pop", "201 )", "2", "7 rest"}));
   }
   PushFeed none;
   EXPECT_EQ(fePushTovAsDefaultPragma(none.source, nullptr, true), 0);

@@ -192,6 +192,12 @@ TEST(FeTokenServicesTest, ArenaAlignsAndGrows) {
   EXPECT_EQ(arena.blockCount(), 1u);
   arena.alloc(FeArena::kBlockSize);
   EXPECT_EQ(arena.blockCount(), 2u);
+  // an odd size beyond a block: every byte is writable (the sanitizer build checks)
+  const size_t odd = FeArena::kBlockSize + 17;
+  auto *big = static_cast<char *>(arena.alloc(odd));
+  std::memset(big, 'x', odd);
+  EXPECT_EQ(arena.blockCount(), 3u);
+  EXPECT_EQ(arena.bytesLeft() % alignof(std::max_align_t), 0u);
   arena.release();
   EXPECT_EQ(arena.blockCount(), 0u);
   EXPECT_EQ(arena.bytesLeft(), 0u);

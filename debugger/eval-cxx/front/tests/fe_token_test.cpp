@@ -1,4 +1,5 @@
 #include "fakes/fe_fake_ident_tables.h"
+#include "fe/fe_message_text.h"
 #include "fe/fe_token.h"
 
 #include <gtest/gtest.h>
@@ -243,4 +244,34 @@ TEST(FeTokenTest, PrintableTexts) {
   EXPECT_EQ(std::string(buf), "                      2.5");
   EXPECT_EQ(d->text(), buf);
   EXPECT_EQ(d->text().size(), 25u);
+}
+
+TEST(FeTokenTest, AlternativeSpellingsAndLineCaptions) {
+  orx::fe::testing::FakeIdentTables tables;
+  const auto previous =
+      feSetMessageTextSource([](int n) { return "caption " + std::to_string(n); });
+  struct Case {
+    const char *text;
+    int kind;
+  } cases[] = {{"<%", 202}, {"%>", 203}, {"<:", 204}, {":>", 205}, {"{", 202}};
+  for (const Case &c : cases) {
+    Feed f;
+    f.add(PpTokKind::Punct, c.text);
+    std::unique_ptr<FeToken> t(feTokenFromPp(f.list));
+    EXPECT_EQ(t->kind, c.kind) << c.text;
+    EXPECT_EQ(bool(t->flags & FeToken::kAltSpelling), c.text[0] != '{') << c.text;
+    EXPECT_EQ(t->text(), c.text);
+  }
+  FeToken amp(170);
+  EXPECT_EQ(amp.text(), "&");
+  amp.flags |= FeToken::kAltSpelling;
+  EXPECT_EQ(amp.text(), "bitand");
+  FeToken star(163); // no alternative form
+  star.flags |= FeToken::kAltSpelling;
+  EXPECT_EQ(star.text(), "*");
+  EXPECT_EQ(FeToken(kFeEndOfInput).text(), "caption 3017");
+  EXPECT_EQ(FeToken(kFeEndOfLine).text(), "caption 3016");
+  EXPECT_EQ(tokenSpelling(216, true), "%%");
+  EXPECT_EQ(tokenSpelling(217, false), "##");
+  feSetMessageTextSource(previous);
 }

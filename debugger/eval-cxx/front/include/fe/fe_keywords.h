@@ -64,11 +64,7 @@ struct FeTovState {
 // Per-identifier stacks of one-byte values, newest identifier first.
 class FePragmaStacks {
 public:
-  // The caption of a message of set 2 (message 3534 carries 3152's).
-  using MessageText = std::function<std::string(int number)>;
-
-  explicit FePragmaStacks(FeTovState &tov, MessageText messageText = {})
-      : tov_(tov), messageText_(std::move(messageText)) {}
+  explicit FePragmaStacks(FeTovState &tov) : tov_(tov) {}
   uint8_t top(std::string_view ident) const;
   void push(std::string_view ident, uint8_t value, bool fromPragma);
   // False, and message 3534 at the cursor token (inserts: the identifier and message text 3152),
@@ -87,7 +83,6 @@ private:
   const Entry *find(std::string_view ident) const;
 
   FeTovState &tov_;
-  MessageText messageText_;
   std::forward_list<Entry> entries_;
 };
 

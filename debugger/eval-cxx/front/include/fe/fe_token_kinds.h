@@ -31,6 +31,9 @@ enum : int {
 
 // The spelling of KIND from the spelling table (empty for kinds without one).
 std::string_view tokenSpellingOf(int kind);
+// The spelling of KIND as diagnostics print it: its alternative form when ALTERNATIVE is set and
+// one exists; the captions 3017 and 3016 for end of input and end of line.
+std::string_view tokenSpelling(int kind, bool alternative);
 
 class FeKeywordTable;
 
