@@ -14,9 +14,8 @@ extern "C" {
 // (malloc'ed, grown as needed, *BUFFER_SIZE its size) with its length in
 // *LENGTH. Answers 0 when found; otherwise nonzero with an explanation in the
 // buffer.
-int _SysGetMessage(char **inserts, unsigned count, char **buffer,
-                   unsigned *buffer_size, unsigned long identifier,
-                   const char *file, unsigned *length);
+int _SysGetMessage(char **inserts, unsigned count, char **buffer, unsigned *buffer_size,
+                   unsigned long identifier, const char *file, unsigned *length);
 
 // Drives are numbered 1 ("A") to 26 ("Z"); 0 names the current drive. This
 // system has one file tree: every drive letter reaches it, and the current
@@ -32,10 +31,8 @@ int _SysSetCurrentDisk(unsigned disk);
 int _SysGetCurrentDir(unsigned disk, char *buffer, unsigned *length);
 
 // Search modes.
-#define SYS_SEARCH_CUR_DIRECTORY                                               \
-  0x1u /* the current directory before the list */
-#define SYS_SEARCH_PATH_TEXT                                                   \
-  0x4u /* LIST is the list itself, not a variable's name */
+#define SYS_SEARCH_CUR_DIRECTORY 0x1u /* the current directory before the list */
+#define SYS_SEARCH_PATH_TEXT 0x4u     /* LIST is the list itself, not a variable's name */
 
 // Looks for NAME in the ';'-separated directory LIST ("." is the current
 // directory); with a drive or a leading separator NAME is looked at only as it
@@ -43,8 +40,7 @@ int _SysGetCurrentDir(unsigned disk, char *buffer, unsigned *length);
 // followed by "\" and NAME, written into BUFFER of SIZE bytes. Answers 0 when
 // found; 2 when not found; 111 when BUFFER is too small; 87 for a null
 // argument.
-int _SysSearchPath(unsigned mode, const char *list, const char *name,
-                   char *buffer, unsigned size);
+int _SysSearchPath(unsigned mode, const char *list, const char *name, char *buffer, unsigned size);
 
 // Path attributes.
 #define SYS_ATTR_READONLY 0x01u

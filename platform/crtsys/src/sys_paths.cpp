@@ -52,8 +52,7 @@ extern "C" int _SysSetCurrentDisk(unsigned disk) {
   return 0;
 }
 
-extern "C" int _SysGetCurrentDir(unsigned disk, char *buffer,
-                                 unsigned *length) {
+extern "C" int _SysGetCurrentDir(unsigned disk, char *buffer, unsigned *length) {
   if (length == nullptr)
     return 87;
   if (disk > 26)
@@ -69,13 +68,12 @@ extern "C" int _SysGetCurrentDir(unsigned disk, char *buffer,
   return 0;
 }
 
-extern "C" int _SysSearchPath(unsigned mode, const char *list, const char *name,
-                              char *buffer, unsigned size) {
+extern "C" int _SysSearchPath(unsigned mode, const char *list, const char *name, char *buffer,
+                              unsigned size) {
   if (list == nullptr || name == nullptr || buffer == nullptr)
     return 87;
   std::string n = name;
-  bool rooted = !n.empty() &&
-                (n[0] == '\\' || n[0] == '/' || (n.size() > 1 && n[1] == ':'));
+  bool rooted = !n.empty() && (n[0] == '\\' || n[0] == '/' || (n.size() > 1 && n[1] == ':'));
   std::vector<std::string> dirs;
   if (!rooted) {
     std::string entries;

@@ -19,8 +19,7 @@ std::string windowsForm(const std::string &posix) {
 }
 
 std::string tempDir() {
-  std::string dir =
-      std::string(std::getenv("ORX_TEST_TMPDIR")) + "/crtsys_paths";
+  std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/crtsys_paths";
   mkdir(dir.c_str(), 0755);
   return dir;
 }
@@ -99,17 +98,12 @@ TEST(SysPathsTest, SearchPath) {
   EXPECT_EQ(std::string(buf), rooted);
   EXPECT_EQ(_SysSearchPath(5, ".;", "\\no\\such\\here.h", buf, sizeof buf), 2);
   // The buffer must hold the whole path.
-  EXPECT_EQ(_SysSearchPath(5, ".;", "here.h", buf,
-                           static_cast<unsigned>(cur.size() + 7)),
-            111);
-  EXPECT_EQ(_SysSearchPath(5, ".;", "here.h", buf,
-                           static_cast<unsigned>(cur.size() + 8)),
-            0);
+  EXPECT_EQ(_SysSearchPath(5, ".;", "here.h", buf, static_cast<unsigned>(cur.size() + 7)), 111);
+  EXPECT_EQ(_SysSearchPath(5, ".;", "here.h", buf, static_cast<unsigned>(cur.size() + 8)), 0);
   EXPECT_EQ(_SysSearchPath(5, nullptr, "here.h", buf, sizeof buf), 87);
   // The list as an environment variable's name.
   setenv("CRTSYS_TEST_PATH", sub.c_str(), 1);
-  ASSERT_EQ(_SysSearchPath(1, "CRTSYS_TEST_PATH", "there.h", buf, sizeof buf),
-            0);
+  ASSERT_EQ(_SysSearchPath(1, "CRTSYS_TEST_PATH", "there.h", buf, sizeof buf), 0);
   EXPECT_EQ(std::string(buf), sub + "\\there.h");
   unsetenv("CRTSYS_TEST_PATH");
 
