@@ -306,9 +306,11 @@ FeToken *feTokenFromPp(FeTokenList &list) {
       else
         out = std::make_unique<FeIntToken>(k, t, static_cast<int64_t>(n.value));
     } else if (t.kind == PpTokKind::Char) {
-      orx::pp::PpNumber n = orx::pp::ppConvertChar(t.text, msgs);
-      int k = t.text[0] == 'L' ? kFeWideChar : kFeChar;
-      out = std::make_unique<FeIntToken>(k, t, static_cast<int64_t>(n.value));
+      const bool wide = t.text[0] == 'L';
+      const int64_t value = wide && src.settings.literals.multibyte
+                                ? feWideCharValue(t.text, src.settings.literals, msgs)
+                                : static_cast<int64_t>(orx::pp::ppConvertChar(t.text, msgs).value);
+      out = std::make_unique<FeIntToken>(wide ? kFeWideChar : kFeChar, t, value);
     } else if (t.kind == PpTokKind::String) {
       const bool wide = t.text[0] == 'L';
       bool pascal = false;

@@ -190,4 +190,29 @@ std::string feStringLiteralData(std::string_view s, const FeLiteralOptions &opti
   return out;
 }
 
+int64_t feWideCharValue(std::string_view s, const FeLiteralOptions &options,
+                        orx::pp::PpLiteralMessages &messages) {
+  const size_t open = s.find('\'');
+  const size_t close = s.size() > open + 1 && s.back() == '\'' ? s.size() - 1 : s.size();
+  if (open == std::string_view::npos)
+    return 0;
+  // the characters between the quotes, decoded as a wide string's
+  std::string spelling = "L\"";
+  spelling.append(s.substr(open + 1, close - open - 1));
+  spelling += '"';
+  FeLiteralOptions plain = options;
+  plain.bigEndian = false; // the value, not its storage
+  plain.countedStrings = false;
+  const std::string units = feStringLiteralData(spelling, plain, nullptr, messages);
+  if (units.size() < 2) {
+    messages.emplace_back(1, std::string(s));
+    return 0;
+  }
+  if (units.size() > 2)
+    messages.emplace_back(61, std::string(s));
+  const auto lo = static_cast<unsigned char>(units[units.size() - 2]);
+  const auto hi = static_cast<unsigned char>(units[units.size() - 1]);
+  return lo | (hi << 8);
+}
+
 } // namespace orx::fe

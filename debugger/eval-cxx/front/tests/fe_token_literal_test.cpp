@@ -189,3 +189,29 @@ TEST(FeLiteralDataTest, DoubleByteCodePageAgreesWithIconv) {
   // the narrow form keeps the bytes whole: the trail backslash is no escape
   EXPECT_EQ(decode("\"" + text + "\"", mb).data, text);
 }
+
+TEST(FeLiteralDataTest, WideCharacterConstantsFromTheAnsiCodePage) {
+  FeLiteralOptions mb;
+  mb.multibyte = true;
+  LocaleScope utf8("en_US.UTF-8");
+  struct Case {
+    const char *spelling;
+    int64_t value;
+    std::vector<int> messages;
+  } cases[] = {
+      {"L'\xe2\x82\xac'", 0x20ac, {}}, // one character of three bytes
+      {"L'\\x41'", 0x41, {}},          // an escape
+      {"L'\"'", '"', {}},              // a double quote is a plain character here
+      {"L'a\xc3\xa9'", 0xe9, {61}},    // two characters: the last one
+      {"L''", 0, {1}},                 // none
+      {"L'\\x12345'", 0x2345, {20}},   // beyond 16 bits
+  };
+  for (const Case &c : cases) {
+    orx::pp::PpLiteralMessages messages;
+    EXPECT_EQ(feWideCharValue(c.spelling, mb, messages), c.value) << c.spelling;
+    std::vector<int> numbers;
+    for (auto &m : messages)
+      numbers.push_back(m.first);
+    EXPECT_EQ(numbers, c.messages) << c.spelling;
+  }
+}

@@ -204,6 +204,11 @@ const FeTextEntry *feJoinStringLiterals(FeTokenList &list, const FeJoinContext &
 std::string feStringLiteralData(std::string_view spelling, const FeLiteralOptions &options,
                                 bool *pascal, orx::pp::PpLiteralMessages &messages);
 
+// The value of a wide character constant (L'x') whose characters are taken from the ANSI code
+// page: the last 16-bit unit; messages 1 (none) and 61 (more than one), and those of the data.
+int64_t feWideCharValue(std::string_view spelling, const FeLiteralOptions &options,
+                        orx::pp::PpLiteralMessages &messages);
+
 // Appends the escaped form of C to OUT.
 void feEscapeChar(std::string &out, unsigned char c, bool inCharConst);
 
