@@ -185,4 +185,46 @@ TEST(FePathsTest, FileSize) {
   EXPECT_EQ(feFileSize(f + ".none"), -1);
 }
 
+// A trail byte equal to `\` is part of its character in multibyte mode.
+TEST(FePathsTest, MultibyteModeStepsWholeCharacters) {
+  const char *saved = std::getenv("LC_ALL");
+  std::string keep = saved ? saved : "";
+  setenv("LC_ALL", "ja_JP.SJIS", 1);
+  const std::string dbcs = "\x95\\"; // lead byte 0x95, trail byte 0x5c
+  struct Restore {
+    std::string keep;
+    bool had;
+    ~Restore() {
+      feSetMultibyteMode(false);
+      if (had)
+        setenv("LC_ALL", keep.c_str(), 1);
+      else
+        unsetenv("LC_ALL");
+    }
+  } restore{keep, saved != nullptr};
+
+  feSetMultibyteMode(false);
+  EXPECT_EQ(mbsLastChar("ab" + dbcs, '\\'), 3u);
+  EXPECT_TRUE(feIsDirectoryName(("dir" + dbcs).c_str()));
+
+  feSetMultibyteMode(true);
+  EXPECT_EQ(mbsLastChar("ab" + dbcs, '\\'), std::string::npos);
+  EXPECT_EQ(mbsLastChar("a\\b" + dbcs, '\\'), 1u);
+  EXPECT_FALSE(feIsDirectoryName(("dir" + dbcs).c_str()));
+  EXPECT_TRUE(feHasNoExtension("x." + dbcs + "y") == false);
+  EXPECT_EQ(feDirectoryPart("d\\" + dbcs + "x.h"), "d");
+  std::string p = "a\\" + dbcs + "\\..\\x.h";
+  feNormalizePath(p);
+  EXPECT_EQ(p, "a\\x.h");
+  std::string t = "\x95"
+                  "A"
+                  "B";
+  feLowerCase(t);
+  EXPECT_EQ(t, "\x95"
+               "Ab");
+  std::string r = "a/" + std::string("\x95/");
+  feReplaceChar(r, '/', '\\');
+  EXPECT_EQ(r, "a\\\x95/");
+}
+
 } // namespace
