@@ -173,8 +173,9 @@ TEST(FeTokenServicesTest, KeptTokenTextsComeFromThePool) {
   EXPECT_TRUE(feTokenTextPool().blockCount() > blocks || feTokenTextPool().bytesLeft() < left);
   const char *first = feFirstKeptTokenText();
   ASSERT_NE(first, nullptr);
-  if (blocks == 0) // nothing kept before this test
+  if (blocks == 0) { // nothing kept before this test
     EXPECT_EQ(first, a);
+  }
   // a text longer than a block gets one of its own
   const std::string big(FeArena::kBlockSize + 10, 'q');
   const char *c = feKeepTokenText(tok(PpTokKind::String, big));

@@ -96,9 +96,9 @@ private:
 // Character and integer constants: 15, 17 (32-bit value), 19-24 (64-bit value).
 class FeIntToken : public FeToken {
 public:
-  FeIntToken(int kind, int64_t value) : FeToken(kind) { setExtra(value); }
+  FeIntToken(int kind, int64_t value) : FeToken(kind) { FeIntToken::setExtra(value); }
   FeIntToken(int kind, const orx::pp::PpTok &from, int64_t value) : FeToken(kind, from) {
-    setExtra(value);
+    FeIntToken::setExtra(value);
   }
   std::unique_ptr<FeToken> clone() const override;
   void setExtra(int64_t v) override;
