@@ -24,7 +24,7 @@ FeTokenPositionSource &ppPosition() {
 
 void deliver(int number, FeSourcePosition pos, bool hasColumn, const char *i1,
              const char *i2, const char *i3, uint32_t severity) {
-  FeDiagnosticSink &s = sink();
+  const FeDiagnosticSink &s = sink();
   if (!s)
     return;
   FeDiagnostic d;

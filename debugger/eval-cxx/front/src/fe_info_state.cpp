@@ -3,6 +3,9 @@
 
 #include "fe/fe_option_table.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace orx::fe {
 
 namespace {
@@ -14,13 +17,11 @@ constexpr int kGroup36Messages[] = {5,  8,  17, 29, 30, 31,  32,
 constexpr int kGroup35Messages[] = {7, 50, 71, 72, 74, 80, 104, 108, 109, 112};
 
 bool hasEnableSwitch(int n) {
-  for (int m : kGroup36Messages)
-    if (m == n)
-      return true;
-  for (int m : kGroup35Messages)
-    if (m == n)
-      return true;
-  return false;
+  auto is = [n](int m) { return m == n; };
+  return std::any_of(std::begin(kGroup36Messages), std::end(kGroup36Messages),
+                     is) ||
+         std::any_of(std::begin(kGroup35Messages), std::end(kGroup35Messages),
+                     is);
 }
 
 } // namespace
