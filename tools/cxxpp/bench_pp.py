@@ -3,7 +3,6 @@
 
 bench_pp.py BUILD_DIR [MB ...]   (default sizes: 16 and 64)"""
 import os
-import resource
 import subprocess
 import sys
 import tempfile
@@ -19,15 +18,18 @@ GCC = ["gcc", "-E", "-P", "-undef", "-nostdinc", "-std=gnu89", "-trigraphs", "-f
 
 
 def timed(cmd, cwd):
+    """Best of 5 wall times and the largest peak RSS (KB) of these runs alone."""
     best = None
     peak = 0
     for _ in range(5):
         start = time.perf_counter()
-        subprocess.run(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       check=False)
+        child = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        _, _, usage = os.wait4(child.pid, 0)
+        child.returncode = 0
         elapsed = time.perf_counter() - start
         best = elapsed if best is None else min(best, elapsed)
-        peak = max(peak, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+        peak = max(peak, usage.ru_maxrss)
     return best, peak
 
 
@@ -55,7 +57,7 @@ def main():
                 results[name] = timed(cmd, tmp)
             gcc_time = results["gcc -E"][0]
             for name, (t, rss) in results.items():
-                print("  %-18s %7.1f MB/s  %5.2fx gcc  peak RSS so far %d MB"
+                print("  %-18s %7.1f MB/s  %5.2fx gcc  peak RSS %d MB"
                       % (name, size / t, t / gcc_time, rss // 1024))
 
 

@@ -456,6 +456,13 @@ PpTok PpLexer::nextDirectiveInSkip() {
   bool q = quiet_;
   quiet_ = true;
   for (;;) {
+    // A long skipped group must not keep its text: count its splices and drop what was read.
+    while (splice_ < splices_.size() && splices_[splice_] <= pos_) {
+      ++line_;
+      ++splice_;
+    }
+    if (lineStart_ >= kDropAt)
+      dropScanned();
     skipRestOfLine();
     if (!have(pos_))
       break;
