@@ -94,4 +94,23 @@ void FeKeywordSet::sync(const FeKeywordSettings &s) {
   firstSync_ = false;
 }
 
+namespace {
+
+struct ProcessKeywords {
+  FeKeywordTable table;
+  FeKeywordSet set{table};
+};
+
+ProcessKeywords &processKeywords() {
+  static ProcessKeywords k;
+  return k;
+}
+
+} // namespace
+
+const FeKeywordTable &feKeywordTable() { return processKeywords().table; }
+void feSyncKeywords(const FeKeywordSettings &settings) { processKeywords().set.sync(settings); }
+void feEnableAsmKeywords() { processKeywords().set.enableAsmKeywords(); }
+void feDisableAsmKeywords() { processKeywords().set.disableAsmKeywords(); }
+
 } // namespace orx::fe

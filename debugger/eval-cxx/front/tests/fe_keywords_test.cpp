@@ -304,3 +304,23 @@ TEST(FePragmaPushTest, ExternCIsReadNext) {
             (std::vector<std::string>{"203 }", "71 extern", "8 \"C\"", "202 {", "7 rest"}));
   EXPECT_EQ(open.pushes, 2);
 }
+
+TEST(FeKeywordSetTest, ProcessTableFollowsTheLanguageLevel) {
+  feSyncKeywords({/*cplusplus=*/true, /*overload=*/false, kFeLevelExtended});
+  const FeKeywordTable &table = feKeywordTable();
+  for (const char *w : kExtended)
+    EXPECT_NE(table.kindOf(w), 0) << w;
+  EXPECT_EQ(table.kindOf("__vastart"), 102);
+  feSyncKeywords({true, false, kFeLevelAnsi});
+  for (const char *w : kExtended)
+    EXPECT_EQ(table.kindOf(w), 0) << w;
+  EXPECT_EQ(table.kindOf("__int32"), 57);
+  EXPECT_EQ(table.kindOf("new"), 87);
+  feDisableAsmKeywords();
+  EXPECT_EQ(table.kindOf("new"), 0);
+  feEnableAsmKeywords();
+  EXPECT_EQ(table.kindOf("new"), 87);
+  feSyncKeywords({true, false, kFeLevelExtended});
+  EXPECT_EQ(table.kindOf("_asm"), 50);
+  EXPECT_EQ(table.kindOf("__int32"), 57);
+}

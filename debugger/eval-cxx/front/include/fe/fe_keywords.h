@@ -51,6 +51,13 @@ private:
   bool extendedWordsOn_ = false;
 };
 
+// The front end's keyword table, kept for the process, and the set that follows the settings:
+// feSyncKeywords at the start of every source and whenever the language level changes.
+const FeKeywordTable &feKeywordTable();
+void feSyncKeywords(const FeKeywordSettings &settings);
+void feEnableAsmKeywords();
+void feDisableAsmKeywords();
+
 // The four TOV switches mirrored from pragma value stacks.
 struct FeTovState {
   uint8_t asDefaultOn = 0;
