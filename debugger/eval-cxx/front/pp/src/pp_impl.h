@@ -53,13 +53,15 @@ struct Preprocessor::Impl {
   PpReporter reporter;
   unsigned messages = 0;
 
-  std::vector<PpSourceFile> files;
-  std::vector<PpInputLevel> levels;
-  std::vector<PpGroup> groups;
-  // Storage first: the identifier table's entries live in its blocks.
+  // Storage before everything that lives in its blocks (entries, input buffers).
   PpStorage storage;
   PpPool textPool;
   PpIdentTable idents{storage, textPool};
+  PpBufferList buffers{storage, textPool};
+
+  std::vector<PpSourceFile> files;
+  std::vector<PpInputLevel> levels;
+  std::vector<PpGroup> groups;
   std::deque<PpMacro> macroStore; // bodies the identifier entries point to
   std::map<std::string, std::set<std::string>> assertions;
   std::vector<PpTok> pending; // pushed-back tokens, the last one first

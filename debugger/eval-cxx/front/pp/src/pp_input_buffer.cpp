@@ -7,17 +7,33 @@
 
 namespace orx::pp {
 
-PpInputBuffer::PpInputBuffer(void *handle, ReadError onError)
-    : handle_(handle), onError_(std::move(onError)), buf_(kPpChunk + 4) {}
+PpInputBuffer::PpInputBuffer(void *handle, ReadError onError, PpBufferList *buffers)
+    : handle_(handle), onError_(std::move(onError)), buffers_(buffers) {
+  take(kPpChunk + 4);
+}
 
-PpInputBuffer::PpInputBuffer(std::string_view text) : buf_(text.size() + 2), pendingText_(true) {
-  std::memcpy(buf_.data(), text.data(), text.size());
+PpInputBuffer::PpInputBuffer(std::string_view text, PpBufferList *buffers)
+    : buffers_(buffers), pendingText_(true) {
+  take(text.size() + 2);
+  std::memcpy(data_, text.data(), text.size());
   used_ = text.size();
+}
+
+void PpInputBuffer::take(size_t size) {
+  if (buffers_) {
+    data_ = buffers_->acquire(size, capacity_);
+    return;
+  }
+  own_.resize(size);
+  data_ = own_.data();
+  capacity_ = static_cast<uint32_t>(size);
 }
 
 PpInputBuffer::~PpInputBuffer() {
   if (handle_)
     CloseHandle(static_cast<HANDLE>(handle_));
+  if (buffers_)
+    buffers_->release(data_, capacity_);
 }
 
 bool PpInputBuffer::readChunk() {
@@ -30,11 +46,11 @@ bool PpInputBuffer::readChunk() {
   if (!handle_)
     return false;
   size_t at = heldCount_;
-  std::memcpy(buf_.data(), held_, heldCount_);
+  std::memcpy(data_, held_, heldCount_);
   heldCount_ = 0;
   SetLastError(0);
   DWORD got = 0;
-  BOOL ok = ReadFile(static_cast<HANDLE>(handle_), buf_.data() + at, kPpChunk, &got, nullptr);
+  BOOL ok = ReadFile(static_cast<HANDLE>(handle_), data_ + at, kPpChunk, &got, nullptr);
   if (!ok || got < kPpChunk) {
     DWORD error = ok ? 0 : GetLastError();
     if (!ok) {
@@ -51,7 +67,7 @@ bool PpInputBuffer::readChunk() {
 }
 
 void PpInputBuffer::terminate() {
-  char *d = buf_.data();
+  char *d = data_;
   if (handle_) {
     // More to read: a line end, a lone CR, an end-of-file character or `?`/`??` is held back.
     if (used_ > 0) {

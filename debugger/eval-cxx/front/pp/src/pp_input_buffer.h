@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pp/pp_storage.h"
+
 namespace orx::pp {
 
 constexpr unsigned char kPpEndOfFile = 0x1A;
@@ -20,9 +22,9 @@ public:
   using ReadError = std::function<void(int error)>;
 
   // A file opened through the platform (a handle from CreateFileA); the buffer closes it.
-  PpInputBuffer(void *handle, ReadError onError);
+  PpInputBuffer(void *handle, ReadError onError, PpBufferList *buffers = nullptr);
   // A text held in memory (copied): one buffer, nothing more to read.
-  explicit PpInputBuffer(std::string_view text);
+  explicit PpInputBuffer(std::string_view text, PpBufferList *buffers = nullptr);
   ~PpInputBuffer();
   PpInputBuffer(const PpInputBuffer &) = delete;
   PpInputBuffer &operator=(const PpInputBuffer &) = delete;
@@ -30,17 +32,21 @@ public:
   // Reads the next chunk behind the held-back bytes; false when the file was done already.
   // The chunk's bytes (an end-of-file character after the true end) are data()[0, used()).
   bool readChunk();
-  const char *data() const { return buf_.data(); }
+  const char *data() const { return data_; }
   size_t used() const { return used_; }
   // True once the last chunk (with the end-of-file character) has been delivered.
   bool done() const { return !handle_ && !pendingText_; }
 
 private:
   void terminate();
+  void take(size_t size);
 
   void *handle_ = nullptr;
   ReadError onError_;
-  std::vector<char> buf_;
+  PpBufferList *buffers_; // where the buffer comes from and goes back to; null: owned here
+  std::vector<char> own_;
+  char *data_ = nullptr;
+  uint32_t capacity_ = 0;
   size_t used_ = 0;
   char held_[2] = {0, 0};
   size_t heldCount_ = 0;

@@ -79,6 +79,48 @@ char *PpStorage::bufferGrow(PpBuffer &buffer, size_t extra) {
   return data;
 }
 
+char *PpBufferList::acquire(size_t wanted, uint32_t &size) {
+  Descriptor **link = &free_;
+  while (*link && (*link)->size < wanted)
+    link = &(*link)->next;
+  if (Descriptor *d = *link) {
+    *link = d->next;
+    d->next = spare_;
+    spare_ = d;
+    size = d->size;
+    return d->data;
+  }
+  size_t cap = wanted > kMinimum ? wanted : kMinimum;
+  size = static_cast<uint32_t>(cap);
+  return static_cast<char *>(storage_.realloc(nullptr, cap));
+}
+
+void PpBufferList::release(char *data, uint32_t size) {
+  if (!spare_) {
+    auto *batch =
+        static_cast<Descriptor *>(storage_.carve(pool_, kDescriptors * sizeof(Descriptor)));
+    for (uint32_t i = 0; i < kDescriptors; ++i)
+      batch[i].next = i + 1 < kDescriptors ? &batch[i + 1] : nullptr;
+    spare_ = batch;
+  }
+  Descriptor *d = spare_;
+  spare_ = d->next;
+  d->size = size;
+  d->data = data;
+  Descriptor **link = &free_;
+  while (*link && (*link)->size < size)
+    link = &(*link)->next;
+  d->next = *link;
+  *link = d;
+}
+
+uint32_t PpBufferList::freeCount() const {
+  uint32_t n = 0;
+  for (Descriptor *d = free_; d; d = d->next)
+    ++n;
+  return n;
+}
+
 void PpStorage::release() {
   for (uint32_t slot = 0; slot < count_; ++slot)
     std::free(items_[slot]);

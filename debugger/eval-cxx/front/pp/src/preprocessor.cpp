@@ -109,7 +109,7 @@ void Preprocessor::Impl::error(int n, const PpTok *at, const std::vector<PpArg> 
 }
 
 void Preprocessor::Impl::pushText(std::string_view text, const std::string &name) {
-  pushInput(std::make_unique<PpInputBuffer>(text), name);
+  pushInput(std::make_unique<PpInputBuffer>(text, &buffers), name);
 }
 
 void Preprocessor::Impl::pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name) {
@@ -149,16 +149,19 @@ bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
     std::free(real);
   }
   uint32_t index = static_cast<uint32_t>(files.size());
-  auto input = std::make_unique<PpInputBuffer>(h, [this, index](int err) {
-    PpPosition p{index, 0, 0, 0};
-    char buf[256] = "";
-    DWORD len = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                               static_cast<DWORD>(err), 0, buf, sizeof buf, nullptr);
-    std::string text(buf, len);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-      text.pop_back();
-    ppError(reporter, 28, &p, {PpArg(files[index].name), PpArg(text)});
-  });
+  auto input = std::make_unique<PpInputBuffer>(
+      h,
+      [this, index](int err) {
+        PpPosition p{index, 0, 0, 0};
+        char buf[256] = "";
+        DWORD len = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, static_cast<DWORD>(err), 0, buf, sizeof buf, nullptr);
+        std::string text(buf, len);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+          text.pop_back();
+        ppError(reporter, 28, &p, {PpArg(files[index].name), PpArg(text)});
+      },
+      &buffers);
   pushInput(std::move(input), candidate);
   PpSourceFile &f = files.back();
   f.key = key;
@@ -301,11 +304,12 @@ void Preprocessor::insertText(std::string_view text, uint32_t line, uint32_t col
   level.file = file;
   level.condBase = im.groups.size();
   level.guard = GuardState::None;
-  level.lexer = std::make_unique<PpLexer>(
-      text, file, lo, [&im, file](int n, uint32_t l, uint32_t c, std::string insert) {
-        PpPosition p{file, l, c, 0};
-        ppError(im.reporter, n, &p, {PpArg(std::move(insert))});
-      });
+  level.lexer =
+      std::make_unique<PpLexer>(std::make_unique<PpInputBuffer>(text, &im.buffers), file, lo,
+                                [&im, file](int n, uint32_t l, uint32_t c, std::string insert) {
+                                  PpPosition p{file, l, c, 0};
+                                  ppError(im.reporter, n, &p, {PpArg(std::move(insert))});
+                                });
   level.lexer->setStart(line, column);
   im.levels.push_back(std::move(level));
 }

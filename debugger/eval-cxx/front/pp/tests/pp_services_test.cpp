@@ -1,3 +1,4 @@
+#include "../src/pp_impl.h"
 #include "pp/pp_input.h"
 
 #include "pp_test_support.h"
@@ -174,6 +175,31 @@ TEST_F(Services, FileBAfterFileAIsAsAFreshRun) {
   EXPECT_EQ(drained(), fresh);
   EXPECT_TRUE(diags.empty());
   EXPECT_EQ(fresh, "X \"" + b + "\" 1\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(PpLevelBuffers, RepeatedIncludesReuseTheirBuffers) {
+  std::string dir = pptest::tempDir();
+  pptest::writeFile(dir + "/h.h", "h\n");
+  std::string text;
+  for (int i = 0; i < 200; ++i)
+    text += "#include \"h.h\"\n";
+  orx::pp::PpOptions o;
+  o.includeDirs.push_back(dir);
+  orx::pp::Preprocessor pp(o, nullptr);
+  pp.startText(text, "t.c");
+  orx::pp::PpTok t = pp.getToken();
+  ASSERT_EQ(t.text, "h");
+  uint32_t blocks = pp.impl().storage.count();
+  int n = 1;
+  for (t = pp.getToken(); t.kind != orx::pp::PpTokKind::End; t = pp.getToken())
+    ++n;
+  EXPECT_EQ(n, 200);
+  EXPECT_EQ(pp.impl().storage.count(), blocks); // every level took a buffer given back
+  EXPECT_EQ(pp.impl().buffers.freeCount(), 2u); // the header's and the ended main text's
 }
 
 } // namespace

@@ -185,3 +185,36 @@ TEST(PpIdentTableTest, DirectivesBuiltinsAndOperatorNames) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace orx::pp;
+
+TEST(PpBufferListTest, SmallestFittingBufferIsReused) {
+  PpStorage s;
+  PpPool pool;
+  PpBufferList list(s, pool);
+  uint32_t size = 0;
+  char *small = list.acquire(10, size);
+  EXPECT_EQ(size, 4100u); // never less than a chunk and its extra bytes
+  uint32_t bigSize = 0;
+  char *big = list.acquire(9000, bigSize);
+  EXPECT_EQ(bigSize, 9000u);
+  list.release(big, bigSize);
+  list.release(small, size); // descriptors come from the pool (one block for 16)
+  uint32_t blocks = s.count();
+  EXPECT_EQ(list.freeCount(), 2u);
+  uint32_t got = 0;
+  EXPECT_EQ(list.acquire(100, got), small); // the smaller one first
+  EXPECT_EQ(got, 4100u);
+  EXPECT_EQ(list.acquire(5000, got), big);
+  EXPECT_EQ(list.freeCount(), 0u);
+  EXPECT_EQ(s.count(), blocks); // nothing new obtained
+  list.release(big, bigSize);
+  char *fresh = list.acquire(20000, got); // none large enough: a new block
+  EXPECT_NE(fresh, big);
+  EXPECT_EQ(got, 20000u);
+  EXPECT_EQ(list.freeCount(), 1u);
+}
+
+} // namespace

@@ -31,6 +31,38 @@ struct PpBuffer {
   uint32_t increment = 0;
 };
 
+class PpStorage;
+
+// Input buffers given back, kept in ascending order of size for the next level to reuse.
+class PpBufferList {
+public:
+  static constexpr uint32_t kMinimum = 4100;   // a level's buffer holds a chunk and more
+  static constexpr uint32_t kDescriptors = 16; // descriptors taken from the pool at a time
+
+  PpBufferList(PpStorage &storage, PpPool &pool) : storage_(storage), pool_(pool) {}
+  // The smallest free buffer of at least WANTED bytes, or a new block of at least 4100.
+  char *acquire(size_t wanted, uint32_t &size);
+  // Puts a buffer back before the first free one at least as large.
+  void release(char *data, uint32_t size);
+  // Forgets every free buffer (their blocks stay in the table).
+  void reset() {
+    free_ = nullptr;
+    spare_ = nullptr;
+  }
+  uint32_t freeCount() const;
+
+private:
+  struct Descriptor {
+    Descriptor *next;
+    uint32_t size;
+    char *data;
+  };
+  PpStorage &storage_;
+  PpPool &pool_;
+  Descriptor *free_ = nullptr;
+  Descriptor *spare_ = nullptr;
+};
+
 class PpStorage {
 public:
   // The table grows by this many slots at a time.
