@@ -571,4 +571,35 @@ TEST_F(FeDriverTest, FileServices) {
   EXPECT_LT(t.milliseconds, 1000u);
 }
 
+// Driver and preprocessor made and dropped again and again: the same output each time, and
+// file B after file A as a fresh run gives it.
+TEST_F(FeDriverTest, RepeatedRunsAreIndependent) {
+  std::string dirA = tmp("runA");
+  std::string dirB = tmp("runB");
+  mkdir(dirA.c_str(), 0755);
+  mkdir(dirB.c_str(), 0755);
+  writeFile("runA/h.h", "from_a\n");
+  writeFile("runB/h.h", "from_b\n");
+  std::string a = writeFile("runA/a.c", "#define M 1\n#include \"h.h\"\nM N\n");
+  std::string b = writeFile("runB/b.c", "#include \"h.h\"\nM N\n");
+  auto run = [&](const std::string &src, bool defineN) {
+    driver_.reset();
+    driver_ = feCreateDriver();
+    driver_->settings.p = false;
+    if (defineN)
+      feAddDefineText("N=2", false);
+    orx::fe::FeTokenList list;
+    EXPECT_TRUE(feBeginSource(list, src.c_str()));
+    std::string out = drain();
+    feAlloc1M(100);
+    return out;
+  };
+  const std::string freshB = run(b, false);
+  EXPECT_EQ(freshB, "from_b\nM N\n");
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_EQ(run(a, true), "from_a\n1 2\n") << i;
+    ASSERT_EQ(run(b, false), freshB) << i;
+  }
+}
+
 } // namespace
