@@ -150,13 +150,12 @@ public:
 
   std::array<std::optional<std::string>, kFeSlotCount> slots;
   uint8_t flags = 0;
-  // The holder points at the receiver the driver owns.
-  FeOptionReceiverHolder receiverHolder;
-  std::unique_ptr<orx::fe::FeOptionReceiver> receiver;
-
   // The settings and the preprocessor's option block.
   orx::fe::FeSettings settings;
   orx::fe::FePpOptions ppOptions;
+  // The receiver writes the two above; the holder points at it.
+  std::unique_ptr<orx::fe::FeOptionReceiver> receiver;
+  FeOptionReceiverHolder receiverHolder;
   // Switches no option writes; tests and programs set them directly.
   struct PpSwitches {
     bool assertions = false;
