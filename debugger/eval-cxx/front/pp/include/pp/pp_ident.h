@@ -83,7 +83,7 @@ public:
 private:
   PpStorage &storage_;
   PpPool &pool_;
-  PpIdent *buckets_[kBuckets];
+  PpIdent *buckets_[kBuckets] = {};
   PpIdent *freeList_ = nullptr;
   uint32_t refills_ = 0;
 };
