@@ -119,7 +119,7 @@ int run(int argc, char **argv) {
       std::string name = value("-U");
       options.optDefine(text(name, 1));
     } else if (a == "--assertions") {
-      driver->switches.assertions = true; // no option writes it
+      driver->ppOptions.assertions = true; // no option writes it
     } else if (a == "--include-once") {
       options.optOnce(on());
     } else if (a == "--nesting") {

@@ -156,11 +156,8 @@ public:
   // The receiver writes the two above; the holder points at it.
   std::unique_ptr<orx::fe::FeOptionReceiver> receiver;
   FeOptionReceiverHolder receiverHolder;
-  // Switches no option writes; tests and programs set them directly.
+  // Driver switches no option writes; tests and programs set them directly.
   struct PpSwitches {
-    bool assertions = false;
-    bool includeOnce = false; // as the "once" option
-    bool trigraphs = true;
     bool noIncludeEnv = false; // as "nostdinc": do not read INCLUDE
     bool showIncludes = false;
   } switches;

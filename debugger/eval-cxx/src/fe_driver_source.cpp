@@ -83,9 +83,9 @@ void feSyncPpOptions(FeDriver &d) {
     return paths;
   };
   o.lineDirectives = (b.listing & (kPpP1 | kPpP2)) != 0;
-  o.assertions = d.switches.assertions;
-  o.includeOnce = d.switches.includeOnce || d.settings.once;
-  o.trigraphs = d.switches.trigraphs;
+  o.assertions = b.assertions;
+  o.includeOnce = b.includeOnce || d.settings.once;
+  o.trigraphs = !b.trigraphProtection;
   o.digraphs = b.altSpellings;
   o.longLong = d.settings.longlong;
   o.redefineReplaces = b.redefinitionReplaces;

@@ -30,9 +30,12 @@ struct FePpOptions {
   bool guardChecking = false;
   bool exppragma = false;
   std::string codeSet;
-  uint8_t listing =
-      0; // source, position, two output bits, -, pponly, two P bits
+  uint8_t listing = 0; // source, position, two output bits, -, pponly, two P bits
   bool c = false;
+  // Switches no option writes; tests and programs set them directly.
+  bool assertions = false;
+  bool includeOnce = false;
+  bool trigraphProtection = false; // trigraphs are left as they stand
   bool messagesSuppressed = false;
   bool languageLevel = false;
   // Message switches, written only by the info state: an enable switch lets its
