@@ -2,6 +2,7 @@
 """Times cxxpp against gcc -E on large generated inputs (a benchmark, not a test).
 
 bench_pp.py BUILD_DIR [MB ...]   (default sizes: 16 and 64)"""
+import gc
 import os
 import subprocess
 import sys
@@ -47,6 +48,10 @@ def main():
             same = pptokens.tokens(ours.stdout.decode("latin-1")) == \
                 pptokens.tokens(theirs.stdout.decode("latin-1"))
             print("%d MB input: token sequences %s" % (mb, "equal" if same else "DIFFER"))
+            # A child's peak RSS counts this process's pages before its exec: drop the
+            # captured outputs first.
+            del ours, theirs
+            gc.collect()
             runs = [("cxxpp -E -P", [cxxpp, "-E", "-P", "big.c"]),
                     ("cxxpp --tokens -q", [cxxpp, "--tokens", "-q", "big.c"]),
                     # Output to a discarded pipe, never `-o /dev/null`: gcc removes its output

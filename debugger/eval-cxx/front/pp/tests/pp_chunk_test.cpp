@@ -71,7 +71,7 @@ std::string everyConstruct() {
   std::string s;
   std::string longString = "\"" + std::string(5000, 'q') + "\"";
   std::string longComment = "/*" + std::string(4500, '*') + "\n" + std::string(10, ' ') + "*/";
-  for (int i = 0; s.size() < 65536; ++i) {
+  for (int i = 0; s.size() < 2 * 65536 + 4096; ++i) { // past the point where read text is dropped
     std::string n = std::to_string(i);
     s += "?\?=define M" + n + "(a) a ## _x ?\?/\n + 1\r\n";
     s += "int v" + n + " = M" + n +
@@ -90,19 +90,21 @@ TEST(PpChunkTest, ChunkBoundariesInsideEveryTokenChangeNothing) {
   pptest::Run whole = pptest::runText(text); // one buffer, no boundary at all
   ASSERT_GT(whole.toks.size(), 4000u);
   const std::vector<std::string> expected = spellings(whole);
-  std::vector<int> lines;
-  for (const auto &t : whole.toks)
-    lines.push_back(static_cast<int>(t.line));
+  // Lines, and columns past the first line (the blanks move only the first line's columns).
+  auto positions = [](const pptest::Run &r) {
+    std::vector<std::pair<uint32_t, uint32_t>> v;
+    for (const auto &t : r.toks)
+      v.emplace_back(t.line, t.line > 1 ? t.column : 0);
+    return v;
+  };
+  const auto expectedPositions = positions(whole);
   for (int blanks = 0; blanks < 64; ++blanks) {
     std::string path = filePath("every" + std::to_string(blanks) + ".c");
     pptest::writeFile(path, std::string(static_cast<size_t>(blanks), ' ') + text);
     pptest::Run r = pptest::runFile(path);
     ASSERT_EQ(spellings(r), expected) << blanks;
     ASSERT_EQ(r.numbers(), whole.numbers()) << blanks;
-    std::vector<int> got;
-    for (const auto &t : r.toks)
-      got.push_back(static_cast<int>(t.line));
-    ASSERT_EQ(got, lines) << blanks;
+    ASSERT_EQ(positions(r), expectedPositions) << blanks;
   }
 }
 
