@@ -2,8 +2,13 @@
 // output base.
 #include "fe_driver.h"
 
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_message_text.h"
 #include "fe/fe_option_receiver.h"
+#include "fe_messages.h"
 #include "fe_paths.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -13,6 +18,19 @@ void *gGenSettings = nullptr;
 orx::fe::FeOptionEntry *gOptionTable = nullptr;
 
 const char *const kPrecompiledDefault = "rudurev.uro";
+
+// Captions come from the second message set of the front end's message file.
+std::string caption(int number) {
+  static FeMessageSource source;
+  if (!source.report)
+    source.report = [](int message, const std::string &insert1, const std::string &insert2) {
+      orx::fe::feReportNoPosition(message, insert1.c_str(), insert2.c_str());
+    };
+  char *text = feGetMessage(&source, 2, number, nullptr, nullptr, nullptr, nullptr);
+  std::string result = text ? text : "";
+  std::free(text);
+  return result;
+}
 
 } // namespace
 
@@ -39,6 +57,7 @@ FeDriver::~FeDriver() {
 std::unique_ptr<FeDriver> feCreateDriver() {
   auto driver = std::make_unique<FeEvaluatorDriver>();
   gCurrent = driver.get();
+  orx::fe::feSetMessageTextSource(caption);
   return driver;
 }
 

@@ -1,6 +1,7 @@
 // The driver's hook table and its defaults.
 #include "fe_driver.h"
 
+#include "fe/fe_keywords.h"
 #include "fe/fe_token.h"
 
 namespace {
@@ -15,7 +16,7 @@ FeDriverHooks defaults() {
   h.listingSink = [](const char *line) { return line; };
   h.pragmaGate = [] { return false; };
   h.setLanguageLevelMacros = [](int) {};
-  h.syncKeywords = [](const orx::fe::FeKeywordSettings &) {};
+  h.syncKeywords = [](const orx::fe::FeKeywordSettings &s) { orx::fe::feSyncKeywords(s); };
   h.sourceBegun = [](const char *) {};
   h.pendingTexts = [] { return orx::fe::fePendingTexts(); };
   return h;

@@ -4,6 +4,8 @@
 
 #include "crtsys.h"
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_keywords.h"
+#include "fe/fe_message_text.h"
 #include "fe/fe_option_receiver.h"
 #include "fe/fe_token.h"
 #include "pp/pp_input.h"
@@ -108,6 +110,25 @@ TEST_F(FeDriverTest, CreationSlotsAndCurrentDriver) {
   EXPECT_EQ(feCurrentDriver(), nullptr);
   EXPECT_TRUE(feIncludeDirTexts().empty());
   driver_ = feCreateDriver();
+}
+
+TEST_F(FeDriverTest, CaptionsComeFromTheSecondMessageSet) {
+  // 3005 and 3152 exist only in set 2 (number + 797).
+  EXPECT_STREQ(orx::fe::feMessageText(3017), "end of input");
+  EXPECT_STREQ(orx::fe::feMessageText(3016), "end of line");
+  EXPECT_STREQ(orx::fe::feMessageText(3152), "pragma stack");
+  EXPECT_STREQ(orx::fe::feMessageText(3005), "macro name");
+}
+
+TEST_F(FeDriverTest, BeginSourceSyncsTheKeywordTable) {
+  const std::string path = writeFile("kw.c", "new\n");
+  orx::fe::FeTokenList list;
+  driver_->settings.cplusplus = false;
+  feBeginSource(list, path.c_str());
+  EXPECT_EQ(orx::fe::feKeywordTable().kindOf("new"), 0);
+  driver_->settings.cplusplus = true;
+  feBeginSource(list, path.c_str());
+  EXPECT_EQ(orx::fe::feKeywordTable().kindOf("new"), 87);
 }
 
 TEST_F(FeDriverTest, OutputBase) {
