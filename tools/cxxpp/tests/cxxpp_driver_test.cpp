@@ -1,4 +1,6 @@
 // cxxpp through the driver: include search order, include names, option lists, exit codes.
+#include "cxxpp_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,31 +12,11 @@
 
 namespace {
 
-std::string env(const char *name) {
-  const char *v = std::getenv(name);
-  return v ? v : "";
-}
+using cxxpptest::capture;
+using cxxpptest::cxxpp;
+using cxxpptest::env;
+using cxxpptest::Output;
 
-std::string cxxpp() { return env("ORX_BIN_DIR") + "/cxxpp"; }
-
-struct Output {
-  int status = -1;
-  std::string text;
-};
-
-Output capture(const std::string &cmd) {
-  Output o;
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p)
-    return o;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-    o.text.append(buf, n);
-  int rc = pclose(p);
-  o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return o;
-}
 
 std::string dir(const std::string &name) {
   std::string d = env("ORX_TEST_TMPDIR") + "/" + name;

@@ -1,4 +1,6 @@
 // cxxpp end to end: gcc and mcpp as oracles, the dialect's pinned differences, token mode.
+#include "cxxpp_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,31 +11,12 @@
 
 namespace {
 
-std::string env(const char *name) {
-  const char *v = std::getenv(name);
-  return v ? v : "";
-}
+using cxxpptest::capture;
+using cxxpptest::cxxpp;
+using cxxpptest::env;
+using cxxpptest::Output;
 
-std::string cxxpp() { return env("ORX_BIN_DIR") + "/cxxpp"; }
 std::string tools() { return env("ORX_SOURCE_DIR") + "/tools/cxxpp"; }
-
-struct Output {
-  int status = -1;
-  std::string text;
-};
-
-Output capture(const std::string &cmd) {
-  Output o;
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p)
-    return o;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-    o.text.append(buf, n);
-  o.status = pclose(p);
-  return o;
-}
 
 std::string writeCase(const std::string &name, const std::string &text) {
   std::string path = env("ORX_TEST_TMPDIR") + "/" + name;
