@@ -2,7 +2,6 @@
 """Times cxxpp against gcc -E on large generated inputs (a benchmark, not a test).
 
 bench_pp.py BUILD_DIR [MB ...]   (default sizes: 16 and 64)"""
-import gc
 import os
 import subprocess
 import sys
@@ -34,24 +33,30 @@ def timed(cmd, cwd):
     return best, peak
 
 
+def prepare(mb, tmp, cxxpp):
+    """Writes big.c and compares the token sequences (in a child, so the timing process
+    stays small: a child's peak RSS counts the parent's pages before its exec)."""
+    big = os.path.join(tmp, "big.c")
+    genpp.write_big(mb, big)
+    ours = subprocess.run([cxxpp, "-E", "-P", "big.c"], cwd=tmp, capture_output=True)
+    theirs = subprocess.run(GCC + ["big.c"], cwd=tmp, capture_output=True)
+    same = pptokens.tokens(ours.stdout.decode("latin-1")) == \
+        pptokens.tokens(theirs.stdout.decode("latin-1"))
+    print("%d MB input: token sequences %s" % (mb, "equal" if same else "DIFFER"), flush=True)
+
+
 def main():
+    if sys.argv[1] == "--prepare":
+        prepare(int(sys.argv[2]), sys.argv[3], sys.argv[4])
+        return
     build = os.path.abspath(sys.argv[1])
     sizes = [int(s) for s in sys.argv[2:]] or [16, 64]
     cxxpp = os.path.join(build, "bin", "cxxpp")
     with tempfile.TemporaryDirectory() as tmp:
         for mb in sizes:
-            big = os.path.join(tmp, "big.c")
-            genpp.write_big(mb, big)
-            size = os.path.getsize(big) / (1024 * 1024)
-            ours = subprocess.run([cxxpp, "-E", "-P", "big.c"], cwd=tmp, capture_output=True)
-            theirs = subprocess.run(GCC + ["big.c"], cwd=tmp, capture_output=True)
-            same = pptokens.tokens(ours.stdout.decode("latin-1")) == \
-                pptokens.tokens(theirs.stdout.decode("latin-1"))
-            print("%d MB input: token sequences %s" % (mb, "equal" if same else "DIFFER"))
-            # A child's peak RSS counts this process's pages before its exec: drop the
-            # captured outputs first.
-            del ours, theirs
-            gc.collect()
+            subprocess.run([sys.executable, os.path.abspath(__file__), "--prepare", str(mb), tmp,
+                            cxxpp], check=True)
+            size = os.path.getsize(os.path.join(tmp, "big.c")) / (1024 * 1024)
             runs = [("cxxpp -E -P", [cxxpp, "-E", "-P", "big.c"]),
                     ("cxxpp --tokens -q", [cxxpp, "--tokens", "-q", "big.c"]),
                     # Output to a discarded pipe, never `-o /dev/null`: gcc removes its output
