@@ -19,7 +19,8 @@ int PpIdentTable::add(std::string_view name, uint32_t h, PpIdent **out) {
     return 1;
   }
   if (!freeList_) {
-    auto *batch = static_cast<PpIdent *>(storage_.carve(pool_, kRefill * sizeof(PpIdent)));
+    auto *batch =
+        static_cast<PpIdent *>(storage_.carve(pool_, kRefill * sizeof(PpIdent), alignof(PpIdent)));
     for (uint32_t i = 0; i < kRefill; ++i)
       batch[i].next = i + 1 < kRefill ? &batch[i + 1] : nullptr;
     freeList_ = batch;

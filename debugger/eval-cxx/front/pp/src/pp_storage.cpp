@@ -97,8 +97,8 @@ char *PpBufferList::acquire(size_t wanted, uint32_t &size) {
 
 void PpBufferList::release(char *data, uint32_t size) {
   if (!spare_) {
-    auto *batch =
-        static_cast<Descriptor *>(storage_.carve(pool_, kDescriptors * sizeof(Descriptor)));
+    auto *batch = static_cast<Descriptor *>(
+        storage_.carve(pool_, kDescriptors * sizeof(Descriptor), alignof(Descriptor)));
     for (uint32_t i = 0; i < kDescriptors; ++i)
       batch[i].next = i + 1 < kDescriptors ? &batch[i + 1] : nullptr;
     spare_ = batch;

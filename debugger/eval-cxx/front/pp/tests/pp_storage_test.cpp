@@ -146,6 +146,8 @@ TEST(PpIdentTableTest, The501stIdentifierRefills500Entries) {
   entries.insert(t.add("id500"));
   EXPECT_EQ(t.refills(), 2u);
   EXPECT_EQ(entries.size(), 501u);
+  for (PpIdent *e : entries) // records share the pool with odd-length names
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(e) % alignof(PpIdent), 0u);
   for (int i = 0; i <= 500; ++i)
     ASSERT_NE(t.find("id" + std::to_string(i)), nullptr) << i;
   t.reset();

@@ -86,9 +86,10 @@ public:
   void *realloc(void *block, size_t size);
   // Room for SIZE bytes when POOL's current block cannot give it.
   void *poolRefill(PpPool &pool, size_t size);
-  // SIZE bytes carved from POOL, 4-byte aligned.
-  void *carve(PpPool &pool, size_t size) {
-    pool.used = (pool.used + 3u) & ~3u;
+  // SIZE bytes carved from POOL at a multiple of ALIGN (4 for texts; records holding
+  // pointers need their own alignment on this host).
+  void *carve(PpPool &pool, size_t size, uint32_t align = 4) {
+    pool.used = (pool.used + align - 1) & ~(align - 1);
     if (pool.used <= pool.capacity && size <= pool.capacity - pool.used) {
       char *p = pool.base + pool.used;
       pool.used += static_cast<uint32_t>(size);
