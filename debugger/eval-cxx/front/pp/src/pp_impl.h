@@ -119,6 +119,8 @@ struct Preprocessor::Impl {
   void definePredefined(const std::string &name, const std::string &value, int kind);
   void undefineByName(const std::string &name);
   void setKeyword(const std::string &name, int kind, bool on);
+  bool inputStarted = false;
+  unsigned optionMacros = 0; // names counted by ppSetMacroKind before the input started
   void currentPosition(PpSourcePosition &p);
   int fileInfo(uint32_t index, PpFileInfo &out, unsigned what) const;
   // The macro NAME denotes, or null.

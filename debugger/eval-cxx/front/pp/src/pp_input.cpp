@@ -46,6 +46,7 @@ bool ppStartInput(const char *fileName, const char *data) {
   if (inst.started)
     pp.impl().restartInput();
   inst.started = true;
+  pp.impl().inputStarted = true;
   std::string name = fileName ? fileName : "";
   if (data) {
     pp.startText(data, name);
@@ -98,6 +99,23 @@ void ppUndefine(const char *name) {
 void ppAddKeyword(const char *name, int kind) {
   if (name)
     current().impl().setKeyword(name, kind, true);
+}
+
+void ppSetMacroKind(const char *name, int kind) {
+  if (!name)
+    return;
+  Preprocessor::Impl &im = current().impl();
+  PpIdent *e = im.idents.add(name);
+  e->special = static_cast<uint8_t>(kind);
+  if (!im.inputStarted && !(e->flags & kPpIdentReservedCounted)) {
+    e->flags |= kPpIdentReservedCounted;
+    ++im.optionMacros;
+  }
+}
+
+unsigned ppOptionMacroCount() {
+  PpInstance &inst = instance();
+  return inst.pp ? inst.pp->impl().optionMacros : 0;
 }
 
 void ppRemoveKeyword(const char *name) {
@@ -208,6 +226,8 @@ void Preprocessor::Impl::undefineByName(const std::string &name) {
   if (e->special == 2)
     ppError(reporter, 102, &at, {PpArg(name)});
   e->flags &= static_cast<uint8_t>(~kPpIdentDefined);
+  if (!inputStarted && optionMacros > 0)
+    --optionMacros;
 }
 
 void Preprocessor::Impl::setKeyword(const std::string &name, int kind, bool on) {

@@ -62,6 +62,21 @@ TEST_F(Services, PredefinedMacroUndefinedWith102) {
   EXPECT_EQ(spelled(), "P Q");
 }
 
+TEST_F(Services, MacroKindSetDuringOptionsIsCountedOnce) {
+  ppDefinePredefined("M", "1", 0);
+  ppSetMacroKind("M", 2);
+  ppSetMacroKind("M", 2);
+  EXPECT_EQ(ppOptionMacroCount(), 1u);
+  ppUndefine("M"); // predefined now: 102, and one option macro fewer
+  ASSERT_EQ(diags.size(), 1u);
+  EXPECT_EQ(diags[0].ppNumber, 102);
+  EXPECT_EQ(ppOptionMacroCount(), 0u);
+  ppStartInput("t.c", "M N\n");
+  ppSetMacroKind("N", 2); // after the start: not counted
+  EXPECT_EQ(ppOptionMacroCount(), 0u);
+  EXPECT_EQ(spelled(), "M N");
+}
+
 TEST_F(Services, InsertedTextStartsAtTheCurrentPosition) {
   ppStartInput("t.c", "\n\n\n\n\n\n\n\n\n\n\nabcd rest\n");
   PpTok first = ppGetToken();

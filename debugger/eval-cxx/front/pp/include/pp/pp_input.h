@@ -72,6 +72,10 @@ void ppDefinePredefined(const char *name, const char *value, int kind);
 void ppUndefine(const char *name);
 // Marks NAME a keyword of token kind KIND, or takes the mark away.
 void ppAddKeyword(const char *name, int kind);
+// Gives NAME the reserved-name class KIND (2: predefined); before the input starts the name is
+// counted once among the option-defined macros.
+void ppSetMacroKind(const char *name, int kind);
+unsigned ppOptionMacroCount();
 void ppRemoveKeyword(const char *name);
 bool ppIsDefined(const char *name);
 
