@@ -14,10 +14,10 @@ namespace orx::fe {
 void feOptionDefaults(FeSettings &s) { s = FeSettings(); }
 
 void feEvaluatorOptions(FeSettings &s, FePpOptions &pp) {
-  feOptionDefaults(s);
   // Expressions yield NaNs and infinities instead of trapping (this thread's
-  // mask only).
+  // mask only); masked first, before anything else runs.
   fedisableexcept(FE_INVALID | FE_OVERFLOW | FE_UNDERFLOW);
+  feOptionDefaults(s);
   pp.dollar = true;
   pp.evaluator = true;
   s.longlong = true;
