@@ -92,6 +92,7 @@ void feSyncPpOptions(FeDriver &d) {
   o.languageLevel = d.settings.languageLevel;
   o.nestingLimit = static_cast<int>(b.includeNesting);
   o.tabWidth = static_cast<int>(b.tabWidth);
+  o.messageAllowed = [switches = b](int n) { return ppMessageAllowed(switches, n); };
   orx::pp::ppSetOptions(o);
 }
 

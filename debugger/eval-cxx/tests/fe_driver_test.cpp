@@ -422,6 +422,19 @@ TEST_F(FeDriverTest, PredefinedMacroSets) {
   orx::pp::ppUndefine("__ORXCPP__");
   EXPECT_EQ(messages, std::vector<int>{102});
   EXPECT_FALSE(orx::pp::ppIsDefined("__ORXCPP__"));
+
+  // "noinfo" applies a state with every group off, which turns on the switches that stop
+  // 101 and 102; the preprocessor obeys them.
+  orx::fe::FeOptionArg info;
+  info.on = false;
+  driver_->receiverHolder.receiver->optInfo(info);
+  messages.clear();
+  orx::fe::FeTokenList again;
+  ASSERT_TRUE(feBeginSource(again, src.c_str()));
+  feDefineCompilerMacro();
+  orx::pp::ppUndefine("__ORXCPP__");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(orx::pp::ppIsDefined("__ORXCPP__"));
 }
 
 TEST_F(FeDriverTest, LanguageLevelAndPragmaGate) {

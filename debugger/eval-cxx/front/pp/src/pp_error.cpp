@@ -172,7 +172,7 @@ void ppError(const PpReporter &r, int n, const PpPosition *given, const std::vec
     return;
   }
   const PpMessageEntry &e = kTable[n];
-  if (e.mark == 2)
+  if (e.mark == 2 || (r.allowed && !r.allowed(n)))
     return;
   std::string slots[4];
   char buf[32];

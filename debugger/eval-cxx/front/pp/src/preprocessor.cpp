@@ -66,6 +66,7 @@ Preprocessor::Impl::Impl(PpOptions o, std::function<void(const PpDiagnostic &)> 
   };
   reporter.currentPosition = [this] { return position(); };
   reporter.languageLevel = options.languageLevel;
+  reporter.allowed = options.messageAllowed;
   storage.storageFailed = [this](const char *source, int line) {
     error(79, nullptr, {PpArg(source), PpArg(line)});
   };

@@ -63,6 +63,8 @@ struct PpReporter {
   std::function<PpPosition()> currentPosition;
   std::function<void(const std::string &)> listingLine;
   int languageLevel = 2; // 0 ansi, 1 compat, 2 extended
+  // The message switches: whether message N may be reported (null: all may).
+  std::function<bool(int)> allowed;
 };
 
 // Reports preprocessor message N at POS (null: the current position).

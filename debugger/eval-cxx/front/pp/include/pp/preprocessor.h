@@ -29,6 +29,8 @@ struct PpOptions {
   // Candidate paths of an include name, tried in order; when set it replaces the search
   // above (primary source's directory, includeDirs, INCLUDE).
   std::function<std::vector<std::string>(const std::string &name, bool quoted)> includeCandidates;
+  // The message switches of the option block (null: every message is reported).
+  std::function<bool(int n)> messageAllowed;
 };
 
 class Preprocessor {
