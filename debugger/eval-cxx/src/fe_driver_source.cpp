@@ -3,6 +3,7 @@
 #include "fe_driver.h"
 
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_keywords.h"
 #include "fe/fe_token.h"
 #include "fe_paths.h"
 #include "pp/pp_input.h"
@@ -69,6 +70,44 @@ void defineText(const std::string &text) {
 
 } // namespace
 
+// The token list's way into the preprocessor, for lists that bring none of their own.
+static orx::fe::FeTokenSource &preprocessorTokens() {
+  static orx::fe::FeTokenSource source;
+  return source;
+}
+
+static void bindTokenSource(const FeDriver &d, orx::fe::FeTokenList &list, bool started) {
+  using orx::pp::PpTok;
+  orx::fe::FeTokenSource &src = preprocessorTokens();
+  if (list.source != nullptr && list.source != &src)
+    return;
+  src.next = [] { return orx::pp::ppGetToken(); };
+  src.settings.cplusplus = d.settings.cplusplus;
+  src.settings.longLong = d.settings.longlong;
+  src.settings.keywords = &orx::fe::feKeywordTable();
+  src.settings.literals.multibyte = d.ppOptions.multibyte;
+  src.message = [](int n, const std::string &insert, const PpTok &at) {
+    orx::pp::ppReport(n, &at, {orx::pp::PpArg(insert)});
+  };
+  src.pushTokens = [](const std::vector<PpTok> &tokens) {
+    orx::pp::ppUngetTokens(tokens.data(), tokens.size());
+  };
+  src.stampPosition = [](PpTok &t) {
+    orx::pp::PpSourcePosition p;
+    orx::pp::ppCurrentPosition(p);
+    t.file = p.file;
+    t.line = p.line;
+    t.column = p.column;
+  };
+  src.definePredefined = [](const char *name, const char *value, int kind) {
+    orx::pp::ppDefinePredefined(name, value, kind);
+  };
+  src.undefine = [](const char *name) { orx::pp::ppUndefine(name); };
+  src.terminate = [] { orx::pp::ppTerminate(); };
+  src.started = started;
+  list.source = &src;
+}
+
 void feSyncPpOptions(FeDriver &d) {
   using namespace orx::fe;
   const FePpOptions &b = d.ppOptions;
@@ -132,6 +171,7 @@ bool feBeginSource(orx::fe::FeTokenList &list, const char *source) {
   if (h.syncKeywords)
     h.syncKeywords(orx::fe::feKeywordSettings(d->settings));
 
+  bindTokenSource(*d, list, opened);
   list.cursor = nullptr;
   list.refChain = nullptr;
   orx::fe::feResetTokenSerial();

@@ -3,6 +3,7 @@
 #include "fe_paths.h"
 
 #include "crtsys.h"
+#include "../front/tests/fakes/fe_fake_ident_tables.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_message_text.h"
@@ -129,6 +130,33 @@ TEST_F(FeDriverTest, BeginSourceSyncsTheKeywordTable) {
   driver_->settings.cplusplus = true;
   feBeginSource(list, path.c_str());
   EXPECT_EQ(orx::fe::feKeywordTable().kindOf("new"), 87);
+}
+
+TEST_F(FeDriverTest, TokenListReadsThePreprocessorAfterSourceBegin) {
+  orx::fe::testing::FakeIdentTables tables;
+  const std::string path = writeFile("list.c", "#define N new\na = N b;\n@ c\n");
+  std::vector<int> messages;
+  feDriverHooks().diagnostics = [&](const orx::pp::PpDiagnostic &d) {
+    messages.push_back(d.ppNumber);
+  };
+  driver_->settings.cplusplus = true;
+  orx::fe::FeTokenList list;
+  ASSERT_TRUE(feBeginSource(list, path.c_str()));
+  ASSERT_NE(list.source, nullptr);
+  std::vector<int> kinds;
+  std::vector<uint32_t> lines;
+  for (orx::fe::FeToken *t = orx::fe::feTokenFromPp(list);; t = orx::fe::feTokenFromPp(list)) {
+    kinds.push_back(t->kind);
+    lines.push_back(t->line);
+    if (t->kind == orx::fe::kFeEndOfInput)
+      break;
+  }
+  // The stray "@" is dropped with message 37; the macro's "new" is the C++ keyword.
+  EXPECT_EQ(kinds, (std::vector<int>{7, 173, 87, 7, 207, 7, orx::fe::kFeEndOfInput}));
+  EXPECT_EQ(lines[0], 2u);
+  EXPECT_EQ(lines[5], 3u);
+  EXPECT_EQ(messages, std::vector<int>{37});
+  orx::fe::feFreeTokenList(list);
 }
 
 TEST_F(FeDriverTest, OutputBase) {
