@@ -114,11 +114,16 @@ TEST_F(FeDriverTest, CreationSlotsAndCurrentDriver) {
 }
 
 TEST_F(FeDriverTest, CaptionsComeFromTheSecondMessageSet) {
+  // The driver installs the caption source (captions are then kept for the process, so the
+  // source itself is asked here).
+  orx::fe::FeMessageTextSource source = orx::fe::feSetMessageTextSource(nullptr);
+  orx::fe::feSetMessageTextSource(source);
+  ASSERT_TRUE(source);
   // 3005 and 3152 exist only in set 2 (number + 797).
-  EXPECT_STREQ(orx::fe::feMessageText(3017), "end of input");
-  EXPECT_STREQ(orx::fe::feMessageText(3016), "end of line");
-  EXPECT_STREQ(orx::fe::feMessageText(3152), "pragma stack");
-  EXPECT_STREQ(orx::fe::feMessageText(3005), "macro name");
+  EXPECT_EQ(source(3017), "end of input");
+  EXPECT_EQ(source(3016), "end of line");
+  EXPECT_EQ(source(3152), "pragma stack");
+  EXPECT_EQ(source(3005), "macro name");
 }
 
 TEST_F(FeDriverTest, BeginSourceSyncsTheKeywordTable) {
