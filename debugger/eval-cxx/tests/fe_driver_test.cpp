@@ -150,11 +150,12 @@ TEST_F(FeDriverTest, TokenListReadsThePreprocessorAfterSourceBegin) {
   ASSERT_NE(list.source, nullptr);
   std::vector<int> kinds;
   std::vector<uint32_t> lines;
-  for (orx::fe::FeToken *t = orx::fe::feTokenFromPp(list);; t = orx::fe::feTokenFromPp(list)) {
+  for (bool end = false; !end;) {
+    orx::fe::FeToken *t = orx::fe::feTokenFromPp(list); // the caller's to link or free
     kinds.push_back(t->kind);
     lines.push_back(t->line);
-    if (t->kind == orx::fe::kFeEndOfInput)
-      break;
+    end = t->kind == orx::fe::kFeEndOfInput;
+    orx::fe::feDestroyToken(t);
   }
   // The stray "@" is dropped with message 37; the macro's "new" is the C++ keyword.
   EXPECT_EQ(kinds, (std::vector<int>{7, 173, 87, 7, 207, 7, orx::fe::kFeEndOfInput}));
