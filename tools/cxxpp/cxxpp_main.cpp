@@ -20,7 +20,8 @@ void usage() {
                        "name[=value]] [-U name]\n"
                        "             [--assertions] [--include-once] "
                        "[--nesting N] [--ansi] [--digraphs]\n"
-                       "             [--c++] file\n");
+                       "             [--c++] [--margins L,R] [--sequence S1,S2] "
+                       "[--trigraph-protect] file\n");
 }
 
 void printDiagnostic(const orx::pp::PpDiagnostic &d) {
@@ -120,6 +121,26 @@ int run(int argc, char **argv) {
       options.optDefine(text(name, 1));
     } else if (a == "--assertions") {
       driver->ppOptions.assertions = true; // no option writes it
+    } else if (a == "--margins" || a == "--sequence") {
+      // No option writes these; the block's fields are set directly.
+      unsigned first = 0;
+      unsigned last = 0;
+      std::string range = value(a.c_str());
+      if (std::sscanf(range.c_str(), "%u,%u", &first, &last) != 2 || first == 0 || last < first) {
+        usage();
+        return 2;
+      }
+      if (a == "--margins") {
+        driver->ppOptions.margins = true;
+        driver->ppOptions.leftMargin = first;
+        driver->ppOptions.rightMargin = last;
+      } else {
+        driver->ppOptions.sequence = true;
+        driver->ppOptions.sequenceFirst = first;
+        driver->ppOptions.sequenceLast = last;
+      }
+    } else if (a == "--trigraph-protect") {
+      driver->ppOptions.trigraphProtection = true; // no option writes it
     } else if (a == "--include-once") {
       options.optOnce(on());
     } else if (a == "--nesting") {

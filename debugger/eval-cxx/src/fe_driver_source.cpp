@@ -124,7 +124,14 @@ void feSyncPpOptions(FeDriver &d) {
   o.lineDirectives = (b.listing & (kPpP1 | kPpP2)) != 0;
   o.assertions = b.assertions;
   o.includeOnce = b.includeOnce || d.settings.once;
-  o.trigraphs = !b.trigraphProtection;
+  o.trigraphProtection = b.trigraphProtection;
+  o.marginsOn = b.margins;
+  o.leftMargin = b.leftMargin;
+  o.rightMargin = b.rightMargin;
+  o.seqOn = b.sequence;
+  o.seqFirst = b.sequenceFirst;
+  o.seqLast = b.sequenceLast;
+  o.lineSync = (b.listing & kPpListPosition) != 0;
   o.digraphs = b.altSpellings;
   o.longLong = d.settings.longlong;
   o.redefineReplaces = b.redefinitionReplaces;

@@ -35,7 +35,14 @@ struct FePpOptions {
   // Switches no option writes; tests and programs set them directly.
   bool assertions = false;
   bool includeOnce = false;
-  bool trigraphProtection = false; // trigraphs are left as they stand
+  bool trigraphProtection = false; // trigraphs inside literals are left as they stand
+  // Source margins and sequence-number columns (columns from 1; right margin 0: line end).
+  bool margins = false;
+  uint32_t leftMargin = 1;
+  uint32_t rightMargin = 0;
+  bool sequence = false;
+  uint32_t sequenceFirst = 0;
+  uint32_t sequenceLast = 0;
   bool messagesSuppressed = false;
   bool languageLevel = false;
   // Message switches, written only by the info state: an enable switch lets its

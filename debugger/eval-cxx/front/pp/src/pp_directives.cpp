@@ -273,9 +273,14 @@ void Preprocessor::Impl::doInclude(const PpTok &at) {
   if (used < toks.size())
     error(23, &toks[used], {PpArg("include"), PpArg(toks[used].text)});
   lexer().skipRestOfLine();
+  if (openInclude(name, quoted, at) == 0)
+    error(55, &at, {PpArg(quoted ? "\"" + name + "\"" : "<" + name + ">")});
+}
+
+int Preprocessor::Impl::openInclude(const std::string &name, bool quoted, const PpTok &at) {
   if (static_cast<int>(levels.size()) >= options.nestingLimit && options.nestingLimit > 0) {
     error(53, &at, {PpArg(name), PpArg(static_cast<uint32_t>(options.nestingLimit))});
-    return;
+    return 2;
   }
   // The driver's include search when it installed one, else the built-in one.
   std::vector<std::string> candidates;
@@ -339,17 +344,17 @@ void Preprocessor::Impl::doInclude(const PpTok &at) {
     if (seen && !files[seen->fileIndex].guard.empty() && findMacro(files[seen->fileIndex].guard))
       skip = true;
     if (skip)
-      return;
+      return 2;
     if (pushFile(candidate, &at, false)) {
       if (!seen) {
         PpIdent *k = idents.add(key);
         k->flags |= kPpIdentFileName;
         k->fileIndex = levels.back().file;
       }
-      return;
+      return 1;
     }
   }
-  error(55, &at, {PpArg(quoted ? "\"" + name + "\"" : "<" + name + ">")});
+  return 0;
 }
 
 void Preprocessor::Impl::doLine() {

@@ -30,6 +30,10 @@ struct PpSourceFile {
   std::string key;   // the file's full name on this system
   std::string guard; // `#ifndef` guard of the whole text, once known
   std::string timestamp;
+  bool included = false;    // opened by an include
+  uint32_t includeFile = 0; // the includer and the line of the include
+  uint32_t includeLine = 0;
+  uint64_t includeOffset = 0; // file offset where that line starts
 };
 
 enum class GuardState { Start, InGuard, AfterGuard, None };
@@ -38,6 +42,7 @@ struct PpInputLevel {
   std::unique_ptr<PpLexer> lexer;
   uint32_t file = 0;
   size_t condBase = 0;
+  bool textLevel = false; // made from a text, not a file
   GuardState guard = GuardState::Start;
   std::string guardName;
 };
@@ -69,6 +74,10 @@ struct Preprocessor::Impl {
   std::string primaryDir;
   std::string date;
   std::string time;
+  // Line synchronisation: the head record and the records closed by includes.
+  PpLineSyncRecord syncHead;
+  std::vector<PpLineSyncRecord> syncUsed;
+  bool syncPending = false;
   // Text that must reach the expansion sink between tokens (pragma lines).
   std::vector<std::pair<PpTok, std::string>> passLines;
 
@@ -81,7 +90,7 @@ struct Preprocessor::Impl {
   // Input levels.
   bool pushFile(const std::string &candidate, const PpTok *at, bool primary);
   void pushText(std::string_view text, const std::string &name);
-  void pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name);
+  void pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name, bool fileLevel);
   void endLevel();
   PpTok getRaw();
   PpLexer &lexer() { return *levels.back().lexer; }
@@ -94,6 +103,9 @@ struct Preprocessor::Impl {
   void doDefine();
   void doUndef();
   void doInclude(const PpTok &at);
+  // Opens an include file: 1 a level was pushed, 2 skipped (read before, or the nesting limit),
+  // 0 no candidate could be opened.
+  int openInclude(const std::string &name, bool quoted, const PpTok &at);
   void doLine();
   void doIf(const std::string &name, const PpTok &at);
   void doElif(const PpTok &at);
@@ -122,6 +134,9 @@ struct Preprocessor::Impl {
   bool inputStarted = false;
   unsigned optionMacros = 0; // names counted by ppSetMacroKind before the input started
   void currentPosition(PpSourcePosition &p);
+  PpLexOptions lexOptions(bool fileLevel) const;
+  void snapshotPosition();
+  int includeNamedFile(const std::string &name, const PpPosition &at, unsigned flags);
   int fileInfo(uint32_t index, PpFileInfo &out, unsigned what) const;
   // The macro NAME denotes, or null.
   PpMacro *findMacro(std::string_view name) const {

@@ -48,6 +48,8 @@ bool ppStartInput(const char *fileName, const char *data) {
   inst.started = true;
   pp.impl().inputStarted = true;
   std::string name = fileName ? fileName : "";
+  // The first line-synchronisation snapshot is taken once the input has begun.
+  pp.impl().syncPending = pp.impl().options.lineSync;
   if (data) {
     pp.startText(data, name);
     return true;
@@ -70,6 +72,30 @@ void ppResetState() {
 void ppResetConditionalTop() { current().impl().resetConditionalTop(); }
 
 void ppPrimeTokenizer() { current().impl().primeTokenizer(); }
+
+void ppSnapshotPosition() {
+  PpInstance &inst = instance();
+  if (inst.pp)
+    inst.pp->impl().snapshotPosition();
+}
+
+const PpLineSyncRecord &ppLineSyncHead() { return current().impl().syncHead; }
+
+const std::vector<PpLineSyncRecord> &ppLineSyncClosed() { return current().impl().syncUsed; }
+
+int ppIncludeNamedFile(const char *name, const PpPosition &position, unsigned flags) {
+  if (!name)
+    return -1;
+  return current().impl().includeNamedFile(name, position, flags);
+}
+
+std::optional<std::array<int32_t, 2>> ppIncludeLineInfo(uint32_t index) {
+  PpInstance &inst = instance();
+  PpFileInfo info;
+  if (!inst.pp || inst.pp->impl().fileInfo(index, info, 2) != 0)
+    return std::nullopt;
+  return std::array<int32_t, 2>{info.lineInfo[0], info.lineInfo[1]};
+}
 
 void ppInsertText(const char *text) {
   PpSourcePosition p;
@@ -167,6 +193,49 @@ void Preprocessor::Impl::restartInput() {
   passLines.clear();
   isolated = false;
   messages = 0;
+  syncHead = PpLineSyncRecord{};
+  syncUsed.clear();
+  syncPending = false;
+}
+
+void Preprocessor::Impl::snapshotPosition() {
+  if (!syncPending || !options.lineSync || levels.empty())
+    return;
+  PpInputLevel &level = levels.back();
+  PpLexer &lx = *level.lexer;
+  syncHead.file = level.file;
+  syncHead.line = lx.line();
+  // The line's file offset, plus the column's when no tokens wait to be read again.
+  uint64_t lineOffset = 0;
+  if (!level.textLevel && lx.lineFileOffset(lx.physicalLine(), lineOffset) && pending.empty())
+    lineOffset = lx.fileOffset();
+  syncHead.offset = static_cast<uint32_t>(lineOffset);
+  syncHead.taken = true;
+  syncPending = false;
+}
+
+int Preprocessor::Impl::includeNamedFile(const std::string &name, const PpPosition &at,
+                                         unsigned flags) {
+  if (options.lineSync)
+    syncUsed.push_back(syncHead);
+  PpTok where;
+  where.file = at.file;
+  where.line = at.line;
+  where.column = at.column;
+  const size_t depth = levels.size();
+  const int opened = openInclude(name, (flags & 1) == 0, where);
+  if (opened == 0)
+    ppError(reporter, 55, &at, {PpArg(name)});
+  PpSourcePosition now;
+  currentPosition(now);
+  if (options.lineSync) {
+    syncUsed.back().endFile = now.file;
+    syncUsed.back().endLine = now.line;
+    syncUsed.back().endOffset = now.offset;
+    syncHead = PpLineSyncRecord{};
+    syncPending = true;
+  }
+  return opened == 1 && levels.size() > depth ? static_cast<int>(levels.back().file) : -1;
 }
 
 void Preprocessor::Impl::resetConditionalTop() {
@@ -251,15 +320,26 @@ void Preprocessor::Impl::currentPosition(PpSourcePosition &p) {
   p.column = level.lexer->currentColumn();
   p.line2 = p.line;
   p.offset = p.column;
+  uint64_t lineOffset = 0;
+  if (options.lineSync && !level.textLevel &&
+      level.lexer->lineFileOffset(level.lexer->physicalLine(), lineOffset))
+    p.offset = static_cast<uint32_t>(level.lexer->fileOffset() + 1);
 }
 
 int Preprocessor::Impl::fileInfo(uint32_t index, PpFileInfo &out, unsigned what) const {
   if (index >= files.size())
     return -1;
   out = PpFileInfo{};
-  out.name = files[index].name;
+  const PpSourceFile &f = files[index];
+  out.name = f.name;
   if (what & 1)
-    out.fullPath = files[index].key;
+    out.fullPath = f.key;
+  out.includeFile = f.included ? f.includeFile : index;
+  out.includeLine = f.included ? f.includeLine : 1;
+  if (what & 2) {
+    out.lineInfo[0] = static_cast<int32_t>(out.includeLine) - 2;
+    out.lineInfo[1] = static_cast<int32_t>(f.included ? f.includeOffset : 0) + 1;
+  }
   return 0;
 }
 

@@ -1,8 +1,8 @@
 // Phases one and two (trigraphs, line splices, CR LF, end-of-file byte) and the tokenizer.
 #include "pp_lexer.h"
 
+#include <algorithm>
 #include <cstdint>
-
 #include <cstring>
 
 namespace orx::pp {
@@ -54,23 +54,114 @@ const Digraph kDigraphs[] = {{"%:%:", "##"}, {"<:", "["}, {":>", "]"},
 PpLexer::PpLexer(std::string_view raw, uint32_t file, const PpLexOptions &options, Report report)
     : file_(file), options_(options), report_(std::move(report)) {
   input_ = std::make_unique<PpInputBuffer>(raw);
+  if (options_.lineOffsets)
+    lineStarts_.push_back(0);
 }
 
 PpLexer::PpLexer(std::unique_ptr<PpInputBuffer> input, uint32_t file, const PpLexOptions &options,
                  Report report)
-    : input_(std::move(input)), file_(file), options_(options), report_(std::move(report)) {}
+    : input_(std::move(input)), file_(file), options_(options), report_(std::move(report)) {
+  if (options_.lineOffsets)
+    lineStarts_.push_back(0);
+}
 
 PpLexer::~PpLexer() = default;
 
 bool PpLexer::fill(size_t i) {
   while (i >= text_.size() && !finished_) {
     if (input_ && input_->readChunk()) {
-      feed(std::string_view(input_->data(), input_->used()), input_->done());
+      std::string_view chunk(input_->data(), input_->used());
+      if (options_.margins.active() || options_.lineOffsets)
+        chunk = lineStage(chunk, input_->done());
+      feed(chunk, input_->done());
     } else {
       feed({}, true);
     }
   }
   return i < text_.size();
+}
+
+// Records where each line starts in the file and, with margins or sequence columns, cuts every
+// complete line; an incomplete last line waits for the next chunk.
+std::string_view PpLexer::lineStage(std::string_view chunk, bool last) {
+  if (options_.lineOffsets) {
+    for (const char *p = chunk.data(), *end = p + chunk.size();
+         (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p))));)
+      lineStarts_.push_back(rawOffset_ + static_cast<uint64_t>(++p - chunk.data()));
+  }
+  rawOffset_ += chunk.size();
+  if (!options_.margins.active())
+    return chunk;
+  std::string in = std::move(stageCarry_);
+  stageCarry_.clear();
+  in.append(chunk);
+  stageOut_.clear();
+  size_t start = 0;
+  for (size_t nl; (nl = in.find('\n', start)) != std::string::npos; start = nl + 1) {
+    size_t end = nl > start && in[nl - 1] == '\r' ? nl - 1 : nl;
+    cutLine(std::string_view(in).substr(start, end - start), true);
+  }
+  std::string_view rest = std::string_view(in).substr(start);
+  if (!last) {
+    stageCarry_.assign(rest);
+    return stageOut_;
+  }
+  // The end-of-file characters after the last line stay behind its kept text.
+  size_t e = rest.size();
+  while (e > 0 && static_cast<unsigned char>(rest[e - 1]) == kPpEndOfFile)
+    --e;
+  if (e > 0)
+    cutLine(rest.substr(0, e), false);
+  stageOut_.append(rest.substr(e));
+  return stageOut_;
+}
+
+void PpLexer::cutLine(std::string_view line, bool withEnd) {
+  std::vector<PpMarginNote> notes;
+  stageOut_ += ppApplyMargins(line, options_.margins, notes);
+  if (report_)
+    for (const PpMarginNote &n : notes)
+      report_(n.message, static_cast<uint32_t>(stageLine_ + lineAdjust_), n.column, "");
+  if (withEnd) {
+    stageOut_.push_back('\n');
+    ++stageLine_;
+  }
+}
+
+// Whether the cleaned text so far leaves a string or character literal open.
+void PpLexer::trackLiteral(char c) {
+  switch (litState_) {
+  case 0:
+    if (c == '"')
+      litState_ = 1;
+    else if (c == '\'')
+      litState_ = 2;
+    else if (c == '*' && litPrev_ == '/')
+      litState_ = 3, c = 0;
+    else if (c == '/' && litPrev_ == '/')
+      litState_ = 4;
+    break;
+  case 1:
+  case 2:
+    if (litEscape_)
+      litEscape_ = false;
+    else if (c == '\\')
+      litEscape_ = true;
+    else if (c == (litState_ == 1 ? '"' : '\''))
+      litState_ = 0, c = 0;
+    if (c == '\n')
+      litState_ = 0, litEscape_ = false;
+    break;
+  case 3:
+    if (c == '/' && litPrev_ == '*')
+      litState_ = 0, c = 0;
+    break;
+  default:
+    if (c == '\n')
+      litState_ = 0;
+    break;
+  }
+  litPrev_ = c;
 }
 
 // Trigraphs, CR LF, the end-of-file byte and line splices, one chunk at a time. A tail that
@@ -85,7 +176,18 @@ void PpLexer::feed(std::string_view chunk, bool last) {
   }
   size_t n = raw.size();
   size_t i = 0;
-  auto wait = [&](size_t from) { carry_.assign(raw.substr(from)); };
+  size_t lineAt = std::string::npos; // where the current line starts in RAW, when it does
+  auto column = [&](size_t at) {
+    return static_cast<uint32_t>(lineAt == std::string::npos ? feedColumn_ + at + 1
+                                                             : at - lineAt + 1);
+  };
+  auto consumed = [&](size_t upto) {
+    feedColumn_ = lineAt == std::string::npos ? feedColumn_ + upto : upto - lineAt;
+  };
+  auto wait = [&](size_t from) {
+    consumed(from);
+    carry_.assign(raw.substr(from));
+  };
   while (i < n) {
     char c = raw[i];
     size_t after = i + 1; // behind the character's spelling
@@ -95,6 +197,13 @@ void PpLexer::feed(std::string_view chunk, bool last) {
         return;
       }
       char v = i + 2 < n && raw[i + 1] == '?' ? trigraphValue(raw[i + 2]) : 0;
+      const bool inLiteral = litState_ == 1 || litState_ == 2;
+      if (v && inLiteral && options_.trigraphProtection) {
+        v = 0; // left as written
+      } else if (v && inLiteral && report_) {
+        report_(litState_ == 2 ? 108 : 109, static_cast<uint32_t>(feedLine_ + lineAdjust_),
+                column(i), std::string(raw.substr(i, 3)));
+      }
       if (v) {
         c = v;
         after = i + 3;
@@ -136,12 +245,21 @@ void PpLexer::feed(std::string_view chunk, bool last) {
       if (end) {
         splices_.push_back(text_.size());
         i = end;
+        lineAt = end;
+        ++feedLine_;
         continue;
       }
     }
     text_.push_back(c);
+    if (options_.trigraphs)
+      trackLiteral(c);
+    if (c == '\n') {
+      lineAt = after;
+      ++feedLine_;
+    }
     i = after;
   }
+  consumed(i);
   if (last) {
     finished_ = true;
     if (text_.empty() || text_.back() != '\n')
@@ -165,6 +283,11 @@ void PpLexer::dropScanned() {
     s -= d;
   pos_ -= d;
   lineStart_ -= d;
+  if (line_ > lineStartsBase_ && !lineStarts_.empty()) {
+    size_t k = std::min<size_t>(line_ - lineStartsBase_, lineStarts_.size() - 1);
+    lineStarts_.erase(lineStarts_.begin(), lineStarts_.begin() + static_cast<std::ptrdiff_t>(k));
+    lineStartsBase_ += static_cast<uint32_t>(k);
+  }
   colOffset_ = colOffset_ >= d ? colOffset_ - d : SIZE_MAX;
   dropped_ += d;
 }
@@ -503,6 +626,29 @@ PpTok PpLexer::nextDirectiveInSkip() {
   t.file = file_;
   t.line = line();
   return t;
+}
+
+bool PpLexer::lineFileOffset(uint32_t line, uint64_t &offset) const {
+  if (line < lineStartsBase_ || line - lineStartsBase_ >= lineStarts_.size())
+    return false;
+  offset = lineStarts_[line - lineStartsBase_];
+  return true;
+}
+
+uint64_t PpLexer::fileOffset() {
+  if (!options_.lineOffsets)
+    return 0;
+  have(pos_);
+  uint32_t physical = line_;
+  size_t start = lineStart_;
+  for (size_t k = splice_; k < splices_.size() && splices_[k] <= pos_; ++k) {
+    ++physical;
+    start = splices_[k];
+  }
+  uint64_t base = 0;
+  if (!lineFileOffset(physical, base))
+    return 0;
+  return base + (pos_ >= start ? pos_ - start : 0);
 }
 
 void PpLexer::setNextLine(uint32_t value) {

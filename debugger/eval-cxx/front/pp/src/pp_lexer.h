@@ -3,6 +3,7 @@
 
 #include "pp/pp_token.h"
 #include "pp_input_buffer.h"
+#include "pp_margins.h"
 
 #include <functional>
 #include <memory>
@@ -14,8 +15,11 @@ namespace orx::pp {
 
 struct PpLexOptions {
   bool trigraphs = true;
+  bool trigraphProtection = false; // no trigraph inside a string or character literal
   bool digraphs = false;
   int tabWidth = 8;
+  PpMargins margins;
+  bool lineOffsets = false; // keep the file offset of each line (line synchronisation)
 };
 
 class PpLexer {
@@ -44,6 +48,10 @@ public:
 
   uint32_t line() const { return static_cast<uint32_t>(line_ + lineAdjust_); }
   uint32_t physicalLine() const { return line_; }
+  // The file offset of the next character to be read (with lineOffsets; 0 otherwise).
+  uint64_t fileOffset();
+  // The file offset where physical line LINE starts, when it is still known.
+  bool lineFileOffset(uint32_t line, uint64_t &offset) const;
   // The next line (after the current one) becomes line VALUE.
   void setNextLine(uint32_t value);
   void setQuiet(bool quiet) { quiet_ = quiet; }
@@ -59,6 +67,10 @@ private:
   bool have(size_t i) { return i < text_.size() || fill(i); }
   bool fill(size_t i);
   void feed(std::string_view chunk, bool last);
+  std::string_view lineStage(std::string_view chunk, bool last);
+  void cutLine(std::string_view line, bool crlf);
+  void trackLiteral(char c);
+  void noteTrigraph(int n, std::string_view raw, size_t i);
   void dropScanned();
   static constexpr size_t kDropAt = 65536;
   void advanceNewline();
@@ -89,6 +101,19 @@ private:
   bool pendingOnlyComments_ = false;
   PpLexOptions options_;
   Report report_;
+  // Before cleaning: whole lines for the margins, file offsets of line starts.
+  std::string stageCarry_;
+  std::string stageOut_;
+  uint32_t stageLine_ = 1;
+  uint64_t rawOffset_ = 0;           // file offset of the next chunk's first byte
+  std::vector<uint64_t> lineStarts_; // file offsets of physical lines lineStartsBase_ on
+  uint32_t lineStartsBase_ = 1;
+  // Cleaning: where the trigraph messages point, and whether a literal is open.
+  uint32_t feedLine_ = 1;
+  size_t feedColumn_ = 0; // bytes of the current line before the text being cleaned
+  uint8_t litState_ = 0;  // 0 text, 1 string, 2 character, 3 block comment, 4 line comment
+  bool litEscape_ = false;
+  char litPrev_ = 0;
 };
 
 } // namespace orx::pp

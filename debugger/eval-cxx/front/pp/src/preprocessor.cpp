@@ -109,26 +109,43 @@ void Preprocessor::Impl::error(int n, const PpTok *at, const std::vector<PpArg> 
   }
 }
 
-void Preprocessor::Impl::pushText(std::string_view text, const std::string &name) {
-  pushInput(std::make_unique<PpInputBuffer>(text, &buffers), name);
+PpLexOptions Preprocessor::Impl::lexOptions(bool fileLevel) const {
+  PpLexOptions lo;
+  lo.trigraphs = options.trigraphs;
+  lo.trigraphProtection = options.trigraphProtection;
+  lo.digraphs = options.digraphs;
+  lo.tabWidth = options.tabWidth;
+  if (fileLevel) {
+    // Margins, sequence columns and line offsets belong to files, not to inserted text.
+    lo.margins.marginsOn = options.marginsOn;
+    lo.margins.leftMargin = options.leftMargin;
+    lo.margins.rightMargin = options.rightMargin;
+    lo.margins.seqOn = options.seqOn;
+    lo.margins.seqFirst = options.seqFirst;
+    lo.margins.seqLast = options.seqLast;
+    lo.lineOffsets = true;
+  }
+  return lo;
 }
 
-void Preprocessor::Impl::pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name) {
+void Preprocessor::Impl::pushText(std::string_view text, const std::string &name) {
+  pushInput(std::make_unique<PpInputBuffer>(text, &buffers), name, false);
+}
+
+void Preprocessor::Impl::pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name,
+                                   bool fileLevel) {
   uint32_t index = static_cast<uint32_t>(files.size());
   PpSourceFile f;
   f.name = name;
   f.key = name;
   f.timestamp = "Tue Jan  1  0:00:01 1991";
   files.push_back(f);
-  PpLexOptions lo;
-  lo.trigraphs = options.trigraphs;
-  lo.digraphs = options.digraphs;
-  lo.tabWidth = options.tabWidth;
   PpInputLevel level;
   level.file = index;
   level.condBase = groups.size();
+  level.textLevel = !fileLevel;
   level.lexer = std::make_unique<PpLexer>(
-      std::move(input), index, lo,
+      std::move(input), index, lexOptions(fileLevel),
       [this, index](int n, uint32_t line, uint32_t col, std::string insert) {
         PpPosition p{index, line, col, 0};
         ppError(reporter, n, &p, {PpArg(std::move(insert))});
@@ -163,9 +180,26 @@ bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
         ppError(reporter, 28, &p, {PpArg(files[index].name), PpArg(text)});
       },
       &buffers);
-  pushInput(std::move(input), candidate);
+  // The includer's line and where it starts in its file.
+  uint32_t includeFile = 0;
+  uint32_t includeLine = 0;
+  uint64_t includeOffset = 0;
+  if (!primary && !levels.empty()) {
+    PpLexer &from = *levels.back().lexer;
+    includeFile = levels.back().file;
+    includeLine = at ? at->line : from.line();
+    uint32_t physical = at ? static_cast<uint32_t>(at->line + from.physicalLine() - from.line())
+                           : from.physicalLine();
+    if (!from.lineFileOffset(physical, includeOffset))
+      includeOffset = 0;
+  }
+  pushInput(std::move(input), candidate, true);
   PpSourceFile &f = files.back();
   f.key = key;
+  f.included = !primary;
+  f.includeFile = includeFile;
+  f.includeLine = includeLine;
+  f.includeOffset = includeOffset;
   struct stat sb {};
   if (stat(toSlash(candidate).c_str(), &sb) == 0)
     f.timestamp = asctimeText(sb.st_mtime);
@@ -297,20 +331,17 @@ bool Preprocessor::isDefined(std::string_view name) const {
 void Preprocessor::insertText(std::string_view text, uint32_t line, uint32_t column) {
   Impl &im = *impl_;
   uint32_t file = im.levels.empty() ? 0 : im.levels.back().file;
-  PpLexOptions lo;
-  lo.trigraphs = im.options.trigraphs;
-  lo.digraphs = im.options.digraphs;
-  lo.tabWidth = im.options.tabWidth;
   PpInputLevel level;
   level.file = file;
   level.condBase = im.groups.size();
   level.guard = GuardState::None;
-  level.lexer =
-      std::make_unique<PpLexer>(std::make_unique<PpInputBuffer>(text, &im.buffers), file, lo,
-                                [&im, file](int n, uint32_t l, uint32_t c, std::string insert) {
-                                  PpPosition p{file, l, c, 0};
-                                  ppError(im.reporter, n, &p, {PpArg(std::move(insert))});
-                                });
+  level.textLevel = true;
+  level.lexer = std::make_unique<PpLexer>(
+      std::make_unique<PpInputBuffer>(text, &im.buffers), file, im.lexOptions(false),
+      [&im, file](int n, uint32_t l, uint32_t c, std::string insert) {
+        PpPosition p{file, l, c, 0};
+        ppError(im.reporter, n, &p, {PpArg(std::move(insert))});
+      });
   level.lexer->setStart(line, column);
   im.levels.push_back(std::move(level));
 }

@@ -7,11 +7,14 @@
 #include "pp/pp_token.h"
 #include "pp/preprocessor.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orx::pp {
 
@@ -29,10 +32,23 @@ struct PpSourcePosition {
 
 // What ppFileInfo answers about a file index.
 struct PpFileInfo {
-  std::string name;     // the name as the input gave it
-  std::string fullPath; // with WHAT bit 0: the file's full name
-  uint32_t includeLine = 0;
+  std::string name;         // the name as the input gave it
+  std::string fullPath;     // with WHAT bit 0: the file's full name
+  uint32_t includeLine = 0; // the including line (the file's own first line when not included)
   uint32_t includeFile = 0;
+  int32_t lineInfo[2] = {0, 0}; // with WHAT bit 1: ppIncludeLineInfo's two words
+};
+
+// A line-synchronisation record: where the input stood (file, line, file offset) when the
+// record was taken, and where it stood when an include closed it.
+struct PpLineSyncRecord {
+  uint32_t file = 0;
+  uint32_t line = 0;
+  uint32_t offset = 0;
+  bool taken = false;
+  uint32_t endFile = 0;
+  uint32_t endLine = 0;
+  uint32_t endOffset = 0;
 };
 
 // Switches read by the next start of input (the driver sets them during option
@@ -55,6 +71,19 @@ void ppResetState();
 void ppResetConditionalTop();
 // Prepares the tokenizer before an expression is read.
 void ppPrimeTokenizer();
+
+// Takes the pending line-synchronisation snapshot at the current position.
+void ppSnapshotPosition();
+// The head record and the records closed so far.
+const PpLineSyncRecord &ppLineSyncHead();
+const std::vector<PpLineSyncRecord> &ppLineSyncClosed();
+
+// Opens NAME as an include level at the current position (FLAGS bit 0: searched as `<NAME>`).
+// The new level's file index, or -1 (message 55 at POSITION) when it cannot be opened.
+int ppIncludeNamedFile(const char *name, const PpPosition &position, unsigned flags);
+// The include line of file INDEX minus 2 and that line's file offset plus 1; none outside the
+// file table.
+std::optional<std::array<int32_t, 2>> ppIncludeLineInfo(uint32_t index);
 
 // Makes TEXT the next input, starting at the current position.
 void ppInsertText(const char *text);

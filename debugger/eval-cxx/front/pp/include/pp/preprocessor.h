@@ -20,12 +20,23 @@ struct PpOptions {
   bool assertions = false;
   bool includeOnce = false;
   bool trigraphs = true;
+  bool trigraphProtection = false; // trigraphs inside string and character literals stay as written
   bool digraphs = false;
   bool longLong = true;
   bool redefineReplaces = true; // a different redefinition replaces the old body
   int languageLevel = 2;        // 0 ansi, 1 compat, 2 extended
   int nestingLimit = 256;
   int tabWidth = 8;
+  // Source margins and sequence-number columns of file input (columns from 1; a right margin of
+  // 0 is the line's end). Text outside the margins and in the sequence columns is not read.
+  bool marginsOn = false;
+  uint32_t leftMargin = 1;
+  uint32_t rightMargin = 0;
+  bool seqOn = false;
+  uint32_t seqFirst = 0;
+  uint32_t seqLast = 0;
+  // Line synchronisation: positions carry file offsets; snapshots and include records are kept.
+  bool lineSync = false;
   // Candidate paths of an include name, tried in order; when set it replaces the search
   // above (primary source's directory, includeDirs, INCLUDE).
   std::function<std::vector<std::string>(const std::string &name, bool quoted)> includeCandidates;
