@@ -218,10 +218,13 @@ int Preprocessor::Impl::includeNamedFile(const std::string &name, const PpPositi
                                          unsigned flags) {
   if (options.lineSync)
     syncUsed.push_back(syncHead);
+  // The file is included at the current position; POSITION is where a failure is reported.
+  PpSourcePosition cur;
+  currentPosition(cur);
   PpTok where;
-  where.file = at.file;
-  where.line = at.line;
-  where.column = at.column;
+  where.file = cur.file;
+  where.line = cur.line;
+  where.column = cur.column;
   const size_t depth = levels.size();
   const int opened = openInclude(name, (flags & 1) == 0, where);
   if (opened == 0)
