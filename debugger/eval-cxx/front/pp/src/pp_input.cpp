@@ -250,6 +250,7 @@ void Preprocessor::Impl::collectTokenText(PpTok &record, std::string_view closin
   bool first = true;
   for (;;) {
     PpTok t = getRaw();
+    snapshotPosition();
     if (t.kind == PpTokKind::End)
       break;
     if (first) {

@@ -119,12 +119,27 @@ std::string_view PpLexer::lineStage(std::string_view chunk, bool last) {
 void PpLexer::cutLine(std::string_view line, bool withEnd) {
   std::vector<PpMarginNote> notes;
   stageOut_ += ppApplyMargins(line, options_.margins, notes);
-  if (report_)
-    for (const PpMarginNote &n : notes)
-      report_(n.message, static_cast<uint32_t>(stageLine_ + lineAdjust_), n.column, "");
+  for (const PpMarginNote &n : notes)
+    note(n.message, stageLine_, n.column, "");
   if (withEnd) {
     stageOut_.push_back('\n');
     ++stageLine_;
+  }
+}
+
+void PpLexer::note(int n, uint32_t physicalLine, uint32_t column, std::string text) {
+  if (report_)
+    notes_.emplace(std::make_pair(physicalLine, column), Note{n, std::move(text)});
+}
+
+// Reports the waiting messages of the lines scanned so far (ALL: of every line), with the line
+// numbering in force there.
+void PpLexer::flushNotes(bool all) {
+  while (!notes_.empty() && (all || notes_.begin()->first.first <= line_)) {
+    auto it = notes_.begin();
+    report_(it->second.n, static_cast<uint32_t>(it->first.first + lineAdjust_), it->first.second,
+            std::move(it->second.text));
+    notes_.erase(it);
   }
 }
 
@@ -200,9 +215,8 @@ void PpLexer::feed(std::string_view chunk, bool last) {
       const bool inLiteral = litState_ == 1 || litState_ == 2;
       if (v && inLiteral && options_.trigraphProtection) {
         v = 0; // left as written
-      } else if (v && inLiteral && report_) {
-        report_(litState_ == 2 ? 108 : 109, static_cast<uint32_t>(feedLine_ + lineAdjust_),
-                column(i), std::string(raw.substr(i, 3)));
+      } else if (v && inLiteral) {
+        note(litState_ == 2 ? 108 : 109, feedLine_, column(i), std::string(raw.substr(i, 3)));
       }
       if (v) {
         c = v;
@@ -462,10 +476,13 @@ PpTok PpLexer::next() {
   t.file = file_;
   t.line = line();
   if (!have(pos_)) {
+    flushNotes(true);
     t.kind = PpTokKind::End;
     t.bol = true;
     return t;
   }
+  if (!notes_.empty())
+    flushNotes(false);
   t.column = columnOf(pos_);
   t.bol = bol_;
   bol_ = false;
@@ -584,6 +601,8 @@ PpTok PpLexer::nextDirectiveInSkip() {
       ++line_;
       ++splice_;
     }
+    if (!notes_.empty())
+      flushNotes(false);
     if (lineStart_ >= kDropAt)
       dropScanned();
     skipRestOfLine();
@@ -620,6 +639,7 @@ PpTok PpLexer::nextDirectiveInSkip() {
     ++line_;
     ++splice_;
   }
+  flushNotes(true);
   PpTok t;
   t.kind = PpTokKind::End;
   t.bol = true;

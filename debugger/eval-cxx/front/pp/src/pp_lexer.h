@@ -6,6 +6,7 @@
 #include "pp_margins.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,7 +71,9 @@ private:
   std::string_view lineStage(std::string_view chunk, bool last);
   void cutLine(std::string_view line, bool crlf);
   void trackLiteral(char c);
-  void noteTrigraph(int n, std::string_view raw, size_t i);
+  // Messages found before the text is tokenized wait until the scan reaches their line.
+  void note(int n, uint32_t physicalLine, uint32_t column, std::string text);
+  void flushNotes(bool all);
   void dropScanned();
   static constexpr size_t kDropAt = 65536;
   void advanceNewline();
@@ -114,6 +117,11 @@ private:
   uint8_t litState_ = 0;  // 0 text, 1 string, 2 character, 3 block comment, 4 line comment
   bool litEscape_ = false;
   char litPrev_ = 0;
+  struct Note {
+    int n;
+    std::string text;
+  };
+  std::multimap<std::pair<uint32_t, uint32_t>, Note> notes_; // by physical line and column
 };
 
 } // namespace orx::pp

@@ -12,20 +12,17 @@ using namespace orx::pp;
 
 std::string filePath(const std::string &name) { return pptest::tempDir() + "/" + name; }
 
+// A message's number and position (the message table passes no insert for these).
 struct Note {
   int number;
   uint32_t line;
   uint32_t column;
-  std::string insert;
-  bool operator==(const Note &o) const {
-    return number == o.number && line == o.line && column == o.column && insert == o.insert;
-  }
 };
 
 std::vector<Note> notes(const pptest::Run &r) {
   std::vector<Note> v;
   for (const PpDiagnostic &d : r.diags)
-    v.push_back({d.ppNumber, d.line, d.column, d.inserts[0]});
+    v.push_back({d.ppNumber, d.line, d.column});
   return v;
 }
 
@@ -113,7 +110,7 @@ TEST(PpMargins, SequenceNumbersAreNotRead) {
   std::vector<Note> got = notes(r);
   std::vector<Note> want;
   for (uint32_t line = 1; line <= 5; ++line)
-    want.push_back({104, line, 73, ""});
+    want.push_back({104, line, 73});
   EXPECT_EQ(show(got), show(want));
 }
 
@@ -169,7 +166,7 @@ TEST(PpMargins, LeftMarginOnAFile) {
   EXPECT_EQ(r.spelled(), "int a ; 2");
   ASSERT_EQ(r.toks.size(), 4u);
   EXPECT_EQ(r.toks[3].line, 3u);
-  EXPECT_EQ(show(notes(r)), show({{74, 1, 1, ""}, {74, 3, 1, ""}}));
+  EXPECT_EQ(show(notes(r)), show({{74, 1, 1}, {74, 3, 1}}));
 }
 
 struct TrigraphCase {
@@ -198,22 +195,24 @@ void runTrigraphCases(const std::vector<TrigraphCase> &cases, bool asFile) {
 
 const std::vector<TrigraphCase> &trigraphCases() {
   static const std::vector<TrigraphCase> cases = {
-      {"\"a?\?=b\"\n", false, "\"a#b\"", {{109, 1, 3, "?\?="}}},
+      {"\"a?\?=b\"\n", false, "\"a#b\"", {{109, 1, 3}}},
       {"\"a?\?=b\"\n", true, "\"a?\?=b\"", {}},
-      {"x = '?\?-';\n", false, "x = '~' ;", {{108, 1, 6, "?\?-"}}},
+      {"x = '?\?-';\n", false, "x = '~' ;", {{108, 1, 6}}},
       {"x = '?\?-';\n", true, "x = '?\?-' ;", {}},
-      {"'?\?/'';\n", false, "'\\'' ;", {{108, 1, 2, "?\?/"}}}, // the backslash escapes
+      {"'?\?/'';\n", false, "'\\'' ;", {{108, 1, 2}}}, // the backslash escapes
       // outside literals trigraphs are always replaced, without a message
       {"?\?=define X 1\nX ?\?( ?\?)\n", false, "1 [ ]", {}},
       {"?\?=define X 1\nX ?\?( ?\?)\n", true, "1 [ ]", {}},
       {"/* \"?\?=\" */ y\n", false, "y", {}}, // a comment holds no literal
-      {"// it's\n\"?\?!\"\n", false, "\"|\"", {{109, 2, 2, "?\?!"}}},
-      {"\"q\\\"?\?>\" z\n", false, "\"q\\\"}\" z", {{109, 1, 5, "?\?>"}}}, // escaped quote
+      {"// it's\n\"?\?!\"\n", false, "\"|\"", {{109, 2, 2}}},
+      {"\"q\\\"?\?>\" z\n", false, "\"q\\\"}\" z", {{109, 1, 5}}}, // escaped quote
       {"\"ab\" ?\?< 'c'\n", false, "\"ab\" { 'c'", {}},
-      {"\"ab\\\ncd?\?'\"\n", false, "\"abcd^\"", {{109, 2, 3, "?\?'"}}}, // after a splice
-      {"\t\"?\?=\" \"?\?=\"\n", false, "\"#\" \"#\"", {{109, 1, 3, "?\?="}, {109, 1, 9, "?\?="}}},
+      {"\"ab\\\ncd?\?'\"\n", false, "\"abcd^\"", {{109, 2, 3}}}, // after a splice
+      {"\t\"?\?=\" \"?\?=\"\n", false, "\"#\" \"#\"", {{109, 1, 3}, {109, 1, 9}}},
+      {"#line 50\nx\n\"?\?=\"\n", false, "x \"#\"", {{109, 51, 2}}}, // renumbered
+      {"#if 0\n'?\?='\n#endif\nz\n", false, "z", {{108, 2, 2}}},     // skipped text too
       {"\"?\?\?=\"\n", true, "\"?\?\?=\"", {}},
-      {"\"?\?\?=\"\n", false, "\"?#\"", {{109, 1, 3, "?\?="}}},
+      {"\"?\?\?=\"\n", false, "\"?#\"", {{109, 1, 3}}},
   };
   return cases;
 }
@@ -230,7 +229,7 @@ TEST(PpTrigraphs, PositionsPastAChunkBoundary) {
   pptest::writeFile(path, text);
   pptest::Run r = pptest::runFile(path);
   EXPECT_EQ(r.spelled(), "a x = \"1#2\" ; '|'");
-  EXPECT_EQ(show(notes(r)), show({{109, 3, 9, "?\?="}, {108, 4, 4, "?\?!"}}));
+  EXPECT_EQ(show(notes(r)), show({{109, 3, 9}, {108, 4, 4}}));
 }
 
 TEST(PpTrigraphs, MessagesFollowTheOptionBlockSwitches) {
