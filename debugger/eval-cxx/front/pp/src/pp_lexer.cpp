@@ -191,6 +191,9 @@ void PpLexer::feed(std::string_view chunk, bool last) {
   }
   size_t n = raw.size();
   size_t i = 0;
+  // Literals matter only to trigraphs that are protected or reported.
+  const bool watchLiterals =
+      options_.trigraphs && (options_.trigraphProtection || options_.trigraphMessages);
   size_t lineAt = std::string::npos; // where the current line starts in RAW, when it does
   auto column = [&](size_t at) {
     return static_cast<uint32_t>(lineAt == std::string::npos ? feedColumn_ + at + 1
@@ -265,7 +268,7 @@ void PpLexer::feed(std::string_view chunk, bool last) {
       }
     }
     text_.push_back(c);
-    if (options_.trigraphs)
+    if (watchLiterals)
       trackLiteral(c);
     if (c == '\n') {
       lineAt = after;

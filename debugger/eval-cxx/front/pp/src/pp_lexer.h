@@ -17,6 +17,7 @@ namespace orx::pp {
 struct PpLexOptions {
   bool trigraphs = true;
   bool trigraphProtection = false; // no trigraph inside a string or character literal
+  bool trigraphMessages = true;    // report trigraphs replaced inside literals (108, 109)
   bool digraphs = false;
   int tabWidth = 8;
   PpMargins margins;

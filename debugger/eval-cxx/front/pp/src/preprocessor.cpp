@@ -113,6 +113,8 @@ PpLexOptions Preprocessor::Impl::lexOptions(bool fileLevel) const {
   PpLexOptions lo;
   lo.trigraphs = options.trigraphs;
   lo.trigraphProtection = options.trigraphProtection;
+  lo.trigraphMessages =
+      !options.messageAllowed || options.messageAllowed(108) || options.messageAllowed(109);
   lo.digraphs = options.digraphs;
   lo.tabWidth = options.tabWidth;
   if (fileLevel) {
