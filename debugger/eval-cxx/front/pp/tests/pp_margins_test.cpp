@@ -45,13 +45,13 @@ TEST(PpMargins, CutsOneLine) {
   struct Case {
     const char *line;
     PpMargins m;
-    const char *kept;
+    std::string kept;
     std::vector<PpMarginNote> notes;
   };
   const std::string eighty = padded(" int a;", 80, "ABCDEFGH");
   const Case cases[] = {
       // margins 2..72: columns 2-72 stay, the text from column 73 is reported
-      {eighty.c_str(), {true, 2, 72, false, 0, 0}, eighty.substr(1, 71).c_str(), {{74, 73}}},
+      {eighty.c_str(), {true, 2, 72, false, 0, 0}, eighty.substr(1, 71), {{74, 73}}},
       {"*abc", {true, 2, 72, false, 0, 0}, "abc", {{74, 1}}},
       {" abc", {true, 2, 72, false, 0, 0}, "abc", {}},             // a blank left of the margin
       {"ab  ", {true, 1, 2, false, 0, 0}, "ab", {}},               // blanks right of it
