@@ -125,12 +125,12 @@ void feSyncPpOptions(FeDriver &d) {
   o.assertions = b.assertions;
   o.includeOnce = b.includeOnce || d.settings.once;
   o.trigraphProtection = b.trigraphProtection;
-  o.marginsOn = b.margins;
-  o.leftMargin = b.leftMargin;
-  o.rightMargin = b.rightMargin;
-  o.seqOn = b.sequence;
-  o.seqFirst = b.sequenceFirst;
-  o.seqLast = b.sequenceLast;
+  o.margins.marginsOn = b.margins;
+  o.margins.leftMargin = b.leftMargin;
+  o.margins.rightMargin = b.rightMargin;
+  o.margins.seqOn = b.sequence;
+  o.margins.seqFirst = b.sequenceFirst;
+  o.margins.seqLast = b.sequenceLast;
   o.lineSync = (b.listing & kPpListPosition) != 0;
   o.digraphs = b.altSpellings;
   o.longLong = d.settings.longlong;

@@ -1,22 +1,14 @@
 // Source margins and sequence-number columns of an input line.
 #pragma once
 
+#include "pp/preprocessor.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace orx::pp {
-
-struct PpMargins {
-  bool marginsOn = false;
-  uint32_t leftMargin = 1;
-  uint32_t rightMargin = 0;
-  bool seqOn = false;
-  uint32_t seqFirst = 0;
-  uint32_t seqLast = 0;
-  bool active() const { return marginsOn || seqOn; }
-};
 
 // Text cut away that was not blank: message 74 (outside the margins) or 104 (in the sequence
 // columns), at the column where that text starts.

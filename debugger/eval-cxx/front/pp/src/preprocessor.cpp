@@ -119,12 +119,7 @@ PpLexOptions Preprocessor::Impl::lexOptions(bool fileLevel) const {
   lo.tabWidth = options.tabWidth;
   if (fileLevel) {
     // Margins, sequence columns and line offsets belong to files, not to inserted text.
-    lo.margins.marginsOn = options.marginsOn;
-    lo.margins.leftMargin = options.leftMargin;
-    lo.margins.rightMargin = options.rightMargin;
-    lo.margins.seqOn = options.seqOn;
-    lo.margins.seqFirst = options.seqFirst;
-    lo.margins.seqLast = options.seqLast;
+    lo.margins = options.margins;
     lo.lineOffsets = true;
   }
   return lo;

@@ -83,12 +83,12 @@ TEST(PpMargins, CutsOneLine) {
 
 PpOptions sequenceColumns() {
   PpOptions o;
-  o.marginsOn = true;
-  o.leftMargin = 1;
-  o.rightMargin = 80;
-  o.seqOn = true;
-  o.seqFirst = 73;
-  o.seqLast = 80;
+  o.margins.marginsOn = true;
+  o.margins.leftMargin = 1;
+  o.margins.rightMargin = 80;
+  o.margins.seqOn = true;
+  o.margins.seqFirst = 73;
+  o.margins.seqLast = 80;
   return o;
 }
 
@@ -147,9 +147,9 @@ TEST(PpMargins, CuttingGoesAcrossChunks) {
 
 TEST(PpMargins, InsertedAndTextInputKeepEveryColumn) {
   PpOptions o;
-  o.marginsOn = true;
-  o.leftMargin = 3;
-  o.rightMargin = 4;
+  o.margins.marginsOn = true;
+  o.margins.leftMargin = 3;
+  o.margins.rightMargin = 4;
   pptest::Run r = pptest::runText("abcdefgh\n", o);
   EXPECT_EQ(r.spelled(), "abcdefgh");
   EXPECT_TRUE(r.diags.empty());
@@ -157,9 +157,9 @@ TEST(PpMargins, InsertedAndTextInputKeepEveryColumn) {
 
 TEST(PpMargins, LeftMarginOnAFile) {
   PpOptions o;
-  o.marginsOn = true;
-  o.leftMargin = 2;
-  o.rightMargin = 72;
+  o.margins.marginsOn = true;
+  o.margins.leftMargin = 2;
+  o.margins.rightMargin = 72;
   std::string path = filePath("left.c");
   pptest::writeFile(path, "Cint a;\n #define X 2\n*X\n");
   pptest::Run r = pptest::runFile(path, o);

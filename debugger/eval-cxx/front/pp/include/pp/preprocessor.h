@@ -13,6 +13,18 @@
 
 namespace orx::pp {
 
+// Source margins and sequence-number columns of an input line (columns from 1; a right margin
+// of 0 is the line's end). Text outside the margins and in the sequence columns is not read.
+struct PpMargins {
+  bool marginsOn = false;
+  uint32_t leftMargin = 1;
+  uint32_t rightMargin = 0;
+  bool seqOn = false;
+  uint32_t seqFirst = 0;
+  uint32_t seqLast = 0;
+  bool active() const { return marginsOn || seqOn; }
+};
+
 struct PpOptions {
   std::vector<std::string> includeDirs; // -I, searched before INCLUDE
   bool useIncludeEnv = true;            // search the INCLUDE list
@@ -27,14 +39,8 @@ struct PpOptions {
   int languageLevel = 2;        // 0 ansi, 1 compat, 2 extended
   int nestingLimit = 256;
   int tabWidth = 8;
-  // Source margins and sequence-number columns of file input (columns from 1; a right margin of
-  // 0 is the line's end). Text outside the margins and in the sequence columns is not read.
-  bool marginsOn = false;
-  uint32_t leftMargin = 1;
-  uint32_t rightMargin = 0;
-  bool seqOn = false;
-  uint32_t seqFirst = 0;
-  uint32_t seqLast = 0;
+  // Source margins and sequence-number columns of file input.
+  PpMargins margins;
   // Line synchronisation: positions carry file offsets; snapshots and include records are kept.
   bool lineSync = false;
   // Candidate paths of an include name, tried in order; when set it replaces the search
