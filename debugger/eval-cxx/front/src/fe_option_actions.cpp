@@ -1,6 +1,7 @@
 // The plain functions that some table entries name instead of receiver
 // operations.
 #include "fe/fe_option_receiver.h"
+#include "pp/pp_literal.h"
 
 #include <cctype>
 #include <cstring>
@@ -14,15 +15,6 @@ const char *orEmpty(const char *text) { return text ? text : ""; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexDigit(char c) {
-  if (isDigit(c))
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 bool startsName(char c) {
   return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
@@ -100,8 +92,8 @@ void feUnrollAction(FeOptionReceiver &receiver, const char *text) {
 
 void feInitautoAction(FeOptionReceiver &receiver, const char *text) {
   const char *p = orEmpty(text);
-  int hi = hexDigit(p[0]);
-  int lo = hi < 0 ? -1 : hexDigit(p[1]);
+  int hi = orx::pp::ppHexDigit(p[0]);
+  int lo = hi < 0 ? -1 : orx::pp::ppHexDigit(p[1]);
   if (hi < 0 || lo < 0 || p[2] != '\0') {
     receiver.reportBadValue(p, "initauto");
     return;

@@ -1,6 +1,7 @@
 // The data of string literal spellings: escapes, multibyte characters, wide units and counted
 // strings.
 #include "fe/fe_token.h"
+#include "pp/pp_literal.h"
 
 #include <windows.h>
 
@@ -9,15 +10,6 @@
 namespace orx::fe {
 namespace {
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 // The ANSI code page and whether its characters can take more than one byte.
 struct CodePage {
@@ -72,8 +64,8 @@ uint32_t escapeValue(std::string_view s, size_t &i, size_t end, bool &overflow) 
     return '\r';
   case 'x': {
     uint64_t v = 0;
-    while (i + 1 < end && hexDigit(s[i + 1]) >= 0) {
-      v = v * 16 + static_cast<uint64_t>(hexDigit(s[++i]));
+    while (i + 1 < end && orx::pp::ppHexDigit(s[i + 1]) >= 0) {
+      v = v * 16 + static_cast<uint64_t>(orx::pp::ppHexDigit(s[++i]));
       if (v > 0xffffffffu) {
         overflow = true;
         v &= 0xffffffffu;

@@ -13,14 +13,10 @@ static_assert(LDBL_MANT_DIG == 64, "80-bit long double expected");
 namespace orx::pp {
 namespace {
 
+// A digit's value; 99 (above every base) for any other character.
 int digitValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return 99;
+  int d = ppHexDigit(c);
+  return d < 0 ? 99 : d;
 }
 
 locale_t cLocale() {
@@ -81,6 +77,16 @@ bool ppIsUnsigned(PpNumType t) {
   return t == PpNumType::UInt || t == PpNumType::ULong || t == PpNumType::ULongLong;
 }
 bool ppIs64(PpNumType t) { return t == PpNumType::LongLong || t == PpNumType::ULongLong; }
+int ppHexDigit(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
 bool ppIsFloating(PpNumType t) {
   return t == PpNumType::Float || t == PpNumType::Double || t == PpNumType::LongDouble;
 }

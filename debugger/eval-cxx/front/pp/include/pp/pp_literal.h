@@ -34,6 +34,8 @@ struct PpNumber {
 bool ppIsUnsigned(PpNumType t);
 bool ppIs64(PpNumType t);
 bool ppIsFloating(PpNumType t);
+// The value of a hexadecimal digit, -1 for any other character.
+int ppHexDigit(char c);
 
 // Converts a pp-number spelling.
 PpNumber ppConvertNumber(std::string_view spelling, bool longLong, PpLiteralMessages &messages);
