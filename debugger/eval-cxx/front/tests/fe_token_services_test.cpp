@@ -1,4 +1,4 @@
-#include "fakes/fe_fake_ident_tables.h"
+#include "fakes/fe_token_feed.h"
 #include "fe/fe_arena.h"
 #include "fe/fe_token.h"
 
@@ -13,50 +13,9 @@ using namespace orx::fe;
 using orx::pp::PpTok;
 using orx::pp::PpTokKind;
 
-namespace {
-
-PpTok tok(PpTokKind k, std::string text, uint32_t line = 1) {
-  PpTok t;
-  t.kind = k;
-  t.text = std::move(text);
-  t.line = line;
-  t.column = 1;
-  return t;
-}
-
-struct Feed {
-  orx::fe::testing::FakeIdentTables tables;
-  std::deque<PpTok> toks;
-  FeTokenSource source;
-  FeTokenList list;
-  std::vector<std::string> events;
-  Feed() {
-    source.next = [this] {
-      if (toks.empty()) {
-        events.push_back("end");
-        return PpTok{};
-      }
-      PpTok t = toks.front();
-      toks.pop_front();
-      events.push_back("token " + t.text);
-      return t;
-    };
-    source.snapshotPosition = [this] { events.push_back("snapshot"); };
-    list.source = &source;
-  }
-  void add(PpTokKind k, std::string text, uint32_t line = 1) {
-    toks.push_back(tok(k, std::move(text), line));
-  }
-};
-
-std::vector<int> kinds(const FeToken *t) {
-  std::vector<int> out;
-  for (; t; t = t->next)
-    out.push_back(t->kind);
-  return out;
-}
-
-} // namespace
+using orx::fe::testing::Feed;
+using orx::fe::testing::kinds;
+using orx::fe::testing::tok;
 
 TEST(FeTokenFetchTest, StatementKindsAndBoundaries) {
   {

@@ -1,4 +1,4 @@
-#include "fakes/fe_fake_ident_tables.h"
+#include "fakes/fe_token_feed.h"
 #include "fe/fe_message_text.h"
 #include "fe/fe_token.h"
 
@@ -10,49 +10,15 @@ using namespace orx::fe;
 using orx::pp::PpTok;
 using orx::pp::PpTokKind;
 
-namespace {
+using orx::fe::testing::Feed;
+using orx::fe::testing::kinds;
+using orx::fe::testing::tok;
 
-PpTok tok(PpTokKind k, std::string text, uint32_t line = 1, uint32_t column = 1) {
-  PpTok t;
-  t.kind = k;
-  t.text = std::move(text);
-  t.line = line;
-  t.column = column;
-  return t;
-}
+namespace {
 
 // The data of an interned text.
 const FeTextEntry *entry(std::string_view text) {
   return feTextLookup(text.data(), static_cast<int32_t>(text.size()), true);
-}
-
-struct Feed {
-  orx::fe::testing::FakeIdentTables tables;
-  std::deque<PpTok> toks;
-  std::vector<int> messages;
-  FeTokenSource source;
-  FeTokenList list;
-  Feed() {
-    source.next = [this] {
-      if (toks.empty())
-        return PpTok{};
-      PpTok t = toks.front();
-      toks.pop_front();
-      return t;
-    };
-    source.message = [this](int n, const std::string &, const PpTok &) { messages.push_back(n); };
-    list.source = &source;
-  }
-  void add(PpTokKind k, std::string text, uint32_t line = 1, uint32_t column = 1) {
-    toks.push_back(tok(k, std::move(text), line, column));
-  }
-};
-
-std::vector<int> kinds(const FeToken *t) {
-  std::vector<int> out;
-  for (; t; t = t->next)
-    out.push_back(t->kind);
-  return out;
 }
 
 } // namespace
