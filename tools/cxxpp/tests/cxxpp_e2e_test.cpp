@@ -47,7 +47,7 @@ TEST(CxxppOracleTest, CorpusAndSeededProgramsMatchGccAndMcpp) {
 
 TEST(CxxppRobustnessTest, MutatedCorpusNeverCrashes) {
   Output o = capture("/usr/bin/python3 " + tools() + "/robust.py " + cxxpp() + " " +
-                     env("CXXPP_CORPUS") + " 300 2>&1");
+                     env("CXXPP_CORPUS") + " 2000 2>&1");
   EXPECT_EQ(o.status, 0) << o.text;
 }
 
