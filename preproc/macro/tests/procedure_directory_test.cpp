@@ -13,9 +13,7 @@ class Directory : public MacroRunFixture {
 protected:
   void SetUp() override {
     MacroRunFixture::SetUp();
-    int32_t size = 100 * PT_ENTRY_SIZE;
-    state_.pass_table = ZAMKUALB(&size, 0x80, KIND_DIR);
-    std::memset(ZAMKUTR(state_.pass_table, 0), 0, static_cast<size_t>(size));
+    makePassTable(100);
     state_.pass_count = 3;
   }
   int32_t find(const std::string &name, int32_t mode, int32_t start = 0) {

@@ -254,10 +254,7 @@ TEST_F(ProcedureReference, CompilerStateKeptAcrossTheRun) {
 
 TEST_F(ProcedureReference, CompiledArgumentsReleaseTheirTemporaries) {
   // A procedure pass: temporaries stay taken until released.
-  uint8_t *pass2 = ZAMKUTR(state_.pass_table, PT_ENTRY_SIZE);
-  DICT_CONTROL control{0x08, 0, 0, 0};
-  ZAMKUDAL(&control);
-  store<int16_t>(pass2 + PT_DICTIONARY, control.dictionary);
+  makePassDictionary(2);
   state_.pass_count = 2;
   state_.current_pass = 2;
   int32_t a = 0, b = 0;

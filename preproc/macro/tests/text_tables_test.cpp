@@ -23,16 +23,10 @@ class Passes : public MacroRunFixture {
 protected:
   void SetUp() override {
     MacroRunFixture::SetUp();
-    int32_t size = 10 * PT_ENTRY_SIZE;
-    state_.pass_table = ZAMKUALB(&size, 0x80, KIND_DIR);
-    std::memset(ZAMKUTR(state_.pass_table, 0), 0, static_cast<size_t>(size));
+    makePassTable(10);
     state_.pass_count = 2;
-    for (int pass = 1; pass <= 2; ++pass) {
-      DICT_CONTROL control{0x08, 0, 0, 0};
-      ZAMKUDAL(&control);
-      store<int16_t>(ZAMKUTR(state_.pass_table, (pass - 1) * PT_ENTRY_SIZE) + PT_DICTIONARY,
-                     control.dictionary);
-    }
+    for (int pass = 1; pass <= 2; ++pass)
+      makePassDictionary(pass);
     state_.current_pass = 1;
     state_.item_buffer = item_;
   }

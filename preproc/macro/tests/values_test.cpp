@@ -19,14 +19,10 @@ class Values : public MacroRunFixture {
 protected:
   void SetUp() override {
     MacroRunFixture::SetUp();
-    int32_t size = 4 * PT_ENTRY_SIZE;
-    state_.pass_table = ZAMKUALB(&size, 0x80, KIND_DIR);
-    std::memset(ZAMKUTR(state_.pass_table, 0), 0, static_cast<size_t>(size));
+    makePassTable(4);
     state_.pass_count = 1;
     state_.current_pass = 1;
-    DICT_CONTROL control{0x08, 0, 0, 0};
-    ZAMKUDAL(&control);
-    store<int16_t>(ZAMKUTR(state_.pass_table, PT_DICTIONARY), control.dictionary);
+    makePassDictionary(1);
     for (int16_t *table : {&state_.static_storage, &state_.activation_storage}) {
       int32_t data = 2036;
       *table = ZAMKUALB(&data, 0, KIND_STOR);

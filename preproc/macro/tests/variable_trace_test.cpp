@@ -18,15 +18,10 @@ class VariableTrace : public MacroRunFixture {
 protected:
   void SetUp() override {
     MacroRunFixture::SetUp();
-    int32_t size = 4 * PT_ENTRY_SIZE;
-    state_.pass_table = ZAMKUALB(&size, 0x80, KIND_DIR);
-    std::memset(ZAMKUTR(state_.pass_table, 0), 0, static_cast<size_t>(size));
+    makePassTable(4);
     state_.pass_count = 2;
     state_.current_pass = 2;
-    DICT_CONTROL control{0x08, 0, 0, 0};
-    ZAMKUDAL(&control);
-    dictionary_ = control.dictionary;
-    store<int16_t>(ZAMKUTR(state_.pass_table, PT_ENTRY_SIZE + PT_DICTIONARY), dictionary_);
+    dictionary_ = makePassDictionary(2);
     int32_t data = 4084;
     state_.activation_storage = ZAMKUALB(&data, 0, KIND_STOR);
     std::memset(ZAMKUTR(state_.activation_storage, 0), 0, static_cast<size_t>(data));

@@ -27,9 +27,7 @@ protected:
   // Builds a run's worth of data; answers a digest of every table but table 1.
   std::string scenario() {
     state_.item_buffer = item_;
-    int32_t size = 4 * PT_ENTRY_SIZE;
-    state_.pass_table = ZAMKUALB(&size, 0x80, KIND_DIR);
-    std::memset(ZAMKUTR(state_.pass_table, 0), 0, static_cast<size_t>(size));
+    makePassTable(4);
     state_.pass_count = 2;
     state_.current_pass = 1;
     state_.xref_on = 1;

@@ -48,6 +48,20 @@ void anchorOn(TABLE_ANCHOR &anchor, int16_t table) {
 }
 } // namespace
 
+void MacroRunFixture::makePassTable(int entries) {
+  int32_t size = entries * PT_ENTRY_SIZE;
+  state_.pass_table = ZAMKUALB(&size, 0x80, KIND_DIR);
+  std::memset(ZAMKUTR(state_.pass_table, 0), 0, static_cast<size_t>(size));
+}
+
+int16_t MacroRunFixture::makePassDictionary(int pass) {
+  DICT_CONTROL control{0x08, 0, 0, 0};
+  ZAMKUDAL(&control);
+  pp::macro::store<int16_t>(ZAMKUTR(state_.pass_table, (pass - 1) * PT_ENTRY_SIZE) + PT_DICTIONARY,
+                            control.dictionary);
+  return control.dictionary;
+}
+
 void MacroRunFixture::driverSetUp(bool xref) {
   DICT_CONTROL global{static_cast<uint8_t>(0x08 | 0x02 | (xref ? 0x04 : 0)), 0, 0, 0};
   ZAMKUDAL(&global);
@@ -56,9 +70,7 @@ void MacroRunFixture::driverSetUp(bool xref) {
   state_.xref_on = xref;
   anchorOn(global_anchor_, global.dictionary);
 
-  int32_t size = 100 * PT_ENTRY_SIZE;
-  state_.pass_table = ZAMKUALB(&size, 0x80, KIND_DIR);
-  std::memset(ZAMKUTR(state_.pass_table, 0), 0, static_cast<size_t>(size));
+  makePassTable(100);
   uint8_t *open_code = ZAMKUTR(state_.pass_table, 0);
   std::memset(open_code + PT_NAME, ' ', 100);
   open_code[PT_NAME] = '%';
@@ -69,7 +81,7 @@ void MacroRunFixture::driverSetUp(bool xref) {
   state_.current_pass = 1;
   anchorOn(pass_anchor_, state_.pass_table);
 
-  size = 4084;
+  int32_t size = 4084;
   invocation_table_ = ZAMKUALB(&size, 0, KIND_INVT);
   std::memset(ZAMKUTR(invocation_table_, 0), 0, static_cast<size_t>(size));
   anchorOn(invocation_anchor_, invocation_table_);

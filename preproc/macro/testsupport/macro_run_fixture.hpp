@@ -76,6 +76,10 @@ protected:
   // table with open code as pass 1, invocation table and the open-code activation, each held by
   // a static anchor; run-state fields as the driver sets them.
   void driverSetUp(bool xref = false);
+  // A zeroed pass table of ENTRIES entries, held in the run state.
+  void makePassTable(int entries);
+  // A dictionary for pass PASS (from 1), recorded in its pass-table entry.
+  int16_t makePassDictionary(int pass);
 
   TABLE_ANCHOR global_anchor_{};
   TABLE_ANCHOR pass_anchor_{};
