@@ -1,4 +1,6 @@
 // Paths: name pieces, attributes, searches, directories and search paths.
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include "iphfsys.hpp"
@@ -16,15 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string folder() {
-  const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/" +
-                          info->test_suite_name() + "." + info->name();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 IPHFileSystem raw(const char *name) { return IPHFileSystem(name, 0); }
 

@@ -1,4 +1,6 @@
 // The section-key format, byte for byte, against cmp.
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include "iphexcpt.hpp"
@@ -12,23 +14,6 @@
 #include <string>
 
 namespace {
-
-std::string folder() {
-  const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/" +
-                          info->test_suite_name() + "." + info->name();
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-void writeBytes(const std::string &path, const std::string &bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string readBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool sameBytes(const std::string &a, const std::string &b) {
   return std::system(("cmp -s '" + a + "' '" + b + "'").c_str()) == 0;

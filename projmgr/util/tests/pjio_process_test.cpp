@@ -1,4 +1,6 @@
 // The store between real processes.
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include "child_support.h"
@@ -11,18 +13,6 @@
 #include <functional>
 
 namespace {
-
-std::string folder() {
-  const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/" +
-                          info->test_suite_name() + "." + info->name();
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-void writeBytes(const std::string &path, const std::string &bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::string raised(const std::function<void()> &action) {
   try {

@@ -1,4 +1,6 @@
 // Store queries, changes and errors; the project-file functions.
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include "iphexcpt.hpp"
@@ -14,23 +16,6 @@
 #include <thread>
 
 namespace {
-
-std::string folder() {
-  const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/" +
-                          info->test_suite_name() + "." + info->name();
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-void writeBytes(const std::string &path, const std::string &bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string readBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 char *s(const char *text) { return const_cast<char *>(text); }
 

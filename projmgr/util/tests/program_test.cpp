@@ -1,4 +1,6 @@
 // Programs started with environment blocks; environment entries.
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include "iphplat.hpp"
@@ -16,20 +18,6 @@
 #include <vector>
 
 namespace {
-
-std::string folder() {
-  const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/" +
-                          info->test_suite_name() + "." + info->name();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::string readBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string envdump() { return std::getenv("ORX_ENVDUMP"); }
 
