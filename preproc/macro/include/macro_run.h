@@ -159,6 +159,9 @@ private:
   MACRO_RUN_STATE *previous_;
 };
 
+// Reports MESSAGE through ZAMKERRS with an optional insert (at most 255 characters of it).
+void report(int32_t message, const char *insert = nullptr, int32_t length = 0);
+
 // Terminating internal error with an optional insert; never returns.
 [[noreturn]] void terminate(int32_t message, const char *insert = nullptr, int16_t length = 0);
 

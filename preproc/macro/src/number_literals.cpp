@@ -7,6 +7,7 @@
 #include <string_view>
 
 using pp::macro::currentRun;
+using pp::macro::report;
 
 namespace {
 
@@ -44,12 +45,6 @@ int64_t decimal(std::string_view digits) {
 bool limited(std::string_view digits, size_t max_digits, std::string_view limit) {
   return allDecimal(digits) && digits.size() <= max_digits &&
          (digits.size() < max_digits || digits <= limit);
-}
-
-void message(int32_t number) {
-  ZAMK_ERROR_REQUEST request{};
-  request.number = number;
-  ZAMKERRS(&request);
 }
 
 } // namespace
@@ -121,7 +116,7 @@ void ZAMKHTC(char *text, int32_t *length, char suffix) {
   if (suffix == 'B' || suffix == 'b') {
     for (int32_t i = 0; i < n; ++i)
       if (text[i] != '0' && text[i] != '1') {
-        message(8765);
+        report(8765);
         *length = 0;
         return;
       }
@@ -143,14 +138,14 @@ void ZAMKHTC(char *text, int32_t *length, char suffix) {
     text[i] = static_cast<char>(high << 4 | low);
   }
   if (invalid)
-    message(8610);
+    report(8610);
   int32_t result = invalid ? 0 : pairs;
   if (odd) {
-    message(8609);
+    report(8609);
     if (!invalid) {
       const int high = hexDigit(aside);
       if (high < 0) {
-        message(8610);
+        report(8610);
         result = 0;
       } else {
         text[result++] = static_cast<char>(high << 4);

@@ -46,14 +46,6 @@ private:
   int32_t length_ = 0;
 };
 
-void message8654(const char *name, int32_t length) {
-  ZAMK_ERROR_REQUEST request{};
-  request.number = 8654;
-  request.inserts[0] = name;
-  request.lengths[0] = static_cast<uint8_t>(std::min(length, 100));
-  ZAMKERRS(&request);
-}
-
 uint8_t *automatic(int32_t offset) { return ZAMKUTR(run().activation_storage, offset); }
 
 // FIXED value of an operand; false when it is unset.
@@ -76,7 +68,7 @@ void appendArgument(InvocationText &text, const VALUE_DESCRIPTOR &d, const char 
   if (!(d.flags & VD_LOCATION))
     return; // no location: empty, no quotes
   if (!(d.flags & (VD_FIXED | VD_CHARACTER))) {
-    message8654(name, name_length);
+    report(8654, name, std::min(name_length, 100));
     return;
   }
   int32_t length = 0;
@@ -84,7 +76,7 @@ void appendArgument(InvocationText &text, const VALUE_DESCRIPTOR &d, const char 
   if (d.flags & VD_FIXED) {
     int32_t value = 0;
     if (!fixedValue(d, value)) {
-      message8654(name, name_length);
+      report(8654, name, std::min(name_length, 100));
       return;
     }
     VALUE_DESCRIPTOR source{value, VD_FIXED | VD_IMMEDIATE}, target{};

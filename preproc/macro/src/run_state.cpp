@@ -14,6 +14,16 @@ MACRO_RUN_STATE *currentRun() { return current; }
 RunBinding::RunBinding(MACRO_RUN_STATE &state) : previous_(current) { current = &state; }
 RunBinding::~RunBinding() { current = previous_; }
 
+void report(int32_t message, const char *insert, int32_t length) {
+  ZAMK_ERROR_REQUEST request{};
+  request.number = message;
+  if (insert) {
+    request.inserts[0] = insert;
+    request.lengths[0] = static_cast<uint8_t>(std::clamp(length, 0, 255));
+  }
+  ZAMKERRS(&request);
+}
+
 void terminate(int32_t message, const char *insert, int16_t length) {
   MACRO_RUN_STATE *run = current;
   run->error_number = message;

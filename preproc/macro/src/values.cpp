@@ -28,16 +28,6 @@ int16_t storage(bool is_static) {
   return is_static ? run().static_storage : run().activation_storage;
 }
 
-void message(int32_t number, const char *insert = nullptr, int32_t length = 0) {
-  ZAMK_ERROR_REQUEST request{};
-  request.number = number;
-  if (insert) {
-    request.inserts[0] = insert;
-    request.lengths[0] = static_cast<uint8_t>(std::min(length, 255));
-  }
-  ZAMKERRS(&request);
-}
-
 // A substring (position p, length n) inside a value of length m, checked in 64
 // bits.
 bool inside(int64_t p, int64_t n, int64_t m) {
@@ -132,7 +122,7 @@ int64_t sourceLength(const MOVE_REQUEST &r) {
     if (r.source_position == 0)
       return m;
     if (!inside(r.source_position, r.source_length, m)) {
-      message(8708);
+      report(8708);
       return -1;
     }
     return r.source_length;
@@ -450,7 +440,7 @@ void ZAMKUCTV(MOVE_REQUEST *request) {
   const int64_t p = r.target_position;
   const int64_t n = r.target_length;
   if (p != 0 && (m > 0 ? !inside(p, n, m) : (p != 1 || n < 0))) {
-    message(8708);
+    report(8708);
     return;
   }
   const int64_t length = sourceLength(r);
@@ -571,7 +561,7 @@ int32_t ZAMKUC2F(const VALUE_DESCRIPTOR *source, VALUE_DESCRIPTOR *target, int32
   bool failed = unset || !scanFixed(text, move.count, value);
   if (failed) {
     value = 0;
-    message(8658, text, move.count);
+    report(8658, text, move.count);
   }
   if (own)
     ZAMKUFLB(own);

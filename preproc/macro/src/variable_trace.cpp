@@ -23,16 +23,6 @@ int16_t procedureDictionary() {
                        PT_DICTIONARY);
 }
 
-void message(int32_t number, const char *insert = nullptr, int32_t length = 0) {
-  ZAMK_ERROR_REQUEST request{};
-  request.number = number;
-  if (insert) {
-    request.inserts[0] = insert;
-    request.lengths[0] = static_cast<uint8_t>(std::min(length, 100));
-  }
-  ZAMKERRS(&request);
-}
-
 bool switchOn() { return *record(AR_FLAGS1) & AR_VARIABLE_TRACE; }
 void switchOff() { *record(AR_FLAGS1) &= static_cast<uint8_t>(~AR_VARIABLE_TRACE); }
 
@@ -76,7 +66,7 @@ void ZAMKUDVT() {
   const int32_t names = keyword > 0 ? load<int32_t>(record(keyword + KW_COUNT)) : 0;
   if (names <= 0) {
     switchOff();
-    message(8333);
+    report(8333);
     return;
   }
   const int16_t dictionary = procedureDictionary();
@@ -90,7 +80,7 @@ void ZAMKUDVT() {
       std::memcpy(name, record(AR_FIXED_SIZE + at - 1), static_cast<size_t>(used));
     if (length > 100 && switchOn()) {
       switchOff();
-      message(8614, name, 100);
+      report(8614, name, 100);
     }
     if (length <= 0)
       continue;
@@ -102,7 +92,7 @@ void ZAMKUDVT() {
     ZAMKUDIC(&request);
     if (request.function & DF_NOT_FOUND) {
       switchOff();
-      message(8674, request.name, used);
+      report(8674, request.name, used);
       continue;
     }
     if (!switchOn())
