@@ -104,6 +104,17 @@ bool addDecimal(int type, uint8_t *sum, const uint8_t *a, const uint8_t *b, size
 }
 
 // Adds field B into A (both LENGTH bytes of TYPE) into SUM; false on overflow.
+// R = A + B over LENGTH big-endian bytes; answers the carry out of the top byte.
+int addBigEndian(const uint8_t *a, const uint8_t *b, uint8_t *r, size_t length) {
+  int carry = 0;
+  for (size_t k = length; k-- > 0;) {
+    int v = a[k] + b[k] + carry;
+    r[k] = static_cast<uint8_t>(v);
+    carry = v >> 8;
+  }
+  return carry;
+}
+
 bool addField(int type, uint8_t *sum, const uint8_t *a, const uint8_t *b, size_t length) {
   switch (type) {
   case kInt:
@@ -154,13 +165,8 @@ bool addField(int type, uint8_t *sum, const uint8_t *a, const uint8_t *b, size_t
     return true;
   }
   case kFixed: {
-    int carry = 0;
     std::vector<uint8_t> r(length);
-    for (size_t k = length; k-- > 0;) {
-      int v = a[k] + b[k] + carry;
-      r[k] = static_cast<uint8_t>(v);
-      carry = v >> 8;
-    }
+    addBigEndian(a, b, r.data(), length);
     bool sa = a[0] & 0x80, sb = b[0] & 0x80, sr = r[0] & 0x80;
     if (sa == sb && sr != sa)
       return false;
@@ -168,14 +174,8 @@ bool addField(int type, uint8_t *sum, const uint8_t *a, const uint8_t *b, size_t
     return true;
   }
   case kBin: {
-    int carry = 0;
     std::vector<uint8_t> r(length);
-    for (size_t k = length; k-- > 0;) {
-      int v = a[k] + b[k] + carry;
-      r[k] = static_cast<uint8_t>(v);
-      carry = v >> 8;
-    }
-    if (carry)
+    if (addBigEndian(a, b, r.data(), length))
       return false;
     std::memcpy(sum, r.data(), length);
     return true;
