@@ -1,0 +1,119 @@
+// Test-only: scripted debuggees. A test installs a script before a debugged
+// start; the next CreateProcessA with DEBUG_PROCESS or DEBUG_ONLY_THIS_PROCESS
+// whose program matches (or DebugActiveProcess of its pid) is served from the
+// script instead of running anything. The back end keeps the Win32 rules of
+// win32/debug.h and logs every call. Never used by the system itself.
+#pragma once
+
+#include "win32/debug.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace win32::script {
+
+// The calls a script can make fail.
+enum class Call {
+  CreateProcessA,
+  DebugActiveProcess,
+  CreateThread,
+  GetThreadContext,
+  SetThreadContext,
+  SuspendThread,
+  ResumeThread,
+  ReadProcessMemory,
+  WriteProcessMemory,
+  TerminateProcess,
+  ContinueDebugEvent,
+};
+
+// The next COUNT calls of CALL (on thread TID only, when given; -1: every
+// call) fail with ERROR (FALSE, or (DWORD)-1 for the suspend calls).
+struct Failure {
+  Call call;
+  DWORD error = ERROR_ACCESS_DENIED;
+  int count = 1;
+  std::optional<DWORD> tid;
+};
+
+struct Page {
+  uint32_t address = 0; // page aligned
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(4096);
+  bool readable = true;
+  bool writable = true;
+};
+
+struct Thread {
+  DWORD tid = 0;
+  CONTEXT context{};
+  DWORD suspend_count = 0;
+};
+
+// One debug event. The back end fills the process id and the handles of
+// create-process and create-thread events (hProcess, hThread, and hFile on
+// the script's image file when it names one). An event with a gate is
+// delivered only after release(gate).
+struct Event {
+  DEBUG_EVENT event{};
+  std::string gate;
+};
+
+struct Script {
+  // Matched case-insensitively against the program token of CreateProcessA
+  // (its base name, as given); empty matches any program.
+  std::string program;
+  DWORD pid = 0;
+  std::string image_file;
+  std::vector<Thread> threads; // the first is the process's first thread
+  std::vector<Page> pages;
+  std::vector<std::pair<DWORD, LDT_ENTRY>> selectors;
+  // Delivered in order after CREATE_PROCESS (which the back end makes first
+  // for CreateProcessA and DebugActiveProcess alike, from the first thread);
+  // when they run out the thread waits until TerminateProcess.
+  std::vector<Event> events;
+};
+
+// Queues SCRIPT for the next matching debugged start or attach.
+void install(Script script);
+// Queues a failure (global: also for calls outside a scripted process).
+void fail(Failure failure);
+// Lets gated events through.
+void release(const std::string &gate);
+// Forgets installed scripts, failures, the log and finished debuggees.
+void reset();
+
+// Changes a scripted thread while its process is held (as a debuggee would
+// between events); false when there is no such thread.
+bool set_thread_context(DWORD pid, DWORD tid, const CONTEXT &context);
+std::optional<CONTEXT> thread_context(DWORD pid, DWORD tid);
+std::optional<DWORD> suspend_count(DWORD pid, DWORD tid);
+std::optional<std::vector<uint8_t>> memory(DWORD pid, uint32_t address, size_t size);
+
+// One logged call: its name, its arguments as texts by name, its result and
+// the error it left, and the calling thread. Logged: CreateProcessA
+// ("application", "command_line", "flags", "cb", "environment": the block's
+// entries joined by '\n', "current_directory"), DebugActiveProcess ("pid"),
+// WaitForDebugEvent ("code", "pid", "tid" of the event delivered),
+// ContinueDebugEvent ("pid", "tid", "status"), Get/SetThreadContext ("tid",
+// "flags"), SuspendThread and ResumeThread ("tid"), ReadProcessMemory and
+// WriteProcessMemory ("address", "size"), TerminateProcess ("pid", "code"),
+// CreateThread (no arguments; all threads of the process), PostMessageA to
+// HWND_BROADCAST ("message"). Numbers are decimal, except "address",
+// "flags", "status" and "code", which are "0x" and upper-case hexadecimal.
+struct LogEntry {
+  std::string call;
+  std::vector<std::pair<std::string, std::string>> arguments;
+  uint64_t result = 0;
+  DWORD error = 0;
+  DWORD thread = 0;
+  std::string argument(const std::string &name) const;
+};
+std::vector<LogEntry> log();
+
+// The platform id GetVersionExA answers (1 unless set).
+void set_platform_id(DWORD id);
+
+} // namespace win32::script
