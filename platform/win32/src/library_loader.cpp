@@ -21,7 +21,17 @@ struct ModuleTable {
   std::mutex lock;
   std::map<std::string, std::unique_ptr<Module>> by_file; // key: device:inode
   Module program;
+  Module system; // this library, which stands for the system's own modules
 };
+
+// The file of this library, or empty.
+std::string own_library_path() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void *>(&own_library_path), &info) == 0 ||
+      info.dli_fname == nullptr)
+    return std::string();
+  return info.dli_fname;
+}
 
 ModuleTable &modules() {
   static ModuleTable *table = [] {
@@ -32,9 +42,17 @@ ModuleTable &modules() {
     t->program.path =
         n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
     t->program.loads = 1;
+    t->system.path = own_library_path();
+    t->system.library = ::dlopen(t->system.path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    t->system.loads = 1;
     return t;
   }();
   return *table;
+}
+
+// Names the system's own modules answer to in GetModuleHandleA.
+bool is_system_module(std::string_view stem) {
+  return equal_nocase(stem, "kernel32");
 }
 
 std::atomic<UINT> error_mode{0};
@@ -47,11 +65,9 @@ bool ends_with_nocase(const std::string &text, std::string_view suffix) {
 }
 
 std::string own_directory() {
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<void *>(&own_directory), &info) == 0 ||
-      info.dli_fname == nullptr)
+  const std::string path = own_library_path();
+  if (path.empty())
     return std::string();
-  std::string path = info.dli_fname;
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
@@ -107,6 +123,8 @@ Module *module_of(HMODULE handle) {
   ModuleTable &t = modules();
   if (handle == nullptr || handle == reinterpret_cast<HMODULE>(&t.program))
     return &t.program;
+  if (handle == reinterpret_cast<HMODULE>(&t.system))
+    return &t.system;
   std::lock_guard guard(t.lock);
   for (auto &[key, module] : t.by_file)
     if (reinterpret_cast<HMODULE>(module.get()) == handle)
@@ -192,7 +210,7 @@ extern "C" BOOL FreeLibrary(HMODULE handle) {
   if (module == nullptr)
     return FALSE;
   ModuleTable &t = modules();
-  if (module == &t.program)
+  if (module == &t.program || module == &t.system)
     return TRUE;
   std::lock_guard guard(t.lock);
   if (module->loads <= 0) {
@@ -235,6 +253,8 @@ extern "C" HMODULE GetModuleHandleA(LPCSTR name) {
   if (ends_with_nocase(wanted, ".dll"))
     wanted.resize(wanted.size() - 4);
   ModuleTable &t = modules();
+  if (is_system_module(wanted) && t.system.library != nullptr)
+    return reinterpret_cast<HMODULE>(&t.system);
   std::lock_guard guard(t.lock);
   for (auto &[key, module] : t.by_file) {
     if (module->loads <= 0)

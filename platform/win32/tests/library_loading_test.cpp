@@ -85,7 +85,7 @@ TEST(LibraryLoading, MissingLibrariesAndEntries) {
   EXPECT_EQ(GetProcAddress(lib, reinterpret_cast<LPCSTR>(1)), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
   SetLastError(0);
-  EXPECT_EQ(GetModuleHandleA("kernel32.dll"), nullptr);
+  EXPECT_EQ(GetModuleHandleA("user32.dll"), nullptr); // never loaded here
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   FreeLibrary(lib);
 }
