@@ -4,6 +4,7 @@
 //   <type> <name bytes> <data bytes>
 // (an empty field is "-"), so names and data may hold any byte.
 #include "path_resolve.h"
+#include "registry_call_log.h"
 
 #include "win32/registry.h"
 
@@ -50,6 +51,8 @@ const char *root_name(HKEY key) {
     return "HKEY_LOCAL_MACHINE";
   if (key == HKEY_USERS)
     return "HKEY_USERS";
+  if (key == HKEY_PERFORMANCE_DATA)
+    return "HKEY_PERFORMANCE_DATA";
   return nullptr;
 }
 
@@ -254,8 +257,9 @@ extern "C" LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD, LPSTR, DWORD,
   return ERROR_SUCCESS;
 }
 
-extern "C" LONG RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD, REGSAM,
-                              PHKEY result) {
+namespace {
+
+LONG open_key(HKEY key, LPCSTR sub_key, PHKEY result) {
   if (result == nullptr)
     return ERROR_INVALID_PARAMETER;
   const std::string base = folder_of(key);
@@ -270,7 +274,7 @@ extern "C" LONG RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD, REGSAM,
   return ERROR_SUCCESS;
 }
 
-extern "C" LONG RegCloseKey(HKEY key) {
+LONG close_key(HKEY key) {
   if (root_name(key) != nullptr)
     return ERROR_SUCCESS;
   OpenKeys &keys = open_keys();
@@ -279,6 +283,8 @@ extern "C" LONG RegCloseKey(HKEY key) {
              ? ERROR_SUCCESS
              : ERROR_INVALID_HANDLE;
 }
+
+} // namespace
 
 extern "C" LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type,
                                const BYTE *data, DWORD size) {
@@ -306,8 +312,10 @@ extern "C" LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type,
   return write_values(folder, values);
 }
 
-extern "C" LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type,
-                                 LPBYTE data, LPDWORD size) {
+namespace {
+
+LONG query_value(HKEY key, LPCSTR name, LPDWORD type, LPBYTE data,
+                 LPDWORD size) {
   const std::string folder = folder_of(key);
   if (folder.empty())
     return ERROR_INVALID_HANDLE;
@@ -333,6 +341,46 @@ extern "C" LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type,
   std::memcpy(data, it->data.data(), needed);
   *size = needed;
   return ERROR_SUCCESS;
+}
+
+// A key's path below the registry folder, as the call log shows it.
+std::string logged_path(HKEY key) {
+  const std::string folder = folder_of(key);
+  const std::string top = config_directory() + "/registry/";
+  return folder.compare(0, top.size(), top) == 0 ? folder.substr(top.size())
+                                                  : folder;
+}
+
+} // namespace
+
+extern "C" LONG RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD, REGSAM,
+                              PHKEY result) {
+  const LONG answer = open_key(key, sub_key, result);
+  if (registry_log::recording())
+    registry_log::record(
+        {"RegOpenKeyExA", logged_path(key), sub_key ? sub_key : "", {}, answer});
+  return answer;
+}
+
+extern "C" LONG RegCloseKey(HKEY key) {
+  const std::string path =
+      registry_log::recording() ? logged_path(key) : std::string();
+  const LONG answer = close_key(key);
+  if (registry_log::recording())
+    registry_log::record({"RegCloseKey", path, "", {}, answer});
+  return answer;
+}
+
+extern "C" LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type,
+                                 LPBYTE data, LPDWORD size) {
+  std::optional<DWORD> given;
+  if (data != nullptr && size != nullptr)
+    given = *size;
+  const LONG answer = query_value(key, name, type, data, size);
+  if (registry_log::recording())
+    registry_log::record({"RegQueryValueExA", logged_path(key),
+                          name ? name : "", given, answer});
+  return answer;
 }
 
 extern "C" LONG RegDeleteValueA(HKEY key, LPCSTR name) {

@@ -12,6 +12,9 @@
 #define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)0x80000001u)
 #define HKEY_LOCAL_MACHINE ((HKEY)(ULONG_PTR)0x80000002u)
 #define HKEY_USERS ((HKEY)(ULONG_PTR)0x80000003u)
+// Performance data: its values are kept in the tree like any key's (tests
+// write the blocks there).
+#define HKEY_PERFORMANCE_DATA ((HKEY)(ULONG_PTR)0x80000004u)
 
 typedef DWORD REGSAM;
 #define KEY_QUERY_VALUE 0x0001u
