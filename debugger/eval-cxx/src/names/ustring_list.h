@@ -1,0 +1,74 @@
+// UStringList: the demangler's growable array of back-reference texts. The same growth rule
+// serves the scope-component pairs of a qualifier (GrowingList<T>).
+#pragma once
+
+#include "ustring.h"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+template <class T> class GrowingList {
+public:
+  static constexpr int32_t kInitialCapacity = 3;
+  static constexpr int32_t kIncrement = 10;
+
+  GrowingList() : items_(std::make_unique<Slot[]>(kInitialCapacity)) {}
+  GrowingList(const GrowingList &) = delete;
+  GrowingList &operator=(const GrowingList &) = delete;
+
+  void swap(GrowingList &other) noexcept {
+    std::swap(last_, other.last_);
+    std::swap(items_, other.items_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(highest_, other.highest_);
+  }
+
+  int32_t last() const { return last_; }
+  int32_t capacity() const { return capacity_; }
+  int32_t increment() const { return kIncrement; }
+  int32_t highest() const { return highest_; }
+  int32_t size() const { return last_ + 1; }
+
+  // Stores a copy of VALUE behind the last element.
+  void add(const T &value) {
+    auto copy = std::make_unique<T>(value);
+    int32_t index = last_ + 1;
+    if (index >= capacity_) {
+      auto bigger = std::make_unique<Slot[]>(static_cast<size_t>(index + kIncrement));
+      for (int32_t i = 0; i < capacity_; ++i)
+        bigger[static_cast<size_t>(i)] = std::move(items_[static_cast<size_t>(i)]);
+      items_ = std::move(bigger);
+      capacity_ = index + kIncrement;
+    }
+    items_[static_cast<size_t>(index)] = std::move(copy);
+    last_ = index;
+    if (highest_ < index)
+      highest_ = index;
+  }
+
+  // Element I, or null past the last.
+  T *at(int32_t i) {
+    if (i < 0 || i > last_)
+      return nullptr;
+    if (highest_ < i)
+      highest_ = i;
+    return items_[static_cast<size_t>(i)].get();
+  }
+
+  // Drops the elements from index N on.
+  void truncate(int32_t n) {
+    while (last_ >= n && last_ >= 0)
+      items_[static_cast<size_t>(last_--)].reset();
+  }
+
+private:
+  using Slot = std::unique_ptr<T>;
+
+  int32_t last_ = -1;
+  std::unique_ptr<Slot[]> items_;
+  int32_t capacity_ = kInitialCapacity;
+  int32_t highest_ = 0;
+};
+
+using UStringList = GrowingList<UString>;
