@@ -1,5 +1,6 @@
-// The process lister: Toolhelp judged against ps, and the performance data
-// written by tools/perfdata/make_perfdata.py into the test's registry tree.
+// The process lister over the performance data that tools/perfdata/make_perfdata.py
+// writes into the test's registry tree (Toolhelp is judged against ps by the
+// services' process list tests).
 #include "nt_process_lister.hpp"
 #include "performance_data.hpp"
 
@@ -10,21 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <spawn.h>
 #include <string>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -54,51 +48,6 @@ std::vector<Listed> list_processes() {
   NT_Process_Lister lister;
   EXPECT_EQ(&lister.list(entries), &entries);
   return take(entries);
-}
-
-// ---- Toolhelp (platform id 1) ------------------------------------------------
-
-std::map<uint32_t, uint32_t> ps_processes() {
-  std::map<uint32_t, uint32_t> shown;
-  FILE *ps = ::popen("ps -eo pid=,ppid=", "r");
-  EXPECT_NE(ps, nullptr);
-  if (ps == nullptr)
-    return shown;
-  unsigned long pid = 0, parent = 0;
-  while (std::fscanf(ps, "%lu %lu", &pid, &parent) == 2)
-    shown[static_cast<uint32_t>(pid)] = static_cast<uint32_t>(parent);
-  ::pclose(ps);
-  return shown;
-}
-
-TEST(ProcessListerToolhelp, ListsEveryProcessPsShowsWithItsParent) {
-  pid_t sleeper = 0;
-  char sleep_name[] = "sleep", thirty[] = "30";
-  char *argv[] = {sleep_name, thirty, nullptr};
-  ASSERT_EQ(::posix_spawnp(&sleeper, "sleep", nullptr, nullptr, argv, environ), 0);
-
-  const auto before = ps_processes();
-  const std::vector<Listed> listed = list_processes();
-  const auto after = ps_processes();
-  ::kill(sleeper, SIGKILL);
-  ::waitpid(sleeper, nullptr, 0);
-
-  std::map<uint32_t, Listed> by_pid;
-  for (const auto &entry : listed)
-    EXPECT_TRUE(by_pid.emplace(entry.pid, entry).second) << "listed twice: " << entry;
-  size_t checked = 0;
-  for (const auto &[pid, parent] : before) {
-    const auto later = after.find(pid);
-    if (later == after.end() || later->second != parent)
-      continue; // ended or re-parented while we looked
-    ASSERT_EQ(by_pid.count(pid), 1u) << "pid " << pid;
-    EXPECT_EQ(by_pid.at(pid).parent, parent) << "pid " << pid;
-    ++checked;
-  }
-  EXPECT_GE(checked, 2u);
-  ASSERT_EQ(by_pid.count(static_cast<uint32_t>(sleeper)), 1u);
-  EXPECT_EQ(by_pid.at(static_cast<uint32_t>(sleeper)),
-            (Listed{static_cast<uint32_t>(sleeper), static_cast<uint32_t>(::getpid()), "sleep"}));
 }
 
 // ---- Performance data (every other platform id) -------------------------------
