@@ -14,6 +14,11 @@
 
 namespace win32 {
 
+FileObject::FileObject(int fd, bool owns_fd) : fd_(fd), owns_fd_(owns_fd) {
+  struct stat st {};
+  regular_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 FileObject::~FileObject() {
   if (owns_fd_)
     ::close(fd_);
@@ -103,11 +108,6 @@ std::shared_ptr<FileObject> file_of(HANDLE handle) {
   return lookup_handle_as<FileObject>(handle);
 }
 
-bool is_regular(int fd) {
-  struct stat st {};
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 } // namespace
 } // namespace win32
 
@@ -144,7 +144,7 @@ extern "C" BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read,
     SetLastError(ERROR_NOACCESS);
     return FALSE;
   }
-  const bool whole = is_regular(object->fd());
+  const bool whole = object->regular();
   auto *bytes = static_cast<char *>(buffer);
   DWORD done = 0;
   while (done < count) {
@@ -213,11 +213,12 @@ extern "C" DWORD SetFilePointer(HANDLE file, LONG distance,
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_SET_FILE_POINTER;
   }
-  // Win32 refuses a position before the start with its own error code.
+  // Win32 refuses a position before the start with its own error code; only a
+  // backward move from the position or the end needs to ask where that is.
   off_t base = 0;
-  if (whence == SEEK_CUR)
+  if (offset < 0 && whence == SEEK_CUR)
     base = ::lseek(object->fd(), 0, SEEK_CUR);
-  else if (whence == SEEK_END) {
+  else if (offset < 0 && whence == SEEK_END) {
     struct stat st {};
     base = ::fstat(object->fd(), &st) == 0 ? st.st_size : 0;
   }

@@ -9,14 +9,18 @@ namespace win32 {
 
 class FileObject : public KernelObject {
 public:
-  FileObject(int fd, bool owns_fd) : fd_(fd), owns_fd_(owns_fd) {}
+  // What the descriptor is (a regular file, a pipe, a terminal ...) is asked once, here.
+  FileObject(int fd, bool owns_fd);
   ~FileObject() override;
   ObjectKind kind() const override { return ObjectKind::File; }
   int fd() const { return fd_; }
+  // A regular file answers every read in full up to its end; others answer what they have.
+  bool regular() const { return regular_; }
 
 private:
   int fd_;
   bool owns_fd_;
+  bool regular_;
 };
 
 // Opens PATH (already resolved) as CreateFileA does; answers the descriptor,
