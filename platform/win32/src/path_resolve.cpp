@@ -24,6 +24,11 @@ bool exists(const std::string &path) {
 // order.
 bool find_nocase(const std::string &dir, const std::string &name,
                  std::string &found) {
+  // A name without letters has no other spelling: no need to read the folder.
+  if (std::none_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      }))
+    return false;
   DIR *d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr)
     return false;
