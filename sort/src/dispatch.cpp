@@ -47,10 +47,7 @@ void bindThread(SortContext *context) { threadBinding = context; }
 SortContext::SortContext() { owner_thread = currentThreadId(); }
 SortContext::~SortContext() = default;
 
-bool SortContext::stopped() {
-  std::lock_guard<std::mutex> hold(status_lock);
-  return !reporting;
-}
+bool SortContext::stopped() { return !reporting.load(std::memory_order_acquire); }
 
 int SortContext::currentReturnCode() {
   std::lock_guard<std::mutex> hold(status_lock);

@@ -69,7 +69,21 @@ inline size_t recordSize(const uint8_t *record) {
   return 8 + keyLength(record) + ((dataLength(record) + 3) & ~size_t{3});
 }
 inline const uint8_t *recordData(const uint8_t *record) { return record + 8 + keyLength(record); }
-int compareKeys(const uint8_t *a, const uint8_t *b);
+// Keys compare word by word; the merge calls this for every game, so it is inline.
+inline int compareKeys(const uint8_t *a, const uint8_t *b) {
+  const uint8_t *ka = a + 8;
+  const uint8_t *kb = b + 8;
+  uint32_t la = keyLength(a), lb = keyLength(b);
+  uint32_t n = la < lb ? la : lb;
+  for (uint32_t k = 0; k < n; k += 4) {
+    uint32_t wa, wb;
+    std::memcpy(&wa, ka + k, 4);
+    std::memcpy(&wb, kb + k, 4);
+    if (wa != wb)
+      return wa < wb ? -1 : 1;
+  }
+  return la < lb ? -1 : la > lb ? 1 : 0;
+}
 bool keysEqual(const uint8_t *a, const uint8_t *b, int tail_words);
 
 // In-memory sort of the offsets of keyed records (offsets from BASE).
@@ -166,8 +180,9 @@ public:
   bool ended = false;
 };
 
+// BLOCK: the bytes one read may bring (at least the plan's Bin and one block of the run).
 std::unique_ptr<RunCursor> OpenReadMidFile(SortContext &context, const MidRunEntry &run,
-                                           int *status);
+                                           size_t block, int *status);
 std::unique_ptr<RunCursor> OpenRawRun(SortContext &context, size_t input, int *status);
 
 // Writes keyed records into a new work file; the run is registered on success.
@@ -183,6 +198,8 @@ public:
   int abandon();
   // Hands the run's bytes and block list over (the writer is empty afterwards).
   void take(std::vector<uint8_t> &data, std::vector<uint32_t> &blocks);
+  // Collects the run in SPARE's storage, with room for BYTES (SPARE gets the writer's own).
+  void reuse(std::vector<uint8_t> &spare, size_t bytes);
 
 private:
   SortContext &context_;

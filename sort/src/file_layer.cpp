@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <sys/statvfs.h>
 
 namespace vlqn {
 namespace {
@@ -120,6 +121,23 @@ uint32_t createSizedFile(const std::string &name, uint64_t size, FileHandle *out
   return 0;
 }
 
+uint32_t createRunFile(const std::string &name, uint64_t size, FileHandle *out) {
+  *out = INVALID_HANDLE_VALUE;
+  if (injectedDiskFull(name))
+    return ERROR_DISK_FULL;
+  std::string dir = name.substr(0, name.find_last_of("/\\") + 1);
+  struct statvfs room {};
+  if (::statvfs(dir.empty() ? "." : dir.c_str(), &room) == 0 &&
+      static_cast<uint64_t>(room.f_bavail) * room.f_frsize < size)
+    return ERROR_DISK_FULL;
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return GetLastError();
+  *out = h;
+  return 0;
+}
+
 int setFileEnd(FileHandle handle, uint64_t size) {
   LONG high = static_cast<LONG>(size >> 32);
   SetFilePointer(handle, static_cast<LONG>(size & 0xFFFFFFFFu), &high, FILE_BEGIN);
@@ -157,7 +175,7 @@ int readFile(FileHandle handle, void *buffer, size_t size, size_t *read, uint32_
   return 0;
 }
 
-int writeFile(FileHandle handle, const void *buffer, size_t size, uint32_t *system_code) {
+bool writeWhole(FileHandle handle, const void *buffer, size_t size, uint32_t *system_code) {
   bool to_stdout = handle == standardHandle(1);
   size_t done = 0;
   while (done < size) {
@@ -165,18 +183,25 @@ int writeFile(FileHandle handle, const void *buffer, size_t size, uint32_t *syst
     DWORD put = 0;
     if (!WriteFile(handle, static_cast<const char *>(buffer) + done, want, &put, nullptr) ||
         put == 0) {
-      uint32_t code = GetLastError();
-      if (system_code != nullptr)
-        *system_code = code;
-      if (code == ERROR_INVALID_HANDLE)
-        return 0;
-      issueMessage(255, "System call %1$s failed with return code %2$d", 2, "WriteFile",
-                   static_cast<long long>(code));
-      return 255;
+      *system_code = GetLastError();
+      return false;
     }
     done += put;
   }
-  return 0;
+  return true;
+}
+
+int writeFile(FileHandle handle, const void *buffer, size_t size, uint32_t *system_code) {
+  uint32_t code = 0;
+  if (writeWhole(handle, buffer, size, &code))
+    return 0;
+  if (system_code != nullptr)
+    *system_code = code;
+  if (code == ERROR_INVALID_HANDLE)
+    return 0;
+  issueMessage(255, "System call %1$s failed with return code %2$d", 2, "WriteFile",
+               static_cast<long long>(code));
+  return 255;
 }
 
 int closeFile(FileHandle *handle) {

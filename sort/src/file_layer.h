@@ -22,6 +22,12 @@ FileHandle createPlainFile(const std::string &name, uint32_t *system_code);
 int openForWrite(int kind, const std::string &name, FileHandle *out, uint32_t *system_code);
 // Creates NAME with SIZE bytes already allocated; the system error code, 0 on success.
 uint32_t createSizedFile(const std::string &name, uint64_t size, FileHandle *out);
+// Creates NAME for a run of SIZE bytes written at once: the disk must have room for it
+// (ERROR_DISK_FULL otherwise), but no blocks are claimed, so that a work file deleted soon
+// costs the file system nothing. The system error code, 0 on success.
+uint32_t createRunFile(const std::string &name, uint64_t size, FileHandle *out);
+// Writes all SIZE bytes without a message; false with the system error code on failure.
+bool writeWhole(FileHandle handle, const void *buffer, size_t size, uint32_t *system_code);
 // Reads up to SIZE bytes (at most 4096 a call from standard input).
 int readFile(FileHandle handle, void *buffer, size_t size, size_t *read, uint32_t *system_code);
 int writeFile(FileHandle handle, const void *buffer, size_t size, uint32_t *system_code);

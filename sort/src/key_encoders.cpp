@@ -486,21 +486,6 @@ size_t CreateKey(const RecordView &record, uint8_t *entry, int input_number, uin
   return length;
 }
 
-int compareKeys(const uint8_t *a, const uint8_t *b) {
-  const uint8_t *ka = a + 8;
-  const uint8_t *kb = b + 8;
-  uint32_t la = keyLength(a), lb = keyLength(b);
-  uint32_t n = std::min(la, lb);
-  for (uint32_t k = 0; k < n; k += 4) {
-    uint32_t wa, wb;
-    std::memcpy(&wa, ka + k, 4);
-    std::memcpy(&wb, kb + k, 4);
-    if (wa != wb)
-      return wa < wb ? -1 : 1;
-  }
-  return la < lb ? -1 : la > lb ? 1 : 0;
-}
-
 bool keysEqual(const uint8_t *a, const uint8_t *b, int tail_words) {
   uint32_t la = keyLength(a), lb = keyLength(b);
   if (la != lb)

@@ -1,25 +1,44 @@
 #include "loser_tree.h"
 
+#include <cstring>
+
 namespace vlqn {
 
 LoserTree::LoserTree(std::vector<std::unique_ptr<RunCursor>> &runs)
     : runs_(runs), k_(runs.size()), live_(0) {}
 
+LoserTree::Leaf LoserTree::leafOf(size_t run) const {
+  const RunCursor &cursor = *runs_[run];
+  if (cursor.ended)
+    return {};
+  const uint8_t *record = cursor.current;
+  uint32_t length = keyLength(record);
+  uint32_t first = 0, second = 0;
+  if (length >= 4)
+    std::memcpy(&first, record + 8, 4);
+  if (length >= 8)
+    std::memcpy(&second, record + 12, 4);
+  return {(static_cast<uint64_t>(first) << 32) | second, record};
+}
+
 // An ended run loses to every run that has a record; keys never tie.
-bool LoserTree::beats(int a, int b) const {
-  const RunCursor &x = *runs_[static_cast<size_t>(a)];
-  const RunCursor &y = *runs_[static_cast<size_t>(b)];
-  if (x.ended)
+bool LoserTree::beats(const Leaf &x, const Leaf &y) {
+  if (x.record == nullptr)
     return false;
-  if (y.ended)
+  if (y.record == nullptr)
     return true;
-  return compareKeys(x.current, y.current) < 0;
+  if (x.prefix != y.prefix)
+    return x.prefix < y.prefix;
+  return compareKeys(x.record, y.record) < 0;
 }
 
 void LoserTree::BuildLosersTree() {
   live_ = 0;
-  for (const auto &run : runs_)
-    live_ += run->ended ? 0 : 1;
+  leaves_.resize(k_);
+  for (size_t i = 0; i < k_; ++i) {
+    leaves_[i] = leafOf(i);
+    live_ += leaves_[i].record != nullptr ? 1 : 0;
+  }
   tree_.assign(std::max<size_t>(k_, 1), 0);
   if (k_ <= 1)
     return;
@@ -44,9 +63,14 @@ void LoserTree::ReplayLosersTree() {
   if (k_ <= 1)
     return;
   int champion = tree_[0];
+  Leaf leaf = leafOf(static_cast<size_t>(champion));
+  leaves_[static_cast<size_t>(champion)] = leaf;
   for (size_t node = (k_ + static_cast<size_t>(champion)) / 2; node >= 1; node /= 2) {
-    if (beats(tree_[node], champion))
+    const Leaf &other = leaves_[static_cast<size_t>(tree_[node])];
+    if (beats(other, leaf)) {
+      leaf = other;
       std::swap(tree_[node], champion);
+    }
   }
   tree_[0] = champion;
 }

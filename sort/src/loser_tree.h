@@ -20,8 +20,20 @@ public:
   void ReplaceLoserLeaf();
 
 private:
-  bool beats(int a, int b) const;
+  // A run's current record (null once the run has ended) and its first two key words as
+  // one number (missing words as 0): most games are decided by the numbers alone, without
+  // reading the records.
+  struct Leaf {
+    uint64_t prefix = 0;
+    const uint8_t *record = nullptr;
+  };
+  Leaf leafOf(size_t run) const;
+  static bool beats(const Leaf &x, const Leaf &y);
+  bool beats(int a, int b) const {
+    return beats(leaves_[static_cast<size_t>(a)], leaves_[static_cast<size_t>(b)]);
+  }
   std::vector<std::unique_ptr<RunCursor>> &runs_;
+  std::vector<Leaf> leaves_;
   std::vector<int> tree_;
   size_t k_;
   size_t live_;

@@ -107,18 +107,23 @@ void sortArea(SortArea &area) {
 int writeSortedRun(SortContext &context, SortArea &area, MidFileWriterThread &mid_writer) {
   traceEnter("WriteSortedRun");
   MidRunWriter writer(context);
+  int rc = mid_writer.acquire(writer, area.fill);
+  if (rc != 0) {
+    traceReturn();
+    return rc;
+  }
   const uint8_t *previous = nullptr;
   uint32_t *slots = area.slots();
   for (size_t k = 0; k < area.count; ++k) {
     const uint8_t *record = area.base() + slots[k];
-    int rc = writer.put(record, previous);
+    rc = writer.put(record, previous);
     if (rc != 0) {
       traceReturn();
       return rc;
     }
     previous = record;
   }
-  int rc = mid_writer.submit(writer);
+  rc = mid_writer.submit(writer);
   traceReturn();
   return rc;
 }

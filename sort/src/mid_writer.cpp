@@ -15,7 +15,6 @@ void MidFileWriterThread::main() {
     int rc =
         context_.cancelled ? 77 : writeRunFile(context_, job.data, job.blocks, runs_[job.entry]);
     job.data.clear();
-    job.data.shrink_to_fit();
     if (rc == 0)
       ++context_.run.mid_runs_finished;
     free_.send({rc, 0});
@@ -24,7 +23,7 @@ void MidFileWriterThread::main() {
   }
 }
 
-int MidFileWriterThread::submit(MidRunWriter &writer) {
+int MidFileWriterThread::acquire(MidRunWriter &writer, size_t bytes) {
   if (status_ != 0)
     return status_;
   if (in_flight_ == 2) {
@@ -35,6 +34,14 @@ int MidFileWriterThread::submit(MidRunWriter &writer) {
     if (done.value != 0)
       return status_ = done.value;
   }
+  // The oldest run has been written: its buffer, jobs_[next_], is free.
+  writer.reuse(jobs_[next_].data, bytes);
+  return 0;
+}
+
+int MidFileWriterThread::submit(MidRunWriter &writer) {
+  if (status_ != 0)
+    return status_;
   Job &job = jobs_[next_];
   writer.take(job.data, job.blocks);
   for (uint32_t b : job.blocks)

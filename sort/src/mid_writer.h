@@ -13,7 +13,10 @@ public:
       : context_(context), runs_(runs) {}
   ~MidFileWriterThread() { stop(); }
   int start();
-  // Hands a run over; waits while two runs are still being written.
+  // Waits while two runs are still being written, then lends WRITER the free buffer, with
+  // room for BYTES: the buffers are made once and used for every run.
+  int acquire(MidRunWriter &writer, size_t bytes);
+  // Hands a run over (acquire first).
   int submit(MidRunWriter &writer);
   // Waits for the runs handed over; the first failure's code.
   int stop();

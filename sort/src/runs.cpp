@@ -9,15 +9,37 @@ namespace {
 
 constexpr uint32_t kWorkFileBlock = 4096;
 constexpr int kMaxWorkFiles = 1024;
+constexpr size_t kStreamChunk = 1u << 20; // a streamed run is written in pieces of this size
+
+// The number of the next work file; internal error 1009 past the last.
+int nextWorkFileNumber(SortContext &context, int *number) {
+  SortWorkArea &work = context.work;
+  if (work.work_file_counter >= kMaxWorkFiles)
+    return internalError(1009);
+  *number = work.work_file_counter++;
+  return 0;
+}
+
+int notEnoughSpace() {
+  issueMessage(40, "Not enough temporary disk space");
+  return 40;
+}
+
+int cannotOpen(const std::string &file, uint32_t code) {
+  issueMessage(58, "Cannot open temporary file <%1$s>, rc=%2$d", 2, file,
+               static_cast<long long>(code));
+  return 58;
+}
 
 // Opens the next work file with SIZE bytes allocated, moving to another temporary
 // directory when one is full.
 int createWorkFile(SortContext &context, uint64_t size, FileHandle *handle, std::string *name) {
   SortWorkArea &work = context.work;
-  if (work.work_file_counter >= kMaxWorkFiles)
-    return internalError(1009);
+  int number = 0;
+  int rc = nextWorkFileNumber(context, &number);
+  if (rc != 0)
+    return rc;
   size_t dirs = work.sort_dirs.size();
-  int number = work.work_file_counter++;
   for (size_t attempt = 0; attempt < dirs; ++attempt) {
     size_t dir = (static_cast<size_t>(work.dir_rotation) + attempt) % dirs;
     std::string file = makeWorkFileName(work.sort_dirs[dir], number);
@@ -27,19 +49,16 @@ int createWorkFile(SortContext &context, uint64_t size, FileHandle *handle, std:
       *name = file;
       return 0;
     }
-    if (code != ERROR_DISK_FULL) {
-      issueMessage(58, "Cannot open temporary file <%1$s>, rc=%2$d", 2, file,
-                   static_cast<long long>(code));
-      return 58;
-    }
+    if (code != ERROR_DISK_FULL)
+      return cannotOpen(file, code);
   }
-  issueMessage(40, "Not enough temporary disk space");
-  return 40;
+  return notEnoughSpace();
 }
 
 class MidFileCursor : public RunCursor {
 public:
-  MidFileCursor(SortContext &context, const MidRunEntry &run) : context_(context), run_(run) {}
+  MidFileCursor(SortContext &context, const MidRunEntry &run, size_t block)
+      : run_(run), block_(std::max<size_t>(context.work.Bin, block)) {}
   ~MidFileCursor() override {
     if (handle_ != invalidHandle())
       closeFile(&handle_);
@@ -54,7 +73,7 @@ public:
       current = end = nullptr;
       return 0;
     }
-    size_t limit = std::max<size_t>(context_.work.Bin, run_.blocks[next_]);
+    size_t limit = std::max<size_t>(block_, run_.blocks[next_]);
     size_t want = 0;
     while (next_ < run_.blocks.size() && (want == 0 || want + run_.blocks[next_] <= limit))
       want += run_.blocks[next_++];
@@ -74,8 +93,8 @@ public:
   }
 
 private:
-  SortContext &context_;
   const MidRunEntry &run_;
+  size_t block_; // bytes asked for in one read: whole blocks of the run
   FileHandle handle_ = invalidHandle();
   std::vector<uint8_t> buffer_;
   size_t next_ = 0;
@@ -149,8 +168,8 @@ private:
 } // namespace
 
 std::unique_ptr<RunCursor> OpenReadMidFile(SortContext &context, const MidRunEntry &run,
-                                           int *status) {
-  auto cursor = std::make_unique<MidFileCursor>(context, run);
+                                           size_t block, int *status) {
+  auto cursor = std::make_unique<MidFileCursor>(context, run, block);
   *status = cursor->open();
   return cursor;
 }
@@ -169,7 +188,14 @@ int MidRunWriter::open(uint64_t bound) {
   if (rc != 0)
     return rc;
   streaming_ = true;
+  pending_.reserve(kStreamChunk + kWorkFileBlock);
   return 0;
+}
+
+void MidRunWriter::reuse(std::vector<uint8_t> &spare, size_t bytes) {
+  pending_.swap(spare);
+  pending_.clear();
+  pending_.reserve(bytes);
 }
 
 int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
@@ -187,7 +213,7 @@ int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
   }
   block_used_ += size;
   pending_.insert(pending_.end(), record, record + size);
-  if (streaming_ && pending_.size() >= (1u << 20)) {
+  if (streaming_ && pending_.size() >= kStreamChunk) {
     uint32_t code = 0;
     int rc = writeFile(handle_, pending_.data(), pending_.size(), &code);
     written_ += pending_.size();
@@ -201,7 +227,7 @@ int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
 void MidRunWriter::take(std::vector<uint8_t> &data, std::vector<uint32_t> &blocks) {
   if (block_used_ > 0)
     blocks_.push_back(block_used_);
-  data = std::move(pending_);
+  data.swap(pending_);
   blocks = std::move(blocks_);
   pending_.clear();
   blocks_.clear();
@@ -210,24 +236,41 @@ void MidRunWriter::take(std::vector<uint8_t> &data, std::vector<uint32_t> &block
 
 int writeRunFile(SortContext &context, std::vector<uint8_t> &data, std::vector<uint32_t> &blocks,
                  MidRunEntry &entry) {
+  SortWorkArea &work = context.work;
   entry.bytes = data.size();
-  FileHandle handle;
-  std::string name;
-  int rc = createWorkFile(context, entry.bytes, &handle, &name);
+  int number = 0;
+  int rc = nextWorkFileNumber(context, &number);
   if (rc != 0)
     return rc;
-  uint32_t code = 0;
-  rc = writeFile(handle, data.data(), data.size(), &code);
-  int close_rc = closeFile(&handle);
-  if (rc == 0)
-    rc = close_rc;
-  if (rc != 0) {
+  // A directory without room for the run, found before or while writing, is passed over.
+  size_t dirs = work.sort_dirs.size();
+  for (size_t attempt = 0; attempt < dirs; ++attempt) {
+    size_t dir = (static_cast<size_t>(work.dir_rotation) + attempt) % dirs;
+    std::string name = makeWorkFileName(work.sort_dirs[dir], number);
+    FileHandle handle;
+    uint32_t code = createRunFile(name, data.size(), &handle);
+    if (code == ERROR_DISK_FULL)
+      continue;
+    if (code != 0)
+      return cannotOpen(name, code);
+    bool written = writeWhole(handle, data.data(), data.size(), &code);
+    rc = closeFile(&handle);
+    if (written && rc == 0) {
+      work.dir_rotation = static_cast<int>((dir + 1) % dirs);
+      entry.file = name;
+      entry.blocks = std::move(blocks);
+      return 0;
+    }
     ::DeleteFileA(name.c_str());
-    return rc;
+    if (rc != 0)
+      return rc;
+    if (code == ERROR_DISK_FULL)
+      continue;
+    issueMessage(255, "System call %1$s failed with return code %2$d", 2, "WriteFile",
+                 static_cast<long long>(code));
+    return 255;
   }
-  entry.file = name;
-  entry.blocks = std::move(blocks);
-  return 0;
+  return notEnoughSpace();
 }
 
 int MidRunWriter::finish(std::vector<MidRunEntry> &runs) {

@@ -258,7 +258,7 @@ public:
   std::mutex status_lock;
   int slot = -1;
   int return_code = 0;
-  bool reporting = true;
+  std::atomic<bool> reporting{true}; // changed under status_lock, read without it
   bool own_thread = false;
   bool in_table = false;
   std::atomic<bool> cancelled{false};
