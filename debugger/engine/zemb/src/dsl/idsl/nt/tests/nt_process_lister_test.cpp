@@ -368,7 +368,8 @@ public:
     base_ = static_cast<uint8_t *>(base);
     EXPECT_EQ(::mprotect(base_ + length_ - page, page, PROT_NONE), 0);
     data_ = base_ + length_ - page - bytes.size();
-    std::memcpy(data_, bytes.data(), bytes.size());
+    if (!bytes.empty())
+      std::memcpy(data_, bytes.data(), bytes.size());
     size_ = bytes.size();
   }
   ~Guarded_Block() { ::munmap(base_, length_); }
