@@ -11,7 +11,7 @@
 namespace {
 
 struct Code {
-  const char *text;
+  std::string_view text;
   const char *code;
 };
 
@@ -115,8 +115,9 @@ std::string templateName(std::string_view t, int nesting = 0) {
 
 const Code *typeWordAt(std::string_view t, size_t i) {
   for (const Code &word : kTypeWords) {
-    size_t n = std::strlen(word.text);
-    if (t.compare(i, n, word.text) == 0 && (i + n == t.size() || !isNameChar(t[i + n])))
+    size_t n = word.text.size();
+    if (t[i] == word.text[0] && t.substr(i, n) == word.text &&
+        (i + n == t.size() || !isNameChar(t[i + n])))
       return &word;
   }
   return nullptr;
@@ -144,7 +145,7 @@ std::string letters(std::string_view t, int depth) {
         out += t[i++];
     } else if (const Code *word = typeWordAt(t, i)) {
       out += word->code;
-      i += std::strlen(word->text);
+      i += word->text.size();
     } else if (size_t n = identifierLength(t, i)) {
       size_t close =
           i + n < t.size() && t[i + n] == '<' ? closingBracket(t, i + n) : std::string_view::npos;
@@ -182,7 +183,8 @@ size_t declaredNameStart(std::string_view t) {
   size_t start = 0;
   int depth = 0;
   for (size_t i = 0; i < t.size(); ++i) {
-    if (t.compare(i, 8, "operator") == 0 && (i == 0 || t[i - 1] == ' ' || t[i - 1] == ':')) {
+    if (t[i] == 'o' && t.substr(i, 8) == "operator" &&
+        (i == 0 || t[i - 1] == ' ' || t[i - 1] == ':')) {
       i += 8;
       if (t.compare(i, 2, "()") == 0)
         i += 2;

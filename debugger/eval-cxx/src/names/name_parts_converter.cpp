@@ -6,8 +6,8 @@
 
 namespace {
 
-// The option value the converter passes to msDemangle: scopes collected, arguments not kept.
-constexpr uint32_t kDemangleOptions = 23;
+// Scopes collected and arguments kept: one decoding gives the declaration and the mangled name.
+constexpr uint32_t kDemangleOptions = 31;
 
 } // namespace
 
@@ -32,7 +32,8 @@ void NamePartsConverter::parse(const char *name, IString &mangled, IString &decl
   symbol_.reset(msDemangle(input_.data(), &rest, kDemangleOptions));
   display_ = symbol_ ? IString(symbol_->text()) : input_;
   stripDeclarationPrefix(display_);
-  mangledFromDecorated(input_.data(), mangled);
+  IString encoded = symbol_ ? mangledSymbolName(*symbol_) : IString();
+  mangled = encoded.isEmpty() ? input_ : encoded;
   declaration = display_;
   const char *bareName = symbol_ ? msBareName(*symbol_) : nullptr;
   bare = bareName ? IString(bareName) : input_;

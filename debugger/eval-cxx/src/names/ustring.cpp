@@ -21,9 +21,9 @@ int32_t checkedLength(size_t n) {
 
 UString::UString() : UString(kDefaultCapacity) {}
 
+// The buffer is taken on the first write; until then the string reads as empty.
 UString::UString(int32_t capacity)
-    : capacity_(capacity > 0 ? capacity : kDefaultCapacity),
-      data_(std::make_unique<char[]>(static_cast<size_t>(capacity_))), length_(0) {}
+    : capacity_(capacity > 0 ? capacity : kDefaultCapacity), length_(0) {}
 
 UString::UString(const char *text) : UString() { assign(text); }
 
@@ -40,22 +40,33 @@ void UString::replace(int32_t size) {
   if (size > std::numeric_limits<int32_t>::max() - kSlack)
     throw std::length_error("UString too long");
   capacity_ = size + kSlack;
-  data_ = std::make_unique<char[]>(static_cast<size_t>(capacity_));
+  data_.reset();
   length_ = 0;
 }
 
 void UString::grow(int32_t size) {
-  std::string saved(data_.get(), static_cast<size_t>(length_));
+  std::unique_ptr<char[]> old = std::move(data_);
+  int32_t length = length_;
   replace(size);
-  std::memcpy(data_.get(), saved.data(), saved.size());
-  length_ = static_cast<int32_t>(saved.size());
-  data_[static_cast<size_t>(length_)] = '\0';
+  if (length > 0) {
+    std::memcpy(buffer(), old.get(), static_cast<size_t>(length));
+    length_ = length;
+    data_[static_cast<size_t>(length_)] = '\0';
+  }
+}
+
+char *UString::buffer() {
+  if (!data_) {
+    data_ = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity_));
+    data_[0] = '\0';
+  }
+  return data_.get();
 }
 
 // Whether TEXT lies in this string's own buffer (growing would free it under the caller).
 bool UString::holds(const char *text) const {
   const char *begin = data_.get();
-  return text >= begin && text < begin + capacity_;
+  return begin && text >= begin && text < begin + capacity_;
 }
 
 void UString::assign(const char *text) {
@@ -63,13 +74,14 @@ void UString::assign(const char *text) {
     if (capacity_ <= 1)
       replace(2);
     length_ = 0;
-    data_[0] = '\0';
+    if (data_)
+      data_[0] = '\0';
     return;
   }
   int32_t n = checkedLength(std::strlen(text));
   if (n >= capacity_)
     replace(n + 1);
-  std::memmove(data_.get(), text, static_cast<size_t>(n) + 1);
+  std::memmove(buffer(), text, static_cast<size_t>(n) + 1);
   length_ = n;
 }
 
@@ -86,7 +98,7 @@ void UString::append(const char *text) {
   int32_t n = checkedLength(std::strlen(text));
   if (n + length_ >= capacity_)
     grow(capacity_ + n);
-  std::memcpy(data_.get() + length_, text, static_cast<size_t>(n) + 1);
+  std::memcpy(buffer() + length_, text, static_cast<size_t>(n) + 1);
   length_ += n;
 }
 
@@ -95,7 +107,7 @@ void UString::append(char c) {
     return;
   if (length_ + 1 >= capacity_)
     grow(length_ + 1);
-  data_[static_cast<size_t>(length_++)] = c;
+  buffer()[length_++] = c;
   data_[static_cast<size_t>(length_)] = '\0';
 }
 
@@ -104,8 +116,9 @@ void UString::append(const UString &other) { append(other.data()); }
 void UString::insertFront(const char *text, int32_t n) {
   if (n + length_ >= capacity_)
     grow(capacity_ + n);
-  std::memmove(data_.get() + n, data_.get(), static_cast<size_t>(length_) + 1);
-  std::memcpy(data_.get(), text, static_cast<size_t>(n));
+  char *b = buffer();
+  std::memmove(b + n, b, static_cast<size_t>(length_) + 1);
+  std::memcpy(b, text, static_cast<size_t>(n));
   length_ += n;
 }
 
@@ -161,8 +174,8 @@ void UString::prependSep(const UString &other, const char *separator) {
 }
 
 int32_t UString::indexOf(char c) const {
-  const void *hit = std::memchr(data_.get(), c, static_cast<size_t>(length_));
-  return hit ? static_cast<int32_t>(static_cast<const char *>(hit) - data_.get()) + 1 : 0;
+  const void *hit = std::memchr(data(), c, static_cast<size_t>(length_));
+  return hit ? static_cast<int32_t>(static_cast<const char *>(hit) - data()) + 1 : 0;
 }
 
 int32_t UString::indexNotOf(char c) const {
@@ -176,17 +189,17 @@ int32_t UString::indexNotOf(char c) const {
 int32_t UString::find(const char *text) const {
   if (!text || !*text)
     return 0;
-  const char *hit = std::strstr(data_.get(), text);
-  return hit ? static_cast<int32_t>(hit - data_.get()) + 1 : 0;
+  const char *hit = std::strstr(data(), text);
+  return hit ? static_cast<int32_t>(hit - data()) + 1 : 0;
 }
 
 void UString::replaceFirst(char c, const char *text) {
   int32_t at = indexOf(c);
   if (!text || at == 0)
     return;
-  std::string result(data_.get(), static_cast<size_t>(at - 1));
+  std::string result(data(), static_cast<size_t>(at - 1));
   result += text;
-  result += data_.get() + at;
+  result += data() + at;
   assign(result.c_str());
 }
 
@@ -201,14 +214,14 @@ void UString::removeFirst(char c) {
 UString UString::tail(int32_t position) const {
   if (position < 1 || position > length_)
     return UString();
-  return UString(data_.get() + position - 1);
+  return UString(data() + position - 1);
 }
 
 UString UString::firstWord(int mode) const {
   UString word;
   if (mode <= 0)
     return word;
-  const char *p = data_.get();
+  const char *p = data();
   while (*p == ' ')
     ++p;
   while (*p && *p != ' ')
@@ -217,8 +230,8 @@ UString UString::firstWord(int mode) const {
 }
 
 std::unique_ptr<char[]> UString::duplicate() const {
-  auto copy = std::make_unique<char[]>(static_cast<size_t>(length_) + 1);
-  std::memcpy(copy.get(), data_.get(), static_cast<size_t>(length_) + 1);
+  auto copy = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(length_) + 1);
+  std::memcpy(copy.get(), data(), static_cast<size_t>(length_) + 1);
   return copy;
 }
 

@@ -23,7 +23,7 @@ public:
   int32_t capacity() const { return capacity_; }
   int32_t length() const { return length_; }
   bool isEmpty() const { return length_ == 0; }
-  const char *data() const { return data_.get(); }
+  const char *data() const { return data_ ? data_.get() : ""; }
 
   // A null text empties the string.
   void assign(const char *text);
@@ -66,6 +66,8 @@ private:
   // The same, keeping the text.
   void grow(int32_t size);
   bool holds(const char *text) const;
+  // The buffer, taken now if the string has none yet.
+  char *buffer();
   void insertFront(const char *text, int32_t n);
 
   int32_t capacity_;

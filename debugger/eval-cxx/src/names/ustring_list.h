@@ -13,7 +13,7 @@ public:
   static constexpr int32_t kInitialCapacity = 3;
   static constexpr int32_t kIncrement = 10;
 
-  GrowingList() : items_(std::make_unique<Slot[]>(kInitialCapacity)) {}
+  GrowingList() = default;
   GrowingList(const GrowingList &) = delete;
   GrowingList &operator=(const GrowingList &) = delete;
 
@@ -34,6 +34,8 @@ public:
   void add(const T &value) {
     auto copy = std::make_unique<T>(value);
     int32_t index = last_ + 1;
+    if (!items_) // the slots are taken on the first add
+      items_ = std::make_unique<Slot[]>(static_cast<size_t>(capacity_));
     if (index >= capacity_) {
       auto bigger = std::make_unique<Slot[]>(static_cast<size_t>(index + kIncrement));
       for (int32_t i = 0; i < capacity_; ++i)
