@@ -508,7 +508,10 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
       });
   if (!r.ok) {
     const PpTok *bad = r.stop < toks.size() ? &toks[r.stop] : nullptr;
-    error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text : std::string())});
+    if (r.tooDeep)
+      error(119, bad ? bad : &at, {PpArg("#" + name), PpArg(kPpExprNestingLimit)});
+    else
+      error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text : std::string())});
     return false;
   }
   return r.value.value != 0;

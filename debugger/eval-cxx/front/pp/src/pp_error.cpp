@@ -127,6 +127,7 @@ const PpMessageEntry kTable[kPpMessageCount] = {
     {3518, {0, 0}, {0, 0}, 0}, // 116
     {-1, {0, 0}, {0, 0}, 3},   // 117
     {3043, {0, 0}, {0, 0}, 0}, // 118
+    {3640, {2, 6}, {1, 2}, 0}, // 119: nesting past a limit of the preprocessor
 };
 
 const char *const kEndOfLineSpelling = "end of line";

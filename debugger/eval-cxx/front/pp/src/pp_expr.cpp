@@ -1,4 +1,4 @@
-// Recursive descent over the `#if` tokens.
+// Recursive descent over the `#if` tokens, with the nesting bounded.
 #include "pp/pp_expr.h"
 
 #include "pp/pp_literal.h"
@@ -34,10 +34,26 @@ public:
     }
     return true;
   }
-  size_t index() const { return i_; }
+  size_t index() const { return deep_ ? deepAt_ : i_; }
+  bool tooDeep() const { return deep_; }
 
 private:
   bool peek(const char *s) const { return i_ < toks_.size() && toks_[i_].is(s); }
+
+  // Every nested operand goes one level deeper; past the limit the expression fails there, so a
+  // hostile line cannot exhaust the stack.
+  bool enter() {
+    if (depth_ < kPpExprNestingLimit) {
+      ++depth_;
+      return true;
+    }
+    if (!deep_) {
+      deep_ = true;
+      deepAt_ = i_;
+    }
+    return false;
+  }
+  void leave() { --depth_; }
 
   bool cond(PpValue &v, bool eval) {
     if (!binary(v, 0, eval))
@@ -47,12 +63,15 @@ private:
     ++i_;
     PpValue a, b;
     bool c = v.value != 0;
-    if (!expr(a, eval && c))
+    if (!enter())
       return false;
-    if (!peek(":"))
-      return false;
-    ++i_;
-    if (!cond(b, eval && !c))
+    bool ok = expr(a, eval && c) && peek(":");
+    if (ok) {
+      ++i_;
+      ok = cond(b, eval && !c);
+    }
+    leave();
+    if (!ok)
       return false;
     int t = std::max(a.type, b.type);
     v.type = t;
@@ -217,7 +236,11 @@ private:
     const PpTok &t = toks_[i_];
     if (t.is("!") || t.is("~") || t.is("-") || t.is("+")) {
       ++i_;
-      if (!unary(v, eval))
+      if (!enter())
+        return false;
+      bool ok = unary(v, eval);
+      leave();
+      if (!ok)
         return false;
       if (t.text == "!") {
         v.value = v.value == 0;
@@ -249,10 +272,12 @@ private:
   bool primary(PpValue &v, bool eval) {
     const PpTok &t = toks_[i_];
     if (t.is("(")) {
-      ++i_;
-      if (!expr(v, eval))
+      if (!enter())
         return false;
-      if (!peek(")"))
+      ++i_;
+      bool ok = expr(v, eval) && peek(")");
+      leave();
+      if (!ok)
         return false;
       ++i_;
       return true;
@@ -294,6 +319,9 @@ private:
   bool longLong_;
   const PpExprReport &report_;
   size_t i_ = 0;
+  unsigned depth_ = 0;
+  bool deep_ = false;
+  size_t deepAt_ = 0;
 };
 
 } // namespace
@@ -304,6 +332,7 @@ PpExprResult ppEvalIfExpr(const std::vector<PpTok> &toks, bool longLong,
   Parser p(toks, longLong, report);
   r.ok = p.expr(r.value, true);
   r.stop = p.index();
+  r.tooDeep = p.tooDeep();
   if (r.ok && r.stop != toks.size())
     r.ok = false;
   return r;

@@ -14,6 +14,9 @@
 
 namespace orx::pp {
 
+// How deeply macro arguments may nest inside each other's expansion.
+constexpr unsigned kPpMacroNestingLimit = 256;
+
 struct PpMacro {
   std::string name;
   bool funcLike = false;
@@ -71,6 +74,7 @@ struct Preprocessor::Impl {
   std::map<std::string, std::set<std::string>> assertions;
   std::vector<PpTok> pending; // pushed-back tokens, the last one first
   bool isolated = false;
+  unsigned argumentDepth = 0; // argument expansions running inside each other
   std::string primaryDir;
   std::string date;
   std::string time;
@@ -119,6 +123,9 @@ struct Preprocessor::Impl {
   // Macros.
   bool expand(PpTok &t);
   std::vector<PpTok> expandList(std::vector<PpTok> toks);
+  bool pendingArguments(const PpMacro &m, std::vector<std::vector<PpTok>> &args, PpTok &close);
+  std::vector<PpTok> expandArgument(const PpMacro &m, const PpTok &at, std::vector<PpTok> &arg,
+                                    bool keepWritten);
   PpTok builtinToken(const PpMacro &m, const PpTok &at);
   bool defineFromTokens(const PpTok &name, std::vector<PpTok> rest);
   PpTok next();

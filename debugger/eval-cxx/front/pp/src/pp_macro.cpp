@@ -83,12 +83,58 @@ PpTok Preprocessor::Impl::builtinToken(const PpMacro &m, const PpTok &at) {
   return t;
 }
 
+namespace {
+
+// Thrown past the argument nesting limit; the outermost argument expansion catches it.
+struct ArgumentsTooDeep {};
+
+// Puts back the enclosing token list when a list expansion ends, also when it gives up.
+class PendingScope {
+public:
+  PendingScope(std::vector<PpTok> &pending, bool &isolated)
+      : pending_(pending), isolated_(isolated), savedIsolated_(isolated) {
+    // What is left of the enclosing list is kept without the room its used tokens took, so
+    // nested arguments hold memory only for what they still have to read.
+    saved_.swap(pending_);
+    saved_.shrink_to_fit();
+    isolated_ = true;
+  }
+  ~PendingScope() {
+    pending_.swap(saved_);
+    isolated_ = savedIsolated_;
+  }
+  PendingScope(const PendingScope &) = delete;
+  PendingScope &operator=(const PendingScope &) = delete;
+
+private:
+  std::vector<PpTok> &pending_;
+  std::vector<PpTok> saved_;
+  bool &isolated_;
+  bool savedIsolated_;
+};
+
+class DepthScope {
+public:
+  explicit DepthScope(unsigned &depth) : depth_(++depth) {}
+  ~DepthScope() { --depth_; }
+  DepthScope(const DepthScope &) = delete;
+  DepthScope &operator=(const DepthScope &) = delete;
+
+private:
+  unsigned &depth_;
+};
+
+// The one-character punctuator T is, or 0.
+char punctuator(const PpTok &t) {
+  return t.kind == PpTokKind::Punct && t.text.size() == 1 ? t.text[0] : '\0';
+}
+
+} // namespace
+
 std::vector<PpTok> Preprocessor::Impl::expandList(std::vector<PpTok> toks) {
-  std::vector<PpTok> savedPending;
-  savedPending.swap(pending);
-  bool savedIsolated = isolated;
-  isolated = true;
+  PendingScope scope(pending, isolated);
   pending.assign(std::make_move_iterator(toks.rbegin()), std::make_move_iterator(toks.rend()));
+  std::vector<PpTok>().swap(toks);
   std::vector<PpTok> out;
   for (;;) {
     PpTok t = getRaw();
@@ -99,9 +145,71 @@ std::vector<PpTok> Preprocessor::Impl::expandList(std::vector<PpTok> toks) {
     if (t.kind != PpTokKind::Placemarker)
       out.push_back(std::move(t));
   }
-  pending.swap(savedPending);
-  isolated = savedIsolated;
   return out;
+}
+
+bool Preprocessor::Impl::pendingArguments(const PpMacro &m, std::vector<std::vector<PpTok>> &args,
+                                          PpTok &close) {
+  // Inside a list every token of the call is already pending: find the closing parenthesis and
+  // the separating commas, then move each argument out in one piece.
+  std::vector<size_t> commas;
+  size_t end = pending.size();
+  int depth = 0;
+  for (size_t i = pending.size(); i-- > 0;) {
+    char c = punctuator(pending[i]);
+    if (c == ')' && depth == 0) {
+      end = i;
+      break;
+    }
+    if (c == '(')
+      ++depth;
+    else if (c == ')')
+      --depth;
+    else if (c == ',' && depth == 0)
+      commas.push_back(i);
+  }
+  // No closing parenthesis, or more arguments than parameters: the token by token reading
+  // reports them.
+  if (end == pending.size() || commas.size() >= std::max<size_t>(m.params.size(), 1))
+    return false;
+  args.assign(commas.size() + 1, {});
+  size_t top = pending.size();
+  for (size_t k = 0; k < args.size(); ++k) {
+    size_t bottom = k < commas.size() ? commas[k] + 1 : end + 1;
+    std::vector<PpTok> &arg = args[k];
+    arg.reserve(top - bottom);
+    for (size_t j = top; j-- > bottom;) {
+      arg.push_back(std::move(pending[j]));
+      arg.back().bol = false;
+    }
+    top = bottom - 1;
+  }
+  close = std::move(pending[end]);
+  pending.resize(end);
+  return true;
+}
+
+std::vector<PpTok> Preprocessor::Impl::expandArgument(const PpMacro &m, const PpTok &at,
+                                                      std::vector<PpTok> &arg, bool keepWritten) {
+  if (argumentDepth >= kPpMacroNestingLimit) {
+    error(119, &at, {PpArg(m.name), PpArg(kPpMacroNestingLimit)});
+    throw ArgumentsTooDeep{};
+  }
+  if (argumentDepth > 0) {
+    DepthScope depth(argumentDepth);
+    return keepWritten ? expandList(arg) : expandList(std::move(arg));
+  }
+  // The outermost argument expands from a copy: past the limit it is used as written, and its
+  // names are never replaced, so the nesting is not walked again.
+  try {
+    DepthScope depth(argumentDepth);
+    return expandList(arg);
+  } catch (const ArgumentsTooDeep &) {
+    std::vector<PpTok> written = keepWritten ? arg : std::move(arg);
+    for (PpTok &x : written)
+      x.noExpand = true;
+    return written;
+  }
 }
 
 bool Preprocessor::Impl::expand(PpTok &t) {
@@ -157,7 +265,8 @@ bool Preprocessor::Impl::expand(PpTok &t) {
     int depth = 0;
     bool tooMany = false;
     PpTok close;
-    for (;;) {
+    bool read = isolated && pendingArguments(m, args, close);
+    while (!read) {
       PpTok a = getRaw();
       if (a.kind == PpTokKind::End) {
         error(57, &t, {PpArg(m.name), PpArg(m.name)});
@@ -201,6 +310,25 @@ bool Preprocessor::Impl::expand(PpTok &t) {
     std::vector<std::vector<PpTok>> expanded(args.size());
     std::vector<bool> done(args.size(), false);
     const std::vector<PpTok> &body = m.body;
+    // An argument whose written form is not needed moves into its expansion, and an expansion
+    // moves into its last use: nested arguments then cost no copies.
+    std::vector<bool> rawNeeded(args.size(), false);
+    std::vector<size_t> expandedUses(args.size(), 0);
+    for (size_t i = 0; i < body.size(); ++i) {
+      const PpTok &b = body[i];
+      if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
+        rawNeeded[static_cast<size_t>(body[++i].param)] = true;
+        continue;
+      }
+      if (b.param < 0 || static_cast<size_t>(b.param) >= args.size())
+        continue;
+      bool nearPaste =
+          (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
+      if (nearPaste)
+        rawNeeded[static_cast<size_t>(b.param)] = true;
+      else
+        ++expandedUses[static_cast<size_t>(b.param)];
+    }
     std::vector<PpTok> subst;
     for (size_t i = 0; i < body.size(); ++i) {
       const PpTok &b = body[i];
@@ -214,13 +342,15 @@ bool Preprocessor::Impl::expand(PpTok &t) {
         size_t p = static_cast<size_t>(b.param);
         bool nearPaste =
             (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
-        const std::vector<PpTok> *src = &args[p];
+        std::vector<PpTok> *src = &args[p];
+        bool last = false;
         if (!nearPaste) {
           if (!done[p]) {
-            expanded[p] = expandList(args[p]);
+            expanded[p] = expandArgument(m, t, args[p], rawNeeded[p]);
             done[p] = true;
           }
           src = &expanded[p];
+          last = --expandedUses[p] == 0;
         }
         if (src->empty()) {
           PpTok pm = b;
@@ -231,7 +361,7 @@ bool Preprocessor::Impl::expand(PpTok &t) {
           continue;
         }
         for (size_t k = 0; k < src->size(); ++k) {
-          PpTok a = (*src)[k];
+          PpTok a = last ? std::move((*src)[k]) : (*src)[k];
           if (k == 0)
             a.ws = b.ws;
           subst.push_back(std::move(a));
@@ -277,7 +407,8 @@ bool Preprocessor::Impl::expand(PpTok &t) {
     PpTok &x = out[i];
     if (!x.hide) {
       x.hide = hide;
-    } else {
+    } else if (x.hide != hide &&
+               !std::includes(x.hide->begin(), x.hide->end(), hide->begin(), hide->end())) {
       auto v = std::make_shared<std::vector<std::string>>();
       std::set_union(x.hide->begin(), x.hide->end(), hide->begin(), hide->end(),
                      std::back_inserter(*v));

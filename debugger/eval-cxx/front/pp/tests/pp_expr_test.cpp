@@ -1,3 +1,4 @@
+#include "pp/pp_expr.h"
 #include "pp_test_support.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,56 @@ TEST(PpExprTest, SyntaxErrorsAre39) {
     EXPECT_FALSE(r.first) << expr;
     EXPECT_EQ(r.second, std::vector<int>{39}) << expr;
   }
+}
+
+std::string repeated(const std::string &piece, size_t n) {
+  std::string s;
+  s.reserve(piece.size() * n);
+  for (size_t i = 0; i < n; ++i)
+    s += piece;
+  return s;
+}
+
+// N nested parentheses, unary operators or conditionals around a true value.
+std::string nested(const std::string &kind, size_t n) {
+  if (kind == "paren")
+    return repeated("(", n) + "1" + repeated(")", n);
+  if (kind == "not")
+    return repeated("!!", n / 2) + repeated("-", n % 2) + "1";
+  if (kind == "cond")
+    return repeated("0 ? 0 : ", n) + "1";
+  return repeated("(!", n / 2) + "1" + repeated(")", n / 2); // mixed
+}
+
+TEST(PpExprTest, NestingUpToTheLimitEvaluates) {
+  for (const char *kind : {"paren", "not", "cond", "mixed"}) {
+    auto r = evalIf(nested(kind, orx::pp::kPpExprNestingLimit));
+    EXPECT_TRUE(r.first) << kind;
+    EXPECT_TRUE(r.second.empty()) << kind;
+  }
+}
+
+TEST(PpExprTest, NestingPastTheLimitIsReportedOnceAndEndsCleanly) {
+  // The reported overflow came from 2,546 parentheses; 100,000 must end as cleanly.
+  const std::pair<const char *, size_t> cases[] = {
+      {"paren", 257}, {"paren", 2546}, {"paren", 100000}, {"not", 258},   {"not", 5000},
+      {"cond", 257},  {"cond", 5000},  {"mixed", 258},    {"mixed", 5000}};
+  for (const auto &[kind, n] : cases) {
+    pptest::Run r = pptest::runText("#if " + nested(kind, n) + "\nyes\n#else\nno\n#endif\n");
+    EXPECT_EQ(r.spelled(), "no") << kind << " " << n;
+    ASSERT_EQ(r.numbers(), std::vector<int>{119}) << kind << " " << n;
+    EXPECT_EQ(r.diags[0].message, 3640);
+    EXPECT_EQ(r.diags[0].inserts[0], "#if");
+    EXPECT_EQ(r.diags[0].inserts[1], "256");
+  }
+}
+
+TEST(PpExprTest, NestingLimitPointsAtTheFirstTokenPastIt) {
+  pptest::Run r = pptest::runText("#if 0\n#elif " + nested("paren", 300) + "\n#endif\n");
+  ASSERT_EQ(r.numbers(), std::vector<int>{119});
+  EXPECT_EQ(r.diags[0].inserts[0], "#elif");
+  EXPECT_EQ(r.diags[0].line, 2u);
+  EXPECT_EQ(r.diags[0].column, 7u + orx::pp::kPpExprNestingLimit); // the 257th `(`
 }
 
 } // namespace

@@ -16,10 +16,14 @@ struct PpValue {
   int type = 11;
 };
 
+// Parentheses, unary operators and conditionals nest at most this deep.
+constexpr unsigned kPpExprNestingLimit = 256;
+
 struct PpExprResult {
   bool ok = false;
   PpValue value;
-  size_t stop = 0; // index of the first token not consumed
+  size_t stop = 0;      // index of the first token not consumed
+  bool tooDeep = false; // failed at STOP: the nesting passed kPpExprNestingLimit
 };
 
 // Messages: preprocessor number, the token it is about, its first insert.

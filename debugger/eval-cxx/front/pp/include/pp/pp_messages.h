@@ -53,7 +53,7 @@ struct PpMessageEntry {
   uint8_t mark;
 };
 
-constexpr int kPpMessageCount = 119;
+constexpr int kPpMessageCount = 120;
 const PpMessageEntry &ppMessageEntry(int n);
 
 // What ppError needs from its surroundings.
