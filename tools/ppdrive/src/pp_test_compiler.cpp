@@ -40,6 +40,24 @@ std::string text(const char *address, int32_t length) {
   return std::string(address, static_cast<size_t>(length));
 }
 
+// The longest record the 16-bit length fields of the input request can carry.
+constexpr size_t kMaxRecord = 32767;
+
+// The index of the first record longer than a record can hold.
+std::optional<size_t> overlongRecord(const std::vector<std::string> &records) {
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].size() > kMaxRecord)
+      return i;
+  return std::nullopt;
+}
+
+std::string overlongText(const std::string &what, const std::vector<std::string> &records,
+                         size_t index) {
+  return "INPUT: " + what + " line " + std::to_string(index + 1) + " has " +
+         std::to_string(records[index].size()) + " characters, more than a record holds (" +
+         std::to_string(kMaxRecord) + ")";
+}
+
 std::vector<std::string> readRecords(const std::filesystem::path &path) {
   std::vector<std::string> records;
   std::ifstream in(path, std::ios::binary);
@@ -173,9 +191,11 @@ std::optional<std::vector<std::string>> PpTestCompiler::findMember(const std::st
   } else {
     path /= name;
   }
-  // Member names never leave the members folder.
+  // Member names never leave the members folder. A name the file system refuses (too long)
+  // is a member that is not there.
+  std::error_code error;
   if (name.find("..") != std::string::npos || name.find('/') != std::string::npos ||
-      !std::filesystem::is_regular_file(path))
+      name.find('\0') != std::string::npos || !std::filesystem::is_regular_file(path, error))
     return std::nullopt;
   return readRecords(path);
 }
@@ -184,7 +204,11 @@ void PpTestCompiler::input(PP_INPUT_REQUEST &request, int32_t &rc, int32_t &reas
   checkLength("INPUT", request.length, PP_LEN_INPUT);
   if (!input_started_) {
     input_started_ = true;
-    open_.push_back(OpenFile{source_, 0, 0});
+    // A source with a record too long to pass is refused whole: the preprocessor sees no input.
+    const auto overlong = overlongRecord(source_);
+    if (overlong)
+      finding(overlongText(source_name_, source_, *overlong));
+    open_.push_back(OpenFile{overlong ? std::vector<std::string>() : source_, 0, 0});
   }
   if (request.function == PP_INPUT_INCLUDE) {
     const std::string name = text(request.member_name, request.significant_length);
@@ -195,6 +219,12 @@ void PpTestCompiler::input(PP_INPUT_REQUEST &request, int32_t &rc, int32_t &reas
     if (!records) {
       rc = 12;
       log(logged + " not found", rc, reason);
+      return;
+    }
+    if (const auto overlong = overlongRecord(*records)) {
+      rc = 16;
+      finding(overlongText("member " + name, *records, *overlong));
+      log(logged + " record too long", rc, reason);
       return;
     }
     open_.push_back(OpenFile{std::move(*records), 0, ++files_opened_});

@@ -80,6 +80,38 @@ TEST(PpdriveEndToEnd, HeldBlockIsAFindingAndFailsTheRun) {
             "return code 0, reason code 0\nfinding: HELD: block #1 of size 64\n");
 }
 
+// Lines of 32,768 characters aborted the run and one of 65,537 was cut to one character.
+TEST(PpdriveEndToEnd, OverlongSourceLineIsRefusedWithItsLineNumber) {
+  for (size_t length : {32768, 65537}) {
+    const fs::path out = tempDir("overlong");
+    std::ofstream(out / "main.pli") << "first\n" << std::string(length, 'A') << "\nlast\n";
+    const std::string command = "'" + env("ORX_BIN_DIR") + "/ppdrive' --lib '" + env("PPTEST_LIB") +
+                                "' --entry PPTEST --options 'COPY 00' " + "--source '" +
+                                (out / "main.pli").string() + "' --output '" +
+                                (out / "output.txt").string() + "' > '" +
+                                (out / "stdout.txt").string() + "'";
+    EXPECT_EQ(run(command), 1) << length;
+    EXPECT_EQ(slurp(out / "stdout.txt"),
+              "return code 0, reason code 0\nfinding: INPUT: main.pli line 2 has " +
+                  std::to_string(length) + " characters, more than a record holds (32767)\n");
+    EXPECT_EQ(slurp(out / "output.txt"), ""); // nothing passed half
+  }
+}
+
+// A member name of 256 characters aborted with "File name too long".
+TEST(PpdriveEndToEnd, OverlongMemberNameIsNotFound) {
+  const fs::path out = tempDir("longname");
+  const std::string command = "'" + env("ORX_BIN_DIR") + "/ppdrive' --lib '" + env("PPTEST_LIB") +
+                              "' --entry PPTEST --options 'INCLUDE " + std::string(256, 'M') +
+                              "' --members '" + out.string() + "' --log '" +
+                              (out / "calls.log").string() + "' > '" +
+                              (out / "stdout.txt").string() + "'";
+  EXPECT_EQ(run(command), 0);
+  EXPECT_EQ(slurp(out / "stdout.txt"), "return code 0, reason code 0\n");
+  EXPECT_EQ(slurp(out / "calls.log"), "INPUT fn=2 member='" + std::string(256, 'M') +
+                                          "' not found rc=12 reason=0\nRETURN rc=0 reason=0\n");
+}
+
 TEST(PpdriveEndToEnd, MissingEntryAndBadArgumentsFail) {
   const std::string bin = env("ORX_BIN_DIR") + "/ppdrive";
   EXPECT_EQ(run("'" + bin + "' --lib '" + env("PPTEST_LIB") + "' --entry NOSUCH 2>/dev/null"), 2);

@@ -77,11 +77,13 @@ void command(Run &run, const std::string &line) {
         break;
       if (run.rc == PP_INPUT_MEMBER_END)
         continue;
-      std::string record(input.text, static_cast<size_t>(input.text_length));
+      // A compiler that hands over a negative length passes no text.
+      const auto length = input.text && input.text_length > 0 ? input.text_length : 0;
+      std::string record(input.text ? input.text : "", static_cast<size_t>(length));
       PP_OUTPUT_REQUEST output{};
       output.length = PP_LEN_OUTPUT;
       output.text = record.data();
-      output.text_length = input.text_length;
+      output.text_length = static_cast<int16_t>(length);
       output.flags = flags;
       output.file = input.file;
       output.line = input.line;

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -319,6 +323,66 @@ TEST(Input, MembersEndWithThreeAndInputWithFour) {
   EXPECT_EQ(c.read(in), 4);
   EXPECT_EQ(c.read(in), 4);
   EXPECT_EQ(c.include("NOSUCH"), 12);
+}
+
+// A record length travels in 16-bit fields: longer records are refused whole, never cut.
+TEST(Input, RecordsLongerThanARecordHoldsAreRefused) {
+  struct Case {
+    size_t length;
+    bool passes;
+  } cases[] = {{32767, true}, {32768, false}, {65537, false}, {100000, false}};
+  for (const Case &k : cases) {
+    const std::string text(k.length, 'X');
+    PpTestCompiler compiler;
+    compiler.setSource({"S1", text, "S3"});
+    compiler.addMember("M", {"A", text});
+    Caller c{compiler};
+    PP_INPUT_REQUEST in;
+    if (k.passes) {
+      ASSERT_EQ(c.read(in), 0);
+      ASSERT_EQ(c.read(in), 0);
+      EXPECT_EQ(in.text_length, 32767);
+      EXPECT_EQ(std::string(in.text, static_cast<size_t>(in.text_length)), text);
+      EXPECT_EQ(c.include("M"), 0);
+      EXPECT_TRUE(compiler.findings().empty());
+      continue;
+    }
+    EXPECT_EQ(c.read(in), 4) << k.length; // nothing of the source is passed
+    EXPECT_EQ(c.include("M"), 16) << k.length;
+    EXPECT_EQ(c.read(in), 4) << k.length;
+    const std::string size = std::to_string(k.length);
+    EXPECT_EQ(compiler.findings(),
+              (std::vector<std::string>{"INPUT: main.pli line 2 has " + size +
+                                            " characters, more than a record holds (32767)",
+                                        "INPUT: member M line 2 has " + size +
+                                            " characters, more than a record holds (32767)"}));
+  }
+}
+
+// A name the file system refuses is a member that is not there.
+TEST(Input, OverlongMemberNamesAreNotFound) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("ppdrive_names_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "SHORT") << "A\n";
+  PpTestCompiler compiler;
+  compiler.setMemberFolder(folder);
+  Caller c{compiler};
+  EXPECT_EQ(c.include("SHORT"), 0);
+  for (size_t length : {255, 256, 300, 4096, 5000}) {
+    const std::string name(length, 'M');
+    EXPECT_EQ(c.include(name.c_str()), 12) << length;
+    const std::string library = name + "(X)";
+    EXPECT_EQ(c.include(library.c_str()), 12) << length;
+  }
+  // A NUL inside the name's length would end the path early and open another member.
+  PP_INPUT_REQUEST withNul{};
+  withNul.length = PP_LEN_INPUT;
+  withNul.function = PP_INPUT_INCLUDE;
+  withNul.member_name = "SHORT\0X";
+  withNul.significant_length = 7;
+  EXPECT_EQ(c.call(compiler.control()->svc_input, &withNul), 12);
+  std::filesystem::remove_all(folder);
 }
 
 } // namespace
