@@ -3,6 +3,7 @@
 
 #include "win32/base.h"
 #include "win32/console.h"
+#include "win32/debug.h"
 #include "win32/environment.h"
 #include "win32/file.h"
 #include "win32/library.h"

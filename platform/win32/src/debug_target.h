@@ -79,8 +79,14 @@ public:
 };
 
 // The debugger side of one thread: the events its targets posted, in order.
+// Targets hold their port weakly; when the thread ends, its port ends its
+// debuggees (close).
 class DebugPort {
 public:
+  DebugPort() = default;
+  DebugPort(const DebugPort &) = delete;
+  DebugPort &operator=(const DebugPort &) = delete;
+
   // The port of the calling thread (made on first use).
   static std::shared_ptr<DebugPort> current();
 
@@ -91,7 +97,11 @@ public:
   // The debugger thread calls these.
   bool wait(DEBUG_EVENT &event, DWORD milliseconds);
   bool continue_event(DWORD pid, DWORD tid, DWORD status);
+  // True while a target's EXIT_PROCESS has not been handed out.
   bool has_targets();
+  // On the thread's end: detach_and_kill of every target, handles of events
+  // not taken closed.
+  void close();
 
 private:
   struct Posted {
@@ -101,7 +111,7 @@ private:
   std::mutex mutex_;
   std::condition_variable posted_;
   std::deque<Posted> queue_;
-  std::vector<std::shared_ptr<DebugTarget>> targets_;
+  std::vector<std::shared_ptr<DebugTarget>> targets_; // live: no EXIT_PROCESS handed out
   // The event handed out and not yet continued, per process.
   struct Outstanding {
     std::shared_ptr<DebugTarget> target;
@@ -110,6 +120,7 @@ private:
     DWORD code;
   };
   std::vector<Outstanding> outstanding_;
+  bool closed_ = false;
 };
 
 // What a debugged or i386 start asks of the qemu back end.
@@ -143,6 +154,15 @@ bool scripted_failure(int call, DWORD tid = 0);
 // Appends to the scripted log when a script session is active.
 void log_call(const std::string &call,
               std::vector<std::pair<std::string, std::string>> arguments, uint64_t result);
+
+// Copies the register groups FLAGS names (CONTEXT_CONTROL, _INTEGER,
+// _SEGMENTS, _FLOATING_POINT, _DEBUG_REGISTERS; each only with the i386 bit)
+// from FROM into TO; the rest of TO and its ContextFlags stay.
+void copy_context_groups(CONTEXT &to, const CONTEXT &from, DWORD flags);
+
+// Argument texts of the call log: "0x" and upper-case hexadecimal, decimal.
+std::string log_hex(uint64_t value);
+std::string log_decimal(uint64_t value);
 
 // Console file setting: where started programs' output goes (empty: inherit).
 std::string console_file();

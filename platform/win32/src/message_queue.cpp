@@ -2,6 +2,7 @@
 #include "window_state.h"
 
 #include "clock.h"
+#include "debug_target.h"
 
 #include <chrono>
 
@@ -104,10 +105,29 @@ bool retrieve(MSG *message, HWND filter, UINT first, UINT last, bool remove,
   }
 }
 
+// Posts to every top-level window; windows being destroyed and message-only
+// windows get nothing.
+BOOL broadcast(UINT message, WPARAM wparam, LPARAM lparam) {
+  {
+    std::lock_guard lock(state().mutex);
+    for (const auto &[handle, window] : state().windows) {
+      if (window->parent || window->messageOnly || window->destroying)
+        continue;
+      if (auto queue = queue_of_locked(window->thread))
+        post_to_locked(*queue, make_message(window->handle, message, wparam, lparam));
+    }
+  }
+  SetLastError(ERROR_SUCCESS);
+  win32::debug::log_call("PostMessageA", {{"message", win32::debug::log_decimal(message)}}, TRUE);
+  return TRUE;
+}
+
 } // namespace
 
 extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam,
                                     LPARAM lparam) {
+  if (window == HWND_BROADCAST)
+    return broadcast(message, wparam, lparam);
   if (window == nullptr)
     return PostThreadMessageA(current_queue()->thread, message, wparam, lparam);
   std::lock_guard lock(state().mutex);

@@ -1,5 +1,7 @@
+#include "debug_scripted.h"
 #include "process_command_line.h"
 #include "process_object.h"
+#include "win32/debug_script.h"
 #include "win32/process.h"
 
 #include <signal.h>
@@ -51,20 +53,40 @@ std::vector<char *> pointers_to(std::vector<std::string> &texts) {
   return pointers;
 }
 
-} // namespace
+// A scripted debuggee for TOKEN, or false when no script matches.
+bool start_scripted_debuggee(const std::string &token, LPPROCESS_INFORMATION information) {
+  auto target = debug::start_scripted(token, debug::DebugPort::current());
+  if (!target)
+    return false;
+  auto scripted = std::static_pointer_cast<debug::ScriptedTarget>(target);
+  information->hProcess = insert_handle(std::make_shared<debug::DebuggeeProcessObject>(target));
+  information->hThread =
+      insert_handle(std::make_shared<debug::DebuggeeThreadObject>(target, scripted->first_tid()));
+  information->dwProcessId = target->pid();
+  information->dwThreadId = scripted->first_tid();
+  return true;
+}
 
-extern "C" BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line,
-                               LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                               BOOL, DWORD, LPVOID environment,
-                               LPCSTR current_directory, LPSTARTUPINFOA,
-                               LPPROCESS_INFORMATION information) {
+BOOL create_process(LPCSTR application_name, LPSTR command_line, DWORD flags, LPVOID environment,
+                    LPCSTR current_directory, LPPROCESS_INFORMATION information) {
   if (!information ||
       ((!application_name || !*application_name) && !command_line)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (debug::scripted_failure(static_cast<int>(script::Call::CreateProcessA), GetCurrentThreadId()))
+    return FALSE;
   std::vector<std::string> arguments =
       split_command_line(command_line ? command_line : "");
+  if (flags & (DEBUG_PROCESS | DEBUG_ONLY_THIS_PROCESS)) {
+    std::string token = application_name && *application_name ? std::string(application_name)
+                        : arguments.empty()                   ? std::string()
+                                                              : arguments.front();
+    if (!token.empty() && start_scripted_debuggee(token, information)) {
+      SetLastError(ERROR_SUCCESS);
+      return TRUE;
+    }
+  }
   std::string program;
   if (application_name && *application_name) {
     program = find_program(application_name, false);
@@ -143,4 +165,33 @@ extern "C" BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line,
       static_cast<DWORD>(pid); // a process's first thread has its id
   SetLastError(ERROR_SUCCESS);
   return TRUE;
+}
+
+// The entries of a block joined by new lines, for the call log.
+std::string logged_environment(LPVOID environment) {
+  if (!environment)
+    return {};
+  std::string text;
+  for (const auto &entry : block_entries(static_cast<const char *>(environment)))
+    text += (text.empty() ? "" : "\n") + entry;
+  return text;
+}
+
+} // namespace
+
+extern "C" BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line, LPSECURITY_ATTRIBUTES,
+                               LPSECURITY_ATTRIBUTES, BOOL, DWORD flags, LPVOID environment,
+                               LPCSTR current_directory, LPSTARTUPINFOA startup_info,
+                               LPPROCESS_INFORMATION information) {
+  BOOL done = create_process(application_name, command_line, flags, environment, current_directory,
+                             information);
+  debug::log_call("CreateProcessA",
+                  {{"application", application_name ? application_name : ""},
+                   {"command_line", command_line ? command_line : ""},
+                   {"flags", debug::log_hex(flags)},
+                   {"cb", startup_info ? debug::log_decimal(startup_info->cb) : ""},
+                   {"environment", logged_environment(environment)},
+                   {"current_directory", current_directory ? current_directory : ""}},
+                  done);
+  return done;
 }

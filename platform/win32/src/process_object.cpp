@@ -1,4 +1,6 @@
 #include "process_object.h"
+#include "debug_target.h"
+#include "win32/debug_script.h"
 #include "win32/process.h"
 
 #include <signal.h>
@@ -106,9 +108,16 @@ extern "C" BOOL GetExitCodeProcess(HANDLE process, LPDWORD exit_code) {
   return TRUE;
 }
 
-extern "C" BOOL TerminateProcess(HANDLE process, UINT exit_code) {
-  auto object =
-      std::dynamic_pointer_cast<ProcessObject>(resolve_handle(process));
+namespace {
+
+BOOL terminate_process(const std::shared_ptr<KernelObject> &resolved, UINT exit_code) {
+  if (auto debuggee = std::dynamic_pointer_cast<debug::DebuggeeProcessObject>(resolved)) {
+    if (!debuggee->target->terminate(exit_code))
+      return FALSE;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+  }
+  auto object = std::dynamic_pointer_cast<ProcessObject>(resolved);
   if (!object) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -131,6 +140,28 @@ extern "C" BOOL TerminateProcess(HANDLE process, UINT exit_code) {
     return FALSE;
   }
   return TRUE;
+}
+
+DWORD pid_of(const std::shared_ptr<KernelObject> &resolved) {
+  if (auto debuggee = std::dynamic_pointer_cast<debug::DebuggeeProcessObject>(resolved))
+    return debuggee->target->pid();
+  if (auto object = std::dynamic_pointer_cast<ProcessObject>(resolved))
+    return static_cast<DWORD>(object->pid);
+  return 0;
+}
+
+} // namespace
+
+extern "C" BOOL TerminateProcess(HANDLE process, UINT exit_code) {
+  auto resolved = resolve_handle(process);
+  BOOL done = FALSE;
+  if (!debug::scripted_failure(static_cast<int>(script::Call::TerminateProcess),
+                               GetCurrentThreadId()))
+    done = terminate_process(resolved, exit_code);
+  debug::log_call(
+      "TerminateProcess",
+      {{"pid", debug::log_decimal(pid_of(resolved))}, {"code", debug::log_hex(exit_code)}}, done);
+  return done;
 }
 
 extern "C" void ExitProcess(UINT exit_code) {

@@ -1,5 +1,7 @@
+#include "debug_target.h"
 #include "sync_state.h"
 #include "thread_object.h"
+#include "win32/debug_script.h"
 #include "win32/process.h"
 
 #include <pthread.h>
@@ -49,9 +51,10 @@ size_t stack_size_for(SIZE_T requested) {
 
 } // namespace
 
-extern "C" HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stack_size,
-                               LPTHREAD_START_ROUTINE routine, LPVOID argument,
-                               DWORD, LPDWORD thread_id) {
+namespace {
+
+HANDLE create_thread(SIZE_T stack_size, LPTHREAD_START_ROUTINE routine, LPVOID argument,
+                     LPDWORD thread_id) {
   if (!routine) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -89,6 +92,18 @@ extern "C" HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stack_size,
   if (thread_id)
     *thread_id = id;
   SetLastError(ERROR_SUCCESS);
+  return handle;
+}
+
+} // namespace
+
+extern "C" HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stack_size,
+                               LPTHREAD_START_ROUTINE routine, LPVOID argument, DWORD,
+                               LPDWORD thread_id) {
+  HANDLE handle = nullptr;
+  if (!debug::scripted_failure(static_cast<int>(script::Call::CreateThread), GetCurrentThreadId()))
+    handle = create_thread(stack_size, routine, argument, thread_id);
+  debug::log_call("CreateThread", {}, reinterpret_cast<uintptr_t>(handle));
   return handle;
 }
 

@@ -55,6 +55,7 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name,
   window->windowClass = cls;
   window->procedure = cls->procedure;
   window->parent = parent == HWND_MESSAGE ? nullptr : parent;
+  window->messageOnly = parent == HWND_MESSAGE;
   window->thread = queue->thread;
   window->instance = instance;
   window->id = (style & WS_CHILD)

@@ -36,6 +36,7 @@ struct Window {
   LONG_PTR id = 0;
   std::vector<unsigned char> extra;
   bool destroying = false;
+  bool messageOnly = false; // made with HWND_MESSAGE: no broadcasts
 };
 
 struct MessageQueue;

@@ -13,6 +13,11 @@
 #define DBG_CONTINUE 0x00010002u
 #define DBG_EXCEPTION_NOT_HANDLED 0x80010001u
 
+// WaitForDebugEvent's time-out; SuspendThread beyond the highest count.
+#define ERROR_SEM_TIMEOUT 121L
+#define ERROR_SIGNAL_REFUSED 156L
+#define MAXIMUM_SUSPEND_COUNT 127
+
 // Debug event codes.
 #define EXCEPTION_DEBUG_EVENT 1
 #define CREATE_THREAD_DEBUG_EVENT 2
@@ -222,8 +227,14 @@ typedef LDT_ENTRY *LPLDT_ENTRY;
 #define THREAD_SUSPEND_RESUME 0x0002u
 #define THREAD_ALL_ACCESS 0x001FFFFFu
 
+// Events reach only the thread that started or attached to the debuggee.
+// FALSE with ERROR_SEM_TIMEOUT when MILLISECONDS pass, at once with
+// ERROR_INVALID_HANDLE when the thread debugs nothing.
 WINBASEAPI BOOL WINAPI WaitForDebugEvent(LPDEBUG_EVENT event, DWORD milliseconds);
+// Only for the last event of that process (else ERROR_INVALID_PARAMETER).
 WINBASEAPI BOOL WINAPI ContinueDebugEvent(DWORD process_id, DWORD thread_id, DWORD status);
+// Scripted debuggees only: a running program cannot be attached to
+// (ERROR_NOT_SUPPORTED).
 WINBASEAPI BOOL WINAPI DebugActiveProcess(DWORD process_id);
 WINBASEAPI BOOL WINAPI GetThreadContext(HANDLE thread, LPCONTEXT context);
 WINBASEAPI BOOL WINAPI SetThreadContext(HANDLE thread, const CONTEXT *context);
@@ -254,7 +265,7 @@ struct OSVERSIONINFOA {
 static_assert(sizeof(OSVERSIONINFOA) == 148);
 typedef OSVERSIONINFOA *LPOSVERSIONINFOA;
 
-// Answers platform id 1 unless win32_test_set_platform_id chose another.
+// Answers platform id 1 unless a test chose another (win32::script).
 WINBASEAPI BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA information);
 
 // Tool-help snapshots of the process list, found through

@@ -31,7 +31,10 @@ enum class Call {
 };
 
 // The next COUNT calls of CALL (on thread TID only, when given; -1: every
-// call) fail with ERROR (FALSE, or (DWORD)-1 for the suspend calls).
+// call) fail with ERROR (FALSE, or (DWORD)-1 for the suspend calls). The
+// thread of a context or suspend call is the debuggee thread, of
+// ContinueDebugEvent its thread id argument, of every other call the
+// calling thread.
 struct Failure {
   Call call;
   DWORD error = ERROR_ACCESS_DENIED;
@@ -52,10 +55,10 @@ struct Thread {
   DWORD suspend_count = 0;
 };
 
-// One debug event. The back end fills the process id and the handles of
-// create-process and create-thread events (hProcess, hThread, and hFile on
-// the script's image file when it names one). An event with a gate is
-// delivered only after release(gate).
+// One debug event. The back end fills the process id (and the thread id
+// when 0: the first thread) and the handles of create-thread events. An
+// event with a gate is delivered only after release(gate); an event of a
+// suspended thread only once the thread is resumed.
 struct Event {
   DEBUG_EVENT event{};
   std::string gate;
@@ -64,10 +67,17 @@ struct Event {
 struct Script {
   // Matched case-insensitively against the program token of CreateProcessA
   // (its base name, as given); empty matches any program.
+  // A ".exe" ending counts on neither side.
   std::string program;
-  DWORD pid = 0;
+  DWORD pid = 0; // 0: the back end chooses one (never a host pid)
   std::string image_file;
-  std::vector<Thread> threads; // the first is the process's first thread
+  // The details of the CREATE_PROCESS event; the back end fills hProcess,
+  // hThread and hFile (read-only, on image_file when it names one).
+  CREATE_PROCESS_DEBUG_INFO process_info{};
+  // The first is the process's first thread (made when the list is empty);
+  // a tid of 0 is chosen by the back end. A thread that a CREATE_THREAD
+  // event of the script names exists from that event on.
+  std::vector<Thread> threads;
   std::vector<Page> pages;
   std::vector<std::pair<DWORD, LDT_ENTRY>> selectors;
   // Delivered in order after CREATE_PROCESS (which the back end makes first
@@ -82,7 +92,8 @@ void install(Script script);
 void fail(Failure failure);
 // Lets gated events through.
 void release(const std::string &gate);
-// Forgets installed scripts, failures, the log and finished debuggees.
+// Forgets installed scripts, failures, released gates, the log and finished
+// debuggees, and answers platform id 1 again.
 void reset();
 
 // Changes a scripted thread while its process is held (as a debuggee would
@@ -92,7 +103,8 @@ std::optional<CONTEXT> thread_context(DWORD pid, DWORD tid);
 std::optional<DWORD> suspend_count(DWORD pid, DWORD tid);
 std::optional<std::vector<uint8_t>> memory(DWORD pid, uint32_t address, size_t size);
 
-// One logged call: its name, its arguments as texts by name, its result and
+// The log runs from the first install or fail until reset. One logged
+// call: its name, its arguments as texts by name, its result and
 // the error it left, and the calling thread. Logged: CreateProcessA
 // ("application", "command_line", "flags", "cb", "environment": the block's
 // entries joined by '\n', "current_directory"), DebugActiveProcess ("pid"),

@@ -93,6 +93,8 @@ struct CREATESTRUCTA {
 #endif
 
 #define HWND_MESSAGE ((HWND)(intptr_t)-3)
+// PostMessageA to every top-level window of this process.
+#define HWND_BROADCAST ((HWND)(intptr_t)0xFFFF)
 #define CW_USEDEFAULT ((int)0x80000000)
 
 #define WS_OVERLAPPED 0x00000000L
@@ -198,6 +200,10 @@ WINBASEAPI BOOL WINAPI TranslateMessage(const MSG *message);
 WINBASEAPI void WINAPI PostQuitMessage(int exit_code);
 // The same name (compared without case) gives the same number, from 0xC000.
 WINBASEAPI UINT WINAPI RegisterWindowMessageA(LPCSTR name);
+// Test support: waits, without running it, until a message sent from another
+// thread to WINDOW waits in its owner's queue. FALSE when the window or its
+// queue is gone.
+WINBASEAPI BOOL WINAPI OrxWaitForSentMessage(HWND window);
 
 // Timers run on the drivable clock. A NULL window gets a fresh id (answered)
 // and a thread timer; otherwise ID is answered. WM_TIMER comes after every

@@ -1,0 +1,136 @@
+// The debug port of a debugger thread: events posted by its targets wait
+// here until the thread takes them, one outstanding event per process.
+#include "debug_target.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace win32::debug {
+
+DebugTarget::~DebugTarget() = default;
+
+namespace {
+
+// The calling thread's port; it ends with the thread.
+struct PortHolder {
+  std::shared_ptr<DebugPort> port;
+  ~PortHolder() {
+    if (port)
+      port->close();
+  }
+};
+thread_local PortHolder holder;
+
+void close_event_handles(const DEBUG_EVENT &event) {
+  if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
+    for (HANDLE handle : {event.u.CreateProcessInfo.hFile, event.u.CreateProcessInfo.hProcess,
+                          event.u.CreateProcessInfo.hThread})
+      if (handle)
+        CloseHandle(handle);
+  } else if (event.dwDebugEventCode == CREATE_THREAD_DEBUG_EVENT && event.u.CreateThread.hThread) {
+    CloseHandle(event.u.CreateThread.hThread);
+  }
+}
+
+} // namespace
+
+std::shared_ptr<DebugPort> DebugPort::current() {
+  if (!holder.port)
+    holder.port = std::make_shared<DebugPort>();
+  return holder.port;
+}
+
+void DebugPort::close() {
+  std::vector<std::shared_ptr<DebugTarget>> doomed;
+  {
+    std::lock_guard guard(mutex_);
+    closed_ = true;
+    doomed = std::move(targets_);
+    targets_.clear();
+    for (auto &posted : queue_) {
+      close_event_handles(posted.event);
+      doomed.push_back(std::move(posted.target));
+    }
+    queue_.clear();
+    for (auto &outstanding : outstanding_)
+      doomed.push_back(std::move(outstanding.target));
+    outstanding_.clear();
+  }
+  std::sort(doomed.begin(), doomed.end());
+  doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+  // The debugger is gone: its debuggees end with it.
+  for (auto &target : doomed)
+    target->detach_and_kill();
+}
+
+void DebugPort::attach(std::shared_ptr<DebugTarget> target) {
+  {
+    std::lock_guard guard(mutex_);
+    if (!closed_) {
+      targets_.push_back(std::move(target));
+      posted_.notify_all();
+      return;
+    }
+  }
+  target->detach_and_kill();
+}
+
+void DebugPort::post(const std::shared_ptr<DebugTarget> &target, const DEBUG_EVENT &event) {
+  {
+    std::lock_guard guard(mutex_);
+    if (!closed_) {
+      queue_.push_back(Posted{target, event});
+      posted_.notify_all();
+      return;
+    }
+  }
+  close_event_handles(event);
+}
+
+bool DebugPort::wait(DEBUG_EVENT &event, DWORD milliseconds) {
+  std::unique_lock lock(mutex_);
+  auto arrived = [this] { return !queue_.empty() || targets_.empty(); };
+  if (milliseconds == INFINITE) {
+    posted_.wait(lock, arrived);
+  } else if (!posted_.wait_for(lock, std::chrono::milliseconds(milliseconds), arrived)) {
+    SetLastError(ERROR_SEM_TIMEOUT);
+    return false;
+  }
+  if (queue_.empty()) {
+    SetLastError(ERROR_INVALID_HANDLE); // this thread debugs nothing
+    return false;
+  }
+  Posted posted = std::move(queue_.front());
+  queue_.pop_front();
+  event = posted.event;
+  outstanding_.push_back(
+      Outstanding{posted.target, event.dwProcessId, event.dwThreadId, event.dwDebugEventCode});
+  if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT)
+    std::erase(targets_, posted.target);
+  return true;
+}
+
+bool DebugPort::continue_event(DWORD pid, DWORD tid, DWORD status) {
+  std::shared_ptr<DebugTarget> target;
+  {
+    std::lock_guard guard(mutex_);
+    auto it = std::find_if(outstanding_.begin(), outstanding_.end(),
+                           [pid](const Outstanding &o) { return o.pid == pid; });
+    if (it == outstanding_.end() || it->tid != tid ||
+        (status != DBG_CONTINUE && status != DBG_EXCEPTION_NOT_HANDLED)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    target = std::move(it->target);
+    outstanding_.erase(it);
+  }
+  // Outside the lock: the target may post its next event at once.
+  return target->continue_event(tid, status);
+}
+
+bool DebugPort::has_targets() {
+  std::lock_guard guard(mutex_);
+  return !targets_.empty();
+}
+
+} // namespace win32::debug
