@@ -12,6 +12,15 @@ namespace {
 // How often a wait looks again at objects whose state may change unseen.
 constexpr uint32_t kPollMilliseconds = 20;
 
+// Counts the calling thread as asleep on each of the objects (once for an
+// object named twice).
+void count_sleeper(const std::shared_ptr<Waitable> *objects, DWORD count,
+                   int32_t step) {
+  for (DWORD i = 0; i < count; ++i)
+    if (std::find(objects, objects + i, objects[i]) == objects + i)
+      objects[i]->sleepers += step;
+}
+
 } // namespace
 
 std::shared_ptr<Waitable> lookup_waitable(HANDLE handle) {
@@ -86,7 +95,9 @@ DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count,
     }
     if (poll)
       slice = std::min(slice, kPollMilliseconds);
+    count_sleeper(objects, count, +1);
     sleeper->sleep(seen, slice);
+    count_sleeper(objects, count, -1);
   }
 }
 
@@ -99,6 +110,11 @@ extern "C" DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   if (!object)
     return WAIT_FAILED;
   return wait_objects(&object, 1, false, milliseconds);
+}
+
+extern "C" LONG WINAPI OrxWaitingThreads(HANDLE handle) {
+  auto object = lookup_waitable(handle);
+  return object ? object->sleepers.load() : 0;
 }
 
 extern "C" DWORD WaitForMultipleObjects(DWORD count, const HANDLE *handles,

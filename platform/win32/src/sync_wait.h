@@ -66,6 +66,9 @@ private:
 
 class Waitable : public KernelObject {
 public:
+  // Threads of this process asleep in a wait on the object (OrxWaitingThreads).
+  std::atomic<int32_t> sleepers{0};
+
   virtual Domain &domain() = 0;
   // The three calls below run under the domain lock.
   virtual bool ready(const Identity &self) = 0;

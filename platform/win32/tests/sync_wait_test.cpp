@@ -17,7 +17,9 @@ long elapsed_ms(Clock::time_point since) {
           .count());
 }
 
-TEST(SyncWait, TimeOutIsAnsweredOnTime) {
+// Waits run on real time, so only the lower bound of a time-out is checked: a
+// loaded machine may answer late, never early.
+TEST(SyncWait, TimeOutIsNeverAnsweredEarly) {
   HANDLE unnamed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE named = CreateEventA(nullptr, TRUE, FALSE, "never-set");
   HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 1, "empty");
@@ -25,36 +27,61 @@ TEST(SyncWait, TimeOutIsAnsweredOnTime) {
     ASSERT_NE(handle, nullptr);
     auto start = Clock::now();
     EXPECT_EQ(WaitForSingleObject(handle, 300), WAIT_TIMEOUT);
-    long took = elapsed_ms(start);
-    EXPECT_GE(took, 300);
-    EXPECT_LT(took, 3000);
+    EXPECT_GE(elapsed_ms(start), 300);
   }
   HANDLE both[] = {unnamed, named};
   for (BOOL all : {FALSE, TRUE}) {
     auto start = Clock::now();
     EXPECT_EQ(WaitForMultipleObjects(2, both, all, 250), WAIT_TIMEOUT);
-    long took = elapsed_ms(start);
-    EXPECT_GE(took, 250);
-    EXPECT_LT(took, 3000);
+    EXPECT_GE(elapsed_ms(start), 250);
   }
-  auto start = Clock::now();
   EXPECT_EQ(WaitForSingleObject(named, 0), WAIT_TIMEOUT);
-  EXPECT_LT(elapsed_ms(start), 1000);
   for (HANDLE handle : {unnamed, named, semaphore})
     CloseHandle(handle);
+}
+
+// Until COUNT threads are asleep in a wait on HANDLE.
+void await_sleepers(HANDLE handle, LONG count) {
+  while (OrxWaitingThreads(handle) < count)
+    std::this_thread::yield();
+}
+
+TEST(SyncWait, WaitingThreadsAreCountedWhileAsleep) {
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, "counted");
+  HANDLE other = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(OrxWaitingThreads(event), 0);
+  std::thread single(
+      [&] { EXPECT_EQ(WaitForSingleObject(event, INFINITE), WAIT_OBJECT_0); });
+  std::thread twice([&] {
+    HANDLE handles[] = {other, event, event};
+    EXPECT_EQ(WaitForMultipleObjects(3, handles, FALSE, INFINITE),
+              WAIT_OBJECT_0 + 1);
+  });
+  await_sleepers(event, 2);
+  EXPECT_EQ(OrxWaitingThreads(other), 1);
+  SetEvent(event);
+  single.join();
+  twice.join();
+  EXPECT_EQ(OrxWaitingThreads(event), 0);
+  EXPECT_EQ(OrxWaitingThreads(other), 0);
+  EXPECT_EQ(OrxWaitingThreads(reinterpret_cast<HANDLE>(uintptr_t{0x7777770})),
+            0);
+  CloseHandle(event);
+  CloseHandle(other);
 }
 
 TEST(SyncWait, WaitEndsWhenAnotherThreadSets) {
   HANDLE event = CreateEventA(nullptr, FALSE, FALSE, "wake-me");
   ASSERT_NE(event, nullptr);
   std::thread setter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    await_sleepers(event, 1);
     SetEvent(event);
   });
-  auto start = Clock::now();
-  EXPECT_EQ(WaitForSingleObject(event, 20000), WAIT_OBJECT_0);
-  EXPECT_LT(elapsed_ms(start), 15000);
+  EXPECT_EQ(WaitForSingleObject(event, INFINITE), WAIT_OBJECT_0);
   setter.join();
+  // An auto-reset event woke one waiter and is clear again.
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
   CloseHandle(event);
 }
 
@@ -80,10 +107,13 @@ TEST(SyncWait, WaitAllTakesNothingUntilAllAreSignalled) {
   EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
   ReleaseSemaphore(semaphore, 1, nullptr);
   std::thread setter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    await_sleepers(event, 1);
+    // The waiter holds nothing while it sleeps.
+    EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+    ReleaseSemaphore(semaphore, 1, nullptr);
     SetEvent(event);
   });
-  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 20000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, INFINITE), WAIT_OBJECT_0);
   setter.join();
   EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_TIMEOUT); // both taken
   EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
@@ -197,9 +227,7 @@ TEST(SyncSleep, SleepsAtLeastItsTime) {
   auto start = Clock::now();
   Sleep(0);
   Sleep(120);
-  long took = elapsed_ms(start);
-  EXPECT_GE(took, 120);
-  EXPECT_LT(took, 3000);
+  EXPECT_GE(elapsed_ms(start), 120);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <random>
@@ -42,10 +43,28 @@ TEST(TimeClock, RealClockMoves) {
   timespec pause{0, 30 * 1000 * 1000};
   nanosleep(&pause, nullptr);
   EXPECT_GE(win32::clock_now_ms(), t0 + 25);
-  OrxClockAdvance(100000); // ignored in real time
-  EXPECT_LT(win32::clock_now_ms(), t0 + 50000);
-  const auto wall = static_cast<int64_t>(win32::clock_epoch_ms() / 1000);
-  EXPECT_LE(std::llabs(wall - static_cast<int64_t>(time(nullptr))), 2);
+  // In real time an advance is ignored: the clock moves by no more than the
+  // time that passed around the call.
+  const auto before = std::chrono::steady_clock::now();
+  const uint64_t t1 = win32::clock_now_ms();
+  OrxClockAdvance(100000);
+  const uint64_t t2 = win32::clock_now_ms();
+  const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - before)
+                          .count();
+  EXPECT_LE(t2 - t1, static_cast<uint64_t>(passed) + 1);
+  // The epoch clock reads the wall clock: it lies between two readings of it.
+  auto wall_ms = [] {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::system_clock::now().time_since_epoch())
+            .count());
+  };
+  const uint64_t first = wall_ms();
+  const uint64_t epoch = win32::clock_epoch_ms();
+  const uint64_t last = wall_ms();
+  EXPECT_GE(epoch, first);
+  EXPECT_LE(epoch, last);
 }
 
 // SYSTEMTIME fields checked against the C library's gmtime_r.

@@ -150,8 +150,9 @@ TEST(WindowQueue, SendFromAnotherThreadWaitsForTheOwner) {
     returned = true;
     return r;
   });
-  // The sender waits until this thread takes messages.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The send has reached this thread's queue; the sender waits until this
+  // thread takes messages.
+  ASSERT_TRUE(OrxWaitForSentMessage(window));
   EXPECT_FALSE(returned.load());
   EXPECT_TRUE(seen.empty());
   MSG msg;
@@ -171,7 +172,6 @@ TEST(WindowQueue, SendFromAnotherThreadWaitsForTheOwner) {
 TEST(WindowQueue, CrossSendsDoNotDeadlock) {
   HWND mine = make_message_window();
   std::promise<HWND> theirsPromise;
-  std::atomic<bool> stop{false};
   static HWND backTarget;
   backTarget = mine;
   static WNDPROC relay = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
@@ -188,38 +188,35 @@ TEST(WindowQueue, CrossSendsDoNotDeadlock) {
                                   HWND_MESSAGE, nullptr, nullptr, nullptr);
     theirsPromise.set_value(theirs);
     MSG msg;
-    while (!stop.load()) {
-      if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageA(&msg);
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+      DispatchMessageA(&msg);
     DestroyWindow(theirs);
   });
   HWND theirs = theirsPromise.get_future().get();
   EXPECT_EQ(SendMessageA(theirs, WM_USER + 60, 3, 0), 9); // (3 + 1) * 2 + 1
-  stop = true;
+  EXPECT_TRUE(PostThreadMessageA(GetWindowThreadProcessId(theirs, nullptr),
+                                 WM_QUIT, 0, 0));
   other.join();
   DestroyWindow(mine);
 }
 
 TEST(WindowQueue, SendToWindowOfEndedThreadAnswersZero) {
   std::promise<HWND> made;
-  std::promise<void> release;
   std::thread owner([&] {
-    made.set_value(make_message_window());
-    release.get_future().wait();
+    HWND window = make_message_window();
+    made.set_value(window);
+    // Ends with the send waiting in its queue, never taken.
+    EXPECT_TRUE(OrxWaitForSentMessage(window));
   });
   HWND window = made.get_future().get();
   auto result = std::async(std::launch::async, [window] {
     return SendMessageA(window, WM_USER + 50, 1, 0);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  release.set_value();
   owner.join();
   EXPECT_EQ(result.get(), 0);
   EXPECT_FALSE(IsWindow(window));
   EXPECT_FALSE(PostMessageA(window, WM_USER, 0, 0));
+  EXPECT_FALSE(OrxWaitForSentMessage(window));
 }
 
 TEST(WindowQueue, PostThreadMessage) {

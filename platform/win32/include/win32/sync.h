@@ -54,6 +54,10 @@ WINBASEAPI DWORD WINAPI WaitForMultipleObjects(DWORD count,
                                                const HANDLE *handles,
                                                BOOL wait_all,
                                                DWORD milliseconds);
+// Test support: the threads of this process asleep in a wait that includes
+// HANDLE. A thread counts once its wait has found the objects not ready, so
+// any change made after it is counted wakes it.
+WINBASEAPI LONG WINAPI OrxWaitingThreads(HANDLE handle);
 
 // Sleep(0) yields the processor.
 WINBASEAPI void WINAPI Sleep(DWORD milliseconds);
