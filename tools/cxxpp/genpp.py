@@ -14,7 +14,7 @@ class Gen:
     def __init__(self, seed):
         self.r = random.Random(seed)
         self.objs = []     # object-like macro names
-        self.funcs = []    # (name, arity)
+        self.funcs = []    # (name, arity, pastes): a pasting macro takes single-token arguments
         self.n = 0
 
     def fresh(self, prefix):
@@ -33,12 +33,19 @@ class Gen:
         if c < 7 and self.objs:
             return r.choice(self.objs)
         if c < 8 and self.funcs:
-            name, arity = r.choice(self.funcs)
+            name, arity, pastes = r.choice(self.funcs)
+            if pastes:  # ## needs operands that paste into one valid token
+                return "%s(%s)" % (name, ", ".join(self.pastable() for _ in range(arity)))
             return "%s(%s)" % (name, ", ".join(self.expr(params, depth + 1, False)
                                                 for _ in range(arity)))
         if c < 9:
             return r.choice(['"s%d"' % r.randrange(9), "'c'", "1.5e3", "0x1F"])
         return "(" + self.expr(params, depth + 1) + ")"
+
+    def pastable(self):
+        """A name or an integer: pasted to a name or an integer on either side, one token."""
+        r = self.r
+        return r.choice(NAMES + self.objs + [str(r.randrange(100))])
 
     def expr(self, params=(), depth=0, comma=True):
         r = self.r
@@ -49,28 +56,33 @@ class Gen:
         return e
 
     def body(self, params):
+        """The replacement list, and whether it pastes a parameter."""
         r = self.r
         parts = [self.expr(params)]
+        pastes = False
         if params and r.random() < 0.3:
             parts.append("#" + r.choice(params))
         if params and r.random() < 0.3:
             parts.append("%s ## %s" % (r.choice(params), r.choice(["_x", "1", r.choice(params)])))
+            pastes = True
         if r.random() < 0.2:
             parts.append("pre ## %s" % (r.choice(params) if params else "post"))
-        return " ".join(parts)
+            pastes = pastes or bool(params)
+        return " ".join(parts), pastes
 
     def define(self):
         r = self.r
         if r.random() < 0.5:
             name = self.fresh("OBJ")
-            line = "#define %s %s" % (name, self.body(()))
+            line = "#define %s %s" % (name, self.body(())[0])
             self.objs.append(name)
         else:
             name = self.fresh("FN")
             arity = r.randrange(4)
             params = tuple("p%d" % i for i in range(arity))
-            line = "#define %s(%s) %s" % (name, ", ".join(params), self.body(params))
-            self.funcs.append((name, arity))
+            body, pastes = self.body(params)
+            line = "#define %s(%s) %s" % (name, ", ".join(params), body)
+            self.funcs.append((name, arity, pastes))
         return line
 
     def line(self):

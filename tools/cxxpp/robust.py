@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs cxxpp over seeded byte mutations of the corpus; fails on a crash or a hang.
 
-robust.py CXXPP corpus-dir COUNT"""
+robust.py CXXPP corpus-dir COUNT [FIRST]   mutations FIRST .. FIRST+COUNT-1"""
 import concurrent.futures
 import os
 import random
@@ -29,6 +29,7 @@ def mutate(data, r):
 
 def main():
     cxxpp, corpus, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    first = int(sys.argv[4]) if len(sys.argv) > 4 else 0
     sources = [os.path.join(corpus, f) for f in sorted(os.listdir(corpus)) if f.endswith(".c")]
     bad = []
     with tempfile.TemporaryDirectory() as tmp:
@@ -50,7 +51,7 @@ def main():
             if not bad or not bad[-1].startswith(path):
                 os.unlink(path)
         with concurrent.futures.ThreadPoolExecutor(3) as pool:
-            list(pool.map(one, range(count)))
+            list(pool.map(one, range(first, first + count)))
         for b in bad:
             print(b)
     print("%d mutations, %d failures" % (count, len(bad)))

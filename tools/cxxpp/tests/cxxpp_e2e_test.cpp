@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -38,20 +39,67 @@ std::string lines(std::initializer_list<const char *> toks) {
   return s;
 }
 
-TEST(CxxppOracleTest, CorpusAndSeededProgramsMatchGccAndMcpp) {
+// The seeded programs run in shards, so the test runner spreads them over its jobs; the corpus
+// files go with the first shard.
+constexpr int kOracleShards = 5;
+constexpr int kSeedsPerShard = 100;
+// Each oracle must have compared at least this share of the cases (percent): gcc reads every
+// generated program but the few whose macro calls expand to stray commas, mcpp every one that
+// fits its dialect.
+constexpr int kGccFloor = 90;
+constexpr int kMcppFloor = 90;
+
+class CxxppOracleTest : public testing::TestWithParam<int> {};
+
+TEST_P(CxxppOracleTest, CorpusAndSeededProgramsMatchGccAndMcpp) {
+  const int shard = GetParam();
   Output o = capture("/usr/bin/python3 " + tools() + "/compare.py " + cxxpp() + " " +
-                     env("CXXPP_CORPUS") + " 500 2>&1");
+                     env("CXXPP_CORPUS") + " " + std::to_string(kSeedsPerShard) + " --first " +
+                     std::to_string(shard * kSeedsPerShard) + (shard ? " --no-corpus" : "") +
+                     " --gcc-floor " + std::to_string(kGccFloor) + " --mcpp-floor " +
+                     std::to_string(kMcppFloor) + " 2>&1");
   EXPECT_EQ(o.status, 0) << o.text;
-  EXPECT_NE(o.text.find("0 differ"), std::string::npos) << o.text;
+  // The summary line, checked here as well as by the script.
+  long cases = -1, gcc = -1, mcpp = -1, unfit = -1, dropped = -1, differ = -1;
+  auto at = o.text.rfind("cases ");
+  ASSERT_NE(at, std::string::npos) << o.text;
+  ASSERT_EQ(std::sscanf(o.text.c_str() + at,
+                        "cases %ld compared gcc %ld mcpp %ld unfit-for-mcpp %ld dropped %ld "
+                        "differ %ld",
+                        &cases, &gcc, &mcpp, &unfit, &dropped, &differ),
+            6)
+      << o.text;
+  long corpusFiles = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(env("CXXPP_CORPUS")))
+    corpusFiles += shard == 0 && entry.path().extension() == ".c";
+  EXPECT_EQ(cases, kSeedsPerShard + corpusFiles) << o.text;
+  EXPECT_EQ(differ, 0) << o.text;
+  EXPECT_GE(gcc * 100, kGccFloor * cases) << o.text;
+  EXPECT_GE(mcpp * 100, kMcppFloor * cases) << o.text;
+  EXPECT_EQ(2 * cases, gcc + mcpp + unfit + dropped) << o.text;
 }
 
-TEST(CxxppRobustnessTest, MutatedCorpusNeverCrashes) {
+INSTANTIATE_TEST_SUITE_P(Shards, CxxppOracleTest, testing::Range(0, kOracleShards));
+
+// Mutations in shards as well: under the sanitizers each run of cxxpp is several times slower.
+constexpr int kMutationShards = 8;
+constexpr int kMutationsPerShard = 250;
+
+class CxxppRobustnessTest : public testing::TestWithParam<int> {};
+
+TEST_P(CxxppRobustnessTest, MutatedCorpusNeverCrashes) {
   Output o = capture("/usr/bin/python3 " + tools() + "/robust.py " + cxxpp() + " " +
-                     env("CXXPP_CORPUS") + " 2000 2>&1");
+                     env("CXXPP_CORPUS") + " " + std::to_string(kMutationsPerShard) + " " +
+                     std::to_string(GetParam() * kMutationsPerShard) + " 2>&1");
   EXPECT_EQ(o.status, 0) << o.text;
+  EXPECT_NE(o.text.find(std::to_string(kMutationsPerShard) + " mutations, 0 failures"),
+            std::string::npos)
+      << o.text;
 }
 
-TEST(CxxppRobustnessTest, SystemHeadersInTokenMode) {
+INSTANTIATE_TEST_SUITE_P(Shards, CxxppRobustnessTest, testing::Range(0, kMutationShards));
+
+TEST(CxxppHeadersTest, SystemHeadersInTokenMode) {
   for (const char *h : {"stdio", "stdlib", "string", "ctype", "errno", "limits", "math", "signal",
                         "time", "locale"}) {
     Output o = capture(cxxpp() +
