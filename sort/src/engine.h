@@ -151,7 +151,7 @@ private:
   int startWriter();
   int deliver(const uint8_t *data, size_t length);
   SortContext &context_;
-  std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> buffer_; // only without a writer thread: it has its own two
   std::unique_ptr<OutputWriterThread> writer_;
   size_t used_ = 0;
   FileHandle handle_;

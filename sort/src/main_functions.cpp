@@ -2,6 +2,7 @@
 #include "mid_writer.h"
 
 #include <algorithm>
+#include <malloc.h>
 
 namespace vlqn {
 namespace {
@@ -149,15 +150,15 @@ int tqzRestoreE_Buf(SortContext &context, SortArea &area, OutputSink &sink) {
 
 } // namespace
 
-int MainSort(SortContext &context) {
-  traceEnter("MainSort");
+namespace {
+
+// The input phase: the records go into the sort area; each full area is sorted and handed
+// to the mid writer as a run, and an input that fits into one area goes straight to SINK.
+int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs,
+             MidFileWriterThread &mid_writer, OutputSink &sink) {
   InputSourceEntry source(context, allInputs(context), -1);
   Extractor extractor(context, source);
-  std::vector<MidRunEntry> runs;
-  runs.reserve(kMaxMidRuns + 1);
-  MidFileWriterThread mid_writer(context, runs);
   bool mid_writer_started = false;
-  OutputSink sink(context);
   SortArea area;
   area.words.resize(std::max<size_t>(context.work.W / 4, 1024));
   bool pending = false;
@@ -211,13 +212,25 @@ int MainSort(SortContext &context) {
     }
     rc = writeSortedRun(context, area, mid_writer);
   }
+  return rc;
+}
+
+} // namespace
+
+int MainSort(SortContext &context) {
+  traceEnter("MainSort");
+  std::vector<MidRunEntry> runs;
+  runs.reserve(kMaxMidRuns + 1);
+  MidFileWriterThread mid_writer(context, runs);
+  OutputSink sink(context);
+  int rc = sortRuns(context, runs, mid_writer, sink);
   // The end of the input phase: every run is on disk.
   int written = mid_writer.stop();
   if (rc == 0)
     rc = written;
   if (rc == 0 && !runs.empty()) {
-    area.words.clear();
-    area.words.shrink_to_fit();
+    // The input phase's buffers are free: give their pages back before the merge takes its own.
+    ::malloc_trim(0);
     rc = sink.open();
     if (rc == 0)
       rc = tqzMergeMidRuns(context, runs, sink);

@@ -65,6 +65,9 @@ int MidFileWriterThread::stop() {
   while (free_.receive(done))
     if (done.value != 0 && status_ == 0)
       status_ = done.value;
+  // The merge that follows needs the memory.
+  for (Job &job : jobs_)
+    std::vector<uint8_t>().swap(job.data);
   return status_;
 }
 

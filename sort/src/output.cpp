@@ -19,7 +19,6 @@ OutputSink::~OutputSink() {
 
 int OutputSink::open() {
   SortSpecification &spec = context_.spec;
-  buffer_.resize(std::max<size_t>(context_.work.Bout, 4096));
   used_ = 0;
   exit_active_ = spec.output_exit != nullptr;
   switch (spec.output.kind) {
@@ -60,7 +59,7 @@ int OutputSink::open() {
 // File output goes through the output writer thread, two buffers in turn.
 int OutputSink::startWriter() {
   writer_ = std::make_unique<OutputWriterThread>(context_);
-  return writer_->start(handle_, buffer_.size());
+  return writer_->start(handle_, std::max<size_t>(context_.work.Bout, 4096));
 }
 
 int OutputSink::deliver(const uint8_t *data, size_t length) {
@@ -81,6 +80,8 @@ int OutputSink::deliver(const uint8_t *data, size_t length) {
   }
   if (spec.output.kind == 2 || spec.output.kind == 3) {
     while (length > 0) {
+      if (!writer_ && buffer_.empty())
+        buffer_.resize(std::max<size_t>(context_.work.Bout, 4096));
       std::vector<uint8_t> &buffer = writer_ ? writer_->current() : buffer_;
       if (used_ == buffer.size()) {
         int rc = flush();
