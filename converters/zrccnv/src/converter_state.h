@@ -58,7 +58,8 @@ struct ConverterState {
 };
 
 // Text operations shared by both passes.
-std::string nextToken(std::string &text);
+// The next blank- or comma-separated token of TEXT; TEXT moves past it and its separator.
+std::string nextToken(std::string_view &text);
 struct QuotedSplit {
   std::string before;
   std::string inside;

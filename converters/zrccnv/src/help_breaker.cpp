@@ -28,7 +28,8 @@ int helpBreaker(ConverterState &state, int groupSize) {
     *state.messages << "Internal Error:  Expecting a two or three in helpBreaker parameter.\n";
     return -22;
   }
-  std::string text = state.currentLine;
+  std::string line = state.currentLine;
+  std::string_view text = line;
   std::vector<std::string> values;
   for (;;) {
     std::string token = nextToken(text);
@@ -49,7 +50,8 @@ int helpBreaker(ConverterState &state, int groupSize) {
     std::string stripped = stripBlanks(next);
     if (stripped != "END" && stripped != "}") {
       readLogicalLine(state);
-      text = state.currentLine;
+      line = state.currentLine;
+      text = line;
       continue;
     }
     if (values.empty())

@@ -443,7 +443,8 @@ private:
   // Collects COUNT values from the rest of the line and the lines after it.
   // Returns 0, or -6 at the end of the file.
   int collectValues(std::size_t count, std::size_t partialWidth, std::vector<std::string> &values) {
-    std::string text = rest_;
+    std::string line = rest_;
+    std::string_view text = line;
     values.clear();
     while (values.size() < count) {
       std::string token = nextToken(text);
@@ -458,14 +459,16 @@ private:
       }
       std::size_t item = state_.currentLine.find("HELPITEM");
       if (item == std::string::npos) {
-        text = state_.currentLine;
+        line = state_.currentLine;
+        text = line;
         continue;
       }
       msg_ << "Warning: (" << state_.lineCount << ") HELPITEM found unexpectedly.\n";
       if (!values.empty())
         out_ << state_.indent << joinValues(values, partialWidth) << "\n";
       values.clear();
-      text = state_.currentLine.substr(item + 8);
+      line = state_.currentLine.substr(item + 8);
+      text = line;
     }
     return 0;
   }

@@ -54,31 +54,36 @@ std::string padTo(std::string_view text, std::size_t width) {
   return out;
 }
 
-void splitFirstWord(std::string_view text, std::string &word, std::string &rest) {
+// The first word of TEXT (leading blanks skipped; it ends at a blank, tab, LF, VT, FF or CR) and,
+// in REST, what follows that one character. Views, so that walking a long line stays linear.
+std::string_view firstWord(std::string_view text, std::string_view &rest) {
   std::size_t start = text.find_first_not_of(kBlanks);
   if (start == std::string_view::npos) {
-    word.clear();
-    rest.clear();
-    return;
+    rest = {};
+    return {};
   }
   std::size_t end = start;
   while (end < text.size() && !isWordEnd(text[end]))
     ++end;
-  word = std::string(text.substr(start, end - start));
-  rest = end < text.size() ? std::string(text.substr(end + 1)) : std::string();
+  rest = end < text.size() ? text.substr(end + 1) : std::string_view();
+  return text.substr(start, end - start);
+}
+
+void splitFirstWord(std::string_view text, std::string &word, std::string &rest) {
+  std::string_view tail;
+  word = std::string(firstWord(text, tail));
+  rest = std::string(tail);
 }
 
 std::vector<std::string> splitWords(std::string_view text) {
   std::vector<std::string> words;
-  std::string rest(text);
   for (;;) {
-    std::string word;
-    std::string tail;
-    splitFirstWord(rest, word, tail);
+    std::string_view rest;
+    std::string_view word = firstWord(text, rest);
     if (word.empty())
       return words;
-    words.push_back(std::move(word));
-    rest = std::move(tail);
+    words.emplace_back(word);
+    text = rest;
   }
 }
 
@@ -94,17 +99,22 @@ std::vector<std::string> splitQuotedLast(std::string_view text) {
   return words;
 }
 
-std::string nextToken(std::string &text) {
-  std::string work = stripLeading(text, kBlanks);
-  work = stripLeading(work, ",");
-  work = stripLeading(work, kBlanks);
-  std::size_t end = work.find_first_of(" ,");
-  if (end == std::string::npos) {
-    text.clear();
-    return work;
+std::string nextToken(std::string_view &text) {
+  auto skip = [&text](std::string_view chars) {
+    std::size_t p = text.find_first_not_of(chars);
+    text.remove_prefix(p == std::string_view::npos ? text.size() : p);
+  };
+  skip(kBlanks);
+  skip(",");
+  skip(kBlanks);
+  std::size_t end = text.find_first_of(" ,");
+  if (end == std::string_view::npos) {
+    std::string token(text);
+    text = {};
+    return token;
   }
-  std::string token = work.substr(0, end);
-  text = work.substr(end + 1);
+  std::string token(text.substr(0, end));
+  text.remove_prefix(end + 1);
   return token;
 }
 

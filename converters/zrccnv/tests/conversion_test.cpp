@@ -100,6 +100,25 @@ TEST(Conversion, LongStringTableLineIsOneStatement) {
   EXPECT_NE(r.err.find("Transformed 5 lines."), std::string::npos);
 }
 
+// A help table written on one line converts to the items of the same table one value a line.
+TEST(Conversion, LongHelpTableLineGivesTheSameItems) {
+  auto dir = freshDir("helpline");
+  std::string oneLine = "3 HELPTABLE\nBEGIN\n ";
+  std::string perLine = "3 HELPTABLE\nBEGIN\n";
+  for (int i = 1; i <= 99999; ++i) {
+    oneLine += " " + std::to_string(i) + ",";
+    perLine += "  " + std::to_string(i) + ",\n";
+  }
+  writeAll(dir / "one.rc", oneLine + "\nEND\n");
+  writeAll(dir / "per.rc", perLine + "END\n");
+  RunResult one = runZrccnv(dir, {"-oc", "one.rc"});
+  RunResult per = runZrccnv(dir, {"-oc", "per.rc"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  ASSERT_EQ(per.status, 0) << per.err;
+  EXPECT_EQ(body(one.out), body(per.out));
+  EXPECT_NE(body(one.out).find("HELPITEM  99997"), std::string::npos);
+}
+
 TEST(Conversion, SkippedLinesAreCountedInMessages) {
   auto dir = freshDir("counted");
   writeAll(dir / "in.rc", "// one\n\n   \n/* a\n b */\nBOGUS\n");

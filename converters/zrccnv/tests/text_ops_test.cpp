@@ -21,10 +21,47 @@ TEST(TextOps, NextTokenTakesValuesSeparatedByBlanksOrCommas) {
       {"a,b,c", "a", "b,c"},
   };
   for (const Case &c : cases) {
-    std::string text = c.text;
+    std::string_view text = c.text;
     EXPECT_EQ(nextToken(text), c.token) << c.text;
     EXPECT_EQ(text, c.rest) << c.text;
   }
+}
+
+// One help table line of 32,000 values took seconds: every token copied the rest of the line.
+// A walk over a million values now reads each character once.
+TEST(TextOps, NextTokenWalksALongLineInOrder) {
+  std::string line;
+  const int count = 1000000;
+  for (int i = 0; i < count; ++i)
+    line += (i % 3 == 0 ? ", " : i % 3 == 1 ? " ,," : " \t,") + std::to_string(i);
+  std::string_view text = line;
+  for (int i = 0; i < count; ++i)
+    ASSERT_EQ(nextToken(text), std::to_string(i)) << i;
+  EXPECT_EQ(nextToken(text), "");
+  EXPECT_TRUE(text.empty());
+}
+
+TEST(TextOps, SplitWordsStopsAtTheFirstEmptyWord) {
+  struct Case {
+    const char *text;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"  a b\tc  ", {"a", "b", "c"}},
+      {"a\n\nb", {"a"}}, // the second line end starts an empty word
+      {"a \nb", {"a"}},
+      {"", {}},
+      {"one", {"one"}},
+      {"x\vy\fz\rw", {"x", "y", "z", "w"}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(splitWords(c.text), c.words) << c.text;
+  std::string many;
+  for (int i = 0; i < 200000; ++i)
+    many += " w" + std::to_string(i);
+  std::vector<std::string> words = splitWords(many);
+  ASSERT_EQ(words.size(), 200000u);
+  EXPECT_EQ(words.front(), "w0");
+  EXPECT_EQ(words.back(), "w199999");
 }
 
 TEST(TextOps, SplitQuotedKeepsDoubledQuotesDoubled) {
