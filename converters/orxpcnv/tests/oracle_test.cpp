@@ -40,6 +40,18 @@ TEST(Oracle, ReadersAndWritersAgreeWithPillowIcotoolAndImageMagick) {
                            status);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("failures: 0"), std::string::npos) << output;
+  // The verdicts each tool gave: at least nine in ten of the images the oracle judges (60 pixel
+  // comparisons with Pillow, 10 listings by icotool, 10 readings by ImageMagick).
+  int pillow = -1, icotool = -1, magick = -1;
+  auto at = output.rfind("judged: ");
+  ASSERT_NE(at, std::string::npos) << output;
+  ASSERT_EQ(std::sscanf(output.c_str() + at, "judged: pillow %d icotool %d imagemagick %d",
+                        &pillow, &icotool, &magick),
+            3)
+      << output;
+  EXPECT_GE(pillow * 10, 60 * 9) << output;
+  EXPECT_GE(icotool * 10, 10 * 9) << output;
+  EXPECT_GE(magick * 10, 10 * 9) << output;
 }
 
 TEST(Oracle, ExportsExactlyTheFourteenEntryPoints) {

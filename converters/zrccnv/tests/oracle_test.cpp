@@ -24,6 +24,17 @@ TEST(Oracle, NativeScriptsCompileToTheExpectedResources) {
   int status = ::pclose(pipe);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("failures: 0"), std::string::npos) << output;
+  // The oracle must have judged the scripts: seven conversions and one round trip, of which
+  // at least nine in ten reached the comparison of resources.
+  constexpr int kCases = 8;
+  constexpr int kFloorPercent = 90;
+  int cases = -1, compared = -1;
+  auto at = output.rfind("cases ");
+  ASSERT_NE(at, std::string::npos) << output;
+  ASSERT_EQ(std::sscanf(output.c_str() + at, "cases %d compared %d", &cases, &compared), 2)
+      << output;
+  EXPECT_GE(cases, kCases) << output;
+  EXPECT_GE(compared * 100, kFloorPercent * cases) << output;
 }
 
 } // namespace

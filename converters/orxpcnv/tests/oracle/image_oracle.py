@@ -21,6 +21,8 @@ import kavos  # noqa: E402
 CONVERT = '/usr/bin/convert'
 IDENTIFY = '/usr/bin/identify'
 failures = []
+# Verdicts taken from each outside tool, printed at the end for the test's floor.
+judged = {'pillow': 0, 'icotool': 0, 'imagemagick': 0}
 
 
 def read_file(path, mode='rb'):
@@ -125,7 +127,10 @@ def record_pixels(rec):
     return px
 
 
-def same_pixels(ours, pil_image, what):
+def same_pixels(ours, pil_image, what, oracle='pillow'):
+    """Compares pixels with an image Pillow decoded or made (ORACLE None: two of ours)."""
+    if oracle:
+        judged[oracle] += 1
     img = pil_image.convert('RGBA')
     if (len(ours[0]), len(ours)) != img.size:
         check(False, f'{what}: size {len(ours[0])}x{len(ours)} != {img.size}')
@@ -182,7 +187,13 @@ def frame_image(path, i):
     return Image.open(io.BytesIO(head + data))
 
 
+def identify(*args):
+    judged['imagemagick'] += 1
+    return subprocess.run([IDENTIFY] + list(args), capture_output=True, text=True)
+
+
 def icotool_list(path):
+    judged['icotool'] += 1
     out = subprocess.run(['icotool', '-l', path], capture_output=True, text=True, check=True)
     entries = []
     for line in out.stdout.splitlines():
@@ -441,7 +452,7 @@ def writers(lib, source):
                               r.colourTable)
         check(rc == 0, f'SaveWinBitmap {name}: {rc}')
         same_pixels(decode_file(out), Image.open(name), f'SaveWinBitmap {name}')
-        fmt = subprocess.run([IDENTIFY, '-format', '%m', out], capture_output=True, text=True)
+        fmt = identify('-format', '%m', out)
         check(fmt.stdout.strip() == 'BMP3', f'identify names {out} {fmt.stdout!r}')
         # SaveKavosBitmap: the array-of-one layout.
         kout = 'k_' + name
@@ -459,8 +470,7 @@ def writers(lib, source):
               f'SaveKavosBitmap {name}: information header and bits')
         same_pixels(decode_file_bytes(kavos.rewrap(data, 14)), Image.open(name),
                     f'SaveKavosBitmap {name} re-wrapped')
-        fmt = subprocess.run([IDENTIFY, '-format', '%w %h\n', kout + '[0]'], capture_output=True,
-                             text=True)
+        fmt = identify('-format', '%w %h\n', kout + '[0]')
         # ImageMagick takes the array header's size field for the file size and says so,
         # but reads the entry.
         check(fmt.stdout.split() == [str(r.width), str(r.height)],
@@ -521,7 +531,8 @@ def writers(lib, source):
                 check((k.hotspotX, k.hotspotY) == hot, f'{name}: hot spot')
                 check((k.width, k.height, k.bitCount, k.colourCount) ==
                       (r.width, r.height, r.bitCount, r.colourCount), f'{name}: image')
-                same_pixels(record_pixels(k), _to_image(record_pixels(r)), f'{name}: pixels')
+                same_pixels(record_pixels(k), _to_image(record_pixels(r)), f'{name}: pixels',
+                            None)
 
     # Group writers from the icon and cursor records.
     for name, icon in [('pil.ico', True), ('m.ico', True), ('c3.cur', False)]:
@@ -572,7 +583,8 @@ def writers(lib, source):
                 check(getattr(a, field) == getattr(b, field),
                       f'{kname}[{i}].{field}: {getattr(a, field)} != {getattr(b, field)}')
             check(bytes(a.colourTable) == bytes(b.colourTable), f'{kname}[{i}]: colour table')
-            same_pixels(record_pixels(b), _to_image(record_pixels(a)), f'{kname}[{i}] pixels')
+            same_pixels(record_pixels(b), _to_image(record_pixels(a)), f'{kname}[{i}] pixels',
+                        None)
             expected = (0, 480)
             if i == 0 and a.maskWidth in (20, 40):
                 expected = (1024, 768)
@@ -643,5 +655,7 @@ def decode_file_bytes(data):
 
 if __name__ == '__main__':
     code = main(sys.argv[1], sys.argv[2])
+    print('judged: pillow %d icotool %d imagemagick %d' %
+          (judged['pillow'], judged['icotool'], judged['imagemagick']))
     print('failures:', len(failures))
     sys.exit(code)

@@ -34,6 +34,7 @@ CASES = [
     ('images.k', '-wn', 'llvm'),
 ]
 ROUND_TRIPS = ['roundtrip.w']
+compared = []  # the cases whose resources reached the comparison
 
 
 def check(cond, what):
@@ -145,6 +146,7 @@ def main(zrccnv, corpus, work):
         check(r.returncode == 0, f'{script}: zrccnv {options}: {r.stderr}')
         if not compile_rc(script + '.out.rc', script + '.res', compiler):
             continue
+        compared.append(script)
         if script == 'images.k':
             check_images(script + '.res')
             continue
@@ -158,9 +160,15 @@ def main(zrccnv, corpus, work):
               f'{script}: round trip converts: {r1.stderr}{r2.stderr}')
         if compile_rc(script + '.rc', 'a.res', 'llvm') and \
                 compile_rc(script + '.back.rc', 'b.res', 'llvm'):
+            compared.append(script)
             first, second = dump('a.res'), dump('b.res')
             check(first == second and 'ACCELERATORS' in first and 'MENU' in first,
                   f'{script}: round trip changes the resources:\n{first}\n---\n{second}')
+    cases = [c[0] for c in CASES] + ROUND_TRIPS
+    for c in cases:
+        if c not in compared:
+            print('not compared:', c)
+    print('cases %d compared %d' % (len(cases), len(compared)))
     print('failures:', len(failures))
     return 1 if failures else 0
 
