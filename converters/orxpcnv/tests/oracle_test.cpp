@@ -45,8 +45,8 @@ TEST(Oracle, ReadersAndWritersAgreeWithPillowIcotoolAndImageMagick) {
   int pillow = -1, icotool = -1, magick = -1;
   auto at = output.rfind("judged: ");
   ASSERT_NE(at, std::string::npos) << output;
-  ASSERT_EQ(std::sscanf(output.c_str() + at, "judged: pillow %d icotool %d imagemagick %d",
-                        &pillow, &icotool, &magick),
+  ASSERT_EQ(std::sscanf(output.c_str() + at, "judged: pillow %d icotool %d imagemagick %d", &pillow,
+                        &icotool, &magick),
             3)
       << output;
   EXPECT_GE(pillow * 10, 60 * 9) << output;
