@@ -1,0 +1,28 @@
+// What the debug events tell of a program's image: read field by field from
+// the i386 ELF that runs and from its PE twin.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace win32::debug {
+
+struct ElfFacts {
+  uint32_t entry = 0;
+  uint32_t lowest_load = 0; // the lowest PT_LOAD address
+};
+
+struct PeFacts {
+  uint32_t image_base = 0;
+  uint32_t entry_rva = 0;
+  uint32_t symbol_table = 0; // file offset of the COFF symbols (0: none)
+  uint32_t symbol_count = 0;
+};
+
+// An i386 executable ELF (32-bit, little-endian, EM_386, ET_EXEC), or nullopt.
+std::optional<ElfFacts> read_i386_elf(const std::string &path);
+// A PE32 image for i386, or nullopt.
+std::optional<PeFacts> read_i386_pe(const std::string &path);
+
+} // namespace win32::debug

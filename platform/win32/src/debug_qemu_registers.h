@@ -1,0 +1,58 @@
+// The register block of the stub's g/G packets, laid out by name from its
+// target description, and its mapping to the i386 CONTEXT.
+#pragma once
+
+#include "win32/debug.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace win32::debug {
+
+class RegisterLayout {
+public:
+  struct Register {
+    std::string name;
+    int number = 0;
+    uint32_t offset = 0; // in the g block
+    uint32_t size = 0;   // bytes
+  };
+
+  // Reads the description through FETCH (annex name -> whole document),
+  // following its includes. Nullopt when a register the context needs is
+  // missing or the description cannot be read.
+  static std::optional<RegisterLayout>
+  from_description(const std::function<std::optional<std::string>(const std::string &)> &fetch);
+  // The same from documents already read (tests).
+  static std::optional<RegisterLayout> from_documents(const std::vector<std::string> &documents);
+
+  uint32_t size() const { return size_; }
+  const Register *find(std::string_view name) const;
+  std::optional<uint32_t> value(std::span<const uint8_t> block, std::string_view name) const;
+
+  // Every group but the debug registers, from a g block. The x87 registers
+  // come in physical order; RegisterArea gets them in stack order, the tags
+  // computed from their contents and the error pointers 0.
+  void to_context(std::span<const uint8_t> block, CONTEXT &context) const;
+  // Writes CONTEXT's registers into BLOCK (the debug registers, the tag word
+  // and the error pointers stay as BLOCK holds them).
+  void from_context(const CONTEXT &context, std::vector<uint8_t> &block) const;
+  // The registers whose bytes differ between two blocks.
+  std::vector<const Register *> changed(std::span<const uint8_t> before,
+                                        std::span<const uint8_t> after) const;
+
+private:
+  static std::optional<RegisterLayout> from_registers(std::vector<Register> registers);
+
+  std::vector<Register> registers_;
+  uint32_t size_ = 0;
+};
+
+// The fnsave tag of an 80-bit register: 0 valid, 1 zero, 2 special.
+unsigned x87_tag(std::span<const uint8_t, 10> value);
+
+} // namespace win32::debug

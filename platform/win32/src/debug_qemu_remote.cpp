@@ -1,0 +1,177 @@
+#include "debug_qemu_remote.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace win32::debug {
+
+namespace {
+
+int digit_value(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+constexpr char kDigits[] = "0123456789abcdef";
+
+} // namespace
+
+std::string to_hex(std::span<const uint8_t> bytes) {
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (uint8_t byte : bytes) {
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 15]);
+  }
+  return text;
+}
+
+bool from_hex(std::string_view text, std::vector<uint8_t> &bytes) {
+  if (text.size() % 2)
+    return false;
+  bytes.clear();
+  bytes.reserve(text.size() / 2);
+  for (size_t i = 0; i < text.size(); i += 2) {
+    int high = digit_value(text[i]);
+    int low = digit_value(text[i + 1]);
+    if (high < 0 || low < 0)
+      return false;
+    bytes.push_back(static_cast<uint8_t>(high << 4 | low));
+  }
+  return true;
+}
+
+std::optional<uint32_t> hex_number(std::string_view text) {
+  if (text.empty() || text.size() > 8)
+    return std::nullopt;
+  uint32_t value = 0;
+  for (char c : text) {
+    int digit = digit_value(c);
+    if (digit < 0)
+      return std::nullopt;
+    value = value << 4 | static_cast<uint32_t>(digit);
+  }
+  return value;
+}
+
+RemoteLink::~RemoteLink() { close(); }
+
+void RemoteLink::close() {
+  if (fd_ >= 0)
+    ::close(fd_);
+  fd_ = -1;
+}
+
+bool RemoteLink::write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (fd_ < 0)
+      return false;
+    ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool RemoteLink::fill() {
+  char chunk[4096];
+  for (;;) {
+    if (fd_ < 0)
+      return false;
+    ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    buffer_.append(chunk, static_cast<size_t>(n));
+    return true;
+  }
+}
+
+bool RemoteLink::has_packet() const {
+  size_t start = buffer_.find('$');
+  if (start == std::string::npos)
+    return false;
+  size_t hash = buffer_.find('#', start);
+  return hash != std::string::npos && buffer_.size() >= hash + 3;
+}
+
+bool RemoteLink::send(std::string_view payload) {
+  uint8_t sum = 0;
+  for (char c : payload)
+    sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+  last_sent_.clear();
+  last_sent_.push_back('$');
+  last_sent_.append(payload);
+  last_sent_.push_back('#');
+  last_sent_.push_back(kDigits[sum >> 4]);
+  last_sent_.push_back(kDigits[sum & 15]);
+  return write_all(last_sent_);
+}
+
+std::optional<std::string> RemoteLink::receive() {
+  for (;;) {
+    // Acknowledgements before a packet: '-' asks for the last one again.
+    size_t start = 0;
+    while (start < buffer_.size() && buffer_[start] != '$') {
+      if (buffer_[start] == '-' && !last_sent_.empty() && !write_all(last_sent_))
+        return std::nullopt;
+      ++start;
+    }
+    buffer_.erase(0, start);
+    size_t hash = buffer_.find('#');
+    if (buffer_.empty() || hash == std::string::npos || buffer_.size() < hash + 3) {
+      if (!fill())
+        return std::nullopt;
+      continue;
+    }
+    std::string_view body(buffer_.data() + 1, hash - 1);
+    uint8_t sum = 0;
+    for (char c : body)
+      sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+    int high = digit_value(buffer_[hash + 1]);
+    int low = digit_value(buffer_[hash + 2]);
+    if (high < 0 || low < 0 || sum != (high << 4 | low)) {
+      buffer_.erase(0, hash + 3);
+      if (!write_all("-"))
+        return std::nullopt;
+      continue;
+    }
+    std::string payload;
+    payload.reserve(body.size());
+    for (size_t i = 0; i < body.size(); ++i) {
+      char c = body[i];
+      if (c == '}' && i + 1 < body.size()) {
+        payload.push_back(static_cast<char>(body[++i] ^ 0x20));
+      } else if (c == '*' && i + 1 < body.size() && !payload.empty()) {
+        int repeat = static_cast<uint8_t>(body[++i]) - 29;
+        if (repeat > 0)
+          payload.append(static_cast<size_t>(repeat), payload.back());
+      } else {
+        payload.push_back(c);
+      }
+    }
+    buffer_.erase(0, hash + 3);
+    if (!write_all("+"))
+      return std::nullopt;
+    return payload;
+  }
+}
+
+std::optional<std::string> RemoteLink::exchange(std::string_view payload) {
+  if (!send(payload))
+    return std::nullopt;
+  return receive();
+}
+
+} // namespace win32::debug
