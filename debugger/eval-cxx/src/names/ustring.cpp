@@ -32,7 +32,8 @@ UString::UString(const UString &other) : UString() { assign(other.data()); }
 UString::~UString() = default;
 
 UString &UString::operator=(const UString &other) {
-  assign(other.data());
+  if (&other != this)
+    assign(other.data());
   return *this;
 }
 
@@ -78,14 +79,22 @@ void UString::assign(const char *text) {
       data_[0] = '\0';
     return;
   }
+  if (holds(text)) { // replacing the buffer would free it
+    std::string copy(text);
+    assign(copy.c_str());
+    return;
+  }
   int32_t n = checkedLength(std::strlen(text));
   if (n >= capacity_)
     replace(n + 1);
-  std::memmove(buffer(), text, static_cast<size_t>(n) + 1);
+  std::memcpy(buffer(), text, static_cast<size_t>(n) + 1);
   length_ = n;
 }
 
-void UString::assign(const UString &other) { assign(other.data()); }
+void UString::assign(const UString &other) {
+  if (&other != this)
+    assign(other.data());
+}
 
 void UString::append(const char *text) {
   if (!text || !*text)
