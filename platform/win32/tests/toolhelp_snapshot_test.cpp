@@ -6,22 +6,17 @@
 #include "win32/library.h"
 
 #include <gtest/gtest.h>
+#include <test_processes.h>
 
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
-#include <spawn.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -45,43 +40,7 @@ std::map<DWORD, Listed> snapshot_processes() {
   return listed;
 }
 
-// pid → parent pid as ps shows them.
-std::map<DWORD, DWORD> ps_processes() {
-  std::map<DWORD, DWORD> shown;
-  FILE *ps = ::popen("ps -eo pid=,ppid=", "r");
-  EXPECT_NE(ps, nullptr);
-  if (ps == nullptr)
-    return shown;
-  unsigned long pid = 0, parent = 0;
-  while (std::fscanf(ps, "%lu %lu", &pid, &parent) == 2)
-    shown[static_cast<DWORD>(pid)] = static_cast<DWORD>(parent);
-  ::pclose(ps);
-  return shown;
-}
-
-class Child {
-public:
-  explicit Child(std::vector<std::string> args) {
-    std::vector<char *> argv;
-    for (auto &a : args)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (::posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-      pid_ = 0;
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  Child(const Child &) = delete;
-  Child &operator=(const Child &) = delete;
-  DWORD pid() const { return static_cast<DWORD>(pid_); }
-
-private:
-  pid_t pid_ = 0;
-};
+using test_processes::Child;
 
 std::string temp_dir() {
   const char *dir = std::getenv("ORX_TEST_TMPDIR");
@@ -126,9 +85,9 @@ TEST(ToolhelpSnapshot, FoundThroughKernel32) {
 }
 
 TEST(ToolhelpSnapshot, ListsEveryProcessPsShowsWithItsParent) {
-  const auto before = ps_processes();
+  const auto before = test_processes::ps_parents();
   const auto listed = snapshot_processes();
-  const auto after = ps_processes();
+  const auto after = test_processes::ps_parents();
   ASSERT_FALSE(before.empty());
   size_t checked = 0;
   for (const auto &[pid, parent] : before) {

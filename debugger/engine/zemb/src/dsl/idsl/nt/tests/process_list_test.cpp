@@ -3,38 +3,18 @@
 #include "process_description.hpp"
 
 #include <gtest/gtest.h>
+#include <test_processes.h>
 
-#include <csignal>
-#include <cstdio>
 #include <map>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
-
-extern char **environ;
 
 namespace {
 
 struct Row {
   std::string texts[Process_Description::text_count];
 };
-
-// pid → parent pid as ps shows them.
-std::map<uint32_t, uint32_t> ps_processes() {
-  std::map<uint32_t, uint32_t> shown;
-  FILE *ps = ::popen("ps -eo pid=,ppid=", "r");
-  EXPECT_NE(ps, nullptr);
-  if (ps == nullptr)
-    return shown;
-  unsigned long pid = 0, parent = 0;
-  while (std::fscanf(ps, "%lu %lu", &pid, &parent) == 2)
-    shown[static_cast<uint32_t>(pid)] = static_cast<uint32_t>(parent);
-  ::pclose(ps);
-  return shown;
-}
 
 // The list as rows keyed by their first text; each description's owner is
 // the services.
@@ -53,38 +33,16 @@ std::map<std::string, Row> process_list(NT_Debuggee_OS &os) {
   return rows;
 }
 
-class Child {
-public:
-  explicit Child(std::vector<std::string> args) {
-    std::vector<char *> argv;
-    for (auto &a : args)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (::posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-      pid_ = 0;
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  Child(const Child &) = delete;
-  Child &operator=(const Child &) = delete;
-  std::string pid() const { return std::to_string(pid_); }
-
-private:
-  pid_t pid_ = 0;
-};
+using test_processes::Child;
 
 TEST(ProcessList, EveryProcessPsShowsWithItsParentThenItsName) {
   Scripted_Services services;
   Child sleeper({"sleep", "30"});
-  ASSERT_NE(sleeper.pid(), "0");
+  ASSERT_NE(sleeper.pid(), 0u);
 
-  const auto before = ps_processes();
+  const auto before = test_processes::ps_parents();
   const auto rows = process_list(services.os());
-  const auto after = ps_processes();
+  const auto after = test_processes::ps_parents();
 
   size_t checked = 0;
   for (const auto &[pid, parent] : before) {
@@ -101,7 +59,7 @@ TEST(ProcessList, EveryProcessPsShowsWithItsParentThenItsName) {
   }
   EXPECT_GE(checked, 2u);
 
-  const auto child = rows.find(sleeper.pid());
+  const auto child = rows.find(std::to_string(sleeper.pid()));
   ASSERT_NE(child, rows.end());
   EXPECT_EQ(child->second.texts[1], std::to_string(::getpid()));
   EXPECT_EQ(child->second.texts[2], "sleep");
