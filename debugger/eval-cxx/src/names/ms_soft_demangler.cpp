@@ -434,9 +434,7 @@ void MSoftDemangler::cv_class(Flags &flags, UString &declarator) {
   case '3':
   case '4':
   case '5': {
-    Scope scope;
-    qualifier(0, scope);
-    declarator.prependSep(scope.text, "::");
+    memberScope(declarator);
     bool based = c >= '2' && c <= '5';
     if (based) {
       consume(1);
@@ -451,6 +449,13 @@ void MSoftDemangler::cv_class(Flags &flags, UString &declarator) {
   default:
     return;
   }
+}
+
+// The class of a member pointer, in front of its mark ("A::*").
+void MSoftDemangler::memberScope(UString &declarator) {
+  Scope scope;
+  qualifier(0, scope);
+  declarator.prependSep(scope.text, "::");
 }
 
 void MSoftDemangler::based_type() {
@@ -586,9 +591,7 @@ void MSoftDemangler::function_indirect_type(UString &, Flags &, UString &declara
   }
   if (c == '8') {
     consume(1);
-    Scope scope;
-    qualifier(0, scope);
-    declarator.prependSep(scope.text, "::");
+    memberScope(declarator);
     vcall_model_type();
     return;
   }
@@ -599,9 +602,7 @@ void MSoftDemangler::function_indirect_type(UString &, Flags &, UString &declara
   }
   if (c == '_' && next() == 'C') {
     consume(2);
-    Scope scope;
-    qualifier(0, scope);
-    declarator.prependSep(scope.text, "::");
+    memberScope(declarator);
     based_type();
     return;
   }

@@ -67,6 +67,7 @@ private:
   void vtable_path();
   void skip_cv_class();
   void cv_class(Flags &flags, UString &declarator);
+  void memberScope(UString &declarator);
   void based_type();
   void vcall_model_type();
   void basic_data_type(UString &type, Flags &flags, UString &declarator);
