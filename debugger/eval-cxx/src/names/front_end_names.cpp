@@ -3,7 +3,6 @@
 
 #include "ms_demangle.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
