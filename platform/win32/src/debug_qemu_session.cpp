@@ -1,0 +1,720 @@
+// The connection thread of a qemu debuggee: stops become debug events,
+// continues become resumes, and what the stub lacks is made up here.
+#include "debug_qemu_target.h"
+#include "file_object.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+
+namespace win32::debug {
+
+namespace {
+
+constexpr uint8_t kInt3 = 0xCC;
+constexpr int kStubInterrupt = 2;
+constexpr uint32_t kChunk = 0x400; // bytes a memory packet carries
+
+// The host signal of a stub signal number (they differ above 6).
+int host_signal(int stub) {
+  static constexpr std::array<int, 33> kHost = {
+      0,       SIGHUP,   SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, 0,       SIGFPE,
+      SIGKILL, SIGBUS,   SIGSEGV, SIGSYS,  SIGPIPE, SIGALRM, SIGTERM, SIGURG,  SIGSTOP,
+      SIGTSTP, SIGCONT,  SIGCHLD, SIGTTIN, SIGTTOU, SIGIO,   SIGXCPU, SIGXFSZ, SIGVTALRM,
+      SIGPROF, SIGWINCH, 0,       SIGUSR1, SIGUSR2, SIGPWR};
+  if (stub > 0 && stub < static_cast<int>(kHost.size()) && kHost[static_cast<size_t>(stub)])
+    return kHost[static_cast<size_t>(stub)];
+  return stub;
+}
+
+// The exception code a stop or death by host signal SIGNAL reports.
+uint32_t exception_for(int signal) {
+  switch (signal) {
+  case SIGSEGV:
+  case SIGBUS:
+    return EXCEPTION_ACCESS_VIOLATION;
+  case SIGFPE:
+    return EXCEPTION_INT_DIVIDE_BY_ZERO;
+  case SIGILL:
+    return EXCEPTION_ILLEGAL_INSTRUCTION;
+  case SIGTRAP:
+    return EXCEPTION_BREAKPOINT;
+  default:
+    return EXCEPTION_HOST_SIGNAL_BASE + static_cast<uint32_t>(signal);
+  }
+}
+
+std::string hex_text(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%x", value);
+  return text;
+}
+
+std::string signal_text(int signal) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x", signal & 0xFF);
+  return text;
+}
+
+// The thread of a stub id "pP.T" or "T".
+std::optional<DWORD> thread_of(std::string_view id) {
+  if (size_t dot = id.find('.'); dot != std::string_view::npos)
+    id.remove_prefix(dot + 1);
+  auto value = hex_number(id);
+  if (!value || *value == 0 || *value == 0xFFFFFFFFu)
+    return std::nullopt;
+  return *value;
+}
+
+} // namespace
+
+std::string QemuTarget::thread_id(DWORD tid) const { return stub_process_ + hex_text(tid); }
+
+std::optional<std::string> QemuTarget::ask(std::string_view packet) {
+  if (link_lost_ || !link_->open())
+    return std::nullopt;
+  auto reply = link_->exchange(packet);
+  if (!reply)
+    link_lost_ = true;
+  return reply;
+}
+
+void QemuTarget::serve() {
+  for (;;) {
+    run_commands();
+    if (link_lost_ && !gone_)
+      lost_connection();
+    settle();
+    {
+      std::lock_guard guard(mutex_);
+      if (finished_)
+        break;
+    }
+    bool waiting = stub_running_ && !link_lost_ && link_->open();
+    bool ready = waiting && link_->has_packet();
+    if (!ready) {
+      pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {link_->fd(), POLLIN, 0}};
+      int rc = ::poll(fds, waiting ? 2 : 1, -1);
+      if (rc < 0 && errno != EINTR)
+        break;
+      // Acknowledgements alone come before the stop: take what is there.
+      if (waiting && rc > 0 && fds[1].revents) {
+        if (link_->pump())
+          ready = link_->has_packet();
+        else
+          link_lost_ = true;
+      }
+    }
+    uint64_t count;
+    while (::read(wake_fd_, &count, sizeof count) > 0) {
+    }
+    if (ready) {
+      if (auto packet = link_->receive())
+        handle_reply(*packet);
+      else
+        link_lost_ = true;
+    }
+  }
+  {
+    std::lock_guard guard(mutex_);
+    serving_ = false;
+    pending_.clear();
+    if (!reaped_)
+      ::kill(pid_, SIGKILL);
+  }
+  reap();
+  link_->close();
+  run_commands(); // those still queued see the end and fail
+}
+
+void QemuTarget::run_commands() {
+  for (;;) {
+    std::shared_ptr<Command> command;
+    {
+      std::lock_guard guard(mutex_);
+      if (commands_.empty())
+        return;
+      command = commands_.front();
+      commands_.pop_front();
+    }
+    command->run();
+    {
+      std::lock_guard guard(mutex_);
+      command->done = true;
+    }
+    commands_done_.notify_all();
+  }
+}
+
+void QemuTarget::settle() {
+  std::unique_lock lock(mutex_);
+  if (finished_ || held_)
+    return;
+  if (!pending_.empty()) {
+    post_next_locked();
+    return;
+  }
+  if (gone_ || link_lost_)
+    return;
+  if (terminate_code_) {
+    DWORD code = *terminate_code_;
+    lock.unlock();
+    end_process(code);
+    lock.lock();
+  } else {
+    bool all_suspended = !threads_.empty();
+    for (const auto &[tid, thread] : threads_)
+      all_suspended = all_suspended && thread.suspend_count > 0;
+    lock.unlock();
+    if (all_suspended) {
+      // Stays stopped; a running one is interrupted, and that stop is ours.
+      if (stub_running_ && interrupts_ == 0)
+        interrupt();
+      return;
+    }
+    if (!stub_running_)
+      resume_stub();
+    if (link_lost_ && !gone_)
+      lost_connection();
+    lock.lock();
+  }
+  if (!finished_ && !held_ && !pending_.empty())
+    post_next_locked();
+}
+
+void QemuTarget::interrupt() {
+  {
+    std::lock_guard guard(mutex_);
+    if (reaped_)
+      return;
+    ::kill(pid_, SIGINT);
+  }
+  ++interrupts_;
+}
+
+bool QemuTarget::ensure_stopped() {
+  while (stub_running_ && !link_lost_) {
+    if (interrupts_ == 0)
+      interrupt();
+    auto packet = link_->receive();
+    if (!packet) {
+      link_lost_ = true;
+      break;
+    }
+    handle_reply(*packet);
+  }
+  std::lock_guard guard(mutex_);
+  return !link_lost_ && !gone_;
+}
+
+QemuTarget::Pending QemuTarget::exception_event(DWORD tid, uint32_t code, uint32_t address,
+                                                int signal) const {
+  Pending pending;
+  pending.signal = signal;
+  DEBUG_EVENT &event = pending.event;
+  event.dwDebugEventCode = EXCEPTION_DEBUG_EVENT;
+  event.dwProcessId = pid();
+  event.dwThreadId = tid;
+  event.u.Exception.ExceptionRecord.ExceptionCode = code;
+  event.u.Exception.ExceptionRecord.ExceptionAddress = address;
+  event.u.Exception.dwFirstChance = 1;
+  return pending;
+}
+
+void QemuTarget::handle_reply(const std::string &packet) {
+  if (packet.empty())
+    return;
+  char kind = packet[0];
+  if (kind == 'W' || kind == 'X') {
+    stub_running_ = false;
+    std::string_view value(packet);
+    value.remove_prefix(1);
+    value = value.substr(0, value.find(';'));
+    uint32_t number = hex_number(value).value_or(0);
+    process_ended(kind == 'W' ? number : exception_for(host_signal(static_cast<int>(number))));
+    return;
+  }
+  if ((kind != 'T' && kind != 'S') || packet.size() < 3)
+    return; // console output or a stray answer: still running
+  stub_running_ = false;
+  caches_.clear();
+  int signal = static_cast<int>(hex_number(std::string_view(packet).substr(1, 2)).value_or(0));
+  DWORD tid = stop_tid_;
+  if (size_t at = packet.find("thread:"); at != std::string::npos) {
+    std::string_view id(packet);
+    id = id.substr(at + 7);
+    id = id.substr(0, id.find(';'));
+    tid = thread_of(id).value_or(tid);
+  }
+  stop_tid_ = tid;
+  selected_tid_ = tid; // the stub reads registers of the stopped thread
+  StepKind step = step_kind_;
+  step_kind_ = StepKind::None;
+  if (signal == kStubInterrupt && interrupts_ > 0) {
+    --interrupts_; // ours: no event, resumed without the signal
+    return;
+  }
+  std::optional<Pending> event;
+  if (signal == kStubTrap) {
+    event = classify_trap(tid, step);
+  } else {
+    uint32_t pc = program_counter(tid).value_or(0);
+    event = exception_event(tid, exception_for(host_signal(signal)), pc, signal);
+  }
+  if (!event) {
+    watch_fresh_ = true; // a watch step that changed nothing
+    return;
+  }
+  refresh_threads();
+  std::lock_guard guard(mutex_);
+  pending_.push_back(*event);
+}
+
+std::optional<QemuTarget::Pending> QemuTarget::classify_trap(DWORD tid, StepKind step) {
+  uint32_t pc = program_counter(tid).value_or(0);
+  if (step != StepKind::None && tid == step_tid_) {
+    auto from = read_stub(step_from_, 1);
+    if (from && (*from)[0] == kInt3 && pc == step_from_ + 1) {
+      std::lock_guard guard(mutex_);
+      threads_[tid].step = false;
+      return exception_event(tid, EXCEPTION_BREAKPOINT, step_from_, kStubTrap);
+    }
+    auto reader = [this](uint32_t address, uint32_t size) { return read_stub(address, size); };
+    uint32_t hits = watch_.empty() ? 0 : watch_.compare(reader);
+    if (step == StepKind::Watch && !hits)
+      return std::nullopt;
+    std::lock_guard guard(mutex_);
+    ThreadState &thread = threads_[tid];
+    if (step == StepKind::Trace) {
+      thread.step = false;
+      thread.dr6 |= DR6_BS;
+    }
+    thread.dr6 |= hits;
+    return exception_event(tid, EXCEPTION_SINGLE_STEP, pc, kStubTrap);
+  }
+  if (breakpoints_.count(pc)) {
+    // A planted breakpoint: shown as the int3 it stands for, Eip past it.
+    set_program_counter(tid, pc + 1);
+    return exception_event(tid, EXCEPTION_BREAKPOINT, pc, kStubTrap);
+  }
+  auto before = read_stub(pc - 1, 1);
+  if (before && (*before)[0] == kInt3)
+    return exception_event(tid, EXCEPTION_BREAKPOINT, pc - 1, kStubTrap);
+  return exception_event(tid, EXCEPTION_HOST_SIGNAL_BASE + SIGTRAP, pc, kStubTrap); // unexplained
+}
+
+void QemuTarget::refresh_threads() {
+  std::vector<DWORD> live;
+  auto reply = ask("qfThreadInfo");
+  for (int turn = 0; reply && turn < 4096; ++turn) {
+    if (reply->empty() || (*reply)[0] != 'm')
+      break;
+    std::string_view list(*reply);
+    list.remove_prefix(1);
+    while (!list.empty()) {
+      size_t comma = list.find(',');
+      if (auto tid = thread_of(list.substr(0, comma)))
+        live.push_back(*tid);
+      list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+    reply = ask("qsThreadInfo");
+  }
+  if (!reply || live.empty())
+    return;
+  std::lock_guard guard(mutex_);
+  for (DWORD tid : live) {
+    if (threads_.count(tid))
+      continue;
+    threads_[tid] = ThreadState{};
+    Pending created;
+    created.event.dwDebugEventCode = CREATE_THREAD_DEBUG_EVENT;
+    created.event.dwProcessId = pid();
+    created.event.dwThreadId = tid;
+    pending_.push_back(created);
+  }
+  for (auto it = threads_.begin(); it != threads_.end();) {
+    if (std::find(live.begin(), live.end(), it->first) != live.end()) {
+      ++it;
+      continue;
+    }
+    if (it->second.announced) {
+      Pending ended;
+      ended.event.dwDebugEventCode = EXIT_THREAD_DEBUG_EVENT;
+      ended.event.dwProcessId = pid();
+      ended.event.dwThreadId = it->first;
+      pending_.push_back(ended);
+    }
+    caches_.erase(it->first);
+    it = threads_.erase(it);
+  }
+}
+
+void QemuTarget::resume_stub() {
+  DWORD step_tid = 0;
+  bool trace = false;
+  std::vector<WriteWatch> watches;
+  DWORD watch_tid = 0;
+  int signal;
+  {
+    std::lock_guard guard(mutex_);
+    signal = resume_signal_;
+    resume_signal_ = 0;
+    auto stopped = threads_.find(stop_tid_);
+    if (stopped != threads_.end() && stopped->second.step) {
+      step_tid = stop_tid_;
+    } else {
+      for (const auto &[tid, thread] : threads_)
+        if (thread.step && !step_tid)
+          step_tid = tid;
+    }
+    trace = step_tid != 0;
+    auto watch_order = [&](DWORD tid, const ThreadState &thread) {
+      if (watches.empty()) {
+        watches = write_watches(thread.dr, thread.dr7);
+        watch_tid = tid;
+      }
+    };
+    if (stopped != threads_.end())
+      watch_order(stop_tid_, stopped->second);
+    for (const auto &[tid, thread] : threads_)
+      watch_order(tid, thread);
+  }
+  if (!trace && !watches.empty())
+    step_tid = watch_tid;
+  DWORD run_tid = step_tid ? step_tid : stop_tid_;
+  if (!flush_registers())
+    return;
+  std::optional<uint32_t> pc = program_counter(run_tid);
+  if (pc && breakpoints_.count(*pc)) {
+    // The planted int3 runs first, as it would in the program.
+    set_program_counter(run_tid, *pc + 1);
+    std::lock_guard guard(mutex_);
+    threads_[run_tid].step = false;
+    pending_.push_back(exception_event(run_tid, EXCEPTION_BREAKPOINT, *pc, kStubTrap));
+    return;
+  }
+  auto reader = [this](uint32_t address, uint32_t size) { return read_stub(address, size); };
+  if (watches.empty())
+    watch_.clear();
+  else if (!watch_fresh_)
+    watch_.take(watches, reader);
+  watch_fresh_ = false;
+  std::string packet;
+  if (step_tid) {
+    step_kind_ = trace ? StepKind::Trace : StepKind::Watch;
+    step_tid_ = step_tid;
+    step_from_ = pc.value_or(0);
+    packet = "vCont;" + (signal ? "S" + signal_text(signal) : std::string("s")) + ":" +
+             thread_id(step_tid);
+  } else {
+    step_kind_ = StepKind::None;
+    packet = signal ? "C" + signal_text(signal) : std::string("c");
+  }
+  caches_.clear();
+  if (link_lost_ || !link_->send(packet)) {
+    link_lost_ = true;
+    return;
+  }
+  stub_running_ = true;
+}
+
+QemuTarget::RegisterCache *QemuTarget::registers(DWORD tid) {
+  if (auto it = caches_.find(tid); it != caches_.end())
+    return &it->second;
+  if (selected_tid_ != tid) {
+    auto reply = ask("Hg" + thread_id(tid));
+    if (!reply || *reply != "OK")
+      return nullptr;
+    selected_tid_ = tid;
+  }
+  auto reply = ask("g");
+  std::vector<uint8_t> block;
+  if (!reply || !from_hex(*reply, block) || block.size() < layout_.size())
+    return nullptr;
+  auto &cache = caches_[tid];
+  cache.stub = block;
+  cache.edited = std::move(block);
+  return &cache;
+}
+
+bool QemuTarget::flush_registers() {
+  for (auto &[tid, cache] : caches_) {
+    auto changed = layout_.changed(cache.stub, cache.edited);
+    if (changed.empty())
+      continue;
+    if (selected_tid_ != tid) {
+      auto reply = ask("Hg" + thread_id(tid));
+      if (!reply || *reply != "OK")
+        return false;
+      selected_tid_ = tid;
+    }
+    for (const auto *reg : changed) {
+      std::span<const uint8_t> bytes(cache.edited.data() + reg->offset, reg->size);
+      auto reply = ask("P" + hex_text(static_cast<uint32_t>(reg->number)) + "=" + to_hex(bytes));
+      if (reply && reply->empty()) // no P: the whole block at once
+        reply = ask("G" + to_hex(cache.edited));
+      if (!reply || *reply != "OK")
+        return false;
+    }
+    cache.stub = cache.edited;
+  }
+  return true;
+}
+
+std::optional<uint32_t> QemuTarget::program_counter(DWORD tid) {
+  RegisterCache *cache = registers(tid);
+  if (!cache)
+    return std::nullopt;
+  return layout_.value(cache->edited, "eip");
+}
+
+void QemuTarget::set_program_counter(DWORD tid, uint32_t pc) {
+  RegisterCache *cache = registers(tid);
+  const RegisterLayout::Register *eip = layout_.find("eip");
+  if (!cache || !eip)
+    return;
+  for (uint32_t i = 0; i < 4; ++i)
+    cache->edited[eip->offset + i] = static_cast<uint8_t>(pc >> (8 * i));
+}
+
+std::optional<std::vector<uint8_t>> QemuTarget::read_stub(uint32_t address, uint32_t size) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(size);
+  std::vector<uint8_t> part;
+  for (uint32_t done = 0; done < size;) {
+    uint32_t length = std::min(kChunk, size - done);
+    auto reply = ask("m" + hex_text(address + done) + "," + hex_text(length));
+    if (!reply || !from_hex(*reply, part) || part.size() != length)
+      return std::nullopt;
+    bytes.insert(bytes.end(), part.begin(), part.end());
+    done += length;
+  }
+  return bytes;
+}
+
+bool QemuTarget::write_stub(uint32_t address, std::span<const uint8_t> bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    size_t length = std::min<size_t>(kChunk, bytes.size() - done);
+    auto reply =
+        ask("M" + hex_text(address + static_cast<uint32_t>(done)) + "," +
+            hex_text(static_cast<uint32_t>(length)) + ":" + to_hex(bytes.subspan(done, length)));
+    if (!reply || *reply != "OK")
+      return false;
+    done += length;
+  }
+  return true;
+}
+
+bool QemuTarget::read_visible(uint32_t address, void *buffer, size_t size) {
+  auto bytes = read_stub(address, static_cast<uint32_t>(size));
+  if (!bytes)
+    return false;
+  // A planted breakpoint reads as the int3 the debugger wrote.
+  for (auto it = breakpoints_.lower_bound(address);
+       it != breakpoints_.end() && it->first - address < size; ++it)
+    (*bytes)[it->first - address] = kInt3;
+  std::copy(bytes->begin(), bytes->end(), static_cast<uint8_t *>(buffer));
+  return true;
+}
+
+DWORD QemuTarget::write_visible(uint32_t address, const uint8_t *data, size_t size) {
+  auto real = read_stub(address, static_cast<uint32_t>(size));
+  if (!real)
+    return ERROR_NOACCESS;
+  watch_fresh_ = false;
+  std::span<const uint8_t> wanted(data, size);
+  auto planted = breakpoints_.lower_bound(address);
+  bool covers_breakpoint = planted != breakpoints_.end() && planted->first - address < size;
+  if (!covers_breakpoint) {
+    if (write_stub(address, wanted))
+      return ERROR_SUCCESS;
+    (void)write_stub(address, *real); // leading pages may have taken bytes
+  }
+  // A read-only page: an int3 becomes a planted breakpoint, the original byte
+  // lifts it, and any other change cannot be made.
+  std::vector<uint32_t> plant, lift;
+  std::vector<std::pair<uint32_t, uint8_t>> plain;
+  for (size_t i = 0; i < size; ++i) {
+    uint32_t at = address + static_cast<uint32_t>(i);
+    auto bp = breakpoints_.find(at);
+    uint8_t visible = bp != breakpoints_.end() ? kInt3 : (*real)[i];
+    if (wanted[i] == visible)
+      continue;
+    if (wanted[i] == kInt3)
+      plant.push_back(at);
+    else if (bp != breakpoints_.end() && wanted[i] == bp->second)
+      lift.push_back(at);
+    else if (bp != breakpoints_.end())
+      return ERROR_NOACCESS;
+    else
+      plain.emplace_back(at, wanted[i]);
+  }
+  size_t written = 0;
+  auto undo_plain = [&] {
+    for (size_t i = 0; i < written; ++i) {
+      uint8_t old = (*real)[plain[i].first - address];
+      (void)write_stub(plain[i].first, std::span<const uint8_t>(&old, 1));
+    }
+  };
+  for (; written < plain.size(); ++written)
+    if (!write_stub(plain[written].first, std::span<const uint8_t>(&plain[written].second, 1))) {
+      undo_plain();
+      return ERROR_NOACCESS;
+    }
+  for (size_t i = 0; i < plant.size(); ++i) {
+    auto reply = ask("Z0," + hex_text(plant[i]) + ",1");
+    if (!reply || *reply != "OK") {
+      for (size_t j = 0; j < i; ++j) {
+        (void)ask("z0," + hex_text(plant[j]) + ",1");
+        breakpoints_.erase(plant[j]);
+      }
+      undo_plain();
+      return ERROR_NOACCESS;
+    }
+    breakpoints_[plant[i]] = (*real)[plant[i] - address];
+  }
+  for (uint32_t at : lift) {
+    auto reply = ask("z0," + hex_text(at) + ",1");
+    if (reply && *reply == "OK")
+      breakpoints_.erase(at);
+  }
+  return ERROR_SUCCESS;
+}
+
+std::optional<int> QemuTarget::reap() {
+  {
+    std::lock_guard guard(mutex_);
+    if (reaped_)
+      return std::nullopt;
+  }
+  siginfo_t info{};
+  int rc;
+  do
+    rc = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT);
+  while (rc < 0 && errno == EINTR);
+  std::lock_guard guard(mutex_);
+  int status = 0;
+  pid_t done = rc == 0 ? ::waitpid(pid_, &status, WNOHANG) : -1;
+  reaped_ = true;
+  if (done != pid_)
+    return std::nullopt;
+  return status;
+}
+
+void QemuTarget::lost_connection() {
+  {
+    std::lock_guard guard(mutex_);
+    if (!reaped_)
+      ::kill(pid_, SIGKILL); // a stub that lives on without us is of no use
+  }
+  DWORD code = 0;
+  if (auto status = reap()) {
+    if (WIFEXITED(*status))
+      code = static_cast<DWORD>(WEXITSTATUS(*status));
+    else if (WIFSIGNALED(*status))
+      code = exception_for(WTERMSIG(*status));
+  }
+  process_ended(code);
+}
+
+void QemuTarget::end_process(DWORD code) {
+  {
+    std::lock_guard guard(mutex_);
+    if (!reaped_)
+      ::kill(pid_, SIGKILL);
+  }
+  process_ended(code);
+}
+
+void QemuTarget::process_ended(DWORD code) {
+  {
+    std::lock_guard guard(mutex_);
+    if (!reaped_)
+      ::kill(pid_, SIGKILL); // the code is known; qemu need not linger
+  }
+  reap();
+  link_->close();
+  stub_running_ = false;
+  caches_.clear();
+  std::lock_guard guard(mutex_);
+  if (gone_)
+    return;
+  gone_ = true;
+  pending_.clear();
+  DWORD main = 0;
+  if (auto it = threads_.find(first_tid_); it != threads_.end() && it->second.announced)
+    main = first_tid_;
+  for (const auto &[tid, thread] : threads_)
+    if (!main && thread.announced)
+      main = tid;
+  if (!main)
+    main = first_tid_;
+  for (const auto &[tid, thread] : threads_) {
+    if (!thread.announced || tid == main)
+      continue;
+    Pending ended;
+    ended.event.dwDebugEventCode = EXIT_THREAD_DEBUG_EVENT;
+    ended.event.dwProcessId = pid();
+    ended.event.dwThreadId = tid;
+    ended.event.u.ExitThread.dwExitCode = code;
+    pending_.push_back(ended);
+  }
+  Pending exited;
+  exited.event.dwDebugEventCode = EXIT_PROCESS_DEBUG_EVENT;
+  exited.event.dwProcessId = pid();
+  exited.event.dwThreadId = main;
+  exited.event.u.ExitProcess.dwExitCode = code;
+  pending_.push_back(exited);
+  threads_.clear();
+}
+
+void QemuTarget::post_next_locked() {
+  Pending next = pending_.front();
+  pending_.pop_front();
+  DEBUG_EVENT event = next.event;
+  auto self = shared_from_this();
+  if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
+    auto &info = event.u.CreateProcessInfo;
+    int fd = ::open(image_file_.c_str(), O_RDONLY | O_CLOEXEC);
+    info.hFile = fd >= 0 ? insert_handle(std::make_shared<FileObject>(fd, true)) : nullptr;
+    info.hProcess = insert_handle(std::make_shared<DebuggeeProcessObject>(self));
+    info.hThread = insert_handle(std::make_shared<DebuggeeThreadObject>(self, event.dwThreadId));
+    info.lpBaseOfImage = image_base_;
+    info.lpStartAddress = entry_;
+    info.dwDebugInfoFileOffset = symbol_table_;
+    info.nDebugInfoSize = symbol_count_;
+    threads_[event.dwThreadId].announced = true;
+  } else if (event.dwDebugEventCode == CREATE_THREAD_DEBUG_EVENT) {
+    event.u.CreateThread.hThread =
+        insert_handle(std::make_shared<DebuggeeThreadObject>(self, event.dwThreadId));
+    threads_[event.dwThreadId].announced = true;
+  }
+  held_ = true;
+  held_code_ = event.dwDebugEventCode;
+  held_signal_ = next.signal;
+  watch_fresh_ = false;
+  auto port = port_.lock();
+  if (port) {
+    port->post(self, event);
+    return;
+  }
+  // The debugger is gone: the debuggee goes with it.
+  for (HANDLE handle : {event.u.CreateProcessInfo.hFile, event.u.CreateProcessInfo.hProcess,
+                        event.u.CreateProcessInfo.hThread})
+    if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT && handle)
+      CloseHandle(handle);
+  if (event.dwDebugEventCode == CREATE_THREAD_DEBUG_EVENT && event.u.CreateThread.hThread)
+    CloseHandle(event.u.CreateThread.hThread);
+  finished_ = true;
+  if (!reaped_)
+    ::kill(pid_, SIGKILL);
+}
+
+} // namespace win32::debug

@@ -1,0 +1,389 @@
+// The calls of a qemu debuggee: checked at once on the calling thread, then
+// served on the connection thread.
+#include "debug_qemu_target.h"
+
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace win32::debug {
+
+QemuTarget::QemuTarget(QemuSession session, std::weak_ptr<DebugPort> port)
+    : pid_(session.pid), link_(std::move(session.link)), layout_(std::move(session.layout)),
+      image_file_(std::move(session.image_file)), image_base_(session.image_base),
+      entry_(session.entry), symbol_table_(session.symbol_table),
+      symbol_count_(session.symbol_count), first_tid_(session.first_tid),
+      stub_process_(std::move(session.stub_process)), port_(std::move(port)),
+      wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  stop_tid_ = first_tid_;
+  selected_tid_ = first_tid_;
+}
+
+QemuTarget::~QemuTarget() {
+  detach_and_kill();
+  std::lock_guard guard(join_mutex_);
+  if (connection_.joinable()) {
+    if (connection_.get_id() == std::this_thread::get_id())
+      connection_.detach(); // its last act was to let go of this target
+    else
+      connection_.join();
+  }
+  if (wake_fd_ >= 0)
+    ::close(wake_fd_);
+}
+
+void QemuTarget::start() {
+  {
+    std::lock_guard guard(mutex_);
+    threads_[first_tid_] = ThreadState{};
+    Pending created;
+    created.event.dwDebugEventCode = CREATE_PROCESS_DEBUG_EVENT;
+    created.event.dwProcessId = pid();
+    created.event.dwThreadId = first_tid_;
+    pending_.push_back(created);
+    // The loader's breakpoint: at the entry, Eip on it.
+    pending_.push_back(exception_event(first_tid_, EXCEPTION_BREAKPOINT, entry_, kStubTrap));
+    serving_ = true;
+  }
+  auto self = std::static_pointer_cast<QemuTarget>(shared_from_this());
+  connection_ = std::thread([self]() mutable {
+    self->serve();
+    self.reset(); // may destroy the target: nothing follows
+  });
+}
+
+void QemuTarget::wake() {
+  uint64_t one = 1;
+  if (wake_fd_ >= 0)
+    (void)!::write(wake_fd_, &one, sizeof one);
+}
+
+bool QemuTarget::on_connection(const std::function<void()> &fn) {
+  if (connection_.joinable() && connection_.get_id() == std::this_thread::get_id()) {
+    fn();
+    return true;
+  }
+  auto command = std::make_shared<Command>();
+  command->run = fn;
+  std::unique_lock lock(mutex_);
+  if (!serving_)
+    return false;
+  commands_.push_back(command);
+  wake();
+  commands_done_.wait(lock, [&] { return command->done; });
+  return true;
+}
+
+bool QemuTarget::context_allowed(DWORD tid) const {
+  auto it = threads_.find(tid);
+  return !gone_ && !finished_ && it != threads_.end() && (held_ || it->second.suspend_count > 0);
+}
+
+bool QemuTarget::memory_allowed() const {
+  if (gone_ || finished_)
+    return false;
+  if (held_)
+    return true;
+  for (const auto &[tid, thread] : threads_)
+    if (thread.suspend_count > 0)
+      return true;
+  return false;
+}
+
+bool QemuTarget::continue_event(DWORD, DWORD status) {
+  std::lock_guard guard(mutex_);
+  if (!held_) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  held_ = false;
+  if (held_code_ == EXIT_PROCESS_DEBUG_EVENT)
+    finished_ = true;
+  else if (held_code_ == EXCEPTION_DEBUG_EVENT && status == DBG_EXCEPTION_NOT_HANDLED)
+    resume_signal_ = held_signal_;
+  wake();
+  return true;
+}
+
+bool QemuTarget::get_context(DWORD tid, CONTEXT &context) {
+  {
+    std::lock_guard guard(mutex_);
+    if (!context_allowed(tid)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
+  }
+  DWORD error = ERROR_ACCESS_DENIED;
+  CONTEXT full{};
+  on_connection([&] {
+    {
+      std::lock_guard guard(mutex_);
+      if (!context_allowed(tid))
+        return;
+    }
+    if (!ensure_stopped())
+      return;
+    RegisterCache *cache = registers(tid);
+    if (!cache)
+      return;
+    layout_.to_context(cache->edited, full);
+    std::lock_guard guard(mutex_);
+    const ThreadState &thread = threads_.at(tid);
+    if (thread.step)
+      full.EFlags |= EFLAGS_TF;
+    full.Dr0 = thread.dr[0];
+    full.Dr1 = thread.dr[1];
+    full.Dr2 = thread.dr[2];
+    full.Dr3 = thread.dr[3];
+    full.Dr6 = thread.dr6;
+    full.Dr7 = thread.dr7;
+    error = ERROR_SUCCESS;
+  });
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return false;
+  }
+  copy_context_groups(context, full, context.ContextFlags);
+  return true;
+}
+
+bool QemuTarget::set_context(DWORD tid, const CONTEXT &context) {
+  {
+    std::lock_guard guard(mutex_);
+    if (!context_allowed(tid)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
+  }
+  DWORD error = ERROR_ACCESS_DENIED;
+  on_connection([&] {
+    {
+      std::lock_guard guard(mutex_);
+      if (!context_allowed(tid))
+        return;
+    }
+    if (!ensure_stopped())
+      return;
+    RegisterCache *cache = registers(tid);
+    if (!cache)
+      return;
+    std::lock_guard guard(mutex_);
+    ThreadState &thread = threads_.at(tid);
+    CONTEXT full{};
+    layout_.to_context(cache->edited, full);
+    if (thread.step)
+      full.EFlags |= EFLAGS_TF;
+    full.Dr0 = thread.dr[0];
+    full.Dr1 = thread.dr[1];
+    full.Dr2 = thread.dr[2];
+    full.Dr3 = thread.dr[3];
+    full.Dr6 = thread.dr6;
+    full.Dr7 = thread.dr7;
+    copy_context_groups(full, context, context.ContextFlags);
+    // The stub steps by itself: TF never reaches the program's flags.
+    thread.step = full.EFlags & EFLAGS_TF;
+    full.EFlags &= ~EFLAGS_TF;
+    layout_.from_context(full, cache->edited); // tags and error pointers are dropped
+    if (thread.dr[0] != full.Dr0 || thread.dr[1] != full.Dr1 || thread.dr[2] != full.Dr2 ||
+        thread.dr[3] != full.Dr3 || thread.dr7 != full.Dr7)
+      watch_fresh_ = false;
+    thread.dr[0] = full.Dr0;
+    thread.dr[1] = full.Dr1;
+    thread.dr[2] = full.Dr2;
+    thread.dr[3] = full.Dr3;
+    thread.dr6 = full.Dr6;
+    thread.dr7 = full.Dr7;
+    error = ERROR_SUCCESS;
+  });
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// A flat 4 GB segment at BASE: code (execute/read) or data (read/write), DPL 3.
+LDT_ENTRY flat_descriptor(uint32_t base, bool code) {
+  LDT_ENTRY entry{};
+  entry.LimitLow = 0xFFFF;
+  entry.BaseLow = static_cast<WORD>(base & 0xFFFF);
+  entry.HighWord.Bytes.BaseMid = static_cast<BYTE>(base >> 16);
+  entry.HighWord.Bytes.Flags1 = code ? 0xFB : 0xF3; // present, DPL 3, S, type
+  entry.HighWord.Bytes.Flags2 = 0xCF;               // limit 19:16 = F, D/B, G
+  entry.HighWord.Bytes.BaseHi = static_cast<BYTE>(base >> 24);
+  return entry;
+}
+
+} // namespace
+
+bool QemuTarget::selector_entry(DWORD tid, DWORD selector, LDT_ENTRY &entry) {
+  {
+    std::lock_guard guard(mutex_);
+    if (!context_allowed(tid)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
+  }
+  DWORD error = ERROR_ACCESS_DENIED;
+  on_connection([&] {
+    {
+      std::lock_guard guard(mutex_);
+      if (!context_allowed(tid))
+        return;
+    }
+    if (!ensure_stopped())
+      return;
+    RegisterCache *cache = registers(tid);
+    if (!cache)
+      return;
+    auto value = [&](const char *name) { return layout_.value(cache->stub, name).value_or(0); };
+    error = ERROR_INVALID_PARAMETER;
+    uint32_t wanted = selector & 0xFFFF;
+    if (wanted == 0)
+      return;
+    if (wanted == value("cs")) {
+      entry = flat_descriptor(0, true);
+    } else if (wanted == value("ds") || wanted == value("es") || wanted == value("ss")) {
+      entry = flat_descriptor(0, false);
+    } else if (wanted == value("gs") && layout_.find("gs_base")) {
+      entry = flat_descriptor(value("gs_base"), false);
+    } else {
+      return; // FS is null here; anything else is unknown
+    }
+    error = ERROR_SUCCESS;
+  });
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return false;
+  }
+  return true;
+}
+
+DWORD QemuTarget::suspend(DWORD tid) {
+  std::lock_guard guard(mutex_);
+  auto it = threads_.find(tid);
+  if (gone_ || finished_ || it == threads_.end()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return static_cast<DWORD>(-1);
+  }
+  DWORD previous = it->second.suspend_count++;
+  if (previous == 0 && !held_)
+    wake(); // the process stops once every thread is suspended
+  return previous;
+}
+
+DWORD QemuTarget::resume(DWORD tid) {
+  std::lock_guard guard(mutex_);
+  auto it = threads_.find(tid);
+  if (gone_ || finished_ || it == threads_.end()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return static_cast<DWORD>(-1);
+  }
+  DWORD previous = it->second.suspend_count;
+  if (previous > 0)
+    --it->second.suspend_count;
+  if (previous == 1 && !held_)
+    wake();
+  return previous;
+}
+
+bool QemuTarget::read_memory(uint32_t address, void *buffer, size_t size) {
+  {
+    std::lock_guard guard(mutex_);
+    if (!memory_allowed()) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
+  }
+  if (size == 0)
+    return true;
+  if (uint64_t{address} + size > 0x100000000ull) {
+    SetLastError(ERROR_PARTIAL_COPY);
+    return false;
+  }
+  DWORD error = ERROR_ACCESS_DENIED;
+  on_connection([&] {
+    {
+      std::lock_guard guard(mutex_);
+      if (!memory_allowed())
+        return;
+    }
+    if (!ensure_stopped())
+      return;
+    error = read_visible(address, buffer, size) ? ERROR_SUCCESS : ERROR_PARTIAL_COPY;
+  });
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return false;
+  }
+  return true;
+}
+
+bool QemuTarget::write_memory(uint32_t address, const void *buffer, size_t size) {
+  {
+    std::lock_guard guard(mutex_);
+    if (!memory_allowed()) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
+  }
+  if (size == 0)
+    return true;
+  if (uint64_t{address} + size > 0x100000000ull) {
+    SetLastError(ERROR_NOACCESS);
+    return false;
+  }
+  DWORD error = ERROR_ACCESS_DENIED;
+  on_connection([&] {
+    {
+      std::lock_guard guard(mutex_);
+      if (!memory_allowed())
+        return;
+    }
+    if (!ensure_stopped())
+      return;
+    error = write_visible(address, static_cast<const uint8_t *>(buffer), size);
+  });
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return false;
+  }
+  return true;
+}
+
+bool QemuTarget::terminate(DWORD code) {
+  std::lock_guard guard(mutex_);
+  if (gone_ || finished_) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  if (!terminate_code_)
+    terminate_code_ = code;
+  wake(); // when held, the exit events follow the continue
+  return true;
+}
+
+bool QemuTarget::finished() const {
+  std::lock_guard guard(mutex_);
+  return finished_;
+}
+
+void QemuTarget::detach_and_kill() {
+  {
+    std::lock_guard guard(mutex_);
+    finished_ = true;
+    pending_.clear(); // nothing made handles for these yet
+    if (!reaped_)
+      ::kill(pid_, SIGKILL);
+    wake();
+  }
+  std::lock_guard guard(join_mutex_);
+  if (connection_.joinable() && connection_.get_id() != std::this_thread::get_id())
+    connection_.join();
+}
+
+} // namespace win32::debug

@@ -1,0 +1,165 @@
+// A debuggee run by qemu-i386 and reached through its remote stub. One
+// connection thread owns the socket: it waits for the stub's stops, turns
+// them into debug events, resumes the program and serves every other
+// thread's context and memory calls as commands.
+#pragma once
+
+#include "debug_qemu_registers.h"
+#include "debug_qemu_remote.h"
+#include "debug_qemu_watch.h"
+#include "debug_target.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <thread>
+
+namespace win32::debug {
+
+// A stub connected and questioned, as start_qemu hands it over.
+struct QemuSession {
+  int32_t pid = 0; // the qemu-i386 child, reaped by the target
+  std::unique_ptr<RemoteLink> link;
+  RegisterLayout layout;
+  std::string image_file; // opened read-only for CREATE_PROCESS
+  uint32_t image_base = 0;
+  uint32_t entry = 0;
+  uint32_t symbol_table = 0;
+  uint32_t symbol_count = 0;
+  DWORD first_tid = 0;      // the thread of the stub's first stop
+  std::string stub_process; // the "pN." prefix of the stub's thread ids
+};
+
+class QemuTarget final : public DebugTarget {
+public:
+  QemuTarget(QemuSession session, std::weak_ptr<DebugPort> port);
+  ~QemuTarget() override;
+
+  // Queues CREATE_PROCESS and the entry breakpoint and starts the
+  // connection thread.
+  void start();
+
+  DWORD pid() const override { return static_cast<DWORD>(pid_); }
+  bool continue_event(DWORD tid, DWORD status) override;
+  bool get_context(DWORD tid, CONTEXT &context) override;
+  bool set_context(DWORD tid, const CONTEXT &context) override;
+  bool selector_entry(DWORD tid, DWORD selector, LDT_ENTRY &entry) override;
+  DWORD suspend(DWORD tid) override;
+  DWORD resume(DWORD tid) override;
+  bool read_memory(uint32_t address, void *buffer, size_t size) override;
+  bool write_memory(uint32_t address, const void *buffer, size_t size) override;
+  bool terminate(DWORD code) override;
+  bool finished() const override;
+  void detach_and_kill() override;
+
+private:
+  struct ThreadState {
+    DWORD suspend_count = 0;
+    bool announced = false; // its CREATE event went out
+    bool step = false;      // TF as the debugger set it: the next resume steps
+    uint32_t dr[4] = {};
+    uint32_t dr6 = 0;
+    uint32_t dr7 = 0;
+  };
+  // The stub's registers of a thread since the last stop (connection thread).
+  struct RegisterCache {
+    std::vector<uint8_t> stub;   // as fetched
+    std::vector<uint8_t> edited; // with the debugger's changes
+  };
+  struct Pending {
+    DEBUG_EVENT event{};
+    int signal = 0; // the stub's signal number to pass when not handled
+  };
+  enum class StepKind { None, Trace, Watch };
+  static constexpr int kStubTrap = 5; // the stub's number of SIGTRAP
+  struct Command {
+    std::function<void()> run;
+    bool done = false;
+  };
+
+  // API side (debug_qemu_target.cpp).
+  bool context_allowed(DWORD tid) const;
+  bool memory_allowed() const;
+  // Runs FN on the connection thread and waits; false when it has ended.
+  bool on_connection(const std::function<void()> &fn);
+  void wake();
+
+  // Connection thread (debug_qemu_session.cpp).
+  void serve();
+  void run_commands();
+  void settle();
+  void resume_stub();
+  void handle_reply(const std::string &packet);
+  std::optional<Pending> classify_trap(DWORD tid, StepKind kind);
+  bool ensure_stopped();
+  void interrupt();
+  void refresh_threads();
+  void process_ended(DWORD code);
+  void lost_connection();
+  void end_process(DWORD code);
+  // Waits for the child's end and reaps it; its wait status, when this
+  // call reaped it.
+  std::optional<int> reap();
+  void post_next_locked();
+  Pending exception_event(DWORD tid, uint32_t code, uint32_t address, int signal) const;
+  std::string thread_id(DWORD tid) const;
+  // exchange; a failure marks the link lost.
+  std::optional<std::string> ask(std::string_view packet);
+  RegisterCache *registers(DWORD tid);
+  bool flush_registers();
+  std::optional<uint32_t> program_counter(DWORD tid);
+  void set_program_counter(DWORD tid, uint32_t pc);
+  std::optional<std::vector<uint8_t>> read_stub(uint32_t address, uint32_t size);
+  bool write_stub(uint32_t address, std::span<const uint8_t> bytes);
+  bool read_visible(uint32_t address, void *buffer, size_t size);
+  DWORD write_visible(uint32_t address, const uint8_t *bytes, size_t size);
+  std::vector<WriteWatch> watches_of(DWORD tid);
+
+  const int32_t pid_;
+  std::unique_ptr<RemoteLink> link_;
+  const RegisterLayout layout_;
+  const std::string image_file_;
+  const uint32_t image_base_;
+  const uint32_t entry_;
+  const uint32_t symbol_table_;
+  const uint32_t symbol_count_;
+  const DWORD first_tid_;
+  const std::string stub_process_;
+  std::weak_ptr<DebugPort> port_;
+  int wake_fd_ = -1;
+  std::mutex join_mutex_;
+  std::thread connection_;
+
+  // Guarded by mutex_.
+  mutable std::mutex mutex_;
+  std::condition_variable commands_done_;
+  std::map<DWORD, ThreadState> threads_;
+  std::deque<Pending> pending_;
+  std::deque<std::shared_ptr<Command>> commands_;
+  bool held_ = false; // an event is out
+  DWORD held_code_ = 0;
+  int held_signal_ = 0;
+  int resume_signal_ = 0; // to pass at the next resume
+  bool gone_ = false;     // the process has ended
+  bool finished_ = false; // EXIT_PROCESS continued, or detached
+  bool reaped_ = false;
+  bool serving_ = false; // the connection thread takes commands
+  std::optional<DWORD> terminate_code_;
+
+  // Connection thread only.
+  bool stub_running_ = false;
+  int interrupts_ = 0;                      // SIGINTs sent whose T02 has not come
+  DWORD stop_tid_ = 0;                      // the stub's current thread
+  DWORD selected_tid_ = 0;                  // the thread Hg last chose
+  std::map<uint32_t, uint8_t> breakpoints_; // Z0 planted: original bytes
+  std::map<DWORD, RegisterCache> caches_;
+  StepKind step_kind_ = StepKind::None;
+  DWORD step_tid_ = 0;
+  uint32_t step_from_ = 0;
+  WatchSnapshot watch_;
+  bool watch_fresh_ = false; // the snapshot follows the last step
+  bool link_lost_ = false;   // a packet exchange failed
+};
+
+} // namespace win32::debug
