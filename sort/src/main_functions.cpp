@@ -154,8 +154,8 @@ namespace {
 
 // The input phase: the records go into the sort area; each full area is sorted and handed
 // to the mid writer as a run, and an input that fits into one area goes straight to SINK.
-int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs,
-             MidFileWriterThread &mid_writer, OutputSink &sink) {
+int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriterThread &mid_writer,
+             OutputSink &sink) {
   InputSourceEntry source(context, allInputs(context), -1);
   Extractor extractor(context, source);
   bool mid_writer_started = false;

@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "work_records.h"
 
 #include <windows.h>
 
@@ -77,10 +78,12 @@ public:
     size_t want = 0;
     while (next_ < run_.blocks.size() && (want == 0 || want + run_.blocks[next_] <= limit))
       want += run_.blocks[next_++];
-    buffer_.resize(want);
+    // The blocks are read into the upper half and made whole from the start.
+    buffer_.resize(2 * want);
+    uint8_t *packed = buffer_.data() + want;
     size_t got = 0;
     uint32_t code = 0;
-    int rc = readFile(handle_, buffer_.data(), want, &got, &code);
+    int rc = readFile(handle_, packed, want, &got, &code);
     if (rc != 0)
       return rc;
     if (got != want) {
@@ -88,7 +91,7 @@ public:
       return 34;
     }
     current = buffer_.data();
-    end = buffer_.data() + want;
+    end = buffer_.data() + unpackRecords(packed, want, buffer_.data());
     return 0;
   }
 
@@ -206,13 +209,12 @@ int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
     context_.run.removed.bytes += dataLength(record);
     return 0;
   }
-  uint32_t size = static_cast<uint32_t>(recordSize(record));
+  uint32_t size = static_cast<uint32_t>(packRecord(record, pending_));
   if (block_used_ > 0 && block_used_ + size > kWorkFileBlock) {
     blocks_.push_back(block_used_);
     block_used_ = 0;
   }
   block_used_ += size;
-  pending_.insert(pending_.end(), record, record + size);
   if (streaming_ && pending_.size() >= kStreamChunk) {
     uint32_t code = 0;
     int rc = writeFile(handle_, pending_.data(), pending_.size(), &code);

@@ -56,6 +56,25 @@ TEST_F(Spill, ManyRunsAndOneIntermediatePass) {
   }
 }
 
+TEST_F(Spill, CrLfLines) {
+  // Lines ending in CR LF go to the work files without their data, as LF lines do. Without
+  // tabs and NULs, the CR sorts below every other byte for coreutils, as the line end does
+  // for us.
+  std::string input = generate(dir, 37, "--bytes 6000000");
+  std::string crlf = dir + "/crlf.txt";
+  ASSERT_EQ(shell("tr -d '\\t\\000' <'" + input + "' | sed 's/$/\\r/' >'" + crlf + "'"), 0);
+  for (const char *keys : {"", "-r"}) {
+    std::string gnu = dir + "/gnu.out", out = dir + "/ours.out";
+    ASSERT_EQ(shell(std::string("LC_ALL=C sort -s ") + keys + " '" + crlf + "' -o '" + gnu + "'"),
+              0);
+    ASSERT_EQ(ours(keys, out, crlf), 0) << readFile(dir + "/stderr");
+    EXPECT_TRUE(sameFiles(gnu, out)) << keys;
+    EXPECT_EQ(readFile(out).find("\r\r"), std::string::npos);
+    EXPECT_TRUE(emptyDir(t1));
+    EXPECT_TRUE(emptyDir(t2));
+  }
+}
+
 TEST_F(Spill, TheWorkFileLimit) {
   std::string input = generate(dir, 33, "--bytes 100000000");
   std::string out = dir + "/ours.out";

@@ -1,7 +1,9 @@
-// Unit tests: the in-memory sort, the memory plan, numeric keys and the tokenizer.
+// Unit tests: the in-memory sort, the memory plan, numeric keys, the tokenizer and the
+// records of work files.
 #include "engine.h"
 #include "parser.h"
 #include "sort_test_support.h"
+#include "work_records.h"
 
 #include <algorithm>
 #include <random>
@@ -238,3 +240,89 @@ TEST(FormatLayout, BarriersAndRules) {
 }
 
 } // namespace
+
+namespace {
+
+// A keyed record as the sort stores it: the key text mirrored in words, a 0 fill byte,
+// the words padded, a sequence word; then the data padded to a word.
+std::vector<uint8_t> keyedRecord(const std::string &key_text, const std::string &data,
+                                 uint32_t sequence) {
+  std::vector<uint8_t> record(8 + key_text.size() + 12 + data.size() + 4, 0);
+  KeyWriter out{record.data() + 8, 0};
+  for (char c : key_text)
+    out.put(static_cast<uint8_t>(c));
+  out.put(0);
+  out.align(4);
+  uint32_t key_length = static_cast<uint32_t>(out.pos + 4);
+  uint32_t data_length = static_cast<uint32_t>(data.size());
+  std::memcpy(record.data(), &key_length, 4);
+  std::memcpy(record.data() + 4, &data_length, 4);
+  std::memcpy(record.data() + 8 + out.pos, &sequence, 4);
+  std::memcpy(record.data() + 8 + key_length, data.data(), data.size());
+  record.resize(8 + key_length + ((data_length + 3u) & ~3u));
+  return record;
+}
+
+} // namespace
+
+TEST(WorkRecords, LinesHeldByTheirKeysAreWrittenWithoutData) {
+  struct Case {
+    std::string key, data;
+    uint32_t flags;
+  };
+  const std::string nul("a\0b", 3);
+  const Case cases[] = {
+      {"", "\n", kLineInKey},
+      {"a", "a\n", kLineInKey},
+      {"abc", "abc\n", kLineInKey},
+      {"abcd", "abcd\n", kLineInKey},
+      {"abcde", "abcde\r\n", kLineInKey | kLineInKeyCrLf},
+      {"a\rb", "a\rb\n", kLineInKey},
+      {"hello world again", "hello world again\n", kLineInKey},
+      {"ABC", "abc\n", 0},           // a translated key
+      {"abc", "abc def\n", 0},       // a key of the first field
+      {"ab", nul + "\n", 0},         // a fill byte left out of the key
+      {"abc", "abc", 0},             // no line end: binary data
+      {"abc", "abcd\n", 0},          // a longer line
+      {"abcdefgh", "abcdefgX\n", 0}, // a difference in the second word
+  };
+  std::vector<uint8_t> whole, packed;
+  for (int round = 0; round < 3; ++round) {
+    uint32_t sequence = 0;
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.data);
+      std::vector<uint8_t> record = keyedRecord(c.key, c.data, sequence++);
+      EXPECT_EQ(lineInKey(record.data()), c.flags);
+      size_t size = packRecord(record.data(), packed);
+      EXPECT_EQ(size, c.flags != 0 ? 8 + keyLength(record.data()) : record.size());
+      whole.insert(whole.end(), record.begin(), record.end());
+    }
+  }
+  EXPECT_LT(packed.size(), whole.size());
+  // Made whole elsewhere, and in place from the upper half of a buffer twice the size.
+  std::vector<uint8_t> out(2 * packed.size());
+  EXPECT_EQ(unpackRecords(packed.data(), packed.size(), out.data()), whole.size());
+  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), out.begin()));
+  std::vector<uint8_t> buffer(2 * packed.size(), 0xEE);
+  std::memcpy(buffer.data() + packed.size(), packed.data(), packed.size());
+  size_t made = unpackRecords(buffer.data() + packed.size(), packed.size(), buffer.data());
+  ASSERT_EQ(made, whole.size());
+  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), buffer.begin()));
+}
+
+TEST(WorkRecords, ShortLinesMadeWholeInPlace) {
+  // Short lines grow most, relative to their packed form, when made whole.
+  std::vector<uint8_t> whole, packed;
+  for (uint32_t k = 0; k < 1000; ++k) {
+    std::string text(k % 3, 'x');
+    std::vector<uint8_t> record = keyedRecord(text, text + "\n", k);
+    ASSERT_NE(lineInKey(record.data()), 0u);
+    packRecord(record.data(), packed);
+    whole.insert(whole.end(), record.begin(), record.end());
+  }
+  std::vector<uint8_t> buffer(2 * packed.size());
+  std::memcpy(buffer.data() + packed.size(), packed.data(), packed.size());
+  ASSERT_EQ(unpackRecords(buffer.data() + packed.size(), packed.size(), buffer.data()),
+            whole.size());
+  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), buffer.begin()));
+}
