@@ -1,13 +1,44 @@
 #!/usr/bin/env bash
-# vlqnsort against coreutils sort on the seeded generator's lines.
-# usage: sort_vs_gnu.sh BIN_DIR [--smoke]
-#   --smoke: 10^5 lines, every scenario once, outputs compared, no timing.
+# vlqnsort against coreutils sort. A benchmark: it prints figures and judges nothing.
+#
+# usage: sort_vs_gnu.sh BIN_DIR [--sizes "100 300 1000"] [--runs N] [--trace] [--scenarios]
+#        sort_vs_gnu.sh BIN_DIR --smoke
+#
+# Default, the size table: lines of random words (3 to 8 a line) of 100 MB, 300 MB and 1 GB
+# (--sizes in MB), sorted whole. vlqnsort runs first once to measure its peak; coreutils then
+# gets -S equal to that peak, rounded up to the MiB, with -s --parallel=1; both run with
+# LC_ALL=C and the same temporary folder, in turn, N times each (--runs, default 5), and
+# their outputs are compared with cmp after every pair. Each size prints both medians (wall
+# seconds), both peaks (MiB, from /usr/bin/time) and coreutils' median over ours. T2 is
+# 4 MiB, the option file's default, below 500 MB, and 16 MiB from there on: with 4 MiB,
+# 1 GB of short lines would need more than the 1,024 work files a sort may have.
+# --trace: our 300 MB run (or the first size, without 300) once more under strace, with the
+#          sort's own trace: the block sizes of the transfers, the work files, the calls made
+#          once per file, runs and merges.
+# --scenarios: keyed, unique, check and merge sorts of the seeded test lines (hyperfine).
+# --smoke: small inputs, every scenario and a 5 MB size table once, outputs compared.
+# Inputs and work files are made under ${TMPDIR:-/tmp}, never in the source tree.
 set -euo pipefail
-bin=$1
-smoke=${2:-}
+bin=$(cd "$1" && pwd)
+shift
+sizes="100 300 1000"
+runs=5
+trace=no
+scenarios=no
+smoke=no
+while [ $# -gt 0 ]; do
+  case $1 in
+  --sizes) sizes=$2; shift 2 ;;
+  --runs) runs=$2; shift 2 ;;
+  --trace) trace=yes; shift ;;
+  --scenarios) scenarios=yes; shift ;;
+  --smoke) smoke=yes; sizes=5; runs=1; shift ;;
+  *) echo "unknown argument $1" >&2; exit 2 ;;
+  esac
+done
 here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../..
-work=$(mktemp -d)
+work=$(mktemp -d "${TMPDIR:-/tmp}/sort_vs_gnu.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 T=$work/T
 mkdir -p "$T"
@@ -20,9 +51,65 @@ option_file() {
   "$bin/vlqninipath" "$work/vlqnsort.ini"
 }
 
+# Runs a command under /usr/bin/time; prints "wall_seconds peak_kib".
+timed() {
+  /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
+    { cat "$work/stderr" >&2; return 1; }
+  cat "$work/time"
+}
+
+size_table() {
+  local trace_mb=${sizes%% *}
+  [[ " $sizes " == *" 300 "* ]] && trace_mb=300
+  printf '%-7s %-6s %10s %10s %10s %10s %8s\n' size T2 'ours s' 'gnu s' 'ours MiB' 'gnu MiB' gnu/ours
+  local mb
+  for mb in $sizes; do
+    local in=$work/words-$mb.txt
+    /usr/bin/python3 "$here/gen_words.py" "$mb" "$in" "$((mb * 1000000))"
+    local t2=4194304
+    [ "$mb" -ge 500 ] && t2=16777216
+    option_file "$t2"
+    local ours=("$bin/vlqnsort" -x nomsg -T "$T" -o "$work/ours.out" "$in")
+    # Our peak, rounded up to the MiB, is coreutils' memory.
+    local first peak_mib
+    first=$(timed "${ours[@]}")
+    peak_mib=$(((${first#* } + 1023) / 1024))
+    local gnu=(sort -s --parallel=1 -S "${peak_mib}M" -T "$T" -o "$work/gnu.out" "$in")
+    local our_walls=() gnu_walls=() our_peaks=() gnu_peaks=() k result
+    for ((k = 0; k < runs; k++)); do
+      result=$(timed "${ours[@]}")
+      our_walls+=("${result% *}")
+      our_peaks+=("${result#* }")
+      result=$(timed "${gnu[@]}")
+      gnu_walls+=("${result% *}")
+      gnu_peaks+=("${result#* }")
+      cmp "$work/gnu.out" "$work/ours.out" || { echo "$mb MB: outputs differ" >&2; exit 1; }
+    done
+    /usr/bin/python3 - "${mb}MB" "$((t2 >> 20))M" "${our_walls[*]}" "${gnu_walls[*]}" \
+      "${our_peaks[*]}" "${gnu_peaks[*]}" <<'EOF'
+import statistics, sys
+size, t2, ours, gnu, our_peaks, gnu_peaks = sys.argv[1:]
+m = lambda text: statistics.median(float(x) for x in text.split())
+print('%-7s %-6s %10.2f %10.2f %10.1f %10.1f %8.2f' % (size, t2, m(ours), m(gnu),
+      m(our_peaks) / 1024, m(gnu_peaks) / 1024, m(gnu) / m(ours)))
+EOF
+    if [ "$trace" = yes ] && [ "$mb" = "$trace_mb" ]; then
+      : >"$work/trace.txt"
+      strace -ff -y -s 0 -o "$work/strace" \
+        -e trace=read,write,openat,unlink,getdents64,flock,fcntl,newfstatat,fstat,statx,fallocate \
+        "$bin/vlqnsort" -x nomsg -x "'trace $work/trace.txt'" -T "$T" -o "$work/ours.out" "$in"
+      cmp "$work/gnu.out" "$work/ours.out"
+      /usr/bin/python3 "$here/sort_trace_summary.py" "$work/trace.txt" "$in" "$work/ours.out" \
+        "$T" "$work"/strace.* | sed 's/^/    /'
+      rm -f "$work"/strace.*
+    fi
+    rm -f "$in" "$work/ours.out" "$work/gnu.out"
+  done
+}
+
 gen() { /usr/bin/python3 "$root/sort/tests/data/gen.py" "$@"; }
 
-run() { # name, M bytes, input, keys...
+scenario() { # name, M bytes, input, keys...
   local name=$1 m=$2 input=$3
   shift 3
   local keys="$*"
@@ -35,7 +122,7 @@ run() { # name, M bytes, input, keys...
     : >"$work/gnu.out"
     : >"$work/ours.out"
   fi
-  if [ "$smoke" = --smoke ]; then
+  if [ "$smoke" = yes ]; then
     eval "$gnu"
     eval "$ours" 2>/dev/null
   else
@@ -53,24 +140,32 @@ run() { # name, M bytes, input, keys...
   cmp "$work/gnu.out" "$work/ours.out" || { echo "$name: outputs differ"; exit 1; }
 }
 
-if [ "$smoke" = --smoke ]; then sizes=100000; else sizes="1000000 10000000"; fi
-for lines in $sizes; do
-  in=$work/in-$lines.txt
-  gen 7 "$in" --lines "$lines"
-  run "whole-$lines" 256M "$in"
-  run "k2-$lines" 256M "$in" -k2,2
-  run "k3n-$lines" 256M "$in" -k3,3n
-  run "k1-k2r-$lines" 256M "$in" -k1,1 -k2,2r
-  run "u-k1-$lines" 256M "$in" -u -k1,1
-  sort -s "$in" -o "$work/sorted.txt"
-  run "check-$lines" 256M "$work/sorted.txt" -c
-  split -n l/64 "$in" "$work/part."
-  for f in "$work"/part.*; do sort -s "$f" -o "$f"; done
-  run "merge64-$lines" 256M "$(echo "$work"/part.*)" -m
-  rm -f "$work"/part.*
-done
-if [ "$smoke" != --smoke ]; then
-  # M = 4 MiB on about 300 MB: several hundred runs, a multi-pass merge.
-  gen 8 "$work/big.txt" --bytes 300000000
-  run "300MB-M4" 4M "$work/big.txt"
+all_scenarios() {
+  local counts
+  if [ "$smoke" = yes ]; then counts=100000; else counts="1000000 10000000"; fi
+  for lines in $counts; do
+    in=$work/in-$lines.txt
+    gen 7 "$in" --lines "$lines"
+    scenario "whole-$lines" 256M "$in"
+    scenario "k2-$lines" 256M "$in" -k2,2
+    scenario "k3n-$lines" 256M "$in" -k3,3n
+    scenario "k1-k2r-$lines" 256M "$in" -k1,1 -k2,2r
+    scenario "u-k1-$lines" 256M "$in" -u -k1,1
+    sort -s "$in" -o "$work/sorted.txt"
+    scenario "check-$lines" 256M "$work/sorted.txt" -c
+    split -n l/64 "$in" "$work/part."
+    for f in "$work"/part.*; do sort -s "$f" -o "$f"; done
+    scenario "merge64-$lines" 256M "$(echo "$work"/part.*)" -m
+    rm -f "$work"/part.* "$in"
+  done
+  if [ "$smoke" != yes ]; then
+    # M = 4 MiB on about 300 MB: several hundred runs, a multi-pass merge.
+    gen 8 "$work/big.txt" --bytes 300000000
+    scenario "300MB-M4" 4M "$work/big.txt"
+  fi
+}
+
+size_table
+if [ "$scenarios" = yes ] || [ "$smoke" = yes ]; then
+  all_scenarios
 fi
