@@ -163,10 +163,12 @@ def main(argv):
         return 1
     used = {rule[0]: 0 for rule in RULES}
     failures = []
+    plain = 0
     for name, theirs, line in zip(names, llvm, ours):
         columns = line.split("\t")
         kind, text = columns[0], columns[1] if len(columns) > 1 else ""
         expected = theirs
+        plain += not any(selects(name) for _, selects, _ in RULES)
         for rule, selects, transform in RULES:
             if selects(name):
                 used[rule] += 1
@@ -185,7 +187,8 @@ def main(argv):
             failures.append("rule %s selects no name" % rule)
     for f in failures:
         print(f)
-    print("%d names, %d rules, %d failures" % (len(names), len(RULES), len(failures)))
+    print("%d names, %d compared as they are, %d through %d rules, %d failures"
+          % (len(names), plain, len(names) - plain, len(RULES), len(failures)))
     return 1 if failures else 0
 
 

@@ -2,6 +2,7 @@
 // the re-encoding and the converters, and mutated names that must not crash the decoders.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -69,7 +70,17 @@ TEST(CxxnamesOracleTest, CorpusTextsAgreeWithLlvmUndname) {
   ASSERT_EQ(run(cxxnames() + " < names.txt > ours.txt"), 0);
   int status = run(python() + tools() + "/undname_compare.py names.txt llvm.txt ours.txt > " +
                    "compare.txt 2>&1");
-  EXPECT_EQ(status, 0) << slurp("compare.txt");
+  std::string report = slurp("compare.txt");
+  EXPECT_EQ(status, 0) << report;
+  // Most of the corpus is compared without any rule.
+  int names = 0;
+  int plain = 0;
+  ASSERT_EQ(std::sscanf(report.substr(report.rfind('\n', report.size() - 2) + 1).c_str(),
+                        "%d names, %d compared", &names, &plain),
+            2)
+      << report;
+  EXPECT_GE(names, 90);
+  EXPECT_GE(plain, 65);
   // The names the mended readings are about are part of the corpus.
   std::string names = slurp("names.txt");
   for (const char *name :
