@@ -73,13 +73,13 @@ TEST(CxxnamesOracleTest, CorpusTextsAgreeWithLlvmUndname) {
   std::string report = slurp("compare.txt");
   EXPECT_EQ(status, 0) << report;
   // Most of the corpus is compared without any rule.
-  int names = 0;
+  int total = 0;
   int plain = 0;
   ASSERT_EQ(std::sscanf(report.substr(report.rfind('\n', report.size() - 2) + 1).c_str(),
-                        "%d names, %d compared", &names, &plain),
+                        "%d names, %d compared", &total, &plain),
             2)
       << report;
-  EXPECT_GE(names, 90);
+  EXPECT_GE(total, 90);
   EXPECT_GE(plain, 65);
   // The names the mended readings are about are part of the corpus.
   std::string names = slurp("names.txt");
