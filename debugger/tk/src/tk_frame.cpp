@@ -339,6 +339,7 @@ template <typename T> bool bind(tk_connection *context, T &slot, const char *nam
 
 tk_connection *tk_context() { return connection; }
 uint16_t tk_debug_msgnum() { return db_msgnum; }
+void *tk_mailbox_slot_event() { return mailbox.slot_free; }
 
 uint16_t getvbep(int16_t handle, tk_connection **context) {
   *context = nullptr;

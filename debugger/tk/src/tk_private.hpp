@@ -185,6 +185,8 @@ uint16_t SendCommand(uint32_t message, uint32_t command, uint16_t token, tk_conn
 uint16_t load_fct(tk_connection *context);
 tk_connection *tk_context();
 uint16_t tk_debug_msgnum();
+// The mailbox's slot-free event (a HANDLE): a deposit waits on it while the slot is full.
+void *tk_mailbox_slot_event();
 // Frees every node of the change lists 0 to LAST_KIND.
 void clear_changed_info(tk_connection *context, int last_kind);
 

@@ -63,8 +63,8 @@ TEST(TkConnect, OpenConnectsAndCloseDisconnects) {
   EXPECT_EQ(fake.last_request(), (Bytes{0, 0, 0, 0x2A, 0, 0, 0, 8}));
   EXPECT_EQ(fake.disconnects(), 1);
   // The command thread ends after the close.
-  for (int i = 0; i < 500 && thread_count() >= threads; ++i)
-    Sleep(10);
+  while (thread_count() >= threads)
+    Sleep(0);
   EXPECT_EQ(thread_count(), threads - 1);
 }
 
@@ -109,9 +109,9 @@ TEST(TkConnect, ModeZeroPostsNothingButKeepsTheCode) {
   int caller_value = 0;
   ASSERT_EQ(cma_open(&handle, 7, &info, 0, &caller_value), 0);
   EXPECT_EQ(tk_context()->caller_value, &caller_value);
-  for (int i = 0; i < 500 && tk_rc_from_last_cma_or_dba() != 7; ++i)
-    Sleep(10);
-  EXPECT_EQ(tk_rc_from_last_cma_or_dba(), 7);
+  // The command thread keeps the connect's code.
+  while (tk_rc_from_last_cma_or_dba() != 7)
+    Sleep(0);
   WPARAM w;
   EXPECT_FALSE(wait_message(connect_message, &w, nullptr, 200));
 }
@@ -123,7 +123,6 @@ struct Failure_Case {
   const char *engine;
   uint8_t mode;
   uint16_t expected;
-  bool thread_added;
 };
 
 void PrintTo(const Failure_Case &c, std::ostream *os) { *os << c.name; }
@@ -158,14 +157,13 @@ TEST_P(TkFailure, RefusedWithItsCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TkFailure,
-                         ::testing::Values(Failure_Case{"mode2", 0, 8, "TKFAKE", 2, 10, false},
-                                           Failure_Case{"missing", 0, 8, "NOSUCHLIB", 1, 90, false},
-                                           Failure_Case{"vmq", 0, 8, "vmq", 1, 90, false},
-                                           Failure_Case{"norecv", 0, 8, "TKNORECV", 1, 93, false},
-                                           Failure_Case{"type5", 0, 5, "TKFAKE", 1, 90, false},
-                                           Failure_Case{"close_first", 1, 8, "", 1, 127, false},
-                                           Failure_Case{"before_start", 2, 8, "TKFAKE", 1, 241,
-                                                        false}),
+                         ::testing::Values(Failure_Case{"mode2", 0, 8, "TKFAKE", 2, 10},
+                                           Failure_Case{"missing", 0, 8, "NOSUCHLIB", 1, 90},
+                                           Failure_Case{"vmq", 0, 8, "vmq", 1, 90},
+                                           Failure_Case{"norecv", 0, 8, "TKNORECV", 1, 93},
+                                           Failure_Case{"type5", 0, 5, "TKFAKE", 1, 90},
+                                           Failure_Case{"close_first", 1, 8, "", 1, 127},
+                                           Failure_Case{"before_start", 2, 8, "TKFAKE", 1, 241}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TkMailbox, DepositWaitsForTheSlotNotForTheCommand) {
@@ -179,15 +177,20 @@ TEST(TkMailbox, DepositWaitsForTheSlotNotForTheCommand) {
   ASSERT_EQ(s.fake.wait_held(), 1);
   // A is held inside remote_send; B finds the slot free.
   ASSERT_EQ(dba_determine_EPDC_level(0, 2), 0);
-  std::atomic<bool> released{false};
-  std::thread watchdog([&] {
-    Sleep(300);
+  // C must wait for the slot: A is released only once C's deposit sleeps on the slot event (or
+  // has wrongly returned).
+  std::atomic<bool> released{false}, returned{false};
+  std::thread releaser([&] {
+    while (!returned && OrxWaitingThreads(tk_mailbox_slot_event()) == 0)
+      Sleep(0);
     released = true;
     s.fake.gate(0);
   });
-  ASSERT_EQ(dba_determine_EPDC_level(0, 3), 0);
-  EXPECT_TRUE(released.load()) << "C was deposited while A still ran";
-  watchdog.join();
+  EXPECT_EQ(dba_determine_EPDC_level(0, 3), 0);
+  const bool waited = released.load();
+  returned = true;
+  releaser.join();
+  EXPECT_TRUE(waited) << "C was deposited while A still ran";
   EXPECT_EQ(s.complete(1), 0);
   EXPECT_EQ(s.complete(2), 0);
   EXPECT_EQ(s.complete(3), 243);
