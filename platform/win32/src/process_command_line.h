@@ -24,4 +24,21 @@ std::string host_path(std::string_view path);
 // nothing executable is found.
 std::string find_program(std::string_view name, bool search);
 
+// The program file of a debugged start, by the Windows rules: where the base
+// name has no extension, NAME".exe" is taken before NAME; any regular file
+// counts. Same folders as find_program.
+std::string find_program_image(std::string_view name, bool search);
+
+// What a program file holds, from its headers.
+enum class ProgramKind {
+  I386Pe,  // "MZ", then "PE\0\0" with machine 0x14C
+  I386Elf, // ELFCLASS32, little-endian, EM_386
+  Other,
+};
+ProgramKind program_kind(const std::string &path);
+
+// The ELF twin beside a PE image "X.exe": "X", when it is an i386 ELF;
+// empty otherwise.
+std::string elf_twin(const std::string &pe_path);
+
 } // namespace win32

@@ -2,6 +2,7 @@
 #include "process_command_line.h"
 #include "process_object.h"
 #include "win32/debug_script.h"
+#include "win32/environment.h"
 #include "win32/process.h"
 
 #include <signal.h>
@@ -67,56 +68,32 @@ bool start_scripted_debuggee(const std::string &token, LPPROCESS_INFORMATION inf
   return true;
 }
 
-BOOL create_process(LPCSTR application_name, LPSTR command_line, DWORD flags, LPVOID environment,
-                    LPCSTR current_directory, LPPROCESS_INFORMATION information) {
-  if (!information ||
-      ((!application_name || !*application_name) && !command_line)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
+// Handles on a child this process started and now watches.
+BOOL watched_child(pid_t pid, LPPROCESS_INFORMATION information) {
+  auto process = watch_child(pid);
+  HANDLE process_handle = insert_handle(process);
+  HANDLE thread_handle =
+      process_handle ? insert_handle(std::make_shared<ProcessThread>(process)) : nullptr;
+  if (!thread_handle) {
+    if (process_handle)
+      CloseHandle(process_handle);
+    return FALSE; // the child runs on; only our handles are missing
   }
-  if (debug::scripted_failure(static_cast<int>(script::Call::CreateProcessA), GetCurrentThreadId()))
-    return FALSE;
-  std::vector<std::string> arguments =
-      split_command_line(command_line ? command_line : "");
-  if (flags & (DEBUG_PROCESS | DEBUG_ONLY_THIS_PROCESS)) {
-    std::string token = application_name && *application_name ? std::string(application_name)
-                        : arguments.empty()                   ? std::string()
-                                                              : arguments.front();
-    if (!token.empty() && start_scripted_debuggee(token, information)) {
-      SetLastError(ERROR_SUCCESS);
-      return TRUE;
-    }
-  }
-  std::string program;
-  if (application_name && *application_name) {
-    program = find_program(application_name, false);
-    if (arguments.empty())
-      arguments.emplace_back(application_name);
-  } else {
-    if (arguments.empty()) {
-      SetLastError(ERROR_FILE_NOT_FOUND);
-      return FALSE;
-    }
-    program = find_program(arguments.front(), true);
-  }
-  if (program.empty()) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return FALSE;
-  }
+  information->hProcess = process_handle;
+  information->hThread = thread_handle;
+  information->dwProcessId = static_cast<DWORD>(pid);
+  information->dwThreadId = static_cast<DWORD>(pid); // a process's first thread has its id
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
 
+BOOL spawn_native(const std::string &program, std::vector<std::string> &arguments,
+                  LPVOID environment, const std::string &folder,
+                  LPPROCESS_INFORMATION information) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  std::string folder;
-  if (current_directory && *current_directory) {
-    folder = host_path(current_directory);
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-      posix_spawn_file_actions_destroy(&actions);
-      SetLastError(ERROR_DIRECTORY);
-      return FALSE;
-    }
+  if (!folder.empty())
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  }
   // The child starts with default signal handling and nothing blocked, as a
   // new Windows process would, whatever this process set up for itself.
   posix_spawnattr_t attributes;
@@ -126,8 +103,7 @@ BOOL create_process(LPCSTR application_name, LPSTR command_line, DWORD flags, LP
   sigfillset(&all);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::vector<std::string> variables;
   char **envp = environ;
@@ -139,32 +115,122 @@ BOOL create_process(LPCSTR application_name, LPSTR command_line, DWORD flags, LP
   }
   std::vector<char *> argv = pointers_to(arguments);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes,
-                       argv.data(), envp);
+  int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     SetLastError(error_of_spawn(rc));
     return FALSE;
   }
+  return watched_child(pid, information);
+}
 
-  auto process = watch_child(pid);
-  HANDLE process_handle = insert_handle(process);
-  HANDLE thread_handle =
-      process_handle ? insert_handle(std::make_shared<ProcessThread>(process))
-                     : nullptr;
-  if (!thread_handle) {
-    if (process_handle)
-      CloseHandle(process_handle);
-    return FALSE; // the child runs on; only our handles are missing
+// The environment a started program gets: the block when given, else this
+// process's (taken under the environment lock).
+std::vector<std::string> environment_of(LPVOID environment) {
+  if (environment)
+    return block_entries(static_cast<const char *>(environment));
+  LPCH own = GetEnvironmentStrings();
+  if (!own)
+    return {};
+  std::vector<std::string> entries = block_entries(own);
+  FreeEnvironmentStringsA(own);
+  return entries;
+}
+
+// An i386 program under qemu-i386: debugged (events to the calling thread)
+// or not (watched as a child).
+BOOL start_under_qemu(const std::string &elf, const std::string &image_file,
+                      std::vector<std::string> arguments, LPVOID environment,
+                      const std::string &folder, bool debugged, LPPROCESS_INFORMATION information) {
+  debug::LaunchRequest request;
+  request.elf = elf;
+  request.image_file = image_file;
+  request.arguments = std::move(arguments);
+  request.environment = environment_of(environment);
+  request.current_directory = folder;
+  request.console_file = debug::console_file();
+  request.debug = debugged;
+  auto port = debugged ? debug::DebugPort::current() : nullptr;
+  debug::QemuStart started = debug::start_qemu(request, port);
+  if (started.pid <= 0)
+    return FALSE;
+  if (!debugged)
+    return watched_child(started.pid, information);
+  if (!started.target) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
   }
-  information->hProcess = process_handle;
-  information->hThread = thread_handle;
-  information->dwProcessId = static_cast<DWORD>(pid);
-  information->dwThreadId =
-      static_cast<DWORD>(pid); // a process's first thread has its id
+  DWORD pid = static_cast<DWORD>(started.pid);
+  information->hProcess =
+      insert_handle(std::make_shared<debug::DebuggeeProcessObject>(started.target));
+  // The first thread has the host process's id.
+  information->hThread =
+      insert_handle(std::make_shared<debug::DebuggeeThreadObject>(started.target, pid));
+  information->dwProcessId = pid;
+  information->dwThreadId = pid;
   SetLastError(ERROR_SUCCESS);
   return TRUE;
+}
+
+BOOL create_process(LPCSTR application_name, LPSTR command_line, DWORD flags, LPVOID environment,
+                    LPCSTR current_directory, LPPROCESS_INFORMATION information) {
+  if (!information || ((!application_name || !*application_name) && !command_line)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (debug::scripted_failure(static_cast<int>(script::Call::CreateProcessA), GetCurrentThreadId()))
+    return FALSE;
+  std::vector<std::string> arguments = split_command_line(command_line ? command_line : "");
+  bool named = application_name && *application_name;
+  if (named && arguments.empty())
+    arguments.emplace_back(application_name);
+  if (arguments.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  std::string token = named ? std::string(application_name) : arguments.front();
+  bool debugged = flags & (DEBUG_PROCESS | DEBUG_ONLY_THIS_PROCESS);
+  if (debugged && start_scripted_debuggee(token, information)) {
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+  }
+
+  // A debugged start goes by the Windows rules; an undebugged one by the
+  // native rules first, so native programs start as they always did.
+  std::string program = debugged ? std::string() : find_program(token, !named);
+  std::string file = program.empty() ? find_program_image(token, !named) : program;
+  if (file.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  std::string folder;
+  if (current_directory && *current_directory) {
+    folder = host_path(current_directory);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      SetLastError(ERROR_DIRECTORY);
+      return FALSE;
+    }
+  }
+  switch (program_kind(file)) {
+  case ProgramKind::I386Pe: {
+    std::string twin = elf_twin(file);
+    if (twin.empty())
+      break; // nothing here can run the image itself
+    return start_under_qemu(twin, file, std::move(arguments), environment, folder, debugged,
+                            information);
+  }
+  case ProgramKind::I386Elf:
+    return start_under_qemu(file, file, std::move(arguments), environment, folder, debugged,
+                            information);
+  case ProgramKind::Other:
+    if (!debugged && !program.empty())
+      return spawn_native(program, arguments, environment, folder, information);
+    break;
+  }
+  SetLastError(debugged || !program.empty() ? ERROR_BAD_EXE_FORMAT : ERROR_FILE_NOT_FOUND);
+  return FALSE;
 }
 
 // The entries of a block joined by new lines, for the call log.

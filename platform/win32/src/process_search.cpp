@@ -11,10 +11,13 @@ namespace win32 {
 
 namespace {
 
-bool executable(const std::string &path) {
+bool regular_file(const std::string &path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         ::access(path.c_str(), X_OK) == 0;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool executable(const std::string &path) {
+  return regular_file(path) && ::access(path.c_str(), X_OK) == 0;
 }
 
 bool ends_with_exe(std::string_view name) {
@@ -35,16 +38,24 @@ std::string executable_as(const std::string &path) {
   return {};
 }
 
-} // namespace
+// NAME as a program image: with ".exe" added first when its base name has
+// no extension.
+std::string image_as(const std::string &path) {
+  size_t base = path.find_last_of("/\\:");
+  base = base == std::string::npos ? 0 : base + 1;
+  if (path.find('.', base) == std::string::npos) {
+    std::string host = host_path(path + ".exe");
+    if (regular_file(host))
+      return host;
+  }
+  std::string host = host_path(path);
+  return regular_file(host) ? host : std::string();
+}
 
-std::string host_path(std::string_view path) { return resolve_case(to_posix(path)); }
+bool has_folder(const std::string &name) { return name.find_first_of("/\\:") != std::string::npos; }
 
-std::string find_program(std::string_view name, bool search) {
-  std::string text(name);
-  if (text.empty())
-    return {};
-  if (!search || text.find_first_of("/\\:") != std::string::npos)
-    return executable_as(text);
+// The folders a bare program name is looked for in, in order.
+std::vector<std::string> search_folders() {
   std::vector<std::string> folders{program_directory(), "."};
   if (const char *path = std::getenv("PATH")) {
     std::string list = path;
@@ -58,14 +69,34 @@ std::string find_program(std::string_view name, bool search) {
       pos = colon + 1;
     }
   }
-  for (const auto &folder : folders) {
-    if (folder.empty())
-      continue;
-    std::string found = executable_as(folder + "/" + text);
+  std::erase(folders, std::string());
+  return folders;
+}
+
+template <class Probe> std::string find_by(std::string_view name, bool search, Probe probe) {
+  std::string text(name);
+  if (text.empty())
+    return {};
+  if (!search || has_folder(text))
+    return probe(text);
+  for (const auto &folder : search_folders()) {
+    std::string found = probe(folder + "/" + text);
     if (!found.empty())
       return found;
   }
   return {};
+}
+
+} // namespace
+
+std::string host_path(std::string_view path) { return resolve_case(to_posix(path)); }
+
+std::string find_program(std::string_view name, bool search) {
+  return find_by(name, search, executable_as);
+}
+
+std::string find_program_image(std::string_view name, bool search) {
+  return find_by(name, search, image_as);
 }
 
 } // namespace win32
