@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -284,6 +285,27 @@ TEST_F(Backend, TraceWithoutTimingCountsZero) {
   EXPECT_GT(lines, 5u);
 }
 
+// Waits until PID sleeps in the open of a FIFO that has no writer; false when it ends first.
+bool sleeps_in_fifo_open(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  for (;;) {
+    std::string call, wchan, stat;
+    std::ifstream(proc + "/syscall") >> call;
+    std::getline(std::ifstream(proc + "/wchan"), wchan);
+    std::getline(std::ifstream(proc + "/stat"), stat);
+    bool opening = call == "257" || call == "2"; // openat, open
+    bool fifo_wait = wchan.find("partner") != std::string::npos ||
+                     wchan.find("fifo") != std::string::npos ||
+                     wchan.find("pipe") != std::string::npos;
+    if (opening && fifo_wait)
+      return true;
+    auto state = stat.find(") ");
+    if (stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z'))
+      return false;
+    ::sched_yield();
+  }
+}
+
 TEST_F(Backend, InterruptWhileOpeningAFifo) {
   build(std::string(kHeader) + kCode);
   std::filesystem::remove(dir + "/u.w");
@@ -304,16 +326,7 @@ TEST_F(Backend, InterruptWhileOpeningAFifo) {
       ::_exit(127);
     }
     ::close(pipefd[1]);
-    // Wait until the program is blocked in the open of the FIFO.
-    std::string wchan;
-    for (int i = 0; i < 100; ++i) {
-      ::usleep(10000);
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/wchan");
-      std::getline(stat, wchan);
-      if (wchan.find("fifo") != std::string::npos || wchan.find("pipe") != std::string::npos)
-        break;
-    }
-    ::usleep(50000);
+    ASSERT_TRUE(sleeps_in_fifo_open(pid)) << "backend ended before it opened the FIFO";
     ::kill(pid, signo);
     std::string out;
     char buf[256];
