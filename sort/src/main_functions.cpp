@@ -115,7 +115,11 @@ int writeSortedRun(SortContext &context, SortArea &area, MidFileWriterThread &mi
   }
   const uint8_t *previous = nullptr;
   uint32_t *slots = area.slots();
+  // The records lie in input order: ask for the ones a few places ahead early.
+  constexpr size_t kAhead = 8;
   for (size_t k = 0; k < area.count; ++k) {
+    if (k + kAhead < area.count)
+      __builtin_prefetch(area.base() + slots[k + kAhead]);
     const uint8_t *record = area.base() + slots[k];
     rc = writer.put(record, previous);
     if (rc != 0) {

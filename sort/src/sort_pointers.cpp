@@ -48,6 +48,31 @@ void insertionSort(uint32_t *first, size_t n, const uint8_t *base, size_t w) {
   }
 }
 
+// Splits A[0 .. N) (N above 2) around a median-of-three pivot held aside (hole method);
+// answers the pivot's place.
+size_t partition(uint32_t *a, size_t n, const uint8_t *base, size_t w) {
+  size_t m = n / 2;
+  if (less(base, a[m], a[0], w))
+    std::swap(a[m], a[0]);
+  if (less(base, a[n - 1], a[0], w))
+    std::swap(a[n - 1], a[0]);
+  if (less(base, a[n - 1], a[m], w))
+    std::swap(a[n - 1], a[m]);
+  std::swap(a[0], a[m]);
+  uint32_t pivot = a[0];
+  size_t lo = 0, hi = n - 1;
+  while (lo < hi) {
+    while (lo < hi && !less(base, a[hi], pivot, w))
+      --hi;
+    a[lo] = a[hi];
+    while (lo < hi && !less(base, pivot, a[lo], w))
+      ++lo;
+    a[hi] = a[lo];
+  }
+  a[lo] = pivot;
+  return lo;
+}
+
 // Quicksort with a median-of-three pivot held aside (hole method); the larger side is
 // pushed, so the pending stack stays logarithmic.
 void QuickSortKeys(uint32_t *first, size_t n, const uint8_t *base, size_t w) {
@@ -62,26 +87,7 @@ void QuickSortKeys(uint32_t *first, size_t n, const uint8_t *base, size_t w) {
     stack.pop_back();
     while (r.n > 16) {
       uint32_t *a = r.first;
-      size_t m = r.n / 2;
-      // Median of three to the front.
-      if (less(base, a[m], a[0], w))
-        std::swap(a[m], a[0]);
-      if (less(base, a[r.n - 1], a[0], w))
-        std::swap(a[r.n - 1], a[0]);
-      if (less(base, a[r.n - 1], a[m], w))
-        std::swap(a[r.n - 1], a[m]);
-      std::swap(a[0], a[m]);
-      uint32_t pivot = a[0];
-      size_t lo = 0, hi = r.n - 1;
-      while (lo < hi) {
-        while (lo < hi && !less(base, a[hi], pivot, w))
-          --hi;
-        a[lo] = a[hi];
-        while (lo < hi && !less(base, pivot, a[lo], w))
-          ++lo;
-        a[hi] = a[lo];
-      }
-      a[lo] = pivot;
+      size_t lo = partition(a, r.n, base, w);
       Range left{a, lo};
       Range right{a + lo + 1, r.n - lo - 1};
       if (left.n > right.n) {
@@ -96,6 +102,9 @@ void QuickSortKeys(uint32_t *first, size_t n, const uint8_t *base, size_t w) {
       insertionSort(r.first, r.n, base, w);
   }
 }
+
+// The largest range one distribution pass takes.
+constexpr size_t kDistributed = 32768;
 
 struct Pass {
   uint32_t *first;
@@ -219,8 +228,11 @@ void DistributionSort(uint32_t *pointers, size_t n, const uint8_t *base) {
   while (!passes.empty()) {
     Pass pass = passes.back();
     passes.pop_back();
-    if (pass.n > 32768) {
-      QuickSortKeys(pass.first, pass.n, base, pass.w);
+    if (pass.n > kDistributed) {
+      // Split first, so that each distribution's work space stays small.
+      size_t at = partition(pass.first, pass.n, base, pass.w);
+      sortGroup(pass.first, at, base, pass.w, passes);
+      sortGroup(pass.first + at + 1, pass.n - at - 1, base, pass.w, passes);
       continue;
     }
     DistributeBucket(pass, base, random, passes, space);
@@ -236,7 +248,7 @@ void SortKeyPointers(uint32_t *pointers, size_t n, const uint8_t *base) {
     order2(pointers, base, 0);
     return;
   }
-  if (n >= 256 && n <= 32768) {
+  if (n >= 256) {
     DistributionSort(pointers, n, base);
     return;
   }
