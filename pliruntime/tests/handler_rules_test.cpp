@@ -52,17 +52,21 @@ TEST(HandlerRules, UnderflowFollowsTheBlocksEnablement) {
   const uint8_t without_underflow[4] = {0x4C, 0x3F, 0xFF, 0xE0};
   uint8_t with_underflow[4] = {0x4C, 0x3F, 0xFF, 0xE0};
   with_underflow[0] |= 0x02; // code 6
-  int32_t fixups = kbrUnderflowFixupCount();
   {
     PliTestFrame frame("QUIET");
     frame.setEnablement(without_underflow);
     bool ran = false;
     frame.on(PLI_UNDERFLOW, [&] { ran = true; });
     CaptureStderr();
-    frame.run([] { ORXPERRC(PLI_UNDERFLOW, 7, 32); });
+    bool resumed = false;
+    EXPECT_EQ(frame.run([&] {
+      ORXPERRC(PLI_UNDERFLOW, 7, 32);
+      resumed = true;
+    }),
+              0);
     EXPECT_EQ(GetCapturedStderr(), "");
     EXPECT_FALSE(ran);
-    EXPECT_EQ(kbrUnderflowFixupCount(), fixups + 1);
+    EXPECT_TRUE(resumed);
   }
   {
     PliTestFrame frame("BYFRAME");

@@ -79,13 +79,20 @@ typedef void (*KBR_BODY)(void *context);
 intptr_t kbrRunUnderResumePoint(void *buffer, KBR_BODY body, void *context);
 [[noreturn]] void KBRLJMP(void *target, intptr_t value);
 
-// Fixes an underflowed floating result before it is resumed. Processor
-// exceptions are not mapped here, so there is no saved result to change; the
-// calls are counted for tests.
+// The underflow fix-up: where a floating-point underflow is a processor
+// exception, it changes the underflowed result in the saved context before
+// the instruction is resumed. No processor exception reaches library code
+// here: UNDERFLOW is only ever signalled by a call (SIGNAL, the run time's
+// raisers, KBRSGL), whose caller holds its own result, so there is nothing to
+// change and the call does nothing.
 void kbrFixupUFLonIntel(KBR_CONDITION_INFO *info);
-int32_t kbrUnderflowFixupCount();
 
-// Present for the handler descriptors; never called by the run time.
+// The handler an operating system's exception dispatcher calls with a
+// processor exception in a PL/I frame. No processor exception reaches
+// library code here, so nothing calls it: conditions travel the frame chain
+// through KBRSGL, which calls each PL/I frame's handler (events 401, 41, 403
+// and 42) and acts on its answers. kbrACEH, kbrCFEH and kbrTEH only fill the
+// handler descriptors.
 void kbrchdlr();
 void kbrACEH();
 void kbrCFEH();

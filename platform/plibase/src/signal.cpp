@@ -12,7 +12,6 @@ namespace {
 
 const KBR_HANDLER_DESCRIPTOR *g_default_handler = nullptr;
 std::atomic<bool> g_resume_all{false};
-std::atomic<int32_t> g_underflow_fixups{0};
 
 KBR_REGISTRATION *newest_pli_frame() {
   for (KBR_REGISTRATION *r = g_thread.newest; r != nullptr; r = r->next)
@@ -101,8 +100,7 @@ void kbrCondHandRecursionCountDecrement(KBR_REGISTRATION *) {
     --g_thread.nested_calls;
 }
 
-void kbrFixupUFLonIntel(KBR_CONDITION_INFO *) { ++g_underflow_fixups; }
-
-int32_t kbrUnderflowFixupCount() { return g_underflow_fixups; }
+// No saved context holds an underflowed result (see the header).
+void kbrFixupUFLonIntel(KBR_CONDITION_INFO *) {}
 
 } // extern "C"
