@@ -29,26 +29,42 @@ std::string run(const std::string &env, const std::string &args) {
   return out;
 }
 
+// The child's whole report: the language, the parameter string as two calls of ORXINIT give it
+// (length, prefix, text), the windowed start's values and the tab table from the host-format
+// table 0E00 3C00 7800 ... 0200 0A00 1400 with its bytes swapped.
+std::string report(const std::string &language, const std::string &parameter) {
+  const std::string n = std::to_string(parameter.size());
+  const std::string call = "parameter=" + n + "/" + n + "/" + parameter + "\n";
+  return "language=" + language + "\n" + call + call + "windowed=1/1/" + parameter + "/1\n" +
+         "tabs=14,60,120,2,10,20\n";
+}
+
 TEST(Startup, LanguageOption) {
-  EXPECT_NE(run("'JOK.OPTIONS=natlang(jpn)'", "").find("language=JPN\n"), std::string::npos);
-  EXPECT_NE(run("'JOK.OPTIONS=NATLANG(XYZ)'", "").find("language=ENU\n"), std::string::npos);
-  EXPECT_NE(run("'JOK.OPTIONS=FOO,NATLANG(JPN)'", "").find("language=ENU\n"), std::string::npos);
-  EXPECT_NE(run("'JOK.OPTIONS=NATLANG,NATLANG(JPN)'", "").find("language=JPN\n"),
-            std::string::npos);
-  EXPECT_NE(run("-u JOK.OPTIONS", "").find("language=ENU\n"), std::string::npos);
+  struct Case {
+    const char *env;
+    const char *language;
+  };
+  const Case cases[] = {
+      {"'JOK.OPTIONS=natlang(jpn)'", "JPN"},
+      {"'JOK.OPTIONS=NATLANG(XYZ)'", "ENU"},
+      {"'JOK.OPTIONS=FOO,NATLANG(JPN)'", "ENU"},
+      {"'JOK.OPTIONS=NATLANG,NATLANG(JPN)'", "JPN"},
+      {"-u JOK.OPTIONS", "ENU"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(run(c.env, ""), report(c.language, "")) << c.env;
 }
 
 TEST(Startup, ParameterStringOnEveryCall) {
-  std::string out = run("", "abc def");
-  EXPECT_NE(out.find("parameter=7/7/abc def\nparameter=7/7/abc def\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("windowed=1/1/abc def/1\n"), std::string::npos) << out;
-  std::string empty = run("", "");
-  EXPECT_NE(empty.find("parameter=0/0/\n"), std::string::npos) << empty;
+  EXPECT_EQ(run("-u JOK.OPTIONS", "abc def"), report("ENU", "abc def"));
+  // An argument with blanks comes back quoted, as a command line holds it.
+  EXPECT_EQ(run("-u JOK.OPTIONS", "'a  b' c"), report("ENU", "\"a  b\" c"));
+  EXPECT_EQ(run("-u JOK.OPTIONS", ""), report("ENU", ""));
 }
 
+// The host-format table's bytes are swapped into the tab table (the report's last line).
 TEST(Startup, HostFormatTabTableIsSwapped) {
-  std::string out = run("", "");
-  EXPECT_NE(out.find("tabs=14,60,120,2,10,20\n"), std::string::npos) << out;
+  EXPECT_EQ(run("-u JOK.OPTIONS", "x"), report("ENU", "x"));
 }
 
 } // namespace
