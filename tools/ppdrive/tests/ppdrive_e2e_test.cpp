@@ -2,11 +2,13 @@
 // call.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,14 +26,85 @@ std::string slurp(const fs::path &path) {
   return out.str();
 }
 
-void expectGolden(const fs::path &actual, const std::string &golden_name) {
-  const fs::path golden = fs::path(env("PPDRIVE_GOLDEN")) / golden_name;
-  if (slurp(actual) == slurp(golden) && fs::exists(golden))
-    return;
-  const std::string diff = "diff -u '" + golden.string() + "' '" + actual.string() + "'";
-  std::fflush(stdout);
-  std::system(diff.c_str());
-  ADD_FAILURE() << golden_name << " differs from " << actual;
+std::vector<std::string> lines(const fs::path &path) {
+  std::vector<std::string> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    out.push_back(line);
+  return out;
+}
+
+std::string hex2(unsigned value) {
+  char text[3];
+  std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+  return text;
+}
+
+// What the run of kScript must leave, built from the script and the data files by the
+// services' contract: the call log (each call with its answer), the output records, the listing
+// and the messages.
+struct Expected {
+  std::string log, output, listing, messages;
+
+  void call(const std::string &text, int rc = 0) {
+    log += text + " rc=" + std::to_string(rc) + " reason=0\n";
+  }
+  // INPUT fn=1 answers the next record of the file open last.
+  void read(int file, size_t line, const std::string &text) {
+    call("INPUT fn=1 -> file=" + std::to_string(file) + " line=" + std::to_string(line) + " '" +
+         text + "'");
+  }
+  void write(const std::string &text, unsigned flags, int file, size_t line) {
+    call("OUTPUT len=" + std::to_string(text.size()) + " flags=" + hex2(flags) +
+         " file=" + std::to_string(file) + " line=" + std::to_string(line));
+    output += "(" + std::to_string(file) + "," + std::to_string(line) + ") " + hex2(flags) + " |" +
+              text + "|\n";
+  }
+  void print(int function, const std::string &shown) {
+    call("PRINT fn=" + std::to_string(function) + " flags=00 stmt=1 file=0 line=0 '" + shown + "'");
+    listing += shown + "\n";
+  }
+};
+
+Expected expectedRun(const fs::path &data) {
+  const std::vector<std::string> source = lines(data / "main.pli");
+  const std::vector<std::string> member = lines(data / "members" / "LIB" / "MEM");
+  Expected e;
+  e.call("LOADMSG 'ORXMF'");
+  // READ: the source's first record (file 0).
+  e.read(0, 1, source[0]);
+  // INCLUDE opens the member as file 1; COPY 80 copies what is left, the member first; the end
+  // of the member answers 3 and the reading goes on in the source, whose end answers 4.
+  e.call("INPUT fn=2 member='LIB(MEM)' -> file=1");
+  for (size_t i = 0; i < member.size(); ++i) {
+    e.read(1, i + 1, member[i]);
+    e.write(member[i], 0x80, 1, i + 1);
+  }
+  e.call("INPUT fn=1 -> end of member", 3);
+  for (size_t i = 1; i < source.size(); ++i) {
+    e.read(0, i + 1, source[i]);
+    e.write(source[i], 0x80, 0, i + 1);
+  }
+  e.call("INPUT fn=1 -> end of input", 4);
+  e.write("an added record", 0x00, 0, 3);
+  e.print(1, "a listing line");
+  e.print(2, "<page> title='Page Title' heading='HEADING'");
+  e.print(3, "<skip 2>");
+  e.print(4, std::string(19, ' ') + "from column twenty"); // column 20
+  e.call("REPORT n=1 type=1 'text insert'");
+  e.call("REPORT n=2 type=2 'NAME'");
+  e.call("REPORT n=3 type=5 '42'");
+  e.call("MESSAGE number=8003 severity=2 stmt=7 flags=80 file=0 line=7 heading='(none)'");
+  e.messages = "ORX8003 severity=2 stmt=7 (0,7) 1='text insert' 2='NAME' 3='42'\n";
+  e.call("SEVERITY ORX 8658 proposed=8 -> effective=8");
+  // Blocks are numbered in the order they were got and freed last first.
+  e.call("GET size=100 -> #1");
+  e.call("GET size=24 -> #2");
+  e.call("FREE size=24 #2");
+  e.call("FREE size=100 #1");
+  e.call("TERM 00000000 40200000");
+  e.log += "RETURN rc=8 reason=4\n";
+  return e;
 }
 
 int run(const std::string &command) {
@@ -52,7 +125,7 @@ const char *kScript = "LOADMSG ORXMF; READ; INCLUDE LIB(MEM); COPY 80; "
                       "REPORT5 42; MESSAGE 8003 2 7; SEVERITY 8658 8; GET 100; GET 24; FREE; "
                       "FREE; TERM; RC 8 4";
 
-TEST(PpdriveEndToEnd, EveryServiceCallMatchesGoldenFiles) {
+TEST(PpdriveEndToEnd, EveryServiceCallAsTheScriptAndTheDataGiveIt) {
   const fs::path out = tempDir("e2e");
   const std::string data = env("PPDRIVE_DATA");
   const std::string command =
@@ -63,10 +136,11 @@ TEST(PpdriveEndToEnd, EveryServiceCallMatchesGoldenFiles) {
       (out / "listing.txt").string() + "' --messages '" + (out / "messages.txt").string() +
       "' > '" + (out / "stdout.txt").string() + "'";
   ASSERT_EQ(run(command), 0) << slurp(out / "stdout.txt");
-  expectGolden(out / "calls.log", "calls.log");
-  expectGolden(out / "output.txt", "output.txt");
-  expectGolden(out / "listing.txt", "listing.txt");
-  expectGolden(out / "messages.txt", "messages.txt");
+  const Expected expected = expectedRun(data);
+  EXPECT_EQ(slurp(out / "calls.log"), expected.log);
+  EXPECT_EQ(slurp(out / "output.txt"), expected.output);
+  EXPECT_EQ(slurp(out / "listing.txt"), expected.listing);
+  EXPECT_EQ(slurp(out / "messages.txt"), expected.messages);
   EXPECT_EQ(slurp(out / "stdout.txt"), "return code 8, reason code 4\n");
 }
 
