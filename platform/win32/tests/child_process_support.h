@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -19,10 +20,21 @@ inline const char *role() {
 }
 
 // Answers the child's exit status (-1 when it could not run or was killed).
+// LAUNCHER (a program found on PATH and its arguments, strace say) runs the child.
 inline int run_child(const std::string &filter, const std::string &role,
                      const std::vector<std::string> &extra_env = {},
-                     const std::vector<std::string> &extra_args = {}) {
-  std::vector<std::string> args{"/proc/self/exe", "--gtest_filter=" + filter};
+                     const std::vector<std::string> &extra_args = {},
+                     const std::vector<std::string> &launcher = {}) {
+  std::string self = "/proc/self/exe";
+  if (!launcher.empty()) {
+    // For the launcher, /proc/self/exe would be the launcher itself.
+    self.assign(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
+    self.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  }
+  std::vector<std::string> args = launcher;
+  args.push_back(self);
+  args.push_back("--gtest_filter=" + filter);
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   std::vector<std::string> env;
   for (char **e = environ; *e != nullptr; ++e)
@@ -38,8 +50,8 @@ inline int run_child(const std::string &filter, const std::string &role,
     envp.push_back(e.data());
   envp.push_back(nullptr);
   pid_t pid = 0;
-  if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(),
-                    envp.data()) != 0)
+  if (::posix_spawnp(&pid, args[0].c_str(), nullptr, nullptr, argv.data(),
+                     envp.data()) != 0)
     return -1;
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))

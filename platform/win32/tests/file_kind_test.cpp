@@ -1,24 +1,16 @@
 // What a handle's file is (regular, pipe) is learned when the handle is made: reads and
 // writes on it make no stat calls. strace counts the calls of a child that makes N of each.
+#include "child_process_support.h"
 #include "file_test_support.h"
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <map>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
-
-extern char **environ;
 
 namespace {
-
-constexpr const char *kRole = "ORX_FILE_KIND_CHILD";
 
 // The child: N one-byte reads from a regular file and from a pipe, N one-byte writes.
 void makeCalls(const std::string &dir, int n) {
@@ -56,58 +48,20 @@ void makeCalls(const std::string &dir, int n) {
 }
 
 TEST(FileKind, ChildCalls) {
-  const char *args = std::getenv(kRole);
-  if (args == nullptr)
+  if (std::string(child_test::role()) != "file-calls")
     return; // a role of FileKind.StatCallsDoNotGrowWithReads
-  std::istringstream in(args);
-  std::string dir;
-  int n = 0;
-  in >> dir >> n;
-  makeCalls(dir, n);
+  makeCalls(std::getenv("ORX_FILE_KIND_DIR"), std::atoi(std::getenv("ORX_FILE_KIND_CALLS")));
 }
 
 // System calls by name of the child making N calls of each kind.
 std::map<std::string, long> countCalls(const std::string &dir, int n) {
   const std::string table = dir + "/calls." + std::to_string(n);
-  // Under strace, /proc/self/exe would be strace itself.
-  std::string self(4096, '\0');
-  ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
-  self.resize(length > 0 ? static_cast<size_t>(length) : 0);
-  std::vector<std::string> args{"strace",
-                                "-f",
-                                "-c",
-                                "-U",
-                                "calls,name",
-                                "-e",
-                                "trace=%%stat,read,write",
-                                "-o",
-                                table,
-                                self,
-                                "--gtest_filter=FileKind.ChildCalls"};
-  std::vector<std::string> env;
-  for (char **e = environ; *e != nullptr; ++e)
-    env.emplace_back(*e);
-  env.push_back(std::string(kRole) + "=" + dir + " " + std::to_string(n));
-  std::vector<char *> argv, envp;
-  for (auto &a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto &e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
+  const int status = child_test::run_child(
+      "FileKind.ChildCalls", "file-calls",
+      {"ORX_FILE_KIND_DIR=" + dir, "ORX_FILE_KIND_CALLS=" + std::to_string(n)}, {},
+      {"strace", "-f", "-c", "-U", "calls,name", "-e", "trace=%%stat,read,write", "-o", table});
+  EXPECT_EQ(status, 0) << "strace and the child must run, n = " << n;
   std::map<std::string, long> calls;
-  int spawned = ::posix_spawnp(&pid, "strace", &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(spawned, 0) << "strace is needed";
-  if (spawned != 0)
-    return calls;
-  int status = 0;
-  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed, n = " << n;
   std::istringstream lines(file_test::read_text(table));
   std::string line;
   while (std::getline(lines, line)) {
@@ -129,7 +83,7 @@ long statCalls(const std::map<std::string, long> &calls) {
 }
 
 TEST(FileKind, StatCallsDoNotGrowWithReads) {
-  if (std::getenv(kRole) != nullptr)
+  if (*child_test::role() != '\0')
     return;
   const std::string dir = file_test::fresh_dir();
   auto few = countCalls(dir, 10);
