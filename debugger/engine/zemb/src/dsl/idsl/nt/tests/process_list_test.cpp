@@ -2,9 +2,13 @@
 #include "debuggee_test_support.hpp"
 #include "process_description.hpp"
 
+#include <win32/debug.h>
+#include <win32/process.h>
+
 #include <gtest/gtest.h>
 #include <test_processes.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,6 +67,47 @@ TEST(ProcessList, EveryProcessPsShowsWithItsParentThenItsName) {
   ASSERT_NE(child, rows.end());
   EXPECT_EQ(child->second.texts[1], std::to_string(::getpid()));
   EXPECT_EQ(child->second.texts[2], "sleep");
+}
+
+// Lets a debuggee run out: terminated, every further event continued until
+// its exit.
+void end_debuggee(PROCESS_INFORMATION &info) {
+  EXPECT_TRUE(TerminateProcess(info.hProcess, 2));
+  DEBUG_EVENT event{};
+  for (;;) {
+    ASSERT_TRUE(WaitForDebugEvent(&event, INFINITE)) << GetLastError();
+    if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
+      CloseHandle(event.u.CreateProcessInfo.hFile);
+      CloseHandle(event.u.CreateProcessInfo.hProcess);
+      CloseHandle(event.u.CreateProcessInfo.hThread);
+    } else if (event.dwDebugEventCode == CREATE_THREAD_DEBUG_EVENT) {
+      CloseHandle(event.u.CreateThread.hThread);
+    }
+    EXPECT_TRUE(ContinueDebugEvent(event.dwProcessId, event.dwThreadId, DBG_CONTINUE));
+    if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT)
+      break;
+  }
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+}
+
+TEST(ProcessList, EmulatedDebuggeeIsNamedByItsProgram) {
+  Scripted_Services services;
+  std::string line = "\"" + std::string(std::getenv("ORX_BIN_DIR")) + "/debuggees/dbg_loop.exe\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
+                             DEBUG_PROCESS | DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr, &startup,
+                             &info))
+      << GetLastError();
+  const auto rows = process_list(services.os());
+  end_debuggee(info);
+
+  const auto row = rows.find(std::to_string(info.dwProcessId));
+  ASSERT_NE(row, rows.end());
+  EXPECT_EQ(row->second.texts[1], std::to_string(::getpid()));
+  EXPECT_EQ(row->second.texts[2], "dbg_loop"); // not the emulator's name
 }
 
 } // namespace
