@@ -165,7 +165,6 @@ private:
 // A sorted run kept in a work file.
 struct MidRunEntry {
   std::string file;
-  std::vector<uint32_t> blocks; // block lengths
   uint64_t bytes = 0;
 };
 
@@ -180,7 +179,7 @@ public:
   bool ended = false;
 };
 
-// BLOCK: the bytes one read may bring (at least the plan's Bin and one block of the run).
+// BLOCK: the bytes one read brings (at least the plan's Bin, and a whole record).
 std::unique_ptr<RunCursor> OpenReadMidFile(SortContext &context, const MidRunEntry &run,
                                            size_t block, int *status);
 std::unique_ptr<RunCursor> OpenRawRun(SortContext &context, size_t input, int *status);
@@ -197,15 +196,13 @@ public:
   int finish(std::vector<MidRunEntry> &runs);
   int abandon();
   // Hands the run's bytes and block list over (the writer is empty afterwards).
-  void take(std::vector<uint8_t> &data, std::vector<uint32_t> &blocks);
+  void take(std::vector<uint8_t> &data);
   // Collects the run in SPARE's storage, with room for BYTES (SPARE gets the writer's own).
   void reuse(std::vector<uint8_t> &spare, size_t bytes);
 
 private:
   SortContext &context_;
   std::vector<uint8_t> pending_;
-  std::vector<uint32_t> blocks_;
-  uint32_t block_used_ = 0;
   FileHandle handle_;
   bool streaming_ = false;
   std::string name_;
@@ -213,8 +210,7 @@ private:
 };
 
 // Writes one run into a new work file and fills ENTRY.
-int writeRunFile(SortContext &context, std::vector<uint8_t> &data, std::vector<uint32_t> &blocks,
-                 MidRunEntry &entry);
+int writeRunFile(SortContext &context, std::vector<uint8_t> &data, MidRunEntry &entry);
 
 // Phase drivers.
 int MainSort(SortContext &context);

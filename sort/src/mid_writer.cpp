@@ -12,8 +12,7 @@ void MidFileWriterThread::main() {
     if (request.value < 0)
       break;
     Job &job = jobs_[request.value];
-    int rc =
-        context_.cancelled ? 77 : writeRunFile(context_, job.data, job.blocks, runs_[job.entry]);
+    int rc = context_.cancelled ? 77 : writeRunFile(context_, job.data, runs_[job.entry]);
     job.data.clear();
     if (rc == 0)
       ++context_.run.mid_runs_finished;
@@ -43,9 +42,7 @@ int MidFileWriterThread::submit(MidRunWriter &writer) {
   if (status_ != 0)
     return status_;
   Job &job = jobs_[next_];
-  writer.take(job.data, job.blocks);
-  for (uint32_t b : job.blocks)
-    context_.work.Bin = std::max(context_.work.Bin, b);
+  writer.take(job.data);
   job.entry = runs_.size();
   runs_.emplace_back();
   request_.send({next_, 0});

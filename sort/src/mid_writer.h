@@ -25,7 +25,6 @@ private:
   void main();
   struct Job {
     std::vector<uint8_t> data;
-    std::vector<uint32_t> blocks;
     size_t entry = 0;
   };
   SortContext &context_;

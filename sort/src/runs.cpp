@@ -8,7 +8,6 @@
 namespace vlqn {
 namespace {
 
-constexpr uint32_t kWorkFileBlock = 4096;
 constexpr int kMaxWorkFiles = 1024;
 constexpr size_t kStreamChunk = 1u << 20; // a streamed run is written in pieces of this size
 
@@ -59,7 +58,7 @@ int createWorkFile(SortContext &context, uint64_t size, FileHandle *handle, std:
 class MidFileCursor : public RunCursor {
 public:
   MidFileCursor(SortContext &context, const MidRunEntry &run, size_t block)
-      : run_(run), block_(std::max<size_t>(context.work.Bin, block)) {}
+      : run_(run), block_(std::max<size_t>(context.work.Bin, block)), left_(run.bytes) {}
   ~MidFileCursor() override {
     if (handle_ != invalidHandle())
       closeFile(&handle_);
@@ -68,39 +67,52 @@ public:
     uint32_t code = 0;
     return openForRead(kTempFile, run_.file, &handle_, &code);
   }
+  // Reads the next BLOCK bytes behind the partial record the last read ended in, and makes
+  // the whole records among them whole: packed in the upper half of the buffer, whole from
+  // its start.
   int nextBlock() override {
-    if (next_ >= run_.blocks.size()) {
-      ended = true;
-      current = end = nullptr;
+    for (;;) {
+      if (left_ == 0 && carry_.empty()) {
+        ended = true;
+        current = end = nullptr;
+        return 0;
+      }
+      size_t want = static_cast<size_t>(std::min<uint64_t>(block_, left_));
+      size_t have = carry_.size() + want;
+      buffer_.resize(2 * have);
+      uint8_t *packed = buffer_.data() + have;
+      std::memcpy(packed, carry_.data(), carry_.size());
+      size_t got = 0;
+      uint32_t code = 0;
+      int rc = readFile(handle_, packed + carry_.size(), want, &got, &code);
+      if (rc != 0)
+        return rc;
+      left_ -= got;
+      size_t needed = 0;
+      size_t whole = wholeRecords(packed, carry_.size() + got, &needed);
+      if (got != want || (whole == 0 && left_ == 0)) {
+        issueMessage(34, "Read error on file <%1$s>, rc=%2$d", 2, "midfile", 0);
+        return 34;
+      }
+      carry_.assign(packed + whole, packed + have);
+      if (whole == 0) {
+        // A record larger than a read: the next read brings the rest of it.
+        block_ = std::max(block_, needed);
+        continue;
+      }
+      current = buffer_.data();
+      end = buffer_.data() + unpackRecords(packed, whole, buffer_.data());
       return 0;
     }
-    size_t limit = std::max<size_t>(block_, run_.blocks[next_]);
-    size_t want = 0;
-    while (next_ < run_.blocks.size() && (want == 0 || want + run_.blocks[next_] <= limit))
-      want += run_.blocks[next_++];
-    // The blocks are read into the upper half and made whole from the start.
-    buffer_.resize(2 * want);
-    uint8_t *packed = buffer_.data() + want;
-    size_t got = 0;
-    uint32_t code = 0;
-    int rc = readFile(handle_, packed, want, &got, &code);
-    if (rc != 0)
-      return rc;
-    if (got != want) {
-      issueMessage(34, "Read error on file <%1$s>, rc=%2$d", 2, "midfile", 0);
-      return 34;
-    }
-    current = buffer_.data();
-    end = buffer_.data() + unpackRecords(packed, want, buffer_.data());
-    return 0;
   }
 
 private:
   const MidRunEntry &run_;
-  size_t block_; // bytes asked for in one read: whole blocks of the run
+  size_t block_;  // bytes asked for in one read
+  uint64_t left_; // bytes of the file not read yet
   FileHandle handle_ = invalidHandle();
   std::vector<uint8_t> buffer_;
-  size_t next_ = 0;
+  std::vector<uint8_t> carry_; // the start of a record cut by the last read
 };
 
 // One input of the merge main function, extracted into keyed records block by block.
@@ -191,7 +203,7 @@ int MidRunWriter::open(uint64_t bound) {
   if (rc != 0)
     return rc;
   streaming_ = true;
-  pending_.reserve(kStreamChunk + kWorkFileBlock);
+  pending_.reserve(kStreamChunk + 4096);
   return 0;
 }
 
@@ -209,12 +221,7 @@ int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
     context_.run.removed.bytes += dataLength(record);
     return 0;
   }
-  uint32_t size = static_cast<uint32_t>(packRecord(record, pending_));
-  if (block_used_ > 0 && block_used_ + size > kWorkFileBlock) {
-    blocks_.push_back(block_used_);
-    block_used_ = 0;
-  }
-  block_used_ += size;
+  packRecord(record, pending_);
   if (streaming_ && pending_.size() >= kStreamChunk) {
     uint32_t code = 0;
     int rc = writeFile(handle_, pending_.data(), pending_.size(), &code);
@@ -226,18 +233,12 @@ int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
   return 0;
 }
 
-void MidRunWriter::take(std::vector<uint8_t> &data, std::vector<uint32_t> &blocks) {
-  if (block_used_ > 0)
-    blocks_.push_back(block_used_);
+void MidRunWriter::take(std::vector<uint8_t> &data) {
   data.swap(pending_);
-  blocks = std::move(blocks_);
   pending_.clear();
-  blocks_.clear();
-  block_used_ = 0;
 }
 
-int writeRunFile(SortContext &context, std::vector<uint8_t> &data, std::vector<uint32_t> &blocks,
-                 MidRunEntry &entry) {
+int writeRunFile(SortContext &context, std::vector<uint8_t> &data, MidRunEntry &entry) {
   SortWorkArea &work = context.work;
   entry.bytes = data.size();
   int number = 0;
@@ -260,7 +261,6 @@ int writeRunFile(SortContext &context, std::vector<uint8_t> &data, std::vector<u
     if (written && rc == 0) {
       work.dir_rotation = static_cast<int>((dir + 1) % dirs);
       entry.file = name;
-      entry.blocks = std::move(blocks);
       return 0;
     }
     ::DeleteFileA(name.c_str());
@@ -278,9 +278,6 @@ int writeRunFile(SortContext &context, std::vector<uint8_t> &data, std::vector<u
 int MidRunWriter::finish(std::vector<MidRunEntry> &runs) {
   if (streaming_) {
     // The file was made with room to spare: write the rest and cut it to its size.
-    if (block_used_ > 0)
-      blocks_.push_back(block_used_);
-    block_used_ = 0;
     uint32_t code = 0;
     int rc = writeFile(handle_, pending_.data(), pending_.size(), &code);
     written_ += pending_.size();
@@ -295,23 +292,16 @@ int MidRunWriter::finish(std::vector<MidRunEntry> &runs) {
       ::DeleteFileA(name_.c_str());
       return rc;
     }
-    for (uint32_t b : blocks_)
-      context_.work.Bin = std::max(context_.work.Bin, b);
     MidRunEntry entry;
     entry.file = name_;
     entry.bytes = written_;
-    entry.blocks = std::move(blocks_);
-    blocks_.clear();
     runs.push_back(std::move(entry));
     return 0;
   }
   std::vector<uint8_t> data;
-  std::vector<uint32_t> blocks;
-  take(data, blocks);
-  for (uint32_t b : blocks)
-    context_.work.Bin = std::max(context_.work.Bin, b);
+  take(data);
   MidRunEntry entry;
-  int rc = writeRunFile(context_, data, blocks, entry);
+  int rc = writeRunFile(context_, data, entry);
   if (rc != 0)
     return rc;
   runs.push_back(std::move(entry));
@@ -325,8 +315,6 @@ int MidRunWriter::abandon() {
     ::DeleteFileA(name_.c_str());
   }
   pending_.clear();
-  blocks_.clear();
-  block_used_ = 0;
   return 0;
 }
 

@@ -56,6 +56,24 @@ size_t packRecord(const uint8_t *record, std::vector<uint8_t> &out) {
   return size;
 }
 
+size_t wholeRecords(const uint8_t *packed, size_t length, size_t *needed) {
+  size_t at = 0;
+  while (length - at >= 8) {
+    const uint8_t *record = packed + at;
+    size_t size =
+        (dataLength(record) & kLineInKey) != 0 ? 8 + keyLength(record) : recordSize(record);
+    if (size > length - at) {
+      if (at == 0)
+        *needed = size;
+      break;
+    }
+    at += size;
+  }
+  if (at == 0 && length < 8)
+    *needed = 8;
+  return at;
+}
+
 size_t unpackRecords(const uint8_t *packed, size_t length, uint8_t *out) {
   size_t read = 0, made = 0;
   while (read < length) {

@@ -21,6 +21,10 @@ uint32_t lineInKey(const uint8_t *record);
 // Appends RECORD's work-file form to OUT; answers its size.
 size_t packRecord(const uint8_t *record, std::vector<uint8_t> &out);
 
+// The bytes of the whole work-file records at the start of PACKED (LENGTH bytes); when
+// that is 0 and the first record's size is known, *NEEDED is set to it.
+size_t wholeRecords(const uint8_t *packed, size_t length, size_t *needed);
+
 // Makes the work-file records of PACKED (LENGTH bytes, whole records) whole at OUT and
 // answers the bytes made, at most 2 * LENGTH. PACKED may lie in OUT's buffer, at OUT +
 // LENGTH: the records are then made whole in place.

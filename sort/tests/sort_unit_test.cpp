@@ -287,6 +287,7 @@ TEST(WorkRecords, LinesHeldByTheirKeysAreWrittenWithoutData) {
       {"abcdefgh", "abcdefgX\n", 0}, // a difference in the second word
   };
   std::vector<uint8_t> whole, packed;
+  std::vector<size_t> ends; // where each packed record ends
   for (int round = 0; round < 3; ++round) {
     uint32_t sequence = 0;
     for (const Case &c : cases) {
@@ -295,10 +296,23 @@ TEST(WorkRecords, LinesHeldByTheirKeysAreWrittenWithoutData) {
       EXPECT_EQ(lineInKey(record.data()), c.flags);
       size_t size = packRecord(record.data(), packed);
       EXPECT_EQ(size, c.flags != 0 ? 8 + keyLength(record.data()) : record.size());
+      ends.push_back(packed.size());
       whole.insert(whole.end(), record.begin(), record.end());
     }
   }
   EXPECT_LT(packed.size(), whole.size());
+  // A read that ends anywhere: the whole records before the cut, or the first one's size.
+  for (size_t cut = 0; cut <= packed.size(); ++cut) {
+    size_t last = 0;
+    for (size_t end : ends)
+      if (end <= cut)
+        last = end;
+    size_t needed = 0;
+    ASSERT_EQ(wholeRecords(packed.data(), cut, &needed), last) << cut;
+    if (last == 0) {
+      EXPECT_EQ(needed, cut < 8 ? 8 : ends[0]) << cut;
+    }
+  }
   // Made whole elsewhere, and in place from the upper half of a buffer twice the size.
   std::vector<uint8_t> out(2 * packed.size());
   EXPECT_EQ(unpackRecords(packed.data(), packed.size(), out.data()), whole.size());
