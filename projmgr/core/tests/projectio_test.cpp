@@ -1,4 +1,5 @@
 // Queued access to section-key files: shared opens, queued writes, busy files.
+#include "argdump.h"
 #include "iphprjio.hpp"
 #include "test_files.h"
 #include "trace_capture.h"
@@ -221,6 +222,29 @@ TEST(ProjectIO, ForeignProductFileWithoutItsProgram) {
   const auto lines = trace.lines();
   EXPECT_TRUE(contains(lines, "Found Dravenic C++ Project")) << joined(lines);
   EXPECT_EQ(io.openCount(), 0);
+}
+
+TEST(ProjectIO, ForeignProductFileStartsItsProgram) {
+  const std::string dir = folder();
+  std::filesystem::create_directories(dir + "/with blank");
+  const std::string file = dir + "/with blank/cpp.pxp";
+  writeBytes(file, "-Info\r\n+type=drcpp.slx\r\n");
+  const ArgDump program(dir + "/bin", "IPHWPH35.EXE");
+  IPHProjectIO io(file.c_str(), 50, 50);
+  const std::string oldPath = std::getenv("PATH");
+  ::setenv("PATH", (dir + "/bin").c_str(), 1);
+  bool passedOn = false;
+  try {
+    io.open();
+  } catch (const IPHFoundCPPSLX &) {
+    passedOn = true;
+  }
+  ::setenv("PATH", oldPath.c_str(), 1);
+  ASSERT_TRUE(passedOn);
+  EXPECT_EQ(io.openCount(), 0);
+  const std::vector<std::string> arguments = program.arguments();
+  ASSERT_EQ(arguments.size(), 2u);
+  EXPECT_EQ(arguments[1], file) << "the folder's blank keeps the name one argument";
 }
 
 } // namespace
