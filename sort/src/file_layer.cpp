@@ -13,13 +13,16 @@ namespace {
 
 std::mutex fault_lock;
 std::vector<std::string> disk_full_dirs;
+bool full_while_writing = false;
 
 bool endsWithSeparator(const std::string &name) {
   return !name.empty() && (name.back() == '/' || name.back() == '\\');
 }
 
-bool injectedDiskFull(const std::string &name) {
+bool injectedFull(const std::string &name, bool writing) {
   std::lock_guard<std::mutex> hold(fault_lock);
+  if (writing != full_while_writing)
+    return false;
   for (const auto &dir : disk_full_dirs) {
     std::string prefix = dir;
     if (!endsWithSeparator(prefix))
@@ -44,12 +47,17 @@ int openMessage(int kind, const std::string &name, uint32_t code) {
   }
 }
 
+bool injectedDiskFull(const std::string &name) { return injectedFull(name, false); }
+
 } // namespace
 
-void setDiskFullDirectories(const std::vector<std::string> &directories) {
+void setDiskFullDirectories(const std::vector<std::string> &directories, bool while_writing) {
   std::lock_guard<std::mutex> hold(fault_lock);
   disk_full_dirs = directories;
+  full_while_writing = while_writing;
 }
+
+bool injectedFullWhileWriting(const std::string &name) { return injectedFull(name, true); }
 
 FileHandle invalidHandle() { return INVALID_HANDLE_VALUE; }
 

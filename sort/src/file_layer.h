@@ -43,7 +43,10 @@ std::string makeWorkFileName(const std::string &sort_dir, int number);
 int createTempDir(SortContext &context, size_t index);
 int removeTempDir(SortContext &context, size_t index);
 
-// Fault injection for tests: work files created under these directories report a full disk.
-void setDiskFullDirectories(const std::vector<std::string> &directories);
+// Fault injection for tests: work files created under these directories report a full disk,
+// when they are made or, WHILE_WRITING, when a run is written into them.
+void setDiskFullDirectories(const std::vector<std::string> &directories,
+                            bool while_writing = false);
+bool injectedFullWhileWriting(const std::string &name);
 
 } // namespace vlqn

@@ -256,7 +256,10 @@ int writeRunFile(SortContext &context, std::vector<uint8_t> &data, MidRunEntry &
       continue;
     if (code != 0)
       return cannotOpen(name, code);
-    bool written = writeWhole(handle, data.data(), data.size(), &code);
+    bool written =
+        !injectedFullWhileWriting(name) && writeWhole(handle, data.data(), data.size(), &code);
+    if (!written && code == 0)
+      code = ERROR_DISK_FULL;
     rc = closeFile(&handle);
     if (written && rc == 0) {
       work.dir_rotation = static_cast<int>((dir + 1) % dirs);

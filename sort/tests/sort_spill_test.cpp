@@ -105,6 +105,23 @@ TEST_F(Spill, FullDirectories) {
   EXPECT_TRUE(emptyDir(t2));
 }
 
+TEST_F(Spill, DirectoryFullWhileARunIsWritten) {
+  std::string input = generate(dir, 38, "--bytes 4000000");
+  std::string gnu = dir + "/gnu.out", out = dir + "/ours.out";
+  ASSERT_EQ(shell("LC_ALL=C sort -s '" + input + "' -o '" + gnu + "'"), 0);
+  // Each run meant for T1 fails there as it is written and is written again in T2.
+  vlqn::setDiskFullDirectories({t1}, true);
+  EXPECT_EQ(sortInProcess({"-x", "nomsg", "-T", t1, "-T", t2, "-o", out, input}), 0);
+  EXPECT_TRUE(sameFiles(gnu, out));
+  std::filesystem::remove(out);
+  // Both fill up: message 40, no output, no work file left.
+  vlqn::setDiskFullDirectories({t1, t2}, true);
+  EXPECT_EQ(sortInProcess({"-x", "nomsg", "-T", t1, "-T", t2, "-o", out, input}), 40);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_TRUE(emptyDir(t1));
+  EXPECT_TRUE(emptyDir(t2));
+}
+
 TEST_F(Spill, TwoSortsInOneProcessShareATemporaryDirectory) {
   std::string a = generate(dir, 35, "--bytes 3000000");
   std::string b = generate(dir, 36, "--bytes 3000000");
