@@ -157,18 +157,13 @@ void QemuTarget::settle() {
   std::unique_lock lock(mutex_);
   if (finished_ || held_)
     return;
-  if (!pending_.empty()) {
-    post_next_locked();
-    return;
-  }
-  if (gone_ || link_lost_)
-    return;
-  if (terminate_code_) {
+  if (!gone_ && !link_lost_ && terminate_code_) {
+    // Events not yet out are dropped: the exit events follow at once.
     DWORD code = *terminate_code_;
     lock.unlock();
     end_process(code);
     lock.lock();
-  } else {
+  } else if (pending_.empty() && !gone_ && !link_lost_) {
     bool all_suspended = !threads_.empty();
     for (const auto &[tid, thread] : threads_)
       all_suspended = all_suspended && thread.suspend_count > 0;

@@ -241,7 +241,8 @@ std::optional<QemuSession> question_stub(std::unique_ptr<RemoteLink> link) {
   if (at == std::string::npos)
     return std::nullopt;
   std::string id = stop->substr(at + 7);
-  id = id.substr(0, id.find(';'));
+  if (size_t end = id.find(';'); end != std::string::npos)
+    id.resize(end);
   size_t dot = id.find('.');
   if (dot != std::string::npos)
     session.stub_process = id.substr(0, dot + 1);

@@ -21,7 +21,7 @@ struct Started {
   explicit Started(const std::string &name, const std::string &arguments = "") {
     std::string command =
         "\"" + qemu_test::debuggee(name) + ".exe\"" + (arguments.empty() ? "" : " ") + arguments;
-    EXPECT_TRUE(debuggee.start_direct(command, {}, folder.path(), folder.path() + "/console"))
+    EXPECT_TRUE(debuggee.start(command, {}, folder.path(), folder.path() + "/console"))
         << GetLastError();
     DEBUG_EVENT event = debuggee.next();
     EXPECT_EQ(event.dwDebugEventCode, static_cast<DWORD>(CREATE_PROCESS_DEBUG_EVENT));
@@ -174,6 +174,35 @@ TEST(QemuGaps, SuspendWhileRunningStopsTheProcessWithoutEvents) {
   EXPECT_TRUE(run.debuggee.resume());
   EXPECT_FALSE(process_exists(run.debuggee.info().dwProcessId));
   EXPECT_TRUE(qemu_children().empty());
+}
+
+TEST(QemuGaps, ContinuedWithEveryThreadSuspendedItStaysStopped) {
+  Started run("dbg_loop");
+  auto table = symbols("dbg_loop");
+  run.run_to(disassembly("dbg_loop", "main").at(2).address); // inside the loop
+  HANDLE thread = run.debuggee.thread(run.tid);
+  EXPECT_EQ(SuspendThread(thread), 0u);
+  EXPECT_EQ(SuspendThread(thread), 1u);
+  ASSERT_TRUE(run.debuggee.resume());
+  uint32_t before = run.debuggee.read32(table.at("counter"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(run.debuggee.read32(table.at("counter")), before);
+  EXPECT_EQ(ResumeThread(thread), 2u);
+  EXPECT_EQ(ResumeThread(thread), 1u); // runs from here
+  EXPECT_EQ(ResumeThread(thread), 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(SuspendThread(thread), 0u);
+  EXPECT_GT(run.debuggee.read32(table.at("counter")), before);
+  // Attaching is not something qemu can do, to this program or any other.
+  EXPECT_FALSE(DebugActiveProcess(run.debuggee.info().dwProcessId));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_FALSE(DebugActiveProcess(static_cast<DWORD>(::getppid())));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  ASSERT_TRUE(TerminateProcess(run.debuggee.process(), 2));
+  DEBUG_EVENT event = run.debuggee.next();
+  ASSERT_EQ(event.dwDebugEventCode, static_cast<DWORD>(EXIT_PROCESS_DEBUG_EVENT));
+  EXPECT_EQ(event.u.ExitProcess.dwExitCode, 2u);
+  EXPECT_TRUE(run.debuggee.resume());
 }
 
 TEST(QemuGaps, FaultsAndTheirEnds) {

@@ -25,11 +25,12 @@ TEST(QemuRun, BasicRunFromThePeTwin) {
   ASSERT_EQ(image_base, 0x08048000u);
 
   Debuggee debuggee;
-  ASSERT_TRUE(debuggee.start_direct("\"" + twin + "\" \"a b\" c", entries, "", console));
+  ASSERT_TRUE(debuggee.start("\"" + twin + "\" \"a b\" c", entries, "", console));
   DEBUG_EVENT event = debuggee.next();
   ASSERT_EQ(event.dwDebugEventCode, static_cast<DWORD>(CREATE_PROCESS_DEBUG_EVENT));
   DWORD tid = event.dwThreadId;
   EXPECT_EQ(event.dwProcessId, debuggee.info().dwProcessId);
+  EXPECT_EQ(tid, debuggee.info().dwThreadId);
   EXPECT_EQ(event.u.CreateProcessInfo.lpBaseOfImage, image_base);
   EXPECT_EQ(event.u.CreateProcessInfo.lpStartAddress, entry);
   char magic[2] = {};
@@ -53,6 +54,10 @@ TEST(QemuRun, BasicRunFromThePeTwin) {
   EXPECT_FALSE(debuggee.write(add, {0x90}));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOACCESS));
   EXPECT_EQ(debuggee.read(add, 1).at(0), 0xCC);
+  uint8_t through_start = 0;
+  SIZE_T done = 0;
+  EXPECT_TRUE(ReadProcessMemory(debuggee.info().hProcess, add, &through_start, 1, &done));
+  EXPECT_EQ(through_start, 0xCC); // the handle CreateProcessA gave works alike
 
   event = debuggee.go();
   ASSERT_EQ(exception_code(event), EXCEPTION_BREAKPOINT);
@@ -130,27 +135,41 @@ TEST(QemuRun, TheElfNamedDirectlyStartsTheSameWay) {
       hex_field(output_of("readelf -h '" + elf + "'"), R"(Entry point address: +0x([0-9a-f]+))");
   uint32_t lowest =
       hex_field(output_of("readelf -lW '" + elf + "'"), R"(LOAD +0x[0-9a-f]+ 0x([0-9a-f]+))");
-  Debuggee debuggee;
-  ASSERT_TRUE(debuggee.start_direct("\"" + elf + "\" exit=3", {}, folder.path(),
-                                    folder.path() + "/console.txt"));
-  DEBUG_EVENT event = debuggee.next();
-  ASSERT_EQ(event.dwDebugEventCode, static_cast<DWORD>(CREATE_PROCESS_DEBUG_EVENT));
-  EXPECT_EQ(event.u.CreateProcessInfo.lpBaseOfImage, lowest);
-  EXPECT_EQ(event.u.CreateProcessInfo.lpStartAddress, entry);
-  char magic[4] = {};
-  DWORD got = 0;
-  EXPECT_TRUE(ReadFile(event.u.CreateProcessInfo.hFile, magic, 4, &got, nullptr));
-  EXPECT_EQ(std::string(magic, got), "\x7f"
-                                     "ELF");
-  event = debuggee.go();
-  EXPECT_EQ(exception_code(event), EXCEPTION_BREAKPOINT);
-  EXPECT_EQ(exception_address(event), entry);
-  event = debuggee.go();
-  ASSERT_EQ(event.dwDebugEventCode, static_cast<DWORD>(EXIT_PROCESS_DEBUG_EVENT));
-  EXPECT_EQ(event.u.ExitProcess.dwExitCode, 3u);
-  EXPECT_TRUE(debuggee.resume());
-  EXPECT_NE(read_text(folder.path() + "/console.txt").find("argument 1: [exit=3]"),
-            std::string::npos);
+  // Without a twin beside it the ELF is the image: its header, its lowest
+  // PT_LOAD; with one, a name without extension finds the twin first.
+  std::string alone = folder.path() + "/alone";
+  ASSERT_EQ(std::system(("cp '" + elf + "' '" + alone + "'").c_str()), 0);
+  struct Case {
+    std::string program;
+    std::string magic;
+  };
+  const Case cases[] = {{alone, "\x7f"
+                                "ELF"},
+                        {elf, "MZ"}};
+  for (const auto &c : cases) {
+    std::string console = folder.path() + "/console.txt";
+    std::remove(console.c_str());
+    Debuggee debuggee;
+    ASSERT_TRUE(debuggee.start("\"" + c.program + "\" exit=3", {}, folder.path(), console))
+        << GetLastError();
+    DEBUG_EVENT event = debuggee.next();
+    ASSERT_EQ(event.dwDebugEventCode, static_cast<DWORD>(CREATE_PROCESS_DEBUG_EVENT));
+    EXPECT_EQ(event.dwProcessId, debuggee.info().dwProcessId);
+    EXPECT_EQ(event.u.CreateProcessInfo.lpBaseOfImage, lowest) << c.program;
+    EXPECT_EQ(event.u.CreateProcessInfo.lpStartAddress, entry) << c.program;
+    char magic[4] = {};
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(event.u.CreateProcessInfo.hFile, magic, 4, &got, nullptr));
+    EXPECT_EQ(std::string(magic, got).substr(0, c.magic.size()), c.magic) << c.program;
+    event = debuggee.go();
+    EXPECT_EQ(exception_code(event), EXCEPTION_BREAKPOINT);
+    EXPECT_EQ(exception_address(event), entry);
+    event = debuggee.go();
+    ASSERT_EQ(event.dwDebugEventCode, static_cast<DWORD>(EXIT_PROCESS_DEBUG_EVENT));
+    EXPECT_EQ(event.u.ExitProcess.dwExitCode, 3u);
+    EXPECT_TRUE(debuggee.resume());
+    EXPECT_NE(read_text(console).find("argument 1: [exit=3]"), std::string::npos) << c.program;
+  }
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 // directly) and a debugged start with its events.
 #pragma once
 
-#include "debug_target.h"
-#include "process_command_line.h"
 #include "windows.h"
 
 #include <gtest/gtest.h>
@@ -253,36 +251,24 @@ inline bool process_exists(DWORD pid) {
 // A debugged start through CreateProcessA (flags 0x12) and its events.
 class Debuggee {
 public:
-  // COMMAND is the command line; ENTRIES the environment (empty: inherit).
-  bool start(const std::string &command, const std::vector<std::string> &entries = {},
-             const std::string &folder = "") {
+  // COMMAND is the command line; ENTRIES the environment (empty: this
+  // process's); FOLDER the current directory (empty: ours); CONSOLE the file
+  // its output goes to.
+  bool start(const std::string &command, const std::vector<std::string> &entries,
+             const std::string &folder, const std::string &console) {
     std::string line = command;
     std::string block = block_of(entries);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
-                        DEBUG_PROCESS | DEBUG_ONLY_THIS_PROCESS,
-                        entries.empty() ? nullptr : block.data(),
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info_))
-      return false;
-    return true;
-  }
-  // Until CreateProcessA routes debugged i386 starts: start_qemu directly.
-  bool start_direct(const std::string &command, const std::vector<std::string> &entries,
-                    const std::string &folder, const std::string &console) {
-    win32::debug::LaunchRequest request;
-    request.arguments = win32::split_command_line(command);
-    std::string program = request.arguments.at(0);
-    request.image_file = program;
-    request.elf = program.ends_with(".exe") ? program.substr(0, program.size() - 4) : program;
-    request.environment = entries;
-    request.current_directory = folder;
-    request.console_file = console;
-    request.debug = true;
-    auto started = win32::debug::start_qemu(request, win32::debug::DebugPort::current());
-    info_.dwProcessId = static_cast<DWORD>(started.pid);
-    info_.dwThreadId = static_cast<DWORD>(started.pid);
-    return started.target != nullptr;
+    SetEnvironmentVariableA("ORX_CONSOLE_FILE", console.c_str());
+    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
+                                  DEBUG_PROCESS | DEBUG_ONLY_THIS_PROCESS,
+                                  entries.empty() ? nullptr : block.data(),
+                                  folder.empty() ? nullptr : folder.c_str(), &startup, &info_);
+    DWORD error = GetLastError();
+    SetEnvironmentVariableA("ORX_CONSOLE_FILE", nullptr);
+    SetLastError(error);
+    return started;
   }
   ~Debuggee() {
     if (info_.hProcess) {
