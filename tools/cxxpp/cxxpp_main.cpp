@@ -7,6 +7,7 @@
 #include "fe/fe_token_kinds.h"
 #include "fe_driver.h"
 #include "pp/pp_input.h"
+#include "pp/pp_storage.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -190,6 +191,9 @@ int main(int argc, char **argv) {
     return rc;
   } catch (const FeFatalStop &stop) {
     std::fprintf(stderr, "cxxpp: stopped (%d)\n", stop.reason());
+    return FeFatalStop::code();
+  } catch (const orx::pp::PpFatalStop &stop) {
+    std::fprintf(stderr, "cxxpp: stopped (%d)\n", stop.code);
     return FeFatalStop::code();
   } catch (int) {
     std::fprintf(stderr, "cxxpp: internal assertion failed\n");

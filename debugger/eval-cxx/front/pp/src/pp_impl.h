@@ -14,8 +14,13 @@
 
 namespace orx::pp {
 
-// How deeply macro arguments may nest inside each other's expansion.
-constexpr unsigned kPpMacroNestingLimit = 256;
+// How deeply macro arguments may nest inside each other's expansion. Each level moves what is
+// left of the enclosing argument, so the limit also bounds the work a nesting costs.
+constexpr unsigned kPpMacroNestingLimit = 64;
+
+// The most tokens one replacement or one argument's expansion may hold (about a hundred megabytes);
+// past it the preprocessor stops as when its storage runs out.
+constexpr size_t kPpExpansionLimit = size_t{1} << 20;
 
 struct PpMacro {
   std::string name;
@@ -75,6 +80,7 @@ struct Preprocessor::Impl {
   std::vector<PpTok> pending; // pushed-back tokens, the last one first
   bool isolated = false;
   unsigned argumentDepth = 0; // argument expansions running inside each other
+  size_t pendingFloor = 0;    // inside a list, the tokens below belong to enclosing lists
   std::string primaryDir;
   std::string date;
   std::string time;
@@ -123,7 +129,19 @@ struct Preprocessor::Impl {
   // Macros.
   bool expand(PpTok &t);
   std::vector<PpTok> expandList(std::vector<PpTok> toks);
-  bool pendingArguments(const PpMacro &m, std::vector<std::vector<PpTok>> &args, PpTok &close);
+  // A call's arguments found among the pending tokens.
+  struct PendingCall {
+    std::vector<size_t> commas; // the separating commas, from the first
+    bool closed = false;        // a `)` ends the call, at END
+    size_t end = 0;
+    size_t floor = 0; // the last argument's tokens lie above this index
+  };
+  bool scanPendingCall(const PpMacro &m, PendingCall &call);
+  void takePendingArguments(const PendingCall &call, std::vector<std::vector<PpTok>> &args,
+                            bool leaveLast);
+  std::vector<PpTok> expandPending();
+  [[noreturn]] void expansionTooLarge();
+  std::vector<PpTok> expandPendingArgument(const PpMacro &m, const PpTok &at, size_t floor);
   std::vector<PpTok> expandArgument(const PpMacro &m, const PpTok &at, std::vector<PpTok> &arg,
                                     bool keepWritten);
   PpTok builtinToken(const PpMacro &m, const PpTok &at);

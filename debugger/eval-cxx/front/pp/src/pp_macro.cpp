@@ -91,17 +91,21 @@ struct ArgumentsTooDeep {};
 // Puts back the enclosing token list when a list expansion ends, also when it gives up.
 class PendingScope {
 public:
-  PendingScope(std::vector<PpTok> &pending, bool &isolated)
-      : pending_(pending), isolated_(isolated), savedIsolated_(isolated) {
-    // What is left of the enclosing list is kept without the room its used tokens took, so
-    // nested arguments hold memory only for what they still have to read.
+  PendingScope(std::vector<PpTok> &pending, bool &isolated, size_t &floor)
+      : pending_(pending), isolated_(isolated), floor_(floor), savedIsolated_(isolated),
+        savedFloor_(floor) {
     saved_.swap(pending_);
-    saved_.shrink_to_fit();
+    // What is left of a used-up list is kept without the room its tokens took, so nested
+    // arguments hold memory only for what they still have to read.
+    if (saved_.capacity() > 2 * saved_.size() + 64)
+      saved_.shrink_to_fit();
     isolated_ = true;
+    floor_ = 0;
   }
   ~PendingScope() {
     pending_.swap(saved_);
     isolated_ = savedIsolated_;
+    floor_ = savedFloor_;
   }
   PendingScope(const PendingScope &) = delete;
   PendingScope &operator=(const PendingScope &) = delete;
@@ -110,6 +114,30 @@ private:
   std::vector<PpTok> &pending_;
   std::vector<PpTok> saved_;
   bool &isolated_;
+  size_t &floor_;
+  bool savedIsolated_;
+  size_t savedFloor_;
+};
+
+// Reads the pending tokens above a floor as a list of their own.
+class FloorScope {
+public:
+  FloorScope(size_t &floor, bool &isolated, size_t value)
+      : floor_(floor), isolated_(isolated), savedFloor_(floor), savedIsolated_(isolated) {
+    floor_ = value;
+    isolated_ = true;
+  }
+  ~FloorScope() {
+    floor_ = savedFloor_;
+    isolated_ = savedIsolated_;
+  }
+  FloorScope(const FloorScope &) = delete;
+  FloorScope &operator=(const FloorScope &) = delete;
+
+private:
+  size_t &floor_;
+  bool &isolated_;
+  size_t savedFloor_;
   bool savedIsolated_;
 };
 
@@ -132,9 +160,13 @@ char punctuator(const PpTok &t) {
 } // namespace
 
 std::vector<PpTok> Preprocessor::Impl::expandList(std::vector<PpTok> toks) {
-  PendingScope scope(pending, isolated);
+  PendingScope scope(pending, isolated, pendingFloor);
   pending.assign(std::make_move_iterator(toks.rbegin()), std::make_move_iterator(toks.rend()));
   std::vector<PpTok>().swap(toks);
+  return expandPending();
+}
+
+std::vector<PpTok> Preprocessor::Impl::expandPending() {
   std::vector<PpTok> out;
   for (;;) {
     PpTok t = getRaw();
@@ -144,21 +176,28 @@ std::vector<PpTok> Preprocessor::Impl::expandList(std::vector<PpTok> toks) {
       continue;
     if (t.kind != PpTokKind::Placemarker)
       out.push_back(std::move(t));
+    if (out.size() > kPpExpansionLimit)
+      expansionTooLarge();
   }
   return out;
 }
 
-bool Preprocessor::Impl::pendingArguments(const PpMacro &m, std::vector<std::vector<PpTok>> &args,
-                                          PpTok &close) {
-  // Inside a list every token of the call is already pending: find the closing parenthesis and
-  // the separating commas, then move each argument out in one piece.
-  std::vector<size_t> commas;
-  size_t end = pending.size();
+void Preprocessor::Impl::expansionTooLarge() {
+  // As when storage runs out: the message, then the preprocessor stops.
+  error(79, nullptr, {PpArg("..\\..\\daro\\..\\pp\\ppmacro"), PpArg(1)});
+  throw PpFatalStop(79);
+}
+
+bool Preprocessor::Impl::scanPendingCall(const PpMacro &m, PendingCall &call) {
+  // Inside a list every token of the call is already pending, above the list's floor.
+  call.commas.clear();
+  call.closed = false;
   int depth = 0;
-  for (size_t i = pending.size(); i-- > 0;) {
+  for (size_t i = pending.size(); i-- > pendingFloor;) {
     char c = punctuator(pending[i]);
     if (c == ')' && depth == 0) {
-      end = i;
+      call.end = i;
+      call.closed = true;
       break;
     }
     if (c == '(')
@@ -166,16 +205,27 @@ bool Preprocessor::Impl::pendingArguments(const PpMacro &m, std::vector<std::vec
     else if (c == ')')
       --depth;
     else if (c == ',' && depth == 0)
-      commas.push_back(i);
+      call.commas.push_back(i);
   }
-  // No closing parenthesis, or more arguments than parameters: the token by token reading
-  // reports them.
-  if (end == pending.size() || commas.size() >= std::max<size_t>(m.params.size(), 1))
-    return false;
-  args.assign(commas.size() + 1, {});
+  call.floor = call.closed ? call.end + 1 : pendingFloor;
+  // More arguments than parameters: the token by token reading reports them.
+  return call.commas.size() < std::max<size_t>(m.params.size(), 1);
+}
+
+void Preprocessor::Impl::takePendingArguments(const PendingCall &call,
+                                              std::vector<std::vector<PpTok>> &args,
+                                              bool leaveLast) {
+  // Each argument moves out in one piece; the last one may stay to expand where it is.
+  args.assign(call.commas.size() + 1, {});
   size_t top = pending.size();
   for (size_t k = 0; k < args.size(); ++k) {
-    size_t bottom = k < commas.size() ? commas[k] + 1 : end + 1;
+    size_t bottom = k < call.commas.size() ? call.commas[k] + 1 : call.floor;
+    if (k + 1 == args.size() && leaveLast) {
+      pending.resize(top);
+      for (size_t j = bottom; j < top; ++j)
+        pending[j].bol = false;
+      return;
+    }
     std::vector<PpTok> &arg = args[k];
     arg.reserve(top - bottom);
     for (size_t j = top; j-- > bottom;) {
@@ -184,9 +234,7 @@ bool Preprocessor::Impl::pendingArguments(const PpMacro &m, std::vector<std::vec
     }
     top = bottom - 1;
   }
-  close = std::move(pending[end]);
-  pending.resize(end);
-  return true;
+  pending.resize(call.closed ? call.end : call.floor); // and the `)`
 }
 
 std::vector<PpTok> Preprocessor::Impl::expandArgument(const PpMacro &m, const PpTok &at,
@@ -210,6 +258,18 @@ std::vector<PpTok> Preprocessor::Impl::expandArgument(const PpMacro &m, const Pp
       x.noExpand = true;
     return written;
   }
+}
+
+std::vector<PpTok> Preprocessor::Impl::expandPendingArgument(const PpMacro &m, const PpTok &at,
+                                                             size_t floor) {
+  // Only inside an argument expansion, whose outermost one catches the limit.
+  if (argumentDepth >= kPpMacroNestingLimit) {
+    error(119, &at, {PpArg(m.name), PpArg(kPpMacroNestingLimit)});
+    throw ArgumentsTooDeep{};
+  }
+  DepthScope depth(argumentDepth);
+  FloorScope scope(pendingFloor, isolated, floor);
+  return expandPending();
 }
 
 bool Preprocessor::Impl::expand(PpTok &t) {
@@ -261,11 +321,51 @@ bool Preprocessor::Impl::expand(PpTok &t) {
       pending.push_back(std::move(paren));
       return false;
     }
+    const std::vector<PpTok> &body = m.body;
+    const size_t params = m.params.size();
+    // An argument whose written form is not needed moves into its expansion, and an expansion
+    // moves into its last use: nested arguments then cost no copies.
+    std::vector<bool> rawNeeded(params, false);
+    std::vector<size_t> expandedUses(params, 0);
+    size_t firstExpanded = params; // the parameter expanded first
+    for (size_t i = 0; i < body.size(); ++i) {
+      const PpTok &b = body[i];
+      if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
+        rawNeeded[static_cast<size_t>(body[++i].param)] = true;
+        continue;
+      }
+      if (b.param < 0 || static_cast<size_t>(b.param) >= params)
+        continue;
+      size_t p = static_cast<size_t>(b.param);
+      bool nearPaste =
+          (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
+      if (nearPaste) {
+        rawNeeded[p] = true;
+        continue;
+      }
+      if (firstExpanded == params)
+        firstExpanded = p;
+      ++expandedUses[p];
+    }
     std::vector<std::vector<PpTok>> args(1);
     int depth = 0;
     bool tooMany = false;
     PpTok close;
-    bool read = isolated && pendingArguments(m, args, close);
+    PendingCall call;
+    bool read = isolated && scanPendingCall(m, call);
+    // Inside an argument, a last argument expanded first stays pending and expands there, so a
+    // deep nesting moves no tokens on its way down.
+    size_t inPlace = params;
+    if (read) {
+      size_t last = call.commas.size();
+      if (argumentDepth > 0 && last < params && !rawNeeded[last] &&
+          (expandedUses[last] == 0 || firstExpanded == last))
+        inPlace = last;
+      if (!call.closed)
+        error(57, &t, {PpArg(m.name), PpArg(m.name)}); // the list ends inside the call
+      close = call.closed ? pending[call.end] : t;
+      takePendingArguments(call, args, inPlace < params);
+    }
     while (!read) {
       PpTok a = getRaw();
       if (a.kind == PpTokKind::End) {
@@ -284,7 +384,7 @@ bool Preprocessor::Impl::expand(PpTok &t) {
       if (a.is(")"))
         --depth;
       if (a.is(",") && depth == 0) {
-        if (args.size() >= m.params.size()) {
+        if (args.size() >= params) {
           if (!tooMany)
             error(24, &a, {PpArg(m.name)});
           tooMany = true;
@@ -302,32 +402,18 @@ bool Preprocessor::Impl::expand(PpTok &t) {
       if (!args[0].empty() && !tooMany)
         error(24, &args[0][0], {PpArg(m.name)});
       args.clear();
-    } else if (args.size() < m.params.size()) {
+    } else if (args.size() < params) {
       error(107, &close, {PpArg(m.name)});
-      args.resize(m.params.size());
+      args.resize(params);
     }
     hide = ppHideUnion(ppHideIntersect(t.hide, close.hide), m.name);
     std::vector<std::vector<PpTok>> expanded(args.size());
     std::vector<bool> done(args.size(), false);
-    const std::vector<PpTok> &body = m.body;
-    // An argument whose written form is not needed moves into its expansion, and an expansion
-    // moves into its last use: nested arguments then cost no copies.
-    std::vector<bool> rawNeeded(args.size(), false);
-    std::vector<size_t> expandedUses(args.size(), 0);
-    for (size_t i = 0; i < body.size(); ++i) {
-      const PpTok &b = body[i];
-      if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
-        rawNeeded[static_cast<size_t>(body[++i].param)] = true;
-        continue;
-      }
-      if (b.param < 0 || static_cast<size_t>(b.param) >= args.size())
-        continue;
-      bool nearPaste =
-          (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
-      if (nearPaste)
-        rawNeeded[static_cast<size_t>(b.param)] = true;
-      else
-        ++expandedUses[static_cast<size_t>(b.param)];
+    if (inPlace < params) {
+      if (expandedUses[inPlace] > 0)
+        expanded[inPlace] = expandPendingArgument(m, t, call.floor);
+      done[inPlace] = true;
+      pending.resize(call.closed ? call.end : call.floor); // its rest, and the `)`
     }
     std::vector<PpTok> subst;
     for (size_t i = 0; i < body.size(); ++i) {
@@ -352,6 +438,8 @@ bool Preprocessor::Impl::expand(PpTok &t) {
           src = &expanded[p];
           last = --expandedUses[p] == 0;
         }
+        if (subst.size() + src->size() > kPpExpansionLimit)
+          expansionTooLarge();
         if (src->empty()) {
           PpTok pm = b;
           pm.kind = PpTokKind::Placemarker;

@@ -231,7 +231,7 @@ PpIdent *Preprocessor::Impl::fileAlreadyRead(const std::string &key) const {
 
 PpTok Preprocessor::Impl::getRaw() {
   for (;;) {
-    if (!pending.empty()) {
+    if (pending.size() > pendingFloor) {
       PpTok t = std::move(pending.back());
       pending.pop_back();
       return t;
