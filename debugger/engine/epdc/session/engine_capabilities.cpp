@@ -7,6 +7,7 @@
 #include "engine_session.hpp"
 #include "epdc_model.hpp"
 #include "evaluator_manager.hpp"
+#include "exception_kind.hpp"
 
 namespace {
 
@@ -75,11 +76,11 @@ uint32_t Engine_Capabilities::representation_index(uint8_t code) const {
 }
 
 void Engine_Capabilities::set_exception_filters(Debuggee_OS *system) {
-  exception_filters_ = system->exception_kinds();
-  for (size_t i = exception_filters_.size(); i-- > 0;)
-    if (exception_filters_[i]->allowed_actions().size() == 1)
-      exception_filters_.erase(exception_filters_.begin() +
-                               static_cast<std::ptrdiff_t>(i));
+  const CUL_Pointer_List<Exception_Kind> &kinds = system->exception_kinds();
+  exception_filters_.clear();
+  for (uint32_t i = 0; i < kinds.count(); ++i)
+    if (kinds.at(i)->allowed_actions().count() != 1)
+      exception_filters_.push_back(kinds.at(i));
   EPDC_Model *model = session_->model();
   for (Exception_Kind *filter : exception_filters_) {
     exception_names_.push_back(filter->name());
@@ -92,9 +93,9 @@ void Engine_Capabilities::set_exception_filters(Debuggee_OS *system) {
       break;
     default:
       if (model != nullptr && model->debuggee() != nullptr) {
-        std::vector<uint32_t> codes = filter->allowed_actions();
+        const CUL_Byte_List &codes = filter->allowed_actions();
         model->debuggee()->set_exception_action(
-            codes.empty() ? 0 : codes.front(), 5);
+            codes.count() == 0 ? 0 : codes.at(0), 5);
       }
       exception_actions_.push_back(1);
       break;

@@ -15,6 +15,9 @@ public:
   virtual void *load_image(const IString &name) = 0;
   // The file of an image along the search path; empty when not found.
   virtual IString &find_image_file(IString &result, const IString &name) = 0;
+  // Whether the named file (opened afresh, with no stream) is an image with an
+  // executable description. None here.
+  virtual bool has_module_image(const IString &name);
 
   // Cached from the host on first use.
   void *evaluator_services();

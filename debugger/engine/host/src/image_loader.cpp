@@ -16,3 +16,5 @@ void *Image_Loader::evaluator_services() {
     evaluator_services_ = host->evaluator_services();
   return evaluator_services_;
 }
+
+bool Image_Loader::has_module_image(const IString &) { return false; }

@@ -1,7 +1,6 @@
 // Least bodies until the debuggee-control and symbol layers exist: no
 // machine description, a root whose system answers none, an evaluator
 // manager with empty lists and an image loader that finds no image.
-#include "debuggee_os.hpp"
 #include "engine_host_factories.hpp"
 #include "engine_host_services.hpp"
 #include "evaluator_manager.hpp"
@@ -63,10 +62,5 @@ const Machine_Description *target_machine_description(CUL_OS_Services *) {
 }
 
 std::unique_ptr<HSL_Machine> make_hsl_machine(const Machine_Description *) {
-  return nullptr;
-}
-
-std::unique_ptr<Debuggee_OS> make_debuggee_os(Request_Queue *, HSL_Machine *,
-                                              Image_Loader *, bool) {
   return nullptr;
 }

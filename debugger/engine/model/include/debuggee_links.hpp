@@ -1,15 +1,9 @@
 // What the engine core asks of the debuggee process and the debuggee object.
 #pragma once
 
-#include <cstdint>
+#include "process.hpp"
 
-class Process {
-public:
-  virtual void halt() = 0;
-  // Whether the debuggee needs no start to a first stop.
-  virtual bool no_start_needed() = 0;
-  virtual ~Process() = default;
-};
+#include <cstdint>
 
 class Debuggee {
 public:

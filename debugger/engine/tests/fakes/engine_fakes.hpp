@@ -4,6 +4,7 @@
 #include "debuggee_links.hpp"
 #include "debuggee_os.hpp"
 #include "evaluator_manager.hpp"
+#include "exception_kind.hpp"
 #include "hsl_machine.hpp"
 
 #include <win32/process.h>
@@ -18,21 +19,41 @@ class Fake_Exception_Kind : public Exception_Kind {
 public:
   Fake_Exception_Kind(uint8_t kind, std::string name,
                       std::vector<uint32_t> actions)
-      : kind_(kind), name_(std::move(name)), actions_(std::move(actions)) {}
-  uint8_t default_action() const override { return kind_; }
-  IString name() const override { return IString(name_); }
-  std::vector<uint32_t> allowed_actions() const override { return actions_; }
+      : Exception_Kind(IString(name), 0, 0, kind, byte_list(actions)) {}
 
 private:
-  uint8_t kind_;
-  std::string name_;
-  std::vector<uint32_t> actions_;
+  static CUL_Byte_List byte_list(const std::vector<uint32_t> &actions) {
+    CUL_Byte_List list;
+    for (uint32_t action : actions)
+      list.append(static_cast<uint8_t>(action));
+    return list;
+  }
 };
 
 class Fake_Debuggee_OS : public Debuggee_OS {
 public:
-  std::vector<Exception_Kind *> exception_kinds() override { return kinds; }
+  Fake_Debuggee_OS() : Debuggee_OS(nullptr, nullptr, nullptr) {}
+  const CUL_Pointer_List<Exception_Kind> &exception_kinds() override {
+    listed = CUL_Pointer_List<Exception_Kind>();
+    for (Exception_Kind *kind : kinds)
+      listed.append(kind);
+    return listed;
+  }
+  CUL_Pointer_List<Process_Description> &
+  process_list(CUL_Pointer_List<Process_Description> &out) override {
+    return out;
+  }
+  uint16_t attach(const Process_Description &, uint8_t) override { return 0; }
+  uint16_t attach_by_id(const Process_Description &, const IString &,
+                        uint8_t) override {
+    return 0;
+  }
+  uint16_t kill(Process *) override { return 1; }
+  void start(uint32_t, const IString &, const IString &, uint32_t,
+             uint8_t) override {}
+  void terminate(Process *) override {}
   std::vector<Exception_Kind *> kinds;
+  CUL_Pointer_List<Exception_Kind> listed;
 };
 
 class Fake_Evaluator_Manager : public Evaluator_Manager {
@@ -65,6 +86,9 @@ public:
 
 class Fake_Process : public Process {
 public:
+  Fake_Process()
+      : Process(nullptr, nullptr, IString(), IString(), nullptr, IString()) {}
+  uint16_t run() override { return 1; }
   void halt() override {
     ++halts;
     halt_thread = GetCurrentThreadId();

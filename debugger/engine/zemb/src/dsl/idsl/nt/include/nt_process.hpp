@@ -1,0 +1,52 @@
+// A debuggee process under the Win32 debug interface.
+#pragma once
+
+#include "process.hpp"
+
+#include <win32/debug.h>
+
+#include <cstdint>
+
+class CUL_OS_Services;
+class NT_Debug_Thread;
+class NT_Debuggee_OS;
+class NT_Thread;
+
+class NT_Process : public Process {
+public:
+  // Opens the GO event the debug thread made, creates the HALT event and adds
+  // the first thread quietly.
+  NT_Process(NT_Debuggee_OS *services, HSL_Machine *machine_description, uint32_t process_id,
+             uint32_t word, uint32_t thread_id, const CREATE_PROCESS_DEBUG_INFO &details,
+             const IString &program_name, NT_Debug_Thread *debug_thread);
+  // Closes the GO and HALT events and the process handle.
+  ~NT_Process() override;
+
+  uint16_t run() override;
+  uint8_t exception_action(const Exception_Kind *kind) override;
+  // Resets HALT, plants a halt stop at each thread it could suspend, wakes
+  // the debuggee's windows and sets HALT again.
+  void halt() override;
+
+  // Lets the debug-event thread continue the debuggee.
+  void go();
+  // The status the next ContinueDebugEvent passes.
+  void set_continue_status(uint32_t status);
+  void set_terminated() { terminated_ = 1; }
+  uint32_t is_terminated() const { return terminated_; }
+  HANDLE process_handle() const { return process_handle_; }
+  uint32_t process_id() const { return process_id_; }
+  NT_Debug_Thread *debug_thread() const { return debug_thread_; }
+  // Unless quiet, the process's listeners hear of the new thread.
+  void add_thread(uint32_t thread_id, HANDLE thread_handle, uint32_t start_address, uint32_t quiet);
+  NT_Thread *thread_by_id(uint32_t thread_id);
+
+private:
+  NT_Debug_Thread *debug_thread_;
+  CUL_OS_Services *name_source_;
+  HANDLE go_event_ = nullptr;
+  HANDLE halt_event_ = nullptr;
+  uint32_t process_id_;
+  HANDLE process_handle_;
+  uint32_t terminated_ = 0;
+};

@@ -1,0 +1,115 @@
+// What the debuggee-services tests share: a request queue that records what
+// is posted and lets the test run it, an image loader that knows a few names,
+// a recording listener and the services made with them.
+#pragma once
+
+#include "cul_os_services.hpp"
+#include "debuggee_os.hpp"
+#include "engine_host_services.hpp"
+#include "image_loader.hpp"
+#include "nt_debuggee_os.hpp"
+#include "request_queue.hpp"
+
+#include <win32/debug_script.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+// Posted items wait until the test takes them; the test thread plays the
+// queue thread.
+class Recording_Queue : public Request_Queue {
+public:
+  void queue_event(Queue_Work_Item *item) override;
+  // Waits for the next item.
+  std::unique_ptr<Queue_Work_Item> take();
+  // Items posted so far (taken or not).
+  size_t posted();
+
+private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<std::unique_ptr<Queue_Work_Item>> items_;
+  size_t posted_ = 0;
+};
+
+// The executable-name lookup adds ".EXE" to a name without an extension and
+// searches nothing.
+class Test_Names : public Host_OS_Services {
+public:
+  using Host_OS_Services::Host_OS_Services;
+  IString &find_executable(IString &result, const IString &name) override;
+};
+
+class Fake_Image_Loader : public Image_Loader {
+public:
+  Fake_Image_Loader(CUL_OS_Services *os, std::set<std::string> known)
+      : Image_Loader(IString(), os), known_(std::move(known)) {}
+  void *load_image(const IString &) override { return nullptr; }
+  IString &find_image_file(IString &result, const IString &) override { return result = IString(); }
+  bool has_module_image(const IString &name) override { return known_.count(name.str()) != 0; }
+
+private:
+  std::set<std::string> known_;
+};
+
+// Every call as a line of text, with the calling thread.
+class Recording_Listener : public Debuggee_OS_Listener {
+public:
+  struct Call {
+    std::string text;
+    unsigned long thread;
+  };
+  void os_start_done(uint32_t cookie) override;
+  void os_start_failed(uint32_t cookie, uint16_t severity, const IString &text) override;
+  void os_process_added(Process *process, uint8_t started, uint32_t word) override;
+  void os_process_removed(Process *process, uint8_t reason) override;
+
+  std::vector<Call> calls;
+  // Runs after each call is recorded.
+  std::function<void(Recording_Listener &)> on_call;
+};
+
+// Services over the scripted back end, with the real message catalog.
+class Scripted_Services {
+public:
+  explicit Scripted_Services(bool flag = true,
+                             std::set<std::string> programs = {"PROG.EXE", "SLEEP.EXE"});
+  ~Scripted_Services();
+
+  NT_Debuggee_OS &os() { return *services_; }
+  Recording_Queue &queue() { return queue_; }
+  Recording_Listener &listener() { return listener_; }
+  CUL_OS_Services &names() { return *names_; }
+  std::string message(uint32_t number);
+  // Destroys the services (joining their debug threads).
+  void destroy() { services_.reset(); }
+
+private:
+  Recording_Queue queue_;
+  std::unique_ptr<Engine_Host_Services> host_;
+  std::unique_ptr<Test_Names> names_;
+  std::unique_ptr<Fake_Image_Loader> loader_;
+  Recording_Listener listener_;
+  std::unique_ptr<NT_Debuggee_OS> services_;
+};
+
+// The calls of the scripted back end's log with that name.
+std::vector<win32::script::LogEntry> logged(const std::string &call);
+// Waits until the log holds a call that PREDICATE accepts.
+void wait_for_log(const std::function<bool(const win32::script::LogEntry &)> &predicate);
+// Signals "GO" + pid by name, as the engine does when it lets the debuggee go.
+void signal_go(uint32_t process_id);
+// The entries of the process environment block.
+std::vector<std::string> environment_entries();
+// Threads of this process.
+size_t task_count();
+// Their ids.
+std::set<std::string> task_ids();
+// Waits until every thread of this process is one of IDS.
+void wait_until_threads_within(const std::set<std::string> &ids);
