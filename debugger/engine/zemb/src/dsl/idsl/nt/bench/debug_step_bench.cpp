@@ -1,0 +1,134 @@
+// Single steps through the debuggee services under qemu-i386: dbg_loop is
+// started through NT_Debuggee_OS, and a queue thread of the bench sets the
+// trap flag and lets the debuggee go for each single-step item, so every
+// step costs one debug event through the connection thread and the GO
+// hand-shake. Prints the steps and the steps per second.
+//
+// Usage: debug_step_bench [STEPS [PROGRAM]]
+#include "cul_os_services.hpp"
+#include "debug_event_items.hpp"
+#include "engine_host_factories.hpp"
+#include "engine_host_services.hpp"
+#include "image_loader.hpp"
+#include "nt_debuggee_os.hpp"
+#include "nt_process.hpp"
+#include "nt_thread.hpp"
+#include "request_queue.hpp"
+
+#include <win32/debug.h>
+#include <win32/sync.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// The bench's main thread plays the queue thread.
+class Bench_Queue : public Request_Queue {
+public:
+  void queue_event(Queue_Work_Item *item) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    items_.emplace_back(item);
+    arrived_.notify_one();
+  }
+  std::unique_ptr<Queue_Work_Item> take() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    arrived_.wait(hold, [this] { return !items_.empty(); });
+    std::unique_ptr<Queue_Work_Item> item = std::move(items_.front());
+    items_.pop_front();
+    return item;
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<std::unique_ptr<Queue_Work_Item>> items_;
+};
+
+// Every name is an executable image.
+class Bench_Loader : public Image_Loader {
+public:
+  using Image_Loader::Image_Loader;
+  void *load_image(const IString &) override { return nullptr; }
+  IString &find_image_file(IString &result, const IString &) override { return result = IString(); }
+  bool has_module_image(const IString &) override { return true; }
+};
+
+bool set_trap_flag(HANDLE thread) {
+  CONTEXT context{};
+  context.ContextFlags = CONTEXT_CONTROL;
+  if (!GetThreadContext(thread, &context))
+    return false;
+  context.EFlags |= EFLAGS_TF;
+  return SetThreadContext(thread, &context) != 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  long steps = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
+  std::string program;
+  if (argc > 2) {
+    program = argv[2];
+  } else {
+    const char *bin = std::getenv("ORX_BIN_DIR");
+    program = std::string(bin != nullptr ? bin : ".") + "/debuggees/dbg_loop.exe";
+  }
+  if (steps <= 0) {
+    std::fprintf(stderr, "usage: debug_step_bench [STEPS [PROGRAM]]\n");
+    return 2;
+  }
+
+  Bench_Queue queue;
+  Engine_Host_Services host(&queue);
+  Host_OS_Services names(&host, IString());
+  Bench_Loader loader(IString(), &names);
+  std::unique_ptr<Debuggee_OS> os = make_debuggee_os(&queue, nullptr, &loader, true);
+  auto *services = static_cast<NT_Debuggee_OS *>(os.get());
+  services->start(1, IString(program), IString(), 0, 1);
+
+  NT_Process *process = nullptr;
+  long stepped = 0;
+  std::chrono::steady_clock::time_point began;
+  while (stepped < steps) {
+    std::unique_ptr<Queue_Work_Item> item = queue.take();
+    auto *event = dynamic_cast<Debug_Event_Item *>(item.get());
+    if (event == nullptr || dynamic_cast<Create_Process_Item *>(event) != nullptr) {
+      item->execute();
+      if (event != nullptr)
+        process = services->find_process(event->process_id());
+      continue;
+    }
+    if (process == nullptr || dynamic_cast<Exit_Process_Item *>(event) != nullptr) {
+      std::fprintf(stderr, "debug_step_bench: %s did not run\n", program.c_str());
+      return 1;
+    }
+    bool step = dynamic_cast<Single_Step_Item *>(event) != nullptr;
+    bool first = dynamic_cast<Breakpoint_Item *>(event) != nullptr && stepped == 0;
+    if (step || first) {
+      if (step)
+        ++stepped;
+      else
+        began = std::chrono::steady_clock::now();
+      NT_Thread *thread = process->thread_by_id(event->thread_id());
+      if (stepped < steps && (thread == nullptr || !set_trap_flag(thread->thread_handle()))) {
+        std::fprintf(stderr, "debug_step_bench: no thread context\n");
+        return 1;
+      }
+    }
+    if (stepped < steps)
+      process->go();
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  std::printf("steps %ld\nseconds %.6f\nsteps_per_second %.1f\n", stepped, seconds,
+              static_cast<double>(stepped) / seconds);
+  // The services end the debuggee and join their thread.
+  os.reset();
+  return 0;
+}
