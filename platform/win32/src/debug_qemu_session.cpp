@@ -209,14 +209,23 @@ bool QemuTarget::ensure_stopped() {
   return !link_lost_ && !gone_;
 }
 
+QemuTarget::Pending QemuTarget::event_of(DWORD kind, DWORD tid, DWORD exit_code) const {
+  Pending pending;
+  pending.event.dwDebugEventCode = kind;
+  pending.event.dwProcessId = pid();
+  pending.event.dwThreadId = tid;
+  if (kind == EXIT_THREAD_DEBUG_EVENT)
+    pending.event.u.ExitThread.dwExitCode = exit_code;
+  else if (kind == EXIT_PROCESS_DEBUG_EVENT)
+    pending.event.u.ExitProcess.dwExitCode = exit_code;
+  return pending;
+}
+
 QemuTarget::Pending QemuTarget::exception_event(DWORD tid, uint32_t code, uint32_t address,
                                                 int signal) const {
-  Pending pending;
+  Pending pending = event_of(EXCEPTION_DEBUG_EVENT, tid);
   pending.signal = signal;
   DEBUG_EVENT &event = pending.event;
-  event.dwDebugEventCode = EXCEPTION_DEBUG_EVENT;
-  event.dwProcessId = pid();
-  event.dwThreadId = tid;
   event.u.Exception.ExceptionRecord.ExceptionCode = code;
   event.u.Exception.ExceptionRecord.ExceptionAddress = address;
   event.u.Exception.dwFirstChance = 1;
@@ -328,24 +337,15 @@ void QemuTarget::refresh_threads() {
     if (threads_.count(tid))
       continue;
     threads_[tid] = ThreadState{};
-    Pending created;
-    created.event.dwDebugEventCode = CREATE_THREAD_DEBUG_EVENT;
-    created.event.dwProcessId = pid();
-    created.event.dwThreadId = tid;
-    pending_.push_back(created);
+    pending_.push_back(event_of(CREATE_THREAD_DEBUG_EVENT, tid));
   }
   for (auto it = threads_.begin(); it != threads_.end();) {
     if (std::find(live.begin(), live.end(), it->first) != live.end()) {
       ++it;
       continue;
     }
-    if (it->second.announced) {
-      Pending ended;
-      ended.event.dwDebugEventCode = EXIT_THREAD_DEBUG_EVENT;
-      ended.event.dwProcessId = pid();
-      ended.event.dwThreadId = it->first;
-      pending_.push_back(ended);
-    }
+    if (it->second.announced)
+      pending_.push_back(event_of(EXIT_THREAD_DEBUG_EVENT, it->first));
     caches_.erase(it->first);
     it = threads_.erase(it);
   }
@@ -507,19 +507,27 @@ bool QemuTarget::write_stub(uint32_t address, std::span<const uint8_t> bytes) {
   return true;
 }
 
-bool QemuTarget::read_visible(uint32_t address, void *buffer, size_t size) {
+DWORD QemuTarget::read_visible(uint32_t address, void *buffer, size_t size) {
+  if (uint64_t{address} + size > 0x100000000ull)
+    return ERROR_PARTIAL_COPY;
+  if (size == 0)
+    return ERROR_SUCCESS;
   auto bytes = read_stub(address, static_cast<uint32_t>(size));
   if (!bytes)
-    return false;
+    return ERROR_PARTIAL_COPY;
   // A planted breakpoint reads as the int3 the debugger wrote.
   for (auto it = breakpoints_.lower_bound(address);
        it != breakpoints_.end() && it->first - address < size; ++it)
     (*bytes)[it->first - address] = kInt3;
   std::copy(bytes->begin(), bytes->end(), static_cast<uint8_t *>(buffer));
-  return true;
+  return ERROR_SUCCESS;
 }
 
 DWORD QemuTarget::write_visible(uint32_t address, const uint8_t *data, size_t size) {
+  if (uint64_t{address} + size > 0x100000000ull)
+    return ERROR_NOACCESS;
+  if (size == 0)
+    return ERROR_SUCCESS;
   auto real = read_stub(address, static_cast<uint32_t>(size));
   if (!real)
     return ERROR_NOACCESS;
@@ -651,22 +659,10 @@ void QemuTarget::process_ended(DWORD code) {
       main = tid;
   if (!main)
     main = first_tid_;
-  for (const auto &[tid, thread] : threads_) {
-    if (!thread.announced || tid == main)
-      continue;
-    Pending ended;
-    ended.event.dwDebugEventCode = EXIT_THREAD_DEBUG_EVENT;
-    ended.event.dwProcessId = pid();
-    ended.event.dwThreadId = tid;
-    ended.event.u.ExitThread.dwExitCode = code;
-    pending_.push_back(ended);
-  }
-  Pending exited;
-  exited.event.dwDebugEventCode = EXIT_PROCESS_DEBUG_EVENT;
-  exited.event.dwProcessId = pid();
-  exited.event.dwThreadId = main;
-  exited.event.u.ExitProcess.dwExitCode = code;
-  pending_.push_back(exited);
+  for (const auto &[tid, thread] : threads_)
+    if (thread.announced && tid != main)
+      pending_.push_back(event_of(EXIT_THREAD_DEBUG_EVENT, tid, code));
+  pending_.push_back(event_of(EXIT_PROCESS_DEBUG_EVENT, main, code));
   threads_.clear();
 }
 

@@ -6,6 +6,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace win32::debug {
@@ -38,11 +39,7 @@ void QemuTarget::start() {
   {
     std::lock_guard guard(mutex_);
     threads_[first_tid_] = ThreadState{};
-    Pending created;
-    created.event.dwDebugEventCode = CREATE_PROCESS_DEBUG_EVENT;
-    created.event.dwProcessId = pid();
-    created.event.dwThreadId = first_tid_;
-    pending_.push_back(created);
+    pending_.push_back(event_of(CREATE_PROCESS_DEBUG_EVENT, first_tid_));
     // The loader's breakpoint: at the entry, Eip on it.
     pending_.push_back(exception_event(first_tid_, EXCEPTION_BREAKPOINT, entry_, kStubTrap));
     serving_ = true;
@@ -107,101 +104,78 @@ bool QemuTarget::continue_event(DWORD, DWORD status) {
   return true;
 }
 
-bool QemuTarget::get_context(DWORD tid, CONTEXT &context) {
-  {
+bool QemuTarget::call_stopped(const std::function<bool()> &allowed,
+                              const std::function<DWORD()> &body) {
+  auto permitted = [&] {
     std::lock_guard guard(mutex_);
-    if (!context_allowed(tid)) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return false;
-    }
+    return allowed();
+  };
+  if (!permitted()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
   }
   DWORD error = ERROR_ACCESS_DENIED;
-  CONTEXT full{};
   on_connection([&] {
-    {
-      std::lock_guard guard(mutex_);
-      if (!context_allowed(tid))
-        return;
-    }
-    if (!ensure_stopped())
-      return;
-    RegisterCache *cache = registers(tid);
-    if (!cache)
-      return;
-    layout_.to_context(cache->edited, full);
-    std::lock_guard guard(mutex_);
-    const ThreadState &thread = threads_.at(tid);
-    if (thread.step)
-      full.EFlags |= EFLAGS_TF;
-    full.Dr0 = thread.dr[0];
-    full.Dr1 = thread.dr[1];
-    full.Dr2 = thread.dr[2];
-    full.Dr3 = thread.dr[3];
-    full.Dr6 = thread.dr6;
-    full.Dr7 = thread.dr7;
-    error = ERROR_SUCCESS;
+    if (permitted() && ensure_stopped())
+      error = body();
   });
   if (error != ERROR_SUCCESS) {
     SetLastError(error);
     return false;
   }
+  return true;
+}
+
+DWORD QemuTarget::thread_context(DWORD tid, CONTEXT &full) {
+  RegisterCache *cache = registers(tid);
+  if (!cache)
+    return ERROR_ACCESS_DENIED;
+  layout_.to_context(cache->edited, full);
+  std::lock_guard guard(mutex_);
+  const ThreadState &thread = threads_.at(tid);
+  if (thread.step)
+    full.EFlags |= EFLAGS_TF;
+  full.Dr0 = thread.dr[0];
+  full.Dr1 = thread.dr[1];
+  full.Dr2 = thread.dr[2];
+  full.Dr3 = thread.dr[3];
+  full.Dr6 = thread.dr6;
+  full.Dr7 = thread.dr7;
+  return ERROR_SUCCESS;
+}
+
+bool QemuTarget::get_context(DWORD tid, CONTEXT &context) {
+  CONTEXT full{};
+  if (!call_stopped([&] { return context_allowed(tid); },
+                    [&] { return thread_context(tid, full); }))
+    return false;
   copy_context_groups(context, full, context.ContextFlags);
   return true;
 }
 
 bool QemuTarget::set_context(DWORD tid, const CONTEXT &context) {
-  {
-    std::lock_guard guard(mutex_);
-    if (!context_allowed(tid)) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return false;
-    }
-  }
-  DWORD error = ERROR_ACCESS_DENIED;
-  on_connection([&] {
-    {
-      std::lock_guard guard(mutex_);
-      if (!context_allowed(tid))
-        return;
-    }
-    if (!ensure_stopped())
-      return;
-    RegisterCache *cache = registers(tid);
-    if (!cache)
-      return;
-    std::lock_guard guard(mutex_);
-    ThreadState &thread = threads_.at(tid);
-    CONTEXT full{};
-    layout_.to_context(cache->edited, full);
-    if (thread.step)
-      full.EFlags |= EFLAGS_TF;
-    full.Dr0 = thread.dr[0];
-    full.Dr1 = thread.dr[1];
-    full.Dr2 = thread.dr[2];
-    full.Dr3 = thread.dr[3];
-    full.Dr6 = thread.dr6;
-    full.Dr7 = thread.dr7;
-    copy_context_groups(full, context, context.ContextFlags);
-    // The stub steps by itself: TF never reaches the program's flags.
-    thread.step = full.EFlags & EFLAGS_TF;
-    full.EFlags &= ~EFLAGS_TF;
-    layout_.from_context(full, cache->edited); // tags and error pointers are dropped
-    if (thread.dr[0] != full.Dr0 || thread.dr[1] != full.Dr1 || thread.dr[2] != full.Dr2 ||
-        thread.dr[3] != full.Dr3 || thread.dr7 != full.Dr7)
-      watch_fresh_ = false;
-    thread.dr[0] = full.Dr0;
-    thread.dr[1] = full.Dr1;
-    thread.dr[2] = full.Dr2;
-    thread.dr[3] = full.Dr3;
-    thread.dr6 = full.Dr6;
-    thread.dr7 = full.Dr7;
-    error = ERROR_SUCCESS;
-  });
-  if (error != ERROR_SUCCESS) {
-    SetLastError(error);
-    return false;
-  }
-  return true;
+  return call_stopped([&] { return context_allowed(tid); },
+                      [&] { return apply_context(tid, context); });
+}
+
+DWORD QemuTarget::apply_context(DWORD tid, const CONTEXT &context) {
+  CONTEXT full{};
+  if (DWORD error = thread_context(tid, full))
+    return error;
+  copy_context_groups(full, context, context.ContextFlags);
+  std::lock_guard guard(mutex_);
+  ThreadState &thread = threads_.at(tid);
+  // The stub steps by itself: TF never reaches the program's flags.
+  thread.step = full.EFlags & EFLAGS_TF;
+  full.EFlags &= ~EFLAGS_TF;
+  layout_.from_context(full, caches_.at(tid).edited); // tags and error pointers dropped
+  const uint32_t dr[4] = {full.Dr0, full.Dr1, full.Dr2, full.Dr3};
+  if (!std::equal(dr, dr + 4, thread.dr) || thread.dr7 != full.Dr7)
+    watch_fresh_ = false;
+  std::copy(dr, dr + 4, thread.dr);
+  thread.dr6 = full.Dr6;
+  thread.dr7 = full.Dr7;
+  return ERROR_SUCCESS;
 }
 
 namespace {
@@ -221,46 +195,27 @@ LDT_ENTRY flat_descriptor(uint32_t base, bool code) {
 } // namespace
 
 bool QemuTarget::selector_entry(DWORD tid, DWORD selector, LDT_ENTRY &entry) {
-  {
-    std::lock_guard guard(mutex_);
-    if (!context_allowed(tid)) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return false;
-    }
-  }
-  DWORD error = ERROR_ACCESS_DENIED;
-  on_connection([&] {
-    {
-      std::lock_guard guard(mutex_);
-      if (!context_allowed(tid))
-        return;
-    }
-    if (!ensure_stopped())
-      return;
-    RegisterCache *cache = registers(tid);
-    if (!cache)
-      return;
-    auto value = [&](const char *name) { return layout_.value(cache->stub, name).value_or(0); };
-    error = ERROR_INVALID_PARAMETER;
-    uint32_t wanted = selector & 0xFFFF;
-    if (wanted == 0)
-      return;
-    if (wanted == value("cs")) {
-      entry = flat_descriptor(0, true);
-    } else if (wanted == value("ds") || wanted == value("es") || wanted == value("ss")) {
-      entry = flat_descriptor(0, false);
-    } else if (wanted == value("gs") && layout_.find("gs_base")) {
-      entry = flat_descriptor(value("gs_base"), false);
-    } else {
-      return; // FS is null here; anything else is unknown
-    }
-    error = ERROR_SUCCESS;
-  });
-  if (error != ERROR_SUCCESS) {
-    SetLastError(error);
-    return false;
-  }
-  return true;
+  return call_stopped([&] { return context_allowed(tid); },
+                      [&] { return describe_selector(tid, selector, entry); });
+}
+
+DWORD QemuTarget::describe_selector(DWORD tid, DWORD selector, LDT_ENTRY &entry) {
+  RegisterCache *cache = registers(tid);
+  if (!cache)
+    return ERROR_ACCESS_DENIED;
+  auto value = [&](const char *name) { return layout_.value(cache->stub, name).value_or(0); };
+  uint32_t wanted = selector & 0xFFFF;
+  if (wanted == 0)
+    return ERROR_INVALID_PARAMETER;
+  if (wanted == value("cs"))
+    entry = flat_descriptor(0, true);
+  else if (wanted == value("ds") || wanted == value("es") || wanted == value("ss"))
+    entry = flat_descriptor(0, false);
+  else if (wanted == value("gs") && layout_.find("gs_base"))
+    entry = flat_descriptor(value("gs_base"), false);
+  else // FS is null here; anything else is unknown
+    return ERROR_INVALID_PARAMETER;
+  return ERROR_SUCCESS;
 }
 
 DWORD QemuTarget::suspend(DWORD tid) {
@@ -292,67 +247,14 @@ DWORD QemuTarget::resume(DWORD tid) {
 }
 
 bool QemuTarget::read_memory(uint32_t address, void *buffer, size_t size) {
-  {
-    std::lock_guard guard(mutex_);
-    if (!memory_allowed()) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return false;
-    }
-  }
-  if (size == 0)
-    return true;
-  if (uint64_t{address} + size > 0x100000000ull) {
-    SetLastError(ERROR_PARTIAL_COPY);
-    return false;
-  }
-  DWORD error = ERROR_ACCESS_DENIED;
-  on_connection([&] {
-    {
-      std::lock_guard guard(mutex_);
-      if (!memory_allowed())
-        return;
-    }
-    if (!ensure_stopped())
-      return;
-    error = read_visible(address, buffer, size) ? ERROR_SUCCESS : ERROR_PARTIAL_COPY;
-  });
-  if (error != ERROR_SUCCESS) {
-    SetLastError(error);
-    return false;
-  }
-  return true;
+  return call_stopped([&] { return memory_allowed(); },
+                      [&] { return read_visible(address, buffer, size); });
 }
 
 bool QemuTarget::write_memory(uint32_t address, const void *buffer, size_t size) {
-  {
-    std::lock_guard guard(mutex_);
-    if (!memory_allowed()) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return false;
-    }
-  }
-  if (size == 0)
-    return true;
-  if (uint64_t{address} + size > 0x100000000ull) {
-    SetLastError(ERROR_NOACCESS);
-    return false;
-  }
-  DWORD error = ERROR_ACCESS_DENIED;
-  on_connection([&] {
-    {
-      std::lock_guard guard(mutex_);
-      if (!memory_allowed())
-        return;
-    }
-    if (!ensure_stopped())
-      return;
-    error = write_visible(address, static_cast<const uint8_t *>(buffer), size);
-  });
-  if (error != ERROR_SUCCESS) {
-    SetLastError(error);
-    return false;
-  }
-  return true;
+  return call_stopped(
+      [&] { return memory_allowed(); },
+      [&] { return write_visible(address, static_cast<const uint8_t *>(buffer), size); });
 }
 
 bool QemuTarget::terminate(DWORD code) {

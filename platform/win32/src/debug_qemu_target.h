@@ -83,6 +83,15 @@ private:
   bool memory_allowed() const;
   // Runs FN on the connection thread and waits; false when it has ended.
   bool on_connection(const std::function<void()> &fn);
+  // Runs BODY (which answers an error code) on the connection thread with the
+  // stub stopped, when ALLOWED (under the lock) holds both at once and there;
+  // otherwise ERROR_ACCESS_DENIED. Sets the last error on failure.
+  bool call_stopped(const std::function<bool()> &allowed, const std::function<DWORD()> &body);
+  // On the connection thread, with the stub stopped: the whole context of
+  // TID as the debugger sees it, its change, a selector's descriptor.
+  DWORD thread_context(DWORD tid, CONTEXT &full);
+  DWORD apply_context(DWORD tid, const CONTEXT &context);
+  DWORD describe_selector(DWORD tid, DWORD selector, LDT_ENTRY &entry);
   void wake();
 
   // Connection thread (debug_qemu_session.cpp).
@@ -102,6 +111,9 @@ private:
   // call reaped it.
   std::optional<int> reap();
   void post_next_locked();
+  // An event of KIND on TID (EXIT_THREAD and EXIT_PROCESS with EXIT_CODE);
+  // a first-chance exception.
+  Pending event_of(DWORD kind, DWORD tid, DWORD exit_code = 0) const;
   Pending exception_event(DWORD tid, uint32_t code, uint32_t address, int signal) const;
   std::string thread_id(DWORD tid) const;
   // exchange; a failure marks the link lost.
@@ -112,7 +124,7 @@ private:
   void set_program_counter(DWORD tid, uint32_t pc);
   std::optional<std::vector<uint8_t>> read_stub(uint32_t address, uint32_t size);
   bool write_stub(uint32_t address, std::span<const uint8_t> bytes);
-  bool read_visible(uint32_t address, void *buffer, size_t size);
+  DWORD read_visible(uint32_t address, void *buffer, size_t size);
   DWORD write_visible(uint32_t address, const uint8_t *bytes, size_t size);
   std::vector<WriteWatch> watches_of(DWORD tid);
 
