@@ -110,11 +110,11 @@ void NT_Debuggee_OS::register_table(bool flag) {
       first = std::make_unique<Exception_Kind>(first_name, row.code, 0, action, allowed);
       last = std::make_unique<Exception_Kind>(last_name, row.code, 1, 2, pass_only);
     }
-    unknown_first_ = first.get();
-    unknown_last_ = last.get();
     // The registry made next owns every kind.
-    kind_list().append(first.release());
-    kind_list().append(last.release());
+    unknown_first_ = first.release();
+    unknown_last_ = last.release();
+    kind_list().append(unknown_first_);
+    kind_list().append(unknown_last_);
   }
 }
 
