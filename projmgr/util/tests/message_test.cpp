@@ -21,8 +21,7 @@ protected:
     std::ofstream(dir_ + "/MsgLib.rc")
         << "STRINGTABLE\nBEGIN\n 1 \"%1 and %1\"\n 2 \"a %2 b\"\n 3 \"%1\"\n 4 \"%2\"\n"
            " 5 \"%1%2%3%4%5%6%7%8%9\"\nEND\n";
-    ASSERT_EQ(
-        std::system(("cd '" + dir_ + "' && llvm-rc-14 /FO MsgLib.res MsgLib.rc").c_str()), 0);
+    ASSERT_EQ(std::system(("cd '" + dir_ + "' && llvm-rc-14 /FO MsgLib.res MsgLib.rc").c_str()), 0);
     std::ofstream(dir_ + "/MsgLib.msg") << "; texts are in MsgLib.res\n";
   }
   static std::string dir_;
@@ -46,7 +45,8 @@ TEST(MessageText, EnglishLibraryByLanguage) {
   EXPECT_STREQ(resourceFileName(), "ORXWRENG");
   const IDynamicLinkLibrary lib("ORXWRENG");
   EXPECT_EQ(IPHMessageText(16386, "D:\\X\\DRCPP.SLX"),
-            "The project belongs to the C++ project manager (D:\\X\\DRCPP.SLX).");
+            "The solution file D:\\X\\DRCPP.SLX is not available here: it was not found, or it "
+            "belongs to the C++ project manager.");
   EXPECT_EQ(IPHMessageText(10012, lib, "/project"), "A word is missing: /project");
 }
 
