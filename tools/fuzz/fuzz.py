@@ -1,0 +1,649 @@
+#!/usr/bin/env python3
+"""Seeded fuzzing of the programs that read outside input.
+
+  fuzz.py run TARGET --bin DIR --source DIR --runs N [--first K] [--plugin SO] [--slow]
+  fuzz.py replay TARGET --bin DIR --source DIR [--plugin SO] [--slow]
+  fuzz.py show CASE.json --source DIR
+
+A case (JSON, in tools/fuzz/seeds/TARGET and tools/fuzz/found/TARGET) names the program's
+arguments, its standard input and the files it finds in its working folder, each a content.
+Texts hold bytes as the code points 0-255; a content is a text, or a list of texts and pieces
+{"repeat": CONTENT, "times": N} and {"file": PATH below the source folder}. A "wcasm" entry
+{BASE: CONTENT} is
+assembled into BASE.wh, .wi, .w and .ws before the run. An "expect" entry pins the exit status
+("rc") and texts that standard output or error must hold ("stdout", "stderr").
+
+run: mutates the seeds (bit flips, byte inserts and deletes, chunks repeated up to tens of
+thousands of times, boundary integers, truncation, argument edits) with the seed of run K and
+runs the program on each. A run fails on a signal, a sanitizer report, no end within the time
+bound, or an exit status that disagrees with what the program printed. Failing cases are written
+below $ORX_TEST_TMPDIR (or the temporary folder) for keeping in found/TARGET.
+
+replay: runs every kept case of TARGET and checks it the same way, and against its "expect".
+"""
+import argparse
+import json
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+SANITIZER = re.compile(rb"ERROR: (Address|Leak|Memory|Thread)Sanitizer|runtime error:|"
+                       rb"SUMMARY: \w*Sanitizer")
+
+# ---------------------------------------------------------------------------------------------
+# Case contents.
+
+
+def expand(content, source):
+    """The bytes of a case content."""
+    if content is None:
+        return None
+    if isinstance(content, str):
+        return content.encode("latin-1")
+    if isinstance(content, dict):
+        content = [content]
+    out = bytearray()
+    for piece in content:
+        if isinstance(piece, str):
+            out += piece.encode("latin-1")
+        elif "repeat" in piece:
+            out += expand(piece["repeat"], source) * int(piece["times"])
+        elif "file" in piece:
+            with open(os.path.join(source, piece["file"]), "rb") as f:
+                out += f.read()
+        else:
+            raise ValueError("unknown piece %r" % piece)
+    return bytes(out)
+
+
+REPEATED = re.compile(rb"(.{1,64}?)\1{15,}", re.S)
+
+
+def compact(data):
+    """DATA as a case content: runs of a short repeated unit become repeat pieces."""
+    pieces = []
+    last = 0
+    for m in REPEATED.finditer(data):
+        if m.start() > last:
+            pieces.append(data[last:m.start()].decode("latin-1"))
+        unit = m.group(1)
+        pieces.append({"repeat": unit.decode("latin-1"), "times": len(m.group(0)) // len(unit)})
+        last = m.end()
+    if last < len(data) or not pieces:
+        pieces.append(data[last:].decode("latin-1"))
+    return pieces[0] if len(pieces) == 1 and isinstance(pieces[0], str) else pieces
+
+
+class Case:
+    """A program's arguments, standard input and working-folder files, as bytes."""
+
+    def __init__(self, args=None, stdin=None, files=None, wcasm=None, expect=None, note=""):
+        self.args = list(args or [])
+        self.stdin = stdin
+        self.files = dict(files or {})
+        self.wcasm = dict(wcasm or {})
+        self.expect = expect
+        self.note = note
+
+    @staticmethod
+    def load(path, source):
+        with open(path, encoding="utf-8") as f:
+            d = json.load(f)
+        return Case(args=[expand(a, source) for a in d.get("args", [])],
+                    stdin=expand(d.get("stdin"), source),
+                    files={k: expand(v, source) for k, v in d.get("files", {}).items()},
+                    wcasm={k: expand(v, source) for k, v in d.get("wcasm", {}).items()},
+                    expect=d.get("expect"), note=d.get("note", ""))
+
+    def save(self, path, target, reason):
+        d = {"target": target, "note": reason, "args": [compact(a) for a in self.args]}
+        if self.stdin is not None:
+            d["stdin"] = compact(self.stdin)
+        if self.files:
+            d["files"] = {k: compact(v) for k, v in sorted(self.files.items())}
+        if self.wcasm:
+            d["wcasm"] = {k: compact(v) for k, v in sorted(self.wcasm.items())}
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(d, f, indent=1, ensure_ascii=True)
+            f.write("\n")
+
+    def copy(self):
+        return Case(self.args, self.stdin, self.files, self.wcasm, None, self.note)
+
+
+# ---------------------------------------------------------------------------------------------
+# Mutation.
+
+BOUNDARY_TEXTS = [b"0", b"-1", b"1", b"127", b"128", b"255", b"256", b"32767", b"32768", b"-32768",
+                  b"65535", b"65536", b"2147483647", b"2147483648", b"-2147483648",
+                  b"4294967295", b"4294967296", b"9223372036854775807",
+                  b"18446744073709551616", b"99999999999999999999999"]
+BOUNDARY_WORDS = [0, 1, 0x7F, 0x80, 0xFF, 0x7FFF, 0x8000, 0xFFFF, 0x7FFFFFFF, 0x80000000,
+                  0xFFFFFFFF]
+INTERESTING = b"\x00\xff\x80\n\r\t \"'(),;#\\*%&|~<>=?:[]{}0123456789"
+REPEATS = [2, 3, 8, 64, 255, 256, 1000, 4096, 10000, 32768, 40000]
+MAX_SIZE = 1 << 21
+
+
+def mutate_bytes(data, r, binary):
+    data = bytearray(data)
+    for _ in range(r.randint(1, 4)):
+        op = r.randrange(8)
+        pos = r.randrange(len(data) + 1)
+        if op == 0 and data:  # bit flip
+            i = min(pos, len(data) - 1)
+            data[i] ^= 1 << r.randrange(8)
+        elif op == 1:  # byte insert
+            data[pos:pos] = bytes([r.choice(INTERESTING) if r.random() < 0.7
+                                   else r.randrange(256)])
+        elif op == 2 and data:  # delete a byte or a range
+            data[pos:pos + r.choice([1, 1, 2, r.randint(1, 64)])] = b""
+        elif op == 3 and data:  # chunk repeat: long lines, deep nesting
+            start = min(pos, len(data) - 1)
+            chunk = bytes(data[start:start + r.randint(1, 24)])
+            times = r.choice(REPEATS)
+            times = max(1, min(times, (MAX_SIZE - len(data)) // max(1, len(chunk))))
+            data[start:start] = chunk * times
+        elif op == 4 and binary and len(data) >= 4:  # boundary integer in place
+            width = r.choice([1, 2, 4])
+            i = r.randrange(len(data) - width + 1)
+            value = r.choice(BOUNDARY_WORDS) & ((1 << (8 * width)) - 1)
+            data[i:i + width] = value.to_bytes(width, "little")
+        elif op == 4 or op == 5:  # boundary integer for a number written in the text
+            numbers = [m.span() for m in re.finditer(rb"-?\d+", bytes(data))]
+            if numbers:
+                a, b = r.choice(numbers)
+                data[a:b] = r.choice(BOUNDARY_TEXTS)
+            else:
+                data[pos:pos] = r.choice(BOUNDARY_TEXTS)
+        elif op == 6 and data:  # truncation
+            del data[r.randrange(len(data)):]
+        elif data:  # a line or piece copied elsewhere
+            a = r.randrange(len(data))
+            piece = bytes(data[a:a + r.randint(1, 80)])
+            data[pos:pos] = piece
+    return bytes(data[:MAX_SIZE])
+
+
+def mutate(case, r, target):
+    case = case.copy()
+    for _ in range(r.randint(1, 3)):
+        parts = ["args"] * target.arg_weight + sorted(case.files) * target.file_weight
+        if case.stdin is not None:
+            parts += ["stdin", "stdin"]
+        if not parts:
+            break
+        part = r.choice(parts)
+        if part == "args":
+            target.mutate_args(case, r)
+        elif part == "stdin":
+            case.stdin = mutate_bytes(case.stdin, r, False)
+        else:
+            case.files[part] = mutate_bytes(case.files[part], r, target.binary(part))
+    return case
+
+
+def edit_args(args, r, pool, fixed=0):
+    """Argument edits: a mutated argument, an option from POOL inserted, one dropped or doubled.
+    The first FIXED arguments stay."""
+    args = list(args)
+    op = r.randrange(5)
+    free = range(fixed, len(args))
+    if op == 0 and len(free):
+        i = r.choice(free)
+        args[i] = mutate_bytes(args[i], r, False)[:4096]
+    elif op == 1 or not len(free):
+        i = r.randint(fixed, len(args))
+        args[i:i] = r.choice(pool)
+    elif op == 2:
+        del args[r.choice(free)]
+    elif op == 3:
+        i = r.choice(free)
+        args.insert(i, args[i])
+    else:
+        i = r.choice(free)
+        args[i] = r.choice(r.choice(pool))
+    return args
+
+
+# ---------------------------------------------------------------------------------------------
+# Targets: how a case runs and what its output must agree with.
+
+
+class Target:
+    name = ""
+    program = ""
+    arg_weight = 1  # how often the arguments are mutated against each file
+    file_weight = 2
+    pool = [[b"-"]]
+
+    def __init__(self, ctx):
+        self.ctx = ctx
+
+    def binary(self, part):
+        return False
+
+    def mutate_args(self, case, r):
+        case.args = edit_args(case.args, r, self.pool)
+
+    def prepare(self, case, cwd, env):
+        """Last steps in the working folder before the run."""
+
+    def command(self, case):
+        return [os.path.join(self.ctx.bin, self.program)] + [sanitize(a) for a in case.args]
+
+    def consistent(self, rc, out, err):
+        """Why the exit status disagrees with the output, or None."""
+        if rc != 0 and not (out.strip() or err.strip()):
+            return "exit status %d without a message" % rc
+        return None
+
+
+def sanitize(arg):
+    # Runs stay in their own folder: no argument names a path outside it.
+    return arg.replace(b"/", b"_").replace(b"\0", b"_")
+
+
+def has_line(pattern, text):
+    return re.search(pattern, text, re.M) is not None
+
+
+class Vlqnsort(Target):
+    name = program = "vlqnsort"
+    arg_weight = 3
+    pool = [[b"-c"], [b"-m"], [b"-u"], [b"-s", b"sort"], [b"-s", b"merge"], [b"-s", b"copy"],
+            [b"-k", b"1,1"], [b"-k", b"2,2n"], [b"-k2.3,3.1r"], [b"-t", b","], [b"-o", b"out.txt"],
+            [b"-b"], [b"-d"], [b"-f"], [b"-i"], [b"-n"], [b"-r"], [b"-y", b"1000"], [b"-z", b"100"],
+            [b"-T", b"."], [b"-x", b"'skiprec 1'"], [b"-x", b"'stopaft 2'"],
+            [b"-x", b"'format char 5 char 5 int'"], [b"-x", b"ustop"], [b"-x", b"'locale C'"],
+            [b"-x", b"'trace trace.txt'"], [b"-p", b"params.par"], [b"-A"], [b"--"],
+            [b"in.txt"], [b"-nrk2,2"]]
+
+    def binary(self, part):
+        return part.endswith(".ini")
+
+    def prepare(self, case, cwd, env):
+        # Parameter files and the option file name files too: they stay in the folder.
+        for name in list(case.files):
+            if name.endswith(".par") or name.endswith(".ini"):
+                path = os.path.join(cwd, name)
+                with open(path, "rb") as f:
+                    data = f.read()
+                with open(path, "wb") as f:
+                    f.write(data.replace(b"/", b"_"))
+        if "vlqnsort.ini" in case.files:
+            subprocess.run([os.path.join(self.ctx.bin, "vlqninipath"),
+                            os.path.join(cwd, "vlqnsort.ini")], env=env, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def consistent(self, rc, out, err):
+        # Messages below 256 are errors and set the exit status; the others are notices, but
+        # the usage text (800) ends with status 1.
+        numbers = [int(n) for n in re.findall(rb"^Velquin: 7731-(\d+)", err, re.M)]
+        errors = [n for n in numbers if n < 256]
+        if rc == 0 and errors:
+            return "exit status 0 after message %d" % errors[0]
+        if rc != 0 and not errors and 800 not in numbers:
+            return "exit status %d without an error message" % rc
+        return None
+
+
+class Zrccnv(Target):
+    name = program = "zrccnv"
+    file_weight = 6
+    pool = [[b"-w"], [b"-o"], [b"-c"], [b"-oc"], [b"-wnc"], [b"-wls"], [b"-os"], [b"-e"],
+            [b"-i"], [b"-ic"], [b"in.rc"], [b"out.rc"], [b"-W"], [b"-O"]]
+
+    def consistent(self, rc, out, err):
+        error = has_line(rb"^(Internal )?Error", err)
+        if rc == 0 and error:
+            return "exit status 0 after an error"
+        if rc != 0 and not (error or b"Usage" in err):
+            return "exit status %d without an error" % rc
+        return None
+
+
+class Wcasm(Target):
+    name = program = "wcasm"
+    arg_weight = 0
+
+    def consistent(self, rc, out, err):
+        said = has_line(rb"^wcasm: ", err)
+        if rc == 0 and err:
+            return "exit status 0 after a message"
+        if rc != 0 and not said:
+            return "exit status %d without a message" % rc
+        return None
+
+
+BACKEND_ERROR = rb"\) : (severe error|error|unrecoverable error)\b| : severe error :"
+# The back end's own handler turns a fault or a stack overflow into messages 4005 and 4007.
+BACKEND_FAULT = re.compile(rb"ORX400[57]:|severe error 400[57]:|An internal error occurred "
+                           rb"while compiling|The stack overflowed while compiling")
+
+
+class Wcdump(Target):
+    name = program = "wcdump"
+    pool = [[b"--no-check"], [b"u"]]
+
+    def binary(self, part):
+        return True
+
+    def mutate_args(self, case, r):
+        case.args = [b"--no-check", b"u"] if r.random() < 0.3 else [b"u"]
+
+    def consistent(self, rc, out, err):
+        if BACKEND_FAULT.search(out + err):
+            return "fault caught by the back end's handler"
+        error = has_line(rb"^wcdump: ", err) or has_line(BACKEND_ERROR, out + err)
+        if rc == 0 and error:
+            return "exit status 0 after an error"
+        if rc != 0 and not error:
+            return "exit status %d without an error" % rc
+        return None
+
+
+class Backend(Target):
+    name = program = "backend"
+    pool = [[b"-I", b"0"], [b"-I", b"1"], [b"-I", b"2"], [b"-I", b"3"], [b"-O", b"u.obj"],
+            [b"-A", b"u.lst"], [b"-?"], [b"-S", b"u.pli"], [b"-F", b"u"], [b"-T", b"x"],
+            [b"-C", b"1"], [b"-E", b"1"], [b"-D"]]
+
+    def binary(self, part):
+        return True
+
+    def mutate_args(self, case, r):
+        # The unit is the input; options are taken from the pool and edited now and then.
+        case.args = edit_args(case.args, r, self.pool, fixed=4) if r.random() < 0.3 else \
+            case.args
+
+    def consistent(self, rc, out, err):
+        if BACKEND_FAULT.search(out + err):
+            return "fault caught by the back end's handler"
+        error = has_line(BACKEND_ERROR, out + err)
+        if rc == 0 and error:
+            return "exit status 0 after an error"
+        if rc != 0 and not (out.strip() or err.strip()):
+            return "exit status %d without a message" % rc
+        return None
+
+
+class Cxxpp(Target):
+    name = program = "cxxpp"
+    pool = [[b"-E"], [b"-P"], [b"--tokens"], [b"--tokens", b"-q"], [b"-I", b"inc"],
+            [b"-D", b"X=1"], [b"-D", b"F(a)=a a"], [b"-U", b"X"], [b"--assertions"],
+            [b"--include-once"], [b"--nesting", b"3"], [b"--ansi"], [b"--digraphs"], [b"--c++"],
+            [b"--margins", b"2,72"], [b"--sequence", b"73,80"], [b"--trigraph-protect"]]
+
+    def consistent(self, rc, out, err):
+        # Diagnostics are a listing: the program fails only when it stops.
+        if rc != 0 and not err.strip():
+            return "exit status %d without a message" % rc
+        if rc == 0 and (b"cxxpp: stopped" in err or b"internal assertion" in err):
+            return "exit status 0 after a stop"
+        return None
+
+
+class Ppdrive(Target):
+    name = program = "ppdrive"
+    arg_weight = 3
+    commands = [b"LOADMSG ORXMF", b"READ", b"INCLUDE LIB(MEM)", b"INCLUDE NOSUCH", b"COPY 80",
+                b"COPY 00", b"OUTPUT 00 0 3 text", b"PRINT1 line", b"PRINT4 line", b"PAGE Title",
+                b"SKIP 2", b"REPORT1 text", b"REPORT2 NAME", b"REPORT5 42",
+                b"MESSAGE 8003 2 7", b"SEVERITY 8658 8", b"GET 100", b"GET 0", b"FREE",
+                b"TERM", b"RC 8 4"]
+    profiles = [b"macro", b"nmacro", b"quil", b"strict"]
+
+    def mutate_args(self, case, r):
+        args = list(case.args)
+        i = args.index(b"--options") + 1 if b"--options" in args else None
+        if i is None:
+            args += [b"--options", b""]
+            i = len(args) - 1
+        script = args[i].split(b";")
+        op = r.randrange(4)
+        if op == 0:
+            script.insert(r.randint(0, len(script)), b" " + r.choice(self.commands))
+        elif op == 1 and script:
+            del script[r.randrange(len(script))]
+        elif op == 2:
+            args[i] = mutate_bytes(args[i], r, False)[:65536]
+            case.args = args
+            return
+        else:
+            k = args.index(b"--profile") + 1 if b"--profile" in args else None
+            if k is None:
+                args += [b"--profile", r.choice(self.profiles)]
+            else:
+                args[k] = r.choice(self.profiles)
+        args[i] = b";".join(script)
+        case.args = args
+
+    def command(self, case):
+        args = [sanitize(a) for a in case.args]
+        return [os.path.join(self.ctx.bin, self.program), "--lib", self.ctx.plugin,
+                "--entry", "PPTEST"] + args
+
+    def consistent(self, rc, out, err):
+        finding = has_line(rb"^finding: ", out)
+        tool = has_line(rb"^(ppdrive: |usage: )", err)
+        if rc == 0 and (finding or tool):
+            return "exit status 0 after a finding or an error"
+        if rc == 1 and not finding:
+            return "exit status 1 without a finding"
+        if rc == 2 and not tool:
+            return "exit status 2 without an error"
+        if rc not in (0, 1, 2):
+            return "exit status %d" % rc
+        return None
+
+
+TARGETS = {t.name: t for t in (Vlqnsort, Zrccnv, Wcasm, Wcdump, Backend, Cxxpp, Ppdrive)}
+
+# ---------------------------------------------------------------------------------------------
+# Running a case.
+
+
+class Context:
+    def __init__(self, opts):
+        self.bin = os.path.abspath(opts.bin)
+        self.source = os.path.abspath(opts.source)
+        self.plugin = os.path.abspath(opts.plugin) if opts.plugin else ""
+        self.slow = opts.slow
+        self.timeout = 60 if opts.slow else 20
+        base = os.environ.get("ORX_TEST_TMPDIR") or tempfile.gettempdir()
+        self.work = tempfile.mkdtemp(prefix="fuzz-", dir=base)
+
+
+def assemble(ctx, case, cwd):
+    """Turns the case's wcasm texts into unit files (once; the case keeps the bytes)."""
+    for base, text in sorted(case.wcasm.items()):
+        src = os.path.join(cwd, base + ".wca")
+        with open(src, "wb") as f:
+            f.write(text)
+        p = subprocess.run([os.path.join(ctx.bin, "wcasm"), src, os.path.join(cwd, base)],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if p.returncode != 0:
+            raise RuntimeError("wcasm refuses a seed: %s" % p.stdout.decode("latin-1"))
+        for ext in (".wh", ".wi", ".w", ".ws"):
+            with open(os.path.join(cwd, base + ext), "rb") as f:
+                case.files[base + ext] = f.read()
+        os.unlink(src)
+    case.wcasm = {}
+
+
+def run_case(target, case, cwd):
+    """Runs CASE in the empty folder CWD: (reason or None, rc, stdout, stderr)."""
+    ctx = target.ctx
+    if case.wcasm:
+        assemble(ctx, case, cwd)
+    for name, data in case.files.items():
+        rel = os.path.normpath(name)
+        if os.path.isabs(rel) or rel.startswith(".."):
+            raise ValueError("case file %s leaves the folder" % name)
+        path = os.path.join(cwd, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+    env = dict(os.environ)
+    env["ORX_CONFIG_DIR"] = os.path.join(cwd, ".config")
+    os.makedirs(env["ORX_CONFIG_DIR"], exist_ok=True)
+    env.setdefault("LC_ALL", "C")
+    target.prepare(case, cwd, env)
+    proc = subprocess.Popen(target.command(case), cwd=cwd, env=env, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            start_new_session=True)
+    try:
+        out, err = proc.communicate(case.stdin or b"", timeout=ctx.timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        out, err = proc.communicate()
+        return "no end within %d s" % ctx.timeout, None, out, err
+    rc = proc.returncode
+    if rc < 0:
+        return "ended by signal %d" % -rc, rc, out, err
+    if SANITIZER.search(err) or SANITIZER.search(out):
+        return "sanitizer report", rc, out, err
+    return target.consistent(rc, out, err), rc, out, err
+
+
+def check_expect(case, rc, out, err):
+    e = case.expect or {}
+    if "rc" in e and rc != e["rc"]:
+        return "exit status %s, expected %s" % (rc, e["rc"])
+    for key, text in (("stdout", out), ("stderr", err)):
+        for want in e.get(key, []):
+            if want.encode("latin-1") not in text:
+                return "%s lacks %r" % (key, want)
+    return None
+
+
+def report(target, case, reason, rc, out, err, name):
+    ctx = target.ctx
+    path = os.path.join(ctx.work, "%s-%s.json" % (target.name, name))
+    case.save(path, target.name, reason)
+    print("FAIL %s %s: %s (exit status %s)" % (target.name, name, reason, rc))
+    print("  case kept in %s (ORX_KEEP_TEST_TMPDIR=1 keeps it after the test)" % path)
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    if len(text) < 4000:
+        print("  " + text.rstrip().replace("\n", "\n  "))
+    tail = (err or b"")[-600:].decode("latin-1", "replace")
+    if tail:
+        print("  stderr: ..." + tail.replace("\n", "\n    "))
+
+
+def kept_cases(ctx, name):
+    cases = []
+    for kind in ("seeds", "found"):
+        folder = os.path.join(HERE, kind, name)
+        if not os.path.isdir(folder):
+            continue
+        for f in sorted(os.listdir(folder)):
+            if f.endswith(".json"):
+                cases.append((kind + "/" + f, Case.load(os.path.join(folder, f), ctx.source)))
+    return cases
+
+
+def fresh_dir(ctx, label):
+    d = os.path.join(ctx.work, label)
+    os.makedirs(d)
+    return d
+
+
+def replay(target):
+    ctx = target.ctx
+    failures = 0
+    cases = kept_cases(ctx, target.name)
+    for label, case in cases:
+        cwd = fresh_dir(ctx, label.replace("/", "_"))
+        reason, rc, out, err = run_case(target, case, cwd)
+        reason = reason or check_expect(case, rc, out, err)
+        if reason:
+            failures += 1
+            report(target, case, reason, rc, out, err, label.replace("/", "_"))
+        else:
+            shutil.rmtree(cwd, ignore_errors=True)
+    print("%s: %d kept cases, %d failures" % (target.name, len(cases), failures))
+    return failures
+
+
+def fuzz(target, runs, first):
+    ctx = target.ctx
+    seeds = [case for label, case in kept_cases(ctx, target.name) if label.startswith("seeds/")]
+    if not seeds:
+        print("%s: no seeds" % target.name)
+        return 1
+    # Assembled once, so that mutations reach the unit files.
+    for i, seed in enumerate(seeds):
+        if seed.wcasm:
+            assemble(ctx, seed, fresh_dir(ctx, "seed-%d" % i))
+    failures = 0
+    slowest = 0.0
+    slowest_run = first
+    statuses = {}
+    for k in range(first, first + runs):
+        r = random.Random("%s:%d" % (target.name, k))
+        case = mutate(r.choice(seeds), r, target)
+        cwd = fresh_dir(ctx, "run-%d" % k)
+        start = time.monotonic()
+        reason, rc, out, err = run_case(target, case, cwd)
+        seconds = time.monotonic() - start
+        if seconds > slowest:
+            slowest, slowest_run = seconds, k
+        statuses[rc] = statuses.get(rc, 0) + 1
+        if reason:
+            failures += 1
+            report(target, case, reason, rc, out, err, "run-%d" % k)
+        shutil.rmtree(cwd, ignore_errors=True)
+    print("%s: %d runs from %d, %d failures, slowest %.1f s (run %d), exit statuses %s" %
+          (target.name, runs, first, failures, slowest, slowest_run,
+           ", ".join("%s: %d" % (k, v) for k, v in sorted(statuses.items(), key=str))))
+    return failures
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("mode", choices=["run", "replay", "show"])
+    parser.add_argument("target")
+    parser.add_argument("--bin", default=".")
+    parser.add_argument("--source", default=os.path.dirname(os.path.dirname(HERE)))
+    parser.add_argument("--plugin")
+    parser.add_argument("--runs", type=int, default=100)
+    parser.add_argument("--first", type=int, default=0)
+    parser.add_argument("--slow", action="store_true", help="an instrumented build")
+    opts = parser.parse_args(argv[1:])
+    if opts.mode == "show":
+        case = Case.load(opts.target, opts.source)
+        print("args:", [a.decode("latin-1") for a in case.args])
+        for name, data in sorted(case.files.items()):
+            print("file %s: %d bytes" % (name, len(data)))
+        if case.stdin is not None:
+            print("stdin: %d bytes" % len(case.stdin))
+        return 0
+    if opts.target not in TARGETS:
+        print("fuzz.py: unknown target %s" % opts.target, file=sys.stderr)
+        return 2
+    ctx = Context(opts)
+    target = TARGETS[opts.target](ctx)
+    try:
+        failures = replay(target) if opts.mode == "replay" else \
+            fuzz(target, opts.runs, opts.first)
+    finally:
+        if os.environ.get("ORX_KEEP_TEST_TMPDIR") is None:
+            for entry in os.listdir(ctx.work):
+                if not entry.endswith(".json"):
+                    shutil.rmtree(os.path.join(ctx.work, entry), ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
