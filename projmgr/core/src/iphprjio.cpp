@@ -14,6 +14,12 @@ namespace {
 constexpr const char *kComponent = "IPH3Soln";
 
 IString orEmpty(const char *text) { return text == nullptr ? IString() : IString(text); }
+
+// A store on FILE in MODE with both waits times FACTOR.
+std::unique_ptr<IPHPjio> makeStore(const IString &file, IPH_ULONG mode, IPH_ULONG first,
+                                   IPH_ULONG second, IPH_ULONG factor) {
+  return std::make_unique<IPHPjio>(file.data(), mode, factor * first, factor * second);
+}
 } // namespace
 
 IPHProjectIO::Element::Element(const char *app, const char *key, const IString &value,
@@ -92,15 +98,15 @@ int IPHProjectIO::open() {
   std::lock_guard lock(openLock_);
   if (!reader_) {
     try {
-      reader_ = std::make_unique<IPHPjio>(fileName_.data(), 0, firstWait_, secondWait_);
+      reader_ = makeStore(fileName_, 0, firstWait_, secondWait_, 1);
     } catch (const IPHPJIOFileBusy &) {
       trace.write("First open timeout");
       try {
-        reader_ = std::make_unique<IPHPjio>(fileName_.data(), 0, 2 * firstWait_, 2 * secondWait_);
+        reader_ = makeStore(fileName_, 0, firstWait_, secondWait_, 2);
       } catch (const IPHPJIOFileBusy &) {
         trace.write("Second open timeout");
         try {
-          reader_ = std::make_unique<IPHPjio>(fileName_.data(), 0, 5 * firstWait_, 5 * secondWait_);
+          reader_ = makeStore(fileName_, 0, firstWait_, secondWait_, 5);
         } catch (const IException &exception) {
           trace.write(exception);
           trace.write("Final open failed");
@@ -193,11 +199,11 @@ int IPHProjectIO::writeAll() {
   std::unique_ptr<IPHPjio> store;
   if (openCount_ == 0) {
     try {
-      store = std::make_unique<IPHPjio>(fileName_.data(), 2, firstWait_, secondWait_);
+      store = makeStore(fileName_, 2, firstWait_, secondWait_, 1);
     } catch (const IPHPJIOFileBusy &) {
       trace.write("First open timed out");
       try {
-        store = std::make_unique<IPHPjio>(fileName_.data(), 2, 3 * firstWait_, 3 * secondWait_);
+        store = makeStore(fileName_, 2, firstWait_, secondWait_, 3);
       } catch (const IException &exception) {
         trace.write(exception);
         trace.write("Final open failed");
