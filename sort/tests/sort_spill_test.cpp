@@ -92,34 +92,21 @@ TEST_F(Spill, FullDirectories) {
   std::string input = generate(dir, 34, "--bytes 4000000");
   std::string gnu = dir + "/gnu.out", out = dir + "/ours.out";
   ASSERT_EQ(shell("LC_ALL=C sort -s '" + input + "' -o '" + gnu + "'"), 0);
-  // One full directory: every work file goes to the other.
-  vlqn::setDiskFullDirectories({t1});
-  EXPECT_EQ(sortInProcess({"-T", t1, "-T", t2, "-o", out, input}), 0);
-  EXPECT_TRUE(sameFiles(gnu, out));
-  std::filesystem::remove(out);
-  // Both full: message 40 and no output.
-  vlqn::setDiskFullDirectories({t1, t2});
-  EXPECT_EQ(sortInProcess({"-x", "nomsg", "-T", t1, "-T", t2, "-o", out, input}), 40);
-  EXPECT_FALSE(std::filesystem::exists(out));
-  EXPECT_TRUE(emptyDir(t1));
-  EXPECT_TRUE(emptyDir(t2));
-}
-
-TEST_F(Spill, DirectoryFullWhileARunIsWritten) {
-  std::string input = generate(dir, 38, "--bytes 4000000");
-  std::string gnu = dir + "/gnu.out", out = dir + "/ours.out";
-  ASSERT_EQ(shell("LC_ALL=C sort -s '" + input + "' -o '" + gnu + "'"), 0);
-  // Each run meant for T1 fails there as it is written and is written again in T2.
-  vlqn::setDiskFullDirectories({t1}, true);
-  EXPECT_EQ(sortInProcess({"-x", "nomsg", "-T", t1, "-T", t2, "-o", out, input}), 0);
-  EXPECT_TRUE(sameFiles(gnu, out));
-  std::filesystem::remove(out);
-  // Both fill up: message 40, no output, no work file left.
-  vlqn::setDiskFullDirectories({t1, t2}, true);
-  EXPECT_EQ(sortInProcess({"-x", "nomsg", "-T", t1, "-T", t2, "-o", out, input}), 40);
-  EXPECT_FALSE(std::filesystem::exists(out));
-  EXPECT_TRUE(emptyDir(t1));
-  EXPECT_TRUE(emptyDir(t2));
+  // Full when a work file is made, or when a run is being written into it.
+  for (bool while_writing : {false, true}) {
+    SCOPED_TRACE(while_writing ? "full while writing" : "full when made");
+    // One full directory: every work file goes to the other.
+    vlqn::setDiskFullDirectories({t1}, while_writing);
+    EXPECT_EQ(sortInProcess({"-T", t1, "-T", t2, "-o", out, input}), 0);
+    EXPECT_TRUE(sameFiles(gnu, out));
+    std::filesystem::remove(out);
+    // Both full: message 40 and no output.
+    vlqn::setDiskFullDirectories({t1, t2}, while_writing);
+    EXPECT_EQ(sortInProcess({"-x", "nomsg", "-T", t1, "-T", t2, "-o", out, input}), 40);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_TRUE(emptyDir(t1));
+    EXPECT_TRUE(emptyDir(t2));
+  }
 }
 
 TEST_F(Spill, TwoSortsInOneProcessShareATemporaryDirectory) {
