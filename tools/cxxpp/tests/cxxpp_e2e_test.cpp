@@ -39,10 +39,18 @@ std::string lines(std::initializer_list<const char *> toks) {
   return s;
 }
 
-// The seeded programs run in shards, so the test runner spreads them over its jobs; the corpus
-// files go with the first shard.
-constexpr int kOracleShards = 5;
+// The seeded programs and the mutations run in shards, so the test runner spreads them over its
+// jobs; the corpus files go with the first shard. Under the sanitizers every run of cxxpp starts
+// slowly (shadow memory, the leak check at exit), so each shard runs fewer cases.
+#ifdef CXXPP_SANITIZED
+constexpr int kSeedsPerShard = 30;
+constexpr int kMutationsPerShard = 60;
+#else
 constexpr int kSeedsPerShard = 100;
+constexpr int kMutationsPerShard = 250;
+#endif
+constexpr int kOracleShards = 5;
+constexpr int kMutationShards = 8;
 // Each oracle must have compared at least this share of the cases (percent): gcc reads every
 // generated program but the few whose macro calls expand to stray commas, mcpp every one that
 // fits its dialect.
@@ -80,10 +88,6 @@ TEST_P(CxxppOracleTest, CorpusAndSeededProgramsMatchGccAndMcpp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, CxxppOracleTest, testing::Range(0, kOracleShards));
-
-// Mutations in shards as well: under the sanitizers each run of cxxpp is several times slower.
-constexpr int kMutationShards = 8;
-constexpr int kMutationsPerShard = 250;
 
 class CxxppRobustnessTest : public testing::TestWithParam<int> {};
 
