@@ -10,7 +10,7 @@ LoserTree::LoserTree(std::vector<std::unique_ptr<RunCursor>> &runs)
 LoserTree::Leaf LoserTree::leafOf(size_t run) const {
   const RunCursor &cursor = *runs_[run];
   if (cursor.ended)
-    return {};
+    return {~uint64_t{0}, nullptr};
   const uint8_t *record = cursor.current;
   uint32_t length = keyLength(record);
   uint32_t first = 0, second = 0;
@@ -21,14 +21,13 @@ LoserTree::Leaf LoserTree::leafOf(size_t run) const {
   return {(static_cast<uint64_t>(first) << 32) | second, record};
 }
 
-// An ended run loses to every run that has a record; keys never tie.
-bool LoserTree::beats(const Leaf &x, const Leaf &y) {
+// Ties of the prefixes are decided here; an ended run (whose prefix is the highest one)
+// loses to every run that has a record; keys never tie.
+bool LoserTree::beatsOnTie(const Leaf &x, const Leaf &y) {
   if (x.record == nullptr)
     return false;
   if (y.record == nullptr)
     return true;
-  if (x.prefix != y.prefix)
-    return x.prefix < y.prefix;
   return compareKeys(x.record, y.record) < 0;
 }
 
@@ -65,12 +64,16 @@ void LoserTree::ReplayLosersTree() {
   int champion = tree_[0];
   Leaf leaf = leafOf(static_cast<size_t>(champion));
   leaves_[static_cast<size_t>(champion)] = leaf;
+  // The games go one way or the other at random: choose without branches where the
+  // prefixes differ, as they mostly do.
   for (size_t node = (k_ + static_cast<size_t>(champion)) / 2; node >= 1; node /= 2) {
-    const Leaf &other = leaves_[static_cast<size_t>(tree_[node])];
-    if (beats(other, leaf)) {
-      leaf = other;
-      std::swap(tree_[node], champion);
-    }
+    int other = tree_[node];
+    const Leaf &rival = leaves_[static_cast<size_t>(other)];
+    bool wins = rival.prefix != leaf.prefix ? rival.prefix < leaf.prefix : beatsOnTie(rival, leaf);
+    tree_[node] = wins ? champion : other;
+    champion = wins ? other : champion;
+    leaf.prefix = wins ? rival.prefix : leaf.prefix;
+    leaf.record = wins ? rival.record : leaf.record;
   }
   tree_[0] = champion;
 }

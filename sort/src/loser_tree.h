@@ -21,14 +21,17 @@ public:
 
 private:
   // A run's current record (null once the run has ended) and its first two key words as
-  // one number (missing words as 0): most games are decided by the numbers alone, without
-  // reading the records.
+  // one number (missing words as 0; the highest number for an ended run): most games are
+  // decided by the numbers alone, without reading the records.
   struct Leaf {
     uint64_t prefix = 0;
     const uint8_t *record = nullptr;
   };
   Leaf leafOf(size_t run) const;
-  static bool beats(const Leaf &x, const Leaf &y);
+  static bool beatsOnTie(const Leaf &x, const Leaf &y);
+  static bool beats(const Leaf &x, const Leaf &y) {
+    return x.prefix != y.prefix ? x.prefix < y.prefix : beatsOnTie(x, y);
+  }
   bool beats(int a, int b) const {
     return beats(leaves_[static_cast<size_t>(a)], leaves_[static_cast<size_t>(b)]);
   }
