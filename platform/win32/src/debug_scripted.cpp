@@ -71,6 +71,14 @@ ScriptedTarget::ThreadState *ScriptedTarget::thread_locked(DWORD tid) {
   return it == threads_.end() ? nullptr : &*it;
 }
 
+ScriptedTarget::ThreadState *ScriptedTarget::live_thread_locked(DWORD tid) {
+  ThreadState *thread = thread_locked(tid);
+  if (thread && !thread->ended && !ended_locked())
+    return thread;
+  SetLastError(ERROR_ACCESS_DENIED);
+  return nullptr;
+}
+
 bool ScriptedTarget::context_allowed_locked(const ThreadState &thread) const {
   return !ended_locked() && !thread.ended && (held_ || thread.suspend_count > 0);
 }
@@ -184,11 +192,8 @@ bool ScriptedTarget::set_context(DWORD tid, const CONTEXT &context) {
 
 bool ScriptedTarget::selector_entry(DWORD tid, DWORD selector, LDT_ENTRY &entry) {
   std::lock_guard guard(mutex_);
-  ThreadState *thread = thread_locked(tid);
-  if (!thread || thread->ended || ended_locked()) {
-    SetLastError(ERROR_ACCESS_DENIED);
+  if (!live_thread_locked(tid))
     return false;
-  }
   for (const auto &[value, descriptor] : selectors_) {
     if (value == selector) {
       entry = descriptor;
@@ -201,11 +206,9 @@ bool ScriptedTarget::selector_entry(DWORD tid, DWORD selector, LDT_ENTRY &entry)
 
 DWORD ScriptedTarget::suspend(DWORD tid) {
   std::lock_guard guard(mutex_);
-  ThreadState *thread = thread_locked(tid);
-  if (!thread || thread->ended || ended_locked()) {
-    SetLastError(ERROR_ACCESS_DENIED);
+  ThreadState *thread = live_thread_locked(tid);
+  if (!thread)
     return static_cast<DWORD>(-1);
-  }
   if (thread->suspend_count >= MAXIMUM_SUSPEND_COUNT) {
     SetLastError(ERROR_SIGNAL_REFUSED);
     return static_cast<DWORD>(-1);
@@ -215,11 +218,9 @@ DWORD ScriptedTarget::suspend(DWORD tid) {
 
 DWORD ScriptedTarget::resume(DWORD tid) {
   std::lock_guard guard(mutex_);
-  ThreadState *thread = thread_locked(tid);
-  if (!thread || thread->ended || ended_locked()) {
-    SetLastError(ERROR_ACCESS_DENIED);
+  ThreadState *thread = live_thread_locked(tid);
+  if (!thread)
     return static_cast<DWORD>(-1);
-  }
   DWORD previous = thread->suspend_count;
   if (previous > 0 && --thread->suspend_count == 0)
     advance_locked();

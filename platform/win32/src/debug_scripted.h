@@ -52,6 +52,8 @@ private:
   };
 
   ThreadState *thread_locked(DWORD tid);
+  // The thread while it and its process live; else null (ERROR_ACCESS_DENIED).
+  ThreadState *live_thread_locked(DWORD tid);
   bool ended_locked() const { return terminated_ || exit_posted_ || killed_; }
   // Context and memory calls: the process held, or the thread (any thread
   // for memory) suspended, and not ended.

@@ -134,6 +134,7 @@ struct LaunchRequest {
   bool debug = false;
 };
 
+// Not debugged, the caller watches (reaps) the child.
 struct QemuStart {
   int32_t pid = 0; // the host pid of the qemu-i386 process
   std::shared_ptr<DebugTarget> target; // null when not debugged
