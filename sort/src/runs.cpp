@@ -81,7 +81,8 @@ public:
       size_t have = carry_.size() + want;
       buffer_.resize(2 * have);
       uint8_t *packed = buffer_.data() + have;
-      std::memcpy(packed, carry_.data(), carry_.size());
+      if (!carry_.empty()) // no bytes carried: data() may be null
+        std::memcpy(packed, carry_.data(), carry_.size());
       size_t got = 0;
       uint32_t code = 0;
       int rc = readFile(handle_, packed + carry_.size(), want, &got, &code);
