@@ -25,12 +25,13 @@ std::string takeTrailingSeparator(std::string &text) {
 
 MenuOptions joinMenuOptions(ConverterState &state, std::string_view list, bool toWindows) {
   MenuOptions result;
-  std::string remaining(list);
+  // A view of what is left, so that a long list is read once.
+  std::string_view remaining = list;
   while (!remaining.empty()) {
     std::size_t end = remaining.find_first_of("|,");
-    std::string option = remaining.substr(0, end);
-    char delimiter = end == std::string::npos ? '\0' : remaining[end];
-    remaining = end == std::string::npos ? std::string() : remaining.substr(end + 1);
+    std::string option(remaining.substr(0, end));
+    char delimiter = end == std::string_view::npos ? '\0' : remaining[end];
+    remaining.remove_prefix(end == std::string_view::npos ? remaining.size() : end + 1);
     bool last = remaining.empty();
     // An empty option (a doubled or trailing delimiter) names nothing.
     if (stripBlanks(option).empty())

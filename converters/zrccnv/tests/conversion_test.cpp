@@ -119,6 +119,21 @@ TEST(Conversion, LongHelpTableLineGivesTheSameItems) {
   EXPECT_NE(body(one.out).find("HELPITEM  99997"), std::string::npos);
 }
 
+// A menu item's option list was copied again for every option it held.
+TEST(Conversion, LongMenuOptionListIsTranslatedWhole) {
+  auto dir = freshDir("menuoptions");
+  std::string options = "MIS_TEXT";
+  for (int i = 0; i < 50000; ++i)
+    options += " | MIS_HELP , MIA_CHECKED";
+  writeAll(dir / "in.rc", "MENU 100\nBEGIN\n  MENUITEM \"~Open\", 111, " + options + "\nEND\n");
+  RunResult r = runZrccnv(dir, {"-wnc", "in.rc"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string expected = "RIGHTJUSTIFY  ,  CHECKED";
+  for (int i = 1; i < 50000; ++i)
+    expected += "  |  RIGHTJUSTIFY  ,  CHECKED";
+  EXPECT_NE(body(r.out).find("111  ,  " + expected + "\n"), std::string::npos);
+}
+
 TEST(Conversion, SkippedLinesAreCountedInMessages) {
   auto dir = freshDir("counted");
   writeAll(dir / "in.rc", "// one\n\n   \n/* a\n b */\nBOGUS\n");
