@@ -36,9 +36,20 @@ inline int run_child(const std::string &filter, const std::string &role,
   args.push_back(self);
   args.push_back("--gtest_filter=" + filter);
   args.insert(args.end(), extra_args.begin(), extra_args.end());
+  // EXTRA_ENV replaces variables of the same name.
+  auto replaced = [&](const char *entry) {
+    if (std::strncmp(entry, "ORX_CHILD_ROLE=", 15) == 0)
+      return true;
+    for (const auto &extra : extra_env) {
+      const size_t name = extra.find('=') + 1;
+      if (std::strncmp(entry, extra.c_str(), name) == 0)
+        return true;
+    }
+    return false;
+  };
   std::vector<std::string> env;
   for (char **e = environ; *e != nullptr; ++e)
-    if (std::strncmp(*e, "ORX_CHILD_ROLE=", 15) != 0)
+    if (!replaced(*e))
       env.emplace_back(*e);
   env.push_back("ORX_CHILD_ROLE=" + role);
   env.insert(env.end(), extra_env.begin(), extra_env.end());

@@ -58,7 +58,10 @@ std::map<std::string, long> countCalls(const std::string &dir, int n) {
   const std::string table = dir + "/calls." + std::to_string(n);
   const int status = child_test::run_child(
       "FileKind.ChildCalls", "file-calls",
-      {"ORX_FILE_KIND_DIR=" + dir, "ORX_FILE_KIND_CALLS=" + std::to_string(n)}, {},
+      // The leak checker cannot run under a tracer.
+      {"ORX_FILE_KIND_DIR=" + dir, "ORX_FILE_KIND_CALLS=" + std::to_string(n),
+       "ASAN_OPTIONS=detect_leaks=0"},
+      {},
       {"strace", "-f", "-c", "-U", "calls,name", "-e", "trace=%%stat,read,write", "-o", table});
   EXPECT_EQ(status, 0) << "strace and the child must run, n = " << n;
   std::map<std::string, long> calls;
