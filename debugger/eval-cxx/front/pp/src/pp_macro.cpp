@@ -96,8 +96,9 @@ public:
         savedFloor_(floor) {
     saved_.swap(pending_);
     // What is left of a used-up list is kept without the room its tokens took, so nested
-    // arguments hold memory only for what they still have to read.
-    if (saved_.capacity() > 2 * saved_.size() + 64)
+    // arguments hold memory only for what they still have to read. Only a list down to a
+    // quarter shrinks: the copies stay linear in what was read.
+    if (saved_.capacity() > 4 * saved_.size() + 1024)
       saved_.shrink_to_fit();
     isolated_ = true;
     floor_ = 0;

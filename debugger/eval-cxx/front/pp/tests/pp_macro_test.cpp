@@ -91,6 +91,16 @@ TEST(PpMacroTest, OversizedReplacementStopsAsExhaustedStorage) {
   EXPECT_EQ(diags[0].ppNumber, 79);
 }
 
+// 10,001 calls in one `#if` line took seconds: the rest of the line was copied again and again.
+TEST(PpMacroTest, ManyCallsInOneListExpandInOnePass) {
+  std::string text = "#define A 1\n#define B(x) ((x) * 2)\n#if";
+  for (int i = 0; i < 40000; ++i)
+    text += " A && B(2) == 4 &&";
+  pptest::Run r = pptest::runText(text + " 1\nyes\n#else\nno\n#endif\n");
+  EXPECT_EQ(r.spelled(), "yes");
+  EXPECT_TRUE(r.diags.empty());
+}
+
 TEST(PpMacroTest, OtherArgumentsOfTheCallStillExpand) {
   pptest::Run r = pptest::runText(std::string(kIdentity) + "#define X 5\n#define G(a, b) b a b\n" +
                                   "G(" + nestedCalls(300) + ", X)\n");
