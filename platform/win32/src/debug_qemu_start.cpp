@@ -2,6 +2,7 @@
 // debugged start its stub on a Unix socket in a private folder.
 #include "debug_qemu_image.h"
 #include "debug_qemu_target.h"
+#include "process_command_line.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -47,33 +48,6 @@ std::vector<std::string> child_environment(const LaunchRequest &request) {
   std::vector<std::string> variables = request.environment;
   std::erase_if(variables, [](const std::string &v) { return v.starts_with("QEMU_"); });
   return variables;
-}
-
-std::vector<char *> pointers_to(std::vector<std::string> &texts) {
-  std::vector<char *> pointers;
-  for (auto &text : texts)
-    pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-DWORD error_of_errno(int error) {
-  switch (error) {
-  case ENOENT:
-    return ERROR_FILE_NOT_FOUND;
-  case ENOTDIR:
-    return ERROR_DIRECTORY;
-  case EACCES:
-  case EPERM:
-    return ERROR_ACCESS_DENIED;
-  case ENOEXEC:
-    return ERROR_BAD_EXE_FORMAT;
-  case ENOMEM:
-  case EAGAIN:
-    return ERROR_NOT_ENOUGH_MEMORY;
-  default:
-    return ERROR_INVALID_FUNCTION;
-  }
 }
 
 // Only async-signal-safe calls between fork and exec; a failure is reported
@@ -130,7 +104,7 @@ pid_t spawn_qemu(const std::string &program, std::vector<std::string> arguments,
   }
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) {
-    SetLastError(error_of_errno(errno));
+    SetLastError(error_of_spawn(errno));
     return -1;
   }
   pid_t parent = ::getpid();
@@ -141,7 +115,7 @@ pid_t spawn_qemu(const std::string &program, std::vector<std::string> arguments,
   ::close(report[1]);
   if (pid < 0) {
     ::close(report[0]);
-    SetLastError(error_of_errno(errno));
+    SetLastError(error_of_spawn(errno));
     return -1;
   }
   int error = 0;
@@ -154,7 +128,7 @@ pid_t spawn_qemu(const std::string &program, std::vector<std::string> arguments,
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    SetLastError(error_of_errno(error));
+    SetLastError(error_of_spawn(error));
     return -1;
   }
   return pid;

@@ -1,5 +1,7 @@
 #include "process_command_line.h"
 
+#include <cerrno>
+
 namespace win32 {
 
 namespace {
@@ -63,6 +65,32 @@ std::vector<std::string> split_command_line(std::string_view line) {
     words.push_back(std::move(word));
   }
   return words;
+}
+
+DWORD error_of_spawn(int error) {
+  switch (error) {
+  case ENOENT:
+  case ENOTDIR:
+    return ERROR_FILE_NOT_FOUND;
+  case EACCES:
+  case EPERM:
+    return ERROR_ACCESS_DENIED;
+  case ENOEXEC:
+    return ERROR_BAD_EXE_FORMAT;
+  case ENOMEM:
+  case EAGAIN:
+    return ERROR_NOT_ENOUGH_MEMORY;
+  default:
+    return ERROR_INVALID_FUNCTION;
+  }
+}
+
+std::vector<char *> pointers_to(std::vector<std::string> &texts) {
+  std::vector<char *> pointers;
+  for (auto &text : texts)
+    pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
 }
 
 } // namespace win32

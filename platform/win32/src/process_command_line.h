@@ -1,6 +1,8 @@
 // Command lines and program files of CreateProcessA.
 #pragma once
 
+#include "win32/base.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,5 +42,11 @@ ProgramKind program_kind(const std::string &path);
 // The ELF twin beside a PE image "X.exe": "X", when it is an i386 ELF;
 // empty otherwise.
 std::string elf_twin(const std::string &pe_path);
+
+// The Win32 error of a failed program start (errno of spawn, fork or exec).
+DWORD error_of_spawn(int error);
+
+// Pointers to TEXTS followed by a null, as argv and envp take them.
+std::vector<char *> pointers_to(std::vector<std::string> &texts);
 
 } // namespace win32

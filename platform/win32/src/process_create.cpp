@@ -18,24 +18,6 @@ using namespace win32;
 
 namespace {
 
-DWORD error_of_spawn(int error) {
-  switch (error) {
-  case ENOENT:
-  case ENOTDIR:
-    return ERROR_FILE_NOT_FOUND;
-  case EACCES:
-  case EPERM:
-    return ERROR_ACCESS_DENIED;
-  case ENOEXEC:
-    return ERROR_BAD_EXE_FORMAT;
-  case ENOMEM:
-  case EAGAIN:
-    return ERROR_NOT_ENOUGH_MEMORY;
-  default:
-    return ERROR_INVALID_FUNCTION;
-  }
-}
-
 // The entries of an environment block "A=1\0B=2\0\0".
 std::vector<std::string> block_entries(const char *block) {
   std::vector<std::string> entries;
@@ -46,13 +28,6 @@ std::vector<std::string> block_entries(const char *block) {
   return entries;
 }
 
-std::vector<char *> pointers_to(std::vector<std::string> &texts) {
-  std::vector<char *> pointers;
-  for (auto &text : texts)
-    pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 // A scripted debuggee for TOKEN, or false when no script matches.
 bool start_scripted_debuggee(const std::string &token, LPPROCESS_INFORMATION information) {
