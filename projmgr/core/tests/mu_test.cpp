@@ -1,0 +1,194 @@
+// Registered blocks, masks, mask lists, the tokenizer and path lists.
+#include "iphmu.hpp"
+
+#include <iexcept.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A written list as a buffer with room for the second closing NUL.
+std::vector<char> tokenized(const std::string &written) {
+  std::vector<char> buffer(written.begin(), written.end());
+  buffer.push_back('\0');
+  buffer.push_back('\0');
+  MU_TokenizeList(buffer.data());
+  return buffer;
+}
+
+std::vector<std::string> items(char *list) {
+  std::vector<std::string> result;
+  char *item = nullptr;
+  for (MU_MaskGetNextListItem(list, &item); item != nullptr; MU_MaskGetNextListItem(nullptr, &item))
+    result.emplace_back(item);
+  return result;
+}
+
+TEST(RegisteredMemory, BlocksAreReleasedOnceByTheirOwnerOrAllAtOnce) {
+  char *a = static_cast<char *>(MU_RegisteredMalloc(16));
+  char *b = MU_RegisteredStrdup("build");
+  void *c = MU_RegisteredRealloc(nullptr, 32);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_STREQ(b, "build");
+  std::memset(a, 'x', 16);
+  std::memset(c, 'y', 32);
+  MU_RegisteredFree(a);                                   // not freed again below
+  b = static_cast<char *>(MU_RegisteredRealloc(b, 4096)); // old address forgotten
+  EXPECT_STREQ(b, "build");
+  MU_RegisteredFreeAll();
+  // The registry is empty now: a second call frees nothing twice.
+  MU_RegisteredFreeAll();
+}
+
+TEST(RegisteredMemory, NullInputsRegisterNothing) {
+  EXPECT_EQ(MU_RegisteredStrdup(nullptr), nullptr);
+  MU_RegisteredFree(nullptr);
+  MU_RegisteredFreeAll();
+}
+
+TEST(RegisteredMemory, UnregisteredBlockIsFreedAndRegistryKept) {
+  void *kept = MU_RegisteredMalloc(8);
+  void *plain = std::malloc(8);
+  MU_RegisteredFree(plain);
+  MU_RegisteredFreeAll(); // frees KEPT exactly once
+  (void)kept;
+}
+
+TEST(RegisteredMemory, ReallocToZeroKeepsABlock) {
+  void *block = MU_RegisteredMalloc(8);
+  void *moved = MU_RegisteredRealloc(block, 0);
+  ASSERT_NE(moved, nullptr);
+  MU_RegisteredFreeAll();
+}
+
+TEST(RegisteredMemory, ThreadsShareTheRegistry) {
+  // Worker threads of the window front end allocate beside each other.
+  auto work = [] {
+    for (int i = 0; i < 20000; ++i) {
+      void *block = MU_RegisteredMalloc(24);
+      block = MU_RegisteredRealloc(block, 48);
+      if (i % 2 == 0)
+        MU_RegisteredFree(block);
+    }
+  };
+  std::thread first(work), second(work), third(work);
+  first.join(), second.join(), third.join();
+  MU_RegisteredFreeAll(); // 30000 blocks left, each freed once
+}
+
+struct MaskCase {
+  const char *a, *b;
+  int equal;
+};
+
+TEST(Masks, EqualityTable) {
+  const MaskCase cases[] = {
+      {"*.c", "*.C", 1},
+      {"HELLO.C", "*.c", 1},
+      {"*.c", "hello.c", 1},
+      {"*.c", "*.?", 0},
+      {"a.c", "b.c", 0},
+      {"x.obj", "*", 1},
+      {"*", "*.obj", 1},
+      {"*.*", "noext", 1},
+      {"noext", "*.*", 1},
+      {"a?c.c", "abc.c", 1},
+      {"a?c.c", "ac.c", 0},
+      {"a*c", "ac", 1},
+      {"a*c*d", "abcxcd", 1},
+      {"a*c*d", "abcxce", 0},
+      {"*.c", "x.cpp", 0},
+      {"same", "SAME", 1},
+      {"", "", 1},
+      {"", "a", 0},
+  };
+  for (const MaskCase &c : cases)
+    EXPECT_EQ(MU_MaskMasksEqual(c.a, c.b), c.equal) << c.a << " vs " << c.b;
+}
+
+struct ListCase {
+  const char *written;
+  std::vector<std::string> items;
+};
+
+TEST(MaskLists, WalkTable) {
+  const ListCase cases[] = {
+      {"a;b;", {"a", "b"}}, {"a;;b;", {"a"}}, {";b;", {"b"}}, {"one;", {"one"}}, {";", {}},
+  };
+  for (const ListCase &c : cases) {
+    std::vector<char> list = tokenized(c.written);
+    EXPECT_EQ(items(list.data()), c.items) << c.written;
+  }
+}
+
+TEST(MaskLists, TokenizeReplacesEverySeparatorAndIgnoresNull) {
+  char text[] = "A;B;";
+  MU_TokenizeList(text);
+  EXPECT_EQ(std::memcmp(text, "A\0B\0", 5), 0);
+  MU_TokenizeList(nullptr);
+}
+
+TEST(MaskLists, NameFindsTheFirstMatchingMask) {
+  std::vector<char> list = tokenized("*.c;*.obj;");
+  char *second = list.data() + 4;
+  EXPECT_EQ(MU_MaskIsNameInListOfMasks("MAIN.OBJ", list.data()), second);
+  EXPECT_EQ(MU_MaskIsNameInListOfMasks("main.c", list.data()), list.data());
+  EXPECT_EQ(MU_MaskIsNameInListOfMasks("main.exe", list.data()), nullptr);
+}
+
+TEST(Tokenizer, RunsOfDelimitersAndCursorAtTheEnd) {
+  char text[] = ";;one;;two";
+  char *cursor = nullptr;
+  EXPECT_STREQ(MU_strtok(text, ";", &cursor), "one");
+  EXPECT_STREQ(MU_strtok(nullptr, ";", &cursor), "two");
+  EXPECT_EQ(MU_strtok(nullptr, ";", &cursor), nullptr);
+  EXPECT_EQ(cursor, text + std::strlen(";;one;;two"));
+  EXPECT_EQ(*cursor, '\0');
+}
+
+TEST(Tokenizer, TwoCursorsDoNotDisturbEachOther) {
+  char first[] = "a b", second[] = "x,y";
+  char *c1 = nullptr, *c2 = nullptr;
+  EXPECT_STREQ(MU_strtok(first, " ", &c1), "a");
+  EXPECT_STREQ(MU_strtok(second, ",", &c2), "x");
+  EXPECT_STREQ(MU_strtok(nullptr, " ", &c1), "b");
+  EXPECT_STREQ(MU_strtok(nullptr, ",", &c2), "y");
+}
+
+struct PathCase {
+  const char *in, *out;
+};
+
+TEST(EnvPath, ExpansionTable) {
+  ::setenv("MU_TEST_LIB", "c:\\lib", 1);
+  ::unsetenv("MU_TEST_UNKNOWN");
+  const PathCase cases[] = {
+      {"x;$(MU_TEST_UNKNOWN);;y\n", "x;$(MU_TEST_UNKNOWN);y"},
+      {"$(MU_TEST_LIB)", "c:\\lib"},
+      {"", ""},
+      {"a;$(MU_TEST_LIB);b", "a;c:\\lib;b"},
+      {"$()", "$()"},
+      {"$(MU_TEST_LIB", "$(MU_TEST_LIB"},
+  };
+  for (const PathCase &c : cases) {
+    IString result("stale");
+    EXPECT_STREQ(MU_EnvInterpretPath(c.in, result), c.out) << c.in;
+    EXPECT_EQ(result.str(), c.out);
+  }
+}
+
+TEST(EnvPath, CallerTextIsNotChanged) {
+  const char text[] = "a;b";
+  IString result;
+  MU_EnvInterpretPath(text, result);
+  EXPECT_STREQ(text, "a;b");
+}
+
+} // namespace
