@@ -79,15 +79,6 @@ template <class Match> std::optional<script::Script> take_first(Match match) {
   return std::nullopt;
 }
 
-std::shared_ptr<ScriptedTarget> launch(script::Script script,
-                                       const std::shared_ptr<DebugPort> &port) {
-  DWORD pid = script.pid ? script.pid : scripted::new_id();
-  auto target = std::make_shared<ScriptedTarget>(std::move(script), pid);
-  scripted::add_target(target);
-  target->begin(port);
-  return target;
-}
-
 } // namespace
 
 namespace scripted {
@@ -101,6 +92,15 @@ std::optional<script::Script> take_for_pid(DWORD pid) {
 }
 
 DWORD new_id() { return next_id++; }
+
+std::shared_ptr<ScriptedTarget> launch(script::Script script,
+                                       const std::shared_ptr<DebugPort> &port) {
+  DWORD pid = script.pid ? script.pid : new_id();
+  auto target = std::make_shared<ScriptedTarget>(std::move(script), pid);
+  add_target(target);
+  target->begin(port);
+  return target;
+}
 
 void add_target(std::shared_ptr<ScriptedTarget> target) {
   auto &state = scripts();
@@ -130,12 +130,12 @@ DWORD platform_id() { return platform; }
 std::shared_ptr<DebugTarget> start_scripted(const std::string &program_token,
                                             const std::shared_ptr<DebugPort> &port) {
   auto script = scripted::take_for_program(program_token);
-  return script ? launch(std::move(*script), port) : nullptr;
+  return script ? scripted::launch(std::move(*script), port) : nullptr;
 }
 
 std::shared_ptr<DebugTarget> attach_scripted(DWORD pid, const std::shared_ptr<DebugPort> &port) {
   auto script = scripted::take_for_pid(pid);
-  return script ? launch(std::move(*script), port) : nullptr;
+  return script ? scripted::launch(std::move(*script), port) : nullptr;
 }
 
 bool scripted_failure(int call, DWORD tid) {

@@ -112,11 +112,19 @@ void ScriptedTarget::advance_locked() {
     event = exit_events_.front();
     exit_events_.pop_front();
   } else {
+    if (!children_due_.empty())
+      return; // the child reports its start first
     if (next_event_ >= events_.size())
       return; // runs until terminated
     const script::Event &next = events_[next_event_];
     if (!next.gate.empty() && !scripted::gate_released(next.gate))
       return;
+    if (next.child) {
+      // Started once the lock is let go; then the script goes on.
+      children_due_.push_back(*next.child);
+      ++next_event_;
+      return;
+    }
     event = next.event;
     event.dwProcessId = pid_;
     if (event.dwThreadId == 0)
@@ -153,19 +161,44 @@ void ScriptedTarget::advance_locked() {
 }
 
 bool ScriptedTarget::continue_event(DWORD, DWORD) {
-  std::lock_guard guard(mutex_);
-  held_ = false;
-  if (exit_posted_) {
-    finished_ = true;
-    return true;
+  {
+    std::lock_guard guard(mutex_);
+    held_ = false;
+    if (exit_posted_) {
+      finished_ = true;
+      return true;
+    }
+    advance_locked();
   }
-  advance_locked();
+  start_children();
   return true;
 }
 
 void ScriptedTarget::recheck() {
-  std::lock_guard guard(mutex_);
-  advance_locked();
+  {
+    std::lock_guard guard(mutex_);
+    advance_locked();
+  }
+  start_children();
+}
+
+void ScriptedTarget::start_children() {
+  for (;;) {
+    std::vector<script::Script> children;
+    std::shared_ptr<DebugPort> port;
+    {
+      std::lock_guard guard(mutex_);
+      children.swap(children_due_);
+      port = port_.lock();
+    }
+    if (children.empty())
+      return;
+    if (port)
+      for (auto &child : children)
+        scripted::launch(std::move(child), port);
+    std::lock_guard guard(mutex_);
+    advance_locked();
+  }
 }
 
 bool ScriptedTarget::get_context(DWORD tid, CONTEXT &context) {
@@ -217,13 +250,17 @@ DWORD ScriptedTarget::suspend(DWORD tid) {
 }
 
 DWORD ScriptedTarget::resume(DWORD tid) {
-  std::lock_guard guard(mutex_);
-  ThreadState *thread = live_thread_locked(tid);
-  if (!thread)
-    return static_cast<DWORD>(-1);
-  DWORD previous = thread->suspend_count;
-  if (previous > 0 && --thread->suspend_count == 0)
-    advance_locked();
+  DWORD previous = 0;
+  {
+    std::lock_guard guard(mutex_);
+    ThreadState *thread = live_thread_locked(tid);
+    if (!thread)
+      return static_cast<DWORD>(-1);
+    previous = thread->suspend_count;
+    if (previous > 0 && --thread->suspend_count == 0)
+      advance_locked();
+  }
+  start_children();
   return previous;
 }
 

@@ -35,6 +35,8 @@ public:
 
   // A gate was released: a waiting event may go now.
   void recheck();
+  // Starts the children the script reached, outside the target's lock.
+  void start_children();
 
   // The test's view.
   bool replace_context(DWORD tid, const CONTEXT &context);
@@ -77,6 +79,7 @@ private:
   size_t next_event_ = 0;
   std::deque<DEBUG_EVENT> exit_events_; // after terminate
   std::weak_ptr<DebugPort> port_;
+  std::vector<script::Script> children_due_;
   bool held_ = false;
   bool terminated_ = false;
   bool exit_posted_ = false;
@@ -94,6 +97,9 @@ std::optional<script::Script> take_for_pid(DWORD pid);
 // A fresh id that no host process or thread has.
 DWORD new_id();
 void add_target(std::shared_ptr<ScriptedTarget> target);
+// Makes the debuggee of SCRIPT and posts its CREATE_PROCESS to PORT.
+std::shared_ptr<ScriptedTarget> launch(script::Script script,
+                                       const std::shared_ptr<DebugPort> &port);
 std::shared_ptr<ScriptedTarget> find_target(DWORD pid);
 bool gate_released(const std::string &gate);
 // The platform id GetVersionExA answers.

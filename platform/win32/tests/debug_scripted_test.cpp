@@ -227,6 +227,56 @@ TEST_F(DebugScripted, GatedEventsWaitForTheirReleaseAndForASuspendedThread) {
   });
 }
 
+TEST_F(DebugScripted, AChildStartedByTheDebuggeeReportsToTheSameDebugger) {
+  static constexpr DWORD kChild = 4'700'101;
+  static constexpr DWORD kChildMain = 4'700'111;
+  auto child = std::make_shared<script::Script>();
+  child->pid = kChild;
+  child->threads = {thread_of(kChildMain)};
+  child->events = {exception_of(EXCEPTION_BREAKPOINT, kChildMain, 0x402000, "child"),
+                   exit_process_of(kChildMain, 4)};
+  script::Event spawn;
+  spawn.child = child;
+  spawn.gate = "spawn";
+  script::install(basic_script({spawn, exit_process_of(kMain, 3)}));
+  // Only the installed script is taken by a start: the child is the parent's.
+  as_debugger([] {
+    PROCESS_INFORMATION pi = start();
+    take_create_process();
+    ASSERT_TRUE(ContinueDebugEvent(kPid, kMain, DBG_CONTINUE));
+    EXPECT_TRUE(nothing_waiting());
+    script::release("spawn");
+    // The child's start comes first: the spawn is no event of the parent.
+    DEBUG_EVENT event = next_event();
+    EXPECT_EQ(event.dwDebugEventCode, static_cast<DWORD>(CREATE_PROCESS_DEBUG_EVENT));
+    EXPECT_EQ(event.dwProcessId, kChild);
+    EXPECT_EQ(event.dwThreadId, kChildMain);
+    CloseHandle(event.u.CreateProcessInfo.hProcess);
+    CloseHandle(event.u.CreateProcessInfo.hThread);
+    // Each process holds one event of its own at a time.
+    DEBUG_EVENT parent_exit = next_event();
+    EXPECT_EQ(parent_exit.dwProcessId, kPid);
+    EXPECT_EQ(parent_exit.dwDebugEventCode, static_cast<DWORD>(EXIT_PROCESS_DEBUG_EVENT));
+    EXPECT_EQ(parent_exit.u.ExitProcess.dwExitCode, 3u);
+    EXPECT_TRUE(nothing_waiting());
+    ASSERT_TRUE(ContinueDebugEvent(kChild, kChildMain, DBG_CONTINUE));
+    script::release("child");
+    event = next_event();
+    EXPECT_EQ(event.dwProcessId, kChild);
+    EXPECT_EQ(event.u.Exception.ExceptionRecord.ExceptionAddress, 0x402000u);
+    ASSERT_TRUE(ContinueDebugEvent(kChild, kChildMain, DBG_CONTINUE));
+    event = next_event();
+    EXPECT_EQ(event.dwProcessId, kChild);
+    EXPECT_EQ(event.u.ExitProcess.dwExitCode, 4u);
+    ASSERT_TRUE(ContinueDebugEvent(kChild, kChildMain, DBG_CONTINUE));
+    ASSERT_TRUE(ContinueDebugEvent(kPid, kMain, DBG_CONTINUE));
+    // Both gone: the thread debugs nothing any more.
+    EXPECT_FALSE(WaitForDebugEvent(&event, INFINITE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    close_information(pi);
+  });
+}
+
 TEST_F(DebugScripted, SuspendAndResumeAnswerThePreviousCount) {
   script::install(basic_script({}));
   as_debugger([] {

@@ -8,6 +8,7 @@
 #include "win32/debug.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -55,13 +56,20 @@ struct Thread {
   DWORD suspend_count = 0;
 };
 
+struct Script;
+
 // One debug event. The back end fills the process id (and the thread id
 // when 0: the first thread) and the handles of create-thread events. An
 // event with a gate is delivered only after release(gate); an event of a
 // suspended thread only once the thread is resumed.
+// An event with a child is no event of this process: there the debuggee
+// starts the child (as a program started with DEBUG_PROCESS does), whose
+// CREATE_PROCESS and later events go to the same debugger thread, and the
+// script goes on with its next event.
 struct Event {
   DEBUG_EVENT event{};
   std::string gate;
+  std::shared_ptr<const Script> child;
 };
 
 struct Script {
