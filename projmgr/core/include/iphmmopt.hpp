@@ -1,0 +1,76 @@
+// DezoViru options: what one makefile run produces, and the command line of
+// the DezoViru program, which is also the options' stored form.
+#pragma once
+
+#include <iphtypes.hpp>
+
+#include <istring.hpp>
+
+#include <cstdint>
+
+class IPHCommandParser;
+
+// Passed by value to IPHDezoViru: field order and widths are fixed.
+// An owned record owns its texts, its array and every name in it (malloc).
+struct IPHMMakeOptions {
+  uint16_t actionCount;
+  char **actionNames;
+  IPHCommandOption genMakeFile;
+  IPHCommandOption genForce;
+  IPHCommandOption genDepFile;
+  char *depFileExt;
+  char *genScript;
+  IPHCommandOption prompt;
+  IPHCommandOption display;
+};
+
+class IPHMMakeOptionsMgr {
+public:
+  // No project: the defaults.
+  IPHMMakeOptionsMgr();
+  // No project: a copy of OPTIONS.
+  explicit IPHMMakeOptionsMgr(const IPHMMakeOptions &options);
+  IPHMMakeOptionsMgr(const IPHMMakeOptionsMgr &) = delete;
+  IPHMMakeOptionsMgr &operator=(const IPHMMakeOptionsMgr &) = delete;
+  ~IPHMMakeOptionsMgr();
+
+  // Every switch 2 (not given), no texts, no names.
+  static IPHMMakeOptions null();
+  // The defaults; constant texts, never to be released.
+  IPHMMakeOptions defaults() const;
+
+  // The stored form: the command for the project without the program name;
+  // empty without a project.
+  void save(IString &stored) const;
+  // "orxwmak1 /project "<file>" ..." (without "orxwmak1 " when asked).
+  IString dezoviruCommand(const IString &projectFile, IPH_BOOLEAN withoutProgram) const;
+  // Fills what A leaves open (switches 2, null texts, no names) from B.
+  static void plus(IPHMMakeOptions &a, const IPHMMakeOptions &b);
+  IPHMMakeOptionsMgr &operator+=(const IPHMMakeOptionsMgr &other);
+  bool optionsAllSet() const;
+  // Parses a stored form; the record is the caller's.
+  IPHMMakeOptions uncompress(const IString &stored) const;
+
+  // Deep copy; raises IOutOfMemory (message 17394) when memory runs out.
+  static IPHMMakeOptions copyOptions(const IPHMMakeOptions &options);
+  // Releases the texts and names of an owned record; switches stay.
+  static void freeOptions(IPHMMakeOptions &options);
+
+  // Parse the program's arguments (the first is the program) or one text.
+  // PROJECT receives the fully qualified project file, ".pxp" added when
+  // its last component has no extension. Raise the parser's errors.
+  static void parseOptions(int count, char **vector, IString &project, IPHMMakeOptions &options,
+                           IPH_BOOLEAN &help);
+  static void parseOptions(const IString &command, IString &project, IPHMMakeOptions &options,
+                           IPH_BOOLEAN &help);
+  static void parseThis(IPHCommandParser &parser, IString &project, IPHMMakeOptions &options,
+                        IPH_BOOLEAN &help);
+
+  const IPHMMakeOptions &current() const { return options; }
+
+private:
+  IPH_BOOLEAN hasProject = 0;
+  IString projectFile;
+  IString toolName;
+  IPHMMakeOptions options;
+};
