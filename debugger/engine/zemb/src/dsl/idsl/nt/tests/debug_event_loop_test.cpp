@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 #include <win32/process.h>
 #include <win32/sync.h>
+#include <win32/window.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <spawn.h>
@@ -175,6 +177,67 @@ TEST(Debug_Event_Loop, OneItemPerEventPostedBeforeItsContinue) {
   std::string go_name = "GO" + std::to_string(pid);
   EXPECT_EQ(OpenEventA(EVENT_ALL_ACCESS, FALSE, go_name.c_str()), nullptr);
   EXPECT_EQ(s.queue().posted(), steps.size() + 2);
+}
+
+TEST(Debug_Event_Loop, WithTwoProcessesOnlyTheLastExitEndsTheThread) {
+  Scripted_Services s;
+  auto child = std::make_shared<win32::script::Script>();
+  child->threads.push_back(win32::script::Thread{main_tid + 100});
+  child->events = {event_of(EXIT_PROCESS_DEBUG_EVENT, 0, "child exit")};
+  win32::script::Event spawn;
+  spawn.child = child;
+  win32::script::install(
+      script_with({spawn, event_of(EXIT_PROCESS_DEBUG_EVENT, 0, "parent exit")}));
+  std::unique_ptr<Create_Process_Item> created = start(s);
+  uint32_t parent = created->process_id();
+  NT_Debug_Thread *thread = s.os().debug_threads().at(0);
+  signal_go(parent);
+  std::unique_ptr<Queue_Work_Item> item = s.queue().take();
+  ASSERT_EQ(class_of(*item), "create process");
+  uint32_t second = dynamic_cast<Debug_Event_Item &>(*item).process_id();
+  ASSERT_NE(second, parent);
+  signal_go(second);
+
+  // The first exit is held until GO like any other event.
+  win32::script::release("child exit");
+  item = s.queue().take();
+  ASSERT_EQ(class_of(*item), "exit process");
+  EXPECT_EQ(dynamic_cast<Debug_Event_Item &>(*item).process_id(), second);
+  constexpr UINT marker = 0x8000 + 18;
+  PostMessageA(HWND_BROADCAST, marker, 0, 0);
+  signal_go(second);
+  wait_for_log([&](const LogEntry &entry) {
+    return entry.call == "ContinueDebugEvent" &&
+           entry.argument("pid") == std::to_string(second) && continues() == 3;
+  });
+  std::vector<LogEntry> all = win32::script::log();
+  auto marked = std::find_if(all.begin(), all.end(), [&](const LogEntry &entry) {
+    return entry.call == "PostMessageA" && entry.argument("message") == std::to_string(marker);
+  });
+  auto continued = std::find_if(all.rbegin(), all.rend(), [](const LogEntry &entry) {
+    return entry.call == "ContinueDebugEvent";
+  });
+  ASSERT_NE(marked, all.end());
+  ASSERT_NE(continued, all.rend());
+  EXPECT_EQ(continued->argument("pid"), std::to_string(second));
+  EXPECT_GT(continued.base() - 1 - all.begin(), marked - all.begin());
+
+  // The last exit ends the thread with code 1, without a continue, and
+  // closes every GO event.
+  win32::script::release("parent exit");
+  item = s.queue().take();
+  ASSERT_EQ(class_of(*item), "exit process");
+  EXPECT_EQ(dynamic_cast<Debug_Event_Item &>(*item).process_id(), parent);
+  HANDLE handle = thread->thread_handle();
+  ASSERT_EQ(WaitForSingleObject(handle, INFINITE), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeThread(handle, &code));
+  EXPECT_EQ(code, 1u);
+  EXPECT_EQ(continues(), 3u);
+  for (uint32_t pid : {parent, second}) {
+    std::string go_name = "GO" + std::to_string(pid);
+    EXPECT_EQ(OpenEventA(EVENT_ALL_ACCESS, FALSE, go_name.c_str()), nullptr) << go_name;
+  }
 }
 
 TEST(Debug_Event_Loop, TheContinueStatusLastsOneEvent) {
