@@ -50,6 +50,10 @@ typedef struct CobDisplayItem {
   int32_t kind;
 } CobDisplayItem;
 
+/* Display control blocks: plain, and floating point with its decimal point. */
+static const unsigned char DISPLAY_CTL_PLAIN[8] = {1, 0, 0, 0, 1, 0, 0, 0};
+static const unsigned char DISPLAY_CTL_FLOAT[8] = {1, 0, 0, 0, 1, 0, 0x2E, 0};
+
 /* When set, _qtrcDisplay writes its text here (with a closing NUL) instead of
    to standard output. */
 extern char *_qtrDebugBuf;
@@ -62,9 +66,10 @@ int32_t _qtrsetjmp(QtrJmpBuf *point);
 void _qtrWriteERRmsg(int32_t number, int32_t word, QtrMsgInsert insert1, QtrMsgInsert insert2,
                      QtrMsgInsert insert3);
 
-/* Code-set conversion. On entry *lengthCell is the target's capacity, on return
-   the number of bytes written. A negative length converts DBCS bytes (host side
-   without shift-out/shift-in). Returns 0 on success. */
+/* Code-set conversion of LENGTH bytes into as many bytes at TARGET; a
+   negative LENGTH converts DBCS bytes (host side without shift-out/shift-in).
+   *lengthCell is not read; it receives the byte count. Returns 0 on success;
+   on failure the bytes not converted are the output side's blank. */
 int32_t _qtrConvToEBCDIC(const void *source, int32_t length, void *target, int32_t *lengthCell);
 int32_t _qtrConvToASCII(const void *source, int32_t length, void *target, int32_t *lengthCell);
 

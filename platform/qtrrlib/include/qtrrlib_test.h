@@ -37,6 +37,9 @@ void qtrTestClearRunUnitMarkNext(void);
 /* The COUNT-th call (from 1) of SERVICE (any service when null) ends the run
    unit with RESUME. */
 void qtrTestFailCall(const char *service, int32_t count, uint32_t resume);
+/* The COUNT-th code-set conversion (from 1) from now answers non-zero and
+   converts nothing: its output is all blanks. 0 disarms. */
+void qtrTestFailConversion(int32_t count);
 /* Calls of the named service since the last reset. */
 int32_t qtrTestServiceCount(const char *service);
 /* The block of the latest _qtrPgmInit, or null. */

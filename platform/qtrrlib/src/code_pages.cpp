@@ -77,34 +77,40 @@ void buildTables() {
   });
 }
 
-int32_t capacityOf(const int32_t *lengthCell) {
-  return (lengthCell && *lengthCell > 0) ? *lengthCell : 0;
+constexpr unsigned char kHostBlank = 0x40;
+constexpr unsigned char kNativeBlank = 0x20;
+constexpr unsigned char kNativeDbcsBlank[2] = {0x81, 0x40};
+
+// The output has as many bytes as the input; what is not converted is the
+// output side's blank.
+void fillBlanks(unsigned char *target, int32_t from, int32_t length, bool dbcs, bool toHost) {
+  for (int32_t i = from; i < length; ++i) {
+    if (toHost)
+      target[i] = kHostBlank;
+    else
+      target[i] = dbcs ? kNativeDbcsBlank[(i - from) % 2] : kNativeBlank;
+  }
 }
 
-int32_t singleByte(const unsigned char *table, const void *source, int32_t length, void *target,
-                   int32_t *lengthCell) {
-  const int32_t capacity = capacityOf(lengthCell);
-  const int32_t n = length < capacity ? length : capacity;
+int32_t singleByte(const unsigned char *table, const void *source, int32_t length, void *target) {
   const auto *src = static_cast<const unsigned char *>(source);
   auto *dst = static_cast<unsigned char *>(target);
-  for (int32_t i = 0; i < n; ++i)
+  for (int32_t i = 0; i < length; ++i)
     dst[i] = table[src[i]];
-  if (lengthCell)
-    *lengthCell = n;
-  return n == length ? 0 : 1;
+  return 0;
 }
 
-int32_t deliver(const std::string &bytes, bool ok, void *target, int32_t *lengthCell) {
-  const auto capacity = static_cast<size_t>(capacityOf(lengthCell));
-  const size_t n = bytes.size() < capacity ? bytes.size() : capacity;
+// Copies what converted, at most LENGTH bytes; pads a short result.
+int32_t deliver(const std::string &bytes, bool ok, void *target, int32_t length, bool toHost) {
+  const auto n = static_cast<int32_t>(
+      bytes.size() < static_cast<size_t>(length) ? bytes.size() : static_cast<size_t>(length));
   if (n > 0)
-    std::memcpy(target, bytes.data(), n);
-  if (lengthCell)
-    *lengthCell = static_cast<int32_t>(n);
-  return (ok && n == bytes.size()) ? 0 : 1;
+    std::memcpy(target, bytes.data(), static_cast<size_t>(n));
+  fillBlanks(static_cast<unsigned char *>(target), n, length, true, toHost);
+  return (ok && static_cast<size_t>(n) == bytes.size()) ? 0 : 1;
 }
 
-int32_t dbcsToNative(const void *source, int32_t bytes, void *target, int32_t *lengthCell) {
+int32_t dbcsToNative(const void *source, int32_t bytes, void *target) {
   const auto *src = static_cast<const char *>(source);
   const bool whole = bytes % 2 == 0;
   const int32_t even = bytes - bytes % 2;
@@ -119,10 +125,10 @@ int32_t dbcsToNative(const void *source, int32_t bytes, void *target, int32_t *l
     std::lock_guard<std::mutex> lock(pages().dbcsLock);
     ok = convert("CP939", "CP932", in, out);
   }
-  return deliver(out, ok && whole, target, lengthCell);
+  return deliver(out, ok && whole, target, bytes, false);
 }
 
-int32_t dbcsToHost(const void *source, int32_t bytes, void *target, int32_t *lengthCell) {
+int32_t dbcsToHost(const void *source, int32_t bytes, void *target) {
   std::string in(static_cast<const char *>(source), static_cast<size_t>(bytes));
   std::string out;
   bool ok = true;
@@ -131,19 +137,43 @@ int32_t dbcsToHost(const void *source, int32_t bytes, void *target, int32_t *len
     ok = convert("CP932", "CP939", in, out);
   }
   // Pure DBCS comes back as shift-out, pairs, shift-in; anything else was not
-  // DBCS.
+  // DBCS. The pairs before the first fault are kept.
   std::string pairs;
   if (!out.empty()) {
-    const bool framed = out.size() >= 2 && static_cast<unsigned char>(out.front()) == kShiftOut &&
-                        static_cast<unsigned char>(out.back()) == kShiftIn;
-    pairs = framed ? out.substr(1, out.size() - 2) : std::string();
-    if (!framed || pairs.find(static_cast<char>(kShiftOut)) != std::string::npos ||
-        pairs.find(static_cast<char>(kShiftIn)) != std::string::npos || pairs.size() % 2 != 0) {
+    const bool opened = static_cast<unsigned char>(out.front()) == kShiftOut;
+    const size_t end = out.find_first_of(
+        std::string{static_cast<char>(kShiftOut), static_cast<char>(kShiftIn)}, opened ? 1 : 0);
+    const bool closed = end != std::string::npos && end + 1 == out.size() &&
+                        static_cast<unsigned char>(out[end]) == kShiftIn;
+    if (opened)
+      pairs = out.substr(1, (end == std::string::npos ? out.size() : end) - 1);
+    if (!opened || !closed || pairs.size() % 2 != 0)
       ok = false;
-      pairs.clear();
-    }
+    pairs.resize(pairs.size() - pairs.size() % 2);
   }
-  return deliver(pairs, ok, target, lengthCell);
+  return deliver(pairs, ok, target, bytes, true);
+}
+
+// Either direction: LENGTH below 0 converts DBCS bytes.
+int32_t convertCall(int32_t length, const void *source, void *target, int32_t *lengthCell,
+                    bool toHost) {
+  buildTables();
+  if (length == INT32_MIN)
+    return 1;
+  const bool dbcs = length < 0;
+  const int32_t bytes = dbcs ? -length : length;
+  if (lengthCell)
+    *lengthCell = bytes;
+  if (qtr::conversionFails()) {
+    fillBlanks(static_cast<unsigned char *>(target), 0, bytes, dbcs, toHost);
+    return 1;
+  }
+  if (dbcs)
+    return toHost ? dbcsToHost(source, bytes, target) : dbcsToNative(source, bytes, target);
+  if (!pages().ready)
+    return 1;
+  return singleByte(toHost ? pages().toHost.data() : pages().toNative.data(), source, bytes,
+                    target);
 }
 
 } // namespace
@@ -157,26 +187,12 @@ void _qtrcSetCodePages(void) {
 
 int32_t _qtrConvToEBCDIC(const void *source, int32_t length, void *target, int32_t *lengthCell) {
   QTR_ENTER("_qtrConvToEBCDIC");
-  buildTables();
-  if (length == INT32_MIN)
-    return 1;
-  if (length < 0)
-    return dbcsToHost(source, -length, target, lengthCell);
-  if (!pages().ready)
-    return 1;
-  return singleByte(pages().toHost.data(), source, length, target, lengthCell);
+  return convertCall(length, source, target, lengthCell, true);
 }
 
 int32_t _qtrConvToASCII(const void *source, int32_t length, void *target, int32_t *lengthCell) {
   QTR_ENTER("_qtrConvToASCII");
-  buildTables();
-  if (length == INT32_MIN)
-    return 1;
-  if (length < 0)
-    return dbcsToNative(source, -length, target, lengthCell);
-  if (!pages().ready)
-    return 1;
-  return singleByte(pages().toNative.data(), source, length, target, lengthCell);
+  return convertCall(length, source, target, lengthCell, false);
 }
 
 } // extern "C"

@@ -9,7 +9,7 @@ namespace qtr {
 using Int128 = __int128;
 
 // Digit counts the stand-in accepts; anything outside is clamped.
-constexpr int kMaxDigits = 31;
+constexpr int kMaxDigits = 35;
 
 int clampDigits(int32_t digits);
 Int128 powerOfTen(int exponent); // exponent 0..38

@@ -37,6 +37,7 @@ struct RuntimeState {
   int32_t forcedLevel = 0;
   bool clearMarkNext = false;
   FailPlan fail;
+  int32_t conversionsToFail = 0; // 0: none armed
   const unsigned char *testCollating = nullptr;
   qtr::ServiceCounter *counters = nullptr;
   CobProgramBlock *lastBlock = nullptr;
@@ -88,6 +89,13 @@ void enterService(ServiceCounter &counter) {
     return;
   s.fail.armed = false;
   endRunUnit(s.fail.resume);
+}
+
+bool conversionFails() {
+  RuntimeState &s = state();
+  if (s.conversionsToFail <= 0)
+    return false;
+  return --s.conversionsToFail == 0;
 }
 
 void endRunUnit(uint32_t resume) {
@@ -187,6 +195,7 @@ void qtrTestReset(void) {
   s.forceLevel = false;
   s.clearMarkNext = false;
   s.fail = {};
+  s.conversionsToFail = 0;
   s.testCollating = nullptr;
   for (qtr::ServiceCounter *c = s.counters; c; c = c->next)
     c->calls = 0;
@@ -234,6 +243,8 @@ void qtrTestFailCall(const char *service, int32_t count, uint32_t resume) {
   f.remaining = count;
   f.resume = resume;
 }
+
+void qtrTestFailConversion(int32_t count) { state().conversionsToFail = count > 0 ? count : 0; }
 
 void qtrTestSetCollatingTable(const unsigned char *table) { state().testCollating = table; }
 

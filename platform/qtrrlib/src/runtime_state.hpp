@@ -17,6 +17,9 @@ struct ServiceCounter {
 // unit.
 void enterService(ServiceCounter &counter);
 
+// True when a test has armed a failing conversion and this is it.
+bool conversionFails();
+
 // Ends the run unit: level words of the active programs are reset and the
 // restart point is resumed with RESUME.
 [[noreturn]] void endRunUnit(uint32_t resume);

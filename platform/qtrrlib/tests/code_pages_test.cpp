@@ -1,5 +1,6 @@
 // ASCII/EBCDIC conversion against the iconv program.
 #include "qtrrlib.h"
+#include "qtrrlib_test.h"
 #include "tool_runner.hpp"
 
 #include <gtest/gtest.h>
@@ -31,15 +32,73 @@ TEST(CodePages, SingleBytesAgreeWithIconvOverAll256) {
   EXPECT_EQ(b, "\xAD\xBD\x5F");
 }
 
-TEST(CodePages, TargetCapacityIsRespected) {
-  std::string out(8, '#');
-  int32_t cell = 3;
-  EXPECT_NE(_qtrConvToEBCDIC("ABCDE", 5, out.data(), &cell), 0);
-  EXPECT_EQ(cell, 3);
-  EXPECT_EQ(out.substr(3), "#####");
-  cell = 0;
+TEST(CodePages, LengthCellIsWrittenNotRead) {
+  // Callers leave the length, minus the length or anything in the cell.
+  for (int32_t entry : {3, -5, 0, 99}) {
+    std::string out(8, '#');
+    int32_t cell = entry;
+    EXPECT_EQ(_qtrConvToEBCDIC("ABCDE", 5, out.data(), &cell), 0);
+    EXPECT_EQ(cell, 5);
+    EXPECT_EQ(out, "\xC1\xC2\xC3\xC4\xC5###");
+  }
+  std::string out(4, '#');
+  int32_t cell = -4;
+  EXPECT_EQ(_qtrConvToASCII("\x42\xC1\x42\xC2", -4, out.data(), &cell), 0);
+  EXPECT_EQ(cell, 4);
+  EXPECT_EQ(out, "\x82\x60\x82\x61");
+  cell = 7;
   EXPECT_EQ(_qtrConvToEBCDIC("", 0, out.data(), &cell), 0);
   EXPECT_EQ(cell, 0);
+}
+
+TEST(CodePages, ArmedFailureHitsTheCountedConversionAndLeavesBlanks) {
+  qtrTestReset();
+  struct Case {
+    bool toHost;
+    int32_t length;
+    const char *source;
+    std::string blanks;
+  };
+  const Case cases[] = {
+      {true, 3, "ABC", "\x40\x40\x40"},
+      {false, 3, "\xC1\xC2\xC3", "   "},
+      {true, -4, "\x82\x60\x82\x61", "\x40\x40\x40\x40"},
+      {false, -4, "\x42\xC1\x42\xC2", "\x81\x40\x81\x40"},
+  };
+  for (const Case &c : cases) {
+    qtrTestFailConversion(2);
+    std::string out(c.blanks.size(), '#');
+    int32_t cell = 0;
+    auto call = [&] {
+      return c.toHost ? _qtrConvToEBCDIC(c.source, c.length, out.data(), &cell)
+                      : _qtrConvToASCII(c.source, c.length, out.data(), &cell);
+    };
+    EXPECT_EQ(call(), 0); // the first one from now converts
+    EXPECT_NE(out, c.blanks);
+    out.assign(c.blanks.size(), '#');
+    EXPECT_NE(call(), 0);
+    EXPECT_EQ(out, c.blanks);
+    EXPECT_EQ(call(), 0); // disarmed after it fired
+  }
+  qtrTestFailConversion(1);
+  qtrTestReset();
+  std::string out(1, '#');
+  int32_t cell = 0;
+  EXPECT_EQ(_qtrConvToEBCDIC("A", 1, out.data(), &cell), 0);
+}
+
+TEST(CodePages, FailedDbcsKeepsThePairsBeforeTheFaultAndBlanksTheRest) {
+  // A full-width A, then a single-byte letter that has no host pair.
+  std::string out(6, '#');
+  int32_t cell = 0;
+  EXPECT_NE(_qtrConvToEBCDIC("\x82\x60"
+                             "AB\x82\x61",
+                             -6, out.data(), &cell),
+            0);
+  EXPECT_EQ(out, std::string("\x42\xC1\x40\x40\x40\x40"));
+  std::string native(4, '#');
+  EXPECT_NE(_qtrConvToASCII("\xFF\xFF\x42\xC1", -4, native.data(), &cell), 0);
+  EXPECT_EQ(native.substr(2), "\x81\x40");
 }
 
 TEST(CodePages, DbcsAgreesWithIconv) {
