@@ -7,14 +7,6 @@
 
 namespace cobol_data {
 
-namespace {
-
-struct Text {
-  const unsigned char *bytes;
-  int32_t length;
-};
-
-// The bytes from start to start + length - 1; a negative length is empty.
 Text textOf(const CobItemDesc *desc, const void *data) {
   if (desc->length <= 0)
     return {nullptr, 0};
@@ -22,8 +14,7 @@ Text textOf(const CobItemDesc *desc, const void *data) {
   return {static_cast<const unsigned char *>(data) + offset, desc->length};
 }
 
-// Equal bytes, the shorter text counted as padded with spaces; no work area, so
-// any lengths compare.
+// No work area, so any lengths compare.
 bool sameText(const Text &a, const Text &b) {
   const int32_t common = a.length < b.length ? a.length : b.length;
   if (common > 0 && std::memcmp(a.bytes, b.bytes, static_cast<size_t>(common)) != 0)
@@ -34,8 +25,6 @@ bool sameText(const Text &a, const Text &b) {
       return false;
   return true;
 }
-
-} // namespace
 
 void compareAlphanumeric(const CompareCall &call) {
   if (call.code1 != COBT_ALPHANUMERIC) {

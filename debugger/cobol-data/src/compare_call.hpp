@@ -28,6 +28,16 @@ struct CompareCall {
   void refuseFirst() const { program.returnCode() = 1; }
 };
 
+// A text operand: the bytes from its start position; a negative length is
+// empty.
+struct Text {
+  const unsigned char *bytes;
+  int32_t length;
+};
+Text textOf(const CobItemDesc *desc, const void *data);
+// Equal bytes, the shorter text counted as padded with spaces.
+bool sameText(const Text &a, const Text &b);
+
 // The columns, by class of the second operand; SCALE is its number of decimal
 // places.
 void compareAlphanumeric(const CompareCall &call);
@@ -36,5 +46,16 @@ void compareZoned(const CompareCall &call, int scale);
 void compareUnsigned(const CompareCall &call, int scale);
 void compareSigned(const CompareCall &call, int scale);
 void comparePacked(const CompareCall &call, int scale);
+
+// Host text and hexadecimal floating-point second operands (CALL's code2 is
+// the normalised code).
+void compareHostText(const CompareCall &call);
+void compareHostFloat(const CompareCall &call);
+
+// The decimal columns on a second operand already in native form; SITE is
+// where message 36 is written for an unsigned first operand at scale 13.
+void compareZonedValue(const CompareCall &call, const void *zoned, int scale, int site);
+void compareUnsignedValue(const CompareCall &call, uint64_t second, int scale, int site);
+void compareSignedValue(const CompareCall &call, int64_t second, int scale, int site);
 
 } // namespace cobol_data

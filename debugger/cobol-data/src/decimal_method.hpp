@@ -52,6 +52,10 @@ void mirroredMethod(const CompareCall &call, const DecimalSecond &second, bool s
 void floatingMethod(const CompareCall &call, bool negative, uint64_t magnitude, int scale);
 void floatingMethod(const CompareCall &call, int64_t integer, int scale);
 
+// A numeric first operand (not refused) as a double: integers rounded once,
+// a single widened exactly.
+double firstAsDouble(const CompareCall &call, FirstKind kind);
+
 // F against D, unordered pairs false for equal and true for less and greater.
 void floatRelation(const CompareCall &call, double first, double second);
 

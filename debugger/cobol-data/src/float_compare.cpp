@@ -20,27 +20,26 @@ double readFloat(uint16_t code, const void *data) {
 
 } // namespace
 
-void compareFloat(const CompareCall &call) {
-  double first = 0;
-  switch (numericFirstKind(call.code1)) {
+double firstAsDouble(const CompareCall &call, FirstKind kind) {
+  switch (kind) {
   case FirstKind::Unsigned:
-    first = static_cast<double>(readUnsigned(call.data1));
-    break;
+    return static_cast<double>(readUnsigned(call.data1));
   case FirstKind::Signed:
-    first = static_cast<double>(readSigned(call.data1));
-    break;
+    return static_cast<double>(readSigned(call.data1));
   case FirstKind::Zoned:
-    first = static_cast<double>(zonedInteger(call.data1));
-    break;
-  case FirstKind::Short:
-  case FirstKind::Long:
-    first = readFloat(call.code1, call.data1);
-    break;
-  case FirstKind::Refused:
+    return static_cast<double>(zonedInteger(call.data1));
+  default:
+    return readFloat(call.code1, call.data1);
+  }
+}
+
+void compareFloat(const CompareCall &call) {
+  const FirstKind kind = numericFirstKind(call.code1);
+  if (kind == FirstKind::Refused) {
     call.refuseFirst();
     return;
   }
-  floatRelation(call, first, readFloat(call.code2, call.data2));
+  floatRelation(call, firstAsDouble(call, kind), readFloat(call.code2, call.data2));
 }
 
 } // namespace cobol_data

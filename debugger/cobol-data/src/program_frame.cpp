@@ -13,11 +13,11 @@ LibraryCall::~LibraryCall() { --libraryDepth; }
 
 CobProgram::CobProgram(const ProgramTraits &traits) : traits_(traits) {
   const bool ebcdic = traits.texts == TextSet::Ebcdic;
-  std::memcpy(block_.stamp, "98047", 6);
+  std::memcpy(block_.stamp, traits.stamp, sizeof block_.stamp);
   block_.name = traits.name;
   block_.nameLength = static_cast<int32_t>(std::strlen(traits.name));
   block_.flags = ebcdic ? 0x01200000u : 0x01000000u;
-  block_.localeName = "C";
+  block_.localeName = traits.locale;
 }
 
 void CobProgram::start(bool &recovery, int32_t &resumed) {

@@ -14,7 +14,17 @@ struct ProgramTraits {
   const char *name;
   TextSet texts;
   bool comparison; // calls _qtrcCollSeq at every entry
+  const char *stamp = "98047";
+  const char *locale = "C";
 };
+
+// The normalised host code: |(code - 1000) rem 10000|, the difference taken as
+// a signed 16-bit number. 1010 and 11010 give 10, 990 gives 10, 1000 gives 0.
+inline uint16_t normalisedHostCode(uint16_t code) {
+  const auto difference = static_cast<int16_t>(static_cast<uint16_t>(code - 1000u));
+  const int remainder = difference % 10000;
+  return static_cast<uint16_t>(remainder < 0 ? -remainder : remainder);
+}
 
 // Counts the library's entries on the stack, so that the outermost one can stop
 // a run-unit end that no recovery point caught.
@@ -84,6 +94,13 @@ template <class Body> uint16_t CobProgram::run(Body &&body) {
     returnCode_ = static_cast<uint16_t>(end.resume & 0xFFFF);
     return returnCode_;
   }
+}
+
+// Message 232: a code-set conversion of ITEM failed at STATEMENT; the caller
+// goes on with what the conversion left.
+inline void writeConversionFailure(int32_t word, const char *item, const char *program,
+                                   int32_t statement) {
+  _qtrWriteERRmsg(232, word, qtrText(item), qtrText(program), qtrNumber(statement));
 }
 
 } // namespace cobol_data

@@ -30,7 +30,10 @@ private:
 } // namespace
 
 void compareSigned(const CompareCall &call, int scale) {
-  const int64_t second = readSigned(call.data2);
+  compareSignedValue(call, readSigned(call.data2), scale, kSignedSite);
+}
+
+void compareSignedValue(const CompareCall &call, int64_t second, int scale, int site) {
   const FirstKind kind = numericFirstKind(call.code1);
   switch (kind) {
   case FirstKind::Refused:
@@ -53,7 +56,7 @@ void compareSigned(const CompareCall &call, int scale) {
     mirroredMethod(call, SignedSecond(second), true);
     return;
   }
-  decimalMethod(call, SignedSecond(second), scale, kSignedSite);
+  decimalMethod(call, SignedSecond(second), scale, site);
 }
 
 } // namespace cobol_data

@@ -30,7 +30,10 @@ private:
 } // namespace
 
 void compareUnsigned(const CompareCall &call, int scale) {
-  const uint64_t second = readUnsigned(call.data2);
+  compareUnsignedValue(call, readUnsigned(call.data2), scale, kUnsignedSite);
+}
+
+void compareUnsignedValue(const CompareCall &call, uint64_t second, int scale, int site) {
   const FirstKind kind = numericFirstKind(call.code1);
   switch (kind) {
   case FirstKind::Refused:
@@ -56,7 +59,7 @@ void compareUnsigned(const CompareCall &call, int scale) {
     mirroredMethod(call, UnsignedSecond(second), true);
     return;
   }
-  decimalMethod(call, UnsignedSecond(second), scale, kUnsignedSite);
+  decimalMethod(call, UnsignedSecond(second), scale, site);
 }
 
 } // namespace cobol_data

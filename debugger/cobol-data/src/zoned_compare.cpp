@@ -27,16 +27,20 @@ private:
 } // namespace
 
 void compareZoned(const CompareCall &call, int scale) {
+  compareZonedValue(call, call.data2, scale, kZonedSite);
+}
+
+void compareZonedValue(const CompareCall &call, const void *zoned, int scale, int site) {
   switch (numericFirstKind(call.code1)) {
   case FirstKind::Refused:
     call.refuseFirst();
     return;
   case FirstKind::Short:
   case FirstKind::Long:
-    floatingMethod(call, zonedInteger(call.data2), scale);
+    floatingMethod(call, zonedInteger(zoned), scale);
     return;
   default:
-    decimalMethod(call, ZonedSecond(call.data2), scale, kZonedSite);
+    decimalMethod(call, ZonedSecond(zoned), scale, site);
     return;
   }
 }

@@ -92,10 +92,11 @@ TEST_F(DispatchTest, EachRelationHandsOffToItsOwnHostRoutine) {
   const Operand first = zoned(1);
   const Operand second = withCode(zoned(1), 1050);
   int32_t result = 5;
-  // QTRGCEQ still goes to the library's own QTRGCHEQ, which refuses for now.
+  // QTRGCEQ still goes to the library's own QTRGCHEQ, which answers: the
+  // bytes 0x30 to 0x39 read as host zoned digits too.
   EXPECT_EQ(QTRGCEQ(&first.desc, first.bytes.data(), &second.desc, second.bytes.data(), &result),
-            2);
-  EXPECT_EQ(result, 0);
+            0);
+  EXPECT_EQ(result, 1);
   EXPECT_TRUE(hostCalls.empty());
   EXPECT_EQ(QTRGCLT(&first.desc, first.bytes.data(), &second.desc, second.bytes.data(), &result),
             0x1234);

@@ -114,8 +114,8 @@ TEST_F(FrameTest, ErrorInANestedProgramReachesTheOuterRecoveryPoint) {
   EXPECT_EQ(rc, 0x21);
   EXPECT_EQ(counts().setjmp, 1);
   EXPECT_EQ(counts().term, 0);
-  EXPECT_EQ(equalOf(zoned(1), host, &rc), 0);
-  EXPECT_EQ(rc, 2);
+  EXPECT_EQ(equalOf(zoned(1), host, &rc), 1);
+  EXPECT_EQ(rc, 0);
 }
 
 TEST_F(FrameTest, WithoutRecoveryPointTheOutermostEntryStillReturnsTheCode) {
