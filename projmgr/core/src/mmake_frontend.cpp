@@ -1,0 +1,125 @@
+// IPHMMake: the front end's messages, questions and reports on standard output.
+#include "iphmmake.hpp"
+
+#include "iphmu.hpp"
+#include "orlop.hpp"
+
+#include <iphmsg.hpp>
+#include <iphplat.hpp>
+#include <iphtrace.hpp>
+
+#include <idll.hpp>
+#include <imsgbox.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr IPH_ULONG questionTitle = 11050;
+constexpr IPH_ULONG answeredNo = 11052;
+constexpr long missingArgument = 87;
+constexpr long missingArgumentMessage = 17384;
+
+void printLine(const char *text) {
+  std::fputs(text, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+} // namespace
+
+IPHMMake::IPHMMake(const IString &name, const IPHMMakeOptions &given)
+    : projectName(name), options(given) {
+  IPHTrace trace("IPHMMake::IPHMMake(IString,IPHMMakeOptions&)", 2, "");
+}
+
+IPHMMake::~IPHMMake() = default;
+
+void IPHMMake::displayMessage(int /*line*/, char *text) {
+  IPHTrace trace("IPHMMake::displayMessage(int,char*)", 2, "");
+  if (text == nullptr || *text == '\0' || std::strcmp(text, " ") == 0)
+    return;
+  printLine(text);
+}
+
+void IPHMMake::displayMessage(int /*line*/, IPH_ULONG number, char *insert,
+                              IPH_BOOLEAN insertFirst) {
+  IPHTrace trace("IPHMMake::displayMessage(int,unsigned long,char*,int)", 2, "");
+  IString text = loadString(number);
+  if (insert != nullptr)
+    text = insertFirst ? IString(insert) + text : text + insert;
+  printLine(text.data());
+}
+
+void IPHMMake::displayResult() { IPHTrace trace("IPHMMake::displayResult()", 2, ""); }
+
+int IPHMMake::queryUser(IPH_ULONG number, char *insert1, char *insert2, char *insert3) {
+  IPHTrace trace("IPHMMake::queryUser(unsigned long,char*,char*,char*)", 2, "");
+  const IString question =
+      createMessage(static_cast<long>(number), insert1, insert2, insert3, nullptr);
+  if (options.prompt != IPHOptionOff) {
+    IMessageBox box(nullptr);
+    box.setTitle((loadString(questionTitle) + " - " + projectName).data());
+    return box.show(question.data(), IMessageBox::yesNoButton | IMessageBox::warningIcon) ==
+                   IMessageBox::yes
+               ? 1
+               : 0;
+  }
+  printLine(question.data());
+  printLine(IPHMessageText(answeredNo).data());
+  return 0;
+}
+
+void IPHMMake::reportError(IPH_ULONG number, char *insert1, char *insert2, char *insert3) {
+  IPHTrace trace("IPHMMake::reportError(unsigned long,char*,char*,char*)", 2, "");
+  printLine(createMessage(static_cast<long>(number), insert1, insert2, insert3, nullptr).data());
+}
+
+void IPHMMake::reportError(_ORLOP_ARG_RC *record, char *text1, char * /*text2*/, char * /*text3*/) {
+  IPHTrace trace("IPHMMake::reportError(_ORLOP_ARG_RC*,char*,char*,char*)", 2, "");
+  if (record == nullptr)
+    return;
+  if (record->ulRC != 0 && record->pszInsert1 != nullptr)
+    printLine(createMessage(static_cast<long>(record->ulRC), record->pszInsert1, record->pszInsert2,
+                            record->pszInsert3, text1)
+                  .data());
+  // The record and its inserts were handed over; the run's blocks go with them.
+  MU_RegisteredFreeAll();
+  std::free(record->pvInsertMem);
+  std::free(record);
+}
+
+void IPHMMake::setAsRunning(int32_t /*running*/) {
+  IPHTrace trace("IPHMMake::setAsRunning(int)", 2, "");
+}
+
+void IPHMMake::setMakefileMade(int32_t made) {
+  IPHTrace trace("IPHMMake::setMakefileMade(int)", 2, "");
+  makefileMade = made;
+}
+
+IString IPHMMake::createMessage(long number, const char *insert1, const char *insert2,
+                                const char *insert3, const char *insert4) const {
+  IPHTrace trace("IPHMMake::createMessage(long,char*,char*,char*,char*)", 2, "");
+  if (insert2 == nullptr && insert3 != nullptr) {
+    insert2 = insert3;
+    insert3 = nullptr;
+  }
+  if (number == missingArgument)
+    number = missingArgumentMessage;
+  try {
+    return IPHMessageText(static_cast<unsigned long>(number), insert1, insert2, insert3, insert4);
+  } catch (IException &exception) {
+    const char *text = exception.text();
+    IString result = IString(text != nullptr ? text : "") + "\n";
+    const char *inserts[] = {insert1, insert2, insert3, insert4};
+    for (int i = 0; i < 4; ++i)
+      result += IString(i == 0 ? "" : ":") + (inserts[i] != nullptr ? inserts[i] : "");
+    return result;
+  }
+}
+
+IString IPHMMake::loadString(IPH_ULONG number) const {
+  const IDynamicLinkLibrary library(resourceFileName());
+  return library.loadString(number);
+}

@@ -1,0 +1,440 @@
+// IPHOrlop: growing the graph of action and file tokens from the selection.
+#include "orlop.hpp"
+
+#include "iphdzglb.hpp"
+#include "iphmu.hpp"
+#include "iphqryent.hpp"
+
+#include <iphmsg.hpp>
+#include <iphplat.hpp>
+#include <iphtrace.hpp>
+
+#include <idll.hpp>
+#include <imsgbox.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+char longProjectName[1020];
+IPHMMake *bw = nullptr;
+
+namespace {
+constexpr int noMemory = 8;
+
+// Appends ITEM to ARRAY of COUNT elements, one element more.
+template <typename T> bool append(T **&array, uint16_t &count, T *item) {
+  void *grown = MU_RegisteredRealloc(array, sizeof(T *) * (count + 1u));
+  if (grown == nullptr)
+    return false;
+  array = static_cast<T **>(grown);
+  array[count++] = item;
+  return true;
+}
+
+template <typename T> bool contains(T *const *array, uint16_t count, const T *item) {
+  for (uint16_t i = 0; i < count; ++i)
+    if (array[i] == item)
+      return true;
+  return false;
+}
+
+// Elements of ARRAY other than X: what moves over in a link.
+unsigned others(ORLOP_ACTION_TOKEN *const *array, uint16_t count, const ORLOP_ACTION_TOKEN *x) {
+  unsigned n = 0;
+  for (uint16_t i = 0; i < count; ++i)
+    n += array[i] != x ? 1 : 0;
+  return n;
+}
+
+template <typename T> T *newToken() {
+  void *block = MU_RegisteredMalloc(sizeof(T));
+  if (block != nullptr)
+    std::memset(block, 0, sizeof(T));
+  return static_cast<T *>(block);
+}
+
+// A new token with a one-element array holding ITEM; null when either fails.
+template <typename T, typename U> T *newTokenWith(U **T::*array, uint16_t T::*count, U *item) {
+  T *token = newToken<T>();
+  if (token == nullptr)
+    return nullptr;
+  auto **one = static_cast<U **>(MU_RegisteredMalloc(sizeof(U *)));
+  if (one == nullptr) {
+    MU_RegisteredFree(token);
+    return nullptr;
+  }
+  one[0] = item;
+  token->*array = one;
+  token->*count = 1;
+  return token;
+}
+
+const char *sourcesOf(ORLOP_IPH_ACTION *action, bool projectForm) {
+  if ((action->vatActionType & 0xFF) == ORLOP_KIND_COMPILER)
+    return OrlopUtil_GetSrcMask(action, projectForm);
+  return projectForm ? action->pszPrjSrcMask : action->pszTokSrcMask;
+}
+
+const char *targetsOf(ORLOP_IPH_ACTION *action, bool projectForm) {
+  if ((action->vatActionType & 0xFF) == ORLOP_KIND_COMPILER)
+    return OrlopUtil_GetTgtMask(action, projectForm);
+  return projectForm ? action->pszPrjTgtMask : action->pszTokTgtMask;
+}
+
+bool sameName(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
+
+std::string_view withoutTrailingSemicolon(std::string_view text) {
+  if (!text.empty() && text.back() == ';')
+    text.remove_suffix(1);
+  return text;
+}
+
+// 0 when the pair is refused by the kinds of the run, -1 when undecided.
+int specialPair(std::string_view a, std::string_view b) {
+  const IPH_ULONG kinds = dezoviruGlobal.actionTypes;
+  auto isPair = [&](std::string_view x, std::string_view y) {
+    return (a == x && b == y) || (a == y && b == x);
+  };
+  if ((kinds & (ORLOP_KIND_MAKE_DEF | ORLOP_KIND_MAKE_EXP)) != 0 &&
+      (isPair("LinkerIn", "MakeDefIn") || isPair("LinkerIn", "MakeExpIn")))
+    return 0;
+  if ((kinds & ORLOP_KIND_MAKE_DEF) != 0 && (kinds & ORLOP_KIND_MAKE_EXP) != 0 &&
+      isPair("CompilerOut", "MakeExpIn"))
+    return 0;
+  const bool compiler = (kinds & ORLOP_KIND_COMPILER) != 0;
+  const bool linker = (kinds & ORLOP_KIND_LINKER) != 0;
+  if (compiler && linker) {
+    if ((a == "IlibOut" && b != "CompilerOut") || (b == "IlibOut" && a != "CompilerOut"))
+      return 0;
+  } else if (compiler != linker && (a == "IlibOut" || b == "IlibOut")) {
+    return 0;
+  }
+  return -1;
+}
+
+void showTypeException(const char *text) {
+  try {
+    const IDynamicLinkLibrary library(resourceFileName());
+    IMessageBox box(nullptr);
+    box.setTitle(library.loadString(10030).data());
+    box.show(text, IMessageBox::okButton | IMessageBox::errorIcon);
+  } catch (...) {
+    std::fprintf(stderr, "%s\n", text);
+  }
+}
+} // namespace
+
+bool IPHMMakeTypeSetItem::operator<(const IPHMMakeTypeSetItem &other) const {
+  const int first = std::strcmp(strType1.data(), other.strType1.data());
+  if (first != 0)
+    return first < 0;
+  return std::strcmp(strType2.data(), other.strType2.data()) < 0;
+}
+
+char *OrlopUtil_GetSrcMask(ORLOP_IPH_ACTION *action, bool projectForm) {
+  const bool plain = (dezoviruGlobal.actionTypes & ORLOP_KIND_LINKER) != 0;
+  if (projectForm)
+    return plain ? action->pszPrjSrcMask : action->pszPrjSrcAltMask;
+  return plain ? action->pszTokSrcMask : action->pszTokSrcAltMask;
+}
+
+char *OrlopUtil_GetTgtMask(ORLOP_IPH_ACTION *action, bool projectForm) {
+  const bool plain = (dezoviruGlobal.actionTypes & ORLOP_KIND_LINKER) != 0;
+  if (projectForm)
+    return plain ? action->pszPrjTgtMask : action->pszPrjTgtAltMask;
+  return plain ? action->pszTokTgtMask : action->pszTokTgtAltMask;
+}
+
+int IPHOrlop::makeOrlop(ORLOP_ACTION_TOKEN *root, ORLOP_ACTIONS_LIST *list) {
+  IPHTrace trace("IPHOrlop::makeOrlop(ORLOP_ACTION_TOKEN*,ORLOP_ACTIONS_LIST*)", 2, "");
+  for (ORLOP_ACTIONS_LIST *entry = list; entry != nullptr; entry = entry->pNext)
+    entry->bUsed = 0;
+  list->pActTok = root;
+  std::memset(root, 0, sizeof *root);
+  root->pAction = list->pAction;
+  return addFileToks(root, list);
+}
+
+int IPHOrlop::addFileToks(ORLOP_ACTION_TOKEN *a, ORLOP_ACTIONS_LIST *list) {
+  IPHTrace trace("IPHOrlop::addFileToks(ORLOP_ACTION_TOKEN*,ORLOP_ACTIONS_LIST*)", 2, "");
+  // Sources.
+  char *type = nullptr;
+  for (MU_MaskGetNextListItem(const_cast<char *>(sourcesOf(a->pAction, false)), &type);
+       type != nullptr; MU_MaskGetNextListItem(nullptr, &type)) {
+    bool known = false;
+    for (uint16_t i = 0; i < a->SFileTokNum && !known; ++i)
+      known = sameName(a->apSFileTok[i]->Mask, type);
+    if (known)
+      continue;
+    ORLOP_FILE_TOKEN *shared = nullptr;
+    for (ORLOP_ACTIONS_LIST *e = list; e != nullptr && shared == nullptr; e = e->pNext) {
+      ORLOP_ACTION_TOKEN *x = e->pActTok;
+      if (x == nullptr)
+        continue;
+      for (auto [array, count] :
+           {std::pair{x->apSFileTok, x->SFileTokNum}, std::pair{x->apTFileTok, x->TFileTokNum}})
+        for (uint16_t i = 0; i < count && shared == nullptr; ++i)
+          if (sameName(array[i]->Mask, type) && !array[i]->fStartOfLink &&
+              !IsFileTarget(a, array[i]))
+            shared = array[i];
+    }
+    if (shared != nullptr) {
+      if (!append(a->apSFileTok, a->SFileTokNum, shared) ||
+          !append(shared->apTActTok, shared->TActTokNum, a))
+        return noMemory;
+      continue;
+    }
+    ORLOP_FILE_TOKEN *n =
+        newTokenWith(&ORLOP_FILE_TOKEN::apTActTok, &ORLOP_FILE_TOKEN::TActTokNum, a);
+    if (n == nullptr)
+      return noMemory;
+    n->Mask = type;
+    if (!append(a->apSFileTok, a->SFileTokNum, n))
+      return noMemory;
+    checkForFileLink(n);
+    if (int rc = addActToks(n, list))
+      return rc;
+  }
+  // Targets.
+  for (MU_MaskGetNextListItem(const_cast<char *>(targetsOf(a->pAction, false)), &type);
+       type != nullptr; MU_MaskGetNextListItem(nullptr, &type)) {
+    bool known = false;
+    for (uint16_t i = 0; i < a->TFileTokNum && !known; ++i)
+      known = sameName(a->apTFileTok[i]->Mask, type);
+    if (known)
+      continue;
+    ORLOP_FILE_TOKEN *shared = nullptr;
+    for (ORLOP_ACTIONS_LIST *e = list; e != nullptr && shared == nullptr; e = e->pNext) {
+      ORLOP_ACTION_TOKEN *x = e->pActTok;
+      if (x == nullptr)
+        continue;
+      for (auto [array, count] :
+           {std::pair{x->apSFileTok, x->SFileTokNum}, std::pair{x->apTFileTok, x->TFileTokNum}})
+        for (uint16_t i = 0; i < count && shared == nullptr; ++i)
+          if (sameName(array[i]->Mask, type) && !array[i]->fEndOfLink && !IsFileSource(a, array[i]))
+            shared = array[i];
+    }
+    if (shared != nullptr) {
+      if (!append(a->apTFileTok, a->TFileTokNum, shared) ||
+          !append(shared->apSActTok, shared->SActTokNum, a))
+        return noMemory;
+      continue;
+    }
+    ORLOP_FILE_TOKEN *n =
+        newTokenWith(&ORLOP_FILE_TOKEN::apSActTok, &ORLOP_FILE_TOKEN::SActTokNum, a);
+    if (n == nullptr)
+      return noMemory;
+    n->Mask = type;
+    if (!append(a->apTFileTok, a->TFileTokNum, n))
+      return noMemory;
+    checkForFileLink(n);
+    if (int rc = addActToks(n, list))
+      return rc;
+  }
+  return 0;
+}
+
+int IPHOrlop::addActToks(ORLOP_FILE_TOKEN *f, ORLOP_ACTIONS_LIST *list) {
+  IPHTrace trace("IPHOrlop::addActToks(ORLOP_FILE_TOKEN*,ORLOP_ACTIONS_LIST*)", 2, "");
+  auto hasEqualType = [this, f](ORLOP_FILE_TOKEN **array, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i)
+      if (typesAreEqual(array[i]->Mask, f->Mask))
+        return true;
+    return false;
+  };
+  // Consumers.
+  for (ORLOP_ACTIONS_LIST *e = list; e != nullptr; e = e->pNext) {
+    if (!typesAreEqual(f->Mask, sourcesOf(e->pAction, true)) || f->fStartOfLink)
+      continue;
+    if (ORLOP_ACTION_TOKEN *x = e->pActTok) {
+      if (contains(x->apSFileTok, x->SFileTokNum, f))
+        continue;
+      if (f->fEndOfLink && hasEqualType(x->apSFileTok, x->SFileTokNum))
+        continue;
+      if (!IsFileTarget(x, f) &&
+          (!append(f->apTActTok, f->TActTokNum, x) || !append(x->apSFileTok, x->SFileTokNum, f)))
+        return noMemory;
+      continue;
+    }
+    ORLOP_ACTION_TOKEN *x =
+        newTokenWith(&ORLOP_ACTION_TOKEN::apSFileTok, &ORLOP_ACTION_TOKEN::SFileTokNum, f);
+    if (x == nullptr)
+      return noMemory;
+    x->pAction = e->pAction;
+    if (!append(f->apTActTok, f->TActTokNum, x))
+      return noMemory;
+    e->pActTok = x;
+    if (int rc = addFileToks(x, list))
+      return rc;
+  }
+  // Producers.
+  for (ORLOP_ACTIONS_LIST *e = list; e != nullptr; e = e->pNext) {
+    if (!typesAreEqual(f->Mask, targetsOf(e->pAction, true)) || f->fEndOfLink)
+      continue;
+    if (ORLOP_ACTION_TOKEN *x = e->pActTok) {
+      if (contains(x->apTFileTok, x->TFileTokNum, f))
+        continue;
+      if (f->fStartOfLink && hasEqualType(x->apTFileTok, x->TFileTokNum))
+        continue;
+      if (!IsFileSource(x, f) &&
+          (!append(f->apSActTok, f->SActTokNum, x) || !append(x->apTFileTok, x->TFileTokNum, f)))
+        return noMemory;
+      continue;
+    }
+    ORLOP_ACTION_TOKEN *x =
+        newTokenWith(&ORLOP_ACTION_TOKEN::apTFileTok, &ORLOP_ACTION_TOKEN::TFileTokNum, f);
+    if (x == nullptr)
+      return noMemory;
+    x->pAction = e->pAction;
+    if (!append(f->apSActTok, f->SActTokNum, x))
+      return noMemory;
+    e->pActTok = x;
+    if (int rc = addFileToks(x, list))
+      return rc;
+  }
+  return 0;
+}
+
+int IPHOrlop::checkForFileLink(ORLOP_FILE_TOKEN *n) {
+  IPHTrace trace("IPHOrlop::checkForFileLink(ORLOP_FILE_TOKEN*)", 2, "");
+  for (uint16_t p = 0; p < n->SActTokNum; ++p) {
+    ORLOP_ACTION_TOKEN *producer = n->apSActTok[p];
+    for (uint16_t s = 0; s < producer->SFileTokNum; ++s)
+      if (typesAreEqual(producer->apSFileTok[s]->Mask, n->Mask))
+        if (int rc = setLink(producer->apSFileTok[s], n, producer))
+          return rc;
+  }
+  for (uint16_t r = 0; r < n->TActTokNum; ++r) {
+    ORLOP_ACTION_TOKEN *consumer = n->apTActTok[r];
+    for (uint16_t t = 0; t < consumer->TFileTokNum; ++t)
+      if (typesAreEqual(n->Mask, consumer->apTFileTok[t]->Mask))
+        if (int rc = setLink(n, consumer->apTFileTok[t], consumer))
+          return rc;
+  }
+  return 0;
+}
+
+int IPHOrlop::setLink(ORLOP_FILE_TOKEN *s, ORLOP_FILE_TOKEN *t, ORLOP_ACTION_TOKEN *x) {
+  IPHTrace trace("IPHOrlop::setLink(ORLOP_FILE_TOKEN*,ORLOP_FILE_TOKEN*,ORLOP_ACTION_TOKEN*)", 2,
+                 "");
+  const bool chained = s->fEndOfLink || t->fStartOfLink;
+  s->fStartOfLink = 1;
+  t->fEndOfLink = 1;
+  if (chained) {
+    for (uint16_t p = 0; p < s->SActTokNum; ++p) {
+      ORLOP_ACTION_TOKEN *producer = s->apSActTok[p];
+      for (uint16_t i = 0; i < producer->SFileTokNum; ++i) {
+        ORLOP_FILE_TOKEN *s2 = producer->apSFileTok[i];
+        if (typesAreEqual(s2->Mask, s->Mask) && (s2->TActTokNum > 1 || s->SActTokNum > 1))
+          setLink(s2, s, producer);
+      }
+    }
+    for (uint16_t r = 0; r < t->TActTokNum; ++r) {
+      ORLOP_ACTION_TOKEN *consumer = t->apTActTok[r];
+      for (uint16_t i = 0; i < consumer->TFileTokNum; ++i) {
+        ORLOP_FILE_TOKEN *t2 = consumer->apTFileTok[i];
+        if (typesAreEqual(t->Mask, t2->Mask) && (t->TActTokNum > 1 || t2->SActTokNum > 1))
+          setLink(t, t2, consumer);
+      }
+    }
+  }
+  if (s->TActTokNum > 1) {
+    // The other consumers of S now read X's output.
+    void *grown = MU_RegisteredRealloc(
+        t->apTActTok,
+        sizeof(ORLOP_ACTION_TOKEN *) * (t->TActTokNum + others(s->apTActTok, s->TActTokNum, x)));
+    if (grown == nullptr)
+      return noMemory;
+    t->apTActTok = static_cast<ORLOP_ACTION_TOKEN **>(grown);
+    for (uint16_t i = 0; i < s->TActTokNum; ++i) {
+      ORLOP_ACTION_TOKEN *r = s->apTActTok[i];
+      if (r == x)
+        continue;
+      for (uint16_t j = 0; j < r->SFileTokNum; ++j)
+        if (r->apSFileTok[j] == s) {
+          r->apSFileTok[j] = t;
+          break;
+        }
+      t->apTActTok[t->TActTokNum++] = r;
+    }
+    s->apTActTok[0] = x;
+    s->TActTokNum = 1;
+  }
+  if (t->SActTokNum > 1) {
+    // The other producers of T now feed X's input.
+    void *grown = MU_RegisteredRealloc(
+        s->apSActTok,
+        sizeof(ORLOP_ACTION_TOKEN *) * (s->SActTokNum + others(t->apSActTok, t->SActTokNum, x)));
+    if (grown == nullptr)
+      return noMemory;
+    s->apSActTok = static_cast<ORLOP_ACTION_TOKEN **>(grown);
+    for (uint16_t i = 0; i < t->SActTokNum; ++i) {
+      ORLOP_ACTION_TOKEN *p = t->apSActTok[i];
+      if (p == x)
+        continue;
+      for (uint16_t j = 0; j < p->TFileTokNum; ++j)
+        if (p->apTFileTok[j] == t) {
+          p->apTFileTok[j] = s;
+          break;
+        }
+      s->apSActTok[s->SActTokNum++] = p;
+    }
+    t->apSActTok[0] = x;
+    t->SActTokNum = 1;
+  }
+  return 0;
+}
+
+int IPHOrlop::IsFileSource(ORLOP_ACTION_TOKEN *a, ORLOP_FILE_TOKEN *f) {
+  IPHTrace trace("IPHOrlop::IsFileSource(ORLOP_ACTION_TOKEN*,ORLOP_FILE_TOKEN*)", 2, "");
+  for (uint16_t i = 0; i < a->SFileTokNum; ++i) {
+    ORLOP_FILE_TOKEN *s = a->apSFileTok[i];
+    if (s == f)
+      return 1;
+    if (s->fEndOfLink && typesAreEqual(f->Mask, s->Mask))
+      for (uint16_t p = 0; p < s->SActTokNum; ++p)
+        if (IsFileSource(s->apSActTok[p], f))
+          return 1;
+  }
+  return 0;
+}
+
+int IPHOrlop::IsFileTarget(ORLOP_ACTION_TOKEN *a, ORLOP_FILE_TOKEN *f) {
+  IPHTrace trace("IPHOrlop::IsFileTarget(ORLOP_ACTION_TOKEN*,ORLOP_FILE_TOKEN*)", 2, "");
+  for (uint16_t i = 0; i < a->TFileTokNum; ++i) {
+    ORLOP_FILE_TOKEN *t = a->apTFileTok[i];
+    if (t == f)
+      return 1;
+    if (t->fStartOfLink && typesAreEqual(t->Mask, f->Mask))
+      for (uint16_t r = 0; r < t->TActTokNum; ++r)
+        if (IsFileSource(t->apTActTok[r], f))
+          return 1;
+  }
+  return 0;
+}
+
+int IPHOrlop::typesAreEqual(IString type1, IString type2) {
+  IPHTrace trace("IPHOrlop::typesAreEqual(IString,IString)", 2, "");
+  try {
+    if (type1 == type2)
+      return 1;
+    if (specialPair(withoutTrailingSemicolon(type1.view()),
+                    withoutTrailingSemicolon(type2.view())) == 0)
+      return 0;
+    IPHMMakeTypeSetItem item;
+    item.strType1 = type1;
+    item.strType2 = type2;
+    if (auto found = typeSet.find(item); found != typeSet.end())
+      return found->fEqual;
+    item.fEqual = iphqry::masksEqual(longProjectName, type1.data(), type2.data()) == 0 ? 1 : 0;
+    typeSet.insert(item);
+    return item.fEqual;
+  } catch (IException &exception) {
+    const char *text = exception.text();
+    showTypeException(text != nullptr ? text : "");
+  } catch (...) {
+    showTypeException(IPHMessageText(10022).data());
+  }
+  return 0;
+}

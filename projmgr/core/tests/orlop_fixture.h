@@ -1,0 +1,159 @@
+// Engine fixtures: actions built from type lists, a recording front end with
+// scripted answers and a counting type oracle.
+#pragma once
+
+#include "iphdzglb.hpp"
+#include "iphmmake.hpp"
+#include "iphmu.hpp"
+#include "iphqryent.hpp"
+#include "orlop.hpp"
+
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orlop_test {
+
+// Owns the texts and records of a selection.
+class Selection {
+public:
+  ORLOP_ACTIONS_LIST *add(const std::string &title, const std::string &sources,
+                          const std::string &targets, IPH_ULONG kind = ORLOP_KIND_OTHER) {
+    auto &a = actions_.emplace_back();
+    a.pszActionName = text(title);
+    a.pszActionTitle = text(title);
+    a.pszCommand = text("");
+    a.pszPrjSrcMask = text(sources);
+    a.pszPrjTgtMask = text(targets);
+    a.pszTokSrcMask = tokens(sources);
+    a.pszTokTgtMask = tokens(targets);
+    if (kind == ORLOP_KIND_COMPILER) {
+      a.pszPrjSrcAltMask = text(sources + "LinkerInBase;");
+      a.pszPrjTgtAltMask = text(targets + "LinkerOut;");
+      a.pszTokSrcAltMask = tokens(sources + "LinkerInBase;");
+      a.pszTokTgtAltMask = tokens(targets + "LinkerOut;");
+    }
+    a.vatActionType = kind;
+    auto &e = entries_.emplace_back();
+    e.pAction = &a;
+    if (entries_.size() > 1)
+      std::prev(std::prev(entries_.end()))->pNext = &e;
+    dezoviruGlobal.actionTypes |= kind;
+    return &e;
+  }
+  ORLOP_ACTIONS_LIST *head() { return entries_.empty() ? nullptr : &entries_.front(); }
+  ORLOP_ACTIONS_LIST *entry(size_t i) { return &*std::next(entries_.begin(), i); }
+  ORLOP_ACTION_TOKEN *token(size_t i) { return entry(i)->pActTok; }
+
+private:
+  char *text(const std::string &s) {
+    auto &buffer = texts_.emplace_back(s.begin(), s.end());
+    buffer.push_back('\0');
+    buffer.push_back('\0');
+    return buffer.data();
+  }
+  char *tokens(const std::string &s) {
+    char *t = text(s);
+    MU_TokenizeList(t);
+    return t;
+  }
+  std::list<std::vector<char>> texts_;
+  std::list<ORLOP_IPH_ACTION> actions_;
+  std::list<ORLOP_ACTIONS_LIST> entries_;
+};
+
+// Types are equal when the two lists share a name; every question is counted.
+struct TypeOracle {
+  static inline std::map<std::pair<std::string, std::string>, int> asked;
+  static inline std::string project;
+  static std::vector<std::string> split(const char *list) {
+    std::vector<std::string> names;
+    std::stringstream in(list);
+    for (std::string name; std::getline(in, name, ';');)
+      if (!name.empty())
+        names.push_back(name);
+    return names;
+  }
+  static IPH_ULONG masksEqual(const char *p, const char *a, const char *b) {
+    project = p;
+    ++asked[{a, b}];
+    for (const std::string &x : split(a))
+      for (const std::string &y : split(b))
+        if (x == y)
+          return 0;
+    return 1;
+  }
+  static inline const IPHQueryEntries entries{masksEqual, nullptr};
+};
+
+// A front end that records what it is told and answers from a script.
+class RecordingFrontEnd : public IPHMMake {
+public:
+  RecordingFrontEnd() : IPHMMake("c:\\work\\p.pxp", IPHMMakeOptionsMgr::null()) {}
+  ~RecordingFrontEnd() = default;
+
+  int queryUser(IPH_ULONG number, char *i1, char *i2, char *i3) override {
+    questions.push_back(std::to_string(number) + "|" + (i1 ? i1 : "") + "|" + (i2 ? i2 : "") + "|" +
+                        (i3 ? i3 : ""));
+    if (answers.empty())
+      return 0;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void reportError(IPH_ULONG number, char *i1, char *, char *) override {
+    reports.push_back(std::to_string(number) + "|" + (i1 ? i1 : ""));
+  }
+  using IPHMMake::reportError;
+  int32_t run() override { return 0; }
+  int32_t buildLists(_ORLOP_ACTIONS_LIST **, _ORLOP_FILENAMES_LIST **, IString *,
+                     IString *) override {
+    return 0;
+  }
+  int32_t loadFiles() override { return 0; }
+  int32_t loadSettings() override { return 1; }
+  int32_t refreshProject() override { return 0; }
+  int32_t saveFiles() override { return 0; }
+  int32_t saveSettings() override { return 1; }
+  void setProjectName(char *) override {}
+  int32_t startOrlop() override { return 0; }
+  int32_t startOrlop(IPHOrlop *) override { return 0; }
+  int32_t startOrlopThread(IPHOrlop *) override { return 0; }
+
+  std::vector<std::string> questions;
+  std::vector<std::string> reports;
+  std::deque<int> answers;
+};
+
+// Sets up the process record, the oracle and the front end for one test.
+struct EngineScope {
+  EngineScope() {
+    dezoviruGlobal.actionTypes = 0;
+    dezoviruGlobal.stopRequested = 0;
+    TypeOracle::asked.clear();
+    iphRegisterQueryEntries(&TypeOracle::entries);
+    dezoviruSetName(longProjectName, "c:\\work\\p.pxp");
+    bw = &frontEnd;
+    orlop.pMMake = &frontEnd;
+  }
+  ~EngineScope() {
+    MU_RegisteredFreeAll();
+    iphRegisterQueryEntries(nullptr);
+    bw = nullptr;
+  }
+  // Builds the graph from the selection's first entry.
+  int grow(Selection &selection) {
+    root = static_cast<ORLOP_ACTION_TOKEN *>(MU_RegisteredMalloc(sizeof(ORLOP_ACTION_TOKEN)));
+    return orlop.makeOrlop(root, selection.head());
+  }
+  RecordingFrontEnd frontEnd;
+  IPHOrlop orlop;
+  ORLOP_ACTION_TOKEN *root = nullptr;
+};
+
+} // namespace orlop_test
