@@ -2,7 +2,7 @@
 // parked among a few recently used ones when its last user lets it go.
 #pragma once
 
-#include "cul_list.hpp"
+#include "language_handler.hpp"
 
 #include <istring.hpp>
 
@@ -11,11 +11,9 @@
 #include <memory>
 
 class CUL_OS_Services;
-class Language_Handler;
 class Module_Image;
 class Time_Stamp;
 
-using Language_Handler_List = CUL_Pointer_List<Language_Handler>;
 using Byte_Block = std::unique_ptr<uint8_t[]>;
 
 class Image_File {

@@ -1,0 +1,146 @@
+// Records the image model and the debug readers share.
+#pragma once
+
+#include "cul_list.hpp"
+
+#include <istring.hpp>
+
+#include <cstdint>
+
+class Reader_Type_Table;
+
+// One section of an image.
+struct Image_Section {
+  enum Kind : uint8_t { other = 0, code = 1, data = 2, debug_directory = 4 };
+
+  uint32_t number = 0; // 1-based
+  IString name;
+  uint8_t kind = other;
+  uint32_t width = 32;
+  uint32_t size = 0;
+  uint32_t rva = 0;
+  uint32_t address = 0;
+  uint32_t raw_offset = 0;
+};
+
+using Section_List = CUL_Pointer_List<Image_Section>;
+
+// One contribution of a debug unit to a section: offsets offset to offset + size - 1.
+struct Segment_Range {
+  IString name;
+  uint32_t offset = 0;
+  const Image_Section *section = nullptr;
+  uint32_t size = 0;
+};
+
+// A function entry, public symbol or export.
+struct Entry_Record {
+  IString stored_name;
+  IString display_name;
+  IString name; // the name shown and searched
+  uint32_t offset = 0;
+  const Image_Section *section = nullptr;
+  uint32_t length = 0;
+};
+
+struct Source_File {
+  IString file_name;
+  IString directory;
+};
+
+struct Source_Node {
+  const Source_File *file = nullptr;
+  const Source_Node *parent = nullptr;
+  uint32_t depth = 0;
+};
+
+// One line's code; the source node is the key of the reader's line queries.
+struct Line_Record {
+  const Source_Node *source = nullptr;
+  uint32_t line = 0;
+  const Image_Section *section = nullptr;
+  uint32_t offset = 0;
+};
+
+// A block of code, made for a caller that owns it.
+struct Code_Range {
+  const Image_Section *section = nullptr;
+  uint32_t offset = 0;
+  uint32_t length = 0;
+};
+
+// A type: a table and an index; indices below 512 are primitive and have no table.
+struct Type_Ref {
+  Reader_Type_Table *table = nullptr;
+  uint32_t index = 0;
+};
+
+enum Debug_Symbol_Kind : uint32_t {
+  symbol_procedure = 1,
+  symbol_public = 4,
+  symbol_entry_point = 8,
+  symbol_method = 17,
+  symbol_procedure_2 = 29,
+};
+
+// Symbol records of kinds 1 and 8.
+struct Procedure_Record {
+  uint32_t kind = symbol_procedure;
+  const char *second_name = nullptr;
+  uint32_t segment = 0;
+  uint32_t offset = 0;
+  Type_Ref type;
+  uint32_t length = 0;
+  uint16_t prologue_length = 0;
+  uint32_t body_length = 0;
+  uint8_t proc_flags = 0;
+  uint8_t proc_byte = 0;
+  const char *display_name = nullptr;
+  const char *name = nullptr; // the stored (linkage) name
+};
+
+// Kind 17.
+struct Method_Record {
+  uint32_t kind = symbol_method;
+  const char *second_name = nullptr;
+  uint32_t segment = 0;
+  uint32_t offset = 0;
+  Type_Ref class_type;
+  Type_Ref function_type;
+  uint32_t length = 0;
+  uint16_t prologue_length = 0;
+  uint32_t body_length = 0;
+  uint8_t reserved = 0;
+  uint8_t proc_flags = 0;
+  const char *display_name = nullptr;
+  const char *name = nullptr;
+};
+
+// Kind 29.
+struct Procedure_2_Record {
+  uint32_t kind = symbol_procedure_2;
+  const char *second_name = nullptr;
+  uint32_t segment = 0;
+  uint32_t offset = 0;
+  Type_Ref type;
+  uint32_t length = 0;
+  uint16_t prologue_length = 0;
+  uint32_t body_length = 0;
+  uint8_t proc_flags = 0;
+  uint8_t proc_byte = 0;
+  uint16_t extra = 0;
+  const char *display_name = nullptr;
+  const char *name = nullptr;
+};
+
+// Kind 4: a public symbol record as the public-symbol chain of a module holds it.
+struct Public_Symbol_Record {
+  uint32_t kind = symbol_public;
+  const char *name = nullptr;
+  uint32_t section = 0;
+  uint32_t offset = 0;
+  uint32_t reserved1 = 0;
+  uint32_t reserved2 = 0;
+  const char *display_name = nullptr;
+  const char *stored_name = nullptr;
+};
