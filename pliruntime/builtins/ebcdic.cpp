@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr uint8_t kAsciiToEbcdic[256] = {
+constexpr uint8_t kToEbcdic[256] = {
     0x00, 0x01, 0x02, 0x03, 0x37, 0x2D, 0x2E, 0x2F, 0x16, 0x05, 0x25, 0x0B, 0x0C, 0x0D, 0x0E, 0x9F,
     0x10, 0x11, 0x12, 0x13, 0xB6, 0xB5, 0x32, 0x26, 0x18, 0x19, 0x3F, 0x27, 0x1C, 0x1D, 0x1E, 0x1F,
     0x40, 0x5A, 0x7F, 0x7B, 0x5B, 0x6C, 0x50, 0x7D, 0x4D, 0x5D, 0x5C, 0x4E, 0x6B, 0x60, 0x4B, 0x61,
@@ -26,11 +26,21 @@ struct Inverse {
   uint8_t table[256];
   constexpr Inverse() : table{} {
     for (int i = 0; i < 256; ++i)
-      table[kAsciiToEbcdic[i]] = static_cast<uint8_t>(i);
+      table[kToEbcdic[i]] = static_cast<uint8_t>(i);
   }
 };
+constexpr Inverse kInverse{};
 
-constexpr Inverse kEbcdicToAscii{};
+} // namespace
+
+namespace pli {
+const uint8_t *const kAsciiToEbcdic = kToEbcdic;
+const uint8_t *const kEbcdicToAscii = kInverse.table;
+} // namespace pli
+
+using namespace pli;
+
+namespace {
 
 void translate(void *target, const void *source, int32_t count, const uint8_t *table) {
   auto *t = static_cast<uint8_t *>(target);
@@ -48,7 +58,7 @@ void pliAsciiToEbcdic(void *target, const void *source, int32_t count) {
 }
 
 void pliEbcdicToAscii(void *target, const void *source, int32_t count) {
-  translate(target, source, count, kEbcdicToAscii.table);
+  translate(target, source, count, kEbcdicToAscii);
 }
 
 } // extern "C"

@@ -53,5 +53,11 @@ long double load_extended(const void *source);
 
 // FIXED BINARY storage size.
 int fixed_bin_size(const PLI_DESCRIPTOR *d);
+// Raw bits of a FIXED BINARY value, sign-extended for signed forms.
+uint64_t fixed_bin_bits(const void *value, const PLI_DESCRIPTOR *d);
+
+// ASCII and EBCDIC translation tables.
+extern const uint8_t *const kAsciiToEbcdic;
+extern const uint8_t *const kEbcdicToAscii;
 
 } // namespace pli

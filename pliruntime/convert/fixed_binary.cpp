@@ -12,6 +12,21 @@ int fixed_bin_size(const PLI_DESCRIPTOR *d) {
   return p <= 7 ? 1 : p <= 15 ? 2 : p <= 31 ? 4 : 8;
 }
 
+// Raw bits of a FIXED BINARY value, sign-extended for signed forms.
+uint64_t fixed_bin_bits(const void *value, const PLI_DESCRIPTOR *d) {
+  int n = fixed_bin_size(d);
+  const auto *p = static_cast<const uint8_t *>(value);
+  uint64_t v = 0;
+  bool big = d->arith.flags & PLI_FLAG_REVERSED;
+  for (int i = 0; i < n; ++i) {
+    uint8_t b = big ? p[i] : p[n - 1 - i];
+    v = (v << 8) | b;
+  }
+  if (!(d->arith.flags & PLI_FLAG_UNSIGNED) && n < 8 && (v >> (8 * n - 1)) & 1)
+    v |= ~uint64_t{0} << (8 * n);
+  return v;
+}
+
 } // namespace pli
 
 using namespace pli;
@@ -21,21 +36,6 @@ namespace {
 constexpr PLI_DESCRIPTOR kExtendedTemp = {{PLI_TYPE_FLOAT, 0x12, 54, 0x80}};
 
 bool is_unsigned(const PLI_DESCRIPTOR *d) { return d->arith.flags & PLI_FLAG_UNSIGNED; }
-
-// Raw bits of a FIXED BINARY value, sign-extended for signed forms.
-uint64_t read_bits(const void *value, const PLI_DESCRIPTOR *d) {
-  int n = fixed_bin_size(d);
-  const auto *p = static_cast<const uint8_t *>(value);
-  uint64_t v = 0;
-  bool big = d->arith.flags & PLI_FLAG_REVERSED;
-  for (int i = 0; i < n; ++i) {
-    uint8_t b = big ? p[i] : p[n - 1 - i];
-    v = (v << 8) | b;
-  }
-  if (!is_unsigned(d) && n < 8 && (v >> (8 * n - 1)) & 1)
-    v |= ~uint64_t{0} << (8 * n);
-  return v;
-}
 
 void store_bits(void *target, const PLI_DESCRIPTOR *d, uint64_t v) {
   int n = fixed_bin_size(d);
@@ -54,7 +54,7 @@ void convert_fixed_bin(const void *source, const PLI_DESCRIPTOR *sd, void *targe
                        const PLI_DESCRIPTOR *td) {
   bool su = is_unsigned(sd);
   bool tu = is_unsigned(td);
-  uint64_t bits = read_bits(source, sd);
+  uint64_t bits = fixed_bin_bits(source, sd);
   int k = scale_of(td) - scale_of(sd);
   // Work in 128 bits: sign-extended for signed sources.
   __int128 v = su ? static_cast<__int128>(bits) : static_cast<__int128>(static_cast<int64_t>(bits));
@@ -106,7 +106,7 @@ void convert_fixed_bin(const void *source, const PLI_DESCRIPTOR *sd, void *targe
 
 void fixed_bin_to_float(const void *source, const PLI_DESCRIPTOR *sd, void *target,
                         const PLI_DESCRIPTOR *td) {
-  uint64_t bits = read_bits(source, sd);
+  uint64_t bits = fixed_bin_bits(source, sd);
   long double x = is_unsigned(sd) ? static_cast<long double>(bits)
                                   : static_cast<long double>(static_cast<int64_t>(bits));
   x = std::ldexp(x, -scale_of(sd));

@@ -117,6 +117,95 @@ void pliCheckPackedDataE(const void *value, const PLI_DESCRIPTOR *descriptor);
 int32_t pliUnpackBcd(const void *work, char *target);
 int32_t pliUnpackBcdE(const void *work, char *target);
 
+// ---- Argument lists of the string conversions
+#define PLI_STRING_TO_STRING(name)                                                                 \
+  void name(const void *source, const PLI_KIND_RECORD *source_kind,                                \
+            const PLI_DESCRIPTOR *source_descriptor, void *target,                                 \
+            const PLI_KIND_RECORD *target_kind, const PLI_DESCRIPTOR *target_descriptor)
+#define PLI_STRING_TO_ARITH(name)                                                                  \
+  void name(const void *source, const PLI_KIND_RECORD *source_kind,                                \
+            const PLI_DESCRIPTOR *source_descriptor, void *target,                                 \
+            const PLI_DESCRIPTOR *target_descriptor)
+#define PLI_ARITH_TO_STRING(name)                                                                  \
+  void name(const void *source, const PLI_DESCRIPTOR *source_descriptor, void *target,             \
+            const PLI_KIND_RECORD *target_kind, const PLI_DESCRIPTOR *target_descriptor)
+
+// ---- String assignment
+PLI_STRING_TO_STRING(ORXPCCCA);
+PLI_STRING_TO_STRING(ORXPHCCA);
+PLI_STRING_TO_STRING(ORXPCBBA);
+PLI_STRING_TO_STRING(ORXPHBBA);
+PLI_STRING_TO_STRING(ORXPCGGA);
+PLI_STRING_TO_STRING(ORXPHGGA);
+PLI_STRING_TO_STRING(ORXPCCQA); // the target descriptor is not read
+PLI_STRING_TO_STRING(ORXPHCQA);
+
+// ---- Numeric constants in character strings
+void pliScanDecimalConstant(const void *source, const PLI_KIND_RECORD *source_kind,
+                            const PLI_DESCRIPTOR *source_descriptor, char *digits, int32_t *length,
+                            int32_t *exponent, int32_t max_digits);
+void pliScanDecimalConstantE(const void *source, const PLI_KIND_RECORD *source_kind,
+                             const PLI_DESCRIPTOR *source_descriptor, char *digits, int32_t *length,
+                             int32_t *exponent, int32_t max_digits);
+void pliScannedToBcd(const char *digits, int32_t length, int32_t exponent, PLI_BCD_WORK *work);
+void pliScannedToBcdE(const char *digits, int32_t length, int32_t exponent, PLI_BCD_WORK *work);
+PLI_STRING_TO_ARITH(pliCharToFloat);
+PLI_STRING_TO_ARITH(pliCharToFloatE);
+int32_t pliDigitsValue(const void *digits, int32_t count);
+int32_t pliFirstNonDigit(const void *characters, int32_t count);
+int32_t pliConversionDetail(const PLI_KIND_RECORD *kind);
+
+// ---- CHARACTER to arithmetic
+PLI_STRING_TO_ARITH(ORXPCCAA);
+PLI_STRING_TO_ARITH(ORXPHCAA);
+PLI_STRING_TO_ARITH(ORXPCCN);
+PLI_STRING_TO_ARITH(ORXPHCN);
+PLI_STRING_TO_ARITH(ORXPCCD);
+PLI_STRING_TO_ARITH(ORXPHCD);
+PLI_STRING_TO_ARITH(ORXPCTHF);
+PLI_STRING_TO_ARITH(ORXPHTHF);
+PLI_STRING_TO_ARITH(pliCharToFixedBin);
+PLI_STRING_TO_ARITH(pliCharToFixedBinE);
+PLI_STRING_TO_ARITH(pliBinaryCharToDecimal);
+PLI_STRING_TO_ARITH(pliBinaryCharToDecimalE);
+void pliCharPartToArith(const void *first, const void *last, void *target,
+                        const PLI_DESCRIPTOR *target_descriptor);
+void pliCharPartToArithE(const void *first, const void *last, void *target,
+                         const PLI_DESCRIPTOR *target_descriptor);
+void pliClearArithTarget(void *value, const PLI_DESCRIPTOR *descriptor, void **imaginary,
+                         int32_t mode);
+void ORXPCCP(const void *string, const void *picture_record, int32_t *result,
+             const uint8_t *letter_table);
+void ORXPHCP(const void *string, const void *picture_record, int32_t *result,
+             const uint8_t *letter_table);
+
+// ---- Arithmetic to CHARACTER and the character layouts
+PLI_ARITH_TO_STRING(ORXPCACA);
+PLI_ARITH_TO_STRING(ORXPHACA);
+PLI_ARITH_TO_STRING(ORXPCNC);
+PLI_ARITH_TO_STRING(ORXPHNC);
+PLI_ARITH_TO_STRING(ORXPCDC);
+PLI_ARITH_TO_STRING(ORXPHDC);
+PLI_ARITH_TO_STRING(ORXPCFC);
+PLI_ARITH_TO_STRING(ORXPHFC);
+char *pliUnsignedToDigits(uint32_t value, char *buffer14);
+char *pliUnsigned64ToDigits(uint64_t value, char *buffer24);
+char *pliSigned64ToDigits(int64_t value, char *buffer24);
+// record: sign character, 34 digits; precision_and_scale: P, Q.
+void pliFormatFixed(const char *record, int32_t exponent, const int32_t *precision_and_scale,
+                    void *target, const PLI_KIND_RECORD *target_kind,
+                    const PLI_DESCRIPTOR *target_descriptor);
+void pliFormatFixedE(const char *record, int32_t exponent, const int32_t *precision_and_scale,
+                     void *target, const PLI_KIND_RECORD *target_kind,
+                     const PLI_DESCRIPTOR *target_descriptor);
+// scale[1] is minus the record's exponent.
+void pliFormatFloat(const char *record, const int32_t *scale, void *output,
+                    const PLI_KIND_RECORD *item, const PLI_DESCRIPTOR *target_descriptor);
+void pliFormatFloatE(const char *record, const int32_t *scale, void *output,
+                     const PLI_KIND_RECORD *item, const PLI_DESCRIPTOR *target_descriptor);
+void pliFormatExponentField(void *field, int32_t exponent, int32_t width);
+void pliFormatExponentFieldE(void *field, int32_t exponent, int32_t width);
+
 // ---- EXPONENT of a floating value
 int32_t ORXPMSEX(float x);
 int32_t ORXPMDEX(double x);
