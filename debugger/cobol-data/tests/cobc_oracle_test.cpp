@@ -1,5 +1,6 @@
 // End to end against GnuCOBOL: the same items compared by a compiled COBOL
 // program and by the three exports must give the same answers.
+#include "cobol_source.hpp"
 #include "operands.hpp"
 
 #include <gtest/gtest.h>
@@ -30,44 +31,6 @@ struct Item {
 struct Case {
   Item a, b;
 };
-
-std::string integerText(Int128 v) {
-  if (v == 0)
-    return "0";
-  const bool negative = v < 0;
-  std::string s;
-  for (Int128 m = negative ? -v : v; m != 0; m /= 10)
-    s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
-  return negative ? "-" + s : s;
-}
-
-// N / 10^scale as a COBOL literal.
-std::string decimalLiteral(Int128 n, int scale) {
-  const bool negative = n < 0;
-  std::string digits = integerText(negative ? -n : n);
-  if (scale > 0) {
-    if (digits.size() <= static_cast<size_t>(scale))
-      digits.insert(0, static_cast<size_t>(scale) + 1 - digits.size(), '0');
-    digits.insert(digits.size() - static_cast<size_t>(scale), ".");
-  }
-  return negative ? "-" + digits : digits;
-}
-
-Int128 tenTo(int n) {
-  Int128 p = 1;
-  while (n-- > 0)
-    p *= 10;
-  return p;
-}
-
-std::string scaledPicture(bool isSigned, int scale) {
-  std::string p = isSigned ? "S" : "";
-  if (scale < 18)
-    p += "9(" + std::to_string(18 - scale) + ")";
-  if (scale > 0)
-    p += "V9(" + std::to_string(scale) + ")";
-  return p;
-}
 
 std::vector<Case> makeCases() {
   std::mt19937_64 rng(4711);
