@@ -33,3 +33,10 @@ typedef struct _LIST_OF_DEPEND {
   IPH_ULONG ulBufferSize;
   char cBuffer[1];
 } LIST_OF_DEPEND;
+
+// An action's options library between its target query and its termination.
+typedef struct _TOOL_INFO {
+  IPH_ULONG ulToolId;
+  IPH_HANDLE hmodOptionsDll; // 0 when none is loaded
+  IPH_PVOID pvInstance;
+} TOOL_INFO;

@@ -1,10 +1,15 @@
-// The engine's way to the options-library queries of the project's solution.
-// The engine calls them through this table so that a query library can be
-// put in their place; while no table is registered every query answers 31
-// (the request failed).
+// The engine's way to the project and to the options-library queries of its
+// solution. The engine calls them through this table so that the project
+// model and the query library can be put in their place; while no table is
+// registered every query answers 31 (the request failed), a block is freed
+// with free() and the project's values are empty.
 #pragma once
 
+#include <iphmeta.hpp>
+#include <iphoptrec.hpp>
 #include <iphtypes.hpp>
+
+#include <istring.hpp>
 
 struct IPHQueryEntries {
   // 0 when the type lists share a mask, 1 when not, 87/31 on failure.
@@ -12,6 +17,22 @@ struct IPHQueryEntries {
   // 0 when PATH followed by NAME matches one of TYPES, 1 when not, 87/31.
   IPH_ULONG (*queryObject)
   (const char *project, const char *types, const char *name, const char *path);
+  // The action's command line, search path, targets and dependencies for
+  // SOURCES. On success *CMDLINE points to one result block (freed with
+  // freeMemory) that the other answers point into.
+  IPH_ULONG (*queryTarget)
+  (const char *project, const char *projectFile, const char *action, TOOL_INFO *toolInfo,
+   IPH_ULONG optionSize, void **options, IPH_ULONG cmdLineSize, char **cmdLine,
+   IPH_ULONG searchPathSize, char **searchPath, LIST_OF_SOURCE *sources, LIST_OF_TARGET **targets,
+   LIST_OF_DEPEND **depends);
+  IPH_ULONG (*terminate)(const char *project, const char *action, TOOL_INFO *toolInfo);
+  void (*freeMemory)(void *block);
+  // The project's stored file-scope options of ACTION, its source directory
+  // list, target and target parameters.
+  IString (*fileOptions)(const char *project, const char *action);
+  IString (*sourceDirectories)(const char *project);
+  IString (*target)(const char *project);
+  IString (*targetParameters)(const char *project);
 };
 
 // Installs ENTRIES (kept by pointer); null removes the registration.
@@ -20,4 +41,15 @@ void iphRegisterQueryEntries(const IPHQueryEntries *entries);
 namespace iphqry {
 IPH_ULONG masksEqual(const char *project, const char *types1, const char *types2);
 IPH_ULONG queryObject(const char *project, const char *types, const char *name, const char *path);
+IPH_ULONG queryTarget(const char *project, const char *projectFile, const char *action,
+                      TOOL_INFO *toolInfo, IPH_ULONG optionSize, void **options,
+                      IPH_ULONG cmdLineSize, char **cmdLine, IPH_ULONG searchPathSize,
+                      char **searchPath, LIST_OF_SOURCE *sources, LIST_OF_TARGET **targets,
+                      LIST_OF_DEPEND **depends);
+IPH_ULONG terminate(const char *project, const char *action, TOOL_INFO *toolInfo);
+void freeMemory(void *block);
+IString fileOptions(const char *project, const char *action);
+IString sourceDirectories(const char *project);
+IString target(const char *project);
+IString targetParameters(const char *project);
 } // namespace iphqry

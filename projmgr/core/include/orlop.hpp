@@ -209,3 +209,32 @@ extern "C" {
 extern char longProjectName[1020];
 extern IPHMMake *bw;
 }
+
+// Filling the tokens: the walk functions, their helpers and the services of
+// options libraries.
+int OrlopFill_File(ORLOP_FILE_TOKEN *file, ORLOP_ARG_RC *record);
+int OrlopFill_Action(ORLOP_ACTION_TOKEN *action, ORLOP_ARG_RC *record);
+// 0, 8, 17401 (no target type fits) or 17404 (only a linker's type fits).
+int AddTargetFile(ORLOP_ACTION_TOKEN *action, const char *path);
+void mSetFilePath(UI_FILENAME *file, const char *path);
+// Replaces both lists by the engine's copies with meta names expanded,
+// targets qualified and quotes removed; 0, 8 or the expansion's result.
+int ExpandMetaStrings(IPH_HANDLE hwnd, IString &scratch, LIST_OF_SOURCE *sources,
+                      LIST_OF_TARGET **targets, LIST_OF_DEPEND **depends);
+// ".\NAME" in BUFFER (1024 bytes) for a name without a directory, else NAME.
+const char *QualifyTarget(const char *name, char *buffer);
+char *OrlopUtil_NixQuotes(char *text);
+
+extern "C" {
+// The buffers of the running query; null outside a query.
+extern char *orlopfill_pszCmdLine;
+extern LIST_OF_TARGET *orlopfill_pstTargetList;
+extern LIST_OF_DEPEND *orlopfill_pstDependList;
+extern char *orlopfill_pszSearchPath;
+extern TOOL_INFO orlopfill_toolInfo;
+extern IPH_HANDLE OrlopFill_hwndDlg;
+// Grows one of the running query's buffers; null for any other block.
+void *LocalRealloc(void *block, IPH_ULONG size);
+// Status line 2 of the running engine's front end.
+void LocalPrintStatus(const char *text);
+}

@@ -88,7 +88,12 @@ struct TypeOracle {
           return 0;
     return 1;
   }
-  static inline const IPHQueryEntries entries{masksEqual, nullptr};
+  static IPHQueryEntries table() {
+    IPHQueryEntries e{};
+    e.masksEqual = masksEqual;
+    return e;
+  }
+  static inline const IPHQueryEntries entries = table();
 };
 
 // A front end that records what it is told and answers from a script.

@@ -1,0 +1,418 @@
+// Filling the tokens: project files, options-library answers, targets
+// flowing on, meta names, quotes and the query's buffers.
+#include "orlop_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+using orlop_test::EngineScope;
+using orlop_test::Selection;
+using orlop_test::TypeOracle;
+
+// Types are file extensions: a name matches a type list when its extension
+// (after the last '.') is one of the list's names; an empty path is refused.
+IPH_ULONG queryObject(const char *, const char *types, const char *name, const char *path) {
+  if (*path == '\0' || *name == '\0')
+    return 87;
+  const char *dot = std::strrchr(name, '.');
+  const std::string extension = dot == nullptr ? "" : dot + 1;
+  for (const std::string &t : TypeOracle::split(types))
+    if (t == extension)
+      return 0;
+  return 1;
+}
+
+// A scripted options library: each query takes up to TAKE pending files and
+// names one target per taken file ("<dir>\<base>.<ext>") or the given names.
+struct Library {
+  static inline unsigned take = 100;
+  static inline std::string targetExtension = "o";
+  static inline std::map<std::string, std::string> extensionOf;
+  static inline std::vector<std::string> fixedTargets;
+  static inline std::vector<std::string> depends;
+  static inline std::vector<std::vector<std::string>> asked;
+  static inline int queries = 0, terminates = 0, frees = 0;
+  static inline IPH_ULONG result = 0;
+  static inline std::vector<void *> blocks;
+
+  static void reset() {
+    take = 100;
+    targetExtension = "o";
+    extensionOf.clear();
+    fixedTargets.clear();
+    depends.clear();
+    asked.clear();
+    queries = terminates = frees = 0;
+    result = 0;
+  }
+
+  static std::string list(const std::vector<std::string> &names) {
+    std::string area;
+    for (const std::string &n : names)
+      area.append(n).push_back('\0');
+    return area;
+  }
+
+  static IPH_ULONG queryTarget(const char *, const char *, const char *action, TOOL_INFO *info,
+                               IPH_ULONG, void **, IPH_ULONG, char **cmdLine, IPH_ULONG,
+                               char **searchPath, LIST_OF_SOURCE *sources, LIST_OF_TARGET **targets,
+                               LIST_OF_DEPEND **dependList) {
+    ++queries;
+    info->pvInstance = &queries;
+    if (result != 0)
+      return result;
+    std::vector<std::string> seen, names;
+    unsigned taken = 0;
+    for (uint32_t i = 0; i < sources->count; ++i) {
+      seen.push_back(sources->entry[i].fileName);
+      if (taken == take)
+        continue;
+      ++taken;
+      sources->entry[i].valid = 1;
+      std::string file = sources->entry[i].fileName;
+      const auto known = extensionOf.find(action);
+      names.push_back(file.substr(0, file.rfind('.') + 1) +
+                      (known != extensionOf.end() ? known->second : targetExtension));
+    }
+    asked.push_back(seen);
+    sources->validCount = taken;
+    if (!fixedTargets.empty())
+      names = fixedTargets;
+    // One block holds all answers, as the real query gives them.
+    const std::string cmd = "-c", path = "$(ORLOP_FILL_INC);x";
+    const std::string t = list(names), d = list(depends);
+    const size_t size = cmd.size() + 1 + path.size() + 1 + 9 + t.size() + 9 + d.size();
+    char *block = static_cast<char *>(std::calloc(1, size));
+    blocks.push_back(block);
+    char *p = block;
+    std::strcpy(p, cmd.c_str());
+    *cmdLine = p;
+    p += cmd.size() + 1;
+    std::strcpy(p, path.c_str());
+    *searchPath = p;
+    p += path.size() + 1;
+    auto *tl = reinterpret_cast<LIST_OF_TARGET *>(p);
+    tl->ulNumOfEntries = static_cast<IPH_ULONG>(names.size());
+    tl->ulBufferSize = static_cast<IPH_ULONG>(t.size());
+    std::memcpy(tl->cBuffer, t.data(), t.size());
+    *targets = tl;
+    p += 9 + t.size();
+    auto *dl = reinterpret_cast<LIST_OF_DEPEND *>(p);
+    dl->ulNumOfEntries = static_cast<IPH_ULONG>(depends.size());
+    dl->ulBufferSize = static_cast<IPH_ULONG>(d.size());
+    std::memcpy(dl->cBuffer, d.data(), d.size());
+    *dependList = dl;
+    return 0;
+  }
+  static IPH_ULONG terminate(const char *, const char *, TOOL_INFO *info) {
+    ++terminates;
+    *info = TOOL_INFO{};
+    return 0;
+  }
+  static void freeMemory(void *block) {
+    ++frees;
+    std::erase(blocks, block);
+    std::free(block);
+  }
+  static IString none(const char *) { return IString(); }
+  static IString options(const char *, const char *) { return IString("opts"); }
+  static IString source(const char *) { return IString("c:\\src"); }
+  static IString target(const char *) { return IString("app.exe"); }
+
+  static inline const IPHQueryEntries entries{
+      .masksEqual = TypeOracle::masksEqual,
+      .queryObject = queryObject,
+      .queryTarget = queryTarget,
+      .terminate = terminate,
+      .freeMemory = freeMemory,
+      .fileOptions = options,
+      .sourceDirectories = source,
+      .target = target,
+      .targetParameters = none,
+  };
+};
+
+struct FillScope : EngineScope {
+  FillScope() {
+    Library::reset();
+    iphRegisterQueryEntries(&Library::entries);
+    dezoviruSetName(dezoviruGlobal.homeDirectory, "c:\\work");
+    dezoviruSetName(dezoviruGlobal.projectName, "c:\\work\\p.pxp");
+    dezoviruSetName(dezoviruGlobal.makefileName, "makefile");
+    dezoviruGlobal.frontEnd = &frontEnd;
+  }
+  ~FillScope() { dezoviruGlobal.frontEnd = nullptr; }
+  // The project's files as the front end lists them.
+  ORLOP_FILENAMES_LIST *files(const std::vector<std::string> &paths) {
+    for (const std::string &p : paths) {
+      auto &f = names.emplace_back();
+      mSetFilePath(&f, p.c_str());
+    }
+    ORLOP_FILENAMES_LIST *head = nullptr;
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+      head = &nodes.emplace_back(ORLOP_FILENAMES_LIST{&*it, head, 0});
+    return head;
+  }
+  int fill(Selection &s, ORLOP_FILENAMES_LIST *projectFiles) {
+    record.pvData = projectFiles;
+    return OrlopUtil_Iterate(s.head(), 1, 3, 2, OrlopFill_Action, OrlopFill_File, &record);
+  }
+  std::list<UI_FILENAME> names;
+  std::list<ORLOP_FILENAMES_LIST> nodes;
+  ORLOP_ARG_RC record{};
+};
+
+std::vector<std::string> paths(const ORLOP_FILE_TOKEN *f) {
+  std::vector<std::string> result;
+  for (ORLOP_FILENAMES_LIST *n = f->lFiles; n != nullptr; n = n->pNext)
+    result.emplace_back(n->pFile->szFilePathName);
+  return result;
+}
+
+std::vector<std::string> names(const LIST_OF_TARGET *list) {
+  std::vector<std::string> result;
+  const char *n = list->cBuffer;
+  for (IPH_ULONG i = 0; i < list->ulNumOfEntries; ++i, n += std::strlen(n) + 1)
+    result.emplace_back(n);
+  return result;
+}
+
+struct OffsetCase {
+  const char *path;
+  IPH_ULONG offset;
+};
+
+TEST(OrlopFill, FileNameOffsetTable) {
+  const OffsetCase cases[] = {
+      {"c:\\work\\a.c", 8}, {"a.c", 0},     {"\\a.c", 0},    {"c:\\a.c", 3},
+      {"x:\\", 3},          {"\\x:a.c", 3}, {".\\a.obj", 2}, {"c:a.c", 0},
+  };
+  for (const OffsetCase &c : cases) {
+    UI_FILENAME f{};
+    mSetFilePath(&f, c.path);
+    EXPECT_STREQ(f.szFilePathName, c.path);
+    EXPECT_EQ(f.ulFileNameOffset, c.offset) << c.path;
+  }
+}
+
+struct QuoteCase {
+  const char *in, *out;
+};
+
+TEST(OrlopFill, QuotesTable) {
+  const QuoteCase cases[] = {
+      {"\"a b\"", "a b"}, {"\"\"", "\"\""},   {"\"x\"", "x"},
+      {"\"a", "\"a"},     {"plain", "plain"}, {"", ""},
+  };
+  for (const QuoteCase &c : cases) {
+    std::string text = c.in;
+    text.push_back('\0');
+    EXPECT_STREQ(OrlopUtil_NixQuotes(text.data()), c.out) << c.in;
+  }
+}
+
+TEST(OrlopFill, QualifyTargetTable) {
+  char buffer[1024];
+  EXPECT_STREQ(QualifyTarget("a.o", buffer), ".\\a.o");
+  EXPECT_EQ(QualifyTarget("d\\a.o", buffer), std::string("d\\a.o"));
+  const std::string fits(1021, 'x'), tooLong(1022, 'x');
+  EXPECT_EQ(std::string(QualifyTarget(fits.c_str(), buffer)), ".\\" + fits);
+  EXPECT_EQ(QualifyTarget(tooLong.c_str(), buffer), tooLong.c_str());
+}
+
+TEST(OrlopFill, AFileGoesToOneTokenOfItsType) {
+  FillScope scope;
+  Selection s;
+  s.add("Compile", "c;", "o;");
+  s.add("Strip", "o;", "o;");
+  s.add("Link", "o;", "exe;");
+  ASSERT_EQ(scope.grow(s), 0);
+  Library::extensionOf = {{"Link", "exe"}};
+  ORLOP_FILENAMES_LIST *project =
+      scope.files({"c:\\work\\a.c", "c:\\work\\lib.o", "nodir.c", "c:\\work\\readme.txt"});
+  ASSERT_EQ(scope.fill(s, project), 0);
+  ORLOP_FILE_TOKEN *c = s.token(0)->apSFileTok[0];
+  ORLOP_FILE_TOKEN *in = s.token(1)->apSFileTok[0], *out = s.token(1)->apTFileTok[0];
+  ORLOP_FILE_TOKEN *exe = s.token(2)->apTFileTok[0];
+  EXPECT_EQ(paths(c), std::vector<std::string>{"c:\\work\\a.c"});
+  EXPECT_EQ(c->FilesNum, 1);
+  // Compile's target went into the link's input and, through the link, its
+  // output; the project's lib.o only into the input, the first token filled.
+  EXPECT_EQ(paths(in), (std::vector<std::string>{"c:\\work\\lib.o", "c:\\work\\a.o"}));
+  EXPECT_EQ(paths(out), (std::vector<std::string>{"c:\\work\\lib.o", "c:\\work\\a.o"}));
+  EXPECT_EQ(paths(exe), (std::vector<std::string>{"c:\\work\\a.exe", "c:\\work\\lib.exe"}));
+  EXPECT_EQ(in->FilesNum, 2);
+  EXPECT_EQ(s.token(0)->fEmitsLinkedFile, 1);
+  EXPECT_EQ(s.token(1)->fEmitsLinkedFile, 0);
+  std::vector<IPH_BOOLEAN> used;
+  for (const ORLOP_FILENAMES_LIST &n : scope.nodes)
+    used.push_back(n.bUsed);
+  // nodes are kept last first: readme.txt, nodir.c, lib.o, a.c
+  EXPECT_EQ(used, (std::vector<IPH_BOOLEAN>{0, 0, 1, 1}));
+  EXPECT_TRUE(Library::blocks.empty()); // every answer released once
+  EXPECT_EQ(Library::frees, 3);
+  EXPECT_EQ(Library::terminates, 3);
+}
+
+TEST(OrlopFill, PartialAnswersAreAskedAgainWithTheRest) {
+  FillScope scope;
+  Selection s;
+  s.add("Compile", "c;", "o;");
+  ASSERT_EQ(scope.grow(s), 0);
+  ORLOP_FILENAMES_LIST *project =
+      scope.files({"c:\\w\\a.c", "c:\\w\\b.c", "c:\\w\\c.c", "c:\\w\\d.c", "c:\\w\\e.c"});
+  Library::take = 2;
+  ASSERT_EQ(scope.fill(s, project), 0);
+  ASSERT_EQ(Library::asked.size(), 3u);
+  EXPECT_EQ(Library::asked[0].size(), 5u);
+  EXPECT_EQ(Library::asked[1].size(), 3u);
+  EXPECT_EQ(Library::asked[2].size(), 1u);
+  int details = 0;
+  size_t files = 0;
+  for (ORLOP_DETAIL *d = s.token(0)->pDetail; d != nullptr; d = d->pNext, ++details)
+    files += d->pstSourceList->count;
+  EXPECT_EQ(details, 3);
+  EXPECT_EQ(files, 5u);
+  EXPECT_EQ(s.token(0)->apTFileTok[0]->FilesNum, 5);
+  EXPECT_EQ(Library::frees, 3);
+  EXPECT_EQ(Library::terminates, 1);
+  EXPECT_EQ(orlopfill_pszCmdLine, nullptr); // no stale buffer after the query
+}
+
+TEST(OrlopFill, LibraryTakingNoneOfTheRestEndsTheFill) {
+  FillScope scope;
+  Selection s;
+  s.add("Compile", "c;", "o;");
+  ASSERT_EQ(scope.grow(s), 0);
+  ORLOP_FILENAMES_LIST *project = scope.files({"c:\\w\\a.c", "c:\\w\\b.c"});
+  Library::take = 0;
+  EXPECT_EQ(scope.fill(s, project), 17397);
+  EXPECT_EQ(scope.record.ulRC, 0u);
+  EXPECT_EQ(scope.frontEnd.reports, std::vector<std::string>{"17397|Compile"});
+  EXPECT_EQ(Library::terminates, 1);
+  EXPECT_TRUE(Library::blocks.empty());
+}
+
+TEST(OrlopFill, TargetsQualifiedAndQuotesStripped) {
+  FillScope scope;
+  Selection s;
+  s.add("Compile", "c;", "o;");
+  ASSERT_EQ(scope.grow(s), 0);
+  ORLOP_FILENAMES_LIST *project = scope.files({"c:\\w\\a.c"});
+  Library::fixedTargets = {"a.o", "\"c:\\my dir\\b.o\"", "d\\c.o"};
+  Library::depends = {"\"a.h\"", "b.h"};
+  ::setenv("ORLOP_FILL_INC", "c:\\inc", 1);
+  ASSERT_EQ(scope.fill(s, project), 0);
+  ORLOP_DETAIL *d = s.token(0)->pDetail;
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(names(d->pstTargetList),
+            (std::vector<std::string>{".\\a.o", "c:\\my dir\\b.o", "d\\c.o"}));
+  EXPECT_EQ(names(reinterpret_cast<LIST_OF_TARGET *>(d->pstDependList)),
+            (std::vector<std::string>{"a.h", "b.h"}));
+  EXPECT_STREQ(d->pszCmdLine, "-c");
+  EXPECT_STREQ(d->pszSearchPath, "c:\\inc;x");
+  EXPECT_STREQ(d->pszLiteralSearchPath, "$(ORLOP_FILL_INC);x");
+  EXPECT_EQ(paths(s.token(0)->apTFileTok[0]),
+            (std::vector<std::string>{"d\\c.o", "c:\\my dir\\b.o", ".\\a.o"}));
+}
+
+TEST(OrlopFill, TargetOfNoTypeNamesTheTypes) {
+  FillScope scope;
+  Selection s;
+  s.add("Compile", "c;", "o;obj;");
+  ASSERT_EQ(scope.grow(s), 0);
+  ORLOP_FILENAMES_LIST *project = scope.files({"c:\\w\\a.c"});
+  Library::fixedTargets = {"a.lst"};
+  EXPECT_EQ(scope.fill(s, project), 17401);
+  EXPECT_EQ(scope.record.ulRC, 17401u);
+  EXPECT_STREQ(scope.record.pszInsert1, "Compile");
+  EXPECT_STREQ(scope.record.pszInsert2, ".\\a.lst");
+  EXPECT_STREQ(scope.record.pszInsert3, "o\nobj");
+  EXPECT_EQ(scope.record.pvInsertMem, scope.record.pszInsert1);
+  std::free(scope.record.pvInsertMem);
+  EXPECT_TRUE(Library::blocks.empty());
+  EXPECT_EQ(Library::terminates, 1);
+}
+
+TEST(OrlopFill, ActionWithoutFilesAsks) {
+  for (int answer : {0, 1}) {
+    FillScope scope;
+    Selection s;
+    s.add("Compile", "c;h;", "o;");
+    ASSERT_EQ(scope.grow(s), 0);
+    scope.frontEnd.answers = {answer};
+    scope.record.ulRC = 9;
+    EXPECT_EQ(scope.fill(s, scope.files({})), answer ? 0 : 17396);
+    EXPECT_EQ(scope.frontEnd.questions, std::vector<std::string>{"17396|Compile|c, h|"});
+    EXPECT_EQ(Library::queries, 0);
+    if (!answer) {
+      EXPECT_EQ(scope.record.ulRC, 0u);
+    }
+  }
+}
+
+TEST(OrlopFill, StopBeforeAQuery) {
+  FillScope scope;
+  Selection s;
+  s.add("Compile", "c;", "o;");
+  ASSERT_EQ(scope.grow(s), 0);
+  ORLOP_FILENAMES_LIST *project = scope.files({"c:\\w\\a.c"});
+  scope.record.pvData = project;
+  ORLOP_FILE_TOKEN *c = s.token(0)->apSFileTok[0];
+  ASSERT_EQ(OrlopFill_File(c, &scope.record), 0);
+  dezoviruGlobal.stopRequested = 1;
+  EXPECT_EQ(OrlopFill_Action(s.token(0), &scope.record), 17403);
+  EXPECT_EQ(scope.record.ulRC, 17403u);
+  EXPECT_EQ(Library::queries, 0);
+  dezoviruGlobal.stopRequested = 0;
+}
+
+TEST(OrlopFill, FailedQueryIsTheResult) {
+  FillScope scope;
+  Selection s;
+  s.add("Compile", "c;", "o;");
+  ASSERT_EQ(scope.grow(s), 0);
+  Library::result = 12;
+  EXPECT_EQ(scope.fill(s, scope.files({"c:\\w\\a.c"})), 12);
+  EXPECT_EQ(scope.record.ulRC, 12u);
+  EXPECT_EQ(Library::terminates, 0);
+  EXPECT_EQ(Library::frees, 0);
+}
+
+TEST(OrlopFill, SameFileThroughTheHomeDirectory) {
+  FillScope scope;
+  Selection s;
+  s.add("Compile", "c;", "o;");
+  ASSERT_EQ(scope.grow(s), 0);
+  ORLOP_FILE_TOKEN *c = s.token(0)->apSFileTok[0];
+  UI_FILENAME dotted{};
+  mSetFilePath(&dotted, ".\\A.C");
+  ORLOP_FILENAMES_LIST node{&dotted, nullptr, 0};
+  c->lFiles = &node;
+  c->FilesNum = 1;
+  scope.record.pvData = scope.files({"c:\\work\\a.c"});
+  ASSERT_EQ(OrlopFill_File(c, &scope.record), 0);
+  EXPECT_EQ(c->FilesNum, 1);
+  EXPECT_EQ(scope.nodes.back().bUsed, 1);
+}
+
+TEST(OrlopFill, LocalReallocGrowsOnlyTheQueryBuffers) {
+  char *own = static_cast<char *>(std::malloc(10));
+  orlopfill_pszCmdLine = own;
+  void *grown = LocalRealloc(own, 5000);
+  ASSERT_NE(grown, nullptr);
+  EXPECT_EQ(orlopfill_pszCmdLine, grown);
+  int other = 0;
+  EXPECT_EQ(LocalRealloc(&other, 10), nullptr);
+  std::free(orlopfill_pszCmdLine);
+  orlopfill_pszCmdLine = nullptr;
+}
+
+} // namespace
