@@ -3,7 +3,10 @@
 
 #include <istring.hpp>
 
+#include <cstdio>
+
 class CUL_OS_Services;
+class Image_File;
 
 class Image_Loader {
 public:
@@ -18,6 +21,9 @@ public:
   // Whether the named file (opened afresh, with no stream) is an image with an
   // executable description. None here.
   virtual bool has_module_image(const IString &name);
+  // A new file object for a module, which the caller owns (the class is the
+  // symbol layer's, so it is handed over as a plain pointer); none here.
+  virtual Image_File *make_file(const IString &name, std::FILE *stream);
 
   // Cached from the host on first use.
   void *evaluator_services();

@@ -18,3 +18,5 @@ void *Image_Loader::evaluator_services() {
 }
 
 bool Image_Loader::has_module_image(const IString &) { return false; }
+
+Image_File *Image_Loader::make_file(const IString &, std::FILE *) { return nullptr; }

@@ -63,6 +63,8 @@ public:
 
 protected:
   std::FILE *stream() const { return stream_; }
+  // A stream the file uses from now on, with one use that is never ended.
+  void adopt_stream(std::FILE *stream);
 
 private:
   IString file_name_;

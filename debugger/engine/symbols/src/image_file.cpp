@@ -187,3 +187,10 @@ void Image_File::release() {
 void Image_File::make_companion(const IString &name, const IString &library_name) {
   companion_ = std::make_unique<Image_File>(name, library_name, owner_, handlers_);
 }
+
+void Image_File::adopt_stream(std::FILE *stream) {
+  if (stream == nullptr || stream_ != nullptr)
+    return;
+  stream_ = stream;
+  use_count_ = 1;
+}

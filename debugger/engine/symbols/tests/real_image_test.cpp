@@ -1,0 +1,255 @@
+// Images linked by lld-link, read through the factory and judged by llvm-readobj.
+#include "cul_os_services.hpp"
+#include "debug_module.hpp"
+#include "image_file.hpp"
+#include "image_file_factory.hpp"
+#include "module_address.hpp"
+#include "module_image.hpp"
+#include "pe_image_file.hpp"
+
+#include <win32/file.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Oracle_Section {
+  uint32_t number = 0;
+  std::string name;
+  uint32_t virtual_size = 0;
+  uint32_t rva = 0;
+  uint32_t raw_size = 0;
+  uint32_t raw_pointer = 0;
+  uint32_t characteristics = 0;
+};
+
+struct Oracle {
+  bool dll = false;
+  uint32_t entry = 0;
+  uint32_t image_base = 0;
+  uint32_t debug_rva = 0;
+  std::vector<Oracle_Section> sections;
+  std::vector<std::pair<std::string, uint32_t>> exports; // named rows
+};
+
+std::string run(const std::string &command) {
+  std::string out;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+uint32_t number(const std::string &text) {
+  return static_cast<uint32_t>(std::stoul(text, nullptr, 0));
+}
+
+Oracle read_oracle(const std::string &path) {
+  Oracle oracle;
+  std::istringstream in(run("llvm-readobj-14 --file-headers --sections --coff-exports "
+                            "--coff-debug-directory '" +
+                            path + "'"));
+  std::string line;
+  std::smatch m;
+  bool in_sections = false;
+  bool in_exports = false;
+  std::string export_name;
+  while (std::getline(in, line)) {
+    if (std::regex_search(line, std::regex(R"(IMAGE_FILE_DLL \(0x2000\))")))
+      oracle.dll = true;
+    if (std::regex_search(line, m, std::regex(R"(^\s*AddressOfEntryPoint: (0x[0-9A-Fa-f]+))")))
+      oracle.entry = number(m[1]);
+    if (std::regex_search(line, m, std::regex(R"(^\s*ImageBase: (0x[0-9A-Fa-f]+))")))
+      oracle.image_base = number(m[1]);
+    if (std::regex_search(line, m, std::regex(R"(^\s*DebugRVA: (0x[0-9A-Fa-f]+))")))
+      oracle.debug_rva = number(m[1]);
+    if (std::regex_search(line, std::regex(R"(^Sections \[)")))
+      in_sections = true;
+    if (std::regex_search(line, std::regex(R"(^Export \{)")))
+      in_exports = true;
+    if (in_sections) {
+      if (std::regex_search(line, m, std::regex(R"(^    Number: (\d+))"))) {
+        Oracle_Section section;
+        section.number = number(m[1]);
+        oracle.sections.push_back(section);
+      } else if (oracle.sections.empty())
+        continue;
+      Oracle_Section &s = oracle.sections.back();
+      if (std::regex_search(line, m, std::regex(R"(^    Name: (\S*) \()")))
+        s.name = m[1];
+      if (std::regex_search(line, m, std::regex(R"(^    VirtualSize: (0x[0-9A-Fa-f]+))")))
+        s.virtual_size = number(m[1]);
+      if (std::regex_search(line, m, std::regex(R"(^    VirtualAddress: (0x[0-9A-Fa-f]+))")))
+        s.rva = number(m[1]);
+      if (std::regex_search(line, m, std::regex(R"(^    RawDataSize: (\d+))")))
+        s.raw_size = number(m[1]);
+      if (std::regex_search(line, m, std::regex(R"(^    PointerToRawData: (0x[0-9A-Fa-f]+))")))
+        s.raw_pointer = number(m[1]);
+      if (std::regex_search(line, m, std::regex(R"(^    Characteristics \[ \((0x[0-9A-Fa-f]+)\))")))
+        s.characteristics = number(m[1]);
+      if (line == "]")
+        in_sections = false;
+    }
+    if (in_exports) {
+      if (std::regex_search(line, m, std::regex(R"(^  Name: (.*)$)")))
+        export_name = m[1];
+      if (std::regex_search(line, m, std::regex(R"(^  RVA: (0x[0-9A-Fa-f]+))")) &&
+          !export_name.empty())
+        oracle.exports.push_back({export_name, number(m[1])});
+      if (line == "}")
+        in_exports = false;
+    }
+  }
+  return oracle;
+}
+
+uint8_t expected_kind(const Oracle &oracle, const Oracle_Section &s) {
+  uint32_t size = s.virtual_size != 0 ? s.virtual_size : s.raw_size;
+  if (oracle.debug_rva != 0 && oracle.debug_rva >= s.rva && oracle.debug_rva < s.rva + size)
+    return 4;
+  if (s.characteristics & 0x20)
+    return 1;
+  if (s.characteristics & 0xC0)
+    return 2;
+  return 0;
+}
+
+class Real_Image_Test : public ::testing::TestWithParam<const char *> {
+protected:
+  Real_Image_Test() : services_(nullptr, IString()), factory_(IString(), &services_) {}
+  Win32_OS_Services services_;
+  Image_File_Factory factory_;
+};
+
+TEST_P(Real_Image_Test, AgreesWithLlvmReadobj) {
+  std::string path = std::string(ORX_PE_DIR) + "/" + GetParam();
+  Oracle oracle = read_oracle(path);
+  ASSERT_FALSE(oracle.sections.empty()) << "llvm-readobj-14 gave no sections for " << path;
+  std::unique_ptr<Image_File> file = factory_.make_owned_file(IString(path), nullptr);
+  Module_Image *image = file->module_image();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(file->module_image(), image) << "made once";
+  EXPECT_EQ(image->is_dll() != 0, oracle.dll);
+  EXPECT_EQ(image->image_base(), oracle.image_base);
+
+  Section_List &sections = image->sections();
+  ASSERT_EQ(sections.count(), oracle.sections.size());
+  const Oracle_Section *text = nullptr;
+  for (uint32_t i = 0; i < sections.count(); ++i) {
+    const Oracle_Section &o = oracle.sections[i];
+    const Image_Section *s = sections.at(i);
+    SCOPED_TRACE(o.name);
+    EXPECT_EQ(s->number, o.number);
+    EXPECT_EQ(s->name.str(), o.name);
+    EXPECT_EQ(s->size, o.virtual_size != 0 ? o.virtual_size : o.raw_size);
+    EXPECT_EQ(s->rva, o.rva);
+    EXPECT_EQ(s->address, o.rva + oracle.image_base);
+    EXPECT_EQ(s->raw_offset, o.raw_pointer);
+    EXPECT_EQ(s->kind, expected_kind(oracle, o));
+    EXPECT_EQ(image->section_start(s->number)->offset().low_word(), s->rva);
+    if (o.name == ".text")
+      text = &o;
+    if (s->kind == 2 && (o.characteristics & 0xC0000000u) == 0xC0000000u &&
+        image->data_section() == nullptr)
+      ADD_FAILURE() << "a writable data section should be the data section";
+  }
+  ASSERT_NE(text, nullptr);
+  if (oracle.dll) {
+    EXPECT_EQ(image->entry_point(), nullptr) << "entry point 0 lies in no code section";
+  } else {
+    ASSERT_NE(image->entry_point(), nullptr);
+    EXPECT_EQ(image->entry_point()->section(), 1u);
+    EXPECT_EQ(image->entry_point()->offset().low_word(), oracle.entry - text->rva);
+    EXPECT_EQ(image->entry_point()->module_name().str(), path);
+  }
+
+  std::vector<std::pair<std::string, uint32_t>> expected;
+  for (auto [name, rva] : oracle.exports)
+    expected.push_back({name.substr(0, name.find('@')), rva - text->rva});
+  std::vector<std::pair<std::string, uint32_t>> got;
+  CUL_Pointer_List<Entry_Record> &exports = image->exports();
+  for (uint32_t i = 0; i < exports.count(); ++i) {
+    got.push_back({exports.at(i)->name.str(), exports.at(i)->offset});
+    EXPECT_EQ(exports.at(i)->length, 0u);
+    EXPECT_EQ(exports.at(i)->stored_name.str(), exports.at(i)->name.str());
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, expected);
+  Entry_Record *entry = image->entry_symbol(*image);
+  if (oracle.dll) {
+    EXPECT_EQ(entry, nullptr);
+  } else {
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->name.str(), "main");
+  }
+
+  // The lld-link "RSDS" entry is no debug data: one gap module per code section.
+  EXPECT_EQ(image->debug_base(), 0u);
+  EXPECT_EQ(image->signature_digits(), 0u);
+  EXPECT_EQ(image->debug_units().count(), 0u);
+  CUL_Pointer_List<Debug_Module> &modules = image->modules();
+  ASSERT_EQ(modules.count(), 1u);
+  std::string base = path.substr(path.rfind('/') + 1);
+  EXPECT_EQ(modules.at(0)->module_name().str(), base + ":1");
+  CUL_Pointer_List<Segment_Range> &ranges = modules.at(0)->segment_ranges();
+  ASSERT_EQ(ranges.count(), 1u);
+  EXPECT_EQ(ranges.at(0)->name.str(), "1");
+  EXPECT_EQ(ranges.at(0)->offset, 0u);
+  EXPECT_EQ(ranges.at(0)->size, text->virtual_size != 0 ? text->virtual_size : text->raw_size);
+  EXPECT_EQ(modules.at(0)->publics().count(), exports.count());
+
+  // The export name through a Win32 handle.
+  HANDLE handle =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  IString name("unchanged");
+  read_export_name(handle, name);
+  CloseHandle(handle);
+  std::string upper = base;
+  for (char &c : upper)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(name.str(), upper);
+  // pefile's reading of the same name.
+  std::string pefile = run("/usr/bin/python3 -c \"import pefile,sys; "
+                           "p=pefile.PE(sys.argv[1]); "
+                           "print(p.DIRECTORY_ENTRY_EXPORT.name.decode().upper())\" '" +
+                           path + "'");
+  EXPECT_EQ(name.str() + "\n", pefile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Linked, Real_Image_Test, ::testing::Values("a.exe", "d.dll"));
+
+TEST(Real_Image_Factory, NotAnImage) {
+  std::string path = std::string(ORX_PE_DIR) + "/mz.txt";
+  {
+    FILE *out = fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    fputs("MZ.......\n", out);
+    fclose(out);
+  }
+  Win32_OS_Services services(nullptr, IString());
+  Image_File_Factory factory(IString(), &services);
+  EXPECT_FALSE(factory.has_module_image(IString(path)));
+  uint32_t parked = Image_File::parked_count();
+  {
+    std::unique_ptr<Image_File> file = factory.make_owned_file(IString(path), nullptr);
+    EXPECT_EQ(file->module_image(), nullptr);
+    EXPECT_EQ(Image_File::parked_count(), parked + 1) << "the use was ended and parked";
+  }
+  EXPECT_EQ(Image_File::parked_count(), parked) << "no descriptor left open";
+  EXPECT_TRUE(factory.has_module_image(IString(std::string(ORX_PE_DIR) + "/a.exe")));
+}
+
+} // namespace
