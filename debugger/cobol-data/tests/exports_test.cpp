@@ -25,11 +25,18 @@ std::set<std::string> definedSymbols(const std::string &library) {
   return names;
 }
 
-TEST(Exports, ComparisonRoutinesAreExportedUndecorated) {
+TEST(Exports, AllFourteenEntriesAreExportedUndecorated) {
   const std::set<std::string> names =
       definedSymbols(std::string(std::getenv("ORX_BIN_DIR")) + "/ORXDCOB1.so");
-  for (const char *name : {"QTRGCEQ", "QTRGCLT", "QTRGCGT", "QTRGCHEQ", "QTRGCHLT", "QTRGCHGT"})
+  const char *entries[] = {"QTRGCEQ",  "QTRGCLT",  "QTRGCGT",  "QTRGCHEQ", "QTRGCHLT",
+                           "QTRGCHGT", "QTRGCOBA", "QTRGCHDA", "QTRGCOBF", "QTRGHDBC",
+                           "QTRGDBCF", "QTRGHDEQ", "QTRGHDLT", "QTRGHDGT"};
+  for (const char *name : entries)
     EXPECT_EQ(names.count(name), 1u) << name;
+  size_t exported = 0;
+  for (const std::string &name : names)
+    exported += name.rfind("QTRG", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(exported, 14u);
 }
 
 TEST(Exports, RunTimeServicesAreExportedUnderTheirNames) {
