@@ -145,6 +145,18 @@ extern "C" BOOL MoveFileA(LPCSTR existing, LPCSTR new_name) {
   return FALSE;
 }
 
+extern "C" BOOL MoveFileExA(LPCSTR existing, LPCSTR new_name, DWORD flags) {
+  if ((flags & MOVEFILE_REPLACE_EXISTING) == 0)
+    return MoveFileA(existing, new_name);
+  std::string from, to;
+  if (!resolve_name(existing, from) || !resolve_name(new_name, to))
+    return FALSE;
+  if (::rename(from.c_str(), to.c_str()) == 0)
+    return TRUE;
+  SetLastError(error_from_errno(errno, ::access(from.c_str(), F_OK) == 0 ? to : from));
+  return FALSE;
+}
+
 extern "C" BOOL CopyFileA(LPCSTR existing, LPCSTR new_name,
                           BOOL fail_if_exists) {
   std::string from, to;

@@ -237,6 +237,20 @@ TEST(FileCalls, NamedOperations) {
       MoveFileA((dir + "/A.txt").c_str(), (dir + "/moved.txt").c_str()));
   EXPECT_FALSE(std::filesystem::exists(dir + "/a.txt"));
   EXPECT_EQ(read_text(dir + "/moved.txt"), "alpha");
+  // Move over an existing file
+  write_text(dir + "/old.txt", "old");
+  EXPECT_FALSE(MoveFileExA((dir + "/Moved.txt").c_str(), (dir + "/OLD.txt").c_str(), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_TRUE(MoveFileExA((dir + "\\Moved.txt").c_str(), (dir + "/OLD.txt").c_str(),
+                          MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(read_text(dir + "/old.txt"), "alpha");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/moved.txt"));
+  EXPECT_FALSE(MoveFileExA((dir + "/none.txt").c_str(), (dir + "/old.txt").c_str(),
+                           MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(read_text(dir + "/old.txt"), "alpha");
+  EXPECT_TRUE(MoveFileExA((dir + "/old.txt").c_str(), (dir + "/moved.txt").c_str(),
+                          MOVEFILE_REPLACE_EXISTING));
   // Delete
   EXPECT_TRUE(DeleteFileA((dir + "/MOVED.TXT").c_str()));
   EXPECT_FALSE(DeleteFileA((dir + "/moved.txt").c_str()));

@@ -103,6 +103,10 @@ GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info);
 WINBASEAPI BOOL WINAPI DeleteFileA(LPCSTR name);
 // Fails with ERROR_ALREADY_EXISTS when the new name exists.
 WINBASEAPI BOOL WINAPI MoveFileA(LPCSTR existing, LPCSTR new_name);
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+// With MOVEFILE_REPLACE_EXISTING a file replaces NEW_NAME in one step
+// (rename(2)); other flags are ignored. Without it, as MoveFileA.
+WINBASEAPI BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR new_name, DWORD flags);
 WINBASEAPI BOOL WINAPI CopyFileA(LPCSTR existing, LPCSTR new_name,
                                  BOOL fail_if_exists);
 WINBASEAPI BOOL WINAPI CreateDirectoryA(LPCSTR name,

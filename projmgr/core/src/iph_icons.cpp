@@ -1,0 +1,72 @@
+// Icon categories of a solution.
+#include "iphicon.hpp"
+
+#include "iphsoln.hpp"
+#include "iphtool.hpp"
+
+#include <iphtrace.hpp>
+
+namespace {
+constexpr const char *kComponent = "IPHIcons";
+
+void traceAt(int level, const char *scope, const IString &text) {
+  IPHTrace(scope, level, kComponent).write(text);
+}
+} // namespace
+
+IPHIcons::IPHIcons(IPHSolutionConfig &solution) : solution_(solution) {
+  IPHTrace trace("IPHIcons::IPHIcons(IPHSolutionConfig&)", 3, kComponent);
+  if (const IPHToolSet *set = solution.toolSet(); set != nullptr)
+    actionCount_ = set->numberOfFileTools() + set->numberOfProjectTools();
+  try {
+    resourceDll_ = solution.read("IconsControl::Data", "resourceDLL");
+  } catch (const IException &) {
+    trace.write("Error reading Icons data from solution file.");
+  }
+  try {
+    defaultIconId_ =
+        static_cast<IPH_ULONG>(solution.read("IconsControl::Data", "defaultIcon").asUnsigned());
+  } catch (const IException &) {
+    trace.write("Error reading default icon data from solution file.");
+  }
+}
+
+IPHIcons::IPHIcons(const IPHIcons &other)
+    : solution_(other.solution_), categories_(other.categories_), resourceDll_(other.resourceDll_),
+      defaultIconId_(other.defaultIconId_), actionCount_(other.actionCount_) {}
+
+IPHIcons::~IPHIcons() = default;
+
+void IPHIcons::load(const IString &section) {
+  IPHTrace trace("IPHIcons::load(const IString&)", 3, kComponent);
+  IString mask;
+  try {
+    mask = solution_.read(section.data(), "mask");
+  } catch (const IException &) {
+    trace.write("Error reading type mask for icon :" + section);
+  }
+  if (mask.isEmpty()) {
+    traceAt(1, "IPHIcons::load(const IString&)", "Type mask is required for icon :" + section);
+    return;
+  }
+  unsigned long id = 0;
+  try {
+    id = solution_.read(section.data(), "id").asUnsigned();
+  } catch (const IException &) {
+    trace.write("Error reading icon id for icon :" + section);
+  }
+  if (id == 0) {
+    traceAt(1, "IPHIcons::load(const IString&)", "Icon id is required for icon :" + section);
+    return;
+  }
+  categories_.emplace_back(&solution_, section.subString(8), mask, actionCount_, id);
+}
+
+IPH_ULONG IPHIcons::iconIdFor(const IPHFile &file) {
+  IPHTrace trace("IPHIcons::matchIcon(const IPHFile&)", 3, kComponent);
+  for (const IPHIcon &category : categories_)
+    if (category.matches(file))
+      return category.iconId();
+  trace.write("Using default Icon for the file.");
+  return defaultIconId_;
+}
