@@ -1,12 +1,15 @@
 // Placeholder unit prologue: no object or listing head yet.
 #include "wcode/prologue.h"
 
+#include "objout/listing.h"
+
 namespace {
 
 class PlaceholderPrologue final : public PrologueServices {
 public:
   void emit_unit_prologue_object() override {}
-  void emit_unit_prologue_listing() override {}
+  // No header yet; the code part still moves to the temporary files.
+  void emit_unit_prologue_listing() override { lst_move_code_to_temp(); }
   void emit_debug_prologue() override {}
 };
 

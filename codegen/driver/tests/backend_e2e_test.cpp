@@ -27,8 +27,8 @@ declare sym=$f class=10 dtype=14 name="f"
 declare sym=$a class=4 dtype=5 size=4 align=4 name="a"
 declare sym=$b class=4 dtype=5 size=4 align=4 name="b"
 declare sym=$c class=4 dtype=5 size=4 align=4 name="c"
-entry sym=$main linkage=7
-entry sym=$f linkage=7
+entry sym=$main linkage=31
+entry sym=$f linkage=31
 )";
 
 const char *kCode = R"(file w

@@ -321,8 +321,40 @@ void build_address(IlNode *node, IlSymbol *s) {
   (void)s;
 }
 
+// Form 18, operator 27: a constant of the constant table, kept as a value or
+// read from its data item.
+void constant_item(IlNode *node) {
+  int32_t value = 0;
+  IlSymbol *item = nullptr;
+  if (!static_constant(checked_number(u32(4)), &value, &item))
+    bad();
+  if (item == nullptr) {
+    node->value1 = value;
+    node->data_type = static_constant_type(u32(4));
+    node->size = 4;
+    return;
+  }
+  node->opcode = 30;
+  symbol_value(node, item);
+}
+
 // Form 18: by operator.
 void form_sym(IlNode *node) {
+  if (node->opcode == 27) {
+    constant_item(node);
+    return;
+  }
+  int32_t constant_value = 0;
+  IlSymbol *constant = nullptr;
+  if (node->opcode == 28 && static_constant(checked_number(u32(4)), &constant_value, &constant) &&
+      constant != nullptr) {
+    node->opcode = 29;
+    node->symbol = constant;
+    node->sym_class = constant->storage_class;
+    node->data_type = 4;
+    node->size = 4;
+    return;
+  }
   IlSymbol *item = declared(u32(4));
   switch (node->opcode) {
   case 6:
@@ -338,8 +370,6 @@ void form_sym(IlNode *node) {
     access_aliases(node, item);
     break;
   }
-  case 27:
-    bad(); // constant items belong to the static data, which has none yet
   case 28:
     node->opcode = 29;
     node->symbol = item;

@@ -17,5 +17,8 @@ public:
   virtual int32_t frame_size_estimate(IlSymbol *procedure) = 0;
 };
 
+// Gives an automatic item its frame offset below the frame base.
+void sym_assign_frame_offset(IlSymbol *procedure, IlSymbol *item);
+
 FrameServices &frame_services();
 void set_frame_services(FrameServices *services);

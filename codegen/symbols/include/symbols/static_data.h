@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct IlSymbol;
+
 class StaticServices {
 public:
   virtual ~StaticServices() = default;
@@ -17,3 +19,19 @@ public:
 
 StaticServices &static_services();
 void set_static_services(StaticServices *services);
+
+// A constant of the unit's constant table: its value (integers) and its data
+// item (none for a value kept only as a value). False when not defined.
+bool static_constant(uint32_t number, int32_t *value, IlSymbol **item);
+uint8_t static_constant_type(uint32_t number);
+// Defines constant `number` (0: the next one); answers its data item.
+IlSymbol *sym_define_static_item(uint32_t number, uint8_t type, uint8_t kind, uint32_t length,
+                                 uint32_t count, const uint8_t *value);
+// Gives an item its segment and offset; answers the segment.
+int16_t static_item_place(IlSymbol *item, bool has_value, bool is_zero);
+// Writes one initial value of an item.
+void static_item_init(IlSymbol *item, int32_t offset, uint8_t type, uint32_t length, int32_t count,
+                      const uint8_t *value);
+void static_resolve_fixups(IlSymbol *target, int32_t first);
+// Forgets the constant table and pending relocations (tests and run end).
+void static_reset();

@@ -1,0 +1,173 @@
+#!/usr/bin/python3
+"""Checks a code listing (-C) against its object file with the binary tools:
+the byte columns make up .text, every instruction's offset and mnemonic agree
+with objdump, and llvm-mc reads each instruction's bytes back as the listed
+operands."""
+import re
+import subprocess
+import sys
+import tempfile
+
+REGS = set("eax ebx ecx edx esi edi ebp esp ax bx cx dx si di bp sp al bl cl dl ah bh ch dh "
+           "cs ds es fs gs ss".split())
+SIZES = re.compile(r"\b(byte|word|dword|fword|qword|tbyte|xmmword)\s+ptr\b")
+
+
+def run(*args, stdin=None):
+    return subprocess.run(args, input=stdin, capture_output=True, text=True, check=True).stdout
+
+
+def parse_listing(path):
+    """Instruction records (offset, bytes, text, procedure) in listing order."""
+    data = open(path, "rb").read().decode("latin-1")
+    lines = data.split("\r\n")
+    records = []
+    proc = None
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        m = re.match(r"^([0-9a-f]{8}) ((?:[0-9a-f]{2} )*) *(.*)$", line)
+        if m and len(line) >= 33:
+            offset = int(m.group(1), 16)
+            byts = bytes.fromhex(m.group(2).replace(" ", ""))
+            text = line[33:]
+            if len(byts) == 8 and i + 1 < len(lines) and re.match(r"^ {9}[0-9a-f]{2} ", lines[i + 1]):
+                i += 1
+                more = lines[i]
+                byts += bytes.fromhex(more[9:33].replace(" ", ""))
+                text = more[33:]
+            records.append({"offset": offset, "bytes": byts, "text": text, "proc": proc})
+        else:
+            pm = re.match(r"^ {34}(\S+)\tproc ;", line)
+            if pm:
+                proc = pm.group(1)
+        i += 1
+    return records
+
+
+def symbols(obj):
+    out = {}
+    for line in run("readelf", "-sW", obj).splitlines():
+        f = line.split()
+        if len(f) >= 8 and f[3] == "FUNC":
+            out[f[7]] = int(f[1], 16)
+    return out
+
+
+def objdump(obj):
+    out = {}
+    for line in run("objdump", "-d", "-M", "intel", "--no-show-raw-insn", obj).splitlines():
+        m = re.match(r"^\s*([0-9a-f]+):\s+(.*)$", line)
+        if m:
+            out[int(m.group(1), 16)] = m.group(2).split()[0] if m.group(2).split() else ""
+    return out
+
+
+def number(tok):
+    if re.fullmatch(r"[0-9][0-9a-f]*h", tok):
+        return int(tok[:-1], 16)
+    if tok.startswith("0x"):
+        return int(tok, 16)
+    return int(tok)
+
+
+def canon_memory(inner):
+    inner = inner.replace(" ", "")
+    terms = re.findall(r"[+-]?[^+-]+", inner)
+    out = []
+    for t in terms:
+        sign = -1 if t.startswith("-") else 1
+        t = t.lstrip("+-")
+        if "*" in t:
+            a, b = t.split("*")
+            reg, scale = (a, b) if a in REGS else (b, a)
+            out.append("%s*%d" % (reg, number(scale)))
+        elif t in REGS:
+            out.append(t)
+        else:
+            out.append("#%d" % ((sign * number(t)) % (1 << 32)))
+    return tuple(sorted(out))
+
+
+def canon_operand(op, width):
+    op = SIZES.sub("", op).strip()
+    m = re.fullmatch(r"(\w+:)?\[(.*)\]", op.replace(" ", ""))
+    if m:
+        return ("mem", m.group(1) or "", canon_memory(m.group(2)))
+    if op in REGS:
+        return ("reg", op)
+    v = op.replace(" ", "")
+    neg = v.startswith("-")
+    n = number(v.lstrip("-"))
+    n = -n if neg else n
+    return ("imm", n % (1 << width))
+
+
+def operands(text):
+    parts = text.split("\t", 1)
+    mnemonic = parts[0]
+    ops = parts[1].split(";")[0] if len(parts) > 1 else ""
+    ops = [o.strip() for o in ops.split(",") if o.strip()]
+    return mnemonic, ops
+
+
+def has_symbol(ops):
+    for o in ops:
+        o = SIZES.sub("", o)
+        for tok in re.findall(r"[\w@$?]+", o):
+            if tok in REGS or re.fullmatch(r"[0-9][0-9a-f]*h|[0-9]+", tok):
+                continue
+            return True
+    return False
+
+
+def main():
+    obj, listing = sys.argv[1], sys.argv[2]
+    records = parse_listing(listing)
+    with tempfile.NamedTemporaryFile() as tmp:
+        run("objcopy", "-O", "binary", "--only-section=.text", obj, tmp.name)
+        text = open(tmp.name, "rb").read()
+    listed = b"".join(r["bytes"] for r in records)
+    errors = []
+    if listed != text:
+        errors.append("listing bytes (%d) differ from .text (%d)" % (len(listed), len(text)))
+    starts = symbols(obj)
+    dis = objdump(obj)
+    proc_base = 0
+    for r in records:
+        t = r["text"].lstrip("\t")
+        if t.startswith("align") or not t:
+            continue
+        base = starts.get(r["proc"], 0) if r["proc"] else 0
+        at = base + r["offset"]
+        mnemonic, ops = operands(t)
+        if dis.get(at) != mnemonic and not (mnemonic == "ret" and dis.get(at) == "ret"):
+            errors.append("at %x: listing %r, objdump %r" % (at, mnemonic, dis.get(at)))
+            continue
+        if mnemonic.startswith("j") or mnemonic == "call" or has_symbol(ops):
+            continue
+        hexes = " ".join("0x%02x" % b for b in r["bytes"])
+        out = run("llvm-mc-14", "--disassemble", "-triple=i386-unknown-linux",
+                  "--output-asm-variant=1", stdin=hexes)
+        insn = [l.strip() for l in out.splitlines() if l.strip() and not l.strip().startswith(".")]
+        if len(insn) != 1:
+            errors.append("at %x: llvm-mc reads %r" % (at, insn))
+            continue
+        mc_mnemonic, mc_ops = operands(insn[0].replace(" ", "\t", 1) if "\t" not in insn[0] else insn[0])
+        width = 8 if any(o in ("al", "bl", "cl", "dl", "ah", "bh", "ch", "dh") for o in ops) \
+            or "byte ptr" in t else 32
+        try:
+            a = [canon_operand(o, width) for o in ops]
+            b = [canon_operand(o, width) for o in mc_ops]
+        except ValueError:
+            errors.append("at %x: cannot read %r / %r" % (at, ops, mc_ops))
+            continue
+        if mc_mnemonic != mnemonic or a != b:
+            errors.append("at %x: listing %s %s, llvm-mc %s" % (at, mnemonic, ops, insn[0]))
+    for e in errors:
+        print(e)
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

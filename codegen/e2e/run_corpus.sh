@@ -1,0 +1,38 @@
+#!/bin/bash
+# One corpus through the whole road: wcasm, backend, gcc -m32, qemu-i386, and
+# the object checked by the binary tools.
+#   run_corpus.sh NAME BIN_DIR WORK_DIR
+set -u
+name=$1
+bin=$2
+work=$3
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+fail() {
+  echo "FAIL ($name): $*"
+  exit 1
+}
+if [ -f "$here/corpus/$name.py" ]; then
+  /usr/bin/python3 "$here/corpus/$name.py" >u.txt || fail "corpus generator"
+else
+  cp "$here/corpus/$name.wca" u.txt
+fi
+"$bin/wcasm" u.txt u || fail "wcasm"
+"$bin/backend" -F u -S u.pli -T S -I 0 -O u.o -C u.cod >backend.out 2>&1
+rc=$?
+cat backend.out
+[ $rc -eq 0 ] || fail "backend exit $rc"
+gcc -m32 -no-pie -mstackrealign -Wl,-z,noexecstack -o t "$here/drivers/$name.c" u.o || fail "link"
+qemu-i386 ./t >run.out
+rc=$?
+cat run.out
+[ $rc -eq 0 ] || fail "program exit $rc"
+grep -q MISMATCH run.out && fail "results differ from the C twin"
+[ -s run.out ] || fail "no output"
+/usr/bin/python3 "$here/check_object.py" u.o u.cod || fail "listing against object"
+lint=$(eu-elflint --gnu-ld u.o 2>&1)
+[ "$lint" = "No errors" ] || fail "eu-elflint: $lint"
+ld -m elf_i386 -r u.o -o r.o || fail "ld -r"
+bad_rel=$(readelf -rW u.o | awk '/R_386/ && $3 != "R_386_32" && $3 != "R_386_PC32"')
+[ -z "$bad_rel" ] || fail "relocation types: $bad_rel"
+echo "PASS ($name)"

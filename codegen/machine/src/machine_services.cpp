@@ -1,0 +1,31 @@
+// The machine-level passes as the driver sees them.
+#include "machine/machine.h"
+
+#include "driver/timer.h"
+#include "machine/register_assign.h"
+
+namespace {
+
+class MachinePasses final : public MachineServices {
+public:
+  void ra_init_procedure(IlSymbol *) override { ra_reset_procedure(); }
+  void pass_fix_instructions() override {}
+  void pass_peephole() override {}
+  void pass_register_assign() override {
+    timer_phase_begin(&phase_timer, PHASE_REGISTER_ASSIGN);
+    ra_assign_block();
+    timer_phase_end(&phase_timer, PHASE_REGISTER_ASSIGN);
+  }
+  void pass_scheduling(bool) override {}
+  void pass_value_tracking(bool) override {}
+  void sched_enable() override {}
+  void vreg_free_all() override {}
+};
+
+MachinePasses g_passes;
+MachineServices *g_current = nullptr;
+
+} // namespace
+
+MachineServices &machine_services() { return g_current ? *g_current : g_passes; }
+void set_machine_services(MachineServices *services) { g_current = services; }

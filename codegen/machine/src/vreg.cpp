@@ -1,0 +1,46 @@
+// Pseudo-register records: taken from chunks, released per procedure.
+#include "machine/vreg.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr size_t kChunk = 1024;
+std::vector<std::unique_ptr<PseudoReg[]>> g_chunks;
+size_t g_used = 0; // records handed out in all chunks
+uint32_t g_number = 0;
+
+} // namespace
+
+PseudoReg *vreg_new(uint8_t cls) {
+  if (g_used == g_chunks.size() * kChunk)
+    g_chunks.push_back(std::make_unique<PseudoReg[]>(kChunk));
+  PseudoReg *r = &g_chunks[g_used / kChunk][g_used % kChunk];
+  ++g_used;
+  *r = PseudoReg{};
+  r->number = ++g_number;
+  r->cls = cls;
+  return r;
+}
+
+PseudoReg *vreg_bind(PseudoReg *reg, uint8_t hw) {
+  PseudoReg *r = vreg_new(reg != nullptr ? reg->cls : 0);
+  r->bound_reg = hw;
+  return r;
+}
+
+void vreg_note_def(PseudoReg *reg, MachInsn *insn) {
+  if (reg != nullptr)
+    reg->def = insn;
+}
+
+void vreg_known_value(PseudoReg *reg, int32_t value) {
+  reg->known_value = value;
+  reg->has_known_value = true;
+}
+
+void vreg_release_all() {
+  g_used = 0;
+  g_number = 0;
+}

@@ -1,0 +1,54 @@
+// Assembler and code listings: streams, number formats and instruction lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct MachInsn;
+struct IlSymbol;
+
+// The name a symbol is listed with (internal labels get a made-up one).
+std::string lst_symbol_name(const IlSymbol *symbol);
+
+// Number formats of the listing.
+std::string lst_format_hex(uint32_t value);
+std::string lst_format_signed_hex(int32_t value);
+std::string lst_format_hex_fixed(uint32_t value, int size);
+
+// Streams: the code listing (-C) is primary, the assembler listing (-A)
+// secondary.
+void lst_open_primary(const char *name);
+void lst_open_secondary(const char *name);
+void lst_select_writers();
+// Moves the code part of each open listing into its temporary file and opens
+// the default code segment.
+void lst_move_code_to_temp();
+void lst_append_temp_primary();
+void lst_append_temp_secondary();
+void lst_remove_temp_primary();
+void lst_remove_temp_secondary();
+// True while a listing stream is open.
+bool lst_active();
+// The names of the temporary files (tests).
+std::string lst_temp_name(bool primary);
+
+// Writing operations (to every selected stream).
+void lst_write(const char *text, size_t length);
+void lst_write_drain(const char *text, size_t length);
+void lst_write_hex(uint32_t value);
+void lst_flush();
+void lst_write_long(const char *text, size_t length);
+inline void lst_write(const std::string &text) { lst_write(text.data(), text.size()); }
+
+// The code listing's offset and byte columns for one instruction.
+void lst_code_columns(uint32_t offset, int count, const uint8_t *bytes, const MachInsn *insn);
+// The listing lines of one instruction.
+void lst_instruction(const MachInsn *insn);
+// The text of an instruction line (without the leading tab and line end).
+std::string lst_instruction_text(const MachInsn *insn);
+void lst_begin_segment(int index);
+void lst_end_segment();
+void lst_write_trailer();
+// Forgets the listing state (tests).
+void lst_reset();

@@ -1,0 +1,672 @@
+// The ELF32 relocatable object writer. Section contents are kept in memory
+// and the object is written under a temporary name when the writer ends.
+#include "objout/elf_writer.h"
+
+#include "driver/containers.h"
+#include "driver/messages.h"
+#include "driver/options.h"
+#include "objout/file_io.h"
+#include "symbols/symbol.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum : uint32_t {
+  SHT_PROGBITS = 1,
+  SHT_SYMTAB = 2,
+  SHT_STRTAB = 3,
+  SHT_NOBITS = 8,
+  SHT_REL = 9,
+  SHF_WRITE = 1,
+  SHF_ALLOC = 2,
+  SHF_EXECINSTR = 4,
+};
+enum : uint8_t { STB_LOCAL = 0, STB_GLOBAL = 1, STB_WEAK = 2 };
+enum : uint8_t { STT_NOTYPE = 0, STT_OBJECT = 1, STT_FUNC = 2, STT_SECTION = 3, STT_FILE = 4 };
+constexpr uint16_t SHN_ABS = 0xFFF1;
+constexpr uint16_t SHN_COMMON = 0xFFF2;
+
+struct SectionHeader {
+  uint32_t name = 0, type = 1, flags = 6, addr = 0, offset = 0, size = 0, link = 0, info = 0,
+           addralign = 0, entsize = 0;
+};
+
+struct Rel {
+  uint32_t offset;
+  uint32_t symbol;
+  uint8_t type;
+};
+
+struct Patch {
+  uint32_t position;
+  uint8_t kind;
+  IlSymbol *target;
+  int32_t addend;
+};
+
+struct Section {
+  std::string name;
+  std::string class_name;
+  std::vector<uint8_t> data; // bytes already out of the buffer
+  OutBuffer *buffer = nullptr;
+  uint32_t reserved = 0;
+  uint32_t header = 0;
+  uint32_t symbol = 0;
+  uint32_t rel_header = 0;
+  std::vector<Rel> rels;
+  std::vector<Patch> patches;
+  int state = 0;
+};
+
+struct SymbolEntry {
+  uint32_t name;
+  uint8_t info;
+  uint16_t shndx;
+  IlSymbol *symbol;
+};
+
+void put16(std::vector<uint8_t> &v, uint32_t x) {
+  v.push_back(uint8_t(x));
+  v.push_back(uint8_t(x >> 8));
+}
+void put32(std::vector<uint8_t> &v, uint32_t x) {
+  for (int i = 0; i < 4; ++i)
+    v.push_back(uint8_t(x >> (8 * i)));
+}
+
+[[noreturn]] void internal() { msg_fatal(msg_get(), 17); }
+
+int64_t append_to_section(intptr_t handle, const uint8_t *data, int64_t count) {
+  auto *s = reinterpret_cast<Section *>(handle);
+  s->data.insert(s->data.end(), data, data + count);
+  s->state = 2;
+  return count;
+}
+
+class ElfObjectWriter final : public ObjectWriter {
+public:
+  explicit ElfObjectWriter(const char *object_name) : file_(object_name ? object_name : "") {
+    beginObject(object_name);
+  }
+  ~ElfObjectWriter() override {
+    if (!discarded_)
+      writeObject();
+    for (Section &s : sections_)
+      if (s.buffer != nullptr)
+        outbuf_free(s.buffer);
+  }
+
+  OmfWriter *asOmfWriter() override { return nullptr; }
+  ElfWriter *asElfWriter() override { return reinterpret_cast<ElfWriter *>(this); }
+  void *asOtherWriter() override { return nullptr; }
+  void addComment(uint8_t, uint16_t, const char *) override {}
+  int32_t addExport(IlSymbol *, uint32_t, uint16_t, const char *) override { return 0; }
+  void addNamePair(uint16_t, const char *, uint16_t, const char *) override {}
+  void addImport(IlSymbol *, uint32_t, uint16_t, const char *, uint16_t, const char *) override {}
+  void addWeakExternal(uint32_t, uint32_t) override {}
+  bool bytesWritten(uint8_t *, OutBuffer *) override { return false; }
+
+  void finishSection(int32_t section) override {
+    Section &s = at(section);
+    if (s.state == 3)
+      return;
+    SectionHeader &h = headers_[s.header];
+    if (section == 3) {
+      h.size = s.reserved;
+      s.state = 3;
+      return;
+    }
+    if (s.buffer != nullptr) {
+      outbuf_flush(s.buffer);
+      outbuf_free(s.buffer);
+      s.buffer = nullptr;
+    }
+    h.size = static_cast<uint32_t>(s.data.size());
+    flushSection(section, true, true);
+    s.state = 3;
+  }
+
+  void emitSymbolData(uint32_t object_index, uint32_t offset, uint32_t unit_size, uint32_t repeat,
+                      const uint8_t *data, uint8_t fixup_type, IlSymbol *target) override {
+    if (object_index >= symbols_.size() || symbols_[object_index].symbol == nullptr)
+      internal();
+    emitDataAt(symbols_[object_index].symbol->segment, offset, unit_size, repeat, data, fixup_type,
+               target);
+  }
+
+  void emitDataAt(int32_t section, uint32_t offset, uint32_t unit_size, uint32_t repeat,
+                  const uint8_t *data, uint8_t fixup_type, IlSymbol *target) override {
+    Section &s = at(section);
+    if (section == 3) {
+      for (uint32_t i = 0; i < unit_size * (repeat ? repeat : 1); ++i)
+        if (data[i % unit_size] != 0)
+          internal(); // uninitialised data holds no bytes
+      return;
+    }
+    if (repeat == 0)
+      repeat = 1;
+    settle(s);
+    uint64_t end = uint64_t(offset) + uint64_t(unit_size) * repeat;
+    if (end > s.data.size())
+      s.data.resize(end, 0);
+    for (uint32_t i = 0; i < repeat; ++i) {
+      uint32_t at_offset = offset + i * unit_size;
+      std::memcpy(s.data.data() + at_offset, data, unit_size);
+      if (fixup_type != 0)
+        reference_at(section, at_offset, fixup_type, target);
+    }
+    if (s.state == 0)
+      s.state = 2;
+  }
+
+  void emitReference(int32_t section, uint8_t *position, uint8_t fixup_type,
+                     IlSymbol *target) override {
+    Section &s = at(section);
+    uint32_t offset;
+    if (s.buffer != nullptr && position >= s.buffer->data && position <= s.buffer->fill)
+      offset = static_cast<uint32_t>(s.data.size() + (position - s.buffer->data));
+    else
+      internal();
+    settle(s);
+    reference_at(section, offset, fixup_type, target);
+  }
+
+  void emitSymbolFixup(IlSymbol *holder, uint8_t *position, uint8_t fixup_type,
+                       IlSymbol *target) override {
+    int32_t section = symbol_section(holder);
+    if (section >= 0)
+      emitReference(section, position, fixup_type, target);
+  }
+
+  uint32_t declareSymbol(uint8_t kind, IlSymbol *symbol) override {
+    if (symbol->writer_index != 0)
+      return symbol->writer_index;
+    uint8_t bind = STB_GLOBAL, type = STT_NOTYPE;
+    uint16_t shndx = 0;
+    switch (kind) {
+    case 0:
+      type = STT_FUNC;
+      shndx = section_header_of(symbol);
+      break;
+    case 1:
+      bind = STB_LOCAL;
+      type = STT_FUNC;
+      shndx = section_header_of(symbol);
+      break;
+    case 3:
+      bind = STB_WEAK;
+      type = STT_FUNC;
+      shndx = section_header_of(symbol);
+      break;
+    case 2:
+    case 7:
+    case 8:
+      break;
+    case 4:
+      type = STT_OBJECT;
+      shndx = section_header_of(symbol);
+      break;
+    case 5:
+      type = STT_OBJECT;
+      shndx = static_cast<uint16_t>(sections_[3].header);
+      break;
+    case 6:
+      type = STT_OBJECT;
+      if (symbol->flags & 0x40) {
+        bind = STB_WEAK;
+        shndx = section_header_of(symbol);
+      } else {
+        // GNU ld cannot link a weak common symbol: communal items are global.
+        shndx = SHN_COMMON;
+      }
+      break;
+    default:
+      internal();
+    }
+    uint32_t index = static_cast<uint32_t>(symbols_.size());
+    symbols_.push_back({string_offset(symbol->name, symbol->name_length), uint8_t(bind << 4 | type),
+                        shndx, symbol});
+    symbol->writer_index = index;
+    if (bind != STB_LOCAL && first_global_ == 0)
+      first_global_ = index;
+    return index;
+  }
+
+  uint32_t alignAndReserve(int32_t section, uint32_t alignment, uint32_t size) override {
+    uint32_t start = sectionOffset(section);
+    if (alignment > 1)
+      start = (start + alignment - 1) / alignment * alignment;
+    raiseAlignment(section, alignment);
+    setSectionOffset(section, start + size);
+    return start;
+  }
+
+  void defineSection(uint8_t kind, uint16_t name_length, const char *name, uint32_t alignment,
+                     uint32_t class_name, int32_t *section) override {
+    uint32_t type = SHT_PROGBITS, flags;
+    switch (kind) {
+    case 14:
+      flags = SHF_ALLOC | SHF_EXECINSTR;
+      break;
+    case 15:
+    case 21:
+      flags = SHF_WRITE | SHF_ALLOC;
+      break;
+    case 23:
+    case 24:
+      flags = 0;
+      break;
+    default:
+      return;
+    }
+    (void)class_name;
+    *section = add_section(std::string(name, name_length), "", type, flags, alignment);
+  }
+
+  void addPatch(int32_t section, uint32_t position, uint8_t kind, IlSymbol *target,
+                int32_t addend) override {
+    at(section).patches.push_back({position, kind, target, addend});
+  }
+  void addSymbolPatch(IlSymbol *holder, uint32_t position, uint8_t kind, IlSymbol *target,
+                      int32_t addend) override {
+    int32_t section = symbol_section(holder);
+    if (section >= 0)
+      addPatch(section, position, kind, target, addend);
+  }
+
+  void openSectionBuffer(int32_t section, uint32_t initial_size, OutBuffer **buffer) override {
+    Section &s = at(section);
+    if (section != 3 && s.buffer == nullptr) {
+      s.buffer = outbuf_new(static_cast<int32_t>(initial_size), section <= 2 ? 31744 : 7168,
+                            append_to_section, reinterpret_cast<intptr_t>(&s));
+    }
+    if (s.state == 0)
+      s.state = 1;
+    if (buffer != nullptr)
+      *buffer = s.buffer;
+  }
+
+  void declareDataSegments(uint16_t, const char *) override {}
+  void declareCodeSegment(uint16_t, const char *) override {}
+
+  uint32_t sectionOffset(int32_t section) override {
+    Section &s = at(section);
+    if (section == 3)
+      return s.reserved;
+    return static_cast<uint32_t>(s.data.size() +
+                                 (s.buffer != nullptr ? s.buffer->fill - s.buffer->data : 0));
+  }
+  uint32_t reservedEnd(int32_t section) override { return sectionOffset(section); }
+
+  void setSectionOffset(int32_t section, uint32_t offset) override {
+    Section &s = at(section);
+    uint32_t current = sectionOffset(section);
+    if (offset < current)
+      internal(); // moving back would lose written bytes
+    if (section == 3) {
+      s.reserved = offset;
+      return;
+    }
+    settle(s);
+    s.data.resize(offset, 0);
+  }
+
+  void raiseAlignment(int32_t section, uint32_t alignment) override {
+    SectionHeader &h = headers_[at(section).header];
+    if (alignment > h.addralign)
+      h.addralign = alignment;
+  }
+  void addDefaultLibrary(uint16_t, const char *) override {}
+  void flushSection(int32_t section, bool, bool) override {
+    Section &s = at(section);
+    settle(s);
+    std::vector<Patch> left;
+    for (const Patch &p : s.patches) {
+      if (p.target == nullptr || !(p.target->flags & SYM_PLACED) ||
+          p.position + 4 > s.data.size()) {
+        left.push_back(p);
+        continue;
+      }
+      int32_t value = p.target->offset - p.addend;
+      uint8_t *field = s.data.data() + p.position;
+      uint32_t old = uint32_t(field[0]) | uint32_t(field[1]) << 8 | uint32_t(field[2]) << 16 |
+                     uint32_t(field[3]) << 24;
+      switch (p.kind & ~0x40) {
+      case 0:
+        field[0] = uint8_t(value);
+        field[1] = uint8_t(value >> 8);
+        break;
+      case 1:
+        field[0] = uint8_t(field[0] + value);
+        break;
+      case 2: {
+        uint32_t v = (old & 0xFFFF) + static_cast<uint32_t>(value);
+        field[0] = uint8_t(v);
+        field[1] = uint8_t(v >> 8);
+        break;
+      }
+      case 4: {
+        uint32_t v = old + static_cast<uint32_t>(value);
+        for (int i = 0; i < 4; ++i)
+          field[i] = uint8_t(v >> (8 * i));
+        break;
+      }
+      default:
+        internal();
+      }
+    }
+    s.patches = std::move(left);
+  }
+
+  void discardTemporaryFiles() override {
+    discarded_ = true;
+    file_.discard();
+  }
+
+  void finishAllSections(bool) override {
+    for (size_t i = 1; i < sections_.size(); ++i)
+      if (sections_[i].state < 3)
+        finishSection(static_cast<int32_t>(i));
+  }
+  void finishDataSections() override {
+    for (size_t i = 1; i < sections_.size(); ++i)
+      if (sections_[i].state < 3 && sections_[i].name.rfind("DATA", 0) == 0 &&
+          sections_[i].patches.empty())
+        finishSection(static_cast<int32_t>(i));
+  }
+
+  void beginObject(const char *) override {
+    strtab_.push_back(0);
+    symbols_.push_back({0, 0, 0, nullptr});
+    symbols_.push_back({0, uint8_t(STB_LOCAL << 4 | STT_FILE), SHN_ABS, nullptr});
+    headers_.push_back(SectionHeader{0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    sections_.push_back(Section{});
+    add_section(".text", "CODE", SHT_PROGBITS, SHF_ALLOC | SHF_EXECINSTR, 16);
+    add_section(".rodata", "CONST", SHT_PROGBITS, SHF_ALLOC, 16);
+    add_section(".bss", "BSS", SHT_NOBITS, SHF_WRITE | SHF_ALLOC, 16);
+    add_section(".data", "DATA", SHT_PROGBITS, SHF_WRITE | SHF_ALLOC, 16);
+    strtab_header_ = static_cast<uint32_t>(headers_.size());
+    headers_.push_back(SectionHeader{});
+    symtab_header_ = static_cast<uint32_t>(headers_.size());
+    headers_.push_back(SectionHeader{});
+  }
+
+  void beginLineNumbers() override {}
+  void addLineNumbers(int32_t, uint32_t, LineItem *, LineItem *, IlSymbol *) override {}
+  OutBuffer *sectionBuffer(int32_t section) override { return at(section).buffer; }
+  uint32_t procedureOffset() override { return 0; }
+  uint32_t sectionAlignment(int32_t section) override {
+    return headers_[at(section).header].addralign;
+  }
+  void sectionClassName(int32_t section, uint16_t *length, const char **text) override {
+    *length = static_cast<uint16_t>(at(section).class_name.size());
+    *text = at(section).class_name.c_str();
+  }
+  void sectionName(int32_t section, uint16_t *length, const char **text) override {
+    *length = static_cast<uint16_t>(at(section).name.size());
+    *text = at(section).name.c_str();
+  }
+  int32_t sectionCount() override { return static_cast<int32_t>(sections_.size()); }
+  uint32_t nameIndex(uint16_t length, const char *name, bool) override {
+    names_.emplace_back(name, length);
+    return static_cast<uint32_t>(names_.size() - 1);
+  }
+  void setReservedEnd(int32_t section, uint32_t offset) override {
+    setSectionOffset(section, offset);
+  }
+  void markSectionUsed(int32_t) override {}
+  bool sectionUsed(int32_t) override { return false; }
+  void declareSourceFile(int32_t, uint16_t length, const char *name) override {
+    if (symbols_[1].name == 0 && length != 0)
+      symbols_[1].name = string_offset(name, length);
+  }
+  void setCurrentProcedure(uint32_t) override {}
+  // Procedures that would have a section of their own go into the unit's code
+  // section: this writer keeps no procedure buffers.
+  OutBuffer *procedureBuffer(IlSymbol *) override { return nullptr; }
+  void writeObject() override;
+  void reserved49() override {}
+  void reserved50() override {}
+  void reserved51() override {}
+  void reserved52() override {}
+  void declareDebugSections() override {}
+
+private:
+  Section &at(int32_t section) {
+    if (section < 1 || static_cast<size_t>(section) >= sections_.size())
+      internal();
+    return sections_[static_cast<size_t>(section)];
+  }
+
+  // Moves the buffered bytes into the section's data.
+  void settle(Section &s) {
+    if (s.buffer != nullptr && s.buffer->fill != s.buffer->data)
+      outbuf_flush(s.buffer);
+  }
+
+  int32_t add_section(const std::string &name, const std::string &class_name, uint32_t type,
+                      uint32_t flags, uint32_t alignment) {
+    Section s;
+    s.name = name;
+    s.class_name = class_name;
+    s.header = static_cast<uint32_t>(headers_.size());
+    SectionHeader h;
+    h.name = string_offset(name.data(), static_cast<uint32_t>(name.size()));
+    h.type = type;
+    h.flags = flags;
+    h.addralign = alignment;
+    headers_.push_back(h);
+    s.symbol = static_cast<uint32_t>(symbols_.size());
+    symbols_.push_back(
+        {h.name, uint8_t(STB_LOCAL << 4 | STT_SECTION), static_cast<uint16_t>(s.header), nullptr});
+    sections_.push_back(std::move(s));
+    return static_cast<int32_t>(sections_.size() - 1);
+  }
+
+  uint32_t string_offset(const char *text, uint32_t length) {
+    if (text == nullptr || length == 0)
+      return 0;
+    uint32_t at_offset = static_cast<uint32_t>(strtab_.size());
+    strtab_.insert(strtab_.end(), text, text + length);
+    strtab_.push_back(0);
+    return at_offset;
+  }
+
+  uint16_t section_header_of(const IlSymbol *symbol) {
+    int32_t seg = symbol->segment;
+    if (seg < 1 || static_cast<size_t>(seg) >= sections_.size())
+      return 0;
+    return static_cast<uint16_t>(sections_[static_cast<size_t>(seg)].header);
+  }
+
+  int32_t symbol_section(const IlSymbol *symbol) {
+    if (symbol->storage_class == 4 || symbol->storage_class == 5)
+      return (symbol->flags & SYM_COMMUNAL) ? 0 : symbol->segment;
+    return (symbol->flags & SYM_COMMUNAL) ? -1 : symbol->segment;
+  }
+
+  void reference_at(int32_t section, uint32_t offset, uint8_t fixup_type, IlSymbol *target) {
+    Section &s = at(section);
+    uint8_t type;
+    switch (fixup_type) {
+    case 1:
+    case 2:
+      type = 1; // R_386_32
+      break;
+    case 6:
+      type = 2; // R_386_PC32
+      break;
+    default:
+      internal(); // no ELF relocation expresses it
+    }
+    if (s.rel_header == 0) {
+      std::string name = ".rel" + s.name;
+      SectionHeader h;
+      h.name = string_offset(name.data(), static_cast<uint32_t>(name.size()));
+      h.type = SHT_REL;
+      h.flags = 0;
+      h.entsize = 8;
+      h.info = s.header;
+      h.link = symtab_header_;
+      h.addralign = 16;
+      s.rel_header = static_cast<uint32_t>(headers_.size());
+      headers_.push_back(h);
+    }
+    uint32_t symbol = 0;
+    auto field_add = [&](int32_t v) {
+      uint8_t *f = s.data.data() + offset;
+      uint32_t old =
+          uint32_t(f[0]) | uint32_t(f[1]) << 8 | uint32_t(f[2]) << 16 | uint32_t(f[3]) << 24;
+      uint32_t n = old + static_cast<uint32_t>(v);
+      for (int i = 0; i < 4; ++i)
+        f[i] = uint8_t(n >> (8 * i));
+    };
+    if (target != nullptr && target->writer_index != 0) {
+      symbol = target->writer_index;
+    } else if (target == nullptr) {
+      if (fixup_type == 2 || fixup_type == 9 || fixup_type == 11)
+        symbol = sections_[1].symbol;
+    } else {
+      int32_t seg = symbol_section(target);
+      if (seg < 1 || static_cast<size_t>(seg) >= sections_.size())
+        internal();
+      symbol = sections_[static_cast<size_t>(seg)].symbol;
+      if (target->flags & SYM_PLACED)
+        field_add(target->offset);
+      else
+        s.patches.push_back({offset, 4, target, 0});
+    }
+    if (fixup_type == 6 && target != nullptr)
+      field_add(-4);
+    s.rels.push_back({offset, symbol, type});
+  }
+
+  StagedFile file_;
+  std::vector<Section> sections_;
+  std::vector<SectionHeader> headers_;
+  std::vector<SymbolEntry> symbols_;
+  std::vector<uint8_t> strtab_;
+  std::vector<std::string> names_;
+  uint32_t first_global_ = 0;
+  uint32_t strtab_header_ = 0;
+  uint32_t symtab_header_ = 0;
+  bool discarded_ = false;
+  bool written_ = false;
+};
+
+void ElfObjectWriter::writeObject() {
+  if (written_)
+    return;
+  written_ = true;
+  finishAllSections(false);
+  // Local symbols first; relocations follow their symbols' new places.
+  std::vector<uint32_t> remap(symbols_.size());
+  std::vector<SymbolEntry> ordered;
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < symbols_.size(); ++i) {
+      bool local = (symbols_[i].info >> 4) == STB_LOCAL;
+      if (local == (pass == 0)) {
+        remap[i] = static_cast<uint32_t>(ordered.size());
+        ordered.push_back(symbols_[i]);
+      }
+    }
+  uint32_t first_global = static_cast<uint32_t>(ordered.size());
+  for (size_t i = 0; i < ordered.size(); ++i)
+    if ((ordered[i].info >> 4) != STB_LOCAL) {
+      first_global = static_cast<uint32_t>(i);
+      break;
+    }
+  for (SymbolEntry &e : ordered)
+    if (e.symbol != nullptr)
+      e.symbol->writer_index = 0; // the record may outlive the writer
+
+  std::vector<uint8_t> out(52, 0);
+  for (size_t i = 1; i < sections_.size(); ++i) {
+    Section &s = sections_[i];
+    SectionHeader &h = headers_[s.header];
+    h.offset = static_cast<uint32_t>(out.size());
+    if (i != 3)
+      out.insert(out.end(), s.data.begin(), s.data.end());
+    if (s.rel_header != 0) {
+      SectionHeader &r = headers_[s.rel_header];
+      r.offset = static_cast<uint32_t>(out.size());
+      for (const Rel &rel : s.rels) {
+        put32(out, rel.offset);
+        put32(out, remap[rel.symbol] << 8 | rel.type);
+      }
+      r.size = static_cast<uint32_t>(8 * s.rels.size());
+    }
+  }
+  SectionHeader &st = headers_[strtab_header_];
+  st.name = string_offset(".strtab", 7);
+  SectionHeader &sy = headers_[symtab_header_];
+  sy.name = string_offset(".symtab", 7);
+  st.type = SHT_STRTAB;
+  st.flags = 0;
+  st.offset = static_cast<uint32_t>(out.size());
+  st.size = static_cast<uint32_t>(strtab_.size());
+  st.addralign = 1;
+  out.insert(out.end(), strtab_.begin(), strtab_.end());
+  while (out.size() % 4 != 0)
+    out.push_back(0);
+  sy.type = SHT_SYMTAB;
+  sy.flags = 0;
+  sy.offset = static_cast<uint32_t>(out.size());
+  sy.size = static_cast<uint32_t>(16 * ordered.size());
+  sy.link = strtab_header_;
+  sy.info = first_global;
+  sy.entsize = 16;
+  sy.addralign = 4;
+  for (const SymbolEntry &e : ordered) {
+    uint32_t value = 0, size = 0;
+    uint8_t type = e.info & 0xF;
+    if (e.symbol != nullptr && type == STT_OBJECT) {
+      value = e.shndx == SHN_COMMON ? (e.symbol->alignment ? e.symbol->alignment : 4)
+                                    : static_cast<uint32_t>(e.symbol->offset);
+      size = static_cast<uint32_t>(e.symbol->size);
+    } else if (e.symbol != nullptr && type == STT_FUNC) {
+      value = static_cast<uint32_t>(e.symbol->offset);
+      size = e.symbol->later_word; // code length, set by the emit phase
+    }
+    put32(out, e.name);
+    put32(out, value);
+    put32(out, size);
+    out.push_back(e.info);
+    out.push_back(0);
+    put16(out, e.shndx);
+  }
+  uint32_t shoff = static_cast<uint32_t>(out.size());
+  for (const SectionHeader &h : headers_)
+    for (uint32_t v : {h.name, h.type, h.flags, h.addr, h.offset, h.size, h.link, h.info,
+                       h.addralign, h.entsize})
+      put32(out, v);
+  std::vector<uint8_t> eh;
+  const uint8_t ident[16] = {0x7F, 'E', 'L', 'F', 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  eh.insert(eh.end(), ident, ident + 16);
+  put16(eh, 1); // ET_REL
+  put16(eh, 3); // EM_386
+  put32(eh, 1);
+  put32(eh, 0);
+  put32(eh, 0);
+  put32(eh, shoff);
+  put32(eh, 0);
+  put16(eh, 52);
+  put16(eh, 0);
+  put16(eh, 0);
+  put16(eh, 40);
+  put16(eh, static_cast<uint32_t>(headers_.size()));
+  put16(eh, strtab_header_);
+  std::memcpy(out.data(), eh.data(), 52);
+  file_.open();
+  file_.write(out.data(), out.size());
+  file_.commit();
+}
+
+} // namespace
+
+std::unique_ptr<ObjectWriter> elf_writer_create(const char *object_name) {
+  return std::make_unique<ElfObjectWriter>(object_name);
+}

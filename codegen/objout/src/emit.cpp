@@ -1,0 +1,199 @@
+// The emit phase: sizes, short jumps, padding, bytes, relocations, listing.
+#include "objout/emit.h"
+
+#include "driver/messages.h"
+#include "driver/options.h"
+#include "driver/timer.h"
+#include "objout/encode.h"
+#include "objout/listing.h"
+#include "objout/object_writer.h"
+#include "select/insn.h"
+#include "select/select.h"
+#include "symbols/symbol.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+std::unordered_map<const IlSymbol *, int64_t> g_labels;
+
+int64_t label_offset(const IlSymbol *label) {
+  auto it = g_labels.find(label);
+  return it == g_labels.end() ? -1 : it->second;
+}
+
+uint32_t alignment_before(const MachInsn *m) {
+  if (m->op == I_LAB)
+    return static_cast<uint32_t>(m->imm);
+  if (m->op == I_PROC)
+    return select_services().code_alignment();
+  return 0;
+}
+
+bool multi_byte_padding(const MachInsn *m) {
+  return m->op == I_LAB && backend_options.processor_model >= 2;
+}
+
+struct Layout {
+  std::vector<MachInsn *> insns;
+  std::vector<uint32_t> offsets; // after padding
+  std::vector<uint8_t> padding;
+};
+
+// Offsets of every instruction from `base`, with the current short marks.
+uint32_t place(Layout &l, uint32_t base) {
+  uint32_t at = base;
+  g_labels.clear();
+  for (size_t i = 0; i < l.insns.size(); ++i) {
+    MachInsn *m = l.insns[i];
+    uint8_t pad[64];
+    int n = encode_padding(at, alignment_before(m), multi_byte_padding(m), pad);
+    at += static_cast<uint32_t>(n);
+    l.padding[i] = static_cast<uint8_t>(n);
+    l.offsets[i] = at;
+    if (m->op == I_LAB)
+      g_labels[static_cast<const IlSymbol *>(m->ref1)] = at;
+    EncodedInsn e;
+    encode_insn(m, at, nullptr, e);
+    m->est_size = e.length;
+    at += e.length;
+  }
+  return at;
+}
+
+bool fits_short(const Layout &l, size_t i) {
+  const MachInsn *m = l.insns[i];
+  int64_t to = label_offset(m->mem != nullptr ? m->mem->sym : nullptr);
+  if (to < 0)
+    return false;
+  int64_t rel = to - (int64_t(l.offsets[i]) + 2);
+  return rel >= -128 && rel <= 127;
+}
+
+bool is_label_jump(const MachInsn *m) {
+  return (m->op == I_JMP || (m->op >= I_JA && m->op <= I_JS)) && m->kind2 == K_LABEL;
+}
+
+void lay_out(Layout &l, uint32_t base) {
+  for (MachInsn *m : l.insns)
+    if (is_label_jump(m))
+      m->flags_b &= ~MB_SHORT;
+  place(l, base);
+  for (int round = 0; round < 32; ++round) {
+    bool changed = false;
+    for (size_t i = 0; i < l.insns.size(); ++i) {
+      MachInsn *m = l.insns[i];
+      if (!is_label_jump(m))
+        continue;
+      bool short_now = (m->flags_b & MB_SHORT) != 0;
+      bool want = fits_short(l, i);
+      if (short_now && !want) {
+        m->flags_b &= ~MB_SHORT; // padding moved the target out of reach
+        changed = true;
+      } else if (!short_now && want && round < 16) {
+        m->flags_b |= MB_SHORT;
+        changed = true;
+      }
+    }
+    place(l, base);
+    if (!changed)
+      return;
+  }
+}
+
+void declare_target(IlSymbol *s) {
+  if (s == nullptr || s->writer_index != 0 || object_writer == nullptr)
+    return;
+  switch (s->storage_class) {
+  case 10:
+    object_writer->declareSymbol(0, s);
+    break;
+  case 14:
+    object_writer->declareSymbol(1, s);
+    break;
+  case 11:
+    object_writer->declareSymbol(2, s);
+    break;
+  case 6:
+    object_writer->declareSymbol(7, s);
+    break;
+  case 4:
+  case 5:
+    if (s->flags & SYM_COMMUNAL)
+      object_writer->declareSymbol(6, s);
+    break;
+  default:
+    break;
+  }
+}
+
+Layout collect() {
+  Layout l;
+  for (MachInsn *m = proc_head; m != nullptr; m = m->next)
+    l.insns.push_back(m);
+  l.offsets.resize(l.insns.size());
+  l.padding.resize(l.insns.size());
+  return l;
+}
+
+} // namespace
+
+void emit_procedure_object() {
+  timer_phase_begin(&phase_timer, PHASE_EMIT);
+  ObjectWriter *w = object_writer;
+  if (w == nullptr)
+    msg_fatal(msg_get(), 17);
+  Layout l = collect();
+  uint32_t base = w->sectionOffset(1);
+  lay_out(l, base);
+  uint32_t proc_start = base;
+  IlSymbol *proc = nullptr;
+  uint32_t at = base;
+  for (size_t i = 0; i < l.insns.size(); ++i) {
+    MachInsn *m = l.insns[i];
+    uint8_t pad[64];
+    int n = encode_padding(at, alignment_before(m), multi_byte_padding(m), pad);
+    if (n != 0)
+      w->emitDataAt(1, at, static_cast<uint32_t>(n), 1, pad, 0, nullptr);
+    at += static_cast<uint32_t>(n);
+    if (m->op == I_PROC) {
+      if (lst_active())
+        lst_code_columns(at - proc_start, n, pad, m);
+      proc = static_cast<IlSymbol *>(m->ref1);
+      proc_start = at;
+      proc->offset = static_cast<int32_t>(at);
+      proc->segment = 1;
+      proc->flags |= SYM_PLACED;
+      declare_target(proc);
+      if (lst_active())
+        lst_instruction(m);
+      continue;
+    }
+    EncodedInsn e;
+    encode_insn(m, at, label_offset, e);
+    if (e.length != 0)
+      w->emitDataAt(1, at, e.length, 1, e.bytes, 0, nullptr);
+    for (int f = 0; f < e.fixup_count; ++f) {
+      declare_target(e.fixups[f].target);
+      w->emitDataAt(1, at + e.fixups[f].position, 4, 1, e.bytes + e.fixups[f].position,
+                    e.fixups[f].type, e.fixups[f].target);
+    }
+    if (lst_active()) {
+      if (m->op == I_LAB)
+        lst_code_columns(at - proc_start, n, pad, m);
+      else
+        lst_code_columns(at - proc_start, e.length, e.bytes, m);
+      lst_instruction(m);
+    }
+    at += e.length;
+    if (m->op == I_ENDP && proc != nullptr)
+      proc->later_word = at - proc_start;
+  }
+  timer_phase_end(&phase_timer, PHASE_EMIT);
+}
+
+void emit_procedure_listing() {
+  for (MachInsn *m = proc_head; m != nullptr; m = m->next)
+    lst_instruction(m);
+}

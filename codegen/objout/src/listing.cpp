@@ -1,0 +1,434 @@
+// The listing text: number formats, instruction lines, procedures, segments
+// and the trailer.
+#include "objout/listing.h"
+
+#include "driver/messages.h"
+#include "driver/options.h"
+#include "select/insn.h"
+#include "select/linkage.h"
+#include "symbols/symbol.h"
+
+#include <map>
+#include <vector>
+
+void lst_write_code_only(const std::string &text);
+void lst_reset_streams();
+
+std::string lst_temp_directory() { return backend_files.temp_directory; }
+
+namespace {
+
+int g_segment = -1; // -1 none open, 0 the default code segment
+std::map<const IlSymbol *, int> g_label_numbers;
+std::vector<const IlSymbol *> g_externals;
+
+[[noreturn]] void internal() { msg_fatal(msg_get(), 17); }
+
+const char *size_text(int size) {
+  switch (size) {
+  case 1:
+    return "byte ptr ";
+  case 2:
+    return "word ptr ";
+  case 4:
+    return "dword ptr ";
+  case 6:
+    return "fword ptr ";
+  case 8:
+    return "qword ptr ";
+  case 10:
+    return "tbyte ptr ";
+  default:
+    return "";
+  }
+}
+
+int register_size(uint8_t hw) {
+  switch (hw_class(hw)) {
+  case 0:
+    return 4;
+  case 1:
+    return hw == 15 || hw == 16 ? 0 : 2;
+  case 2:
+    return 1;
+  case 3:
+    return 10;
+  default:
+    return hw >= HW_SS && hw <= HW_GS ? 2 : 0;
+  }
+}
+
+// The size text of a memory operand by the instruction's A and B kinds.
+std::string operand_size_text(const MachInsn *m) {
+  static const uint8_t table[6][17] = {{0, 2, 0, 2, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
+                                       {2, 2, 7, 2, 6, 5, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
+                                       {0, 7, 0, 7, 0, 5, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7},
+                                       {0, 6, 0, 6, 0, 0, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6},
+                                       {2, 2, 7, 2, 6, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
+                                       {0, 3, 0, 4, 0, 4, 1, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4}};
+  uint8_t a = m->kind1 <= 5 ? m->kind1 : 0;
+  uint8_t b = m->kind2 <= 16 ? m->kind2 : 0;
+  bool widening = m->op == I_MOVSX || m->op == I_MOVZX;
+  int size = 0;
+  switch (table[a][b]) {
+  case 0:
+    return "";
+  case 1:
+    if (!widening)
+      return "";
+    size = m->size;
+    break;
+  case 2:
+    size = m->size != 0 ? m->size : 4;
+    break;
+  case 3:
+    size = register_size(m->hw1);
+    break;
+  case 4:
+    size = widening && m->kind2 != K_REG ? m->size : register_size(m->hw1);
+    break;
+  case 5:
+    size = register_size(m->hw2);
+    break;
+  default:
+    size = 4;
+  }
+  if (size == 0 && widening)
+    internal();
+  return size_text(size);
+}
+
+bool is_code_symbol(const IlSymbol *s) {
+  switch (s->storage_class) {
+  case 10:
+  case 11:
+  case 12:
+  case 14:
+  case 92:
+  case 8:
+    return true;
+  default:
+    return false;
+  }
+}
+
+std::string displacement(int32_t disp) { return disp == 0 ? "" : lst_format_signed_hex(disp); }
+
+std::string immediate_text(const MachInsn *m) {
+  if (m->kind1 == K_IMM) {
+    int size = m->size != 0 ? m->size : 4;
+    uint32_t v = static_cast<uint32_t>(m->imm);
+    if (size == 1)
+      v &= 0xFF;
+    else if (size == 2)
+      v &= 0xFFFF;
+    return lst_format_hex(v);
+  }
+  const IlSymbol *s = static_cast<const IlSymbol *>(m->ref1);
+  if (s == nullptr)
+    return "seg FLAT:DGROUP";
+  if (s->storage_class == 1 || s->storage_class == 2)
+    return displacement(m->imm);
+  if (is_code_symbol(s))
+    return "offset FLAT: " + lst_symbol_name(s) + displacement(m->imm);
+  return "offset FLAT:" + lst_symbol_name(s) + displacement(m->imm);
+}
+
+std::string memory_text(const MachInsn *m, bool &named) {
+  const MemOperand *mem = m->mem;
+  const IlSymbol *s = mem != nullptr ? mem->sym : nullptr;
+  std::string seg = (m->segment & 0x08)   ? "SS:"
+                    : (m->segment & 0x40) ? "FS:"
+                    : (m->segment & 0x80) ? "GS:"
+                                          : "";
+  std::string size = operand_size_text(m);
+  int32_t disp = mem != nullptr ? mem->disp : 0;
+  uint8_t kind = m->kind2;
+  if (kind == K_ABS) {
+    if (s == nullptr)
+      return seg + "[" + lst_format_hex(static_cast<uint32_t>(disp)) + "]";
+    named = true;
+    if (is_code_symbol(s))
+      return seg + "CODE32: " + lst_symbol_name(s) + displacement(disp);
+    return seg + size + lst_symbol_name(s) + displacement(disp);
+  }
+  std::string inside = hw_name(m->hw2);
+  if (!(operand_kind_attr[kind] & KA_BASE))
+    inside.clear();
+  if (operand_kind_attr[kind] & KA_INDEX) {
+    if (!inside.empty())
+      inside += "+";
+    inside += hw_name(m->hw_index);
+    if (kind >= K_BASE_SCALED)
+      inside += "*" + lst_format_hex(m->scale);
+  }
+  bool with_symbol = (operand_kind_attr[kind] & KA_SYMBOL) && s != nullptr &&
+                     s->storage_class != 1 && s->storage_class != 2;
+  if (with_symbol) {
+    named = true;
+    if (is_code_symbol(s))
+      return seg + size + "[" + inside + "+CODE32:" + lst_symbol_name(s) + displacement(disp) + "]";
+    return seg + size + "[" + inside + "+ " + lst_symbol_name(s) + displacement(disp) + "]";
+  }
+  return seg + size + "[" + inside + displacement(disp) + "]";
+}
+
+std::string operand_a(const MachInsn *m) {
+  switch (m->kind1) {
+  case K_IMM:
+  case K_SYMADDR:
+    return immediate_text(m);
+  case K_REG:
+    return hw_name(m->hw1);
+  default:
+    return "";
+  }
+}
+
+std::string operand_b(const MachInsn *m, bool &named) {
+  switch (m->kind2) {
+  case K_NONE:
+    return "";
+  case K_REG:
+    return hw_name(m->hw2);
+  case K_LABEL: {
+    std::string t;
+    if (m->flags_b & MB_SHORT)
+      t = "short ";
+    if (m->flags_b & MB_FAR)
+      t += "far ptr ";
+    const IlSymbol *target = m->mem != nullptr ? m->mem->sym : nullptr;
+    if (target == nullptr)
+      internal();
+    t += lst_symbol_name(target);
+    if (m->op == I_CALL)
+      t += " ; " + std::string(linkage_info(target).name);
+    return t;
+  }
+  case K_IMM:
+  case K_SYMADDR:
+    internal();
+  default:
+    return memory_text(m, named);
+  }
+}
+
+void line(const std::string &text) { lst_write_drain(text.data(), text.size()); }
+
+const char *kBlanks34 = "                                  ";
+
+} // namespace
+
+std::string lst_symbol_name(const IlSymbol *s) {
+  if (s->name_length != 0)
+    return std::string(s->name, s->name_length);
+  auto [it, fresh] = g_label_numbers.try_emplace(s, static_cast<int>(g_label_numbers.size() + 1));
+  (void)fresh;
+  return "@L" + std::to_string(it->second);
+}
+
+std::string lst_format_hex(uint32_t value) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s;
+  do {
+    s.insert(s.begin(), digits[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  if (s != "0")
+    s.insert(s.begin(), '0');
+  return s + "h";
+}
+
+std::string lst_format_signed_hex(int32_t value) {
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  return (value < 0 ? "-" : "+") + lst_format_hex(magnitude);
+}
+
+std::string lst_format_hex_fixed(uint32_t value, int size) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s = "0";
+  for (int i = 2 * size - 1; i >= 0; --i)
+    s += digits[(value >> (4 * i)) & 0xF];
+  return s + "h";
+}
+
+std::string lst_instruction_text(const MachInsn *m) {
+  const InsnInfo &info = insn_table[m->op];
+  std::string t;
+  if (m->prefix & 0x01)
+    t += "rep\t";
+  else if (m->prefix & 0x02)
+    t += "repe\t";
+  else if (m->prefix & 0x04)
+    t += "repne\t";
+  else if (m->prefix & 0x08)
+    t += "lock\t";
+  t.append(info.mnemonic, info.mnemonic_len);
+  t += "\t";
+  bool named = false;
+  std::string a = operand_a(m);
+  std::string b = operand_b(m, named);
+  std::string first = m->dest == 1 ? b : a;
+  std::string second = m->dest == 1 ? a : b;
+  if (first.empty()) {
+    first = second;
+    second.clear();
+  }
+  t += first;
+  if (!second.empty())
+    t += "," + second;
+  if (m->flags_a & 0x80 && m->op == I_IMUL)
+    t += "," + lst_format_hex(static_cast<uint32_t>(m->imm2));
+  else if (m->imm2 != 0 && m->op != I_CALL)
+    t += "," + lst_format_hex(static_cast<uint32_t>(m->imm2));
+  if (m->mem != nullptr && m->mem->sym != nullptr && !named && m->kind2 != K_LABEL)
+    t += ";\t" + lst_symbol_name(m->mem->sym);
+  return t;
+}
+
+void lst_begin_segment(int index) {
+  if (index != 0)
+    internal(); // the unit's code segments of their own are not listed yet
+  std::string name = backend_options.code_segment_prefix + "CODE32";
+  line(name + "\tsegment\r\n");
+  g_segment = index;
+}
+
+void lst_end_segment() {
+  if (g_segment < 0)
+    return;
+  line(backend_options.code_segment_prefix + "CODE32\tends\r\n");
+  g_segment = -1;
+}
+
+void lst_code_columns(uint32_t offset, int count, const uint8_t *bytes, const MachInsn *m) {
+  static const char digits[] = "0123456789abcdef";
+  auto hex8 = [&](uint32_t v) {
+    std::string s;
+    for (int i = 7; i >= 0; --i)
+      s += digits[(v >> (4 * i)) & 0xF];
+    return s;
+  };
+  if (count == 0) {
+    if (m->op == I_LAB && m->imm != 0)
+      lst_write_code_only(hex8(offset) + " " + std::string(24, ' '));
+    else if (m->op == I_LAB || m->op == I_PROC || m->op == I_ENDP)
+      lst_write_code_only(kBlanks34);
+    return;
+  }
+  if (m->op == I_ENDP)
+    return;
+  uint32_t start =
+      m->op == I_LAB || m->op == I_PROC ? offset - static_cast<uint32_t>(count) : offset;
+  std::string t = hex8(start) + " ";
+  int columns = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i == 8) {
+      t += "\r\n" + std::string(9, ' ');
+      columns = 0;
+    }
+    t += digits[bytes[i] >> 4];
+    t += digits[bytes[i] & 0xF];
+    t += ' ';
+    columns += 3;
+  }
+  t += std::string(static_cast<size_t>(24 - columns), ' ');
+  lst_write_code_only(t);
+}
+
+void lst_instruction(const MachInsn *m) {
+  switch (m->op) {
+  case I_DB:
+  case I_DD:
+  case 271:
+  case 272:
+  case 273: {
+    std::string t = std::string("\t") + insn_table[m->op].mnemonic + " \t";
+    if (m->kind1 == K_IMM) {
+      int size = m->op == I_DB ? 1 : m->op == 273 ? 2 : 4;
+      t += lst_format_hex_fixed(static_cast<uint32_t>(m->imm), size);
+    } else if (m->kind1 == K_SYMADDR) {
+      t += immediate_text(m);
+    } else {
+      internal();
+    }
+    line(t + "\r\n");
+    return;
+  }
+  case I_DIR:
+  case I_EDIR:
+  case I_FENCE:
+  case I_PLAB:
+  case I_BEGEPIL:
+  case I_ENDPROL:
+    return;
+  case I_PARMALIGN:
+  case I_PARMCLEANUP:
+    if (m->imm == 0)
+      return;
+    line(std::string("\t") + (m->op == I_PARMALIGN ? "sub" : "add") + "\tesp," +
+         lst_format_hex(static_cast<uint32_t>(m->imm)) + "\r\n");
+    return;
+  case I_ENDP: {
+    const IlSymbol *p = static_cast<const IlSymbol *>(m->ref1);
+    line(lst_symbol_name(p) + "\tendp\r\n");
+    return;
+  }
+  case I_LAB: {
+    const IlSymbol *l = static_cast<const IlSymbol *>(m->ref1);
+    if (m->imm != 0) {
+      line("\talign " + lst_format_hex(static_cast<uint32_t>(m->imm)) + "\r\n");
+      lst_write_code_only(kBlanks34);
+    }
+    line(lst_symbol_name(l) + ":\r\n");
+    return;
+  }
+  case I_PROC: {
+    const IlSymbol *p = static_cast<const IlSymbol *>(m->ref1);
+    if (g_segment != 0) {
+      lst_end_segment();
+      lst_begin_segment(0);
+    }
+    line("\r\n");
+    if (p->storage_class == 10) {
+      lst_write_code_only(kBlanks34);
+      line("\tpublic " + lst_symbol_name(p) + "\r\n");
+      lst_write_code_only(kBlanks34);
+    }
+    line(lst_symbol_name(p) + "\tproc ;" + linkage_info(p).name + "\r\n");
+    return;
+  }
+  default:
+    break;
+  }
+  if (insn_is_pseudo(m->op))
+    return;
+  if (m->op == I_CALL && m->mem != nullptr && m->mem->sym != nullptr &&
+      m->mem->sym->storage_class == 11) {
+    bool known = false;
+    for (const IlSymbol *e : g_externals)
+      known = known || e == m->mem->sym;
+    if (!known)
+      g_externals.push_back(m->mem->sym);
+  }
+  line("\t" + lst_instruction_text(m) + "\r\n");
+}
+
+void lst_write_trailer() {
+  lst_end_segment();
+  for (const IlSymbol *e : g_externals)
+    line("\textrn\t" + lst_symbol_name(e) + ":proc\r\n");
+  g_externals.clear();
+  if (entry_proc != nullptr && entry_proc->name_length != 0)
+    line("end\t" + lst_symbol_name(entry_proc) + "\r\n");
+  else
+    line("end\r\n");
+  lst_flush();
+}
+
+void lst_reset() {
+  g_segment = -1;
+  g_label_numbers.clear();
+  g_externals.clear();
+  lst_reset_streams();
+}

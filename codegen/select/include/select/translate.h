@@ -1,0 +1,43 @@
+// The tree-translation contract: il_translate_table and operand descriptors.
+#pragma once
+
+#include <cstdint>
+
+struct IlNode;
+struct IlSymbol;
+struct PseudoReg;
+
+using TranslateHandler = void *(*)(IlNode *node);
+extern TranslateHandler il_translate_table[133];
+
+// How an operand can be used by an instruction: an immediate, a memory
+// operand or a register (kinds of select/insn.h).
+struct OperandDesc {
+  uint8_t kind;
+  uint8_t scale;
+  uint8_t size;
+  IlSymbol *sym;
+  int32_t disp;
+  PseudoReg *base;
+  PseudoReg *index;
+};
+
+// Describes a value without forcing it into a register.
+OperandDesc sel_operand(IlNode *node);
+// A register holding the node's value (the node's translation).
+PseudoReg *sel_register(IlNode *node);
+// A register holding the value that the caller may overwrite.
+PseudoReg *sel_fetch_operand(IlNode *node);
+// Drops one use of a translated operand.
+void sel_consume(IlNode *node);
+
+// The frame base (ebp) as a fixed register.
+PseudoReg *cg_frame_base();
+// Per-procedure state of selection.
+void sel_reset_procedure();
+// Label alignment of the current processor.
+uint8_t sel_label_alignment();
+// The last real instruction is an unconditional transfer.
+bool sel_after_transfer();
+// Procedure whose code is being selected.
+extern IlSymbol *sel_current_proc;

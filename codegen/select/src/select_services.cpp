@@ -1,0 +1,99 @@
+// Instruction selection as the driver sees it.
+#include "select/select.h"
+
+#include "driver/options.h"
+#include "driver/timer.h"
+#include "il/il.h"
+#include "machine/vreg.h"
+#include "select/insn.h"
+#include "select/linkage.h"
+#include "select/prologue.h"
+#include "select/translate.h"
+#include "symbols/symbol.h"
+
+namespace {
+
+bool result_in_memory(uint8_t type) {
+  switch (type) {
+  case 3:
+  case 9:
+  case 10:
+  case 30:
+  case 31:
+  case 32:
+  case 41:
+    return true;
+  default:
+    return false;
+  }
+}
+
+class Selection final : public SelectServices {
+public:
+  void *translate(IlNode *node) override {
+    void *r = il_translate_table[node->opcode](node);
+    if (r != nullptr)
+      node->result = r;
+    return r;
+  }
+  void reset_procedure() override { sel_reset_procedure(); }
+  void pass_prologue_epilogue() override {
+    timer_phase_begin(&phase_timer, PHASE_PROLOGUE_EPILOGUE);
+    cg_build_prologue_epilogue(sel_current_proc);
+    timer_phase_end(&phase_timer, PHASE_PROLOGUE_EPILOGUE);
+  }
+  void mi_list_reset() override { ::mi_list_reset(); }
+  void cg_reset_frame_caches() override {}
+  void mi_flush_parm_cleanup() override {}
+  void mi_list_free() override {
+    ::mi_list_free();
+    vreg_release_all();
+  }
+  bool tables_pending() override { return false; }
+  void emit_case_tables() override {}
+  void emit_jump_tables() override {}
+  void cg_source_file(int32_t, const char *, uint16_t) override {}
+  void cg_set_fill_pattern(uint8_t byte) override { fill_pattern = byte * 0x01010101u; }
+  bool thunks_queued() override { return false; }
+  void cg_emit_thunk_procs() override {}
+  bool sym_register_size(const IlSymbol *routine, int32_t *size) override {
+    const TypeDesc *t = routine != nullptr ? routine->type_desc : nullptr;
+    if (size != nullptr)
+      *size = t != nullptr ? static_cast<int32_t>(t->size) : 0;
+    return t != nullptr && result_in_memory(t->data_type);
+  }
+  bool sym_scalar_size(const IlSymbol *routine, int32_t *size) override {
+    return sym_register_size(routine, size);
+  }
+  uint32_t builtin_lookup(const char *, uint16_t) override { return 0; }
+  const BuiltinDesc *builtin(uint32_t) override { return &none_; }
+  const LinkageDesc *linkage(uint32_t index) override {
+    if (index >= LINKAGE_COUNT)
+      index = 0;
+    LinkageDesc &d = rows_[index];
+    const LinkageInfo &l = linkage_table[index];
+    d.name = l.name;
+    for (int i = 0; i < 6; ++i)
+      d.int_regs[i] = l.gp_param_regs[i];
+    for (int i = 0; i < 8; ++i)
+      d.fp_regs[i] = l.fp_param_regs[i];
+    d.parm_flags = (l.flags & LK_REGISTER_PARAMS) ? 0x20 : 0;
+    d.inline_flags = (l.flags & LK_INLINE_OK) ? 0x80 : 0;
+    if (l.flags & LK_FAR16)
+      d.inline_flags |= 0x04;
+    return &d;
+  }
+  uint8_t code_alignment() override { return backend_options.processor_model >= 5 ? 16 : 4; }
+
+private:
+  BuiltinDesc none_{};
+  LinkageDesc rows_[LINKAGE_COUNT]{};
+};
+
+Selection g_selection;
+SelectServices *g_current = nullptr;
+
+} // namespace
+
+SelectServices &select_services() { return g_current ? *g_current : g_selection; }
+void set_select_services(SelectServices *services) { g_current = services; }

@@ -1,0 +1,672 @@
+// Translation handlers: values, assignment, integer arithmetic, branches,
+// labels and statements.
+#include "select/translate.h"
+
+#include "driver/messages.h"
+#include "driver/options.h"
+#include "il/il.h"
+#include "machine/vreg.h"
+#include "select/insn.h"
+#include "select/linkage.h"
+#include "symbols/symbol.h"
+
+#include <cstring>
+
+IlSymbol *sel_current_proc = nullptr;
+
+namespace {
+
+PseudoReg g_frame_base{};
+PseudoReg *g_return_reg = nullptr; // the value a set-return-value statement left in eax
+
+[[noreturn]] void reject() { msg_fatal(msg_get(), 17); }
+
+bool is_frame_item(const IlSymbol *s) {
+  return s != nullptr && (s->storage_class == 1 || s->storage_class == 2);
+}
+
+bool is_static_item(const IlSymbol *s) {
+  return s != nullptr && !is_frame_item(s) && s->storage_class != 9;
+}
+
+OperandDesc reg_desc(PseudoReg *r, int32_t size) {
+  OperandDesc d{};
+  d.kind = K_REG;
+  d.base = r;
+  d.size = static_cast<uint8_t>(size);
+  return d;
+}
+
+OperandDesc symbol_memory(IlSymbol *s, int32_t disp, int32_t size) {
+  OperandDesc d{};
+  d.sym = s;
+  d.disp = disp;
+  d.size = static_cast<uint8_t>(size);
+  if (is_frame_item(s)) {
+    d.kind = K_BASE_DISP;
+    d.base = cg_frame_base();
+  } else {
+    d.kind = K_ABS;
+  }
+  return d;
+}
+
+// The memory operand at the address that `addr` computes, plus `disp`.
+OperandDesc address_memory(IlNode *addr, int32_t disp, int32_t size) {
+  if (addr->result == nullptr && addr->opcode == 29 && addr->use_count <= 1 &&
+      addr->symbol != nullptr && addr->symbol->storage_class != 9) {
+    sel_consume(addr);
+    return symbol_memory(addr->symbol, addr->value2 + disp, size);
+  }
+  if (addr->result == nullptr && addr->opcode == 5 && addr->use_count <= 1) {
+    OperandDesc d = address_memory(addr->operands[0], addr->value1 + disp, size);
+    sel_consume(addr);
+    return d;
+  }
+  OperandDesc d{};
+  d.base = sel_register(addr);
+  sel_consume(addr);
+  d.kind = disp != 0 ? K_BASE_DISP : K_BASE;
+  d.disp = disp;
+  d.size = static_cast<uint8_t>(size);
+  return d;
+}
+
+MachInsn *emit_reg_desc(int16_t op, PseudoReg *x, const OperandDesc &y, uint8_t dest) {
+  MachInsn *m;
+  if (y.kind == K_IMM || y.kind == K_SYMADDR)
+    m = mi_append_vreg_const(op, y.disp, y.sym, x);
+  else if (y.kind == K_REG)
+    m = dest == 0 ? mi_append_vreg_vreg(op, x, y.base) : mi_append_vreg_vreg(op, y.base, x);
+  else
+    m = mi_append_reg_mem(op, x, dest, y.kind, y.sym, y.disp, y.base, y.index, y.scale);
+  return m;
+}
+
+PseudoReg *load_desc(const OperandDesc &d) {
+  PseudoReg *r = vreg_new(0);
+  if (d.kind == K_IMM || d.kind == K_SYMADDR) {
+    mi_append_vreg_const(I_MOV, d.disp, d.sym, r);
+    return r;
+  }
+  if (d.kind == K_REG) {
+    mi_append_vreg_vreg(I_MOV, r, d.base);
+    return r;
+  }
+  int16_t op = I_MOV;
+  if (d.size == 1 || d.size == 2)
+    op = I_MOVSX;
+  MachInsn *m = emit_reg_desc(op, r, d, 0);
+  m->size = d.size;
+  return r;
+}
+
+bool is_simple(const IlNode *n) {
+  return n->result == nullptr && (n->opcode == 27 || n->opcode == 30 || n->opcode == 29);
+}
+
+// Result of a value handler.
+void *done(IlNode *node, PseudoReg *r) {
+  node->result = r;
+  return r;
+}
+
+// ---- values ----
+
+void *h_const(IlNode *n) {
+  PseudoReg *r = vreg_new(0);
+  mi_append_vreg_const(I_MOV, n->value1, nullptr, r);
+  return done(n, r);
+}
+
+void *h_load(IlNode *n) {
+  OperandDesc d = symbol_memory(n->symbol, n->value2, n->size);
+  PseudoReg *r = vreg_new(0);
+  MachInsn *m = emit_reg_desc(n->size == 4        ? I_MOV
+                              : n->data_type == 5 ? I_MOVSX
+                                                  : I_MOVZX,
+                              r, d, 0);
+  m->size = static_cast<uint8_t>(n->size);
+  return done(n, r);
+}
+
+void *h_addr(IlNode *n) {
+  PseudoReg *r = vreg_new(0);
+  if (is_frame_item(n->symbol)) {
+    mi_append_reg_mem(I_LEA, r, 0, K_BASE_DISP, n->symbol, n->value2, cg_frame_base());
+  } else {
+    mi_append_vreg_const(I_MOV, n->value2, n->symbol, r);
+  }
+  return done(n, r);
+}
+
+void *h_iload(IlNode *n) {
+  OperandDesc d = address_memory(n->operands[0], n->value2, n->size);
+  PseudoReg *r = vreg_new(0);
+  MachInsn *m = emit_reg_desc(n->size == 4        ? I_MOV
+                              : n->data_type == 5 ? I_MOVSX
+                                                  : I_MOVZX,
+                              r, d, 0);
+  m->size = static_cast<uint8_t>(n->size);
+  return done(n, r);
+}
+
+// Stores the value of `v` into `target`.
+void store_value(IlNode *v, const OperandDesc &target, int32_t size) {
+  OperandDesc d = sel_operand(v);
+  if (d.kind != K_IMM && d.kind != K_SYMADDR && d.kind != K_REG)
+    d = reg_desc(load_desc(d), 4);
+  MachInsn *m;
+  if (d.kind == K_REG) {
+    if (size == 1)
+      d.base->flags |= VREG_BYTE_ONLY;
+    m = mi_append_reg_mem(I_MOV, d.base, 1, target.kind, target.sym, target.disp, target.base,
+                          target.index, target.scale);
+  } else {
+    m = mi_append_const_mem(I_MOV, d.disp, d.sym, target.kind, target.sym, target.disp, target.base,
+                            target.index, target.scale);
+  }
+  m->size = static_cast<uint8_t>(size);
+  sel_consume(v);
+}
+
+void *h_store(IlNode *s) {
+  // The value first: its tree may need registers the target's address keeps.
+  IlNode *v = s->operands[0];
+  if (!is_simple(v))
+    sel_register(v);
+  store_value(v, symbol_memory(s->symbol, s->value2, s->size), s->size);
+  return nullptr;
+}
+
+void *h_istore(IlNode *s) {
+  IlNode *v = s->operands[0];
+  IlNode *addr = s->operands[1];
+  if (!is_simple(v) && v->height >= addr->height)
+    sel_register(v);
+  OperandDesc target = address_memory(addr, s->value2, s->size);
+  store_value(v, target, s->size);
+  return nullptr;
+}
+
+// ---- integer arithmetic ----
+
+int16_t alu_op(uint8_t opcode) {
+  switch (opcode) {
+  case 13:
+  case 94:
+  case 5:
+    return I_ADD;
+  case 17:
+  case 93:
+    return I_SUB;
+  case 44:
+    return I_AND;
+  case 45:
+    return I_OR;
+  case 46:
+    return I_XOR;
+  case 16:
+    return I_IMUL;
+  default:
+    reject();
+  }
+}
+
+void *h_binop(IlNode *n) {
+  if (n->size > 4 || n->data_type == 11)
+    reject();
+  IlNode *l = n->operands[1];
+  IlNode *r = n->operands[0];
+  bool commutative = il_attr_table[n->opcode].attributes & IL_COMMUTATIVE;
+  if (commutative && is_simple(l) && !is_simple(r))
+    std::swap(l, r);
+  int16_t op = alu_op(n->opcode);
+  PseudoReg *x;
+  OperandDesc y;
+  if (!is_simple(r) && r->height > l->height) {
+    PseudoReg *rr = sel_register(r);
+    x = sel_fetch_operand(l);
+    y = reg_desc(rr, 4);
+  } else {
+    x = sel_fetch_operand(l);
+    y = sel_operand(r);
+  }
+  if (op == I_IMUL && (y.kind == K_IMM || y.kind == K_SYMADDR)) {
+    if (y.kind == K_SYMADDR)
+      y = reg_desc(load_desc(y), 4);
+    else {
+      MachInsn *m = mi_append_vreg_vreg(I_IMUL, x, x);
+      m->imm2 = y.disp;
+      m->flags_a |= 0x80; // three-operand form
+      sel_consume(l);
+      sel_consume(r);
+      return done(n, x);
+    }
+  }
+  if (op == I_ADD && y.kind == K_IMM && y.disp == int32_t(0x80000000))
+    op = I_SUB; // same value, shorter to read
+  emit_reg_desc(op, x, y, 0);
+  sel_consume(l);
+  sel_consume(r);
+  return done(n, x);
+}
+
+void *h_add_const(IlNode *n) {
+  PseudoReg *x = sel_fetch_operand(n->operands[0]);
+  int32_t c = n->value1;
+  if (c >= 0 || c == int32_t(0x80000000))
+    mi_append_vreg_const(I_ADD, c, nullptr, x);
+  else
+    mi_append_vreg_const(I_SUB, -c, nullptr, x);
+  sel_consume(n->operands[0]);
+  return done(n, x);
+}
+
+void *h_unary(IlNode *n) {
+  PseudoReg *x = sel_fetch_operand(n->operands[0]);
+  mi_append_vreg(n->opcode == 2 ? I_NEG : I_NOT, x);
+  sel_consume(n->operands[0]);
+  return done(n, x);
+}
+
+void *h_shift(IlNode *n) {
+  IlNode *value = n->operands[1];
+  IlNode *count = n->operands[0];
+  int16_t family = n->opcode == 49 ? I_SAR : n->opcode == 51 ? I_SHR : I_SHL;
+  if (count->result == nullptr && count->opcode == 27) {
+    int32_t k = count->value1;
+    PseudoReg *x = sel_fetch_operand(value);
+    if (k > 31 || k < 0) {
+      if (family == I_SAR)
+        mi_append_vreg_const(I_SAR, 31, nullptr, x);
+      else
+        mi_append_vreg_vreg(I_XOR, x, x);
+    } else if (k == 1) {
+      mi_append_vreg(static_cast<int16_t>(family + 1), x);
+    } else if (k != 0) {
+      mi_append_vreg_const(family, k, nullptr, x);
+    }
+    sel_consume(value);
+    sel_consume(count);
+    return done(n, x);
+  }
+  PseudoReg *c;
+  PseudoReg *x;
+  if (count->height >= value->height) {
+    c = sel_register(count);
+    x = sel_fetch_operand(value);
+  } else {
+    x = sel_fetch_operand(value);
+    c = sel_register(count);
+  }
+  PseudoReg *ecx = vreg_bind(nullptr, HW_ECX);
+  mi_append_vreg_vreg(I_MOV, ecx, c);
+  if (!backend_options.shift_count_wraps) {
+    PseudoReg *f = vreg_new(0);
+    f->flags |= VREG_BYTE_ONLY;
+    mi_append_vreg_vreg(I_XOR, f, f);
+    mi_append_vreg_const(I_CMP, 31, nullptr, ecx)->dest = 0;
+    MachInsn *set = mi_append_vreg(family == I_SAR ? I_SETLE : I_SETG, f);
+    set->size = 1;
+    mi_append_vreg(I_DEC, f);
+    if (family == I_SAR)
+      mi_append_vreg_vreg(I_OR, ecx, f);
+    else
+      mi_append_vreg_vreg(I_AND, x, f);
+  }
+  MachInsn *m = mi_append_vreg(static_cast<int16_t>(family + 2), x);
+  mi_set_extra_vreg(m, ecx, 1);
+  sel_consume(value);
+  sel_consume(count);
+  return done(n, x);
+}
+
+// ---- comparisons and branches ----
+
+int16_t jcc_for(uint8_t relation, bool is_unsigned) {
+  switch (relation) {
+  case 18:
+    return I_JE;
+  case 23:
+    return I_JNE;
+  case 19:
+    return is_unsigned ? I_JAE : I_JGE;
+  case 20:
+    return is_unsigned ? I_JA : I_JG;
+  case 21:
+    return is_unsigned ? I_JBE : I_JLE;
+  case 22:
+    return is_unsigned ? I_JB : I_JL;
+  default:
+    reject();
+  }
+}
+
+bool unsigned_type(uint8_t t) { return t == 6 || t == 4 || t == 1; }
+
+// Compares operand 2 with operand 1 of `rel`; answers the relation that the
+// flags now hold (reversed when the operands were exchanged).
+uint8_t emit_compare(IlNode *rel) {
+  IlNode *l = rel->operands[1];
+  IlNode *r = rel->operands[0];
+  uint8_t relation = rel->opcode;
+  PseudoReg *rr = nullptr;
+  if (!is_simple(r) && r->height > l->height)
+    rr = sel_register(r);
+  OperandDesc ld = sel_operand(l);
+  OperandDesc rd = rr != nullptr ? reg_desc(rr, 4) : sel_operand(r);
+  if (ld.kind == K_IMM || ld.kind == K_SYMADDR) {
+    if (rd.kind != K_IMM && rd.kind != K_SYMADDR) {
+      std::swap(ld, rd);
+      relation = il_reverse_relation(relation);
+    } else {
+      ld = reg_desc(load_desc(ld), 4);
+    }
+  }
+  bool l_memory = ld.kind != K_REG && ld.kind != K_IMM && ld.kind != K_SYMADDR;
+  bool r_memory = rd.kind != K_REG && rd.kind != K_IMM && rd.kind != K_SYMADDR;
+  if (l_memory && r_memory)
+    ld = reg_desc(load_desc(ld), 4);
+  l_memory = ld.kind != K_REG;
+  MachInsn *m;
+  if (ld.kind == K_REG && rd.kind == K_IMM && rd.disp == 0) {
+    m = mi_append_vreg_vreg(I_TEST, ld.base, ld.base);
+  } else if (ld.kind == K_REG) {
+    m = emit_reg_desc(I_CMP, ld.base, rd, 0);
+    if (rd.kind == K_IMM || rd.kind == K_SYMADDR)
+      m->dest = 1;
+  } else if (rd.kind == K_REG) {
+    m = mi_append_reg_mem(I_CMP, rd.base, 1, ld.kind, ld.sym, ld.disp, ld.base, ld.index, ld.scale);
+  } else {
+    m = mi_append_const_mem(I_CMP, rd.disp, rd.sym, ld.kind, ld.sym, ld.disp, ld.base, ld.index,
+                            ld.scale);
+  }
+  m->size = static_cast<uint8_t>(l->size <= 4 ? l->size : 4);
+  sel_consume(l);
+  sel_consume(r);
+  return relation;
+}
+
+void *h_branch(IlNode *s) {
+  IlNode *c = s->operands[0];
+  bool when_true = s->opcode == 9;
+  IlSymbol *label = s->symbol;
+  if (c->result == nullptr && c->opcode == 27) {
+    if ((c->value1 != 0) == when_true)
+      mi_append_mem(I_JMP, K_LABEL, label, 0, nullptr);
+    sel_consume(c);
+    return nullptr;
+  }
+  if (c->result == nullptr && c->opcode >= 18 && c->opcode <= 23) {
+    bool uns = unsigned_type(c->operands[0]->data_type) || unsigned_type(c->operands[1]->data_type);
+    uint8_t relation = emit_compare(c);
+    if (!when_true)
+      relation = il_negate_relation(relation);
+    mi_append_mem(jcc_for(relation, uns), K_LABEL, label, 0, nullptr);
+    sel_consume(c);
+    return nullptr;
+  }
+  PseudoReg *x = sel_register(c);
+  mi_append_vreg_vreg(I_TEST, x, x);
+  mi_append_mem(when_true ? I_JNE : I_JE, K_LABEL, label, 0, nullptr);
+  sel_consume(c);
+  return nullptr;
+}
+
+void *h_jump(IlNode *s) {
+  mi_append_mem(I_JMP, K_LABEL, s->symbol, 0, nullptr);
+  return nullptr;
+}
+
+void *h_label(IlNode *s) {
+  uint8_t alignment = 0;
+  if (LabelExt *l = s->symbol != nullptr ? s->symbol->label() : nullptr;
+      (l != nullptr && (l->label_flags & 0x04)) || sel_after_transfer())
+    alignment = sel_label_alignment();
+  MachInsn *m = mi_append(I_LAB);
+  m->ref1 = s->symbol;
+  m->imm = alignment;
+  return nullptr;
+}
+
+// ---- procedures, calls and returns ----
+
+void *h_entry(IlNode *s) {
+  sel_current_proc = s->symbol;
+  MachInsn *m = mi_append(I_PROC);
+  m->ref1 = s->symbol;
+  return nullptr;
+}
+
+void *h_exit(IlNode *s) {
+  MachInsn *m = mi_append(I_ENDP);
+  m->ref1 = s->symbol != nullptr ? s->symbol : sel_current_proc;
+  return nullptr;
+}
+
+void *h_return(IlNode *) {
+  mi_append(I_BEGEPIL);
+  MachInsn *ret = mi_append(I_RET);
+  const LinkageInfo &l = linkage_info(sel_current_proc);
+  ProcExt *p = sel_current_proc != nullptr ? sel_current_proc->proc() : nullptr;
+  if (!(l.flags & LK_CALLER_POPS) && p != nullptr && p->parm_area_size != 0) {
+    ret->kind1 = K_IMM;
+    ret->imm = static_cast<int32_t>(p->parm_area_size);
+    ret->flags_b |= MB_NO_SIZE_PREFIX;
+  }
+  if (g_return_reg != nullptr)
+    mi_set_extra_vreg(ret, g_return_reg, 1);
+  g_return_reg = nullptr;
+  return nullptr;
+}
+
+void *h_set_return(IlNode *s) {
+  IlNode *v = s->operands[0];
+  OperandDesc d = sel_operand(v);
+  PseudoReg *eax = vreg_bind(nullptr, HW_EAX);
+  if (d.kind == K_REG)
+    mi_append_vreg_vreg(I_MOV, eax, d.base);
+  else if (d.kind == K_IMM || d.kind == K_SYMADDR)
+    mi_append_vreg_const(I_MOV, d.disp, d.sym, eax);
+  else
+    emit_reg_desc(d.size == 4 ? I_MOV : I_MOVSX, eax, d, 0)->size = d.size;
+  sel_consume(v);
+  g_return_reg = eax;
+  return nullptr;
+}
+
+void push_argument(IlNode *arg) {
+  OperandDesc d = sel_operand(arg);
+  if (d.kind == K_IMM || d.kind == K_SYMADDR)
+    mi_append_const(I_PUSH, d.disp, d.sym);
+  else if (d.kind == K_REG)
+    mi_append_vreg(I_PUSH, d.base);
+  else if (d.size != 4)
+    mi_append_vreg(I_PUSH, load_desc(d));
+  else
+    mi_append_mem(I_PUSH, d.kind, d.sym, d.disp, d.base, d.index, d.scale)->size = 4;
+  sel_consume(arg);
+}
+
+void *h_call(IlNode *n) {
+  IlSymbol *callee = n->symbol;
+  if (n->opcode != 39 || callee == nullptr)
+    reject();
+  const LinkageInfo &l = linkage_info(callee);
+  if (l.flags & (LK_FAR16 | LK_REGISTER_PARAMS))
+    reject();
+  mi_append_const(I_PARMALIGN, 0, nullptr);
+  int32_t bytes = 0;
+  for (int i = 0; i < n->operand_count; ++i) {
+    IlNode *arg = n->operands[i];
+    if (arg->size > 4 || arg->data_type == 11)
+      reject();
+    push_argument(arg);
+    bytes += 4;
+  }
+  MachInsn *call = mi_append_mem(I_CALL, K_LABEL, callee, 0, nullptr);
+  PseudoReg *eax = vreg_bind(nullptr, HW_EAX);
+  mi_set_extra_vreg(call, eax, 1);
+  mi_append_const(I_PARMCLEANUP, (l.flags & LK_CALLER_POPS) ? bytes : 0, nullptr);
+  return done(n, eax);
+}
+
+void *h_evaluate(IlNode *s) {
+  IlNode *v = s->operands[0];
+  if (v->result == nullptr)
+    il_translate_table[v->opcode](v);
+  sel_consume(v);
+  return nullptr;
+}
+
+void *h_line(IlNode *s) {
+  if (s->value2 != 0 && s->value2 != -1)
+    current_line_index = s->value2;
+  return nullptr;
+}
+
+void *h_region(IlNode *s) {
+  if (s->value1 == 21)
+    mi_append(I_DIR);
+  else if (s->value1 == 22)
+    mi_append(I_EDIR);
+  return nullptr;
+}
+
+void *h_drop_use(IlNode *n) {
+  --n->use_count;
+  return nullptr;
+}
+
+void *h_nothing(IlNode *) { return nullptr; }
+
+[[noreturn]] void *h_reject(IlNode *) { reject(); }
+
+struct TableInit {
+  TableInit() {
+    for (auto &h : il_translate_table)
+      h = h_reject;
+    il_translate_table[27] = h_const;
+    il_translate_table[30] = h_load;
+    il_translate_table[29] = h_addr;
+    il_translate_table[6] = h_iload;
+    il_translate_table[12] = h_store;
+    il_translate_table[26] = h_istore;
+    for (int op : {13, 16, 17, 44, 45, 46, 94})
+      il_translate_table[op] = h_binop;
+    il_translate_table[5] = h_add_const;
+    il_translate_table[2] = h_unary;
+    il_translate_table[97] = h_unary;
+    for (int op = 48; op <= 51; ++op)
+      il_translate_table[op] = h_shift;
+    il_translate_table[8] = h_branch;
+    il_translate_table[9] = h_branch;
+    il_translate_table[10] = h_jump;
+    il_translate_table[33] = h_label;
+    il_translate_table[63] = h_label;
+    il_translate_table[40] = h_entry;
+    il_translate_table[35] = h_exit;
+    il_translate_table[31] = h_return;
+    il_translate_table[77] = h_set_return;
+    il_translate_table[39] = h_call;
+    il_translate_table[52] = h_evaluate;
+    il_translate_table[37] = h_line;
+    il_translate_table[62] = h_region;
+    for (int op : {42, 43, 64, 76, 125})
+      il_translate_table[op] = h_drop_use;
+    // Statements that produce no code of their own.
+    for (int op : {11, 38,  54,  55,  56,  57,  58,  60,  66,  67,  68,  69,  70, 71,
+                   72, 100, 101, 104, 109, 110, 111, 112, 113, 114, 115, 116, 117})
+      il_translate_table[op] = h_nothing;
+  }
+} g_table_init;
+
+} // namespace
+
+TranslateHandler il_translate_table[133];
+
+PseudoReg *cg_frame_base() {
+  g_frame_base.hw = HW_EBP;
+  g_frame_base.bound_reg = HW_EBP;
+  g_frame_base.flags = VREG_FIXED;
+  return &g_frame_base;
+}
+
+void sel_reset_procedure() {
+  g_return_reg = nullptr;
+  sel_current_proc = nullptr;
+  current_line_index = 0;
+}
+
+uint8_t sel_label_alignment() {
+  // Processor codes 1..6: labels after a transfer are aligned to 4, then 16.
+  return backend_options.processor_model >= 5 ? 16 : 4;
+}
+
+bool sel_after_transfer() {
+  for (MachInsn *m = list_tail; m != nullptr; m = m->prev) {
+    if (insn_is_pseudo(m->op) && m->op != I_PARMCLEANUP && m->op != I_PARMALIGN)
+      continue;
+    return m->op == I_JMP || m->op == I_RET || m->op == 208 || m->op == I_JMP_PROC;
+  }
+  return prev_block_tail != nullptr && list_head == nullptr &&
+         (prev_block_tail->op == I_JMP || prev_block_tail->op == I_RET);
+}
+
+PseudoReg *sel_register(IlNode *node) {
+  if (node->result == nullptr) {
+    void *r = il_translate_table[node->opcode](node);
+    node->result = r;
+  }
+  if (node->result == nullptr)
+    reject();
+  return static_cast<PseudoReg *>(node->result);
+}
+
+PseudoReg *sel_fetch_operand(IlNode *node) {
+  PseudoReg *r = sel_register(node);
+  if (node->use_count <= 1)
+    return r;
+  PseudoReg *copy = vreg_new(r->cls);
+  mi_append_vreg_vreg(I_MOV, copy, r);
+  return copy;
+}
+
+OperandDesc sel_operand(IlNode *node) {
+  if (node->result != nullptr)
+    return reg_desc(static_cast<PseudoReg *>(node->result), node->size);
+  OperandDesc d{};
+  switch (node->opcode) {
+  case 27:
+    d.kind = K_IMM;
+    d.disp = node->value1;
+    d.size = static_cast<uint8_t>(node->size);
+    return d;
+  case 29:
+    if (is_static_item(node->symbol)) {
+      d.kind = K_SYMADDR;
+      d.sym = node->symbol;
+      d.disp = node->value2;
+      d.size = 4;
+      return d;
+    }
+    break;
+  case 30:
+    if (node->use_count <= 1 && node->size == 4)
+      return symbol_memory(node->symbol, node->value2, node->size);
+    break;
+  case 6:
+    if (node->use_count <= 1 && node->size == 4)
+      return address_memory(node->operands[0], node->value2, node->size);
+    break;
+  default:
+    break;
+  }
+  return reg_desc(sel_register(node), node->size);
+}
+
+void sel_consume(IlNode *node) {
+  if (node->use_count > 0)
+    --node->use_count;
+}

@@ -1,0 +1,461 @@
+// Static data: the constant table, placement of static items and their
+// initial values.
+#include "symbols/static_data.h"
+
+#include "driver/messages.h"
+#include "driver/options.h"
+#include "objout/object_writer.h"
+#include "symbols/frame.h"
+#include "symbols/names.h"
+#include "symbols/symbol.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct ConstEntry {
+  IlSymbol *item = nullptr;
+  uint8_t value[16]{};
+  int32_t total = 0;
+  uint8_t type = 0;
+  bool defined = false;
+};
+
+std::vector<ConstEntry> g_consts;
+uint32_t g_const_highest = 0;
+
+struct PendingFixup {
+  IlSymbol *holder;
+  int16_t segment;
+  uint32_t offset;
+  IlSymbol *target;
+  int32_t addend;
+  uint8_t kind;
+};
+std::vector<PendingFixup> g_pending;
+
+uint32_t rd32(const uint8_t *p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+[[noreturn]] void bad() { msg_fatal(msg_get(), 17); }
+
+uint8_t default_alignment(const IlSymbol *s) {
+  if (s->alignment != 0)
+    return s->alignment;
+  return s->size >= 4 ? 4 : s->size == 2 ? 2 : 1;
+}
+
+bool read_only(const IlSymbol *s) { return (s->storage_attributes & 0x04000000) != 0; }
+
+void emit_data(IlSymbol *item, uint32_t offset, uint32_t len, uint32_t count, const uint8_t *value,
+               uint8_t fixup, IlSymbol *target) {
+  if (object_writer == nullptr || !backend_options.object_wanted)
+    return;
+  if (item->flags & SYM_COMMUNAL)
+    return; // a communal item has no storage of its own
+  object_writer->emitDataAt(item->segment, offset, len, count, value, fixup, target);
+}
+
+void declare_for_reference(IlSymbol *t) {
+  if (object_writer == nullptr || t->writer_index != 0)
+    return;
+  switch (t->storage_class) {
+  case 4:
+  case 5:
+    if (t->flags & SYM_COMMUNAL)
+      object_writer->declareSymbol(6, t);
+    break;
+  case 6:
+    object_writer->declareSymbol(7, t);
+    break;
+  case 10:
+    object_writer->declareSymbol((t->attributes & 0x00020000) ? 1 : 0, t);
+    break;
+  case 11:
+    object_writer->declareSymbol(2, t);
+    break;
+  case 14:
+    object_writer->declareSymbol(1, t);
+    break;
+  default:
+    break;
+  }
+}
+
+} // namespace
+
+int16_t static_item_place(IlSymbol *item, bool has_value, bool is_zero) {
+  int32_t saved = item->offset;
+  bool pending = (item->storage_attributes & 0x2) != 0;
+  item->offset = 0;
+  bool allocate = false;
+  switch (item->storage_class) {
+  case 4:
+  case 5:
+  case 7: {
+    bool communal = item->storage_class != 7 &&
+                    ((item->storage_class == 4 && !has_value) ||
+                     (item->storage_class == 5 && !(backend_options.target == 3 && has_value)));
+    if (read_only(item))
+      item->segment = 2;
+    else if (!has_value || is_zero)
+      item->segment = 3;
+    else
+      item->segment = 4;
+    if (item->storage_class == 5 && !read_only(item))
+      item->segment = 4;
+    if (communal && item->storage_class == 4 && !has_value) {
+      item->segment = 3;
+      item->flags |= SYM_COMMUNAL | SYM_PLACED;
+    } else if (communal) {
+      item->flags |= SYM_COMMUNAL | SYM_PLACED;
+    } else {
+      allocate = true;
+    }
+    break;
+  }
+  case 6:
+    item->segment = -1;
+    item->flags |= SYM_PLACED;
+    break;
+  case 1:
+    sym_assign_frame_offset(item->parent, item);
+    break;
+  case 10:
+  case 12:
+  case 14:
+    item->segment = 1;
+    if (object_writer != nullptr)
+      object_writer->raiseAlignment(1, default_alignment(item));
+    if (item->storage_class == 14 || (item->attributes & 0x00020000))
+      item->flags |= SYM_COMMUNAL;
+    break;
+  default:
+    break;
+  }
+  if (allocate) {
+    int32_t bytes = item->size > 0 ? item->size : 1;
+    item->offset = object_writer != nullptr
+                       ? static_cast<int32_t>(object_writer->alignAndReserve(
+                             item->segment, default_alignment(item), static_cast<uint32_t>(bytes)))
+                       : 0;
+    item->flags |= SYM_PLACED;
+  }
+  if (pending) {
+    item->storage_attributes &= ~0x2u;
+    static_resolve_fixups(item, saved);
+  }
+  return item->segment;
+}
+
+void static_resolve_fixups(IlSymbol *target, int32_t) {
+  for (PendingFixup &f : g_pending) {
+    if (f.target != target)
+      continue;
+    declare_for_reference(target);
+    uint8_t bytes[4];
+    uint32_t v = static_cast<uint32_t>(f.addend);
+    for (int i = 0; i < 4; ++i)
+      bytes[i] = uint8_t(v >> (8 * i));
+    if (object_writer != nullptr && backend_options.object_wanted)
+      object_writer->emitDataAt(f.segment, f.offset, 4, 1, bytes, f.kind, target);
+    f.target = nullptr;
+  }
+}
+
+void static_item_init(IlSymbol *item, int32_t off, uint8_t type, uint32_t len, int32_t count,
+                      const uint8_t *value) {
+  if (item == nullptr)
+    return;
+  if (count == 0)
+    count = 1;
+  if (item->flags & SYM_MEMBER) {
+    off += item->offset;
+    item = item->parent;
+  }
+  if (type == 0)
+    type = item->data_type;
+  if (!(item->flags & SYM_PLACED) || item->storage_class == 4 || item->storage_class == 5) {
+    if (!(item->flags & SYM_PLACED)) {
+      bool zero = type != 17 && type != 18 && type != 19;
+      if (type == 21)
+        zero = true;
+      else if (zero)
+        for (uint32_t i = 0; i < len; ++i)
+          zero = zero && value[i] == 0;
+      static_item_place(item, true, zero);
+      if ((item->flags & SYM_COMMUNAL) && object_writer != nullptr)
+        object_writer->declareSymbol(6, item);
+    }
+  }
+  uint32_t at = static_cast<uint32_t>(item->offset + off);
+  switch (type) {
+  case 17:
+  case 18:
+  case 19: {
+    if (len != 4)
+      bad();
+    int32_t addend = static_cast<int32_t>(rd32(value));
+    uint32_t number = rd32(value + 4);
+    IlSymbol *target = nullptr;
+    if (type == 18) {
+      if (number < g_consts.size())
+        target = g_consts[number].item;
+    } else {
+      target = sym_of_number(number);
+    }
+    if (target == nullptr)
+      bad();
+    if (target->flags & SYM_MEMBER) {
+      addend += target->offset;
+      target = target->parent;
+    }
+    uint8_t kind = item->data_type == 22 ? 4 : 1;
+    bool placed =
+        (target->flags & SYM_PLACED) != 0 ||
+        (target->storage_class != 4 && target->storage_class != 5 && target->storage_class != 7);
+    if (!placed) {
+      for (int32_t i = 0; i < count; ++i)
+        g_pending.push_back(
+            {item, item->segment, at + 4u * static_cast<uint32_t>(i), target, addend, kind});
+      target->storage_attributes |= 0x2;
+      return;
+    }
+    declare_for_reference(target);
+    uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i)
+      bytes[i] = uint8_t(static_cast<uint32_t>(addend) >> (8 * i));
+    for (int32_t i = 0; i < count; ++i)
+      emit_data(item, at + 4u * static_cast<uint32_t>(i), 4, 1, bytes, kind, target);
+    return;
+  }
+  case 20:
+    bad();
+  case 21: {
+    std::vector<uint8_t> zeros(len * static_cast<uint32_t>(count), 0);
+    if (!zeros.empty())
+      emit_data(item, at, 1, static_cast<uint32_t>(zeros.size()), zeros.data(), 0, nullptr);
+    return;
+  }
+  default:
+    emit_data(item, at, len, static_cast<uint32_t>(count), value, 0, nullptr);
+  }
+}
+
+IlSymbol *sym_define_static_item(uint32_t n, uint8_t type, uint8_t kind, uint32_t len,
+                                 uint32_t count, const uint8_t *value) {
+  if (n == 0)
+    n = g_const_highest + 1;
+  if (n > SYM_NUMBER_LIMIT)
+    bad();
+  if (n >= g_consts.size())
+    g_consts.resize(n + n / 2 + 1);
+  if (n > g_const_highest)
+    g_const_highest = n;
+  if (count == 0)
+    count = 1;
+  if (type == 12)
+    type = 11;
+  ConstEntry &e = g_consts[n];
+  e.type = type;
+  e.total = static_cast<int32_t>(len * count);
+  e.defined = true;
+  switch (type) {
+  case 1:
+  case 4:
+  case 5:
+  case 6:
+  case 22: {
+    uint32_t v;
+    if (len == 1)
+      v = type == 5 ? uint32_t(int32_t(int8_t(value[0]))) : value[0];
+    else if (len == 2)
+      v = type == 5 ? uint32_t(int32_t(int16_t(value[0] | value[1] << 8)))
+                    : uint32_t(value[0] | value[1] << 8);
+    else if (len == 4 || len == 8)
+      v = rd32(value);
+    else
+      bad();
+    std::memcpy(e.value, &v, 4);
+    if (len == 8)
+      std::memcpy(e.value + 4, value + 4, 4);
+    return nullptr;
+  }
+  case 21:
+    e.type = 6;
+    return nullptr;
+  case 11: {
+    IlSymbol *s = sym_create(nullptr, 0, 11, static_cast<int32_t>(len), 7);
+    s->flags |= 0x10;
+    s->alignment = len == 4 ? 4 : len == 8 ? 8 : 16;
+    std::memcpy(e.value, value, len < 16 ? len : 16);
+    bool zero = true;
+    for (uint32_t i = 0; i < (len < 10 ? len : 10); ++i)
+      zero = zero && value[i] == 0;
+    s->segment = zero ? 3 : 2;
+    if (!zero)
+      s->storage_attributes |= 0x04000000;
+    if (object_writer != nullptr)
+      s->offset = static_cast<int32_t>(
+          object_writer->alignAndReserve(s->segment, zero ? 4 : s->alignment, len));
+    s->flags |= SYM_PLACED;
+    if (!zero)
+      emit_data(s, static_cast<uint32_t>(s->offset), len, count, value, 0, nullptr);
+    e.item = s;
+    return s;
+  }
+  case 13:
+  case 24:
+  case 92:
+  case 9:
+  case 10:
+  case 30:
+  case 31:
+  case 32:
+  case 41: {
+    IlSymbol *s = sym_create(nullptr, 0, type, static_cast<int32_t>(len * count), 7);
+    s->flags |= 0x20;
+    s->alignment = len <= 2 ? static_cast<uint8_t>(len) : 4;
+    e.item = s;
+    if (kind == 1) {
+      s->segment = 2;
+      s->storage_attributes |= 0x04000000;
+      if (object_writer != nullptr)
+        s->offset = static_cast<int32_t>(
+            object_writer->alignAndReserve(2, s->alignment, static_cast<uint32_t>(s->size)));
+      s->flags |= SYM_PLACED;
+      emit_data(s, static_cast<uint32_t>(s->offset), len, count, value, 0, nullptr);
+    } else {
+      s->segment = 4;
+      s->flags &= ~SYM_PLACED;
+      static_item_init(s, 0, type, len, static_cast<int32_t>(count), value);
+    }
+    return s;
+  }
+  case 17:
+  case 18:
+  case 19: {
+    IlSymbol *s = sym_create(nullptr, 0, type, static_cast<int32_t>(len), 7);
+    s->alignment = 4;
+    s->segment = 2;
+    s->storage_attributes |= 0x04000000;
+    if (object_writer != nullptr)
+      s->offset = static_cast<int32_t>(object_writer->alignAndReserve(2, 4, len));
+    s->flags |= SYM_PLACED;
+    e.item = s;
+    static_item_init(s, 0, type, len, static_cast<int32_t>(count), value);
+    return s;
+  }
+  default:
+    bad();
+  }
+}
+
+bool static_constant(uint32_t number, int32_t *value, IlSymbol **item) {
+  if (number >= g_consts.size() || !g_consts[number].defined)
+    return false;
+  const ConstEntry &e = g_consts[number];
+  *item = e.item;
+  std::memcpy(value, e.value, 4);
+  return true;
+}
+
+uint8_t static_constant_type(uint32_t number) {
+  return number < g_consts.size() ? g_consts[number].type : 0;
+}
+
+void static_reset() {
+  g_consts.clear();
+  g_const_highest = 0;
+  g_pending.clear();
+}
+
+namespace {
+
+class StaticData final : public StaticServices {
+public:
+  void initial_value(const uint8_t *record, int32_t length) override {
+    if (length < 28)
+      bad();
+    IlSymbol *item = sym_of_number(rd32(record + 4));
+    if (item == nullptr)
+      bad();
+    uint32_t len = rd32(record + 8);
+    int32_t off = static_cast<int32_t>(rd32(record + 12));
+    int32_t count = static_cast<int32_t>(rd32(record + 16));
+    uint8_t type = record[24];
+    if (len > static_cast<uint32_t>(length - 28) && type != 21)
+      bad();
+    static_item_init(item, off, type, len, count, record + 28);
+  }
+  void label_initial_value(const uint8_t *, int32_t) override {}
+  void sym_define_static(const uint8_t *record, int32_t length) override {
+    uint8_t form = record[3];
+    if (form == 23) {
+      uint32_t len = rd32(record + 8);
+      if (len > static_cast<uint32_t>(length - 20))
+        bad();
+      sym_define_static_item(rd32(record + 4), record[16], record[17], len, rd32(record + 12),
+                             record + 20);
+    } else {
+      sym_define_static_item(rd32(record + 4), record[8], 1, static_cast<uint32_t>(length - 12), 1,
+                             record + 12);
+    }
+  }
+  void static_finish_unit() override {
+    std::vector<IlSymbol *> communal;
+    std::vector<IlSymbol *> local_procs;
+    for (uint32_t n = 1; n <= symbol_highest; ++n) {
+      IlSymbol *s = sym_of_number(n);
+      if (s == nullptr || (s->flags & SYM_MEMBER) || s->storage_class == 9)
+        continue;
+      bool has_storage = (s->flags & SYM_PLACED) && s->storage_class != 10 &&
+                         s->storage_class != 14 && s->storage_class != 12;
+      if (!has_storage && s->storage_class != 1)
+        static_item_place(s, false, false);
+      if (object_writer == nullptr || s->writer_index != 0)
+        continue;
+      switch (s->storage_class) {
+      case 4:
+      case 5:
+        if (s->flags & SYM_COMMUNAL)
+          communal.push_back(s);
+        else
+          object_writer->declareSymbol(s->segment == 3 ? 5 : 4, s);
+        break;
+      case 6:
+        object_writer->declareSymbol(7, s);
+        break;
+      case 10:
+        if (s->attributes & 0x00020000)
+          local_procs.push_back(s);
+        else
+          object_writer->declareSymbol(0, s);
+        break;
+      case 14:
+        local_procs.push_back(s);
+        break;
+      case 11:
+        object_writer->declareSymbol(2, s);
+        break;
+      default:
+        break;
+      }
+    }
+    for (IlSymbol *s : communal)
+      object_writer->declareSymbol(6, s);
+    for (IlSymbol *s : local_procs)
+      object_writer->declareSymbol(1, s);
+    sym_propagate_alias_bits();
+  }
+};
+
+StaticData g_static;
+StaticServices *g_current = nullptr;
+
+} // namespace
+
+StaticServices &static_services() { return g_current ? *g_current : g_static; }
+void set_static_services(StaticServices *services) { g_current = services; }
