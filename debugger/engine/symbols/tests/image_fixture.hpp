@@ -1,0 +1,59 @@
+// Test images written by pefix into a temporary folder and opened through the factory.
+#pragma once
+
+#include "cul_os_services.hpp"
+#include "image_file.hpp"
+#include "image_file_factory.hpp"
+#include "module_image.hpp"
+#include "pefix.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class Image_Fixture : public ::testing::Test {
+protected:
+  Image_Fixture() : services_(nullptr, IString()), factory_(IString(), &services_) {}
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("h20_images_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    files_.clear();
+    std::filesystem::remove_all(folder_);
+  }
+  std::string path(const std::string &name) const { return (folder_ / name).string(); }
+  std::string write(const std::string &name, const pefix::Bytes &bytes) {
+    EXPECT_TRUE(pefix::write_file(path(name), bytes));
+    return path(name);
+  }
+  // The image of a fixture; the file stays open for the test.
+  Module_Image *open(const std::string &name, const pefix::Image &image) {
+    return open_file(write(name, pefix::build(image)));
+  }
+  Module_Image *open_file(const std::string &file) {
+    files_.push_back(factory_.make_owned_file(IString(file), nullptr));
+    return files_.back()->module_image();
+  }
+  Image_File *last_file() const { return files_.back().get(); }
+
+  Win32_OS_Services services_;
+  Image_File_Factory factory_;
+  std::filesystem::path folder_;
+  std::vector<std::unique_ptr<Image_File>> files_;
+};
+
+// An image with a code section and a read-only data section.
+inline pefix::Image two_sections() {
+  pefix::Image image;
+  image.sections.push_back({".text", pefix::code, 0, pefix::Bytes(0x80, 0xC3)});
+  image.sections.push_back({".rdata", pefix::read_only_data, 0, pefix::Bytes(0x10, 0)});
+  image.entry_rva = pefix::Image::rva_of(0) + 0x10;
+  return image;
+}

@@ -1,0 +1,116 @@
+// Builder of PE32 test images and of the NB debug data they carry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pefix {
+
+using Bytes = std::vector<uint8_t>;
+
+void put16(Bytes &out, uint16_t value);
+void put32(Bytes &out, uint32_t value);
+void set32(Bytes &out, size_t at, uint32_t value);
+
+struct Section {
+  std::string name;
+  uint32_t characteristics = 0x60000020; // code, readable, executable
+  uint32_t virtual_size = 0;             // 0: the data's size
+  Bytes data;
+  uint32_t raw_size = 0; // 0: the data's size, file-aligned
+};
+
+// Section characteristics.
+constexpr uint32_t code = 0x60000020;
+constexpr uint32_t read_only_data = 0x40000040;
+constexpr uint32_t writable_data = 0xC0000040;
+constexpr uint32_t link_info = 0x00000200;
+constexpr uint32_t link_remove = 0x00000800;
+
+struct Image {
+  uint16_t characteristics = 0x0102; // executable, 32-bit
+  uint16_t optional_size = 224;
+  uint32_t entry_rva = 0;
+  uint32_t image_base = 0x400000;
+  uint32_t export_rva = 0;
+  uint32_t export_size = 0;
+  uint32_t debug_rva = 0;
+  uint32_t debug_size = 0;
+  std::vector<Section> sections;
+  Bytes overlay; // after the last section's raw data
+
+  static constexpr uint32_t headers_size = 0x400;
+  static constexpr uint32_t e_lfanew = 0x80;
+  // Sections lie at 0x1000 * (index + 1) and at file offsets in order.
+  static uint32_t rva_of(size_t index) { return 0x1000 * static_cast<uint32_t>(index + 1); }
+  uint32_t raw_offset_of(size_t index) const;
+  uint32_t overlay_offset() const;
+  // The file offset of the section table's header of a section.
+  uint32_t section_header_offset(size_t index) const {
+    return e_lfanew + 24 + optional_size + 40 * static_cast<uint32_t>(index);
+  }
+};
+
+Bytes build(const Image &image);
+
+// Appends an export directory to a section's data and points the image at it.
+// Names are listed as given; ordinals index the function table (one per name
+// when empty).
+struct Exports {
+  std::string dll_name = "TEST.DLL";
+  std::vector<std::string> names;
+  std::vector<uint32_t> function_rvas;
+  std::vector<uint16_t> ordinals;
+};
+void add_exports(Image &image, size_t section, const Exports &exports);
+
+// One 28-byte debug directory entry.
+struct Debug_Entry {
+  uint32_t type = 2;
+  uint32_t pointer = 0; // PointerToRawData
+};
+// Appends debug directory entries (or any raw content) to a section's data
+// and points the image's debug directory at them.
+void add_debug_directory(Image &image, size_t section, const std::vector<Debug_Entry> &entries);
+void add_debug_content(Image &image, size_t section, const Bytes &content);
+
+enum class Layout { codeview, hll, old };
+
+struct Subsection {
+  uint16_t type = 0;
+  uint16_t module = 0;
+  Bytes data;
+  bool zero_size = false; // an entry of size 0
+};
+
+// "NBxx", the directory offset, the subsections, then the directory.
+Bytes nb_data(const std::string &signature, Layout layout, const std::vector<Subsection> &items);
+
+struct Segment {
+  uint16_t section = 0;
+  uint32_t offset = 0;
+  uint32_t size = 0;
+};
+// Module records: sstModule (0x120), HLL (0x101) and the old layout's (0x101).
+Bytes codeview_module(uint16_t style, const std::vector<Segment> &segments,
+                      const std::string &name);
+Bytes hll_module(uint16_t style, uint8_t version_high, uint8_t version_low,
+                 const std::vector<Segment> &segments, const std::string &name, bool long_name);
+Bytes old_module(const std::vector<Segment> &segments, const std::string &name);
+
+constexpr uint16_t style_cv = 0x5643;
+constexpr uint16_t style_hl = 0x4C48;
+
+// "NB0F" record naming a companion file, and the companion's contents.
+Bytes nb0f_record(uint32_t check, const std::string &file_name);
+Bytes companion(uint32_t check, const Bytes &debug_data);
+
+// A ".DBG" file: 48-byte header with the section count at 24, then the headers.
+Bytes dbg_file(const std::vector<Section> &sections, const std::vector<uint32_t> &rvas,
+               const std::vector<uint32_t> &raw_offsets);
+
+// Writes bytes to a file; false on failure.
+bool write_file(const std::string &path, const Bytes &bytes);
+
+} // namespace pefix

@@ -1,0 +1,311 @@
+#include "pefix.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+namespace pefix {
+
+void put16(Bytes &out, uint16_t value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void put32(Bytes &out, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void set32(Bytes &out, size_t at, uint32_t value) {
+  if (out.size() < at + 4)
+    out.resize(at + 4);
+  for (int i = 0; i < 4; ++i)
+    out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+namespace {
+
+void set16(Bytes &out, size_t at, uint16_t value) {
+  out[at] = static_cast<uint8_t>(value);
+  out[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+uint32_t align(uint32_t value, uint32_t to) { return (value + to - 1) / to * to; }
+
+uint32_t raw_size(const Section &section) {
+  return section.raw_size != 0 ? section.raw_size
+                               : align(static_cast<uint32_t>(section.data.size()), 0x200);
+}
+
+} // namespace
+
+uint32_t Image::raw_offset_of(size_t index) const {
+  uint32_t offset = headers_size;
+  for (size_t i = 0; i < index; ++i)
+    offset += raw_size(sections[i]);
+  return offset;
+}
+
+uint32_t Image::overlay_offset() const { return raw_offset_of(sections.size()); }
+
+Bytes build(const Image &image) {
+  Bytes out(Image::headers_size, 0);
+  out[0] = 'M';
+  out[1] = 'Z';
+  set32(out, 0x3C, Image::e_lfanew);
+  uint32_t pe = Image::e_lfanew;
+  out[pe] = 'P';
+  out[pe + 1] = 'E';
+  uint32_t file_header = pe + 4;
+  set16(out, file_header, 0x14C);
+  set16(out, file_header + 2, static_cast<uint16_t>(image.sections.size()));
+  set16(out, file_header + 16, image.optional_size);
+  set16(out, file_header + 18, image.characteristics);
+  uint32_t optional = file_header + 20;
+  Bytes header(std::max<size_t>(image.optional_size, 224), 0);
+  set16(header, 0, 0x10B);
+  set32(header, 16, image.entry_rva);
+  set32(header, 28, image.image_base);
+  set32(header, 32, 0x1000);
+  set32(header, 36, 0x200);
+  set32(header, 56, Image::rva_of(image.sections.size()));
+  set32(header, 60, Image::headers_size);
+  set32(header, 92, 16);
+  set32(header, 96, image.export_rva);
+  set32(header, 100, image.export_size);
+  set32(header, 144, image.debug_rva);
+  set32(header, 148, image.debug_size);
+  header.resize(image.optional_size);
+  std::copy(header.begin(), header.end(), out.begin() + optional);
+  for (size_t i = 0; i < image.sections.size(); ++i) {
+    const Section &section = image.sections[i];
+    uint32_t at = image.section_header_offset(i);
+    if (at + 40 > out.size())
+      out.resize(at + 40);
+    std::memcpy(&out[at], section.name.data(), std::min<size_t>(section.name.size(), 8));
+    uint32_t size = section.virtual_size != 0 ? section.virtual_size
+                                              : static_cast<uint32_t>(section.data.size());
+    set32(out, at + 8, size);
+    set32(out, at + 12, Image::rva_of(i));
+    set32(out, at + 16, raw_size(section));
+    set32(out, at + 20, image.raw_offset_of(i));
+    set32(out, at + 36, section.characteristics);
+  }
+  for (const Section &section : image.sections) {
+    Bytes raw = section.data;
+    raw.resize(raw_size(section), 0);
+    out.insert(out.end(), raw.begin(), raw.end());
+  }
+  out.insert(out.end(), image.overlay.begin(), image.overlay.end());
+  return out;
+}
+
+void add_exports(Image &image, size_t index, const Exports &exports) {
+  Section &section = image.sections[index];
+  uint32_t base_rva = Image::rva_of(index);
+  Bytes &data = section.data;
+  data.resize(align(static_cast<uint32_t>(data.size()), 4));
+  uint32_t directory = static_cast<uint32_t>(data.size());
+  data.resize(data.size() + 40, 0);
+  uint32_t functions = static_cast<uint32_t>(data.size());
+  for (uint32_t rva : exports.function_rvas)
+    put32(data, rva);
+  uint32_t names = static_cast<uint32_t>(data.size());
+  size_t name_pointers = data.size();
+  data.resize(data.size() + 4 * exports.names.size(), 0);
+  uint32_t ordinals = static_cast<uint32_t>(data.size());
+  for (size_t i = 0; i < exports.names.size(); ++i)
+    put16(data, i < exports.ordinals.size() ? exports.ordinals[i] : static_cast<uint16_t>(i));
+  uint32_t dll_name = static_cast<uint32_t>(data.size());
+  data.insert(data.end(), exports.dll_name.begin(), exports.dll_name.end());
+  data.push_back(0);
+  for (size_t i = 0; i < exports.names.size(); ++i) {
+    set32(data, name_pointers + 4 * i, base_rva + static_cast<uint32_t>(data.size()));
+    data.insert(data.end(), exports.names[i].begin(), exports.names[i].end());
+    data.push_back(0);
+  }
+  set32(data, directory + 12, base_rva + dll_name);
+  set32(data, directory + 16, 1);
+  set32(data, directory + 20, static_cast<uint32_t>(exports.function_rvas.size()));
+  set32(data, directory + 24, static_cast<uint32_t>(exports.names.size()));
+  set32(data, directory + 28, base_rva + functions);
+  set32(data, directory + 32, base_rva + names);
+  set32(data, directory + 36, base_rva + ordinals);
+  image.export_rva = base_rva + directory;
+  image.export_size = static_cast<uint32_t>(data.size()) - directory;
+}
+
+void add_debug_content(Image &image, size_t index, const Bytes &content) {
+  Bytes &data = image.sections[index].data;
+  data.resize(align(static_cast<uint32_t>(data.size()), 4));
+  image.debug_rva = Image::rva_of(index) + static_cast<uint32_t>(data.size());
+  image.debug_size = static_cast<uint32_t>(content.size());
+  data.insert(data.end(), content.begin(), content.end());
+}
+
+void add_debug_directory(Image &image, size_t index, const std::vector<Debug_Entry> &entries) {
+  Bytes content;
+  for (const Debug_Entry &entry : entries) {
+    Bytes one(28, 0);
+    set32(one, 12, entry.type);
+    set32(one, 24, entry.pointer);
+    content.insert(content.end(), one.begin(), one.end());
+  }
+  add_debug_content(image, index, content);
+}
+
+Bytes nb_data(const std::string &signature, Layout layout, const std::vector<Subsection> &items) {
+  Bytes out(signature.begin(), signature.end());
+  out.resize(8, 0);
+  std::vector<uint32_t> offsets;
+  for (const Subsection &item : items) {
+    offsets.push_back(static_cast<uint32_t>(out.size()));
+    out.insert(out.end(), item.data.begin(), item.data.end());
+    out.resize(align(static_cast<uint32_t>(out.size()), 4), 0);
+  }
+  set32(out, 4, static_cast<uint32_t>(out.size()));
+  switch (layout) {
+  case Layout::codeview:
+    put16(out, 16);
+    put16(out, 12);
+    put32(out, static_cast<uint32_t>(items.size()));
+    put32(out, 0);
+    put32(out, 0);
+    break;
+  case Layout::hll:
+    put16(out, 8);
+    put16(out, 12);
+    put32(out, static_cast<uint32_t>(items.size()));
+    break;
+  case Layout::old:
+    put16(out, static_cast<uint16_t>(items.size()));
+    break;
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Subsection &item = items[i];
+    uint32_t size = item.zero_size ? 0 : static_cast<uint32_t>(item.data.size());
+    put16(out, item.type);
+    put16(out, item.module);
+    put32(out, offsets[i]);
+    if (layout == Layout::old)
+      put16(out, static_cast<uint16_t>(size));
+    else
+      put32(out, size);
+  }
+  return out;
+}
+
+namespace {
+
+void put_short_name(Bytes &out, const std::string &name) {
+  out.push_back(static_cast<uint8_t>(name.size()));
+  out.insert(out.end(), name.begin(), name.end());
+}
+
+} // namespace
+
+Bytes codeview_module(uint16_t style, const std::vector<Segment> &segments,
+                      const std::string &name) {
+  Bytes out;
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, static_cast<uint16_t>(segments.size()));
+  put16(out, style);
+  for (const Segment &segment : segments) {
+    put16(out, segment.section);
+    put16(out, 0);
+    put32(out, segment.offset);
+    put32(out, segment.size);
+  }
+  put_short_name(out, name);
+  return out;
+}
+
+Bytes hll_module(uint16_t style, uint8_t version_high, uint8_t version_low,
+                 const std::vector<Segment> &segments, const std::string &name, bool long_name) {
+  Bytes out;
+  Segment first = segments.empty() ? Segment{} : segments[0];
+  put16(out, first.section);
+  put32(out, first.offset);
+  put32(out, first.size);
+  put32(out, 0);
+  put16(out, static_cast<uint16_t>(segments.size()));
+  put16(out, style);
+  out.push_back(version_high);
+  out.push_back(version_low);
+  if (long_name && name.size() >= 0x80) {
+    uint32_t size = static_cast<uint32_t>(name.size()) | 0x80000000u;
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out.push_back(static_cast<uint8_t>(size >> shift));
+    out.insert(out.end(), name.begin(), name.end());
+  } else {
+    put_short_name(out, name);
+  }
+  for (size_t i = 1; i < segments.size(); ++i) {
+    put16(out, segments[i].section);
+    put32(out, segments[i].offset);
+    put32(out, segments[i].size);
+  }
+  return out;
+}
+
+Bytes old_module(const std::vector<Segment> &segments, const std::string &name) {
+  Bytes out;
+  Segment first = segments.empty() ? Segment{} : segments[0];
+  put16(out, first.section);
+  put32(out, first.offset);
+  put32(out, first.size);
+  put32(out, 0);
+  put16(out, static_cast<uint16_t>(segments.size()));
+  put_short_name(out, name);
+  for (size_t i = 1; i < segments.size(); ++i) {
+    put16(out, segments[i].section);
+    put32(out, segments[i].offset);
+    put32(out, segments[i].size);
+  }
+  return out;
+}
+
+Bytes nb0f_record(uint32_t check, const std::string &file_name) {
+  Bytes out{'N', 'B', '0', 'F'};
+  put32(out, check);
+  out.insert(out.end(), file_name.begin(), file_name.end());
+  out.push_back(0);
+  return out;
+}
+
+Bytes companion(uint32_t check, const Bytes &debug_data) {
+  Bytes out;
+  put32(out, check);
+  out.insert(out.end(), debug_data.begin(), debug_data.end());
+  return out;
+}
+
+Bytes dbg_file(const std::vector<Section> &sections, const std::vector<uint32_t> &rvas,
+               const std::vector<uint32_t> &raw_offsets) {
+  Bytes out(48, 0);
+  out[0] = 'D';
+  out[1] = 'I';
+  set32(out, 24, static_cast<uint32_t>(sections.size()));
+  for (size_t i = 0; i < sections.size(); ++i) {
+    Bytes header(40, 0);
+    std::memcpy(header.data(), sections[i].name.data(),
+                std::min<size_t>(sections[i].name.size(), 8));
+    set32(header, 8, sections[i].virtual_size);
+    set32(header, 12, rvas[i]);
+    set32(header, 16, raw_size(sections[i]));
+    set32(header, 20, raw_offsets[i]);
+    set32(header, 36, sections[i].characteristics);
+    out.insert(out.end(), header.begin(), header.end());
+  }
+  return out;
+}
+
+bool write_file(const std::string &path, const Bytes &bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char *>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+} // namespace pefix
