@@ -206,6 +206,53 @@ void pliFormatFloatE(const char *record, const int32_t *scale, void *output,
 void pliFormatExponentField(void *field, int32_t exponent, int32_t width);
 void pliFormatExponentFieldE(void *field, int32_t exponent, int32_t width);
 
+// ---- Conversions among BIT, CHARACTER, GRAPHIC and character PICTURE
+extern const PLI_DBCS_ENVIRONMENT pliAsciiDbcsEnvironment;
+extern const PLI_DBCS_ENVIRONMENT pliEbcdicDbcsEnvironment;
+extern const PLI_DBCS_ENVIRONMENT *pliDbcsEnvironment; // the current environment
+extern const uint8_t *pliDoubleToSingle;               // 32768 entries from code 0x8000
+const uint8_t *ORXPCGAT();
+PLI_STRING_TO_STRING(ORXPCBCA);
+PLI_STRING_TO_STRING(ORXPHBCA);
+PLI_STRING_TO_STRING(ORXPCCBA);
+PLI_STRING_TO_STRING(ORXPHCBA);
+PLI_STRING_TO_STRING(ORXPCCGA);
+PLI_STRING_TO_STRING(ORXPHCGA);
+PLI_STRING_TO_STRING(ORXPCGCA);
+PLI_STRING_TO_STRING(ORXPHGCA);
+PLI_STRING_TO_STRING(ORXPCBGA);
+PLI_STRING_TO_STRING(ORXPHBGA);
+PLI_STRING_TO_STRING(ORXPCGBA);
+PLI_STRING_TO_STRING(ORXPHGBA);
+PLI_STRING_TO_STRING(ORXPCBQA);
+PLI_STRING_TO_STRING(ORXPHBQA);
+PLI_STRING_TO_STRING(ORXPCGQA); // the target descriptor is not read
+PLI_STRING_TO_STRING(ORXPHGQA);
+PLI_STRING_TO_STRING(ORXPCGCM);
+PLI_STRING_TO_STRING(ORXPHGCM);
+PLI_ARITH_TO_STRING(ORXPCAGA);
+PLI_ARITH_TO_STRING(ORXPHAGA);
+PLI_STRING_TO_ARITH(ORXPCGAA);
+PLI_STRING_TO_ARITH(ORXPHGAA);
+
+// ---- BIT to and from arithmetic
+uint32_t ORXPCPB4(const void *data, int32_t bits, int32_t bit_offset);
+uint32_t ORXPHPB4(const void *data, int32_t bits, int32_t bit_offset);
+long double ORXPCPBQ(const void *data, int32_t bits, int32_t bit_offset);
+long double ORXPHPBQ(const void *data, int32_t bits, int32_t bit_offset);
+PLI_STRING_TO_ARITH(ORXPCPBX);
+PLI_STRING_TO_ARITH(ORXPHPBX);
+PLI_STRING_TO_ARITH(ORXPCPBD);
+PLI_STRING_TO_ARITH(ORXPHPBD);
+PLI_STRING_TO_ARITH(ORXPCPBF);
+PLI_STRING_TO_ARITH(ORXPHPBF);
+PLI_ARITH_TO_STRING(ORXPCRXB);
+PLI_ARITH_TO_STRING(ORXPHRXB);
+PLI_ARITH_TO_STRING(ORXPCRFB);
+PLI_ARITH_TO_STRING(ORXPHRFB);
+PLI_ARITH_TO_STRING(ORXPCEDB);
+PLI_ARITH_TO_STRING(ORXPHEDB);
+
 // ---- EXPONENT of a floating value
 int32_t ORXPMSEX(float x);
 int32_t ORXPMDEX(double x);

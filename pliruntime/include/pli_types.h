@@ -221,6 +221,19 @@ enum : uint8_t {
   PLI_NEWCONDITION = 26,
 };
 
+// Double-byte character environment: four 256-entry tables (identity, lead
+// bytes, character classes of the stream I/O, single-byte to double-byte pairs),
+// the single-byte blank, the double-byte blank and the apostrophe.
+struct PLI_DBCS_ENVIRONMENT {
+  const uint8_t *identity;
+  const uint8_t *lead_bytes;
+  const uint8_t *char_classes;
+  const uint8_t *single_to_double; // 256 pairs, first byte first
+  uint8_t blank;
+  uint8_t double_blank[2];
+  uint8_t apostrophe;
+};
+
 // Run-time options block: message language and three program-manager bytes.
 struct PLI_OPTIONS_BLOCK {
   char language[4];
