@@ -7,6 +7,7 @@
 class CUL_OS_Services;
 class Debuggee_OS;
 class Engine_Host_Services;
+class Intel_Instruction_Set;
 class Program_Model_Observer;
 class Request_Queue;
 
@@ -39,8 +40,8 @@ public:
     return observers_;
   }
 
-  // The first word of the host's machine description, 0 without one.
-  uint32_t machine_word() const;
+  // The instruction set of the host's machine, null without one.
+  const Intel_Instruction_Set *instruction_set() const;
 
   Engine_Host_Services *host_services() const { return host_; }
   Request_Queue *request_queue() const { return queue_; }

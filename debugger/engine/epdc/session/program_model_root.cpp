@@ -20,9 +20,9 @@ void Program_Model_Root::remove_observer(Program_Model_Observer *observer) {
                    observers_.end());
 }
 
-uint32_t Program_Model_Root::machine_word() const {
+const Intel_Instruction_Set *Program_Model_Root::instruction_set() const {
   HSL_Machine *machine = host_ == nullptr ? nullptr : host_->machine();
-  return machine == nullptr ? 0 : machine->first_word();
+  return machine == nullptr ? nullptr : machine->instruction_set();
 }
 
 CUL_OS_Services *Program_Model_Root::os_services() const {

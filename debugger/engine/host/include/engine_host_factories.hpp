@@ -12,10 +12,10 @@ class Debuggee_OS;
 class Engine_Host_Services;
 class Evaluator_Manager;
 class HSL_Machine;
+class HSL_Machine_Description;
 class Image_Loader;
 class Program_Model_Root;
 class Request_Queue;
-struct Machine_Description;
 
 std::unique_ptr<Program_Model_Root>
 make_program_model_root(Engine_Host_Services *host, Request_Queue *queue);
@@ -27,9 +27,9 @@ std::unique_ptr<Image_Loader> make_image_loader(const IString &search_path,
                                                 CUL_OS_Services *os);
 // The "i386" machine description, made once per process; null when there is
 // none.
-const Machine_Description *target_machine_description(CUL_OS_Services *os);
+const HSL_Machine_Description *target_machine_description(CUL_OS_Services *os);
 std::unique_ptr<HSL_Machine>
-make_hsl_machine(const Machine_Description *description);
+make_hsl_machine(const HSL_Machine_Description *description);
 // The host owns the object and destroys it before the request queue goes.
 std::unique_ptr<Debuggee_OS> make_debuggee_os(Request_Queue *queue,
                                               HSL_Machine *machine,

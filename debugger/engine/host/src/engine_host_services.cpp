@@ -83,7 +83,7 @@ Debuggee_OS *Engine_Host_Services::debuggee_os() {
 HSL_Machine *Engine_Host_Services::machine() {
   if (!machine_asked_) {
     machine_asked_ = true;
-    if (const Machine_Description *description =
+    if (const HSL_Machine_Description *description =
             target_machine_description(os_.get()))
       machine_ = make_hsl_machine(description);
   }

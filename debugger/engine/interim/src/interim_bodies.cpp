@@ -4,7 +4,6 @@
 #include "engine_host_factories.hpp"
 #include "engine_host_services.hpp"
 #include "evaluator_manager.hpp"
-#include "hsl_machine.hpp"
 #include "image_loader.hpp"
 #include "program_model_root.hpp"
 
@@ -55,12 +54,4 @@ make_evaluator_manager(CUL_OS_Services *, const IString &, void *, int32_t) {
 std::unique_ptr<Image_Loader> make_image_loader(const IString &search_path,
                                                 CUL_OS_Services *os) {
   return std::make_unique<Interim_Image_Loader>(search_path, os);
-}
-
-const Machine_Description *target_machine_description(CUL_OS_Services *) {
-  return nullptr;
-}
-
-std::unique_ptr<HSL_Machine> make_hsl_machine(const Machine_Description *) {
-  return nullptr;
 }

@@ -3,6 +3,7 @@
 #include "engine_host_factories.hpp"
 #include "engine_host_services.hpp"
 #include "image_loader.hpp"
+#include "intel_instruction_set.hpp"
 #include "program_model_root.hpp"
 
 namespace {
@@ -50,16 +51,20 @@ std::unique_ptr<Image_Loader> make_image_loader(const IString &search_path,
   return std::make_unique<Fake_Image_Loader>(search_path, os);
 }
 
-const Machine_Description *target_machine_description(CUL_OS_Services *) {
-  static int description;
-  return fake_layers().has_machine
-             ? reinterpret_cast<const Machine_Description *>(&description)
-             : nullptr;
+const HSL_Machine_Description &fake_machine_description() {
+  static const Intel_Instruction_Set instruction_set;
+  static const HSL_Machine_Description description("fake", nullptr, 0, nullptr, 0, 0,
+                                                   &instruction_set);
+  return description;
 }
 
-std::unique_ptr<HSL_Machine> make_hsl_machine(const Machine_Description *) {
+const HSL_Machine_Description *target_machine_description(CUL_OS_Services *) {
+  return fake_layers().has_machine ? &fake_machine_description() : nullptr;
+}
+
+std::unique_ptr<HSL_Machine> make_hsl_machine(const HSL_Machine_Description *description) {
   ++fake_layers().machines_made;
-  return std::make_unique<Fake_Machine>();
+  return std::make_unique<HSL_Machine>(description);
 }
 
 std::unique_ptr<Debuggee_OS> make_debuggee_os(Request_Queue *, HSL_Machine *,

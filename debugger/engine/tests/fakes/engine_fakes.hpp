@@ -78,11 +78,8 @@ public:
   int block = 0;
 };
 
-class Fake_Machine : public HSL_Machine {
-public:
-  const Machine_Description *description() const override { return nullptr; }
-  uint32_t first_word() const override { return 0x386; }
-};
+// The description the fake machine factories answer.
+const HSL_Machine_Description &fake_machine_description();
 
 class Fake_Process : public Process {
 public:

@@ -161,10 +161,13 @@ TEST_P(Engine_Initialize, WithoutTextsSendsDefaultsAndTheCapabilityPacket) {
   EXPECT_EQ(r.u32(44), c.word44);
   EXPECT_EQ(r.u16(52), 3u);
   EXPECT_EQ(r.u16(54), 0u); // R
-  for (size_t at : {56, 60, 64, 68})
-    EXPECT_EQ(r.u32(at), 0u) << at; // L, E, X, D
+  for (size_t at : {56, 64, 68})
+    EXPECT_EQ(r.u32(at), 0u) << at; // L, X, D
+  // The i386 machine's debuggee services list their 54 exception kinds.
+  const uint32_t exceptions = r.u32(60);
+  EXPECT_EQ(exceptions, 54u);
   EXPECT_EQ(r.u32(72), 104u);
-  for (size_t at : {84, 88, 92, 96, 100})
+  for (size_t at : {88, 92, 96, 100})
     EXPECT_EQ(r.u32(at), 0u) << at;
   auto texts = catalog_texts();
   const uint32_t words[3][3] = {{2, 2, 0xC0}, {2, 4, 0x80}, {2, 3, 0x80}};
@@ -180,7 +183,21 @@ TEST_P(Engine_Initialize, WithoutTextsSendsDefaultsAndTheCapabilityPacket) {
     EXPECT_EQ(r.text(name), texts.at(142 + i));
     expected_name += 2 + static_cast<uint32_t>(texts.at(142 + i).size());
   }
-  EXPECT_EQ(expected_name, reply.size());
+  // Each kind: its action and its name, the names after the table.
+  EXPECT_EQ(r.u32(84), expected_name);
+  uint32_t expected_text = expected_name + 8 * exceptions;
+  for (uint32_t i = 0; i < exceptions; ++i) {
+    const size_t at = expected_name + 8 * i;
+    EXPECT_LE(r.u32(at), 5u) << i;
+    ASSERT_EQ(r.u32(at + 4), expected_text) << i;
+    const std::string name = r.text(expected_text);
+    EXPECT_FALSE(name.empty()) << i;
+    expected_text += 2 + static_cast<uint32_t>(name.size());
+  }
+  // The table starts with the access violation, first and last chance.
+  EXPECT_EQ(r.text(expected_name + 8 * exceptions), texts.at(9));
+  EXPECT_EQ(r.text(r.u32(expected_name + 12)), texts.at(9) + " " + texts.at(37));
+  EXPECT_EQ(expected_text, reply.size());
   EXPECT_FALSE(r.overrun);
 
   const Bytes &fct = packets[1];

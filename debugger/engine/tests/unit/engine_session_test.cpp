@@ -219,7 +219,10 @@ TEST_F(Engine_Session_Test,
   EXPECT_EQ(h->debuggee_os(), system);
   EXPECT_EQ(fake_layers().debuggee_os_made, 1);
   EXPECT_EQ(fake_layers().machines_made, 1);
-  EXPECT_EQ(connected_session()->program_model_root()->machine_word(), 0x386u);
+  EXPECT_NE(fake_machine_description().instruction_set(), nullptr);
+  EXPECT_EQ(h->machine()->description(), &fake_machine_description());
+  EXPECT_EQ(connected_session()->program_model_root()->instruction_set(),
+            fake_machine_description().instruction_set());
 }
 
 TEST_F(Engine_Session_Test, CapabilityMasks) {

@@ -14,6 +14,7 @@ class CUL_OS_Services;
 class Exception_Kind;
 class Exception_Registry;
 class HSL_Machine;
+class Intel_Instruction_Set;
 class Image_Loader;
 class Process;
 class Process_Description;
@@ -89,7 +90,8 @@ public:
 
   Request_Queue *dispatcher() const { return dispatcher_; }
   // The first word of the machine description.
-  uint32_t machine() const { return machine_; }
+  // The machine's instruction set; null without a machine.
+  const Intel_Instruction_Set *machine() const { return machine_; }
   CUL_OS_Services *name_source() const { return name_source_; }
   Image_Loader *host_services() const { return host_services_; }
   CUL_Pointer_List<Process> &processes() { return processes_; }
@@ -104,7 +106,7 @@ protected:
   void set_exception_registry(std::unique_ptr<Exception_Registry> registry);
 
 private:
-  uint32_t machine_;
+  const Intel_Instruction_Set *machine_;
   Request_Queue *dispatcher_;
   CUL_Pointer_List<Debuggee_OS_Listener> listeners_{1};
   CUL_OS_Services *name_source_;

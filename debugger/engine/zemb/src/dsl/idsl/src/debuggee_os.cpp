@@ -13,7 +13,7 @@
 
 Debuggee_OS::Debuggee_OS(Request_Queue *dispatcher, HSL_Machine *machine_description,
                          Image_Loader *loader)
-    : machine_(machine_description == nullptr ? 0 : machine_description->first_word()),
+    : machine_(machine_description == nullptr ? nullptr : machine_description->instruction_set()),
       dispatcher_(dispatcher), name_source_(loader == nullptr ? nullptr : loader->os_services()),
       host_services_(loader), machine_description_(machine_description) {}
 
