@@ -1,8 +1,8 @@
-// Least bodies of the Win32 process, thread and address space until their
-// owners land.
+// Least bodies of the Win32 process and thread until their owners land.
 #include "address_space.hpp"
 #include "cul_buffer.hpp"
 #include "exception_kind.hpp"
+#include "nt_address_space.hpp"
 #include "nt_debuggee_os.hpp"
 #include "nt_process.hpp"
 #include "nt_thread.hpp"
@@ -16,39 +16,9 @@
 
 namespace {
 
-class Interim_NT_Address_Space : public Address_Space {
-public:
-  Interim_NT_Address_Space(NT_Process *process, CUL_OS_Services *name_source)
-      : Address_Space(process, IString(), CUL_Buffer(1, 0xCC), name_source) {
-    watchpoints() = std::make_unique<Watchpoint_Manager>(this);
-  }
-
-  Watchpoint_Manager *watchpoint_manager() override { return watchpoints().get(); }
-
-  uint32_t read_raw(CUL_Buffer &buffer, const Unsigned_Bits &address, uint32_t length) override {
-    CUL_Buffer bytes(length, 0);
-    SIZE_T read = 0;
-    if (!ReadProcessMemory(handle(), address.low_word(), bytes.bytes(), length, &read))
-      read = 0;
-    buffer.assign(bytes.bytes(), static_cast<uint32_t>(read));
-    return static_cast<uint32_t>(read);
-  }
-
-  uint32_t write_raw(const CUL_Buffer &buffer, const Unsigned_Bits &address,
-                     uint32_t length) override {
-    SIZE_T written = 0;
-    if (length > buffer.length() ||
-        !WriteProcessMemory(handle(), address.low_word(), buffer.bytes(), length, &written))
-      return 0;
-    return static_cast<uint32_t>(written);
-  }
-
-private:
-  HANDLE handle() { return static_cast<NT_Process *>(process())->process_handle(); }
-};
-
-Address_Space *make_address_space(NT_Process *process, NT_Debuggee_OS *services) {
-  return new Interim_NT_Address_Space(process, services->name_source());
+Address_Space *make_address_space(NT_Process *process, uint32_t process_id,
+                                  NT_Debuggee_OS *services) {
+  return new NT_Address_Space(process, process_id, services->name_source());
 }
 
 } // namespace
@@ -58,7 +28,7 @@ NT_Process::NT_Process(NT_Debuggee_OS *services, HSL_Machine *machine_descriptio
                        const CREATE_PROCESS_DEBUG_INFO &details, const IString &program_name,
                        NT_Debug_Thread *debug_thread)
     : Process(services, machine_description, IString(process_id), IString("0"),
-              make_address_space(this, services), program_name),
+              make_address_space(this, process_id, services), program_name),
       debug_thread_(debug_thread), name_source_(services->name_source()), process_id_(process_id),
       process_handle_(details.hProcess) {
   std::string id = std::to_string(process_id);

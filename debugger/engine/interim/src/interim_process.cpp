@@ -39,6 +39,8 @@ void Process::process_ended() {
   }
 }
 
+void Process::notify_module_removed(Module *) {}
+
 Thread::Thread(Process *process, HSL_Machine *machine_description, const IString &name)
     : address_space_(process == nullptr ? nullptr : process->address_space()), process_(process),
       machine_description_(machine_description), name_(name) {}

@@ -8,6 +8,8 @@
 
 class Address_Space;
 class Code_Patch;
+class Patch_Trigger;
+class Trigger_Condition;
 class Unsigned_Bits;
 
 class Patch_Manager {
@@ -25,6 +27,17 @@ public:
   // Every patch writes its saved bytes back, into the given address space or
   // (none) its own; then no patch is inserted any more.
   virtual void remove_all_from_memory(Address_Space *address_space);
+  // A trigger on the patch at the first address from there where a stop may
+  // be planted; null when none can be planted.
+  virtual Patch_Trigger *plant_trigger(const Unsigned_Bits &address, Trigger_Condition *condition);
+  // The trigger leaves its patch and is deleted.
+  virtual void remove_trigger(Patch_Trigger *trigger);
+  // Puts the saved bytes back wherever a patch overlaps the bytes read at
+  // the address.
+  virtual void hide_patches(const Unsigned_Bits &address, CUL_Buffer &bytes);
+  // Patches the write overlapped take the new bytes as their saved bytes and
+  // are inserted again.
+  virtual void after_write(const Unsigned_Bits &address, const CUL_Buffer &bytes, uint32_t count);
 
   Address_Space *address_space() const { return address_space_; }
   const CUL_Buffer &patch_bytes() const { return patch_bytes_; }

@@ -12,6 +12,7 @@ class Address_Space;
 class Debuggee_OS;
 class Exception_Kind;
 class HSL_Machine;
+class Module;
 class Patch_Manager;
 class Thread;
 
@@ -45,6 +46,8 @@ public:
   void append_exception_action(uint8_t action);
   // Every thread leaves (and is deleted), every module is reported removed.
   void process_ended();
+  // Every process listener hears that the module goes.
+  void notify_module_removed(Module *module);
 
 protected:
   CUL_Byte_List &exception_actions() { return exception_actions_; }
