@@ -1,13 +1,12 @@
 // The engine host's maker of image files.
 #pragma once
 
+#include "image_file.hpp"
 #include "image_loader.hpp"
 #include "language_handler.hpp"
 
 #include <cstdio>
 #include <memory>
-
-class Image_File;
 
 class Image_File_Factory : public Image_Loader {
 public:

@@ -1,6 +1,7 @@
 #include "image_file.hpp"
 
 #include "cul_os_services.hpp"
+#include "file_open.hpp"
 #include "time_stamp.hpp"
 
 #include <algorithm>
@@ -161,7 +162,7 @@ bool Image_File::acquire() {
       }
     }
     if (stream_ == nullptr)
-      stream_ = std::fopen(given_name_.data(), "rb");
+      stream_ = open_for_reading(given_name_.data());
     if (stream_ == nullptr)
       return false;
   }

@@ -4,6 +4,7 @@
 #include "cul_os_services.hpp"
 #include "debug_info.hpp"
 #include "debug_reader.hpp"
+#include "file_open.hpp"
 #include "module_address.hpp"
 #include "pe_image_file.hpp"
 
@@ -179,7 +180,7 @@ uint32_t Module_Image::follow_companion(uint32_t position, uint8_t (&signature)[
   if (CUL_OS_Services *services = pe_file_->owner())
     services->directory_of(directory, pe_file_->name());
   IString path(directory.str() + name);
-  std::unique_ptr<std::FILE, int (*)(std::FILE *)> companion(std::fopen(path.data(), "rb"),
+  std::unique_ptr<std::FILE, int (*)(std::FILE *)> companion(open_for_reading(path.data()),
                                                              &std::fclose);
   if (companion == nullptr)
     return 0;
@@ -198,7 +199,7 @@ void Module_Image::read_separate_debug_file() {
   if (base.isEmpty())
     return;
   IString name(base.str() + ".DBG");
-  std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(name.data(), "rb"),
+  std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(open_for_reading(name.data()),
                                                         &std::fclose);
   if (file == nullptr)
     return;

@@ -1,0 +1,120 @@
+// symdump end to end: its lines against llvm-readobj and the pefix fixtures.
+#include "pefix.hpp"
+#include "readobj_oracle.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    out.push_back(line);
+  return out;
+}
+
+std::vector<std::string> with_prefix(const std::vector<std::string> &lines, const char *prefix) {
+  std::vector<std::string> out;
+  for (const std::string &line : lines)
+    if (line.rfind(prefix, 0) == 0)
+      out.push_back(line);
+  return out;
+}
+
+std::string hex(uint32_t value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%x", value);
+  return buffer;
+}
+
+std::string upper(std::string text) {
+  for (char &c : text)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+class Symdump_Test : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(Symdump_Test, AgreesWithLlvmReadobj) {
+  std::string path = std::string(ORX_PE_DIR) + "/" + GetParam();
+  readobj::Oracle oracle = readobj::read_oracle(path);
+  ASSERT_FALSE(oracle.sections.empty());
+  std::vector<std::string> lines = lines_of(readobj::run(std::string(SYMDUMP) + " '" + path + "'"));
+  std::vector<std::string> sections;
+  const readobj::Oracle_Section *text = nullptr;
+  for (const auto &s : oracle.sections) {
+    sections.push_back("section " + std::to_string(s.number) + " " + s.name + " " + hex(s.rva) +
+                       " " + hex(s.virtual_size != 0 ? s.virtual_size : s.raw_size) + " " +
+                       std::to_string(readobj::expected_kind(oracle, s)));
+    if (s.name == ".text")
+      text = &s;
+  }
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(with_prefix(lines, "section "), sections);
+  std::vector<std::string> entry{oracle.dll ? "entry none"
+                                            : "entry 1 " + hex(oracle.entry - text->rva)};
+  EXPECT_EQ(with_prefix(lines, "entry "), entry);
+  std::vector<std::string> exports;
+  for (auto [name, rva] : oracle.exports)
+    exports.push_back("export " + name.substr(0, name.find('@')) + " 1 " + hex(rva - text->rva));
+  std::vector<std::string> got = with_prefix(lines, "export ");
+  std::sort(exports.begin(), exports.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, exports);
+  EXPECT_TRUE(with_prefix(lines, "unit ").empty());
+  // The search answers the name in the platform's canonical (upper) case.
+  std::vector<std::string> modules = with_prefix(lines, "module ");
+  ASSERT_EQ(modules.size(), 1u);
+  EXPECT_EQ(upper(modules[0]), "MODULE " + upper(GetParam()) + ":1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Linked, Symdump_Test, ::testing::Values("a.exe", "d.dll"));
+
+class Symdump_Fixture_Test : public ::testing::Test {
+protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() / ("h20_symdump_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::filesystem::path folder_;
+};
+
+TEST_F(Symdump_Fixture_Test, UnitsOfAnNb04Directory) {
+  pefix::Image image;
+  image.sections.push_back({".text", pefix::code, 0, pefix::Bytes(0x40, 0x90)});
+  image.sections.push_back({".rdata", pefix::read_only_data, 0, pefix::Bytes(0x10, 0)});
+  pefix::add_debug_content(
+      image, 1,
+      pefix::nb_data("NB04", pefix::Layout::hll,
+                     {{0x101, 2, pefix::hll_module(0, 0, 4, {{1, 0, 0x10}}, "second.c", false)},
+                      {0x101, 1, pefix::hll_module(0, 0, 6, {{1, 0x10, 0x10}}, "first.c", true)}}));
+  std::string path = (folder_ / "units.exe").string();
+  ASSERT_TRUE(pefix::write_file(path, pefix::build(image)));
+  std::vector<std::string> lines = lines_of(readobj::run(std::string(SYMDUMP) + " '" + path + "'"));
+  EXPECT_EQ(with_prefix(lines, "unit "),
+            (std::vector<std::string>{"unit 1 3 0x6 first.c", "unit 2 3 0x4 second.c"}));
+  std::vector<std::string> modules = with_prefix(lines, "module ");
+  ASSERT_EQ(modules.size(), 3u);
+  EXPECT_EQ(modules[0], "module first.c");
+  EXPECT_EQ(modules[1], "module second.c");
+  EXPECT_EQ(upper(modules[2]), "MODULE UNITS.EXE:1") << "the rest of .text";
+}
+
+TEST_F(Symdump_Fixture_Test, NoImageExitsOne) {
+  std::string path = (folder_ / "mz.txt").string();
+  ASSERT_TRUE(
+      pefix::write_file(path, pefix::Bytes{'M', 'Z', '.', '.', '.', '.', '.', '.', '.', '\n'}));
+  int status = std::system((std::string(SYMDUMP) + " '" + path + "' 2>/dev/null").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+} // namespace
