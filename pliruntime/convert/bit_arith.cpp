@@ -135,6 +135,14 @@ void bit_to_float(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_DE
   std::memcpy(t, ieee, float_size(td));
 }
 
+void bit_to_picture(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_DESCRIPTOR *td,
+                    const CharSide &side) {
+  static constexpr PLI_DESCRIPTOR kExtendedDecimal = {{PLI_TYPE_FLOAT, 0x16, 33, 0x80}};
+  uint8_t temp[32] = {};
+  bit_to_float(s, sd, temp, &kExtendedDecimal, side);
+  (ebcdic_side(side) ? ORXPHHFP : ORXPCHFP)(temp, &kExtendedDecimal, t, td);
+}
+
 // Assigns the l low-order bits of v to a BIT target.
 void assign_low_bits(uint64_t v, int l, void *t, const PLI_KIND_RECORD *tk,
                      const PLI_DESCRIPTOR *td, const CharSide &side) {
@@ -223,6 +231,29 @@ void fixed_dec_to_bit(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PL
   fixed_bin_to_bit(work, &wd, t, tk, td, side);
 }
 
+void picture_to_bit(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_KIND_RECORD *tk,
+                    const PLI_DESCRIPTOR *td, const CharSide &side) {
+  PLI_DIGITS r;
+  PLI_BCD_WORK w;
+  long double x = 0;
+  if (side.ebcdic) {
+    pliPictureToDigitsE(s, sd, &r, nullptr);
+    pliDigitsToBcdE(&r.sign, -r.scale, &w);
+    pliBcdToFloatE(&w, &x);
+  } else {
+    pliPictureToDigits(s, sd, &r, nullptr);
+    pliDigitsToBcd(&r.sign, -r.scale, &w);
+    pliBcdToFloat(&w, &x);
+  }
+  int p = sd->arith.precision;
+  if (sd->arith.type != PLI_TYPE_PICTURE_FLOAT)
+    p -= scale_of(sd);
+  PLI_DESCRIPTOR xd = {{PLI_TYPE_FLOAT, 0x16, static_cast<uint8_t>(p < 1 ? 1 : p), 0x80}};
+  uint8_t temp[32] = {};
+  store_extended(temp, x);
+  float_to_bit(temp, &xd, t, tk, td, side);
+}
+
 } // namespace
 
 extern "C" {
@@ -252,6 +283,7 @@ long double ORXPHPBQ(const void *data, int32_t n, int32_t offset) {
 PLI_TWIN_FROM_BITS(ORXPCPBX, ORXPHPBX, bit_to_fixed_bin)
 PLI_TWIN_FROM_BITS(ORXPCPBD, ORXPHPBD, bit_to_fixed_dec)
 PLI_TWIN_FROM_BITS(ORXPCPBF, ORXPHPBF, bit_to_float)
+PLI_TWIN_FROM_BITS(ORXPCPBP, ORXPHPBP, bit_to_picture)
 #undef PLI_TWIN_FROM_BITS
 
 #define PLI_TWIN_TO_BITS(ascii_name, ebcdic_name, body)                                            \
@@ -266,6 +298,7 @@ PLI_TWIN_FROM_BITS(ORXPCPBF, ORXPHPBF, bit_to_float)
 PLI_TWIN_TO_BITS(ORXPCRXB, ORXPHRXB, fixed_bin_to_bit)
 PLI_TWIN_TO_BITS(ORXPCRFB, ORXPHRFB, float_to_bit)
 PLI_TWIN_TO_BITS(ORXPCEDB, ORXPHEDB, fixed_dec_to_bit)
+PLI_TWIN_TO_BITS(ORXPCMPB, ORXPHMPB, picture_to_bit)
 #undef PLI_TWIN_TO_BITS
 
 } // extern "C"

@@ -112,6 +112,29 @@ void binary_via_float(const void *s, const PLI_KIND_RECORD *k, const PLI_DESCRIP
   (side.ebcdic ? ORXPHHFD : ORXPCHFD)(temp, &kExtendedBinary, t, td);
 }
 
+void to_picture(const void *s, const PLI_KIND_RECORD *k, const PLI_DESCRIPTOR *sd, void *t,
+                const PLI_DESCRIPTOR *td, const CharSide &side) {
+  uint8_t temp[32] = {};
+  if (td->arith.type == PLI_TYPE_PICTURE_FIXED) {
+    PLI_DESCRIPTOR dd{};
+    dd.arith = {PLI_TYPE_FIXED_DEC,
+                static_cast<uint8_t>(PLI_FLAG_DECIMAL | (td->arith.flags & PLI_FLAG_NO_SIZE)),
+                td->arith.precision, td->arith.scale};
+    to_fixed_dec(s, k, sd, temp, &dd, side);
+    (side.ebcdic ? ORXPHODP : ORXPCODP)(temp, &dd, t, td);
+    return;
+  }
+  to_float(s, k, sd, temp, &kExtendedBinary, side);
+  (side.ebcdic ? ORXPHHFP : ORXPCHFP)(temp, &kExtendedBinary, t, td);
+}
+
+void binary_to_picture(const void *s, const PLI_KIND_RECORD *k, const PLI_DESCRIPTOR *sd, void *t,
+                       const PLI_DESCRIPTOR *td, const CharSide &side) {
+  uint8_t temp[32] = {};
+  (side.ebcdic ? pliCharToFloatE : pliCharToFloat)(s, k, sd, temp, &kExtendedDecimal);
+  (side.ebcdic ? ORXPHHFP : ORXPCHFP)(temp, &kExtendedDecimal, t, td);
+}
+
 void by_target_type(const void *s, const PLI_KIND_RECORD *k, const PLI_DESCRIPTOR *sd, void *t,
                     const PLI_DESCRIPTOR *td, const CharSide &side) {
   switch (td->arith.type) {
@@ -125,7 +148,8 @@ void by_target_type(const void *s, const PLI_KIND_RECORD *k, const PLI_DESCRIPTO
     to_float(s, k, sd, t, td, side);
     return;
   default:
-    break; // numeric PICTURE targets are converted by the picture routines
+    to_picture(s, k, sd, t, td, side);
+    return;
   }
 }
 
@@ -147,6 +171,8 @@ void part_to_arith(const uint8_t *first, const uint8_t *last, void *t,
       (side.ebcdic ? pliCharToFloatE : pliCharToFloat)(first, &kind, &d, t, td);
     else if (td->arith.type == PLI_TYPE_FIXED_BIN || td->arith.type == PLI_TYPE_FIXED_DEC)
       binary_via_float(first, &kind, &d, t, td, side);
+    else
+      binary_to_picture(first, &kind, &d, t, td, side);
     return;
   }
   d.str.length = length;
@@ -171,8 +197,14 @@ void clear_target(void *value, const PLI_DESCRIPTOR *d, void **imaginary, int32_
   case PLI_TYPE_FLOAT:
     std::memset(part, 0, size < 10 ? size : 10);
     return;
-  default:
-    return; // picture parts are written by the picture routines
+  default: {
+    static const uint8_t kPositiveZero = 0x0C;
+    static const PLI_DESCRIPTOR kDec1 = {{PLI_TYPE_FIXED_DEC, PLI_FLAG_DECIMAL, 1, 0x80}};
+    PLI_DESCRIPTOR real = *d;
+    real.arith.flags &= static_cast<uint8_t>(~PLI_FLAG_COMPLEX);
+    ORXPCODP(&kPositiveZero, &kDec1, part, &real);
+    return;
+  }
   }
 }
 
@@ -282,6 +314,8 @@ PLI_TWIN(ORXPCCD, ORXPHCD, to_fixed_dec)
 PLI_TWIN(ORXPCTHF, ORXPHTHF, to_float)
 PLI_TWIN(pliCharToFixedBin, pliCharToFixedBinE, binary_via_float)
 PLI_TWIN(pliBinaryCharToDecimal, pliBinaryCharToDecimalE, binary_via_float)
+PLI_TWIN(pliCharToPicture, pliCharToPictureE, to_picture)
+PLI_TWIN(pliBinaryCharToPicture, pliBinaryCharToPictureE, binary_to_picture)
 #undef PLI_TWIN
 
 void pliCharPartToArith(const void *first, const void *last, void *t, const PLI_DESCRIPTOR *td) {

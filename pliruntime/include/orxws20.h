@@ -253,6 +253,42 @@ PLI_ARITH_TO_STRING(ORXPHRFB);
 PLI_ARITH_TO_STRING(ORXPCEDB);
 PLI_ARITH_TO_STRING(ORXPHEDB);
 
+// ---- Numeric PICTURE values (descriptor: see PLI_DIGITS in pli_types.h)
+void pliPictureToDigits(const void *value, const PLI_DESCRIPTOR *picture, PLI_DIGITS *digits,
+                        int32_t *error_flag);
+void pliPictureToDigitsE(const void *value, const PLI_DESCRIPTOR *picture, PLI_DIGITS *digits,
+                         int32_t *error_flag);
+void pliDigitsToPicture(const PLI_DIGITS *digits, void *target, const PLI_DESCRIPTOR *picture);
+void pliDigitsToPictureE(const PLI_DIGITS *digits, void *target, const PLI_DESCRIPTOR *picture);
+#define PLI_PICTURE_CONVERSION(name)                                                               \
+  void name(const void *source, const PLI_DESCRIPTOR *source_descriptor, void *target,             \
+            const PLI_DESCRIPTOR *target_descriptor)
+PLI_PICTURE_CONVERSION(ORXPCMPD);
+PLI_PICTURE_CONVERSION(ORXPHMPD);
+PLI_PICTURE_CONVERSION(ORXPCMPX);
+PLI_PICTURE_CONVERSION(ORXPHMPX);
+PLI_PICTURE_CONVERSION(ORXPCMPF);
+PLI_PICTURE_CONVERSION(ORXPHMPF);
+PLI_PICTURE_CONVERSION(ORXPCMPP);
+PLI_PICTURE_CONVERSION(ORXPHMPP);
+PLI_PICTURE_CONVERSION(ORXPCODP);
+PLI_PICTURE_CONVERSION(ORXPHODP);
+PLI_PICTURE_CONVERSION(ORXPCHXP);
+PLI_PICTURE_CONVERSION(ORXPHHXP);
+PLI_PICTURE_CONVERSION(ORXPCHFP);
+PLI_PICTURE_CONVERSION(ORXPHHFP);
+#undef PLI_PICTURE_CONVERSION
+PLI_STRING_TO_ARITH(pliCharToPicture);
+PLI_STRING_TO_ARITH(pliCharToPictureE);
+PLI_STRING_TO_ARITH(pliBinaryCharToPicture);
+PLI_STRING_TO_ARITH(pliBinaryCharToPictureE);
+void ORXPCCQ(const void *value, const PLI_DESCRIPTOR *picture, int32_t *error_flag);
+void ORXPHCQ(const void *value, const PLI_DESCRIPTOR *picture, int32_t *error_flag);
+PLI_STRING_TO_ARITH(ORXPCPBP);
+PLI_STRING_TO_ARITH(ORXPHPBP);
+PLI_ARITH_TO_STRING(ORXPCMPB);
+PLI_ARITH_TO_STRING(ORXPHMPB);
+
 // ---- EXPONENT of a floating value
 int32_t ORXPMSEX(float x);
 int32_t ORXPMDEX(double x);

@@ -234,6 +234,25 @@ struct PLI_DBCS_ENVIRONMENT {
   uint8_t apostrophe;
 };
 
+// A decimal digit record: count, scale s, sign character and 34 digits; the
+// value is the 34-digit integer times 10^-s.
+struct PLI_DIGITS {
+  int32_t count;
+  int32_t scale;
+  char sign;
+  char digits[34];
+};
+
+// Numeric PICTURE descriptor: the arithmetic descriptor's four bytes, the code
+// count n, the value's length, the field flags of the value (or mantissa) and
+// of the exponent, n picture codes, then the currency character.
+enum : uint8_t {
+  PLI_PICTURE_FILL_STAR = 0x02,
+  PLI_PICTURE_ALL_SUPPRESSED = 0x04,
+  PLI_PICTURE_DRIFTING_PLUS = 0x20,
+  PLI_PICTURE_EBCDIC = 0x20, // descriptor flags byte
+};
+
 // Run-time options block: message language and three program-manager bytes.
 struct PLI_OPTIONS_BLOCK {
   char language[4];
