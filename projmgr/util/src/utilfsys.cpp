@@ -353,10 +353,16 @@ void IPHFileSystem::changeDirectory() const {
 int32_t IPHFileSystem::timestamp(IPH_BOOLEAN refresh) {
   IPHTrace trace("IPHFileSystem::timestamp(IPH_BOOLEAN)", 2, "IPH3util");
   if (refresh) {
-    struct stat info;
-    if (::stat(posixPath(full_).c_str(), &info) != 0)
-      ITHROWCLIBERROR(errno, "_stat");
-    stamp_ = static_cast<int32_t>(info.st_mtime);
+    // Through the platform, so that a name in another case finds the file.
+    WIN32_FIND_DATAA data{};
+    const HANDLE search = FindFirstFileA(full_.data(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+      ITHROWCLIBERROR(ENOENT, "_stat");
+    FindClose(search);
+    const uint64_t ticks = (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                           data.ftLastWriteTime.dwLowDateTime;
+    constexpr uint64_t kEpoch = 116444736000000000ULL; // 1970-01-01 in 100 ns units
+    stamp_ = static_cast<int32_t>((ticks - kEpoch) / 10000000ULL);
   }
   return stamp_;
 }

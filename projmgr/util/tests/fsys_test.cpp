@@ -160,6 +160,13 @@ TEST(FileSystemSearch, MakePathAndStamps) {
   const int32_t stamp = file.timestamp(1);
   EXPECT_GT(stamp, 0);
   EXPECT_EQ(file.timestampChanged(), 1); // equal stamps answer 1
+  struct stat info {};
+  ASSERT_EQ(::stat((dir + "/f.pxp").c_str(), &info), 0);
+  EXPECT_EQ(stamp, static_cast<int32_t>(info.st_mtime));
+  IPHFileSystem upper(IString(dir + "/F.PXP"), 1);
+  EXPECT_EQ(upper.timestamp(1), stamp) << "the name in another case";
+  IPHFileSystem missing(IString(dir + "/none.pxp"), 1);
+  EXPECT_THROW(missing.timestamp(1), IAccessError);
   IPHFileSystem blocked(IString(dir + "/f.pxp/sub"), 1);
   EXPECT_THROW(blocked.makePath(), IAccessError);
 }

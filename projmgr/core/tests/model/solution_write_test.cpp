@@ -214,7 +214,8 @@ TEST(SolutionWriter, AnInfoOnlySolutionWritesEveryBlock) {
   EXPECT_EQ(readBytes(file), infoOnlyFile());
   EXPECT_EQ(run("tail -c 2 '" + file + "' | xxd -p"), "0d0a\n");
   std::vector<std::string> left;
-  for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+  for (const auto &entry :
+       std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
     left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"Info.slx"}) << "no temporary file is left";
 }

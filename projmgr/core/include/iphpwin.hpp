@@ -1,0 +1,38 @@
+// The project window as the project model sees it.
+#pragma once
+
+#include "iphprj.hpp"
+
+class IPHSolutionConfig;
+class IWindow;
+
+class IPHProjectWindow {
+public:
+  // Builds and shows the window of PROJECT and keeps a handle to it.
+  explicit IPHProjectWindow(const IPHProject::Ptr &project);
+  IPHProjectWindow(const IPHProjectWindow &) = delete;
+  IPHProjectWindow &operator=(const IPHProjectWindow &) = delete;
+  // Tells the project, then releases the handle.
+  virtual ~IPHProjectWindow();
+
+  void refreshView(bool reload, bool force);
+  void refreshMenus();
+  // Closes the frame; the window's teardown follows.
+  void close();
+  void show();
+  bool isMinimized() const;
+  void restore();
+  void setFocus();
+  // The frame that owns the window's boxes; null for the desktop.
+  IWindow *frame() const;
+
+  IPHSolutionConfig *solution() const { return solution_; }
+  void setSolution(IPHSolutionConfig *solution) { solution_ = solution; }
+  int activeOptionsDialogs() const { return optionsDialogs_; }
+  void setActiveOptionsDialogs(int count) { optionsDialogs_ = count; }
+
+private:
+  IPHProject::Ptr project_;
+  IPHSolutionConfig *solution_ = nullptr;
+  int optionsDialogs_ = 0;
+};
