@@ -31,8 +31,10 @@ void compareAlphanumeric(const CompareCall &call) {
     call.refuseFirst();
     return;
   }
-  const Text first = textOf(call.desc1, call.data1);
-  const Text second = textOf(call.desc2, call.data2);
+  answerText(call, textOf(call.desc1, call.data1), textOf(call.desc2, call.data2));
+}
+
+void answerText(const CompareCall &call, const Text &first, const Text &second) {
   if (call.relation == Relation::Equal) {
     call.answer(sameText(first, second));
     return;

@@ -70,6 +70,42 @@ SourceKind sourceKind(uint16_t code) {
   }
 }
 
+TargetForm targetForm(uint16_t code, bool packedTaken) {
+  struct Run {
+    uint16_t base;
+    TargetFamily family;
+  };
+  static constexpr Run kRuns[] = {{COBT_ZONED, TargetFamily::Zoned},
+                                  {COBT_BINARY_UNSIGNED, TargetFamily::Unsigned},
+                                  {COBT_BINARY_SIGNED, TargetFamily::Signed},
+                                  {COBT_PACKED, TargetFamily::Packed}};
+  switch (code) {
+  case COBT_ALPHANUMERIC:
+    return {TargetFamily::Text, 0};
+  case COBT_ALPHANUMERIC_JUST:
+    return {TargetFamily::JustifiedText, 0};
+  case COBT_FLOAT_SHORT:
+    return {TargetFamily::Short, 0};
+  case COBT_FLOAT_LONG:
+    return {TargetFamily::Long, 0};
+  default:
+    break;
+  }
+  for (const Run &run : kRuns) {
+    if (code < run.base || code > run.base + kDigits)
+      continue;
+    if (run.family == TargetFamily::Packed && !packedTaken)
+      break;
+    return {run.family, code - run.base};
+  }
+  return {TargetFamily::Refused, 0};
+}
+
+bool sourceSuits(SourceKind kind, TargetFamily family) {
+  const bool textTarget = family == TargetFamily::Text || family == TargetFamily::JustifiedText;
+  return kind != SourceKind::Refused && (kind == SourceKind::Text) == textTarget;
+}
+
 double floatSource(SourceKind kind, const void *data) {
   if (kind == SourceKind::Short) {
     float f = 0;

@@ -20,6 +20,27 @@ inline bool isFloatSource(SourceKind kind) {
   return kind == SourceKind::Short || kind == SourceKind::Long;
 }
 
+// Target families of the normalised code; packed items only natively.
+enum class TargetFamily {
+  Text,
+  JustifiedText,
+  Short,
+  Long,
+  Zoned,
+  Unsigned,
+  Signed,
+  Packed,
+  Refused
+};
+struct TargetForm {
+  TargetFamily family;
+  int scale;
+};
+TargetForm targetForm(uint16_t code, bool packedTaken);
+
+// Text targets take only text sources, the others only numeric ones.
+bool sourceSuits(SourceKind kind, TargetFamily family);
+
 // A floating source as a double: a single widened exactly.
 double floatSource(SourceKind kind, const void *data);
 

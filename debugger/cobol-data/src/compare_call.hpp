@@ -37,6 +37,8 @@ struct Text {
 Text textOf(const CobItemDesc *desc, const void *data);
 // Equal bytes, the shorter text counted as padded with spaces.
 bool sameText(const Text &a, const Text &b);
+// Equality byte by byte, order through the program's collating sequence.
+void answerText(const CompareCall &call, const Text &first, const Text &second);
 
 // The columns, by class of the second operand; SCALE is its number of decimal
 // places.

@@ -173,6 +173,14 @@ int64_t readSigned(const void *data) {
   return v;
 }
 
+uint64_t readBigEndian(const void *data, int bytes) {
+  const auto *p = static_cast<const unsigned char *>(data);
+  uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i)
+    v = v << 8 | p[i];
+  return v;
+}
+
 void decimalMethod(const CompareCall &call, const DecimalSecond &second, int scale, int siteBase) {
   const FirstKind kind = numericFirstKind(call.code1);
   if (beyondPacked(call, kind, second)) {

@@ -20,6 +20,8 @@ FirstKind numericFirstKind(uint16_t code);
 
 uint64_t readUnsigned(const void *data);
 int64_t readSigned(const void *data);
+// BYTES bytes (up to 8), most significant first.
+uint64_t readBigEndian(const void *data, int bytes);
 
 // Where the numeric columns write message 36: the site for an unsigned first
 // operand at scale 13; a signed one is 4 more, each further scale 25 more.

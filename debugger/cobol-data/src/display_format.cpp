@@ -1,5 +1,6 @@
 // QTRGCOBF: the display text of one item in one of the COBFMT_* forms.
 #include "cobol_data.h"
+#include "decimal_method.hpp"
 #include "program_frame.hpp"
 
 #include <cstring>
@@ -24,14 +25,6 @@ void show(const unsigned char *control, const void *address, int32_t length, int
   _qtrcDisplay(control, &item);
 }
 
-uint64_t bigEndian(const void *data, int bytes) {
-  const auto *p = static_cast<const unsigned char *>(data);
-  uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i)
-    v = v << 8 | p[i];
-  return v;
-}
-
 void showPacked(const void *item) {
   unsigned char result[19];
   const void *converted = _qtrcBCD_CONV_Pckd_To_ZndLS(item, result, 18, 18);
@@ -42,12 +35,12 @@ void showPacked(const void *item) {
 
 void showHostShort(const void *item) {
   const auto single =
-      static_cast<float>(_qtrcConvHex4toIEEE(static_cast<uint32_t>(bigEndian(item, 4))));
+      static_cast<float>(_qtrcConvHex4toIEEE(static_cast<uint32_t>(readBigEndian(item, 4))));
   show(DISPLAY_CTL_FLOAT, &single, 4, 8, kDisplayFloat);
 }
 
 void showHostLong(const void *item) {
-  const uint64_t host = bigEndian(item, 8);
+  const uint64_t host = readBigEndian(item, 8);
   const double value = _qtrcConvHex8toIEEE(&host);
   show(DISPLAY_CTL_FLOAT, &value, 8, 17, kDisplayFloat);
 }

@@ -18,14 +18,6 @@ CobProgram &hostAssignProgram() {
   return program;
 }
 
-bool inRun(uint16_t code, uint16_t base) { return code >= base && code <= base + 18; }
-
-bool acceptedTarget(uint16_t r) {
-  return r == COBT_ALPHANUMERIC || r == COBT_ALPHANUMERIC_JUST || r == COBT_FLOAT_SHORT ||
-         r == COBT_FLOAT_LONG || inRun(r, COBT_ZONED) || inRun(r, COBT_BINARY_UNSIGNED) ||
-         inRun(r, COBT_BINARY_SIGNED);
-}
-
 void storeBigEndian(void *target, uint64_t value, int bytes) {
   auto *p = static_cast<unsigned char *>(target);
   for (int i = bytes - 1; i >= 0; --i, value >>= 8)
@@ -66,8 +58,8 @@ void moveText(const CobItemDesc *sourceDesc, const void *sourceData, const CobIt
   _qtrcMoveVarLenOverlap(justified ? target + (m - n) : target, n, work.data(), -n);
 }
 
-void storeFloat(SourceKind kind, const void *sourceData, uint16_t r, void *targetData) {
-  if (r == COBT_FLOAT_SHORT) {
+void storeFloat(SourceKind kind, const void *sourceData, bool single, void *targetData) {
+  if (single) {
     storeBigEndian(targetData, _qtrcConvIEEE4toHex(singleOf(kind, sourceData)), 4);
     return;
   }
@@ -100,26 +92,34 @@ void assign(const CobItemDesc *sourceDesc, const void *sourceData, const CobItem
     program.returnCode() = QTRGHDBC(sourceDesc, sourceData, targetDesc, targetData);
     return;
   }
-  if (!acceptedTarget(r)) {
+  const TargetForm form = targetForm(r, false);
+  if (form.family == TargetFamily::Refused) {
     program.returnCode() = 2;
     return;
   }
   const SourceKind kind = sourceKind(sourceDesc->type);
-  const bool textTarget = r == COBT_ALPHANUMERIC || r == COBT_ALPHANUMERIC_JUST;
-  if (kind == SourceKind::Refused || (kind == SourceKind::Text) != textTarget) {
+  if (!sourceSuits(kind, form.family)) {
     program.returnCode() = 1;
     return;
   }
-  if (textTarget) {
-    moveText(sourceDesc, sourceData, targetDesc, targetData, r == COBT_ALPHANUMERIC_JUST);
-  } else if (r == COBT_FLOAT_SHORT || r == COBT_FLOAT_LONG) {
-    storeFloat(kind, sourceData, r, targetData);
-  } else if (inRun(r, COBT_ZONED)) {
-    storeZoned(kind, sourceData, r - COBT_ZONED, targetData);
-  } else {
-    const bool unsignedTarget = inRun(r, COBT_BINARY_UNSIGNED);
-    const int scale = r - (unsignedTarget ? COBT_BINARY_UNSIGNED : COBT_BINARY_SIGNED);
-    storeBigEndian(targetData, binaryTargetValue(kind, sourceData, scale, unsignedTarget), 8);
+  switch (form.family) {
+  case TargetFamily::Text:
+  case TargetFamily::JustifiedText:
+    moveText(sourceDesc, sourceData, targetDesc, targetData,
+             form.family == TargetFamily::JustifiedText);
+    return;
+  case TargetFamily::Short:
+  case TargetFamily::Long:
+    storeFloat(kind, sourceData, form.family == TargetFamily::Short, targetData);
+    return;
+  case TargetFamily::Zoned:
+    storeZoned(kind, sourceData, form.scale, targetData);
+    return;
+  default: {
+    const bool unsignedTarget = form.family == TargetFamily::Unsigned;
+    storeBigEndian(targetData, binaryTargetValue(kind, sourceData, form.scale, unsignedTarget), 8);
+    return;
+  }
   }
 }
 

@@ -1,5 +1,6 @@
 // QTRGCHEQ, QTRGCHLT and QTRGCHGT: a native first operand against an item in
 // host form, dispatched on the second operand's normalised code.
+#include "decimal_method.hpp"
 #include "host_compare_seam.hpp"
 #include "host_tables.hpp"
 
@@ -45,14 +46,6 @@ HostCompare dbcsRoutine(Relation relation) {
 
 bool inRun(uint16_t code, uint16_t base) { return code >= base && code <= base + 18; }
 
-uint64_t bigEndian8(const void *data) {
-  const auto *p = static_cast<const unsigned char *>(data);
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i)
-    v = v << 8 | p[i];
-  return v;
-}
-
 void compareHostZoned(const CompareCall &call, int scale) {
   const auto *host = static_cast<const unsigned char *>(call.data2);
   std::array<unsigned char, 18> native{};
@@ -70,10 +63,11 @@ void dispatch(const CompareCall &call) {
   else if (inRun(n, COBT_ZONED))
     compareHostZoned(call, n - COBT_ZONED);
   else if (inRun(n, COBT_BINARY_UNSIGNED))
-    compareUnsignedValue(call, bigEndian8(call.data2), n - COBT_BINARY_UNSIGNED, kHostUnsignedSite);
+    compareUnsignedValue(call, readBigEndian(call.data2, 8), n - COBT_BINARY_UNSIGNED,
+                         kHostUnsignedSite);
   else if (inRun(n, COBT_BINARY_SIGNED))
-    compareSignedValue(call, static_cast<int64_t>(bigEndian8(call.data2)), n - COBT_BINARY_SIGNED,
-                       kHostSignedSite);
+    compareSignedValue(call, static_cast<int64_t>(readBigEndian(call.data2, 8)),
+                       n - COBT_BINARY_SIGNED, kHostSignedSite);
   else
     call.program.returnCode() = 2;
 }

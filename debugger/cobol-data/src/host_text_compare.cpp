@@ -8,18 +8,6 @@
 
 namespace cobol_data {
 
-namespace {
-
-uint64_t bigEndian(const void *data, int bytes) {
-  const auto *p = static_cast<const unsigned char *>(data);
-  uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i)
-    v = v << 8 | p[i];
-  return v;
-}
-
-} // namespace
-
 void compareHostText(const CompareCall &call) {
   if (call.code1 != COBT_ALPHANUMERIC) {
     call.refuseFirst();
@@ -33,14 +21,7 @@ void compareHostText(const CompareCall &call) {
   if (_qtrConvToASCII(host.bytes, host.length, tstr.data(), &cell) != 0)
     writeConversionFailure(1, "TSTR", call.program.name(),
                            call.code2 == COBT_ALPHANUMERIC_JUST ? 537 : 528);
-  const Text second{tstr.data(), host.length};
-  if (call.relation == Relation::Equal) {
-    call.answer(sameText(first, second));
-    return;
-  }
-  const int32_t order = _qtrcCmpACS(first.bytes, first.length, second.bytes, second.length,
-                                    call.program.block().collating);
-  call.answer(call.relation == Relation::Less ? order < 0 : order > 0);
+  answerText(call, first, Text{tstr.data(), host.length});
 }
 
 void compareHostFloat(const CompareCall &call) {
@@ -51,9 +32,9 @@ void compareHostFloat(const CompareCall &call) {
   }
   double x = 0;
   if (call.code2 == COBT_FLOAT_SHORT) {
-    x = _qtrcConvHex4toIEEE(static_cast<uint32_t>(bigEndian(call.data2, 4)));
+    x = _qtrcConvHex4toIEEE(static_cast<uint32_t>(readBigEndian(call.data2, 4)));
   } else {
-    const uint64_t host = bigEndian(call.data2, 8);
+    const uint64_t host = readBigEndian(call.data2, 8);
     x = _qtrcConvHex8toIEEE(&host);
   }
   const double first = firstAsDouble(call, kind);

@@ -13,14 +13,6 @@ CobProgram &nativeAssignProgram() {
   return program;
 }
 
-bool inRun(uint16_t code, uint16_t base) { return code >= base && code <= base + 18; }
-
-bool acceptedTarget(uint16_t code) {
-  return code == COBT_ALPHANUMERIC || code == COBT_ALPHANUMERIC_JUST || code == COBT_FLOAT_SHORT ||
-         code == COBT_FLOAT_LONG || inRun(code, COBT_ZONED) || inRun(code, COBT_BINARY_UNSIGNED) ||
-         inRun(code, COBT_BINARY_SIGNED) || inRun(code, COBT_PACKED);
-}
-
 void moveText(const CobItemDesc *sourceDesc, const void *sourceData, const CobItemDesc *targetDesc,
               void *targetData, bool justified) {
   const TextField source = textField(sourceDesc, sourceData);
@@ -49,37 +41,48 @@ void assign(const CobItemDesc *sourceDesc, const void *sourceData, const CobItem
     program.returnCode() = QTRGCHDA(sourceDesc, sourceData, targetDesc, targetData);
     return;
   }
-  if (!acceptedTarget(code)) {
+  const TargetForm form = targetForm(code, true);
+  if (form.family == TargetFamily::Refused) {
     program.returnCode() = 2;
     return;
   }
   const SourceKind kind = sourceKind(sourceDesc->type);
-  const bool textTarget = code == COBT_ALPHANUMERIC || code == COBT_ALPHANUMERIC_JUST;
-  if (kind == SourceKind::Refused || (kind == SourceKind::Text) != textTarget) {
+  if (!sourceSuits(kind, form.family)) {
     program.returnCode() = 1;
     return;
   }
-  if (textTarget) {
-    moveText(sourceDesc, sourceData, targetDesc, targetData, code == COBT_ALPHANUMERIC_JUST);
+  switch (form.family) {
+  case TargetFamily::Text:
+  case TargetFamily::JustifiedText:
+    moveText(sourceDesc, sourceData, targetDesc, targetData,
+             form.family == TargetFamily::JustifiedText);
     return;
-  }
-  if (code == COBT_FLOAT_SHORT) {
+  case TargetFamily::Short: {
     const float f = singleOf(kind, sourceData);
     std::memcpy(targetData, &f, sizeof f);
-  } else if (code == COBT_FLOAT_LONG) {
+    return;
+  }
+  case TargetFamily::Long: {
     const double d = doubleOf(kind, sourceData);
     std::memcpy(targetData, &d, sizeof d);
-  } else if (inRun(code, COBT_ZONED)) {
-    const Zoned18 z = zonedTargetValue(kind, sourceData, code - COBT_ZONED);
+    return;
+  }
+  case TargetFamily::Zoned: {
+    const Zoned18 z = zonedTargetValue(kind, sourceData, form.scale);
     std::memcpy(targetData, z.data(), z.size());
-  } else if (inRun(code, COBT_PACKED)) {
-    const Packed18 p = packedTargetValue(kind, sourceData, code - COBT_PACKED);
+    return;
+  }
+  case TargetFamily::Packed: {
+    const Packed18 p = packedTargetValue(kind, sourceData, form.scale);
     std::memcpy(targetData, p.data(), p.size());
-  } else {
-    const bool unsignedTarget = inRun(code, COBT_BINARY_UNSIGNED);
-    const int scale = code - (unsignedTarget ? COBT_BINARY_UNSIGNED : COBT_BINARY_SIGNED);
-    const uint64_t n = binaryTargetValue(kind, sourceData, scale, unsignedTarget);
+    return;
+  }
+  default: {
+    const bool unsignedTarget = form.family == TargetFamily::Unsigned;
+    const uint64_t n = binaryTargetValue(kind, sourceData, form.scale, unsignedTarget);
     std::memcpy(targetData, &n, sizeof n);
+    return;
+  }
   }
 }
 

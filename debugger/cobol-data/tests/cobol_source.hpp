@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace cobtest {
@@ -44,6 +46,12 @@ inline std::string scaledPicture(bool isSigned, int scale) {
   if (scale > 0)
     p += "V9(" + std::to_string(scale) + ")";
   return p;
+}
+
+// The whole of a file the oracle program wrote.
+inline std::string readFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 } // namespace cobtest

@@ -1,6 +1,7 @@
 // Floating-point sources into every decimal and binary target, native and
 // host, against python3 computing the scaled integer in double arithmetic.
 #include "host_operands.hpp"
+#include "python_oracle.hpp"
 
 #include <gtest/gtest.h>
 
@@ -48,21 +49,10 @@ std::string hexOf(const void *data, size_t size) {
 }
 
 std::vector<int64_t> oracle(const std::string &input) {
-  const std::string dir = std::getenv("ORX_TEST_TMPDIR") ? std::getenv("ORX_TEST_TMPDIR") : "/tmp";
-  const std::string script = dir + "/float_assign.py";
-  const std::string in = dir + "/float_assign.in";
-  FILE *f = std::fopen(script.c_str(), "w");
-  std::fputs(kScript, f);
-  std::fclose(f);
-  f = std::fopen(in.c_str(), "w");
-  std::fputs(input.c_str(), f);
-  std::fclose(f);
-  FILE *p = popen(("/usr/bin/python3 " + script + " < " + in).c_str(), "r");
+  std::istringstream lines(runPython(kScript, input, "float_assign"));
   std::vector<int64_t> values;
-  char line[64];
-  while (p && std::fgets(line, sizeof line, p))
-    values.push_back(std::strtoll(line, nullptr, 10));
-  EXPECT_EQ(p ? pclose(p) : -1, 0);
+  for (std::string line; std::getline(lines, line);)
+    values.push_back(std::strtoll(line.c_str(), nullptr, 10));
   return values;
 }
 

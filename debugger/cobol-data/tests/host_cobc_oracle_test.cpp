@@ -124,11 +124,6 @@ std::string program(const std::vector<Case> &cases) {
   return s.str();
 }
 
-std::string readFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(HostGnuCobolOracle, HostComparisonsAgreeWithCompiledCobol) {
   const std::vector<Case> cases = makeCases();
   const char *tmp = std::getenv("ORX_TEST_TMPDIR");

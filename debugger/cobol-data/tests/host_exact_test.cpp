@@ -1,7 +1,9 @@
 // Host comparisons against exact arithmetic in python3: floating first
 // operands against decimal and hexadecimal second operands, and 19- and
 // 20-digit binaries against decimal second operands.
+#include "cobol_source.hpp"
 #include "host_operands.hpp"
+#include "python_oracle.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,32 +66,11 @@ std::string hexOf(const std::vector<unsigned char> &bytes, bool reverse) {
 }
 
 std::vector<std::string> oracle(const std::string &input) {
-  const std::string dir = std::getenv("ORX_TEST_TMPDIR") ? std::getenv("ORX_TEST_TMPDIR") : "/tmp";
-  const std::string script = dir + "/host_exact.py";
-  const std::string in = dir + "/host_exact.in";
-  FILE *f = std::fopen(script.c_str(), "w");
-  std::fputs(kScript, f);
-  std::fclose(f);
-  f = std::fopen(in.c_str(), "w");
-  std::fputs(input.c_str(), f);
-  std::fclose(f);
-  FILE *p = popen(("/usr/bin/python3 " + script + " < " + in).c_str(), "r");
+  std::istringstream lines(runPython(kScript, input, "host_exact"));
   std::vector<std::string> answers;
-  char line[32];
-  while (p && std::fgets(line, sizeof line, p))
-    answers.emplace_back(line, 3);
-  EXPECT_EQ(p ? pclose(p) : -1, 0);
+  for (std::string line; std::getline(lines, line);)
+    answers.push_back(line);
   return answers;
-}
-
-std::string integerText(__int128 v) {
-  if (v == 0)
-    return "0";
-  const bool negative = v < 0;
-  std::string s;
-  for (__int128 m = negative ? -v : v; m != 0; m /= 10)
-    s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
-  return negative ? "-" + s : s;
 }
 
 struct Case {

@@ -64,12 +64,7 @@ inline Operand hostText(const std::string &s, uint16_t code = COBT_HOST + COBT_A
 }
 
 inline Answers compareHost(const Operand &a, const Operand &b) {
-  Answers r{};
-  r.eq = r.lt = r.gt = 0x55;
-  r.rcEq = QTRGCHEQ(&a.desc, a.bytes.data(), &b.desc, b.bytes.data(), &r.eq);
-  r.rcLt = QTRGCHLT(&a.desc, a.bytes.data(), &b.desc, b.bytes.data(), &r.lt);
-  r.rcGt = QTRGCHGT(&a.desc, a.bytes.data(), &b.desc, b.bytes.data(), &r.gt);
-  return r;
+  return compareWith(QTRGCHEQ, QTRGCHLT, QTRGCHGT, a, b);
 }
 
 } // namespace cobtest

@@ -134,11 +134,6 @@ std::string program(const std::vector<Case> &cases) {
   return s.str();
 }
 
-std::string readFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 using Bytes = std::vector<unsigned char>;
 
 Bytes assigned(const Operand &source, uint16_t code, size_t size) {

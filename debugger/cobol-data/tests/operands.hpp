@@ -104,13 +104,18 @@ struct Answers {
 
 // Each result word starts at 0x55 so that a routine that does not write it
 // shows.
-inline Answers compare(const Operand &a, const Operand &b) {
+inline Answers compareWith(CobCompareFn *eq, CobCompareFn *lt, CobCompareFn *gt, const Operand &a,
+                           const Operand &b) {
   Answers r{};
   r.eq = r.lt = r.gt = 0x55;
-  r.rcEq = QTRGCEQ(&a.desc, a.bytes.data(), &b.desc, b.bytes.data(), &r.eq);
-  r.rcLt = QTRGCLT(&a.desc, a.bytes.data(), &b.desc, b.bytes.data(), &r.lt);
-  r.rcGt = QTRGCGT(&a.desc, a.bytes.data(), &b.desc, b.bytes.data(), &r.gt);
+  r.rcEq = eq(&a.desc, a.bytes.data(), &b.desc, b.bytes.data(), &r.eq);
+  r.rcLt = lt(&a.desc, a.bytes.data(), &b.desc, b.bytes.data(), &r.lt);
+  r.rcGt = gt(&a.desc, a.bytes.data(), &b.desc, b.bytes.data(), &r.gt);
   return r;
+}
+
+inline Answers compare(const Operand &a, const Operand &b) {
+  return compareWith(QTRGCEQ, QTRGCLT, QTRGCGT, a, b);
 }
 
 inline std::vector<QtrTestMessage> messages() {
