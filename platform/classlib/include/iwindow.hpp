@@ -5,6 +5,8 @@
 
 #include "iexcept.hpp"
 
+#include <vector>
+
 struct HWND__;
 
 class ISize {
@@ -60,18 +62,32 @@ public:
 };
 
 class IWindow;
+class IHandler;
 
-// What a handler gets with a window event.
+// What a handler gets with a window event: the window, the message number
+// and its two parameters, and the result a handler sets.
 class IEvent {
 public:
-  explicit IEvent(IWindow *window = nullptr, unsigned long eventId = 0)
-      : window_(window), eventId_(eventId) {}
+  explicit IEvent(IWindow *window = nullptr, unsigned long eventId = 0,
+                  unsigned long parameter1 = 0, unsigned long parameter2 = 0)
+      : window_(window), eventId_(eventId), parameter1_(parameter1), parameter2_(parameter2) {}
   IWindow *window() const { return window_; }
+  HWND__ *handle() const;
   unsigned long eventId() const { return eventId_; }
+  unsigned long parameter1() const { return parameter1_; }
+  unsigned long parameter2() const { return parameter2_; }
+  IEvent &setResult(long result) {
+    result_ = result;
+    return *this;
+  }
+  long result() const { return result_; }
 
 private:
   IWindow *window_;
   unsigned long eventId_;
+  unsigned long parameter1_;
+  unsigned long parameter2_;
+  long result_ = 0;
 };
 
 class IWindow {
@@ -83,12 +99,25 @@ public:
     virtual bool handleException(IException &exception, IEvent &event) = 0;
   };
 
-  explicit IWindow(HWND__ *handle = nullptr) : handle_(handle) {}
+  // Takes the events of HANDLE (when given) to its handlers.
+  explicit IWindow(HWND__ *handle = nullptr);
   IWindow(const IWindow &) = delete;
   IWindow &operator=(const IWindow &) = delete;
   virtual ~IWindow();
 
   HWND__ *handle() const { return handle_; }
+  // The class library's window of HANDLE, or null.
+  static IWindow *windowWithHandle(HWND__ *handle);
+
+  // Posts a deferred event (message 0xFFE0) that reaches the handlers as
+  // event EVENTID with the two parameters.
+  const IWindow &postEvent(unsigned long eventId, unsigned long parameter1 = 0,
+                           unsigned long parameter2 = 0) const;
+  // Sends event EVENTID to the handlers at once; answers the result.
+  long sendEvent(unsigned long eventId, unsigned long parameter1 = 0, unsigned long parameter2 = 0);
+  // Offers EVENT to the handlers, the last added first; true when one
+  // handled it.
+  bool dispatchHandlers(IEvent &event);
   virtual ISize size() const { return size_; }
   virtual IRectangle rect() const {
     return IRectangle(origin_, IPoint(origin_.x() + size_.width(), origin_.y() + size_.height()));
@@ -105,9 +134,19 @@ public:
   static bool dispatchException(IException &exception, IEvent &event);
 
 protected:
+  // Starts taking HANDLE's events (for windows made after construction).
+  void attach(HWND__ *handle);
+
   HWND__ *handle_;
   IPoint origin_;
   ISize size_;
+
+private:
+  friend class IHandler;
+  void addHandler(IHandler *handler);
+  void removeHandler(IHandler *handler);
+
+  std::vector<IHandler *> handlers_;
 };
 
 // A top-level frame window with a mouse pointer (headless: a hidden window).

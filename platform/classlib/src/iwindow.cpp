@@ -1,8 +1,13 @@
 #include "iwindow.hpp"
 
+#include "ihandler.hpp"
+#include "iwindow_procedure.hpp"
+
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -18,18 +23,164 @@ const char *frameClass() {
   static std::once_flag registered;
   std::call_once(registered, [] {
     WNDCLASSA frame{};
-    frame.lpfnWndProc = DefWindowProcA;
+    frame.lpfnWndProc = classlib::window_procedure;
     frame.lpszClassName = "OrxFrameWindow";
     RegisterClassA(&frame);
   });
   return "OrxFrameWindow";
 }
 
+// The class library's windows by handle, and the procedures of windows it
+// took over.
+std::mutex windows_lock;
+std::map<HWND, IWindow *> &windows() {
+  static std::map<HWND, IWindow *> list;
+  return list;
+}
+std::map<HWND, WNDPROC> &replaced() {
+  static std::map<HWND, WNDPROC> list;
+  return list;
+}
+
+// Deferred events wait here; the message carries the event id and a key.
+struct Deferred {
+  unsigned long parameter1;
+  unsigned long parameter2;
+};
+std::mutex deferred_lock;
+std::map<LPARAM, Deferred> &deferred() {
+  static std::map<LPARAM, Deferred> list;
+  return list;
+}
+
+LRESULT default_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  WNDPROC old = nullptr;
+  {
+    std::lock_guard lock(windows_lock);
+    auto it = replaced().find(window);
+    if (it != replaced().end())
+      old = it->second;
+  }
+  return old ? CallWindowProcA(old, window, message, wparam, lparam)
+             : DefWindowProcA(window, message, wparam, lparam);
+}
+
 } // namespace
+
+namespace classlib {
+
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  IWindow *owner = IWindow::windowWithHandle(window);
+  if (!owner)
+    return default_procedure(window, message, wparam, lparam);
+  unsigned long id = message, p1 = static_cast<unsigned long>(wparam),
+                p2 = static_cast<unsigned long>(lparam);
+  if (message == WM_ORX_DEFERRED_EVENT) {
+    std::lock_guard lock(deferred_lock);
+    auto it = deferred().find(lparam);
+    id = static_cast<unsigned long>(wparam);
+    p1 = p2 = 0;
+    if (it != deferred().end()) {
+      p1 = it->second.parameter1;
+      p2 = it->second.parameter2;
+      deferred().erase(it);
+    }
+  }
+  IEvent event(owner, id, p1, p2);
+  try {
+    if (owner->dispatchHandlers(event))
+      return event.result();
+  } catch (IException &exception) {
+    if (!IWindow::dispatchException(exception, event))
+      throw;
+    return event.result();
+  }
+  if (message == WM_ORX_DEFERRED_EVENT)
+    return 0;
+  return default_procedure(window, message, wparam, lparam);
+}
+
+} // namespace classlib
+
+HWND__ *IEvent::handle() const { return window_ ? window_->handle() : nullptr; }
 
 IWindow::ExceptionFn::~ExceptionFn() = default;
 
-IWindow::~IWindow() = default;
+IWindow::IWindow(HWND__ *handle) : handle_(nullptr) { attach(handle); }
+
+IWindow::~IWindow() {
+  for (IHandler *handler : handlers_)
+    std::erase(handler->windows_, this);
+  std::lock_guard lock(windows_lock);
+  auto it = windows().find(handle_);
+  if (it != windows().end() && it->second == this)
+    windows().erase(it);
+  auto old = replaced().find(handle_);
+  if (old != replaced().end()) {
+    if (IsWindow(handle_))
+      SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old->second));
+    replaced().erase(old);
+  }
+}
+
+void IWindow::attach(HWND__ *handle) {
+  handle_ = handle;
+  if (!handle)
+    return;
+  std::lock_guard lock(windows_lock);
+  windows()[handle] = this;
+  // A window of another class gets the class library's procedure in front
+  // of its own.
+  auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(handle, GWLP_WNDPROC));
+  if (current && current != classlib::window_procedure) {
+    replaced()[handle] = current;
+    SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classlib::window_procedure));
+  }
+}
+
+IWindow *IWindow::windowWithHandle(HWND__ *handle) {
+  std::lock_guard lock(windows_lock);
+  auto it = windows().find(handle);
+  return it == windows().end() ? nullptr : it->second;
+}
+
+const IWindow &IWindow::postEvent(unsigned long eventId, unsigned long parameter1,
+                                  unsigned long parameter2) const {
+  static std::atomic<LPARAM> next{1};
+  const LPARAM key = next++;
+  {
+    std::lock_guard lock(deferred_lock);
+    deferred()[key] = Deferred{parameter1, parameter2};
+  }
+  if (!PostMessageA(handle_, WM_ORX_DEFERRED_EVENT, eventId, key)) {
+    std::lock_guard lock(deferred_lock);
+    deferred().erase(key);
+    ITHROW(IInvalidRequest("The event cannot be posted to the window."));
+  }
+  return *this;
+}
+
+long IWindow::sendEvent(unsigned long eventId, unsigned long parameter1, unsigned long parameter2) {
+  return static_cast<long>(SendMessageA(handle_, static_cast<UINT>(eventId), parameter1,
+                                        static_cast<LPARAM>(parameter2)));
+}
+
+bool IWindow::dispatchHandlers(IEvent &event) {
+  // A handler may detach itself while it handles the event.
+  const std::vector<IHandler *> chain = handlers_;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if (std::find(handlers_.begin(), handlers_.end(), *it) != handlers_.end() &&
+        (*it)->dispatchHandlerEvent(event))
+      return true;
+  return false;
+}
+
+void IWindow::addHandler(IHandler *handler) {
+  if (std::find(handlers_.begin(), handlers_.end(), handler) == handlers_.end())
+    handlers_.push_back(handler);
+}
+
+void IWindow::removeHandler(IHandler *handler) { std::erase(handlers_, handler); }
 
 IWindow &IWindow::moveSizeTo(const IRectangle &rectangle) {
   origin_ = rectangle.minPoint();
@@ -53,11 +204,10 @@ bool IWindow::dispatchException(IException &exception, IEvent &event) {
   return function != nullptr && function->handleException(exception, event);
 }
 
-IFrameWindow::IFrameWindow(const ISize &size)
-    : IWindow(CreateWindowExA(0, frameClass(), "", WS_OVERLAPPEDWINDOW, 0, 0,
-                              static_cast<int>(size.width()), static_cast<int>(size.height()),
-                              nullptr, nullptr, nullptr, nullptr)),
-      pointer_(ISystemPointerHandle::arrow) {
+IFrameWindow::IFrameWindow(const ISize &size) : pointer_(ISystemPointerHandle::arrow) {
+  attach(CreateWindowExA(0, frameClass(), "", WS_OVERLAPPEDWINDOW, 0, 0,
+                         static_cast<int>(size.width()), static_cast<int>(size.height()), nullptr,
+                         nullptr, nullptr, nullptr));
   size_ = size;
 }
 

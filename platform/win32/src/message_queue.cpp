@@ -47,17 +47,30 @@ bool run_one_sent(std::unique_lock<std::mutex> &lock, MessageQueue &queue) {
   return true;
 }
 
-bool take_posted_locked(MessageQueue &queue, HWND filter, UINT first, UINT last,
-                        bool remove, MSG *message) {
-  for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
-    if (!passes_filter(*it, filter, first, last))
+// No message number is excluded.
+constexpr int64_t kNoneExcluded = -1;
+
+bool take_from_locked(std::deque<MSG> &list, HWND filter, UINT first, UINT last, int64_t excluded,
+                      bool remove, MSG *message) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (!passes_filter(*it, filter, first, last) || it->message == excluded)
       continue;
     *message = *it;
-    if (remove)
-      queue.posted.erase(it);
+    if (remove) {
+      list.erase(it);
+      note_input(*message);
+    }
     return true;
   }
   return false;
+}
+
+// Posted messages come before input, so a character that TranslateMessage
+// posts comes before the next key.
+bool take_posted_locked(MessageQueue &queue, HWND filter, UINT first, UINT last, int64_t excluded,
+                        bool remove, MSG *message) {
+  return take_from_locked(queue.posted, filter, first, last, excluded, remove, message) ||
+         take_from_locked(queue.input, filter, first, last, excluded, remove, message);
 }
 
 bool take_quit_locked(MessageQueue &queue, bool remove, MSG *message) {
@@ -78,19 +91,22 @@ bool valid_filter(HWND filter) {
 }
 
 // The common loop of GetMessageA and PeekMessageA. Answers false when
-// nothing matched and WAIT is false.
-bool retrieve(MSG *message, HWND filter, UINT first, UINT last, bool remove,
-              bool wait) {
+// nothing matched and WAIT is false. A message numbered EXCLUDED is left
+// queued; with KEEP_QUIT, WM_QUIT is answered but stays.
+bool retrieve(MSG *message, HWND filter, UINT first, UINT last, bool remove, bool wait,
+              int64_t excluded = kNoneExcluded, bool keep_quit = false) {
   auto queue = current_queue();
   std::unique_lock lock(state().mutex);
   for (;;) {
     if (run_one_sent(lock, *queue))
       continue;
-    if (take_posted_locked(*queue, filter, first, last, remove, message))
+    if (take_posted_locked(*queue, filter, first, last, excluded, remove, message))
       return true;
-    if (take_quit_locked(*queue, remove, message))
+    if (take_quit_locked(*queue, remove && !keep_quit, message))
       return true;
-    if (take_timer_locked(*queue, filter, first, last, remove, message))
+    if (excluded != WM_PAINT && take_paint_locked(*queue, filter, first, last, message))
+      return true;
+    if (excluded != WM_TIMER && take_timer_locked(*queue, filter, first, last, remove, message))
       return true;
     if (!wait)
       return false;
@@ -199,6 +215,17 @@ extern "C" BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT first,
   return message->message == WM_QUIT ? FALSE : TRUE;
 }
 
+extern "C" BOOL WINAPI OrxGetMessageExcept(LPMSG message, HWND window, UINT excluded) {
+  if (!message) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  if (!valid_filter(window))
+    return -1;
+  retrieve(message, window, 0, 0, true, true, excluded, true);
+  return message->message == WM_QUIT ? FALSE : TRUE;
+}
+
 extern "C" BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT first,
                                     UINT last, UINT remove) {
   if (!message) {
@@ -249,23 +276,6 @@ extern "C" LRESULT WINAPI DispatchMessageA(const MSG *message) {
   return procedure ? procedure(message->hwnd, message->message, message->wParam,
                                message->lParam)
                    : 0;
-}
-
-extern "C" BOOL WINAPI TranslateMessage(const MSG *message) {
-  if (!message || message->message != WM_KEYDOWN)
-    return FALSE;
-  // Without a keyboard state only unshifted keys give characters.
-  WPARAM key = message->wParam;
-  char character = 0;
-  if (key >= 'A' && key <= 'Z')
-    character = static_cast<char>(key - 'A' + 'a');
-  else if ((key >= '0' && key <= '9') || key == ' ' || key == '\r' ||
-           key == '\b' || key == '\t' || key == 0x1B)
-    character = static_cast<char>(key);
-  if (!character)
-    return FALSE;
-  return PostMessageA(message->hwnd, WM_CHAR, static_cast<WPARAM>(character),
-                      message->lParam);
 }
 
 extern "C" void WINAPI PostQuitMessage(int exit_code) {

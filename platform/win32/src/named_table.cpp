@@ -35,6 +35,8 @@ std::string namespace_segment() {
 
 } // namespace
 
+std::string namespace_segment_name() { return namespace_segment(); }
+
 struct NamedTable::Image {
   std::atomic<uint32_t> magic;
   uint32_t layout;

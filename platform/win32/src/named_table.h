@@ -34,6 +34,10 @@ struct NamedEntry {
   char name[kNameSize];
 };
 
+// The shared-memory name of the current namespace's table; other shared
+// segments of the namespace add a suffix to it.
+std::string namespace_segment_name();
+
 class NamedTable final : public Domain {
 public:
   // The table of the current namespace, attached (and created) on demand;

@@ -1,4 +1,4 @@
-// Beep (recorded) and the system metrics of the headless screen.
+// Beep: recorded, never sounded.
 #include "win32/window.h"
 
 #include <mutex>
@@ -39,15 +39,4 @@ extern "C" BOOL OrxGetBeep(DWORD index, DWORD *frequency, DWORD *duration) {
   if (duration != nullptr)
     *duration = beeps()[index].second;
   return TRUE;
-}
-
-extern "C" int GetSystemMetrics(int index) {
-  switch (index) {
-  case SM_CXSCREEN:
-    return 1024;
-  case SM_CYSCREEN:
-    return 768;
-  default:
-    return 0;
-  }
 }

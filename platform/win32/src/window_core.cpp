@@ -1,6 +1,7 @@
 // Headless windows: creation, destruction and window data.
 #include "window_state.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -28,11 +29,18 @@ void remove_window(HWND handle) {
   if (auto queue = queue_of_locked(it->second->thread)) {
     std::erase_if(queue->posted,
                   [handle](const MSG &m) { return m.hwnd == handle; });
+    std::erase_if(queue->input, [handle](const MSG &m) { return m.hwnd == handle; });
     fail_sent_locked(*queue, handle);
     drop_timers_locked(*queue, handle);
   }
   state().windows.erase(it);
 }
+
+} // namespace
+
+namespace {
+
+int default_extent(int value, int fallback) { return value == CW_USEDEFAULT ? fallback : value; }
 
 } // namespace
 
@@ -52,22 +60,32 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name,
   }
   auto queue = current_queue();
   auto window = std::make_shared<Window>();
+  const bool child = (style & WS_CHILD) != 0 && parent != HWND_MESSAGE;
   window->windowClass = cls;
   window->procedure = cls->procedure;
-  window->parent = parent == HWND_MESSAGE ? nullptr : parent;
+  // A top-level window given a parent is owned by it.
+  window->parent = child ? parent : nullptr;
+  window->owner = !child && parent != HWND_MESSAGE ? parent : nullptr;
   window->messageOnly = parent == HWND_MESSAGE;
   window->thread = queue->thread;
   window->instance = instance;
-  window->id = (style & WS_CHILD)
-                   ? static_cast<LONG_PTR>(reinterpret_cast<uintptr_t>(menu))
-                   : 0;
+  window->id = child ? static_cast<LONG_PTR>(reinterpret_cast<uintptr_t>(menu)) : 0;
   window->extra.assign(static_cast<size_t>(cls->windowExtra), 0);
+  window->style = style & ~static_cast<DWORD>(WS_VISIBLE);
+  window->exStyle = ex_style;
+  window->text = window_name ? window_name : "";
+  window->enabled = (style & WS_DISABLED) == 0;
+  x = default_extent(x, 0);
+  y = default_extent(y, 0);
+  width = std::max(0, default_extent(width, child ? 0 : 400));
+  height = std::max(0, default_extent(height, child ? 0 : 300));
+  window->rect = RECT{x, y, x + width, y + height};
+  window->handle = new_window_handle();
   {
     std::lock_guard lock(state().mutex);
     if (parent && parent != HWND_MESSAGE && !find_window_locked(parent))
       return nullptr;
-    window->handle = reinterpret_cast<HWND>(state().nextWindow);
-    state().nextWindow += 2;
+    window->serial = state().nextSerial++;
     state().windows[key(window->handle)] = window;
   }
   HWND handle = window->handle;
@@ -97,10 +115,13 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name,
     SetLastError(ERROR_CANNOT_MAKE);
     return nullptr;
   }
+  if (style & WS_VISIBLE)
+    ShowWindow(handle, SW_SHOW);
   return handle;
 }
 
 extern "C" BOOL WINAPI DestroyWindow(HWND handle) {
+  std::vector<HWND> dependents;
   {
     std::lock_guard lock(state().mutex);
     auto window = find_window_locked(handle);
@@ -113,8 +134,22 @@ extern "C" BOOL WINAPI DestroyWindow(HWND handle) {
     if (window->destroying)
       return TRUE;
     window->destroying = true;
+    for (const auto &[k, other] : state().windows)
+      if (other->owner == handle && !other->destroying)
+        dependents.push_back(other->handle);
+    forget_window_locked(handle);
   }
+  // Owned windows go first, children after their parent's WM_DESTROY.
+  for (HWND owned : dependents)
+    DestroyWindow(owned);
   call(procedure_of(handle), handle, WM_DESTROY, 0, 0);
+  std::vector<std::shared_ptr<Window>> children;
+  {
+    std::lock_guard lock(state().mutex);
+    children = children_locked(handle);
+  }
+  for (const auto &child : children)
+    DestroyWindow(child->handle);
   call(procedure_of(handle), handle, WM_NCDESTROY, 0, 0);
   remove_window(handle);
   return TRUE;
@@ -125,10 +160,15 @@ extern "C" BOOL WINAPI IsWindow(HWND handle) {
   return state().windows.count(key(handle)) ? TRUE : FALSE;
 }
 
+// A child's parent, or a pop-up's owner.
 extern "C" HWND WINAPI GetParent(HWND handle) {
   std::lock_guard lock(state().mutex);
   auto window = find_window_locked(handle);
-  return window ? window->parent : nullptr;
+  if (!window)
+    return nullptr;
+  if (window->parent)
+    return window->parent;
+  return (window->style & WS_POPUP) ? window->owner : nullptr;
 }
 
 extern "C" DWORD WINAPI GetWindowThreadProcessId(HWND handle,
@@ -142,14 +182,64 @@ extern "C" DWORD WINAPI GetWindowThreadProcessId(HWND handle,
   return window->thread;
 }
 
-extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM,
-                                         LPARAM) {
+namespace {
+
+LRESULT set_text(HWND handle, LPCSTR text) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  if (!window)
+    return FALSE;
+  window->text = text ? text : "";
+  return TRUE;
+}
+
+// Copies at most SIZE - 1 characters; answers the number copied.
+LRESULT get_text(HWND handle, WPARAM size, LPSTR buffer) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  if (!window || !buffer || size == 0)
+    return 0;
+  size_t n = std::min<size_t>(window->text.size(), size - 1);
+  std::memcpy(buffer, window->text.data(), n);
+  buffer[n] = '\0';
+  return static_cast<LRESULT>(n);
+}
+
+LRESULT text_length(HWND handle) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  return window ? static_cast<LRESULT>(window->text.size()) : 0;
+}
+
+} // namespace
+
+extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
   case WM_NCCREATE:
     return TRUE;
   case WM_CLOSE:
     DestroyWindow(window);
     return 0;
+  case WM_SETTEXT:
+    return set_text(window, reinterpret_cast<LPCSTR>(lparam));
+  case WM_GETTEXT:
+    return get_text(window, wparam, reinterpret_cast<LPSTR>(lparam));
+  case WM_GETTEXTLENGTH:
+    return text_length(window);
+  case WM_PAINT:
+    ValidateRect(window, nullptr);
+    return 0;
+  case WM_KEYDOWN:
+    if (wparam == VK_F1)
+      send_help(window);
+    return 0;
+  case WM_HELP: {
+    // A child hands help on to its parent.
+    HWND parent = GetParent(window);
+    if (parent && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+      return SendMessageA(parent, WM_HELP, wparam, lparam);
+    return 0;
+  }
   default:
     return 0;
   }
@@ -205,8 +295,21 @@ template <class T> T access_long(HWND handle, int index, const T *set) {
     readOnly = reinterpret_cast<LONG_PTR>(window->instance);
     break;
   case GWLP_HWNDPARENT:
-    readOnly = reinterpret_cast<LONG_PTR>(window->parent);
+    readOnly = reinterpret_cast<LONG_PTR>(window->parent ? window->parent : window->owner);
     break;
+  case GWL_STYLE: {
+    LONG_PTR old = static_cast<LONG_PTR>(window->style | (window->visible ? WS_VISIBLE : 0) |
+                                         (window->enabled ? 0 : WS_DISABLED));
+    if (set)
+      window->style = static_cast<DWORD>(*set) & ~static_cast<DWORD>(WS_VISIBLE | WS_DISABLED);
+    return static_cast<T>(old);
+  }
+  case GWL_EXSTYLE: {
+    LONG_PTR old = static_cast<LONG_PTR>(window->exStyle);
+    if (set)
+      window->exStyle = static_cast<DWORD>(*set);
+    return static_cast<T>(old);
+  }
   default:
     SetLastError(ERROR_INVALID_INDEX);
     return 0;

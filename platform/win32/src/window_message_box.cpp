@@ -1,25 +1,14 @@
-// Headless message boxes and beeps: recorded, answered by a script.
-#include "win32/window.h"
+// Message boxes and beeps: a modal loop over a headless box window,
+// answered by the modal script; recorded in the modal log.
+#include "window_modal.h"
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <mutex>
-#include <vector>
+
+using namespace win32::window;
 
 namespace {
-
-struct Recorder {
-  std::mutex mutex;
-  std::deque<int> answers;
-  std::vector<ORX_MESSAGE_BOX_RECORD> boxes;
-  std::vector<UINT> beeps;
-};
-
-Recorder &recorder() {
-  static Recorder instance;
-  return instance;
-}
 
 void copy_text(char *target, size_t size, const char *text) {
   size_t length = text ? std::min(std::strlen(text), size - 1) : 0;
@@ -46,49 +35,78 @@ int default_answer(UINT type) {
   return index < row.size() ? row[index] : row[0];
 }
 
+// A button pressed (WM_COMMAND with its id) answers the box.
+LRESULT CALLBACK box_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COMMAND) {
+    OrxEndModal(window, LOWORD(wparam));
+    return 0;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+const char *box_class() {
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = box_procedure;
+    wc.lpszClassName = "OrxMessageBox";
+    RegisterClassA(&wc);
+  });
+  return "OrxMessageBox";
+}
+
 } // namespace
 
-extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption,
-                                  UINT type) {
-  Recorder &r = recorder();
-  std::lock_guard lock(r.mutex);
+extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  const char *shownCaption = caption ? caption : "Error";
+  HWND box = CreateWindowExA(0, box_class(), shownCaption, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                             nullptr, nullptr);
+  ORX_MODAL_INFO info{};
+  info.kind = ORX_MODAL_MESSAGE_BOX;
+  info.window = box;
+  info.owner = owner;
+  info.style = type;
+  info.text = text ? text : "";
+  info.caption = shownCaption;
+  const int answer = OrxRunModalLoop(&info, default_answer(type));
+  if (box)
+    DestroyWindow(box);
   ORX_MESSAGE_BOX_RECORD record{};
   record.owner = owner;
   record.type = type;
-  copy_text(record.text, sizeof record.text, text);
-  copy_text(record.caption, sizeof record.caption, caption ? caption : "Error");
-  if (r.answers.empty()) {
-    record.answer = default_answer(type);
-  } else {
-    record.answer = r.answers.front();
-    r.answers.pop_front();
-  }
+  record.answer = answer;
+  copy_text(record.text, sizeof record.text, info.text);
+  copy_text(record.caption, sizeof record.caption, shownCaption);
+  ModalRecorder &r = recorder();
+  std::lock_guard lock(r.mutex);
   r.boxes.push_back(record);
-  return record.answer;
+  return answer;
 }
 
 extern "C" BOOL WINAPI MessageBeep(UINT type) {
-  Recorder &r = recorder();
+  ModalRecorder &r = recorder();
   std::lock_guard lock(r.mutex);
   r.beeps.push_back(type);
+  char line[32];
+  std::snprintf(line, sizeof line, "beep\t0x%X", type);
+  r.log_locked(line);
   return TRUE;
 }
 
 extern "C" void WINAPI OrxScriptMessageBoxAnswer(int answer) {
-  Recorder &r = recorder();
+  ModalRecorder &r = recorder();
   std::lock_guard lock(r.mutex);
   r.answers.push_back(answer);
 }
 
 extern "C" DWORD WINAPI OrxMessageBoxCount(void) {
-  Recorder &r = recorder();
+  ModalRecorder &r = recorder();
   std::lock_guard lock(r.mutex);
   return static_cast<DWORD>(r.boxes.size());
 }
 
-extern "C" BOOL WINAPI OrxGetMessageBoxRecord(DWORD index,
-                                              ORX_MESSAGE_BOX_RECORD *record) {
-  Recorder &r = recorder();
+extern "C" BOOL WINAPI OrxGetMessageBoxRecord(DWORD index, ORX_MESSAGE_BOX_RECORD *record) {
+  ModalRecorder &r = recorder();
   std::lock_guard lock(r.mutex);
   if (!record || index >= r.boxes.size())
     return FALSE;
@@ -97,21 +115,22 @@ extern "C" BOOL WINAPI OrxGetMessageBoxRecord(DWORD index,
 }
 
 extern "C" DWORD WINAPI OrxMessageBeepCount(void) {
-  Recorder &r = recorder();
+  ModalRecorder &r = recorder();
   std::lock_guard lock(r.mutex);
   return static_cast<DWORD>(r.beeps.size());
 }
 
 extern "C" UINT WINAPI OrxGetMessageBeep(DWORD index) {
-  Recorder &r = recorder();
+  ModalRecorder &r = recorder();
   std::lock_guard lock(r.mutex);
   return index < r.beeps.size() ? r.beeps[index] : 0xFFFFFFFFu;
 }
 
 extern "C" void WINAPI OrxResetMessageBoxes(void) {
-  Recorder &r = recorder();
+  ModalRecorder &r = recorder();
   std::lock_guard lock(r.mutex);
   r.answers.clear();
   r.boxes.clear();
   r.beeps.clear();
+  r.log.clear();
 }

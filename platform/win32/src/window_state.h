@@ -37,7 +37,20 @@ struct Window {
   std::vector<unsigned char> extra;
   bool destroying = false;
   bool messageOnly = false; // made with HWND_MESSAGE: no broadcasts
+  HWND owner = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  std::string text;
+  RECT rect{}; // in the parent's client coordinates (the screen's at top level)
+  bool visible = false;
+  bool enabled = true;
+  DWORD helpId = 0;
+  uint64_t serial = 0; // creation order
+  RECT invalid{};      // bounding rectangle of the invalid area, client coordinates
+  bool erase = false;
 };
+
+inline bool rect_empty(const RECT &r) { return r.left >= r.right || r.top >= r.bottom; }
 
 struct MessageQueue;
 
@@ -64,11 +77,21 @@ struct MessageQueue {
   DWORD thread = 0;
   bool alive = true;
   std::deque<MSG> posted;
+  std::deque<MSG> input; // mouse and keys: taken after posted messages
   std::deque<std::shared_ptr<SentMessage>> sent;
   bool quit = false;
   int quitCode = 0;
   std::vector<Timer> timers;
   std::condition_variable changed;
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  HWND capture = nullptr;
+  // The last button press, for double clicks.
+  UINT lastButton = 0;
+  HWND lastClickWindow = nullptr;
+  POINT lastClickPoint{};
+  uint64_t lastClickTime = 0;
+  bool lastWasDouble = false;
 };
 
 struct State {
@@ -76,7 +99,8 @@ struct State {
   std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
   std::unordered_map<DWORD, std::shared_ptr<MessageQueue>> queues;
   std::vector<std::shared_ptr<WindowClass>> classes;
-  uintptr_t nextWindow = 0x10002;
+  uint64_t nextSerial = 1;
+  std::shared_ptr<Window> desktop;
 };
 
 State &state();
@@ -114,8 +138,35 @@ bool timer_exists_locked(const MessageQueue &queue, HWND window, UINT_PTR id,
 // Makes waiting queues re-check their timers when the driven clock moves.
 void watch_clock();
 
+// The first window of QUEUE's thread that needs painting and passes the
+// filter, as WM_PAINT (under the mutex).
+bool take_paint_locked(MessageQueue &queue, HWND filter, UINT first, UINT last, MSG *message);
+
 // Message filters of GetMessageA and PeekMessageA.
 bool passes_filter(const MSG &message, HWND filter, UINT first, UINT last);
+
+// A new window handle: small, even, and unique among the processes of the
+// named-object namespace.
+HWND new_window_handle();
+
+// Under the mutex: the top-level ancestor (WINDOW itself at top level).
+std::shared_ptr<Window> top_level_locked(std::shared_ptr<Window> window);
+// Under the mutex: the window's client origin on the screen.
+POINT client_origin_locked(const Window &window);
+// Under the mutex: visible with every ancestor.
+bool visible_locked(const Window &window);
+// Under the mutex: the children of PARENT in creation order.
+std::vector<std::shared_ptr<Window>> children_locked(HWND parent);
+// Calls the window's procedure (the lock not held); 0 when it is gone.
+LRESULT send_now(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// Clears focus, activation and capture that name WINDOW (under the mutex).
+void forget_window_locked(HWND window);
+// Default handling of WM_KEYDOWN F1: WM_HELP for the window.
+void send_help(HWND window);
+// Follows the key and button state of a message taken from the queue.
+void note_input(const MSG &message);
+// The current metric (under no lock).
+int metric(int index);
 
 inline uintptr_t key(HWND handle) {
   return reinterpret_cast<uintptr_t>(handle);

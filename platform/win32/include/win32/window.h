@@ -24,6 +24,23 @@ struct POINT {
   LONG x;
   LONG y;
 };
+typedef POINT *LPPOINT;
+
+// Half-open: right and bottom are outside.
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+typedef RECT *LPRECT;
+typedef const RECT *LPCRECT;
+
+struct SIZE {
+  LONG cx;
+  LONG cy;
+};
+typedef SIZE *LPSIZE;
 
 struct MSG {
   HWND hwnd;
@@ -79,6 +96,10 @@ struct CREATESTRUCTA {
   DWORD dwExStyle;
 };
 
+// A resource given by number instead of name.
+#define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#define MAKEINTRESOURCE MAKEINTRESOURCEA
+
 // A class given by atom instead of name.
 #define MAKEINTATOM(i) ((LPCSTR)((ULONG_PTR)((WORD)(i))))
 
@@ -87,6 +108,18 @@ struct CREATESTRUCTA {
 #endif
 #ifndef ERROR_INVALID_INDEX
 #define ERROR_INVALID_INDEX 1413L
+#endif
+#ifndef ERROR_CONTROL_ID_NOT_FOUND
+#define ERROR_CONTROL_ID_NOT_FOUND 1421L
+#endif
+#ifndef ERROR_NOT_LOCKED
+#define ERROR_NOT_LOCKED 158L
+#endif
+#ifndef ERROR_CLIPBOARD_NOT_OPEN
+#define ERROR_CLIPBOARD_NOT_OPEN 1418L
+#endif
+#ifndef ERROR_INVALID_ACCEL_HANDLE
+#define ERROR_INVALID_ACCEL_HANDLE 1403L
 #endif
 #ifndef ERROR_WINDOW_OF_OTHER_THREAD
 #define ERROR_WINDOW_OF_OTHER_THREAD 1408L
@@ -101,32 +134,111 @@ struct CREATESTRUCTA {
 #define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
 #define WS_VISIBLE 0x10000000L
+#define WS_DISABLED 0x08000000L
+#define WS_CAPTION 0x00C00000L
 #define WS_OVERLAPPEDWINDOW 0x00CF0000L
+
+#define CS_DBLCLKS 0x0008
 
 #define GWLP_WNDPROC (-4)
 #define GWLP_HINSTANCE (-6)
 #define GWLP_HWNDPARENT (-8)
 #define GWLP_ID (-12)
 #define GWLP_USERDATA (-21)
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
 
 #define WM_NULL 0x0000
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
+#define WM_MOVE 0x0003
+#define WM_SIZE 0x0005
+#define WM_ACTIVATE 0x0006
+#define WM_SETFOCUS 0x0007
+#define WM_KILLFOCUS 0x0008
+#define WM_ENABLE 0x000A
+#define WM_SETTEXT 0x000C
+#define WM_GETTEXT 0x000D
+#define WM_GETTEXTLENGTH 0x000E
+#define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
+#define WM_ERASEBKGND 0x0014
+#define WM_SHOWWINDOW 0x0018
 #define WM_WININICHANGE 0x001A
+#define WM_HELP 0x0053
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
+#define WM_KEYFIRST 0x0100
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
+#define WM_DEADCHAR 0x0103
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
 #define WM_SYSCHAR 0x0106
+#define WM_SYSDEADCHAR 0x0107
+#define WM_KEYLAST 0x0108
 #define WM_COMMAND 0x0111
 #define WM_TIMER 0x0113
+#define WM_MOUSEFIRST 0x0200
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_LBUTTONDBLCLK 0x0203
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_RBUTTONDBLCLK 0x0206
+#define WM_MOUSELAST 0x0209
+#define WM_CAPTURECHANGED 0x0215
 #define WM_USER 0x0400
 #define WM_APP 0x8000
+// The class library's deferred event (IWindow::postEvent).
+#define WM_ORX_DEFERRED_EVENT 0xFFE0
+
+// WM_ACTIVATE's low word.
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
+#define WA_CLICKACTIVE 2
+
+// WM_SIZE's wParam.
+#define SIZE_RESTORED 0
+
+// Key and button flags of the mouse messages' wParam.
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+
+#define MAKELPARAM(low, high) ((LPARAM)(DWORD)(((WORD)(low)) | (((DWORD)(WORD)(high)) << 16)))
+#define MAKEWPARAM(low, high) ((WPARAM)(DWORD)(((WORD)(low)) | (((DWORD)(WORD)(high)) << 16)))
+#define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
+#define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
+
+// Virtual-key codes ('0'-'9' and 'A'-'Z' are their characters).
+#define VK_LBUTTON 0x01
+#define VK_RBUTTON 0x02
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_F1 0x70
+#define VK_F10 0x79
+#define VK_F12 0x7B
 
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
@@ -246,11 +358,11 @@ WINBASEAPI BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 #define IDYES 6
 #define IDNO 7
 
-// Headless: nothing is shown. The box is recorded and answered with the
-// next scripted answer, or else with its default button.
+// Headless: a modal loop (OrxRunModalLoop) over a box window; answered by
+// the modal script, else the next scripted answer, else its default button.
 WINBASEAPI int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption,
                                   UINT type);
-// Recorded, never sounded.
+// Recorded in the modal log, never sounded.
 WINBASEAPI BOOL WINAPI MessageBeep(UINT type);
 
 // Test control of message boxes and beeps (process-wide).
@@ -270,7 +382,7 @@ WINBASEAPI BOOL WINAPI OrxGetMessageBoxRecord(DWORD index,
 WINBASEAPI DWORD WINAPI OrxMessageBeepCount(void);
 // The type of beep INDEX (0 = first); 0xFFFFFFFF when there is none.
 WINBASEAPI UINT WINAPI OrxGetMessageBeep(DWORD index);
-// Forgets recorded boxes and beeps and the scripted answers left.
+// Forgets recorded boxes, beeps, the modal log and the scripted answers left.
 WINBASEAPI void WINAPI OrxResetMessageBoxes(void);
 }
 
@@ -283,5 +395,249 @@ WINBASEAPI BOOL WINAPI OrxGetBeep(DWORD index, DWORD *frequency, DWORD *duration
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 #define SM_DBCSENABLED 42
-// The headless screen is 1024 x 768; no double-byte support; other metrics 0.
+// Defaults: a 1024 x 768 screen, caption 19, scroll bars 16, dialog frames 3,
+// double-click area 4; no double-byte support; other metrics 0.
 WINBASEAPI int WINAPI GetSystemMetrics(int index);
+
+// ---- Window tree, places, states and text ----
+
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_NORMAL 1
+#define SW_SHOWMINIMIZED 2
+#define SW_SHOWMAXIMIZED 3
+#define SW_SHOWNOACTIVATE 4
+#define SW_SHOW 5
+#define SW_MINIMIZE 6
+#define SW_SHOWNA 8
+#define SW_RESTORE 9
+
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOACTIVATE 0x0010
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+
+#define GW_OWNER 4
+
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
+
+// The lParam of WM_HELP.
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;
+  int iCtrlId;
+  HANDLE hItemHandle;
+  DWORD_PTR dwContextId;
+  POINT MousePos;
+};
+typedef HELPINFO *LPHELPINFO;
+
+extern "C" {
+
+// A window without a frame: its client area is the whole window. Places of
+// child windows are relative to their parent's client area.
+WINBASEAPI BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
+WINBASEAPI BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
+WINBASEAPI BOOL WINAPI ClientToScreen(HWND window, LPPOINT point);
+WINBASEAPI BOOL WINAPI ScreenToClient(HWND window, LPPOINT point);
+// Both send WM_MOVE and WM_SIZE when the place or the size changes.
+WINBASEAPI BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+WINBASEAPI BOOL WINAPI SetWindowPos(HWND window, HWND after, int x, int y, int width, int height,
+                                    UINT flags);
+// Answers whether the window was visible before; sends WM_SHOWWINDOW on a change.
+WINBASEAPI BOOL WINAPI ShowWindow(HWND window, int command);
+// Visible when it and every ancestor are.
+WINBASEAPI BOOL WINAPI IsWindowVisible(HWND window);
+// Answers whether the window was disabled before; sends WM_ENABLE on a
+// change. A disabled window gets no input and loses the focus.
+WINBASEAPI BOOL WINAPI EnableWindow(HWND window, BOOL enable);
+WINBASEAPI BOOL WINAPI IsWindowEnabled(HWND window);
+WINBASEAPI BOOL WINAPI IsChild(HWND parent, HWND window);
+WINBASEAPI HWND WINAPI GetWindow(HWND window, UINT command);
+WINBASEAPI int WINAPI GetDlgCtrlID(HWND window);
+// The child of PARENT with ID; NULL with ERROR_CONTROL_ID_NOT_FOUND.
+WINBASEAPI HWND WINAPI GetDlgItem(HWND parent, int id);
+// Through WM_SETTEXT and WM_GETTEXT, which DefWindowProcA answers.
+WINBASEAPI BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
+WINBASEAPI int WINAPI GetWindowTextA(HWND window, LPSTR buffer, int size);
+WINBASEAPI int WINAPI GetWindowTextLengthA(HWND window);
+// The desktop: a window whose rectangle is the configured screen.
+WINBASEAPI HWND WINAPI GetDesktopWindow(void);
+
+// Keyboard focus and activation are per thread. SetFocus sends
+// WM_KILLFOCUS to the old window and WM_SETFOCUS to the new one (wParam the
+// other window) and activates the new window's top-level window (WM_ACTIVATE
+// to the window losing and to the one gaining activation). Answers the old
+// focus; NULL for a disabled or foreign window.
+WINBASEAPI HWND WINAPI SetFocus(HWND window);
+WINBASEAPI HWND WINAPI GetFocus(void);
+WINBASEAPI HWND WINAPI SetActiveWindow(HWND window);
+WINBASEAPI HWND WINAPI GetActiveWindow(void);
+// Mouse input of the thread goes to WINDOW until ReleaseCapture.
+WINBASEAPI HWND WINAPI SetCapture(HWND window);
+WINBASEAPI BOOL WINAPI ReleaseCapture(void);
+WINBASEAPI HWND WINAPI GetCapture(void);
+// The context help id that WM_HELP carries for the window.
+WINBASEAPI BOOL WINAPI SetWindowContextHelpId(HWND window, DWORD id);
+WINBASEAPI DWORD WINAPI GetWindowContextHelpId(HWND window);
+
+// ---- Invalid areas and WM_PAINT ----
+
+// WM_PAINT comes when no posted message is left, before timers, for each
+// window with an invalid area; BeginPaint (drawing library) or
+// DefWindowProcA validates it.
+WINBASEAPI BOOL WINAPI InvalidateRect(HWND window, LPCRECT rect, BOOL erase);
+WINBASEAPI BOOL WINAPI ValidateRect(HWND window, LPCRECT rect);
+// The bounding rectangle of the invalid area; FALSE when it is empty.
+WINBASEAPI BOOL WINAPI GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+// Sends WM_PAINT at once when the window has an invalid area.
+WINBASEAPI BOOL WINAPI UpdateWindow(HWND window);
+
+// ---- Input ----
+
+// High bit: the key is down; low bit: toggled.
+WINBASEAPI SHORT WINAPI GetKeyState(int key);
+WINBASEAPI UINT WINAPI GetDoubleClickTime(void);
+WINBASEAPI BOOL WINAPI SetDoubleClickTime(UINT milliseconds);
+
+#define ORX_INPUT_MOUSE_MOVE 1
+#define ORX_INPUT_BUTTON_DOWN 2
+#define ORX_INPUT_BUTTON_UP 3
+#define ORX_INPUT_KEY_DOWN 4
+#define ORX_INPUT_KEY_UP 5
+
+#define ORX_BUTTON_LEFT 1
+#define ORX_BUTTON_RIGHT 2
+
+// One event of a user. Mouse events name a window and a point in its client
+// area (y from the top); the message goes to the visible, enabled child
+// under the point (or to the capturing window). Keys go to the focus window
+// of the thread that owns WINDOW (its active window when nothing has the
+// focus; WINDOW itself when neither exists).
+struct ORX_INPUT {
+  DWORD type;
+  HWND window;
+  LONG x;
+  LONG y;
+  UINT button;
+  UINT key; // virtual-key code
+};
+// Posts the messages of COUNT events in order; answers the number of events
+// that reached a window.
+WINBASEAPI UINT WINAPI OrxSendInput(UINT count, const ORX_INPUT *inputs);
+
+// ---- Accelerators ----
+
+typedef struct HACCEL__ *HACCEL;
+
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
+
+struct ACCEL {
+  BYTE fVirt;
+  WORD key;
+  WORD cmd;
+};
+typedef ACCEL *LPACCEL;
+
+WINBASEAPI HACCEL WINAPI CreateAcceleratorTableA(LPACCEL entries, int count);
+WINBASEAPI BOOL WINAPI DestroyAcceleratorTable(HACCEL table);
+// Copies up to COUNT entries; with a null ENTRIES answers the number held.
+WINBASEAPI int WINAPI CopyAcceleratorTableA(HACCEL table, LPACCEL entries, int count);
+// The ACCELERATORS resource NAME (MAKEINTRESOURCE or text) of the module's
+// resource file; NULL with ERROR_RESOURCE_NAME_NOT_FOUND.
+WINBASEAPI HACCEL WINAPI LoadAcceleratorsA(HINSTANCE module, LPCSTR name);
+// A key message that matches an entry becomes WM_COMMAND (high word 1) sent
+// to WINDOW; answers TRUE then. Message-only windows get no accelerators.
+WINBASEAPI int WINAPI TranslateAcceleratorA(HWND window, HACCEL table, LPMSG message);
+
+// ---- Nested loops and modal loops ----
+
+// GetMessageA for a nested wait: every message but EXCLUDED, in posting
+// order; EXCLUDED messages stay queued in order. WM_QUIT ends the wait
+// (answers 0) and stays queued, so the outer loop ends as well.
+WINBASEAPI BOOL WINAPI OrxGetMessageExcept(LPMSG message, HWND window, UINT excluded);
+
+#define ORX_MODAL_MESSAGE_BOX 1
+#define ORX_MODAL_DIALOG 2
+#define ORX_MODAL_FILE_DIALOG 3
+#define ORX_MODAL_FONT_DIALOG 4
+
+// What a modal loop shows. WINDOW is the box or dialog: WM_COMMAND with an
+// id posted or sent to it answers the loop with that id.
+struct ORX_MODAL_INFO {
+  DWORD kind;
+  HWND window;
+  HWND owner;
+  UINT style;
+  LPCSTR text;
+  LPCSTR caption;
+};
+// Runs on the UI thread when a modal loop starts. Answers the loop's answer,
+// or ORX_MODAL_PENDING to let the loop run until it is answered.
+typedef int(CALLBACK *ORX_MODAL_SCRIPT)(const ORX_MODAL_INFO *info, void *context);
+#define ORX_MODAL_PENDING (-0x7FFFFFFF)
+// Installs SCRIPT (NULL: none) for every modal loop of the process. Without
+// one, a loop takes the next scripted answer (OrxScriptMessageBoxAnswer, or
+// the next line of the file named by ORX_MODAL_SCRIPT), else its default.
+WINBASEAPI void WINAPI OrxSetModalScript(ORX_MODAL_SCRIPT script, void *context);
+// Answers the modal loop of WINDOW; FALSE when it has none.
+WINBASEAPI BOOL WINAPI OrxEndModal(HWND window, int answer);
+// Runs a modal loop for INFO (its window made by the caller): the owner is
+// disabled, posted messages are dispatched until the loop is answered.
+// WM_QUIT ends it with DEFAULT_ANSWER and stays queued. The loop is logged.
+WINBASEAPI int WINAPI OrxRunModalLoop(const ORX_MODAL_INFO *info, int default_answer);
+// The log of modal loops and beeps, one line each, in order (also appended to
+// the file named by ORX_MODAL_LOG): "box<TAB>owner<TAB>style<TAB>answer<TAB>
+// caption<TAB>text", "beep<TAB>type"; newlines and tabs as \n and \t.
+WINBASEAPI DWORD WINAPI OrxModalLogCount(void);
+WINBASEAPI BOOL WINAPI OrxGetModalLogLine(DWORD index, LPSTR buffer, DWORD size);
+
+// ---- Metrics ----
+
+#define SM_CYCAPTION 4
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+#define SM_CXDLGFRAME 7
+#define SM_CYDLGFRAME 8
+#define SM_CYVSCROLL 20
+#define SM_CXDOUBLECLK 36
+#define SM_CYDOUBLECLK 37
+#define SM_CMETRICS 100
+// Sets metric INDEX for the process (the screen: SM_CXSCREEN, SM_CYSCREEN);
+// FALSE for an unknown index.
+WINBASEAPI BOOL WINAPI OrxSetSystemMetric(int index, int value);
+// Back to the fixed defaults.
+WINBASEAPI void WINAPI OrxResetSystemMetrics(void);
+
+// ---- Clipboard ----
+
+#define CF_TEXT 1
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_ZEROINIT 0x0040
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+typedef HANDLE HGLOBAL;
+
+WINBASEAPI HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
+WINBASEAPI HGLOBAL WINAPI GlobalFree(HGLOBAL block);
+WINBASEAPI LPVOID WINAPI GlobalLock(HGLOBAL block);
+WINBASEAPI BOOL WINAPI GlobalUnlock(HGLOBAL block);
+WINBASEAPI SIZE_T WINAPI GlobalSize(HGLOBAL block);
+// One clipboard per process, held by one window (or NULL) between
+// OpenClipboard and CloseClipboard; a second open fails with
+// ERROR_ACCESS_DENIED.
+WINBASEAPI BOOL WINAPI OpenClipboard(HWND owner);
+WINBASEAPI BOOL WINAPI CloseClipboard(void);
+WINBASEAPI BOOL WINAPI EmptyClipboard(void);
+// The clipboard takes over DATA (global memory).
+WINBASEAPI HANDLE WINAPI SetClipboardData(UINT format, HANDLE data);
+WINBASEAPI HANDLE WINAPI GetClipboardData(UINT format);
+WINBASEAPI BOOL WINAPI IsClipboardFormatAvailable(UINT format);
+}

@@ -1,0 +1,266 @@
+// Drawing into a window's image: colours and modes, rectangles, lines and
+// text.
+#include "gdi_state.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace win32::gdi;
+
+namespace {
+
+QRect qrect(const RECT &r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+RECT intersect(const RECT &a, const RECT &b) {
+  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+}
+
+// A painter on DC's image clipped to CLIP (and the context's own clip).
+struct Canvas {
+  DeviceContext *dc;
+  QImage *image;
+  QRect clip;
+};
+
+bool canvas_locked(HDC handle, Canvas &canvas) {
+  DeviceContext *dc = context_locked(handle);
+  if (!dc || !IsWindow(dc->window))
+    return false;
+  canvas.dc = dc;
+  canvas.image = &image_locked(dc->window);
+  canvas.clip = qrect(dc->clip).intersected(canvas.image->rect());
+  return true;
+}
+
+void fill_locked(const Canvas &canvas, const RECT &r, COLORREF colour) {
+  QRect area = qrect(r).intersected(canvas.clip);
+  if (area.isEmpty())
+    return;
+  const QRgb value = colour_of(colour).rgb();
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    auto *line = reinterpret_cast<QRgb *>(canvas.image->scanLine(y));
+    std::fill(line + area.left(), line + area.right() + 1, value);
+  }
+}
+
+void plot(const Canvas &canvas, int x, int y, QRgb value) {
+  if (canvas.clip.contains(x, y))
+    reinterpret_cast<QRgb *>(canvas.image->scanLine(y))[x] = value;
+}
+
+// Draws TEXT with its cell's top left at X, Y, clipped to CLIP.
+void text_locked(const Canvas &canvas, const Font &font, int x, int y, const std::string &text,
+                 const QRect &clip) {
+  const DeviceContext &dc = *canvas.dc;
+  const int width = text_width(font, text.data(), static_cast<int>(text.size()));
+  const int height = font.ascent + font.descent;
+  const QRect area = clip.intersected(canvas.clip);
+  if (area.isEmpty())
+    return;
+  QPainter painter(canvas.image);
+  painter.setClipRect(area);
+  if (dc.mode == OPAQUE)
+    painter.fillRect(QRect(x, y, width, height), colour_of(dc.background));
+  if (text.empty() || !font.raw.isValid())
+    return;
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  painter.setPen(colour_of(dc.text));
+  QString string = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  QList<quint32> glyphs = font.raw.glyphIndexesForString(string);
+  QList<QPointF> positions;
+  positions.reserve(glyphs.size());
+  int pen = 0;
+  for (size_t i = 0; i < text.size() && positions.size() < glyphs.size(); ++i) {
+    positions.append(QPointF(pen, 0));
+    pen += font.advances[static_cast<unsigned char>(text[i])];
+  }
+  QGlyphRun run;
+  run.setRawFont(font.raw);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions(positions);
+  painter.drawGlyphRun(QPointF(x, y + font.ascent), run);
+}
+
+// Without DT_NOPREFIX, "&x" shows x and "&&" shows "&".
+std::string shown_text(const char *text, int length, UINT format) {
+  std::string out;
+  for (int i = 0; i < length; ++i) {
+    if (!(format & DT_NOPREFIX) && text[i] == '&') {
+      if (i + 1 < length && text[i + 1] == '&')
+        out += '&';
+      ++i;
+      if (i < length && text[i] != '&')
+        out += text[i];
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+} // namespace
+
+extern "C" COLORREF WINAPI SetTextColor(HDC handle, COLORREF colour) {
+  std::lock_guard lock(state().mutex);
+  DeviceContext *dc = context_locked(handle);
+  if (!dc)
+    return CLR_INVALID;
+  return std::exchange(dc->text, colour & 0xFFFFFF);
+}
+
+extern "C" COLORREF WINAPI SetBkColor(HDC handle, COLORREF colour) {
+  std::lock_guard lock(state().mutex);
+  DeviceContext *dc = context_locked(handle);
+  if (!dc)
+    return CLR_INVALID;
+  return std::exchange(dc->background, colour & 0xFFFFFF);
+}
+
+extern "C" int WINAPI SetBkMode(HDC handle, int mode) {
+  std::lock_guard lock(state().mutex);
+  DeviceContext *dc = context_locked(handle);
+  if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return std::exchange(dc->mode, mode);
+}
+
+extern "C" int WINAPI FillRect(HDC handle, const RECT *rect, HBRUSH brush) {
+  std::lock_guard lock(state().mutex);
+  Canvas canvas;
+  auto object = object_locked(reinterpret_cast<HGDIOBJ>(brush));
+  if (!rect || !object || object->kind != Kind::Brush || !canvas_locked(handle, canvas))
+    return 0;
+  if (!object->empty)
+    fill_locked(canvas, *rect, object->colour);
+  return 1;
+}
+
+extern "C" BOOL WINAPI MoveToEx(HDC handle, int x, int y, LPPOINT previous) {
+  std::lock_guard lock(state().mutex);
+  DeviceContext *dc = context_locked(handle);
+  if (!dc)
+    return FALSE;
+  if (previous)
+    *previous = dc->position;
+  dc->position = POINT{x, y};
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI LineTo(HDC handle, int x, int y) {
+  std::lock_guard lock(state().mutex);
+  Canvas canvas;
+  if (!canvas_locked(handle, canvas))
+    return FALSE;
+  DeviceContext &dc = *canvas.dc;
+  auto pen = object_locked(dc.pen);
+  POINT from = dc.position;
+  dc.position = POINT{x, y};
+  if (!pen || pen->empty)
+    return TRUE;
+  const QRgb value = colour_of(pen->colour).rgb();
+  // Bresenham from the start to just before the end point.
+  int x0 = from.x, y0 = from.y;
+  const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
+  const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
+  int error = dx + dy;
+  const int half = (pen->width - 1) / 2;
+  while (x0 != x || y0 != y) {
+    for (int oy = -half; oy < pen->width - half; ++oy)
+      for (int ox = -half; ox < pen->width - half; ++ox)
+        plot(canvas, x0 + ox, y0 + oy, value);
+    const int twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      x0 += sx;
+    }
+    if (twice <= dx) {
+      error += dx;
+      y0 += sy;
+    }
+  }
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
+  std::lock_guard lock(state().mutex);
+  Canvas canvas;
+  auto font = font_locked(handle);
+  if (!font || (!text && length > 0) || length < 0 || !canvas_locked(handle, canvas))
+    return FALSE;
+  text_locked(canvas, *font, x, y, std::string(text ? text : "", static_cast<size_t>(length)),
+              canvas.clip);
+  return TRUE;
+}
+
+extern "C" int WINAPI DrawTextA(HDC handle, LPCSTR text, int length, LPRECT rect, UINT format) {
+  if (!text || !rect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (length < 0)
+    length = static_cast<int>(std::strlen(text));
+  std::lock_guard lock(state().mutex);
+  auto font = font_locked(handle);
+  if (!font)
+    return 0;
+  std::vector<std::string> lines;
+  const std::string shown = shown_text(text, length, format);
+  if (format & DT_SINGLELINE) {
+    std::string line = shown;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::erase(line, '\r');
+    lines.push_back(line);
+  } else {
+    size_t start = 0;
+    for (;;) {
+      size_t end = shown.find('\n', start);
+      std::string line = shown.substr(start, end == std::string::npos ? end : end - start);
+      std::erase(line, '\r');
+      lines.push_back(line);
+      if (end == std::string::npos)
+        break;
+      start = end + 1;
+    }
+  }
+  const int lineHeight = font->ascent + font->descent;
+  const int height = lineHeight * static_cast<int>(lines.size());
+  if (format & DT_CALCRECT) {
+    int widest = 0;
+    for (const auto &line : lines)
+      widest = std::max(widest, text_width(*font, line.data(), static_cast<int>(line.size())));
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + height;
+    return height;
+  }
+  Canvas canvas;
+  if (!canvas_locked(handle, canvas))
+    return 0;
+  int y = rect->top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER)
+      y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+    else if (format & DT_BOTTOM)
+      y = rect->bottom - lineHeight;
+  }
+  const QRect clip = (format & DT_NOCLIP) ? canvas.clip : qrect(intersect(*rect, canvas.dc->clip));
+  for (const auto &line : lines) {
+    const int width = text_width(*font, line.data(), static_cast<int>(line.size()));
+    int x = rect->left;
+    if (format & DT_CENTER)
+      x = rect->left + (rect->right - rect->left - width) / 2;
+    else if (format & DT_RIGHT)
+      x = rect->right - width;
+    text_locked(canvas, *font, x, y, line, clip);
+    y += lineHeight;
+  }
+  return height;
+}

@@ -1,0 +1,83 @@
+// The drawing library's state: GDI objects, device contexts and window
+// images, guarded by one mutex.
+#pragma once
+
+#include "win32/gdi.h"
+
+#include <QImage>
+#include <QRawFont>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace win32::gdi {
+
+enum class Kind { Brush, Pen, Font };
+
+struct Font {
+  LOGFONTA request{};
+  std::string face; // what GetTextFaceA answers
+  bool fixed = false;
+  QRawFont raw;
+  int ascent = 0;
+  int descent = 0;
+  int advances[256] = {}; // whole-pixel advance of each character
+  int average = 0;
+  int widest = 0;
+};
+
+struct Object {
+  Kind kind;
+  bool stock = false;
+  COLORREF colour = 0;
+  bool empty = false; // NULL_BRUSH, PS_NULL
+  int width = 1;      // pens
+  std::shared_ptr<Font> font;
+};
+
+struct DeviceContext {
+  HWND window = nullptr;
+  bool painting = false;
+  RECT clip{}; // client coordinates
+  HGDIOBJ brush = nullptr;
+  HGDIOBJ pen = nullptr;
+  HGDIOBJ font = nullptr;
+  COLORREF text = 0;
+  COLORREF background = 0xFFFFFF;
+  int mode = OPAQUE;
+  POINT position{};
+};
+
+struct State {
+  std::mutex mutex;
+  std::map<uintptr_t, std::shared_ptr<Object>> objects;
+  std::map<uintptr_t, DeviceContext> contexts;
+  std::map<uintptr_t, QImage> images;
+  uintptr_t next = 0x50001;
+};
+
+State &state();
+// Makes the Qt application (offscreen without a display) once.
+void ensure_qt();
+
+// Under the mutex.
+std::shared_ptr<Object> object_locked(HGDIOBJ handle);
+HGDIOBJ add_object_locked(std::shared_ptr<Object> object);
+DeviceContext *context_locked(HDC dc);
+// The window's image, sized to its client area (new pixels white).
+QImage &image_locked(HWND window);
+
+std::shared_ptr<Font> make_font(const LOGFONTA &request);
+// Under the mutex: the font selected into DC, or null.
+std::shared_ptr<Font> font_locked(HDC dc);
+int text_width(const Font &font, const char *text, int length);
+// Under the mutex: the stock brush, pen and font of a new device context.
+void default_selection_locked(DeviceContext &dc);
+
+inline QColor colour_of(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+inline uintptr_t key(const void *handle) { return reinterpret_cast<uintptr_t>(handle); }
+
+} // namespace win32::gdi

@@ -1,0 +1,109 @@
+// Window images: scrolling and saving as PNG.
+#include "gdi_state.h"
+
+#include <QPainter>
+
+#include <cstring>
+#include <vector>
+
+using namespace win32::gdi;
+
+namespace {
+
+// Draws WINDOW's visible children over IMAGE at ORIGIN, recursively.
+void compose_children_locked(HWND window, QImage &image, QPoint origin);
+
+void compose_locked(HWND window, QImage &target, QPoint at) {
+  QImage &own = image_locked(window);
+  {
+    QPainter painter(&target);
+    painter.drawImage(at, own);
+  }
+  compose_children_locked(window, target, at);
+}
+
+void compose_children_locked(HWND window, QImage &image, QPoint origin) {
+  // The visible children that have been drawn into.
+  std::vector<HWND> children;
+  for (const auto &[handle, picture] : state().images) {
+    HWND child = reinterpret_cast<HWND>(handle);
+    if (child != window && IsWindow(child) && GetParent(child) == window &&
+        (GetWindowLongA(child, GWL_STYLE) & WS_CHILD) && IsWindowVisible(child))
+      children.push_back(child);
+  }
+  for (HWND child : children) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    POINT p{r.left, r.top};
+    ScreenToClient(window, &p);
+    compose_locked(child, image, origin + QPoint(p.x, p.y));
+  }
+}
+
+} // namespace
+
+extern "C" BOOL WINAPI ScrollWindow(HWND window, int dx, int dy, const RECT *rect,
+                                    const RECT *clip) {
+  RECT client{};
+  if (!GetClientRect(window, &client))
+    return FALSE;
+  RECT area = rect ? *rect : client;
+  if (clip)
+    area = RECT{std::max(area.left, clip->left), std::max(area.top, clip->top),
+                std::min(area.right, clip->right), std::min(area.bottom, clip->bottom)};
+  {
+    ensure_qt();
+    std::lock_guard lock(state().mutex);
+    QImage &image = image_locked(window);
+    const QRect box = QRect(area.left, area.top, area.right - area.left, area.bottom - area.top)
+                          .intersected(image.rect());
+    if (box.isEmpty())
+      return TRUE;
+    QImage copy = image.copy(box);
+    // Copies the part that stays inside the box to its new place.
+    for (int y = 0; y < box.height(); ++y) {
+      const int to = box.top() + y + dy;
+      if (to < box.top() || to > box.bottom())
+        continue;
+      const auto *from = reinterpret_cast<const QRgb *>(copy.constScanLine(y));
+      auto *line = reinterpret_cast<QRgb *>(image.scanLine(to));
+      for (int x = 0; x < box.width(); ++x) {
+        const int tx = box.left() + x + dx;
+        if (tx >= box.left() && tx <= box.right())
+          line[tx] = from[x];
+      }
+    }
+  }
+  // The uncovered strips are invalid.
+  if (dy > 0) {
+    RECT strip{area.left, area.top, area.right, std::min(area.bottom, area.top + dy)};
+    InvalidateRect(window, &strip, TRUE);
+  } else if (dy < 0) {
+    RECT strip{area.left, std::max(area.top, area.bottom + dy), area.right, area.bottom};
+    InvalidateRect(window, &strip, TRUE);
+  }
+  if (dx > 0) {
+    RECT strip{area.left, area.top, std::min(area.right, area.left + dx), area.bottom};
+    InvalidateRect(window, &strip, TRUE);
+  } else if (dx < 0) {
+    RECT strip{std::max(area.left, area.right + dx), area.top, area.right, area.bottom};
+    InvalidateRect(window, &strip, TRUE);
+  }
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI saveWindowImage(HWND window, LPCSTR path) {
+  if (!path || !IsWindow(window)) {
+    SetLastError(path ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  ensure_qt();
+  std::lock_guard lock(state().mutex);
+  QImage picture = image_locked(window).copy();
+  compose_children_locked(window, picture, QPoint(0, 0));
+  if (!picture.save(QString::fromLocal8Bit(path), "PNG")) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return TRUE;
+}

@@ -1,0 +1,168 @@
+// Drawing: device contexts, brushes, pens, fonts and text painted into a
+// per-window image (libwin32gdi). Colours are r | g << 8 | b << 16.
+// Fonts come from the DejaVu files of fonts-dejavu-core at 96 dpi: fixed
+// faces ("Courier" and the like) map to DejaVu Sans Mono, the rest to
+// DejaVu Sans. Text is drawn without anti-aliasing.
+#pragma once
+
+#include "win32/window.h"
+
+typedef DWORD COLORREF;
+typedef struct HDC__ *HDC;
+typedef void *HGDIOBJ; // any GDI object converts to it
+typedef struct HPEN__ *HPEN;
+typedef struct HFONT__ *HFONT;
+typedef struct HBITMAP__ *HBITMAP;
+
+#define RGB(r, g, b)                                                                               \
+  ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | ((DWORD)((BYTE)(b)) << 16)))
+#define GetRValue(c) ((BYTE)(c))
+#define GetGValue(c) ((BYTE)((c) >> 8))
+#define GetBValue(c) ((BYTE)((c) >> 16))
+#define CLR_INVALID 0xFFFFFFFF
+
+struct PAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  BYTE rgbReserved[32];
+};
+typedef PAINTSTRUCT *LPPAINTSTRUCT;
+
+#define LF_FACESIZE 32
+struct LOGFONTA {
+  LONG lfHeight; // < 0: character height in pixels; > 0: cell height
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  char lfFaceName[LF_FACESIZE];
+};
+
+struct TEXTMETRICA {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  BYTE tmFirstChar;
+  BYTE tmLastChar;
+  BYTE tmDefaultChar;
+  BYTE tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+};
+typedef TEXTMETRICA *LPTEXTMETRICA;
+
+// Stock objects.
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define ANSI_FIXED_FONT 11
+#define ANSI_VAR_FONT 12
+#define SYSTEM_FONT 13
+#define SYSTEM_FIXED_FONT 16
+#define DEFAULT_GUI_FONT 17
+
+#define PS_SOLID 0
+#define PS_NULL 5
+
+#define TRANSPARENT 1
+#define OPAQUE 2
+
+#define FW_NORMAL 400
+#define FW_BOLD 700
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_MODERN 0x30
+// Set in tmPitchAndFamily for a font that is NOT of fixed pitch.
+#define TMPF_FIXED_PITCH 0x01
+
+#define DT_TOP 0x0000
+#define DT_LEFT 0x0000
+#define DT_CENTER 0x0001
+#define DT_RIGHT 0x0002
+#define DT_VCENTER 0x0004
+#define DT_BOTTOM 0x0008
+#define DT_SINGLELINE 0x0020
+#define DT_NOCLIP 0x0100
+#define DT_CALCRECT 0x0400
+#define DT_NOPREFIX 0x0800
+
+extern "C" {
+
+// The invalid area becomes the paint rectangle (drawing is clipped to it)
+// and is validated.
+WINBASEAPI HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint);
+WINBASEAPI BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint);
+WINBASEAPI HDC WINAPI GetDC(HWND window);
+WINBASEAPI int WINAPI ReleaseDC(HWND window, HDC dc);
+
+WINBASEAPI HBRUSH WINAPI CreateSolidBrush(COLORREF colour);
+WINBASEAPI HPEN WINAPI CreatePen(int style, int width, COLORREF colour);
+WINBASEAPI HFONT WINAPI CreateFontIndirectA(const LOGFONTA *font);
+WINBASEAPI HFONT WINAPI CreateFontA(int height, int width, int escapement, int orientation,
+                                    int weight, DWORD italic, DWORD underline, DWORD strike_out,
+                                    DWORD char_set, DWORD out_precision, DWORD clip_precision,
+                                    DWORD quality, DWORD pitch_and_family, LPCSTR face);
+WINBASEAPI HGDIOBJ WINAPI GetStockObject(int index);
+// Answers the object of the same kind selected before.
+WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
+// FALSE for a stock object or one that does not exist.
+WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ object);
+
+// Each answers the previous setting.
+WINBASEAPI COLORREF WINAPI SetTextColor(HDC dc, COLORREF colour);
+WINBASEAPI COLORREF WINAPI SetBkColor(HDC dc, COLORREF colour);
+WINBASEAPI int WINAPI SetBkMode(HDC dc, int mode);
+
+// Fills [left, right) x [top, bottom).
+WINBASEAPI int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush);
+WINBASEAPI BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT previous);
+// Draws with the selected pen up to, not including, the end point.
+WINBASEAPI BOOL WINAPI LineTo(HDC dc, int x, int y);
+// X, Y: the top left of the text's cell; an opaque background fills the cell.
+WINBASEAPI BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
+// Answers the height of the text; -1 for LENGTH means up to the NUL.
+WINBASEAPI int WINAPI DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
+WINBASEAPI BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);
+WINBASEAPI BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size);
+// The face of the selected font: the name asked for when the table knows
+// it, else the substitute's name.
+WINBASEAPI int WINAPI GetTextFaceA(HDC dc, int size, LPSTR face);
+
+// Moves the client area's image by DX, DY (within RECT when given) and
+// invalidates exactly the uncovered part.
+WINBASEAPI BOOL WINAPI ScrollWindow(HWND window, int dx, int dy, const RECT *rect,
+                                    const RECT *clip);
+
+// Writes the window's image, with its visible children drawn over it, as a
+// PNG; FALSE when the window does not exist or the file cannot be written.
+WINBASEAPI BOOL WINAPI saveWindowImage(HWND window, LPCSTR path);
+}

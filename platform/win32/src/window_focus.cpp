@@ -1,0 +1,176 @@
+// Keyboard focus, activation, mouse capture and help.
+#include "window_state.h"
+
+using namespace win32::window;
+
+namespace win32::window {
+
+void forget_window_locked(HWND window) {
+  for (auto &[thread, queue] : state().queues) {
+    if (queue->focus == window)
+      queue->focus = nullptr;
+    if (queue->active == window)
+      queue->active = nullptr;
+    if (queue->capture == window)
+      queue->capture = nullptr;
+    if (queue->lastClickWindow == window)
+      queue->lastClickWindow = nullptr;
+  }
+}
+
+void send_help(HWND handle) {
+  HELPINFO info{};
+  {
+    std::lock_guard lock(state().mutex);
+    auto window = find_window_locked(handle);
+    if (!window)
+      return;
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = window->parent ? static_cast<int>(window->id) : 0;
+    info.hItemHandle = handle;
+    info.dwContextId = window->helpId;
+    RECT r = window->rect;
+    POINT origin = client_origin_locked(*window);
+    info.MousePos = POINT{origin.x + (r.right - r.left) / 2, origin.y + (r.bottom - r.top) / 2};
+  }
+  SendMessageA(handle, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+} // namespace win32::window
+
+namespace {
+
+// The window of HANDLE if the calling thread owns it.
+std::shared_ptr<Window> own_window_locked(HWND handle) {
+  auto window = find_window_locked(handle);
+  if (window && window->thread != current_thread_id()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return window;
+}
+
+} // namespace
+
+extern "C" HWND WINAPI SetActiveWindow(HWND handle) {
+  auto queue = current_queue();
+  HWND old;
+  {
+    std::lock_guard lock(state().mutex);
+    if (handle) {
+      auto window = own_window_locked(handle);
+      if (!window)
+        return nullptr;
+      window = top_level_locked(window);
+      if (window->messageOnly || !window->enabled)
+        return nullptr;
+      handle = window->handle;
+    }
+    old = queue->active;
+    if (old == handle)
+      return old;
+    queue->active = handle;
+  }
+  if (old && IsWindow(old))
+    SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(handle));
+  if (handle)
+    SendMessageA(handle, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+  return old;
+}
+
+extern "C" HWND WINAPI GetActiveWindow(void) {
+  auto queue = current_queue();
+  std::lock_guard lock(state().mutex);
+  return queue->active;
+}
+
+extern "C" HWND WINAPI SetFocus(HWND handle) {
+  auto queue = current_queue();
+  HWND top = nullptr;
+  if (handle) {
+    std::lock_guard lock(state().mutex);
+    auto window = own_window_locked(handle);
+    if (!window)
+      return nullptr;
+    // A disabled window, or one under a disabled parent, takes no focus.
+    for (auto w = window; w; w = w->parent ? find_window_locked(w->parent) : nullptr)
+      if (!w->enabled)
+        return nullptr;
+    top = top_level_locked(window)->handle;
+  }
+  HWND old;
+  {
+    std::lock_guard lock(state().mutex);
+    old = queue->focus;
+  }
+  if (top && GetActiveWindow() != top)
+    SetActiveWindow(top);
+  {
+    std::lock_guard lock(state().mutex);
+    if (queue->focus == handle)
+      return old;
+    old = queue->focus;
+    queue->focus = handle;
+  }
+  if (old && IsWindow(old))
+    SendMessageA(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
+  if (handle && IsWindow(handle))
+    SendMessageA(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  return old;
+}
+
+extern "C" HWND WINAPI GetFocus(void) {
+  auto queue = current_queue();
+  std::lock_guard lock(state().mutex);
+  return queue->focus;
+}
+
+extern "C" HWND WINAPI SetCapture(HWND handle) {
+  auto queue = current_queue();
+  HWND old;
+  {
+    std::lock_guard lock(state().mutex);
+    if (!own_window_locked(handle))
+      return nullptr;
+    old = queue->capture;
+    queue->capture = handle;
+  }
+  if (old && old != handle && IsWindow(old))
+    SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(handle));
+  return old;
+}
+
+extern "C" BOOL WINAPI ReleaseCapture(void) {
+  auto queue = current_queue();
+  HWND old;
+  {
+    std::lock_guard lock(state().mutex);
+    old = queue->capture;
+    queue->capture = nullptr;
+  }
+  if (old && IsWindow(old))
+    SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
+  return TRUE;
+}
+
+extern "C" HWND WINAPI GetCapture(void) {
+  auto queue = current_queue();
+  std::lock_guard lock(state().mutex);
+  return queue->capture;
+}
+
+extern "C" BOOL WINAPI SetWindowContextHelpId(HWND handle, DWORD id) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  if (!window)
+    return FALSE;
+  window->helpId = id;
+  return TRUE;
+}
+
+extern "C" DWORD WINAPI GetWindowContextHelpId(HWND handle) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  return window ? window->helpId : 0;
+}

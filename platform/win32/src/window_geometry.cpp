@@ -1,0 +1,309 @@
+// The window tree, places and sizes, visibility, enabling and window text.
+#include "window_state.h"
+
+#include <algorithm>
+
+namespace win32::window {
+
+std::shared_ptr<Window> top_level_locked(std::shared_ptr<Window> window) {
+  while (window && window->parent) {
+    auto parent = find_window_locked(window->parent);
+    if (!parent)
+      break;
+    window = parent;
+  }
+  return window;
+}
+
+POINT client_origin_locked(const Window &window) {
+  POINT origin{window.rect.left, window.rect.top};
+  HWND parent = window.parent;
+  while (parent) {
+    auto up = find_window_locked(parent);
+    if (!up)
+      break;
+    origin.x += up->rect.left;
+    origin.y += up->rect.top;
+    parent = up->parent;
+  }
+  return origin;
+}
+
+bool visible_locked(const Window &window) {
+  if (!window.visible)
+    return false;
+  HWND parent = window.parent;
+  while (parent) {
+    auto up = find_window_locked(parent);
+    if (!up || !up->visible)
+      return false;
+    parent = up->parent;
+  }
+  return true;
+}
+
+std::vector<std::shared_ptr<Window>> children_locked(HWND parent) {
+  std::vector<std::shared_ptr<Window>> children;
+  for (const auto &[k, window] : state().windows)
+    if (window->parent == parent && parent != nullptr)
+      children.push_back(window);
+  std::sort(children.begin(), children.end(),
+            [](const auto &a, const auto &b) { return a->serial < b->serial; });
+  return children;
+}
+
+LRESULT send_now(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return SendMessageA(window, message, wparam, lparam);
+}
+
+} // namespace win32::window
+
+using namespace win32::window;
+
+namespace {
+
+std::shared_ptr<Window> desktop_locked() {
+  auto &desktop = state().desktop;
+  if (!desktop) {
+    desktop = std::make_shared<Window>();
+    desktop->handle = new_window_handle();
+    desktop->visible = true;
+    desktop->messageOnly = true; // gets no broadcasts
+    desktop->text = "";
+    state().windows[key(desktop->handle)] = desktop;
+  }
+  return desktop;
+}
+
+// The window's rectangle in screen coordinates, under the mutex.
+RECT screen_rect_locked(const Window &window) {
+  if (state().desktop && window.handle == state().desktop->handle)
+    return RECT{0, 0, metric(SM_CXSCREEN), metric(SM_CYSCREEN)};
+  POINT origin = client_origin_locked(window);
+  return RECT{origin.x, origin.y, origin.x + (window.rect.right - window.rect.left),
+              origin.y + (window.rect.bottom - window.rect.top)};
+}
+
+} // namespace
+
+extern "C" BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  if (!window || !rect) {
+    if (window)
+      SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *rect = screen_rect_locked(*window);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI GetClientRect(HWND handle, LPRECT rect) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  if (!window || !rect) {
+    if (window)
+      SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  RECT screen = screen_rect_locked(*window);
+  *rect = RECT{0, 0, screen.right - screen.left, screen.bottom - screen.top};
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI ClientToScreen(HWND handle, LPPOINT point) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  if (!window || !point)
+    return FALSE;
+  RECT screen = screen_rect_locked(*window);
+  point->x += screen.left;
+  point->y += screen.top;
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI ScreenToClient(HWND handle, LPPOINT point) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  if (!window || !point)
+    return FALSE;
+  RECT screen = screen_rect_locked(*window);
+  point->x -= screen.left;
+  point->y -= screen.top;
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI SetWindowPos(HWND handle, HWND, int x, int y, int width, int height,
+                                    UINT flags) {
+  bool moved = false, sized = false;
+  RECT now{};
+  {
+    std::lock_guard lock(state().mutex);
+    auto window = find_window_locked(handle);
+    if (!window)
+      return FALSE;
+    RECT &r = window->rect;
+    if (flags & SWP_NOMOVE) {
+      x = r.left;
+      y = r.top;
+    }
+    if (flags & SWP_NOSIZE) {
+      width = r.right - r.left;
+      height = r.bottom - r.top;
+    }
+    width = std::max(0, width);
+    height = std::max(0, height);
+    moved = x != r.left || y != r.top;
+    sized = width != r.right - r.left || height != r.bottom - r.top;
+    r = RECT{x, y, x + width, y + height};
+    now = r;
+  }
+  if (moved)
+    SendMessageA(handle, WM_MOVE, 0, MAKELPARAM(now.left, now.top));
+  if (sized)
+    SendMessageA(handle, WM_SIZE, SIZE_RESTORED,
+                 MAKELPARAM(now.right - now.left, now.bottom - now.top));
+  if (flags & SWP_SHOWWINDOW)
+    ShowWindow(handle, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+  if (flags & SWP_HIDEWINDOW)
+    ShowWindow(handle, SW_HIDE);
+  if (sized || moved)
+    InvalidateRect(handle, nullptr, TRUE);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL) {
+  return SetWindowPos(handle, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+extern "C" BOOL WINAPI ShowWindow(HWND handle, int command) {
+  bool before, after = command != SW_HIDE;
+  bool topLevel;
+  {
+    std::lock_guard lock(state().mutex);
+    auto window = find_window_locked(handle);
+    if (!window)
+      return FALSE;
+    before = window->visible;
+    topLevel = window->parent == nullptr && !window->messageOnly;
+    if (before == after)
+      return before;
+    window->visible = after;
+    if (!after)
+      forget_window_locked(handle);
+  }
+  SendMessageA(handle, WM_SHOWWINDOW, after ? TRUE : FALSE, 0);
+  if (after) {
+    if (topLevel && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
+        command != SW_SHOWMINIMIZED && command != SW_MINIMIZE)
+      SetActiveWindow(handle);
+    InvalidateRect(handle, nullptr, TRUE);
+  }
+  return before;
+}
+
+extern "C" BOOL WINAPI IsWindowVisible(HWND handle) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  return window && visible_locked(*window);
+}
+
+extern "C" BOOL WINAPI EnableWindow(HWND handle, BOOL enable) {
+  bool wasDisabled;
+  {
+    std::lock_guard lock(state().mutex);
+    auto window = find_window_locked(handle);
+    if (!window)
+      return FALSE;
+    wasDisabled = !window->enabled;
+    if (wasDisabled == !enable)
+      return wasDisabled;
+    window->enabled = enable != FALSE;
+  }
+  if (!enable) {
+    // The focus leaves a disabled window and its children.
+    HWND focus = GetFocus();
+    if (focus && (focus == handle || IsChild(handle, focus)))
+      SetFocus(nullptr);
+    if (GetCapture() == handle)
+      ReleaseCapture();
+  }
+  SendMessageA(handle, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  return wasDisabled;
+}
+
+extern "C" BOOL WINAPI IsWindowEnabled(HWND handle) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  return window && window->enabled;
+}
+
+extern "C" BOOL WINAPI IsChild(HWND parent, HWND handle) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  while (window && window->parent) {
+    if (window->parent == parent)
+      return TRUE;
+    window =
+        state().windows.count(key(window->parent)) ? state().windows[key(window->parent)] : nullptr;
+  }
+  return FALSE;
+}
+
+extern "C" HWND WINAPI GetWindow(HWND handle, UINT command) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  if (!window)
+    return nullptr;
+  if (command == GW_OWNER)
+    return window->owner;
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return nullptr;
+}
+
+extern "C" int WINAPI GetDlgCtrlID(HWND handle) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  return window && window->parent ? static_cast<int>(window->id) : 0;
+}
+
+extern "C" HWND WINAPI GetDlgItem(HWND parent, int id) {
+  std::lock_guard lock(state().mutex);
+  if (!find_window_locked(parent))
+    return nullptr;
+  for (const auto &child : children_locked(parent))
+    if (static_cast<int>(child->id) == id)
+      return child->handle;
+  SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+  return nullptr;
+}
+
+extern "C" BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text) {
+  if (!IsWindow(window))
+    return FALSE;
+  return SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) ? TRUE
+                                                                                         : FALSE;
+}
+
+extern "C" int WINAPI GetWindowTextA(HWND window, LPSTR buffer, int size) {
+  if (!buffer || size <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  buffer[0] = '\0';
+  if (!IsWindow(window))
+    return 0;
+  return static_cast<int>(SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(size),
+                                       reinterpret_cast<LPARAM>(buffer)));
+}
+
+extern "C" int WINAPI GetWindowTextLengthA(HWND window) {
+  if (!IsWindow(window))
+    return 0;
+  return static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
+}
+
+extern "C" HWND WINAPI GetDesktopWindow(void) {
+  std::lock_guard lock(state().mutex);
+  return desktop_locked()->handle;
+}

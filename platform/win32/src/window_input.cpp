@@ -1,0 +1,311 @@
+// User input: mouse and key events become queued messages; key state,
+// double clicks and the characters of keys.
+#include "window_state.h"
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+
+using namespace win32::window;
+
+namespace {
+
+// Key state of the process: bit 0x80 down, bit 0x01 toggled. The sent state
+// changes as events are sent; the taken state as their messages are taken
+// from the queue (what GetKeyState answers).
+std::mutex keys_lock;
+std::array<BYTE, 256> &keys() {
+  static std::array<BYTE, 256> state{};
+  return state;
+}
+std::array<BYTE, 256> &taken_keys() {
+  static std::array<BYTE, 256> state{};
+  return state;
+}
+
+void change(std::array<BYTE, 256> &table, UINT key, bool down) {
+  BYTE &k = table[static_cast<BYTE>(key)];
+  if (down && !(k & 0x80))
+    k ^= 0x01;
+  k = static_cast<BYTE>(down ? (k | 0x80) : (k & ~0x80));
+}
+
+std::atomic<UINT> double_click_time{500};
+
+bool key_down(int key) {
+  std::lock_guard lock(keys_lock);
+  return (keys()[static_cast<BYTE>(key)] & 0x80) != 0;
+}
+
+void set_key(UINT key, bool down) {
+  std::lock_guard lock(keys_lock);
+  change(keys(), key, down);
+}
+
+WPARAM mouse_flags() {
+  WPARAM flags = 0;
+  if (key_down(VK_LBUTTON))
+    flags |= MK_LBUTTON;
+  if (key_down(VK_RBUTTON))
+    flags |= MK_RBUTTON;
+  if (key_down(VK_SHIFT))
+    flags |= MK_SHIFT;
+  if (key_down(VK_CONTROL))
+    flags |= MK_CONTROL;
+  return flags;
+}
+
+void post_locked(const std::shared_ptr<Window> &window, UINT message, WPARAM wparam,
+                 LPARAM lparam) {
+  auto queue = queue_of_locked(window->thread);
+  if (!queue || !queue->alive)
+    return;
+  MSG m{};
+  m.hwnd = window->handle;
+  m.message = message;
+  m.wParam = wparam;
+  m.lParam = lparam;
+  m.time = static_cast<DWORD>(now_ms());
+  queue->input.push_back(m);
+  queue->changed.notify_all();
+}
+
+bool inside(const RECT &r, POINT p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// The deepest visible child of WINDOW under P (P in WINDOW's client
+// coordinates, moved into the found window's).
+std::shared_ptr<Window> hit_locked(std::shared_ptr<Window> window, POINT &p) {
+  for (;;) {
+    auto children = children_locked(window->handle);
+    std::shared_ptr<Window> hit;
+    // The newest child lies on top.
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      if ((*it)->visible && inside((*it)->rect, p)) {
+        hit = *it;
+        break;
+      }
+    if (!hit)
+      return window;
+    p.x -= hit->rect.left;
+    p.y -= hit->rect.top;
+    window = hit;
+  }
+}
+
+bool enabled_chain_locked(std::shared_ptr<Window> window) {
+  for (; window; window = window->parent ? find_window_locked(window->parent) : nullptr)
+    if (!window->enabled)
+      return false;
+  return true;
+}
+
+bool mouse_event_locked(const ORX_INPUT &input) {
+  auto given = find_window_locked(input.window);
+  if (!given)
+    return false;
+  auto queue = queue_of_locked(given->thread);
+  if (!queue)
+    return false;
+  POINT p{input.x, input.y};
+  std::shared_ptr<Window> target;
+  if (queue->capture) {
+    target = find_window_locked(queue->capture);
+    if (!target)
+      return false;
+    POINT screen = client_origin_locked(*given);
+    POINT origin = client_origin_locked(*target);
+    p.x += screen.x - origin.x;
+    p.y += screen.y - origin.y;
+  } else {
+    target = hit_locked(given, p);
+    if (!enabled_chain_locked(target))
+      return false;
+  }
+  const LPARAM where = MAKELPARAM(p.x, p.y);
+  if (input.type == ORX_INPUT_MOUSE_MOVE) {
+    post_locked(target, WM_MOUSEMOVE, mouse_flags(), where);
+    return true;
+  }
+  const bool right = input.button == ORX_BUTTON_RIGHT;
+  const UINT vk = right ? VK_RBUTTON : VK_LBUTTON;
+  if (input.type == ORX_INPUT_BUTTON_UP) {
+    set_key(vk, false);
+    post_locked(target, right ? WM_RBUTTONUP : WM_LBUTTONUP, mouse_flags(), where);
+    return true;
+  }
+  set_key(vk, true);
+  const uint64_t now = now_ms();
+  const POINT screen{client_origin_locked(*target).x + p.x, client_origin_locked(*target).y + p.y};
+  const bool twice = (target->windowClass && (target->windowClass->style & CS_DBLCLKS)) &&
+                     !queue->lastWasDouble && queue->lastButton == vk &&
+                     queue->lastClickWindow == target->handle &&
+                     now - queue->lastClickTime <= double_click_time.load() &&
+                     std::abs(screen.x - queue->lastClickPoint.x) <= metric(SM_CXDOUBLECLK) / 2 &&
+                     std::abs(screen.y - queue->lastClickPoint.y) <= metric(SM_CYDOUBLECLK) / 2;
+  queue->lastButton = vk;
+  queue->lastClickWindow = target->handle;
+  queue->lastClickPoint = screen;
+  queue->lastClickTime = now;
+  queue->lastWasDouble = twice;
+  UINT message = right ? (twice ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN)
+                       : (twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
+  post_locked(target, message, mouse_flags(), where);
+  return true;
+}
+
+bool key_event_locked(const ORX_INPUT &input) {
+  auto given = find_window_locked(input.window);
+  if (!given)
+    return false;
+  auto queue = queue_of_locked(given->thread);
+  if (!queue)
+    return false;
+  HWND to = queue->focus ? queue->focus : queue->active ? queue->active : given->handle;
+  auto target = find_window_locked(to);
+  if (!target || !enabled_chain_locked(target))
+    return false;
+  const bool down = input.type == ORX_INPUT_KEY_DOWN;
+  const bool wasDown = key_down(static_cast<int>(input.key));
+  set_key(input.key, down);
+  const bool alt = key_down(VK_MENU);
+  // Alt combinations and F10 are system keys (but not with Ctrl).
+  const bool system = (alt || input.key == VK_F10 || input.key == VK_MENU) && !key_down(VK_CONTROL);
+  LPARAM lparam = 1;
+  if (alt)
+    lparam |= LPARAM{1} << 29;
+  if (wasDown)
+    lparam |= LPARAM{1} << 30;
+  if (!down)
+    lparam |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
+  UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  post_locked(target, message, input.key, lparam);
+  return true;
+}
+
+// The character a key gives with the shift and control state of the
+// messages taken (a US layout); 0 when none.
+char key_character(WPARAM key) {
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  if (key >= 'A' && key <= 'Z') {
+    if (control)
+      return static_cast<char>(key - 'A' + 1);
+    const bool upper = shift != ((GetKeyState(0x14) & 1) != 0); // caps lock
+    return static_cast<char>(upper ? key : key - 'A' + 'a');
+  }
+  if (control)
+    return 0;
+  if (key >= '0' && key <= '9')
+    return shift ? ")!@#$%^&*("[key - '0'] : static_cast<char>(key);
+  switch (key) {
+  case VK_SPACE:
+  case VK_RETURN:
+  case VK_BACK:
+  case VK_TAB:
+  case VK_ESCAPE:
+    return static_cast<char>(key);
+  case 0xBA:
+    return shift ? ':' : ';';
+  case 0xBB:
+    return shift ? '+' : '=';
+  case 0xBC:
+    return shift ? '<' : ',';
+  case 0xBD:
+    return shift ? '_' : '-';
+  case 0xBE:
+    return shift ? '>' : '.';
+  case 0xBF:
+    return shift ? '?' : '/';
+  default:
+    return 0;
+  }
+}
+
+} // namespace
+
+namespace win32::window {
+
+void note_input(const MSG &message) {
+  UINT key;
+  bool down;
+  switch (message.message) {
+  case WM_KEYDOWN:
+  case WM_SYSKEYDOWN:
+  case WM_KEYUP:
+  case WM_SYSKEYUP:
+    key = static_cast<UINT>(message.wParam);
+    down = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+    break;
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+  case WM_LBUTTONUP:
+    key = VK_LBUTTON;
+    down = message.message != WM_LBUTTONUP;
+    break;
+  case WM_RBUTTONDOWN:
+  case WM_RBUTTONDBLCLK:
+  case WM_RBUTTONUP:
+    key = VK_RBUTTON;
+    down = message.message != WM_RBUTTONUP;
+    break;
+  default:
+    return;
+  }
+  std::lock_guard lock(keys_lock);
+  change(taken_keys(), key, down);
+}
+
+} // namespace win32::window
+
+extern "C" SHORT WINAPI GetKeyState(int key) {
+  std::lock_guard lock(keys_lock);
+  BYTE k = taken_keys()[static_cast<BYTE>(key)];
+  return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
+}
+
+extern "C" UINT WINAPI GetDoubleClickTime(void) { return double_click_time.load(); }
+
+extern "C" BOOL WINAPI SetDoubleClickTime(UINT milliseconds) {
+  double_click_time.store(milliseconds ? milliseconds : 500);
+  return TRUE;
+}
+
+extern "C" UINT WINAPI OrxSendInput(UINT count, const ORX_INPUT *inputs) {
+  if (!inputs) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  UINT delivered = 0;
+  std::lock_guard lock(state().mutex);
+  for (UINT i = 0; i < count; ++i) {
+    const ORX_INPUT &input = inputs[i];
+    bool done = false;
+    switch (input.type) {
+    case ORX_INPUT_MOUSE_MOVE:
+    case ORX_INPUT_BUTTON_DOWN:
+    case ORX_INPUT_BUTTON_UP:
+      done = mouse_event_locked(input);
+      break;
+    case ORX_INPUT_KEY_DOWN:
+    case ORX_INPUT_KEY_UP:
+      done = key_event_locked(input);
+      break;
+    default:
+      break;
+    }
+    delivered += done ? 1 : 0;
+  }
+  return delivered;
+}
+
+extern "C" BOOL WINAPI TranslateMessage(const MSG *message) {
+  if (!message || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN))
+    return FALSE;
+  char character = key_character(message->wParam);
+  if (!character)
+    return FALSE;
+  return PostMessageA(message->hwnd, message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
+                      static_cast<WPARAM>(static_cast<unsigned char>(character)), message->lParam);
+}

@@ -1,0 +1,31 @@
+// The shared state of modal loops, message boxes and beeps.
+#pragma once
+
+#include "win32/window.h"
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace win32::window {
+
+struct ModalRecorder {
+  std::mutex mutex;
+  ORX_MODAL_SCRIPT script = nullptr;
+  void *context = nullptr;
+  std::deque<int> answers;
+  bool fileLoaded = false;
+  std::vector<std::string> log;
+  std::vector<ORX_MESSAGE_BOX_RECORD> boxes;
+  std::vector<UINT> beeps;
+
+  // Under the mutex: queues the answers of the ORX_MODAL_SCRIPT file, once.
+  void load_file_locked();
+  // Under the mutex: keeps LINE and appends it to the ORX_MODAL_LOG file.
+  void log_locked(const std::string &line);
+};
+
+ModalRecorder &recorder();
+
+} // namespace win32::window

@@ -1,0 +1,329 @@
+// Painting into window images: WM_PAINT with BeginPaint's rectangle,
+// brushes, text and lines, scrolling, fonts and metrics. Pictures are
+// compared with reference PNGs through Pillow.
+#include "win32/gdi.h"
+#include "windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string source_dir() {
+  const char *dir = std::getenv("ORX_GDI_TEST_DIR");
+  return dir ? dir : ".";
+}
+
+std::string temp_png(const std::string &name) {
+  return "/tmp/orx_gdi_" + std::to_string(::getpid()) + "_" + name;
+}
+
+std::string run(const std::string &command) {
+  std::string out;
+  FILE *pipe = ::popen(command.c_str(), "r");
+  if (!pipe)
+    return "popen failed";
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe))
+    out += buffer;
+  const int status = ::pclose(pipe);
+  if (status != 0)
+    out += "exit " + std::to_string(status);
+  return out;
+}
+
+std::string compare_script() { return "/usr/bin/python3 " + source_dir() + "/compare_png.py"; }
+
+// Empty when ACTUAL matches REFERENCE (exact but in the glyph BOXES).
+std::string compare(const std::string &actual, const std::string &reference,
+                    const std::vector<RECT> &boxes = {}) {
+  std::string command = compare_script() + " compare " + actual + " " + reference;
+  for (const RECT &b : boxes)
+    command += " " + std::to_string(b.left) + "," + std::to_string(b.top) + "," +
+               std::to_string(b.right) + "," + std::to_string(b.bottom);
+  return run(command);
+}
+
+std::string pixel(const std::string &png, int x, int y) {
+  return run(compare_script() + " pixel " + png + " " + std::to_string(x) + " " +
+             std::to_string(y));
+}
+
+// Compares with the reference NAME in the tests' folder, or writes it when
+// ORX_GDI_REGENERATE is set.
+void check_reference(const std::string &actual, const std::string &name,
+                     const std::vector<RECT> &boxes) {
+  const std::string reference = source_dir() + "/" + name;
+  if (std::getenv("ORX_GDI_REGENERATE")) {
+    ASSERT_EQ(run("cp " + actual + " " + reference), "");
+    return;
+  }
+  EXPECT_EQ(compare(actual, reference, boxes), "");
+}
+
+thread_local std::function<void(HWND, const PAINTSTRUCT &)> painter;
+thread_local std::vector<RECT> paintRects;
+
+LRESULT CALLBACK paint_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    EXPECT_NE(dc, nullptr);
+    paintRects.push_back(ps.rcPaint);
+    if (painter)
+      painter(window, ps);
+    EndPaint(window, &ps);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+HWND make_paint_window(int width, int height) {
+  static const bool registered = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = paint_procedure;
+    wc.lpszClassName = "OrxPaintTestWindow";
+    return RegisterClassA(&wc) != 0;
+  }();
+  EXPECT_TRUE(registered);
+  HWND window = CreateWindowExA(0, "OrxPaintTestWindow", "paint", WS_OVERLAPPED | WS_VISIBLE, 0, 0,
+                                width, height, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(window, nullptr);
+  return window;
+}
+
+// Dispatches every pending WM_PAINT; answers how many.
+int paint_all() {
+  MSG m;
+  int count = 0;
+  while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+    DispatchMessageA(&m);
+    ++count;
+  }
+  return count;
+}
+
+HFONT courier() { return CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Courier"); }
+
+TEST(Paint, RowsOfColoursTextAndLines) {
+  HWND window = make_paint_window(200, 60);
+  paint_all();
+  HFONT font = courier();
+  RECT glyphs[2];
+  painter = [&](HWND, const PAINTSTRUCT &ps) {
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    RECT all{0, 0, 200, 60};
+    FillRect(ps.hdc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    RECT top{0, 0, 100, 10};
+    FillRect(ps.hdc, &top, red);
+    RECT second{0, 10, 200, 20};
+    FillRect(ps.hdc, &second, blue);
+    HGDIOBJ old = SelectObject(ps.hdc, font);
+    EXPECT_NE(old, nullptr);
+    EXPECT_EQ(SetTextColor(ps.hdc, RGB(0, 0, 0)), 0u);
+    EXPECT_EQ(SetBkColor(ps.hdc, RGB(255, 255, 0)), RGB(255, 255, 255));
+    EXPECT_EQ(SetBkMode(ps.hdc, OPAQUE), OPAQUE);
+    RECT text{4, 22, 120, 40};
+    DrawTextA(ps.hdc, "A&B x", -1, &text, DT_SINGLELINE | DT_NOPREFIX);
+    glyphs[0] = text;
+    TextOutA(ps.hdc, 130, 22, "Go", 2);
+    SIZE go;
+    GetTextExtentPoint32A(ps.hdc, "Go", 2, &go);
+    glyphs[1] = RECT{130, 22, 130 + go.cx, 22 + go.cy};
+    MoveToEx(ps.hdc, 0, 50, nullptr);
+    LineTo(ps.hdc, 150, 50); // the end point stays white
+    MoveToEx(ps.hdc, 160, 45, nullptr);
+    LineTo(ps.hdc, 170, 55);
+    EXPECT_EQ(SelectObject(ps.hdc, old), font);
+    DeleteObject(red);
+    DeleteObject(blue);
+  };
+  paintRects.clear();
+  RECT part{10, 5, 30, 15};
+  ASSERT_TRUE(InvalidateRect(window, &part, TRUE));
+  ASSERT_TRUE(InvalidateRect(window, nullptr, TRUE));
+  EXPECT_EQ(paint_all(), 1);
+  ASSERT_EQ(paintRects.size(), 1u);
+  EXPECT_EQ(paintRects[0].right, 200);
+  EXPECT_EQ(paintRects[0].bottom, 60);
+  const std::string png = temp_png("p.png");
+  ASSERT_TRUE(saveWindowImage(window, png.c_str()));
+  // The right edge of a FillRect is outside it.
+  EXPECT_EQ(pixel(png, 100, 5), "255 255 255\n");
+  EXPECT_EQ(pixel(png, 99, 5), "255 0 0\n");
+  EXPECT_EQ(pixel(png, 5, 20), "255 255 255\n");
+  EXPECT_EQ(pixel(png, 5, 19), "0 0 255\n");
+  EXPECT_EQ(pixel(png, 149, 50), "0 0 0\n");
+  EXPECT_EQ(pixel(png, 150, 50), "255 255 255\n");
+  EXPECT_EQ(pixel(png, 169, 54), "0 0 0\n");
+  EXPECT_EQ(pixel(png, 170, 55), "255 255 255\n");
+  // The opaque background of the text is yellow, also right of the "x".
+  EXPECT_EQ(pixel(png, 4, 22), "255 255 0\n");
+  check_reference(png, "paint_rows.png", {glyphs[0], glyphs[1]});
+  painter = nullptr;
+  DeleteObject(font);
+  DestroyWindow(window);
+  std::remove(png.c_str());
+}
+
+TEST(Paint, DrawTextPrefixesAndClipping) {
+  HWND window = make_paint_window(100, 20);
+  paint_all();
+  HDC dc = GetDC(window);
+  ASSERT_NE(dc, nullptr);
+  HFONT font = courier();
+  SelectObject(dc, font);
+  SIZE one;
+  GetTextExtentPoint32A(dc, "0", 1, &one);
+  struct Case {
+    const char *text;
+    UINT format;
+    LONG width; // in characters, from DT_CALCRECT
+  };
+  const Case cases[] = {
+      {"&Open", DT_SINGLELINE, 4},
+      {"&Open", DT_SINGLELINE | DT_NOPREFIX, 5},
+      {"a&&b", DT_SINGLELINE, 3},
+      {"a&&b", DT_SINGLELINE | DT_NOPREFIX, 4},
+  };
+  for (const auto &c : cases) {
+    RECT r{0, 0, 0, 0};
+    EXPECT_EQ(DrawTextA(dc, c.text, -1, &r, c.format | DT_CALCRECT), one.cy);
+    EXPECT_EQ(r.right, c.width * one.cx) << c.text << " " << c.format;
+  }
+  // Drawn text stays inside its rectangle.
+  SetBkColor(dc, RGB(0, 255, 0));
+  RECT box{10, 2, 20, 12};
+  DrawTextA(dc, "WWWWWWWW", -1, &box, DT_SINGLELINE | DT_NOPREFIX);
+  ReleaseDC(window, dc);
+  const std::string png = temp_png("clip.png");
+  ASSERT_TRUE(saveWindowImage(window, png.c_str()));
+  EXPECT_EQ(pixel(png, 10, 2), "0 255 0\n");
+  EXPECT_EQ(pixel(png, 20, 2), "255 255 255\n");
+  EXPECT_EQ(pixel(png, 10, 12), "255 255 255\n");
+  DeleteObject(font);
+  DestroyWindow(window);
+  std::remove(png.c_str());
+}
+
+// Rows of 15 pixels, each with its number, from row TOP on.
+void paint_rows(HWND, const PAINTSTRUCT &ps, int top, HFONT font) {
+  SelectObject(ps.hdc, font);
+  SetBkMode(ps.hdc, OPAQUE);
+  for (int row = 0; row < 4; ++row) {
+    const int n = top + row;
+    HBRUSH brush = CreateSolidBrush(RGB(40 * n % 256, 255 - 30 * n % 256, 100));
+    RECT r{0, row * 15, 200, row * 15 + 15};
+    FillRect(ps.hdc, &r, brush);
+    DeleteObject(brush);
+    SetBkColor(ps.hdc, RGB(40 * n % 256, 255 - 30 * n % 256, 100));
+    const std::string text = "line " + std::to_string(n);
+    TextOutA(ps.hdc, 2, row * 15 + 1, text.c_str(), static_cast<int>(text.size()));
+  }
+}
+
+TEST(Paint, ScrollMovesTheImageAndRepaintsTheUncoveredRow) {
+  HFONT font = courier();
+  int top = 0;
+  painter = [&](HWND window, const PAINTSTRUCT &ps) { paint_rows(window, ps, top, font); };
+  HWND scrolled = make_paint_window(200, 60);
+  paint_all();
+  top = 1;
+  ASSERT_TRUE(ScrollWindow(scrolled, 0, -15, nullptr, nullptr));
+  RECT update;
+  ASSERT_TRUE(GetUpdateRect(scrolled, &update, FALSE));
+  EXPECT_EQ(update.left, 0);
+  EXPECT_EQ(update.top, 45);
+  EXPECT_EQ(update.right, 200);
+  EXPECT_EQ(update.bottom, 60);
+  paintRects.clear();
+  EXPECT_EQ(paint_all(), 1);
+  ASSERT_EQ(paintRects.size(), 1u);
+  EXPECT_EQ(paintRects[0].top, 45);
+  const std::string after = temp_png("scrolled.png");
+  ASSERT_TRUE(saveWindowImage(scrolled, after.c_str()));
+
+  HWND fresh = make_paint_window(200, 60);
+  paint_all();
+  const std::string full = temp_png("full.png");
+  ASSERT_TRUE(saveWindowImage(fresh, full.c_str()));
+  EXPECT_EQ(compare(after, full), ""); // exact, glyphs too
+  painter = nullptr;
+  DestroyWindow(scrolled);
+  DestroyWindow(fresh);
+  DeleteObject(font);
+  std::remove(after.c_str());
+  std::remove(full.c_str());
+}
+
+TEST(Paint, ObjectsSelectionAndDeletion) {
+  HWND window = make_paint_window(10, 10);
+  HDC dc = GetDC(window);
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  HGDIOBJ first = SelectObject(dc, brush);
+  EXPECT_EQ(first, GetStockObject(WHITE_BRUSH));
+  EXPECT_EQ(SelectObject(dc, first), brush);
+  EXPECT_FALSE(DeleteObject(GetStockObject(BLACK_PEN)));
+  EXPECT_TRUE(DeleteObject(brush));
+  EXPECT_FALSE(DeleteObject(brush));
+  EXPECT_EQ(SelectObject(dc, brush), nullptr);
+  EXPECT_EQ(ReleaseDC(window, dc), 1);
+  EXPECT_EQ(ReleaseDC(window, dc), 0);
+  DestroyWindow(window);
+}
+
+TEST(Fonts, FacesPitchAndMetrics) {
+  HWND window = make_paint_window(10, 10);
+  HDC dc = GetDC(window);
+  struct Case {
+    const char *face;
+    DWORD pitch;
+    const char *reported;
+    bool fixed;
+  };
+  const Case cases[] = {
+      {"Courier", 0, "Courier", true},
+      {"Courier New", 0, "Courier New", true},
+      {"Helv", 0, "Helv", false},
+      {"No Such Face", 0, "DejaVu Sans", false},
+      {"No Such Face", FIXED_PITCH, "DejaVu Sans Mono", true},
+  };
+  for (const auto &c : cases) {
+    HFONT font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, c.pitch, c.face);
+    SelectObject(dc, font);
+    char face[64];
+    GetTextFaceA(dc, sizeof face, face);
+    EXPECT_STREQ(face, c.reported);
+    TEXTMETRICA tm;
+    ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+    // The flag is set for fonts that are NOT of fixed pitch.
+    EXPECT_EQ((tm.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0, c.fixed) << c.face;
+    SIZE zero, twenty;
+    GetTextExtentPoint32A(dc, "0", 1, &zero);
+    GetTextExtentPoint32A(dc, "00000000000000000000", 20, &twenty);
+    EXPECT_EQ(twenty.cx, 20 * zero.cx);
+    EXPECT_EQ(twenty.cy, tm.tmHeight);
+    EXPECT_EQ(twenty.cx == 20 * tm.tmAveCharWidth, c.fixed) << c.face;
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+  }
+  // Courier at 10 points (13 pixels at 96 dpi): the same numbers everywhere.
+  HFONT font = courier();
+  SelectObject(dc, font);
+  TEXTMETRICA tm;
+  ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+  EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+  EXPECT_EQ(tm.tmAveCharWidth, 8);
+  EXPECT_EQ(tm.tmHeight, 17);
+  ReleaseDC(window, dc);
+  DeleteObject(font);
+  DestroyWindow(window);
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// User input through OrxSendInput: mouse messages with double clicks on the
+// driven clock, capture, keys with characters and system keys, accelerators.
+#include "window_test_support.h"
+
+using namespace window_test;
+
+namespace {
+
+ORX_INPUT mouse(DWORD type, HWND window, LONG x, LONG y, UINT button = ORX_BUTTON_LEFT) {
+  return ORX_INPUT{type, window, x, y, button, 0};
+}
+
+ORX_INPUT key(DWORD type, HWND window, UINT vk) { return ORX_INPUT{type, window, 0, 0, 0, vk}; }
+
+struct Taken {
+  HWND window;
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+  bool operator==(const Taken &) const = default;
+};
+
+// Every queued message but WM_PAINT, translated and dispatched.
+std::vector<Taken> take_all() {
+  std::vector<Taken> out;
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
+         PeekMessageA(&m, nullptr, WM_PAINT + 1, 0xFFFFFFFF, PM_REMOVE)) {
+    out.push_back({m.hwnd, m.message, m.wParam, m.lParam});
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+  return out;
+}
+
+class Input : public ::testing::Test {
+protected:
+  void SetUp() override {
+    OrxClockDrive(TRUE);
+    clear();
+    frame = make_window("", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 100, nullptr, 0, true);
+    child = make_window("", WS_CHILD | WS_VISIBLE, 50, 20, 40, 30, frame, 7, true);
+    take_all();
+    seen.clear();
+  }
+  void TearDown() override {
+    DestroyWindow(frame);
+    OrxClockDrive(FALSE);
+    clear();
+  }
+  HWND frame = nullptr;
+  HWND child = nullptr;
+};
+
+TEST_F(Input, ButtonsGoToTheChildUnderThePointInItsCoordinates) {
+  const ORX_INPUT events[] = {
+      mouse(ORX_INPUT_MOUSE_MOVE, frame, 5, 6),
+      mouse(ORX_INPUT_BUTTON_DOWN, frame, 55, 25),
+      mouse(ORX_INPUT_BUTTON_UP, frame, 55, 25),
+      mouse(ORX_INPUT_BUTTON_DOWN, frame, 10, 90, ORX_BUTTON_RIGHT),
+      mouse(ORX_INPUT_BUTTON_UP, frame, 10, 90, ORX_BUTTON_RIGHT),
+  };
+  EXPECT_EQ(OrxSendInput(5, events), 5u);
+  EXPECT_EQ(take_all(), (std::vector<Taken>{
+                            {frame, WM_MOUSEMOVE, 0, MAKELPARAM(5, 6)},
+                            {child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)},
+                            {child, WM_LBUTTONUP, 0, MAKELPARAM(5, 5)},
+                            {frame, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 90)},
+                            {frame, WM_RBUTTONUP, 0, MAKELPARAM(10, 90)},
+                        }));
+}
+
+TEST_F(Input, DoubleClickWithinTheConfiguredTime) {
+  ASSERT_TRUE(SetDoubleClickTime(300));
+  struct Case {
+    DWORD gap;
+    LONG secondX;
+    UINT second;
+  };
+  const Case cases[] = {
+      {300, 10, WM_LBUTTONDBLCLK}, // at the limit
+      {301, 10, WM_LBUTTONDOWN},   // too late
+      {0, 30, WM_LBUTTONDOWN},     // too far
+  };
+  for (const auto &c : cases) {
+    OrxClockAdvance(1000); // forget the last click
+    ORX_INPUT first[] = {mouse(ORX_INPUT_BUTTON_DOWN, frame, 10, 10),
+                         mouse(ORX_INPUT_BUTTON_UP, frame, 10, 10)};
+    OrxSendInput(2, first);
+    OrxClockAdvance(c.gap);
+    ORX_INPUT second[] = {mouse(ORX_INPUT_BUTTON_DOWN, frame, c.secondX, 10),
+                          mouse(ORX_INPUT_BUTTON_UP, frame, c.secondX, 10)};
+    OrxSendInput(2, second);
+    auto taken = take_all();
+    ASSERT_EQ(taken.size(), 4u);
+    EXPECT_EQ(taken[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(taken[2].message, c.second) << c.gap << " " << c.secondX;
+  }
+  // A third click after a double click is a plain one.
+  OrxClockAdvance(1000);
+  ORX_INPUT clicks[] = {
+      mouse(ORX_INPUT_BUTTON_DOWN, frame, 1, 1), mouse(ORX_INPUT_BUTTON_UP, frame, 1, 1),
+      mouse(ORX_INPUT_BUTTON_DOWN, frame, 1, 1), mouse(ORX_INPUT_BUTTON_UP, frame, 1, 1),
+      mouse(ORX_INPUT_BUTTON_DOWN, frame, 1, 1)};
+  OrxSendInput(5, clicks);
+  auto taken = take_all();
+  ASSERT_EQ(taken.size(), 5u);
+  EXPECT_EQ(taken[2].message, static_cast<UINT>(WM_LBUTTONDBLCLK));
+  EXPECT_EQ(taken[4].message, static_cast<UINT>(WM_LBUTTONDOWN));
+  ORX_INPUT up = mouse(ORX_INPUT_BUTTON_UP, frame, 1, 1);
+  OrxSendInput(1, &up);
+  take_all();
+  SetDoubleClickTime(0);
+}
+
+TEST_F(Input, CaptureRoutesTheMouseUntilReleased) {
+  ASSERT_EQ(SetCapture(child), nullptr);
+  EXPECT_EQ(GetCapture(), child);
+  ORX_INPUT move = mouse(ORX_INPUT_MOUSE_MOVE, frame, 10, 10);
+  OrxSendInput(1, &move);
+  // Outside the child, in its coordinates.
+  EXPECT_EQ(take_all(), (std::vector<Taken>{{child, WM_MOUSEMOVE, 0, MAKELPARAM(-40, -10)}}));
+  EXPECT_TRUE(ReleaseCapture());
+  EXPECT_EQ(messages_of(child), (std::vector<UINT>{WM_MOUSEMOVE, WM_CAPTURECHANGED}));
+  OrxSendInput(1, &move);
+  EXPECT_EQ(take_all(), (std::vector<Taken>{{frame, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)}}));
+}
+
+TEST_F(Input, DisabledWindowsGetNoInput) {
+  EnableWindow(child, FALSE);
+  ORX_INPUT down = mouse(ORX_INPUT_BUTTON_DOWN, frame, 55, 25);
+  EXPECT_EQ(OrxSendInput(1, &down), 0u);
+  EXPECT_TRUE(take_all().empty());
+  EnableWindow(child, TRUE);
+  ORX_INPUT up = mouse(ORX_INPUT_BUTTON_UP, frame, 55, 25);
+  EXPECT_EQ(OrxSendInput(1, &up), 1u);
+  take_all();
+}
+
+TEST_F(Input, KeysGoToTheFocusWithCharactersAndSystemKeys) {
+  SetFocus(child);
+  take_all();
+  const ORX_INPUT events[] = {
+      key(ORX_INPUT_KEY_DOWN, frame, 'A'),      key(ORX_INPUT_KEY_UP, frame, 'A'),
+      key(ORX_INPUT_KEY_DOWN, frame, VK_SHIFT), key(ORX_INPUT_KEY_DOWN, frame, '1'),
+      key(ORX_INPUT_KEY_UP, frame, '1'),        key(ORX_INPUT_KEY_UP, frame, VK_SHIFT),
+      key(ORX_INPUT_KEY_DOWN, frame, VK_MENU),  key(ORX_INPUT_KEY_DOWN, frame, 'F'),
+      key(ORX_INPUT_KEY_UP, frame, 'F'),        key(ORX_INPUT_KEY_UP, frame, VK_MENU),
+  };
+  EXPECT_EQ(OrxSendInput(10, events), 10u);
+  const LPARAM up = static_cast<LPARAM>(0xC0000001u);
+  const LPARAM alt = LPARAM{1} << 29;
+  EXPECT_EQ(take_all(), (std::vector<Taken>{
+                            {child, WM_KEYDOWN, 'A', 1},
+                            {child, WM_CHAR, 'a', 1},
+                            {child, WM_KEYUP, 'A', up},
+                            {child, WM_KEYDOWN, VK_SHIFT, 1},
+                            {child, WM_KEYDOWN, '1', 1},
+                            {child, WM_CHAR, '!', 1},
+                            {child, WM_KEYUP, '1', up},
+                            {child, WM_KEYUP, VK_SHIFT, up},
+                            {child, WM_SYSKEYDOWN, VK_MENU, 1 | alt},
+                            {child, WM_SYSKEYDOWN, 'F', 1 | alt},
+                            {child, WM_SYSCHAR, 'f', 1 | alt},
+                            {child, WM_SYSKEYUP, 'F', up | alt},
+                            {child, WM_SYSKEYUP, VK_MENU, up},
+                        }));
+  EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
+}
+
+TEST_F(Input, AcceleratorTurnsCtrlOIntoACommand) {
+  ACCEL entries[] = {{FVIRTKEY | FCONTROL, 'O', 101}, {FVIRTKEY, VK_F1, 102}};
+  HACCEL table = CreateAcceleratorTableA(entries, 2);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(CopyAcceleratorTableA(table, nullptr, 0), 2);
+  HWND object = make_window("", 0, 0, 0, 0, 0, HWND_MESSAGE);
+  SetFocus(child);
+  const ORX_INPUT events[] = {
+      key(ORX_INPUT_KEY_DOWN, frame, VK_CONTROL), key(ORX_INPUT_KEY_DOWN, frame, 'O'),
+      key(ORX_INPUT_KEY_UP, frame, 'O'),          key(ORX_INPUT_KEY_DOWN, frame, 'O'),
+      key(ORX_INPUT_KEY_UP, frame, 'O'),          key(ORX_INPUT_KEY_UP, frame, VK_CONTROL),
+      key(ORX_INPUT_KEY_DOWN, frame, 'O'),        key(ORX_INPUT_KEY_UP, frame, 'O'),
+  };
+  OrxSendInput(8, events);
+  std::vector<int> results;
+  seen.clear();
+  MSG m;
+  int round = 0;
+  while (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    if (m.message != WM_KEYDOWN) {
+      DispatchMessageA(&m);
+      continue;
+    }
+    // The first Ctrl+O for the frame, the second for the object window.
+    if (m.wParam == 'O')
+      results.push_back(TranslateAcceleratorA(round++ == 1 ? object : frame, table, &m));
+    DispatchMessageA(&m);
+  }
+  EXPECT_EQ(results, (std::vector<int>{1, 0, 0})); // plain O matches nothing
+  std::vector<WPARAM> commands;
+  for (const auto &s : seen)
+    if (s.message == WM_COMMAND)
+      commands.push_back(s.wparam);
+  ASSERT_EQ(commands, (std::vector<WPARAM>{MAKEWPARAM(101, 1)}));
+  EXPECT_EQ(messages_of(object), std::vector<UINT>{});
+  EXPECT_TRUE(DestroyAcceleratorTable(table));
+  EXPECT_FALSE(DestroyAcceleratorTable(table));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ACCEL_HANDLE));
+  DestroyWindow(object);
+}
+
+} // namespace
