@@ -9,9 +9,13 @@
 
 #include <istring.hpp>
 
+#include <memory>
 #include <vector>
 
+class IDate;
 class IPHFile;
+class IPHOptionFile;
+class ITime;
 class IPHProjectWindow;
 class IPHSolutionConfig;
 class IPHType;
@@ -38,6 +42,7 @@ public:
   };
 
   enum RequestType { refreshRequest = 0 };
+  enum ToolScope { projectScope = 0, fileScope = 1 };
 
   IPHProject(IString projectFile, IPH_BOOLEAN load);
   ~IPHProject();
@@ -49,6 +54,12 @@ public:
   std::vector<IString> &environment();
   void environment(const std::vector<IString> &list);
   IPH_BOOLEAN projectChanged();
+
+  // Options of actions, kept in the options file.
+  void getOptions(const IString &action, ToolScope scope, IString &options, IDate &date,
+                  ITime &time) const;
+  void getOptions(const IString &action, ToolScope scope, IString &options) const;
+  void setOptions(const IString &action, ToolScope scope, const IString &options);
 
   // Setters: the file is written first; on failure the old value stays.
   void name(const IString &value);
@@ -145,6 +156,7 @@ private:
   void readSettings(bool &ok);
   void readWindowSettings();
   void clearFiles();
+  IPHOptionFile &optionFile() const;
   template <class Value>
   void setValue(Value &field, const Value &value, const char *section, const char *key,
                 const IString &text, const char *failure);
@@ -166,6 +178,7 @@ private:
   std::vector<IPHFile *> files_;
   std::vector<IString> environment_;
   int useCount_ = 0;
+  mutable std::unique_ptr<IPHOptionFile> optionFile_;
   IString position_;
   int showInfoLine_ = 1, showToolbar_ = 1, showHoverHelp_ = 1;
   unsigned char toolbarStyle_ = 0;

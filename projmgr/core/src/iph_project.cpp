@@ -3,6 +3,7 @@
 #include "iphprj.hpp"
 
 #include "iphfile.hpp"
+#include "iphoptf.hpp"
 #include "iphpwin.hpp"
 #include "iphsoln.hpp"
 #include "iphtype.hpp"
@@ -12,6 +13,9 @@
 #include <iphmsg.hpp>
 #include <iphplat.hpp>
 #include <iphtrace.hpp>
+
+#include <idate.hpp>
+#include <itime.hpp>
 
 #include <mutex>
 #include <vector>
@@ -73,7 +77,31 @@ IPHProject::~IPHProject() {
   IPHTrace trace("IPHProject::~IPHProject()", 3, kComponent);
   if (window_ != nullptr)
     window_->close();
+  optionFile_.reset();
   clearFiles();
+}
+
+IPHOptionFile &IPHProject::optionFile() const {
+  if (!optionFile_)
+    optionFile_ = std::make_unique<IPHOptionFile>(
+        optionFileName_.isEmpty() ? genOptionFileName(projectFile_) : optionFileName_,
+        const_cast<IPHProject *>(this));
+  return *optionFile_;
+}
+
+void IPHProject::getOptions(const IString &action, ToolScope scope, IString &options, IDate &date,
+                            ITime &time) const {
+  optionFile().getOptions(action, scope, options, date, time);
+}
+
+void IPHProject::getOptions(const IString &action, ToolScope scope, IString &options) const {
+  IDate date;
+  ITime time;
+  optionFile().getOptions(action, scope, options, date, time);
+}
+
+void IPHProject::setOptions(const IString &action, ToolScope scope, const IString &options) {
+  optionFile().setOptions(action, scope, options);
 }
 
 void IPHProject::clearFiles() {
