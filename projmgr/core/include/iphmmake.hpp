@@ -40,8 +40,9 @@ public:
   virtual int32_t saveSettings() = 0;
   virtual void setProjectName(char *name) = 0;
   virtual int32_t startOrlop() = 0;
-  virtual int32_t startOrlop(IPHOrlop *orlop) = 0;
-  virtual int32_t startOrlopThread(IPHOrlop *orlop) = 0;
+  // The engine's run on the calling thread.
+  virtual int32_t startOrlop(IPHOrlop *orlop);
+  virtual int32_t startOrlopThread(IPHOrlop *orlop);
 
   // Message NUMBER with up to four inserts (87 reads as 17384).
   IString createMessage(long number, const char *insert1, const char *insert2, const char *insert3,

@@ -5,9 +5,11 @@
 
 #include <orlop.hpp>
 
+#include <idll.hpp>
 #include <istring.hpp>
 
 #include <list>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,6 +71,16 @@ public:
   int clearTargets();
   static const char *mc_stristrs(const char *text, int count, ...);
 
+  // The first free name BASE, a digit and SUFFIX, or empty when all ten exist.
+  IString determineGoodFileName(const IString &base, const char *suffix);
+  // 0, or 17388 (reported) when the file cannot be written.
+  int writeFile(const char *fileName, const IString &text, int32_t *timestamp = nullptr);
+  // Runs the makefile script over the records file: 0, 17400, or the error
+  // of a library that cannot be loaded.
+  int callRexxScript();
+  // Reads the script's makefile (and dependency) output and removes the files.
+  int readInFiles();
+
   // Rules of the run.
   static int matchExistingRules(_ORLOP_INFERENCE_RULES *rules, const char *sourceSuffix,
                                 _IPHOUT_FILELIST *targets, const IString &block);
@@ -103,6 +115,9 @@ private:
   // target fits.
   std::vector<ORLOP_ACTION_TOKEN *> linkedConsumers(ORLOP_ACTION_TOKEN *action) const;
   std::list<_IPHOUT_TARGETS_OFFSETS> targetNodes_; // the nodes behind pTargets
+  void releaseInterpreter();
+  std::unique_ptr<IDynamicLinkLibrary> pRexxApiLibrary;
+  std::unique_ptr<IDynamicLinkLibrary> pRexxLibrary;
 };
 
 // The first place at which PATTERN matches TEXT without regard to case.

@@ -165,6 +165,11 @@ class IPHOrlop {
 public:
   IPHOrlop() = default;
 
+  // One run: graph, checks, fill, records, records file and script. 0 when
+  // the makefile was produced, else 8, 95, a message number or the result of
+  // an options library or of the writer.
+  int orlopMain();
+
   int makeOrlop(ORLOP_ACTION_TOKEN *root, ORLOP_ACTIONS_LIST *list);
   int addFileToks(ORLOP_ACTION_TOKEN *action, ORLOP_ACTIONS_LIST *list);
   int addActToks(ORLOP_FILE_TOKEN *file, ORLOP_ACTIONS_LIST *list);

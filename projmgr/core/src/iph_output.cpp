@@ -48,6 +48,7 @@ IPHOutput::IPHOutput() { IPHTrace trace("IPHOutput::IPHOutput()", 2, ""); }
 IPHOutput::~IPHOutput() {
   IPHTrace trace("IPHOutput::~IPHOutput()", 2, "");
   clearTargets();
+  releaseInterpreter();
 }
 
 ORLOP_DETAIL *IPHOutput::detailAt(ORLOP_ACTION_TOKEN *a, uint16_t index) const {

@@ -98,6 +98,16 @@ void IPHMMake::setMakefileMade(int32_t made) {
   makefileMade = made;
 }
 
+int32_t IPHMMake::startOrlop(IPHOrlop *orlop) {
+  IPHTrace trace("IPHMMake::startOrlop(IPHOrlop*)", 2, "");
+  return orlop->orlopMain();
+}
+
+int32_t IPHMMake::startOrlopThread(IPHOrlop *orlop) {
+  IPHTrace trace("IPHMMake::startOrlopThread(IPHOrlop*)", 2, "");
+  return startOrlop(orlop);
+}
+
 IString IPHMMake::createMessage(long number, const char *insert1, const char *insert2,
                                 const char *insert3, const char *insert4) const {
   IPHTrace trace("IPHMMake::createMessage(long,char*,char*,char*,char*)", 2, "");

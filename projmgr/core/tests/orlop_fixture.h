@@ -114,7 +114,22 @@ public:
   void reportError(IPH_ULONG number, char *i1, char *, char *) override {
     reports.push_back(std::to_string(number) + "|" + (i1 ? i1 : ""));
   }
-  using IPHMMake::reportError;
+  void reportError(_ORLOP_ARG_RC *record, char *t1, char *t2, char *t3) override {
+    recordReports.push_back(std::to_string(record->ulRC) + "|" +
+                            (record->pszInsert1 ? record->pszInsert1 : "") + "|" +
+                            (record->pszInsert2 ? record->pszInsert2 : "") + "|" +
+                            (record->pszInsert3 ? record->pszInsert3 : ""));
+    IPHMMake::reportError(record, t1, t2, t3);
+  }
+  void displayMessage(int line, char *text) override {
+    status.push_back(std::to_string(line) + ":" + (text ? text : ""));
+  }
+  void displayMessage(int line, IPH_ULONG number, char *insert, IPH_BOOLEAN) override {
+    status.push_back(std::to_string(line) + ":#" + std::to_string(number) + (insert ? insert : ""));
+  }
+  void setAsRunning(int32_t running) override { runningCalls.push_back(running); }
+  void setScript(char *script) { options.genScript = script; }
+  void setGenDepFile(IPHCommandOption value) { options.genDepFile = value; }
   int32_t run() override { return 0; }
   int32_t buildLists(_ORLOP_ACTIONS_LIST **, _ORLOP_FILENAMES_LIST **, IString *,
                      IString *) override {
@@ -127,11 +142,13 @@ public:
   int32_t saveSettings() override { return 1; }
   void setProjectName(char *) override {}
   int32_t startOrlop() override { return 0; }
-  int32_t startOrlop(IPHOrlop *) override { return 0; }
-  int32_t startOrlopThread(IPHOrlop *) override { return 0; }
+  using IPHMMake::startOrlop;
 
   std::vector<std::string> questions;
   std::vector<std::string> reports;
+  std::vector<std::string> recordReports;
+  std::vector<std::string> status;
+  std::vector<int32_t> runningCalls;
   std::deque<int> answers;
 };
 
