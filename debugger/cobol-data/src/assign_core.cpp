@@ -101,9 +101,13 @@ TargetForm targetForm(uint16_t code, bool packedTaken) {
   return {TargetFamily::Refused, 0};
 }
 
-bool sourceSuits(SourceKind kind, TargetFamily family) {
-  const bool textTarget = family == TargetFamily::Text || family == TargetFamily::JustifiedText;
-  return kind != SourceKind::Refused && (kind == SourceKind::Text) == textTarget;
+uint16_t checkedKinds(const TargetForm &form, uint16_t sourceCode, SourceKind &kind) {
+  if (form.family == TargetFamily::Refused)
+    return 2;
+  kind = sourceKind(sourceCode);
+  const bool textTarget =
+      form.family == TargetFamily::Text || form.family == TargetFamily::JustifiedText;
+  return kind != SourceKind::Refused && (kind == SourceKind::Text) == textTarget ? 0 : 1;
 }
 
 double floatSource(SourceKind kind, const void *data) {

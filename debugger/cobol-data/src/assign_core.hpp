@@ -38,8 +38,10 @@ struct TargetForm {
 };
 TargetForm targetForm(uint16_t code, bool packedTaken);
 
-// Text targets take only text sources, the others only numeric ones.
-bool sourceSuits(SourceKind kind, TargetFamily family);
+// The return code of the checks both assignments make: 2 for a refused target,
+// 1 for a source the target does not take (text targets take only text, the
+// others only numbers), else 0 with the source's KIND.
+uint16_t checkedKinds(const TargetForm &form, uint16_t sourceCode, SourceKind &kind);
 
 // A floating source as a double: a single widened exactly.
 double floatSource(SourceKind kind, const void *data);

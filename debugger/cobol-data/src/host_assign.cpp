@@ -93,15 +93,10 @@ void assign(const CobItemDesc *sourceDesc, const void *sourceData, const CobItem
     return;
   }
   const TargetForm form = targetForm(r, false);
-  if (form.family == TargetFamily::Refused) {
-    program.returnCode() = 2;
+  SourceKind kind = SourceKind::Refused;
+  program.returnCode() = checkedKinds(form, sourceDesc->type, kind);
+  if (program.returnCode() != 0)
     return;
-  }
-  const SourceKind kind = sourceKind(sourceDesc->type);
-  if (!sourceSuits(kind, form.family)) {
-    program.returnCode() = 1;
-    return;
-  }
   switch (form.family) {
   case TargetFamily::Text:
   case TargetFamily::JustifiedText:

@@ -24,16 +24,23 @@ protected:
   void TearDown() override { qtrTestReset(); }
 };
 
-// Assigns SOURCE to a target of CODE holding SIZE sentinel bytes; returns the
-// target's bytes and the return code.
-Bytes assign(const Operand &source, uint16_t code, size_t size, uint16_t *rc = nullptr,
-             int32_t start = 1, int32_t length = 0) {
+using AssignFn = uint16_t(const CobItemDesc *, const void *, const CobItemDesc *, void *);
+
+// Assigns SOURCE through ROUTINE to a target of CODE holding SIZE sentinel
+// bytes; returns the target's bytes and the return code.
+Bytes assignWith(AssignFn *routine, const Operand &source, uint16_t code, size_t size, uint16_t *rc,
+                 int32_t start, int32_t length) {
   Bytes target(size, 0xEE);
   CobItemDesc desc{code, start, length == 0 ? static_cast<int32_t>(size) : length};
-  const uint16_t r = QTRGCOBA(&source.desc, source.bytes.data(), &desc, target.data());
+  const uint16_t r = routine(&source.desc, source.bytes.data(), &desc, target.data());
   if (rc)
     *rc = r;
   return target;
+}
+
+Bytes assign(const Operand &source, uint16_t code, size_t size, uint16_t *rc = nullptr,
+             int32_t start = 1, int32_t length = 0) {
+  return assignWith(QTRGCOBA, source, code, size, rc, start, length);
 }
 
 Bytes repeat(unsigned char b, size_t n) { return Bytes(n, b); }
@@ -251,12 +258,7 @@ TEST_F(AssignTest, NativeRefusalsLeaveTheTargetAndDispatchHostCodes) {
 
 Bytes hostAssign(const Operand &source, uint16_t code, size_t size, uint16_t *rc = nullptr,
                  int32_t start = 1, int32_t length = 0) {
-  Bytes target(size, 0xEE);
-  CobItemDesc desc{code, start, length == 0 ? static_cast<int32_t>(size) : length};
-  const uint16_t r = QTRGCHDA(&source.desc, source.bytes.data(), &desc, target.data());
-  if (rc)
-    *rc = r;
-  return target;
+  return assignWith(QTRGCHDA, source, code, size, rc, start, length);
 }
 
 void runHostCases(const std::vector<Case> &cases) {

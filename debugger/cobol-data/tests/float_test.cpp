@@ -1,6 +1,7 @@
 // Floating-point comparisons, with python3's fractions computing each expected
 // answer.
 #include "operands.hpp"
+#include "python_oracle.hpp"
 
 #include <gtest/gtest.h>
 
@@ -78,24 +79,7 @@ for line in sys.stdin:
     out.append('%d%d%d' % (fa == fb, fa < fb, fa > fb))
 print(' '.join(out))
 )PY";
-  const std::string dir = std::getenv("ORX_TEST_TMPDIR") ? std::getenv("ORX_TEST_TMPDIR") : "/tmp";
-  const std::string scriptPath = dir + "/float_oracle.py";
-  const std::string inputPath = dir + "/float_oracle.in";
-  FILE *f = std::fopen(scriptPath.c_str(), "w");
-  std::fputs(script, f);
-  std::fclose(f);
-  f = std::fopen(inputPath.c_str(), "w");
-  std::fputs(input.c_str(), f);
-  std::fclose(f);
-  const std::string command = "/usr/bin/python3 " + scriptPath + " < " + inputPath;
-  FILE *p = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-    output.append(buffer, n);
-  EXPECT_EQ(pclose(p), 0);
-  return output;
+  return runPython(script, input, "float_oracle");
 }
 
 TEST_F(FloatTest, AgainstExactFractions) {
