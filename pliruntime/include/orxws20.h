@@ -289,6 +289,13 @@ PLI_STRING_TO_ARITH(ORXPHPBP);
 PLI_ARITH_TO_STRING(ORXPCMPB);
 PLI_ARITH_TO_STRING(ORXPHMPB);
 
+// ---- Conversion matrices: word 16 x source kind + target kind; a null word
+// means no conversion. Each routine is called with the argument list of its
+// two operand classes (see PLI_STRING_TO_ARITH and the others).
+typedef void (*PLI_CONVERSION_ROUTINE)();
+extern const PLI_CONVERSION_ROUTINE ORXPCRUX[256];
+extern const PLI_CONVERSION_ROUTINE ORXPHRUX[256];
+
 // ---- EXPONENT of a floating value
 int32_t ORXPMSEX(float x);
 int32_t ORXPMDEX(double x);
