@@ -18,19 +18,24 @@ struct DbcsSites {
 constexpr DbcsSites kLeftSites{286, 289, 291};
 constexpr DbcsSites kRightSites{307, 310, 312};
 
-// Converts COUNT characters from SOURCE and moves them to TARGET.
-void convertAndMove(const unsigned char *source, unsigned char *target, int32_t count,
-                    int32_t statement) {
+// COUNT characters from SOURCE in the host code; message 232 at STATEMENT when
+// the conversion fails, and the work area all the same.
+std::vector<unsigned char> converted(const unsigned char *source, int32_t count,
+                                     int32_t statement) {
   const int32_t bytes = 2 * count;
   std::vector<unsigned char> sstr(static_cast<size_t>(bytes) + 1);
   int32_t cell = bytes;
   if (_qtrConvToEBCDIC(source, -bytes, sstr.data(), &cell) != 0)
     writeConversionFailure(0, "SSTR", kDbcsProgramName, statement);
-  _qtrcDBCSMoveVarLenOverlap(target, bytes, sstr.data(), -bytes);
+  return sstr;
 }
 
 void fillBlanks(unsigned char *target, int32_t count) {
   _qtrcMoveFigConst(target, 2 * count, kHostDbcsBlank, 2);
+}
+
+void move(unsigned char *target, const std::vector<unsigned char> &sstr, int32_t count) {
+  _qtrcDBCSMoveVarLenOverlap(target, 2 * count, sstr.data(), -2 * count);
 }
 
 void assign(const CobItemDesc *sourceDesc, const void *sourceData, const CobItemDesc *targetDesc,
@@ -48,14 +53,16 @@ void assign(const CobItemDesc *sourceDesc, const void *sourceData, const CobItem
   const bool right = n == COBT_DBCS_JUST;
   const DbcsSites &sites = right ? kRightSites : kLeftSites;
   if (S > T) {
-    convertAndMove(right ? source + 2 * static_cast<int64_t>(S - T) : source, target, T,
-                   sites.longer);
+    move(target,
+         converted(right ? source + 2 * static_cast<int64_t>(S - T) : source, T, sites.longer), T);
   } else if (S < T) {
+    // Converted before the blanks are written, so overlapping items keep their
+    // characters.
+    const std::vector<unsigned char> sstr = converted(source, S, sites.shorter);
     fillBlanks(target, T);
-    convertAndMove(source, right ? target + 2 * static_cast<int64_t>(T - S) : target, S,
-                   sites.shorter);
+    move(right ? target + 2 * static_cast<int64_t>(T - S) : target, sstr, S);
   } else {
-    convertAndMove(source, target, S, sites.same);
+    move(target, converted(source, S, sites.same), S);
   }
 }
 

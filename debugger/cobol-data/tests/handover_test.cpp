@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,57 @@ TEST_F(HandoverTest, NativeAssignmentHandsCodesAbove1000ToTheHostProgram) {
     if (c.rc != 0) {
       EXPECT_EQ(target, Bytes(18, 0xEE));
     }
+  }
+}
+
+TEST_F(HandoverTest, EachProgramRunsItsOwnBlockWithItsSetUpCalls) {
+  struct Program {
+    const char *name;
+    bool ebcdic;
+    const char *locale;
+    const char *stamp;
+  };
+  const Operand source = text("\x82\x60");
+  Bytes target(8, 0xEE);
+  const uint16_t format = COBFMT_BINARY_SIGNED;
+  const uint32_t length = 0;
+  const int64_t item = 1;
+  std::vector<char> buffer(64);
+  struct Call {
+    Program program;
+    std::function<void()> call;
+  };
+  const Call calls[] = {
+      {{"QTRGCOBA", false, "C", "98047"}, [&] { assignNative(source, 10, target, 2); }},
+      {{"QTRGCHDA", true, "C", "98047"}, [&] { assignHost(source, 1010, target, 2); }},
+      {{"QTRGCOBF", true, "C", "98047"},
+       [&] {
+         _qtrDebugBuf = buffer.data();
+         QTRGCOBF(&format, &length, &item);
+         _qtrDebugBuf = nullptr;
+       }},
+      {{"QTRGHDBC", true, "ja_jp", "97209"},
+       [&] {
+         CobItemDesc desc{1035, 1, 2};
+         QTRGHDBC(&source.desc, source.bytes.data(), &desc, target.data());
+       }},
+  };
+  for (const Call &c : calls) {
+    SCOPED_TRACE(c.program.name);
+    qtrTestReset();
+    c.call();
+    CobProgramBlock *block = qtrTestLastBlock();
+    ASSERT_NE(block, nullptr);
+    EXPECT_STREQ(block->name, c.program.name);
+    EXPECT_EQ(block->nameLength, 8);
+    EXPECT_EQ(block->flags & 0x7FFFFFFFu, c.program.ebcdic ? 0x01200000u : 0x01000000u);
+    EXPECT_STREQ(block->localeName, c.program.locale);
+    EXPECT_STREQ(block->stamp, c.program.stamp);
+    EXPECT_NE(block->state & 0x40000000u, 0u);
+    EXPECT_EQ(qtrTestServiceCount("_qtrcSetCodePages"), c.program.ebcdic ? 1 : 0);
+    EXPECT_EQ(qtrTestServiceCount("_qtrcCollSeq"), 0);
+    EXPECT_EQ(counts().init, 1);
+    EXPECT_EQ(counts().term, 1);
   }
 }
 
