@@ -36,8 +36,10 @@ void refs_of(MachInsn *m, std::vector<Ref> &out) {
     out.push_back({r, def});
   };
   if ((m->op == I_XOR || m->op == I_SUB) && m->kind1 == K_REG && m->kind2 == K_REG &&
-      m->ref1 == m->ref2)
-    pure_write = true; // clearing a register reads nothing
+      m->ref1 == m->ref2) {
+    add(m->ref2, true); // clearing a register reads nothing
+    return;
+  }
   if (m->kind1 == K_REG)
     add(static_cast<PseudoReg *>(m->ref1), writes && m->dest == 0 && pure_write);
   if (m->kind2 == K_REG)

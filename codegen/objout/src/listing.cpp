@@ -277,7 +277,9 @@ std::string lst_instruction_text(const MachInsn *m) {
   t += first;
   if (!second.empty())
     t += "," + second;
-  if (m->flags_a & 0x80 && m->op == I_IMUL)
+  if (m->flags_d & MD_CL_THIRD)
+    t += ",cl";
+  else if (m->flags_a & 0x80 && m->op == I_IMUL)
     t += "," + lst_format_hex(static_cast<uint32_t>(m->imm2));
   else if (m->imm2 != 0 && m->op != I_CALL)
     t += "," + lst_format_hex(static_cast<uint32_t>(m->imm2));

@@ -306,7 +306,7 @@ void *h_shift(IlNode *n) {
     PseudoReg *f = vreg_new(0);
     f->flags |= VREG_BYTE_ONLY;
     mi_append_vreg_vreg(I_XOR, f, f);
-    mi_append_vreg_const(I_CMP, 31, nullptr, ecx)->dest = 0;
+    mi_append_vreg_const(I_CMP, 31, nullptr, ecx);
     MachInsn *set = mi_append_vreg(family == I_SAR ? I_SETLE : I_SETG, f);
     set->size = 1;
     mi_append_vreg(I_DEC, f);
@@ -316,6 +316,7 @@ void *h_shift(IlNode *n) {
       mi_append_vreg_vreg(I_AND, x, f);
   }
   MachInsn *m = mi_append_vreg(static_cast<int16_t>(family + 2), x);
+  m->flags_d |= MD_CL_THIRD;
   mi_set_extra_vreg(m, ecx, 1);
   sel_consume(value);
   sel_consume(count);

@@ -379,12 +379,14 @@ public:
   void initial_value(const uint8_t *record, int32_t length) override {
     if (length < 28)
       bad();
-    IlSymbol *item = sym_of_number(rd32(record + 4));
+    // The item, or the member of it that the value belongs to.
+    uint32_t number = rd32(record + 16) != 0 ? rd32(record + 16) : rd32(record + 4);
+    IlSymbol *item = sym_of_number(number);
     if (item == nullptr)
       bad();
     uint32_t len = rd32(record + 8);
     int32_t off = static_cast<int32_t>(rd32(record + 12));
-    int32_t count = static_cast<int32_t>(rd32(record + 16));
+    int32_t count = 1;
     uint8_t type = record[24];
     if (len > static_cast<uint32_t>(length - 28) && type != 21)
       bad();
