@@ -158,7 +158,7 @@ int64_t scaledInteger(double x, int scale) {
   volatile double v = x;
   if (scale >= 1 && scale <= 10)
     v = v * static_cast<double>(kSingleFactors[scale]);
-  else if (scale >= 11)
+  else if (scale >= 11 && scale <= 18)
     v = v * kDoubleFactors[scale];
   v = std::isless(v, 0.0) ? v - 0.5 : v + 0.5;
   int64_t n = INT64_MIN;
