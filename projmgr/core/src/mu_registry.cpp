@@ -59,13 +59,18 @@ void *MU_RegisteredRealloc(void *block, IPH_ULONG size) {
   // other thread frees the block between the two steps.
   Registry &r = registry();
   std::lock_guard<std::mutex> guard(r.lock);
+  // The old address leaves the registry before the block may move, and
+  // comes back when it stays where it is.
+  const bool known = block != nullptr && r.entries.erase(IPHRegisteredEntry{block}) != 0;
   errno = 0;
   // realloc with size 0 may free the block and answer null; keep a block.
   void *moved = std::realloc(block, size != 0 ? size : 1);
-  if (moved == nullptr)
-    raiseAllocationFailure("malloc", errno != 0 ? errno : ENOMEM);
-  if (block != nullptr)
-    r.entries.erase(IPHRegisteredEntry{block});
+  if (moved == nullptr) {
+    const int error = errno != 0 ? errno : ENOMEM;
+    if (known)
+      r.entries.insert(IPHRegisteredEntry{block});
+    raiseAllocationFailure("malloc", error);
+  }
   r.entries.insert(IPHRegisteredEntry{moved});
   return moved;
 }

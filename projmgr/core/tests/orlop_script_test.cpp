@@ -1,0 +1,142 @@
+// The makefile script: run through the interpreter's programming interface
+// and from the command line with byte-equal results (cmp), and the makefile
+// it writes judged by GNU make building a C program with gcc.
+#include "iphout.hpp"
+#include "orlop_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+using orlop_test::EngineScope;
+
+std::string shell(const std::string &command) {
+  std::string output;
+  FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+  char buffer[512];
+  while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr)
+    output += buffer;
+  if (pipe != nullptr)
+    pclose(pipe);
+  return output;
+}
+
+struct ScriptScope : EngineScope {
+  ScriptScope() {
+    char dir[] = "/tmp/orlop_script_XXXXXX";
+    folder = mkdtemp(dir);
+    getcwd(previous, sizeof previous);
+    chdir(folder.c_str());
+    script = std::string(getenv("ORX_BIN_DIR")) + "/IPHMMGEN.CMD";
+    frontEnd.setScript(script.data());
+    dezoviruGlobal.frontEnd = &frontEnd;
+    std::ofstream("a.c") << "int b(void);\nint main(void) { return b(); }\n";
+    std::ofstream("b.c") << "#include <stdio.h>\nint b(void) { puts(\"built by make\"); "
+                            "return 0; }\n";
+    const std::string f = folder;
+    std::ofstream("records") << ":TARGET.SUFFIXES\n:DEPENDENCY..c .o \n:TARGET.all\n"
+                                ":DEPENDENCY.\n"
+                             << f
+                             << "/prog\n:RULE..c.o\n:ACTION.Compile\n"
+                                ":COMMAND.\ngcc -c %s -o %|dpfF.o\n:TARGET."
+                             << f
+                             << "/prog\n"
+                                ":DEPENDENCY.\n"
+                             << f << "/a.o\n"
+                             << f
+                             << "/b.o\n"
+                                ":ACTION.Link\n:COMMAND.\ngcc -o "
+                             << f << "/prog " << f << "/a.o " << f << "/b.o\n:TARGET." << f
+                             << "/a.o\n"
+                                ":DEPENDENCY.\n{"
+                             << f << "}a.c\n:TARGET." << f
+                             << "/b.o\n"
+                                ":DEPENDENCY.\n{"
+                             << f << "}b.c\n";
+  }
+  ~ScriptScope() {
+    chdir(previous);
+    std::filesystem::remove_all(folder);
+    dezoviruGlobal.frontEnd = nullptr;
+  }
+  // Runs the script through the writer on a copy of the records.
+  int runThroughWriter(const char *record, const char *makefile, const char *depends) {
+    std::filesystem::copy_file("records", record);
+    dezoviruSetName(dezoviruGlobal.scriptRecordName, record);
+    dezoviruSetName(dezoviruGlobal.scriptMakefileName, makefile);
+    dezoviruSetName(dezoviruGlobal.scriptDependencyName, depends);
+    return writer.callRexxScript();
+  }
+  std::string folder, script;
+  char previous[PATH_MAX] = {};
+  IPHOutput writer;
+};
+
+TEST(MakefileScript, SameOutputThroughTheInterfaceAndTheCommandLine) {
+  for (IPHCommandOption depends : {IPHOptionOff, IPHOptionOn}) {
+    ScriptScope scope;
+    scope.frontEnd.setGenDepFile(depends);
+    ASSERT_EQ(scope.runThroughWriter("ZZ00.$mm", "ZZ00.$mf", "ZZ00.$md"), 0);
+    EXPECT_FALSE(std::filesystem::exists("ZZ00.$mm")); // removed after the run
+    std::filesystem::rename("ZZ00.$mf", "api.mf");
+    if (depends == IPHOptionOn)
+      std::filesystem::rename("ZZ00.$md", "api.md");
+    std::filesystem::copy_file("records", "ZZ00.$mm");
+    const std::string names =
+        depends == IPHOptionOn ? "ZZ00.$mm ZZ00.$mf ZZ00.$md" : "ZZ00.$mm ZZ00.$mf";
+    shell("regina " + scope.script + " '" + names + "'");
+    EXPECT_EQ(std::system("cmp api.mf 'ZZ00.$mf'"), 0);
+    if (depends == IPHOptionOn) {
+      EXPECT_EQ(std::system("cmp api.md 'ZZ00.$md'"), 0);
+    }
+    EXPECT_EQ(std::filesystem::exists("ZZ00.$md"), depends == IPHOptionOn);
+  }
+}
+
+TEST(MakefileScript, MakeBuildsTheProgramAndThenNothing) {
+  ScriptScope scope;
+  ASSERT_EQ(scope.runThroughWriter("ZZ00.$mm", "ZZ00.$mf", "ZZ00.$md"), 0);
+  ASSERT_EQ(scope.writer.readInFiles(), 0);
+  EXPECT_FALSE(std::filesystem::exists("ZZ00.$mf"));
+  std::ofstream("makefile") << scope.writer.makefileText.str();
+  const std::string build = shell("make -f makefile");
+  EXPECT_EQ(build.find("Error"), std::string::npos) << build;
+  EXPECT_EQ(shell("./prog"), "built by make\n");
+  EXPECT_EQ(shell("make -s -n -f makefile"), "");
+  // One source changed: its compile and the link, nothing else.
+  std::filesystem::last_write_time("a.c", std::filesystem::file_time_type::clock::now() +
+                                              std::chrono::seconds(5));
+  const std::string again = shell("make -s -n -f makefile");
+  std::istringstream lines(again);
+  std::vector<std::string> commands;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("gcc", 0) == 0)
+      commands.push_back(line);
+  EXPECT_EQ(commands,
+            (std::vector<std::string>{"gcc -c " + scope.folder + "/a.c -o " + scope.folder + "/a.o",
+                                      "gcc -o " + scope.folder + "/prog " + scope.folder + "/a.o " +
+                                          scope.folder + "/b.o"}))
+      << again;
+}
+
+TEST(MakefileScript, WrittenFileAndItsTimeStamp) {
+  ScriptScope scope;
+  int32_t stamp = 0;
+  ASSERT_EQ(scope.writer.writeFile("out.txt", "two\nlines\n", &stamp), 0);
+  EXPECT_NE(stamp, 0);
+  std::ifstream in("out.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "two\nlines\n");
+  EXPECT_EQ(scope.writer.writeFile("no/such/dir/x", "x"), 17388);
+  EXPECT_EQ(scope.frontEnd.reports.size(), 1u);
+}
+
+} // namespace
