@@ -41,19 +41,16 @@ void Process::process_ended() {
 
 void Process::notify_module_removed(Module *) {}
 
-Thread::Thread(Process *process, HSL_Machine *machine_description, const IString &name)
-    : address_space_(process == nullptr ? nullptr : process->address_space()), process_(process),
-      machine_description_(machine_description), name_(name) {}
-
-Thread::~Thread() = default;
-
-const Unsigned_Bits &Thread::current_pc() {
-  if (location_valid_ == 0)
-    refresh_location();
-  return pc_;
+uint32_t Process::has_thread(const Thread *thread) {
+  for (uint32_t i = 0; i < threads_.count(); ++i)
+    if (threads_.at(i) == thread)
+      return 1;
+  return 0;
 }
 
-void Thread::set_pc_value(const Unsigned_Bits &pc) {
-  pc_ = pc;
-  location_valid_ = 1;
+void Process::stopped_by(Thread *thread, const IString &) {
+  thread->notify_process_stopped();
+  for (uint32_t i = 0; i < threads_.count(); ++i)
+    if (threads_.at(i) != thread)
+      threads_.at(i)->notify_process_stopped();
 }

@@ -30,6 +30,8 @@ public:
   const CUL_Byte_List &default_actions() const { return default_actions_; }
   uint32_t kind_count() const { return kind_count_; }
   uint32_t trace_switch() const { return trace_switch_; }
+  // Non-zero: notifications write trace lines to standard error.
+  void set_trace_switch(uint32_t value) { trace_switch_ = value; }
 
 private:
   CUL_Pointer_List<Exception_Kind> kinds_;

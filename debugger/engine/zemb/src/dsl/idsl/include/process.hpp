@@ -48,6 +48,11 @@ public:
   void process_ended();
   // Every process listener hears that the module goes.
   void notify_module_removed(Module *module);
+  // 1 when the thread is one of the process's.
+  uint32_t has_thread(const Thread *thread);
+  // The thread becomes the current one; every thread hears that the process
+  // stopped, the thread first.
+  void stopped_by(Thread *thread, const IString &message);
 
 protected:
   CUL_Byte_List &exception_actions() { return exception_actions_; }

@@ -1,9 +1,10 @@
 // A debuggee thread under the Win32 debug interface.
 #pragma once
 
+#include "nt_register_context.hpp"
 #include "thread.hpp"
 
-#include <win32/base.h>
+#include <win32/debug.h>
 
 #include <cstdint>
 
@@ -17,19 +18,60 @@ public:
   // Closes the thread handle.
   ~NT_Thread() override;
 
-  // SuspendThread.
+  // SuspendThread; the thread stays thawed when it fails.
   uint16_t freeze() override;
   uint16_t run() override;
   // ResumeThread.
   uint16_t thaw() override;
-  void forget_cached_state() override;
-  // From the instruction pointer.
+  void keep_exception() override;
+  void drop_exception() override;
+  uint32_t handler_address() override { return exception_handler_; }
+  Unsigned_Bits &stack_pointer(Unsigned_Bits &out) override;
+  Register_Context *register_context() override { return &registers_; }
+  // The linear address of the next instruction, 0 when it cannot be read.
   void refresh_location() override;
+  // pop ebp, leave, and add or sub of an immediate on esp.
+  uint32_t is_frame_instruction(const X86_Instruction &instruction) override;
+  // A pending exception goes back to the debuggee as not handled.
+  void continue_execution() override;
+  void forget_cached_state() override;
+  uint16_t set_pc_register(const Unsigned_Bits &address) override;
 
-  uint32_t thread_id() const { return thread_id_; }
+  // The trap flag is cleared and the threads frozen for the step thawed.
+  void cancel_single_step();
+  // The trap flag is set and the other threads frozen.
+  void arm_single_step();
+  void single_step();
+  // Keeps the exception of a stop and the handler it would reach.
+  void record_stop(const EXCEPTION_DEBUG_INFO &exception);
+
+  void invalidate_context() { registers_.invalidate(); }
+  // The call stack is walked again at its next use.
+  void forget_stack() {}
   HANDLE thread_handle() const { return thread_handle_; }
+  uint32_t thread_id() const { return thread_id_; }
+  uint32_t is_single_step_armed() const { return single_step_armed_; }
+  uint32_t exception_pending() const { return exception_pending_; }
+  const EXCEPTION_DEBUG_INFO &exception_record() const { return exception_record_; }
+  NT_Register_Context &registers() { return registers_; }
+  // The word at OFFSET in the thread information block; 0 on any failure.
+  uint32_t tib_word(uint32_t offset);
+  // The handler of the innermost exception registration; 0 on any failure.
+  uint32_t first_exception_handler();
 
 private:
+  // FS's base, the thread information block; false when it cannot be read.
+  bool information_block(uint32_t &base);
+  // One 32-bit word of debuggee memory; false unless all four bytes read.
+  bool read_word(uint32_t address, uint32_t &word);
+  NT_Process *nt_process() const;
+
+  EXCEPTION_DEBUG_INFO exception_record_{};
+  uint32_t exception_pending_ = 0;
+  uint32_t exception_handler_ = 0;
+  NT_Register_Context registers_;
+  uint32_t single_step_armed_ = 0;
   HANDLE thread_handle_;
   uint32_t thread_id_;
+  uint32_t resume_address_ = 0;
 };

@@ -1,11 +1,10 @@
 // Win32 memory access of a debuggee over the scripted back end: whole reads,
 // page-by-page reads after a refusal, writes and the readable part of a page.
-#include "debuggee_test_support.hpp"
+#include "held_debuggee.hpp"
 
 #include "address_location.hpp"
 #include "address_range.hpp"
 #include "cul_buffer.hpp"
-#include "debug_event_items.hpp"
 #include "nt_address_space.hpp"
 #include "nt_process.hpp"
 #include "unsigned_bits.hpp"
@@ -34,13 +33,6 @@ win32::script::Script script_with_pages(std::vector<bool> readable) {
     page.readable = readable[p];
     script.pages.push_back(page);
   }
-  // The debuggee stops at a breakpoint after its start; memory is read there.
-  win32::script::Event stop;
-  stop.event.dwDebugEventCode = EXCEPTION_DEBUG_EVENT;
-  stop.event.dwThreadId = 401;
-  stop.event.u.Exception.ExceptionRecord.ExceptionCode = 0x80000003;
-  stop.event.u.Exception.dwFirstChance = 1;
-  script.events.push_back(stop);
   return script;
 }
 
@@ -54,28 +46,15 @@ std::vector<uint8_t> expected_bytes(uint32_t address, uint32_t count) {
 class Memory_Test : public ::testing::Test {
 protected:
   void start(std::vector<bool> readable) {
-    services_ = std::make_unique<Scripted_Services>();
-    win32::script::install(script_with_pages(std::move(readable)));
-    services_->os().start(3, IString("PROG.EXE"), IString(), 0, 1);
-    services_->queue().take()->execute();
-    std::unique_ptr<Queue_Work_Item> item = services_->queue().take();
-    auto *created = dynamic_cast<Create_Process_Item *>(item.get());
-    ASSERT_NE(created, nullptr);
-    created->execute();
-    process_ = services_->os().find_process(created->process_id());
+    debuggee_ = std::make_unique<Held_Debuggee>(script_with_pages(std::move(readable)));
+    process_ = debuggee_->process();
     ASSERT_NE(process_, nullptr);
     space_ = dynamic_cast<NT_Address_Space *>(process_->address_space());
     ASSERT_NE(space_, nullptr);
-    // Held in the breakpoint's event until the services end.
-    held_ = services_->queue().take();
   }
-  void TearDown() override {
-    held_.reset();
-    services_.reset();
-  }
+  void TearDown() override { debuggee_.reset(); }
 
-  std::unique_ptr<Scripted_Services> services_;
-  std::unique_ptr<Queue_Work_Item> held_;
+  std::unique_ptr<Held_Debuggee> debuggee_;
   NT_Process *process_ = nullptr;
   NT_Address_Space *space_ = nullptr;
 };

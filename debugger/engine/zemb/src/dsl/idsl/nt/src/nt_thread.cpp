@@ -1,0 +1,163 @@
+#include "nt_thread.hpp"
+
+#include "address_space.hpp"
+#include "cul_buffer.hpp"
+#include "intel_registers.hpp"
+#include "nt_process.hpp"
+#include "x86_instruction.hpp"
+
+#include <cstring>
+
+namespace {
+constexpr uint32_t exception_not_handled = 0x80010001;
+}
+
+NT_Thread::NT_Thread(NT_Process *process, HSL_Machine *machine_description, uint32_t thread_id,
+                     HANDLE thread_handle, uint32_t)
+    : Thread(process, machine_description, IString(thread_id)), registers_(*this),
+      thread_handle_(thread_handle), thread_id_(thread_id) {
+  invalidate_context();
+  refresh_location();
+  set_state(ready);
+}
+
+NT_Thread::~NT_Thread() {
+  if (thread_handle_ != nullptr)
+    CloseHandle(thread_handle_);
+}
+
+NT_Process *NT_Thread::nt_process() const { return static_cast<NT_Process *>(process()); }
+
+uint16_t NT_Thread::freeze() {
+  if (SuspendThread(thread_handle_) == static_cast<DWORD>(-1))
+    return 1;
+  set_thawed(0);
+  return 0;
+}
+
+uint16_t NT_Thread::run() {
+  nt_process()->go();
+  return 0;
+}
+
+uint16_t NT_Thread::thaw() {
+  if (ResumeThread(thread_handle_) == static_cast<DWORD>(-1))
+    return 1;
+  set_thawed(1);
+  return 0;
+}
+
+void NT_Thread::keep_exception() {
+  if (exception_pending_ != 0)
+    return;
+  exception_pending_ = 1;
+  set_pc(Unsigned_Bits(resume_address_));
+}
+
+void NT_Thread::drop_exception() {
+  if (exception_pending_ != 1)
+    return;
+  exception_pending_ = 0;
+  resume_address_ = current_pc().low_word();
+  set_pc(Unsigned_Bits(exception_record_.ExceptionRecord.ExceptionAddress));
+  process()->stopped_by(this, IString());
+}
+
+Unsigned_Bits &NT_Thread::stack_pointer(Unsigned_Bits &out) {
+  Unsigned_Bits esp(0u);
+  if (registers_.fetch() == 0)
+    registers_.register_value(reg_ESP, esp);
+  return out = Unsigned_Bits(esp.low_word());
+}
+
+void NT_Thread::refresh_location() {
+  Unsigned_Bits address(0u);
+  if (registers_.linear_pc(address) != 0)
+    address = Unsigned_Bits(0u);
+  set_pc_value(address);
+}
+
+uint32_t NT_Thread::is_frame_instruction(const X86_Instruction &instruction) {
+  // The instruction keeps at least two bytes.
+  const uint8_t *bytes = instruction.bytes();
+  if (bytes == nullptr)
+    return 0;
+  if (bytes[0] == 0x5D || bytes[0] == 0xC9)
+    return 1;
+  if (bytes[0] == 0x81 || bytes[0] == 0x83)
+    return bytes[1] == 0xC4 || bytes[1] == 0xEC;
+  return 0;
+}
+
+void NT_Thread::continue_execution() {
+  if (exception_pending_ == 1) {
+    exception_pending_ = 0;
+    nt_process()->set_continue_status(exception_not_handled);
+  }
+  nt_process()->go();
+}
+
+void NT_Thread::forget_cached_state() {
+  invalidate_context();
+  forget_stack();
+}
+
+uint16_t NT_Thread::set_pc_register(const Unsigned_Bits &address) {
+  return registers_.set_linear_pc(address);
+}
+
+void NT_Thread::cancel_single_step() {
+  release_frozen_threads();
+  single_step_armed_ = 0;
+  registers_.clear_trap_flag();
+}
+
+void NT_Thread::arm_single_step() {
+  if (registers_.set_trap_flag() != 0)
+    return;
+  single_step_armed_ = 1;
+  freeze_other_threads();
+}
+
+void NT_Thread::single_step() {
+  arm_single_step();
+  continue_execution();
+}
+
+void NT_Thread::record_stop(const EXCEPTION_DEBUG_INFO &exception) {
+  refresh_location();
+  exception_pending_ = 1;
+  exception_record_ = exception;
+  exception_handler_ = exception.dwFirstChance == 0 ? 0 : first_exception_handler();
+}
+
+bool NT_Thread::read_word(uint32_t address, uint32_t &word) {
+  Address_Space *space = process()->address_space();
+  CUL_Buffer bytes;
+  if (space == nullptr || space->read(bytes, Unsigned_Bits(address), 4) != 4)
+    return false;
+  std::memcpy(&word, bytes.bytes(), 4);
+  return true;
+}
+
+bool NT_Thread::information_block(uint32_t &base) {
+  if (registers_.fetch() != 0)
+    return false;
+  Unsigned_Bits fs;
+  registers_.register_value(reg_FS, fs);
+  return registers_.selector_base(fs.low_word(), base) != 0;
+}
+
+uint32_t NT_Thread::tib_word(uint32_t offset) {
+  uint32_t base = 0, word = 0;
+  if (!information_block(base) || !read_word(base + offset, word))
+    return 0;
+  return word;
+}
+
+uint32_t NT_Thread::first_exception_handler() {
+  uint32_t base = 0, record = 0, handler = 0;
+  if (!information_block(base) || !read_word(base, record) || !read_word(record + 4, handler))
+    return 0;
+  return handler;
+}
