@@ -47,9 +47,7 @@ public:
   std::string_view view() const { return data_; }
 
   // 1-based character access; 0 or past the end raises IInvalidParameter.
-  template <std::integral T> char &operator[](T index) {
-    return at(checked(index));
-  }
+  template <std::integral T> char &operator[](T index) { return at(checked(index)); }
   template <std::integral T> const char &operator[](T index) const {
     return data_[checked(index) - 1];
   }
@@ -57,8 +55,7 @@ public:
   // Sub-strings. A start past the end gives only padding; a length past
   // the end is filled with the pad character.
   IString subString(unsigned startPos) const;
-  IString subString(unsigned startPos, unsigned length,
-                    char padCharacter = ' ') const;
+  IString subString(unsigned startPos, unsigned length, char padCharacter = ' ') const;
 
   // Searches, 1-based; 0 when not found. A start of 0 counts as 1.
   unsigned indexOf(const IString &text, unsigned startPos = 1) const;
@@ -69,8 +66,7 @@ public:
   unsigned lastIndexOf(char character, unsigned startPos = 0) const;
   // Position of the first character that is (not) one of CHARACTERS.
   unsigned indexOfAnyOf(const IString &characters, unsigned startPos = 1) const;
-  unsigned indexOfAnyBut(const IString &characters,
-                         unsigned startPos = 1) const;
+  unsigned indexOfAnyBut(const IString &characters, unsigned startPos = 1) const;
   unsigned occurrencesOf(const IString &text, unsigned startPos = 1) const;
   unsigned occurrencesOf(char character, unsigned startPos = 1) const;
   bool includes(const IString &text) const { return indexOf(text) != 0; }
@@ -96,8 +92,7 @@ public:
   IString &strip(char character);
   IString &stripLeading(char character);
   IString &stripTrailing(char character);
-  IString &insert(const IString &text, unsigned index = 0,
-                  char padCharacter = ' ');
+  IString &insert(const IString &text, unsigned index = 0, char padCharacter = ' ');
   IString &remove(unsigned startPos);
   IString &remove(unsigned startPos, unsigned numChars);
   // Replaces up to MAXCHANGES occurrences of FROM at or after STARTPOS.
@@ -121,6 +116,13 @@ public:
   bool isLowerCase() const;
   bool isAlphanumeric() const;
   bool isHexDigits() const;
+  // Every character is printable ASCII (0x20 to 0x7E).
+  bool isPrintable() const;
+
+  // Each byte as two upper-case hexadecimal digits, and back. x2c raises
+  // IInvalidParameter for a text of odd length or with other characters.
+  IString &c2x();
+  IString &x2c();
 
   // Conversions: leading white space and a sign are skipped, conversion
   // stops at the first character that does not fit; no digits give 0.

@@ -15,21 +15,14 @@
 namespace {
 
 bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-char toUpper(char c) {
-  return isLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char toLower(char c) {
-  return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
-}
-bool isHex(char c) {
-  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+char toUpper(char c) { return isLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+char toLower(char c) { return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 template <class T> std::string formatInteger(T number) {
   char buffer[32];
@@ -38,13 +31,10 @@ template <class T> std::string formatInteger(T number) {
 }
 
 // Start offset (0-based) for a 1-based start position; 0 counts as 1.
-size_t startOffset(unsigned startPos) {
-  return startPos == 0 ? 0 : startPos - 1;
-}
+size_t startOffset(unsigned startPos) { return startPos == 0 ? 0 : startPos - 1; }
 
 // Word N (1-based) as [begin, end) offsets; begin == npos when absent.
-std::pair<size_t, size_t> findWord(const std::string &text,
-                                   unsigned wordNumber) {
+std::pair<size_t, size_t> findWord(const std::string &text, unsigned wordNumber) {
   size_t pos = 0;
   unsigned count = 0;
   while (pos < text.size()) {
@@ -61,8 +51,7 @@ std::pair<size_t, size_t> findWord(const std::string &text,
   return {std::string::npos, std::string::npos};
 }
 
-template <class Predicate>
-bool allOf(const std::string &text, Predicate predicate) {
+template <class Predicate> bool allOf(const std::string &text, Predicate predicate) {
   return !text.empty() && std::all_of(text.begin(), text.end(), predicate);
 }
 
@@ -96,8 +85,7 @@ IString::IString(double number) {
 }
 
 void IString::throwIndexError(long long index) const {
-  IInvalidParameter error(("IString index " + std::to_string(index) +
-                           " is out of range 1.." +
+  IInvalidParameter error(("IString index " + std::to_string(index) + " is out of range 1.." +
                            std::to_string(data_.size()))
                               .c_str());
   error.addLocation(IEXCEPTION_LOCATION());
@@ -111,8 +99,7 @@ IString IString::subString(unsigned startPos) const {
   return IString(data_.substr(start));
 }
 
-IString IString::subString(unsigned startPos, unsigned length,
-                           char padCharacter) const {
+IString IString::subString(unsigned startPos, unsigned length, char padCharacter) const {
   size_t start = startOffset(startPos);
   std::string result;
   if (start < data_.size())
@@ -150,16 +137,13 @@ unsigned IString::lastIndexOf(char character, unsigned startPos) const {
   return found == std::string::npos ? 0 : static_cast<unsigned>(found + 1);
 }
 
-unsigned IString::indexOfAnyOf(const IString &characters,
-                               unsigned startPos) const {
+unsigned IString::indexOfAnyOf(const IString &characters, unsigned startPos) const {
   size_t found = data_.find_first_of(characters.data_, startOffset(startPos));
   return found == std::string::npos ? 0 : static_cast<unsigned>(found + 1);
 }
 
-unsigned IString::indexOfAnyBut(const IString &characters,
-                                unsigned startPos) const {
-  size_t found =
-      data_.find_first_not_of(characters.data_, startOffset(startPos));
+unsigned IString::indexOfAnyBut(const IString &characters, unsigned startPos) const {
+  size_t found = data_.find_first_not_of(characters.data_, startOffset(startPos));
   return found == std::string::npos ? 0 : static_cast<unsigned>(found + 1);
 }
 
@@ -167,8 +151,7 @@ unsigned IString::occurrencesOf(const IString &text, unsigned startPos) const {
   if (text.data_.empty())
     return 0;
   unsigned count = 0;
-  for (size_t pos = data_.find(text.data_, startOffset(startPos));
-       pos != std::string::npos;
+  for (size_t pos = data_.find(text.data_, startOffset(startPos)); pos != std::string::npos;
        pos = data_.find(text.data_, pos + text.data_.size()))
     ++count;
   return count;
@@ -178,13 +161,11 @@ unsigned IString::occurrencesOf(char character, unsigned startPos) const {
   size_t start = startOffset(startPos);
   if (start >= data_.size())
     return 0;
-  return static_cast<unsigned>(std::count(
-      data_.begin() + static_cast<ptrdiff_t>(start), data_.end(), character));
+  return static_cast<unsigned>(
+      std::count(data_.begin() + static_cast<ptrdiff_t>(start), data_.end(), character));
 }
 
-bool IString::startsWith(const IString &text) const {
-  return data_.starts_with(text.data_);
-}
+bool IString::startsWith(const IString &text) const { return data_.starts_with(text.data_); }
 
 unsigned IString::numWords() const {
   unsigned count = 0;
@@ -263,9 +244,7 @@ IString &IString::stripTrailing() {
   return *this;
 }
 
-IString &IString::strip(char character) {
-  return stripLeading(character).stripTrailing(character);
-}
+IString &IString::strip(char character) { return stripLeading(character).stripTrailing(character); }
 
 IString &IString::stripLeading(char character) {
   data_.erase(0, data_.find_first_not_of(character));
@@ -278,8 +257,7 @@ IString &IString::stripTrailing(char character) {
   return *this;
 }
 
-IString &IString::insert(const IString &text, unsigned index,
-                         char padCharacter) {
+IString &IString::insert(const IString &text, unsigned index, char padCharacter) {
   if (index > data_.size())
     data_.resize(index, padCharacter);
   data_.insert(index, text.data_);
@@ -300,8 +278,8 @@ IString &IString::remove(unsigned startPos, unsigned numChars) {
   return *this;
 }
 
-IString &IString::change(const IString &from, const IString &to,
-                         unsigned startPos, unsigned maxChanges) {
+IString &IString::change(const IString &from, const IString &to, unsigned startPos,
+                         unsigned maxChanges) {
   if (from.data_.empty())
     return *this;
   size_t pos = startOffset(startPos);
@@ -333,30 +311,49 @@ IString &IString::reverse() {
   return *this;
 }
 
-IString IString::upperCase(const IString &text) {
-  return IString(text).toUpperCase();
-}
-IString IString::lowerCase(const IString &text) {
-  return IString(text).toLowerCase();
-}
-IString IString::stripBlanks(const IString &text) {
-  return IString(text).strip();
-}
-IString IString::stripLeadingBlanks(const IString &text) {
-  return IString(text).stripLeading();
-}
-IString IString::stripTrailingBlanks(const IString &text) {
-  return IString(text).stripTrailing();
-}
+IString IString::upperCase(const IString &text) { return IString(text).toUpperCase(); }
+IString IString::lowerCase(const IString &text) { return IString(text).toLowerCase(); }
+IString IString::stripBlanks(const IString &text) { return IString(text).strip(); }
+IString IString::stripLeadingBlanks(const IString &text) { return IString(text).stripLeading(); }
+IString IString::stripTrailingBlanks(const IString &text) { return IString(text).stripTrailing(); }
 
 bool IString::isDigits() const { return allOf(data_, isDigit); }
 bool IString::isWhiteSpace() const { return allOf(data_, isSpace); }
 bool IString::isUpperCase() const { return allOf(data_, isUpper); }
 bool IString::isLowerCase() const { return allOf(data_, isLower); }
 bool IString::isHexDigits() const { return allOf(data_, isHex); }
+bool IString::isPrintable() const {
+  return allOf(data_, [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+IString &IString::c2x() {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(data_.size() * 2);
+  for (unsigned char c : data_) {
+    hex += digits[c >> 4];
+    hex += digits[c & 0x0F];
+  }
+  data_ = std::move(hex);
+  return *this;
+}
+
+IString &IString::x2c() {
+  const auto value = [](char c) { return isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; };
+  if (data_.size() % 2 != 0 || !(data_.empty() || isHexDigits())) {
+    IInvalidParameter error("The text is no even run of hexadecimal digits.");
+    error.addLocation(IEXCEPTION_LOCATION());
+    throw error;
+  }
+  std::string bytes;
+  bytes.reserve(data_.size() / 2);
+  for (size_t i = 0; i < data_.size(); i += 2)
+    bytes += static_cast<char>(value(data_[i]) << 4 | value(data_[i + 1]));
+  data_ = std::move(bytes);
+  return *this;
+}
 bool IString::isAlphanumeric() const {
-  return allOf(data_,
-               [](char c) { return isDigit(c) || isUpper(c) || isLower(c); });
+  return allOf(data_, [](char c) { return isDigit(c) || isUpper(c) || isLower(c); });
 }
 
 long IString::asInt() const {
@@ -370,11 +367,9 @@ long IString::asInt() const {
   const char *first = data_.data() + pos;
   auto result = std::from_chars(first, data_.data() + data_.size(), magnitude);
   if (result.ec == std::errc::result_out_of_range)
-    return negative ? std::numeric_limits<long>::min()
-                    : std::numeric_limits<long>::max();
+    return negative ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
   if (negative) {
-    if (magnitude >
-        static_cast<unsigned long>(std::numeric_limits<long>::max()) + 1)
+    if (magnitude > static_cast<unsigned long>(std::numeric_limits<long>::max()) + 1)
       return std::numeric_limits<long>::min();
     return static_cast<long>(0 - magnitude);
   }
@@ -390,8 +385,7 @@ unsigned long IString::asUnsigned() const {
   if (pos < data_.size() && data_[pos] == '+')
     ++pos;
   unsigned long value = 0;
-  auto result =
-      std::from_chars(data_.data() + pos, data_.data() + data_.size(), value);
+  auto result = std::from_chars(data_.data() + pos, data_.data() + data_.size(), value);
   if (result.ec == std::errc::result_out_of_range)
     return std::numeric_limits<unsigned long>::max();
   return value;
@@ -423,18 +417,10 @@ IString &IString::operator+=(const char *text) {
 IString operator+(const IString &left, const IString &right) {
   return IString(left.data_ + right.data_);
 }
-IString operator+(const IString &left, const char *right) {
-  return IString(left) += right;
-}
-IString operator+(const char *left, const IString &right) {
-  return IString(left) += right;
-}
-IString operator+(const IString &left, char right) {
-  return IString(left) += right;
-}
-IString operator+(char left, const IString &right) {
-  return IString(left) += right;
-}
+IString operator+(const IString &left, const char *right) { return IString(left) += right; }
+IString operator+(const char *left, const IString &right) { return IString(left) += right; }
+IString operator+(const IString &left, char right) { return IString(left) += right; }
+IString operator+(char left, const IString &right) { return IString(left) += right; }
 
 bool operator==(const IString &left, const char *right) {
   return left.view() == std::string_view(right ? right : "");

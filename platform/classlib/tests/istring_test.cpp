@@ -114,8 +114,7 @@ TEST(IString, SubStrings) {
       {9, 1, " "},   {0, 2, "ab"},  {2, 0, ""},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(text.subString(c.start, c.length), c.expected)
-        << c.start << "," << c.length;
+    EXPECT_EQ(text.subString(c.start, c.length), c.expected) << c.start << "," << c.length;
   EXPECT_EQ(text.subString(3), "cdef");
   EXPECT_EQ(text.subString(7), "");
   EXPECT_EQ(text.subString(6, 3, '.'), "f..");
@@ -212,6 +211,24 @@ TEST(IString, OperatorsAndComparisons) {
   // The NUL inside counts: "a\0" is longer than "a".
   EXPECT_NE(IString("a\0", 2), IString("a"));
   EXPECT_EQ(std::string(static_cast<const char *>(IString("zz"))), "zz");
+}
+
+TEST(IStringHex, PrintableTestAndHexRoundTrip) {
+  EXPECT_TRUE(IString("a b~").isPrintable());
+  EXPECT_FALSE(IString("a\tb").isPrintable());
+  EXPECT_FALSE(IString("\x7F").isPrintable());
+  EXPECT_FALSE(IString("\xE9").isPrintable());
+  EXPECT_FALSE(IString().isPrintable());
+  IString bytes(std::string("\0\x01\xFF" "a\n", 5));
+  const IString original = bytes;
+  EXPECT_EQ(bytes.c2x(), "0001FF610A");
+  EXPECT_EQ(bytes.x2c(), original);
+  EXPECT_EQ(IString("4a6b").x2c(), "Jk");
+  EXPECT_EQ(IString().x2c(), "");
+  for (const char *bad : {"ABC", "0G", "  "}) {
+    IString text(bad);
+    EXPECT_THROW(text.x2c(), IInvalidParameter) << bad;
+  }
 }
 
 } // namespace
