@@ -8,6 +8,10 @@
 #include <istring.hpp>
 
 struct _ORLOP_ARG_RC;
+
+// TEXT in an error box owned by the desktop and titled with string 10030;
+// on standard error when the box cannot be shown.
+void dezoviruShowError(const char *text);
 struct _ORLOP_ACTIONS_LIST;
 struct _ORLOP_FILENAMES_LIST;
 class IPHOrlop;

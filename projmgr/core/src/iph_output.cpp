@@ -4,6 +4,7 @@
 
 #include "iphdzglb.hpp"
 #include "iphqryent.hpp"
+#include "orlop_lists.hpp"
 
 #include <iphtrace.hpp>
 
@@ -16,15 +17,6 @@
 
 namespace {
 constexpr int noMemory = 8;
-
-// The names of a target or dependency list, at most its count.
-template <typename List, typename Fn> void forEachName(const List *list, Fn fn) {
-  if (list == nullptr)
-    return;
-  char *name = const_cast<char *>(list->cBuffer);
-  for (IPH_ULONG i = 0; i < list->ulNumOfEntries; ++i, name += std::strlen(name) + 1)
-    fn(name);
-}
 
 IPH_ULONG lineFeedsBefore(const char *text, const char *at) {
   IPH_ULONG count = 0;

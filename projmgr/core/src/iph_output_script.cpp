@@ -12,8 +12,6 @@
 #include <orxrexx.h>
 #include <win32/library.h>
 
-#include <imsgbox.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,17 +74,6 @@ void freeArgList(std::vector<RXSTRING> &arguments) {
   for (RXSTRING &a : arguments)
     std::free(a.strptr);
   arguments.clear();
-}
-
-void showLoadFailure(const char *text) {
-  try {
-    const IDynamicLinkLibrary resources(resourceFileName());
-    IMessageBox box(nullptr);
-    box.setTitle(resources.loadString(10030).data());
-    box.show(text, IMessageBox::okButton | IMessageBox::errorIcon);
-  } catch (...) {
-    std::fprintf(stderr, "%s\n", text);
-  }
 }
 
 const char *scriptName() {
@@ -168,10 +155,10 @@ int IPHOutput::callRexxScript() {
     pRexxLibrary = std::make_unique<IDynamicLinkLibrary>("REXX");
   } catch (IException &exception) {
     const char *text = exception.text();
-    showLoadFailure(text != nullptr ? text : "");
+    dezoviruShowError(text != nullptr ? text : "");
     return exception.errorId() != 0 ? static_cast<int>(exception.errorId()) : 31;
   } catch (...) {
-    showLoadFailure(IPHMessageText(10022).data());
+    dezoviruShowError(IPHMessageText(10022).data());
     return 31;
   }
   auto registerExit =

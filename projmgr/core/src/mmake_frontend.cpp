@@ -28,6 +28,17 @@ void printLine(const char *text) {
 }
 } // namespace
 
+void dezoviruShowError(const char *text) {
+  try {
+    const IDynamicLinkLibrary library(resourceFileName());
+    IMessageBox box(nullptr);
+    box.setTitle(library.loadString(10030).data());
+    box.show(text, IMessageBox::okButton | IMessageBox::errorIcon);
+  } catch (...) {
+    std::fprintf(stderr, "%s\n", text);
+  }
+}
+
 IPHMMake::IPHMMake(const IString &name, const IPHMMakeOptions &given)
     : projectName(name), options(given) {
   IPHTrace trace("IPHMMake::IPHMMake(IString,IPHMMakeOptions&)", 2, "");

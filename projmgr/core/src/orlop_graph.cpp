@@ -2,17 +2,13 @@
 #include "orlop.hpp"
 
 #include "iphdzglb.hpp"
+#include "iphmmake.hpp"
 #include "iphmu.hpp"
 #include "iphqryent.hpp"
 
 #include <iphmsg.hpp>
-#include <iphplat.hpp>
 #include <iphtrace.hpp>
 
-#include <idll.hpp>
-#include <imsgbox.hpp>
-
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -113,16 +109,6 @@ int specialPair(std::string_view a, std::string_view b) {
   return -1;
 }
 
-void showTypeException(const char *text) {
-  try {
-    const IDynamicLinkLibrary library(resourceFileName());
-    IMessageBox box(nullptr);
-    box.setTitle(library.loadString(10030).data());
-    box.show(text, IMessageBox::okButton | IMessageBox::errorIcon);
-  } catch (...) {
-    std::fprintf(stderr, "%s\n", text);
-  }
-}
 } // namespace
 
 bool IPHMMakeTypeSetItem::operator<(const IPHMMakeTypeSetItem &other) const {
@@ -156,142 +142,112 @@ int IPHOrlop::makeOrlop(ORLOP_ACTION_TOKEN *root, ORLOP_ACTIONS_LIST *list) {
   return addFileToks(root, list);
 }
 
+namespace {
+// One side of an action token: its sources or its targets.
+struct Side {
+  bool sources;
+  ORLOP_FILE_TOKEN **ORLOP_ACTION_TOKEN::*files;
+  uint16_t ORLOP_ACTION_TOKEN::*fileCount;
+  ORLOP_ACTION_TOKEN **ORLOP_FILE_TOKEN::*actions; // the file token's way back
+  uint16_t ORLOP_FILE_TOKEN::*actionCount;
+  IPH_BOOLEAN ORLOP_FILE_TOKEN::*closed; // a link end that takes no one more
+};
+const Side sourceSide{true,
+                      &ORLOP_ACTION_TOKEN::apSFileTok,
+                      &ORLOP_ACTION_TOKEN::SFileTokNum,
+                      &ORLOP_FILE_TOKEN::apTActTok,
+                      &ORLOP_FILE_TOKEN::TActTokNum,
+                      &ORLOP_FILE_TOKEN::fStartOfLink};
+const Side targetSide{false,
+                      &ORLOP_ACTION_TOKEN::apTFileTok,
+                      &ORLOP_ACTION_TOKEN::TFileTokNum,
+                      &ORLOP_FILE_TOKEN::apSActTok,
+                      &ORLOP_FILE_TOKEN::SActTokNum,
+                      &ORLOP_FILE_TOKEN::fEndOfLink};
+} // namespace
+
 int IPHOrlop::addFileToks(ORLOP_ACTION_TOKEN *a, ORLOP_ACTIONS_LIST *list) {
   IPHTrace trace("IPHOrlop::addFileToks(ORLOP_ACTION_TOKEN*,ORLOP_ACTIONS_LIST*)", 2, "");
-  // Sources.
-  char *type = nullptr;
-  for (MU_MaskGetNextListItem(const_cast<char *>(sourcesOf(a->pAction, false)), &type);
-       type != nullptr; MU_MaskGetNextListItem(nullptr, &type)) {
-    bool known = false;
-    for (uint16_t i = 0; i < a->SFileTokNum && !known; ++i)
-      known = sameName(a->apSFileTok[i]->Mask, type);
-    if (known)
-      continue;
-    ORLOP_FILE_TOKEN *shared = nullptr;
-    for (ORLOP_ACTIONS_LIST *e = list; e != nullptr && shared == nullptr; e = e->pNext) {
-      ORLOP_ACTION_TOKEN *x = e->pActTok;
-      if (x == nullptr)
+  for (const Side *side : {&sourceSide, &targetSide}) {
+    const char *types = side->sources ? sourcesOf(a->pAction, false) : targetsOf(a->pAction, false);
+    char *type = nullptr;
+    for (MU_MaskGetNextListItem(const_cast<char *>(types), &type); type != nullptr;
+         MU_MaskGetNextListItem(nullptr, &type)) {
+      bool known = false;
+      for (uint16_t i = 0; i < a->*side->fileCount && !known; ++i)
+        known = sameName((a->*side->files)[i]->Mask, type);
+      if (known)
         continue;
-      for (auto [array, count] :
-           {std::pair{x->apSFileTok, x->SFileTokNum}, std::pair{x->apTFileTok, x->TFileTokNum}})
-        for (uint16_t i = 0; i < count && shared == nullptr; ++i)
-          if (sameName(array[i]->Mask, type) && !array[i]->fStartOfLink &&
-              !IsFileTarget(a, array[i]))
-            shared = array[i];
-    }
-    if (shared != nullptr) {
-      if (!append(a->apSFileTok, a->SFileTokNum, shared) ||
-          !append(shared->apTActTok, shared->TActTokNum, a))
-        return noMemory;
-      continue;
-    }
-    ORLOP_FILE_TOKEN *n =
-        newTokenWith(&ORLOP_FILE_TOKEN::apTActTok, &ORLOP_FILE_TOKEN::TActTokNum, a);
-    if (n == nullptr)
-      return noMemory;
-    n->Mask = type;
-    if (!append(a->apSFileTok, a->SFileTokNum, n))
-      return noMemory;
-    checkForFileLink(n);
-    if (int rc = addActToks(n, list))
-      return rc;
-  }
-  // Targets.
-  for (MU_MaskGetNextListItem(const_cast<char *>(targetsOf(a->pAction, false)), &type);
-       type != nullptr; MU_MaskGetNextListItem(nullptr, &type)) {
-    bool known = false;
-    for (uint16_t i = 0; i < a->TFileTokNum && !known; ++i)
-      known = sameName(a->apTFileTok[i]->Mask, type);
-    if (known)
-      continue;
-    ORLOP_FILE_TOKEN *shared = nullptr;
-    for (ORLOP_ACTIONS_LIST *e = list; e != nullptr && shared == nullptr; e = e->pNext) {
-      ORLOP_ACTION_TOKEN *x = e->pActTok;
-      if (x == nullptr)
+      // A token of the type, not closed by a link, that A does not already
+      // reach on the other side, is shared.
+      ORLOP_FILE_TOKEN *shared = nullptr;
+      for (ORLOP_ACTIONS_LIST *e = list; e != nullptr && shared == nullptr; e = e->pNext) {
+        ORLOP_ACTION_TOKEN *x = e->pActTok;
+        if (x == nullptr)
+          continue;
+        for (auto [array, count] :
+             {std::pair{x->apSFileTok, x->SFileTokNum}, std::pair{x->apTFileTok, x->TFileTokNum}})
+          for (uint16_t i = 0; i < count && shared == nullptr; ++i)
+            if (sameName(array[i]->Mask, type) && !(array[i]->*side->closed) &&
+                !(side->sources ? IsFileTarget(a, array[i]) : IsFileSource(a, array[i])))
+              shared = array[i];
+      }
+      if (shared != nullptr) {
+        if (!append(a->*side->files, a->*side->fileCount, shared) ||
+            !append(shared->*side->actions, shared->*side->actionCount, a))
+          return noMemory;
         continue;
-      for (auto [array, count] :
-           {std::pair{x->apSFileTok, x->SFileTokNum}, std::pair{x->apTFileTok, x->TFileTokNum}})
-        for (uint16_t i = 0; i < count && shared == nullptr; ++i)
-          if (sameName(array[i]->Mask, type) && !array[i]->fEndOfLink && !IsFileSource(a, array[i]))
-            shared = array[i];
-    }
-    if (shared != nullptr) {
-      if (!append(a->apTFileTok, a->TFileTokNum, shared) ||
-          !append(shared->apSActTok, shared->SActTokNum, a))
+      }
+      ORLOP_FILE_TOKEN *n = newTokenWith(side->actions, side->actionCount, a);
+      if (n == nullptr)
         return noMemory;
-      continue;
+      n->Mask = type;
+      if (!append(a->*side->files, a->*side->fileCount, n))
+        return noMemory;
+      checkForFileLink(n);
+      if (int rc = addActToks(n, list))
+        return rc;
     }
-    ORLOP_FILE_TOKEN *n =
-        newTokenWith(&ORLOP_FILE_TOKEN::apSActTok, &ORLOP_FILE_TOKEN::SActTokNum, a);
-    if (n == nullptr)
-      return noMemory;
-    n->Mask = type;
-    if (!append(a->apTFileTok, a->TFileTokNum, n))
-      return noMemory;
-    checkForFileLink(n);
-    if (int rc = addActToks(n, list))
-      return rc;
   }
   return 0;
 }
 
 int IPHOrlop::addActToks(ORLOP_FILE_TOKEN *f, ORLOP_ACTIONS_LIST *list) {
   IPHTrace trace("IPHOrlop::addActToks(ORLOP_FILE_TOKEN*,ORLOP_ACTIONS_LIST*)", 2, "");
-  auto hasEqualType = [this, f](ORLOP_FILE_TOKEN **array, uint16_t count) {
-    for (uint16_t i = 0; i < count; ++i)
-      if (typesAreEqual(array[i]->Mask, f->Mask))
-        return true;
-    return false;
-  };
-  // Consumers.
-  for (ORLOP_ACTIONS_LIST *e = list; e != nullptr; e = e->pNext) {
-    if (!typesAreEqual(f->Mask, sourcesOf(e->pAction, true)) || f->fStartOfLink)
-      continue;
-    if (ORLOP_ACTION_TOKEN *x = e->pActTok) {
-      if (contains(x->apSFileTok, x->SFileTokNum, f))
+  // Consumers join F on their source side, producers on their target side.
+  for (const Side *side : {&sourceSide, &targetSide}) {
+    const Side *other = side->sources ? &targetSide : &sourceSide;
+    for (ORLOP_ACTIONS_LIST *e = list; e != nullptr; e = e->pNext) {
+      const char *types = side->sources ? sourcesOf(e->pAction, true) : targetsOf(e->pAction, true);
+      if (!typesAreEqual(f->Mask, types) || f->*side->closed)
         continue;
-      if (f->fEndOfLink && hasEqualType(x->apSFileTok, x->SFileTokNum))
+      if (ORLOP_ACTION_TOKEN *x = e->pActTok) {
+        ORLOP_FILE_TOKEN **files = x->*side->files;
+        const uint16_t count = x->*side->fileCount;
+        if (contains(files, count, f))
+          continue;
+        bool sameType = false;
+        for (uint16_t i = 0; i < count && f->*other->closed && !sameType; ++i)
+          sameType = typesAreEqual(files[i]->Mask, f->Mask) != 0;
+        if (sameType)
+          continue;
+        // A token is not joined to the side opposite the one it is on.
+        const int opposite = side->sources ? IsFileTarget(x, f) : IsFileSource(x, f);
+        if (!opposite && (!append(f->*side->actions, f->*side->actionCount, x) ||
+                          !append(x->*side->files, x->*side->fileCount, f)))
+          return noMemory;
         continue;
-      if (!IsFileTarget(x, f) &&
-          (!append(f->apTActTok, f->TActTokNum, x) || !append(x->apSFileTok, x->SFileTokNum, f)))
+      }
+      ORLOP_ACTION_TOKEN *x = newTokenWith(side->files, side->fileCount, f);
+      if (x == nullptr)
         return noMemory;
-      continue;
-    }
-    ORLOP_ACTION_TOKEN *x =
-        newTokenWith(&ORLOP_ACTION_TOKEN::apSFileTok, &ORLOP_ACTION_TOKEN::SFileTokNum, f);
-    if (x == nullptr)
-      return noMemory;
-    x->pAction = e->pAction;
-    if (!append(f->apTActTok, f->TActTokNum, x))
-      return noMemory;
-    e->pActTok = x;
-    if (int rc = addFileToks(x, list))
-      return rc;
-  }
-  // Producers.
-  for (ORLOP_ACTIONS_LIST *e = list; e != nullptr; e = e->pNext) {
-    if (!typesAreEqual(f->Mask, targetsOf(e->pAction, true)) || f->fEndOfLink)
-      continue;
-    if (ORLOP_ACTION_TOKEN *x = e->pActTok) {
-      if (contains(x->apTFileTok, x->TFileTokNum, f))
-        continue;
-      if (f->fStartOfLink && hasEqualType(x->apTFileTok, x->TFileTokNum))
-        continue;
-      if (!IsFileSource(x, f) &&
-          (!append(f->apSActTok, f->SActTokNum, x) || !append(x->apTFileTok, x->TFileTokNum, f)))
+      x->pAction = e->pAction;
+      if (!append(f->*side->actions, f->*side->actionCount, x))
         return noMemory;
-      continue;
+      e->pActTok = x;
+      if (int rc = addFileToks(x, list))
+        return rc;
     }
-    ORLOP_ACTION_TOKEN *x =
-        newTokenWith(&ORLOP_ACTION_TOKEN::apTFileTok, &ORLOP_ACTION_TOKEN::TFileTokNum, f);
-    if (x == nullptr)
-      return noMemory;
-    x->pAction = e->pAction;
-    if (!append(f->apSActTok, f->SActTokNum, x))
-      return noMemory;
-    e->pActTok = x;
-    if (int rc = addFileToks(x, list))
-      return rc;
   }
   return 0;
 }
@@ -432,9 +388,9 @@ int IPHOrlop::typesAreEqual(IString type1, IString type2) {
     return item.fEqual;
   } catch (IException &exception) {
     const char *text = exception.text();
-    showTypeException(text != nullptr ? text : "");
+    dezoviruShowError(text != nullptr ? text : "");
   } catch (...) {
-    showTypeException(IPHMessageText(10022).data());
+    dezoviruShowError(IPHMessageText(10022).data());
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "iphdzglb.hpp"
 #include "iphmmake.hpp"
 #include "iphmu.hpp"
+#include "orlop_lists.hpp"
 
 #include <iphtrace.hpp>
 
@@ -87,13 +88,6 @@ void ExamineRecursiveAction(std::string &text, ORLOP_ACTION_TOKEN *y, ORLOP_ACTI
     ExamineRecursiveFile(text, y->pRecursivePast, x);
 }
 
-// The names of a target or dependency list, at most its count.
-template <typename List, typename Fn> void forEachName(const List *list, Fn fn) {
-  const char *name = list->cBuffer;
-  for (IPH_ULONG i = 0; i < list->ulNumOfEntries; ++i, name += std::strlen(name) + 1)
-    if (fn(name))
-      return;
-}
 } // namespace
 
 int OrlopUtil_Iterate(ORLOP_ACTIONS_LIST *list, uint8_t a, uint8_t b, uint8_t c,
@@ -204,10 +198,7 @@ int CheckAllDependencies(ORLOP_ARG_RC *record, ORLOP_DETAIL *first, const char *
       continue;
     // The names serve as masks: the tokenized list ends with an empty name.
     std::string masks;
-    forEachName(depends, [&](const char *name) {
-      masks.append(name).push_back('\0');
-      return false;
-    });
+    forEachName(depends, [&](const char *name) { masks.append(name).push_back('\0'); });
     masks.push_back('\0');
     masks.push_back('\0');
     if (MU_MaskIsNameInListOfMasks(path, masks.data()) == nullptr)
