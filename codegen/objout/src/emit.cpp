@@ -11,6 +11,7 @@
 #include "select/select.h"
 #include "symbols/symbol.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -128,6 +129,22 @@ void declare_target(IlSymbol *s) {
   }
 }
 
+// The field as the writer leaves it: a self-relative reference holds -4, an
+// address reached through its section's symbol holds the target's offset.
+void listed_field_as_written(uint8_t *field, const EncodedFixup &x) {
+  int32_t add = 0;
+  if (x.type == 6 && x.target != nullptr)
+    add = -4;
+  else if (x.type == 1 && x.target != nullptr && x.target->writer_index == 0 &&
+           (x.target->flags & SYM_PLACED))
+    add = x.target->offset;
+  uint32_t v = uint32_t(field[0]) | uint32_t(field[1]) << 8 | uint32_t(field[2]) << 16 |
+               uint32_t(field[3]) << 24;
+  v += static_cast<uint32_t>(add);
+  for (int i = 0; i < 4; ++i)
+    field[i] = uint8_t(v >> (8 * i));
+}
+
 Layout collect() {
   Layout l;
   for (MachInsn *m = proc_head; m != nullptr; m = m->next)
@@ -174,16 +191,19 @@ void emit_procedure_object() {
     encode_insn(m, at, label_offset, e);
     if (e.length != 0)
       w->emitDataAt(1, at, e.length, 1, e.bytes, 0, nullptr);
+    uint8_t listed[16];
+    std::memcpy(listed, e.bytes, sizeof listed);
     for (int f = 0; f < e.fixup_count; ++f) {
-      declare_target(e.fixups[f].target);
-      w->emitDataAt(1, at + e.fixups[f].position, 4, 1, e.bytes + e.fixups[f].position,
-                    e.fixups[f].type, e.fixups[f].target);
+      const EncodedFixup &x = e.fixups[f];
+      declare_target(x.target);
+      w->emitDataAt(1, at + x.position, 4, 1, e.bytes + x.position, x.type, x.target);
+      listed_field_as_written(listed + x.position, x);
     }
     if (lst_active()) {
       if (m->op == I_LAB)
         lst_code_columns(at - proc_start, n, pad, m);
       else
-        lst_code_columns(at - proc_start, e.length, e.bytes, m);
+        lst_code_columns(at - proc_start, e.length, listed, m);
       lst_instruction(m);
     }
     at += e.length;
