@@ -296,6 +296,84 @@ typedef void (*PLI_CONVERSION_ROUTINE)();
 extern const PLI_CONVERSION_ROUTINE ORXPCRUX[256];
 extern const PLI_CONVERSION_ROUTINE ORXPHRUX[256];
 
+// ---- Comparison, concatenation and repetition of strings
+int32_t ORXPBCCA(const void *a, int32_t a_length, const void *b, int32_t b_length);
+int32_t ORXPBCCE(const void *a, int32_t a_length, const void *b, int32_t b_length);
+int32_t ORXPBBCM(const void *a, int32_t a_bits, int32_t a_offset, const void *b, int32_t b_bits,
+                 int32_t b_offset);
+int32_t ORXPBGCM(const void *a, int32_t a_length, int8_t a_varying, const void *b, int32_t b_length,
+                 int8_t b_varying);
+void ORXPBCCM();
+void ORXPBBCC(const void *a, int32_t a_bits, int32_t a_offset, const void *b, int32_t b_bits,
+              int32_t b_offset, void *target, int32_t target_bits, int32_t target_offset);
+void ORXPBGCC(const void *a, int32_t a_length, int8_t a_varying, const void *b, int32_t b_length,
+              int8_t b_varying, void *target, int32_t result_length);
+int32_t ORXPBGCL(const void *address);
+void ORXPBBCY(const void *source, int32_t bits, int32_t offset, int32_t count, void *target,
+              int32_t target_bits, int32_t target_offset);
+void ORXPBCCY(const void *source, int32_t length, int8_t varying, int32_t count, void *target,
+              int32_t unused, int8_t target_varying);
+void ORXPBGCY(const void *source, int32_t length, int8_t varying, int32_t count, void *target,
+              int32_t unused, int8_t target_varying);
+
+// ---- Bit operations, BOOL and the any-one-bit test
+void ORXPBBB1(const void *x, int32_t x_bits, int32_t x_offset, const void *y, int32_t y_bits,
+              int32_t y_offset, void *target, int32_t result_bits);
+void ORXPBBB7(const void *x, int32_t x_bits, int32_t x_offset, const void *y, int32_t y_bits,
+              int32_t y_offset, void *target, int32_t result_bits);
+void ORXPBBB6(const void *x, int32_t x_bits, int32_t x_offset, const void *y, int32_t y_bits,
+              int32_t y_offset, void *target, int32_t result_bits);
+void ORXPBBBC(const void *x, int32_t x_bits, int32_t x_offset, void *target, int32_t result_bits);
+void ORXPBBBO(const void *x, int32_t x_bits, int32_t x_offset, const void *y, int32_t y_bits,
+              int32_t y_offset, void *target, int32_t result_bits, int32_t unused, const void *z,
+              int32_t z_bits, int32_t z_offset);
+int32_t ORXPBBSO(const void *address, int32_t bits, int32_t bit_offset);
+
+// ---- INDEX and TALLY
+int32_t ORXPBCIN(const void *s, int32_t s_length, const void *t, int32_t t_length, int32_t start);
+int32_t ORXPBBIN(const void *s, int32_t s_bits, int32_t s_offset, const void *t, int32_t t_bits,
+                 int32_t t_offset, int32_t start);
+int32_t ORXPBGIN(const void *s, int32_t s_length, const void *t, int32_t t_length, int32_t start);
+int32_t ORXPBBI1(const void *s, int32_t s_bits, int32_t s_offset, uint8_t bit_value);
+int32_t ORXPBCTY(const void *s, int32_t s_length, const void *t, int32_t t_length);
+int32_t ORXPBBTY(const void *s, int32_t s_bits, int32_t s_offset, const void *t, int32_t t_bits,
+                 int32_t t_offset);
+int32_t ORXPBGTY(const void *s, int32_t s_length, const void *t, int32_t t_length);
+void ORXPBCIX();
+void ORXPBBIX();
+void ORXPBGIX();
+
+// ---- VERIFY, SEARCH and TRIM (mode 1 VERIFY, 2 SEARCH; negative: backward)
+void ORXPBCVB(const void *set, int32_t length, int8_t varying, int8_t mode, uint8_t *table);
+int32_t ORXPBCVE(const void *s, int32_t length, const uint8_t *table, int32_t start,
+                 int8_t direction);
+int32_t ORXPBBVE(const void *s, int32_t bits, int32_t offset, const void *set, int32_t set_bits,
+                 int32_t set_offset, int32_t start, int8_t mode);
+int32_t ORXPBGVE(const void *s, int32_t length, const void *set, int32_t set_length,
+                 int32_t start, int8_t mode);
+void ORXPBCTM(const void *s, int32_t length, int8_t varying, const uint8_t *leading,
+              const uint8_t *trailing, int32_t *result_length, const void **result_address);
+void ORXPBCVR();
+void ORXPBBVR();
+void ORXPBGVR();
+
+// ---- TRANSLATE, REVERSE, LEFT, RIGHT, CENTER and GETENV
+void ORXPBCTD(const void *replacement, int32_t r_length, const void *positions,
+              int32_t p_length, uint8_t *table, uint8_t pad);
+// target_length: the target's maximum length; the translation stops there.
+void ORXPBCTR(const void *s, int32_t length, int8_t varying, void *target, int32_t target_length,
+              int8_t target_varying, const uint8_t *table);
+void ORXPBCTB();
+void ORXPBCRV(const void *s, int32_t length, int8_t varying, void *target, int32_t target_length,
+              int8_t target_varying);
+void ORXPBGRV(const void *s, int32_t length, int8_t varying, void *target, int32_t target_length,
+              int8_t target_varying);
+void ORXPBBRV(const void *s, int32_t bits, int32_t bit_offset, void *target);
+// code: -2 left, 2 right, otherwise centred (1: an odd position goes left).
+void ORXPBCCR(const void *s, int32_t length, int8_t varying, void *target, int32_t target_length,
+              int8_t target_varying, const uint8_t *pad, int32_t code);
+const char *ORXPBGTE(const char *name);
+
 // ---- EXPONENT of a floating value
 int32_t ORXPMSEX(float x);
 int32_t ORXPMDEX(double x);

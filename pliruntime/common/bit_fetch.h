@@ -1,0 +1,29 @@
+// Reading bit strings at any bit offset.
+#pragma once
+
+#include <cstdint>
+
+namespace pli {
+
+// The eight bits from bit position bit (counted from the most significant bit
+// of data[0]); only the first `remaining` of them (0 to 8) are kept, the rest
+// read as zero.
+inline uint8_t fetch8(const uint8_t *data, int64_t bit, int64_t remaining) {
+  if (remaining <= 0)
+    return 0;
+  const uint8_t *p = data + (bit >> 3);
+  int shift = static_cast<int>(bit & 7);
+  unsigned v = static_cast<unsigned>(p[0]) << shift;
+  if (shift != 0 && remaining > 8 - shift)
+    v |= p[1] >> (8 - shift);
+  v &= 0xFF;
+  if (remaining < 8)
+    v &= 0xFFu << (8 - remaining);
+  return static_cast<uint8_t>(v);
+}
+
+inline bool bit_at(const uint8_t *data, int64_t bit) {
+  return (data[bit >> 3] >> (7 - (bit & 7))) & 1;
+}
+
+} // namespace pli
