@@ -198,7 +198,8 @@ int IPHOutput::outputSource(IString &text, _IPHOUT_FILELIST *sources, IPH_ULONG 
                                   ? dezoviruGlobal.homeDirectory
                                   : (literalSearchPath != nullptr ? literalSearchPath : "");
     const char *name = n->pszName;
-    const bool placed = name[0] == '.' || name[0] == '\\' || (name[0] != '\0' && name[1] == ':');
+    const bool placed =
+        name[0] == '.' || name[0] == '\\' || name[0] == '/' || (name[0] != '\0' && name[1] == ':');
     if (*directories != '\0' && !placed) {
       text += "{";
       std::string list = directories;

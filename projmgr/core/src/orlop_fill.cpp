@@ -164,7 +164,11 @@ void mSetFilePath(UI_FILENAME *file, const char *path) {
   IPHTrace trace("mSetFilePath(UI_FILENAME*,IPH_PSZ)", 2, "");
   std::strncpy(file->szFilePathName, path, sizeof file->szFilePathName - 1);
   file->szFilePathName[sizeof file->szFilePathName - 1] = '\0';
+  // Both '\\' and '/' separate folders.
   const char *slash = std::strrchr(file->szFilePathName, '\\');
+  const char *forward = std::strrchr(file->szFilePathName, '/');
+  if (forward != nullptr && (slash == nullptr || forward > slash))
+    slash = forward;
   IPH_ULONG offset =
       slash == nullptr ? 0 : static_cast<IPH_ULONG>(slash - file->szFilePathName + 1);
   if (offset == 1) {
@@ -175,7 +179,7 @@ void mSetFilePath(UI_FILENAME *file, const char *path) {
 }
 
 const char *QualifyTarget(const char *name, char *buffer) {
-  if (std::strchr(name, '\\') != nullptr || std::strlen(name) + 3 > 1024)
+  if (std::strpbrk(name, "\\/") != nullptr || std::strlen(name) + 3 > 1024)
     return name;
   std::strcpy(buffer, ".\\");
   std::strcat(buffer, name);
@@ -265,10 +269,10 @@ int OrlopFill_File(ORLOP_FILE_TOKEN *f, ORLOP_ARG_RC *record) {
 
 int AddTargetFile(ORLOP_ACTION_TOKEN *a, const char *path) {
   IPHTrace trace("AddTargetFile(ORLOP_ACTION_TOKEN*,IPH_PSZ)", 2, "");
-  const char *cut = std::strrchr(path, '\\');
-  const char *colon = std::strrchr(path, ':');
-  if (colon != nullptr && (cut == nullptr || colon > cut))
-    cut = colon;
+  const char *cut = nullptr;
+  for (const char *p = path; *p != '\0'; ++p)
+    if (*p == '\\' || *p == '/' || *p == ':')
+      cut = p;
   const std::string directory = cut == nullptr ? "" : std::string(path, cut + 1);
   const char *name = cut == nullptr ? path : cut + 1;
   ORLOP_FILE_TOKEN *t = nullptr;

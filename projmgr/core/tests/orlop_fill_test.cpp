@@ -42,6 +42,7 @@ TEST(OrlopFill, FileNameOffsetTable) {
   const OffsetCase cases[] = {
       {"c:\\work\\a.c", 8}, {"a.c", 0},     {"\\a.c", 0},    {"c:\\a.c", 3},
       {"x:\\", 3},          {"\\x:a.c", 3}, {".\\a.obj", 2}, {"c:a.c", 0},
+      {"/tmp/a.c", 5},      {"/a.c", 0},    {"d\\e/f.c", 4},
   };
   for (const OffsetCase &c : cases) {
     UI_FILENAME f{};
@@ -71,6 +72,7 @@ TEST(OrlopFill, QualifyTargetTable) {
   char buffer[1024];
   EXPECT_STREQ(QualifyTarget("a.o", buffer), ".\\a.o");
   EXPECT_EQ(QualifyTarget("d\\a.o", buffer), std::string("d\\a.o"));
+  EXPECT_EQ(QualifyTarget("/tmp/a.o", buffer), std::string("/tmp/a.o"));
   const std::string fits(1021, 'x'), tooLong(1022, 'x');
   EXPECT_EQ(std::string(QualifyTarget(fits.c_str(), buffer)), ".\\" + fits);
   EXPECT_EQ(QualifyTarget(tooLong.c_str(), buffer), tooLong.c_str());

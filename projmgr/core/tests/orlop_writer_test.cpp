@@ -271,10 +271,11 @@ TEST(OrlopWriter, MakefileLineWhenPreferred) {
   Selection s;
   s.add("Tool", "c;", "o;");
   ASSERT_EQ(scope.grow(s), 0);
-  scope.details.add(s.token(0), "-x", {"c:\\a.c", ".\\b.c", "\\c.c"}, {"a.o"});
+  scope.details.add(s.token(0), "-x", {"c:\\a.c", ".\\b.c", "\\c.c", "/d.c"}, {"a.o"});
   ASSERT_EQ(scope.write(s), 0);
   dezoviruGlobal.preferences.dependOnMakefile = 0;
-  EXPECT_EQ(lines(scope.texts[1].str(), 1, 5), ":DEPENDENCY.\nc:\\a.c\n.\\b.c\n\\c.c\nmakefile\n");
+  EXPECT_EQ(lines(scope.texts[1].str(), 1, 6),
+            ":DEPENDENCY.\nc:\\a.c\n.\\b.c\n\\c.c\n/d.c\nmakefile\n");
 }
 
 TEST(OrlopWriter, TargetLinesInTheMakefileOrTheDependencyText) {
