@@ -28,6 +28,8 @@ constexpr uint32_t writable_data = 0xC0000040;
 constexpr uint32_t link_info = 0x00000200;
 constexpr uint32_t link_remove = 0x00000800;
 
+struct Nb_Block;
+
 struct Image {
   uint16_t characteristics = 0x0102; // executable, 32-bit
   uint16_t optional_size = 224;
@@ -39,6 +41,10 @@ struct Image {
   uint32_t debug_size = 0;
   std::vector<Section> sections;
   Bytes overlay; // after the last section's raw data
+  // What the manifest tells the judge (filled by the helpers below).
+  std::vector<std::pair<std::string, uint32_t>> meant_exports;
+  std::vector<std::pair<uint32_t, uint32_t>> meant_debug_entries; // type, pointer
+  std::vector<Nb_Block> meant_nb;
 
   static constexpr uint32_t headers_size = 0x400;
   static constexpr uint32_t e_lfanew = 0x80;
@@ -109,6 +115,19 @@ Bytes companion(uint32_t check, const Bytes &debug_data);
 // A ".DBG" file: 48-byte header with the section count at 24, then the headers.
 Bytes dbg_file(const std::vector<Section> &sections, const std::vector<uint32_t> &rvas,
                const std::vector<uint32_t> &raw_offsets);
+
+// NB data as placed in the file, for the manifest.
+struct Nb_Block {
+  uint32_t file_offset = 0;
+  std::string signature;
+  Layout layout = Layout::hll;
+  std::vector<Subsection> items;
+};
+void note_nb(Image &image, uint32_t file_offset, const std::string &signature, Layout layout,
+             const std::vector<Subsection> &items);
+
+// A JSON description of what the image is meant to hold.
+std::string manifest(const Image &image);
 
 // Writes bytes to a file; false on failure.
 bool write_file(const std::string &path, const Bytes &bytes);

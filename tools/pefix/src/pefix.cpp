@@ -131,6 +131,12 @@ void add_exports(Image &image, size_t index, const Exports &exports) {
   set32(data, directory + 28, base_rva + functions);
   set32(data, directory + 32, base_rva + names);
   set32(data, directory + 36, base_rva + ordinals);
+  image.meant_exports.clear();
+  for (size_t i = 0; i < exports.names.size(); ++i) {
+    uint16_t ordinal = i < exports.ordinals.size() ? exports.ordinals[i] : static_cast<uint16_t>(i);
+    if (ordinal < exports.function_rvas.size())
+      image.meant_exports.push_back({exports.names[i], exports.function_rvas[ordinal]});
+  }
   image.export_rva = base_rva + directory;
   image.export_size = static_cast<uint32_t>(data.size()) - directory;
 }
@@ -146,6 +152,7 @@ void add_debug_content(Image &image, size_t index, const Bytes &content) {
 void add_debug_directory(Image &image, size_t index, const std::vector<Debug_Entry> &entries) {
   Bytes content;
   for (const Debug_Entry &entry : entries) {
+    image.meant_debug_entries.push_back({entry.type, entry.pointer});
     Bytes one(28, 0);
     set32(one, 12, entry.type);
     set32(one, 24, entry.pointer);
@@ -298,6 +305,83 @@ Bytes dbg_file(const std::vector<Section> &sections, const std::vector<uint32_t>
     set32(header, 36, sections[i].characteristics);
     out.insert(out.end(), header.begin(), header.end());
   }
+  return out;
+}
+
+void note_nb(Image &image, uint32_t file_offset, const std::string &signature, Layout layout,
+             const std::vector<Subsection> &items) {
+  image.meant_nb.push_back({file_offset, signature, layout, items});
+}
+
+namespace {
+
+std::string hex(const Bytes &bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (uint8_t b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+std::string quoted(const std::string &text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\')
+      out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+} // namespace
+
+std::string manifest(const Image &image) {
+  std::string out = "{\n";
+  out += "  \"characteristics\": " + std::to_string(image.characteristics) + ",\n";
+  out += "  \"entry_rva\": " + std::to_string(image.entry_rva) + ",\n";
+  out += "  \"image_base\": " + std::to_string(image.image_base) + ",\n";
+  out += "  \"sections\": [";
+  for (size_t i = 0; i < image.sections.size(); ++i) {
+    const Section &s = image.sections[i];
+    uint32_t size = s.virtual_size != 0 ? s.virtual_size : static_cast<uint32_t>(s.data.size());
+    out += std::string(i == 0 ? "" : ",") + "\n    {\"name\": " + quoted(s.name) +
+           ", \"rva\": " + std::to_string(Image::rva_of(i)) +
+           ", \"virtual_size\": " + std::to_string(size) +
+           ", \"raw_size\": " + std::to_string(raw_size(s)) +
+           ", \"raw_pointer\": " + std::to_string(image.raw_offset_of(i)) +
+           ", \"characteristics\": " + std::to_string(s.characteristics) + "}";
+  }
+  out += "],\n  \"exports\": [";
+  for (size_t i = 0; i < image.meant_exports.size(); ++i)
+    out += std::string(i == 0 ? "" : ", ") + "{\"name\": " + quoted(image.meant_exports[i].first) +
+           ", \"rva\": " + std::to_string(image.meant_exports[i].second) + "}";
+  out += "],\n  \"debug_entries\": [";
+  for (size_t i = 0; i < image.meant_debug_entries.size(); ++i)
+    out += std::string(i == 0 ? "" : ", ") +
+           "{\"type\": " + std::to_string(image.meant_debug_entries[i].first) +
+           ", \"pointer\": " + std::to_string(image.meant_debug_entries[i].second) + "}";
+  out += "],\n  \"nb\": [";
+  for (size_t b = 0; b < image.meant_nb.size(); ++b) {
+    const Nb_Block &block = image.meant_nb[b];
+    const char *layout = block.layout == Layout::codeview ? "codeview"
+                         : block.layout == Layout::hll    ? "hll"
+                                                          : "old";
+    out += std::string(b == 0 ? "" : ",") +
+           "\n    {\"base\": " + std::to_string(block.file_offset) +
+           ", \"signature\": " + quoted(block.signature) + ", \"layout\": \"" + layout +
+           "\", \"entries\": [";
+    for (size_t i = 0; i < block.items.size(); ++i) {
+      const Subsection &item = block.items[i];
+      out += std::string(i == 0 ? "" : ", ") + "{\"type\": " + std::to_string(item.type) +
+             ", \"module\": " + std::to_string(item.module) +
+             ", \"size\": " + std::to_string(item.zero_size ? 0 : item.data.size()) +
+             ", \"data\": \"" + hex(item.zero_size ? Bytes() : item.data) + "\"}";
+    }
+    out += "]}";
+  }
+  out += "]\n}\n";
   return out;
 }
 

@@ -1,10 +1,8 @@
-// Least bodies until the debuggee-control and symbol layers exist: no
-// machine description, a root whose system answers none, an evaluator
-// manager with empty lists and an image loader that finds no image.
+// Least bodies until the debuggee-control and symbol layers exist: a root
+// whose system answers none and an evaluator manager with empty lists.
 #include "engine_host_factories.hpp"
 #include "engine_host_services.hpp"
 #include "evaluator_manager.hpp"
-#include "image_loader.hpp"
 #include "program_model_root.hpp"
 
 namespace {
@@ -30,15 +28,6 @@ public:
   void *service_block() override { return nullptr; }
 };
 
-class Interim_Image_Loader : public Image_Loader {
-public:
-  using Image_Loader::Image_Loader;
-  void *load_image(const IString &) override { return nullptr; }
-  IString &find_image_file(IString &result, const IString &) override {
-    return result = IString();
-  }
-};
-
 } // namespace
 
 std::unique_ptr<Program_Model_Root>
@@ -49,9 +38,4 @@ make_program_model_root(Engine_Host_Services *host, Request_Queue *queue) {
 std::unique_ptr<Evaluator_Manager>
 make_evaluator_manager(CUL_OS_Services *, const IString &, void *, int32_t) {
   return std::make_unique<Interim_Evaluator_Manager>();
-}
-
-std::unique_ptr<Image_Loader> make_image_loader(const IString &search_path,
-                                                CUL_OS_Services *os) {
-  return std::make_unique<Interim_Image_Loader>(search_path, os);
 }

@@ -95,6 +95,8 @@ private:
   void build_line_slots();
   void build_file_groups();
   void build_range_slots();
+  void insert_in_order(int32_t &first, int32_t &last, int32_t slot, int32_t Line_Slot::*next,
+                       uint32_t Line_Record::*key);
   File_Group *group_for(const Source_Node *key);
   Range_Slot *range_slot_at(const Image_Section *section, uint32_t offset);
   std::vector<int32_t> slots_at_address(const Image_Section *section, uint32_t offset);

@@ -132,22 +132,7 @@ void Debug_Reader::build_file_groups() {
     }
     previous_group = group_index;
     File_Group &group = groups_[group_index];
-    uint32_t line = slot.item->line;
-    if (group.first < 0) {
-      group.first = group.last = s;
-    } else if (line_slots_[group.last].item->line <= line) {
-      line_slots_[group.last].next_in_file = s;
-      group.last = s;
-    } else if (line_slots_[group.first].item->line > line) {
-      slot.next_in_file = group.first;
-      group.first = s;
-    } else {
-      int32_t before = group.first;
-      while (line_slots_[line_slots_[before].next_in_file].item->line <= line)
-        before = line_slots_[before].next_in_file;
-      slot.next_in_file = line_slots_[before].next_in_file;
-      line_slots_[before].next_in_file = s;
-    }
+    insert_in_order(group.first, group.last, s, &Line_Slot::next_in_file, &Line_Record::line);
   }
 }
 
@@ -187,21 +172,28 @@ void Debug_Reader::build_range_slots() {
     if (range_index < 0)
       continue;
     Range_Slot &range = range_slots_[range_index];
-    if (range.first < 0) {
-      range.first = range.last = s;
-    } else if (line_slots_[range.last].item->offset <= offset) {
-      line_slots_[range.last].next_in_range = s;
-      range.last = s;
-    } else if (line_slots_[range.first].item->offset > offset) {
-      slot.next_in_range = range.first;
-      range.first = s;
-    } else {
-      int32_t before = range.first;
-      while (line_slots_[line_slots_[before].next_in_range].item->offset <= offset)
-        before = line_slots_[before].next_in_range;
-      slot.next_in_range = line_slots_[before].next_in_range;
-      line_slots_[before].next_in_range = s;
-    }
+    insert_in_order(range.first, range.last, s, &Line_Slot::next_in_range, &Line_Record::offset);
+  }
+}
+
+// Stable: after every slot of a key not above the new one's.
+void Debug_Reader::insert_in_order(int32_t &first, int32_t &last, int32_t slot,
+                                   int32_t Line_Slot::*next, uint32_t Line_Record::*key) {
+  uint32_t value = line_slots_[slot].item->*key;
+  if (first < 0) {
+    first = last = slot;
+  } else if (line_slots_[last].item->*key <= value) {
+    line_slots_[last].*next = slot;
+    last = slot;
+  } else if (line_slots_[first].item->*key > value) {
+    line_slots_[slot].*next = first;
+    first = slot;
+  } else {
+    int32_t before = first;
+    while (line_slots_[line_slots_[before].*next].item->*key <= value)
+      before = line_slots_[before].*next;
+    line_slots_[slot].*next = line_slots_[before].*next;
+    line_slots_[before].*next = slot;
   }
 }
 

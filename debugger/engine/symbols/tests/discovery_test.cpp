@@ -171,7 +171,7 @@ TEST_F(Discovery_Test, HugeDebugDirectoryAnswersAtOnce) {
   pefix::Image image = two_sections();
   pefix::add_debug_directory(image, 1, {{2, 0}});
   image.debug_size = 0xFFFFFFFF;
-  Module_Image *module = open("huge.exe", image);
+  Module_Image *module = open("huge.exe", image, false);
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(module->debug_base(), 0u);
 }

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <memory>
@@ -33,9 +36,26 @@ protected:
     EXPECT_TRUE(pefix::write_file(path(name), bytes));
     return path(name);
   }
-  // The image of a fixture; the file stays open for the test.
-  Module_Image *open(const std::string &name, const pefix::Image &image) {
-    return open_file(write(name, pefix::build(image)));
+  // The image of a fixture, judged by pe_check.py first; the file stays open
+  // for the test.
+  // Images with deliberately broken values are not judged.
+  Module_Image *open(const std::string &name, const pefix::Image &image, bool judged = true) {
+    std::string file = write(name, pefix::build(image));
+    if (judged) {
+      EXPECT_EQ(judge(file, image), 0) << name << " fails pe_check.py";
+    }
+    return open_file(file);
+  }
+  // The judge's exit status for a file and the manifest of what it means.
+  int judge(const std::string &file, const pefix::Image &image) {
+    std::string manifest = file + ".json";
+    pefix::Bytes text;
+    std::string json = pefix::manifest(image);
+    text.assign(json.begin(), json.end());
+    EXPECT_TRUE(pefix::write_file(manifest, text));
+    std::string command = "/usr/bin/python3 " PE_CHECK " '" + file + "' '" + manifest + "'";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   Module_Image *open_file(const std::string &file) {
     files_.push_back(factory_.make_owned_file(IString(file), nullptr));

@@ -108,6 +108,34 @@ TEST_F(Symdump_Fixture_Test, UnitsOfAnNb04Directory) {
   EXPECT_EQ(upper(modules[2]), "MODULE UNITS.EXE:1") << "the rest of .text";
 }
 
+// The pefix command writes the image and its manifest; the judge accepts it
+// and symdump lists the units the description names, in module-index order.
+TEST_F(Symdump_Fixture_Test, PefixCommandAndJudge) {
+  std::string description = (folder_ / "units.txt").string();
+  std::string text = "section .text 0x60000020 0x40\n"
+                     "section .rdata 0x40000040 0x10\n"
+                     "entry 0x1004\n"
+                     "exports 1 main=0x1004 f@4=0x1000\n"
+                     "nb 1 NB04 hll\n"
+                     "module 3 third.c 1:0:8\n"
+                     "sub 0x104 3 8\n"
+                     "module 1 first.c 1:8:8\n";
+  ASSERT_TRUE(pefix::write_file(description, pefix::Bytes(text.begin(), text.end())));
+  std::string image = (folder_ / "cmd.exe").string();
+  ASSERT_EQ(std::system((std::string(PEFIX) + " '" + description + "' '" + image + "'").c_str()),
+            0);
+  ASSERT_EQ(
+      std::system(("/usr/bin/python3 " PE_CHECK " '" + image + "' '" + image + ".json'").c_str()),
+      0);
+  std::vector<std::string> lines =
+      lines_of(readobj::run(std::string(SYMDUMP) + " '" + image + "'"));
+  EXPECT_EQ(with_prefix(lines, "unit "),
+            (std::vector<std::string>{"unit 1 3 0x4 first.c", "unit 2 3 0x4 third.c"}));
+  EXPECT_EQ(with_prefix(lines, "entry "), (std::vector<std::string>{"entry 1 0x4"}));
+  EXPECT_EQ(with_prefix(lines, "export "),
+            (std::vector<std::string>{"export main 1 0x4", "export f 1 0x0"}));
+}
+
 TEST_F(Symdump_Fixture_Test, NoImageExitsOne) {
   std::string path = (folder_ / "mz.txt").string();
   ASSERT_TRUE(

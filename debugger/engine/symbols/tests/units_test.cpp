@@ -70,7 +70,7 @@ TEST_F(Export_Test, OrdinalPastTheFunctionsSkipsThatName) {
   exports.function_rvas = {pefix::Image::rva_of(0), pefix::Image::rva_of(0) + 4};
   exports.ordinals = {0, 2, 1};
   pefix::add_exports(image, 1, exports);
-  Module_Image *module = open("ord.dll", image);
+  Module_Image *module = open("ord.dll", image, false);
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(export_names(module), (std::vector<std::string>{"a", "c"}));
   EXPECT_EQ(module->exports().at(1)->offset, 4u);
