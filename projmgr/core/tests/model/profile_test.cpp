@@ -1,6 +1,7 @@
 // INI profiles: system and private profiles, encoded values, cursors and
 // argument checks; python3's configparser reads what was written.
 #include "test_files.h"
+#include "test_support.h"
 
 #include <oprofile.hpp>
 
@@ -30,39 +31,30 @@ std::string privateProfile(const std::string &text) {
   return name;
 }
 
-std::string failure(const std::function<void()> &call) {
-  try {
-    call();
-  } catch (const IException &error) {
-    return std::string(error.name()) + ": " + error.text();
-  }
-  return "no exception";
-}
-
 TEST(Profile, WinIniNamesSelectTheSystemProfile) {
   for (const std::string &name :
        {std::string("win.ini"), std::string("WIN.INI"), windowsDir() + "\\win.ini"}) {
     OProfile profile(name.c_str());
     EXPECT_TRUE(profile.isWinIni()) << name;
-    EXPECT_EQ(failure([&] { profile.elementWithKey("none", "NoSuchApp"); }),
+    EXPECT_EQ(exceptionText([&] { profile.elementWithKey("none", "NoSuchApp"); }),
               "IAccessError: GetProfileString")
         << name;
   }
   EXPECT_TRUE(OProfile().isWinIni());
   const OProfile other(privateProfile("").c_str());
   EXPECT_FALSE(other.isWinIni());
-  EXPECT_EQ(failure([&] { other.elementWithKey("none", "NoSuchApp"); }),
+  EXPECT_EQ(exceptionText([&] { other.elementWithKey("none", "NoSuchApp"); }),
             "IAccessError: GetPrivateProfileString");
-  EXPECT_EQ(failure([&] { other.integerWithKey("none", "NoSuchApp"); }),
+  EXPECT_EQ(exceptionText([&] { other.integerWithKey("none", "NoSuchApp"); }),
             "IAccessError: GetPrivateProfileInt");
 }
 
 TEST(Profile, MarkerValuesAndLongAndEncodedValues) {
   const std::string name = privateProfile("[App]\nmarker=OProfile-default string\nbig=99999\n");
   OProfile profile(name.c_str());
-  EXPECT_EQ(failure([&] { profile.elementWithKey("marker", "App"); }),
+  EXPECT_EQ(exceptionText([&] { profile.elementWithKey("marker", "App"); }),
             "IAccessError: GetPrivateProfileString");
-  EXPECT_EQ(failure([&] { profile.integerWithKey("big", "App"); }),
+  EXPECT_EQ(exceptionText([&] { profile.integerWithKey("big", "App"); }),
             "IAccessError: GetPrivateProfileInt");
   const std::string large(100 * 1024, 'v');
   profile.addOrReplaceElementWithKey("large", IString(large), "App");
@@ -142,7 +134,7 @@ TEST(Profile, ArgumentChecks) {
        "cursor.isValid()"},
   };
   for (const auto &row : rows)
-    EXPECT_EQ(failure(row.call), std::string("IInvalidParameter: ") + row.condition);
+    EXPECT_EQ(exceptionText(row.call), std::string("IInvalidParameter: ") + row.condition);
 }
 
 TEST(Profile, ConfigparserReadsWhatWasWritten) {
@@ -158,12 +150,7 @@ TEST(Profile, ConfigparserReadsWhatWasWritten) {
                               "c.read(sys.argv[1])\n"
                               "print(c.sections(), dict(c[\"Section One\"]))' '" +
                               windowsDir() + "/" + name + "'";
-  FILE *pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char buffer[512] = {};
-  const size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
-  ASSERT_EQ(::pclose(pipe), 0);
-  EXPECT_EQ(std::string(buffer, n),
+  EXPECT_EQ(commandOutput(command),
             "['Section One'] {'Key': 'value with = and %', 'count': '7'}\n");
 }
 

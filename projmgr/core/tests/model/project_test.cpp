@@ -3,6 +3,7 @@
 // closing all projects and moving to a new solution.
 #include "iph_interim.hpp"
 #include "project_files.h"
+#include "test_support.h"
 #include "trace_capture.h"
 
 #include <iphfile.hpp>
@@ -38,15 +39,6 @@ std::string baseName(const IString &name) {
   return text.substr(text.find_last_of("/\\") + 1);
 }
 
-std::string errorText(const std::function<void()> &call) {
-  try {
-    call();
-  } catch (const IException &error) {
-    return std::string(error.name()) + ": " + error.text();
-  }
-  return "no exception";
-}
-
 TEST(Project, MissingRunOptionsLoadAndAnEmptyTargetFails) {
   ProjectFixture fixture;
   std::vector<Section> sections = fixture.common();
@@ -61,7 +53,7 @@ TEST(Project, MissingRunOptionsLoadAndAnEmptyTargetFails) {
   writeBytes(fixture.project, sectionKeyText(sections));
   const auto before = IPHProject::openProjects();
   TraceCapture capture(3);
-  EXPECT_EQ(errorText([&] { IPHProject::find(fixture.project.c_str()); }),
+  EXPECT_EQ(exceptionText([&] { IPHProject::find(fixture.project.c_str()); }),
             "IPHError: " + IPHMessageText(16414, fixture.project.c_str()).str());
   EXPECT_EQ(IPHProject::openProjects(), before);
   std::vector<std::string> problems;
@@ -252,7 +244,7 @@ TEST(Project, NewProjectFiles) {
   EXPECT_EQ(readBytes(lower).find("column"), std::string::npos);
   writeBytes(dir + "/held.PXO", "");
   const std::string held = dir + "/held.pxp";
-  EXPECT_EQ(errorText([&] {
+  EXPECT_EQ(exceptionText([&] {
               IPHProject::vaCreate(held.c_str(), "n", "s", "t", "", "m", "d", "d", "icon", "yes", 0,
                                    nullptr);
             }),

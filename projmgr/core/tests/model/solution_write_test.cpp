@@ -1,6 +1,7 @@
 // Writing solution files: the exact text, reading back into the same
 // configuration, and the old file kept whole until the new one is complete.
 #include "solution_files.h"
+#include "test_support.h"
 
 #include <iphicon.hpp>
 #include <iphmenucfg.hpp>
@@ -70,16 +71,6 @@ std::string infoOnlyFile() {
          section("CorvaneConfig::Help", {{"helpPath", ""}, {"helpName", ""}}) +
          section("CorvaneConfig::NDX", {{"ndxfiles", ""}}) +
          section("CorvaneConfig::BuildKenning", {{"optionsDll", ""}});
-}
-
-std::string run(const std::string &command) {
-  FILE *pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  char buffer[256];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-    out.append(buffer, n);
-  EXPECT_EQ(::pclose(pipe), 0) << command;
-  return out;
 }
 
 const std::vector<Section> kFixture = minimalSolution({
@@ -212,7 +203,7 @@ TEST(SolutionWriter, AnInfoOnlySolutionWritesEveryBlock) {
   ASSERT_TRUE(solution.loaded());
   solution.writeConfigFile();
   EXPECT_EQ(readBytes(file), infoOnlyFile());
-  EXPECT_EQ(run("tail -c 2 '" + file + "' | xxd -p"), "0d0a\n");
+  EXPECT_EQ(commandOutput("tail -c 2 '" + file + "' | xxd -p"), "0d0a\n");
   std::vector<std::string> left;
   for (const auto &entry :
        std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
@@ -234,7 +225,7 @@ TEST(SolutionWriter, WrittenAndReadBackGivesTheSameSolution) {
   expectSameSolution(original, reread);
   reread.writeConfigFile();
   writeBytes(dir + "/first.slx", first);
-  EXPECT_EQ(run("cmp '" + file + "' '" + dir + "/first.slx' && echo same"), "same\n")
+  EXPECT_EQ(commandOutput("cmp '" + file + "' '" + dir + "/first.slx' && echo same"), "same\n")
       << "a second write gives the same bytes";
   // What the section-key reader finds in the written file.
   IPHProjectIO io(file.c_str(), 100, 100);

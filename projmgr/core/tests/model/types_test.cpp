@@ -1,6 +1,7 @@
 // File types: expansion of mask lists, matching against names with markers,
 // file masks, overlaps and the action bits.
 #include "solution_files.h"
+#include "test_support.h"
 #include "trace_capture.h"
 
 #include <iphfile.hpp>
@@ -232,13 +233,7 @@ TEST(Types, WildcardMatcherAgreesWithFnmatch) {
                               " n,p=l.rstrip(\"\\n\").split(\"\\t\")\n"
                               " print(int(fnmatch.fnmatchcase(n.lower(),p.lower())))' " +
                               input;
-  FILE *pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string answers;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-    answers.append(buffer, n);
-  ASSERT_EQ(::pclose(pipe), 0);
+  const std::string answers = commandOutput(command);
   std::istringstream lines(answers);
   size_t at = 0;
   for (std::string line; std::getline(lines, line); ++at) {
