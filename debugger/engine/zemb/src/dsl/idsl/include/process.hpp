@@ -1,5 +1,6 @@
-// One debuggee process: its threads, its address space and the action it
-// takes for each exception kind. The operating-system layer derives from it.
+// One debuggee process: its threads, its address space, the action it takes
+// for each exception kind, its listeners and the command that handles its
+// next stop. The operating-system layer derives from it.
 #pragma once
 
 #include "cul_list.hpp"
@@ -7,18 +8,28 @@
 #include <istring.hpp>
 
 #include <cstdint>
+#include <memory>
 
 class Address_Space;
+class CmdT_Heap_Check;
+class CmdT_Step;
 class Debuggee_OS;
 class Exception_Kind;
+class Exception_Registry;
 class HSL_Machine;
+class Location;
 class Module;
 class Patch_Manager;
+class Process_Description;
+class Process_Listener;
+class Stop_Listener;
 class Thread;
+class Thread_Command;
 
 class Process {
 public:
-  // The actions per kind start as a copy of the services' registry defaults.
+  // The actions per kind start as a copy of the services' registry defaults
+  // (which throws when there is no registry yet).
   Process(Debuggee_OS *os, HSL_Machine *machine_description, const IString &identifier,
           const IString &second_identifier, Address_Space *address_space,
           const IString &program_name);
@@ -28,12 +39,41 @@ public:
   virtual ~Process();
 
   virtual Address_Space *address_space() { return address_space_; }
+  void add_stop_listener(Stop_Listener *listener) { stop_listeners_.append(listener); }
+  void add_listener(Process_Listener *listener) { listeners_.append(listener); }
+  void add_watcher(void *watcher) { watchers_.append(watcher); }
+  // Removal keeps a pass that is under way from skipping anyone.
+  void remove_listener(Process_Listener *listener);
+  void remove_stop_listener(Stop_Listener *listener);
+  void remove_watcher(void *watcher);
+  const CUL_Byte_List &default_exception_actions() const;
   // Lets the process go on from its current debug event; 1 when nothing runs.
   virtual uint16_t run() = 0;
+  // Without a heap-check function: a stop with message 119.
+  virtual void heap_check();
+  uint32_t has_pending_command() const { return pending_command_ != nullptr; }
+  virtual uint32_t stop_on_all_exceptions() { return 0; }
+  const Process_Description &description() const { return *description_; }
+  Debuggee_OS *os() const { return os_; }
+  // A copy made on the first call, freed with the process.
+  const Process_Description &description_copy();
+  // 1 and stored when the registry allows the action for the kind; else 0.
+  virtual uint32_t set_exception_action(const Exception_Kind *kind, uint8_t action);
   // The action for the kind; the list grows with the defaults of later kinds.
   virtual uint8_t exception_action(const Exception_Kind *kind);
+  // Halts unless the heap-check command is pending; 0.
+  uint32_t request_halt();
   // Owned.
   virtual CUL_Pointer_List<Thread> &threads() { return threads_; }
+  // The thread leaves the list, its listeners hear it and it is deleted; a
+  // stranger is ignored.
+  void remove_thread(Thread *thread);
+  // The target of a jump thunk at the address; 0 when there is none.
+  virtual uint32_t thunk_target(uint32_t address, uint32_t &target);
+  // While it answers 1, a stop ends the process instead of being reported.
+  virtual uint32_t is_ending() { return 0; }
+  virtual void reset_threads() {}
+  virtual void on_stopped() {}
   // Stops a running debuggee at its next instruction.
   virtual void halt() = 0;
   // Whether the debuggee reaches its first stop without a start.
@@ -41,26 +81,65 @@ public:
 
   // The patch manager of the address space.
   Patch_Manager *patch_manager();
-  Debuggee_OS *os() const { return os_; }
+  Debuggee_OS *services() const { return os_; }
   HSL_Machine *machine_description() const { return machine_description_; }
+  Thread *current_thread() const { return current_thread_; }
+  // Throws CUL_Exception 999 when no command is pending.
+  Thread_Command *pending_command() const;
+  uint32_t no_pending_command() const { return pending_command_ == nullptr; }
+  void clear_pending_command() { pending_command_ = nullptr; }
+  void set_heap_check_pending();
+  void set_step_pending(Thread *thread);
+  // The next process_stopped carries reason 2.
+  void mark_report_stop() { report_reason_pending_ = 1; }
   void append_exception_action(uint8_t action);
+  uint32_t has_thread(const Thread *thread);
+  // Every thread reads its registers and address again.
+  void invalidate_thread_contexts();
+  void notify_module_added(Module *module);
+  void notify_module_removed(Module *module);
+  void notify_thread_added(Thread *thread, uint8_t reason);
+  void notify_thread_removed(Thread *thread, uint8_t reason);
+  void notify_stopped(const IString &message);
+  void report_stop(const IString &message);
+  void report_stop_at(const Location &location, Module *module, const IString &text);
+  void report_stop_quietly();
+  // The thread becomes the current one; every thread hears that the process
+  // stopped, the thread first, then the listeners.
+  void stopped_by(Thread *thread, const IString &message);
+  // The modules, then each thread with its first stop, then the stop.
+  void report_initial_state();
+  // After a run or step that ended for good.
+  void settle();
   // Every thread leaves (and is deleted), every module is reported removed.
   void process_ended();
-  // Every process listener hears that the module goes.
-  void notify_module_removed(Module *module);
-  // 1 when the thread is one of the process's.
-  uint32_t has_thread(const Thread *thread);
-  // The thread becomes the current one; every thread hears that the process
-  // stopped, the thread first.
-  void stopped_by(Thread *thread, const IString &message);
+  // Non-zero: notify_module_added writes a trace line to standard error.
+  void set_trace_switch(uint32_t value) { trace_switch_ = value; }
 
 protected:
   CUL_Byte_List &exception_actions() { return exception_actions_; }
 
 private:
+  template <class T> void remove_from(CUL_Pointer_List<T> &list, uint32_t &cursor, T *entry);
+
   Address_Space *address_space_;
+  uint32_t trace_switch_ = 0;
+  CUL_Pointer_List<Stop_Listener> stop_listeners_;
+  CUL_Pointer_List<Process_Listener> listeners_{1};
+  uint32_t report_reason_pending_ = 0;
+  uint32_t stop_cursor_ = 0;
+  uint32_t listener_cursor_ = 0;
   CUL_Byte_List exception_actions_;
   Debuggee_OS *os_;
+  std::unique_ptr<Process_Description> description_copy_;
+  std::unique_ptr<Process_Description> description_;
   HSL_Machine *machine_description_;
+  Exception_Registry *exception_registry_;
+  uint32_t watcher_cursor_ = 0;
+  CUL_Pointer_List<void> watchers_;
+  Thread *current_thread_ = nullptr;
   CUL_Pointer_List<Thread> threads_;
+  Thread_Command *pending_command_ = nullptr;
+  std::unique_ptr<CmdT_Heap_Check> heap_check_command_;
+  std::unique_ptr<CmdT_Step> step_command_;
 };
