@@ -115,6 +115,11 @@ private:
   // target fits.
   std::vector<ORLOP_ACTION_TOKEN *> linkedConsumers(ORLOP_ACTION_TOKEN *action) const;
   std::list<_IPHOUT_TARGETS_OFFSETS> targetNodes_; // the nodes behind pTargets
+  // The detail found last, so that a walk by index does not start over.
+  mutable ORLOP_ACTION_TOKEN *lastAction_ = nullptr;
+  mutable ORLOP_DETAIL *lastHead_ = nullptr;
+  mutable uint16_t lastIndex_ = 0;
+  mutable ORLOP_DETAIL *lastDetail_ = nullptr;
   void releaseInterpreter();
   std::unique_ptr<IDynamicLinkLibrary> pRexxApiLibrary;
   std::unique_ptr<IDynamicLinkLibrary> pRexxLibrary;

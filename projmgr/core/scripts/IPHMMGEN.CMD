@@ -29,7 +29,7 @@ dep.0 = 0   /* dependency lines */
 call emit 'out', '.SUFFIXES:'
 state = ''        /* TARGET, DEPENDENCY, RULE, COMMAND */
 targets = ''; deps = ''; recipe.0 = 0; isRule = 0; ruleHead = ''
-do while lines(records) > 0
+do while chars(records) > 0
   line = linein(records)
   select
     when left(line, 8) = ':TARGET.' then do

@@ -45,8 +45,17 @@ IPHOutput::~IPHOutput() {
 
 ORLOP_DETAIL *IPHOutput::detailAt(ORLOP_ACTION_TOKEN *a, uint16_t index) const {
   ORLOP_DETAIL *d = a->pDetail;
-  for (uint16_t i = 0; i < index && d != nullptr; ++i)
+  uint16_t i = 0;
+  if (a == lastAction_ && a->pDetail == lastHead_ && lastIndex_ <= index && lastDetail_) {
+    d = lastDetail_;
+    i = lastIndex_;
+  }
+  for (; i < index && d != nullptr; ++i)
     d = d->pNext;
+  lastAction_ = a;
+  lastHead_ = a->pDetail;
+  lastIndex_ = index;
+  lastDetail_ = d;
   return d;
 }
 
@@ -312,6 +321,7 @@ int IPHOutput::clearTargets() {
   IPHTrace trace("IPHOutput::clearTargets()", 2, "");
   targetNodes_.clear();
   pTargets = nullptr;
+  lastAction_ = nullptr;
   return 0;
 }
 

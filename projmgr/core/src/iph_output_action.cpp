@@ -264,6 +264,7 @@ int IPHOutput::action(ORLOP_ACTION_TOKEN *a, ORLOP_ARG_RC *record) {
   IPHTrace trace("IPHOutput::action(ORLOP_ACTION_TOKEN*,ORLOP_ARG_RC*)", 2, "");
   if (a->fActiveLink || a->pDetail == nullptr)
     return 0;
+  lastAction_ = nullptr; // the graph may be a new one at the old addresses
   int rc = 0;
   for (uint16_t index = 0; rc == 0 && detailAt(a, index) != nullptr; ++index) {
     if (index > 0 && a->fEmitsLinkedFile)

@@ -180,6 +180,12 @@ int OrlopChk_FixLinks(ORLOP_FILE_TOKEN *f, ORLOP_ARG_RC * /*record*/) {
 
 int OrlopChk_Action(ORLOP_ACTION_TOKEN *x, ORLOP_ARG_RC *record) {
   IPHTrace trace("OrlopChk_Action(ORLOP_ACTION_TOKEN*,ORLOP_ARG_RC*)", 2, "");
+  // Without a dependency in any answer no source can be one.
+  bool anyDependency = false;
+  for (ORLOP_DETAIL *d = x->pDetail; d != nullptr && !anyDependency; d = d->pNext)
+    anyDependency = d->pstDependList != nullptr && d->pstDependList->ulNumOfEntries != 0;
+  if (!anyDependency)
+    return 0;
   for (ORLOP_DETAIL *d = x->pDetail; d != nullptr; d = d->pNext) {
     if (d->pstSourceList == nullptr)
       continue;
