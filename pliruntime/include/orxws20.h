@@ -349,8 +349,8 @@ int32_t ORXPBCVE(const void *s, int32_t length, const uint8_t *table, int32_t st
                  int8_t direction);
 int32_t ORXPBBVE(const void *s, int32_t bits, int32_t offset, const void *set, int32_t set_bits,
                  int32_t set_offset, int32_t start, int8_t mode);
-int32_t ORXPBGVE(const void *s, int32_t length, const void *set, int32_t set_length,
-                 int32_t start, int8_t mode);
+int32_t ORXPBGVE(const void *s, int32_t length, const void *set, int32_t set_length, int32_t start,
+                 int8_t mode);
 void ORXPBCTM(const void *s, int32_t length, int8_t varying, const uint8_t *leading,
               const uint8_t *trailing, int32_t *result_length, const void **result_address);
 void ORXPBCVR();
@@ -358,8 +358,8 @@ void ORXPBBVR();
 void ORXPBGVR();
 
 // ---- TRANSLATE, REVERSE, LEFT, RIGHT, CENTER and GETENV
-void ORXPBCTD(const void *replacement, int32_t r_length, const void *positions,
-              int32_t p_length, uint8_t *table, uint8_t pad);
+void ORXPBCTD(const void *replacement, int32_t r_length, const void *positions, int32_t p_length,
+              uint8_t *table, uint8_t pad);
 // target_length: the target's maximum length; the translation stops there.
 void ORXPBCTR(const void *s, int32_t length, int8_t varying, void *target, int32_t target_length,
               int8_t target_varying, const uint8_t *table);
