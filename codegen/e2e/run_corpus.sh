@@ -35,4 +35,9 @@ lint=$(eu-elflint --gnu-ld u.o 2>&1)
 ld -m elf_i386 -r u.o -o r.o || fail "ld -r"
 bad_rel=$(readelf -rW u.o | awk '/R_386/ && $3 != "R_386_32" && $3 != "R_386_PC32"')
 [ -z "$bad_rel" ] || fail "relocation types: $bad_rel"
+# Every LOCAL symbol precedes the first GLOBAL one, which .symtab's sh_info names.
+readelf -sW u.o | awk '$1 ~ /^[0-9]+:$/ { i = $1 + 0; if ($5 == "LOCAL") { if (seen) exit 1; last = i } else if (!seen) { seen = 1; first = i } }
+  END { if (seen) print first; else print last + 1 }' >first_global || fail "a LOCAL symbol follows a GLOBAL one"
+info=$(readelf -SW u.o | awk '$2 == ".symtab" || $3 == ".symtab" { print $(NF-1) }')
+[ "$info" = "$(cat first_global)" ] || fail ".symtab sh_info $info, first global $(cat first_global)"
 echo "PASS ($name)"

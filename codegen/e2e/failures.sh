@@ -1,0 +1,56 @@
+#!/bin/bash
+# Failure paths: a unit the code generator cannot translate yet, and object
+# files that cannot be created. Each run ends with exit 16, leaves no object
+# and nothing in TMP.
+set -u
+bin=$1
+work=$2
+rm -rf "$work" && mkdir -p "$work/tmp" && cd "$work" || exit 1
+export TMP="$work/tmp"
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+cat >div.txt <<'WCA'
+options lang=4 level=1
+declare sym=$f class=10 dtype=14 name="f"
+declare sym=$a class=4 dtype=5 size=4 align=4 name="a"
+entry sym=$f linkage=31
+file w
+entry/sym sym=$f
+load/sym sym=$a
+const/value v1=3 dtype=5 size=4
+div/plain
+store/sym sym=$a
+ret/plain
+exit/plain
+WCA
+"$bin/wcasm" div.txt u || fail "wcasm"
+out=$("$bin/backend" -F "$work/u" -S u.pli -T S -I 0 -O u.o -A u.asm -C u.cod 2>&1)
+rc=$?
+echo "$out"
+[ $rc -eq 16 ] || fail "division: exit $rc"
+echo "$out" | grep -q "4017" || fail "division: no message 17"
+[ ! -e u.o ] || fail "division left u.o"
+[ -z "$(ls -A tmp)" ] || fail "division left files in TMP: $(ls -A tmp)"
+[ -z "$(ls -A . | grep -v -e '^u\.w' -e '^div.txt$' -e '^tmp$')" ] || fail "division left $(ls -A .)"
+cp div.txt ok.txt
+sed -i 's/^div\/plain$/add\/plain/' ok.txt
+"$bin/wcasm" ok.txt u || fail "wcasm"
+out=$("$bin/backend" -F "$work/u" -S u.pli -T S -I 0 -O missing/u.o 2>&1)
+rc=$?
+echo "$out"
+[ $rc -eq 16 ] || fail "missing folder: exit $rc"
+echo "$out" | grep -q "4010" || fail "missing folder: no message 10"
+echo "$out" | grep -q "missing/u.o" || fail "missing folder: no file name"
+mkdir ro && chmod 555 ro
+if [ "$(id -u)" != 0 ]; then
+  out=$("$bin/backend" -F "$work/u" -S u.pli -T S -I 0 -O ro/u.o 2>&1)
+  rc=$?
+  echo "$out"
+  [ $rc -eq 16 ] || fail "read-only folder: exit $rc"
+  echo "$out" | grep -q "4011" || fail "read-only folder: no message 11"
+  [ -z "$(ls -A ro)" ] || fail "read-only folder holds $(ls -A ro)"
+fi
+[ -z "$(ls -A tmp)" ] || fail "files left in TMP: $(ls -A tmp)"
+echo PASS
