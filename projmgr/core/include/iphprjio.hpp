@@ -11,6 +11,11 @@
 
 class IPHPjio;
 
+// Test control only: the fixed waits of file access are taken as PERCENT of
+// their length (100 at start).
+void iphSetWaitScale(IPH_ULONG percent);
+IPH_ULONG iphScaledWait(IPH_ULONG milliseconds);
+
 class IPHProjectIO {
 public:
   // One queued change; the chain runs from the newest to the oldest.

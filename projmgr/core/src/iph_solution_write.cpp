@@ -67,7 +67,7 @@ public:
   explicit WriteGuard(const IString &file)
       : mutex_("WRITE/" + storeBaseName(file)),
         event_(0, const_cast<IPH_CHAR *>(("READ/" + storeBaseName(file)).data()), 1, 1) {
-    mutex_.request(kLockWait);
+    mutex_.request(static_cast<long>(iphScaledWait(kLockWait)));
     try {
       event_.reset(IPH_ULONG(0));
     } catch (...) {

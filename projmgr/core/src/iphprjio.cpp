@@ -15,12 +15,21 @@ constexpr const char *kComponent = "IPH3Soln";
 
 IString orEmpty(const char *text) { return text == nullptr ? IString() : IString(text); }
 
+std::atomic<IPH_ULONG> waitScale{100};
+
 // A store on FILE in MODE with both waits times FACTOR.
 std::unique_ptr<IPHPjio> makeStore(const IString &file, IPH_ULONG mode, IPH_ULONG first,
                                    IPH_ULONG second, IPH_ULONG factor) {
-  return std::make_unique<IPHPjio>(file.data(), mode, factor * first, factor * second);
+  return std::make_unique<IPHPjio>(file.data(), mode, iphScaledWait(factor * first),
+                                   iphScaledWait(factor * second));
 }
 } // namespace
+
+void iphSetWaitScale(IPH_ULONG percent) { waitScale.store(percent); }
+
+IPH_ULONG iphScaledWait(IPH_ULONG milliseconds) {
+  return static_cast<IPH_ULONG>(uint64_t{milliseconds} * waitScale.load() / 100);
+}
 
 IPHProjectIO::Element::Element(const char *app, const char *key, const IString &value,
                                Element *next)

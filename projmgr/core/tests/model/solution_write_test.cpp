@@ -10,6 +10,7 @@
 #include <iphtype.hpp>
 
 #include <iphexcpt.hpp>
+#include <iphmsg.hpp>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -260,20 +262,23 @@ TEST(SolutionWriter, WrittenAndReadBackGivesTheSameSolution) {
 
 TEST(SolutionWriter, AFailedWriteKeepsTheOldFileAndReports) {
   BuildKenningAnswer::install(0);
-  const std::string dir = folder();
-  const std::string file = dir + "/ro/w.slx";
-  std::filesystem::create_directories(dir + "/ro");
+  const std::string file = folder() + "/w.slx";
   writeBytes(file, sectionKeyText(minimalSolution()));
   IPHSolutionConfig solution(file.c_str(), 1);
   ASSERT_TRUE(solution.loaded());
   const std::string before = readBytes(file);
-  std::filesystem::permissions(dir + "/ro", std::filesystem::perms::owner_read |
-                                                std::filesystem::perms::owner_exec);
-  if (::access((dir + "/ro").c_str(), W_OK) == 0)
-    GTEST_SKIP() << "the folder stays writable for this user";
-  EXPECT_THROW(solution.writeConfigFile(), IPHWriteError);
-  std::filesystem::permissions(dir + "/ro", std::filesystem::perms::owner_all);
+  // A folder where the new file would be written makes the write fail.
+  const std::string blocker = file + "." + std::to_string(::getpid()) + ".new";
+  std::filesystem::create_directories(blocker);
+  try {
+    solution.writeConfigFile();
+    ADD_FAILURE() << "no error";
+  } catch (const IPHWriteError &error) {
+    EXPECT_EQ(std::string(error.text()),
+              IPHMessageText(16403, IString::lowerCase(IString(file)).data()).str());
+  }
   EXPECT_EQ(readBytes(file), before);
+  EXPECT_TRUE(std::filesystem::is_directory(blocker));
 }
 
 TEST(SolutionWriter, ReadersNeverSeeAPartialFile) {

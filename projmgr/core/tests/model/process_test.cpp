@@ -1,0 +1,74 @@
+// Projects and options against another process that holds their files.
+#include "child_support.h"
+#include "project_files.h"
+#include "test_support.h"
+#include "trace_capture.h"
+
+#include <iphexcpt.hpp>
+#include <iphmsg.hpp>
+#include <iphprj.hpp>
+#include <iphprjio.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The fixed waits at 3 % of their length while a test runs.
+class HeldFiles : public ::testing::Test {
+protected:
+  void SetUp() override { iphSetWaitScale(3); }
+  void TearDown() override { iphSetWaitScale(100); }
+};
+
+TEST_F(HeldFiles, FindFailsWhileAnotherProcessWritesTheProjectFile) {
+  ProjectFixture fixture;
+  const auto before = IPHProject::openProjects();
+  {
+    Child holder({"hold", fixture.project, "2"});
+    ASSERT_EQ(holder.line(), "ready");
+    TraceCapture capture(3);
+    EXPECT_EQ(exceptionText([&] { IPHProject::find(fixture.project.c_str()); }),
+              "IPHError: " + IPHMessageText(16414, fixture.project.c_str()).str());
+    EXPECT_TRUE(inOrder(capture.lines(),
+                        {"First open timeout", "Second open timeout", "Final open failed"}));
+    EXPECT_EQ(IPHProject::openProjects(), before);
+    holder.kill();
+    holder.wait();
+  }
+  IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
+  EXPECT_EQ(project->name().str(), "Payroll");
+}
+
+TEST_F(HeldFiles, ASetterThatCannotWriteKeepsTheOldValue) {
+  ProjectFixture fixture;
+  IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
+  Child holder({"hold", fixture.project, "2"});
+  ASSERT_EQ(holder.line(), "ready");
+  EXPECT_EQ(exceptionText([&] { project->target("other.exe"); }),
+            "IPHWriteError: " +
+                IPHMessageText(16403, IString::lowerCase(IString(fixture.project)).data()).str());
+  EXPECT_EQ(project->target().str(), "pay.exe");
+  holder.release();
+  EXPECT_EQ(holder.wait(), 0);
+  project->target("other.exe");
+  EXPECT_EQ(project->target().str(), "other.exe");
+}
+
+TEST_F(HeldFiles, OptionsOfAHeldOptionsFile) {
+  ProjectFixture fixture;
+  writeBytes(fixture.dir + "/Mixed/Pay.PXO", "-File::A\r\n+data=x\r\n");
+  IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
+  const std::string options =
+      IString::lowerCase(IString(fixture.dir + "/Mixed/Pay")).str() + ".PXO";
+  Child holder({"hold", fixture.dir + "/Mixed/Pay.PXO", "2"});
+  ASSERT_EQ(holder.line(), "ready");
+  TraceCapture capture(3);
+  EXPECT_EQ(exceptionText([&] { project->setOptions("A", IPHProject::fileScope, "y"); }),
+            "IPHError: " + IPHMessageText(16399, options.c_str()).str());
+  EXPECT_TRUE(inOrder(capture.lines(), {"First open timed out", "Final open failed"}));
+  IString value;
+  EXPECT_EQ(exceptionText([&] { project->getOptions("A", IPHProject::fileScope, value); }),
+            "IPHError: " + IPHMessageText(16395, options.c_str()).str());
+}
+
+} // namespace
