@@ -1,6 +1,7 @@
 // Images linked by lld-link, read through the factory and judged by llvm-readobj.
 #include "cul_os_services.hpp"
 #include "debug_module.hpp"
+#include "engine_host_services.hpp"
 #include "image_file.hpp"
 #include "image_file_factory.hpp"
 #include "module_address.hpp"
@@ -128,6 +129,26 @@ TEST_P(Real_Image_Test, AgreesWithLlvmReadobj) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Linked, Real_Image_Test, ::testing::Values("a.exe", "d.dll"));
+
+// The road of a module load: the host's image loader makes the file, the file
+// makes its image.
+TEST(Host_Image_Loader, MakesImageFiles) {
+  Engine_Host_Services host(nullptr);
+  Image_Loader *loader = host.image_loader();
+  ASSERT_NE(loader, nullptr);
+  for (const char *name : {"a.exe", "d.dll"}) {
+    std::string path = std::string(ORX_PE_DIR) + "/" + name;
+    std::unique_ptr<Image_File> file(loader->make_file(IString(path), nullptr));
+    ASSERT_NE(file, nullptr);
+    Module_Image *image = file->module_image();
+    ASSERT_NE(image, nullptr) << name;
+    EXPECT_EQ(image->sections().count(), read_oracle(path).sections.size());
+    EXPECT_TRUE(loader->has_module_image(IString(path)));
+  }
+  std::unique_ptr<Image_File> missing(
+      loader->make_file(IString(std::string(ORX_PE_DIR) + "/none.exe"), nullptr));
+  EXPECT_EQ(missing->module_image(), nullptr);
+}
 
 TEST(Real_Image_Factory, NotAnImage) {
   std::string path = std::string(ORX_PE_DIR) + "/mz.txt";
