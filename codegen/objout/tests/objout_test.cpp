@@ -1,0 +1,143 @@
+// Encoder bytes, listing number formats and the ELF object of an empty unit,
+// judged by the binary tools.
+#include "cgtest/support.h"
+
+#include "objout/encode.h"
+#include "objout/listing.h"
+#include "select/insn.h"
+#include "symbols/symbol.h"
+#include "wctools/builder.h"
+#include "wctools/text.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+MachInsn reg_imm(int16_t op, uint8_t hw, int32_t value, uint8_t size = 0) {
+  MachInsn m{};
+  m.op = op;
+  m.kind1 = K_IMM;
+  m.imm = value;
+  m.kind2 = K_REG;
+  m.hw2 = hw;
+  m.dest = 1;
+  m.size = size;
+  return m;
+}
+
+std::vector<uint8_t> encode(const MachInsn &m) {
+  EncodedInsn e;
+  encode_insn(&m, 0, nullptr, e);
+  return std::vector<uint8_t>(e.bytes, e.bytes + e.length);
+}
+
+TEST(Encoder, ByteExactForms) {
+  MemOperand ebp0{nullptr, 0, nullptr};
+  MachInsn load_ebp{};
+  load_ebp.op = I_MOV;
+  load_ebp.kind1 = K_REG;
+  load_ebp.hw1 = HW_EAX;
+  load_ebp.kind2 = K_BASE;
+  load_ebp.hw2 = HW_EBP;
+  load_ebp.mem = &ebp0;
+  MachInsn load_esp = load_ebp;
+  load_esp.hw2 = HW_ESP;
+  MachInsn shl1{};
+  shl1.op = I_SHL_1;
+  shl1.kind2 = K_REG;
+  shl1.hw2 = HW_EAX;
+  shl1.dest = 1;
+  struct Case {
+    const char *name;
+    MachInsn insn;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"add eax, 1000", reg_imm(I_ADD, HW_EAX, 1000), {0x05, 0xE8, 0x03, 0x00, 0x00}},
+      {"add eax, 1", reg_imm(I_ADD, HW_EAX, 1), {0x83, 0xC0, 0x01}},
+      {"add al, 1", reg_imm(I_ADD, HW_AL, 1, 1), {0x04, 0x01}},
+      {"shl eax, 1", shl1, {0xD1, 0xE0}},
+      {"shl eax, 2", reg_imm(I_SHL, HW_EAX, 2), {0xC1, 0xE0, 0x02}},
+      {"mov eax, [ebp]", load_ebp, {0x8B, 0x45, 0x00}},
+      {"mov eax, [esp]", load_esp, {0x8B, 0x04, 0x24}},
+      {"add ebx, -129", reg_imm(I_ADD, HW_EBX, -129), {0x81, 0xC3, 0x7F, 0xFF, 0xFF, 0xFF}},
+      {"cmp ecx, -128", reg_imm(I_CMP, HW_ECX, -128), {0x83, 0xF9, 0x80}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(encode(c.insn), c.bytes) << c.name;
+}
+
+TEST(Encoder, PaddingBeforeLabelsAndProcedures) {
+  uint8_t pad[32];
+  ASSERT_EQ(encode_padding(1, 4, true, pad), 3);
+  EXPECT_EQ(std::vector<uint8_t>(pad, pad + 3), (std::vector<uint8_t>{0x8D, 0x40, 0x00}));
+  ASSERT_EQ(encode_padding(1, 4, false, pad), 3);
+  EXPECT_EQ(std::vector<uint8_t>(pad, pad + 3), (std::vector<uint8_t>{0x90, 0x90, 0x90}));
+  EXPECT_EQ(encode_padding(8, 4, true, pad), 0);
+}
+
+TEST(Listing, HexadecimalForms) {
+  struct {
+    uint32_t value;
+    const char *text;
+  } cases[] = {{0, "0h"}, {10, "0ah"}, {31, "01fh"}, {4294967295u, "0ffffffffh"}, {255, "0ffh"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(lst_format_hex(c.value), c.text) << c.value;
+  EXPECT_EQ(lst_format_signed_hex(-8), "-08h");
+  EXPECT_EQ(lst_format_signed_hex(16), "+010h");
+  EXPECT_EQ(lst_format_hex_fixed(255, 2), "000ffh");
+}
+
+std::string tool(const std::string &command) {
+  std::string out;
+  FILE *p = popen(command.c_str(), "r");
+  if (p == nullptr)
+    return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+    out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+TEST(ElfObject, EmptyUnitHasTheSevenSectionsAndSixSymbols) {
+  std::string dir = cgtest::temp_dir() + "/elf_empty";
+  std::filesystem::create_directories(dir);
+  wcb::UnitFiles files;
+  std::string error;
+  ASSERT_TRUE(wcb::assemble("options lang=4 level=1\n", files, error)) << error;
+  ASSERT_TRUE(wcb::write_files(dir + "/u", files));
+  auto r = cgtest::run_program(
+      {cgtest::bin_dir() + "/backend", "-F", "u", "-S", "u.pli", "-T", "S", "-O", "u.o"}, dir, {});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  std::string obj = dir + "/u.o";
+  std::string sections = tool("readelf -SW " + obj);
+  std::vector<std::string> names;
+  std::istringstream in(sections);
+  for (std::string line; std::getline(in, line);) {
+    auto open = line.find('[');
+    auto close = line.find(']');
+    if (open == std::string::npos || close == std::string::npos ||
+        line.find("Nr]") != std::string::npos)
+      continue;
+    std::istringstream fields(line.substr(close + 1));
+    std::string name, type;
+    fields >> name >> type;
+    names.push_back(name == "NULL" ? "" : name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"", ".text", ".rodata", ".bss", ".data", ".strtab",
+                                             ".symtab"}))
+      << sections;
+  EXPECT_NE(sections.find(".bss              NOBITS"), std::string::npos) << sections;
+  std::string symbols = tool("readelf -sW " + obj);
+  EXPECT_NE(symbols.find("contains 6 entries"), std::string::npos) << symbols;
+  EXPECT_EQ(tool("eu-elflint --gnu-ld " + obj + " 2>&1"), "No errors\n");
+  std::string header = tool("readelf -hW " + obj);
+  EXPECT_NE(header.find("Number of section headers:         7"), std::string::npos) << header;
+}
+
+} // namespace
