@@ -72,3 +72,62 @@ TEST_F(HeldFiles, OptionsOfAHeldOptionsFile) {
 }
 
 } // namespace
+
+namespace {
+
+// Points the utilities' child starter at the model's child while it starts.
+struct ModelProgram {
+  ModelProgram() : utility(std::getenv("ORX_UTIL_CHILD")) {
+    ::setenv("ORX_UTIL_CHILD", std::getenv("ORX_MODEL_CHILD"), 1);
+  }
+  void restore() { ::setenv("ORX_UTIL_CHILD", utility.c_str(), 1); }
+  std::string utility;
+};
+
+class ModelChild : private ModelProgram, public Child {
+public:
+  explicit ModelChild(const std::vector<std::string> &args) : ModelProgram(), Child(args) {
+    restore();
+  }
+};
+
+TEST_F(HeldFiles, TwoProcessesSetTheSameProject) {
+  ProjectFixture fixture;
+  std::vector<Section> sections = fixture.common();
+  sections.push_back({"Extra", {{"keep", "me"}}});
+  writeBytes(fixture.project, sectionKeyText(sections));
+  writeBytes(fixture.dir + "/Mixed/Pay.PXO", "");
+  {
+    ModelChild first({"setters", fixture.project, "a", "50"});
+    ModelChild second({"setters", fixture.project, "b", "50"});
+    EXPECT_EQ(first.line(), "done");
+    EXPECT_EQ(second.line(), "done");
+    EXPECT_EQ(first.wait(), 0);
+    EXPECT_EQ(second.wait(), 0);
+  }
+  {
+    ModelChild first({"options", fixture.project, "One"});
+    ModelChild second({"options", fixture.project, "Two"});
+    EXPECT_EQ(first.line(), "done");
+    EXPECT_EQ(second.line(), "done");
+    EXPECT_EQ(first.wait(), 0);
+    EXPECT_EQ(second.wait(), 0);
+  }
+  IPHProjectIO io(fixture.project.c_str(), 100, 100);
+  ASSERT_EQ(io.open(), 1);
+  const std::string target = io.read("BuildInfo", "target").str();
+  EXPECT_TRUE(target == "a49" || target == "b49") << target;
+  const std::string run = io.read("BuildInfo", "runOptions").str();
+  EXPECT_TRUE(run == "a49-run" || run == "b49-run") << run;
+  EXPECT_EQ(io.read("Extra", "keep").str(), "me");
+  EXPECT_EQ(io.read("ProjectInfo", "name").str(), "Payroll");
+  EXPECT_EQ(io.read("LocationInfo", "dirs").str(), fixture.dir + "/Mixed/Src");
+  io.close();
+  IPHProjectIO optionsIo((fixture.dir + "/Mixed/Pay.PXO").c_str(), 100, 100);
+  ASSERT_EQ(optionsIo.open(), 1);
+  EXPECT_EQ(optionsIo.read("File::One", "data").str(), "One-data");
+  EXPECT_EQ(optionsIo.read("File::Two", "data").str(), "Two-data");
+  optionsIo.close();
+}
+
+} // namespace
