@@ -2,11 +2,18 @@
 //   setters FILE TAG N     N times: set target and runOptions of the project
 //                          FILE to TAG<i>, retrying while the file is busy
 //   options FILE ACTION    stores options "ACTION-data" for the file action
+//   lock NAME MARKER       holds the named lock NAME, says "ready", and on a
+//                          line of input writes the file MARKER, then releases
+//   walklock FILE MARKER   the same with the build lock of the project FILE
 // Prints "done" at the end, or "error NAME: TEXT".
 #include <iphexcpt.hpp>
 #include <iphprj.hpp>
 #include <iphprjio.hpp>
+#include <iphsem.hpp>
 #include <iphtrwreg.hpp>
+#include <iphwalk.hpp>
+
+#include <fstream>
 
 #include <cstdlib>
 #include <iostream>
@@ -48,6 +55,30 @@ int options(const char *file, const std::string &action) {
   }
 }
 
+// Says "ready", waits for a line, then writes MARKER.
+void holdUntilAsked(const char *marker) {
+  std::cout << "ready" << std::endl;
+  std::string line;
+  std::getline(std::cin, line);
+  std::ofstream(marker) << "released";
+}
+
+int lock(const char *name, const char *marker) {
+  IPHUtilMutexSem lock{IString(name)};
+  lock.request(-1);
+  holdUntilAsked(marker);
+  lock.release();
+  return 0;
+}
+
+int walkLock(const char *file, const char *marker) {
+  IPHProjectWalker walker(IPHProject::find(file));
+  walker.lock();
+  holdUntilAsked(marker);
+  walker.unlock();
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -60,6 +91,10 @@ int main(int argc, char **argv) {
     int rc = 2;
     if (mode == "setters" && argc == 5)
       rc = setters(argv[2], argv[3], std::atoi(argv[4]));
+    else if (mode == "lock" && argc == 4)
+      rc = lock(argv[2], argv[3]);
+    else if (mode == "walklock" && argc == 4)
+      rc = walkLock(argv[2], argv[3]);
     else if (mode == "options" && argc == 4)
       rc = options(argv[2], argv[3]);
     else

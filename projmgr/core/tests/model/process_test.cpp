@@ -8,8 +8,15 @@
 #include <iphmsg.hpp>
 #include <iphprj.hpp>
 #include <iphprjio.hpp>
+#include <iphsoln.hpp>
+#include <iphwalk.hpp>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -128,6 +135,68 @@ TEST_F(HeldFiles, TwoProcessesSetTheSameProject) {
   EXPECT_EQ(optionsIo.read("File::One", "data").str(), "One-data");
   EXPECT_EQ(optionsIo.read("File::Two", "data").str(), "Two-data");
   optionsIo.close();
+}
+
+// Runs CALL on a thread while CHILD holds a lock; asks the child to let go
+// and answers whether CALL ended only after the child wrote MARKER.
+bool waitsForTheHolder(ModelChild &child, const std::string &marker,
+                       const std::function<void()> &call) {
+  std::atomic<bool> sawMarker{false};
+  std::thread caller([&] {
+    call();
+    sawMarker = std::filesystem::exists(marker);
+  });
+  child.release();
+  caller.join();
+  return sawMarker;
+}
+
+TEST_F(HeldFiles, FindWaitsForTheLocksOfOtherProcesses) {
+  ProjectFixture fixture;
+  for (const char *name : {"/SEM32/ORXW1/findprj", "/SEM32/ORXW1/findsoln"}) {
+    const std::string marker = fixture.dir + "/marker" + std::to_string(name[19]);
+    ModelChild holder({"lock", name, marker});
+    ASSERT_EQ(holder.line(), "ready");
+    EXPECT_TRUE(waitsForTheHolder(holder, marker, [&] {
+      if (std::string(name).ends_with("findprj"))
+        IPHProject::find(fixture.project.c_str());
+      else
+        IPHSolutionConfig::find("proj.slx");
+    })) << name;
+    EXPECT_EQ(holder.wait(), 0);
+  }
+  // A holder that dies frees the lock.
+  ModelChild holder({"lock", "/SEM32/ORXW1/findprj", fixture.dir + "/never"});
+  ASSERT_EQ(holder.line(), "ready");
+  holder.kill();
+  holder.wait();
+  EXPECT_EQ(IPHProject::find(fixture.project.c_str())->name().str(), "Payroll");
+}
+
+TEST_F(HeldFiles, WalkersOfEquallyNamedProjectsExcludeEachOther) {
+  ProjectFixture a({}, folder() + "/a");
+  ProjectFixture b({}, a.dir.substr(0, a.dir.size() - 2) + "/b");
+  std::filesystem::copy_file(a.project, a.dir + "/pay.pxp");
+  std::filesystem::copy_file(b.project, b.dir + "/pay.pxp");
+  IPHProjectWalker walker(IPHProject::find((b.dir + "/pay.pxp").c_str()));
+  {
+    const std::string marker = a.dir + "/walked";
+    ModelChild holder({"walklock", a.dir + "/pay.pxp", marker});
+    ASSERT_EQ(holder.line(), "ready");
+    // A lock belongs to the thread that took it.
+    EXPECT_TRUE(waitsForTheHolder(holder, marker, [&] {
+      walker.lock();
+      walker.unlock();
+    }));
+    EXPECT_EQ(holder.wait(), 0);
+  }
+  ModelChild holder({"walklock", a.dir + "/pay.pxp", a.dir + "/never"});
+  ASSERT_EQ(holder.line(), "ready");
+  holder.kill();
+  holder.wait();
+  walker.lock();
+  walker.unlock();
+  EXPECT_FALSE(std::filesystem::exists(a.dir + "/never"));
 }
 
 } // namespace
