@@ -22,8 +22,18 @@ public:
   // Closes the GO and HALT events and the process handle.
   ~NT_Process() override;
 
+  // The current thread when thawed, else the first thawed one; 1 when none.
   uint16_t run() override;
+  // The base rule; an unknown kind's action also goes to every added kind
+  // of its chance.
+  uint32_t set_exception_action(const Exception_Kind *kind, uint8_t action) override;
+  // The first query after an attach by id answers 5 and clears the event.
   uint8_t exception_action(const Exception_Kind *kind) override;
+  // A jump stub at the address: its jump, or the address for an indirect
+  // jump; 0 when there is none.
+  uint32_t thunk_target(uint32_t address, uint32_t &target) override;
+  // Single steps cancelled; every thread reads its registers again.
+  void reset_threads() override;
   // Resets HALT, plants a halt stop at each thread it could suspend, wakes
   // the debuggee's windows and sets HALT again.
   void halt() override;
@@ -35,11 +45,16 @@ public:
   void set_terminated() { terminated_ = 1; }
   uint32_t is_terminated() const { return terminated_; }
   HANDLE process_handle() const { return process_handle_; }
+  HANDLE go_event() const { return go_event_; }
+  HANDLE halt_event() const { return halt_event_; }
   uint32_t process_id() const { return process_id_; }
   NT_Debug_Thread *debug_thread() const { return debug_thread_; }
   // Unless quiet, the process's listeners hear of the new thread.
   void add_thread(uint32_t thread_id, HANDLE thread_handle, uint32_t start_address, uint32_t quiet);
   NT_Thread *thread_by_id(uint32_t thread_id);
+  NT_Thread *thread_with_single_step();
+  void thaw_frozen_threads();
+  void disarm_single_steps();
 
 private:
   NT_Debug_Thread *debug_thread_;
