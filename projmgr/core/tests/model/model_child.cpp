@@ -5,6 +5,8 @@
 //   lock NAME MARKER       holds the named lock NAME, says "ready", and on a
 //                          line of input writes the file MARKER, then releases
 //   walklock FILE MARKER   the same with the build lock of the project FILE
+//   environment FILE       prints the number of environment entries of the
+//                          project FILE, and again after a line of input
 // Prints "done" at the end, or "error NAME: TEXT".
 #include <iphexcpt.hpp>
 #include <iphprj.hpp>
@@ -79,6 +81,15 @@ int walkLock(const char *file, const char *marker) {
   return 0;
 }
 
+int environment(const char *file) {
+  IPHProject::Ptr project = IPHProject::find(file);
+  std::cout << project->environment().size() << std::endl;
+  std::string line;
+  std::getline(std::cin, line);
+  std::cout << project->environment().size() << std::endl;
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -95,6 +106,8 @@ int main(int argc, char **argv) {
       rc = lock(argv[2], argv[3]);
     else if (mode == "walklock" && argc == 4)
       rc = walkLock(argv[2], argv[3]);
+    else if (mode == "environment" && argc == 3)
+      rc = environment(argv[2]);
     else if (mode == "options" && argc == 4)
       rc = options(argv[2], argv[3]);
     else

@@ -20,6 +20,11 @@
 
 namespace {
 
+std::vector<Section> with(std::vector<Section> sections, const Section &extra) {
+  sections.push_back(extra);
+  return sections;
+}
+
 // The fixed waits at 3 % of their length while a test runs.
 class HeldFiles : public ::testing::Test {
 protected:
@@ -84,8 +89,8 @@ namespace {
 
 // Points the utilities' child starter at the model's child while it starts.
 struct ModelProgram {
-  ModelProgram() : utility(std::getenv("ORX_UTIL_CHILD")) {
-    ::setenv("ORX_UTIL_CHILD", std::getenv("ORX_MODEL_CHILD"), 1);
+  explicit ModelProgram(const char *program) : utility(std::getenv("ORX_UTIL_CHILD")) {
+    ::setenv("ORX_UTIL_CHILD", program, 1);
   }
   void restore() { ::setenv("ORX_UTIL_CHILD", utility.c_str(), 1); }
   std::string utility;
@@ -93,7 +98,9 @@ struct ModelProgram {
 
 class ModelChild : private ModelProgram, public Child {
 public:
-  explicit ModelChild(const std::vector<std::string> &args) : ModelProgram(), Child(args) {
+  explicit ModelChild(const std::vector<std::string> &args,
+                      const char *program = std::getenv("ORX_MODEL_CHILD"))
+      : ModelProgram(program), Child(args) {
     restore();
   }
 };
@@ -197,6 +204,29 @@ TEST_F(HeldFiles, WalkersOfEquallyNamedProjectsExcludeEachOther) {
   walker.lock();
   walker.unlock();
   EXPECT_FALSE(std::filesystem::exists(a.dir + "/never"));
+}
+
+TEST_F(HeldFiles, TheMainProgramKeepsTheEnvironmentInMemory) {
+  ProjectFixture fixture;
+  writeBytes(fixture.project,
+             sectionKeyText(with(fixture.common(), Section{"Environment", {{"var1", "A=1"}}})));
+  const std::string bin = fixture.dir + "/bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::copy_file(std::getenv("ORX_MODEL_CHILD"), bin + "/ORXWPLH1.EXE");
+  std::filesystem::copy_file(std::getenv("ORX_MODEL_CHILD"), bin + "/other");
+  ModelChild main({"environment", fixture.project}, (bin + "/ORXWPLH1.EXE").c_str());
+  ModelChild other({"environment", fixture.project}, (bin + "/other").c_str());
+  EXPECT_EQ(main.line(), "1");
+  EXPECT_EQ(other.line(), "1");
+  IPHProjectIO io(fixture.project.c_str(), 100, 100);
+  io.write("Environment", "var2", "B=2");
+  ASSERT_EQ(io.writeAll(), 1);
+  main.release();
+  other.release();
+  EXPECT_EQ(main.line(), "1") << "the main program keeps its list";
+  EXPECT_EQ(other.line(), "2") << "another program reads the file again";
+  EXPECT_EQ(main.wait(), 0);
+  EXPECT_EQ(other.wait(), 0);
 }
 
 } // namespace
