@@ -374,6 +374,13 @@ void ORXPBCCR(const void *s, int32_t length, int8_t varying, void *target, int32
               int8_t target_varying, const uint8_t *pad, int32_t code);
 const char *ORXPBGTE(const char *name);
 
+// ---- HEX built-ins: table holds the two digit characters of each byte value
+extern const char *const pliHexDigitPairs; // upper-case ASCII pairs
+void ORXPBCHX(const void *data, int32_t n, char *target, const char *table);
+void ORXPBCHZ(const void *data, int32_t n, char *target, const char *table, const char *separator);
+void ORXPBCHY(const void *value, int32_t n, char *target, const char *table,
+              const PLI_DESCRIPTOR *descriptor, const char *separator);
+
 // ---- EXPONENT of a floating value
 int32_t ORXPMSEX(float x);
 int32_t ORXPMDEX(double x);

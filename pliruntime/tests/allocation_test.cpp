@@ -118,6 +118,51 @@ TEST(Allocation, ConversionsAndArithmeticUseNoHeap) {
   EXPECT_EQ(g_allocations.load(), 0);
 }
 
+TEST(Allocation, CharacterConversionsAndStringBuiltinsUseNoHeap) {
+  PLI_KIND_RECORD ck{8, 0, 0, 0, 0}, bk{9, 0, 0, 0, 0}, gk{13, 0, 0, 0, 0};
+  PLI_DESCRIPTOR c12 = stringDesc(PLI_FORM_CHAR, 12), c24 = stringDesc(PLI_FORM_CHAR, 24);
+  PLI_DESCRIPTOR d15 = fixedDec(15, 2), fl = floatDesc(FloatFormat::Long);
+  PLI_DESCRIPTOR b31 = fixedBin(31), bits = stringDesc(PLI_FORM_BIT, 12);
+  PLI_DESCRIPTOR g6 = stringDesc(PLI_FORM_GRAPHIC, 6), ci = stringDesc(PLI_FORM_CHAR, 4);
+  uint8_t pic[] = {5, 0x04, 6, 130, 9, 8, 0, 0, 0x58, 0x58, 0x58, 0x54, 0, 0x84, 0x74, 0, 0, '$'};
+  const auto *picd = reinterpret_cast<const PLI_DESCRIPTOR *>(pic);
+  Bytes a15 = pack("-1234.56", 15, 2);
+  const char *text = " -1234.5E+1 ";
+  char etext[12];
+  pliAsciiToEbcdic(etext, text, 12);
+  uint8_t out[128], table[256];
+  double dbl = 0;
+  int32_t bin = -77;
+  int32_t length = 0;
+  const void *address = nullptr;
+
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < 20; ++i) {
+    ORXPCCAA(text, &ck, &c12, out, &d15);
+    ORXPCCAA(text, &ck, &c12, &dbl, &fl);
+    ORXPHCAA(etext, &ck, &c12, out, &b31);
+    ORXPCACA(a15.data(), &d15, out, &ck, &c24);
+    ORXPCACA(&dbl, &fl, out, &ck, &c24);
+    ORXPHACA(&bin, &b31, out, &ck, &c24);
+    ORXPCODP(a15.data(), &d15, out, picd);
+    ORXPCMPF(out, picd, &dbl, &fl);
+    ORXPCCBA("101101011101", &ck, &c12, out, &bk, &bits);
+    ORXPCBCA(out, &bk, &bits, out + 16, &ck, &c12);
+    ORXPCCGA("AB12", &ck, &ci, out, &gk, &g6);
+    ORXPCGCA(out, &gk, &g6, out + 32, &ck, &c12);
+    ORXPCCCA(text, &ck, &c12, out, &ck, &c24);
+    ORXPBCIN(text, 12, "34", 2, 1);
+    ORXPBCTY(text, 12, " ", 1);
+    ORXPBCVB(" ", 1, 0, 1, table);
+    ORXPBCTM(text, 12, 0, table, table, &length, &address);
+    ORXPBBB6(out, 40, 3, out + 8, 40, 5, out + 64, 40);
+    ORXPBCHX(text, 12, reinterpret_cast<char *>(out), pliHexDigitPairs);
+  }
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+}
+
 TEST(Allocation, TheCounterSeesAllocations) {
   g_allocations = 0;
   g_counting = true;
