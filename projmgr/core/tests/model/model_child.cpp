@@ -7,11 +7,14 @@
 //   walklock FILE MARKER   the same with the build lock of the project FILE
 //   environment FILE       prints the number of environment entries of the
 //                          project FILE, and again after a line of input
+//   rewrite SOLUTION       loads the solution file, writes it, says "ready"
+//                          and writes it again and again until it is killed
 // Prints "done" at the end, or "error NAME: TEXT".
 #include <iphexcpt.hpp>
 #include <iphprj.hpp>
 #include <iphprjio.hpp>
 #include <iphsem.hpp>
+#include <iphsoln.hpp>
 #include <iphtrwreg.hpp>
 #include <iphwalk.hpp>
 
@@ -90,6 +93,16 @@ int environment(const char *file) {
   return 0;
 }
 
+int rewrite(const char *file) {
+  IPHSolutionConfig solution(file, 1);
+  if (!solution.loaded())
+    return 1;
+  solution.writeConfigFile();
+  std::cout << "ready" << std::endl;
+  for (;;)
+    solution.writeConfigFile();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -108,6 +121,8 @@ int main(int argc, char **argv) {
       rc = walkLock(argv[2], argv[3]);
     else if (mode == "environment" && argc == 3)
       rc = environment(argv[2]);
+    else if (mode == "rewrite" && argc == 3)
+      rc = rewrite(argv[2]);
     else if (mode == "options" && argc == 4)
       rc = options(argv[2], argv[3]);
     else

@@ -9,6 +9,7 @@
 #include <iphprj.hpp>
 #include <iphprjio.hpp>
 #include <iphsoln.hpp>
+#include <iphtype.hpp>
 #include <iphwalk.hpp>
 
 #include <gtest/gtest.h>
@@ -227,6 +228,29 @@ TEST_F(HeldFiles, TheMainProgramKeepsTheEnvironmentInMemory) {
   EXPECT_EQ(other.line(), "2") << "another program reads the file again";
   EXPECT_EQ(main.wait(), 0);
   EXPECT_EQ(other.wait(), 0);
+}
+
+TEST_F(HeldFiles, AWriterKilledMidWriteLeavesAWholeSolution) {
+  ProjectFixture fixture;
+  const std::string file = fixture.dir + "/Config/proj.slx";
+  {
+    ModelChild writer({"rewrite", file});
+    ASSERT_EQ(writer.line(), "ready");
+    // Let the child write a few times while this process reads.
+    for (int i = 0; i < 20; ++i) {
+      IPHSolutionConfig reader(file.c_str(), 1);
+      ASSERT_TRUE(reader.loaded()) << i;
+    }
+    writer.kill();
+    writer.wait();
+  }
+  IPHSolutionConfig after(file.c_str(), 1);
+  ASSERT_TRUE(after.loaded());
+  EXPECT_EQ(after.name().str(), "Test solution");
+  ASSERT_NE(after.types()->find("Any"), nullptr);
+  const std::string text = readBytes(file);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  EXPECT_NE(text.find("-CorvaneConfig::BuildKenning\r\n+optionsDll=\r\n"), std::string::npos);
 }
 
 } // namespace
