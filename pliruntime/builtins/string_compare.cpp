@@ -22,29 +22,8 @@ int compare_chars(const uint8_t *a, int32_t na, const uint8_t *b, int32_t nb, ui
   return 0;
 }
 
-// Data and length of a GRAPHIC operand with a varying flag.
-const uint8_t *graphic(const void *p, int32_t &length, int8_t varying) {
-  const auto *b = static_cast<const uint8_t *>(p);
-  if (varying > 0) {
-    int16_t n;
-    std::memcpy(&n, b, 2);
-    length = n;
-    return b + 2;
-  }
-  return b;
-}
-
-const uint8_t *character(const void *p, int32_t &length, int8_t varying) {
-  return graphic(p, length, varying);
-}
-
 uint16_t unit(const uint8_t *p, int32_t i, int32_t n) {
   return i < n ? static_cast<uint16_t>(p[2 * i] << 8 | p[2 * i + 1]) : 0x8140;
-}
-
-void store_prefix(uint8_t *p, int32_t n) {
-  auto v = static_cast<int16_t>(n);
-  std::memcpy(p, &v, 2);
 }
 
 } // namespace
@@ -75,8 +54,8 @@ int32_t ORXPBBCM(const void *a, int32_t abits, int32_t aoff, const void *b, int3
 }
 
 int32_t ORXPBGCM(const void *a, int32_t na, int8_t av, const void *b, int32_t nb, int8_t bv) {
-  const uint8_t *pa = graphic(a, na, av);
-  const uint8_t *pb = graphic(b, nb, bv);
+  const uint8_t *pa = varying_operand(a, na, av);
+  const uint8_t *pb = varying_operand(b, nb, bv);
   int32_t n = na > nb ? na : nb;
   for (int32_t i = 0; i < n; ++i) {
     uint16_t x = unit(pa, i, na), y = unit(pb, i, nb);
@@ -118,9 +97,9 @@ void ORXPBBCC(const void *a, int32_t abits, int32_t aoff, const void *b, int32_t
 
 void ORXPBGCC(const void *a, int32_t na, int8_t av, const void *b, int32_t, int8_t bv, void *target,
               int32_t result_length) {
-  const uint8_t *pa = graphic(a, na, av);
+  const uint8_t *pa = varying_operand(a, na, av);
   int32_t nb = 0;
-  const uint8_t *pb = graphic(b, nb, bv);
+  const uint8_t *pb = varying_operand(b, nb, bv);
   auto *t = static_cast<uint8_t *>(target);
   std::memmove(t, pa, 2 * static_cast<size_t>(na));
   if (result_length > na)
@@ -137,19 +116,19 @@ int32_t ORXPBGCL(const void *address) {
 
 void ORXPBCCY(const void *source, int32_t length, int8_t varying, int32_t count, void *target,
               int32_t, int8_t target_varying) {
-  const uint8_t *s = character(source, length, varying);
+  const uint8_t *s = varying_operand(source, length, varying);
   auto *t = static_cast<uint8_t *>(target);
   uint8_t *data = target_varying > 0 ? t + 2 : t;
   int32_t copies = count > 0 ? count : 0;
   for (int32_t k = 0; k < copies; ++k)
     std::memmove(data + static_cast<size_t>(k) * length, s, length);
   if (target_varying > 0)
-    store_prefix(t, copies * length);
+    store_native_prefix(t, copies * length);
 }
 
 void ORXPBGCY(const void *source, int32_t length, int8_t varying, int32_t count, void *target,
               int32_t, int8_t target_varying) {
-  const uint8_t *s = graphic(source, length, varying);
+  const uint8_t *s = varying_operand(source, length, varying);
   if (length != 0 && 16383 / length < count)
     count = 16383 / length;
   auto *t = static_cast<uint8_t *>(target);
@@ -158,7 +137,7 @@ void ORXPBGCY(const void *source, int32_t length, int8_t varying, int32_t count,
   for (int32_t k = 0; k < copies; ++k)
     std::memmove(data + 2 * static_cast<size_t>(k) * length, s, 2 * static_cast<size_t>(length));
   if (target_varying > 0)
-    store_prefix(t, copies * length);
+    store_native_prefix(t, copies * length);
 }
 
 } // extern "C"

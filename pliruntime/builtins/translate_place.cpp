@@ -1,4 +1,5 @@
 // TRANSLATE, REVERSE, placing a string left, right or centred, and GETENV.
+#include "bit_fetch.h"
 #include "internal.h"
 #include "win32/environment.h"
 
@@ -8,35 +9,15 @@ using namespace pli;
 
 namespace {
 
-uint8_t *with_prefix(void *p, int32_t &length, int8_t varying) {
-  auto *b = static_cast<uint8_t *>(p);
-  if (varying > 0) {
-    int16_t n;
-    std::memcpy(&n, b, 2);
-    length = n;
-    return b + 2;
-  }
-  return b;
-}
-
-const uint8_t *with_prefix(const void *p, int32_t &length, int8_t varying) {
-  return with_prefix(const_cast<void *>(p), length, varying);
-}
-
-void store_prefix(void *p, int32_t n) {
-  auto v = static_cast<int16_t>(n);
-  std::memcpy(p, &v, 2);
-}
-
 template <int Unit>
 void reverse(const void *s, int32_t length, int8_t varying, void *target, int32_t target_length,
              int8_t target_varying) {
-  const uint8_t *src = with_prefix(s, length, varying);
+  const uint8_t *src = varying_operand(s, length, varying);
   auto *t = static_cast<uint8_t *>(target);
   int32_t count = target_length;
   if (target_varying > 0) {
     count = length < target_length ? length : target_length;
-    store_prefix(t, count);
+    store_native_prefix(t, count);
     t += 2;
   }
   for (int32_t i = 0; i < count; ++i)
@@ -68,13 +49,13 @@ void ORXPBCTD(const void *r, int32_t r_length, const void *p, int32_t p_length, 
 
 void ORXPBCTR(const void *s, int32_t length, int8_t varying, void *target, int32_t target_length,
               int8_t target_varying, const uint8_t *table) {
-  const uint8_t *src = with_prefix(s, length, varying);
+  const uint8_t *src = varying_operand(s, length, varying);
   // Never more than the target holds.
   if (target_length >= 0 && length > target_length)
     length = target_length;
   auto *t = static_cast<uint8_t *>(target);
   if (target_varying > 0) {
-    store_prefix(t, length);
+    store_native_prefix(t, length);
     t += 2;
   }
   for (int32_t i = 0; i < length; ++i)
@@ -106,8 +87,8 @@ void ORXPBBRV(const void *s, int32_t bits, int32_t offset, void *target) {
 
 void ORXPBCCR(const void *s, int32_t length, int8_t varying, void *target, int32_t target_length,
               int8_t target_varying, const uint8_t *pad, int32_t code) {
-  const uint8_t *src = with_prefix(s, length, varying);
-  uint8_t *t = with_prefix(target, target_length, target_varying);
+  const uint8_t *src = varying_operand(s, length, varying);
+  uint8_t *t = varying_operand(target, target_length, target_varying);
   int32_t S = length, T = target_length;
   int odd = code == 1 ? 1 : 0;
   if (T <= S) {

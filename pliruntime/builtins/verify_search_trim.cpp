@@ -8,17 +8,6 @@ using namespace pli;
 
 namespace {
 
-const uint8_t *with_prefix(const void *p, int32_t &length, int8_t varying) {
-  const auto *b = static_cast<const uint8_t *>(p);
-  if (varying > 0) {
-    int16_t n;
-    std::memcpy(&n, b, 2);
-    length = n;
-    return b + 2;
-  }
-  return b;
-}
-
 int32_t scan(const uint8_t *s, int32_t length, const uint8_t *table, int32_t start, bool forward) {
   if (forward) {
     if (start <= 0 || start > length)
@@ -41,7 +30,7 @@ int32_t scan(const uint8_t *s, int32_t length, const uint8_t *table, int32_t sta
 extern "C" {
 
 void ORXPBCVB(const void *set, int32_t length, int8_t varying, int8_t mode, uint8_t *table) {
-  const uint8_t *s = with_prefix(set, length, varying);
+  const uint8_t *s = varying_operand(set, length, varying);
   bool verify = mode == 1 || mode == -1;
   std::memset(table, verify ? 0xFF : 0, 256);
   for (int32_t i = 0; i < length; ++i)
@@ -55,7 +44,7 @@ int32_t ORXPBCVE(const void *s, int32_t length, const uint8_t *table, int32_t st
 
 void ORXPBCTM(const void *s, int32_t length, int8_t varying, const uint8_t *leading,
               const uint8_t *trailing, int32_t *result_length, const void **result_address) {
-  const uint8_t *data = with_prefix(s, length, varying);
+  const uint8_t *data = varying_operand(s, length, varying);
   *result_address = data;
   *result_length = 0;
   int32_t first = scan(data, length, leading, 1, true);

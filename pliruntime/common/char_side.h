@@ -46,6 +46,17 @@ inline bool is_item(const PLI_KIND_RECORD *k) { return k && (k->kind == 'P' || k
 inline bool is_p_item(const PLI_KIND_RECORD *k) { return k && k->kind == 'P'; }
 inline bool is_e_item(const PLI_KIND_RECORD *k) { return is_p_item(k) && (k->flags & 0x08); }
 
+// Bits of a BIT operand (form 6 or 7): data, bit offset, count.
+struct Bits {
+  const uint8_t *data;
+  int64_t offset;
+  int32_t count;
+};
+Bits bit_field(const void *source, const PLI_DESCRIPTOR *d);
+
+// Whether an ASCII character fits a character PICTURE position of the code.
+bool fits_picture_code(uint8_t code, uint8_t ascii);
+
 // The 16-bit length prefix of a VARYING value.
 int32_t varying_length(const void *value, const PLI_DESCRIPTOR *d);
 void store_varying_length(void *value, const PLI_DESCRIPTOR *d, int32_t length);
@@ -63,3 +74,23 @@ void assign_characters(const uint8_t *text, int32_t count, void *target, const P
                        const CharSide &side);
 
 } // namespace pli
+
+// The ASCII and EBCDIC members of an entry whose body takes the side last.
+#define PLI_ARITH_TO_STRING_TWIN(ascii_name, ebcdic_name, body)                                    \
+  void ascii_name(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_KIND_RECORD *tk,     \
+                  const PLI_DESCRIPTOR *td) {                                                      \
+    body(s, sd, t, tk, td, pli::kAsciiSide);                                                       \
+  }                                                                                                \
+  void ebcdic_name(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_KIND_RECORD *tk,    \
+                   const PLI_DESCRIPTOR *td) {                                                     \
+    body(s, sd, t, tk, td, pli::kEbcdicSide);                                                      \
+  }
+#define PLI_STRING_TO_ARITH_TWIN(ascii_name, ebcdic_name, body)                                    \
+  void ascii_name(const void *s, const PLI_KIND_RECORD *k, const PLI_DESCRIPTOR *sd, void *t,      \
+                  const PLI_DESCRIPTOR *td) {                                                      \
+    body(s, k, sd, t, td, pli::kAsciiSide);                                                        \
+  }                                                                                                \
+  void ebcdic_name(const void *s, const PLI_KIND_RECORD *k, const PLI_DESCRIPTOR *sd, void *t,     \
+                   const PLI_DESCRIPTOR *td) {                                                     \
+    body(s, k, sd, t, td, pli::kEbcdicSide);                                                       \
+  }

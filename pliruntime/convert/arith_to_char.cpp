@@ -283,19 +283,9 @@ char *pliSigned64ToDigits(int64_t value, char *buffer) {
   return first;
 }
 
-#define PLI_TWIN(ascii_name, ebcdic_name, body)                                                    \
-  void ascii_name(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_KIND_RECORD *tk,     \
-                  const PLI_DESCRIPTOR *td) {                                                      \
-    body(s, sd, t, tk, td, kAsciiSide);                                                            \
-  }                                                                                                \
-  void ebcdic_name(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_KIND_RECORD *tk,    \
-                   const PLI_DESCRIPTOR *td) {                                                     \
-    body(s, sd, t, tk, td, kEbcdicSide);                                                           \
-  }
-PLI_TWIN(ORXPCACA, ORXPHACA, arith_to_char)
-PLI_TWIN(ORXPCNC, ORXPHNC, fixed_bin_to_char)
-PLI_TWIN(ORXPCDC, ORXPHDC, fixed_dec_to_char)
-PLI_TWIN(ORXPCFC, ORXPHFC, float_to_char)
-#undef PLI_TWIN
+PLI_ARITH_TO_STRING_TWIN(ORXPCACA, ORXPHACA, arith_to_char)
+PLI_ARITH_TO_STRING_TWIN(ORXPCNC, ORXPHNC, fixed_bin_to_char)
+PLI_ARITH_TO_STRING_TWIN(ORXPCDC, ORXPHDC, fixed_dec_to_char)
+PLI_ARITH_TO_STRING_TWIN(ORXPCFC, ORXPHFC, float_to_char)
 
 } // extern "C"

@@ -23,19 +23,6 @@ uint64_t field_bits(const uint8_t *data, int32_t n, int64_t offset) {
   return v;
 }
 
-struct Bits {
-  const uint8_t *data;
-  int64_t offset;
-  int32_t count;
-};
-
-Bits bit_field(const void *source, const PLI_DESCRIPTOR *d) {
-  const auto *p = static_cast<const uint8_t *>(source);
-  if (d->str.form == PLI_FORM_BIT_VARYING)
-    return {p + 2, d->str.bit_offset, varying_length(p, d)};
-  return {p, d->str.bit_offset, static_cast<int32_t>(d->str.length)};
-}
-
 // Any 1 among the first count bits.
 bool any_one(const Bits &b, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
@@ -286,19 +273,9 @@ PLI_TWIN_FROM_BITS(ORXPCPBF, ORXPHPBF, bit_to_float)
 PLI_TWIN_FROM_BITS(ORXPCPBP, ORXPHPBP, bit_to_picture)
 #undef PLI_TWIN_FROM_BITS
 
-#define PLI_TWIN_TO_BITS(ascii_name, ebcdic_name, body)                                            \
-  void ascii_name(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_KIND_RECORD *tk,     \
-                  const PLI_DESCRIPTOR *td) {                                                      \
-    body(s, sd, t, tk, td, kAsciiSide);                                                            \
-  }                                                                                                \
-  void ebcdic_name(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_KIND_RECORD *tk,    \
-                   const PLI_DESCRIPTOR *td) {                                                     \
-    body(s, sd, t, tk, td, kEbcdicSide);                                                           \
-  }
-PLI_TWIN_TO_BITS(ORXPCRXB, ORXPHRXB, fixed_bin_to_bit)
-PLI_TWIN_TO_BITS(ORXPCRFB, ORXPHRFB, float_to_bit)
-PLI_TWIN_TO_BITS(ORXPCEDB, ORXPHEDB, fixed_dec_to_bit)
-PLI_TWIN_TO_BITS(ORXPCMPB, ORXPHMPB, picture_to_bit)
-#undef PLI_TWIN_TO_BITS
+PLI_ARITH_TO_STRING_TWIN(ORXPCRXB, ORXPHRXB, fixed_bin_to_bit)
+PLI_ARITH_TO_STRING_TWIN(ORXPCRFB, ORXPHRFB, float_to_bit)
+PLI_ARITH_TO_STRING_TWIN(ORXPCEDB, ORXPHEDB, fixed_dec_to_bit)
+PLI_ARITH_TO_STRING_TWIN(ORXPCMPB, ORXPHMPB, picture_to_bit)
 
 } // extern "C"

@@ -47,6 +47,24 @@ Field item_field(const void *source, const PLI_KIND_RECORD *kind, const PLI_DESC
   return string_field(source, d);
 }
 
+Bits bit_field(const void *source, const PLI_DESCRIPTOR *d) {
+  const auto *p = static_cast<const uint8_t *>(source);
+  if (d->str.form == PLI_FORM_BIT_VARYING)
+    return {p + 2, d->str.bit_offset, varying_length(p, d)};
+  return {p, d->str.bit_offset, static_cast<int32_t>(d->str.length)};
+}
+
+bool fits_picture_code(uint8_t code, uint8_t a) {
+  switch (code) {
+  case 0:
+    return a == ' ' || a == '#' || a == '$' || a == '@' || (a >= 'A' && a <= 'Z');
+  case 4:
+    return a == ' ' || is_digit(a);
+  default:
+    return true;
+  }
+}
+
 int arith_part_size(const PLI_DESCRIPTOR *d) {
   switch (d->arith.type) {
   case PLI_TYPE_FIXED_BIN:

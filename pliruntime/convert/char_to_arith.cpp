@@ -299,24 +299,14 @@ void check_char_picture(const void *string, const void *record, int32_t *result,
 
 extern "C" {
 
-#define PLI_TWIN(ascii_name, ebcdic_name, body)                                                    \
-  void ascii_name(const void *s, const PLI_KIND_RECORD *k, const PLI_DESCRIPTOR *sd, void *t,      \
-                  const PLI_DESCRIPTOR *td) {                                                      \
-    body(s, k, sd, t, td, kAsciiSide);                                                             \
-  }                                                                                                \
-  void ebcdic_name(const void *s, const PLI_KIND_RECORD *k, const PLI_DESCRIPTOR *sd, void *t,     \
-                   const PLI_DESCRIPTOR *td) {                                                     \
-    body(s, k, sd, t, td, kEbcdicSide);                                                            \
-  }
-PLI_TWIN(ORXPCCAA, ORXPHCAA, char_to_arith)
-PLI_TWIN(ORXPCCN, ORXPHCN, to_fixed_bin)
-PLI_TWIN(ORXPCCD, ORXPHCD, to_fixed_dec)
-PLI_TWIN(ORXPCTHF, ORXPHTHF, to_float)
-PLI_TWIN(pliCharToFixedBin, pliCharToFixedBinE, binary_via_float)
-PLI_TWIN(pliBinaryCharToDecimal, pliBinaryCharToDecimalE, binary_via_float)
-PLI_TWIN(pliCharToPicture, pliCharToPictureE, to_picture)
-PLI_TWIN(pliBinaryCharToPicture, pliBinaryCharToPictureE, binary_to_picture)
-#undef PLI_TWIN
+PLI_STRING_TO_ARITH_TWIN(ORXPCCAA, ORXPHCAA, char_to_arith)
+PLI_STRING_TO_ARITH_TWIN(ORXPCCN, ORXPHCN, to_fixed_bin)
+PLI_STRING_TO_ARITH_TWIN(ORXPCCD, ORXPHCD, to_fixed_dec)
+PLI_STRING_TO_ARITH_TWIN(ORXPCTHF, ORXPHTHF, to_float)
+PLI_STRING_TO_ARITH_TWIN(pliCharToFixedBin, pliCharToFixedBinE, binary_via_float)
+PLI_STRING_TO_ARITH_TWIN(pliBinaryCharToDecimal, pliBinaryCharToDecimalE, binary_via_float)
+PLI_STRING_TO_ARITH_TWIN(pliCharToPicture, pliCharToPictureE, to_picture)
+PLI_STRING_TO_ARITH_TWIN(pliBinaryCharToPicture, pliBinaryCharToPictureE, binary_to_picture)
 
 void pliCharPartToArith(const void *first, const void *last, void *t, const PLI_DESCRIPTOR *td) {
   part_to_arith(static_cast<const uint8_t *>(first), static_cast<const uint8_t *>(last), t, td,

@@ -99,17 +99,6 @@ void assign_graphic(const void *source, const PLI_DESCRIPTOR *sd, void *target,
     }
 }
 
-bool fits_picture_code(uint8_t code, uint8_t a) {
-  switch (code) {
-  case 0:
-    return a == ' ' || a == '#' || a == '$' || a == '@' || (a >= 'A' && a <= 'Z');
-  case 4:
-    return a == ' ' || is_digit(a);
-  default:
-    return true;
-  }
-}
-
 void assign_char_picture(const void *source, const PLI_DESCRIPTOR *sd, void *target,
                          const PLI_KIND_RECORD *tk, const CharSide &side) {
   const auto *record = reinterpret_cast<const uint8_t *>(tk);

@@ -23,20 +23,6 @@ PLI_DESCRIPTOR char_desc(uint8_t form, uint32_t length, const CharSide &side) {
   return d;
 }
 
-// Bits of a BIT operand: data, offset, count.
-struct Bits {
-  const uint8_t *data;
-  int offset;
-  int32_t count;
-};
-
-Bits bit_field(const void *source, const PLI_DESCRIPTOR *d) {
-  const auto *p = static_cast<const uint8_t *>(source);
-  if (d->str.form == PLI_FORM_BIT_VARYING)
-    return {p + 2, d->str.bit_offset, varying_length(p, d)};
-  return {p, d->str.bit_offset, static_cast<int32_t>(d->str.length)};
-}
-
 struct Graphic {
   const uint8_t *data;
   int32_t count; // double-byte characters
@@ -254,14 +240,6 @@ void bit_to_char_picture(const void *s, const PLI_DESCRIPTOR *sd, void *t,
   (side.ebcdic ? ORXPHCQA : ORXPCCQA)(t, &kCharKind, td, t, tk, td);
 }
 
-bool fits_code(uint8_t code, uint8_t a) {
-  if (code == 0)
-    return a == ' ' || a == '#' || a == '$' || a == '@' || (a >= 'A' && a <= 'Z');
-  if (code == 4)
-    return a == ' ' || is_digit(a);
-  return true;
-}
-
 void graphic_to_char_picture(const void *s, const PLI_DESCRIPTOR *sd, void *t,
                              const PLI_KIND_RECORD *tk, const CharSide &side) {
   const auto *record = reinterpret_cast<const uint8_t *>(tk);
@@ -278,7 +256,7 @@ restart:
       ORXPERRG(63, g.data, n);
       goto restart;
     }
-    if (!fits_code(record[6 + i], side.in(c))) {
+    if (!fits_picture_code(record[6 + i], side.in(c))) {
       ORXPERRG(82, g.data, n);
       goto restart;
     }
