@@ -94,3 +94,27 @@ endfunction()
 function(orx_program name)
   add_executable(${name} ${ARGN})
 endfunction()
+
+# orx_resources(TARGET RC_FILE [NAME name])
+# Compiles the resource script RC_FILE with llvm-rc into NAME.res beside the
+# programs (NAME defaults to TARGET), built before TARGET. llvm-rc takes any
+# argument starting with a slash for an option, so the script is named
+# relative to its folder, which is also where its includes are looked for.
+function(orx_resources target rc_file)
+  cmake_parse_arguments(R "" "NAME" "DEPENDS" ${ARGN})
+  if(NOT R_NAME)
+    set(R_NAME ${target})
+  endif()
+  find_program(LLVM_RC NAMES llvm-rc-14 llvm-rc REQUIRED)
+  get_filename_component(rc_dir ${rc_file} DIRECTORY)
+  get_filename_component(rc_name ${rc_file} NAME)
+  set(output ${ORX_BIN_DIR}/${R_NAME}.res)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${LLVM_RC} /FO ${output} ${rc_name}
+    WORKING_DIRECTORY ${rc_dir}
+    DEPENDS ${rc_file} ${R_DEPENDS}
+    COMMENT "Compiling ${rc_name}")
+  add_custom_target(${R_NAME}_res ALL DEPENDS ${output})
+  add_dependencies(${target} ${R_NAME}_res)
+endfunction()

@@ -201,7 +201,8 @@ extern "C" HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
   std::lock_guard lock(state().mutex);
   DeviceContext *context = context_locked(dc);
   auto selected = object_locked(object);
-  if (!context || !selected)
+  // A bitmap goes only into a memory context, which windows do not have.
+  if (!context || !selected || selected->kind == Kind::Bitmap)
     return nullptr;
   HGDIOBJ *slot = selected->kind == Kind::Brush ? &context->brush
                   : selected->kind == Kind::Pen ? &context->pen

@@ -14,7 +14,7 @@
 
 namespace win32::gdi {
 
-enum class Kind { Brush, Pen, Font };
+enum class Kind { Brush, Pen, Font, Bitmap };
 
 struct Font {
   LOGFONTA request{};
@@ -35,6 +35,7 @@ struct Object {
   bool empty = false; // NULL_BRUSH, PS_NULL
   int width = 1;      // pens
   std::shared_ptr<Font> font;
+  QImage bitmap;
 };
 
 struct DeviceContext {

@@ -73,6 +73,16 @@ struct TEXTMETRICA {
 };
 typedef TEXTMETRICA *LPTEXTMETRICA;
 
+struct BITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+};
+
 // Stock objects.
 #define WHITE_BRUSH 0
 #define LTGRAY_BRUSH 1
@@ -136,6 +146,14 @@ WINBASEAPI HGDIOBJ WINAPI GetStockObject(int index);
 WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
 // FALSE for a stock object or one that does not exist.
 WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ object);
+
+// The BITMAP resource NAME of the module's resource file; NULL with
+// ERROR_RESOURCE_NAME_NOT_FOUND (ERROR_RESOURCE_DATA_NOT_FOUND when it cannot
+// be read).
+WINBASEAPI HBITMAP WINAPI LoadBitmapA(HINSTANCE module, LPCSTR name);
+// For a bitmap: fills a BITMAP (32 bits a pixel, no bits pointer); answers
+// the bytes written, 0 for another object.
+WINBASEAPI int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 
 // Each answers the previous setting.
 WINBASEAPI COLORREF WINAPI SetTextColor(HDC dc, COLORREF colour);

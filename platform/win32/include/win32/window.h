@@ -109,6 +109,9 @@ struct CREATESTRUCTA {
 #ifndef ERROR_INVALID_INDEX
 #define ERROR_INVALID_INDEX 1413L
 #endif
+#ifndef ERROR_INVALID_MENU_HANDLE
+#define ERROR_INVALID_MENU_HANDLE 1401L
+#endif
 #ifndef ERROR_CONTROL_ID_NOT_FOUND
 #define ERROR_CONTROL_ID_NOT_FOUND 1421L
 #endif
@@ -640,4 +643,40 @@ WINBASEAPI BOOL WINAPI EmptyClipboard(void);
 WINBASEAPI HANDLE WINAPI SetClipboardData(UINT format, HANDLE data);
 WINBASEAPI HANDLE WINAPI GetClipboardData(UINT format);
 WINBASEAPI BOOL WINAPI IsClipboardFormatAvailable(UINT format);
+}
+
+// ---- Menus ----
+
+#define MF_STRING 0x0000
+#define MF_BYCOMMAND 0x0000
+#define MF_GRAYED 0x0001
+#define MF_DISABLED 0x0002
+#define MF_CHECKED 0x0008
+#define MF_POPUP 0x0010
+#define MF_MENUBARBREAK 0x0020
+#define MF_MENUBREAK 0x0040
+#define MF_BYPOSITION 0x0400
+#define MF_SEPARATOR 0x0800
+
+extern "C" {
+
+WINBASEAPI HMENU WINAPI CreateMenu(void);
+WINBASEAPI HMENU WINAPI CreatePopupMenu(void);
+// Destroys the menu and its pop-ups.
+WINBASEAPI BOOL WINAPI DestroyMenu(HMENU menu);
+// With MF_POPUP, ITEM is the pop-up menu.
+WINBASEAPI BOOL WINAPI AppendMenuA(HMENU menu, UINT flags, UINT_PTR item, LPCSTR text);
+// The MENU resource NAME of the module's resource file; NULL with
+// ERROR_RESOURCE_NAME_NOT_FOUND (or ERROR_RESOURCE_DATA_NOT_FOUND).
+WINBASEAPI HMENU WINAPI LoadMenuA(HINSTANCE module, LPCSTR name);
+// -1 for a menu that does not exist.
+WINBASEAPI int WINAPI GetMenuItemCount(HMENU menu);
+// 0 for a separator, -1 for a pop-up or a position past the end.
+WINBASEAPI UINT WINAPI GetMenuItemID(HMENU menu, int position);
+WINBASEAPI HMENU WINAPI GetSubMenu(HMENU menu, int position);
+// FLAGS MF_BYPOSITION or MF_BYCOMMAND (searching pop-ups too).
+WINBASEAPI int WINAPI GetMenuStringA(HMENU menu, UINT item, LPSTR text, int size, UINT flags);
+// The item's MF_ flags (a pop-up's with its item count in the high byte);
+// -1 when there is no such item.
+WINBASEAPI UINT WINAPI GetMenuState(HMENU menu, UINT item, UINT flags);
 }

@@ -326,4 +326,20 @@ TEST(Fonts, FacesPitchAndMetrics) {
   DestroyWindow(window);
 }
 
+TEST(Bitmaps, LoadedFromResourcesBySize) {
+  const std::string path = std::string(std::getenv("ORX_BIN_DIR")) + "/W32ResLib";
+  HINSTANCE library = LoadLibraryA(path.c_str());
+  ASSERT_NE(library, nullptr);
+  HBITMAP bitmap = LoadBitmapA(library, MAKEINTRESOURCEA(5));
+  ASSERT_NE(bitmap, nullptr);
+  BITMAP bm;
+  ASSERT_EQ(GetObjectA(bitmap, sizeof bm, &bm), static_cast<int>(sizeof bm));
+  EXPECT_EQ(bm.bmWidth, 3);
+  EXPECT_EQ(bm.bmHeight, 2);
+  EXPECT_TRUE(DeleteObject(bitmap));
+  SetLastError(0);
+  EXPECT_EQ(LoadBitmapA(library, MAKEINTRESOURCEA(6)), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+}
+
 } // namespace
