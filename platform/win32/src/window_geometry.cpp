@@ -111,26 +111,28 @@ extern "C" BOOL WINAPI GetClientRect(HWND handle, LPRECT rect) {
   return TRUE;
 }
 
-extern "C" BOOL WINAPI ClientToScreen(HWND handle, LPPOINT point) {
+namespace {
+
+// Moves POINT by the window's client origin on the screen, times SIGN.
+BOOL shift_point(HWND handle, LPPOINT point, LONG sign) {
   std::lock_guard lock(state().mutex);
   auto window = find_window_locked(handle);
   if (!window || !point)
     return FALSE;
   RECT screen = screen_rect_locked(*window);
-  point->x += screen.left;
-  point->y += screen.top;
+  point->x += sign * screen.left;
+  point->y += sign * screen.top;
   return TRUE;
 }
 
+} // namespace
+
+extern "C" BOOL WINAPI ClientToScreen(HWND handle, LPPOINT point) {
+  return shift_point(handle, point, 1);
+}
+
 extern "C" BOOL WINAPI ScreenToClient(HWND handle, LPPOINT point) {
-  std::lock_guard lock(state().mutex);
-  auto window = find_window_locked(handle);
-  if (!window || !point)
-    return FALSE;
-  RECT screen = screen_rect_locked(*window);
-  point->x -= screen.left;
-  point->y -= screen.top;
-  return TRUE;
+  return shift_point(handle, point, -1);
 }
 
 extern "C" BOOL WINAPI SetWindowPos(HWND handle, HWND, int x, int y, int width, int height,

@@ -101,12 +101,19 @@ bool enabled_chain_locked(std::shared_ptr<Window> window) {
   return true;
 }
 
+// The window an event names and the queue of its thread; false when either
+// is gone.
+bool event_window_locked(const ORX_INPUT &input, std::shared_ptr<Window> &given,
+                         std::shared_ptr<MessageQueue> &queue) {
+  given = find_window_locked(input.window);
+  queue = given ? queue_of_locked(given->thread) : nullptr;
+  return queue != nullptr;
+}
+
 bool mouse_event_locked(const ORX_INPUT &input) {
-  auto given = find_window_locked(input.window);
-  if (!given)
-    return false;
-  auto queue = queue_of_locked(given->thread);
-  if (!queue)
+  std::shared_ptr<Window> given;
+  std::shared_ptr<MessageQueue> queue;
+  if (!event_window_locked(input, given, queue))
     return false;
   POINT p{input.x, input.y};
   std::shared_ptr<Window> target;
@@ -156,11 +163,9 @@ bool mouse_event_locked(const ORX_INPUT &input) {
 }
 
 bool key_event_locked(const ORX_INPUT &input) {
-  auto given = find_window_locked(input.window);
-  if (!given)
-    return false;
-  auto queue = queue_of_locked(given->thread);
-  if (!queue)
+  std::shared_ptr<Window> given;
+  std::shared_ptr<MessageQueue> queue;
+  if (!event_window_locked(input, given, queue))
     return false;
   HWND to = queue->focus ? queue->focus : queue->active ? queue->active : given->handle;
   auto target = find_window_locked(to);
