@@ -381,6 +381,15 @@ void ORXPBCHZ(const void *data, int32_t n, char *target, const char *table, cons
 void ORXPBCHY(const void *value, int32_t n, char *target, const char *table,
               const PLI_DESCRIPTOR *descriptor, const char *separator);
 
+// ---- Derived attributes of arithmetic operations (descriptor heads)
+void ORXPZDDI(int32_t n_dec, int32_t n_bin, int32_t n_fdec, int32_t n_fbin);
+// operation: 3 multiply, 4 divide, other add or subtract.
+void ORXPZDDR(PLI_DESCRIPTOR *result, const PLI_DESCRIPTOR *a, uint8_t operation,
+              const PLI_DESCRIPTOR *b);
+void ORXPZDDC(PLI_DESCRIPTOR *target_a, PLI_DESCRIPTOR *target_b, const PLI_DESCRIPTOR *a,
+              const PLI_DESCRIPTOR *b);
+void ORXPZDDF(PLI_DESCRIPTOR *result, const PLI_DESCRIPTOR *operand);
+
 // ---- EXPONENT of a floating value
 int32_t ORXPMSEX(float x);
 int32_t ORXPMDEX(double x);
