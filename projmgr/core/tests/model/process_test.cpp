@@ -78,7 +78,9 @@ TEST_F(HeldFiles, OptionsOfAHeldOptionsFile) {
   TraceCapture capture(3);
   EXPECT_EQ(exceptionText([&] { project->setOptions("A", IPHProject::fileScope, "y"); }),
             "IPHError: " + IPHMessageText(16399, options.c_str()).str());
-  EXPECT_TRUE(inOrder(capture.lines(), {"First open timed out", "Final open failed"}));
+  EXPECT_TRUE(
+      inOrder(capture.lines(), {"First open timed out", "Final open failed", "Write failure!",
+                                "Retry count exceeded, discarding data!"}));
   IString value;
   EXPECT_EQ(exceptionText([&] { project->getOptions("A", IPHProject::fileScope, value); }),
             "IPHError: " + IPHMessageText(16395, options.c_str()).str());
