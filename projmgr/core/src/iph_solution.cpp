@@ -84,10 +84,10 @@ IString defaultBitmapId(const IString &name) {
   static const struct {
     const char *part;
     const char *id;
-  } kIds[] = {{"build", "6"},  {"analy", "3"},    {"bind", "4"},  {"browse", "5"},
-              {"debug", "8"},  {"lib", "9"},      {"makem", "11"}, {"dezoviru", "11"},
-              {"make", "10"},  {"pack", "13"},    {"run", "14"},  {"edit", "15"},
-              {"link", "16"},  {"compile", "17"}, {"visual", "20"}};
+  } kIds[] = {{"build", "6"}, {"analy", "3"},    {"bind", "4"},   {"browse", "5"},
+              {"debug", "8"}, {"lib", "9"},      {"makem", "11"}, {"dezoviru", "11"},
+              {"make", "10"}, {"pack", "13"},    {"run", "14"},   {"edit", "15"},
+              {"link", "16"}, {"compile", "17"}, {"visual", "20"}};
   const IString lower = IString::lowerCase(name);
   for (const auto &entry : kIds)
     if (lower.includes(entry.part))
