@@ -141,3 +141,10 @@ void Module::add_section(Section *section) {
   section->set_module(this);
   sections_.append(section);
 }
+
+uint32_t Patch_Manager::is_patched(const Unsigned_Bits &address) {
+  for (uint32_t i = 0; i < patches_.count(); ++i)
+    if (patches_.at(i)->inserted != 0 && patches_.at(i)->address == address)
+      return 1;
+  return 0;
+}

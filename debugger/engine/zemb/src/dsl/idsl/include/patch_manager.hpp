@@ -32,6 +32,8 @@ public:
   virtual Patch_Trigger *plant_trigger(const Unsigned_Bits &address, Trigger_Condition *condition);
   // The trigger leaves its patch and is deleted.
   virtual void remove_trigger(Patch_Trigger *trigger);
+  // 1 when a patch is inserted at the address.
+  virtual uint32_t is_patched(const Unsigned_Bits &address);
   // Puts the saved bytes back wherever a patch overlaps the bytes read at
   // the address.
   virtual void hide_patches(const Unsigned_Bits &address, CUL_Buffer &bytes);

@@ -113,6 +113,9 @@ public:
   void settle();
   // Every thread leaves (and is deleted), every module is reported removed.
   void process_ended();
+  // Tests only: the command that handles the next stop. The engine never
+  // calls it.
+  void set_pending_command_for_testing(Thread_Command *command) { pending_command_ = command; }
   // Non-zero: notify_module_added writes a trace line to standard error.
   void set_trace_switch(uint32_t value) { trace_switch_ = value; }
 

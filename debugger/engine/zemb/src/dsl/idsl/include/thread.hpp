@@ -107,6 +107,8 @@ public:
   // 0 with one thread or none, else whether every other thread is frozen.
   uint32_t others_all_frozen();
   const CUL_Pointer_List<Thread> &frozen_for_step() const { return frozen_for_step_; }
+  // A thread that left the process is not thawed after the step.
+  void forget_frozen_thread(const Thread *thread);
 
 protected:
   void set_pc_value(const Unsigned_Bits &pc);

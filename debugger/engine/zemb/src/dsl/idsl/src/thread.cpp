@@ -157,6 +157,15 @@ void Thread::release_frozen_threads() {
   }
 }
 
+void Thread::forget_frozen_thread(const Thread *thread) {
+  for (uint32_t i = 0; i < frozen_for_step_.count(); ++i) {
+    if (frozen_for_step_.at(i) == thread) {
+      frozen_for_step_.remove_at(i);
+      return;
+    }
+  }
+}
+
 uint32_t Thread::others_all_frozen() {
   const CUL_Pointer_List<Thread> all = process_->threads();
   if (all.count() <= 1)

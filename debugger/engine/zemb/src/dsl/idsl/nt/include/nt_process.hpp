@@ -8,6 +8,8 @@
 #include <cstdint>
 
 class CUL_OS_Services;
+class Module;
+class Module_Load_Record;
 class NT_Debug_Thread;
 class NT_Debuggee_OS;
 class NT_Thread;
@@ -53,6 +55,9 @@ public:
   void add_thread(uint32_t thread_id, HANDLE thread_handle, uint32_t start_address, uint32_t quiet);
   NT_Thread *thread_by_id(uint32_t thread_id);
   NT_Thread *thread_with_single_step();
+  // Makes the modules of the first record's image; 1 when nothing was loaded.
+  uint32_t load_module(CUL_Pointer_List<Module> &modules, uint32_t quiet,
+                       const CUL_Pointer_List<Module_Load_Record> &records);
   void thaw_frozen_threads();
   void disarm_single_steps();
 

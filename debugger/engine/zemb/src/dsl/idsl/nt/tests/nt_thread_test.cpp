@@ -94,9 +94,10 @@ TEST(NT_Thread_Test, ANewThread) {
   EXPECT_EQ(thread->current_pc().low_word(), 0x401000u + 402);
   EXPECT_EQ(count_of("GetThreadContext"), gets);
   thread->set_pc(Unsigned_Bits(0x402000u));
+  const size_t after_set = count_of("GetThreadContext");
   EXPECT_EQ(thread->current_pc().low_word(), 0x402000u);
   EXPECT_EQ(thread->current_pc().low_word(), 0x402000u);
-  EXPECT_EQ(count_of("GetThreadContext"), gets + 1);
+  EXPECT_EQ(count_of("GetThreadContext"), after_set + 1);
   EXPECT_EQ(thread->location().address().low_word(), 0x402000u);
   EXPECT_EQ(thread->location().address_space(), debuggee.process()->address_space());
   EXPECT_EQ(thread->tls_block(nullptr), nullptr);

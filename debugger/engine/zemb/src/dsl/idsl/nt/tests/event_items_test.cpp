@@ -1,0 +1,190 @@
+// Debug-event items over the scripted back end and the debug thread: what
+// they tell the listeners and the pending command, and whether the debuggee
+// goes on.
+#include "debuggee_test_support.hpp"
+
+#include "address_space.hpp"
+#include "debug_event_items.hpp"
+#include "exception_info.hpp"
+#include "nt_debug_thread.hpp"
+#include "nt_process.hpp"
+#include "nt_thread.hpp"
+#include "patch_manager.hpp"
+#include "process_listeners.hpp"
+#include "thread_command.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using win32::script::LogEntry;
+
+constexpr DWORD tid = 601;
+
+std::vector<std::string> journal;
+
+class Recording_Command : public Thread_Command {
+public:
+  using Thread_Command::Thread_Command;
+  void stopped_at_patch(Thread *thread, uint32_t word) override {
+    journal.push_back("stopped at patch " + thread->name().str() + " " + std::to_string(word));
+  }
+  void module_loaded(Thread *, uint32_t, const CUL_Pointer_List<Module_Load_Record> &) override {
+    journal.push_back("module loaded");
+  }
+  void exception_raised(Thread *thread, const Exception_Info &info) override {
+    char code[16];
+    std::snprintf(code, sizeof code, "%08X", info.exception_code());
+    journal.push_back("exception " + thread->name().str() + " " + code);
+  }
+  void single_stepped(Thread *, uint32_t) override { journal.push_back("single stepped"); }
+};
+
+class Recording_Listener_ : public Process_Listener {
+public:
+  void module_added(Module *) override { journal.push_back("module added"); }
+  void module_removed(Module *) override { journal.push_back("module removed"); }
+  void process_event(Process *) override {}
+  void process_stopped(const IString &message, uint8_t reason) override {
+    journal.push_back("process stopped '" + message.str() + "' " + std::to_string(reason));
+  }
+  void thread_added(Thread *thread, uint8_t reason) override {
+    journal.push_back("thread added " + thread->name().str() + " " + std::to_string(reason));
+  }
+  void thread_removed(Thread *thread, uint8_t reason) override {
+    journal.push_back("thread removed " + thread->name().str() + " " + std::to_string(reason));
+  }
+};
+
+win32::script::Event exception_event(uint32_t code, uint32_t address) {
+  win32::script::Event event;
+  event.event.dwDebugEventCode = EXCEPTION_DEBUG_EVENT;
+  event.event.dwThreadId = tid;
+  event.event.u.Exception.ExceptionRecord.ExceptionCode = code;
+  event.event.u.Exception.ExceptionRecord.ExceptionAddress = address;
+  event.event.u.Exception.dwFirstChance = 1;
+  return event;
+}
+
+win32::script::Event exit_event(uint32_t code) {
+  win32::script::Event event;
+  event.event.dwDebugEventCode = EXIT_PROCESS_DEBUG_EVENT;
+  event.event.dwThreadId = tid;
+  event.event.u.ExitProcess.dwExitCode = code;
+  return event;
+}
+
+size_t continues() { return logged("ContinueDebugEvent").size(); }
+
+class Event_Items_Test : public ::testing::Test {
+protected:
+  void start(std::vector<win32::script::Event> events) {
+    journal.clear();
+    win32::script::Script script;
+    script.program = "PROG.EXE";
+    script.threads.push_back(win32::script::Thread{tid, {}, 0});
+    script.threads.back().context.SegCs = 0x1B;
+    script.selectors.push_back({0x1B, LDT_ENTRY{0xFFFF, 0, {{0, 0xFB, 0xCF, 0}}}});
+    win32::script::Page code;
+    code.address = 0x401000;
+    script.pages.push_back(code);
+    script.events = std::move(events);
+    win32::script::install(script);
+    services_.os().start(3, IString("PROG.EXE"), IString(), 0, 1);
+    services_.queue().take()->execute();
+    std::unique_ptr<Queue_Work_Item> created = services_.queue().take();
+    pid_ = dynamic_cast<Debug_Event_Item &>(*created).process_id();
+    created->execute();
+    process_ = services_.os().find_process(pid_);
+    ASSERT_NE(process_, nullptr);
+    process_->add_listener(&listener_);
+    command_ = std::make_unique<Recording_Command>(process_);
+  }
+  // Executes the next item; answers how many continues it caused once the
+  // debug thread had the chance to act on a release.
+  std::unique_ptr<Queue_Work_Item> next() { return services_.queue().take(); }
+  void wait_for_continues(size_t n) {
+    wait_for_log([&](const LogEntry &) { return continues() >= n; });
+  }
+
+  Scripted_Services services_;
+  uint32_t pid_ = 0;
+  NT_Process *process_ = nullptr;
+  Recording_Listener_ listener_;
+  std::unique_ptr<Recording_Command> command_;
+};
+
+TEST_F(Event_Items_Test, EarlyFaultsPassAndTheInitialBreakpointReports) {
+  start({exception_event(0xC0000005, 0x401010), exception_event(0x80000003, 0x401020),
+         exception_event(0x80000003, 0x401030)});
+  // The create-process item let the debuggee go.
+  wait_for_continues(1);
+  next()->execute();
+  wait_for_continues(2);
+  EXPECT_EQ(logged("ContinueDebugEvent")[1].argument("status"), "0x80010001");
+  EXPECT_TRUE(journal.empty());
+  process_->set_pending_command_for_testing(command_.get());
+  next()->execute();
+  EXPECT_EQ(journal, (std::vector<std::string>{"thread added 601 1", "process stopped '' 0"}));
+  EXPECT_EQ(process_->current_thread(), process_->thread_by_id(tid));
+  // Held: nothing continues the initial breakpoint.
+  EXPECT_EQ(continues(), 2u);
+  EXPECT_EQ(process_->debug_thread()->initial_break_pending().load(), 0u);
+
+  // The debuggee's own int3 is an exception for the run control.
+  journal.clear();
+  process_->go();
+  next()->execute();
+  EXPECT_EQ(journal, (std::vector<std::string>{"exception 601 80000003"}));
+}
+
+TEST_F(Event_Items_Test, ABreakpointAtAPatchStopsThere) {
+  start({exception_event(0x80000003, 0x401020), exception_event(0x80000003, 0x401040),
+         exception_event(0x80000003, 0x401051)});
+  next()->execute(); // the initial breakpoint
+  process_->set_pending_command_for_testing(command_.get());
+  process_->patch_manager()->add_patch(Patch_Manager::control, Unsigned_Bits(0x401040u));
+  EXPECT_EQ(win32::script::memory(pid_, 0x401040, 1), std::vector<uint8_t>{0xCC});
+  journal.clear();
+  process_->go();
+  next()->execute();
+  EXPECT_EQ(journal, (std::vector<std::string>{"stopped at patch 601 0"}));
+  EXPECT_EQ(win32::script::thread_context(pid_, tid)->Eip, 0x401040u);
+  // No patch there: the debuggee's own breakpoint.
+  journal.clear();
+  process_->go();
+  next()->execute();
+  EXPECT_EQ(journal, (std::vector<std::string>{"exception 601 80000003"}));
+}
+
+TEST_F(Event_Items_Test, AnExitOfItsOwnIsNotATermination) {
+  for (uint32_t code : {2u, 0u}) {
+    SCOPED_TRACE(code);
+    start({exit_event(code)});
+    std::unique_ptr<Queue_Work_Item> exit = next();
+    ASSERT_NE(dynamic_cast<Exit_Process_Item *>(exit.get()), nullptr);
+    exit->execute();
+    ASSERT_FALSE(services_.listener().calls.empty());
+    EXPECT_EQ(services_.listener().calls.back().text, "removed 1");
+    EXPECT_EQ(services_.os().find_process(pid_), nullptr);
+    services_.listener().calls.clear();
+  }
+}
+
+TEST_F(Event_Items_Test, EventsOfUnknownThreadsAreLetGo) {
+  start({exception_event(0x80000003, 0x401020), exception_event(0x80000003, 0x401030)});
+  next()->execute(); // the initial breakpoint: held
+  const size_t held = continues();
+  EXCEPTION_DEBUG_INFO details{};
+  details.ExceptionRecord.ExceptionCode = 0x80000003;
+  Breakpoint_Item stranger(&services_.os(), pid_, 999, details);
+  stranger.execute();
+  wait_for_continues(held + 1);
+  EXPECT_EQ(continues(), held + 1);
+  EXPECT_TRUE(std::find(journal.begin(), journal.end(), "exception 601 80000003") == journal.end());
+}
+
+} // namespace
