@@ -32,6 +32,9 @@ protected:
   bool process_ended();
   // Lets the debug-event thread continue the debuggee.
   void release();
+  // The event's thread of a process the engine did not end; otherwise the
+  // debuggee is let go and none is answered.
+  NT_Thread *stopped_thread();
 
 private:
   NT_Debuggee_OS *services_;

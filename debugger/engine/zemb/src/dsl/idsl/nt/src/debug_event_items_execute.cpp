@@ -71,6 +71,14 @@ void Debug_Event_Item::release() {
     signal_go(process_id_);
 }
 
+NT_Thread *Debug_Event_Item::stopped_thread() {
+  if (event_process() == nullptr || event_thread() == nullptr || process_ended()) {
+    release();
+    return nullptr;
+  }
+  return thread_;
+}
+
 void Create_Process_Item::execute() {
   services()->create_process(process_id(), word_, thread_id(), details_, program_name_,
                              debug_thread_);
@@ -95,12 +103,10 @@ void Create_Thread_Item::execute() {
 }
 
 void Exit_Thread_Item::execute() {
-  NT_Process *process = event_process();
-  NT_Thread *thread = event_thread();
-  if (process == nullptr || thread == nullptr || process_ended()) {
-    release();
+  NT_Thread *thread = stopped_thread();
+  if (thread == nullptr)
     return;
-  }
+  NT_Process *process = event_process();
   if (NT_Thread *stepping = process->thread_with_single_step())
     stepping->forget_frozen_thread(thread);
   if (thread->others_all_frozen() != 0) {
@@ -178,12 +184,10 @@ void Exception_Item::execute() {
 }
 
 void Single_Step_Item::execute() {
-  NT_Process *process = event_process();
-  NT_Thread *thread = event_thread();
-  if (process == nullptr || thread == nullptr || process_ended()) {
-    release();
+  NT_Thread *thread = stopped_thread();
+  if (thread == nullptr)
     return;
-  }
+  NT_Process *process = event_process();
   process->invalidate_thread_contexts();
   if (thread->is_single_step_armed() != 0)
     process->disarm_single_steps();
@@ -191,12 +195,10 @@ void Single_Step_Item::execute() {
 }
 
 void Breakpoint_Item::execute() {
-  NT_Process *process = event_process();
-  NT_Thread *thread = event_thread();
-  if (process == nullptr || thread == nullptr || process_ended()) {
-    release();
+  NT_Thread *thread = stopped_thread();
+  if (thread == nullptr)
     return;
-  }
+  NT_Process *process = event_process();
   process->invalidate_thread_contexts();
   if (take_initial_break(process) != 0) {
     if (const uint32_t attach_event = services()->attach_event(); attach_event != 0)
@@ -215,12 +217,10 @@ void Breakpoint_Item::execute() {
 }
 
 void Halt_Item::execute() {
-  NT_Process *process = event_process();
-  NT_Thread *thread = event_thread();
-  if (process == nullptr || thread == nullptr || process_ended()) {
-    release();
+  NT_Thread *thread = stopped_thread();
+  if (thread == nullptr)
     return;
-  }
+  NT_Process *process = event_process();
   thread->set_pc(Unsigned_Bits(details_.ExceptionRecord.ExceptionAddress));
   process->settle();
   thread->report_stop(IString());

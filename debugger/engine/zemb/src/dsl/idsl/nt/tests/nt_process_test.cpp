@@ -2,10 +2,10 @@
 // actions after an attach and for unknown kinds, running and the handles.
 #include "held_debuggee.hpp"
 
-#include "exception_info.hpp"
 #include "exception_kind.hpp"
 #include "exception_registry.hpp"
 #include "nt_thread.hpp"
+#include "test_exception_info.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,17 +51,6 @@ TEST(NT_Process_Test, JumpStubs) {
   }
 }
 
-class Info : public Exception_Info {
-public:
-  Info(uint32_t code, uint32_t chance) : code_(code), chance_(chance) {}
-  uint32_t exception_code() const override { return code_; }
-  uint32_t exception_chance() const override { return chance_; }
-
-private:
-  uint32_t code_;
-  uint32_t chance_;
-};
-
 TEST(NT_Process_Test, ExceptionActions) {
   Held_Debuggee debuggee(with_stubs({}));
   NT_Process *process = debuggee.process();
@@ -75,8 +64,8 @@ TEST(NT_Process_Test, ExceptionActions) {
   EXPECT_EQ(process->exception_action(violation), usual);
 
   // Two codes the table does not know: four added kinds.
-  registry->find_kind(Info(0xC0000135, 0));
-  registry->find_kind(Info(0xC0000142, 1));
+  registry->find_kind(Test_Exception_Info(0xC0000135, 0));
+  registry->find_kind(Test_Exception_Info(0xC0000142, 1));
   ASSERT_EQ(os.added_kinds().count(), 4u);
   Exception_Kind *unknown_first = os.unknown_first_chance_kind();
   uint8_t action = 0;

@@ -7,13 +7,13 @@
 #include "address_space.hpp"
 #include "cul_buffer.hpp"
 #include "cul_exception.hpp"
-#include "exception_info.hpp"
 #include "exception_kind.hpp"
 #include "exception_registry.hpp"
 #include "module.hpp"
 #include "process.hpp"
 #include "process_description.hpp"
 #include "process_listeners.hpp"
+#include "test_exception_info.hpp"
 #include "thread.hpp"
 #include "thread_listeners.hpp"
 
@@ -204,23 +204,12 @@ TEST_F(Process_Test, StopsReasonsAndCommands) {
   EXPECT_EQ(journal, (std::vector<std::string>{"a: stopped " + services_.message(119)}));
 }
 
-class Info : public Exception_Info {
-public:
-  Info(uint32_t code, uint32_t chance) : code_(code), chance_(chance) {}
-  uint32_t exception_code() const override { return code_; }
-  uint32_t exception_chance() const override { return chance_; }
-
-private:
-  uint32_t code_;
-  uint32_t chance_;
-};
-
 TEST_F(Process_Test, ExceptionActions) {
   Exception_Registry *registry = services_.os().exception_registry();
   const uint32_t kinds_before = registry->kind_count();
   // Kinds this process was not told of: the defaults fill in between.
-  Exception_Kind *first = registry->find_kind(Info(0xC0000135, 0));
-  Exception_Kind *last = registry->find_kind(Info(0xC0000135, 1));
+  Exception_Kind *first = registry->find_kind(Test_Exception_Info(0xC0000135, 0));
+  Exception_Kind *last = registry->find_kind(Test_Exception_Info(0xC0000135, 1));
   ASSERT_EQ(registry->kind_count(), kinds_before + 2);
   EXPECT_EQ(process_.exception_action(last), last->default_action());
   EXPECT_EQ(process_.exception_action(first), first->default_action());
