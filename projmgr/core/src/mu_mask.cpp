@@ -2,6 +2,7 @@
 #include "iphmu.hpp"
 
 #include <iphtrace.hpp>
+#include <iphtype.hpp>
 
 #include <cctype>
 #include <cstring>
@@ -18,27 +19,6 @@ std::string upper(std::string_view text) {
 
 bool hasWildcard(std::string_view mask) { return mask.find_first_of("*?") != mask.npos; }
 
-// Whole-name match: '*' any run (also none), '?' exactly one character.
-bool fits(std::string_view name, std::string_view pattern) {
-  size_t n = 0, p = 0;
-  size_t starAt = std::string_view::npos, resumeAt = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++n, ++p;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starAt = p++;
-      resumeAt = n;
-    } else if (starAt != std::string_view::npos) {
-      p = starAt + 1;
-      n = ++resumeAt;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*')
-    ++p;
-  return p == pattern.size();
-}
 } // namespace
 
 int MU_MaskMasksEqual(IString mask1, IString mask2) {
@@ -50,7 +30,7 @@ int MU_MaskMasksEqual(IString mask1, IString mask2) {
   const bool wildA = hasWildcard(a), wildB = hasWildcard(b);
   if (wildA == wildB)
     return 0;
-  return wildA ? fits(b, a) : fits(a, b);
+  return wildA ? iphWildcardMatch(b, a) : iphWildcardMatch(a, b);
 }
 
 void MU_MaskGetNextListItem(char *list, char **cursor) {
