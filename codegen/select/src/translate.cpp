@@ -119,15 +119,16 @@ void *h_const(IlNode *n) {
   return done(n, r);
 }
 
-void *h_load(IlNode *n) {
-  OperandDesc d = symbol_memory(n->symbol, n->value2, n->size);
+// Loads the memory operand `d` into a new register, widening 1 and 2 bytes.
+void *load_into_register(IlNode *n, const OperandDesc &d) {
   PseudoReg *r = vreg_new(0);
-  MachInsn *m = emit_reg_desc(n->size == 4        ? I_MOV
-                              : n->data_type == 5 ? I_MOVSX
-                                                  : I_MOVZX,
-                              r, d, 0);
-  m->size = static_cast<uint8_t>(n->size);
+  int16_t op = n->size == 4 ? I_MOV : n->data_type == 5 ? I_MOVSX : I_MOVZX;
+  emit_reg_desc(op, r, d, 0)->size = static_cast<uint8_t>(n->size);
   return done(n, r);
+}
+
+void *h_load(IlNode *n) {
+  return load_into_register(n, symbol_memory(n->symbol, n->value2, n->size));
 }
 
 void *h_addr(IlNode *n) {
@@ -141,14 +142,7 @@ void *h_addr(IlNode *n) {
 }
 
 void *h_iload(IlNode *n) {
-  OperandDesc d = address_memory(n->operands[0], n->value2, n->size);
-  PseudoReg *r = vreg_new(0);
-  MachInsn *m = emit_reg_desc(n->size == 4        ? I_MOV
-                              : n->data_type == 5 ? I_MOVSX
-                                                  : I_MOVZX,
-                              r, d, 0);
-  m->size = static_cast<uint8_t>(n->size);
-  return done(n, r);
+  return load_into_register(n, address_memory(n->operands[0], n->value2, n->size));
 }
 
 // Stores the value of `v` into `target`.
