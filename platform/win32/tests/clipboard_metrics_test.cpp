@@ -17,8 +17,10 @@ HGLOBAL text_block(const char *text) {
 }
 
 TEST(Clipboard, TextRoundTripAndOneHolderAtATime) {
-  EXPECT_EQ(SetClipboardData(CF_TEXT, text_block("x")), nullptr); // not open
+  HGLOBAL refused = text_block("x");
+  EXPECT_EQ(SetClipboardData(CF_TEXT, refused), nullptr); // not open: still the caller's
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLIPBOARD_NOT_OPEN));
+  GlobalFree(refused);
   ASSERT_TRUE(OpenClipboard(nullptr));
   // A second open fails, from this thread or another, while it is held.
   EXPECT_FALSE(OpenClipboard(nullptr));
