@@ -56,6 +56,15 @@ bool has_drive_prefix(std::string_view name) {
 
 std::string to_posix(std::string_view name) {
   if (has_drive_prefix(name)) {
+    std::string folder;
+    if (mapped_drive_folder(name[0], folder)) {
+      name.remove_prefix(2);
+      if (!name.empty() && !is_separator(name.front()))
+        folder += '/';
+      folder += name;
+      std::replace(folder.begin(), folder.end(), '\\', '/');
+      return folder;
+    }
     name.remove_prefix(2);
     if (name.empty())
       return ".";

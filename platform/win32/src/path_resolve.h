@@ -12,8 +12,11 @@ namespace win32 {
 bool is_separator(char c);
 // True for "X:" followed by anything.
 bool has_drive_prefix(std::string_view name);
-// '\' → '/', the drive prefix dropped ("X:/a" → "/a", "X:a" → "a", "X:" → ".").
+// '\' → '/'; a mapped drive prefix becomes its folder ("X:a" and "X:/a" →
+// "<folder>/a"), any other is dropped ("X:/a" → "/a", "X:a" → "a", "X:" → ".").
 std::string to_posix(std::string_view name);
+// The folder a drive letter is mapped to (OrxMapDrive); false when unmapped.
+bool mapped_drive_folder(char letter, std::string &folder);
 // ASCII comparison without regard to case.
 bool equal_nocase(std::string_view a, std::string_view b);
 int compare_nocase(std::string_view a, std::string_view b);

@@ -1,8 +1,9 @@
 // Files, directories, searches and paths.
 //
 // Names may use '\' or '/' as separators and may start with a drive prefix
-// "X:" (every drive is the one Linux file tree; "X:" alone and "X:name" are
-// relative to the current directory). When a name component does not exist
+// "X:" (a drive mapped with OrxMapDrive is its folder; every other drive is
+// the one Linux file tree, where "X:" alone and "X:name" are relative to the
+// current directory). When a name component does not exist
 // exactly, an entry of the same name in another case (ASCII) is used; among
 // several such entries the first in byte order wins. Names of MAX_PATH (260)
 // characters or more answer ERROR_FILENAME_EXCED_RANGE. Answered paths use
@@ -191,3 +192,12 @@ WINBASEAPI BOOL WINAPI GetVolumeInformationA(LPCSTR root, LPSTR volume_name,
 // reading. Answers FALSE with ERROR_SHARING_VIOLATION on a conflict; the
 // locks last as long as FD's open file description.
 WINBASEAPI BOOL WINAPI OrxShareLock(int fd, DWORD access, DWORD share_mode);
+
+// The drive map (process-wide): LETTER (A-Z, any case) names FOLDER from now
+// on; a NULL folder unmaps it. FALSE with ERROR_INVALID_PARAMETER for a bad
+// letter or an empty folder.
+WINBASEAPI BOOL WINAPI OrxMapDrive(char letter, LPCSTR folder);
+// Bit 0 for A: ... bit 25 for Z: of the mapped drives.
+WINBASEAPI DWORD WINAPI OrxMappedDrives(void);
+// The drives that exist: the mapped ones and C:, the file tree itself.
+WINBASEAPI DWORD WINAPI GetLogicalDrives(void);

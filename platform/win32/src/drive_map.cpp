@@ -1,0 +1,81 @@
+// Drive letters mapped to folders of the Linux file tree.
+#include "path_resolve.h"
+
+#include "win32/file.h"
+
+#include <array>
+#include <mutex>
+#include <optional>
+
+namespace win32 {
+namespace {
+
+struct DriveMap {
+  std::mutex mutex;
+  std::array<std::optional<std::string>, 26> folders;
+};
+
+DriveMap &drive_map() {
+  static DriveMap map;
+  return map;
+}
+
+int letter_index(char letter) {
+  if (letter >= 'a' && letter <= 'z')
+    return letter - 'a';
+  if (letter >= 'A' && letter <= 'Z')
+    return letter - 'A';
+  return -1;
+}
+
+} // namespace
+
+bool mapped_drive_folder(char letter, std::string &folder) {
+  const int index = letter_index(letter);
+  if (index < 0)
+    return false;
+  DriveMap &map = drive_map();
+  std::lock_guard lock(map.mutex);
+  if (!map.folders[index])
+    return false;
+  folder = *map.folders[index];
+  return true;
+}
+
+} // namespace win32
+
+using namespace win32;
+
+extern "C" BOOL WINAPI OrxMapDrive(char letter, LPCSTR folder) {
+  const int index = letter_index(letter);
+  if (index < 0 || (folder != nullptr && *folder == '\0')) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  DriveMap &map = drive_map();
+  std::lock_guard lock(map.mutex);
+  if (folder == nullptr) {
+    map.folders[index].reset();
+    return TRUE;
+  }
+  std::string path = make_absolute(to_posix(folder));
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  map.folders[index] = path;
+  return TRUE;
+}
+
+extern "C" DWORD WINAPI OrxMappedDrives(void) {
+  DriveMap &map = drive_map();
+  std::lock_guard lock(map.mutex);
+  DWORD bits = 0;
+  for (size_t i = 0; i < map.folders.size(); ++i)
+    if (map.folders[i])
+      bits |= 1u << i;
+  return bits;
+}
+
+extern "C" DWORD WINAPI GetLogicalDrives(void) {
+  // The file tree itself stands as C:.
+  return OrxMappedDrives() | (1u << 2);
+}

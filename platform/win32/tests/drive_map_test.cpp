@@ -1,0 +1,89 @@
+#include "file_test_support.h"
+
+#include <windows.h>
+
+using file_test::fresh_dir;
+using file_test::write_text;
+
+namespace {
+
+// Undoes every mapping a test made.
+class DriveMap : public ::testing::Test {
+protected:
+  void TearDown() override {
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+      OrxMapDrive(letter, nullptr);
+  }
+};
+
+std::string full_path(const char *name) {
+  char buffer[MAX_PATH];
+  const DWORD n = GetFullPathNameA(name, sizeof buffer, buffer, nullptr);
+  return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string("<failed>");
+}
+
+bool read_through(const std::string &name, std::string &text) {
+  HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  char buffer[64];
+  DWORD got = 0;
+  const BOOL ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr);
+  CloseHandle(file);
+  text.assign(buffer, ok ? got : 0);
+  return ok != FALSE;
+}
+
+TEST_F(DriveMap, MappedLettersResolveToTheirFolder) {
+  const std::string dir = fresh_dir();
+  std::filesystem::create_directories(dir + "/Src");
+  write_text(dir + "/Src/Prog.cbl", "mapped");
+  ASSERT_TRUE(OrxMapDrive('q', (dir + "/").c_str()));
+
+  struct Case {
+    const char *name;
+    std::string full;
+  } cases[] = {
+      {"Q:\\Src\\Prog.cbl", dir + "/Src/Prog.cbl"},
+      {"q:/Src/Prog.cbl", dir + "/Src/Prog.cbl"},
+      {"Q:Src\\Prog.cbl", dir + "/Src/Prog.cbl"},
+      {"Q:", dir},
+      {"Q:\\", dir + "/"},
+      {"Q:\\Src\\..\\x", dir + "/x"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(full_path(c.name), c.full) << c.name;
+
+  std::string text;
+  ASSERT_TRUE(read_through("q:\\SRC\\prog.CBL", text));
+  EXPECT_EQ(text, "mapped");
+  // An unmapped letter keeps the one file tree.
+  EXPECT_EQ(full_path("R:\\Src\\Prog.cbl"), "/Src/Prog.cbl");
+  EXPECT_TRUE(read_through("R:" + dir + "/Src/Prog.cbl", text));
+}
+
+TEST_F(DriveMap, QueryAnswersMappedLettersAndTheTree) {
+  EXPECT_EQ(OrxMappedDrives(), 0u);
+  EXPECT_EQ(GetLogicalDrives(), 1u << 2);
+  const std::string dir = fresh_dir();
+  ASSERT_TRUE(OrxMapDrive('X', dir.c_str()));
+  ASSERT_TRUE(OrxMapDrive('a', dir.c_str()));
+  EXPECT_EQ(OrxMappedDrives(), (1u << 23) | 1u);
+  EXPECT_EQ(GetLogicalDrives(), (1u << 23) | (1u << 2) | 1u);
+  ASSERT_TRUE(OrxMapDrive('x', nullptr));
+  EXPECT_EQ(OrxMappedDrives(), 1u);
+  EXPECT_EQ(full_path("X:\\a"), "/a");
+}
+
+TEST_F(DriveMap, RefusesBadLettersAndEmptyFolders) {
+  for (char letter : {'1', ':', '@', '['}) {
+    SetLastError(0);
+    EXPECT_FALSE(OrxMapDrive(letter, "/tmp")) << letter;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  EXPECT_FALSE(OrxMapDrive('D', ""));
+  EXPECT_EQ(OrxMappedDrives(), 0u);
+}
+
+} // namespace
