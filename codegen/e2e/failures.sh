@@ -31,6 +31,7 @@ rc=$?
 echo "$out"
 [ $rc -eq 16 ] || fail "division: exit $rc"
 echo "$out" | grep -q "4017" || fail "division: no message 17"
+echo "$out" | grep -Eq "\($work/u\.w, offset [1-9][0-9]*\)" || fail "division: message 17 without its file and offset"
 [ ! -e u.o ] || fail "division left u.o"
 [ -z "$(ls -A tmp)" ] || fail "division left files in TMP: $(ls -A tmp)"
 [ -z "$(ls -A . | grep -v -e '^u\.w' -e '^div.txt$' -e '^tmp$')" ] || fail "division left $(ls -A .)"

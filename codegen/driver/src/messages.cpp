@@ -17,6 +17,7 @@ bool g_have_source = false;
 std::atomic<CleanupRoutine> g_cleanup{nullptr};
 std::atomic<bool> g_cleanup_done{false};
 bool g_open_failure_reported = false;
+InputPosition g_input_position = nullptr;
 
 // Prepared texts of messages 5 and 7 (see msg_prepared_fault_text).
 char g_fault_text[2][1024];
@@ -191,6 +192,16 @@ void msg_bad_input(const std::string &file, uint64_t offset) {
   msg_fatal(msg, MSG_INVALID_WCODE);
 }
 
+void msg_set_input_position(InputPosition position) { g_input_position = position; }
+
+void msg_cannot_generate() {
+  std::string file = "(N/A)";
+  uint64_t offset = 0;
+  if (g_input_position != nullptr)
+    g_input_position(file, offset);
+  msg_bad_input(file, offset);
+}
+
 void msg_set_source_name(const char *name) {
   if (backend_options.messages_suppressed)
     return;
@@ -253,6 +264,7 @@ void msg_reset_for_tests() {
   g_cleanup.store(nullptr);
   g_cleanup_done.store(false);
   g_open_failure_reported = false;
+  g_input_position = nullptr;
   g_fault_text[0][0] = g_fault_text[1][0] = 0;
   g_fault_prepared = false;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <nl_types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -137,6 +138,36 @@ TEST(Catalogs, AgreeWithGencat) {
     }
     catclose(glibc);
     msgcat_close(ours);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The code generator's message 17 names the input and the reader's offset,
+// or "(N/A)" before any input is open.
+TEST_F(Messages, GeneratorRefusalNamesInputAndOffset) {
+  const struct {
+    InputPosition position;
+    const char *expected;
+  } cases[] = {
+      {[](std::string &file, uint64_t &offset) {
+         file = "x.w";
+         offset = 312;
+       },
+       "VUX4017: The intermediate code is not valid \\(x\\.w, offset 312\\)\\."},
+      {nullptr, "VUX4017: The intermediate code is not valid \\(\\(N/A\\), offset 0\\)\\."},
+  };
+  for (const auto &c : cases) {
+    msg_set_source_name("u.pli");
+    msg_set_input_position(c.position);
+    EXPECT_EXIT(
+        {
+          dup2(2, 1); // the message goes to stdout
+          msg_cannot_generate();
+        },
+        ::testing::ExitedWithCode(16), c.expected);
   }
 }
 

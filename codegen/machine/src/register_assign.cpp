@@ -115,7 +115,7 @@ private:
         continue;
       return hw;
     }
-    msg_fatal(msg_get(), 17); // no register left: spilling is not built
+    msg_cannot_generate(); // no register left: spilling is not built
   }
 
   void give(PseudoReg *r, uint8_t hw) {
@@ -163,7 +163,7 @@ private:
     // Uses: every register read here must hold its value already.
     for (const Ref &ref : refs_)
       if (ref.reg->hw == 0 && !ref.def)
-        msg_fatal(msg_get(), 17);
+        msg_cannot_generate();
     // Free registers whose last reference is here (not the ones defined here).
     for (const Ref &ref : refs_) {
       PseudoReg *r = ref.reg;

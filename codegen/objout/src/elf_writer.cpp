@@ -77,7 +77,7 @@ void put32(std::vector<uint8_t> &v, uint32_t x) {
     v.push_back(uint8_t(x >> (8 * i)));
 }
 
-[[noreturn]] void internal() { msg_fatal(msg_get(), 17); }
+[[noreturn]] void internal() { msg_cannot_generate(); }
 
 int64_t append_to_section(intptr_t handle, const uint8_t *data, int64_t count) {
   auto *s = reinterpret_cast<Section *>(handle);

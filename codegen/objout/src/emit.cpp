@@ -160,7 +160,7 @@ void emit_procedure_object() {
   timer_phase_begin(&phase_timer, PHASE_EMIT);
   ObjectWriter *w = object_writer;
   if (w == nullptr)
-    msg_fatal(msg_get(), 17);
+    msg_cannot_generate();
   Layout l = collect();
   uint32_t base = w->sectionOffset(1);
   lay_out(l, base);

@@ -9,7 +9,7 @@
 
 namespace {
 
-[[noreturn]] void unknown_form() { msg_fatal(msg_get(), 17); }
+[[noreturn]] void unknown_form() { msg_cannot_generate(); }
 
 class Encoder {
 public:

@@ -22,7 +22,7 @@ int g_segment = -1; // -1 none open, 0 the default code segment
 std::map<const IlSymbol *, int> g_label_numbers;
 std::vector<const IlSymbol *> g_externals;
 
-[[noreturn]] void internal() { msg_fatal(msg_get(), 17); }
+[[noreturn]] void internal() { msg_cannot_generate(); }
 
 const char *size_text(int size) {
   switch (size) {

@@ -22,7 +22,7 @@ public:
     if (!backend_options.object_wanted)
       return nullptr;
     if (backend_options.target != 3)
-      msg_fatal(msg_get(), 17); // OMF objects are not written yet
+      msg_cannot_generate(); // OMF objects are not written yet
     g_writer = elf_writer_create(backend_files.object_name.c_str());
     return g_writer.get();
   }

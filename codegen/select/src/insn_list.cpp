@@ -137,7 +137,7 @@ const char *hw_name(uint8_t hw) {
 uint8_t cg_type_successor(uint8_t kind) {
   switch (kind) {
   case K_REG:
-    msg_fatal(msg_get(), 17);
+    msg_cannot_generate();
   case K_BASE:
     return K_BASE_DISP;
   case K_BASE_INDEX:
@@ -363,7 +363,7 @@ MachInsn *mi_append_reg_mem(int16_t op, PseudoReg *reg, uint8_t dest, uint8_t ki
   }
   if (kind == K_IMM || kind == K_SYMADDR) {
     if (dest == 1)
-      msg_fatal(msg_get(), 17);
+      msg_cannot_generate();
     return mi_append_vreg_const(op, disp, sym, reg);
   }
   MachInsn *m = mi_append(op);

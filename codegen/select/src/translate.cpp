@@ -19,7 +19,7 @@ namespace {
 PseudoReg g_frame_base{};
 PseudoReg *g_return_reg = nullptr; // the value a set-return-value statement left in eax
 
-[[noreturn]] void reject() { msg_fatal(msg_get(), 17); }
+[[noreturn]] void reject() { msg_cannot_generate(); }
 
 bool is_frame_item(const IlSymbol *s) {
   return s != nullptr && (s->storage_class == 1 || s->storage_class == 2);

@@ -39,7 +39,7 @@ uint32_t rd32(const uint8_t *p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-[[noreturn]] void bad() { msg_fatal(msg_get(), 17); }
+[[noreturn]] void bad() { msg_cannot_generate(); }
 
 uint8_t default_alignment(const IlSymbol *s) {
   if (s->alignment != 0)

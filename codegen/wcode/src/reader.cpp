@@ -185,6 +185,12 @@ const uint8_t *wcode_load_block(WcodeInputFile *in, uint32_t count) {
 }
 
 void wcode_open_inputs(const std::string names[4]) {
+  msg_set_input_position([](std::string &file, uint64_t &offset) {
+    const WcodeInputFile *in = wcode_inputs[wcode_reader.record_input];
+    if (in != nullptr)
+      file = in->name;
+    offset = wcode_reader.record_offset;
+  });
   for (int i = 0; i < 4; ++i)
     wcode_inputs[i] = wcode_open(names[i]);
   wcode_reader_reset();

@@ -49,6 +49,13 @@ void msg_release();
 // the record offset as inserts.
 [[noreturn]] void msg_bad_input(const std::string &file, uint64_t offset);
 
+// Where the input is read: the reader registers it so that the code
+// generator's message 17 names the input file and the last record's offset.
+using InputPosition = void (*)(std::string &file, uint64_t &offset);
+void msg_set_input_position(InputPosition position);
+// Message 17 from the code generator, with the input position as inserts.
+[[noreturn]] void msg_cannot_generate();
+
 // Expands a catalog text with typed arguments: %s, %d, %i, %u, %x, %X, %c
 // with flags, width and precision; %% is a percent sign. A conversion without
 // an argument prints nothing; a number given to %s prints in decimal and a
