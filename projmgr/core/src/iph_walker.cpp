@@ -5,9 +5,23 @@
 #include <iphsem.hpp>
 #include <iphtrace.hpp>
 
+#include <windows.h>
+
+#include <cctype>
+
 namespace {
 // Both separators compare alike.
 IString sameSeparators(IString name) { return name.change("/", "\\"); }
+
+// An "X:" entry names a drive that may not exist; other entries need none.
+bool driveMissing(const IString &directory) {
+  if (directory.length() < 2 || directory[2] != ':')
+    return false;
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(directory[1])));
+  if (letter < 'A' || letter > 'Z')
+    return false;
+  return (GetLogicalDrives() & (1u << (letter - 'A'))) == 0;
+}
 } // namespace
 
 IPHProjectWalker::IPHProjectWalker(const IPHProject::Ptr &project)
@@ -59,6 +73,10 @@ IPHFileFound IPHProjectWalker::findNext2() {
   while (cursor_.isValid()) {
     if (!search_) {
       const IString directory = cursor_.current();
+      if (driveMissing(directory)) {
+        cursor_.setToNext();
+        continue;
+      }
       try {
         search_ = std::make_unique<IPHFileSystem>(directory, 1);
         if (!search_->isDirectory())

@@ -19,9 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -114,8 +116,9 @@ TEST(Project, WindowSettingValues) {
     EXPECT_EQ(project->ColumnSortKey(), row.sortColumn) << n;
     EXPECT_EQ(project->SortEnabled(), row.sortEnabled) << n;
     EXPECT_EQ(project->toolbarStyle(), row.toolbarStyle) << n;
-    if (row.trace != nullptr)
+    if (row.trace != nullptr) {
       EXPECT_TRUE(contains(capture.lines(), row.trace)) << n;
+    }
   }
 }
 
@@ -356,6 +359,70 @@ TEST(Walker, EmptyElementsEndTheListAndMissingFoldersAreTraced) {
     names.push_back(baseName(name));
   EXPECT_EQ(names, std::vector<std::string>{"x"});
   EXPECT_TRUE(contains(capture.lines(), "Invalid dir=" + fixture.dir + "/missing"));
+}
+
+TEST(Walker, DriveEntriesGoThroughTheDriveMap) {
+  ProjectFixture fixture;
+  std::filesystem::create_directories(fixture.dir + "/Drive/D1");
+  std::filesystem::create_directories(fixture.dir + "/Drive/D2");
+  writeBytes(fixture.dir + "/Drive/D1/one.cbl", "1");
+  writeBytes(fixture.dir + "/Drive/D2/two.cbl", "2");
+  ASSERT_TRUE(OrxMapDrive('Q', (fixture.dir + "/Drive").c_str()));
+  OrxMapDrive('R', nullptr);
+  std::vector<Section> sections = fixture.common();
+  sections[2].keys[1].second = "q:\\D1;R:\\D1;Q:\\Missing;Q:/D2;";
+  writeBytes(fixture.project, sectionKeyText(sections));
+  IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
+  TraceCapture capture(3);
+  IPHProjectWalker walker(project);
+  std::vector<std::string> names;
+  for (IString name = walker.findFirst(); !name.isEmpty(); name = walker.findNext())
+    names.push_back(name.str());
+  OrxMapDrive('Q', nullptr);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(baseName(names[0]), "one.cbl");
+  EXPECT_EQ(baseName(names[1]), "two.cbl");
+  const std::vector<std::string> lines = capture.lines();
+  // The unmapped drive is skipped without a word, the missing folder with one.
+  EXPECT_TRUE(contains(lines, "Invalid dir=Q:\\Missing")) << joined(lines);
+  for (const std::string &line : lines)
+    EXPECT_EQ(line.find("Invalid dir=R:"), std::string::npos) << line;
+}
+
+TEST(Walker, AnotherThreadSeesTheCurrentDirectoryUnchanged) {
+  ProjectFixture fixture;
+  const std::string d1 = fixture.dir + "/Cwd/D1", d2 = fixture.dir + "/Cwd/D2";
+  std::filesystem::create_directories(d1);
+  std::filesystem::create_directories(d2);
+  for (int i = 0; i < 200; ++i)
+    writeBytes((i % 2 ? d1 : d2) + "/f" + std::to_string(i) + ".cbl", "x");
+  std::vector<Section> sections = fixture.common();
+  sections[2].keys[1].second = d1 + ";" + d2 + ";";
+  writeBytes(fixture.project, sectionKeyText(sections));
+  IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
+  const std::string before = std::filesystem::current_path().string();
+  std::atomic<bool> walking{true};
+  std::atomic<int> changed{0}, looks{0};
+  std::thread watcher([&] {
+    while (walking.load() || looks.load() == 0) {
+      char now[4096];
+      if (::getcwd(now, sizeof now) == nullptr || before != now)
+        ++changed;
+      ++looks;
+    }
+  });
+  int count = 0;
+  for (int round = 0; round < 20; ++round) {
+    IPHProjectWalker walker(project);
+    for (IString name = walker.findFirst(); !name.isEmpty(); name = walker.findNext())
+      ++count;
+    project->refreshAllFiles();
+  }
+  walking = false;
+  watcher.join();
+  EXPECT_EQ(count, 20 * 200);
+  EXPECT_GT(looks.load(), 0);
+  EXPECT_EQ(changed.load(), 0);
 }
 
 } // namespace
