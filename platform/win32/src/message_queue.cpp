@@ -138,6 +138,21 @@ BOOL broadcast(UINT message, WPARAM wparam, LPARAM lparam) {
   return TRUE;
 }
 
+// Sends to every top-level window the same way, one after the other.
+LRESULT send_broadcast(UINT message, WPARAM wparam, LPARAM lparam) {
+  std::vector<HWND> targets;
+  {
+    std::lock_guard lock(state().mutex);
+    for (const auto &[handle, window] : state().windows)
+      if (!window->parent && !window->messageOnly && !window->destroying)
+        targets.push_back(window->handle);
+  }
+  for (HWND target : targets)
+    SendMessageA(target, message, wparam, lparam);
+  SetLastError(ERROR_SUCCESS);
+  return 0;
+}
+
 } // namespace
 
 extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam,
@@ -173,6 +188,8 @@ extern "C" BOOL WINAPI PostThreadMessageA(DWORD thread, UINT message,
 
 extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam,
                                        LPARAM lparam) {
+  if (window == HWND_BROADCAST)
+    return send_broadcast(message, wparam, lparam);
   auto own = current_queue();
   std::unique_lock lock(state().mutex);
   auto target = find_window_locked(window);

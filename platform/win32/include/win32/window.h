@@ -129,7 +129,8 @@ struct CREATESTRUCTA {
 #endif
 
 #define HWND_MESSAGE ((HWND)(intptr_t)-3)
-// PostMessageA to every top-level window of this process.
+// PostMessageA and SendMessageA (one window after the other, answering 0) to
+// every top-level window of this process.
 #define HWND_BROADCAST ((HWND)(intptr_t)0xFFFF)
 #define CW_USEDEFAULT ((int)0x80000000)
 
