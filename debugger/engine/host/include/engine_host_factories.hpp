@@ -2,6 +2,8 @@
 // symbol layers; the engine core makes them only through these.
 #pragma once
 
+#include "cul_list.hpp"
+
 #include <istring.hpp>
 
 #include <cstdint>
@@ -12,6 +14,7 @@ class Debuggee_OS;
 class Engine_Host_Services;
 class Evaluator_Manager;
 class HSL_Machine;
+class Language_Handler;
 class HSL_Machine_Description;
 class Image_Loader;
 class Program_Model_Root;
@@ -23,8 +26,10 @@ std::unique_ptr<Evaluator_Manager> make_evaluator_manager(CUL_OS_Services *os,
                                                           const IString &text,
                                                           void *owner,
                                                           int32_t client_type);
-std::unique_ptr<Image_Loader> make_image_loader(const IString &search_path,
-                                                CUL_OS_Services *os);
+// The loader's image files name their symbols through the handlers.
+std::unique_ptr<Image_Loader>
+make_image_loader(const IString &search_path, CUL_OS_Services *os,
+                  const CUL_Pointer_List<Language_Handler> *handlers = nullptr);
 // The "i386" machine description, made once per process; null when there is
 // none.
 const HSL_Machine_Description *target_machine_description(CUL_OS_Services *os);

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class Language_Handler;
 class Request_Queue;
 
 class Engine_Host_Services : public Host_Services_Base {
@@ -23,6 +24,10 @@ public:
   HSL_Machine *machine() override;
   void *evaluator_services() override;
 
+  // The evaluator manager's list of name services, taken once: the
+  // language handlers of the image files the loader makes.
+  const CUL_Pointer_List<Language_Handler> *context_word();
+
   Request_Queue *request_queue() const { return queue_; }
 
 private:
@@ -34,4 +39,5 @@ private:
   bool machine_asked_ = false;
   std::unique_ptr<Evaluator_Manager> evaluator_manager_;
   void *evaluator_services_ = nullptr;
+  const CUL_Pointer_List<Language_Handler> *context_word_ = nullptr;
 };

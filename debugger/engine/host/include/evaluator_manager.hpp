@@ -1,10 +1,14 @@
 // What the engine core asks of the evaluator manager.
 #pragma once
 
+#include "cul_list.hpp"
+
 #include <istring.hpp>
 
 #include <cstdint>
 #include <vector>
+
+class Language_Handler;
 
 class Evaluator_Manager {
 public:
@@ -16,5 +20,7 @@ public:
   virtual void representation_name(uint8_t code, IString &result) = 0;
   // The evaluator-services block handed to the evaluators.
   virtual void *service_block() = 0;
+  // The name services of the loaded evaluators: the debug readers' language handlers.
+  virtual CUL_Pointer_List<Language_Handler> &disassemblers() = 0;
   virtual ~Evaluator_Manager() = default;
 };

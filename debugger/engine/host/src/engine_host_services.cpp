@@ -63,8 +63,15 @@ Evaluator_Manager *Engine_Host_Services::evaluator_manager(void *owner) {
 
 Image_Loader *Engine_Host_Services::image_loader() {
   if (image_loader_ == nullptr)
-    image_loader_ = make_image_loader(IString(), os_.get());
+    image_loader_ = make_image_loader(IString(), os_.get(), context_word());
   return image_loader_.get();
+}
+
+const CUL_Pointer_List<Language_Handler> *Engine_Host_Services::context_word() {
+  if (context_word_ == nullptr)
+    if (Evaluator_Manager *manager = evaluator_manager(nullptr))
+      context_word_ = &manager->disassemblers();
+  return context_word_;
 }
 
 Debuggee_OS *Engine_Host_Services::debuggee_os() {

@@ -26,6 +26,11 @@ public:
     result = IString();
   }
   void *service_block() override { return nullptr; }
+  // No evaluator is loaded, so there are no name services and names stay as read.
+  CUL_Pointer_List<Language_Handler> &disassemblers() override { return handlers_; }
+
+private:
+  CUL_Pointer_List<Language_Handler> handlers_;
 };
 
 } // namespace

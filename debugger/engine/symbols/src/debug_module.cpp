@@ -145,7 +145,8 @@ Entry_Record *Debug_Module::nearest_entry(uint32_t section_number, uint32_t offs
 
 Code_Gap_Module::Code_Gap_Module(Executable_Image *image, const IString &name,
                                  std::vector<std::unique_ptr<Segment_Range>> ranges)
-    : Debug_Module(image, nullptr), name_(name), range_store_(std::move(ranges)) {
+    : Debug_Module(image, image == nullptr ? nullptr : image->language_handlers()), name_(name),
+      range_store_(std::move(ranges)) {
   for (auto &range : range_store_)
     ranges_.append(range.get());
 }

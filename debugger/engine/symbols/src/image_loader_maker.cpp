@@ -2,6 +2,7 @@
 #include "engine_host_factories.hpp"
 #include "image_file_factory.hpp"
 
-std::unique_ptr<Image_Loader> make_image_loader(const IString &search_path, CUL_OS_Services *os) {
-  return std::make_unique<Image_File_Factory>(search_path, os);
+std::unique_ptr<Image_Loader> make_image_loader(const IString &search_path, CUL_OS_Services *os,
+                                                const Language_Handler_List *handlers) {
+  return std::make_unique<Image_File_Factory>(search_path, os, handlers);
 }

@@ -58,13 +58,18 @@ protected:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   Module_Image *open_file(const std::string &file) {
-    files_.push_back(factory_.make_owned_file(IString(file), nullptr));
+    if (loader_ != nullptr)
+      files_.emplace_back(loader_->make_file(IString(file), nullptr));
+    else
+      files_.push_back(factory_.make_owned_file(IString(file), nullptr));
     return files_.back()->module_image();
   }
   Image_File *last_file() const { return files_.back().get(); }
 
   Win32_OS_Services services_;
   Image_File_Factory factory_;
+  // Makes the files instead of the factory when set.
+  Image_Loader *loader_ = nullptr;
   std::filesystem::path folder_;
   std::vector<std::unique_ptr<Image_File>> files_;
 };

@@ -1,6 +1,8 @@
 // Exports, the debug data's directory and units, and the reader choice.
 #include "debug_info.hpp"
 #include "debug_reader.hpp"
+#include "engine_host_services.hpp"
+#include "evaluator_manager.hpp"
 #include "image_fixture.hpp"
 #include "reader_maker.hpp"
 #include "symbol_fakes.hpp"
@@ -223,7 +225,8 @@ TEST_F(Units_Test, UnknownLayoutClearsTheBase) {
 
 // Reader choice with a maker that records its arguments.
 struct Recorded_Reader : Scripted_Reader {
-  explicit Recorded_Reader(const Reader_Arguments &arguments) : arguments(arguments) {}
+  explicit Recorded_Reader(const Reader_Arguments &arguments)
+      : Scripted_Reader(arguments.handlers), arguments(arguments) {}
   Reader_Arguments arguments;
 };
 
@@ -311,6 +314,37 @@ TEST_F(Reader_Choice_Test, Table) {
   EXPECT_EQ(again.publics, first.publics);
   EXPECT_EQ(again.companion, first.companion);
   EXPECT_EQ(again.version, first.version);
+}
+
+// The host's loader gives its files the evaluator manager's name services,
+// which reach the readers as their language handlers.
+TEST_F(Reader_Choice_Test, HostLoaderHandsTheManagersHandlersToReaders) {
+  Engine_Host_Services host(nullptr);
+  const Language_Handler_List *handlers = host.context_word();
+  ASSERT_NE(handlers, nullptr);
+  CUL_Pointer_List<Language_Handler> &services = host.evaluator_manager(nullptr)->disassemblers();
+  EXPECT_EQ(handlers, &services);
+  EXPECT_EQ(host.context_word(), handlers) << "taken once";
+  Scripted_Language_Handler other(6, 0), pli(9, 0);
+  services.append(&other);
+  services.append(&pli);
+  loader_ = host.image_loader();
+  Module_Image *module = image_with(
+      "NB04", pefix::Layout::hll,
+      {{0x101, 1, pefix::hll_module(0, 0, 4, {{1, 0, 4}}, "u", false)}, {0x104, 1, Bytes(4, 0)}});
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(last_file()->language_handlers(), handlers);
+  EXPECT_EQ(module->language_handlers(), handlers);
+  auto *reader = static_cast<Recorded_Reader *>(unit(module, 0)->choose_reader());
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->arguments.handlers, handlers);
+  reader->language_code = 9;
+  EXPECT_EQ(reader->language_handler(), &pli);
+  for (uint32_t i = 0; i < module->modules().count(); ++i)
+    EXPECT_EQ(module->modules().at(i)->language_handlers(), handlers);
+  // The files go before the host's list of handlers.
+  files_.clear();
+  loader_ = nullptr;
 }
 
 // A reader whose publics are its own records.

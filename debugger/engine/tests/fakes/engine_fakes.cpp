@@ -45,8 +45,8 @@ make_evaluator_manager(CUL_OS_Services *, const IString &, void *, int32_t) {
   return manager;
 }
 
-std::unique_ptr<Image_Loader> make_image_loader(const IString &search_path,
-                                                CUL_OS_Services *os) {
+std::unique_ptr<Image_Loader> make_image_loader(const IString &search_path, CUL_OS_Services *os,
+                                                const CUL_Pointer_List<Language_Handler> *) {
   ++fake_layers().loaders_made;
   return std::make_unique<Fake_Image_Loader>(search_path, os);
 }

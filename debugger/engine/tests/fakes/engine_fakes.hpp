@@ -72,10 +72,12 @@ public:
     result = IString("representation " + std::to_string(code));
   }
   void *service_block() override { return &block; }
+  CUL_Pointer_List<Language_Handler> &disassemblers() override { return handlers; }
   std::vector<uint8_t> language_codes;
   std::vector<uint8_t> representations;
   std::vector<uint8_t> current;
   int block = 0;
+  CUL_Pointer_List<Language_Handler> handlers;
 };
 
 // The description the fake machine factories answer.
