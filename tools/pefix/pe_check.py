@@ -34,6 +34,8 @@ def check_headers(pe, manifest):
 
 
 def check_exports(pe, manifest):
+    if "exports" not in manifest:
+        return
     meant = [(e["name"], e["rva"]) for e in manifest["exports"]]
     if not hasattr(pe, "DIRECTORY_ENTRY_EXPORT"):
         same("exports", [], meant)
@@ -52,36 +54,79 @@ def check_debug_directory(pe, manifest):
     same("debug directory", got, meant)
 
 
+def u16(data, at):
+    if at + 2 > len(data):
+        fail("module record field at %d past the record" % at)
+    return struct.unpack_from("<H", data, at)[0]
+
+
+def u32(data, at):
+    if at + 4 > len(data):
+        fail("module record field at %d past the record" % at)
+    return struct.unpack_from("<I", data, at)[0]
+
+
 def short_name(data, at):
+    """A length byte and the characters; answers the name and the position past it."""
     if at >= len(data):
         fail("module name past the record")
     size = data[at]
     if at + 1 + size > len(data):
         fail("module name runs past the record")
-    return data[at + 1:at + 1 + size]
+    return data[at + 1:at + 1 + size], at + 1 + size
 
 
-def check_module_record(layout, data, signature):
-    """Decodes a module record as the directory layout lays it out."""
+def long_name(data, at):
+    """A length byte, or with bit 7 set four big-endian bytes with bit 31 cleared."""
+    if at >= len(data):
+        fail("module name past the record")
+    if not data[at] & 0x80:
+        return short_name(data, at)
+    if at + 4 > len(data):
+        fail("long module name length past the record")
+    size = struct.unpack_from(">I", data, at)[0] & 0x7FFFFFFF
+    if at + 4 + size > len(data):
+        fail("long module name runs past the record")
+    return data[at + 4:at + 4 + size], at + 4 + size
+
+
+def further_segments(data, at, count):
+    """count - 1 ten-byte descriptors: section u16, offset u32, size u32."""
+    out = []
+    for _ in range(max(count - 1, 0)):
+        out.append([u16(data, at), u32(data, at + 2), u32(data, at + 6)])
+        at += 10
+    return out
+
+
+def decode_module_record(layout, data):
+    """Name and segments of a module record, as the directory layout lays it out."""
     if layout == "codeview":
-        count, style = struct.unpack_from("<HH", data, 4)
-        short_name(data, 8 + 12 * count)
-        if 8 + 12 * count > len(data):
-            fail("sstModule descriptors run past the record")
-    elif layout == "hll":
-        count, style = struct.unpack_from("<HH", data, 14)
-        version = data[19]
-        at = 20
-        if (style in (0, 0x4C48)) and version >= 6 and data[at] & 0x80:
-            size = struct.unpack_from(">I", data, at)[0] & 0x7FFFFFFF
-            at += 4 + size
+        count, style = u16(data, 4), u16(data, 6)
+        segments = [[u16(data, 8 + 12 * i), u32(data, 12 + 12 * i), u32(data, 16 + 12 * i)]
+                    for i in range(count)]
+        name, _ = short_name(data, 8 + 12 * count)
+        return name, segments
+    count = u16(data, 14)
+    first = [[u16(data, 0), u32(data, 2), u32(data, 6)]] if count else []
+    if layout == "hll":
+        style = u16(data, 16)
+        u16(data, 18)
+        version = data[18] << 8 | data[19]
+        if style in (0, 0x4C48) and version >= 6:
+            name, at = long_name(data, 20)
         else:
-            at += 1 + data[at]
-        if at + 10 * max(count - 1, 0) > len(data):
-            fail("HLL module segments run past the record")
+            name, at = short_name(data, 20)
     else:
-        count = struct.unpack_from("<H", data, 14)[0]
-        short_name(data, 16)
+        name, at = short_name(data, 16)
+    return name, first + further_segments(data, at, count)
+
+
+def check_module_record(layout, data, meant, i):
+    name, segments = decode_module_record(layout, data)
+    if "module_name" in meant:
+        same("NB entry %d module name" % i, name.decode("latin-1"), meant["module_name"])
+        same("NB entry %d segments" % i, segments, meant["segments"])
 
 
 def check_nb(raw, manifest):
@@ -109,8 +154,10 @@ def check_nb(raw, manifest):
             same("NB entry %d size" % i, size, meant["size"])
             data = raw[base + offset:base + offset + size]
             same("NB entry %d bytes" % i, data.hex(), meant["data"])
-            if kind in ((0x120,) if layout == "codeview" else (0x101,)) and size:
-                check_module_record(layout, data, block["signature"])
+            if kind == (0x120 if layout == "codeview" else 0x101) and size:
+                check_module_record(layout, data, meant, i)
+            elif "module_name" in meant:
+                fail("NB entry %d: a module record under type 0x%x" % (i, kind))
 
 
 def main():

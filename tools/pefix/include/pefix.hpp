@@ -45,6 +45,18 @@ struct Image {
   std::vector<std::pair<std::string, uint32_t>> meant_exports;
   std::vector<std::pair<uint32_t, uint32_t>> meant_debug_entries; // type, pointer
   std::vector<Nb_Block> meant_nb;
+  // Section headers as an existing image has them (a grafted image); the
+  // manifest lists these instead of the built sections and leaves the
+  // exports unjudged.
+  struct Read_Section {
+    std::string name;
+    uint32_t rva = 0;
+    uint32_t virtual_size = 0;
+    uint32_t raw_size = 0;
+    uint32_t raw_pointer = 0;
+    uint32_t characteristics = 0;
+  };
+  std::vector<Read_Section> read_sections;
 
   static constexpr uint32_t headers_size = 0x400;
   static constexpr uint32_t e_lfanew = 0x80;
@@ -83,27 +95,51 @@ void add_debug_content(Image &image, size_t section, const Bytes &content);
 
 enum class Layout { codeview, hll, old };
 
-struct Subsection {
-  uint16_t type = 0;
-  uint16_t module = 0;
-  Bytes data;
-  bool zero_size = false; // an entry of size 0
-};
-
-// "NBxx", the directory offset, the subsections, then the directory.
-Bytes nb_data(const std::string &signature, Layout layout, const std::vector<Subsection> &items);
-
 struct Segment {
   uint16_t section = 0;
   uint32_t offset = 0;
   uint32_t size = 0;
 };
+
+// A module record's bytes with the name and segments it is meant to carry.
+struct Module_Record {
+  Bytes bytes;
+  std::string name;
+  std::vector<Segment> segments;
+  operator Bytes() const { return bytes; }
+};
+
+struct Subsection {
+  Subsection() = default;
+  Subsection(uint16_t type, uint16_t module, Bytes data, bool zero_size = false)
+      : type(type), module(module), data(std::move(data)), zero_size(zero_size) {}
+  // A module record: the manifest tells the judge its name and segments.
+  Subsection(uint16_t type, uint16_t module, Module_Record record, bool zero_size = false)
+      : type(type), module(module), data(std::move(record.bytes)), zero_size(zero_size),
+        module_record(true), module_name(std::move(record.name)),
+        segments(std::move(record.segments)) {}
+
+  uint16_t type = 0;
+  uint16_t module = 0;
+  Bytes data;
+  bool zero_size = false; // an entry of size 0
+  bool module_record = false;
+  std::string module_name;
+  std::vector<Segment> segments;
+};
+
+// "NBxx", the directory offset, the subsections, then the directory. Every
+// offset is the gap larger than the bytes' own positions past the first eight.
+Bytes nb_data(const std::string &signature, Layout layout, const std::vector<Subsection> &items,
+              uint32_t gap = 0);
+
 // Module records: sstModule (0x120), HLL (0x101) and the old layout's (0x101).
-Bytes codeview_module(uint16_t style, const std::vector<Segment> &segments,
-                      const std::string &name);
-Bytes hll_module(uint16_t style, uint8_t version_high, uint8_t version_low,
-                 const std::vector<Segment> &segments, const std::string &name, bool long_name);
-Bytes old_module(const std::vector<Segment> &segments, const std::string &name);
+Module_Record codeview_module(uint16_t style, const std::vector<Segment> &segments,
+                              const std::string &name);
+Module_Record hll_module(uint16_t style, uint8_t version_high, uint8_t version_low,
+                         const std::vector<Segment> &segments, const std::string &name,
+                         bool long_name);
+Module_Record old_module(const std::vector<Segment> &segments, const std::string &name);
 
 constexpr uint16_t style_cv = 0x5643;
 constexpr uint16_t style_hl = 0x4C48;
@@ -128,6 +164,14 @@ void note_nb(Image &image, uint32_t file_offset, const std::string &signature, L
 
 // A JSON description of what the image is meant to hold.
 std::string manifest(const Image &image);
+
+// Writes NB data into an existing image: its first eight bytes at the file
+// offset (the debug directory's, where the data is looked for), the rest
+// appended at the end of the file, 4-aligned. Answers the new file and fills
+// the manifest's image from the existing headers; empty when the image's
+// headers cannot be read or the offset is not inside the file.
+Bytes graft(const Bytes &existing, uint32_t offset, const std::string &signature, Layout layout,
+            const std::vector<Subsection> &items, Image &meant);
 
 // Writes bytes to a file; false on failure.
 bool write_file(const std::string &path, const Bytes &bytes);

@@ -161,16 +161,17 @@ void add_debug_directory(Image &image, size_t index, const std::vector<Debug_Ent
   add_debug_content(image, index, content);
 }
 
-Bytes nb_data(const std::string &signature, Layout layout, const std::vector<Subsection> &items) {
+Bytes nb_data(const std::string &signature, Layout layout, const std::vector<Subsection> &items,
+              uint32_t gap) {
   Bytes out(signature.begin(), signature.end());
   out.resize(8, 0);
   std::vector<uint32_t> offsets;
   for (const Subsection &item : items) {
-    offsets.push_back(static_cast<uint32_t>(out.size()));
+    offsets.push_back(static_cast<uint32_t>(out.size()) + gap);
     out.insert(out.end(), item.data.begin(), item.data.end());
     out.resize(align(static_cast<uint32_t>(out.size()), 4), 0);
   }
-  set32(out, 4, static_cast<uint32_t>(out.size()));
+  set32(out, 4, static_cast<uint32_t>(out.size()) + gap);
   switch (layout) {
   case Layout::codeview:
     put16(out, 16);
@@ -211,8 +212,8 @@ void put_short_name(Bytes &out, const std::string &name) {
 
 } // namespace
 
-Bytes codeview_module(uint16_t style, const std::vector<Segment> &segments,
-                      const std::string &name) {
+Module_Record codeview_module(uint16_t style, const std::vector<Segment> &segments,
+                              const std::string &name) {
   Bytes out;
   put16(out, 0);
   put16(out, 0);
@@ -225,11 +226,12 @@ Bytes codeview_module(uint16_t style, const std::vector<Segment> &segments,
     put32(out, segment.size);
   }
   put_short_name(out, name);
-  return out;
+  return {out, name, segments};
 }
 
-Bytes hll_module(uint16_t style, uint8_t version_high, uint8_t version_low,
-                 const std::vector<Segment> &segments, const std::string &name, bool long_name) {
+Module_Record hll_module(uint16_t style, uint8_t version_high, uint8_t version_low,
+                         const std::vector<Segment> &segments, const std::string &name,
+                         bool long_name) {
   Bytes out;
   Segment first = segments.empty() ? Segment{} : segments[0];
   put16(out, first.section);
@@ -253,10 +255,10 @@ Bytes hll_module(uint16_t style, uint8_t version_high, uint8_t version_low,
     put32(out, segments[i].offset);
     put32(out, segments[i].size);
   }
-  return out;
+  return {out, name, segments};
 }
 
-Bytes old_module(const std::vector<Segment> &segments, const std::string &name) {
+Module_Record old_module(const std::vector<Segment> &segments, const std::string &name) {
   Bytes out;
   Segment first = segments.empty() ? Segment{} : segments[0];
   put16(out, first.section);
@@ -270,7 +272,7 @@ Bytes old_module(const std::vector<Segment> &segments, const std::string &name) 
     put32(out, segments[i].offset);
     put32(out, segments[i].size);
   }
-  return out;
+  return {out, name, segments};
 }
 
 Bytes nb0f_record(uint32_t check, const std::string &file_name) {
@@ -325,12 +327,22 @@ std::string hex(const Bytes &bytes) {
   return out;
 }
 
+// A JSON string; bytes of 0x80 and up stand for the Latin-1 characters.
 std::string quoted(const std::string &text) {
+  static const char digits[] = "0123456789abcdef";
   std::string out = "\"";
   for (char c : text) {
-    if (c == '"' || c == '\\')
+    auto byte = static_cast<uint8_t>(c);
+    if (c == '"' || c == '\\') {
       out += '\\';
-    out += c;
+      out += c;
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      out += "\\u00";
+      out += digits[byte >> 4];
+      out += digits[byte & 15];
+    } else {
+      out += c;
+    }
   }
   return out + "\"";
 }
@@ -342,22 +354,34 @@ std::string manifest(const Image &image) {
   out += "  \"characteristics\": " + std::to_string(image.characteristics) + ",\n";
   out += "  \"entry_rva\": " + std::to_string(image.entry_rva) + ",\n";
   out += "  \"image_base\": " + std::to_string(image.image_base) + ",\n";
+  std::vector<Image::Read_Section> rows = image.read_sections;
+  if (rows.empty())
+    for (size_t i = 0; i < image.sections.size(); ++i) {
+      const Section &s = image.sections[i];
+      uint32_t size = s.virtual_size != 0 ? s.virtual_size : static_cast<uint32_t>(s.data.size());
+      rows.push_back(
+          {s.name, Image::rva_of(i), size, raw_size(s), image.raw_offset_of(i), s.characteristics});
+    }
   out += "  \"sections\": [";
-  for (size_t i = 0; i < image.sections.size(); ++i) {
-    const Section &s = image.sections[i];
-    uint32_t size = s.virtual_size != 0 ? s.virtual_size : static_cast<uint32_t>(s.data.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Image::Read_Section &s = rows[i];
     out += std::string(i == 0 ? "" : ",") + "\n    {\"name\": " + quoted(s.name) +
-           ", \"rva\": " + std::to_string(Image::rva_of(i)) +
-           ", \"virtual_size\": " + std::to_string(size) +
-           ", \"raw_size\": " + std::to_string(raw_size(s)) +
-           ", \"raw_pointer\": " + std::to_string(image.raw_offset_of(i)) +
+           ", \"rva\": " + std::to_string(s.rva) +
+           ", \"virtual_size\": " + std::to_string(s.virtual_size) +
+           ", \"raw_size\": " + std::to_string(s.raw_size) +
+           ", \"raw_pointer\": " + std::to_string(s.raw_pointer) +
            ", \"characteristics\": " + std::to_string(s.characteristics) + "}";
   }
-  out += "],\n  \"exports\": [";
-  for (size_t i = 0; i < image.meant_exports.size(); ++i)
-    out += std::string(i == 0 ? "" : ", ") + "{\"name\": " + quoted(image.meant_exports[i].first) +
-           ", \"rva\": " + std::to_string(image.meant_exports[i].second) + "}";
-  out += "],\n  \"debug_entries\": [";
+  out += "],\n";
+  if (image.read_sections.empty()) {
+    out += "  \"exports\": [";
+    for (size_t i = 0; i < image.meant_exports.size(); ++i)
+      out += std::string(i == 0 ? "" : ", ") +
+             "{\"name\": " + quoted(image.meant_exports[i].first) +
+             ", \"rva\": " + std::to_string(image.meant_exports[i].second) + "}";
+    out += "],\n";
+  }
+  out += "  \"debug_entries\": [";
   for (size_t i = 0; i < image.meant_debug_entries.size(); ++i)
     out += std::string(i == 0 ? "" : ", ") +
            "{\"type\": " + std::to_string(image.meant_debug_entries[i].first) +
@@ -377,11 +401,74 @@ std::string manifest(const Image &image) {
       out += std::string(i == 0 ? "" : ", ") + "{\"type\": " + std::to_string(item.type) +
              ", \"module\": " + std::to_string(item.module) +
              ", \"size\": " + std::to_string(item.zero_size ? 0 : item.data.size()) +
-             ", \"data\": \"" + hex(item.zero_size ? Bytes() : item.data) + "\"}";
+             ", \"data\": \"" + hex(item.zero_size ? Bytes() : item.data) + "\"";
+      if (item.module_record && !item.zero_size) {
+        out += ", \"module_name\": " + quoted(item.module_name) + ", \"segments\": [";
+        for (size_t k = 0; k < item.segments.size(); ++k) {
+          const Segment &segment = item.segments[k];
+          out += std::string(k == 0 ? "" : ", ") + "[" + std::to_string(segment.section) + ", " +
+                 std::to_string(segment.offset) + ", " + std::to_string(segment.size) + "]";
+        }
+        out += "]";
+      }
+      out += "}";
     }
     out += "]}";
   }
   out += "]\n}\n";
+  return out;
+}
+
+namespace {
+
+uint32_t get16(const Bytes &bytes, size_t at) { return bytes[at] | bytes[at + 1] << 8; }
+
+uint32_t get32(const Bytes &bytes, size_t at) {
+  return get16(bytes, at) | get16(bytes, at + 2) << 16;
+}
+
+// The headers of an existing image as the manifest states them; false when
+// they do not lie inside the bytes.
+bool read_headers(const Bytes &bytes, Image &meant) {
+  if (bytes.size() < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z')
+    return false;
+  size_t pe = get32(bytes, 0x3C);
+  if (pe + 24 > bytes.size() || bytes[pe] != 'P' || bytes[pe + 1] != 'E')
+    return false;
+  uint32_t count = get16(bytes, pe + 6);
+  meant.optional_size = static_cast<uint16_t>(get16(bytes, pe + 20));
+  meant.characteristics = static_cast<uint16_t>(get16(bytes, pe + 22));
+  size_t optional = pe + 24;
+  size_t table = optional + meant.optional_size;
+  if (meant.optional_size < 32 || table + 40 * size_t{count} > bytes.size())
+    return false;
+  meant.entry_rva = get32(bytes, optional + 16);
+  meant.image_base = get32(bytes, optional + 28);
+  meant.read_sections.clear();
+  for (uint32_t i = 0; i < count; ++i) {
+    size_t at = table + 40 * i;
+    std::string name(reinterpret_cast<const char *>(&bytes[at]), 8);
+    name.resize(name.find('\0') == std::string::npos ? 8 : name.find('\0'));
+    meant.read_sections.push_back({name, get32(bytes, at + 12), get32(bytes, at + 8),
+                                   get32(bytes, at + 16), get32(bytes, at + 20),
+                                   get32(bytes, at + 36)});
+  }
+  return true;
+}
+
+} // namespace
+
+Bytes graft(const Bytes &existing, uint32_t offset, const std::string &signature, Layout layout,
+            const std::vector<Subsection> &items, Image &meant) {
+  if (!read_headers(existing, meant) || size_t{offset} + 8 > existing.size())
+    return {};
+  uint32_t end = align(static_cast<uint32_t>(existing.size()), 4);
+  Bytes data = nb_data(signature, layout, items, end - offset - 8);
+  Bytes out = existing;
+  std::copy(data.begin(), data.begin() + 8, out.begin() + offset);
+  out.resize(end, 0);
+  out.insert(out.end(), data.begin() + 8, data.end());
+  note_nb(meant, offset, signature, layout, items);
   return out;
 }
 

@@ -1,5 +1,8 @@
 // pefix DESCRIPTION OUTPUT: builds an image from a line-per-item description
 // and writes it with OUTPUT.json, the manifest of what it means.
+// pefix graft IMAGE OFFSET DESCRIPTION OUTPUT: writes the description's one
+// nb block into a copy of IMAGE, its first eight bytes at the file OFFSET and
+// the rest appended (the nb line's place word is not used).
 //
 //   section NAME CHARACTERISTICS SIZE        a section of SIZE zero bytes
 //   characteristics VALUE | entry RVA | base VALUE
@@ -14,6 +17,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -43,21 +47,17 @@ void place(pefix::Image &image, const Pending_Nb &nb) {
   pefix::note_nb(image, offset, nb.signature, nb.layout, nb.items);
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-  if (argc != 3) {
-    std::cerr << "usage: pefix DESCRIPTION OUTPUT\n";
-    return 2;
-  }
-  std::ifstream in(argv[1]);
-  if (!in) {
-    std::cerr << "pefix: cannot read " << argv[1] << "\n";
-    return 1;
-  }
+struct Description {
   pefix::Image image;
   std::vector<Pending_Nb> blocks;
   std::vector<std::pair<uint32_t, pefix::Bytes>> raw;
+};
+
+// False with a message when a line cannot be understood.
+bool read_description(std::istream &in, Description &description) {
+  pefix::Image &image = description.image;
+  std::vector<Pending_Nb> &blocks = description.blocks;
+  std::vector<std::pair<uint32_t, pefix::Bytes>> &raw = description.raw;
   std::string line;
   try {
     while (std::getline(in, line)) {
@@ -136,27 +136,96 @@ int main(int argc, char **argv) {
         raw.push_back({number(offset), bytes});
       } else {
         std::cerr << "pefix: unknown line: " << line << "\n";
-        return 1;
+        return false;
       }
     }
   } catch (const std::exception &) {
     std::cerr << "pefix: bad number in: " << line << "\n";
+    return false;
+  }
+  return true;
+}
+
+bool write_outputs(const std::string &output, const pefix::Bytes &bytes,
+                   const pefix::Image &image) {
+  std::string manifest = pefix::manifest(image);
+  if (pefix::write_file(output, bytes) &&
+      pefix::write_file(output + ".json", pefix::Bytes(manifest.begin(), manifest.end())))
+    return true;
+  std::cerr << "pefix: cannot write " << output << "\n";
+  return false;
+}
+
+bool read_file(const std::string &path, pefix::Bytes &bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+int graft(char **argv) {
+  pefix::Bytes existing;
+  if (!read_file(argv[2], existing)) {
+    std::cerr << "pefix: cannot read " << argv[2] << "\n";
     return 1;
   }
-  for (const Pending_Nb &nb : blocks)
+  uint32_t offset;
+  try {
+    offset = number(argv[3]);
+  } catch (const std::exception &) {
+    std::cerr << "pefix: bad offset " << argv[3] << "\n";
+    return 1;
+  }
+  std::ifstream in(argv[4]);
+  Description description;
+  if (!in) {
+    std::cerr << "pefix: cannot read " << argv[4] << "\n";
+    return 1;
+  }
+  if (!read_description(in, description))
+    return 1;
+  if (description.blocks.size() != 1) {
+    std::cerr << "pefix: graft takes one nb block\n";
+    return 1;
+  }
+  const Pending_Nb &nb = description.blocks[0];
+  pefix::Image meant;
+  pefix::Bytes bytes = pefix::graft(existing, offset, nb.signature, nb.layout, nb.items, meant);
+  if (bytes.empty()) {
+    std::cerr << "pefix: " << argv[2] << " has no readable headers or no offset " << argv[3]
+              << "\n";
+    return 1;
+  }
+  return write_outputs(argv[5], bytes, meant) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 6 && std::string(argv[1]) == "graft")
+    return graft(argv);
+  if (argc != 3) {
+    std::cerr << "usage: pefix DESCRIPTION OUTPUT\n       pefix graft IMAGE OFFSET DESCRIPTION "
+                 "OUTPUT\n";
+    return 2;
+  }
+  std::ifstream in(argv[1]);
+  if (!in) {
+    std::cerr << "pefix: cannot read " << argv[1] << "\n";
+    return 1;
+  }
+  Description description;
+  if (!read_description(in, description))
+    return 1;
+  pefix::Image &image = description.image;
+  for (const Pending_Nb &nb : description.blocks)
     place(image, nb);
   pefix::Bytes bytes = pefix::build(image);
-  for (auto &[offset, data] : raw) {
+  for (auto &[offset, data] : description.raw) {
     if (bytes.size() < offset + data.size())
       bytes.resize(offset + data.size());
     std::copy(data.begin(), data.end(), bytes.begin() + offset);
   }
-  std::string output = argv[2];
-  std::string manifest = pefix::manifest(image);
-  if (!pefix::write_file(output, bytes) ||
-      !pefix::write_file(output + ".json", pefix::Bytes(manifest.begin(), manifest.end()))) {
-    std::cerr << "pefix: cannot write " << output << "\n";
-    return 1;
-  }
-  return 0;
+  return write_outputs(argv[2], bytes, image) ? 0 : 1;
 }

@@ -136,6 +136,42 @@ TEST_F(Symdump_Fixture_Test, PefixCommandAndJudge) {
             (std::vector<std::string>{"export main 1 0x4", "export f 1 0x0"}));
 }
 
+// pefix graft writes an NB04 unit into a copy of the lld-link image at its
+// debug directory; pefile still reads the image and symdump lists the unit.
+TEST_F(Symdump_Fixture_Test, PefixGraftIntoALinkedImage) {
+  std::string original = std::string(ORX_PE_DIR) + "/a.exe";
+  readobj::Oracle oracle = readobj::read_oracle(original);
+  ASSERT_NE(oracle.debug_rva, 0u);
+  uint32_t offset = 0;
+  for (const readobj::Oracle_Section &s : oracle.sections)
+    if (oracle.debug_rva >= s.rva && oracle.debug_rva < s.rva + s.raw_size)
+      offset = oracle.debug_rva - s.rva + s.raw_pointer;
+  ASSERT_NE(offset, 0u);
+  std::string description = (folder_ / "graft.txt").string();
+  std::string text = "nb graft NB04 hll\n"
+                     "module 1 grafted.c 1:0:0x10\n"
+                     "sub 0x104 1 8\n";
+  ASSERT_TRUE(pefix::write_file(description, pefix::Bytes(text.begin(), text.end())));
+  std::string image = (folder_ / "grafted.exe").string();
+  ASSERT_EQ(std::system((std::string(PEFIX) + " graft '" + original + "' " + hex(offset) + " '" +
+                         description + "' '" + image + "'")
+                            .c_str()),
+            0);
+  ASSERT_EQ(
+      std::system(("/usr/bin/python3 " PE_CHECK " '" + image + "' '" + image + ".json'").c_str()),
+      0);
+  std::vector<std::string> lines =
+      lines_of(readobj::run(std::string(SYMDUMP) + " '" + image + "'"));
+  EXPECT_EQ(with_prefix(lines, "unit "), (std::vector<std::string>{"unit 1 3 0x4 grafted.c"}));
+  EXPECT_EQ(with_prefix(lines, "module ").at(0), "module grafted.c");
+  EXPECT_EQ(with_prefix(lines, "section ").size(), oracle.sections.size());
+
+  int status = std::system((std::string(PEFIX) + " graft '" + description + "' 0 '" + description +
+                            "' '" + image + "' 2>/dev/null")
+                               .c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "a text file is no image";
+}
+
 TEST_F(Symdump_Fixture_Test, NoImageExitsOne) {
   std::string path = (folder_ / "mz.txt").string();
   ASSERT_TRUE(
