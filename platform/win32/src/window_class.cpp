@@ -19,15 +19,12 @@ AtomTable &atoms() {
 constexpr ATOM firstAtom = 0xC000;
 constexpr size_t atomCount = 0x10000 - firstAtom;
 
-bool is_atom(LPCSTR name) {
-  return reinterpret_cast<uintptr_t>(name) < 0x10000;
-}
+bool is_atom(LPCSTR name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
 
 std::shared_ptr<WindowClass> find_class_locked(LPCSTR name) {
   for (const auto &cls : state().classes) {
-    if (is_atom(name)
-            ? cls->atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(name))
-            : ::strcasecmp(cls->name.c_str(), name) == 0)
+    if (is_atom(name) ? cls->atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(name))
+                      : ::strcasecmp(cls->name.c_str(), name) == 0)
       return cls;
   }
   return nullptr;
@@ -66,10 +63,9 @@ using namespace win32::window;
 
 namespace {
 
-ATOM register_class(UINT style, WNDPROC procedure, int windowExtra,
-                    HINSTANCE instance, LPCSTR name) {
-  if (!procedure || !name || is_atom(name) || *name == '\0' ||
-      windowExtra < 0) {
+ATOM register_class(UINT style, WNDPROC procedure, int windowExtra, HINSTANCE instance,
+                    HBRUSH background, LPCSTR name) {
+  if (!procedure || !name || is_atom(name) || *name == '\0' || windowExtra < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -84,6 +80,7 @@ ATOM register_class(UINT style, WNDPROC procedure, int windowExtra,
   cls->procedure = procedure;
   cls->windowExtra = windowExtra;
   cls->instance = instance;
+  cls->background = background;
   cls->atom = add_atom_locked(name);
   if (cls->atom == 0)
     return 0;
@@ -98,8 +95,8 @@ extern "C" ATOM WINAPI RegisterClassA(const WNDCLASSA *wc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  return register_class(wc->style, wc->lpfnWndProc, wc->cbWndExtra,
-                        wc->hInstance, wc->lpszClassName);
+  return register_class(wc->style, wc->lpfnWndProc, wc->cbWndExtra, wc->hInstance,
+                        wc->hbrBackground, wc->lpszClassName);
 }
 
 extern "C" ATOM WINAPI RegisterClassExA(const WNDCLASSEXA *wc) {
@@ -107,8 +104,8 @@ extern "C" ATOM WINAPI RegisterClassExA(const WNDCLASSEXA *wc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  return register_class(wc->style, wc->lpfnWndProc, wc->cbWndExtra,
-                        wc->hInstance, wc->lpszClassName);
+  return register_class(wc->style, wc->lpfnWndProc, wc->cbWndExtra, wc->hInstance,
+                        wc->hbrBackground, wc->lpszClassName);
 }
 
 extern "C" BOOL WINAPI UnregisterClassA(LPCSTR name, HINSTANCE) {

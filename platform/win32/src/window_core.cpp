@@ -9,8 +9,7 @@ using namespace win32::window;
 
 namespace {
 
-LRESULT call(WNDPROC procedure, HWND window, UINT message, WPARAM wparam,
-             LPARAM lparam) {
+LRESULT call(WNDPROC procedure, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   return procedure ? procedure(window, message, wparam, lparam) : 0;
 }
 
@@ -27,8 +26,7 @@ void remove_window(HWND handle) {
   if (it == state().windows.end())
     return;
   if (auto queue = queue_of_locked(it->second->thread)) {
-    std::erase_if(queue->posted,
-                  [handle](const MSG &m) { return m.hwnd == handle; });
+    std::erase_if(queue->posted, [handle](const MSG &m) { return m.hwnd == handle; });
     std::erase_if(queue->input, [handle](const MSG &m) { return m.hwnd == handle; });
     fail_sent_locked(*queue, handle);
     drop_timers_locked(*queue, handle);
@@ -44,11 +42,9 @@ int default_extent(int value, int fallback) { return value == CW_USEDEFAULT ? fa
 
 } // namespace
 
-extern "C" HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name,
-                                       LPCSTR window_name, DWORD style, int x,
-                                       int y, int width, int height,
-                                       HWND parent, HMENU menu,
-                                       HINSTANCE instance, LPVOID param) {
+extern "C" HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name,
+                                       DWORD style, int x, int y, int width, int height,
+                                       HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   if (!class_name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -102,15 +98,13 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name,
   create.lpszName = window_name;
   create.lpszClass = class_name;
   create.dwExStyle = ex_style;
-  if (!call(window->procedure, handle, WM_NCCREATE, 0,
-            reinterpret_cast<LPARAM>(&create))) {
+  if (!call(window->procedure, handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
     call(procedure_of(handle), handle, WM_NCDESTROY, 0, 0);
     remove_window(handle);
     SetLastError(ERROR_CANNOT_MAKE);
     return nullptr;
   }
-  if (call(procedure_of(handle), handle, WM_CREATE, 0,
-           reinterpret_cast<LPARAM>(&create)) == -1) {
+  if (call(procedure_of(handle), handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
     DestroyWindow(handle);
     SetLastError(ERROR_CANNOT_MAKE);
     return nullptr;
@@ -152,6 +146,7 @@ extern "C" BOOL WINAPI DestroyWindow(HWND handle) {
     DestroyWindow(child->handle);
   call(procedure_of(handle), handle, WM_NCDESTROY, 0, 0);
   remove_window(handle);
+  notify_changed(handle);
   return TRUE;
 }
 
@@ -171,8 +166,7 @@ extern "C" HWND WINAPI GetParent(HWND handle) {
   return (window->style & WS_POPUP) ? window->owner : nullptr;
 }
 
-extern "C" DWORD WINAPI GetWindowThreadProcessId(HWND handle,
-                                                 LPDWORD process_id) {
+extern "C" DWORD WINAPI GetWindowThreadProcessId(HWND handle, LPDWORD process_id) {
   std::lock_guard lock(state().mutex);
   auto window = find_window_locked(handle);
   if (!window)
@@ -191,6 +185,13 @@ LRESULT set_text(HWND handle, LPCSTR text) {
     return FALSE;
   window->text = text ? text : "";
   return TRUE;
+}
+
+LRESULT set_text_and_notify(HWND handle, LPCSTR text) {
+  const LRESULT done = set_text(handle, text);
+  if (done)
+    notify_changed(handle);
+  return done;
 }
 
 // Copies at most SIZE - 1 characters; answers the number copied.
@@ -221,7 +222,7 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wpara
     DestroyWindow(window);
     return 0;
   case WM_SETTEXT:
-    return set_text(window, reinterpret_cast<LPCSTR>(lparam));
+    return set_text_and_notify(window, reinterpret_cast<LPCSTR>(lparam));
   case WM_GETTEXT:
     return get_text(window, wparam, reinterpret_cast<LPSTR>(lparam));
   case WM_GETTEXTLENGTH:
@@ -229,6 +230,8 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wpara
   case WM_PAINT:
     ValidateRect(window, nullptr);
     return 0;
+  case WM_ERASEBKGND:
+    return erase_background(window, wparam);
   case WM_KEYDOWN:
     if (wparam == VK_F1)
       send_help(window);
@@ -245,17 +248,15 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wpara
   }
 }
 
-extern "C" LRESULT WINAPI CallWindowProcA(WNDPROC procedure, HWND window,
-                                          UINT message, WPARAM wparam,
-                                          LPARAM lparam) {
+extern "C" LRESULT WINAPI CallWindowProcA(WNDPROC procedure, HWND window, UINT message,
+                                          WPARAM wparam, LPARAM lparam) {
   return call(procedure, window, message, wparam, lparam);
 }
 
 namespace {
 
 template <class T> bool extra_range(const Window &window, int index) {
-  return index >= 0 &&
-         static_cast<size_t>(index) + sizeof(T) <= window.extra.size();
+  return index >= 0 && static_cast<size_t>(index) + sizeof(T) <= window.extra.size();
 }
 
 // Reads (and with SET, replaces) a window value; answers the old one.
@@ -287,8 +288,7 @@ template <class T> T access_long(HWND handle, int index, const T *set) {
   case GWLP_WNDPROC: {
     LONG_PTR old = reinterpret_cast<LONG_PTR>(window->procedure);
     if (set)
-      window->procedure =
-          reinterpret_cast<WNDPROC>(static_cast<LONG_PTR>(*set));
+      window->procedure = reinterpret_cast<WNDPROC>(static_cast<LONG_PTR>(*set));
     return static_cast<T>(old);
   }
   case GWLP_HINSTANCE:
@@ -333,8 +333,7 @@ extern "C" LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index) {
   return access_long<LONG_PTR>(window, index, nullptr);
 }
 
-extern "C" LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index,
-                                             LONG_PTR value) {
+extern "C" LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
   return access_long<LONG_PTR>(window, index, &value);
 }
 

@@ -169,8 +169,10 @@ extern "C" BOOL WINAPI SetWindowPos(HWND handle, HWND, int x, int y, int width, 
     ShowWindow(handle, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW)
     ShowWindow(handle, SW_HIDE);
-  if (sized || moved)
+  if (sized || moved) {
     InvalidateRect(handle, nullptr, TRUE);
+    notify_changed(handle);
+  }
   return TRUE;
 }
 
@@ -201,6 +203,7 @@ extern "C" BOOL WINAPI ShowWindow(HWND handle, int command) {
       SetActiveWindow(handle);
     InvalidateRect(handle, nullptr, TRUE);
   }
+  notify_changed(handle);
   return before;
 }
 

@@ -51,6 +51,18 @@ bool take_paint_locked(MessageQueue &queue, HWND filter, UINT first, UINT last, 
   return true;
 }
 
+bool take_paint_area(HWND handle, RECT *area, bool *erase) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  if (!window)
+    return false;
+  *area = window->invalid;
+  *erase = window->erase && !rect_empty(window->invalid);
+  window->invalid = RECT{};
+  window->erase = false;
+  return true;
+}
+
 } // namespace win32::window
 
 using namespace win32::window;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "win32/window.h"
+#include "win32/window_hooks.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -23,6 +24,7 @@ struct WindowClass {
   WNDPROC procedure = nullptr;
   int windowExtra = 0;
   HINSTANCE instance = nullptr;
+  HBRUSH background = nullptr;
 };
 
 struct Window {
@@ -128,13 +130,12 @@ ATOM find_atom_locked(const char *name);
 // Timers, under the mutex.
 uint64_t now_ms();
 // The first due timer that passes the filter, as WM_TIMER; REMOVE restarts it.
-bool take_timer_locked(MessageQueue &queue, HWND filter, UINT first, UINT last,
-                       bool remove, MSG *message);
+bool take_timer_locked(MessageQueue &queue, HWND filter, UINT first, UINT last, bool remove,
+                       MSG *message);
 // The earliest due time of QUEUE's timers, or UINT64_MAX.
 uint64_t next_due_locked(const MessageQueue &queue);
 void drop_timers_locked(MessageQueue &queue, HWND window);
-bool timer_exists_locked(const MessageQueue &queue, HWND window, UINT_PTR id,
-                         TIMERPROC proc);
+bool timer_exists_locked(const MessageQueue &queue, HWND window, UINT_PTR id, TIMERPROC proc);
 // Makes waiting queues re-check their timers when the driven clock moves.
 void watch_clock();
 
@@ -168,8 +169,13 @@ void note_input(const MSG &message);
 // The current metric (under no lock).
 int metric(int index);
 
-inline uintptr_t key(HWND handle) {
-  return reinterpret_cast<uintptr_t>(handle);
-}
+// The drawing library's hooks (no lock held).
+LRESULT erase_background(HWND window, WPARAM dc);
+void notify_changed(HWND window);
+// Takes the invalid area for BeginPaint: the rectangle and whether it asks
+// for an erase; validates the window. FALSE when the window does not exist.
+bool take_paint_area(HWND window, RECT *area, bool *erase);
+
+inline uintptr_t key(HWND handle) { return reinterpret_cast<uintptr_t>(handle); }
 
 } // namespace win32::window

@@ -1,6 +1,7 @@
 // Device contexts of windows: BeginPaint/EndPaint and GetDC/ReleaseDC, and
 // the per-window images they draw into.
 #include "gdi_state.h"
+#include "window_state.h"
 
 namespace win32::gdi {
 
@@ -78,14 +79,21 @@ extern "C" HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
     return nullptr;
   }
   *paint = PAINTSTRUCT{};
-  GetUpdateRect(window, &paint->rcPaint, FALSE);
-  ValidateRect(window, nullptr);
+  bool erase = false;
+  if (!win32::window::take_paint_area(window, &paint->rcPaint, &erase))
+    return nullptr;
   paint->hdc = open_context(window, true, paint->rcPaint);
+  if (erase)
+    paint->fErase =
+        SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? FALSE : TRUE;
   return paint->hdc;
 }
 
 extern "C" BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint) {
-  return paint && close_context(window, paint->hdc);
+  if (!paint || !close_context(window, paint->hdc))
+    return FALSE;
+  presenter_repaint(window);
+  return TRUE;
 }
 
 extern "C" HDC WINAPI GetDC(HWND window) {
@@ -95,4 +103,9 @@ extern "C" HDC WINAPI GetDC(HWND window) {
   return open_context(window, false, client);
 }
 
-extern "C" int WINAPI ReleaseDC(HWND window, HDC dc) { return close_context(window, dc) ? 1 : 0; }
+extern "C" int WINAPI ReleaseDC(HWND window, HDC dc) {
+  if (!close_context(window, dc))
+    return 0;
+  presenter_repaint(window);
+  return 1;
+}

@@ -14,25 +14,6 @@ State &state() {
   return *instance;
 }
 
-void ensure_qt() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (QGuiApplication::instance())
-      return;
-    // Headless unless a display is there (or a platform was chosen).
-    const char *display = std::getenv("DISPLAY");
-    const char *wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!std::getenv("QT_QPA_PLATFORM") && !(display && *display) && !(wayland && *wayland))
-      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "orx";
-    static char *argv[] = {name, nullptr};
-    // Lives as long as the process; Qt wants one instance.
-    static auto *app = new QGuiApplication(argc, argv);
-    (void)app;
-  });
-}
-
 std::shared_ptr<Object> object_locked(HGDIOBJ handle) {
   auto it = state().objects.find(key(handle));
   if (it == state().objects.end()) {

@@ -77,6 +77,19 @@ int text_width(const Font &font, const char *text, int length);
 // Under the mutex: the stock brush, pen and font of a new device context.
 void default_selection_locked(DeviceContext &dc);
 
+// Under the mutex: the window's image with its visible children drawn over.
+QImage composed_image_locked(HWND window);
+
+// The screen presenter (no lock held). Shows WINDOW's top-level window again
+// from its image when it is on screen.
+void presenter_repaint(HWND window);
+// Whether top-level windows are shown on a screen.
+bool presenter_active();
+
+// The core hooks each part of the library fills.
+void hook_background_erase(ORX_DRAWING_HOOKS &hooks);
+void hook_presenter(ORX_DRAWING_HOOKS &hooks);
+
 inline QColor colour_of(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 inline uintptr_t key(const void *handle) { return reinterpret_cast<uintptr_t>(handle); }

@@ -42,6 +42,16 @@ void compose_children_locked(HWND window, QImage &image, QPoint origin) {
 
 } // namespace
 
+namespace win32::gdi {
+
+QImage composed_image_locked(HWND window) {
+  QImage picture = image_locked(window).copy();
+  compose_children_locked(window, picture, QPoint(0, 0));
+  return picture;
+}
+
+} // namespace win32::gdi
+
 extern "C" BOOL WINAPI ScrollWindow(HWND window, int dx, int dy, const RECT *rect,
                                     const RECT *clip) {
   RECT client{};
@@ -89,6 +99,7 @@ extern "C" BOOL WINAPI ScrollWindow(HWND window, int dx, int dy, const RECT *rec
     RECT strip{std::max(area.left, area.right + dx), area.top, area.right, area.bottom};
     InvalidateRect(window, &strip, TRUE);
   }
+  presenter_repaint(window);
   return TRUE;
 }
 
@@ -99,8 +110,7 @@ extern "C" BOOL WINAPI saveWindowImage(HWND window, LPCSTR path) {
   }
   ensure_qt();
   std::lock_guard lock(state().mutex);
-  QImage picture = image_locked(window).copy();
-  compose_children_locked(window, picture, QPoint(0, 0));
+  const QImage picture = composed_image_locked(window);
   if (!picture.save(QString::fromLocal8Bit(path), "PNG")) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "win32/window.h"
+#include "win32/window_hooks.h"
 
 typedef DWORD COLORREF;
 typedef struct HDC__ *HDC;
@@ -114,6 +115,30 @@ struct BITMAP {
 // Set in tmPitchAndFamily for a font that is NOT of fixed pitch.
 #define TMPF_FIXED_PITCH 0x01
 
+// System colours (the classic scheme, fixed). A class brush may be given
+// as COLOR_x + 1.
+#define COLOR_SCROLLBAR 0
+#define COLOR_BACKGROUND 1
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_INACTIVECAPTION 3
+#define COLOR_MENU 4
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6
+#define COLOR_MENUTEXT 7
+#define COLOR_WINDOWTEXT 8
+#define COLOR_CAPTIONTEXT 9
+#define COLOR_ACTIVEBORDER 10
+#define COLOR_INACTIVEBORDER 11
+#define COLOR_APPWORKSPACE 12
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define COLOR_BTNFACE 15
+#define COLOR_BTNSHADOW 16
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
+#define COLOR_INACTIVECAPTIONTEXT 19
+#define COLOR_BTNHIGHLIGHT 20
+
 #define DT_TOP 0x0000
 #define DT_LEFT 0x0000
 #define DT_CENTER 0x0001
@@ -128,7 +153,9 @@ struct BITMAP {
 extern "C" {
 
 // The invalid area becomes the paint rectangle (drawing is clipped to it)
-// and is validated.
+// and is validated. When it asks for an erase, WM_ERASEBKGND is sent with the
+// device context first (DefWindowProcA fills the area with the class
+// brush); fErase is TRUE when the window did not erase.
 WINBASEAPI HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint);
 WINBASEAPI BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint);
 WINBASEAPI HDC WINAPI GetDC(HWND window);
@@ -154,6 +181,12 @@ WINBASEAPI HBITMAP WINAPI LoadBitmapA(HINSTANCE module, LPCSTR name);
 // For a bitmap: fills a BITMAP (32 bits a pixel, no bits pointer); answers
 // the bytes written, 0 for another object.
 WINBASEAPI int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
+
+// 0 for an unknown index.
+WINBASEAPI DWORD WINAPI GetSysColor(int index);
+// A brush of the system colour that is never deleted; NULL for an unknown
+// index.
+WINBASEAPI HBRUSH WINAPI GetSysColorBrush(int index);
 
 // Each answers the previous setting.
 WINBASEAPI COLORREF WINAPI SetTextColor(HDC dc, COLORREF colour);

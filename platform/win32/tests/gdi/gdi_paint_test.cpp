@@ -265,6 +265,94 @@ TEST(Paint, ScrollMovesTheImageAndRepaintsTheUncoveredRow) {
   std::remove(full.c_str());
 }
 
+// WM_ERASEBKGND's answer for the erase test's windows: -1 leaves it to
+// DefWindowProcA.
+thread_local LRESULT eraseAnswer = -1;
+thread_local std::vector<WPARAM> eraseContexts;
+thread_local std::vector<PAINTSTRUCT> paints;
+
+LRESULT CALLBACK erase_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_ERASEBKGND) {
+    eraseContexts.push_back(wparam);
+    if (eraseAnswer >= 0)
+      return eraseAnswer;
+  }
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(window, &ps);
+    paints.push_back(ps);
+    EndPaint(window, &ps);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+TEST(Paint, BeginPaintErasesWithTheClassBrush) {
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  const HBRUSH btnface = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+  struct Case {
+    HBRUSH classBrush;
+    LRESULT answer; // of the window procedure, -1: DefWindowProcA
+    BOOL erase;     // InvalidateRect's
+    const char *inside;
+    BOOL fErase;
+    size_t erases; // WM_ERASEBKGND sent
+  };
+  const Case cases[] = {
+      {red, -1, TRUE, "255 0 0\n", FALSE, 1},         {red, -1, FALSE, "0 0 255\n", FALSE, 0},
+      {btnface, -1, TRUE, "192 192 192\n", FALSE, 1}, {nullptr, -1, TRUE, "0 0 255\n", TRUE, 1},
+      {red, 1, TRUE, "0 0 255\n", FALSE, 1},          {red, 0, TRUE, "0 0 255\n", TRUE, 1},
+  };
+  int index = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(index);
+    const std::string name = "OrxEraseTest" + std::to_string(index++);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = erase_procedure;
+    wc.lpszClassName = name.c_str();
+    wc.hbrBackground = c.classBrush;
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND window = CreateWindowExA(0, name.c_str(), "erase", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 40,
+                                  30, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetClassLongPtrA(window, GCLP_HBRBACKGROUND),
+              reinterpret_cast<ULONG_PTR>(c.classBrush));
+    eraseAnswer = c.answer;
+    paint_all();
+    HDC dc = GetDC(window);
+    RECT all{0, 0, 40, 30};
+    FillRect(dc, &all, blue);
+    ReleaseDC(window, dc);
+    eraseContexts.clear();
+    paints.clear();
+    RECT part{10, 10, 20, 20};
+    ASSERT_TRUE(InvalidateRect(window, &part, c.erase));
+    EXPECT_EQ(paint_all(), 1);
+    ASSERT_EQ(paints.size(), 1u);
+    EXPECT_EQ(paints[0].fErase, c.fErase);
+    ASSERT_EQ(eraseContexts.size(), c.erases);
+    if (c.erases)
+      EXPECT_EQ(eraseContexts[0], reinterpret_cast<WPARAM>(paints[0].hdc));
+    const std::string png = temp_png("erase.png");
+    ASSERT_TRUE(saveWindowImage(window, png.c_str()));
+    EXPECT_EQ(pixel(png, 10, 10), c.inside);
+    EXPECT_EQ(pixel(png, 19, 19), c.inside);
+    // Only the invalid area is erased.
+    EXPECT_EQ(pixel(png, 20, 20), "0 0 255\n");
+    EXPECT_EQ(pixel(png, 9, 15), "0 0 255\n");
+    std::remove(png.c_str());
+    DestroyWindow(window);
+    UnregisterClassA(name.c_str(), nullptr);
+  }
+  eraseAnswer = -1;
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));
+  EXPECT_EQ(GetSysColorBrush(99), nullptr);
+  EXPECT_FALSE(DeleteObject(GetSysColorBrush(COLOR_BTNFACE)));
+  DeleteObject(red);
+  DeleteObject(blue);
+}
+
 TEST(Paint, ObjectsSelectionAndDeletion) {
   HWND window = make_paint_window(10, 10);
   HDC dc = GetDC(window);

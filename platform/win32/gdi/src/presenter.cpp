@@ -1,0 +1,315 @@
+// The Qt application and the screen presenter. Without a display Qt runs
+// offscreen on the first drawing thread and nothing is shown. With one, Qt
+// runs on a thread of its own: each visible top-level window becomes a
+// screen window of its size and title, showing its image, and the mouse and
+// keys given to it reach the window core through OrxSendInput.
+#include "presenter.h"
+#include "gdi_state.h"
+#include "window_state.h"
+
+#include <QBackingStore>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <thread>
+
+using namespace win32::gdi;
+
+namespace {
+
+std::atomic<bool> presenting{false};
+QGuiApplication *application = nullptr;
+
+// The core's view of a window, for the presenter.
+struct Shown {
+  bool topLevel = false;
+  bool visible = false;
+  RECT rect{};
+  std::string title;
+};
+
+std::optional<Shown> shown(HWND handle) {
+  using namespace win32::window;
+  std::lock_guard lock(win32::window::state().mutex);
+  auto it = win32::window::state().windows.find(key(handle));
+  if (it == win32::window::state().windows.end() || it->second->destroying)
+    return std::nullopt;
+  const Window &window = *it->second;
+  Shown s;
+  s.topLevel = !window.parent && !window.messageOnly && !(window.style & WS_CHILD);
+  s.visible = window.visible;
+  s.rect = window.rect;
+  s.title = window.text;
+  return s;
+}
+
+HWND top_level_of(HWND window) {
+  while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) && GetParent(window))
+    window = GetParent(window);
+  return window;
+}
+
+UINT virtual_key(int key) {
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+    return static_cast<UINT>(key);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+    return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
+  static const std::map<int, UINT> table = {
+      {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},       {Qt::Key_Return, VK_RETURN},
+      {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT},   {Qt::Key_Control, VK_CONTROL},
+      {Qt::Key_Alt, VK_MENU},       {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},
+      {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
+      {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
+      {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},     {Qt::Key_Insert, VK_INSERT},
+      {Qt::Key_Delete, VK_DELETE}};
+  auto it = table.find(key);
+  return it == table.end() ? 0 : it->second;
+}
+
+UINT button_of(Qt::MouseButton button) {
+  switch (button) {
+  case Qt::LeftButton:
+    return ORX_BUTTON_LEFT;
+  case Qt::RightButton:
+    return ORX_BUTTON_RIGHT;
+  default:
+    return 0;
+  }
+}
+
+// A top-level window on the screen. Lives on the presenter's thread.
+class ScreenWindow : public QWindow {
+public:
+  explicit ScreenWindow(HWND window) : window_(window), store_(this) {
+    setSurfaceType(QSurface::RasterSurface);
+  }
+
+  void render() {
+    if (!isExposed())
+      return;
+    QImage picture;
+    {
+      std::lock_guard lock(state().mutex);
+      picture = composed_image_locked(window_);
+    }
+    const QRect area(QPoint(0, 0), size());
+    store_.resize(size());
+    store_.beginPaint(area);
+    {
+      QPainter painter(store_.paintDevice());
+      painter.fillRect(area, Qt::white);
+      painter.drawImage(0, 0, picture);
+    }
+    store_.endPaint();
+    store_.flush(area);
+  }
+
+protected:
+  void exposeEvent(QExposeEvent *) override { render(); }
+  void resizeEvent(QResizeEvent *) override { render(); }
+
+  void mousePressEvent(QMouseEvent *event) override { mouse(ORX_INPUT_BUTTON_DOWN, event); }
+  void mouseReleaseEvent(QMouseEvent *event) override { mouse(ORX_INPUT_BUTTON_UP, event); }
+  void mouseMoveEvent(QMouseEvent *event) override { mouse(ORX_INPUT_MOUSE_MOVE, event); }
+  // The core makes double clicks from the presses and its own clock.
+  void mouseDoubleClickEvent(QMouseEvent *) override {}
+  void keyPressEvent(QKeyEvent *event) override { key(ORX_INPUT_KEY_DOWN, event); }
+  void keyReleaseEvent(QKeyEvent *event) override { key(ORX_INPUT_KEY_UP, event); }
+
+private:
+  void mouse(DWORD type, QMouseEvent *event) {
+    ORX_INPUT input{};
+    input.type = type;
+    input.window = window_;
+    const QPoint at = event->position().toPoint();
+    input.x = at.x();
+    input.y = at.y();
+    input.button = button_of(event->button());
+    if (type != ORX_INPUT_MOUSE_MOVE && input.button == 0)
+      return;
+    OrxSendInput(1, &input);
+  }
+
+  void key(DWORD type, QKeyEvent *event) {
+    ORX_INPUT input{};
+    input.type = type;
+    input.window = window_;
+    input.key = virtual_key(event->key());
+    if (input.key)
+      OrxSendInput(1, &input);
+  }
+
+  HWND window_;
+  QBackingStore store_;
+};
+
+// Screen windows by window handle; touched on the presenter's thread only.
+// Emptied by the presenter's thread before it ends, never destroyed.
+std::map<uintptr_t, std::unique_ptr<ScreenWindow>> &screens() {
+  static auto *windows = new std::map<uintptr_t, std::unique_ptr<ScreenWindow>>;
+  return *windows;
+}
+
+// On the presenter's thread: makes the screen window follow the core's.
+void follow(HWND handle) {
+  const auto s = shown(handle);
+  auto it = screens().find(key(handle));
+  if (!s || !s->topLevel || !s->visible) {
+    if (it != screens().end())
+      screens().erase(it);
+    return;
+  }
+  if (it == screens().end())
+    it = screens().emplace(key(handle), std::make_unique<ScreenWindow>(handle)).first;
+  ScreenWindow &screen = *it->second;
+  const QRect geometry(s->rect.left, s->rect.top, std::max<LONG>(1, s->rect.right - s->rect.left),
+                       std::max<LONG>(1, s->rect.bottom - s->rect.top));
+  if (screen.geometry() != geometry)
+    screen.setGeometry(geometry);
+  const QString title = QString::fromLocal8Bit(s->title.c_str());
+  if (screen.title() != title)
+    screen.setTitle(title);
+  if (!screen.isVisible())
+    screen.show();
+  screen.render();
+}
+
+void post(std::function<void()> work) {
+  QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);
+}
+
+bool wants_screen();
+
+void window_changed(HWND window) {
+  if (!presenting) {
+    // The first window change under a display starts the presenter.
+    if (!wants_screen())
+      return;
+    ensure_qt();
+    if (!presenting)
+      return;
+  }
+  post([window] { follow(window); });
+}
+
+bool wants_screen() {
+  const char *platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform &&
+      (std::strcmp(platform, "offscreen") == 0 || std::strcmp(platform, "minimal") == 0))
+    return false;
+  const char *display = std::getenv("DISPLAY");
+  const char *wayland = std::getenv("WAYLAND_DISPLAY");
+  return (display && *display) || (wayland && *wayland);
+}
+
+int argc = 1;
+char name[] = "orx";
+char *argv[] = {name, nullptr};
+
+std::thread presenterThread;
+
+void stop_presenter() {
+  QMetaObject::invokeMethod(
+      application,
+      [] {
+        screens().clear();
+        QGuiApplication::quit();
+      },
+      Qt::QueuedConnection);
+  presenterThread.join();
+}
+
+void start_presenter() {
+  std::mutex mutex;
+  std::condition_variable ready;
+  bool started = false;
+  presenterThread = std::thread([&] {
+    QGuiApplication app(argc, argv);
+    {
+      std::lock_guard lock(mutex);
+      application = &app;
+      started = true;
+    }
+    ready.notify_all();
+    app.exec();
+    screens().clear();
+  });
+  std::unique_lock lock(mutex);
+  ready.wait(lock, [&] { return started; });
+  presenting = true;
+  std::atexit(stop_presenter);
+}
+
+} // namespace
+
+namespace win32::gdi {
+
+void ensure_qt() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (QGuiApplication::instance())
+      return;
+    if (wants_screen()) {
+      start_presenter();
+      return;
+    }
+    // Headless: Qt lives on the first drawing thread, as long as the process.
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::strcmp(platform, "minimal") != 0)
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static auto *app = new QGuiApplication(argc, argv);
+    application = app;
+  });
+}
+
+bool presenter_active() { return presenting; }
+
+void presenter_repaint(HWND window) {
+  if (!presenting)
+    return;
+  HWND top = top_level_of(window);
+  post([top] {
+    auto it = screens().find(key(top));
+    if (it != screens().end())
+      it->second->render();
+  });
+}
+
+bool presenter_call(const std::function<void()> &work) {
+  if (!presenting)
+    return false;
+  QMetaObject::invokeMethod(application, work, Qt::BlockingQueuedConnection);
+  return true;
+}
+
+QWindow *presenter_window(HWND window) {
+  auto it = screens().find(key(window));
+  return it == screens().end() ? nullptr : it->second.get();
+}
+
+void hook_presenter(ORX_DRAWING_HOOKS &hooks) { hooks.changed = window_changed; }
+
+} // namespace win32::gdi
+
+namespace {
+
+// Hooks the library into the window core when it is loaded.
+struct InstallHooks {
+  InstallHooks() {
+    ORX_DRAWING_HOOKS hooks{};
+    hook_background_erase(hooks);
+    hook_presenter(hooks);
+    OrxSetDrawingHooks(&hooks);
+  }
+} installHooks;
+
+} // namespace

@@ -1,0 +1,45 @@
+// Hooks of the drawing library: background erase and the following of
+// windows by the screen presenter.
+#include "window_state.h"
+
+#include <atomic>
+
+namespace win32::window {
+
+namespace {
+
+std::atomic<LRESULT (*)(HWND, WPARAM)> eraseHook{nullptr};
+std::atomic<void (*)(HWND)> changedHook{nullptr};
+
+} // namespace
+
+LRESULT erase_background(HWND window, WPARAM dc) {
+  auto erase = eraseHook.load();
+  return erase ? erase(window, dc) : 0;
+}
+
+void notify_changed(HWND window) {
+  if (auto changed = changedHook.load())
+    changed(window);
+}
+
+} // namespace win32::window
+
+using namespace win32::window;
+
+extern "C" void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks) {
+  eraseHook = hooks ? hooks->erase : nullptr;
+  changedHook = hooks ? hooks->changed : nullptr;
+}
+
+extern "C" ULONG_PTR WINAPI GetClassLongPtrA(HWND handle, int index) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  if (!window)
+    return 0;
+  if (index != GCLP_HBRBACKGROUND) {
+    SetLastError(ERROR_INVALID_INDEX);
+    return 0;
+  }
+  return reinterpret_cast<ULONG_PTR>(window->windowClass->background);
+}
