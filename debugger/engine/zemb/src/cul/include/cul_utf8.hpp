@@ -20,6 +20,11 @@ enum : int { UTF8_OK = 0, UTF8_INVALID = 1, UTF8_TOO_WIDE = 2 };
 // Converts a NUL-terminated UTF-8 text to Latin-1 in place.
 int utf8_to_latin1_in_place(char *text);
 
+// Narrows a counted UTF-8 text to one byte per character in place and stores
+// the new length. On failure (UTF8_INVALID, UTF8_TOO_WIDE) the text and its
+// length stay exactly as they were.
+int utf8_narrow_counted(char *text, uint32_t &length);
+
 // Converts the string to Latin-1. With the escape flag, characters above 0xFF
 // become "\u" and four (or more) upper-case hexadecimal digits.
 int utf8_to_latin1(IString &text, bool escape);

@@ -118,6 +118,26 @@ int utf8_to_latin1_in_place(char *text) {
   return result;
 }
 
+int utf8_narrow_counted(char *text, uint32_t &length) {
+  if (text == nullptr)
+    return UTF8_OK;
+  // Judge the whole text first, so a failure changes nothing.
+  const auto *bytes = reinterpret_cast<const uint8_t *>(text);
+  for (uint32_t read = 0; read < length;) {
+    uint32_t value;
+    int used = decode_full(value, bytes + read, length - read);
+    if (used < 0)
+      return UTF8_INVALID;
+    if (value > 0xFF)
+      return UTF8_TOO_WIDE;
+    read += uint32_t(used);
+  }
+  size_t converted;
+  convert_counted(text, length, converted);
+  length = uint32_t(converted);
+  return UTF8_OK;
+}
+
 int utf8_to_latin1(IString &text, bool escape) {
   std::string work = text.str();
   size_t converted;

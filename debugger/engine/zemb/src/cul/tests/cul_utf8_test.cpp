@@ -179,6 +179,34 @@ TEST(Utf8_Text, InPlaceConversion) {
   }
 }
 
+// Counted narrowing: a failure anywhere leaves every byte and the length as they were.
+TEST(Utf8_Text, CountedNarrowing) {
+  struct Case {
+    std::string in;
+    int result;
+    std::string out;
+  } cases[] = {
+      {"plain", UTF8_OK, "plain"},
+      {"", UTF8_OK, ""},
+      {"\xC3\xA9", UTF8_OK, "\xE9"},
+      {std::string("a\0\xC3\xBF", 4), UTF8_OK, std::string("a\0\xFF", 3)},
+      {"\xC3\x28", UTF8_INVALID, "\xC3\x28"},
+      {"\xC4\x80", UTF8_TOO_WIDE, "\xC4\x80"},
+      {"A\xC3\xA9\xC4\x80", UTF8_TOO_WIDE, "A\xC3\xA9\xC4\x80"},
+      {"x\xC3\xA9\xC3", UTF8_INVALID, "x\xC3\xA9\xC3"},
+      {"\xC0\x80", UTF8_INVALID, "\xC0\x80"},
+  };
+  for (const Case &c : cases) {
+    std::string buffer = c.in + "tail";
+    uint32_t length = uint32_t(c.in.size());
+    EXPECT_EQ(utf8_narrow_counted(buffer.data(), length), c.result) << c.in;
+    EXPECT_EQ(buffer.substr(0, length), c.out) << c.in;
+    EXPECT_EQ(buffer.substr(c.in.size()), "tail") << "nothing past the count is touched";
+  }
+  uint32_t length = 3;
+  EXPECT_EQ(utf8_narrow_counted(nullptr, length), UTF8_OK);
+}
+
 TEST(Utf8_Text, StringConversionsAndEscapes) {
   struct Case {
     std::string in;
