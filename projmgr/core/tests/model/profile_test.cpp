@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,55 @@ TEST(Profile, WinIniNamesSelectTheSystemProfile) {
             "IAccessError: GetPrivateProfileString");
   EXPECT_EQ(exceptionText([&] { other.integerWithKey("none", "NoSuchApp"); }),
             "IAccessError: GetPrivateProfileInt");
+}
+
+// A top-level window that counts the WIN.INI change announcements it gets.
+struct ChangeWatcher {
+  static inline std::vector<std::string> applications;
+  HWND window = nullptr;
+
+  static LRESULT CALLBACK procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_WININICHANGE)
+      applications.emplace_back(lparam ? reinterpret_cast<const char *>(lparam) : "<null>");
+    return DefWindowProcA(w, message, wparam, lparam);
+  }
+  ChangeWatcher() {
+    static const bool registered = [] {
+      WNDCLASSA wc{};
+      wc.lpfnWndProc = procedure;
+      wc.lpszClassName = "ProfileChangeWatcher";
+      return RegisterClassA(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    applications.clear();
+    window = CreateWindowExA(0, "ProfileChangeWatcher", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                             nullptr, nullptr, nullptr);
+    EXPECT_NE(window, nullptr);
+  }
+  ~ChangeWatcher() { DestroyWindow(window); }
+};
+
+TEST(Profile, WinIniChangesAreSentToTopLevelWindows) {
+  ChangeWatcher watcher;
+  OProfile system("WIN.INI");
+  system.addOrReplaceElementWithKey("key", "value", "OrxProfileChange");
+  ASSERT_EQ(ChangeWatcher::applications, std::vector<std::string>{"OrxProfileChange"});
+  ChangeWatcher::applications.clear();
+  // Sent, not posted: seen before the call returns, without a message loop.
+  system.deleteElementWithKey("key", "OrxProfileChange");
+  EXPECT_EQ(ChangeWatcher::applications, std::vector<std::string>{"OrxProfileChange"});
+  ChangeWatcher::applications.clear();
+  system.deleteElementWithApplication("OrxProfileChange");
+  EXPECT_EQ(ChangeWatcher::applications, std::vector<std::string>{"OrxProfileChange"});
+  ChangeWatcher::applications.clear();
+
+  OProfile other(privateProfile("[App]\nkey=1\n").c_str());
+  other.addOrReplaceElementWithKey("key", "2", "App");
+  other.deleteElementWithKey("key", "App");
+  other.deleteElementWithApplication("App");
+  EXPECT_TRUE(ChangeWatcher::applications.empty());
+  MSG message;
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_WININICHANGE, WM_WININICHANGE, PM_REMOVE));
 }
 
 TEST(Profile, MarkerValuesAndLongAndEncodedValues) {
