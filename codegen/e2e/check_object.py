@@ -121,6 +121,47 @@ def has_symbol(ops):
     return False
 
 
+def check_operands(checked):
+    """One llvm-mc run over every checked instruction: each must read back as
+    exactly its own bytes, with the listed mnemonic and operands."""
+    if not checked:
+        return []
+    hexes = "\n".join(" ".join("0x%02x" % b for b in c[4]) for c in checked)
+    out = subprocess.run(["llvm-mc-14", "--disassemble", "-triple=i386-unknown-linux",
+                          "--output-asm-variant=1", "-show-encoding"], input=hexes,
+                         capture_output=True, text=True, check=True)
+    if out.stderr.strip():
+        return ["llvm-mc: " + out.stderr.strip().splitlines()[0]]
+    decoded = []
+    for line in out.stdout.splitlines():
+        line = line.strip()
+        if not line or line.startswith("."):
+            continue
+        m = re.match(r"^(.*?)\s*# encoding: \[(.*)\]$", line)
+        if not m:
+            return ["llvm-mc: unexpected line %r" % line]
+        decoded.append((m.group(1), bytes(int(b, 16) for b in m.group(2).split(","))))
+    errors = []
+    for (at, mnemonic, ops, t, byts), (insn, enc) in zip(checked, decoded):
+        if enc != byts:
+            return errors + ["at %x: llvm-mc reads %s from %s" % (at, insn, byts.hex())]
+        mc_mnemonic, mc_ops = operands(insn.replace(" ", "\t", 1) if "\t" not in insn else insn)
+        width = 8 if any(o in ("al", "bl", "cl", "dl", "ah", "bh", "ch", "dh") for o in ops) \
+            or "byte ptr" in t else 32
+        try:
+            a = [canon_operand(o, width) for o in ops]
+            b = [canon_operand(o, width) for o in mc_ops]
+        except ValueError:
+            errors.append("at %x: cannot read %r / %r" % (at, ops, mc_ops))
+            continue
+        if mc_mnemonic != mnemonic or a != b:
+            errors.append("at %x: listing %s %s, llvm-mc %s" % (at, mnemonic, ops, insn))
+    if len(decoded) != len(checked):
+        errors.append("llvm-mc reads %d instructions, the listing has %d" %
+                      (len(decoded), len(checked)))
+    return errors
+
+
 def main():
     obj, listing = sys.argv[1], sys.argv[2]
     records = parse_listing(listing)
@@ -133,7 +174,7 @@ def main():
         errors.append("listing bytes (%d) differ from .text (%d)" % (len(listed), len(text)))
     starts = symbols(obj)
     dis = objdump(obj)
-    proc_base = 0
+    checked = []
     for r in records:
         t = r["text"].lstrip("\t")
         if t.startswith("align") or not t:
@@ -146,24 +187,8 @@ def main():
             continue
         if mnemonic.startswith("j") or mnemonic == "call" or has_symbol(ops):
             continue
-        hexes = " ".join("0x%02x" % b for b in r["bytes"])
-        out = run("llvm-mc-14", "--disassemble", "-triple=i386-unknown-linux",
-                  "--output-asm-variant=1", stdin=hexes)
-        insn = [l.strip() for l in out.splitlines() if l.strip() and not l.strip().startswith(".")]
-        if len(insn) != 1:
-            errors.append("at %x: llvm-mc reads %r" % (at, insn))
-            continue
-        mc_mnemonic, mc_ops = operands(insn[0].replace(" ", "\t", 1) if "\t" not in insn[0] else insn[0])
-        width = 8 if any(o in ("al", "bl", "cl", "dl", "ah", "bh", "ch", "dh") for o in ops) \
-            or "byte ptr" in t else 32
-        try:
-            a = [canon_operand(o, width) for o in ops]
-            b = [canon_operand(o, width) for o in mc_ops]
-        except ValueError:
-            errors.append("at %x: cannot read %r / %r" % (at, ops, mc_ops))
-            continue
-        if mc_mnemonic != mnemonic or a != b:
-            errors.append("at %x: listing %s %s, llvm-mc %s" % (at, mnemonic, ops, insn[0]))
+        checked.append((at, mnemonic, ops, t, r["bytes"]))
+    errors += check_operands(checked)
     for e in errors:
         print(e)
     return 1 if errors else 0

@@ -17,12 +17,16 @@ if [ -f "$here/corpus/$name.py" ]; then
 else
   cp "$here/corpus/$name.wca" u.txt
 fi
+# A driver may take its C twin from the corpus generator.
+if grep -q '"twin.h"' "$here/drivers/$name.c"; then
+  /usr/bin/python3 "$here/corpus/$name.py" --twin >twin.h || fail "twin generator"
+fi
 "$bin/wcasm" u.txt u || fail "wcasm"
 "$bin/backend" -F u -S u.pli -T S -I 0 -O u.o -C u.cod >backend.out 2>&1
 rc=$?
 cat backend.out
 [ $rc -eq 0 ] || fail "backend exit $rc"
-gcc -m32 -no-pie -mstackrealign -Wl,-z,noexecstack -o t "$here/drivers/$name.c" u.o || fail "link"
+gcc -m32 -no-pie -mstackrealign -Wl,-z,noexecstack -I. -o t "$here/drivers/$name.c" u.o || fail "link"
 qemu-i386 ./t >run.out
 rc=$?
 cat run.out

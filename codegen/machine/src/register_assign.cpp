@@ -1,26 +1,40 @@
 // Register assignment for one block: a forward scan over the instructions
-// with each pseudo-register's last reference known in advance.
+// with every reference of each pseudo-register known in advance. When no
+// register is free, the value whose next reference is farthest away leaves
+// its register: a known constant is recreated at its next use, any other
+// value is stored in a frame slot and loaded again.
 #include "machine/register_assign.h"
 
 #include "driver/messages.h"
 #include "machine/vreg.h"
 #include "select/insn.h"
+#include "select/translate.h"
+#include "symbols/frame.h"
 
+#include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
 uint16_t g_used = 0;
+uint8_t g_allocatable = 6;
+RaStats g_stats;
 
 constexpr uint8_t kOrder[6] = {HW_EAX, HW_EDX, HW_ECX, HW_EBX, HW_ESI, HW_EDI};
 constexpr uint8_t kCalleeSaved[3] = {HW_EBX, HW_ESI, HW_EDI};
+constexpr size_t kNever = std::numeric_limits<size_t>::max();
+// A constant whose next use is nearer than this is worth a register more
+// than the instruction that recreates it.
+constexpr size_t kRecreateDistance = 25;
 
 bool clobbered_by_call(uint8_t hw) { return hw == HW_EAX || hw == HW_ECX || hw == HW_EDX; }
 
 struct Ref {
   PseudoReg *reg;
-  bool def;
+  bool def;   // written without being read
+  bool write; // written (also read-modify-write)
 };
 
 // The pseudo-registers an instruction names, with whether it defines them.
@@ -30,27 +44,30 @@ void refs_of(MachInsn *m, std::vector<Ref> &out) {
   bool writes = (info.flags & 0x100000) != 0;
   bool pure_write = m->op == I_MOV || m->op == I_LEA || m->op == I_MOVSX || m->op == I_MOVZX ||
                     ((info.flags >> 16) & 0x08) || m->op == I_POP;
-  auto add = [&](PseudoReg *r, bool def) {
+  auto add = [&](PseudoReg *r, bool def, bool write) {
     if (r == nullptr || (r->flags & VREG_FIXED))
       return;
-    out.push_back({r, def});
+    out.push_back({r, def, write || def});
   };
   if ((m->op == I_XOR || m->op == I_SUB) && m->kind1 == K_REG && m->kind2 == K_REG &&
       m->ref1 == m->ref2) {
-    add(m->ref2, true); // clearing a register reads nothing
+    add(m->ref2, true, true); // clearing a register reads nothing
     return;
   }
   if (m->kind1 == K_REG)
-    add(static_cast<PseudoReg *>(m->ref1), writes && m->dest == 0 && pure_write);
+    add(static_cast<PseudoReg *>(m->ref1), writes && m->dest == 0 && pure_write,
+        writes && m->dest == 0);
   if (m->kind2 == K_REG)
-    add(m->ref2, writes && m->dest == 1 && pure_write);
+    add(m->ref2, writes && m->dest == 1 && pure_write, writes && m->dest == 1);
   else if (operand_kind_attr[m->kind2] & KA_BASE)
-    add(m->ref2, false);
+    add(m->ref2, false, false);
   if (operand_kind_attr[m->kind2] & KA_INDEX)
-    add(m->index, false);
+    add(m->index, false, false);
   for (int n = 1; n <= 16 && m->extra != nullptr; ++n)
-    if (PseudoReg *r = mi_extra_vreg(m, n))
-      add(r, (info.def_slots >> (n - 1)) & 1);
+    if (PseudoReg *r = mi_extra_vreg(m, n)) {
+      bool def = (info.def_slots >> (n - 1)) & 1;
+      add(r, def, def);
+    }
 }
 
 uint8_t code_for(PseudoReg *r, int size) {
@@ -58,6 +75,10 @@ uint8_t code_for(PseudoReg *r, int size) {
     return 0;
   int cls = size == 1 ? 2 : size == 2 ? 1 : 0;
   return hw_in_class(r->hw, cls);
+}
+
+bool fits(const PseudoReg *r, uint8_t hw) {
+  return !(r->flags & VREG_BYTE_ONLY) || hw_in_class(hw, 2) != 0;
 }
 
 class BlockAssigner {
@@ -69,6 +90,15 @@ public:
   }
 
 private:
+  struct State {
+    std::vector<size_t> refs; // indexes of the instructions naming the register
+    IlSymbol *slot = nullptr; // its frame slot once stored
+    bool spilled = false;     // out of its register: in the slot or a known constant
+    bool slot_current = false;
+    bool known = false; // holds `value`, set by a move of a constant
+    int32_t value = 0;
+  };
+
   void number() {
     for (MachInsn *m = list_head; m != nullptr; m = m->next) {
       insns_.push_back(m);
@@ -79,43 +109,151 @@ private:
     for (size_t i = 0; i < insns_.size(); ++i) {
       refs_of(insns_[i], refs);
       for (const Ref &r : refs) {
-        auto [it, fresh] = first_.try_emplace(r.reg, i);
-        (void)it;
-        (void)fresh;
-        last_[r.reg] = i;
+        std::vector<size_t> &at = state_[r.reg].refs;
+        if (at.empty() || at.back() != i)
+          at.push_back(i);
       }
       if (insn_is_call(insns_[i]->op))
         calls_.push_back(i);
     }
   }
 
-  bool across_call(PseudoReg *r) {
-    size_t f = first_[r], l = last_[r];
+  size_t first(PseudoReg *r) { return state_[r].refs.front(); }
+  size_t last(PseudoReg *r) { return state_[r].refs.back(); }
+  size_t next_ref(PseudoReg *r, size_t i) {
+    const std::vector<size_t> &at = state_[r].refs;
+    auto it = std::upper_bound(at.begin(), at.end(), i);
+    return it == at.end() ? kNever : *it;
+  }
+
+  bool across_call(PseudoReg *r, size_t from) {
+    size_t l = last(r);
     for (size_t c : calls_)
-      if (c > f && c < l)
+      if (c >= from && c > first(r) && c < l)
         return true;
     return false;
   }
 
   bool is_free(uint8_t hw) const { return owner_[hw] == nullptr; }
+  bool allocatable(uint8_t hw) const {
+    for (int k = 0; k < g_allocatable; ++k)
+      if (kOrder[k] == hw)
+        return true;
+    return false;
+  }
 
-  uint8_t pick(PseudoReg *r, bool avoid_clobbered) {
-    bool byte = r->flags & VREG_BYTE_ONLY;
-    if (avoid_clobbered) {
+  // A free register for `r`, or 0.
+  uint8_t free_register(PseudoReg *r, bool avoid_clobbered) {
+    if (avoid_clobbered)
       for (uint8_t hw : kCalleeSaved)
-        if (is_free(hw) && !byte)
+        if (allocatable(hw) && is_free(hw) && fits(r, hw))
           return hw;
-      if (byte && is_free(HW_EBX))
-        return HW_EBX;
+    for (int k = 0; k < g_allocatable; ++k) {
+      uint8_t hw = kOrder[k];
+      if (is_free(hw) && fits(r, hw) && !(avoid_clobbered && clobbered_by_call(hw)))
+        return hw;
     }
-    for (uint8_t hw : kOrder) {
-      if (!is_free(hw) || (byte && hw_in_class(hw, 2) == 0))
+    if (avoid_clobbered) // a clobbered register: the call moves or stores it
+      return free_register(r, false);
+    return 0;
+  }
+
+  bool named_here(PseudoReg *r) const {
+    for (const Ref &ref : refs_)
+      if (ref.reg == r)
+        return true;
+    return false;
+  }
+
+  // The register to empty for `r` at instruction i: a constant not needed
+  // soon first, then the value needed last; registers bound to their value
+  // or named by the instruction stay.
+  uint8_t victim(PseudoReg *r, size_t i) {
+    uint8_t best = 0;
+    size_t best_next = 0;
+    bool best_known = false;
+    for (int k = 0; k < g_allocatable; ++k) {
+      uint8_t hw = kOrder[k];
+      PseudoReg *v = owner_[hw];
+      if (v == nullptr || !fits(r, hw) || named_here(v) || v->bound_reg != 0)
         continue;
-      if (avoid_clobbered && clobbered_by_call(hw))
-        continue;
+      size_t next = next_ref(v, i);
+      bool known = state_[v].known && (next == kNever || next - i > kRecreateDistance);
+      if (best == 0 || (known && !best_known) || (known == best_known && next > best_next)) {
+        best = hw;
+        best_next = next;
+        best_known = known;
+      }
+    }
+    if (best == 0)
+      msg_cannot_generate(); // every register is needed by this instruction
+    return best;
+  }
+
+  // Takes `v` out of its register before `at`.
+  void spill(PseudoReg *v, MachInsn *at) {
+    State &s = state_[v];
+    uint8_t hw = v->hw;
+    if (!s.known && !s.slot_current) {
+      if (s.slot == nullptr)
+        s.slot = take_slot();
+      MachInsn *m = mi_new(at->prev, I_MOV);
+      frame_operand(m, s.slot);
+      m->kind1 = K_REG;
+      m->hw1 = hw;
+      m->dest = 1;
+      s.slot_current = true;
+      ++g_stats.stores;
+    }
+    s.spilled = true;
+    owner_[hw] = nullptr;
+    v->hw = 0;
+  }
+
+  // Brings spilled `r` back into register hw before `at`.
+  void reload(PseudoReg *r, uint8_t hw, MachInsn *at) {
+    State &s = state_[r];
+    MachInsn *m;
+    if (s.known) {
+      m = mi_new_reg_const(at->prev, I_MOV, hw, s.value);
+      ++g_stats.recreated;
+    } else {
+      m = mi_new(at->prev, I_MOV);
+      frame_operand(m, s.slot);
+      m->kind1 = K_REG;
+      m->hw1 = hw;
+      m->dest = 0;
+      ++g_stats.loads;
+    }
+    m->size = 4;
+    s.spilled = false;
+    give(r, hw);
+  }
+
+  static void frame_operand(MachInsn *m, IlSymbol *slot) {
+    m->kind2 = K_BASE_DISP;
+    m->mem = mi_new_mem_operand(slot, 0);
+    m->ref2 = cg_frame_base();
+    m->hw2 = HW_EBP;
+    m->size = 4;
+  }
+
+  IlSymbol *take_slot() {
+    if (!free_slots_.empty()) {
+      IlSymbol *s = free_slots_.back();
+      free_slots_.pop_back();
+      return s;
+    }
+    return frame_services().sym_new_temporary(sel_current_proc, 5, 4);
+  }
+
+  // A register for `r` at instruction i, emptying one when none is free.
+  uint8_t pick(PseudoReg *r, bool avoid_clobbered, size_t i) {
+    if (uint8_t hw = free_register(r, avoid_clobbered))
       return hw;
-    }
-    msg_cannot_generate(); // no register left: spilling is not built
+    uint8_t hw = victim(r, i);
+    spill(owner_[hw], insns_[i]);
+    return hw;
   }
 
   void give(PseudoReg *r, uint8_t hw) {
@@ -124,10 +262,15 @@ private:
     g_used |= static_cast<uint16_t>(1u << (hw - 1));
   }
 
-  // Moves the register's value to another register before `at`.
+  // Moves the register's value to another free register before `at`, or
+  // stores it when none is free.
   void relocate(PseudoReg *r, MachInsn *at, bool avoid_clobbered) {
     uint8_t old = r->hw;
-    uint8_t hw = pick(r, avoid_clobbered); // `old` is still taken
+    uint8_t hw = free_register(r, avoid_clobbered);
+    if (hw == 0 || (avoid_clobbered && clobbered_by_call(hw))) {
+      spill(r, at);
+      return;
+    }
     owner_[old] = nullptr;
     mi_new_reg_reg(at->prev, I_MOV, hw, old);
     give(r, hw);
@@ -140,54 +283,77 @@ private:
     if (insn_is_call(m->op)) {
       for (uint8_t hw : {HW_EAX, HW_ECX, HW_EDX}) {
         PseudoReg *r = owner_[hw];
-        if (r != nullptr && last_[r] > i)
+        if (r != nullptr && last(r) > i && !named_here(r))
           relocate(r, m, true);
       }
     }
-    // Registers whose value is wanted in a given register.
+    // Values wanted in a given register move out of its way.
     for (const Ref &ref : refs_) {
       PseudoReg *r = ref.reg;
-      if (r->hw != 0 || !ref.def)
+      if (r->bound_reg == 0 || r->hw != 0 || !(ref.def || state_[r].spilled))
         continue;
-      if (r->bound_reg != 0) {
-        PseudoReg *holder = owner_[r->bound_reg];
-        if (holder != nullptr && holder != r) {
-          bool dies_here = last_[holder] == i && !defined_here(holder);
-          if (!dies_here)
-            relocate(holder, m, across_call(holder));
-          else
-            owner_[r->bound_reg] = nullptr;
-        }
-      }
+      PseudoReg *holder = owner_[r->bound_reg];
+      if (holder == nullptr || holder == r)
+        continue;
+      bool dies_here = last(holder) == i && !defined_here(holder);
+      if (dies_here)
+        owner_[r->bound_reg] = nullptr;
+      else
+        relocate(holder, m, across_call(holder, i));
     }
-    // Uses: every register read here must hold its value already.
-    for (const Ref &ref : refs_)
-      if (ref.reg->hw == 0 && !ref.def)
-        msg_cannot_generate();
+    // Uses: every register read here must hold its value.
+    for (const Ref &ref : refs_) {
+      PseudoReg *r = ref.reg;
+      if (ref.def || r->hw != 0)
+        continue;
+      if (!state_[r].spilled)
+        msg_cannot_generate(); // read before it is written
+      uint8_t hw = r->bound_reg != 0 ? r->bound_reg : pick(r, across_call(r, i), i);
+      reload(r, hw, m);
+    }
     // Free registers whose last reference is here (not the ones defined here).
     for (const Ref &ref : refs_) {
       PseudoReg *r = ref.reg;
-      if (!ref.def && last_[r] == i && owner_[r->hw] == r && !defined_here(r))
+      if (!ref.def && last(r) == i && owner_[r->hw] == r && !defined_here(r))
         owner_[r->hw] = nullptr;
     }
     for (const Ref &ref : refs_) {
       PseudoReg *r = ref.reg;
       if (!ref.def || r->hw != 0)
         continue;
-      uint8_t hw = r->bound_reg != 0 ? r->bound_reg : pick(r, across_call(r));
+      uint8_t hw = r->bound_reg != 0 ? r->bound_reg : pick(r, across_call(r, i), i);
       give(r, hw);
     }
     write_codes(m);
+    note_contents(m);
     for (const Ref &ref : refs_) {
       PseudoReg *r = ref.reg;
-      if (last_[r] == i && owner_[r->hw] == r)
+      if (last(r) != i)
+        continue;
+      if (owner_[r->hw] == r)
         owner_[r->hw] = nullptr;
+      if (State &s = state_[r]; s.slot != nullptr) {
+        free_slots_.push_back(s.slot);
+        s.slot = nullptr;
+      }
     }
     // A call destroys whatever its own result does not occupy.
     if (insn_is_call(m->op))
       for (uint8_t hw : {HW_EAX, HW_ECX, HW_EDX})
-        if (owner_[hw] != nullptr && last_[owner_[hw]] <= i)
+        if (owner_[hw] != nullptr && last(owner_[hw]) <= i)
           owner_[hw] = nullptr;
+  }
+
+  // What the registers written here hold now.
+  void note_contents(MachInsn *m) {
+    for (const Ref &ref : refs_) {
+      if (!ref.write)
+        continue;
+      State &s = state_[ref.reg];
+      s.slot_current = false;
+      s.known = m->op == I_MOV && m->kind1 == K_IMM && m->kind2 == K_REG && m->ref2 == ref.reg;
+      s.value = m->imm;
+    }
   }
 
   bool defined_here(PseudoReg *r) const {
@@ -213,9 +379,9 @@ private:
   }
 
   std::vector<MachInsn *> insns_;
-  std::unordered_map<PseudoReg *, size_t> first_;
-  std::unordered_map<PseudoReg *, size_t> last_;
+  std::unordered_map<PseudoReg *, State> state_;
   std::vector<size_t> calls_;
+  std::vector<IlSymbol *> free_slots_;
   PseudoReg *owner_[9]{};
   std::vector<Ref> refs_;
 };
@@ -231,3 +397,7 @@ void ra_assign_block() {
 
 uint16_t ra_used_registers() { return g_used; }
 void ra_reset_procedure() { g_used = 0; }
+
+void ra_limit_registers(uint8_t count) { g_allocatable = count >= 1 && count <= 6 ? count : 6; }
+RaStats ra_stats() { return g_stats; }
+void ra_reset_stats() { g_stats = RaStats{}; }

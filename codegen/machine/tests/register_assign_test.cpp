@@ -1,0 +1,210 @@
+// Register assignment: blocks with more values live than registers, checked
+// by running the assigned instructions in a small interpreter.
+#include "cgtest/support.h"
+
+#include "machine/register_assign.h"
+#include "machine/vreg.h"
+#include "select/insn.h"
+#include "select/translate.h"
+#include "symbols/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+// Runs the assigned list: absolute memory by address, frame slots by symbol,
+// calls destroy eax, ecx and edx.
+class Machine {
+public:
+  std::map<int32_t, int32_t> memory;
+  std::map<const IlSymbol *, int32_t> frame;
+
+  void run() {
+    for (MachInsn *m = list_head; m != nullptr; m = m->next) {
+      step(m);
+      if (m == list_tail)
+        break;
+    }
+  }
+
+private:
+  int32_t regs_[9]{};
+
+  int32_t &place(const MachInsn *m) {
+    if (m->kind2 == K_REG)
+      return regs_[m->hw2];
+    if (m->kind2 == K_ABS)
+      return memory[m->mem->disp];
+    EXPECT_EQ(m->kind2, K_BASE_DISP);
+    EXPECT_EQ(m->hw2, HW_EBP);
+    return frame[m->mem->sym];
+  }
+
+  void step(const MachInsn *m) {
+    if (insn_is_call(m->op)) {
+      regs_[HW_EAX] = regs_[HW_ECX] = regs_[HW_EDX] = 0x0BAD0BAD;
+      return;
+    }
+    int32_t &b = place(m);
+    int32_t a = m->kind1 == K_IMM ? m->imm : regs_[m->hw1];
+    int32_t &target = m->dest == 0 ? regs_[m->hw1] : b;
+    int32_t source = m->dest == 0 ? b : a;
+    uint32_t t = static_cast<uint32_t>(target), s = static_cast<uint32_t>(source);
+    switch (m->op) {
+    case I_MOV:
+      target = source;
+      break;
+    case I_ADD:
+      target = static_cast<int32_t>(t + s);
+      break;
+    case I_XOR:
+      target = static_cast<int32_t>(t ^ s);
+      break;
+    case I_IMUL:
+      target = static_cast<int32_t>(t * s);
+      break;
+    default:
+      ADD_FAILURE() << "instruction " << m->op;
+    }
+  }
+};
+
+int count_insns() {
+  int n = 0;
+  for (MachInsn *m = list_head; m != nullptr; m = m->next) {
+    ++n;
+    if (m == list_tail)
+      break;
+  }
+  return n;
+}
+
+class RegisterAssign : public ::testing::Test {
+protected:
+  void SetUp() override {
+    cgtest::reset_all();
+    set_frame_services(nullptr);
+    mi_list_free();
+    vreg_release_all();
+    ra_reset_procedure();
+    ra_reset_stats();
+  }
+  void TearDown() override {
+    mi_list_free();
+    vreg_release_all();
+  }
+
+  PseudoReg *load(int32_t address) {
+    PseudoReg *r = vreg_new(0);
+    mi_append_reg_mem(I_MOV, r, 0, K_ABS, nullptr, address, nullptr);
+    return r;
+  }
+  PseudoReg *constant(int32_t value) {
+    PseudoReg *r = vreg_new(0);
+    mi_append_vreg_const(I_MOV, value, nullptr, r);
+    return r;
+  }
+  void store(int32_t address, PseudoReg *r) {
+    mi_append_reg_mem(I_MOV, r, 1, K_ABS, nullptr, address, nullptr);
+  }
+  // Instructions that neither need nor keep a register for long.
+  void filler(int count) {
+    for (int i = 0; i < count; ++i)
+      store(9000 + i, load(8000 + i));
+  }
+  int32_t run_block(Machine &m) {
+    ra_assign_block();
+    m.run();
+    return m.memory[1000];
+  }
+};
+
+// k values loaded, then summed: all are live when the last one loads.
+TEST_F(RegisterAssign, ValuesBeyondTheRegistersAreStoredAndLoaded) {
+  for (int k : {1, 2, 6, 7, 8, 10, 14, 20}) {
+    SetUp();
+    std::vector<PseudoReg *> v;
+    for (int i = 0; i < k; ++i)
+      v.push_back(load(100 + 4 * i));
+    for (int i = 1; i < k; ++i)
+      mi_append_vreg_vreg(i % 2 ? I_ADD : I_XOR, v[0], v[i]);
+    store(1000, v[0]);
+    int before = count_insns();
+    Machine m;
+    int32_t want = 0;
+    for (int i = 0; i < k; ++i) {
+      m.memory[100 + 4 * i] = 1000003 * (i + 1);
+      want = i == 0  ? m.memory[100]
+             : i % 2 ? want + m.memory[100 + 4 * i]
+                     : want ^ m.memory[100 + 4 * i];
+    }
+    EXPECT_EQ(run_block(m), want) << k << " values";
+    RaStats s = ra_stats();
+    EXPECT_EQ(s.stores, k > 6 ? static_cast<uint32_t>(k - 6) : 0u) << k;
+    EXPECT_EQ(s.loads, s.stores) << k;
+    EXPECT_EQ(count_insns(), before + static_cast<int>(s.stores + s.loads)) << k;
+    EXPECT_EQ(ra_used_registers() & (1u << (HW_EBP - 1)), 0u) << k;
+    TearDown();
+  }
+}
+
+// A known constant whose next use is more than 25 instructions away leaves
+// its register before a value needed later, and is recreated; one needed
+// within 25 stays, and the value needed last is stored.
+TEST_F(RegisterAssign, FarConstantIsRecreated) {
+  const struct {
+    int gap; // instructions from the spill to the constant's next use
+    uint32_t recreated, stores;
+  } cases[] = {{26, 1, 0}, {27, 1, 0}, {40, 1, 0}, {25, 0, 1}, {24, 0, 1}, {10, 0, 1}};
+  for (const auto &c : cases) {
+    SetUp();
+    PseudoReg *k = constant(777);
+    PseudoReg *far = load(96);
+    std::vector<PseudoReg *> v;
+    for (int i = 0; i < 5; ++i)
+      v.push_back(load(100 + 4 * i)); // the last one, at index 6, needs a register
+    for (int i = 1; i < 5; ++i)
+      mi_append_vreg_vreg(I_ADD, v[0], v[i]);
+    filler((c.gap - 5) / 2);
+    if ((c.gap - 5) % 2)
+      load(7000); // defined, never used
+    mi_append_vreg_vreg(I_ADD, v[0], k);
+    mi_append_vreg_vreg(I_ADD, v[0], far);
+    store(1000, v[0]);
+    Machine m;
+    int32_t want = 777 + (m.memory[96] = 3);
+    for (int i = 0; i < 5; ++i)
+      want += m.memory[100 + 4 * i] = 11 * (i + 1);
+    EXPECT_EQ(run_block(m), want) << c.gap;
+    EXPECT_EQ(ra_stats().recreated, c.recreated) << c.gap;
+    EXPECT_EQ(ra_stats().stores, c.stores) << c.gap;
+    TearDown();
+  }
+}
+
+// Values live across a call leave eax, ecx and edx: into a free saved
+// register, or into a frame slot when none is free.
+TEST_F(RegisterAssign, ValuesLiveAcrossACallSurviveIt) {
+  for (int k : {1, 3, 4, 6, 9}) {
+    SetUp();
+    std::vector<PseudoReg *> v;
+    for (int i = 0; i < k; ++i)
+      v.push_back(load(100 + 4 * i));
+    mi_append_mem(I_CALL, K_LABEL, nullptr, 0, nullptr);
+    for (int i = 1; i < k; ++i)
+      mi_append_vreg_vreg(I_ADD, v[0], v[i]);
+    store(1000, v[0]);
+    Machine m;
+    int32_t want = 0;
+    for (int i = 0; i < k; ++i)
+      want += m.memory[100 + 4 * i] = 5 * (i + 1);
+    EXPECT_EQ(run_block(m), want) << k << " values";
+    EXPECT_EQ(ra_stats().stores, k > 3 ? static_cast<uint32_t>(k - 3) : 0u) << k;
+    TearDown();
+  }
+}
+
+} // namespace
