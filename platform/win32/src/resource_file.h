@@ -14,6 +14,8 @@ constexpr uint16_t kMenu = 4;
 constexpr uint16_t kString = 6;
 constexpr uint16_t kAccelerator = 9;
 constexpr uint16_t kBitmap = 2;
+constexpr uint16_t kIcon = 3;
+constexpr uint16_t kGroupIcon = 14;
 
 struct Entry {
   uint16_t type = 0; // 0 when the type is a name

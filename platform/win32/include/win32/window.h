@@ -670,6 +670,12 @@ WINBASEAPI BOOL WINAPI AppendMenuA(HMENU menu, UINT flags, UINT_PTR item, LPCSTR
 // The MENU resource NAME of the module's resource file; NULL with
 // ERROR_RESOURCE_NAME_NOT_FOUND (or ERROR_RESOURCE_DATA_NOT_FOUND).
 WINBASEAPI HMENU WINAPI LoadMenuA(HINSTANCE module, LPCSTR name);
+// The ICON resource NAME of the module's resource file: of its images the one
+// nearest 32 pixels wide. Icons are shared: the same module and name answer
+// the same handle for the life of the process. NULL as for LoadMenuA.
+WINBASEAPI HICON WINAPI LoadIconA(HINSTANCE module, LPCSTR name);
+// Test support: the size of the icon's image; FALSE for no icon.
+WINBASEAPI BOOL WINAPI OrxGetIconSize(HICON icon, int *width, int *height);
 // -1 for a menu that does not exist.
 WINBASEAPI int WINAPI GetMenuItemCount(HMENU menu);
 // 0 for a separator, -1 for a pop-up or a position past the end.
