@@ -35,6 +35,34 @@ echo "$out" | grep -Eq "\($work/u\.w, offset [1-9][0-9]*\)" || fail "division: m
 [ ! -e u.o ] || fail "division left u.o"
 [ -z "$(ls -A tmp)" ] || fail "division left files in TMP: $(ls -A tmp)"
 [ -z "$(ls -A . | grep -v -e '^u\.w' -e '^div.txt$' -e '^tmp$')" ] || fail "division left $(ls -A .)"
+# Values returned through the caller's hidden result address, and floating
+# results, are refused rather than handed back in eax.
+for type in 3 9 10 30 31 32 41 11; do
+  cat >ret.txt <<WCA
+options lang=4 level=1
+type type=&tr size=8 dtype=$type
+declare sym=\$f class=10 dtype=14 name="f"
+declare sym=\$a class=4 dtype=5 size=4 align=4 name="a"
+entry sym=\$f linkage=31 type=&tr
+file w
+entry/sym sym=\$f
+load/sym sym=\$a
+callval/value dtype=$type size=4
+ret/plain
+exit/plain
+WCA
+  "$bin/wcasm" ret.txt r || fail "wcasm"
+  out=$("$bin/backend" -F "$work/r" -S u.pli -T S -I 0 -O r.o 2>&1)
+  rc=$?
+  [ $rc -eq 16 ] || fail "result type $type: exit $rc: $out"
+  echo "$out" | grep -q "4017" || fail "result type $type: no message 17"
+  [ ! -e r.o ] || fail "result type $type left r.o"
+done
+sed -i 's/dtype=11 size=4/dtype=5 size=4/' ret.txt
+"$bin/wcasm" ret.txt r || fail "wcasm"
+"$bin/backend" -F "$work/r" -S u.pli -T S -I 0 -O r.o >/dev/null || fail "result type 5 refused"
+objdump -d -M intel r.o | grep -q "mov *eax,DWORD PTR ds:0x0" || fail "result type 5 not in eax"
+rm -f r.o r.w*
 cp div.txt ok.txt
 sed -i 's/^div\/plain$/add\/plain/' ok.txt
 "$bin/wcasm" ok.txt u || fail "wcasm"

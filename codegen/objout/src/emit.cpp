@@ -154,13 +154,32 @@ Layout collect() {
   return l;
 }
 
+// Whether the instruction leaves bytes in the code section.
+bool emits_bytes(const MachInsn *m) {
+  if (m->op == I_PARMALIGN || m->op == I_PARMCLEANUP)
+    return m->imm != 0;
+  return !insn_is_pseudo(m->op);
+}
+
 } // namespace
+
+void emit_guard_call_returns() {
+  bool after_call = false;
+  for (MachInsn *m = proc_head; m != nullptr; m = m->next) {
+    if (m->op == I_TEST && after_call && m->kind1 == K_IMM && m->kind2 == K_REG &&
+        hw_class(m->hw2) == 0 && hw_full(m->hw2) == HW_EAX)
+      m->flags_a |= MA_TEST_MODRM;
+    if (emits_bytes(m))
+      after_call = insn_is_call(m->op);
+  }
+}
 
 void emit_procedure_object() {
   timer_phase_begin(&phase_timer, PHASE_EMIT);
   ObjectWriter *w = object_writer;
   if (w == nullptr)
     msg_cannot_generate();
+  emit_guard_call_returns();
   Layout l = collect();
   uint32_t base = w->sectionOffset(1);
   lay_out(l, base);

@@ -238,7 +238,7 @@ void Encoder::run() {
     prefix();
     if (m_->kind1 == K_IMM) {
       bool acc = m_->kind2 == K_REG && hw_full(m_->hw2) == HW_EAX;
-      if (acc && !(m_->flags_a & 0x40)) {
+      if (acc && !(m_->flags_a & MA_TEST_MODRM)) {
         byte(s == 1 ? 0xA8 : 0xA9);
       } else {
         byte(s == 1 ? 0xF6 : 0xF7);
@@ -315,7 +315,7 @@ void Encoder::run() {
     return;
   case I_IMUL:
     prefix();
-    if (m_->flags_a & 0x80) {
+    if (m_->flags_a & MA_THREE_OPERAND) {
       bool small = m_->imm2 >= -128 && m_->imm2 <= 127;
       byte(small ? 0x6B : 0x69);
       modrm(hw_encoding(m_->hw1));

@@ -279,7 +279,7 @@ std::string lst_instruction_text(const MachInsn *m) {
     t += "," + second;
   if (m->flags_d & MD_CL_THIRD)
     t += ",cl";
-  else if (m->flags_a & 0x80 && m->op == I_IMUL)
+  else if (m->flags_a & MA_THREE_OPERAND && m->op == I_IMUL)
     t += "," + lst_format_hex(static_cast<uint32_t>(m->imm2));
   else if (m->imm2 != 0 && m->op != I_CALL)
     t += "," + lst_format_hex(static_cast<uint32_t>(m->imm2));

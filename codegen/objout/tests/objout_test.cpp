@@ -2,6 +2,7 @@
 // judged by the binary tools.
 #include "cgtest/support.h"
 
+#include "objout/emit.h"
 #include "objout/encode.h"
 #include "objout/listing.h"
 #include "select/insn.h"
@@ -138,6 +139,53 @@ TEST(ElfObject, EmptyUnitHasTheSevenSectionsAndSixSymbols) {
   EXPECT_EQ(tool("eu-elflint --gnu-ld " + obj + " 2>&1"), "No errors\n");
   std::string header = tool("readelf -hW " + obj);
   EXPECT_NE(header.find("Number of section headers:         7"), std::string::npos) << header;
+}
+
+} // namespace
+
+namespace {
+
+// A test of eax with an immediate at a call's return address must not start
+// with 0xa9; elsewhere it keeps the short accumulator form.
+TEST(Encoder, TestAtACallsReturnAddressAvoidsA9) {
+  struct Case {
+    const char *name;
+    int16_t between;     // instruction between the call and the test (0: none)
+    int32_t between_imm; // its immediate
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"directly after", 0, 0, {0xF7, 0xC0, 0x00, 0x01, 0x00, 0x00}},
+      {"after an empty cleanup", I_PARMCLEANUP, 0, {0xF7, 0xC0, 0x00, 0x01, 0x00, 0x00}},
+      {"after a label", I_LAB, 0, {0xF7, 0xC0, 0x00, 0x01, 0x00, 0x00}},
+      {"after a cleanup of 8", I_PARMCLEANUP, 8, {0xA9, 0x00, 0x01, 0x00, 0x00}},
+      {"after an add", I_ADD, 8, {0xA9, 0x00, 0x01, 0x00, 0x00}},
+  };
+  for (const Case &c : cases) {
+    mi_list_free();
+    MemOperand target{nullptr, 0, nullptr};
+    MachInsn *call = mi_append(I_CALL);
+    call->kind2 = K_LABEL;
+    call->mem = &target;
+    if (c.between != 0) {
+      MachInsn *b = mi_append(c.between);
+      b->kind1 = K_IMM;
+      b->imm = c.between_imm;
+      if (c.between == I_ADD) {
+        b->kind2 = K_REG;
+        b->hw2 = HW_ESP;
+        b->dest = 1;
+      }
+    }
+    MachInsn *test = mi_append(I_TEST);
+    test->kind1 = K_IMM;
+    test->imm = 0x100;
+    test->kind2 = K_REG;
+    test->hw2 = HW_EAX;
+    emit_guard_call_returns();
+    EXPECT_EQ(encode(*test), c.bytes) << c.name;
+    call->mem = nullptr;
+    mi_list_free();
+  }
 }
 
 } // namespace

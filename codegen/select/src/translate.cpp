@@ -232,7 +232,7 @@ void *h_binop(IlNode *n) {
     else {
       MachInsn *m = mi_append_vreg_vreg(I_IMUL, x, x);
       m->imm2 = y.disp;
-      m->flags_a |= 0x80; // three-operand form
+      m->flags_a |= MA_THREE_OPERAND;
       sel_consume(l);
       sel_consume(r);
       return done(n, x);
@@ -456,8 +456,59 @@ void *h_return(IlNode *) {
   return nullptr;
 }
 
+// How a procedure hands back a value of the data type.
+enum class ResultRoute { kRegister, kHiddenAddress, kLater, kNone };
+
+ResultRoute result_route(uint8_t data_type) {
+  switch (data_type) {
+  case 1:
+  case 2:
+  case 4:
+  case 5:
+  case 6:
+  case 13:
+  case 14:
+  case 16:
+  case 17:
+  case 18:
+  case 21:
+  case 22:
+    return ResultRoute::kRegister;
+  case 3:
+  case 9:
+  case 10:
+  case 30:
+  case 31:
+  case 32:
+  case 41:
+    return ResultRoute::kHiddenAddress;
+  case 11:
+  case 23:
+  case 24:
+  case 42:
+    return ResultRoute::kLater;
+  default:
+    return ResultRoute::kNone;
+  }
+}
+
 void *h_set_return(IlNode *s) {
   IlNode *v = s->operands[0];
+  switch (result_route(s->data_type != 0 ? s->data_type : v->data_type)) {
+  case ResultRoute::kNone:
+    sel_consume(v);
+    return nullptr;
+  case ResultRoute::kHiddenAddress:
+    // The result goes through the address the caller passes as a hidden
+    // parameter; parameters get no frame slots yet, and the doubleword below
+    // the first parameter is the return address, never that address.
+  case ResultRoute::kLater:
+    reject();
+  case ResultRoute::kRegister:
+    break;
+  }
+  if (v->size > 4)
+    reject(); // register pairs come with 64-bit values
   OperandDesc d = sel_operand(v);
   PseudoReg *eax = vreg_bind(nullptr, HW_EAX);
   if (d.kind == K_REG)

@@ -10,3 +10,7 @@
 void emit_procedure_object();
 // Lists the current procedure without encoding it.
 void emit_procedure_listing();
+// A callee that looks for a parameter descriptor takes an 0xa9 byte at its
+// return address for one: a test of eax with an immediate placed there gets
+// its longer f7 /0 form.
+void emit_guard_call_returns();

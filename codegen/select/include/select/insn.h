@@ -181,6 +181,11 @@ struct MachInsnExtra {
   MachInsnExtra *next;
 };
 
+// flags_a bits.
+enum : uint8_t {
+  MA_TEST_MODRM = 0x40, // test with an immediate in its f7 /0 (f6 /0) form, also for eax
+  MA_THREE_OPERAND = 0x80,
+};
 // flags_b bits.
 enum : uint8_t {
   MB_NO_SIZE_PREFIX = 0x01,
