@@ -1,7 +1,8 @@
-// IDynamicLinkLibrary: a library loaded by name, and the strings of its
-// resource file.
+// IDynamicLinkLibrary: a library loaded by name, and the strings and icons
+// of its resource file.
 #pragma once
 
+#include "ihandle.hpp"
 #include "istring.hpp"
 
 struct HINSTANCE__;
@@ -19,6 +20,8 @@ public:
   IString loadString(unsigned long id) const;
   // Message ID. Messages are kept in the same string table.
   IString loadMessage(unsigned long id) const;
+  // Icon ID of the library's resources; the empty handle when it holds none.
+  IPointerHandle loadIcon(unsigned long id) const;
 
   HINSTANCE__ *handle() const { return handle_; }
   const IString &name() const { return name_; }

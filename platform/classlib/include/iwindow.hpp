@@ -4,6 +4,7 @@
 #pragma once
 
 #include "iexcept.hpp"
+#include "ihandle.hpp"
 
 #include <vector>
 
@@ -43,16 +44,6 @@ public:
 
 private:
   IPoint min_, max_;
-};
-
-class IPointerHandle {
-public:
-  explicit IPointerHandle(unsigned long value = 0) : value_(value) {}
-  unsigned long value() const { return value_; }
-  friend bool operator==(const IPointerHandle &, const IPointerHandle &) = default;
-
-private:
-  unsigned long value_;
 };
 
 class ISystemPointerHandle : public IPointerHandle {

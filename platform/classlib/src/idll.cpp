@@ -30,3 +30,10 @@ IString IDynamicLinkLibrary::loadString(unsigned long id) const {
 }
 
 IString IDynamicLinkLibrary::loadMessage(unsigned long id) const { return loadString(id); }
+
+IPointerHandle IDynamicLinkLibrary::loadIcon(unsigned long id) const {
+  if (id == 0 || id > 0xFFFF)
+    return IPointerHandle();
+  HICON icon = LoadIconA(handle_, MAKEINTRESOURCEA(id));
+  return IPointerHandle(reinterpret_cast<unsigned long>(icon));
+}

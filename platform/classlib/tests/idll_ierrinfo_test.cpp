@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "icon_resources.h"
 #include "idll.hpp"
 #include "ierrinfo.hpp"
 #include "irefcnt.hpp"
@@ -69,8 +70,7 @@ TEST(DynamicLinkLibrary, StringsAndMissingOnes) {
   const std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/dll";
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/StrLib.rc") << "STRINGTABLE\nBEGIN\n 1 \"Title\"\n 16386 \"C++ %1\"\nEND\n";
-  ASSERT_EQ(std::system(("cd '" + dir + "' && llvm-rc-14 /FO StrLib.res StrLib.rc").c_str()),
-            0);
+  ASSERT_EQ(std::system(("cd '" + dir + "' && llvm-rc-14 /FO StrLib.res StrLib.rc").c_str()), 0);
   // A message library stands for the library file; the strings sit beside it.
   std::ofstream(dir + "/StrLib.msg") << "; no messages\n";
   IDynamicLinkLibrary lib((dir + "/StrLib").c_str());
@@ -78,6 +78,23 @@ TEST(DynamicLinkLibrary, StringsAndMissingOnes) {
   EXPECT_EQ(lib.loadMessage(16386), IString("C++ %1"));
   EXPECT_THROW(lib.loadString(2), IAccessError);
   EXPECT_THROW(IDynamicLinkLibrary("NoSuchLibraryAnywhere"), IAccessError);
+}
+
+TEST(DynamicLinkLibrary, IconsByIdAndMissingOnes) {
+  const std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/dllicons";
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(orx_test::compileIconResources(dir, "IcoLib", {{120, {{32, 32}}}, {7, {{16, 16}}}}));
+  std::ofstream(dir + "/IcoLib.msg") << "; no messages\n";
+  IDynamicLinkLibrary lib((dir + "/IcoLib").c_str());
+  const IPointerHandle icon = lib.loadIcon(120);
+  ASSERT_NE(icon, IPointerHandle());
+  int width = 0, height = 0;
+  ASSERT_TRUE(OrxGetIconSize(reinterpret_cast<HICON>(icon.value()), &width, &height));
+  EXPECT_EQ(width, 32);
+  EXPECT_EQ(lib.loadIcon(120), icon);
+  EXPECT_NE(lib.loadIcon(7), icon);
+  for (unsigned long missing : {0ul, 8ul, 0x10078ul})
+    EXPECT_EQ(lib.loadIcon(missing), IPointerHandle()) << missing;
 }
 
 } // namespace
