@@ -3,6 +3,8 @@
 
 #include "win32/base.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 
 // Sharing modes of _sopen.
@@ -24,3 +26,10 @@
 // descriptor, or -1 with errno: EACCES when the sharing modes refuse the
 // open, ENOENT when the file does not exist, and so on.
 extern "C" int _sopen(const char *name, int oflag, int shflag, ...);
+
+// A run-time descriptor for a file handle: a duplicate of the handle's own
+// descriptor, so the handle stays open and the caller's to close. -1 with
+// errno EBADF when HANDLE is no open file. FLAGS are not used.
+extern "C" int _open_osfhandle(intptr_t handle, int flags);
+// A stream over a run-time descriptor (fdopen).
+extern "C" std::FILE *_fdopen(int fd, const char *mode);

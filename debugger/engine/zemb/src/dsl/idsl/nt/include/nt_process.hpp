@@ -6,8 +6,11 @@
 #include <win32/debug.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CUL_OS_Services;
+class Image_File;
 class Module;
 class Module_Load_Record;
 class NT_Debug_Thread;
@@ -55,9 +58,14 @@ public:
   void add_thread(uint32_t thread_id, HANDLE thread_handle, uint32_t start_address, uint32_t quiet);
   NT_Thread *thread_by_id(uint32_t thread_id);
   NT_Thread *thread_with_single_step();
-  // Makes the modules of the first record's image; 1 when nothing was loaded.
+  // Makes the module of the first record's image, with one section per
+  // section record, and adds it to the address space; unless quiet the
+  // listeners hear of it. 1 when nothing was loaded. The record's file
+  // handle is closed either way.
   uint32_t load_module(CUL_Pointer_List<Module> &modules, uint32_t quiet,
                        const CUL_Pointer_List<Module_Load_Record> &records);
+  // The image of a module that left the address space is let go.
+  void release_image(const void *image);
   void thaw_frozen_threads();
   void disarm_single_steps();
 
@@ -69,4 +77,6 @@ private:
   uint32_t process_id_;
   HANDLE process_handle_;
   uint32_t terminated_ = 0;
+  // The images of the loaded modules; the modules do not own them.
+  std::vector<std::unique_ptr<Image_File>> images_;
 };

@@ -156,8 +156,11 @@ void Unload_Dll_Item::execute() {
     Address_Space *space = process->address_space();
     const CUL_Pointer_List<Module> modules = space->modules();
     for (uint32_t i = 0; i < modules.count(); ++i)
-      if (modules.at(i)->load_base() == image_base_)
+      if (modules.at(i)->load_base() == image_base_) {
+        const void *image = modules.at(i)->image();
         space->remove_module(modules.at(i));
+        process->release_image(image);
+      }
   }
   release();
 }

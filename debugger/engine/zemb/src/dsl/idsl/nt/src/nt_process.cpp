@@ -4,8 +4,10 @@
 #include "cul_buffer.hpp"
 #include "exception_kind.hpp"
 #include "exception_registry.hpp"
+#include "image_file.hpp"
 #include "nt_address_space.hpp"
 #include "nt_debuggee_os.hpp"
+#include "nt_event_records.hpp"
 #include "nt_thread.hpp"
 #include "unsigned_bits.hpp"
 
@@ -29,9 +31,23 @@ NT_Process::NT_Process(NT_Debuggee_OS *services, HSL_Machine *machine_descriptio
   go_event_ = OpenEventA(EVENT_ALL_ACCESS, FALSE, ("GO" + id).c_str());
   halt_event_ = CreateEventA(nullptr, TRUE, TRUE, ("HALT" + id).c_str());
   add_thread(thread_id, details.hThread, details.lpStartAddress, 1);
-  // No image is read from the file yet; its handle is not kept open.
-  if (details.hFile != nullptr)
-    CloseHandle(details.hFile);
+  if (program_name.isEmpty()) {
+    if (details.hFile != nullptr)
+      CloseHandle(details.hFile);
+    return;
+  }
+  LOAD_DLL_DEBUG_INFO image{};
+  image.hFile = details.hFile;
+  image.lpBaseOfDll = details.lpBaseOfImage;
+  image.dwDebugInfoFileOffset = details.dwDebugInfoFileOffset;
+  image.nDebugInfoSize = details.nDebugInfoSize;
+  image.lpImageName = details.lpImageName;
+  image.fUnicode = details.fUnicode;
+  NT_Module_Load_Record record(image, program_name);
+  CUL_Pointer_List<Module_Load_Record> records(1);
+  records.append(&record);
+  CUL_Pointer_List<Module> modules(1);
+  load_module(modules, 1, records);
 }
 
 NT_Process::~NT_Process() {

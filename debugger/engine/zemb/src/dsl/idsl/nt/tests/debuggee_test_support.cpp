@@ -1,6 +1,7 @@
 #include "debuggee_test_support.hpp"
 
 #include "engine_host_factories.hpp"
+#include "image_file_factory.hpp"
 #include "process_description.hpp"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,27 @@ void Recording_Listener::os_process_removed(Process *, uint8_t reason) {
   calls.push_back({"removed " + std::to_string(reason), GetCurrentThreadId()});
   if (on_call)
     on_call(*this);
+}
+
+Fake_Image_Loader::Fake_Image_Loader(CUL_OS_Services *os, std::set<std::string> known)
+    : Image_Loader(IString(), os), known_(std::move(known)),
+      factory_(std::make_unique<Image_File_Factory>(IString(), os)) {}
+
+Fake_Image_Loader::~Fake_Image_Loader() = default;
+
+void *Fake_Image_Loader::load_image(const IString &name) {
+  asked.emplace_back(name.str(), false);
+  const auto found = images.find(name.str());
+  if (found == images.end())
+    return nullptr;
+  return factory_->make_file(IString(found->second), nullptr);
+}
+
+Image_File *Fake_Image_Loader::make_file(const IString &name, std::FILE *stream) {
+  asked.emplace_back(name.str(), stream != nullptr);
+  if (images.count(name.str()) == 0)
+    return nullptr;
+  return factory_->make_file(name, stream);
 }
 
 Scripted_Services::Scripted_Services(bool flag, std::set<std::string> programs) {

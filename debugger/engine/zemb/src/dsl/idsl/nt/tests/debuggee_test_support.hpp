@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -46,16 +47,27 @@ public:
   IString &find_executable(IString &result, const IString &name) override;
 };
 
+// Knows the programs it is given, and makes image files (through the real
+// factory) only for the names in IMAGES; every lookup is recorded.
 class Fake_Image_Loader : public Image_Loader {
 public:
-  Fake_Image_Loader(CUL_OS_Services *os, std::set<std::string> known)
-      : Image_Loader(IString(), os), known_(std::move(known)) {}
-  void *load_image(const IString &) override { return nullptr; }
+  Fake_Image_Loader(CUL_OS_Services *os, std::set<std::string> known);
+  ~Fake_Image_Loader() override;
+  // The image file of a name in IMAGES, read from its path.
+  void *load_image(const IString &name) override;
   IString &find_image_file(IString &result, const IString &) override { return result = IString(); }
   bool has_module_image(const IString &name) override { return known_.count(name.str()) != 0; }
+  // The image file of a name in IMAGES, read from the stream.
+  Image_File *make_file(const IString &name, std::FILE *stream) override;
+
+  // Name to file path.
+  std::map<std::string, std::string> images;
+  // Each lookup: the name, and whether a stream came with it.
+  std::vector<std::pair<std::string, bool>> asked;
 
 private:
   std::set<std::string> known_;
+  std::unique_ptr<Image_Loader> factory_;
 };
 
 // Every call as a line of text, with the calling thread.
@@ -86,6 +98,7 @@ public:
   Recording_Queue &queue() { return queue_; }
   Recording_Listener &listener() { return listener_; }
   CUL_OS_Services &names() { return *names_; }
+  Fake_Image_Loader &loader() { return *loader_; }
   std::string message(uint32_t number);
   // Destroys the services (joining their debug threads).
   void destroy() { services_.reset(); }
