@@ -4,6 +4,7 @@
 #include <iphfsys.hpp>
 #include <iphtypes.hpp>
 
+#include <ihandle.hpp>
 #include <istring.hpp>
 
 #include <vector>
@@ -28,6 +29,8 @@ public:
   bool isMakeFile() const;
   bool isHost() const { return isHost_; }
   IString fullNameWithHostness() const;
+  // The icon of the first matching icon category, chosen on the first call.
+  IPointerHandle icon() const;
   IPHFileTool *defaultTool() const;
   void getTools(std::vector<IPHFileTool *> &result) const;
   unsigned long getNumberOfTools() const;
@@ -53,6 +56,8 @@ private:
   mutable bool isMakeFile_ = false;
   mutable bool actionsStale_ = true;
   mutable bool nameStale_ = true;
+  mutable bool iconStale_ = true;
+  mutable IPointerHandle icon_;
   bool isHost_ = false;
   bool fromEntry_ = false;
   IPH_FileTime creationTime_, writeTime_, accessTime_;

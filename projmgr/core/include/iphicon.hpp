@@ -3,9 +3,13 @@
 
 #include "iphtype.hpp"
 
+#include <ihandle.hpp>
+
 #include <fstream>
 #include <memory>
 #include <vector>
+
+class IDynamicLinkLibrary;
 
 class IPHIcon : public IPHType {
 public:
@@ -24,14 +28,17 @@ class IPHIcons {
 public:
   // Reads IconsControl::Data; SOLUTION's file must be open.
   explicit IPHIcons(IPHSolutionConfig &solution);
-  // Copies the categories.
+  // Copies the categories; the copy loads its own resource library.
   IPHIcons(const IPHIcons &other);
   IPHIcons &operator=(const IPHIcons &) = delete;
   ~IPHIcons();
 
   void load(const IString &section);
-  // The icon id for FILE: its first matching category's, else the default.
-  IPH_ULONG iconIdFor(const IPHFile &file);
+  // The icon of FILE's first matching category, else the default icon; empty
+  // when the library holds neither. Loads the resource library on first use
+  // (IAccessError when it cannot).
+  IPointerHandle matchIcon(const IPHFile &file);
+  void loadResourceDLL(const IString &name);
 
   const std::vector<IPHIcon> &categories() const { return categories_; }
   const IString &resourceDll() const { return resourceDll_; }
@@ -40,6 +47,7 @@ public:
 
 private:
   IPHSolutionConfig &solution_;
+  std::unique_ptr<IDynamicLinkLibrary> resourceLibrary_;
   std::vector<IPHIcon> categories_;
   IString resourceDll_;
   IPH_ULONG defaultIconId_ = 0;

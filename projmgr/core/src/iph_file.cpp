@@ -1,6 +1,7 @@
 // Project files: name parts, marker, dates and attributes, icon and actions.
 #include "iphfile.hpp"
 
+#include "iphicon.hpp"
 #include "iphsoln.hpp"
 #include "iphtool.hpp"
 
@@ -113,6 +114,14 @@ void IPHFile::workOutTools() const {
     return;
   refresh();
   actionsStale_ = false;
+}
+
+IPointerHandle IPHFile::icon() const {
+  if (iconStale_ && solution_->icons() != nullptr) {
+    icon_ = solution_->icons()->matchIcon(*this);
+    iconStale_ = false;
+  }
+  return icon_;
 }
 
 IPHFileTool *IPHFile::defaultTool() const {

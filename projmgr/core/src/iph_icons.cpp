@@ -6,6 +6,8 @@
 
 #include <iphtrace.hpp>
 
+#include <idll.hpp>
+
 namespace {
 constexpr const char *kComponent = "IPHIcons";
 
@@ -62,11 +64,25 @@ void IPHIcons::load(const IString &section) {
   categories_.emplace_back(&solution_, section.subString(8), mask, actionCount_, id);
 }
 
-IPH_ULONG IPHIcons::iconIdFor(const IPHFile &file) {
+void IPHIcons::loadResourceDLL(const IString &name) {
+  IPHTrace trace("IPHIcons::loadResourceDLL(const IString&)", 3, kComponent);
+  resourceLibrary_ = std::make_unique<IDynamicLinkLibrary>(name.data());
+}
+
+IPointerHandle IPHIcons::matchIcon(const IPHFile &file) {
   IPHTrace trace("IPHIcons::matchIcon(const IPHFile&)", 3, kComponent);
-  for (const IPHIcon &category : categories_)
-    if (category.matches(file))
-      return category.iconId();
-  trace.write("Using default Icon for the file.");
-  return defaultIconId_;
+  if (!resourceLibrary_)
+    loadResourceDLL(resourceDll_);
+  IPointerHandle icon;
+  for (const IPHIcon &category : categories_) {
+    if (!category.matches(file))
+      continue;
+    icon = resourceLibrary_->loadIcon(category.iconId());
+    break;
+  }
+  if (icon == IPointerHandle()) {
+    trace.write("Using default Icon for the file.");
+    icon = resourceLibrary_->loadIcon(defaultIconId_);
+  }
+  return icon;
 }

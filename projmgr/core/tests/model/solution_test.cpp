@@ -1,5 +1,6 @@
 // Solutions: finding the file along CONFIG_PATH, loading it once, its
 // actions, menus, tool bar, icons and Corvane block, and the edits.
+#include "icon_resources.h"
 #include "iph_interim.hpp"
 #include "solution_files.h"
 #include "trace_capture.h"
@@ -14,6 +15,9 @@
 
 #include <iphexcpt.hpp>
 #include <iphmsg.hpp>
+
+#include <idll.hpp>
+#include <iexcept.hpp>
 
 #include <gtest/gtest.h>
 
@@ -238,14 +242,25 @@ TEST(Solutions, ActionsAreNumberedFileActionsFirstAndMarkTheirTypes) {
 
 TEST(Solutions, IconCategoriesAndTheDefault) {
   BuildKenningAnswer::install(0);
-  const std::string file = folder() + "/icons.slx";
-  writeBytes(file, sectionKeyText(minimalSolution({
-                       {"IconsControl::Data", {{"resourceDLL", "ICONS"}, {"defaultIcon", "7"}}},
-                       {"Icons::Source", {{"mask", "*.pli"}, {"id", "120"}}},
-                       {"Icons::Zero", {{"mask", "*.z"}, {"id", "0"}}},
-                       {"Icons::Text", {{"mask", "*.z"}, {"id", "x"}}},
-                       {"Icons::NoMask", {{"id", "5"}}},
-                   })));
+  const std::string root = folder();
+  const std::string dir = root + "/IconLib";
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(orx_test::compileIconResources(dir, "ICONS", {{120, {{32, 32}}}, {7, {{16, 16}}}}));
+  // A message library stands for the library file; the icons sit beside it.
+  writeBytes(dir + "/ICONS.msg", "; no messages\n");
+  const std::string library = dir + "/ICONS";
+  const std::string file = root + "/icons.slx";
+  const std::vector<Section> categories = {
+      {"Icons::Source", {{"mask", "*.pli"}, {"id", "120"}}},
+      {"Icons::Zero", {{"mask", "*.z"}, {"id", "0"}}},
+      {"Icons::Text", {{"mask", "*.z"}, {"id", "x"}}},
+      {"Icons::NoMask", {{"id", "5"}}},
+      {"Icons::Gone", {{"mask", "*.g"}, {"id", "99"}}},
+  };
+  std::vector<Section> sections = categories;
+  sections.insert(sections.begin(),
+                  {"IconsControl::Data", {{"resourceDLL", library}, {"defaultIcon", "7"}}});
+  writeBytes(file, sectionKeyText(minimalSolution(sections)));
   TraceCapture capture(1);
   IPHSolutionConfig solution(file.c_str(), 1);
   ASSERT_TRUE(solution.loaded());
@@ -254,14 +269,45 @@ TEST(Solutions, IconCategoriesAndTheDefault) {
   EXPECT_TRUE(contains(lines, "Icon id is required for icon :Icons::Text"));
   EXPECT_TRUE(contains(lines, "Type mask is required for icon :Icons::NoMask"));
   IPHIcons &icons = *solution.icons();
-  ASSERT_EQ(icons.categories().size(), 1u);
+  ASSERT_EQ(icons.categories().size(), 2u);
   EXPECT_EQ(icons.categories()[0].name().str(), "Source");
   EXPECT_EQ(icons.categories()[0].iconId(), 120u);
-  EXPECT_EQ(icons.resourceDll().str(), "ICONS");
-  EXPECT_EQ(icons.iconIdFor(IPHFile("c:\\a.PLI", solution)), 120u);
+  EXPECT_EQ(icons.resourceDll().str(), library);
+
+  IDynamicLinkLibrary oracle(library.c_str());
+  const IPointerHandle source = oracle.loadIcon(120), fallback = oracle.loadIcon(7);
+  ASSERT_NE(source, IPointerHandle());
+  ASSERT_NE(fallback, IPointerHandle());
   TraceCapture level3(3);
-  EXPECT_EQ(icons.iconIdFor(IPHFile("c:\\a.cbl", solution)), 7u);
-  EXPECT_TRUE(contains(level3.lines(), "Using default Icon for the file."));
+  EXPECT_EQ(icons.matchIcon(IPHFile("c:\\a.PLI", solution)), source);
+  EXPECT_FALSE(contains(level3.lines(), "Using default Icon for the file."));
+  // No category, or a category whose icon the library lacks: the default.
+  for (const char *name : {"c:\\a.cbl", "c:\\a.g"}) {
+    EXPECT_EQ(icons.matchIcon(IPHFile(name, solution)), fallback) << name;
+    EXPECT_TRUE(contains(level3.lines(), "Using default Icon for the file.")) << name;
+  }
+  // A file asks once.
+  const IPHFile file1("c:\\b.cbl", solution);
+  EXPECT_EQ(file1.icon(), fallback);
+  EXPECT_EQ(file1.icon(), fallback);
+  const auto once = level3.lines();
+  EXPECT_EQ(std::count(once.begin(), once.end(), "Using default Icon for the file."), 1);
+
+  // Without a default icon the handle is empty.
+  std::vector<Section> noDefault = categories;
+  noDefault.insert(noDefault.begin(), {"IconsControl::Data", {{"resourceDLL", library}}});
+  const std::string file2 = root + "/nodefault.slx";
+  writeBytes(file2, sectionKeyText(minimalSolution(noDefault)));
+  IPHSolutionConfig bare(file2.c_str(), 1);
+  ASSERT_TRUE(bare.loaded());
+  EXPECT_EQ(IPHFile("c:\\a.cbl", bare).icon(), IPointerHandle());
+  EXPECT_EQ(IPHFile("c:\\a.pli", bare).icon(), source);
+  // A library that cannot be loaded reaches the caller.
+  writeBytes(file2, sectionKeyText(minimalSolution(
+                        {{"IconsControl::Data", {{"resourceDLL", dir + "/NOSUCHLIB"}}}})));
+  IPHSolutionConfig missing(file2.c_str(), 1);
+  ASSERT_TRUE(missing.loaded());
+  EXPECT_THROW(IPHFile("c:\\a.cbl", missing).icon(), IAccessError);
 }
 
 TEST(Solutions, CorvaneHelpPathExpandsTheFirstReference) {
