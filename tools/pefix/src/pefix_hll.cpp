@@ -141,6 +141,38 @@ Bytes type_record(uint16_t level, uint8_t code, uint8_t qualifier, const Bytes &
   return out;
 }
 
+Bytes procedure(uint16_t level, uint8_t code, uint32_t offset, uint32_t length,
+                const std::string &text) {
+  Bytes body;
+  put32(body, offset);
+  if (code == 0x35) {
+    put32(body, 0);
+    put32(body, length);
+    put16(body, 0);
+    put16(body, 0);
+    put32(body, 0);
+    body.push_back(0);
+    append(body, name(level, 6, text));
+  } else if (code == 0x1A) {
+    append(body, type_index(level, Index_Form::symbol, 0));
+    put32(body, length);
+    put16(body, 0);
+    put32(body, 0);
+    append(body, type_index(level, Index_Form::symbol, 0));
+    body.push_back(0);
+    append(body, name(level, 6, text));
+  } else {
+    append(body, type_index(level, Index_Form::symbol, 0));
+    put32(body, length);
+    put16(body, 0);
+    put32(body, 0);
+    body.resize(body.size() + (level == 5 ? 4 : 2), 0);
+    body.push_back(0);
+    append(body, name(level, code == 0x1D ? 6 : 1, text));
+  }
+  return symbol_record(level, code, body);
+}
+
 Bytes public_record(uint16_t level, uint32_t offset, uint16_t segment, const std::string &text) {
   Bytes out;
   put32(out, offset);

@@ -17,11 +17,19 @@ struct Maker_Registry {
 };
 
 Maker_Registry &registry() {
-  static Maker_Registry *makers = new Maker_Registry; // lives to the end of the process
+  static Maker_Registry *makers = [] {
+    auto *made = new Maker_Registry; // lives to the end of the process
+    made->makers[Reader_Family::hll] = default_reader_maker(Reader_Family::hll);
+    return made;
+  }();
   return *makers;
 }
 
 } // namespace
+
+Reader_Maker default_reader_maker(Reader_Family family) {
+  return family == Reader_Family::hll ? Reader_Maker(make_hll_reader) : Reader_Maker();
+}
 
 void register_reader_maker(Reader_Family family, Reader_Maker maker) {
   Maker_Registry &makers = registry();

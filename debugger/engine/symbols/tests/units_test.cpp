@@ -241,8 +241,8 @@ protected:
       });
   }
   void TearDown() override {
-    register_reader_maker(Reader_Family::codeview, nullptr);
-    register_reader_maker(Reader_Family::hll, nullptr);
+    for (Reader_Family family : {Reader_Family::codeview, Reader_Family::hll})
+      register_reader_maker(family, default_reader_maker(family));
     Units_Test::TearDown();
   }
   Debug_Info *unit(Module_Image *module, uint32_t index) {

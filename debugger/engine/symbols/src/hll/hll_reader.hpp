@@ -1,0 +1,124 @@
+// The reader of one compilation unit in the HLL debug format.
+#pragma once
+
+#include "debug_reader.hpp"
+#include "hll_fields.hpp"
+#include "reader_maker.hpp"
+#include "record_holder.hpp"
+
+#include <memory>
+#include <vector>
+
+class Debug_Info;
+class Debug_Module;
+class File_Region;
+class Image_File;
+
+// The fields of a procedure-like symbol record (codes 0x01, 0x0F, 0x1A, 0x1D, 0x35).
+struct HLL_Procedure_Fields {
+  uint32_t offset = 0;
+  uint32_t type = 0;       // function type for 0x1A
+  uint32_t class_type = 0; // 0x1A only
+  uint32_t length = 0;
+  uint16_t prologue_length = 0;
+  uint32_t body_length = 0;
+  uint8_t proc_flags = 0;
+  uint8_t proc_byte = 0;
+  uint16_t extra = 0;
+  const char *name = nullptr;
+};
+
+class HLL_Reader : public Debug_Reader {
+public:
+  explicit HLL_Reader(const Reader_Arguments &arguments);
+  ~HLL_Reader() override;
+
+  // Every procedure record of the unit, nested ones included, read from the
+  // subsection (never from the scopes read so far).
+  CUL_Pointer_List<Entry_Record> &entries(const Section_List &sections) override;
+  Symbol_Node *global_symbols() override;
+  Reader_Symbol_Node *read_symbols(Reader_Symbol_Node *node, uint32_t position) override;
+  uint32_t reserved_query_4() override { return 0; }
+  CUL_Pointer_List<Source_File> &source_files() override;
+  const Source_Node *primary_source() override;
+  CUL_Pointer_List<Source_Node> &source_file_nodes() override;
+  Type_Record_Holder *type_at(uint32_t index) override;
+  Reader_Type_Table *type_table() override;
+  uint32_t reserved_query_19() override { return 0; }
+  uint8_t language() override;
+  uint32_t publics(CUL_Pointer_List<Entry_Record> &out, const Section_List &sections) override;
+  CUL_Pointer_List<Line_Record> &line_records() override;
+  CUL_Pointer_List<Segment_Range> &address_ranges() override;
+
+  uint16_t level() const { return level_; }
+  // Reads a procedure-like record's fields after its code; true when the
+  // record ends exactly after its name.
+  bool read_procedure(uint8_t code, HLL_Cursor &cursor, HLL_Procedure_Fields &out);
+
+private:
+  // The bytes of a region and their count, loaded on demand.
+  struct Bytes_View {
+    const uint8_t *bytes = nullptr;
+    uint32_t length = 0;
+  };
+  Bytes_View bytes_of(File_Region *region);
+  static void give_back(File_Region *region);
+
+  void display_forms(const char *name, const char *&first, const char *&second);
+  const char *pool_text(const IString &text);
+  // {section number, offset} of a flat address through the image's sections; {0, 0} outside all.
+  void map_flat(uint32_t address, uint32_t &section, uint32_t &offset);
+  uint32_t first_range_section();
+  const Section_List &image_sections();
+
+  // Lines and source files.
+  void read_source_files(bool all);
+  void build_nodes();
+  void read_line_tables();
+  uint32_t find_file_names(const Bytes_View &view);
+  void read_entries(const Bytes_View &view, uint32_t &cursor, uint32_t section, uint32_t base,
+                    bool any_range, uint32_t count, uint32_t entry_size, uint8_t kind);
+
+  // Symbols.
+  void walk_entries(const Section_List &sections);
+
+  enum Flag : uint32_t {
+    language_known = 0x1,
+    all_files_read = 0x2,
+    all_nodes_built = 0x4,
+    lines_built = 0x8,
+    entries_built = 0x10,
+    first_file_read = 0x20,
+    primary_built = 0x40,
+    linking = 0x80,
+    publics_read = 0x100,
+  };
+  bool has(Flag flag) const { return (flags_ & flag) != 0; }
+
+  Image_File *file_;
+  Debug_Info *unit_;
+  uint16_t level_;
+  bool refused_; // a level this reader does not know
+  File_Region *symbols_;
+  File_Region *types_;
+  File_Region *lines_;
+  File_Region *publics_region_;
+  HLL_String_Pool pool_;
+  HLL_Fields fields_;
+  uint8_t language_ = 0;
+  Debug_Info *companion_;
+  std::unique_ptr<Reader_Type_Table> own_types_;
+  Reader_Symbol_Node *top_ = nullptr;
+  uint32_t flags_ = 0;
+  std::vector<std::unique_ptr<Source_File>> file_store_;
+  CUL_Pointer_List<Source_File> files_;
+  std::vector<std::unique_ptr<Source_Node>> node_store_;
+  CUL_Pointer_List<Source_Node> nodes_;
+  CUL_Pointer_List<Line_Record> lines_list_;
+  std::vector<std::vector<Line_Record>> line_blocks_;
+  std::vector<std::unique_ptr<Entry_Record>> entry_store_;
+  CUL_Pointer_List<Entry_Record> entries_;
+  std::vector<std::unique_ptr<Entry_Record>> public_store_;
+  CUL_Pointer_List<Entry_Record> publics_;
+  bool flat_ = false;
+};
