@@ -81,7 +81,7 @@ def canon_memory(inner):
         if "*" in t:
             a, b = t.split("*")
             reg, scale = (a, b) if a in REGS else (b, a)
-            out.append("%s*%d" % (reg, number(scale)))
+            out.append(reg if number(scale) == 1 else "%s*%d" % (reg, number(scale)))
         elif t in REGS:
             out.append(t)
         else:
@@ -121,39 +121,62 @@ def has_symbol(ops):
     return False
 
 
+# Mnemonics llvm-mc prints differently from the listing.
+ALIASES = {"jpe": "jp", "jpo": "jnp", "setpe": "setp", "setpo": "setnp", "cmovpe": "cmovp",
+           "cmovpo": "cmovnp", "int\t3": "int3"}
+
+
+def operand_width(ops, t):
+    if any(o in ("al", "bl", "cl", "dl", "ah", "bh", "ch", "dh") for o in ops) or "byte ptr" in t:
+        return 8
+    if any(o in ("ax", "bx", "cx", "dx", "si", "di", "bp", "sp") for o in ops) or \
+            re.search(r"\bword ptr", t):
+        return 16
+    return 32
+
+
 def check_operands(checked):
     """One llvm-mc run over every checked instruction: each must read back as
-    exactly its own bytes, with the listed mnemonic and operands."""
+    exactly its own bytes, with the listed mnemonic and operands. An entry of
+    five fields is compared in full; a sixth field False compares the
+    mnemonic only."""
     if not checked:
         return []
-    hexes = "\n".join(" ".join("0x%02x" % b for b in c[4]) for c in checked)
+    # Each instruction is followed by an int3 byte: llvm-mc reads one byte
+    # stream, and an instruction read with the wrong length leaves the int3
+    # out of step.
+    hexes = "\n".join(" ".join("0x%02x" % b for b in c[4] + b"\xcc") for c in checked)
     out = subprocess.run(["llvm-mc-14", "--disassemble", "-triple=i386-unknown-linux",
-                          "--output-asm-variant=1", "-show-encoding"], input=hexes,
+                          "--output-asm-variant=1"], input=hexes,
                          capture_output=True, text=True, check=True)
     if out.stderr.strip():
         return ["llvm-mc: " + out.stderr.strip().splitlines()[0]]
+    read = [l.strip() for l in out.stdout.splitlines()
+            if l.strip() and not l.strip().startswith(".")]
     decoded = []
-    for line in out.stdout.splitlines():
-        line = line.strip()
-        if not line or line.startswith("."):
-            continue
-        m = re.match(r"^(.*?)\s*# encoding: \[(.*)\]$", line)
-        if not m:
-            return ["llvm-mc: unexpected line %r" % line]
-        decoded.append((m.group(1), bytes(int(b, 16) for b in m.group(2).split(","))))
+    for i, c in enumerate(checked):
+        pair = read[2 * i:2 * i + 2]
+        if len(pair) != 2 or pair[1] != "int3":
+            return ["at %x: llvm-mc reads %s from %s" % (c[0], pair, c[4].hex())]
+        decoded.append((pair[0], c[4]))
     errors = []
-    for (at, mnemonic, ops, t, byts), (insn, enc) in zip(checked, decoded):
-        if enc != byts:
-            return errors + ["at %x: llvm-mc reads %s from %s" % (at, insn, byts.hex())]
+    for entry, (insn, enc) in zip(checked, decoded):
+        at, mnemonic, ops, t, byts = entry[:5]
         mc_mnemonic, mc_ops = operands(insn.replace(" ", "\t", 1) if "\t" not in insn else insn)
-        width = 8 if any(o in ("al", "bl", "cl", "dl", "ah", "bh", "ch", "dh") for o in ops) \
-            or "byte ptr" in t else 32
+        mnemonic = ALIASES.get(mnemonic, mnemonic)
+        if len(entry) > 5 and not entry[5]:
+            if mc_mnemonic != mnemonic:
+                errors.append("at %x: listing %s, llvm-mc %s" % (at, mnemonic, insn))
+            continue
+        width = operand_width(ops, t)
         try:
             a = [canon_operand(o, width) for o in ops]
             b = [canon_operand(o, width) for o in mc_ops]
         except ValueError:
             errors.append("at %x: cannot read %r / %r" % (at, ops, mc_ops))
             continue
+        if mnemonic == "test":  # either order reads the same
+            a, b = sorted(a), sorted(b)
         if mc_mnemonic != mnemonic or a != b:
             errors.append("at %x: listing %s %s, llvm-mc %s" % (at, mnemonic, ops, insn))
     if len(decoded) != len(checked):
@@ -162,7 +185,25 @@ def check_operands(checked):
     return errors
 
 
+def check_lines(path):
+    """Lines of hex bytes, a tab and the listed instruction text: each must
+    read back through llvm-mc as exactly that instruction."""
+    checked = []
+    for n, line in enumerate(open(path).read().splitlines()):
+        hexes, t = line.split("\t", 1)
+        mnemonic, ops = operands(t)
+        full = not (mnemonic.startswith("j") or mnemonic == "call" or has_symbol(ops))
+        checked.append((n + 1, mnemonic, ops, t, bytes.fromhex(hexes), full))
+    errors = check_operands(checked)
+    for e in errors:
+        print(e)
+    print("%d instructions checked" % len(checked))
+    return 1 if errors else 0
+
+
 def main():
+    if sys.argv[1] == "--lines":
+        return check_lines(sys.argv[2])
     obj, listing = sys.argv[1], sys.argv[2]
     records = parse_listing(listing)
     with tempfile.NamedTemporaryFile() as tmp:

@@ -68,8 +68,10 @@ bool fits_short(const Layout &l, size_t i) {
   int64_t to = label_offset(m->mem != nullptr ? m->mem->sym : nullptr);
   if (to < 0)
     return false;
+  // Backward: the label less than 128 bytes before the end of the short
+  // form; forward: less than 128 bytes after it.
   int64_t rel = to - (int64_t(l.offsets[i]) + 2);
-  return rel >= -128 && rel <= 127;
+  return rel > -128 && rel < 128;
 }
 
 bool is_label_jump(const MachInsn *m) {
@@ -172,6 +174,12 @@ void emit_guard_call_returns() {
     if (emits_bytes(m))
       after_call = insn_is_call(m->op);
   }
+}
+
+uint32_t emit_lay_out_procedure(uint32_t base) {
+  Layout l = collect();
+  lay_out(l, base);
+  return l.insns.empty() ? base : l.offsets.back() + l.insns.back()->est_size;
 }
 
 void emit_procedure_object() {

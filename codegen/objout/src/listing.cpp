@@ -146,7 +146,7 @@ std::string memory_text(const MachInsn *m, bool &named) {
   uint8_t kind = m->kind2;
   if (kind == K_ABS) {
     if (s == nullptr)
-      return seg + "[" + lst_format_hex(static_cast<uint32_t>(disp)) + "]";
+      return seg + size + "[" + lst_format_hex(static_cast<uint32_t>(disp)) + "]";
     named = true;
     if (is_code_symbol(s))
       return seg + "CODE32: " + lst_symbol_name(s) + displacement(disp);

@@ -189,3 +189,68 @@ TEST(Encoder, TestAtACallsReturnAddressAvoidsA9) {
 }
 
 } // namespace
+
+namespace {
+
+// Short jumps: backward when the label lies less than 128 bytes before the
+// end of the short form, forward when its distance estimated with the near
+// form is below 128 (the jump is then made short all the same).
+TEST(Encoder, ShortJumpBoundaries) {
+  struct Case {
+    const char *name;
+    bool backward;
+    int16_t op;
+    int filler; // one-byte instructions between the label and the jump
+    bool is_short;
+    int size;
+  } cases[] = {
+      {"jmp back 127", true, I_JMP, 125, true, 2},
+      {"jmp back 128", true, I_JMP, 126, false, 5},
+      {"je back 127", true, I_JE, 125, true, 2},
+      {"je back 128", true, I_JE, 126, false, 6},
+      // Forward distances are measured with the jump still at its near size.
+      {"jmp ahead 127", false, I_JMP, 124, true, 2},
+      {"jmp ahead 128", false, I_JMP, 125, false, 5},
+      {"jl ahead 127", false, I_JL, 123, true, 2},
+      {"jl ahead 128", false, I_JL, 124, false, 6},
+  };
+  IlSymbol label{};
+  for (const Case &c : cases) {
+    mi_list_free();
+    MemOperand target{&label, 0, nullptr};
+    auto add_label = [&] {
+      MachInsn *l = mi_append(I_LAB);
+      l->ref1 = &label;
+    };
+    if (c.backward)
+      add_label();
+    MachInsn *jump = nullptr;
+    if (!c.backward) {
+      jump = mi_append(c.op);
+      jump->kind2 = K_LABEL;
+      jump->mem = &target;
+    }
+    for (int i = 0; i < c.filler; ++i)
+      mi_append(I_NOP);
+    if (c.backward) {
+      jump = mi_append(c.op);
+      jump->kind2 = K_LABEL;
+      jump->mem = &target;
+    } else {
+      add_label();
+    }
+    uint32_t end = emit_lay_out_procedure(0x40);
+    EXPECT_EQ((jump->flags_b & MB_SHORT) != 0, c.is_short) << c.name;
+    EXPECT_EQ(jump->est_size, c.size) << c.name;
+    EXPECT_EQ(end, 0x40u + c.filler + c.size) << c.name;
+    EncodedInsn e;
+    uint32_t at = c.backward ? 0x40u + c.filler : 0x40u;
+    encode_insn(
+        jump, at, [](const IlSymbol *) -> int64_t { return -1; }, e);
+    EXPECT_EQ(e.length, c.size) << c.name;
+    jump->mem = nullptr;
+    mi_list_free();
+  }
+}
+
+} // namespace

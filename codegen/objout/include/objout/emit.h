@@ -8,6 +8,9 @@
 // section 1 of the object writer and, when a listing is open, lists it with
 // the code columns.
 void emit_procedure_object();
+// Places the current procedure at `base`: short jumps where the target is
+// near, each instruction's size in est_size; answers the end offset.
+uint32_t emit_lay_out_procedure(uint32_t base);
 // Lists the current procedure without encoding it.
 void emit_procedure_listing();
 // A callee that looks for a parameter descriptor takes an 0xa9 byte at its
