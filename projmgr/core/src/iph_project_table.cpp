@@ -5,6 +5,7 @@
 #include "iphfile.hpp"
 #include "iphpwin.hpp"
 #include "iphsoln.hpp"
+#include "iphsplash.hpp"
 #include "iphtype.hpp"
 #include "iphwalk.hpp"
 
@@ -221,14 +222,16 @@ void IPHProject::loadFiles() {
   clearFiles();
   if (solution_ == nullptr)
     return;
-  IPHProjectWalker walker(Ptr(this, Ptr::explicitly));
-  for (IPHFileFound found = walker.findFirst2(); !found.name.isEmpty();
-       found = walker.findNext2()) {
-    auto *file = new IPHFile(found, *solution_, walker.isHost());
-    trace.write("fullname: " + file->fullNameWithHostness());
-    files_.push_back(file);
-  }
-  walker.findClose();
+  iphRunWithSplash([&] {
+    IPHProjectWalker walker(Ptr(this, Ptr::explicitly));
+    for (IPHFileFound found = walker.findFirst2(); !found.name.isEmpty();
+         found = walker.findNext2()) {
+      auto *file = new IPHFile(found, *solution_, walker.isHost());
+      trace.write("fullname: " + file->fullNameWithHostness());
+      files_.push_back(file);
+    }
+    walker.findClose();
+  });
 }
 
 void IPHProject::refreshAllFiles() {
