@@ -1,8 +1,10 @@
 // Solutions: finding the file along CONFIG_PATH, loading it once, its
 // actions, menus, tool bar, icons and Corvane block, and the edits.
+#include "argdump.h"
 #include "icon_resources.h"
 #include "iph_interim.hpp"
 #include "solution_files.h"
+#include "test_support.h"
 #include "trace_capture.h"
 
 #include <iphbadenv.hpp>
@@ -308,6 +310,48 @@ TEST(Solutions, IconCategoriesAndTheDefault) {
   IPHSolutionConfig missing(file2.c_str(), 1);
   ASSERT_TRUE(missing.loaded());
   EXPECT_THROW(IPHFile("c:\\a.cbl", missing).icon(), IAccessError);
+}
+
+// The action is found by its name; its program starts without parameters.
+TEST(Solutions, CreateProjectRunsTheActionNamedCreateProject) {
+  BuildKenningAnswer::install(0);
+  const std::string root = folder();
+  const ArgDump program(root + "/bin", "MKPROJ.EXE");
+  const std::string file = root + "/create.slx";
+  writeBytes(file, sectionKeyText(minimalSolution({
+                       {"ProjectTools::Other", {{"title", "CreateProject"}, {"program", "NOPE"}}},
+                       {"ProjectTools::CreateProject",
+                        {{"title", "New project"}, {"program", program.program()}}},
+                   })));
+  IPHSolutionConfig solution(file.c_str(), 1);
+  ASSERT_TRUE(solution.loaded());
+  solution.runCreateProject();
+  EXPECT_EQ(program.arguments(), std::vector<std::string>{program.program()});
+
+  writeBytes(file, sectionKeyText(minimalSolution({
+                       {"ProjectTools::Other", {{"title", "CreateProject"}, {"program", "NOPE"}}},
+                       {"FileTools::CreateProject", {{"title", "Create"}, {"program", "NOPE"}}},
+                   })));
+  IPHSolutionConfig without(file.c_str(), 1);
+  ASSERT_TRUE(without.loaded());
+  EXPECT_EQ(exceptionText([&] { without.runCreateProject(); }),
+            "IPHNotFoundError: " + IPHMessageText(16410).str());
+
+  const std::string missing = root + "/bin/NOSUCH.EXE";
+  writeBytes(file, sectionKeyText(minimalSolution({{"ProjectTools::CreateProject",
+                                                    {{"title", "New"}, {"program", missing}}}})));
+  IPHSolutionConfig broken(file.c_str(), 1);
+  ASSERT_TRUE(broken.loaded());
+  try {
+    broken.runCreateProject();
+    ADD_FAILURE() << "no error";
+  } catch (const IPHError &error) {
+    const std::string text = error.text();
+    const std::string expected = IPHMessageText(16411, missing.c_str(), "@@").str();
+    const std::string prefix = expected.substr(0, expected.find("@@"));
+    EXPECT_EQ(text.substr(0, prefix.size()), prefix) << text;
+    EXPECT_GT(text.size(), prefix.size()) << text;
+  }
 }
 
 TEST(Solutions, CorvaneHelpPathExpandsTheFirstReference) {
