@@ -2,6 +2,7 @@
 // images, guarded by one mutex.
 #pragma once
 
+#include "presenter.h"
 #include "win32/gdi.h"
 
 #include <QImage>
@@ -79,12 +80,6 @@ void default_selection_locked(DeviceContext &dc);
 
 // Under the mutex: the window's image with its visible children drawn over.
 QImage composed_image_locked(HWND window);
-
-// The screen presenter (no lock held). Shows WINDOW's top-level window again
-// from its image when it is on screen.
-void presenter_repaint(HWND window);
-// Whether top-level windows are shown on a screen.
-bool presenter_active();
 
 // The core hooks each part of the library fills.
 void hook_background_erase(ORX_DRAWING_HOOKS &hooks);

@@ -1,4 +1,4 @@
-// The screen presenter's thread, for the presenter's own tests.
+// The screen presenter.
 #pragma once
 
 #include "win32/window.h"
@@ -8,6 +8,12 @@
 class QWindow;
 
 namespace win32::gdi {
+
+// Whether top-level windows are shown on a screen.
+bool presenter_active();
+// No lock held: shows WINDOW's top-level window again from its image when it
+// is on screen.
+void presenter_repaint(HWND window);
 
 // Runs WORK on the presenter's thread and waits for it; FALSE when no
 // presenter runs.

@@ -1,0 +1,205 @@
+// The screen presenter: a top-level window shown on a display (a virtual X
+// server here), repainted from its image, and the mouse and keys given to
+// the screen window arriving in the window's queue. Without a display nothing
+// is shown.
+#include "presenter.h"
+#include "win32/gdi.h"
+#include "windows.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Qt's font database and its session-bus link keep start-up allocations to
+// the end.
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+
+namespace {
+
+using win32::gdi::presenter_call;
+using win32::gdi::presenter_window;
+
+bool has_display() {
+  const char *display = std::getenv("DISPLAY");
+  return display && *display;
+}
+
+thread_local COLORREF leftColour = RGB(255, 0, 0);
+
+// Paints the left half in leftColour and the right half blue.
+LRESULT CALLBACK halves_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_PAINT)
+    return DefWindowProcA(window, message, wparam, lparam);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  RECT client;
+  GetClientRect(window, &client);
+  HBRUSH left = CreateSolidBrush(leftColour);
+  HBRUSH right = CreateSolidBrush(RGB(0, 0, 255));
+  RECT l{0, 0, client.right / 2, client.bottom};
+  RECT r{client.right / 2, 0, client.right, client.bottom};
+  FillRect(dc, &l, left);
+  FillRect(dc, &r, right);
+  DeleteObject(left);
+  DeleteObject(right);
+  EndPaint(window, &ps);
+  return 0;
+}
+
+HWND make_window(const char *title) {
+  static const bool registered = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = halves_procedure;
+    wc.lpszClassName = "OrxPresenterTest";
+    return RegisterClassA(&wc) != 0;
+  }();
+  EXPECT_TRUE(registered);
+  return CreateWindowExA(0, "OrxPresenterTest", title, WS_OVERLAPPED | WS_VISIBLE, 20, 30, 160, 90,
+                         nullptr, nullptr, nullptr, nullptr);
+}
+
+void paint_all() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+    DispatchMessageA(&m);
+}
+
+// What the X server shows of the screen window.
+struct Seen {
+  bool exists = false;
+  std::string title;
+  QSize size;
+  QRgb left = 0;
+  QRgb right = 0;
+};
+
+Seen look(HWND window) {
+  Seen seen;
+  presenter_call([&] {
+    QWindow *screen = presenter_window(window);
+    if (!screen)
+      return;
+    seen.exists = true;
+    seen.title = screen->title().toStdString();
+    seen.size = screen->size();
+    if (!QTest::qWaitForWindowExposed(screen))
+      return;
+    const QImage shot = screen->screen()->grabWindow(screen->winId()).toImage();
+    seen.left = shot.pixel(10, 10) & 0xFFFFFF;
+    seen.right = shot.pixel(150, 80) & 0xFFFFFF;
+  });
+  return seen;
+}
+
+struct Taken {
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+  bool operator==(const Taken &) const = default;
+};
+
+void PrintTo(const Taken &t, std::ostream *os) {
+  *os << std::hex << "{0x" << t.message << ", 0x" << t.wparam << ", 0x" << t.lparam << "}";
+}
+
+// The button and key messages queued for WINDOW, translated as a loop would.
+std::vector<Taken> take_input(HWND window) {
+  std::vector<Taken> taken;
+  MSG m;
+  while (PeekMessageA(&m, window, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    // The pointer of the X server may move over the window on its own.
+    if (m.message == WM_MOUSEMOVE || m.message == WM_PAINT)
+      continue;
+    taken.push_back(Taken{m.message, m.wParam, m.lParam});
+  }
+  return taken;
+}
+
+} // namespace
+
+TEST(Presenter, ShowsRepaintsAndFeedsBackInput) {
+  if (!has_display()) {
+    if (std::getenv("ORX_PRESENTER_REQUIRED"))
+      FAIL() << "no display under xvfb-run";
+    GTEST_SKIP() << "no display: the ctest win32_presenter_xvfb runs this on a virtual X server";
+  }
+  leftColour = RGB(255, 0, 0);
+  HWND window = make_window("Presenter test");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(win32::gdi::presenter_active());
+  paint_all();
+  Seen seen = look(window);
+  ASSERT_TRUE(seen.exists);
+  EXPECT_EQ(seen.title, "Presenter test");
+  EXPECT_EQ(seen.size, QSize(160, 90));
+  EXPECT_EQ(seen.left, 0xFF0000u);
+  EXPECT_EQ(seen.right, 0x0000FFu);
+
+  // A new title and a repaint reach the screen.
+  ASSERT_TRUE(SetWindowTextA(window, "Renamed"));
+  leftColour = RGB(0, 255, 0);
+  InvalidateRect(window, nullptr, FALSE);
+  paint_all();
+  seen = look(window);
+  EXPECT_EQ(seen.title, "Renamed");
+  EXPECT_EQ(seen.left, 0x00FF00u);
+
+  // A click and a key on the screen window arrive at the client point.
+  take_input(window);
+  presenter_call([&] {
+    QWindow *screen = presenter_window(window);
+    QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    QTest::keyClick(screen, Qt::Key_A);
+  });
+  const std::vector<Taken> expected = {
+      {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40)},
+      {WM_LBUTTONUP, 0, MAKELPARAM(30, 40)},
+  };
+  std::vector<Taken> taken = take_input(window);
+  ASSERT_GE(taken.size(), 5u);
+  EXPECT_EQ(taken[0], expected[0]);
+  EXPECT_EQ(taken[1], expected[1]);
+  EXPECT_EQ(taken[2].message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(taken[2].wparam, static_cast<WPARAM>('A'));
+  EXPECT_EQ(taken[3].message, static_cast<UINT>(WM_CHAR));
+  EXPECT_EQ(taken[3].wparam, static_cast<WPARAM>('a'));
+  EXPECT_EQ(taken[4].message, static_cast<UINT>(WM_KEYUP));
+  EXPECT_EQ(taken[4].wparam, static_cast<WPARAM>('A'));
+
+  // Hidden and destroyed windows leave the screen.
+  ShowWindow(window, SW_HIDE);
+  EXPECT_FALSE(look(window).exists);
+  ShowWindow(window, SW_SHOW);
+  EXPECT_TRUE(look(window).exists);
+  DestroyWindow(window);
+  EXPECT_FALSE(look(window).exists);
+}
+
+TEST(Headless, NothingIsShownWithoutADisplay) {
+  if (has_display())
+    GTEST_SKIP() << "a display is present";
+  HWND window = make_window("Headless");
+  ASSERT_NE(window, nullptr);
+  paint_all();
+  EXPECT_FALSE(win32::gdi::presenter_active());
+  EXPECT_FALSE(presenter_call([] {}));
+  EXPECT_EQ(QGuiApplication::platformName(), "offscreen");
+  EXPECT_TRUE(QGuiApplication::topLevelWindows().isEmpty());
+  // The window still draws into its image.
+  HDC dc = GetDC(window);
+  ASSERT_NE(dc, nullptr);
+  ReleaseDC(window, dc);
+  DestroyWindow(window);
+}
