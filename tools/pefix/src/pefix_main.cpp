@@ -12,12 +12,21 @@
 //   module INDEX NAME SECTION:OFFSET:SIZE... a module record of the last nb
 //   sub TYPE INDEX SIZE                      a subsection of SIZE bytes
 //   raw OFFSET HEX                           bytes laid over the built file
+// HLL units of the last nb block (their subsections follow the directory's
+// other entries, publics, symbols and lines per unit in index order):
+//   version LEVEL                            the level of later module lines (4)
+//   files INDEX NAME...                      the unit's file-name table
+//   proc INDEX OFFSET LENGTH NAME            a procedure record (code 0x01)
+//   public INDEX OFFSET SEGMENT NAME         a public
+//   lines INDEX ADDRESS LINE:FILE:OFFSET...  a kind-5 line table at a flat address
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #include "pefix.hpp"
+#include "pefix_hll.hpp"
 
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -26,15 +35,41 @@ uint32_t number(const std::string &text) {
   return static_cast<uint32_t>(std::stoul(text, nullptr, 0));
 }
 
+struct Hll_Unit {
+  uint16_t level = 4;
+  pefix::Bytes publics, symbols, lines;
+};
+
 struct Pending_Nb {
   std::string where;
   std::string signature;
   pefix::Layout layout = pefix::Layout::hll;
   std::vector<pefix::Subsection> items;
+  uint16_t level = 4;
+  std::map<uint16_t, Hll_Unit> units;
+
+  // The directory's entries with the HLL units' subsections behind them.
+  std::vector<pefix::Subsection> all_items() const {
+    std::vector<pefix::Subsection> out = items;
+    for (const auto &[index, unit] : units) {
+      if (!unit.publics.empty())
+        out.push_back({0x102, index, unit.publics});
+      if (!unit.symbols.empty())
+        out.push_back({0x104, index, unit.symbols});
+      if (!unit.lines.empty())
+        out.push_back({0x109, index, unit.lines});
+    }
+    return out;
+  }
 };
 
+void append(pefix::Bytes &out, const pefix::Bytes &more) {
+  out.insert(out.end(), more.begin(), more.end());
+}
+
 void place(pefix::Image &image, const Pending_Nb &nb) {
-  pefix::Bytes data = pefix::nb_data(nb.signature, nb.layout, nb.items);
+  std::vector<pefix::Subsection> items = nb.all_items();
+  pefix::Bytes data = pefix::nb_data(nb.signature, nb.layout, items);
   uint32_t offset;
   if (nb.where == "overlay") {
     offset = image.overlay_offset() + static_cast<uint32_t>(image.overlay.size());
@@ -44,7 +79,7 @@ void place(pefix::Image &image, const Pending_Nb &nb) {
     pefix::add_debug_content(image, section, data);
     offset = image.raw_offset_of(section) + image.debug_rva - pefix::Image::rva_of(section);
   }
-  pefix::note_nb(image, offset, nb.signature, nb.layout, nb.items);
+  pefix::note_nb(image, offset, nb.signature, nb.layout, items);
 }
 
 struct Description {
@@ -114,13 +149,55 @@ bool read_description(std::istream &in, Description &description) {
                               number(item.substr(a + 1, b - a - 1)), number(item.substr(b + 1))});
         }
         Pending_Nb &nb = blocks.back();
-        pefix::Bytes record =
+        uint16_t unit_index = static_cast<uint16_t>(number(index));
+        nb.units[unit_index].level = nb.level;
+        pefix::Module_Record record =
             nb.layout == pefix::Layout::codeview ? pefix::codeview_module(0, segments, name)
-            : nb.layout == pefix::Layout::old    ? pefix::old_module(segments, name)
-                                              : pefix::hll_module(0, 0, 4, segments, name, false);
+            : nb.layout == pefix::Layout::old
+                ? pefix::old_module(segments, name)
+                : pefix::hll_module(0, static_cast<uint8_t>(nb.level >> 8),
+                                    static_cast<uint8_t>(nb.level), segments, name, nb.level >= 6);
         nb.items.push_back(
             {static_cast<uint16_t>(nb.layout == pefix::Layout::codeview ? 0x120 : 0x101),
              static_cast<uint16_t>(number(index)), record});
+      } else if (verb == "version" && !blocks.empty()) {
+        std::string level;
+        words >> level;
+        blocks.back().level = static_cast<uint16_t>(number(level));
+      } else if ((verb == "files" || verb == "proc" || verb == "public" || verb == "lines") &&
+                 !blocks.empty()) {
+        std::string index;
+        words >> index;
+        Hll_Unit &unit = blocks.back().units[static_cast<uint16_t>(number(index))];
+        uint16_t level = unit.level;
+        if (verb == "files") {
+          std::vector<std::string> names;
+          for (std::string name; words >> name;)
+            names.push_back(name);
+          append(unit.lines, pefix::hll::file_name_table(level, names));
+        } else if (verb == "proc") {
+          std::string offset, length, name;
+          words >> offset >> length >> name;
+          append(unit.symbols,
+                 pefix::hll::procedure(level, 0x01, number(offset), number(length), name));
+        } else if (verb == "public") {
+          std::string offset, segment, name;
+          words >> offset >> segment >> name;
+          append(unit.publics,
+                 pefix::hll::public_record(level, number(offset),
+                                           static_cast<uint16_t>(number(segment)), name));
+        } else {
+          std::string address, item;
+          words >> address;
+          std::vector<pefix::hll::Line> lines;
+          while (words >> item) {
+            size_t a = item.find(':'), b = item.rfind(':');
+            lines.push_back({number(item.substr(0, a)),
+                             static_cast<uint16_t>(number(item.substr(a + 1, b - a - 1))),
+                             number(item.substr(b + 1))});
+          }
+          append(unit.lines, pefix::hll::address_line_table(5, number(address), lines));
+        }
       } else if (verb == "sub" && !blocks.empty()) {
         std::string type, index, size;
         words >> type >> index >> size;
@@ -191,7 +268,8 @@ int graft(char **argv) {
   }
   const Pending_Nb &nb = description.blocks[0];
   pefix::Image meant;
-  pefix::Bytes bytes = pefix::graft(existing, offset, nb.signature, nb.layout, nb.items, meant);
+  pefix::Bytes bytes =
+      pefix::graft(existing, offset, nb.signature, nb.layout, nb.all_items(), meant);
   if (bytes.empty()) {
     std::cerr << "pefix: " << argv[2] << " has no readable headers or no offset " << argv[3]
               << "\n";

@@ -194,10 +194,10 @@ TEST(HLL_Fields, AbsentAndOverrun) {
   cursor.position = 1;
   EXPECT_EQ(fields.u32(cursor, value), 1);
   EXPECT_EQ(cursor.position, 4u) << "overrun";
-  EXPECT_EQ(fields.u16(cursor, *reinterpret_cast<uint16_t *>(&value)), 1);
+  uint16_t half;
+  EXPECT_EQ(fields.u16(cursor, half), 1);
   EXPECT_EQ(cursor.position, 4u) << "stays past the end";
   cursor.position = 0;
-  uint16_t half;
   EXPECT_EQ(fields.u16(cursor, half), 0);
   EXPECT_EQ(half, 0x0201);
   EXPECT_EQ(fields.skip(cursor, 2), 1);
