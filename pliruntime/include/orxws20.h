@@ -1,6 +1,7 @@
 // Exported entries and data of the PL/I run-time library orxws20.
 #pragma once
 
+#include "kbrws20_math.h"
 #include "pli_types.h"
 
 #include <cstdint>
@@ -390,10 +391,76 @@ void ORXPZDDC(PLI_DESCRIPTOR *target_a, PLI_DESCRIPTOR *target_b, const PLI_DESC
               const PLI_DESCRIPTOR *b);
 void ORXPZDDF(PLI_DESCRIPTOR *result, const PLI_DESCRIPTOR *operand);
 
-// ---- EXPONENT of a floating value
-int32_t ORXPMSEX(float x);
-int32_t ORXPMDEX(double x);
-int32_t ORXPMQEX(long double x);
+// ---- Callable math services: each checks its operands, then calls the base
+// library entry named without the first letter (kbrws20_math.h).
+#define PLI_DECLARE_REAL1(code)                                                                    \
+  float JOKTS##code(float x);                                                                      \
+  double JOKTD##code(double x);                                                                    \
+  long double JOKTQ##code(long double x);
+#define PLI_DECLARE_REAL2(code)                                                                    \
+  float JOKTS##code(float x, float y);                                                             \
+  double JOKTD##code(double x, double y);                                                          \
+  long double JOKTQ##code(long double x, long double y);
+#define PLI_DECLARE_COMPLEX(code)                                                                  \
+  KBR_COMPLEX_S JOKTT##code(float a, float b);                                                     \
+  KBR_COMPLEX_D JOKTE##code(double a, double b);                                                   \
+  KBR_COMPLEX_Q JOKTR##code(long double a, long double b);
+KBR_REAL1_CODES(PLI_DECLARE_REAL1)
+KBR_REAL2_CODES(PLI_DECLARE_REAL2)
+KBR_COMPLEX_CODES(PLI_DECLARE_COMPLEX)
+KBR_COMPLEX_WIDE_CODES(PLI_DECLARE_COMPLEX)
+#undef PLI_DECLARE_REAL1
+#undef PLI_DECLARE_REAL2
+#undef PLI_DECLARE_COMPLEX
+float JOKTTABS(float a, float b);
+double JOKTEABS(double a, double b);
+long double JOKTRABS(long double a, long double b);
+float JOKTSXPI(float x, int32_t n);
+double JOKTDXPI(double x, int32_t n);
+long double JOKTQXPI(long double x, int32_t n);
+float JOKTSXPS(float x, float y);
+double JOKTDXPD(double x, double y);
+long double JOKTQXPQ(long double x, long double y);
+KBR_COMPLEX_S JOKTTXPI(float a, float b, int32_t n);
+KBR_COMPLEX_D JOKTEXPI(double a, double b, int32_t n);
+KBR_COMPLEX_Q JOKTRXPI(long double a, long double b, int32_t n);
+KBR_COMPLEX_S JOKTTXPT(float a, float b, float c, float d);
+KBR_COMPLEX_D JOKTEXPE(double a, double b, double c, double d);
+KBR_COMPLEX_Q JOKTRXPR(long double a, long double b, long double c, long double d);
+float JOK2SCEL(float x);
+double JOK2DCEL(double x);
+long double JOK2QCEL(long double x);
+float JOK2SFLR(float x);
+double JOK2DFLR(double x);
+long double JOK2QFLR(long double x);
+float JOK2SLXP(float x, int32_t n);
+double JOK2DLXP(double x, int32_t n);
+long double JOK2QLXP(long double x, int32_t n);
+
+// ---- Floating-point built-ins by format (S, D, Q; complex T, E, R). An array
+// is its first element's address, the element count and the byte stride.
+#define PLI_DECLARE_FLOAT_BUILTINS(L, T)                                                           \
+  int32_t ORXPM##L##SI(T x);                                                                       \
+  T ORXPM##L##MN(T x, T y);                                                                        \
+  T ORXPM##L##MX(T x, T y);                                                                        \
+  int32_t ORXPM##L##EX(T x);                                                                       \
+  T ORXPM##L##MD(T x, T y);                                                                        \
+  T ORXPM##L##RR(T x, int32_t n);                                                                  \
+  T ORXPM##L##SR(T x);                                                                             \
+  T ORXPM##L##PR(T x);                                                                             \
+  T ORXPM##L##SB(T x, int32_t n);                                                                  \
+  T ORXPM##L##AP(const void *array, int32_t count, int32_t stride);                                \
+  T ORXPM##L##AS(const void *array, int32_t count, int32_t stride);
+PLI_DECLARE_FLOAT_BUILTINS(S, float)
+PLI_DECLARE_FLOAT_BUILTINS(D, double)
+PLI_DECLARE_FLOAT_BUILTINS(Q, long double)
+#undef PLI_DECLARE_FLOAT_BUILTINS
+KBR_COMPLEX_S ORXPMTAP(const void *array, int32_t count, int32_t stride);
+KBR_COMPLEX_D ORXPMEAP(const void *array, int32_t count, int32_t stride);
+KBR_COMPLEX_Q ORXPMRAP(const void *array, int32_t count, int32_t stride);
+KBR_COMPLEX_S ORXPMTAS(const void *array, int32_t count, int32_t stride);
+KBR_COMPLEX_D ORXPMEAS(const void *array, int32_t count, int32_t stride);
+KBR_COMPLEX_Q ORXPMRAS(const void *array, int32_t count, int32_t stride);
 
 // ---- ASCII and EBCDIC
 void pliAsciiToEbcdic(void *target, const void *source, int32_t count);

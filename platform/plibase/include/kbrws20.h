@@ -100,6 +100,9 @@ void kbrTEH();
 
 // Test switch: when set, KBRSGL returns at once without calling any handler.
 void kbrSetResumeAll(int on);
+// Test switch: when not null, KBRSGL first hands every token to watch.
+typedef void (*KBR_SIGNAL_WATCH)(const void *token);
+void kbrSetSignalWatch(KBR_SIGNAL_WATCH watch);
 }
 
 #ifdef __cplusplus

@@ -12,6 +12,7 @@ namespace {
 
 const KBR_HANDLER_DESCRIPTOR *g_default_handler = nullptr;
 std::atomic<bool> g_resume_all{false};
+std::atomic<KBR_SIGNAL_WATCH> g_watch{nullptr};
 
 KBR_REGISTRATION *newest_pli_frame() {
   for (KBR_REGISTRATION *r = g_thread.newest; r != nullptr; r = r->next)
@@ -48,7 +49,11 @@ void kbrSetDefaultHandler(const KBR_HANDLER_DESCRIPTOR *descriptor) {
 
 void kbrSetResumeAll(int on) { g_resume_all = on != 0; }
 
+void kbrSetSignalWatch(KBR_SIGNAL_WATCH watch) { g_watch = watch; }
+
 int32_t KBRSGL(const void *token, int32_t, int32_t, int32_t) {
+  if (KBR_SIGNAL_WATCH watch = g_watch.load())
+    watch(token);
   if (g_resume_all)
     return 0;
   KBR_CONDITION_INFO info{};
