@@ -19,8 +19,7 @@ public:
     uint8_t flags;
   };
 
-  Engine_Capabilities(Engine_Session *session, uint16_t platform_code,
-                      bool mode5);
+  Engine_Capabilities(Engine_Session *session, uint16_t platform_code, bool mode5);
   Engine_Capabilities(const Engine_Capabilities &) = delete;
   Engine_Capabilities &operator=(const Engine_Capabilities &) = delete;
   virtual ~Engine_Capabilities();
@@ -44,27 +43,19 @@ public:
   uint32_t reply_word() const { return reply_word_; }
   // Setting words 1 .. 6.
   uint32_t setting_word(unsigned number) const { return settings_[number - 1]; }
-  void set_setting_word(unsigned number, uint32_t value) {
-    settings_[number - 1] = value;
-  }
+  void set_setting_word(unsigned number, uint32_t value) { settings_[number - 1] = value; }
   bool mode5() const { return mode5_; }
 
   std::vector<Default_Entry> &default_entries() { return default_entries_; }
   const std::vector<uint8_t> &languages() const { return languages_; }
   const std::vector<IString> &language_names() const { return language_names_; }
-  const std::vector<uint8_t> &representation_codes() const {
-    return representation_codes_;
-  }
-  const std::vector<IString> &representation_names() const {
-    return representation_names_;
-  }
-  const std::vector<IString> &exception_names() const {
-    return exception_names_;
-  }
-  const std::vector<uint32_t> &exception_actions() const {
-    return exception_actions_;
-  }
+  const std::vector<uint8_t> &representation_codes() const { return representation_codes_; }
+  const std::vector<IString> &representation_names() const { return representation_names_; }
+  const std::vector<IString> &exception_names() const { return exception_names_; }
+  const std::vector<uint32_t> &exception_actions() const { return exception_actions_; }
   std::vector<uint32_t> &exception_states() { return exception_states_; }
+  // The code of each exception filter, in filter order.
+  std::vector<uint32_t> exception_codes() const;
 
 private:
   Engine_Session *session_;

@@ -9,15 +9,18 @@
 #include <memory>
 
 class CUL_OS_Services;
+class Debuggee_Program;
 class EPDC_Dispatcher;
 class EPDC_Model;
 class EPDC_Stream;
+class Location;
 class Engine_Capabilities;
 class Process;
 class Program_Loader;
 class Program_Model_Root;
 class Request_Queue;
 class Session_Model_Listener;
+class Temporary_Breakpoint;
 
 class Engine_Session : public EPDC_Stream_Factory {
 public:
@@ -26,8 +29,8 @@ public:
   // Process column row: title message, column kind, words a and b.
   using Process_Column = uint32_t[4];
 
-  Engine_Session(uint32_t level, uint16_t platform_code,
-                 Program_Model_Root *root, Request_Queue *queue);
+  Engine_Session(uint32_t level, uint16_t platform_code, Program_Model_Root *root,
+                 Request_Queue *queue);
   Engine_Session(const Engine_Session &) = delete;
   Engine_Session &operator=(const Engine_Session &) = delete;
   ~Engine_Session() override;
@@ -60,11 +63,18 @@ public:
   virtual uint32_t process_column_count() { return 0; }
   virtual IString &main_ecb_symbol(IString &result);
   virtual bool is_java_runtime_module(const IString &name);
+  // At the first stop after the start: runs on to where the language's run
+  // time starts (mode 0) or to the initial view (mode 1). The breakpoint of
+  // that run, or none when the debuggee does not run on.
+  virtual Temporary_Breakpoint *run_to_language_start(uint32_t mode);
+
+  // The compiled-Java initial location the start keeps for mode 1.
+  void set_pending_start(std::unique_ptr<Location> location);
 
   void set_client_type(uint8_t client_type);
   void set_message_language(const IString &locale);
   // The model's debuggee-services object, or none.
-  Process *debuggee_services() const;
+  Debuggee_Program *debuggee_services() const;
   bool no_start_needed() const;
 
   EPDC_Dispatcher *dispatcher() const { return dispatcher_.get(); }
@@ -98,6 +108,7 @@ protected:
   void set_tab_grid(uint32_t grid) { tab_grid_ = grid; }
 
 private:
+  std::unique_ptr<Location> pending_start_;
   std::unique_ptr<Session_Model_Listener> listener_;
   std::unique_ptr<EPDC_Dispatcher> dispatcher_;
   IString program_name_;

@@ -11,10 +11,14 @@
 #include <memory>
 
 class Capability_Change_List;
+class EPDC_Breakpoint;
 class EPDC_Change_List;
 class EPDC_Command;
 class EPDC_Model;
+class EPDC_Module;
+class EPDC_Part;
 class EPDC_Stream;
+class EPDC_Thread;
 class Engine_Capabilities;
 class Engine_Session;
 class Storage_Change_List;
@@ -22,8 +26,7 @@ class Storage_Change_Source;
 
 class EPDC_Dispatcher {
 public:
-  using Command_Maker = std::unique_ptr<EPDC_Command> (*)(EPDC_Stream &request,
-                                                          EPDC_Model *model);
+  using Command_Maker = std::unique_ptr<EPDC_Command> (*)(EPDC_Stream &request, EPDC_Model *model);
 
   explicit EPDC_Dispatcher(Engine_Session *session);
   EPDC_Dispatcher(const EPDC_Dispatcher &) = delete;
@@ -32,11 +35,9 @@ public:
 
   virtual void note_change(uint32_t list_kind, uint32_t count);
   virtual uint32_t changed_bits();
-  virtual void build_change_packets(CUL_Pointer_List<EPDC_Stream> &packets,
-                                    uint32_t bits);
+  virtual void build_change_packets(CUL_Pointer_List<EPDC_Stream> &packets, uint32_t bits);
   virtual void clear_lists();
-  virtual std::unique_ptr<EPDC_Command> handle_other(EPDC_Stream &request,
-                                                     EPDC_Model *model);
+  virtual std::unique_ptr<EPDC_Command> handle_other(EPDC_Stream &request, EPDC_Model *model);
 
   // Makes the command of the request's code and keeps it as the current
   // command.
@@ -51,14 +52,15 @@ public:
 
   void add_storage_change(Storage_Change_Source *monitor);
   void add_capability_change(Engine_Capabilities *capabilities);
+  // Record one changed object in the list of its kind, when one is installed.
+  void add_part_change(EPDC_Part *part);
+  void add_module_change(EPDC_Module *module);
+  void add_thread_change(EPDC_Thread *thread);
+  void add_breakpoint_change(EPDC_Breakpoint *breakpoint);
 
   EPDC_Command *current_command() const { return current_.get(); }
-  std::unique_ptr<EPDC_Command> take_current_command() {
-    return std::move(current_);
-  }
-  void set_current_command(std::unique_ptr<EPDC_Command> command) {
-    current_ = std::move(command);
-  }
+  std::unique_ptr<EPDC_Command> take_current_command() { return std::move(current_); }
+  void set_current_command(std::unique_ptr<EPDC_Command> command) { current_ = std::move(command); }
   uint32_t request_code() const { return request_code_; }
   Engine_Session *session() const { return session_; }
 

@@ -1,13 +1,13 @@
 #include "engine_capabilities.hpp"
 
 #include "cul_os_services.hpp"
-#include "debuggee_links.hpp"
 #include "debuggee_os.hpp"
 #include "engine_host_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_model.hpp"
 #include "evaluator_manager.hpp"
 #include "exception_kind.hpp"
+#include "program_process.hpp"
 
 namespace {
 
@@ -18,14 +18,12 @@ constexpr uint32_t fct_defaults[10] = {
 
 } // namespace
 
-Engine_Capabilities::Engine_Capabilities(Engine_Session *session,
-                                         uint16_t platform_code, bool mode5)
+Engine_Capabilities::Engine_Capabilities(Engine_Session *session, uint16_t platform_code,
+                                         bool mode5)
     : session_(session), platform_code_(platform_code), mode5_(mode5) {
   for (unsigned i = 0; i < 10; ++i)
     fct_[i] = fct_defaults[i];
-  default_entries_ = {{IString(), 2, 2, 0xC0},
-                      {IString(), 2, 4, 0x80},
-                      {IString(), 2, 3, 0x80}};
+  default_entries_ = {{IString(), 2, 2, 0xC0}, {IString(), 2, 4, 0x80}, {IString(), 2, 3, 0x80}};
   load_default_names();
   if (mode5_) {
     fct_[1] &= ~0x30000000u;
@@ -48,8 +46,7 @@ void Engine_Capabilities::load_default_names() {
 void Engine_Capabilities::refresh() {
   CUL_OS_Services *os = session_->os_services();
   Engine_Host_Services *host = os == nullptr ? nullptr : os->host_services();
-  Evaluator_Manager *manager =
-      host == nullptr ? nullptr : host->evaluator_manager(nullptr);
+  Evaluator_Manager *manager = host == nullptr ? nullptr : host->evaluator_manager(nullptr);
   if (manager == nullptr)
     return;
   languages_ = manager->languages();
@@ -94,13 +91,20 @@ void Engine_Capabilities::set_exception_filters(Debuggee_OS *system) {
     default:
       if (model != nullptr && model->debuggee() != nullptr) {
         const CUL_Byte_List &codes = filter->allowed_actions();
-        model->debuggee()->set_exception_action(
-            codes.count() == 0 ? 0 : codes.at(0), 5);
+        model->debuggee()->set_exception_action(codes.count() == 0 ? 0 : codes.at(0), 5);
       }
       exception_actions_.push_back(1);
       break;
     }
   }
+}
+
+std::vector<uint32_t> Engine_Capabilities::exception_codes() const {
+  std::vector<uint32_t> codes;
+  codes.reserve(exception_filters_.size());
+  for (const Exception_Kind *filter : exception_filters_)
+    codes.push_back(filter->code());
+  return codes;
 }
 
 uint32_t Engine_Capabilities::fct_word(unsigned number) const {

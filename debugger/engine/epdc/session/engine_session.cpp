@@ -5,19 +5,25 @@
 #include "engine_host_services.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_model.hpp"
+#include "epdc_program.hpp"
 #include "epdc_stream.hpp"
 #include "program_loader.hpp"
 #include "program_model_root.hpp"
+#include "program_process.hpp"
 #include "session_model_listener.hpp"
 
-#include "debuggee_links.hpp"
+#include "process.hpp"
+
+#include "cul_buffer.hpp"
+#include "location.hpp"
+#include "unsigned_bits.hpp"
 
 #include <cstdlib>
 
-Engine_Session::Engine_Session(uint32_t level, uint16_t platform_code,
-                               Program_Model_Root *root, Request_Queue *queue)
-    : queue_(queue), os_services_(root->os_services()), level_(level),
-      root_(root), platform_code_(platform_code) {
+Engine_Session::Engine_Session(uint32_t level, uint16_t platform_code, Program_Model_Root *root,
+                               Request_Queue *queue)
+    : queue_(queue), os_services_(root->os_services()), level_(level), root_(root),
+      platform_code_(platform_code) {
   listener_ = std::make_unique<Session_Model_Listener>(this, root);
   const char *dump = std::getenv("ZEMBDUMP");
   if (dump != nullptr) {
@@ -27,6 +33,7 @@ Engine_Session::Engine_Session(uint32_t level, uint16_t platform_code,
 }
 
 Engine_Session::~Engine_Session() {
+  pending_start_.reset();
   loader_.reset();
   delete model_;
   model_ = nullptr;
@@ -35,30 +42,25 @@ Engine_Session::~Engine_Session() {
   capabilities_.reset();
 }
 
-std::unique_ptr<EPDC_Stream>
-Engine_Session::make_stream(uint8_t kind, uint32_t length, const void *source) {
+std::unique_ptr<EPDC_Stream> Engine_Session::make_stream(uint8_t kind, uint32_t length,
+                                                         const void *source) {
   return std::make_unique<EPDC_Stream>(kind, length, source, text_encoding_);
 }
 
 void Engine_Session::signal_reply_ready() {}
 
 IString &Engine_Session::help_file_name(IString &result, const IString &input) {
-  Host_Services *host =
-      os_services_ == nullptr ? nullptr : os_services_->host_services();
+  Host_Services *host = os_services_ == nullptr ? nullptr : os_services_->host_services();
   if (host == nullptr)
     return result = IString();
-  return host->help_file_name(result, input,
-                              static_cast<int32_t>(client_type_));
+  return host->help_file_name(result, input, static_cast<int32_t>(client_type_));
 }
 
-IString &Engine_Session::information_file_name(IString &result,
-                                               const IString &input) {
-  Host_Services *host =
-      os_services_ == nullptr ? nullptr : os_services_->host_services();
+IString &Engine_Session::information_file_name(IString &result, const IString &input) {
+  Host_Services *host = os_services_ == nullptr ? nullptr : os_services_->host_services();
   if (host == nullptr)
     return result = IString();
-  return host->information_file_name(result, input,
-                                     static_cast<int32_t>(client_type_));
+  return host->information_file_name(result, input, static_cast<int32_t>(client_type_));
 }
 
 void Engine_Session::expand_tabs(IString &line) {
@@ -97,15 +99,12 @@ EPDC_Model *Engine_Session::recreate_model(EPDC_Model *model) {
 void Engine_Session::set_model(EPDC_Model *model) { model_ = model; }
 
 void Engine_Session::halt(uint32_t argument) {
-  if (argument != 0 || model_ == nullptr || loader_ == nullptr ||
-      loader_->busy() != 0)
+  if (argument != 0 || model_ == nullptr || loader_ == nullptr || loader_->busy() != 0)
     return;
   model_->halt();
 }
 
-IString &Engine_Session::main_ecb_symbol(IString &result) {
-  return result = "ORX_MAIN_ECB";
-}
+IString &Engine_Session::main_ecb_symbol(IString &result) { return result = "ORX_MAIN_ECB"; }
 
 bool Engine_Session::is_java_runtime_module(const IString &name) {
   std::string upper = name.str();
@@ -116,17 +115,47 @@ bool Engine_Session::is_java_runtime_module(const IString &name) {
          upper.compare(upper.size() - 4, 4, ".DLL") == 0;
 }
 
+void Engine_Session::set_pending_start(std::unique_ptr<Location> location) {
+  pending_start_ = std::move(location);
+}
+
+Temporary_Breakpoint *Engine_Session::run_to_language_start(uint32_t mode) {
+  if (model_ == nullptr || model_->debuggee() == nullptr || mode > 1)
+    return nullptr;
+  Program_Process *debuggee = model_->debuggee();
+  Unsigned_Bits target;
+  if (mode == 0) {
+    if (!debuggee->find_symbol(IString("HmweLanguageProcessComponentActionSubroutine"), target))
+      return nullptr;
+  } else {
+    std::unique_ptr<Location> pending = std::move(pending_start_);
+    CUL_Buffer word(4);
+    if (pending == nullptr || pending->read(word, 4) != 4)
+      return nullptr;
+    const uint8_t *b = word.bytes();
+    target = Unsigned_Bits(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                           uint32_t(b[3]) << 24);
+    if (target.is_zero())
+      return nullptr;
+  }
+  Temporary_Breakpoint *breakpoint = debuggee->run_to_address(target);
+  if (breakpoint == nullptr)
+    return nullptr;
+  EPDC_Program *program = model_->program();
+  program->set_script({Script_Step{9, nullptr}});
+  program->set_step(0, 0, nullptr);
+  return breakpoint;
+}
+
 void Engine_Session::set_client_type(uint8_t client_type) {
   client_type_ = client_type;
-  Host_Services *host =
-      os_services_ == nullptr ? nullptr : os_services_->host_services();
+  Host_Services *host = os_services_ == nullptr ? nullptr : os_services_->host_services();
   if (host != nullptr)
     host->set_client_type(client_type);
 }
 
 void Engine_Session::set_message_language(const IString &locale) {
-  Host_Services *host =
-      os_services_ == nullptr ? nullptr : os_services_->host_services();
+  Host_Services *host = os_services_ == nullptr ? nullptr : os_services_->host_services();
   if (host == nullptr)
     return;
   IString before = *host->national_language();
@@ -138,7 +167,7 @@ void Engine_Session::set_message_language(const IString &locale) {
     capabilities_->load_default_names();
 }
 
-Process *Engine_Session::debuggee_services() const {
+Debuggee_Program *Engine_Session::debuggee_services() const {
   return model_ == nullptr ? nullptr : model_->process();
 }
 
@@ -147,17 +176,14 @@ bool Engine_Session::no_start_needed() const {
          loader_->debuggee()->no_start_needed();
 }
 
-void Engine_Session::set_dispatcher(
-    std::unique_ptr<EPDC_Dispatcher> dispatcher) {
+void Engine_Session::set_dispatcher(std::unique_ptr<EPDC_Dispatcher> dispatcher) {
   dispatcher_ = std::move(dispatcher);
 }
 
-void Engine_Session::set_capabilities(
-    std::unique_ptr<Engine_Capabilities> capabilities) {
+void Engine_Session::set_capabilities(std::unique_ptr<Engine_Capabilities> capabilities) {
   capabilities_ = std::move(capabilities);
 }
 
-void Engine_Session::set_program_loader(
-    std::unique_ptr<Program_Loader> loader) {
+void Engine_Session::set_program_loader(std::unique_ptr<Program_Loader> loader) {
   loader_ = std::move(loader);
 }

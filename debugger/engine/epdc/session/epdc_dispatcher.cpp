@@ -7,6 +7,7 @@
 #include "epdc_initialize_command.hpp"
 #include "epdc_stream.hpp"
 #include "epdc_version_command.hpp"
+#include "model_change_lists.hpp"
 #include "storage_change_list.hpp"
 
 EPDC_Dispatcher::EPDC_Dispatcher(Engine_Session *session) : session_(session) {
@@ -25,9 +26,7 @@ int EPDC_Dispatcher::slot_of(uint32_t list_kind) {
   return -1;
 }
 
-void EPDC_Dispatcher::set_maker(uint32_t code, Command_Maker maker) {
-  makers_[code] = maker;
-}
+void EPDC_Dispatcher::set_maker(uint32_t code, Command_Maker maker) { makers_[code] = maker; }
 
 void EPDC_Dispatcher::set_change_list(std::unique_ptr<EPDC_Change_List> list) {
   int slot = slot_of(list->list_kind());
@@ -56,8 +55,7 @@ uint32_t EPDC_Dispatcher::changed_bits() {
   return bits;
 }
 
-void EPDC_Dispatcher::build_change_packets(
-    CUL_Pointer_List<EPDC_Stream> &packets, uint32_t bits) {
+void EPDC_Dispatcher::build_change_packets(CUL_Pointer_List<EPDC_Stream> &packets, uint32_t bits) {
   for (const auto &list : lists_)
     if (list != nullptr && (bits & epdc_changed_bit(list->list_kind())) != 0 &&
         list->item_count() != 0)
@@ -72,8 +70,8 @@ void EPDC_Dispatcher::clear_lists() {
 
 void EPDC_Dispatcher::clear_changes() { clear_lists(); }
 
-std::unique_ptr<EPDC_Command>
-EPDC_Dispatcher::handle_other(EPDC_Stream &request, EPDC_Model *model) {
+std::unique_ptr<EPDC_Command> EPDC_Dispatcher::handle_other(EPDC_Stream &request,
+                                                            EPDC_Model *model) {
   return std::make_unique<EPDC_Unsupported_Command>(request, model);
 }
 
@@ -84,8 +82,7 @@ EPDC_Command *EPDC_Dispatcher::dispatch(EPDC_Stream &request) {
   auto row = makers_.find(request_code_);
   std::unique_ptr<EPDC_Command> command;
   try {
-    command = row != makers_.end() ? row->second(request, model)
-                                   : handle_other(request, model);
+    command = row != makers_.end() ? row->second(request, model) : handle_other(request, model);
   } catch (...) {
     request_code_ = 0;
     throw;
@@ -96,13 +93,31 @@ EPDC_Command *EPDC_Dispatcher::dispatch(EPDC_Stream &request) {
 }
 
 void EPDC_Dispatcher::add_storage_change(Storage_Change_Source *monitor) {
-  if (auto *list =
-          static_cast<Storage_Change_List *>(change_list(EPDC_LIST_STORAGE)))
+  if (auto *list = static_cast<Storage_Change_List *>(change_list(EPDC_LIST_STORAGE)))
     list->add(monitor);
 }
 
 void EPDC_Dispatcher::add_capability_change(Engine_Capabilities *capabilities) {
-  if (auto *list = static_cast<Capability_Change_List *>(
-          change_list(EPDC_LIST_CAPABILITIES)))
+  if (auto *list = static_cast<Capability_Change_List *>(change_list(EPDC_LIST_CAPABILITIES)))
     list->add(capabilities);
+}
+
+void EPDC_Dispatcher::add_part_change(EPDC_Part *part) {
+  if (auto *list = dynamic_cast<Part_Change_List *>(change_list(EPDC_LIST_PARTS)))
+    list->add(part);
+}
+
+void EPDC_Dispatcher::add_module_change(EPDC_Module *module) {
+  if (auto *list = dynamic_cast<Module_Change_List *>(change_list(EPDC_LIST_MODULES)))
+    list->add(module);
+}
+
+void EPDC_Dispatcher::add_thread_change(EPDC_Thread *thread) {
+  if (auto *list = dynamic_cast<Thread_Change_List *>(change_list(EPDC_LIST_THREADS)))
+    list->add(thread);
+}
+
+void EPDC_Dispatcher::add_breakpoint_change(EPDC_Breakpoint *breakpoint) {
+  if (auto *list = dynamic_cast<Breakpoint_Change_List *>(change_list(EPDC_LIST_BREAKPOINTS)))
+    list->add(breakpoint);
 }

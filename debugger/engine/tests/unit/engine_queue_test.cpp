@@ -1,6 +1,7 @@
 // Request queue, reply sending and halting, in process with the fake layers.
 #include "engine_fakes.hpp"
 #include "epdc_client.hpp"
+#include "model_fakes.hpp"
 
 #include "cul_exception.hpp"
 #include "engine_capabilities.hpp"
@@ -30,21 +31,17 @@ namespace {
 // A storage list whose items are one marker word each.
 class Marker_List : public EPDC_Change_List {
 public:
-  explicit Marker_List(EPDC_Stream_Factory *session)
-      : EPDC_Change_List(session, 9) {}
+  explicit Marker_List(EPDC_Stream_Factory *session) : EPDC_Change_List(session, 9) {}
   void add() { count_item(); }
   void write_item(EPDC_Stream &stream, uint32_t index) override {
     if (index < item_count())
       stream.put_u32(0xABCD0000 + index);
   }
-  uint32_t item_size(uint32_t index) override {
-    return index < item_count() ? 4 : 0;
-  }
+  uint32_t item_size(uint32_t index) override { return index < item_count() ? 4 : 0; }
 };
 
 Marker_List *markers() {
-  return static_cast<Marker_List *>(
-      connected_session()->dispatcher()->change_list(9));
+  return static_cast<Marker_List *>(connected_session()->dispatcher()->change_list(9));
 }
 
 void note_changes() {
@@ -56,8 +53,7 @@ void note_changes() {
 // Notes changes and answers with the dispatcher's word; sets the state twice.
 class Changing_Command : public EPDC_Command {
 public:
-  Changing_Command(EPDC_Stream &, EPDC_Model *model)
-      : EPDC_Command(model, 200) {
+  Changing_Command(EPDC_Stream &, EPDC_Model *model) : EPDC_Command(model, 200) {
     note_changes();
     model->set_execution_state(1);
     model->set_execution_state(1);
@@ -94,8 +90,7 @@ std::unique_ptr<EPDC_Command> make_out_of_memory(EPDC_Stream &, EPDC_Model *) {
 // Leaves the debuggee running: no state change, the reply waits for the stop.
 class Waiting_Command : public EPDC_Command {
 public:
-  Waiting_Command(EPDC_Stream &, EPDC_Model *model)
-      : EPDC_Command(model, 205) {}
+  Waiting_Command(EPDC_Stream &, EPDC_Model *model) : EPDC_Command(model, 205) {}
   std::unique_ptr<EPDC_Stream> build_reply() override {
     auto reply = make_reply_stream();
     write_reply_header(*reply);
@@ -111,8 +106,7 @@ protected:
   void SetUp() override {
     ASSERT_EQ(remote_connect("", "", 1, nullptr), 0);
     EPDC_Dispatcher *dispatcher = connected_session()->dispatcher();
-    dispatcher->set_change_list(
-        std::make_unique<Marker_List>(connected_session()));
+    dispatcher->set_change_list(std::make_unique<Marker_List>(connected_session()));
     dispatcher->set_maker(200, make_changing);
     dispatcher->set_maker(201, make_silent);
     dispatcher->set_maker(202, make_word1);
@@ -124,9 +118,8 @@ protected:
 
   std::vector<Bytes> send(uint32_t code) {
     Bytes request = epdc_client::code_request(code);
-    EXPECT_EQ(remote_send(request.data(), static_cast<uint32_t>(request.size()),
-                          nullptr, 1, nullptr),
-              0);
+    EXPECT_EQ(
+        remote_send(request.data(), static_cast<uint32_t>(request.size()), nullptr, 1, nullptr), 0);
     return drain();
   }
 
@@ -192,22 +185,21 @@ TEST_F(Engine_Queue, ThrowingConstructorGetsReturnCode1) {
 
 TEST_F(Engine_Queue, HaltRunsOnceOnTheQueueThreadAndTheStopSendsTheReply) {
   Fake_Process process;
+  Fake_Program_Process debuggee(&process);
   Engine_Session *session = connected_session();
   EPDC_Model *model = session->model();
-  model->set_process(&process);
+  model->set_debuggee(&debuggee);
   Request_Queue *queue = session->request_queue();
   // The stop of the debuggee sets the state, which sends the waiting reply.
   process.on_halt = [model] { model->set_execution_state(1); };
 
   Bytes request = epdc_client::code_request(205);
   auto sent = std::async(std::launch::async, [&] {
-    return remote_send(request.data(), static_cast<uint32_t>(request.size()),
-                       nullptr, 1, nullptr);
+    return remote_send(request.data(), static_cast<uint32_t>(request.size()), nullptr, 1, nullptr);
   });
   // Wait until the command is current, then ask for no halt, a halt while busy,
   // and a halt.
-  for (int i = 0;
-       i < 1000 && session->dispatcher()->current_command() == nullptr; ++i)
+  for (int i = 0; i < 1000 && session->dispatcher()->current_command() == nullptr; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(HaltProgram(1), 0);
   session->program_loader()->set_busy(1);
@@ -231,13 +223,14 @@ TEST_F(Engine_Queue, HaltRunsOnceOnTheQueueThreadAndTheStopSendsTheReply) {
   auto packets = drain();
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(Reader(packets[0]).u32(0), 205u);
-  model->set_process(nullptr);
+  model->set_debuggee(nullptr);
 }
 
 TEST_F(Engine_Queue, NoHaltWithoutAModel) {
   Fake_Process process;
+  Fake_Program_Process debuggee(&process);
   Engine_Session *session = connected_session();
-  session->model()->set_process(&process);
+  session->model()->set_debuggee(&debuggee);
   EPDC_Model *model = session->model();
   session->set_model(nullptr);
   session->halt(0);
@@ -245,7 +238,7 @@ TEST_F(Engine_Queue, NoHaltWithoutAModel) {
   session->set_model(model);
   session->halt(0);
   EXPECT_EQ(process.halts.load(), 1);
-  model->set_process(nullptr);
+  model->set_debuggee(nullptr);
 }
 
 TEST_F(Engine_Queue, OneReplySenderPerChangeOfState) {
@@ -281,8 +274,7 @@ TEST_F(Engine_Queue, OneReplySenderPerChangeOfState) {
   EXPECT_EQ(send(200).size(), 3u);
 }
 
-TEST_F(Engine_Queue,
-       InitializeReplyListsRepresentationsLanguagesAndExceptions) {
+TEST_F(Engine_Queue, InitializeReplyListsRepresentationsLanguagesAndExceptions) {
   Engine_Session *session = connected_session();
   fake_layers().manager_languages = {1, 9};
   fake_layers().manager_representations = {3};
@@ -295,8 +287,7 @@ TEST_F(Engine_Queue,
   epdc_client::Initialize init;
   init.help_base = "H";
   Bytes request = epdc_client::initialize_request(init);
-  ASSERT_EQ(remote_send(request.data(), static_cast<uint32_t>(request.size()),
-                        nullptr, 1, nullptr),
+  ASSERT_EQ(remote_send(request.data(), static_cast<uint32_t>(request.size()), nullptr, 1, nullptr),
             0);
   auto packets = drain();
   fake_layers().system = nullptr;
@@ -339,8 +330,7 @@ TEST_F(Engine_Queue,
 }
 
 struct Counting_Item : Queue_Work_Item {
-  Counting_Item(std::atomic<int> &ran, std::atomic<int> &gone)
-      : ran_(ran), gone_(gone) {}
+  Counting_Item(std::atomic<int> &ran, std::atomic<int> &gone) : ran_(ran), gone_(gone) {}
   ~Counting_Item() override { ++gone_; }
   void execute() override { ++ran_; }
   std::atomic<int> &ran_;

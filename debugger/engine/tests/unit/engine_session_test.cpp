@@ -1,6 +1,7 @@
 // Session, capability record and host services, in process with the fake
 // layers.
 #include "engine_fakes.hpp"
+#include "model_fakes.hpp"
 
 #include "cul_os_services.hpp"
 #include "engine_capabilities.hpp"
@@ -20,14 +21,9 @@
 
 namespace {
 
-const char *const options[] = {"ORX_DBG_TAB",
-                               "DEBUG_TAB",
-                               "ORX_DBG_TABGRID",
-                               "DEBUG_TABGRID",
-                               "ORX_DBG_CASESENSITIVE",
-                               "DEBUG_CASESENSITIVE",
-                               "ORX_DBG_X",
-                               "DEBUG_X"};
+const char *const options[] = {
+    "ORX_DBG_TAB",           "DEBUG_TAB",           "ORX_DBG_TABGRID", "DEBUG_TABGRID",
+    "ORX_DBG_CASESENSITIVE", "DEBUG_CASESENSITIVE", "ORX_DBG_X",       "DEBUG_X"};
 
 class Engine_Session_Test : public ::testing::Test {
 protected:
@@ -42,9 +38,7 @@ protected:
     EXPECT_EQ(remote_connect("", "", mode, nullptr), 0);
     return connected_session();
   }
-  static Engine_Host_Services *host(Engine_Session *s) {
-    return s->os_services()->host_services();
-  }
+  static Engine_Host_Services *host(Engine_Session *s) { return s->os_services()->host_services(); }
 };
 
 TEST_F(Engine_Session_Test, ExpandTabs) {
@@ -53,9 +47,8 @@ TEST_F(Engine_Session_Test, ExpandTabs) {
     const char *line;
     const char *expanded;
   };
-  for (Case c :
-       {Case{nullptr, "a\tb", "a        b"}, Case{"4", "ab\tc", "ab  c"},
-        Case{"4", "\tx", "    x"}, Case{"4", "a\tb\tc", "a   b   c"}}) {
+  for (Case c : {Case{nullptr, "a\tb", "a        b"}, Case{"4", "ab\tc", "ab  c"},
+                 Case{"4", "\tx", "    x"}, Case{"4", "a\tb\tc", "a   b   c"}}) {
     if (c.grid != nullptr)
       setenv("ORX_DBG_TABGRID", c.grid, 1);
     Engine_Session *s = connect();
@@ -91,9 +84,8 @@ TEST_F(Engine_Session_Test, JavaRuntimeModules) {
     const char *name;
     bool java;
   };
-  for (Case c : {Case{"qwbrt.dll", true}, Case{"QWB.DLL", true},
-                 Case{"QWBRT.EXE", false}, Case{"XQWB.DLL", false},
-                 Case{"QW.DLL", false}})
+  for (Case c : {Case{"qwbrt.dll", true}, Case{"QWB.DLL", true}, Case{"QWBRT.EXE", false},
+                 Case{"XQWB.DLL", false}, Case{"QW.DLL", false}})
     EXPECT_EQ(s->is_java_runtime_module(c.name), c.java) << c.name;
 }
 
@@ -125,9 +117,9 @@ TEST_F(Engine_Session_Test, ColumnTables) {
 
 TEST_F(Engine_Session_Test, ClientLettersAndFileNames) {
   Engine_Host_Services *h = host(connect());
-  const std::pair<int32_t, const char *> letters[] = {
-      {1, "x"}, {2, "x"}, {4, "p"},  {6, "b"},  {10, "j"}, {11, "f"},
-      {0, "g"}, {3, "g"}, {12, "g"}, {-1, "g"}, {5, "g"}};
+  const std::pair<int32_t, const char *> letters[] = {{1, "x"},  {2, "x"},  {4, "p"}, {6, "b"},
+                                                      {10, "j"}, {11, "f"}, {0, "g"}, {3, "g"},
+                                                      {12, "g"}, {-1, "g"}, {5, "g"}};
   for (auto [type, letter] : letters)
     EXPECT_EQ(h->client_letter(type).str(), letter) << type;
   IString result;
@@ -144,10 +136,9 @@ TEST_F(Engine_Session_Test, ClientLettersAndFileNames) {
 TEST_F(Engine_Session_Test, LocalesGiveNationalLanguages) {
   Engine_Host_Services *h = host(connect());
   const std::pair<const char *, const char *> cases[] = {
-      {"zh_TW", "t"}, {"zh_CN", "c"}, {"zh_HK", ""},  {"ja_JP", "j"},
-      {"de_DE", "g"}, {"fr", "f"},    {"it_IT", "i"}, {"es", "e"},
-      {"pt_BR", "p"}, {"ko_KR", "k"}, {"en_US", ""},  {"j", ""},
-      {"", ""},       {"ZH_tw", "t"}};
+      {"zh_TW", "t"}, {"zh_CN", "c"}, {"zh_HK", ""}, {"ja_JP", "j"}, {"de_DE", "g"},
+      {"fr", "f"},    {"it_IT", "i"}, {"es", "e"},   {"pt_BR", "p"}, {"ko_KR", "k"},
+      {"en_US", ""},  {"j", ""},      {"", ""},      {"ZH_tw", "t"}};
   for (auto [locale, letter] : cases) {
     h->set_locale(locale);
     EXPECT_EQ(h->national_language()->str(), letter) << locale;
@@ -161,9 +152,8 @@ TEST_F(Engine_Session_Test, PrefixedEnvironment) {
     const char *plain;
     std::optional<std::string> value;
   };
-  for (Case c :
-       {Case{"p", "d", "p"}, Case{"", "d", "d"}, Case{nullptr, "d", "d"},
-        Case{nullptr, nullptr, std::nullopt}, Case{"", "", std::nullopt}}) {
+  for (Case c : {Case{"p", "d", "p"}, Case{"", "d", "d"}, Case{nullptr, "d", "d"},
+                 Case{nullptr, nullptr, std::nullopt}, Case{"", "", std::nullopt}}) {
     unsetenv("ORX_DBG_X");
     unsetenv("DEBUG_X");
     if (c.prefixed)
@@ -181,10 +171,9 @@ TEST_F(Engine_Session_Test, PrefixedEnvironment) {
 TEST_F(Engine_Session_Test, EvaluatorLibraryNames) {
   Engine_Host_Services *h = host(connect());
   const std::pair<uint8_t, const char *> cases[] = {
-      {2, "ORXdxcx1.dll"},  {3, "ORXdxcx1.dll"}, {5, "ORXdxrp1.dll"},
-      {6, "ORXdxcb1.dll"},  {8, "ORXdxsm1.dll"}, {9, "ORXdxpl1.dll"},
-      {12, "ORXdxjv1.dll"}, {4, nullptr},        {13, nullptr},
-      {0, nullptr},         {1, nullptr}};
+      {2, "ORXdxcx1.dll"}, {3, "ORXdxcx1.dll"}, {5, "ORXdxrp1.dll"},  {6, "ORXdxcb1.dll"},
+      {8, "ORXdxsm1.dll"}, {9, "ORXdxpl1.dll"}, {12, "ORXdxjv1.dll"}, {4, nullptr},
+      {13, nullptr},       {0, nullptr},        {1, nullptr}};
   for (auto [language, name] : cases) {
     CUL_Pointer_List<IString> list;
     h->evaluator_suffix_for_language(list, language);
@@ -198,8 +187,7 @@ TEST_F(Engine_Session_Test, EvaluatorLibraryNames) {
   }
 }
 
-TEST_F(Engine_Session_Test,
-       HostObjectsAreMadeOnceAndNoDebuggeeOSWithoutMachine) {
+TEST_F(Engine_Session_Test, HostObjectsAreMadeOnceAndNoDebuggeeOSWithoutMachine) {
   Engine_Host_Services *h = host(connect());
   EXPECT_EQ(h->debuggee_os(), nullptr);
   EXPECT_EQ(h->machine(), nullptr);
@@ -253,7 +241,7 @@ TEST_F(Engine_Session_Test, CapabilityMasks) {
 
 TEST_F(Engine_Session_Test, ExceptionFilters) {
   Engine_Session *s = connect();
-  Fake_Debuggee debuggee;
+  Fake_Program_Process debuggee;
   s->model()->set_debuggee(&debuggee);
   Fake_Exception_Kind pass(2, "pass", {1, 2});
   Fake_Exception_Kind single(5, "single", {5});
@@ -266,8 +254,7 @@ TEST_F(Engine_Session_Test, ExceptionFilters) {
   for (const IString &n : s->capabilities()->exception_names())
     names.push_back(n.str());
   EXPECT_EQ(names, (std::vector<std::string>{"pass", "stop", "other"}));
-  EXPECT_EQ(s->capabilities()->exception_actions(),
-            (std::vector<uint32_t>{0, 1, 1}));
+  EXPECT_EQ(s->capabilities()->exception_actions(), (std::vector<uint32_t>{0, 1, 1}));
   ASSERT_EQ(debuggee.actions.size(), 1u);
   EXPECT_EQ(debuggee.actions[0].second, 5u);
   s->model()->set_debuggee(nullptr);

@@ -1,0 +1,22 @@
+// Least bodies of the model objects that other parts of the engine
+// complete: no monitor table, no storage monitor, no thread model.
+#include "engine_model_factories.hpp"
+
+#include "epdc_monitor_table.hpp"
+#include "epdc_part.hpp"
+#include "epdc_storage.hpp"
+#include "epdc_thread.hpp"
+
+std::unique_ptr<EPDC_Monitor_Table> make_monitor_table(EPDC_Model *) { return nullptr; }
+
+std::unique_ptr<EPDC_Storage> make_epdc_storage(EPDC_Model *, uint32_t) { return nullptr; }
+
+std::unique_ptr<EPDC_Thread> make_epdc_thread(EPDC_Program *, EPDC_Model *, Program_Thread *,
+                                              uint32_t) {
+  return nullptr;
+}
+
+std::unique_ptr<EPDC_Part> make_no_debug_part(EPDC_Part *, EPDC_Module *, uint32_t,
+                                              EPDC_Part_Table *, const Unsigned_Bits &) {
+  return nullptr;
+}

@@ -1,0 +1,84 @@
+// The engine's breakpoints, as the breakpoint table and the program use them.
+#pragma once
+
+#include "script_step.hpp"
+
+#include <istring.hpp>
+
+#include <cstdint>
+#include <memory>
+
+class EPDC_Breakpoint_Table;
+class EPDC_Module;
+class EPDC_Part;
+class Location;
+class Program_Thread;
+
+// What a breakpoint was made from.
+class Engine_Breakpoint_Request {
+public:
+  virtual ~Engine_Breakpoint_Request() = default;
+  virtual const IString &module_name() = 0;
+  virtual const IString &source_file_name() = 0;
+  virtual uint32_t thread_word() = 0;
+  // Made by the engine itself, not by a request of the front end.
+  virtual bool engine_made() = 0;
+};
+
+// Where a breakpoint stands.
+class Breakpoint_Location {
+public:
+  virtual ~Breakpoint_Location() = default;
+  // The current address, or none.
+  virtual const Location *address() = 0;
+  // Tells every breakpoint of the location that it is gone.
+  virtual void release() = 0;
+  // The function entry the location names, or none.
+  virtual const IString *entry_name() = 0;
+  // The name of the source position the location names, or none.
+  virtual const IString *position_name() = 0;
+};
+
+class EPDC_Breakpoint {
+public:
+  // State bits.
+  enum : uint16_t { enabled = 0x0800, disabled = 0x1000, announced = 0x4000, deleted = 0x8000 };
+
+  EPDC_Breakpoint(uint32_t identifier, EPDC_Breakpoint_Table *table)
+      : identifier_(identifier), table_(table) {}
+  EPDC_Breakpoint(const EPDC_Breakpoint &) = delete;
+  EPDC_Breakpoint &operator=(const EPDC_Breakpoint &) = delete;
+  virtual ~EPDC_Breakpoint() = default;
+
+  uint32_t identifier() const { return identifier_; }
+  EPDC_Breakpoint_Table *table() const { return table_; }
+  uint16_t state() const { return state_; }
+  void set_state(uint16_t state) { state_ = state; }
+  uint16_t attributes() const { return attributes_; }
+  void set_attributes(uint16_t attributes) { attributes_ = attributes; }
+  Follow_Up_Script &actions() { return actions_; }
+  // Automatic: attribute 0x400 or made by the engine.
+  bool automatic() {
+    return (attributes_ & 0x400) != 0 || (request() != nullptr && request()->engine_made());
+  }
+
+  // Null while the breakpoint waits for its module or thread.
+  virtual Breakpoint_Location *location() = 0;
+  virtual EPDC_Part *part() = 0;
+  virtual Engine_Breakpoint_Request *request() = 0;
+  // Set once the breakpoint bound to a loaded module.
+  virtual bool changed() = 0;
+  // The location is gone: state 0x8800, noted, discarded from the table.
+  virtual void location_removed() = 0;
+  virtual uint32_t retry_deferred(EPDC_Module *module) = 0;
+  virtual uint32_t retry_deferred_thread(Program_Thread *thread) = 0;
+  virtual bool enable() = 0;
+  virtual bool disable() = 0;
+
+private:
+  uint32_t identifier_;
+  EPDC_Breakpoint_Table *table_;
+  uint16_t state_ = 0x4800;
+  uint16_t attributes_ = 0;
+  Follow_Up_Script actions_;
+};

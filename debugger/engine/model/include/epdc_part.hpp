@@ -1,0 +1,51 @@
+// A part (compilation unit) of a module and its function entries, as the
+// model and its tables use them.
+#pragma once
+
+#include "location_record.hpp"
+
+#include <istring.hpp>
+
+#include <cstdint>
+#include <vector>
+
+class EPDC_Module;
+class EPDC_Part;
+class Unsigned_Bits;
+
+class EPDC_Entry {
+public:
+  virtual ~EPDC_Entry() = default;
+  virtual EPDC_Part *part() = 0;
+  virtual uint32_t identifier() = 0;
+  virtual const IString &name() = 0;
+};
+
+class EPDC_Part {
+public:
+  // Flag bits.
+  enum : uint8_t { has_debug_info = 2, reported = 8, gone = 0x10, announced = 0x20, loaded = 0x40 };
+
+  virtual ~EPDC_Part() = default;
+  virtual uint32_t identifier() = 0;
+  virtual uint8_t flags() = 0;
+  // 0 clears 0x28; another value is ignored once 8 is set, else OR-ed in.
+  virtual void set_flags(uint8_t flags) = 0;
+  virtual EPDC_Module *module() = 0;
+  // Drops the loaded contents.
+  virtual void unload() = 0;
+  virtual const IString &name() = 0;
+  // The part itself for a part without debug information, else null.
+  virtual EPDC_Part *as_no_debug_part() = 0;
+  // Parts without debug information: whether their range holds the address.
+  virtual bool holds_address(const Unsigned_Bits &address) = 0;
+  // Reads the contents on first use.
+  virtual void load() = 0;
+  virtual uint16_t kind_word() = 0;
+  // The disassembly-view line of the instruction at the address.
+  virtual uint32_t disassembly_line(const Unsigned_Bits &address) = 0;
+  // The 1-based number of the part's source file that the object names.
+  virtual uint32_t file_number_of(const void *file) = 0;
+  // The line of the address in view VIEW; 0 without such a view.
+  virtual uint32_t mixed_line(uint32_t view, const Unsigned_Bits &address) = 0;
+};

@@ -1,0 +1,63 @@
+// The debuggee's modules and their parts, numbered for the front end, with
+// the module and part changes the next reply reports.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class EPDC_Breakpoint_Table;
+class EPDC_Dispatcher;
+class EPDC_Entry;
+class EPDC_Model;
+class EPDC_Module;
+class EPDC_Part;
+class EPDC_Program;
+class Module_Address;
+class Unsigned_Bits;
+
+class EPDC_Part_Table {
+public:
+  // Makes the model's breakpoint table and program.
+  explicit EPDC_Part_Table(EPDC_Model *model);
+  EPDC_Part_Table(const EPDC_Part_Table &) = delete;
+  EPDC_Part_Table &operator=(const EPDC_Part_Table &) = delete;
+  ~EPDC_Part_Table();
+
+  void note_changed_part(EPDC_Part *part);
+  void note_changed_module(EPDC_Module *module);
+  void start_collecting();
+  void set_collecting(bool on) { collecting_ = on; }
+  bool collecting() const { return collecting_; }
+
+  // Takes a module the caller made; its identifier is the next one.
+  void add_module(std::unique_ptr<EPDC_Module> module);
+  const std::vector<std::unique_ptr<EPDC_Module>> &modules() const { return modules_; }
+  uint32_t last_module_identifier() const { return last_module_identifier_; }
+  uint32_t last_part_identifier() const { return last_part_identifier_; }
+  // The next part identifier, counted.
+  uint32_t take_part_identifier() { return ++last_part_identifier_; }
+  EPDC_Model *model() const { return model_; }
+
+  // Reports new modules and drops unloaded ones; at a stop.
+  void apply_module_changes();
+  EPDC_Entry *dmle_entry() const { return dmle_entry_; }
+  // Hint lookup over modules not unloaded.
+  EPDC_Part *find_part_for_unit(const Module_Address &address);
+  // Through the single module-relative form of the address, else the ranges
+  // of the parts without debug information.
+  EPDC_Part *find_part_by_address(const Unsigned_Bits &address);
+
+private:
+  EPDC_Module *last_module_ = nullptr;
+  uint32_t modules_changed_ = 0;
+  EPDC_Model *model_;
+  EPDC_Breakpoint_Table *breakpoint_table_;
+  EPDC_Dispatcher *dispatcher_;
+  EPDC_Program *program_;
+  uint32_t last_module_identifier_ = 0;
+  uint32_t last_part_identifier_ = 0;
+  bool collecting_ = true;
+  EPDC_Entry *dmle_entry_ = nullptr;
+  std::vector<std::unique_ptr<EPDC_Module>> modules_;
+};

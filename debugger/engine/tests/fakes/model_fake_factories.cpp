@@ -1,0 +1,54 @@
+// The model factories of the tests: fakes that log to the test's log.
+#include "model_fakes.hpp"
+
+#include "engine_model_factories.hpp"
+#include "epdc_breakpoint_table.hpp"
+
+Model_Fake_Factories &model_fakes() {
+  static Model_Fake_Factories factories;
+  return factories;
+}
+
+std::unique_ptr<EPDC_Monitor_Table> make_monitor_table(EPDC_Model *) {
+  if (!model_fakes().monitor_table)
+    return nullptr;
+  return std::make_unique<Fake_Monitor_Table>(model_fakes().log);
+}
+
+std::unique_ptr<EPDC_Storage> make_epdc_storage(EPDC_Model *, uint32_t identifier) {
+  if (!model_fakes().storage)
+    return nullptr;
+  return std::make_unique<Fake_Storage>(identifier, model_fakes().log);
+}
+
+std::unique_ptr<EPDC_Thread> make_epdc_thread(EPDC_Program *, EPDC_Model *,
+                                              Program_Thread *controller, uint32_t identifier) {
+  if (!model_fakes().threads)
+    return nullptr;
+  return std::make_unique<Fake_EPDC_Thread>(controller, identifier, model_fakes().log);
+}
+
+std::unique_ptr<EPDC_Part> make_no_debug_part(EPDC_Part *pattern, EPDC_Module *module,
+                                              uint32_t identifier, EPDC_Part_Table *,
+                                              const Unsigned_Bits &address) {
+  note(model_fakes().log, "no-debug part " + std::to_string(identifier) + " like " +
+                              std::to_string(pattern->identifier()));
+  auto part = std::make_unique<Fake_Part>(identifier, module, nullptr);
+  part->no_debug = true;
+  part->low = address.low_word();
+  part->high = address.low_word() + 1;
+  return part;
+}
+
+Fake_Breakpoint::~Fake_Breakpoint() {
+  note(log_, "breakpoint " + std::to_string(identifier()) + " gone");
+  if (location_ == nullptr && table() != nullptr)
+    table()->forget(this);
+}
+
+void Fake_Breakpoint::location_removed() {
+  set_state(0x8800);
+  table()->note_change(this);
+  location_ = nullptr;
+  table()->discard(this);
+}

@@ -1,0 +1,470 @@
+// Scriptable stand-ins for the objects the model's tables work on: the
+// program-model process and threads, the thread, stack, register, monitor
+// and storage models, modules, parts and breakpoints. Each records its calls
+// in a shared log.
+#pragma once
+
+#include "debuggee_program.hpp"
+#include "engine_capabilities.hpp"
+#include "engine_host_services.hpp"
+#include "engine_session.hpp"
+#include "epdc_breakpoint.hpp"
+#include "epdc_dispatcher.hpp"
+#include "epdc_model.hpp"
+#include "epdc_module.hpp"
+#include "epdc_monitor_table.hpp"
+#include "epdc_part.hpp"
+#include "epdc_registers.hpp"
+#include "epdc_stack.hpp"
+#include "epdc_storage.hpp"
+#include "epdc_thread.hpp"
+#include "location.hpp"
+#include "module_address.hpp"
+#include "process.hpp"
+#include "process_description.hpp"
+#include "program_model_root.hpp"
+#include "program_process.hpp"
+#include "program_thread.hpp"
+#include "recording_change_lists.hpp"
+#include "request_queue.hpp"
+#include "unsigned_bits.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Call_Log = std::vector<std::string>;
+
+// What the model factories make, set by each test.
+struct Model_Fake_Factories {
+  Call_Log *log = nullptr;
+  bool monitor_table = true;
+  bool storage = true;
+  bool threads = true;
+};
+Model_Fake_Factories &model_fakes();
+
+inline void note(Call_Log *log, const std::string &entry) {
+  if (log != nullptr)
+    log->push_back(entry);
+}
+
+class Fake_Stack : public EPDC_Stack {
+public:
+  Fake_Stack(Call_Log *log, std::string name) : log_(log), name_(std::move(name)) {}
+  void start_collecting() override { note(log_, name_ + " stack start"); }
+  void stop_collecting() override { note(log_, name_ + " stack stop"); }
+
+private:
+  Call_Log *log_;
+  std::string name_;
+};
+
+class Fake_Registers : public EPDC_Registers {
+public:
+  Fake_Registers(Call_Log *log, std::string name) : log_(log), name_(std::move(name)) {}
+  void start_collecting() override { note(log_, name_ + " registers start"); }
+  void set_collecting(bool on) override {
+    note(log_, name_ + (on ? " registers on" : " registers off"));
+  }
+
+private:
+  Call_Log *log_;
+  std::string name_;
+};
+
+class Fake_EPDC_Thread : public EPDC_Thread {
+public:
+  Fake_EPDC_Thread(Program_Thread *controller, uint32_t identifier, Call_Log *log)
+      : EPDC_Thread(controller, identifier), log_(log),
+        registers_(log, "thread " + std::to_string(identifier)),
+        stack_(log, "thread " + std::to_string(identifier)) {}
+  ~Fake_EPDC_Thread() override { note(log_, "thread " + std::to_string(identifier()) + " gone"); }
+  void refresh() override { note(log_, "thread " + std::to_string(identifier()) + " refresh"); }
+  EPDC_Registers *registers() override { return &registers_; }
+  EPDC_Stack *stack() override { return &stack_; }
+
+private:
+  Call_Log *log_;
+  Fake_Registers registers_;
+  Fake_Stack stack_;
+};
+
+class Fake_Monitor_Table : public EPDC_Monitor_Table {
+public:
+  explicit Fake_Monitor_Table(Call_Log *log) : log_(log) {}
+  ~Fake_Monitor_Table() override { note(log_, "monitors gone"); }
+  void set_collecting(bool on) override { note(log_, on ? "monitors on" : "monitors off"); }
+  void start_collecting() override { note(log_, "monitors start"); }
+  void module_loaded(EPDC_Module *module) override {
+    note(log_, "monitors module " + std::to_string(module->identifier()));
+  }
+  void module_gone(EPDC_Module *module) override {
+    note(log_, "monitors module gone " + std::to_string(module->identifier()));
+  }
+  void thread_ended(EPDC_Thread *thread) override {
+    note(log_, "monitors thread ended " + std::to_string(thread->identifier()));
+  }
+  void refresh() override { note(log_, "monitors refresh"); }
+
+private:
+  Call_Log *log_;
+};
+
+class Fake_Storage : public EPDC_Storage {
+public:
+  Fake_Storage(uint32_t identifier, Call_Log *log) : EPDC_Storage(identifier), log_(log) {}
+  ~Fake_Storage() override { note(log_, name() + " gone"); }
+  void start_collecting() override { note(log_, name() + " start"); }
+  void stop_collecting() override { note(log_, name() + " stop collecting"); }
+  void stop() override { note(log_, name() + " stop"); }
+
+private:
+  std::string name() const { return "storage " + std::to_string(identifier()); }
+  Call_Log *log_;
+};
+
+class Fake_Part : public EPDC_Part {
+public:
+  Fake_Part(uint32_t identifier, EPDC_Module *module, Call_Log *log)
+      : identifier_(identifier), module_(module), log_(log) {}
+  uint32_t identifier() override { return identifier_; }
+  uint8_t flags() override { return flags_; }
+  void set_flags(uint8_t flags) override {
+    note(log_, "part " + std::to_string(identifier_) + " flags " + std::to_string(flags));
+    if (flags == 0)
+      flags_ &= static_cast<uint8_t>(~0x28);
+    else if ((flags_ & reported) == 0)
+      flags_ |= flags;
+  }
+  EPDC_Module *module() override { return module_; }
+  void unload() override { note(log_, "part " + std::to_string(identifier_) + " unload"); }
+  const IString &name() override { return name_; }
+  EPDC_Part *as_no_debug_part() override { return no_debug ? this : nullptr; }
+  bool holds_address(const Unsigned_Bits &address) override {
+    return address.low_word() >= low && address.low_word() < high;
+  }
+  void load() override { note(log_, "part " + std::to_string(identifier_) + " load"); }
+  uint16_t kind_word() override { return kind; }
+  uint32_t disassembly_line(const Unsigned_Bits &address) override {
+    return address.low_word() - low + 1;
+  }
+  uint32_t file_number_of(const void *file) override {
+    for (size_t i = 0; i < files.size(); ++i)
+      if (files[i] == file)
+        return static_cast<uint32_t>(i + 1);
+    return 0;
+  }
+  uint32_t mixed_line(uint32_t view, const Unsigned_Bits &address) override {
+    return view == 0 || view > files.size() ? 0 : 100 * view + address.low_word() - low;
+  }
+  uint16_t kind = 0;
+  std::vector<const void *> files;
+  // Without a log line or the flag rules.
+  void preset_flags(uint8_t flags) { flags_ = flags; }
+
+  bool no_debug = false;
+  uint32_t low = 0;
+  uint32_t high = 0;
+  IString name_;
+
+private:
+  uint32_t identifier_;
+  uint8_t flags_ = 0;
+  EPDC_Module *module_;
+  Call_Log *log_;
+};
+
+class Fake_Module : public EPDC_Module {
+public:
+  Fake_Module(uint32_t identifier, Call_Log *log) : identifier_(identifier), log_(log) {}
+  Fake_Part *add_part(uint32_t identifier, uint8_t flags = EPDC_Part::has_debug_info) {
+    auto part = std::make_unique<Fake_Part>(identifier, this, log_);
+    part->preset_flags(flags);
+    Fake_Part *made = part.get();
+    parts_.push_back(made);
+    all_.push_back(made);
+    owned_.push_back(std::move(part));
+    return made;
+  }
+  uint32_t identifier() override { return identifier_; }
+  uint8_t flags() override { return flags_; }
+  void set_flags(uint8_t flags) override {
+    note(log_, "module " + std::to_string(identifier_) + " flags " + std::to_string(flags));
+    flags_ = flags;
+  }
+  uint8_t kind() override { return kind_; }
+  void set_kind(uint8_t kind) override { kind_ = kind; }
+  std::vector<EPDC_Part *> &parts() override { return parts_; }
+  std::vector<EPDC_Part *> &all_parts() override { return all_; }
+  void add_part_without_debug_info(std::unique_ptr<EPDC_Part> part) override {
+    note(log_, "module " + std::to_string(identifier_) + " adds part " +
+                   std::to_string(part->identifier()));
+    all_.push_back(part.get());
+    extra_.push_back(std::move(part));
+  }
+  EPDC_Part *find_part_by_id(uint32_t identifier) override {
+    for (EPDC_Part *part : all_)
+      if (part->identifier() == identifier)
+        return part;
+    return nullptr;
+  }
+  EPDC_Part *find_part_for_unit(const Module_Address &address) override {
+    auto found = unit_parts.find(address.offset().low_word());
+    return found == unit_parts.end() ? nullptr : found->second;
+  }
+  // Module-relative offset to part.
+  std::map<uint32_t, EPDC_Part *> unit_parts;
+
+private:
+  uint32_t identifier_;
+  uint8_t flags_ = 0;
+  uint8_t kind_ = 0;
+  Call_Log *log_;
+  std::vector<EPDC_Part *> parts_;
+  std::vector<EPDC_Part *> all_;
+  std::vector<std::unique_ptr<Fake_Part>> owned_;
+  std::vector<std::unique_ptr<EPDC_Part>> extra_;
+};
+
+class Fake_Process_Object : public Process {
+public:
+  explicit Fake_Process_Object(const char *id = "255")
+      : Process(nullptr, nullptr, IString(id), IString("0"), nullptr, IString()) {}
+  uint16_t run() override { return 1; }
+  void halt() override {}
+};
+
+class Fake_Temporary_Breakpoint : public Temporary_Breakpoint {
+public:
+  void add_listener(Temporary_Breakpoint_Listener *listener) override {
+    listeners.push_back(listener);
+  }
+  // As the process does when the breakpoint is hit.
+  void hit() {
+    for (Temporary_Breakpoint_Listener *listener : listeners)
+      listener->breakpoint_hit(this);
+  }
+  std::vector<Temporary_Breakpoint_Listener *> listeners;
+};
+
+class Fake_Program_Process : public Program_Process {
+public:
+  explicit Fake_Program_Process(Process *process = nullptr, Call_Log *log = nullptr)
+      : Program_Process(nullptr, process), log_(log) {}
+  std::vector<Program_Thread *> &threads() override { return threads_; }
+  void to_module_address(std::vector<Module_Address> &out, const Unsigned_Bits &address) override {
+    for (const auto &form : forms[address.low_word()])
+      out.push_back(form);
+  }
+  void add_listener(Program_Process_Listener *listener) override { listeners.push_back(listener); }
+  void remove_listener(Program_Process_Listener *listener) override {
+    std::erase(listeners, listener);
+  }
+  void add_state_listener(Stop_Listener *listener) override {
+    note(log_, "add state listener");
+    state_listeners.push_back(listener);
+  }
+  void remove_state_listener(Stop_Listener *listener) override {
+    note(log_, "remove state listener");
+    std::erase(state_listeners, listener);
+  }
+  uint16_t run() override {
+    note(log_, "run");
+    return run_answer;
+  }
+  void run_with_word(uint32_t word) override { note(log_, "run with " + std::to_string(word)); }
+  // The halt goes to the process behind the wrapper.
+  void halt() override {
+    note(log_, "halt");
+    if (process() != nullptr)
+      process()->halt();
+  }
+  uint32_t program_status() override { return status; }
+  void set_exception_action(uint32_t code, uint32_t action) override {
+    actions.emplace_back(code, action);
+  }
+  void apply_settings(uint32_t first, uint32_t second, uint32_t third) override {
+    settings = {first, second, third};
+  }
+  Temporary_Breakpoint *return_breakpoint(const Unsigned_Bits &address, Program_Thread *) override {
+    note(log_, "return breakpoint at " + std::to_string(address.low_word()));
+    return make_breakpoint();
+  }
+  Temporary_Breakpoint *temporary_breakpoint(const Unsigned_Bits &address) override {
+    note(log_, "temporary breakpoint at " + std::to_string(address.low_word()));
+    return make_breakpoint();
+  }
+  Temporary_Breakpoint *run_to_address(const Unsigned_Bits &address) override {
+    note(log_, "run to " + std::to_string(address.low_word()));
+    return run_to_fails ? nullptr : make_breakpoint();
+  }
+  bool find_symbol(const IString &name, Unsigned_Bits &address) override {
+    auto found = symbols.find(name.str());
+    if (found == symbols.end())
+      return false;
+    address = Unsigned_Bits(found->second);
+    return true;
+  }
+  void remove_breakpoint(Temporary_Breakpoint *breakpoint) override {
+    for (size_t i = 0; i < breakpoints.size(); ++i)
+      if (breakpoints[i].get() == breakpoint) {
+        note(log_, "remove breakpoint " + std::to_string(i + 1));
+        breakpoints.erase(breakpoints.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+    note(log_, "remove unknown breakpoint");
+  }
+  std::unique_ptr<Location> address_from_text(const IString &text, uint32_t radix) override {
+    queries.emplace_back(text.str(), radix);
+    return nullptr;
+  }
+
+  // Every temporary breakpoint made, in order; removal takes it out.
+  std::vector<std::unique_ptr<Fake_Temporary_Breakpoint>> breakpoints;
+  std::map<std::string, uint32_t> symbols;
+  bool run_to_fails = false;
+  std::map<uint32_t, std::vector<Module_Address>> forms;
+  std::vector<Program_Process_Listener *> listeners;
+  std::vector<Stop_Listener *> state_listeners;
+  std::vector<std::pair<uint32_t, uint32_t>> actions;
+  std::vector<uint32_t> settings;
+  std::vector<std::pair<std::string, uint32_t>> queries;
+  uint16_t run_answer = 0;
+  uint32_t status = 0;
+
+private:
+  Temporary_Breakpoint *make_breakpoint() {
+    breakpoints.push_back(std::make_unique<Fake_Temporary_Breakpoint>());
+    return breakpoints.back().get();
+  }
+  Call_Log *log_;
+  std::vector<Program_Thread *> threads_;
+};
+
+class Fake_Debuggee_Program : public Debuggee_Program {
+public:
+  explicit Fake_Debuggee_Program(Call_Log *log = nullptr) : log_(log) {}
+  Program_Process *adopt_process(Process *) override { return adopted; }
+  void release_process(Program_Process *) override { note(log_, "release debuggee"); }
+  Program_Process *adopted = nullptr;
+
+private:
+  Call_Log *log_;
+};
+
+// A session over a queue that is never started: posted items wait.
+class Test_Root : public Program_Model_Root {
+public:
+  explicit Test_Root(Engine_Host_Services *host = nullptr) : Program_Model_Root(host, nullptr) {}
+  Debuggee_OS *system() override { return nullptr; }
+};
+
+class Test_Session : public Engine_Session {
+public:
+  Test_Session(Program_Model_Root *root, Request_Queue *queue, bool mode5 = false)
+      : Engine_Session(305, 6, root, queue) {
+    set_dispatcher(std::make_unique<EPDC_Dispatcher>(this));
+    set_capabilities(std::make_unique<Engine_Capabilities>(this, 6, mode5));
+    auto parts = std::make_unique<Recording_Part_List>(this);
+    auto modules = std::make_unique<Recording_Module_List>(this);
+    auto threads = std::make_unique<Recording_Thread_List>(this);
+    auto breakpoints = std::make_unique<Recording_Breakpoint_List>(this);
+    part_list = parts.get();
+    module_list = modules.get();
+    thread_list = threads.get();
+    breakpoint_list = breakpoints.get();
+    dispatcher()->set_change_list(std::move(parts));
+    dispatcher()->set_change_list(std::move(modules));
+    dispatcher()->set_change_list(std::move(threads));
+    dispatcher()->set_change_list(std::move(breakpoints));
+  }
+  Recording_Part_List *part_list;
+  Recording_Module_List *module_list;
+  Recording_Thread_List *thread_list;
+  Recording_Breakpoint_List *breakpoint_list;
+};
+
+class Fake_Program_Thread : public Program_Thread {
+public:
+  explicit Fake_Program_Thread(Call_Log *log = nullptr, std::string name = "t",
+                               Program_Process *process = nullptr)
+      : Program_Thread(process, nullptr), log_(log), name_(std::move(name)) {}
+  void step_mode(uint8_t mode) override {
+    note(log_, name_ + " step mode " + std::to_string(mode));
+  }
+  void step_from(const Program_Position &, uint8_t mode) override {
+    note(log_, name_ + " step from " + std::to_string(mode));
+  }
+  uint32_t continue_step() override {
+    note(log_, name_ + " continue step");
+    return continue_answer;
+  }
+  std::unique_ptr<Program_Position> current_position() override {
+    return has_position ? std::make_unique<Program_Position>() : nullptr;
+  }
+  std::unique_ptr<Source_Location> source_location(const Unsigned_Bits &) override {
+    return source == nullptr ? nullptr : std::make_unique<Source_Location>(*source);
+  }
+  Unsigned_Bits current_address() override { return Unsigned_Bits(address); }
+  bool caller_return_address(Unsigned_Bits &out) override {
+    if (!has_caller)
+      return false;
+    out = Unsigned_Bits(caller);
+    return true;
+  }
+  void step_with_word(uint32_t word) override {
+    note(log_, name_ + " step with " + std::to_string(word));
+  }
+
+  uint32_t continue_answer = 0;
+  bool has_position = true;
+  std::unique_ptr<Source_Location> source;
+  uint32_t address = 0;
+  bool has_caller = false;
+  uint32_t caller = 0;
+
+private:
+  Call_Log *log_;
+  std::string name_;
+};
+
+class Fake_Breakpoint : public EPDC_Breakpoint {
+public:
+  Fake_Breakpoint(uint32_t identifier, EPDC_Breakpoint_Table *table, Call_Log *log)
+      : EPDC_Breakpoint(identifier, table), log_(log) {}
+  ~Fake_Breakpoint() override;
+  Breakpoint_Location *location() override { return location_; }
+  EPDC_Part *part() override { return part_; }
+  Engine_Breakpoint_Request *request() override { return request_; }
+  bool changed() override { return bound; }
+  void location_removed() override;
+  uint32_t retry_deferred(EPDC_Module *module) override {
+    note(log_, "bind " + std::to_string(identifier()) + " to module " +
+                   std::to_string(module->identifier()));
+    return bind_answer;
+  }
+  uint32_t retry_deferred_thread(Program_Thread *) override {
+    note(log_, "bind " + std::to_string(identifier()) + " to thread");
+    return bind_answer;
+  }
+  bool enable() override {
+    note(log_, "enable " + std::to_string(identifier()));
+    return true;
+  }
+  bool disable() override {
+    note(log_, "disable " + std::to_string(identifier()));
+    return true;
+  }
+
+  Breakpoint_Location *location_ = nullptr;
+  EPDC_Part *part_ = nullptr;
+  Engine_Breakpoint_Request *request_ = nullptr;
+  bool bound = false;
+  uint32_t bind_answer = 0;
+
+private:
+  Call_Log *log_;
+};
