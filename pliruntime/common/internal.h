@@ -48,6 +48,10 @@ void digits_divmod(const Digits &a, const Digits &b, Digits &q, Digits &r);
 // FLOAT helpers.
 int float_size(const PLI_DESCRIPTOR *d);
 long double load_ieee(const void *value, const PLI_DESCRIPTOR *d);
+// Rounds v to the IEEE format of d and stores it.
+void store_ieee(void *target, const PLI_DESCRIPTOR *d, long double v);
+// Distance from a FLOAT part to the next (extended parts occupy 16 bytes).
+int part_size(const PLI_DESCRIPTOR *d);
 void store_extended(void *target, long double v);
 long double load_extended(const void *source);
 

@@ -36,16 +36,29 @@ long double load_ieee(const void *value, const PLI_DESCRIPTOR *d) {
   return x;
 }
 
-} // namespace pli
-
-using namespace pli;
-
-namespace {
+void store_ieee(void *target, const PLI_DESCRIPTOR *d, long double v) {
+  uint8_t f = d->arith.flags;
+  if (f & PLI_FLAG_EXTENDED) {
+    store_extended(target, v);
+  } else if (f & PLI_FLAG_LONG) {
+    double x = static_cast<double>(v);
+    std::memcpy(target, &x, 8);
+  } else {
+    float x = static_cast<float>(v);
+    std::memcpy(target, &x, 4);
+  }
+}
 
 int part_size(const PLI_DESCRIPTOR *d) {
   int n = float_size(d);
   return n == 10 ? 16 : n;
 }
+
+} // namespace pli
+
+using namespace pli;
+
+namespace {
 
 uint64_t fraction_bytes(const uint8_t *p, int count) {
   uint64_t f = 0;
@@ -118,19 +131,6 @@ void write_hex(long double v, uint8_t *p, int width) {
   if (width == 16) {
     p[8] = static_cast<uint8_t>(sign | ((h + 64 - 14) & 0x7F));
     put_fraction(p + 9, (bits[2] << 24) | bits[3], 7);
-  }
-}
-
-void store_ieee(void *target, const PLI_DESCRIPTOR *d, long double v) {
-  uint8_t f = d->arith.flags;
-  if (f & PLI_FLAG_EXTENDED) {
-    store_extended(target, v);
-  } else if (f & PLI_FLAG_LONG) {
-    double x = static_cast<double>(v);
-    std::memcpy(target, &x, 8);
-  } else {
-    float x = static_cast<float>(v);
-    std::memcpy(target, &x, 4);
   }
 }
 

@@ -391,6 +391,13 @@ void ORXPZDDC(PLI_DESCRIPTOR *target_a, PLI_DESCRIPTOR *target_b, const PLI_DESC
               const PLI_DESCRIPTOR *b);
 void ORXPZDDF(PLI_DESCRIPTOR *result, const PLI_DESCRIPTOR *operand);
 
+// ---- FLOAT operations of the expression evaluator (operation 1 add, 2
+// subtract, 3 multiply, 5 power, any other divide)
+int32_t ORXPZFPC(const void *a, const PLI_DESCRIPTOR *da, const void *b, const PLI_DESCRIPTOR *db);
+void ORXPZFPP(void *result, const PLI_DESCRIPTOR *d, const void *operand);
+void ORXPZFPI(void *result, const PLI_DESCRIPTOR *dr, const void *a, const PLI_DESCRIPTOR *da,
+              int32_t operation, const void *b, const PLI_DESCRIPTOR *db);
+
 // ---- Callable math services: each checks its operands, then calls the base
 // library entry named without the first letter (kbrws20_math.h).
 #define PLI_DECLARE_REAL1(code)                                                                    \

@@ -1,0 +1,29 @@
+#!/usr/bin/env python3
+"""Reference results of the evaluator's arithmetic.
+
+Reads lines from standard input and prints one result line for each:
+  F <op> <a.re> <a.im> <b.re> <b.im>   complex (float) arithmetic on doubles given
+                                       as float.hex text; prints the real and
+                                       imaginary parts as float.hex text
+Operation codes: 1 add, 2 subtract, 3 multiply, any other divide.
+"""
+import sys
+
+
+def main():
+    out = []
+    for line in sys.stdin:
+        f = line.split()
+        if not f:
+            continue
+        if f[0] == "F":
+            op = int(f[1])
+            a = complex(float.fromhex(f[2]), float.fromhex(f[3]))
+            b = complex(float.fromhex(f[4]), float.fromhex(f[5]))
+            r = a + b if op == 1 else a - b if op == 2 else a * b if op == 3 else a / b
+            out.append("%s %s" % (r.real.hex(), r.imag.hex()))
+    sys.stdout.write("\n".join(out) + ("\n" if out else ""))
+
+
+if __name__ == "__main__":
+    main()
