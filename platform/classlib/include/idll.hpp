@@ -11,6 +11,8 @@ class IDynamicLinkLibrary {
 public:
   // Loads NAME (LoadLibraryA); raises IAccessError when it cannot.
   explicit IDynamicLinkLibrary(const char *name);
+  // Attaches to MODULE, loaded elsewhere: no load of its own, none freed.
+  explicit IDynamicLinkLibrary(HINSTANCE__ *module);
   IDynamicLinkLibrary(const IDynamicLinkLibrary &) = delete;
   IDynamicLinkLibrary &operator=(const IDynamicLinkLibrary &) = delete;
   ~IDynamicLinkLibrary();
@@ -23,10 +25,14 @@ public:
   // Icon ID of the library's resources; the empty handle when it holds none.
   IPointerHandle loadIcon(unsigned long id) const;
 
+  // The entry NAME (exact case); raises IAccessError when there is none.
+  void *procAddress(const char *name) const;
+
   HINSTANCE__ *handle() const { return handle_; }
   const IString &name() const { return name_; }
 
 private:
   HINSTANCE__ *handle_;
   IString name_;
+  bool owned_ = true;
 };

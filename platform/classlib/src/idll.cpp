@@ -12,7 +12,26 @@ IDynamicLinkLibrary::IDynamicLinkLibrary(const char *name)
     ITHROWSYSTEMERROR(GetLastError(), "LoadLibrary");
 }
 
-IDynamicLinkLibrary::~IDynamicLinkLibrary() { FreeLibrary(handle_); }
+IDynamicLinkLibrary::IDynamicLinkLibrary(HINSTANCE__ *module) : handle_(module), owned_(false) {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(module, path, sizeof path);
+  if (module == nullptr || length == 0)
+    ITHROWSYSTEMERROR(module == nullptr ? ERROR_INVALID_HANDLE : GetLastError(),
+                      "GetModuleFileName");
+  name_ = IString(path);
+}
+
+IDynamicLinkLibrary::~IDynamicLinkLibrary() {
+  if (owned_)
+    FreeLibrary(handle_);
+}
+
+void *IDynamicLinkLibrary::procAddress(const char *name) const {
+  FARPROC entry = GetProcAddress(handle_, name);
+  if (entry == nullptr)
+    ITHROWSYSTEMERROR(GetLastError(), "GetProcAddress");
+  return reinterpret_cast<void *>(entry);
+}
 
 IString IDynamicLinkLibrary::loadString(unsigned long id) const {
   std::string buffer(256, '\0');

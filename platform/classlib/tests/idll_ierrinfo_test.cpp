@@ -80,6 +80,31 @@ TEST(DynamicLinkLibrary, StringsAndMissingOnes) {
   EXPECT_THROW(IDynamicLinkLibrary("NoSuchLibraryAnywhere"), IAccessError);
 }
 
+TEST(DynamicLinkLibrary, EntriesByExactNameAttachingAndLoadCounts) {
+  const std::string name = std::string(std::getenv("ORX_BIN_DIR")) + "/W32TestLib";
+  HINSTANCE__ *handle = nullptr;
+  {
+    IDynamicLinkLibrary lib(name.c_str());
+    handle = lib.handle();
+    EXPECT_EQ(OrxModuleLoadCount(handle), 1);
+    auto answer = reinterpret_cast<int (*)()>(lib.procAddress("fixture_answer"));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer(), 42);
+    EXPECT_THROW(lib.procAddress("FIXTURE_ANSWER"), IAccessError);
+    EXPECT_THROW(lib.procAddress("no_such_entry"), IAccessError);
+    {
+      IDynamicLinkLibrary second(name.c_str());
+      EXPECT_EQ(OrxModuleLoadCount(handle), 2);
+      IDynamicLinkLibrary attached(handle);
+      EXPECT_EQ(OrxModuleLoadCount(handle), 2);
+      EXPECT_EQ(attached.procAddress("fixture_answer"), reinterpret_cast<void *>(answer));
+    }
+    EXPECT_EQ(OrxModuleLoadCount(handle), 1);
+  }
+  EXPECT_EQ(OrxModuleLoadCount(handle), 0);
+  EXPECT_THROW(IDynamicLinkLibrary(static_cast<HINSTANCE__ *>(nullptr)), IAccessError);
+}
+
 TEST(DynamicLinkLibrary, IconsByIdAndMissingOnes) {
   const std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/dllicons";
   std::filesystem::create_directories(dir);

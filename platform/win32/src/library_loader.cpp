@@ -224,6 +224,15 @@ extern "C" BOOL FreeLibrary(HMODULE handle) {
   return TRUE;
 }
 
+extern "C" int WINAPI OrxModuleLoadCount(HMODULE handle) {
+  Module *module = module_of(handle);
+  if (module == nullptr)
+    return -1;
+  ModuleTable &t = modules();
+  std::lock_guard guard(t.lock);
+  return module->loads;
+}
+
 extern "C" FARPROC GetProcAddress(HMODULE handle, LPCSTR name) {
   Module *module = module_of(handle);
   if (module == nullptr)

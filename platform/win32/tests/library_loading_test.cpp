@@ -40,10 +40,13 @@ TEST(LibraryLoading, NamesOfOneLibraryGiveOneHandle) {
   EXPECT_TRUE(std::filesystem::equivalent(path, full));
   EXPECT_EQ(GetModuleHandleA("W32TESTLIB.DLL"), by_name);
   // Every load is matched by a free; the last one unloads.
+  EXPECT_EQ(OrxModuleLoadCount(by_name), static_cast<int>(names.size()) + 1);
   for (size_t i = 0; i < names.size(); ++i)
     EXPECT_TRUE(FreeLibrary(by_name));
+  EXPECT_EQ(OrxModuleLoadCount(by_name), 1);
   EXPECT_NE(GetModuleHandleA("w32testlib"), nullptr);
   EXPECT_TRUE(FreeLibrary(by_name));
+  EXPECT_EQ(OrxModuleLoadCount(by_name), 0);
   EXPECT_EQ(GetModuleHandleA("w32testlib"), nullptr);
   void *still = ::dlopen(full.c_str(), RTLD_NOW | RTLD_NOLOAD);
   EXPECT_EQ(still, nullptr);

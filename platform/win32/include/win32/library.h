@@ -28,6 +28,8 @@ WINBASEAPI HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE reserved,
 // Unloads when the last load is freed. The handle value stays reserved for
 // that file, so a later load of it answers the same handle.
 WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE module);
+// Test support: the outstanding loads of MODULE; -1 for no module.
+WINBASEAPI int WINAPI OrxModuleLoadCount(HMODULE module);
 // dlsym; a missing entry answers NULL with ERROR_PROC_NOT_FOUND.
 WINBASEAPI FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 // NULL answers the program's handle (never NULL). A name answers a library
