@@ -1,6 +1,6 @@
-// Windows of the class library, headless: sizes and places, the desktop, frame
-// windows with their mouse pointer, events and the exception function of
-// window-event handling.
+// Windows of the class library, headless: sizes and places, the desktop,
+// events and the exception function of window-event handling. Rectangles of
+// windows are in their parent's coordinates, y from the top.
 #pragma once
 
 #include "iexcept.hpp"
@@ -113,7 +113,27 @@ public:
   virtual IRectangle rect() const {
     return IRectangle(origin_, IPoint(origin_.x() + size_.width(), origin_.y() + size_.height()));
   }
+  // Moves the window (its handle too when it has one).
   virtual IWindow &moveSizeTo(const IRectangle &rectangle);
+
+  // The window's id (the control id of a child window).
+  virtual unsigned long id() const;
+  // The parent's and owner's class-library windows (the desktop for a
+  // top-level window; null when the window is not the class library's).
+  IWindow *parent() const;
+  IWindow *owner() const;
+  IWindow &show(bool visible = true);
+  IWindow &hide() { return show(false); }
+  bool isVisible() const;
+  IWindow &enable(bool enabled = true);
+  IWindow &disable() { return enable(false); }
+  bool isEnabled() const;
+  IWindow &setFocus();
+  bool hasFocus() const;
+
+  // The window's own handling of an event no handler took; true when it
+  // handled it (the result set in EVENT).
+  virtual bool handleDefault(IEvent &event);
 
   // The desktop: the size of the screen (GetSystemMetrics), no handle.
   static IWindow *desktopWindow();
@@ -140,15 +160,5 @@ private:
   std::vector<IHandler *> handlers_;
 };
 
-// A top-level frame window with a mouse pointer (headless: a hidden window).
-class IFrameWindow : public IWindow {
-public:
-  explicit IFrameWindow(const ISize &size = ISize(400, 300));
-  ~IFrameWindow() override;
-
-  IFrameWindow &setMousePointer(const IPointerHandle &pointer);
-  IPointerHandle mousePointer() const { return pointer_; }
-
-private:
-  IPointerHandle pointer_;
-};
+// The frame window's own header needs IWindow above.
+#include "iframe.hpp"

@@ -19,17 +19,6 @@ public:
   DesktopWindow() { size_ = ISize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)); }
 };
 
-const char *frameClass() {
-  static std::once_flag registered;
-  std::call_once(registered, [] {
-    WNDCLASSA frame{};
-    frame.lpfnWndProc = classlib::window_procedure;
-    frame.lpszClassName = "OrxFrameWindow";
-    RegisterClassA(&frame);
-  });
-  return "OrxFrameWindow";
-}
-
 // The class library's windows by handle, and the procedures of windows it
 // took over.
 std::mutex windows_lock;
@@ -97,6 +86,8 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
   }
   if (message == WM_ORX_DEFERRED_EVENT)
     return 0;
+  if (owner->handleDefault(event))
+    return event.result();
   return default_procedure(window, message, wparam, lparam);
 }
 
@@ -185,8 +176,55 @@ void IWindow::removeHandler(IHandler *handler) { std::erase(handlers_, handler);
 IWindow &IWindow::moveSizeTo(const IRectangle &rectangle) {
   origin_ = rectangle.minPoint();
   size_ = rectangle.size();
+  if (handle_)
+    MoveWindow(handle_, static_cast<int>(origin_.x()), static_cast<int>(origin_.y()),
+               static_cast<int>(size_.width()), static_cast<int>(size_.height()), TRUE);
   return *this;
 }
+
+bool IWindow::handleDefault(IEvent &) { return false; }
+
+unsigned long IWindow::id() const {
+  return handle_ ? static_cast<unsigned long>(GetDlgCtrlID(handle_)) : 0;
+}
+
+IWindow *IWindow::parent() const {
+  if (!handle_)
+    return nullptr;
+  HWND parent = GetParent(handle_);
+  return parent ? windowWithHandle(parent) : desktopWindow();
+}
+
+IWindow *IWindow::owner() const {
+  if (!handle_)
+    return nullptr;
+  HWND owner = GetWindow(handle_, GW_OWNER);
+  return owner ? windowWithHandle(owner) : nullptr;
+}
+
+IWindow &IWindow::show(bool visible) {
+  if (handle_)
+    ShowWindow(handle_, visible ? SW_SHOW : SW_HIDE);
+  return *this;
+}
+
+bool IWindow::isVisible() const { return handle_ && IsWindowVisible(handle_); }
+
+IWindow &IWindow::enable(bool enabled) {
+  if (handle_)
+    EnableWindow(handle_, enabled ? TRUE : FALSE);
+  return *this;
+}
+
+bool IWindow::isEnabled() const { return handle_ && IsWindowEnabled(handle_); }
+
+IWindow &IWindow::setFocus() {
+  if (handle_)
+    SetFocus(handle_);
+  return *this;
+}
+
+bool IWindow::hasFocus() const { return handle_ && GetFocus() == handle_; }
 
 IWindow *IWindow::desktopWindow() {
   static DesktopWindow desktop;
@@ -202,21 +240,4 @@ IWindow::ExceptionFn *IWindow::exceptionFunction() { return currentExceptionFunc
 bool IWindow::dispatchException(IException &exception, IEvent &event) {
   ExceptionFn *function = currentExceptionFunction.load();
   return function != nullptr && function->handleException(exception, event);
-}
-
-IFrameWindow::IFrameWindow(const ISize &size) : pointer_(ISystemPointerHandle::arrow) {
-  attach(CreateWindowExA(0, frameClass(), "", WS_OVERLAPPEDWINDOW, 0, 0,
-                         static_cast<int>(size.width()), static_cast<int>(size.height()), nullptr,
-                         nullptr, nullptr, nullptr));
-  size_ = size;
-}
-
-IFrameWindow::~IFrameWindow() {
-  if (handle_ != nullptr)
-    DestroyWindow(handle_);
-}
-
-IFrameWindow &IFrameWindow::setMousePointer(const IPointerHandle &pointer) {
-  pointer_ = pointer;
-  return *this;
 }

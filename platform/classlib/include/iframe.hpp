@@ -1,0 +1,118 @@
+// IFrameWindow: a top-level frame window with a title, a client window,
+// frame extensions along the client's edges, minimised, maximised and
+// restored states, always-on-top, a system menu whose items can be disabled,
+// and a modal run. The frame's decorations (caption, border) take the sizes
+// of the configured system metrics; its window holds them, the client window
+// and the extensions are its children.
+#pragma once
+
+#include "iwindow.hpp"
+
+#include <set>
+#include <string>
+#include <vector>
+
+class IFrameWindow : public IWindow {
+public:
+  enum Style : unsigned long {
+    noStyle = 0,
+    titleBar = 0x0001,
+    systemMenu = 0x0002,
+    minimizeButton = 0x0004,
+    maximizeButton = 0x0008,
+    sizingBorder = 0x0010,
+    dialogBorder = 0x0020,
+    border = 0x0040,
+    alwaysOnTop = 0x0080,
+    visible = 0x0100
+  };
+  static constexpr unsigned long defaultStyle =
+      titleBar | systemMenu | minimizeButton | maximizeButton | sizingBorder;
+  // Where a frame extension takes its strip from the client area.
+  enum Location { aboveClient, belowClient, leftOfClient, rightOfClient };
+  // The dismiss result of a modal frame closed by a close request.
+  static constexpr int closedResult = 2;
+
+  explicit IFrameWindow(const ISize &size = ISize(400, 300));
+  // PARENT null or the desktop makes a top-level frame; OWNER may be null.
+  IFrameWindow(unsigned long id, IWindow *parent, IWindow *owner,
+               const IRectangle &rectangle = IRectangle(), unsigned long style = defaultStyle,
+               const char *title = "");
+  ~IFrameWindow() override;
+
+  unsigned long id() const override { return id_; }
+  unsigned long style() const { return style_; }
+  IFrameWindow &setTitle(const char *title);
+  std::string title() const;
+
+  IFrameWindow &setMousePointer(const IPointerHandle &pointer);
+  IPointerHandle mousePointer() const { return pointer_; }
+
+  ISize size() const override;
+  IRectangle rect() const override;
+  IWindow &moveSizeTo(const IRectangle &rectangle) override;
+
+  // The client window fills the client area less the extensions.
+  IFrameWindow &setClient(IWindow *client);
+  IWindow *client() const { return client_; }
+  // EXTENSION (a child of the frame) takes a strip THICKNESS wide from the
+  // client area at LOCATION; a second call for it replaces its strip.
+  IFrameWindow &addExtension(IWindow *extension, Location location, long thickness);
+  IFrameWindow &removeExtension(IWindow *extension);
+  // The client window's rectangle in the frame's coordinates.
+  IRectangle clientRect() const;
+  // The frame rectangle whose client area is CLIENT (both in the parent's
+  // coordinates), and back, from the caption and border metrics.
+  IRectangle frameRectFor(const IRectangle &client) const;
+  IRectangle clientRectFor(const IRectangle &frame) const;
+
+  IFrameWindow &minimize();
+  IFrameWindow &maximize();
+  IFrameWindow &restore();
+  bool isMinimized() const { return minimized_; }
+  bool isMaximized() const { return maximized_; }
+  // The rectangle the frame gets back on restore; its current rectangle when
+  // it is neither minimised nor maximised.
+  IRectangle restoreRect() const;
+
+  IFrameWindow &setAlwaysOnTop(bool onTop = true);
+  bool isAlwaysOnTop() const;
+
+  // Asks the frame to close, as the system menu's Close item does: refused
+  // while that item is disabled or when a frame handler answers the close
+  // event as handled. Answers true when the frame closed.
+  bool close();
+  // Shows the frame and runs the modal loop until dismiss; answers the
+  // dismiss result (the modal script may answer it).
+  int showModally();
+  IFrameWindow &dismiss(int result);
+  bool isModal() const { return modal_; }
+
+  bool handleDefault(IEvent &event) override;
+
+private:
+  friend class ISystemMenu;
+  struct Extension {
+    IWindow *window;
+    Location location;
+    long thickness;
+  };
+  void create(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
+              unsigned long style, const char *title);
+  IRectangle currentRect() const;
+  void setRect(const IRectangle &rectangle);
+  void layout();
+  bool closeRequest();
+
+  unsigned long id_ = 0;
+  unsigned long style_ = 0;
+  IPointerHandle pointer_;
+  IWindow *client_ = nullptr;
+  std::vector<Extension> extensions_;
+  bool minimized_ = false;
+  bool maximized_ = false;
+  bool maximizedBeforeMinimize_ = false;
+  IRectangle restoreRect_;
+  bool modal_ = false;
+  std::set<unsigned long> disabledSystemItems_;
+};

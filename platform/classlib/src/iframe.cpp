@@ -1,0 +1,401 @@
+#include "iframe.hpp"
+
+#include "iframe_handler.hpp"
+#include "isysmenu.hpp"
+#include "iwindow_procedure.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+// Window style bits of the frame's window, for the core's dump and clients.
+constexpr DWORD wsBorder = 0x00800000;
+constexpr DWORD wsDialogFrame = 0x00400000;
+constexpr DWORD wsSystemMenu = 0x00080000;
+constexpr DWORD wsThickFrame = 0x00040000;
+constexpr DWORD wsMinimizeBox = 0x00020000;
+constexpr DWORD wsMaximizeBox = 0x00010000;
+constexpr LONG wsExTopmost = 0x00000008;
+constexpr UINT wmSysCommand = 0x0112;
+
+// Where a minimised frame lies, off the desktop.
+constexpr long iconicOrigin = -32000;
+constexpr long iconicWidth = 160;
+
+const char *frameClass() {
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    WNDCLASSA frame{};
+    frame.lpfnWndProc = classlib::window_procedure;
+    frame.lpszClassName = "OrxFrameWindow";
+    RegisterClassA(&frame);
+  });
+  return "OrxFrameWindow";
+}
+
+DWORD window_style(unsigned long style) {
+  DWORD ws = 0;
+  if (style & IFrameWindow::titleBar)
+    ws |= WS_CAPTION;
+  if (style & IFrameWindow::systemMenu)
+    ws |= wsSystemMenu;
+  if (style & IFrameWindow::minimizeButton)
+    ws |= wsMinimizeBox;
+  if (style & IFrameWindow::maximizeButton)
+    ws |= wsMaximizeBox;
+  if (style & IFrameWindow::sizingBorder)
+    ws |= wsThickFrame;
+  if (style & IFrameWindow::dialogBorder)
+    ws |= wsDialogFrame;
+  if (style & IFrameWindow::border)
+    ws |= wsBorder;
+  return ws;
+}
+
+IRectangle rect_of(const RECT &r) {
+  return IRectangle(IPoint(r.left, r.top), IPoint(r.right, r.bottom));
+}
+
+} // namespace
+
+IFrameWindow::IFrameWindow(const ISize &size) : pointer_(ISystemPointerHandle::arrow) {
+  create(0, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(size.width(), size.height())),
+         defaultStyle, "");
+}
+
+IFrameWindow::IFrameWindow(unsigned long id, IWindow *parent, IWindow *owner,
+                           const IRectangle &rectangle, unsigned long style, const char *title)
+    : pointer_(ISystemPointerHandle::arrow) {
+  create(id, parent, owner, rectangle, style, title);
+}
+
+void IFrameWindow::create(unsigned long id, IWindow *parent, IWindow *owner,
+                          const IRectangle &rectangle, unsigned long style, const char *title) {
+  id_ = id;
+  style_ = style;
+  HWND parentHandle = parent && parent != desktopWindow() ? parent->handle() : nullptr;
+  DWORD ws = window_style(style);
+  if (parentHandle)
+    ws |= WS_CHILD;
+  const ISize extent = rectangle.size();
+  HWND handle = CreateWindowExA(
+      (style & alwaysOnTop) ? wsExTopmost : 0, frameClass(), title ? title : "", ws,
+      static_cast<int>(rectangle.minPoint().x()), static_cast<int>(rectangle.minPoint().y()),
+      static_cast<int>(extent.width()), static_cast<int>(extent.height()),
+      parentHandle ? parentHandle : (owner ? owner->handle() : nullptr),
+      parentHandle ? reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)) : nullptr, nullptr,
+      nullptr);
+  if (!handle)
+    ITHROW(IInvalidRequest("The frame window cannot be created."));
+  attach(handle);
+  size_ = extent;
+  origin_ = rectangle.minPoint();
+  if (style & visible)
+    show();
+}
+
+IFrameWindow::~IFrameWindow() {
+  if (handle_ != nullptr && IsWindow(handle_))
+    DestroyWindow(handle_);
+}
+
+IFrameWindow &IFrameWindow::setTitle(const char *title) {
+  SetWindowTextA(handle_, title ? title : "");
+  return *this;
+}
+
+std::string IFrameWindow::title() const {
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(handle_)) + 1, '\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextA(handle_, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+IFrameWindow &IFrameWindow::setMousePointer(const IPointerHandle &pointer) {
+  pointer_ = pointer;
+  return *this;
+}
+
+IRectangle IFrameWindow::currentRect() const {
+  RECT r{};
+  if (!GetWindowRect(handle_, &r))
+    return IRectangle(origin_, IPoint(origin_.x() + size_.width(), origin_.y() + size_.height()));
+  HWND parent = GetParent(handle_);
+  if (parent && (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD)) {
+    POINT topLeft{r.left, r.top}, bottomRight{r.right, r.bottom};
+    ScreenToClient(parent, &topLeft);
+    ScreenToClient(parent, &bottomRight);
+    r = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+  }
+  return rect_of(r);
+}
+
+void IFrameWindow::setRect(const IRectangle &rectangle) {
+  IWindow::moveSizeTo(rectangle);
+  layout();
+}
+
+ISize IFrameWindow::size() const { return currentRect().size(); }
+
+IRectangle IFrameWindow::rect() const { return currentRect(); }
+
+IWindow &IFrameWindow::moveSizeTo(const IRectangle &rectangle) {
+  setRect(rectangle);
+  return *this;
+}
+
+IFrameWindow &IFrameWindow::setClient(IWindow *client) {
+  client_ = client;
+  layout();
+  return *this;
+}
+
+IFrameWindow &IFrameWindow::addExtension(IWindow *extension, Location location, long thickness) {
+  IASSERTPARM(extension != nullptr);
+  removeExtension(extension);
+  extensions_.push_back(Extension{extension, location, std::max(0L, thickness)});
+  layout();
+  return *this;
+}
+
+IFrameWindow &IFrameWindow::removeExtension(IWindow *extension) {
+  std::erase_if(extensions_, [extension](const Extension &e) { return e.window == extension; });
+  layout();
+  return *this;
+}
+
+IRectangle IFrameWindow::clientRectFor(const IRectangle &frame) const {
+  const long caption = (style_ & titleBar) ? GetSystemMetrics(SM_CYCAPTION) : 0;
+  const bool framed = (style_ & (sizingBorder | dialogBorder | border)) != 0;
+  const long bx = framed ? GetSystemMetrics(SM_CXDLGFRAME) : 0;
+  const long by = framed ? GetSystemMetrics(SM_CYDLGFRAME) : 0;
+  return IRectangle(IPoint(frame.minPoint().x() + bx, frame.minPoint().y() + by + caption),
+                    IPoint(frame.maxPoint().x() - bx, frame.maxPoint().y() - by));
+}
+
+IRectangle IFrameWindow::frameRectFor(const IRectangle &client) const {
+  // The decorations are the difference between a frame and its client area.
+  const IRectangle none = clientRectFor(IRectangle());
+  return IRectangle(IPoint(client.minPoint().x() - none.minPoint().x(),
+                           client.minPoint().y() - none.minPoint().y()),
+                    IPoint(client.maxPoint().x() - none.maxPoint().x(),
+                           client.maxPoint().y() - none.maxPoint().y()));
+}
+
+IRectangle IFrameWindow::clientRect() const {
+  const ISize extent = size();
+  const IRectangle area =
+      clientRectFor(IRectangle(IPoint(0, 0), IPoint(extent.width(), extent.height())));
+  long left = area.minPoint().x(), top = area.minPoint().y();
+  long right = std::max(left, area.maxPoint().x()), bottom = std::max(top, area.maxPoint().y());
+  for (const Extension &e : extensions_) {
+    switch (e.location) {
+    case aboveClient:
+      top = std::min(bottom, top + e.thickness);
+      break;
+    case belowClient:
+      bottom = std::max(top, bottom - e.thickness);
+      break;
+    case leftOfClient:
+      left = std::min(right, left + e.thickness);
+      break;
+    case rightOfClient:
+      right = std::max(left, right - e.thickness);
+      break;
+    }
+  }
+  return IRectangle(IPoint(left, top), IPoint(right, bottom));
+}
+
+void IFrameWindow::layout() {
+  const ISize extent = size();
+  const IRectangle area =
+      clientRectFor(IRectangle(IPoint(0, 0), IPoint(extent.width(), extent.height())));
+  long left = area.minPoint().x(), top = area.minPoint().y();
+  long right = std::max(left, area.maxPoint().x()), bottom = std::max(top, area.maxPoint().y());
+  // Each extension takes its strip from what the earlier ones left.
+  for (const Extension &e : extensions_) {
+    IRectangle strip;
+    switch (e.location) {
+    case aboveClient: {
+      const long edge = std::min(bottom, top + e.thickness);
+      strip = IRectangle(IPoint(left, top), IPoint(right, edge));
+      top = edge;
+      break;
+    }
+    case belowClient: {
+      const long edge = std::max(top, bottom - e.thickness);
+      strip = IRectangle(IPoint(left, edge), IPoint(right, bottom));
+      bottom = edge;
+      break;
+    }
+    case leftOfClient: {
+      const long edge = std::min(right, left + e.thickness);
+      strip = IRectangle(IPoint(left, top), IPoint(edge, bottom));
+      left = edge;
+      break;
+    }
+    case rightOfClient: {
+      const long edge = std::max(left, right - e.thickness);
+      strip = IRectangle(IPoint(edge, top), IPoint(right, bottom));
+      right = edge;
+      break;
+    }
+    }
+    e.window->moveSizeTo(strip);
+  }
+  if (client_)
+    client_->moveSizeTo(IRectangle(IPoint(left, top), IPoint(right, bottom)));
+}
+
+IFrameWindow &IFrameWindow::minimize() {
+  if (minimized_)
+    return *this;
+  if (!maximized_)
+    restoreRect_ = currentRect();
+  maximizedBeforeMinimize_ = maximized_;
+  maximized_ = false;
+  minimized_ = true;
+  const IRectangle bar = frameRectFor(IRectangle());
+  setRect(IRectangle(IPoint(iconicOrigin, iconicOrigin),
+                     IPoint(iconicOrigin + iconicWidth, iconicOrigin + bar.size().height())));
+  return *this;
+}
+
+IFrameWindow &IFrameWindow::maximize() {
+  if (maximized_)
+    return *this;
+  if (!minimized_)
+    restoreRect_ = currentRect();
+  minimized_ = false;
+  maximized_ = true;
+  const ISize desktop = desktopWindow()->size();
+  setRect(IRectangle(IPoint(0, 0), IPoint(desktop.width(), desktop.height())));
+  return *this;
+}
+
+IFrameWindow &IFrameWindow::restore() {
+  if (minimized_ && maximizedBeforeMinimize_) {
+    // Back to maximised; the restore rectangle stays.
+    minimized_ = false;
+    maximized_ = true;
+    const ISize desktop = desktopWindow()->size();
+    setRect(IRectangle(IPoint(0, 0), IPoint(desktop.width(), desktop.height())));
+    return *this;
+  }
+  if (minimized_ || maximized_) {
+    minimized_ = maximized_ = false;
+    setRect(restoreRect_);
+  }
+  return *this;
+}
+
+IRectangle IFrameWindow::restoreRect() const {
+  return (minimized_ || maximized_) ? restoreRect_ : currentRect();
+}
+
+IFrameWindow &IFrameWindow::setAlwaysOnTop(bool onTop) {
+  LONG ex = GetWindowLongA(handle_, GWL_EXSTYLE);
+  SetWindowLongA(handle_, GWL_EXSTYLE, onTop ? (ex | wsExTopmost) : (ex & ~wsExTopmost));
+  style_ = onTop ? (style_ | alwaysOnTop) : (style_ & ~static_cast<unsigned long>(alwaysOnTop));
+  return *this;
+}
+
+bool IFrameWindow::isAlwaysOnTop() const {
+  return (GetWindowLongA(handle_, GWL_EXSTYLE) & wsExTopmost) != 0;
+}
+
+bool IFrameWindow::close() {
+  SendMessageA(handle_, wmSysCommand, ISystemMenu::idClose, 0);
+  return !IsWindow(handle_) || !IsWindowVisible(handle_);
+}
+
+int IFrameWindow::showModally() {
+  modal_ = true;
+  show();
+  setFocus();
+  const std::string caption = title();
+  ORX_MODAL_INFO info{};
+  info.kind = ORX_MODAL_DIALOG;
+  info.window = handle_;
+  info.owner = GetWindow(handle_, GW_OWNER);
+  info.style = static_cast<UINT>(style_);
+  info.text = caption.c_str();
+  info.caption = caption.c_str();
+  const int result = OrxRunModalLoop(&info, closedResult);
+  modal_ = false;
+  if (IsWindow(handle_))
+    hide();
+  return result;
+}
+
+IFrameWindow &IFrameWindow::dismiss(int result) {
+  if (modal_)
+    OrxEndModal(handle_, result);
+  else
+    hide();
+  return *this;
+}
+
+bool IFrameWindow::handleDefault(IEvent &event) {
+  switch (event.eventId()) {
+  case wmSysCommand: {
+    const unsigned long command = event.parameter1() & 0xFFF0;
+    event.setResult(0);
+    if (disabledSystemItems_.count(command))
+      return true;
+    if (command == ISystemMenu::idClose)
+      SendMessageA(handle_, WM_CLOSE, 0, 0);
+    else if (command == ISystemMenu::idMinimize)
+      minimize();
+    else if (command == ISystemMenu::idMaximize)
+      maximize();
+    else if (command == ISystemMenu::idRestore)
+      restore();
+    else
+      return false;
+    return true;
+  }
+  case WM_CLOSE:
+    // No handler kept the frame open.
+    if (modal_)
+      dismiss(closedResult);
+    else
+      DestroyWindow(handle_);
+    event.setResult(0);
+    return true;
+  case WM_SIZE:
+    layout();
+    return false;
+  default:
+    return false;
+  }
+}
+
+ISystemMenu &ISystemMenu::disableItem(unsigned long id) { return enableItem(id, false); }
+
+ISystemMenu &ISystemMenu::enableItem(unsigned long id, bool enable) {
+  if (enable)
+    frame_->disabledSystemItems_.erase(id);
+  else
+    frame_->disabledSystemItems_.insert(id);
+  return *this;
+}
+
+bool ISystemMenu::isItemEnabled(unsigned long id) const {
+  return frame_->disabledSystemItems_.count(id) == 0;
+}
+
+bool IFrameHandler::dispatchHandlerEvent(IEvent &event) {
+  if (event.eventId() != WM_CLOSE)
+    return false;
+  IFrameEvent frameEvent(event);
+  const bool handled = closed(frameEvent);
+  event.setResult(frameEvent.result());
+  return handled;
+}
+
+bool IFrameHandler::closed(IFrameEvent &) { return false; }

@@ -1,0 +1,316 @@
+// Frame windows: id, parent, owner, style and title; the client window and
+// frame extensions; sizing from the caption and border metrics; minimised,
+// maximised and restored with the restore rectangle; always-on-top; close
+// requests refused by the system menu or a frame handler; the modal run.
+#include "iframe_handler.hpp"
+#include "isysmenu.hpp"
+#include "iwindow.hpp"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int caption = 20;
+constexpr int frameX = 4;
+constexpr int frameY = 3;
+
+class Metrics : public ::testing::Test {
+protected:
+  void SetUp() override {
+    OrxSetSystemMetric(SM_CYCAPTION, caption);
+    OrxSetSystemMetric(SM_CXDLGFRAME, frameX);
+    OrxSetSystemMetric(SM_CYDLGFRAME, frameY);
+  }
+  void TearDown() override { OrxResetSystemMetrics(); }
+};
+
+} // namespace
+
+void PrintTo(const IRectangle &r, std::ostream *os) {
+  *os << "(" << r.minPoint().x() << ", " << r.minPoint().y() << ")-(" << r.maxPoint().x() << ", "
+      << r.maxPoint().y() << ")";
+}
+
+void PrintTo(const ISize &s, std::ostream *os) { *os << s.width() << "x" << s.height(); }
+
+namespace {
+
+IRectangle rect(long x0, long y0, long x1, long y1) {
+  return IRectangle(IPoint(x0, y0), IPoint(x1, y1));
+}
+
+// The core's rectangle of a child window, in its parent's coordinates.
+IRectangle child_rect(HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  POINT a{r.left, r.top}, b{r.right, r.bottom};
+  ScreenToClient(GetParent(child), &a);
+  ScreenToClient(GetParent(child), &b);
+  return rect(a.x, a.y, b.x, b.y);
+}
+
+LRESULT CALLBACK plain_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// A plain child window of FRAME, taken over by the class library.
+std::unique_ptr<IWindow> make_child(IFrameWindow &frame, int id) {
+  static const bool registered = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = plain_procedure;
+    wc.lpszClassName = "OrxFrameTestChild";
+    return RegisterClassA(&wc) != 0;
+  }();
+  EXPECT_TRUE(registered);
+  HWND child =
+      CreateWindowExA(0, "OrxFrameTestChild", "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame.handle(),
+                      reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+  EXPECT_NE(child, nullptr);
+  return std::make_unique<IWindow>(child);
+}
+
+TEST_F(Metrics, FrameIdParentOwnerStyleAndTitle) {
+  IFrameWindow owner(7, nullptr, nullptr, rect(0, 0, 100, 100));
+  IFrameWindow frame(1000, IWindow::desktopWindow(), &owner, rect(10, 20, 310, 220),
+                     IFrameWindow::titleBar | IFrameWindow::dialogBorder, "Session");
+  EXPECT_EQ(frame.id(), 1000u);
+  EXPECT_EQ(frame.parent(), IWindow::desktopWindow());
+  EXPECT_EQ(frame.owner(), &owner);
+  EXPECT_EQ(GetWindow(frame.handle(), GW_OWNER), owner.handle());
+  EXPECT_EQ(GetParent(frame.handle()), nullptr);
+  EXPECT_EQ(frame.style(),
+            static_cast<unsigned long>(IFrameWindow::titleBar | IFrameWindow::dialogBorder));
+  EXPECT_EQ(GetWindowLongA(frame.handle(), GWL_STYLE) & WS_CAPTION, WS_CAPTION);
+  EXPECT_EQ(frame.title(), "Session");
+  frame.setTitle("Session - prog");
+  EXPECT_EQ(frame.title(), "Session - prog");
+  EXPECT_EQ(frame.rect(), rect(10, 20, 310, 220));
+  EXPECT_EQ(frame.size(), ISize(300, 200));
+  EXPECT_FALSE(frame.isVisible());
+  frame.show();
+  EXPECT_TRUE(frame.isVisible());
+  frame.disable();
+  EXPECT_FALSE(frame.isEnabled());
+  frame.enable();
+  EXPECT_TRUE(frame.isEnabled());
+  IFrameWindow shown(8, nullptr, nullptr, rect(0, 0, 10, 10), IFrameWindow::visible);
+  EXPECT_TRUE(shown.isVisible());
+}
+
+TEST_F(Metrics, SizingForAClientArea) {
+  struct Case {
+    unsigned long style;
+    IRectangle frame; // for the client (50, 60)-(250, 160)
+  };
+  const Case cases[] = {
+      {IFrameWindow::defaultStyle,
+       rect(50 - frameX, 60 - frameY - caption, 250 + frameX, 160 + frameY)},
+      {IFrameWindow::titleBar | IFrameWindow::dialogBorder,
+       rect(50 - frameX, 60 - frameY - caption, 250 + frameX, 160 + frameY)},
+      {IFrameWindow::titleBar, rect(50, 60 - caption, 250, 160)},
+      {IFrameWindow::border, rect(50 - frameX, 60 - frameY, 250 + frameX, 160 + frameY)},
+      {IFrameWindow::noStyle, rect(50, 60, 250, 160)},
+  };
+  const IRectangle client = rect(50, 60, 250, 160);
+  for (const Case &c : cases) {
+    IFrameWindow frame(1, nullptr, nullptr, rect(0, 0, 10, 10), c.style);
+    const IRectangle framed = frame.frameRectFor(client);
+    EXPECT_EQ(framed, c.frame) << c.style;
+    EXPECT_EQ(frame.clientRectFor(framed), client) << c.style;
+    frame.moveSizeTo(framed);
+    EXPECT_EQ(frame.clientRect().size(), ISize(200, 100)) << c.style;
+  }
+}
+
+TEST_F(Metrics, ClientAndExtensionsShareTheClientArea) {
+  IFrameWindow frame(1, nullptr, nullptr, rect(0, 0, 300, 200));
+  auto client = make_child(frame, 11);
+  auto status = make_child(frame, 1002);
+  auto side = make_child(frame, 13);
+  frame.setClient(client.get());
+  // Client area: (4, 23)-(296, 197).
+  const long left = frameX, top = frameY + caption, right = 300 - frameX, bottom = 200 - frameY;
+  EXPECT_EQ(frame.clientRect(), rect(left, top, right, bottom));
+  EXPECT_EQ(child_rect(client->handle()), rect(left, top, right, bottom));
+
+  frame.addExtension(status.get(), IFrameWindow::belowClient, 16);
+  EXPECT_EQ(child_rect(status->handle()), rect(left, bottom - 16, right, bottom));
+  EXPECT_EQ(child_rect(client->handle()), rect(left, top, right, bottom - 16));
+  frame.addExtension(side.get(), IFrameWindow::leftOfClient, 30);
+  EXPECT_EQ(child_rect(side->handle()), rect(left, top, left + 30, bottom - 16));
+  EXPECT_EQ(frame.clientRect(), rect(left + 30, top, right, bottom - 16));
+
+  // Sizing the frame's window lays the children out again.
+  ASSERT_TRUE(MoveWindow(frame.handle(), 0, 0, 400, 300, TRUE));
+  const long right2 = 400 - frameX, bottom2 = 300 - frameY;
+  EXPECT_EQ(child_rect(status->handle()), rect(left, bottom2 - 16, right2, bottom2));
+  EXPECT_EQ(child_rect(client->handle()), rect(left + 30, top, right2, bottom2 - 16));
+
+  // Extensions take their strips in the order added; a strip wider than
+  // what is left takes only that.
+  frame.addExtension(status.get(), IFrameWindow::aboveClient, 500);
+  EXPECT_EQ(child_rect(status->handle()), rect(left + 30, top, right2, bottom2));
+  EXPECT_EQ(frame.clientRect().size(), ISize(right2 - left - 30, 0));
+  frame.removeExtension(status.get()).removeExtension(side.get());
+  EXPECT_EQ(child_rect(client->handle()), rect(left, top, right2, bottom2));
+}
+
+TEST_F(Metrics, MinimiseMaximiseRestoreKeepTheRestoreRectangle) {
+  IFrameWindow frame(1, nullptr, nullptr, rect(10, 20, 310, 220));
+  const IRectangle normal = rect(10, 20, 310, 220);
+  EXPECT_EQ(frame.restoreRect(), normal);
+
+  frame.maximize();
+  EXPECT_TRUE(frame.isMaximized());
+  EXPECT_EQ(frame.rect(), rect(0, 0, 1024, 768));
+  EXPECT_EQ(frame.restoreRect(), normal);
+  frame.minimize();
+  EXPECT_TRUE(frame.isMinimized());
+  EXPECT_FALSE(frame.isMaximized());
+  EXPECT_EQ(frame.restoreRect(), normal);
+  EXPECT_LT(frame.rect().maxPoint().x(), 0); // off the desktop
+  frame.restore();                           // back to maximised, as it was before
+  EXPECT_TRUE(frame.isMaximized());
+  EXPECT_EQ(frame.rect(), rect(0, 0, 1024, 768));
+  frame.restore();
+  EXPECT_FALSE(frame.isMaximized());
+  EXPECT_EQ(frame.rect(), normal);
+
+  frame.minimize();
+  EXPECT_EQ(frame.restoreRect(), normal);
+  frame.restore();
+  EXPECT_FALSE(frame.isMinimized());
+  EXPECT_EQ(frame.rect(), normal);
+  EXPECT_EQ(frame.restoreRect(), normal);
+
+  // The system menu's commands do the same.
+  SendMessageA(frame.handle(), 0x0112, ISystemMenu::idMaximize, 0);
+  EXPECT_TRUE(frame.isMaximized());
+  SendMessageA(frame.handle(), 0x0112, ISystemMenu::idRestore, 0);
+  EXPECT_EQ(frame.rect(), normal);
+}
+
+TEST_F(Metrics, AlwaysOnTop) {
+  IFrameWindow onTop(1, nullptr, nullptr, rect(0, 0, 10, 10),
+                     IFrameWindow::defaultStyle | IFrameWindow::alwaysOnTop);
+  EXPECT_TRUE(onTop.isAlwaysOnTop());
+  onTop.setAlwaysOnTop(false);
+  EXPECT_FALSE(onTop.isAlwaysOnTop());
+  EXPECT_EQ(onTop.style() & IFrameWindow::alwaysOnTop, 0u);
+  IFrameWindow plain(2, nullptr, nullptr, rect(0, 0, 10, 10));
+  EXPECT_FALSE(plain.isAlwaysOnTop());
+  plain.setAlwaysOnTop();
+  EXPECT_TRUE(plain.isAlwaysOnTop());
+}
+
+struct KeepOpen : IFrameHandler {
+  bool closed(IFrameEvent &event) override {
+    ++calls;
+    window = event.window();
+    return keep;
+  }
+  bool keep = true;
+  int calls = 0;
+  IWindow *window = nullptr;
+};
+
+TEST_F(Metrics, CloseRequestsRefused) {
+  IFrameWindow frame(1, nullptr, nullptr, rect(0, 0, 100, 100), IFrameWindow::defaultStyle);
+  frame.show();
+  ISystemMenu menu(&frame);
+  menu.disableItem(ISystemMenu::idClose);
+  EXPECT_FALSE(menu.isItemEnabled(ISystemMenu::idClose));
+  KeepOpen handler;
+  handler.handleEventsFor(&frame);
+  EXPECT_FALSE(frame.close());
+  EXPECT_EQ(handler.calls, 0); // refused before any close event
+  EXPECT_TRUE(IsWindowVisible(frame.handle()));
+
+  menu.enableItem(ISystemMenu::idClose);
+  EXPECT_FALSE(frame.close());
+  EXPECT_EQ(handler.calls, 1);
+  EXPECT_EQ(handler.window, &frame);
+  EXPECT_TRUE(IsWindow(frame.handle()));
+
+  handler.keep = false;
+  EXPECT_TRUE(frame.close());
+  EXPECT_EQ(handler.calls, 2);
+  EXPECT_FALSE(IsWindow(frame.handle()));
+}
+
+// Posts the modal script's action to the dialog when its loop starts.
+struct ModalScript {
+  UINT message = 0;
+  WPARAM wparam = 0;
+  int answer = ORX_MODAL_PENDING;
+  int loops = 0;
+  static int CALLBACK run(const ORX_MODAL_INFO *info, void *context) {
+    auto *self = static_cast<ModalScript *>(context);
+    ++self->loops;
+    EXPECT_EQ(info->kind, static_cast<DWORD>(ORX_MODAL_DIALOG));
+    if (self->message)
+      PostMessageA(info->window, self->message, self->wparam, 0);
+    return self->answer;
+  }
+};
+
+// Dismisses its frame with the id of a WM_USER + 1 event.
+struct Dismisser : IHandler {
+  explicit Dismisser(IFrameWindow &frame) : frame(frame) {}
+  bool dispatchHandlerEvent(IEvent &event) override {
+    if (event.eventId() != WM_USER + 1)
+      return false;
+    ownerEnabled = IsWindowEnabled(GetWindow(frame.handle(), GW_OWNER));
+    shown = frame.isVisible();
+    frame.dismiss(static_cast<int>(event.parameter1()));
+    return true;
+  }
+  IFrameWindow &frame;
+  bool ownerEnabled = true;
+  bool shown = false;
+};
+
+TEST_F(Metrics, ModalRunAndDismissResult) {
+  IFrameWindow owner(1, nullptr, nullptr, rect(0, 0, 100, 100));
+  IFrameWindow dialog(16150, nullptr, &owner, rect(0, 0, 50, 50), IFrameWindow::titleBar,
+                      "Exception");
+  Dismisser dismisser(dialog);
+  dismisser.handleEventsFor(&dialog);
+  ModalScript script;
+  OrxSetModalScript(ModalScript::run, &script);
+  const DWORD logged = OrxModalLogCount();
+
+  script.message = WM_USER + 1;
+  script.wparam = 16154;
+  EXPECT_EQ(dialog.showModally(), 16154);
+  EXPECT_FALSE(dismisser.ownerEnabled);
+  EXPECT_TRUE(dismisser.shown);
+  EXPECT_TRUE(IsWindowEnabled(owner.handle()));
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_FALSE(dialog.isModal());
+  ASSERT_EQ(OrxModalLogCount(), logged + 1);
+  char line[256];
+  ASSERT_TRUE(OrxGetModalLogLine(logged, line, sizeof line));
+  EXPECT_NE(std::string(line).find("16154\tException"), std::string::npos) << line;
+
+  // A close request dismisses a modal frame with the close result, unless
+  // its Close item is disabled.
+  script.message = 0x0112;
+  script.wparam = ISystemMenu::idClose;
+  EXPECT_EQ(dialog.showModally(), IFrameWindow::closedResult);
+  EXPECT_TRUE(IsWindow(dialog.handle()));
+
+  // The script may answer the loop itself.
+  script.message = 0;
+  script.answer = 16010;
+  EXPECT_EQ(dialog.showModally(), 16010);
+  EXPECT_EQ(script.loops, 3);
+  OrxSetModalScript(nullptr, nullptr);
+}
+
+} // namespace
