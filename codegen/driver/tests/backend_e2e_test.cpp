@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -345,6 +347,93 @@ TEST_F(Backend, InterruptWhileOpeningAFifo) {
       EXPECT_EQ(out, "");
     }
   }
+}
+
+// Waits until PID sleeps reading a FIFO whose writer is open; false when it ends first.
+bool sleeps_in_fifo_read(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  for (;;) {
+    std::string call, wchan, stat;
+    std::ifstream(proc + "/syscall") >> call;
+    std::getline(std::ifstream(proc + "/wchan"), wchan);
+    std::getline(std::ifstream(proc + "/stat"), stat);
+    if (call == "0" && wchan.find("pipe") != std::string::npos)
+      return true;
+    auto state = stat.find(") ");
+    if (stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z'))
+      return false;
+    ::sched_yield();
+  }
+}
+
+std::vector<std::string> entries(const std::string &folder) {
+  std::vector<std::string> names;
+  for (const auto &e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A run with an object and both listings that waits for its ".w" holds its
+// work files in TMP as private regular files; SIGINT then ends it with exit
+// 16 and leaves no work file, temporary listing or partial object behind.
+TEST_F(Backend, InterruptWhileWorkFilesAreOpen) {
+  build(std::string(kHeader) + kCode);
+  std::filesystem::remove(dir + "/u.w");
+  ASSERT_EQ(::mkfifo((dir + "/u.w").c_str(), 0600), 0);
+  std::string tmp = dir + "/tmp";
+  std::filesystem::create_directories(tmp);
+  std::vector<std::string> inputs = entries(dir);
+  int pipefd[2];
+  ASSERT_EQ(::pipe(pipefd), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipefd[1], 1);
+    ::close(pipefd[0]);
+    ::close(pipefd[1]);
+    if (::chdir(dir.c_str()) != 0)
+      ::_exit(126);
+    ::setenv("TMP", tmp.c_str(), 1);
+    std::string prog = cgtest::bin_dir() + "/backend";
+    std::string unit = dir + "/u"; // inputs are found in TMP unless absolute
+    ::execl(prog.c_str(), prog.c_str(), "-F", unit.c_str(), "-S", "u.pli", "-T", "S", "-I", "0",
+            "-O", "u.o", "-A", "u.asm", "-C", "u.cod", nullptr);
+    ::_exit(127);
+  }
+  ::close(pipefd[1]);
+  // The writer's end opens once the back end has opened the FIFO.
+  int writer = -1;
+  while (writer < 0) {
+    writer = ::open((dir + "/u.w").c_str(), O_WRONLY | O_NONBLOCK);
+    int status = 0;
+    ASSERT_TRUE(writer >= 0 || errno == ENXIO) << std::strerror(errno);
+    ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "backend ended before it opened the FIFO";
+    ::sched_yield();
+  }
+  ASSERT_TRUE(sleeps_in_fifo_read(pid)) << "backend ended before it read the FIFO";
+  std::vector<std::string> work = entries(tmp);
+  EXPECT_EQ(work.size(), 2u); // one per listing
+  for (const std::string &name : work) {
+    struct stat st {};
+    ASSERT_EQ(::lstat((tmp + "/" + name).c_str(), &st), 0) << name;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+  }
+  ::kill(pid, SIGINT);
+  std::string out;
+  char buf[256];
+  ssize_t n;
+  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
+    out.append(buf, static_cast<size_t>(n));
+  ::close(pipefd[0]);
+  ::close(writer);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 16);
+  EXPECT_EQ(out, "Compilation aborted by user.\r\n");
+  EXPECT_EQ(entries(tmp), std::vector<std::string>{});
+  EXPECT_EQ(entries(dir), inputs);
 }
 
 } // namespace
