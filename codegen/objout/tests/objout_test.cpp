@@ -2,6 +2,7 @@
 // judged by the binary tools.
 #include "cgtest/support.h"
 
+#include "objout/elf_writer.h"
 #include "objout/emit.h"
 #include "objout/encode.h"
 #include "objout/listing.h"
@@ -251,6 +252,45 @@ TEST(Encoder, ShortJumpBoundaries) {
     jump->mem = nullptr;
     mi_list_free();
   }
+}
+
+} // namespace
+
+namespace {
+
+// A section named with 20 characters keeps its whole name in its relocation
+// section's name; the object passes eu-elflint and links with ld -r.
+TEST(ElfObject, LongSectionNameGetsItsFullRelName) {
+  cgtest::reset_all();
+  std::string dir = cgtest::temp_dir() + "/elf_long_name";
+  std::filesystem::create_directories(dir);
+  std::string obj = dir + "/u.o";
+  std::filesystem::remove(obj);
+  IlSymbol *target = sym_create("far_away", 8, 14, 0, 11);
+  target->name = sym_store_name("far_away", 8);
+  target->name_length = 8;
+  {
+    std::unique_ptr<ObjectWriter> w = elf_writer_create(obj.c_str());
+    const std::string name = ".data_twenty_chars_x";
+    ASSERT_EQ(name.size(), 20u);
+    int32_t section = -1;
+    w->defineSection(15, static_cast<uint16_t>(name.size()), name.c_str(), 4, 0, &section);
+    ASSERT_GE(section, 0);
+    w->declareSymbol(2, target);
+    const uint8_t zero[4] = {};
+    w->emitDataAt(section, 0, 4, 1, zero, 1, target);
+    w->finishAllSections(true);
+  }
+  std::string sections = tool("readelf -SW " + obj);
+  EXPECT_NE(sections.find(".rel.data_twenty_chars_x "), std::string::npos) << sections;
+  std::string relocs = tool("readelf -rW " + obj);
+  EXPECT_NE(relocs.find("Relocation section '.rel.data_twenty_chars_x'"), std::string::npos)
+      << relocs;
+  EXPECT_NE(relocs.find("R_386_32"), std::string::npos) << relocs;
+  EXPECT_NE(relocs.find("far_away"), std::string::npos) << relocs;
+  EXPECT_EQ(tool("eu-elflint --gnu-ld " + obj + " 2>&1"), "No errors\n");
+  EXPECT_EQ(tool("ld -m elf_i386 -r " + obj + " -o " + dir + "/r.o 2>&1; echo $?"), "0\n");
+  cgtest::reset_all();
 }
 
 } // namespace
