@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+class EPDC_Breakpoint;
 class EPDC_Model;
 class EPDC_Stream;
 class Engine_Session;
@@ -18,6 +19,8 @@ public:
 
   // The step command answers itself; every other command none.
   virtual EPDC_Command *as_step_command() { return nullptr; }
+  // A step command keeps the breakpoints hit while it runs; others ignore them.
+  virtual void note_hit_breakpoint(EPDC_Breakpoint *) {}
   // The reply's changed_info word: the dispatcher's word unless overridden.
   virtual uint32_t changed_info_bits();
   // A stream of exactly reply_length() bytes holding the whole reply.

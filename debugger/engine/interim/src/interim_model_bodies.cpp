@@ -2,10 +2,13 @@
 // complete: no monitor table, no storage monitor, no thread model.
 #include "engine_model_factories.hpp"
 
+#include "epdc_breakpoint.hpp"
+#include "epdc_module.hpp"
 #include "epdc_monitor_table.hpp"
 #include "epdc_part.hpp"
 #include "epdc_storage.hpp"
 #include "epdc_thread.hpp"
+#include "step_filters.hpp"
 
 std::unique_ptr<EPDC_Monitor_Table> make_monitor_table(EPDC_Model *) { return nullptr; }
 
@@ -18,5 +21,18 @@ std::unique_ptr<EPDC_Thread> make_epdc_thread(EPDC_Program *, EPDC_Model *, Prog
 
 std::unique_ptr<EPDC_Part> make_no_debug_part(EPDC_Part *, EPDC_Module *, uint32_t,
                                               EPDC_Part_Table *, const Unsigned_Bits &) {
+  return nullptr;
+}
+
+std::unique_ptr<Engine_Breakpoint_Request> make_entry_request(EPDC_Entry *) { return nullptr; }
+
+std::unique_ptr<EPDC_Breakpoint> make_code_breakpoint(std::unique_ptr<Engine_Breakpoint_Request>,
+                                                      uint32_t, EPDC_Breakpoint_Table *,
+                                                      std::unique_ptr<Step_Filter>) {
+  return nullptr;
+}
+
+std::unique_ptr<EPDC_Module> make_epdc_module(uint32_t, Module_Debug_Model *, Program_Process *,
+                                              Module *, EPDC_Part_Table *) {
   return nullptr;
 }

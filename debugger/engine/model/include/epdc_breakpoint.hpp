@@ -9,6 +9,7 @@
 #include <memory>
 
 class EPDC_Breakpoint_Table;
+class EPDC_Entry;
 class EPDC_Module;
 class EPDC_Part;
 class Location;
@@ -23,6 +24,8 @@ public:
   virtual uint32_t thread_word() = 0;
   // Made by the engine itself, not by a request of the front end.
   virtual bool engine_made() = 0;
+  // The function entry it was made from, or none.
+  virtual EPDC_Entry *entry() = 0;
 };
 
 // Where a breakpoint stands.

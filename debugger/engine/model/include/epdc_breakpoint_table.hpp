@@ -8,7 +8,12 @@
 
 class EPDC_Breakpoint;
 class EPDC_Dispatcher;
+class EPDC_Entry;
 class EPDC_Model;
+class EPDC_Module;
+class Location;
+class Program_Thread;
+class Step_Filter;
 
 class EPDC_Breakpoint_Table {
 public:
@@ -29,6 +34,25 @@ public:
   void start_collecting();
   // Re-reports every bound breakpoint, last first.
   void renote_bound();
+  // Deletes engine-made breakpoints no longer wanted.
+  void remove_automatic();
+  // Offers a loaded module, or a new thread, to the waiting breakpoints;
+  // the last bind answer, 0 when none was asked.
+  uint32_t bind_for_module(EPDC_Module *module);
+  uint32_t bind_for_thread(Program_Thread *thread);
+  void breakpoint_hit(EPDC_Breakpoint *breakpoint);
+  // The hook breakpoints of the module and the entry breakpoints of its
+  // parts (of every module without one).
+  void module_breakpoints(EPDC_Module *module);
+  void make_entry_breakpoint();
+  void entry_setting_on();
+  void entry_setting_off();
+  uint32_t entry_setting() const { return dmle_setting_; }
+  EPDC_Breakpoint *dmle_breakpoint() const { return dmle_breakpoint_; }
+  // Runs the debuggee to the entry of the program's image; 0 without one.
+  uint32_t run_to_program_entry();
+  Location *attached_variable() const { return attached_.get(); }
+  Location *started_variable() const { return started_.get(); }
   void set_collecting(bool on) { collecting_ = on; }
   bool collecting() const { return collecting_; }
 
@@ -42,6 +66,9 @@ public:
 private:
   // Index of the breakpoint, searching from the last; -1 when absent.
   int64_t index_of(const EPDC_Breakpoint *breakpoint) const;
+  // Appends an engine-made breakpoint on the entry; null when none was made.
+  EPDC_Breakpoint *add_entry_breakpoint(EPDC_Entry *entry, std::unique_ptr<Step_Filter> filter);
+  void make_hook_breakpoints(EPDC_Module *module);
   // Takes it out of the list; the caller owns it afterwards.
   std::unique_ptr<EPDC_Breakpoint> unlink(EPDC_Breakpoint *breakpoint);
 
@@ -55,4 +82,11 @@ private:
   EPDC_Breakpoint *dmle_breakpoint_ = nullptr;
   uint32_t dmle_setting_;
   uint32_t mode_ = 0;
+  std::unique_ptr<Location> attached_;
+  std::unique_ptr<Location> started_;
+  std::unique_ptr<Location> call_depth_;
+  std::unique_ptr<Location> flow_;
+  // Variables of earlier hook modules: their breakpoints' scripts and
+  // filters still name them.
+  std::vector<std::unique_ptr<Location>> retired_variables_;
 };

@@ -1,12 +1,31 @@
 // A loaded module as the part table keeps it.
 #pragma once
 
+#include <istring.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class EPDC_Entry;
 class EPDC_Part;
+class Location;
+class Module;
 class Module_Address;
+class Module_Debug_Model;
+class Time_Stamp;
+
+// The run-time hooks a module may offer: four entries and four variables.
+struct Runtime_Hooks {
+  EPDC_Entry *begin = nullptr;
+  EPDC_Entry *end = nullptr;
+  EPDC_Entry *suspend = nullptr;
+  EPDC_Entry *resume = nullptr;
+  std::unique_ptr<Location> attached;
+  std::unique_ptr<Location> started;
+  std::unique_ptr<Location> call_depth;
+  std::unique_ptr<Location> flow;
+};
 
 class EPDC_Module {
 public:
@@ -20,6 +39,20 @@ public:
   virtual uint8_t kind() = 0;
   virtual void set_kind(uint8_t kind) = 0;
   virtual std::vector<EPDC_Part *> &parts() = 0;
+  // The two names of the module's image.
+  virtual const IString &name() = 0;
+  virtual const IString &second_name() = 0;
+  // The program module it was made for, and the load it stands for.
+  virtual Module_Debug_Model *image() = 0;
+  virtual Module *load_word() = 0;
+  // A reload: the new load, told to every part.
+  virtual void reload(Module *load_word) = 0;
+  // The entry "_ORXDMLE" of the DMLE module, else none.
+  virtual EPDC_Entry *find_dmle_entry() = 0;
+  // The file's time, or none while it cannot be read.
+  virtual const Time_Stamp *time_stamp() = 0;
+  // False for every module but the configured hook module.
+  virtual bool find_runtime_hooks(Runtime_Hooks &hooks) = 0;
   // Every part, with those made for code without debug information.
   virtual std::vector<EPDC_Part *> &all_parts() = 0;
   virtual EPDC_Part *find_part_by_id(uint32_t identifier) = 0;

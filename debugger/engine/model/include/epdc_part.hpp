@@ -39,6 +39,15 @@ public:
   virtual EPDC_Part *as_no_debug_part() = 0;
   // Parts without debug information: whether their range holds the address.
   virtual bool holds_address(const Unsigned_Bits &address) = 0;
+  // The entries matching the name (a non-zero flag ignores case).
+  virtual void find_entries(std::vector<EPDC_Entry *> &out, const IString &name,
+                            uint32_t case_flag) = 0;
+  // Parts without debug information: whether they have an entry of the name.
+  virtual bool has_entry(const IString &name, uint32_t case_flag) = 0;
+  // Among the entries built so far.
+  virtual EPDC_Entry *entry_by_id(uint32_t identifier) = 0;
+  // The part's function entries, built on first use.
+  virtual std::vector<EPDC_Entry *> entries() = 0;
   // Reads the contents on first use.
   virtual void load() = 0;
   virtual uint16_t kind_word() = 0;

@@ -13,7 +13,12 @@ class EPDC_Model;
 class EPDC_Module;
 class EPDC_Part;
 class EPDC_Program;
+class IString;
+class Module;
 class Module_Address;
+class Module_Debug_Model;
+class Program_Process;
+class Time_Stamp;
 class Unsigned_Bits;
 
 class EPDC_Part_Table {
@@ -39,6 +44,16 @@ public:
   uint32_t take_part_identifier() { return ++last_part_identifier_; }
   EPDC_Model *model() const { return model_; }
 
+  void module_loaded(Program_Process *process, Module_Debug_Model *image, Module *load_word);
+  void module_unloaded(Module *load_word);
+  EPDC_Module *find_module_by_id(uint32_t identifier);
+  EPDC_Module *find_module_by_name(const IString &name);
+  EPDC_Module *find_module_by_second_name(const IString &name);
+  EPDC_Part *find_part_by_id(uint32_t identifier);
+  void find_entries(std::vector<EPDC_Entry *> &out, const IString &name, uint32_t case_flag);
+  EPDC_Entry *find_entry(uint32_t identifier);
+  // The newest file time of the modules, or none.
+  const Time_Stamp *newest_time_stamp();
   // Reports new modules and drops unloaded ones; at a stop.
   void apply_module_changes();
   EPDC_Entry *dmle_entry() const { return dmle_entry_; }

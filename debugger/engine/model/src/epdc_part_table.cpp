@@ -1,5 +1,6 @@
 #include "epdc_part_table.hpp"
 
+#include "engine_model_factories.hpp"
 #include "engine_session.hpp"
 #include "epdc_breakpoint_table.hpp"
 #include "epdc_dispatcher.hpp"
@@ -8,8 +9,13 @@
 #include "epdc_monitor_table.hpp"
 #include "epdc_part.hpp"
 #include "epdc_program.hpp"
+#include "module.hpp"
 #include "module_address.hpp"
 #include "program_process.hpp"
+#include "time_stamp.hpp"
+
+#include <algorithm>
+#include <iterator>
 
 EPDC_Part_Table::EPDC_Part_Table(EPDC_Model *model)
     : model_(model), breakpoint_table_(model->breakpoint_table()),
@@ -118,4 +124,129 @@ void EPDC_Part_Table::apply_module_changes() {
   breakpoint_table_->renote_bound();
   last_module_ = nullptr;
   modules_changed_ = 0;
+}
+
+void EPDC_Part_Table::module_loaded(Program_Process *process, Module_Debug_Model *image,
+                                    Module *load_word) {
+  for (const auto &module : modules_) {
+    if (module->image() != image)
+      continue;
+    module->reload(load_word);
+    module->set_kind(module->kind() == EPDC_Module::unloaded ? EPDC_Module::reported
+                                                             : EPDC_Module::new_module);
+    breakpoint_table_->module_breakpoints(module.get());
+    return;
+  }
+  std::unique_ptr<EPDC_Module> made =
+      make_epdc_module(last_module_identifier_ + 1, image, process, load_word, this);
+  if (made == nullptr)
+    return;
+  if (model_->default_address_space() == nullptr && load_word != nullptr)
+    model_->set_default_address_space(load_word->address_space());
+  EPDC_Module *module = made.get();
+  add_module(std::move(made));
+  if (EPDC_Monitor_Table *monitors = model_->existing_monitor_table())
+    monitors->module_loaded(module);
+  breakpoint_table_->bind_for_module(module);
+  if (dmle_entry_ == nullptr)
+    dmle_entry_ = module->find_dmle_entry();
+  breakpoint_table_->module_breakpoints(module);
+}
+
+void EPDC_Part_Table::module_unloaded(Module *load_word) {
+  for (const auto &module : modules_) {
+    if (module->load_word() != load_word)
+      continue;
+    if (module->kind() == EPDC_Module::new_module) {
+      module->set_kind(EPDC_Module::dropped);
+    } else {
+      module->set_kind(EPDC_Module::unloaded);
+      if (last_module_ == module.get())
+        last_module_ = nullptr;
+    }
+    breakpoint_table_->remove_automatic();
+    modules_changed_ = 1;
+  }
+}
+
+EPDC_Module *EPDC_Part_Table::find_module_by_id(uint32_t identifier) {
+  for (const auto &module : modules_)
+    if (module->identifier() == identifier)
+      return last_module_ = module.get();
+  return nullptr;
+}
+
+EPDC_Module *EPDC_Part_Table::find_module_by_name(const IString &name) {
+  for (const auto &module : modules_)
+    if (module->name() == name)
+      return last_module_ = module.get();
+  return nullptr;
+}
+
+EPDC_Module *EPDC_Part_Table::find_module_by_second_name(const IString &name) {
+  for (const auto &module : modules_)
+    if (module->second_name() == name)
+      return last_module_ = module.get();
+  return nullptr;
+}
+
+EPDC_Part *EPDC_Part_Table::find_part_by_id(uint32_t identifier) {
+  if (last_module_ != nullptr)
+    if (EPDC_Part *part = last_module_->find_part_by_id(identifier))
+      return part;
+  for (const auto &module : modules_) {
+    if (module->kind() == EPDC_Module::unloaded)
+      continue;
+    if (EPDC_Part *part = module->find_part_by_id(identifier)) {
+      last_module_ = module.get();
+      return part;
+    }
+  }
+  return nullptr;
+}
+
+void EPDC_Part_Table::find_entries(std::vector<EPDC_Entry *> &out, const IString &name,
+                                   uint32_t case_flag) {
+  for (const auto &module : modules_)
+    for (EPDC_Part *part : module->parts()) {
+      if ((part->flags() & EPDC_Part::has_debug_info) == 0 && !part->has_entry(name, case_flag))
+        continue;
+      std::vector<EPDC_Entry *> found;
+      part->find_entries(found, name, case_flag);
+      for (EPDC_Entry *entry : found)
+        if (entry->part() == part)
+          out.push_back(entry);
+    }
+}
+
+EPDC_Entry *EPDC_Part_Table::find_entry(uint32_t identifier) {
+  for (const auto &module : modules_)
+    for (EPDC_Part *part : module->parts())
+      if (EPDC_Entry *entry = part->entry_by_id(identifier))
+        return entry;
+  return nullptr;
+}
+
+namespace {
+
+// Year, month, day, hour, minute and second, in that order.
+bool earlier(const Time_Stamp &a, const Time_Stamp &b) {
+  const uint32_t left[] = {a.year(), a.month(), a.day(), a.hour(), a.minute(), a.second()};
+  const uint32_t right[] = {b.year(), b.month(), b.day(), b.hour(), b.minute(), b.second()};
+  return std::lexicographical_compare(std::begin(left), std::end(left), std::begin(right),
+                                      std::end(right));
+}
+
+} // namespace
+
+const Time_Stamp *EPDC_Part_Table::newest_time_stamp() {
+  const Time_Stamp *newest = nullptr;
+  for (const auto &module : modules_) {
+    const Time_Stamp *stamp = module->time_stamp();
+    if (stamp == nullptr)
+      continue;
+    if (newest == nullptr || earlier(*newest, *stamp))
+      newest = stamp;
+  }
+  return newest;
 }

@@ -90,6 +90,8 @@ public:
   // Runs the debuggee to the address; the breakpoint planted there, or none
   // when the run failed.
   virtual Temporary_Breakpoint *run_to_address(const Unsigned_Bits &address) = 0;
+  // The entry address of the image of that name; false without one.
+  virtual bool image_entry(const IString &name, Unsigned_Bits &address) = 0;
   // The address of a debuggee symbol; false when there is none.
   virtual bool find_symbol(const IString &name, Unsigned_Bits &address) = 0;
   // Removes and destroys it.

@@ -49,6 +49,8 @@ public:
   // The return address of the caller's frame; false without one.
   virtual bool caller_return_address(Unsigned_Bits &address) = 0;
   virtual void step_with_word(uint32_t word) = 0;
+  // Whether the breakpoint hit now being handled is this thread's.
+  virtual bool owns_hit() = 0;
 
 private:
   Program_Process *process_;

@@ -52,3 +52,29 @@ void Fake_Breakpoint::location_removed() {
   location_ = nullptr;
   table()->discard(this);
 }
+
+std::unique_ptr<Engine_Breakpoint_Request> make_entry_request(EPDC_Entry *entry) {
+  auto *fake = dynamic_cast<Fake_Entry *>(entry);
+  return std::make_unique<Fake_Request>(entry, fake == nullptr ? "f.pli" : fake->file);
+}
+
+std::unique_ptr<EPDC_Breakpoint>
+make_code_breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request, uint32_t identifier,
+                     EPDC_Breakpoint_Table *table, std::unique_ptr<Step_Filter> filter) {
+  return std::make_unique<Fake_Code_Breakpoint>(std::move(request), identifier, table,
+                                                std::move(filter), model_fakes().log);
+}
+
+std::unique_ptr<EPDC_Module> make_epdc_module(uint32_t identifier, Module_Debug_Model *,
+                                              Program_Process *, Module *load_word,
+                                              EPDC_Part_Table *) {
+  auto &queued = model_fakes().modules;
+  if (queued.empty())
+    return nullptr;
+  std::unique_ptr<EPDC_Module> module = std::move(queued.front());
+  queued.erase(queued.begin());
+  note(model_fakes().log, "module made " + std::to_string(identifier));
+  if (auto *fake = dynamic_cast<Fake_Module *>(module.get()))
+    fake->load_ = load_word;
+  return module;
+}

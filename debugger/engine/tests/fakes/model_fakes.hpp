@@ -4,6 +4,7 @@
 // in a shared log.
 #pragma once
 
+#include "cul_buffer.hpp"
 #include "debuggee_program.hpp"
 #include "engine_capabilities.hpp"
 #include "engine_host_services.hpp"
@@ -27,6 +28,8 @@
 #include "program_thread.hpp"
 #include "recording_change_lists.hpp"
 #include "request_queue.hpp"
+#include "step_filters.hpp"
+#include "time_stamp.hpp"
 #include "unsigned_bits.hpp"
 
 #include <functional>
@@ -40,6 +43,8 @@ using Call_Log = std::vector<std::string>;
 // What the model factories make, set by each test.
 struct Model_Fake_Factories {
   Call_Log *log = nullptr;
+  // Modules make_epdc_module hands out, first first.
+  std::vector<std::unique_ptr<EPDC_Module>> modules;
   bool monitor_table = true;
   bool storage = true;
   bool threads = true;
@@ -126,6 +131,24 @@ private:
   Call_Log *log_;
 };
 
+class Fake_Entry : public EPDC_Entry {
+public:
+  Fake_Entry(EPDC_Part *part, uint32_t identifier, std::string name, std::string file = "f.pli")
+      : part_(part), identifier_(identifier), name_(std::move(name)), file(std::move(file)) {}
+  EPDC_Part *part() override { return part_; }
+  uint32_t identifier() override { return identifier_; }
+  const IString &name() override { return name_; }
+
+private:
+  EPDC_Part *part_;
+  uint32_t identifier_;
+  IString name_;
+
+public:
+  // The source file of the request made from the entry.
+  std::string file;
+};
+
 class Fake_Part : public EPDC_Part {
 public:
   Fake_Part(uint32_t identifier, EPDC_Module *module, Call_Log *log)
@@ -147,6 +170,36 @@ public:
     return address.low_word() >= low && address.low_word() < high;
   }
   void load() override { note(log_, "part " + std::to_string(identifier_) + " load"); }
+  void find_entries(std::vector<EPDC_Entry *> &out, const IString &name, uint32_t) override {
+    for (EPDC_Entry *entry : matches)
+      if (entry->name() == name)
+        out.push_back(entry);
+  }
+  bool has_entry(const IString &name, uint32_t) override {
+    for (EPDC_Entry *entry : matches)
+      if (entry->name() == name)
+        return true;
+    return false;
+  }
+  EPDC_Entry *entry_by_id(uint32_t identifier) override {
+    for (EPDC_Entry *entry : own)
+      if (entry->identifier() == identifier)
+        return entry;
+    return nullptr;
+  }
+  std::vector<EPDC_Entry *> entries() override { return own; }
+  Fake_Entry *add_entry(uint32_t identifier, std::string name, std::string file = "f.pli") {
+    made.push_back(
+        std::make_unique<Fake_Entry>(this, identifier, std::move(name), std::move(file)));
+    own.push_back(made.back().get());
+    matches.push_back(made.back().get());
+    return made.back().get();
+  }
+  // The part's own entries, and what its name lookup answers (may hold
+  // entries of other parts).
+  std::vector<EPDC_Entry *> own;
+  std::vector<EPDC_Entry *> matches;
+  std::vector<std::unique_ptr<Fake_Entry>> made;
   uint16_t kind_word() override { return kind; }
   uint32_t disassembly_line(const Unsigned_Bits &address) override {
     return address.low_word() - low + 1;
@@ -199,6 +252,30 @@ public:
   void set_kind(uint8_t kind) override { kind_ = kind; }
   std::vector<EPDC_Part *> &parts() override { return parts_; }
   std::vector<EPDC_Part *> &all_parts() override { return all_; }
+  const IString &name() override { return name_; }
+  const IString &second_name() override { return second_name_; }
+  bool find_runtime_hooks(Runtime_Hooks &out) override {
+    if (hooks == nullptr)
+      return false;
+    out = std::move(*hooks);
+    hooks.reset();
+    return true;
+  }
+  Module_Debug_Model *image() override { return image_; }
+  Module *load_word() override { return load_; }
+  void reload(Module *load_word) override {
+    note(log_, "module " + std::to_string(identifier_) + " reload");
+    load_ = load_word;
+  }
+  EPDC_Entry *find_dmle_entry() override { return dmle; }
+  const Time_Stamp *time_stamp() override { return stamp; }
+  IString name_;
+  IString second_name_;
+  std::unique_ptr<Runtime_Hooks> hooks;
+  Module_Debug_Model *image_ = nullptr;
+  Module *load_ = nullptr;
+  EPDC_Entry *dmle = nullptr;
+  const Time_Stamp *stamp = nullptr;
   void add_part_without_debug_info(std::unique_ptr<EPDC_Part> part) override {
     note(log_, "module " + std::to_string(identifier_) + " adds part " +
                    std::to_string(part->identifier()));
@@ -300,6 +377,9 @@ public:
   Temporary_Breakpoint *run_to_address(const Unsigned_Bits &address) override {
     note(log_, "run to " + std::to_string(address.low_word()));
     return run_to_fails ? nullptr : make_breakpoint();
+  }
+  bool image_entry(const IString &name, Unsigned_Bits &address) override {
+    return find_symbol(IString("image:" + name.str()), address);
   }
   bool find_symbol(const IString &name, Unsigned_Bits &address) override {
     auto found = symbols.find(name.str());
@@ -418,6 +498,8 @@ public:
   void step_with_word(uint32_t word) override {
     note(log_, name_ + " step with " + std::to_string(word));
   }
+  bool owns_hit() override { return owns; }
+  bool owns = false;
 
   uint32_t continue_answer = 0;
   bool has_position = true;
@@ -467,4 +549,83 @@ public:
 
 private:
   Call_Log *log_;
+};
+
+class Fake_Request : public Engine_Breakpoint_Request {
+public:
+  explicit Fake_Request(EPDC_Entry *entry = nullptr, std::string file = "f.pli",
+                        std::string module = "", uint32_t thread = 0, bool engine = true)
+      : entry_(entry), file_(file), module_(module), thread_(thread), engine_(engine) {}
+  const IString &module_name() override { return module_; }
+  const IString &source_file_name() override { return file_; }
+  uint32_t thread_word() override { return thread_; }
+  bool engine_made() override { return engine_; }
+  EPDC_Entry *entry() override { return entry_; }
+
+private:
+  EPDC_Entry *entry_;
+  IString file_;
+  IString module_;
+  uint32_t thread_;
+  bool engine_;
+};
+
+// What make_code_breakpoint made: the breakpoint with its request and filter.
+class Fake_Code_Breakpoint : public Fake_Breakpoint {
+public:
+  Fake_Code_Breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request, uint32_t identifier,
+                       EPDC_Breakpoint_Table *table, std::unique_ptr<Step_Filter> filter,
+                       Call_Log *log)
+      : Fake_Breakpoint(identifier, table, log), owned_request(std::move(request)),
+        filter(std::move(filter)) {
+    request_ = owned_request.get();
+    // Engine-made breakpoints are created enabled.
+    set_state(0x4800);
+  }
+  std::unique_ptr<Engine_Breakpoint_Request> owned_request;
+  std::unique_ptr<Step_Filter> filter;
+};
+
+// A debuggee variable over four bytes of the test.
+class Fake_Variable : public Location {
+public:
+  explicit Fake_Variable(uint32_t *cell, Call_Log *log, std::string name)
+      : cell_(cell), log_(log), name_(std::move(name)) {}
+  Patch_Trigger *plant_trigger(Trigger_Condition *) override { return nullptr; }
+  const Unsigned_Bits &address() const override { return address_; }
+  Address_Space *address_space() const override { return nullptr; }
+  std::unique_ptr<Location> clone() const override { return nullptr; }
+  IString &to_text(IString &text) const override { return text; }
+  Section *section() override { return nullptr; }
+  std::unique_ptr<Location> plus(const Unsigned_Bits &) const override { return nullptr; }
+  Location &operator+=(const Unsigned_Bits &) override { return *this; }
+  std::unique_ptr<Location> minus(const Unsigned_Bits &) const override { return nullptr; }
+  Unsigned_Bits &distance(Unsigned_Bits &out, const Location &) const override { return out; }
+  Location &operator-=(const Unsigned_Bits &) override { return *this; }
+  Location &assign(const Location &) override { return *this; }
+  bool operator==(const Location &other) const override { return this == &other; }
+  bool operator!=(const Location &other) const override { return this != &other; }
+  bool operator<(const Location &) const override { return false; }
+  bool operator<=(const Location &) const override { return false; }
+  bool operator>(const Location &) const override { return false; }
+  bool operator>=(const Location &) const override { return false; }
+  uint32_t read(CUL_Buffer &buffer, uint32_t length) const override {
+    uint8_t bytes[4] = {uint8_t(*cell_), uint8_t(*cell_ >> 8), uint8_t(*cell_ >> 16),
+                        uint8_t(*cell_ >> 24)};
+    buffer.assign(bytes, length);
+    return length;
+  }
+  uint32_t write(const CUL_Buffer &buffer, uint32_t length, uint8_t) const override {
+    const uint8_t *b = buffer.bytes();
+    *cell_ = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    note(log_, name_ + " written " + std::to_string(*cell_));
+    return length;
+  }
+  ~Fake_Variable() override { note(log_, name_ + " gone"); }
+
+private:
+  uint32_t *cell_;
+  Call_Log *log_;
+  std::string name_;
+  Unsigned_Bits address_;
 };
