@@ -76,11 +76,159 @@ struct Type_Ref {
 };
 
 enum Debug_Symbol_Kind : uint32_t {
+  symbol_block = 0,
   symbol_procedure = 1,
+  symbol_frame_variable = 2,
+  symbol_static_variable = 3,
   symbol_public = 4,
+  symbol_address_label = 5,
+  symbol_register_variable = 6,
+  symbol_constant = 7,
   symbol_entry_point = 8,
+  symbol_typedef = 9,
+  symbol_member_ref = 10,
+  symbol_linked_variable = 11,
+  symbol_udt = 12,
   symbol_method = 17,
+  symbol_offset_variable = 23,
+  symbol_linked_type = 24,
+  symbol_named_scope = 25,
+  symbol_index_record = 26,
+  symbol_named_index_record = 27,
+  symbol_pair_record = 28,
   symbol_procedure_2 = 29,
+};
+
+// Kind 0.
+struct Block_Record {
+  uint32_t kind = symbol_block;
+  const char *name = nullptr;
+  uint32_t segment = 0;
+  uint32_t offset = 0;
+  uint32_t length = 0;
+};
+
+// Kind 2.
+struct Frame_Variable_Record {
+  uint32_t kind = symbol_frame_variable;
+  const char *name = nullptr;
+  uint32_t frame_offset = 0;
+  Type_Ref type;
+};
+
+// Kind 3, and kind 4 as a reader builds it from a symbol record.
+struct Static_Variable_Record {
+  uint32_t kind = symbol_static_variable;
+  const char *second_name = nullptr;
+  uint32_t segment = 0;
+  uint32_t offset = 0;
+  Type_Ref type;
+  const char *display_name = nullptr;
+  const char *name = nullptr;
+};
+
+// Kind 5.
+struct Address_Label_Record {
+  uint32_t kind = symbol_address_label;
+  const char *name = nullptr;
+  uint32_t segment = 0;
+  uint32_t offset = 0;
+  uint8_t label = 0;
+};
+
+// Kind 6.
+struct Register_Variable_Record {
+  uint32_t kind = symbol_register_variable;
+  const char *name = nullptr;
+  Type_Ref type;
+  const char *register_name = nullptr;
+};
+
+// Kind 7.
+struct Constant_Record {
+  uint32_t kind = symbol_constant;
+  const char *name = nullptr;
+  Type_Ref type;
+  const char *value = nullptr; // the value bytes with a zero byte after them
+};
+
+// Kinds 9 and 12.
+struct Named_Type_Record {
+  uint32_t kind = symbol_typedef;
+  const char *name = nullptr;
+  Type_Ref type;
+};
+
+// Kind 10.
+struct Member_Ref_Record {
+  uint32_t kind = symbol_member_ref;
+  const char *name = nullptr;
+  void *target = nullptr; // the record of the symbol it names
+};
+
+// Kind 11.
+struct Linked_Variable_Record {
+  uint32_t kind = symbol_linked_variable;
+  const char *name = nullptr;
+  Type_Ref type;
+  void *base = nullptr; // the record of its base symbol
+  uint32_t reserved1 = 0;
+  uint32_t reserved2 = 0;
+  uint32_t extra = 0;
+};
+
+// Kind 23.
+struct Offset_Variable_Record {
+  uint32_t kind = symbol_offset_variable;
+  const char *second_name = nullptr;
+  uint32_t offset = 0;
+  Type_Ref type;
+  const char *display_name = nullptr;
+  const char *name = nullptr;
+};
+
+// Kind 24.
+struct Linked_Type_Record {
+  uint32_t kind = symbol_linked_type;
+  uint32_t reserved = 0;
+  Type_Ref type;
+  void *target = nullptr;
+};
+
+// Kind 25.
+struct Named_Scope_Record {
+  uint32_t kind = symbol_named_scope;
+  const char *second_name = nullptr;
+  uint16_t value = 0;
+  uint8_t reserved = 0;
+  uint32_t segment = 0;
+  const char *display_name = nullptr;
+  const char *name = nullptr;
+};
+
+// Kind 26.
+struct Index_Record {
+  uint32_t kind = symbol_index_record;
+  uint32_t reserved = 0;
+  uint16_t index = 0;
+};
+
+// Kind 27.
+struct Named_Index_Record {
+  uint32_t kind = symbol_named_index_record;
+  const char *second_name = nullptr;
+  uint16_t index = 0;
+  const char *display_name = nullptr;
+  const char *name = nullptr;
+};
+
+// Kind 28.
+struct Pair_Record {
+  uint32_t kind = symbol_pair_record;
+  uint32_t reserved = 0;
+  uint16_t first = 0;
+  uint16_t second = 0;
+  const char *name = nullptr;
 };
 
 // Symbol records of kinds 1 and 8.

@@ -247,10 +247,29 @@ CUL_Pointer_List<Entry_Record> &HLL_Reader::entries(const Section_List &sections
   return entries_;
 }
 
+bool HLL_Reader::flat_before(const Bytes_View &view, uint32_t position) {
+  if (!first_flat_known_) {
+    first_flat_known_ = true;
+    first_flat_ = UINT32_MAX;
+    for (uint32_t at = 0, length = 0; at < view.length; at += length) {
+      uint32_t record = at;
+      if (fields_.symbol_length(view.bytes, view.length, at, length) != 0 || length == 0 ||
+          uint64_t{at} + length > view.length)
+        break;
+      if (view.bytes[at] == 0xFF) {
+        first_flat_ = record;
+        break;
+      }
+    }
+  }
+  return first_flat_ < position;
+}
+
 void HLL_Reader::walk_entries(const Section_List &sections) {
   Bytes_View view = bytes_of(symbols_);
   if (view.bytes == nullptr)
     return;
+  flat_ = false;
   auto procedure_code = [](uint8_t code) {
     return code == 0x01 || code == 0x0F || code == 0x1A || code == 0x1D || code == 0x35;
   };
@@ -308,10 +327,6 @@ void HLL_Reader::walk_entries(const Section_List &sections) {
   }
   give_back(symbols_);
 }
-
-Symbol_Node *HLL_Reader::global_symbols() { return nullptr; }
-
-Reader_Symbol_Node *HLL_Reader::read_symbols(Reader_Symbol_Node *, uint32_t) { return nullptr; }
 
 Type_Record_Holder *HLL_Reader::type_at(uint32_t index) {
   if (own_types_ == nullptr) {

@@ -81,6 +81,16 @@ private:
 
   // Symbols.
   void walk_entries(const Section_List &sections);
+  Type_Ref type_ref(uint32_t index);
+  void read_address(HLL_Cursor &cursor, uint32_t current, uint32_t &segment, uint32_t &offset);
+  template <class Record>
+  Reader_Symbol_Node *make_node(const Record &record, uint32_t position, bool scope);
+  // The node of a record at depth 0, or null when the record is rejected.
+  Reader_Symbol_Node *build_symbol(uint8_t code, HLL_Cursor &cursor, uint32_t position,
+                                   uint32_t segment);
+  Reader_Symbol_Node *find_symbol(Reader_Symbol_Node *start, uint32_t position);
+  void link_pending(Reader_Symbol_Node *start);
+  void match_member_function(Reader_Symbol_Node *method);
 
   enum Flag : uint32_t {
     language_known = 0x1,
@@ -120,5 +130,12 @@ private:
   CUL_Pointer_List<Entry_Record> entries_;
   std::vector<std::unique_ptr<Entry_Record>> public_store_;
   CUL_Pointer_List<Entry_Record> publics_;
+  // Whether the walk under way has passed an 0xFF record; set at the start of
+  // each walk from where the unit's first 0xFF record lies.
   bool flat_ = false;
+  bool flat_before(const Bytes_View &view, uint32_t position);
+  uint32_t first_flat_ = 0;
+  bool first_flat_known_ = false;
+  // Records named by position, and the nodes that name them, until the next linking pass.
+  std::vector<std::pair<uint32_t, Reader_Symbol_Node *>> pending_;
 };
