@@ -6,6 +6,7 @@
 #include "machine/register_assign.h"
 
 #include "driver/messages.h"
+#include "machine/flags.h"
 #include "machine/vreg.h"
 #include "select/insn.h"
 #include "select/translate.h"
@@ -214,7 +215,10 @@ private:
   void reload(PseudoReg *r, uint8_t hw, MachInsn *at) {
     State &s = state_[r];
     MachInsn *m;
-    if (s.known) {
+    if (s.known && s.value == 0 && mi_flags_dead_before(at)) {
+      m = mi_new_reg_reg(at->prev, I_XOR, hw, hw);
+      ++g_stats.recreated;
+    } else if (s.known) {
       m = mi_new_reg_const(at->prev, I_MOV, hw, s.value);
       ++g_stats.recreated;
     } else {

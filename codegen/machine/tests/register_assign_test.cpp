@@ -2,6 +2,7 @@
 // by running the assigned instructions in a small interpreter.
 #include "cgtest/support.h"
 
+#include "machine/flags.h"
 #include "machine/register_assign.h"
 #include "machine/vreg.h"
 #include "select/insn.h"
@@ -203,6 +204,80 @@ TEST_F(RegisterAssign, ValuesLiveAcrossACallSurviveIt) {
       want += m.memory[100 + 4 * i] = 5 * (i + 1);
     EXPECT_EQ(run_block(m), want) << k << " values";
     EXPECT_EQ(ra_stats().stores, k > 3 ? static_cast<uint32_t>(k - 3) : 0u) << k;
+    TearDown();
+  }
+}
+
+// Flags after an instruction: read before written is live, per flag group.
+TEST_F(RegisterAssign, FlagsDeadAfter) {
+  auto reg_reg = [](int16_t op) {
+    MachInsn *m = mi_append(op);
+    m->kind1 = m->kind2 = K_REG;
+    m->hw1 = HW_EAX;
+    m->hw2 = HW_EBX;
+  };
+  const struct {
+    const char *name;
+    std::vector<int16_t> after; // instructions after the one asked about
+    bool dead;
+  } cases[] = {
+      {"end of the list", {}, true},
+      {"jl reads", {I_JL}, false},
+      {"mov then jl", {I_MOV, I_JL}, false},
+      {"add then jl", {I_ADD, I_JL}, true},
+      {"cmp then setg", {I_CMP, I_SETG}, true},
+      {"inc leaves CF for jb", {I_INC, I_JB}, false},
+      {"inc then je", {I_INC, I_JE, I_JB}, false},
+      {"inc then add then jb", {I_INC, I_ADD, I_JB}, true},
+      {"call", {I_CALL, I_JL}, true},
+      {"adc reads CF", {I_ADC}, false},
+      {"shift by cl may leave the flags", {I_SHL_CL, I_JE}, false},
+      {"shift by two writes them", {I_SHL, I_JE}, true},
+      {"not leaves them", {I_NOT, I_JNE}, false},
+  };
+  for (const auto &c : cases) {
+    mi_list_free();
+    reg_reg(I_MOV);
+    MachInsn *asked = list_tail;
+    for (int16_t op : c.after)
+      reg_reg(op);
+    EXPECT_EQ(mi_flags_dead_after(asked), c.dead) << c.name;
+    mi_list_free();
+  }
+}
+
+// A known 0 recreated where the flags are dead is xor r, r; where a jump
+// still reads them it is mov r, 0.
+TEST_F(RegisterAssign, ZeroRecreatedWithXorOnlyWhereFlagsAreDead) {
+  for (bool flags_live : {false, true}) {
+    SetUp();
+    PseudoReg *zero = constant(0);
+    PseudoReg *far = load(96);
+    std::vector<PseudoReg *> v;
+    for (int i = 0; i < 5; ++i)
+      v.push_back(load(100 + 4 * i));
+    for (int i = 1; i < 5; ++i)
+      mi_append_vreg_vreg(I_ADD, v[0], v[i]);
+    filler(15);
+    MachInsn *cmp = mi_append_vreg_vreg(I_CMP, v[0], far);
+    store(1000, zero); // zero comes back here
+    if (flags_live)
+      mi_append(I_JL);
+    else
+      mi_append_vreg_vreg(I_ADD, v[0], far);
+    store(1004, v[0]);
+    ra_assign_block();
+    MachInsn *before_store = cmp->next;
+    ASSERT_NE(before_store, nullptr);
+    EXPECT_EQ(ra_stats().recreated, 1u);
+    if (flags_live) {
+      EXPECT_EQ(before_store->op, I_MOV);
+      EXPECT_EQ(before_store->kind1, K_IMM);
+      EXPECT_EQ(before_store->imm, 0);
+    } else {
+      EXPECT_EQ(before_store->op, I_XOR);
+      EXPECT_EQ(before_store->hw1, before_store->hw2);
+    }
     TearDown();
   }
 }
