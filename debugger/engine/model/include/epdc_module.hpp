@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class Address_Space;
 class EPDC_Entry;
 class EPDC_Part;
 class Location;
@@ -49,6 +50,8 @@ public:
   virtual void reload(Module *load_word) = 0;
   // The entry "_ORXDMLE" of the DMLE module, else none.
   virtual EPDC_Entry *find_dmle_entry() = 0;
+  // The address space its image supplies, or none.
+  virtual Address_Space *address_space_source() = 0;
   // The file's time, or none while it cannot be read.
   virtual const Time_Stamp *time_stamp() = 0;
   // False for every module but the configured hook module.

@@ -141,9 +141,10 @@ void EPDC_Part_Table::module_loaded(Program_Process *process, Module_Debug_Model
       make_epdc_module(last_module_identifier_ + 1, image, process, load_word, this);
   if (made == nullptr)
     return;
-  if (model_->default_address_space() == nullptr && load_word != nullptr)
-    model_->set_default_address_space(load_word->address_space());
   EPDC_Module *module = made.get();
+  if (model_->default_address_space() == nullptr)
+    if (Address_Space *space = module->address_space_source())
+      model_->set_default_address_space(space);
   add_module(std::move(made));
   if (EPDC_Monitor_Table *monitors = model_->existing_monitor_table())
     monitors->module_loaded(module);

@@ -3,6 +3,7 @@
 
 #include "engine_model_factories.hpp"
 #include "epdc_breakpoint_table.hpp"
+#include "epdc_part_table.hpp"
 
 Model_Fake_Factories &model_fakes() {
   static Model_Fake_Factories factories;
@@ -65,16 +66,28 @@ make_code_breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request, uint32_
                                                 std::move(filter), model_fakes().log);
 }
 
-std::unique_ptr<EPDC_Module> make_epdc_module(uint32_t identifier, Module_Debug_Model *,
+std::unique_ptr<EPDC_Module> make_epdc_module(uint32_t identifier, Module_Debug_Model *image,
                                               Program_Process *, Module *load_word,
-                                              EPDC_Part_Table *) {
+                                              EPDC_Part_Table *table) {
   auto &queued = model_fakes().modules;
+  auto &counts = model_fakes().part_counts;
+  if (queued.empty() && !counts.empty()) {
+    auto module = std::make_unique<Fake_Module>(identifier, model_fakes().log);
+    for (uint32_t i = 0; i < counts.front(); ++i)
+      module->add_part(table->take_part_identifier());
+    counts.erase(counts.begin());
+    module->load_ = load_word;
+    module->image_ = image;
+    return module;
+  }
   if (queued.empty())
     return nullptr;
   std::unique_ptr<EPDC_Module> module = std::move(queued.front());
   queued.erase(queued.begin());
   note(model_fakes().log, "module made " + std::to_string(identifier));
-  if (auto *fake = dynamic_cast<Fake_Module *>(module.get()))
+  if (auto *fake = dynamic_cast<Fake_Module *>(module.get())) {
     fake->load_ = load_word;
+    fake->image_ = image;
+  }
   return module;
 }

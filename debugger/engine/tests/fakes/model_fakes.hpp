@@ -45,6 +45,8 @@ struct Model_Fake_Factories {
   Call_Log *log = nullptr;
   // Modules make_epdc_module hands out, first first.
   std::vector<std::unique_ptr<EPDC_Module>> modules;
+  // Otherwise a module with this many parts, numbered by the table.
+  std::vector<uint32_t> part_counts;
   bool monitor_table = true;
   bool storage = true;
   bool threads = true;
@@ -269,6 +271,7 @@ public:
   }
   EPDC_Entry *find_dmle_entry() override { return dmle; }
   const Time_Stamp *time_stamp() override { return stamp; }
+  Address_Space *address_space_source() override { return nullptr; }
   IString name_;
   IString second_name_;
   std::unique_ptr<Runtime_Hooks> hooks;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 class Tables_Test : public ::testing::Test {
@@ -337,6 +339,226 @@ TEST_F(Tables_Test, BreakpointHit) {
   program->clear_stop_info();
   table->breakpoint_hit(plain);
   EXPECT_EQ(program->stop_reason(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Loads are keyed by fake Module pointers that are never dereferenced.
+Module *load(uintptr_t n) { return reinterpret_cast<Module *>(n * 16); }
+Module_Debug_Model *image(uintptr_t n) { return reinterpret_cast<Module_Debug_Model *>(n * 16); }
+
+class Part_Table_Test : public Tables_Test {
+protected:
+  void SetUp() override {
+    Tables_Test::SetUp();
+    parts = model->part_table();
+  }
+  std::vector<uint32_t> noted_modules() const {
+    std::vector<uint32_t> ids;
+    for (EPDC_Module *m : session->module_list->noted)
+      ids.push_back(m->identifier());
+    return ids;
+  }
+  std::vector<uint32_t> noted_parts() const {
+    std::vector<uint32_t> ids;
+    for (EPDC_Part *p : session->part_list->noted)
+      ids.push_back(p->identifier());
+    return ids;
+  }
+  EPDC_Part_Table *parts = nullptr;
+};
+
+TEST_F(Part_Table_Test, ModulesAreReportedNewestFirstAndIdentifiersNeverReused) {
+  model_fakes().part_counts = {3, 2};
+  parts->module_loaded(nullptr, image(1), load(1));
+  parts->module_loaded(nullptr, image(2), load(2));
+  parts->apply_module_changes();
+  EXPECT_EQ(noted_modules(), (std::vector<uint32_t>{2, 1}));
+  EXPECT_EQ(noted_parts(), (std::vector<uint32_t>{4, 5, 1, 2, 3}));
+  parts->module_unloaded(load(1));
+  parts->apply_module_changes();
+  model_fakes().part_counts = {1};
+  parts->module_loaded(nullptr, image(3), load(3));
+  ASSERT_EQ(parts->modules().size(), 2u);
+  EXPECT_EQ(parts->modules()[1]->identifier(), 3u);
+  EXPECT_EQ(parts->modules()[1]->parts()[0]->identifier(), 6u);
+}
+
+TEST_F(Part_Table_Test, AModuleGoneBeforeAStopLeavesNoRecord) {
+  model_fakes().part_counts = {2};
+  parts->module_loaded(nullptr, image(1), load(1));
+  parts->module_unloaded(load(1));
+  parts->apply_module_changes();
+  EXPECT_TRUE(parts->modules().empty());
+  EXPECT_TRUE(session->module_list->noted.empty());
+  EXPECT_TRUE(session->part_list->noted.empty());
+}
+
+TEST_F(Part_Table_Test, UnloadAndReloadBeforeAStopKeepTheIdentifiers) {
+  model_fakes().part_counts = {2};
+  parts->module_loaded(nullptr, image(1), load(1));
+  parts->apply_module_changes();
+  EPDC_Module *module = parts->modules()[0].get();
+  parts->module_unloaded(load(1));
+  EXPECT_EQ(module->kind(), EPDC_Module::unloaded);
+  parts->module_loaded(nullptr, image(1), load(7));
+  EXPECT_EQ(module->kind(), EPDC_Module::reported);
+  EXPECT_EQ(module->load_word(), load(7));
+  parts->apply_module_changes();
+  ASSERT_EQ(parts->modules().size(), 1u);
+  EXPECT_EQ(parts->modules()[0]->identifier(), 1u);
+  EXPECT_EQ(parts->find_part_by_id(2), module->parts()[1]);
+}
+
+TEST_F(Part_Table_Test, StartFailedRecordsPartsButNoModules) {
+  model->set_start_failed(true);
+  model_fakes().part_counts = {2};
+  parts->module_loaded(nullptr, image(1), load(1));
+  parts->apply_module_changes();
+  EXPECT_TRUE(session->module_list->noted.empty());
+  EXPECT_EQ(noted_parts(), (std::vector<uint32_t>{1, 2}));
+}
+
+TEST_F(Part_Table_Test, AnUnloadedModuleIsReachedOnlyThroughTheHint) {
+  model_fakes().part_counts = {1, 1};
+  parts->module_loaded(nullptr, image(1), load(1));
+  parts->module_loaded(nullptr, image(2), load(2));
+  parts->apply_module_changes();
+  parts->module_unloaded(load(1));
+  EXPECT_EQ(parts->find_part_by_id(1), nullptr);
+  EXPECT_EQ(parts->find_module_by_id(1), parts->modules()[0].get());
+  EXPECT_EQ(parts->find_part_by_id(1), parts->modules()[0]->parts()[0]);
+}
+
+TEST_F(Part_Table_Test, AddressesFallBackToPartsWithoutDebugInformation) {
+  auto module = std::make_unique<Fake_Module>(1, &log);
+  Fake_Part *debug = module->add_part(1);
+  Fake_Part *plain = module->add_part(2, 0);
+  plain->no_debug = true;
+  plain->low = 0x1000;
+  plain->high = 0x2000;
+  module->unit_parts[0x10] = debug;
+  parts->add_module(std::move(module));
+  Fake_Program_Process debuggee;
+  Module_Address form(IString("M"), 1, Unsigned_Bits(0x10u));
+  Module_Address other(IString("M"), 1, Unsigned_Bits(0x20u));
+  struct Case {
+    std::vector<Module_Address> forms;
+    EPDC_Part *found;
+  };
+  const Case cases[] = {{{form}, debug}, {{}, plain}, {{form, other}, plain}, {{other}, nullptr}};
+  model->set_debuggee(&debuggee);
+  for (const Case &c : cases) {
+    debuggee.forms[0x1800] = c.forms;
+    EXPECT_EQ(parts->find_part_by_address(Unsigned_Bits(0x1800u)), c.found) << c.forms.size();
+  }
+  model->set_debuggee(nullptr);
+  // Without a debuggee only the ranges are asked.
+  EXPECT_EQ(parts->find_part_by_address(Unsigned_Bits(0x1800u)), plain);
+  EXPECT_EQ(parts->find_part_by_address(Unsigned_Bits(0x10u)), nullptr);
+}
+
+TEST_F(Part_Table_Test, FindEntriesKeepsEachPartsOwnEntries) {
+  auto module = std::make_unique<Fake_Module>(1, &log);
+  Fake_Part *first = module->add_part(1);
+  Fake_Part *second = module->add_part(2, 0);
+  Fake_Entry *own = first->add_entry(1, "f");
+  Fake_Entry *foreign = second->add_entry(2, "f");
+  first->matches.push_back(foreign);
+  Fake_Part *third = module->add_part(3, 0);
+  third->add_entry(3, "g");
+  parts->add_module(std::move(module));
+  std::vector<EPDC_Entry *> found;
+  parts->find_entries(found, IString("f"), 0);
+  EXPECT_EQ(found, (std::vector<EPDC_Entry *>{own, foreign}));
+  EXPECT_EQ(parts->find_entry(3), third->own[0]);
+  EXPECT_EQ(parts->find_entry(9), nullptr);
+}
+
+TEST_F(Part_Table_Test, TheFirstDmleEntryIsKept) {
+  Fake_Entry *entries[2] = {};
+  for (int i = 0; i < 3; ++i) {
+    auto module = std::make_unique<Fake_Module>(i + 1, &log);
+    Fake_Part *part = module->add_part(i + 1);
+    if (i > 0) {
+      entries[i - 1] = part->add_entry(i, "_ORXDMLE");
+      module->dmle = entries[i - 1];
+    }
+    model_fakes().modules.push_back(std::move(module));
+    parts->module_loaded(nullptr, image(i + 1), load(i + 1));
+  }
+  EXPECT_EQ(parts->dmle_entry(), entries[0]);
+  parts->module_unloaded(load(2));
+  parts->apply_module_changes();
+  EXPECT_EQ(parts->dmle_entry(), nullptr);
+}
+
+class Fixed_Stamp : public Time_Stamp {
+public:
+  explicit Fixed_Stamp(std::array<uint32_t, 6> f) : f_(f) {}
+  uint32_t year() const override { return f_[0]; }
+  uint32_t month() const override { return f_[1]; }
+  uint32_t day() const override { return f_[2]; }
+  uint32_t hour() const override { return f_[3]; }
+  uint32_t minute() const override { return f_[4]; }
+  uint32_t second() const override { return f_[5]; }
+  uint32_t hundredths() const override { return 0; }
+  bool equal(const Time_Stamp &) const override { return false; }
+  bool not_equal(const Time_Stamp &) const override { return false; }
+  bool less(const Time_Stamp &) const override { return false; }
+  bool greater(const Time_Stamp &) const override { return false; }
+  bool less_or_equal(const Time_Stamp &) const override { return false; }
+  bool greater_or_equal(const Time_Stamp &) const override { return false; }
+
+private:
+  std::array<uint32_t, 6> f_;
+};
+
+TEST_F(Part_Table_Test, NewestTimeStampByItsFields) {
+  EXPECT_EQ(parts->newest_time_stamp(), nullptr);
+  // Each later field is larger in the earlier stamp, so a comparison in
+  // another order would pick it.
+  struct Case {
+    std::array<uint32_t, 6> older, newer;
+  };
+  const Case cases[] = {
+      {{2000, 12, 31, 23, 59, 59}, {2001, 1, 1, 0, 0, 0}},
+      {{2001, 1, 31, 23, 59, 59}, {2001, 2, 1, 0, 0, 0}},
+      {{2001, 2, 1, 23, 59, 59}, {2001, 2, 2, 0, 0, 0}},
+      {{2001, 2, 2, 1, 59, 59}, {2001, 2, 2, 2, 0, 0}},
+      {{2001, 2, 2, 2, 1, 59}, {2001, 2, 2, 2, 2, 0}},
+      {{2001, 2, 2, 2, 2, 1}, {2001, 2, 2, 2, 2, 2}},
+  };
+  for (const Case &c : cases) {
+    for (bool newer_first : {false, true}) {
+      Tables_Test::TearDown();
+      Tables_Test::SetUp();
+      parts = model->part_table();
+      Fixed_Stamp older(c.older), newer(c.newer);
+      auto a = std::make_unique<Fake_Module>(1, &log);
+      auto b = std::make_unique<Fake_Module>(2, &log);
+      auto missing = std::make_unique<Fake_Module>(3, &log);
+      a->stamp = newer_first ? &newer : &older;
+      b->stamp = newer_first ? &older : &newer;
+      parts->add_module(std::move(missing));
+      parts->add_module(std::move(a));
+      parts->add_module(std::move(b));
+      EXPECT_EQ(parts->newest_time_stamp(), &newer);
+    }
+  }
+  Fixed_Stamp same1({2001, 1, 1, 0, 0, 0}), same2({2001, 1, 1, 0, 0, 0});
+  auto a = std::make_unique<Fake_Module>(4, &log);
+  auto b = std::make_unique<Fake_Module>(5, &log);
+  a->stamp = &same1;
+  b->stamp = &same2;
+  Tables_Test::TearDown();
+  Tables_Test::SetUp();
+  parts = model->part_table();
+  parts->add_module(std::move(a));
+  parts->add_module(std::move(b));
+  EXPECT_EQ(parts->newest_time_stamp(), &same1);
 }
 
 } // namespace
