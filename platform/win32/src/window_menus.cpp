@@ -28,6 +28,23 @@ HMENU new_menu_locked() {
   return reinterpret_cast<HMENU>(handle);
 }
 
+// Ids of pop-up menus.
+std::map<uintptr_t, UINT> &ids() {
+  static std::map<uintptr_t, UINT> list;
+  return list;
+}
+
+// Menu bars of windows.
+std::map<uintptr_t, HMENU> &bars() {
+  static std::map<uintptr_t, HMENU> list;
+  return list;
+}
+
+UINT id_of_locked(HMENU menu) {
+  auto it = ids().find(reinterpret_cast<uintptr_t>(menu));
+  return it == ids().end() ? 0 : it->second;
+}
+
 std::vector<Item> *menu_locked(HMENU menu) {
   auto it = menus().find(reinterpret_cast<uintptr_t>(menu));
   if (it == menus().end()) {
@@ -43,28 +60,45 @@ void destroy_locked(HMENU menu) {
     return;
   std::vector<Item> items = std::move(it->second);
   menus().erase(it);
+  ids().erase(reinterpret_cast<uintptr_t>(menu));
   for (const Item &item : items)
     if (item.popup)
       destroy_locked(item.popup);
 }
 
-// The item named by ITEM: a position, or a command searched through the
-// pop-ups as well.
-const Item *find_locked(HMENU menu, UINT item, UINT flags) {
+// The item named by ITEM: a position, or a command (an item's or a
+// pop-up's id) searched through the pop-ups as well. Sets the list holding it
+// and its index.
+bool locate_locked(HMENU menu, UINT item, UINT flags, std::vector<Item> **list, size_t *index) {
   std::vector<Item> *items = menu_locked(menu);
   if (!items)
-    return nullptr;
-  if (flags & MF_BYPOSITION)
-    return item < items->size() ? &(*items)[item] : nullptr;
-  for (const Item &entry : *items) {
-    if (entry.popup) {
-      if (const Item *inner = find_locked(entry.popup, item, flags))
-        return inner;
-    } else if (entry.id == item && !(entry.flags & MF_SEPARATOR)) {
-      return &entry;
-    }
+    return false;
+  if (flags & MF_BYPOSITION) {
+    if (item >= items->size())
+      return false;
+    *list = items;
+    *index = item;
+    return true;
   }
-  return nullptr;
+  for (size_t i = 0; i < items->size(); ++i) {
+    const Item &entry = (*items)[i];
+    const bool match = entry.popup ? item != 0 && id_of_locked(entry.popup) == item
+                                   : entry.id == item && !(entry.flags & MF_SEPARATOR);
+    if (match) {
+      *list = items;
+      *index = i;
+      return true;
+    }
+    if (entry.popup && locate_locked(entry.popup, item, flags, list, index))
+      return true;
+  }
+  return false;
+}
+
+Item *find_locked(HMENU menu, UINT item, UINT flags) {
+  std::vector<Item> *list = nullptr;
+  size_t index = 0;
+  return locate_locked(menu, item, flags, &list, &index) ? &(*list)[index] : nullptr;
 }
 
 constexpr WORD kResourceEnd = 0x0080;
@@ -99,6 +133,14 @@ bool read_level_locked(const std::string &data, size_t &at, HMENU menu, int dept
     if (flags & MF_POPUP) {
       item.flags |= MF_POPUP;
       item.popup = new_menu_locked();
+      // "text<TAB>#N": the pop-up's id N.
+      const size_t mark = item.text.rfind("\t#");
+      if (mark != std::string::npos && mark + 2 < item.text.size() &&
+          item.text.find_first_not_of("0123456789", mark + 2) == std::string::npos) {
+        ids()[reinterpret_cast<uintptr_t>(item.popup)] =
+            static_cast<UINT>(std::stoul(item.text.substr(mark + 2)));
+        item.text.resize(mark);
+      }
       if (!read_level_locked(data, at, item.popup, depth + 1))
         return false;
     } else if (item.id == 0 && item.text.empty() && (item.flags & ~MF_SEPARATOR) == 0) {
@@ -213,4 +255,182 @@ extern "C" UINT WINAPI GetMenuState(HMENU menu, UINT item, UINT flags) {
     return found->flags;
   std::vector<Item> *inner = menu_locked(found->popup);
   return found->flags | (inner ? static_cast<UINT>(inner->size()) << 8 : 0);
+}
+
+extern "C" UINT WINAPI OrxGetMenuId(HMENU menu) {
+  std::lock_guard lock(menus_lock);
+  return menu_locked(menu) ? id_of_locked(menu) : 0;
+}
+
+extern "C" BOOL WINAPI OrxSetMenuId(HMENU menu, UINT id) {
+  std::lock_guard lock(menus_lock);
+  if (!menu_locked(menu))
+    return FALSE;
+  ids()[reinterpret_cast<uintptr_t>(menu)] = id;
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR item,
+                                   LPCSTR text) {
+  Item entry;
+  entry.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_MENUBARBREAK |
+                         MF_MENUBREAK | MF_SEPARATOR);
+  if (text && !(flags & MF_SEPARATOR))
+    entry.text = text;
+  std::lock_guard lock(menus_lock);
+  std::vector<Item> *items = menu_locked(menu);
+  if (!items)
+    return FALSE;
+  if (flags & MF_POPUP) {
+    entry.popup = reinterpret_cast<HMENU>(item);
+    if (!menu_locked(entry.popup))
+      return FALSE;
+  } else {
+    entry.id = static_cast<UINT>(item);
+  }
+  std::vector<Item> *list = items;
+  size_t index = items->size();
+  if (!locate_locked(menu, position, flags & MF_BYPOSITION, &list, &index)) {
+    if (!(flags & MF_BYPOSITION)) {
+      SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+      return FALSE;
+    }
+    list = items;
+    index = items->size();
+  }
+  list->insert(list->begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
+  return TRUE;
+}
+
+namespace {
+
+BOOL remove_item(HMENU menu, UINT item, UINT flags, bool destroy) {
+  std::lock_guard lock(menus_lock);
+  std::vector<Item> *list = nullptr;
+  size_t index = 0;
+  if (!locate_locked(menu, item, flags, &list, &index)) {
+    SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    return FALSE;
+  }
+  const HMENU popup = (*list)[index].popup;
+  list->erase(list->begin() + static_cast<std::ptrdiff_t>(index));
+  if (destroy && popup)
+    destroy_locked(popup);
+  return TRUE;
+}
+
+// Sets the MASK bits of the item to VALUE; answers the old ones or -1.
+UINT change_flags(HMENU menu, UINT item, UINT flags, UINT mask, UINT value) {
+  std::lock_guard lock(menus_lock);
+  Item *found = find_locked(menu, item, flags);
+  if (!found)
+    return static_cast<UINT>(-1);
+  const UINT old = found->flags & mask;
+  found->flags = (found->flags & ~mask) | (value & mask);
+  return old;
+}
+
+} // namespace
+
+extern "C" BOOL WINAPI RemoveMenu(HMENU menu, UINT item, UINT flags) {
+  return remove_item(menu, item, flags, false);
+}
+
+extern "C" BOOL WINAPI DeleteMenu(HMENU menu, UINT item, UINT flags) {
+  return remove_item(menu, item, flags, true);
+}
+
+extern "C" UINT WINAPI EnableMenuItem(HMENU menu, UINT item, UINT enable) {
+  return change_flags(menu, item, enable & MF_BYPOSITION, MF_GRAYED | MF_DISABLED, enable);
+}
+
+extern "C" DWORD WINAPI CheckMenuItem(HMENU menu, UINT item, UINT check) {
+  return change_flags(menu, item, check & MF_BYPOSITION, MF_CHECKED, check);
+}
+
+extern "C" BOOL WINAPI SetMenu(HWND window, HMENU menu) {
+  if (!IsWindow(window))
+    return FALSE;
+  std::lock_guard lock(menus_lock);
+  if (menu && !menu_locked(menu))
+    return FALSE;
+  if (menu)
+    bars()[reinterpret_cast<uintptr_t>(window)] = menu;
+  else
+    bars().erase(reinterpret_cast<uintptr_t>(window));
+  return TRUE;
+}
+
+extern "C" HMENU WINAPI GetMenu(HWND window) {
+  if (!IsWindow(window))
+    return nullptr;
+  std::lock_guard lock(menus_lock);
+  auto it = bars().find(reinterpret_cast<uintptr_t>(window));
+  return it == bars().end() ? nullptr : it->second;
+}
+
+namespace {
+
+// The items of MENU as "id<TAB>text" lines, for the modal script and log.
+std::string item_lines(HMENU menu) {
+  std::string lines;
+  std::lock_guard lock(menus_lock);
+  if (std::vector<Item> *items = menu_locked(menu))
+    for (const Item &item : *items)
+      if (!(item.flags & MF_SEPARATOR))
+        lines += std::to_string(item.popup ? id_of_locked(item.popup) : item.id) + "\t" +
+                 item.text + "\n";
+  return lines;
+}
+
+// The modal part of a menu the user opens; POSITION is the pop-up's place
+// on its bar (0 for a pop-up menu).
+BOOL track(HMENU menu, UINT flags, HWND owner, int position) {
+  SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(position, 0));
+  const std::string lines = item_lines(menu);
+  ORX_MODAL_INFO info{};
+  info.kind = ORX_MODAL_MENU;
+  info.window = owner;
+  info.owner = owner;
+  info.style = flags;
+  info.text = lines.c_str();
+  info.caption = "";
+  const int chosen = OrxRunModalLoop(&info, 0);
+  SendMessageA(owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+  SendMessageA(owner, WM_EXITMENULOOP, 0, 0);
+  if (chosen <= 0)
+    return FALSE;
+  {
+    std::lock_guard lock(menus_lock);
+    const Item *item = find_locked(menu, static_cast<UINT>(chosen), MF_BYCOMMAND);
+    if (!item || item->popup || (item->flags & (MF_GRAYED | MF_DISABLED)))
+      return FALSE;
+  }
+  if (flags & TPM_RETURNCMD)
+    return chosen;
+  return PostMessageA(owner, WM_COMMAND, static_cast<WPARAM>(chosen), 0);
+}
+
+} // namespace
+
+extern "C" BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND owner,
+                                      const RECT *) {
+  if (!IsWindow(owner) || GetMenuItemCount(menu) < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  SendMessageA(owner, WM_ENTERMENULOOP, TRUE, 0);
+  return track(menu, flags, owner, 0);
+}
+
+extern "C" BOOL WINAPI OrxOpenMenuBarItem(HWND window, int position) {
+  HMENU bar = GetMenu(window);
+  HMENU popup = bar ? GetSubMenu(bar, position) : nullptr;
+  if (!popup) {
+    SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    return FALSE;
+  }
+  SendMessageA(window, WM_ENTERMENULOOP, FALSE, 0);
+  SendMessageA(window, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+  return track(popup, 0, window, position);
 }

@@ -83,6 +83,8 @@ const char *kind_name(DWORD kind) {
     return "file";
   case ORX_MODAL_FONT_DIALOG:
     return "font";
+  case ORX_MODAL_MENU:
+    return "menu";
   default:
     return "modal";
   }

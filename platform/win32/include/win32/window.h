@@ -112,6 +112,9 @@ struct CREATESTRUCTA {
 #ifndef ERROR_INVALID_MENU_HANDLE
 #define ERROR_INVALID_MENU_HANDLE 1401L
 #endif
+#ifndef ERROR_MENU_ITEM_NOT_FOUND
+#define ERROR_MENU_ITEM_NOT_FOUND 1456L
+#endif
 #ifndef ERROR_CONTROL_ID_NOT_FOUND
 #define ERROR_CONTROL_ID_NOT_FOUND 1421L
 #endif
@@ -686,4 +689,48 @@ WINBASEAPI int WINAPI GetMenuStringA(HMENU menu, UINT item, LPSTR text, int size
 // The item's MF_ flags (a pop-up's with its item count in the high byte);
 // -1 when there is no such item.
 WINBASEAPI UINT WINAPI GetMenuState(HMENU menu, UINT item, UINT flags);
+
+// Pop-up menus have ids too: a POPUP of a MENU resource whose text ends in a
+// tab and "#N" gets id N (and the text before the tab). MF_BYCOMMAND finds
+// such a pop-up by its id.
+// The id of a pop-up menu; 0 when it has none. Set replaces it.
+WINBASEAPI UINT WINAPI OrxGetMenuId(HMENU menu);
+WINBASEAPI BOOL WINAPI OrxSetMenuId(HMENU menu, UINT id);
+// Inserts before the item named by POSITION (MF_BYPOSITION or MF_BYCOMMAND);
+// a position past the end appends.
+WINBASEAPI BOOL WINAPI InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR item,
+                                   LPCSTR text);
+// Removes the item; a pop-up is kept (RemoveMenu) or destroyed (DeleteMenu).
+WINBASEAPI BOOL WINAPI RemoveMenu(HMENU menu, UINT item, UINT flags);
+WINBASEAPI BOOL WINAPI DeleteMenu(HMENU menu, UINT item, UINT flags);
+// ENABLE MF_ENABLED, MF_GRAYED or MF_DISABLED; answers the previous state, -1
+// for no such item.
+#define MF_ENABLED 0x0000
+#define MF_UNCHECKED 0x0000
+WINBASEAPI UINT WINAPI EnableMenuItem(HMENU menu, UINT item, UINT enable);
+// CHECK MF_CHECKED or MF_UNCHECKED; answers the previous state, -1 for no
+// such item.
+WINBASEAPI DWORD WINAPI CheckMenuItem(HMENU menu, UINT item, UINT check);
+// The window's menu bar; SetMenu does not destroy the one it replaces.
+WINBASEAPI BOOL WINAPI SetMenu(HWND window, HMENU menu);
+WINBASEAPI HMENU WINAPI GetMenu(HWND window);
+
+#define WM_INITMENU 0x0116
+#define WM_INITMENUPOPUP 0x0117
+#define WM_MENUSELECT 0x011F
+#define WM_ENTERMENULOOP 0x0211
+#define WM_EXITMENULOOP 0x0212
+#define WM_UNINITMENUPOPUP 0x0125
+#define TPM_RETURNCMD 0x0100
+#define ORX_MODAL_MENU 5
+// Shows the pop-up menu for OWNER: WM_ENTERMENULOOP, WM_INITMENUPOPUP, a
+// modal loop (kind ORX_MODAL_MENU, its text the items as "id<TAB>text" lines)
+// whose answer is the chosen id (0: none), WM_UNINITMENUPOPUP and
+// WM_EXITMENULOOP, in that order. A chosen item that exists and is enabled
+// is posted to OWNER as WM_COMMAND, or answered with TPM_RETURNCMD; else 0.
+WINBASEAPI BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved,
+                                      HWND owner, const RECT *rect);
+// The user opens the pop-up at POSITION of WINDOW's menu bar: WM_INITMENU
+// with the bar first, then as TrackPopupMenu.
+WINBASEAPI BOOL WINAPI OrxOpenMenuBarItem(HWND window, int position);
 }
