@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Times backend on a large unit against gcc -m32 -fsyntax-only on the same
 # program as C, and reports the ratios of wall time and peak memory, and the
-# back end's peak memory at one and four times the size.
+# back end's peak memory at one and four times the size. Then the code
+# generator: an object of 2,000 integer procedures of 200 statements against
+# gcc -m32 -O0 -c (goal: at most twice gcc's time), the shares of its phases,
+# and the cost of the code listing.
 # usage: codegen/bench/backend_vs_gcc.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
@@ -30,3 +33,22 @@ echo "gcc:      ${gw}s, ${grss} KB"
 awk -v a="$bw" -v b="$gw" 'BEGIN { printf "wall-time ratio backend/gcc: %.2f\n", (b > 0 ? a / b : 0) }'
 awk -v a="$brss" -v b="$grss" 'BEGIN { printf "peak-RSS ratio backend/gcc:  %.2f\n", a / b }'
 echo "backend peak RSS at 1x: ${brss} KB, at 4x: ${b4rss} KB (the pool never gives memory back)"
+
+# The code generator's row.
+"$gen" --code "$work/code" 100000 2000 200
+read -r cw crss < <(measure "$bin/backend" -F code -T S -I 0 -O code.o)
+read -r gcw gcrss < <(measure gcc -m32 -O0 -c code.c -o code_gcc.o)
+[ -s code.o ] || { echo "backend wrote no object"; exit 1; }
+echo "backend -O:     ${cw}s, ${crss} KB"
+echo "gcc -O0 -c:     ${gcw}s, ${gcrss} KB"
+awk -v a="$cw" -v b="$gcw" 'BEGIN { printf "object wall-time ratio backend/gcc: %.2f (goal: at most 2)\n", (b > 0 ? a / b : 0) }'
+rm -f timer.dmp
+OBE_TIMER=1 "$bin/backend" -F code -T S -I 0 -O code.o >/dev/null
+for phase in "Traverse Trees" "Register Assign" "Prologue/Epilogue" "Emit Binary/Asm"; do
+  # The detailed report's line of the phase: its share of the whole run.
+  awk -v p="$phase" 'index($0, "|  " p) == 1 { for (i = 1; i <= NF; ++i) if ($i ~ /%$/) share = $i }
+    END { printf "  %-18s %s of the run\n", p, share }' timer.dmp
+done
+read -r lw lrss < <(measure "$bin/backend" -F code -T S -I 0 -O code.o -C code.cod)
+echo "backend -O -C:  ${lw}s, ${lrss} KB"
+awk -v a="$lw" -v b="$cw" 'BEGIN { printf "code listing cost: %.2fs (%.0f%% more)\n", a - b, (b > 0 ? (a - b) / b * 100 : 0) }'

@@ -1,5 +1,7 @@
 // Writes a large W-code unit (BASE.wh ...) and the same program as C (BASE.c):
-// D declarations and P procedures of S statements each.
+// D declarations and P procedures of S statements each. With --code the unit
+// is one the code generator takes (level 1, linkage 31, integer statements
+// of four kinds) and the C file defines what the unit declares.
 #include "wctools/builder.h"
 
 #include <cstdio>
@@ -8,16 +10,23 @@
 #include <string>
 
 int main(int argc, char **argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: bigunit BASE DECLS PROCS STMTS\n");
+  bool code = argc == 6 && std::string(argv[1]) == "--code";
+  if (argc != 5 && !code) {
+    std::fprintf(stderr, "usage: bigunit [--code] BASE DECLS PROCS STMTS\n");
     return 2;
   }
+  argv += code ? 1 : 0;
   std::string base = argv[1];
   int decls = std::atoi(argv[2]), procs = std::atoi(argv[3]), stmts = std::atoi(argv[4]);
   wcb::UnitBuilder b;
   wcb::UnitOptions o;
-  o.level = 0;
+  o.level = code ? 1 : 0;
   b.options(o);
+  // add, sub, xor and mul, as W-code operators and as C.
+  static const struct {
+    uint8_t opcode;
+    const char *c;
+  } kinds[4] = {{13, " + "}, {17, " - "}, {46, " ^ "}, {16, " * "}};
   std::ofstream c(base + ".c");
   for (int i = 0; i < decls; ++i) {
     std::string v = "v" + std::to_string(i);
@@ -27,7 +36,7 @@ int main(int argc, char **argv) {
   for (int p = 0; p < procs; ++p) {
     std::string name = "p" + std::to_string(p);
     b.declare(name, 10, 14, 0);
-    b.entry_record(name, 7);
+    b.entry_record(name, code ? 31 : 7);
   }
   for (int p = 0; p < procs; ++p) {
     std::string name = "p" + std::to_string(p);
@@ -37,9 +46,10 @@ int main(int argc, char **argv) {
       int x = (p * 7 + s) % decls, y = (p * 13 + s * 3) % decls, z = (p + s * 5) % decls;
       b.op(30, 18, {{"sym", b.symbol("v" + std::to_string(x))}});
       b.op(30, 18, {{"sym", b.symbol("v" + std::to_string(y))}});
-      b.op(13, 1, {});
+      const auto &k = kinds[code ? s % 4 : 0];
+      b.op(k.opcode, 1, {});
       b.op(12, 18, {{"sym", b.symbol("v" + std::to_string(z))}});
-      c << "  v" << z << " = v" << y << " + v" << x << ";\n";
+      c << "  v" << z << " = v" << x << k.c << "v" << y << ";\n";
     }
     b.op(31, 1, {});
     b.op(35, 1, {});
