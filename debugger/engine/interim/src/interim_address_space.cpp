@@ -128,7 +128,8 @@ uint32_t Section::is_kernel() { return module_ == nullptr ? 0 : module_->is_kern
 
 uint32_t Section::is_nostep() { return module_ == nullptr ? 0 : module_->is_nostep(); }
 
-Module::Module(Address_Space *address_space, void *image, uint32_t image_flag, uint32_t load_base)
+Module::Module(Address_Space *address_space, Image_File *image, uint32_t image_flag,
+               uint32_t load_base)
     : address_space_(address_space), image_(image), load_base_(load_base), image_flag_(image_flag) {
 }
 

@@ -6,12 +6,13 @@
 #include <cstdint>
 
 class Address_Space;
+class Image_File;
 class Section;
 
 class Module {
 public:
   // IMAGE is the host's image object for the module file; not owned.
-  Module(Address_Space *address_space, void *image, uint32_t image_flag, uint32_t load_base);
+  Module(Address_Space *address_space, Image_File *image, uint32_t image_flag, uint32_t load_base);
   Module(const Module &) = delete;
   Module &operator=(const Module &) = delete;
   // Deletes the sections.
@@ -25,13 +26,13 @@ public:
   virtual uint32_t is_kernel() { return 0; }
   virtual uint32_t is_nostep() { return 0; }
 
-  void *image() const { return image_; }
+  Image_File *image() const { return image_; }
   // Takes the section.
   void add_section(Section *section);
 
 private:
   Address_Space *address_space_;
-  void *image_;
+  Image_File *image_;
   CUL_Pointer_List<Section> sections_{2};
   uint32_t load_base_;
   uint32_t image_flag_;

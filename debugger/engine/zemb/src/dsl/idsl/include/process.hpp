@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Address_Space;
 class CmdT_Heap_Check;
 class CmdT_Step;
 class Debuggee_OS;
+struct Entry_Record;
 class Exception_Kind;
 class Exception_Registry;
 class HSL_Machine;
@@ -109,6 +111,14 @@ public:
   void stopped_by(Thread *thread, const IString &message);
   // The modules, then each thread with its first stop, then the stop.
   void report_initial_state();
+  // The code locations of a name in every module's units; while none is
+  // found, also in the module image's own symbols.
+  void find_symbol_locations(const IString &name, std::vector<std::unique_ptr<Location>> &out);
+  // A location per symbol that lies in one of the module's sections.
+  void add_symbol_locations(Module *module, const CUL_Pointer_List<Entry_Record> &symbols,
+                            std::vector<std::unique_ptr<Location>> &out);
+  // Whether a thread, the last first, has a frame that holds the location.
+  uint32_t any_thread_has_frame_in(const Location &location);
   // After a run or step that ended for good.
   void settle();
   // Every thread leaves (and is deleted), every module is reported removed.

@@ -18,6 +18,7 @@ class Intel_Instruction_Set;
 class Module;
 class Process;
 class Register_Context;
+class Stack_Frame;
 class Thread_Context_Listener;
 class Thread_Stop_Listener;
 class X86_Instruction;
@@ -63,6 +64,13 @@ public:
   virtual void drop_exception() = 0;
   // 1 when the location is in another address space.
   virtual uint16_t jump_to(const Location &location);
+  // Frame 0 is the innermost; 0 delivered, 6 no such frame.
+  virtual uint16_t get_frame(Stack_Frame &frame, uint32_t index) = 0;
+  // The frames get_frame delivers, counting from 0 to the first refusal.
+  uint32_t frame_count();
+  // 1 when the location lies in the stack area of one of the frames: from a
+  // frame's base up to, not including, base + frame word.
+  uint32_t has_frame_in(const Location &location);
   // The register context's read, and its code.
   uint16_t get_register(Unsigned_Bits &value, const HSL_Register &reg, uint8_t &tag_class);
   // The register context's write; the context listeners hear of a success.

@@ -6,6 +6,7 @@
 #include "hsl_machine.hpp"
 #include "process.hpp"
 #include "register_context.hpp"
+#include "stack_frame.hpp"
 #include "thread_listeners.hpp"
 
 #include <cstdio>
@@ -89,6 +90,26 @@ uint16_t Thread::set_register(const Unsigned_Bits &value, const HSL_Register &re
   if (code == 0)
     notify_context_changed(&reg);
   return code;
+}
+
+uint32_t Thread::frame_count() {
+  Stack_Frame frame;
+  uint32_t count = 0;
+  while (get_frame(frame, count) == 0)
+    ++count;
+  return count;
+}
+
+uint32_t Thread::has_frame_in(const Location &location) {
+  Stack_Frame frame;
+  for (uint32_t index = 0; get_frame(frame, index) == 0; ++index) {
+    const Location *base = frame.frame_base();
+    if (base == nullptr || !(location >= *base))
+      continue;
+    if (location < *base->plus(Unsigned_Bits(frame.frame_word())))
+      return 1;
+  }
+  return 0;
 }
 
 std::unique_ptr<Location> Thread::tls_block(Module *) { return nullptr; }

@@ -65,7 +65,7 @@ public:
   uint32_t load_module(CUL_Pointer_List<Module> &modules, uint32_t quiet,
                        const CUL_Pointer_List<Module_Load_Record> &records);
   // The image of a module that left the address space is let go.
-  void release_image(const void *image);
+  void release_image(const Image_File *image);
   void thaw_frozen_threads();
   void disarm_single_steps();
 

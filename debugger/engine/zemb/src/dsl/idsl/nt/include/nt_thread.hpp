@@ -1,6 +1,7 @@
 // A debuggee thread under the Win32 debug interface.
 #pragma once
 
+#include "call_stack_manager.hpp"
 #include "nt_register_context.hpp"
 #include "thread.hpp"
 
@@ -25,6 +26,11 @@ public:
   uint16_t thaw() override;
   void keep_exception() override;
   void drop_exception() override;
+  // The call-stack walk's frame.
+  uint16_t get_frame(Stack_Frame &frame, uint32_t index) override;
+  // The block of the module's thread-local storage: the slot "_tls_index"
+  // names in the thread's storage array. None on any failure.
+  std::unique_ptr<Location> tls_block(Module *module) override;
   uint32_t handler_address() override { return exception_handler_; }
   Unsigned_Bits &stack_pointer(Unsigned_Bits &out) override;
   Register_Context *register_context() override { return &registers_; }
@@ -47,7 +53,7 @@ public:
 
   void invalidate_context() { registers_.invalidate(); }
   // The call stack is walked again at its next use.
-  void forget_stack() {}
+  void forget_stack() { stack_manager_.forget_stack(); }
   HANDLE thread_handle() const { return thread_handle_; }
   uint32_t thread_id() const { return thread_id_; }
   uint32_t is_single_step_armed() const { return single_step_armed_; }
@@ -71,6 +77,7 @@ private:
   uint32_t exception_handler_ = 0;
   NT_Register_Context registers_;
   uint32_t single_step_armed_ = 0;
+  Call_Stack_Manager stack_manager_;
   HANDLE thread_handle_;
   uint32_t thread_id_;
   uint32_t resume_address_ = 0;

@@ -157,7 +157,7 @@ void Unload_Dll_Item::execute() {
     const CUL_Pointer_List<Module> modules = space->modules();
     for (uint32_t i = 0; i < modules.count(); ++i)
       if (modules.at(i)->load_base() == image_base_) {
-        const void *image = modules.at(i)->image();
+        const Image_File *image = modules.at(i)->image();
         space->remove_module(modules.at(i));
         process->release_image(image);
       }

@@ -155,7 +155,7 @@ uint32_t NT_Process::load_module(CUL_Pointer_List<Module> &modules, uint32_t qui
   return 0;
 }
 
-void NT_Process::release_image(const void *image) {
+void NT_Process::release_image(const Image_File *image) {
   std::erase_if(images_,
                 [image](const std::unique_ptr<Image_File> &kept) { return kept.get() == image; });
 }

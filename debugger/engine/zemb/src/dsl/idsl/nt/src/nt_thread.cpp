@@ -2,20 +2,26 @@
 
 #include "address_space.hpp"
 #include "cul_buffer.hpp"
+#include "image_file.hpp"
 #include "intel_registers.hpp"
+#include "module.hpp"
+#include "module_image.hpp"
 #include "nt_process.hpp"
 #include "x86_instruction.hpp"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 constexpr uint32_t exception_not_handled = 0x80010001;
-}
+// Where the thread information block keeps the storage array.
+constexpr uint32_t tls_array_offset = 0x2C;
+} // namespace
 
 NT_Thread::NT_Thread(NT_Process *process, HSL_Machine *machine_description, uint32_t thread_id,
                      HANDLE thread_handle, uint32_t)
     : Thread(process, machine_description, IString(thread_id)), registers_(*this),
-      thread_handle_(thread_handle), thread_id_(thread_id) {
+      stack_manager_(this), thread_handle_(thread_handle), thread_id_(thread_id) {
   invalidate_context();
   refresh_location();
   set_state(ready);
@@ -160,4 +166,34 @@ uint32_t NT_Thread::first_exception_handler() {
   if (!information_block(base) || !read_word(base, record) || !read_word(record + 4, handler))
     return 0;
   return handler;
+}
+
+uint16_t NT_Thread::get_frame(Stack_Frame &frame, uint32_t index) {
+  return stack_manager_.get_frame(frame, index);
+}
+
+std::unique_ptr<Location> NT_Thread::tls_block(Module *module) {
+  uint32_t base = 0, array = 0;
+  if (module == nullptr || !information_block(base) || !read_word(base + tls_array_offset, array))
+    return nullptr;
+  Module_Image *image = module->image() == nullptr ? nullptr : module->image()->module_image();
+  if (image == nullptr)
+    return nullptr;
+  // The unit symbols first, then the image's own.
+  const IString name("_tls_index");
+  const uint8_t kinds = Image_Section::code | Image_Section::data;
+  std::vector<std::unique_ptr<Location>> found;
+  CUL_Pointer_List<Entry_Record> symbols;
+  image->find_symbols_in_units(symbols, name, true, kinds);
+  process()->add_symbol_locations(module, symbols, found);
+  if (found.empty()) {
+    CUL_Pointer_List<Entry_Record> own;
+    image->find_symbols(own, name, true, kinds);
+    process()->add_symbol_locations(module, own, found);
+  }
+  uint32_t index = 0, block = 0;
+  if (found.empty() || !read_word(found.front()->address().low_word(), index) ||
+      !read_word(array + 4 * index, block))
+    return nullptr;
+  return process()->address_space()->make_location(Unsigned_Bits(block));
 }

@@ -2,18 +2,23 @@
 // threads frozen for a step, exceptions kept and dropped, the exception
 // handler, frame instructions and the notification trace.
 #include "held_debuggee.hpp"
+#include "test_images.hpp"
 
 #include "address_location.hpp"
 #include "address_space.hpp"
 #include "exception_registry.hpp"
 #include "intel_instruction_set.hpp"
+#include "module.hpp"
+#include "nt_event_records.hpp"
 #include "nt_thread.hpp"
 #include "thread_listeners.hpp"
 #include "x86_instruction.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -205,6 +210,61 @@ TEST(NT_Thread_Test, ExceptionHandlerThroughTheInformationBlock) {
   EXPECT_EQ(thread->tib_word(4), 0u);
   thread->record_stop(access_violation(1));
   EXPECT_EQ(thread->handler_address(), 0u);
+}
+
+// The storage array at TIB + 0x2C is at 0x0012F100; "_tls_index" of the
+// module at 0x10000000 sits in its .data at + 8 and holds 3.
+win32::script::Script with_storage(uint32_t fs) {
+  win32::script::Script s = three_threads(fs);
+  const uint32_t array = 0x0012F100;
+  std::memcpy(s.pages[0].bytes.data() + 0x2C, &array, 4);
+  const uint32_t block = 0x00AB0000;
+  std::memcpy(s.pages[1].bytes.data() + 0x100 + 4 * 3, &block, 4);
+  win32::script::Page data;
+  data.address = 0x10002000;
+  data.bytes[8] = 3;
+  s.pages.push_back(data);
+  return s;
+}
+
+TEST(NT_Thread_Test, StorageBlockOfAModule) {
+  char pattern[] = "/tmp/orx-tls-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  struct Case {
+    const char *what;
+    uint32_t fs;
+    const char *symbol;
+    bool found;
+  };
+  const Case cases[] = {
+      {"the module's index", fs_selector, "_tls_index", true},
+      {"no index in the module", fs_selector, "_tls_other", false},
+      {"no descriptor for FS", 0x53, "_tls_index", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Held_Debuggee debuggee(with_storage(c.fs));
+    const std::string path = dir + "/tls.dll";
+    ASSERT_TRUE(pefix::write_file(path, test_images::image("TLS.DLL", {{c.symbol, 1, 8}})));
+    debuggee.services().loader().images["TLS.DLL"] = path;
+    LOAD_DLL_DEBUG_INFO details{};
+    details.lpBaseOfDll = 0x10000000;
+    NT_Module_Load_Record record(details, IString("TLS.DLL"));
+    CUL_Pointer_List<Module_Load_Record> records(1);
+    records.append(&record);
+    CUL_Pointer_List<Module> modules;
+    ASSERT_EQ(debuggee.process()->load_module(modules, 1, records), 0u);
+    NT_Thread *thread = debuggee.process()->thread_by_id(401);
+    std::unique_ptr<Location> block = thread->tls_block(modules.at(0));
+    if (!c.found) {
+      EXPECT_EQ(block, nullptr);
+      continue;
+    }
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->address(), Unsigned_Bits(0x00AB0000u));
+    EXPECT_EQ(block->address_space(), debuggee.process()->address_space());
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(NT_Thread_Test, FrameInstructions) {

@@ -13,6 +13,7 @@
 #include "process.hpp"
 #include "process_description.hpp"
 #include "process_listeners.hpp"
+#include "stack_frame.hpp"
 #include "test_exception_info.hpp"
 #include "thread.hpp"
 #include "thread_listeners.hpp"
@@ -52,6 +53,18 @@ public:
   void refresh_location() override { set_pc_value(Unsigned_Bits(0x401000u)); }
   void continue_execution() override {}
   uint16_t set_pc_register(const Unsigned_Bits &) override { return 0; }
+  uint16_t get_frame(Stack_Frame &frame, uint32_t index) override {
+    ++frames_asked;
+    if (index >= frames.size())
+      return 6;
+    frame.set(process()->address_space(), Unsigned_Bits(0u), Unsigned_Bits(0u), Unsigned_Bits(0u),
+              Unsigned_Bits(frames[index].first), frames[index].second, 1);
+    return 0;
+  }
+
+  // Base and frame word of each frame, the innermost first.
+  std::vector<std::pair<uint32_t, uint32_t>> frames;
+  int frames_asked = 0;
 };
 
 class Test_Process : public Process {
@@ -270,6 +283,69 @@ TEST_F(Process_Test, DescriptionAndItsCopy) {
   EXPECT_EQ(&process_.description_copy(), &copy);
   EXPECT_EQ(copy.text(2), IString("PROG.EXE"));
   EXPECT_EQ(copy.owner(), &services_.os());
+}
+
+TEST_F(Process_Test, FramesHoldTheirStackArea) {
+  Test_Thread thread(&process_, "11");
+  EXPECT_EQ(thread.frame_count(), 0u);
+  thread.frames = {{0x1000, 0x10}, {0x2000, 0}, {0x3000, 0x20}};
+  EXPECT_EQ(thread.frame_count(), 3u);
+  struct Case {
+    uint32_t address;
+    uint32_t held;
+  };
+  const Case cases[] = {
+      {0x1000, 1}, {0x100F, 1}, {0x1010, 0}, {0x0FFF, 0}, {0x2000, 0},
+      {0x3000, 1}, {0x301F, 1}, {0x3020, 0}, {0x5000, 0},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(thread.has_frame_in(Address_Location(&space_, Unsigned_Bits(c.address))), c.held)
+        << std::hex << c.address;
+}
+
+TEST_F(Process_Test, AnyThreadAsksTheLastThreadFirst) {
+  auto *first = new Test_Thread(&process_, "11");
+  auto *second = new Test_Thread(&process_, "12");
+  process_.threads().append(first);
+  process_.threads().append(second);
+  first->frames = {{0x1000, 0x10}};
+  second->frames = {{0x2000, 0x10}};
+  EXPECT_EQ(process_.any_thread_has_frame_in(Address_Location(&space_, Unsigned_Bits(0x2004u))),
+            1u);
+  EXPECT_EQ(first->frames_asked, 0);
+  EXPECT_EQ(process_.any_thread_has_frame_in(Address_Location(&space_, Unsigned_Bits(0x1004u))),
+            1u);
+  EXPECT_EQ(process_.any_thread_has_frame_in(Address_Location(&space_, Unsigned_Bits(0x3004u))),
+            0u);
+  process_.process_ended();
+}
+
+TEST(Stack_Frame_Test, CopiesOwnTheirLocations) {
+  Plain_Space space;
+  Stack_Frame empty;
+  EXPECT_EQ(empty.frame_base(), nullptr);
+  EXPECT_TRUE(empty == Stack_Frame());
+  auto frame = std::make_unique<Stack_Frame>();
+  frame->set(&space, Unsigned_Bits(0x1000u), Unsigned_Bits(0x401000u), Unsigned_Bits(0x401234u),
+             Unsigned_Bits(0xFF0u), 0x10, 1);
+  EXPECT_FALSE(*frame == empty);
+  Stack_Frame copy(*frame);
+  EXPECT_TRUE(copy == *frame);
+  Stack_Frame other;
+  other.set(&space, Unsigned_Bits(0x1000u), Unsigned_Bits(0x401000u), Unsigned_Bits(0x401234u),
+            Unsigned_Bits(0xFF0u), 0x14, 1);
+  EXPECT_FALSE(other == *frame) << "another frame word";
+  other = *frame;
+  EXPECT_TRUE(other == *frame);
+  frame.reset();
+  for (const Stack_Frame *f : {&copy, &other}) {
+    EXPECT_EQ(f->first()->address(), Unsigned_Bits(0x1000u));
+    EXPECT_EQ(f->code_address()->address(), Unsigned_Bits(0x401000u));
+    EXPECT_EQ(f->location_address()->address(), Unsigned_Bits(0x401234u));
+    EXPECT_EQ(f->frame_base()->address(), Unsigned_Bits(0xFF0u));
+    EXPECT_EQ(f->frame_base()->address_space(), &space);
+    EXPECT_EQ(f->frame_word(), 0x10u);
+  }
 }
 
 } // namespace

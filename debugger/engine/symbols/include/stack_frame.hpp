@@ -1,0 +1,43 @@
+// One frame of a debuggee thread's call stack: four debuggee addresses and
+// the frame's words, as the call-stack walk finds them.
+#pragma once
+
+#include "location.hpp"
+
+#include <cstdint>
+#include <memory>
+
+class Address_Space;
+class Unsigned_Bits;
+
+class Stack_Frame {
+public:
+  Stack_Frame() = default;
+  Stack_Frame(const Stack_Frame &other);
+  Stack_Frame &operator=(const Stack_Frame &other);
+  ~Stack_Frame();
+
+  // Each value becomes a location of the address space.
+  void set(Address_Space *address_space, const Unsigned_Bits &first,
+           const Unsigned_Bits &code_address, const Unsigned_Bits &location_address,
+           const Unsigned_Bits &frame_base, uint32_t frame_word, uint32_t word1);
+  // Equal locations (none equals none) and words.
+  bool operator==(const Stack_Frame &other) const;
+
+  const Location *first() const { return first_.get(); }
+  const Location *code_address() const { return code_address_.get(); }
+  const Location *location_address() const { return location_address_.get(); }
+  // The lowest address of the frame's stack area.
+  const Location *frame_base() const { return frame_base_.get(); }
+  // The size of the frame's stack area.
+  uint32_t frame_word() const { return frame_word_; }
+  uint32_t word1() const { return word1_; }
+
+private:
+  std::unique_ptr<Location> first_;
+  std::unique_ptr<Location> code_address_;
+  std::unique_ptr<Location> location_address_;
+  std::unique_ptr<Location> frame_base_;
+  uint32_t frame_word_ = 0;
+  uint32_t word1_ = 0;
+};
