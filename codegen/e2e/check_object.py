@@ -201,6 +201,29 @@ def check_lines(path):
     return 1 if errors else 0
 
 
+def check_same_lines(asm_path, cod_path):
+    """The assembler listing's lines are the code listing's without the offset
+    and byte columns."""
+    asm = open(asm_path, "rb").read().decode("latin-1").split("\r\n")
+    texts = []
+    for line in open(cod_path, "rb").read().decode("latin-1").split("\r\n"):
+        if re.match(r"^ {9}[0-9a-f]{2} ", line):
+            texts[-1] = line[33:]  # a long instruction's text is on its second line
+            continue
+        if re.match(r"^[0-9a-f]{8} ", line):
+            texts.append(line[33:])
+        elif line.startswith(" " * 34):
+            texts.append(line[34:])
+        else:
+            texts.append(line)
+    for n, (a, c) in enumerate(zip(asm, texts)):
+        if a != c:
+            return ["line %d: assembler listing %r, code listing %r" % (n + 1, a, c)]
+    if len(asm) != len(texts):
+        return ["assembler listing has %d lines, code listing %d" % (len(asm), len(texts))]
+    return []
+
+
 def main():
     if sys.argv[1] == "--lines":
         return check_lines(sys.argv[2])
@@ -230,6 +253,8 @@ def main():
             continue
         checked.append((at, mnemonic, ops, t, r["bytes"]))
     errors += check_operands(checked)
+    if len(sys.argv) > 3:
+        errors += check_same_lines(sys.argv[3], listing)
     for e in errors:
         print(e)
     return 1 if errors else 0

@@ -22,7 +22,7 @@ if grep -q '"twin.h"' "$here/drivers/$name.c"; then
   /usr/bin/python3 "$here/corpus/$name.py" --twin >twin.h || fail "twin generator"
 fi
 "$bin/wcasm" u.txt u || fail "wcasm"
-"$bin/backend" -F u -S u.pli -T S -I 0 -O u.o -C u.cod >backend.out 2>&1
+"$bin/backend" -F u -S u.pli -T S -I 0 -O u.o -A u.asm -C u.cod >backend.out 2>&1
 rc=$?
 cat backend.out
 [ $rc -eq 0 ] || fail "backend exit $rc"
@@ -33,7 +33,7 @@ cat run.out
 [ $rc -eq 0 ] || fail "program exit $rc"
 grep -q MISMATCH run.out && fail "results differ from the C twin"
 [ -s run.out ] || fail "no output"
-/usr/bin/python3 "$here/check_object.py" u.o u.cod || fail "listing against object"
+/usr/bin/python3 "$here/check_object.py" u.o u.cod u.asm || fail "listing against object"
 lint=$(eu-elflint --gnu-ld u.o 2>&1)
 [ "$lint" = "No errors" ] || fail "eu-elflint: $lint"
 ld -m elf_i386 -r u.o -o r.o || fail "ld -r"
