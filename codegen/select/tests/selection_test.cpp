@@ -1,0 +1,94 @@
+// Instruction selection as the assembler listing shows it: the body of one
+// procedure between its prologue and epilogue, line by line.
+#include "cgtest/support.h"
+
+#include "wctools/builder.h"
+#include "wctools/text.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *kUnit = R"(options lang=4 level=1
+declare sym=$f class=10 dtype=14 name="f"
+declare sym=$x class=4 dtype=5 size=4 align=4 name="x"
+declare sym=$y class=4 dtype=5 size=4 align=4 name="y"
+declare sym=$u class=4 dtype=6 size=4 align=4 name="u"
+entry sym=$f linkage=31
+file w
+entry/sym sym=$f
+)";
+
+// The listing lines after "mov ebp,esp" and before "pop ebp".
+std::vector<std::string> body(const std::string &code, const std::string &dir) {
+  wcb::UnitFiles files;
+  std::string error;
+  std::string text = std::string(kUnit) + code + "ret/plain\nexit/plain\n";
+  EXPECT_TRUE(wcb::assemble(text, files, error)) << error;
+  EXPECT_TRUE(wcb::write_files(dir + "/u", files));
+  auto r = cgtest::run_program({cgtest::bin_dir() + "/backend", "-F", "u", "-S", "u.pli", "-T", "S",
+                                "-I", "0", "-A", "u.asm"},
+                               dir, {});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  std::ifstream in(dir + "/u.asm", std::ios::binary);
+  std::vector<std::string> lines;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line == "\tpop\tebp")
+      break;
+    if (inside)
+      lines.push_back(line);
+    if (line == "\tmov\tebp,esp")
+      inside = true;
+  }
+  return lines;
+}
+
+TEST(Selection, GoldenLines) {
+  std::string dir = cgtest::temp_dir() + "/selection";
+  std::filesystem::create_directories(dir);
+  const struct {
+    const char *name;
+    const char *code;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a constant addend stays an immediate",
+       "load/sym sym=$x\nconst/value v1=1000 dtype=5 size=4\nadd/plain\nstore/sym sym=$y\n",
+       {"\tmov\teax,dword ptr x", "\tadd\teax,03e8h", "\tmov\tdword ptr y,eax"}},
+      {"adding 0x80000000 is sub",
+       "load/sym sym=$x\nconst/value v1=-2147483648 dtype=5 size=4\nadd/plain\n"
+       "store/sym sym=$y\n",
+       {"\tmov\teax,dword ptr x", "\tsub\teax,080000000h", "\tmov\tdword ptr y,eax"}},
+      {"a branch on the constant 0 emits nothing",
+       "const/value v1=0 dtype=5 size=4\njt/jump v1=1\nlabel/labelref label=1\n",
+       {"@BLBL0:"}},
+      {"signed x < c with x in memory",
+       "load/sym sym=$x\nconst/value v1=5 dtype=5 size=4\nop22/plain\njt/jump v1=1\n"
+       "label/labelref label=1\n",
+       {"\tcmp\tdword ptr x,05h", "\tjl\t@BLBL0", "@BLBL0:"}},
+      {"unsigned x < c with x in memory",
+       "load/sym sym=$u\nconst/value v1=5 dtype=6 size=4\nop22/plain\njt/jump v1=1\n"
+       "label/labelref label=1\n",
+       {"\tcmp\tdword ptr u,05h", "\tjb\t@BLBL0", "@BLBL0:"}},
+      {"a compare with 0 of a register is test",
+       "load/sym sym=$x\nload/sym sym=$y\nadd/plain\nconst/value v1=0 dtype=5 size=4\n"
+       "op18/plain\njt/jump v1=1\nlabel/labelref label=1\n",
+       {"\tmov\teax,dword ptr x", "\tadd\teax,dword ptr y", "\ttest\teax,eax", "\tje\t@BLBL0",
+        "@BLBL0:"}},
+      {"a label after a jump is aligned, one reached by falling through is not",
+       "jmp/jump v1=1\nlabel/labelref label=2\nlabel/labelref label=1\n"
+       "const/value v1=1 dtype=5 size=4\nstore/sym sym=$y\n",
+       {"\tjmp\t@BLBL0", "\talign 04h", "@BLBL1:", "@BLBL0:", "\tmov\tdword ptr y,01h"}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(body(c.code, dir), c.lines) << c.name;
+}
+
+} // namespace
