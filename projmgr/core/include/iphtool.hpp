@@ -1,16 +1,22 @@
-// The actions of a solution: file actions, project actions, their set and
-// subsets, and the writer of their sections.
+// The actions of a solution: file actions and project actions, their
+// collections as read from and written to the solution file, the action set
+// and subsets.
 #pragma once
+
+#include "iphprj.hpp"
 
 #include <iphtypes.hpp>
 
 #include <istring.hpp>
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <vector>
 
+class IDynamicLinkLibrary;
 class IPHFile;
+class IPHFileSet;
 class IPHProjectIO;
 class IPHSolutionConfig;
 class IPHType;
@@ -18,85 +24,139 @@ class IPHTypes;
 
 class IPHTool {
 public:
-  enum ToolType { fileTool = 0, projectTool = 1 };
+  enum ToolType : uint8_t { fileTool = 0, projectTool = 1 };
+  // Run mode 1 has no name: no loader makes it; any non-zero mode runs in a window.
+  enum RunMode : uint8_t { monitored = 0, window = 2 };
 
-  IPHTool(ToolType type, const IString &name);
+  // File-scoped, blank accelerator, monitored, environment and foreground off.
+  explicit IPHTool(const IString &name);
+  // Takes its id first, then loads the options library when one is named.
+  IPHTool(const IString &name, const IString &title, const IString &program, ToolType type,
+          IPH_CHAR accelerator, RunMode runMode, const IString &helpCmd, const IString &topic,
+          const IString &parm, const IString &optionsDll, const IString &entryPoint,
+          IPH_BOOLEAN foreground, const IString &target, IPH_BOOLEAN setenv);
+  // Keeps the id; loads the options library once more for the copy.
   IPHTool(const IPHTool &other);
   IPHTool &operator=(const IPHTool &) = delete;
-  virtual ~IPHTool();
+  // Unloads what this object loaded.
+  ~IPHTool();
 
+  static IPH_ULONG nextId();
   // The next action made takes id 1.
   static void resetIdCounter();
 
-  // Reads the common keys of SECTION; false (traced) when the action is unusable.
-  virtual bool load(IPHProjectIO &io, const IString &section);
-  virtual bool supports(const IPHFile &file) const;
+  void addType(IPHType *type);
+  // A project action supports everything; a file action what a linked type matches.
+  bool supports(const IPHFile &file) const;
+  bool supports(const IPHFileSet &files) const;
+  bool supports(const IString &fileName) const;
+  void debug() const;
+  void debugTypes() const;
 
-  ToolType type() const { return type_; }
   IPH_ULONG id() const { return id_; }
+  ToolType type() const { return toolType_; }
+  ToolType toolType() const { return toolType_; }
   const IString &name() const { return name_; }
   const IString &title() const { return title_; }
   const IString &program() const { return program_; }
-  const IString &parm() const { return parm_; }
+  char accelerator() const { return accelerator_; }
+  RunMode runMode() const { return runMode_; }
+  bool isMonitored() const { return runMode_ == monitored; }
   const IString &helpCmd() const { return helpCmd_; }
   const IString &topic() const { return topic_; }
-  char accelerator() const { return accelerator_; }
-  bool monitored() const { return monitored_; }
-  bool foreground() const { return foreground_; }
-  bool setEnvironment() const { return setEnv_; }
+  const IString &parm() const { return parm_; }
   const IString &optionsDll() const { return optionsDll_; }
+  IDynamicLinkLibrary *optionsLibrary() const { return optionsLibrary_.get(); }
   const IString &entryPoint() const { return entryPoint_; }
+  IPH_ULONG returnCode() const { return returnCode_; }
+  IPH_ULONG *returnCodeSlot() { return &returnCode_; }
+  bool waitForEnd() const { return waitForEnd_; }
+  const IString &presetParm() const { return presetParm_; }
   const IString &target() const { return target_; }
+  const std::vector<IPHType *> &types() const { return types_; }
+  bool foreground() const { return foreground_; }
+  bool setEnvironment() const { return setenv_; }
 
-  void debug() const;
-
-protected:
-  void writeCommon(std::ofstream &out) const;
+  void setName(const IString &value) { name_ = value; }
+  void setTitle(const IString &value) { title_ = value; }
+  void setProgram(const IString &value) { program_ = value; }
+  void setToolType(ToolType value) { toolType_ = value; }
+  void setAccelerator(char value) { accelerator_ = value; }
+  void setRunMode(RunMode value) { runMode_ = value; }
+  void setHelpCmd(const IString &value) { helpCmd_ = value; }
+  void setTopic(const IString &value) { topic_ = value; }
+  void setParm(const IString &value) { parm_ = value; }
+  // Names the options library; it is loaded when the action is next copied.
+  void setOptionsDll(const IString &value) { optionsDll_ = value; }
+  void setEntryPoint(const IString &value) { entryPoint_ = value; }
+  void setReturnCode(IPH_ULONG value) { returnCode_ = value; }
+  void setWaitForEnd(bool value) { waitForEnd_ = value; }
+  void setPresetParm(const IString &value) { presetParm_ = value; }
+  void setTarget(const IString &value) { target_ = value; }
+  void setForeground(bool value) { foreground_ = value; }
+  void setEnvironment(bool value) { setenv_ = value; }
 
 private:
-  ToolType type_;
+  void loadOptionsLibrary();
+
   IPH_ULONG id_;
-  IString name_, title_, program_, parm_, helpCmd_, topic_;
-  char accelerator_ = 0;
-  bool monitored_ = false;
+  IString name_, title_, program_;
+  ToolType toolType_ = fileTool;
+  char accelerator_ = ' ';
+  RunMode runMode_ = monitored;
+  IString helpCmd_, topic_, parm_, optionsDll_;
+  std::unique_ptr<IDynamicLinkLibrary> optionsLibrary_;
+  IString entryPoint_;
+  IPH_ULONG returnCode_ = 0;
+  bool waitForEnd_ = false;
+  IString presetParm_;
+  IString target_;
+  std::vector<IPHType *> types_;
   bool foreground_ = false;
-  bool setEnv_ = true;
-  IString optionsDll_, entryPoint_, target_;
-
-  friend std::ofstream &writeConfig(std::ofstream &, const class IPHProjectTool &);
-  friend std::ofstream &writeConfig(std::ofstream &, const class IPHFileTool &);
-};
-
-class IPHProjectTool : public IPHTool {
-public:
-  explicit IPHProjectTool(const IString &name) : IPHTool(projectTool, name) {}
+  bool setenv_ = false;
 };
 
 class IPHFileTool : public IPHTool {
 public:
-  explicit IPHFileTool(const IString &name) : IPHTool(fileTool, name) {}
+  explicit IPHFileTool(const IString &name);
+  IPHFileTool(const IString &name, const IString &title, const IString &program, char accelerator,
+              IPHTool::RunMode runMode, const IString &helpCmd, const IString &topic,
+              const IString &input, const IString &output, const IString &parm,
+              const IString &optionsDll, const IString &entryPoint, IPH_BOOLEAN foreground,
+              const IString &target, IPH_BOOLEAN setenv);
   IPHFileTool(const IPHFileTool &other);
-  ~IPHFileTool() override;
+  ~IPHFileTool();
 
-  bool load(IPHProjectIO &io, const IString &section) override;
-  bool supports(const IPHFile &file) const override;
+  void debug() const;
+  // Some linked type of this action overlaps some linked type of OTHER.
+  bool targetIsSourceFor(const IPHFileTool &other) const;
 
   // The ";"-lists of the input and output type names.
   const IString &sourceTypes() const { return input_; }
   const IString &targetTypes() const { return output_; }
+  void setSourceTypes(const IString &value) { input_ = value; }
+  void setTargetTypes(const IString &value) { output_ = value; }
   IString srcFileMasks(const IPHSolutionConfig &solution) const;
   IString tgtFileMasks(const IPHSolutionConfig &solution) const;
 
-  // Records TYPE as one the action accepts.
-  void addType(const IPHType *type) { types_.push_back(type); }
-
 private:
   IString input_, output_;
-  std::vector<const IPHType *> types_;
-
-  friend std::ofstream &writeConfig(std::ofstream &, const IPHFileTool &);
 };
 
+class IPHProjectTool : public IPHTool {
+public:
+  explicit IPHProjectTool(const IString &name);
+  IPHProjectTool(const IString &name, const IString &title, const IString &program,
+                 IPH_CHAR accelerator, IPHTool::RunMode runMode, const IString &helpCmd,
+                 const IString &topic, const IString &parm, const IString &optionsDll,
+                 const IString &entryPoint, IPH_BOOLEAN foreground, const IString &target,
+                 IPH_BOOLEAN setenv);
+  IPHProjectTool(const IPHProjectTool &other);
+  ~IPHProjectTool();
+};
+
+// The key lines both scopes share, then the whole section of each kind.
+std::ofstream &writeConfig(std::ofstream &out, const IPHTool &tool);
 std::ofstream &writeConfig(std::ofstream &out, const IPHProjectTool &tool);
 std::ofstream &writeConfig(std::ofstream &out, const IPHFileTool &tool);
 
@@ -105,45 +165,122 @@ void iphWriteKey(std::ofstream &out, const char *key, const IString &value);
 // Writes a blank line and the section line "-NAME".
 void iphWriteSection(std::ofstream &out, const IString &name);
 
+// The file actions of a solution in file order (their priority).
+class IPHFileTools {
+public:
+  explicit IPHFileTools(IPHSolutionConfig &solution);
+  IPHFileTools(const IPHFileTools &) = delete;
+  IPHFileTools &operator=(const IPHFileTools &) = delete;
+  ~IPHFileTools();
+
+  // Appends the valid "FileTools::" sections of the open solution file.
+  void load();
+  bool supports(const IPHFile &file) const;
+  void setupTypes(IPHTypes *types);
+  void delTool(const IString &name);
+  void debug() const;
+
+  // Appends a copy.
+  IPHFileTool &add(const IPHFileTool &tool);
+  const std::vector<std::unique_ptr<IPHFileTool>> &tools() const { return tools_; }
+  IPH_ULONG count() const { return static_cast<IPH_ULONG>(tools_.size()); }
+  // Element INDEX, from 1.
+  IPHFileTool &element(IPH_ULONG index) const { return *tools_.at(index - 1); }
+
+private:
+  IPHSolutionConfig &solution_;
+  std::vector<std::unique_ptr<IPHFileTool>> tools_;
+};
+
+// The project actions of a solution in file order.
+class IPHProjectTools {
+public:
+  explicit IPHProjectTools(IPHSolutionConfig &solution);
+  IPHProjectTools(const IPHProjectTools &) = delete;
+  IPHProjectTools &operator=(const IPHProjectTools &) = delete;
+  ~IPHProjectTools();
+
+  void load();
+  void delTool(const IString &name);
+  void debug() const;
+
+  IPHProjectTool &add(const IPHProjectTool &tool);
+  const std::vector<std::unique_ptr<IPHProjectTool>> &tools() const { return tools_; }
+  IPH_ULONG count() const { return static_cast<IPH_ULONG>(tools_.size()); }
+  IPHProjectTool &element(IPH_ULONG index) const { return *tools_.at(index - 1); }
+
+private:
+  IPHSolutionConfig &solution_;
+  std::vector<std::unique_ptr<IPHProjectTool>> tools_;
+};
+
 class IPHToolSet {
 public:
-  // LOAD 0 reads the actions of SOLUTION's open-able file; otherwise empty.
-  IPHToolSet(IPHSolutionConfig &solution, int empty);
+  // EMPTY false: reads the actions of the solution file (opened and closed here).
+  IPHToolSet(IPHSolutionConfig &solution, IPH_BOOLEAN empty);
   IPHToolSet(const IPHToolSet &) = delete;
   IPHToolSet &operator=(const IPHToolSet &) = delete;
   ~IPHToolSet();
 
-  IPH_ULONG numberOfFileTools() const { return static_cast<IPH_ULONG>(fileTools_.size()); }
-  IPH_ULONG numberOfProjectTools() const { return static_cast<IPH_ULONG>(projectTools_.size()); }
-  const std::vector<std::unique_ptr<IPHFileTool>> &fileTools() const { return fileTools_; }
-  const std::vector<std::unique_ptr<IPHProjectTool>> &projectTools() const { return projectTools_; }
+  IPH_ULONG numberOfFileTools() const { return fileTools_.count(); }
+  IPH_ULONG numberOfProjectTools() const { return projectTools_.count(); }
+  const std::vector<std::unique_ptr<IPHFileTool>> &fileTools() const { return fileTools_.tools(); }
+  const std::vector<std::unique_ptr<IPHProjectTool>> &projectTools() const {
+    return projectTools_.tools();
+  }
+  IPHFileTools &fileToolList() { return fileTools_; }
+  IPHProjectTools &projectToolList() { return projectTools_; }
 
-  IPHTool *find(const IString &name, IPHTool::ToolType type) const;
-  IPHTool *find(IPH_ULONG id) const;
-  void setupTypes(IPHTypes *types);
-  void delProjectTool(const IString &name);
-  void delFileTool(const IString &name);
   void debug() const;
-
-  // Appends an action (the set owns it).
-  void add(std::unique_ptr<IPHFileTool> tool) { fileTools_.push_back(std::move(tool)); }
-  void add(std::unique_ptr<IPHProjectTool> tool) { projectTools_.push_back(std::move(tool)); }
+  bool supports(const IPHFile &file) const;
+  IPHTool *find(IPH_ULONG id, IPHTool::ToolType type) const;
+  IPHTool *find(const IString &name, IPHTool::ToolType type) const;
+  // File actions first, then project actions.
+  IPHTool *find(IPH_ULONG id) const;
+  IPHTool *find(const IString &name) const;
+  IPHTool *findFileTool(const IString &name) const;
+  IPHTool *findProjectTool(const IString &name) const;
+  IPHTool *findFileTool(IPH_CHAR accelerator) const;
+  IPHTool *findProjectTool(IPH_CHAR accelerator) const;
+  void setupTypes(IPHTypes *types);
+  IPHFileTool &addFileTool(const IPHFileTool &tool);
+  IPHProjectTool &addProjectTool(const IPHProjectTool &tool);
+  void delFileTool(const IString &name);
+  void delProjectTool(const IString &name);
 
 private:
   IPHSolutionConfig &solution_;
-  std::vector<std::unique_ptr<IPHFileTool>> fileTools_;
-  std::vector<std::unique_ptr<IPHProjectTool>> projectTools_;
+  IPHFileTools fileTools_;
+  IPHProjectTools projectTools_;
 };
 
-// Actions picked from one set; they are not owned.
+// The actions of one file type, held by pointer; they belong to the set.
 class IPHToolSubSet {
 public:
-  explicit IPHToolSubSet(const IPHToolSet &set) : set_(&set) {}
-  void add(IPHTool *tool) { tools_.push_back(tool); }
-  const IPHToolSet &toolSet() const { return *set_; }
+  // TYPE may be null; otherwise the type adds its actions.
+  IPHToolSubSet(IPHProject::Ptr project, IPHType *type);
+  // The type named NAME in the project's solution, when there is one.
+  IPHToolSubSet(IPHProject::Ptr project, const IString &typeName);
+  // A subset of SOLUTION's actions without a project or type.
+  explicit IPHToolSubSet(IPHSolutionConfig &solution);
+  ~IPHToolSubSet();
+
+  void add(IPHTool *tool);
+  // The first element of the same name.
+  void remove(IPHTool *tool);
+  void remove(IPH_ULONG id);
+  // Keeps the actions whose ids OTHER holds too, in their order.
+  void makeCommon(IPHToolSubSet &other);
+  void debug() const;
+
+  const IPHToolSet &toolSet() const;
   const std::vector<IPHTool *> &tools() const { return tools_; }
+  IPHType *type() const { return type_; }
+  IPHSolutionConfig *solution() const { return solution_; }
 
 private:
-  const IPHToolSet *set_;
   std::vector<IPHTool *> tools_;
+  IPHType *type_ = nullptr;
+  IPHProject::Ptr project_;
+  IPHSolutionConfig *solution_ = nullptr;
 };

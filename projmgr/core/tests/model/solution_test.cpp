@@ -232,7 +232,7 @@ TEST(Solutions, ActionsAreNumberedFileActionsFirstAndMarkTheirTypes) {
   EXPECT_FALSE(cobol->hasTool(2));
   EXPECT_TRUE(pli->hasTool(1));
   EXPECT_TRUE(pli->hasTool(2));
-  IPHToolSubSet subset(set);
+  IPHToolSubSet subset(solution);
   pli->tools(subset);
   ASSERT_EQ(subset.tools().size(), 2u);
   EXPECT_EQ(subset.tools()[1]->name().str(), "Edit");

@@ -85,14 +85,14 @@ const std::vector<Section> kFixture = minimalSolution({
       {"parm", "-f %NAME%"},
       {"runmode", "Monitored"},
       {"fgbg", "FOREGROUND"},
-      {"setenv", " n "}}},
+      {"setenv", "n"}}},
     {"ProjectTools::Clean", {{"title", "Clean"}, {"program", "rm"}, {"accelerator", "Cx"}}},
     {"FileTools::Compile",
      {{"title", "Compile"},
       {"program", "cobc"},
       {"input", "Cobol"},
       {"output", "Copy"},
-      {"optionsDll", "COPT"},
+      {"optionsDll", "IPHTESTOPT"},
       {"entryPoint", "Cob"},
       {"helpCmd", "help"},
       {"topic", "7"},
@@ -133,7 +133,7 @@ void expectSameTool(const IPHTool &a, const IPHTool &b) {
   EXPECT_EQ(a.helpCmd(), b.helpCmd());
   EXPECT_EQ(a.topic(), b.topic());
   EXPECT_EQ(a.accelerator(), b.accelerator());
-  EXPECT_EQ(a.monitored(), b.monitored());
+  EXPECT_EQ(a.isMonitored(), b.isMonitored());
   EXPECT_EQ(a.foreground(), b.foreground());
   EXPECT_EQ(a.setEnvironment(), b.setEnvironment());
   EXPECT_EQ(a.optionsDll(), b.optionsDll());

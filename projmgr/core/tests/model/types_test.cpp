@@ -177,7 +177,7 @@ TEST(Types, AddToolIsBoundedAndCopiesHaveNoActions) {
   EXPECT_TRUE(contains(capture.lines(), "Error. Tool index higher than current limit."));
   const IPHType copy(bounded);
   EXPECT_FALSE(copy.hasTool(3));
-  IPHToolSubSet subset(*solution->toolSet());
+  IPHToolSubSet subset(*solution);
   copy.tools(subset);
   EXPECT_TRUE(subset.tools().empty());
 }
