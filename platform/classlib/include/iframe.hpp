@@ -90,6 +90,18 @@ public:
 
   bool handleDefault(IEvent &event) override;
 
+  // Told which of the frame's windows the mouse pointer is over (null: none
+  // of them), for the info area and fly-over help.
+  class PointerWatcher {
+  public:
+    virtual ~PointerWatcher();
+    virtual void pointerOver(IWindow *window) = 0;
+  };
+  IFrameWindow &addPointerWatcher(PointerWatcher *watcher);
+  IFrameWindow &removePointerWatcher(PointerWatcher *watcher);
+  // The pointer moved over WINDOW (the frame or one of its descendants).
+  void notePointer(IWindow *window);
+
 private:
   friend class ISystemMenu;
   struct Extension {
@@ -115,4 +127,6 @@ private:
   IRectangle restoreRect_;
   bool modal_ = false;
   std::set<unsigned long> disabledSystemItems_;
+  std::vector<PointerWatcher *> watchers_;
+  IWindow *pointed_ = nullptr;
 };

@@ -399,3 +399,28 @@ bool IFrameHandler::dispatchHandlerEvent(IEvent &event) {
 }
 
 bool IFrameHandler::closed(IFrameEvent &) { return false; }
+
+IFrameWindow::PointerWatcher::~PointerWatcher() = default;
+
+IFrameWindow &IFrameWindow::addPointerWatcher(PointerWatcher *watcher) {
+  if (std::find(watchers_.begin(), watchers_.end(), watcher) == watchers_.end())
+    watchers_.push_back(watcher);
+  return *this;
+}
+
+IFrameWindow &IFrameWindow::removePointerWatcher(PointerWatcher *watcher) {
+  std::erase(watchers_, watcher);
+  return *this;
+}
+
+void IFrameWindow::notePointer(IWindow *window) {
+  // The frame itself and its client are "nothing pointed at".
+  if (window == this || window == client_)
+    window = nullptr;
+  if (window == pointed_)
+    return;
+  pointed_ = window;
+  const std::vector<PointerWatcher *> watchers = watchers_;
+  for (PointerWatcher *watcher : watchers)
+    watcher->pointerOver(window);
+}

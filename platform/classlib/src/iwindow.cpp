@@ -1,5 +1,6 @@
 #include "iwindow.hpp"
 
+#include "iapp.hpp"
 #include "ihandler.hpp"
 #include "iwindow_procedure.hpp"
 
@@ -54,6 +55,15 @@ LRESULT default_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
              : DefWindowProcA(window, message, wparam, lparam);
 }
 
+// Tells the frame of WINDOW which of its windows the pointer is over.
+void note_pointer(HWND window, IWindow *over) {
+  HWND top = window;
+  while (top && (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) && GetParent(top))
+    top = GetParent(top);
+  if (auto *frame = dynamic_cast<IFrameWindow *>(IWindow::windowWithHandle(top)))
+    frame->notePointer(over);
+}
+
 } // namespace
 
 namespace classlib {
@@ -76,6 +86,8 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     }
   }
   IEvent event(owner, id, p1, p2);
+  if (message == WM_MOUSEMOVE)
+    note_pointer(window, owner);
   try {
     if (owner->dispatchHandlers(event))
       return event.result();
@@ -89,6 +101,28 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
   if (owner->handleDefault(event))
     return event.result();
   return default_procedure(window, message, wparam, lparam);
+}
+
+const char *child_class() {
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    WNDCLASSA child{};
+    child.lpfnWndProc = window_procedure;
+    child.lpszClassName = "OrxChildWindow";
+    RegisterClassA(&child);
+  });
+  return "OrxChildWindow";
+}
+
+bool resource_string(const IDynamicLinkLibrary *resources, unsigned long id, std::string *text) {
+  try {
+    const IDynamicLinkLibrary &library =
+        resources ? *resources : IApplication::current().userResourceLibrary();
+    *text = library.loadString(id).data();
+    return true;
+  } catch (IException &) {
+    return false;
+  }
 }
 
 } // namespace classlib

@@ -1,0 +1,53 @@
+// IFlyText and IFlyOverHelpHandler: the short text shown near a tool bar
+// button (resource string id + the fly-text offset) after the initial delay
+// on the drivable clock, gone when the pointer leaves; the long text
+// (id + the long-text offset) goes to the info area.
+#pragma once
+
+#include "iframe.hpp"
+#include "ihandler.hpp"
+
+#include <string>
+
+class IDynamicLinkLibrary;
+class IInfoArea;
+
+class IFlyText : public IWindow {
+public:
+  IFlyText(unsigned long id, IFrameWindow *frame);
+  ~IFlyText() override;
+  IFlyText &setText(const char *text);
+  std::string text() const;
+};
+
+class IFlyOverHelpHandler : public IHandler, public IFrameWindow::PointerWatcher {
+public:
+  // The timer id the handler uses on its frame.
+  static constexpr unsigned long timerId = 0x7F01;
+
+  explicit IFlyOverHelpHandler(IFlyText *flyText = nullptr, IInfoArea *infoArea = nullptr);
+  ~IFlyOverHelpHandler() override;
+
+  IFlyOverHelpHandler &setInitialDelayTime(unsigned long milliseconds);
+  IFlyOverHelpHandler &setDelayTime(unsigned long milliseconds);
+  IFlyOverHelpHandler &setFlyTextStringTableOffset(unsigned long offset);
+  IFlyOverHelpHandler &setLongStringTableOffset(unsigned long offset);
+  IFlyOverHelpHandler &setResourceLibrary(const IDynamicLinkLibrary *resources);
+  // Follows FRAME's pointer and timer.
+  IFlyOverHelpHandler &handleEventsFor(IFrameWindow *frame);
+  IFlyOverHelpHandler &stopHandlingEventsFor(IFrameWindow *frame);
+
+  bool dispatchHandlerEvent(IEvent &event) override;
+  void pointerOver(IWindow *window) override;
+
+private:
+  IFlyText *flyText_;
+  IInfoArea *infoArea_;
+  IFrameWindow *frame_ = nullptr;
+  unsigned long initialDelay_ = 0;
+  unsigned long delay_ = 0;
+  unsigned long flyOffset_ = 0;
+  unsigned long longOffset_ = 0;
+  const IDynamicLinkLibrary *resources_ = nullptr;
+  unsigned long pending_ = 0; // the button's id while its text is due
+};

@@ -1,0 +1,47 @@
+// IToolBar and IToolBarButton: a strip along the top of a frame's client
+// area holding buttons; a click on an enabled button is a command with its
+// id at the frame. The tool bar owns its buttons.
+#pragma once
+
+#include "iframe.hpp"
+
+#include <memory>
+#include <vector>
+
+class IToolBarButton;
+
+class IToolBar : public IWindow {
+public:
+  static constexpr long height = 28;
+  static constexpr long buttonSize = 24;
+
+  IToolBar(unsigned long id, IFrameWindow *frame);
+  ~IToolBar() override;
+
+  // Takes BUTTON (made with this tool bar) and places it after the others.
+  IToolBar &addAsLast(IToolBarButton *button);
+  std::vector<IToolBarButton *> buttons() const;
+  // The first button with COMMANDID, or null.
+  IToolBarButton *buttonWithId(unsigned long commandId) const;
+  IFrameWindow *frame() const { return frame_; }
+
+private:
+  IFrameWindow *frame_;
+  std::vector<std::unique_ptr<IToolBarButton>> buttons_;
+};
+
+class IToolBarButton : public IWindow {
+public:
+  IToolBarButton(unsigned long commandId, IToolBar *toolBar, unsigned long bitmapId);
+  ~IToolBarButton() override;
+
+  unsigned long commandId() const { return commandId_; }
+  unsigned long bitmapId() const { return bitmapId_; }
+  bool handleDefault(IEvent &event) override;
+
+private:
+  IToolBar *toolBar_;
+  unsigned long commandId_;
+  unsigned long bitmapId_;
+  bool pressed_ = false;
+};

@@ -1,0 +1,113 @@
+#include "iflyover.hpp"
+
+#include "iinfoarea.hpp"
+#include "itoolbar.hpp"
+#include "iwindow_procedure.hpp"
+
+#include <windows.h>
+
+IFlyText::IFlyText(unsigned long id, IFrameWindow *frame) {
+  IASSERTPARM(frame != nullptr);
+  HWND text =
+      CreateWindowExA(0, classlib::child_class(), "", WS_CHILD, 0, 0, 0, 0, frame->handle(),
+                      reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+  if (!text)
+    ITHROW(IInvalidRequest("The fly text cannot be created."));
+  attach(text);
+}
+
+IFlyText::~IFlyText() {
+  if (IsWindow(handle_))
+    DestroyWindow(handle_);
+}
+
+IFlyText &IFlyText::setText(const char *text) {
+  SetWindowTextA(handle_, text ? text : "");
+  return *this;
+}
+
+std::string IFlyText::text() const {
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(handle_)) + 1, '\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextA(handle_, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+IFlyOverHelpHandler::IFlyOverHelpHandler(IFlyText *flyText, IInfoArea *infoArea)
+    : flyText_(flyText), infoArea_(infoArea) {}
+
+IFlyOverHelpHandler::~IFlyOverHelpHandler() {
+  if (frame_)
+    stopHandlingEventsFor(frame_);
+}
+
+IFlyOverHelpHandler &IFlyOverHelpHandler::setInitialDelayTime(unsigned long milliseconds) {
+  initialDelay_ = milliseconds;
+  return *this;
+}
+
+IFlyOverHelpHandler &IFlyOverHelpHandler::setDelayTime(unsigned long milliseconds) {
+  delay_ = milliseconds;
+  return *this;
+}
+
+IFlyOverHelpHandler &IFlyOverHelpHandler::setFlyTextStringTableOffset(unsigned long offset) {
+  flyOffset_ = offset;
+  return *this;
+}
+
+IFlyOverHelpHandler &IFlyOverHelpHandler::setLongStringTableOffset(unsigned long offset) {
+  longOffset_ = offset;
+  return *this;
+}
+
+IFlyOverHelpHandler &IFlyOverHelpHandler::setResourceLibrary(const IDynamicLinkLibrary *resources) {
+  resources_ = resources;
+  return *this;
+}
+
+IFlyOverHelpHandler &IFlyOverHelpHandler::handleEventsFor(IFrameWindow *frame) {
+  IASSERTPARM(frame != nullptr);
+  frame_ = frame;
+  IHandler::handleEventsFor(frame);
+  frame->addPointerWatcher(this);
+  return *this;
+}
+
+IFlyOverHelpHandler &IFlyOverHelpHandler::stopHandlingEventsFor(IFrameWindow *frame) {
+  IASSERTPARM(frame != nullptr);
+  if (IsWindow(frame->handle()))
+    KillTimer(frame->handle(), timerId);
+  frame->removePointerWatcher(this);
+  IHandler::stopHandlingEventsFor(frame);
+  if (frame == frame_)
+    frame_ = nullptr;
+  return *this;
+}
+
+void IFlyOverHelpHandler::pointerOver(IWindow *window) {
+  KillTimer(frame_->handle(), timerId);
+  pending_ = 0;
+  if (flyText_)
+    flyText_->hide();
+  auto *button = dynamic_cast<IToolBarButton *>(window);
+  if (!button)
+    return;
+  pending_ = button->commandId();
+  std::string text;
+  if (infoArea_ && classlib::resource_string(resources_, pending_ + longOffset_, &text))
+    infoArea_->setText(text.c_str());
+  SetTimer(frame_->handle(), timerId, static_cast<UINT>(initialDelay_), nullptr);
+}
+
+bool IFlyOverHelpHandler::dispatchHandlerEvent(IEvent &event) {
+  if (event.eventId() != WM_TIMER || event.parameter1() != timerId)
+    return false;
+  KillTimer(frame_->handle(), timerId);
+  std::string text;
+  if (flyText_ && pending_ && classlib::resource_string(resources_, pending_ + flyOffset_, &text)) {
+    flyText_->setText(text.c_str());
+    flyText_->show();
+  }
+  return true;
+}

@@ -1,0 +1,82 @@
+#include "itoolbar.hpp"
+
+#include "iwindow_procedure.hpp"
+
+#include <windows.h>
+
+namespace {
+
+constexpr long gap = 2;
+
+HWND make_child(HWND parent, unsigned long id) {
+  HWND child =
+      CreateWindowExA(0, classlib::child_class(), "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
+                      reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+  if (!child)
+    ITHROW(IInvalidRequest("The window cannot be created."));
+  return child;
+}
+
+} // namespace
+
+IToolBar::IToolBar(unsigned long id, IFrameWindow *frame) : frame_(frame) {
+  IASSERTPARM(frame != nullptr);
+  attach(make_child(frame->handle(), id));
+  frame_->addExtension(this, IFrameWindow::aboveClient, height);
+}
+
+IToolBar::~IToolBar() {
+  buttons_.clear();
+  frame_->removeExtension(this);
+  if (IsWindow(handle_))
+    DestroyWindow(handle_);
+}
+
+IToolBar &IToolBar::addAsLast(IToolBarButton *button) {
+  IASSERTPARM(button != nullptr);
+  const long x = gap + static_cast<long>(buttons_.size()) * (buttonSize + gap);
+  buttons_.emplace_back(button);
+  button->moveSizeTo(IRectangle(IPoint(x, gap), IPoint(x + buttonSize, gap + buttonSize)));
+  return *this;
+}
+
+std::vector<IToolBarButton *> IToolBar::buttons() const {
+  std::vector<IToolBarButton *> list;
+  for (const auto &button : buttons_)
+    list.push_back(button.get());
+  return list;
+}
+
+IToolBarButton *IToolBar::buttonWithId(unsigned long commandId) const {
+  for (const auto &button : buttons_)
+    if (button->commandId() == commandId)
+      return button.get();
+  return nullptr;
+}
+
+IToolBarButton::IToolBarButton(unsigned long commandId, IToolBar *toolBar, unsigned long bitmapId)
+    : toolBar_(toolBar), commandId_(commandId), bitmapId_(bitmapId) {
+  IASSERTPARM(toolBar != nullptr);
+  attach(make_child(toolBar->handle(), commandId));
+}
+
+IToolBarButton::~IToolBarButton() {
+  if (IsWindow(handle_))
+    DestroyWindow(handle_);
+}
+
+bool IToolBarButton::handleDefault(IEvent &event) {
+  // A disabled button gets no input from the core, so it gives no command.
+  switch (event.eventId()) {
+  case WM_LBUTTONDOWN:
+    pressed_ = true;
+    return true;
+  case WM_LBUTTONUP:
+    if (pressed_)
+      PostMessageA(toolBar_->frame()->handle(), WM_COMMAND, commandId_, 0);
+    pressed_ = false;
+    return true;
+  default:
+    return false;
+  }
+}
