@@ -4,6 +4,8 @@
 
 #include "location_record.hpp"
 
+#include "unsigned_bits.hpp"
+
 #include <istring.hpp>
 
 #include <cstdint>
@@ -46,6 +48,12 @@ public:
   virtual bool has_entry(const IString &name, uint32_t case_flag) = 0;
   // Among the entries built so far.
   virtual EPDC_Entry *entry_by_id(uint32_t identifier) = 0;
+  // The addresses of a line in a view (1 source, 2 disassembly, 3 mixed) and
+  // the file or view number; false when the part has no such file or view.
+  virtual bool line_addresses(uint32_t view, uint32_t file, uint32_t line,
+                              std::vector<Unsigned_Bits> &out) = 0;
+  // The entry whose function holds the address, or none.
+  virtual EPDC_Entry *entry_at_address(const Unsigned_Bits &address) = 0;
   // The part's function entries, built on first use.
   virtual std::vector<EPDC_Entry *> entries() = 0;
   // Reads the contents on first use.

@@ -14,6 +14,8 @@
 
 class EPDC_Breakpoint;
 class EPDC_Dispatcher;
+class EPDC_Run_Action;
+struct EPDC_Location;
 class EPDC_Model;
 class EPDC_Thread;
 class Location;
@@ -118,6 +120,12 @@ public:
     return return_breakpoints_;
   }
   void mark_report() { report_this_stop_ = 1; }
+  void clear_report() { report_this_stop_ = 0; }
+  EPDC_Model *model() const { return model_; }
+  // The action of the type for the thread (0: the current thread), or none
+  // for types 0, 9 and above 13.
+  std::unique_ptr<EPDC_Run_Action> make_step_action(uint8_t type, uint32_t thread,
+                                                    const EPDC_Location &location, uint32_t word);
   uint32_t report_this_stop() const { return report_this_stop_; }
   uint32_t next_register_row() const { return next_register_row_; }
   void advance_register_rows(uint32_t count) { next_register_row_ += count; }

@@ -14,6 +14,7 @@
 #include "epdc_monitor_table.hpp"
 #include "epdc_part.hpp"
 #include "epdc_part_table.hpp"
+#include "epdc_run_action.hpp"
 #include "epdc_thread.hpp"
 #include "location.hpp"
 #include "process.hpp"
@@ -455,6 +456,7 @@ bool EPDC_Program::run_script(Program_Thread *stopped) {
       }
       break;
     case 10:
+      // The answer shows at the next stop.
       stopped->step_with_word(1);
       stopped_threads_.clear();
       return false;
@@ -533,4 +535,43 @@ void EPDC_Program::stopped(const IString &text, uint8_t event_kind) {
     model_->set_execution_state(1);
   }
   stopped_threads_.clear();
+}
+
+std::unique_ptr<EPDC_Run_Action> EPDC_Program::make_step_action(uint8_t type, uint32_t thread,
+                                                                const EPDC_Location &location,
+                                                                uint32_t word) {
+  action_thread_ = nullptr;
+  EPDC_Thread *found = thread != 0 ? find_thread(thread) : current_thread_;
+  if (found != nullptr)
+    action_thread_ = found->controller();
+  action_type_ = type;
+  Program_Thread *acting = action_thread_;
+  switch (type) {
+  case 1:
+    return std::make_unique<Kind1_Step_Action>(this, acting, location);
+  case 2:
+    return std::make_unique<Kind2_Step_Action>(this, acting, location);
+  case 3:
+    return std::make_unique<Kind3_Step_Action>(this, acting, location);
+  case 4:
+    return std::make_unique<Kind4_Step_Action>(this, acting, location, word);
+  case 5:
+  case 11: {
+    auto action = std::make_unique<Run_All_Action>(this, acting, location);
+    action_thread_ = nullptr;
+    return action;
+  }
+  case 6:
+    return std::make_unique<Kind6_Run_Action>(this, acting, location);
+  case 7:
+  case 8:
+    return std::make_unique<Location_Action>(this, acting, location, type);
+  case 10:
+    return std::make_unique<Kind10_Run_Action>(this, acting, location);
+  case 12:
+  case 13:
+    return std::make_unique<Process_Run_Action>(this, acting, location, type);
+  default:
+    return nullptr;
+  }
 }

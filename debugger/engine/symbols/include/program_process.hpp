@@ -87,6 +87,9 @@ public:
                                                   Program_Thread *thread) = 0;
   // A temporary breakpoint at the address, or none.
   virtual Temporary_Breakpoint *temporary_breakpoint(const Unsigned_Bits &address) = 0;
+  // Resumes every thread (action types 5 and 11), or runs as types 12 and 13.
+  virtual uint16_t run_all() = 0;
+  virtual uint16_t run_type(uint8_t type) = 0;
   // Runs the debuggee to the address; the breakpoint planted there, or none
   // when the run failed.
   virtual Temporary_Breakpoint *run_to_address(const Unsigned_Bits &address) = 0;

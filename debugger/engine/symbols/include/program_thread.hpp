@@ -48,7 +48,21 @@ public:
   virtual Unsigned_Bits current_address() = 0;
   // The return address of the caller's frame; false without one.
   virtual bool caller_return_address(Unsigned_Bits &address) = 0;
-  virtual void step_with_word(uint32_t word) = 0;
+  // Operations that run the thread answer 0 when it was started, 15 when it
+  // could not be run that way and 1 on a further failure.
+  virtual uint16_t step_with_word(uint32_t word) = 0;
+  // The system thread's state and run-permission bytes.
+  virtual uint8_t state() = 0;
+  virtual uint8_t run_permission() = 0;
+  // Runs inside the ranges of the position's line, or of the current
+  // instruction without one, in the step mode.
+  virtual uint16_t run_in_line_ranges(const Program_Position *position, uint8_t mode) = 0;
+  // A step of the current instruction in step mode 2 or 3.
+  virtual uint16_t instruction_step(uint8_t mode) = 0;
+  virtual uint16_t continue_run() = 0;
+  virtual uint16_t run_type10() = 0;
+  virtual uint16_t resume() = 0;
+  virtual uint16_t set_next_instruction(const Unsigned_Bits &address) = 0;
   // Whether the breakpoint hit now being handled is this thread's.
   virtual bool owns_hit() = 0;
 

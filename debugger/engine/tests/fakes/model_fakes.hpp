@@ -190,6 +190,23 @@ public:
     return nullptr;
   }
   std::vector<EPDC_Entry *> entries() override { return own; }
+  bool line_addresses(uint32_t view, uint32_t file, uint32_t line,
+                      std::vector<Unsigned_Bits> &out) override {
+    if (file != 1 && view != 2)
+      return false;
+    for (uint32_t address : lines[{view, line}])
+      out.push_back(Unsigned_Bits(address));
+    return true;
+  }
+  EPDC_Entry *entry_at_address(const Unsigned_Bits &address) override {
+    for (const auto &[range, entry] : functions)
+      if (address.low_word() >= range.first && address.low_word() < range.second)
+        return entry;
+    return nullptr;
+  }
+  // (view, line) to addresses; address ranges of functions.
+  std::map<std::pair<uint32_t, uint32_t>, std::vector<uint32_t>> lines;
+  std::vector<std::pair<std::pair<uint32_t, uint32_t>, EPDC_Entry *>> functions;
   Fake_Entry *add_entry(uint32_t identifier, std::string name, std::string file = "f.pli") {
     made.push_back(
         std::make_unique<Fake_Entry>(this, identifier, std::move(name), std::move(file)));
@@ -355,6 +372,14 @@ public:
     note(log_, "run");
     return run_answer;
   }
+  uint16_t run_all() override {
+    note(log_, "run all");
+    return 0;
+  }
+  uint16_t run_type(uint8_t type) override {
+    note(log_, "run type " + std::to_string(type));
+    return 0;
+  }
   void run_with_word(uint32_t word) override { note(log_, "run with " + std::to_string(word)); }
   // The halt goes to the process behind the wrapper.
   void halt() override {
@@ -498,9 +523,40 @@ public:
     out = Unsigned_Bits(caller);
     return true;
   }
-  void step_with_word(uint32_t word) override {
+  uint16_t step_with_word(uint32_t word) override {
     note(log_, name_ + " step with " + std::to_string(word));
+    return answer;
   }
+  uint8_t state() override { return state_byte; }
+  uint8_t run_permission() override { return permission; }
+  uint16_t run_in_line_ranges(const Program_Position *position, uint8_t mode) override {
+    note(log_, name_ + (position != nullptr ? " line ranges mode " : " instruction range mode ") +
+                   std::to_string(mode));
+    return answer;
+  }
+  uint16_t instruction_step(uint8_t mode) override {
+    note(log_, name_ + " instruction step " + std::to_string(mode));
+    return answer;
+  }
+  uint16_t continue_run() override {
+    note(log_, name_ + " continue run");
+    return answer;
+  }
+  uint16_t run_type10() override {
+    note(log_, name_ + " run type 10");
+    return answer;
+  }
+  uint16_t resume() override {
+    note(log_, name_ + " resume");
+    return answer;
+  }
+  uint16_t set_next_instruction(const Unsigned_Bits &address) override {
+    note(log_, name_ + " jump to " + std::to_string(address.low_word()));
+    return answer;
+  }
+  uint16_t answer = 0;
+  uint8_t state_byte = 1;
+  uint8_t permission = 1;
   bool owns_hit() override { return owns; }
   bool owns = false;
 
