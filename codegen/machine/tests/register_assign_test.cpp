@@ -282,4 +282,28 @@ TEST_F(RegisterAssign, ZeroRecreatedWithXorOnlyWhereFlagsAreDead) {
   }
 }
 
+// A value stored as a byte gets a register with a byte form (eax, ebx, ecx
+// or edx), also when word values hold every register.
+TEST_F(RegisterAssign, ByteValuesGetByteRegisters) {
+  for (int words : {0, 3, 5, 6}) {
+    SetUp();
+    std::vector<PseudoReg *> v;
+    for (int i = 0; i < words; ++i)
+      v.push_back(load(100 + 4 * i));
+    PseudoReg *b = load(200);
+    b->flags |= VREG_BYTE_ONLY;
+    MachInsn *byte_store = mi_append_reg_mem(I_MOV, b, 1, K_ABS, nullptr, 1000, nullptr);
+    byte_store->size = 1;
+    for (int i = 1; i < words; ++i)
+      mi_append_vreg_vreg(I_ADD, v[0], v[i]);
+    if (words > 0)
+      store(1004, v[0]);
+    ra_assign_block();
+    EXPECT_TRUE(b->hw == HW_EAX || b->hw == HW_EBX || b->hw == HW_ECX || b->hw == HW_EDX)
+        << words << " words: " << int(b->hw);
+    EXPECT_EQ(hw_class(byte_store->hw1), 2) << words;
+    TearDown();
+  }
+}
+
 } // namespace
