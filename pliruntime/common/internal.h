@@ -59,6 +59,26 @@ long double load_extended(const void *source);
 int fixed_bin_size(const PLI_DESCRIPTOR *d);
 // Raw bits of a FIXED BINARY value, sign-extended for signed forms.
 uint64_t fixed_bin_bits(const void *value, const PLI_DESCRIPTOR *d);
+// Writes the low bytes of v at the width and byte order of d.
+void store_bits(void *target, const PLI_DESCRIPTOR *d, uint64_t v);
+
+// While alive, an ON-unit of the evaluator's arithmetic entries turns an
+// overflow of the result into the condition the caller asked for: with
+// selector 0 ON SIZE SIGNAL FIXEDOVERFLOW, otherwise ON FIXEDOVERFLOW SIGNAL
+// SIZE.
+class OverflowReport {
+public:
+  explicit OverflowReport(int32_t selector);
+  ~OverflowReport();
+  OverflowReport(const OverflowReport &) = delete;
+  OverflowReport &operator=(const OverflowReport &) = delete;
+
+private:
+  KBR_REGISTRATION registration_{};
+  PLI_BLOCK_INFO block_{};
+  PLI_FRAME_RECORD record_{};
+  PLI_ONUNIT_ENTRY units_[2]{};
+};
 
 // ASCII and EBCDIC translation tables.
 extern const uint8_t *const kAsciiToEbcdic;

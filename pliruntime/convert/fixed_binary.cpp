@@ -27,16 +27,7 @@ uint64_t fixed_bin_bits(const void *value, const PLI_DESCRIPTOR *d) {
   return v;
 }
 
-} // namespace pli
-
-using namespace pli;
-
-namespace {
-
-constexpr PLI_DESCRIPTOR kExtendedTemp = {{PLI_TYPE_FLOAT, 0x12, 54, 0x80}};
-
-bool is_unsigned(const PLI_DESCRIPTOR *d) { return d->arith.flags & PLI_FLAG_UNSIGNED; }
-
+// Writes the low bytes of v at the width and byte order of d.
 void store_bits(void *target, const PLI_DESCRIPTOR *d, uint64_t v) {
   int n = fixed_bin_size(d);
   auto *p = static_cast<uint8_t *>(target);
@@ -49,6 +40,16 @@ void store_bits(void *target, const PLI_DESCRIPTOR *d, uint64_t v) {
       p[i] = b;
   }
 }
+
+} // namespace pli
+
+using namespace pli;
+
+namespace {
+
+constexpr PLI_DESCRIPTOR kExtendedTemp = {{PLI_TYPE_FLOAT, 0x12, 54, 0x80}};
+
+bool is_unsigned(const PLI_DESCRIPTOR *d) { return d->arith.flags & PLI_FLAG_UNSIGNED; }
 
 void convert_fixed_bin(const void *source, const PLI_DESCRIPTOR *sd, void *target,
                        const PLI_DESCRIPTOR *td) {

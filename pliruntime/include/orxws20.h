@@ -398,6 +398,27 @@ void ORXPZFPP(void *result, const PLI_DESCRIPTOR *d, const void *operand);
 void ORXPZFPI(void *result, const PLI_DESCRIPTOR *dr, const void *a, const PLI_DESCRIPTOR *da,
               int32_t operation, const void *b, const PLI_DESCRIPTOR *db);
 
+// ---- FIXED BINARY operations of the expression evaluator (operation 1 add,
+// 2 subtract, 3 multiply, 5 power, any other divide). selector 0 reports an
+// overflow of the result as FIXEDOVERFLOW, any other value as SIZE.
+int32_t ORXPZXBC(const void *a, const PLI_DESCRIPTOR *da, const void *b, const PLI_DESCRIPTOR *db);
+void ORXPZXBP(void *result, const PLI_DESCRIPTOR *d, const void *operand);
+void ORXPZXBI(void *result, const PLI_DESCRIPTOR *dr, const void *a, const PLI_DESCRIPTOR *da,
+              int32_t operation, const void *b, const PLI_DESCRIPTOR *db, int32_t selector);
+
+// ---- COMPLEX FIXED BINARY multiply, divide (complex or real by complex),
+// power and ABS
+#define PLI_COMPLEX_BINARY_OP(name)                                                                \
+  void name(const void *x, const PLI_DESCRIPTOR *dx, const void *y, const PLI_DESCRIPTOR *dy,      \
+            void *result, const PLI_DESCRIPTOR *dr)
+PLI_COMPLEX_BINARY_OP(ORXPMVUA);
+PLI_COMPLEX_BINARY_OP(ORXPMVUB);
+PLI_COMPLEX_BINARY_OP(ORXPMVUC);
+#undef PLI_COMPLEX_BINARY_OP
+void ORXPMVUD(const void *x, const PLI_DESCRIPTOR *dx, int32_t n, void *result,
+              const PLI_DESCRIPTOR *dr);
+int32_t ORXPMRUA(int32_t a, int32_t b);
+
 // ---- Callable math services: each checks its operands, then calls the base
 // library entry named without the first letter (kbrws20_math.h).
 #define PLI_DECLARE_REAL1(code)                                                                    \

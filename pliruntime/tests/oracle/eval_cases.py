@@ -5,6 +5,9 @@ Reads lines from standard input and prints one result line for each:
   F <op> <a.re> <a.im> <b.re> <b.im>   complex (float) arithmetic on doubles given
                                        as float.hex text; prints the real and
                                        imaginary parts as float.hex text
+  B <op> <a> <b>                       32-bit integer arithmetic: the exact result
+                                       (division toward zero), wrapped to 32 bits,
+                                       or Z for a zero divisor
 Operation codes: 1 add, 2 subtract, 3 multiply, any other divide.
 """
 import sys
@@ -22,6 +25,17 @@ def main():
             b = complex(float.fromhex(f[4]), float.fromhex(f[5]))
             r = a + b if op == 1 else a - b if op == 2 else a * b if op == 3 else a / b
             out.append("%s %s" % (r.real.hex(), r.imag.hex()))
+        elif f[0] == "B":
+            op, a, b = int(f[1]), int(f[2]), int(f[3])
+            if op not in (1, 2, 3) and b == 0:
+                out.append("Z")
+                continue
+            if op in (1, 2, 3):
+                r = a + b if op == 1 else a - b if op == 2 else a * b
+            else:
+                r = abs(a) // abs(b) * (1 if (a < 0) == (b < 0) else -1)
+            r = (r + 2**31) % 2**32 - 2**31
+            out.append(str(r))
     sys.stdout.write("\n".join(out) + ("\n" if out else ""))
 
 
