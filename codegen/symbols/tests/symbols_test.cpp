@@ -3,6 +3,7 @@
 
 #include "driver/messages.h"
 #include "driver/options.h"
+#include "symbols/frame.h"
 #include "symbols/names.h"
 #include "symbols/pool.h"
 #include "symbols/symbol.h"
@@ -12,6 +13,7 @@
 #include <list>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -192,6 +194,31 @@ TEST_F(Symbols, ProcedureLocalsAreReleasedAtItsEnd) {
   EXPECT_EQ(cur_proc, nullptr);
   EXPECT_EQ(p->proc()->locals, nullptr);
   EXPECT_EQ(l->ext_kind, EXT_NONE);
+}
+
+// Frame layout below the frame base: each item after the frame so far,
+// aligned to its size; the frame grows by what it took.
+TEST_F(Symbols, FrameOffsetsFollowTheFrameSoFar) {
+  IlSymbol *p = declare(1, "p", 10, 14, 0);
+  set_frame_services(nullptr); // the real layout, not the recording fake
+  const struct {
+    int32_t frame_before;
+    std::vector<int32_t> sizes;
+    std::vector<int32_t> offsets;
+    int32_t frame_after;
+  } cases[] = {
+      {5, {1, 4}, {-6, -12}, 12},
+      {0, {4, 1, 2, 8}, {-4, -5, -8, -16}, 16},
+      {3, {2, 2, 1}, {-6, -8, -9}, 9},
+  };
+  for (const auto &c : cases) {
+    p->proc()->frame_size = c.frame_before;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      IlSymbol *item = frame_services().sym_new_temporary(p, 5, c.sizes[i]);
+      EXPECT_EQ(item->offset, c.offsets[i]) << "item " << i << " after " << c.frame_before;
+    }
+    EXPECT_EQ(p->proc()->frame_size, c.frame_after);
+  }
 }
 
 } // namespace
