@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CUL_OS_Services;
 class Debuggee_Program;
@@ -51,6 +52,8 @@ public:
   virtual bool is_case_sensitive() { return true; }
   virtual uint32_t accepts_display_style(uint16_t) { return 1; }
   virtual bool accepts_address_style(uint16_t style) { return style < 4; }
+  // A model that a new one replaces lives on until the command that holds it
+  // has been answered (release_retired_models).
   virtual EPDC_Model *create_model();
   virtual EPDC_Model *recreate_model(EPDC_Model *model);
   virtual void set_model(EPDC_Model *model);
@@ -70,6 +73,10 @@ public:
 
   // The compiled-Java initial location the start keeps for mode 1.
   void set_pending_start(std::unique_ptr<Location> location);
+
+  // Destroys the models replaced since the last reply.
+  void release_retired_models();
+  size_t retired_model_count() const { return retired_models_.size(); }
 
   void set_client_type(uint8_t client_type);
   void set_message_language(const IString &locale);
@@ -114,6 +121,7 @@ private:
   IString program_name_;
   std::unique_ptr<Engine_Capabilities> capabilities_;
   EPDC_Model *model_ = nullptr;
+  std::vector<std::unique_ptr<EPDC_Model>> retired_models_;
   Request_Queue *queue_;
   CUL_OS_Services *os_services_;
   uint32_t level_;

@@ -37,6 +37,7 @@ Engine_Session::~Engine_Session() {
   loader_.reset();
   delete model_;
   model_ = nullptr;
+  retired_models_.clear();
   listener_.reset();
   dispatcher_.reset();
   capabilities_.reset();
@@ -84,17 +85,19 @@ void Engine_Session::expand_tabs(IString &line) {
 }
 
 EPDC_Model *Engine_Session::create_model() {
-  model_ = new EPDC_Model(this, root_);
+  if (model_ != nullptr)
+    retired_models_.emplace_back(model_);
+  model_ = std::make_unique<EPDC_Model>(this, root_).release();
   return model_;
 }
 
 EPDC_Model *Engine_Session::recreate_model(EPDC_Model *model) {
   if (model != model_)
     return model_;
-  delete model_;
-  model_ = nullptr;
   return create_model();
 }
+
+void Engine_Session::release_retired_models() { retired_models_.clear(); }
 
 void Engine_Session::set_model(EPDC_Model *model) { model_ = model; }
 

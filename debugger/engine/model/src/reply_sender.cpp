@@ -63,5 +63,7 @@ void Reply_Sender::send() {
     dispatcher->clear_changes();
   }
   command.reset();
+  // The command was the last holder of a model it outlived.
+  session_->release_retired_models();
   session_->signal_reply_ready();
 }

@@ -5,9 +5,11 @@
 #include "engine_fakes.hpp"
 
 #include "epdc_breakpoint_table.hpp"
+#include "epdc_command.hpp"
 #include "epdc_part_table.hpp"
 #include "epdc_program.hpp"
 #include "exception_kind.hpp"
+#include "reply_sender.hpp"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +264,27 @@ TEST_F(EPDC_Model_Test, DebuggeeQueries) {
   model->halt();
   EXPECT_EQ(log, (Call_Log{"run", "halt"}));
   model->set_debuggee(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EPDC_Model_Test, AReplacedModelLivesUntilItsCommandIsAnswered) {
+  ASSERT_NE(model->monitor_table(), nullptr);
+  session->dispatcher()->set_current_command(std::make_unique<EPDC_Failed_Command>(model, 2));
+  EPDC_Model *fresh = session->recreate_model(model);
+  EXPECT_NE(fresh, model);
+  EXPECT_EQ(session->model(), fresh);
+  EXPECT_EQ(session->recreate_model(model), fresh);
+  // The command's model is still whole.
+  EXPECT_TRUE(log.empty());
+  model->program()->clear_stop_info();
+  EXPECT_EQ(session->retired_model_count(), 1u);
+  Reply_Sender(session.get()).send();
+  EXPECT_EQ(log, Call_Log{"monitors gone"});
+  EXPECT_EQ(session->retired_model_count(), 0u);
+  model = fresh;
 }
 
 } // namespace
