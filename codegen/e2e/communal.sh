@@ -3,14 +3,7 @@
 # holds it as a communal symbol, GNU ld merges them into one item, and the
 # program shares it between the units under qemu-i386.
 #   communal.sh BIN_DIR WORK_DIR
-set -u
-bin=$1
-work=$2
-rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+. "$(cd "$(dirname "$0")" && pwd)/script_lib.sh" "$@"
 unit() { # NAME PROCEDURE BODY
   cat >"$1.txt" <<WCA
 options lang=4 level=1

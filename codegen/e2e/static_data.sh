@@ -4,14 +4,7 @@
 # target's final address plus its addend once linked; a table of addresses
 # with an addend on each.
 #   static_data.sh BIN_DIR WORK_DIR
-set -u
-bin=$1
-work=$2
-rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+. "$(cd "$(dirname "$0")" && pwd)/script_lib.sh" "$@"
 cat >u.txt <<'WCA'
 options lang=4 level=1
 declare sym=1 class=4 dtype=5 size=4 align=4 name="z"

@@ -287,25 +287,78 @@ TEST_F(Backend, TraceWithoutTimingCountsZero) {
   EXPECT_GT(lines, 5u);
 }
 
-// Waits until PID sleeps in the open of a FIFO that has no writer; false when it ends first.
-bool sleeps_in_fifo_open(pid_t pid) {
+// Waits until PID sleeps in a system call that `waiting` recognises by its
+// number and wait channel; false when the process ends first.
+bool sleeps_in(pid_t pid, bool (*waiting)(const std::string &call, const std::string &wchan)) {
   const std::string proc = "/proc/" + std::to_string(pid);
   for (;;) {
     std::string call, wchan, stat;
     std::ifstream(proc + "/syscall") >> call;
     std::getline(std::ifstream(proc + "/wchan"), wchan);
     std::getline(std::ifstream(proc + "/stat"), stat);
-    bool opening = call == "257" || call == "2"; // openat, open
-    bool fifo_wait = wchan.find("partner") != std::string::npos ||
-                     wchan.find("fifo") != std::string::npos ||
-                     wchan.find("pipe") != std::string::npos;
-    if (opening && fifo_wait)
+    if (waiting(call, wchan))
       return true;
     auto state = stat.find(") ");
     if (stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z'))
       return false;
     ::sched_yield();
   }
+}
+
+// The open of a FIFO that has no writer.
+bool fifo_open(const std::string &call, const std::string &wchan) {
+  bool opening = call == "257" || call == "2"; // openat, open
+  return opening &&
+         (wchan.find("partner") != std::string::npos || wchan.find("fifo") != std::string::npos ||
+          wchan.find("pipe") != std::string::npos);
+}
+
+// A read of a FIFO whose writer is open.
+bool fifo_read(const std::string &call, const std::string &wchan) {
+  return call == "0" && wchan.find("pipe") != std::string::npos;
+}
+
+// Starts the back end in `dir` with `args`, TMP set to `tmp` (unset when
+// empty) and its standard output into a pipe whose reading end is `out`.
+pid_t start_backend(const std::string &dir, const std::string &tmp,
+                    const std::vector<std::string> &args, int &out) {
+  int pipefd[2];
+  if (::pipe(pipefd) != 0)
+    return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipefd[1], 1);
+    ::close(pipefd[0]);
+    ::close(pipefd[1]);
+    if (::chdir(dir.c_str()) != 0)
+      ::_exit(126);
+    if (tmp.empty())
+      ::unsetenv("TMP");
+    else
+      ::setenv("TMP", tmp.c_str(), 1);
+    std::string prog = cgtest::bin_dir() + "/backend";
+    std::vector<char *> argv{prog.data()};
+    for (const std::string &a : args)
+      argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(prog.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(pipefd[1]);
+  out = pipefd[0];
+  return pid;
+}
+
+// Reads the back end's output to its end and waits for it; its wait status.
+int finish_backend(pid_t pid, int out, std::string &text) {
+  char buf[256];
+  ssize_t n;
+  while ((n = ::read(out, buf, sizeof buf)) > 0)
+    text.append(buf, static_cast<size_t>(n));
+  ::close(out);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
 }
 
 TEST_F(Backend, InterruptWhileOpeningAFifo) {
@@ -313,56 +366,21 @@ TEST_F(Backend, InterruptWhileOpeningAFifo) {
   std::filesystem::remove(dir + "/u.w");
   ASSERT_EQ(::mkfifo((dir + "/u.w").c_str(), 0600), 0);
   for (int signo : {SIGINT, SIGTERM}) {
-    int pipefd[2];
-    ASSERT_EQ(::pipe(pipefd), 0);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      ::dup2(pipefd[1], 1);
-      ::close(pipefd[0]);
-      ::close(pipefd[1]);
-      if (::chdir(dir.c_str()) != 0)
-        ::_exit(126);
-      ::unsetenv("TMP");
-      std::string prog = cgtest::bin_dir() + "/backend";
-      ::execl(prog.c_str(), prog.c_str(), "-F", "u", nullptr);
-      ::_exit(127);
-    }
-    ::close(pipefd[1]);
-    ASSERT_TRUE(sleeps_in_fifo_open(pid)) << "backend ended before it opened the FIFO";
+    int out = -1;
+    pid_t pid = start_backend(dir, "", {"-F", "u"}, out);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(sleeps_in(pid, fifo_open)) << "backend ended before it opened the FIFO";
     ::kill(pid, signo);
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
-      out.append(buf, static_cast<size_t>(n));
-    ::close(pipefd[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    std::string text;
+    int status = finish_backend(pid, out, text);
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << signo;
     EXPECT_EQ(WEXITSTATUS(status), 16);
     if (signo == SIGINT) {
-      EXPECT_EQ(out, "Compilation aborted by user.\r\n");
-      EXPECT_EQ(out.size(), 30u);
+      EXPECT_EQ(text, "Compilation aborted by user.\r\n");
+      EXPECT_EQ(text.size(), 30u);
     } else {
-      EXPECT_EQ(out, "");
+      EXPECT_EQ(text, "");
     }
-  }
-}
-
-// Waits until PID sleeps reading a FIFO whose writer is open; false when it ends first.
-bool sleeps_in_fifo_read(pid_t pid) {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  for (;;) {
-    std::string call, wchan, stat;
-    std::ifstream(proc + "/syscall") >> call;
-    std::getline(std::ifstream(proc + "/wchan"), wchan);
-    std::getline(std::ifstream(proc + "/stat"), stat);
-    if (call == "0" && wchan.find("pipe") != std::string::npos)
-      return true;
-    auto state = stat.find(") ");
-    if (stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z'))
-      return false;
-    ::sched_yield();
   }
 }
 
@@ -384,23 +402,13 @@ TEST_F(Backend, InterruptWhileWorkFilesAreOpen) {
   std::string tmp = dir + "/tmp";
   std::filesystem::create_directories(tmp);
   std::vector<std::string> inputs = entries(dir);
-  int pipefd[2];
-  ASSERT_EQ(::pipe(pipefd), 0);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipefd[1], 1);
-    ::close(pipefd[0]);
-    ::close(pipefd[1]);
-    if (::chdir(dir.c_str()) != 0)
-      ::_exit(126);
-    ::setenv("TMP", tmp.c_str(), 1);
-    std::string prog = cgtest::bin_dir() + "/backend";
-    std::string unit = dir + "/u"; // inputs are found in TMP unless absolute
-    ::execl(prog.c_str(), prog.c_str(), "-F", unit.c_str(), "-S", "u.pli", "-T", "S", "-I", "0",
-            "-O", "u.o", "-A", "u.asm", "-C", "u.cod", nullptr);
-    ::_exit(127);
-  }
-  ::close(pipefd[1]);
+  int out = -1;
+  // Inputs are found in TMP unless their names are absolute.
+  pid_t pid = start_backend(dir, tmp,
+                            {"-F", dir + "/u", "-S", "u.pli", "-T", "S", "-I", "0", "-O", "u.o",
+                             "-A", "u.asm", "-C", "u.cod"},
+                            out);
+  ASSERT_GT(pid, 0);
   // The writer's end opens once the back end has opened the FIFO.
   int writer = -1;
   while (writer < 0) {
@@ -410,7 +418,7 @@ TEST_F(Backend, InterruptWhileWorkFilesAreOpen) {
     ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "backend ended before it opened the FIFO";
     ::sched_yield();
   }
-  ASSERT_TRUE(sleeps_in_fifo_read(pid)) << "backend ended before it read the FIFO";
+  ASSERT_TRUE(sleeps_in(pid, fifo_read)) << "backend ended before it read the FIFO";
   std::vector<std::string> work = entries(tmp);
   EXPECT_EQ(work.size(), 2u); // one per listing
   for (const std::string &name : work) {
@@ -420,18 +428,12 @@ TEST_F(Backend, InterruptWhileWorkFilesAreOpen) {
     EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
   }
   ::kill(pid, SIGINT);
-  std::string out;
-  char buf[256];
-  ssize_t n;
-  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
-    out.append(buf, static_cast<size_t>(n));
-  ::close(pipefd[0]);
+  std::string text;
+  int status = finish_backend(pid, out, text);
   ::close(writer);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 16);
-  EXPECT_EQ(out, "Compilation aborted by user.\r\n");
+  EXPECT_EQ(text, "Compilation aborted by user.\r\n");
   EXPECT_EQ(entries(tmp), std::vector<std::string>{});
   EXPECT_EQ(entries(dir), inputs);
 }

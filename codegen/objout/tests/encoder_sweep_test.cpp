@@ -8,10 +8,10 @@
 #include "objout/listing.h"
 #include "select/insn.h"
 #include "symbols/symbol.h"
+#include "tool_output.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -183,19 +183,6 @@ private:
   std::deque<MemOperand> mems_;
 };
 
-std::string run(const std::string &command, int &status) {
-  std::string out;
-  FILE *p = popen(command.c_str(), "r");
-  if (p == nullptr)
-    return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-    out.append(buf, n);
-  status = pclose(p);
-  return out;
-}
-
 class EncoderSweep : public ::testing::Test {
 protected:
   void SetUp() override { cgtest::reset_all(); }
@@ -209,7 +196,8 @@ protected:
     std::string script =
         (std::filesystem::path(__FILE__).parent_path() / "../../e2e/check_object.py").string();
     int status = -1;
-    std::string out = run("/usr/bin/python3 " + script + " --lines " + file + " 2>&1", status);
+    std::string out =
+        tool_output("/usr/bin/python3 " + script + " --lines " + file + " 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find(std::to_string(s.size()) + " instructions checked"), std::string::npos)
         << out;

@@ -8,6 +8,7 @@
 #include "objout/listing.h"
 #include "select/insn.h"
 #include "symbols/symbol.h"
+#include "tool_output.h"
 #include "wctools/builder.h"
 #include "wctools/text.h"
 
@@ -93,18 +94,7 @@ TEST(Listing, HexadecimalForms) {
   EXPECT_EQ(lst_format_hex_fixed(255, 2), "000ffh");
 }
 
-std::string tool(const std::string &command) {
-  std::string out;
-  FILE *p = popen(command.c_str(), "r");
-  if (p == nullptr)
-    return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-    out.append(buf, n);
-  pclose(p);
-  return out;
-}
+std::string tool(const std::string &command) { return tool_output(command); }
 
 TEST(ElfObject, EmptyUnitHasTheSevenSectionsAndSixSymbols) {
   std::string dir = cgtest::temp_dir() + "/elf_empty";

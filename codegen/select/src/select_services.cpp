@@ -13,21 +13,6 @@
 
 namespace {
 
-bool result_in_memory(uint8_t type) {
-  switch (type) {
-  case 3:
-  case 9:
-  case 10:
-  case 30:
-  case 31:
-  case 32:
-  case 41:
-    return true;
-  default:
-    return false;
-  }
-}
-
 class Selection final : public SelectServices {
 public:
   void *translate(IlNode *node) override {
@@ -60,7 +45,7 @@ public:
     const TypeDesc *t = routine != nullptr ? routine->type_desc : nullptr;
     if (size != nullptr)
       *size = t != nullptr ? static_cast<int32_t>(t->size) : 0;
-    return t != nullptr && result_in_memory(t->data_type);
+    return t != nullptr && sel_result_in_memory(t->data_type);
   }
   bool sym_scalar_size(const IlSymbol *routine, int32_t *size) override {
     return sym_register_size(routine, size);

@@ -460,6 +460,8 @@ void *h_return(IlNode *) {
 enum class ResultRoute { kRegister, kHiddenAddress, kLater, kNone };
 
 ResultRoute result_route(uint8_t data_type) {
+  if (sel_result_in_memory(data_type))
+    return ResultRoute::kHiddenAddress;
   switch (data_type) {
   case 1:
   case 2:
@@ -474,14 +476,6 @@ ResultRoute result_route(uint8_t data_type) {
   case 21:
   case 22:
     return ResultRoute::kRegister;
-  case 3:
-  case 9:
-  case 10:
-  case 30:
-  case 31:
-  case 32:
-  case 41:
-    return ResultRoute::kHiddenAddress;
   case 11:
   case 23:
   case 24:
@@ -631,6 +625,21 @@ struct TableInit {
 } // namespace
 
 TranslateHandler il_translate_table[133];
+
+bool sel_result_in_memory(uint8_t data_type) {
+  switch (data_type) {
+  case 3:
+  case 9:
+  case 10:
+  case 30:
+  case 31:
+  case 32:
+  case 41:
+    return true;
+  default:
+    return false;
+  }
+}
 
 PseudoReg *cg_frame_base() {
   g_frame_base.hw = HW_EBP;

@@ -41,3 +41,6 @@ uint8_t sel_label_alignment();
 bool sel_after_transfer();
 // Procedure whose code is being selected.
 extern IlSymbol *sel_current_proc;
+// True for the data types a procedure returns through the hidden address
+// its caller passes.
+bool sel_result_in_memory(uint8_t data_type);
