@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -280,6 +282,47 @@ TEST(ElfObject, LongSectionNameGetsItsFullRelName) {
   EXPECT_NE(relocs.find("far_away"), std::string::npos) << relocs;
   EXPECT_EQ(tool("eu-elflint --gnu-ld " + obj + " 2>&1"), "No errors\n");
   EXPECT_EQ(tool("ld -m elf_i386 -r " + obj + " -o " + dir + "/r.o 2>&1; echo $?"), "0\n");
+  cgtest::reset_all();
+}
+
+} // namespace
+
+namespace {
+
+std::string file_text(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Text longer than a stream's slack goes to the file after what the buffer
+// holds, so the order stays; both listings receive every line.
+TEST(Listing, LongTextKeepsItsPlaceInBothListings) {
+  cgtest::reset_all();
+  std::string dir = cgtest::temp_dir() + "/listing_streams";
+  std::filesystem::create_directories(dir);
+  for (size_t long_size : {551u, 552u, 553u, 585u, 586u, 9000u, 20000u}) {
+    lst_reset();
+    std::string cod = dir + "/u.cod", asm_name = dir + "/u.asm";
+    lst_open_primary(cod.c_str());
+    lst_open_secondary(asm_name.c_str());
+    lst_select_writers();
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+      std::string small = "line " + std::to_string(i) + "\r\n";
+      std::string big(long_size, static_cast<char>('a' + i % 26));
+      lst_write(small);
+      lst_write_drain(big.data(), big.size());
+      expected += small + big;
+    }
+    std::string tail = "end\r\n";
+    lst_write_long(tail.data(), tail.size());
+    expected += tail;
+    lst_append_temp_primary();
+    lst_append_temp_secondary();
+    EXPECT_EQ(file_text(cod), expected) << long_size;
+    EXPECT_EQ(file_text(asm_name), expected) << long_size;
+  }
+  lst_reset();
   cgtest::reset_all();
 }
 
