@@ -131,6 +131,15 @@ public:
   IWindow &setFocus();
   bool hasFocus() const;
 
+  // The class-library windows whose parent this window is, in child order.
+  std::vector<IWindow *> children() const;
+
+  // The size below which a canvas does not make the window: the one set,
+  // else calcMinimumSize's.
+  ISize minimumSize() const;
+  IWindow &setMinimumSize(const ISize &size);
+  IWindow &resetMinimumSize();
+
   // The window's own handling of an event no handler took; true when it
   // handled it (the result set in EVENT).
   virtual bool handleDefault(IEvent &event);
@@ -147,6 +156,8 @@ public:
 protected:
   // Starts taking HANDLE's events (for windows made after construction).
   void attach(HWND__ *handle);
+  // The minimum size a window computes for itself (0 by 0 here).
+  virtual ISize calcMinimumSize() const;
 
   HWND__ *handle_;
   IPoint origin_;
@@ -158,6 +169,8 @@ private:
   void removeHandler(IHandler *handler);
 
   std::vector<IHandler *> handlers_;
+  bool minimumSet_ = false;
+  ISize minimum_;
 };
 
 // The frame window's own header needs IWindow above.

@@ -218,6 +218,31 @@ IWindow &IWindow::moveSizeTo(const IRectangle &rectangle) {
 
 bool IWindow::handleDefault(IEvent &) { return false; }
 
+std::vector<IWindow *> IWindow::children() const {
+  std::vector<IWindow *> list;
+  if (!handle_)
+    return list;
+  for (HWND child = GetWindow(handle_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (IWindow *window = windowWithHandle(child))
+      list.push_back(window);
+  return list;
+}
+
+ISize IWindow::minimumSize() const { return minimumSet_ ? minimum_ : calcMinimumSize(); }
+
+IWindow &IWindow::setMinimumSize(const ISize &size) {
+  minimum_ = size;
+  minimumSet_ = true;
+  return *this;
+}
+
+IWindow &IWindow::resetMinimumSize() {
+  minimumSet_ = false;
+  return *this;
+}
+
+ISize IWindow::calcMinimumSize() const { return ISize(); }
+
 unsigned long IWindow::id() const {
   return handle_ ? static_cast<unsigned long>(GetDlgCtrlID(handle_)) : 0;
 }

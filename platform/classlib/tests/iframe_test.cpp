@@ -5,6 +5,7 @@
 #include "iframe_handler.hpp"
 #include "isysmenu.hpp"
 #include "iwindow.hpp"
+#include "window_test_support.hpp"
 
 #include <windows.h>
 
@@ -28,31 +29,6 @@ protected:
   }
   void TearDown() override { OrxResetSystemMetrics(); }
 };
-
-} // namespace
-
-void PrintTo(const IRectangle &r, std::ostream *os) {
-  *os << "(" << r.minPoint().x() << ", " << r.minPoint().y() << ")-(" << r.maxPoint().x() << ", "
-      << r.maxPoint().y() << ")";
-}
-
-void PrintTo(const ISize &s, std::ostream *os) { *os << s.width() << "x" << s.height(); }
-
-namespace {
-
-IRectangle rect(long x0, long y0, long x1, long y1) {
-  return IRectangle(IPoint(x0, y0), IPoint(x1, y1));
-}
-
-// The core's rectangle of a child window, in its parent's coordinates.
-IRectangle child_rect(HWND child) {
-  RECT r{};
-  GetWindowRect(child, &r);
-  POINT a{r.left, r.top}, b{r.right, r.bottom};
-  ScreenToClient(GetParent(child), &a);
-  ScreenToClient(GetParent(child), &b);
-  return rect(a.x, a.y, b.x, b.y);
-}
 
 LRESULT CALLBACK plain_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcA(window, message, wparam, lparam);
@@ -136,28 +112,28 @@ TEST_F(Metrics, ClientAndExtensionsShareTheClientArea) {
   // Client area: (4, 23)-(296, 197).
   const long left = frameX, top = frameY + caption, right = 300 - frameX, bottom = 200 - frameY;
   EXPECT_EQ(frame.clientRect(), rect(left, top, right, bottom));
-  EXPECT_EQ(child_rect(client->handle()), rect(left, top, right, bottom));
+  EXPECT_EQ(placed(client->handle()), rect(left, top, right, bottom));
 
   frame.addExtension(status.get(), IFrameWindow::belowClient, 16);
-  EXPECT_EQ(child_rect(status->handle()), rect(left, bottom - 16, right, bottom));
-  EXPECT_EQ(child_rect(client->handle()), rect(left, top, right, bottom - 16));
+  EXPECT_EQ(placed(status->handle()), rect(left, bottom - 16, right, bottom));
+  EXPECT_EQ(placed(client->handle()), rect(left, top, right, bottom - 16));
   frame.addExtension(side.get(), IFrameWindow::leftOfClient, 30);
-  EXPECT_EQ(child_rect(side->handle()), rect(left, top, left + 30, bottom - 16));
+  EXPECT_EQ(placed(side->handle()), rect(left, top, left + 30, bottom - 16));
   EXPECT_EQ(frame.clientRect(), rect(left + 30, top, right, bottom - 16));
 
   // Sizing the frame's window lays the children out again.
   ASSERT_TRUE(MoveWindow(frame.handle(), 0, 0, 400, 300, TRUE));
   const long right2 = 400 - frameX, bottom2 = 300 - frameY;
-  EXPECT_EQ(child_rect(status->handle()), rect(left, bottom2 - 16, right2, bottom2));
-  EXPECT_EQ(child_rect(client->handle()), rect(left + 30, top, right2, bottom2 - 16));
+  EXPECT_EQ(placed(status->handle()), rect(left, bottom2 - 16, right2, bottom2));
+  EXPECT_EQ(placed(client->handle()), rect(left + 30, top, right2, bottom2 - 16));
 
   // Extensions take their strips in the order added; a strip wider than
   // what is left takes only that.
   frame.addExtension(status.get(), IFrameWindow::aboveClient, 500);
-  EXPECT_EQ(child_rect(status->handle()), rect(left + 30, top, right2, bottom2));
+  EXPECT_EQ(placed(status->handle()), rect(left + 30, top, right2, bottom2));
   EXPECT_EQ(frame.clientRect().size(), ISize(right2 - left - 30, 0));
   frame.removeExtension(status.get()).removeExtension(side.get());
-  EXPECT_EQ(child_rect(client->handle()), rect(left, top, right2, bottom2));
+  EXPECT_EQ(placed(client->handle()), rect(left, top, right2, bottom2));
 }
 
 TEST_F(Metrics, MinimiseMaximiseRestoreKeepTheRestoreRectangle) {

@@ -262,6 +262,18 @@ extern "C" HWND WINAPI GetWindow(HWND handle, UINT command) {
     return nullptr;
   if (command == GW_OWNER)
     return window->owner;
+  if (command == GW_CHILD) {
+    auto children = children_locked(handle);
+    return children.empty() ? nullptr : children.front()->handle;
+  }
+  if (command == GW_HWNDNEXT) {
+    if (!window->parent)
+      return nullptr;
+    for (const auto &sibling : children_locked(window->parent))
+      if (sibling->serial > window->serial)
+        return sibling->handle;
+    return nullptr;
+  }
   SetLastError(ERROR_INVALID_PARAMETER);
   return nullptr;
 }

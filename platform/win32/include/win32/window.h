@@ -426,7 +426,10 @@ WINBASEAPI int WINAPI GetSystemMetrics(int index);
 #define SWP_SHOWWINDOW 0x0040
 #define SWP_HIDEWINDOW 0x0080
 
+#define GW_HWNDNEXT 2
 #define GW_OWNER 4
+// The first child, and with GW_HWNDNEXT the next sibling, in creation order.
+#define GW_CHILD 5
 
 #define HELPINFO_WINDOW 0x0001
 #define HELPINFO_MENUITEM 0x0002

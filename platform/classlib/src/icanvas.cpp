@@ -1,0 +1,336 @@
+#include "icanvas.hpp"
+
+#include "iwindow_procedure.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+HWND make_canvas(unsigned long id, IWindow *parent, const IRectangle &r) {
+  IASSERTPARM(parent != nullptr && parent->handle() != nullptr);
+  const ISize size = r.size();
+  HWND canvas = CreateWindowExA(
+      0, classlib::child_class(), "", WS_CHILD | WS_VISIBLE, static_cast<int>(r.minPoint().x()),
+      static_cast<int>(r.minPoint().y()), static_cast<int>(size.width()),
+      static_cast<int>(size.height()), parent->handle(),
+      reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+  if (!canvas)
+    ITHROW(IInvalidRequest("The canvas cannot be created."));
+  return canvas;
+}
+
+IRectangle at(long x, long y, long width, long height) {
+  return IRectangle(IPoint(x, y), IPoint(x + std::max(0L, width), y + std::max(0L, height)));
+}
+
+// Shares EXTRA among the expandable entries, the remainder to the last.
+void share(std::vector<long> &sizes, const std::vector<bool> &expandable, long extra) {
+  const auto count = std::count(expandable.begin(), expandable.end(), true);
+  if (count == 0 || extra <= 0)
+    return;
+  long given = 0, seen = 0;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    if (!expandable[i])
+      continue;
+    const long part = ++seen == count ? extra - given : extra / count;
+    sizes[i] += part;
+    given += part;
+  }
+}
+
+} // namespace
+
+ICanvas::ICanvas(unsigned long id, IWindow *parent, IWindow *, const IRectangle &rectangle) {
+  attach(make_canvas(id, parent, rectangle));
+  origin_ = rectangle.minPoint();
+  size_ = rectangle.size();
+}
+
+ICanvas::~ICanvas() {
+  if (IsWindow(handle_))
+    DestroyWindow(handle_);
+}
+
+ISize ICanvas::extent() const {
+  RECT r{};
+  GetClientRect(handle_, &r);
+  return ISize(r.right, r.bottom);
+}
+
+IWindow &ICanvas::moveSizeTo(const IRectangle &rectangle) {
+  IWindow::moveSizeTo(rectangle);
+  layout();
+  return *this;
+}
+
+bool ICanvas::handleDefault(IEvent &event) {
+  if (event.eventId() == WM_SIZE)
+    layout();
+  return false;
+}
+
+IMultiCellCanvas::IMultiCellCanvas(unsigned long id, IWindow *parent, IWindow *owner,
+                                   const IRectangle &rectangle)
+    : ICanvas(id, parent, owner, rectangle) {}
+
+IMultiCellCanvas &IMultiCellCanvas::addToCell(IWindow *window, unsigned long column,
+                                              unsigned long row, unsigned long columnSpan,
+                                              unsigned long rowSpan) {
+  IASSERTPARM(window != nullptr && column >= 1 && row >= 1 && columnSpan >= 1 && rowSpan >= 1);
+  cells_[window] = Cell{column, row, columnSpan, rowSpan};
+  layout();
+  return *this;
+}
+
+IMultiCellCanvas &IMultiCellCanvas::removeFromCell(IWindow *window) {
+  cells_.erase(window);
+  layout();
+  return *this;
+}
+
+IMultiCellCanvas &IMultiCellCanvas::setColumnWidth(unsigned long column, long width,
+                                                   bool expandable) {
+  IASSERTPARM(column >= 1);
+  columns_[column] = Line{std::max(0L, width), expandable};
+  layout();
+  return *this;
+}
+
+IMultiCellCanvas &IMultiCellCanvas::setRowHeight(unsigned long row, long height, bool expandable) {
+  IASSERTPARM(row >= 1);
+  rows_[row] = Line{std::max(0L, height), expandable};
+  layout();
+  return *this;
+}
+
+// The least sizes of columns (or rows) 1 to the last used, then with
+// AVAILABLE beyond their sum shared among the expandable ones (no sharing
+// for AVAILABLE < 0).
+std::vector<long> IMultiCellCanvas::sizes(bool columns, long available) const {
+  const auto &lines = columns ? columns_ : rows_;
+  unsigned long count = lines.empty() ? 0 : lines.rbegin()->first;
+  for (const auto &[window, cell] : cells_)
+    count =
+        std::max(count, (columns ? cell.column + cell.columnSpan : cell.row + cell.rowSpan) - 1);
+  const long fallback = columns ? defaultCell().width() : defaultCell().height();
+  std::vector<long> result(count, fallback);
+  std::vector<bool> expandable(count, false);
+  for (const auto &[index, line] : lines) {
+    result[index - 1] = line.size < 0 ? fallback : line.size;
+    expandable[index - 1] = line.expandable;
+  }
+  // A child's minimum size widens its cells: one-cell children first, then
+  // spanning children add what they lack to their last line.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto &[window, cell] : cells_) {
+      const unsigned long first = columns ? cell.column : cell.row;
+      const unsigned long span = columns ? cell.columnSpan : cell.rowSpan;
+      if ((span == 1) != (pass == 0))
+        continue;
+      const ISize least = window->minimumSize();
+      const long need = columns ? least.width() : least.height();
+      long have = 0;
+      for (unsigned long i = first; i < first + span; ++i)
+        have += result[i - 1];
+      if (need > have)
+        result[first + span - 2] += need - have;
+    }
+  }
+  if (available >= 0)
+    share(result, expandable, available - std::accumulate(result.begin(), result.end(), 0L));
+  return result;
+}
+
+std::vector<long> IMultiCellCanvas::columnWidths() const { return sizes(true, extent().width()); }
+
+std::vector<long> IMultiCellCanvas::rowHeights() const { return sizes(false, extent().height()); }
+
+ISize IMultiCellCanvas::calcMinimumSize() const {
+  const std::vector<long> widths = sizes(true, -1), heights = sizes(false, -1);
+  return ISize(std::accumulate(widths.begin(), widths.end(), 0L),
+               std::accumulate(heights.begin(), heights.end(), 0L));
+}
+
+void IMultiCellCanvas::layout() {
+  if (!handle_)
+    return;
+  const std::vector<long> widths = columnWidths(), heights = rowHeights();
+  for (const auto &[window, cell] : cells_) {
+    const long x = std::accumulate(widths.begin(), widths.begin() + (cell.column - 1), 0L);
+    const long y = std::accumulate(heights.begin(), heights.begin() + (cell.row - 1), 0L);
+    const long w = std::accumulate(widths.begin() + (cell.column - 1),
+                                   widths.begin() + (cell.column - 1 + cell.columnSpan), 0L);
+    const long h = std::accumulate(heights.begin() + (cell.row - 1),
+                                   heights.begin() + (cell.row - 1 + cell.rowSpan), 0L);
+    window->moveSizeTo(at(x, y, w, h));
+  }
+}
+
+ISetCanvas::ISetCanvas(unsigned long id, IWindow *parent, IWindow *owner,
+                       const IRectangle &rectangle)
+    : ICanvas(id, parent, owner, rectangle) {}
+
+ISetCanvas &ISetCanvas::setMargin(const ISize &margin) {
+  margin_ = margin;
+  layout();
+  return *this;
+}
+
+ISetCanvas &ISetCanvas::setPad(const ISize &pad) {
+  pad_ = pad;
+  layout();
+  return *this;
+}
+
+ISize ISetCanvas::calcMinimumSize() const {
+  long width = 0, height = 0;
+  const std::vector<IWindow *> row = children();
+  for (IWindow *child : row) {
+    width += child->minimumSize().width();
+    height = std::max(height, child->minimumSize().height());
+  }
+  if (!row.empty())
+    width += pad_.width() * static_cast<long>(row.size() - 1);
+  return ISize(width + 2 * margin_.width(), height + 2 * margin_.height());
+}
+
+void ISetCanvas::layout() {
+  if (!handle_)
+    return;
+  long x = margin_.width();
+  for (IWindow *child : children()) {
+    const ISize least = child->minimumSize();
+    child->moveSizeTo(at(x, margin_.height(), least.width(), least.height()));
+    x += least.width() + pad_.width();
+  }
+}
+
+ISplitCanvas::ISplitCanvas(unsigned long id, IWindow *parent, IWindow *owner,
+                           Orientation orientation, const IRectangle &rectangle)
+    : ICanvas(id, parent, owner, rectangle), orientation_(orientation) {}
+
+ISplitCanvas &ISplitCanvas::setOrientation(Orientation orientation) {
+  orientation_ = orientation;
+  layout();
+  return *this;
+}
+
+std::vector<IWindow *> ISplitCanvas::panes() const {
+  std::vector<IWindow *> list = children();
+  if (list.size() > maximumPanes)
+    list.resize(maximumPanes);
+  return list;
+}
+
+ISplitCanvas &ISplitCanvas::setSplitWindowPercentage(IWindow *pane, unsigned long percentage) {
+  percentages_[pane] = percentage;
+  layout();
+  return *this;
+}
+
+unsigned long ISplitCanvas::splitWindowPercentage(IWindow *pane) const {
+  auto it = percentages_.find(pane);
+  return it == percentages_.end() ? 0 : it->second;
+}
+
+long ISplitCanvas::available(size_t count) const {
+  const ISize size = extent();
+  const long length = orientation_ == horizontalSplit ? size.width() : size.height();
+  return std::max(0L, length - splitBarThickness * static_cast<long>(count ? count - 1 : 0));
+}
+
+std::vector<long> ISplitCanvas::paneSizes(const std::vector<IWindow *> &list) const {
+  const long space = available(list.size());
+  unsigned long total = 0;
+  for (IWindow *pane : list)
+    total += splitWindowPercentage(pane);
+  std::vector<long> result;
+  long given = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    long part;
+    if (i + 1 == list.size())
+      part = space - given;
+    else if (total == 0)
+      part = space / static_cast<long>(list.size());
+    else
+      part = static_cast<long>(static_cast<unsigned long long>(space) *
+                               splitWindowPercentage(list[i]) / total);
+    result.push_back(part);
+    given += part;
+  }
+  return result;
+}
+
+void ISplitCanvas::layout() {
+  if (!handle_)
+    return;
+  const std::vector<IWindow *> list = panes();
+  const std::vector<long> sizes = paneSizes(list);
+  const ISize size = extent();
+  long offset = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    list[i]->moveSizeTo(orientation_ == horizontalSplit ? at(offset, 0, sizes[i], size.height())
+                                                        : at(0, offset, size.width(), sizes[i]));
+    offset += sizes[i] + splitBarThickness;
+  }
+}
+
+ISplitCanvas &ISplitCanvas::moveSplitBar(unsigned long index, long delta) {
+  const std::vector<IWindow *> list = panes();
+  if (index + 1 >= list.size())
+    return *this;
+  std::vector<long> sizes = paneSizes(list);
+  const long pair = sizes[index] + sizes[index + 1];
+  const long first = std::clamp(sizes[index] + delta, 0L, pair);
+  const unsigned long together =
+      splitWindowPercentage(list[index]) + splitWindowPercentage(list[index + 1]);
+  const unsigned long share =
+      pair == 0 ? together / 2
+                : static_cast<unsigned long>((static_cast<long long>(first) * together * 2 + pair) /
+                                             (2 * pair));
+  percentages_[list[index]] = share;
+  percentages_[list[index + 1]] = together - share;
+  layout();
+  return *this;
+}
+
+bool ISplitCanvas::handleDefault(IEvent &event) {
+  const long x = static_cast<short>(event.parameter2() & 0xFFFF);
+  const long y = static_cast<short>((event.parameter2() >> 16) & 0xFFFF);
+  const long along = orientation_ == horizontalSplit ? x : y;
+  switch (event.eventId()) {
+  case WM_LBUTTONDOWN: {
+    // A press on a split bar starts a drag.
+    const std::vector<long> sizes = paneSizes(panes());
+    long offset = 0;
+    for (size_t i = 0; i + 1 < sizes.size(); ++i) {
+      offset += sizes[i];
+      if (along >= offset && along < offset + splitBarThickness) {
+        dragBar_ = static_cast<long>(i);
+        dragFrom_ = along;
+        SetCapture(handle_);
+        return true;
+      }
+      offset += splitBarThickness;
+    }
+    return false;
+  }
+  case WM_MOUSEMOVE:
+    if (dragBar_ < 0)
+      return false;
+    moveSplitBar(static_cast<unsigned long>(dragBar_), along - dragFrom_);
+    dragFrom_ = along;
+    return true;
+  case WM_LBUTTONUP:
+    if (dragBar_ < 0)
+      return false;
+    dragBar_ = -1;
+    ReleaseCapture();
+    return true;
+  default:
+    return ICanvas::handleDefault(event);
+  }
+}

@@ -1,0 +1,161 @@
+// Canvases against hand-computed layouts: the multi-cell grid with spans,
+// expandable and fixed lines and its minimum size (and an overridden
+// minimum-size calculation), the set canvas's row with margin and pad, and
+// the split canvas's panes by percentage after a resize and a drag.
+#include "icanvas.hpp"
+#include "iframe.hpp"
+#include "window_test_support.hpp"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The dialog client of the debugger's dialogs: its minimum size may be
+// zeroed.
+class DialogClient : public IMultiCellCanvas {
+public:
+  using IMultiCellCanvas::IMultiCellCanvas;
+  int zeroMinimumSize = 0;
+
+protected:
+  ISize calcMinimumSize() const override {
+    return zeroMinimumSize ? ISize(0, 0) : IMultiCellCanvas::calcMinimumSize();
+  }
+};
+
+class Canvases : public ::testing::Test {
+protected:
+  IFrameWindow frame{1, nullptr, nullptr, rect(0, 0, 600, 400), IFrameWindow::noStyle};
+};
+
+TEST_F(Canvases, DialogGridWithButtonRow) {
+  IMultiCellCanvas clientCanvas(16030, &frame, &frame);
+  DialogClient client(16031, &clientCanvas, &clientCanvas);
+  ISetCanvas buttons(16032, &clientCanvas, &clientCanvas);
+  frame.setClient(&clientCanvas);
+  clientCanvas.addToCell(&client, 1, 1).addToCell(&buttons, 1, 3);
+  clientCanvas.setColumnWidth(1, 0, true).setRowHeight(1, 0, true);
+  buttons.setMargin(ISize(20, 10)).setPad(ISize(10, 10));
+  EXPECT_EQ(buttons.minimumSize(), ISize(40, 20));
+  clientCanvas.setRowHeight(3, buttons.minimumSize().height());
+  // Columns: 40 (the button row's margins); rows: 0, the default 10, 20.
+  EXPECT_EQ(clientCanvas.minimumSize(), ISize(40, 30));
+  EXPECT_EQ(placed(clientCanvas), rect(0, 0, 600, 400));
+  EXPECT_EQ(clientCanvas.columnWidths(), std::vector<long>{600});
+  EXPECT_EQ(clientCanvas.rowHeights(), (std::vector<long>{370, 10, 20}));
+  EXPECT_EQ(placed(client), rect(0, 0, 600, 370));
+  EXPECT_EQ(placed(buttons), rect(0, 380, 600, 400));
+
+  // Two buttons in the row, at their minimum sizes.
+  IMultiCellCanvas ok(16010, &buttons, &buttons), cancel(2, &buttons, &buttons);
+  ok.setMinimumSize(ISize(80, 24));
+  cancel.setMinimumSize(ISize(70, 24));
+  buttons.layout();
+  EXPECT_EQ(buttons.minimumSize(), ISize(20 + 80 + 10 + 70 + 20, 10 + 24 + 10));
+  EXPECT_EQ(placed(ok), rect(20, 10, 100, 34));
+  EXPECT_EQ(placed(cancel), rect(110, 10, 180, 34));
+
+  // A control's own minimum size widens its cell (136 by 53 at 2, 2); the
+  // dialog client can answer 0 by 0 instead.
+  IMultiCellCanvas explanation(17841, &client, &client);
+  explanation.setMinimumSize(ISize(136, 53));
+  client.addToCell(&explanation, 2, 2, 3, 1);
+  EXPECT_EQ(client.minimumSize(), ISize(10 + 136, 10 + 53));
+  client.zeroMinimumSize = 1;
+  EXPECT_EQ(client.minimumSize(), ISize(0, 0));
+}
+
+TEST_F(Canvases, SpansExpandableAndFixedLines) {
+  struct Case {
+    long width;                // of the canvas
+    bool secondExpands;        // column 2
+    std::vector<long> columns; // laid out
+    long minimumWidth;
+  };
+  // Column 1 is 10 wide and fixed, column 2 at least 10; a child spanning
+  // both needs 50, column 3 is the default 10 and expands.
+  const Case cases[] = {
+      {100, true, {10, 60, 30}, 60},
+      {100, false, {10, 40, 50}, 60},
+      {50, true, {10, 40, 10}, 60}, // narrower than the minimum: nothing shared
+  };
+  for (const Case &c : cases) {
+    IMultiCellCanvas grid(5, &frame, &frame, rect(0, 0, c.width, 30));
+    IMultiCellCanvas wide(6, &grid, &grid), last(7, &grid, &grid);
+    wide.setMinimumSize(ISize(50, 5));
+    grid.addToCell(&wide, 1, 1, 2, 1).addToCell(&last, 3, 2);
+    grid.setColumnWidth(1, 10).setColumnWidth(2, 10, c.secondExpands).setColumnWidth(3, 10, true);
+    EXPECT_EQ(grid.minimumSize().width(), c.minimumWidth);
+    EXPECT_EQ(grid.columnWidths(), c.columns) << c.width << c.secondExpands;
+    EXPECT_EQ(placed(wide).size().width(), c.columns[0] + c.columns[1]);
+    EXPECT_EQ(placed(last).minPoint().x(), c.columns[0] + c.columns[1]);
+  }
+}
+
+TEST_F(Canvases, SplitPanesByPercentageResizeAndDrag) {
+  ISplitCanvas split(1001, &frame, &frame, ISplitCanvas::horizontalSplit);
+  frame.setClient(&split);
+  frame.moveSizeTo(rect(0, 0, 204, 100));
+  IMultiCellCanvas threads(1, &split, &split), components(2, &split, &split);
+  split.setSplitWindowPercentage(&threads, 40).setSplitWindowPercentage(&components, 60);
+  EXPECT_EQ(placed(threads), rect(0, 0, 80, 100));
+  EXPECT_EQ(placed(components), rect(84, 0, 204, 100));
+  frame.moveSizeTo(rect(0, 0, 404, 100));
+  EXPECT_EQ(placed(threads), rect(0, 0, 160, 100));
+  EXPECT_EQ(split.splitWindowPercentage(&threads), 40u);
+
+  // The user drags the bar 40 pixels to the right.
+  auto input = [&](DWORD type, long x) {
+    ORX_INPUT in{};
+    in.type = type;
+    in.window = frame.handle();
+    in.x = x;
+    in.y = 50;
+    in.button = ORX_BUTTON_LEFT;
+    OrxSendInput(1, &in);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageA(&m);
+  };
+  input(ORX_INPUT_BUTTON_DOWN, 161);
+  input(ORX_INPUT_MOUSE_MOVE, 181);
+  input(ORX_INPUT_MOUSE_MOVE, 201);
+  input(ORX_INPUT_BUTTON_UP, 201);
+  EXPECT_EQ(split.splitWindowPercentage(&threads), 50u);
+  EXPECT_EQ(split.splitWindowPercentage(&components), 50u);
+  EXPECT_EQ(placed(threads), rect(0, 0, 200, 100));
+  EXPECT_EQ(placed(components), rect(204, 0, 404, 100));
+  // A drag past the end stops at it.
+  split.moveSplitBar(0, 1000);
+  EXPECT_EQ(split.splitWindowPercentage(&threads), 100u);
+  EXPECT_EQ(split.splitWindowPercentage(&components), 0u);
+}
+
+TEST_F(Canvases, SplitWindowOfUpToTenPanes) {
+  ISplitCanvas split(6001, &frame, &frame, ISplitCanvas::verticalSplit, rect(0, 0, 50, 308));
+  std::vector<std::unique_ptr<IMultiCellCanvas>> panes;
+  for (int i = 0; i < 3; ++i)
+    panes.push_back(std::make_unique<IMultiCellCanvas>(i + 1, &split, &split));
+  split.layout(); // equal shares while no percentage is set
+  EXPECT_EQ(placed(*panes[1]), rect(0, 104, 50, 204));
+  for (auto &pane : panes)
+    split.setSplitWindowPercentage(pane.get(), 33);
+  EXPECT_EQ(placed(*panes[0]), rect(0, 0, 50, 100));
+  EXPECT_EQ(placed(*panes[2]), rect(0, 208, 50, 308));
+  split.setOrientation(ISplitCanvas::horizontalSplit);
+  EXPECT_EQ(placed(*panes[0]), rect(0, 0, 14, 308)); // (50 - 8) / 3
+  // Panes past the tenth are not laid out.
+  split.setOrientation(ISplitCanvas::verticalSplit);
+  for (int i = 3; i < 11; ++i)
+    panes.push_back(std::make_unique<IMultiCellCanvas>(i + 1, &split, &split));
+  split.layout();
+  EXPECT_EQ(placed(*panes[10]), rect(0, 0, 0, 0));
+  EXPECT_EQ(placed(*panes[9]).maxPoint().y(), 308);
+}
+
+} // namespace
