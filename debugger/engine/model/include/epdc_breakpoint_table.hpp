@@ -69,6 +69,8 @@ private:
   // Appends an engine-made breakpoint on the entry; null when none was made.
   EPDC_Breakpoint *add_entry_breakpoint(EPDC_Entry *entry, std::unique_ptr<Step_Filter> filter);
   void make_hook_breakpoints(EPDC_Module *module);
+  // Unlinks and destroys what was discarded during a batch, in one pass.
+  void flush_discarded();
   // Takes it out of the list; the caller owns it afterwards.
   std::unique_ptr<EPDC_Breakpoint> unlink(EPDC_Breakpoint *breakpoint);
 
@@ -82,6 +84,11 @@ private:
   EPDC_Breakpoint *dmle_breakpoint_ = nullptr;
   uint32_t dmle_setting_;
   uint32_t mode_ = 0;
+  // While remove_automatic runs, discarded breakpoints wait here so that a
+  // large removal does not search and shift the list once per breakpoint.
+  bool batch_ = false;
+  bool destroying_ = false;
+  std::vector<EPDC_Breakpoint *> discarded_;
   std::unique_ptr<Location> attached_;
   std::unique_ptr<Location> started_;
   std::unique_ptr<Location> call_depth_;

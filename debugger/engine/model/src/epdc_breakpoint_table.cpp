@@ -130,7 +130,8 @@ std::unique_ptr<EPDC_Breakpoint> EPDC_Breakpoint_Table::unlink(EPDC_Breakpoint *
 }
 
 void EPDC_Breakpoint_Table::forget(EPDC_Breakpoint *breakpoint) {
-  if (index_of(breakpoint) < 0)
+  // Breakpoints destroyed by a flush have left the list already.
+  if (destroying_ || index_of(breakpoint) < 0)
     return;
   // The breakpoint is being destroyed by its owner: only the link goes.
   unlink(breakpoint).release();
@@ -140,6 +141,12 @@ void EPDC_Breakpoint_Table::forget(EPDC_Breakpoint *breakpoint) {
 void EPDC_Breakpoint_Table::discard(EPDC_Breakpoint *breakpoint) {
   if (breakpoint == nullptr)
     return;
+  if (batch_) {
+    if (breakpoint == dmle_breakpoint_)
+      dmle_breakpoint_ = nullptr;
+    discarded_.push_back(breakpoint);
+    return;
+  }
   std::unique_ptr<EPDC_Breakpoint> owned = unlink(breakpoint);
   if (owned == nullptr)
     owned.reset(breakpoint);
@@ -173,10 +180,23 @@ void EPDC_Breakpoint_Table::remove_automatic() {
     if (keep_scripted ? no_part : no_part || breakpoint->actions().empty())
       doomed.push_back(breakpoint);
   }
+  batch_ = true;
   for (EPDC_Breakpoint *breakpoint : doomed) {
     breakpoint->set_state(EPDC_Breakpoint::deleted);
     remove(breakpoint);
   }
+  batch_ = false;
+  flush_discarded();
+}
+
+void EPDC_Breakpoint_Table::flush_discarded() {
+  std::unordered_set<EPDC_Breakpoint *> gone(discarded_.begin(), discarded_.end());
+  std::erase_if(breakpoints_, [&](EPDC_Breakpoint *b) { return gone.count(b) != 0; });
+  discarded_.clear();
+  destroying_ = true;
+  for (EPDC_Breakpoint *breakpoint : gone)
+    std::unique_ptr<EPDC_Breakpoint>{breakpoint}.reset();
+  destroying_ = false;
 }
 
 uint32_t EPDC_Breakpoint_Table::bind_for_module(EPDC_Module *module) {
