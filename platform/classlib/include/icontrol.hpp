@@ -1,0 +1,137 @@
+// IControl: a child window of the class library that takes part in the
+// dialog keys (Tab and Shift+Tab move the focus through the enabled,
+// visible tab stops in child order; Enter presses the default push button)
+// and carries colours and a font, whose change reaches its handlers as the
+// presentation-change event.
+#pragma once
+
+#include "icolor.hpp"
+#include "ifont.hpp"
+#include "iwindow.hpp"
+
+#include <string>
+
+class IFrameWindow;
+class IPushButton;
+
+class IControl : public IWindow {
+public:
+  enum Style : unsigned long { noStyle = 0, tabStop = 0x1, group = 0x2 };
+  // The presentation-change event: parameter 1 holds the flags of what
+  // changed.
+  static constexpr unsigned long presentationChangedEvent = 0xFFE1;
+  static constexpr unsigned long foregroundColorFlag = 0x01;
+  static constexpr unsigned long backgroundColorFlag = 0x02;
+  static constexpr unsigned long fontFlag = 0x20;
+
+  IControl(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
+           unsigned long style);
+  ~IControl() override;
+
+  unsigned long style() const { return style_; }
+  bool isTabStop() const { return (style_ & tabStop) != 0; }
+  bool isGroup() const { return (style_ & group) != 0; }
+  IControl &setText(const char *text);
+  std::string text() const;
+
+  IControl &setForegroundColor(const IColor &color);
+  IControl &setBackgroundColor(const IColor &color);
+  IControl &setFont(const IFont &font);
+  IColor foregroundColor() const { return foreground_; }
+  IColor backgroundColor() const { return background_; }
+  IFont font() const { return font_; }
+
+  bool handleDefault(IEvent &event) override;
+
+protected:
+  // The top-level frame the control is in, or null.
+  IFrameWindow *frame() const;
+  // Sends a command with the control's id to its frame.
+  void postCommand() const;
+
+  unsigned long style_;
+
+private:
+  void moveFocus(bool backwards);
+  void pressDefault();
+
+  IColor foreground_{IColor::black};
+  IColor background_{IColor::white};
+  IFont font_;
+};
+
+class IPushButton : public IControl {
+public:
+  enum ButtonStyle : unsigned long { defaultButton = 0x100, helpButton = 0x200 };
+  IPushButton(unsigned long id, IWindow *parent, IWindow *owner,
+              const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  bool isDefault() const { return (style_ & defaultButton) != 0; }
+  // As a click: a command with the button's id at the frame, or for a help
+  // button the help request (message 83) instead.
+  IPushButton &click();
+  bool handleDefault(IEvent &event) override;
+
+private:
+  bool pressed_ = false;
+};
+
+class ICheckBox : public IControl {
+public:
+  ICheckBox(unsigned long id, IWindow *parent, IWindow *owner,
+            const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  ICheckBox &select(bool selected = true);
+  bool isSelected() const { return selected_; }
+  bool handleDefault(IEvent &event) override;
+
+private:
+  bool selected_ = false;
+};
+
+// One radio button of each group is selected; a group is the run of radio
+// buttons of one parent from one with the group style to the next one.
+class IRadioButton : public IControl {
+public:
+  IRadioButton(unsigned long id, IWindow *parent, IWindow *owner,
+               const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  IRadioButton &select();
+  bool isSelected() const { return selected_; }
+  bool handleDefault(IEvent &event) override;
+
+private:
+  bool selected_ = false;
+};
+
+class IStaticText : public IControl {
+public:
+  IStaticText(unsigned long id, IWindow *parent, IWindow *owner,
+              const IRectangle &rectangle = IRectangle(), unsigned long style = noStyle);
+};
+
+class IGroupBox : public IControl {
+public:
+  IGroupBox(unsigned long id, IWindow *parent, IWindow *owner,
+            const IRectangle &rectangle = IRectangle(), unsigned long style = noStyle);
+};
+
+// A one-line entry field; typing stops at the text limit.
+class IEntryField : public IControl {
+public:
+  static constexpr unsigned long defaultLimit = 32;
+  IEntryField(unsigned long id, IWindow *parent, IWindow *owner,
+              const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  IEntryField &setLimit(unsigned long limit);
+  unsigned long limit() const { return limit_; }
+  IEntryField &selectRange(unsigned long start, unsigned long end);
+  IEntryField &selectAll();
+  // The selected text; empty without a selection.
+  std::string selectedText() const;
+  unsigned long cursorPosition() const { return cursor_; }
+  bool handleDefault(IEvent &event) override;
+
+private:
+  void type(char character);
+
+  unsigned long limit_ = defaultLimit;
+  unsigned long anchor_ = 0;
+  unsigned long cursor_ = 0;
+};

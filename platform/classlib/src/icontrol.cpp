@@ -1,0 +1,292 @@
+#include "icontrol.hpp"
+
+#include "iframe.hpp"
+#include "iwindow_procedure.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace {
+
+HWND make_control(unsigned long id, IWindow *parent, const IRectangle &r) {
+  IASSERTPARM(parent != nullptr && parent->handle() != nullptr);
+  const ISize size = r.size();
+  HWND control = CreateWindowExA(
+      0, classlib::child_class(), "", WS_CHILD | WS_VISIBLE, static_cast<int>(r.minPoint().x()),
+      static_cast<int>(r.minPoint().y()), static_cast<int>(size.width()),
+      static_cast<int>(size.height()), parent->handle(),
+      reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+  if (!control)
+    ITHROW(IInvalidRequest("The control cannot be created."));
+  return control;
+}
+
+// The class-library windows below WINDOW, depth first in child order.
+void descendants(IWindow *window, std::vector<IWindow *> &list) {
+  for (IWindow *child : window->children()) {
+    list.push_back(child);
+    descendants(child, list);
+  }
+}
+
+bool pressed_key(const IEvent &event, WPARAM key) {
+  return event.eventId() == WM_KEYDOWN && event.parameter1() == key;
+}
+
+} // namespace
+
+IControl::IControl(unsigned long id, IWindow *parent, IWindow *, const IRectangle &rectangle,
+                   unsigned long style)
+    : style_(style) {
+  attach(make_control(id, parent, rectangle));
+  origin_ = rectangle.minPoint();
+  size_ = rectangle.size();
+}
+
+IControl::~IControl() {
+  if (IsWindow(handle_))
+    DestroyWindow(handle_);
+}
+
+IControl &IControl::setText(const char *text) {
+  SetWindowTextA(handle_, text ? text : "");
+  return *this;
+}
+
+std::string IControl::text() const {
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(handle_)) + 1, '\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextA(handle_, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+IControl &IControl::setForegroundColor(const IColor &color) {
+  foreground_ = color;
+  sendEvent(presentationChangedEvent, foregroundColorFlag);
+  return *this;
+}
+
+IControl &IControl::setBackgroundColor(const IColor &color) {
+  background_ = color;
+  sendEvent(presentationChangedEvent, backgroundColorFlag);
+  return *this;
+}
+
+IControl &IControl::setFont(const IFont &font) {
+  font_ = font;
+  sendEvent(presentationChangedEvent, fontFlag);
+  return *this;
+}
+
+IFrameWindow *IControl::frame() const {
+  HWND top = handle_;
+  while (top && (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) && GetParent(top))
+    top = GetParent(top);
+  return dynamic_cast<IFrameWindow *>(windowWithHandle(top));
+}
+
+void IControl::postCommand() const {
+  if (IFrameWindow *top = frame())
+    PostMessageA(top->handle(), WM_COMMAND, id(), 0);
+}
+
+void IControl::moveFocus(bool backwards) {
+  IFrameWindow *top = frame();
+  if (!top)
+    return;
+  std::vector<IWindow *> all;
+  descendants(top, all);
+  std::vector<IControl *> stops;
+  for (IWindow *window : all) {
+    auto *control = dynamic_cast<IControl *>(window);
+    if (control && (control->isTabStop() || control == this) && control->isEnabled() &&
+        control->isVisible())
+      stops.push_back(control);
+  }
+  auto at = std::find(stops.begin(), stops.end(), this);
+  if (stops.size() < 2 || at == stops.end())
+    return;
+  const size_t index = static_cast<size_t>(at - stops.begin());
+  // Only real tab stops are targets; this control may not be one.
+  for (size_t step = 1; step < stops.size(); ++step) {
+    const size_t next =
+        backwards ? (index + stops.size() - step) % stops.size() : (index + step) % stops.size();
+    if (stops[next]->isTabStop()) {
+      stops[next]->setFocus();
+      return;
+    }
+  }
+}
+
+void IControl::pressDefault() {
+  IFrameWindow *top = frame();
+  if (!top)
+    return;
+  std::vector<IWindow *> all;
+  descendants(top, all);
+  for (IWindow *window : all) {
+    auto *button = dynamic_cast<IPushButton *>(window);
+    if (button && button->isDefault() && button->isEnabled() && button->isVisible()) {
+      button->click();
+      return;
+    }
+  }
+}
+
+bool IControl::handleDefault(IEvent &event) {
+  if (pressed_key(event, VK_TAB)) {
+    moveFocus(GetKeyState(VK_SHIFT) < 0);
+    return true;
+  }
+  if (pressed_key(event, VK_RETURN)) {
+    pressDefault();
+    return true;
+  }
+  return false;
+}
+
+IPushButton::IPushButton(unsigned long id, IWindow *parent, IWindow *owner,
+                         const IRectangle &rectangle, unsigned long style)
+    : IControl(id, parent, owner, rectangle, style) {}
+
+IPushButton &IPushButton::click() {
+  if (style_ & helpButton)
+    DefWindowProcA(handle_, WM_KEYDOWN, VK_F1, 0); // the help request, no command
+  else
+    postCommand();
+  return *this;
+}
+
+bool IPushButton::handleDefault(IEvent &event) {
+  switch (event.eventId()) {
+  case WM_LBUTTONDOWN:
+    pressed_ = true;
+    return true;
+  case WM_LBUTTONUP:
+    if (pressed_)
+      click();
+    pressed_ = false;
+    return true;
+  default:
+    if (pressed_key(event, VK_SPACE)) {
+      click();
+      return true;
+    }
+    return IControl::handleDefault(event);
+  }
+}
+
+ICheckBox::ICheckBox(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
+                     unsigned long style)
+    : IControl(id, parent, owner, rectangle, style) {}
+
+ICheckBox &ICheckBox::select(bool selected) {
+  selected_ = selected;
+  return *this;
+}
+
+bool ICheckBox::handleDefault(IEvent &event) {
+  if (event.eventId() == WM_LBUTTONUP || pressed_key(event, VK_SPACE)) {
+    select(!selected_);
+    return true;
+  }
+  return IControl::handleDefault(event);
+}
+
+IRadioButton::IRadioButton(unsigned long id, IWindow *parent, IWindow *owner,
+                           const IRectangle &rectangle, unsigned long style)
+    : IControl(id, parent, owner, rectangle, style) {}
+
+IRadioButton &IRadioButton::select() {
+  // The group: the run of radio buttons around this one.
+  std::vector<IRadioButton *> group;
+  bool mine = false;
+  for (IWindow *sibling : parent()->children()) {
+    auto *radio = dynamic_cast<IRadioButton *>(sibling);
+    if (!radio)
+      continue;
+    if (radio->isGroup() && !group.empty()) {
+      if (mine)
+        break;
+      group.clear();
+    }
+    group.push_back(radio);
+    mine = mine || radio == this;
+  }
+  for (IRadioButton *radio : group)
+    radio->selected_ = radio == this;
+  selected_ = true;
+  return *this;
+}
+
+bool IRadioButton::handleDefault(IEvent &event) {
+  if (event.eventId() == WM_LBUTTONUP || pressed_key(event, VK_SPACE)) {
+    select();
+    return true;
+  }
+  return IControl::handleDefault(event);
+}
+
+IStaticText::IStaticText(unsigned long id, IWindow *parent, IWindow *owner,
+                         const IRectangle &rectangle, unsigned long style)
+    : IControl(id, parent, owner, rectangle, style) {}
+
+IGroupBox::IGroupBox(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
+                     unsigned long style)
+    : IControl(id, parent, owner, rectangle, style) {}
+
+IEntryField::IEntryField(unsigned long id, IWindow *parent, IWindow *owner,
+                         const IRectangle &rectangle, unsigned long style)
+    : IControl(id, parent, owner, rectangle, style) {}
+
+IEntryField &IEntryField::setLimit(unsigned long limit) {
+  limit_ = limit;
+  return *this;
+}
+
+IEntryField &IEntryField::selectRange(unsigned long start, unsigned long end) {
+  const unsigned long length = static_cast<unsigned long>(text().size());
+  anchor_ = std::min(start, length);
+  cursor_ = std::min(end, length);
+  return *this;
+}
+
+IEntryField &IEntryField::selectAll() {
+  return selectRange(0, static_cast<unsigned long>(text().size()));
+}
+
+std::string IEntryField::selectedText() const {
+  const std::string all = text();
+  const unsigned long from = std::min(anchor_, cursor_), to = std::max(anchor_, cursor_);
+  return to > all.size() ? std::string() : all.substr(from, to - from);
+}
+
+void IEntryField::type(char character) {
+  std::string all = text();
+  unsigned long from = std::min<unsigned long>(std::min(anchor_, cursor_), all.size());
+  unsigned long to = std::min<unsigned long>(std::max(anchor_, cursor_), all.size());
+  if (character == '\b') {
+    if (from == to && from > 0)
+      --from;
+    all.erase(from, to - from);
+  } else {
+    // The typed character replaces the selection, within the limit.
+    if (all.size() - (to - from) + 1 > limit_)
+      return;
+    all.replace(from, to - from, 1, character);
+    ++from;
+  }
+  setText(all.c_str());
+  anchor_ = cursor_ = from;
+}
+
+bool IEntryField::handleDefault(IEvent &event) {
+  if (event.eventId() == WM_CHAR) {
+    const auto character = static_cast<unsigned char>(event.parameter1());
+    if (character >= 0x20 || character == '\b')
+      type(static_cast<char>(character));
+    return true;
+  }
+  return IControl::handleDefault(event);
+}

@@ -1,0 +1,179 @@
+// Controls: push buttons (click and Enter give commands, the help button a
+// help request), check boxes and radio groups, static texts, entry fields
+// typed into up to their limit, Tab through the enabled tab stops with the
+// focus messages, and the presentation-change event of colours and fonts.
+#include "icontrol.hpp"
+#include "iframe.hpp"
+#include "imenu_handler.hpp"
+#include "window_test_support.hpp"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Seen : IHandler {
+  bool dispatchHandlerEvent(IEvent &event) override {
+    const unsigned long id = event.eventId();
+    if (id == WM_COMMAND)
+      events.push_back("command " + std::to_string(event.parameter1() & 0xFFFF));
+    else if (id == WM_HELP)
+      events.push_back("help");
+    else if (id == IControl::presentationChangedEvent)
+      events.push_back("changed " + std::to_string(event.parameter1()));
+    else if (id == WM_SETFOCUS || id == WM_KILLFOCUS)
+      events.push_back(std::string(id == WM_SETFOCUS ? "set " : "kill ") +
+                       std::to_string(event.window()->id()));
+    return false;
+  }
+  std::vector<std::string> events;
+};
+
+void dispatch_all() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}
+
+void input(DWORD type, HWND window, long x, long y, UINT key = 0) {
+  ORX_INPUT in{};
+  in.type = type;
+  in.window = window;
+  in.x = x;
+  in.y = y;
+  in.button = ORX_BUTTON_LEFT;
+  in.key = key;
+  OrxSendInput(1, &in);
+  dispatch_all();
+}
+
+void key(HWND window, UINT code) {
+  input(ORX_INPUT_KEY_DOWN, window, 0, 0, code);
+  input(ORX_INPUT_KEY_UP, window, 0, 0, code);
+}
+
+void click(IFrameWindow &frame, const IWindow &control) {
+  const IRectangle r = placed(control);
+  POINT p{(r.minPoint().x() + r.maxPoint().x()) / 2, (r.minPoint().y() + r.maxPoint().y()) / 2};
+  ClientToScreen(GetParent(control.handle()), &p);
+  ScreenToClient(frame.handle(), &p);
+  input(ORX_INPUT_BUTTON_DOWN, frame.handle(), p.x, p.y);
+  input(ORX_INPUT_BUTTON_UP, frame.handle(), p.x, p.y);
+}
+
+class Controls : public ::testing::Test {
+protected:
+  void SetUp() override { seen.handleEventsFor(&frame); }
+  IFrameWindow frame{16150, nullptr, nullptr, rect(0, 0, 400, 300),
+                     IFrameWindow::noStyle | IFrameWindow::visible};
+  Seen seen;
+};
+
+TEST_F(Controls, PushButtonsClickEnterAndHelp) {
+  IPushButton ok(16010, &frame, &frame, rect(10, 10, 90, 34),
+                 IControl::tabStop | IPushButton::defaultButton);
+  IPushButton cancel(2, &frame, &frame, rect(100, 10, 180, 34));
+  IPushButton help(16007, &frame, &frame, rect(190, 10, 270, 34),
+                   IControl::tabStop | IPushButton::helpButton);
+  IEntryField field(16152, &frame, &frame, rect(10, 50, 200, 70));
+  click(frame, cancel);
+  click(frame, help);
+  field.setFocus();
+  key(frame.handle(), VK_RETURN); // at the focus: presses the default button
+  cancel.disable();
+  click(frame, cancel); // a disabled button gives nothing
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"command 2", "help", "command 16010"}));
+}
+
+TEST_F(Controls, CheckBoxesAndRadioGroups) {
+  ICheckBox check(17853, &frame, &frame, rect(10, 10, 100, 30));
+  IRadioButton a(1, &frame, &frame, rect(10, 40, 100, 60), IControl::tabStop | IControl::group);
+  IRadioButton b(2, &frame, &frame, rect(10, 70, 100, 90));
+  IRadioButton c(3, &frame, &frame, rect(10, 100, 100, 120), IControl::tabStop | IControl::group);
+  IRadioButton d(4, &frame, &frame, rect(10, 130, 100, 150));
+  click(frame, check);
+  EXPECT_TRUE(check.isSelected());
+  click(frame, check);
+  EXPECT_FALSE(check.isSelected());
+  a.select();
+  c.select();
+  click(frame, b);
+  EXPECT_FALSE(a.isSelected());
+  EXPECT_TRUE(b.isSelected());
+  EXPECT_TRUE(c.isSelected()); // another group
+  d.select();
+  EXPECT_FALSE(c.isSelected());
+  EXPECT_TRUE(b.isSelected());
+  EXPECT_TRUE(seen.events.empty()); // no commands
+}
+
+TEST_F(Controls, EntryFieldTypingStopsAtTheLimit) {
+  IEntryField field(16152, &frame, &frame, rect(10, 10, 200, 30));
+  EXPECT_EQ(field.limit(), IEntryField::defaultLimit);
+  field.setLimit(5);
+  field.setFocus();
+  for (UINT k : {'A', 'B', 'C', 'D', 'E', 'F', 'G'})
+    key(frame.handle(), k);
+  EXPECT_EQ(field.text(), "abcde");
+  key(frame.handle(), VK_BACK);
+  EXPECT_EQ(field.text(), "abcd");
+  field.selectAll();
+  EXPECT_EQ(field.selectedText(), "abcd");
+  key(frame.handle(), 'X'); // replaces the selection
+  EXPECT_EQ(field.text(), "x");
+  field.setLimit(1024);
+  field.setText(std::string(1023, 'y').c_str());
+  field.selectRange(1023, 1023);
+  key(frame.handle(), 'Z');
+  key(frame.handle(), 'Z');
+  EXPECT_EQ(field.text().size(), 1024u);
+}
+
+TEST_F(Controls, TabMovesThroughEnabledTabStopsInOrder) {
+  IStaticText label(16151, &frame, &frame, rect(10, 10, 100, 30));
+  IEntryField first(1, &frame, &frame, rect(10, 40, 100, 60));
+  IPushButton disabled(2, &frame, &frame, rect(10, 70, 100, 90));
+  ICheckBox third(3, &frame, &frame, rect(10, 100, 100, 120));
+  IPushButton fourth(4, &frame, &frame, rect(10, 130, 100, 150));
+  disabled.disable();
+  Seen focus;
+  for (IWindow *control : std::vector<IWindow *>{&label, &first, &disabled, &third, &fourth})
+    focus.handleEventsFor(control);
+  label.setText("Label");
+  EXPECT_FALSE(label.isTabStop());
+  first.setFocus();
+  key(frame.handle(), VK_TAB);
+  key(frame.handle(), VK_TAB);
+  key(frame.handle(), VK_TAB); // wraps to the first
+  EXPECT_TRUE(first.hasFocus());
+  input(ORX_INPUT_KEY_DOWN, frame.handle(), 0, 0, VK_SHIFT);
+  key(frame.handle(), VK_TAB);
+  input(ORX_INPUT_KEY_UP, frame.handle(), 0, 0, VK_SHIFT);
+  EXPECT_TRUE(fourth.hasFocus());
+  EXPECT_EQ(focus.events, (std::vector<std::string>{"set 1", "kill 1", "set 3", "kill 3", "set 4",
+                                                    "kill 4", "set 1", "kill 1", "set 4"}));
+}
+
+TEST_F(Controls, ColoursAndFontsReachTheHandlers) {
+  IStaticText status(1002, &frame, &frame, rect(0, 0, 100, 20));
+  Seen own;
+  own.handleEventsFor(&status);
+  status.setFont(IFont("Courier", 12).setBold());
+  status.setForegroundColor(IColor(IColor::darkBlue));
+  status.setBackgroundColor(IColor(1, 2, 3));
+  EXPECT_EQ(own.events, (std::vector<std::string>{"changed 32", "changed 1", "changed 2"}));
+  EXPECT_TRUE(status.font().isBold());
+  EXPECT_EQ(status.font().pointSize(), 12);
+  EXPECT_EQ(status.foregroundColor().asRGBLong(), 0x800000u);
+  EXPECT_EQ(status.backgroundColor(), IColor::fromRGBLong(0x030201));
+  EXPECT_EQ(IColor(IColor::paleGray).asRGBLong(), 0xCCCCCCu);
+  EXPECT_EQ(IColor(static_cast<IColor::Color>(99)), IColor(0, 0, 0));
+}
+
+} // namespace
