@@ -142,6 +142,17 @@ extern "C" DWORD SearchPathA(LPCSTR path, LPCSTR name, LPCSTR extension,
   return n;
 }
 
+extern "C" BOOL SetCurrentDirectoryA(LPCSTR name) {
+  std::string path;
+  if (!resolve_name(name, path))
+    return FALSE;
+  if (::chdir(path.c_str()) != 0) {
+    SetLastError(error_from_errno(errno, path));
+    return FALSE;
+  }
+  return TRUE;
+}
+
 extern "C" DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
   return copy_out(current_directory(), buffer, size);
 }

@@ -63,6 +63,20 @@ TEST_F(DriveMap, MappedLettersResolveToTheirFolder) {
   EXPECT_TRUE(read_through("R:" + dir + "/Src/Prog.cbl", text));
 }
 
+TEST_F(DriveMap, CurrentDirectoryThroughAMappedDrive) {
+  const std::string dir = fresh_dir();
+  std::filesystem::create_directories(dir + "/Work");
+  ASSERT_TRUE(OrxMapDrive('W', dir.c_str()));
+  const auto before = std::filesystem::current_path();
+  ASSERT_TRUE(SetCurrentDirectoryA("w:\\work"));
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir + "/Work"));
+  SetLastError(0);
+  EXPECT_FALSE(SetCurrentDirectoryA("W:\\Missing"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir + "/Work"));
+  std::filesystem::current_path(before);
+}
+
 TEST_F(DriveMap, QueryAnswersMappedLettersAndTheTree) {
   EXPECT_EQ(OrxMappedDrives(), 0u);
   EXPECT_EQ(GetLogicalDrives(), 1u << 2);

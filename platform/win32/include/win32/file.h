@@ -153,6 +153,8 @@ WINBASEAPI DWORD WINAPI GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer,
 WINBASEAPI DWORD WINAPI SearchPathA(LPCSTR path, LPCSTR name, LPCSTR extension,
                                     DWORD size, LPSTR buffer, LPSTR *file_part);
 WINBASEAPI DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+// Changes the process's current directory (names resolve as above).
+WINBASEAPI BOOL WINAPI SetCurrentDirectoryA(LPCSTR name);
 // TMP, TEMP or TMPDIR, else "/tmp/"; always ends with '/'.
 WINBASEAPI DWORD WINAPI GetTempPathA(DWORD size, LPSTR buffer);
 // BUFFER must hold MAX_PATH characters. UNIQUE 0 creates a new empty file.
