@@ -4,6 +4,7 @@
 // focus messages, and the presentation-change event of colours and fonts.
 #include "icontrol.hpp"
 #include "iframe.hpp"
+#include "ilistctl.hpp"
 #include "imenu_handler.hpp"
 #include "window_test_support.hpp"
 
@@ -174,6 +175,46 @@ TEST_F(Controls, ColoursAndFontsReachTheHandlers) {
   EXPECT_EQ(status.backgroundColor(), IColor::fromRGBLong(0x030201));
   EXPECT_EQ(IColor(IColor::paleGray).asRGBLong(), 0xCCCCCCu);
   EXPECT_EQ(IColor(static_cast<IColor::Color>(99)), IColor(0, 0, 0));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Controls, ListComboAndSpinField) {
+  IListBox list(17831, &frame, &frame, rect(10, 10, 200, 90));
+  list.addAsLast("one").addAsLast("two").addAsLast("three");
+  EXPECT_EQ(list.selection(), IListBox::noSelection);
+  // A click on the second row, then Down past the end and Up.
+  input(ORX_INPUT_BUTTON_DOWN, frame.handle(), 20, 10 + IListBox::itemHeight + 3);
+  input(ORX_INPUT_BUTTON_UP, frame.handle(), 20, 10 + IListBox::itemHeight + 3);
+  EXPECT_EQ(list.selection(), 1);
+  list.setFocus();
+  key(frame.handle(), VK_DOWN);
+  key(frame.handle(), VK_DOWN);
+  EXPECT_EQ(list.selection(), 2);
+  key(frame.handle(), VK_UP);
+  EXPECT_EQ(list.itemText(static_cast<unsigned long>(list.selection())), "two");
+  list.select(7);
+  EXPECT_EQ(list.selection(), IListBox::noSelection);
+
+  IComboBox combo(17832, &frame, &frame, rect(10, 100, 200, 120));
+  combo.addAsLast("*.DLL").addAsLast("*.EXE").select(1);
+  EXPECT_EQ(combo.text(), "*.EXE");
+  combo.select(5);
+  EXPECT_EQ(combo.text(), "*.EXE");
+
+  INumericSpinButton spin(17833, &frame, &frame, rect(10, 130, 100, 150));
+  spin.setRange(1, 3).spinTo(2);
+  spin.setFocus();
+  key(frame.handle(), VK_UP);
+  key(frame.handle(), VK_UP);
+  EXPECT_EQ(spin.value(), 3);
+  EXPECT_EQ(spin.text(), "3");
+  spin.spinTo(-5);
+  EXPECT_EQ(spin.value(), 1);
+  spin.setRange(10, 5);
+  EXPECT_EQ(spin.value(), 5);
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+// List controls: the list box (one selected item, chosen by click or the
+// Up and Down keys), the combination box (an entry field whose list sets its
+// text) and the numeric spin field (a value kept in its range).
+#pragma once
+
+#include "icontrol.hpp"
+
+#include <string>
+#include <vector>
+
+class IListBox : public IControl {
+public:
+  static constexpr long itemHeight = 16;
+  static constexpr long noSelection = -1;
+  IListBox(unsigned long id, IWindow *parent, IWindow *owner,
+           const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  IListBox &addAsLast(const char *text);
+  IListBox &removeAll();
+  unsigned long count() const { return static_cast<unsigned long>(items_.size()); }
+  std::string itemText(unsigned long index) const;
+  // An index past the end selects nothing.
+  IListBox &select(long index);
+  long selection() const { return selection_; }
+  bool handleDefault(IEvent &event) override;
+
+private:
+  std::vector<std::string> items_;
+  long selection_ = noSelection;
+};
+
+class IComboBox : public IEntryField {
+public:
+  IComboBox(unsigned long id, IWindow *parent, IWindow *owner,
+            const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  IComboBox &addAsLast(const char *text);
+  unsigned long count() const { return static_cast<unsigned long>(items_.size()); }
+  // Makes item INDEX the text; an index past the end changes nothing.
+  IComboBox &select(unsigned long index);
+
+private:
+  std::vector<std::string> items_;
+};
+
+class INumericSpinButton : public IControl {
+public:
+  INumericSpinButton(unsigned long id, IWindow *parent, IWindow *owner,
+                     const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  INumericSpinButton &setRange(long lower, long upper);
+  long lower() const { return lower_; }
+  long upper() const { return upper_; }
+  // Kept within the range.
+  INumericSpinButton &spinTo(long value);
+  long value() const { return value_; }
+  bool handleDefault(IEvent &event) override;
+
+private:
+  long lower_ = 0, upper_ = 100, value_ = 0;
+};

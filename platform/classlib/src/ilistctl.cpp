@@ -1,0 +1,89 @@
+#include "ilistctl.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+IListBox::IListBox(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
+                   unsigned long style)
+    : IControl(id, parent, owner, rectangle, style) {}
+
+IListBox &IListBox::addAsLast(const char *text) {
+  items_.emplace_back(text ? text : "");
+  return *this;
+}
+
+IListBox &IListBox::removeAll() {
+  items_.clear();
+  selection_ = noSelection;
+  return *this;
+}
+
+std::string IListBox::itemText(unsigned long index) const {
+  return index < items_.size() ? items_[index] : std::string();
+}
+
+IListBox &IListBox::select(long index) {
+  selection_ = index >= 0 && static_cast<size_t>(index) < items_.size() ? index : noSelection;
+  return *this;
+}
+
+bool IListBox::handleDefault(IEvent &event) {
+  if (event.eventId() == WM_LBUTTONDOWN) {
+    const long y = static_cast<short>((event.parameter2() >> 16) & 0xFFFF);
+    select(y / itemHeight);
+    return true;
+  }
+  if (event.eventId() == WM_KEYDOWN &&
+      (event.parameter1() == VK_UP || event.parameter1() == VK_DOWN)) {
+    if (items_.empty())
+      return true;
+    const long step = event.parameter1() == VK_UP ? -1 : 1;
+    select(selection_ == noSelection
+               ? 0
+               : std::clamp(selection_ + step, 0L, static_cast<long>(items_.size()) - 1));
+    return true;
+  }
+  return IControl::handleDefault(event);
+}
+
+IComboBox::IComboBox(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
+                     unsigned long style)
+    : IEntryField(id, parent, owner, rectangle, style) {}
+
+IComboBox &IComboBox::addAsLast(const char *text) {
+  items_.emplace_back(text ? text : "");
+  return *this;
+}
+
+IComboBox &IComboBox::select(unsigned long index) {
+  if (index < items_.size())
+    setText(items_[index].c_str());
+  return *this;
+}
+
+INumericSpinButton::INumericSpinButton(unsigned long id, IWindow *parent, IWindow *owner,
+                                       const IRectangle &rectangle, unsigned long style)
+    : IControl(id, parent, owner, rectangle, style) {}
+
+INumericSpinButton &INumericSpinButton::setRange(long lower, long upper) {
+  lower_ = std::min(lower, upper);
+  upper_ = std::max(lower, upper);
+  return spinTo(value_);
+}
+
+INumericSpinButton &INumericSpinButton::spinTo(long value) {
+  value_ = std::clamp(value, lower_, upper_);
+  setText(std::to_string(value_).c_str());
+  return *this;
+}
+
+bool INumericSpinButton::handleDefault(IEvent &event) {
+  if (event.eventId() == WM_KEYDOWN &&
+      (event.parameter1() == VK_UP || event.parameter1() == VK_DOWN)) {
+    spinTo(value_ + (event.parameter1() == VK_UP ? 1 : -1));
+    return true;
+  }
+  return IControl::handleDefault(event);
+}
