@@ -419,6 +419,25 @@ void ORXPMVUD(const void *x, const PLI_DESCRIPTOR *dx, int32_t n, void *result,
               const PLI_DESCRIPTOR *dr);
 int32_t ORXPMRUA(int32_t a, int32_t b);
 
+// ---- FIXED DECIMAL operations of the expression evaluator; the right
+// operand of a power is a signed 32-bit integer.
+int32_t ORXPZXDC(const void *a, const PLI_DESCRIPTOR *da, const void *b, const PLI_DESCRIPTOR *db);
+void ORXPZXDP(void *result, const PLI_DESCRIPTOR *d, const void *operand);
+void ORXPZXDI(void *result, const PLI_DESCRIPTOR *dr, const void *left, const PLI_DESCRIPTOR *dl,
+              int32_t operation, const void *right, const PLI_DESCRIPTOR *drr, int32_t selector);
+
+// ---- COMPLEX FIXED DECIMAL multiply, divide (complex or real by complex)
+// and power
+#define PLI_COMPLEX_DECIMAL_OP(name)                                                               \
+  void name(const void *x, const PLI_DESCRIPTOR *dx, const void *y, const PLI_DESCRIPTOR *dy,      \
+            void *result, const PLI_DESCRIPTOR *dr)
+PLI_COMPLEX_DECIMAL_OP(ORXPMVVA);
+PLI_COMPLEX_DECIMAL_OP(ORXPMVVB);
+PLI_COMPLEX_DECIMAL_OP(ORXPMVVC);
+#undef PLI_COMPLEX_DECIMAL_OP
+void ORXPMVVD(const void *x, const PLI_DESCRIPTOR *dx, int32_t n, void *result,
+              const PLI_DESCRIPTOR *dr);
+
 // ---- Callable math services: each checks its operands, then calls the base
 // library entry named without the first letter (kbrws20_math.h).
 #define PLI_DECLARE_REAL1(code)                                                                    \

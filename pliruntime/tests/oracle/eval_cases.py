@@ -8,9 +8,13 @@ Reads lines from standard input and prints one result line for each:
   B <op> <a> <b>                       32-bit integer arithmetic: the exact result
                                        (division toward zero), wrapped to 32 bits,
                                        or Z for a zero divisor
+  D <op> <a> <b> <q>                   decimal arithmetic truncated to q places into
+                                       FIXED DECIMAL(31, q): the sign and 31 digits,
+                                       S when it does not fit, Z for a zero divisor
 Operation codes: 1 add, 2 subtract, 3 multiply, any other divide.
 """
 import sys
+from decimal import Decimal, Context, ROUND_DOWN, localcontext
 
 
 def main():
@@ -36,6 +40,18 @@ def main():
                 r = abs(a) // abs(b) * (1 if (a < 0) == (b < 0) else -1)
             r = (r + 2**31) % 2**32 - 2**31
             out.append(str(r))
+        elif f[0] == "D":
+            op, a, b, q = int(f[1]), Decimal(f[2]), Decimal(f[3]), int(f[4])
+            with localcontext(Context(prec=300, rounding=ROUND_DOWN)):
+                if op not in (1, 2, 3) and b == 0:
+                    out.append("Z")
+                    continue
+                r = a + b if op == 1 else a - b if op == 2 else a * b if op == 3 else a / b
+                digits = int((abs(r) * (Decimal(10) ** q)).to_integral_value(rounding=ROUND_DOWN))
+            if digits >= 10 ** 31:
+                out.append("S")
+            else:
+                out.append(("-" if r < 0 and digits != 0 else "+") + "%031d" % digits)
     sys.stdout.write("\n".join(out) + ("\n" if out else ""))
 
 
