@@ -2,6 +2,9 @@
 #include "toolhelp_names.h"
 
 #include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace win32 {
 namespace {
@@ -48,6 +51,24 @@ std::string path_base_name(std::string_view path) {
 
 bool is_i386_emulator(std::string_view base_name) {
   return base_name == "qemu-i386" || base_name == "qemu-i386-static";
+}
+
+std::string read_proc_file(const std::string &path) {
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
 }
 
 } // namespace win32

@@ -18,4 +18,8 @@ std::string path_base_name(std::string_view path);
 // True for the base name of the i386 emulator.
 bool is_i386_emulator(std::string_view base_name);
 
+// The bytes of a file under /proc, as far as they can be read: a process
+// that ends while it is read gives what was read before (often nothing).
+std::string read_proc_file(const std::string &path);
+
 } // namespace win32

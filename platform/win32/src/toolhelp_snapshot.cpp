@@ -8,8 +8,6 @@
 #include <charconv>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <unistd.h>
@@ -49,11 +47,6 @@ private:
   size_t next_ = 0;
 };
 
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 bool parse_pid(std::string_view text, DWORD &pid) {
   if (text.empty())
     return false;
@@ -64,7 +57,7 @@ bool parse_pid(std::string_view text, DWORD &pid) {
 // The parent id from /proc/<pid>/stat: the command name in parentheses may
 // hold blanks and parentheses, so the fields start after its last ')'.
 bool read_parent(const std::string &folder, DWORD &parent) {
-  const std::string stat = read_file(folder + "/stat");
+  const std::string stat = read_proc_file(folder + "/stat");
   const size_t close = stat.rfind(')');
   if (close == std::string::npos)
     return false;
@@ -74,7 +67,7 @@ bool read_parent(const std::string &folder, DWORD &parent) {
 }
 
 std::vector<std::string> read_command_line(const std::string &folder) {
-  const std::string text = read_file(folder + "/cmdline");
+  const std::string text = read_proc_file(folder + "/cmdline");
   std::vector<std::string> words;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -93,7 +86,7 @@ std::string process_name(const std::string &folder) {
   char target[4096];
   const ssize_t n = ::readlink((folder + "/exe").c_str(), target, sizeof target);
   if (n <= 0 || static_cast<size_t>(n) >= sizeof target) {
-    std::string comm = read_file(folder + "/comm");
+    std::string comm = read_proc_file(folder + "/comm");
     if (!comm.empty() && comm.back() == '\n')
       comm.pop_back();
     return comm;

@@ -178,6 +178,22 @@ TEST(ToolhelpSnapshot, GuestProgramOfEmulatorCommandLines) {
   EXPECT_EQ(win32::path_base_name("plain"), "plain");
 }
 
+TEST(ToolhelpSnapshot, ProcFilesReadWithoutThrowingOnAFailedRead) {
+  // A read that fails (as for a process that ends meanwhile: ESRCH; a
+  // folder: EISDIR) gives what was read.
+  std::string text = "x";
+  EXPECT_NO_THROW(text = win32::read_proc_file("/proc/self"));
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(win32::read_proc_file("/proc/self/no-such-file"), "");
+  const std::string path = temp_dir() + "/long-proc-file";
+  std::string long_text;
+  for (int i = 0; i < 3000; ++i)
+    long_text += std::to_string(i) + (i % 2 != 0 ? '\0' : ' ');
+  std::ofstream(path, std::ios::binary) << long_text;
+  EXPECT_EQ(win32::read_proc_file(path), long_text);
+  std::filesystem::remove(path);
+}
+
 TEST(ToolhelpSnapshot, RecordSizeOtherThan296IsRefused) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
