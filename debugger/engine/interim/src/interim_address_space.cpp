@@ -67,6 +67,8 @@ Watchpoint_Manager::~Watchpoint_Manager() = default;
 
 void Watchpoint_Manager::clear() {}
 
+void Watchpoint_Manager::plant_on_thread(Thread *) {}
+
 Patch_Trigger *Patch_Manager::plant_trigger(const Unsigned_Bits &, Trigger_Condition *) {
   return nullptr;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 class Address_Space;
+class Thread;
 
 class Watchpoint_Manager {
 public:
@@ -12,6 +13,8 @@ public:
 
   // Removes every watch, last first; each tells its listeners.
   virtual void clear();
+  // Every active watch goes into the debug registers of a new thread.
+  virtual void plant_on_thread(Thread *thread);
 
   Address_Space *owner() const { return owner_; }
 

@@ -13,6 +13,7 @@
 #include "patch_manager.hpp"
 #include "thread_command.hpp"
 #include "unsigned_bits.hpp"
+#include "watchpoint_manager.hpp"
 
 #include <win32/sync.h>
 
@@ -95,10 +96,12 @@ void Create_Thread_Item::execute() {
   }
   process->add_thread(thread_id(), details_.hThread, details_.lpStartAddress,
                       initial_break_pending(process));
+  if (NT_Thread *thread = event_thread())
+    if (Watchpoint_Manager *watches = process->address_space()->watchpoint_manager())
+      watches->plant_on_thread(thread);
   // A thread made while another single-steps must not run during the step.
-  if (event_thread() != nullptr)
-    if (NT_Thread *stepping = process->thread_with_single_step())
-      stepping->freeze_other_threads();
+  if (NT_Thread *stepping = process->thread_with_single_step())
+    stepping->freeze_other_threads();
   release();
 }
 

@@ -2,19 +2,27 @@
 // they tell the listeners and the pending command, and whether the debuggee
 // goes on.
 #include "debuggee_test_support.hpp"
+#include "test_images.hpp"
 
 #include "address_space.hpp"
 #include "debug_event_items.hpp"
 #include "exception_info.hpp"
+#include "module.hpp"
+#include "module_load_watch_list.hpp"
 #include "nt_debug_thread.hpp"
 #include "nt_process.hpp"
 #include "nt_thread.hpp"
 #include "patch_manager.hpp"
 #include "process_listeners.hpp"
 #include "thread_command.hpp"
+#include "watchpoint_manager.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,7 +38,12 @@ class Recording_Command : public Thread_Command {
 public:
   using Thread_Command::Thread_Command;
   void stopped_at_patch(Thread *thread, uint32_t word) override {
-    journal.push_back("stopped at patch " + thread->name().str() + " " + std::to_string(word));
+    std::string armed;
+    for (uint32_t i = 0; i < process()->threads().count(); ++i)
+      armed += std::to_string(
+          static_cast<NT_Thread *>(process()->threads().at(i))->is_single_step_armed());
+    journal.push_back("stopped at patch " + thread->name().str() + " " + std::to_string(word) +
+                      (armed.find('1') == std::string::npos ? "" : " while armed " + armed));
   }
   void module_loaded(Thread *, uint32_t, const CUL_Pointer_List<Module_Load_Record> &) override {
     journal.push_back("module loaded");
@@ -69,6 +82,35 @@ win32::script::Event exception_event(uint32_t code, uint32_t address) {
   return event;
 }
 
+class Recording_Watches : public Watchpoint_Manager {
+public:
+  using Watchpoint_Manager::Watchpoint_Manager;
+  void plant_on_thread(Thread *thread) override {
+    journal.push_back("watches planted on " + thread->name().str());
+  }
+};
+
+win32::script::Event thread_event(DWORD code, DWORD thread) {
+  win32::script::Event event;
+  event.event.dwDebugEventCode = code;
+  event.event.dwThreadId = thread;
+  return event;
+}
+
+// The image-name pointer at NAMES leads to "A.DLL".
+constexpr uint32_t names = 0x00500000;
+
+win32::script::Event dll_event(DWORD code, uint32_t base) {
+  win32::script::Event event = thread_event(code, tid);
+  if (code == LOAD_DLL_DEBUG_EVENT) {
+    event.event.u.LoadDll.lpBaseOfDll = base;
+    event.event.u.LoadDll.lpImageName = names;
+  } else {
+    event.event.u.UnloadDll.lpBaseOfDll = base;
+  }
+  return event;
+}
+
 win32::script::Event exit_event(uint32_t code) {
   win32::script::Event event;
   event.event.dwDebugEventCode = EXIT_PROCESS_DEBUG_EVENT;
@@ -81,7 +123,8 @@ size_t continues() { return logged("ContinueDebugEvent").size(); }
 
 class Event_Items_Test : public ::testing::Test {
 protected:
-  void start(std::vector<win32::script::Event> events) {
+  void start(std::vector<win32::script::Event> events,
+             const std::function<void(win32::script::Script &)> &more = {}) {
     journal.clear();
     win32::script::Script script;
     script.program = "PROG.EXE";
@@ -91,7 +134,16 @@ protected:
     win32::script::Page code;
     code.address = 0x401000;
     script.pages.push_back(code);
+    win32::script::Page name_page;
+    name_page.address = names;
+    name_page.bytes[0] = 0x10;
+    name_page.bytes[1] = 0x00;
+    name_page.bytes[2] = 0x50;
+    std::memcpy(name_page.bytes.data() + 0x10, "A.DLL", 5);
+    script.pages.push_back(name_page);
     script.events = std::move(events);
+    if (more)
+      more(script);
     win32::script::install(script);
     services_.os().start(3, IString("PROG.EXE"), IString(), 0, 1);
     services_.queue().take()->execute();
@@ -106,6 +158,8 @@ protected:
   // Executes the next item; answers how many continues it caused once the
   // debug thread had the chance to act on a release.
   std::unique_ptr<Queue_Work_Item> next() { return services_.queue().take(); }
+  NT_Thread *thread(DWORD id) { return process_->thread_by_id(id); }
+  void last_thread_ends(bool other_frozen);
   void wait_for_continues(size_t n) {
     wait_for_log([&](const LogEntry &) { return continues() >= n; });
   }
@@ -186,5 +240,138 @@ TEST_F(Event_Items_Test, EventsOfUnknownThreadsAreLetGo) {
   EXPECT_EQ(continues(), held + 1);
   EXPECT_TRUE(std::find(journal.begin(), journal.end(), "exception 601 80000003") == journal.end());
 }
+
+TEST_F(Event_Items_Test, DllsBeforeTheInitialBreakpointAreRegisteredSilently) {
+  char pattern[] = "/tmp/orx-items-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  services_.loader().images["A.DLL"] = dir + "/a.dll";
+  ASSERT_TRUE(pefix::write_file(dir + "/a.dll", test_images::image("", {})));
+  start({dll_event(LOAD_DLL_DEBUG_EVENT, 0x63000000), exception_event(0x80000003, 0x401020),
+         dll_event(LOAD_DLL_DEBUG_EVENT, 0x64000000)});
+  wait_for_continues(1);
+  next()->execute();
+  wait_for_continues(2);
+  EXPECT_TRUE(journal.empty());
+  ASSERT_EQ(process_->address_space()->modules().count(), 1u);
+  EXPECT_EQ(process_->address_space()->modules().at(0)->load_base(), 0x63000000u);
+
+  // The initial breakpoint, at an address with a patch, reports the state
+  // and signals the attach event; the debuggee stays held.
+  process_->set_pending_command_for_testing(command_.get());
+  process_->patch_manager()->add_patch(Patch_Manager::control, Unsigned_Bits(0x401020u));
+  HANDLE attached = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  services_.os().set_attach_event(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(attached)));
+  next()->execute();
+  EXPECT_EQ(journal, (std::vector<std::string>{"module added", "thread added 601 1",
+                                               "process stopped '' 0"}));
+  EXPECT_EQ(WaitForSingleObject(attached, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(continues(), 2u);
+
+  // A later DLL is the run control's; the debuggee waits.
+  journal.clear();
+  process_->go();
+  next()->execute();
+  EXPECT_EQ(journal, (std::vector<std::string>{"module loaded"}));
+  EXPECT_EQ(process_->address_space()->modules().count(), 1u);
+  EXPECT_EQ(continues(), 3u);
+  services_.os().set_attach_event(0);
+  CloseHandle(attached);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(Event_Items_Test, UnloadsAtKnownAndUnknownBasesAreContinued) {
+  char pattern[] = "/tmp/orx-items-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  services_.loader().images["A.DLL"] = dir + "/a.dll";
+  ASSERT_TRUE(pefix::write_file(dir + "/a.dll", test_images::image("", {})));
+  start({dll_event(LOAD_DLL_DEBUG_EVENT, 0x63000000), exception_event(0x80000003, 0x401020),
+         dll_event(UNLOAD_DLL_DEBUG_EVENT, 0x77000000),
+         dll_event(UNLOAD_DLL_DEBUG_EVENT, 0x63000000)});
+  next()->execute();
+  next()->execute(); // the initial breakpoint: held
+  wait_for_continues(2);
+  journal.clear();
+  process_->go();
+  next()->execute();
+  wait_for_continues(4);
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(process_->address_space()->modules().count(), 1u);
+  next()->execute();
+  wait_for_continues(5);
+  EXPECT_EQ(journal, (std::vector<std::string>{"module removed"}));
+  EXPECT_EQ(process_->address_space()->modules().count(), 0u);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(Event_Items_Test, ASingleStepCancelsEveryArmedStepFirst) {
+  start({thread_event(CREATE_THREAD_DEBUG_EVENT, 602), exception_event(0x80000003, 0x401020),
+         exception_event(0x80000004, 0x401005)});
+  next()->execute();
+  next()->execute(); // the initial breakpoint: held
+  process_->set_pending_command_for_testing(command_.get());
+  // Both threads armed, the stepping one running.
+  thread(602)->arm_single_step();
+  ASSERT_EQ(thread(601)->thaw(), 0);
+  thread(601)->arm_single_step();
+  ASSERT_EQ(thread(601)->is_single_step_armed(), 1u);
+  ASSERT_EQ(thread(602)->is_single_step_armed(), 1u);
+  journal.clear();
+  process_->go();
+  next()->execute();
+  EXPECT_EQ(journal, (std::vector<std::string>{"stopped at patch 601 1"}));
+  for (DWORD id : {tid, DWORD{602}})
+    EXPECT_EQ(win32::script::thread_context(pid_, id)->EFlags & 0x100, 0u) << id;
+}
+
+TEST_F(Event_Items_Test, AThreadMadeDuringAStepIsFrozenAndWatched) {
+  start({exception_event(0x80000003, 0x401020), thread_event(CREATE_THREAD_DEBUG_EVENT, 603)});
+  next()->execute(); // the initial breakpoint: held
+  std::unique_ptr<Watchpoint_Manager> watches =
+      std::make_unique<Recording_Watches>(process_->address_space());
+  std::unique_ptr<Patch_Manager> no_patches;
+  std::unique_ptr<Module_Load_Watch_List> no_load_watches;
+  process_->address_space()->exchange_parts_for_testing(no_patches, no_load_watches, watches);
+  thread(601)->arm_single_step();
+  const size_t held = continues();
+  journal.clear();
+  process_->go();
+  next()->execute();
+  wait_for_continues(held + 2);
+  EXPECT_EQ(journal, (std::vector<std::string>{"thread added 603 1", "watches planted on 603"}));
+  ASSERT_NE(thread(603), nullptr);
+  EXPECT_EQ(thread(603)->is_thawed(), 0);
+  EXPECT_EQ(win32::script::suspend_count(pid_, 603), 1u);
+  ASSERT_EQ(thread(601)->frozen_for_step().count(), 1u);
+  EXPECT_EQ(thread(601)->frozen_for_step().at(0), thread(603));
+}
+
+// Thread 602 is made before the initial breakpoint; then 601 ends.
+void Event_Items_Test::last_thread_ends(bool other_frozen) {
+  start({thread_event(CREATE_THREAD_DEBUG_EVENT, 602), exception_event(0x80000003, 0x401020),
+         thread_event(EXIT_THREAD_DEBUG_EVENT, tid)});
+  next()->execute();
+  wait_for_continues(2);
+  next()->execute(); // the initial breakpoint: held
+  if (other_frozen)
+    ASSERT_EQ(thread(602)->freeze(), 0);
+  journal.clear();
+  process_->go();
+  next()->execute();
+  if (other_frozen) {
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"thread removed 601 1",
+                                        "process stopped '" + services_.message(116) + "' 0"}));
+    EXPECT_EQ(process_->current_thread(), thread(602));
+    EXPECT_EQ(continues(), 3u);
+  } else {
+    wait_for_continues(4);
+    EXPECT_EQ(journal, (std::vector<std::string>{"thread removed 601 1"}));
+  }
+  EXPECT_EQ(thread(tid), nullptr);
+}
+
+TEST_F(Event_Items_Test, TheLastThawedThreadEndingStopsWith116) { last_thread_ends(true); }
+
+TEST_F(Event_Items_Test, AThreadEndingBesideAThawedOneIsLetGo) { last_thread_ends(false); }
 
 } // namespace
