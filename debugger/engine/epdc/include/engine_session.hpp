@@ -14,6 +14,7 @@ class Debuggee_Program;
 class EPDC_Dispatcher;
 class EPDC_Model;
 class EPDC_Stream;
+class HSL_Register_Group;
 class Location;
 class Engine_Capabilities;
 class Process;
@@ -74,6 +75,9 @@ public:
   // The compiled-Java initial location the start keeps for mode 1.
   void set_pending_start(std::unique_ptr<Location> location);
 
+  // The machine's default register group first, then its groups of kind 1
+  // in order; empty without a debuggee machine.
+  const std::vector<const HSL_Register_Group *> &register_groups();
   // Destroys the models replaced since the last reply.
   void release_retired_models();
   size_t retired_model_count() const { return retired_models_.size(); }
@@ -122,6 +126,7 @@ private:
   std::unique_ptr<Engine_Capabilities> capabilities_;
   EPDC_Model *model_ = nullptr;
   std::vector<std::unique_ptr<EPDC_Model>> retired_models_;
+  std::vector<const HSL_Register_Group *> register_groups_;
   Request_Queue *queue_;
   CUL_OS_Services *os_services_;
   uint32_t level_;

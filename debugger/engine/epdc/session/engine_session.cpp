@@ -7,6 +7,7 @@
 #include "epdc_model.hpp"
 #include "epdc_program.hpp"
 #include "epdc_stream.hpp"
+#include "hsl_machine.hpp"
 #include "program_loader.hpp"
 #include "program_model_root.hpp"
 #include "program_process.hpp"
@@ -95,6 +96,23 @@ EPDC_Model *Engine_Session::recreate_model(EPDC_Model *model) {
   if (model != model_)
     return model_;
   return create_model();
+}
+
+const std::vector<const HSL_Register_Group *> &Engine_Session::register_groups() {
+  register_groups_.clear();
+  Program_Process *debuggee = model_ == nullptr ? nullptr : model_->debuggee();
+  HSL_Machine *machine = debuggee == nullptr || debuggee->process() == nullptr
+                             ? nullptr
+                             : debuggee->process()->machine_description();
+  const auto *groups = machine == nullptr ? nullptr : machine->register_groups();
+  if (groups == nullptr || groups->empty())
+    return register_groups_;
+  // The first group of the description is its default group.
+  register_groups_.push_back(groups->front().get());
+  for (size_t i = 1; i < groups->size(); ++i)
+    if ((*groups)[i]->kind() == 1)
+      register_groups_.push_back((*groups)[i].get());
+  return register_groups_;
 }
 
 void Engine_Session::release_retired_models() { retired_models_.clear(); }

@@ -2,28 +2,41 @@
 
 #include "engine_capabilities.hpp"
 #include "engine_session.hpp"
+#include "epdc_model.hpp"
+#include "program_process.hpp"
 
-Session_Model_Listener::Session_Model_Listener(Engine_Session *session,
-                                               Program_Model_Root *root)
+Session_Model_Listener::Session_Model_Listener(Engine_Session *session, Program_Model_Root *root)
     : session_(session), root_(root) {
   root_->add_observer(this);
 }
 
-Session_Model_Listener::~Session_Model_Listener() {
-  root_->remove_observer(this);
-}
+Session_Model_Listener::~Session_Model_Listener() { root_->remove_observer(this); }
 
 void Session_Model_Listener::program_started() {
   if (session_->capabilities() != nullptr)
     session_->capabilities()->set_text(IString());
 }
 
-// Reactions 2, 5 and 6 act on the model's process tables, which the model
-// brings.
-void Session_Model_Listener::program_start_failed(const char *) {}
+void Session_Model_Listener::program_start_failed(const char *message) {
+  if (session_->capabilities() != nullptr)
+    session_->capabilities()->set_text(IString(message == nullptr ? "" : message));
+  EPDC_Model *model = session_->model();
+  if (model == nullptr)
+    return;
+  model->forget_process(session_->debuggee_services());
+  // A reply that waits for the start goes out.
+  model->set_execution_state(1);
+}
 
 void Session_Model_Listener::system_attached(void *, uint32_t) {}
 
-void Session_Model_Listener::process_added(void *) {}
+// The debuggee object is the program model's wrapper of the process.
+void Session_Model_Listener::process_added(void *debuggee) {
+  if (EPDC_Model *model = session_->model())
+    model->set_debuggee(static_cast<Program_Process *>(debuggee));
+}
 
-void Session_Model_Listener::process_removed() {}
+void Session_Model_Listener::process_removed() {
+  if (EPDC_Model *model = session_->model())
+    model->set_debuggee(nullptr);
+}

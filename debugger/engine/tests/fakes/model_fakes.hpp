@@ -328,8 +328,8 @@ private:
 
 class Fake_Process_Object : public Process {
 public:
-  explicit Fake_Process_Object(const char *id = "255")
-      : Process(nullptr, nullptr, IString(id), IString("0"), nullptr, IString()) {}
+  explicit Fake_Process_Object(const char *id = "255", HSL_Machine *machine = nullptr)
+      : Process(nullptr, machine, IString(id), IString("0"), nullptr, IString()) {}
   uint16_t run() override { return 1; }
   void halt() override {}
 };

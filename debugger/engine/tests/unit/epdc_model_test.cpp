@@ -288,3 +288,28 @@ TEST_F(EPDC_Model_Test, AReplacedModelLivesUntilItsCommandIsAnswered) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EPDC_Model_Test, SessionListenerReactions) {
+  Fake_Debuggee_Program process;
+  Fake_Program_Process debuggee;
+  model->set_process(&process);
+  model->part_table();
+  ASSERT_EQ(root.observers().size(), 1u);
+  Program_Model_Observer *listener = root.observers()[0];
+  listener->process_added(&debuggee);
+  EXPECT_EQ(model->debuggee(), &debuggee);
+  listener->process_removed();
+  EXPECT_EQ(model->debuggee(), nullptr);
+
+  model->clear_execution_state();
+  uint32_t waiting = queue.waiting();
+  listener->program_start_failed("no such program");
+  EXPECT_EQ(session->capabilities()->text().str(), "no such program");
+  EXPECT_EQ(model->process(), nullptr);
+  EXPECT_EQ(model->existing_part_table(), nullptr);
+  EXPECT_EQ(queue.waiting(), waiting + 1);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "epdc_constants.hpp"
 #include "epdc_part_table.hpp"
 #include "epdc_program.hpp"
+#include "hsl_machine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +342,30 @@ TEST_F(Storage_Check_Test, StorageReportAtNamesTheSourcePosition) {
     EXPECT_EQ(program->stop_text().str(), c.text);
     EXPECT_EQ(queue.waiting(), waiting + 1);
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EPDC_Program_Test, RegisterGroupsPutTheDefaultFirstThenKindOne) {
+  EXPECT_TRUE(session->register_groups().empty());
+  const HSL_Register_Group_Descriptor groups[] = {
+      {0, 7, "Default", 2}, {0, 1, "Float", 0},   {0, 2, "General", 1},
+      {0, 3, "Other", 2},   {0, 4, "Segment", 1},
+  };
+  HSL_Machine_Description description("test", groups, 5, nullptr, 0, 0, nullptr);
+  HSL_Machine machine(&description);
+  Fake_Process_Object process("1", &machine);
+  Fake_Program_Process debuggee(&process);
+  model->set_debuggee(&debuggee);
+  std::vector<uint32_t> numbers;
+  for (const HSL_Register_Group *group : session->register_groups())
+    numbers.push_back(group->number());
+  EXPECT_EQ(numbers, (std::vector<uint32_t>{7, 2, 4}));
+  // Asked again, the list is made afresh.
+  EXPECT_EQ(session->register_groups().size(), 3u);
+  model->set_debuggee(nullptr);
 }
 
 } // namespace
