@@ -9,7 +9,10 @@ import sys
 import tempfile
 
 REGS = set("eax ebx ecx edx esi edi ebp esp ax bx cx dx si di bp sp al bl cl dl ah bh ch dh "
-           "cs ds es fs gs ss".split())
+           "cs ds es fs gs ss st st(1) st(2) st(3) st(4) st(5) st(6) st(7)".split())
+PREFIXES = {"rep": "rep", "repe": "rep", "repne": "repne", "lock": "lock"}
+# String rows: llvm-mc prints their implicit operands, the listing none.
+STRING = re.compile(r"(rep |repne )?(cmps|lods|movs|scas|stos|ins|outs)[bwd]$")
 SIZES = re.compile(r"\b(byte|word|dword|fword|qword|tbyte|xmmword)\s+ptr\b")
 
 
@@ -91,6 +94,8 @@ def canon_memory(inner):
 
 def canon_operand(op, width):
     op = SIZES.sub("", op).strip()
+    if op == "st(0)":
+        op = "st"
     m = re.fullmatch(r"(\w+:)?\[(.*)\]", op.replace(" ", ""))
     if m:
         return ("mem", m.group(1) or "", canon_memory(m.group(2)))
@@ -104,10 +109,20 @@ def canon_operand(op, width):
 
 
 def operands(text):
-    parts = text.split("\t", 1)
-    mnemonic = parts[0]
+    """Mnemonic (with its rep or lock prefix) and operand list."""
+    if text.startswith("int\t3\t"):  # the listing's int3 row
+        return "int3", []
+    prefix = ""
+    words = text.strip().split(None, 1)
+    if len(words) == 2 and words[0] in PREFIXES:
+        prefix = PREFIXES[words[0]] + " "
+        text = words[1].strip()
+    parts = text.split("\t", 1) if "\t" in text else text.split(" ", 1)
+    mnemonic = prefix + parts[0].strip()
     ops = parts[1].split(";")[0] if len(parts) > 1 else ""
     ops = [o.strip() for o in ops.split(",") if o.strip()]
+    if STRING.match(mnemonic):
+        ops = []
     return mnemonic, ops
 
 
@@ -123,7 +138,9 @@ def has_symbol(ops):
 
 # Mnemonics llvm-mc prints differently from the listing.
 ALIASES = {"jpe": "jp", "jpo": "jnp", "setpe": "setp", "setpo": "setnp", "cmovpe": "cmovp",
-           "cmovpo": "cmovnp", "int\t3": "int3"}
+           "cmovpo": "cmovnp", "pushad": "pushal", "popad": "popal", "iret": "iretd",
+           "lgdt": "lgdtd", "lidt": "lidtd", "sgdt": "sgdtd", "sidt": "sidtd", "fwait": "wait",
+           "fcomip": "fcompi", "fucomip": "fucompi"}
 
 
 def operand_width(ops, t):
@@ -151,8 +168,19 @@ def check_operands(checked):
                          capture_output=True, text=True, check=True)
     if out.stderr.strip():
         return ["llvm-mc: " + out.stderr.strip().splitlines()[0]]
-    read = [l.strip() for l in out.stdout.splitlines()
-            if l.strip() and not l.strip().startswith(".")]
+    read = []
+    for l in out.stdout.splitlines():
+        l = l.strip()
+        if not l or l.startswith("."):
+            continue
+        # fstcw and fstenv are wait and the no-wait form.
+        if read and read[-1] == "wait" and l.startswith("fn") and l[2:5] in ("stc", "ste"):
+            read[-1] = "f" + l[2:]
+            continue
+        if read and read[-1] in PREFIXES:  # a prefix read on a line of its own
+            read[-1] += " " + l
+            continue
+        read.append(l)
     decoded = []
     for i, c in enumerate(checked):
         pair = read[2 * i:2 * i + 2]
@@ -162,7 +190,7 @@ def check_operands(checked):
     errors = []
     for entry, (insn, enc) in zip(checked, decoded):
         at, mnemonic, ops, t, byts = entry[:5]
-        mc_mnemonic, mc_ops = operands(insn.replace(" ", "\t", 1) if "\t" not in insn else insn)
+        mc_mnemonic, mc_ops = operands(insn)
         mnemonic = ALIASES.get(mnemonic, mnemonic)
         if len(entry) > 5 and not entry[5]:
             if mc_mnemonic != mnemonic:
@@ -175,7 +203,7 @@ def check_operands(checked):
         except ValueError:
             errors.append("at %x: cannot read %r / %r" % (at, ops, mc_ops))
             continue
-        if mnemonic == "test":  # either order reads the same
+        if mnemonic in ("test", "xchg"):  # either order reads the same
             a, b = sorted(a), sorted(b)
         if mc_mnemonic != mnemonic or a != b:
             errors.append("at %x: listing %s %s, llvm-mc %s" % (at, mnemonic, ops, insn))
@@ -246,7 +274,7 @@ def main():
         base = starts.get(r["proc"], 0) if r["proc"] else 0
         at = base + r["offset"]
         mnemonic, ops = operands(t)
-        if dis.get(at) != mnemonic and not (mnemonic == "ret" and dis.get(at) == "ret"):
+        if dis.get(at) != mnemonic.split()[0] and not (mnemonic == "ret" and dis.get(at) == "ret"):
             errors.append("at %x: listing %r, objdump %r" % (at, mnemonic, dis.get(at)))
             continue
         if mnemonic.startswith("j") or mnemonic == "call" or has_symbol(ops):

@@ -46,19 +46,43 @@ private:
     return 4;
   }
   bool b_is_memory() const { return operand_kind_attr[m_->kind2] & KA_MEMORY; }
-  void prefix() {
-    if (m_->prefix & 0x01)
-      byte(0xF3);
+  // Operand-size prefix, segment override, then rep/repe/repne/lock.
+  void prefix(bool operand_size = true) {
+    if (operand_size && size() == 2 && !(m_->flags_b & MB_NO_SIZE_PREFIX))
+      byte(0x66);
     if (m_->segment & 0x08)
       byte(0x36);
-    if (size() == 2 && !(m_->flags_b & MB_NO_SIZE_PREFIX))
-      byte(0x66);
+    else if (m_->segment & 0x40)
+      byte(0x64);
+    else if (m_->segment & 0x80)
+      byte(0x65);
+    if (m_->prefix & 0x03)
+      byte(0xF3);
+    else if (m_->prefix & 0x04)
+      byte(0xF2);
+    else if (m_->prefix & 0x08)
+      byte(0xF0);
   }
   // ModRM (and SIB, displacement) for operand B with `reg` in the reg field.
   void modrm(uint8_t reg);
   void alu(uint8_t n);
   void shift(uint8_t n, int form);
   void jump(uint8_t short_op, const uint8_t *near_op, int near_len);
+  bool fixed_bytes();
+  bool integer_rest();
+  bool x87();
+  // ModRM with operand A's register in the reg field (r/m, r forms). A row
+  // without a reversed form takes its register operand on one side only.
+  void modrm_a() { modrm(hw_encoding(m_->hw1)); }
+  void modrm_a(uint8_t dest) {
+    if (m_->kind1 != K_REG || m_->dest != dest)
+      unknown_form();
+    modrm_a();
+  }
+  void two_byte(uint8_t second) {
+    byte(0x0F);
+    byte(second);
+  }
   IlSymbol *address_symbol() const {
     if (m_->mem == nullptr || m_->mem->sym == nullptr)
       return nullptr;
@@ -404,7 +428,329 @@ void Encoder::run() {
       return shift(s.n, op - s.first);
   if (insn_is_pseudo(op))
     return;
+  if (fixed_bytes() || integer_rest() || x87())
+    return;
   unknown_form();
+}
+
+// Rows without operands: their whole opcode (0x66 first for the 16-bit
+// string and conversion forms).
+bool Encoder::fixed_bytes() {
+  static const struct {
+    int16_t op;
+    uint8_t length;
+    uint8_t bytes[3];
+  } rows[] = {
+      {11, 2, {0x66, 0x98}},  {13, 1, {0xF8}},        {14, 1, {0xFC}},
+      {15, 1, {0xFA}},        {16, 2, {0x0F, 0x06}},  {17, 1, {0xF5}},
+      {35, 1, {0xA6}},        {36, 1, {0xA7}},        {37, 2, {0x66, 0xA7}},
+      {40, 2, {0x0F, 0xA2}},  {41, 2, {0x66, 0x99}},  {42, 1, {0x98}},
+      {131, 1, {0xF4}},       {139, 1, {0x6C}},       {140, 1, {0x6D}},
+      {141, 2, {0x66, 0x6D}}, {143, 1, {0xCC}},       {146, 1, {0xCF}},
+      {169, 1, {0xAC}},       {170, 2, {0x66, 0xAD}}, {171, 1, {0xAD}},
+      {177, 1, {0xA4}},       {178, 2, {0x66, 0xA5}}, {179, 1, {0xA5}},
+      {189, 1, {0x6E}},       {190, 1, {0x6F}},       {191, 2, {0x66, 0x6F}},
+      {193, 1, {0x61}},       {194, 1, {0x9D}},       {196, 1, {0x60}},
+      {197, 1, {0x9C}},       {204, 2, {0x0F, 0x32}}, {205, 2, {0x0F, 0x33}},
+      {206, 2, {0x0F, 0x31}}, {215, 1, {0x9E}},       {220, 1, {0xAE}},
+      {221, 1, {0xAF}},       {222, 2, {0x66, 0xAF}}, {252, 1, {0xF9}},
+      {253, 1, {0xFD}},       {254, 1, {0xFB}},       {255, 1, {0xAA}},
+      {256, 2, {0x66, 0xAB}}, {257, 1, {0xAB}},       {262, 1, {0x9B}},
+      {263, 2, {0x0F, 0x30}},
+  };
+  for (const auto &r : rows) {
+    if (r.op != m_->op)
+      continue;
+    int i = 0;
+    if (r.bytes[0] == 0x66)
+      byte(r.bytes[i++]);
+    prefix(false);
+    for (; i < r.length; ++i)
+      byte(r.bytes[i]);
+    return true;
+  }
+  return false;
+}
+
+// Integer rows beyond the common ones: multiply and divide, exchanges, bit
+// scans and tests, double shifts, ports, interrupts, indirect transfers and
+// the descriptor-table rows.
+bool Encoder::integer_rest() {
+  int16_t op = m_->op;
+  int s = size();
+  switch (op) {
+  case I_MUL:
+  case I_DIV:
+  case I_IDIV:
+  case I_IMUL1:
+  case I_IMUL2:
+    prefix();
+    byte(s == 1 ? 0xF6 : 0xF7);
+    modrm(op == I_MUL ? 4 : op == I_DIV ? 6 : op == I_IDIV ? 7 : 5);
+    return true;
+  case I_XCHG: {
+    prefix();
+    if (m_->kind1 == K_REG && m_->kind2 == K_REG && s != 1) {
+      bool a_acc = hw_full(m_->hw1) == HW_EAX;
+      bool b_acc = hw_full(m_->hw2) == HW_EAX;
+      if (a_acc != b_acc) { // 0x90 alone would read as nop
+        byte(uint8_t(0x90 + hw_encoding(a_acc ? m_->hw2 : m_->hw1)));
+        return true;
+      }
+    }
+    byte(s == 1 ? 0x86 : 0x87);
+    modrm_a();
+    return true;
+  }
+  case I_BSF:
+  case I_BSR:
+    prefix();
+    two_byte(op == I_BSF ? 0xBC : 0xBD);
+    modrm_a(0);
+    return true;
+  case 7: // btr
+  case 8: // bts
+    prefix();
+    if (m_->kind1 == K_IMM) {
+      two_byte(0xBA);
+      modrm(op == 7 ? 6 : 5);
+      byte(uint8_t(m_->imm));
+    } else {
+      two_byte(op == 7 ? 0xB3 : 0xAB);
+      modrm_a(1);
+    }
+    return true;
+  case 6: // bswap
+    two_byte(uint8_t(0xC8 + hw_encoding(m_->hw2)));
+    return true;
+  case 38:  // cmpxchg
+  case 264: // xadd
+    prefix();
+    two_byte(uint8_t((op == 38 ? 0xB0 : 0xC0) + (s == 1 ? 0 : 1)));
+    modrm_a(1);
+    return true;
+  case 39: // cmpxchg8b
+    prefix(false);
+    two_byte(0xC7);
+    modrm(1);
+    return true;
+  case 243: // shld by an immediate
+  case 244: // shld by cl
+  case 248: // shrd by an immediate
+  case 249: // shrd by cl
+    prefix();
+    two_byte(uint8_t((op < 248 ? 0xA4 : 0xAC) + (op == 244 || op == 249 ? 1 : 0)));
+    modrm_a(1);
+    if (op == 243 || op == 248)
+      byte(uint8_t(m_->imm2));
+    return true;
+  case 137: // in: A the port (dx or an immediate), B the accumulator
+  case 138:
+  case 187: // out
+  case 188: {
+    int acc = hw_class(m_->hw2) == 2 ? 1 : hw_class(m_->hw2) == 1 ? 2 : 4;
+    if (acc == 2)
+      byte(0x66);
+    bool in = op < 187;
+    uint8_t base = m_->kind1 == K_IMM ? (in ? 0xE4 : 0xE6) : (in ? 0xEC : 0xEE);
+    byte(uint8_t(base + (acc == 1 ? 0 : 1)));
+    if (m_->kind1 == K_IMM)
+      byte(uint8_t(m_->imm));
+    return true;
+  }
+  case 142: // int n
+    byte(0xCD);
+    byte(uint8_t(m_->imm));
+    return true;
+  case 208: // retf
+    if (m_->kind1 == K_IMM && m_->imm != 0) {
+      byte(0xCA);
+      half(static_cast<uint32_t>(m_->imm));
+    } else {
+      byte(0xCB);
+    }
+    return true;
+  case I_CALL_IND:
+  case I_JMP_PROC:
+    prefix(false);
+    byte(0xFF);
+    modrm(op == I_CALL_IND ? 2 : 4);
+    return true;
+  case 172: // lss
+    prefix();
+    two_byte(0xB2);
+    modrm_a(0);
+    return true;
+  default:
+    break;
+  }
+  // Descriptor-table rows: 0F 00 or 0F 01 with the extension.
+  static const struct {
+    int16_t op;
+    uint8_t second;
+    uint8_t ext;
+  } system[] = {{239, 0x01, 0}, {250, 0x01, 1}, {166, 0x01, 2}, {167, 0x01, 3}, {145, 0x01, 7},
+                {251, 0x00, 0}, {258, 0x00, 1}, {168, 0x00, 2}, {173, 0x00, 3}};
+  for (const auto &r : system) {
+    if (r.op != op)
+      continue;
+    prefix(false);
+    two_byte(r.second);
+    modrm(r.ext);
+    return true;
+  }
+  return false;
+}
+
+// x87 rows. Register operands are st(0)..st(7); a two-register row names
+// st(0) as one of them. Memory operands are sized by the instruction.
+bool Encoder::x87() {
+  int16_t op = m_->op;
+  // Rows of two fixed bytes.
+  static const struct {
+    int16_t op;
+    uint8_t b0, b1;
+  } fixed[] = {
+      {45, 0xD9, 0xE1},  {50, 0xD9, 0xE0},  {61, 0xDE, 0xD9},  {64, 0xD9, 0xFF},  {65, 0xD9, 0xF6},
+      {74, 0xD9, 0xF7},  {79, 0xDB, 0xE3},  {87, 0xD9, 0xEC},  {88, 0xD9, 0xED},  {89, 0xD9, 0xEA},
+      {90, 0xD9, 0xE9},  {91, 0xD9, 0xEB},  {92, 0xD9, 0xEE},  {93, 0xD9, 0xE8},  {96, 0xDB, 0xE2},
+      {97, 0xD9, 0xD0},  {98, 0xD9, 0xF3},  {99, 0xD9, 0xF8},  {100, 0xD9, 0xF5}, {101, 0xD9, 0xF2},
+      {102, 0xD9, 0xFC}, {105, 0xD9, 0xFD}, {106, 0xD9, 0xFE}, {107, 0xD9, 0xFB}, {108, 0xD9, 0xFA},
+      {114, 0xDF, 0xE0}, {119, 0xD9, 0xE4}, {122, 0xDA, 0xE9}, {125, 0xD9, 0xE5}, {127, 0xD9, 0xF4},
+      {128, 0xD9, 0xF1}, {129, 0xD9, 0xF9}, {130, 0xD9, 0xF0}};
+  for (const auto &r : fixed)
+    if (r.op == op) {
+      prefix(false);
+      byte(r.b0);
+      byte(r.b1);
+      return true;
+    }
+  bool two_regs = m_->kind1 == K_REG && m_->kind2 == K_REG;
+  bool one_reg = m_->kind1 == K_NONE && m_->kind2 == K_REG;
+  // The st(i) register of a register form: the one that is not st(0).
+  auto st_i = [&]() -> uint8_t {
+    if (!two_regs)
+      return uint8_t(m_->hw2 - HW_ST0);
+    return uint8_t(m_->hw1 == HW_ST0 ? m_->hw2 - HW_ST0 : m_->hw1 - HW_ST0);
+  };
+  auto dest_st0 = [&] { return (m_->dest == 1 ? m_->hw2 : m_->hw1) == HW_ST0; };
+  auto memory = [&](uint8_t opcode, uint8_t ext) {
+    prefix(false);
+    byte(opcode);
+    modrm(ext);
+  };
+  bool is_memory = b_is_memory();
+  int s = m_->size;
+  // fadd fmul fcom fcomp fsub fsubr fdiv fdivr.
+  static const int16_t arith[8] = {46, 94, 59, 60, 115, 117, 66, 68};
+  for (uint8_t n = 0; n < 8; ++n) {
+    if (arith[n] != op)
+      continue;
+    if (is_memory) {
+      memory(s == 8 ? 0xDC : 0xD8, n);
+    } else if (one_reg || dest_st0()) {
+      byte(0xD8);
+      byte(uint8_t(0xC0 + 8 * n + st_i()));
+    } else {
+      byte(0xDC); // st(i), st: the sub and div pairs swap
+      byte(uint8_t(0xC0 + 8 * (n >= 4 ? n ^ 1 : n) + st_i()));
+    }
+    return true;
+  }
+  // faddp fmulp - - fsubrp fsubp fdivrp fdivp: st(i), st.
+  static const int16_t popping[8] = {47, 95, -1, -1, 118, 116, 69, 67};
+  for (uint8_t n = 0; n < 8; ++n)
+    if (popping[n] == op) {
+      byte(0xDE);
+      byte(uint8_t(0xC0 + 8 * n + st_i()));
+      return true;
+    }
+  // fiadd fimul ficom ficomp fisub fisubr fidiv fidivr.
+  static const int16_t integer[8] = {71, 78, 72, 73, 82, 83, 75, 76};
+  for (uint8_t n = 0; n < 8; ++n)
+    if (integer[n] == op) {
+      memory(s == 2 ? 0xDE : 0xDA, n);
+      return true;
+    }
+  // Register forms: second byte base, first byte.
+  static const struct {
+    int16_t op;
+    uint8_t b0, b1;
+  } regs[] = {{70, 0xDD, 0xC0}, {126, 0xD9, 0xC8}, {120, 0xDD, 0xE0}, {121, 0xDD, 0xE8},
+              {62, 0xDB, 0xF0}, {63, 0xDF, 0xF0},  {123, 0xDB, 0xE8}, {124, 0xDF, 0xE8},
+              {51, 0xDA, 0xC0}, {53, 0xDA, 0xC8},  {52, 0xDA, 0xD0},  {54, 0xDA, 0xD8},
+              {55, 0xDB, 0xC0}, {57, 0xDB, 0xC8},  {56, 0xDB, 0xD0},  {58, 0xDB, 0xD8}};
+  for (const auto &r : regs)
+    if (r.op == op) {
+      byte(r.b0);
+      byte(uint8_t(r.b1 + st_i()));
+      return true;
+    }
+  switch (op) {
+  case 84: // fld
+    if (!is_memory) {
+      byte(0xD9);
+      byte(uint8_t(0xC0 + st_i()));
+    } else {
+      memory(s == 10 ? 0xDB : s == 8 ? 0xDD : 0xD9, s == 10 ? 5 : 0);
+    }
+    return true;
+  case 109: // fst
+  case 110: // fstp
+    if (!is_memory) {
+      byte(0xDD);
+      byte(uint8_t((op == 109 ? 0xD0 : 0xD8) + st_i()));
+    } else if (s == 10) {
+      if (op == 109)
+        unknown_form(); // no 10-byte fst
+      memory(0xDB, 7);
+    } else {
+      memory(s == 8 ? 0xDD : 0xD9, op == 109 ? 2 : 3);
+    }
+    return true;
+  case 77: // fild
+  case 80: // fist
+  case 81: // fistp
+  {
+    uint8_t ext = op == 77 ? 0 : op == 80 ? 2 : 3;
+    if (s == 8) {
+      if (op == 80)
+        unknown_form(); // no 8-byte fist
+      memory(0xDF, op == 77 ? 5 : 7);
+    } else {
+      memory(s == 2 ? 0xDF : 0xDB, ext);
+    }
+    return true;
+  }
+  case 48: // fbld
+    memory(0xDF, 4);
+    return true;
+  case 49: // fbstp
+    memory(0xDF, 6);
+    return true;
+  case 85: // fldcw
+    memory(0xD9, 5);
+    return true;
+  case 86: // fldenv
+    memory(0xD9, 4);
+    return true;
+  case 103: // frstor
+    memory(0xDD, 4);
+    return true;
+  case 104: // fnsave
+    memory(0xDD, 6);
+    return true;
+  case 113: // fnstsw to memory
+    memory(0xDD, 7);
+    return true;
+  case 111: // fstcw: wait, then the no-wait form
+  case 112: // fstenv
+    byte(0x9B);
+    memory(0xD9, op == 111 ? 7 : 6);
+    return true;
+  default:
+    return false;
+  }
 }
 
 } // namespace

@@ -299,4 +299,217 @@ TEST_F(EncoderSweep, WideningMultiplyAndConditionalMoves) {
   check(s, "widening");
 }
 
+TEST_F(EncoderSweep, MultiplyDivideBitsAndExchange) {
+  Sweep s;
+  for (int16_t op : {I_MUL, I_DIV, I_IDIV, I_IMUL1, I_IMUL2})
+    s.one_operand(op, {1, 2, 4});
+  s.two_operand(I_XCHG, {1, 2, 4}, true, false);
+  for (int16_t op : {I_BSF, I_BSR})
+    s.two_operand(op, {2, 4}, false, false);
+  for (int16_t op : {int16_t(7), int16_t(8)}) { // btr, bts: the bit base first
+    for (int size : {2, 4}) {
+      for (uint8_t a : {HW_EAX, HW_ECX, HW_EBP})
+        for (uint8_t b : {HW_EDX, HW_EDI}) {
+          MachInsn &m = s.add(op, size);
+          m.kind1 = m.kind2 = K_REG;
+          m.hw1 = reg_at(a, size);
+          m.hw2 = reg_at(b, size);
+          m.dest = 1;
+        }
+      for (const Memory &f : memory_forms()) {
+        MachInsn &m = s.add(op, size);
+        m.kind1 = K_REG;
+        m.hw1 = reg_at(HW_EBX, size);
+        s.set_memory(m, f);
+        m.dest = 1;
+      }
+      for (int32_t bit : {0, 5, 31}) {
+        MachInsn &m = s.add(op, size);
+        m.kind1 = K_IMM;
+        m.imm = bit;
+        m.kind2 = K_REG;
+        m.hw2 = reg_at(HW_ESI, size);
+        m.dest = 1;
+      }
+      MachInsn &m = s.add(op, size);
+      m.kind1 = K_IMM;
+      m.imm = 7;
+      s.set_memory(m, memory_forms()[20]);
+      m.dest = 1;
+    }
+  }
+  for (int16_t op : {int16_t(38), int16_t(264)}) { // cmpxchg, xadd
+    for (int size : {1, 2, 4})
+      for (const Memory &f : memory_forms()) {
+        MachInsn &m = s.add(op, size);
+        m.kind1 = K_REG;
+        m.hw1 = reg_at(HW_EBX, size);
+        s.set_memory(m, f);
+        m.dest = 1;
+        m.prefix = 0x08; // lock
+      }
+  }
+  s.one_operand(39, {8}, false); // cmpxchg8b
+  for (uint8_t r : {HW_EAX, HW_EBX, HW_ESP, HW_EBP, HW_EDI}) {
+    MachInsn &m = s.add(6, 4); // bswap
+    m.kind2 = K_REG;
+    m.hw2 = r;
+  }
+  for (int16_t op : {int16_t(243), int16_t(244), int16_t(248), int16_t(249)})
+    for (int size : {2, 4}) {
+      for (uint8_t dst : {HW_EAX, HW_EDI}) {
+        MachInsn &m = s.add(op, size);
+        m.kind1 = m.kind2 = K_REG;
+        m.hw1 = reg_at(HW_EBX, size);
+        m.hw2 = reg_at(dst, size);
+        m.dest = 1;
+        if (op == 244 || op == 249)
+          m.flags_d |= MD_CL_THIRD;
+        else
+          m.imm2 = 13;
+      }
+      MachInsn &m = s.add(op, size);
+      m.kind1 = K_REG;
+      m.hw1 = reg_at(HW_EDX, size);
+      s.set_memory(m, memory_forms()[9]);
+      m.dest = 1;
+      if (op == 244 || op == 249)
+        m.flags_d |= MD_CL_THIRD;
+      else
+        m.imm2 = 1;
+    }
+  check(s, "multiply_bits");
+}
+
+TEST_F(EncoderSweep, StringPortSystemAndTransferRows) {
+  Sweep s;
+  for (int16_t op : {11,  13,  14,  15,  16,  17,  40,  41,  42,  131, 143, 146, 193,
+                     194, 196, 197, 204, 205, 206, 215, 252, 253, 254, 262, 263})
+    s.bare(op);
+  for (int16_t op : {35,  36,  37,  139, 140, 141, 169, 170, 171, 177, 178,
+                     179, 189, 190, 191, 220, 221, 222, 255, 256, 257})
+    for (uint8_t prefix : {0x00, 0x01, 0x04}) {
+      MachInsn &m = s.add(op, 0);
+      m.prefix = prefix;
+    }
+  for (int16_t op : {int16_t(137), int16_t(138), int16_t(187), int16_t(188)})
+    for (uint8_t acc : {uint8_t(HW_AL), uint8_t(HW_AX), uint8_t(HW_EAX)}) {
+      bool in = op < 187;
+      MachInsn &by_dx = s.add(op, 0);
+      by_dx.kind1 = K_REG;
+      by_dx.hw1 = HW_AX + 3; // dx
+      by_dx.kind2 = K_REG;
+      by_dx.hw2 = acc;
+      by_dx.dest = in ? 1 : 0;
+      MachInsn &port = s.add(op, 1);
+      port.kind1 = K_IMM;
+      port.imm = 0x60;
+      port.kind2 = K_REG;
+      port.hw2 = acc;
+      port.dest = in ? 1 : 0;
+    }
+  for (int32_t n : {3, 0x21, 0x80}) {
+    MachInsn &m = s.add(142, 1);
+    m.kind1 = K_IMM;
+    m.imm = n;
+  }
+  s.bare(208);
+  MachInsn &retf = s.add(208, 2);
+  retf.kind1 = K_IMM;
+  retf.imm = 8;
+  retf.flags_b |= MB_NO_SIZE_PREFIX;
+  for (int16_t op : {I_CALL_IND, I_JMP_PROC})
+    s.one_operand(op, {4});
+  for (int16_t op : {int16_t(239), int16_t(250), int16_t(166), int16_t(167), int16_t(145)})
+    s.one_operand(op, {0}, false);
+  for (int16_t op : {int16_t(251), int16_t(258), int16_t(168), int16_t(173)}) {
+    s.one_operand(op, {2}, false);
+    MachInsn &m = s.add(op, 0);
+    m.kind2 = K_REG;
+    m.hw2 = op == 251 || op == 258 ? uint8_t(HW_EAX) : uint8_t(HW_AX);
+  }
+  for (const Memory &f : memory_forms()) {
+    MachInsn &m = s.add(172, 0); // lss
+    m.kind1 = K_REG;
+    m.hw1 = HW_ESI;
+    s.set_memory(m, f);
+  }
+  // Segment overrides before a memory operand.
+  for (uint8_t seg : {0x08, 0x40, 0x80}) {
+    MachInsn &m = s.add(I_MOV, 4);
+    m.kind1 = K_REG;
+    m.hw1 = HW_EAX;
+    s.set_memory(m, memory_forms()[4]);
+    m.segment = seg;
+  }
+  check(s, "string_system");
+}
+
+TEST_F(EncoderSweep, X87Rows) {
+  Sweep s;
+  auto st = [](int i) { return uint8_t(HW_ST0 + i); };
+  for (int16_t op : {45, 50, 61,  64,  65,  74,  79,  87,  88,  89,  90,  91,  92,  93,  96,  97,
+                     98, 99, 100, 101, 102, 105, 106, 107, 108, 119, 122, 125, 127, 128, 129, 130})
+    s.bare(op);
+  MachInsn &sw = s.add(114, 0); // fnstsw ax
+  sw.kind2 = K_REG;
+  sw.hw2 = HW_AX;
+  // Two-register rows with st(0) on either side, and memory forms.
+  for (int16_t op : {46, 94, 115, 117, 66, 68}) {
+    for (int i : {1, 3, 7}) {
+      for (uint8_t dest : {0, 1}) {
+        MachInsn &m = s.add(op, 0);
+        m.kind1 = m.kind2 = K_REG;
+        m.hw1 = dest == 0 ? st(0) : st(i);
+        m.hw2 = dest == 0 ? st(i) : st(0);
+        m.dest = 0;
+      }
+    }
+    s.one_operand(op, {4, 8}, false);
+  }
+  for (int16_t op : {59, 60}) { // fcom, fcomp
+    for (int i : {1, 5}) {
+      MachInsn &m = s.add(op, 0);
+      m.kind2 = K_REG;
+      m.hw2 = st(i);
+    }
+    s.one_operand(op, {4, 8}, false);
+  }
+  for (int16_t op : {47, 95, 116, 118, 67, 69}) // st(i), st
+    for (int i : {1, 2, 7}) {
+      MachInsn &m = s.add(op, 0);
+      m.kind1 = m.kind2 = K_REG;
+      m.hw1 = st(i);
+      m.hw2 = st(0);
+    }
+  for (int16_t op : {71, 78, 72, 73, 82, 83, 75, 76})
+    s.one_operand(op, {2, 4}, false);
+  for (int16_t op : {70, 126, 120, 121, 84, 109, 110})
+    for (int i : {0, 1, 6}) {
+      MachInsn &m = s.add(op, 0);
+      m.kind2 = K_REG;
+      m.hw2 = st(i);
+    }
+  for (int16_t op : {62, 63, 123, 124, 51, 52, 53, 54, 55, 56, 57, 58}) // st, st(i)
+    for (int i : {1, 4, 7}) {
+      MachInsn &m = s.add(op, 0);
+      m.kind1 = m.kind2 = K_REG;
+      m.hw1 = st(0);
+      m.hw2 = st(i);
+    }
+  s.one_operand(84, {4, 8, 10}, false);  // fld
+  s.one_operand(109, {4, 8}, false);     // fst
+  s.one_operand(110, {4, 8, 10}, false); // fstp
+  s.one_operand(77, {2, 4, 8}, false);   // fild
+  s.one_operand(80, {2, 4}, false);      // fist
+  s.one_operand(81, {2, 4, 8}, false);   // fistp
+  for (int16_t op : {48, 49})            // fbld, fbstp
+    s.one_operand(op, {10}, false);
+  for (int16_t op : {85, 111, 113}) // fldcw, fstcw, fnstsw
+    s.one_operand(op, {2}, false);
+  for (int16_t op : {86, 112, 103, 104}) // fldenv, fstenv, frstor, fnsave
+    s.one_operand(op, {0}, false);
+  check(s, "x87");
+}
+
 } // namespace

@@ -75,6 +75,64 @@ TEST(Encoder, ByteExactForms) {
     EXPECT_EQ(encode(c.insn), c.bytes) << c.name;
 }
 
+MachInsn reg_reg(int16_t op, uint8_t a, uint8_t b, uint8_t dest, uint8_t size = 0) {
+  MachInsn m{};
+  m.op = op;
+  m.kind1 = m.kind2 = K_REG;
+  m.hw1 = a;
+  m.hw2 = b;
+  m.dest = dest;
+  m.size = size;
+  return m;
+}
+
+// Rows whose encodings are easy to get wrong: the exchange with eax that
+// would read as nop, the x87 pairs whose operand order swaps the opcode,
+// prefixes in order and the waiting control-word store.
+TEST(Encoder, ByteExactRarerRows) {
+  MemOperand at_ebp{nullptr, -4, nullptr};
+  MachInsn fstcw{};
+  fstcw.op = 111;
+  fstcw.kind2 = K_BASE_DISP;
+  fstcw.hw2 = HW_EBP;
+  fstcw.mem = &at_ebp;
+  fstcw.size = 2;
+  MachInsn rep_stosw{};
+  rep_stosw.op = 256;
+  rep_stosw.prefix = 0x01;
+  MachInsn div{};
+  div.op = I_DIV;
+  div.kind2 = K_REG;
+  div.hw2 = HW_ECX;
+  MachInsn bts = reg_imm(8, HW_EAX, 3);
+  struct Case {
+    const char *name;
+    MachInsn insn;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"xchg eax, eax", reg_reg(I_XCHG, HW_EAX, HW_EAX, 1), {0x87, 0xC0}},
+      {"xchg ebx, eax", reg_reg(I_XCHG, HW_EAX, HW_EBX, 1), {0x93}},
+      {"xchg cl, al", reg_reg(I_XCHG, HW_AL, HW_CL, 1), {0x86, 0xC1}},
+      {"fsub st, st(1)", reg_reg(115, HW_ST0, HW_ST0 + 1, 0), {0xD8, 0xE1}},
+      {"fsub st(1), st", reg_reg(115, HW_ST0 + 1, HW_ST0, 0), {0xDC, 0xE9}},
+      {"fdivr st(2), st", reg_reg(68, HW_ST0 + 2, HW_ST0, 0), {0xDC, 0xF2}},
+      {"fstcw [ebp-4]", fstcw, {0x9B, 0xD9, 0x7D, 0xFC}},
+      {"rep stosw", rep_stosw, {0x66, 0xF3, 0xAB}},
+      {"div ecx", div, {0xF7, 0xF1}},
+      {"bts eax, 3", bts, {0x0F, 0xBA, 0xE8, 0x03}},
+      {"bsf edx, esi", reg_reg(I_BSF, HW_EDX, HW_ESI, 0), {0x0F, 0xBC, 0xD6}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(encode(c.insn), c.bytes) << c.name;
+}
+
+// A register operand on the side a row cannot take ends with message 17.
+TEST(Encoder, RowsWithoutAReversedFormRefuseIt) {
+  for (MachInsn m : {reg_reg(I_BSF, HW_EDX, HW_ESI, 1), reg_reg(7, HW_EDX, HW_ESI, 0),
+                     reg_reg(38, HW_EDX, HW_ESI, 0)})
+    EXPECT_EXIT(encode(m), ::testing::ExitedWithCode(16), "") << insn_table[m.op].mnemonic;
+}
+
 TEST(Encoder, PaddingBeforeLabelsAndProcedures) {
   uint8_t pad[32];
   ASSERT_EQ(encode_padding(1, 4, true, pad), 3);
