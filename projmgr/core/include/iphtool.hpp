@@ -15,6 +15,7 @@
 #include <vector>
 
 class IDynamicLinkLibrary;
+struct LIST_OF_SOURCE;
 class IPHFile;
 class IPHFileSet;
 class IPHProjectIO;
@@ -27,6 +28,8 @@ public:
   enum ToolType : uint8_t { fileTool = 0, projectTool = 1 };
   // Run mode 1 has no name: no loader makes it; any non-zero mode runs in a window.
   enum RunMode : uint8_t { monitored = 0, window = 2 };
+  // How run starts the program: 0 to 2 through a command processor, else directly.
+  enum ExecuteStartup : uint8_t {};
 
   // File-scoped, blank accelerator, monitored, environment and foreground off.
   explicit IPHTool(const IString &name);
@@ -52,6 +55,17 @@ public:
   bool supports(const IString &fileName) const;
   void debug() const;
   void debugTypes() const;
+
+  // Starts the program in DIRECTORY (IPHError on failure; the current
+  // directory is restored). FILENAME stands for a "*" program of a file
+  // action; PARAMETERS, when not empty, replace the options.
+  void run(const IPHProject::Ptr &project, const IString &fileName, LIST_OF_SOURCE *sources,
+           const IString &directory, const IString &parameters);
+  // The fixed parameters, else one blank.
+  IString getOptions(const IPHProject::Ptr &project, LIST_OF_SOURCE *sources) const;
+  // The program type for the starter; sets the start-up kind.
+  static IPH_ULONG getExecutableType(const IString &program, ExecuteStartup *startup,
+                                     IPH_ULONG runMode);
 
   IPH_ULONG id() const { return id_; }
   ToolType type() const { return toolType_; }
@@ -128,6 +142,11 @@ public:
   ~IPHFileTool();
 
   void debug() const;
+  void run(const IPHProject::Ptr &project, const IPHFile &file, const IString &directory);
+  void run(const IPHProject::Ptr &project, const IPHFileSet &files, const IString &directory);
+  // Waits for the program when RETURNCODE is given; PRESET replaces the options.
+  void run(const IPHProject::Ptr &project, const IPHFile &file, const IString &directory,
+           const IString &preset, IPH_ULONG *returnCode);
   // Some linked type of this action overlaps some linked type of OTHER.
   bool targetIsSourceFor(const IPHFileTool &other) const;
 
@@ -153,6 +172,10 @@ public:
                  IPH_BOOLEAN setenv);
   IPHProjectTool(const IPHProjectTool &other);
   ~IPHProjectTool();
+
+  void run(const IPHProject::Ptr &project, const IString &directory);
+  void run(const IPHProject::Ptr &project, const IString &directory, const IString &preset,
+           IPH_ULONG *returnCode);
 };
 
 // The key lines both scopes share, then the whole section of each kind.

@@ -1,0 +1,274 @@
+// Running an action: the program, its parameters and the start in the
+// action's working directory.
+#include "iphtool.hpp"
+
+#include "iphenv.hpp"
+#include "iphfile.hpp"
+
+#include <iphexcpt.hpp>
+#include <iphfsys.hpp>
+#include <iphmeta.hpp>
+#include <iphmsg.hpp>
+#include <iphplat.hpp>
+#include <iphtrace.hpp>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+constexpr const char *kComponent = "IPHTool";
+constexpr const char *kRun =
+    "IPHTool::run(const IPHProject::Ptr&,const IString&,LIST_OF_SOURCE*,const IString&,"
+    "const IString&)";
+constexpr const char *kNoName = "Error. Cannot run a file scoped action on a file without a name.";
+
+// Traces the message and throws it.
+[[noreturn]] void fail(const char *scope, unsigned long number, const char *i1 = nullptr,
+                       const char *i2 = nullptr) {
+  const IString text = IPHMessageText(number, i1, i2);
+  IPHTrace(scope, 1, kComponent).write(text);
+  ITHROW(IPHError(text.data(), 0, IException::recoverable));
+}
+
+// A source list on the C heap: the options libraries read it.
+struct FreeList {
+  void operator()(LIST_OF_SOURCE *list) const { std::free(list); }
+};
+using SourceList = std::unique_ptr<LIST_OF_SOURCE, FreeList>;
+
+SourceList makeList(size_t entries) {
+  const size_t bytes =
+      sizeof(LIST_OF_SOURCE) + (entries > 1 ? entries - 1 : 0) * sizeof(LIST_OF_SOURCE_ENTRY);
+  auto *list = static_cast<LIST_OF_SOURCE *>(std::calloc(1, bytes));
+  if (list == nullptr)
+    ITHROW(IOutOfMemory("Error allocating memory for list of source files.", 0));
+  return SourceList(list);
+}
+
+SourceList oneFile(const IString &name) {
+  SourceList list = makeList(1);
+  list->count = 1;
+  list->validCount = 1;
+  list->entry[0] = {1, name.data()};
+  return list;
+}
+
+// Sets up a return-code or preset-parameter run of TOOL and undoes it when
+// the run ends, however it ends.
+class PresetRun {
+public:
+  PresetRun(IPHTool &tool, const IString &preset, IPH_ULONG *returnCode)
+      : tool_(tool), returnCode_(returnCode), preset_(!preset.isEmpty()) {
+    if (returnCode_ != nullptr) {
+      tool_.setReturnCode(0);
+      tool_.setWaitForEnd(true);
+    }
+    if (preset_)
+      tool_.setPresetParm(preset);
+  }
+  ~PresetRun() {
+    if (returnCode_ != nullptr) {
+      tool_.setWaitForEnd(false);
+      *returnCode_ = tool_.returnCode();
+    }
+    if (preset_)
+      tool_.setPresetParm(IString());
+  }
+  PresetRun(const PresetRun &) = delete;
+  PresetRun &operator=(const PresetRun &) = delete;
+
+private:
+  IPHTool &tool_;
+  IPH_ULONG *returnCode_;
+  bool preset_;
+};
+} // namespace
+
+IString IPHTool::getOptions(const IPHProject::Ptr &, LIST_OF_SOURCE *) const {
+  // Actions with an options library get their parameters from it; this
+  // build asks it through the options-library interface, not here.
+  return parm_.isEmpty() ? IString(" ") : parm_;
+}
+
+IPH_ULONG IPHTool::getExecutableType(const IString &program, ExecuteStartup *startup,
+                                     IPH_ULONG runMode) {
+  IPHTrace trace("IPHTool::getExecutableType(const IString&,ExecuteStartup*,IPH_ULONG)", 3,
+                 kComponent);
+  if (program.isEmpty()) {
+    trace.write("No program name specified.");
+    return 5;
+  }
+  *startup = ExecuteStartup{7};
+  const unsigned dot = program.lastIndexOf('.');
+  const IString extension = dot == 0 ? IString() : IString::upperCase(program.subString(dot));
+  if (extension == ".CMD")
+    *startup = ExecuteStartup{6};
+  if (extension == ".BAT")
+    *startup = ExecuteStartup{4};
+  IPH_ULONG type = 0;
+  if (extension != ".CMD" && extension != ".BAT") {
+    if (IphGetAppType(program, &type) != 0) {
+      trace.write("Error determining application type for program : " + program);
+      return 0;
+    }
+    if (type & 0x80) {
+      trace.write("Cannot execute a DLL.");
+      return 0;
+    }
+    if (type & 0x7)
+      *startup = ExecuteStartup{2};
+  }
+  if ((type & 0x08) || extension == ".BAT" || (type & 0x7))
+    return runMode == 1 ? 0 : 1;
+  if (extension == ".CMD" || type == 0x10)
+    return runMode == 1 ? 2 : 3;
+  if (type == 0x20)
+    return 2;
+  if (type == 0x40)
+    return 4;
+  return 0;
+}
+
+void IPHTool::run(const IPHProject::Ptr &project, const IString &fileName, LIST_OF_SOURCE *sources,
+                  const IString &directory, const IString &parameters) {
+  IPHTrace trace(kRun, 3, kComponent);
+  const bool star = program_ == "*";
+  IString program = program_;
+  if (star && toolType_ == projectTool) {
+    program = project->target();
+    if (program.length() < 2 || program[2] != ':')
+      program = project->defaultDir() + "\\" + program;
+    if (project->target().isEmpty())
+      program = IString();
+  } else if (star) {
+    program = fileName;
+  }
+  if (program.isEmpty())
+    fail(kRun, 16404, name_.data());
+
+  const CurrentDir before;
+  if (ChangeDir(directory) != 0)
+    fail(kRun, 16409, directory.data());
+  if (program.length() < 3 || program[2] != ':' || program[3] != '\\') {
+    IString full;
+    if (IphGetFullName(program, full, const_cast<char *>("PATH")) != 0)
+      fail(kRun, 16405, program.data());
+    program = full;
+  }
+  if (!IPHFileSystem(program, 1).isExecutable())
+    fail(kRun, 16406, program.data());
+  ExecuteStartup startup{7};
+  const IPH_ULONG type = getExecutableType(program, &startup, runMode_);
+  if (type == 5 || type == 6)
+    fail(kRun, 16407, program.data());
+
+  IString line;
+  if (!presetParm_.isEmpty()) {
+    line = presetParm_;
+  } else {
+    if (startup <= ExecuteStartup{2}) {
+      static const char *const processors[] = {"COMMAND.COM", "CMD.EXE", "ZIZERAZI.COM"};
+      line = "/C " + program;
+      program = processors[startup];
+    }
+    const IString options = parameters.isEmpty() ? getOptions(project, sources) : parameters;
+    if (!line.isEmpty())
+      line += " ";
+    line += options;
+  }
+  IString expanded;
+  if (IphExpandMetaString(line, sources, project->target(), project->makefile(),
+                          project->defaultDir(), project->projectFile(), project->runOptions(),
+                          expanded) != 0)
+    fail(kRun, 16408, name_.data());
+
+  IString title = name_;
+  if (star)
+    title += " : " + program;
+  if (runMode_ == monitored) {
+    // The editor monitor that runs these is not part of this library yet.
+    fail(kRun, 16407, program.data());
+  }
+  IString block;
+  if (name_ != "Start Monitor" && setenv_)
+    GetEnviroment(project, block, title);
+  const IPH_ULONG rc = IphStartProgram(title, program, expanded, type, block, foreground_, 1,
+                                       waitForEnd_ ? &returnCode_ : nullptr, 1, 0, 1);
+  if (rc != 0)
+    fail(kRun, 16411, program.data(), IString(rc).data());
+}
+
+void IPHFileTool::run(const IPHProject::Ptr &project, const IPHFile &file,
+                      const IString &directory) {
+  IPHTrace trace("IPHFileTool::run(const IPHProject::Ptr&,const IPHFile&,const IString&)", 3,
+                 kComponent);
+  const IString name = file.fullName();
+  if (name.isEmpty()) {
+    IPHTrace("IPHFileTool::run(const IPHProject::Ptr&,const IPHFile&,const IString&)", 1,
+             kComponent)
+        .write(kNoName);
+    return;
+  }
+  SourceList list = oneFile(name);
+  IPHTool::run(project, name, list.get(), directory, IString());
+}
+
+void IPHFileTool::run(const IPHProject::Ptr &project, const IPHFileSet &files,
+                      const IString &directory) {
+  const char *scope = "IPHFileTool::run(const IPHProject::Ptr&,const IPHFileSet&,const IString&)";
+  IPHTrace trace(scope, 3, kComponent);
+  std::vector<IPHFile *> all;
+  files.getFiles(all);
+  std::vector<IString> names;
+  for (const IPHFile *file : all)
+    names.push_back(file->fullName());
+  SourceList list = makeList(names.size());
+  list->count = static_cast<uint32_t>(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i].isEmpty()) {
+      IPHTrace(scope, 1, kComponent).write(kNoName);
+      continue;
+    }
+    list->entry[i] = {1, names[i].data()};
+    ++list->validCount;
+  }
+  const IString lastName = names.empty() ? IString() : names.back();
+  const IString options = presetParm().isEmpty() ? getOptions(project, list.get()) : presetParm();
+  const unsigned a = options.indexOf("%a"), z = options.indexOf("%z");
+  if (a != 0 && z != 0 && z > a) {
+    IPHTool::run(project, lastName, list.get(), directory, options);
+    return;
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (list->entry[i].valid != 1)
+      continue;
+    SourceList one = oneFile(names[i]);
+    const IString own =
+        i == 0 || !presetParm().isEmpty() ? options : getOptions(project, one.get());
+    IPHTool::run(project, lastName, one.get(), directory, own);
+  }
+}
+
+void IPHFileTool::run(const IPHProject::Ptr &project, const IPHFile &file, const IString &directory,
+                      const IString &preset, IPH_ULONG *returnCode) {
+  IPHTrace trace("IPHFileTool::run(const IPHProject::Ptr&,const IPHFile&,const IString&,"
+                 "const IString&,IPH_ULONG*)",
+                 3, kComponent);
+  const PresetRun guard(*this, preset, returnCode);
+  run(project, file, directory);
+}
+
+void IPHProjectTool::run(const IPHProject::Ptr &project, const IString &directory) {
+  IPHTrace trace("IPHProjectTool::run(const IPHProject::Ptr&,const IString&)", 3, kComponent);
+  SourceList list = makeList(1);
+  IPHTool::run(project, IString(), list.get(), directory, IString());
+}
+
+void IPHProjectTool::run(const IPHProject::Ptr &project, const IString &directory,
+                         const IString &preset, IPH_ULONG *returnCode) {
+  IPHTrace trace("IPHProjectTool::run(const IPHProject::Ptr&,const IString&,const IString&,"
+                 "IPH_ULONG*)",
+                 3, kComponent);
+  const PresetRun guard(*this, preset, returnCode);
+  run(project, directory);
+}

@@ -1,0 +1,162 @@
+// Running actions: the program found, its parameters expanded and started
+// in the working directory with or without the project's environment.
+#include "argdump.h"
+#include "project_files.h"
+#include "test_support.h"
+
+#include <iphfile.hpp>
+#include <iphprj.hpp>
+#include <iphsoln.hpp>
+#include <iphtool.hpp>
+
+#include <iphexcpt.hpp>
+#include <iphmsg.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+extern char **environ;
+
+namespace {
+
+struct Dump {
+  std::vector<std::string> argv, envp;
+  std::string cwd;
+};
+
+// Splits argdump's report: arguments, "", environment, "", directory.
+Dump parse(const std::string &all) {
+  std::vector<std::string> parts;
+  for (size_t at = 0; at < all.size();) {
+    const size_t end = all.find('\0', at);
+    parts.push_back(all.substr(at, end - at));
+    at = end == std::string::npos ? all.size() : end + 1;
+  }
+  Dump dump;
+  auto gap = std::find(parts.begin(), parts.end(), "");
+  dump.argv.assign(parts.begin(), gap);
+  if (gap == parts.end())
+    return dump;
+  auto second = std::find(gap + 1, parts.end(), "");
+  dump.envp.assign(gap + 1, second);
+  if (second != parts.end() && second + 1 != parts.end())
+    dump.cwd = *(second + 1);
+  return dump;
+}
+
+struct RunFixture {
+  ProjectFixture project;
+  IPHProject::Ptr handle;
+  std::string home;
+
+  RunFixture() {
+    home = project.dir + "/Mixed/Src";
+    handle = IPHProject::find(project.project.c_str());
+  }
+  IPHSolutionConfig &solution() const { return *handle->solution(); }
+};
+
+IPHFileTool fileAction(const char *program, const char *parm, bool setenv = false) {
+  return IPHFileTool("Run", "Run", program, 'R', IPHTool::window, "", "", "Any", "", parm, "", "",
+                     0, "", setenv ? 1 : 0);
+}
+
+TEST(ActionRun, StarStartsTheFileOrTheProjectTarget) {
+  RunFixture f;
+  const ArgDump hello(f.home, "HELLO.EXE");
+  IPHFileTool star = fileAction("*", "");
+  star.run(f.handle, IPHFile((f.home + "/HELLO.EXE").c_str(), f.solution()), f.home.c_str());
+  const Dump started = parse(readBytes(hello.program() + ".dump"));
+  ASSERT_EQ(started.argv.size(), 1u);
+  EXPECT_TRUE(std::filesystem::equivalent(started.argv[0], hello.program()));
+  EXPECT_TRUE(std::filesystem::equivalent(started.cwd, f.home));
+
+  // The project's target, in its default directory.
+  f.handle->target("HELLO.EXE");
+  IPHProjectTool project("Run", "Run", "*", 'R', IPHTool::window, "", "", "-p", "", "", 0, "", 0);
+  project.run(f.handle, f.project.dir.c_str());
+  const Dump second = parse(readBytes(hello.program() + ".dump"));
+  ASSERT_EQ(second.argv.size(), 2u);
+  EXPECT_TRUE(std::filesystem::equivalent(second.argv[0], hello.program()));
+  EXPECT_EQ(second.argv[1], "-p");
+  EXPECT_TRUE(std::filesystem::equivalent(second.cwd, f.project.dir));
+}
+
+TEST(ActionRun, ProgramsNotFoundOrNotRunnableLeaveTheDirectory) {
+  RunFixture f;
+  writeBytes(f.home + "/RUN.PIF", "pif");
+  const auto before = std::filesystem::current_path();
+  const std::string oldPath = std::getenv("PATH");
+  ::setenv("PATH", (f.project.dir + "/nowhere").c_str(), 1);
+  const std::string notFound = exceptionText([&] {
+    fileAction("notepad", "").run(f.handle, IPHFile("c:\\a.cbl", f.solution()), f.home.c_str());
+  });
+  ::setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(notFound, "IPHError: " + IPHMessageText(16405, "notepad").str());
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  const std::string pif = f.home + "/RUN.PIF";
+  const std::string refused = exceptionText([&] {
+    fileAction(pif.c_str(), "").run(f.handle, IPHFile("c:\\a.cbl", f.solution()), f.home.c_str());
+  });
+  EXPECT_EQ(refused.rfind("IPHError: ", 0), 0u) << refused;
+  EXPECT_NE(refused.find("RUN.PIF"), std::string::npos) << refused;
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  const std::string noDir = exceptionText([&] {
+    fileAction(pif.c_str(), "")
+        .run(f.handle, IPHFile("c:\\a.cbl", f.solution()), (f.home + "/missing").c_str());
+  });
+  EXPECT_EQ(noDir, "IPHError: " + IPHMessageText(16409, (f.home + "/missing").c_str()).str());
+}
+
+TEST(ActionRun, ParametersExpandAndTheEnvironmentFollowsSetenv) {
+  RunFixture f;
+  const ArgDump tool(f.project.dir + "/bin", "TOOL.EXE");
+  const std::string file = f.home + "/prog.cbl";
+  writeBytes(file, "x");
+  fileAction(tool.program().c_str(), "-x %f")
+      .run(f.handle, IPHFile(file.c_str(), f.solution()), f.home.c_str());
+  const Dump plain = parse(readBytes(tool.program() + ".dump"));
+  ASSERT_EQ(plain.argv.size(), 3u);
+  EXPECT_EQ(plain.argv[1], "-x");
+  EXPECT_TRUE(std::filesystem::equivalent(plain.argv[2], file)) << plain.argv[2];
+  // Without the project environment the child sees this process's.
+  std::vector<std::string> own;
+  for (char **e = environ; *e != nullptr; ++e)
+    own.emplace_back(*e);
+  EXPECT_EQ(plain.envp, own);
+  fileAction(tool.program().c_str(), "", true)
+      .run(f.handle, IPHFile(file.c_str(), f.solution()), f.home.c_str());
+  const Dump withEnv = parse(readBytes(tool.program() + ".dump"));
+  EXPECT_NE(std::find(withEnv.envp.begin(), withEnv.envp.end(), "IPH.ACTION=Run"),
+            withEnv.envp.end());
+  EXPECT_NE(std::find(withEnv.envp.begin(), withEnv.envp.end(),
+                      "IPH.PROJECT=" + f.handle->projectFile().str()),
+            withEnv.envp.end());
+}
+
+TEST(ActionRun, ReturnCodeRunsReportTheExitCodeAndReset) {
+  RunFixture f;
+  const std::string bin = f.project.dir + "/bin";
+  std::filesystem::create_directories(bin);
+  for (const auto &[name, code] : {std::pair{"EXIT3.EXE", 3}, std::pair{"EXIT0.EXE", 0}}) {
+    writeBytes(bin + "/" + name, "#!/bin/sh\nexit " + std::to_string(code) + "\n");
+    std::filesystem::permissions(bin + "/" + name, std::filesystem::perms::owner_all);
+  }
+  IPHFileTool fails = fileAction((bin + "/EXIT3.EXE").c_str(), "");
+  IPH_ULONG rc = 99;
+  const std::string text = exceptionText([&] {
+    fails.run(f.handle, IPHFile("c:\\a.cbl", f.solution()), f.home.c_str(), "-preset", &rc);
+  });
+  EXPECT_EQ(text, "IPHError: " + IPHMessageText(16411, (bin + "/EXIT3.EXE").c_str(), "3").str());
+  EXPECT_FALSE(fails.waitForEnd());
+  EXPECT_EQ(fails.presetParm().str(), "");
+  IPHFileTool works = fileAction((bin + "/EXIT0.EXE").c_str(), "");
+  rc = 99;
+  works.run(f.handle, IPHFile("c:\\a.cbl", f.solution()), f.home.c_str(), "", &rc);
+  EXPECT_EQ(rc, 0u);
+  EXPECT_FALSE(works.waitForEnd());
+}
+
+} // namespace
