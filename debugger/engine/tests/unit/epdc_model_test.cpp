@@ -9,6 +9,7 @@
 #include "epdc_part_table.hpp"
 #include "epdc_program.hpp"
 #include "exception_kind.hpp"
+#include "program_loader.hpp"
 #include "reply_sender.hpp"
 
 #include <gtest/gtest.h>
@@ -310,6 +311,34 @@ TEST_F(EPDC_Model_Test, SessionListenerReactions) {
   EXPECT_EQ(model->process(), nullptr);
   EXPECT_EQ(model->existing_part_table(), nullptr);
   EXPECT_EQ(queue.waiting(), waiting + 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Program_Loader_Test, SplitPathListAndProgramNames) {
+  Request_Queue queue;
+  Engine_Host_Services host(&queue);
+  Test_Root root(&host);
+  struct Loader_Session : Test_Session {
+    Loader_Session(Program_Model_Root *root, Request_Queue *queue) : Test_Session(root, queue) {
+      set_program_loader(std::make_unique<Program_Loader>(this, root));
+    }
+  } session(&root, &queue);
+  std::vector<IString> words;
+  session.program_loader()->split_path_list(words, IString("  a   b/c "));
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].str(), "A");
+  EXPECT_EQ(words[1].str(), "B\\C");
+  words.clear();
+  session.program_loader()->split_path_list(words, IString("   "));
+  EXPECT_TRUE(words.empty());
+  session.program_loader()->take_program_names({IString("C:\\X\\PROG.EXE"), IString("lib")});
+  ASSERT_EQ(session.program_loader()->program_names().size(), 2u);
+  EXPECT_EQ(session.program_loader()->program_names()[0].str(), "PROG");
+  EXPECT_EQ(session.program_loader()->program_names()[1].str(), "lib");
+  queue.flush();
 }
 
 } // namespace
