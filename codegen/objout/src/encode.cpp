@@ -374,6 +374,12 @@ void Encoder::run() {
     }
     return;
   case I_CALL: {
+    if (m_->kind2 != K_LABEL) { // through a register or memory
+      prefix(false);
+      byte(0xFF);
+      modrm(2);
+      return;
+    }
     IlSymbol *target = m_->mem != nullptr ? m_->mem->sym : nullptr;
     byte(0xE8);
     fixup(6, target);
@@ -570,11 +576,17 @@ bool Encoder::integer_rest() {
       byte(0xCB);
     }
     return true;
-  case I_CALL_IND:
+  case I_CALL_FAR: // through a far pointer in memory
+    if (!b_is_memory())
+      unknown_form();
+    prefix(false);
+    byte(0xFF);
+    modrm(3);
+    return true;
   case I_JMP_PROC:
     prefix(false);
     byte(0xFF);
-    modrm(op == I_CALL_IND ? 2 : 4);
+    modrm(4);
     return true;
   case 172: // lss
     prefix();

@@ -405,7 +405,7 @@ void lst_instruction(const MachInsn *m) {
   }
   if (insn_is_pseudo(m->op))
     return;
-  if (m->op == I_CALL && m->mem != nullptr && m->mem->sym != nullptr &&
+  if (m->op == I_CALL && m->kind2 == K_LABEL && m->mem != nullptr && m->mem->sym != nullptr &&
       m->mem->sym->storage_class == 11) {
     bool known = false;
     for (const IlSymbol *e : g_externals)

@@ -418,8 +418,9 @@ TEST_F(EncoderSweep, StringPortSystemAndTransferRows) {
   retf.kind1 = K_IMM;
   retf.imm = 8;
   retf.flags_b |= MB_NO_SIZE_PREFIX;
-  for (int16_t op : {I_CALL_IND, I_JMP_PROC})
+  for (int16_t op : {I_CALL, I_JMP_PROC})
     s.one_operand(op, {4});
+  s.one_operand(I_CALL_FAR, {6}, false);
   for (int16_t op : {int16_t(239), int16_t(250), int16_t(166), int16_t(167), int16_t(145)})
     s.one_operand(op, {0}, false);
   for (int16_t op : {int16_t(251), int16_t(258), int16_t(168), int16_t(173)}) {

@@ -105,6 +105,17 @@ TEST(Encoder, ByteExactRarerRows) {
   div.kind2 = K_REG;
   div.hw2 = HW_ECX;
   MachInsn bts = reg_imm(8, HW_EAX, 3);
+  MemOperand at_eax{nullptr, 0, nullptr};
+  MachInsn call_eax{};
+  call_eax.op = I_CALL;
+  call_eax.kind2 = K_REG;
+  call_eax.hw2 = HW_EAX;
+  MachInsn call_far = call_eax;
+  call_far.op = I_CALL_FAR;
+  call_far.kind2 = K_BASE;
+  call_far.mem = &at_eax;
+  MachInsn jmp_mem = call_far;
+  jmp_mem.op = I_JMP_PROC;
   struct Case {
     const char *name;
     MachInsn insn;
@@ -121,6 +132,9 @@ TEST(Encoder, ByteExactRarerRows) {
       {"div ecx", div, {0xF7, 0xF1}},
       {"bts eax, 3", bts, {0x0F, 0xBA, 0xE8, 0x03}},
       {"bsf edx, esi", reg_reg(I_BSF, HW_EDX, HW_ESI, 0), {0x0F, 0xBC, 0xD6}},
+      {"call eax", call_eax, {0xFF, 0xD0}},
+      {"call far [eax]", call_far, {0xFF, 0x18}},
+      {"jmp [eax]", jmp_mem, {0xFF, 0x20}},
   };
   for (const Case &c : cases)
     EXPECT_EQ(encode(c.insn), c.bytes) << c.name;

@@ -57,7 +57,7 @@ enum InsnOp : int16_t {
   I_BSF = 4,
   I_BSR = 5,
   I_CALL = 9,
-  I_CALL_IND = 10,
+  I_CALL_FAR = 10,
   I_CBW = 11,
   I_CDQ = 12,
   I_CMP = 34,
