@@ -13,6 +13,7 @@
 #include "nt_process.hpp"
 #include "nt_thread.hpp"
 #include "patch_manager.hpp"
+#include "process_description.hpp"
 #include "process_listeners.hpp"
 #include "thread_command.hpp"
 #include "watchpoint_manager.hpp"
@@ -373,5 +374,73 @@ void Event_Items_Test::last_thread_ends(bool other_frozen) {
 TEST_F(Event_Items_Test, TheLastThawedThreadEndingStopsWith116) { last_thread_ends(true); }
 
 TEST_F(Event_Items_Test, AThreadEndingBesideAThawedOneIsLetGo) { last_thread_ends(false); }
+
+TEST(Event_Items_Two_Processes, EachInitialBreakpointIsItsOwn) {
+  journal.clear();
+  Scripted_Services services;
+  win32::script::Script started;
+  started.program = "PROG.EXE";
+  started.threads.push_back(win32::script::Thread{tid, {}, 0});
+  started.events = {exception_event(0x80000003, 0x401020)};
+  started.events[0].gate = "a bp";
+  constexpr DWORD other_pid = 4000300;
+  constexpr DWORD other_tid = 701;
+  win32::script::Script attached;
+  attached.program = "SLEEP.EXE";
+  attached.pid = other_pid;
+  attached.threads.push_back(win32::script::Thread{other_tid, {}, 0});
+  attached.events = {exception_event(0xC0000005, 0x402000), exception_event(0x80000003, 0x402010)};
+  attached.events[0].gate = "b fault";
+  attached.events[1].gate = "b bp";
+  for (win32::script::Event &event : attached.events)
+    event.event.dwThreadId = other_tid;
+  win32::script::install(started);
+  win32::script::install(attached);
+
+  services.os().start(3, IString("PROG.EXE"), IString(), 0, 1);
+  for (int i = 0; i < 2; ++i)
+    services.queue().take()->execute();
+  ASSERT_EQ(services.os().attach(Process_Description(nullptr, IString(std::to_string(other_pid)),
+                                                     IString("0"), IString("SLEEP"), IString(),
+                                                     IString()),
+                                 0),
+            0);
+  for (int i = 0; i < 2; ++i)
+    services.queue().take()->execute();
+  ASSERT_EQ(services.os().processes().count(), 2u);
+  NT_Process *other = services.os().find_process(other_pid);
+  ASSERT_NE(other, nullptr);
+  NT_Process *first = static_cast<NT_Process *>(services.os().processes().at(0));
+  Recording_Listener_ listener;
+  first->add_listener(&listener);
+  other->add_listener(&listener);
+  Recording_Command first_command(first), other_command(other);
+  first->set_pending_command_for_testing(&first_command);
+  other->set_pending_command_for_testing(&other_command);
+
+  win32::script::release("a bp");
+  services.queue().take()->execute();
+  EXPECT_EQ(journal, (std::vector<std::string>{"thread added 601 1", "process stopped '' 0"}));
+  EXPECT_EQ(first->debug_thread()->initial_break_pending().load(), 0u);
+  EXPECT_EQ(other->debug_thread()->initial_break_pending().load(), 1u);
+
+  // The attached process has not reached its own initial breakpoint: its
+  // fault goes back to it unreported.
+  journal.clear();
+  win32::script::release("b fault");
+  services.queue().take()->execute();
+  wait_for_log([&](const LogEntry &entry) {
+    return entry.call == "ContinueDebugEvent" &&
+           entry.argument("pid") == std::to_string(other_pid) &&
+           entry.argument("status") == "0x80010001";
+  });
+  EXPECT_TRUE(journal.empty());
+  win32::script::release("b bp");
+  services.queue().take()->execute();
+  EXPECT_EQ(journal, (std::vector<std::string>{"thread added 701 1", "process stopped '' 0"}));
+  EXPECT_EQ(other->debug_thread()->initial_break_pending().load(), 0u);
+  first->remove_listener(&listener);
+  other->remove_listener(&listener);
+}
 
 } // namespace
