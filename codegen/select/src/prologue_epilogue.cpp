@@ -24,6 +24,35 @@ void fold_frame_offsets(MachInsn *first) {
   }
 }
 
+// mov reg, [esp + disp] (dest 0) or mov [esp + disp], reg (dest 1).
+MachInsn *stack_move(MachInsn *after, uint8_t reg, uint8_t dest, int32_t disp) {
+  MachInsn *m = mi_new(after, I_MOV);
+  m->kind1 = K_REG;
+  m->hw1 = reg;
+  m->kind2 = disp == 0 ? K_BASE : K_BASE_DISP;
+  m->hw2 = HW_ESP;
+  m->mem = mi_new_mem_operand(nullptr, disp);
+  m->dest = dest;
+  m->size = 4;
+  m->flags_b |= MB_FRAME_FINAL;
+  return m;
+}
+
+// A return that pops 65536 bytes or more: the return address (and for a far
+// return its selector) moves to the top of the parameters, esp follows it,
+// and a plain return ends the procedure.
+void lower_large_pop(MachInsn *ret) {
+  int32_t n = ret->imm;
+  MachInsn *at = ret->prev;
+  for (int32_t word = 0; word < (ret->op == 208 ? 8 : 4); word += 4) {
+    at = stack_move(at, HW_ECX, 0, word);
+    at = stack_move(at, HW_ECX, 1, n + word);
+  }
+  mi_new_reg_const(at, I_ADD, HW_ESP, n);
+  ret->kind1 = K_NONE;
+  ret->imm = 0;
+}
+
 } // namespace
 
 void cg_build_prologue_epilogue(IlSymbol *proc) {
@@ -52,6 +81,9 @@ void cg_build_prologue_epilogue(IlSymbol *proc) {
       else
         at = mi_new_reg(at, I_POP, HW_EBP);
       m = at;
+    } else if ((m->op == I_RET || m->op == 208) && m->kind1 == K_IMM &&
+               static_cast<uint32_t>(m->imm) >= 65536) {
+      lower_large_pop(m);
     }
   }
 }

@@ -445,10 +445,19 @@ void *h_return(IlNode *) {
   MachInsn *ret = mi_append(I_RET);
   const LinkageInfo &l = linkage_info(sel_current_proc);
   ProcExt *p = sel_current_proc != nullptr ? sel_current_proc->proc() : nullptr;
-  if (!(l.flags & LK_CALLER_POPS) && p != nullptr && p->parm_area_size != 0) {
-    ret->kind1 = K_IMM;
-    ret->imm = static_cast<int32_t>(p->parm_area_size);
-    ret->flags_b |= MB_NO_SIZE_PREFIX;
+  if (linkage_of(sel_current_proc) == 14)
+    ret->op = 208; // retf
+  if (!(l.flags & LK_CALLER_POPS) && p != nullptr) {
+    // The callee pops its parameters; below level 2 the caller removes the
+    // static link itself. Counts from 65536 on are lowered by the epilogue.
+    int64_t n = int64_t(p->parm_area_size) - (sel_current_proc->level >= 2 ? 4 : 0);
+    if (n > 0) {
+      ret->kind1 = K_IMM;
+      ret->imm = static_cast<int32_t>(n);
+      ret->flags_b |= MB_NO_SIZE_PREFIX;
+      if (n < 65536)
+        ret->size = 2;
+    }
   }
   if (g_return_reg != nullptr)
     mi_set_extra_vreg(ret, g_return_reg, 1);
