@@ -62,7 +62,8 @@ private:
 
 class IPushButton : public IControl {
 public:
-  enum ButtonStyle : unsigned long { defaultButton = 0x100, helpButton = 0x200 };
+  static constexpr unsigned long defaultButton = 0x100;
+  static constexpr unsigned long helpButton = 0x200;
   IPushButton(unsigned long id, IWindow *parent, IWindow *owner,
               const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
   bool isDefault() const { return (style_ & defaultButton) != 0; }

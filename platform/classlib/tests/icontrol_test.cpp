@@ -61,7 +61,8 @@ void key(HWND window, UINT code) {
 
 void click(IFrameWindow &frame, const IWindow &control) {
   const IRectangle r = placed(control);
-  POINT p{(r.minPoint().x() + r.maxPoint().x()) / 2, (r.minPoint().y() + r.maxPoint().y()) / 2};
+  POINT p{static_cast<LONG>((r.minPoint().x() + r.maxPoint().x()) / 2),
+          static_cast<LONG>((r.minPoint().y() + r.maxPoint().y()) / 2)};
   ClientToScreen(GetParent(control.handle()), &p);
   ScreenToClient(frame.handle(), &p);
   input(ORX_INPUT_BUTTON_DOWN, frame.handle(), p.x, p.y);

@@ -181,6 +181,7 @@ extern "C" int WINAPI OrxRunModalLoop(const ORX_MODAL_INFO *info, int default_an
   int answer = ORX_MODAL_PENDING;
   {
     std::lock_guard lock(r.mutex);
+    r.text.clear();
     script = r.script;
     context = r.context;
     if (!script) {
@@ -260,4 +261,20 @@ extern "C" BOOL WINAPI OrxGetModalLogLine(DWORD index, LPSTR buffer, DWORD size)
   std::memcpy(buffer, log[index].data(), n);
   buffer[n] = '\0';
   return TRUE;
+}
+
+extern "C" void WINAPI OrxSetModalText(LPCSTR text) {
+  std::lock_guard lock(recorder().mutex);
+  recorder().text = text ? text : "";
+}
+
+extern "C" DWORD WINAPI OrxGetModalText(LPSTR buffer, DWORD size) {
+  std::lock_guard lock(recorder().mutex);
+  const std::string &text = recorder().text;
+  if (buffer && size > 0) {
+    const size_t n = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+  }
+  return static_cast<DWORD>(text.size());
 }

@@ -19,6 +19,7 @@ struct ModalRecorder {
   std::vector<std::string> log;
   std::vector<ORX_MESSAGE_BOX_RECORD> boxes;
   std::vector<UINT> beeps;
+  std::string text; // goes with the latest answer
 
   // Under the mutex: queues the answers of the ORX_MODAL_SCRIPT file, once.
   void load_file_locked();

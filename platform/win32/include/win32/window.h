@@ -599,6 +599,11 @@ typedef int(CALLBACK *ORX_MODAL_SCRIPT)(const ORX_MODAL_INFO *info, void *contex
 WINBASEAPI void WINAPI OrxSetModalScript(ORX_MODAL_SCRIPT script, void *context);
 // Answers the modal loop of WINDOW; FALSE when it has none.
 WINBASEAPI BOOL WINAPI OrxEndModal(HWND window, int answer);
+// The text that goes with an answer (the file or font a script chose): set
+// during a loop, read by the loop's caller after it; each loop starts empty.
+WINBASEAPI void WINAPI OrxSetModalText(LPCSTR text);
+// Copies at most SIZE - 1 characters; answers the text's length.
+WINBASEAPI DWORD WINAPI OrxGetModalText(LPSTR buffer, DWORD size);
 // Runs a modal loop for INFO (its window made by the caller): the owner is
 // disabled, posted messages are dispatched until the loop is answered.
 // WM_QUIT ends it with DEFAULT_ANSWER and stays queued. The loop is logged.

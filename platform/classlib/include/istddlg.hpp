@@ -1,0 +1,53 @@
+// The standard dialogs: the file-open dialog and the font dialog. Each runs
+// modally in its constructor and is answered by the modal script, which
+// hands back the chosen full file name, or the font as "face<TAB>points
+// <TAB>bold<TAB>italic<TAB>underscore<TAB>strikeout<TAB>outline" (0 or 1),
+// with answer 1 (OK); any other answer is Cancel.
+#pragma once
+
+#include "ifont.hpp"
+
+#include <string>
+
+class IWindow;
+
+class IFileDialog {
+public:
+  class Settings {
+  public:
+    // The initial file name, such as a filter "*.DLL".
+    Settings &setFileName(const std::string &name) {
+      fileName_ = name;
+      return *this;
+    }
+    Settings &setTitle(const std::string &title) {
+      title_ = title;
+      return *this;
+    }
+    const std::string &fileName() const { return fileName_; }
+    const std::string &title() const { return title_; }
+
+  private:
+    std::string fileName_;
+    std::string title_;
+  };
+
+  IFileDialog(IWindow *parent, IWindow *owner, const Settings &settings);
+  bool pressedOK() const { return ok_; }
+  // The chosen full file name; the initial one after Cancel.
+  const std::string &fileName() const { return fileName_; }
+
+private:
+  bool ok_ = false;
+  std::string fileName_;
+};
+
+class IFontDialog {
+public:
+  // Edits FONT to the chosen one on OK.
+  IFontDialog(IWindow *parent, IWindow *owner, IFont &font, unsigned long style = 0);
+  bool pressedOK() const { return ok_; }
+
+private:
+  bool ok_ = false;
+};
