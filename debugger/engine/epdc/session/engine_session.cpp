@@ -15,7 +15,7 @@
 
 #include "process.hpp"
 
-#include "cul_buffer.hpp"
+#include "debuggee_word.hpp"
 #include "location.hpp"
 #include "unsigned_bits.hpp"
 
@@ -150,14 +150,10 @@ Temporary_Breakpoint *Engine_Session::run_to_language_start(uint32_t mode) {
       return nullptr;
   } else {
     std::unique_ptr<Location> pending = std::move(pending_start_);
-    CUL_Buffer word(4);
-    if (pending == nullptr || pending->read(word, 4) != 4)
+    uint32_t word = 0;
+    if (pending == nullptr || !read_debuggee_word(*pending, word) || word == 0)
       return nullptr;
-    const uint8_t *b = word.bytes();
-    target = Unsigned_Bits(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                           uint32_t(b[3]) << 24);
-    if (target.is_zero())
-      return nullptr;
+    target = Unsigned_Bits(word);
   }
   Temporary_Breakpoint *breakpoint = debuggee->run_to_address(target);
   if (breakpoint == nullptr)

@@ -1,8 +1,8 @@
 #include "epdc_breakpoint_table.hpp"
 
-#include "cul_buffer.hpp"
 #include "cul_os_services.hpp"
 #include "debuggee_program.hpp"
+#include "debuggee_word.hpp"
 #include "engine_capabilities.hpp"
 #include "engine_model_factories.hpp"
 #include "engine_session.hpp"
@@ -31,15 +31,6 @@ std::string ascii_upper(std::string text) {
   return text;
 }
 
-void write_word(Location *variable, uint32_t value) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-  CUL_Buffer buffer(4);
-  buffer.assign(bytes, 4);
-  // A debuggee that is gone or running refuses; the answer is not needed.
-  variable->write(buffer, 4, 0);
-}
-
 } // namespace
 
 EPDC_Breakpoint_Table::EPDC_Breakpoint_Table(EPDC_Model *model)
@@ -53,9 +44,9 @@ EPDC_Breakpoint_Table::~EPDC_Breakpoint_Table() {
   while (!breakpoints_.empty())
     remove(breakpoints_.back());
   if (attached_ != nullptr)
-    write_word(attached_.get(), 0);
+    write_debuggee_word(*attached_, 0);
   if (started_ != nullptr)
-    write_word(started_.get(), 0);
+    write_debuggee_word(*started_, 0);
 }
 
 void EPDC_Breakpoint_Table::note_change(EPDC_Breakpoint *breakpoint) {
@@ -335,13 +326,11 @@ void EPDC_Breakpoint_Table::make_hook_breakpoints(EPDC_Module *module) {
     note_change(made);
   }
   if (attached_ != nullptr)
-    write_word(attached_.get(), 0xFFFFFFFF);
+    write_debuggee_word(*attached_, 0xFFFFFFFF);
   if (started_ == nullptr)
     return;
-  CUL_Buffer value(4);
-  bool non_zero = started_->read(value, 4) == 4 &&
-                  (value.bytes()[0] | value.bytes()[1] | value.bytes()[2] | value.bytes()[3]) != 0;
-  if (non_zero)
+  uint32_t value = 0;
+  if (read_debuggee_word(*started_, value) && value != 0)
     model_->set_hook_started(true);
   else
     started_.reset();

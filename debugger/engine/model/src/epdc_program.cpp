@@ -1,7 +1,7 @@
 #include "epdc_program.hpp"
 
-#include "cul_buffer.hpp"
 #include "cul_os_services.hpp"
+#include "debuggee_word.hpp"
 #include "engine_capabilities.hpp"
 #include "engine_model_factories.hpp"
 #include "engine_session.hpp"
@@ -429,12 +429,9 @@ bool EPDC_Program::run_script(Program_Thread *stopped) {
       step_counter_ = 0;
       if (step.argument == nullptr)
         break;
-      CUL_Buffer value(4);
-      if (step.argument->read(value, 4) == 4) {
-        const uint8_t *b = value.bytes();
-        step_counter_ = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 |
-                                             uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-      }
+      uint32_t value = 0;
+      if (read_debuggee_word(*step.argument, value))
+        step_counter_ = static_cast<int32_t>(value);
       break;
     }
     case 4:

@@ -1,6 +1,6 @@
 #include "step_filters.hpp"
 
-#include "cul_buffer.hpp"
+#include "debuggee_word.hpp"
 #include "epdc_breakpoint.hpp"
 #include "epdc_program.hpp"
 #include "location.hpp"
@@ -15,14 +15,9 @@ bool stepping_action(uint32_t type) { return type >= 1 && type <= 4; }
 } // namespace
 
 void Step_Filter::write_cell(uint32_t value) {
-  if (cell_ == nullptr)
-    return;
-  const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-  CUL_Buffer buffer(4);
-  buffer.assign(bytes, 4);
   // A debuggee that cannot take the value is left as it is.
-  cell_->write(buffer, 4, 0);
+  if (cell_ != nullptr)
+    write_debuggee_word(*cell_, value);
 }
 
 uint32_t Step_Kind_Filter::stop_here(EPDC_Breakpoint *) {
@@ -49,12 +44,8 @@ uint32_t Step_Script_Filter::stop_here(EPDC_Breakpoint *) {
   Follow_Up_Script &script = owner_->actions();
   if (script.size() > 1)
     script.resize(1);
-  CUL_Buffer value(4);
   uint32_t word = 0;
-  if (cell()->read(value, 4) == 4) {
-    const uint8_t *b = value.bytes();
-    word = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-  }
+  read_debuggee_word(*cell(), word);
   if (word == 0) {
     script.push_back({1, nullptr});
     script.push_back({4, nullptr});

@@ -1,6 +1,6 @@
 // The EPDC model: tables made on demand, change collection, the debuggee
 // link, storage monitors and the loaded-parts cache, over the fakes.
-#include "model_fakes.hpp"
+#include "model_fixture.hpp"
 
 #include "engine_fakes.hpp"
 
@@ -23,25 +23,7 @@ CUL_Byte_List bytes(std::initializer_list<uint8_t> values) {
   return list;
 }
 
-class EPDC_Model_Test : public ::testing::Test {
-protected:
-  void SetUp() override {
-    model_fakes() = Model_Fake_Factories();
-    model_fakes().log = &log;
-    session = std::make_unique<Test_Session>(&root, &queue);
-    model = session->create_model();
-  }
-  void TearDown() override {
-    session.reset();
-    queue.flush();
-  }
-
-  Call_Log log;
-  Test_Root root;
-  Request_Queue queue;
-  std::unique_ptr<Test_Session> session;
-  EPDC_Model *model = nullptr;
-};
+class EPDC_Model_Test : public Model_Fixture {};
 
 TEST_F(EPDC_Model_Test, StateChangesPostOnlyWhileCollecting) {
   Fake_Program_Thread controller;

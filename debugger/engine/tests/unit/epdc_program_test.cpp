@@ -1,6 +1,6 @@
 // The program: its thread list, stop information and stop handling, over
 // the fakes.
-#include "model_fakes.hpp"
+#include "model_fixture.hpp"
 
 #include "cul_os_services.hpp"
 #include "epdc_breakpoint_table.hpp"
@@ -14,18 +14,11 @@
 
 namespace {
 
-class EPDC_Program_Test : public ::testing::Test {
+class EPDC_Program_Test : public Model_Fixture {
 protected:
   void SetUp() override {
-    model_fakes() = Model_Fake_Factories();
-    model_fakes().log = &log;
-    session = std::make_unique<Test_Session>(&root, &queue);
-    model = session->create_model();
+    Model_Fixture::SetUp();
     program = model->program();
-  }
-  void TearDown() override {
-    session.reset();
-    queue.flush();
   }
   std::vector<uint32_t> identifiers() const {
     std::vector<uint32_t> ids;
@@ -34,13 +27,6 @@ protected:
     return ids;
   }
 
-  Call_Log log;
-  Request_Queue queue;
-  // The real host services, for the message texts.
-  Engine_Host_Services host{&queue};
-  Test_Root root{&host};
-  std::unique_ptr<Test_Session> session;
-  EPDC_Model *model = nullptr;
   EPDC_Program *program = nullptr;
 };
 
@@ -167,6 +153,19 @@ TEST_F(Stop_Handler_Test, CountedStepRunsThreeTimes) {
   EXPECT_TRUE(program->script().empty());
   EXPECT_EQ(program->step_thread(), nullptr);
   EXPECT_TRUE(program->stopped_threads().empty());
+}
+
+TEST_F(Stop_Handler_Test, CodeThreeReadsTheCounterFromItsVariable) {
+  uint32_t depth = 2;
+  Fake_Variable variable(&depth, nullptr, "depth");
+  program->set_script({{3, &variable}, {2, nullptr}, {5, nullptr}, {4, nullptr}});
+  EXPECT_FALSE(stop(a));
+  EXPECT_EQ(program->step_counter(), 1);
+  EXPECT_EQ(program->step_direction(), 1);
+  EXPECT_FALSE(stop(a));
+  EXPECT_EQ(program->step_direction(), 0);
+  EXPECT_EQ(log, (Call_Log{"a step mode 0", "a step mode 0"}));
+  EXPECT_EQ(program->script().size(), 1u);
 }
 
 TEST_F(Stop_Handler_Test, BackwardStepWithoutAPositionStepsAsCodeSix) {

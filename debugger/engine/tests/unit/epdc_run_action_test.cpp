@@ -1,5 +1,5 @@
 // Run and step actions, over the fakes.
-#include "model_fakes.hpp"
+#include "model_fixture.hpp"
 
 #include "epdc_part_table.hpp"
 #include "epdc_program.hpp"
@@ -10,13 +10,10 @@
 
 namespace {
 
-class Run_Action_Test : public ::testing::Test {
+class Run_Action_Test : public Model_Fixture {
 protected:
   void SetUp() override {
-    model_fakes() = Model_Fake_Factories();
-    model_fakes().log = &log;
-    session = std::make_unique<Test_Session>(&root, &queue);
-    model = session->create_model();
+    Model_Fixture::SetUp();
     model->set_process(&process);
     model->set_debuggee(&debuggee);
     program = model->program();
@@ -29,8 +26,7 @@ protected:
   }
   void TearDown() override {
     model->set_debuggee(nullptr);
-    session.reset();
-    queue.flush();
+    Model_Fixture::TearDown();
   }
   // Performs the action of the type; answers it (or none) for inspection.
   std::unique_ptr<EPDC_Run_Action> run(uint8_t type, EPDC_Location where, uint32_t thread = 1,
@@ -42,11 +38,6 @@ protected:
     return action;
   }
 
-  Call_Log log;
-  Request_Queue queue;
-  Test_Root root;
-  std::unique_ptr<Test_Session> session;
-  EPDC_Model *model = nullptr;
   EPDC_Program *program = nullptr;
   Fake_Debuggee_Program process;
   Fake_Program_Process debuggee{nullptr, &log};

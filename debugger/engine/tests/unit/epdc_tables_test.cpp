@@ -1,5 +1,5 @@
 // The breakpoint table and the part table, over the fakes.
-#include "model_fakes.hpp"
+#include "model_fixture.hpp"
 
 #include "cul_os_services.hpp"
 #include "epdc_breakpoint_table.hpp"
@@ -13,18 +13,11 @@
 
 namespace {
 
-class Tables_Test : public ::testing::Test {
+class Tables_Test : public Model_Fixture {
 protected:
   void SetUp() override {
-    model_fakes() = Model_Fake_Factories();
-    model_fakes().log = &log;
-    session = std::make_unique<Test_Session>(&root, &queue);
-    model = session->create_model();
+    Model_Fixture::SetUp();
     table = model->breakpoint_table();
-  }
-  void TearDown() override {
-    session.reset();
-    queue.flush();
   }
   Fake_Breakpoint *add(uint32_t id) {
     auto breakpoint = std::make_unique<Fake_Breakpoint>(id, table, &log);
@@ -33,12 +26,6 @@ protected:
     return made;
   }
 
-  Call_Log log;
-  Request_Queue queue;
-  Engine_Host_Services host{&queue};
-  Test_Root root{&host};
-  std::unique_ptr<Test_Session> session;
-  EPDC_Model *model = nullptr;
   EPDC_Breakpoint_Table *table = nullptr;
 };
 
