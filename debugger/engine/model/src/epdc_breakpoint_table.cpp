@@ -22,17 +22,6 @@
 
 #include <unordered_set>
 
-namespace {
-
-std::string ascii_upper(std::string text) {
-  for (char &c : text)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-} // namespace
-
 EPDC_Breakpoint_Table::EPDC_Breakpoint_Table(EPDC_Model *model)
     : model_(model), dispatcher_(model->session()->dispatcher()) {
   Engine_Capabilities *capabilities = model->session()->capabilities();
@@ -191,13 +180,10 @@ void EPDC_Breakpoint_Table::flush_discarded() {
 }
 
 uint32_t EPDC_Breakpoint_Table::bind_for_module(EPDC_Module *module) {
+  // ASCII case rules, whatever the process locale.
   bool fold = !model_->session()->is_case_sensitive();
-  std::string first = module->name().str();
-  std::string second = module->second_name().str();
-  if (fold) {
-    first = ascii_upper(first);
-    second = ascii_upper(second);
-  }
+  IString first = fold ? IString::upperCase(module->name()) : module->name();
+  IString second = fold ? IString::upperCase(module->second_name()) : module->second_name();
   uint32_t answer = 0;
   // Binding may append; walk by index over the breakpoints there were.
   size_t count = breakpoints_.size();
@@ -205,9 +191,9 @@ uint32_t EPDC_Breakpoint_Table::bind_for_module(EPDC_Module *module) {
     EPDC_Breakpoint *breakpoint = breakpoints_[i];
     if (breakpoint->location() != nullptr || breakpoint->request() == nullptr)
       continue;
-    std::string wanted = breakpoint->request()->module_name().str();
+    IString wanted = breakpoint->request()->module_name();
     if (fold)
-      wanted = ascii_upper(wanted);
+      wanted = IString::upperCase(wanted);
     if (wanted == first || wanted == second)
       answer = breakpoint->retry_deferred(module);
   }
