@@ -437,6 +437,8 @@ PLI_COMPLEX_DECIMAL_OP(ORXPMVVC);
 #undef PLI_COMPLEX_DECIMAL_OP
 void ORXPMVVD(const void *x, const PLI_DESCRIPTOR *dx, int32_t n, void *result,
               const PLI_DESCRIPTOR *dr);
+// ABS of a COMPLEX FIXED DECIMAL value, at the scale of x.
+void ORXPMRVA(const void *x, const PLI_DESCRIPTOR *dx, void *result, const PLI_DESCRIPTOR *dr);
 
 // ---- Callable math services: each checks its operands, then calls the base
 // library entry named without the first letter (kbrws20_math.h).

@@ -11,10 +11,29 @@ Reads lines from standard input and prints one result line for each:
   D <op> <a> <b> <q>                   decimal arithmetic truncated to q places into
                                        FIXED DECIMAL(31, q): the sign and 31 digits,
                                        S when it does not fit, Z for a zero divisor
+  A <re> <im>                          digits of the modulus of re + im i as the
+                                       truncating Newton steps of the decimal ABS
+                                       give it (O when it needs 32 digits)
 Operation codes: 1 add, 2 subtract, 3 multiply, any other divide.
 """
 import sys
 from decimal import Decimal, Context, ROUND_DOWN, localcontext
+
+
+def decimal_modulus(a, b):
+    """max * sqrt(1 + (min/max)^2) at 30 places, every step truncated."""
+    big, small = max(a, b), min(a, b)
+    if big == 0:
+        return 0
+    r = small * 10**30 // big % 10**31
+    z = (10**60 + r * r) // 10**30
+    zw = z * 10**32
+    d = 10**30 + z
+    g = zw // d * 10**30 + 25 * 10**28 * d * 100
+    for _ in range(4):
+        q = zw // (g // 10**32) // 100 * 10**32
+        g = (q + g) // 2
+    return big * (g // 10**32) // 10**30
 
 
 def main():
@@ -40,6 +59,9 @@ def main():
                 r = abs(a) // abs(b) * (1 if (a < 0) == (b < 0) else -1)
             r = (r + 2**31) % 2**32 - 2**31
             out.append(str(r))
+        elif f[0] == "A":
+            m = decimal_modulus(abs(int(f[1])), abs(int(f[2])))
+            out.append("O" if m >= 10**31 else str(m))
         elif f[0] == "D":
             op, a, b, q = int(f[1]), Decimal(f[2]), Decimal(f[3]), int(f[4])
             with localcontext(Context(prec=300, rounding=ROUND_DOWN)):
