@@ -163,6 +163,40 @@ TEST(Allocation, CharacterConversionsAndStringBuiltinsUseNoHeap) {
   EXPECT_EQ(g_allocations.load(), 0);
 }
 
+TEST(Allocation, MathServicesAndEvaluatorArithmeticUseNoHeap) {
+  PLI_DESCRIPTOR fl = floatDesc(FloatFormat::Long), flc = floatDesc(FloatFormat::Long, true);
+  PLI_DESCRIPTOR b31 = fixedBin(31), b31c = fixedBin(31, 0, PLI_FLAG_COMPLEX);
+  PLI_DESCRIPTOR d15 = fixedDec(15, 2), d31 = fixedDec(31, 4);
+  PLI_DESCRIPTOR d5c = fixedDec(5, 1, PLI_FLAG_COMPLEX), d15c = fixedDec(15, 6, PLI_FLAG_COMPLEX);
+  Bytes a = pack("-1234.56", 15, 2), b = pack("7.25", 15, 2), r(16);
+  Bytes z = pack("12.5", 5, 1), zi = pack("-3.5", 5, 1);
+  z.insert(z.end(), zi.begin(), zi.end());
+  Bytes zr(16);
+  double x[2] = {1.5, -2.5}, y[2] = {0.5, 4}, out[2] = {};
+  int32_t p[2] = {3, -4}, q[2] = {2, 1}, pr[2] = {};
+  double acc = 0;
+
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < 20; ++i) {
+    acc += JOKTDSIN(0.5) + JOKTQLGM(3.5L) + JOKTSGMA(4.5f) + JOKTEATN(0.5, 0.25).re;
+    acc += JOKTRCOS(1, 2).im + JOKTDXPD(2, 0.5) + JOKTTXPT(1, 1, 2, 0).re + JOKTDSND(30);
+    acc += ORXPMDRR(0.625, 2) + ORXPMQSR(1) + ORXPMEAP(x, 2, 16).re;
+    ORXPZFPI(out, &flc, x, &flc, 4, y, &flc);
+    ORXPZFPI(out, &fl, x, &fl, 5, y, &fl);
+    ORXPZXBI(pr, &b31c, p, &b31c, 4, q, &b31c, 0);
+    ORXPZXBI(pr, &b31, p, &b31, 3, q, &b31, 0);
+    ORXPZXDI(r.data(), &d31, a.data(), &d15, 4, b.data(), &d15, 0);
+    ORXPZXDI(r.data(), &d31, a.data(), &d15, 3, b.data(), &d15, 1);
+    ORXPMVVB(z.data(), &d5c, z.data(), &d5c, zr.data(), &d15c);
+    ORXPMRVA(z.data(), &d5c, r.data(), &d15);
+    acc += ORXPMRUA(3, 4);
+  }
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_NE(acc, 0);
+}
+
 TEST(Allocation, TheCounterSeesAllocations) {
   g_allocations = 0;
   g_counting = true;
