@@ -41,6 +41,14 @@ std::string baseName(const IString &name) {
   return text.substr(text.find_last_of("/\\") + 1);
 }
 
+// The file names of a whole walk, in order.
+std::vector<std::string> walkedNames(IPHProjectWalker &walker) {
+  std::vector<std::string> names;
+  for (IString name = walker.findFirst(); !name.isEmpty(); name = walker.findNext())
+    names.push_back(baseName(name));
+  return names;
+}
+
 TEST(Project, MissingRunOptionsLoadAndAnEmptyTargetFails) {
   ProjectFixture fixture;
   std::vector<Section> sections = fixture.common();
@@ -325,10 +333,7 @@ TEST(Walker, DirectoriesInOrderWithoutTheProjectFile) {
   char before[4096];
   ASSERT_NE(::getcwd(before, sizeof before), nullptr);
   IPHProjectWalker walker(project);
-  std::vector<std::string> names;
-  for (IString name = walker.findFirst(); !name.isEmpty(); name = walker.findNext())
-    names.push_back(baseName(name));
-  EXPECT_EQ(names, (std::vector<std::string>{"a.cbl", "b.txt", "PAY.pxp"}));
+  EXPECT_EQ(walkedNames(walker), (std::vector<std::string>{"a.cbl", "b.txt", "PAY.pxp"}));
   EXPECT_EQ(walker.findNext().str(), "");
   EXPECT_EQ(walker.findNext().str(), "");
   EXPECT_EQ(baseName(walker.findFirst()), "a.cbl");
@@ -354,10 +359,7 @@ TEST(Walker, EmptyElementsEndTheListAndMissingFoldersAreTraced) {
   IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
   TraceCapture capture(3);
   IPHProjectWalker walker(project);
-  std::vector<std::string> names;
-  for (IString name = walker.findFirst(); !name.isEmpty(); name = walker.findNext())
-    names.push_back(baseName(name));
-  EXPECT_EQ(names, std::vector<std::string>{"x"});
+  EXPECT_EQ(walkedNames(walker), std::vector<std::string>{"x"});
   EXPECT_TRUE(contains(capture.lines(), "Invalid dir=" + fixture.dir + "/missing"));
 }
 
@@ -375,13 +377,9 @@ TEST(Walker, DriveEntriesGoThroughTheDriveMap) {
   IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
   TraceCapture capture(3);
   IPHProjectWalker walker(project);
-  std::vector<std::string> names;
-  for (IString name = walker.findFirst(); !name.isEmpty(); name = walker.findNext())
-    names.push_back(name.str());
+  const std::vector<std::string> names = walkedNames(walker);
   OrxMapDrive('Q', nullptr);
-  ASSERT_EQ(names.size(), 2u);
-  EXPECT_EQ(baseName(names[0]), "one.cbl");
-  EXPECT_EQ(baseName(names[1]), "two.cbl");
+  EXPECT_EQ(names, (std::vector<std::string>{"one.cbl", "two.cbl"}));
   const std::vector<std::string> lines = capture.lines();
   // The unmapped drive is skipped without a word, the missing folder with one.
   EXPECT_TRUE(contains(lines, "Invalid dir=Q:\\Missing")) << joined(lines);
