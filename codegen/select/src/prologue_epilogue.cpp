@@ -5,6 +5,7 @@
 #include "driver/timer.h"
 #include "machine/register_assign.h"
 #include "select/insn.h"
+#include "select/translate.h"
 #include "symbols/symbol.h"
 
 namespace {
@@ -73,10 +74,24 @@ void cg_build_prologue_epilogue(IlSymbol *proc) {
       m = at;
     } else if (m->op == I_BEGEPIL) {
       MachInsn *at = m;
+      int32_t saved = 0;
+      for (uint8_t r : kSaved)
+        if (used & (1u << (r - 1)))
+          saved += 4;
+      if (sel_stack_allocated && saved != 0) {
+        // esp moved at run time: point it at the saved registers again.
+        at = mi_new(at, I_LEA);
+        at->kind1 = K_REG;
+        at->hw1 = HW_ESP;
+        at->kind2 = K_BASE_DISP;
+        at->hw2 = HW_EBP;
+        at->mem = mi_new_mem_operand(nullptr, -(frame + saved));
+        at->flags_b |= MB_FRAME_FINAL;
+      }
       for (int i = 2; i >= 0; --i)
         if (used & (1u << (kSaved[i] - 1)))
           at = mi_new_reg(at, I_POP, kSaved[i]);
-      if (frame > 0)
+      if (frame > 0 || sel_stack_allocated)
         at = mi_new(at, I_LEAVE);
       else
         at = mi_new_reg(at, I_POP, HW_EBP);

@@ -13,6 +13,7 @@
 #include <cstring>
 
 IlSymbol *sel_current_proc = nullptr;
+bool sel_stack_allocated = false;
 
 namespace {
 
@@ -429,6 +430,7 @@ void *h_label(IlNode *s) {
 
 void *h_entry(IlNode *s) {
   sel_current_proc = s->symbol;
+  sel_stack_allocated = false;
   MachInsn *m = mi_append(I_PROC);
   m->ref1 = s->symbol;
   return nullptr;
@@ -561,6 +563,56 @@ void *h_call(IlNode *n) {
   return done(n, eax);
 }
 
+PseudoReg g_stack_pointer{};
+
+PseudoReg *stack_pointer() {
+  g_stack_pointer.hw = HW_ESP;
+  g_stack_pointer.bound_reg = HW_ESP;
+  g_stack_pointer.flags = VREG_FIXED;
+  return &g_stack_pointer;
+}
+
+// push amount; call the probe routine, which takes its argument off the
+// stack. The constant-size routine also lowers esp itself.
+void call_probe(const char *routine, PseudoReg *amount, int32_t value) {
+  if (amount != nullptr)
+    mi_append_vreg(I_PUSH, amount)->size = 4;
+  else
+    mi_append_const(I_PUSH, value, nullptr)->size = 4;
+  IlSymbol *probe =
+      sym_find_or_add_external(routine, static_cast<uint16_t>(std::strlen(routine)), 11, 19, 0, 13);
+  MachInsn *call = mi_append_mem(I_CALL, K_LABEL, probe, 0, nullptr);
+  mi_set_extra_vreg(call, vreg_bind(nullptr, HW_EAX), 1);
+}
+
+// Dynamic stack allocation: esp moves down by the size rounded up to a
+// multiple of 8; the value is the new esp.
+void *h_alloca(IlNode *n) {
+  IlNode *size = n->operands[0];
+  sel_stack_allocated = true;
+  if (size->result == nullptr && size->opcode == 27) {
+    int64_t bytes = (int64_t(size->value1) + 7) & ~int64_t(7);
+    sel_consume(size);
+    if (bytes > 0) {
+      if (backend_options.stack_probes && bytes > 2048)
+        call_probe("__stackprobe1", nullptr, static_cast<int32_t>(bytes));
+      else
+        mi_append_vreg_const(I_SUB, static_cast<int32_t>(bytes), nullptr, stack_pointer());
+    }
+  } else {
+    PseudoReg *r = sel_fetch_operand(size);
+    sel_consume(size);
+    mi_append_vreg_const(I_ADD, 7, nullptr, r);
+    mi_append_vreg_const(I_AND, -8, nullptr, r);
+    if (backend_options.stack_probes)
+      call_probe("__stackprobe2", r, 0);
+    mi_append_vreg_vreg(I_SUB, stack_pointer(), r);
+  }
+  PseudoReg *t = vreg_new(0);
+  mi_append_vreg_vreg(I_MOV, t, stack_pointer());
+  return done(n, t);
+}
+
 void *h_evaluate(IlNode *s) {
   IlNode *v = s->operands[0];
   if (v->result == nullptr)
@@ -617,6 +669,7 @@ struct TableInit {
     il_translate_table[40] = h_entry;
     il_translate_table[35] = h_exit;
     il_translate_table[31] = h_return;
+    il_translate_table[98] = h_alloca;
     il_translate_table[77] = h_set_return;
     il_translate_table[39] = h_call;
     il_translate_table[52] = h_evaluate;

@@ -41,6 +41,8 @@ uint8_t sel_label_alignment();
 bool sel_after_transfer();
 // Procedure whose code is being selected.
 extern IlSymbol *sel_current_proc;
+// The procedure moves esp at run time: its epilogue restores esp from ebp.
+extern bool sel_stack_allocated;
 // True for the data types a procedure returns through the hidden address
 // its caller passes.
 bool sel_result_in_memory(uint8_t data_type);

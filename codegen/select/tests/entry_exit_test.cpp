@@ -1,0 +1,187 @@
+// Procedure entry and exit after register assignment and the epilogue, as
+// the listing shows them: returns by linkage, parameter bytes and nesting
+// level, and stack allocations with and without the probe routines.
+#include "cgtest/support.h"
+
+#include "driver/options.h"
+#include "il/il.h"
+#include "machine/register_assign.h"
+#include "objout/listing.h"
+#include "select/insn.h"
+#include "select/prologue.h"
+#include "select/translate.h"
+#include "symbols/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+void procedure_lines(
+    uint8_t linkage, uint32_t parm_bytes, uint8_t level, std::vector<std::string> &lines,
+    const std::function<void()> &body = [] {}) {
+  cgtest::reset_all();
+  mi_list_free();
+  ra_reset_procedure();
+  SymDeclaration d;
+  d.name = "p";
+  d.name_length = 1;
+  d.storage_class = 10;
+  d.data_type = 14;
+  IlSymbol *proc = sym_declare(d);
+  ASSERT_NE(proc->proc(), nullptr);
+  proc->level = level;
+  proc->proc()->linkage = linkage;
+  proc->proc()->parm_area_size = parm_bytes;
+  IlNode entry{};
+  entry.symbol = proc;
+  IlNode ret{};
+  il_translate_table[40](&entry);
+  body();
+  il_translate_table[31](&ret);
+  il_translate_table[35](&entry);
+  ra_assign_block();
+  cg_build_prologue_epilogue(proc);
+  for (MachInsn *m = list_head; m != nullptr; m = m->next)
+    if (!insn_is_pseudo(m->op))
+      lines.push_back(lst_instruction_text(m));
+  mi_list_free();
+}
+
+TEST(Returns, PopCountsByLinkageAndLevel) {
+  const std::vector<std::string> frame = {"push\tebp", "mov\tebp,esp"};
+  auto with_frame = [&](std::vector<std::string> tail) {
+    std::vector<std::string> all = frame;
+    all.push_back("pop\tebp");
+    all.insert(all.end(), tail.begin(), tail.end());
+    return all;
+  };
+  const struct {
+    const char *name;
+    uint8_t linkage;
+    uint32_t parm_bytes;
+    uint8_t level;
+    std::vector<std::string> tail;
+  } cases[] = {
+      {"__stdcall, 12 bytes", 15, 12, 1, {"ret\t0ch"}},
+      {"__stdcall at level 2, 12 bytes and the static link", 15, 16, 2, {"ret\t0ch"}},
+      {"__stdcall without parameters", 15, 0, 1, {"ret\t"}},
+      {"__cdecl leaves its parameters", 16, 12, 1, {"ret\t"}},
+      {"__stdcall, 70000 bytes",
+       15,
+       70000,
+       1,
+       {"mov\tecx,[esp]", "mov\t[esp+011170h],ecx", "add\tesp,011170h", "ret\t"}},
+      {"Pascal48 returns far", 14, 8, 1, {"retf\t08h"}},
+      {"Pascal48, 70000 bytes: the selector moves too",
+       14,
+       70000,
+       1,
+       {"mov\tecx,[esp]", "mov\t[esp+011170h],ecx", "mov\tecx,[esp+04h]", "mov\t[esp+011174h],ecx",
+        "add\tesp,011170h", "retf\t"}},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> lines;
+    procedure_lines(c.linkage, c.parm_bytes, c.level, lines);
+    EXPECT_EQ(lines, with_frame(c.tail)) << c.name;
+  }
+}
+
+// alloca(size) whose value is stored to a global; `size` a constant, or a
+// global's value when `constant` is false.
+struct Alloca {
+  IlNode size{};
+  IlNode node{};
+  IlNode *operand[1];
+  IlNode store{};
+  IlNode *store_operand[1];
+  IlSymbol *target = nullptr;
+  IlSymbol *global = nullptr;
+
+  void emit(bool constant, int32_t bytes) {
+    SymDeclaration d;
+    d.storage_class = 4;
+    d.data_type = 6;
+    d.size = 4;
+    d.name = "q";
+    d.name_length = 1;
+    target = sym_declare(d);
+    d.name = "n";
+    global = sym_declare(d);
+    size.opcode = constant ? 27 : 30;
+    size.value1 = bytes;
+    size.symbol = constant ? nullptr : global;
+    size.data_type = 6;
+    size.size = 4;
+    size.use_count = 1;
+    operand[0] = &size;
+    node.opcode = 98;
+    node.operands = operand;
+    node.operand_count = 1;
+    node.size = 4;
+    node.data_type = 6;
+    node.use_count = 1;
+    store_operand[0] = &node;
+    store.opcode = 12;
+    store.symbol = target;
+    store.operands = store_operand;
+    store.operand_count = 1;
+    store.size = 4;
+    store.data_type = 6;
+    il_translate_table[98](&node);
+    il_translate_table[12](&store);
+  }
+};
+
+TEST(StackAllocation, SizesRoundedAndProbed) {
+  const struct {
+    const char *name;
+    bool probes;
+    bool constant;
+    int32_t bytes;
+    std::vector<std::string> body;
+    std::vector<std::string> epilogue = {"mov\tdword ptr _q,eax", "leave\t", "ret\t"};
+  } cases[] = {
+      {"1 byte takes 8", false, true, 1, {"sub\tesp,08h", "mov\teax,esp"}},
+      {"0 bytes take nothing", false, true, 0, {"mov\teax,esp"}},
+      {"3000 bytes without probes", false, true, 3000, {"sub\tesp,0bb8h", "mov\teax,esp"}},
+      {"3000 bytes with probes",
+       true,
+       true,
+       3000,
+       {"push\t0bb8h", "call\t__stackprobe1 ; SaveAll", "mov\teax,esp"}},
+      {"2048 bytes with probes need none", true, true, 2048, {"sub\tesp,0800h", "mov\teax,esp"}},
+      {"a size in a register",
+       false,
+       false,
+       0,
+       {"mov\teax,dword ptr _n", "add\teax,07h", "and\teax,0fffffff8h", "sub\tesp,eax",
+        "mov\teax,esp"}},
+      {"a size in a register with probes",
+       true,
+       false,
+       0,
+       {"push\tebx", "mov\tebx,dword ptr _n", "add\tebx,07h", "and\tebx,0fffffff8h", "push\tebx",
+        "call\t__stackprobe2 ; SaveAll", "sub\tesp,ebx", "mov\teax,esp"},
+       // ebx survives the call and was saved: esp returns to it first.
+       {"mov\tdword ptr _q,eax", "lea\tesp,[ebp-04h]", "pop\tebx", "leave\t", "ret\t"}},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> lines;
+    procedure_lines(16, 0, 1, lines, [&] {
+      backend_options.stack_probes = c.probes;
+      Alloca a;
+      a.emit(c.constant, c.bytes);
+    });
+    backend_options.stack_probes = false;
+    std::vector<std::string> expected = {"push\tebp", "mov\tebp,esp"};
+    expected.insert(expected.end(), c.body.begin(), c.body.end());
+    expected.insert(expected.end(), c.epilogue.begin(), c.epilogue.end());
+    EXPECT_EQ(lines, expected) << c.name;
+  }
+}
+
+} // namespace
