@@ -2,8 +2,7 @@
 // publics, function entries and the language.
 #include "debug_info.hpp"
 #include "debug_reader.hpp"
-#include "image_fixture.hpp"
-#include "pefix_hll.hpp"
+#include "hll_fixture.hpp"
 #include "symbol_fakes.hpp"
 
 namespace {
@@ -19,11 +18,9 @@ struct Unit_Spec {
   Bytes publics, symbols, lines;
 };
 
-class HLL_Reader_Test : public Image_Fixture {
+class HLL_Reader_Test : public HLL_Fixture {
 protected:
   Module_Image *image_with(const std::vector<Unit_Spec> &units) {
-    pefix::Image image = two_sections();
-    image.sections.push_back({".text2", pefix::code, 0, Bytes(0x40, 0x90)});
     std::vector<pefix::Subsection> items;
     uint16_t index = 1;
     for (const Unit_Spec &unit : units) {
@@ -38,10 +35,7 @@ protected:
         items.push_back({0x109, index, unit.lines});
       ++index;
     }
-    pefix::add_debug_content(image, 1, pefix::nb_data("NB04", pefix::Layout::hll, items));
-    pefix::note_nb(image, image.raw_offset_of(1) + image.debug_rva - pefix::Image::rva_of(1),
-                   "NB04", pefix::Layout::hll, items);
-    return open("hll" + std::to_string(count_++) + ".exe", image);
+    return image_with_items(items);
   }
   Debug_Reader *reader_of(const Unit_Spec &unit) {
     Module_Image *module = image_with({unit});
@@ -71,7 +65,6 @@ protected:
     }
     return out;
   }
-  int count_ = 0;
   Module_Image *module_ = nullptr;
   Debug_Info *unit_ = nullptr;
 };

@@ -2,8 +2,7 @@
 // addresses and the records at every level.
 #include "debug_info.hpp"
 #include "debug_reader.hpp"
-#include "image_fixture.hpp"
-#include "pefix_hll.hpp"
+#include "hll_fixture.hpp"
 #include "symbol_node.hpp"
 
 #include <cstring>
@@ -13,25 +12,16 @@ namespace {
 using pefix::Bytes;
 namespace hll = pefix::hll;
 
-class HLL_Symbols_Test : public Image_Fixture {
+class HLL_Symbols_Test : public HLL_Fixture {
 protected:
   // One unit over .text (section 1) and .text2 (section 3) unless segments are given.
   Debug_Reader *reader_of(uint16_t level, const Bytes &symbols,
                           std::vector<pefix::Segment> segments = {{1, 0, 0x80}, {3, 0, 0x40}}) {
-    pefix::Image image = two_sections();
-    image.sections.push_back({".text2", pefix::code, 0, Bytes(0x40, 0x90)});
-    std::vector<pefix::Subsection> items{
-        {0x101, 1, pefix::hll_module(0, 0, uint8_t(level), segments, "u", level >= 6)},
-        {0x104, 1, symbols}};
-    pefix::add_debug_content(image, 1, pefix::nb_data("NB04", pefix::Layout::hll, items));
-    pefix::note_nb(image, image.raw_offset_of(1) + image.debug_rva - pefix::Image::rva_of(1),
-                   "NB04", pefix::Layout::hll, items);
-    Module_Image *module = open("sym" + std::to_string(count_++) + ".exe", image);
+    Module_Image *module = image_with_items({module_record(level, segments), {0x104, 1, symbols}});
     if (module == nullptr || module->debug_units().count() != 1)
       return nullptr;
     return static_cast<Debug_Info *>(module->debug_units().at(0))->choose_reader();
   }
-  int count_ = 0;
 };
 
 uint32_t kind_of(Symbol_Node *node) {
@@ -84,29 +74,17 @@ void walk(Symbol_Node *node, int depth, std::vector<std::string> &out) {
   }
 }
 
-Bytes u32(uint32_t value) {
-  Bytes out;
-  pefix::put32(out, value);
-  return out;
-}
-
-Bytes u16(uint16_t value) {
-  Bytes out;
-  pefix::put16(out, value);
-  return out;
-}
-
 Bytes end_of_scope(uint16_t level) { return hll::symbol_record(level, 0x02, {}); }
 
 Bytes block(uint16_t level, uint32_t offset, const std::string &name) {
-  return hll::symbol_record(level, 0x00,
-                            hll::join({u32(offset), u32(4), hll::name(level, 1, name)}));
+  return hll::symbol_record(
+      level, 0x00, hll::join({u32_bytes(offset), u32_bytes(4), hll::name(level, 1, name)}));
 }
 
 Bytes frame_variable(uint16_t level, const std::string &name) {
   return hll::symbol_record(
       level, 0x04,
-      hll::join({u32(8), hll::type_index(level, hll::Index_Form::symbol, 0x74),
+      hll::join({u32_bytes(8), hll::type_index(level, hll::Index_Form::symbol, 0x74),
                  hll::name(level, 1, name)}));
 }
 
@@ -117,14 +95,14 @@ Bytes register_variable(uint16_t level, uint8_t number, const std::string &name)
 }
 
 Bytes static_variable(uint16_t level, uint32_t offset, uint16_t segment, const std::string &name) {
-  return hll::symbol_record(
-      level, 0x05,
-      hll::join({u32(offset), u16(segment), hll::type_index(level, hll::Index_Form::symbol, 0x74),
-                 hll::name(level, 1, name)}));
+  return hll::symbol_record(level, 0x05,
+                            hll::join({u32_bytes(offset), u16_bytes(segment),
+                                       hll::type_index(level, hll::Index_Form::symbol, 0x74),
+                                       hll::name(level, 1, name)}));
 }
 
 Bytes segment_change(uint16_t level, uint16_t segment) {
-  return hll::symbol_record(level, 0x11, u16(segment));
+  return hll::symbol_record(level, 0x11, u16_bytes(segment));
 }
 
 TEST_F(HLL_Symbols_Test, ScopesAreReadOneAtATime) {
@@ -207,20 +185,21 @@ TEST_F(HLL_Symbols_Test, FlatAddresses) {
 }
 
 Bytes member_ref(uint16_t level, uint32_t position, const std::string &name) {
-  return hll::symbol_record(level, 0x14, hll::join({u32(position), hll::name(level, 1, name)}));
+  return hll::symbol_record(level, 0x14,
+                            hll::join({u32_bytes(position), hll::name(level, 1, name)}));
 }
 
 Bytes linked_variable(uint16_t level, uint32_t position, const std::string &name) {
   return hll::symbol_record(
       level, 0x15,
-      hll::join({u32(position), hll::type_index(level, hll::Index_Form::symbol, 0x74),
+      hll::join({u32_bytes(position), hll::type_index(level, hll::Index_Form::symbol, 0x74),
                  hll::name(level, 1, name)}));
 }
 
 Bytes linked_type(uint16_t level, uint32_t position) {
   return hll::symbol_record(
       level, 0x22,
-      hll::join({hll::type_index(level, hll::Index_Form::symbol, 0x74), u32(position)}));
+      hll::join({hll::type_index(level, hll::Index_Form::symbol, 0x74), u32_bytes(position)}));
 }
 
 // Links named by record position: before, after and inside a nested scope,

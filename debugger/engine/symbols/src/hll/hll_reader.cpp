@@ -327,19 +327,3 @@ void HLL_Reader::walk_entries(const Section_List &sections) {
   }
   give_back(symbols_);
 }
-
-Type_Record_Holder *HLL_Reader::type_at(uint32_t index) {
-  if (own_types_ == nullptr) {
-    Reader_Type_Table *table = type_table();
-    return table == nullptr ? nullptr : static_cast<Type_Record_Holder *>(table->get(index));
-  }
-  return static_cast<Type_Record_Holder *>(own_types_->peek(index));
-}
-
-Reader_Type_Table *HLL_Reader::type_table() {
-  if (own_types_ != nullptr)
-    return own_types_.get();
-  // Asked of the companion each time: its reader may have been released.
-  Debug_Reader *reader = companion_ == nullptr ? nullptr : companion_->choose_reader();
-  return reader == nullptr ? nullptr : reader->type_table();
-}

@@ -10,6 +10,8 @@
 #include <vector>
 
 class Debug_Info;
+struct Base_Class_Type;
+struct Nested_Type;
 class Debug_Module;
 class File_Region;
 class Image_File;
@@ -92,6 +94,23 @@ private:
   void link_pending(Reader_Symbol_Node *start);
   void match_member_function(Reader_Symbol_Node *method);
 
+  // Types.
+  bool find_type_record(const Bytes_View &view, uint32_t index, uint32_t &offset);
+  Type_Record_Holder *read_type(uint32_t index);
+  std::unique_ptr<Type_Record_Holder> build_type(uint8_t code, HLL_Cursor &cursor);
+  std::unique_ptr<Type_Record_Holder> build_list(HLL_Cursor &cursor);
+  void fix_base_class(Base_Class_Type &base);
+  void qualify(Nested_Type &nested);
+
+public:
+  // The record a reference names; none for a primitive index or an unreadable record.
+  void *resolve(const Type_Ref &ref);
+  // A class's display name or a nested type's qualified name; none for other kinds.
+  const char *type_name(const Type_Ref &ref);
+  size_t type_sample_count() const { return type_samples_.size(); }
+  uint32_t type_sample_stride() const { return type_stride_; }
+
+private:
   enum Flag : uint32_t {
     language_known = 0x1,
     all_files_read = 0x2,
@@ -136,6 +155,11 @@ private:
   bool flat_before(const Bytes_View &view, uint32_t position);
   uint32_t first_flat_ = 0;
   bool first_flat_known_ = false;
+  // Offsets of every stride-th type record, 256 at most.
+  std::vector<uint32_t> type_samples_;
+  uint32_t type_stride_ = 1;
+  bool type_index_built_ = false;
+  uint32_t qualify_depth_ = 0;
   // Records named by position, and the nodes that name them, until the next linking pass.
   std::vector<std::pair<uint32_t, Reader_Symbol_Node *>> pending_;
 };

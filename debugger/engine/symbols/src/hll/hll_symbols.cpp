@@ -3,6 +3,7 @@
 #include "file_region.hpp"
 #include "hll_reader.hpp"
 #include "symbol_node.hpp"
+#include "type_records.hpp"
 
 #include <cstring>
 
@@ -15,6 +16,12 @@ const char *register_name(uint8_t number) {
   if (number < sizeof names / sizeof names[0])
     return names[number];
   return number == 34 ? "IP" : nullptr;
+}
+
+uint32_t kind_of_record(const void *record) {
+  uint32_t kind;
+  std::memcpy(&kind, record, sizeof kind);
+  return kind;
 }
 
 bool opens_scope(uint8_t code) {
@@ -450,6 +457,39 @@ void HLL_Reader::link_pending(Reader_Symbol_Node *start) {
   flags_ &= ~uint32_t{linking};
 }
 
-void HLL_Reader::match_member_function(Reader_Symbol_Node *) {
-  // Needs the type records; a method whose types cannot be resolved keeps its own.
+void HLL_Reader::match_member_function(Reader_Symbol_Node *node) {
+  auto *method = static_cast<Method_Record *>(node->record());
+  void *function = resolve(method->function_type);
+  if (function == nullptr || kind_of_record(function) == type_member_function)
+    return;
+  void *owner = resolve(method->class_type);
+  if (owner != nullptr && kind_of_record(owner) == type_nested_type)
+    owner = resolve(static_cast<Nested_Type *>(owner)->member_type);
+  if (owner == nullptr || kind_of_record(owner) != type_class_type)
+    return;
+  void *items = resolve(static_cast<Class_Type *>(owner)->item_list);
+  if (items == nullptr || kind_of_record(items) != type_list ||
+      static_cast<List_Type *>(items)->form != 3)
+    return;
+  std::string full = method->display_name == nullptr ? "" : method->display_name;
+  for (auto *e = static_cast<Type_List_Element *>(static_cast<List_Type *>(items)->first);
+       e != nullptr; e = e->next) {
+    void *member = resolve(e->type);
+    if (member == nullptr || kind_of_record(member) != type_member_function)
+      continue;
+    auto *m = static_cast<Member_Function_Type *>(member);
+    if (m->function_type.table != method->function_type.table ||
+        m->function_type.index != method->function_type.index)
+      continue;
+    std::string b = m->display_name == nullptr ? "" : m->display_name;
+    if (m->flags & 4)
+      b += " const";
+    if (m->flags & 8)
+      b += " volatile";
+    if (full.size() > b.size() + 2 &&
+        full.compare(full.size() - b.size() - 2, std::string::npos, "::" + b) == 0) {
+      method->function_type = e->type;
+      return;
+    }
+  }
 }

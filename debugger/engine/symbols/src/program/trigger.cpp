@@ -1,0 +1,44 @@
+#include "trigger.hpp"
+
+Trigger::Trigger(Debuggee_Program *owner, Thread *thread, uint32_t maximum, uint32_t from,
+                 uint32_t to, uint32_t every)
+    : owner_(owner), maximum_(maximum), from_(from), to_(to), every_(every == 0 ? 1 : every) {
+  if (thread != nullptr) {
+    thread_ = thread;
+    condition_ = this;
+  } else if (maximum != 0 || from > 1 || to != 0 || every_ > 1) {
+    condition_ = this;
+  }
+}
+
+Trigger::Trigger(Debuggee_Program *owner, Trigger *condition)
+    : owner_(owner), condition_(condition) {}
+
+Trigger::~Trigger() = default;
+
+uint32_t Trigger::condition_holds(Thread *) { return 1; }
+
+uint32_t Trigger::hit(Thread *thread) {
+  if (finished_ != 0)
+    return 0;
+  if (thread_ != nullptr && thread_ != thread)
+    return 0;
+  ++hits_;
+  if (to_ != 0 && hits_ >= to_)
+    finished_ = 1;
+  if (hits_ < from_ || (hits_ - from_) % every_ != 0)
+    return 0;
+  if (condition_holds(thread) == 0)
+    return 0;
+  if (maximum_ != 0 && ++fired_ >= maximum_)
+    finished_ = 1;
+  return 1;
+}
+
+void Trigger::remove_client(EPDC_Breakpoint *breakpoint) {
+  for (uint32_t i = clients_.count(); i > 0; --i)
+    if (clients_.at(i - 1) == breakpoint) {
+      clients_.remove_at(i - 1);
+      return;
+    }
+}

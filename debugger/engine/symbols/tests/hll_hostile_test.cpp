@@ -1,0 +1,159 @@
+// Hostile HLL units: every truncation and seeded one-byte changes of the
+// symbols, types, lines and publics subsections, through every reader query.
+#include "debug_info.hpp"
+#include "hll/hll_reader.hpp"
+#include "hll_fixture.hpp"
+#include "symbol_node.hpp"
+
+#include <fstream>
+#include <random>
+
+namespace {
+
+using pefix::Bytes;
+namespace hll = pefix::hll;
+
+// A level-4 unit with something of everything.
+std::vector<pefix::Subsection> unit_items() {
+  uint16_t l = 4;
+  auto plain = [&](uint32_t i) { return hll::type_index(l, hll::Index_Form::plain, i); };
+  auto fid = [&](uint32_t i) { return hll::type_index(l, hll::Index_Form::fid, i); };
+  Bytes symbols = hll::join({
+      hll::symbol_record(l, 0x40, {4}),
+      hll::procedure(l, 0x01, 0x10, 0x20, "outer"),
+      hll::symbol_record(l, 0x00, hll::join({u32_bytes(0x14), u32_bytes(4), hll::name(l, 1, "b")})),
+      hll::symbol_record(l, 0x14, hll::join({u32_bytes(0), hll::name(l, 1, "ref")})),
+      hll::symbol_record(l, 0x02, {}),
+      hll::symbol_record(l, 0x02, {}),
+      hll::symbol_record(l, 0x15, hll::join({u32_bytes(3), plain(512), hll::name(l, 1, "lv")})),
+      hll::symbol_record(l, 0x11, {1, 0}),
+      hll::symbol_record(l, 0xFF, {}),
+      hll::procedure(l, 0x1A, 0x401020, 8, "C::m"),
+      hll::symbol_record(l, 0x02, {}),
+  });
+  Bytes types = hll::join({
+      hll::type_record(l, 0x40, 3,
+                       hll::join({u32_bytes(4), Bytes{1, 0}, plain(513), hll::name(l, 5, "C"),
+                                  u32_bytes(0), hll::name(l, 5, "C2")})),
+      hll::type_record(l, 0x7F, 1, hll::join({fid(514), fid(512)})),
+      hll::type_record(
+          l, 0x45, 0x14,
+          hll::join({Bytes{0, 0}, plain(515), hll::number(0x8B, 1), hll::name(l, 5, "m")})),
+      hll::type_record(l, 0x75, 0, hll::join({Bytes{0, 0, 0, 0}, fid(0x74), fid(513)})),
+      hll::type_record(l, 0x43, 0, hll::join({Bytes{0}, plain(512), plain(516)})),
+      hll::type_record(l, 0x5D, 0, hll::join({fid(512), hll::name(l, 0, "U")})),
+      hll::type_record(l, 0x41, 1, hll::join({Bytes{0}, plain(517), hll::number(0x8B, 0)})),
+  });
+  Bytes lines = hll::join({
+      hll::file_name_table(l, {"src/a.pli", "b.pli"}),
+      hll::address_line_table(0, 0x401000, {{1, 1, 0}, {2, 2, 4}, {3, 1, 8}}),
+      hll::address_line_table(5, 0x401010, {{70000, 1, 0}}),
+      hll::short_line_table(1),
+  });
+  Bytes publics =
+      hll::join({hll::public_record(l, 0x10, 1, "_outer@4"), hll::public_record(l, 0, 2, "?d")});
+  return {{0x101, 1, pefix::hll_module(0, 0, 4, {{1, 0, 0x80}}, "u", false)},
+          {0x102, 1, publics},
+          {0x103, 1, types},
+          {0x104, 1, symbols},
+          {0x109, 1, lines}};
+}
+
+class HLL_Hostile_Test : public Image_Fixture {
+protected:
+  void SetUp() override {
+    Image_Fixture::SetUp();
+    items_ = unit_items();
+    pefix::Image image = two_sections();
+    pefix::add_debug_content(image, 1, pefix::nb_data("NB04", pefix::Layout::hll, items_));
+    base_ = image.raw_offset_of(1) + image.debug_rva - pefix::Image::rva_of(1);
+    bytes_ = pefix::build(image);
+    uint32_t at = 8;
+    for (const pefix::Subsection &item : items_) {
+      offsets_.push_back(base_ + at);
+      at += (static_cast<uint32_t>(item.data.size()) + 3) / 4 * 4;
+    }
+    directory_ = base_ + at + 8;
+    file_ = path("hostile.exe");
+  }
+  // Every query of the reader and the unit, walking every scope.
+  void exercise(const Bytes &bytes) {
+    ASSERT_TRUE(pefix::write_file(file_, bytes));
+    std::unique_ptr<Image_File> file = factory_.make_owned_file(IString(file_), nullptr);
+    Module_Image *module = file->module_image();
+    if (module == nullptr)
+      return;
+    for (uint32_t u = 0; u < module->debug_units().count(); ++u) {
+      auto *unit = static_cast<Debug_Info *>(module->debug_units().at(u));
+      Debug_Reader *reader = unit->choose_reader();
+      if (reader == nullptr)
+        continue;
+      walk(reader->global_symbols(), 0);
+      reader->entries(module->sections());
+      for (uint32_t index = 0; index < 512 + 7 + 2; index += index < 500 ? 250 : 1)
+        reader->type_at(index);
+      reader->primary_source();
+      CUL_Pointer_List<Source_Node> &nodes = reader->source_file_nodes();
+      CUL_Pointer_List<Line_Record> &lines = reader->line_records();
+      for (uint32_t i = 0; i < lines.count(); ++i) {
+        const Line_Record *r = lines.at(i);
+        CUL_Pointer_List<Line_Record> out;
+        reader->address_lines(out, {r->section, r->offset});
+        reader->line_items(out, {r->source, r->line});
+        std::vector<std::unique_ptr<Code_Range>> ranges;
+        reader->line_code_ranges(ranges, {r->source, r->line});
+      }
+      for (uint32_t i = 0; i < nodes.count(); ++i) {
+        CUL_Pointer_List<Line_Record> out;
+        reader->file_lines(out, nodes.at(i));
+        reader->last_line(nodes.at(i));
+      }
+      CUL_Pointer_List<Entry_Record> publics;
+      reader->publics(publics, module->sections());
+      reader->language();
+      unit->entry_holding(module->section_by_number(1), 0x14);
+      unit->release_reader();
+    }
+  }
+  static void walk(Symbol_Node *node, int depth) {
+    for (; node != nullptr && depth < 64; node = node->next_sibling())
+      walk(node->first_child(), depth + 1);
+  }
+  std::vector<pefix::Subsection> items_;
+  std::vector<uint32_t> offsets_;
+  uint32_t base_ = 0;
+  uint32_t directory_ = 0;
+  Bytes bytes_;
+  std::string file_;
+};
+
+TEST_F(HLL_Hostile_Test, EveryTruncation) {
+  for (size_t item = 1; item < items_.size(); ++item) {
+    SCOPED_TRACE(item);
+    uint32_t size_field = directory_ + 12 * static_cast<uint32_t>(item) + 8;
+    for (uint32_t size = 0; size < items_[item].data.size(); ++size) {
+      Bytes bytes = bytes_;
+      pefix::set32(bytes, size_field, size);
+      exercise(bytes);
+      if (HasFatalFailure())
+        return;
+    }
+  }
+}
+
+TEST_F(HLL_Hostile_Test, SeededByteChanges) {
+  std::mt19937 random(20);
+  for (size_t item = 1; item < items_.size(); ++item) {
+    SCOPED_TRACE(item);
+    std::uniform_int_distribution<size_t> where(0, items_[item].data.size() - 1);
+    for (int round = 0; round < 2500; ++round) {
+      Bytes bytes = bytes_;
+      bytes[offsets_[item] + where(random)] = static_cast<uint8_t>(random());
+      exercise(bytes);
+      if (HasFatalFailure())
+        return;
+    }
+  }
+}
+
+} // namespace
