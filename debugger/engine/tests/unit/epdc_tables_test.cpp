@@ -132,7 +132,8 @@ TEST_F(Tables_Test, RemoveAutomaticQualification) {
   Fake_Module module(1, &log);
   EPDC_Part *part = module.add_part(1);
   for (const Case &c : cases) {
-    Fake_Breakpoint *breakpoint = add(table->last_identifier() + 1);
+    uint32_t id = table->last_identifier() + 1;
+    Fake_Breakpoint *breakpoint = add(id);
     if (c.automatic)
       breakpoint->set_attributes(0x400);
     breakpoint->part_ = c.part ? part : nullptr;
@@ -141,10 +142,10 @@ TEST_F(Tables_Test, RemoveAutomaticQualification) {
     table->set_automatic_entries(c.setting);
     table->set_mode(c.mode);
     table->remove_automatic();
-    EXPECT_EQ(table->find(breakpoint->identifier()) == nullptr, c.removed)
+    EXPECT_EQ(table->find(id) == nullptr, c.removed)
         << c.automatic << c.part << c.script << c.setting << c.mode;
     if (!c.removed)
-      table->discard(breakpoint);
+      table->discard(table->find(id));
   }
   table->set_mode(0);
 }
