@@ -335,3 +335,36 @@ TEST_F(HLL_Types_Test, MethodsMatchTheirMemberFunction) {
 }
 
 } // namespace
+
+namespace {
+
+// A unit without types reads them through its "$$HL04" companion, asking the
+// companion for its table on each use, so a released companion reader leaves
+// nothing dangling.
+TEST_F(HLL_Types_Test, CompanionTypes) {
+  uint16_t level = 4;
+  Bytes types = hll::type_record(level, 0x57, 0, hll::join({u32_bytes(5), hll::name(4, 4, "t")}));
+  Bytes symbols = hll::procedure(level, 0x01, 0, 4, "p");
+  Module_Image *module =
+      image_with_items({{0x101, 1, pefix::hll_module(0, 0, 4, {{1, 0, 0x40}}, "$$HL04", false)},
+                        {0x103, 1, types},
+                        {0x101, 2, pefix::hll_module(0, 0, 4, {{1, 0x40, 0x40}}, "u", false)},
+                        {0x104, 2, symbols}});
+  ASSERT_NE(module, nullptr);
+  ASSERT_EQ(module->debug_units().count(), 2u);
+  auto *shared = static_cast<Debug_Info *>(module->debug_units().at(0));
+  auto *unit = static_cast<Debug_Info *>(module->debug_units().at(1));
+  Debug_Reader *reader = unit->choose_reader();
+  ASSERT_NE(reader, nullptr);
+  Type_Record_Holder *entry = reader->type_at(512);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry, shared->choose_reader()->type_at(512)) << "the companion's entry object";
+  EXPECT_EQ(reader->type_table(), shared->choose_reader()->type_table());
+  shared->release_reader();
+  Type_Record_Holder *again = reader->type_at(512);
+  ASSERT_NE(again, nullptr) << "read again through the companion's new reader";
+  EXPECT_EQ(static_cast<Sized_Name_Type *>(again->record())->value, 5u);
+  EXPECT_EQ(reader->type_at(513), nullptr);
+}
+
+} // namespace
