@@ -10,6 +10,7 @@
 #include "select/linkage.h"
 #include "symbols/symbol.h"
 
+#include <cstdio>
 #include <cstring>
 
 IlSymbol *sel_current_proc = nullptr;
@@ -208,6 +209,25 @@ int16_t alu_op(uint8_t opcode) {
   }
 }
 
+// x + c or x + y at size 4 with x still live afterwards: one lea into a new
+// register instead of a copy of x and an add. Null when the form does not
+// apply (y in memory, other sizes, overflow checking wants the flags).
+PseudoReg *lea_add(IlNode *n, PseudoReg *x, const OperandDesc &y) {
+  if (n->size != 4 || backend_options.overflow_checking)
+    return nullptr;
+  PseudoReg *t;
+  if (y.kind == K_IMM) {
+    t = vreg_new(0);
+    mi_append_reg_mem(I_LEA, t, 0, y.disp != 0 ? K_BASE_DISP : K_BASE, nullptr, y.disp, x);
+  } else if (y.kind == K_REG && y.base->cls == 0) {
+    t = vreg_new(0);
+    mi_append_reg_mem(I_LEA, t, 0, K_BASE_INDEX, nullptr, 0, x, y.base);
+  } else {
+    return nullptr;
+  }
+  return t;
+}
+
 void *h_binop(IlNode *n) {
   if (n->size > 4 || n->data_type == 11)
     reject();
@@ -223,6 +243,14 @@ void *h_binop(IlNode *n) {
     PseudoReg *rr = sel_register(r);
     x = sel_fetch_operand(l);
     y = reg_desc(rr, 4);
+  } else if (op == I_ADD && l->use_count > 1) {
+    y = sel_operand(r);
+    if (PseudoReg *t = lea_add(n, sel_register(l), y)) {
+      sel_consume(l);
+      sel_consume(r);
+      return done(n, t);
+    }
+    x = sel_fetch_operand(l);
   } else {
     x = sel_fetch_operand(l);
     y = sel_operand(r);
@@ -248,8 +276,17 @@ void *h_binop(IlNode *n) {
 }
 
 void *h_add_const(IlNode *n) {
-  PseudoReg *x = sel_fetch_operand(n->operands[0]);
   int32_t c = n->value1;
+  if (n->operands[0]->use_count > 1) {
+    OperandDesc k{};
+    k.kind = K_IMM;
+    k.disp = c;
+    if (PseudoReg *t = lea_add(n, sel_register(n->operands[0]), k)) {
+      sel_consume(n->operands[0]);
+      return done(n, t);
+    }
+  }
+  PseudoReg *x = sel_fetch_operand(n->operands[0]);
   if (c >= 0 || c == int32_t(0x80000000))
     mi_append_vreg_const(I_ADD, c, nullptr, x);
   else

@@ -24,11 +24,25 @@ file w
 entry/sym sym=$f
 )";
 
-// The listing lines after "mov ebp,esp" and before "pop ebp".
-std::vector<std::string> body(const std::string &code, const std::string &dir) {
+// A language without overflow checking, with two 2-byte items.
+const char *kUnitWrapping = R"(options lang=5 level=1
+declare sym=$f class=10 dtype=14 name="f"
+declare sym=$x class=4 dtype=5 size=4 align=4 name="x"
+declare sym=$y class=4 dtype=5 size=4 align=4 name="y"
+declare sym=$z class=4 dtype=5 size=4 align=4 name="z"
+declare sym=$h class=4 dtype=5 size=2 align=2 name="h"
+declare sym=$k class=4 dtype=5 size=2 align=2 name="k"
+entry sym=$f linkage=31
+file w
+entry/sym sym=$f
+)";
+
+// The listing lines after "mov ebp,esp" and before "pop ebp" (or "leave").
+std::vector<std::string> body(const std::string &code, const std::string &dir,
+                              const char *unit = kUnit) {
   wcb::UnitFiles files;
   std::string error;
-  std::string text = std::string(kUnit) + code + "ret/plain\nexit/plain\n";
+  std::string text = std::string(unit) + code + "ret/plain\nexit/plain\n";
   EXPECT_TRUE(wcb::assemble(text, files, error)) << error;
   EXPECT_TRUE(wcb::write_files(dir + "/u", files));
   auto r = cgtest::run_program({cgtest::bin_dir() + "/backend", "-F", "u", "-S", "u.pli", "-T", "S",
@@ -41,7 +55,7 @@ std::vector<std::string> body(const std::string &code, const std::string &dir) {
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
-    if (line == "\tpop\tebp")
+    if (line == "\tpop\tebp" || line == "\tleave\t")
       break;
     if (inside)
       lines.push_back(line);
@@ -89,6 +103,43 @@ TEST(Selection, GoldenLines) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(body(c.code, dir), c.lines) << c.name;
+}
+
+// A value still live after an addition: lea into a new register at size 4,
+// a copy and an add at size 2.
+TEST(Selection, GoldenLinesOfLea) {
+  std::string dir = cgtest::temp_dir() + "/selection_lea";
+  std::filesystem::create_directories(dir);
+  const struct {
+    const char *name;
+    const char *code;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"x + 1 with x still live",
+       "load/sym sym=$x\ndup/plain\nconst/value v1=1 dtype=5 size=4\nadd/plain\n"
+       "store/sym sym=$y\nstore/sym sym=$z\n",
+       {"\tsub\tesp,04h", "\tmov\teax,dword ptr x", "\tmov\t[ebp-04h],eax;\t@CBE0",
+        "\tmov\teax,[ebp-04h];\t@CBE0", "\tlea\tedx,[eax+01h]", "\tmov\tdword ptr y,edx",
+        "\tmov\tdword ptr z,eax"}},
+      {"x - 5 with x still live",
+       "load/sym sym=$x\ndup/plain\nconst/value v1=-5 dtype=5 size=4\nadd/plain\n"
+       "store/sym sym=$y\nstore/sym sym=$z\n",
+       {"\tsub\tesp,04h", "\tmov\teax,dword ptr x", "\tmov\t[ebp-04h],eax;\t@CBE0",
+        "\tmov\teax,[ebp-04h];\t@CBE0", "\tlea\tedx,[eax-05h]", "\tmov\tdword ptr y,edx",
+        "\tmov\tdword ptr z,eax"}},
+      {"two live registers at size 4",
+       "load/sym sym=$x\ndup/plain\ndup/plain\nadd/plain\nstore/sym sym=$y\nstore/sym sym=$z\n",
+       {"\tsub\tesp,04h", "\tmov\teax,dword ptr x", "\tmov\t[ebp-04h],eax;\t@CBE0",
+        "\tmov\teax,[ebp-04h];\t@CBE0", "\tlea\tedx,dword ptr [eax+eax]", "\tmov\tdword ptr y,edx",
+        "\tmov\tdword ptr z,eax"}},
+      {"two live registers at size 2",
+       "load/sym sym=$h\ndup/plain\ndup/plain\nadd/plain\nstore/sym sym=$k\nstore/sym sym=$h\n",
+       {"\tsub\tesp,04h", "\tmovsx\teax,word ptr h", "\tmov\t[ebp-02h],ax;\t@CBE0",
+        "\tmovsx\teax,word ptr [ebp-02h];\t@CBE0", "\tmov\tedx,eax", "\tadd\tedx,eax",
+        "\tmov\tword ptr k,dx", "\tmov\tword ptr h,ax"}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(body(c.code, dir, kUnitWrapping), c.lines) << c.name;
 }
 
 } // namespace
