@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,13 +61,8 @@ TEST(ComplexDecimalAbs, ThirtyTwoDigitsRaiseFixedoverflowAndStoreNothing) {
   EXPECT_EQ(hex(r), hex(Bytes(16, 0xEE)));
 }
 
-unsigned seed() {
-  const char *s = std::getenv("ORX_TEST_SEED");
-  return s != nullptr ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : 138u;
-}
-
 TEST(ComplexDecimalAbs, SeededValuesAgreeWithTheModelOfTheSteps) {
-  unsigned s = seed();
+  unsigned s = testSeed(138u);
   std::mt19937_64 rng(s);
   struct Case {
     std::string re, im, got;
@@ -99,28 +91,16 @@ TEST(ComplexDecimalAbs, SeededValuesAgreeWithTheModelOfTheSteps) {
     input += "A " + c.re + " " + c.im + "\n";
     cases.push_back(c);
   }
-  const char *dir = std::getenv("ORX_TEST_TMPDIR");
-  std::string path = std::string(dir ? dir : "/tmp") + "/abs_" + std::to_string(getpid());
-  std::ofstream(path) << input;
-  const char *root = std::getenv("ORX_SOURCE_DIR");
-  std::string cmd = std::string("python3 ") + (root ? root : ".") +
-                    "/pliruntime/tests/oracle/eval_cases.py < " + path;
-  FILE *p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char line[64];
-  size_t i = 0;
+  std::vector<std::string> answers = runOracle("eval_cases.py", input);
+  ASSERT_EQ(answers.size(), cases.size()) << "seed " << s;
   int failures = 0;
-  while (std::fgets(line, sizeof line, p) != nullptr && i < cases.size()) {
-    const Case &c = cases[i++];
-    std::string want(line);
-    want.erase(want.find_last_not_of("\r\n") + 1);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case &c = cases[i];
+    const std::string &want = answers[i];
     if (c.got != want && ++failures <= 5)
       ADD_FAILURE() << "ABS(" << c.re << "+" << c.im << "i) gives " << c.got << ", want " << want
                     << ", seed " << s;
   }
-  EXPECT_EQ(pclose(p), 0);
-  std::remove(path.c_str());
-  EXPECT_EQ(i, cases.size());
   EXPECT_EQ(failures, 0);
 }
 

@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -153,11 +150,6 @@ TEST(ComplexFixedDecimal, Power) {
             PLI_FIXEDOVERFLOW);
 }
 
-unsigned seed() {
-  const char *s = std::getenv("ORX_TEST_SEED");
-  return s != nullptr ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : 129u;
-}
-
 std::string digits_text(std::mt19937_64 &rng, int p, int q) {
   std::string t = (rng() & 1) ? "-" : "";
   int n = 1 + static_cast<int>(rng() % static_cast<unsigned>(p));
@@ -175,7 +167,7 @@ std::string digits_text(std::mt19937_64 &rng, int p, int q) {
 // Seeded add, subtract, multiply and divide into FIXED DECIMAL(31, q):
 // Python's exact result truncated to q places (SIZE when it does not fit).
 TEST(DecimalOperations, SeededOperationsAgreeWithPythonDecimal) {
-  unsigned s = seed();
+  unsigned s = testSeed(129u);
   std::mt19937_64 rng(s);
   struct Op {
     int code, pa, qa, pb, qb, qr;
@@ -215,28 +207,16 @@ TEST(DecimalOperations, SeededOperationsAgreeWithPythonDecimal) {
         "D " + std::to_string(o.code) + " " + o.a + " " + o.b + " " + std::to_string(o.qr) + "\n";
     ops.push_back(o);
   }
-  const char *dir = std::getenv("ORX_TEST_TMPDIR");
-  std::string path = std::string(dir ? dir : "/tmp") + "/decimal_ops_" + std::to_string(getpid());
-  std::ofstream(path) << input;
-  const char *root = std::getenv("ORX_SOURCE_DIR");
-  std::string cmd = std::string("python3 ") + (root ? root : ".") +
-                    "/pliruntime/tests/oracle/eval_cases.py < " + path;
-  FILE *p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char line[128];
-  size_t i = 0;
+  std::vector<std::string> answers = runOracle("eval_cases.py", input);
+  ASSERT_EQ(answers.size(), ops.size()) << "seed " << s;
   int failures = 0;
-  while (std::fgets(line, sizeof line, p) != nullptr && i < ops.size()) {
-    const Op &o = ops[i++];
-    std::string want(line);
-    want.erase(want.find_last_not_of("\r\n") + 1);
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const Op &o = ops[i];
+    const std::string &want = answers[i];
     if (o.got != want && ++failures <= 5)
       ADD_FAILURE() << o.a << " op " << o.code << " " << o.b << " at scale " << o.qr << " gives "
                     << o.got << ", want " << want << ", seed " << s;
   }
-  EXPECT_EQ(pclose(p), 0);
-  std::remove(path.c_str());
-  EXPECT_EQ(i, ops.size());
   EXPECT_EQ(failures, 0);
 }
 

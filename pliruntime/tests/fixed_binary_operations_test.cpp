@@ -5,12 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -211,13 +208,8 @@ TEST(FixedBinaryOperations, Table) {
   EXPECT_EQ(r[1], -2);
 }
 
-unsigned seed() {
-  const char *s = std::getenv("ORX_TEST_SEED");
-  return s != nullptr ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : 131u;
-}
-
 TEST(FixedBinaryOperations, SeededOperationsAgreeWithPythonIntegers) {
-  unsigned s = seed();
+  unsigned s = testSeed(131u);
   std::mt19937_64 rng(s);
   PLI_DESCRIPTOR d = fixedBin(31);
   struct Op {
@@ -245,29 +237,17 @@ TEST(FixedBinaryOperations, SeededOperationsAgreeWithPythonIntegers) {
              "\n";
     ops.push_back(o);
   }
-  const char *dir = std::getenv("ORX_TEST_TMPDIR");
-  std::string path = std::string(dir ? dir : "/tmp") + "/binary_ops_" + std::to_string(getpid());
-  std::ofstream(path) << input;
-  const char *root = std::getenv("ORX_SOURCE_DIR");
-  std::string cmd = std::string("python3 ") + (root ? root : ".") +
-                    "/pliruntime/tests/oracle/eval_cases.py < " + path;
-  FILE *p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char line[64];
-  size_t i = 0;
+  std::vector<std::string> answers = runOracle("eval_cases.py", input);
+  ASSERT_EQ(answers.size(), ops.size()) << "seed " << s;
   int failures = 0;
-  while (std::fgets(line, sizeof line, p) != nullptr && i < ops.size()) {
-    const Op &o = ops[i++];
-    std::string want(line);
-    want.erase(want.find_last_not_of("\r\n") + 1);
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const Op &o = ops[i];
+    const std::string &want = answers[i];
     std::string got = o.zero_divide ? "Z" : std::to_string(o.r);
     if (got != want && ++failures <= 5)
       ADD_FAILURE() << o.a << " op " << o.code << " " << o.b << " gives " << got << ", want "
                     << want << ", seed " << s;
   }
-  EXPECT_EQ(pclose(p), 0);
-  std::remove(path.c_str());
-  EXPECT_EQ(i, ops.size());
   EXPECT_EQ(failures, 0);
 }
 

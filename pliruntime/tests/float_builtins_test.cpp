@@ -84,15 +84,10 @@ TEST(FloatBuiltins, SuccAndPredEdges) {
   EXPECT_EQ(ORXPMQSR(0), 0x1p-16382L);
 }
 
-unsigned seed() {
-  const char *s = std::getenv("ORX_TEST_SEED");
-  return s != nullptr ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : 20261217u;
-}
-
 // Over normal values away from the format's ends, SUCC and PRED are the
 // neighbours nextafter gives.
 TEST(FloatBuiltins, SuccAndPredAreTheNeighboursOfNormalValues) {
-  unsigned s = seed();
+  unsigned s = testSeed(20261217u);
   std::mt19937_64 rng(s);
   std::uniform_int_distribution<int> exp_d(-1000, 1000), exp_s(-120, 120), exp_q(-16000, 16000);
   std::uniform_real_distribution<double> frac(0.5, 1.0);

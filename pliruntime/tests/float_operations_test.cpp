@@ -4,13 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <random>
 #include <string>
@@ -120,11 +117,6 @@ TEST(FloatOperations, PowersGoToThePowerServices) {
   kbrSetMathCounting(0);
 }
 
-unsigned seed() {
-  const char *s = std::getenv("ORX_TEST_SEED");
-  return s != nullptr ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : 130u;
-}
-
 std::string hexd(double v) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%a", v);
@@ -139,7 +131,7 @@ double ulps(const double got[2], const double want[2]) {
 }
 
 TEST(FloatOperations, SeededLongOperationsAgreeWithPython) {
-  unsigned s = seed();
+  unsigned s = testSeed(130u);
   std::mt19937_64 rng(s);
   std::uniform_real_distribution<double> value(-1e3, 1e3);
   struct Op {
@@ -165,22 +157,14 @@ TEST(FloatOperations, SeededLongOperationsAgreeWithPython) {
              hexd(o.b[0]) + " " + hexd(o.b[1]) + "\n";
     ops.push_back(o);
   }
-  const char *dir = std::getenv("ORX_TEST_TMPDIR");
-  std::string path = std::string(dir ? dir : "/tmp") + "/float_ops_" + std::to_string(getpid());
-  std::ofstream(path) << input;
-  const char *root = std::getenv("ORX_SOURCE_DIR");
-  std::string cmd = std::string("python3 ") + (root ? root : ".") +
-                    "/pliruntime/tests/oracle/eval_cases.py < " + path;
-  FILE *p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char line[128];
+  std::vector<std::string> answers = runOracle("eval_cases.py", input);
+  ASSERT_EQ(answers.size(), ops.size()) << "seed " << s;
   int failures = 0;
-  size_t i = 0;
-  while (std::fgets(line, sizeof line, p) != nullptr && i < ops.size()) {
+  for (size_t i = 0; i < ops.size(); ++i) {
     char re[64], im[64];
-    ASSERT_EQ(std::sscanf(line, "%63s %63s", re, im), 2);
+    ASSERT_EQ(std::sscanf(answers[i].c_str(), "%63s %63s", re, im), 2);
     double want[2] = {std::strtod(re, nullptr), std::strtod(im, nullptr)};
-    const Op &o = ops[i++];
+    const Op &o = ops[i];
     // Real operations round once from extended; complex ones may differ from
     // Python's scaled division and fused steps by a few units.
     double bound = o.complex ? 4 : 1;
@@ -189,9 +173,6 @@ TEST(FloatOperations, SeededLongOperationsAgreeWithPython) {
                     << o.b[1] << "): " << o.r[0] << "," << o.r[1] << " want " << want[0] << ","
                     << want[1] << " seed " << s;
   }
-  EXPECT_EQ(pclose(p), 0);
-  std::remove(path.c_str());
-  EXPECT_EQ(i, ops.size());
   EXPECT_EQ(failures, 0);
 }
 

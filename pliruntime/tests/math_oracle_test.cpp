@@ -5,13 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -26,11 +23,6 @@ using LD = long double;
 using Rng = std::mt19937_64;
 constexpr int kCount = 2000;
 constexpr int kBits[3] = {24, 53, 64};
-
-unsigned seed() {
-  const char *s = std::getenv("ORX_TEST_SEED");
-  return s != nullptr ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : 66u;
-}
 
 std::string text(LD v) {
   char buf[64];
@@ -55,32 +47,11 @@ LD spread(Rng &rng, int lo, int hi, bool signed_value) {
 
 // Runs the oracle over lines of "<code> <bits> <operands> : <results>"; one
 // answer line each.
-std::vector<std::string> oracle(const std::vector<std::string> &lines, const std::string &name) {
-  const char *dir = std::getenv("ORX_TEST_TMPDIR");
-  std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/math_" + name + "_" +
-                     std::to_string(getpid()) + ".txt";
-  {
-    std::ofstream out(path);
-    for (const std::string &l : lines)
-      out << l << '\n';
-  }
-  const char *root = std::getenv("ORX_SOURCE_DIR");
-  std::string cmd = std::string("python3 ") + (root != nullptr ? root : ".") +
-                    "/pliruntime/tests/oracle/math_cases.py < " + path;
-  std::vector<std::string> answers;
-  FILE *p = popen(cmd.c_str(), "r");
-  if (p == nullptr)
-    return answers;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p) != nullptr) {
-    std::string a(buf);
-    while (!a.empty() && (a.back() == '\n' || a.back() == '\r'))
-      a.pop_back();
-    answers.push_back(a);
-  }
-  EXPECT_EQ(pclose(p), 0) << cmd;
-  std::remove(path.c_str());
-  return answers;
+std::vector<std::string> oracle(const std::vector<std::string> &lines) {
+  std::string input;
+  for (const std::string &l : lines)
+    input += l + "\n";
+  return runOracle("math_cases.py", input);
 }
 
 // A real function: operands of each letter drawn by gen, results by call.
@@ -191,7 +162,7 @@ class RealOracle : public ::testing::TestWithParam<RealFunction> {};
 
 TEST_P(RealOracle, WithinTwoUlpOfMpmath) {
   const RealFunction &f = GetParam();
-  unsigned s = seed();
+  unsigned s = testSeed(66u);
   Rng rng(s ^ std::hash<std::string>{}(f.code));
   struct Operands {
     int letter;
@@ -219,7 +190,7 @@ TEST_P(RealOracle, WithinTwoUlpOfMpmath) {
       ops.push_back(o);
     }
   }
-  std::vector<std::string> answers = oracle(lines, f.code);
+  std::vector<std::string> answers = oracle(lines);
   ASSERT_EQ(answers.size(), lines.size()) << "seed " << s;
   double worst[3] = {0, 0, 0};
   int failures = 0;
@@ -327,7 +298,7 @@ class ComplexOracle : public ::testing::TestWithParam<ComplexFunction> {};
 TEST_P(ComplexOracle, WithinTwoUlpOfMpmath) {
   const ComplexFunction &f = GetParam();
   bool is_abs = std::string(f.code) == "ABS";
-  unsigned s = seed();
+  unsigned s = testSeed(66u);
   Rng rng(s ^ std::hash<std::string>{}(std::string("C") + f.code));
   std::vector<std::string> lines;
   std::vector<int> letters;
@@ -355,7 +326,7 @@ TEST_P(ComplexOracle, WithinTwoUlpOfMpmath) {
       results.push_back({out[0], out[1]});
     }
   }
-  std::vector<std::string> answers = oracle(lines, std::string("C") + f.code);
+  std::vector<std::string> answers = oracle(lines);
   ASSERT_EQ(answers.size(), lines.size()) << "seed " << s;
   double worst[3] = {0, 0, 0};
   int failures = 0;

@@ -1,8 +1,12 @@
 #include "pli_test_support.h"
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 extern "C" void orxTestSetExitSeam(void (*seam)(int32_t code));
@@ -241,5 +245,40 @@ intptr_t PliTestFrame::run(const std::function<void()> &body) {
 }
 
 void PliTestFrame::goTo(intptr_t label) { ORXPEJMP(&record_, label); }
+
+unsigned testSeed(unsigned fallback) {
+  const char *s = std::getenv("ORX_TEST_SEED");
+  return s != nullptr ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : fallback;
+}
+
+std::vector<std::string> runOracle(const std::string &script, const std::string &input) {
+  const char *dir = std::getenv("ORX_TEST_TMPDIR");
+  std::string path =
+      std::string(dir != nullptr ? dir : "/tmp") + "/oracle_input_" + std::to_string(getpid());
+  std::ofstream(path) << input;
+  const char *root = std::getenv("ORX_SOURCE_DIR");
+  std::string cmd = std::string("python3 ") + (root != nullptr ? root : ".") +
+                    "/pliruntime/tests/oracle/" + script + " < " + path;
+  std::vector<std::string> lines;
+  FILE *p = popen(cmd.c_str(), "r");
+  if (p == nullptr)
+    throw std::runtime_error("cannot run " + cmd);
+  char buf[512];
+  std::string line;
+  while (std::fgets(buf, sizeof buf, p) != nullptr) {
+    line += buf;
+    if (line.back() != '\n')
+      continue;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+      line.pop_back();
+    lines.push_back(line);
+    line.clear();
+  }
+  int status = pclose(p);
+  std::remove(path.c_str());
+  if (status != 0)
+    throw std::runtime_error(cmd + " failed");
+  return lines;
+}
 
 } // namespace plitest

@@ -94,6 +94,13 @@ private:
   int unitCount_ = 0;
 };
 
+// The seed of a seeded test: ORX_TEST_SEED when set, else fallback.
+unsigned testSeed(unsigned fallback);
+
+// Runs script (a file of pliruntime/tests/oracle/) under python3 on input;
+// its output lines without line ends. Throws when the script fails.
+std::vector<std::string> runOracle(const std::string &script, const std::string &input);
+
 // A VARYING string (16-bit length, characters) for names.
 Bytes varying(std::string_view text);
 
