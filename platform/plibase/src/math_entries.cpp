@@ -430,42 +430,22 @@ KBR_COMPLEX_Q OKTRXPR(long double a, long double b, long double c, long double d
   return pair<KBR_COMPLEX_Q, long double>(cfn::cpow(quad(a, b), quad(c, d)));
 }
 
-float OK2SCEL(float x) {
-  count(E_OK2SCEL);
-  return std::ceil(x);
-}
-double OK2DCEL(double x) {
-  count(E_OK2DCEL);
-  return std::ceil(x);
-}
-long double OK2QCEL(long double x) {
-  count(E_OK2QCEL);
-  return std::ceil(x);
-}
-float OK2SFLR(float x) {
-  count(E_OK2SFLR);
-  return std::floor(x);
-}
-double OK2DFLR(double x) {
-  count(E_OK2DFLR);
-  return std::floor(x);
-}
-long double OK2QFLR(long double x) {
-  count(E_OK2QFLR);
-  return std::floor(x);
-}
-float OK2SLXP(float x, int32_t n) {
-  count(E_OK2SLXP);
-  return std::ldexp(x, n);
-}
-double OK2DLXP(double x, int32_t n) {
-  count(E_OK2DLXP);
-  return std::ldexp(x, n);
-}
-long double OK2QLXP(long double x, int32_t n) {
-  count(E_OK2QLXP);
-  return std::ldexp(x, n);
-}
+#define KBR_DEFINE_SCALING(L, T)                                                                   \
+  T OK2##L##CEL(T x) {                                                                             \
+    count(E_OK2##L##CEL);                                                                          \
+    return std::ceil(x);                                                                           \
+  }                                                                                                \
+  T OK2##L##FLR(T x) {                                                                             \
+    count(E_OK2##L##FLR);                                                                          \
+    return std::floor(x);                                                                          \
+  }                                                                                                \
+  T OK2##L##LXP(T x, int32_t n) {                                                                  \
+    count(E_OK2##L##LXP);                                                                          \
+    return std::ldexp(x, n);                                                                       \
+  }
+KBR_DEFINE_SCALING(S, float)
+KBR_DEFINE_SCALING(D, double)
+KBR_DEFINE_SCALING(Q, long double)
 
 void kbrSetMathCounting(int on) { g_counting = on != 0; }
 
