@@ -220,4 +220,60 @@ TEST(DecimalOperations, SeededOperationsAgreeWithPythonDecimal) {
   EXPECT_EQ(failures, 0);
 }
 
+// The sign and 31 digits of one part of a FIXED DECIMAL(31) field.
+std::string signed_digits(const uint8_t *part) {
+  std::string h = hex(part, 16), digits;
+  for (char c : h)
+    if (c != ' ')
+      digits += c;
+  char sign = (part[15] & 0xF) == 0xD ? '-' : '+';
+  digits.pop_back();
+  if (digits.find_first_not_of('0') == std::string::npos)
+    sign = '+';
+  return std::string(1, sign) + digits;
+}
+
+// Seeded complex quotients against Python's Fraction, truncated to the
+// result's scale.
+TEST(ComplexFixedDecimal, SeededQuotientsAgreeWithFractions) {
+  unsigned s = testSeed(137u);
+  std::mt19937_64 rng(s);
+  struct Case {
+    std::string part[4], got;
+    int q;
+  };
+  std::vector<Case> cases;
+  std::string input;
+  for (int i = 0; i < 3000; ++i) {
+    Case c{};
+    for (std::string &p : c.part) {
+      int n = 1 + static_cast<int>(rng() % 7);
+      p = (rng() & 1) ? "-" : "";
+      for (int k = 0; k < n; ++k)
+        p += static_cast<char>('0' + rng() % 10);
+    }
+    c.q = static_cast<int>(rng() % 12);
+    PLI_DESCRIPTOR d7 = complexDec(7), dr = complexDec(31, c.q);
+    Bytes x = complexValue(c.part[0].c_str(), c.part[1].c_str(), 7);
+    Bytes y = complexValue(c.part[2].c_str(), c.part[3].c_str(), 7), r(32);
+    Outcome o = guarded([&] { ORXPMVVB(x.data(), &d7, y.data(), &d7, r.data(), &dr); });
+    c.got = o.code == PLI_ZERODIVIDE ? "Z"
+                                     : signed_digits(r.data()) + " " + signed_digits(r.data() + 16);
+    input += "V " + c.part[0] + " " + c.part[1] + " " + c.part[2] + " " + c.part[3] + " " +
+             std::to_string(c.q) + "\n";
+    cases.push_back(c);
+  }
+  std::vector<std::string> answers = runOracle("eval_cases.py", input);
+  ASSERT_EQ(answers.size(), cases.size()) << "seed " << s;
+  int failures = 0;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case &c = cases[i];
+    if (c.got != answers[i] && ++failures <= 5)
+      ADD_FAILURE() << "(" << c.part[0] << "+" << c.part[1] << "i)/(" << c.part[2] << "+"
+                    << c.part[3] << "i) at scale " << c.q << " gives " << c.got << ", want "
+                    << answers[i] << ", seed " << s;
+  }
+  EXPECT_EQ(failures, 0);
+}
+
 } // namespace

@@ -14,9 +14,13 @@ Reads lines from standard input and prints one result line for each:
   A <re> <im>                          digits of the modulus of re + im i as the
                                        truncating Newton steps of the decimal ABS
                                        give it (O when it needs 32 digits)
+  V <a> <b> <c> <d> <q>                (a + bi) / (c + di) as Fractions, each part
+                                       truncated to q places: two signed 31-digit
+                                       fields, Z for a zero divisor
 Operation codes: 1 add, 2 subtract, 3 multiply, any other divide.
 """
 import sys
+from fractions import Fraction
 from decimal import Decimal, Context, ROUND_DOWN, localcontext
 
 
@@ -34,6 +38,12 @@ def decimal_modulus(a, b):
         q = zw // (g // 10**32) // 100 * 10**32
         g = (q + g) // 2
     return big * (g // 10**32) // 10**30
+
+
+def truncated(v, q):
+    """Sign and 31 digits of v truncated toward zero to q places."""
+    digits = abs(v.numerator) * 10**q // v.denominator
+    return ("-" if v < 0 and digits != 0 else "+") + "%031d" % digits
 
 
 def main():
@@ -59,6 +69,14 @@ def main():
                 r = abs(a) // abs(b) * (1 if (a < 0) == (b < 0) else -1)
             r = (r + 2**31) % 2**32 - 2**31
             out.append(str(r))
+        elif f[0] == "V":
+            a, b, c, d, q = (int(x) for x in f[1:6])
+            den = c * c + d * d
+            if den == 0:
+                out.append("Z")
+                continue
+            out.append(truncated(Fraction(a * c + b * d, den), q) + " " +
+                       truncated(Fraction(b * c - a * d, den), q))
         elif f[0] == "A":
             m = decimal_modulus(abs(int(f[1])), abs(int(f[2])))
             out.append("O" if m >= 10**31 else str(m))
