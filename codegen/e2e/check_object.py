@@ -9,7 +9,8 @@ import sys
 import tempfile
 
 REGS = set("eax ebx ecx edx esi edi ebp esp ax bx cx dx si di bp sp al bl cl dl ah bh ch dh "
-           "cs ds es fs gs ss st st(1) st(2) st(3) st(4) st(5) st(6) st(7)".split())
+           "cs ds es fs gs ss st st(1) st(2) st(3) st(4) st(5) st(6) st(7) "
+           "cr0 cr1 cr2 cr3 cr4 dr0 dr1 dr2 dr3 dr4 dr5 dr6 dr7".split())
 PREFIXES = {"rep": "rep", "repe": "rep", "repne": "repne", "lock": "lock"}
 # String rows: llvm-mc prints their implicit operands, the listing none.
 STRING = re.compile(r"(rep |repne )?(cmps|lods|movs|scas|stos|ins|outs)[bwd]$")

@@ -588,6 +588,22 @@ bool Encoder::integer_rest() {
     byte(0xFF);
     modrm(4);
     return true;
+  case 175: // mov to or from a control register
+  case 176: // mov to or from a debug register
+  {
+    if (m_->kind1 != K_REG || m_->kind2 != K_REG)
+      unknown_form();
+    uint8_t dst = m_->dest == 1 ? m_->hw2 : m_->hw1;
+    uint8_t src = m_->dest == 1 ? m_->hw1 : m_->hw2;
+    bool to_special = dst >= HW_CR0;
+    uint8_t special = to_special ? dst : src;
+    uint8_t general = to_special ? src : dst;
+    if (special < HW_CR0 || hw_class(general) != 0 || (op == 175) != (special < HW_DR0))
+      unknown_form();
+    two_byte(uint8_t((op == 175 ? 0x20 : 0x21) + (to_special ? 2 : 0)));
+    byte(uint8_t(0xC0 | hw_encoding(special) << 3 | hw_encoding(general)));
+    return true;
+  }
   case 172: // lss
     prefix();
     two_byte(0xB2);

@@ -435,6 +435,23 @@ TEST_F(EncoderSweep, StringPortSystemAndTransferRows) {
     m.hw1 = HW_ESI;
     s.set_memory(m, f);
   }
+  // Control and debug registers both ways.
+  for (int16_t op : {int16_t(175), int16_t(176)})
+    for (int i : {0, 2, 3, 4, 6, 7}) {
+      if (op == 175 && (i == 1 || i > 4))
+        continue;
+      uint8_t special = uint8_t((op == 175 ? HW_CR0 : HW_DR0) + i);
+      for (uint8_t general : {HW_EAX, HW_EDI}) {
+        MachInsn &to = s.add(op, 4);
+        to.kind1 = to.kind2 = K_REG;
+        to.hw1 = special;
+        to.hw2 = general;
+        MachInsn &from = s.add(op, 4);
+        from.kind1 = from.kind2 = K_REG;
+        from.hw1 = general;
+        from.hw2 = special;
+      }
+    }
   // Segment overrides before a memory operand.
   for (uint8_t seg : {0x08, 0x40, 0x80}) {
     MachInsn &m = s.add(I_MOV, 4);

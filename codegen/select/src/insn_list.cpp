@@ -121,16 +121,26 @@ uint8_t hw_encoding(uint8_t hw) {
   static const uint8_t enc[9] = {0, 0, 3, 1, 2, 7, 6, 5, 4};
   if (hw >= 25 && hw <= 28)
     return enc[hw - 24] + 4;
+  if (hw >= HW_ST0 && hw < HW_ST0 + 8)
+    return hw - HW_ST0;
+  if (hw >= HW_SS && hw <= HW_GS) {
+    static const uint8_t seg[6] = {2, 1, 3, 0, 4, 5}; // ss cs ds es fs gs
+    return seg[hw - HW_SS];
+  }
+  if (hw >= HW_CR0 && hw < HW_DR0 + 8)
+    return hw < HW_DR0 ? hw - HW_CR0 : hw - HW_DR0;
   uint8_t f = hw_full(hw);
   return enc[f];
 }
 
 const char *hw_name(uint8_t hw) {
   static const char *const names[] = {
-      "",      "eax",   "ebx",   "ecx",   "edx", "edi", "esi", "ebp",   "esp",   "ax",    "bx",
-      "cx",    "dx",    "di",    "si",    "bp",  "sp",  "al",  "bl",    "cl",    "dl",    "",
-      "",      "",      "",      "ah",    "bh",  "ch",  "dh",  "st(0)", "st(1)", "st(2)", "st(3)",
-      "st(4)", "st(5)", "st(6)", "st(7)", "ss",  "cs",  "ds",  "es",    "fs",    "gs"};
+      "",      "eax",   "ebx",   "ecx",   "edx",   "edi",   "esi",   "ebp", "esp", "ax",
+      "bx",    "cx",    "dx",    "di",    "si",    "bp",    "sp",    "al",  "bl",  "cl",
+      "dl",    "",      "",      "",      "",      "ah",    "bh",    "ch",  "dh",  "st(0)",
+      "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)", "ss",  "cs",  "ds",
+      "es",    "fs",    "gs",    "",      "",      "cr0",   "cr1",   "cr2", "cr3", "cr4",
+      "dr0",   "dr1",   "dr2",   "dr3",   "dr4",   "dr5",   "dr6",   "dr7"};
   return hw < sizeof names / sizeof names[0] ? names[hw] : "";
 }
 

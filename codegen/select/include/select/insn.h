@@ -36,6 +36,8 @@ enum HwReg : uint8_t {
   HW_GS = 42,
   HW_FRAME = 43,   // frame base before layout: becomes ebp
   HW_FRAME16 = 44, // becomes bp
+  HW_CR0 = 45,     // 45..49 cr0..cr4
+  HW_DR0 = 50,     // 50..57 dr0..dr7
 };
 
 // Register class of a hardware code: 0 dword, 1 word, 2 byte, 3 x87, -1 other.
