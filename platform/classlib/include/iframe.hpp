@@ -114,7 +114,9 @@ private:
   IRectangle currentRect() const;
   void setRect(const IRectangle &rectangle);
   void layout();
-  bool closeRequest();
+  // The client window's area after the extensions' strips; with PLACE the
+  // extensions are moved to their strips.
+  IRectangle arrange(bool place) const;
 
   unsigned long id_ = 0;
   unsigned long style_ = 0;

@@ -11,15 +11,8 @@ namespace {
 
 HWND make_canvas(unsigned long id, IWindow *parent, const IRectangle &r) {
   IASSERTPARM(parent != nullptr && parent->handle() != nullptr);
-  const ISize size = r.size();
-  HWND canvas = CreateWindowExA(
-      0, classlib::child_class(), "", WS_CHILD | WS_VISIBLE, static_cast<int>(r.minPoint().x()),
-      static_cast<int>(r.minPoint().y()), static_cast<int>(size.width()),
-      static_cast<int>(size.height()), parent->handle(),
-      reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
-  if (!canvas)
-    ITHROW(IInvalidRequest("The canvas cannot be created."));
-  return canvas;
+  return classlib::create_child(id, parent->handle(), r.minPoint().x(), r.minPoint().y(),
+                                r.size().width(), r.size().height());
 }
 
 IRectangle at(long x, long y, long width, long height) {

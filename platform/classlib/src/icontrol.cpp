@@ -11,15 +11,8 @@ namespace {
 
 HWND make_control(unsigned long id, IWindow *parent, const IRectangle &r) {
   IASSERTPARM(parent != nullptr && parent->handle() != nullptr);
-  const ISize size = r.size();
-  HWND control = CreateWindowExA(
-      0, classlib::child_class(), "", WS_CHILD | WS_VISIBLE, static_cast<int>(r.minPoint().x()),
-      static_cast<int>(r.minPoint().y()), static_cast<int>(size.width()),
-      static_cast<int>(size.height()), parent->handle(),
-      reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
-  if (!control)
-    ITHROW(IInvalidRequest("The control cannot be created."));
-  return control;
+  return classlib::create_child(id, parent->handle(), r.minPoint().x(), r.minPoint().y(),
+                                r.size().width(), r.size().height());
 }
 
 // The class-library windows below WINDOW, depth first in child order.
@@ -54,12 +47,7 @@ IControl &IControl::setText(const char *text) {
   return *this;
 }
 
-std::string IControl::text() const {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(handle_)) + 1, '\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextA(handle_, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
+std::string IControl::text() const { return classlib::window_text(handle_); }
 
 IControl &IControl::setForegroundColor(const IColor &color) {
   foreground_ = color;

@@ -8,12 +8,7 @@
 
 IFlyText::IFlyText(unsigned long id, IFrameWindow *frame) {
   IASSERTPARM(frame != nullptr);
-  HWND text =
-      CreateWindowExA(0, classlib::child_class(), "", WS_CHILD, 0, 0, 0, 0, frame->handle(),
-                      reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
-  if (!text)
-    ITHROW(IInvalidRequest("The fly text cannot be created."));
-  attach(text);
+  attach(classlib::create_child(id, frame->handle(), 0, 0, 0, 0, true));
 }
 
 IFlyText::~IFlyText() {
@@ -26,12 +21,7 @@ IFlyText &IFlyText::setText(const char *text) {
   return *this;
 }
 
-std::string IFlyText::text() const {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(handle_)) + 1, '\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextA(handle_, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
+std::string IFlyText::text() const { return classlib::window_text(handle_); }
 
 IFlyOverHelpHandler::IFlyOverHelpHandler(IFlyText *flyText, IInfoArea *infoArea)
     : flyText_(flyText), infoArea_(infoArea) {}

@@ -107,12 +107,7 @@ IFrameWindow &IFrameWindow::setTitle(const char *title) {
   return *this;
 }
 
-std::string IFrameWindow::title() const {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(handle_)) + 1, '\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextA(handle_, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
+std::string IFrameWindow::title() const { return classlib::window_text(handle_); }
 
 IFrameWindow &IFrameWindow::setMousePointer(const IPointerHandle &pointer) {
   pointer_ = pointer;
@@ -185,32 +180,9 @@ IRectangle IFrameWindow::frameRectFor(const IRectangle &client) const {
                            client.maxPoint().y() - none.maxPoint().y()));
 }
 
-IRectangle IFrameWindow::clientRect() const {
-  const ISize extent = size();
-  const IRectangle area =
-      clientRectFor(IRectangle(IPoint(0, 0), IPoint(extent.width(), extent.height())));
-  long left = area.minPoint().x(), top = area.minPoint().y();
-  long right = std::max(left, area.maxPoint().x()), bottom = std::max(top, area.maxPoint().y());
-  for (const Extension &e : extensions_) {
-    switch (e.location) {
-    case aboveClient:
-      top = std::min(bottom, top + e.thickness);
-      break;
-    case belowClient:
-      bottom = std::max(top, bottom - e.thickness);
-      break;
-    case leftOfClient:
-      left = std::min(right, left + e.thickness);
-      break;
-    case rightOfClient:
-      right = std::max(left, right - e.thickness);
-      break;
-    }
-  }
-  return IRectangle(IPoint(left, top), IPoint(right, bottom));
-}
+IRectangle IFrameWindow::clientRect() const { return arrange(false); }
 
-void IFrameWindow::layout() {
+IRectangle IFrameWindow::arrange(bool place) const {
   const ISize extent = size();
   const IRectangle area =
       clientRectFor(IRectangle(IPoint(0, 0), IPoint(extent.width(), extent.height())));
@@ -245,10 +217,16 @@ void IFrameWindow::layout() {
       break;
     }
     }
-    e.window->moveSizeTo(strip);
+    if (place)
+      e.window->moveSizeTo(strip);
   }
+  return IRectangle(IPoint(left, top), IPoint(right, bottom));
+}
+
+void IFrameWindow::layout() {
+  const IRectangle area = arrange(true);
   if (client_)
-    client_->moveSizeTo(IRectangle(IPoint(left, top), IPoint(right, bottom)));
+    client_->moveSizeTo(area);
 }
 
 IFrameWindow &IFrameWindow::minimize() {

@@ -7,11 +7,7 @@
 IInfoArea::IInfoArea(IFrameWindow *frame, const IDynamicLinkLibrary *resources, unsigned long id)
     : frame_(frame), resources_(resources), menuWatch_(*this) {
   IASSERTPARM(frame != nullptr);
-  HWND area = CreateWindowExA(0, classlib::child_class(), "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                              frame->handle(), reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)),
-                              nullptr, nullptr);
-  if (!area)
-    ITHROW(IInvalidRequest("The info area cannot be created."));
+  HWND area = classlib::create_child(id, frame->handle(), 0, 0, 0, 0);
   attach(area);
   frame_->addExtension(this, IFrameWindow::belowClient, height);
   frame_->addPointerWatcher(this);
@@ -44,12 +40,7 @@ IInfoArea &IInfoArea::setText(const char *text) {
   return *this;
 }
 
-std::string IInfoArea::text() const {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(handle_)) + 1, '\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextA(handle_, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
+std::string IInfoArea::text() const { return classlib::window_text(handle_); }
 
 IInfoArea &IInfoArea::showTextFor(unsigned long id) {
   std::string text;

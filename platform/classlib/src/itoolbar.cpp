@@ -9,12 +9,7 @@ namespace {
 constexpr long gap = 2;
 
 HWND make_child(HWND parent, unsigned long id) {
-  HWND child =
-      CreateWindowExA(0, classlib::child_class(), "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
-                      reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
-  if (!child)
-    ITHROW(IInvalidRequest("The window cannot be created."));
-  return child;
+  return classlib::create_child(id, parent, 0, 0, 0, 0);
 }
 
 } // namespace

@@ -114,6 +114,24 @@ const char *child_class() {
   return "OrxChildWindow";
 }
 
+HWND create_child(unsigned long id, HWND parent, long x, long y, long width, long height,
+                  bool hidden) {
+  HWND child = CreateWindowExA(
+      0, child_class(), "", WS_CHILD | (hidden ? 0 : WS_VISIBLE), static_cast<int>(x),
+      static_cast<int>(y), static_cast<int>(width), static_cast<int>(height), parent,
+      reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+  if (!child)
+    ITHROW(IInvalidRequest("The window cannot be created."));
+  return child;
+}
+
+std::string window_text(HWND window) {
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
 bool resource_string(const IDynamicLinkLibrary *resources, unsigned long id, std::string *text) {
   try {
     const IDynamicLinkLibrary &library =

@@ -16,6 +16,13 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
 // buttons, info areas), registered on first use.
 const char *child_class();
 
+// A visible (unless HIDDEN) child window of the class library's class with
+// ID in PARENT at RECTANGLE; raises IInvalidRequest when it cannot be made.
+HWND create_child(unsigned long id, HWND parent, long x, long y, long width, long height,
+                  bool hidden = false);
+// The window's text.
+std::string window_text(HWND window);
+
 // Resource string ID of RESOURCES, else of the application's user resource
 // library; false when there is none.
 bool resource_string(const IDynamicLinkLibrary *resources, unsigned long id, std::string *text);

@@ -169,24 +169,32 @@ extern "C" BOOL WINAPI DestroyMenu(HMENU menu) {
   return TRUE;
 }
 
+namespace {
+
+// Under the lock: the item AppendMenuA and InsertMenuA add; false for a
+// pop-up that does not exist.
+bool make_entry_locked(UINT flags, UINT_PTR item, LPCSTR text, Item &entry) {
+  entry.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_MENUBARBREAK |
+                         MF_MENUBREAK | MF_SEPARATOR);
+  if (text && !(flags & MF_SEPARATOR))
+    entry.text = text;
+  if (!(flags & MF_POPUP)) {
+    entry.id = static_cast<UINT>(item);
+    return true;
+  }
+  entry.popup = reinterpret_cast<HMENU>(item);
+  return menu_locked(entry.popup) != nullptr;
+}
+
+} // namespace
+
 extern "C" BOOL WINAPI AppendMenuA(HMENU menu, UINT flags, UINT_PTR item, LPCSTR text) {
   std::lock_guard lock(menus_lock);
   std::vector<Item> *items = menu_locked(menu);
-  if (!items)
-    return FALSE;
   Item entry;
-  entry.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_MENUBARBREAK |
-                         MF_MENUBREAK | MF_SEPARATOR);
-  if (flags & MF_POPUP) {
-    entry.popup = reinterpret_cast<HMENU>(item);
-    if (!menu_locked(entry.popup))
-      return FALSE;
-  } else {
-    entry.id = static_cast<UINT>(item);
-  }
-  if (text && !(flags & MF_SEPARATOR))
-    entry.text = text;
-  menu_locked(menu)->push_back(std::move(entry));
+  if (!items || !make_entry_locked(flags, item, text, entry))
+    return FALSE;
+  items->push_back(std::move(entry));
   return TRUE;
 }
 
@@ -272,22 +280,11 @@ extern "C" BOOL WINAPI OrxSetMenuId(HMENU menu, UINT id) {
 
 extern "C" BOOL WINAPI InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR item,
                                    LPCSTR text) {
-  Item entry;
-  entry.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_MENUBARBREAK |
-                         MF_MENUBREAK | MF_SEPARATOR);
-  if (text && !(flags & MF_SEPARATOR))
-    entry.text = text;
   std::lock_guard lock(menus_lock);
   std::vector<Item> *items = menu_locked(menu);
-  if (!items)
+  Item entry;
+  if (!items || !make_entry_locked(flags, item, text, entry))
     return FALSE;
-  if (flags & MF_POPUP) {
-    entry.popup = reinterpret_cast<HMENU>(item);
-    if (!menu_locked(entry.popup))
-      return FALSE;
-  } else {
-    entry.id = static_cast<UINT>(item);
-  }
   std::vector<Item> *list = items;
   size_t index = items->size();
   if (!locate_locked(menu, position, flags & MF_BYPOSITION, &list, &index)) {
