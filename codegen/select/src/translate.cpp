@@ -552,6 +552,12 @@ void *h_set_return(IlNode *s) {
   if (v->size > 4)
     reject(); // register pairs come with 64-bit values
   OperandDesc d = sel_operand(v);
+  if (d.kind == K_REG && d.base->bound_reg == HW_EAX && d.size == 4) {
+    // Already in eax (a call's result): handed over as it is.
+    sel_consume(v);
+    g_return_reg = d.base;
+    return nullptr;
+  }
   PseudoReg *eax = vreg_bind(nullptr, HW_EAX);
   if (d.kind == K_REG)
     mi_append_vreg_vreg(I_MOV, eax, d.base);

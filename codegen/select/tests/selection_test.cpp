@@ -105,6 +105,29 @@ TEST(Selection, GoldenLines) {
     EXPECT_EQ(body(c.code, dir), c.lines) << c.name;
 }
 
+// A set-return-value statement that uses the value of the call just before
+// it adds nothing to the call.
+TEST(Selection, CallValueHandedOverToTheReturn) {
+  std::string dir = cgtest::temp_dir() + "/selection_return";
+  std::filesystem::create_directories(dir);
+  const char *unit = R"(options lang=5 level=1
+type type=&t4 size=4 dtype=5
+declare sym=$f class=10 dtype=14 name="f"
+declare sym=$g class=11 dtype=14 name="g"
+entry sym=$f linkage=31 type=&t4
+entry sym=$g linkage=31 type=&t4
+file w
+entry/sym sym=$f
+)";
+  EXPECT_EQ(body("call/call callee=$g args=0\ncallval/value dtype=5 size=4\n", dir, unit),
+            (std::vector<std::string>{"\tcall\tg ; SCO"}));
+  // A value computed from it is bound to eax and needs no copy either.
+  EXPECT_EQ(body("call/call callee=$g args=0\nconst/value v1=1 dtype=5 size=4\nadd/plain\n"
+                 "callval/value dtype=5 size=4\n",
+                 dir, unit),
+            (std::vector<std::string>{"\tcall\tg ; SCO", "\tadd\teax,01h"}));
+}
+
 // A value still live after an addition: lea into a new register at size 4,
 // a copy and an add at size 2.
 TEST(Selection, GoldenLinesOfLea) {
