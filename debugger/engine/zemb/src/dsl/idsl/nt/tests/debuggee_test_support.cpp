@@ -89,12 +89,13 @@ Image_File *Fake_Image_Loader::make_file(const IString &name, std::FILE *stream)
   return factory_->make_file(name, stream);
 }
 
-Scripted_Services::Scripted_Services(bool flag, std::set<std::string> programs) {
+Scripted_Services::Scripted_Services(bool flag, std::set<std::string> programs, bool i386) {
   win32::script::reset();
   host_ = std::make_unique<Engine_Host_Services>(&queue_);
   names_ = std::make_unique<Test_Names>(host_.get(), IString(std::getenv("ORX_BIN_DIR")));
   loader_ = std::make_unique<Fake_Image_Loader>(names_.get(), std::move(programs));
-  std::unique_ptr<Debuggee_OS> made = make_debuggee_os(&queue_, nullptr, loader_.get(), flag);
+  std::unique_ptr<Debuggee_OS> made =
+      make_debuggee_os(&queue_, i386 ? host_->machine() : nullptr, loader_.get(), flag);
   services_.reset(static_cast<NT_Debuggee_OS *>(made.release()));
   services_->add_listener(&listener_);
 }

@@ -90,8 +90,10 @@ public:
 // Services over the scripted back end, with the real message catalog.
 class Scripted_Services {
 public:
+  // With I386 the services get the host's i386 machine.
   explicit Scripted_Services(bool flag = true,
-                             std::set<std::string> programs = {"PROG.EXE", "SLEEP.EXE"});
+                             std::set<std::string> programs = {"PROG.EXE", "SLEEP.EXE"},
+                             bool i386 = false);
   ~Scripted_Services();
 
   NT_Debuggee_OS &os() { return *services_; }
@@ -99,6 +101,7 @@ public:
   Recording_Listener &listener() { return listener_; }
   CUL_OS_Services &names() { return *names_; }
   Fake_Image_Loader &loader() { return *loader_; }
+  Engine_Host_Services &host() { return *host_; }
   std::string message(uint32_t number);
   // Destroys the services (joining their debug threads).
   void destroy() { services_.reset(); }
