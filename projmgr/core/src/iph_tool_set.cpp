@@ -190,8 +190,7 @@ void IPHToolSubSet::makeCommon(IPHToolSubSet &other) {
   for (const auto *list : {&tools_, &other.tools_})
     for (const IPHTool *tool : *list)
       highest = std::max(highest, tool->id());
-  // One bit more than the highest id: intersect stops below the size.
-  IPHBitSet mine(highest + 1, false), theirs(highest + 1, false);
+  IPHBitSet mine(highest, false), theirs(highest, false);
   for (const IPHTool *tool : tools_)
     mine.set(tool->id());
   for (const IPHTool *tool : other.tools_)

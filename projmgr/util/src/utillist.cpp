@@ -204,7 +204,8 @@ void IPHBitSet::complement() {
 }
 
 void IPHBitSet::intersect(IPHBitSet &other) {
-  for (IPH_ULONG i = 0; i < count_; ++i)
-    if (test(i) && !(i < other.count_ && other.test(i)))
+  // Bits 0..count_ are usable, as in set and test.
+  for (IPH_ULONG i = 0; i <= count_; ++i)
+    if (test(i) && !other.test(i))
       clear(i);
 }

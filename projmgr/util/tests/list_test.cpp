@@ -138,18 +138,39 @@ TEST(BitSet, TenBits) {
   EXPECT_TRUE(other.test(10));
   EXPECT_FALSE(other.test(11));
   bits.intersect(other);
-  // Only bits 0..9 are touched.
+  // Bits 0..10 are touched; 11.. stay as they were.
   EXPECT_EQ(bits.byte(0), 0x08);
   EXPECT_EQ(bits.byte(1), 0xFC);
   IPHBitSet shorter(4, true);
   IPHBitSet wide(10, true);
   wide.intersect(shorter); // bits above the other's count count as clear
-  EXPECT_EQ(wide.byte(0), 0x0F);
+  EXPECT_EQ(wide.byte(0), 0x1F);
   wide = other;
   EXPECT_EQ(wide.size(), 10u);
   EXPECT_EQ(wide.byte(1), 0x04);
   wide = wide;
   EXPECT_EQ(wide.byte(0), 0x08);
+}
+
+// The highest usable bit (the size itself) takes part in an intersection.
+TEST(BitSet, IntersectKeepsTheTopBit) {
+  struct Case {
+    IPH_ULONG size, otherSize;
+    bool otherHasTop;
+    bool kept;
+  } cases[] = {{12, 12, true, true},
+               {12, 12, false, false},
+               {8, 12, true, true},
+               {12, 11, true, false},
+               {0, 0, true, true}};
+  for (const Case &c : cases) {
+    IPHBitSet mine(c.size, false), theirs(c.otherSize, false);
+    mine.set(c.size);
+    if (c.otherHasTop)
+      theirs.set(c.size);
+    mine.intersect(theirs);
+    EXPECT_EQ(mine.test(c.size), c.kept) << c.size << " " << c.otherSize;
+  }
 }
 
 } // namespace
