@@ -10,6 +10,7 @@
 #include "select/linkage.h"
 #include "symbols/symbol.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -64,6 +65,23 @@ OperandDesc address_memory(IlNode *addr, int32_t disp, int32_t size) {
     OperandDesc d = address_memory(addr->operands[0], addr->value1 + disp, size);
     sel_consume(addr);
     return d;
+  }
+  // An address plus a constant, used once: the constant joins the
+  // displacement.
+  if (addr->result == nullptr && (addr->opcode == 94 || addr->opcode == 13) &&
+      addr->use_count <= 1 && addr->operand_count == 2) {
+    for (int k = 0; k < 2; ++k) {
+      IlNode *c = addr->operands[k];
+      if (c->result != nullptr || c->opcode != 27 || c->use_count > 1)
+        continue;
+      int64_t sum = int64_t(disp) + c->value1;
+      if (sum < INT32_MIN || sum > INT32_MAX)
+        break;
+      sel_consume(c);
+      OperandDesc d = address_memory(addr->operands[1 - k], static_cast<int32_t>(sum), size);
+      sel_consume(addr);
+      return d;
+    }
   }
   OperandDesc d{};
   d.base = sel_register(addr);

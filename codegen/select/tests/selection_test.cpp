@@ -32,6 +32,7 @@ declare sym=$y class=4 dtype=5 size=4 align=4 name="y"
 declare sym=$z class=4 dtype=5 size=4 align=4 name="z"
 declare sym=$h class=4 dtype=5 size=2 align=2 name="h"
 declare sym=$k class=4 dtype=5 size=2 align=2 name="k"
+declare sym=$p class=4 dtype=13 size=4 align=4 name="p"
 entry sym=$f linkage=31
 file w
 entry/sym sym=$f
@@ -103,6 +104,22 @@ TEST(Selection, GoldenLines) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(body(c.code, dir), c.lines) << c.name;
+}
+
+// p->field with p used once: the field's offset is the displacement.
+TEST(Selection, FieldThroughAPointerUsedOnce) {
+  std::string dir = cgtest::temp_dir() + "/selection_field";
+  std::filesystem::create_directories(dir);
+  EXPECT_EQ(body("load/sym sym=$p\nconst/value v1=8 dtype=5 size=4\naadd/plain\n"
+                 "iload/typed dtype=5\nstore/sym sym=$y\n",
+                 dir, kUnitWrapping),
+            (std::vector<std::string>{"\tmov\teax,dword ptr p", "\tmov\teax,[eax+08h]",
+                                      "\tmov\tdword ptr y,eax"}));
+  EXPECT_EQ(body("load/sym sym=$p\nconst/value v1=12 dtype=5 size=4\naadd/plain\n"
+                 "load/sym sym=$x\nistore/typed dtype=5\n",
+                 dir, kUnitWrapping),
+            (std::vector<std::string>{"\tmov\teax,dword ptr p", "\tmov\tedx,dword ptr x",
+                                      "\tmov\t[eax+0ch],edx"}));
 }
 
 // A set-return-value statement that uses the value of the call just before
