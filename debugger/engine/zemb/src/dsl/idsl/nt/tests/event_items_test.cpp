@@ -161,6 +161,17 @@ protected:
   std::unique_ptr<Queue_Work_Item> next() { return services_.queue().take(); }
   NT_Thread *thread(DWORD id) { return process_->thread_by_id(id); }
   void last_thread_ends(bool other_frozen);
+  // The loader makes "A.DLL" from an image file in a folder of the test's own.
+  bool knows_a_dll() {
+    char pattern[] = "/tmp/orx-items-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    services_.loader().images["A.DLL"] = dir_ + "/a.dll";
+    return pefix::write_file(dir_ + "/a.dll", test_images::image("", {}));
+  }
+  void TearDown() override {
+    if (!dir_.empty())
+      std::filesystem::remove_all(dir_);
+  }
   void wait_for_continues(size_t n) {
     wait_for_log([&](const LogEntry &) { return continues() >= n; });
   }
@@ -170,6 +181,7 @@ protected:
   NT_Process *process_ = nullptr;
   Recording_Listener_ listener_;
   std::unique_ptr<Recording_Command> command_;
+  std::string dir_;
 };
 
 TEST_F(Event_Items_Test, EarlyFaultsPassAndTheInitialBreakpointReports) {
@@ -243,10 +255,7 @@ TEST_F(Event_Items_Test, EventsOfUnknownThreadsAreLetGo) {
 }
 
 TEST_F(Event_Items_Test, DllsBeforeTheInitialBreakpointAreRegisteredSilently) {
-  char pattern[] = "/tmp/orx-items-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
-  services_.loader().images["A.DLL"] = dir + "/a.dll";
-  ASSERT_TRUE(pefix::write_file(dir + "/a.dll", test_images::image("", {})));
+  ASSERT_TRUE(knows_a_dll());
   start({dll_event(LOAD_DLL_DEBUG_EVENT, 0x63000000), exception_event(0x80000003, 0x401020),
          dll_event(LOAD_DLL_DEBUG_EVENT, 0x64000000)});
   wait_for_continues(1);
@@ -277,14 +286,10 @@ TEST_F(Event_Items_Test, DllsBeforeTheInitialBreakpointAreRegisteredSilently) {
   EXPECT_EQ(continues(), 3u);
   services_.os().set_attach_event(0);
   CloseHandle(attached);
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Event_Items_Test, UnloadsAtKnownAndUnknownBasesAreContinued) {
-  char pattern[] = "/tmp/orx-items-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
-  services_.loader().images["A.DLL"] = dir + "/a.dll";
-  ASSERT_TRUE(pefix::write_file(dir + "/a.dll", test_images::image("", {})));
+  ASSERT_TRUE(knows_a_dll());
   start({dll_event(LOAD_DLL_DEBUG_EVENT, 0x63000000), exception_event(0x80000003, 0x401020),
          dll_event(UNLOAD_DLL_DEBUG_EVENT, 0x77000000),
          dll_event(UNLOAD_DLL_DEBUG_EVENT, 0x63000000)});
@@ -301,7 +306,6 @@ TEST_F(Event_Items_Test, UnloadsAtKnownAndUnknownBasesAreContinued) {
   wait_for_continues(5);
   EXPECT_EQ(journal, (std::vector<std::string>{"module removed"}));
   EXPECT_EQ(process_->address_space()->modules().count(), 0u);
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Event_Items_Test, ASingleStepCancelsEveryArmedStepFirst) {
