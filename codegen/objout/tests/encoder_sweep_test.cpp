@@ -159,6 +159,23 @@ public:
     }
   }
   void bare(int16_t op) { add(op, 0); }
+  // Register A with register B or memory B, B written first when dest is 1.
+  MachInsn &reg_reg(int16_t op, int size, uint8_t a, uint8_t b, uint8_t dest) {
+    MachInsn &m = add(op, size);
+    m.kind1 = m.kind2 = K_REG;
+    m.hw1 = a;
+    m.hw2 = b;
+    m.dest = dest;
+    return m;
+  }
+  MachInsn &reg_mem(int16_t op, int size, uint8_t a, const Memory &f, uint8_t dest) {
+    MachInsn &m = add(op, size);
+    m.kind1 = K_REG;
+    m.hw1 = a;
+    set_memory(m, f);
+    m.dest = dest;
+    return m;
+  }
 
   // Hex bytes and listing text per line.
   std::string lines() const {
@@ -309,20 +326,10 @@ TEST_F(EncoderSweep, MultiplyDivideBitsAndExchange) {
   for (int16_t op : {int16_t(7), int16_t(8)}) { // btr, bts: the bit base first
     for (int size : {2, 4}) {
       for (uint8_t a : {HW_EAX, HW_ECX, HW_EBP})
-        for (uint8_t b : {HW_EDX, HW_EDI}) {
-          MachInsn &m = s.add(op, size);
-          m.kind1 = m.kind2 = K_REG;
-          m.hw1 = reg_at(a, size);
-          m.hw2 = reg_at(b, size);
-          m.dest = 1;
-        }
-      for (const Memory &f : memory_forms()) {
-        MachInsn &m = s.add(op, size);
-        m.kind1 = K_REG;
-        m.hw1 = reg_at(HW_EBX, size);
-        s.set_memory(m, f);
-        m.dest = 1;
-      }
+        for (uint8_t b : {HW_EDX, HW_EDI})
+          s.reg_reg(op, size, reg_at(a, size), reg_at(b, size), 1);
+      for (const Memory &f : memory_forms())
+        s.reg_mem(op, size, reg_at(HW_EBX, size), f, 1);
       for (int32_t bit : {0, 5, 31}) {
         MachInsn &m = s.add(op, size);
         m.kind1 = K_IMM;
@@ -340,14 +347,8 @@ TEST_F(EncoderSweep, MultiplyDivideBitsAndExchange) {
   }
   for (int16_t op : {int16_t(38), int16_t(264)}) { // cmpxchg, xadd
     for (int size : {1, 2, 4})
-      for (const Memory &f : memory_forms()) {
-        MachInsn &m = s.add(op, size);
-        m.kind1 = K_REG;
-        m.hw1 = reg_at(HW_EBX, size);
-        s.set_memory(m, f);
-        m.dest = 1;
-        m.prefix = 0x08; // lock
-      }
+      for (const Memory &f : memory_forms())
+        s.reg_mem(op, size, reg_at(HW_EBX, size), f, 1).prefix = 0x08; // lock
   }
   s.one_operand(39, {8}, false); // cmpxchg8b
   for (uint8_t r : {HW_EAX, HW_EBX, HW_ESP, HW_EBP, HW_EDI}) {
@@ -358,21 +359,13 @@ TEST_F(EncoderSweep, MultiplyDivideBitsAndExchange) {
   for (int16_t op : {int16_t(243), int16_t(244), int16_t(248), int16_t(249)})
     for (int size : {2, 4}) {
       for (uint8_t dst : {HW_EAX, HW_EDI}) {
-        MachInsn &m = s.add(op, size);
-        m.kind1 = m.kind2 = K_REG;
-        m.hw1 = reg_at(HW_EBX, size);
-        m.hw2 = reg_at(dst, size);
-        m.dest = 1;
+        MachInsn &m = s.reg_reg(op, size, reg_at(HW_EBX, size), reg_at(dst, size), 1);
         if (op == 244 || op == 249)
           m.flags_d |= MD_CL_THIRD;
         else
           m.imm2 = 13;
       }
-      MachInsn &m = s.add(op, size);
-      m.kind1 = K_REG;
-      m.hw1 = reg_at(HW_EDX, size);
-      s.set_memory(m, memory_forms()[9]);
-      m.dest = 1;
+      MachInsn &m = s.reg_mem(op, size, reg_at(HW_EDX, size), memory_forms()[9], 1);
       if (op == 244 || op == 249)
         m.flags_d |= MD_CL_THIRD;
       else
@@ -429,12 +422,8 @@ TEST_F(EncoderSweep, StringPortSystemAndTransferRows) {
     m.kind2 = K_REG;
     m.hw2 = op == 251 || op == 258 ? uint8_t(HW_EAX) : uint8_t(HW_AX);
   }
-  for (const Memory &f : memory_forms()) {
-    MachInsn &m = s.add(172, 0); // lss
-    m.kind1 = K_REG;
-    m.hw1 = HW_ESI;
-    s.set_memory(m, f);
-  }
+  for (const Memory &f : memory_forms())
+    s.reg_mem(172, 0, HW_ESI, f, 0); // lss
   // Control and debug registers both ways.
   for (int16_t op : {int16_t(175), int16_t(176)})
     for (int i : {0, 2, 3, 4, 6, 7}) {
@@ -442,24 +431,13 @@ TEST_F(EncoderSweep, StringPortSystemAndTransferRows) {
         continue;
       uint8_t special = uint8_t((op == 175 ? HW_CR0 : HW_DR0) + i);
       for (uint8_t general : {HW_EAX, HW_EDI}) {
-        MachInsn &to = s.add(op, 4);
-        to.kind1 = to.kind2 = K_REG;
-        to.hw1 = special;
-        to.hw2 = general;
-        MachInsn &from = s.add(op, 4);
-        from.kind1 = from.kind2 = K_REG;
-        from.hw1 = general;
-        from.hw2 = special;
+        s.reg_reg(op, 4, special, general, 0);
+        s.reg_reg(op, 4, general, special, 0);
       }
     }
   // Segment overrides before a memory operand.
-  for (uint8_t seg : {0x08, 0x40, 0x80}) {
-    MachInsn &m = s.add(I_MOV, 4);
-    m.kind1 = K_REG;
-    m.hw1 = HW_EAX;
-    s.set_memory(m, memory_forms()[4]);
-    m.segment = seg;
-  }
+  for (uint8_t seg : {0x08, 0x40, 0x80})
+    s.reg_mem(I_MOV, 4, HW_EAX, memory_forms()[4], 0).segment = seg;
   check(s, "string_system");
 }
 

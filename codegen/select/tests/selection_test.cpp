@@ -14,36 +14,33 @@
 
 namespace {
 
-const char *kUnit = R"(options lang=4 level=1
-declare sym=$f class=10 dtype=14 name="f"
+// A unit of one procedure f with the globals x, y and u and `more`
+// declarations, in language `lang`.
+std::string unit_text(int lang, const char *more = "") {
+  return "options lang=" + std::to_string(lang) + " level=1\n" +
+         R"(declare sym=$f class=10 dtype=14 name="f"
 declare sym=$x class=4 dtype=5 size=4 align=4 name="x"
 declare sym=$y class=4 dtype=5 size=4 align=4 name="y"
 declare sym=$u class=4 dtype=6 size=4 align=4 name="u"
-entry sym=$f linkage=31
-file w
-entry/sym sym=$f
-)";
+)" + more +
+         "entry sym=$f linkage=31\nfile w\nentry/sym sym=$f\n";
+}
 
-// A language without overflow checking, with two 2-byte items.
-const char *kUnitWrapping = R"(options lang=5 level=1
-declare sym=$f class=10 dtype=14 name="f"
-declare sym=$x class=4 dtype=5 size=4 align=4 name="x"
-declare sym=$y class=4 dtype=5 size=4 align=4 name="y"
-declare sym=$z class=4 dtype=5 size=4 align=4 name="z"
+const std::string kUnit = unit_text(4);
+// A language without overflow checking, with two 2-byte items and a pointer.
+const std::string kUnitWrapping =
+    unit_text(5, R"(declare sym=$z class=4 dtype=5 size=4 align=4 name="z"
 declare sym=$h class=4 dtype=5 size=2 align=2 name="h"
 declare sym=$k class=4 dtype=5 size=2 align=2 name="k"
 declare sym=$p class=4 dtype=13 size=4 align=4 name="p"
-entry sym=$f linkage=31
-file w
-entry/sym sym=$f
-)";
+)");
 
 // The listing lines after "mov ebp,esp" and before "pop ebp" (or "leave").
 std::vector<std::string> body(const std::string &code, const std::string &dir,
-                              const char *unit = kUnit) {
+                              const std::string &unit = kUnit) {
   wcb::UnitFiles files;
   std::string error;
-  std::string text = std::string(unit) + code + "ret/plain\nexit/plain\n";
+  std::string text = unit + code + "ret/plain\nexit/plain\n";
   EXPECT_TRUE(wcb::assemble(text, files, error)) << error;
   EXPECT_TRUE(wcb::write_files(dir + "/u", files));
   auto r = cgtest::run_program({cgtest::bin_dir() + "/backend", "-F", "u", "-S", "u.pli", "-T", "S",
@@ -66,44 +63,53 @@ std::vector<std::string> body(const std::string &code, const std::string &dir,
   return lines;
 }
 
-TEST(Selection, GoldenLines) {
-  std::string dir = cgtest::temp_dir() + "/selection";
+struct GoldenCase {
+  const char *name;
+  const char *code;
+  std::vector<std::string> lines;
+};
+
+// Each case's body against its lines, in a work folder of its own.
+void check_cases(const char *folder, const std::vector<GoldenCase> &cases,
+                 const std::string &unit = kUnit) {
+  std::string dir = cgtest::temp_dir() + "/" + folder;
   std::filesystem::create_directories(dir);
-  const struct {
-    const char *name;
-    const char *code;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"a constant addend stays an immediate",
-       "load/sym sym=$x\nconst/value v1=1000 dtype=5 size=4\nadd/plain\nstore/sym sym=$y\n",
-       {"\tmov\teax,dword ptr x", "\tadd\teax,03e8h", "\tmov\tdword ptr y,eax"}},
-      {"adding 0x80000000 is sub",
-       "load/sym sym=$x\nconst/value v1=-2147483648 dtype=5 size=4\nadd/plain\n"
-       "store/sym sym=$y\n",
-       {"\tmov\teax,dword ptr x", "\tsub\teax,080000000h", "\tmov\tdword ptr y,eax"}},
-      {"a branch on the constant 0 emits nothing",
-       "const/value v1=0 dtype=5 size=4\njt/jump v1=1\nlabel/labelref label=1\n",
-       {"@BLBL0:"}},
-      {"signed x < c with x in memory",
-       "load/sym sym=$x\nconst/value v1=5 dtype=5 size=4\nop22/plain\njt/jump v1=1\n"
-       "label/labelref label=1\n",
-       {"\tcmp\tdword ptr x,05h", "\tjl\t@BLBL0", "@BLBL0:"}},
-      {"unsigned x < c with x in memory",
-       "load/sym sym=$u\nconst/value v1=5 dtype=6 size=4\nop22/plain\njt/jump v1=1\n"
-       "label/labelref label=1\n",
-       {"\tcmp\tdword ptr u,05h", "\tjb\t@BLBL0", "@BLBL0:"}},
-      {"a compare with 0 of a register is test",
-       "load/sym sym=$x\nload/sym sym=$y\nadd/plain\nconst/value v1=0 dtype=5 size=4\n"
-       "op18/plain\njt/jump v1=1\nlabel/labelref label=1\n",
-       {"\tmov\teax,dword ptr x", "\tadd\teax,dword ptr y", "\ttest\teax,eax", "\tje\t@BLBL0",
-        "@BLBL0:"}},
-      {"a label after a jump is aligned, one reached by falling through is not",
-       "jmp/jump v1=1\nlabel/labelref label=2\nlabel/labelref label=1\n"
-       "const/value v1=1 dtype=5 size=4\nstore/sym sym=$y\n",
-       {"\tjmp\t@BLBL0", "\talign 04h", "@BLBL1:", "@BLBL0:", "\tmov\tdword ptr y,01h"}},
-  };
   for (const auto &c : cases)
-    EXPECT_EQ(body(c.code, dir), c.lines) << c.name;
+    EXPECT_EQ(body(c.code, dir, unit), c.lines) << c.name;
+}
+
+TEST(Selection, GoldenLines) {
+  check_cases(
+      "selection",
+      {
+          {"a constant addend stays an immediate",
+           "load/sym sym=$x\nconst/value v1=1000 dtype=5 size=4\nadd/plain\nstore/sym sym=$y\n",
+           {"\tmov\teax,dword ptr x", "\tadd\teax,03e8h", "\tmov\tdword ptr y,eax"}},
+          {"adding 0x80000000 is sub",
+           "load/sym sym=$x\nconst/value v1=-2147483648 dtype=5 size=4\nadd/plain\n"
+           "store/sym sym=$y\n",
+           {"\tmov\teax,dword ptr x", "\tsub\teax,080000000h", "\tmov\tdword ptr y,eax"}},
+          {"a branch on the constant 0 emits nothing",
+           "const/value v1=0 dtype=5 size=4\njt/jump v1=1\nlabel/labelref label=1\n",
+           {"@BLBL0:"}},
+          {"signed x < c with x in memory",
+           "load/sym sym=$x\nconst/value v1=5 dtype=5 size=4\nop22/plain\njt/jump v1=1\n"
+           "label/labelref label=1\n",
+           {"\tcmp\tdword ptr x,05h", "\tjl\t@BLBL0", "@BLBL0:"}},
+          {"unsigned x < c with x in memory",
+           "load/sym sym=$u\nconst/value v1=5 dtype=6 size=4\nop22/plain\njt/jump v1=1\n"
+           "label/labelref label=1\n",
+           {"\tcmp\tdword ptr u,05h", "\tjb\t@BLBL0", "@BLBL0:"}},
+          {"a compare with 0 of a register is test",
+           "load/sym sym=$x\nload/sym sym=$y\nadd/plain\nconst/value v1=0 dtype=5 size=4\n"
+           "op18/plain\njt/jump v1=1\nlabel/labelref label=1\n",
+           {"\tmov\teax,dword ptr x", "\tadd\teax,dword ptr y", "\ttest\teax,eax", "\tje\t@BLBL0",
+            "@BLBL0:"}},
+          {"a label after a jump is aligned, one reached by falling through is not",
+           "jmp/jump v1=1\nlabel/labelref label=2\nlabel/labelref label=1\n"
+           "const/value v1=1 dtype=5 size=4\nstore/sym sym=$y\n",
+           {"\tjmp\t@BLBL0", "\talign 04h", "@BLBL1:", "@BLBL0:", "\tmov\tdword ptr y,01h"}},
+      });
 }
 
 // p->field with p used once: the field's offset is the displacement.
@@ -148,38 +154,33 @@ entry/sym sym=$f
 // A value still live after an addition: lea into a new register at size 4,
 // a copy and an add at size 2.
 TEST(Selection, GoldenLinesOfLea) {
-  std::string dir = cgtest::temp_dir() + "/selection_lea";
-  std::filesystem::create_directories(dir);
-  const struct {
-    const char *name;
-    const char *code;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"x + 1 with x still live",
-       "load/sym sym=$x\ndup/plain\nconst/value v1=1 dtype=5 size=4\nadd/plain\n"
-       "store/sym sym=$y\nstore/sym sym=$z\n",
-       {"\tsub\tesp,04h", "\tmov\teax,dword ptr x", "\tmov\t[ebp-04h],eax;\t@CBE0",
-        "\tmov\teax,[ebp-04h];\t@CBE0", "\tlea\tedx,[eax+01h]", "\tmov\tdword ptr y,edx",
-        "\tmov\tdword ptr z,eax"}},
-      {"x - 5 with x still live",
-       "load/sym sym=$x\ndup/plain\nconst/value v1=-5 dtype=5 size=4\nadd/plain\n"
-       "store/sym sym=$y\nstore/sym sym=$z\n",
-       {"\tsub\tesp,04h", "\tmov\teax,dword ptr x", "\tmov\t[ebp-04h],eax;\t@CBE0",
-        "\tmov\teax,[ebp-04h];\t@CBE0", "\tlea\tedx,[eax-05h]", "\tmov\tdword ptr y,edx",
-        "\tmov\tdword ptr z,eax"}},
-      {"two live registers at size 4",
-       "load/sym sym=$x\ndup/plain\ndup/plain\nadd/plain\nstore/sym sym=$y\nstore/sym sym=$z\n",
-       {"\tsub\tesp,04h", "\tmov\teax,dword ptr x", "\tmov\t[ebp-04h],eax;\t@CBE0",
-        "\tmov\teax,[ebp-04h];\t@CBE0", "\tlea\tedx,dword ptr [eax+eax]", "\tmov\tdword ptr y,edx",
-        "\tmov\tdword ptr z,eax"}},
-      {"two live registers at size 2",
-       "load/sym sym=$h\ndup/plain\ndup/plain\nadd/plain\nstore/sym sym=$k\nstore/sym sym=$h\n",
-       {"\tsub\tesp,04h", "\tmovsx\teax,word ptr h", "\tmov\t[ebp-02h],ax;\t@CBE0",
-        "\tmovsx\teax,word ptr [ebp-02h];\t@CBE0", "\tmov\tedx,eax", "\tadd\tedx,eax",
-        "\tmov\tword ptr k,dx", "\tmov\tword ptr h,ax"}},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(body(c.code, dir, kUnitWrapping), c.lines) << c.name;
+  check_cases(
+      "selection_lea",
+      {
+          {"x + 1 with x still live",
+           "load/sym sym=$x\ndup/plain\nconst/value v1=1 dtype=5 size=4\nadd/plain\n"
+           "store/sym sym=$y\nstore/sym sym=$z\n",
+           {"\tsub\tesp,04h", "\tmov\teax,dword ptr x", "\tmov\t[ebp-04h],eax;\t@CBE0",
+            "\tmov\teax,[ebp-04h];\t@CBE0", "\tlea\tedx,[eax+01h]", "\tmov\tdword ptr y,edx",
+            "\tmov\tdword ptr z,eax"}},
+          {"x - 5 with x still live",
+           "load/sym sym=$x\ndup/plain\nconst/value v1=-5 dtype=5 size=4\nadd/plain\n"
+           "store/sym sym=$y\nstore/sym sym=$z\n",
+           {"\tsub\tesp,04h", "\tmov\teax,dword ptr x", "\tmov\t[ebp-04h],eax;\t@CBE0",
+            "\tmov\teax,[ebp-04h];\t@CBE0", "\tlea\tedx,[eax-05h]", "\tmov\tdword ptr y,edx",
+            "\tmov\tdword ptr z,eax"}},
+          {"two live registers at size 4",
+           "load/sym sym=$x\ndup/plain\ndup/plain\nadd/plain\nstore/sym sym=$y\nstore/sym sym=$z\n",
+           {"\tsub\tesp,04h", "\tmov\teax,dword ptr x", "\tmov\t[ebp-04h],eax;\t@CBE0",
+            "\tmov\teax,[ebp-04h];\t@CBE0", "\tlea\tedx,dword ptr [eax+eax]",
+            "\tmov\tdword ptr y,edx", "\tmov\tdword ptr z,eax"}},
+          {"two live registers at size 2",
+           "load/sym sym=$h\ndup/plain\ndup/plain\nadd/plain\nstore/sym sym=$k\nstore/sym sym=$h\n",
+           {"\tsub\tesp,04h", "\tmovsx\teax,word ptr h", "\tmov\t[ebp-02h],ax;\t@CBE0",
+            "\tmovsx\teax,word ptr [ebp-02h];\t@CBE0", "\tmov\tedx,eax", "\tadd\tedx,eax",
+            "\tmov\tword ptr k,dx", "\tmov\tword ptr h,ax"}},
+      },
+      kUnitWrapping);
 }
 
 } // namespace
