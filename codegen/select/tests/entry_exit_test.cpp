@@ -184,4 +184,60 @@ TEST(StackAllocation, SizesRoundedAndProbed) {
   }
 }
 
+// A call's argument-area markers: parmalign before the pushes, parmcleanup
+// after the call with the bytes the caller removes (none when the callee
+// pops them or there are none).
+TEST(Calls, ArgumentAreaMarkersAtLevel1) {
+  const struct {
+    uint8_t linkage;
+    int arguments;
+    int32_t cleanup;
+  } cases[] = {{16, 0, 0}, {16, 2, 8}, {15, 2, 0}, {15, 0, 0}};
+  for (const auto &c : cases) {
+    std::vector<std::string> lines;
+    std::vector<int16_t> ops;
+    std::vector<int32_t> values;
+    procedure_lines(16, 0, 1, lines, [&] {
+      SymDeclaration d;
+      d.name = "g";
+      d.name_length = 1;
+      d.storage_class = 11;
+      d.data_type = 14;
+      IlSymbol *callee = sym_declare(d);
+      callee->proc()->linkage = c.linkage;
+      IlNode args[2]{};
+      IlNode *operands[2] = {&args[0], &args[1]};
+      for (IlNode &a : args) {
+        a.opcode = 27;
+        a.value1 = 7;
+        a.size = 4;
+        a.data_type = 5;
+        a.use_count = 1;
+      }
+      IlNode call{};
+      call.opcode = 39;
+      call.symbol = callee;
+      call.operands = operands;
+      call.operand_count = static_cast<uint16_t>(c.arguments);
+      call.size = 4;
+      call.data_type = 5;
+      il_translate_table[39](&call);
+      for (MachInsn *m = list_head; m != nullptr; m = m->next)
+        if (m->op == I_PARMALIGN || m->op == I_PUSH || m->op == I_CALL || m->op == I_PARMCLEANUP) {
+          ops.push_back(m->op);
+          values.push_back(m->imm);
+        }
+    });
+    std::vector<int16_t> want_ops = {I_PARMALIGN};
+    for (int i = 0; i < c.arguments; ++i)
+      want_ops.push_back(I_PUSH);
+    want_ops.push_back(I_CALL);
+    want_ops.push_back(I_PARMCLEANUP);
+    EXPECT_EQ(ops, want_ops) << int(c.linkage) << " with " << c.arguments;
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.front(), 0);
+    EXPECT_EQ(values.back(), c.cleanup) << int(c.linkage) << " with " << c.arguments;
+  }
+}
+
 } // namespace
