@@ -2,6 +2,7 @@
 // blocks, the target query and termination of an action's library, and
 // the type questions, each over a project found by its file name.
 #include "iphbtq.hpp"
+#include "iphoptdll.hpp"
 #include "iphoptrec.hpp"
 #include "iphprj.hpp"
 #include "iphsoln.hpp"
@@ -22,7 +23,6 @@
 namespace {
 constexpr const char *kComponent = "IPH3PAPI";
 constexpr IPH_ULONG failed = 31, missing = 87;
-constexpr size_t entryNameLimit = 255;
 
 // Writes TEXT and returns true when VALUE is null (or empty when EMPTY counts).
 bool absent(IPHTrace &trace, const void *value, const char *text) {
@@ -50,15 +50,6 @@ const IPHFileTool *fileTool(const IPHProject &project, const char *name) {
   return static_cast<const IPHFileTool *>(solution->toolSet()->findFileTool(IString(name)));
 }
 
-// ";" lists as line lists, in a new heap string.
-char *lines(const IString &list) {
-  std::string text = list.str();
-  for (char &c : text)
-    if (c == ';')
-      c = '\n';
-  return strdup(text.c_str());
-}
-
 char *heapCopy(const char *text, IPH_ULONG limit) {
   auto *copy = static_cast<char *>(std::malloc(limit + 1));
   if (copy == nullptr)
@@ -79,19 +70,7 @@ template <class List> List *listCopy(List **list) {
   return copy;
 }
 
-// The entry FORMAT ("...%s...") for ENTRYPOINT in upper case; empty when the
-// name would be too long.
-std::string entryName(const char *format, const IString &entryPoint) {
-  std::string name = format;
-  name.replace(name.find("%s"), 2, entryPoint.str());
-  for (char &c : name)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name.size() <= entryNameLimit ? name : std::string();
-}
-
 void *lookUp(HMODULE module, const std::string &name) {
-  if (name.empty())
-    throw IAccessError("entry name too long");
   return IDynamicLinkLibrary(reinterpret_cast<HINSTANCE__ *>(module)).procAddress(name.c_str());
 }
 
@@ -101,33 +80,6 @@ void unload(IPHTrace &trace, TOOL_INFO *info) {
   info->hmodOptionsDll = 0;
 }
 } // namespace
-
-void setupAction(PIPH_ACTION action, const IPHFileTool &tool) {
-  *action = IPH_ACTION{};
-  action->pszName = const_cast<char *>(tool.name().data());
-  action->pszProgram = const_cast<char *>(tool.program().data());
-  action->pszOptionsDll = const_cast<char *>(tool.optionsDll().data());
-  action->pszEntryPoint = const_cast<char *>(tool.entryPoint().data());
-  action->pszHelpCmd = const_cast<char *>(tool.helpCmd().data());
-  action->pszHelpTopic = const_cast<char *>(tool.topic().data());
-  action->pszSrcTypes = lines(tool.sourceTypes());
-  action->pszTgtTypes = lines(tool.targetTypes());
-  action->bScope = 2;
-  const unsigned mode = tool.runMode();
-  action->bRunMode = mode == 0 ? 3 : mode == 1 ? 1 : mode == 2 ? 2 : 255;
-  action->chAccelerator = tool.accelerator();
-  for (IPH_PSZ *reserved : {&action->pszReserved1, &action->pszReserved2, &action->pszReserved3,
-                            &action->pszReserved4, &action->pszReserved5, &action->pszReserved6})
-    *reserved = static_cast<IPH_PSZ>(std::calloc(1, 1));
-  action->usReserved = 50;
-}
-
-void freeAction(PIPH_ACTION action) {
-  for (IPH_PSZ field :
-       {action->pszSrcTypes, action->pszTgtTypes, action->pszReserved1, action->pszReserved2,
-        action->pszReserved3, action->pszReserved4, action->pszReserved5, action->pszReserved6})
-    std::free(field);
-}
 
 extern "C" {
 
@@ -235,9 +187,10 @@ IPH_ULONG IphQueryTarget(IPH_PSZ pszProject, IPH_PSZ, IPH_PSZ pszToolName, TOOL_
     }
     loaded = true;
     const auto module = static_cast<HMODULE>(pToolInfo->hmodOptionsDll);
-    const std::string name = entryName("IPHQUERY%sTARGET", tool->entryPoint());
+    std::string name = "IPHQUERY" + tool->entryPoint().str() + "TARGET";
     IPH_TARGET_ENTRY *entry = nullptr;
     try {
+      name = IPHOptionsDll::entryName("IPHQUERY%sTARGET", tool->entryPoint());
       entry = reinterpret_cast<IPH_TARGET_ENTRY *>(lookUp(module, name));
     } catch (const IException &e) {
       trace.write("Error getting entry point=" + IString(name.c_str()));
@@ -245,8 +198,7 @@ IPH_ULONG IphQueryTarget(IPH_PSZ pszProject, IPH_PSZ, IPH_PSZ pszToolName, TOOL_
       unload(trace, pToolInfo);
       return failed;
     }
-    IPH_ACTION action;
-    setupAction(&action, *tool);
+    auto record = std::make_unique<IPHActionRecord>(*tool);
     cmdLine = heapCopy(*ppszCmdLine, ulCmdLineSize);
     searchPath = heapCopy(*ppszSearchPath, ulSearchPathSize);
     targets = listCopy(ppstTargetObjects);
@@ -255,10 +207,10 @@ IPH_ULONG IphQueryTarget(IPH_PSZ pszProject, IPH_PSZ, IPH_PSZ pszToolName, TOOL_
     IString projectFile = project->projectFile();
     const IPH_ULONG rc =
         entry(&pToolInfo->pvInstance, nullptr, module, const_cast<char *>(projectFile.data()),
-              const_cast<char *>(projectName.data()), &action, ulOptionSize, *ppvOptions,
+              const_cast<char *>(projectName.data()), record->get(), ulOptionSize, *ppvOptions,
               ulCmdLineSize, &cmdLine, ulSearchPathSize, &searchPath, pstSourceObjects, &targets,
               &depends, OptBuffRealloc, nullptr, pstSourceObjects->count > 0 ? 1 : 0);
-    freeAction(&action);
+    record.reset();
     if (rc != 0) {
       trace.write("API failed rc = " + IString(std::to_string(rc).c_str()));
       unload(trace, pToolInfo);
@@ -329,18 +281,16 @@ IPH_ULONG IphTerminate(IPH_PSZ pszProject, IPH_PSZ pszToolName, TOOL_INFO *pTool
       IPH_TERMINATE_ENTRY *entry = nullptr;
       try {
         entry = reinterpret_cast<IPH_TERMINATE_ENTRY *>(
-            lookUp(module, entryName("PLH%sTERMINATE", tool->entryPoint())));
+            lookUp(module, IPHOptionsDll::entryName("PLH%sTERMINATE", tool->entryPoint())));
       } catch (const IException &e) {
         trace.write("No terminate entry point");
         trace.write(e.text() != nullptr ? e.text() : "");
       }
       if (entry != nullptr) {
-        IPH_ACTION action;
-        setupAction(&action, *tool);
+        IPHActionRecord record(*tool);
         IString projectName = project->name();
         rc = entry(pToolInfo->pvInstance, 0, nullptr, module,
-                   const_cast<char *>(projectName.data()), &action);
-        freeAction(&action);
+                   const_cast<char *>(projectName.data()), record.get());
       }
     }
   } catch (const IException &e) {
