@@ -107,49 +107,39 @@ Reader_Symbol_Node *HLL_Reader::build_symbol(uint8_t code, HLL_Cursor &cursor, u
     read_address(address, segment, where, offset);
     const char *first, *second;
     display_forms(p.name, first, second);
-    if (code == 0x1A) {
-      Method_Record r;
+    // The fields every procedure-like record shares.
+    auto common = [&](auto &r) {
       r.second_name = second;
       r.segment = where;
       r.offset = offset;
-      r.class_type = type_ref(p.class_type);
-      r.function_type = type_ref(p.type);
       r.length = p.length;
       r.prologue_length = p.prologue_length;
       r.body_length = p.body_length;
-      r.proc_flags = p.proc_flags;
       r.display_name = first;
       r.name = p.name;
+    };
+    if (code == 0x1A) {
+      Method_Record r;
+      common(r);
+      r.class_type = type_ref(p.class_type);
+      r.function_type = type_ref(p.type);
+      r.proc_flags = p.proc_flags;
       return make_node(r, position, true);
     }
     if (code == 0x35) {
       Procedure_2_Record r;
-      r.second_name = second;
-      r.segment = where;
-      r.offset = offset;
+      common(r);
       r.type = type_ref(p.type);
-      r.length = p.length;
-      r.prologue_length = p.prologue_length;
-      r.body_length = p.body_length;
       r.proc_byte = p.proc_byte;
       r.extra = p.extra;
-      r.display_name = first;
-      r.name = p.name;
       return make_node(r, position, true);
     }
     Procedure_Record r;
+    common(r);
     r.kind = code == 0x0F ? symbol_entry_point : symbol_procedure;
-    r.second_name = second;
-    r.segment = where;
-    r.offset = offset;
     r.type = type_ref(p.type);
-    r.length = p.length;
-    r.prologue_length = p.prologue_length;
-    r.body_length = p.body_length;
     r.proc_flags = p.proc_flags;
     r.proc_byte = p.proc_byte;
-    r.display_name = first;
-    r.name = p.name;
     // An entry record opens no scope, so it has no members to read.
     return make_node(r, position, code != 0x0F);
   }
