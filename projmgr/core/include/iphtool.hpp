@@ -15,6 +15,7 @@
 #include <vector>
 
 class IDynamicLinkLibrary;
+class IWindow;
 struct LIST_OF_SOURCE;
 class IPHFile;
 class IPHFileSet;
@@ -61,8 +62,10 @@ public:
   // action; PARAMETERS, when not empty, replace the options.
   void run(const IPHProject::Ptr &project, const IString &fileName, LIST_OF_SOURCE *sources,
            const IString &directory, const IString &parameters);
-  // The fixed parameters, else one blank.
+  // The fixed parameters, else those of the options library, else one blank.
   IString getOptions(const IPHProject::Ptr &project, LIST_OF_SOURCE *sources) const;
+  // The options dialog of the options library.
+  void showOptionsDialog(IWindow *parent, IPHProject::Ptr project);
   // The program type for the starter; sets the start-up kind.
   static IPH_ULONG getExecutableType(const IString &program, ExecuteStartup *startup,
                                      IPH_ULONG runMode);

@@ -4,6 +4,7 @@
 
 #include "iphenv.hpp"
 #include "iphfile.hpp"
+#include "iphoptdll.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphfsys.hpp>
@@ -84,10 +85,16 @@ private:
 };
 } // namespace
 
-IString IPHTool::getOptions(const IPHProject::Ptr &, LIST_OF_SOURCE *) const {
-  // Actions with an options library get their parameters from it; this
-  // build asks it through the options-library interface, not here.
-  return parm_.isEmpty() ? IString(" ") : parm_;
+IString IPHTool::getOptions(const IPHProject::Ptr &project, LIST_OF_SOURCE *sources) const {
+  IString options = parm_;
+  if (options.isEmpty() && !optionsDll_.isEmpty() && !entryPoint_.isEmpty())
+    options = IPHOptionsDll(optionsDll_, entryPoint_).getCmdLineOptions(*this, project, sources);
+  return options.isEmpty() ? IString(" ") : options;
+}
+
+void IPHTool::showOptionsDialog(IWindow *parent, IPHProject::Ptr project) {
+  IPHTrace trace("IPHTool::showOptionsDialog(IWindow*,IPHProject::Ptr)", 3, kComponent);
+  IPHOptionsDll(optionsDll_, entryPoint_).showDialog(parent, *this, project);
 }
 
 IPH_ULONG IPHTool::getExecutableType(const IString &program, ExecuteStartup *startup,
@@ -171,7 +178,13 @@ void IPHTool::run(const IPHProject::Ptr &project, const IString &fileName, LIST_
       line = "/C " + program;
       program = processors[startup];
     }
-    const IString options = parameters.isEmpty() ? getOptions(project, sources) : parameters;
+    IString options = parameters;
+    try {
+      if (options.isEmpty())
+        options = getOptions(project, sources);
+    } catch (const IPHOptionsDll::Error &) {
+      return; // the library traced why
+    }
     if (!line.isEmpty())
       line += " ";
     line += options;
@@ -233,7 +246,13 @@ void IPHFileTool::run(const IPHProject::Ptr &project, const IPHFileSet &files,
     ++list->validCount;
   }
   const IString lastName = names.empty() ? IString() : names.back();
-  const IString options = presetParm().isEmpty() ? getOptions(project, list.get()) : presetParm();
+  IString options = presetParm();
+  try {
+    if (options.isEmpty())
+      options = getOptions(project, list.get());
+  } catch (const IPHOptionsDll::Error &) {
+    return;
+  }
   const unsigned a = options.indexOf("%a"), z = options.indexOf("%z");
   if (a != 0 && z != 0 && z > a) {
     IPHTool::run(project, lastName, list.get(), directory, options);
@@ -243,8 +262,13 @@ void IPHFileTool::run(const IPHProject::Ptr &project, const IPHFileSet &files,
     if (list->entry[i].valid != 1)
       continue;
     SourceList one = oneFile(names[i]);
-    const IString own =
-        i == 0 || !presetParm().isEmpty() ? options : getOptions(project, one.get());
+    IString own = options;
+    try {
+      if (i != 0 && presetParm().isEmpty())
+        own = getOptions(project, one.get());
+    } catch (const IPHOptionsDll::Error &) {
+      return;
+    }
     IPHTool::run(project, lastName, one.get(), directory, own);
   }
 }

@@ -3,6 +3,7 @@
 #include "argdump.h"
 #include "project_files.h"
 #include "test_support.h"
+#include "trace_capture.h"
 
 #include <iphfile.hpp>
 #include <iphprj.hpp>
@@ -157,6 +158,29 @@ TEST(ActionRun, ReturnCodeRunsReportTheExitCodeAndReset) {
   works.run(f.handle, IPHFile("c:\\a.cbl", f.solution()), f.home.c_str(), "", &rc);
   EXPECT_EQ(rc, 0u);
   EXPECT_FALSE(works.waitForEnd());
+}
+
+// Without parameters the options library gives them; its failure stops
+// the run before anything starts.
+TEST(ActionRun, ParametersFromTheOptionsLibrary) {
+  RunFixture f;
+  const ArgDump tool(f.project.dir + "/bin", "TOOL.EXE");
+  IPHFileTool action("Run", "Run", tool.program().c_str(), 'R', IPHTool::window, "", "", "Any", "",
+                     "", "IPHTESTOPT", "test", 0, "", 0);
+  const std::string file = f.home + "/prog.cbl", failing = f.home + "/rc=87.cbl";
+  writeBytes(file, "x");
+  writeBytes(failing, "x");
+  action.run(f.handle, IPHFile(file.c_str(), f.solution()), f.home.c_str());
+  const Dump dump = parse(readBytes(tool.program() + ".dump"));
+  ASSERT_EQ(dump.argv.size(), 3u);
+  EXPECT_EQ(dump.argv[1], "-test");
+  EXPECT_TRUE(std::filesystem::equivalent(dump.argv[2], file)) << dump.argv[2];
+  std::filesystem::remove(tool.program() + ".dump");
+  TraceCapture capture(3);
+  action.run(f.handle, IPHFile(failing.c_str(), f.solution()), f.home.c_str());
+  EXPECT_FALSE(std::filesystem::exists(tool.program() + ".dump"));
+  const auto lines = capture.lines();
+  EXPECT_TRUE(contains(lines, "Non-zero return code from options DLL.  Aborting. rc = 87"));
 }
 
 } // namespace
