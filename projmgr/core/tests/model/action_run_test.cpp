@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 extern char **environ;
 
@@ -181,6 +182,46 @@ TEST(ActionRun, ParametersFromTheOptionsLibrary) {
   EXPECT_FALSE(std::filesystem::exists(tool.program() + ".dump"));
   const auto lines = capture.lines();
   EXPECT_TRUE(contains(lines, "Non-zero return code from options DLL.  Aborting. rc = 87"));
+}
+
+// A file set runs once when the parameters span it ("%a" before "%z"),
+// else once per file; every run is waited for.
+TEST(ActionRun, FileSetsRunOnceOverAllOrOncePerFile) {
+  RunFixture f;
+  const ArgDump tool(f.project.dir + "/bin", "TOOL.EXE");
+  const std::string dump = tool.program() + ".dump";
+  std::filesystem::remove(dump); // a plain file: each run rewrites it
+  std::vector<std::string> names;
+  std::vector<std::unique_ptr<IPHFile>> files;
+  IPHFileSet set;
+  for (const char *name : {"a.cbl", "b.cbl", "c.cbl"}) {
+    names.push_back(f.home + "/" + name);
+    writeBytes(names.back(), "x");
+    files.push_back(std::make_unique<IPHFile>(names.back().c_str(), f.solution()));
+    set.add(*files.back());
+  }
+  const std::string runScope = "+IPHTool::run(const IPHProject::Ptr&,const IString&,LIST_OF_"
+                               "SOURCE*,const IString&,const IString&)";
+  struct Case {
+    const char *parm;
+    size_t runs, arguments;
+  } cases[] = {{"%a %z", 1, 4}, {"-x %f", 3, 3}};
+  for (const Case &c : cases) {
+    IPHFileTool action = fileAction(tool.program().c_str(), c.parm);
+    action.setWaitForEnd(true);
+    TraceCapture capture(3);
+    action.run(f.handle, set, f.home.c_str());
+    const auto lines = capture.lines();
+    EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), runScope)), c.runs)
+        << c.parm;
+    const Dump last = parse(readBytes(dump));
+    ASSERT_EQ(last.argv.size(), c.arguments) << c.parm;
+    EXPECT_TRUE(std::filesystem::equivalent(last.argv.back(), names.back())) << c.parm;
+    if (c.runs == 1) {
+      EXPECT_TRUE(std::filesystem::equivalent(last.argv[1], names[0]));
+      EXPECT_TRUE(std::filesystem::equivalent(last.argv[2], names[1]));
+    }
+  }
 }
 
 } // namespace
