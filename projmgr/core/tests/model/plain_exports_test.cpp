@@ -1,5 +1,6 @@
 // The plain exports, called through their C names.
 #include "project_files.h"
+#include "test_support.h"
 #include "trace_capture.h"
 
 #include <iphoptrec.hpp>
@@ -30,6 +31,13 @@ struct ExportsFixture {
           {"entryPoint", "test"}}},
         {"FileTools::Plain",
          {{"title", "Plain"}, {"program", "cc"}, {"input", "COBOL"}, {"output", "OBJ"}}},
+        {"FileTools::NoTerm",
+         {{"title", "NoTerm"},
+          {"program", "cc"},
+          {"input", "COBOL;OBJ"},
+          {"output", "OBJ"},
+          {"optionsDll", "IPHTESTOPT"},
+          {"entryPoint", "noterm"}}},
         {"ProjectTools::Proj", {{"title", "Proj"}, {"program", "make"}}}};
     writeBytes(fixture.dir + "/Config/px.slx", sectionKeyText(minimalSolution(solution)));
     std::vector<Section> sections = fixture.common();
@@ -92,15 +100,19 @@ TEST(PlainExports, QueryAndTerminateThroughTheOptionsLibrary) {
     EXPECT_EQ(project.run(f, "Proj", info), 31u);
     EXPECT_TRUE(contains(capture.lines(), "Tool does not exist"));
   }
+  // The solution's actions hold loads of their own.
+  const HMODULE held = GetModuleHandleA("IPHTESTOPT");
+  ASSERT_NE(held, nullptr);
+  const int base = OrxModuleLoadCount(held);
   Call first("a.cbl");
   ASSERT_EQ(first.run(f, "Opt", info), 0u);
   EXPECT_STREQ(first.cmdLine, "-test a.cbl");
   EXPECT_STREQ(first.searchPath, "path");
   ASSERT_NE(info.hmodOptionsDll, nullptr);
   const auto module = static_cast<HMODULE>(info.hmodOptionsDll);
-  // The action keeps its own load of the library.
+  EXPECT_EQ(module, held);
   const int loads = OrxModuleLoadCount(module);
-  EXPECT_EQ(loads, 2);
+  EXPECT_EQ(loads, base + 1);
   Call second("b.cbl");
   ASSERT_EQ(second.run(f, "Opt", info), 0u);
   EXPECT_STREQ(second.cmdLine, "-test b.cbl");
@@ -190,6 +202,35 @@ TEST(PlainExports, GetOption) {
   EXPECT_EQ(std::memcmp(block, "abc", 3), 0);
   IphFreeMemory(block);
   EXPECT_EQ(IphGetOption(f.file(), opt, 0, nullptr, &block, &date, &time), 87u);
+}
+
+// A library without a terminate entry: the instance it kept is dropped, the
+// library unloaded and the record cleared; the action record's source types
+// arrive one per line.
+TEST(PlainExports, TerminateWithoutATerminateEntry) {
+  ExportsFixture f;
+  TOOL_INFO info{};
+  Call call("a.cbl");
+  ASSERT_EQ(call.run(f, "NoTerm", info), 0u);
+  EXPECT_STREQ(call.cmdLine, "COBOL\nOBJ");
+  ASSERT_NE(info.pvInstance, nullptr);
+  const auto module = static_cast<HMODULE>(info.hmodOptionsDll);
+  const int loads = OrxModuleLoadCount(module);
+  TraceCapture capture(2);
+  char name[] = "NoTerm";
+  EXPECT_EQ(IphTerminate(f.file(), name, &info), 0u);
+  EXPECT_TRUE(contains(capture.lines(), "No terminate entry point"));
+  EXPECT_EQ(info.pvInstance, nullptr);
+  EXPECT_EQ(info.hmodOptionsDll, nullptr);
+  EXPECT_EQ(OrxModuleLoadCount(module), loads - 1);
+}
+
+TEST(PlainExports, UndecoratedNames) {
+  const std::string symbols = commandOutput(std::string("nm -D --defined-only '") +
+                                            std::getenv("ORX_BIN_DIR") + "/ORXWDLL1.so'");
+  for (const char *name : {"IphGetOption", "IphFreeMemory", "IphQueryTarget", "OptBuffRealloc",
+                           "IphTerminate", "IphMasksEqual", "IphQueryObject", "IphFilesInTypes"})
+    EXPECT_NE(symbols.find(std::string(" T ") + name + "\n"), std::string::npos) << name;
 }
 
 } // namespace
