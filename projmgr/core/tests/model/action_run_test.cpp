@@ -224,4 +224,25 @@ TEST(ActionRun, FileSetsRunOnceOverAllOrOncePerFile) {
   }
 }
 
+// The child is exec'd directly with the command line split by the Windows
+// rules; no shell comes in between.
+TEST(ActionRun, TheExecSeesTheSplitCommandLine) {
+  RunFixture f;
+  const ArgDump tool(f.project.dir + "/bin", "TOOL.EXE");
+  std::filesystem::remove(tool.program() + ".dump");
+  const std::string log = f.project.dir + "/strace.log";
+  const std::string command = "strace -f -s 4096 -e trace=execve -o '" + log + "' '" +
+                              std::getenv("ORX_MODEL_CHILD") + "' run '" + f.project.project +
+                              "' '" + tool.program() + "' 'a \"b c\" d\\\"e' '" + f.home +
+                              "' >/dev/null 2>&1; echo $?";
+  ASSERT_EQ(commandOutput(command), "0\n");
+  const std::string trace = readBytes(log);
+  const std::string expected =
+      "execve(\"" + tool.program() + "\", [\"" + tool.program() + "\", \"a\", \"b c\", \"d\\\"e\"]";
+  EXPECT_NE(trace.find(expected), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("/bin/sh"), std::string::npos) << trace;
+  const Dump dump = parse(readBytes(tool.program() + ".dump"));
+  EXPECT_EQ(dump.argv, (std::vector<std::string>{tool.program(), "a", "b c", "d\"e"}));
+}
+
 } // namespace

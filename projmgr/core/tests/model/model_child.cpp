@@ -15,6 +15,7 @@
 #include <iphprjio.hpp>
 #include <iphsem.hpp>
 #include <iphsoln.hpp>
+#include <iphtool.hpp>
 #include <iphtrwreg.hpp>
 #include <iphwalk.hpp>
 
@@ -103,6 +104,16 @@ int rewrite(const char *file) {
     solution.writeConfigFile();
 }
 
+// Runs PROGRAM with PARM as a project action in DIRECTORY and waits for it.
+int runAction(const char *file, const char *program, const char *parm, const char *directory) {
+  IPHProject::Ptr project = IPHProject::find(file);
+  IPHProjectTool action("Run", "Run", program, 'R', IPHTool::window, "", "", parm, "", "", 0, "",
+                        0);
+  IPH_ULONG rc = 0;
+  action.run(project, directory, IString(), &rc);
+  return static_cast<int>(rc);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -123,6 +134,8 @@ int main(int argc, char **argv) {
       rc = environment(argv[2]);
     else if (mode == "rewrite" && argc == 3)
       rc = rewrite(argv[2]);
+    else if (mode == "run" && argc == 6)
+      rc = runAction(argv[2], argv[3], argv[4], argv[5]);
     else if (mode == "options" && argc == 4)
       rc = options(argv[2], argv[3]);
     else
