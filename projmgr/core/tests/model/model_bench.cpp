@@ -3,6 +3,7 @@
 // actions of every file. The reference is `find DIRS -maxdepth 1 -type f`,
 // timed in the same run as the lower bound of the walk.
 #include <iphfile.hpp>
+#include <iphoptrec.hpp>
 #include <iphprj.hpp>
 #include <iphsoln.hpp>
 #include <iphtrwreg.hpp>
@@ -119,6 +120,45 @@ void BM_ReferenceFind(benchmark::State &state) {
   }
 }
 
+// IphFilesInTypes over the project's 10,000 files and five types, which
+// finds the project by name on every call, against the same classification
+// done with typesMatch directly.
+const char *const kFiveTypes = "T3;T7;T12;T20;T29";
+
+std::vector<UIFILES_LIST> fileRecords(const IPHProject &project) {
+  std::vector<IPHFile *> files;
+  project.files(files);
+  std::vector<UIFILES_LIST> records(files.size());
+  for (size_t i = 0; i < files.size(); ++i)
+    std::snprintf(records[i].File.szFilePathName, sizeof records[i].File.szFilePathName, "%s",
+                  files[i]->fullName().data());
+  return records;
+}
+
+void BM_FilesInTypesExport(benchmark::State &state) {
+  const std::string file = root + "/bench.pxp";
+  IPHProject::Ptr project = IPHProject::find(file.c_str());
+  std::vector<UIFILES_LIST> records = fileRecords(*project);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(IphFilesInTypes(file.c_str(), kFiveTypes, records.data(),
+                                             static_cast<IPH_ULONG>(records.size())));
+  state.counters["files"] = static_cast<double>(records.size());
+}
+
+void BM_FilesInTypesDirect(benchmark::State &state) {
+  IPHProject::Ptr project = IPHProject::find((root + "/bench.pxp").c_str());
+  std::vector<UIFILES_LIST> records = fileRecords(*project);
+  const IPHTypes &types = *project->solution()->types();
+  const IString list(kFiveTypes);
+  for (auto _ : state)
+    for (UIFILES_LIST &record : records)
+      record.fFileValidForAType =
+          types.typesMatch(list, IString(record.File.szFilePathName)) ? 1 : 0;
+  state.counters["files"] = static_cast<double>(records.size());
+}
+
+BENCHMARK(BM_FilesInTypesExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilesInTypesDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceFind)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchEveryFileAgainstEveryType)->Unit(benchmark::kMillisecond);
