@@ -1,22 +1,28 @@
 // String built-ins: comparison, concatenation, repetition, bit operations,
-// BOOL, INDEX and TALLY; tables of cases and seeded cases against a model over
-// text and over bit strings written as '0'/'1' text at bit offsets 0 to 7.
+// BOOL, INDEX and TALLY; tables of cases and seeded cases against a Python
+// model over text and over bit strings ('0'/'1' text) at bit offsets 0 to 7.
 #include "pli_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace plitest;
 
 namespace {
 
-int seed_of(int fallback) {
-  const char *s = std::getenv("ORX_TEST_SEED");
-  return s ? std::atoi(s) : fallback;
+std::string hex_text(const std::string &s) {
+  static const char digits[] = "0123456789abcdef";
+  std::string h;
+  for (unsigned char c : s) {
+    h += digits[c >> 4];
+    h += digits[c & 15];
+  }
+  return h;
 }
 
 // A bit string as text stored at a bit offset.
@@ -153,82 +159,52 @@ TEST(StringBuiltins, IndexAndTallyTable) {
   EXPECT_EQ(ORXPBBIN(&s2, 4, 0, &t2, 3, 0, 1), 2);
 }
 
+// Seeded cases through the built-ins; the Python model in oracle/string_cases.py
+// gives the expected line of each.
 TEST(StringBuiltins, SeededCasesAgainstAModel) {
-  int seed = seed_of(6616);
+  unsigned seed = testSeed(6616u);
   std::mt19937 rng(seed);
+  std::string input;
+  std::vector<std::string> got;
   for (int k = 0; k < 5000; ++k) {
     std::string a = random_text(rng, 12), b = random_text(rng, 4, "AB");
-    int cmp = ORXPBCCA(a.data(), static_cast<int32_t>(a.size()), b.data(),
-                       static_cast<int32_t>(b.size()));
-    std::string pa = a, pb = b;
-    pa.resize(std::max(a.size(), b.size()), ' ');
-    pb.resize(pa.size(), ' ');
-    ASSERT_EQ(cmp, pa < pb   ? -1
-                   : pa > pb ? 1
-                             : 0)
-        << "seed " << seed << " [" << a << "] [" << b << "]";
     int start = static_cast<int>(rng() % 15);
-    size_t found = b.empty() || start < 1 || start > static_cast<int>(a.size()) + 1
-                       ? std::string::npos
-                       : a.find(b, start - 1);
-    ASSERT_EQ(ORXPBCIN(a.data(), static_cast<int32_t>(a.size()), b.data(),
-                       static_cast<int32_t>(b.size()), start),
-              found == std::string::npos ? 0 : static_cast<int>(found) + 1)
-        << "seed " << seed;
-    int tally = 0;
-    for (size_t p = b.empty() ? std::string::npos : a.find(b); p != std::string::npos;
-         p = a.find(b, p + 1))
-      ++tally;
-    ASSERT_EQ(ORXPBCTY(a.data(), static_cast<int32_t>(a.size()), b.data(),
-                       static_cast<int32_t>(b.size())),
-              tally)
-        << "seed " << seed;
+    const auto la = static_cast<int32_t>(a.size()), lb = static_cast<int32_t>(b.size());
+    input += "C x" + hex_text(a) + " x" + hex_text(b) + " " + std::to_string(start) + "\n";
+    got.push_back(std::to_string(ORXPBCCA(a.data(), la, b.data(), lb)) + " " +
+                  std::to_string(ORXPBCIN(a.data(), la, b.data(), lb, start)) + " " +
+                  std::to_string(ORXPBCTY(a.data(), la, b.data(), lb)));
   }
   for (int k = 0; k < 5000; ++k) {
     std::string x = random_bits(rng, 40), y = random_bits(rng, 6);
     int xo = static_cast<int>(rng() % 8), yo = static_cast<int>(rng() % 8);
-    BitString bx = store(x, xo), by = store(y, yo);
-    // Comparison: the shorter padded with zero bits.
-    std::string px = x, py = y;
-    px.resize(std::max(x.size(), y.size()), '0');
-    py.resize(px.size(), '0');
-    ASSERT_EQ(ORXPBBCM(bx.data.data(), bx.bits, xo, by.data.data(), by.bits, yo), px < py   ? -1
-                                                                                  : px > py ? 1
-                                                                                            : 0)
-        << "seed " << seed;
-    // AND, OR, XOR and NOT over a result of the longer length.
-    int rb = static_cast<int>(px.size());
-    Bytes out((rb + 7) / 8 + 1, 0xEE);
-    auto check = [&](auto fn, auto op, const char *name) {
-      fn(bx.data.data(), bx.bits, xo, by.data.data(), by.bits, yo, out.data(), rb);
-      std::string want;
-      for (int i = 0; i < rb; ++i)
-        want += op(px[i] == '1', py[i] == '1') ? '1' : '0';
-      ASSERT_EQ(bits_text(out.data(), rb), want) << name << " seed " << seed;
-    };
-    check(
-        ORXPBBB1, [](bool p, bool q) { return p && q; }, "and");
-    check(
-        ORXPBBB7, [](bool p, bool q) { return p || q; }, "or");
-    check(
-        ORXPBBB6, [](bool p, bool q) { return p != q; }, "xor");
-    ORXPBBBC(bx.data.data(), bx.bits, xo, out.data(), rb);
-    std::string inverted;
-    for (char c : px)
-      inverted += c == '1' ? '0' : '1';
-    ASSERT_EQ(bits_text(out.data(), rb), inverted) << "seed " << seed;
-    ASSERT_EQ(ORXPBBSO(bx.data.data(), bx.bits, xo), x.find('1') != std::string::npos ? 1 : 0);
     int start = static_cast<int>(rng() % 10);
-    size_t found = y.empty() || start < 1 || start > static_cast<int>(x.size()) + 1
-                       ? std::string::npos
-                       : x.find(y, start - 1);
-    ASSERT_EQ(ORXPBBIN(bx.data.data(), bx.bits, xo, by.data.data(), by.bits, yo, start),
-              found == std::string::npos ? 0 : static_cast<int>(found) + 1)
-        << "seed " << seed << " " << x << " " << y;
-    size_t first_one = x.find('1');
-    ASSERT_EQ(ORXPBBI1(bx.data.data(), bx.bits, xo, 0x80),
-              first_one == std::string::npos ? 0 : static_cast<int>(first_one) + 1);
+    BitString bx = store(x, xo), by = store(y, yo);
+    const uint8_t *px = bx.data.data(), *py = by.data.data();
+    input += "B b" + x + " b" + y + " " + std::to_string(start) + "\n";
+    // AND, OR, XOR and NOT over a result of the longer length.
+    int rb = std::max(bx.bits, by.bits);
+    Bytes out((rb + 7) / 8 + 1, 0xEE);
+    std::string line = std::to_string(ORXPBBCM(px, bx.bits, xo, py, by.bits, yo));
+    for (auto fn : {ORXPBBB1, ORXPBBB7, ORXPBBB6}) {
+      fn(px, bx.bits, xo, py, by.bits, yo, out.data(), rb);
+      line += " b" + bits_text(out.data(), rb);
+    }
+    ORXPBBBC(px, bx.bits, xo, out.data(), rb);
+    line += " b" + bits_text(out.data(), rb);
+    line += " " + std::to_string(ORXPBBSO(px, bx.bits, xo));
+    line += " " + std::to_string(ORXPBBIN(px, bx.bits, xo, py, by.bits, yo, start));
+    line += " " + std::to_string(ORXPBBI1(px, bx.bits, xo, 0x80));
+    got.push_back(line);
   }
+  std::vector<std::string> want = runOracle("string_cases.py", input);
+  ASSERT_EQ(want.size(), got.size()) << "seed " << seed;
+  int failures = 0;
+  for (size_t i = 0; i < got.size(); ++i)
+    if (got[i] != want[i] && ++failures <= 5)
+      ADD_FAILURE() << "case " << i << " gives " << got[i] << ", want " << want[i] << ", seed "
+                    << seed;
+  EXPECT_EQ(failures, 0) << "seed " << seed;
 }
 
 } // namespace
