@@ -15,16 +15,6 @@ using namespace plitest;
 
 namespace {
 
-std::string hex_text(const std::string &s) {
-  static const char digits[] = "0123456789abcdef";
-  std::string h;
-  for (unsigned char c : s) {
-    h += digits[c >> 4];
-    h += digits[c & 15];
-  }
-  return h;
-}
-
 // A bit string as text stored at a bit offset.
 struct BitString {
   Bytes data;
@@ -170,7 +160,7 @@ TEST(StringBuiltins, SeededCasesAgainstAModel) {
     std::string a = random_text(rng, 12), b = random_text(rng, 4, "AB");
     int start = static_cast<int>(rng() % 15);
     const auto la = static_cast<int32_t>(a.size()), lb = static_cast<int32_t>(b.size());
-    input += "C x" + hex_text(a) + " x" + hex_text(b) + " " + std::to_string(start) + "\n";
+    input += "C x" + hexText(a) + " x" + hexText(b) + " " + std::to_string(start) + "\n";
     got.push_back(std::to_string(ORXPBCCA(a.data(), la, b.data(), lb)) + " " +
                   std::to_string(ORXPBCIN(a.data(), la, b.data(), lb, start)) + " " +
                   std::to_string(ORXPBCTY(a.data(), la, b.data(), lb)));

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace plitest;
 
@@ -57,9 +58,10 @@ TEST(VerifySearchTrim, BitAndGraphicTable) {
   EXPECT_EQ(ORXPBGVE(g, 2, g + 2, 1, 2, -2), 2);
 }
 
+// Seeded cases through VERIFY and SEARCH; the Python model in
+// oracle/string_cases.py gives the expected position of each.
 TEST(VerifySearchTrim, SeededCharacterCasesAgainstAModel) {
-  const char *s = std::getenv("ORX_TEST_SEED");
-  int seed = s ? std::atoi(s) : 6617;
+  unsigned seed = testSeed(6617u);
   std::mt19937 rng(seed);
   auto text = [&](int max) {
     std::string r(rng() % (max + 1), 'A');
@@ -67,26 +69,25 @@ TEST(VerifySearchTrim, SeededCharacterCasesAgainstAModel) {
       c = "ABC "[rng() % 4];
     return r;
   };
+  std::string input;
+  std::vector<std::string> got, shown;
   for (int k = 0; k < 5000; ++k) {
     std::string str = text(10), set = text(3);
     int start = static_cast<int>(rng() % 13) - 1;
     int mode = std::array<int, 4>{1, -1, 2, -2}[rng() % 4];
-    int want = 0;
-    bool forward = mode > 0;
-    bool valid = forward ? start >= 1 && start <= static_cast<int>(str.size())
-                         : start >= 0 && start <= static_cast<int>(str.size());
-    if (valid)
-      for (int i = start; forward ? i <= static_cast<int>(str.size()) : i >= 1;
-           i += forward ? 1 : -1) {
-        bool in = set.find(str[i - 1]) != std::string::npos;
-        if (in != (mode == 1 || mode == -1)) {
-          want = i;
-          break;
-        }
-      }
-    ASSERT_EQ(verify(str, set, mode, start), want)
-        << "seed " << seed << " [" << str << "] [" << set << "] " << mode << " " << start;
+    input += "V x" + hexText(str) + " x" + hexText(set) + " " + std::to_string(mode) + " " +
+             std::to_string(start) + "\n";
+    got.push_back(std::to_string(verify(str, set, mode, start)));
+    shown.push_back("[" + str + "] [" + set + "] " + std::to_string(mode) + " " +
+                    std::to_string(start));
   }
+  std::vector<std::string> want = runOracle("string_cases.py", input);
+  ASSERT_EQ(want.size(), got.size()) << "seed " << seed;
+  int failures = 0;
+  for (size_t i = 0; i < got.size(); ++i)
+    if (got[i] != want[i] && ++failures <= 5)
+      ADD_FAILURE() << shown[i] << " gives " << got[i] << ", want " << want[i] << ", seed " << seed;
+  EXPECT_EQ(failures, 0) << "seed " << seed;
 }
 
 TEST(TranslateAndPlace, Table) {

@@ -112,6 +112,12 @@ std::string hex(const void *data, size_t size) {
   return s;
 }
 
+std::string hexText(std::string_view text) {
+  std::string s = hex(text.data(), text.size());
+  std::erase(s, ' ');
+  return s;
+}
+
 Bytes fromHex(std::string_view text) {
   Bytes out;
   int nibble = -1;

@@ -28,6 +28,8 @@ Bytes pack(std::string_view text, int precision, int scale = 0, uint8_t sign = 0
 // "12 34 5C" for the bytes.
 std::string hex(const void *data, size_t size);
 inline std::string hex(const Bytes &b) { return hex(b.data(), b.size()); }
+// The bytes of text as hex digits without separators (one word for an oracle).
+std::string hexText(std::string_view text);
 Bytes fromHex(std::string_view text);
 
 // While alive, every signal resumes at once (the base library's test switch).

@@ -10,6 +10,10 @@ Reads lines from standard input and prints one result line for each:
                       and NOT over the longer length (as b-prefixed text), whether
                       x has a one bit, INDEX(x, y, start) and the position of the
                       first one bit of x
+  V <s> <set> <mode> <start>
+                      character strings as for C; prints the position VERIFY
+                      (mode 1, -1) or SEARCH (mode 2, -2) finds from start, forward
+                      for a positive mode and backward for a negative one, or 0
 """
 import sys
 
@@ -57,10 +61,26 @@ def bit_case(x, y, start):
     ])
 
 
+def verify_case(s, chars, mode, start):
+    forward = mode > 0
+    if forward and not 1 <= start <= len(s) or not forward and not 0 <= start <= len(s):
+        return "0"
+    wanted_in = abs(mode) == 2
+    steps = range(start, len(s) + 1) if forward else range(start, 0, -1)
+    for i in steps:
+        if (s[i - 1] in chars) == wanted_in:
+            return str(i)
+    return "0"
+
+
 def main():
     for line in sys.stdin:
-        kind, a, b, start = line.split()
-        if kind == "C":
+        kind, a, b, *rest = line.split()
+        start = rest[-1]
+        if kind == "V":
+            print(verify_case(bytes.fromhex(a[1:]), bytes.fromhex(b[1:]), int(rest[0]),
+                              int(start)))
+        elif kind == "C":
             print(character_case(bytes.fromhex(a[1:]), bytes.fromhex(b[1:]), int(start)))
         else:
             print(bit_case(a[1:], b[1:], int(start)))
