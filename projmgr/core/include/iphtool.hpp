@@ -69,6 +69,9 @@ public:
   // The program type for the starter; sets the start-up kind.
   static IPH_ULONG getExecutableType(const IString &program, ExecuteStartup *startup,
                                      IPH_ULONG runMode);
+  // Moves marked or over-long PARAMETERS into a fresh response file named
+  // in FILE; PARAMETERS then refer to it.
+  void responseFile(IString &parameters, IString &file, IString &program);
 
   IPH_ULONG id() const { return id_; }
   ToolType type() const { return toolType_; }
@@ -310,3 +313,11 @@ private:
   IPHProject::Ptr project_;
   IPHSolutionConfig *solution_ = nullptr;
 };
+
+// Monitored runs: the editor runs a macro that sets the project's
+// environment in the project's shell document and runs PROGRAM there.
+void runMonitoredTool(const IString &title, const IString &program, const IString &parameters,
+                      const IString &directory, IPHProject::Ptr project,
+                      const IString &responseFile);
+// Opens the project's shell document in the editor, in DIRECTORY.
+void openMonitor(const IString &directory, IPHProject::Ptr project);

@@ -14,6 +14,7 @@
 #include <iphtrace.hpp>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -136,6 +137,38 @@ IPH_ULONG IPHTool::getExecutableType(const IString &program, ExecuteStartup *sta
   return 0;
 }
 
+void IPHTool::responseFile(IString &parameters, IString &file, IString &program) {
+  static const std::string marker("\xFF\x02");
+  const std::string &text = parameters.str();
+  std::string prefix, part, suffix;
+  const size_t first = text.find(marker);
+  if (first != std::string::npos) {
+    prefix = text.substr(0, first);
+    const size_t second = text.find(marker, first + 2);
+    part = text.substr(first + 2,
+                       second == std::string::npos ? std::string::npos : second - first - 2);
+    if (second != std::string::npos)
+      suffix = text.substr(second + 2);
+  } else {
+    if (program.length() + parameters.length() + 14 < IphPlatform::maxCmdLineLength())
+      return;
+    prefix.assign(1, '@');
+    part = text;
+  }
+  const IString temporary = IPHFileSystem(1).givenName();
+  if (temporary.isEmpty())
+    fail(kRun, 16412);
+  file = IPHFileSystem::fullName(temporary);
+  parameters = IString(prefix) + file + IString(suffix);
+  std::ofstream out(file.data(), std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!out)
+    fail(kRun, 16430, file.data());
+  out.write(part.data(), static_cast<std::streamsize>(part.size()));
+  out.close();
+  if (!out)
+    fail(kRun, 16430, file.data());
+}
+
 void IPHTool::run(const IPHProject::Ptr &project, const IString &fileName, LIST_OF_SOURCE *sources,
                   const IString &directory, const IString &parameters) {
   IPHTrace trace(kRun, 3, kComponent);
@@ -199,8 +232,10 @@ void IPHTool::run(const IPHProject::Ptr &project, const IString &fileName, LIST_
   if (star)
     title += " : " + program;
   if (runMode_ == monitored) {
-    // The editor monitor that runs these is not part of this library yet.
-    fail(kRun, 16407, program.data());
+    IString response;
+    responseFile(expanded, response, program);
+    runMonitoredTool(title, program, expanded, directory, project, response);
+    return;
   }
   IString block;
   if (name_ != "Start Monitor" && setenv_)
