@@ -201,4 +201,22 @@ TEST(ConversionMatrices, EveryCellConvertsOneAndReadsBack) {
   round_trip(ORXPHRUX, true);
 }
 
+// The EBCDIC matrix on EBCDIC operands gives the EBCDIC form of the ASCII
+// matrix's result: character and picture text translated, other bytes equal.
+TEST(ConversionMatrices, EbcdicCellsTwinTheAsciiCells) {
+  const int kinds[] = {0, 1, 2, 5, 7, 8, 9, 10, 11, 12, 13, 15};
+  for (int from : kinds)
+    for (int to : kinds) {
+      Operand as = source_one(from, false), es = source_one(from, true);
+      Operand at = target_of(to, false), et = target_of(to, true);
+      call(ORXPCRUX[16 * from + to], from, to, as, at);
+      call(ORXPHRUX[16 * from + to], from, to, es, et);
+      Bytes want = at.value;
+      size_t first = to == 10 ? 2 : 0;
+      if (to == 5 || to == 7 || to == 8 || to == 10 || to == 12)
+        pliAsciiToEbcdic(want.data() + first, at.value.data() + first, 24);
+      EXPECT_EQ(hex(et.value), hex(want)) << "kind " << from << " to kind " << to;
+    }
+}
+
 } // namespace
