@@ -22,6 +22,7 @@ constexpr const char *kComponent = "IPHTool";
 constexpr const char *kRun =
     "IPHTool::run(const IPHProject::Ptr&,const IString&,LIST_OF_SOURCE*,const IString&,"
     "const IString&)";
+constexpr const char *kResponse = "IPHTool::responseFile(IString&,IString&,IString&)";
 constexpr const char *kNoName = "Error. Cannot run a file scoped action on a file without a name.";
 
 // Traces the message and throws it.
@@ -157,16 +158,16 @@ void IPHTool::responseFile(IString &parameters, IString &file, IString &program)
   }
   const IString temporary = IPHFileSystem(1).givenName();
   if (temporary.isEmpty())
-    fail(kRun, 16412);
+    fail(kResponse, 16412);
   file = IPHFileSystem::fullName(temporary);
   parameters = IString(prefix) + file + IString(suffix);
   std::ofstream out(file.data(), std::ios::out | std::ios::trunc | std::ios::binary);
   if (!out)
-    fail(kRun, 16430, file.data());
+    fail(kResponse, 16430, file.data());
   out.write(part.data(), static_cast<std::streamsize>(part.size()));
   out.close();
   if (!out)
-    fail(kRun, 16430, file.data());
+    fail(kResponse, 16430, file.data());
 }
 
 void IPHTool::run(const IPHProject::Ptr &project, const IString &fileName, LIST_OF_SOURCE *sources,

@@ -171,6 +171,26 @@ TEST(MonitoredRun, ResponseFilesForLongOrMarkedParameters) {
   }
 }
 
+// Files that cannot be written are reported with their names.
+TEST(MonitoredRun, UnwritableFilesAreReported) {
+  MonitorFixture f;
+  const std::string missing = f.tmp + "/missing";
+  ::setenv("TMP", missing.c_str(), 1);
+  const std::string run = exceptionText([&] { openMonitor("E:\\P", f.project); });
+  const std::string macro = "IPHWriteError: " + IPHMessageText(16403, "@").str();
+  const size_t at = macro.find('@');
+  ASSERT_EQ(run.substr(0, at), macro.substr(0, at)) << run;
+  EXPECT_NE(run.find(missing + "/"), std::string::npos) << run;
+  EXPECT_EQ(run.find(".bat"), std::string::npos) << run; // the macro is named, not the batch
+
+  IPHFileTool tool("Run", "Run", "x", 'R', IPHTool::monitored, "", "", "Any", "", "", "", "", 0, "",
+                   0);
+  IString parameters("a\xFF\x02" "b"), file, program("P.EXE");
+  const std::string response = exceptionText([&] { tool.responseFile(parameters, file, program); });
+  EXPECT_EQ(response, "IPHError: " + IPHMessageText(16430, file.data()).str());
+  EXPECT_EQ(file.str().rfind(missing + "/", 0), 0u) << file.str();
+}
+
 // Through the action: the program is not started, the editor gets a macro
 // that runs it, and a long command line goes through a response file.
 TEST(MonitoredRun, AMonitoredActionHandsItsRunToTheEditor) {
