@@ -132,20 +132,16 @@ struct MonitorFiles {
   }
   // Throws when a file could not be written; else closes both.
   void close() {
-    if (!macro)
-      ITHROW(IPHWriteError(IPHMessageText(16403, macroName.data()).data(), 0,
-                           IException::recoverable));
-    macro.close();
-    if (!macro)
-      ITHROW(IPHWriteError(IPHMessageText(16403, macroName.data()).data(), 0,
-                           IException::recoverable));
-    if (!batch)
-      ITHROW(IPHWriteError(IPHMessageText(16403, batchName.data()).data(), 0,
-                           IException::recoverable));
-    batch.close();
-    if (!batch)
-      ITHROW(IPHWriteError(IPHMessageText(16403, batchName.data()).data(), 0,
-                           IException::recoverable));
+    closeWritten(macro, macroName);
+    closeWritten(batch, batchName);
+  }
+
+private:
+  static void closeWritten(std::ofstream &stream, const IString &name) {
+    if (stream)
+      stream.close(); // flushes: a full disk shows here
+    if (!stream)
+      ITHROW(IPHWriteError(IPHMessageText(16403, name.data()).data(), 0, IException::recoverable));
   }
 };
 
