@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 
 using namespace plitest;
@@ -217,6 +218,40 @@ TEST(ConversionMatrices, EbcdicCellsTwinTheAsciiCells) {
         pliAsciiToEbcdic(want.data() + first, at.value.data() + first, 24);
       EXPECT_EQ(hex(et.value), hex(want)) << "kind " << from << " to kind " << to;
     }
+}
+
+// Seeded decimal texts through CHARACTER -> FIXED DECIMAL, FLOAT and back to
+// CHARACTER in both matrices: the EBCDIC results twin the ASCII ones.
+TEST(ConversionMatrices, SeededTextsTwinAcrossCharacterSets) {
+  unsigned seed = testSeed(6614u);
+  std::mt19937 rng(seed);
+  const int targets[] = {1, 2};
+  for (int k = 0; k < 2000; ++k) {
+    std::string t = rng() & 1 ? "-" : "";
+    for (int n = 1 + static_cast<int>(rng() % 7); n > 0; --n)
+      t += static_cast<char>('0' + rng() % 10);
+    t += '.';
+    t += static_cast<char>('0' + rng() % 10);
+    t += static_cast<char>('0' + rng() % 10);
+    for (int to : targets) {
+      Operand as{text(t, false, t.size()),
+                 bytes_of(stringDesc(PLI_FORM_CHAR, static_cast<uint32_t>(t.size()))),
+                 {8}};
+      Operand es{text(t, true, t.size()), as.desc, {8}};
+      Operand at = target_of(to, false), et = target_of(to, true);
+      if (to == 1)
+        at.desc = et.desc = bytes_of(fixedDec(9, 2));
+      call(ORXPCRUX[16 * 8 + to], 8, to, as, at);
+      call(ORXPHRUX[16 * 8 + to], 8, to, es, et);
+      ASSERT_EQ(hex(et.value), hex(at.value)) << t << " to kind " << to << ", seed " << seed;
+      Operand ac = target_of(8, false), ec = target_of(8, true);
+      call(ORXPCRUX[16 * to + 8], to, 8, at, ac);
+      call(ORXPHRUX[16 * to + 8], to, 8, et, ec);
+      Bytes want = ac.value;
+      pliAsciiToEbcdic(want.data(), ac.value.data(), 24);
+      ASSERT_EQ(hex(ec.value), hex(want)) << t << " from kind " << to << ", seed " << seed;
+    }
+  }
 }
 
 } // namespace
