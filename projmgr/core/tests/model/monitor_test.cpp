@@ -171,6 +171,19 @@ TEST(MonitoredRun, ResponseFilesForLongOrMarkedParameters) {
   }
 }
 
+// A monitored "Start Monitor" would start itself through new macros for
+// ever: it is not run.
+TEST(MonitoredRun, AMonitoredStartMonitorIsNotRun) {
+  MonitorFixture f;
+  const ArgDump edit(f.fixture.dir + "/bin", "EDIT.EXE");
+  f.project->solution()->toolSet()->addFileTool(
+      IPHFileTool("Start Monitor", "Start Monitor", edit.program().c_str(), 'M', IPHTool::monitored,
+                  "", "", "Any", "", "%f", "", "", 0, "", 0));
+  openMonitor("E:\\P", f.project);
+  EXPECT_EQ(f.tmpFiles().size(), 2u);
+  EXPECT_TRUE(std::filesystem::is_fifo(edit.program() + ".dump"));
+}
+
 // Files that cannot be written are reported with their names.
 TEST(MonitoredRun, UnwritableFilesAreReported) {
   MonitorFixture f;
@@ -185,7 +198,9 @@ TEST(MonitoredRun, UnwritableFilesAreReported) {
 
   IPHFileTool tool("Run", "Run", "x", 'R', IPHTool::monitored, "", "", "Any", "", "", "", "", 0, "",
                    0);
-  IString parameters("a\xFF\x02" "b"), file, program("P.EXE");
+  IString parameters("a\xFF\x02"
+                     "b"),
+      file, program("P.EXE");
   const std::string response = exceptionText([&] { tool.responseFile(parameters, file, program); });
   EXPECT_EQ(response, "IPHError: " + IPHMessageText(16430, file.data()).str());
   EXPECT_EQ(file.str().rfind(missing + "/", 0), 0u) << file.str();
