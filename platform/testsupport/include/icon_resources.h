@@ -56,17 +56,17 @@ inline std::string icoFile(const std::vector<IconImage> &images, uint32_t colour
   return out;
 }
 
-struct IconSpec {
+struct IconResource {
   unsigned id;
   std::vector<IconImage> images;
 };
 
-// Writes one .ico per spec into FOLDER and compiles an ICON script over them
+// Writes one .ico per icon into FOLDER and compiles an ICON script over them
 // into FOLDER/NAME.res with llvm-rc; false when the compiler fails.
 inline bool compileIconResources(const std::string &folder, const std::string &name,
-                                 const std::vector<IconSpec> &icons) {
+                                 const std::vector<IconResource> &icons) {
   std::string script;
-  for (const IconSpec &icon : icons) {
+  for (const IconResource &icon : icons) {
     const std::string file = "icon" + std::to_string(icon.id) + ".ico";
     std::ofstream(folder + "/" + file, std::ios::binary)
         << icoFile(icon.images, 0xFF000000u | icon.id);
