@@ -210,6 +210,26 @@ void put_short_name(Bytes &out, const std::string &name) {
   out.insert(out.end(), name.begin(), name.end());
 }
 
+// The fixed head of an HLL or old module record: the first segment, an unused
+// word and the segment count.
+void put_module_head(Bytes &out, const std::vector<Segment> &segments) {
+  Segment first = segments.empty() ? Segment{} : segments[0];
+  put16(out, first.section);
+  put32(out, first.offset);
+  put32(out, first.size);
+  put32(out, 0);
+  put16(out, static_cast<uint16_t>(segments.size()));
+}
+
+// The segments after the first, which follow the name.
+void put_other_segments(Bytes &out, const std::vector<Segment> &segments) {
+  for (size_t i = 1; i < segments.size(); ++i) {
+    put16(out, segments[i].section);
+    put32(out, segments[i].offset);
+    put32(out, segments[i].size);
+  }
+}
+
 } // namespace
 
 Module_Record codeview_module(uint16_t style, const std::vector<Segment> &segments,
@@ -233,12 +253,7 @@ Module_Record hll_module(uint16_t style, uint8_t version_high, uint8_t version_l
                          const std::vector<Segment> &segments, const std::string &name,
                          bool long_name) {
   Bytes out;
-  Segment first = segments.empty() ? Segment{} : segments[0];
-  put16(out, first.section);
-  put32(out, first.offset);
-  put32(out, first.size);
-  put32(out, 0);
-  put16(out, static_cast<uint16_t>(segments.size()));
+  put_module_head(out, segments);
   put16(out, style);
   out.push_back(version_high);
   out.push_back(version_low);
@@ -250,28 +265,15 @@ Module_Record hll_module(uint16_t style, uint8_t version_high, uint8_t version_l
   } else {
     put_short_name(out, name);
   }
-  for (size_t i = 1; i < segments.size(); ++i) {
-    put16(out, segments[i].section);
-    put32(out, segments[i].offset);
-    put32(out, segments[i].size);
-  }
+  put_other_segments(out, segments);
   return {out, name, segments};
 }
 
 Module_Record old_module(const std::vector<Segment> &segments, const std::string &name) {
   Bytes out;
-  Segment first = segments.empty() ? Segment{} : segments[0];
-  put16(out, first.section);
-  put32(out, first.offset);
-  put32(out, first.size);
-  put32(out, 0);
-  put16(out, static_cast<uint16_t>(segments.size()));
+  put_module_head(out, segments);
   put_short_name(out, name);
-  for (size_t i = 1; i < segments.size(); ++i) {
-    put16(out, segments[i].section);
-    put32(out, segments[i].offset);
-    put32(out, segments[i].size);
-  }
+  put_other_segments(out, segments);
   return {out, name, segments};
 }
 
