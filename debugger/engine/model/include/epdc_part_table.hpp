@@ -64,6 +64,9 @@ public:
   EPDC_Part *find_part_by_address(const Unsigned_Bits &address);
 
 private:
+  // Tries the module of the last hit first, then every module not unloaded.
+  template <typename Find> EPDC_Part *find_part_with_hint(Find find);
+
   EPDC_Module *last_module_ = nullptr;
   uint32_t modules_changed_ = 0;
   EPDC_Model *model_;

@@ -54,19 +54,24 @@ void EPDC_Part_Table::add_module(std::unique_ptr<EPDC_Module> module) {
   modules_changed_ = 1;
 }
 
-EPDC_Part *EPDC_Part_Table::find_part_for_unit(const Module_Address &address) {
+template <typename Find> EPDC_Part *EPDC_Part_Table::find_part_with_hint(Find find) {
   if (last_module_ != nullptr)
-    if (EPDC_Part *part = last_module_->find_part_for_unit(address))
+    if (EPDC_Part *part = find(*last_module_))
       return part;
   for (const auto &module : modules_) {
     if (module->kind() == EPDC_Module::unloaded)
       continue;
-    if (EPDC_Part *part = module->find_part_for_unit(address)) {
+    if (EPDC_Part *part = find(*module)) {
       last_module_ = module.get();
       return part;
     }
   }
   return nullptr;
+}
+
+EPDC_Part *EPDC_Part_Table::find_part_for_unit(const Module_Address &address) {
+  return find_part_with_hint(
+      [&](EPDC_Module &module) { return module.find_part_for_unit(address); });
 }
 
 EPDC_Part *EPDC_Part_Table::find_part_by_address(const Unsigned_Bits &address) {
@@ -75,10 +80,7 @@ EPDC_Part *EPDC_Part_Table::find_part_by_address(const Unsigned_Bits &address) {
     std::vector<Module_Address> forms;
     debuggee->to_module_address(forms, address);
     if (forms.size() == 1)
-      if (EPDC_Part *part = find_part_for_unit(forms.front()))
-        return part;
-    if (forms.size() == 1)
-      return nullptr;
+      return find_part_for_unit(forms.front());
   }
   for (const auto &module : modules_)
     for (EPDC_Part *part : module->all_parts())
@@ -192,18 +194,8 @@ EPDC_Module *EPDC_Part_Table::find_module_by_second_name(const IString &name) {
 }
 
 EPDC_Part *EPDC_Part_Table::find_part_by_id(uint32_t identifier) {
-  if (last_module_ != nullptr)
-    if (EPDC_Part *part = last_module_->find_part_by_id(identifier))
-      return part;
-  for (const auto &module : modules_) {
-    if (module->kind() == EPDC_Module::unloaded)
-      continue;
-    if (EPDC_Part *part = module->find_part_by_id(identifier)) {
-      last_module_ = module.get();
-      return part;
-    }
-  }
-  return nullptr;
+  return find_part_with_hint(
+      [&](EPDC_Module &module) { return module.find_part_by_id(identifier); });
 }
 
 void EPDC_Part_Table::find_entries(std::vector<EPDC_Entry *> &out, const IString &name,
