@@ -12,27 +12,6 @@ ORX_INPUT mouse(DWORD type, HWND window, LONG x, LONG y, UINT button = ORX_BUTTO
 
 ORX_INPUT key(DWORD type, HWND window, UINT vk) { return ORX_INPUT{type, window, 0, 0, 0, vk}; }
 
-struct Taken {
-  HWND window;
-  UINT message;
-  WPARAM wparam;
-  LPARAM lparam;
-  bool operator==(const Taken &) const = default;
-};
-
-// Every queued message but WM_PAINT, translated and dispatched.
-std::vector<Taken> take_all() {
-  std::vector<Taken> out;
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
-         PeekMessageA(&m, nullptr, WM_PAINT + 1, 0xFFFFFFFF, PM_REMOVE)) {
-    out.push_back({m.hwnd, m.message, m.wParam, m.lParam});
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
-  return out;
-}
-
 class Input : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -40,7 +19,7 @@ protected:
     clear();
     frame = make_window("", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 100, nullptr, 0, true);
     child = make_window("", WS_CHILD | WS_VISIBLE, 50, 20, 40, 30, frame, 7, true);
-    take_all();
+    pump();
     seen.clear();
   }
   void TearDown() override {
@@ -61,13 +40,13 @@ TEST_F(Input, ButtonsGoToTheChildUnderThePointInItsCoordinates) {
       mouse(ORX_INPUT_BUTTON_UP, frame, 10, 90, ORX_BUTTON_RIGHT),
   };
   EXPECT_EQ(OrxSendInput(5, events), 5u);
-  EXPECT_EQ(take_all(), (std::vector<Taken>{
-                            {frame, WM_MOUSEMOVE, 0, MAKELPARAM(5, 6)},
-                            {child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)},
-                            {child, WM_LBUTTONUP, 0, MAKELPARAM(5, 5)},
-                            {frame, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 90)},
-                            {frame, WM_RBUTTONUP, 0, MAKELPARAM(10, 90)},
-                        }));
+  EXPECT_EQ(pump(), (std::vector<Seen>{
+                        {frame, WM_MOUSEMOVE, 0, MAKELPARAM(5, 6)},
+                        {child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)},
+                        {child, WM_LBUTTONUP, 0, MAKELPARAM(5, 5)},
+                        {frame, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 90)},
+                        {frame, WM_RBUTTONUP, 0, MAKELPARAM(10, 90)},
+                    }));
 }
 
 TEST_F(Input, DoubleClickWithinTheConfiguredTime) {
@@ -91,7 +70,7 @@ TEST_F(Input, DoubleClickWithinTheConfiguredTime) {
     ORX_INPUT second[] = {mouse(ORX_INPUT_BUTTON_DOWN, frame, c.secondX, 10),
                           mouse(ORX_INPUT_BUTTON_UP, frame, c.secondX, 10)};
     OrxSendInput(2, second);
-    auto taken = take_all();
+    auto taken = pump();
     ASSERT_EQ(taken.size(), 4u);
     EXPECT_EQ(taken[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
     EXPECT_EQ(taken[2].message, c.second) << c.gap << " " << c.secondX;
@@ -103,13 +82,13 @@ TEST_F(Input, DoubleClickWithinTheConfiguredTime) {
       mouse(ORX_INPUT_BUTTON_DOWN, frame, 1, 1), mouse(ORX_INPUT_BUTTON_UP, frame, 1, 1),
       mouse(ORX_INPUT_BUTTON_DOWN, frame, 1, 1)};
   OrxSendInput(5, clicks);
-  auto taken = take_all();
+  auto taken = pump();
   ASSERT_EQ(taken.size(), 5u);
   EXPECT_EQ(taken[2].message, static_cast<UINT>(WM_LBUTTONDBLCLK));
   EXPECT_EQ(taken[4].message, static_cast<UINT>(WM_LBUTTONDOWN));
   ORX_INPUT up = mouse(ORX_INPUT_BUTTON_UP, frame, 1, 1);
   OrxSendInput(1, &up);
-  take_all();
+  pump();
   SetDoubleClickTime(0);
 }
 
@@ -119,27 +98,27 @@ TEST_F(Input, CaptureRoutesTheMouseUntilReleased) {
   ORX_INPUT move = mouse(ORX_INPUT_MOUSE_MOVE, frame, 10, 10);
   OrxSendInput(1, &move);
   // Outside the child, in its coordinates.
-  EXPECT_EQ(take_all(), (std::vector<Taken>{{child, WM_MOUSEMOVE, 0, MAKELPARAM(-40, -10)}}));
+  EXPECT_EQ(pump(), (std::vector<Seen>{{child, WM_MOUSEMOVE, 0, MAKELPARAM(-40, -10)}}));
   EXPECT_TRUE(ReleaseCapture());
   EXPECT_EQ(messages_of(child), (std::vector<UINT>{WM_MOUSEMOVE, WM_CAPTURECHANGED}));
   OrxSendInput(1, &move);
-  EXPECT_EQ(take_all(), (std::vector<Taken>{{frame, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)}}));
+  EXPECT_EQ(pump(), (std::vector<Seen>{{frame, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)}}));
 }
 
 TEST_F(Input, DisabledWindowsGetNoInput) {
   EnableWindow(child, FALSE);
   ORX_INPUT down = mouse(ORX_INPUT_BUTTON_DOWN, frame, 55, 25);
   EXPECT_EQ(OrxSendInput(1, &down), 0u);
-  EXPECT_TRUE(take_all().empty());
+  EXPECT_TRUE(pump().empty());
   EnableWindow(child, TRUE);
   ORX_INPUT up = mouse(ORX_INPUT_BUTTON_UP, frame, 55, 25);
   EXPECT_EQ(OrxSendInput(1, &up), 1u);
-  take_all();
+  pump();
 }
 
 TEST_F(Input, KeysGoToTheFocusWithCharactersAndSystemKeys) {
   SetFocus(child);
-  take_all();
+  pump();
   const ORX_INPUT events[] = {
       key(ORX_INPUT_KEY_DOWN, frame, 'A'),      key(ORX_INPUT_KEY_UP, frame, 'A'),
       key(ORX_INPUT_KEY_DOWN, frame, VK_SHIFT), key(ORX_INPUT_KEY_DOWN, frame, '1'),
@@ -150,21 +129,21 @@ TEST_F(Input, KeysGoToTheFocusWithCharactersAndSystemKeys) {
   EXPECT_EQ(OrxSendInput(10, events), 10u);
   const LPARAM up = static_cast<LPARAM>(0xC0000001u);
   const LPARAM alt = LPARAM{1} << 29;
-  EXPECT_EQ(take_all(), (std::vector<Taken>{
-                            {child, WM_KEYDOWN, 'A', 1},
-                            {child, WM_CHAR, 'a', 1},
-                            {child, WM_KEYUP, 'A', up},
-                            {child, WM_KEYDOWN, VK_SHIFT, 1},
-                            {child, WM_KEYDOWN, '1', 1},
-                            {child, WM_CHAR, '!', 1},
-                            {child, WM_KEYUP, '1', up},
-                            {child, WM_KEYUP, VK_SHIFT, up},
-                            {child, WM_SYSKEYDOWN, VK_MENU, 1 | alt},
-                            {child, WM_SYSKEYDOWN, 'F', 1 | alt},
-                            {child, WM_SYSCHAR, 'f', 1 | alt},
-                            {child, WM_SYSKEYUP, 'F', up | alt},
-                            {child, WM_SYSKEYUP, VK_MENU, up},
-                        }));
+  EXPECT_EQ(pump(), (std::vector<Seen>{
+                        {child, WM_KEYDOWN, 'A', 1},
+                        {child, WM_CHAR, 'a', 1},
+                        {child, WM_KEYUP, 'A', up},
+                        {child, WM_KEYDOWN, VK_SHIFT, 1},
+                        {child, WM_KEYDOWN, '1', 1},
+                        {child, WM_CHAR, '!', 1},
+                        {child, WM_KEYUP, '1', up},
+                        {child, WM_KEYUP, VK_SHIFT, up},
+                        {child, WM_SYSKEYDOWN, VK_MENU, 1 | alt},
+                        {child, WM_SYSKEYDOWN, 'F', 1 | alt},
+                        {child, WM_SYSCHAR, 'f', 1 | alt},
+                        {child, WM_SYSKEYUP, 'F', up | alt},
+                        {child, WM_SYSKEYUP, VK_MENU, up},
+                    }));
   EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
 }
 

@@ -17,6 +17,7 @@ struct Seen {
   UINT message;
   WPARAM wparam;
   LPARAM lparam;
+  bool operator==(const Seen &) const = default;
 };
 
 // What the recording windows of this thread received (every message but the
@@ -61,7 +62,7 @@ inline HWND make_window(const char *text, DWORD style, int x, int y, int w, int 
   return window;
 }
 
-// Every message of WINDOW's kind recorded since the last call, as numbers.
+// Every message recorded for WINDOW, as numbers.
 inline std::vector<UINT> messages_of(HWND window) {
   std::vector<UINT> out;
   for (const auto &s : seen)
@@ -70,14 +71,18 @@ inline std::vector<UINT> messages_of(HWND window) {
   return out;
 }
 
-// Takes and dispatches (translated) every queued message but WM_PAINT.
-inline void pump() {
+// Takes and dispatches (translated) every queued message but WM_PAINT; answers
+// the messages taken, in order.
+inline std::vector<Seen> pump() {
+  std::vector<Seen> taken;
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
          PeekMessageA(&m, nullptr, WM_PAINT + 1, 0xFFFFFFFF, PM_REMOVE)) {
+    taken.push_back({m.hwnd, m.message, m.wParam, m.lParam});
     TranslateMessage(&m);
     DispatchMessageA(&m);
   }
+  return taken;
 }
 
 inline void clear() {
