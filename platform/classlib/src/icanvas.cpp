@@ -291,8 +291,8 @@ ISplitCanvas &ISplitCanvas::moveSplitBar(unsigned long index, long delta) {
 }
 
 bool ISplitCanvas::handleDefault(IEvent &event) {
-  const long x = static_cast<short>(event.parameter2() & 0xFFFF);
-  const long y = static_cast<short>((event.parameter2() >> 16) & 0xFFFF);
+  const long x = GET_X_LPARAM(event.parameter2());
+  const long y = GET_Y_LPARAM(event.parameter2());
   const long along = orientation_ == horizontalSplit ? x : y;
   switch (event.eventId()) {
   case WM_LBUTTONDOWN: {

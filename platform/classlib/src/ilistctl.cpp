@@ -31,7 +31,7 @@ IListBox &IListBox::select(long index) {
 
 bool IListBox::handleDefault(IEvent &event) {
   if (event.eventId() == WM_LBUTTONDOWN) {
-    const long y = static_cast<short>((event.parameter2() >> 16) & 0xFFFF);
+    const long y = GET_Y_LPARAM(event.parameter2());
     select(y / itemHeight);
     return true;
   }
