@@ -23,8 +23,6 @@ inline PLI_DESCRIPTOR part_of(const PLI_DESCRIPTOR *d) {
   return working(d, d->arith.precision, scale_of(d));
 }
 
-inline bool is_complex_value(const PLI_DESCRIPTOR *d) { return d->arith.flags & PLI_FLAG_COMPLEX; }
-
 // Address of part index (0 real, 1 imaginary) of a FIXED DECIMAL value.
 inline const uint8_t *decimal_part(const void *value, const PLI_DESCRIPTOR *d, int index) {
   return static_cast<const uint8_t *>(value) + index * packed_length(d->arith.precision);

@@ -11,6 +11,8 @@ namespace pli {
 inline int packed_length(int precision) { return precision / 2 + 1; }
 inline bool negative_sign(uint8_t nibble) { return nibble == 0xB || nibble == 0xD; }
 inline int scale_of(const PLI_DESCRIPTOR *d) { return static_cast<int>(d->arith.scale) - 128; }
+inline bool is_complex(const PLI_DESCRIPTOR *d) { return d->arith.flags & PLI_FLAG_COMPLEX; }
+inline bool is_unsigned(const PLI_DESCRIPTOR *d) { return d->arith.flags & PLI_FLAG_UNSIGNED; }
 
 // Checks a packed field of len bytes; raises ERROR (ONCODE 8097) when invalid.
 // Returns true when the field was valid.

@@ -49,8 +49,6 @@ namespace {
 
 constexpr PLI_DESCRIPTOR kExtendedTemp = {{PLI_TYPE_FLOAT, 0x12, 54, 0x80}};
 
-bool is_unsigned(const PLI_DESCRIPTOR *d) { return d->arith.flags & PLI_FLAG_UNSIGNED; }
-
 void convert_fixed_bin(const void *source, const PLI_DESCRIPTOR *sd, void *target,
                        const PLI_DESCRIPTOR *td) {
   bool su = is_unsigned(sd);

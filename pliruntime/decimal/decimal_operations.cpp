@@ -42,7 +42,7 @@ struct Part {
 };
 
 Part part(const void *value, const PLI_DESCRIPTOR *d, int index) {
-  if (index == 1 && !is_complex_value(d))
+  if (index == 1 && !is_complex(d))
     return {kZero, kZeroDescriptor};
   return {decimal_part(value, d, index), part_of(d)};
 }
@@ -226,7 +226,7 @@ extern "C" {
 
 int32_t ORXPZXDC(const void *a, const PLI_DESCRIPTOR *da, const void *b, const PLI_DESCRIPTOR *db) {
   int c = compare(part(a, da, 0), part(b, db, 0));
-  if (c != 0 || !(is_complex_value(da) || is_complex_value(db)))
+  if (c != 0 || !(is_complex(da) || is_complex(db)))
     return c;
   return compare(part(a, da, 1), part(b, db, 1));
 }
@@ -234,9 +234,9 @@ int32_t ORXPZXDC(const void *a, const PLI_DESCRIPTOR *da, const void *b, const P
 void ORXPZXDI(void *result, const PLI_DESCRIPTOR *dr, const void *left, const PLI_DESCRIPTOR *dl,
               int32_t operation, const void *right, const PLI_DESCRIPTOR *drr, int32_t selector) {
   OverflowReport report(selector);
-  bool cl = is_complex_value(dl);
-  bool cr = operation != kPower && is_complex_value(drr);
-  if (cl && operation == kPower && !is_complex_value(drr))
+  bool cl = is_complex(dl);
+  bool cr = operation != kPower && is_complex(drr);
+  if (cl && operation == kPower && !is_complex(drr))
     return ORXPMVVD(left, dl, *static_cast<const int32_t *>(right), result, dr);
   if (cl && cr) {
     if (operation == kMultiply)

@@ -6,9 +6,6 @@ using namespace pli;
 
 namespace {
 
-bool is_complex(const PLI_DESCRIPTOR *d) { return d->arith.flags & PLI_FLAG_COMPLEX; }
-bool is_unsigned(const PLI_DESCRIPTOR *d) { return d->arith.flags & PLI_FLAG_UNSIGNED; }
-
 // Bytes read and written of one part: 1, 2 or 4 (eight-byte parts use
 // their first four).
 int width(const PLI_DESCRIPTOR *d) {

@@ -18,8 +18,6 @@ PLI_DESCRIPTOR extended_float() {
 }
 const PLI_DESCRIPTOR kExtendedFloat = extended_float();
 
-bool is_complex(const PLI_DESCRIPTOR *d) { return d->arith.flags & PLI_FLAG_COMPLEX; }
-
 // v rounded to the format of d.
 LD round_to(const PLI_DESCRIPTOR *d, LD v) {
   if (d->arith.flags & PLI_FLAG_EXTENDED)
