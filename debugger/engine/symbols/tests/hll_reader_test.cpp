@@ -11,7 +11,7 @@ using pefix::Bytes;
 namespace hll = pefix::hll;
 
 // Three sections: .text at 0x401000 (0x80 bytes), .rdata, .text2 at 0x403000 (0x40 bytes).
-struct Unit_Spec {
+struct Unit_Contents {
   uint16_t level = 4;
   std::string name = "unit";
   std::vector<pefix::Segment> segments{{1, 0, 0x80}, {3, 0, 0x40}};
@@ -20,10 +20,10 @@ struct Unit_Spec {
 
 class HLL_Reader_Test : public HLL_Fixture {
 protected:
-  Module_Image *image_with(const std::vector<Unit_Spec> &units) {
+  Module_Image *image_with(const std::vector<Unit_Contents> &units) {
     std::vector<pefix::Subsection> items;
     uint16_t index = 1;
-    for (const Unit_Spec &unit : units) {
+    for (const Unit_Contents &unit : units) {
       items.push_back({0x101, index,
                        pefix::hll_module(0, uint8_t(unit.level >> 8), uint8_t(unit.level),
                                          unit.segments, unit.name, unit.level >= 6)});
@@ -37,7 +37,7 @@ protected:
     }
     return image_with_items(items);
   }
-  Debug_Reader *reader_of(const Unit_Spec &unit) {
+  Debug_Reader *reader_of(const Unit_Contents &unit) {
     Module_Image *module = image_with({unit});
     EXPECT_NE(module, nullptr);
     if (module == nullptr || module->debug_units().count() != 1)
@@ -74,7 +74,7 @@ protected:
 TEST_F(HLL_Reader_Test, AddressTablesAtLevelsFourToSix) {
   for (uint16_t level : {4, 5, 6}) {
     SCOPED_TRACE(level);
-    Unit_Spec unit;
+    Unit_Contents unit;
     unit.level = level;
     unit.lines = hll::join({
         hll::address_line_table(1, 0x401000, {{99, 1, 0}}),
@@ -111,7 +111,7 @@ TEST_F(HLL_Reader_Test, SegmentTablesAtLevelThree) {
       hll::segment_line_table(2, 3, {{96, 1, 0}}, {}),
       hll::segment_line_table(0, 3, {{7, 1, 8}}, {}),
   });
-  Unit_Spec unit;
+  Unit_Contents unit;
   unit.level = 3;
   unit.segments = {{1, 0x10, 0x20}, {3, 4, 0x30}};
   unit.lines = lines;
@@ -129,7 +129,7 @@ TEST_F(HLL_Reader_Test, SegmentTablesAtLevelThree) {
 
 TEST_F(HLL_Reader_Test, SingleTableAtLevelsOneAndTwo) {
   for (uint16_t level : {1, 2}) {
-    Unit_Spec unit;
+    Unit_Contents unit;
     unit.level = level;
     unit.segments = {{3, 8, 0x30}};
     unit.lines =
@@ -143,7 +143,7 @@ TEST_F(HLL_Reader_Test, SingleTableAtLevelsOneAndTwo) {
               (std::vector<std::string>{"x.c:3@3:8", "y.h:4@3:10"}))
         << level;
   }
-  Unit_Spec unit;
+  Unit_Contents unit;
   unit.level = 0;
   unit.lines = hll::single_line_table({{3, 1, 0}}, {"x.c"});
   Debug_Reader *reader = reader_of(unit);
@@ -154,7 +154,7 @@ TEST_F(HLL_Reader_Test, SingleTableAtLevelsOneAndTwo) {
 
 // The primary source needs the first name only; the others come later, once.
 TEST_F(HLL_Reader_Test, PrimarySourceFirst) {
-  Unit_Spec unit;
+  Unit_Contents unit;
   unit.lines = hll::join({hll::file_name_table(4, {"src/main.pli", "two.pli", "three.pli"})});
   Debug_Reader *reader = reader_of(unit);
   ASSERT_NE(reader, nullptr);
@@ -175,7 +175,7 @@ TEST_F(HLL_Reader_Test, PrimarySourceFirst) {
 
 TEST_F(HLL_Reader_Test, Publics) {
   for (uint16_t level : {4, 6}) {
-    Unit_Spec unit;
+    Unit_Contents unit;
     unit.level = level;
     unit.publics = hll::join(
         {hll::public_record(level, 0x10, 1, "_name@8"), hll::public_record(level, 0x20, 3, "?x"),
@@ -223,7 +223,7 @@ Bytes procedures(uint16_t level) {
 TEST_F(HLL_Reader_Test, EntriesByTheRawWalk) {
   for (uint16_t level : {3, 4, 5, 6}) {
     SCOPED_TRACE(level);
-    Unit_Spec unit;
+    Unit_Contents unit;
     unit.level = level;
     unit.symbols = procedures(level);
     Debug_Reader *reader = reader_of(unit);
@@ -251,7 +251,7 @@ TEST_F(HLL_Reader_Test, LanguageOfTheCompileRecord) {
       {hll::join({hll::symbol_record(4, 0x02, {}), hll::symbol_record(4, 0x40, {4})}), 0},
   };
   for (const Case &c : cases) {
-    Unit_Spec unit;
+    Unit_Contents unit;
     unit.symbols = c.symbols;
     Debug_Reader *reader = reader_of(unit);
     ASSERT_NE(reader, nullptr);
@@ -281,7 +281,7 @@ TEST_F(HLL_Reader_Test, DisplayNamesFromTheUnitsLanguageHandler) {
   handlers.append(&pli);
   Image_File_Factory factory(IString(), &services_, &handlers);
   loader_ = &factory;
-  Unit_Spec unit;
+  Unit_Contents unit;
   unit.symbols = hll::join({hll::symbol_record(4, 0x40, {4}), hll::procedure(4, 1, 0, 4, "p")});
   unit.publics = hll::public_record(4, 0, 1, "_q@4");
   Debug_Reader *reader = reader_of(unit);
@@ -302,7 +302,7 @@ TEST_F(HLL_Reader_Test, DisplayNamesFromTheUnitsLanguageHandler) {
 
 // A level above 6 is refused: every answer is empty.
 TEST_F(HLL_Reader_Test, UnknownLevelIsRefused) {
-  Unit_Spec unit;
+  Unit_Contents unit;
   unit.level = 7;
   unit.symbols = hll::join({hll::symbol_record(6, 0x40, {4}), hll::procedure(6, 1, 0, 4, "p")});
   unit.lines = hll::file_name_table(6, {"a.pli"});
