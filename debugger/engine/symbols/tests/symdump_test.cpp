@@ -28,6 +28,17 @@ std::vector<std::string> with_prefix(const std::vector<std::string> &lines, cons
   return out;
 }
 
+// The lines symdump prints for the image.
+std::vector<std::string> symdump_lines(const std::string &image) {
+  return lines_of(readobj::run(std::string(SYMDUMP) + " '" + image + "'"));
+}
+
+// Exit status of pe_check.py reading the image (0 when pefile takes it).
+int pe_check(const std::string &image) {
+  return std::system(
+      ("/usr/bin/python3 " PE_CHECK " '" + image + "' '" + image + ".json'").c_str());
+}
+
 std::string hex(uint32_t value) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "0x%x", value);
@@ -46,7 +57,7 @@ TEST_P(Symdump_Test, AgreesWithLlvmReadobj) {
   std::string path = std::string(ORX_PE_DIR) + "/" + GetParam();
   readobj::Oracle oracle = readobj::read_oracle(path);
   ASSERT_FALSE(oracle.sections.empty());
-  std::vector<std::string> lines = lines_of(readobj::run(std::string(SYMDUMP) + " '" + path + "'"));
+  std::vector<std::string> lines = symdump_lines(path);
   std::vector<std::string> sections;
   const readobj::Oracle_Section *text = nullptr;
   for (const auto &s : oracle.sections) {
@@ -98,7 +109,7 @@ TEST_F(Symdump_Fixture_Test, UnitsOfAnNb04Directory) {
                       {0x101, 1, pefix::hll_module(0, 0, 6, {{1, 0x10, 0x10}}, "first.c", true)}}));
   std::string path = (folder_ / "units.exe").string();
   ASSERT_TRUE(pefix::write_file(path, pefix::build(image)));
-  std::vector<std::string> lines = lines_of(readobj::run(std::string(SYMDUMP) + " '" + path + "'"));
+  std::vector<std::string> lines = symdump_lines(path);
   EXPECT_EQ(with_prefix(lines, "unit "),
             (std::vector<std::string>{"unit 1 3 0x6 first.c", "unit 2 3 0x4 second.c"}));
   std::vector<std::string> modules = with_prefix(lines, "module ");
@@ -124,11 +135,8 @@ TEST_F(Symdump_Fixture_Test, PefixCommandAndJudge) {
   std::string image = (folder_ / "cmd.exe").string();
   ASSERT_EQ(std::system((std::string(PEFIX) + " '" + description + "' '" + image + "'").c_str()),
             0);
-  ASSERT_EQ(
-      std::system(("/usr/bin/python3 " PE_CHECK " '" + image + "' '" + image + ".json'").c_str()),
-      0);
-  std::vector<std::string> lines =
-      lines_of(readobj::run(std::string(SYMDUMP) + " '" + image + "'"));
+  ASSERT_EQ(pe_check(image), 0);
+  std::vector<std::string> lines = symdump_lines(image);
   EXPECT_EQ(with_prefix(lines, "unit "),
             (std::vector<std::string>{"unit 1 3 0x4 first.c", "unit 2 3 0x4 third.c"}));
   EXPECT_EQ(with_prefix(lines, "entry "), (std::vector<std::string>{"entry 1 0x4"}));
@@ -157,11 +165,8 @@ TEST_F(Symdump_Fixture_Test, PefixGraftIntoALinkedImage) {
                          description + "' '" + image + "'")
                             .c_str()),
             0);
-  ASSERT_EQ(
-      std::system(("/usr/bin/python3 " PE_CHECK " '" + image + "' '" + image + ".json'").c_str()),
-      0);
-  std::vector<std::string> lines =
-      lines_of(readobj::run(std::string(SYMDUMP) + " '" + image + "'"));
+  ASSERT_EQ(pe_check(image), 0);
+  std::vector<std::string> lines = symdump_lines(image);
   EXPECT_EQ(with_prefix(lines, "unit "), (std::vector<std::string>{"unit 1 3 0x4 grafted.c"}));
   EXPECT_EQ(with_prefix(lines, "module ").at(0), "module grafted.c");
   EXPECT_EQ(with_prefix(lines, "section ").size(), oracle.sections.size());
