@@ -110,18 +110,7 @@ TEST_F(Canvases, SplitPanesByPercentageResizeAndDrag) {
   EXPECT_EQ(split.splitWindowPercentage(&threads), 40u);
 
   // The user drags the bar 40 pixels to the right.
-  auto input = [&](DWORD type, long x) {
-    ORX_INPUT in{};
-    in.type = type;
-    in.window = frame.handle();
-    in.x = x;
-    in.y = 50;
-    in.button = ORX_BUTTON_LEFT;
-    OrxSendInput(1, &in);
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-      DispatchMessageA(&m);
-  };
+  auto input = [&](DWORD type, long x) { send_input(type, frame.handle(), x, 50); };
   input(ORX_INPUT_BUTTON_DOWN, 161);
   input(ORX_INPUT_MOUSE_MOVE, 181);
   input(ORX_INPUT_MOUSE_MOVE, 201);

@@ -34,29 +34,9 @@ struct Seen : IHandler {
   std::vector<std::string> events;
 };
 
-void dispatch_all() {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
-}
-
-void input(DWORD type, HWND window, long x, long y, UINT key = 0) {
-  ORX_INPUT in{};
-  in.type = type;
-  in.window = window;
-  in.x = x;
-  in.y = y;
-  in.button = ORX_BUTTON_LEFT;
-  in.key = key;
-  OrxSendInput(1, &in);
-  dispatch_all();
-}
-
 void key(HWND window, UINT code) {
-  input(ORX_INPUT_KEY_DOWN, window, 0, 0, code);
-  input(ORX_INPUT_KEY_UP, window, 0, 0, code);
+  send_input(ORX_INPUT_KEY_DOWN, window, 0, 0, code);
+  send_input(ORX_INPUT_KEY_UP, window, 0, 0, code);
 }
 
 void click(IFrameWindow &frame, const IWindow &control) {
@@ -65,8 +45,8 @@ void click(IFrameWindow &frame, const IWindow &control) {
           static_cast<LONG>((r.minPoint().y() + r.maxPoint().y()) / 2)};
   ClientToScreen(GetParent(control.handle()), &p);
   ScreenToClient(frame.handle(), &p);
-  input(ORX_INPUT_BUTTON_DOWN, frame.handle(), p.x, p.y);
-  input(ORX_INPUT_BUTTON_UP, frame.handle(), p.x, p.y);
+  send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), p.x, p.y);
+  send_input(ORX_INPUT_BUTTON_UP, frame.handle(), p.x, p.y);
 }
 
 class Controls : public ::testing::Test {
@@ -154,9 +134,9 @@ TEST_F(Controls, TabMovesThroughEnabledTabStopsInOrder) {
   key(frame.handle(), VK_TAB);
   key(frame.handle(), VK_TAB); // wraps to the first
   EXPECT_TRUE(first.hasFocus());
-  input(ORX_INPUT_KEY_DOWN, frame.handle(), 0, 0, VK_SHIFT);
+  send_input(ORX_INPUT_KEY_DOWN, frame.handle(), 0, 0, VK_SHIFT);
   key(frame.handle(), VK_TAB);
-  input(ORX_INPUT_KEY_UP, frame.handle(), 0, 0, VK_SHIFT);
+  send_input(ORX_INPUT_KEY_UP, frame.handle(), 0, 0, VK_SHIFT);
   EXPECT_TRUE(fourth.hasFocus());
   EXPECT_EQ(focus.events, (std::vector<std::string>{"set 1", "kill 1", "set 3", "kill 3", "set 4",
                                                     "kill 4", "set 1", "kill 1", "set 4"}));
@@ -187,8 +167,8 @@ TEST_F(Controls, ListComboAndSpinField) {
   list.addAsLast("one").addAsLast("two").addAsLast("three");
   EXPECT_EQ(list.selection(), IListBox::noSelection);
   // A click on the second row, then Down past the end and Up.
-  input(ORX_INPUT_BUTTON_DOWN, frame.handle(), 20, 10 + IListBox::itemHeight + 3);
-  input(ORX_INPUT_BUTTON_UP, frame.handle(), 20, 10 + IListBox::itemHeight + 3);
+  send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), 20, 10 + IListBox::itemHeight + 3);
+  send_input(ORX_INPUT_BUTTON_UP, frame.handle(), 20, 10 + IListBox::itemHeight + 3);
   EXPECT_EQ(list.selection(), 1);
   list.setFocus();
   key(frame.handle(), VK_DOWN);

@@ -7,6 +7,7 @@
 #include "iframe.hpp"
 #include "imenu.hpp"
 #include "imenu_handler.hpp"
+#include "window_test_support.hpp"
 
 #include <windows.h>
 
@@ -110,12 +111,6 @@ struct Chooser {
     return choice;
   }
 };
-
-void dispatch_all() {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-    DispatchMessageA(&m);
-}
 
 class MenuRun : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "iinfoarea.hpp"
 #include "imenu_handler.hpp"
 #include "itoolbar.hpp"
+#include "window_test_support.hpp"
 
 #include <windows.h>
 
@@ -33,12 +34,6 @@ struct Commands : ICommandHandler {
 // The top of a default frame's client area.
 long top() { return GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION); }
 
-void dispatch_all() {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-    DispatchMessageA(&m);
-}
-
 // The centre of WINDOW in FRAME's client coordinates.
 POINT centre_in(HWND frame, HWND window) {
   RECT r{};
@@ -48,16 +43,7 @@ POINT centre_in(HWND frame, HWND window) {
   return p;
 }
 
-void send(DWORD type, HWND frame, POINT at) {
-  ORX_INPUT input{};
-  input.type = type;
-  input.window = frame;
-  input.x = at.x;
-  input.y = at.y;
-  input.button = ORX_BUTTON_LEFT;
-  OrxSendInput(1, &input);
-  dispatch_all();
-}
+void send(DWORD type, HWND frame, POINT at) { send_input(type, frame, at.x, at.y); }
 
 void click(HWND frame, POINT at) {
   send(ORX_INPUT_BUTTON_DOWN, frame, at);

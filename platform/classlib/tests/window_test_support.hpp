@@ -1,5 +1,5 @@
 // Shared helpers of the window tests: rectangles, where the core placed a
-// child window, and readable failure output.
+// child window, user input, and readable failure output.
 #pragma once
 
 #include "iwindow.hpp"
@@ -30,3 +30,26 @@ inline IRectangle placed(HWND handle) {
 }
 
 inline IRectangle placed(const IWindow &window) { return placed(window.handle()); }
+
+// Takes and dispatches (translated) every queued message.
+inline void dispatch_all() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}
+
+// One user input event of TYPE at X, Y in WINDOW (the left button; KEY for key
+// events), then every message it queued dispatched.
+inline void send_input(DWORD type, HWND window, long x, long y, UINT key = 0) {
+  ORX_INPUT in{};
+  in.type = type;
+  in.window = window;
+  in.x = x;
+  in.y = y;
+  in.button = ORX_BUTTON_LEFT;
+  in.key = key;
+  OrxSendInput(1, &in);
+  dispatch_all();
+}
