@@ -8,7 +8,10 @@
 #include "iphqryent.hpp"
 #include "orlop.hpp"
 
+#include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -177,5 +180,12 @@ struct EngineScope {
   IPHOrlop orlop;
   ORLOP_ACTION_TOKEN *root = nullptr;
 };
+
+// The text of a file under tests/golden/.
+inline std::string golden(const char *name) {
+  std::ifstream in(std::string(std::getenv("ORX_SOURCE_DIR")) + "/projmgr/core/tests/golden/" +
+                   name);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 } // namespace orlop_test

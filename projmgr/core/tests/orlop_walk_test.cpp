@@ -14,6 +14,7 @@
 
 namespace {
 using orlop_test::EngineScope;
+using orlop_test::golden;
 using orlop_test::Selection;
 
 std::vector<std::string> visits;
@@ -244,11 +245,6 @@ std::string printed(ORLOP_PRINT_TYPE type, const void *record) {
   OrlopUtil_Print(type, record, "");
   std::string text = testing::internal::GetCapturedStdout();
   return std::regex_replace(text, std::regex("0x[0-9a-f]+"), "PTR");
-}
-
-std::string golden(const char *name) {
-  std::ifstream in(std::string(getenv("ORX_SOURCE_DIR")) + "/projmgr/core/tests/golden/" + name);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(OrlopPrint, SmallGraphEqualsGolden) {

@@ -1,4 +1,4 @@
-// The makefile writer: records of the worked example (judged by cmp), the
+// The makefile writer: records of the worked example (against its golden file), the
 // command block's macros and markers, rules, targets and the target list.
 #include "iphout.hpp"
 #include "orlop_fixture.h"
@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <list>
 #include <string>
 #include <vector>
@@ -125,16 +124,7 @@ TEST(OrlopWriter, WorkedExampleIsExactlyItsSeventeenLines) {
       scope.details.add(s.token(0), "/c %f", {"hello.c"}, {"C:\\work\\hello.obj"}, {"hello.h"});
   scope.addFile(s.token(0)->apTFileTok[0], "C:\\work\\hello.obj");
   ASSERT_EQ(scope.write(s), 0);
-  char name[] = "/tmp/orlop_writer_XXXXXX";
-  const int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  std::ofstream(name, std::ios::binary) << scope.writer.recordText.str();
-  const std::string golden =
-      std::string(getenv("ORX_SOURCE_DIR")) + "/projmgr/core/tests/golden/writer_example.txt";
-  EXPECT_EQ(std::system(("cmp " + golden + " " + name).c_str()), 0)
-      << scope.writer.recordText.str();
-  ::close(fd);
-  std::remove(name);
+  EXPECT_EQ(scope.writer.recordText.str(), orlop_test::golden("writer_example.txt"));
   EXPECT_EQ(d->fDepFile, 1);
   EXPECT_EQ(d->ulMLEInsertPoint, 0u);
   // The target list: the example's target and ".all".
