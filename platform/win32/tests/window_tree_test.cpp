@@ -127,37 +127,21 @@ TEST(WindowTree, FocusAndActivation) {
   EXPECT_EQ(SetFocus(a), nullptr);
   EXPECT_EQ(GetFocus(), a);
   EXPECT_EQ(GetActiveWindow(), first);
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].window, first);
-  EXPECT_EQ(seen[0].message, static_cast<UINT>(WM_ACTIVATE));
-  EXPECT_EQ(seen[0].wparam, static_cast<WPARAM>(WA_ACTIVE));
-  EXPECT_EQ(seen[1].window, a);
-  EXPECT_EQ(seen[1].message, static_cast<UINT>(WM_SETFOCUS));
-  EXPECT_EQ(seen[1].wparam, static_cast<WPARAM>(0));
+  EXPECT_EQ(seen, (std::vector<Seen>{{first, WM_ACTIVATE, WA_ACTIVE, 0}, {a, WM_SETFOCUS, 0, 0}}));
 
   seen.clear();
   EXPECT_EQ(SetFocus(b), a);
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].window, a);
-  EXPECT_EQ(seen[0].message, static_cast<UINT>(WM_KILLFOCUS));
-  EXPECT_EQ(seen[0].wparam, reinterpret_cast<WPARAM>(b));
-  EXPECT_EQ(seen[1].window, b);
-  EXPECT_EQ(seen[1].message, static_cast<UINT>(WM_SETFOCUS));
-  EXPECT_EQ(seen[1].wparam, reinterpret_cast<WPARAM>(a));
+  EXPECT_EQ(seen, (std::vector<Seen>{{a, WM_KILLFOCUS, reinterpret_cast<WPARAM>(b), 0},
+                                     {b, WM_SETFOCUS, reinterpret_cast<WPARAM>(a), 0}}));
 
   // Focus into the other top-level window moves the activation.
   seen.clear();
   EXPECT_EQ(SetFocus(c), b);
-  ASSERT_EQ(seen.size(), 4u);
-  EXPECT_EQ(seen[0].window, first);
-  EXPECT_EQ(seen[0].message, static_cast<UINT>(WM_ACTIVATE));
-  EXPECT_EQ(seen[0].wparam, static_cast<WPARAM>(WA_INACTIVE));
-  EXPECT_EQ(seen[0].lparam, reinterpret_cast<LPARAM>(second));
-  EXPECT_EQ(seen[1].window, second);
-  EXPECT_EQ(seen[1].wparam, static_cast<WPARAM>(WA_ACTIVE));
-  EXPECT_EQ(seen[1].lparam, reinterpret_cast<LPARAM>(first));
-  EXPECT_EQ(seen[2].message, static_cast<UINT>(WM_KILLFOCUS));
-  EXPECT_EQ(seen[3].message, static_cast<UINT>(WM_SETFOCUS));
+  EXPECT_EQ(seen,
+            (std::vector<Seen>{{first, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(second)},
+                               {second, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(first)},
+                               {b, WM_KILLFOCUS, reinterpret_cast<WPARAM>(c), 0},
+                               {c, WM_SETFOCUS, reinterpret_cast<WPARAM>(b), 0}}));
 
   // A disabled window takes no focus and loses it when disabled.
   EnableWindow(a, FALSE);
