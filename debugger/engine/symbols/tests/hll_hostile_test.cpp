@@ -127,6 +127,27 @@ protected:
   std::string file_;
 };
 
+// The unchanged image reads in full, so the changes below start from a unit
+// that every query reaches.
+TEST_F(HLL_Hostile_Test, UnchangedUnitReads) {
+  ASSERT_TRUE(pefix::write_file(file_, bytes_));
+  std::unique_ptr<Image_File> file = factory_.make_owned_file(IString(file_), nullptr);
+  Module_Image *module = file->module_image();
+  ASSERT_NE(module, nullptr);
+  ASSERT_EQ(module->debug_units().count(), 1u);
+  auto *unit = static_cast<Debug_Info *>(module->debug_units().at(0));
+  Debug_Reader *reader = unit->choose_reader();
+  ASSERT_NE(reader, nullptr);
+  EXPECT_NE(reader->global_symbols(), nullptr);
+  EXPECT_NE(reader->type_at(512), nullptr);
+  EXPECT_EQ(reader->source_file_nodes().count(), 2u);
+  EXPECT_GT(reader->line_records().count(), 0u);
+  CUL_Pointer_List<Entry_Record> publics;
+  reader->publics(publics, module->sections());
+  EXPECT_EQ(publics.count(), 2u);
+  unit->release_reader();
+}
+
 TEST_F(HLL_Hostile_Test, EveryTruncation) {
   for (size_t item = 1; item < items_.size(); ++item) {
     SCOPED_TRACE(item);
