@@ -34,7 +34,8 @@ public:
   EPDC_Thread *find_thread(uint32_t identifier) const;
   EPDC_Thread *thread_of_controller(const Program_Thread *controller) const;
   const std::vector<std::unique_ptr<EPDC_Thread>> &threads() const { return threads_; }
-  uint32_t thread_count() const { return thread_count_; }
+  // The live threads.
+  uint32_t thread_count() const;
   void thread_created(Program_Thread *controller);
   // 1 when a thread was removed.
   uint32_t thread_ended(Program_Thread *controller, uint8_t event_kind);
@@ -152,7 +153,6 @@ private:
   uint32_t report_this_stop_ = 0;
   uint32_t storage_check_mode_ = 0;
   IString second_stop_text_;
-  uint32_t thread_count_ = 0;
   uint32_t next_register_row_ = 1;
   uint16_t stop_reason_ = 0;
   std::vector<uint32_t> retired_;

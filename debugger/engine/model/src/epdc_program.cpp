@@ -75,6 +75,11 @@ EPDC_Thread *EPDC_Program::thread_of_controller(const Program_Thread *controller
   return nullptr;
 }
 
+uint32_t EPDC_Program::thread_count() const {
+  return static_cast<uint32_t>(
+      std::count_if(threads_.begin(), threads_.end(), [](const auto &t) { return t != nullptr; }));
+}
+
 void EPDC_Program::thread_created(Program_Thread *controller) {
   uint32_t identifier = static_cast<uint32_t>(threads_.size()) + 1;
   for (uint32_t i = 0; i < threads_.size(); ++i) {
@@ -92,7 +97,6 @@ void EPDC_Program::thread_created(Program_Thread *controller) {
     threads_[identifier - 1] = std::move(thread);
   else
     threads_.push_back(std::move(thread));
-  ++thread_count_;
 }
 
 uint32_t EPDC_Program::thread_ended(Program_Thread *controller, uint8_t event_kind) {
@@ -124,7 +128,6 @@ uint32_t EPDC_Program::thread_ended(Program_Thread *controller, uint8_t event_ki
     action_thread_ = nullptr;
   if (step_thread_ == controller)
     step_thread_ = nullptr;
-  --thread_count_;
   if (monitor_refresh_ != 0)
     if (EPDC_Monitor_Table *monitors = model_->monitor_table())
       monitors->thread_ended(thread);
@@ -168,7 +171,7 @@ void EPDC_Program::refresh_thread_views() {
 }
 
 void EPDC_Program::note_frozen(EPDC_Thread *thread) {
-  if (!collecting_ || frozen_count_ >= thread_count_)
+  if (!collecting_ || frozen_count_ >= thread_count())
     return;
   ++frozen_count_;
   dispatcher_->add_thread_change(thread);
