@@ -124,7 +124,7 @@ void ORXPZDDR(PLI_DESCRIPTOR *result, const PLI_DESCRIPTOR *a, uint8_t operation
   if (x.type == PLI_TYPE_FLOAT) {
     const Head &from = x.precision > y.precision ? x : y;
     r.type = from.type;
-    r.flags = u8((from.flags & ~0x20) | complex);
+    r.flags = u8((from.flags & ~PLI_FLAG_HEX) | complex);
     r.precision = from.precision;
     write(result, r);
     return;
@@ -195,7 +195,8 @@ void ORXPZDDC(PLI_DESCRIPTOR *target_a, PLI_DESCRIPTOR *target_b, const PLI_DESC
         return both(without(L, kSizeFlags), to_binary(H));
       return both(to_decimal(L), as_decimal_head(H));
     case 2:
-      return both(float_binary_of(L, H), H.decimal() ? to_float_binary(H) : without(H, 0x20));
+      return both(float_binary_of(L, H),
+                  H.decimal() ? to_float_binary(H) : without(H, PLI_FLAG_HEX));
     case 7:
       return both(float_binary_of(L, H), float_binary_of(H, L));
     default:
@@ -206,7 +207,8 @@ void ORXPZDDC(PLI_DESCRIPTOR *target_a, PLI_DESCRIPTOR *target_b, const PLI_DESC
     case 1:
       return both(L, H);
     case 2:
-      return both(H.decimal() ? float_decimal_of(L, H) : float_binary_of(L, H), without(H, 0x20));
+      return both(H.decimal() ? float_decimal_of(L, H) : float_binary_of(L, H),
+                  without(H, PLI_FLAG_HEX));
     case 5:
       return both(L, as_decimal_head(H));
     case 7:
@@ -217,11 +219,12 @@ void ORXPZDDC(PLI_DESCRIPTOR *target_a, PLI_DESCRIPTOR *target_b, const PLI_DESC
   case 2:
     switch (H.type) {
     case 2:
-      return both(L.decimal() && !H.decimal() ? to_float_binary(L) : without(L, 0x20),
-                  H.decimal() && !L.decimal() ? to_float_binary(H) : without(H, 0x20));
+      return both(L.decimal() && !H.decimal() ? to_float_binary(L) : without(L, PLI_FLAG_HEX),
+                  H.decimal() && !L.decimal() ? to_float_binary(H) : without(H, PLI_FLAG_HEX));
     case 5:
     case 7:
-      return both(without(L, 0x20), L.decimal() ? float_decimal_of(H, L) : float_binary_of(H, L));
+      return both(without(L, PLI_FLAG_HEX),
+                  L.decimal() ? float_decimal_of(H, L) : float_binary_of(H, L));
     default:
       return;
     }
