@@ -11,68 +11,35 @@
 
 namespace {
 
+// The entries outside the code families above, each by its full name.
+// clang-format off
+#define KBR_OTHER_ENTRIES(X) \
+  X(OKTTABS) X(OKTEABS) X(OKTRABS) \
+  X(OKTSXPI) X(OKTDXPI) X(OKTQXPI) \
+  X(OKTSXPS) X(OKTDXPD) X(OKTQXPQ) \
+  X(OKTTXPI) X(OKTEXPI) X(OKTRXPI) \
+  X(OKTTXPT) X(OKTEXPE) X(OKTRXPR) \
+  X(OK2SCEL) X(OK2DCEL) X(OK2QCEL) \
+  X(OK2SFLR) X(OK2DFLR) X(OK2QFLR) \
+  X(OK2SLXP) X(OK2DLXP) X(OK2QLXP)
+// clang-format on
+
 enum Entry : int {
 #define KBR_ENUM3(code) E_OKTS##code, E_OKTD##code, E_OKTQ##code,
 #define KBR_ENUM_C(code) E_OKTT##code, E_OKTE##code, E_OKTR##code,
 #define KBR_ENUM_W(code) E_OKTE##code, E_OKTR##code,
+#define KBR_ENUM1(name) E_##name,
   KBR_REAL1_CODES(KBR_ENUM3) KBR_REAL2_CODES(KBR_ENUM3) KBR_COMPLEX_CODES(KBR_ENUM_C)
-      KBR_COMPLEX_WIDE_CODES(KBR_ENUM_W) E_OKTTABS,
-  E_OKTEABS,
-  E_OKTRABS,
-  E_OKTSXPI,
-  E_OKTDXPI,
-  E_OKTQXPI,
-  E_OKTSXPS,
-  E_OKTDXPD,
-  E_OKTQXPQ,
-  E_OKTTXPI,
-  E_OKTEXPI,
-  E_OKTRXPI,
-  E_OKTTXPT,
-  E_OKTEXPE,
-  E_OKTRXPR,
-  E_OK2SCEL,
-  E_OK2DCEL,
-  E_OK2QCEL,
-  E_OK2SFLR,
-  E_OK2DFLR,
-  E_OK2QFLR,
-  E_OK2SLXP,
-  E_OK2DLXP,
-  E_OK2QLXP,
-  kEntries
+      KBR_COMPLEX_WIDE_CODES(KBR_ENUM_W) KBR_OTHER_ENTRIES(KBR_ENUM1) kEntries
 };
 
 const char *const kNames[] = {
 #define KBR_NAME3(code) "OKTS" #code, "OKTD" #code, "OKTQ" #code,
 #define KBR_NAME_C(code) "OKTT" #code, "OKTE" #code, "OKTR" #code,
 #define KBR_NAME_W(code) "OKTE" #code, "OKTR" #code,
+#define KBR_NAME1(name) #name,
     KBR_REAL1_CODES(KBR_NAME3) KBR_REAL2_CODES(KBR_NAME3) KBR_COMPLEX_CODES(KBR_NAME_C)
-        KBR_COMPLEX_WIDE_CODES(KBR_NAME_W) "OKTTABS",
-    "OKTEABS",
-    "OKTRABS",
-    "OKTSXPI",
-    "OKTDXPI",
-    "OKTQXPI",
-    "OKTSXPS",
-    "OKTDXPD",
-    "OKTQXPQ",
-    "OKTTXPI",
-    "OKTEXPI",
-    "OKTRXPI",
-    "OKTTXPT",
-    "OKTEXPE",
-    "OKTRXPR",
-    "OK2SCEL",
-    "OK2DCEL",
-    "OK2QCEL",
-    "OK2SFLR",
-    "OK2DFLR",
-    "OK2QFLR",
-    "OK2SLXP",
-    "OK2DLXP",
-    "OK2QLXP",
-};
+        KBR_COMPLEX_WIDE_CODES(KBR_NAME_W) KBR_OTHER_ENTRIES(KBR_NAME1)};
 static_assert(sizeof kNames / sizeof kNames[0] == kEntries);
 
 std::atomic<bool> g_counting{false};
