@@ -9,6 +9,7 @@
 #include "objout/object_writer.h"
 #include "select/insn.h"
 #include "select/select.h"
+#include "symbols/static_data.h"
 #include "symbols/symbol.h"
 
 #include <cstring>
@@ -105,32 +106,6 @@ void lay_out(Layout &l, uint32_t base) {
   }
 }
 
-void declare_target(IlSymbol *s) {
-  if (s == nullptr || s->writer_index != 0 || object_writer == nullptr)
-    return;
-  switch (s->storage_class) {
-  case 10:
-    object_writer->declareSymbol(0, s);
-    break;
-  case 14:
-    object_writer->declareSymbol(1, s);
-    break;
-  case 11:
-    object_writer->declareSymbol(2, s);
-    break;
-  case 6:
-    object_writer->declareSymbol(7, s);
-    break;
-  case 4:
-  case 5:
-    if (s->flags & SYM_COMMUNAL)
-      object_writer->declareSymbol(6, s);
-    break;
-  default:
-    break;
-  }
-}
-
 // The field as the writer leaves it: a self-relative reference holds -4, an
 // address reached through its section's symbol holds the target's offset.
 void listed_field_as_written(uint8_t *field, const EncodedFixup &x) {
@@ -209,7 +184,7 @@ void emit_procedure_object() {
       proc->offset = static_cast<int32_t>(at);
       proc->segment = 1;
       proc->flags |= SYM_PLACED;
-      declare_target(proc);
+      static_declare_reference(proc);
       if (lst_active())
         lst_instruction(m);
       continue;
@@ -222,7 +197,7 @@ void emit_procedure_object() {
     std::memcpy(listed, e.bytes, sizeof listed);
     for (int f = 0; f < e.fixup_count; ++f) {
       const EncodedFixup &x = e.fixups[f];
-      declare_target(x.target);
+      static_declare_reference(x.target);
       w->emitDataAt(1, at + x.position, 4, 1, e.bytes + x.position, x.type, x.target);
       listed_field_as_written(listed + x.position, x);
     }

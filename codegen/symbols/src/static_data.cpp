@@ -58,8 +58,10 @@ void emit_data(IlSymbol *item, uint32_t offset, uint32_t len, uint32_t count, co
   object_writer->emitDataAt(item->segment, offset, len, count, value, fixup, target);
 }
 
-void declare_for_reference(IlSymbol *t) {
-  if (object_writer == nullptr || t->writer_index != 0)
+} // namespace
+
+void static_declare_reference(IlSymbol *t) {
+  if (t == nullptr || object_writer == nullptr || t->writer_index != 0)
     return;
   switch (t->storage_class) {
   case 4:
@@ -83,8 +85,6 @@ void declare_for_reference(IlSymbol *t) {
     break;
   }
 }
-
-} // namespace
 
 int16_t static_item_place(IlSymbol *item, bool has_value, bool is_zero) {
   int32_t saved = item->offset;
@@ -154,7 +154,7 @@ void static_resolve_fixups(IlSymbol *target, int32_t) {
   for (PendingFixup &f : g_pending) {
     if (f.target != target)
       continue;
-    declare_for_reference(target);
+    static_declare_reference(target);
     uint8_t bytes[4];
     uint32_t v = static_cast<uint32_t>(f.addend);
     for (int i = 0; i < 4; ++i)
@@ -223,7 +223,7 @@ void static_item_init(IlSymbol *item, int32_t off, uint8_t type, uint32_t len, i
       target->storage_attributes |= 0x2;
       return;
     }
-    declare_for_reference(target);
+    static_declare_reference(target);
     uint8_t bytes[4];
     for (int i = 0; i < 4; ++i)
       bytes[i] = uint8_t(static_cast<uint32_t>(addend) >> (8 * i));

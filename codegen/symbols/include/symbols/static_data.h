@@ -33,5 +33,7 @@ int16_t static_item_place(IlSymbol *item, bool has_value, bool is_zero);
 void static_item_init(IlSymbol *item, int32_t offset, uint8_t type, uint32_t length, int32_t count,
                       const uint8_t *value);
 void static_resolve_fixups(IlSymbol *target, int32_t first);
+// Declares a referenced symbol to the object writer unless it has been.
+void static_declare_reference(IlSymbol *target);
 // Forgets the constant table and pending relocations (tests and run end).
 void static_reset();
