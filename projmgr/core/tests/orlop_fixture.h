@@ -8,8 +8,10 @@
 #include "iphqryent.hpp"
 #include "orlop.hpp"
 
+#include <climits>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <list>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -179,6 +182,22 @@ struct EngineScope {
   RecordingFrontEnd frontEnd;
   IPHOrlop orlop;
   ORLOP_ACTION_TOKEN *root = nullptr;
+};
+
+// A fresh folder under /tmp, the working folder while it lives.
+struct WorkFolder {
+  explicit WorkFolder(const std::string &stem) {
+    std::string pattern = "/tmp/" + stem + "_XXXXXX";
+    folder = mkdtemp(pattern.data());
+    getcwd(previous, sizeof previous);
+    chdir(folder.c_str());
+  }
+  ~WorkFolder() {
+    chdir(previous);
+    std::filesystem::remove_all(folder);
+  }
+  std::string folder;
+  char previous[PATH_MAX] = {};
 };
 
 // The text of a file under tests/golden/.

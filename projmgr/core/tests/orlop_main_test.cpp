@@ -22,15 +22,12 @@ namespace {
 using orlop_test::FillScope;
 using orlop_test::Library;
 using orlop_test::Selection;
+using orlop_test::WorkFolder;
 
 // A run in a folder of its own, with the process record set up as the front
 // end's global set-up leaves it.
-struct RunScope : FillScope {
-  RunScope() {
-    char dir[] = "/tmp/orlop_run_XXXXXX";
-    folder = mkdtemp(dir);
-    getcwd(previous, sizeof previous);
-    chdir(folder.c_str());
+struct RunScope : FillScope, WorkFolder {
+  RunScope() : WorkFolder("orlop_run") {
     dezoviruSetName(dezoviruGlobal.recordExtension, ".$mm");
     dezoviruGlobal.nameNumber = 0;
     dezoviruGlobal.output = &writer;
@@ -39,8 +36,6 @@ struct RunScope : FillScope {
     writer.saved = 1;
   }
   ~RunScope() {
-    chdir(previous);
-    std::filesystem::remove_all(folder);
     dezoviruGlobal.output = nullptr;
     dezoviruGlobal.idleEvent = nullptr;
   }
@@ -64,8 +59,6 @@ struct RunScope : FillScope {
     frontEnd.setScript(scriptName.data());
     return name;
   }
-  std::string folder;
-  char previous[PATH_MAX] = {};
   IPHOutput writer;
   IPHUtilEventSem event{0, nullptr, 0, 1};
   IPH_ULONG posts = 0;

@@ -16,6 +16,7 @@
 
 namespace {
 using orlop_test::EngineScope;
+using orlop_test::WorkFolder;
 
 std::string shell(const std::string &command) {
   std::string output;
@@ -28,12 +29,8 @@ std::string shell(const std::string &command) {
   return output;
 }
 
-struct ScriptScope : EngineScope {
-  ScriptScope() {
-    char dir[] = "/tmp/orlop_script_XXXXXX";
-    folder = mkdtemp(dir);
-    getcwd(previous, sizeof previous);
-    chdir(folder.c_str());
+struct ScriptScope : EngineScope, WorkFolder {
+  ScriptScope() : WorkFolder("orlop_script") {
     script = std::string(getenv("ORX_BIN_DIR")) + "/IPHMMGEN.CMD";
     frontEnd.setScript(script.data());
     dezoviruGlobal.frontEnd = &frontEnd;
@@ -61,11 +58,7 @@ struct ScriptScope : EngineScope {
                                 ":DEPENDENCY.\n{"
                              << f << "}b.c\n";
   }
-  ~ScriptScope() {
-    chdir(previous);
-    std::filesystem::remove_all(folder);
-    dezoviruGlobal.frontEnd = nullptr;
-  }
+  ~ScriptScope() { dezoviruGlobal.frontEnd = nullptr; }
   // Runs the script through the writer on a copy of the records.
   int runThroughWriter(const char *record, const char *makefile, const char *depends) {
     std::filesystem::copy_file("records", record);
@@ -74,8 +67,7 @@ struct ScriptScope : EngineScope {
     dezoviruSetName(dezoviruGlobal.scriptDependencyName, depends);
     return writer.callRexxScript();
   }
-  std::string folder, script;
-  char previous[PATH_MAX] = {};
+  std::string script;
   IPHOutput writer;
 };
 
