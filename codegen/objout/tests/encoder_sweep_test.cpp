@@ -120,22 +120,12 @@ public:
         for (uint8_t r : {HW_EAX, HW_ECX, HW_EDI}) {
           if (reg_at(r, size) == 0)
             continue;
-          MachInsn &m = add(op, size);
-          m.kind1 = K_IMM;
-          m.imm = imm;
-          m.kind2 = K_REG;
-          m.hw2 = reg_at(r, size);
-          m.dest = 1;
+          imm_reg(op, size, imm, reg_at(r, size));
         }
         if (!memory_dest)
           continue;
-        for (const Memory &f : {memory_forms()[0], memory_forms()[5], memory_forms()[20]}) {
-          MachInsn &m = add(op, size);
-          m.kind1 = K_IMM;
-          m.imm = imm;
-          set_memory(m, f);
-          m.dest = 1;
-        }
+        for (const Memory &f : {memory_forms()[0], memory_forms()[5], memory_forms()[20]})
+          imm_mem(op, size, imm, f);
       }
     }
   }
@@ -159,6 +149,22 @@ public:
     }
   }
   void bare(int16_t op) { add(op, 0); }
+  // An immediate into a register or memory.
+  void imm_reg(int16_t op, int size, int32_t imm, uint8_t reg) {
+    MachInsn &m = add(op, size);
+    m.kind1 = K_IMM;
+    m.imm = imm;
+    m.kind2 = K_REG;
+    m.hw2 = reg;
+    m.dest = 1;
+  }
+  void imm_mem(int16_t op, int size, int32_t imm, const Memory &f) {
+    MachInsn &m = add(op, size);
+    m.kind1 = K_IMM;
+    m.imm = imm;
+    set_memory(m, f);
+    m.dest = 1;
+  }
   // Register A with register B or memory B, B written first when dest is 1.
   MachInsn &reg_reg(int16_t op, int size, uint8_t a, uint8_t b, uint8_t dest) {
     MachInsn &m = add(op, size);
@@ -254,14 +260,8 @@ TEST_F(EncoderSweep, ShiftsAndRotates) {
   for (int16_t first : {198, 201, 209, 212, 216, 240, 245}) {
     s.one_operand(static_cast<int16_t>(first + 1), {1, 2, 4}); // by one
     for (int size : {1, 2, 4})
-      for (int32_t count : {2, 31}) {
-        MachInsn &m = s.add(first, size);
-        m.kind1 = K_IMM;
-        m.imm = count;
-        m.kind2 = K_REG;
-        m.hw2 = reg_at(HW_EBX, size);
-        m.dest = 1;
-      }
+      for (int32_t count : {2, 31})
+        s.imm_reg(first, size, count, reg_at(HW_EBX, size));
     for (int size : {1, 2, 4}) {
       MachInsn &m = s.add(static_cast<int16_t>(first + 2), size); // by cl
       m.kind2 = K_REG;
@@ -330,19 +330,9 @@ TEST_F(EncoderSweep, MultiplyDivideBitsAndExchange) {
           s.reg_reg(op, size, reg_at(a, size), reg_at(b, size), 1);
       for (const Memory &f : memory_forms())
         s.reg_mem(op, size, reg_at(HW_EBX, size), f, 1);
-      for (int32_t bit : {0, 5, 31}) {
-        MachInsn &m = s.add(op, size);
-        m.kind1 = K_IMM;
-        m.imm = bit;
-        m.kind2 = K_REG;
-        m.hw2 = reg_at(HW_ESI, size);
-        m.dest = 1;
-      }
-      MachInsn &m = s.add(op, size);
-      m.kind1 = K_IMM;
-      m.imm = 7;
-      s.set_memory(m, memory_forms()[20]);
-      m.dest = 1;
+      for (int32_t bit : {0, 5, 31})
+        s.imm_reg(op, size, bit, reg_at(HW_ESI, size));
+      s.imm_mem(op, size, 7, memory_forms()[20]);
     }
   }
   for (int16_t op : {int16_t(38), int16_t(264)}) { // cmpxchg, xadd
