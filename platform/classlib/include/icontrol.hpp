@@ -13,6 +13,7 @@
 
 class IFrameWindow;
 class IPushButton;
+struct HDC__;
 
 class IControl : public IWindow {
 public:
@@ -41,9 +42,14 @@ public:
   IColor backgroundColor() const { return background_; }
   IFont font() const { return font_; }
 
+  // Paints on WM_PAINT through paintWindow.
   bool handleDefault(IEvent &event) override;
 
 protected:
+  // Draws the whole control into DC (its background and text here).
+  virtual void paintWindow(HDC__ *dc);
+  // Marks the whole control for painting.
+  void refresh();
   // The top-level frame the control is in, or null.
   IFrameWindow *frame() const;
   // Sends a command with the control's id to its frame.
@@ -72,6 +78,9 @@ public:
   IPushButton &click();
   bool handleDefault(IEvent &event) override;
 
+protected:
+  void paintWindow(HDC__ *dc) override;
+
 private:
   bool pressed_ = false;
 };
@@ -83,6 +92,13 @@ public:
   ICheckBox &select(bool selected = true);
   bool isSelected() const { return selected_; }
   bool handleDefault(IEvent &event) override;
+  // The box, at the left and centred in height; checked, its inner square
+  // is filled with the foreground colour.
+  IRectangle boxRect() const;
+  static constexpr long boxSize = 13;
+
+protected:
+  void paintWindow(HDC__ *dc) override;
 
 private:
   bool selected_ = false;
@@ -98,6 +114,9 @@ public:
   bool isSelected() const { return selected_; }
   bool handleDefault(IEvent &event) override;
 
+protected:
+  void paintWindow(HDC__ *dc) override;
+
 private:
   bool selected_ = false;
 };
@@ -112,6 +131,9 @@ class IGroupBox : public IControl {
 public:
   IGroupBox(unsigned long id, IWindow *parent, IWindow *owner,
             const IRectangle &rectangle = IRectangle(), unsigned long style = noStyle);
+
+protected:
+  void paintWindow(HDC__ *dc) override;
 };
 
 // A one-line entry field; typing stops at the text limit.
@@ -128,6 +150,11 @@ public:
   std::string selectedText() const;
   unsigned long cursorPosition() const { return cursor_; }
   bool handleDefault(IEvent &event) override;
+  // Where the text starts, from the control's left edge.
+  static constexpr long textIndent = 3;
+
+protected:
+  void paintWindow(HDC__ *dc) override;
 
 private:
   void type(char character);
@@ -135,4 +162,24 @@ private:
   unsigned long limit_ = defaultLimit;
   unsigned long anchor_ = 0;
   unsigned long cursor_ = 0;
+};
+
+// Shows a bitmap of the application's resources, by id, at its top left.
+class IBitmapControl : public IControl {
+public:
+  IBitmapControl(unsigned long id, IWindow *parent, IWindow *owner, unsigned long bitmapId,
+                 const IRectangle &rectangle = IRectangle(), unsigned long style = noStyle);
+  ~IBitmapControl() override;
+  // Raises the system error of LoadBitmap when the application's user
+  // resource library holds no such bitmap.
+  IBitmapControl &setBitmap(unsigned long bitmapId);
+  unsigned long bitmapId() const { return bitmapId_; }
+  ISize bitmapSize() const;
+
+protected:
+  void paintWindow(HDC__ *dc) override;
+
+private:
+  void *bitmap_ = nullptr;
+  unsigned long bitmapId_ = 0;
 };

@@ -23,6 +23,11 @@ public:
   long selection() const { return selection_; }
   bool handleDefault(IEvent &event) override;
 
+protected:
+  // Rows of itemHeight from the top; the selected one in the highlight
+  // colours.
+  void paintWindow(HDC__ *dc) override;
+
 private:
   std::vector<std::string> items_;
   long selection_ = noSelection;

@@ -1,8 +1,12 @@
 #include "icontrol.hpp"
 
+#include "control_paint.hpp"
+#include "iapp.hpp"
+#include "ierrinfo.hpp"
 #include "iframe.hpp"
 #include "iwindow_procedure.hpp"
 
+#include <win32/gdi.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -35,6 +39,7 @@ IControl::IControl(unsigned long id, IWindow *parent, IWindow *, const IRectangl
   attach(make_control(id, parent, rectangle));
   origin_ = rectangle.minPoint();
   size_ = rectangle.size();
+  refresh();
 }
 
 IControl::~IControl() {
@@ -44,6 +49,7 @@ IControl::~IControl() {
 
 IControl &IControl::setText(const char *text) {
   SetWindowTextA(handle_, text ? text : "");
+  refresh();
   return *this;
 }
 
@@ -51,20 +57,35 @@ std::string IControl::text() const { return classlib::window_text(handle_); }
 
 IControl &IControl::setForegroundColor(const IColor &color) {
   foreground_ = color;
+  refresh();
   sendEvent(presentationChangedEvent, foregroundColorFlag);
   return *this;
 }
 
 IControl &IControl::setBackgroundColor(const IColor &color) {
   background_ = color;
+  refresh();
   sendEvent(presentationChangedEvent, backgroundColorFlag);
   return *this;
 }
 
 IControl &IControl::setFont(const IFont &font) {
   font_ = font;
+  refresh();
   sendEvent(presentationChangedEvent, fontFlag);
   return *this;
+}
+
+void IControl::refresh() {
+  if (handle_)
+    InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void IControl::paintWindow(HDC dc) {
+  using namespace classlib::paint;
+  const IRectangle all(IPoint(0, 0), IPoint(size_.width(), size_.height()));
+  fill(dc, all, backgroundColor().asRGBLong());
+  draw_text(dc, all, text(), font(), foregroundColor().asRGBLong(), DT_LEFT | DT_VCENTER);
 }
 
 IFrameWindow *IControl::frame() const {
@@ -123,6 +144,14 @@ void IControl::pressDefault() {
 }
 
 bool IControl::handleDefault(IEvent &event) {
+  if (event.eventId() == WM_PAINT) {
+    PAINTSTRUCT paint{};
+    if (BeginPaint(handle_, &paint)) {
+      paintWindow(paint.hdc);
+      EndPaint(handle_, &paint);
+    }
+    return true;
+  }
   if (pressed_key(event, VK_TAB)) {
     moveFocus(GetKeyState(VK_SHIFT) < 0);
     return true;
@@ -169,10 +198,52 @@ ICheckBox::ICheckBox(unsigned long id, IWindow *parent, IWindow *owner, const IR
                      unsigned long style)
     : IControl(id, parent, owner, rectangle, style) {}
 
+void IPushButton::paintWindow(HDC dc) {
+  using namespace classlib::paint;
+  const IRectangle all(IPoint(0, 0), IPoint(size_.width(), size_.height()));
+  fill(dc, all, system_colour(COLOR_BTNFACE));
+  outline(dc, all, system_colour(COLOR_WINDOWFRAME));
+  if (isDefault())
+    outline(dc, IRectangle(IPoint(1, 1), IPoint(size_.width() - 1, size_.height() - 1)),
+            system_colour(COLOR_WINDOWFRAME));
+  draw_text(dc, all, text(), font(), foregroundColor().asRGBLong(), DT_CENTER | DT_VCENTER);
+}
+
 ICheckBox &ICheckBox::select(bool selected) {
   selected_ = selected;
+  refresh();
   return *this;
 }
+
+IRectangle ICheckBox::boxRect() const {
+  const long top = (size_.height() - boxSize) / 2;
+  return IRectangle(IPoint(0, top), IPoint(boxSize, top + boxSize));
+}
+
+namespace {
+
+// The box of a check box or radio button, its inner square filled when
+// SELECTED, and the text beside it.
+void paint_choice(HDC dc, const IControl &control, const IRectangle &box, bool selected) {
+  using namespace classlib::paint;
+  const ISize size = control.size();
+  fill(dc, IRectangle(IPoint(0, 0), IPoint(size.width(), size.height())),
+       control.backgroundColor().asRGBLong());
+  fill(dc, box, system_colour(COLOR_WINDOW));
+  outline(dc, box, system_colour(COLOR_WINDOWFRAME));
+  if (selected)
+    fill(dc,
+         IRectangle(IPoint(box.minPoint().x() + 3, box.minPoint().y() + 3),
+                    IPoint(box.maxPoint().x() - 3, box.maxPoint().y() - 3)),
+         control.foregroundColor().asRGBLong());
+  draw_text(dc, IRectangle(IPoint(box.maxPoint().x() + 5, 0), IPoint(size.width(), size.height())),
+            control.text(), control.font(), control.foregroundColor().asRGBLong(),
+            DT_LEFT | DT_VCENTER);
+}
+
+} // namespace
+
+void ICheckBox::paintWindow(HDC dc) { paint_choice(dc, *this, boxRect(), selected_); }
 
 bool ICheckBox::handleDefault(IEvent &event) {
   if (event.eventId() == WM_LBUTTONUP || pressed_key(event, VK_SPACE)) {
@@ -202,10 +273,19 @@ IRadioButton &IRadioButton::select() {
     group.push_back(radio);
     mine = mine || radio == this;
   }
-  for (IRadioButton *radio : group)
+  for (IRadioButton *radio : group) {
     radio->selected_ = radio == this;
+    radio->refresh();
+  }
   selected_ = true;
   return *this;
+}
+
+void IRadioButton::paintWindow(HDC dc) {
+  const long top = (size_.height() - ICheckBox::boxSize) / 2;
+  paint_choice(dc, *this,
+               IRectangle(IPoint(0, top), IPoint(ICheckBox::boxSize, top + ICheckBox::boxSize)),
+               selected_);
 }
 
 bool IRadioButton::handleDefault(IEvent &event) {
@@ -223,6 +303,22 @@ IStaticText::IStaticText(unsigned long id, IWindow *parent, IWindow *owner,
 IGroupBox::IGroupBox(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
                      unsigned long style)
     : IControl(id, parent, owner, rectangle, style) {}
+
+void IGroupBox::paintWindow(HDC dc) {
+  using namespace classlib::paint;
+  const long height = font_height(font());
+  fill(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), size_.height())),
+       backgroundColor().asRGBLong());
+  outline(dc, IRectangle(IPoint(0, height / 2), IPoint(size_.width(), size_.height())),
+          system_colour(COLOR_WINDOWFRAME));
+  const std::string title = text();
+  if (title.empty())
+    return;
+  const IRectangle label(IPoint(8, 0), IPoint(8 + text_width(font(), title) + 4, height));
+  fill(dc, label, backgroundColor().asRGBLong());
+  draw_text(dc, IRectangle(IPoint(10, 0), label.maxPoint()), title, font(),
+            foregroundColor().asRGBLong(), DT_LEFT | DT_TOP);
+}
 
 IEntryField::IEntryField(unsigned long id, IWindow *parent, IWindow *owner,
                          const IRectangle &rectangle, unsigned long style)
@@ -277,4 +373,51 @@ bool IEntryField::handleDefault(IEvent &event) {
     return true;
   }
   return IControl::handleDefault(event);
+}
+
+void IEntryField::paintWindow(HDC dc) {
+  using namespace classlib::paint;
+  const IRectangle all(IPoint(0, 0), IPoint(size_.width(), size_.height()));
+  fill(dc, all, backgroundColor().asRGBLong());
+  outline(dc, all, system_colour(COLOR_WINDOWFRAME));
+  draw_text(dc, IRectangle(IPoint(textIndent, 0), all.maxPoint()), text(), font(),
+            foregroundColor().asRGBLong(), DT_LEFT | DT_VCENTER);
+}
+
+IBitmapControl::IBitmapControl(unsigned long id, IWindow *parent, IWindow *owner,
+                               unsigned long bitmapId, const IRectangle &rectangle,
+                               unsigned long style)
+    : IControl(id, parent, owner, rectangle, style) {
+  setBitmap(bitmapId);
+}
+
+IBitmapControl::~IBitmapControl() {
+  if (bitmap_)
+    DeleteObject(bitmap_);
+}
+
+IBitmapControl &IBitmapControl::setBitmap(unsigned long bitmapId) {
+  HBITMAP loaded = LoadBitmapA(IApplication::current().userResourceLibrary().handle(),
+                               MAKEINTRESOURCEA(bitmapId));
+  if (!loaded)
+    ITHROWSYSTEMERROR(GetLastError(), "LoadBitmap");
+  if (bitmap_)
+    DeleteObject(bitmap_);
+  bitmap_ = loaded;
+  bitmapId_ = bitmapId;
+  refresh();
+  return *this;
+}
+
+ISize IBitmapControl::bitmapSize() const {
+  BITMAP info{};
+  if (!bitmap_ || !GetObjectA(bitmap_, sizeof info, &info))
+    return ISize();
+  return ISize(info.bmWidth, info.bmHeight);
+}
+
+void IBitmapControl::paintWindow(HDC dc) {
+  classlib::paint::fill(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), size_.height())),
+                        backgroundColor().asRGBLong());
+  OrxDrawBitmap(dc, 0, 0, static_cast<HBITMAP>(bitmap_));
 }

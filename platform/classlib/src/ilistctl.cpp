@@ -1,5 +1,8 @@
 #include "ilistctl.hpp"
 
+#include "control_paint.hpp"
+
+#include <win32/gdi.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -11,12 +14,14 @@ IListBox::IListBox(unsigned long id, IWindow *parent, IWindow *owner, const IRec
 
 IListBox &IListBox::addAsLast(const char *text) {
   items_.emplace_back(text ? text : "");
+  refresh();
   return *this;
 }
 
 IListBox &IListBox::removeAll() {
   items_.clear();
   selection_ = noSelection;
+  refresh();
   return *this;
 }
 
@@ -26,7 +31,26 @@ std::string IListBox::itemText(unsigned long index) const {
 
 IListBox &IListBox::select(long index) {
   selection_ = index >= 0 && static_cast<size_t>(index) < items_.size() ? index : noSelection;
+  refresh();
   return *this;
+}
+
+void IListBox::paintWindow(HDC dc) {
+  using namespace classlib::paint;
+  fill(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), size_.height())),
+       backgroundColor().asRGBLong());
+  for (size_t i = 0; i < items_.size() && static_cast<long>(i) * itemHeight < size_.height(); ++i) {
+    const IRectangle row(IPoint(0, static_cast<long>(i) * itemHeight),
+                         IPoint(size_.width(), static_cast<long>(i + 1) * itemHeight));
+    const bool selected = static_cast<long>(i) == selection_;
+    if (selected)
+      fill(dc, row, system_colour(COLOR_HIGHLIGHT));
+    draw_text(dc, IRectangle(IPoint(2, row.minPoint().y()), row.maxPoint()), items_[i], font(),
+              selected ? system_colour(COLOR_HIGHLIGHTTEXT) : foregroundColor().asRGBLong(),
+              DT_LEFT | DT_VCENTER);
+  }
+  outline(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), size_.height())),
+          system_colour(COLOR_WINDOWFRAME));
 }
 
 bool IListBox::handleDefault(IEvent &event) {

@@ -182,6 +182,10 @@ WINBASEAPI HBITMAP WINAPI LoadBitmapA(HINSTANCE module, LPCSTR name);
 // the bytes written, 0 for another object.
 WINBASEAPI int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 
+// Draws BITMAP with its top left at X, Y, clipped to the context; FALSE for
+// a context or bitmap that does not exist.
+WINBASEAPI BOOL WINAPI OrxDrawBitmap(HDC dc, int x, int y, HBITMAP bitmap);
+
 // 0 for an unknown index.
 WINBASEAPI DWORD WINAPI GetSysColor(int index);
 // A brush of the system colour that is never deleted; NULL for an unknown

@@ -1,0 +1,109 @@
+#include "control_paint.hpp"
+
+#include <win32/gdi.h>
+
+#include <cstring>
+
+namespace classlib::paint {
+
+namespace {
+
+HFONT make_font(const IFont &font) {
+  LOGFONTA request{};
+  request.lfHeight = static_cast<LONG>(font.pixelHeight());
+  request.lfWeight = font.isBold() ? FW_BOLD : FW_NORMAL;
+  request.lfItalic = font.isItalic();
+  request.lfUnderline = font.isUnderscore();
+  request.lfStrikeOut = font.isStrikeout();
+  std::strncpy(request.lfFaceName, font.name().c_str(), LF_FACESIZE - 1);
+  return CreateFontIndirectA(&request);
+}
+
+// Runs WORK with FONT selected into DC.
+template <typename Work> void with_font(HDC dc, const IFont &font, Work work) {
+  HFONT made = make_font(font);
+  HGDIOBJ old = SelectObject(dc, made);
+  work();
+  SelectObject(dc, old);
+  DeleteObject(made);
+}
+
+// A context for measuring: any window's, here a hidden one made once.
+HWND measuring_window() {
+  static HWND window = [] {
+    WNDCLASSA plain{};
+    plain.lpfnWndProc = DefWindowProcA;
+    plain.lpszClassName = "OrxMeasure";
+    RegisterClassA(&plain);
+    return CreateWindowExA(0, "OrxMeasure", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  }();
+  return window;
+}
+
+template <typename Work> void measure(const IFont &font, Work work) {
+  HWND window = measuring_window();
+  HDC dc = GetDC(window);
+  with_font(dc, font, [&] { work(dc); });
+  ReleaseDC(window, dc);
+}
+
+} // namespace
+
+RECT to_rect(const IRectangle &r) {
+  return RECT{static_cast<LONG>(r.minPoint().x()), static_cast<LONG>(r.minPoint().y()),
+              static_cast<LONG>(r.maxPoint().x()), static_cast<LONG>(r.maxPoint().y())};
+}
+
+void fill(HDC dc, const IRectangle &r, uint32_t colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  const RECT area = to_rect(r);
+  FillRect(dc, &area, brush);
+  DeleteObject(brush);
+}
+
+void outline(HDC dc, const IRectangle &r, uint32_t colour) {
+  const long x0 = r.minPoint().x(), y0 = r.minPoint().y();
+  const long x1 = r.maxPoint().x() - 1, y1 = r.maxPoint().y() - 1;
+  fill(dc, IRectangle(IPoint(x0, y0), IPoint(x1 + 1, y0 + 1)), colour);
+  fill(dc, IRectangle(IPoint(x0, y1), IPoint(x1 + 1, y1 + 1)), colour);
+  fill(dc, IRectangle(IPoint(x0, y0), IPoint(x0 + 1, y1 + 1)), colour);
+  fill(dc, IRectangle(IPoint(x1, y0), IPoint(x1 + 1, y1 + 1)), colour);
+}
+
+void line(HDC dc, long x0, long y0, long x1, long y1, uint32_t colour) {
+  HPEN pen = CreatePen(PS_SOLID, 1, colour);
+  HGDIOBJ old = SelectObject(dc, pen);
+  MoveToEx(dc, static_cast<int>(x0), static_cast<int>(y0), nullptr);
+  LineTo(dc, static_cast<int>(x1), static_cast<int>(y1));
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+void draw_text(HDC dc, const IRectangle &r, const std::string &shown, const IFont &font,
+               uint32_t colour, unsigned format) {
+  with_font(dc, font, [&] {
+    SetTextColor(dc, colour);
+    SetBkMode(dc, TRANSPARENT);
+    RECT area = to_rect(r);
+    DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &area,
+              format | DT_SINGLELINE | DT_NOPREFIX);
+  });
+}
+
+long font_height(const IFont &font) {
+  TEXTMETRICA metrics{};
+  measure(font, [&](HDC dc) { GetTextMetricsA(dc, &metrics); });
+  return metrics.tmHeight;
+}
+
+long text_width(const IFont &font, const std::string &shown) {
+  SIZE size{};
+  measure(font, [&](HDC dc) {
+    GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+  });
+  return size.cx;
+}
+
+uint32_t system_colour(int index) { return GetSysColor(index); }
+
+} // namespace classlib::paint

@@ -1,0 +1,32 @@
+// Painting helpers of the controls, over the core's device context. Colours
+// are device context values (r | g << 8 | b << 16); rectangles are in the
+// control's coordinates, y from the top.
+#pragma once
+
+#include "ifont.hpp"
+#include "iwindow.hpp"
+
+#include <win32/gdi.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace classlib::paint {
+
+RECT to_rect(const IRectangle &r);
+void fill(HDC dc, const IRectangle &r, uint32_t colour);
+// A one-pixel outline just inside R.
+void outline(HDC dc, const IRectangle &r, uint32_t colour);
+void line(HDC dc, long x0, long y0, long x1, long y1, uint32_t colour);
+// TEXT in R with FONT and COLOUR (DT_ flags of FORMAT), transparent.
+void draw_text(HDC dc, const IRectangle &r, const std::string &text, const IFont &font,
+               uint32_t colour, unsigned format);
+// The line height of FONT.
+long font_height(const IFont &font);
+// The width of TEXT in FONT.
+long text_width(const IFont &font, const std::string &text);
+// The system colour INDEX (COLOR_ value).
+uint32_t system_colour(int index);
+
+} // namespace classlib::paint

@@ -1,0 +1,80 @@
+// Controls painted through the device context, read back from the frame's
+// saved image: the image control's bitmap by resource id, the button face,
+// a checked box, the entry field's text colour, and nothing for a hidden
+// control.
+#include "iapp.hpp"
+#include "icontrol.hpp"
+#include "ierrinfo.hpp"
+#include "iframe.hpp"
+#include "pixel_support.hpp"
+#include "window_test_support.hpp"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string fixture() { return std::string(std::getenv("ORX_BIN_DIR")) + "/ClassLibRes"; }
+
+class ControlPaint : public ::testing::Test {
+protected:
+  void SetUp() override { IApplication::current().setUserResourceLibrary(fixture().c_str()); }
+  IFrameWindow frame{5139, nullptr, nullptr, rect(0, 0, 300, 200),
+                     IFrameWindow::noStyle | IFrameWindow::visible};
+};
+
+TEST_F(ControlPaint, ImageControlShowsTheBitmapByResourceId) {
+  IBitmapControl image(5140, &frame, &frame, 22201, rect(10, 10, 30, 30));
+  EXPECT_EQ(image.bitmapId(), 22201u);
+  EXPECT_EQ(image.bitmapSize(), ISize(8, 6));
+  EXPECT_THROW(IBitmapControl(5141, &frame, &frame, 22299, rect(40, 10, 50, 20)), IException);
+  dispatch_all();
+  const std::string png = temp_png("image");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  EXPECT_EQ(pillow(png, {"im.size", pixel(10, 10), pixel(11, 10), pixel(13, 15), pixel(17, 15),
+                         pixel(18, 16), pixel(10, 16), pixel(40, 10)}),
+            (std::vector<std::string>{"(300, 200)", rgb(0, 255, 0), rgb(255, 0, 0), rgb(255, 0, 0),
+                                      rgb(0, 0, 255), rgb(255, 255, 255), rgb(255, 255, 255),
+                                      rgb(255, 255, 255)}));
+}
+
+TEST_F(ControlPaint, ButtonFaceCheckMarkFieldTextAndHiddenControls) {
+  IPushButton ok(1, &frame, &frame, rect(50, 10, 130, 34));
+  ok.setText("OK");
+  ICheckBox checked(2, &frame, &frame, rect(10, 50, 120, 70));
+  checked.setText("Checked");
+  checked.select();
+  ICheckBox unchecked(3, &frame, &frame, rect(130, 50, 240, 70));
+  IEntryField field(4, &frame, &frame, rect(10, 80, 200, 100));
+  field.setForegroundColor(IColor(200, 0, 0));
+  field.setText("Hello");
+  IPushButton hidden(5, &frame, &frame, rect(150, 110, 250, 150));
+  hidden.setBackgroundColor(IColor(0, 0, 255));
+  hidden.hide();
+  dispatch_all();
+  const std::string png = temp_png("controls");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  const std::string face = rgb_of(GetSysColor(COLOR_BTNFACE));
+  const std::string edge = rgb_of(GetSysColor(COLOR_WINDOWFRAME));
+  // The check box's box: 13 square, 3 down in its 20-high window; checked,
+  // its inner square is black.
+  EXPECT_EQ(checked.boxRect(), rect(0, 3, 13, 16));
+  const auto lines =
+      pillow(png, {pixel(52, 12), pixel(50, 10), pixel(16, 59), pixel(136, 59), pixel(200, 130),
+                   count_near(rgb(200, 0, 0), 10 + IEntryField::textIndent, 80, 200, 100),
+                   count_near(rgb(200, 0, 0), 0, 0, 300, 80)});
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], face);
+  EXPECT_EQ(lines[1], edge);
+  EXPECT_EQ(lines[2], rgb(0, 0, 0));
+  EXPECT_EQ(lines[3], rgb(255, 255, 255));
+  EXPECT_EQ(lines[4], rgb(255, 255, 255)); // the hidden button leaves the background
+  EXPECT_GT(std::stoi(lines[5]), 20);      // the field's glyphs in its text colour
+  EXPECT_EQ(lines[6], "0");
+}
+
+} // namespace
