@@ -1,5 +1,6 @@
 #include "debug_reader.hpp"
 
+#include "procedure_fields.hpp"
 #include "symbol_node.hpp"
 
 #include <cstring>
@@ -10,16 +11,7 @@ namespace {
 
 IString text_of(const char *text) { return text == nullptr ? IString() : IString(text); }
 
-// The fields the base reads of a top-level procedure record.
-struct Procedure_Fields {
-  const char *name;
-  const char *display_name;
-  const char *stored_name;
-  uint32_t section;
-  uint32_t offset;
-  uint32_t length;
-  uint16_t prologue_length;
-};
+} // namespace
 
 bool procedure_fields(const void *record, Procedure_Fields &out) {
   if (record == nullptr)
@@ -50,8 +42,6 @@ bool procedure_fields(const void *record, Procedure_Fields &out) {
     return false;
   }
 }
-
-} // namespace
 
 Debug_Reader::Debug_Reader(const Language_Handler_List *handlers) : handlers_(handlers) {}
 

@@ -1,0 +1,28 @@
+// What the program model asks of the evaluator host's evaluation contexts:
+// the scope a context stands in and the symbol record of that scope.
+#pragma once
+
+class Module_Address;
+class Unit_Scope;
+
+class Scope_Node {
+public:
+  virtual ~Scope_Node() = default;
+  // The scope's symbol record (its first word is its kind), or null.
+  virtual const void *symbol() = 0;
+};
+
+class Evaluation_Context {
+public:
+  virtual ~Evaluation_Context() = default;
+  virtual Scope_Node *scope() = 0;
+};
+
+// Makes and keeps the contexts of units; the unit scopes do not own them.
+class Evaluation_Context_Source {
+public:
+  virtual ~Evaluation_Context_Source() = default;
+  // The context of the unit's top scope.
+  virtual Evaluation_Context *unit_context(Unit_Scope &unit) = 0;
+  virtual Evaluation_Context *context_at(Unit_Scope &unit, const Module_Address &address) = 0;
+};

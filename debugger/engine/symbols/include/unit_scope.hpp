@@ -1,0 +1,103 @@
+// The machine part of a unit model: the unit's source-file tree over its
+// reader, and the locations, code addresses and ranges of lines and addresses.
+#pragma once
+
+#include "debug_records.hpp"
+#include "source_file_node.hpp"
+
+#include <istring.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class Debug_Module;
+class Debug_Reader;
+class Evaluation_Context;
+class Evaluation_Context_Source;
+class Evaluator_Manager;
+class Module_Address;
+class Module_Range;
+class Program_Location;
+class Source_Position;
+
+using Address_List = std::vector<std::unique_ptr<Module_Address>>;
+using Range_List = std::vector<std::unique_ptr<Module_Range>>;
+using Location_List = std::vector<std::unique_ptr<Program_Location>>;
+
+// What a unit scope asks of the object that embeds it.
+class Unit_Scope_Owner {
+public:
+  virtual ~Unit_Scope_Owner() = default;
+  // The image's path: the module name of every address made.
+  virtual const IString &module_name() = 0;
+  virtual const Image_Section *find_section(uint32_t number) = 0;
+  virtual void normalise_name(IString &name) = 0;
+  // Null while no evaluator host makes contexts.
+  virtual Evaluation_Context_Source *context_source() = 0;
+};
+
+class Unit_Scope {
+public:
+  Unit_Scope(Evaluator_Manager *code_source, Unit_Scope_Owner *owner, Debug_Module *unit);
+  Unit_Scope(const Unit_Scope &) = delete;
+  Unit_Scope &operator=(const Unit_Scope &) = delete;
+  virtual ~Unit_Scope();
+
+  // A node without parent, name or record, made once.
+  virtual Source_File_Node *empty_node();
+  // Every node of the tree in pre-order, root first.
+  virtual const std::vector<Source_File_Node *> &scope_nodes();
+  // The reader's language code; 0 without a reader.
+  virtual uint8_t unit_code();
+  virtual Source_File_Node *root_node();
+  virtual uint32_t unit_word();
+  // The first code address of the location's line; null for an ambiguous
+  // location. A line that starts a function moves the location to the
+  // first location at that address.
+  virtual std::unique_ptr<Module_Address> line_address(Program_Location &location);
+  // The code addresses of the location's line, only in the function at the
+  // location's fixed address when it has one.
+  virtual void line_addresses(Address_List &out, const Program_Location &location);
+  // One location per node whose normalised name is the position's file name.
+  virtual void collect_locations(Location_List &out, const Source_Position &position);
+  virtual void ranges_of_scopes(Range_List &out, const Source_Position &position);
+  virtual void ranges_of_location(Range_List &out, const Program_Location &location);
+  virtual void locations_at(Location_List &out, const Module_Address &address);
+  virtual uint32_t reader_flag();
+  virtual Debug_Module *reader() const { return unit_; }
+  // The unit's reader, or null.
+  virtual Debug_Reader *unit_record();
+  // The distinct lines of the node's records, consecutive repeats dropped.
+  virtual void scope_values(std::vector<uint32_t> &out, const Source_File_Node &node);
+  virtual uint32_t reader_has_entry(const Source_Node *key);
+  // The function entry that holds the address.
+  virtual Entry_Record *symbol_at(const Module_Address &address);
+  virtual bool operator==(const Unit_Scope &other) const { return this == &other; }
+  bool operator!=(const Unit_Scope &other) const { return !(*this == other); }
+
+  // The unit's top-scope context and the context at an address; null
+  // without a context source.
+  Evaluation_Context *default_context();
+  Evaluation_Context *context_at(const Module_Address &address);
+  Unit_Scope_Owner *owner() const { return owner_; }
+  Evaluator_Manager *code_source() const { return code_source_; }
+
+private:
+  enum : uint8_t { tree_complete = 4, root_made = 8 };
+  // Mode 1 the root only, mode 2 the whole tree.
+  void load_scopes(int mode);
+  void add_scope_children(Source_File_Node *node, CUL_Pointer_List<Source_Node> &records);
+  Source_File_Node *node_for(const Source_Node *record);
+  // Addresses or ranges of the location's line, kept to the fixed address's function.
+  std::vector<Code_Range> line_code(const Program_Location &location, bool ranges);
+
+  Evaluator_Manager *code_source_;
+  std::vector<std::unique_ptr<Source_File_Node>> node_store_;
+  std::vector<Source_File_Node *> nodes_;
+  Debug_Module *unit_;
+  Unit_Scope_Owner *owner_;
+  uint8_t flags_ = 0;
+  Source_File_Node *root_ = nullptr;
+  std::unique_ptr<Source_File_Node> empty_;
+};

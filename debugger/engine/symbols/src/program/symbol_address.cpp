@@ -1,0 +1,50 @@
+#include "symbol_address.hpp"
+
+#include "debug_module.hpp"
+#include "debug_reader.hpp"
+#include "module_address.hpp"
+#include "unit_debug_model.hpp"
+
+Symbol_Address::Symbol_Address(Unit_Debug_Model *owner, Entry_Record *entry)
+    : owner_(owner), entry_(entry), length_(entry->length), offset_(entry->offset) {}
+
+Symbol_Address::~Symbol_Address() = default;
+
+const Module_Address &Symbol_Address::address() {
+  if (start_ == nullptr)
+    start_ = std::make_unique<Module_Address>(
+        owner_->module_name(), entry_->section == nullptr ? 0 : entry_->section->number, offset_);
+  return *start_;
+}
+
+const Module_Address &Symbol_Address::code_address() {
+  if (code_start_ == nullptr)
+    resolve_code();
+  return *code_start_;
+}
+
+const Module_Range &Symbol_Address::code_range() {
+  if (code_range_ == nullptr)
+    resolve_code();
+  return *code_range_;
+}
+
+void Symbol_Address::resolve_code() {
+  const Module_Address &start = address();
+  Debug_Module *unit = owner_->unit();
+  Debug_Reader *reader = unit == nullptr ? nullptr : unit->choose_reader();
+  Code_Range extent;
+  if (reader != nullptr && reader->prologue_range(extent, {entry_->section, entry_->offset}) != 0) {
+    uint32_t end = extent.offset + extent.length;
+    Entry_Record *holder = unit->entry_holding(entry_->section, end);
+    if (holder == nullptr)
+      holder = unit->nearest_entry(start.section(), end);
+    if (holder == entry_) {
+      code_start_ = std::make_unique<Module_Address>(start.module_name(), start.section(), end);
+      code_range_ = std::make_unique<Module_Range>(start, extent.length);
+      return;
+    }
+  }
+  code_start_ = std::make_unique<Module_Address>(start);
+  code_range_ = std::make_unique<Module_Range>(start, 0u);
+}

@@ -1,0 +1,225 @@
+#include "unit_scope.hpp"
+
+#include "debug_module.hpp"
+#include "debug_reader.hpp"
+#include "evaluation_context.hpp"
+#include "module_address.hpp"
+#include "program_location.hpp"
+#include "source_position.hpp"
+
+Unit_Scope::Unit_Scope(Evaluator_Manager *code_source, Unit_Scope_Owner *owner, Debug_Module *unit)
+    : code_source_(code_source), unit_(unit), owner_(owner) {}
+
+Unit_Scope::~Unit_Scope() = default;
+
+Debug_Reader *Unit_Scope::unit_record() {
+  // Asked each time: the unit keeps its reader, and a released one is not used.
+  return unit_ == nullptr ? nullptr : unit_->choose_reader();
+}
+
+Source_File_Node *Unit_Scope::empty_node() {
+  if (empty_ == nullptr)
+    empty_ = std::make_unique<Source_File_Node>(this, nullptr, nullptr, 0, nullptr);
+  return empty_.get();
+}
+
+void Unit_Scope::load_scopes(int mode) {
+  Debug_Reader *reader = unit_record();
+  if (reader == nullptr)
+    return;
+  if (root_ == nullptr) {
+    const Source_Node *top = reader->primary_source();
+    if (top == nullptr)
+      return;
+    node_store_.push_back(std::make_unique<Source_File_Node>(this, top->file, nullptr, 0, top));
+    root_ = node_store_.back().get();
+    nodes_.push_back(root_);
+  }
+  flags_ |= root_made;
+  if (mode == 2 && (flags_ & tree_complete) == 0) {
+    add_scope_children(root_, reader->source_file_nodes());
+    flags_ |= tree_complete;
+  }
+}
+
+void Unit_Scope::add_scope_children(Source_File_Node *node,
+                                    CUL_Pointer_List<Source_Node> &records) {
+  for (uint32_t i = 0; i < records.count(); ++i) {
+    const Source_Node *record = records.at(i);
+    if (record == nullptr || record->parent != node->record() || record == node->record())
+      continue;
+    node_store_.push_back(
+        std::make_unique<Source_File_Node>(this, record->file, node, record->depth, record));
+    Source_File_Node *child = node_store_.back().get();
+    nodes_.push_back(child);
+    add_scope_children(child, records);
+  }
+}
+
+const std::vector<Source_File_Node *> &Unit_Scope::scope_nodes() {
+  if ((flags_ & tree_complete) == 0)
+    load_scopes(2);
+  return nodes_;
+}
+
+Source_File_Node *Unit_Scope::root_node() {
+  if ((flags_ & root_made) == 0)
+    load_scopes(1);
+  return root_;
+}
+
+Source_File_Node *Unit_Scope::node_for(const Source_Node *record) {
+  for (Source_File_Node *node : scope_nodes())
+    if (node->record() == record)
+      return node;
+  return nullptr;
+}
+
+uint8_t Unit_Scope::unit_code() {
+  Debug_Reader *reader = unit_record();
+  return reader == nullptr ? 0 : reader->language();
+}
+
+uint32_t Unit_Scope::unit_word() {
+  Debug_Reader *reader = unit_record();
+  return reader == nullptr ? 0 : reader->reserved_query_19();
+}
+
+uint32_t Unit_Scope::reader_flag() {
+  Debug_Reader *reader = unit_record();
+  return reader == nullptr ? 0 : reader->reserved_query_4();
+}
+
+uint32_t Unit_Scope::reader_has_entry(const Source_Node *key) {
+  Debug_Reader *reader = unit_record();
+  return reader == nullptr ? 0 : reader->has_lines(key);
+}
+
+Entry_Record *Unit_Scope::symbol_at(const Module_Address &address) {
+  return unit_ == nullptr ? nullptr
+                          : unit_->find_symbol_at(address.section(), address.offset().low_word());
+}
+
+void Unit_Scope::scope_values(std::vector<uint32_t> &out, const Source_File_Node &node) {
+  Debug_Reader *reader = unit_record();
+  if (reader == nullptr)
+    return;
+  CUL_Pointer_List<Line_Record> lines;
+  reader->file_lines(lines, node.record());
+  for (uint32_t i = 0; i < lines.count(); ++i) {
+    uint32_t line = lines.at(i)->line;
+    if (i == 0 || line != lines.at(i - 1)->line)
+      out.push_back(line);
+  }
+}
+
+std::vector<Code_Range> Unit_Scope::line_code(const Program_Location &location, bool ranges) {
+  std::vector<Code_Range> codes;
+  Debug_Reader *reader = unit_record();
+  if (reader == nullptr || location.source() == nullptr)
+    return codes;
+  Line_Position position{location.source()->record(), location.line()};
+  if (ranges) {
+    std::vector<std::unique_ptr<Code_Range>> found;
+    reader->line_code_ranges(found, position);
+    for (const std::unique_ptr<Code_Range> &range : found)
+      codes.push_back(*range);
+  } else {
+    CUL_Pointer_List<Line_Record> items;
+    reader->line_items(items, position);
+    for (uint32_t i = 0; i < items.count(); ++i)
+      codes.push_back({items.at(i)->section, items.at(i)->offset, 0});
+  }
+  if (location.fixed() == nullptr)
+    return codes;
+  const Entry_Record *symbol = symbol_at(*location.fixed());
+  std::vector<Code_Range> kept;
+  if (symbol == nullptr)
+    return kept;
+  for (const Code_Range &code : codes)
+    if (code.section == symbol->section && code.offset >= symbol->offset &&
+        uint64_t{code.offset} < uint64_t{symbol->offset} + symbol->length)
+      kept.push_back(code);
+  return kept;
+}
+
+static uint32_t number_of(const Image_Section *section) {
+  return section == nullptr ? 0 : section->number;
+}
+
+void Unit_Scope::line_addresses(Address_List &out, const Program_Location &location) {
+  for (const Code_Range &code : line_code(location, false))
+    out.push_back(std::make_unique<Module_Address>(owner_->module_name(), number_of(code.section),
+                                                   code.offset));
+}
+
+void Unit_Scope::ranges_of_location(Range_List &out, const Program_Location &location) {
+  for (const Code_Range &code : line_code(location, true))
+    out.push_back(std::make_unique<Module_Range>(owner_->module_name(), number_of(code.section),
+                                                 code.offset, code.length));
+}
+
+std::unique_ptr<Module_Address> Unit_Scope::line_address(Program_Location &location) {
+  if (location.is_ambiguous() != 0)
+    return nullptr;
+  std::vector<Code_Range> codes = line_code(location, false);
+  if (codes.empty())
+    return nullptr;
+  auto address = std::make_unique<Module_Address>(
+      owner_->module_name(), number_of(codes.front().section), codes.front().offset);
+  const Entry_Record *entry = symbol_at(*address);
+  if (entry != nullptr && entry->offset == codes.front().offset) {
+    Location_List found;
+    locations_at(found, *address);
+    if (!found.empty())
+      location.set(found.front()->line(), found.front()->fixed());
+  }
+  return address;
+}
+
+void Unit_Scope::collect_locations(Location_List &out, const Source_Position &position) {
+  IString name;
+  position.copy_file_name(name);
+  owner_->normalise_name(name);
+  for (Source_File_Node *node : scope_nodes()) {
+    IString node_name = node->name();
+    owner_->normalise_name(node_name);
+    if (node_name.str() == name.str())
+      out.push_back(std::make_unique<Program_Location>(this, node, position.line(), nullptr));
+  }
+}
+
+void Unit_Scope::ranges_of_scopes(Range_List &out, const Source_Position &position) {
+  Location_List locations;
+  collect_locations(locations, position);
+  for (const std::unique_ptr<Program_Location> &location : locations)
+    ranges_of_location(out, *location);
+}
+
+void Unit_Scope::locations_at(Location_List &out, const Module_Address &address) {
+  const Image_Section *section = owner_->find_section(address.section());
+  Debug_Reader *reader = unit_record();
+  if (section == nullptr || reader == nullptr)
+    return;
+  CUL_Pointer_List<Line_Record> records;
+  reader->address_lines(records, {section, address.offset().low_word()});
+  for (uint32_t i = 0; i < records.count(); ++i) {
+    Source_File_Node *node = node_for(records.at(i)->source);
+    if (node == nullptr)
+      continue;
+    auto location = std::make_unique<Program_Location>(this, node, records.at(i)->line, nullptr);
+    if (location->is_ambiguous() != 0)
+      location->set(location->line(), &address);
+    out.push_back(std::move(location));
+  }
+}
+
+Evaluation_Context *Unit_Scope::default_context() {
+  Evaluation_Context_Source *source = owner_->context_source();
+  return source == nullptr ? nullptr : source->unit_context(*this);
+}
+
+Evaluation_Context *Unit_Scope::context_at(const Module_Address &address) {
+  Evaluation_Context_Source *source = owner_->context_source();
+  return source == nullptr ? nullptr : source->context_at(*this, address);
+}

@@ -1,0 +1,380 @@
+// The unit scope, program locations, symbol addresses and unit models over
+// a scripted unit: source-file tree, line code, procedure entry code and
+// ambiguity.
+#include "cul_os_services.hpp"
+#include "image_file.hpp"
+#include "module_debug_model.hpp"
+#include "program_fakes.hpp"
+#include "program_location.hpp"
+#include "source_position.hpp"
+#include "symbol_fakes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Counts the line queries of the source-file nodes.
+class Counting_Reader : public Scripted_Reader {
+public:
+  uint32_t has_lines(const Source_Node *source) override {
+    ++has_lines_calls;
+    return Scripted_Reader::has_lines(source);
+  }
+  uint32_t last_line(const Source_Node *source) override {
+    ++last_line_calls;
+    return Scripted_Reader::last_line(source);
+  }
+  // The records of a file in list order when given, else the index's.
+  void file_lines(CUL_Pointer_List<Line_Record> &out, const Source_Node *source) override {
+    if (raw_file_lines.empty())
+      return Scripted_Reader::file_lines(out, source);
+    for (Line_Record *record : raw_file_lines)
+      if (record->source == source)
+        out.append(record);
+  }
+  int has_lines_calls = 0;
+  int last_line_calls = 0;
+  std::vector<Line_Record *> raw_file_lines;
+};
+
+class Position : public Source_Position {
+public:
+  Position(std::string file, uint32_t line) : file_(std::move(file)), line_(line) {}
+  IString &copy_file_name(IString &result) const override { return result = file_.c_str(); }
+  uint32_t line() const override { return line_; }
+
+private:
+  std::string file_;
+  uint32_t line_;
+};
+
+Procedure_Record procedure(const char *name, uint32_t section, uint32_t offset, uint32_t length,
+                           uint16_t prologue, uint32_t kind = symbol_procedure) {
+  Procedure_Record record;
+  record.kind = kind;
+  record.second_name = name;
+  record.name = name;
+  record.segment = section;
+  record.offset = offset;
+  record.length = length;
+  record.prologue_length = prologue;
+  return record;
+}
+
+// Section 1 (.text, 0x100 bytes) of one unit with five procedures (gamma's
+// entry code ends in epsilon, delta overlaps beta) and the
+// sources p.pli, d1\x.pli (with inc.pli below it) and d2\x.pli; section 2
+// is data.
+class Program_Model_Test : public ::testing::Test {
+protected:
+  static constexpr const char *path = "C:\\prog\\p.exe";
+
+  void SetUp() override {
+    text_ = image_.add(1, Image_Section::code, 0x100);
+    image_.add(2, Image_Section::data, 0x10);
+    range_ = {"u", 0, text_, 0x100};
+    unit_.range_list.append(&range_);
+    reader_.ranges.append(&range_);
+    unit_.reader = &reader_;
+    image_.unit_list.append(&unit_);
+    for (const Procedure_Record &r :
+         {procedure("alpha", 1, 0x10, 0x20, 4), procedure("beta", 1, 0x30, 0x20, 3),
+          procedure("gamma", 1, 0x60, 0x8, 0x10), procedure("delta", 1, 0x30, 0x10, 2),
+          procedure("epsilon", 1, 0x68, 0x10, 1)})
+      reader_.add_top(r);
+    files_[0] = {"p.pli", ""};
+    files_[1] = {"x.pli", "d1\\"};
+    files_[2] = {"inc.pli", "d1\\"};
+    files_[3] = {"x.pli", "d2\\"};
+    nodes_[0] = {&files_[0], nullptr, 0};
+    nodes_[1] = {&files_[1], &nodes_[0], 1};
+    nodes_[3] = {&files_[3], &nodes_[0], 1};
+    nodes_[2] = {&files_[2], &nodes_[1], 2};
+    for (Source_Node &node : nodes_)
+      reader_.nodes.append(&node);
+    for (const Line_Record &line : {Line_Record{&nodes_[0], 10, text_, 0x10},
+                                    {&nodes_[0], 11, text_, 0x18},
+                                    {&nodes_[0], 12, text_, 0x20},
+                                    {&nodes_[0], 20, text_, 0x30},
+                                    {&nodes_[0], 21, text_, 0x38},
+                                    {&nodes_[0], 12, text_, 0x40},
+                                    {&nodes_[0], 21, text_, 0x44},
+                                    {&nodes_[1], 5, text_, 0x50},
+                                    {&nodes_[3], 5, text_, 0x58},
+                                    {&nodes_[0], 30, text_, 0x60}})
+      lines_.push_back(std::make_unique<Line_Record>(line));
+    for (const std::unique_ptr<Line_Record> &line : lines_)
+      reader_.lines.append(line.get());
+    model_ = std::make_unique<Module_Debug_Model>(
+        std::make_unique<Image_File>(path, "", &services_, nullptr), &image_, nullptr, nullptr,
+        nullptr, &contexts_);
+    unit_model_ = model_->unit_for(&unit_);
+    ASSERT_NE(unit_model_, nullptr);
+    scope_ = unit_model_->machine();
+  }
+
+  Module_Address at(uint32_t offset, uint32_t section = 1) const {
+    return Module_Address(path, section, offset);
+  }
+  static std::vector<uint32_t> offsets(const Address_List &list) {
+    std::vector<uint32_t> out;
+    for (const std::unique_ptr<Module_Address> &a : list)
+      out.push_back(a->offset().low_word());
+    return out;
+  }
+  std::unique_ptr<Program_Location> location(uint32_t line, const Module_Address *fixed = nullptr,
+                                             int node = 0) {
+    return std::make_unique<Program_Location>(scope_, scope_->scope_nodes()[node], line, fixed);
+  }
+  std::vector<uint32_t> code(uint32_t line, bool adjust) {
+    Address_List out;
+    location(line)->code_addresses(out, adjust);
+    return offsets(out);
+  }
+
+  Win32_OS_Services services_{nullptr, IString()};
+  Scripted_Image image_;
+  Image_Section *text_ = nullptr;
+  Segment_Range range_;
+  Counting_Reader reader_;
+  Scripted_Module unit_{&image_, "u"};
+  Source_File files_[4];
+  Source_Node nodes_[4];
+  std::vector<std::unique_ptr<Line_Record>> lines_;
+  Procedure_Contexts contexts_;
+  std::unique_ptr<Module_Debug_Model> model_;
+  Unit_Debug_Model *unit_model_ = nullptr;
+  Unit_Scope *scope_ = nullptr;
+};
+
+TEST_F(Program_Model_Test, SourceFileNodesInPreOrder) {
+  std::vector<std::string> seen;
+  for (const Source_File_Node *node : unit_model_->source_files())
+    seen.push_back(node->second_text().str() + node->name().str() + "/" +
+                   std::to_string(node->record_word()) + "<" +
+                   (node->parent() == nullptr ? "-" : node->parent()->name().str()));
+  EXPECT_EQ(seen, (std::vector<std::string>{"p.pli/0<-", "d1\\x.pli/1<p.pli", "d1\\inc.pli/2<x.pli",
+                                            "d2\\x.pli/1<p.pli"}));
+  EXPECT_EQ(scope_->root_node(), unit_model_->source_files().front());
+  EXPECT_EQ(&unit_model_->source_files(), &scope_->scope_nodes()) << "loaded once";
+  EXPECT_EQ(unit_model_->source_files().size(), 4u);
+}
+
+TEST_F(Program_Model_Test, SourceFileNodeQueries) {
+  Source_File_Node *empty = scope_->empty_node();
+  EXPECT_EQ(empty, scope_->empty_node());
+  EXPECT_EQ(&empty->name(), &empty->name()) << "one shared empty text";
+  EXPECT_TRUE(empty->name().isEmpty());
+  EXPECT_TRUE(empty->second_text().isEmpty());
+  EXPECT_NE(&empty->name(), &empty->second_text());
+  EXPECT_EQ(empty->last_line(), 0u);
+  EXPECT_EQ(reader_.last_line_calls, 0) << "no record: the reader is not asked";
+  EXPECT_EQ(empty->has_lines(), 0u);
+  EXPECT_EQ(reader_.has_lines_calls, 1) << "has_lines asks the reader even without a record";
+
+  Source_File_Node *root = scope_->root_node();
+  EXPECT_EQ(root->has_lines(), 1u);
+  EXPECT_EQ(root->last_line(), 30u);
+  EXPECT_EQ(scope_->scope_nodes()[2]->has_lines(), 0u) << "inc.pli has no lines";
+  EXPECT_TRUE(*root == *root);
+  EXPECT_TRUE(*root != *empty);
+
+  Scripted_Module bare(&image_, "bare");
+  Unit_Scope without_reader(nullptr, nullptr, &bare);
+  Source_File_Node orphan(&without_reader, &files_[0], nullptr, 0, &nodes_[0]);
+  EXPECT_EQ(orphan.has_lines(), 0u);
+  EXPECT_EQ(orphan.last_line(), 0u);
+  EXPECT_EQ(without_reader.root_node(), nullptr);
+  EXPECT_TRUE(without_reader.scope_nodes().empty());
+}
+
+// A file name two nodes carry gives two locations in tree order.
+TEST_F(Program_Model_Test, CollectLocationsByFileName) {
+  Location_List found;
+  scope_->collect_locations(found, Position("x.pli", 5));
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0]->source()->second_text().str(), "d1\\");
+  EXPECT_EQ(found[1]->source()->second_text().str(), "d2\\");
+  EXPECT_EQ(found[0]->line(), 5u);
+  Address_List addresses;
+  model_->addresses_of(addresses, Position("x.pli", 5));
+  EXPECT_EQ(offsets(addresses), (std::vector<uint32_t>{0x50, 0x58}));
+  Range_List ranges;
+  model_->code_ranges_of(ranges, Position("x.pli", 5));
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges[0]->offset().low_word(), 0x50u);
+  EXPECT_EQ(ranges[0]->length().low_word(), 8u);
+  Location_List none;
+  model_->locations_of(none, Position("y.pli", 5));
+  EXPECT_TRUE(none.empty());
+}
+
+TEST_F(Program_Model_Test, ScopeValuesDropRepeatsOnly) {
+  std::vector<std::unique_ptr<Line_Record>> records;
+  for (uint32_t line : {5, 5, 7, 5})
+    records.push_back(std::make_unique<Line_Record>(Line_Record{&nodes_[3], line, text_, 0}));
+  for (const std::unique_ptr<Line_Record> &record : records)
+    reader_.raw_file_lines.push_back(record.get());
+  std::vector<uint32_t> values;
+  scope_->scope_values(values, *scope_->scope_nodes()[3]);
+  EXPECT_EQ(values, (std::vector<uint32_t>{5, 7, 5}));
+}
+
+// Locations by line, with and without moving past procedure entry code.
+TEST_F(Program_Model_Test, CodeAddressesOfLines) {
+  struct Case {
+    uint32_t line;
+    bool adjust;
+    std::vector<uint32_t> offsets;
+  } cases[] = {
+      {20, true, {0x33}},        // first line of beta: past its entry code
+      {20, false, {0x30}},       // its start
+      {10, true, {0x14}},        // alpha
+      {19, true, {}},            // blank line before beta
+      {19, false, {0x30}},       // moves to line 20
+      {11, true, {0x18}},        // no procedure starts there
+      {12, false, {0x20, 0x40}}, // two functions
+      {31, true, {}},            // beyond the last line
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(code(c.line, c.adjust), c.offsets) << c.line << " adjust " << c.adjust;
+}
+
+TEST_F(Program_Model_Test, BlankLineBeforeProcedureInCobolUnit) {
+  reader_.language_code = 6;
+  EXPECT_EQ(code(19, true), (std::vector<uint32_t>{0x33}));
+  EXPECT_EQ(code(20, true), (std::vector<uint32_t>{0x33}));
+}
+
+TEST_F(Program_Model_Test, AmbiguityAndEntryStarts) {
+  EXPECT_EQ(location(12)->is_ambiguous(), 1u) << "code in alpha and beta";
+  EXPECT_EQ(location(21)->is_ambiguous(), 0u) << "two addresses in beta";
+  EXPECT_EQ(location(20)->is_ambiguous(), 0u);
+  std::vector<const Module_Address *> starts;
+  auto twelve = location(12);
+  twelve->entry_starts(starts);
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[0]->offset().low_word(), 0x10u);
+  EXPECT_EQ(starts[1]->offset().low_word(), 0x30u);
+  starts.clear();
+  location(21)->entry_starts(starts);
+  ASSERT_EQ(starts.size(), 1u) << "the same start once";
+
+  Module_Address fixed = at(0x44);
+  auto pinned = location(12, &fixed);
+  EXPECT_EQ(pinned->is_ambiguous(), 0u);
+  starts.clear();
+  pinned->entry_starts(starts);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(*starts[0], fixed);
+  EXPECT_NE(starts[0], &fixed) << "the location's own copy";
+}
+
+// Line 12 has code in alpha and beta; a fixed address keeps one function's.
+TEST_F(Program_Model_Test, FixedAddressKeepsOneFunction) {
+  for (uint32_t inside : {0x12u, 0x44u}) {
+    Module_Address fixed = at(inside);
+    auto pinned = location(12, &fixed);
+    Address_List addresses;
+    scope_->line_addresses(addresses, *pinned);
+    Range_List ranges;
+    scope_->ranges_of_location(ranges, *pinned);
+    uint32_t expected = inside < 0x30 ? 0x20 : 0x40;
+    EXPECT_EQ(offsets(addresses), std::vector<uint32_t>{expected});
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0]->offset().low_word(), expected);
+    EXPECT_EQ(ranges[0]->module_name().str(), path);
+  }
+  Module_Address outside = at(0xF0);
+  Address_List none;
+  scope_->line_addresses(none, *location(12, &outside));
+  EXPECT_TRUE(none.empty()) << "no function at the fixed address";
+}
+
+TEST_F(Program_Model_Test, LocationsAtAddresses) {
+  Location_List found;
+  model_->locations_at(found, at(0x22));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->line(), 12u);
+  ASSERT_NE(found[0]->fixed(), nullptr) << "an ambiguous line takes the address as context";
+  EXPECT_EQ(found[0]->fixed()->offset().low_word(), 0x22u);
+  found.clear();
+  model_->locations_at(found, at(0x3A));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->line(), 21u);
+  EXPECT_EQ(found[0]->fixed(), nullptr);
+  found.clear();
+  model_->locations_at(found, at(0x52));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->source()->second_text().str(), "d1\\");
+  found.clear();
+  scope_->locations_at(found, at(0x22, 9));
+  EXPECT_TRUE(found.empty()) << "a section the image lacks";
+}
+
+TEST_F(Program_Model_Test, LineAddressMovesToTheFunctionStart) {
+  auto twenty = location(20);
+  std::unique_ptr<Module_Address> first = scope_->line_address(*twenty);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->offset().low_word(), 0x30u);
+  EXPECT_EQ(twenty->line(), 20u);
+  EXPECT_EQ(scope_->line_address(*location(12)), nullptr) << "ambiguous";
+}
+
+TEST_F(Program_Model_Test, ContextsOfLocations) {
+  Procedure_Contexts::Context *beta =
+      static_cast<Procedure_Contexts::Context *>(location(20)->context());
+  ASSERT_NE(beta, nullptr);
+  EXPECT_STREQ(static_cast<const Procedure_Record *>(beta->symbol())->name, "beta");
+  EXPECT_EQ(location(12)->context(), nullptr) << "ambiguous";
+  EXPECT_EQ(location(31)->context(), &contexts_.top) << "no code: the unit's context";
+  auto kept = location(20);
+  Evaluation_Context *once = kept->context();
+  size_t made = contexts_.made.size();
+  EXPECT_EQ(kept->context(), once);
+  EXPECT_EQ(contexts_.made.size(), made) << "kept";
+}
+
+TEST_F(Program_Model_Test, SymbolAddressesAndEntryCode) {
+  struct Case {
+    uint32_t offset, section;
+    const char *function;
+  } cases[] = {
+      {0x10, 1, "alpha"}, {0x2F, 1, "alpha"}, {0x30, 1, "beta"},  {0x34, 1, "beta"},
+      {0x4F, 1, "beta"},  {0x50, 1, nullptr}, {0x67, 1, "gamma"}, {0x68, 1, "epsilon"},
+      {0x12, 2, nullptr}, {0x12, 7, nullptr},
+  };
+  for (const Case &c : cases) {
+    Symbol_Address *symbol = unit_model_->symbol_at(at(c.offset, c.section));
+    SCOPED_TRACE(c.offset);
+    if (c.function == nullptr) {
+      EXPECT_EQ(symbol, nullptr);
+      continue;
+    }
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->entry()->name.str(), c.function);
+    EXPECT_EQ(model_->symbol_at(at(c.offset, c.section)), symbol);
+  }
+  Symbol_Address *beta = unit_model_->symbol_at(at(0x30));
+  EXPECT_EQ(beta->code_address().offset().low_word(), 0x33u);
+  EXPECT_EQ(beta->code_range().length().low_word(), 3u);
+  EXPECT_EQ(beta->code_range().offset().low_word(), 0x30u);
+  EXPECT_EQ(beta->address().module_name().str(), path);
+  Symbol_Address *gamma = unit_model_->symbol_at(at(0x60));
+  EXPECT_EQ(gamma->code_range().length().low_word(), 0u) << "entry code ends outside gamma";
+  EXPECT_EQ(gamma->code_address(), gamma->address());
+  EXPECT_EQ(model_->symbol_at(Module_Address("C:\\other.exe", 1, 0x30)), nullptr);
+
+  std::vector<Symbol_Address *> named;
+  unit_model_->symbols_named(named, "beta");
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(named[0], beta);
+  unit_model_->symbols_named(named, "none");
+  EXPECT_EQ(named.size(), 1u);
+  EXPECT_TRUE(unit_model_->is_machine(scope_));
+  EXPECT_FALSE(unit_model_->is_machine(unit_model_));
+}
+
+} // namespace
