@@ -1,0 +1,183 @@
+#include "inotebk.hpp"
+
+#include "control_paint.hpp"
+
+#include <win32/gdi.h>
+#include <windows.h>
+
+#include <algorithm>
+
+INotebook::INotebook(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
+                     unsigned long style)
+    : IControl(id, parent, owner, rectangle, style) {}
+
+long INotebook::indexOf(unsigned long page) const {
+  for (size_t i = 0; i < pages_.size(); ++i)
+    if (pages_[i].id == page)
+      return static_cast<long>(i);
+  return -1;
+}
+
+unsigned long INotebook::addLastPage(const PageSettings &settings, IWindow *window) {
+  const unsigned long id = nextId_++;
+  pages_.push_back(Page{id, settings.tabText(), window});
+  if (top_ == noPage)
+    top_ = id;
+  layout();
+  return id;
+}
+
+INotebook &INotebook::removePage(unsigned long page) {
+  const long index = indexOf(page);
+  if (index < 0)
+    return *this;
+  pages_.erase(pages_.begin() + index);
+  if (top_ == page)
+    top_ = pages_.empty()
+               ? noPage
+               : pages_[std::min<size_t>(static_cast<size_t>(index), pages_.size() - 1)].id;
+  layout();
+  return *this;
+}
+
+INotebook &INotebook::removeAllPages() {
+  pages_.clear();
+  top_ = noPage;
+  refresh();
+  return *this;
+}
+
+unsigned long INotebook::firstPage() const { return pages_.empty() ? noPage : pages_.front().id; }
+
+unsigned long INotebook::nextPage(unsigned long page) const {
+  const long index = indexOf(page);
+  return index < 0 || static_cast<size_t>(index) + 1 >= pages_.size()
+             ? noPage
+             : pages_[static_cast<size_t>(index) + 1].id;
+}
+
+INotebook &INotebook::setWindow(unsigned long page, IWindow *window) {
+  const long index = indexOf(page);
+  if (index >= 0) {
+    pages_[static_cast<size_t>(index)].window = window;
+    layout();
+  }
+  return *this;
+}
+
+IWindow *INotebook::window(unsigned long page) const {
+  const long index = indexOf(page);
+  return index < 0 ? nullptr : pages_[static_cast<size_t>(index)].window;
+}
+
+INotebook &INotebook::setTabText(unsigned long page, const char *text) {
+  const long index = indexOf(page);
+  if (index >= 0) {
+    pages_[static_cast<size_t>(index)].tabText = text ? text : "";
+    refresh();
+  }
+  return *this;
+}
+
+std::string INotebook::tabText(unsigned long page) const {
+  const long index = indexOf(page);
+  return index < 0 ? std::string() : pages_[static_cast<size_t>(index)].tabText;
+}
+
+INotebook &INotebook::setMajorTabSize(const ISize &size) {
+  majorTab_ = size;
+  layout();
+  return *this;
+}
+
+INotebook &INotebook::setMinorTabSize(const ISize &size) {
+  minorTab_ = size;
+  return *this;
+}
+
+INotebook &INotebook::turnToPage(unsigned long page) {
+  if (page == top_ || indexOf(page) < 0)
+    return *this;
+  top_ = page;
+  layout();
+  sendEvent(pageSelectEvent, page);
+  return *this;
+}
+
+IRectangle INotebook::pageRect() const {
+  const long top = std::min(majorTab_.height(), size_.height());
+  return IRectangle(IPoint(0, top), IPoint(size_.width(), size_.height()));
+}
+
+ISize INotebook::pageSize() const { return pageRect().size(); }
+
+IRectangle INotebook::tabRect(unsigned long page) const {
+  const long index = indexOf(page);
+  if (index < 0)
+    return IRectangle();
+  return IRectangle(IPoint(index * majorTab_.width(), 0),
+                    IPoint((index + 1) * majorTab_.width(), majorTab_.height()));
+}
+
+IWindow &INotebook::moveSizeTo(const IRectangle &rectangle) {
+  IControl::moveSizeTo(rectangle);
+  layout();
+  return *this;
+}
+
+void INotebook::layout() {
+  // The page windows are placed in the notebook's parent's coordinates when
+  // they are not the notebook's own children.
+  const IRectangle area = pageRect();
+  for (const Page &page : pages_) {
+    if (!page.window)
+      continue;
+    if (page.id != top_) {
+      page.window->hide();
+      continue;
+    }
+    IRectangle placed = area;
+    if (page.window->parent() != this)
+      placed =
+          IRectangle(IPoint(origin_.x() + area.minPoint().x(), origin_.y() + area.minPoint().y()),
+                     IPoint(origin_.x() + area.maxPoint().x(), origin_.y() + area.maxPoint().y()));
+    page.window->moveSizeTo(placed);
+    page.window->show();
+  }
+  refresh();
+}
+
+bool INotebook::handleDefault(IEvent &event) {
+  if (event.eventId() == WM_LBUTTONDOWN) {
+    const long x = GET_X_LPARAM(event.parameter2()), y = GET_Y_LPARAM(event.parameter2());
+    if (y >= 0 && y < majorTab_.height() && majorTab_.width() > 0 && x >= 0) {
+      const size_t index = static_cast<size_t>(x / majorTab_.width());
+      if (index < pages_.size())
+        turnToPage(pages_[index].id);
+    }
+    return true;
+  }
+  return IControl::handleDefault(event);
+}
+
+void INotebook::paintWindow(HDC dc) {
+  using namespace classlib::paint;
+  fill(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), size_.height())),
+       backgroundColor().asRGBLong());
+  for (const Page &page : pages_) {
+    const IRectangle tab = tabRect(page.id);
+    fill(dc, tab, page.id == top_ ? backgroundColor().asRGBLong() : system_colour(COLOR_BTNFACE));
+    outline(dc, tab, system_colour(COLOR_WINDOWFRAME));
+    draw_text(dc, tab, page.tabText, font(), foregroundColor().asRGBLong(), DT_CENTER | DT_VCENTER);
+  }
+  outline(dc, pageRect(), system_colour(COLOR_WINDOWFRAME));
+}
+
+bool IPageHandler::dispatchHandlerEvent(IEvent &event) {
+  if (event.eventId() != INotebook::pageSelectEvent)
+    return false;
+  IPageSelectEvent select_event(event);
+  const bool handled = select(select_event);
+  event.setResult(select_event.result());
+  return handled;
+}
