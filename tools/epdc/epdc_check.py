@@ -7,11 +7,18 @@ length, the reply's message offset, each change packet's offset table and the
 item totals across continuation packets are checked, together with the rule
 that cuts a list into packets of just over 50,000 bytes.
 
+With --items, every item of the change lists of kinds 1, 2, 3, 4, 10, 12 and
+14 is decoded as well: text offsets must point at counted texts inside their
+item, stack offset tables and monitor node links at record starts inside it,
+and each item must be exactly its fixed part plus what its offsets reach.
+
 Exit status 0 when every packet is sound, 1 otherwise (the faults are printed).
 """
 
 import struct
 import sys
+
+from epdc_items import check_item
 
 THRESHOLD = 50000
 VERSION_CODE = 66
@@ -22,7 +29,8 @@ def u32(data, offset):
 
 
 class Checker:
-    def __init__(self):
+    def __init__(self, items=False):
+        self.items = items
         self.faults = []
         self.open_list = None  # [kind, total, received, [item sizes per packet], first record]
 
@@ -65,6 +73,12 @@ class Checker:
         sizes = self.item_sizes(record, data, count)
         if sizes is None:
             return
+        if self.items:
+            start = 20 if count == 1 else 20 + 4 * count
+            for index, size in enumerate(sizes):
+                for text in check_item(kind, data, start, start + size):
+                    self.fault(record, f"list kind {kind}, item {index} at {start}: {text}")
+                start += size
         if self.open_list is None:
             self.open_list = [kind, total, 0, [], record]
         elif self.open_list[0] != kind or self.open_list[1] != total:
@@ -133,10 +147,10 @@ class Checker:
             self.fault(record, f"list kind {kind}: {received} of {total} items arrived")
 
 
-def check(path):
+def check(path, items=False):
     with open(path, "rb") as f:
         blob = f.read()
-    checker = Checker()
+    checker = Checker(items)
     pos = 0
     record = 0
     while pos < len(blob):
@@ -163,10 +177,11 @@ def check(path):
 
 
 def main(argv):
-    if len(argv) != 2:
-        print("usage: epdc_check.py FILE", file=sys.stderr)
+    items = len(argv) == 3 and argv[1] == "--items"
+    if len(argv) != 2 and not items:
+        print("usage: epdc_check.py [--items] FILE", file=sys.stderr)
         return 2
-    faults = check(argv[1])
+    faults = check(argv[-1], items)
     for line in faults:
         print(line)
     return 1 if faults else 0

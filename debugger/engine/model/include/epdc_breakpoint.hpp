@@ -1,6 +1,8 @@
 // The engine's breakpoints, as the breakpoint table and the program use them.
 #pragma once
 
+#include "breakpoint_request.hpp"
+#include "location_record.hpp"
 #include "script_step.hpp"
 
 #include <istring.hpp>
@@ -16,7 +18,7 @@ class Location;
 class Program_Thread;
 
 // What a breakpoint was made from.
-class Engine_Breakpoint_Request {
+class Engine_Breakpoint_Request : public Breakpoint_Request {
 public:
   virtual ~Engine_Breakpoint_Request() = default;
   virtual const IString &module_name() = 0;
@@ -40,6 +42,8 @@ public:
   virtual const IString *entry_name() = 0;
   // The name of the source position the location names, or none.
   virtual const IString *position_name() = 0;
+  // The request word a type-6 location was made with; 0 for other kinds.
+  virtual uint32_t location_word() { return 0; }
 };
 
 class EPDC_Breakpoint {
@@ -77,11 +81,28 @@ public:
   virtual uint32_t retry_deferred_thread(Program_Thread *thread) = 0;
   virtual bool enable() = 0;
   virtual bool disable() = 0;
+  // The resolved function entry, or none.
+  virtual EPDC_Entry *entry() { return nullptr; }
+  // The text of the breakpoint's address; TEXT unchanged when there is none.
+  virtual IString &address_text(IString &text) { return text; }
+  // The change item was written.
+  virtual void clear_changed() {}
+
+  uint16_t type() const { return type_; }
+  uint16_t deferral() const { return deferral_; }
+  void set_deferral(uint16_t deferral) { deferral_ = deferral; }
+  Location_Record &location_record() { return location_record_; }
+
+protected:
+  void set_type(uint16_t type) { type_ = type; }
 
 private:
   uint32_t identifier_;
   EPDC_Breakpoint_Table *table_;
   uint16_t state_ = 0x4800;
   uint16_t attributes_ = 0;
+  uint16_t type_ = 0;
+  uint16_t deferral_ = 0;
+  Location_Record location_record_;
   Follow_Up_Script actions_;
 };

@@ -1,0 +1,157 @@
+// Stand-ins for what the change items read: a debuggee thread with settable
+// state, its program thread, breakpoints with requests, parts with files,
+// and a runner of the item checker over packets the lists make.
+#pragma once
+
+#include "epdc_breakpoint.hpp"
+#include "epdc_change_list.hpp"
+#include "epdc_file.hpp"
+#include "epdc_part.hpp"
+#include "epdc_stream.hpp"
+#include "epdc_stream_factory.hpp"
+#include "epdc_thread.hpp"
+#include "epdc_wire_stream.hpp"
+#include "program_thread.hpp"
+#include "thread.hpp"
+#include "unsigned_bits.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Item_Session : public EPDC_Stream_Factory {
+public:
+  explicit Item_Session(uint32_t encoding = 0x80) : encoding(encoding) {}
+  std::unique_ptr<EPDC_Stream> make_stream(uint8_t kind, uint32_t length,
+                                           const void *source) override {
+    return std::make_unique<EPDC_Wire_Stream>(kind, length, source, encoding);
+  }
+  uint32_t text_encoding() const override { return encoding; }
+  uint32_t encoding;
+};
+
+class Item_Thread : public Thread {
+public:
+  explicit Item_Thread(const char *name) : Thread(nullptr, nullptr, IString(name)) {}
+  void set_thawed_flag(uint8_t thawed) { set_thawed(thawed); }
+  uint16_t freeze() override { return 0; }
+  uint16_t run() override { return 0; }
+  uint16_t thaw() override { return 0; }
+  void keep_exception() override {}
+  void drop_exception() override {}
+  uint16_t get_frame(Stack_Frame &, uint32_t) override { return 6; }
+  Unsigned_Bits &stack_pointer(Unsigned_Bits &out) override { return out = Unsigned_Bits(0u); }
+  Register_Context *register_context() override { return nullptr; }
+  void refresh_location() override {}
+  void continue_execution() override {}
+  uint16_t set_pc_register(const Unsigned_Bits &) override { return 0; }
+};
+
+class Item_Program_Thread : public Program_Thread {
+public:
+  explicit Item_Program_Thread(Thread *thread) : Program_Thread(nullptr, thread) {}
+  void step_mode(uint8_t) override {}
+  void step_from(const Program_Position &, uint8_t) override {}
+  uint32_t continue_step() override { return 0; }
+  std::unique_ptr<Program_Position> current_position() override { return nullptr; }
+  std::unique_ptr<Source_Location> source_location(const Unsigned_Bits &) override {
+    return nullptr;
+  }
+  Unsigned_Bits current_address() override { return Unsigned_Bits(0u); }
+  bool caller_return_address(Unsigned_Bits &) override { return false; }
+  uint16_t step_with_word(uint32_t) override { return 0; }
+  uint8_t state() override { return 0; }
+  uint8_t run_permission() override { return 0; }
+  uint16_t run_in_line_ranges(const Program_Position *, uint8_t) override { return 0; }
+  uint16_t instruction_step(uint8_t) override { return 0; }
+  uint16_t continue_run() override { return 0; }
+  uint16_t run_type10() override { return 0; }
+  uint16_t resume() override { return 0; }
+  uint16_t set_next_instruction(const Unsigned_Bits &) override { return 0; }
+  bool owns_hit() override { return false; }
+};
+
+// A model thread over a debuggee thread of the given name.
+class Item_EPDC_Thread : public EPDC_Thread {
+public:
+  Item_EPDC_Thread(const char *name, uint32_t identifier)
+      : EPDC_Thread(&controller_, identifier), thread(name), controller_(&thread) {}
+  void refresh() override {}
+  EPDC_Registers *registers() override { return nullptr; }
+  EPDC_Stack *stack() override { return nullptr; }
+  Item_Thread thread;
+
+private:
+  Item_Program_Thread controller_;
+};
+
+class Item_Request : public Engine_Breakpoint_Request {
+public:
+  const IString &module_name() override { return text_2; }
+  const IString &source_file_name() override { return text_4; }
+  uint32_t thread_word() override { return thread_id; }
+  bool engine_made() override { return reserved_1 != 0; }
+  EPDC_Entry *entry() override { return nullptr; }
+};
+
+class Item_Location : public Breakpoint_Location {
+public:
+  const Location *address() override { return nullptr; }
+  void release() override {}
+  const IString *entry_name() override { return nullptr; }
+  const IString *position_name() override { return nullptr; }
+  uint32_t location_word() override { return word; }
+  uint32_t word = 0;
+};
+
+class Item_Breakpoint : public EPDC_Breakpoint {
+public:
+  Item_Breakpoint(uint32_t identifier, uint16_t type) : EPDC_Breakpoint(identifier, nullptr) {
+    set_type(type);
+  }
+  Breakpoint_Location *location() override { return location_; }
+  EPDC_Part *part() override { return nullptr; }
+  Engine_Breakpoint_Request *request() override { return &request_; }
+  bool changed() override { return changed_; }
+  void location_removed() override {}
+  uint32_t retry_deferred(EPDC_Module *) override { return 1; }
+  uint32_t retry_deferred_thread(Program_Thread *) override { return 1; }
+  bool enable() override { return true; }
+  bool disable() override { return true; }
+  EPDC_Entry *entry() override { return entry_; }
+  IString &address_text(IString &text) override { return text = address; }
+  void clear_changed() override { changed_ = false; }
+
+  Item_Request request_;
+  Breakpoint_Location *location_ = nullptr;
+  EPDC_Entry *entry_ = nullptr;
+  IString address;
+  bool changed_ = true;
+};
+
+class Item_File : public EPDC_File, public EPDC_View {
+public:
+  Item_File(std::string path, std::string name, uint32_t first, uint32_t count)
+      : path_(path.c_str()), name_(name.c_str()), first_(first), count_(count) {}
+  uint32_t line_width() override { return 72; }
+  uint32_t first_line() override { return first_; }
+  uint32_t line_count() override { return count_; }
+  uint8_t flags() override { return 0x01; }
+  const IString &path() override { return path_; }
+  const IString &recorded_name() override { return name_; }
+
+private:
+  IString path_, name_;
+  uint32_t first_, count_;
+};
+
+// The bytes of the packets a list makes; the stream objects are freed.
+std::vector<std::vector<uint8_t>> make_packet_bytes(EPDC_Change_List &list);
+// Writes the packets as records and runs the item checker; its exit status.
+int run_item_checker(const std::vector<std::vector<uint8_t>> &packets, const std::string &name);
+
+inline uint32_t be32(const uint8_t *p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+inline uint16_t be16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
