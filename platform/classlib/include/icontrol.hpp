@@ -92,6 +92,7 @@ public:
   ICheckBox &select(bool selected = true);
   bool isSelected() const { return selected_; }
   bool handleDefault(IEvent &event) override;
+  std::string dumpChecked() const override { return selected_ ? "1" : "0"; }
   // The box, at the left and centred in height; checked, its inner square
   // is filled with the foreground colour.
   IRectangle boxRect() const;
@@ -113,6 +114,7 @@ public:
   IRadioButton &select();
   bool isSelected() const { return selected_; }
   bool handleDefault(IEvent &event) override;
+  std::string dumpChecked() const override { return selected_ ? "1" : "0"; }
 
 protected:
   void paintWindow(HDC__ *dc) override;
@@ -150,6 +152,8 @@ public:
   std::string selectedText() const;
   unsigned long cursorPosition() const { return cursor_; }
   bool handleDefault(IEvent &event) override;
+  // The selected range "from-to" (equal without a selection).
+  std::string dumpSelection() const override;
   // Where the text starts, from the control's left edge.
   static constexpr long textIndent = 3;
 

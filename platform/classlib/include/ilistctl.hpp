@@ -22,6 +22,7 @@ public:
   IListBox &select(long index);
   long selection() const { return selection_; }
   bool handleDefault(IEvent &event) override;
+  std::string dumpSelection() const override { return std::to_string(selection_); }
 
 protected:
   // Rows of itemHeight from the top; the selected one in the highlight

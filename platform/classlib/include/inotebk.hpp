@@ -61,6 +61,8 @@ public:
 
   IWindow &moveSizeTo(const IRectangle &rectangle) override;
   bool handleDefault(IEvent &event) override;
+  // The top page's id.
+  std::string dumpSelection() const override { return std::to_string(top_); }
 
 protected:
   void paintWindow(HDC__ *dc) override;

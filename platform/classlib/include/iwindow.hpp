@@ -6,6 +6,7 @@
 #include "iexcept.hpp"
 #include "ihandle.hpp"
 
+#include <string>
 #include <vector>
 
 struct HWND__;
@@ -143,6 +144,11 @@ public:
   // The window's own handling of an event no handler took; true when it
   // handled it (the result set in EVENT).
   virtual bool handleDefault(IEvent &event);
+
+  // The checked state and the selection the structure dump shows; "-" for
+  // a window that has none.
+  virtual std::string dumpChecked() const;
+  virtual std::string dumpSelection() const;
 
   // The desktop: the size of the screen (GetSystemMetrics), no handle.
   static IWindow *desktopWindow();

@@ -375,6 +375,11 @@ bool IEntryField::handleDefault(IEvent &event) {
   return IControl::handleDefault(event);
 }
 
+std::string IEntryField::dumpSelection() const {
+  return std::to_string(std::min(anchor_, cursor_)) + "-" +
+         std::to_string(std::max(anchor_, cursor_));
+}
+
 void IEntryField::paintWindow(HDC dc) {
   using namespace classlib::paint;
   const IRectangle all(IPoint(0, 0), IPoint(size_.width(), size_.height()));

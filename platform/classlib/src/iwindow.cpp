@@ -236,6 +236,10 @@ IWindow &IWindow::moveSizeTo(const IRectangle &rectangle) {
 
 bool IWindow::handleDefault(IEvent &) { return false; }
 
+std::string IWindow::dumpChecked() const { return "-"; }
+
+std::string IWindow::dumpSelection() const { return "-"; }
+
 std::vector<IWindow *> IWindow::children() const {
   std::vector<IWindow *> list;
   if (!handle_)

@@ -1,0 +1,15 @@
+// The structure dump of a window tree, one line per window in child order,
+// children indented by two spaces under their parent:
+//   Class id=N rect=(x0,y0)-(x1,y1) text="..." visible=1 enabled=1 focus=0
+//   checked=- selection=-
+// The class is the class library's class of the window ("window" for
+// another window); the rectangle is in the parent's coordinates (the
+// screen's for a top-level window); checked and selection come from the
+// window (dumpChecked, dumpSelection).
+#pragma once
+
+#include <string>
+
+struct HWND__;
+
+std::string OrxDumpWindowTree(HWND__ *window);

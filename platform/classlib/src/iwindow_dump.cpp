@@ -1,0 +1,59 @@
+#include "iwindow_dump.hpp"
+
+#include "iwindow.hpp"
+#include "iwindow_procedure.hpp"
+
+#include <windows.h>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+namespace {
+
+std::string class_name(const IWindow *window) {
+  if (!window)
+    return "window";
+  int status = 0;
+  std::unique_ptr<char, void (*)(void *)> name(
+      abi::__cxa_demangle(typeid(*window).name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(typeid(*window).name());
+}
+
+std::string rectangle(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  if (HWND parent = GetParent(window); parent && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) {
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ScreenToClient(parent, &a);
+    ScreenToClient(parent, &b);
+    r = RECT{a.x, a.y, b.x, b.y};
+  }
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+         std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+}
+
+void dump(HWND window, int depth, std::string &out) {
+  const IWindow *own = IWindow::windowWithHandle(window);
+  out += std::string(static_cast<size_t>(depth) * 2, ' ') + class_name(own) + " id=" +
+         std::to_string(own ? own->id() : static_cast<unsigned long>(GetDlgCtrlID(window))) +
+         " rect=" + rectangle(window) + " text=\"" + classlib::window_text(window) + "\"" +
+         " visible=" + (IsWindowVisible(window) ? "1" : "0") +
+         " enabled=" + (IsWindowEnabled(window) ? "1" : "0") +
+         " focus=" + (GetFocus() == window ? "1" : "0") +
+         " checked=" + (own ? own->dumpChecked() : "-") +
+         " selection=" + (own ? own->dumpSelection() : "-") + "\n";
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    dump(child, depth + 1, out);
+}
+
+} // namespace
+
+std::string OrxDumpWindowTree(HWND__ *window) {
+  std::string out;
+  if (IsWindow(window))
+    dump(window, 0, out);
+  return out;
+}

@@ -1,0 +1,73 @@
+// The structure dump: one line per window in child order, children
+// indented, with class, id, rectangle, text, visible, enabled, focus,
+// checked and selection.
+#include "icontrol.hpp"
+#include "iframe.hpp"
+#include "ilistctl.hpp"
+#include "inotebk.hpp"
+#include "iwindow_dump.hpp"
+#include "window_test_support.hpp"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WindowDump, ADialogTreeWithStates) {
+  IFrameWindow dialog(2200, nullptr, nullptr, rect(10, 20, 310, 220),
+                      IFrameWindow::noStyle | IFrameWindow::visible, "Find");
+  IEntryField field(2201, &dialog, &dialog, rect(10, 10, 200, 30));
+  field.setText("needle");
+  field.selectRange(1, 4);
+  ICheckBox check(2202, &dialog, &dialog, rect(10, 40, 200, 60));
+  check.setText("Case");
+  check.select();
+  IRadioButton radio(2203, &dialog, &dialog, rect(10, 70, 200, 90));
+  IListBox list(2204, &dialog, &dialog, rect(10, 100, 200, 160));
+  list.addAsLast("a").addAsLast("b").select(1);
+  IPushButton ok(1, &dialog, &dialog, rect(210, 10, 290, 34));
+  ok.setText("OK");
+  ok.disable();
+  IStaticText hidden(2205, &dialog, &dialog, rect(210, 40, 290, 60));
+  hidden.hide();
+  field.setFocus();
+  EXPECT_EQ(OrxDumpWindowTree(dialog.handle()),
+            "IFrameWindow id=2200 rect=(10,20)-(310,220) text=\"Find\" visible=1 enabled=1 "
+            "focus=0 checked=- selection=-\n"
+            "  IEntryField id=2201 rect=(10,10)-(200,30) text=\"needle\" visible=1 enabled=1 "
+            "focus=1 checked=- selection=1-4\n"
+            "  ICheckBox id=2202 rect=(10,40)-(200,60) text=\"Case\" visible=1 enabled=1 "
+            "focus=0 checked=1 selection=-\n"
+            "  IRadioButton id=2203 rect=(10,70)-(200,90) text=\"\" visible=1 enabled=1 "
+            "focus=0 checked=0 selection=-\n"
+            "  IListBox id=2204 rect=(10,100)-(200,160) text=\"\" visible=1 enabled=1 "
+            "focus=0 checked=- selection=1\n"
+            "  IPushButton id=1 rect=(210,10)-(290,34) text=\"OK\" visible=1 enabled=0 "
+            "focus=0 checked=- selection=-\n"
+            "  IStaticText id=2205 rect=(210,40)-(290,60) text=\"\" visible=0 enabled=1 "
+            "focus=0 checked=- selection=-\n");
+  EXPECT_EQ(OrxDumpWindowTree(nullptr), "");
+}
+
+TEST(WindowDump, GrandchildrenIndentUnderTheirParent) {
+  IFrameWindow view(1, nullptr, nullptr, rect(0, 0, 200, 100), IFrameWindow::noStyle);
+  INotebook notebook(26500, &view, &view, rect(0, 0, 200, 100));
+  IStaticText first(26502, &notebook, &notebook);
+  IStaticText second(26502, &notebook, &notebook);
+  notebook.setMajorTabSize(ISize(50, 20));
+  notebook.addLastPage(INotebook::PageSettings("a"), &first);
+  const unsigned long page = notebook.addLastPage(INotebook::PageSettings("b"), &second);
+  notebook.turnToPage(page); // the first page keeps the place it had on top
+  EXPECT_EQ(OrxDumpWindowTree(view.handle()),
+            "IFrameWindow id=1 rect=(0,0)-(200,100) text=\"\" visible=0 enabled=1 focus=0 "
+            "checked=- selection=-\n"
+            "  INotebook id=26500 rect=(0,0)-(200,100) text=\"\" visible=0 enabled=1 focus=0 "
+            "checked=- selection=2\n"
+            "    IStaticText id=26502 rect=(0,20)-(200,100) text=\"\" visible=0 enabled=1 focus=0 "
+            "checked=- selection=-\n"
+            "    IStaticText id=26502 rect=(0,20)-(200,100) text=\"\" visible=0 enabled=1 "
+            "focus=0 checked=- selection=-\n");
+}
+
+} // namespace
