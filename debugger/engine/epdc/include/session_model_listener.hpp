@@ -4,6 +4,8 @@
 #include "program_model_root.hpp"
 
 class Engine_Session;
+class IString;
+class Model_Session;
 
 class Session_Model_Listener : public Program_Model_Observer {
 public:
@@ -17,6 +19,11 @@ public:
   void unused() override {}
   void process_added(void *debuggee) override;
   void process_removed() override;
+
+  // What a started program and a failed start change, for the loader's
+  // listener too: the model text, and on failure the model's program.
+  static void report_start(Model_Session *session);
+  static void report_start_failure(Model_Session *session, const IString &text);
 
 private:
   Engine_Session *session_;

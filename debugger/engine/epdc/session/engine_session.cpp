@@ -3,8 +3,11 @@
 #include "cul_os_services.hpp"
 #include "engine_capabilities.hpp"
 #include "engine_host_services.hpp"
+#include "epdc_breakpoint_table.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_model.hpp"
+#include "epdc_module.hpp"
+#include "epdc_part_table.hpp"
 #include "epdc_program.hpp"
 #include "epdc_stream.hpp"
 #include "hsl_machine.hpp"
@@ -19,6 +22,7 @@
 #include "location.hpp"
 #include "unsigned_bits.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 Engine_Session::Engine_Session(uint32_t level, uint16_t platform_code, Program_Model_Root *root,
@@ -115,9 +119,36 @@ const std::vector<const HSL_Register_Group *> &Engine_Session::register_groups()
   return register_groups_;
 }
 
-void Engine_Session::release_retired_models() { retired_models_.clear(); }
+void Engine_Session::release_retired_models() {
+  std::erase_if(retired_models_, [&](const std::unique_ptr<EPDC_Model> &model) {
+    return std::find(held_models_.begin(), held_models_.end(), model.get()) == held_models_.end();
+  });
+}
 
-void Engine_Session::set_model(EPDC_Model *model) { model_ = model; }
+void Engine_Session::hold_model(EPDC_Model *model) { held_models_.push_back(model); }
+
+void Engine_Session::drop_model(EPDC_Model *model) {
+  auto found = std::find(held_models_.begin(), held_models_.end(), model);
+  if (found != held_models_.end())
+    held_models_.erase(found);
+}
+
+// The model given back to the current place leaves the retired ones; the
+// one it replaces joins them.
+void Engine_Session::set_model(EPDC_Model *model) {
+  if (model == model_)
+    return;
+  std::unique_ptr<EPDC_Model> taken;
+  for (auto it = retired_models_.begin(); it != retired_models_.end(); ++it)
+    if (it->get() == model) {
+      taken = std::move(*it);
+      retired_models_.erase(it);
+      break;
+    }
+  if (model_ != nullptr)
+    retired_models_.emplace_back(model_);
+  model_ = taken != nullptr ? taken.release() : model;
+}
 
 void Engine_Session::halt(uint32_t argument) {
   if (argument != 0 || model_ == nullptr || loader_ == nullptr || loader_->busy() != 0)
@@ -162,6 +193,72 @@ Temporary_Breakpoint *Engine_Session::run_to_language_start(uint32_t mode) {
   program->set_script({Script_Step{9, nullptr}});
   program->set_step(0, 0, nullptr);
   return breakpoint;
+}
+
+namespace {
+
+// The code address stored in the debuggee word at the address; 0 when none.
+uint32_t stored_code_address(Program_Process *debuggee, const Unsigned_Bits &address) {
+  std::unique_ptr<Location> cell = debuggee->storage_location(address);
+  uint32_t word = 0;
+  if (cell == nullptr || !read_debuggee_word(*cell, word))
+    return 0;
+  return word;
+}
+
+} // namespace
+
+uint32_t Engine_Session::start_to_first_stop() {
+  pending_start_.reset();
+  if (model_ == nullptr || model_->process() == nullptr || model_->debuggee() == nullptr)
+    return 0;
+  Program_Process *debuggee = model_->debuggee();
+  EPDC_Program *program = model_->program();
+  EPDC_Part_Table *parts = model_->part_table();
+  bool candidates_only = client_type_ == 4 || client_type_ == 6;
+  Unsigned_Bits entry;
+  if (EPDC_Module *module = parts->find_module_by_name(program_name_))
+    if (module->program_entry(candidates_only, entry)) {
+      program->set_language_start(0);
+      return debuggee->run_to_address(entry) != nullptr ? 1 : 0;
+    }
+  IString ecb;
+  Unsigned_Bits ecb_address;
+  if (debuggee->find_symbol(main_ecb_symbol(ecb), ecb_address))
+    if (uint32_t code = stored_code_address(debuggee, ecb_address); code != 0) {
+      program->set_language_start(0);
+      return debuggee->run_to_address(Unsigned_Bits(code)) != nullptr ? 1 : 0;
+    }
+  if (candidates_only) {
+    EPDC_Breakpoint_Table *breakpoints = model_->breakpoint_table();
+    breakpoints->set_mode(1);
+    if (breakpoints->automatic_entries() == 0)
+      breakpoints->module_breakpoints(nullptr);
+    return 1;
+  }
+  for (const auto &module : parts->modules()) {
+    if (!is_java_runtime_module(module->name()))
+      continue;
+    Unsigned_Bits was_set;
+    Unsigned_Bits view;
+    if (!debuggee->find_module_symbol(module->name(), IString("__dbg_AddrInitialView_WasSet"),
+                                      was_set) ||
+        !debuggee->find_module_symbol(module->name(), IString("__dbg_AddrInitialView"), view))
+      continue;
+    std::unique_ptr<Location> cell = debuggee->storage_location(view);
+    if (cell == nullptr)
+      continue;
+    pending_start_ = std::move(cell);
+    program->set_language_start(1);
+    return debuggee->run_to_address(was_set) != nullptr ? 1 : 0;
+  }
+  program->set_language_start(0);
+  return model_->breakpoint_table()->run_to_program_entry();
+}
+
+void Engine_Session::notify_loader() {
+  if (loader_ != nullptr)
+    loader_->end_all();
 }
 
 void Engine_Session::set_client_type(uint8_t client_type) {

@@ -6,7 +6,7 @@
 #include "epdc_stream.hpp"
 
 EPDC_Command::EPDC_Command(EPDC_Model *model, uint32_t request_code)
-    : model_(model), session_(model->session()), request_code_(request_code) {}
+    : model_(model), session_(static_cast<Engine_Session *>(model->session())), request_code_(request_code) {}
 
 EPDC_Command::~EPDC_Command() = default;
 

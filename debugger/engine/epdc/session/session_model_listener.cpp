@@ -12,20 +12,26 @@ Session_Model_Listener::Session_Model_Listener(Engine_Session *session, Program_
 
 Session_Model_Listener::~Session_Model_Listener() { root_->remove_observer(this); }
 
-void Session_Model_Listener::program_started() {
-  if (session_->capabilities() != nullptr)
-    session_->capabilities()->set_text(IString());
+void Session_Model_Listener::report_start(Model_Session *session) {
+  if (session->capabilities() != nullptr)
+    session->capabilities()->set_text(IString());
 }
 
-void Session_Model_Listener::program_start_failed(const char *message) {
-  if (session_->capabilities() != nullptr)
-    session_->capabilities()->set_text(IString(message == nullptr ? "" : message));
-  EPDC_Model *model = session_->model();
+void Session_Model_Listener::report_start_failure(Model_Session *session, const IString &text) {
+  if (session->capabilities() != nullptr)
+    session->capabilities()->set_text(text);
+  EPDC_Model *model = session->model();
   if (model == nullptr)
     return;
-  model->forget_process(session_->debuggee_services());
+  model->forget_process(session->debuggee_services());
   // A reply that waits for the start goes out.
   model->set_execution_state(1);
+}
+
+void Session_Model_Listener::program_started() { report_start(session_); }
+
+void Session_Model_Listener::program_start_failed(const char *message) {
+  report_start_failure(session_, IString(message == nullptr ? "" : message));
 }
 
 void Session_Model_Listener::system_attached(void *, uint32_t) {}

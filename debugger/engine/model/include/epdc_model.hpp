@@ -17,14 +17,14 @@ class EPDC_Part;
 class EPDC_Part_Table;
 class EPDC_Program;
 class EPDC_Storage;
-class Engine_Session;
+class Model_Session;
 class Location;
 class Program_Model_Root;
 class Program_Process;
 
 class EPDC_Model {
 public:
-  EPDC_Model(Engine_Session *session, Program_Model_Root *root);
+  EPDC_Model(Model_Session *session, Program_Model_Root *root);
   EPDC_Model(const EPDC_Model &) = delete;
   EPDC_Model &operator=(const EPDC_Model &) = delete;
   virtual ~EPDC_Model();
@@ -81,7 +81,7 @@ public:
   void forget_module_parts(EPDC_Module *module);
   const std::vector<EPDC_Part *> &loaded_parts() const { return loaded_parts_; }
 
-  Engine_Session *session() const { return session_; }
+  Model_Session *session() const { return session_; }
   Program_Model_Root *root() const { return root_; }
   Program_Process *debuggee() const { return debuggee_; }
   Debuggee_Program *process() const { return process_; }
@@ -105,7 +105,7 @@ private:
   // goes before the breakpoint table, which then refreshes no thread.
   void drop_tables(Teardown how);
 
-  Engine_Session *session_;
+  Model_Session *session_;
   std::unique_ptr<EPDC_Breakpoint_Table> breakpoint_table_;
   std::unique_ptr<EPDC_Monitor_Table> monitor_table_;
   std::unique_ptr<EPDC_Part_Table> part_table_;

@@ -15,6 +15,8 @@ class Module;
 class Module_Address;
 class Module_Debug_Model;
 class Time_Stamp;
+class Unit_Debug_Model;
+class Unsigned_Bits;
 
 // The run-time hooks a module may offer: four entries and four variables.
 struct Runtime_Hooks {
@@ -62,4 +64,10 @@ public:
   virtual void add_part_without_debug_info(std::unique_ptr<EPDC_Part> part) = 0;
   // The part of the debug unit that holds a module-relative address.
   virtual EPDC_Part *find_part_for_unit(const Module_Address &address) = 0;
+  // The part made for the debug unit, or none.
+  virtual EPDC_Part *find_part_by_object(const Unit_Debug_Model *unit) = 0;
+  // The address of the first of its entry points that the symbol side takes
+  // for the program's entry (only start candidates when asked); false
+  // without one.
+  virtual bool program_entry(bool start_candidates_only, Unsigned_Bits &address) = 0;
 };

@@ -54,6 +54,8 @@ public:
                               std::vector<Unsigned_Bits> &out) = 0;
   // The entry whose function holds the address, or none.
   virtual EPDC_Entry *entry_at_address(const Unsigned_Bits &address) = 0;
+  // Among the located entries built so far, the one of the key.
+  virtual EPDC_Entry *located_entry(uint32_t key) = 0;
   // The part's function entries, built on first use.
   virtual std::vector<EPDC_Entry *> entries() = 0;
   // Reads the contents on first use.

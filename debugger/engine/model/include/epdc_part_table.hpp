@@ -16,9 +16,11 @@ class EPDC_Program;
 class IString;
 class Module;
 class Module_Address;
+class Model_Debuggee_Listener;
 class Module_Debug_Model;
 class Program_Process;
 class Time_Stamp;
+class Unit_Debug_Model;
 class Unsigned_Bits;
 
 class EPDC_Part_Table {
@@ -44,6 +46,12 @@ public:
   uint32_t take_part_identifier() { return ++last_part_identifier_; }
   EPDC_Model *model() const { return model_; }
 
+  // Listens to the debuggee object (once); release leaves it and clears the
+  // model's debuggee.
+  void watch_debuggee(Program_Process *debuggee);
+  void release_debuggee();
+  Model_Debuggee_Listener *listener() const { return listener_.get(); }
+
   void module_loaded(Program_Process *process, Module_Debug_Model *image, Module *load_word);
   void module_unloaded(Module *load_word);
   EPDC_Module *find_module_by_id(uint32_t identifier);
@@ -52,6 +60,7 @@ public:
   EPDC_Part *find_part_by_id(uint32_t identifier);
   void find_entries(std::vector<EPDC_Entry *> &out, const IString &name, uint32_t case_flag);
   EPDC_Entry *find_entry(uint32_t identifier);
+  EPDC_Entry *find_located_entry(uint32_t key);
   // The newest file time of the modules, or none.
   const Time_Stamp *newest_time_stamp();
   // Reports new modules and drops unloaded ones; at a stop.
@@ -62,11 +71,14 @@ public:
   // Through the single module-relative form of the address, else the ranges
   // of the parts without debug information.
   EPDC_Part *find_part_by_address(const Unsigned_Bits &address);
+  // Hint lookup over every module, unloaded ones too.
+  EPDC_Part *find_part_for_debug_unit(const Unit_Debug_Model *unit);
 
 private:
   // Tries the module of the last hit first, then every module not unloaded.
-  template <typename Find> EPDC_Part *find_part_with_hint(Find find);
+  template <typename Find> EPDC_Part *find_part_with_hint(Find find, bool skip_unloaded = true);
 
+  std::unique_ptr<Model_Debuggee_Listener> listener_;
   EPDC_Module *last_module_ = nullptr;
   uint32_t modules_changed_ = 0;
   EPDC_Model *model_;

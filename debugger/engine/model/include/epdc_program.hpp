@@ -56,6 +56,7 @@ public:
   void clear_stop_info();
   void set_stop_reason(uint16_t reason) { stop_reason_ = reason; }
   uint16_t stop_reason() const { return stop_reason_; }
+  void set_stop_text(const IString &text) { stop_text_ = text; }
   void set_stop_text_if_empty(const IString &text);
   void set_second_stop_text_if_empty(const IString &text);
   IString stop_text() const { return stop_text_; }

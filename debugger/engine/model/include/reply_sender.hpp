@@ -4,14 +4,14 @@
 
 #include "request_queue.hpp"
 
-class Engine_Session;
+class Model_Session;
 
 class Reply_Sender : public Queue_Work_Item {
 public:
-  explicit Reply_Sender(Engine_Session *session) : session_(session) {}
+  explicit Reply_Sender(Model_Session *session) : session_(session) {}
   void execute() override { send(); }
   void send();
 
 private:
-  Engine_Session *session_;
+  Model_Session *session_;
 };

@@ -5,7 +5,7 @@
 #include "debuggee_word.hpp"
 #include "engine_capabilities.hpp"
 #include "engine_model_factories.hpp"
-#include "engine_session.hpp"
+#include "model_session.hpp"
 #include "epdc_breakpoint.hpp"
 #include "epdc_command.hpp"
 #include "epdc_dispatcher.hpp"

@@ -3,7 +3,7 @@
 #include "debuggee_program.hpp"
 #include "engine_capabilities.hpp"
 #include "engine_model_factories.hpp"
-#include "engine_session.hpp"
+#include "model_session.hpp"
 #include "epdc_breakpoint_table.hpp"
 #include "epdc_module.hpp"
 #include "epdc_monitor_table.hpp"
@@ -22,7 +22,7 @@
 
 #include <algorithm>
 
-EPDC_Model::EPDC_Model(Engine_Session *session, Program_Model_Root *root)
+EPDC_Model::EPDC_Model(Model_Session *session, Program_Model_Root *root)
     : session_(session), root_(root) {}
 
 EPDC_Model::~EPDC_Model() { drop_tables(Teardown::destroy); }

@@ -1,7 +1,6 @@
 #include "epdc_part_table.hpp"
 
 #include "engine_model_factories.hpp"
-#include "engine_session.hpp"
 #include "epdc_breakpoint_table.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_model.hpp"
@@ -9,6 +8,8 @@
 #include "epdc_monitor_table.hpp"
 #include "epdc_part.hpp"
 #include "epdc_program.hpp"
+#include "model_debuggee_listener.hpp"
+#include "model_session.hpp"
 #include "module.hpp"
 #include "module_address.hpp"
 #include "program_process.hpp"
@@ -24,6 +25,17 @@ EPDC_Part_Table::EPDC_Part_Table(EPDC_Model *model)
 EPDC_Part_Table::~EPDC_Part_Table() {
   while (!modules_.empty())
     modules_.pop_back();
+  listener_.reset();
+}
+
+void EPDC_Part_Table::watch_debuggee(Program_Process *debuggee) {
+  if (listener_ == nullptr && debuggee != nullptr)
+    listener_ = std::make_unique<Model_Debuggee_Listener>(this, program_, debuggee);
+}
+
+void EPDC_Part_Table::release_debuggee() {
+  listener_.reset();
+  model_->set_debuggee(nullptr);
 }
 
 void EPDC_Part_Table::note_changed_part(EPDC_Part *part) {
@@ -54,12 +66,13 @@ void EPDC_Part_Table::add_module(std::unique_ptr<EPDC_Module> module) {
   modules_changed_ = 1;
 }
 
-template <typename Find> EPDC_Part *EPDC_Part_Table::find_part_with_hint(Find find) {
+template <typename Find>
+EPDC_Part *EPDC_Part_Table::find_part_with_hint(Find find, bool skip_unloaded) {
   if (last_module_ != nullptr)
     if (EPDC_Part *part = find(*last_module_))
       return part;
   for (const auto &module : modules_) {
-    if (module->kind() == EPDC_Module::unloaded)
+    if (skip_unloaded && module->kind() == EPDC_Module::unloaded)
       continue;
     if (EPDC_Part *part = find(*module)) {
       last_module_ = module.get();
@@ -72,6 +85,11 @@ template <typename Find> EPDC_Part *EPDC_Part_Table::find_part_with_hint(Find fi
 EPDC_Part *EPDC_Part_Table::find_part_for_unit(const Module_Address &address) {
   return find_part_with_hint(
       [&](EPDC_Module &module) { return module.find_part_for_unit(address); });
+}
+
+EPDC_Part *EPDC_Part_Table::find_part_for_debug_unit(const Unit_Debug_Model *unit) {
+  return find_part_with_hint([&](EPDC_Module &module) { return module.find_part_by_object(unit); },
+                             false);
 }
 
 EPDC_Part *EPDC_Part_Table::find_part_by_address(const Unsigned_Bits &address) {
@@ -216,6 +234,14 @@ EPDC_Entry *EPDC_Part_Table::find_entry(uint32_t identifier) {
   for (const auto &module : modules_)
     for (EPDC_Part *part : module->parts())
       if (EPDC_Entry *entry = part->entry_by_id(identifier))
+        return entry;
+  return nullptr;
+}
+
+EPDC_Entry *EPDC_Part_Table::find_located_entry(uint32_t key) {
+  for (const auto &module : modules_)
+    for (EPDC_Part *part : module->parts())
+      if (EPDC_Entry *entry = part->located_entry(key))
         return entry;
   return nullptr;
 }

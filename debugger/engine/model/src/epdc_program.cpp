@@ -4,7 +4,7 @@
 #include "debuggee_word.hpp"
 #include "engine_capabilities.hpp"
 #include "engine_model_factories.hpp"
-#include "engine_session.hpp"
+#include "model_session.hpp"
 #include "epdc_breakpoint.hpp"
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
@@ -501,7 +501,7 @@ void EPDC_Program::stopped(const IString &text, uint8_t event_kind) {
   }
   step_thread_ = nullptr;
 
-  Engine_Session *session = model_->session();
+  Model_Session *session = model_->session();
   EPDC_Command *command = dispatcher_->current_command();
   if (session->attach_notification() != 0 && command != nullptr &&
       command->request_code() == EPDC_PROCESS_ATTACH) {

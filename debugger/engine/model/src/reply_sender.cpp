@@ -2,7 +2,7 @@
 
 #include "cul_exception.hpp"
 #include "engine_packets.hpp"
-#include "engine_session.hpp"
+#include "model_session.hpp"
 #include "epdc_command.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_stream.hpp"
@@ -17,7 +17,7 @@ constexpr uint32_t all_list_bits = 0x80000000 | 0x40000000 | 0x20000000 |
                                    0x00100000 | 0x00040000 | 0x00008000;
 
 // A reply that could not be written still answers: header only, return code 1.
-std::unique_ptr<EPDC_Stream> failure_reply(Engine_Session *session,
+std::unique_ptr<EPDC_Stream> failure_reply(Model_Session *session,
                                            uint32_t code) {
   auto reply = session->make_stream(1, 24, nullptr);
   reply->seek(0);

@@ -97,6 +97,11 @@ public:
   virtual bool image_entry(const IString &name, Unsigned_Bits &address) = 0;
   // The address of a debuggee symbol; false when there is none.
   virtual bool find_symbol(const IString &name, Unsigned_Bits &address) = 0;
+  // The address of a symbol of one module; false when there is none.
+  virtual bool find_module_symbol(const IString &module, const IString &name,
+                                  Unsigned_Bits &address) = 0;
+  // The debuggee storage at the address, or none.
+  virtual std::unique_ptr<Location> storage_location(const Unsigned_Bits &address) = 0;
   // Removes and destroys it.
   virtual void remove_breakpoint(Temporary_Breakpoint *breakpoint) = 0;
   // An address of the text in the given radix, or none.

@@ -1,8 +1,8 @@
 // Scriptable stand-ins for the debuggee-control and symbol layers.
 #pragma once
 
-#include "debuggee_links.hpp"
 #include "debuggee_os.hpp"
+#include "process.hpp"
 #include "evaluator_manager.hpp"
 #include "exception_kind.hpp"
 #include "hsl_machine.hpp"
@@ -99,17 +99,6 @@ public:
   std::atomic<unsigned long> halt_thread{0};
   bool no_start = false;
   std::function<void()> on_halt;
-};
-
-class Fake_Debuggee : public Debuggee {
-public:
-  void halt() override {}
-  uint32_t program_status() override { return status; }
-  void set_exception_action(uint32_t code, uint32_t action) override {
-    actions.emplace_back(code, action);
-  }
-  uint32_t status = 0;
-  std::vector<std::pair<uint32_t, uint32_t>> actions;
 };
 
 // What the factories make and count, set by each test.

@@ -190,6 +190,11 @@ public:
     return nullptr;
   }
   std::vector<EPDC_Entry *> entries() override { return own; }
+  EPDC_Entry *located_entry(uint32_t key) override {
+    auto found = located.find(key);
+    return found == located.end() ? nullptr : found->second;
+  }
+  std::map<uint32_t, EPDC_Entry *> located;
   bool line_addresses(uint32_t view, uint32_t file, uint32_t line,
                       std::vector<Unsigned_Bits> &out) override {
     if (file != 1 && view != 2)
@@ -314,6 +319,20 @@ public:
   }
   // Module-relative offset to part.
   std::map<uint32_t, EPDC_Part *> unit_parts;
+  EPDC_Part *find_part_by_object(const Unit_Debug_Model *unit) override {
+    auto found = object_parts.find(unit);
+    return found == object_parts.end() ? nullptr : found->second;
+  }
+  std::map<const Unit_Debug_Model *, EPDC_Part *> object_parts;
+  bool program_entry(bool candidates_only, Unsigned_Bits &address) override {
+    note(log_, "module " + std::to_string(identifier_) + " program entry" +
+                   (candidates_only ? " of candidates" : ""));
+    if (entry == 0)
+      return false;
+    address = Unsigned_Bits(entry);
+    return true;
+  }
+  uint32_t entry = 0;
 
 private:
   uint32_t identifier_;
@@ -425,6 +444,13 @@ public:
       }
     note(log_, "remove unknown breakpoint");
   }
+  bool find_module_symbol(const IString &module, const IString &name,
+                          Unsigned_Bits &address) override {
+    return find_symbol(IString(module.str() + "!" + name.str()), address);
+  }
+  std::unique_ptr<Location> storage_location(const Unsigned_Bits &address) override;
+  // Words of debuggee storage by address.
+  std::map<uint32_t, uint32_t> memory;
   std::unique_ptr<Location> address_from_text(const IString &text, uint32_t radix) override {
     queries.emplace_back(text.str(), radix);
     return nullptr;
@@ -456,8 +482,16 @@ class Fake_Debuggee_Program : public Debuggee_Program {
 public:
   explicit Fake_Debuggee_Program(Call_Log *log = nullptr) : log_(log) {}
   Program_Process *adopt_process(Process *) override { return adopted; }
-  void release_process(Program_Process *) override { note(log_, "release debuggee"); }
+  int release_process(Program_Process *) override {
+    note(log_, "release debuggee");
+    if (on_release)
+      on_release();
+    return 1;
+  }
+  IString &file(IString &result) override { return result = file_name; }
   Program_Process *adopted = nullptr;
+  IString file_name;
+  std::function<void()> on_release;
 
 private:
   Call_Log *log_;
@@ -688,3 +722,10 @@ private:
   std::string name_;
   Unsigned_Bits address_;
 };
+
+inline std::unique_ptr<Location> Fake_Program_Process::storage_location(const Unsigned_Bits &address) {
+  auto found = memory.find(address.low_word());
+  if (found == memory.end())
+    return nullptr;
+  return std::make_unique<Fake_Variable>(&found->second, nullptr, "storage");
+}

@@ -222,14 +222,15 @@ TEST_F(Engine_Session_Test, CapabilityMasks) {
   Engine_Capabilities plain(s, 6, false);
   Fake_Process process;
   process.no_start = true;
-  s->program_loader()->set_debuggee(&process);
+  s->program_loader()->process_reported(&process, 1);
+  s->program_loader()->make_current(s->program_loader()->record_for(&process));
   EXPECT_EQ(plain.fct_word(2), (0xBC400000u | 0x00100000u) & ~0x20000000u);
   EXPECT_EQ(plain.fct_word(3), 0xC0200000u & ~0x40000000u);
   EXPECT_EQ(plain.fct_word(5), 0xBFF70000u & 0x3FFFu);
   EXPECT_EQ(plain.fct_word(8), 0xFF000000u & 0x807FFFFFu);
   EXPECT_EQ(plain.fct_word(9), 0xF0000000u & 0x4FFFFFFFu);
   EXPECT_EQ(plain.fct_word(1), 0x40000000u);
-  s->program_loader()->set_debuggee(nullptr);
+  s->program_loader()->make_current(nullptr);
 
   s->model()->set_hook_started(true);
   EXPECT_EQ(plain.fct_word(2), 0xBC400000u & ~0x00400000u);

@@ -1,0 +1,83 @@
+#include "loader_process_record.hpp"
+
+#include "debuggee_os.hpp"
+#include "debuggee_program.hpp"
+#include "epdc_model.hpp"
+#include "epdc_part_table.hpp"
+#include "model_debuggee_listener.hpp"
+#include "model_session.hpp"
+#include "process.hpp"
+#include "program_loader.hpp"
+
+Loader_Process_Record::Loader_Process_Record(Program_Loader *loader, Process *process, bool flag)
+    : process_(process), flag_(flag), loader_(loader) {}
+
+Loader_Process_Record::~Loader_Process_Record() {
+  if (debuggee_ != nullptr)
+    release(false);
+  set_model(nullptr);
+}
+
+void Loader_Process_Record::set_model(EPDC_Model *model) {
+  if (model == model_)
+    return;
+  if (model_ != nullptr)
+    loader_->session()->drop_model(model_);
+  model_ = model;
+  if (model_ != nullptr)
+    loader_->session()->hold_model(model_);
+}
+
+void Loader_Process_Record::process_exiting(Process *object) { loader_->process_exiting(object); }
+
+void Loader_Process_Record::adopt() { loader_->adopt_record(this); }
+
+Program_Process *Loader_Process_Record::attach() {
+  Model_Session *session = loader_->session();
+  Debuggee_Program *services = session->debuggee_services();
+  EPDC_Model *model = session->model();
+  if (services == nullptr || model == nullptr)
+    return nullptr;
+  Program_Process *debuggee = services->adopt_process(process_);
+  if (debuggee == nullptr)
+    return nullptr;
+  debuggee_ = debuggee;
+  model->part_table()->watch_debuggee(debuggee);
+  model->set_debuggee(debuggee);
+  return debuggee;
+}
+
+void Loader_Process_Record::unwatch() {
+  EPDC_Model *model = model_ != nullptr ? model_ : loader_->session()->model();
+  if (model == nullptr || debuggee_ == nullptr)
+    return;
+  EPDC_Part_Table *parts = model->existing_part_table();
+  if (parts != nullptr && parts->listener() != nullptr &&
+      parts->listener()->debuggee() == debuggee_)
+    parts->release_debuggee();
+  if (model->debuggee() == debuggee_)
+    model->set_debuggee(nullptr);
+}
+
+int Loader_Process_Record::release(bool keep) {
+  Debuggee_Program *services = model_ != nullptr && model_->process() != nullptr
+                                   ? model_->process()
+                                   : loader_->session()->debuggee_services();
+  if (services == nullptr || debuggee_ == nullptr || keep)
+    return 0;
+  // Nothing may listen to the debuggee object once it is released.
+  unwatch();
+  Program_Process *debuggee = debuggee_;
+  debuggee_ = nullptr;
+  return services->release_process(debuggee);
+}
+
+void Loader_Process_Record::let_go() { process_->run(); }
+
+void Loader_Process_Record::end() {
+  Debuggee_OS *starter = loader_->starter();
+  if (flag_ && starter != nullptr)
+    starter->terminate(process_);
+  else
+    let_go();
+}
