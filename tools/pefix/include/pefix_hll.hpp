@@ -26,9 +26,9 @@ Bytes symbol_record(uint16_t level, uint8_t code, const Bytes &body);
 Bytes type_record(uint16_t level, uint8_t code, uint8_t qualifier, const Bytes &body);
 
 // A procedure-like symbol record (codes 0x01, 0x0F, 0x1A, 0x1D, 0x35) with the
-// given code offset, length and name; the other fields 0.
+// given code offset, length, name and entry-code length; the other fields 0.
 Bytes procedure(uint16_t level, uint8_t code, uint32_t offset, uint32_t length,
-                const std::string &text);
+                const std::string &text, uint16_t prologue = 0);
 
 // One public: offset, segment, two unused bytes and the name.
 Bytes public_record(uint16_t level, uint32_t offset, uint16_t segment, const std::string &text);

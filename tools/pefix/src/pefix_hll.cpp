@@ -142,13 +142,13 @@ Bytes type_record(uint16_t level, uint8_t code, uint8_t qualifier, const Bytes &
 }
 
 Bytes procedure(uint16_t level, uint8_t code, uint32_t offset, uint32_t length,
-                const std::string &text) {
+                const std::string &text, uint16_t prologue) {
   Bytes body;
   put32(body, offset);
   if (code == 0x35) {
     put32(body, 0);
     put32(body, length);
-    put16(body, 0);
+    put16(body, prologue);
     put16(body, 0);
     put32(body, 0);
     body.push_back(0);
@@ -156,7 +156,7 @@ Bytes procedure(uint16_t level, uint8_t code, uint32_t offset, uint32_t length,
   } else if (code == 0x1A) {
     append(body, type_index(level, Index_Form::symbol, 0));
     put32(body, length);
-    put16(body, 0);
+    put16(body, prologue);
     put32(body, 0);
     append(body, type_index(level, Index_Form::symbol, 0));
     body.push_back(0);
@@ -164,7 +164,7 @@ Bytes procedure(uint16_t level, uint8_t code, uint32_t offset, uint32_t length,
   } else {
     append(body, type_index(level, Index_Form::symbol, 0));
     put32(body, length);
-    put16(body, 0);
+    put16(body, prologue);
     put32(body, 0);
     body.resize(body.size() + (level == 5 ? 4 : 2), 0);
     body.push_back(0);

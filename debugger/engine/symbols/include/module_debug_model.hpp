@@ -45,6 +45,8 @@ public:
   uint32_t detach(Module *process_module);
   Evaluation_Context_Source *context_source() const { return contexts_; }
   Unit_Debug_Model *last_found() const { return last_found_; }
+  // One slot per unit; empty until that unit model is made.
+  const std::vector<std::unique_ptr<Unit_Debug_Model>> &unit_slots() const { return unit_models_; }
 
 private:
   Unit_Debug_Model *make_unit_model(uint32_t index);

@@ -73,7 +73,7 @@ protected:
 
   void SetUp() override {
     text_ = image_.add(1, Image_Section::code, 0x100);
-    image_.add(2, Image_Section::data, 0x10);
+    data_ = image_.add(2, Image_Section::data, 0x10);
     range_ = {"u", 0, text_, 0x100};
     unit_.range_list.append(&range_);
     reader_.ranges.append(&range_);
@@ -137,6 +137,7 @@ protected:
   Win32_OS_Services services_{nullptr, IString()};
   Scripted_Image image_;
   Image_Section *text_ = nullptr;
+  Image_Section *data_ = nullptr;
   Segment_Range range_;
   Counting_Reader reader_;
   Scripted_Module unit_{&image_, "u"};
@@ -375,6 +376,29 @@ TEST_F(Program_Model_Test, SymbolAddressesAndEntryCode) {
   EXPECT_EQ(named.size(), 1u);
   EXPECT_TRUE(unit_model_->is_machine(scope_));
   EXPECT_FALSE(unit_model_->is_machine(unit_model_));
+}
+
+// Publics by name: upper-cased shown names, or exact shown or stored names,
+// in the sections the mask allows.
+TEST_F(Program_Model_Test, CompileUnitHasSymbol) {
+  Entry_Record main_entry{"_Main", "Main", "Main", 0x10, text_, 0};
+  Entry_Record table{"table", "table", "table", 4, data_, 0};
+  unit_.public_list.append(&main_entry);
+  unit_.public_list.append(&table);
+  Compile_Unit *compile_unit = unit_model_->compile_unit();
+  ASSERT_NE(compile_unit, nullptr);
+  EXPECT_EQ(compile_unit, model_->unit_table().unit_for(&unit_));
+  struct Case {
+    const char *name;
+    uint32_t exact, mask, found;
+  } cases[] = {
+      {"MAIN", 0, 1, 1},  {"main", 0, 1, 1},  {"MAIN", 1, 1, 0},  {"Main", 1, 1, 1},
+      {"_Main", 1, 1, 1}, {"_MAIN", 0, 1, 0}, {"table", 1, 1, 0}, {"table", 1, 3, 1},
+      {"TABLE", 0, 2, 1}, {"other", 0, 3, 0},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(compile_unit->has_symbol(c.name, c.exact, c.mask), c.found)
+        << c.name << " exact " << c.exact << " mask " << c.mask;
 }
 
 } // namespace
