@@ -4,10 +4,16 @@
 #include "iphtrace.hpp"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
 IString messageText(unsigned long number) { return IPHMessageText(number); }
+
+// An option word ends a parameter list; a path such as "/home/x.pxp" does not.
+bool isOptionWord(std::string_view word) {
+  return !word.empty() && word.front() == '/' && word.find_first_of("/\\", 1) == word.npos;
+}
 
 } // namespace
 
@@ -138,7 +144,7 @@ bool IPHCommandParser::optionAndParameter(const IString &name, unsigned short mi
   if (parameter != nullptr)
     error(10013, const_cast<char *>(name.data()));
   parameter = words_[current_].data();
-  if (parameter[0] == '/') {
+  if (isOptionWord(parameter)) {
     previous();
     error(10012, const_cast<char *>(name.data()));
   }
@@ -159,7 +165,7 @@ bool IPHCommandParser::optionAndParameterSet(const IString &name, unsigned short
   parameters = static_cast<char **>(grown);
   ++count;
   parameters[count - 1] = words_[current_].data();
-  if (parameters[count - 1][0] == '/') {
+  if (isOptionWord(parameters[count - 1])) {
     previous();
     error(10012, const_cast<char *>(name.data()));
   }
@@ -179,7 +185,7 @@ bool IPHCommandParser::optionOrParameter(const IString &name, unsigned short min
     if (current_ + 1 >= wordCount_)
       return true; // nothing follows: the switch stands alone
     ++current_;
-    if (words_[current_][0] == '/')
+    if (isOptionWord(words_[current_]))
       --current_;
     else
       parameter = words_[current_].data();

@@ -66,6 +66,27 @@ struct Options {
   }
 };
 
+// Full names on this host begin with "/": a word with a further separator is
+// a parameter, a word without one an option.
+TEST(CommandParser, PathsAreParameters) {
+  IPHCommandParser parser{IString("/project \"/home/a b/p.pxp\" /action /x/y /action c:\\z "
+                                  "/genDepFile /d/e /genForce")};
+  Options options;
+  options.parse(parser);
+  EXPECT_STREQ(options.project, "/home/a b/p.pxp");
+  ASSERT_EQ(options.actions, 2);
+  EXPECT_STREQ(options.actionList[0], "/x/y");
+  EXPECT_STREQ(options.actionList[1], "c:\\z");
+  EXPECT_STREQ(options.dep, "/d/e");
+  EXPECT_EQ(options.force, IPHOptionOn);
+
+  IPHCommandParser alone{IString("/genDepFile /genForce")};
+  Options second;
+  second.parse(alone);
+  EXPECT_EQ(second.dep, nullptr);
+  EXPECT_EQ(second.force, IPHOptionOn);
+}
+
 TEST(CommandParser, MatchLengths) {
   IPHCommandParser parser(IString("/proj /PROJE /project /pro /projects /nogenF /nogen"));
   parser.first();

@@ -1,0 +1,89 @@
+// Build options: one record for one project and one build action, its
+// defaults, its stored form and the build program's command line.
+#pragma once
+
+#include "iphprj.hpp"
+
+#include <iphtypes.hpp>
+
+#include <istring.hpp>
+
+#include <cstdint>
+
+class IPHCommandParser;
+
+// Switches are 0 (off), 1 (on) or 2 (not set). An owned record owns its
+// texts, its array and every name in it (malloc); a plain copy shares them.
+struct IPHBuildOptions {
+  IPHCommandOption useParentOptions;
+  IPHCommandOption passOptionsToSubprojects;
+  uint16_t actionCount;
+  char **actions;
+  IPHCommandOption genMakeFile;
+  IPHCommandOption genForce;
+  IPHCommandOption genDepFile;
+  char *depFileExtension;
+  char *genScript;
+  char *makeCommand;
+  IPHCommandOption buildSubprojects;
+  IPHCommandOption lockProjects;
+  IPHCommandOption checkTargets;
+  IPHCommandOption prompt;
+  IPHCommandOption display;
+};
+
+class IPHBuildOptionsMgr {
+public:
+  // The options stored in PROJECT for TOOLNAME, completed from the defaults;
+  // with KENNING the project's BuildKenning flags apply.
+  IPHBuildOptionsMgr(const IString &project, const IString &toolName, IPH_BOOLEAN kenning);
+  // No project, tool "Build normal": a deep copy of OPTIONS.
+  explicit IPHBuildOptionsMgr(const IPHBuildOptions &options);
+  IPHBuildOptionsMgr(const IPHBuildOptionsMgr &) = delete;
+  IPHBuildOptionsMgr &operator=(const IPHBuildOptionsMgr &) = delete;
+  ~IPHBuildOptionsMgr();
+
+  static IPHBuildOptions null();
+  // Constant texts: copy or merge, never free.
+  IPHBuildOptions defaults() const;
+  IPHBuildOptions get(IPH_BOOLEAN kenning);
+  void set();
+  void save(IString &stored) const;
+  IString buildCommand(const IString &project, IPH_BOOLEAN parametersOnly) const;
+
+  // The project and tool name come back empty when not given; the project
+  // fully qualified, with ".pxp" when its last component has no extension.
+  static void parseOptions(int count, char **vector, IString &project, IString &toolName,
+                           IPHBuildOptions &options, IPH_BOOLEAN &help);
+  static void parseOptions(const IString &command, IString &project, IString &toolName,
+                           IPHBuildOptions &options, IPH_BOOLEAN &help);
+  static void parseThis(IPHCommandParser &parser, IString &project, IString &toolName,
+                        IPHBuildOptions &options, IPH_BOOLEAN &help);
+  IPHBuildOptions uncompress(IString stored) const;
+
+  // Fills what TARGET leaves open from SOURCE; nothing of TARGET is replaced.
+  static void plus(IPHBuildOptions &target, const IPHBuildOptions &source);
+  IPHBuildOptionsMgr &operator+=(const IPHBuildOptionsMgr &other);
+  bool optionsAllSet() const;
+  // Raise IOutOfMemory (message 12050) when memory runs out.
+  static IPHBuildOptions copyOptions(const IPHBuildOptions &options);
+  static void freeOptions(IPHBuildOptions &options);
+
+  IPH_BOOLEAN projectIsSet() const { return projectSet; }
+  // Raises IPHError with message 12055 without a project.
+  IPHProject::Ptr project() const;
+  void resetToDefaults();
+  IString ownCommand(IPH_BOOLEAN parametersOnly) const;
+
+  IPHBuildOptions options() const { return current; }
+  IPHCommandOption useParentOptions() const { return current.useParentOptions; }
+  IPHCommandOption passOptionsToSubprojects() const { return current.passOptionsToSubprojects; }
+  const IString &toolName() const { return tool; }
+
+private:
+  IPH_BOOLEAN projectSet = 0;
+  IPHProject::Ptr projectHandle;
+  IString projectName;
+  IString tool;
+  IPHBuildOptions current;
+};

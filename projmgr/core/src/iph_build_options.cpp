@@ -1,0 +1,363 @@
+// IPHBuildOptionsMgr: build options, their defaults, stored form and command line.
+#include "iphbldopt.hpp"
+
+#include "iphtrwreg.hpp"
+
+#include <iphcmdp.hpp>
+#include <iphexcpt.hpp>
+#include <iphfsys.hpp>
+#include <iphmsg.hpp>
+#include <iphtrace.hpp>
+
+#include <iexcept.hpp>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+constexpr const char *buildNormal = "Build normal";
+constexpr const char *rebuildAll = "Rebuild all";
+
+// The ten switches, in the order of the record.
+constexpr IPHCommandOption IPHBuildOptions::*switches[] = {
+    &IPHBuildOptions::useParentOptions, &IPHBuildOptions::passOptionsToSubprojects,
+    &IPHBuildOptions::genMakeFile,      &IPHBuildOptions::genForce,
+    &IPHBuildOptions::genDepFile,       &IPHBuildOptions::buildSubprojects,
+    &IPHBuildOptions::lockProjects,     &IPHBuildOptions::checkTargets,
+    &IPHBuildOptions::prompt,           &IPHBuildOptions::display};
+
+constexpr char *IPHBuildOptions::*texts[] = {
+    &IPHBuildOptions::depFileExtension, &IPHBuildOptions::genScript, &IPHBuildOptions::makeCommand};
+
+[[noreturn]] void raiseOutOfMemory() {
+  const IPHMessageText text(12050);
+  ITHROW(IOutOfMemory(text.data()));
+}
+
+char *duplicate(const char *text) {
+  if (text == nullptr)
+    return nullptr;
+  char *copy = strdup(text);
+  if (copy == nullptr)
+    raiseOutOfMemory();
+  return copy;
+}
+
+// A new array of COUNT names into TARGET, which holds none; allocated even
+// for no names when ALWAYS is set.
+void copyActions(IPHBuildOptions &target, uint16_t count, char *const *names, bool always) {
+  if (count == 0 && !always)
+    return;
+  target.actions = static_cast<char **>(std::calloc(count == 0 ? 1 : count, sizeof(char *)));
+  if (target.actions == nullptr)
+    raiseOutOfMemory();
+  target.actionCount = count;
+  for (uint16_t i = 0; i < count; ++i)
+    target.actions[i] = duplicate(names[i]);
+}
+
+IString quoted(const char *text) { return IString("\"") + text + "\""; }
+
+IString onOff(IPHCommandOption value, const char *name) {
+  if (value == IPHOptionOn)
+    return IString(" /") + name;
+  IString off(name);
+  off = IString::upperCase(off.subString(1, 1)) + off.subString(2);
+  return IString(" /no") + off;
+}
+
+// The options file answers a missing entry with message 16398.
+bool isNothingStored(const IException &error, const IPHProject &project) {
+  return IString(error.text()) == IPHMessageText(16398, project.optionFileName().data());
+}
+} // namespace
+
+IPHBuildOptionsMgr::IPHBuildOptionsMgr(const IString &project, const IString &toolName,
+                                       IPH_BOOLEAN kenning)
+    : projectSet(1), projectHandle(IPHProject::find(project)),
+      projectName(projectHandle->projectFile()), tool(toolName), current(null()) {
+  get(kenning);
+}
+
+IPHBuildOptionsMgr::IPHBuildOptionsMgr(const IPHBuildOptions &options)
+    : tool(buildNormal), current(copyOptions(options)) {}
+
+IPHBuildOptionsMgr::~IPHBuildOptionsMgr() { freeOptions(current); }
+
+IPHBuildOptions IPHBuildOptionsMgr::null() {
+  IPHTrace trace("IPHBuildOptionsMgr::null()", 2, "");
+  IPHBuildOptions record{};
+  for (auto field : switches)
+    record.*field = IPHOptionNotGiven;
+  return record;
+}
+
+IPHBuildOptions IPHBuildOptionsMgr::defaults() const {
+  IPHTrace trace("IPHBuildOptionsMgr::defaults() const", 2, "");
+  static char depFileExtension[] = ".DEP";
+  static char genScript[] = "IPHMMGEN.CMD";
+  static char normalMake[] = "NMAKE /f %makefile%";
+  static char rebuildMake[] = "NMAKE /a /f %makefile%";
+  const bool rebuild =
+      projectSet != 0 && IString::upperCase(tool) == IString::upperCase(IString(rebuildAll));
+  return IPHBuildOptions{IPHOptionOn,
+                         IPHOptionOn,
+                         0,
+                         nullptr,
+                         IPHOptionOn,
+                         IPHOptionOff,
+                         IPHOptionOff,
+                         depFileExtension,
+                         genScript,
+                         rebuild ? rebuildMake : normalMake,
+                         IPHOptionOn,
+                         IPHOptionOn,
+                         IPHOptionOn,
+                         IPHOptionOn,
+                         IPHOptionOff};
+}
+
+IPHBuildOptions IPHBuildOptionsMgr::get(IPH_BOOLEAN kenning) {
+  IPHTrace trace("IPHBuildOptionsMgr::get(IPH_BOOLEAN)", 2, "");
+  const IString key = tool.isEmpty() ? IString(buildNormal) : tool;
+  IPHBuildOptions fresh = null();
+  if (projectSet == 0) {
+    fresh = copyOptions(defaults());
+  } else {
+    IString stored;
+    try {
+      projectHandle->getOptions(key, IPHProject::projectScope, stored);
+    } catch (const IException &error) {
+      if (!isNothingStored(error, *projectHandle))
+        throw;
+      stored = IString();
+    }
+    fresh = uncompress(stored);
+    try {
+      plus(fresh, defaults());
+    } catch (...) {
+      freeOptions(fresh);
+      throw;
+    }
+  }
+  freeOptions(current);
+  current = fresh;
+  if (projectSet != 0 && kenning != 0) {
+    std::string name = projectName.str();
+    const char *flags = iphtrw::getBuildKenningBuildOptions(name.data());
+    if (flags != nullptr && (*flags & 1) != 0) {
+      current.genMakeFile = (*flags & 2) != 0 ? IPHOptionOn : IPHOptionOff;
+      current.buildSubprojects = (*flags & 4) != 0 ? IPHOptionOn : IPHOptionOff;
+    }
+  }
+  return current;
+}
+
+void IPHBuildOptionsMgr::set() {
+  IPHTrace trace("IPHBuildOptionsMgr::set()", 2, "");
+  if (projectSet == 0)
+    return;
+  IString stored;
+  save(stored);
+  projectHandle->setOptions(tool, IPHProject::projectScope, stored);
+}
+
+void IPHBuildOptionsMgr::save(IString &stored) const {
+  IPHTrace trace("IPHBuildOptionsMgr::save(IString&) const", 2, "");
+  stored = ownCommand(1);
+}
+
+IString IPHBuildOptionsMgr::ownCommand(IPH_BOOLEAN parametersOnly) const {
+  return projectSet != 0 ? buildCommand(projectName, parametersOnly) : IString();
+}
+
+IString IPHBuildOptionsMgr::buildCommand(const IString &project, IPH_BOOLEAN parametersOnly) const {
+  IPHTrace trace("IPHBuildOptionsMgr::buildCommand(const IString&,IPH_BOOLEAN) const", 2, "");
+  const IPHBuildOptions &o = current;
+  IString command = parametersOnly ? "" : "qtrwbld1 ";
+  command += "/project " + quoted(project.data()) + " ";
+  command += "/toolName " + quoted(tool.data());
+  command += onOff(o.useParentOptions, "useParentOptions");
+  command += onOff(o.passOptionsToSubprojects, "passOptionsToSubprojects");
+  for (uint16_t i = 0; i < o.actionCount; ++i)
+    command += " /action " + quoted(o.actions[i]);
+  command += onOff(o.genMakeFile, "genMakeFile");
+  command += onOff(o.genForce, "genForce");
+  command += onOff(o.genDepFile, "genDepFile");
+  if (o.genDepFile == IPHOptionOn && o.depFileExtension != nullptr)
+    command += " " + quoted(o.depFileExtension);
+  if (o.genScript != nullptr)
+    command += " /genScript " + quoted(o.genScript);
+  if (o.makeCommand != nullptr)
+    command += " /make " + quoted(o.makeCommand);
+  command += onOff(o.buildSubprojects, "buildSubprojects");
+  command += onOff(o.lockProjects, "lockProjects");
+  command += onOff(o.checkTargets, "checkTargets");
+  command += onOff(o.prompt, "prompt");
+  command += onOff(o.display, "display");
+  trace.write(command);
+  return command;
+}
+
+void IPHBuildOptionsMgr::parseOptions(int count, char **vector, IString &project, IString &toolName,
+                                      IPHBuildOptions &options, IPH_BOOLEAN &help) {
+  IPHTrace trace("IPHBuildOptionsMgr::parseOptions(IPH_INT,IPH_PCHAR*,IString&,IString&,"
+                 "IPHBuildOptions&,IPH_BOOLEAN&)",
+                 2, "");
+  IPHCommandParser parser(count, vector);
+  parseThis(parser, project, toolName, options, help);
+}
+
+void IPHBuildOptionsMgr::parseOptions(const IString &command, IString &project, IString &toolName,
+                                      IPHBuildOptions &options, IPH_BOOLEAN &help) {
+  IPHTrace trace("IPHBuildOptionsMgr::parseOptions(const IString&,IString&,IString&,"
+                 "IPHBuildOptions&,IPH_BOOLEAN&)",
+                 2, "");
+  // A stored text may end with a zero character.
+  IPHCommandParser parser(IString(command.data()));
+  parseThis(parser, project, toolName, options, help);
+}
+
+void IPHBuildOptionsMgr::parseThis(IPHCommandParser &parser, IString &project, IString &toolName,
+                                   IPHBuildOptions &options, IPH_BOOLEAN &help) {
+  IPHTrace trace("IPHBuildOptionsMgr::parseThis(IPHCommandParser&,IString&,IString&,"
+                 "IPHBuildOptions&,IPH_BOOLEAN&)",
+                 2, "");
+  // The local record points into the parser's words; only its array is ours.
+  IPHBuildOptions local = null();
+  char *projectWord = nullptr;
+  char *toolWord = nullptr;
+  project = "";
+  toolName = "";
+  options = null();
+  help = 0;
+  try {
+    if (parser.count() > 0) {
+      parser.first();
+      for (;;) {
+        if (parser.optionAndParameter("/project", 5, projectWord) ||
+            parser.optionAndParameter("/toolName", 2, toolWord) ||
+            parser.option("/useParentOptions", 2, local.useParentOptions) ||
+            parser.option("/passOptionsToSubprojects", 3, local.passOptionsToSubprojects) ||
+            parser.optionAndParameterSet("/action", 2, local.actionCount, local.actions) ||
+            parser.option("/genMakeFile", 5, local.genMakeFile) ||
+            parser.option("/genForce", 5, local.genForce) ||
+            parser.optionOrParameter("/genDepFile", 5, local.genDepFile, local.depFileExtension) ||
+            parser.optionAndParameter("/genScript", 5, local.genScript) ||
+            parser.optionAndParameter("/make", 2, local.makeCommand) ||
+            parser.option("/buildSubprojects", 2, local.buildSubprojects) ||
+            parser.option("/lockProjects", 2, local.lockProjects) ||
+            parser.option("/checkTargets", 2, local.checkTargets) ||
+            parser.option("/prompt", 5, local.prompt) ||
+            parser.option("/display", 2, local.display)) {
+        } else if (parser.optionHelp()) {
+          help = 1;
+        } else {
+          parser.optionInvalid();
+        }
+        if (parser.last())
+          break;
+        parser.next();
+      }
+    }
+    if (projectWord != nullptr) {
+      const IPHFileSystem file(projectWord, 1);
+      project = file.qualifiedName();
+      if (!file.fileName().includes('.'))
+        project += ".pxp";
+    }
+    if (toolWord != nullptr)
+      toolName = toolWord;
+    options = copyOptions(local);
+  } catch (...) {
+    std::free(local.actions);
+    throw;
+  }
+  std::free(local.actions);
+}
+
+IPHBuildOptions IPHBuildOptionsMgr::uncompress(IString stored) const {
+  IPHTrace trace("IPHBuildOptionsMgr::uncompress(IString) const", 2, "");
+  IString project, toolName;
+  IPH_BOOLEAN help = 0;
+  IPHBuildOptions result = null();
+  parseOptions(stored, project, toolName, result, help);
+  return result;
+}
+
+void IPHBuildOptionsMgr::plus(IPHBuildOptions &target, const IPHBuildOptions &source) {
+  IPHTrace trace("IPHBuildOptionsMgr::plus(IPHBuildOptions&,const IPHBuildOptions&)", 2, "");
+  for (auto field : switches)
+    if (target.*field == IPHOptionNotGiven)
+      target.*field = source.*field;
+  for (auto field : texts)
+    if (target.*field == nullptr)
+      target.*field = duplicate(source.*field);
+  if (target.actionCount == 0) {
+    std::free(target.actions);
+    target.actions = nullptr;
+    copyActions(target, source.actionCount, source.actions, false);
+  }
+}
+
+IPHBuildOptionsMgr &IPHBuildOptionsMgr::operator+=(const IPHBuildOptionsMgr &other) {
+  IPHTrace trace("IPHBuildOptionsMgr::operator+=(const IPHBuildOptionsMgr&)", 2, "");
+  plus(current, other.current);
+  return *this;
+}
+
+bool IPHBuildOptionsMgr::optionsAllSet() const {
+  IPHTrace trace("IPHBuildOptionsMgr::optionsAllSet() const", 2, "");
+  for (auto field : switches)
+    if (current.*field != IPHOptionOn && current.*field != IPHOptionOff)
+      return false;
+  for (auto field : texts)
+    if (current.*field == nullptr)
+      return false;
+  return true;
+}
+
+IPHBuildOptions IPHBuildOptionsMgr::copyOptions(const IPHBuildOptions &source) {
+  IPHTrace trace("IPHBuildOptionsMgr::copyOptions(const IPHBuildOptions&)", 2, "");
+  IPHBuildOptions copy = source;
+  copy.actionCount = 0;
+  copy.actions = nullptr;
+  for (auto field : texts)
+    copy.*field = nullptr;
+  try {
+    for (auto field : texts)
+      copy.*field = duplicate(source.*field);
+    copyActions(copy, source.actionCount, source.actions, true);
+  } catch (...) {
+    freeOptions(copy);
+    throw;
+  }
+  return copy;
+}
+
+void IPHBuildOptionsMgr::freeOptions(IPHBuildOptions &options) {
+  IPHTrace trace("IPHBuildOptionsMgr::freeOptions(IPHBuildOptions&)", 2, "");
+  for (auto field : texts) {
+    std::free(options.*field);
+    options.*field = nullptr;
+  }
+  for (uint16_t i = 0; i < options.actionCount && options.actions != nullptr; ++i)
+    std::free(options.actions[i]);
+  std::free(options.actions);
+  options.actions = nullptr;
+  options.actionCount = 0;
+}
+
+IPHProject::Ptr IPHBuildOptionsMgr::project() const {
+  IPHTrace trace("IPHBuildOptionsMgr::project()", 2, "");
+  if (projectSet == 0)
+    ITHROW(IPHError(IPHMessageText(12055).data(), 0));
+  return projectHandle;
+}
+
+void IPHBuildOptionsMgr::resetToDefaults() {
+  IPHBuildOptions fresh = copyOptions(defaults());
+  freeOptions(current);
+  current = fresh;
+}
