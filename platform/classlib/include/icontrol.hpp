@@ -46,6 +46,10 @@ public:
   bool handleDefault(IEvent &event) override;
 
 protected:
+  // A control whose window is of WINDOWCLASS (a class of the library's
+  // window procedure).
+  IControl(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
+           unsigned long style, const char *windowClass);
   // Draws the whole control into DC (its background and text here).
   virtual void paintWindow(HDC__ *dc);
   // Marks the whole control for painting.

@@ -13,10 +13,11 @@
 
 namespace {
 
-HWND make_control(unsigned long id, IWindow *parent, const IRectangle &r) {
+HWND make_control(unsigned long id, IWindow *parent, const IRectangle &r,
+                  const char *windowClass = nullptr) {
   IASSERTPARM(parent != nullptr && parent->handle() != nullptr);
   return classlib::create_child(id, parent->handle(), r.minPoint().x(), r.minPoint().y(),
-                                r.size().width(), r.size().height());
+                                r.size().width(), r.size().height(), false, windowClass);
 }
 
 // The class-library windows below WINDOW, depth first in child order.
@@ -33,10 +34,14 @@ bool pressed_key(const IEvent &event, WPARAM key) {
 
 } // namespace
 
-IControl::IControl(unsigned long id, IWindow *parent, IWindow *, const IRectangle &rectangle,
+IControl::IControl(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
                    unsigned long style)
+    : IControl(id, parent, owner, rectangle, style, nullptr) {}
+
+IControl::IControl(unsigned long id, IWindow *parent, IWindow *, const IRectangle &rectangle,
+                   unsigned long style, const char *windowClass)
     : style_(style) {
-  attach(make_control(id, parent, rectangle));
+  attach(make_control(id, parent, rectangle, windowClass));
   origin_ = rectangle.minPoint();
   size_ = rectangle.size();
   refresh();

@@ -114,12 +114,24 @@ const char *child_class() {
   return "OrxChildWindow";
 }
 
+const char *double_click_child_class() {
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    WNDCLASSA child{};
+    child.style = CS_DBLCLKS;
+    child.lpfnWndProc = window_procedure;
+    child.lpszClassName = "OrxDoubleClickChildWindow";
+    RegisterClassA(&child);
+  });
+  return "OrxDoubleClickChildWindow";
+}
+
 HWND create_child(unsigned long id, HWND parent, long x, long y, long width, long height,
-                  bool hidden) {
+                  bool hidden, const char *window_class) {
   HWND child = CreateWindowExA(
-      0, child_class(), "", WS_CHILD | (hidden ? 0 : WS_VISIBLE), static_cast<int>(x),
-      static_cast<int>(y), static_cast<int>(width), static_cast<int>(height), parent,
-      reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+      0, window_class ? window_class : child_class(), "", WS_CHILD | (hidden ? 0 : WS_VISIBLE),
+      static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height),
+      parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
   if (!child)
     ITHROW(IInvalidRequest("The window cannot be created."));
   return child;

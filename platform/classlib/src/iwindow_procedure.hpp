@@ -15,11 +15,13 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
 // The window class of the class library's child windows (tool bars,
 // buttons, info areas), registered on first use.
 const char *child_class();
+// The same with double clicks (WM_LBUTTONDBLCLK), for containers.
+const char *double_click_child_class();
 
 // A visible (unless HIDDEN) child window of the class library's class with
 // ID in PARENT at RECTANGLE; raises IInvalidRequest when it cannot be made.
 HWND create_child(unsigned long id, HWND parent, long x, long y, long width, long height,
-                  bool hidden = false);
+                  bool hidden = false, const char *window_class = nullptr);
 // The window's text.
 std::string window_text(HWND window);
 

@@ -1,0 +1,181 @@
+// IContainerControl: rows of container objects, in details view (columns
+// bound to the objects' text fields, with headings and a split bar) or in
+// tree view (children under their parent, expanded or collapsed). The
+// container owns the objects added to it. Geometry: rows are rowHeight high
+// from the top of the workspace; the viewport lies below the heading area
+// and shows the workspace from the vertical scroll offset. Only the rows
+// in the viewport are laid out and painted. Points and rectangles of the
+// window have y from the top.
+#pragma once
+
+#include "icnrcol.hpp"
+#include "icnrobj.hpp"
+#include "icontrol.hpp"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class IEntryField;
+
+class IContainerControl : public IControl {
+public:
+  // Events to the container's handlers (icnrhdr.hpp); parameter 1 is the
+  // object (or 0).
+  static constexpr unsigned long enterEvent = 0xFFE3;
+  static constexpr unsigned long emphasisEvent = 0xFFE4;
+  static constexpr unsigned long endEditEvent = 0xFFE5;
+  static constexpr unsigned long helpEvent = 0xFFE6;
+  static constexpr unsigned long popUpEvent = 0xFFE7;
+  static constexpr unsigned long deltaEvent = 0xFFE8;
+  static constexpr unsigned long clickEvent = 0xFFE9;
+
+  static constexpr unsigned long singleSelection = 0x100;
+  static constexpr unsigned long multipleSelection = 0x200;
+  static constexpr long splitBarWidth = 4;
+  // The delta notification comes when the view is this many rows or fewer
+  // from the first or last row.
+  static constexpr long deltaRows = 5;
+
+  // Orders two objects: below 0 keeps the first before the second, above 0
+  // puts it after, 0 for equal.
+  class CompareFn {
+  public:
+    virtual ~CompareFn();
+    virtual int isEqual(IContainerObject *first, IContainerObject *second,
+                        IContainerControl *container) const = 0;
+  };
+
+  IContainerControl(unsigned long id, IWindow *parent, IWindow *owner,
+                    const IRectangle &rectangle = IRectangle(),
+                    unsigned long style = tabStop | singleSelection);
+  ~IContainerControl() override;
+
+  IContainerControl &showDetailsView();
+  IContainerControl &showTreeView();
+  bool isDetailsView() const { return details_; }
+
+  // Objects. PARENT null: a top-level row. AFTER null: first among its
+  // siblings.
+  IContainerObject *addObject(std::unique_ptr<IContainerObject> object,
+                              IContainerObject *parent = nullptr);
+  IContainerObject *addObjectAfter(std::unique_ptr<IContainerObject> object,
+                                   IContainerObject *after, IContainerObject *parent = nullptr);
+  // Hands the object back; its children, if any, are deleted.
+  std::unique_ptr<IContainerObject> removeObject(IContainerObject *object);
+  IContainerControl &deleteAllObjects();
+  unsigned long objectCount() const { return static_cast<unsigned long>(nodes_.size()); }
+  bool containsObject(const IContainerObject *object) const;
+  IContainerObject *parentObject(IContainerObject *object) const;
+  std::vector<IContainerObject *> childObjects(IContainerObject *parent = nullptr) const;
+  // The rows shown (every object in details view; expanded branches in tree
+  // view), top to bottom.
+  const std::vector<IContainerObject *> &rows() const;
+
+  // Tree view.
+  IContainerControl &expand(IContainerObject *object);
+  IContainerControl &collapse(IContainerObject *object);
+  bool isCollapsed(IContainerObject *object) const;
+
+  // Columns (not owned), in order.
+  IContainerControl &addColumn(IContainerColumn *column);
+  IContainerControl &removeColumn(IContainerColumn *column);
+  const std::vector<IContainerColumn *> &columns() const { return columns_; }
+  // The columns up to AFTER are the left pane; the others start at
+  // POSITION + splitBarWidth.
+  IContainerControl &setDetailsViewSplit(IContainerColumn *after, long position);
+  IContainerColumn *splitColumn() const { return split_; }
+  long splitBarPosition() const { return splitPosition_; }
+  // Sorting is stable and always ends, whatever COMPARE answers.
+  IContainerControl &sort(const CompareFn &compare);
+
+  // Emphasis: one cursored object, selected objects.
+  IContainerControl &setCursor(IContainerObject *object);
+  IContainerObject *cursoredObject() const { return cursor_; }
+  IContainerControl &setSelected(IContainerObject *object, bool selected = true);
+  bool isSelected(IContainerObject *object) const;
+  std::vector<IContainerObject *> selectedObjects() const;
+
+  // While refresh is off, changes paint nothing; switching it on repaints.
+  IContainerControl &setRefreshOff(bool off = true);
+  bool isRefreshOff() const { return refreshOff_; }
+  IContainerControl &refresh();
+  // The rows painted by the last paint.
+  unsigned long rowsPainted() const { return rowsPainted_; }
+
+  // Geometry.
+  long rowHeight() const;
+  long headingHeight() const;
+  long viewportHeight() const;
+  IRectangle viewportRect() const;
+  // In the workspace (row i from i times the row height).
+  IRectangle objectRect(IContainerObject *object) const;
+  IRectangle visibleRect() const;
+  long scrollOffset() const { return scrollTop_; }
+  // Scrolls by PIXELS (down when positive), within the rows.
+  IContainerControl &scrollVertically(long pixels);
+  // Makes OBJECT the top row as far as the rows allow.
+  IContainerControl &scrollToObject(IContainerObject *object);
+  // The object whose row lies under POINT of the window; null for none.
+  IContainerObject *objectAt(const IPoint &point) const;
+  // The column under X of the window; null for none.
+  IContainerColumn *columnAt(long x) const;
+  // The cell of OBJECT and COLUMN in the window.
+  IRectangle cellRect(IContainerObject *object, IContainerColumn *column) const;
+
+  // In-place editing: a real entry field over the cell, with the focus.
+  // Enter in it ends the edit with the end-edit event; a handler that
+  // answers it handled with result 0 keeps the cell's text.
+  IEntryField *openEditWindow(IContainerObject *object, IContainerColumn *column);
+  IEntryField *editWindow() const { return edit_.get(); }
+  IContainerControl &closeEditWindow(bool apply = true);
+  IContainerObject *editObject() const { return editObject_; }
+  IContainerColumn *editColumn() const { return editColumn_; }
+
+  bool handleDefault(IEvent &event) override;
+  std::string dumpSelection() const override;
+
+protected:
+  void paintWindow(HDC__ *dc) override;
+
+private:
+  struct Node {
+    std::unique_ptr<IContainerObject> object;
+    IContainerObject *parent = nullptr;
+    std::vector<IContainerObject *> children;
+    bool collapsed = false;
+    bool selected = false;
+    long depth = 0;
+  };
+  std::vector<IContainerObject *> &siblings(IContainerObject *parent);
+  IContainerObject *insert(std::unique_ptr<IContainerObject> object, IContainerObject *parent,
+                           size_t at);
+  void forget(IContainerObject *object);
+  void changed(bool structure);
+  long rowIndex(IContainerObject *object) const;
+  long maxScroll() const;
+  void scrollTo(long offset);
+  void notifyEmphasis(IContainerObject *object, unsigned long emphasis);
+  long columnLeft(IContainerColumn *column) const;
+  void paintRow(HDC__ *dc, IContainerObject *object, const IRectangle &row);
+
+  bool details_ = true;
+  std::unordered_map<const IContainerObject *, Node> nodes_;
+  std::vector<IContainerObject *> roots_;
+  mutable std::vector<IContainerObject *> rows_;
+  mutable bool rowsValid_ = true;
+  std::vector<IContainerColumn *> columns_;
+  IContainerColumn *split_ = nullptr;
+  long splitPosition_ = 0;
+  IContainerObject *cursor_ = nullptr;
+  bool refreshOff_ = false;
+  long scrollTop_ = 0;
+  unsigned long rowsPainted_ = 0;
+  std::unique_ptr<IEntryField> edit_;
+  IContainerObject *editObject_ = nullptr;
+  IContainerColumn *editColumn_ = nullptr;
+  std::string editText_;
+  mutable IFont measuredFont_{"", 0};
+  mutable long measuredHeight_ = 0;
+  friend class ICnrEndEditEvent;
+};

@@ -1,0 +1,627 @@
+#include "icnrctl.hpp"
+
+#include "control_paint.hpp"
+#include "iwindow_procedure.hpp"
+
+#include <win32/gdi.h>
+#include <windows.h>
+
+#include <algorithm>
+
+namespace {
+
+// Asks the container to end its edit (wParam 1: apply the text).
+constexpr UINT closeEditMessage = WM_APP + 0x3E1;
+constexpr long treeIndent = 16;
+constexpr long cellPad = 2;
+
+unsigned long as_parameter(const void *pointer) {
+  return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+// The in-place edit field: Enter and Escape end the edit through the
+// container, after the key's handling is over.
+class CnrEditField : public IEntryField {
+public:
+  CnrEditField(IContainerControl *container, const IRectangle &rectangle)
+      : IEntryField(0, container, container, rectangle), container_(container) {
+    setLimit(1024);
+  }
+  bool handleDefault(IEvent &event) override {
+    if (event.eventId() == WM_KEYDOWN &&
+        (event.parameter1() == VK_RETURN || event.parameter1() == VK_ESCAPE)) {
+      PostMessageA(container_->handle(), closeEditMessage, event.parameter1() == VK_RETURN, 0);
+      return true;
+    }
+    return IEntryField::handleDefault(event);
+  }
+
+private:
+  IContainerControl *container_;
+};
+
+// Merges [from, middle) and [middle, to): the right element goes first only
+// when the comparison puts the left one after it, so any answers keep the
+// sort in bounds and an always-negative comparator keeps the order.
+template <typename Before> void merge_sort(std::vector<IContainerObject *> &items, Before after) {
+  std::vector<IContainerObject *> merged(items.size());
+  for (size_t width = 1; width < items.size(); width *= 2) {
+    for (size_t from = 0; from < items.size(); from += 2 * width) {
+      const size_t middle = std::min(from + width, items.size());
+      const size_t to = std::min(from + 2 * width, items.size());
+      size_t left = from, right = middle, out = from;
+      while (left < middle && right < to)
+        merged[out++] = after(items[left], items[right]) ? items[right++] : items[left++];
+      while (left < middle)
+        merged[out++] = items[left++];
+      while (right < to)
+        merged[out++] = items[right++];
+    }
+    items.swap(merged);
+  }
+}
+
+UINT alignment_format(IContainerColumn::Alignment alignment) {
+  switch (alignment) {
+  case IContainerColumn::alignCentered:
+    return DT_CENTER;
+  case IContainerColumn::alignRight:
+    return DT_RIGHT;
+  default:
+    return DT_LEFT;
+  }
+}
+
+} // namespace
+
+IContainerControl::CompareFn::~CompareFn() = default;
+
+IContainerControl::IContainerControl(unsigned long id, IWindow *parent, IWindow *owner,
+                                     const IRectangle &rectangle, unsigned long style)
+    : IControl(id, parent, owner, rectangle, style, classlib::double_click_child_class()) {}
+
+IContainerControl::~IContainerControl() { edit_.reset(); }
+
+IContainerControl &IContainerControl::showDetailsView() {
+  details_ = true;
+  changed(true);
+  return *this;
+}
+
+IContainerControl &IContainerControl::showTreeView() {
+  details_ = false;
+  changed(true);
+  return *this;
+}
+
+std::vector<IContainerObject *> &IContainerControl::siblings(IContainerObject *parent) {
+  return parent ? nodes_.at(parent).children : roots_;
+}
+
+IContainerObject *IContainerControl::insert(std::unique_ptr<IContainerObject> object,
+                                            IContainerObject *parent, size_t at) {
+  IASSERTPARM(object != nullptr && (parent == nullptr || containsObject(parent)));
+  IContainerObject *added = object.get();
+  Node node;
+  node.object = std::move(object);
+  node.parent = parent;
+  node.depth = parent ? nodes_.at(parent).depth + 1 : 0;
+  std::vector<IContainerObject *> &list = siblings(parent);
+  list.insert(list.begin() + static_cast<long>(std::min(at, list.size())), added);
+  nodes_.emplace(added, std::move(node));
+  changed(true);
+  return added;
+}
+
+IContainerObject *IContainerControl::addObject(std::unique_ptr<IContainerObject> object,
+                                               IContainerObject *parent) {
+  const size_t end =
+      parent && containsObject(parent) ? nodes_.at(parent).children.size() : roots_.size();
+  return insert(std::move(object), parent, end);
+}
+
+IContainerObject *IContainerControl::addObjectAfter(std::unique_ptr<IContainerObject> object,
+                                                    IContainerObject *after,
+                                                    IContainerObject *parent) {
+  if (after && containsObject(after))
+    parent = nodes_.at(after).parent;
+  IASSERTPARM(parent == nullptr || containsObject(parent));
+  const std::vector<IContainerObject *> &list = siblings(parent);
+  auto at = std::find(list.begin(), list.end(), after);
+  return insert(std::move(object), parent,
+                at == list.end() ? 0 : static_cast<size_t>(at - list.begin()) + 1);
+}
+
+void IContainerControl::forget(IContainerObject *object) {
+  auto it = nodes_.find(object);
+  if (it == nodes_.end())
+    return;
+  for (IContainerObject *child : it->second.children)
+    forget(child);
+  if (cursor_ == object)
+    cursor_ = nullptr;
+  nodes_.erase(object);
+}
+
+std::unique_ptr<IContainerObject> IContainerControl::removeObject(IContainerObject *object) {
+  auto it = nodes_.find(object);
+  if (it == nodes_.end())
+    return nullptr;
+  if (editObject_ == object)
+    closeEditWindow(false);
+  std::erase(siblings(it->second.parent), object);
+  std::unique_ptr<IContainerObject> owned = std::move(it->second.object);
+  for (IContainerObject *child : it->second.children)
+    forget(child);
+  if (cursor_ == object)
+    cursor_ = nullptr;
+  nodes_.erase(object);
+  changed(true);
+  scrollTo(scrollTop_);
+  return owned;
+}
+
+IContainerControl &IContainerControl::deleteAllObjects() {
+  closeEditWindow(false);
+  nodes_.clear();
+  roots_.clear();
+  cursor_ = nullptr;
+  scrollTop_ = 0;
+  changed(true);
+  return *this;
+}
+
+bool IContainerControl::containsObject(const IContainerObject *object) const {
+  return object && nodes_.count(object) != 0;
+}
+
+IContainerObject *IContainerControl::parentObject(IContainerObject *object) const {
+  auto it = nodes_.find(object);
+  return it == nodes_.end() ? nullptr : it->second.parent;
+}
+
+std::vector<IContainerObject *> IContainerControl::childObjects(IContainerObject *parent) const {
+  if (!parent)
+    return roots_;
+  auto it = nodes_.find(parent);
+  return it == nodes_.end() ? std::vector<IContainerObject *>() : it->second.children;
+}
+
+const std::vector<IContainerObject *> &IContainerControl::rows() const {
+  if (rowsValid_)
+    return rows_;
+  rows_.clear();
+  rows_.reserve(nodes_.size());
+  // Depth first, without recursion: a stack of the siblings still to come.
+  std::vector<std::pair<const std::vector<IContainerObject *> *, size_t>> stack{{&roots_, 0}};
+  while (!stack.empty()) {
+    auto &[list, next] = stack.back();
+    if (next >= list->size()) {
+      stack.pop_back();
+      continue;
+    }
+    IContainerObject *object = (*list)[next++];
+    rows_.push_back(object);
+    const Node &node = nodes_.at(object);
+    if (!node.children.empty() && (details_ || !node.collapsed))
+      stack.emplace_back(&node.children, 0);
+  }
+  rowsValid_ = true;
+  return rows_;
+}
+
+IContainerControl &IContainerControl::expand(IContainerObject *object) {
+  if (containsObject(object)) {
+    nodes_.at(object).collapsed = false;
+    changed(true);
+  }
+  return *this;
+}
+
+IContainerControl &IContainerControl::collapse(IContainerObject *object) {
+  if (containsObject(object)) {
+    nodes_.at(object).collapsed = true;
+    changed(true);
+    scrollTo(scrollTop_);
+  }
+  return *this;
+}
+
+bool IContainerControl::isCollapsed(IContainerObject *object) const {
+  auto it = nodes_.find(object);
+  return it != nodes_.end() && it->second.collapsed;
+}
+
+IContainerControl &IContainerControl::addColumn(IContainerColumn *column) {
+  IASSERTPARM(column != nullptr);
+  columns_.push_back(column);
+  changed(false);
+  return *this;
+}
+
+IContainerControl &IContainerControl::removeColumn(IContainerColumn *column) {
+  std::erase(columns_, column);
+  if (split_ == column)
+    split_ = nullptr;
+  if (editColumn_ == column)
+    closeEditWindow(false);
+  changed(false);
+  return *this;
+}
+
+IContainerControl &IContainerControl::setDetailsViewSplit(IContainerColumn *after, long position) {
+  split_ = after;
+  splitPosition_ = position;
+  changed(false);
+  return *this;
+}
+
+IContainerControl &IContainerControl::sort(const CompareFn &compare) {
+  const auto after = [&](IContainerObject *left, IContainerObject *right) {
+    return compare.isEqual(left, right, this) > 0;
+  };
+  merge_sort(roots_, after);
+  for (auto &[object, node] : nodes_)
+    merge_sort(node.children, after);
+  changed(true);
+  return *this;
+}
+
+void IContainerControl::notifyEmphasis(IContainerObject *object, unsigned long emphasis) {
+  sendEvent(emphasisEvent, as_parameter(object), emphasis);
+}
+
+IContainerControl &IContainerControl::setCursor(IContainerObject *object) {
+  if (object == cursor_ || (object && !containsObject(object)))
+    return *this;
+  cursor_ = object;
+  changed(false);
+  notifyEmphasis(object, 1);
+  if (object && (style_ & singleSelection))
+    setSelected(object);
+  return *this;
+}
+
+IContainerControl &IContainerControl::setSelected(IContainerObject *object, bool selected) {
+  auto it = nodes_.find(object);
+  if (it == nodes_.end() || it->second.selected == selected)
+    return *this;
+  if (selected && !(style_ & multipleSelection))
+    for (auto &[other, node] : nodes_)
+      if (node.selected) {
+        node.selected = false;
+        notifyEmphasis(const_cast<IContainerObject *>(other), 2);
+      }
+  it->second.selected = selected;
+  changed(false);
+  notifyEmphasis(object, 2);
+  return *this;
+}
+
+bool IContainerControl::isSelected(IContainerObject *object) const {
+  auto it = nodes_.find(object);
+  return it != nodes_.end() && it->second.selected;
+}
+
+std::vector<IContainerObject *> IContainerControl::selectedObjects() const {
+  std::vector<IContainerObject *> list;
+  for (IContainerObject *object : rows())
+    if (nodes_.at(object).selected)
+      list.push_back(object);
+  return list;
+}
+
+IContainerControl &IContainerControl::setRefreshOff(bool off) {
+  refreshOff_ = off;
+  if (!off)
+    refresh();
+  return *this;
+}
+
+IContainerControl &IContainerControl::refresh() {
+  if (!refreshOff_)
+    IControl::refresh();
+  return *this;
+}
+
+void IContainerControl::changed(bool structure) {
+  if (structure)
+    rowsValid_ = false;
+  refresh();
+}
+
+long IContainerControl::rowHeight() const {
+  // The character height of the font, one pixel above and below.
+  if (!(measuredFont_ == font())) {
+    measuredFont_ = font();
+    measuredHeight_ = classlib::paint::font_height(measuredFont_);
+  }
+  return measuredHeight_ + 2;
+}
+
+long IContainerControl::headingHeight() const { return details_ ? rowHeight() + 2 : 0; }
+
+long IContainerControl::viewportHeight() const {
+  return std::max(0L, size_.height() - headingHeight());
+}
+
+IRectangle IContainerControl::viewportRect() const {
+  return IRectangle(IPoint(0, headingHeight()), IPoint(size_.width(), size_.height()));
+}
+
+long IContainerControl::rowIndex(IContainerObject *object) const {
+  const auto &list = rows();
+  auto it = std::find(list.begin(), list.end(), object);
+  return it == list.end() ? -1 : static_cast<long>(it - list.begin());
+}
+
+IRectangle IContainerControl::objectRect(IContainerObject *object) const {
+  const long index = rowIndex(object);
+  if (index < 0)
+    return IRectangle();
+  return IRectangle(IPoint(0, index * rowHeight()),
+                    IPoint(size_.width(), (index + 1) * rowHeight()));
+}
+
+IRectangle IContainerControl::visibleRect() const {
+  return IRectangle(IPoint(0, scrollTop_), IPoint(size_.width(), scrollTop_ + viewportHeight()));
+}
+
+long IContainerControl::maxScroll() const {
+  return std::max(0L, static_cast<long>(rows().size()) * rowHeight() - viewportHeight());
+}
+
+void IContainerControl::scrollTo(long offset) {
+  const long target = std::clamp(offset, 0L, maxScroll());
+  const long delta = target - scrollTop_;
+  if (delta == 0)
+    return;
+  scrollTop_ = target;
+  if (!refreshOff_) {
+    const RECT viewport = classlib::paint::to_rect(viewportRect());
+    if (std::abs(delta) < viewportHeight())
+      ScrollWindow(handle_, 0, static_cast<int>(-delta), &viewport, &viewport);
+    else
+      InvalidateRect(handle_, &viewport, TRUE);
+  }
+  const long rh = rowHeight();
+  const long count = static_cast<long>(rows().size());
+  const long first = scrollTop_ / rh;
+  const long last = std::min(count - 1, (scrollTop_ + viewportHeight() - 1) / rh);
+  if (delta < 0 && first <= deltaRows)
+    sendEvent(deltaEvent, as_parameter(rows()[static_cast<size_t>(first)]), 0);
+  else if (delta > 0 && last >= count - 1 - deltaRows)
+    sendEvent(deltaEvent, as_parameter(rows()[static_cast<size_t>(last)]), 1);
+}
+
+IContainerControl &IContainerControl::scrollVertically(long pixels) {
+  scrollTo(scrollTop_ + pixels);
+  return *this;
+}
+
+IContainerControl &IContainerControl::scrollToObject(IContainerObject *object) {
+  const long index = rowIndex(object);
+  if (index >= 0)
+    scrollTo(index * rowHeight());
+  return *this;
+}
+
+IContainerObject *IContainerControl::objectAt(const IPoint &point) const {
+  if (point.x() < 0 || point.x() >= size_.width() || point.y() < headingHeight() ||
+      point.y() >= size_.height())
+    return nullptr;
+  const size_t index =
+      static_cast<size_t>((point.y() - headingHeight() + scrollTop_) / rowHeight());
+  return index < rows().size() ? rows()[index] : nullptr;
+}
+
+long IContainerControl::columnLeft(IContainerColumn *column) const {
+  long x = 0;
+  bool afterSplit = false, movedRight = false;
+  for (IContainerColumn *each : columns_) {
+    if (!each->isVisible())
+      continue;
+    if (afterSplit && !movedRight) {
+      x = splitPosition_ + splitBarWidth;
+      movedRight = true;
+    }
+    if (each == column)
+      return x;
+    x += each->displayWidth();
+    afterSplit = afterSplit || each == split_;
+  }
+  return -1;
+}
+
+IContainerColumn *IContainerControl::columnAt(long x) const {
+  for (IContainerColumn *column : columns_) {
+    const long left = columnLeft(column);
+    if (left >= 0 && x >= left && x < left + column->displayWidth())
+      return column;
+  }
+  return nullptr;
+}
+
+IRectangle IContainerControl::cellRect(IContainerObject *object, IContainerColumn *column) const {
+  const IRectangle row = objectRect(object);
+  if (row == IRectangle())
+    return row;
+  const long top = row.minPoint().y() - scrollTop_ + headingHeight();
+  const long left = column ? columnLeft(column) : 0;
+  const long width = column ? column->displayWidth() : size_.width();
+  if (left < 0)
+    return IRectangle();
+  return IRectangle(IPoint(left, top), IPoint(left + width, top + rowHeight()));
+}
+
+IEntryField *IContainerControl::openEditWindow(IContainerObject *object, IContainerColumn *column) {
+  closeEditWindow(false);
+  if (!containsObject(object) || (details_ && (!column || !column->isEditable())))
+    return nullptr;
+  const IRectangle cell = cellRect(object, details_ ? column : nullptr);
+  if (cell == IRectangle())
+    return nullptr;
+  editObject_ = object;
+  editColumn_ = details_ ? column : nullptr;
+  edit_ = std::make_unique<CnrEditField>(this, cell);
+  const std::string text = editColumn_ ? object->fieldText(column->field()) : object->iconText();
+  edit_->setText(text.c_str());
+  edit_->selectAll();
+  edit_->setFocus();
+  return edit_.get();
+}
+
+IContainerControl &IContainerControl::closeEditWindow(bool apply) {
+  if (!edit_)
+    return *this;
+  editText_ = edit_->text();
+  if (apply) {
+    IEvent event(this, endEditEvent, as_parameter(editObject_), as_parameter(editColumn_));
+    const bool handled = dispatchHandlers(event);
+    if (!handled || event.result() != 0) {
+      if (editColumn_)
+        editObject_->setFieldText(editColumn_->field(), editText_);
+      else
+        editObject_->setIconText(editText_);
+    }
+  }
+  if (edit_->hasFocus())
+    setFocus();
+  edit_.reset();
+  editObject_ = nullptr;
+  editColumn_ = nullptr;
+  changed(false);
+  return *this;
+}
+
+bool IContainerControl::handleDefault(IEvent &event) {
+  const IPoint point(GET_X_LPARAM(event.parameter2()), GET_Y_LPARAM(event.parameter2()));
+  switch (event.eventId()) {
+  case closeEditMessage:
+    closeEditWindow(event.parameter1() != 0);
+    return true;
+  case WM_LBUTTONDOWN: {
+    IContainerObject *object = objectAt(point);
+    setFocus();
+    if (object)
+      setCursor(object);
+    sendEvent(clickEvent, as_parameter(object));
+    return true;
+  }
+  case WM_LBUTTONDBLCLK:
+    sendEvent(enterEvent, as_parameter(objectAt(point)));
+    return true;
+  case WM_RBUTTONUP:
+    sendEvent(popUpEvent, as_parameter(objectAt(point)), event.parameter2());
+    return true;
+  case WM_KEYDOWN:
+    break;
+  default:
+    return IControl::handleDefault(event);
+  }
+  const auto &list = rows();
+  switch (event.parameter1()) {
+  case VK_UP:
+  case VK_DOWN: {
+    if (list.empty())
+      return true;
+    const long step = event.parameter1() == VK_UP ? -1 : 1;
+    const long at = cursor_ ? rowIndex(cursor_) : -1;
+    const long to = std::clamp(at < 0 ? 0 : at + step, 0L, static_cast<long>(list.size()) - 1);
+    setCursor(list[static_cast<size_t>(to)]);
+    const long rh = rowHeight();
+    if (to * rh < scrollTop_)
+      scrollTo(to * rh);
+    else if ((to + 1) * rh > scrollTop_ + viewportHeight())
+      scrollTo((to + 1) * rh - viewportHeight());
+    return true;
+  }
+  case VK_RETURN:
+    sendEvent(enterEvent, as_parameter(cursor_));
+    return true;
+  case VK_F1:
+    sendEvent(helpEvent);
+    return true;
+  default:
+    return IControl::handleDefault(event);
+  }
+}
+
+std::string IContainerControl::dumpSelection() const {
+  std::string out;
+  const auto &list = rows();
+  for (size_t i = 0; i < list.size(); ++i)
+    if (nodes_.at(list[i]).selected)
+      out += (out.empty() ? "" : ",") + std::to_string(i);
+  return out.empty() ? "none" : out;
+}
+
+void IContainerControl::paintRow(HDC dc, IContainerObject *object, const IRectangle &row) {
+  using namespace classlib::paint;
+  const Node &node = nodes_.at(object);
+  const bool selected = node.selected;
+  fill(dc, row, selected ? system_colour(COLOR_HIGHLIGHT) : backgroundColor().asRGBLong());
+  const uint32_t ink = selected                 ? system_colour(COLOR_HIGHLIGHTTEXT)
+                       : object->showsNoValue() ? system_colour(COLOR_GRAYTEXT)
+                                                : foregroundColor().asRGBLong();
+  if (!details_) {
+    const long left = node.depth * treeIndent + cellPad;
+    draw_text(dc, IRectangle(IPoint(left, row.minPoint().y()), row.maxPoint()), object->iconText(),
+              font(), ink, DT_LEFT | DT_VCENTER);
+  } else {
+    for (IContainerColumn *column : columns_) {
+      const long left = columnLeft(column);
+      if (left < 0)
+        continue;
+      const IRectangle cell(IPoint(left + cellPad, row.minPoint().y()),
+                            IPoint(left + column->displayWidth() - cellPad, row.maxPoint().y()));
+      draw_text(dc, cell, object->fieldText(column->field()), font(), ink,
+                alignment_format(column->dataAlignment()) | DT_VCENTER);
+      if (column->hasVerticalSeparator())
+        fill(dc,
+             IRectangle(IPoint(left + column->displayWidth() - 1, row.minPoint().y()),
+                        IPoint(left + column->displayWidth(), row.maxPoint().y())),
+             system_colour(COLOR_WINDOWFRAME));
+    }
+  }
+  if (object == cursor_)
+    outline(dc, row, foregroundColor().asRGBLong());
+}
+
+void IContainerControl::paintWindow(HDC dc) {
+  using namespace classlib::paint;
+  fill(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), size_.height())),
+       backgroundColor().asRGBLong());
+  const auto &list = rows();
+  const long rh = rowHeight(), top = headingHeight();
+  const long first = scrollTop_ / rh;
+  const long last =
+      std::min(static_cast<long>(list.size()) - 1, (scrollTop_ + viewportHeight() - 1) / rh);
+  rowsPainted_ = 0;
+  for (long i = first; i <= last; ++i, ++rowsPainted_) {
+    const long y = top + i * rh - scrollTop_;
+    paintRow(dc, list[static_cast<size_t>(i)],
+             IRectangle(IPoint(0, y), IPoint(size_.width(), y + rh)));
+  }
+  if (!details_)
+    return;
+  // The headings, over any partly scrolled row.
+  fill(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), top)), system_colour(COLOR_BTNFACE));
+  fill(dc, IRectangle(IPoint(0, top - 1), IPoint(size_.width(), top)),
+       system_colour(COLOR_WINDOWFRAME));
+  for (IContainerColumn *column : columns_) {
+    const long left = columnLeft(column);
+    if (left < 0)
+      continue;
+    draw_text(
+        dc,
+        IRectangle(IPoint(left + cellPad, 0), IPoint(left + column->displayWidth() - cellPad, top)),
+        column->headingText(), font(), foregroundColor().asRGBLong(),
+        alignment_format(column->headingAlignment()) | DT_VCENTER);
+  }
+  if (split_)
+    fill(dc,
+         IRectangle(IPoint(splitPosition_, 0),
+                    IPoint(splitPosition_ + splitBarWidth, size_.height())),
+         system_colour(COLOR_BTNSHADOW));
+}

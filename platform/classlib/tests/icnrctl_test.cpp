@@ -1,0 +1,391 @@
+// Container control: details view with columns and a split bar, tree view,
+// inserting, removing and deleting objects, sorting (also with comparators
+// that contradict themselves), cursor, selection and emphasis events,
+// refresh off and on, in-place editing, keys, enter, clicks, pop-up and help
+// requests.
+#include "icnrctl.hpp"
+#include "icnrhdr.hpp"
+#include "iframe.hpp"
+#include "ikeyboard.hpp"
+#include "window_test_support.hpp"
+
+#include <win32/gdi.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<IContainerObject> row(const std::string &first, const std::string &second = "") {
+  auto object = std::make_unique<IContainerObject>(first.c_str());
+  object->setFieldText(0, first).setFieldText(1, second);
+  return object;
+}
+
+std::vector<std::string> names(const IContainerControl &container) {
+  std::vector<std::string> list;
+  for (IContainerObject *object : container.rows())
+    list.push_back(object->iconText());
+  return list;
+}
+
+std::string describe(IContainerObject *object) { return object ? object->iconText() : "none"; }
+
+struct Events : ICnrHandler {
+  std::vector<std::string> seen;
+  bool keepText = false;
+  bool enter(ICnrEvent &e) override {
+    seen.push_back("enter " + describe(e.object()));
+    return true;
+  }
+  bool clicked(ICnrEvent &e) override {
+    seen.push_back("click " + describe(e.object()));
+    return true;
+  }
+  bool emphasisChanged(ICnrEmphasisEvent &e) override {
+    seen.push_back((e.emphasis() == ICnrEmphasisEvent::cursored ? "cursor " : "selected ") +
+                   describe(e.object()));
+    return false;
+  }
+  bool endEdit(ICnrEndEditEvent &e) override {
+    seen.push_back("end " + describe(e.object()) + " " + e.newText());
+    if (!keepText)
+      return false;
+    e.setResult(0);
+    return true;
+  }
+  bool help(ICnrEvent &e) override {
+    seen.push_back("help " + std::to_string(e.controlId()) +
+                   (e.controlWindow() == e.container()->handle() ? " own" : " other"));
+    return true;
+  }
+  bool popupMenuRequest(ICnrMenuEvent &e) override {
+    seen.push_back("popup " + std::to_string(e.controlId()) + " " + describe(e.object()) + " " +
+                   std::to_string(e.mousePosition().y()));
+    return true;
+  }
+  bool deltaReached(ICnrDeltaEvent &e) override {
+    seen.push_back(std::string(e.isAtTop() ? "delta top " : "delta bottom ") +
+                   describe(e.object()));
+    return true;
+  }
+};
+
+class Containers : public ::testing::Test {
+protected:
+  void SetUp() override { events.handleEventsFor(&container); }
+  IFrameWindow frame{1, nullptr, nullptr, rect(0, 0, 400, 300),
+                     IFrameWindow::noStyle | IFrameWindow::visible};
+  IContainerControl container{10240, &frame, &frame, rect(0, 0, 400, 300)};
+  Events events;
+};
+
+TEST_F(Containers, DetailsColumnsSplitBarAndHiddenColumns) {
+  IContainerColumn address(0, IContainerColumn::alignLeft, IContainerColumn::alignRight);
+  IContainerColumn hidden(2);
+  IContainerColumn contents(1, IContainerColumn::alignCentered, IContainerColumn::alignCentered);
+  address.setHeadingText("Address").setDisplayWidth(80).showVerticalSeparator();
+  hidden.setDisplayWidth(50).hide();
+  contents.setHeadingText("Contents").setDisplayWidth(120).enableDataUpdate();
+  container.addColumn(&address).addColumn(&hidden).addColumn(&contents);
+  IContainerObject *a = container.addObject(row("0040", "AB CD"));
+  EXPECT_EQ(address.dataAlignment(), IContainerColumn::alignRight);
+  EXPECT_EQ(contents.headingAlignment(), IContainerColumn::alignCentered);
+  EXPECT_TRUE(address.hasVerticalSeparator());
+  EXPECT_FALSE(address.isEditable());
+  EXPECT_TRUE(contents.isEditable());
+  const long top = container.headingHeight();
+  const long rh = container.rowHeight();
+  EXPECT_EQ(container.cellRect(a, &address), rect(0, top, 80, top + rh));
+  EXPECT_EQ(container.cellRect(a, &hidden), IRectangle()); // takes no room
+  EXPECT_EQ(container.cellRect(a, &contents), rect(80, top, 200, top + rh));
+  container.setDetailsViewSplit(&address, 150);
+  EXPECT_EQ(container.cellRect(a, &contents), rect(154, top, 274, top + rh));
+  EXPECT_EQ(container.columnAt(10), &address);
+  EXPECT_EQ(container.columnAt(100), nullptr); // the empty part of the left pane
+  EXPECT_EQ(container.columnAt(160), &contents);
+  hidden.show(); // after the split bar, in front of the contents
+  EXPECT_EQ(container.cellRect(a, &hidden), rect(154, top, 204, top + rh));
+  EXPECT_EQ(container.cellRect(a, &contents), rect(204, top, 324, top + rh));
+}
+
+TEST_F(Containers, TreeChildrenExpandCollapseInsertRemove) {
+  container.showTreeView();
+  EXPECT_EQ(container.headingHeight(), 0);
+  IContainerObject *process = container.addObject(row("process"));
+  IContainerObject *thread = container.addObject(row("thread 1"), process);
+  container.addObject(row("state"), thread);
+  container.addObject(row("number"), thread);
+  IContainerObject *second = container.addObjectAfter(row("thread 2"), thread);
+  container.addObjectAfter(row("enablement"), container.childObjects(thread)[0]);
+  container.addObjectAfter(row("first"), nullptr, process);
+  EXPECT_EQ(container.parentObject(second), process);
+  EXPECT_EQ(names(container), (std::vector<std::string>{"process", "first", "thread 1", "state",
+                                                        "enablement", "number", "thread 2"}));
+  container.collapse(thread);
+  EXPECT_TRUE(container.isCollapsed(thread));
+  EXPECT_EQ(names(container),
+            (std::vector<std::string>{"process", "first", "thread 1", "thread 2"}));
+  container.expand(thread);
+  std::unique_ptr<IContainerObject> removed = container.removeObject(thread);
+  ASSERT_EQ(removed.get(), thread);
+  EXPECT_EQ(names(container), (std::vector<std::string>{"process", "first", "thread 2"}));
+  EXPECT_EQ(container.objectCount(), 3u);
+  container.deleteAllObjects();
+  EXPECT_EQ(container.objectCount(), 0u);
+  EXPECT_TRUE(container.rows().empty());
+}
+
+struct ByField : IContainerControl::CompareFn {
+  bool on = true;
+  int isEqual(IContainerObject *a, IContainerObject *b, IContainerControl *) const override {
+    if (!on)
+      return -1; // the threads container's order with its flag off
+    return a->fieldText(1).compare(b->fieldText(1)) < 0 ? -1
+           : a->fieldText(1) == b->fieldText(1)         ? 0
+                                                        : 1;
+  }
+};
+
+struct Contradicting : IContainerControl::CompareFn {
+  mutable std::mt19937 random{40};
+  int isEqual(IContainerObject *, IContainerObject *, IContainerControl *) const override {
+    return static_cast<int>(random() % 3) - 1;
+  }
+};
+
+TEST_F(Containers, SortIsStableAndSurvivesAnyComparator) {
+  const char *keys[] = {"b", "a", "c", "a", "b"};
+  for (int i = 0; i < 5; ++i)
+    container.addObject(row("r" + std::to_string(i), keys[i]));
+  ByField order;
+  order.on = false;
+  container.sort(order);
+  EXPECT_EQ(names(container), (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4"}));
+  order.on = true;
+  container.sort(order);
+  EXPECT_EQ(names(container), (std::vector<std::string>{"r1", "r3", "r0", "r4", "r2"}));
+  // Random answers: the sort ends with every row still there once.
+  for (int i = 5; i < 300; ++i)
+    container.addObject(row("r" + std::to_string(i), "x"));
+  container.sort(Contradicting());
+  std::vector<std::string> after = names(container);
+  std::sort(after.begin(), after.end());
+  std::vector<std::string> expected;
+  for (int i = 0; i < 300; ++i)
+    expected.push_back("r" + std::to_string(i));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(after, expected);
+}
+
+TEST_F(Containers, CursorSelectionAndEmphasisEvents) {
+  IContainerObject *a = container.addObject(row("a"));
+  IContainerObject *b = container.addObject(row("b"));
+  container.setCursor(a);
+  container.setCursor(b);
+  EXPECT_EQ(container.cursoredObject(), b);
+  EXPECT_EQ(container.selectedObjects(), (std::vector<IContainerObject *>{b}));
+  EXPECT_EQ(events.seen, (std::vector<std::string>{"cursor a", "selected a", "cursor b",
+                                                   "selected a", "selected b"}));
+  IContainerControl multiple(2, &frame, &frame, rect(0, 0, 100, 100),
+                             IControl::tabStop | IContainerControl::multipleSelection);
+  IContainerObject *x = multiple.addObject(row("x"));
+  IContainerObject *y = multiple.addObject(row("y"));
+  multiple.setSelected(x).setSelected(y);
+  EXPECT_EQ(multiple.selectedObjects(), (std::vector<IContainerObject *>{x, y}));
+  multiple.setCursor(y);
+  EXPECT_EQ(multiple.selectedObjects().size(), 2u); // the cursor selects nothing here
+  EXPECT_EQ(multiple.dumpSelection(), "0,1");
+}
+
+struct Paints : IHandler {
+  int count = 0;
+  bool dispatchHandlerEvent(IEvent &event) override {
+    count += event.eventId() == WM_PAINT;
+    return false;
+  }
+};
+
+TEST_F(Containers, ABulkChangeUnderRefreshOffPaintsOnce) {
+  Paints paints;
+  paints.handleEventsFor(&container);
+  dispatch_all();
+  paints.count = 0;
+  container.setRefreshOff();
+  EXPECT_TRUE(container.isRefreshOff());
+  for (int i = 0; i < 1000; ++i) {
+    container.addObject(row("r" + std::to_string(i)));
+    if (i % 100 == 0)
+      dispatch_all();
+  }
+  EXPECT_EQ(paints.count, 0);
+  container.setRefreshOff(false);
+  EXPECT_FALSE(container.isRefreshOff());
+  dispatch_all();
+  EXPECT_EQ(paints.count, 1);
+  EXPECT_EQ(container.rowsPainted(),
+            static_cast<unsigned long>((container.viewportHeight() + container.rowHeight() - 1) /
+                                       container.rowHeight()));
+  // The same with refresh on paints at every pass.
+  for (int i = 0; i < 1000; ++i) {
+    container.addObject(row("s" + std::to_string(i)));
+    if (i % 100 == 0)
+      dispatch_all();
+  }
+  dispatch_all();
+  EXPECT_EQ(paints.count, 1 + 10 + 1);
+}
+
+struct Focus : IKeyboardHandler {
+  std::vector<std::string> seen;
+  bool dispatchHandlerEvent(IEvent &event) override {
+    if (event.eventId() == WM_SETFOCUS || event.eventId() == WM_KILLFOCUS)
+      seen.push_back(event.eventId() == WM_SETFOCUS ? "set" : "kill");
+    return IKeyboardHandler::dispatchHandlerEvent(event);
+  }
+  bool virtualKeyPress(IKeyboardEvent &event) override {
+    if (event.virtualKey() == IVirtualKeys::up || event.virtualKey() == IVirtualKeys::down)
+      seen.push_back(std::string(event.virtualKey() == IVirtualKeys::up ? "up" : "down") +
+                     (event.isUpTransition() ? " released" : " pressed"));
+    return false;
+  }
+};
+
+void key(HWND window, UINT code) {
+  send_input(ORX_INPUT_KEY_DOWN, window, 0, 0, code);
+  send_input(ORX_INPUT_KEY_UP, window, 0, 0, code);
+}
+
+void type(HWND window, const std::string &text) {
+  for (char c : text)
+    key(window, static_cast<UINT>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+}
+
+TEST_F(Containers, InPlaceEditIsARealEntryField) {
+  IContainerColumn value(1);
+  value.enableDataUpdate().setDisplayWidth(200);
+  IContainerColumn fixed(0);
+  container.addColumn(&fixed).addColumn(&value);
+  IContainerObject *a = container.addObject(row("a", "old"));
+  EXPECT_EQ(container.openEditWindow(a, &fixed), nullptr); // not editable
+  IEntryField *field = container.openEditWindow(a, &value);
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(field->hasFocus());
+  EXPECT_EQ(placed(*field), container.cellRect(a, &value));
+  EXPECT_EQ(field->text(), "old");
+  Focus focus;
+  focus.handleEventsFor(field);
+  key(frame.handle(), VK_UP);
+  key(frame.handle(), VK_DOWN);
+  type(frame.handle(), "new");
+  events.keepText = true;
+  key(frame.handle(), VK_RETURN);
+  EXPECT_EQ(container.editWindow(), nullptr);
+  EXPECT_EQ(a->fieldText(1), "old"); // handled with result 0
+  EXPECT_TRUE(container.hasFocus());
+  EXPECT_EQ(focus.seen, (std::vector<std::string>{"up pressed", "up released", "down pressed",
+                                                  "down released", "kill"}));
+  events.keepText = false;
+  container.openEditWindow(a, &value);
+  type(frame.handle(), "x1");
+  key(frame.handle(), VK_RETURN);
+  EXPECT_EQ(a->fieldText(1), "x1");
+  EXPECT_EQ(events.seen, (std::vector<std::string>{"end a new", "end a x1"}));
+}
+
+TEST_F(Containers, KeysEnterClicksPopUpAndHelp) {
+  IContainerColumn name(0);
+  container.addColumn(&name);
+  IContainerObject *a = container.addObject(row("a"));
+  container.addObject(row("b"));
+  container.setFocus();
+  key(frame.handle(), VK_DOWN); // no cursor yet: the first row
+  key(frame.handle(), VK_DOWN);
+  key(frame.handle(), VK_RETURN);
+  key(frame.handle(), VK_F1);
+  const long y = container.headingHeight() + container.rowHeight() / 2; // row a
+  send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), 10, y);
+  send_input(ORX_INPUT_BUTTON_UP, frame.handle(), 10, y);
+  send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), 10, y);
+  send_input(ORX_INPUT_BUTTON_UP, frame.handle(), 10, y);
+  send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), 10, 250); // no row here
+  send_input(ORX_INPUT_BUTTON_UP, frame.handle(), 10, 250);
+  ORX_INPUT right{};
+  right.window = frame.handle();
+  right.x = 10;
+  right.y = 250;
+  right.button = ORX_BUTTON_RIGHT;
+  right.type = ORX_INPUT_BUTTON_DOWN;
+  OrxSendInput(1, &right);
+  right.type = ORX_INPUT_BUTTON_UP;
+  OrxSendInput(1, &right);
+  dispatch_all();
+  std::vector<std::string> without_emphasis;
+  for (const std::string &line : events.seen)
+    if (line.rfind("cursor", 0) != 0 && line.rfind("selected", 0) != 0)
+      without_emphasis.push_back(line);
+  EXPECT_EQ(without_emphasis,
+            (std::vector<std::string>{"enter b", "help 10240 own", "click a", "enter a",
+                                      "click none", "popup 10240 none 49"}));
+  EXPECT_EQ(container.cursoredObject(), a);
+}
+
+TEST_F(Containers, GeometryFollowsTheFontAndTheScrollOffset) {
+  // Row height: the font's character height and a pixel above and below.
+  HDC dc = GetDC(container.handle());
+  HFONT font = CreateFontA(static_cast<int>(container.font().pixelHeight()), 0, 0, 0, FW_NORMAL, 0,
+                           0, 0, 0, 0, 0, 0, 0, container.font().name().c_str());
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(container.handle(), dc);
+  const long rh = metrics.tmHeight + 2, c = metrics.tmHeight;
+  ASSERT_EQ(container.rowHeight(), rh);
+  EXPECT_EQ(container.headingHeight(), rh + 2);
+  EXPECT_EQ(container.viewportHeight(), 300 - (rh + 2));
+  std::vector<IContainerObject *> all;
+  for (int i = 0; i < 100; ++i)
+    all.push_back(container.addObject(row("r" + std::to_string(i))));
+  EXPECT_EQ(container.objectRect(all[3]), rect(0, 3 * rh, 400, 4 * rh));
+  container.scrollVertically(10 * rh + 3);
+  EXPECT_EQ(container.scrollOffset(), 10 * rh + 3);
+  EXPECT_EQ(container.visibleRect(), rect(0, 10 * rh + 3, 400, 10 * rh + 3 + 300 - (rh + 2)));
+  // The storage container's top row: 2 pixels in, (c / 4) * 3 below the
+  // headings.
+  const IPoint topPoint(2, container.headingHeight() + (c / 4) * 3);
+  EXPECT_EQ(container.objectAt(topPoint), all[10 + ((c / 4) * 3 + 3) / rh]);
+  container.scrollToObject(all[20]);
+  EXPECT_EQ(container.objectAt(topPoint), all[20]);
+  EXPECT_EQ(container.objectAt(IPoint(2, 1)), nullptr); // the heading area
+  container.scrollToObject(all[99]);                    // as far as the rows allow
+  EXPECT_EQ(container.scrollOffset(), 100 * rh - container.viewportHeight());
+  container.deleteAllObjects();
+  container.addObject(row("only"));
+  EXPECT_EQ(container.objectAt(IPoint(2, container.headingHeight() + rh + 1)), nullptr);
+}
+
+TEST_F(Containers, DeltaNotificationsNearTheHeldEnds) {
+  std::vector<IContainerObject *> all;
+  for (int i = 0; i < 100; ++i)
+    all.push_back(container.addObject(row("r" + std::to_string(i))));
+  const long rh = container.rowHeight();
+  const long shown = container.viewportHeight() / rh;
+  container.scrollToObject(all[50]); // far from both ends: nothing
+  EXPECT_TRUE(events.seen.empty());
+  container.scrollToObject(all[100 - shown - 2]); // the last row comes within reach
+  const long last = (container.scrollOffset() + container.viewportHeight() - 1) / rh;
+  ASSERT_GE(last, 99 - IContainerControl::deltaRows);
+  container.scrollToObject(all[40]);
+  container.scrollToObject(all[3]); // moved to near the first row
+  EXPECT_EQ(events.seen,
+            (std::vector<std::string>{"delta bottom r" + std::to_string(last), "delta top r3"}));
+}
+
+} // namespace
