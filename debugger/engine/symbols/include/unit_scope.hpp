@@ -3,6 +3,8 @@
 #pragma once
 
 #include "debug_records.hpp"
+#include "module_address.hpp"
+#include "program_location.hpp"
 #include "source_file_node.hpp"
 
 #include <istring.hpp>
@@ -16,9 +18,6 @@ class Debug_Reader;
 class Evaluation_Context;
 class Evaluation_Context_Source;
 class Evaluator_Manager;
-class Module_Address;
-class Module_Range;
-class Program_Location;
 class Source_Position;
 
 using Address_List = std::vector<std::unique_ptr<Module_Address>>;
