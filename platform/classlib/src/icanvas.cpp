@@ -1,5 +1,6 @@
 #include "icanvas.hpp"
 
+#include "control_paint.hpp"
 #include "iwindow_procedure.hpp"
 
 #include <windows.h>
@@ -62,6 +63,18 @@ IWindow &ICanvas::moveSizeTo(const IRectangle &rectangle) {
 bool ICanvas::handleDefault(IEvent &event) {
   if (event.eventId() == WM_SIZE)
     layout();
+  if (event.eventId() == WM_PAINT) {
+    // The window's background, so that the canvas and its children appear
+    // in the window image.
+    PAINTSTRUCT paint{};
+    if (BeginPaint(handle_, &paint)) {
+      classlib::paint::fill(paint.hdc,
+                            IRectangle(IPoint(0, 0), IPoint(extent().width(), extent().height())),
+                            classlib::paint::system_colour(COLOR_WINDOW));
+      EndPaint(handle_, &paint);
+    }
+    return true;
+  }
   return false;
 }
 
