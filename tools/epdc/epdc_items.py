@@ -258,9 +258,9 @@ def stack_item(it, columns=8):
                 raise Fault(f"unchanged record at {position} is not zero")
             position += 54
             continue
+        if number != first + full:
+            raise Fault(f"record {k} has number {number}, not {first + full}")
         full += 1
-        if number != n - k:
-            raise Fault(f"record {k} has number {number}, not {n - k}")
         base = position
         c = Cursor(it, base + 54)
         for col in range(columns):

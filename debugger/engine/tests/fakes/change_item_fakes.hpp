@@ -7,6 +7,7 @@
 #include "epdc_change_list.hpp"
 #include "epdc_file.hpp"
 #include "epdc_part.hpp"
+#include "epdc_stack.hpp"
 #include "epdc_stream.hpp"
 #include "epdc_stream_factory.hpp"
 #include "epdc_thread.hpp"
@@ -14,6 +15,7 @@
 #include "program_thread.hpp"
 #include "thread.hpp"
 #include "unsigned_bits.hpp"
+#include "value_tree.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -144,6 +146,109 @@ public:
 private:
   IString path_, name_;
   uint32_t first_, count_;
+};
+
+// A value node with its children; built by the test, owned by its parent.
+class Item_Node : public Value_Tree_Node {
+public:
+  Item_Node(uint32_t identifier, const char *name, const char *value, uint8_t kind = 0)
+      : identifier_(identifier), name_(name), value_(value) {
+    type_.kind = kind;
+  }
+  Item_Node *add(std::unique_ptr<Item_Node> child) {
+    child->parent_ = this;
+    child->index_ = uint32_t(children_.size() + 1);
+    children_.push_back(std::move(child));
+    return children_.back().get();
+  }
+  uint32_t identifier() override { return identifier_; }
+  const IString &name_text() override { return name_; }
+  const IString &value_text() override { return value_; }
+  uint8_t representation() override { return representation_; }
+  const Value_Node_Type &type() override { return type_; }
+  uint32_t index_in_parent() override { return index_; }
+  uint32_t children_built() override { return uint32_t(children_.size()); }
+  Value_Tree_Node *parent() override { return parent_; }
+  Value_Tree_Node *first_child() override { return child(1); }
+  Value_Tree_Node *next_sibling() override {
+    return parent_ != nullptr ? parent_->child(index_ + 1) : nullptr;
+  }
+  Value_Tree_Node *previous_sibling() override {
+    return parent_ != nullptr && index_ > 1 ? parent_->child(index_ - 1) : nullptr;
+  }
+  Value_Tree_Node *child(uint32_t index) override {
+    return index >= 1 && index <= children_.size() ? children_[index - 1].get() : nullptr;
+  }
+  void expand_children(uint32_t first, uint32_t count) override {
+    calls.push_back("expand " + std::to_string(first) + " " + std::to_string(count));
+  }
+  void remove_children(uint32_t first, uint32_t count) override {
+    calls.push_back("remove " + std::to_string(first) + " " + std::to_string(count));
+  }
+
+  Value_Node_Type type_;
+  uint8_t representation_ = 0;
+  std::vector<std::string> calls;
+
+private:
+  uint32_t identifier_;
+  IString name_, value_;
+  Item_Node *parent_ = nullptr;
+  uint32_t index_ = 1;
+  std::vector<std::unique_ptr<Item_Node>> children_;
+};
+
+class Item_Tree : public Value_Tree {
+public:
+  Item_Tree(const char *expression, std::unique_ptr<Item_Node> root, int *destroyed = nullptr)
+      : expression_(expression), root_(std::move(root)), destroyed_(destroyed) {}
+  ~Item_Tree() override {
+    if (destroyed_ != nullptr)
+      ++*destroyed_;
+  }
+  const IString &expression_text() override { return expression_; }
+  Value_Tree_Node *root() override { return root_.get(); }
+  void evaluate(Thread *) override { ++evaluations; }
+  uint32_t change_test(uint32_t which) override { return changes[which - 1]; }
+  void stop_tracking() override { tracking = false; }
+  void resume_tracking() override { tracking = true; }
+
+  int evaluations = 0;
+  uint32_t changes[3] = {0, 0, 0};
+  bool tracking = true;
+
+private:
+  IString expression_;
+  std::unique_ptr<Item_Node> root_;
+  int *destroyed_;
+};
+
+// A stack of scripted entries: texts "c<column>:<index>" and a part per entry.
+class Item_Stack : public EPDC_Stack {
+public:
+  Item_Stack(EPDC_Thread *thread, uint32_t count) : parts(count, nullptr), thread_(thread) {}
+  void start_collecting() override {}
+  void stop_collecting() override {}
+  EPDC_Thread *thread() override { return thread_; }
+  uint32_t entry_count() override { return uint32_t(parts.size()); }
+  EPDC_Part *entry_part(uint32_t index) override {
+    ++parts_asked;
+    return index < parts.size() ? parts[index] : nullptr;
+  }
+  IString &column_text(uint32_t index, uint32_t column, IString &text) override {
+    std::string t = "c" + std::to_string(column) + ":" + std::to_string(index);
+    return text = IString(t.c_str());
+  }
+  void free_entries() override {
+    parts.clear();
+    ++freed;
+  }
+  std::vector<EPDC_Part *> parts;
+  int parts_asked = 0;
+  int freed = 0;
+
+private:
+  EPDC_Thread *thread_;
 };
 
 // The bytes of the packets a list makes; the stream objects are freed.
