@@ -1,14 +1,20 @@
-// Prints what the symbol layer reads from an image file, one line per item.
+// Prints what the symbol layer reads from an image file, one line per item;
+// with --at, the function and source line of each address.
 #include "cul_os_services.hpp"
 #include "debug_info.hpp"
 #include "engine_host_factories.hpp"
 #include "image_file.hpp"
 #include "image_loader.hpp"
 #include "module_address.hpp"
+#include "module_debug_model.hpp"
 #include "module_image.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,21 +45,76 @@ void dump(Module_Image &image) {
     std::printf("module %s\n", modules.at(i)->module_name().data());
 }
 
+// One line per address: "0xADDR FUNCTION FILE LINE", "?" for what is not known.
+void dump_at(std::unique_ptr<Image_File> file, Module_Image &image,
+             const std::vector<uint32_t> &addresses) {
+  const std::string path = file->name().str();
+  Module_Debug_Model model(std::move(file), &image, nullptr, nullptr, nullptr);
+  Section_List &sections = image.sections();
+  for (uint32_t address : addresses) {
+    std::string function = "?", source = "?", line = "?";
+    for (uint32_t i = 0; i < sections.count(); ++i) {
+      const Image_Section *s = sections.at(i);
+      if (address < s->address || address - s->address >= s->size)
+        continue;
+      Module_Address at(path.c_str(), s->number, address - s->address);
+      if (Symbol_Address *symbol = model.symbol_at(at))
+        function = symbol->entry()->stored_name.str();
+      Location_List locations;
+      model.locations_at(locations, at);
+      if (!locations.empty()) {
+        source = locations.front()->source()->name().str();
+        line = std::to_string(locations.front()->line());
+      }
+      break;
+    }
+    std::printf("0x%x %s %s %s\n", address, function.c_str(), source.c_str(), line.c_str());
+  }
+}
+
+// A whole number in C notation (0x for hexadecimal) that fits 32 bits.
+bool parse_address(const char *text, uint32_t &value) {
+  char *end = nullptr;
+  errno = 0;
+  unsigned long long parsed = std::strtoull(text, &end, 0);
+  if (*text == '\0' || *text == '-' || *end != '\0' || errno != 0 || parsed > 0xFFFFFFFFull)
+    return false;
+  value = static_cast<uint32_t>(parsed);
+  return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: symdump FILE\n");
+  const char *name = nullptr;
+  std::vector<uint32_t> addresses;
+  bool at = false, ok = true;
+  for (int i = 1; i < argc && ok; ++i) {
+    uint32_t value;
+    if (std::string(argv[i]) == "--at")
+      at = true;
+    else if (at && parse_address(argv[i], value))
+      addresses.push_back(value);
+    else if (name == nullptr)
+      name = argv[i];
+    else
+      ok = false;
+  }
+  if (!ok || name == nullptr || (at && addresses.empty())) {
+    std::fprintf(stderr, "usage: symdump FILE [--at 0xADDR...]\n");
     return 2;
   }
   Win32_OS_Services services(nullptr, IString());
   std::unique_ptr<Image_Loader> loader = make_image_loader(IString(), &services);
-  std::unique_ptr<Image_File> file(static_cast<Image_File *>(loader->load_image(IString(argv[1]))));
+  std::unique_ptr<Image_File> file(static_cast<Image_File *>(loader->load_image(IString(name))));
   Module_Image *image = file == nullptr ? nullptr : file->module_image();
   if (image == nullptr) {
-    std::fprintf(stderr, "symdump: %s is no PE image\n", argv[1]);
+    std::fprintf(stderr, "symdump: %s is no PE image\n", name);
     return 1;
   }
-  dump(*image);
+  if (at)
+    dump_at(std::move(file), *image, addresses);
+  else
+    dump(*image);
   return 0;
 }

@@ -186,4 +186,58 @@ TEST_F(Symdump_Fixture_Test, NoImageExitsOne) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
+// symdump --at on m.exe with its PDB converted into an HLL unit: every address
+// of every procedure prints the function, file and line llvm-symbolizer
+// prints for the unpatched image.
+TEST_F(Symdump_Fixture_Test, AtAgreesWithLlvmSymbolizer) {
+  const std::string original = std::string(ORX_PE_DIR) + "/m.exe";
+  const std::string pdb = std::string(ORX_PE_DIR) + "/m.pdb";
+  const std::string converted = (folder_ / "m_hll.exe").string();
+  ASSERT_EQ(std::system(("/usr/bin/python3 " PDB_TO_HLL " '" + original + "' '" + pdb + "' '" +
+                         converted + "' '" PEFIX "'")
+                            .c_str()),
+            0);
+  readobj::Oracle oracle = readobj::read_oracle(original);
+  std::vector<uint32_t> text_rvas;
+  for (const auto &s : oracle.sections)
+    if (s.number == 1)
+      text_rvas.push_back(s.rva);
+  ASSERT_EQ(text_rvas.size(), 1u);
+  std::istringstream symbols(readobj::run("llvm-pdbutil-14 dump -symbols '" + pdb + "'"));
+  std::regex extent(R"(addr = 0001:(\d+), code size = (\d+))");
+  std::string text, arguments;
+  std::vector<uint32_t> addresses;
+  while (std::getline(symbols, text)) {
+    std::smatch m;
+    if (!std::regex_search(text, m, extent))
+      continue;
+    for (uint32_t offset = std::stoul(m[1]), end = offset + std::stoul(m[2]); offset < end;
+         ++offset) {
+      addresses.push_back(oracle.image_base + text_rvas[0] + offset);
+      arguments += " " + hex(addresses.back());
+    }
+  }
+  ASSERT_GT(addresses.size(), 100u) << "three procedures";
+  std::vector<std::string> theirs = lines_of(
+      readobj::run("llvm-symbolizer-14 --obj='" + original + "' --output-style=GNU" + arguments));
+  ASSERT_EQ(theirs.size(), 2 * addresses.size());
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    std::string where = theirs[2 * i + 1];
+    size_t colon = where.rfind(':');
+    std::string file = where.substr(0, colon);
+    file = file.substr(file.find_last_of("/\\") + 1);
+    expected.push_back(hex(addresses[i]) + " " + theirs[2 * i] + " " + file + " " +
+                       where.substr(colon + 1));
+  }
+  EXPECT_EQ(lines_of(readobj::run(std::string(SYMDUMP) + " '" + converted + "' --at" + arguments)),
+            expected);
+  EXPECT_EQ(lines_of(readobj::run(std::string(SYMDUMP) + " '" + converted + "' --at 0x10 16")),
+            (std::vector<std::string>{"0x10 ? ? ?", "0x10 ? ? ?"}))
+      << "outside every section";
+  int status =
+      std::system((std::string(SYMDUMP) + " '" + converted + "' --at 2>/dev/null").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "no address";
+}
+
 } // namespace
