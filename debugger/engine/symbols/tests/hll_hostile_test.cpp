@@ -3,6 +3,8 @@
 #include "debug_info.hpp"
 #include "hll/hll_reader.hpp"
 #include "hll_fixture.hpp"
+#include "module_debug_model.hpp"
+#include "source_position.hpp"
 #include "symbol_node.hpp"
 
 #include <fstream>
@@ -12,6 +14,17 @@ namespace {
 
 using pefix::Bytes;
 namespace hll = pefix::hll;
+
+class Position : public Source_Position {
+public:
+  Position(const IString &file, uint32_t line) : file_(file), line_(line) {}
+  IString &copy_file_name(IString &result) const override { return result = file_; }
+  uint32_t line() const override { return line_; }
+
+private:
+  IString file_;
+  uint32_t line_;
+};
 
 // A level-4 unit with something of everything.
 std::vector<pefix::Subsection> unit_items() {
@@ -114,6 +127,44 @@ protected:
       unit->entry_holding(module->section_by_number(1), 0x14);
       unit->release_reader();
     }
+    exercise_model(std::move(file), module);
+  }
+  // The module debug model's address and line queries over the whole of .text.
+  static void exercise_model(std::unique_ptr<Image_File> file, Module_Image *module) {
+    IString path = file->name();
+    Module_Debug_Model model(std::move(file), module, nullptr, nullptr, nullptr);
+    for (uint32_t offset = 0; offset < 0x84; offset += 2) {
+      Module_Address address(path, 1, offset);
+      model.symbol_at(address);
+      Location_List locations;
+      model.locations_at(locations, address);
+      for (const std::unique_ptr<Program_Location> &location : locations) {
+        Address_List code;
+        location->code_addresses(code, true);
+        location->is_ambiguous();
+        Range_List ranges;
+        model.location_code_ranges(ranges, *location);
+      }
+    }
+    for (const std::unique_ptr<Unit_Debug_Model> &unit : model.all_units()) {
+      if (unit == nullptr)
+        continue;
+      std::vector<IString> names;
+      for (const Source_File_Node *node : unit->source_files()) {
+        names.push_back(node->name());
+        node->last_line();
+      }
+      for (const IString &name : names)
+        for (uint32_t line : {1u, 2u, 3u, 70000u}) {
+          Address_List addresses;
+          model.addresses_of(addresses, Position(name, line));
+          Range_List ranges;
+          model.code_ranges_of(ranges, Position(name, line));
+        }
+      for (const std::unique_ptr<Symbol_Address> &symbol : unit->symbols())
+        symbol->code_range();
+    }
+    model.entry_address(1);
   }
   static void walk(Symbol_Node *node, int depth) {
     for (; node != nullptr && depth < 64; node = node->next_sibling())
