@@ -54,6 +54,9 @@ protected:
   virtual void paintWindow(HDC__ *dc);
   // Marks the whole control for painting.
   void refresh();
+  // During paintWindow: the area being painted (drawing outside it is
+  // clipped); else the whole control.
+  IRectangle paintRect() const;
   // The top-level frame the control is in, or null.
   IFrameWindow *frame() const;
   // Sends a command with the control's id to its frame.
@@ -65,6 +68,8 @@ private:
   void moveFocus(bool backwards);
   void pressDefault();
 
+  IRectangle painting_;
+  bool inPaint_ = false;
   IColor foreground_{IColor::black};
   IColor background_{IColor::white};
   IFont font_;

@@ -3,6 +3,9 @@
 #include <win32/gdi.h>
 
 #include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace classlib::paint {
 
@@ -19,13 +22,24 @@ HFONT make_font(const IFont &font) {
   return CreateFontIndirectA(&request);
 }
 
+// The fonts made so far, kept for the process: controls share the few they
+// use.
+HFONT shared_font(const IFont &font) {
+  static std::mutex lock;
+  static std::vector<std::pair<IFont, HFONT>> made;
+  std::lock_guard guard(lock);
+  for (const auto &[known, handle] : made)
+    if (known == font)
+      return handle;
+  made.emplace_back(font, make_font(font));
+  return made.back().second;
+}
+
 // Runs WORK with FONT selected into DC.
 template <typename Work> void with_font(HDC dc, const IFont &font, Work work) {
-  HFONT made = make_font(font);
-  HGDIOBJ old = SelectObject(dc, made);
+  HGDIOBJ old = SelectObject(dc, shared_font(font));
   work();
   SelectObject(dc, old);
-  DeleteObject(made);
 }
 
 // A context for measuring: any window's, here a hidden one made once.

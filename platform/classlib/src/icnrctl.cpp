@@ -590,20 +590,22 @@ void IContainerControl::paintRow(HDC dc, IContainerObject *object, const IRectan
 
 void IContainerControl::paintWindow(HDC dc) {
   using namespace classlib::paint;
-  fill(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), size_.height())),
-       backgroundColor().asRGBLong());
+  const IRectangle area = paintRect();
+  fill(dc, area, backgroundColor().asRGBLong());
   const auto &list = rows();
   const long rh = rowHeight(), top = headingHeight();
-  const long first = scrollTop_ / rh;
-  const long last =
-      std::min(static_cast<long>(list.size()) - 1, (scrollTop_ + viewportHeight() - 1) / rh);
+  // The rows of the viewport that meet the painted area.
+  const long from = std::max(top, area.minPoint().y()) - top + scrollTop_;
+  const long to = std::min(size_.height(), area.maxPoint().y()) - top + scrollTop_;
+  const long first = from / rh;
+  const long last = std::min(static_cast<long>(list.size()) - 1, (to - 1) / rh);
   rowsPainted_ = 0;
   for (long i = first; i <= last; ++i, ++rowsPainted_) {
     const long y = top + i * rh - scrollTop_;
     paintRow(dc, list[static_cast<size_t>(i)],
              IRectangle(IPoint(0, y), IPoint(size_.width(), y + rh)));
   }
-  if (!details_)
+  if (!details_ || area.minPoint().y() >= top)
     return;
   // The headings, over any partly scrolled row.
   fill(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), top)), system_colour(COLOR_BTNFACE));

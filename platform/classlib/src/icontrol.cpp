@@ -86,6 +86,10 @@ void IControl::refresh() {
     InvalidateRect(handle_, nullptr, TRUE);
 }
 
+IRectangle IControl::paintRect() const {
+  return inPaint_ ? painting_ : IRectangle(IPoint(0, 0), IPoint(size_.width(), size_.height()));
+}
+
 void IControl::paintWindow(HDC dc) {
   using namespace classlib::paint;
   const IRectangle all(IPoint(0, 0), IPoint(size_.width(), size_.height()));
@@ -152,7 +156,11 @@ bool IControl::handleDefault(IEvent &event) {
   if (event.eventId() == WM_PAINT) {
     PAINTSTRUCT paint{};
     if (BeginPaint(handle_, &paint)) {
+      painting_ = IRectangle(IPoint(paint.rcPaint.left, paint.rcPaint.top),
+                             IPoint(paint.rcPaint.right, paint.rcPaint.bottom));
+      inPaint_ = true;
       paintWindow(paint.hdc);
+      inPaint_ = false;
       EndPaint(handle_, &paint);
     }
     return true;
