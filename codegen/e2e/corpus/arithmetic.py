@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """add, sub, and, or, xor, neg, complement, multiplication by a variable and
 by every constant in -1000..1000 (results into the array res)."""
-print("options lang=4 level=1")
+print("options lang=5 level=1")
 print("type type=&t4 size=4 dtype=5")
 print('declare sym=$arith class=10 dtype=14 name="arith"')
 print('declare sym=$products class=10 dtype=14 name="products"')

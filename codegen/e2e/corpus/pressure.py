@@ -42,7 +42,7 @@ def globals_list():
 
 
 def wcode():
-    print("options lang=4 level=1")
+    print("options lang=5 level=1")
     for name, _, _, _, _ in PROCS:
         print('declare sym=$%s class=10 dtype=14 name="%s"' % (name, name))
     for name, size in globals_list():

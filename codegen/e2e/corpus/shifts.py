@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Shifts left, arithmetic right and logical right by the constants 0..40
 (results into arrays) and by a variable count."""
-print("options lang=4 level=1")
+print("options lang=5 level=1")
 print("type type=&t4 size=4 dtype=5")
 print("type type=&u4 size=4 dtype=6")
 print('declare sym=$by_constants class=10 dtype=14 name="by_constants"')

@@ -10,6 +10,7 @@
 #include "select/linkage.h"
 #include "symbols/symbol.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -131,6 +132,124 @@ void *done(IlNode *node, PseudoReg *r) {
   return r;
 }
 
+// ---- overflow checks ----
+
+// What a checked node does on overflow: raise the overflow interrupt, jump
+// to a label or call a routine.
+struct Overflow {
+  bool checked = false;
+  IlSymbol *target = nullptr; // null: the overflow interrupt
+};
+
+Overflow overflow_of(const IlNode *n) {
+  if (!backend_options.overflow_checking || n->attach_kind != ATTACH_OVERFLOW ||
+      n->attach == nullptr)
+    return {};
+  switch (n->data_type) {
+  case 5:
+  case 6:
+  case 9:
+  case 10:
+    break;
+  default:
+    return {};
+  }
+  if (n->attach == IL_OVERFLOW_INTERRUPT)
+    return {true, nullptr};
+  return {true, static_cast<IlSymbol *>(n->attach)};
+}
+
+bool is_label(const IlSymbol *s) { return s->label() != nullptr; }
+
+void emit_label(IlSymbol *label) {
+  MachInsn *m = mi_append(I_LAB);
+  m->ref1 = label;
+}
+
+void call_routine(IlSymbol *routine) {
+  MachInsn *call = mi_append_mem(I_CALL, K_LABEL, routine, 0, nullptr);
+  mi_set_extra_vreg(call, vreg_bind(nullptr, HW_EAX), 1);
+}
+
+// The overflow action of a result known to overflow. The interrupt is raised
+// with `int 4`: `into` would read an overflow flag that no instruction set.
+void overflow_trap(const Overflow &o) {
+  if (o.target == nullptr)
+    mi_append_const(I_INT, 4, nullptr)->size = 1;
+  else if (is_label(o.target))
+    mi_append_mem(I_JMP, K_LABEL, o.target, 0, nullptr);
+  else
+    call_routine(o.target);
+}
+
+// The overflow action guarded by `jcc`, which jumps when there is none.
+void overflow_branch(const Overflow &o, int16_t jcc) {
+  if (!o.checked)
+    return;
+  if (o.target != nullptr && is_label(o.target)) {
+    mi_append_mem(insn_table[jcc].inverse, K_LABEL, o.target, 0, nullptr);
+    return;
+  }
+  IlSymbol *over = sym_new_block_label();
+  mi_append_mem(jcc, K_LABEL, over, 0, nullptr);
+  if (o.target == nullptr && jcc == I_JNO)
+    mi_append(I_INTO);
+  else if (o.target == nullptr)
+    overflow_trap(o); // after a compare the overflow flag says nothing
+  else
+    call_routine(o.target);
+  emit_label(over);
+}
+
+bool all_constant(const IlNode *n) {
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i]->result != nullptr || n->operands[i]->opcode != 27)
+      return false;
+  return n->operand_count > 0;
+}
+
+// A checked node whose operands are all constants: the wrapped result in a
+// new register, and the overflow action when the operation overflows as a
+// signed 32-bit operation.
+void *checked_constant(IlNode *n, const Overflow &o) {
+  int64_t a = n->operands[0]->value1;
+  int64_t b = n->operand_count > 1 ? n->operands[1]->value1 : 0;
+  int64_t exact;
+  switch (n->opcode) {
+  case 1:
+    exact = a < 0 ? -a : a;
+    break;
+  case 2:
+    exact = -a;
+    break;
+  case 5:
+    exact = a + n->value1;
+    break;
+  case 13:
+    exact = b + a;
+    break;
+  case 16:
+    exact = b * a;
+    break;
+  case 17:
+    exact = b - a;
+    break;
+  default: // shifts left: b by a
+    exact = a < 0 || a > 31 ? (b != 0 ? int64_t{1} << 40 : 0) : b * (int64_t{1} << a);
+    break;
+  }
+  auto wrapped = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(exact)));
+  if (n->opcode >= 48 && n->opcode <= 51 && (a < 0 || a > 31))
+    wrapped = 0;
+  PseudoReg *r = vreg_new(0);
+  mi_append_vreg_const(I_MOV, wrapped, nullptr, r);
+  if (exact != wrapped)
+    overflow_trap(o);
+  for (int i = 0; i < n->operand_count; ++i)
+    sel_consume(n->operands[i]);
+  return done(n, r);
+}
+
 // ---- values ----
 
 void *h_const(IlNode *n) {
@@ -229,9 +348,9 @@ int16_t alu_op(uint8_t opcode) {
 
 // x + c or x + y at size 4 with x still live afterwards: one lea into a new
 // register instead of a copy of x and an add. Null when the form does not
-// apply (y in memory, other sizes, overflow checking wants the flags).
+// apply (y in memory, other sizes, a checked node, which wants the flags).
 PseudoReg *lea_add(IlNode *n, PseudoReg *x, const OperandDesc &y) {
-  if (n->size != 4 || backend_options.overflow_checking)
+  if (n->size != 4 || overflow_of(n).checked)
     return nullptr;
   PseudoReg *t;
   if (y.kind == K_IMM) {
@@ -246,9 +365,125 @@ PseudoReg *lea_add(IlNode *n, PseudoReg *x, const OperandDesc &y) {
   return t;
 }
 
+// The overflow flag of operations below 4 bytes is not the operation's own:
+// their values are worked on in 32-bit registers.
+Overflow checked_at_full_size(const IlNode *n) {
+  Overflow o = overflow_of(n);
+  if (o.checked && n->size != 4)
+    reject();
+  return o;
+}
+
+// x - k under a unit that checks overflow. False when nothing was emitted.
+bool subtract_constant(PseudoReg *x, int32_t k, bool checked) {
+  if (k == 0)
+    return false;
+  if (k == 1)
+    mi_append_vreg(I_DEC, x);
+  else if (k == -1)
+    mi_append_vreg(I_INC, x);
+  else if (k < 1 && !(checked && k == INT32_MIN))
+    mi_append_vreg_const(I_ADD, -k, nullptr, x);
+  else
+    mi_append_vreg_const(I_SUB, k, nullptr, x);
+  return true;
+}
+
+// The relation r of a carry form: a compare of two unsigned 4-byte values
+// whose carry flag holds the relation (GT and LT) or its negation (GE, LE).
+IlNode *carry_relation(IlNode *slot) {
+  if (slot->result != nullptr || slot->use_count > 1 || slot->size == 1)
+    return nullptr;
+  IlNode *r = slot;
+  if (r->opcode == 65 && r->operand_count == 1)
+    r = r->operands[0];
+  if (r->result != nullptr || r->use_count > 1 || r->opcode < 19 || r->opcode > 22)
+    return nullptr;
+  const IlNode *a = r->operands[0];
+  const IlNode *b = r->operands[1];
+  if (a->data_type != b->data_type || a->data_type == 5 || a->data_type == 11 || a->size != 4 ||
+      b->size != 4)
+    return nullptr;
+  return r;
+}
+
+// cmp x, y for the carry flag: the operands keep their order.
+void compare_for_carry(IlNode *x, IlNode *y) {
+  if (!is_simple(y) && y->height > x->height)
+    sel_register(y);
+  OperandDesc xd = sel_operand(x);
+  OperandDesc yd = sel_operand(y);
+  MachInsn *m;
+  if (xd.kind == K_IMM || xd.kind == K_SYMADDR)
+    xd = reg_desc(load_desc(xd), 4);
+  if (xd.kind == K_REG) {
+    m = emit_reg_desc(I_CMP, xd.base, yd, 0);
+    if (yd.kind == K_IMM || yd.kind == K_SYMADDR)
+      m->dest = 1;
+  } else {
+    if (yd.kind != K_REG)
+      yd = reg_desc(load_desc(yd), 4);
+    m = mi_append_reg_mem(I_CMP, yd.base, 1, xd.kind, xd.sym, xd.disp, xd.base, xd.index, xd.scale);
+  }
+  m->size = 4;
+  sel_consume(x);
+  sel_consume(y);
+}
+
+// v + (a < b) and the like on unsigned values: the compare's carry flag
+// added or subtracted with adc or sbb instead of a 0/1 value.
+void *carry_form(IlNode *n, const Overflow &o) {
+  if (n->data_type == 5)
+    return nullptr;
+  bool add = n->opcode == 13;
+  if (!add && n->opcode != 17)
+    return nullptr;
+  // Addition tests operand 2 first, subtraction operand 1.
+  int first = add ? 1 : 0;
+  int k = first;
+  IlNode *r = carry_relation(n->operands[k]);
+  if (r == nullptr) {
+    k = 1 - first;
+    r = carry_relation(n->operands[k]);
+  }
+  if (r == nullptr)
+    return nullptr;
+  IlNode *slot = n->operands[k];
+  IlNode *v = n->operands[1 - k];
+  PseudoReg *x = sel_fetch_operand(v);
+  bool r_minus_v = !add && k == 1;
+  if (r_minus_v)
+    mi_append_vreg(I_NEG, x);
+  // cmp x, y sets the carry for x < y: LT and GE compare in order, GT and
+  // LE exchanged.
+  IlNode *left = r->operands[1];
+  IlNode *right = r->operands[0];
+  if (r->opcode == 20 || r->opcode == 21)
+    std::swap(left, right);
+  compare_for_carry(left, right);
+  bool carry_when_true = r->opcode == 20 || r->opcode == 22;
+  if (add || r_minus_v)
+    mi_append_vreg_const(carry_when_true ? I_ADC : I_SBB, carry_when_true ? 0 : -1, nullptr, x);
+  else
+    mi_append_vreg_const(carry_when_true ? I_SBB : I_ADC, carry_when_true ? 0 : -1, nullptr, x);
+  overflow_branch(o, I_JNO);
+  if (slot != r)
+    sel_consume(r);
+  sel_consume(slot);
+  sel_consume(v);
+  return done(n, x);
+}
+
 void *h_binop(IlNode *n) {
   if (n->size > 4 || n->data_type == 11)
     reject();
+  Overflow o;
+  if (n->opcode == 13 || n->opcode == 16 || n->opcode == 17)
+    o = checked_at_full_size(n);
+  if (o.checked && all_constant(n))
+    return checked_constant(n, o);
+  if (void *v = carry_form(n, o))
+    return v;
   IlNode *l = n->operands[1];
   IlNode *r = n->operands[0];
   bool commutative = il_attr_table[n->opcode].attributes & IL_COMMUTATIVE;
@@ -273,27 +508,34 @@ void *h_binop(IlNode *n) {
     x = sel_fetch_operand(l);
     y = sel_operand(r);
   }
+  bool emitted = true;
   if (op == I_IMUL && (y.kind == K_IMM || y.kind == K_SYMADDR)) {
-    if (y.kind == K_SYMADDR)
+    if (y.kind == K_SYMADDR) {
       y = reg_desc(load_desc(y), 4);
-    else {
+      emit_reg_desc(op, x, y, 0);
+    } else {
       MachInsn *m = mi_append_vreg_vreg(I_IMUL, x, x);
       m->imm2 = y.disp;
       m->flags_a |= MA_THREE_OPERAND;
-      sel_consume(l);
-      sel_consume(r);
-      return done(n, x);
     }
+  } else if (op == I_SUB && y.kind == K_IMM && backend_options.overflow_checking) {
+    emitted = subtract_constant(x, y.disp, o.checked);
+  } else {
+    if (op == I_ADD && y.kind == K_IMM && y.disp == INT32_MIN && !o.checked)
+      op = I_SUB; // same value, shorter to read
+    emit_reg_desc(op, x, y, 0);
   }
-  if (op == I_ADD && y.kind == K_IMM && y.disp == int32_t(0x80000000))
-    op = I_SUB; // same value, shorter to read
-  emit_reg_desc(op, x, y, 0);
+  if (emitted && !(n->opcode == 17 && r->data_type == 4))
+    overflow_branch(o, I_JNO);
   sel_consume(l);
   sel_consume(r);
   return done(n, x);
 }
 
 void *h_add_const(IlNode *n) {
+  Overflow o = checked_at_full_size(n);
+  if (o.checked && all_constant(n))
+    return checked_constant(n, o);
   int32_t c = n->value1;
   if (n->operands[0]->use_count > 1) {
     OperandDesc k{};
@@ -305,27 +547,99 @@ void *h_add_const(IlNode *n) {
     }
   }
   PseudoReg *x = sel_fetch_operand(n->operands[0]);
-  if (c >= 0 || c == int32_t(0x80000000))
+  if (c == 1)
+    mi_append_vreg(I_INC, x);
+  else if (c == -1)
+    mi_append_vreg(I_DEC, x);
+  else if (c >= 0 || (o.checked && c == INT32_MIN))
     mi_append_vreg_const(I_ADD, c, nullptr, x);
   else
     mi_append_vreg_const(I_SUB, -c, nullptr, x);
+  overflow_branch(o, I_JNO);
   sel_consume(n->operands[0]);
   return done(n, x);
 }
 
 void *h_unary(IlNode *n) {
+  Overflow o = n->opcode == 2 ? checked_at_full_size(n) : Overflow{};
+  if (o.checked && all_constant(n))
+    return checked_constant(n, o);
   PseudoReg *x = sel_fetch_operand(n->operands[0]);
   mi_append_vreg(n->opcode == 2 ? I_NEG : I_NOT, x);
+  overflow_branch(o, I_JNO);
   sel_consume(n->operands[0]);
   return done(n, x);
+}
+
+// |x| through the sign mask m: (x ^ m) - m.
+void *h_abs(IlNode *n) {
+  if (n->size != 4)
+    reject();
+  Overflow o = overflow_of(n);
+  if (o.checked && all_constant(n))
+    return checked_constant(n, o);
+  PseudoReg *x = sel_fetch_operand(n->operands[0]);
+  PseudoReg *m = vreg_new(0);
+  mi_append_vreg_vreg(I_MOV, m, x);
+  mi_append_vreg_const(I_SAR, 31, nullptr, m);
+  mi_append_vreg_vreg(I_XOR, x, m);
+  mi_append_vreg_vreg(I_SUB, x, m);
+  overflow_branch(o, I_JNO);
+  sel_consume(n->operands[0]);
+  return done(n, x);
+}
+
+// A checked shift left lost bits unless shifting `result` back arithmetically
+// by the same count gives `value` again.
+void shift_back_check(const Overflow &o, PseudoReg *result, PseudoReg *value, int32_t k,
+                      PseudoReg *ecx) {
+  PseudoReg *t = vreg_new(0);
+  mi_append_vreg_vreg(I_MOV, t, result);
+  if (ecx != nullptr) {
+    MachInsn *m = mi_append_vreg(I_SAR_CL, t);
+    m->flags_d |= MD_CL_THIRD;
+    mi_set_extra_vreg(m, ecx, 1);
+  } else if (k == 1) {
+    mi_append_vreg(I_SAR_1, t);
+  } else {
+    mi_append_vreg_const(I_SAR, k, nullptr, t);
+  }
+  mi_append_vreg_vreg(I_CMP, t, value);
+  overflow_branch(o, I_JE);
 }
 
 void *h_shift(IlNode *n) {
   IlNode *value = n->operands[1];
   IlNode *count = n->operands[0];
   int16_t family = n->opcode == 49 ? I_SAR : n->opcode == 51 ? I_SHR : I_SHL;
+  // Only a shift left can lose bits.
+  Overflow o = family == I_SHL ? checked_at_full_size(n) : Overflow{};
+  if (o.checked && all_constant(n))
+    return checked_constant(n, o);
   if (count->result == nullptr && count->opcode == 27) {
     int32_t k = count->value1;
+    if (o.checked) {
+      PseudoReg *v = sel_register(value);
+      PseudoReg *x = vreg_new(0);
+      if (k > 31 || k < 0) {
+        // The result is 0; any bit set in the value is lost.
+        mi_append_vreg_vreg(I_XOR, x, x);
+        mi_append_vreg_vreg(I_TEST, v, v);
+        overflow_branch(o, I_JE);
+      } else {
+        mi_append_vreg_vreg(I_MOV, x, v);
+        if (k != 0) {
+          if (k == 1)
+            mi_append_vreg(I_SHL_1, x);
+          else
+            mi_append_vreg_const(I_SHL, k, nullptr, x);
+          shift_back_check(o, x, v, k, nullptr);
+        }
+      }
+      sel_consume(value);
+      sel_consume(count);
+      return done(n, x);
+    }
     PseudoReg *x = sel_fetch_operand(value);
     if (k > 31 || k < 0) {
       if (family == I_SAR)
@@ -343,11 +657,20 @@ void *h_shift(IlNode *n) {
   }
   PseudoReg *c;
   PseudoReg *x;
+  PseudoReg *v = nullptr;
+  auto take_value = [&] {
+    if (!o.checked)
+      return sel_fetch_operand(value);
+    v = sel_register(value);
+    PseudoReg *copy = vreg_new(0);
+    mi_append_vreg_vreg(I_MOV, copy, v);
+    return copy;
+  };
   if (count->height >= value->height) {
     c = sel_register(count);
-    x = sel_fetch_operand(value);
+    x = take_value();
   } else {
-    x = sel_fetch_operand(value);
+    x = take_value();
     c = sel_register(count);
   }
   PseudoReg *ecx = vreg_bind(nullptr, HW_ECX);
@@ -368,6 +691,8 @@ void *h_shift(IlNode *n) {
   MachInsn *m = mi_append_vreg(static_cast<int16_t>(family + 2), x);
   m->flags_d |= MD_CL_THIRD;
   mi_set_extra_vreg(m, ecx, 1);
+  if (o.checked)
+    shift_back_check(o, x, v, 0, ecx);
   sel_consume(value);
   sel_consume(count);
   return done(n, x);
@@ -718,6 +1043,7 @@ struct TableInit {
     for (int op : {13, 16, 17, 44, 45, 46, 94})
       il_translate_table[op] = h_binop;
     il_translate_table[5] = h_add_const;
+    il_translate_table[1] = h_abs;
     il_translate_table[2] = h_unary;
     il_translate_table[97] = h_unary;
     for (int op = 48; op <= 51; ++op)

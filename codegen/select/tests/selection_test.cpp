@@ -26,7 +26,7 @@ declare sym=$u class=4 dtype=6 size=4 align=4 name="u"
          "entry sym=$f linkage=31\nfile w\nentry/sym sym=$f\n";
 }
 
-const std::string kUnit = unit_text(4);
+const std::string kUnit = unit_text(5);
 // A language without overflow checking, with two 2-byte items and a pointer.
 const std::string kUnitWrapping =
     unit_text(5, R"(declare sym=$z class=4 dtype=5 size=4 align=4 name="z"
@@ -181,6 +181,80 @@ TEST(Selection, GoldenLinesOfLea) {
             "\tmov\tword ptr k,dx", "\tmov\tword ptr h,ax"}},
       },
       kUnitWrapping);
+}
+
+// An unsigned relation added to or subtracted from a value: its compare's
+// carry flag goes in through adc or sbb.
+TEST(Selection, GoldenLinesOfCarryForms) {
+  const std::string unit =
+      unit_text(5, "declare sym=$a class=4 dtype=6 size=4 align=4 name=\"a\"\n"
+                   "declare sym=$b class=4 dtype=6 size=4 align=4 name=\"b\"\n");
+  check_cases("selection_carry",
+              {
+                  {"u + (a < b)",
+                   "load/sym sym=$u\nload/sym sym=$a\nload/sym sym=$b\nop22/plain\n"
+                   "add/typed dtype=6\nstore/sym sym=$u\n",
+                   {"\tmov\teax,dword ptr u", "\tmov\tedx,dword ptr b", "\tcmp\tdword ptr a,edx",
+                    "\tadc\teax,0h", "\tmov\tdword ptr u,eax"}},
+                  {"u - (a > b) compares b with a",
+                   "load/sym sym=$u\nload/sym sym=$a\nload/sym sym=$b\nop20/plain\n"
+                   "sub/typed dtype=6\nstore/sym sym=$u\n",
+                   {"\tmov\teax,dword ptr u", "\tmov\tedx,dword ptr a", "\tcmp\tdword ptr b,edx",
+                    "\tsbb\teax,0h", "\tmov\tdword ptr u,eax"}},
+                  {"u + (a >= b) adds 1 less the carry",
+                   "load/sym sym=$u\nload/sym sym=$a\nconst/value v1=5 dtype=6 size=4\n"
+                   "op19/plain\nadd/typed dtype=6\nstore/sym sym=$u\n",
+                   {"\tmov\teax,dword ptr u", "\tmov\tedx,05h", "\tcmp\tdword ptr a,edx",
+                    "\tsbb\teax,0ffffffffh", "\tmov\tdword ptr u,eax"}},
+              },
+              unit);
+}
+
+// Checked operations in a language with overflow checking and no routine of
+// its own: the overflow interrupt, through `into` after the operation's own
+// overflow flag, `int 4` where a compare or the constants decide.
+TEST(Selection, GoldenLinesOfOverflowChecks) {
+  const std::string checked =
+      unit_text(4, "declare sym=$z class=4 dtype=5 size=4 align=4 name=\"z\"\n");
+  check_cases(
+      "selection_overflow",
+      {
+          {"x + 1 with x still live",
+           "load/sym sym=$x\ndup/plain\naddi/imm v1=1\nstore/sym sym=$y\nstore/sym sym=$z\n",
+           {"\tsub\tesp,04h", "\tmov\teax,dword ptr x", "\tmov\t[ebp-04h],eax;\t@CBE0",
+            "\tmov\teax,[ebp-04h];\t@CBE0", "\tmov\tedx,eax", "\tinc\tedx", "\tjno\t@BLBL0",
+            "\tinto\t", "@BLBL0:", "\tmov\tdword ptr y,edx", "\tmov\tdword ptr z,eax"}},
+          {"adding 0x80000000 stays add",
+           "load/sym sym=$x\nconst/value v1=-2147483648 dtype=5 size=4\nadd/plain\n"
+           "store/sym sym=$y\n",
+           {"\tmov\teax,dword ptr x", "\tadd\teax,080000000h", "\tjno\t@BLBL0", "\tinto\t",
+            "@BLBL0:", "\tmov\tdword ptr y,eax"}},
+          {"x - 0 emits nothing for the subtraction",
+           "load/sym sym=$x\nconst/value v1=0 dtype=5 size=4\nsub/plain\nstore/sym sym=$y\n",
+           {"\tmov\teax,dword ptr x", "\tmov\tdword ptr y,eax"}},
+          {"x - 1 is dec",
+           "load/sym sym=$x\nconst/value v1=1 dtype=5 size=4\nsub/plain\nstore/sym sym=$y\n",
+           {"\tmov\teax,dword ptr x", "\tdec\teax", "\tjno\t@BLBL0", "\tinto\t",
+            "@BLBL0:", "\tmov\tdword ptr y,eax"}},
+          {"x << 3 is shifted back and compared",
+           "load/sym sym=$x\nconst/value v1=3 dtype=5 size=4\nop48/plain\nstore/sym sym=$y\n",
+           {"\tmov\teax,dword ptr x", "\tmov\tedx,eax", "\tshl\tedx,03h", "\tmov\tecx,edx",
+            "\tsar\tecx,03h", "\tcmp\tecx,eax", "\tje\t@BLBL0", "\tint\t04h",
+            "@BLBL0:", "\tmov\tdword ptr y,edx"}},
+          {"x << 33 is 0 and overflows unless x is 0",
+           "load/sym sym=$x\nconst/value v1=33 dtype=5 size=4\nop48/plain\nstore/sym sym=$y\n",
+           {"\tmov\teax,dword ptr x", "\txor\tedx,edx", "\ttest\teax,eax", "\tje\t@BLBL0",
+            "\tint\t04h", "@BLBL0:", "\tmov\tdword ptr y,edx"}},
+          {"constants that fit give their value alone",
+           "const/value v1=40000 dtype=5 size=4\nconst/value v1=50000 dtype=5 size=4\n"
+           "mul/plain\nstore/sym sym=$y\n",
+           {"\tmov\teax,077359400h", "\tmov\tdword ptr y,eax"}},
+          {"constants that overflow give the wrapped value and the interrupt",
+           "const/value v1=2147483647 dtype=5 size=4\nconst/value v1=1 dtype=5 size=4\n"
+           "add/plain\nstore/sym sym=$y\n",
+           {"\tmov\teax,080000000h", "\tint\t04h", "\tmov\tdword ptr y,eax"}},
+      },
+      checked);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "objout/output.h"
 #include "opt/lists.h"
 #include "select/select.h"
+#include "select/translate.h"
 #include "symbols/names.h"
 #include "symbols/pool.h"
 #include "symbols/static_data.h"
@@ -669,11 +670,14 @@ IlNode *build_node(uint8_t op, uint8_t form) {
   int32_t size = node->size;
   fix_type(node->data_type, size);
   node->size = size;
-  if (backend_options.overflow_checking && wc_state.overflow_routine != nullptr &&
-      node->attach_kind == ATTACH_NONE && node->attach == nullptr &&
+  // Without a routine of its own the unit's checks raise the overflow
+  // interrupt.
+  if (backend_options.overflow_checking && node->attach_kind == ATTACH_NONE &&
+      node->attach == nullptr &&
       ((form == 1 && (op == 1 || op == 2 || op == 13 || op == 16 || op == 17 || op == 48)) ||
        (form == 2 && (op == 4 || op == 5)) || (form == 26 && op == 82))) {
-    node->attach = wc_state.overflow_routine;
+    node->attach =
+        wc_state.overflow_routine != nullptr ? wc_state.overflow_routine : IL_OVERFLOW_INTERRUPT;
     node->attach_kind = ATTACH_OVERFLOW;
   }
   return node;

@@ -71,6 +71,7 @@ enum InsnOp : int16_t {
   I_IMUL1 = 134, // imul r/m with eax alone
   I_IMUL2 = 135, // imul r/m with the edx:eax result
   I_INC = 136,
+  I_INT = 142,
   I_INTO = 144,
   I_JA = 147,
   I_JAE = 148,

@@ -7,6 +7,10 @@ struct IlNode;
 struct IlSymbol;
 struct PseudoReg;
 
+// The overflow attachment of a checked node that asks for the processor's
+// overflow interrupt instead of a label or routine.
+inline void *const IL_OVERFLOW_INTERRUPT = reinterpret_cast<void *>(intptr_t{-1});
+
 using TranslateHandler = void *(*)(IlNode *node);
 extern TranslateHandler il_translate_table[133];
 
