@@ -7,6 +7,7 @@
 #include "icnrhdr.hpp"
 #include "iframe.hpp"
 #include "ikeyboard.hpp"
+#include "pixel_support.hpp"
 #include "window_test_support.hpp"
 
 #include <win32/gdi.h>
@@ -386,6 +387,44 @@ TEST_F(Containers, DeltaNotificationsNearTheHeldEnds) {
   container.scrollToObject(all[3]); // moved to near the first row
   EXPECT_EQ(events.seen,
             (std::vector<std::string>{"delta bottom r" + std::to_string(last), "delta top r3"}));
+}
+
+TEST_F(Containers, RowsShowingNoValueArePaintedGrey) {
+  IContainerColumn name(0);
+  name.setDisplayWidth(200);
+  container.addColumn(&name);
+  IContainerObject *state = container.addObject(row("state"));
+  IContainerObject *number = container.addObject(row("number"));
+  number->setShowsNoValue();
+  container.refresh();
+  EXPECT_TRUE(number->showsNoValue());
+  EXPECT_FALSE(state->showsNoValue());
+  dispatch_all();
+  const std::string png = temp_png("novalue");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  const IRectangle a = container.cellRect(state, &name), b = container.cellRect(number, &name);
+  // Glyphs blend their colour with the background: black text has pixels
+  // near black, grey text none.
+  const auto lines =
+      pillow(png, {count_near(rgb(0, 0, 0), a.minPoint().x(), a.minPoint().y(), a.maxPoint().x(),
+                              a.maxPoint().y(), 60),
+                   count_near(rgb(0, 0, 0), b.minPoint().x(), b.minPoint().y(), b.maxPoint().x(),
+                              b.maxPoint().y(), 60),
+                   count_near(rgb_of(GetSysColor(COLOR_GRAYTEXT)), b.minPoint().x(),
+                              b.minPoint().y(), b.maxPoint().x(), b.maxPoint().y())});
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_GT(std::stoi(lines[0]), 5);
+  EXPECT_EQ(lines[1], "0");
+  EXPECT_GT(std::stoi(lines[2]), 0);
+}
+
+TEST_F(Containers, ADoubleClickOverNoRowEntersNone) {
+  container.addObject(row("a"));
+  send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), 10, 250);
+  send_input(ORX_INPUT_BUTTON_UP, frame.handle(), 10, 250);
+  send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), 10, 250);
+  send_input(ORX_INPUT_BUTTON_UP, frame.handle(), 10, 250);
+  EXPECT_EQ(events.seen, (std::vector<std::string>{"click none", "enter none"}));
 }
 
 } // namespace
