@@ -22,7 +22,10 @@ if grep -q '"twin.h"' "$here/drivers/$name.c"; then
   /usr/bin/python3 "$here/corpus/$name.py" --twin >twin.h || fail "twin generator"
 fi
 "$bin/wcasm" u.txt u || fail "wcasm"
-"$bin/backend" -F u -S u.pli -T S -I 0 -O u.o -A u.asm -C u.cod >backend.out 2>&1
+# The unit's level picks the back end's: level=2 runs with -I 1.
+opt=$(sed -n 's/^options.* level=\([0-9]\).*/\1/p' u.txt | head -1)
+opt=$((${opt:-1} > 1 ? ${opt:-1} - 1 : 0))
+"$bin/backend" -F u -S u.pli -T S -I $opt -O u.o -A u.asm -C u.cod >backend.out 2>&1
 rc=$?
 cat backend.out
 [ $rc -eq 0 ] || fail "backend exit $rc"

@@ -303,9 +303,13 @@ void store_value(IlNode *v, const OperandDesc &target, int32_t size) {
   sel_consume(v);
 }
 
+bool fuse_store(IlNode *s, IlNode *v);
+
 void *h_store(IlNode *s) {
-  // The value first: its tree may need registers the target's address keeps.
   IlNode *v = s->operands[0];
+  if (fuse_store(s, v))
+    return nullptr;
+  // The value first: its tree may need registers the target's address keeps.
   if (!is_simple(v))
     sel_register(v);
   store_value(v, symbol_memory(s->symbol, s->value2, s->size), s->size);
@@ -315,6 +319,8 @@ void *h_store(IlNode *s) {
 void *h_istore(IlNode *s) {
   IlNode *v = s->operands[0];
   IlNode *addr = s->operands[1];
+  if (fuse_store(s, v))
+    return nullptr;
   if (!is_simple(v) && v->height >= addr->height)
     sel_register(v);
   OperandDesc target = address_memory(addr, s->value2, s->size);
@@ -696,6 +702,189 @@ void *h_shift(IlNode *n) {
   sel_consume(value);
   sel_consume(count);
   return done(n, x);
+}
+
+// ---- read-modify-write stores ----
+
+// The load of a store's own destination, untranslated and used once.
+bool loads_destination(const IlNode *s, const IlNode *load) {
+  if (load->result != nullptr || load->use_count > 1 || load->size != s->size)
+    return false;
+  if (s->opcode == 12)
+    return load->opcode == 30 && load->symbol == s->symbol && load->value2 == s->value2;
+  return load->opcode == 6 && load->operands[0] == s->operands[1] && load->value2 == s->value2;
+}
+
+// The one byte of `c` (of `size` bytes) that differs from `rest`, or -1.
+int single_byte(int32_t c, int32_t size, uint8_t rest) {
+  int found = -1;
+  for (int i = 0; i < size; ++i) {
+    if (((static_cast<uint32_t>(c) >> (8 * i)) & 0xFF) == rest)
+      continue;
+    if (found >= 0)
+      return -1;
+    found = i;
+  }
+  return found;
+}
+
+MachInsn *mem_unary(int16_t op, const OperandDesc &d, int32_t size) {
+  MachInsn *m = mi_append_mem(op, d.kind, d.sym, d.disp, d.base, d.index, d.scale);
+  m->size = static_cast<uint8_t>(size);
+  return m;
+}
+
+MachInsn *mem_binary(int16_t op, const OperandDesc &d, const OperandDesc &y, int32_t size) {
+  MachInsn *m;
+  if (y.kind == K_REG) {
+    if (size == 1)
+      y.base->flags |= VREG_BYTE_ONLY;
+    m = mi_append_reg_mem(op, y.base, 1, d.kind, d.sym, d.disp, d.base, d.index, d.scale);
+  } else {
+    m = mi_append_const_mem(op, y.disp, y.sym, d.kind, d.sym, d.disp, d.base, d.index, d.scale);
+  }
+  m->size = static_cast<uint8_t>(size);
+  return m;
+}
+
+// x = x OP y stored as one instruction on x's memory when optimizing.
+bool fuse_store(IlNode *s, IlNode *v) {
+  if (backend_options.opt_level < 2 || v->result != nullptr || v->use_count > 1 || v->height <= 1 ||
+      v->size != s->size || (s->size != 1 && s->size != 2 && s->size != 4))
+    return false;
+  switch (s->data_type) {
+  case 1:
+  case 2:
+  case 4:
+  case 5:
+  case 6:
+  case 21:
+  case 22:
+    break;
+  default:
+    return false;
+  }
+  uint8_t op = v->opcode;
+  bool unary = op == 2 || op == 5 || op == 97;
+  bool binary = op == 13 || op == 17 || (op >= 44 && op <= 46) || (op >= 48 && op <= 51);
+  if ((!unary && !binary) || v->operand_count != (unary ? 1 : 2))
+    return false;
+  Overflow o = overflow_of(v);
+  if (o.checked && (s->size != 4 || (op >= 48 && op <= 51)))
+    return false;
+  // The destination's load: the left operand of a binary node, or the
+  // right one of a commutative node.
+  IlNode *load = unary ? v->operands[0] : v->operands[1];
+  IlNode *y = unary ? nullptr : v->operands[0];
+  if (!loads_destination(s, load)) {
+    bool commutative = op == 13 || (op >= 44 && op <= 46);
+    if (unary || !commutative || !loads_destination(s, y))
+      return false;
+    std::swap(load, y);
+  }
+  if ((op == 13 || op == 17) && carry_relation(y) != nullptr)
+    return false;
+  int32_t size = s->size;
+  OperandDesc yd{};
+  PseudoReg *count = nullptr;
+  if (y != nullptr) {
+    bool shift = op >= 48 && op <= 51;
+    bool constant = y->result == nullptr && y->opcode == 27;
+    // A count in cl is taken modulo 32: only without saturation.
+    if (shift && !constant && !backend_options.shift_count_wraps)
+      return false;
+    if (!shift || !constant) {
+      yd = sel_operand(y);
+      if (shift) {
+        count = vreg_bind(nullptr, HW_ECX);
+        if (yd.kind == K_REG)
+          mi_append_vreg_vreg(I_MOV, count, yd.base);
+        else
+          emit_reg_desc(I_MOV, count, yd, 0);
+      } else if (yd.kind != K_IMM && yd.kind != K_SYMADDR && yd.kind != K_REG) {
+        yd = reg_desc(load_desc(yd), 4);
+      }
+    } else {
+      yd.kind = K_IMM;
+      yd.disp = y->value1;
+    }
+  }
+  OperandDesc d = s->opcode == 12 ? symbol_memory(s->symbol, s->value2, size)
+                                  : address_memory(s->operands[1], s->value2, size);
+  if (s->opcode == 26)
+    sel_consume(s->operands[1]); // the load's use of the same address
+  switch (op) {
+  case 2:
+    mem_unary(I_NEG, d, size);
+    break;
+  case 97:
+    mem_unary(I_NOT, d, size);
+    break;
+  case 5: {
+    int32_t c = v->value1;
+    OperandDesc k{};
+    k.kind = K_IMM;
+    if (c == 1) {
+      mem_unary(I_INC, d, size);
+    } else if (c == -1) {
+      mem_unary(I_DEC, d, size);
+    } else if (c < 0 && !(o.checked && c == INT32_MIN)) {
+      k.disp = -c;
+      mem_binary(I_SUB, d, k, size);
+    } else {
+      k.disp = c;
+      mem_binary(I_ADD, d, k, size);
+    }
+    break;
+  }
+  case 13:
+  case 17:
+    mem_binary(op == 13 ? I_ADD : I_SUB, d, yd, size);
+    break;
+  case 44:
+  case 45:
+  case 46: {
+    int16_t ins = alu_op(op);
+    int byte = yd.kind == K_IMM && size > 1 ? single_byte(yd.disp, size, op == 44 ? 0xFF : 0) : -1;
+    if (byte >= 0) {
+      // One byte changes: the instruction works on that byte alone.
+      d.disp += byte;
+      d.kind = cg_type_successor(d.kind);
+      yd.disp = static_cast<int8_t>((static_cast<uint32_t>(yd.disp) >> (8 * byte)) & 0xFF);
+      size = 1;
+    }
+    mem_binary(ins, d, yd, size);
+    break;
+  }
+  default: {
+    int16_t family = op == 49 ? I_SAR : op == 51 ? I_SHR : I_SHL;
+    if (count != nullptr) {
+      MachInsn *m = mem_unary(static_cast<int16_t>(family + 2), d, size);
+      m->flags_d |= MD_CL_THIRD;
+      mi_set_extra_vreg(m, count, 1);
+      break;
+    }
+    int32_t k = yd.disp;
+    if ((k < 0 || k > 31) && family != I_SAR) {
+      OperandDesc zero{};
+      zero.kind = K_IMM;
+      mem_binary(I_MOV, d, zero, size);
+    } else if (k == 1) {
+      mem_unary(static_cast<int16_t>(family + 1), d, size);
+    } else if (k != 0) {
+      yd.disp = k < 0 || k > 31 ? 31 : k;
+      mem_binary(family, d, yd, size);
+    }
+    break;
+  }
+  }
+  if (op == 2 || op == 5 || op == 13 || op == 17)
+    overflow_branch(o, I_JNO);
+  if (y != nullptr)
+    sel_consume(y);
+  sel_consume(load);
+  sel_consume(v);
+  return true;
 }
 
 // ---- comparisons and branches ----

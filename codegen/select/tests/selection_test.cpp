@@ -43,8 +43,10 @@ std::vector<std::string> body(const std::string &code, const std::string &dir,
   std::string text = unit + code + "ret/plain\nexit/plain\n";
   EXPECT_TRUE(wcb::assemble(text, files, error)) << error;
   EXPECT_TRUE(wcb::write_files(dir + "/u", files));
+  // A unit at level 2 is optimized: -I 1.
+  const char *level = unit.find(" level=2") != std::string::npos ? "1" : "0";
   auto r = cgtest::run_program({cgtest::bin_dir() + "/backend", "-F", "u", "-S", "u.pli", "-T", "S",
-                                "-I", "0", "-A", "u.asm"},
+                                "-I", level, "-A", "u.asm"},
                                dir, {});
   EXPECT_EQ(r.exit_code, 0) << r.out;
   std::ifstream in(dir + "/u.asm", std::ios::binary);
@@ -208,6 +210,56 @@ TEST(Selection, GoldenLinesOfCarryForms) {
                     "\tsbb\teax,0ffffffffh", "\tmov\tdword ptr u,eax"}},
               },
               unit);
+}
+
+// x = x OP y at level 2: one instruction on x's memory.
+TEST(Selection, GoldenLinesOfReadModifyWrite) {
+  std::string unit = unit_text(5);
+  unit.replace(unit.find(" level=1"), 8, " level=2");
+  std::string checked = unit_text(4);
+  checked.replace(checked.find(" level=1"), 8, " level=2");
+  const std::vector<GoldenCase> cases = {
+      {"x = x + 1", "load/sym sym=$x\naddi/imm v1=1\nstore/sym sym=$x\n", {"\tinc\tdword ptr x"}},
+      {"x = x - 5",
+       "load/sym sym=$x\nconst/value v1=5 dtype=5 size=4\nsub/plain\nstore/sym sym=$x\n",
+       {"\tsub\tdword ptr x,05h"}},
+      {"x = 5 - x is not fused",
+       "const/value v1=5 dtype=5 size=4\nload/sym sym=$x\nsub/plain\nstore/sym sym=$x\n",
+       {"\tmov\teax,05h", "\tsub\teax,dword ptr x", "\tmov\tdword ptr x,eax"}},
+      {"x = y + x",
+       "load/sym sym=$y\nload/sym sym=$x\nadd/plain\nstore/sym sym=$x\n",
+       {"\tmov\teax,dword ptr y", "\tadd\tdword ptr x,eax"}},
+      {"x & 0xFFFF00FF is an and of byte 1",
+       "load/sym sym=$x\nconst/value v1=-65281 dtype=5 size=4\nand/plain\nstore/sym sym=$x\n",
+       {"\tand\tbyte ptr x+01h,0h"}},
+      {"x | 0x00010000 is an or of byte 2",
+       "load/sym sym=$x\nconst/value v1=65536 dtype=5 size=4\nor/plain\nstore/sym sym=$x\n",
+       {"\tor\tbyte ptr x+02h,01h"}},
+      {"x << 40 stores 0",
+       "load/sym sym=$x\nconst/value v1=40 dtype=5 size=4\nop48/plain\nstore/sym sym=$x\n",
+       {"\tmov\tdword ptr x,0h"}},
+      {"x >> 40 shifts by 31",
+       "load/sym sym=$x\nconst/value v1=40 dtype=5 size=4\nop49/plain\nstore/sym sym=$x\n",
+       {"\tsar\tdword ptr x,01fh"}},
+      // Without the wrapping option a count in cl would lose the saturation.
+      {"x << y is not fused",
+       "load/sym sym=$x\nload/sym sym=$y\nop48/plain\nstore/sym sym=$x\n",
+       {"\tmov\teax,dword ptr y", "\tmov\tedx,dword ptr x", "\tmov\tecx,eax", "\txor\teax,eax",
+        "\tcmp\tecx,01fh", "\tsetg\tal", "\tdec\teax", "\tand\tedx,eax", "\tshl\tedx,cl",
+        "\tmov\tdword ptr x,edx"}},
+  };
+  check_cases("selection_rmw", cases, unit);
+  check_cases("selection_rmw_checked",
+              {{"checked x = x + y",
+                "load/sym sym=$x\nload/sym sym=$y\nadd/plain\nstore/sym sym=$x\n",
+                {"\tmov\teax,dword ptr y", "\tadd\tdword ptr x,eax", "\tjno\t@BLBL0", "\tinto\t",
+                 "@BLBL0:"}},
+               {"checked x = x << 3 is not fused",
+                "load/sym sym=$x\nconst/value v1=3 dtype=5 size=4\nop48/plain\nstore/sym sym=$x\n",
+                {"\tmov\teax,dword ptr x", "\tmov\tedx,eax", "\tshl\tedx,03h", "\tmov\tecx,edx",
+                 "\tsar\tecx,03h", "\tcmp\tecx,eax", "\tje\t@BLBL0", "\tint\t04h",
+                 "@BLBL0:", "\tmov\tdword ptr x,edx"}}},
+              checked);
 }
 
 // Checked operations in a language with overflow checking and no routine of
