@@ -20,6 +20,15 @@ public:
   // True when the event was handled.
   virtual bool dispatchHandlerEvent(IEvent &event) = 0;
 
+protected:
+  // Hands EVENT to CALL as an EVENTCLASS and takes its result back.
+  template <typename EventClass, typename Call> static bool offer(IEvent &event, Call call) {
+    EventClass typed(event);
+    const bool handled = call(typed);
+    event.setResult(typed.result());
+    return handled;
+  }
+
 private:
   friend class IWindow;
   std::vector<IWindow *> windows_;

@@ -32,54 +32,25 @@ IPoint ICnrMenuEvent::mousePosition() const {
 }
 
 bool ICnrHandler::dispatchHandlerEvent(IEvent &event) {
-  bool handled = false;
   switch (event.eventId()) {
-  case IContainerControl::enterEvent: {
-    ICnrEvent e(event);
-    handled = enter(e);
-    event.setResult(e.result());
-    break;
-  }
-  case IContainerControl::clickEvent: {
-    ICnrEvent e(event);
-    handled = clicked(e);
-    event.setResult(e.result());
-    break;
-  }
-  case IContainerControl::emphasisEvent: {
-    ICnrEmphasisEvent e(event);
-    handled = emphasisChanged(e);
-    event.setResult(e.result());
-    break;
-  }
-  case IContainerControl::endEditEvent: {
-    ICnrEndEditEvent e(event);
-    handled = endEdit(e);
-    event.setResult(e.result());
-    break;
-  }
-  case IContainerControl::helpEvent: {
-    ICnrEvent e(event);
-    handled = help(e);
-    event.setResult(e.result());
-    break;
-  }
-  case IContainerControl::popUpEvent: {
-    ICnrMenuEvent e(event);
-    handled = popupMenuRequest(e);
-    event.setResult(e.result());
-    break;
-  }
-  case IContainerControl::deltaEvent: {
-    ICnrDeltaEvent e(event);
-    handled = deltaReached(e);
-    event.setResult(e.result());
-    break;
-  }
+  case IContainerControl::enterEvent:
+    return offer<ICnrEvent>(event, [this](ICnrEvent &e) { return enter(e); });
+  case IContainerControl::clickEvent:
+    return offer<ICnrEvent>(event, [this](ICnrEvent &e) { return clicked(e); });
+  case IContainerControl::emphasisEvent:
+    return offer<ICnrEmphasisEvent>(event,
+                                    [this](ICnrEmphasisEvent &e) { return emphasisChanged(e); });
+  case IContainerControl::endEditEvent:
+    return offer<ICnrEndEditEvent>(event, [this](ICnrEndEditEvent &e) { return endEdit(e); });
+  case IContainerControl::helpEvent:
+    return offer<ICnrEvent>(event, [this](ICnrEvent &e) { return help(e); });
+  case IContainerControl::popUpEvent:
+    return offer<ICnrMenuEvent>(event, [this](ICnrMenuEvent &e) { return popupMenuRequest(e); });
+  case IContainerControl::deltaEvent:
+    return offer<ICnrDeltaEvent>(event, [this](ICnrDeltaEvent &e) { return deltaReached(e); });
   default:
     return false;
   }
-  return handled;
 }
 
 bool ICnrHandler::enter(ICnrEvent &) { return false; }

@@ -30,10 +30,7 @@ IKeyboardEvent::IKeyboardEvent(const IEvent &event) : IEvent(event) {
 bool IKeyboardHandler::dispatchHandlerEvent(IEvent &event) {
   if (!key_message(event.eventId()))
     return false;
-  IKeyboardEvent keyEvent(event);
-  const bool handled = key(keyEvent);
-  event.setResult(keyEvent.result());
-  return handled;
+  return offer<IKeyboardEvent>(event, [this](IKeyboardEvent &e) { return key(e); });
 }
 
 bool IKeyboardHandler::key(IKeyboardEvent &event) {

@@ -36,10 +36,9 @@ bool IMouseHandler::dispatchHandlerEvent(IEvent &event) {
   const unsigned long id = event.eventId();
   if (id < WM_MOUSEFIRST || id > WM_RBUTTONDBLCLK)
     return false;
-  IMouseEvent mouse(event);
-  const bool handled = id == WM_MOUSEMOVE ? mouseMoved(mouse) : mouseClicked(mouse);
-  event.setResult(mouse.result());
-  return handled;
+  return offer<IMouseEvent>(event, [this, id](IMouseEvent &e) {
+    return id == WM_MOUSEMOVE ? mouseMoved(e) : mouseClicked(e);
+  });
 }
 
 bool IMouseHandler::mouseClicked(IMouseEvent &) { return false; }

@@ -176,8 +176,5 @@ void INotebook::paintWindow(HDC dc) {
 bool IPageHandler::dispatchHandlerEvent(IEvent &event) {
   if (event.eventId() != INotebook::pageSelectEvent)
     return false;
-  IPageSelectEvent select_event(event);
-  const bool handled = select(select_event);
-  event.setResult(select_event.result());
-  return handled;
+  return offer<IPageSelectEvent>(event, [this](IPageSelectEvent &e) { return select(e); });
 }
