@@ -42,14 +42,16 @@ template <typename Work> void with_font(HDC dc, const IFont &font, Work work) {
   SelectObject(dc, old);
 }
 
-// A context for measuring: any window's, here a hidden one made once.
+// A context for measuring: any window's, here a message-only one made once
+// (it is in no list of top-level windows).
 HWND measuring_window() {
   static HWND window = [] {
     WNDCLASSA plain{};
     plain.lpfnWndProc = DefWindowProcA;
     plain.lpszClassName = "OrxMeasure";
     RegisterClassA(&plain);
-    return CreateWindowExA(0, "OrxMeasure", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    return CreateWindowExA(0, "OrxMeasure", "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr,
+                           nullptr);
   }();
   return window;
 }
