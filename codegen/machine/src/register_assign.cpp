@@ -380,6 +380,12 @@ private:
       m->hw2 = m->ref2 != nullptr ? m->ref2->hw : 0;
     if (operand_kind_attr[m->kind2] & KA_INDEX)
       m->hw_index = m->index != nullptr ? m->index->hw : 0;
+    if ((m->flags_d & MD_HIGH_BYTE) && size == 1) {
+      if (m->kind1 == K_REG && hw_class(m->hw1) == 2)
+        m->hw1 = static_cast<uint8_t>(m->hw1 + (HW_AH - HW_AL));
+      if (m->kind2 == K_REG && hw_class(m->hw2) == 2)
+        m->hw2 = static_cast<uint8_t>(m->hw2 + (HW_AH - HW_AL));
+    }
   }
 
   std::vector<MachInsn *> insns_;

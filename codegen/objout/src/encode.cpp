@@ -173,7 +173,7 @@ void Encoder::alu(uint8_t n) {
   int s = size();
   prefix();
   if (m_->kind1 == K_IMM || m_->kind1 == K_SYMADDR) {
-    bool acc = m_->kind2 == K_REG && hw_full(m_->hw2) == HW_EAX;
+    bool acc = m_->kind2 == K_REG && hw_full(m_->hw2) == HW_EAX && m_->hw2 != HW_AH;
     if (s == 1) {
       if (acc) {
         byte(uint8_t(0x04 + 8 * n));
@@ -261,7 +261,7 @@ void Encoder::run() {
     int s = size();
     prefix();
     if (m_->kind1 == K_IMM) {
-      bool acc = m_->kind2 == K_REG && hw_full(m_->hw2) == HW_EAX;
+      bool acc = m_->kind2 == K_REG && hw_full(m_->hw2) == HW_EAX && m_->hw2 != HW_AH;
       if (acc && !(m_->flags_a & MA_TEST_MODRM)) {
         byte(s == 1 ? 0xA8 : 0xA9);
       } else {

@@ -70,6 +70,10 @@ TEST(Encoder, ByteExactForms) {
       {"mov eax, [esp]", load_esp, {0x8B, 0x04, 0x24}},
       {"add ebx, -129", reg_imm(I_ADD, HW_EBX, -129), {0x81, 0xC3, 0x7F, 0xFF, 0xFF, 0xFF}},
       {"cmp ecx, -128", reg_imm(I_CMP, HW_ECX, -128), {0x83, 0xF9, 0x80}},
+      // ah shares eax's register number with al but has no accumulator forms.
+      {"test ah, 1", reg_imm(I_TEST, HW_AH, 1, 1), {0xF6, 0xC4, 0x01}},
+      {"test al, 1", reg_imm(I_TEST, HW_AL, 1, 1), {0xA8, 0x01}},
+      {"and ah, 0", reg_imm(I_AND, HW_AH, 0, 1), {0x80, 0xE4, 0x00}},
   };
   for (const Case &c : cases)
     EXPECT_EQ(encode(c.insn), c.bytes) << c.name;

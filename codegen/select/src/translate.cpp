@@ -953,9 +953,99 @@ uint8_t emit_compare(IlNode *rel) {
   return relation;
 }
 
+// The and node whose bits a branch condition tests: the condition itself,
+// or its compare with 0 for EQ and NE (then `equal_zero` says which).
+IlNode *bit_test_of(IlNode *c, bool &zero_is_true) {
+  zero_is_true = false;
+  if (c->result != nullptr)
+    return nullptr;
+  IlNode *a = c;
+  if (c->opcode == 18 || c->opcode == 23) {
+    IlNode *k = c->operands[0];
+    a = c->operands[1];
+    if (k->result != nullptr || k->opcode != 27 || k->value1 != 0)
+      std::swap(k, a);
+    if (k->result != nullptr || k->opcode != 27 || k->value1 != 0 ||
+        (c->operands[0]->data_type != 5 && c->operands[0]->data_type != 6))
+      return nullptr;
+    zero_is_true = c->opcode == 18;
+  }
+  if (a->opcode != 44 || a->result != nullptr || a->use_count > 1 || a->size != 4)
+    return nullptr;
+  return a;
+}
+
+// test of the and node's operands; a constant mask with one byte set tests
+// that byte alone.
+void emit_bit_test(IlNode *a) {
+  IlNode *m = a->operands[0];
+  IlNode *v = a->operands[1];
+  if (v->result == nullptr && v->opcode == 27)
+    std::swap(m, v);
+  if (!is_simple(m) && m->height > v->height)
+    sel_register(m);
+  OperandDesc vd = sel_operand(v);
+  OperandDesc md = sel_operand(m);
+  if (vd.kind == K_IMM || vd.kind == K_SYMADDR)
+    vd = reg_desc(load_desc(vd), 4);
+  MachInsn *t;
+  if (md.kind == K_IMM) {
+    uint32_t mask = static_cast<uint32_t>(md.disp);
+    int byte = single_byte(md.disp, 4, 0);
+    bool memory = vd.kind != K_REG;
+    if (byte >= 0 && (memory || byte < 2)) {
+      md.disp = static_cast<int8_t>(mask >> (8 * byte));
+      if (memory) {
+        vd.disp += byte;
+        vd.kind = cg_type_successor(vd.kind);
+        t = mi_append_const_mem(I_TEST, md.disp, nullptr, vd.kind, vd.sym, vd.disp, vd.base,
+                                vd.index, vd.scale);
+      } else {
+        vd.base->flags |= VREG_BYTE_ONLY;
+        t = mi_append_vreg_const(I_TEST, md.disp, nullptr, vd.base);
+        if (byte == 1)
+          t->flags_d |= MD_HIGH_BYTE;
+      }
+      t->size = 1;
+    } else if (mask == 0xFFFFFFFF && !memory) {
+      t = mi_append_vreg_vreg(I_TEST, vd.base, vd.base);
+    } else if (memory) {
+      t = mi_append_const_mem(I_TEST, md.disp, nullptr, vd.kind, vd.sym, vd.disp, vd.base, vd.index,
+                              vd.scale);
+      t->size = 4;
+    } else {
+      t = mi_append_vreg_const(I_TEST, md.disp, nullptr, vd.base);
+    }
+  } else {
+    if (md.kind != K_REG)
+      md = reg_desc(load_desc(md), 4);
+    if (vd.kind == K_REG)
+      t = mi_append_vreg_vreg(I_TEST, vd.base, md.base);
+    else
+      t = mi_append_reg_mem(I_TEST, md.base, 1, vd.kind, vd.sym, vd.disp, vd.base, vd.index,
+                            vd.scale);
+    t->size = 4;
+  }
+  sel_consume(m);
+  sel_consume(v);
+  sel_consume(a);
+}
+
 void *h_branch(IlNode *s) {
   IlNode *c = s->operands[0];
   bool when_true = s->opcode == 9;
+  bool zero_is_true;
+  if (IlNode *a = bit_test_of(c, zero_is_true)) {
+    emit_bit_test(a);
+    if (a != c) {
+      sel_consume(c->operands[0] == a ? c->operands[1] : c->operands[0]);
+      sel_consume(c);
+    }
+    // Taken when the tested bits are set, unless the condition asks for 0.
+    bool on_set = when_true != zero_is_true;
+    mi_append_mem(on_set ? I_JNE : I_JE, K_LABEL, s->symbol, 0, nullptr);
+    return nullptr;
+  }
   IlSymbol *label = s->symbol;
   if (c->result == nullptr && c->opcode == 27) {
     if ((c->value1 != 0) == when_true)

@@ -107,6 +107,21 @@ TEST(Selection, GoldenLines) {
            "op18/plain\njt/jump v1=1\nlabel/labelref label=1\n",
            {"\tmov\teax,dword ptr x", "\tadd\teax,dword ptr y", "\ttest\teax,eax", "\tje\t@BLBL0",
             "@BLBL0:"}},
+          {"a branch on x & 0x100 with x in memory tests byte 1 with 1",
+           "load/sym sym=$x\nconst/value v1=256 dtype=5 size=4\nand/plain\njt/jump v1=1\n"
+           "label/labelref label=1\n",
+           {"\ttest\tbyte ptr x+01h,01h", "\tjne\t@BLBL0", "@BLBL0:"}},
+          {"a branch on x & 0x100 with x in a register tests its high byte",
+           "load/sym sym=$x\nload/sym sym=$y\nadd/plain\nconst/value v1=256 dtype=5 size=4\n"
+           "and/plain\njt/jump v1=1\nlabel/labelref label=1\n",
+           {"\tmov\teax,dword ptr x", "\tadd\teax,dword ptr y", "\ttest\tah,01h", "\tjne\t@BLBL0",
+            "@BLBL0:"}},
+          {"a branch on (x & 0x20) == 0 tests the low byte",
+           "load/sym sym=$x\nload/sym sym=$y\nadd/plain\nconst/value v1=32 dtype=5 size=4\n"
+           "and/plain\nconst/value v1=0 dtype=5 size=4\nop18/plain\njt/jump v1=1\n"
+           "label/labelref label=1\n",
+           {"\tmov\teax,dword ptr x", "\tadd\teax,dword ptr y", "\ttest\tal,020h", "\tje\t@BLBL0",
+            "@BLBL0:"}},
           {"a label after a jump is aligned, one reached by falling through is not",
            "jmp/jump v1=1\nlabel/labelref label=2\nlabel/labelref label=1\n"
            "const/value v1=1 dtype=5 size=4\nstore/sym sym=$y\n",

@@ -199,6 +199,7 @@ enum : uint8_t {
 };
 // flags_d bits declared once for the encoder.
 enum : uint8_t {
+  MD_HIGH_BYTE = 0x02, // the byte register operand is its high byte (ah, bh, ch, dh)
   MD_SEG_RELATIVE = 0x10,
   MD_ADDRESS_CONST = 0x20,
   MD_PTR16 = 0x40,
