@@ -56,7 +56,8 @@ public:
         table.push_back({i + 1, 1, (i - first) * code_step});
         rows_.push_back({i * code_step, i + 1});
       }
-      lines.push_back(hll::address_line_table(0, 0x401000 + first * code_step, table));
+      // Kind 5: line numbers above 65535.
+      lines.push_back(hll::address_line_table(5, 0x401000 + first * code_step, table));
     }
     pefix::Image image;
     image.sections.push_back({".text", pefix::code, 0, pefix::Bytes(line_count * code_step, 0xC3)});

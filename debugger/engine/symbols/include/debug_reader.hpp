@@ -79,24 +79,30 @@ private:
     int32_t next_in_range = -1;
     int32_t next_in_file = -1;
   };
+  // The slots of a list also in an array, for binary searches.
   struct Range_Slot {
     const Segment_Range *range = nullptr;
     int32_t first = -1;
     int32_t last = -1;
-    int32_t cursor = -1;
+    std::vector<int32_t> order;
   };
   struct File_Group {
     const Source_Node *key = nullptr;
     int32_t first = -1;
     int32_t last = -1;
-    int32_t cursor = -1;
+    std::vector<int32_t> order;
   };
 
   void build_line_slots();
   void build_file_groups();
   void build_range_slots();
-  void insert_in_order(int32_t &first, int32_t &last, int32_t slot, int32_t Line_Slot::*next,
-                       uint32_t Line_Record::*key);
+  // Sorts the slots by the key and links them in that order.
+  void link_in_order(std::vector<int32_t> &order, int32_t &first, int32_t &last,
+                     int32_t Line_Slot::*next, uint32_t Line_Record::*key);
+  // The slots whose key equals the greatest key not above the value (at_most),
+  // or the value itself, in list order.
+  std::vector<int32_t> slots_keyed(const std::vector<int32_t> &order, uint32_t Line_Record::*key,
+                                   uint32_t value, bool at_most) const;
   File_Group *group_for(const Source_Node *key);
   Range_Slot *range_slot_at(const Image_Section *section, uint32_t offset);
   std::vector<int32_t> slots_at_address(const Image_Section *section, uint32_t offset);

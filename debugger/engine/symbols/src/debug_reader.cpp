@@ -3,6 +3,7 @@
 #include "procedure_fields.hpp"
 #include "symbol_node.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 Language_Handler::~Language_Handler() = default;
@@ -116,14 +117,16 @@ void Debug_Reader::build_file_groups() {
         if (groups_[g].key == key)
           group_index = static_cast<int32_t>(g);
       if (group_index < 0) {
-        groups_.push_back({key, -1, -1, -1});
+        groups_.push_back({key, -1, -1, {}});
         group_index = static_cast<int32_t>(groups_.size() - 1);
       }
     }
     previous_group = group_index;
-    File_Group &group = groups_[group_index];
-    insert_in_order(group.first, group.last, s, &Line_Slot::next_in_file, &Line_Record::line);
+    groups_[group_index].order.push_back(s);
   }
+  for (File_Group &group : groups_)
+    link_in_order(group.order, group.first, group.last, &Line_Slot::next_in_file,
+                  &Line_Record::line);
 }
 
 bool Debug_Reader::holds(const Segment_Range &range, const Image_Section *section,
@@ -161,29 +164,26 @@ void Debug_Reader::build_range_slots() {
     previous_range = range_index;
     if (range_index < 0)
       continue;
-    Range_Slot &range = range_slots_[range_index];
-    insert_in_order(range.first, range.last, s, &Line_Slot::next_in_range, &Line_Record::offset);
+    range_slots_[range_index].order.push_back(s);
   }
+  for (Range_Slot &range : range_slots_)
+    link_in_order(range.order, range.first, range.last, &Line_Slot::next_in_range,
+                  &Line_Record::offset);
 }
 
-// Stable: after every slot of a key not above the new one's.
-void Debug_Reader::insert_in_order(int32_t &first, int32_t &last, int32_t slot,
-                                   int32_t Line_Slot::*next, uint32_t Line_Record::*key) {
-  uint32_t value = line_slots_[slot].item->*key;
-  if (first < 0) {
-    first = last = slot;
-  } else if (line_slots_[last].item->*key <= value) {
-    line_slots_[last].*next = slot;
+// Stable: slots of equal keys keep their record order.
+void Debug_Reader::link_in_order(std::vector<int32_t> &order, int32_t &first, int32_t &last,
+                                 int32_t Line_Slot::*next, uint32_t Line_Record::*key) {
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    return line_slots_[a].item->*key < line_slots_[b].item->*key;
+  });
+  first = last = -1;
+  for (int32_t slot : order) {
+    if (last >= 0)
+      line_slots_[last].*next = slot;
+    else
+      first = slot;
     last = slot;
-  } else if (line_slots_[first].item->*key > value) {
-    line_slots_[slot].*next = first;
-    first = slot;
-  } else {
-    int32_t before = first;
-    while (line_slots_[line_slots_[before].*next].item->*key <= value)
-      before = line_slots_[before].*next;
-    line_slots_[slot].*next = line_slots_[before].*next;
-    line_slots_[before].*next = slot;
   }
 }
 
@@ -205,49 +205,32 @@ Debug_Reader::Range_Slot *Debug_Reader::range_slot_at(const Image_Section *secti
   return nullptr;
 }
 
+std::vector<int32_t> Debug_Reader::slots_keyed(const std::vector<int32_t> &order,
+                                               uint32_t Line_Record::*key, uint32_t value,
+                                               bool at_most) const {
+  auto key_of = [&](int32_t slot) { return line_slots_[slot].item->*key; };
+  auto past = std::upper_bound(order.begin(), order.end(), value,
+                               [&](uint32_t v, int32_t slot) { return v < key_of(slot); });
+  if (past == order.begin() || (!at_most && key_of(*(past - 1)) != value))
+    return {};
+  uint32_t found = key_of(*(past - 1));
+  auto first = std::lower_bound(order.begin(), past, found,
+                                [&](int32_t slot, uint32_t v) { return key_of(slot) < v; });
+  return std::vector<int32_t>(first, past);
+}
+
 std::vector<int32_t> Debug_Reader::slots_at_address(const Image_Section *section, uint32_t offset) {
-  std::vector<int32_t> found;
   Range_Slot *range = range_slot_at(section, offset);
-  if (range == nullptr || range->first < 0)
-    return found;
-  int32_t current = range->first;
-  if (range->cursor >= 0 && line_slots_[range->cursor].item->offset <= offset)
-    current = range->cursor;
-  while (true) {
-    uint32_t here = line_slots_[current].item->offset;
-    if (here > offset)
-      return found;
-    int32_t next = line_slots_[current].next_in_range;
-    while (next >= 0 && line_slots_[next].item->offset == here)
-      next = line_slots_[next].next_in_range;
-    if (next >= 0 && line_slots_[next].item->offset <= offset) {
-      current = next;
-      continue;
-    }
-    range->cursor = current;
-    for (int32_t s = current; s != next; s = line_slots_[s].next_in_range)
-      found.push_back(s);
-    return found;
-  }
+  if (range == nullptr)
+    return {};
+  return slots_keyed(range->order, &Line_Record::offset, offset, true);
 }
 
 std::vector<int32_t> Debug_Reader::slots_for_line(const Source_Node *key, uint32_t line) {
-  std::vector<int32_t> found;
   File_Group *group = group_for(key);
   if (group == nullptr)
-    return found;
-  int32_t current = group->first;
-  if (group->cursor >= 0 && line_slots_[group->cursor].item->line <= line)
-    current = group->cursor;
-  for (; current >= 0 && line_slots_[current].item->line <= line;
-       current = line_slots_[current].next_in_file) {
-    if (line_slots_[current].item->line != line)
-      continue;
-    if (found.empty())
-      group->cursor = current;
-    found.push_back(current);
-  }
-  return found;
+    return {};
+  return slots_keyed(group->order, &Line_Record::line, line, false);
 }
 
 uint32_t Debug_Reader::line_code_length(int32_t slot) {
