@@ -480,6 +480,44 @@ void *carry_form(IlNode *n, const Overflow &o) {
   return done(n, x);
 }
 
+// and or or with a constant that changes one of the two low bytes: the
+// instruction works on that byte register alone. Processor code 4 takes it
+// at every size, the others only for 2-byte values.
+void *byte_logic(IlNode *n) {
+  if ((n->opcode != 44 && n->opcode != 45) || n->size == 1 || n->size > 4 ||
+      (n->size == 4 && backend_options.processor_model != 4))
+    return nullptr;
+  IlNode *k = n->operands[0];
+  IlNode *v = n->operands[1];
+  if (k->result != nullptr || k->opcode != 27)
+    std::swap(k, v);
+  if (k->result != nullptr || k->opcode != 27)
+    return nullptr;
+  auto c = static_cast<uint32_t>(k->value1);
+  int byte;
+  if (n->opcode == 45) {
+    if ((c & 0xFFFF0000) != 0 || ((c & 0xFF) != 0) == ((c & 0xFF00) != 0))
+      return nullptr;
+    byte = (c & 0xFF) != 0 ? 0 : 1;
+  } else {
+    bool low = (c | 0xFF) == 0xFFFFFFFF;
+    bool high = (c | 0xFF00) == 0xFFFFFFFF;
+    if (low == high)
+      return nullptr;
+    byte = low ? 0 : 1;
+  }
+  PseudoReg *r = sel_fetch_operand(v);
+  r->flags |= VREG_BYTE_ONLY;
+  MachInsn *m =
+      mi_append_vreg_const(alu_op(n->opcode), static_cast<int8_t>(c >> (8 * byte)), nullptr, r);
+  m->size = 1;
+  if (byte == 1)
+    m->flags_d |= MD_HIGH_BYTE;
+  sel_consume(v);
+  sel_consume(k);
+  return done(n, r);
+}
+
 void *h_binop(IlNode *n) {
   if (n->size > 4 || n->data_type == 11)
     reject();
@@ -489,6 +527,8 @@ void *h_binop(IlNode *n) {
   if (o.checked && all_constant(n))
     return checked_constant(n, o);
   if (void *v = carry_form(n, o))
+    return v;
+  if (void *v = byte_logic(n))
     return v;
   IlNode *l = n->operands[1];
   IlNode *r = n->operands[0];

@@ -277,6 +277,28 @@ TEST(Selection, GoldenLinesOfReadModifyWrite) {
               checked);
 }
 
+// and or or with a constant that changes one low byte works on that byte
+// register: at size 2 everywhere, at size 4 on processor code 4 alone.
+TEST(Selection, GoldenLinesOfByteLogic) {
+  check_cases("selection_byte_logic",
+              {{"h | 0x80 at size 2",
+                "load/sym sym=$h\nconst/value v1=128 dtype=5 size=2\nor/plain\nstore/sym sym=$k\n",
+                {"\tmovsx\teax,word ptr h", "\tor\tal,080h", "\tmov\tword ptr k,ax"}},
+               {"x & 0xFFFF00FF at size 4 stays a dword and",
+                "load/sym sym=$x\nconst/value v1=-65281 dtype=5 size=4\nand/plain\n"
+                "store/sym sym=$y\n",
+                {"\tmov\teax,dword ptr x", "\tand\teax,0ffff00ffh", "\tmov\tdword ptr y,eax"}}},
+              kUnitWrapping);
+  std::string code4 = kUnitWrapping;
+  code4.replace(code4.find(" level=1"), 8, " level=1 proc=5");
+  check_cases("selection_byte_logic4",
+              {{"x & 0xFFFF00FF on processor code 4 clears ah",
+                "load/sym sym=$x\nconst/value v1=-65281 dtype=5 size=4\nand/plain\n"
+                "store/sym sym=$y\n",
+                {"\tmov\teax,dword ptr x", "\tand\tah,0h", "\tmov\tdword ptr y,eax"}}},
+              code4);
+}
+
 // Checked operations in a language with overflow checking and no routine of
 // its own: the overflow interrupt, through `into` after the operation's own
 // overflow flag, `int 4` where a compare or the constants decide.
