@@ -36,8 +36,9 @@ public:
 };
 
 extern "C" {
-// Runs COMMAND (program, then parameters) with PROJECT's environment: the exit
-// code, 0 when not waited for, a system error code when it cannot start, 87
-// when the command holds no word.
-int IphSystem(const IString &project, const IString &command, IPH_BOOLEAN noWait);
+// Runs COMMAND (program, then parameters) with PROJECT's environment, in
+// DIRECTORY when one is given: the exit code, 0 when not waited for, a system
+// error code when it cannot start, 87 when the command holds no word.
+int IphSystem(const IString &project, const IString &command, IPH_BOOLEAN noWait,
+              const char *directory = nullptr);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class IPHCommandParser;
+struct IPHBuildOptions;
 
 // Passed by value to IPHDezoViru: field order and widths are fixed.
 // An owned record owns its texts, its array and every name in it (malloc).
@@ -30,6 +31,8 @@ public:
   IPHMMakeOptionsMgr();
   // No project: a copy of OPTIONS.
   explicit IPHMMakeOptionsMgr(const IPHMMakeOptions &options);
+  // No project: the DezoViru part of build OPTIONS, copied.
+  explicit IPHMMakeOptionsMgr(const IPHBuildOptions &options);
   IPHMMakeOptionsMgr(const IPHMMakeOptionsMgr &) = delete;
   IPHMMakeOptionsMgr &operator=(const IPHMMakeOptionsMgr &) = delete;
   ~IPHMMakeOptionsMgr();
@@ -44,6 +47,10 @@ public:
   void save(IString &stored) const;
   // "orxwmak1 /project "<file>" ..." (without "orxwmak1 " when asked).
   IString dezoviruCommand(const IString &projectFile, IPH_BOOLEAN withoutProgram) const;
+  // When the record asks for a makefile or a dependency file, runs the
+  // DezoViru program for PROJECT through IphSystem; a non-zero result raises
+  // IAccessError with message 17393.
+  void dezoviru(const IString &project, IPH_BOOLEAN noWait) const;
   // Fills what A leaves open (switches 2, null texts, no names) from B.
   static void plus(IPHMMakeOptions &a, const IPHMMakeOptions &b);
   IPHMMakeOptionsMgr &operator+=(const IPHMMakeOptionsMgr &other);

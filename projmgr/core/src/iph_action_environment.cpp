@@ -136,7 +136,8 @@ CurrentDir::~CurrentDir() {
   }
 }
 
-extern "C" int IphSystem(const IString &project, const IString &command, IPH_BOOLEAN noWait) {
+extern "C" int IphSystem(const IString &project, const IString &command, IPH_BOOLEAN noWait,
+                         const char *directory) {
   IPHTrace trace("IphSystem(const IString&,const IString&,IPH_BOOLEAN)", 2, "");
   IPHProject::Ptr open = IPHProject::find(project);
   IString block;
@@ -150,6 +151,6 @@ extern "C" int IphSystem(const IString &project, const IString &command, IPH_BOO
   const IString parameters(end == std::string::npos ? std::string() : text.substr(end));
   IPH_ULONG exitCode = 0;
   const IPH_ULONG rc = IphStartProgram(IString(), program, parameters, 5, block, 0, 1,
-                                       noWait != 0 ? nullptr : &exitCode, 1, 0, 0);
+                                       noWait != 0 ? nullptr : &exitCode, 1, 0, 0, directory);
   return static_cast<int>(rc);
 }

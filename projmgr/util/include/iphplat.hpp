@@ -9,7 +9,8 @@ extern "C" {
 IPH_ULONG IphStartProgram(const IString &title, const IString &program, const IString &parameters,
                           IPH_ULONG sessionType, const IString &environment, IPH_BOOLEAN unused1,
                           IPH_BOOLEAN show, IPH_ULONG *exitCode, IPH_BOOLEAN inheritHandles,
-                          IPH_BOOLEAN unused2, IPH_BOOLEAN newConsole);
+                          IPH_BOOLEAN unused2, IPH_BOOLEAN newConsole,
+                          const char *workingDirectory = nullptr);
 IString IphGetEnvironment();
 void UtilAddEnvironVar(IString &block, const IString &entry);
 void UtilSetCurrentDir(IString &block);

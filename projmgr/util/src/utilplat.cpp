@@ -80,7 +80,7 @@ extern "C" IPH_ULONG IphStartProgram(const IString &title, const IString &progra
                                      const IString &parameters, IPH_ULONG sessionType,
                                      const IString &environment, IPH_BOOLEAN, IPH_BOOLEAN show,
                                      IPH_ULONG *exitCode, IPH_BOOLEAN inheritHandles, IPH_BOOLEAN,
-                                     IPH_BOOLEAN newConsole) {
+                                     IPH_BOOLEAN newConsole, const char *workingDirectory) {
   IPHTrace trace("IphStartProgram(const IString&,const IString&,const IString&,IPH_ULONG,const "
                  "IString&,IPH_BOOLEAN,IPH_BOOLEAN,IPH_ULONG*,IPH_BOOLEAN,IPH_BOOLEAN,IPH_BOOLEAN)",
                  2, "IPH3UTIL");
@@ -105,7 +105,7 @@ extern "C" IPH_ULONG IphStartProgram(const IString &title, const IString &progra
   if (!CreateProcessA(nullptr, const_cast<char *>(commandLine.data()), nullptr, nullptr,
                       inheritHandles ? TRUE : FALSE, flags,
                       environment.isEmpty() ? nullptr : const_cast<char *>(environment.data()),
-                      nullptr, &startup, &process)) {
+                      workingDirectory, &startup, &process)) {
     const DWORD code = GetLastError();
     IPHTrace("IphStartProgram", 1, "IPH3util").write("Error in CreateProcess.");
     return code;

@@ -5,6 +5,8 @@
 //   lock NAME MARKER       holds the named lock NAME, says "ready", and on a
 //                          line of input writes the file MARKER, then releases
 //   walklock FILE MARKER   the same with the build lock of the project FILE
+//   trylock FILE           prints "busy" when another process holds the build
+//                          lock of the project FILE, else "free"
 //   environment FILE       prints the number of environment entries of the
 //                          project FILE, and again after a line of input
 //   rewrite SOLUTION       loads the solution file, writes it, says "ready"
@@ -85,6 +87,20 @@ int walkLock(const char *file, const char *marker) {
   return 0;
 }
 
+int tryLock(const char *file) {
+  IPHProject::Ptr project = IPHProject::find(file);
+  IPHUtilMutexSem lock{IPHFileSystem(project->projectFile(), 1).fileName()};
+  try {
+    lock.request(0);
+  } catch (const IPHSemaphoreTimeout &) {
+    std::cout << "busy" << std::endl;
+    return 0;
+  }
+  lock.release();
+  std::cout << "free" << std::endl;
+  return 0;
+}
+
 int environment(const char *file) {
   IPHProject::Ptr project = IPHProject::find(file);
   std::cout << project->environment().size() << std::endl;
@@ -130,6 +146,8 @@ int main(int argc, char **argv) {
       rc = lock(argv[2], argv[3]);
     else if (mode == "walklock" && argc == 4)
       rc = walkLock(argv[2], argv[3]);
+    else if (mode == "trylock" && argc == 3)
+      rc = tryLock(argv[2]);
     else if (mode == "environment" && argc == 3)
       rc = environment(argv[2]);
     else if (mode == "rewrite" && argc == 3)

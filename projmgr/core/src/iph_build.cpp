@@ -1,0 +1,233 @@
+// The build driver: IPHBuild and the walks over a project tree.
+#include "iphbuild.hpp"
+
+#include "iphenv.hpp"
+#include "iphmmopt.hpp"
+
+#include <iphfsys.hpp>
+#include <iphmsg.hpp>
+#include <iphtrace.hpp>
+
+#include <iexcept.hpp>
+
+#include <iostream>
+#include <string>
+
+IEqualitySequence<IPHMasterProjectEntry> masterProjectList;
+
+namespace {
+
+void say(std::ostream &stream, unsigned long number, const char *insert1 = nullptr,
+         const char *insert2 = nullptr) {
+  stream << IPHMessageText(number, insert1, insert2).str() << std::endl;
+}
+
+void sayOut(unsigned long number, const IString &insert1 = IString(),
+            const IString &insert2 = IString()) {
+  say(std::cout, number, insert1.data(), insert2.data());
+}
+
+void sayError(unsigned long number, const IString &insert1 = IString()) {
+  say(std::cerr, number, insert1.data());
+}
+
+// Runs STEP; a caught exception is reported and becomes the result.
+template <class Step> int guarded(Step step) {
+  try {
+    return step();
+  } catch (const IException &error) {
+    std::cerr << error.text() << std::endl;
+    return error.errorId() != 0 ? static_cast<int>(error.errorId()) : 31;
+  } catch (...) {
+    sayError(10022);
+    return 31;
+  }
+}
+
+void replaceAll(std::string &text, const std::string &placeholder, const std::string &value) {
+  for (size_t at = text.find(placeholder); at != std::string::npos;
+       at = text.find(placeholder, at + value.size()))
+    text.replace(at, placeholder.size(), value);
+}
+
+// The make command with the project's names in place of its placeholders.
+IString makeCommandFor(IPHProjectFile &project, const char *command) {
+  std::string text = command != nullptr ? command : "";
+  replaceAll(text, "%makefile%", project.makefile().str());
+  replaceAll(text, "%d", project.home().str());
+  replaceAll(text, "%m", project.makefile().str());
+  replaceAll(text, "%o", project.target().str());
+  replaceAll(text, "%p", project.qualifiedName().str());
+  return IString(text);
+}
+
+bool isOn(IPHCommandOption value) { return value != IPHOptionOff; }
+
+// Builds every project of the list in order; sub-projects are refreshed.
+int buildTheList() {
+  int rc = 0;
+  for (const IPHMasterProjectEntry &entry : masterProjectList) {
+    const IPHBuildOptions options = entry.optionsMgr->options();
+    const IPH_BOOLEAN seen = 0;
+    rc = doBuild(*entry.projectFile, *entry.optionsMgr, options, seen);
+    if (entry.topLevel == 0)
+      entry.projectFile->refresh();
+    if (rc != 0)
+      break;
+  }
+  return rc;
+}
+} // namespace
+
+extern "C" int IPHBuild(const char *projectName, const char *actionName, IPHBuildOptions options) {
+  IPHTrace trace("IPHBuild(IPH_PSZ,IPH_PSZ,IPHBuildOptions)", 2, "");
+  IPHFileSystem file(IString(projectName != nullptr ? projectName : ""), 1);
+  const IString fullName = file.qualifiedName();
+  int rc = guarded([&] {
+    int result = IPHBuildValidate(projectName, actionName, options, file);
+    if (result == 0)
+      result = doTreeWalk(fullName.data(), actionName, options, IPHValidatePhase, 1);
+    if (result == 0)
+      result = doTreeWalk(fullName.data(), actionName, options, IPHBuildPhaseBuild, 1);
+    return result;
+  });
+  guarded([] {
+    masterProjectList.removeAll();
+    return 0;
+  });
+  sayOut(rc == 0 ? 12090 : 12091);
+  return rc;
+}
+
+int IPHBuildValidate(const char *projectName, const char *, IPHBuildOptions &,
+                     IPHFileSystem &projectFile) {
+  IPHTrace trace("IPHBuildValidate(IPH_PSZ,IPH_PSZ,IPHBuildOptions&,IPHFileSystem&)", 2, "");
+  if (projectName == nullptr) {
+    sayError(12055);
+    return 87;
+  }
+  if (projectFile.isProject())
+    return 0;
+  sayError(12056, projectFile.qualifiedName());
+  return 87;
+}
+
+int doTreeWalk(const char *projectName, const char *actionName, IPHBuildOptions given,
+               IPHBuildPhase phase, IPH_BOOLEAN topLevel) {
+  IPHTrace trace("doTreeWalk(IPH_PSZ,IPH_PSZ,IPHBuildOptions,IPHBuildPhase,IPH_BOOLEAN)", 2, "");
+  if (topLevel != 0 && !masterProjectList.isEmpty())
+    return buildTheList();
+
+  const IString action = actionName != nullptr ? actionName : "";
+  IPHMasterProjectEntry wanted;
+  // Names found by the walks join with "\\"; both separators compare alike.
+  wanted.name = IString::upperCase(IString(projectName)).change("/", "\\");
+  IEqualitySequence<IPHMasterProjectEntry>::Cursor found(masterProjectList);
+  IPHMasterProjectEntry entry;
+  IPH_BOOLEAN seen = 0;
+  bool passOwn = true;
+  if (masterProjectList.locate(wanted, found)) {
+    seen = 1;
+    entry = found.element();
+  } else {
+    entry = wanted;
+    entry.topLevel = topLevel;
+    entry.projectFile = std::make_shared<IPHProjectFile>(IString(projectName));
+    entry.optionsMgr = std::make_shared<IPHBuildOptionsMgr>(IString(projectName), action, 1);
+    passOwn = isOn(entry.optionsMgr->passOptionsToSubprojects());
+    if (isOn(entry.optionsMgr->useParentOptions()) || topLevel != 0) {
+      auto merged = std::make_shared<IPHBuildOptionsMgr>(given);
+      *merged += *entry.optionsMgr;
+      entry.optionsMgr = merged;
+    }
+    masterProjectList.addAsFirst(entry);
+  }
+  const IPHBuildOptions effective = entry.optionsMgr->options();
+  const IPHBuildOptions passed = passOwn ? effective : given;
+
+  int rc = 0;
+  IPHProjectFile &project = *entry.projectFile;
+  if (seen == 0 && isOn(effective.buildSubprojects)) {
+    for (IString name = project.findFirst(); !name.isEmpty(); name = project.findNext()) {
+      if (IPHFileSystem(name, 1).isProject() == 0)
+        continue;
+      rc = doTreeWalk(name.data(), actionName, passed, phase, 0);
+      if (rc != 0)
+        break;
+    }
+    project.findClose();
+  }
+  if (rc != 0)
+    return rc;
+  if (phase == IPHValidatePhase)
+    return doValidation(project, effective, seen);
+  rc = doBuild(project, *entry.optionsMgr, effective, seen);
+  if (topLevel == 0 && seen == 0)
+    project.refresh();
+  return rc;
+}
+
+int doValidation(IPHProjectFile &project, const IPHBuildOptions &options, const IPH_BOOLEAN &seen) {
+  IPHTrace trace("doValidation(IPHProjectFile&,const IPHBuildOptions&,const IPH_BOOLEAN&)", 2, "");
+  const IPHFileSystem home(project.home(), 1);
+  if (!isOn(options.checkTargets))
+    return 0;
+  const IString target = home + project.target();
+  sayOut(12093, project.fileName(), target);
+  if (seen != 0) {
+    sayOut(12131, project.fileName(), target);
+    return 0;
+  }
+  if (IPHFileSystem(target, 1).isLocked() != 0) {
+    sayError(12094);
+    return 18;
+  }
+  return 0;
+}
+
+int doBuild(IPHProjectFile &project, const IPHBuildOptionsMgr &manager,
+            const IPHBuildOptions &options, const IPH_BOOLEAN &seen) {
+  IPHTrace trace("doBuild(IPHProjectFile&,const IPHBuildOptionsMgr&,const IPHBuildOptions&,const "
+                 "IPH_BOOLEAN&)",
+                 2, "");
+  sayOut(12092, project.fileName());
+  if (seen != 0) {
+    sayOut(12130, project.fileName());
+    return 0;
+  }
+  const bool locking = isOn(options.lockProjects);
+  if (locking) {
+    sayOut(12095);
+    project.lock();
+  }
+  int rc = 0;
+  if (isOn(options.genMakeFile) || isOn(options.genDepFile))
+    rc = guarded([&] {
+      sayOut(12097);
+      const IPHMMakeOptionsMgr dezoviru(manager.options());
+      dezoviru.dezoviru(project.qualifiedName(), 0);
+      return 0;
+    });
+  if (rc == 0) {
+    const IString command = makeCommandFor(project, options.makeCommand);
+    const IString home = project.home();
+    sayOut(12098, home);
+    // The make command runs in the home directory; this process's own
+    // current directory stays where it is.
+    if (IPHFileSystem(home, 1).isDirectory() == 0) {
+      trace.write("Cannot use the home directory " + home);
+      rc = 3;
+      sayError(12099, home);
+    } else {
+      std::cout << command.str() << std::endl;
+      rc = guarded([&] { return IphSystem(project.qualifiedName(), command, 0, home.data()); });
+      if (rc != 0)
+        sayError(12100, IString(rc));
+    }
+  }
+  if (locking) {
+    sayOut(12096);
+    project.unlock();
+  }
+  return rc;
+}
