@@ -193,16 +193,7 @@ TEST(Debug_Reader_Test, ItemsOutsideEveryRangeAreFoundByLineOnly) {
 
 Procedure_Record procedure(uint32_t kind, uint32_t section, uint32_t offset, uint32_t length,
                            uint16_t prologue, const char *name) {
-  Procedure_Record record;
-  record.kind = kind;
-  record.segment = section;
-  record.offset = offset;
-  record.length = length;
-  record.prologue_length = prologue;
-  record.second_name = name;
-  record.display_name = "display";
-  record.name = "stored";
-  return record;
+  return procedure_record(kind, section, offset, length, prologue, name, "display", "stored");
 }
 
 TEST(Debug_Reader_Test, PrologueRangeSeesTopLevelProceduresOnly) {

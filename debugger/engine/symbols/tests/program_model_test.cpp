@@ -51,16 +51,8 @@ private:
 };
 
 Procedure_Record procedure(const char *name, uint32_t section, uint32_t offset, uint32_t length,
-                           uint16_t prologue, uint32_t kind = symbol_procedure) {
-  Procedure_Record record;
-  record.kind = kind;
-  record.second_name = name;
-  record.name = name;
-  record.segment = section;
-  record.offset = offset;
-  record.length = length;
-  record.prologue_length = prologue;
-  return record;
+                           uint16_t prologue) {
+  return procedure_record(symbol_procedure, section, offset, length, prologue, name, nullptr, name);
 }
 
 // Section 1 (.text, 0x100 bytes) of one unit with five procedures (gamma's

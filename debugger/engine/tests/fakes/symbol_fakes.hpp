@@ -38,6 +38,22 @@ private:
   uint32_t flag_;
 };
 
+// A procedure record of the kind, place and names given; the other fields 0.
+inline Procedure_Record procedure_record(uint32_t kind, uint32_t section, uint32_t offset,
+                                         uint32_t length, uint16_t prologue, const char *name,
+                                         const char *display, const char *stored) {
+  Procedure_Record record;
+  record.kind = kind;
+  record.segment = section;
+  record.offset = offset;
+  record.length = length;
+  record.prologue_length = prologue;
+  record.second_name = name;
+  record.display_name = display;
+  record.name = stored;
+  return record;
+}
+
 // A reader whose line records, ranges and top-level symbols are given by the test.
 class Scripted_Reader : public Debug_Reader {
 public:
