@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include <iphbuild.hpp>
+#include <iphprj.hpp>
 
 #include <iphmsg.hpp>
 
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,8 +67,11 @@ struct BuildTree {
     int rc;
     std::string out, err;
   };
-  Result build(const char *makeCommand, IPHCommandOption genMakeFile = IPHOptionOff) {
+  Result build(const char *makeCommand, IPHCommandOption genMakeFile = IPHOptionOff,
+               const std::function<void(IPHBuildOptions &)> &more = {}) {
     IPHBuildOptions options = IPHBuildOptionsMgr::null();
+    if (more)
+      more(options);
     std::string command = makeCommand;
     options.makeCommand = command.data();
     options.genMakeFile = genMakeFile;
@@ -209,6 +214,42 @@ TEST(BuildDriver, DezoViruRunsUnderTheProjectLockBeforeMake) {
   EXPECT_EQ(failed.rc, 31);
   EXPECT_TRUE(has(failed.err, line(17393, "5"))) << failed.err;
   EXPECT_FALSE(fs::exists(tree.home("top") + "/prog"));
+}
+
+TEST(BuildDriver, SwitchesOfTheRequestAndOfASubProject) {
+  BuildTree tree;
+  {
+    const auto noSubprojects = tree.build("make -f %makefile%", IPHOptionOff, [](auto &options) {
+      options.buildSubprojects = IPHOptionOff;
+      options.checkTargets = IPHOptionOff;
+    });
+    EXPECT_EQ(noSubprojects.rc, 0) << noSubprojects.err;
+    EXPECT_EQ(readBytes(tree.log), "top\n");
+    EXPECT_FALSE(has(noSubprojects.out, "A.pxp")) << noSubprojects.out;
+    EXPECT_FALSE(has(noSubprojects.out, line(12093, "top.pxp", tree.home("top") + "\\prog")))
+        << noSubprojects.out;
+  }
+  // A takes its own options and keeps them to itself: X still gets the request's.
+  fs::remove(tree.log);
+  fs::remove(tree.home("top") + "/prog");
+  writeBytes(tree.root + "/t/A.PXO", "");
+  IPHProject::find((tree.root + "/t/A.pxp").c_str())
+      ->setOptions("Build normal", IPHProject::projectScope,
+                   "/noUseParentOptions /noPassOptionsToSubprojects /noGenMakeFile "
+                   "/make \"make -n -f %makefile%\"");
+  const auto own = tree.build("make -f %makefile%");
+  EXPECT_EQ(own.rc, 0) << own.err;
+  EXPECT_EQ(readBytes(tree.log), "B\nX\ntop\n");
+  EXPECT_TRUE(has(own.out, "make -n -f makefile.gnu\n")) << own.out;
+
+  // A home that is no directory: 3, and nothing is run.
+  fs::remove_all(tree.home("top"));
+  const auto noHome = tree.build("make -f %makefile%");
+  EXPECT_EQ(noHome.rc, 3);
+  EXPECT_TRUE(has(noHome.err, line(12099, tree.home("top")))) << noHome.err;
+  EXPECT_TRUE(has(noHome.out, line(12098, tree.home("top")) + line(12096))) << noHome.out;
+  EXPECT_EQ(commandOutput(std::string(std::getenv("ORX_MODEL_CHILD")) + " trylock " + tree.top),
+            "free\ndone\n");
 }
 
 TEST(BuildDriver, RequestsThatAreNoProjects) {
