@@ -307,6 +307,26 @@ TEST_F(Program_Model_Test, LocationsAtAddresses) {
   EXPECT_TRUE(found.empty()) << "a section the image lacks";
 }
 
+// A copy has its own fixed address and finds its starts again; set keeps a
+// copy of the address it is given.
+TEST_F(Program_Model_Test, CopiesAndSetKeepTheirOwnAddress) {
+  Module_Address inside = at(0x12);
+  auto pinned = location(12, &inside);
+  Program_Location copy(*pinned);
+  ASSERT_NE(copy.fixed(), nullptr);
+  EXPECT_NE(copy.fixed(), pinned->fixed());
+  EXPECT_EQ(*copy.fixed(), inside);
+  EXPECT_EQ(copy.is_ambiguous(), 0u);
+  copy.set(12, nullptr);
+  EXPECT_EQ(copy.fixed(), nullptr);
+  EXPECT_EQ(copy.is_ambiguous(), 1u) << "no fixed address any more";
+  copy.set(21, nullptr);
+  EXPECT_EQ(copy.line(), 21u);
+  pinned->set(12, pinned->fixed());
+  ASSERT_NE(pinned->fixed(), nullptr) << "its own address given back";
+  EXPECT_EQ(*pinned->fixed(), inside);
+}
+
 TEST_F(Program_Model_Test, LineAddressMovesToTheFunctionStart) {
   auto twenty = location(20);
   std::unique_ptr<Module_Address> first = scope_->line_address(*twenty);
