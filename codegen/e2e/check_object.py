@@ -275,7 +275,10 @@ def main():
         base = starts.get(r["proc"], 0) if r["proc"] else 0
         at = base + r["offset"]
         mnemonic, ops = operands(t)
-        if dis.get(at) != mnemonic.split()[0] and not (mnemonic == "ret" and dis.get(at) == "ret"):
+        first = mnemonic.split()[0]
+        if STRING.match(mnemonic):  # objdump names string rows without their size letter
+            first = first if first in PREFIXES else first[:-1]
+        if dis.get(at) != first and not (mnemonic == "ret" and dis.get(at) == "ret"):
             errors.append("at %x: listing %r, objdump %r" % (at, mnemonic, dis.get(at)))
             continue
         if mnemonic.startswith("j") or mnemonic == "call" or has_symbol(ops):

@@ -1232,6 +1232,90 @@ void *h_set_return(IlNode *s) {
   return nullptr;
 }
 
+PseudoReg *stack_pointer();
+
+// The memory of a structure argument: a variable or what a pointer
+// addresses.
+OperandDesc struct_memory(IlNode *arg) {
+  if (arg->result == nullptr && arg->opcode == 30)
+    return symbol_memory(arg->symbol, arg->value2, 4);
+  if (arg->result == nullptr && arg->opcode == 6)
+    return address_memory(arg->operands[0], arg->value2, 4);
+  reject();
+}
+
+OperandDesc displaced(OperandDesc d, int32_t by) {
+  if (by != 0) {
+    d.kind = cg_type_successor(d.kind);
+    d.disp += by;
+  }
+  return d;
+}
+
+// Copies `size` bytes from `src` to the argument area at esp: through a
+// register below 13 bytes, else with rep movsd and the rest by movsw/movsb.
+void copy_to_stack(const OperandDesc &src, int32_t size) {
+  if (size < 13) {
+    int32_t k = 0;
+    for (int32_t step : {4, 2, 1})
+      for (; size - k >= step; k += step) {
+        PseudoReg *r = vreg_new(0);
+        if (step == 1)
+          r->flags |= VREG_BYTE_ONLY;
+        OperandDesc from = displaced(src, k);
+        mi_append_reg_mem(I_MOV, r, 0, from.kind, from.sym, from.disp, from.base, from.index,
+                          from.scale)
+            ->size = static_cast<uint8_t>(step);
+        mi_append_reg_mem(I_MOV, r, 1, k != 0 ? K_BASE_DISP : K_BASE, nullptr, k, stack_pointer())
+            ->size = static_cast<uint8_t>(step);
+      }
+    return;
+  }
+  PseudoReg *esi = vreg_bind(nullptr, HW_ESI);
+  PseudoReg *edi = vreg_bind(nullptr, HW_EDI);
+  PseudoReg *ecx = vreg_bind(nullptr, HW_ECX);
+  if (src.kind == K_ABS)
+    mi_append_vreg_const(I_MOV, src.disp, src.sym, esi);
+  else
+    mi_append_reg_mem(I_LEA, esi, 0, src.kind, src.sym, src.disp, src.base, src.index, src.scale);
+  mi_append_vreg_vreg(I_MOV, edi, stack_pointer());
+  mi_append_vreg_const(I_MOV, size / 4, nullptr, ecx);
+  MachInsn *rep = mi_append(I_MOVSD);
+  rep->prefix = 0x01;
+  mi_set_extra_vreg(rep, ecx, 1);
+  mi_set_extra_vreg(rep, edi, 2);
+  mi_set_extra_vreg(rep, esi, 3);
+  int32_t rest = size % 4;
+  for (int16_t op : {I_MOVSW, I_MOVSB}) {
+    if (rest < (op == I_MOVSW ? 2 : 1))
+      continue;
+    MachInsn *m = mi_append(op);
+    mi_set_extra_vreg(m, edi, 2);
+    mi_set_extra_vreg(m, esi, 3);
+    rest -= op == I_MOVSW ? 2 : 1;
+  }
+}
+
+// A structure argument: up to 16 bytes pushed as doublewords from the
+// highest, larger ones (or a pointed-to one of an odd size) copied into
+// space taken from the stack. Answers the bytes the argument takes.
+int32_t push_struct(IlNode *arg) {
+  int32_t size = arg->size;
+  int32_t rounded = (size + 3) & ~3;
+  OperandDesc src = struct_memory(arg);
+  if (size > 16 || (arg->opcode == 6 && size % 4 != 0)) {
+    mi_append_vreg_const(I_SUB, rounded, nullptr, stack_pointer());
+    copy_to_stack(src, size);
+  } else {
+    for (int32_t off = rounded - 4; off >= 0; off -= 4) {
+      OperandDesc d = displaced(src, off);
+      mi_append_mem(I_PUSH, d.kind, d.sym, d.disp, d.base, d.index, d.scale)->size = 4;
+    }
+  }
+  sel_consume(arg);
+  return rounded;
+}
+
 void push_argument(IlNode *arg) {
   OperandDesc d = sel_operand(arg);
   if (d.kind == K_IMM || d.kind == K_SYMADDR)
@@ -1256,6 +1340,10 @@ void *h_call(IlNode *n) {
   int32_t bytes = 0;
   for (int i = 0; i < n->operand_count; ++i) {
     IlNode *arg = n->operands[i];
+    if (arg->data_type == 13) {
+      bytes += push_struct(arg);
+      continue;
+    }
     if (arg->size > 4 || arg->data_type == 11)
       reject();
     push_argument(arg);
