@@ -2,6 +2,7 @@
 #include "iphbldopt.hpp"
 
 #include "iphtrwreg.hpp"
+#include "option_words.hpp"
 
 #include <iphcmdp.hpp>
 #include <iphexcpt.hpp>
@@ -233,40 +234,29 @@ void IPHBuildOptionsMgr::parseThis(IPHCommandParser &parser, IString &project, I
   options = null();
   help = 0;
   try {
-    if (parser.count() > 0) {
-      parser.first();
-      for (;;) {
-        if (parser.optionAndParameter("/project", 5, projectWord) ||
-            parser.optionAndParameter("/toolName", 2, toolWord) ||
-            parser.option("/useParentOptions", 2, local.useParentOptions) ||
-            parser.option("/passOptionsToSubprojects", 3, local.passOptionsToSubprojects) ||
-            parser.optionAndParameterSet("/action", 2, local.actionCount, local.actions) ||
-            parser.option("/genMakeFile", 5, local.genMakeFile) ||
-            parser.option("/genForce", 5, local.genForce) ||
-            parser.optionOrParameter("/genDepFile", 5, local.genDepFile, local.depFileExtension) ||
-            parser.optionAndParameter("/genScript", 5, local.genScript) ||
-            parser.optionAndParameter("/make", 2, local.makeCommand) ||
-            parser.option("/buildSubprojects", 2, local.buildSubprojects) ||
-            parser.option("/lockProjects", 2, local.lockProjects) ||
-            parser.option("/checkTargets", 2, local.checkTargets) ||
-            parser.option("/prompt", 5, local.prompt) ||
-            parser.option("/display", 2, local.display)) {
-        } else if (parser.optionHelp()) {
-          help = 1;
-        } else {
-          parser.optionInvalid();
-        }
-        if (parser.last())
-          break;
-        parser.next();
-      }
-    }
-    if (projectWord != nullptr) {
-      const IPHFileSystem file(projectWord, 1);
-      project = file.qualifiedName();
-      if (!file.fileName().includes('.'))
-        project += ".pxp";
-    }
+    parseOptionWords(
+        parser,
+        [&] {
+          return parser.optionAndParameter("/project", 5, projectWord) ||
+                 parser.optionAndParameter("/toolName", 2, toolWord) ||
+                 parser.option("/useParentOptions", 2, local.useParentOptions) ||
+                 parser.option("/passOptionsToSubprojects", 3, local.passOptionsToSubprojects) ||
+                 parser.optionAndParameterSet("/action", 2, local.actionCount, local.actions) ||
+                 parser.option("/genMakeFile", 5, local.genMakeFile) ||
+                 parser.option("/genForce", 5, local.genForce) ||
+                 parser.optionOrParameter("/genDepFile", 5, local.genDepFile,
+                                          local.depFileExtension) ||
+                 parser.optionAndParameter("/genScript", 5, local.genScript) ||
+                 parser.optionAndParameter("/make", 2, local.makeCommand) ||
+                 parser.option("/buildSubprojects", 2, local.buildSubprojects) ||
+                 parser.option("/lockProjects", 2, local.lockProjects) ||
+                 parser.option("/checkTargets", 2, local.checkTargets) ||
+                 parser.option("/prompt", 5, local.prompt) ||
+                 parser.option("/display", 2, local.display);
+        },
+        help);
+    if (projectWord != nullptr)
+      project = qualifiedProjectName(projectWord);
     if (toolWord != nullptr)
       toolName = toolWord;
     options = copyOptions(local);

@@ -1,5 +1,6 @@
 // IPHMMakeOptionsMgr: DezoViru options, their command line and stored form.
 #include "iphmmopt.hpp"
+#include "option_words.hpp"
 
 #include <iphcmdp.hpp>
 #include <iphfsys.hpp>
@@ -40,12 +41,6 @@ void copyNames(IPHMMakeOptions &a, uint16_t count, char *const *names) {
     a.actionNames[i] = duplicate(names[i]);
 }
 
-bool lastComponentHasExtension(const IString &name) {
-  const std::string_view text = name.view();
-  const size_t slash = text.find_last_of("\\/:");
-  const std::string_view last = slash == text.npos ? text : text.substr(slash + 1);
-  return last.find('.') != last.npos;
-}
 } // namespace
 
 IPHMMakeOptionsMgr::IPHMMakeOptionsMgr() : options(null()) {
@@ -201,37 +196,25 @@ void IPHMMakeOptionsMgr::parseThis(IPHCommandParser &parser, IString &project,
   options = null();
   help = 0;
   try {
-    if (parser.count() > 0) {
-      parser.first();
-      for (;;) {
-        if (parser.optionAndParameter("/project", 5, projectWord) ||
-            parser.optionAndParameterSet("/action", 2, local.actionCount, local.actionNames) ||
-            parser.option("/genMakeFile", 5, local.genMakeFile) ||
-            parser.option("/genForce", 5, local.genForce) ||
-            parser.optionOrParameter("/genDepFile", 5, local.genDepFile, local.depFileExt) ||
-            parser.optionAndParameter("/genScript", 5, local.genScript) ||
-            parser.option("/prompt", 5, local.prompt) ||
-            parser.option("/display", 2, local.display)) {
-        } else if (parser.optionHelp()) {
-          help = 1;
-        } else {
-          parser.optionInvalid();
-        }
-        if (parser.last())
-          break;
-        parser.next();
-      }
-    }
+    parseOptionWords(
+        parser,
+        [&] {
+          return parser.optionAndParameter("/project", 5, projectWord) ||
+                 parser.optionAndParameterSet("/action", 2, local.actionCount, local.actionNames) ||
+                 parser.option("/genMakeFile", 5, local.genMakeFile) ||
+                 parser.option("/genForce", 5, local.genForce) ||
+                 parser.optionOrParameter("/genDepFile", 5, local.genDepFile, local.depFileExt) ||
+                 parser.optionAndParameter("/genScript", 5, local.genScript) ||
+                 parser.option("/prompt", 5, local.prompt) ||
+                 parser.option("/display", 2, local.display);
+        },
+        help);
   } catch (...) {
     std::free(local.actionNames);
     throw;
   }
-  if (projectWord != nullptr) {
-    IString full = IPHFileSystem(projectWord, 1).qualifiedName();
-    if (!lastComponentHasExtension(full))
-      full += ".pxp";
-    project = full;
-  }
+  if (projectWord != nullptr)
+    project = qualifiedProjectName(projectWord);
   try {
     options = copyOptions(local);
   } catch (...) {
