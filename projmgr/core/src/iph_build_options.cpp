@@ -31,19 +31,9 @@ constexpr IPHCommandOption IPHBuildOptions::*switches[] = {
 constexpr char *IPHBuildOptions::*texts[] = {
     &IPHBuildOptions::depFileExtension, &IPHBuildOptions::genScript, &IPHBuildOptions::makeCommand};
 
-[[noreturn]] void raiseOutOfMemory() {
-  const IPHMessageText text(12050);
-  ITHROW(IOutOfMemory(text.data()));
-}
+[[noreturn]] void raiseOutOfMemory() { ::raiseOutOfMemory(12050); }
 
-char *duplicate(const char *text) {
-  if (text == nullptr)
-    return nullptr;
-  char *copy = strdup(text);
-  if (copy == nullptr)
-    raiseOutOfMemory();
-  return copy;
-}
+char *duplicate(const char *text) { return duplicateText(text, 12050); }
 
 // A new array of COUNT names into TARGET, which holds none; allocated even
 // for no names when ALWAYS is set.

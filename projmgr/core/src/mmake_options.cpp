@@ -15,19 +15,9 @@
 namespace {
 constexpr unsigned long outOfMemoryMessage = 17394;
 
-[[noreturn]] void raiseOutOfMemory() {
-  const IPHMessageText text(outOfMemoryMessage);
-  ITHROW(IOutOfMemory(text.data()));
-}
+[[noreturn]] void raiseOutOfMemory() { ::raiseOutOfMemory(outOfMemoryMessage); }
 
-char *duplicate(const char *text) {
-  if (text == nullptr)
-    return nullptr;
-  char *copy = strdup(text);
-  if (copy == nullptr)
-    raiseOutOfMemory();
-  return copy;
-}
+char *duplicate(const char *text) { return duplicateText(text, outOfMemoryMessage); }
 
 // A copy of COUNT names into A, which holds none yet.
 void copyNames(IPHMMakeOptions &a, uint16_t count, char *const *names) {

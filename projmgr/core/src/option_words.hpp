@@ -3,7 +3,11 @@
 
 #include <iphcmdp.hpp>
 #include <iphfsys.hpp>
+#include <iphmsg.hpp>
 
+#include <iexcept.hpp>
+
+#include <cstring>
 #include <string_view>
 
 // Offers each word to TAKE, which answers whether an option took it; "/?"
@@ -36,4 +40,20 @@ inline IString qualifiedProjectName(const char *word) {
   if (last.find('.') == last.npos)
     full += ".pxp";
   return full;
+}
+
+// IOutOfMemory with the text of message NUMBER.
+[[noreturn]] inline void raiseOutOfMemory(unsigned long number) {
+  const IPHMessageText text(number);
+  ITHROW(IOutOfMemory(text.data()));
+}
+
+// A malloc'ed copy of TEXT (null stays null); message NUMBER when memory runs out.
+inline char *duplicateText(const char *text, unsigned long number) {
+  if (text == nullptr)
+    return nullptr;
+  char *copy = strdup(text);
+  if (copy == nullptr)
+    raiseOutOfMemory(number);
+  return copy;
 }
