@@ -7,6 +7,7 @@ class PlaceholderOptimizer final : public OptimizerServices {
 public:
   IlBlock *pass_optimizer(IlBlock *first, bool) override { return first; }
   bool opt_in_noopt_list(const char *) override { return false; }
+  IlSymbol *const_pool_lookup(const uint8_t *, int32_t, bool) override { return nullptr; }
 };
 
 PlaceholderOptimizer g_placeholder;

@@ -1,15 +1,14 @@
-// Placeholder transforms and inlining: the IL stays as it is.
+// Placeholder Transform #2 and inlining: the IL stays as it is.
 #include "il/transforms.h"
 
 namespace {
 
 class PlaceholderTransforms final : public TransformServices {
 public:
-  void lift_calls(IlNode *, IlBlock *) override {}
-  void pass_transform1(IlBlock *) override {}
   void pass_transform2(IlBlock *) override {}
   KeptProc *pass_inlining() override { return nullptr; }
   bool inl_expand_call(IlNode *, KeptProc *) override { return false; }
+  void inl_record_call(IlSymbol *, IlSymbol *) override {}
 };
 
 PlaceholderTransforms g_placeholder;

@@ -72,6 +72,31 @@ IlSymbol *RecordingServices::sym_new_temporary(IlSymbol *procedure, uint8_t data
   return t;
 }
 
+IlSymbol *RecordingServices::const_pool_lookup(const uint8_t *value, int32_t size, bool create) {
+  std::string name = "fc" + std::to_string(size) + "_";
+  static const char hex[] = "0123456789abcdef";
+  for (int32_t i = size - 1; i >= 0; --i) {
+    name += hex[value[i] >> 4];
+    name += hex[value[i] & 15];
+  }
+  IlSymbol *s = sym_lookup(name.c_str(), static_cast<uint16_t>(name.size()), nullptr, false);
+  if (s != nullptr || !create)
+    return s;
+  s = sym_create(name.c_str(), static_cast<uint16_t>(name.size()), 11, size, 6);
+  s->flags |= 0x00000010; // a constant item
+  log("const_pool_lookup " + name);
+  return s;
+}
+
+bool RecordingServices::sym_layout_parameter(IlSymbol *, IlSymbol *parameter) {
+  log("sym_layout_parameter " + std::string(sym_name_cstr(parameter)));
+  return true;
+}
+
+void RecordingServices::inl_record_call(IlSymbol *, IlSymbol *callee) {
+  log("inl_record_call " + std::string(sym_name_cstr(callee)));
+}
+
 void reset_all() {
   set_select_services(nullptr);
   set_machine_services(nullptr);

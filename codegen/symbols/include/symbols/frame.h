@@ -15,6 +15,9 @@ public:
   // A new temporary of the procedure.
   virtual IlSymbol *sym_new_temporary(IlSymbol *procedure, uint8_t data_type, int32_t size) = 0;
   virtual int32_t frame_size_estimate(IlSymbol *procedure) = 0;
+  // Gives a parameter of the procedure its place (parameter statements, in
+  // order); false while parameters have no place, and the unit is refused.
+  virtual bool sym_layout_parameter(IlSymbol *, IlSymbol *) { return false; }
 };
 
 // Gives an automatic item its frame offset below the frame base.

@@ -68,6 +68,8 @@ struct ProcExt {
   uint32_t parm_area_size;
   uint16_t parm_count;
   uint8_t linkage;
+  IlSymbol *result_param; // the hidden result-address parameter
+  uint16_t arg_bytes;     // argument bytes of the calls (linkage flag 0x02)
   // Procedure records only.
   IlSymbol *autos;
   int32_t frame_size;
@@ -125,6 +127,7 @@ struct IlSymbol {
   uint32_t alias_index;
   IlSymbol *parent;
   IlSymbol *import_pointer;
+  IlSymbol *base; // a based item's pointer variable
   IlSymbol *next_member;
   uint32_t pending_base;
   uint32_t writer_index;

@@ -113,12 +113,15 @@ public:
   // OptimizerServices
   IlBlock *pass_optimizer(IlBlock *first, bool prepass) override;
   bool opt_in_noopt_list(const char *name) override { return noopt.count(name) != 0; }
+  // A constant item named "fc<size>_<hex bytes>" per value, made on request.
+  IlSymbol *const_pool_lookup(const uint8_t *value, int32_t size, bool create) override;
 
   // FrameServices
   void prepare_storage(IlSymbol *) override { log("prepare_storage"); }
   void finish_storage(IlSymbol *) override { log("finish_storage"); }
   IlSymbol *sym_new_temporary(IlSymbol *procedure, uint8_t data_type, int32_t size) override;
   int32_t frame_size_estimate(IlSymbol *) override { return frame_estimate; }
+  bool sym_layout_parameter(IlSymbol *, IlSymbol *parameter) override;
 
   // TransformServices
   void lift_calls(IlNode *, IlBlock *) override {}
@@ -126,6 +129,7 @@ public:
   void pass_transform2(IlBlock *) override { log("pass_transform2"); }
   KeptProc *pass_inlining() override { return nullptr; }
   bool inl_expand_call(IlNode *, KeptProc *) override { return false; }
+  void inl_record_call(IlSymbol *, IlSymbol *callee) override;
 
   // PrologueServices
   void emit_unit_prologue_object() override { log("emit_unit_prologue_object"); }

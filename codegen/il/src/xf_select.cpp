@@ -1,0 +1,300 @@
+// Select statements: a chain of tests in source order at level 1, a search
+// tree over the sorted case values at levels 2 and 3.
+#include "il/transform1.h"
+
+#include "driver/options.h"
+#include "il/il.h"
+#include "opt/lists.h"
+#include "symbols/frame.h"
+#include "symbols/symbol.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct CaseRange {
+  int64_t low;
+  int64_t high;
+  IlSymbol *label;
+};
+
+// Appends statements after a point, opening a new block for each label.
+struct Emitter {
+  IlBlock *block;
+  IlNode *at;
+
+  void put(IlNode *s) {
+    il_insert_after(s, at);
+    at = s;
+  }
+  void label(IlSymbol *l) {
+    IlNode *s = il_new_label_stmt(l);
+    s->next = nullptr;
+    s->prev = s;
+    IlBlock *nb = il_new_block();
+    nb->first = s;
+    IlBlock *first = block;
+    while (first->prev != nullptr && first->prev->next == first)
+      first = first->prev;
+    nb->next = block->next;
+    nb->prev = block;
+    if (block->next != nullptr)
+      block->next->prev = nb;
+    else
+      first->prev = nb;
+    block->next = nb;
+    block = nb;
+    at = s;
+  }
+  void jump(uint8_t op, IlNode *condition, IlSymbol *target) {
+    IlNode *j = xf_new(op, 1, 4, 4);
+    j->symbol = target;
+    xf_set_operand(j, 0, condition);
+    il_compute_height(j);
+    put(j);
+  }
+  void go(IlSymbol *target) {
+    IlNode *j = il_new_jump(target);
+    put(j);
+  }
+};
+
+IlNode *compare(uint8_t op, IlNode *a, IlNode *b) {
+  IlNode *r = xf_new(op, 2, 6, 1);
+  xf_set_operand(r, 0, a);
+  xf_set_operand(r, 1, b);
+  il_compute_height(r);
+  return r;
+}
+
+IlNode *as_type(IlNode *n, uint8_t data_type) {
+  return n->data_type == data_type ? n : xf_convert(n, data_type, n->size);
+}
+
+int64_t case_low(const IlNode *c) {
+  if (c->size == 8)
+    return int64_t(uint32_t(c->value1)) | int64_t(c->value2) << 32;
+  return c->value1;
+}
+
+int64_t case_high(const IlNode *c) {
+  if (c->size == 8)
+    return int64_t(uint32_t(il_value3(c))) | int64_t(il_value4(c)) << 32;
+  return c->value2;
+}
+
+void become_label(IlNode *s, IlSymbol *l) {
+  s->opcode = 33;
+  s->symbol = l;
+  s->data_type = 4;
+  s->size = 4;
+  s->operand_count = 0;
+  if (LabelExt *e = l->label())
+    e->statement = s;
+}
+
+// The tests of one range against `selector` (a fresh node per use).
+class Tests {
+public:
+  Tests(Emitter &e, IlSymbol *temp, IlNode *shared, bool moves)
+      : e_(e), temp_(temp), shared_(shared), moves_(moves) {}
+  int64_t base = 0;
+  bool bases_moved = false;
+
+  IlNode *selector() {
+    if (temp_ == nullptr)
+      return xf_use(shared_);
+    IlNode *r = xf_new(30, 0, temp_->data_type, temp_->size);
+    r->symbol = temp_;
+    r->sym_class = temp_->storage_class;
+    xf_alias(r, temp_, ALIAS_READ);
+    return r;
+  }
+  void value(const CaseRange &r, IlSymbol *less) {
+    int32_t size = temp_ != nullptr ? temp_->size : shared_->size;
+    if (less != nullptr)
+      e_.jump(9, compare(22, xf_constant(r.low - base, 5, size), as_type(selector(), 5)), less);
+    e_.jump(9, compare(18, xf_constant(r.low - base, 6, size), selector()), r.label);
+  }
+  void range(const CaseRange &r, IlSymbol *less) {
+    int64_t amount = r.low - base;
+    IlNode *rebased;
+    if (moves_ && amount != 0) {
+      IlNode *sum = rebase(selector(), amount);
+      IlNode *store = xf_new(12, 1, temp_->data_type, temp_->size);
+      store->symbol = temp_;
+      store->sym_class = temp_->storage_class;
+      xf_alias(store, temp_, ALIAS_WRITTEN);
+      xf_set_operand(store, 0, sum);
+      il_compute_height(store);
+      e_.put(store);
+      base = r.low;
+      bases_moved = true;
+      amount = 0;
+    }
+    int32_t size = temp_ != nullptr ? temp_->size : shared_->size;
+    if (less != nullptr)
+      e_.jump(9, compare(22, xf_constant(0, 5, size), as_type(rebase(selector(), amount), 5)),
+              less);
+    rebased = as_type(rebase(selector(), amount), 6);
+    e_.jump(8, compare(20, xf_constant(r.high - r.low, 6, size), rebased), r.label);
+  }
+
+private:
+  static IlNode *rebase(IlNode *sel, int64_t amount) {
+    if (amount == 0)
+      return sel;
+    if (amount >= INT32_MIN && amount <= INT32_MAX) {
+      IlNode *inc = xf_new(5, 1, sel->data_type, sel->size);
+      inc->value1 = static_cast<int32_t>(-amount);
+      xf_set_operand(inc, 0, sel);
+      il_compute_height(inc);
+      return inc;
+    }
+    IlNode *add = xf_new(13, 2, sel->data_type, sel->size);
+    xf_set_operand(add, 0, xf_constant(-amount, sel->data_type, sel->size));
+    xf_set_operand(add, 1, sel);
+    il_compute_height(add);
+    return add;
+  }
+  Emitter &e_;
+  IlSymbol *temp_;
+  IlNode *shared_;
+  bool moves_;
+};
+
+void emit_test(Tests &t, const CaseRange &r, IlSymbol *less) {
+  if (r.low == r.high)
+    t.value(r, less);
+  else
+    t.range(r, less);
+}
+
+} // namespace
+
+IlNode *xf_select(IlNode *s, IlBlock *block) {
+  bool tree = backend_options.opt_level >= 2;
+  IlSymbol *end = sym_new_block_label();
+  IlSymbol *deflt = nullptr;
+  IlSymbol *current = nullptr;
+  std::vector<CaseRange> ranges;
+  int nest = 0;
+  IlBlock *b = block;
+  for (IlNode *st = s->next;;) {
+    if (st == nullptr) {
+      b = b->next;
+      if (b == nullptr)
+        break;
+      st = b->first;
+      continue;
+    }
+    IlNode *next = st->next;
+    if (st->opcode == 88) {
+      ++nest;
+    } else if (st->opcode == 89 && nest > 0) {
+      --nest;
+    } else if (st->opcode == 89) {
+      become_label(st, end);
+      if (LabelExt *e = end->label())
+        e->label_flags |= 0x04;
+      break;
+    } else if (st->opcode == 90 && nest == 0) {
+      IlNode *prev = st->prev != nullptr && st->prev->next == st ? st->prev : nullptr;
+      IlSymbol *l;
+      if (prev != nullptr && prev->opcode == 33 && prev->symbol != nullptr) {
+        l = prev->symbol; // the alternative's label so far: values share it
+        il_unlink_stmt(prev, b);
+        il_release_node(prev, false);
+      } else {
+        l = sym_new_block_label();
+      }
+      uint8_t kind = st->data_type;
+      int64_t low = case_low(st), high = kind == 3 ? case_high(st) : low;
+      become_label(st, l);
+      if (kind == 1)
+        deflt = l;
+      else
+        ranges.push_back({low, high, l});
+      current = l;
+    } else if (st->opcode == 91 && nest == 0) {
+      IlNode *prev = st->prev != nullptr && st->prev->next == st ? st->prev : nullptr;
+      if (prev != nullptr && prev->opcode == 33 && prev->symbol == current)
+        for (CaseRange &r : ranges)
+          if (r.label == current)
+            r.label = end; // an empty alternative goes straight to the end
+      st->opcode = 10;
+      st->symbol = end;
+      st->data_type = 4;
+      st->size = 4;
+      st->operand_count = 0;
+    }
+    st = next;
+  }
+  if (deflt == nullptr)
+    deflt = end;
+  IlNode *sel = s->operands[0];
+  Emitter e{block, s};
+  if (!tree) {
+    Tests t(e, nullptr, sel, false);
+    for (const CaseRange &r : ranges)
+      emit_test(t, r, nullptr);
+    e.go(deflt);
+    s->opcode = 52;
+    s->data_type = sel->data_type;
+    s->size = sel->size;
+    return s;
+  }
+  ranges.erase(std::remove_if(ranges.begin(), ranges.end(),
+                              [&](const CaseRange &r) { return r.label == deflt; }),
+               ranges.end());
+  std::stable_sort(ranges.begin(), ranges.end(),
+                   [](const CaseRange &a, const CaseRange &b) { return a.low < b.low; });
+  std::vector<CaseRange> merged;
+  for (const CaseRange &r : ranges) {
+    if (!merged.empty() && merged.back().label == r.label && merged.back().high + 1 == r.low)
+      merged.back().high = r.high;
+    else
+      merged.push_back(r);
+  }
+  IlSymbol *temp = frame_services().sym_new_temporary(cur_proc, sel->data_type, sel->size);
+  s->opcode = 12;
+  s->symbol = temp;
+  s->sym_class = temp->storage_class;
+  s->data_type = sel->data_type;
+  s->size = sel->size;
+  xf_alias(s, temp, ALIAS_WRITTEN);
+  Tests t(e, temp, nullptr, true);
+  struct Part {
+    size_t begin, end;
+    IlSymbol *label;
+    int64_t base;
+  };
+  std::vector<Part> stack{{0, merged.size(), nullptr, 0}};
+  while (!stack.empty()) {
+    Part p = stack.back();
+    stack.pop_back();
+    if (p.label != nullptr)
+      e.label(p.label);
+    t.base = p.base;
+    size_t count = p.end - p.begin;
+    if (count > 3) {
+      size_t m = p.begin + (count - 1) / 2;
+      IlSymbol *low = sym_new_block_label();
+      emit_test(t, merged[m], low);
+      stack.push_back({p.begin, m, low, t.base});
+      stack.push_back({m + 1, p.end, nullptr, t.base});
+      continue;
+    }
+    for (size_t i = p.begin; i < p.end; ++i)
+      emit_test(t, merged[i], nullptr);
+    e.go(deflt);
+  }
+  if ((t.bases_moved || sel->opcode != 30) && sel->size < 8) {
+    block->flags |= 0x04;
+    temp->flags |= 0x1000;
+    if (t.bases_moved)
+      temp->flags |= 0x2000;
+  }
+  return s;
+}

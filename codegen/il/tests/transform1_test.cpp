@@ -1,0 +1,987 @@
+// Transform #1: tree rewrites, entries, returns, calls and stores, checked
+// through the IL printer on hand-built procedures.
+#include "cgtest/support.h"
+
+#include "driver/options.h"
+#include "il/il.h"
+#include "il/lli.h"
+#include "il/transform1.h"
+#include "opt/lists.h"
+#include "opt/tree_utils.h"
+#include "symbols/pool.h"
+#include "symbols/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+namespace {
+
+// Recording fakes with a linkage table and a result-in-memory answer per routine.
+class Fakes : public cgtest::RecordingServices {
+public:
+  LinkageDesc rows[40]{};
+  std::set<const IlSymbol *> in_memory;
+  const LinkageDesc *linkage(uint32_t index) override { return &rows[index < 40 ? index : 0]; }
+  bool sym_register_size(const IlSymbol *routine, int32_t *size) override {
+    if (size)
+      *size = routine && routine->type_desc ? int32_t(routine->type_desc->size) : 0;
+    return in_memory.count(routine) != 0;
+  }
+  bool sym_scalar_size(const IlSymbol *routine, int32_t *size) override {
+    return sym_register_size(routine, size);
+  }
+};
+
+class Transform1 : public ::testing::Test {
+protected:
+  void SetUp() override {
+    cgtest::reset_all();
+    fake.install();
+    pool_init();
+    sym_init();
+    xf_reset();
+    backend_options.opt_level = 2;
+    backend_options.target = 3;
+    backend_options.listing_wanted = true; // generated names in the printout
+    proc = routine("p", 5, 4, 31);
+    cur_proc = entry_proc = proc;
+    block = il_new_block();
+    block->prev = block;
+    first_ = block;
+  }
+  void TearDown() override {
+    xf_reset();
+    cgtest::reset_all();
+  }
+
+  IlSymbol *variable(const char *name, uint8_t dt = 5, int32_t size = 4, uint8_t cls = 4) {
+    SymDeclaration d;
+    d.number = ++number;
+    d.name = name;
+    d.name_length = static_cast<uint16_t>(std::strlen(name));
+    d.storage_class = cls;
+    d.data_type = dt;
+    d.size = size;
+    return sym_declare(d);
+  }
+  IlSymbol *routine(const char *name, uint8_t result_type, int32_t result_size, uint8_t linkage) {
+    IlSymbol *r = sym_find_or_add_external(name, static_cast<uint16_t>(std::strlen(name)), 10,
+                                           linkage, result_size, result_type);
+    return r;
+  }
+  static IlNode *n(uint8_t op, uint8_t dt, int32_t size, std::initializer_list<IlNode *> ops = {},
+                   IlSymbol *sym = nullptr) {
+    IlNode *x = il_new_node(op, static_cast<uint16_t>(std::max<size_t>(ops.size(), 2)));
+    x->data_type = dt;
+    x->size = size;
+    x->symbol = sym;
+    int i = 0;
+    for (IlNode *o : ops) {
+      x->operands[i++] = o;
+      ++o->use_count;
+      ++o->ref_count;
+    }
+    x->operand_count = static_cast<uint16_t>(ops.size());
+    il_compute_height(x);
+    return x;
+  }
+  static IlNode *k(int32_t v, uint8_t dt = 5, int32_t size = 4) {
+    IlNode *c = n(27, dt, size);
+    c->value1 = v;
+    c->value2 = v < 0 && dt != 6 ? -1 : 0;
+    return c;
+  }
+  static IlNode *load(IlSymbol *s) { return n(30, s->data_type, s->size, {}, s); }
+  static IlNode *call(IlSymbol *f, std::initializer_list<IlNode *> args, uint16_t room = 0) {
+    IlNode *c = il_new_node(39, static_cast<uint16_t>(std::max<size_t>(args.size() + room, 2)));
+    c->symbol = f;
+    c->sym_class = 0;
+    c->data_type = f->type_desc ? f->type_desc->data_type : 16;
+    c->size = f->type_desc ? int32_t(f->type_desc->size) : 0;
+    int i = 0;
+    for (IlNode *o : args) {
+      c->operands[i++] = o;
+      ++o->use_count;
+      ++o->ref_count;
+    }
+    c->operand_count = static_cast<uint16_t>(args.size());
+    il_compute_height(c);
+    return c;
+  }
+  // Appends a statement (counts 1) to the current block.
+  IlNode *stmt(IlNode *s) {
+    s->use_count = s->ref_count = 1;
+    il_append_stmt(&block->first, s);
+    return s;
+  }
+  IlBlock *add_block() {
+    IlBlock *b = il_new_block();
+    IlBlock *last = first_block()->prev;
+    last->next = b;
+    b->prev = last;
+    first_block()->prev = b;
+    block = b;
+    return b;
+  }
+  IlBlock *first_block() { return first_; }
+  IlBlock *block_of(int index) {
+    IlBlock *b = first_;
+    while (index-- > 0)
+      b = b->next;
+    return b;
+  }
+  std::string run() {
+    pass_transform1(first_);
+    std::string out;
+    for (IlBlock *b = first_; b != nullptr; b = b->next) {
+      if (b != first_)
+        out += "--\n";
+      out += cgtest::il_print_list(b->first);
+    }
+    return out;
+  }
+  // Walks one tree as the statement eval(tree) and answers the new operand.
+  IlNode *walk(IlNode *tree) {
+    IlNode *e = stmt(n(52, tree->data_type, tree->size, {tree}));
+    tree->use_count = tree->ref_count = 1;
+    run();
+    return e->operands[0];
+  }
+
+  Fakes fake;
+  uint32_t number = 0;
+  IlSymbol *proc = nullptr;
+  IlBlock *block = nullptr;
+  IlBlock *first_ = nullptr;
+};
+
+TEST_F(Transform1, TreeRewrites) {
+  IlSymbol *a = variable("a");
+  // subtract-immediate becomes add-immediate of the negated value
+  IlNode *sub = n(4, 5, 4, {load(a)});
+  sub->value1 = 7;
+  IlNode *r = walk(sub);
+  EXPECT_EQ(cgtest::il_print(r), "addi#-7(load[a])");
+}
+
+TEST_F(Transform1, ConversionsOfConstantsAndOfTheirOwnType) {
+  IlSymbol *a = variable("a");
+  IlNode *same = walk(n(65, 5, 4, {load(a)}));
+  EXPECT_EQ(cgtest::il_print(same), "load[a]");
+  IlNode *c300 = walk(n(65, 5, 1, {k(300)}));
+  EXPECT_EQ(c300->opcode, 27);
+  EXPECT_EQ(c300->value1, 44);
+  EXPECT_EQ(c300->value2, 0);
+  IlNode *cff = walk(n(65, 5, 1, {k(0xFF)}));
+  EXPECT_EQ(cff->value1, -1);
+  EXPECT_EQ(cff->value2, -1);
+  IlNode *to22 = walk(n(65, 22, 2, {k(3)})); // 16-bit addresses are not folded
+  EXPECT_EQ(cgtest::il_print(to22), "cvt(const#3)");
+}
+
+TEST_F(Transform1, SharedConversionAddsAUseToItsOperand) {
+  IlSymbol *a = variable("a"), *b = variable("b"), *c = variable("c");
+  IlNode *x = load(a);
+  IlNode *cvt = n(65, 5, 4, {x});
+  stmt(n(12, 5, 4, {cvt}, b));
+  stmt(n(12, 5, 4, {cvt}, c));
+  EXPECT_EQ(run(), "store[b](load[a])\nstore[c](load[a])\n");
+  EXPECT_EQ(x->use_count, 2);
+  EXPECT_EQ(x->ref_count, 2);
+  EXPECT_EQ(lli_replacements, nullptr); // the second parent consumed the cell
+}
+
+TEST_F(Transform1, AddressAddPutsTheAddressSecondAndFrontEndAddressesGetTheirFlag) {
+  IlSymbol *a = variable("a");
+  IlNode *addr = n(28, 4, 4, {}, a);
+  addr->value1 = 9;
+  IlNode *sum = walk(n(94, 4, 4, {addr, k(8)}));
+  EXPECT_EQ(cgtest::il_print(sum), "aadd(const#8,addr[a])");
+  EXPECT_EQ(sum->operands[1]->flags & 0x80000000u, 0x80000000u);
+  EXPECT_EQ(sum->operands[1]->value1, 0);
+}
+
+TEST_F(Transform1, LogicalNotAndRelationsAsValues) {
+  IlSymbol *a = variable("a"), *b = variable("b"), *r = variable("r");
+  IlNode *s1 = stmt(n(12, 5, 4, {n(3, 5, 4, {load(a)})}, r));
+  IlNode *s2 = stmt(n(12, 5, 4, {n(13, 5, 4, {n(20, 5, 4, {load(a), load(b)}), load(b)})}, r));
+  EXPECT_EQ(run(), "store[r](cvt(eq(const#0,load[a])))\n"
+                   "store[r](add(cvt(lt(load[a],load[b])),load[b]))\n");
+  IlNode *eq = s1->operands[0]->operands[0];
+  EXPECT_EQ(eq->data_type, 6);
+  EXPECT_EQ(eq->size, 1);
+  EXPECT_EQ(eq->operands[0]->size, 4); // the zero has the operand's size
+  IlNode *cvt = s2->operands[0]->operands[0];
+  EXPECT_EQ(cvt->data_type, 5);
+  EXPECT_EQ(cvt->size, 4);
+  EXPECT_EQ(cvt->operands[0]->data_type, 6);
+}
+
+TEST_F(Transform1, SharedRelationTheOtherParentTakesTheConversion) {
+  IlSymbol *a = variable("a"), *b = variable("b"), *r = variable("r");
+  IlNode *rel = n(18, 5, 4, {load(a), load(b)});
+  IlNode *s1 = stmt(n(12, 5, 4, {rel}, r));
+  IlNode *s2 = stmt(n(12, 5, 4, {n(13, 5, 4, {rel, k(1)})}, r));
+  run();
+  EXPECT_EQ(s1->operands[0]->opcode, 65);
+  EXPECT_EQ(s2->operands[0]->operands[0], s1->operands[0]); // the same conversion
+  EXPECT_EQ(s1->operands[0]->use_count, 2);
+  EXPECT_EQ(rel->use_count, 1); // only the conversion holds the relation
+  EXPECT_EQ(rel->data_type, 6);
+}
+
+TEST_F(Transform1, JumpConditions) {
+  IlSymbol *x = variable("x"), *y = variable("y"), *lbl = sym_new_block_label();
+  IlNode *j1 = stmt(n(9, 4, 4, {load(x)}, lbl));
+  IlNode *j2 = stmt(n(9, 4, 4, {n(3, 5, 4, {load(x)})}, lbl));
+  IlNode *j3 = stmt(n(8, 4, 4, {n(20, 5, 4, {load(x), load(y)})}, lbl));
+  std::string out = run();
+  EXPECT_EQ(cgtest::il_print(j1),
+            "jt[" + std::string(sym_name_cstr(lbl)) + "](ne(const#0,load[x]))");
+  // not x: equal with zero (the walk's rewrite), the relation kept without its conversion
+  EXPECT_EQ(cgtest::il_print(j2->operands[0]), "eq(const#0,load[x])");
+  EXPECT_EQ(cgtest::il_print(j3->operands[0]), "lt(load[x],load[y])");
+  for (IlNode *j : {j1, j2, j3}) {
+    EXPECT_EQ(j->operands[0]->data_type, 6) << out;
+    EXPECT_EQ(j->operands[0]->size, 1);
+    EXPECT_EQ(j->operands[0]->use_count, 1);
+  }
+}
+
+TEST_F(Transform1, LogicalNotOfAnEightByteFloat) {
+  IlSymbol *f = variable("f", 11, 8);
+  IlNode *e = walk(n(3, 5, 4, {load(f)}));
+  EXPECT_EQ(cgtest::il_print(e), "cvt(eq(cvt(load[fc4_00000000]),load[f]))");
+  IlNode *zero = e->operands[0]->operands[0];
+  EXPECT_EQ(zero->data_type, 11);
+  EXPECT_EQ(zero->size, 8);
+  EXPECT_EQ(zero->operands[0]->size, 4);
+}
+
+TEST_F(Transform1, FloatMinSize) {
+  struct Case {
+    long double value;
+    int want;
+  } cases[] = {{0.0L, 4},        {0.5L, 4},   {0.1L, 16},  {static_cast<long double>(1e300), 8},
+               {1.0L / 0.0L, 8}, {-2.25L, 4}, {1e300L, 16}};
+  for (const Case &c : cases) {
+    uint8_t bytes[10];
+    std::memcpy(bytes, &c.value, 10);
+    EXPECT_EQ(float_min_size(bytes), c.want) << double(c.value);
+  }
+  // 0.1 as a double: its extended form has low 11 significand bits zero.
+  double d = 0.1;
+  long double widened = d;
+  uint8_t bytes[10];
+  std::memcpy(bytes, &widened, 10);
+  EXPECT_EQ(float_min_size(bytes), 8);
+}
+
+TEST_F(Transform1, FloatingConstantOfSize12IsRefused) {
+  IlSymbol *c = variable("c12", 11, 12, 6);
+  c->flags |= 0x00000010;
+  stmt(n(52, 11, 12, {load(c)}));
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(16), "");
+}
+
+TEST_F(Transform1, ImportedVariableAndRoutine) {
+  IlSymbol *v = variable("v"), *pv = variable("__imp_v", 4, 4);
+  v->import_pointer = pv;
+  IlSymbol *f = routine("f", 5, 4, 31), *pf = variable("__imp_f", 4, 4);
+  f->import_pointer = pf;
+  IlNode *ref = load(v);
+  ref->value2 = 12;
+  IlNode *l = walk(ref);
+  EXPECT_EQ(cgtest::il_print(l), "iload[v](load[__imp_v])");
+  EXPECT_EQ(l->value2, 12);
+  EXPECT_EQ(l->operands[0]->data_type, 4);
+
+  IlSymbol *a = variable("a");
+  IlNode *c = stmt(call(f, {load(a)}));
+  std::string out = run();
+  EXPECT_EQ(cgtest::il_print(block->first->next), "icall[f](load[__imp_f],load[a])") << out;
+  (void)c;
+}
+
+TEST_F(Transform1, BuiltinCalls) {
+  IlSymbol *a = variable("a"), *r = variable("r");
+  auto builtin = [&](const char *name) {
+    IlSymbol *b = routine(name, 5, 4, 0);
+    b->attributes |= 0x40;
+    return b;
+  };
+  IlNode *abs = stmt(n(12, 5, 4, {call(builtin("__abs"), {load(a)})}, r));
+  IlNode *labs = stmt(n(12, 5, 4, {call(builtin("__labs"), {load(a)})}, r));
+  IlNode *len = stmt(n(12, 5, 4, {call(builtin("__strlen"), {load(a)})}, r));
+  run();
+  EXPECT_EQ(cgtest::il_print(abs->operands[0]), "abs(load[a])");
+  EXPECT_EQ(abs->operands[0]->symbol, nullptr);
+  EXPECT_EQ(labs->operands[0]->opcode, 1);
+  EXPECT_EQ(cgtest::il_print(len->operands[0]), "call[__strlen](load[a])");
+}
+
+TEST_F(Transform1, AllocaOfZeroLeavesTheProcedureInlinable) {
+  IlSymbol *al = routine("__alloca", 4, 4, 0);
+  al->attributes |= 0x40;
+  proc->attributes |= 0x2;
+  IlNode *e = stmt(n(52, 4, 4, {call(al, {k(0)})}));
+  run();
+  EXPECT_EQ(cgtest::il_print(e), "eval(alloca(const#0))");
+  EXPECT_EQ(proc->attributes & 0x2, 0x2u);
+  EXPECT_EQ(proc_flag_word(proc->proc()) & PF_ALLOCA, 0u);
+}
+
+TEST_F(Transform1, AllocaOfASizeAndParmdwords) {
+  IlSymbol *a = variable("a");
+  IlSymbol *al = routine("__alloca", 4, 4, 0);
+  al->attributes |= 0x40;
+  IlSymbol *pd = routine("__parmdwords", 5, 4, 0);
+  pd->attributes |= 0x40;
+  proc->attributes |= 0x2 | 0x1; // a secondary entry of entry_proc
+  IlSymbol *primary = routine("primary", 5, 4, 31);
+  entry_proc = primary;
+  primary->attributes |= 0x2;
+  stmt(n(52, 4, 4, {call(al, {n(65, 5, 4, {load(a)})})}));
+  stmt(n(52, 5, 4, {call(pd, {})}));
+  run();
+  for (IlSymbol *s : {proc, primary}) {
+    EXPECT_EQ(proc_flag_word(s->proc()) & (PF_ALLOCA | PF_PARMDWORDS), PF_ALLOCA | PF_PARMDWORDS);
+    EXPECT_EQ(s->attributes & 0x2, 0u);
+  }
+}
+
+TEST_F(Transform1, StrlenSharedBecomesLengthMinusOneForTheOtherParent) {
+  IlSymbol *a = variable("a"), *r = variable("r"), *q = variable("q");
+  IlSymbol *sl = routine("__strlen", 6, 4, 0);
+  sl->attributes |= 0x40;
+  IlNode *c = call(sl, {load(a)});
+  stmt(n(12, 6, 4, {c}, r));
+  IlNode *s2 = stmt(n(12, 6, 4, {c}, q));
+  run();
+  EXPECT_EQ(cgtest::il_print(s2->operands[0]), "addi#-1(call[__strlen](load[a]))");
+  EXPECT_EQ(s2->operands[0]->use_count, 1);
+  EXPECT_EQ(s2->operands[0]->operands[0]->use_count, 2);
+}
+
+TEST_F(Transform1, SharedNodeIsWalkedOnceAndAReplacedOneIsPickedUp) {
+  IlSymbol *a = variable("a"), *r = variable("r"), *q = variable("q");
+  IlNode *sub = n(4, 5, 4, {load(a)}); // becomes addi in place
+  sub->value1 = 3;
+  IlNode *mul = n(16, 5, 4, {sub, k(2)});
+  stmt(n(12, 5, 4, {mul}, r));
+  stmt(n(12, 5, 4, {mul}, q));
+  std::string out = run();
+  EXPECT_EQ(out, "store[r](mul(addi#-3(load[a]),const#2))\n"
+                 "store[q](mul(addi#-3(load[a]),const#2))\n");
+  EXPECT_EQ(xf_shared_visits, nullptr);
+  IlNode *rel = n(22, 5, 4, {load(a), load(r)});
+  stmt(n(12, 5, 4, {rel}, r));
+  IlNode *s = stmt(n(12, 5, 4, {rel}, q));
+  run();
+  EXPECT_EQ(s->operands[0]->opcode, 65);
+  EXPECT_EQ(s->operands[0]->use_count, 2);
+  EXPECT_EQ(s->operands[0]->ref_count, 2);
+}
+
+TEST_F(Transform1, CallsIntoDeeperLevelsAndArgumentBytes) {
+  IlSymbol *inner = routine("inner", 16, 0, 3);
+  inner->level = 2;
+  proc->level = 1;
+  IlSymbol *far = routine("far16", 16, 0, 5);
+  fake.rows[5].first_flags = 0x02;
+  stmt(call(inner, {}));
+  stmt(call(far, {k(1, 5, 2), k(2, 5, 4), k(3, 5, 1)}));
+  run();
+  EXPECT_EQ(proc_flag_word(proc->proc()) & (PF_NESTED | PF_CALLS_DEEPER | PF_ARG_BYTES),
+            PF_NESTED | PF_CALLS_DEEPER | PF_ARG_BYTES);
+  EXPECT_EQ(proc->proc()->arg_bytes, 2 + 4 + 2);
+}
+
+TEST_F(Transform1, HiddenArgumentPlacement) {
+  IlSymbol *f = routine("f", 13, 12, 3), *g = routine("g", 13, 12, 4);
+  fake.rows[4].first_flags = 0x01;
+  IlSymbol *t = variable("t", 13, 12);
+  struct Case {
+    IlSymbol *callee;
+    int args;
+    bool indirect;
+    const char *want;
+  } cases[] = {
+      {f, 2, false, "call[f](addr[t],const#1,const#2)"},
+      {g, 2, false, "call[g](const#1,const#2,addr[t])"},
+      {f, 0, false, "call[f](addr[t])"},
+      {f, 2, true, "icall[f](const#9,addr[t],const#1,const#2)"},
+  };
+  for (const Case &c : cases) {
+    IlNode *x = c.args ? call(c.callee, {k(1), k(2)}, 1) : call(c.callee, {}, 1);
+    if (c.indirect) {
+      IlNode *y = il_new_node(41, 4);
+      il_copy_node(y, x);
+      y->opcode = 41;
+      y->operands[0] = k(9);
+      y->operands[1] = x->operands[0];
+      y->operands[2] = x->operands[1];
+      y->operand_count = 3;
+      x = y;
+    }
+    uint16_t before = c.callee->proc()->parm_count;
+    IlNode *address = n(29, 4, 4, {}, t);
+    xf_add_argument(x, address);
+    EXPECT_EQ(cgtest::il_print(x), c.want);
+    EXPECT_EQ(address->use_count, 1);
+    EXPECT_EQ(c.callee->proc()->parm_count, before + 1);
+    EXPECT_EQ(proc_flag_word(c.callee->proc()) & PF_HIDDEN_ARG, PF_HIDDEN_ARG);
+  }
+}
+
+TEST_F(Transform1, SetjmpSplits) {
+  IlSymbol *sj = routine("setjmp", 5, 4, 3), *a = variable("a"), *r = variable("r");
+  proc_set_flags(sj->proc(), PF_SETJMP);
+  stmt(call(sj, {load(a)}));
+  stmt(n(12, 5, 4, {k(1)}, r));
+  stmt(n(52, 5, 4, {call(sj, {load(a)})}));
+  stmt(n(12, 5, 4, {k(2)}, r));
+  stmt(n(12, 5, 4, {n(13, 5, 4, {call(sj, {load(a)}), k(1)})}, r));
+  std::string out = run();
+  // Two splits: after the call statement, and after the store of the
+  // evaluated call into a temporary; the call inside a sum splits nothing.
+  IlBlock *second = first_block()->next;
+  ASSERT_NE(second, nullptr) << out;
+  ASSERT_NE(second->next, nullptr) << out;
+  EXPECT_EQ(second->flags & 0x40, 0x40);
+  EXPECT_EQ(second->first->opcode, 63);
+  EXPECT_EQ(second->first->symbol->label()->label_flags & 0x40, 0x40u);
+  EXPECT_EQ(second->first->symbol->label()->statement, second->first);
+  EXPECT_EQ(second->next->next, nullptr);
+  EXPECT_EQ(first_block()->prev, second->next);
+  IlNode *store = il_last_stmt(second->first);
+  EXPECT_EQ(store->opcode, 12);
+  EXPECT_EQ(store->operands[0], store->prev->operands[0]); // eval and store share the call
+  EXPECT_EQ(store->operands[0]->use_count, 2);
+  EXPECT_EQ(proc_flag_word(proc->proc()) & PF_SPLIT, PF_SPLIT);
+  EXPECT_EQ(il_last_stmt(second->next->first)->operands[0]->opcode, 13) << out;
+}
+
+TEST_F(Transform1, FillBecomesMemset) {
+  IlSymbol *buf = variable("buf", 13, 40);
+  IlNode *fill = n(74, 16, 0, {k(40), n(29, 4, 4, {}, buf)});
+  fill->value1 = 0x2A;
+  stmt(fill);
+  EXPECT_EQ(run(), "eval(call[__memset](const#42,const#40,addr[buf]))\n");
+  EXPECT_EQ(block->first->data_type, 5);
+}
+
+TEST_F(Transform1, ParametersInOrderAndTheLineMoves) {
+  fake.rows[31].first_flags = 0x01;
+  IlSymbol *p1 = variable("p1", 5, 4, 2), *p2 = variable("p2", 5, 2, 2);
+  stmt(n(40, 0, 0, {}, proc));
+  stmt(n(11, 5, 4, {}, p1));
+  IlNode *line = stmt(n(37, 0, 2));
+  stmt(n(11, 5, 2, {}, p2));
+  stmt(n(31, 0, 0));
+  std::string out = run();
+  EXPECT_EQ(fake.only({"sym_layout_parameter"}),
+            (std::vector<std::string>{"sym_layout_parameter p1", "sym_layout_parameter p2"}));
+  EXPECT_EQ(block->first, line) << out;
+}
+
+TEST_F(Transform1, ParametersReversedOnlyWithoutLinkageFlags) {
+  struct Case {
+    uint8_t flags;
+    const char *want;
+  } cases[] = {{0x00, "p3 p2 p1"}, {0x01, "p1 p2 p3"}, {0x02, "p1 p2 p3"}};
+  for (const Case &c : cases) {
+    SetUp();
+    fake.rows[31].first_flags = c.flags;
+    stmt(n(40, 0, 0, {}, proc));
+    for (const char *name : {"p1", "p2", "p3"})
+      stmt(n(11, 5, 4, {}, variable(name, 5, 4, 2)));
+    stmt(n(38, 0, 0));
+    run();
+    std::string order;
+    for (IlNode *s = block->first; s != nullptr; s = s->next)
+      if (s->opcode == 11)
+        order += (order.empty() ? "" : " ") + std::string(sym_name_cstr(s->symbol));
+    EXPECT_EQ(order, c.want) << int(c.flags);
+  }
+}
+
+TEST_F(Transform1, HiddenResultParameterComesFirst) {
+  fake.rows[31].first_flags = 0x01;
+  IlSymbol *sp = routine("sp", 13, 12, 31);
+  cur_proc = entry_proc = sp;
+  fake.in_memory.insert(sp);
+  IlSymbol *p1 = variable("p1", 5, 4, 2);
+  stmt(n(40, 0, 0, {}, sp));
+  stmt(n(11, 5, 4, {}, p1));
+  stmt(n(31, 0, 0));
+  run();
+  IlSymbol *hidden = sp->proc()->result_param;
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(hidden->data_type, 4);
+  EXPECT_EQ(block->first->next->symbol, hidden);
+  EXPECT_EQ(block->first->next->next->symbol, p1);
+  EXPECT_EQ(fake.only({"sym_layout_parameter"}).size(), 2u);
+}
+
+TEST_F(Transform1, NestedProcedureGetsParameterLayoutFour) {
+  proc->level = 2;
+  stmt(n(40, 0, 0, {}, proc));
+  stmt(n(31, 0, 0));
+  run();
+  EXPECT_EQ(proc->proc()->parm_area_size, 4u);
+}
+
+TEST_F(Transform1, ReturnValues) {
+  IlSymbol *a = variable("a"), *lbl = sym_new_block_label();
+  // A set-return-value directly before its return stays.
+  stmt(n(40, 0, 0, {}, proc));
+  stmt(n(77, 5, 4, {load(a)}));
+  stmt(n(31, 0, 0));
+  EXPECT_EQ(run(), "entry[p]\ncallval(load[a])\nret\n");
+  EXPECT_EQ(xf_return_temp, nullptr);
+
+  SetUp();
+  a = variable("a");
+  lbl = sym_new_block_label();
+  stmt(n(40, 0, 0, {}, proc));
+  stmt(n(77, 5, 4, {load(a)}));
+  stmt(n(9, 4, 4, {load(a)}, lbl));
+  stmt(n(31, 0, 0));
+  add_block();
+  stmt(il_new_label_stmt(lbl));
+  stmt(n(31, 0, 0));
+  std::string out = run();
+  ASSERT_NE(xf_return_temp, nullptr);
+  std::string t = sym_name_cstr(xf_return_temp);
+  EXPECT_EQ(out, "entry[p]\nstore[" + t + "](load[a])\njt[" + sym_name_cstr(lbl) +
+                     "](ne(const#0,load[a]))\ncallval(load[" + t + "])\nret\n--\nlabel[" +
+                     sym_name_cstr(lbl) + "]\ncallval(load[" + t + "])\nret\n");
+}
+
+TEST_F(Transform1, StructureResults) {
+  fake.rows[31].first_flags = 0x01;
+  IlSymbol *sp = routine("sp", 13, 12, 31), *cf = routine("cf", 13, 12, 31);
+  IlSymbol *s = variable("s", 13, 12);
+  fake.in_memory = {sp, cf};
+  cur_proc = entry_proc = sp;
+  stmt(n(40, 0, 0, {}, sp));
+  stmt(n(77, 13, 12, {load(s)}));
+  stmt(n(31, 0, 0));
+  std::string out = run();
+  std::string h = sym_name_cstr(sp->proc()->result_param);
+  EXPECT_EQ(out, "entry[sp]\nparm[" + h + "]\nistore[" + h + "](load[s],load[" + h +
+                     "])\ncallval[" + h + "](load[" + h + "])\nret\n");
+
+  // return cf(): the caller's result address is passed on.
+  SetUp();
+  fake.rows[31].first_flags = 0x01;
+  sp = routine("sp", 13, 12, 31);
+  cf = routine("cf", 13, 12, 31);
+  fake.in_memory = {sp, cf};
+  cur_proc = entry_proc = sp;
+  stmt(n(40, 0, 0, {}, sp));
+  IlNode *c = call(cf, {k(5)}, 1);
+  stmt(n(52, 13, 12, {c}));
+  stmt(n(77, 13, 12, {n(6, 13, 12, {c})}));
+  stmt(n(31, 0, 0));
+  out = run();
+  h = sym_name_cstr(sp->proc()->result_param);
+  EXPECT_NE(out.find("callval[cf](call[cf](const#5,load[" + h + "]))"), std::string::npos) << out;
+}
+
+TEST_F(Transform1, DiscardedStructureResultGetsATemporary) {
+  IlSymbol *cf = routine("cf", 13, 12, 31);
+  fake.in_memory = {cf};
+  IlNode *c = stmt(n(52, 13, 12, {call(cf, {}, 1)}))->operands[0];
+  run();
+  ASSERT_EQ(c->operand_count, 1);
+  EXPECT_EQ(c->operands[0]->opcode, 29);
+  EXPECT_EQ(c->operands[0]->symbol->data_type, 13);
+  EXPECT_EQ(c->operands[0]->symbol->size, 12);
+  EXPECT_EQ(c->data_type, 4);
+  EXPECT_EQ(block->first->data_type, 4);
+}
+
+TEST_F(Transform1, StoresTable) {
+  IlSymbol *s13 = variable("s13", 13, 4), *s3 = variable("s3", 13, 3), *a = variable("a");
+  IlNode *st4 = stmt(n(12, 13, 4, {load(a)}, s13));
+  IlNode *st3 = stmt(n(12, 13, 3, {load(a)}, s3));
+  run();
+  EXPECT_EQ(st4->data_type, 6);
+  EXPECT_EQ(st4->operands[0]->data_type, 6);
+  EXPECT_EQ(st3->data_type, 13);
+}
+
+TEST_F(Transform1, AggregateResultStoredIntoAVariable) {
+  IlSymbol *cf = routine("cf", 13, 12, 31), *s = variable("s", 13, 12);
+  fake.in_memory = {cf};
+  IlNode *c = call(cf, {k(1)}, 1);
+  stmt(n(52, 13, 12, {c}));
+  stmt(n(12, 13, 12, {n(6, 13, 12, {c})}, s));
+  EXPECT_EQ(run(), "eval(call[cf](addr[s],const#1))\neval(call[cf](addr[s],const#1))\n");
+}
+
+TEST_F(Transform1, ThreadLocalAccesses) {
+  IlSymbol *t = variable("t"), *r = variable("r");
+  t->attributes |= 0x00400000;
+  stmt(n(12, 5, 4, {k(5)}, t));
+  stmt(n(12, 5, 4, {n(13, 5, 4, {load(t), load(t)})}, r));
+  std::string out = run();
+  EXPECT_EQ(out, "eval(call[__getTLSindex])\n"
+                 "istore[t](const#5,aadd(call[__getTLSindex],addr[t]))\n"
+                 "eval(call[__getTLSindex])\n"
+                 "eval(call[__getTLSindex])\n"
+                 "store[r](add(iload[t](aadd(call[__getTLSindex],addr[t])),"
+                 "iload[t](aadd(call[__getTLSindex],addr[t]))))\n");
+  IlNode *store = block->first->next;
+  EXPECT_EQ(store->operands[1]->operands[0], block->first->operands[0]); // one call, two uses
+  EXPECT_EQ(block->first->operands[0]->use_count, 2);
+}
+
+TEST_F(Transform1, BasedVariable) {
+  IlSymbol *ptr = variable("ptr", 4, 4, 2), *bv = variable("bv"), *r = variable("r");
+  bv->base = ptr;
+  IlNode *st = n(12, 5, 4, {k(7)}, bv);
+  st->value2 = 8;
+  stmt(st);
+  IlNode *addr = n(29, 4, 4, {}, bv);
+  addr->value2 = 8;
+  stmt(n(12, 4, 4, {addr}, r));
+  EXPECT_EQ(run(), "istore[bv](const#7,load[ptr])\nstore[r](aadd(const#8,load[ptr]))\n");
+  EXPECT_EQ(block->first->value2, 8);
+}
+
+TEST_F(Transform1, ResultAddressUsedOnceOnlyForTheSameTemporary) {
+  IlSymbol *cf = routine("cf", 13, 12, 31), *x = variable("x", 13, 12), *y = variable("y", 13, 12);
+  fake.in_memory = {cf};
+  IlSymbol *tmp = fake.sym_new_temporary(proc, 13, 12);
+  // tmp = cf(); x = *tmp: x gets the result directly.
+  stmt(n(12, 13, 12, {call(cf, {}, 1)}, tmp));
+  stmt(n(12, 13, 12, {n(6, 13, 12, {load(tmp)})}, x));
+  EXPECT_EQ(run(), "eval(call[cf](addr[x]))\n");
+
+  // tmp = cf(); x = *y: another variable is read; the store into tmp stays.
+  SetUp();
+  cf = routine("cf", 13, 12, 31);
+  x = variable("x", 13, 12);
+  y = variable("y", 13, 12);
+  fake.in_memory = {cf};
+  tmp = fake.sym_new_temporary(proc, 13, 12);
+  stmt(n(12, 13, 12, {call(cf, {}, 1)}, tmp));
+  stmt(n(12, 13, 12, {n(6, 13, 12, {load(y)})}, x));
+  std::string out = run();
+  EXPECT_NE(out.find("store[" + std::string(sym_name_cstr(tmp)) + "](call[cf]"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("load[y]"), std::string::npos) << out;
+}
+
+} // namespace
+
+namespace {
+
+class Checks : public Transform1 {
+protected:
+  IlSymbol *error_routine(bool never_returns = true) {
+    IlSymbol *e = routine("err", 16, 0, 3);
+    if (never_returns)
+      proc_set_flags(e->proc(), PF_NEVER_RETURNS);
+    return e;
+  }
+  IlNode *check(int kind, IlSymbol *target, std::initializer_list<IlNode *> ops) {
+    IlNode *q = stmt(n(96, 16, 0, ops, target));
+    q->value1 = kind;
+    return q;
+  }
+  // A procedure whose last block is a lone return.
+  void last_block() {
+    add_block();
+    stmt(n(31, 0, 0));
+  }
+};
+
+TEST_F(Checks, NullCheckByCallAtLevel3) {
+  backend_options.opt_level = 3;
+  backend_options.chk_nil_by_call = true;
+  IlSymbol *p = variable("p", 4, 4);
+  check(4, error_routine(), {load(p)});
+  last_block();
+  EXPECT_EQ(run(), "call[__CHK_NIL](load[p])\n--\nret\n");
+}
+
+TEST_F(Checks, DivisorCheckByCall) {
+  backend_options.opt_level = 3;
+  backend_options.chk_div_by_call = true;
+  IlSymbol *a = variable("a"), *d = variable("d"), *r = variable("r"), *e8 = variable("e8", 5, 8);
+  struct Case {
+    int size;
+    bool env;
+    bool further;
+    const char *want;
+  } cases[] = {
+      {4, false, false, "call[__CHK_DIV](load[d])\nstore[r](div(load[d],load[a]))\n"},
+      {8, false, false, "jf[@BLBL0](ne(const#0,load[d]))\nstore[r](div(load[d],load[a]))\n"},
+      {8, true, false, "call[__CHK_DIV](load[d])\nstore[r](div(load[d],load[a]))\n"},
+      {4, false, true,
+       "call[__CHK_DIV](load[d])\neval(div(load[d],load[a]))\nstore[a](const#1)\n"
+       "store[r](div(load[d],load[a]))\n"},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    backend_options.opt_level = 3;
+    backend_options.chk_div_by_call = true;
+    a = variable("a", 5, c.size);
+    d = variable("d", 5, c.size);
+    r = variable("r", 5, c.size);
+    (void)e8;
+    if (c.env)
+      ::setenv("OBE_NEW_DIVMOD64", "", 1);
+    else
+      ::unsetenv("OBE_NEW_DIVMOD64");
+    IlSymbol *lbl = sym_new_block_label();
+    IlNode *dv = load(d);
+    check(6, lbl, {n(23, 6, 1, {k(0, 5, c.size), dv})});
+    if (c.further)
+      stmt(n(12, 5, 4, {k(1)}, a));
+    stmt(n(12, 5, c.size, {n(14, 5, c.size, {dv, load(a)})}, r));
+    std::string out = run();
+    std::string got = cgtest::il_print_list(block->first);
+    EXPECT_EQ(got, c.want) << c.size << c.env << c.further;
+  }
+  ::unsetenv("OBE_NEW_DIVMOD64");
+}
+
+TEST_F(Checks, InlineChecksGetOneErrorBlockEachBeforeTheLastBlock) {
+  backend_options.opt_level = 1;
+  IlSymbol *i = variable("i"), *p = variable("p", 4, 4), *err = error_routine();
+  check(2, err, {k(9), load(i)});
+  check(4, err, {load(p)});
+  last_block();
+  std::string out = run();
+  EXPECT_EQ(out, "jt[@BLBL0](lt(const#9,load[i]))\njf[@BLBL1](ne(const#0,load[p]))\n--\n"
+                 "label[@BLBL0]\ncall[err]\nret\n--\nlabel[@BLBL1]\ncall[err]\nret\n--\nret\n");
+  IlNode *cmp = block_of(0)->first->operands[0];
+  EXPECT_EQ(cmp->data_type, 6);
+  EXPECT_EQ(cmp->size, 1);
+  EXPECT_EQ(block_of(1)->first->next->data_type, 16);
+  EXPECT_EQ(il_last_stmt(block_of(1)->first)->value1, 1);
+}
+
+TEST_F(Checks, Refusals) {
+  struct Case {
+    const char *name;
+    int kind;
+    bool symbol;
+    bool never_returns;
+  } cases[] = {{"no symbol", 2, false, true},
+               {"kind 5", 5, true, true},
+               {"returning error routine", 4, true, false}};
+  for (const Case &c : cases) {
+    SetUp();
+    IlSymbol *err = error_routine(c.never_returns);
+    check(c.kind, c.symbol ? err : nullptr, {k(1), k(2)});
+    last_block();
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(16), "") << c.name;
+  }
+}
+
+} // namespace
+
+namespace {
+
+class Selects : public Transform1 {
+protected:
+  // select x: 1, 2, 3 -> r = 1; 4 -> r = 2; 10..20 -> r = 3; [otherwise -> r = 4]; end.
+  void build(bool otherwise, int level) {
+    backend_options.opt_level = static_cast<uint8_t>(level);
+    IlSymbol *x = variable("x"), *r = variable("r");
+    stmt(n(88, 5, 4, {load(x)}));
+    auto alt = [&](std::vector<std::pair<int, int>> values, int kind, int body) {
+      add_block();
+      for (auto [lo, hi] : values) {
+        IlNode *c = stmt(n(90, uint8_t(kind), 4));
+        c->value1 = lo;
+        c->value2 = hi;
+      }
+      stmt(n(12, 5, 4, {k(body)}, r));
+      stmt(n(91, 0, 0));
+    };
+    alt({{1, 1}, {2, 2}, {3, 3}}, 2, 1);
+    alt({{4, 4}}, 2, 2);
+    alt({{10, 20}}, 3, 3);
+    if (otherwise)
+      alt({{0, 0}}, 1, 4);
+    add_block();
+    stmt(n(89, 0, 0));
+    stmt(n(31, 0, 0));
+  }
+};
+
+TEST_F(Selects, Level1KeepsTheTestsInSourceOrder) {
+  build(true, 1);
+  EXPECT_EQ(run(), "eval(load[x])\n"
+                   "jt[@BLBL1](eq(const#1,load[x]))\n"
+                   "jt[@BLBL1](eq(const#2,load[x]))\n"
+                   "jt[@BLBL1](eq(const#3,load[x]))\n"
+                   "jt[@BLBL2](eq(const#4,load[x]))\n"
+                   "jf[@BLBL3](lt(const#10,cvt(addi#-10(load[x]))))\n"
+                   "jmp[@BLBL4]\n"
+                   "--\nlabel[@BLBL1]\nstore[r](const#1)\njmp[@BLBL0]\n"
+                   "--\nlabel[@BLBL2]\nstore[r](const#2)\njmp[@BLBL0]\n"
+                   "--\nlabel[@BLBL3]\nstore[r](const#3)\njmp[@BLBL0]\n"
+                   "--\nlabel[@BLBL4]\nstore[r](const#4)\njmp[@BLBL0]\n"
+                   "--\nlabel[@BLBL0]\nret\n");
+  EXPECT_EQ(first_block()->first->operands[0]->use_count, 6); // one selector for every test
+}
+
+TEST_F(Selects, Level2MergesRangesAndTestsATemporary) {
+  build(false, 2);
+  std::string out = run();
+  std::string t = sym_name_cstr(first_block()->first->symbol);
+  // The base moves with each range test: 4 is tested as 3 after 1 was taken off.
+  EXPECT_EQ(out.substr(0, out.find("--")),
+            "store[" + t + "](load[x])\n" + "store[" + t + "](addi#-1(load[" + t + "]))\n" +
+                "jf[@BLBL1](lt(const#2,cvt(load[" + t + "])))\n" + "jt[@BLBL2](eq(const#3,load[" +
+                t + "]))\n" + "store[" + t + "](addi#-9(load[" + t + "]))\n" +
+                "jf[@BLBL3](lt(const#10,cvt(load[" + t + "])))\n" + "jmp[@BLBL0]\n");
+  EXPECT_EQ(first_block()->flags & 0x04, 0x04);
+  EXPECT_EQ(first_block()->first->symbol->flags & 0x3000, 0x3000u);
+}
+
+TEST_F(Selects, OnlyOtherwiseAndEmptyAlternatives) {
+  backend_options.opt_level = 2;
+  IlSymbol *x = variable("x");
+  stmt(n(88, 5, 4, {load(x)}));
+  add_block();
+  IlNode *c = stmt(n(90, 2, 4));
+  c->value1 = 7;
+  stmt(n(91, 0, 0)); // an empty alternative
+  add_block();
+  stmt(n(90, 1, 4));
+  stmt(n(91, 0, 0));
+  add_block();
+  stmt(n(89, 0, 0));
+  std::string out = run();
+  // 7 goes to the end; the otherwise alternative is the default; the range
+  // to the end label remains.
+  EXPECT_EQ(out.substr(0, out.find("--")),
+            "store[@CBE0](load[x])\njt[@BLBL0](eq(const#7,load[@CBE0]))\njmp[@BLBL2]\n");
+}
+
+TEST_F(Selects, TreeSplitsMoreThanThreeRangesAtTheMiddle) {
+  backend_options.opt_level = 2;
+  IlSymbol *x = variable("x"), *r = variable("r");
+  stmt(n(88, 5, 4, {load(x)}));
+  for (int v : {50, 10, 40, 20, 30}) { // source order differs from value order
+    add_block();
+    IlNode *c = stmt(n(90, 2, 4));
+    c->value1 = v;
+    stmt(n(12, 5, 4, {k(v)}, r));
+    stmt(n(91, 0, 0));
+  }
+  add_block();
+  stmt(n(89, 0, 0));
+  std::string out = run();
+  std::string head = out.substr(0, out.find("--"));
+  // Five values: the middle one (index 2, value 30) with a less-than test to
+  // the lower part first; then 40, 50 and the default.
+  EXPECT_EQ(head, "store[@CBE0](load[x])\n"
+                  "jt[@BLBL6](gt(const#30,load[@CBE0]))\n"
+                  "jt[@BLBL5](eq(const#30,load[@CBE0]))\n"
+                  "jt[@BLBL3](eq(const#40,load[@CBE0]))\n"
+                  "jt[@BLBL1](eq(const#50,load[@CBE0]))\n"
+                  "jmp[@BLBL0]\n");
+  EXPECT_NE(out.find("--\nlabel[@BLBL6]\njt[@BLBL2](eq(const#10,load[@CBE0]))\n"
+                     "jt[@BLBL4](eq(const#20,load[@CBE0]))\njmp[@BLBL0]\n"),
+            std::string::npos)
+      << out;
+}
+
+} // namespace
+
+namespace {
+
+class BitFields : public Transform1 {
+protected:
+  // A field access: width w at bit b of byte k in item v.
+  static int32_t field(int w, int b) { return int32_t(uint32_t(w) << 16 | uint32_t(b)); }
+  IlNode *field_load(IlSymbol *v, uint8_t dt, int w, int b, int32_t k) {
+    IlNode *l = n(30, dt, field(w, b), {}, v);
+    l->value2 = k;
+    return l;
+  }
+  static std::string typed(const IlNode *x) {
+    std::string s =
+        cgtest::il_print(x) + " :" + std::to_string(x->data_type) + "/" + std::to_string(x->size);
+    return s;
+  }
+};
+
+TEST_F(BitFields, LoadsTable) {
+  struct Case {
+    int item_size;
+    uint8_t align;
+    uint8_t dt;
+    int w, b, k;
+    const char *want;
+  } cases[] = {
+      // signed 3 bits at bit 5 of a byte: shl 0, sar 5 at 1-byte width
+      {1, 1, 7, 3, 5, 0, "shr(const#5,lshl(const#0,load[v])) :5/1"},
+      // unsigned 8 bits at bit 0: a plain 1-byte load
+      {4, 4, 8, 8, 0, 0, "load[v] :6/1"},
+      // 4 bits at bit 6 of a 2-byte-aligned item longer than k + 4: a 4-byte unit at k - 2
+      {8, 2, 8, 4, 6, 2, "and(lshr(const#22,load[v]),const#15) :6/4"},
+      // the same in a packed item: 2 bytes, widened to 4 only for the arithmetic
+      {8, 1, 8, 4, 6, 2, "and(lshr(const#6,cvt(load[v])),const#15) :6/4"},
+      // 40 bits at bit 8 of an 8-byte unit: only the field's 40 bits
+      {8, 8, 8, 40, 8, 0, "and(lshr(const#8,load[v]),const#-1) :6/8"},
+      {8, 8, 7, 40, 8, 0, "shr(const#24,lshl(const#16,load[v])) :5/8"},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    IlSymbol *v = variable("v", 13, c.item_size);
+    v->alignment = c.align;
+    IlNode *r = walk(field_load(v, c.dt, c.w, c.b, c.k));
+    EXPECT_EQ(typed(r), c.want) << c.w << "@" << c.b;
+    if (c.w == 40 && c.dt == 8) {
+      EXPECT_EQ(r->operands[1]->value2, 0xFF); // mask 2^40 - 1: high word 0xFF
+    }
+    if (c.w == 4 && c.align == 2) {
+      EXPECT_EQ(r->operands[0]->operands[1]->value2, 0); // moved down to offset 0
+    }
+  }
+}
+
+TEST_F(BitFields, StoresKeepOnlyTheFieldsBits) {
+  struct Case {
+    int item_size;
+    int w, b;
+    bool constant;
+    int64_t keep;
+    const char *want;
+  } cases[] = {
+      {1, 3, 5, true, 0x1F, "store[v](or(and(load[v],const#31),const#-32))"},
+      {4, 4, 6, false, ~int64_t(0x3C0),
+       "store[v](or(and(load[v],const#-961),and(lshl(const#6,load[x]),const#960)))"},
+      {8, 40, 8, false, int64_t(0xFFFF0000000000FFull),
+       "store[v](or(and(load[v],const#255),and(lshl(const#8,cvt(load[x])),const#-256)))"},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    IlSymbol *v = variable("v", 13, c.item_size), *x = variable("x", 6, 4);
+    v->alignment = static_cast<uint8_t>(c.item_size);
+    IlNode *value = c.constant ? k(-1) : load(x);
+    IlNode *s = stmt(n(12, 8, field(c.w, c.b), {value}, v));
+    run();
+    EXPECT_EQ(cgtest::il_print(s), c.want);
+    IlNode *keep = s->operands[0]->operands[0]->operands[1];
+    EXPECT_EQ(int64_t(uint64_t(uint32_t(keep->value1)) | uint64_t(uint32_t(keep->value2)) << 32),
+              c.keep)
+        << c.w;
+  }
+}
+
+} // namespace
