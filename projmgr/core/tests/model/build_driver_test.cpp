@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -250,6 +252,22 @@ TEST(BuildDriver, SwitchesOfTheRequestAndOfASubProject) {
   EXPECT_TRUE(has(noHome.out, line(12098, tree.home("top")) + line(12096))) << noHome.out;
   EXPECT_EQ(commandOutput(std::string(std::getenv("ORX_MODEL_CHILD")) + " trylock " + tree.top),
             "free\ndone\n");
+}
+
+TEST(BuildDriver, ATargetInUseStopsTheValidation) {
+  BuildTree tree;
+  const std::string target = tree.home("X") + "/prog";
+  writeBytes(target, "");
+  HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const auto result = tree.build("make -f %makefile%");
+  CloseHandle(held);
+  EXPECT_EQ(result.rc, 18);
+  EXPECT_TRUE(has(result.err, line(12094))) << result.err;
+  EXPECT_FALSE(fs::exists(tree.log));
+  EXPECT_FALSE(has(result.out, line(12092, "B.pxp"))) << result.out;
+  EXPECT_TRUE(result.out.ends_with(line(12091))) << result.out;
 }
 
 TEST(BuildDriver, RequestsThatAreNoProjects) {
