@@ -67,6 +67,10 @@ void refs_of(MachInsn *m, std::vector<Ref> &out) {
   for (int n = 1; n <= 16 && m->extra != nullptr; ++n)
     if (PseudoReg *r = mi_extra_vreg(m, n)) {
       bool def = (info.def_slots >> (n - 1)) & 1;
+      // A call's slots from 3 on, but for its floating results, carry its
+      // arguments: it reads them.
+      if (insn_is_call(m->op) && n >= 3 && n != 7 && n != 8)
+        def = false;
       add(r, def, def);
     }
 }

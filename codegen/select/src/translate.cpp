@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 IlSymbol *sel_current_proc = nullptr;
 bool sel_stack_allocated = false;
@@ -1329,17 +1330,62 @@ void push_argument(IlNode *arg) {
   sel_consume(arg);
 }
 
+bool register_candidate(const IlNode *arg) {
+  switch (arg->data_type) {
+  case 2:
+  case 4:
+  case 5:
+  case 6:
+  case 22:
+    return arg->size <= 4;
+  default:
+    return false;
+  }
+}
+
 void *h_call(IlNode *n) {
   IlSymbol *callee = n->symbol;
   if (n->opcode != 39 || callee == nullptr)
     reject();
   const LinkageInfo &l = linkage_info(callee);
-  if (l.flags & (LK_FAR16 | LK_REGISTER_PARAMS))
+  if (l.flags & LK_FAR16)
     reject();
   mi_append_const(I_PARMALIGN, 0, nullptr);
+  // Under a register linkage the operands go from the first (the last
+  // argument) up; the candidates counted down from their number pick the
+  // registers, so the first arguments travel in registers and the rest are
+  // pushed.
+  bool in_registers = (l.flags & LK_REGISTER_PARAMS) != 0;
+  int usable = 0;
+  while (in_registers && usable < 6 && l.gp_param_regs[usable] != 0)
+    ++usable;
+  int counter = 0;
+  for (int i = 0; in_registers && i < n->operand_count; ++i)
+    counter += register_candidate(n->operands[i]) ? 1 : 0;
+  struct RegisterArgument {
+    OperandDesc value;
+    int index;
+  };
+  std::vector<RegisterArgument> registers;
   int32_t bytes = 0;
+  int32_t home = 0;
   for (int i = 0; i < n->operand_count; ++i) {
     IlNode *arg = n->operands[i];
+    if (in_registers && register_candidate(arg) && --counter < usable) {
+      // A computed value is evaluated now and moved into its register just
+      // before the call: a call among the later arguments would destroy it
+      // there. Constants and variables are loaded there directly.
+      OperandDesc d = sel_operand(arg);
+      if (d.kind != K_REG && d.kind != K_IMM && d.kind != K_SYMADDR && !is_simple(arg))
+        d = reg_desc(load_desc(d), 4);
+      sel_consume(arg);
+      registers.push_back({d, counter});
+      if (l.gp_home[counter])
+        home += 4;
+      continue;
+    }
+    if (in_registers && (arg->data_type == 11 || arg->data_type == 13))
+      reject(); // floating and structure arguments of register linkages come later
     if (arg->data_type == 13) {
       bytes += push_struct(arg);
       continue;
@@ -1349,9 +1395,23 @@ void *h_call(IlNode *n) {
     push_argument(arg);
     bytes += 4;
   }
+  if (home > 0)
+    mi_append_vreg_const(I_SUB, home, nullptr, stack_pointer());
+  bytes += home;
+  std::vector<PseudoReg *> bound;
+  for (const RegisterArgument &a : registers) {
+    PseudoReg *b = vreg_bind(nullptr, l.gp_param_regs[a.index]);
+    if (a.value.kind == K_REG)
+      mi_append_vreg_vreg(I_MOV, b, a.value.base);
+    else
+      emit_reg_desc(I_MOV, b, a.value, 0)->size = 4;
+    bound.push_back(b);
+  }
   MachInsn *call = mi_append_mem(I_CALL, K_LABEL, callee, 0, nullptr);
   PseudoReg *eax = vreg_bind(nullptr, HW_EAX);
   mi_set_extra_vreg(call, eax, 1);
+  for (size_t k = 0; k < bound.size(); ++k)
+    mi_set_extra_vreg(call, bound[k], static_cast<int>(3 + k));
   mi_append_const(I_PARMCLEANUP, (l.flags & LK_CALLER_POPS) ? bytes : 0, nullptr);
   return done(n, eax);
 }

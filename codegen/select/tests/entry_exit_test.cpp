@@ -209,4 +209,55 @@ TEST(Calls, ArgumentAreaMarkersAtLevel1) {
   }
 }
 
+// A call under a register linkage: the first three integer arguments go to
+// eax, edx and ecx, each with a home slot; the fourth is pushed above the
+// slots, and the caller removes all 16 bytes.
+TEST(Calls, RegisterArgumentsOfOptlink) {
+  for (int arguments : {4, 2}) {
+    std::vector<std::string> lines;
+    std::vector<int32_t> cleanups;
+    procedure_lines(31, 0, 1, lines, [&] {
+      SymDeclaration d;
+      d.name = "o";
+      d.name_length = 1;
+      d.storage_class = 11;
+      d.data_type = 14;
+      IlSymbol *callee = sym_declare(d);
+      callee->proc()->linkage = 1;
+      IlNode args[4]{};
+      IlNode *operands[4];
+      // Operand 1 is the last argument: the values are 4, 3, 2, 1 from the
+      // first argument on.
+      for (int i = 0; i < arguments; ++i) {
+        args[i].opcode = 27;
+        args[i].value1 = i + 1 + (4 - arguments);
+        args[i].size = 4;
+        args[i].data_type = 5;
+        args[i].use_count = 1;
+        operands[i] = &args[i];
+      }
+      IlNode call{};
+      call.opcode = 39;
+      call.symbol = callee;
+      call.operands = operands;
+      call.operand_count = static_cast<uint16_t>(arguments);
+      call.size = 4;
+      call.data_type = 5;
+      il_translate_table[39](&call);
+      for (MachInsn *m = list_head; m != nullptr; m = m->next)
+        if (m->op == I_PARMCLEANUP)
+          cleanups.push_back(m->imm);
+    });
+    std::vector<std::string> body(lines.begin() + 2, lines.end() - 2);
+    if (arguments == 4)
+      EXPECT_EQ(body,
+                (std::vector<std::string>{"push\t01h", "sub\tesp,0ch", "mov\tecx,02h",
+                                          "mov\tedx,03h", "mov\teax,04h", "call\to ; _Optlink"}));
+    else
+      EXPECT_EQ(body, (std::vector<std::string>{"sub\tesp,08h", "mov\tedx,03h", "mov\teax,04h",
+                                                "call\to ; _Optlink"}));
+    EXPECT_EQ(cleanups, std::vector<int32_t>{arguments == 4 ? 16 : 8});
+  }
+}
+
 } // namespace
