@@ -2,11 +2,16 @@
 // offsets of memory operands.
 #include "select/prologue.h"
 
+#include "driver/options.h"
 #include "driver/timer.h"
 #include "machine/register_assign.h"
 #include "select/insn.h"
 #include "select/translate.h"
 #include "symbols/symbol.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,6 +59,50 @@ void lower_large_pop(MachInsn *ret) {
   ret->imm = 0;
 }
 
+bool is_return(const MachInsn *m) { return m->op == I_RET || m->op == 208; }
+
+// When optimizing, the returns of a procedure whose epilogue is not cheap
+// share one: the one nearest the middle of all returns keeps its epilogue
+// behind a label and the others jump there.
+void merge_epilogues(int32_t frame, int saved) {
+  if (backend_options.opt_level < 2 || (frame < 128 && (saved <= 1 || frame == 0)))
+    return;
+  std::vector<std::pair<MachInsn *, size_t>> exits;
+  size_t position = 0;
+  for (MachInsn *m = proc_head; m != nullptr; m = m->next, ++position)
+    if (m->op == I_BEGEPIL && m->next != nullptr && is_return(m->next))
+      exits.push_back({m, position});
+  if (exits.size() < 2)
+    return;
+  size_t sum = 0;
+  for (const auto &e : exits)
+    sum += e.second;
+  double average = static_cast<double>(sum) / static_cast<double>(exits.size());
+  size_t keep = 0;
+  for (size_t k = 1; k < exits.size(); ++k)
+    if (std::abs(static_cast<double>(exits[k].second) - average) <
+        std::abs(static_cast<double>(exits[keep].second) - average))
+      keep = k;
+  MachInsn *kept = exits[keep].first;
+  IlSymbol *label;
+  if (kept->prev != nullptr && kept->prev->op == I_LAB) {
+    label = static_cast<IlSymbol *>(kept->prev->ref1);
+  } else {
+    label = sym_new_block_label();
+    mi_new(kept->prev, I_LAB)->ref1 = label;
+  }
+  for (size_t k = 0; k < exits.size(); ++k) {
+    if (k == keep)
+      continue;
+    MachInsn *begin = exits[k].first;
+    MachInsn *jump = mi_new(begin, I_JMP);
+    jump->kind2 = K_LABEL;
+    jump->mem = mi_new_mem_operand(label, 0);
+    mi_delete(jump->next); // the return
+    mi_delete(begin);
+  }
+}
+
 } // namespace
 
 void cg_build_prologue_epilogue(IlSymbol *proc) {
@@ -61,6 +110,10 @@ void cg_build_prologue_epilogue(IlSymbol *proc) {
   ProcExt *p = proc != nullptr ? proc->proc() : nullptr;
   int32_t frame = p != nullptr ? p->frame_size : 0;
   fold_frame_offsets(proc_head);
+  int saved_count = 0;
+  for (uint8_t r : kSaved)
+    saved_count += (used & (1u << (r - 1))) ? 1 : 0;
+  merge_epilogues(frame, saved_count);
   for (MachInsn *m = proc_head; m != nullptr; m = m->next) {
     if (m->op == I_PROC) {
       MachInsn *at = mi_new_reg(m, I_PUSH, HW_EBP);
