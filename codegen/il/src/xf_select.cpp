@@ -5,6 +5,7 @@
 #include "driver/options.h"
 #include "il/il.h"
 #include "opt/lists.h"
+#include "opt/tree_utils.h"
 #include "symbols/frame.h"
 #include "symbols/symbol.h"
 
@@ -201,11 +202,27 @@ IlNode *xf_select(IlNode *s, IlBlock *block) {
       break;
     } else if (st->opcode == 90 && nest == 0) {
       IlNode *prev = st->prev != nullptr && st->prev->next == st ? st->prev : nullptr;
+      IlBlock *before = b->prev != nullptr && b->prev->next == b ? b->prev : nullptr;
       IlSymbol *l;
       if (prev != nullptr && prev->opcode == 33 && prev->symbol != nullptr) {
         l = prev->symbol; // the alternative's label so far: values share it
         il_unlink_stmt(prev, b);
         il_release_node(prev, false);
+      } else if (prev == nullptr && before != nullptr && before != block &&
+                 before->first != nullptr && before->first->opcode == 33 &&
+                 il_skip_transparent(before->first->next) == nullptr) {
+        // The block before holds only the label: it is merged away.
+        IlNode *label_stmt = before->first;
+        l = label_stmt->symbol;
+        il_unlink_stmt(label_stmt, before);
+        il_release_node(label_stmt, false);
+        while (IlNode *t = before->first) {
+          il_unlink_stmt(t, before);
+          xf_insert_before(t, st, b);
+        }
+        before->prev->next = b;
+        b->prev = before->prev;
+        il_free_block(before);
       } else {
         l = sym_new_block_label();
       }

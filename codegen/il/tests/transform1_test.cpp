@@ -795,13 +795,17 @@ namespace {
 class Selects : public Transform1 {
 protected:
   // select x: 1, 2, 3 -> r = 1; 4 -> r = 2; 10..20 -> r = 3; [otherwise -> r = 4]; end.
-  void build(bool otherwise, int level) {
+  void build(bool otherwise, int level, bool case_blocks = false) {
     backend_options.opt_level = static_cast<uint8_t>(level);
     IlSymbol *x = variable("x"), *r = variable("r");
     stmt(n(88, 5, 4, {load(x)}));
     auto alt = [&](std::vector<std::pair<int, int>> values, int kind, int body) {
       add_block();
+      bool first = true;
       for (auto [lo, hi] : values) {
+        if (case_blocks && !first)
+          add_block(); // each case statement begins a block of its own
+        first = false;
         IlNode *c = stmt(n(90, uint8_t(kind), 4));
         c->value1 = lo;
         c->value2 = hi;
@@ -849,6 +853,13 @@ TEST_F(Selects, Level2MergesRangesAndTestsATemporary) {
                 "jf[@BLBL3](lt(const#10,cvt(load[" + t + "])))\n" + "jmp[@BLBL0]\n");
   EXPECT_EQ(first_block()->flags & 0x04, 0x04);
   EXPECT_EQ(first_block()->first->symbol->flags & 0x3000, 0x3000u);
+}
+
+TEST_F(Selects, CasesInBlocksOfTheirOwnShareTheirLabel) {
+  build(false, 2, true);
+  std::string out = run();
+  EXPECT_NE(out.find("jf[@BLBL1](lt(const#2,"), std::string::npos) << out; // 1..3 as one range
+  EXPECT_EQ(out.find("label[@BLBL2]\n--"), std::string::npos) << out;      // no label-only block
 }
 
 TEST_F(Selects, OnlyOtherwiseAndEmptyAlternatives) {
