@@ -78,6 +78,7 @@ public:
 
 private:
   bool should_debug(Loader_Process_Record *record);
+  uint32_t request_under_way() const;
   // The stop text and reason of an ended process when none is pending.
   void note_process_end(bool current, const Process *process);
   // Hands the stop text and code to the program of the session's model.

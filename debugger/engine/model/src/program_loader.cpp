@@ -4,6 +4,7 @@
 #include "cul_os_services.hpp"
 #include "debuggee_os.hpp"
 #include "debuggee_program.hpp"
+#include "epdc_command.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_model.hpp"
 #include "epdc_program.hpp"
@@ -333,9 +334,18 @@ std::unique_ptr<Loader_Process_Record> Program_Loader::take_record(Loader_Proces
   return nullptr;
 }
 
+// The request being dispatched, or the one whose command still waits for
+// the debuggee.
+uint32_t Program_Loader::request_under_way() const {
+  EPDC_Dispatcher *dispatcher = session_->dispatcher();
+  if (dispatcher->request_code() != 0 || dispatcher->current_command() == nullptr)
+    return dispatcher->request_code();
+  return dispatcher->current_command()->request_code();
+}
+
 void Program_Loader::process_ended(Process *object) {
   busy_ = 1;
-  uint32_t request = session_->dispatcher()->request_code();
+  uint32_t request = request_under_way();
   bool keeps_process = is_request(request, {45, 30});
   Loader_Process_Record *record = record_for(object);
   if (record == nullptr) {

@@ -8,6 +8,7 @@
 #include "address_space.hpp"
 #include "debuggee_os.hpp"
 #include "engine_fakes.hpp"
+#include "epdc_wire_stream.hpp"
 #include "image_file.hpp"
 #include "module.hpp"
 #include "program_loader.hpp"
@@ -114,5 +115,10 @@ class Loader_Session : public Test_Session {
 public:
   Loader_Session(Program_Model_Root *root, Request_Queue *queue) : Test_Session(root, queue) {
     set_program_loader(std::make_unique<Program_Loader>(this, root));
+  }
+  // Packets in the big-endian form of the wire.
+  std::unique_ptr<EPDC_Stream> make_stream(uint8_t kind, uint32_t length,
+                                           const void *source) override {
+    return std::make_unique<EPDC_Wire_Stream>(kind, length, source, text_encoding());
   }
 };

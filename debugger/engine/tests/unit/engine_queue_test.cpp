@@ -291,6 +291,8 @@ TEST_F(Engine_Queue, InitializeReplyListsRepresentationsLanguagesAndExceptions) 
             0);
   auto packets = drain();
   fake_layers().system = nullptr;
+  // The loader listens to the starter it was given; this one goes first.
+  session->program_loader()->set_starter(nullptr);
   ASSERT_EQ(packets.size(), 2u);
   const Bytes &reply = packets[0];
   Reader r(reply);

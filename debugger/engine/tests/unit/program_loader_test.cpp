@@ -1,7 +1,7 @@
 // The program loader over a recording starter: starts and attaches, the
 // records of reported processes, which of them are debugged, and the ends
 // of processes as stops and replies.
-#include "loader_fakes.hpp"
+#include "loader_fixture.hpp"
 
 #include "cul_os_services.hpp"
 #include "epdc_command.hpp"
@@ -19,58 +19,7 @@
 
 namespace {
 
-class Loader_Test : public ::testing::Test {
-protected:
-  void SetUp() override {
-    model_fakes() = Model_Fake_Factories();
-    model_fakes().log = &log;
-    program.adopted = &debuggee;
-    program.file_name = IString("C:\\WORK\\PROG.EXE");
-    root.started = &program;
-    root.current_program = &program;
-    session = std::make_unique<Loader_Session>(&root, &queue);
-    model = session->create_model();
-    loader = session->program_loader();
-    loader->set_starter(&starter);
-  }
-  void TearDown() override {
-    session.reset();
-    queue.flush();
-  }
-
-  Process_Description entry(const char *id) {
-    return Process_Description(&starter, IString(id), IString("1"), IString("P"), IString(),
-                               IString());
-  }
-  std::string message(uint32_t number) {
-    IString text;
-    return session->os_services()->message_text(text, number).str();
-  }
-  bool logged(const std::string &line) const {
-    return std::find(log.begin(), log.end(), line) != log.end();
-  }
-  // Attached to process 7, which the starter then reports and the loader
-  // debugs.
-  void attach_to_seven() {
-    ASSERT_EQ(loader->attach(entry("7"), IString()), 0u);
-    starter.process_added(&seven, 0, 0);
-    ASSERT_EQ(loader->current_record(), loader->record_for(&seven));
-  }
-  EPDC_Program *program_of_session() { return session->model()->program(); }
-
-  Call_Log log;
-  Request_Queue queue;
-  Engine_Host_Services host{&queue};
-  Loader_Starter starter{&log};
-  Loader_Program_Model root{&host, &starter, &log};
-  Fake_Debuggee_Program program{&log};
-  Fake_Program_Process debuggee{nullptr, &log};
-  Loader_Process seven{"7", &log};
-  Loader_Process eight{"0042", &log};
-  std::unique_ptr<Loader_Session> session;
-  EPDC_Model *model = nullptr;
-  Program_Loader *loader = nullptr;
-};
+using Loader_Test = Loader_Fixture;
 
 TEST_F(Loader_Test, AttachAdoptsTheReportedProcessAndWatchesItsDebuggee) {
   attach_to_seven();
@@ -294,6 +243,7 @@ TEST_F(Loader_Test, ExitOfTheCurrentProcessReportsAndANewModelFollowsItsEnd) {
   starter.process_ended(&seven, 0);
   EXPECT_NE(session->model(), model);
   EXPECT_EQ(session->retired_model_count(), 1u);
+  model->part_table()->release_debuggee();
 }
 
 TEST_F(Loader_Test, AHaltDuringAProcessEndIsIgnored) {
