@@ -11,7 +11,6 @@
 #include <iexcept.hpp>
 
 #include <iostream>
-#include <string>
 
 IEqualitySequence<IPHMasterProjectEntry> masterProjectList;
 
@@ -44,21 +43,15 @@ template <class Step> int guarded(Step step) {
   }
 }
 
-void replaceAll(std::string &text, const std::string &placeholder, const std::string &value) {
-  for (size_t at = text.find(placeholder); at != std::string::npos;
-       at = text.find(placeholder, at + value.size()))
-    text.replace(at, placeholder.size(), value);
-}
-
 // The make command with the project's names in place of its placeholders.
 IString makeCommandFor(IPHProjectFile &project, const char *command) {
-  std::string text = command != nullptr ? command : "";
-  replaceAll(text, "%makefile%", project.makefile().str());
-  replaceAll(text, "%d", project.home().str());
-  replaceAll(text, "%m", project.makefile().str());
-  replaceAll(text, "%o", project.target().str());
-  replaceAll(text, "%p", project.qualifiedName().str());
-  return IString(text);
+  IString text = command != nullptr ? command : "";
+  text.change("%makefile%", project.makefile());
+  text.change("%d", project.home());
+  text.change("%m", project.makefile());
+  text.change("%o", project.target());
+  text.change("%p", project.qualifiedName());
+  return text;
 }
 
 bool isOn(IPHCommandOption value) { return value != IPHOptionOff; }
