@@ -8,6 +8,25 @@
 #include "icontrol.hpp"
 #include "ihandler.hpp"
 
+class IScrollBar;
+
+class IScrollEvent : public IEvent {
+public:
+  enum Type { lineDecrement, lineIncrement, pageDecrement, pageIncrement, boxPosition, boxTrack };
+  // The core's scroll messages, which carry the type in the low word of
+  // parameter 1, the position in its high word and the bar in parameter 2.
+  static constexpr unsigned long horizontalEvent = 0x0114;
+  static constexpr unsigned long verticalEvent = 0x0115;
+
+  explicit IScrollEvent(const IEvent &event) : IEvent(event) {}
+  Type type() const { return static_cast<Type>(parameter1() & 0xFFFF); }
+  IScrollBar *scrollBarWindow() const;
+  unsigned long scrollBarId() const;
+  // The box position the event reports.
+  long newScrollBoxPosition() const { return static_cast<long>((parameter1() >> 16) & 0xFFFF); }
+  bool isVertical() const { return eventId() == verticalEvent; }
+};
+
 class IRange {
 public:
   IRange(long lower = 0, long upper = 0) : lower_(lower), upper_(upper) {}
@@ -51,10 +70,13 @@ public:
 private:
   long length() const;
   long thickness() const;
+  long arrowLength() const;
   long boxLength() const;
+  // The pixels the box moves in.
+  long boxRoom() const;
   long boxOffset() const;
   // Sends scroll event CODE with POSITION to the owner; true when handled.
-  bool notify(unsigned long code, long position);
+  bool notify(IScrollEvent::Type code, long position);
   IRectangle along(long from, long to) const;
   void paintWindow(HDC__ *dc) override;
 
@@ -63,23 +85,6 @@ private:
   long visible_ = 0;
   long position_ = 0;
   long dragFrom_ = -1; // the pointer's offset into the box while dragging
-};
-
-class IScrollEvent : public IEvent {
-public:
-  enum Type { lineDecrement, lineIncrement, pageDecrement, pageIncrement, boxPosition, boxTrack };
-  // The core's scroll messages, which carry the type in the low word of
-  // parameter 1, the position in its high word and the bar in parameter 2.
-  static constexpr unsigned long horizontalEvent = 0x0114;
-  static constexpr unsigned long verticalEvent = 0x0115;
-
-  explicit IScrollEvent(const IEvent &event) : IEvent(event) {}
-  Type type() const { return static_cast<Type>(parameter1() & 0xFFFF); }
-  IScrollBar *scrollBarWindow() const;
-  unsigned long scrollBarId() const;
-  // The box position the event reports.
-  long newScrollBoxPosition() const { return static_cast<long>((parameter1() >> 16) & 0xFFFF); }
-  bool isVertical() const { return eventId() == verticalEvent; }
 };
 
 class IScrollHandler : public IHandler {

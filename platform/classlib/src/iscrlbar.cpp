@@ -11,10 +11,6 @@ namespace {
 
 long clamp_value(long value) { return std::clamp(value, 0L, IScrollBar::maximumValue); }
 
-// The core's scroll codes, in the low word of the event's parameter 1.
-constexpr unsigned long lineDecrement = 0, lineIncrement = 1, pageDecrement = 2, pageIncrement = 3,
-                        boxPosition = 4, boxTrack = 5;
-
 } // namespace
 
 IScrollBar::IScrollBar(unsigned long id, IWindow *parent, IWindow *owner,
@@ -49,27 +45,29 @@ IRectangle IScrollBar::along(long from, long to) const {
                       : IRectangle(IPoint(from, 0), IPoint(to, size_.height()));
 }
 
-IRectangle IScrollBar::decrementArrowRect() const {
-  return along(0, std::min(thickness(), length() / 2));
-}
+long IScrollBar::arrowLength() const { return std::min(thickness(), length() / 2); }
+
+IRectangle IScrollBar::decrementArrowRect() const { return along(0, arrowLength()); }
 
 IRectangle IScrollBar::incrementArrowRect() const {
-  return along(length() - std::min(thickness(), length() / 2), length());
+  return along(length() - arrowLength(), length());
 }
 
 long IScrollBar::boxLength() const {
-  const long track = std::max(0L, length() - 2 * std::min(thickness(), length() / 2));
+  const long track = std::max(0L, length() - 2 * arrowLength());
   const long span = range_.upperBound() - range_.lowerBound();
   if (visible_ <= 0)
     return std::min(track, minimumBoxLength);
   return std::clamp(track * visible_ / (span + visible_), std::min(track, minimumBoxLength), track);
 }
 
+long IScrollBar::boxRoom() const {
+  return std::max(0L, length() - 2 * arrowLength() - boxLength());
+}
+
 long IScrollBar::boxOffset() const {
-  const long arrow = std::min(thickness(), length() / 2);
-  const long room = std::max(0L, length() - 2 * arrow - boxLength());
   const long span = range_.upperBound() - range_.lowerBound();
-  return arrow + (span == 0 ? 0 : room * (position_ - range_.lowerBound()) / span);
+  return arrowLength() + (span == 0 ? 0 : boxRoom() * (position_ - range_.lowerBound()) / span);
 }
 
 IRectangle IScrollBar::scrollBoxRect() const {
@@ -77,17 +75,16 @@ IRectangle IScrollBar::scrollBoxRect() const {
 }
 
 long IScrollBar::positionAt(long offset) const {
-  const long arrow = std::min(thickness(), length() / 2);
-  const long room = std::max(0L, length() - 2 * arrow - boxLength());
+  const long room = boxRoom();
   const long span = range_.upperBound() - range_.lowerBound();
   if (room == 0)
     return range_.lowerBound();
-  const long into = std::clamp(offset - arrow, 0L, room);
+  const long into = std::clamp(offset - arrowLength(), 0L, room);
   // Rounded to the nearest position.
   return range_.lowerBound() + (into * span + room / 2) / room;
 }
 
-bool IScrollBar::notify(unsigned long code, long position) {
+bool IScrollBar::notify(IScrollEvent::Type code, long position) {
   if (!owner_ || !owner_->handle())
     return false;
   const UINT message = isVertical() ? IScrollEvent::verticalEvent : IScrollEvent::horizontalEvent;
@@ -101,18 +98,15 @@ bool IScrollBar::handleDefault(IEvent &event) {
   const long at = isVertical() ? y : x;
   switch (event.eventId()) {
   case WM_LBUTTONDOWN: {
-    const IRectangle box = scrollBoxRect();
-    const long boxFrom = isVertical() ? box.minPoint().y() : box.minPoint().x();
-    const long boxTo = isVertical() ? box.maxPoint().y() : box.maxPoint().x();
-    const long arrow = std::min(thickness(), length() / 2);
-    if (at < arrow)
-      notify(lineDecrement, position_);
-    else if (at >= length() - arrow)
-      notify(lineIncrement, position_);
+    const long boxFrom = boxOffset(), boxTo = boxFrom + boxLength();
+    if (at < arrowLength())
+      notify(IScrollEvent::lineDecrement, position_);
+    else if (at >= length() - arrowLength())
+      notify(IScrollEvent::lineIncrement, position_);
     else if (at < boxFrom)
-      notify(pageDecrement, position_);
+      notify(IScrollEvent::pageDecrement, position_);
     else if (at >= boxTo)
-      notify(pageIncrement, position_);
+      notify(IScrollEvent::pageIncrement, position_);
     else {
       dragFrom_ = at - boxFrom;
       SetCapture(handle_);
@@ -122,7 +116,7 @@ bool IScrollBar::handleDefault(IEvent &event) {
   case WM_MOUSEMOVE:
     if (dragFrom_ >= 0) {
       const long position = positionAt(at - dragFrom_);
-      if (!notify(boxTrack, position))
+      if (!notify(IScrollEvent::boxTrack, position))
         moveScrollBoxTo(position);
     }
     return true;
@@ -131,7 +125,7 @@ bool IScrollBar::handleDefault(IEvent &event) {
       const long position = positionAt(at - dragFrom_);
       dragFrom_ = -1;
       ReleaseCapture();
-      if (!notify(boxPosition, position))
+      if (!notify(IScrollEvent::boxPosition, position))
         moveScrollBoxTo(position);
     }
     return true;
@@ -168,23 +162,23 @@ bool IScrollHandler::dispatchHandlerEvent(IEvent &event) {
   IScrollEvent scroll(event);
   const bool vertical = scroll.isVertical();
   bool handled = false;
-  switch (static_cast<unsigned long>(scroll.type())) {
-  case lineDecrement:
+  switch (scroll.type()) {
+  case IScrollEvent::lineDecrement:
     handled = vertical ? lineUp(scroll) : lineLeft(scroll);
     break;
-  case lineIncrement:
+  case IScrollEvent::lineIncrement:
     handled = vertical ? lineDown(scroll) : lineRight(scroll);
     break;
-  case pageDecrement:
+  case IScrollEvent::pageDecrement:
     handled = vertical ? pageUp(scroll) : pageLeft(scroll);
     break;
-  case pageIncrement:
+  case IScrollEvent::pageIncrement:
     handled = vertical ? pageDown(scroll) : pageRight(scroll);
     break;
-  case boxTrack:
+  case IScrollEvent::boxTrack:
     handled = scrollBoxTrack(scroll);
     break;
-  case boxPosition:
+  case IScrollEvent::boxPosition:
     handled = scrollBoxPositionChange(scroll);
     break;
   default:
