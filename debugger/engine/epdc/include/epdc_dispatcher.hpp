@@ -16,6 +16,9 @@ class EPDC_Change_List;
 class EPDC_Command;
 class EPDC_Model;
 class EPDC_Module;
+class EPDC_Monitor;
+class EPDC_Stack;
+class Register_Item;
 class EPDC_Part;
 class EPDC_Stream;
 class EPDC_Thread;
@@ -57,6 +60,11 @@ public:
   void add_module_change(EPDC_Module *module);
   void add_thread_change(EPDC_Thread *thread);
   void add_breakpoint_change(EPDC_Breakpoint *breakpoint);
+  void add_register_change(Register_Item *row);
+  void add_monitor_change(EPDC_Monitor *monitor);
+  // The list takes the deleted monitor and destroys it.
+  void add_deleted_monitor(std::unique_ptr<EPDC_Monitor> monitor);
+  void add_stack_change(EPDC_Stack *stack, uint32_t changed, uint32_t mode);
 
   EPDC_Command *current_command() const { return current_.get(); }
   std::unique_ptr<EPDC_Command> take_current_command() { return std::move(current_); }

@@ -1,16 +1,47 @@
 #include "epdc_dispatcher.hpp"
 
+#include "breakpoint_change_list.hpp"
 #include "capability_change_list.hpp"
 #include "engine_session.hpp"
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_initialize_command.hpp"
+#include "epdc_monitor.hpp"
 #include "epdc_stream.hpp"
 #include "epdc_version_command.hpp"
 #include "model_change_lists.hpp"
+#include "module_change_list.hpp"
+#include "monitor_change_list.hpp"
+#include "part_change_list.hpp"
+#include "register_change_list.hpp"
+#include "stack_change_list.hpp"
 #include "storage_change_list.hpp"
+#include "thread_change_list.hpp"
+
+namespace {
+
+// The column kinds of the session's stack columns; the local session's
+// eight without a table.
+std::vector<uint32_t> stack_column_kinds(Engine_Session *session) {
+  std::vector<uint32_t> kinds;
+  const Engine_Session::Stack_Column *columns = session->stack_columns();
+  for (uint32_t i = 0; columns != nullptr && i < session->stack_column_count(); ++i)
+    kinds.push_back(columns[i][1]);
+  if (kinds.empty())
+    kinds = {0, 1, 2, 3, 4, 5, 6, 7};
+  return kinds;
+}
+
+} // namespace
 
 EPDC_Dispatcher::EPDC_Dispatcher(Engine_Session *session) : session_(session) {
+  set_change_list(std::make_unique<EPDC_Breakpoint_Change_List>(session));
+  set_change_list(std::make_unique<EPDC_Thread_Change_List>(session));
+  set_change_list(std::make_unique<EPDC_Part_Change_List>(session));
+  set_change_list(std::make_unique<Stack_Change_List>(session, stack_column_kinds(session)));
+  set_change_list(std::make_unique<Register_Change_List>(session));
+  set_change_list(std::make_unique<EPDC_Module_Change_List>(session));
+  set_change_list(std::make_unique<Monitor_Change_List>(session, nullptr));
   set_change_list(std::make_unique<Storage_Change_List>(session));
   set_change_list(std::make_unique<Capability_Change_List>(session));
   set_maker(EPDC_INITIALIZE, make_initialize_command);
@@ -95,6 +126,26 @@ EPDC_Command *EPDC_Dispatcher::dispatch(EPDC_Stream &request) {
 void EPDC_Dispatcher::add_storage_change(Storage_Change_Source *monitor) {
   if (auto *list = static_cast<Storage_Change_List *>(change_list(EPDC_LIST_STORAGE)))
     list->add(monitor);
+}
+
+void EPDC_Dispatcher::add_register_change(Register_Item *row) {
+  if (auto *list = dynamic_cast<Register_Change_List *>(change_list(EPDC_LIST_REGISTERS)))
+    list->add(row);
+}
+
+void EPDC_Dispatcher::add_monitor_change(EPDC_Monitor *monitor) {
+  if (auto *list = dynamic_cast<Monitor_Change_List *>(change_list(EPDC_LIST_MONITORS)))
+    list->add(monitor);
+}
+
+void EPDC_Dispatcher::add_deleted_monitor(std::unique_ptr<EPDC_Monitor> monitor) {
+  if (auto *list = dynamic_cast<Monitor_Change_List *>(change_list(EPDC_LIST_MONITORS)))
+    list->add_deleted(std::move(monitor));
+}
+
+void EPDC_Dispatcher::add_stack_change(EPDC_Stack *stack, uint32_t changed, uint32_t mode) {
+  if (auto *list = dynamic_cast<Stack_Change_List *>(change_list(EPDC_LIST_STACKS)))
+    list->add(stack, changed, mode);
 }
 
 void EPDC_Dispatcher::add_capability_change(Engine_Capabilities *capabilities) {

@@ -24,8 +24,6 @@ std::unique_ptr<EPDC_Part> make_no_debug_part(EPDC_Part *, EPDC_Module *, uint32
   return nullptr;
 }
 
-std::unique_ptr<Engine_Breakpoint_Request> make_entry_request(EPDC_Entry *) { return nullptr; }
-
 std::unique_ptr<EPDC_Breakpoint> make_code_breakpoint(std::unique_ptr<Engine_Breakpoint_Request>,
                                                       uint32_t, EPDC_Breakpoint_Table *,
                                                       std::unique_ptr<Step_Filter>) {
