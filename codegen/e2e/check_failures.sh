@@ -2,15 +2,9 @@
 # Check statements the code generator refuses: without a symbol, of an
 # unknown kind, and a null check whose error routine may return. Each run
 # prints message 17, exits 16 and leaves no object and nothing in TMP.
-set -u
-bin=$1
-work=$2
-rm -rf "$work" && mkdir -p "$work/tmp" && cd "$work" || exit 1
+. "$(cd "$(dirname "$0")" && pwd)/script_lib.sh" "$@"
+mkdir -p "$work/tmp"
 export TMP="$work/tmp"
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
 for variant in "no symbol:word=0 byte=2" "kind 5:word=\$err byte=5" \
   "returning error routine:word=\$err byte=4"; do
   name=${variant%%:*}

@@ -134,32 +134,12 @@ IlNode *logical_not(IlNode *n) {
   return xf_relation_value(e);
 }
 
-// A copy of `n` turned into opcode `op` with no operands and counts 1.
-IlNode *turned(const IlNode *n, uint8_t op, uint16_t room) {
-  IlNode *c = il_new_node(op, room);
-  il_copy_node(c, n);
-  c->opcode = op;
-  c->operand_count = 0;
-  c->use_count = c->ref_count = 1;
-  c->pass_stamp = 0;
-  return c;
-}
-
 IlNode *new_reference(IlSymbol *symbol, uint8_t data_type, int32_t size) {
   IlNode *r = xf_new(30, 0, data_type, size);
   r->symbol = symbol;
   r->sym_class = symbol->storage_class;
   xf_alias(r, symbol, ALIAS_READ);
   return r;
-}
-
-IlNode *tls_call() {
-  if (tls_index_routine == nullptr)
-    tls_index_routine = sym_find_or_add_external("__getTLSindex", 13, 66, 0, 4, 5);
-  IlNode *q = xf_new(39, 0, 5, 4);
-  q->symbol = tls_index_routine;
-  xf_alias(q, tls_index_routine, ALIAS_WRITTEN);
-  return q;
 }
 
 IlNode *reference(IlNode *n, IlBlock *block) {
@@ -174,7 +154,7 @@ IlNode *reference(IlNode *n, IlBlock *block) {
   }
   if (IlSymbol *p = v->import_pointer; p != nullptr) {
     IlNode *l = new_reference(p, 4, 4);
-    IlNode *d = turned(n, 6, 1);
+    IlNode *d = xf_turned(n, 6, 1);
     xf_set_operand(d, 0, l);
     d->symbol = v;
     il_compute_height(d);
@@ -182,12 +162,12 @@ IlNode *reference(IlNode *n, IlBlock *block) {
     return xf_load_indirect(d);
   }
   if (v->attributes & 0x00400000) {
-    IlNode *q = tls_call();
+    IlNode *q = xf_tls_call();
     IlNode *a = xf_new(52, 1, q->data_type, q->size);
     xf_set_operand(a, 0, q);
     a->height = static_cast<int16_t>(q->height + 1);
     xf_insert_before(a, xf_cur_stmt, block);
-    IlNode *w = turned(n, 29, 0);
+    IlNode *w = xf_turned(n, 29, 0);
     w->data_type = 4;
     w->size = 4;
     w->value2 = 0;
@@ -197,7 +177,7 @@ IlNode *reference(IlNode *n, IlBlock *block) {
     xf_set_operand(u, 0, xf_use(q));
     xf_set_operand(u, 1, w);
     il_compute_height(u);
-    IlNode *l = turned(n, 6, 1);
+    IlNode *l = xf_turned(n, 6, 1);
     xf_set_operand(l, 0, u);
     il_compute_height(l);
     xf_replace(n, l);
@@ -337,16 +317,7 @@ IlNode *direct_call(IlNode *n, IlBlock *block) {
       } else {
         i->prev = i;
       }
-      IlBlock *first_block = block;
-      while (first_block->prev != nullptr && first_block->prev->next == first_block)
-        first_block = first_block->prev;
-      nb->next = block->next;
-      nb->prev = block;
-      if (block->next != nullptr)
-        block->next->prev = nb;
-      else
-        first_block->prev = nb;
-      block->next = nb;
+      xf_link_block_after(block, nb);
       g_last_block = nullptr;
       xf_mark_proc(PF_SPLIT);
     }
@@ -379,6 +350,40 @@ void entry_handling(IlNode *e) {
 }
 
 } // namespace
+
+IlNode *xf_tls_call() {
+  if (tls_index_routine == nullptr)
+    tls_index_routine = sym_find_or_add_external("__getTLSindex", 13, 66, 0, 4, 5);
+  IlNode *q = xf_new(39, 0, 5, 4);
+  q->symbol = tls_index_routine;
+  xf_alias(q, tls_index_routine, ALIAS_WRITTEN);
+  return q;
+}
+
+IlNode *xf_turned(const IlNode *n, uint8_t op, uint16_t room) {
+  IlNode *c = il_new_node(op, room);
+  il_copy_node(c, n);
+  c->opcode = op;
+  c->operand_count = 0;
+  c->use_count = c->ref_count = 1;
+  c->pass_stamp = 0;
+  c->next = c->prev = nullptr;
+  return c;
+}
+
+void xf_link_block_after(IlBlock *block, IlBlock *added) {
+  IlBlock *first = block;
+  while (first->prev != nullptr && first->prev->next == first)
+    first = first->prev;
+  added->next = block->next;
+  added->prev = block;
+  if (block->next != nullptr)
+    block->next->prev = added;
+  else
+    first->prev = added;
+  block->next = added;
+  g_last_block = nullptr;
+}
 
 IlNode *xf_use(IlNode *node) {
   ++node->use_count;

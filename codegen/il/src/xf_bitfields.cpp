@@ -19,15 +19,9 @@ uint64_t ones(int bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bit
 // A copy of `n` with counts 1 as a plain access of `size` bytes; an indirect
 // access reads through `address`.
 IlNode *unit_copy(const IlNode *n, uint8_t op, uint8_t data_type, int32_t size, IlNode *address) {
-  IlNode *u = il_new_node(op, 1);
-  il_copy_node(u, n);
-  u->opcode = op;
+  IlNode *u = xf_turned(n, op, 1);
   u->data_type = data_type;
   u->size = size;
-  u->use_count = u->ref_count = 1;
-  u->pass_stamp = 0;
-  u->next = u->prev = nullptr;
-  u->operand_count = 0;
   if (address != nullptr)
     xf_set_operand(u, 0, address);
   return u;

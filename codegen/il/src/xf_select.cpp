@@ -35,16 +35,7 @@ struct Emitter {
     s->prev = s;
     IlBlock *nb = il_new_block();
     nb->first = s;
-    IlBlock *first = block;
-    while (first->prev != nullptr && first->prev->next == first)
-      first = first->prev;
-    nb->next = block->next;
-    nb->prev = block;
-    if (block->next != nullptr)
-      block->next->prev = nb;
-    else
-      first->prev = nb;
-    block->next = nb;
+    xf_link_block_after(block, nb);
     block = nb;
     at = s;
   }

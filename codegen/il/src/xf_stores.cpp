@@ -23,19 +23,10 @@ IlNode *base_reference(IlSymbol *base) {
   return r;
 }
 
-IlNode *tls_call() {
-  if (tls_index_routine == nullptr)
-    tls_index_routine = sym_find_or_add_external("__getTLSindex", 13, 66, 0, 4, 5);
-  IlNode *q = xf_new(39, 0, 5, 4);
-  q->symbol = tls_index_routine;
-  xf_alias(q, tls_index_routine, ALIAS_WRITTEN);
-  return q;
-}
-
 // An evaluation of a new TLS base call before the current statement; the
 // call comes back with counts 2 (the evaluation and the caller's use).
 IlNode *evaluated_tls_call(IlNode *before, IlBlock *block) {
-  IlNode *k = tls_call();
+  IlNode *k = xf_tls_call();
   IlNode *eval = xf_new(52, 1, k->data_type, k->size);
   xf_set_operand(eval, 0, k);
   eval->height = static_cast<int16_t>(k->height + 1);
@@ -50,18 +41,6 @@ IlNode *address_plus(IlNode *integer, IlNode *address) {
   xf_set_operand(r, 1, address);
   il_compute_height(r);
   return r;
-}
-
-// A copy of `n` turned into opcode `op` with no operands, counts 1.
-IlNode *turned(const IlNode *n, uint8_t op, uint16_t room) {
-  IlNode *c = il_new_node(op, room);
-  il_copy_node(c, n);
-  c->opcode = op;
-  c->operand_count = 0;
-  c->use_count = c->ref_count = 1;
-  c->pass_stamp = 0;
-  c->next = c->prev = nullptr;
-  return c;
 }
 
 // `replacement` takes the statement's place in the list.
@@ -114,7 +93,7 @@ IlNode *store_tail(IlNode *t) {
     if (d != nullptr && d->data_type == v->data_type && static_cast<int32_t>(d->size) == v->size) {
       IlNode *address;
       if (t->opcode == 12) {
-        address = turned(t, 29, 0);
+        address = xf_turned(t, 29, 0);
         address->data_type = 4;
         address->size = 4;
         address->link = nullptr;
@@ -185,7 +164,7 @@ IlNode *xf_var_address(IlNode *a, IlBlock *block) {
   }
   if (v != nullptr && (v->attributes & 0x00400000)) {
     IlNode *k = evaluated_tls_call(xf_cur_stmt, block);
-    IlNode *copy = turned(a, 29, 0);
+    IlNode *copy = xf_turned(a, 29, 0);
     IlNode *r = address_plus(k, copy);
     xf_replace(a, r);
     return r;
@@ -216,7 +195,7 @@ IlNode *xf_store_var(IlNode *s, IlBlock *block) {
     }
   }
   if (v != nullptr && v->base != nullptr) {
-    IlNode *t = turned(s, 26, 2);
+    IlNode *t = xf_turned(s, 26, 2);
     xf_set_operand(t, 0, value);
     xf_set_operand(t, 1, base_reference(v->base));
     t->symbol = v;
@@ -227,8 +206,8 @@ IlNode *xf_store_var(IlNode *s, IlBlock *block) {
     return store_tail(t);
   }
   if (v != nullptr && (v->attributes & 0x00400000)) {
-    IlNode *t = turned(s, 26, 2);
-    IlNode *address = turned(s, 29, 0);
+    IlNode *t = xf_turned(s, 26, 2);
+    IlNode *address = xf_turned(s, 29, 0);
     address->data_type = 4;
     address->size = 4;
     address->value2 = 0;

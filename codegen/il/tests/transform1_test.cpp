@@ -996,3 +996,52 @@ TEST_F(BitFields, StoresKeepOnlyTheFieldsBits) {
 }
 
 } // namespace
+
+namespace {
+
+// Linkage 26 with the argument sizes of its twin 32 turns to 32 on both sides.
+TEST_F(Transform1, Linkage26Signatures) {
+  struct Case {
+    std::vector<int> sizes;
+    bool turns;
+  } cases[] = {{{8, 8}, true},    {{4, 4, 8}, false}, {{8, 4, 4}, true},
+               {{1, 8, 8}, true}, {{4, 8}, false},    {{8, 8, 8}, true},
+               {{8}, false},      {{4, 4}, false},    {{2, 8, 4, 4}, true}};
+  for (const Case &c : cases) {
+    SetUp();
+    IlSymbol *f = routine("f26", 16, 0, 26);
+    IlNode *x = il_new_node(39, static_cast<uint16_t>(c.sizes.size()));
+    x->symbol = f;
+    x->data_type = 16;
+    for (size_t i = 0; i < c.sizes.size(); ++i)
+      xf_set_operand(x, int(i), xf_use(k(1, 5, c.sizes[i])));
+    stmt(x);
+    run();
+    EXPECT_EQ(f->proc()->linkage, c.turns ? 32 : 26) << c.sizes.size();
+    EXPECT_EQ(x->sym_class, c.turns ? 32 : 0);
+  }
+  // The entry side reads the first parameter statements in order.
+  struct Entry {
+    std::vector<int> sizes;
+    bool turns;
+  } entries[] = {
+      {{8, 8}, true}, {{4, 4, 8}, true}, {{8, 8, 2}, true}, {{8, 4}, false}, {{4, 8, 8}, false}};
+  for (const Entry &c : entries) {
+    SetUp();
+    fake.rows[26].first_flags = 0x01; // kept in order
+    IlSymbol *g = routine("g26", 16, 0, 26);
+    cur_proc = entry_proc = g;
+    IlNode *e = stmt(n(40, 0, 0, {}, g));
+    int i = 0;
+    for (int size : c.sizes) {
+      std::string name = "q" + std::to_string(i++);
+      stmt(n(11, 5, size, {}, variable(name.c_str(), 5, size, 2)));
+    }
+    stmt(n(38, 0, 0));
+    run();
+    EXPECT_EQ(g->proc()->linkage, c.turns ? 32 : 26) << c.sizes.size();
+    EXPECT_EQ(e->sym_class, c.turns ? 32 : 0);
+  }
+}
+
+} // namespace

@@ -69,6 +69,13 @@ void xf_insert_before(IlNode *stmt, IlNode *before, IlBlock *block);
 IlNode *xf_convert(IlNode *operand, uint8_t data_type, int32_t size);
 // Integer constant with the value's low and high words.
 IlNode *xf_constant(int64_t value, uint8_t data_type, int32_t size);
+// A direct call of "__getTLSindex" (made on first use), counts 1.
+IlNode *xf_tls_call();
+// A copy of `node` turned into `opcode` with room for `room` operands, no
+// operands, counts 1 and no list links.
+IlNode *xf_turned(const IlNode *node, uint8_t opcode, uint16_t room);
+// Links `added` into the block list right after `block`.
+void xf_link_block_after(IlBlock *block, IlBlock *added);
 // Adds one use and one reference; returns the node.
 IlNode *xf_use(IlNode *node);
 
