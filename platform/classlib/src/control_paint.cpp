@@ -70,6 +70,10 @@ RECT to_rect(const IRectangle &r) {
               static_cast<LONG>(r.maxPoint().x()), static_cast<LONG>(r.maxPoint().y())};
 }
 
+IRectangle at_origin(const ISize &size) {
+  return IRectangle(IPoint(0, 0), IPoint(size.width(), size.height()));
+}
+
 void fill(HDC dc, const IRectangle &r, uint32_t colour) {
   HBRUSH brush = CreateSolidBrush(colour);
   const RECT area = to_rect(r);

@@ -15,6 +15,8 @@
 namespace classlib::paint {
 
 RECT to_rect(const IRectangle &r);
+// SIZE with its top left at 0, 0: a whole control in its own coordinates.
+IRectangle at_origin(const ISize &size);
 void fill(HDC dc, const IRectangle &r, uint32_t colour);
 // A one-pixel outline just inside R.
 void outline(HDC dc, const IRectangle &r, uint32_t colour);

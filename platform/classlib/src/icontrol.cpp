@@ -87,12 +87,12 @@ void IControl::refresh() {
 }
 
 IRectangle IControl::paintRect() const {
-  return inPaint_ ? painting_ : IRectangle(IPoint(0, 0), IPoint(size_.width(), size_.height()));
+  return inPaint_ ? painting_ : classlib::paint::at_origin(size_);
 }
 
 void IControl::paintWindow(HDC dc) {
   using namespace classlib::paint;
-  const IRectangle all(IPoint(0, 0), IPoint(size_.width(), size_.height()));
+  const IRectangle all = at_origin(size_);
   fill(dc, all, backgroundColor().asRGBLong());
   draw_text(dc, all, text(), font(), foregroundColor().asRGBLong(), DT_LEFT | DT_VCENTER);
 }
@@ -213,7 +213,7 @@ ICheckBox::ICheckBox(unsigned long id, IWindow *parent, IWindow *owner, const IR
 
 void IPushButton::paintWindow(HDC dc) {
   using namespace classlib::paint;
-  const IRectangle all(IPoint(0, 0), IPoint(size_.width(), size_.height()));
+  const IRectangle all = at_origin(size_);
   fill(dc, all, system_colour(COLOR_BTNFACE));
   outline(dc, all, system_colour(COLOR_WINDOWFRAME));
   if (isDefault())
@@ -228,20 +228,21 @@ ICheckBox &ICheckBox::select(bool selected) {
   return *this;
 }
 
-IRectangle ICheckBox::boxRect() const {
-  const long top = (size_.height() - boxSize) / 2;
-  return IRectangle(IPoint(0, top), IPoint(boxSize, top + boxSize));
-}
-
 namespace {
+
+// The box of a check box or radio button of SIZE.
+IRectangle choice_box(const ISize &size) {
+  const long top = (size.height() - ICheckBox::boxSize) / 2;
+  return IRectangle(IPoint(0, top), IPoint(ICheckBox::boxSize, top + ICheckBox::boxSize));
+}
 
 // The box of a check box or radio button, its inner square filled when
 // SELECTED, and the text beside it.
-void paint_choice(HDC dc, const IControl &control, const IRectangle &box, bool selected) {
+void paint_choice(HDC dc, const IControl &control, bool selected) {
   using namespace classlib::paint;
   const ISize size = control.size();
-  fill(dc, IRectangle(IPoint(0, 0), IPoint(size.width(), size.height())),
-       control.backgroundColor().asRGBLong());
+  const IRectangle box = choice_box(size);
+  fill(dc, at_origin(size), control.backgroundColor().asRGBLong());
   fill(dc, box, system_colour(COLOR_WINDOW));
   outline(dc, box, system_colour(COLOR_WINDOWFRAME));
   if (selected)
@@ -256,7 +257,9 @@ void paint_choice(HDC dc, const IControl &control, const IRectangle &box, bool s
 
 } // namespace
 
-void ICheckBox::paintWindow(HDC dc) { paint_choice(dc, *this, boxRect(), selected_); }
+IRectangle ICheckBox::boxRect() const { return choice_box(size_); }
+
+void ICheckBox::paintWindow(HDC dc) { paint_choice(dc, *this, selected_); }
 
 bool ICheckBox::handleDefault(IEvent &event) {
   if (event.eventId() == WM_LBUTTONUP || pressed_key(event, VK_SPACE)) {
@@ -294,12 +297,7 @@ IRadioButton &IRadioButton::select() {
   return *this;
 }
 
-void IRadioButton::paintWindow(HDC dc) {
-  const long top = (size_.height() - ICheckBox::boxSize) / 2;
-  paint_choice(dc, *this,
-               IRectangle(IPoint(0, top), IPoint(ICheckBox::boxSize, top + ICheckBox::boxSize)),
-               selected_);
-}
+void IRadioButton::paintWindow(HDC dc) { paint_choice(dc, *this, selected_); }
 
 bool IRadioButton::handleDefault(IEvent &event) {
   if (event.eventId() == WM_LBUTTONUP || pressed_key(event, VK_SPACE)) {
@@ -320,8 +318,7 @@ IGroupBox::IGroupBox(unsigned long id, IWindow *parent, IWindow *owner, const IR
 void IGroupBox::paintWindow(HDC dc) {
   using namespace classlib::paint;
   const long height = font_height(font());
-  fill(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), size_.height())),
-       backgroundColor().asRGBLong());
+  fill(dc, at_origin(size_), backgroundColor().asRGBLong());
   outline(dc, IRectangle(IPoint(0, height / 2), IPoint(size_.width(), size_.height())),
           system_colour(COLOR_WINDOWFRAME));
   const std::string title = text();
@@ -395,7 +392,7 @@ std::string IEntryField::dumpSelection() const {
 
 void IEntryField::paintWindow(HDC dc) {
   using namespace classlib::paint;
-  const IRectangle all(IPoint(0, 0), IPoint(size_.width(), size_.height()));
+  const IRectangle all = at_origin(size_);
   fill(dc, all, backgroundColor().asRGBLong());
   outline(dc, all, system_colour(COLOR_WINDOWFRAME));
   draw_text(dc, IRectangle(IPoint(textIndent, 0), all.maxPoint()), text(), font(),
@@ -435,7 +432,6 @@ ISize IBitmapControl::bitmapSize() const {
 }
 
 void IBitmapControl::paintWindow(HDC dc) {
-  classlib::paint::fill(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), size_.height())),
-                        backgroundColor().asRGBLong());
+  classlib::paint::fill(dc, classlib::paint::at_origin(size_), backgroundColor().asRGBLong());
   OrxDrawBitmap(dc, 0, 0, static_cast<HBITMAP>(bitmap_));
 }

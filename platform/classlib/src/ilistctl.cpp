@@ -37,8 +37,7 @@ IListBox &IListBox::select(long index) {
 
 void IListBox::paintWindow(HDC dc) {
   using namespace classlib::paint;
-  fill(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), size_.height())),
-       backgroundColor().asRGBLong());
+  fill(dc, at_origin(size_), backgroundColor().asRGBLong());
   for (size_t i = 0; i < items_.size() && static_cast<long>(i) * itemHeight < size_.height(); ++i) {
     const IRectangle row(IPoint(0, static_cast<long>(i) * itemHeight),
                          IPoint(size_.width(), static_cast<long>(i + 1) * itemHeight));
@@ -49,8 +48,7 @@ void IListBox::paintWindow(HDC dc) {
               selected ? system_colour(COLOR_HIGHLIGHTTEXT) : foregroundColor().asRGBLong(),
               DT_LEFT | DT_VCENTER);
   }
-  outline(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), size_.height())),
-          system_colour(COLOR_WINDOWFRAME));
+  outline(dc, at_origin(size_), system_colour(COLOR_WINDOWFRAME));
 }
 
 bool IListBox::handleDefault(IEvent &event) {

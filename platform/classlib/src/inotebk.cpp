@@ -162,8 +162,7 @@ bool INotebook::handleDefault(IEvent &event) {
 
 void INotebook::paintWindow(HDC dc) {
   using namespace classlib::paint;
-  fill(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), size_.height())),
-       backgroundColor().asRGBLong());
+  fill(dc, at_origin(size_), backgroundColor().asRGBLong());
   for (const Page &page : pages_) {
     const IRectangle tab = tabRect(page.id);
     fill(dc, tab, page.id == top_ ? backgroundColor().asRGBLong() : system_colour(COLOR_BTNFACE));

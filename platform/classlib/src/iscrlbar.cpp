@@ -137,8 +137,7 @@ bool IScrollBar::handleDefault(IEvent &event) {
 void IScrollBar::paintWindow(HDC dc) {
   using namespace classlib::paint;
   const uint32_t face = system_colour(COLOR_BTNFACE), edge = system_colour(COLOR_WINDOWFRAME);
-  fill(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), size_.height())),
-       system_colour(COLOR_SCROLLBAR));
+  fill(dc, at_origin(size_), system_colour(COLOR_SCROLLBAR));
   for (const IRectangle &part : {decrementArrowRect(), incrementArrowRect(), scrollBoxRect()}) {
     fill(dc, part, face);
     outline(dc, part, edge);
