@@ -69,7 +69,7 @@ public:
   static IPHBuildOptions copyOptions(const IPHBuildOptions &options);
   static void freeOptions(IPHBuildOptions &options);
 
-  IPH_BOOLEAN projectIsSet() const { return projectSet; }
+  IPH_BOOLEAN projectIsSet() const { return projectHandle ? 1 : 0; }
   // Raises IPHError with message 12055 without a project.
   IPHProject::Ptr project() const;
   void resetToDefaults();
@@ -81,9 +81,7 @@ public:
   const IString &toolName() const { return tool; }
 
 private:
-  IPH_BOOLEAN projectSet = 0;
-  IPHProject::Ptr projectHandle;
-  IString projectName;
+  IPHProject::Ptr projectHandle; // empty without a project
   IString tool;
   IPHBuildOptions current;
 };

@@ -66,8 +66,7 @@ bool isNothingStored(const IException &error, const IPHProject &project) {
 
 IPHBuildOptionsMgr::IPHBuildOptionsMgr(const IString &project, const IString &toolName,
                                        IPH_BOOLEAN kenning)
-    : projectSet(1), projectHandle(IPHProject::find(project)),
-      projectName(projectHandle->projectFile()), tool(toolName), current(null()) {
+    : projectHandle(IPHProject::find(project)), tool(toolName), current(null()) {
   get(kenning);
 }
 
@@ -91,7 +90,7 @@ IPHBuildOptions IPHBuildOptionsMgr::defaults() const {
   static char normalMake[] = "NMAKE /f %makefile%";
   static char rebuildMake[] = "NMAKE /a /f %makefile%";
   const bool rebuild =
-      projectSet != 0 && IString::upperCase(tool) == IString::upperCase(IString(rebuildAll));
+      projectIsSet() != 0 && IString::upperCase(tool) == IString::upperCase(IString(rebuildAll));
   return IPHBuildOptions{IPHOptionOn,
                          IPHOptionOn,
                          0,
@@ -113,7 +112,7 @@ IPHBuildOptions IPHBuildOptionsMgr::get(IPH_BOOLEAN kenning) {
   IPHTrace trace("IPHBuildOptionsMgr::get(IPH_BOOLEAN)", 2, "");
   const IString key = tool.isEmpty() ? IString(buildNormal) : tool;
   IPHBuildOptions fresh = null();
-  if (projectSet == 0) {
+  if (projectIsSet() == 0) {
     fresh = copyOptions(defaults());
   } else {
     IString stored;
@@ -134,8 +133,8 @@ IPHBuildOptions IPHBuildOptionsMgr::get(IPH_BOOLEAN kenning) {
   }
   freeOptions(current);
   current = fresh;
-  if (projectSet != 0 && kenning != 0) {
-    std::string name = projectName.str();
+  if (projectIsSet() != 0 && kenning != 0) {
+    std::string name = projectHandle->projectFile().str();
     const char *flags = iphtrw::getBuildKenningBuildOptions(name.data());
     if (flags != nullptr && (*flags & 1) != 0) {
       current.genMakeFile = (*flags & 2) != 0 ? IPHOptionOn : IPHOptionOff;
@@ -147,7 +146,7 @@ IPHBuildOptions IPHBuildOptionsMgr::get(IPH_BOOLEAN kenning) {
 
 void IPHBuildOptionsMgr::set() {
   IPHTrace trace("IPHBuildOptionsMgr::set()", 2, "");
-  if (projectSet == 0)
+  if (projectIsSet() == 0)
     return;
   IString stored;
   save(stored);
@@ -160,7 +159,8 @@ void IPHBuildOptionsMgr::save(IString &stored) const {
 }
 
 IString IPHBuildOptionsMgr::ownCommand(IPH_BOOLEAN parametersOnly) const {
-  return projectSet != 0 ? buildCommand(projectName, parametersOnly) : IString();
+  return projectIsSet() != 0 ? buildCommand(projectHandle->projectFile(), parametersOnly)
+                             : IString();
 }
 
 IString IPHBuildOptionsMgr::buildCommand(const IString &project, IPH_BOOLEAN parametersOnly) const {
@@ -331,7 +331,7 @@ void IPHBuildOptionsMgr::freeOptions(IPHBuildOptions &options) {
 
 IPHProject::Ptr IPHBuildOptionsMgr::project() const {
   IPHTrace trace("IPHBuildOptionsMgr::project()", 2, "");
-  if (projectSet == 0)
+  if (projectIsSet() == 0)
     ITHROW(IPHError(IPHMessageText(12055).data(), 0));
   return projectHandle;
 }
