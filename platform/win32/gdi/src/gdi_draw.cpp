@@ -1,5 +1,5 @@
-// Drawing into a window's image: colours and modes, rectangles, lines and
-// text.
+// Drawing into a window's image: colours and modes, rectangles, lines,
+// text and bitmaps.
 #include "gdi_state.h"
 
 #include <QGlyphRun>
@@ -198,6 +198,21 @@ extern "C" BOOL WINAPI TextOutA(HDC handle, int x, int y, LPCSTR text, int lengt
     return FALSE;
   text_locked(canvas, *font, x, y, std::string(text ? text : "", static_cast<size_t>(length)),
               canvas.clip);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI OrxDrawBitmap(HDC handle, int x, int y, HBITMAP bitmap) {
+  ensure_qt();
+  std::lock_guard lock(state().mutex);
+  Canvas canvas;
+  auto object = object_locked(reinterpret_cast<HGDIOBJ>(bitmap));
+  if (!object || object->kind != Kind::Bitmap || !canvas_locked(handle, canvas)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  QPainter painter(canvas.image);
+  painter.setClipRect(canvas.clip);
+  painter.drawImage(QPoint(x, y), object->bitmap);
   return TRUE;
 }
 
