@@ -69,16 +69,10 @@ TEST(BuildOptions, CommandLineWords) {
       {"/genDepFile .D", "2222122222", ".D", nullptr},
       {"/genDepFile /make \"make -f x\"", "2222122222", nullptr, "make -f x"},
       {"/genDepFile", "2222122222", nullptr, nullptr},
-      {"/noGenDe .D /prompt", "2222022212", nullptr, nullptr},
       {"/genM /genF /b /ch /di", "2211212121", nullptr, nullptr},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.command);
-    if (std::strcmp(row.command, "/noGenDe .D /prompt") == 0) {
-      // The off form takes no parameter: ".D" is an unknown word.
-      EXPECT_EQ(parseError(row.command), IPHMessageText(10010, ".D").str());
-      continue;
-    }
     Parsed parsed(row.command);
     EXPECT_EQ(switchesOf(parsed.options), row.switches);
     EXPECT_EQ(textOf(parsed.options.depFileExtension), textOf(row.depFileExtension));
@@ -93,10 +87,15 @@ TEST(BuildOptions, CommandLineErrors) {
     unsigned long message;
     const char *insert;
   } rows[] = {
-      {"/pro x.pxp", 10010, "/pro"},     {"/lockProjects /noLockProjects", 10011, "/lockProjects"},
-      {"/l /l", 10011, "/lockProjects"}, {"/make", 10012, "/make"},
-      {"/make /l", 10012, "/make"},      {"/toolName a /toolName b", 10013, "/toolName"},
+      {"/pro x.pxp", 10010, "/pro"},
+      {"/lockProjects /noLockProjects", 10011, "/lockProjects"},
+      {"/l /l", 10011, "/lockProjects"},
+      {"/make", 10012, "/make"},
+      {"/make /l", 10012, "/make"},
+      {"/toolName a /toolName b", 10013, "/toolName"},
       {"build", 10010, "build"},
+      // The off form takes no parameter: ".D" is an unknown word.
+      {"/noGenDe .D /prompt", 10010, ".D"},
   };
   for (const auto &row : rows)
     EXPECT_EQ(parseError(row.command), IPHMessageText(row.message, row.insert).str())
