@@ -211,8 +211,8 @@ IlNode *direct_call(IlNode *n, IlBlock *block) {
       xf_cur_stmt = q;
     }
     if (n->prev != nullptr && n->prev->opcode == 128 && n->prev->prev == n) {
-      n->prev->prev = q;
-      q->prev = nullptr;
+      n->prev->prev = q; // the pair now links the new call both ways
+      q->prev = n->prev;
       n->prev = nullptr;
     }
     n->operand_count = 0; // the arguments moved to q

@@ -299,11 +299,22 @@ TEST_F(Transform1, ImportedVariableAndRoutine) {
   EXPECT_EQ(l->value2, 12);
   EXPECT_EQ(l->operands[0]->data_type, 4);
 
-  IlSymbol *a = variable("a");
+  IlSymbol *a = variable("a"), *r = variable("r");
   IlNode *c = stmt(call(f, {load(a)}));
+  // A call inside a tree whose high-word node points back at it.
+  IlNode *inner = call(f, {load(a)});
+  IlNode *high = n(128, 5, 4);
+  inner->prev = high;
+  high->prev = inner;
+  IlNode *s = stmt(n(12, 5, 4, {inner}, r));
   std::string out = run();
   EXPECT_EQ(cgtest::il_print(block->first->next), "icall[f](load[__imp_f],load[a])") << out;
-  (void)c;
+  EXPECT_NE(block->first->next, c);
+  IlNode *q = s->operands[0];
+  EXPECT_EQ(cgtest::il_print(q), "icall[f](load[__imp_f],load[a])");
+  EXPECT_EQ(high->prev, q); // the partner follows the new call
+  EXPECT_EQ(q->prev, high);
+  EXPECT_EQ(q->operands[0]->data_type, 2);
 }
 
 TEST_F(Transform1, BuiltinCalls) {
@@ -315,11 +326,16 @@ TEST_F(Transform1, BuiltinCalls) {
   };
   IlNode *abs = stmt(n(12, 5, 4, {call(builtin("__abs"), {load(a)})}, r));
   IlNode *labs = stmt(n(12, 5, 4, {call(builtin("__labs"), {load(a)})}, r));
+  IlNode *fabs = stmt(n(12, 5, 4, {call(builtin("__fabs"), {load(a)})}, r));
+  IlNode *llabs = stmt(n(12, 5, 4, {call(builtin("__llabs"), {load(a)})}, r));
   IlNode *len = stmt(n(12, 5, 4, {call(builtin("__strlen"), {load(a)})}, r));
   run();
   EXPECT_EQ(cgtest::il_print(abs->operands[0]), "abs(load[a])");
   EXPECT_EQ(abs->operands[0]->symbol, nullptr);
-  EXPECT_EQ(labs->operands[0]->opcode, 1);
+  for (IlNode *x : {labs, fabs, llabs}) {
+    EXPECT_EQ(cgtest::il_print(x->operands[0]), "abs(load[a])");
+    EXPECT_EQ(x->operands[0]->attach_kind, ATTACH_NONE);
+  }
   EXPECT_EQ(cgtest::il_print(len->operands[0]), "call[__strlen](load[a])");
 }
 

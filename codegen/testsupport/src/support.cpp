@@ -4,6 +4,7 @@
 #include "driver/backend.h"
 #include "driver/options.h"
 #include "driver/timer.h"
+#include "il/transform1.h"
 #include "symbols/pool.h"
 #include "symbols/symbol.h"
 #include "wcode/profile.h"
@@ -106,6 +107,7 @@ void reset_all() {
   set_transform_services(nullptr);
   set_prologue_services(nullptr);
   backend_reset();
+  xf_reset();
   timer_destroy(&phase_timer);
   timer_construct(&phase_timer);
 }
