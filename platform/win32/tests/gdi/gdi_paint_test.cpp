@@ -332,8 +332,9 @@ TEST(Paint, BeginPaintErasesWithTheClassBrush) {
     ASSERT_EQ(paints.size(), 1u);
     EXPECT_EQ(paints[0].fErase, c.fErase);
     ASSERT_EQ(eraseContexts.size(), c.erases);
-    if (c.erases)
+    if (c.erases) {
       EXPECT_EQ(eraseContexts[0], reinterpret_cast<WPARAM>(paints[0].hdc));
+    }
     const std::string png = temp_png("erase.png");
     ASSERT_TRUE(saveWindowImage(window, png.c_str()));
     EXPECT_EQ(pixel(png, 10, 10), c.inside);
@@ -431,6 +432,48 @@ TEST(Bitmaps, LoadedFromResourcesBySize) {
   SetLastError(0);
   EXPECT_EQ(LoadBitmapA(library, MAKEINTRESOURCEA(6)), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+}
+
+TEST(Bitmaps, DrawnAtTheirPointClippedToThePaintArea) {
+  const std::string path = std::string(std::getenv("ORX_BIN_DIR")) + "/W32ResLib";
+  HINSTANCE library = LoadLibraryA(path.c_str());
+  ASSERT_NE(library, nullptr);
+  // 3 by 2, red but for a blue pixel at 1, 1.
+  HBITMAP bitmap = LoadBitmapA(library, MAKEINTRESOURCEA(5));
+  ASSERT_NE(bitmap, nullptr);
+  HWND window = make_paint_window(20, 10);
+  paint_all();
+  // Only the left half is painted: the second bitmap, across x = 10, loses
+  // its right part.
+  painter = [&](HWND, const PAINTSTRUCT &ps) {
+    EXPECT_TRUE(OrxDrawBitmap(ps.hdc, 2, 3, bitmap));
+    EXPECT_TRUE(OrxDrawBitmap(ps.hdc, 9, 3, bitmap));
+  };
+  RECT left{0, 0, 10, 10};
+  InvalidateRect(window, &left, FALSE);
+  paint_all();
+  painter = nullptr;
+  const std::string png = temp_png("bitmap.png");
+  ASSERT_TRUE(saveWindowImage(window, png.c_str()));
+  struct Case {
+    int x, y;
+    const char *rgb;
+  } cases[] = {{2, 3, "255 0 0\n"},      {3, 4, "0 0 255\n"},     {4, 4, "255 0 0\n"},
+               {5, 3, "255 255 255\n"},  {2, 5, "255 255 255\n"}, {9, 3, "255 0 0\n"},
+               {10, 3, "255 255 255\n"}, {10, 4, "255 255 255\n"}};
+  for (const Case &c : cases)
+    EXPECT_EQ(pixel(png, c.x, c.y), c.rgb) << c.x << "," << c.y;
+  // Not a bitmap, or no context: nothing drawn.
+  HDC dc = GetDC(window);
+  SetLastError(0);
+  EXPECT_FALSE(OrxDrawBitmap(dc, 0, 0, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(OrxDrawBitmap(dc, 0, 0, static_cast<HBITMAP>(GetStockObject(WHITE_BRUSH))));
+  EXPECT_FALSE(OrxDrawBitmap(nullptr, 0, 0, bitmap));
+  ReleaseDC(window, dc);
+  DeleteObject(bitmap);
+  DestroyWindow(window);
+  std::remove(png.c_str());
 }
 
 } // namespace
