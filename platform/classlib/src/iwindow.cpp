@@ -103,27 +103,24 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
   return default_procedure(window, message, wparam, lparam);
 }
 
+// Registers NAME, a class of the library's window procedure with STYLE.
+static const char *register_child_class(const char *name, UINT style) {
+  WNDCLASSA child{};
+  child.style = style;
+  child.lpfnWndProc = window_procedure;
+  child.lpszClassName = name;
+  RegisterClassA(&child);
+  return name;
+}
+
 const char *child_class() {
-  static std::once_flag registered;
-  std::call_once(registered, [] {
-    WNDCLASSA child{};
-    child.lpfnWndProc = window_procedure;
-    child.lpszClassName = "OrxChildWindow";
-    RegisterClassA(&child);
-  });
-  return "OrxChildWindow";
+  static const char *const name = register_child_class("OrxChildWindow", 0);
+  return name;
 }
 
 const char *double_click_child_class() {
-  static std::once_flag registered;
-  std::call_once(registered, [] {
-    WNDCLASSA child{};
-    child.style = CS_DBLCLKS;
-    child.lpfnWndProc = window_procedure;
-    child.lpszClassName = "OrxDoubleClickChildWindow";
-    RegisterClassA(&child);
-  });
-  return "OrxDoubleClickChildWindow";
+  static const char *const name = register_child_class("OrxDoubleClickChildWindow", CS_DBLCLKS);
+  return name;
 }
 
 HWND create_child(unsigned long id, HWND parent, long x, long y, long width, long height,
