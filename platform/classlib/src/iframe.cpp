@@ -116,15 +116,8 @@ IFrameWindow &IFrameWindow::setMousePointer(const IPointerHandle &pointer) {
 
 IRectangle IFrameWindow::currentRect() const {
   RECT r{};
-  if (!GetWindowRect(handle_, &r))
+  if (!classlib::rect_in_parent(handle_, r))
     return IRectangle(origin_, IPoint(origin_.x() + size_.width(), origin_.y() + size_.height()));
-  HWND parent = GetParent(handle_);
-  if (parent && (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD)) {
-    POINT topLeft{r.left, r.top}, bottomRight{r.right, r.bottom};
-    ScreenToClient(parent, &topLeft);
-    ScreenToClient(parent, &bottomRight);
-    r = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-  }
   return rect_of(r);
 }
 

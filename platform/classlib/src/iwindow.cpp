@@ -141,6 +141,19 @@ std::string window_text(HWND window) {
   return text;
 }
 
+bool rect_in_parent(HWND window, RECT &r) {
+  if (!GetWindowRect(window, &r))
+    return false;
+  HWND parent = GetParent(window);
+  if (parent && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) {
+    POINT topLeft{r.left, r.top}, bottomRight{r.right, r.bottom};
+    ScreenToClient(parent, &topLeft);
+    ScreenToClient(parent, &bottomRight);
+    r = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+  }
+  return true;
+}
+
 bool resource_string(const IDynamicLinkLibrary *resources, unsigned long id, std::string *text) {
   try {
     const IDynamicLinkLibrary &library =

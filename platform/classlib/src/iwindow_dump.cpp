@@ -24,13 +24,7 @@ std::string class_name(const IWindow *window) {
 
 std::string rectangle(HWND window) {
   RECT r{};
-  GetWindowRect(window, &r);
-  if (HWND parent = GetParent(window); parent && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) {
-    POINT a{r.left, r.top}, b{r.right, r.bottom};
-    ScreenToClient(parent, &a);
-    ScreenToClient(parent, &b);
-    r = RECT{a.x, a.y, b.x, b.y};
-  }
+  classlib::rect_in_parent(window, r);
   return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
          std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
 }

@@ -24,6 +24,9 @@ HWND create_child(unsigned long id, HWND parent, long x, long y, long width, lon
                   bool hidden = false, const char *window_class = nullptr);
 // The window's text.
 std::string window_text(HWND window);
+// Sets R to WINDOW's rectangle in its parent's coordinates (the screen's for
+// a top-level window); false when WINDOW is no window.
+bool rect_in_parent(HWND window, RECT &r);
 
 // Resource string ID of RESOURCES, else of the application's user resource
 // library; false when there is none.
