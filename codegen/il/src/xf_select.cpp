@@ -10,6 +10,7 @@
 #include "symbols/symbol.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -264,6 +265,37 @@ IlNode *xf_select(IlNode *s, IlBlock *block) {
       merged.back().high = r.high;
     else
       merged.push_back(r);
+  }
+  if (sel->size == 8 && !merged.empty()) {
+    int64_t lowest = merged.front().low, highest = merged.back().high;
+    uint64_t span = uint64_t(highest) - uint64_t(lowest);
+    if (span < (uint64_t{1} << 32)) {
+      // Guard: outside lowest..highest goes to the default; then 4-byte tests.
+      IlNode *from_low = xf_new(13, 2, sel->data_type, 8);
+      xf_set_operand(from_low, 0, xf_constant(-lowest, sel->data_type, 8));
+      xf_set_operand(from_low, 1, xf_use(sel));
+      il_compute_height(from_low);
+      IlNode *guard = xf_new(9, 1, 4, 4);
+      guard->symbol = deflt;
+      xf_set_operand(guard, 0, compare(20, xf_constant(int64_t(span), 6, 8), as_type(from_low, 6)));
+      il_compute_height(guard);
+      xf_insert_before(guard, s, block);
+      int64_t shift = lowest >= INT32_MIN && highest <= INT32_MAX ? 0 : lowest - INT32_MIN;
+      IlNode *narrowed = sel;
+      if (shift != 0) {
+        narrowed = xf_new(13, 2, sel->data_type, 8);
+        xf_set_operand(narrowed, 0, xf_constant(-shift, sel->data_type, 8));
+        xf_set_operand(narrowed, 1, sel); // s's reference of the selector
+        il_compute_height(narrowed);
+      }
+      sel = xf_convert(narrowed, sel->data_type, 4);
+      s->operands[0] = sel;
+      s->size = 4;
+      for (CaseRange &r : merged) {
+        r.low -= shift;
+        r.high -= shift;
+      }
+    }
   }
   IlSymbol *temp = frame_services().sym_new_temporary(cur_proc, sel->data_type, sel->size);
   s->opcode = 12;

@@ -1061,3 +1061,34 @@ TEST_F(Transform1, Linkage26Signatures) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Selects, EightByteSelectorWithinTwoToThe32IsTestedAsFourBytes) {
+  backend_options.opt_level = 2;
+  IlSymbol *x = variable("x", 5, 8), *r = variable("r");
+  stmt(n(88, 5, 8, {load(x)}));
+  for (int64_t v : {int64_t(5), (int64_t(1) << 32) + 2}) {
+    add_block();
+    IlNode *c = stmt(n(90, 2, 8));
+    c->value1 = int32_t(v);
+    c->value2 = int32_t(v >> 32);
+    stmt(n(12, 5, 4, {k(1)}, r));
+    stmt(n(91, 0, 0));
+  }
+  add_block();
+  stmt(n(89, 0, 0));
+  std::string out = run();
+  // Shift 5 - 2^31 brings 5 and 2^32 + 2 to -2^31 and 2^31 - 3.
+  EXPECT_EQ(out.substr(0, out.find("--")), "jt[@BLBL0](lt(const#-3,cvt(add(const#-5,load[x]))))\n"
+                                           "store[@CBE0](cvt(add(const#2147483643,load[x])))\n"
+                                           "jt[@BLBL1](eq(const#-2147483648,load[@CBE0]))\n"
+                                           "jt[@BLBL2](eq(const#2147483645,load[@CBE0]))\n"
+                                           "jmp[@BLBL0]\n");
+  IlNode *guard = first_block()->first;
+  EXPECT_EQ(guard->operands[0]->operands[0]->value2, 0); // span 2^32 - 3: high word 0
+  EXPECT_EQ(first_block()->first->next->size, 4);
+  EXPECT_EQ(first_block()->first->next->symbol->size, 4);
+}
+
+} // namespace
