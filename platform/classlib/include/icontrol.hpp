@@ -9,6 +9,7 @@
 #include "ifont.hpp"
 #include "iwindow.hpp"
 
+#include <optional>
 #include <string>
 
 class IFrameWindow;
@@ -68,8 +69,7 @@ private:
   void moveFocus(bool backwards);
   void pressDefault();
 
-  IRectangle painting_;
-  bool inPaint_ = false;
+  std::optional<IRectangle> painting_; // during paintWindow
   IColor foreground_{IColor::black};
   IColor background_{IColor::white};
   IFont font_;

@@ -87,7 +87,7 @@ void IControl::refresh() {
 }
 
 IRectangle IControl::paintRect() const {
-  return inPaint_ ? painting_ : classlib::paint::at_origin(size_);
+  return painting_.value_or(classlib::paint::at_origin(size_));
 }
 
 void IControl::paintWindow(HDC dc) {
@@ -158,9 +158,8 @@ bool IControl::handleDefault(IEvent &event) {
     if (BeginPaint(handle_, &paint)) {
       painting_ = IRectangle(IPoint(paint.rcPaint.left, paint.rcPaint.top),
                              IPoint(paint.rcPaint.right, paint.rcPaint.bottom));
-      inPaint_ = true;
       paintWindow(paint.hdc);
-      inPaint_ = false;
+      painting_.reset();
       EndPaint(handle_, &paint);
     }
     return true;
