@@ -90,15 +90,6 @@ void outline(HDC dc, const IRectangle &r, uint32_t colour) {
   fill(dc, IRectangle(IPoint(x1, y0), IPoint(x1 + 1, y1 + 1)), colour);
 }
 
-void line(HDC dc, long x0, long y0, long x1, long y1, uint32_t colour) {
-  HPEN pen = CreatePen(PS_SOLID, 1, colour);
-  HGDIOBJ old = SelectObject(dc, pen);
-  MoveToEx(dc, static_cast<int>(x0), static_cast<int>(y0), nullptr);
-  LineTo(dc, static_cast<int>(x1), static_cast<int>(y1));
-  SelectObject(dc, old);
-  DeleteObject(pen);
-}
-
 void draw_text(HDC dc, const IRectangle &r, const std::string &shown, const IFont &font,
                uint32_t colour, unsigned format) {
   with_font(dc, font, [&] {

@@ -20,7 +20,6 @@ IRectangle at_origin(const ISize &size);
 void fill(HDC dc, const IRectangle &r, uint32_t colour);
 // A one-pixel outline just inside R.
 void outline(HDC dc, const IRectangle &r, uint32_t colour);
-void line(HDC dc, long x0, long y0, long x1, long y1, uint32_t colour);
 // TEXT in R with FONT and COLOUR (DT_ flags of FORMAT), transparent.
 void draw_text(HDC dc, const IRectangle &r, const std::string &text, const IFont &font,
                uint32_t colour, unsigned format);
