@@ -68,8 +68,7 @@ bool ICanvas::handleDefault(IEvent &event) {
     // in the window image.
     PAINTSTRUCT paint{};
     if (BeginPaint(handle_, &paint)) {
-      classlib::paint::fill(paint.hdc,
-                            IRectangle(IPoint(0, 0), IPoint(extent().width(), extent().height())),
+      classlib::paint::fill(paint.hdc, classlib::paint::at_origin(extent()),
                             classlib::paint::system_colour(COLOR_WINDOW));
       EndPaint(handle_, &paint);
     }
