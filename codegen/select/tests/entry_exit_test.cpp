@@ -65,21 +65,12 @@ struct Alloca {
   IlNode size{};
   IlNode node{};
   IlNode *operand[1];
-  IlNode store{};
-  IlNode *store_operand[1];
   IlSymbol *target = nullptr;
   IlSymbol *global = nullptr;
 
   void emit(bool constant, int32_t bytes) {
-    SymDeclaration d;
-    d.storage_class = 4;
-    d.data_type = 6;
-    d.size = 4;
-    d.name = "q";
-    d.name_length = 1;
-    target = sym_declare(d);
-    d.name = "n";
-    global = sym_declare(d);
+    target = declare_symbol("q", 4, 6);
+    global = declare_symbol("n", 4, 6);
     size.opcode = constant ? 27 : 30;
     size.value1 = bytes;
     size.symbol = constant ? nullptr : global;
@@ -93,15 +84,8 @@ struct Alloca {
     node.size = 4;
     node.data_type = 6;
     node.use_count = 1;
-    store_operand[0] = &node;
-    store.opcode = 12;
-    store.symbol = target;
-    store.operands = store_operand;
-    store.operand_count = 1;
-    store.size = 4;
-    store.data_type = 6;
     il_translate_table[98](&node);
-    il_translate_table[12](&store);
+    translate_store(target, &node, 6);
   }
 };
 
@@ -167,30 +151,11 @@ TEST(Calls, ArgumentAreaMarkersAtLevel1) {
     std::vector<int16_t> ops;
     std::vector<int32_t> values;
     procedure_lines(16, 0, 1, lines, [&] {
-      SymDeclaration d;
-      d.name = "g";
-      d.name_length = 1;
-      d.storage_class = 11;
-      d.data_type = 14;
-      IlSymbol *callee = sym_declare(d);
-      callee->proc()->linkage = c.linkage;
-      IlNode args[2]{};
-      IlNode *operands[2] = {&args[0], &args[1]};
-      for (IlNode &a : args) {
-        a.opcode = 27;
-        a.value1 = 7;
-        a.size = 4;
-        a.data_type = 5;
-        a.use_count = 1;
-      }
-      IlNode call{};
-      call.opcode = 39;
-      call.symbol = callee;
-      call.operands = operands;
-      call.operand_count = static_cast<uint16_t>(c.arguments);
-      call.size = 4;
-      call.data_type = 5;
-      il_translate_table[39](&call);
+      IlSymbol *callee = declare_routine("g", c.linkage);
+      IlNode args[2];
+      IlNode *operands[2];
+      constant_operands(args, operands, 2, [](int) { return 7; });
+      translate_call(callee, operands, c.arguments);
       for (MachInsn *m = list_head; m != nullptr; m = m->next)
         if (m->op == I_PARMALIGN || m->op == I_PUSH || m->op == I_CALL || m->op == I_PARMCLEANUP) {
           ops.push_back(m->op);
@@ -217,33 +182,13 @@ TEST(Calls, RegisterArgumentsOfOptlink) {
     std::vector<std::string> lines;
     std::vector<int32_t> cleanups;
     procedure_lines(31, 0, 1, lines, [&] {
-      SymDeclaration d;
-      d.name = "o";
-      d.name_length = 1;
-      d.storage_class = 11;
-      d.data_type = 14;
-      IlSymbol *callee = sym_declare(d);
-      callee->proc()->linkage = 1;
-      IlNode args[4]{};
+      IlSymbol *callee = declare_routine("o", 1);
+      IlNode args[4];
       IlNode *operands[4];
       // Operand 1 is the last argument: the values are 4, 3, 2, 1 from the
       // first argument on.
-      for (int i = 0; i < arguments; ++i) {
-        args[i].opcode = 27;
-        args[i].value1 = i + 1 + (4 - arguments);
-        args[i].size = 4;
-        args[i].data_type = 5;
-        args[i].use_count = 1;
-        operands[i] = &args[i];
-      }
-      IlNode call{};
-      call.opcode = 39;
-      call.symbol = callee;
-      call.operands = operands;
-      call.operand_count = static_cast<uint16_t>(arguments);
-      call.size = 4;
-      call.data_type = 5;
-      il_translate_table[39](&call);
+      constant_operands(args, operands, arguments, [&](int i) { return i + 1 + (4 - arguments); });
+      translate_call(callee, operands, arguments);
       for (MachInsn *m = list_head; m != nullptr; m = m->next)
         if (m->op == I_PARMCLEANUP)
           cleanups.push_back(m->imm);

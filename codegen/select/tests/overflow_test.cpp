@@ -8,16 +8,6 @@
 
 namespace {
 
-IlSymbol *declare(const char *name, uint8_t storage_class, uint8_t data_type) {
-  SymDeclaration d;
-  d.name = name;
-  d.name_length = static_cast<uint16_t>(std::char_traits<char>::length(name));
-  d.storage_class = storage_class;
-  d.data_type = data_type;
-  d.size = storage_class == 4 ? 4 : 0;
-  return sym_declare(d);
-}
-
 enum class Target { kInterrupt, kLabel, kRoutine };
 
 // r = x OP y (or OP x for one operand), checked with `target`, as listing
@@ -26,13 +16,13 @@ std::vector<std::string> checked_lines(uint8_t opcode, Target target, bool const
   std::vector<std::string> lines;
   procedure_lines(31, 0, 1, lines, [&] {
     backend_options.overflow_checking = true;
-    IlSymbol *r = declare("r", 4, 5);
+    IlSymbol *r = declare_symbol("r", 4, 5);
     IlNode leaves[2]{};
     const char *names[2] = {"y", "x"};
     const int32_t values[2] = {2, 2000000000};
     for (int i = 0; i < 2; ++i) {
       leaves[i].opcode = constants ? 27 : 30;
-      leaves[i].symbol = constants ? nullptr : declare(names[i], 4, 5);
+      leaves[i].symbol = constants ? nullptr : declare_symbol(names[i], 4, 5);
       leaves[i].value1 = constants ? values[i] : 0;
       leaves[i].size = 4;
       leaves[i].data_type = 5;
@@ -59,18 +49,10 @@ std::vector<std::string> checked_lines(uint8_t opcode, Target target, bool const
       op.attach = sym_new_block_label();
       break;
     case Target::kRoutine:
-      op.attach = declare("ovf", 11, 14);
+      op.attach = declare_symbol("ovf", 11, 14);
       break;
     }
-    IlNode *value[1] = {&op};
-    IlNode store{};
-    store.opcode = 12;
-    store.symbol = r;
-    store.operands = value;
-    store.operand_count = 1;
-    store.size = 4;
-    store.data_type = 5;
-    il_translate_table[12](&store);
+    translate_store(r, &op, 5);
   });
   backend_options.overflow_checking = false;
   // Without the frame's push/mov and the closing pop/ret; label numbers run

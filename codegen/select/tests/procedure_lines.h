@@ -49,3 +49,61 @@ inline void procedure_lines(
       lines.push_back(lst_instruction_text(m));
   mi_list_free();
 }
+
+// A symbol declared by name: a global item (class 4) of 4 bytes, or a
+// routine (class 11).
+inline IlSymbol *declare_symbol(const char *name, uint8_t storage_class, uint8_t data_type) {
+  SymDeclaration d;
+  d.name = name;
+  d.name_length = static_cast<uint16_t>(std::char_traits<char>::length(name));
+  d.storage_class = storage_class;
+  d.data_type = data_type;
+  d.size = storage_class == 4 ? 4 : 0;
+  return sym_declare(d);
+}
+
+// An external routine of the linkage.
+inline IlSymbol *declare_routine(const char *name, uint8_t linkage) {
+  IlSymbol *routine = declare_symbol(name, 11, 14);
+  routine->proc()->linkage = linkage;
+  return routine;
+}
+
+// 4-byte integer constants, one use each, as the operands of a node.
+inline void constant_operands(IlNode *nodes, IlNode **operands, int count,
+                              const std::function<int32_t(int)> &value) {
+  for (int i = 0; i < count; ++i) {
+    nodes[i] = IlNode{};
+    nodes[i].opcode = 27;
+    nodes[i].value1 = value(i);
+    nodes[i].size = 4;
+    nodes[i].data_type = 5;
+    nodes[i].use_count = 1;
+    operands[i] = &nodes[i];
+  }
+}
+
+// Translates a call of `callee` with 4-byte result.
+inline void translate_call(IlSymbol *callee, IlNode **operands, int count) {
+  IlNode call{};
+  call.opcode = 39;
+  call.symbol = callee;
+  call.operands = operands;
+  call.operand_count = static_cast<uint16_t>(count);
+  call.size = 4;
+  call.data_type = 5;
+  il_translate_table[39](&call);
+}
+
+// Translates the store of `value` (4 bytes of `data_type`) into `target`.
+inline void translate_store(IlSymbol *target, IlNode *value, uint8_t data_type) {
+  IlNode *operand[1] = {value};
+  IlNode store{};
+  store.opcode = 12;
+  store.symbol = target;
+  store.operands = operand;
+  store.operand_count = 1;
+  store.size = 4;
+  store.data_type = data_type;
+  il_translate_table[12](&store);
+}
