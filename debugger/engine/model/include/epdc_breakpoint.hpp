@@ -44,6 +44,11 @@ public:
   virtual const IString *position_name() = 0;
   // The request word a type-6 location was made with; 0 for other kinds.
   virtual uint32_t location_word() { return 0; }
+  // Installs or removes the breakpoint in the debuggee; 0 done.
+  virtual uint32_t install() { return 0; }
+  virtual uint32_t remove() { return 0; }
+  // The location has lost its addresses.
+  virtual bool lost() { return false; }
 };
 
 class EPDC_Breakpoint {
@@ -70,23 +75,27 @@ public:
   }
 
   // Null while the breakpoint waits for its module or thread.
-  virtual Breakpoint_Location *location() = 0;
-  virtual EPDC_Part *part() = 0;
+  virtual Breakpoint_Location *location() { return location_; }
+  virtual EPDC_Part *part() { return part_; }
   virtual Engine_Breakpoint_Request *request() = 0;
-  // Set once the breakpoint bound to a loaded module.
-  virtual bool changed() = 0;
+  // Changed since it was last reported.
+  virtual bool changed() { return changed_ != 0; }
   // The location is gone: state 0x8800, noted, discarded from the table.
   virtual void location_removed() = 0;
   virtual uint32_t retry_deferred(EPDC_Module *module) = 0;
   virtual uint32_t retry_deferred_thread(Program_Thread *thread) = 0;
-  virtual bool enable() = 0;
-  virtual bool disable() = 0;
+  // Only a disabled breakpoint is enabled (and the reverse); the state
+  // changes even when the location fails, which the answer tells.
+  virtual bool enable();
+  virtual bool disable();
+  // The location lost its addresses: the breakpoint waits again.
+  virtual void location_changed(Breakpoint_Location *location);
   // The resolved function entry, or none.
-  virtual EPDC_Entry *entry() { return nullptr; }
+  virtual EPDC_Entry *entry() { return entry_; }
   // The text of the breakpoint's address; TEXT unchanged when there is none.
   virtual IString &address_text(IString &text) { return text; }
   // The change item was written.
-  virtual void clear_changed() {}
+  virtual void clear_changed() { changed_ = 0; }
 
   uint16_t type() const { return type_; }
   uint16_t deferral() const { return deferral_; }
@@ -95,6 +104,12 @@ public:
 
 protected:
   void set_type(uint16_t type) { type_ = type; }
+  void set_location(Breakpoint_Location *location) { location_ = location; }
+  void bind_to(EPDC_Part *part, EPDC_Entry *entry) {
+    part_ = part;
+    entry_ = entry;
+  }
+  void set_changed() { changed_ = 1; }
 
 private:
   uint32_t identifier_;
@@ -103,6 +118,10 @@ private:
   uint16_t attributes_ = 0;
   uint16_t type_ = 0;
   uint16_t deferral_ = 0;
+  uint32_t changed_ = 0;
+  Breakpoint_Location *location_ = nullptr;
+  EPDC_Part *part_ = nullptr;
+  EPDC_Entry *entry_ = nullptr;
   Location_Record location_record_;
   Follow_Up_Script actions_;
 };
