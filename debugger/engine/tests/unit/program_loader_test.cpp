@@ -12,10 +12,12 @@
 #include "loader_process_record.hpp"
 #include "model_debuggee_listener.hpp"
 #include "process_description.hpp"
+#include "request_queue.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -225,6 +227,17 @@ TEST_F(Loader_Test, ExitOfAProcessNotWorkedOnWaitsForTheQueue) {
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(model->program()->stop_reason(), 0u);
   EXPECT_EQ(loader->records().size(), 2u);
+
+  // Run the queue as its thread would: the items before, then the exit.
+  for (uint32_t i = 0; i < waiting; ++i)
+    delete queue.next();
+  std::unique_ptr<Queue_Work_Item> exit_item(queue.next());
+  ASSERT_NE(exit_item, nullptr);
+  exit_item->execute();
+  EXPECT_TRUE(logged("let go 0042"));
+  EXPECT_FALSE(logged("let go 7"));
+  EXPECT_EQ(model->program()->stop_reason(), 0u);
+  EXPECT_EQ(loader->current_record(), loader->record_for(&seven));
 }
 
 TEST_F(Loader_Test, ExitOfTheCurrentProcessReportsAndANewModelFollowsItsEnd) {
