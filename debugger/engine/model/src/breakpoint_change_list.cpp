@@ -3,6 +3,7 @@
 #include "epdc_breakpoint.hpp"
 #include "epdc_part.hpp"
 #include "epdc_stream.hpp"
+#include "record_views.hpp"
 
 #include <algorithm>
 
@@ -45,16 +46,6 @@ Item_Texts texts_of(EPDC_Breakpoint *breakpoint) {
   texts.file = request.text_4;
   texts.condition = request.inner_text;
   return texts;
-}
-
-void put_views(EPDC_Stream &stream, const Location_Record &record, uint32_t n) {
-  EPDC_View_Lines lines;
-  lines.part_id = record.part;
-  lines.file_index = record.file;
-  lines.line[0] = record.source_line;
-  lines.line[1] = record.disassembly_line;
-  lines.line[2] = record.mixed_line;
-  stream.put_view_locations(n, lines);
 }
 
 void put_zeros(EPDC_Stream &stream, uint32_t count) {
@@ -162,12 +153,12 @@ void EPDC_Breakpoint_Change_List::write_item(EPDC_Stream &stream, uint32_t index
   stream.put_u32(breakpoint->type() == 6 ? location_word(breakpoint) : 0);
   stream.put_u32(0);
   stream.put_u32(entry != nullptr ? entry->identifier() : 0);
-  put_views(stream, record, 1);
+  put_record_views(stream, record, 1);
   stream.put_u32(request.thread_id);
   stream.put_u32(address_at);
   stream.put_u32(0);
   stream.put_u16(3);
-  put_views(stream, record, 3);
+  put_record_views(stream, record, 3);
 
   for (const IString *text : {&t.function, &t.module, &t.part, &t.file})
     if (text->length() != 0)

@@ -3,6 +3,7 @@
 #include "epdc_stream.hpp"
 #include "epdc_thread.hpp"
 #include "program_thread.hpp"
+#include "record_views.hpp"
 #include "thread.hpp"
 
 #include <algorithm>
@@ -44,17 +45,6 @@ std::pair<uint16_t, uint16_t> wire_state(uint16_t state, uint16_t thawed) {
   default:
     return {0, 2};
   }
-}
-
-void put_views(EPDC_Stream &stream, const Location_Record &record) {
-  EPDC_View_Lines lines;
-  lines.part_id = record.part;
-  lines.file_index = record.file;
-  lines.line[0] = record.source_line;
-  lines.line[1] = record.disassembly_line;
-  lines.line[2] = record.mixed_line;
-  stream.put_u32(3);
-  stream.put_view_locations(3, lines);
 }
 
 } // namespace
@@ -105,7 +95,8 @@ void EPDC_Thread_Change_List::write_item(EPDC_Stream &stream, uint32_t index) {
   stream.put_u32(item.thread_word);
   stream.put_u32(item.system_id);
   stream.put_u32(item.identifier);
-  put_views(stream, item.location);
+  stream.put_u32(3);
+  put_record_views(stream, item.location, 3);
 }
 
 void EPDC_Thread_Change_List::clear_items() {

@@ -2,6 +2,8 @@
 
 #include "cul_list.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sys/wait.h>
@@ -34,4 +36,15 @@ int run_item_checker(const std::vector<std::vector<uint8_t>> &packets, const std
                         "/tools/epdc/epdc_check.py --items " + path + " > " + path + ".log 2>&1";
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<uint8_t> one_packet(EPDC_Change_List &list, const std::string &name) {
+  auto packets = make_packet_bytes(list);
+  EXPECT_EQ(packets.size(), 1u) << name;
+  EXPECT_EQ(run_item_checker(packets, name), 0) << name;
+  return packets.empty() ? std::vector<uint8_t>() : packets[0];
+}
+
+std::string text_at(const std::vector<uint8_t> &packet, uint32_t offset) {
+  return std::string(reinterpret_cast<const char *>(&packet[offset + 2]), be16(&packet[offset]));
 }

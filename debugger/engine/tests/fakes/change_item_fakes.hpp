@@ -12,6 +12,7 @@
 #include "epdc_stream_factory.hpp"
 #include "epdc_thread.hpp"
 #include "epdc_wire_stream.hpp"
+#include "fake_session.hpp"
 #include "program_thread.hpp"
 #include "thread.hpp"
 #include "unsigned_bits.hpp"
@@ -22,16 +23,7 @@
 #include <string>
 #include <vector>
 
-class Item_Session : public EPDC_Stream_Factory {
-public:
-  explicit Item_Session(uint32_t encoding = 0x80) : encoding(encoding) {}
-  std::unique_ptr<EPDC_Stream> make_stream(uint8_t kind, uint32_t length,
-                                           const void *source) override {
-    return std::make_unique<EPDC_Wire_Stream>(kind, length, source, encoding);
-  }
-  uint32_t text_encoding() const override { return encoding; }
-  uint32_t encoding;
-};
+using Item_Session = Fake_Session;
 
 class Item_Thread : public Thread {
 public:
@@ -255,8 +247,7 @@ private:
 std::vector<std::vector<uint8_t>> make_packet_bytes(EPDC_Change_List &list);
 // Writes the packets as records and runs the item checker; its exit status.
 int run_item_checker(const std::vector<std::vector<uint8_t>> &packets, const std::string &name);
-
-inline uint32_t be32(const uint8_t *p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-inline uint16_t be16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
+// The one packet of a list; the item checker must accept it (NAME names its file).
+std::vector<uint8_t> one_packet(EPDC_Change_List &list, const std::string &name);
+// The counted text at the packet offset.
+std::string text_at(const std::vector<uint8_t> &packet, uint32_t offset);

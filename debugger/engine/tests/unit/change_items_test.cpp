@@ -18,14 +18,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The one packet of a list with its items; the checker must accept it.
-Bytes one_packet(EPDC_Change_List &list, const std::string &name) {
-  auto packets = make_packet_bytes(list);
-  EXPECT_EQ(packets.size(), 1u);
-  EXPECT_EQ(run_item_checker(packets, name), 0) << name;
-  return packets.empty() ? Bytes() : packets[0];
-}
-
 // Start and size of item K (in packet order) of a packet.
 std::pair<uint32_t, uint32_t> item_at(const Bytes &p, uint32_t k) {
   uint32_t count = be32(&p[16]);
@@ -44,10 +36,6 @@ std::string hex(const uint8_t *p, size_t n) {
     out += two;
   }
   return out;
-}
-
-std::string text_at(const Bytes &p, uint32_t offset) {
-  return std::string(reinterpret_cast<const char *>(&p[offset + 2]), be16(&p[offset]));
 }
 
 // ---- threads

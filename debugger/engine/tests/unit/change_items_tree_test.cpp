@@ -14,17 +14,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes one_packet(EPDC_Change_List &list, const std::string &name) {
-  auto packets = make_packet_bytes(list);
-  EXPECT_EQ(packets.size(), 1u);
-  EXPECT_EQ(run_item_checker(packets, name), 0) << name;
-  return packets.empty() ? Bytes() : packets[0];
-}
-
-std::string text_at(const Bytes &p, uint32_t offset) {
-  return std::string(reinterpret_cast<const char *>(&p[offset + 2]), be16(&p[offset]));
-}
-
 class Item_Representations : public Evaluator_Manager {
 public:
   std::vector<uint8_t> languages() override { return {}; }
