@@ -719,7 +719,7 @@ void pass_transform1(IlBlock *first) {
   dlist_free(xf_shared_visits);
   xf_shared_visits = nullptr;
   for (IlBlock *b = first; b != nullptr; b = b->next) {
-    IlNode *p = il_skip_transparent(b->first);
+    IlNode *p = il_first_real_stmt(b->first);
     if (p != nullptr && (p->opcode == 40 || p->opcode == 129)) {
       xf_entry(p, b);
       for (IlNode *s = p; s != nullptr; s = s->next)

@@ -202,7 +202,7 @@ IlNode *xf_select(IlNode *s, IlBlock *block) {
         il_release_node(prev, false);
       } else if (prev == nullptr && before != nullptr && before != block &&
                  before->first != nullptr && before->first->opcode == 33 &&
-                 il_skip_transparent(before->first->next) == nullptr) {
+                 il_first_real_stmt(before->first->next) == nullptr) {
         // The block before holds only the label: it is merged away.
         IlNode *label_stmt = before->first;
         l = label_stmt->symbol;

@@ -19,15 +19,8 @@ bool tree_contains(const IlNode *tree, const IlNode *node) {
 
 } // namespace
 
-IlNode *il_skip_transparent(IlNode *statement) {
-  for (IlNode *s = statement; s != nullptr; s = s->next)
-    if (!(il_attr_table[s->opcode].attributes & IL_TRANSPARENT))
-      return s;
-  return nullptr;
-}
-
 IlNode *il_next_real_stmt(IlNode *statement) {
-  return statement != nullptr ? il_skip_transparent(statement->next) : nullptr;
+  return statement != nullptr ? il_first_real_stmt(statement->next) : nullptr;
 }
 
 IlNode *il_find_tree_containing(IlNode *first, IlNode *node, bool prune) {

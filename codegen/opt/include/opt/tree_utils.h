@@ -6,8 +6,6 @@
 struct IlNode;
 struct IlSymbol;
 
-// The statement itself when it is real, else the first real statement after it.
-IlNode *il_skip_transparent(IlNode *statement);
 // The first real statement after `statement`, or null.
 IlNode *il_next_real_stmt(IlNode *statement);
 // The first statement from `first` on whose tree contains `node`; with
