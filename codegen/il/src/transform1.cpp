@@ -244,10 +244,7 @@ IlNode *direct_call(IlNode *n, IlBlock *block) {
         n = d;
       }
     } else if (name == "__fsincos" || name == "__fcossin") {
-      if (n->attach_kind == ATTACH_ALIAS_LIST) {
-        auto *list = static_cast<ListCell *>(n->attach);
-        list_free_chain(&list);
-      }
+      xf_drop_aliases(n);
       ListCell *refs = n->operand_count > 0 ? il_address_refs(n->operands[0]) : nullptr;
       for (ListCell *c = refs; c != nullptr; c = c->next)
         c->flags = (c->flags & ~ALIAS_READ) | ALIAS_WRITTEN;
@@ -324,12 +321,7 @@ IlNode *direct_call(IlNode *n, IlBlock *block) {
   }
   if (n->opcode != 39 && before == 39) {
     n->symbol = nullptr;
-    if (n->attach_kind == ATTACH_ALIAS_LIST) {
-      auto *list = static_cast<ListCell *>(n->attach);
-      list_free_chain(&list);
-    }
-    n->attach = nullptr;
-    n->attach_kind = ATTACH_NONE;
+    xf_drop_aliases(n);
   }
   return n;
 }
@@ -420,13 +412,19 @@ void xf_set_operand(IlNode *parent, int index, IlNode *operand) {
     parent->operand_count = static_cast<uint16_t>(index + 1);
 }
 
-void xf_alias(IlNode *node, IlSymbol *symbol, uint32_t cell_flags) {
-  if (backend_options.opt_level < 3 || symbol == nullptr)
-    return;
+void xf_drop_aliases(IlNode *node) {
   if (node->attach_kind == ATTACH_ALIAS_LIST) {
     auto *list = static_cast<ListCell *>(node->attach);
     list_free_chain(&list);
   }
+  node->attach = nullptr;
+  node->attach_kind = ATTACH_NONE;
+}
+
+void xf_alias(IlNode *node, IlSymbol *symbol, uint32_t cell_flags) {
+  if (backend_options.opt_level < 3 || symbol == nullptr)
+    return;
+  xf_drop_aliases(node);
   ListCell *cell = list_new_cell(symbol);
   cell->flags = cell_flags;
   node->attach = cell;

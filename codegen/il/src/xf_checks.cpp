@@ -134,10 +134,7 @@ IlNode *chk_lower(IlNode *q, IlBlock *block) {
       IlNode *div = p.parent;
       q->opcode = 52;
       q->symbol = nullptr;
-      if (auto *list = value_list(q))
-        list_free_chain(&list);
-      q->attach = nullptr;
-      q->attach_kind = ATTACH_NONE;
+      xf_drop_aliases(q);
       q->value1 = q->value2 = 0;
       q->size = div->size;
       q->data_type = div->data_type;

@@ -120,12 +120,7 @@ IlNode *store_tail(IlNode *t) {
       }
       t->opcode = 52;
       t->symbol = nullptr;
-      if (t->attach_kind == ATTACH_ALIAS_LIST) {
-        auto *list = static_cast<ListCell *>(t->attach);
-        list_free_chain(&list);
-      }
-      t->attach = nullptr;
-      t->attach_kind = ATTACH_NONE;
+      xf_drop_aliases(t);
       t->data_type = call->data_type;
       t->size = 4;
       t->operand_count = 1;
@@ -211,12 +206,8 @@ IlNode *xf_store_var(IlNode *s, IlBlock *block) {
     address->data_type = 4;
     address->size = 4;
     address->value2 = 0;
-    if (s->attach_kind == ATTACH_ALIAS_LIST) {
-      auto *list = static_cast<ListCell *>(t->attach);
-      list_free_chain(&list);
-      t->attach = nullptr;
-      t->attach_kind = ATTACH_NONE;
-    }
+    if (t->attach_kind == ATTACH_ALIAS_LIST)
+      xf_drop_aliases(t);
     take_place(s, t, block);
     IlNode *k = evaluated_tls_call(t, block);
     xf_set_operand(t, 0, value);

@@ -56,6 +56,8 @@ IlNode *xf_keep(IlNode *node);
 // A new node with counts 1.
 IlNode *xf_new(uint8_t opcode, uint16_t operands, uint8_t data_type, int32_t size);
 void xf_set_operand(IlNode *parent, int index, IlNode *operand);
+// Frees the node's alias list, leaving nothing attached.
+void xf_drop_aliases(IlNode *node);
 // At level 3 a one-cell alias list of `symbol` with the cell flags.
 void xf_alias(IlNode *node, IlSymbol *symbol, uint32_t cell_flags);
 // Sets flag bits on the current procedure (and its primary entry).
