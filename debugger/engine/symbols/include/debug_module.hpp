@@ -55,6 +55,10 @@ public:
   Image_File *image_file() const { return file_; }
   const Language_Handler_List *language_handlers() const { return handlers_; }
 
+protected:
+  // Drops what was made from the publics and entries of a reader that goes.
+  void forget_reader_records();
+
 private:
   void free_public_nodes();
 

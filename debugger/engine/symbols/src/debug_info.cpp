@@ -132,8 +132,10 @@ Debug_Reader *Debug_Info::choose_reader() {
 }
 
 uint32_t Debug_Info::release_reader() {
-  // The publics point into the reader's records: they go with it.
+  // The publics, the code publics and their nodes point into the reader's
+  // records: they go with it.
   publics_ = CUL_Pointer_List<Entry_Record>();
+  forget_reader_records();
   reader_.reset();
   return 0;
 }

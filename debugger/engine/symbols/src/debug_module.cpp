@@ -14,6 +14,11 @@ void Debug_Module::free_public_nodes() {
   public_nodes_ = nullptr;
 }
 
+void Debug_Module::forget_reader_records() {
+  free_public_nodes();
+  code_publics_ = CUL_Pointer_List<Entry_Record>();
+}
+
 uint32_t Debug_Module::release_reader() { return 1; }
 
 Language_Handler *Debug_Module::evaluator() { return nullptr; }

@@ -4,6 +4,7 @@
 #include "debug_reader.hpp"
 #include "hll_fixture.hpp"
 #include "symbol_fakes.hpp"
+#include "symbol_node.hpp"
 
 namespace {
 
@@ -191,6 +192,23 @@ TEST_F(HLL_Reader_Test, Publics) {
     ASSERT_EQ(second.count(), 6u) << "appended on every call";
     EXPECT_EQ(second.at(3), first.at(0)) << "the same records: the region is read once";
     EXPECT_EQ(first.at(0)->name.str(), "name");
+  }
+}
+
+// A unit without procedures gives its code publics as entries; a released
+// reader takes them, and their nodes, with it (ASan sees any stale one).
+TEST_F(HLL_Reader_Test, EntriesFromPublicsGoWithTheReader) {
+  Unit_Contents unit;
+  unit.publics = hll::join(
+      {hll::public_record(4, 0x10, 1, "_name@8"), hll::public_record(4, 0x20, 3, "other")});
+  ASSERT_NE(reader_of(unit), nullptr);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(names(unit_->entries()), (std::vector<std::string>{"name@1:16+0", "other@3:32+0"}));
+    Symbol_Node *node = unit_->first_public_node();
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(static_cast<const Public_Symbol_Record *>(node->record())->name, "name");
+    EXPECT_EQ(unit_->release_reader(), 0u);
   }
 }
 
