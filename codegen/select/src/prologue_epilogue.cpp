@@ -50,7 +50,7 @@ MachInsn *stack_move(MachInsn *after, uint8_t reg, uint8_t dest, int32_t disp) {
 void lower_large_pop(MachInsn *ret) {
   int32_t n = ret->imm;
   MachInsn *at = ret->prev;
-  for (int32_t word = 0; word < (ret->op == 208 ? 8 : 4); word += 4) {
+  for (int32_t word = 0; word < (ret->op == I_RETF ? 8 : 4); word += 4) {
     at = stack_move(at, HW_ECX, 0, word);
     at = stack_move(at, HW_ECX, 1, n + word);
   }
@@ -59,7 +59,7 @@ void lower_large_pop(MachInsn *ret) {
   ret->imm = 0;
 }
 
-bool is_return(const MachInsn *m) { return m->op == I_RET || m->op == 208; }
+bool is_return(const MachInsn *m) { return m->op == I_RET || m->op == I_RETF; }
 
 // When optimizing, the returns of a procedure whose epilogue is not cheap
 // share one: the one nearest the middle of all returns keeps its epilogue
@@ -149,8 +149,7 @@ void cg_build_prologue_epilogue(IlSymbol *proc) {
       else
         at = mi_new_reg(at, I_POP, HW_EBP);
       m = at;
-    } else if ((m->op == I_RET || m->op == 208) && m->kind1 == K_IMM &&
-               static_cast<uint32_t>(m->imm) >= 65536) {
+    } else if (is_return(m) && m->kind1 == K_IMM && static_cast<uint32_t>(m->imm) >= 65536) {
       lower_large_pop(m);
     }
   }

@@ -1148,7 +1148,7 @@ void *h_return(IlNode *) {
   const LinkageInfo &l = linkage_info(sel_current_proc);
   ProcExt *p = sel_current_proc != nullptr ? sel_current_proc->proc() : nullptr;
   if (linkage_of(sel_current_proc) == 14)
-    ret->op = 208; // retf
+    ret->op = I_RETF;
   if (!(l.flags & LK_CALLER_POPS) && p != nullptr) {
     // The callee pops its parameters; below level 2 the caller removes the
     // static link itself. Counts from 65536 on are lowered by the epilogue.
@@ -1579,7 +1579,7 @@ bool sel_after_transfer() {
   for (MachInsn *m = list_tail; m != nullptr; m = m->prev) {
     if (insn_is_pseudo(m->op) && m->op != I_PARMCLEANUP && m->op != I_PARMALIGN)
       continue;
-    return m->op == I_JMP || m->op == I_RET || m->op == 208 || m->op == I_JMP_PROC;
+    return m->op == I_JMP || m->op == I_RET || m->op == I_RETF || m->op == I_JMP_PROC;
   }
   return prev_block_tail != nullptr && list_head == nullptr &&
          (prev_block_tail->op == I_JMP || prev_block_tail->op == I_RET);

@@ -106,6 +106,7 @@ enum InsnOp : int16_t {
   I_POP = 192,
   I_PUSH = 195,
   I_RET = 207,
+  I_RETF = 208,
   I_SAR = 216, // by an immediate
   I_SAR_1 = 217,
   I_SAR_CL = 218,
