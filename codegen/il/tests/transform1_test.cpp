@@ -42,7 +42,6 @@ protected:
     fake.install();
     pool_init();
     sym_init();
-    xf_reset();
     backend_options.opt_level = 2;
     backend_options.target = 3;
     backend_options.listing_wanted = true; // generated names in the printout
@@ -52,10 +51,7 @@ protected:
     block->prev = block;
     first_ = block;
   }
-  void TearDown() override {
-    xf_reset();
-    cgtest::reset_all();
-  }
+  void TearDown() override { cgtest::reset_all(); } // with the pass state
 
   IlSymbol *variable(const char *name, uint8_t dt = 5, int32_t size = 4, uint8_t cls = 4) {
     SymDeclaration d;

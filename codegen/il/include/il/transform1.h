@@ -44,7 +44,7 @@ ListCell *il_address_refs(IlNode *address);
 // 4, 8 or 16: the narrowest floating size that holds the 80-bit extended
 // value (little-endian significand, then sign and exponent) exactly.
 int float_min_size(const uint8_t extended[10]);
-// Forgets the pass state (tests and the end of the run).
+// Forgets the pass state (tests).
 void xf_reset();
 
 // Shared helpers of the workers.
