@@ -60,7 +60,9 @@ void EPDC_Thread_Change_List::add(EPDC_Thread *thread) {
   auto ended = std::find_if(ended_.begin(), ended_.end(),
                             [id](const Ended_Thread &e) { return e.identifier == id; });
   auto live = std::find(live_.begin(), live_.end(), thread);
-  if (debuggee != nullptr && debuggee->state() == Thread::exited) {
+  // A thread with no debuggee thread behind it is kept as a snapshot too:
+  // the program may destroy it before the packet is written.
+  if (debuggee == nullptr || debuggee->state() == Thread::exited) {
     if (ended == ended_.end()) {
       ended_.push_back(snapshot(thread));
       count_item();

@@ -201,7 +201,7 @@ protected:
   // The starter reports the start and a process, the debuggee two modules
   // of 3 and 2 units and two threads; the second thread stops and then the
   // process. The thread that stopped.
-  EPDC_Thread *first_stop(bool with_short_lived = true) {
+  EPDC_Thread *first_stop() {
     model_fakes().part_counts = {3, 2};
     starter.notify_started(0);
     EXPECT_EQ(loader->start_program(1, IString("prog"), IString(), 0, 0), 0u);
@@ -225,11 +225,9 @@ protected:
     // An ASan build also sees that a thread that stops and ends before the
     // stop is handled leaves nothing behind.
     EPDC_Program *program = model->program();
-    if (with_short_lived) {
-      listener->thread_added(&short_lived, 0);
-      program->thread_stopped(program->thread_of_controller(&short_lived));
-      listener->thread_removed(&short_lived, 0);
-    }
+    listener->thread_added(&short_lived, 0);
+    program->thread_stopped(program->thread_of_controller(&short_lived));
+    listener->thread_removed(&short_lived, 0);
 
     EPDC_Thread *stopped = program->thread_of_controller(&two);
     program->thread_stopped(stopped);
@@ -273,9 +271,9 @@ TEST_F(Scenario_Test, TheFirstStopsChangePacketsPassTheChecker) {
   dispatcher->set_change_list(std::make_unique<EPDC_Part_Change_List>(session.get()));
   dispatcher->set_change_list(std::make_unique<EPDC_Module_Change_List>(session.get()));
   dispatcher->set_change_list(std::make_unique<EPDC_Thread_Change_List>(session.get()));
-  // The thread list tells an ended thread by its debuggee thread, which the
-  // fake threads lack.
-  ASSERT_NE(first_stop(false), nullptr);
+  // With the thread that ended before the stop: nothing of it is left to
+  // dangle in the thread list.
+  ASSERT_NE(first_stop(), nullptr);
   CUL_Pointer_List<EPDC_Stream> streams(8);
   dispatcher->build_change_packets(streams, dispatcher->changed_bits());
   ASSERT_EQ(streams.count(), 3u);
