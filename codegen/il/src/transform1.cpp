@@ -134,14 +134,6 @@ IlNode *logical_not(IlNode *n) {
   return xf_relation_value(e);
 }
 
-IlNode *new_reference(IlSymbol *symbol, uint8_t data_type, int32_t size) {
-  IlNode *r = xf_new(30, 0, data_type, size);
-  r->symbol = symbol;
-  r->sym_class = symbol->storage_class;
-  xf_alias(r, symbol, ALIAS_READ);
-  return r;
-}
-
 IlNode *reference(IlNode *n, IlBlock *block) {
   IlSymbol *v = n->symbol;
   if (v == nullptr)
@@ -153,7 +145,7 @@ IlNode *reference(IlNode *n, IlBlock *block) {
       msg_cannot_generate();
   }
   if (IlSymbol *p = v->import_pointer; p != nullptr) {
-    IlNode *l = new_reference(p, 4, 4);
+    IlNode *l = xf_reference(p, 4, 4, ALIAS_READ);
     IlNode *d = xf_turned(n, 6, 1);
     xf_set_operand(d, 0, l);
     d->symbol = v;
@@ -172,11 +164,8 @@ IlNode *reference(IlNode *n, IlBlock *block) {
     w->size = 4;
     w->value2 = 0;
     w->value1 = 0;
-    IlNode *u = xf_new(94, 2, 4, 4);
+    IlNode *u = xf_binary(94, xf_use(q), w, 4, 4);
     u->value1 = 4;
-    xf_set_operand(u, 0, xf_use(q));
-    xf_set_operand(u, 1, w);
-    il_compute_height(u);
     IlNode *l = xf_turned(n, 6, 1);
     xf_set_operand(l, 0, u);
     il_compute_height(l);
@@ -201,7 +190,7 @@ IlNode *direct_call(IlNode *n, IlBlock *block) {
     q->use_count = q->ref_count = 1;
     for (int i = n->operand_count; i > 0; --i)
       q->operands[i] = n->operands[i - 1];
-    q->operands[0] = new_reference(p, 2, 4);
+    q->operands[0] = xf_reference(p, 2, 4, ALIAS_READ);
     q->operand_count = static_cast<uint16_t>(n->operand_count + 1);
     q->next = q->prev = nullptr;
     il_compute_height(q);
@@ -284,7 +273,7 @@ IlNode *direct_call(IlNode *n, IlBlock *block) {
         dlist_remove(cell, &xf_shared_visits);
       n->operand_count = 0; // the arguments moved to d
       if (n->use_count > 1)
-        xf_replace(n, new_reference(t, n->data_type, n->size));
+        xf_replace(n, xf_reference(t, n->data_type, n->size, ALIAS_READ));
       else
         il_release_node(n, false);
       n = d;
@@ -450,6 +439,22 @@ void xf_insert_before(IlNode *stmt, IlNode *before, IlBlock *block) {
   il_insert_before(stmt, before);
   if (block->first == before)
     block->first = stmt;
+}
+
+IlNode *xf_binary(uint8_t opcode, IlNode *left, IlNode *right, uint8_t data_type, int32_t size) {
+  IlNode *r = xf_new(opcode, 2, data_type, size);
+  xf_set_operand(r, 0, left);
+  xf_set_operand(r, 1, right);
+  il_compute_height(r);
+  return r;
+}
+
+IlNode *xf_reference(IlSymbol *symbol, uint8_t data_type, int32_t size, uint32_t cell_flags) {
+  IlNode *r = xf_new(30, 0, data_type, size);
+  r->symbol = symbol;
+  r->sym_class = symbol->storage_class;
+  xf_alias(r, symbol, cell_flags);
+  return r;
 }
 
 IlNode *xf_convert(IlNode *operand, uint8_t data_type, int32_t size) {

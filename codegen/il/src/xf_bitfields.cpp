@@ -27,16 +27,8 @@ IlNode *unit_copy(const IlNode *n, uint8_t op, uint8_t data_type, int32_t size, 
   return u;
 }
 
-IlNode *binary(uint8_t op, IlNode *a, IlNode *b, uint8_t data_type, int32_t size) {
-  IlNode *r = xf_new(op, 2, data_type, size);
-  xf_set_operand(r, 0, a);
-  xf_set_operand(r, 1, b);
-  il_compute_height(r);
-  return r;
-}
-
 IlNode *shift(uint8_t op, int count, IlNode *value) {
-  return binary(op, xf_constant(count, 5, 4), value, value->data_type, value->size);
+  return xf_binary(op, xf_constant(count, 5, 4), value, value->data_type, value->size);
 }
 
 struct Unit {
@@ -104,8 +96,8 @@ IlNode *xf_bitfield_load(IlNode *l) {
     r = shift(49, bits - w, shift(50, bits - u.bit - w, unit));
   } else {
     uint64_t mask = ones(w >= bits ? bits : w);
-    r = binary(44, shift(51, u.bit, unit), xf_constant(static_cast<int64_t>(mask), 6, bytes), 6,
-               bytes);
+    r = xf_binary(44, shift(51, u.bit, unit), xf_constant(static_cast<int64_t>(mask), 6, bytes), 6,
+                  bytes);
   }
   l->operand_count = 0; // the address moved to the unit
   xf_replace(l, r);
@@ -140,11 +132,11 @@ IlNode *xf_bitfield_store(IlNode *s) {
     il_release_node(v, true);
   } else {
     IlNode *cv = v->size == bytes && v->data_type == type ? v : xf_convert(v, type, bytes);
-    field = binary(44, shift(50, u.bit, cv), xf_constant(widened(~keep & ones(bits)), type, bytes),
-                   type, bytes);
+    field = xf_binary(44, shift(50, u.bit, cv),
+                      xf_constant(widened(~keep & ones(bits)), type, bytes), type, bytes);
   }
-  IlNode *kept = binary(44, old, xf_constant(widened(keep), type, bytes), type, bytes);
-  s->operands[0] = binary(45, kept, field, type, bytes);
+  IlNode *kept = xf_binary(44, old, xf_constant(widened(keep), type, bytes), type, bytes);
+  s->operands[0] = xf_binary(45, kept, field, type, bytes);
   s->data_type = type;
   s->size = bytes;
   s->value2 = u.offset;

@@ -45,14 +45,6 @@ void add_cell(IlNode *node, IlSymbol *symbol, uint32_t flags) {
   node->attach_kind = ATTACH_ALIAS_LIST;
 }
 
-IlNode *reference_to(IlSymbol *symbol, uint8_t data_type, int32_t size, uint32_t flags) {
-  IlNode *r = xf_new(30, 0, data_type, size);
-  r->symbol = symbol;
-  r->sym_class = symbol->storage_class;
-  xf_alias(r, symbol, flags);
-  return r;
-}
-
 // The address of `symbol` as a hidden result argument of `call` (under a
 // 16-bit conversion for linkages with flag 0x02), counts 0 before insertion.
 void pass_address(IlNode *call, IlNode *address) {
@@ -168,7 +160,7 @@ IlNode *xf_set_return(IlNode *r, IlBlock *block) {
     if (v->opcode == 6 && v->data_type == r->data_type && v->size == r->size &&
         is_call(v->operands[0]) && result_matches(v->operands[0], v->data_type, v->size))
       k = v->operands[0];
-    IlNode *a = reference_to(rp, 4, 4, ALIAS_READ);
+    IlNode *a = xf_reference(rp, 4, 4, ALIAS_READ);
     IlNode *value;
     if (is_call(k) && xf_returns_in_memory(k->symbol)) {
       // The caller's result address is passed on; the call's value is it.
@@ -220,7 +212,7 @@ IlNode *xf_return(IlNode *t, IlBlock *block) {
   if (xf_return_temp == nullptr)
     return t;
   IlNode *ref =
-      reference_to(xf_return_temp, xf_return_temp->data_type, xf_return_temp->size, ALIAS_READ);
+      xf_reference(xf_return_temp, xf_return_temp->data_type, xf_return_temp->size, ALIAS_READ);
   IlNode *set = xf_new(77, 1, ref->data_type, ref->size);
   xf_set_operand(set, 0, ref);
   set->height = 2;
@@ -318,7 +310,7 @@ IlNode *xf_load_indirect(IlNode *l) {
       il_compute_height(store);
       il_insert_before(store, s);
       l->operand_count = 0; // its reference of the call passes to the store
-      IlNode *ref = reference_to(t, l->data_type, l->size, ALIAS_READ);
+      IlNode *ref = xf_reference(t, l->data_type, l->size, ALIAS_READ);
       xf_replace(l, ref);
       return ref;
     }

@@ -53,13 +53,7 @@ struct Emitter {
   }
 };
 
-IlNode *compare(uint8_t op, IlNode *a, IlNode *b) {
-  IlNode *r = xf_new(op, 2, 6, 1);
-  xf_set_operand(r, 0, a);
-  xf_set_operand(r, 1, b);
-  il_compute_height(r);
-  return r;
-}
+IlNode *compare(uint8_t op, IlNode *a, IlNode *b) { return xf_binary(op, a, b, 6, 1); }
 
 IlNode *as_type(IlNode *n, uint8_t data_type) {
   return n->data_type == data_type ? n : xf_convert(n, data_type, n->size);
@@ -145,11 +139,8 @@ private:
       il_compute_height(inc);
       return inc;
     }
-    IlNode *add = xf_new(13, 2, sel->data_type, sel->size);
-    xf_set_operand(add, 0, xf_constant(-amount, sel->data_type, sel->size));
-    xf_set_operand(add, 1, sel);
-    il_compute_height(add);
-    return add;
+    return xf_binary(13, xf_constant(-amount, sel->data_type, sel->size), sel, sel->data_type,
+                     sel->size);
   }
   Emitter &e_;
   IlSymbol *temp_;
@@ -271,10 +262,8 @@ IlNode *xf_select(IlNode *s, IlBlock *block) {
     uint64_t span = uint64_t(highest) - uint64_t(lowest);
     if (span < (uint64_t{1} << 32)) {
       // Guard: outside lowest..highest goes to the default; then 4-byte tests.
-      IlNode *from_low = xf_new(13, 2, sel->data_type, 8);
-      xf_set_operand(from_low, 0, xf_constant(-lowest, sel->data_type, 8));
-      xf_set_operand(from_low, 1, xf_use(sel));
-      il_compute_height(from_low);
+      IlNode *from_low =
+          xf_binary(13, xf_constant(-lowest, sel->data_type, 8), xf_use(sel), sel->data_type, 8);
       IlNode *guard = xf_new(9, 1, 4, 4);
       guard->symbol = deflt;
       xf_set_operand(guard, 0, compare(20, xf_constant(int64_t(span), 6, 8), as_type(from_low, 6)));
@@ -283,10 +272,8 @@ IlNode *xf_select(IlNode *s, IlBlock *block) {
       int64_t shift = lowest >= INT32_MIN && highest <= INT32_MAX ? 0 : lowest - INT32_MIN;
       IlNode *narrowed = sel;
       if (shift != 0) {
-        narrowed = xf_new(13, 2, sel->data_type, 8);
-        xf_set_operand(narrowed, 0, xf_constant(-shift, sel->data_type, 8));
-        xf_set_operand(narrowed, 1, sel); // s's reference of the selector
-        il_compute_height(narrowed);
+        // s's reference of the selector passes to the add.
+        narrowed = xf_binary(13, xf_constant(-shift, sel->data_type, 8), sel, sel->data_type, 8);
       }
       sel = xf_convert(narrowed, sel->data_type, 4);
       s->operands[0] = sel;

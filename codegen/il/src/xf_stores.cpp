@@ -15,14 +15,6 @@ namespace {
 
 bool is_call(const IlNode *n) { return n != nullptr && (n->opcode == 39 || n->opcode == 41); }
 
-IlNode *base_reference(IlSymbol *base) {
-  IlNode *r = xf_new(30, 0, 4, 4);
-  r->symbol = base;
-  r->sym_class = base->storage_class;
-  xf_alias(r, base, ALIAS_READ);
-  return r;
-}
-
 // An evaluation of a new TLS base call before the current statement; the
 // call comes back with counts 2 (the evaluation and the caller's use).
 IlNode *evaluated_tls_call(IlNode *before, IlBlock *block) {
@@ -36,11 +28,7 @@ IlNode *evaluated_tls_call(IlNode *before, IlBlock *block) {
 }
 
 IlNode *address_plus(IlNode *integer, IlNode *address) {
-  IlNode *r = xf_new(94, 2, 4, 4);
-  xf_set_operand(r, 0, integer);
-  xf_set_operand(r, 1, address);
-  il_compute_height(r);
-  return r;
+  return xf_binary(94, integer, address, 4, 4);
 }
 
 // `replacement` takes the statement's place in the list.
@@ -153,7 +141,7 @@ IlNode *xf_var_address(IlNode *a, IlBlock *block) {
       xf_alias(a, v->base, ALIAS_READ);
       return xf_keep(a);
     }
-    IlNode *r = address_plus(xf_constant(a->value2, 5, 4), base_reference(v->base));
+    IlNode *r = address_plus(xf_constant(a->value2, 5, 4), xf_reference(v->base, 4, 4, ALIAS_READ));
     xf_replace(a, r);
     return r;
   }
@@ -192,7 +180,7 @@ IlNode *xf_store_var(IlNode *s, IlBlock *block) {
   if (v != nullptr && v->base != nullptr) {
     IlNode *t = xf_turned(s, 26, 2);
     xf_set_operand(t, 0, value);
-    xf_set_operand(t, 1, base_reference(v->base));
+    xf_set_operand(t, 1, xf_reference(v->base, 4, 4, ALIAS_READ));
     t->symbol = v;
     il_compute_height(t);
     take_place(s, t, block);

@@ -67,6 +67,10 @@ uint8_t xf_linkage_flags(const IlSymbol *routine);
 bool xf_returns_in_memory(const IlSymbol *routine);
 // Inserts a statement before `before` in `block`, updating its first statement.
 void xf_insert_before(IlNode *stmt, IlNode *before, IlBlock *block);
+// A node of two operands with counts 1.
+IlNode *xf_binary(uint8_t opcode, IlNode *left, IlNode *right, uint8_t data_type, int32_t size);
+// A reference (30) of `symbol` with counts 1 and, at level 3, its alias cell.
+IlNode *xf_reference(IlSymbol *symbol, uint8_t data_type, int32_t size, uint32_t cell_flags);
 // Conversion (65) of `operand` to the type and size.
 IlNode *xf_convert(IlNode *operand, uint8_t data_type, int32_t size);
 // Integer constant with the value's low and high words.
