@@ -401,6 +401,14 @@ void xf_set_operand(IlNode *parent, int index, IlNode *operand) {
     parent->operand_count = static_cast<uint16_t>(index + 1);
 }
 
+bool xf_is_call(const IlNode *node) {
+  return node != nullptr && (node->opcode == 39 || node->opcode == 41);
+}
+
+ListCell *xf_aliases(const IlNode *node) {
+  return node->attach_kind == ATTACH_ALIAS_LIST ? static_cast<ListCell *>(node->attach) : nullptr;
+}
+
 void xf_drop_aliases(IlNode *node) {
   if (node->attach_kind == ATTACH_ALIAS_LIST) {
     auto *list = static_cast<ListCell *>(node->attach);
@@ -508,16 +516,13 @@ ListCell *il_address_refs(IlNode *a) {
   case 6:
   case 29:
   case 30:
-    return a->attach_kind == ATTACH_ALIAS_LIST ? list_copy(static_cast<ListCell *>(a->attach))
-                                               : nullptr;
+    return list_copy(xf_aliases(a));
   case 24:
   case 94:
     return a->operand_count > 1 ? il_address_refs(a->operands[1]) : nullptr;
   case 39:
   case 41: {
-    ListCell *list = a->attach_kind == ATTACH_ALIAS_LIST
-                         ? list_copy(static_cast<ListCell *>(a->attach))
-                         : nullptr;
+    ListCell *list = list_copy(xf_aliases(a));
     for (ListCell *c = list; c != nullptr; c = c->next)
       c->flags = (c->flags | ALIAS_READ) & ~ALIAS_WRITTEN;
     return list;

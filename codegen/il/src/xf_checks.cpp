@@ -15,10 +15,6 @@ namespace {
 
 bool is_label(const IlSymbol *s) { return s->label() != nullptr; }
 
-ListCell *value_list(const IlNode *n) {
-  return n->attach_kind == ATTACH_ALIAS_LIST ? static_cast<ListCell *>(n->attach) : nullptr;
-}
-
 IlNode *check_call(const char *name, IlNode *operand, const IlNode *check) {
   IlSymbol *routine = sym_find_or_add_external(name, 9, 66, 0, 4, 4);
   IlNode *k = xf_new(39, 1, 4, 4);
@@ -27,8 +23,8 @@ IlNode *check_call(const char *name, IlNode *operand, const IlNode *check) {
   k->height = static_cast<int16_t>(operand->height + 1);
   ListCell *list = list_new_cell(routine);
   list->flags = ALIAS_READ;
-  if (!is_label(check->symbol) && check->value2 > 0 && value_list(check) != nullptr)
-    list_append(&list, list_copy(value_list(check)));
+  if (!is_label(check->symbol) && check->value2 > 0 && xf_aliases(check) != nullptr)
+    list_append(&list, list_copy(xf_aliases(check)));
   k->attach = list;
   k->attach_kind = ATTACH_ALIAS_LIST;
   return k;
@@ -61,8 +57,8 @@ void error_block(IlNode *q, IlSymbol *label) {
   }
   call->symbol = routine;
   call->sym_class = routine->proc() != nullptr ? routine->proc()->linkage : 0;
-  if (backend_options.opt_level >= 3 && value_list(q) != nullptr) {
-    call->attach = list_copy(value_list(q));
+  if (backend_options.opt_level >= 3 && xf_aliases(q) != nullptr) {
+    call->attach = list_copy(xf_aliases(q));
     call->attach_kind = ATTACH_ALIAS_LIST;
   }
   il_append_stmt(&head, call);

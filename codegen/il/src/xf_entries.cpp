@@ -15,8 +15,6 @@
 
 namespace {
 
-bool is_call(const IlNode *n) { return n != nullptr && (n->opcode == 39 || n->opcode == 41); }
-
 // The callee's result description matches the type and size.
 bool result_matches(const IlNode *call, uint8_t data_type, int32_t size) {
   const TypeDesc *t = call->symbol != nullptr ? call->symbol->type_desc : nullptr;
@@ -38,8 +36,7 @@ void add_cell(IlNode *node, IlSymbol *symbol, uint32_t flags) {
     return;
   ListCell *cell = list_new_cell(symbol);
   cell->flags = flags;
-  auto *list =
-      node->attach_kind == ATTACH_ALIAS_LIST ? static_cast<ListCell *>(node->attach) : nullptr;
+  ListCell *list = xf_aliases(node);
   list_append(&list, cell);
   node->attach = list;
   node->attach_kind = ATTACH_ALIAS_LIST;
@@ -158,11 +155,11 @@ IlNode *xf_set_return(IlNode *r, IlBlock *block) {
     IlNode *v = r->operands[0];
     IlNode *k = v;
     if (v->opcode == 6 && v->data_type == r->data_type && v->size == r->size &&
-        is_call(v->operands[0]) && result_matches(v->operands[0], v->data_type, v->size))
+        xf_is_call(v->operands[0]) && result_matches(v->operands[0], v->data_type, v->size))
       k = v->operands[0];
     IlNode *a = xf_reference(rp, 4, 4, ALIAS_READ);
     IlNode *value;
-    if (is_call(k) && xf_returns_in_memory(k->symbol)) {
+    if (xf_is_call(k) && xf_returns_in_memory(k->symbol)) {
       // The caller's result address is passed on; the call's value is it.
       pass_address(k, a);
       add_cell(k, rp, ALIAS_WRITTEN);
@@ -222,7 +219,7 @@ IlNode *xf_return(IlNode *t, IlBlock *block) {
 
 void xf_eval_call(IlNode *x) {
   IlNode *k = x->operand_count > 0 ? x->operands[0] : nullptr;
-  if (!is_call(k))
+  if (!xf_is_call(k))
     return;
   uint8_t former_type = k->data_type;
   int32_t former_size = k->size;
@@ -284,7 +281,7 @@ IlNode *xf_load_indirect(IlNode *l) {
     return xf_bitfield_load(l);
   IlNode *s = xf_cur_stmt;
   IlNode *v = l->opcode == 6 && l->operand_count > 0 ? l->operands[0] : nullptr;
-  if (is_call(v)) {
+  if (xf_is_call(v)) {
     if (xf_returns_in_memory(v->symbol)) {
       bool store_takes_it = s != nullptr && s->operand_count > 0 && s->operands[0] == l &&
                             (s->opcode == 12 || (s->opcode == 26 && s->value2 == 0) ||

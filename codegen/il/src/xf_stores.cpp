@@ -13,8 +13,6 @@ IlBlock *xf_first_block = nullptr;
 
 namespace {
 
-bool is_call(const IlNode *n) { return n != nullptr && (n->opcode == 39 || n->opcode == 41); }
-
 // An evaluation of a new TLS base call before the current statement; the
 // call comes back with counts 2 (the evaluation and the caller's use).
 IlNode *evaluated_tls_call(IlNode *before, IlBlock *block) {
@@ -74,7 +72,7 @@ IlNode *store_tail(IlNode *t) {
     t = xf_bitfield_store(t);
   IlNode *v = t->operands[0];
   if (v->opcode == 6 && v->data_type == t->data_type && v->size == t->size &&
-      is_call(v->operands[0]) && xf_returns_in_memory(v->operands[0]->symbol) &&
+      xf_is_call(v->operands[0]) && xf_returns_in_memory(v->operands[0]->symbol) &&
       (t->opcode == 12 || t->value2 == 0)) {
     IlNode *call = v->operands[0];
     const TypeDesc *d = call->symbol->type_desc;
@@ -100,9 +98,8 @@ IlNode *store_tail(IlNode *t) {
       }
       xf_add_argument(call, address);
       if (backend_options.opt_level >= 3 && t->attach_kind == ATTACH_ALIAS_LIST) {
-        auto *list = call->attach_kind == ATTACH_ALIAS_LIST ? static_cast<ListCell *>(call->attach)
-                                                            : nullptr;
-        list_append(&list, list_copy(static_cast<ListCell *>(t->attach)));
+        ListCell *list = xf_aliases(call);
+        list_append(&list, list_copy(xf_aliases(t)));
         call->attach = list;
         call->attach_kind = ATTACH_ALIAS_LIST;
       }
@@ -120,7 +117,7 @@ IlNode *store_tail(IlNode *t) {
     }
   }
   if (t->data_type == 13 && (t->size == 1 || t->size == 2 || t->size == 4) &&
-      (!is_call(v) || xf_returns_in_memory(v->symbol))) {
+      (!xf_is_call(v) || xf_returns_in_memory(v->symbol))) {
     t->data_type = 6;
     v->data_type = 6;
   }
@@ -159,7 +156,7 @@ IlNode *xf_store_var(IlNode *s, IlBlock *block) {
   IlSymbol *v = s->symbol;
   IlNode *value = s->operands[0];
   IlNode *n = s->next;
-  if (is_call(value) && xf_returns_in_memory(value->symbol) && n != nullptr &&
+  if (xf_is_call(value) && xf_returns_in_memory(value->symbol) && n != nullptr &&
       n->operand_count > 0 && n->operands[0]->opcode == 6) {
     IlNode *load = n->operands[0];
     IlNode *ref = load->operand_count > 0 ? load->operands[0] : nullptr;

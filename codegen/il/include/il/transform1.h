@@ -56,6 +56,10 @@ IlNode *xf_keep(IlNode *node);
 // A new node with counts 1.
 IlNode *xf_new(uint8_t opcode, uint16_t operands, uint8_t data_type, int32_t size);
 void xf_set_operand(IlNode *parent, int index, IlNode *operand);
+// A direct or indirect call (39 or 41); false for null.
+bool xf_is_call(const IlNode *node);
+// The node's alias list, or null.
+ListCell *xf_aliases(const IlNode *node);
 // Frees the node's alias list, leaving nothing attached.
 void xf_drop_aliases(IlNode *node);
 // At level 3 a one-cell alias list of `symbol` with the cell flags.
