@@ -579,6 +579,25 @@ void *h_binop(IlNode *n) {
   return done(n, x);
 }
 
+// x + c in its shortest form: inc, dec, or add or sub of an immediate. A
+// checked INT32_MIN stays an add, whose overflow flag is the operation's.
+struct ConstantAdd {
+  int16_t op;
+  int32_t imm;
+};
+
+ConstantAdd constant_add(int32_t c, bool checked) {
+  if (c == 1)
+    return {I_INC, 0};
+  if (c == -1)
+    return {I_DEC, 0};
+  if (c >= 0 || (checked && c == INT32_MIN))
+    return {I_ADD, c};
+  return {I_SUB, static_cast<int32_t>(0u - static_cast<uint32_t>(c))};
+}
+
+bool is_inc_dec(int16_t op) { return op == I_INC || op == I_DEC; }
+
 void *h_add_const(IlNode *n) {
   Overflow o = checked_at_full_size(n);
   if (o.checked && all_constant(n))
@@ -594,14 +613,11 @@ void *h_add_const(IlNode *n) {
     }
   }
   PseudoReg *x = sel_fetch_operand(n->operands[0]);
-  if (c == 1)
-    mi_append_vreg(I_INC, x);
-  else if (c == -1)
-    mi_append_vreg(I_DEC, x);
-  else if (c >= 0 || (o.checked && c == INT32_MIN))
-    mi_append_vreg_const(I_ADD, c, nullptr, x);
+  ConstantAdd a = constant_add(c, o.checked);
+  if (is_inc_dec(a.op))
+    mi_append_vreg(a.op, x);
   else
-    mi_append_vreg_const(I_SUB, -c, nullptr, x);
+    mi_append_vreg_const(a.op, a.imm, nullptr, x);
   overflow_branch(o, I_JNO);
   sel_consume(n->operands[0]);
   return done(n, x);
@@ -862,19 +878,14 @@ bool fuse_store(IlNode *s, IlNode *v) {
     mem_unary(I_NOT, d, size);
     break;
   case 5: {
-    int32_t c = v->value1;
-    OperandDesc k{};
-    k.kind = K_IMM;
-    if (c == 1) {
-      mem_unary(I_INC, d, size);
-    } else if (c == -1) {
-      mem_unary(I_DEC, d, size);
-    } else if (c < 0 && !(o.checked && c == INT32_MIN)) {
-      k.disp = -c;
-      mem_binary(I_SUB, d, k, size);
+    ConstantAdd a = constant_add(v->value1, o.checked);
+    if (is_inc_dec(a.op)) {
+      mem_unary(a.op, d, size);
     } else {
-      k.disp = c;
-      mem_binary(I_ADD, d, k, size);
+      OperandDesc k{};
+      k.kind = K_IMM;
+      k.disp = a.imm;
+      mem_binary(a.op, d, k, size);
     }
     break;
   }
