@@ -481,6 +481,19 @@ void *carry_form(IlNode *n, const Overflow &o) {
   return done(n, x);
 }
 
+// The one byte of `c` (of `size` bytes) that differs from `rest`, or -1.
+int single_byte(int32_t c, int32_t size, uint8_t rest) {
+  int found = -1;
+  for (int i = 0; i < size; ++i) {
+    if (((static_cast<uint32_t>(c) >> (8 * i)) & 0xFF) == rest)
+      continue;
+    if (found >= 0)
+      return -1;
+    found = i;
+  }
+  return found;
+}
+
 // and or or with a constant that changes one of the two low bytes: the
 // instruction works on that byte register alone. Processor code 4 takes it
 // at every size, the others only for 2-byte values.
@@ -495,18 +508,9 @@ void *byte_logic(IlNode *n) {
   if (k->result != nullptr || k->opcode != 27)
     return nullptr;
   auto c = static_cast<uint32_t>(k->value1);
-  int byte;
-  if (n->opcode == 45) {
-    if ((c & 0xFFFF0000) != 0 || ((c & 0xFF) != 0) == ((c & 0xFF00) != 0))
-      return nullptr;
-    byte = (c & 0xFF) != 0 ? 0 : 1;
-  } else {
-    bool low = (c | 0xFF) == 0xFFFFFFFF;
-    bool high = (c | 0xFF00) == 0xFFFFFFFF;
-    if (low == high)
-      return nullptr;
-    byte = low ? 0 : 1;
-  }
+  int byte = single_byte(k->value1, 4, n->opcode == 44 ? 0xFF : 0);
+  if (byte < 0 || byte > 1)
+    return nullptr;
   PseudoReg *r = sel_fetch_operand(v);
   r->flags |= VREG_BYTE_ONLY;
   MachInsn *m =
@@ -770,19 +774,6 @@ bool loads_destination(const IlNode *s, const IlNode *load) {
   if (s->opcode == 12)
     return load->opcode == 30 && load->symbol == s->symbol && load->value2 == s->value2;
   return load->opcode == 6 && load->operands[0] == s->operands[1] && load->value2 == s->value2;
-}
-
-// The one byte of `c` (of `size` bytes) that differs from `rest`, or -1.
-int single_byte(int32_t c, int32_t size, uint8_t rest) {
-  int found = -1;
-  for (int i = 0; i < size; ++i) {
-    if (((static_cast<uint32_t>(c) >> (8 * i)) & 0xFF) == rest)
-      continue;
-    if (found >= 0)
-      return -1;
-    found = i;
-  }
-  return found;
 }
 
 MachInsn *mem_unary(int16_t op, const OperandDesc &d, int32_t size) {
