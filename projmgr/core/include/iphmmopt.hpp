@@ -2,6 +2,8 @@
 // the DezoViru program, which is also the options' stored form.
 #pragma once
 
+#include "iphprj.hpp"
+
 #include <iphtypes.hpp>
 
 #include <istring.hpp>
@@ -29,8 +31,12 @@ class IPHMMakeOptionsMgr {
 public:
   // No project: the defaults.
   IPHMMakeOptionsMgr();
+  // PROJECTFILE's project; the options from its build options (see get()).
+  explicit IPHMMakeOptionsMgr(const IString &projectFile);
   // No project: a copy of OPTIONS.
   explicit IPHMMakeOptionsMgr(const IPHMMakeOptions &options);
+  // PROJECTFILE's project with a copy of OPTIONS.
+  IPHMMakeOptionsMgr(const IString &projectFile, const IPHMMakeOptions &options);
   // No project: the DezoViru part of build OPTIONS, copied.
   explicit IPHMMakeOptionsMgr(const IPHBuildOptions &options);
   IPHMMakeOptionsMgr(const IPHMMakeOptionsMgr &) = delete;
@@ -41,6 +47,10 @@ public:
   static IPHMMakeOptions null();
   // The defaults; constant texts, never to be released.
   IPHMMakeOptions defaults() const;
+  // Recomputes the options: with a project from its "Build normal" build
+  // options (a makefile when neither file is asked for), else the defaults.
+  // The result shares the manager's texts.
+  IPHMMakeOptions get();
 
   // The stored form: the command for the project without the program name;
   // empty without a project.
@@ -60,6 +70,8 @@ public:
 
   // Deep copy; raises IOutOfMemory (message 17394) when memory runs out.
   static IPHMMakeOptions copyOptions(const IPHMMakeOptions &options);
+  // The DezoViru part of build OPTIONS, deep copied.
+  static IPHMMakeOptions copyOptions(const IPHBuildOptions &options);
   // Releases the texts and names of an owned record; switches stay.
   static void freeOptions(IPHMMakeOptions &options);
 
@@ -77,6 +89,7 @@ public:
 
 private:
   IPH_BOOLEAN hasProject = 0;
+  IPHProject::Ptr project;
   IString projectFile;
   IString toolName;
   IPHMMakeOptions options;

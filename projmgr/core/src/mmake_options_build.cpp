@@ -1,5 +1,5 @@
-// IPHMMakeOptionsMgr: DezoViru options taken from build options, and the
-// DezoViru program's run for a build.
+// IPHMMakeOptionsMgr: DezoViru options of a project, taken from its build
+// options, and the DezoViru program's run for a build.
 #include "iphbldopt.hpp"
 #include "iphenv.hpp"
 #include "iphmmopt.hpp"
@@ -9,8 +9,38 @@
 
 #include <iexcept.hpp>
 
+namespace {
+constexpr const char *buildNormal = "Build normal";
+constexpr const char *ownToolName = "IPHMMake";
+} // namespace
+
+IPHMMakeOptionsMgr::IPHMMakeOptionsMgr(const IString &file) : options(null()) {
+  IPHTrace trace("IPHMMakeOptionsMgr::IPHMMakeOptionsMgr(const IString&)", 2, "");
+  project = IPHProject::find(file);
+  hasProject = 1;
+  projectFile = project->projectFile();
+  toolName = ownToolName;
+  get();
+}
+
+IPHMMakeOptionsMgr::IPHMMakeOptionsMgr(const IString &file, const IPHMMakeOptions &given)
+    : options(null()) {
+  IPHTrace trace("IPHMMakeOptionsMgr::IPHMMakeOptionsMgr(const IString&,const IPHMMakeOptions&)", 2,
+                 "");
+  project = IPHProject::find(file);
+  hasProject = 1;
+  projectFile = project->projectFile();
+  toolName = ownToolName;
+  options = copyOptions(given);
+}
+
 IPHMMakeOptionsMgr::IPHMMakeOptionsMgr(const IPHBuildOptions &build) : options(null()) {
   IPHTrace trace("IPHMMakeOptionsMgr::IPHMMakeOptionsMgr(const IPHBuildOptions&)", 2, "");
+  options = copyOptions(build);
+}
+
+IPHMMakeOptions IPHMMakeOptionsMgr::copyOptions(const IPHBuildOptions &build) {
+  IPHTrace trace("IPHMMakeOptionsMgr::copyOptions(const IPHBuildOptions&)", 2, "");
   IPHMMakeOptions shared = null();
   shared.actionCount = build.actionCount;
   shared.actionNames = build.actions;
@@ -21,7 +51,23 @@ IPHMMakeOptionsMgr::IPHMMakeOptionsMgr(const IPHBuildOptions &build) : options(n
   shared.genScript = build.genScript;
   shared.prompt = build.prompt;
   shared.display = build.display;
-  options = copyOptions(shared);
+  return copyOptions(shared);
+}
+
+IPHMMakeOptions IPHMMakeOptionsMgr::get() {
+  IPHTrace trace("IPHMMakeOptionsMgr::get()", 2, "");
+  IPHMMakeOptions fresh = null();
+  if (hasProject != 0) {
+    IPHBuildOptionsMgr build(projectFile, buildNormal, 0);
+    fresh = copyOptions(build.options());
+    if (fresh.genMakeFile == IPHOptionOff && fresh.genDepFile == IPHOptionOff)
+      fresh.genMakeFile = IPHOptionOn;
+  } else {
+    fresh = copyOptions(defaults());
+  }
+  freeOptions(options);
+  options = fresh;
+  return options;
 }
 
 void IPHMMakeOptionsMgr::dezoviru(const IString &project, IPH_BOOLEAN noWait) const {
