@@ -1,10 +1,19 @@
 #!/usr/bin/python3
 """Branches on x & mask, on (x & mask) == 0 and on (x & mask) != 0, x in
 memory or in a register (x + z with z = 0), for masks of one byte at each
-position, wider ones and the global y: r[i] = 1 when the branch is not taken."""
+position, wider ones and the global y: r[i] = 1 when the branch is not taken.
+With --twin: the masks as a C table."""
+import sys
+
 MASKS = (0x1, 0x80, 0x100, 0x8000, 0x10000, 0x800000, 0x1000000, -0x80000000, 0xff00, -1, 0x5,
          0x101)
 FORMS = ("jt", "jf", "eq", "ne")
+if len(sys.argv) > 1 and sys.argv[1] == "--twin":
+    print("static const int masks[] = {")
+    for mask in MASKS:
+        print("    %s," % ("(-2147483647 - 1)" if mask == -0x80000000 else "%d" % mask))
+    print("};")
+    sys.exit(0)
 print("options lang=5 level=1")
 print("type type=&t4 size=4 dtype=5")
 print('declare sym=$bits class=10 dtype=14 name="bits"')

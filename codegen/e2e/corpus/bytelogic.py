@@ -2,10 +2,20 @@
 """and and or with constants that change one of the two low bytes, on the
 processor that takes byte registers for 4-byte values: x and x + z (z = 0)
 of 4 and 2 bytes, results into res in order (masks, then the operand
-forms: 4-byte memory, 4-byte register, 2-byte memory, 2-byte register)."""
+forms: 4-byte memory, 4-byte register, 2-byte memory, 2-byte register).
+With --twin: the masks as a C table."""
+import sys
+
 MASKS = (("and", -0x100), ("and", -0xff01), ("and", -0x81), ("and", -0x8001), ("and", 0x7f),
          ("or", 0x1), ("or", 0x80), ("or", 0x100), ("or", 0x8000), ("or", 0x101),
          ("and", -0x10001), ("or", 0x10000))
+if len(sys.argv) > 1 and sys.argv[1] == "--twin":
+    print("#define MASK_COUNT %d" % len(MASKS))
+    print("static const struct {\n  int is_and, mask;\n} masks[MASK_COUNT] = {")
+    for op, mask in MASKS:
+        print("    {%d, %d}," % (op == "and", mask))
+    print("};")
+    sys.exit(0)
 print("options lang=5 level=1 proc=5")
 print("type type=&t4 size=4 dtype=5")
 print('declare sym=$logic class=10 dtype=14 name="logic"')

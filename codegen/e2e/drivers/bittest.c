@@ -1,7 +1,10 @@
 /* Branches on bits of x against C, in the corpus's order: masks, then the
-   four branch forms, then x in memory and in a register. */
+   four branch forms, then x in memory and in a register; the masks come from
+   the corpus generator. */
 #include <limits.h>
 #include <stdio.h>
+
+#include "twin.h"
 
 int x, y, z;
 int res[128];
@@ -13,8 +16,6 @@ static int not_taken(int form, int bits) {
 }
 
 int main(void) {
-  static const int masks[] = {0x1,       0x80,    0x100,  0x8000, 0x10000, 0x800000,
-                              0x1000000, INT_MIN, 0xff00, -1,     0x5,     0x101};
   static const int v[] = {0,         1,       0x80, 0x100,      0x8000, 0x10000, 0x800000,
                           0x1000000, INT_MIN, -1,   0x5a5a5a5a, 0xfe,   0x1ff00};
   const int nm = sizeof masks / sizeof masks[0], nv = sizeof v / sizeof v[0];
