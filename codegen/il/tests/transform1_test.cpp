@@ -721,9 +721,6 @@ TEST_F(Checks, NullCheckByCallAtLevel3) {
 }
 
 TEST_F(Checks, DivisorCheckByCall) {
-  backend_options.opt_level = 3;
-  backend_options.chk_div_by_call = true;
-  IlSymbol *a = variable("a"), *d = variable("d"), *r = variable("r"), *e8 = variable("e8", 5, 8);
   struct Case {
     int size;
     bool env;
@@ -741,10 +738,9 @@ TEST_F(Checks, DivisorCheckByCall) {
     SetUp();
     backend_options.opt_level = 3;
     backend_options.chk_div_by_call = true;
-    a = variable("a", 5, c.size);
-    d = variable("d", 5, c.size);
-    r = variable("r", 5, c.size);
-    (void)e8;
+    IlSymbol *a = variable("a", 5, c.size);
+    IlSymbol *d = variable("d", 5, c.size);
+    IlSymbol *r = variable("r", 5, c.size);
     if (c.env)
       ::setenv("OBE_NEW_DIVMOD64", "", 1);
     else
@@ -755,9 +751,8 @@ TEST_F(Checks, DivisorCheckByCall) {
     if (c.further)
       stmt(n(12, 5, 4, {k(1)}, a));
     stmt(n(12, 5, c.size, {n(14, 5, c.size, {dv, load(a)})}, r));
-    std::string out = run();
-    std::string got = cgtest::il_print_list(block->first);
-    EXPECT_EQ(got, c.want) << c.size << c.env << c.further;
+    run();
+    EXPECT_EQ(cgtest::il_print_list(block->first), c.want) << c.size << c.env << c.further;
   }
   ::unsetenv("OBE_NEW_DIVMOD64");
 }
