@@ -15,6 +15,8 @@
 
 #include <istring.hpp>
 
+#include <vector>
+
 // One entry of the registry: the address of a registered block.
 struct IPHRegisteredEntry {
   void *block;
@@ -53,3 +55,5 @@ const char *MU_EnvInterpretPath(const char *pathList, IString &result);
 
 // The registry's visitor: frees the entry's block and asks for the next one.
 bool freeElementFn(const IPHRegisteredEntry &entry, void *unused);
+// The addresses now registered, in ascending order.
+std::vector<void *> MU_RegisteredBlocks();

@@ -100,6 +100,16 @@ bool freeElementFn(const IPHRegisteredEntry &entry, void * /*unused*/) {
   return true;
 }
 
+std::vector<void *> MU_RegisteredBlocks() {
+  Registry &r = registry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  std::vector<void *> blocks;
+  blocks.reserve(r.entries.size());
+  for (const IPHRegisteredEntry &entry : r.entries)
+    blocks.push_back(entry.block);
+  return blocks;
+}
+
 void MU_RegisteredFreeAll() {
   IPHTrace trace("MU_RegisteredFreeAll()", 2, "");
   Registry &r = registry();

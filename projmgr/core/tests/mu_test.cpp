@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,33 +56,57 @@ TEST(RegisteredMemory, NullInputsRegisterNothing) {
 }
 
 TEST(RegisteredMemory, UnregisteredBlockIsFreedAndRegistryKept) {
+  MU_RegisteredFreeAll();
   void *kept = MU_RegisteredMalloc(8);
   void *plain = std::malloc(8);
+  ASSERT_EQ(MU_RegisteredBlocks(), std::vector<void *>{kept});
   MU_RegisteredFree(plain);
+  EXPECT_EQ(MU_RegisteredBlocks(), std::vector<void *>{kept});
   MU_RegisteredFreeAll(); // frees KEPT exactly once
-  (void)kept;
+  EXPECT_TRUE(MU_RegisteredBlocks().empty());
 }
 
 TEST(RegisteredMemory, ReallocToZeroKeepsABlock) {
+  MU_RegisteredFreeAll();
   void *block = MU_RegisteredMalloc(8);
   void *moved = MU_RegisteredRealloc(block, 0);
   ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(MU_RegisteredBlocks(), std::vector<void *>{moved});
   MU_RegisteredFreeAll();
+  EXPECT_TRUE(MU_RegisteredBlocks().empty());
 }
 
 TEST(RegisteredMemory, ThreadsShareTheRegistry) {
-  // Worker threads of the window front end allocate beside each other.
-  auto work = [] {
+  MU_RegisteredFreeAll();
+  // Worker threads of the window front end allocate beside each other; each
+  // keeps every second block.
+  constexpr int threads = 3;
+  std::vector<std::vector<void *>> kept(threads);
+  auto work = [](std::vector<void *> &mine) {
     for (int i = 0; i < 20000; ++i) {
       void *block = MU_RegisteredMalloc(24);
       block = MU_RegisteredRealloc(block, 48);
       if (i % 2 == 0)
         MU_RegisteredFree(block);
+      else
+        mine.push_back(block);
     }
   };
-  std::thread first(work), second(work), third(work);
-  first.join(), second.join(), third.join();
-  MU_RegisteredFreeAll(); // 30000 blocks left, each freed once
+  std::vector<std::thread> workers;
+  for (auto &mine : kept)
+    workers.emplace_back(work, std::ref(mine));
+  for (auto &worker : workers)
+    worker.join();
+  std::vector<void *> expected;
+  for (const auto &mine : kept)
+    expected.insert(expected.end(), mine.begin(), mine.end());
+  std::sort(expected.begin(), expected.end(), std::less<void *>());
+  ASSERT_EQ(expected.size(), 30000u);
+  const std::vector<void *> blocks = MU_RegisteredBlocks();
+  EXPECT_EQ(blocks.size(), expected.size());
+  EXPECT_TRUE(blocks == expected); // the kept blocks and no others
+  MU_RegisteredFreeAll();          // each kept block freed once
+  EXPECT_TRUE(MU_RegisteredBlocks().empty());
 }
 
 struct MaskCase {
