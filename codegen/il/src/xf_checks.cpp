@@ -46,11 +46,7 @@ void error_block(IlNode *q, IlSymbol *label) {
   IlNode *call;
   if (routine->base != nullptr) {
     call = xf_new(41, 1, 16, 0);
-    IlNode *target = xf_new(30, 0, 2, 4);
-    target->symbol = routine->base;
-    target->sym_class = routine->base->storage_class;
-    xf_alias(target, routine->base, ALIAS_READ);
-    xf_set_operand(call, 0, target);
+    xf_set_operand(call, 0, xf_reference(routine->base, 2, 4, ALIAS_READ));
     call->height = 2;
   } else {
     call = xf_new(39, 0, 16, 0);

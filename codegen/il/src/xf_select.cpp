@@ -92,11 +92,7 @@ public:
   IlNode *selector() {
     if (temp_ == nullptr)
       return xf_use(shared_);
-    IlNode *r = xf_new(30, 0, temp_->data_type, temp_->size);
-    r->symbol = temp_;
-    r->sym_class = temp_->storage_class;
-    xf_alias(r, temp_, ALIAS_READ);
-    return r;
+    return xf_reference(temp_, temp_->data_type, temp_->size, ALIAS_READ);
   }
   void value(const CaseRange &r, IlSymbol *less) {
     int32_t size = temp_ != nullptr ? temp_->size : shared_->size;
