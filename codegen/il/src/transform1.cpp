@@ -177,6 +177,16 @@ IlNode *reference(IlNode *n, IlBlock *block) {
   return xf_load_indirect(n);
 }
 
+// A copy of the call with its operands that takes the place of the
+// original for two users.
+IlNode *call_copy_used_twice(const IlNode *n) {
+  IlNode *d = il_new_node(39, n->operand_room);
+  il_copy_node(d, n);
+  d->pass_stamp = 0;
+  d->use_count = d->ref_count = 2;
+  return d;
+}
+
 IlNode *direct_call(IlNode *n, IlBlock *block) {
   IlSymbol *f = n->symbol;
   if (f == nullptr)
@@ -219,10 +229,7 @@ IlNode *direct_call(IlNode *n, IlBlock *block) {
       alloca_node(n);
     } else if (name == "__strlen") {
       if (n->use_count > 1 && !backend_options.unit_opt_08000000) {
-        IlNode *d = il_new_node(39, n->operand_room);
-        il_copy_node(d, n);
-        d->use_count = d->ref_count = 2;
-        d->pass_stamp = 0;
+        IlNode *d = call_copy_used_twice(n);
         IlNode *k = xf_new(5, 1, 6, 4);
         k->value1 = -1;
         xf_set_operand(k, 0, d);
@@ -255,10 +262,7 @@ IlNode *direct_call(IlNode *n, IlBlock *block) {
     if (s == n || n->data_type == 16) {
       split = true;
     } else if (s->opcode == 52 && s->operands[0] == n) {
-      IlNode *d = il_new_node(39, n->operand_room);
-      il_copy_node(d, n);
-      d->pass_stamp = 0;
-      d->use_count = d->ref_count = 2;
+      IlNode *d = call_copy_used_twice(n);
       s->operands[0] = d;
       IlSymbol *t = frame_services().sym_new_temporary(cur_proc, n->data_type, n->size);
       IlNode *g = xf_new(12, 1, n->data_type, n->size);
