@@ -5,7 +5,6 @@
 #include "driver/options.h"
 #include "il/il.h"
 #include "opt/lists.h"
-#include "opt/tree_utils.h"
 #include "symbols/frame.h"
 #include "symbols/symbol.h"
 

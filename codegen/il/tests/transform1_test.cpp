@@ -7,7 +7,6 @@
 #include "il/lli.h"
 #include "il/transform1.h"
 #include "opt/lists.h"
-#include "opt/tree_utils.h"
 #include "symbols/pool.h"
 #include "symbols/symbol.h"
 
