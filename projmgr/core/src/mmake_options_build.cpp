@@ -72,9 +72,20 @@ IPHMMakeOptions IPHMMakeOptionsMgr::get() {
 
 void IPHMMakeOptionsMgr::dezoviru(const IString &project, IPH_BOOLEAN noWait) const {
   IPHTrace trace("IPHMMakeOptionsMgr::dezoviru(const IString&,IPH_BOOLEAN) const", 2, "");
-  if (options.genMakeFile != IPHOptionOn && options.genDepFile != IPHOptionOn)
+  // A switch that is not given counts as set.
+  if (options.genMakeFile == IPHOptionOff && options.genDepFile == IPHOptionOff)
     return;
-  const int rc = IphSystem(project, dezoviruCommand(project, 0), noWait);
+  constexpr int otherFailure = 31;
+  int rc = 0;
+  try {
+    rc = IphSystem(project, dezoviruCommand(project, 0), noWait);
+  } catch (const IException &error) {
+    trace.write(error.text());
+    rc = error.errorId() != 0 ? static_cast<int>(error.errorId()) : otherFailure;
+  } catch (...) {
+    trace.write(IPHMessageText(10022).data());
+    rc = otherFailure;
+  }
   if (rc == 0)
     return;
   const IString code(rc);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,75 @@ TEST_F(MMakeOptionsProject, MissingProjectRaises) {
               }),
               "IPHError: " + IPHMessageText(16414, missing.c_str()).str())
         << withRecord;
+}
+
+// A fake DezoViru program first on PATH: it logs its arguments and ends
+// with CODE.
+struct FakeDezoViru {
+  std::string bin, log, oldPath = std::getenv("PATH");
+  explicit FakeDezoViru(const std::string &dir) : bin(dir + "/bin"), log(dir + "/dezoviru.log") {
+    std::filesystem::create_directories(bin);
+    ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  }
+  ~FakeDezoViru() { ::setenv("PATH", oldPath.c_str(), 1); }
+  void ends(int code) const {
+    const std::string program = bin + "/orxwmak1";
+    writeBytes(program,
+               "#!/bin/sh\necho \"$*\" >> " + log + "\nexit " + std::to_string(code) + "\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::filesystem::remove(log);
+  }
+  bool ran() const { return std::filesystem::exists(log); }
+};
+
+TEST_F(MMakeOptionsProject, DezoViruRunsWhenAFileIsAskedFor) {
+  FakeDezoViru fake(fixture.dir);
+  const struct {
+    IPHCommandOption genMakeFile, genDepFile;
+    bool runs;
+  } rows[] = {
+      {IPHOptionOff, IPHOptionOff, false},     {IPHOptionOn, IPHOptionOff, true},
+      {IPHOptionOff, IPHOptionOn, true},       {IPHOptionNotGiven, IPHOptionOff, true},
+      {IPHOptionOff, IPHOptionNotGiven, true},
+  };
+  for (const auto &row : rows) {
+    fake.ends(0);
+    IPHMMakeOptions given = IPHMMakeOptionsMgr::null();
+    given.genMakeFile = row.genMakeFile;
+    given.genDepFile = row.genDepFile;
+    IPHMMakeOptionsMgr manager(given);
+    manager.dezoviru(fixture.project.c_str(), 0);
+    EXPECT_EQ(fake.ran(), row.runs) << row.genMakeFile << row.genDepFile;
+  }
+  // The program gets the command line for the project.
+  fake.ends(0);
+  IPHMMakeOptionsMgr manager(fixture.project.c_str());
+  manager.dezoviru(fixture.project.c_str(), 0);
+  EXPECT_EQ(readBytes(fake.log), "/project " + std::string(fixture.project) +
+                                     " /genMakeFile /noGenForce /noGenDepFile /genScript "
+                                     "IPHMMGEN.CMD /prompt /noDisplay\n");
+}
+
+TEST_F(MMakeOptionsProject, DezoViruFailuresRaise17393) {
+  FakeDezoViru fake(fixture.dir);
+  IPHMMakeOptionsMgr manager(fixture.project.c_str());
+  fake.ends(2);
+  EXPECT_EQ(exceptionText([&] { manager.dezoviru(fixture.project.c_str(), 0); }),
+            "IAccessError: " + IPHMessageText(17393, "2").str());
+  // Not waited for: the exit code is not seen.
+  fake.ends(2);
+  EXPECT_EQ(exceptionText([&] { manager.dezoviru(fixture.project.c_str(), 1); }), "no exception");
+  // A failure to run it counts as the error's id.
+  const std::string missing = fixture.dir + "/none.pxp";
+  unsigned long id = 0;
+  try {
+    IPHProject::find(missing.c_str());
+  } catch (const IException &error) {
+    id = error.errorId();
+  }
+  const std::string code = std::to_string(id != 0 ? id : 31);
+  EXPECT_EQ(exceptionText([&] { manager.dezoviru(missing.c_str(), 0); }),
+            "IAccessError: " + IPHMessageText(17393, code.c_str()).str());
 }
 
 } // namespace
