@@ -27,16 +27,8 @@ protected:
     return n;
   }
   IlNode *with(uint8_t op, std::initializer_list<IlNode *> operands) {
-    IlNode *n = il_new_node(op, static_cast<uint16_t>(operands.size()));
-    int i = 0;
-    for (IlNode *o : operands) {
-      n->operands[i++] = o;
-      ++o->use_count;
-      ++o->ref_count;
-    }
-    n->operand_count = static_cast<uint16_t>(operands.size());
-    il_compute_height(n);
-    return n;
+    return cgtest::il_link_operands(il_new_node(op, static_cast<uint16_t>(operands.size())),
+                                    operands);
   }
   cgtest::RecordingServices fake;
 };

@@ -73,19 +73,7 @@ protected:
     x->data_type = dt;
     x->size = size;
     x->symbol = sym;
-    return with_operands(x, ops);
-  }
-  // Gives `x` the operands, one use and one reference each, and its height.
-  static IlNode *with_operands(IlNode *x, std::initializer_list<IlNode *> ops) {
-    int i = 0;
-    for (IlNode *o : ops) {
-      x->operands[i++] = o;
-      ++o->use_count;
-      ++o->ref_count;
-    }
-    x->operand_count = static_cast<uint16_t>(ops.size());
-    il_compute_height(x);
-    return x;
+    return cgtest::il_link_operands(x, ops);
   }
   static IlNode *k(int32_t v, uint8_t dt = 5, int32_t size = 4) {
     IlNode *c = n(27, dt, size);
@@ -100,7 +88,7 @@ protected:
     c->sym_class = 0;
     c->data_type = f->type_desc ? f->type_desc->data_type : 16;
     c->size = f->type_desc ? int32_t(f->type_desc->size) : 0;
-    return with_operands(c, args);
+    return cgtest::il_link_operands(c, args);
   }
   // Appends a statement (counts 1) to the current block.
   IlNode *stmt(IlNode *s) {

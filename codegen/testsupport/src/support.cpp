@@ -142,6 +142,18 @@ std::string il_print(const IlNode *n) {
   return s;
 }
 
+IlNode *il_link_operands(IlNode *node, std::initializer_list<IlNode *> operands) {
+  int i = 0;
+  for (IlNode *o : operands) {
+    node->operands[i++] = o;
+    ++o->use_count;
+    ++o->ref_count;
+  }
+  node->operand_count = static_cast<uint16_t>(operands.size());
+  il_compute_height(node);
+  return node;
+}
+
 std::string il_print_list(const IlNode *first) {
   std::string out;
   for (const IlNode *s = first; s != nullptr; s = s->next)

@@ -13,6 +13,7 @@
 #include "wctools/builder.h"
 
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -152,6 +153,8 @@ void reset_all();
 std::string il_print(const IlNode *node);
 // Prints a statement list, one tree per line.
 std::string il_print_list(const IlNode *first);
+// Gives `node` the operands, one use and one reference each, and its height.
+IlNode *il_link_operands(IlNode *node, std::initializer_list<IlNode *> operands);
 
 // A temporary folder of the test process.
 std::string temp_dir();
