@@ -50,6 +50,9 @@ public:
   Entry_Record *entry_holding(const Image_Section *section, uint32_t offset);
   // The entry of the greatest start not above the offset; the later of equal starts.
   Entry_Record *nearest_entry(uint32_t section_number, uint32_t offset);
+  // The entry that holds the first byte past the prologue of ENTRY, with that prologue in
+  // EXTENT; null where the reader knows no prologue there.
+  Entry_Record *entry_past_prologue(const Entry_Record &entry, Code_Range &extent);
 
   Executable_Image *image() const { return image_; }
   Image_File *image_file() const { return file_; }

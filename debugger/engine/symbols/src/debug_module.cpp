@@ -148,6 +148,17 @@ Entry_Record *Debug_Module::nearest_entry(uint32_t section_number, uint32_t offs
   return best;
 }
 
+Entry_Record *Debug_Module::entry_past_prologue(const Entry_Record &entry, Code_Range &extent) {
+  Debug_Reader *reader = choose_reader();
+  if (reader == nullptr || reader->prologue_range(extent, {entry.section, entry.offset}) == 0)
+    return nullptr;
+  uint32_t end = extent.offset + extent.length;
+  Entry_Record *holder = entry_holding(entry.section, end);
+  if (holder == nullptr)
+    holder = nearest_entry(entry.section == nullptr ? 0 : entry.section->number, end);
+  return holder;
+}
+
 Code_Gap_Module::Code_Gap_Module(Executable_Image *image, const IString &name,
                                  std::vector<std::unique_ptr<Segment_Range>> ranges)
     : Debug_Module(image, image == nullptr ? nullptr : image->language_handlers()), name_(name),

@@ -1,7 +1,6 @@
 #include "module_debug_model.hpp"
 
 #include "debug_module.hpp"
-#include "debug_reader.hpp"
 #include "executable_image.hpp"
 #include "image_file.hpp"
 #include "module.hpp"
@@ -148,17 +147,10 @@ std::unique_ptr<Module_Address> Module_Debug_Model::entry_address(uint32_t past_
       continue;
     uint32_t section = entry->section == nullptr ? 0 : entry->section->number;
     uint32_t offset = entry->offset;
-    Debug_Reader *reader = unit->choose_reader();
     Code_Range extent;
-    if (reader != nullptr && past_prologue != 0 &&
-        reader->prologue_range(extent, {entry->section, entry->offset}) != 0) {
-      uint32_t code = extent.offset + extent.length;
-      Entry_Record *holder = unit->entry_holding(entry->section, code);
-      if (holder == nullptr)
-        holder = unit->nearest_entry(section, code);
-      if (holder != nullptr && holder->section == entry->section && holder->offset == entry->offset)
-        offset = code;
-    }
+    Entry_Record *holder = past_prologue != 0 ? unit->entry_past_prologue(*entry, extent) : nullptr;
+    if (holder != nullptr && holder->section == entry->section && holder->offset == entry->offset)
+      offset = extent.offset + extent.length;
     return std::make_unique<Module_Address>(image_file()->name(), section, offset);
   }
   if (image->entry_point() != nullptr)

@@ -1,7 +1,6 @@
 #include "symbol_address.hpp"
 
 #include "debug_module.hpp"
-#include "debug_reader.hpp"
 #include "module_address.hpp"
 #include "unit_debug_model.hpp"
 
@@ -32,18 +31,12 @@ const Module_Range &Symbol_Address::code_range() {
 void Symbol_Address::resolve_code() {
   const Module_Address &start = address();
   Debug_Module *unit = owner_->unit();
-  Debug_Reader *reader = unit == nullptr ? nullptr : unit->choose_reader();
   Code_Range extent;
-  if (reader != nullptr && reader->prologue_range(extent, {entry_->section, entry_->offset}) != 0) {
-    uint32_t end = extent.offset + extent.length;
-    Entry_Record *holder = unit->entry_holding(entry_->section, end);
-    if (holder == nullptr)
-      holder = unit->nearest_entry(start.section(), end);
-    if (holder == entry_) {
-      code_start_ = std::make_unique<Module_Address>(start.module_name(), start.section(), end);
-      code_range_ = std::make_unique<Module_Range>(start, extent.length);
-      return;
-    }
+  if (unit != nullptr && unit->entry_past_prologue(*entry_, extent) == entry_) {
+    code_start_ = std::make_unique<Module_Address>(start.module_name(), start.section(),
+                                                   extent.offset + extent.length);
+    code_range_ = std::make_unique<Module_Range>(start, extent.length);
+    return;
   }
   code_start_ = std::make_unique<Module_Address>(start);
   code_range_ = std::make_unique<Module_Range>(start, 0u);
