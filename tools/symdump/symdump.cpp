@@ -50,13 +50,11 @@ void dump_at(std::unique_ptr<Image_File> file, Module_Image &image,
              const std::vector<uint32_t> &addresses) {
   const std::string path = file->name().str();
   Module_Debug_Model model(std::move(file), &image, nullptr, nullptr, nullptr);
-  Section_List &sections = image.sections();
   for (uint32_t address : addresses) {
     std::string function = "?", source = "?", line = "?";
-    for (uint32_t i = 0; i < sections.count(); ++i) {
-      const Image_Section *s = sections.at(i);
-      if (address < s->address || address - s->address >= s->size)
-        continue;
+    const Image_Section *s =
+        address < image.image_base() ? nullptr : image.section_of_rva(address - image.image_base());
+    if (s != nullptr) {
       Module_Address at(path.c_str(), s->number, address - s->address);
       if (Symbol_Address *symbol = model.symbol_at(at))
         function = symbol->entry()->stored_name.str();
@@ -66,7 +64,6 @@ void dump_at(std::unique_ptr<Image_File> file, Module_Image &image,
         source = locations.front()->source()->name().str();
         line = std::to_string(locations.front()->line());
       }
-      break;
     }
     std::printf("0x%x %s %s %s\n", address, function.c_str(), source.c_str(), line.c_str());
   }
