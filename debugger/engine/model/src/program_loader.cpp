@@ -170,10 +170,8 @@ uint16_t Program_Loader::attach(const Process_Description &entry, const IString 
     session_->set_model(known->model());
     EPDC_Model *model = session_->model();
     model->start_collecting();
-    stop_code_ = 12;
-    model->program()->set_stop_reason(stop_code_);
+    model->program()->set_stop_reason(12);
     model->set_execution_state(1);
-    stop_code_ = 0;
     return 0;
   }
   started_ = 1;
@@ -208,9 +206,7 @@ void Program_Loader::process_reported(Process *process, uint8_t flag) {
   EPDC_Model *model = session_->model();
   if (model != nullptr) {
     model->set_capability_flag(flag != 0);
-    stop_code_ = 12;
-    model->program()->set_stop_reason(stop_code_);
-    stop_code_ = 0;
+    model->program()->set_stop_reason(12);
   }
   // The process is ready when it is reported.
   record->adopt();
