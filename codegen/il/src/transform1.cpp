@@ -31,7 +31,8 @@ bool integer_like(uint8_t t) { return t == 2 || t == 4 || t == 5 || t == 6 || t 
 // The routine a call names, or null.
 ProcExt *proc_of(const IlSymbol *s) { return s != nullptr ? s->proc() : nullptr; }
 
-void mark_both(IlSymbol *proc, uint32_t bits) {
+// Sets flag bits on one procedure (xf_mark_proc marks its primary entry too).
+void mark_flags(IlSymbol *proc, uint32_t bits) {
   if (ProcExt *p = proc_of(proc))
     proc_set_flags(p, bits);
 }
@@ -433,9 +434,9 @@ void xf_alias(IlNode *node, IlSymbol *symbol, uint32_t cell_flags) {
 }
 
 void xf_mark_proc(uint32_t bits) {
-  mark_both(cur_proc, bits);
+  mark_flags(cur_proc, bits);
   if (cur_proc != nullptr && (cur_proc->attributes & 0x1) && entry_proc != cur_proc)
-    mark_both(entry_proc, bits);
+    mark_flags(entry_proc, bits);
 }
 
 uint8_t xf_linkage_flags(const IlSymbol *routine) {
@@ -558,7 +559,7 @@ int float_min_size(const uint8_t x[10]) {
 
 IlNode *xf_walk(IlNode *n, IlBlock *block) {
   if (n->size == 8 && (n->data_type == 5 || n->data_type == 6) && entry_proc != nullptr)
-    mark_both(entry_proc, PF_HAS_64BIT);
+    mark_flags(entry_proc, PF_HAS_64BIT);
   for (int i = 0; i < n->operand_count; ++i) {
     IlNode *x = n->operands[i];
     if (x == nullptr)
