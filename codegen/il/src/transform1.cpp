@@ -155,17 +155,13 @@ IlNode *reference(IlNode *n, IlBlock *block) {
     return xf_load_indirect(d);
   }
   if (v->attributes & 0x00400000) {
-    IlNode *q = xf_tls_call();
-    IlNode *a = xf_new(52, 1, q->data_type, q->size);
-    xf_set_operand(a, 0, q);
-    a->height = static_cast<int16_t>(q->height + 1);
-    xf_insert_before(a, xf_cur_stmt, block);
+    IlNode *q = xf_tls_call(xf_cur_stmt, block);
     IlNode *w = xf_turned(n, 29, 0);
     w->data_type = 4;
     w->size = 4;
     w->value2 = 0;
     w->value1 = 0;
-    IlNode *u = xf_binary(94, xf_use(q), w, 4, 4);
+    IlNode *u = xf_binary(94, q, w, 4, 4);
     u->value1 = 4;
     IlNode *l = xf_turned(n, 6, 1);
     xf_set_operand(l, 0, u);
@@ -337,12 +333,17 @@ void entry_handling(IlNode *e) {
 
 } // namespace
 
-IlNode *xf_tls_call() {
+IlNode *xf_tls_call(IlNode *before, IlBlock *block) {
   if (tls_index_routine == nullptr)
     tls_index_routine = sym_find_or_add_external("__getTLSindex", 13, 66, 0, 4, 5);
   IlNode *q = xf_new(39, 0, 5, 4);
   q->symbol = tls_index_routine;
   xf_alias(q, tls_index_routine, ALIAS_WRITTEN);
+  IlNode *eval = xf_new(52, 1, q->data_type, q->size);
+  xf_set_operand(eval, 0, q);
+  eval->height = static_cast<int16_t>(q->height + 1);
+  xf_insert_before(eval, before, block);
+  q->use_count = q->ref_count = 2;
   return q;
 }
 

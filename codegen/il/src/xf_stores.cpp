@@ -13,18 +13,6 @@ IlBlock *xf_first_block = nullptr;
 
 namespace {
 
-// An evaluation of a new TLS base call before the current statement; the
-// call comes back with counts 2 (the evaluation and the caller's use).
-IlNode *evaluated_tls_call(IlNode *before, IlBlock *block) {
-  IlNode *k = xf_tls_call();
-  IlNode *eval = xf_new(52, 1, k->data_type, k->size);
-  xf_set_operand(eval, 0, k);
-  eval->height = static_cast<int16_t>(k->height + 1);
-  xf_insert_before(eval, before, block);
-  k->use_count = k->ref_count = 2;
-  return k;
-}
-
 IlNode *address_plus(IlNode *integer, IlNode *address) {
   return xf_binary(94, integer, address, 4, 4);
 }
@@ -143,7 +131,7 @@ IlNode *xf_var_address(IlNode *a, IlBlock *block) {
     return r;
   }
   if (v != nullptr && (v->attributes & 0x00400000)) {
-    IlNode *k = evaluated_tls_call(xf_cur_stmt, block);
+    IlNode *k = xf_tls_call(xf_cur_stmt, block);
     IlNode *copy = xf_turned(a, 29, 0);
     IlNode *r = address_plus(k, copy);
     xf_replace(a, r);
@@ -194,7 +182,7 @@ IlNode *xf_store_var(IlNode *s, IlBlock *block) {
     if (t->attach_kind == ATTACH_ALIAS_LIST)
       xf_drop_aliases(t);
     take_place(s, t, block);
-    IlNode *k = evaluated_tls_call(t, block);
+    IlNode *k = xf_tls_call(t, block);
     xf_set_operand(t, 0, value);
     xf_set_operand(t, 1, address_plus(k, address));
     il_compute_height(t);

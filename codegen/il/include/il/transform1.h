@@ -79,8 +79,9 @@ IlNode *xf_reference(IlSymbol *symbol, uint8_t data_type, int32_t size, uint32_t
 IlNode *xf_convert(IlNode *operand, uint8_t data_type, int32_t size);
 // Integer constant with the value's low and high words.
 IlNode *xf_constant(int64_t value, uint8_t data_type, int32_t size);
-// A direct call of "__getTLSindex" (made on first use), counts 1.
-IlNode *xf_tls_call();
+// A direct call of "__getTLSindex" (made on first use), evaluated by a new
+// statement before `before`; counts 2 (the evaluation and the caller's use).
+IlNode *xf_tls_call(IlNode *before, IlBlock *block);
 // A copy of `node` turned into `opcode` with room for `room` operands, no
 // operands, counts 1 and no list links.
 IlNode *xf_turned(const IlNode *node, uint8_t opcode, uint16_t room);
