@@ -1,4 +1,5 @@
 #include "epdc_change_list.hpp"
+#include "epdc_checker.hpp"
 #include "epdc_stream.hpp"
 #include "fake_session.hpp"
 
@@ -6,8 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,26 +60,12 @@ std::vector<Packet> make(Sized_List &list) {
   return out;
 }
 
-// Writes the packets as records (u32 kind 2, u32 length, bytes) and runs the checker.
+// The packets through the packet checker.
 int run_checker(const std::vector<Packet> &packets, const std::string &name) {
-  std::string dir = std::getenv("ORX_TEST_TMPDIR") ? std::getenv("ORX_TEST_TMPDIR") : "/tmp";
-  std::string path = dir + "/" + name + ".epdc";
-  {
-    std::ofstream f(path, std::ios::binary);
-    for (const Packet &p : packets) {
-      uint8_t head[8] = {0, 0, 0, 2};
-      uint32_t n = uint32_t(p.bytes.size());
-      head[4] = uint8_t(n >> 24), head[5] = uint8_t(n >> 16), head[6] = uint8_t(n >> 8),
-      head[7] = uint8_t(n);
-      f.write(reinterpret_cast<const char *>(head), 8);
-      f.write(reinterpret_cast<const char *>(p.bytes.data()), std::streamsize(n));
-    }
-  }
-  const char *source = std::getenv("ORX_SOURCE_DIR");
-  std::string command = std::string("python3 ") + (source ? source : ".") +
-                        "/tools/epdc/epdc_check.py " + path + " > " + path + ".log 2>&1";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::vector<std::vector<uint8_t>> bytes;
+  for (const Packet &p : packets)
+    bytes.push_back(p.bytes);
+  return run_epdc_checker(bytes, name, false);
 }
 
 TEST(EPDC_Change_List, OneLargeItemHasNoOffsetTable) {

@@ -5,6 +5,7 @@
 #include "loader_fixture.hpp"
 
 #include "epdc_breakpoint_table.hpp"
+#include "epdc_checker.hpp"
 #include "epdc_command.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_part_table.hpp"
@@ -17,9 +18,6 @@
 #include "thread_change_list.hpp"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -277,21 +275,12 @@ TEST_F(Scenario_Test, TheFirstStopsChangePacketsPassTheChecker) {
   CUL_Pointer_List<EPDC_Stream> streams(8);
   dispatcher->build_change_packets(streams, dispatcher->changed_bits());
   ASSERT_EQ(streams.count(), 3u);
-  const char *dir = std::getenv("ORX_TEST_TMPDIR");
-  std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/first_stop.epdc";
-  {
-    std::ofstream file(path, std::ios::binary);
-    for (uint32_t i = 0; i < streams.count(); ++i) {
-      std::unique_ptr<EPDC_Stream> packet(streams.at(i));
-      uint32_t n = packet->length();
-      const char head[8] = {0, 0, 0, 2, char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
-      file.write(head, 8);
-      file.write(reinterpret_cast<const char *>(packet->data()), std::streamsize(n));
-    }
+  std::vector<std::vector<uint8_t>> packets;
+  for (uint32_t i = 0; i < streams.count(); ++i) {
+    std::unique_ptr<EPDC_Stream> packet(streams.at(i));
+    packets.emplace_back(packet->data(), packet->data() + packet->length());
   }
-  std::string command = "python3 " + std::string(std::getenv("ORX_SOURCE_DIR")) +
-                        "/tools/epdc/epdc_check.py --items " + path;
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(run_epdc_checker(packets, "first_stop", true), 0);
   dispatcher->clear_changes();
 }
 
