@@ -89,6 +89,7 @@ public:
   EPDC_Entry *entry() override { return nullptr; }
 };
 
+// A location with a set word, whose installs and removes answer ANSWER and are counted.
 class Item_Location : public Breakpoint_Location {
 public:
   const Location *address() override { return nullptr; }
@@ -96,7 +97,19 @@ public:
   const IString *entry_name() override { return nullptr; }
   const IString *position_name() override { return nullptr; }
   uint32_t location_word() override { return word; }
+  uint32_t install() override {
+    ++installs;
+    return answer;
+  }
+  uint32_t remove() override {
+    ++removes;
+    return answer;
+  }
+  bool lost() override { return is_lost; }
   uint32_t word = 0;
+  uint32_t answer = 0;
+  bool is_lost = false;
+  int installs = 0, removes = 0;
 };
 
 class Item_Breakpoint : public EPDC_Breakpoint {

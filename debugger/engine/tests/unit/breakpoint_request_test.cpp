@@ -1,3 +1,4 @@
+#include "change_item_fakes.hpp"
 #include "engine_model_factories.hpp"
 #include "entry_breakpoint_request.hpp"
 #include "model_fakes.hpp"
@@ -38,26 +39,6 @@ TEST(Entry_Breakpoint_Request, CodeBreakpointAtTheEntryCreatedEnabled) {
 
 namespace {
 
-class Scripted_Location : public Breakpoint_Location {
-public:
-  const Location *address() override { return nullptr; }
-  void release() override {}
-  const IString *entry_name() override { return nullptr; }
-  const IString *position_name() override { return nullptr; }
-  uint32_t install() override {
-    ++installs;
-    return answer;
-  }
-  uint32_t remove() override {
-    ++removes;
-    return answer;
-  }
-  bool lost() override { return is_lost; }
-  uint32_t answer = 0;
-  bool is_lost = false;
-  int installs = 0, removes = 0;
-};
-
 class Plain_Breakpoint : public EPDC_Breakpoint {
 public:
   Plain_Breakpoint() : EPDC_Breakpoint(3, nullptr) {}
@@ -87,7 +68,7 @@ TEST(Breakpoint_Model, EnableAndDisableTable) {
   };
   for (const Case &c : cases) {
     Plain_Breakpoint b;
-    Scripted_Location location;
+    Item_Location location;
     location.answer = c.answer;
     if (c.has_location)
       b.set_location(&location);
@@ -105,7 +86,7 @@ TEST(Breakpoint_Model, LostLocationDefersAndKeepsTheDisabledBit) {
   Fake_Entry *entry = part->add_entry(17, "main");
   for (uint16_t state : {uint16_t(0x1800), uint16_t(0x4800)}) {
     Plain_Breakpoint b;
-    Scripted_Location location;
+    Item_Location location;
     b.set_location(&location);
     b.bind_to(part, entry);
     b.set_state(state);
