@@ -29,6 +29,7 @@ public:
   void clear() override;
   void write_item(EPDC_Stream &stream, uint32_t index) override;
   uint32_t item_size(uint32_t index) override;
+  const std::vector<Stack_Change> &changes() const { return changes_; }
 
 private:
   std::vector<uint32_t> column_kinds_;
