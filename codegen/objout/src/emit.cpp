@@ -189,6 +189,11 @@ void emit_procedure_object() {
         lst_instruction(m);
       continue;
     }
+    if (m->op == I_LAB) { // its place, for the tables that name it
+      auto *label = static_cast<IlSymbol *>(m->ref1);
+      label->offset = static_cast<int32_t>(at);
+      label->flags |= SYM_PLACED;
+    }
     EncodedInsn e;
     encode_insn(m, at, label_offset, e);
     if (e.length != 0)

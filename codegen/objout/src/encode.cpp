@@ -387,6 +387,12 @@ void Encoder::run() {
     return;
   }
   case I_JMP: {
+    if (m_->kind2 != K_LABEL) { // through a register or memory (a jump table)
+      prefix(false);
+      byte(0xFF);
+      modrm(4);
+      return;
+    }
     static const uint8_t near_op[1] = {0xE9};
     return jump(0xEB, near_op, 1);
   }
