@@ -7,6 +7,8 @@
 
 #include <istring.hpp>
 
+#include <string>
+
 struct _ORLOP_ARG_RC;
 
 // TEXT in an error box owned by the desktop and titled with string 10030;
@@ -56,6 +58,8 @@ public:
 
   const IString &getProjectName() const { return projectName; }
   const IPHMMakeOptions &getOptions() const { return options; }
+  // The dependency extension for the rest of the run; the front end keeps the text.
+  void replaceDepFileExt(const char *extension);
   int32_t isMakefileMade() const { return makefileMade; }
 
 protected:
@@ -67,4 +71,7 @@ protected:
   int32_t projectOpen = 0;
   IString projectFileName;
   IPHMMakeOptions options;
+
+private:
+  std::string depFileExt_;
 };

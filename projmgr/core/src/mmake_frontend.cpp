@@ -140,6 +140,11 @@ IString IPHMMake::createMessage(long number, const char *insert1, const char *in
   }
 }
 
+void IPHMMake::replaceDepFileExt(const char *extension) {
+  depFileExt_ = extension != nullptr ? extension : "";
+  options.depFileExt = depFileExt_.data();
+}
+
 IString IPHMMake::loadString(IPH_ULONG number) const {
   const IDynamicLinkLibrary library(resourceFileName());
   return library.loadString(number);
