@@ -2,6 +2,7 @@
 // user and ask, and the run's operations that each front end supplies.
 #pragma once
 
+#include <iphgopt.hpp>
 #include <iphmmopt.hpp>
 #include <iphtypes.hpp>
 
@@ -71,6 +72,7 @@ protected:
   int32_t projectOpen = 0;
   IString projectFileName;
   IPHMMakeOptions options;
+  IPHGlobalOptions globalOptions;
 
 private:
   std::string depFileExt_;
