@@ -6,6 +6,7 @@
 #include "il/il.h"
 #include "machine/vreg.h"
 #include "select/insn.h"
+#include "select/jump_tables.h"
 #include "select/linkage.h"
 #include "select/prologue.h"
 #include "select/translate.h"
@@ -34,21 +35,44 @@ public:
     ::mi_list_free();
     vreg_release_all();
   }
-  bool tables_pending() override { return false; }
+  bool tables_pending() override { return sel_jump_tables_pending(); }
   void emit_case_tables() override {}
-  void emit_jump_tables() override {}
+  void emit_jump_tables() override { sel_emit_jump_tables(); }
   void cg_source_file(int32_t, const char *, uint16_t) override {}
   void cg_set_fill_pattern(uint8_t byte) override { fill_pattern = byte * 0x01010101u; }
   bool thunks_queued() override { return false; }
   void cg_emit_thunk_procs() override {}
   bool sym_register_size(const IlSymbol *routine, int32_t *size) override {
+    return sel_returns_in_memory(routine, size);
+  }
+  bool sym_scalar_size(const IlSymbol *routine, int32_t *size) override {
     const TypeDesc *t = routine != nullptr ? routine->type_desc : nullptr;
     if (size != nullptr)
       *size = t != nullptr ? static_cast<int32_t>(t->size) : 0;
-    return t != nullptr && sel_result_in_memory(t->data_type);
-  }
-  bool sym_scalar_size(const IlSymbol *routine, int32_t *size) override {
-    return sym_register_size(routine, size);
+    if (t == nullptr)
+      return false;
+    uint8_t l = linkage_of(routine);
+    uint32_t n = t->size;
+    bool small_power = n <= 8 && n != 0 && (n & (n - 1)) == 0;
+    switch (t->data_type) {
+    case 9:
+    case 10:
+    case 30:
+    case 31:
+    case 32:
+    case 41:
+      return true;
+    case 11:
+      return l == 8 || (l == 7 && n <= 8);
+    case 13:
+      if (!small_power)
+        return true;
+      if (l == 7)
+        return n == 8;
+      return l != 16 && l != 17;
+    default:
+      return false;
+    }
   }
   uint32_t builtin_lookup(const char *, uint16_t) override { return 0; }
   const BuiltinDesc *builtin(uint32_t) override { return &none_; }
@@ -63,6 +87,7 @@ public:
     for (int i = 0; i < 8; ++i)
       d.fp_regs[i] = l.fp_param_regs[i];
     d.parm_flags = (l.flags & LK_REGISTER_PARAMS) ? 0x20 : 0;
+    d.first_flags = static_cast<uint8_t>(l.flags);
     d.inline_flags = (l.flags & LK_INLINE_OK) ? 0x80 : 0;
     if (l.flags & LK_FAR16)
       d.inline_flags |= 0x04;

@@ -7,6 +7,7 @@
 #include "il/il.h"
 #include "machine/vreg.h"
 #include "select/insn.h"
+#include "select/jump_tables.h"
 #include "select/linkage.h"
 #include "symbols/symbol.h"
 
@@ -305,9 +306,49 @@ void store_value(IlNode *v, const OperandDesc &target, int32_t size) {
 }
 
 bool fuse_store(IlNode *s, IlNode *v);
+OperandDesc struct_memory(IlNode *arg);
+void copy_memory(const OperandDesc &src, const OperandDesc &dst, int32_t size);
+
+// Types whose values are no integers in registers: a store of one takes only
+// a value of its own type, copied as it is.
+bool needs_own_type(uint8_t t) {
+  switch (t) {
+  case 3:
+  case 9:
+  case 10:
+  case 11:
+  case 23:
+  case 24:
+  case 30:
+  case 31:
+  case 32:
+  case 41:
+  case 42:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// Checks what a store can move. True for a structure copied as a block.
+bool block_store(const IlNode *s, const IlNode *v) {
+  if (s->data_type != v->data_type &&
+      (needs_own_type(s->data_type) || needs_own_type(v->data_type)))
+    reject(); // a conversion no handler makes yet
+  if (s->data_type == 13 && s->size != 1 && s->size != 2 && s->size != 4)
+    return true;
+  if (s->size > 4)
+    reject(); // register pairs come with 64-bit values
+  return false;
+}
 
 void *h_store(IlNode *s) {
   IlNode *v = s->operands[0];
+  if (block_store(s, v)) {
+    copy_memory(struct_memory(v), symbol_memory(s->symbol, s->value2, 4), s->size);
+    sel_consume(v);
+    return nullptr;
+  }
   if (fuse_store(s, v))
     return nullptr;
   // The value first: its tree may need registers the target's address keeps.
@@ -320,6 +361,12 @@ void *h_store(IlNode *s) {
 void *h_istore(IlNode *s) {
   IlNode *v = s->operands[0];
   IlNode *addr = s->operands[1];
+  if (block_store(s, v)) {
+    OperandDesc target = address_memory(addr, s->value2, 4);
+    copy_memory(struct_memory(v), target, s->size);
+    sel_consume(v);
+    return nullptr;
+  }
   if (fuse_store(s, v))
     return nullptr;
   if (!is_simple(v) && v->height >= addr->height)
@@ -1151,7 +1198,14 @@ void *h_return(IlNode *) {
   ProcExt *p = sel_current_proc != nullptr ? sel_current_proc->proc() : nullptr;
   if (linkage_of(sel_current_proc) == 14)
     ret->op = I_RETF;
-  if (!(l.flags & LK_CALLER_POPS) && p != nullptr) {
+  if ((l.flags & LK_CALLER_POPS) && (l.flags & LK_CALLEE_POPS_RESULT_ADDR) &&
+      sel_returns_in_memory(sel_current_proc, nullptr)) {
+    // The caller pops its arguments but not the hidden result address.
+    ret->kind1 = K_IMM;
+    ret->imm = 4;
+    ret->flags_b |= MB_NO_SIZE_PREFIX;
+    ret->size = 2;
+  } else if (!(l.flags & LK_CALLER_POPS) && p != nullptr) {
     // The callee pops its parameters; below level 2 the caller removes the
     // static link itself. Counts from 65536 on are lowered by the epilogue.
     int64_t n = int64_t(p->parm_area_size) - (sel_current_proc->level >= 2 ? 4 : 0);
@@ -1206,9 +1260,8 @@ void *h_set_return(IlNode *s) {
     sel_consume(v);
     return nullptr;
   case ResultRoute::kHiddenAddress:
-    // The result goes through the address the caller passes as a hidden
-    // parameter; parameters get no frame slots yet, and the doubleword below
-    // the first parameter is the return address, never that address.
+    // Left by the first transform without a hidden result parameter to
+    // write through.
   case ResultRoute::kLater:
     reject();
   case ResultRoute::kRegister:
@@ -1255,9 +1308,19 @@ OperandDesc displaced(OperandDesc d, int32_t by) {
   return d;
 }
 
-// Copies `size` bytes from `src` to the argument area at esp: through a
-// register below 13 bytes, else with rep movsd and the rest by movsw/movsb.
-void copy_to_stack(const OperandDesc &src, int32_t size) {
+// The address of a memory operand in `r`.
+void load_address(PseudoReg *r, const OperandDesc &m) {
+  if (m.kind == K_ABS)
+    mi_append_vreg_const(I_MOV, m.disp, m.sym, r);
+  else if (m.kind == K_BASE && m.sym == nullptr)
+    mi_append_vreg_vreg(I_MOV, r, m.base);
+  else
+    mi_append_reg_mem(I_LEA, r, 0, m.kind, m.sym, m.disp, m.base, m.index, m.scale);
+}
+
+// Copies `size` bytes from `src` to `dst`: through a register below 13
+// bytes, else with rep movsd and the rest by movsw/movsb.
+void copy_memory(const OperandDesc &src, const OperandDesc &dst, int32_t size) {
   if (size < 13) {
     int32_t k = 0;
     for (int32_t step : {4, 2, 1})
@@ -1266,10 +1329,11 @@ void copy_to_stack(const OperandDesc &src, int32_t size) {
         if (step == 1)
           r->flags |= VREG_BYTE_ONLY;
         OperandDesc from = displaced(src, k);
+        OperandDesc to = displaced(dst, k);
         mi_append_reg_mem(I_MOV, r, 0, from.kind, from.sym, from.disp, from.base, from.index,
                           from.scale)
             ->size = static_cast<uint8_t>(step);
-        mi_append_reg_mem(I_MOV, r, 1, k != 0 ? K_BASE_DISP : K_BASE, nullptr, k, stack_pointer())
+        mi_append_reg_mem(I_MOV, r, 1, to.kind, to.sym, to.disp, to.base, to.index, to.scale)
             ->size = static_cast<uint8_t>(step);
       }
     return;
@@ -1277,11 +1341,8 @@ void copy_to_stack(const OperandDesc &src, int32_t size) {
   PseudoReg *esi = vreg_bind(nullptr, HW_ESI);
   PseudoReg *edi = vreg_bind(nullptr, HW_EDI);
   PseudoReg *ecx = vreg_bind(nullptr, HW_ECX);
-  if (src.kind == K_ABS)
-    mi_append_vreg_const(I_MOV, src.disp, src.sym, esi);
-  else
-    mi_append_reg_mem(I_LEA, esi, 0, src.kind, src.sym, src.disp, src.base, src.index, src.scale);
-  mi_append_vreg_vreg(I_MOV, edi, stack_pointer());
+  load_address(esi, src);
+  load_address(edi, dst);
   mi_append_vreg_const(I_MOV, size / 4, nullptr, ecx);
   MachInsn *rep = mi_append(I_MOVSD);
   rep->prefix = 0x01;
@@ -1297,6 +1358,15 @@ void copy_to_stack(const OperandDesc &src, int32_t size) {
     mi_set_extra_vreg(m, esi, 3);
     rest -= op == I_MOVSW ? 2 : 1;
   }
+}
+
+// Copies `size` bytes from `src` to the argument area at esp.
+void copy_to_stack(const OperandDesc &src, int32_t size) {
+  OperandDesc top{};
+  top.kind = K_BASE;
+  top.base = stack_pointer();
+  top.size = 4;
+  copy_memory(src, top, size);
 }
 
 // A structure argument: up to 16 bytes pushed as doublewords from the
@@ -1414,6 +1484,9 @@ void *h_call(IlNode *n) {
   mi_set_extra_vreg(call, eax, 1);
   for (size_t k = 0; k < bound.size(); ++k)
     mi_set_extra_vreg(call, bound[k], static_cast<int>(3 + k));
+  if ((l.flags & LK_CALLEE_POPS_RESULT_ADDR) && bytes >= 4 &&
+      sel_returns_in_memory(callee, nullptr))
+    bytes -= 4; // the callee removed the hidden result address
   mi_append_const(I_PARMCLEANUP, (l.flags & LK_CALLER_POPS) ? bytes : 0, nullptr);
   return done(n, eax);
 }
@@ -1531,6 +1604,7 @@ struct TableInit {
     il_translate_table[52] = h_evaluate;
     il_translate_table[37] = h_line;
     il_translate_table[62] = h_region;
+    il_translate_table[118] = h_multiway;
     for (int op : {42, 43, 64, 76, 125})
       il_translate_table[op] = h_drop_use;
     // Statements that produce no code of their own.
@@ -1543,6 +1617,28 @@ struct TableInit {
 } // namespace
 
 TranslateHandler il_translate_table[133];
+
+bool sel_returns_in_memory(const IlSymbol *routine, int32_t *size) {
+  const TypeDesc *t = routine != nullptr ? routine->type_desc : nullptr;
+  if (size != nullptr)
+    *size = t != nullptr ? static_cast<int32_t>(t->size) : 0;
+  if (t == nullptr)
+    return false;
+  uint8_t l = linkage_of(routine);
+  switch (t->data_type) {
+  case 11:
+    return l == 8;
+  case 13: {
+    if (l == 7)
+      return false;
+    uint32_t n = t->size;
+    bool small_power = n <= 8 && n != 0 && (n & (n - 1)) == 0;
+    return !(small_power && (l == 16 || l == 17));
+  }
+  default:
+    return sel_result_in_memory(t->data_type);
+  }
+}
 
 bool sel_result_in_memory(uint8_t data_type) {
   switch (data_type) {

@@ -1,6 +1,8 @@
 // Storage and frame layout: frame offsets of automatic items and temporaries.
 #include "symbols/frame.h"
 
+#include "select/linkage.h"
+#include "select/select.h"
 #include "symbols/symbol.h"
 
 namespace {
@@ -12,6 +14,49 @@ int32_t item_alignment(const IlSymbol *s) {
     return s->alignment;
   return s->size >= 4 ? 4 : s->size == 2 ? 2 : 1;
 }
+
+int32_t storage_bytes(const IlSymbol *s) { return s->data_type == 9 ? s->size / 2 + 1 : s->size; }
+
+// Bytes a parameter of the data type takes in the argument area.
+int32_t slot_size(uint8_t data_type, int32_t bytes) {
+  switch (data_type) {
+  case 1:
+  case 2:
+  case 4:
+  case 21:
+  case 22:
+  case 24:
+    return 4;
+  case 3:
+    return 8;
+  case 5:
+  case 6:
+    return bytes == 8 ? 8 : 4;
+  case 11:
+    return bytes;
+  default:
+    // Aggregates and the rest: whole doublewords, at least one.
+    return bytes <= 4 ? 4 : align_up(bytes, 4);
+  }
+}
+
+bool general_register_type(uint8_t t) { return t == 2 || t == 4 || t == 5 || t == 6 || t == 22; }
+
+// A register of the list at `position` that may carry a parameter.
+bool usable_register(const uint8_t *regs, const uint8_t *not_for_parms, int position) {
+  return position < 8 && regs[position] != 0 && not_for_parms[position] == 0;
+}
+
+// Where the parameters of the procedure being laid out have got to.
+struct ParameterState {
+  IlSymbol *procedure = nullptr;
+  IlSymbol *previous = nullptr;
+  int32_t last_slot = 0;
+  int general_used = 0;
+  int floating_used = 0;
+  int32_t last_offset = 0;
+};
+ParameterState g_params;
 
 class FrameLayout final : public FrameServices {
 public:
@@ -41,6 +86,91 @@ public:
     ProcExt *p = procedure != nullptr ? procedure->proc() : nullptr;
     return p != nullptr ? p->frame_size : 0;
   }
+
+  bool sym_layout_parameter(IlSymbol *procedure, IlSymbol *p) override {
+    ProcExt *pe = procedure != nullptr ? procedure->proc() : nullptr;
+    ParamExt *px = p->param();
+    if (p->storage_class == 9)
+      return true;
+    if (pe == nullptr || px == nullptr)
+      return false;
+    int32_t bytes = storage_bytes(p);
+    if (p->alignment == 0)
+      p->alignment = static_cast<uint8_t>(bytes == 1 || bytes == 2 ? bytes : 4);
+    int32_t slot = slot_size(p->data_type, bytes);
+    int32_t first_offset = cg_parm_offset_base(procedure);
+    bool first = g_params.procedure != procedure || g_params.previous == nullptr;
+    if (first)
+      g_params = ParameterState{procedure};
+    if (!(p->flags & SYM_PLACED)) {
+      bool in_register = place_in_register(procedure, p, slot);
+      if (first) {
+        pe->parm_area_size = procedure->level > 1 ? 4 : 0;
+        g_params.last_offset = first_offset;
+        if (!in_register)
+          p->offset = first_offset;
+      } else if (!in_register) {
+        p->offset = g_params.last_offset + g_params.last_slot;
+      }
+      if (first)
+        pe->first_param = p;
+      else if (ParamExt *prev = g_params.previous->param())
+        prev->next_param = p;
+      px->next_param = nullptr;
+      p->flags |= SYM_PLACED;
+    } else if (first) {
+      pe->parm_area_size = static_cast<uint32_t>(p->offset - first_offset);
+    }
+    if (px->home == nullptr || p->offset != 0)
+      g_params.last_offset = p->offset;
+    if (slot != 0)
+      g_params.last_slot = slot;
+    g_params.previous = p;
+    pe->parm_area_size += static_cast<uint32_t>(slot);
+    // Register parameters are not yet stored into their home slots at entry.
+    return px->home == nullptr;
+  }
+
+private:
+  // Gives `p` a home temporary when the linkage passes it in registers;
+  // `slot` becomes what it still takes in memory.
+  bool place_in_register(IlSymbol *procedure, IlSymbol *p, int32_t &slot) {
+    const LinkageDesc *l = select_services().linkage(procedure->proc()->linkage);
+    if (!(l->parm_flags & 0x20))
+      return false;
+    bool general = general_register_type(p->data_type) &&
+                   usable_register(l->int_regs, l->reg_flags, g_params.general_used);
+    bool floating =
+        p->data_type == 11 && usable_register(l->fp_regs, l->reg_flags, g_params.floating_used);
+    if (!general && !floating)
+      return false;
+    IlSymbol *home = sym_new_temporary(procedure, p->data_type, slot);
+    home->name = p->name;
+    home->name_length = p->name_length;
+    p->param()->home = home;
+    if (procedure->flags & 0x00004000) {
+      p->storage_attributes |= 0x10000000;
+      home->storage_attributes |= 0x10000000;
+    }
+    if (floating) {
+      ++g_params.floating_used;
+      slot = 0;
+    } else if (slot == 8) {
+      // A 64-bit value takes two registers, or one and its high half in memory.
+      if (usable_register(l->int_regs, l->reg_flags, g_params.general_used + 1)) {
+        g_params.general_used += 2;
+        slot = 0;
+      } else {
+        ++g_params.general_used;
+        slot = 4;
+        p->offset = cg_parm_offset_base(procedure);
+      }
+    } else {
+      ++g_params.general_used;
+      slot = 0;
+    }
+    return true;
+  }
 };
 
 FrameLayout g_layout;
@@ -57,6 +187,8 @@ void sym_assign_frame_offset(IlSymbol *procedure, IlSymbol *item) {
   item->offset = -p->frame_size;
   item->flags |= SYM_FRAME_DONE | SYM_PLACED;
 }
+
+void frame_parameters_done() { g_params = ParameterState{}; }
 
 FrameServices &frame_services() { return g_current ? *g_current : g_layout; }
 void set_frame_services(FrameServices *services) { g_current = services; }

@@ -5,6 +5,7 @@
 #include "driver/options.h"
 #include "objout/object_writer.h"
 #include "select/select.h"
+#include "symbols/frame.h"
 #include "symbols/names.h"
 #include "symbols/pool.h"
 
@@ -635,6 +636,7 @@ void sym_propagate_alias_bits() {
 }
 
 void sym_release_procedure_locals() {
+  frame_parameters_done();
   if (wcode_label_table != nullptr)
     std::memset(wcode_label_table, 0, (uint64_t{wcode_label_capacity} + 1) * sizeof(IlSymbol *));
   if (cur_proc != nullptr && cur_proc->ext_kind == EXT_PROC) {

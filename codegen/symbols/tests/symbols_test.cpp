@@ -222,3 +222,130 @@ TEST_F(Symbols, FrameOffsetsFollowTheFrameSoFar) {
 }
 
 } // namespace
+
+// Parameters above the return address: each after the previous one's slot,
+// the slot by data type; register linkages give the first ones home
+// temporaries instead.
+class Parameters : public Symbols {
+protected:
+  void SetUp() override {
+    Symbols::SetUp();
+    set_frame_services(nullptr);
+    set_select_services(nullptr); // the real linkage table
+  }
+
+  struct Parm {
+    uint8_t data_type;
+    int32_t size;
+  };
+  struct Placed {
+    int32_t offset;
+    bool in_register;
+  };
+
+  std::vector<Placed> lay_out(IlSymbol *p, const std::vector<Parm> &parms) {
+    std::vector<Placed> out;
+    for (const Parm &q : parms) {
+      IlSymbol *s = sym_new_parameter(p, q.data_type, q.size);
+      bool memory = frame_services().sym_layout_parameter(p, s);
+      EXPECT_NE(s->flags & SYM_PLACED, 0u);
+      EXPECT_EQ(memory, s->param()->home == nullptr);
+      out.push_back({s->offset, s->param()->home != nullptr});
+      laid.push_back(s);
+    }
+    frame_parameters_done();
+    return out;
+  }
+
+  IlSymbol *procedure(uint32_t number, uint8_t linkage, uint8_t level) {
+    IlSymbol *p = declare(number, "p" + std::to_string(number), 10, 14, 0);
+    p->proc()->linkage = linkage;
+    p->level = level;
+    return p;
+  }
+
+  std::vector<IlSymbol *> laid;
+};
+
+TEST_F(Parameters, MemoryParametersFollowTheirSlots) {
+  const struct {
+    uint8_t linkage;
+    uint8_t level;
+    uint32_t flag_word;
+    std::vector<Parm> parms;
+    std::vector<int32_t> offsets;
+    uint32_t area;
+  } cases[] = {
+      // int, char, 8-byte int, 6-byte structure, 8-byte float, 5-digit decimal
+      {16, 1, 0, {{5, 4}, {2, 1}, {5, 8}, {13, 6}, {11, 8}, {9, 5}}, {8, 12, 16, 24, 32, 40}, 36},
+      {16, 1, 0, {{6, 2}, {3, 8}, {13, 13}, {4, 4}}, {8, 12, 20, 36}, 32},
+      {15, 2, 0, {{5, 4}, {5, 4}}, {8, 12}, 12}, // room for the static link
+      {14, 1, 0, {{5, 4}, {5, 4}}, {12, 16}, 8}, // far frame
+      {16, 1, 0x100, {{5, 4}}, {12}, 4},         // thunk prologue
+  };
+  uint32_t number = 1;
+  for (const auto &c : cases) {
+    IlSymbol *p = procedure(number++, c.linkage, c.level);
+    proc_set_flags(p->proc(), c.flag_word);
+    laid.clear();
+    std::vector<Placed> got = lay_out(p, c.parms);
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].offset, c.offsets[i]) << "linkage " << int(c.linkage) << " parm " << i;
+      EXPECT_FALSE(got[i].in_register);
+    }
+    EXPECT_EQ(p->proc()->parm_area_size, c.area) << "linkage " << int(c.linkage);
+    // The parameters are chained from the procedure's first one, in order.
+    IlSymbol *s = p->proc()->first_param;
+    for (IlSymbol *want : laid) {
+      EXPECT_EQ(s, want);
+      s = s != nullptr ? s->param()->next_param : nullptr;
+    }
+    EXPECT_EQ(s, nullptr);
+  }
+}
+
+TEST_F(Parameters, RegisterLinkagesGiveHomeTemporaries) {
+  // _Optlink: eax, edx and ecx carry the first integers.
+  IlSymbol *p = procedure(1, 1, 1);
+  std::vector<Placed> got = lay_out(p, {{5, 4}, {4, 4}, {11, 8}, {5, 4}, {5, 4}});
+  EXPECT_TRUE(got[0].in_register);
+  EXPECT_TRUE(got[1].in_register);
+  EXPECT_TRUE(got[2].in_register); // st0
+  EXPECT_TRUE(got[3].in_register);
+  EXPECT_FALSE(got[4].in_register);
+  EXPECT_EQ(got[4].offset, 8);
+  EXPECT_EQ(p->proc()->parm_area_size, 4u);
+  for (int i = 0; i < 4; ++i) {
+    IlSymbol *home = laid[i]->param()->home;
+    EXPECT_EQ(home->storage_class, 1);
+    EXPECT_LT(home->offset, 0);
+    EXPECT_EQ(home->data_type, laid[i]->data_type);
+  }
+  // A 64-bit value with one register left: that register and the first
+  // memory slot for its high half.
+  laid.clear();
+  IlSymbol *q = procedure(2, 1, 1);
+  got = lay_out(q, {{5, 4}, {5, 4}, {5, 8}, {5, 4}});
+  EXPECT_TRUE(got[2].in_register);
+  EXPECT_EQ(got[2].offset, 8);
+  EXPECT_FALSE(got[3].in_register);
+  EXPECT_EQ(got[3].offset, 12);
+  EXPECT_EQ(q->proc()->parm_area_size, 8u);
+}
+
+TEST_F(Parameters, PlacedFirstParameterSetsTheAreaAndOthersAreIgnored) {
+  IlSymbol *p = procedure(1, 16, 1);
+  IlSymbol *skipped = sym_new_parameter(p, 5, 4);
+  skipped->storage_class = 9;
+  EXPECT_TRUE(frame_services().sym_layout_parameter(p, skipped));
+  EXPECT_EQ(skipped->flags & SYM_PLACED, 0u);
+  IlSymbol *a = sym_new_parameter(p, 5, 4);
+  a->offset = 16;
+  a->flags |= SYM_PLACED;
+  EXPECT_TRUE(frame_services().sym_layout_parameter(p, a));
+  IlSymbol *b = sym_new_parameter(p, 5, 4);
+  EXPECT_TRUE(frame_services().sym_layout_parameter(p, b));
+  EXPECT_EQ(b->offset, 20);
+  EXPECT_EQ(p->proc()->parm_area_size, 16u); // 8 below the first, then two slots
+  frame_parameters_done();
+}

@@ -416,7 +416,8 @@ IlNode *build_call(uint8_t op, uint8_t form) {
     node->data_type = callee->type_desc->data_type;
     node->size = static_cast<int32_t>(callee->type_desc->size);
   }
-  node->operand_count = static_cast<uint16_t>(count);
+  // The room for a hidden result address is the first transform's to fill.
+  node->operand_count = static_cast<uint16_t>(args + (op == 41 ? 1u : 0u));
   node->value2 = u16(10);
   if (backend_options.opt_level >= 3) {
     add_alias(node, callee, ALIAS_READ | ALIAS_WRITTEN);

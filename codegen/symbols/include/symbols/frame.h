@@ -23,5 +23,8 @@ public:
 // Gives an automatic item its frame offset below the frame base.
 void sym_assign_frame_offset(IlSymbol *procedure, IlSymbol *item);
 
+// Ends the parameter layout of the current procedure.
+void frame_parameters_done();
+
 FrameServices &frame_services();
 void set_frame_services(FrameServices *services);
