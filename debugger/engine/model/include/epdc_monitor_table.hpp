@@ -15,4 +15,7 @@ public:
   virtual void thread_ended(EPDC_Thread *thread) = 0;
   // Monitors and storage views after a reported stop.
   virtual void refresh() = 0;
+  // The threads with open views, refreshed after a stop.
+  virtual void add_thread(EPDC_Thread *) {}
+  virtual void remove_thread(EPDC_Thread *) {}
 };

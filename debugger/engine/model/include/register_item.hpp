@@ -2,6 +2,8 @@
 // register with fields.
 #pragma once
 
+#include "unsigned_bits.hpp"
+
 #include <istring.hpp>
 
 #include <cstdint>
@@ -36,6 +38,8 @@ public:
   virtual uint32_t refresh();
   // The register's name; a computed floating-point row adds " (R5)".
   virtual IString &name_text(IString &text);
+  // A computed register takes its physical name again; 1 when it changed.
+  uint32_t refresh_physical_name();
 
   const HSL_Register *hsl_register() const { return register_; }
   EPDC_Thread *thread() const { return thread_; }
@@ -51,9 +55,19 @@ public:
   uint8_t representation() const { return representation_; }
   uint32_t write_pending() const { return write_pending_; }
 
+  // Tag classes of a read.
+  enum : uint8_t { tag_empty = 5 };
+
 protected:
   // Attribute word from the descriptor: one bit wide, not writable.
   void take_attributes();
+  // The thread's register read and write; 0 done.
+  uint16_t read(Unsigned_Bits &value, uint8_t &tag);
+  uint16_t write(const Unsigned_Bits &value);
+  // Two digits per byte of the register's width; one digit under 5 bits.
+  IString hex_text(const Unsigned_Bits &value) const;
+  // The integer and field rows' refresh.
+  uint32_t refresh_integer();
 
   EPDC_Registers *registers_;
   uint32_t write_pending_ = 0;
@@ -68,4 +82,37 @@ protected:
   IString physical_name_;
   uint32_t group_number_;
   uint32_t attribute_word_ = 0;
+  Unsigned_Bits value_;
+};
+
+// An integer register, or the register itself of a register with fields.
+class Integer_Register_Item : public Register_Item {
+public:
+  Integer_Register_Item(const HSL_Register *reg, EPDC_Thread *thread, uint32_t row_number,
+                        EPDC_Registers *registers, uint32_t group_number);
+  uint32_t set_value(const IString &text) override;
+  uint32_t refresh() override { return refresh_integer(); }
+};
+
+// A floating-point register; its texts follow the representation (1
+// hexadecimal, 8 floating point).
+class Float_Register_Item : public Register_Item {
+public:
+  Float_Register_Item(const HSL_Register *reg, EPDC_Thread *thread, uint32_t row_number,
+                      EPDC_Registers *registers, uint32_t group_number);
+  uint32_t set_representation(uint8_t representation) override;
+  uint32_t set_value(const IString &text) override;
+  uint32_t refresh() override;
+
+private:
+  void build_value_text();
+};
+
+// One field of a register with fields.
+class Field_Register_Item : public Register_Item {
+public:
+  Field_Register_Item(const HSL_Register *reg, EPDC_Thread *thread, uint32_t row_number,
+                      EPDC_Registers *registers, uint32_t group_number);
+  uint32_t set_value(const IString &text) override;
+  uint32_t refresh() override { return refresh_integer(); }
 };

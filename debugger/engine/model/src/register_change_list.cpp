@@ -21,12 +21,23 @@ Register_Change_List::Register_Change_List(EPDC_Stream_Factory *session)
 Register_Change_List::~Register_Change_List() { clear_items(); }
 
 void Register_Change_List::add(Register_Item *row) {
-  if (row->state_word() == Register_Item::row_removed)
+  if (row->state_word() == Register_Item::row_removed) {
+    forget(row);
     removed_.push_back(
         {row->row_number(), row->group_number(), thread_identifier(row), row->attribute_word()});
-  else
+  } else {
     live_.push_back(row);
+  }
   count_item();
+}
+
+void Register_Change_List::forget(const Register_Item *row) {
+  for (size_t i = live_.size(); i-- > 0;) {
+    if (live_[i] != row)
+      continue;
+    live_.erase(live_.begin() + long(i));
+    uncount_item();
+  }
 }
 
 void Register_Change_List::note_change(uint32_t count) {

@@ -1,0 +1,206 @@
+#include "epdc_registers.hpp"
+
+#include "cul_os_services.hpp"
+#include "engine_session.hpp"
+#include "epdc_constants.hpp"
+#include "epdc_dispatcher.hpp"
+#include "epdc_model.hpp"
+#include "epdc_monitor_table.hpp"
+#include "epdc_part.hpp"
+#include "epdc_part_table.hpp"
+#include "epdc_program.hpp"
+#include "epdc_thread.hpp"
+#include "hsl_machine.hpp"
+#include "location.hpp"
+#include "program_thread.hpp"
+#include "register_change_list.hpp"
+#include "register_item.hpp"
+#include "thread.hpp"
+
+namespace {
+
+Thread *debuggee_thread(EPDC_Thread *thread) {
+  if (thread == nullptr || thread->controller() == nullptr)
+    return nullptr;
+  return thread->controller()->thread();
+}
+
+} // namespace
+
+EPDC_Registers::EPDC_Registers() = default;
+
+EPDC_Registers::EPDC_Registers(EPDC_Model *model, EPDC_Thread *thread)
+    : model_(model), thread_(thread) {
+  rows_.reserve(16);
+  if (model_ != nullptr)
+    if (CUL_OS_Services *os = model_->session()->os_services())
+      os->message_text(empty_text_, 51);
+}
+
+EPDC_Registers::~EPDC_Registers() = default;
+
+uint32_t EPDC_Registers::set_row_value(Register_Item *row, const IString &value, uint32_t,
+                                       IString &message) {
+  uint32_t answer = row->set_value(value);
+  if (answer == 1 || answer == 2) {
+    if (CUL_OS_Services *os = model_->session()->os_services())
+      os->message_text(message, answer == 1 ? 81 : 176);
+    return entry_refused;
+  }
+  if (EPDC_Monitor_Table *monitors = model_->monitor_table())
+    monitors->refresh();
+  if (EPDC_Thread *owner = row->thread())
+    owner->refresh();
+  return 0;
+}
+
+void EPDC_Registers::open_groups(uint32_t selector, uint32_t view_flag) {
+  Thread *debuggee = debuggee_thread(thread_);
+  HSL_Machine *machine = debuggee != nullptr ? debuggee->machine_description() : nullptr;
+  const auto *groups = machine != nullptr ? machine->register_groups() : nullptr;
+  if (groups == nullptr)
+    return;
+  EPDC_Program *program = model_->program();
+  uint32_t first = program->next_register_row();
+  uint32_t next = first;
+  auto add = [&](std::unique_ptr<Register_Item> row) {
+    rows_.push_back(std::move(row));
+    ++next;
+    note_change(rows_.back().get());
+  };
+  for (const auto &group : *groups) {
+    uint32_t number = group->number() + 1;
+    if (selector != 0 && selector != number)
+      continue;
+    for (const HSL_Register *reg : group->registers()) {
+      if (reg->parent() != nullptr)
+        continue;
+      switch (reg->kind()) {
+      case 0:
+        add(std::make_unique<Integer_Register_Item>(reg, thread_, next, this, number));
+        break;
+      case 1:
+      case 3:
+        add(std::make_unique<Float_Register_Item>(reg, thread_, next, this, number));
+        break;
+      case 2:
+        add(std::make_unique<Integer_Register_Item>(reg, thread_, next, this, number));
+        for (const HSL_Register *field : reg->children())
+          add(std::make_unique<Field_Register_Item>(field, thread_, next, this, number));
+        break;
+      default:
+        break;
+      }
+    }
+  }
+  if (next == first)
+    return;
+  if (view_flag != 0 && !holds_view_) {
+    holds_view_ = true;
+    thread_->add_view();
+  }
+  program->advance_register_rows(next - first);
+}
+
+void EPDC_Registers::close_groups(uint32_t selector) {
+  bool removed = false;
+  for (size_t i = rows_.size(); i-- > 0;) {
+    Register_Item &row = *rows_[i];
+    if (row.thread() != thread_ || (selector != 0 && row.group_number() != selector))
+      continue;
+    row.set_state_word(Register_Item::row_removed);
+    note_change(&row);
+    destroy_row(i);
+    removed = true;
+  }
+  if (removed && rows_.empty())
+    release_view();
+}
+
+Register_Item *EPDC_Registers::find_row(uint32_t identifier) const {
+  for (const auto &row : rows_)
+    if (row->row_number() == identifier)
+      return row.get();
+  return nullptr;
+}
+
+void EPDC_Registers::refresh() {
+  if (!collecting_)
+    return;
+  for (size_t i = rows_.size(); i-- > 0;) {
+    Register_Item *row = rows_[i].get();
+    if (row->thread() != thread_)
+      continue;
+    if (row->refresh() != 0)
+      note_change(row);
+    if (row->refresh_physical_name() == 1)
+      note_change(row);
+  }
+}
+
+void EPDC_Registers::start_collecting() {
+  collecting_ = true;
+  for (const auto &row : rows_) {
+    row->set_state_word(Register_Item::row_new);
+    note_change(row.get());
+  }
+}
+
+void EPDC_Registers::remove_all() {
+  bool removed = false;
+  for (size_t i = rows_.size(); i-- > 0;) {
+    if (rows_[i]->thread() != thread_)
+      continue;
+    destroy_row(i);
+    removed = true;
+  }
+  if (removed)
+    release_view();
+}
+
+void EPDC_Registers::note_change(Register_Item *row) {
+  if (!collecting_ || model_ == nullptr)
+    return;
+  if (EPDC_Dispatcher *dispatcher = model_->session()->dispatcher())
+    dispatcher->add_register_change(row);
+}
+
+uint8_t EPDC_Registers::default_representation(uint8_t) const { return 0; }
+
+uint32_t EPDC_Registers::set_instruction_address(const IString &text, const HSL_Register &reg) {
+  EPDC_Part_Table *parts = model_->part_table();
+  if (parts->find_part_by_id(thread_->location().part) == nullptr)
+    return 1;
+  std::unique_ptr<Location> address = model_->query_debuggee(text, 0);
+  if (address == nullptr)
+    return 1;
+  if (EPDC_Part *part = parts->find_part_by_address(address->address())) {
+    if (part->disassembly_line(address->address()) == 0)
+      return 1;
+  } else {
+    auto *session = dynamic_cast<Engine_Session *>(model_->session());
+    if (session == nullptr || session->allows_addresses_outside_parts() == 0)
+      return 1;
+  }
+  Thread *debuggee = debuggee_thread(thread_);
+  if (debuggee == nullptr || !reg.is_instruction_pointer())
+    return 1;
+  return debuggee->set_pc_register(address->address()) == 0 ? 0 : 1;
+}
+
+void EPDC_Registers::destroy_row(size_t index) {
+  if (model_ != nullptr)
+    if (EPDC_Dispatcher *dispatcher = model_->session()->dispatcher())
+      if (auto *list =
+              dynamic_cast<Register_Change_List *>(dispatcher->change_list(EPDC_LIST_REGISTERS)))
+        if (rows_[index]->state_word() != Register_Item::row_removed)
+          list->forget(rows_[index].get());
+  rows_.erase(rows_.begin() + long(index));
+}
+
+void EPDC_Registers::release_view() {
+  if (!holds_view_)
+    return;
+  holds_view_ = false;
+  thread_->release_view();
+}
