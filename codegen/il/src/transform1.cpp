@@ -141,10 +141,9 @@ IlNode *reference(IlNode *n, IlBlock *block) {
     return xf_keep(n);
   if (v->storage_attributes & 0x08000000)
     n->flags |= 0x00000001;
-  if (n->data_type == 11 && n->size > 4 && (v->flags & 0x00000010)) {
-    if (n->size != 8 && n->size != 16)
-      msg_cannot_generate();
-  }
+  if (n->data_type == 11 && n->size > 4 && (v->flags & 0x00000010))
+    if (IlNode *k = xf_narrow_float(n))
+      return k;
   if (IlSymbol *p = v->import_pointer; p != nullptr) {
     IlNode *l = xf_reference(p, 4, 4, ALIAS_READ);
     IlNode *d = xf_turned(n, 6, 1);
@@ -705,6 +704,9 @@ void pass_transform1(IlBlock *first) {
         break;
       case 96:
         s = chk_lower(s, b);
+        break;
+      case 118:
+        s = xf_multiway(s, b);
         break;
       default:
         break;

@@ -6,6 +6,9 @@
 #include "il/il.h"
 #include "symbols/symbol.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 int field_width(const IlNode *n) { return static_cast<int>(static_cast<uint32_t>(n->size) >> 16); }
@@ -37,11 +40,9 @@ struct Unit {
   int32_t offset;
 };
 
-// The unit that holds the field and its aligned position.
-Unit unit_of(const IlNode *n) {
-  const IlSymbol *v = n->symbol;
-  int w = field_width(n), b = field_bit(n);
-  int32_t k = n->value2;
+// The unit that holds a field of width w at bit b of byte k in item v, and
+// its aligned position.
+Unit unit_at(const IlSymbol *v, int w, int b, int32_t k) {
   int bytes = (b + w + 7) / 8;
   if (!packed(v) && v != nullptr) {
     if ((bytes == 2 || bytes == 3) && v->size >= k + 4)
@@ -56,8 +57,42 @@ Unit unit_of(const IlNode *n) {
       b += 8 * m;
     }
   }
+  // Across units: counted from the byte that holds the field's first bit.
+  if (bytes != 1 && bytes != 2 && bytes != 4 && bytes != 8 && b >= 8)
+    return unit_at(v, w, b % 8, k + b / 8);
   return {bytes, b, k};
 }
+
+Unit unit_of(const IlNode *n) {
+  return unit_at(n->symbol, field_width(n), field_bit(n), n->value2);
+}
+
+struct Part {
+  int32_t offset;
+  int bytes;
+};
+
+// The units read for a field that crosses a unit boundary.
+std::vector<Part> parts_of(const Unit &u) {
+  int32_t k = u.offset;
+  switch (u.bytes) {
+  case 3:
+    return {{k, 2}, {k + 2, 1}};
+  case 5:
+    return {{k, 4}, {k + 4, 1}};
+  case 6:
+    return {{k, 4}, {k + 4, 2}};
+  case 7:
+    return {{k, 4}, {k + 4, 2}, {k + 6, 1}};
+  case 9:
+    return {{k, 8}, {k + 8, 1}};
+  default:
+    msg_cannot_generate();
+  }
+}
+
+// Bytes of the arithmetic that puts the parts together.
+int working_bytes(const Unit &u, int w) { return u.bytes <= 5 && w <= 32 ? 4 : 8; }
 
 // True when the field is a plain 1-, 2- or 4-byte integer; the node is then one.
 bool as_integer(IlNode *n) {
@@ -71,6 +106,102 @@ bool as_integer(IlNode *n) {
   return true;
 }
 
+// Sign-extends the low `bits` bits of `v` to 64 bits.
+int64_t widened(uint64_t v, int bits) {
+  return bits >= 64 ? static_cast<int64_t>(v)
+                    : static_cast<int64_t>(v << (64 - bits)) >> (64 - bits);
+}
+
+// A field across units: the parts read unsigned, each moved to its place
+// below the field's first bit and or-ed together, then extended.
+IlNode *crossing_load(IlNode *l, const Unit &u, bool is_signed, int w) {
+  int wb = working_bytes(u, w), bits = 8 * wb;
+  IlNode *address = l->opcode == 6 ? l->operands[0] : nullptr;
+  IlNode *acc = nullptr;
+  std::vector<Part> parts = parts_of(u);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    // The load's reference of its address passes to the first part.
+    IlNode *p = unit_copy(l, l->opcode, 6, parts[i].bytes,
+                          address == nullptr ? nullptr
+                          : i == 0           ? address
+                                             : xf_use(address));
+    p->value2 = parts[i].offset;
+    if (parts[i].bytes != wb)
+      p = xf_convert(p, 6, wb);
+    int at = 8 * (parts[i].offset - u.offset) - u.bit; // where the part's bit 0 goes
+    if (i == 0)
+      acc = at < 0 ? shift(51, -at, p) : p;
+    else
+      acc = xf_binary(45, acc, shift(50, at, p), 6, wb);
+  }
+  if (is_signed) {
+    if (w >= bits)
+      return acc;
+    IlNode *up = shift(50, bits - w, acc);
+    up->data_type = 5;
+    return shift(49, bits - w, up);
+  }
+  if (w >= bits)
+    return acc;
+  return xf_binary(44, acc, xf_constant(widened(ones(w), bits), 6, wb), 6, wb);
+}
+
+// A store across units: each part is read, gets its share of the value's
+// bits and is written back; parts after the first are new statements.
+void crossing_store(IlNode *s, const Unit &u, uint8_t type, int w) {
+  int wb = working_bytes(u, w);
+  IlNode *v = s->operands[0];
+  IlNode *address = s->opcode == 26 ? s->operands[1] : nullptr;
+  bool constant = v->opcode == 27;
+  uint64_t value = uint64_t(uint32_t(v->value1)) | uint64_t(uint32_t(v->value2)) << 32;
+  IlNode *cv = nullptr;
+  if (constant)
+    il_release_node(v, true);
+  else
+    cv = v->size == wb && v->data_type == 6 ? v : xf_convert(v, 6, wb);
+  std::vector<Part> parts = parts_of(u);
+  IlNode *at = s;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    int z = parts[i].bytes, zbits = 8 * z;
+    int start = 8 * (parts[i].offset - u.offset);
+    int lo = std::max(u.bit, start), hi = std::min(u.bit + w, start + zbits);
+    int pb = lo - start, d = lo - u.bit;
+    uint64_t field = (ones(hi - lo) << pb) & ones(zbits);
+    IlNode *share;
+    if (constant) {
+      share = xf_constant(widened(((value >> d) << pb) & field, zbits), type, z);
+    } else {
+      IlNode *x = i == 0 ? cv : xf_use(cv);
+      if (d != 0)
+        x = shift(51, d, x);
+      if (pb != 0)
+        x = shift(50, pb, x);
+      if (z != wb)
+        x = xf_convert(x, type, z);
+      share = xf_binary(44, x, xf_constant(widened(field, zbits), type, z), type, z);
+    }
+    IlNode *old = s->opcode == 12 ? unit_copy(s, 30, type, z, nullptr)
+                                  : unit_copy(s, 6, type, z, xf_use(address));
+    old->value2 = parts[i].offset;
+    IlNode *kept =
+        xf_binary(44, old, xf_constant(widened(~field & ones(zbits), zbits), type, z), type, z);
+    IlNode *merged = xf_binary(45, kept, share, type, z);
+    IlNode *target = s;
+    if (i != 0) {
+      target = xf_turned(s, s->opcode, s->opcode == 26 ? 2 : 1);
+      if (address != nullptr)
+        xf_set_operand(target, 1, xf_use(address));
+      il_insert_after(target, at);
+      at = target;
+    }
+    xf_set_operand(target, 0, merged);
+    target->data_type = type;
+    target->size = z;
+    target->value2 = parts[i].offset;
+    il_compute_height(target);
+  }
+}
+
 } // namespace
 
 IlNode *xf_bitfield_load(IlNode *l) {
@@ -79,8 +210,12 @@ IlNode *xf_bitfield_load(IlNode *l) {
   bool is_signed = l->data_type == 7;
   int w = field_width(l);
   Unit u = unit_of(l);
-  if (u.bytes != 1 && u.bytes != 2 && u.bytes != 4 && u.bytes != 8)
-    msg_cannot_generate(); // fields across unit boundaries are not lowered yet
+  if (u.bytes != 1 && u.bytes != 2 && u.bytes != 4 && u.bytes != 8) {
+    IlNode *r = crossing_load(l, u, is_signed, w);
+    l->operand_count = 0; // the address moved to the parts
+    xf_replace(l, r);
+    return r;
+  }
   // The load's reference of its address passes to the unit.
   IlNode *unit = unit_copy(l, l->opcode, is_signed ? 5 : 6, u.bytes,
                            l->opcode == 6 ? l->operands[0] : nullptr);
@@ -110,17 +245,16 @@ IlNode *xf_bitfield_store(IlNode *s) {
   uint8_t type = s->data_type == 7 ? 5 : 6;
   int w = field_width(s);
   Unit u = unit_of(s);
-  if (u.bytes != 1 && u.bytes != 2 && u.bytes != 4 && u.bytes != 8)
-    msg_cannot_generate();
+  if (u.bytes != 1 && u.bytes != 2 && u.bytes != 4 && u.bytes != 8) {
+    crossing_store(s, u, type, w);
+    return s;
+  }
   int bytes = u.bytes; // written in its own width: no byte beyond the unit
   int bits = 8 * bytes;
   // Bits of the unit outside the field, in the unit's width only.
   uint64_t keep = ones(u.bit) | (ones(bits - u.bit - w) << (u.bit + w));
   keep &= ones(bits);
-  auto widened = [&](uint64_t v) {
-    return bits >= 64 ? static_cast<int64_t>(v)
-                      : static_cast<int64_t>(v << (64 - bits)) >> (64 - bits);
-  };
+  auto widened = [&](uint64_t v) { return ::widened(v, bits); };
   IlNode *old = s->opcode == 12 ? unit_copy(s, 30, type, bytes, nullptr)
                                 : unit_copy(s, 6, type, bytes, xf_use(s->operands[1]));
   old->value2 = u.offset;

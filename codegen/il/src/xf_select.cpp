@@ -6,6 +6,7 @@
 #include "il/il.h"
 #include "opt/lists.h"
 #include "symbols/frame.h"
+#include "symbols/pool.h"
 #include "symbols/symbol.h"
 
 #include <algorithm>
@@ -17,8 +18,78 @@ namespace {
 struct CaseRange {
   int64_t low;
   int64_t high;
-  IlSymbol *label;
+  IlSymbol *label;                // null for a jump-table cluster
+  uint64_t cost = 0;              // of the tests that serve the range
+  std::vector<CaseRange> members; // a cluster's ranges, in value order
 };
+
+// Ranges tried together as one cluster from a first range.
+constexpr size_t kClusterWindow = 256;
+
+uint64_t test_cost(const CaseRange &r) { return r.low == r.high ? 8 : 10; }
+
+// A table over low..high: half an entry per value plus the guard and jump.
+uint64_t table_cost(int64_t low, int64_t high) {
+  uint64_t span = uint64_t(high) - uint64_t(low);
+  if (span >= (uint64_t{1} << 32))
+    return UINT64_MAX;
+  return (span + 1) / 2 + 16;
+}
+
+bool is_cluster(const CaseRange &r) { return !r.members.empty(); }
+
+// Joins `r` to `into` as one cluster.
+void join(CaseRange &into, const CaseRange &r, uint64_t cost) {
+  if (!is_cluster(into)) {
+    CaseRange first = into;
+    into.members.push_back(first);
+    into.label = nullptr;
+  }
+  if (is_cluster(r))
+    into.members.insert(into.members.end(), r.members.begin(), r.members.end());
+  else
+    into.members.push_back(r);
+  into.high = r.high;
+  into.cost = cost;
+}
+
+// Neighbouring ranges become jump-table clusters where the table costs less
+// than the tests it replaces.
+std::vector<CaseRange> cluster(std::vector<CaseRange> &sorted) {
+  for (CaseRange &r : sorted)
+    r.cost = test_cost(r);
+  std::vector<CaseRange> out;
+  auto push = [&](CaseRange r) {
+    if (!out.empty()) {
+      uint64_t joined = table_cost(out.back().low, r.high);
+      if (joined < out.back().cost + r.cost) {
+        join(out.back(), r, joined);
+        return;
+      }
+    }
+    out.push_back(std::move(r));
+  };
+  for (size_t i = 0; i < sorted.size();) {
+    size_t best = i;
+    uint64_t sum = sorted[i].cost, best_cost = 0;
+    for (size_t j = i + 1; j < sorted.size() && j - i < kClusterWindow; ++j) {
+      sum += sorted[j].cost;
+      uint64_t c = table_cost(sorted[i].low, sorted[j].high);
+      if (c == UINT64_MAX)
+        break;
+      if (c < sum) {
+        best = j;
+        best_cost = c;
+      }
+    }
+    CaseRange r = sorted[i];
+    for (size_t j = i + 1; j <= best; ++j)
+      join(r, sorted[j], best_cost);
+    push(std::move(r));
+    i = best + 1;
+  }
+  return out;
+}
 
 // Appends statements after a point, opening a new block for each label.
 struct Emitter {
@@ -122,6 +193,41 @@ public:
     rebased = as_type(rebase(selector(), amount), 6);
     e_.jump(8, compare(20, xf_constant(r.high - r.low, 6, size), rebased), r.label);
   }
+  // A jump table over the cluster; indexes outside it go to `out`.
+  void table(const CaseRange &r, IlSymbol *less, IlSymbol *out, IlSymbol *deflt) {
+    int32_t size = temp_ != nullptr ? temp_->size : shared_->size;
+    e_.label(sym_new_block_label());
+    if (less != nullptr)
+      e_.jump(9, compare(22, xf_constant(r.low - base, 5, size), as_type(selector(), 5)), less);
+    // A table that starts a few entries early needs no rebasing.
+    int64_t start = r.low - base >= 0 && r.low - base <= 5 ? base : r.low;
+    int64_t amount = start - base;
+    int64_t highest = r.high - start;
+    e_.jump(9, compare(20, xf_constant(highest, 6, size), as_type(rebase(selector(), amount), 6)),
+            out);
+    IlNode *w = xf_new(118, 1, 4, 4);
+    w->symbol = deflt;
+    w->value1 = static_cast<int32_t>(highest);
+    xf_set_operand(w, 0, as_type(rebase(selector(), amount), 6));
+    il_compute_height(w);
+    CaseRecord *head = nullptr;
+    CaseRecord **tail = &head;
+    PoolClass *cls = pool_size_class(sizeof(CaseRecord));
+    for (const CaseRange &m : r.members) {
+      auto *c = static_cast<CaseRecord *>(pool_class_alloc(cls));
+      *c = CaseRecord{};
+      c->words[0] = static_cast<int32_t>(m.low - start);
+      c->words[1] = static_cast<int32_t>(m.high - start);
+      c->label = m.label;
+      *tail = c;
+      tail = &c->link;
+    }
+    w->attach = head;
+    w->attach_kind = ATTACH_CASE_LIST;
+    e_.put(w);
+    if (out != deflt)
+      e_.label(out);
+  }
 
 private:
   static IlNode *rebase(IlNode *sel, int64_t amount) {
@@ -210,7 +316,7 @@ IlNode *xf_select(IlNode *s, IlBlock *block) {
       if (kind == 1)
         deflt = l;
       else
-        ranges.push_back({low, high, l});
+        ranges.push_back({low, high, l, 0, {}});
       current = l;
     } else if (st->opcode == 91 && nest == 0) {
       IlNode *prev = st->prev != nullptr && st->prev->next == st ? st->prev : nullptr;
@@ -279,6 +385,8 @@ IlNode *xf_select(IlNode *s, IlBlock *block) {
       }
     }
   }
+  if (sel->size <= 4)
+    merged = cluster(merged);
   IlSymbol *temp = frame_services().sym_new_temporary(cur_proc, sel->data_type, sel->size);
   s->opcode = 12;
   s->symbol = temp;
@@ -303,14 +411,24 @@ IlNode *xf_select(IlNode *s, IlBlock *block) {
     if (count > 3) {
       size_t m = p.begin + (count - 1) / 2;
       IlSymbol *low = sym_new_block_label();
-      emit_test(t, merged[m], low);
+      if (is_cluster(merged[m]))
+        t.table(merged[m], low, sym_new_block_label(), deflt);
+      else
+        emit_test(t, merged[m], low);
       stack.push_back({p.begin, m, low, t.base});
       stack.push_back({m + 1, p.end, nullptr, t.base});
       continue;
     }
-    for (size_t i = p.begin; i < p.end; ++i)
-      emit_test(t, merged[i], nullptr);
-    e.go(deflt);
+    bool table_last = false;
+    for (size_t i = p.begin; i < p.end; ++i) {
+      table_last = is_cluster(merged[i]) && i + 1 == p.end;
+      if (!is_cluster(merged[i]))
+        emit_test(t, merged[i], nullptr);
+      else // values past a table that is not last go on to the next tests
+        t.table(merged[i], nullptr, table_last ? deflt : sym_new_block_label(), deflt);
+    }
+    if (!table_last)
+      e.go(deflt);
   }
   if ((t.bases_moved || sel->opcode != 30) && sel->size < 8) {
     block->flags |= 0x04;
@@ -319,4 +437,42 @@ IlNode *xf_select(IlNode *s, IlBlock *block) {
       temp->flags |= 0x2000;
   }
   return s;
+}
+
+IlNode *xf_multiway(IlNode *w, IlBlock *block) {
+  if (w->symbol != nullptr || w->operand_count == 0)
+    return w;
+  IlBlock *next = block->next;
+  IlNode *head = next != nullptr ? next->first : nullptr;
+  IlSymbol *deflt;
+  if (head != nullptr && (head->opcode == 33 || head->opcode == 63) && head->symbol != nullptr) {
+    deflt = head->symbol;
+  } else {
+    deflt = sym_new_block_label();
+    IlNode *l = il_new_label_stmt(deflt);
+    if (next == nullptr) {
+      next = il_new_block();
+      xf_link_block_after(block, next);
+    }
+    if (next->first == nullptr) {
+      l->next = nullptr;
+      l->prev = l;
+      next->first = l;
+    } else {
+      xf_insert_before(l, next->first, next);
+    }
+  }
+  w->symbol = deflt;
+  IlNode *sel = w->operands[0];
+  if (sel->data_type != 6) {
+    sel = xf_convert(sel, 6, sel->size); // w's reference passes to the conversion
+    w->operands[0] = sel;
+    il_compute_height(w);
+  }
+  IlNode *guard = xf_new(9, 1, 4, 4);
+  guard->symbol = deflt;
+  xf_set_operand(guard, 0, compare(20, xf_constant(w->value1, 6, sel->size), xf_use(sel)));
+  il_compute_height(guard);
+  xf_insert_before(guard, w, block);
+  return w;
 }

@@ -8,6 +8,7 @@
 #include "il/transform1.h"
 #include "opt/lists.h"
 #include "symbols/pool.h"
+#include "symbols/static_data.h"
 #include "symbols/symbol.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,58 @@ TEST_F(Transform1, FloatMinSize) {
   uint8_t bytes[10];
   std::memcpy(bytes, &widened, 10);
   EXPECT_EQ(float_min_size(bytes), 8);
+}
+
+TEST_F(Transform1, FloatingConstantsTakeTheirNarrowestExactSize) {
+  struct Case {
+    const char *name;
+    long double value;
+    int size;         // of the constant and its reference
+    const char *want; // the reference after the walk
+  } cases[] = {
+      {"0.1 as a double stays", 0.1L, 8, "load[#]"},
+      {"0.5 of 16 bytes in 4", 0.5L, 16, "cvt(load[fc4_3f000000])"},
+      {"0.5 as a double in 4", 0.5L, 8, "cvt(load[fc4_3f000000])"},
+      {"-0.0 in 4 with its sign", -0.0L, 8, "cvt(load[fc4_80000000])"},
+      {"1e300 of 16 bytes in 8", static_cast<long double>(1e300), 16,
+       "cvt(load[fc8_7e37e43c8800759c])"},
+      {"infinity of 16 bytes in 8", 1.0L / 0.0L, 16, "cvt(load[fc8_7ff0000000000000])"},
+      {"0.1 of 16 bytes stays", 0.1L, 16, "load[#]"},
+      {"the smallest double stays", static_cast<long double>(4.9406564584124654e-324), 8,
+       "load[#]"},
+      {"-2.25 of 16 bytes in 4", -2.25L, 16, "cvt(load[fc4_c0100000])"},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    static_reset();
+    uint8_t bytes[16] = {};
+    if (c.size == 8) {
+      double d = static_cast<double>(c.value);
+      std::memcpy(bytes, &d, 8);
+    } else {
+      std::memcpy(bytes, &c.value, 10);
+    }
+    IlSymbol *item = sym_define_static_item(0, 11, 0, uint32_t(c.size), 1, bytes);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->flags & 0x00000010);
+    IlNode *r = walk(n(30, 11, c.size, {}, item));
+    std::string got = cgtest::il_print(r);
+    std::string item_name = "#" + std::to_string(item->number);
+    if (item->name_length != 0)
+      item_name = sym_name_cstr(item);
+    std::string want = c.want;
+    if (auto at = want.find('#'); at != std::string::npos)
+      want.replace(at, 1, item_name);
+    EXPECT_EQ(got, want) << c.name;
+    if (r->opcode == 65) {
+      EXPECT_EQ(r->flags & 0x00008000, 0x00008000u) << c.name;
+      EXPECT_EQ(r->size, c.size) << c.name;
+      EXPECT_EQ(r->data_type, 11) << c.name;
+      EXPECT_EQ(r->operands[0]->size, got.find("fc4") != std::string::npos ? 4 : 8) << c.name;
+    }
+    static_reset();
+    TearDown();
+  }
 }
 
 TEST_F(Transform1, FloatingConstantOfSize12IsRefused) {
@@ -784,7 +837,8 @@ namespace {
 
 class Selects : public Transform1 {
 protected:
-  // select x: 1, 2, 3 -> r = 1; 4 -> r = 2; 10..20 -> r = 3; [otherwise -> r = 4]; end.
+  // select x: 1, 2, 3 -> r = 1; 4 -> r = 2; 30..40 -> r = 3; [otherwise -> r = 4]; end.
+  // (Too sparse for a jump table.)
   void build(bool otherwise, int level, bool case_blocks = false) {
     backend_options.opt_level = static_cast<uint8_t>(level);
     IlSymbol *x = variable("x"), *r = variable("r");
@@ -805,7 +859,7 @@ protected:
     };
     alt({{1, 1}, {2, 2}, {3, 3}}, 2, 1);
     alt({{4, 4}}, 2, 2);
-    alt({{10, 20}}, 3, 3);
+    alt({{30, 40}}, 3, 3);
     if (otherwise)
       alt({{0, 0}}, 1, 4);
     add_block();
@@ -821,7 +875,7 @@ TEST_F(Selects, Level1KeepsTheTestsInSourceOrder) {
                    "jt[@BLBL1](eq(const#2,load[x]))\n"
                    "jt[@BLBL1](eq(const#3,load[x]))\n"
                    "jt[@BLBL2](eq(const#4,load[x]))\n"
-                   "jf[@BLBL3](lt(const#10,cvt(addi#-10(load[x]))))\n"
+                   "jf[@BLBL3](lt(const#10,cvt(addi#-30(load[x]))))\n"
                    "jmp[@BLBL4]\n"
                    "--\nlabel[@BLBL1]\nstore[r](const#1)\njmp[@BLBL0]\n"
                    "--\nlabel[@BLBL2]\nstore[r](const#2)\njmp[@BLBL0]\n"
@@ -839,7 +893,7 @@ TEST_F(Selects, Level2MergesRangesAndTestsATemporary) {
   EXPECT_EQ(out.substr(0, out.find("--")),
             "store[" + t + "](load[x])\n" + "store[" + t + "](addi#-1(load[" + t + "]))\n" +
                 "jf[@BLBL1](lt(const#2,cvt(load[" + t + "])))\n" + "jt[@BLBL2](eq(const#3,load[" +
-                t + "]))\n" + "store[" + t + "](addi#-9(load[" + t + "]))\n" +
+                t + "]))\n" + "store[" + t + "](addi#-29(load[" + t + "]))\n" +
                 "jf[@BLBL3](lt(const#10,cvt(load[" + t + "])))\n" + "jmp[@BLBL0]\n");
   EXPECT_EQ(first_block()->flags & 0x04, 0x04);
   EXPECT_EQ(first_block()->first->symbol->flags & 0x3000, 0x3000u);
@@ -876,7 +930,8 @@ TEST_F(Selects, TreeSplitsMoreThanThreeRangesAtTheMiddle) {
   backend_options.opt_level = 2;
   IlSymbol *x = variable("x"), *r = variable("r");
   stmt(n(88, 5, 4, {load(x)}));
-  for (int v : {50, 10, 40, 20, 30}) { // source order differs from value order
+  // Source order differs from value order; too sparse for a jump table.
+  for (int v : {500, 100, 400, 200, 300}) {
     add_block();
     IlNode *c = stmt(n(90, 2, 4));
     c->value1 = v;
@@ -887,16 +942,16 @@ TEST_F(Selects, TreeSplitsMoreThanThreeRangesAtTheMiddle) {
   stmt(n(89, 0, 0));
   std::string out = run();
   std::string head = out.substr(0, out.find("--"));
-  // Five values: the middle one (index 2, value 30) with a less-than test to
-  // the lower part first; then 40, 50 and the default.
+  // Five values: the middle one (index 2, value 300) with a less-than test to
+  // the lower part first; then 400, 500 and the default.
   EXPECT_EQ(head, "store[@CBE0](load[x])\n"
-                  "jt[@BLBL6](gt(const#30,load[@CBE0]))\n"
-                  "jt[@BLBL5](eq(const#30,load[@CBE0]))\n"
-                  "jt[@BLBL3](eq(const#40,load[@CBE0]))\n"
-                  "jt[@BLBL1](eq(const#50,load[@CBE0]))\n"
+                  "jt[@BLBL6](gt(const#300,load[@CBE0]))\n"
+                  "jt[@BLBL5](eq(const#300,load[@CBE0]))\n"
+                  "jt[@BLBL3](eq(const#400,load[@CBE0]))\n"
+                  "jt[@BLBL1](eq(const#500,load[@CBE0]))\n"
                   "jmp[@BLBL0]\n");
-  EXPECT_NE(out.find("--\nlabel[@BLBL6]\njt[@BLBL2](eq(const#10,load[@CBE0]))\n"
-                     "jt[@BLBL4](eq(const#20,load[@CBE0]))\njmp[@BLBL0]\n"),
+  EXPECT_NE(out.find("--\nlabel[@BLBL6]\njt[@BLBL2](eq(const#100,load[@CBE0]))\n"
+                     "jt[@BLBL4](eq(const#200,load[@CBE0]))\njmp[@BLBL0]\n"),
             std::string::npos)
       << out;
 }
@@ -1063,6 +1118,391 @@ TEST_F(Selects, EightByteSelectorWithinTwoToThe32IsTestedAsFourBytes) {
   EXPECT_EQ(guard->operands[0]->operands[0]->value2, 0); // span 2^32 - 3: high word 0
   EXPECT_EQ(first_block()->first->next->size, 4);
   EXPECT_EQ(first_block()->first->next->symbol->size, 4);
+}
+
+} // namespace
+
+namespace {
+
+class JumpTables : public Transform1 {
+protected:
+  // A select of x at level 2: each alternative's cases (low, high) store its
+  // own number into r; no otherwise.
+  void build(const std::vector<std::vector<std::pair<int, int>>> &alternatives) {
+    backend_options.opt_level = 2;
+    IlSymbol *x = variable("x"), *r = variable("r");
+    stmt(n(88, 5, 4, {load(x)}));
+    int body = 0;
+    for (const auto &cases : alternatives) {
+      add_block();
+      for (auto [lo, hi] : cases) {
+        IlNode *c = stmt(n(90, uint8_t(lo == hi ? 2 : 3), 4));
+        c->value1 = lo;
+        c->value2 = hi;
+      }
+      stmt(n(12, 5, 4, {k(++body)}, r));
+      stmt(n(91, 0, 0));
+    }
+    add_block();
+    stmt(n(89, 0, 0));
+    stmt(n(31, 0, 0));
+  }
+  // The multiway branches left in the blocks.
+  std::vector<IlNode *> tables() {
+    std::vector<IlNode *> out;
+    for (IlBlock *b = first_block(); b != nullptr; b = b->next)
+      for (IlNode *s = b->first; s != nullptr; s = s->next)
+        if (s->opcode == 118)
+          out.push_back(s);
+    return out;
+  }
+  // "low..high:label" per case list item.
+  static std::string cases(const IlNode *w) {
+    std::string out;
+    for (auto *c = static_cast<const CaseRecord *>(w->attach); c != nullptr; c = c->link)
+      out += std::to_string(c->words[0]) + ".." + std::to_string(c->words[1]) + ":" +
+             sym_name_cstr(c->label) + " ";
+    return out;
+  }
+};
+
+TEST_F(JumpTables, FormOnlyWhereTheTableCostsLessThanItsTests) {
+  struct Case {
+    const char *name;
+    std::vector<std::vector<std::pair<int, int>>> alternatives;
+    bool table;
+  };
+  const Case table[] = {
+      {"three values: 17 < 24", {{{1, 1}}, {{2, 2}}, {{3, 3}}}, true},
+      {"two values: 17 > 16", {{{1, 1}}, {{2, 2}}}, false},
+      {"two values apart: 17 > 16", {{{1, 1}}, {{3, 3}}}, false},
+      {"two ranges: 19 < 20", {{{1, 3}}, {{4, 6}}}, true},
+      {"a range, a value, a far range: 36 > 28", {{{1, 3}}, {{4, 4}}, {{30, 40}}}, false},
+      {"three values spread: 18 = 24 - 6", {{{1, 1}}, {{5, 5}}, {{8, 8}}}, true},
+      {"three values too spread: 25 > 24", {{{1, 1}}, {{9, 9}}, {{18, 18}}}, false},
+  };
+  for (const Case &c : table) {
+    SetUp();
+    build(c.alternatives);
+    std::string out = run();
+    EXPECT_EQ(tables().size(), c.table ? 1u : 0u) << c.name << "\n" << out;
+    TearDown();
+  }
+}
+
+TEST_F(JumpTables, DenseValuesJumpThroughATableFromTheBase) {
+  // 1..6, one label each, then 100 as a test of its own.
+  build({{{1, 1}}, {{2, 2}}, {{3, 3}}, {{4, 4}}, {{5, 5}}, {{6, 6}}, {{100, 100}}});
+  std::string out = run();
+  std::vector<IlNode *> w = tables();
+  ASSERT_EQ(w.size(), 1u) << out;
+  // The table starts at the base 0 (1 - 0 is at most 5): six entries past 0,
+  // index 0 goes to the default (the end label, not in the list).
+  EXPECT_EQ(w[0]->value1, 6);
+  EXPECT_EQ(cases(w[0]), "1..1:@BLBL1 2..2:@BLBL2 3..3:@BLBL3 4..4:@BLBL4 5..5:@BLBL5 "
+                         "6..6:@BLBL6 ");
+  EXPECT_EQ(std::string(sym_name_cstr(w[0]->symbol)), "@BLBL0");
+  std::string t = sym_name_cstr(first_block()->first->symbol);
+  // Values past the table go on to the test of 100: the guard jumps there.
+  EXPECT_NE(out.find("--\nlabel[@BLBL9]\njt[@BLBL8](lt(const#6,cvt(load[" + t +
+                     "])))\nswitch[@BLBL0](cvt(load[" + t + "]))\n--\nlabel[@BLBL8]\n" +
+                     "jt[@BLBL7](eq(const#100,load[" + t + "]))\njmp[@BLBL0]\n--\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST_F(JumpTables, ALastTableRebasesAndGuardsToTheDefault) {
+  // 50..53 one label each: the table starts at 50 (more than 5 past the base).
+  build({{{50, 50}}, {{51, 51}}, {{52, 52}}, {{53, 53}}});
+  std::string out = run();
+  std::vector<IlNode *> w = tables();
+  ASSERT_EQ(w.size(), 1u) << out;
+  EXPECT_EQ(w[0]->value1, 3);
+  EXPECT_EQ(cases(w[0]), "0..0:@BLBL1 1..1:@BLBL2 2..2:@BLBL3 3..3:@BLBL4 ");
+  std::string t = sym_name_cstr(first_block()->first->symbol);
+  EXPECT_NE(out.find("jt[@BLBL0](lt(const#3,cvt(addi#-50(load[" + t + "]))))\nswitch[@BLBL0](" +
+                     "cvt(addi#-50(load[" + t + "])))\n--\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("jmp[@BLBL0]\n--\nlabel[@BLBL1]"), std::string::npos) << out;
+}
+
+TEST_F(JumpTables, AMiddleTableSendsLowerValuesLeftAndHigherOnesOn) {
+  // Sorted: 1000, 2000, the table 3000..3005, 4000, 5000: split at the table.
+  build({{{1000, 1000}},
+         {{2000, 2000}},
+         {{3000, 3000}},
+         {{3001, 3001}},
+         {{3002, 3002}},
+         {{3003, 3003}},
+         {{3004, 3004}},
+         {{3005, 3005}},
+         {{4000, 4000}},
+         {{5000, 5000}}});
+  std::string out = run();
+  ASSERT_EQ(tables().size(), 1u) << out;
+  std::string t = sym_name_cstr(first_block()->first->symbol);
+  // Below 3000: the lower part's label; past 3005: the tests of 4000 and 5000.
+  EXPECT_NE(out.find("jt[@BLBL11](gt(const#3000,load[" + t + "]))\n" +
+                     "jt[@BLBL12](lt(const#5,cvt(addi#-3000(load[" + t + "]))))\n" +
+                     "switch[@BLBL0](cvt(addi#-3000(load[" + t + "])))\n--\nlabel[@BLBL12]\n" +
+                     "jt[@BLBL9](eq(const#4000,load[" + t + "]))\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("label[@BLBL11]\njt[@BLBL1](eq(const#1000,load[" + t + "]))\n" +
+                     "jt[@BLBL2](eq(const#2000,load[" + t + "]))\njmp[@BLBL0]\n"),
+            std::string::npos)
+      << out;
+}
+
+class Multiway : public Transform1 {
+protected:
+  // switch(x) with indexes 0..3: 0..1 -> A, 3 -> B; 2 and the default open.
+  IlNode *build(uint8_t selector_type, bool next_label) {
+    x = variable("x", selector_type);
+    a = sym_new_block_label();
+    b = sym_new_block_label();
+    IlNode *w = stmt(n(118, 4, 4, {load(x)}));
+    w->value1 = 3;
+    CaseRecord *c[2];
+    for (CaseRecord *&r : c) {
+      r = static_cast<CaseRecord *>(pool_class_alloc(pool_size_class(sizeof(CaseRecord))));
+      *r = CaseRecord{};
+    }
+    *c[0] = {c[1], {0, 1, 0, 0, 0}, a};
+    *c[1] = {nullptr, {3, 3, 0, 0, 0}, b};
+    w->attach = c[0];
+    w->attach_kind = ATTACH_CASE_LIST;
+    add_block();
+    if (next_label)
+      stmt(il_new_label_stmt(next = sym_new_block_label()));
+    stmt(n(31, 0, 0));
+    return w;
+  }
+  IlSymbol *x = nullptr, *a = nullptr, *b = nullptr, *next = nullptr;
+};
+
+TEST_F(Multiway, WithoutDefaultMeetsTheNextBlocksLabel) {
+  IlNode *w = build(6, true);
+  EXPECT_EQ(run(), "jt[@BLBL2](lt(const#3,load[x]))\nswitch[@BLBL2](load[x])\n--\n"
+                   "label[@BLBL2]\nret\n");
+  EXPECT_EQ(w->symbol, next);
+  EXPECT_EQ(w->operands[0]->use_count, 2); // the guard and the table
+}
+
+TEST_F(Multiway, WithoutALabelNextGetsANewOneAndAnUnsignedIndex) {
+  IlNode *w = build(5, false);
+  EXPECT_EQ(run(), "jt[@BLBL2](lt(const#3,cvt(load[x])))\nswitch[@BLBL2](cvt(load[x]))\n--\n"
+                   "label[@BLBL2]\nret\n");
+  EXPECT_EQ(w->operands[0]->opcode, 65);
+  EXPECT_EQ(w->operands[0]->data_type, 6);
+  EXPECT_EQ(block_of(1)->first->symbol->label()->statement, block_of(1)->first);
+}
+
+TEST_F(Multiway, WithADefaultIsLeftAlone) {
+  IlNode *w = build(5, true);
+  IlSymbol *d = sym_new_block_label();
+  w->symbol = d;
+  EXPECT_EQ(run(), "switch[@BLBL3](load[x])\n--\nlabel[@BLBL2]\nret\n");
+  EXPECT_EQ(w->symbol, d);
+}
+
+} // namespace
+
+namespace {
+
+// Runs the rewritten bit-field trees on a byte image of the item.
+class FieldMachine {
+public:
+  FieldMachine(const IlSymbol *item, std::vector<uint8_t> &memory, const IlSymbol *source,
+               int64_t source_value)
+      : item_(item), memory_(memory), source_(source), source_value_(source_value) {}
+
+  static int64_t normal(uint64_t v, uint8_t type, int32_t size) {
+    if (size >= 8)
+      return static_cast<int64_t>(v);
+    int bits = 8 * size;
+    uint64_t low = v & ((uint64_t{1} << bits) - 1);
+    if (type == 5 && (low >> (bits - 1)) != 0)
+      low |= ~uint64_t{0} << bits;
+    return static_cast<int64_t>(low);
+  }
+  int64_t eval(const IlNode *n) const {
+    auto raw = [&](const IlNode *x) { return static_cast<uint64_t>(eval(x)); };
+    switch (n->opcode) {
+    case 27:
+      return normal(uint64_t(uint32_t(n->value1)) | uint64_t(uint32_t(n->value2)) << 32,
+                    n->data_type, n->size);
+    case 30: {
+      if (n->symbol == source_)
+        return normal(static_cast<uint64_t>(source_value_), n->data_type, n->size);
+      EXPECT_EQ(n->symbol, item_);
+      uint64_t v = 0;
+      for (int i = n->size - 1; i >= 0; --i)
+        v = v << 8 | memory_.at(static_cast<size_t>(n->value2 + i));
+      return normal(v, n->data_type, n->size);
+    }
+    case 65:
+      return normal(raw(n->operands[0]), n->data_type, n->size);
+    case 44:
+      return normal(raw(n->operands[0]) & raw(n->operands[1]), n->data_type, n->size);
+    case 45:
+      return normal(raw(n->operands[0]) | raw(n->operands[1]), n->data_type, n->size);
+    case 50:
+      return normal(raw(n->operands[1]) << eval(n->operands[0]), n->data_type, n->size);
+    case 51: {
+      int bits = 8 * n->size;
+      uint64_t v = raw(n->operands[1]);
+      if (bits < 64)
+        v &= (uint64_t{1} << bits) - 1;
+      return normal(v >> eval(n->operands[0]), n->data_type, n->size);
+    }
+    case 49: {
+      int64_t v = normal(raw(n->operands[1]), 5, n->size);
+      return normal(static_cast<uint64_t>(v >> eval(n->operands[0])), n->data_type, n->size);
+    }
+    default:
+      ADD_FAILURE() << "opcode " << int(n->opcode);
+      return 0;
+    }
+  }
+  // Carries out a store into the item.
+  void store(const IlNode *s) {
+    uint64_t v = static_cast<uint64_t>(eval(s->operands[0]));
+    for (int i = 0; i < s->size; ++i)
+      memory_.at(static_cast<size_t>(s->value2 + i)) = uint8_t(v >> (8 * i));
+  }
+
+private:
+  const IlSymbol *item_;
+  std::vector<uint8_t> &memory_;
+  const IlSymbol *source_;
+  int64_t source_value_;
+};
+
+struct FieldCase {
+  int item_size;
+  uint8_t align; // 1: packed
+  int w, b, k;
+};
+
+// The field's value by byte arithmetic.
+int64_t field_value(const std::vector<uint8_t> &m, const FieldCase &f, bool is_signed) {
+  uint64_t v = 0;
+  for (int i = 0; i < f.w; ++i) {
+    int bit = f.b + i;
+    v |= uint64_t((m[static_cast<size_t>(f.k + bit / 8)] >> (bit % 8)) & 1) << i;
+  }
+  if (is_signed && f.w < 64 && (v >> (f.w - 1)) != 0)
+    v |= ~uint64_t{0} << f.w;
+  return static_cast<int64_t>(v);
+}
+
+class CrossingFields : public Transform1 {
+protected:
+  static int32_t field(int w, int b) { return int32_t(uint32_t(w) << 16 | uint32_t(b)); }
+  // Fields whose bits span 3, 5, 6, 7 and 9 bytes (packed, or too near the
+  // item's end to widen), and in-unit fields for comparison.
+  std::vector<FieldCase> fields() const {
+    return {{3, 1, 17, 3, 0}, {6, 4, 12, 7, 3}, {5, 1, 32, 5, 0},  {8, 1, 30, 7, 1},
+            {6, 1, 40, 3, 0}, {9, 1, 50, 5, 1}, {9, 1, 64, 3, 0},  {4, 4, 9, 4, 1},
+            {8, 8, 40, 8, 0}, {3, 1, 20, 2, 0}, {16, 1, 33, 7, 2}, {10, 1, 22, 12, 3}};
+  }
+  static std::vector<uint8_t> image(uint32_t seed, int size) {
+    std::vector<uint8_t> m(static_cast<size_t>(size) + 8);
+    for (uint8_t &x : m) {
+      seed = seed * 1103515245u + 12345u;
+      x = uint8_t(seed >> 16);
+    }
+    return m;
+  }
+};
+
+TEST_F(CrossingFields, LoadsGiveTheExtendedField) {
+  for (const FieldCase &f : fields())
+    for (uint8_t dt : {7, 8})
+      for (uint32_t seed : {1u, 2u, 3u, 77u}) {
+        SetUp();
+        IlSymbol *v = variable("v", 13, f.item_size);
+        v->alignment = f.align;
+        IlNode *l = n(30, dt, field(f.w, f.b), {}, v);
+        l->value2 = f.k;
+        IlNode *r = walk(l);
+        std::vector<uint8_t> m = image(seed, f.item_size);
+        FieldMachine fm(v, m, nullptr, 0);
+        EXPECT_EQ(fm.eval(r), field_value(m, f, dt == 7))
+            << f.w << "@" << f.b << "+" << f.k << " dt " << int(dt) << " " << cgtest::il_print(r);
+        TearDown();
+      }
+}
+
+TEST_F(CrossingFields, StoresChangeOnlyTheFieldsBits) {
+  for (const FieldCase &f : fields())
+    for (bool constant : {false, true})
+      for (int64_t value : {int64_t(0), int64_t(1), int64_t(-1), int64_t(0x5A5A5A5A5A5A5A5Aull),
+                            f.w >= 64 ? INT64_MIN : -(int64_t(1) << (f.w - 1)),
+                            f.w >= 64 ? INT64_MAX : (int64_t(1) << (f.w - 1)) - 1}) {
+        SetUp();
+        IlSymbol *v = variable("v", 13, f.item_size), *x = variable("x", 5, 8);
+        v->alignment = f.align;
+        IlNode *source = constant ? k(int32_t(value)) : load(x);
+        if (constant) {
+          source->value2 = int32_t(value >> 32);
+          source->size = 8;
+        }
+        stmt(n(12, 7, field(f.w, f.b), {source}, v))->value2 = f.k;
+        run();
+        std::vector<uint8_t> m = image(9, f.item_size), before = m;
+        FieldMachine fm(v, m, x, value);
+        int stores = 0;
+        for (IlNode *s = first_block()->first; s != nullptr; s = s->next)
+          if (s->opcode == 12 && s->symbol == v) {
+            fm.store(s);
+            ++stores;
+          }
+        EXPECT_GE(stores, 1);
+        // The field holds the value's low w bits.
+        int64_t want = value;
+        if (f.w < 64) {
+          uint64_t low = uint64_t(value) & ((uint64_t{1} << f.w) - 1);
+          want = static_cast<int64_t>((low >> (f.w - 1)) != 0 ? low | (~uint64_t{0} << f.w) : low);
+        }
+        EXPECT_EQ(field_value(m, f, true), want) << f.w << "@" << f.b << "+" << f.k;
+        // Every bit outside the field is as it was.
+        for (size_t i = 0; i < m.size(); ++i)
+          for (int bit = 0; bit < 8; ++bit) {
+            int at = int(i) * 8 + bit - (8 * f.k + f.b);
+            if (at >= 0 && at < f.w)
+              continue;
+            EXPECT_EQ((m[i] >> bit) & 1, (before[i] >> bit) & 1)
+                << "byte " << i << " bit " << bit << " of " << f.w << "@" << f.b << "+" << f.k;
+          }
+        TearDown();
+      }
+}
+
+TEST_F(CrossingFields, PartsFollowTheTableOfUnits) {
+  struct Case {
+    int span;
+    FieldCase f;
+    std::vector<std::pair<int, int>> parts; // offset, size
+  } cases[] = {
+      {3, {3, 1, 17, 3, 0}, {{0, 2}, {2, 1}}}, {5, {5, 1, 32, 5, 0}, {{0, 4}, {4, 1}}},
+      {6, {6, 1, 40, 3, 0}, {{0, 4}, {4, 2}}}, {7, {8, 1, 50, 5, 1}, {{1, 4}, {5, 2}, {7, 1}}},
+      {9, {9, 1, 64, 3, 0}, {{0, 8}, {8, 1}}},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    IlSymbol *v = variable("v", 13, c.f.item_size), *x = variable("x", 5, 8);
+    v->alignment = c.f.align;
+    stmt(n(12, 8, field(c.f.w, c.f.b), {load(x)}, v))->value2 = c.f.k;
+    run();
+    std::vector<std::pair<int, int>> got;
+    for (IlNode *s = first_block()->first; s != nullptr; s = s->next)
+      got.emplace_back(s->value2, s->size);
+    EXPECT_EQ(got, c.parts) << c.span;
+    TearDown();
+  }
 }
 
 } // namespace

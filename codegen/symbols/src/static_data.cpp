@@ -10,6 +10,7 @@
 #include "symbols/symbol.h"
 
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -23,6 +24,8 @@ struct ConstEntry {
 };
 
 std::vector<ConstEntry> g_consts;
+// The constant number of each floating constant item.
+std::unordered_map<const IlSymbol *, uint32_t> g_float_items;
 uint32_t g_const_highest = 0;
 
 struct PendingFixup {
@@ -304,6 +307,7 @@ IlSymbol *sym_define_static_item(uint32_t n, uint8_t type, uint8_t kind, uint32_
     if (!zero)
       emit_data(s, static_cast<uint32_t>(s->offset), len, count, value, 0, nullptr);
     e.item = s;
+    g_float_items[s] = n;
     return s;
   }
   case 13:
@@ -366,8 +370,17 @@ uint8_t static_constant_type(uint32_t number) {
   return number < g_consts.size() ? g_consts[number].type : 0;
 }
 
+bool static_float_value(const IlSymbol *item, uint8_t value[16]) {
+  auto it = g_float_items.find(item);
+  if (it == g_float_items.end() || it->second >= g_consts.size())
+    return false;
+  std::memcpy(value, g_consts[it->second].value, 16);
+  return true;
+}
+
 void static_reset() {
   g_consts.clear();
+  g_float_items.clear();
   g_const_highest = 0;
   g_pending.clear();
 }

@@ -270,6 +270,7 @@ void absorb_cases(IlNode *node) {
     rec->words[1] = c->value2;
     IlSymbol *label = wc_label_ref(static_cast<uint32_t>(il_value3(c)), 0);
     rec->words[2] = static_cast<int32_t>(label ? wc_state.label_base + il_value3(c) : 0);
+    rec->label = label;
     *tail = rec;
     tail = &rec->link;
     --wc_state.statement_nodes;

@@ -57,9 +57,12 @@ enum : uint32_t {
   NODE_KEEP = 0x80000000,
 };
 
+// One item of a multiway branch's case list: indexes words[0]..words[1]
+// go to `label` (words[2] keeps the W-code label number).
 struct CaseRecord {
   CaseRecord *link;
   int32_t words[5];
+  IlSymbol *label;
 };
 
 struct IlBlock {

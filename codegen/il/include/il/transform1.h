@@ -92,6 +92,9 @@ IlNode *xf_use(IlNode *node);
 
 // Statement and tree workers.
 IlNode *xf_relation_value(IlNode *node);
+// A floating constant reference of 8 or 16 bytes whose value fits in fewer:
+// the conversion that now stands for it, or null when it stays.
+IlNode *xf_narrow_float(IlNode *reference);
 IlNode *xf_load_indirect(IlNode *load);
 IlNode *xf_var_address(IlNode *address, IlBlock *block);
 IlNode *xf_store_var(IlNode *store, IlBlock *block);
@@ -105,5 +108,7 @@ void xf_eval_call(IlNode *statement);
 IlNode *xf_fill(IlNode *statement, IlBlock *block);
 IlNode *chk_lower(IlNode *check, IlBlock *block);
 IlNode *xf_select(IlNode *select, IlBlock *block);
+// Gives a multiway branch without a default one and its range guard.
+IlNode *xf_multiway(IlNode *multiway, IlBlock *block);
 IlNode *xf_bitfield_load(IlNode *load);
 IlNode *xf_bitfield_store(IlNode *store);

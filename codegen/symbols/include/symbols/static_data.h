@@ -24,6 +24,8 @@ void set_static_services(StaticServices *services);
 // item (none for a value kept only as a value). False when not defined.
 bool static_constant(uint32_t number, int32_t *value, IlSymbol **item);
 uint8_t static_constant_type(uint32_t number);
+// The bytes of a floating constant item (up to 16); false for another symbol.
+bool static_float_value(const IlSymbol *item, uint8_t value[16]);
 // Defines constant `number` (0: the next one); answers its data item.
 IlSymbol *sym_define_static_item(uint32_t number, uint8_t type, uint8_t kind, uint32_t length,
                                  uint32_t count, const uint8_t *value);
