@@ -376,6 +376,54 @@ void *h_istore(IlNode *s) {
   return nullptr;
 }
 
+// ---- conversions ----
+
+bool integer_source(uint8_t t) {
+  return t == 1 || t == 2 || t == 4 || t == 5 || t == 6 || t == 21 || t == 42;
+}
+
+bool integer_target(uint8_t t) { return t == 1 || t == 2 || t == 4 || t == 5 || t == 6; }
+
+bool is_relation(const IlNode *n);
+
+// An integer value brought to the node's size and type. Registers hold a
+// value in their low bytes; widening extends it (signed for type 5, with
+// zeros otherwise and for relations, which are 0 or 1 already).
+void *h_convert(IlNode *n) {
+  IlNode *v = n->operands[0];
+  if (!integer_source(v->data_type) || !integer_target(n->data_type))
+    reject(); // floating, decimal and segmented conversions come later
+  int32_t from = v->data_type == 42 ? 4 : v->size;
+  int32_t to = n->size;
+  if ((from != 1 && from != 2 && from != 4) || (to != 1 && to != 2 && to != 4))
+    reject(); // register pairs come with 64-bit values
+  bool source_signed = v->data_type == 5 && !is_relation(v);
+  if (v->result == nullptr && v->use_count <= 1 && (v->opcode == 30 || v->opcode == 6)) {
+    // Loaded from memory at the size that matters, extended on the way.
+    int32_t size = from < to ? from : to;
+    bool sign = from <= to ? source_signed : n->data_type == 5;
+    OperandDesc d = v->opcode == 30 ? symbol_memory(v->symbol, v->value2, size)
+                                    : address_memory(v->operands[0], v->value2, size);
+    PseudoReg *r = vreg_new(0);
+    int16_t op = size == 4 ? I_MOV : sign ? I_MOVSX : I_MOVZX;
+    emit_reg_desc(op, r, d, 0)->size = static_cast<uint8_t>(size);
+    sel_consume(v);
+    return done(n, r);
+  }
+  PseudoReg *r;
+  if (from < to && !is_relation(v)) {
+    PseudoReg *x = sel_register(v);
+    if (from == 1)
+      x->flags |= VREG_BYTE_ONLY;
+    r = vreg_new(0);
+    mi_append_vreg_vreg(source_signed ? I_MOVSX : I_MOVZX, r, x)->size = static_cast<uint8_t>(from);
+  } else {
+    r = sel_fetch_operand(v); // a copy when the value is used again
+  }
+  sel_consume(v);
+  return done(n, r);
+}
+
 // ---- integer arithmetic ----
 
 int16_t alu_op(uint8_t opcode) {
@@ -1121,6 +1169,30 @@ void emit_bit_test(IlNode *a) {
   sel_consume(a);
 }
 
+bool is_relation(const IlNode *n) { return n->opcode >= 18 && n->opcode <= 23; }
+
+// The setcc of a relation the flags hold.
+int16_t setcc_for(uint8_t relation, bool is_unsigned) {
+  return static_cast<int16_t>(jcc_for(relation, is_unsigned) - I_JA + I_SETA);
+}
+
+// A relation as a value: 1 when it holds, else 0. The register is cleared
+// before the compare, whose flags the setcc then reads.
+void *h_relation(IlNode *n) {
+  for (int k = 0; k < 2; ++k) {
+    const IlNode *o = n->operands[k];
+    if (o->size > 4 || o->data_type == 13 || needs_own_type(o->data_type))
+      reject(); // floating, decimal and aggregate compares come later
+  }
+  bool uns = unsigned_type(n->operands[0]->data_type) || unsigned_type(n->operands[1]->data_type);
+  PseudoReg *r = vreg_new(0);
+  r->flags |= VREG_BYTE_ONLY;
+  mi_append_vreg_vreg(I_XOR, r, r);
+  uint8_t relation = emit_compare(n);
+  mi_append_vreg(setcc_for(relation, uns), r)->size = 1;
+  return done(n, r);
+}
+
 void *h_branch(IlNode *s) {
   IlNode *c = s->operands[0];
   bool when_true = s->opcode == 9;
@@ -1599,6 +1671,9 @@ struct TableInit {
     il_translate_table[35] = h_exit;
     il_translate_table[31] = h_return;
     il_translate_table[98] = h_alloca;
+    il_translate_table[65] = h_convert;
+    for (int op = 18; op <= 23; ++op)
+      il_translate_table[op] = h_relation;
     il_translate_table[77] = h_set_return;
     il_translate_table[39] = h_call;
     il_translate_table[52] = h_evaluate;
