@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""Parameters: procedures of 1 to 6 and of 20 parameters, each returning a
+combination that uses every parameter once; procedures that pass their
+parameters on to each other and to C; Ackermann and Fibonacci by recursion.
+With --twin: the combinations as C."""
+import sys
+
+COUNTS = [1, 2, 3, 4, 5, 6, 20]
+OPS = [("sub", "-"), ("add", "+"), ("xor", "^"), ("or", "|"), ("and", "&")]
+
+
+def op_of(i):
+    return OPS[i % len(OPS)]
+
+
+def params(n):
+    return ["a%d" % i for i in range(1, n + 1)]
+
+
+def unit():
+    names = ["p%d" % n for n in COUNTS] + ["pass3", "ack", "fib"]
+    out = ["options lang=5 level=1", "type type=&t4 size=4 dtype=5"]
+    decls = {"p%d" % n: params(n) for n in COUNTS}
+    decls.update({"pass3": ["x", "y", "z"], "ack": ["m", "n"], "fib": ["k"]})
+    for name in names:
+        out.append('declare sym=$%s class=10 dtype=14 name="%s"' % (name, name))
+        for p in decls[name]:
+            out.append('declare sym=$%s_%s class=2 dtype=5 size=4 owner=$%s name="%s"' %
+                       (name, p, name, p))
+    out.append('declare sym=$cmix class=11 dtype=14 name="cmix"')
+    for name in names:
+        out.append("entry sym=$%s linkage=31 type=&t4" % name)
+    out.append("entry sym=$cmix linkage=31 type=&t4")
+    out.append("file w")
+
+    def head(name):
+        out.append("entry/sym sym=$%s" % name)
+        for p in decls[name]:
+            out.append("parm/sym sym=$%s_%s" % (name, p))
+
+    def load(name, p):
+        out.append("load/sym sym=$%s_%s" % (name, p))
+
+    def const(v):
+        out.append("const/value v1=%d dtype=5 size=4" % v)
+
+    def value_return():
+        out += ["callval/value dtype=5 size=4", "ret/plain"]
+
+    for n in COUNTS:
+        name = "p%d" % n
+        head(name)
+        ps = decls[name]
+        load(name, ps[0])
+        for i, p in enumerate(ps[1:]):
+            load(name, p)
+            out.append("%s/plain" % op_of(i)[0])
+        out += ["callval/value dtype=5 size=4", "ret/plain", "exit/plain"]
+    # pass3(x, y, z) = p3(z, x, y) - cmix(y, z): arguments pushed last first.
+    head("pass3")
+    for p in ["y", "x", "z"]:
+        load("pass3", p)
+    out.append("call/call callee=$p3 args=3")
+    for p in ["z", "y"]:
+        load("pass3", p)
+    out += ["call/call callee=$cmix args=2", "sub/plain"]
+    out += ["callval/value dtype=5 size=4", "ret/plain", "exit/plain"]
+    # ack(m, n): m == 0 -> n + 1; n == 0 -> ack(m - 1, 1); else ack(m - 1, ack(m, n - 1)).
+    head("ack")
+    load("ack", "m")
+    const(0)
+    out += ["op18/plain", "jf/jump v1=1"]
+    load("ack", "n")
+    const(1)
+    out += ["add/plain", "callval/value dtype=5 size=4", "ret/plain", "label/labelref label=1"]
+    load("ack", "n")
+    const(0)
+    out += ["op18/plain", "jf/jump v1=2"]
+    const(1)
+    load("ack", "m")
+    const(1)
+    out += ["sub/plain", "call/call callee=$ack args=2", "callval/value dtype=5 size=4",
+            "ret/plain", "label/labelref label=2"]
+    load("ack", "n")
+    const(1)
+    out.append("sub/plain")
+    load("ack", "m")
+    out.append("call/call callee=$ack args=2")
+    load("ack", "m")
+    const(1)
+    out += ["sub/plain", "call/call callee=$ack args=2", "callval/value dtype=5 size=4",
+            "ret/plain", "exit/plain"]
+    # fib(k): k < 2 -> k; else fib(k - 1) + fib(k - 2).
+    head("fib")
+    load("fib", "k")
+    const(2)
+    out += ["op22/plain", "jf/jump v1=3"]
+    load("fib", "k")
+    out += ["callval/value dtype=5 size=4", "ret/plain", "label/labelref label=3"]
+    load("fib", "k")
+    const(1)
+    out += ["sub/plain", "call/call callee=$fib args=1"]
+    load("fib", "k")
+    const(2)
+    out += ["sub/plain", "call/call callee=$fib args=1", "add/plain",
+            "callval/value dtype=5 size=4", "ret/plain", "exit/plain"]
+    return "\n".join(out)
+
+
+def twin():
+    out = []
+    for n in COUNTS:
+        ps = params(n)
+        decl = ", ".join("unsigned %s" % p for p in ps)
+        out.append("int p%d(%s);" % (n, ", ".join("int %s" % p for p in ps)))
+        expr = ps[0]
+        for i, p in enumerate(ps[1:]):
+            expr = "(%s %s %s)" % (expr, op_of(i)[1], p)
+        out.append("static int c_p%d(%s) { return (int)%s; }" % (n, decl, expr))
+    out.append("#define COUNTS(X) " + " ".join("X(%d)" % n for n in COUNTS))
+    return "\n".join(out)
+
+
+if __name__ == "__main__":
+    print(twin() if len(sys.argv) > 1 and sys.argv[1] == "--twin" else unit())
