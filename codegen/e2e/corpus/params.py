@@ -6,6 +6,10 @@ With --twin: the combinations as C."""
 import sys
 
 COUNTS = [1, 2, 3, 4, 5, 6, 20]
+# pn's parameters: (data type, size) of signed and unsigned 1, 2 and 4 bytes.
+NARROW = [(5, 1), (6, 1), (5, 2), (6, 2), (5, 4), (6, 4)]
+C_TYPES = {(5, 1): "signed char", (6, 1): "unsigned char", (5, 2): "short",
+           (6, 2): "unsigned short", (5, 4): "int", (6, 4): "unsigned"}
 OPS = [("sub", "-"), ("add", "+"), ("xor", "^"), ("or", "|"), ("and", "&")]
 
 
@@ -18,15 +22,17 @@ def params(n):
 
 
 def unit():
-    names = ["p%d" % n for n in COUNTS] + ["pass3", "ack", "fib"]
+    names = ["p%d" % n for n in COUNTS] + ["pass3", "ack", "fib", "pn"]
     out = ["options lang=5 level=1", "type type=&t4 size=4 dtype=5"]
     decls = {"p%d" % n: params(n) for n in COUNTS}
-    decls.update({"pass3": ["x", "y", "z"], "ack": ["m", "n"], "fib": ["k"]})
+    decls.update({"pass3": ["x", "y", "z"], "ack": ["m", "n"], "fib": ["k"],
+                  "pn": params(len(NARROW))})
     for name in names:
         out.append('declare sym=$%s class=10 dtype=14 name="%s"' % (name, name))
-        for p in decls[name]:
-            out.append('declare sym=$%s_%s class=2 dtype=5 size=4 owner=$%s name="%s"' %
-                       (name, p, name, p))
+        for i, p in enumerate(decls[name]):
+            dtype, size = NARROW[i] if name == "pn" else (5, 4)
+            out.append('declare sym=$%s_%s class=2 dtype=%d size=%d owner=$%s name="%s"' %
+                       (name, p, dtype, size, name, p))
     out.append('declare sym=$cmix class=11 dtype=14 name="cmix"')
     for name in names:
         out.append("entry sym=$%s linkage=31 type=&t4" % name)
@@ -56,6 +62,20 @@ def unit():
             load(name, p)
             out.append("%s/plain" % op_of(i)[0])
         out += ["callval/value dtype=5 size=4", "ret/plain", "exit/plain"]
+    # pn: each parameter widened to int, then combined as the p procedures do;
+    # the first and fourth are also passed on to C: + cmix(a1, a4).
+    head("pn")
+    ps = decls["pn"]
+    for i, p in enumerate(ps):
+        load("pn", p)
+        out.append("cvt/convert word=4 byte=5")
+        if i:
+            out.append("%s/plain" % op_of(i - 1)[0])
+    for p in [ps[3], ps[0]]:
+        load("pn", p)
+        out.append("cvt/convert word=4 byte=5")
+    out += ["call/call callee=$cmix args=2", "add/plain"]
+    out += ["callval/value dtype=5 size=4", "ret/plain", "exit/plain"]
     # pass3(x, y, z) = p3(z, x, y) - cmix(y, z): arguments pushed last first.
     head("pass3")
     for p in ["y", "x", "z"]:
@@ -117,6 +137,14 @@ def twin():
         for i, p in enumerate(ps[1:]):
             expr = "(%s %s %s)" % (expr, op_of(i)[1], p)
         out.append("static int c_p%d(%s) { return (int)%s; }" % (n, decl, expr))
+    ps = params(len(NARROW))
+    out.append("int pn(%s);" % ", ".join("%s %s" % (C_TYPES[t], p) for t, p in zip(NARROW, ps)))
+    out.append("int cmix(int a, int b);")
+    expr = "(unsigned)(int)%s" % ps[0]
+    for i, p in enumerate(ps[1:]):
+        expr = "(%s %s (unsigned)(int)%s)" % (expr, op_of(i)[1], p)
+    out.append("static int c_pn(%s) { return (int)(%s + (unsigned)cmix(a1, a4)); }" %
+               (", ".join("%s %s" % (C_TYPES[t], p) for t, p in zip(NARROW, ps)), expr))
     out.append("#define COUNTS(X) " + " ".join("X(%d)" % n for n in COUNTS))
     return "\n".join(out)
 

@@ -53,7 +53,13 @@ int main(void) {
       ++calls;
     }
     check("p6", p6(d[0], d[1], d[2], d[3], d[4], d[5]), c_p6(d[0], d[1], d[2], d[3], d[4], d[5]));
-    ++calls;
+    signed char s1 = (signed char)d[0];
+    unsigned char u1 = (unsigned char)d[1];
+    short s2 = (short)d[2];
+    unsigned short u2 = (unsigned short)d[3];
+    check("pn", pn(s1, u1, s2, u2, d[4], (unsigned)d[5]),
+          c_pn(s1, u1, s2, u2, d[4], (unsigned)d[5]));
+    calls += 2;
   }
   for (int i = 0; i < 200; ++i) {
     int a[20];
@@ -64,6 +70,23 @@ int main(void) {
               a[13], a[14], a[15], a[16], a[17], a[18], a[19]),
           c_p20(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12],
                 a[13], a[14], a[15], a[16], a[17], a[18], a[19]));
+    ++calls;
+  }
+  // Narrow parameters over their own extremes as well.
+  static const int narrow[12] = {INT_MIN, -1,  0,     1,      INT_MAX, 127,
+                                 -128,    255, 32767, -32768, 65535,   40000};
+  for (unsigned i = 0, seed = 7; i < 2000; ++i) {
+    int d[6];
+    for (int j = 0; j < 6; ++j) {
+      seed = seed * 1103515245u + 12345u;
+      d[j] = narrow[(seed >> 16) % 12];
+    }
+    signed char s1 = (signed char)d[0];
+    unsigned char u1 = (unsigned char)d[1];
+    short s2 = (short)d[2];
+    unsigned short u2 = (unsigned short)d[3];
+    check("pn", pn(s1, u1, s2, u2, d[4], (unsigned)d[5]),
+          c_pn(s1, u1, s2, u2, d[4], (unsigned)d[5]));
     ++calls;
   }
   check("ack(2, 3)", ack(2, 3), 9);
