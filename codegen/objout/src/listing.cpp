@@ -104,6 +104,7 @@ bool is_code_symbol(const IlSymbol *s) {
   case 11:
   case 12:
   case 14:
+  case 19:
   case 92:
   case 8:
     return true;
@@ -406,7 +407,7 @@ void lst_instruction(const MachInsn *m) {
   if (insn_is_pseudo(m->op))
     return;
   if (m->op == I_CALL && m->kind2 == K_LABEL && m->mem != nullptr && m->mem->sym != nullptr &&
-      m->mem->sym->storage_class == 11) {
+      (m->mem->sym->storage_class == 11 || m->mem->sym->storage_class == 19)) {
     bool known = false;
     for (const IlSymbol *e : g_externals)
       known = known || e == m->mem->sym;

@@ -89,6 +89,7 @@ void sym_set_name(IlSymbol *s, const char *name, uint16_t length) {
   case 11:
   case 12:
   case 14:
+  case 19: // an error routine: called by name
     plain_naming(s, name, length);
     break;
   case 9:

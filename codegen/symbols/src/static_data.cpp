@@ -79,6 +79,7 @@ void static_declare_reference(IlSymbol *t) {
     object_writer->declareSymbol((t->attributes & 0x00020000) ? 1 : 0, t);
     break;
   case 11:
+  case 19: // an error routine of the run-time checks
     object_writer->declareSymbol(2, t);
     break;
   case 14:
@@ -453,6 +454,7 @@ public:
         local_procs.push_back(s);
         break;
       case 11:
+      case 19: // an error routine of the run-time checks
         object_writer->declareSymbol(2, s);
         break;
       default:

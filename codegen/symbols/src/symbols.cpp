@@ -86,11 +86,13 @@ void make_ext(IlSymbol *s, uint8_t storage_class) {
   case 13:
   case 14:
   case 11:
+  case 19: // an error routine of the run-time checks
   case 66:
   case 76: {
     auto *p = take<ProcExt>(g_proc_class);
     p->call_info = new_call_info();
-    bool reference = storage_class == 11 || storage_class == 66 || storage_class == 76;
+    bool reference =
+        storage_class == 11 || storage_class == 19 || storage_class == 66 || storage_class == 76;
     if (!reference && backend_options.source_language == 8)
       p->call_info2 = new_call_info();
     s->ext = p;
