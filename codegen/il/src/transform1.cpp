@@ -153,6 +153,13 @@ IlNode *reference(IlNode *n, IlBlock *block) {
     xf_replace(n, d);
     return xf_load_indirect(d);
   }
+  if (v->base != nullptr) { // read through the pointer that holds its address
+    IlNode *l = xf_turned(n, 6, 1);
+    xf_set_operand(l, 0, xf_reference(v->base, 4, 4, ALIAS_READ));
+    il_compute_height(l);
+    xf_replace(n, l);
+    return xf_load_indirect(l);
+  }
   if (v->attributes & 0x00400000) {
     IlNode *q = xf_tls_call(xf_cur_stmt, block);
     IlNode *w = xf_turned(n, 29, 0);

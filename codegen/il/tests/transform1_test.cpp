@@ -699,8 +699,14 @@ TEST_F(Transform1, BasedVariable) {
   IlNode *addr = n(29, 4, 4, {}, bv);
   addr->value2 = 8;
   stmt(n(12, 4, 4, {addr}, r));
-  EXPECT_EQ(run(), "istore[bv](const#7,load[ptr])\nstore[r](aadd(const#8,load[ptr]))\n");
+  // A read goes through the pointer as well, at the same offset.
+  IlNode *ld = load(bv);
+  ld->value2 = 8;
+  stmt(n(12, 5, 4, {ld}, r));
+  EXPECT_EQ(run(), "istore[bv](const#7,load[ptr])\nstore[r](aadd(const#8,load[ptr]))\n"
+                   "store[r](iload[bv](load[ptr]))\n");
   EXPECT_EQ(block->first->value2, 8);
+  EXPECT_EQ(block->first->next->next->operands[0]->value2, 8);
 }
 
 TEST_F(Transform1, ResultAddressUsedOnceOnlyForTheSameTemporary) {

@@ -195,6 +195,9 @@ void directive_sub3(const uint8_t *block, uint32_t length) {
   case 13:
     declared(word(4))->attributes &= ~word(8);
     break;
+  case 20: // a based item and the pointer that holds its address
+    declared(word(4))->base = declared(word(8));
+    break;
   case 18:
     backend_options.directive18_set = true;
     break;
