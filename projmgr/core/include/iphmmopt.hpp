@@ -86,6 +86,9 @@ public:
                         IPH_BOOLEAN &help);
 
   const IPHMMakeOptions &current() const { return options; }
+  IPH_BOOLEAN boundToProject() const { return hasProject; }
+  // The project's full file name; empty without a project.
+  const IString &projectName() const { return projectFile; }
 
 private:
   IPH_BOOLEAN hasProject = 0;

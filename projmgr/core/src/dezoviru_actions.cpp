@@ -27,9 +27,6 @@ constexpr IPH_ULONG notWritten = 17390;
 constexpr IPH_ULONG makefileChanged = 17392;
 constexpr IPH_ULONG noFileActions = 17395;
 
-// The directory list the global record points at while a catalogue is loaded.
-IString loadedDirectories;
-
 bool stopRequested() { return dezoviruGlobal.stopRequested != 0; }
 
 char *projectInsert() { return dezoviruGlobal.projectName; }
@@ -157,8 +154,9 @@ int XActions_Load(_ORLOP_ACTIONS_LIST *head) {
     return nameTooLong;
   }
   dezoviruSetName(dezoviruGlobal.homeDirectory, home.data());
-  loadedDirectories = projectFile->directories();
-  dezoviruGlobal.directories = &loadedDirectories;
+  if (dezoviruGlobal.directories == nullptr)
+    dezoviruGlobal.directories = new IString();
+  *dezoviruGlobal.directories = projectFile->directories();
   const std::string makefilePath = fullMakefilePath();
 
   int result = 0;

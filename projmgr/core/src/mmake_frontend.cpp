@@ -39,13 +39,6 @@ void dezoviruShowError(const char *text) {
   }
 }
 
-IPHMMake::IPHMMake(const IString &name, const IPHMMakeOptions &given)
-    : projectName(name), options(given) {
-  IPHTrace trace("IPHMMake::IPHMMake(IString,IPHMMakeOptions&)", 2, "");
-}
-
-IPHMMake::~IPHMMake() = default;
-
 void IPHMMake::displayMessage(int /*line*/, char *text) {
   IPHTrace trace("IPHMMake::displayMessage(int,char*)", 2, "");
   if (text == nullptr || *text == '\0' || std::strcmp(text, " ") == 0)
@@ -56,7 +49,13 @@ void IPHMMake::displayMessage(int /*line*/, char *text) {
 void IPHMMake::displayMessage(int /*line*/, IPH_ULONG number, char *insert,
                               IPH_BOOLEAN insertFirst) {
   IPHTrace trace("IPHMMake::displayMessage(int,unsigned long,char*,int)", 2, "");
-  IString text = loadString(number);
+  IString text;
+  try {
+    text = loadString(number);
+  } catch (IException &exception) {
+    // A missing text does not end the run.
+    trace.write(exception);
+  }
   if (insert != nullptr)
     text = insertFirst ? IString(insert) + text : text + insert;
   printLine(text.data());

@@ -36,6 +36,15 @@ TEST(MMakeFrontEnd, BlankStatusLinesPrintNothingAndInsertsStandInFront) {
             "text\nmakefileThe makefile was made.\nThe makefile was made.makefile\n");
 }
 
+TEST(MMakeFrontEnd, AMissingStringLeavesTheInsert) {
+  BatchFrontEnd frontEnd;
+  char insert[] = "makefile";
+  testing::internal::CaptureStdout();
+  frontEnd.displayMessage(1, 99999, insert, 1);
+  frontEnd.displayMessage(1, 99999, nullptr, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "makefile\n\n");
+}
+
 TEST(MMakeFrontEnd, WithoutPromptingTheAnswerIsNo) {
   BatchFrontEnd frontEnd;
   frontEnd.setPrompt(IPHOptionOff);

@@ -105,7 +105,7 @@ struct TypeOracle {
 // A front end that records what it is told and answers from a script.
 class RecordingFrontEnd : public IPHMMake {
 public:
-  RecordingFrontEnd() : IPHMMake("c:\\work\\p.pxp", IPHMMakeOptionsMgr::null()) {}
+  RecordingFrontEnd() : IPHMMake("c:\\work\\p.pxp", IPHMMakeOptionsMgr::null(), detached) {}
   ~RecordingFrontEnd() = default;
 
   int queryUser(IPH_ULONG number, char *i1, char *i2, char *i3) override {

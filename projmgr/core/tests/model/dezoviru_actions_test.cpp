@@ -79,6 +79,7 @@ struct Catalogue : ::testing::Test {
     dezoviruGlobal.projectFile = nullptr;
     dezoviruGlobal.meam = nullptr;
     dezoviruGlobal.frontEnd = nullptr;
+    delete dezoviruGlobal.directories;
     dezoviruGlobal.directories = nullptr;
     dezoviruGlobal.stopRequested = 0;
   }

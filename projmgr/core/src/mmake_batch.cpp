@@ -1,0 +1,326 @@
+// IPHMMake: construction, the batch run, opening a project, loading its
+// actions, starting the engine and saving what it made.
+#include "iphdzglb.hpp"
+#include "iphmeam.hpp"
+#include "iphmmake.hpp"
+#include "iphmu.hpp"
+#include "iphout.hpp"
+#include "iphprjf.hpp"
+#include "orlop.hpp"
+
+#include <iphfsys.hpp>
+#include <iphmsg.hpp>
+#include <iphsem.hpp>
+#include <iphtrace.hpp>
+
+#include <iexcept.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+constexpr int32_t outOfMemory = 8;
+constexpr int32_t genericFailure = 31;
+constexpr IPH_ULONG loadingActions = 11042;
+constexpr IPH_ULONG filesSaved = 11051;
+constexpr IPH_ULONG notIdle = 17386;
+constexpr IPH_ULONG homeNotCurrent = 17387;
+constexpr IPH_ULONG noEngine = 17394;
+constexpr IPH_ULONG noActions = 17395;
+constexpr IPH_ULONG maskBufferStart = 1024;
+
+char *blank() { return const_cast<char *>(" "); }
+char *empty() { return const_cast<char *>(""); }
+
+// Releases what the record owns and clears it.
+void releaseGlobal() {
+  _DEZOVIRU_GLOBAL &g = dezoviruGlobal;
+  XActions_Free(g.actionCatalogue);
+  delete g.projectFile;
+  delete g.output;
+  delete g.directories;
+  delete g.meam;
+  delete g.mutex;
+  if (g.idleEvent != nullptr)
+    g.idleEvent->removeRef();
+  std::memset(&g, 0, sizeof g);
+}
+
+// Posts the idle event when it goes out of scope.
+struct IdleAgain {
+  ~IdleAgain() {
+    if (dezoviruGlobal.idleEvent != nullptr)
+      dezoviruGlobal.idleEvent->post();
+  }
+};
+} // namespace
+
+int32_t dezoviruShowException() {
+  try {
+    throw;
+  } catch (const IException &exception) {
+    const char *text = exception.text();
+    dezoviruShowError(text != nullptr ? text : "");
+    return exception.errorId() != 0 ? static_cast<int32_t>(exception.errorId()) : genericFailure;
+  } catch (...) {
+    dezoviruShowError(IPHMessageText(10022).data());
+    return genericFailure;
+  }
+}
+
+void sendFileChangedMsg(const char * /*fileName*/) {
+  IPHTrace trace("sendFileChangedMsg(char*)", 2, "");
+  IPHProjectFile(dezoviruGlobal.projectName).refresh();
+}
+
+IPHMMake::IPHMMake(const IString &name, const IPHMMakeOptions &given)
+    : options(IPHMMakeOptionsMgr::null()), attached_(true) {
+  IPHTrace trace("IPHMMake::IPHMMake(IString,IPHMMakeOptions&)", 2, "");
+  if (name.length() != 0) {
+    optionsMgr = std::make_unique<IPHMMakeOptionsMgr>(name, IPHMMakeOptionsMgr::null());
+    *optionsMgr += IPHMMakeOptionsMgr(given);
+    *optionsMgr += IPHMMakeOptionsMgr(name);
+  } else {
+    optionsMgr = std::make_unique<IPHMMakeOptionsMgr>();
+  }
+  options = optionsMgr->current();
+  initGlobal();
+  try {
+    IPHMMake::loadSettings();
+  } catch (...) {
+    // No front end is left behind in the record.
+    releaseGlobal();
+    throw;
+  }
+  maskBuffer = static_cast<char *>(std::calloc(maskBufferStart, 1));
+  maskBufferSize = maskBuffer != nullptr ? maskBufferStart : 0;
+}
+
+IPHMMake::IPHMMake(const IString &name, const IPHMMakeOptions &given, Detached)
+    : projectName(name), options(given) {
+  IPHTrace trace("IPHMMake::IPHMMake(IString,IPHMMakeOptions&)", 2, "");
+}
+
+IPHMMake::~IPHMMake() {
+  IPHTrace trace("IPHMMake::~IPHMMake()", 2, "");
+  if (attached_ && dezoviruGlobal.frontEnd == this) {
+    _DEZOVIRU_GLOBAL &g = dezoviruGlobal;
+    for (const char *name : {g.scriptRecordName, g.scriptMakefileName, g.scriptDependencyName})
+      if (*name != '\0')
+        std::remove(name);
+    XActions_Free(g.actionCatalogue);
+    g.actionCatalogue = nullptr;
+    delete g.projectFile;
+    g.projectFile = nullptr;
+    delete g.output;
+    g.output = nullptr;
+    delete g.directories;
+    g.directories = nullptr;
+    g.frontEnd = nullptr;
+  }
+  freeFiles();
+  std::free(maskBuffer);
+}
+
+void IPHMMake::initGlobal() {
+  IPHTrace trace("IPHMMake::initGlobal()", 2, "");
+  releaseGlobal();
+  _DEZOVIRU_GLOBAL &g = dezoviruGlobal;
+  g.output = new IPHOutput();
+  g.output->saved = 1;
+  g.directories = new IString();
+  g.frontEnd = this;
+  g.idleEvent = new IPHUtilEventSem(0, nullptr, 1, 1);
+  g.idleEvent->addRef();
+  g.mutex = new IPHUtilMutexSem();
+  dezoviruSetName(g.recordExtension, ".$mm");
+}
+
+int32_t IPHMMake::run() {
+  IPHTrace trace("IPHMMake::run()", 2, "");
+  std::string name = optionsMgr != nullptr ? optionsMgr->projectName().str() : std::string();
+  if (int32_t rc = openProject(name.data()))
+    return rc;
+  if (int32_t rc = startOrlop())
+    return rc;
+  if (int32_t rc = saveFiles())
+    return rc;
+  saveSettings();
+  return 0;
+}
+
+int32_t IPHMMake::openProject(char *name) {
+  IPHTrace trace("IPHMMake::openProject(char*)", 2, "");
+  int32_t rc = 0;
+  try {
+    IPH_ULONG posts = 0;
+    if (dezoviruGlobal.idleEvent != nullptr)
+      dezoviruGlobal.idleEvent->reset(&posts);
+  } catch (const IException &exception) {
+    rc = exception.errorId() != 0 ? static_cast<int32_t>(exception.errorId()) : genericFailure;
+  } catch (...) {
+    rc = genericFailure;
+  }
+  if (rc != 0) {
+    reportError(notIdle, nullptr, nullptr, nullptr);
+    return static_cast<int32_t>(notIdle);
+  }
+  // Idle again also when the project cannot be opened.
+  IdleAgain idle;
+  setProjectName(name);
+  return refreshProject();
+}
+
+void IPHMMake::setProjectName(char *name) {
+  IPHTrace trace("IPHMMake::setProjectName(char*)", 2, "");
+  auto file = std::make_unique<IPHProjectFile>(IString(name));
+  auto meam = std::make_unique<IPHMeam>(file->qualifiedName());
+  delete dezoviruGlobal.projectFile;
+  delete dezoviruGlobal.meam;
+  projectName = file->qualifiedName();
+  projectFileName = file->fileName();
+  dezoviruGlobal.projectFile = file.release();
+  dezoviruGlobal.meam = meam.release();
+  dezoviruSetName(dezoviruGlobal.projectName, projectName.data());
+}
+
+int32_t IPHMMake::refreshProject() {
+  IPHTrace trace("IPHMMake::refreshProject()", 2, "");
+  if (int32_t rc = initActions())
+    return rc;
+  if (int32_t rc = loadFiles()) {
+    reportError(static_cast<IPH_ULONG>(rc), nullptr, nullptr, nullptr);
+    return rc;
+  }
+  projectOpen = 1;
+  return 0;
+}
+
+int32_t IPHMMake::initActions() {
+  IPHTrace trace("IPHMMake::initActions()", 2, "");
+  displayMessage(1, loadingActions, nullptr, 0);
+  displayMessage(2, empty());
+  XActions_Free(dezoviruGlobal.actionCatalogue);
+  dezoviruGlobal.actionCatalogue = nullptr;
+  int32_t rc = 0;
+  auto *head = static_cast<_ORLOP_ACTIONS_LIST *>(std::calloc(1, sizeof(_ORLOP_ACTIONS_LIST)));
+  if (head == nullptr) {
+    rc = outOfMemory;
+    reportError(static_cast<IPH_ULONG>(rc), nullptr, nullptr, nullptr);
+  } else {
+    rc = XActions_Load(head);
+    dezoviruGlobal.actionCatalogue = head->pNext;
+    std::free(head);
+    if (dezoviruGlobal.stopRequested != 0)
+      return 0;
+    if (rc == 0 && dezoviruGlobal.actionCatalogue == nullptr) {
+      rc = static_cast<int32_t>(noActions);
+      reportError(noActions, nullptr, nullptr, nullptr);
+    }
+    if (rc != 0)
+      return rc;
+    const IString title = dezoviruGlobal.projectFile->name();
+    std::snprintf(dezoviruGlobal.projectTitle, sizeof dezoviruGlobal.projectTitle, "%s",
+                  title.data());
+    if (*dezoviruGlobal.homeDirectory != '\0' &&
+        changeToDirectory(dezoviruGlobal.homeDirectory) != 0) {
+      displayMessage(1, blank());
+      displayMessage(2, blank());
+      reportError(homeNotCurrent, dezoviruGlobal.projectTitle, nullptr, nullptr);
+      return static_cast<int32_t>(homeNotCurrent);
+    }
+  }
+  displayMessage(1, blank());
+  displayMessage(2, blank());
+  return rc;
+}
+
+int32_t IPHMMake::changeToDirectory(const char *path) {
+  IPHTrace trace("IPHMMake::changeToDirectory(char*)", 2, "");
+  try {
+    IPHFileSystem(IPHFileSystem::fullName(path), 0).changeDirectory();
+    return 0;
+  } catch (const IException &exception) {
+    return exception.errorId() != 0 ? static_cast<int32_t>(exception.errorId()) : genericFailure;
+  } catch (...) {
+    return genericFailure;
+  }
+}
+
+int32_t IPHMMake::startOrlop() {
+  IPHTrace trace("IPHMMake::startOrlop()", 2, "");
+  orlop = std::make_unique<IPHOrlop>();
+  if (orlop == nullptr)
+    return static_cast<int32_t>(noEngine);
+  orlop->pMMake = this;
+  IString actionSet, fileSet;
+  IPHMeam::initActionSet(actionSet);
+  IPHMeam::initFileSet(fileSet);
+  IPHOutput *output = dezoviruGlobal.output;
+  output->actionSet = IString();
+  output->fileSet = IString();
+  _ORLOP_ACTIONS_LIST *actions = nullptr;
+  _ORLOP_FILENAMES_LIST *fileList = nullptr;
+  if (int32_t rc = buildLists(&actions, &fileList, &actionSet, &fileSet)) {
+    MU_RegisteredFreeAll();
+    return rc;
+  }
+  output->actionSet = actionSet;
+  output->fileSet = fileSet;
+  orlop->pActionsList = actions;
+  orlop->pFilesList = fileList;
+  return startOrlopThread(orlop.get());
+}
+
+int32_t IPHMMake::saveFiles() {
+  IPHTrace trace("IPHMMake::saveFiles()", 2, "");
+  _DEZOVIRU_GLOBAL &g = dezoviruGlobal;
+  IPHOutput *output = g.output;
+  if (options.genMakeFile == IPHOptionOn) {
+    int32_t stamp = 0;
+    if (int rc = output->writeFile(g.makefileName, output->makefileText, &stamp))
+      return rc;
+    g.meam->setTimestamp(static_cast<uint32_t>(stamp));
+  }
+  if (options.genDepFile == IPHOptionOn) {
+    if (int rc = output->writeFile(g.dependencyFileName, output->dependencyText)) {
+      sendFileChangedMsg(g.dependencyFileName);
+      return rc;
+    }
+  }
+  const int rc = output->writeFile(g.recordFileName, output->recordText);
+  sendFileChangedMsg(g.recordFileName);
+  if (rc != 0)
+    return rc;
+  displayMessage(1, filesSaved, g.makefileName, 1);
+  displayMessage(2, blank());
+  output->saved = 1;
+  return 0;
+}
+
+int32_t IPHMMake::saveSettings() {
+  IPHTrace trace("IPHMMake::saveSettings()", 2, "");
+  dezoviruGlobal.preferences.size = sizeof(DezoViruPreferences);
+  globalOptions.preferences = dezoviruGlobal.preferences;
+  dezoviruSetName(globalOptions.lastProject, projectName.data());
+  globalOptions.writeAll();
+  if (options.genMakeFile == IPHOptionOn && dezoviruGlobal.meam != nullptr) {
+    dezoviruGlobal.meam->setActionSet(dezoviruGlobal.output->actionSet);
+    dezoviruGlobal.meam->setFileSet(dezoviruGlobal.output->fileSet);
+  }
+  return 1;
+}
+
+int32_t IPHMMake::loadSettings() {
+  IPHTrace trace("IPHMMake::loadSettings()", 2, "");
+  if (optionsMgr != nullptr && optionsMgr->boundToProject()) {
+    std::string name = optionsMgr->projectName().str();
+    setProjectName(name.data());
+  }
+  dezoviruGlobal.preferences = globalOptions.preferences;
+  if (dezoviruGlobal.output != nullptr)
+    dezoviruGlobal.output->saved = 1;
+  return 1;
+}
