@@ -198,6 +198,10 @@ void directive_sub3(const uint8_t *block, uint32_t length) {
   case 20: // a based item and the pointer that holds its address
     declared(word(4))->base = declared(word(8));
     break;
+  case 21: // procedure flag-word bits (never returns 0x00200000, setjmp 0x00100000)
+    if (ProcExt *p = declared(word(4))->proc())
+      proc_set_flags(p, word(8));
+    break;
   case 18:
     backend_options.directive18_set = true;
     break;
