@@ -1,23 +1,28 @@
-// The engine's model of one debuggee thread, as the program and the tables
-// use it.
+// The engine's model of one debuggee thread: its stack, registers and
+// local-variable views, the count of open views and its state.
 #pragma once
 
 #include "location_record.hpp"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class EPDC_Model;
+class EPDC_Monitor;
+class EPDC_Part;
 class EPDC_Registers;
 class EPDC_Stack;
 class Program_Thread;
 
 class EPDC_Thread {
 public:
-  EPDC_Thread(Program_Thread *controller, uint32_t identifier, EPDC_Model *model = nullptr)
-      : identifier_(identifier), model_(model), controller_(controller) {}
+  // With a model the thread makes its stack and registers views.
+  EPDC_Thread(Program_Thread *controller, uint32_t identifier, EPDC_Model *model = nullptr);
   EPDC_Thread(const EPDC_Thread &) = delete;
   EPDC_Thread &operator=(const EPDC_Thread &) = delete;
-  virtual ~EPDC_Thread() = default;
+  // Rows and local monitors go without notes.
+  virtual ~EPDC_Thread();
 
   uint32_t identifier() const { return identifier_; }
   EPDC_Model *model() const { return model_; }
@@ -29,11 +34,20 @@ public:
     state_ = state;
     run_permission_ = run_permission;
   }
+  // Takes the state and thawed flag of the program thread's debuggee thread
+  // and tells the program the thread stopped.
+  void update_state(Program_Thread *controller);
 
-  // Refreshes the open stack, registers and local monitors after a stop.
-  virtual void refresh() = 0;
-  virtual EPDC_Registers *registers() = 0;
-  virtual EPDC_Stack *stack() = 0;
+  // After a stop: the open stack, then the registers, then the locals.
+  virtual void refresh();
+  virtual EPDC_Registers *registers() { return registers_.get(); }
+  virtual EPDC_Stack *stack() { return stack_.get(); }
+
+  void open_stack();
+  void close_stack();
+  // Refreshes the stack and keeps it open.
+  void rebuild_stack();
+  bool stack_open() const { return stack_open_; }
 
   // The first open view puts the thread on the monitor table's list of
   // threads refreshed after a stop; the last one closed takes it off.
@@ -41,12 +55,40 @@ public:
   void release_view();
   uint32_t open_views() const { return open_views_; }
 
+  // The local-variable view.
+  void open_locals();
+  // Deletes the local monitors (noted, unless the thread is going) and
+  // closes the view when it is open.
+  void release_locals();
+  void refresh_locals();
+  bool locals_monitored() const { return locals_monitored_; }
+  EPDC_Part *locals_part() const { return locals_part_; }
+  // Hands the local monitor over to the caller; null when there is none.
+  std::unique_ptr<EPDC_Monitor> take_local_monitor(uint32_t identifier);
+  void append_local_monitor(std::unique_ptr<EPDC_Monitor> monitor);
+  const std::vector<std::unique_ptr<EPDC_Monitor>> &local_monitors() const {
+    return local_monitors_;
+  }
+
 private:
+  // The part that holds the thread's current address, or none.
+  EPDC_Part *current_part();
+  // Updates every local monitor, last first; notes those that changed, or
+  // all of them.
+  void update_locals(bool note_all);
+
   uint32_t identifier_;
+  std::unique_ptr<EPDC_Registers> registers_;
   EPDC_Model *model_;
   Program_Thread *controller_;
-  uint32_t open_views_ = 0;
   uint16_t state_ = 99;
   uint16_t run_permission_ = 99;
+  uint32_t open_views_ = 0;
+  std::unique_ptr<EPDC_Stack> stack_;
+  bool stack_open_ = false;
+  bool locals_monitored_ = false;
+  std::vector<std::unique_ptr<EPDC_Monitor>> local_monitors_;
+  EPDC_Part *locals_part_ = nullptr;
   Location_Record location_;
+  bool being_destroyed_ = false;
 };

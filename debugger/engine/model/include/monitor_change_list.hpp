@@ -30,6 +30,8 @@ public:
   // Takes a deleted monitor: its live notes go, a snapshot stays, and the
   // monitor is destroyed.
   void add_deleted(std::unique_ptr<EPDC_Monitor> monitor);
+  // Drops the live notes of a monitor destroyed without a note.
+  void forget(const EPDC_Monitor *monitor);
   void note_change(uint32_t count) override;
   void write_item(EPDC_Stream &stream, uint32_t index) override;
   uint32_t item_size(uint32_t index) override;

@@ -24,6 +24,8 @@ public:
   ~Stack_Change_List() override;
   // No duplicate check: a stack noted twice gives two items.
   void add(EPDC_Stack *stack, uint32_t changed, uint32_t mode);
+  // Drops the notes of a stack about to be destroyed.
+  void forget(const EPDC_Stack *stack);
   void note_change(uint32_t count) override;
   // Closed stacks give up their entries once they have been reported.
   void clear() override;

@@ -1,7 +1,92 @@
 #include "epdc_thread.hpp"
 
+#include "epdc_constants.hpp"
+#include "epdc_dispatcher.hpp"
 #include "epdc_model.hpp"
+#include "epdc_monitor.hpp"
 #include "epdc_monitor_table.hpp"
+#include "epdc_part_table.hpp"
+#include "epdc_program.hpp"
+#include "epdc_registers.hpp"
+#include "epdc_stack.hpp"
+#include "model_session.hpp"
+#include "monitor_change_list.hpp"
+#include "program_thread.hpp"
+#include "stack_change_list.hpp"
+#include "thread.hpp"
+#include "unsigned_bits.hpp"
+
+EPDC_Thread::EPDC_Thread(Program_Thread *controller, uint32_t identifier, EPDC_Model *model)
+    : identifier_(identifier), model_(model), controller_(controller) {
+  if (model_ == nullptr)
+    return;
+  registers_ = std::make_unique<EPDC_Registers>(model_, this);
+  stack_ = std::make_unique<EPDC_Stack>(model_, this);
+}
+
+EPDC_Thread::~EPDC_Thread() {
+  being_destroyed_ = true;
+  // The lists are left no pointer to what goes with the thread.
+  EPDC_Dispatcher *dispatcher = model_ != nullptr ? model_->session()->dispatcher() : nullptr;
+  if (dispatcher != nullptr && stack_ != nullptr)
+    if (auto *list = dynamic_cast<Stack_Change_List *>(dispatcher->change_list(EPDC_LIST_STACKS)))
+      list->forget(stack_.get());
+  stack_.reset();
+  if (registers_ != nullptr)
+    registers_->remove_all();
+  registers_.reset();
+  if (dispatcher != nullptr)
+    if (auto *list =
+            dynamic_cast<Monitor_Change_List *>(dispatcher->change_list(EPDC_LIST_MONITORS)))
+      for (const auto &monitor : local_monitors_)
+        list->forget(monitor.get());
+  release_locals();
+  // An open stack view still holds the thread on the monitor table's list.
+  if (open_views_ != 0) {
+    open_views_ = 1;
+    release_view();
+  }
+}
+
+void EPDC_Thread::update_state(Program_Thread *controller) {
+  Thread *thread = controller != nullptr ? controller->thread() : nullptr;
+  if (thread == nullptr)
+    return;
+  set_states(thread->state(), thread->is_thawed());
+  if (model_ != nullptr)
+    model_->program()->thread_stopped(this);
+}
+
+void EPDC_Thread::refresh() {
+  if (stack_open_ && stack_ != nullptr)
+    stack_->refresh();
+  if (open_views_ != 0 && registers_ != nullptr)
+    registers_->refresh();
+  if (locals_monitored_)
+    refresh_locals();
+}
+
+void EPDC_Thread::open_stack() {
+  stack_open_ = true;
+  if (stack_ != nullptr)
+    stack_->build();
+  add_view();
+}
+
+void EPDC_Thread::close_stack() {
+  if (!stack_open_)
+    return;
+  stack_open_ = false;
+  if (stack_ != nullptr)
+    stack_->clear();
+  release_view();
+}
+
+void EPDC_Thread::rebuild_stack() {
+  stack_open_ = true;
+  if (stack_ != nullptr)
+    stack_->refresh();
+}
 
 void EPDC_Thread::add_view() {
   if (open_views_++ != 0 || model_ == nullptr)
@@ -13,6 +98,76 @@ void EPDC_Thread::add_view() {
 void EPDC_Thread::release_view() {
   if (open_views_ == 0 || --open_views_ != 0 || model_ == nullptr)
     return;
-  if (EPDC_Monitor_Table *monitors = model_->monitor_table())
+  if (EPDC_Monitor_Table *monitors = model_->existing_monitor_table())
     monitors->remove_thread(this);
+}
+
+EPDC_Part *EPDC_Thread::current_part() {
+  if (model_ == nullptr || controller_ == nullptr)
+    return nullptr;
+  return model_->part_table()->find_part_by_address(controller_->current_address());
+}
+
+void EPDC_Thread::update_locals(bool note_all) {
+  EPDC_Dispatcher *dispatcher = model_ != nullptr ? model_->session()->dispatcher() : nullptr;
+  for (size_t i = local_monitors_.size(); i-- > 0;) {
+    EPDC_Monitor *monitor = local_monitors_[i].get();
+    if (monitor->update() == 0 && !note_all)
+      continue;
+    if (dispatcher != nullptr)
+      dispatcher->add_monitor_change(monitor);
+  }
+}
+
+void EPDC_Thread::open_locals() {
+  if (locals_monitored_)
+    return;
+  locals_part_ = current_part();
+  add_view();
+  update_locals(true);
+  locals_monitored_ = true;
+}
+
+void EPDC_Thread::release_locals() {
+  EPDC_Dispatcher *dispatcher = nullptr;
+  if (!being_destroyed_ && model_ != nullptr)
+    dispatcher = model_->session()->dispatcher();
+  while (!local_monitors_.empty()) {
+    std::unique_ptr<EPDC_Monitor> monitor = std::move(local_monitors_.back());
+    local_monitors_.pop_back();
+    if (dispatcher == nullptr)
+      continue;
+    monitor->set_state(EPDC_Monitor::deleted);
+    dispatcher->add_deleted_monitor(std::move(monitor));
+  }
+  if (locals_monitored_)
+    release_view();
+  locals_monitored_ = false;
+}
+
+void EPDC_Thread::refresh_locals() {
+  EPDC_Part *part = current_part();
+  if (part == nullptr)
+    return;
+  if (part != locals_part_) {
+    release_locals();
+    open_locals();
+    return;
+  }
+  update_locals(false);
+}
+
+std::unique_ptr<EPDC_Monitor> EPDC_Thread::take_local_monitor(uint32_t identifier) {
+  for (size_t i = local_monitors_.size(); i-- > 0;) {
+    if (local_monitors_[i]->identifier() != identifier)
+      continue;
+    std::unique_ptr<EPDC_Monitor> monitor = std::move(local_monitors_[i]);
+    local_monitors_.erase(local_monitors_.begin() + long(i));
+    return monitor;
+  }
+  return nullptr;
+}
+
+void EPDC_Thread::append_local_monitor(std::unique_ptr<EPDC_Monitor> monitor) {
+  local_monitors_.push_back(std::move(monitor));
 }

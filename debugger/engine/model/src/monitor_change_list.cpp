@@ -68,12 +68,16 @@ void Monitor_Change_List::add(EPDC_Monitor *monitor) {
   count_item();
 }
 
-void Monitor_Change_List::add_deleted(std::unique_ptr<EPDC_Monitor> monitor) {
-  // Live notes of the monitor would read it after it is gone.
-  auto gone = std::remove(live_.begin(), live_.end(), monitor.get());
+void Monitor_Change_List::forget(const EPDC_Monitor *monitor) {
+  auto gone = std::remove(live_.begin(), live_.end(), monitor);
   for (auto it = gone; it != live_.end(); ++it)
     uncount_item();
   live_.erase(gone, live_.end());
+}
+
+void Monitor_Change_List::add_deleted(std::unique_ptr<EPDC_Monitor> monitor) {
+  // Live notes of the monitor would read it after it is gone.
+  forget(monitor.get());
   removed_.push_back({uint16_t(monitor->identifier()), thread_identifier(monitor.get()),
                       uint16_t(monitor->extra_word()), monitor->state(), monitor->type()});
   count_item();

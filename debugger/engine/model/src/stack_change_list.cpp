@@ -33,6 +33,15 @@ void Stack_Change_List::add(EPDC_Stack *stack, uint32_t changed, uint32_t mode) 
   count_item();
 }
 
+void Stack_Change_List::forget(const EPDC_Stack *stack) {
+  for (size_t i = changes_.size(); i-- > 0;) {
+    if (changes_[i].stack != stack)
+      continue;
+    changes_.erase(changes_.begin() + long(i));
+    uncount_item();
+  }
+}
+
 void Stack_Change_List::note_change(uint32_t count) { changes_.reserve(changes_.size() + count); }
 
 void Stack_Change_List::clear() {

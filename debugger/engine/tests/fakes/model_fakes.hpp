@@ -115,6 +115,12 @@ public:
     note(log_, "monitors thread ended " + std::to_string(thread->identifier()));
   }
   void refresh() override { note(log_, "monitors refresh"); }
+  void add_thread(EPDC_Thread *thread) override {
+    note(log_, "monitors add thread " + std::to_string(thread->identifier()));
+  }
+  void remove_thread(EPDC_Thread *thread) override {
+    note(log_, "monitors remove thread " + std::to_string(thread->identifier()));
+  }
 
 private:
   Call_Log *log_;
@@ -723,7 +729,8 @@ private:
   Unsigned_Bits address_;
 };
 
-inline std::unique_ptr<Location> Fake_Program_Process::storage_location(const Unsigned_Bits &address) {
+inline std::unique_ptr<Location>
+Fake_Program_Process::storage_location(const Unsigned_Bits &address) {
   auto found = memory.find(address.low_word());
   if (found == memory.end())
     return nullptr;
