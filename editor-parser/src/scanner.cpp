@@ -450,7 +450,16 @@ int scan(LS_INSTANCE &inst, EDIT_HANDLE *ed, EDIT_LINE *, const char *) {
   LexToken &tok = inst.tokenStream->current;
   streamNext(inst, ed, tok);
   EDIT_LINE *lastLine = tok.line;
-  while (tok.kind != TOK_END && inst.scanContinues) {
+  bool readNext = false; // the token after a ";" is read after its statement
+  while (inst.scanContinues) {
+    if (readNext) {
+      streamNext(inst, ed, tok);
+      if (tok.line)
+        lastLine = tok.line;
+      readNext = false;
+    }
+    if (tok.kind == TOK_END)
+      break;
     t.clear();
     while (tok.kind != TOK_END) {
       if (t.size() >= inst.maxTokens) {
@@ -458,12 +467,13 @@ int scan(LS_INSTANCE &inst, EDIT_HANDLE *ed, EDIT_LINE *, const char *) {
         break;
       }
       t.push_back(stored(tok));
-      bool end = tok.kind == ';';
+      if (tok.kind == ';') {
+        readNext = true;
+        break;
+      }
       streamNext(inst, ed, tok);
       if (tok.line)
         lastLine = tok.line;
-      if (end)
-        break;
     }
     terminate(t);
     dispatchProgram(inst, t);

@@ -210,11 +210,18 @@ void styleSpan(LS_INSTANCE &inst, EDIT_HANDLE *editor, EDIT_LINE *line, int colu
                const char *text) {
   size_t count = text ? std::strlen(text) : 0;
   while (count > 0 && line) {
-    uint16_t length = 0;
-    const char *t = nullptr;
-    if (EditQueryText(editor, line, &length, &t) != 0)
-      length = 0;
-    int last = std::min<int>(length, inst.rightMargin);
+    if (!inst.styleCache)
+      inst.styleCache = std::make_unique<StyleCache>();
+    StyleCache &cache = *inst.styleCache;
+    if (cache.spanLine != line) {
+      uint16_t length = 0;
+      const char *t = nullptr;
+      if (EditQueryText(editor, line, &length, &t) != 0)
+        length = 0;
+      cache.spanLine = line;
+      cache.spanLength = length;
+    }
+    int last = std::min(cache.spanLength, inst.rightMargin);
     for (; count > 0 && column <= last; ++column, --count)
       styleChar(STYLE_SET, inst, editor, line, column, letter);
     if (count == 0)

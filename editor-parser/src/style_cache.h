@@ -20,6 +20,9 @@ struct StyleSlot {
 
 struct StyleCache {
   std::array<StyleSlot, 5> slots;
+  // Text length of the line styleSpan looked at last; text does not change during a scan.
+  EDIT_LINE *spanLine = nullptr;
+  int spanLength = 0;
 };
 
 struct ClassState {

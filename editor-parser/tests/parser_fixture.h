@@ -101,6 +101,7 @@ inline DataFile testVocabulary() {
   d.entry("SELECT,INSERT,UPDATE", "EXEC");
   d.entry("CONSTANT", "*", "*", "CONSTHELP");
   d.entry("THREAD", "T2", "KUB2");
+  d.entry("DISPLAY", "T2", "KUB");
   return d;
 }
 
