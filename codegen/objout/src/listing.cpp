@@ -396,8 +396,8 @@ void lst_instruction(const MachInsn *m) {
     if (p->storage_class == 10) {
       lst_write_code_only(kBlanks34);
       line("\tpublic " + lst_symbol_name(p) + "\r\n");
-      lst_write_code_only(kBlanks34);
     }
+    lst_write_code_only(kBlanks34);
     line(lst_symbol_name(p) + "\tproc ;" + linkage_info(p).name + "\r\n");
     return;
   }

@@ -29,7 +29,7 @@ public:
     timer_phase_end(&phase_timer, PHASE_PROLOGUE_EPILOGUE);
   }
   void mi_list_reset() override { ::mi_list_reset(); }
-  void cg_reset_frame_caches() override {}
+  void cg_reset_frame_caches() override { sel_reset_frame_caches(); }
   void mi_flush_parm_cleanup() override {}
   void mi_list_free() override {
     ::mi_list_free();

@@ -9,6 +9,7 @@
 #include "select/insn.h"
 #include "select/jump_tables.h"
 #include "select/linkage.h"
+#include "symbols/frame.h"
 #include "symbols/symbol.h"
 
 #include <climits>
@@ -43,6 +44,71 @@ OperandDesc reg_desc(PseudoReg *r, int32_t size) {
   return d;
 }
 
+// ---- frames of enclosing procedures ----
+
+// Frame bases of enclosing procedures loaded in the current block.
+struct OuterFrame {
+  const IlSymbol *procedure;
+  PseudoReg *base;
+};
+std::vector<OuterFrame> g_outer_frames;
+
+uint8_t nesting_level(const IlSymbol *procedure) {
+  return procedure != nullptr && procedure->level > 1 ? procedure->level : 1;
+}
+
+// The procedure a nested one is declared in, checked to be one level out.
+IlSymbol *enclosing(const IlSymbol *procedure) {
+  IlSymbol *up = procedure->parent;
+  if (up == nullptr || up->proc() == nullptr || nesting_level(up) + 1 != nesting_level(procedure))
+    reject();
+  return up;
+}
+
+// Where a procedure finds the static link its caller passed: the last
+// doubleword of its parameter area, whose size must be known by now.
+int32_t static_link_offset(const IlSymbol *procedure) {
+  const ProcExt *p = procedure->proc();
+  if (procedure != sel_current_proc && !(proc_flag_word(p) & PROC_COMPILED))
+    reject(); // its parameters are laid out when it is compiled
+  int32_t bytes = p->parm_area_size != 0 ? static_cast<int32_t>(p->parm_area_size) : 4;
+  return cg_parm_offset_base(procedure) + bytes - 4;
+}
+
+// A register holding the frame base of `owner`, the current procedure or
+// one that encloses it: static links followed outwards, each loaded once
+// per block.
+PseudoReg *frame_of(const IlSymbol *owner) {
+  if (owner == sel_current_proc || sel_current_proc == nullptr)
+    return cg_frame_base();
+  PseudoReg *base = cg_frame_base();
+  const IlSymbol *p = sel_current_proc;
+  while (p != owner) {
+    if (nesting_level(p) < 2)
+      reject(); // not a procedure that encloses this one
+    const IlSymbol *up = enclosing(p);
+    PseudoReg *known = nullptr;
+    for (const OuterFrame &f : g_outer_frames)
+      if (f.procedure == up)
+        known = f.base;
+    if (known == nullptr) {
+      known = vreg_new(0);
+      mi_append_reg_mem(I_MOV, known, 0, K_BASE_DISP, nullptr, static_link_offset(p), base)->size =
+          4;
+      g_outer_frames.push_back({up, known});
+    }
+    base = known;
+    p = up;
+  }
+  return base;
+}
+
+// The procedure whose frame holds a frame item.
+const IlSymbol *frame_owner(const IlSymbol *s) {
+  const IlSymbol *owner = s->parent;
+  return owner != nullptr && owner->proc() != nullptr ? owner : sel_current_proc;
+}
+
 OperandDesc symbol_memory(IlSymbol *s, int32_t disp, int32_t size) {
   OperandDesc d{};
   d.sym = s;
@@ -50,7 +116,19 @@ OperandDesc symbol_memory(IlSymbol *s, int32_t disp, int32_t size) {
   d.size = static_cast<uint8_t>(size);
   if (is_frame_item(s)) {
     d.kind = K_BASE_DISP;
-    d.base = cg_frame_base();
+    const IlSymbol *owner = frame_owner(s);
+    if (owner == sel_current_proc) {
+      d.base = cg_frame_base();
+      return d;
+    }
+    // An item of an enclosing procedure: its offset is final here.
+    if (!(s->flags & SYM_PLACED)) {
+      if (s->storage_class != 1)
+        reject(); // a parameter laid out only when its procedure is compiled
+      sym_assign_frame_offset(const_cast<IlSymbol *>(owner), s);
+    }
+    d.base = frame_of(owner);
+    d.disp = disp + s->offset;
   } else {
     d.kind = K_ABS;
   }
@@ -275,7 +353,8 @@ void *h_load(IlNode *n) {
 void *h_addr(IlNode *n) {
   PseudoReg *r = vreg_new(0);
   if (is_frame_item(n->symbol)) {
-    mi_append_reg_mem(I_LEA, r, 0, K_BASE_DISP, n->symbol, n->value2, cg_frame_base());
+    OperandDesc d = symbol_memory(n->symbol, n->value2, 4);
+    mi_append_reg_mem(I_LEA, r, 0, d.kind, d.sym, d.disp, d.base);
   } else {
     mi_append_vreg_const(I_MOV, n->value2, n->symbol, r);
   }
@@ -1251,6 +1330,7 @@ void *h_label(IlNode *s) {
 
 void *h_entry(IlNode *s) {
   sel_current_proc = s->symbol;
+  g_outer_frames.clear();
   sel_stack_allocated = false;
   MachInsn *m = mi_append(I_PROC);
   m->ref1 = s->symbol;
@@ -1495,6 +1575,13 @@ void *h_call(IlNode *n) {
   if (l.flags & LK_FAR16)
     reject();
   mi_append_const(I_PARMALIGN, 0, nullptr);
+  // A nested callee gets the frame base of the procedure it is declared in,
+  // above its arguments; the caller removes it whatever the linkage.
+  int32_t link = 0;
+  if (nesting_level(callee) >= 2) {
+    mi_append_vreg(I_PUSH, frame_of(enclosing(callee)));
+    link = 4;
+  }
   // Under a register linkage the operands go from the first (the last
   // argument) up; the candidates counted down from their number pick the
   // registers, so the first arguments travel in registers and the rest are
@@ -1559,7 +1646,7 @@ void *h_call(IlNode *n) {
   if ((l.flags & LK_CALLEE_POPS_RESULT_ADDR) && bytes >= 4 &&
       sel_returns_in_memory(callee, nullptr))
     bytes -= 4; // the callee removed the hidden result address
-  mi_append_const(I_PARMCLEANUP, (l.flags & LK_CALLER_POPS) ? bytes : 0, nullptr);
+  mi_append_const(I_PARMCLEANUP, ((l.flags & LK_CALLER_POPS) ? bytes : 0) + link, nullptr);
   return done(n, eax);
 }
 
@@ -1737,7 +1824,10 @@ PseudoReg *cg_frame_base() {
   return &g_frame_base;
 }
 
+void sel_reset_frame_caches() { g_outer_frames.clear(); }
+
 void sel_reset_procedure() {
+  g_outer_frames.clear();
   g_return_reg = nullptr;
   sel_current_proc = nullptr;
   current_line_index = 0;

@@ -50,6 +50,8 @@ extern bool sel_stack_allocated;
 // True for the data types a procedure returns through the hidden address
 // its caller passes.
 bool sel_result_in_memory(uint8_t data_type);
+// Forgets the frame bases of enclosing procedures loaded in the block.
+void sel_reset_frame_caches();
 // True when a call of the routine hands its result back through a hidden
 // address argument; `size` (may be null) gets the result's size.
 bool sel_returns_in_memory(const IlSymbol *routine, int32_t *size);
