@@ -1,5 +1,6 @@
 // A help library for tests: do_ndx_help records its arguments.
 #include "ndx_help.h"
+#include "tessel_driver.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,8 @@ int do_ndx_help(const char *topic, const char *language) {
   std::string line = std::string("do_ndx_help(") + (topic ? topic : "null") + ", " +
                      (language ? language : "null") + ")";
   calls().push_back(line);
+  tessel::logCall("do_ndx_help",
+                  std::string(topic ? topic : "null") + ", " + (language ? language : "null"));
   if (const char *log = std::getenv("HELPFAKE_LOG")) {
     if (FILE *f = std::fopen(log, "a")) {
       std::fprintf(f, "%s\n", line.c_str());

@@ -50,6 +50,8 @@ void setFailing(const std::string &operation, bool failing);
 
 // Every operation appends one line to the log: its name and its arguments.
 const std::vector<std::string> &callLog();
+// Adds a line for an operation outside the editor (a fake library a test loads).
+void logCall(const std::string &operation, const std::string &arguments);
 int callCount(const std::string &operation);
 void clearLog();
 // Lines shown through EditDisplayMessage.

@@ -516,6 +516,10 @@ void setFailing(const std::string &operation, bool failing) {
 
 const std::vector<std::string> &callLog() { return state().log; }
 
+void logCall(const std::string &operation, const std::string &arguments) {
+  record(operation, arguments);
+}
+
 int callCount(const std::string &operation) {
   auto it = state().counts.find(operation);
   return it == state().counts.end() ? 0 : it->second;

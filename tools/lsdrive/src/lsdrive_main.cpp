@@ -1,0 +1,253 @@
+// lsdrive: loads the editor parser plug-in, builds a document in the editor stand-in,
+// runs a script of LScompCall calls and edits, and writes the document and the call log.
+#include "pliscan.h"
+#include "tessel_driver.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: lsdrive --lib PLUGIN --doc FILE [--data FILE] [--param NAME=VALUE]...\n"
+               "               [--script FILE] [--dump FILE] [--log FILE] [--log-all]\n"
+               "script lines:  init | term | call LINE COMMAND | edit LINE TEXT |\n"
+               "               insert AFTER TEXT | cursor LINE COLUMN | flags N |\n"
+               "               param NAME=VALUE | menu N | ai RESULT [NAME=VALUE]... |\n"
+               "               fail OPERATION | unfail OPERATION | unchanged | dump\n";
+  return 2;
+}
+
+std::string programFolder() {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : self.parent_path().string();
+}
+
+// Reads are left out of the log unless --log-all is given.
+bool isQuery(const std::string &entry) {
+  static const std::set<std::string> queries = {
+      "EditQueryText",    "EditQueryStyle",    "EditQueryClass",     "EditQueryLineNumber",
+      "EditPreviousLine", "EditQueryTextMods", "EditQueryParameter", "EditQueryCursor"};
+  return queries.count(entry.substr(0, entry.find('('))) != 0;
+}
+
+struct Driver {
+  LScompCallFn call = nullptr;
+  EDIT_HANDLE *doc = nullptr;
+  void *instance = nullptr;
+  std::vector<std::string> log;
+  bool logAll = false;
+  std::string dumps;
+
+  void collect() {
+    for (const std::string &e : tessel::callLog())
+      if (logAll || !isQuery(e))
+        log.push_back(e);
+    tessel::clearLog();
+  }
+
+  void result(const std::string &what, int rc) {
+    collect();
+    log.push_back("=> " + what + " = " + std::to_string(rc));
+  }
+
+  bool run(const std::string &line) {
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    std::string rest;
+    std::getline(in, rest);
+    if (!rest.empty() && rest[0] == ' ')
+      rest.erase(0, 1);
+    if (verb.empty() || verb[0] == '#')
+      return true;
+    if (verb == "init") {
+      result("init", call(doc, LS_CALL_INIT, doc->view, "", &instance));
+    } else if (verb == "term") {
+      result("term", call(doc, LS_CALL_TERM, nullptr, "", &instance));
+    } else if (verb == "call") {
+      std::istringstream args(rest);
+      int number = 0;
+      args >> number;
+      std::string command;
+      std::getline(args, command);
+      if (!command.empty() && command[0] == ' ')
+        command.erase(0, 1);
+      EDIT_LINE *target = number > 0 ? tessel::lineAt(doc, number) : nullptr;
+      result(command, call(doc, 4, target, command.c_str(), &instance));
+    } else if (verb == "edit" || verb == "insert") {
+      std::istringstream args(rest);
+      int number = 0;
+      args >> number;
+      std::string text;
+      std::getline(args, text);
+      if (!text.empty() && text[0] == ' ')
+        text.erase(0, 1);
+      if (verb == "edit")
+        tessel::editLine(doc, number, text);
+      else
+        tessel::insertLine(doc, number, text);
+    } else if (verb == "cursor") {
+      std::istringstream args(rest);
+      int l = 0, c = 0;
+      args >> l >> c;
+      tessel::setCursor(doc, l, c);
+    } else if (verb == "flags") {
+      tessel::setViewFlags(doc, static_cast<uint32_t>(std::strtoul(rest.c_str(), nullptr, 0)));
+    } else if (verb == "param") {
+      setParameter(rest);
+    } else if (verb == "menu") {
+      tessel::setMenuResult(std::atoi(rest.c_str()));
+    } else if (verb == "ai") {
+      std::istringstream args(rest);
+      std::string word;
+      args >> word;
+      uint32_t answer = static_cast<uint32_t>(std::strtoul(word.c_str(), nullptr, 0));
+      std::vector<std::pair<std::string, int>> set;
+      while (args >> word) {
+        size_t eq = word.find('=');
+        if (eq != std::string::npos)
+          set.emplace_back(word.substr(0, eq), std::atoi(word.c_str() + eq + 1));
+      }
+      tessel::setAutoIndentScript(answer, set);
+    } else if (verb == "fail" || verb == "unfail") {
+      tessel::setFailing(rest, verb == "fail");
+    } else if (verb == "unchanged") {
+      tessel::clearChanged(doc);
+    } else if (verb == "dump") {
+      dumps += tessel::dump(doc);
+    } else {
+      std::cerr << "lsdrive: unknown script line: " << line << "\n";
+      return false;
+    }
+    return true;
+  }
+
+  void setParameter(const std::string &assignment) {
+    size_t eq = assignment.find('=');
+    if (eq == std::string::npos)
+      return;
+    std::string name = assignment.substr(0, eq);
+    // CLASSES is read with the view as its scope.
+    const void *scope = name == "CLASSES" ? static_cast<const void *>(doc->view) : nullptr;
+    tessel::setParameter(scope, name, assignment.substr(eq + 1));
+  }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+  std::string lib, docPath, dataPath, scriptPath, dumpPath, logPath;
+  std::vector<std::string> params;
+  bool logAll = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--lib")
+      lib = value();
+    else if (a == "--doc")
+      docPath = value();
+    else if (a == "--data")
+      dataPath = value();
+    else if (a == "--param")
+      params.push_back(value());
+    else if (a == "--script")
+      scriptPath = value();
+    else if (a == "--dump")
+      dumpPath = value();
+    else if (a == "--log")
+      logPath = value();
+    else if (a == "--log-all")
+      logAll = true;
+    else
+      return usage();
+  }
+  if (lib.empty() || docPath.empty())
+    return usage();
+  if (lib.find('/') == std::string::npos)
+    lib = programFolder() + "/" + lib;
+
+  void *handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    std::cerr << "lsdrive: " << dlerror() << "\n";
+    return 1;
+  }
+  Driver d;
+  d.logAll = logAll;
+  d.call = reinterpret_cast<LScompCallFn>(dlsym(handle, "LScompCall"));
+  if (!d.call) {
+    std::cerr << "lsdrive: no LScompCall in " << lib << "\n";
+    return 1;
+  }
+  d.doc = tessel::openDocumentFile(docPath);
+  if (!d.doc) {
+    std::cerr << "lsdrive: cannot read " << docPath << "\n";
+    return 1;
+  }
+
+  // The data file is looked for as qzkpprs.dat: a given one is copied into a folder of its own.
+  std::filesystem::path work;
+  if (!dataPath.empty()) {
+    work = std::filesystem::temp_directory_path() / ("lsdrive_" + std::to_string(getpid()));
+    std::filesystem::create_directories(work);
+    std::error_code ec;
+    std::filesystem::copy_file(dataPath, work / "qzkpprs.dat",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    tessel::setSearchPath({work.string()});
+  } else {
+    tessel::setSearchPath({programFolder()});
+  }
+  for (const std::string &p : params)
+    d.setParameter(p);
+
+  std::vector<std::string> script;
+  if (!scriptPath.empty()) {
+    std::ifstream in(scriptPath);
+    if (!in) {
+      std::cerr << "lsdrive: cannot read " << scriptPath << "\n";
+      return 1;
+    }
+    for (std::string line; std::getline(in, line);)
+      script.push_back(line);
+  } else {
+    script = {"init", "call 0 ALL", "term"};
+  }
+  int rc = 0;
+  for (const std::string &line : script)
+    if (!d.run(line)) {
+      rc = 1;
+      break;
+    }
+  if (d.instance)
+    d.run("term");
+  d.collect();
+
+  std::string dump = d.dumps + tessel::dump(d.doc);
+  if (!dumpPath.empty())
+    std::ofstream(dumpPath, std::ios::binary) << dump;
+  else
+    std::cout << dump;
+  if (!logPath.empty()) {
+    std::ofstream out(logPath, std::ios::binary);
+    for (const std::string &e : d.log)
+      out << e << "\n";
+  }
+  tessel::closeDocument(d.doc);
+  if (!work.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(work, ec);
+  }
+  dlclose(handle);
+  return rc;
+}
