@@ -11,7 +11,7 @@ constexpr IPH_ULONG requestFailed = 31;
 // The registered entry ENTRY, or null.
 template <typename Fn> Fn entry(Fn IPHQueryEntries::*member) {
   const IPHQueryEntries *table = registered.load(std::memory_order_acquire);
-  return table != nullptr ? table->*member : nullptr;
+  return (table != nullptr ? *table : iphProjectQueryEntries()).*member;
 }
 } // namespace
 
