@@ -365,15 +365,16 @@ IlNode *xf_turned(const IlNode *n, uint8_t op, uint16_t room) {
 }
 
 void xf_link_block_after(IlBlock *block, IlBlock *added) {
-  IlBlock *first = block;
-  while (first->prev != nullptr && first->prev->next == first)
-    first = first->prev;
   added->next = block->next;
   added->prev = block;
-  if (block->next != nullptr)
+  if (block->next != nullptr) {
     block->next->prev = added;
-  else
+  } else { // a new last block: the first one names it
+    IlBlock *first = block;
+    while (first->prev != nullptr && first->prev->next == first)
+      first = first->prev;
     first->prev = added;
+  }
   block->next = added;
   g_last_block = nullptr;
 }

@@ -97,7 +97,14 @@ struct Emitter {
   IlNode *at;
 
   void put(IlNode *s) {
-    il_insert_after(s, at);
+    if (at->next == nullptr) { // the block's last statement: no search for its first
+      s->next = nullptr;
+      s->prev = at;
+      at->next = s;
+      block->first->prev = s;
+    } else {
+      il_insert_after(s, at);
+    }
     at = s;
   }
   void label(IlSymbol *l) {
