@@ -80,8 +80,15 @@ public:
   virtual Engine_Breakpoint_Request *request() = 0;
   // Changed since it was last reported.
   virtual bool changed() { return changed_ != 0; }
-  // The location is gone: state 0x8800, noted, discarded from the table.
-  virtual void location_removed() = 0;
+  // The location is gone: state 0x8800, noted, taken out of the table and
+  // destroyed. Nothing of the breakpoint may be used afterwards.
+  virtual void location_removed();
+  // The table's hit handling.
+  virtual void hit();
+  // Resolves part and entry; 0 when bound. The base binds nothing.
+  virtual uint32_t bind() { return 1; }
+  // Binds again and reports the breakpoint live and enabled or disabled.
+  virtual void rebind();
   virtual uint32_t retry_deferred(EPDC_Module *module) = 0;
   virtual uint32_t retry_deferred_thread(Program_Thread *thread) = 0;
   // Only a disabled breakpoint is enabled (and the reverse); the state
@@ -93,7 +100,7 @@ public:
   // The resolved function entry, or none.
   virtual EPDC_Entry *entry() { return entry_; }
   // The text of the breakpoint's address; TEXT unchanged when there is none.
-  virtual IString &address_text(IString &text) { return text; }
+  virtual IString &address_text(IString &text);
   // The change item was written.
   virtual void clear_changed() { changed_ = 0; }
 
