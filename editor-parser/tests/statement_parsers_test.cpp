@@ -46,10 +46,12 @@ void check(const Row &r) {
   int next = 0;
   int farthest = 0;
   EXPECT_EQ(runRow(r, t, s, next, farthest), r.result) << r.text;
-  if (r.next >= 0)
+  if (r.next >= 0) {
     EXPECT_EQ(next, r.next) << r.text;
-  if (r.farthest != -99)
+  }
+  if (r.farthest != -99) {
     EXPECT_EQ(farthest, r.farthest) << r.text;
+  }
   for (const Expect &e : r.classes) {
     int i = find(t, e.token, e.nth);
     ASSERT_GE(i, 0) << e.token;

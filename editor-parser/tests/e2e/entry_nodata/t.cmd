@@ -1,0 +1,3 @@
+init
+call 0 ALL
+term
