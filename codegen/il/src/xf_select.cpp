@@ -165,6 +165,7 @@ public:
       : e_(e), temp_(temp), shared_(shared), moves_(moves) {}
   int64_t base = 0;
   bool bases_moved = false;
+  bool single_store = false;
 
   IlNode *selector() {
     if (temp_ == nullptr)
@@ -207,7 +208,7 @@ public:
     if (less != nullptr)
       e_.jump(9, compare(22, xf_constant(r.low - base, 5, size), as_type(selector(), 5)), less);
     // A table that starts a few entries early needs no rebasing.
-    int64_t start = r.low - base >= 0 && r.low - base <= 5 ? base : r.low;
+    int64_t start = !single_store && r.low - base >= 0 && r.low - base <= 5 ? base : r.low;
     int64_t amount = start - base;
     int64_t highest = r.high - start;
     e_.jump(9, compare(20, xf_constant(highest, 6, size), as_type(rebase(selector(), amount), 6)),
@@ -272,6 +273,11 @@ IlNode *xf_select(IlNode *s, IlBlock *block) {
   IlSymbol *current = nullptr;
   std::vector<CaseRange> ranges;
   int nest = 0;
+  // Levels 2 and 3: every alternative is one store into the same place (or
+  // one set-return-value statement); such selects keep their tables rebased.
+  bool single_store = tree;
+  int real = 0;
+  IlNode *body = nullptr, *first_body = nullptr;
   IlBlock *b = block;
   for (IlNode *st = s->next;;) {
     if (st == nullptr) {
@@ -282,6 +288,11 @@ IlNode *xf_select(IlNode *s, IlBlock *block) {
       continue;
     }
     IlNode *next = st->next;
+    if (nest == 0 && st->opcode != 33 && st->opcode != 89 && st->opcode != 90 && st->opcode != 91 &&
+        !(il_attr_table[st->opcode].attributes & IL_TRANSPARENT)) {
+      ++real;
+      body = st;
+    }
     if (st->opcode == 88) {
       ++nest;
     } else if (st->opcode == 89 && nest > 0) {
@@ -292,6 +303,7 @@ IlNode *xf_select(IlNode *s, IlBlock *block) {
         e->label_flags |= 0x04;
       break;
     } else if (st->opcode == 90 && nest == 0) {
+      real = 0;
       IlNode *prev = st->prev != nullptr && st->prev->next == st ? st->prev : nullptr;
       IlBlock *before = b->prev != nullptr && b->prev->next == b ? b->prev : nullptr;
       IlSymbol *l;
@@ -326,6 +338,18 @@ IlNode *xf_select(IlNode *s, IlBlock *block) {
         ranges.push_back({low, high, l, 0, {}});
       current = l;
     } else if (st->opcode == 91 && nest == 0) {
+      if (single_store) {
+        bool one = real == 1 && (body->opcode == 12 || body->opcode == 77);
+        if (one && first_body == nullptr)
+          first_body = body;
+        else if (one)
+          one = body->opcode == first_body->opcode &&
+                (body->opcode == 77 ||
+                 (body->symbol == first_body->symbol && body->value2 == first_body->value2 &&
+                  body->size == first_body->size));
+        single_store = one;
+      }
+      real = 0;
       IlNode *prev = st->prev != nullptr && st->prev->next == st ? st->prev : nullptr;
       if (prev != nullptr && prev->opcode == 33 && prev->symbol == current)
         for (CaseRange &r : ranges)
@@ -402,6 +426,7 @@ IlNode *xf_select(IlNode *s, IlBlock *block) {
   s->size = sel->size;
   xf_alias(s, temp, ALIAS_WRITTEN);
   Tests t(e, temp, nullptr, true);
+  t.single_store = single_store;
   struct Part {
     size_t begin, end;
     IlSymbol *label;

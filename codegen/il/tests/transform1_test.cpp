@@ -1133,10 +1133,11 @@ namespace {
 class JumpTables : public Transform1 {
 protected:
   // A select of x at level 2: each alternative's cases (low, high) store its
-  // own number into r; no otherwise.
-  void build(const std::vector<std::vector<std::pair<int, int>>> &alternatives) {
+  // own number into r, and into r2 unless `single_store`; no otherwise.
+  void build(const std::vector<std::vector<std::pair<int, int>>> &alternatives,
+             bool single_store = false) {
     backend_options.opt_level = 2;
-    IlSymbol *x = variable("x"), *r = variable("r");
+    IlSymbol *x = variable("x"), *r = variable("r"), *r2 = variable("r2");
     stmt(n(88, 5, 4, {load(x)}));
     int body = 0;
     for (const auto &cases : alternatives) {
@@ -1147,6 +1148,8 @@ protected:
         c->value2 = hi;
       }
       stmt(n(12, 5, 4, {k(++body)}, r));
+      if (!single_store)
+        stmt(n(12, 5, 4, {k(body)}, r2));
       stmt(n(91, 0, 0));
     }
     add_block();
@@ -1215,6 +1218,29 @@ TEST_F(JumpTables, DenseValuesJumpThroughATableFromTheBase) {
                      "jt[@BLBL7](eq(const#100,load[" + t + "]))\njmp[@BLBL0]\n--\n"),
             std::string::npos)
       << out;
+}
+
+TEST_F(JumpTables, SingleStoreBodiesKeepTheirTableRebased) {
+  struct Case {
+    const char *name;
+    bool single_store;
+    int highest;
+    const char *index; // the table's index
+  } cases[] = {{"one store each: from 1", true, 5, "cvt(addi#-1(load[@CBE0]))"},
+               {"two stores each: from the base 0", false, 6, "cvt(load[@CBE0])"}};
+  for (const Case &c : cases) {
+    SetUp();
+    build({{{1, 1}}, {{2, 2}}, {{3, 3}}, {{4, 4}}, {{5, 5}}, {{6, 6}}}, c.single_store);
+    std::string out = run();
+    std::vector<IlNode *> w = tables();
+    ASSERT_EQ(w.size(), 1u) << c.name << "\n" << out;
+    EXPECT_EQ(w[0]->value1, c.highest) << c.name;
+    EXPECT_EQ(cgtest::il_print(w[0]->operands[0]), c.index) << c.name;
+    ASSERT_NE(w[0]->attach, nullptr) << c.name;
+    // Value 1 is index 0 of a rebased table, index 1 of one from the base.
+    EXPECT_EQ(static_cast<CaseRecord *>(w[0]->attach)->words[0], c.highest - 5) << c.name;
+    TearDown();
+  }
 }
 
 TEST_F(JumpTables, ALastTableRebasesAndGuardsToTheDefault) {
