@@ -61,6 +61,68 @@ void emit_data(IlSymbol *item, uint32_t offset, uint32_t len, uint32_t count, co
   object_writer->emitDataAt(item->segment, offset, len, count, value, fixup, target);
 }
 
+// Bit fields are packed into a 64-bit window before they are written.
+struct BitWindow {
+  IlSymbol *item = nullptr;
+  uint32_t start = 0; // where the window lies in the item's section
+  uint32_t used = 0;  // bits used, 0 when empty
+  uint64_t value = 0;
+};
+BitWindow g_window;
+
+uint64_t low_bits(uint64_t v, uint32_t n) { return n >= 64 ? v : v & ((uint64_t{1} << n) - 1); }
+
+void write_window(uint32_t bytes) {
+  uint8_t b[8];
+  for (int i = 0; i < 8; ++i)
+    b[i] = uint8_t(g_window.value >> (8 * i));
+  emit_data(g_window.item, g_window.start, bytes, 1, b, 0, nullptr);
+}
+
+void flush_window() {
+  if (g_window.used != 0)
+    write_window(g_window.used < 64 ? (g_window.used + 7) / 8 : 8);
+  g_window = BitWindow{};
+}
+
+// A field at `bit` from `at` in `item`, `width` bits wide, of value `v`.
+void bit_field_init(IlSymbol *item, uint32_t at, uint32_t bit, uint32_t width, uint64_t v) {
+  if (width > 64)
+    bad();
+  if (g_window.used != 0 && g_window.item != item)
+    flush_window();
+  if (g_window.used == 0) {
+    g_window.item = item;
+    g_window.start = at;
+    g_window.value = 0;
+  }
+  if (at < g_window.start)
+    bad(); // a field before the bytes the window covers
+  uint64_t pos = uint64_t(at - g_window.start) * 8 + bit;
+  if (pos >= 64 && g_window.used != 0) {
+    // It does not fit: the window is written and the next one begins.
+    write_window((g_window.used + 7) / 8 < 8 ? (g_window.used + 7) / 8 : 8);
+    g_window.start += 8;
+    g_window.used = 0;
+    g_window.value = 0;
+    pos -= 64;
+  }
+  for (; pos >= 64; pos -= 64)
+    g_window.start += 8; // an empty window moves up to the field
+  g_window.value |= v << pos;
+  uint64_t end = pos + width;
+  if (end > g_window.used)
+    g_window.used = static_cast<uint32_t>(end);
+  if (g_window.used < 64) {
+    g_window.value = low_bits(g_window.value, g_window.used);
+    return;
+  }
+  write_window(8);
+  g_window.start += 8;
+  g_window.used -= 64;
+  g_window.value = g_window.used == 0 ? 0 : low_bits(v >> (64 - pos), g_window.used);
+}
+
 } // namespace
 
 void static_declare_reference(IlSymbol *t) {
@@ -171,30 +233,64 @@ void static_resolve_fixups(IlSymbol *target, int32_t) {
 
 void static_item_init(IlSymbol *item, int32_t off, uint8_t type, uint32_t len, int32_t count,
                       const uint8_t *value) {
-  if (item == nullptr)
+  if (item == nullptr) {
+    flush_window();
     return;
+  }
   if (count == 0)
     count = 1;
+  const IlSymbol *field = nullptr;
   if (item->flags & SYM_MEMBER) {
+    if (item->data_type == 7 || item->data_type == 8)
+      field = item;
     off += item->offset;
     item = item->parent;
   }
+  if (g_window.used != 0 && g_window.item != item)
+    flush_window();
   if (type == 0)
     type = item->data_type;
   if (!(item->flags & SYM_PLACED) || item->storage_class == 4 || item->storage_class == 5) {
     if (!(item->flags & SYM_PLACED)) {
       bool zero = type != 17 && type != 18 && type != 19;
-      if (type == 21)
+      if (type == 21 || item->data_type == 21)
         zero = true;
       else if (zero)
         for (uint32_t i = 0; i < len; ++i)
           zero = zero && value[i] == 0;
+      // A structure is zero only when one value covers all of it: a first
+      // zero member says nothing of the others.
+      if (item->data_type == 13)
+        zero = zero && len == 1 && count == item->size;
       static_item_place(item, true, zero);
       if ((item->flags & SYM_COMMUNAL) && object_writer != nullptr)
         object_writer->declareSymbol(6, item);
     }
   }
   uint32_t at = static_cast<uint32_t>(item->offset + off);
+  if (field != nullptr) {
+    // The member's size holds its bit offset and, above, its width.
+    uint64_t v;
+    switch (len) {
+    case 1:
+      v = static_cast<uint64_t>(int64_t(int8_t(value[0])));
+      break;
+    case 2:
+      v = static_cast<uint64_t>(int64_t(int16_t(value[0] | value[1] << 8)));
+      break;
+    case 4:
+      v = static_cast<uint64_t>(int64_t(int32_t(rd32(value))));
+      break;
+    case 8:
+      v = uint64_t(rd32(value)) | uint64_t(rd32(value + 4)) << 32;
+      break;
+    default:
+      bad();
+    }
+    uint32_t packed = static_cast<uint32_t>(field->size);
+    bit_field_init(item, at, packed & 0xFFFF, packed >> 16, v);
+    return;
+  }
   switch (type) {
   case 17:
   case 18:
@@ -384,6 +480,7 @@ void static_reset() {
   g_float_items.clear();
   g_const_highest = 0;
   g_pending.clear();
+  g_window = BitWindow{};
 }
 
 namespace {
@@ -421,6 +518,7 @@ public:
     }
   }
   void static_finish_unit() override {
+    flush_window();
     std::vector<IlSymbol *> communal;
     std::vector<IlSymbol *> local_procs;
     for (uint32_t n = 1; n <= symbol_highest; ++n) {
