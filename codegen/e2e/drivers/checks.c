@@ -3,27 +3,16 @@
 #include <setjmp.h>
 #include <stdio.h>
 
+#include "error_jumps.h"
+
 unsigned i, lo, hi;
 int passed;
 void upper(void);
 void lower(void);
 void both(void);
 
-static jmp_buf back;
-
 void chk_error(void) { longjmp(back, 1); }
 void chk_error2(void) { longjmp(back, 2); }
-
-/* 0 when the procedure ran to its end, else the error routine's number. */
-static int run(void (*procedure)(void)) {
-  int before = passed;
-  int failed = setjmp(back);
-  if (failed == 0) {
-    procedure();
-    return passed == before + 1 ? 0 : -1;
-  }
-  return passed == before ? failed : -1;
-}
 
 int main(void) {
   static const unsigned values[] = {0,  1,  9,          10,         11,        19,

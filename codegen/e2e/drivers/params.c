@@ -24,6 +24,15 @@ static void check(const char *what, int got, int want) {
 
 #define V(i) values[(i) % 5]
 
+/* pn with each value cast to its parameter's type. */
+static void check_pn(const int d[6]) {
+  signed char s1 = (signed char)d[0];
+  unsigned char u1 = (unsigned char)d[1];
+  short s2 = (short)d[2];
+  unsigned short u2 = (unsigned short)d[3];
+  check("pn", pn(s1, u1, s2, u2, d[4], (unsigned)d[5]), c_pn(s1, u1, s2, u2, d[4], (unsigned)d[5]));
+}
+
 int main(void) {
   int calls = 0;
   for (int i = 0; i < 15625; ++i) {
@@ -53,12 +62,7 @@ int main(void) {
       ++calls;
     }
     check("p6", p6(d[0], d[1], d[2], d[3], d[4], d[5]), c_p6(d[0], d[1], d[2], d[3], d[4], d[5]));
-    signed char s1 = (signed char)d[0];
-    unsigned char u1 = (unsigned char)d[1];
-    short s2 = (short)d[2];
-    unsigned short u2 = (unsigned short)d[3];
-    check("pn", pn(s1, u1, s2, u2, d[4], (unsigned)d[5]),
-          c_pn(s1, u1, s2, u2, d[4], (unsigned)d[5]));
+    check_pn(d);
     calls += 2;
   }
   for (int i = 0; i < 200; ++i) {
@@ -81,12 +85,7 @@ int main(void) {
       seed = seed * 1103515245u + 12345u;
       d[j] = narrow[(seed >> 16) % 12];
     }
-    signed char s1 = (signed char)d[0];
-    unsigned char u1 = (unsigned char)d[1];
-    short s2 = (short)d[2];
-    unsigned short u2 = (unsigned short)d[3];
-    check("pn", pn(s1, u1, s2, u2, d[4], (unsigned)d[5]),
-          c_pn(s1, u1, s2, u2, d[4], (unsigned)d[5]));
+    check_pn(d);
     ++calls;
   }
   check("ack(2, 3)", ack(2, 3), 9);
