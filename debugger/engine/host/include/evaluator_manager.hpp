@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+class Evaluator_Proxy;
 class Language_Handler;
 
 class Evaluator_Manager {
@@ -22,5 +23,7 @@ public:
   virtual void *service_block() = 0;
   // The name services of the loaded evaluators: the debug readers' language handlers.
   virtual CUL_Pointer_List<Language_Handler> &disassemblers() = 0;
+  // The evaluator of a language code, loaded on first use; null when none is.
+  virtual Evaluator_Proxy *load_evaluator(uint8_t) { return nullptr; }
   virtual ~Evaluator_Manager() = default;
 };

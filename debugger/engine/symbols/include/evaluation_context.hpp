@@ -2,8 +2,12 @@
 // the scope a context stands in and the symbol record of that scope.
 #pragma once
 
+#include <memory>
+
+class Evaluation_Support;
 class Module_Address;
 class Unit_Scope;
+class Unit_Scope_Owner;
 
 class Scope_Node {
 public:
@@ -25,4 +29,7 @@ public:
   // The context of the unit's top scope.
   virtual Evaluation_Context *unit_context(Unit_Scope &unit) = 0;
   virtual Evaluation_Context *context_at(Unit_Scope &unit, const Module_Address &address) = 0;
+  // The unit's support, which the unit keeps; null when there is none.
+  virtual std::unique_ptr<Evaluation_Support> make_support(Unit_Scope &unit,
+                                                           Unit_Scope_Owner &owner) = 0;
 };

@@ -2,6 +2,7 @@
 // a scripted unit: source-file tree, line code, procedure entry code and
 // ambiguity.
 #include "cul_os_services.hpp"
+#include "evaluator_manager.hpp"
 #include "image_file.hpp"
 #include "module_debug_model.hpp"
 #include "program_fakes.hpp"
@@ -48,6 +49,31 @@ public:
 private:
   std::string file_;
   uint32_t line_;
+};
+
+// Answers a stand-in evaluator per language code and records the codes asked.
+class Language_Evaluators : public Evaluator_Manager {
+public:
+  std::vector<uint8_t> languages() override { return {}; }
+  void language_name(uint8_t, IString &) override {}
+  void set_current_language(uint8_t) override {}
+  std::vector<uint8_t> representation_codes() override { return {}; }
+  void representation_name(uint8_t, IString &) override {}
+  void *service_block() override { return nullptr; }
+  CUL_Pointer_List<Language_Handler> &disassemblers() override { return handlers_; }
+  Evaluator_Proxy *load_evaluator(uint8_t language) override {
+    asked.push_back(language);
+    return proxy(language);
+  }
+  // Only the addresses are compared.
+  Evaluator_Proxy *proxy(uint8_t language) {
+    return reinterpret_cast<Evaluator_Proxy *>(&slots_[language]);
+  }
+  std::vector<uint8_t> asked;
+
+private:
+  CUL_Pointer_List<Language_Handler> handlers_;
+  char slots_[256] = {};
 };
 
 Procedure_Record procedure(const char *name, uint32_t section, uint32_t offset, uint32_t length,
@@ -411,6 +437,143 @@ TEST_F(Program_Model_Test, CompileUnitHasSymbol) {
   for (const Case &c : cases)
     EXPECT_EQ(compile_unit->has_symbol(c.name, c.exact, c.mask), c.found)
         << c.name << " exact " << c.exact << " mask " << c.mask;
+}
+
+// The code object is the evaluator of the reader's language, asked each time.
+TEST_F(Program_Model_Test, CodeObjectOfTheReadersLanguage) {
+  Language_Evaluators evaluators;
+  Unit_Scope scope(&evaluators, nullptr, &unit_);
+  for (uint8_t language : {9, 3}) {
+    reader_.language_code = language;
+    EXPECT_EQ(scope.code_object(), evaluators.proxy(language));
+  }
+  EXPECT_EQ(evaluators.asked, (std::vector<uint8_t>{9, 3}));
+  Scripted_Module bare(&image_, "bare");
+  Unit_Scope without_reader(&evaluators, nullptr, &bare);
+  EXPECT_EQ(without_reader.code_object(), nullptr);
+  EXPECT_EQ(evaluators.asked.size(), 2u) << "not asked without a reader";
+  Unit_Scope without_manager(nullptr, nullptr, &unit_);
+  EXPECT_EQ(without_manager.code_object(), nullptr);
+}
+
+// The support is made once, with the unit and its owner, and goes with the unit.
+TEST_F(Program_Model_Test, EvaluationSupportMadeOnce) {
+  bool destroyed = false;
+  contexts_.support = std::make_unique<Scripted_Support>(&destroyed);
+  Scripted_Support *support = contexts_.support.get();
+  EXPECT_EQ(scope_->evaluation_support(), support);
+  EXPECT_EQ(scope_->evaluation_support(), support);
+  ASSERT_EQ(contexts_.supports_made.size(), 1u);
+  EXPECT_EQ(contexts_.supports_made[0].first, scope_);
+  EXPECT_NE(contexts_.supports_made[0].second, nullptr);
+  EXPECT_EQ(support->unit, scope_);
+  model_.reset();
+  EXPECT_TRUE(destroyed);
+}
+
+TEST_F(Program_Model_Test, OwnerLookupIsTheContextAtAnAddress) {
+  auto *beta = static_cast<Procedure_Contexts::Context *>(scope_->owner_lookup(at(0x34)));
+  ASSERT_NE(beta, nullptr);
+  EXPECT_STREQ(static_cast<const Procedure_Record *>(beta->symbol())->name, "beta");
+  EXPECT_EQ(scope_->owner_lookup(at(0xF0)), &contexts_.top);
+}
+
+TEST_F(Program_Model_Test, ReaderListIsTheReadersSourceFiles) {
+  EXPECT_EQ(&scope_->reader_list(), &reader_.files);
+  Scripted_Module bare(&image_, "bare");
+  Unit_Scope without_reader(nullptr, nullptr, &bare);
+  EXPECT_EQ(without_reader.reader_list().count(), 0u);
+}
+
+// Children come from the type-12 entries of the support's chain (not of the
+// nodes below it) that name a unit other than this one; the flattened list
+// holds the children, then each child's own.
+TEST_F(Program_Model_Test, ChildUnitsFromTheSupportChain) {
+  Scripted_Module same_name(&image_, "u"), v(&image_, "v"), w(&image_, "w"), below(&image_, "b");
+  Unit_Type first{&v, 1, 2, {{3, 4}, {5, 6}}};
+  Unit_Type no_unit{nullptr, 9, 9, {}};
+  Unit_Type itself{&same_name, 8, 8, {}};
+  Unit_Type second{&w, 5, 6, {{7, 8}}};
+  Unit_Type not_in_chain{&below, 10, 11, {}};
+  contexts_.support = std::make_unique<Scripted_Support>();
+  Scripted_Support &top = *contexts_.support;
+  top.list = {{12, &first}, {7, &second}, {12, &no_unit}, {12, &itself}};
+  top.next_node = std::make_unique<Scripted_Support>();
+  top.next_node->list = {{12, &second}};
+  top.child = std::make_unique<Scripted_Support>();
+  top.child->list = {{12, &not_in_chain}};
+
+  const auto &children = scope_->children();
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(children[0]->first_key(), 1u);
+  EXPECT_EQ(children[1]->first_key(), 5u);
+  EXPECT_EQ(top.made_for, (std::vector<Debug_Module *>{&v}));
+  EXPECT_EQ(top.next_node->made_for, (std::vector<Debug_Module *>{&w}));
+  EXPECT_EQ(&scope_->children(), &children);
+  EXPECT_EQ(top.made_for.size() + top.next_node->made_for.size(), 2u) << "made once";
+
+  std::vector<std::pair<uint32_t, uint32_t>> flat;
+  for (Child_Unit *child : scope_->flattened_children())
+    flat.emplace_back(child->first_key(), child->second_key());
+  EXPECT_EQ(flat,
+            (std::vector<std::pair<uint32_t, uint32_t>>{{1, 2}, {5, 6}, {3, 4}, {5, 6}, {7, 8}}));
+  EXPECT_EQ(&scope_->flattened_children(), &scope_->flattened_children());
+
+  struct Case {
+    uint32_t first, second;
+    int found; // index into the flattened list, -1 for none
+  } cases[] = {{1, 2, 0}, {5, 6, 1}, {3, 4, 2}, {7, 8, 4}, {2, 1, -1}, {1, 4, -1}, {10, 11, -1}};
+  for (const Case &c : cases)
+    EXPECT_EQ(scope_->find_child_by_keys(c.first, c.second),
+              c.found < 0 ? nullptr : scope_->flattened_children()[c.found])
+        << c.first << "," << c.second;
+  EXPECT_EQ(top.child->child_asks, 0) << "children walk the chain only";
+}
+
+TEST_F(Program_Model_Test, NoChildrenOrItemsWithoutSupport) {
+  EXPECT_TRUE(scope_->children().empty());
+  EXPECT_TRUE(scope_->flattened_children().empty());
+  EXPECT_EQ(scope_->find_child_by_keys(0, 0), nullptr);
+  EXPECT_EQ(scope_->find_item(1), nullptr);
+}
+
+// The item search visits the support's tree depth first, each node's child
+// and that child's chain, and asks each item's key once per search.
+TEST_F(Program_Model_Test, FindItemWalksTheSupportTree) {
+  contexts_.support = std::make_unique<Scripted_Support>();
+  Scripted_Support &top = *contexts_.support;
+  top.adds = {1};
+  top.child = std::make_unique<Scripted_Support>();
+  Scripted_Support &a = *top.child;
+  a.adds = {2, 3};
+  a.child = std::make_unique<Scripted_Support>();
+  Scripted_Support &a1 = *a.child;
+  a1.adds = {4};
+  a.next_node = std::make_unique<Scripted_Support>();
+  Scripted_Support &b = *a.next_node;
+  b.adds = {3, 5};
+  int given_asked = 0;
+  scope_->add_item(std::make_unique<Counted_Item>(0, given_asked));
+
+  EXPECT_EQ(scope_->find_item(0), scope_->items()[0].get()) << "found before any visit";
+  EXPECT_EQ(top.child_asks, 0);
+
+  Unit_Item *four = scope_->find_item(4);
+  ASSERT_NE(four, nullptr);
+  EXPECT_EQ(four->key(), 4);
+  EXPECT_EQ(scope_->items().size(), 5u) << "b not visited yet";
+  EXPECT_EQ(b.child_asks, 0);
+
+  given_asked = 0;
+  EXPECT_EQ(scope_->find_item(9), nullptr);
+  EXPECT_EQ(given_asked, 1) << "each item asked once per search";
+  EXPECT_EQ(scope_->items().size(), 7u);
+  for (Scripted_Support *node : {&top, &a, &a1, &b})
+    EXPECT_EQ(node->child_asks, 2 + (node == &b ? -1 : 0));
+
+  Unit_Item *three = scope_->find_item(3);
+  EXPECT_EQ(three, scope_->items()[3].get()) << "the first of two with key 3";
+  EXPECT_EQ(scope_->find_item(5), scope_->items()[6].get());
 }
 
 } // namespace

@@ -41,7 +41,7 @@ void Program_Location::set(uint32_t line, const Module_Address *address) {
 bool Program_Location::adjust_address(std::unique_ptr<Module_Address> &address, bool own_line,
                                       bool &found_entry,
                                       std::vector<std::unique_ptr<Module_Address>> &deferred) {
-  Evaluation_Context *context = owner_->context_at(*address);
+  Evaluation_Context *context = owner_->owner_lookup(*address);
   Scope_Node *scope = context == nullptr ? nullptr : context->scope();
   const void *symbol = scope == nullptr ? nullptr : scope->symbol();
   Procedure_Fields fields;
@@ -138,6 +138,6 @@ Evaluation_Context *Program_Location::context() {
   if (addresses.empty())
     context_ = owner_->default_context();
   else if (addresses.front() != nullptr)
-    context_ = owner_->context_at(*addresses.front());
+    context_ = owner_->owner_lookup(*addresses.front());
   return context_;
 }

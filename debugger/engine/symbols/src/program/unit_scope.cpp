@@ -3,6 +3,7 @@
 #include "debug_module.hpp"
 #include "debug_reader.hpp"
 #include "evaluation_context.hpp"
+#include "evaluator_manager.hpp"
 #include "module_address.hpp"
 #include "program_location.hpp"
 #include "source_position.hpp"
@@ -219,7 +220,91 @@ Evaluation_Context *Unit_Scope::default_context() {
   return source == nullptr ? nullptr : source->unit_context(*this);
 }
 
-Evaluation_Context *Unit_Scope::context_at(const Module_Address &address) {
+Evaluation_Context *Unit_Scope::owner_lookup(const Module_Address &address) {
   Evaluation_Context_Source *source = owner_->context_source();
   return source == nullptr ? nullptr : source->context_at(*this, address);
+}
+
+Evaluator_Proxy *Unit_Scope::code_object() {
+  Debug_Reader *reader = unit_record();
+  return reader == nullptr || code_source_ == nullptr
+             ? nullptr
+             : code_source_->load_evaluator(reader->language());
+}
+
+Evaluation_Support *Unit_Scope::evaluation_support() {
+  if ((flags_ & support_made) == 0) {
+    Evaluation_Context_Source *source = owner_->context_source();
+    if (source != nullptr)
+      support_ = source->make_support(*this, *owner_);
+    flags_ |= support_made;
+  }
+  return support_.get();
+}
+
+CUL_Pointer_List<Source_File> &Unit_Scope::reader_list() {
+  static CUL_Pointer_List<Source_File> none;
+  Debug_Reader *reader = unit_record();
+  return reader == nullptr ? none : reader->source_files();
+}
+
+void Unit_Scope::add_item(std::unique_ptr<Unit_Item> item) { items_.push_back(std::move(item)); }
+
+bool Unit_Scope::knows_unit(Debug_Module &unit) {
+  return unit_record() != nullptr && unit_->module_name().str() == unit.module_name().str();
+}
+
+const std::vector<std::unique_ptr<Child_Unit>> &Unit_Scope::children() {
+  if (children_ != nullptr)
+    return *children_;
+  children_ = std::make_unique<std::vector<std::unique_ptr<Child_Unit>>>();
+  for (Evaluation_Support *node = evaluation_support(); node != nullptr; node = node->next())
+    for (const Support_Entry &entry : node->entries()) {
+      if (entry.type_code != Evaluation_Support::unit_type_code)
+        continue;
+      Debug_Module *unit = node->resolve_unit(entry.type_record);
+      if (unit == nullptr || knows_unit(*unit))
+        continue;
+      if (std::unique_ptr<Child_Unit> child = node->make_child(*this, unit, entry.type_record))
+        children_->push_back(std::move(child));
+    }
+  return *children_;
+}
+
+const std::vector<Child_Unit *> &Unit_Scope::flattened_children() {
+  if (flattened_ != nullptr)
+    return *flattened_;
+  flattened_ = std::make_unique<std::vector<Child_Unit *>>();
+  for (const std::unique_ptr<Child_Unit> &child : children())
+    flattened_->push_back(child.get());
+  for (const std::unique_ptr<Child_Unit> &child : children()) {
+    const std::vector<Child_Unit *> &below = child->flattened_children();
+    flattened_->insert(flattened_->end(), below.begin(), below.end());
+  }
+  return *flattened_;
+}
+
+Child_Unit *Unit_Scope::find_child_by_keys(uint32_t first, uint32_t second) {
+  for (Child_Unit *child : flattened_children())
+    if (child->first_key() == first && child->second_key() == second)
+      return child;
+  return nullptr;
+}
+
+Unit_Item *Unit_Scope::find_item_in(Evaluation_Support *node, uint16_t key, size_t &searched) {
+  // Only the items added since the last visit are new to the search.
+  for (size_t i = searched; i < items_.size(); ++i)
+    if (items_[i]->key() == key)
+      return items_[i].get();
+  searched = items_.size();
+  for (Evaluation_Support *child = node->first_child(); child != nullptr; child = child->next())
+    if (Unit_Item *found = find_item_in(child, key, searched))
+      return found;
+  return nullptr;
+}
+
+Unit_Item *Unit_Scope::find_item(uint16_t key) {
+  Evaluation_Support *support = evaluation_support();
+  size_t searched = 0;
+  return support == nullptr ? nullptr : find_item_in(support, key, searched);
 }
