@@ -81,7 +81,9 @@ protected:
     session = std::make_unique<Exact_Session>(&root, &queue);
     exact_session = static_cast<Exact_Session *>(session.get());
     model = session->create_model();
-    auto list = std::make_unique<Stack_Change_List>(session.get(), std::vector<uint32_t>{0, 1});
+    // Packets in wire order, as the item checker reads them.
+    auto list =
+        std::make_unique<Stack_Change_List>(&wire, std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7});
     changes = list.get();
     session->dispatcher()->set_change_list(std::move(list));
     controller = std::make_unique<Item_Program_Thread>(&walker);
@@ -120,6 +122,7 @@ protected:
     return stack().column_text(index, column, t).str();
   }
 
+  Item_Session wire;
   Exact_Session *exact_session = nullptr;
   Stack_Change_List *changes = nullptr;
   Scripted_Thread walker;
@@ -310,4 +313,45 @@ TEST_F(Stack_Test, EntryLocationCountsFromTheOutermost) {
   EXPECT_EQ(stack().entry_location(1, record), 1u);
   EXPECT_EQ(record.owner, 3u);
   EXPECT_EQ(record.part, part->identifier());
+}
+
+// The stack's own texts and parts through the stack items, checked by the
+// item decoders.
+TEST_F(Stack_Test, ItemsOfARealStack) {
+  Fake_Part *part = add_part(0x1000, 0x2000, "PROG.EXE");
+  walker.frames = {{0x1010, 0x100}, {0x5010, 0x200}, {0x6010, 0x300}};
+  stack().build();
+  std::vector<uint8_t> p = one_packet(*changes, "real_stack_open");
+  const uint32_t item = 20;
+  EXPECT_EQ(be32(&p[item]), 3u);
+  EXPECT_EQ(be32(&p[item + 4]), 3u);
+  EXPECT_EQ(be32(&p[item + 8]), 1u);
+  EXPECT_EQ(be32(&p[item + 12]), uint32_t(EPDC_Stack::opened));
+  // Outermost first: entry numbers 1, 2, 3, with the innermost in the part.
+  for (uint32_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    uint32_t record = be32(&p[item + 16 + 4 * k]);
+    EXPECT_EQ(be16(&p[record]), k + 1);
+    EXPECT_EQ(text_at(p, be32(&p[record + 2])), std::to_string(k + 1));
+    EXPECT_EQ(text_at(p, be32(&p[record + 6])),
+              k == 2 ? "0x00001010" : (k == 1 ? "0x00005010" : "0x00006010"));
+    EXPECT_EQ(text_at(p, be32(&p[record + 10])), k == 2 ? "PROG.EXE" : "CREATED");
+    EXPECT_EQ(text_at(p, be32(&p[record + 14])),
+              k == 2 ? "  " : (k == 1 ? "0x00005011" : "0x00006011"));
+    uint32_t views = be32(&p[record + 50]);
+    EXPECT_EQ(be16(&p[views]), k == 2 ? part->identifier() : 0u);
+  }
+  changes->clear();
+  stack().clear();
+  p = one_packet(*changes, "real_stack_closed");
+  EXPECT_EQ(be32(&p[item + 4]), 3u);
+  EXPECT_EQ(be32(&p[item + 8]), 1u);
+  EXPECT_EQ(be32(&p[item + 12]), uint32_t(EPDC_Stack::closed));
+  EXPECT_EQ(stack().entry_count(), 3u);
+  changes->clear();
+  EXPECT_EQ(stack().entry_count(), 0u);
+  // An empty stack is a 16-byte item.
+  walker.frames.clear();
+  stack().refresh();
+  EXPECT_EQ(changes->item_size(0), 16u);
 }
