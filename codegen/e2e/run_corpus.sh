@@ -47,4 +47,8 @@ readelf -sW u.o | awk '$1 ~ /^[0-9]+:$/ { i = $1 + 0; if ($5 == "LOCAL") { if (s
   END { if (seen) print first; else print last + 1 }' >first_global || fail "a LOCAL symbol follows a GLOBAL one"
 info=$(readelf -SW u.o | awk '$2 == ".symtab" || $3 == ".symtab" { print $(NF-1) }')
 [ "$info" = "$(cat first_global)" ] || fail ".symtab sh_info $info, first global $(cat first_global)"
+# A corpus may judge its object further: corpus/NAME.check OBJECT.
+if [ -x "$here/corpus/$name.check" ]; then
+  "$here/corpus/$name.check" u.o || fail "$name.check"
+fi
 echo "PASS ($name)"
