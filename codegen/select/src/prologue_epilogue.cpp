@@ -118,7 +118,9 @@ void cg_build_prologue_epilogue(IlSymbol *proc) {
     if (m->op == I_PROC) {
       MachInsn *at = mi_new_reg(m, I_PUSH, HW_EBP);
       at = mi_new_reg_reg(at, I_MOV, HW_EBP, HW_ESP);
-      if (frame > 0)
+      if (frame == 4 && backend_options.unit_opt_08000000)
+        at = mi_new_reg(at, I_PUSH, HW_EBP); // small code: one byte instead of three
+      else if (frame > 0)
         at = mi_new_reg_const(at, I_SUB, HW_ESP, frame);
       for (uint8_t r : kSaved)
         if (used & (1u << (r - 1)))

@@ -206,3 +206,29 @@ TEST(Calls, RegisterArgumentsOfOptlink) {
 }
 
 } // namespace
+
+namespace {
+
+// A 4-byte frame under the small-code option is made by a push.
+TEST(Frames, SmallCodeMakesAFourByteFrameWithAPush) {
+  const struct {
+    bool small_code;
+    int32_t frame;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {true, 4, {"push\tebp", "mov\tebp,esp", "push\tebp", "leave\t", "ret\t"}},
+      {false, 4, {"push\tebp", "mov\tebp,esp", "sub\tesp,04h", "leave\t", "ret\t"}},
+      {true, 8, {"push\tebp", "mov\tebp,esp", "sub\tesp,08h", "leave\t", "ret\t"}},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> lines;
+    procedure_lines(16, 0, 1, lines, [&] {
+      backend_options.unit_opt_08000000 = c.small_code;
+      sel_current_proc->proc()->frame_size = c.frame;
+    });
+    backend_options.unit_opt_08000000 = false;
+    EXPECT_EQ(lines, c.lines) << c.small_code << " " << c.frame;
+  }
+}
+
+} // namespace
