@@ -136,7 +136,7 @@ int indentNewLine(LS_INSTANCE &inst, EDIT_HANDLE *editor, EDIT_LINE *line) {
     uint16_t length = 0;
     EditQueryStyle(editor, line, &length, styles, sizeof styles);
     std::string marked = std::string(static_cast<size_t>(indentation), '!') + styles;
-    marked.resize(std::min(marked.size(), shifted.size()));
+    marked.resize(std::min({marked.size(), shifted.size(), size_t{2499}}));
     EditSetText(editor, line, static_cast<int>(shifted.size()), shifted.data());
     EditSetStyle(editor, line, static_cast<int>(marked.size()), marked.data());
   }

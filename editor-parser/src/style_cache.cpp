@@ -67,9 +67,9 @@ void flushSlot(LS_INSTANCE &inst, EDIT_HANDLE *editor, StyleSlot &slot) {
   // Never longer than the line's text.
   uint16_t textLength = 0;
   const char *text = nullptr;
-  size_t length = std::strlen(slot.styles);
+  size_t length = slot.length;
   if (EditQueryText(editor, line, &textLength, &text) == 0 && length > textLength) {
-    length = textLength;
+    length = slot.length = textLength;
     slot.styles[length] = 0;
   }
   int rc = EditSetStyle(editor, line, static_cast<int>(length), slot.styles);
@@ -90,6 +90,7 @@ void loadSlot(LS_INSTANCE &inst, EDIT_HANDLE *editor, StyleSlot &slot, EDIT_LINE
     slot.styles[0] = 0;
   }
   slot.styles[kStyleSlotSize - 1] = 0;
+  slot.length = std::strlen(slot.styles);
   std::memcpy(slot.oldStyles, slot.styles, sizeof slot.styles);
   slot.line = line;
   slot.loaded = 1;
@@ -100,13 +101,12 @@ void loadSlot(LS_INSTANCE &inst, EDIT_HANDLE *editor, StyleSlot &slot, EDIT_LINE
 void storeLetter(StyleSlot &slot, int column, char letter) {
   if (column < 1 || column >= kStyleSlotSize)
     return;
-  size_t length = std::strlen(slot.styles);
   size_t index = static_cast<size_t>(column - 1);
-  while (length < index)
-    slot.styles[length++] = ' ';
+  while (slot.length < index)
+    slot.styles[slot.length++] = ' ';
   slot.styles[index] = letter;
-  if (index == length)
-    slot.styles[index + 1] = 0;
+  if (index == slot.length)
+    slot.styles[++slot.length] = 0;
   slot.dirty = 1;
   if (letter != '?' && letter != 'C' && letter != '_')
     slot.hasCode = 1;
@@ -197,8 +197,13 @@ void styleChar(int mode, LS_INSTANCE &inst, EDIT_HANDLE *editor, EDIT_LINE *line
   }
   if (column < 1 || column >= kStyleSlotSize)
     return;
-  int number = EditQueryLineNumber(editor, line);
-  StyleSlot &slot = inst.styleCache->slots[static_cast<size_t>((number % 5 + 5) % 5)];
+  StyleCache &cache = *inst.styleCache;
+  if (cache.numberedLine != line) {
+    cache.numberedLine = line;
+    cache.number = EditQueryLineNumber(editor, line);
+  }
+  int number = cache.number;
+  StyleSlot &slot = cache.slots[static_cast<size_t>((number % 5 + 5) % 5)];
   if (slot.loaded && slot.line != line)
     flushSlot(inst, editor, slot);
   if (!slot.loaded)
