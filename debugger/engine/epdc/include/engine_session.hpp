@@ -47,6 +47,8 @@ public:
   virtual void expand_tabs(IString &line);
   virtual uint32_t allows_addresses_outside_parts() { return 0; }
   virtual uint32_t allows_code_writes() { return 0; }
+  // Whether source files are looked for and read when first shown.
+  virtual bool verifies_source_files() { return true; }
   virtual uint32_t exact_stack() { return 1; }
   virtual const char *replacement_char() { return "."; }
   virtual uint32_t allows_attach_without_file() { return 0; }

@@ -33,6 +33,11 @@ public:
   virtual IString &find_source_file(IString &result, const IString &name,
                                     const IString &directory) = 0;
   virtual IString &find_program(IString &result, const IString &name);
+  // The second folder hint for a source file of a part: the folder of the
+  // part's second name.
+  virtual IString &substitute_source_hint(IString &result, const IString &part_name) {
+    return directory_of(result, part_name);
+  }
   virtual bool make_canonical(IString &text) = 0;
   virtual void *load_library(const IString &name, const IString &list) = 0;
   virtual void *find_entry_point(void *module, const IString &name) = 0;
