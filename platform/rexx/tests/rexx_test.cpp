@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -54,6 +55,39 @@ TEST(Rexx, ProgramSeesItsArgumentsAndItsSayOutputGoesToTheExit) {
   EXPECT_EQ(RexxDeregisterExit("ORXTEST", nullptr), 0u);
   ::close(fd);
   std::remove(name);
+}
+
+// A program named without a folder: the current folder first, then PATH.
+TEST(Rexx, ProgramNamedAloneIsLookedForInTheCurrentFolderThenOnThePath) {
+  char top[] = "/tmp/rexx_path_XXXXXX";
+  ASSERT_NE(mkdtemp(top), nullptr);
+  const std::string root = top, work = root + "/work", onPath = root + "/bin";
+  std::filesystem::create_directories(work);
+  std::filesystem::create_directories(onPath);
+  std::ofstream(onPath + "/FOUND.CMD") << "/* */\nreturn 'path'\n";
+  const char *oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath != nullptr ? oldPath : "";
+  ::setenv("PATH", ("/nonexistent:" + onPath + ":" + savedPath).c_str(), 1);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+  const auto run = [](const char *program) {
+    char buffer[64];
+    RXSTRING result{sizeof buffer, buffer};
+    short rc = -1;
+    const int started =
+        RexxStart(0, nullptr, program, nullptr, nullptr, RXCOMMAND, nullptr, &rc, &result);
+    std::string text = started == 0 ? std::string(result.strptr, result.strlength) : "failed";
+    if (result.strptr != buffer)
+      std::free(result.strptr);
+    return text;
+  };
+  EXPECT_EQ(run("FOUND.CMD"), "path");
+  std::ofstream(work + "/FOUND.CMD") << "/* */\nreturn 'here'\n";
+  EXPECT_EQ(run("FOUND.CMD"), "here");
+  EXPECT_EQ(run("MISSING.CMD"), "failed");
+  std::filesystem::current_path(previous);
+  ::setenv("PATH", savedPath.c_str(), 1);
+  std::filesystem::remove_all(root);
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 /* ("{dir;dir}name"), ":RULE.{dir}.src.tgt" with its command block,        */
 /* ":ACTION." title and ":COMMAND." with one command a line. Commands use  */
 /* %s (the source), %|dpfF (its path and base name), %|dpF (its path) and  */
-/* %|fF (its base name).                                                   */
+/* %|fF (its base name). A backslash separates the parts of a path, in    */
+/* names and commands alike, and is written as a slash.                    */
 if arg() = 1 then parse arg records makefile depfile .
 else do
   records = arg(1); makefile = arg(2); depfile = ''
@@ -50,7 +51,7 @@ do while chars(records) > 0
     end
     when left(line, 9) = ':COMMAND.' then state = 'COMMAND'
     when state = 'DEPENDENCY' then deps = deps fixdep(line)
-    when state = 'COMMAND' then call addrecipe macros(line)
+    when state = 'COMMAND' then call addrecipe macros(slashes(line))
     otherwise nop
   end
 end

@@ -360,7 +360,8 @@ int OrlopFill_Action(ORLOP_ACTION_TOKEN *a, ORLOP_ARG_RC *record) {
       rc = noMemory;
       break;
     }
-    std::memcpy(exchange.options, stored.data(), stored.length());
+    // The options library reads the block as a text: its NUL goes with it.
+    std::memcpy(exchange.options, stored.data(), stored.length() + 1u);
     exchange.publish();
     statusLine(2, pending->entry[0].fileName);
 

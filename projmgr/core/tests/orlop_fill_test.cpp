@@ -135,6 +135,8 @@ TEST(OrlopFill, PartialAnswersAreAskedAgainWithTheRest) {
   EXPECT_EQ(Library::frees, 3);
   EXPECT_EQ(Library::terminates, 1);
   EXPECT_EQ(orlopfill_pszCmdLine, nullptr); // no stale buffer after the query
+  // Every query gets the stored options as a text, ended by its NUL.
+  EXPECT_EQ(Library::optionBlocks, std::vector<std::string>(3, std::string("opts", 5)));
 }
 
 TEST(OrlopFill, LibraryTakingNoneOfTheRestEndsTheFill) {

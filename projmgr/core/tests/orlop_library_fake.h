@@ -37,6 +37,8 @@ struct Library {
   static inline int queries = 0, terminates = 0, frees = 0;
   static inline IPH_ULONG result = 0;
   static inline std::vector<void *> blocks;
+  // Each query's option block as handed over: its SIZE bytes and the one after.
+  static inline std::vector<std::string> optionBlocks;
 
   static void reset() {
     take = 100;
@@ -45,6 +47,7 @@ struct Library {
     fixedTargets.clear();
     depends.clear();
     asked.clear();
+    optionBlocks.clear();
     queries = terminates = frees = 0;
     result = 0;
   }
@@ -57,10 +60,11 @@ struct Library {
   }
 
   static IPH_ULONG queryTarget(const char *, const char *, const char *action, TOOL_INFO *info,
-                               IPH_ULONG, void **, IPH_ULONG, char **cmdLine, IPH_ULONG,
-                               char **searchPath, LIST_OF_SOURCE *sources, LIST_OF_TARGET **targets,
-                               LIST_OF_DEPEND **dependList) {
+                               IPH_ULONG optionSize, void **options, IPH_ULONG, char **cmdLine,
+                               IPH_ULONG, char **searchPath, LIST_OF_SOURCE *sources,
+                               LIST_OF_TARGET **targets, LIST_OF_DEPEND **dependList) {
     ++queries;
+    optionBlocks.emplace_back(static_cast<const char *>(*options), optionSize + 1);
     info->pvInstance = &queries;
     if (result != 0)
       return result;

@@ -1,0 +1,32 @@
+// The DezoViru program: its command line, then IPHDezoViru.
+#include "exit_code.h"
+
+#include <iphmmake.hpp>
+#include <iphmmopt.hpp>
+
+#include <iexcept.hpp>
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+  IString project;
+  IPHMMakeOptions options = IPHMMakeOptionsMgr::null();
+  IPH_BOOLEAN help = 0;
+  try {
+    IPHMMakeOptionsMgr::parseOptions(argc, argv, project, options, help);
+  } catch (const IException &exception) {
+    std::fprintf(stderr, "%s\n", exception.text() != nullptr ? exception.text() : "");
+    IPHMMakeOptionsMgr::freeOptions(options);
+    return exitStatus(exception.errorId() != 0 ? static_cast<long>(exception.errorId()) : 87);
+  }
+  if (help) {
+    std::puts("orxwmak1 /project <file> [/action <name>]... [/[no]genMakeFile] [/[no]genForce]\n"
+              "         [/[no]genDepFile [<extension>]] [/genScript <script>] [/[no]prompt]\n"
+              "         [/[no]display]");
+    IPHMMakeOptionsMgr::freeOptions(options);
+    return 0;
+  }
+  const int32_t rc = IPHDezoViru(project.data(), options);
+  IPHMMakeOptionsMgr::freeOptions(options);
+  return exitStatus(rc);
+}
