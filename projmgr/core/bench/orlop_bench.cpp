@@ -77,7 +77,7 @@ IString noOptions(const char *, const char *) { return IString(); }
 
 class QuietFrontEnd : public IPHMMake {
 public:
-  QuietFrontEnd() : IPHMMake("bench.pxp", IPHMMakeOptionsMgr::null()) {}
+  QuietFrontEnd() : IPHMMake("bench.pxp", IPHMMakeOptionsMgr::null(), detached) {}
   ~QuietFrontEnd() = default;
   void displayMessage(int, char *) override {}
   void displayMessage(int, IPH_ULONG, char *, IPH_BOOLEAN) override {}
