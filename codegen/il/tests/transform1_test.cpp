@@ -1186,6 +1186,7 @@ TEST_F(JumpTables, FormOnlyWhereTheTableCostsLessThanItsTests) {
       {"two values: 17 > 16", {{{1, 1}}, {{2, 2}}}, false},
       {"two values apart: 17 > 16", {{{1, 1}}, {{3, 3}}}, false},
       {"two ranges: 19 < 20", {{{1, 3}}, {{4, 6}}}, true},
+      {"a range and a value: 18, not below 18", {{{1, 3}}, {{4, 4}}}, false},
       {"a range, a value, a far range: 36 > 28", {{{1, 3}}, {{4, 4}}, {{30, 40}}}, false},
       {"three values spread: 18 = 24 - 6", {{{1, 1}}, {{5, 5}}, {{8, 8}}}, true},
       {"three values too spread: 25 > 24", {{{1, 1}}, {{9, 9}}, {{18, 18}}}, false},
