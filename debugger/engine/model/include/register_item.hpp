@@ -66,6 +66,10 @@ protected:
   uint16_t write(const Unsigned_Bits &value);
   // Two digits per byte of the register's width; one digit under 5 bits.
   IString hex_text(const Unsigned_Bits &value) const;
+  // Writes an entered value: 0 with write pending set, 1 when the write failed.
+  uint32_t write_entry(const Unsigned_Bits &value);
+  // The integer and field rows' first read, text, state and attributes.
+  void take_first_value();
   // The integer and field rows' refresh.
   uint32_t refresh_integer();
 

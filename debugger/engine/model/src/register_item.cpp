@@ -176,6 +176,20 @@ IString Register_Item::hex_text(const Unsigned_Bits &value) const {
   return IString(text);
 }
 
+uint32_t Register_Item::write_entry(const Unsigned_Bits &value) {
+  if (write(value) != 0)
+    return 1;
+  write_pending_ = 1;
+  return 0;
+}
+
+void Register_Item::take_first_value() {
+  read(value_, tag_);
+  value_text_ = hex_text(value_);
+  state_word_ = row_new;
+  take_attributes();
+}
+
 uint32_t Register_Item::refresh_integer() {
   Unsigned_Bits value = value_;
   uint8_t tag = tag_;
@@ -195,10 +209,7 @@ Integer_Register_Item::Integer_Register_Item(const HSL_Register *reg, EPDC_Threa
                                              uint32_t group_number)
     : Register_Item(reg, thread, row_number, registers, group_number) {
   kind_ = 0;
-  read(value_, tag_);
-  value_text_ = hex_text(value_);
-  state_word_ = row_new;
-  take_attributes();
+  take_first_value();
 }
 
 uint32_t Integer_Register_Item::set_value(const IString &given) {
@@ -230,10 +241,7 @@ uint32_t Integer_Register_Item::set_value(const IString &given) {
   }
   if (register_->is_instruction_pointer() && (bits == 32 || bits == 16))
     return registers_->set_instruction_address(IString(text), *register_);
-  if (write(value) != 0)
-    return 1;
-  write_pending_ = 1;
-  return 0;
+  return write_entry(value);
 }
 
 Float_Register_Item::Float_Register_Item(const HSL_Register *reg, EPDC_Thread *thread,
@@ -342,20 +350,14 @@ uint32_t Float_Register_Item::set_value(const IString &given) {
     }
     value = Unsigned_Bits(bytes.data(), bits);
   }
-  if (write(value) != 0)
-    return 1;
-  write_pending_ = 1;
-  return 0;
+  return write_entry(value);
 }
 
 Field_Register_Item::Field_Register_Item(const HSL_Register *reg, EPDC_Thread *thread,
                                          uint32_t row_number, EPDC_Registers *registers,
                                          uint32_t group_number)
     : Register_Item(reg, thread, row_number, registers, group_number) {
-  read(value_, tag_);
-  value_text_ = hex_text(value_);
-  state_word_ = row_new;
-  take_attributes();
+  take_first_value();
 }
 
 uint32_t Field_Register_Item::set_value(const IString &given) {
@@ -378,8 +380,5 @@ uint32_t Field_Register_Item::set_value(const IString &given) {
     if (number > largest)
       return 1;
   }
-  if (write(Unsigned_Bits(number)) != 0)
-    return 1;
-  write_pending_ = 1;
-  return 0;
+  return write_entry(Unsigned_Bits(number));
 }

@@ -27,7 +27,8 @@ using Item_Session = Fake_Session;
 
 class Item_Thread : public Thread {
 public:
-  explicit Item_Thread(const char *name) : Thread(nullptr, nullptr, IString(name)) {}
+  explicit Item_Thread(const char *name, HSL_Machine *machine = nullptr)
+      : Thread(nullptr, machine, IString(name)) {}
   void set_thawed_flag(uint8_t thawed) { set_thawed(thawed); }
   uint16_t freeze() override { return 0; }
   uint16_t run() override { return 0; }

@@ -62,19 +62,10 @@ private:
 };
 
 // A thread whose machine is given to the base at construction.
-class Machine_Thread : public Thread {
+class Machine_Thread : public Item_Thread {
 public:
-  explicit Machine_Thread(HSL_Machine *machine) : Thread(nullptr, machine, IString("1")) {}
-  uint16_t freeze() override { return 0; }
-  uint16_t run() override { return 0; }
-  uint16_t thaw() override { return 0; }
-  void keep_exception() override {}
-  void drop_exception() override {}
-  uint16_t get_frame(Stack_Frame &, uint32_t) override { return 6; }
-  Unsigned_Bits &stack_pointer(Unsigned_Bits &out) override { return out = Unsigned_Bits(0u); }
+  explicit Machine_Thread(HSL_Machine *machine) : Item_Thread("1", machine) {}
   Register_Context *register_context() override { return &context; }
-  void refresh_location() override {}
-  void continue_execution() override {}
   uint16_t set_pc_register(const Unsigned_Bits &) override { return 1; }
   Scripted_Context context;
 };

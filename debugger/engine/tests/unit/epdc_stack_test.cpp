@@ -25,14 +25,9 @@ struct Frame_Script {
 };
 
 // Frames from a script; a code other than 6 ends the walk after the script.
-class Scripted_Thread : public Thread {
+class Scripted_Thread : public Item_Thread {
 public:
-  Scripted_Thread() : Thread(nullptr, nullptr, IString("1")), space_(nullptr) {}
-  uint16_t freeze() override { return 0; }
-  uint16_t run() override { return 0; }
-  uint16_t thaw() override { return 0; }
-  void keep_exception() override {}
-  void drop_exception() override {}
+  Scripted_Thread() : Item_Thread("1"), space_(nullptr) {}
   uint16_t get_frame(Stack_Frame &frame, uint32_t index) override {
     if (index >= frames.size())
       return end_code;
@@ -41,11 +36,6 @@ public:
               Unsigned_Bits(f.base), 0x20, 0);
     return 0;
   }
-  Unsigned_Bits &stack_pointer(Unsigned_Bits &out) override { return out = Unsigned_Bits(0u); }
-  Register_Context *register_context() override { return nullptr; }
-  void refresh_location() override {}
-  void continue_execution() override {}
-  uint16_t set_pc_register(const Unsigned_Bits &) override { return 0; }
 
   std::vector<Frame_Script> frames;
   uint16_t end_code = 6;

@@ -26,24 +26,14 @@ namespace {
 
 // A debuggee thread on the i386 description whose frame walks and register
 // reads are logged.
-class Logged_Thread : public Thread, public Register_Context {
+class Logged_Thread : public Item_Thread, public Register_Context {
 public:
-  Logged_Thread(HSL_Machine *machine, Call_Log *log)
-      : Thread(nullptr, machine, IString("1")), log_(log) {}
-  uint16_t freeze() override { return 0; }
-  uint16_t run() override { return 0; }
-  uint16_t thaw() override { return 0; }
-  void keep_exception() override {}
-  void drop_exception() override {}
+  Logged_Thread(HSL_Machine *machine, Call_Log *log) : Item_Thread("1", machine), log_(log) {}
   uint16_t get_frame(Stack_Frame &, uint32_t) override {
     note(log_, "walk");
     return 6;
   }
-  Unsigned_Bits &stack_pointer(Unsigned_Bits &out) override { return out = Unsigned_Bits(0u); }
   Register_Context *register_context() override { return this; }
-  void refresh_location() override {}
-  void continue_execution() override {}
-  uint16_t set_pc_register(const Unsigned_Bits &) override { return 1; }
   uint16_t read_register(const HSL_Register &, Unsigned_Bits &value, uint8_t &) override {
     if (log_->empty() || log_->back() != "read")
       note(log_, "read");
@@ -53,7 +43,7 @@ public:
   uint16_t write_register(const HSL_Register &, const Unsigned_Bits &) override { return 0; }
   void set_states_for_test(uint8_t state, uint8_t thawed) {
     set_state(state);
-    set_thawed(thawed);
+    set_thawed_flag(thawed);
   }
 
 private:
