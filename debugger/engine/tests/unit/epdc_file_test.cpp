@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -287,6 +288,52 @@ TEST_F(EPDC_File_Test, set_names_drops_what_was_read) {
   EXPECT_EQ(file->recorded_name().str(), "next.c");
   std::vector<IString> texts = texts_of(*file, 0, 1, 10);
   EXPECT_EQ(texts, (std::vector<IString>{" 1 ", " 2 ", " 3 "}));
+}
+
+} // namespace
+
+namespace {
+
+// Seeded hostile files: random bytes, NULs, lead-byte values, no final newline,
+// 64 KB lines, and front-end widths below the prefix.
+TEST_F(EPDC_File_Test, hostile_files_give_lines_without_faults) {
+  std::mt19937 random(24);
+  auto file = prepared("seed\n");
+  const std::string path = (tmp / "src" / "prog.c").string();
+  for (int round = 0; round < 10000; ++round) {
+    std::string text;
+    const uint32_t kind = random() % 8;
+    const uint32_t size = kind == 0 ? 65536 + random() % 300 : random() % 300;
+    for (uint32_t i = 0; i < size; ++i) {
+      uint32_t pick = random() % 16;
+      char c = pick == 0   ? '\n'
+               : pick == 1 ? '\t'
+               : pick == 2 ? '\0'
+               : pick == 3 ? static_cast<char>(0x81 + random() % 0x7E)
+                           : static_cast<char>(kind == 0 ? 'x' : random() % 256);
+      text.push_back(c);
+    }
+    if (kind == 1 && !text.empty())
+      text.back() = static_cast<char>(0x82); // a lead-byte value last, no newline
+    write("src/prog.c", text);
+    facts.expected = random() % 4 == 0 ? random() % 20 : 0;
+    facts.code = {1, 3, 7};
+    file->set_names(IString(path), "prog.c");
+    if (random() % 3 == 0)
+      file->set_from_front_end(random() % 40, 1 + random() % 3, random() % 30, IString(path),
+                               "prog.c", static_cast<uint8_t>(random() % 2 ? 0x10 : 0));
+    std::vector<IString> texts;
+    std::vector<uint8_t> flags;
+    file->lines_with_flags(texts, flags, 1 + random() % 5, 1 + random() % 40);
+    ASSERT_EQ(texts.size(), flags.size()) << round;
+    uint32_t column = 1 + random() % 20;
+    uint32_t count = file->line_count();
+    uint32_t found = file->search(IString(std::string(1, static_cast<char>('a' + random() % 26))),
+                                  column, 1 + random() % 4, count, random() % 2 == 0);
+    ASSERT_LE(found, count) << round;
+    IString line;
+    file->line_text(line, random() % 12, random() % (count + 2));
+  }
 }
 
 } // namespace
