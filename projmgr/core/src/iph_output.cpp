@@ -8,22 +8,40 @@
 
 #include <iphtrace.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 namespace {
 constexpr int noMemory = 8;
 
-IPH_ULONG lineFeedsBefore(const char *text, const char *at) {
-  IPH_ULONG count = 0;
-  for (const char *p = text; p < at; ++p)
-    count += *p == '\n' ? 1 : 0;
-  return count;
-}
+// The line feeds of a text, found once, so that each target's line is
+// counted without walking the text again.
+class LineIndex {
+public:
+  explicit LineIndex(const char *text) : text_(text) {}
+  // The number of line feeds before AT.
+  IPH_ULONG lineFeedsBefore(const char *at) {
+    if (!built_) {
+      for (const char *p = text_; p != nullptr && *p != '\0'; ++p)
+        if (*p == '\n')
+          feeds_.push_back(p);
+      built_ = true;
+    }
+    return static_cast<IPH_ULONG>(std::lower_bound(feeds_.begin(), feeds_.end(), at) -
+                                  feeds_.begin());
+  }
+
+private:
+  const char *text_;
+  bool built_ = false;
+  std::vector<const char *> feeds_;
+};
 
 // NAME followed by ':' (or by '"' and ':') in TEXT, or null.
 const char *findTargetLine(const char *text, const IString &name) {
@@ -302,15 +320,16 @@ int IPHOutput::printAction(ORLOP_ACTION_TOKEN *a, ORLOP_ARG_RC * /*record*/) {
 int IPHOutput::updateTargetList(const char *makefile, long /*makefileLength*/,
                                 const char *dependency, long /*dependencyLength*/) {
   IPHTrace trace("IPHOutput::updateTargetList(char*,long,char*,long)", 2, "");
+  LineIndex makefileLines(makefile), dependencyLines(dependency);
   for (_IPHOUT_TARGETS_OFFSETS *t = pTargets; t != nullptr; t = t->pNext) {
     t->ulLine = 0;
     t->fInDepText = 0;
     if (const char *at = findTargetLine(makefile, t->pTarget)) {
-      t->ulLine = lineFeedsBefore(makefile, at);
+      t->ulLine = makefileLines.lineFeedsBefore(at);
       continue;
     }
     if (const char *at = findTargetLine(dependency, t->pTarget)) {
-      t->ulLine = lineFeedsBefore(dependency, at);
+      t->ulLine = dependencyLines.lineFeedsBefore(at);
       t->fInDepText = 1;
     }
   }
