@@ -53,6 +53,8 @@ const std::vector<std::string> &callLog();
 // Adds a line for an operation outside the editor (a fake library a test loads).
 void logCall(const std::string &operation, const std::string &arguments);
 int callCount(const std::string &operation);
+// Keeps counting but stops (or restarts) writing log lines; for benchmarks.
+void setLogText(bool on);
 void clearLog();
 // Lines shown through EditDisplayMessage.
 std::vector<std::string> messages();

@@ -59,6 +59,7 @@ struct State {
   std::vector<std::string> log;
   std::map<std::string, int> counts;
   std::vector<std::string> shown;
+  bool logText = true;
 };
 
 State &state() {
@@ -69,7 +70,8 @@ State &state() {
 void record(const std::string &op, const std::string &args) {
   State &s = state();
   ++s.counts[op];
-  s.log.push_back(op + "(" + args + ")");
+  if (s.logText)
+    s.log.push_back(op + "(" + args + ")");
 }
 
 bool fails(const char *op) {
@@ -525,6 +527,8 @@ int callCount(const std::string &operation) {
   return it == state().counts.end() ? 0 : it->second;
 }
 
+void setLogText(bool on) { state().logText = on; }
+
 void clearLog() {
   state().log.clear();
   state().counts.clear();
@@ -561,6 +565,7 @@ void reset() {
   s.aiResult = 0;
   s.aiSet.clear();
   s.failing.clear();
+  s.logText = true;
   clearLog();
 }
 

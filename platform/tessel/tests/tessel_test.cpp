@@ -137,6 +137,17 @@ TEST_F(TesselTest, CallsAreLoggedCountedAndCanFail) {
   EXPECT_EQ(tessel::callCount("EditSetStyle"), 1);
 }
 
+TEST_F(TesselTest, LogTextCanBeSwitchedOffWhileCounting) {
+  EDIT_HANDLE *h = tessel::openDocument({"a"});
+  tessel::setLogText(false);
+  EditSetFilters(h, 1);
+  EXPECT_TRUE(tessel::callLog().empty());
+  EXPECT_EQ(tessel::callCount("EditSetFilters"), 1);
+  tessel::setLogText(true);
+  EditSetFilters(h, 0);
+  EXPECT_EQ(tessel::callLog(), std::vector<std::string>{"EditSetFilters(0)"});
+}
+
 TEST_F(TesselTest, AutoIndentDialogChangesValuesInPlace) {
   char doName[] = "DO";
   char endName[] = "END";
