@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -394,3 +395,55 @@ TEST_P(Listing_Against_Objdump, lines_addresses_and_targets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, Listing_Against_Objdump, ::testing::Values("a.exe", "m.exe"));
+
+// Seeded random code, ranges that are empty or unreadable, and code bytes
+// that change or vanish between counting and reading: every operation answers.
+TEST(Part_Listing, hostile_code_and_ranges) {
+  std::mt19937 random(2024);
+  for (int round = 0; round < 300; ++round) {
+    Scripted_Listing_Source source;
+    const uint32_t ranges = 1 + random() % 3;
+    for (uint32_t r = 0; r < ranges; ++r) {
+      uint32_t start = 0x400000 + r * 0x10000 + random() % 64;
+      std::vector<uint8_t> bytes(random() % 5 == 0 ? 0 : random() % 2000);
+      for (uint8_t &b : bytes)
+        b = static_cast<uint8_t>(random());
+      if (random() % 7 == 0)
+        source.ranges.push_back({start, 1 + random() % 100, false}); // unreadable
+      else
+        source.add_code(start, bytes, random() % 4 == 0);
+    }
+    if (!source.ranges.empty() && random() % 5 == 0)
+      source.ranges.front().length += 1 + random() % 50; // past the readable bytes
+    source.entries = {{0x400000 + random() % 2000, "f"}, {0x400003, "g"}};
+    Part_Listing listing(source);
+    const uint32_t count = listing.line_count();
+    for (int op = 0; op < 40; ++op) {
+      if (random() % 10 == 0 && !source.memory.empty()) {
+        auto it = source.memory.begin();
+        for (uint8_t &b : it->second)
+          b = static_cast<uint8_t>(random());
+        if (random() % 3 == 0)
+          source.memory.erase(it);
+        listing.clear_line_cache();
+      }
+      uint32_t line = random() % (count + 3);
+      std::unique_ptr<IString> text = listing.line_text(line, random() % 2 == 0);
+      if (text) {
+        ASSERT_LE(text->length(), 90u) << round;
+      }
+      uint32_t address = 0x400000 + random() % 0x30000;
+      ASSERT_LE(listing.line_of_address(address), std::max(count, 1u));
+      listing.exact_line_of_address(address);
+      listing.address_of_line(line, address);
+      std::vector<IString> texts;
+      std::vector<uint8_t> flags;
+      listing.lines(texts, flags, random() % (count + 3), random() % 200);
+      ASSERT_EQ(texts.size(), flags.size());
+      uint32_t column = 1 + random() % 30;
+      listing.search("E", column, 1 + random() % 5, count, random() % 2 == 0);
+      if (random() % 20 == 0)
+        listing.reset();
+    }
+  }
+}
