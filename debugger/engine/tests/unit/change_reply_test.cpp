@@ -1,0 +1,168 @@
+// One stop's changes through the session's real dispatcher and change lists:
+// the packets in send order pass the item checker, and the lists let go of
+// everything afterwards.
+#include "breakpoint_change_list.hpp"
+#include "change_item_fakes.hpp"
+#include "epdc_checker.hpp"
+#include "epdc_constants.hpp"
+#include "epdc_dispatcher.hpp"
+#include "epdc_monitor.hpp"
+#include "epdc_program.hpp"
+#include "epdc_registers.hpp"
+#include "epdc_stack.hpp"
+#include "epdc_thread.hpp"
+#include "hsl_machine.hpp"
+#include "loader_fakes.hpp"
+#include "model_change_lists.hpp"
+#include "model_fixture.hpp"
+#include "module_change_list.hpp"
+#include "part_change_list.hpp"
+#include "register_context.hpp"
+#include "stack_change_list.hpp"
+#include "stack_frame.hpp"
+#include "thread_change_list.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+class Wire_Session : public Test_Session {
+public:
+  using Test_Session::Test_Session;
+  std::unique_ptr<EPDC_Stream> make_stream(uint8_t kind, uint32_t length,
+                                           const void *source) override {
+    return std::make_unique<EPDC_Wire_Stream>(kind, length, source, text_encoding());
+  }
+};
+
+// Frames from a list of code addresses; registers from a map.
+class Stop_Thread : public Item_Thread, public Register_Context {
+public:
+  explicit Stop_Thread(HSL_Machine *machine) : Item_Thread("1", machine), space_(nullptr) {}
+  uint16_t get_frame(Stack_Frame &frame, uint32_t index) override {
+    if (index >= codes.size())
+      return 6;
+    Unsigned_Bits base(0x1000 * (index + 1));
+    frame.set(&space_, base, Unsigned_Bits(codes[index]), Unsigned_Bits(codes[index]), base, 16, 0);
+    return 0;
+  }
+  Register_Context *register_context() override { return this; }
+  uint16_t read_register(const HSL_Register &reg, Unsigned_Bits &value, uint8_t &) override {
+    value = values[reg.number()];
+    return 0;
+  }
+  uint16_t write_register(const HSL_Register &, const Unsigned_Bits &) override { return 1; }
+
+  std::vector<uint32_t> codes;
+  std::map<uint32_t, Unsigned_Bits> values;
+
+private:
+  Fake_Address_Space space_;
+};
+
+const HSL_Register_Group_Descriptor two_groups[] = {{1, 0, "First", 1}, {1, 1, "Second", 2}};
+const HSL_Register_Descriptor two_registers[] = {
+    {7, 0xFFFF, 0, 0, "R1", nullptr, nullptr, 32, 0, 0},
+    {7, 0xFFFF, 1, 1, "R2", nullptr, nullptr, 16, 0, 0}};
+
+class Change_Reply_Test : public ::testing::Test {
+protected:
+  void SetUp() override {
+    model_fakes() = Model_Fake_Factories();
+    model_fakes().log = &log;
+    session = std::make_unique<Wire_Session>(&root, &queue);
+    model = session->create_model();
+    dispatcher = session->dispatcher();
+    // The real lists in the slots the test session gave recording ones.
+    dispatcher->set_change_list(std::make_unique<EPDC_Breakpoint_Change_List>(session.get()));
+    dispatcher->set_change_list(std::make_unique<EPDC_Thread_Change_List>(session.get()));
+    dispatcher->set_change_list(std::make_unique<EPDC_Part_Change_List>(session.get()));
+    dispatcher->set_change_list(std::make_unique<EPDC_Module_Change_List>(session.get()));
+  }
+  void TearDown() override {
+    running.reset();
+    closing.reset();
+    session.reset();
+    queue.flush();
+  }
+
+  Call_Log log;
+  Request_Queue queue;
+  Engine_Host_Services host{&queue};
+  Test_Root root{&host};
+  std::unique_ptr<Wire_Session> session;
+  EPDC_Model *model = nullptr;
+  EPDC_Dispatcher *dispatcher = nullptr;
+  HSL_Machine_Description description{"two", two_groups, 2, two_registers, 2, 0, nullptr};
+  HSL_Machine machine{&description};
+  Stop_Thread debuggee{&machine};
+  Item_Program_Thread controller{&debuggee};
+  std::unique_ptr<EPDC_Thread> running;
+  std::unique_ptr<EPDC_Thread> closing;
+};
+
+} // namespace
+
+TEST_F(Change_Reply_Test, OneStopsPacketsComeInSendOrderAndLeaveTheListsEmpty) {
+  running = std::make_unique<EPDC_Thread>(&controller, 1, model);
+  closing = std::make_unique<EPDC_Thread>(&controller, 2, model);
+  debuggee.codes = {0x401010, 0x401200};
+  running->open_stack();
+  running->registers()->open_groups(0, 1);
+  closing->open_stack();
+  dispatcher->clear_changes();
+
+  // The stop: a new innermost frame, R1 changed, R2's group closed, the
+  // second thread's stack closed, a breakpoint, a monitor with a tree and a
+  // deleted one.
+  debuggee.codes = {0x401300, 0x401010, 0x401200};
+  debuggee.values[0] = Unsigned_Bits(0x2Au);
+  running->refresh();
+  running->registers()->close_groups(2);
+  closing->close_stack();
+  model->program()->note_thread_change(running.get());
+  Item_Breakpoint breakpoint(5, 2);
+  breakpoint.request_.text_1 = "main";
+  breakpoint.address = "0x00401300";
+  dispatcher->add_breakpoint_change(&breakpoint);
+  auto root_node = std::make_unique<Item_Node>(1, "s", "");
+  root_node->add(std::make_unique<Item_Node>(2, "a", "1"));
+  root_node->add(std::make_unique<Item_Node>(3, "b", "2"));
+  EPDC_Monitor monitor(std::make_unique<Item_Tree>("s", std::move(root_node)), running.get(), 9, 1,
+                       EPDC_Location{}, IString(), IString(), IString());
+  dispatcher->add_monitor_change(&monitor);
+  int trees_gone = 0;
+  auto deleted = std::make_unique<EPDC_Monitor>(
+      std::make_unique<Item_Tree>("t", std::make_unique<Item_Node>(1, "t", "0"), &trees_gone),
+      running.get(), 10, 1, EPDC_Location{}, IString(), IString(), IString());
+  deleted->set_state(EPDC_Monitor::deleted);
+  dispatcher->add_deleted_monitor(std::move(deleted));
+
+  CUL_Pointer_List<EPDC_Stream> streams(8);
+  dispatcher->build_change_packets(streams, dispatcher->changed_bits());
+  std::vector<std::vector<uint8_t>> packets;
+  std::vector<uint32_t> kinds;
+  for (uint32_t i = 0; i < streams.count(); ++i) {
+    std::unique_ptr<EPDC_Stream> packet(streams.at(i));
+    packets.emplace_back(packet->data(), packet->data() + packet->length());
+    kinds.push_back(be32(&packets.back()[4]));
+  }
+  EXPECT_EQ(kinds,
+            (std::vector<uint32_t>{EPDC_LIST_BREAKPOINTS, EPDC_LIST_THREADS, EPDC_LIST_STACKS,
+                                   EPDC_LIST_REGISTERS, EPDC_LIST_MONITORS}));
+  EXPECT_EQ(run_epdc_checker(packets, "one_stop", true), 0);
+  // Two stacks, two rows and two monitors.
+  for (const auto &packet : packets)
+    if (be32(&packet[4]) != EPDC_LIST_BREAKPOINTS && be32(&packet[4]) != EPDC_LIST_THREADS)
+      EXPECT_EQ(be32(&packet[12]), 2u) << be32(&packet[4]);
+
+  dispatcher->clear_changes();
+  for (uint32_t kind : epdc_change_send_order)
+    EXPECT_EQ(dispatcher->change_list(kind)->item_count(), 0u) << kind;
+  EXPECT_EQ(trees_gone, 1);
+  EXPECT_EQ(closing->stack()->entry_count(), 0u);
+  EXPECT_EQ(running->stack()->entry_count(), 3u);
+}
