@@ -69,6 +69,22 @@ private:
   Node *last_ = nullptr;
 };
 
+// Copies ACTION into the list's current node, then opens the next node;
+// 0, 8 or 17394.
+int32_t appendAction(ListBuilder<_ORLOP_ACTIONS_LIST> &actions, const ORLOP_IPH_ACTION *action,
+                     IString *actionSet) {
+  if (int32_t rc = IPHMMake::AddActionToList(actions.current(), action, actionSet))
+    return rc;
+  return actions.advance() ? 0 : noNode;
+}
+
+int32_t appendFile(ListBuilder<_ORLOP_FILENAMES_LIST> &files, const UIFILES_LIST *element,
+                   IString *fileSet) {
+  if (int32_t rc = IPHMMake::AddFileToList(files.current(), element, fileSet))
+    return rc;
+  return files.advance() ? 0 : noNode;
+}
+
 // A registered duplicate of LIST (null stays null); false when memory ran out.
 bool duplicate(char *&list) {
   if (list == nullptr)
@@ -238,10 +254,8 @@ int32_t IPHMMake::buildLists(_ORLOP_ACTIONS_LIST **actionList, _ORLOP_FILENAMES_
     for (uint16_t i = 0; i < options.actionCount; ++i) {
       if (name != IString::upperCase(options.actionNames[i]))
         continue;
-      if (int32_t rc = AddActionToList(actions.current(), entry->pAction, actionSet))
+      if (int32_t rc = appendAction(actions, entry->pAction, actionSet))
         return rc;
-      if (!actions.advance())
-        return noNode;
       break;
     }
   }
@@ -258,10 +272,8 @@ int32_t IPHMMake::buildLists(_ORLOP_ACTIONS_LIST **actionList, _ORLOP_FILENAMES_
   for (IPH_ULONG i = 0; i < fileCount && *maskBuffer != '\0'; ++i) {
     if (files[i].fFileValidForAType == 0)
       continue;
-    if (int32_t rc = AddFileToList(chosenFiles.current(), &files[i], fileSet))
+    if (int32_t rc = appendFile(chosenFiles, &files[i], fileSet))
       return rc;
-    if (!chosenFiles.advance())
-      return noNode;
   }
   if (chosenFiles.empty()) {
     std::string titles = titlesOf(chosen).str();
@@ -294,10 +306,8 @@ int32_t IPHMMake::obtainLastActionsAndFiles(_ORLOP_ACTIONS_LIST **actionList,
            entry = entry->pNext) {
         if (std::strcmp(entry->pAction->pszActionName, name.data()) != 0)
           continue;
-        if (int32_t rc = AddActionToList(actions.current(), entry->pAction, actionSet))
+        if (int32_t rc = appendAction(actions, entry->pAction, actionSet))
           return rc;
-        if (!actions.advance())
-          return noNode;
         break;
       }
     }
@@ -327,10 +337,8 @@ int32_t IPHMMake::obtainLastActionsAndFiles(_ORLOP_ACTIONS_LIST **actionList,
           if (files[f].fFileValidForAType == 0 ||
               std::strcmp(files[f].File.szFilePathName, path.data()) != 0)
             continue;
-          if (int32_t rc = AddFileToList(chosenFiles.current(), &files[f], fileSet))
+          if (int32_t rc = appendFile(chosenFiles, &files[f], fileSet))
             return rc;
-          if (!chosenFiles.advance())
-            return noNode;
           break;
         }
       }
