@@ -30,7 +30,7 @@ public:
   }
   void mi_list_reset() override { ::mi_list_reset(); }
   void cg_reset_frame_caches() override { sel_reset_frame_caches(); }
-  void mi_flush_parm_cleanup() override {}
+  void mi_flush_parm_cleanup() override { sel_flush_parm_cleanup(); }
   void mi_list_free() override {
     ::mi_list_free();
     vreg_release_all();

@@ -44,6 +44,38 @@ OperandDesc reg_desc(PseudoReg *r, int32_t size) {
   return d;
 }
 
+// ---- argument clean-ups ----
+
+// Clean-ups held back to be merged with those of the following calls.
+constexpr int32_t kCleanupLimit = 252;
+int32_t g_deferred_cleanup = 0;
+MachInsn *g_last_call = nullptr;         // the last call whose clean-up is held back
+MachInsn *g_last_cleaned_call = nullptr; // the last call followed by a clean-up
+bool g_defer_allowed = true;             // false while another call's arguments are evaluated
+
+MachInsn *cleanup_after(MachInsn *call, int32_t bytes) {
+  MachInsn *c = mi_new(call, I_PARMCLEANUP);
+  c->kind1 = K_IMM;
+  c->imm = bytes;
+  g_last_cleaned_call = call;
+  return c;
+}
+
+// The clean-up of `bytes` after `call`: at once, or held back when
+// optimising until the sum passes the limit or the calls are closed.
+void clean_up(MachInsn *call, int32_t bytes) {
+  if (backend_options.opt_level < 2 || !backend_options.held_back_cleanups || !g_defer_allowed) {
+    cleanup_after(call, bytes);
+    return;
+  }
+  g_deferred_cleanup += bytes;
+  g_last_call = call;
+  if (g_deferred_cleanup > kCleanupLimit) {
+    cleanup_after(call, g_deferred_cleanup);
+    g_deferred_cleanup = 0;
+  }
+}
+
 // ---- frames of enclosing procedures ----
 
 // Frame bases of enclosing procedures loaded in the current block.
@@ -1331,6 +1363,9 @@ void *h_label(IlNode *s) {
 void *h_entry(IlNode *s) {
   sel_current_proc = s->symbol;
   g_outer_frames.clear();
+  g_deferred_cleanup = 0;
+  g_last_call = g_last_cleaned_call = nullptr;
+  g_defer_allowed = true;
   sel_stack_allocated = false;
   MachInsn *m = mi_append(I_PROC);
   m->ref1 = s->symbol;
@@ -1600,6 +1635,8 @@ void *h_call(IlNode *n) {
   std::vector<RegisterArgument> registers;
   int32_t bytes = 0;
   int32_t home = 0;
+  bool defer_allowed = g_defer_allowed;
+  g_defer_allowed = false; // calls among the arguments clean up at once
   for (int i = 0; i < n->operand_count; ++i) {
     IlNode *arg = n->operands[i];
     if (in_registers && register_candidate(arg) && --counter < usable) {
@@ -1626,6 +1663,7 @@ void *h_call(IlNode *n) {
     push_argument(arg);
     bytes += 4;
   }
+  g_defer_allowed = defer_allowed;
   if (home > 0)
     mi_append_vreg_const(I_SUB, home, nullptr, stack_pointer());
   bytes += home;
@@ -1646,7 +1684,7 @@ void *h_call(IlNode *n) {
   if ((l.flags & LK_CALLEE_POPS_RESULT_ADDR) && bytes >= 4 &&
       sel_returns_in_memory(callee, nullptr))
     bytes -= 4; // the callee removed the hidden result address
-  mi_append_const(I_PARMCLEANUP, ((l.flags & LK_CALLER_POPS) ? bytes : 0) + link, nullptr);
+  clean_up(call, ((l.flags & LK_CALLER_POPS) ? bytes : 0) + link);
   return done(n, eax);
 }
 
@@ -1676,6 +1714,7 @@ void call_probe(const char *routine, PseudoReg *amount, int32_t value) {
 // multiple of 8; the value is the new esp.
 void *h_alloca(IlNode *n) {
   IlNode *size = n->operands[0];
+  sel_flush_parm_cleanup(); // the allocation must not be released with arguments
   sel_stack_allocated = true;
   if (size->result == nullptr && size->opcode == 27) {
     int64_t bytes = (int64_t(size->value1) + 7) & ~int64_t(7);
@@ -1826,8 +1865,18 @@ PseudoReg *cg_frame_base() {
 
 void sel_reset_frame_caches() { g_outer_frames.clear(); }
 
+void sel_flush_parm_cleanup() {
+  if (g_last_call != nullptr && g_last_call->op != I_JMP_PROC && g_last_call != g_last_cleaned_call)
+    cleanup_after(g_last_call, g_deferred_cleanup);
+  g_deferred_cleanup = 0;
+  g_last_call = nullptr;
+}
+
 void sel_reset_procedure() {
   g_outer_frames.clear();
+  g_deferred_cleanup = 0;
+  g_last_call = g_last_cleaned_call = nullptr;
+  g_defer_allowed = true;
   g_return_reg = nullptr;
   sel_current_proc = nullptr;
   current_line_index = 0;

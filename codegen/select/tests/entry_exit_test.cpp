@@ -232,3 +232,47 @@ TEST(Frames, SmallCodeMakesAFourByteFrameWithAPush) {
 }
 
 } // namespace
+
+namespace {
+
+// __cdecl calls of 100 argument bytes each: their clean-ups held back when
+// optimising, merged until the sum passes 252 or the calls are closed.
+TEST(Calls, CleanupsHeldBackAndMerged) {
+  const struct {
+    const char *what;
+    int level;
+    bool held_back;
+    int calls;
+    bool close;
+    std::vector<int32_t> cleanups; // the clean-up after each call, -1 for none
+  } cases[] = {
+      {"level 2: one clean-up after the third", 2, true, 3, false, {-1, -1, 300}},
+      {"level 2, closed after two", 2, true, 2, true, {-1, 200}},
+      {"level 1 cleans up each call", 1, true, 3, false, {100, 100, 100}},
+      {"without the option each call", 2, false, 3, false, {100, 100, 100}},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> lines;
+    std::vector<int32_t> got;
+    procedure_lines(16, 0, 1, lines, [&] {
+      backend_options.opt_level = static_cast<uint8_t>(c.level);
+      backend_options.held_back_cleanups = c.held_back;
+      IlSymbol *callee = declare_routine("g", 16);
+      for (int k = 0; k < c.calls; ++k) {
+        IlNode args[25];
+        IlNode *operands[25];
+        constant_operands(args, operands, 25, [](int i) { return i; });
+        translate_call(callee, operands, 25);
+      }
+      if (c.close)
+        sel_flush_parm_cleanup();
+      for (MachInsn *m = list_head; m != nullptr; m = m->next)
+        if (m->op == I_CALL)
+          got.push_back(m->next != nullptr && m->next->op == I_PARMCLEANUP ? m->next->imm : -1);
+    });
+    backend_options.held_back_cleanups = false;
+    EXPECT_EQ(got, c.cleanups) << c.what;
+  }
+}
+
+} // namespace

@@ -45,7 +45,8 @@ struct BackendOptions {
   uint8_t fp_model = 1;
   uint32_t unit_word_0 = 4096;
   uint16_t inline_limit = 0;
-  bool stack_probes = false; // large stack allocations call the probe routines
+  bool stack_probes = false;       // large stack allocations call the probe routines
+  bool held_back_cleanups = false; // argument clean-ups of calls may be merged
 
   // Language flags, set by the language code of the options block.
   bool overflow_checking = false;

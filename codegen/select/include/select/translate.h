@@ -52,6 +52,8 @@ extern bool sel_stack_allocated;
 bool sel_result_in_memory(uint8_t data_type);
 // Forgets the frame bases of enclosing procedures loaded in the block.
 void sel_reset_frame_caches();
+// Ends the calls whose argument clean-ups were held back.
+void sel_flush_parm_cleanup();
 // True when a call of the routine hands its result back through a hidden
 // address argument; `size` (may be null) gets the result's size.
 bool sel_returns_in_memory(const IlSymbol *routine, int32_t *size);
