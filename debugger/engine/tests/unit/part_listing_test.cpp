@@ -399,7 +399,8 @@ INSTANTIATE_TEST_SUITE_P(Images, Listing_Against_Objdump, ::testing::Values("a.e
 // Seeded random code, ranges that are empty or unreadable, and code bytes
 // that change or vanish between counting and reading: every operation answers.
 TEST(Part_Listing, hostile_code_and_ranges) {
-  std::mt19937 random(2024);
+  std::mt19937 engine(2024);
+  auto random = [&engine] { return static_cast<uint32_t>(engine()); };
   for (int round = 0; round < 300; ++round) {
     Scripted_Listing_Source source;
     const uint32_t ranges = 1 + random() % 3;
