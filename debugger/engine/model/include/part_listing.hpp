@@ -89,6 +89,10 @@ public:
   // How often code bytes were read from the debuggee.
   uint32_t reads() const { return reads_; }
 
+protected:
+  // A listing of the one TEXT, which no reset changes.
+  Part_Listing(Listing_Source &source, const IString &text);
+
 private:
   struct Chunk;
   struct Entry_Line {
@@ -115,6 +119,7 @@ private:
   uint32_t line_count_ = 0;
   bool rebuild_needed_ = true;
   bool single_line_ = false;
+  bool fixed_ = false;
   IString single_text_;
   bool has_range_ = false;
   Listing_Source::Code_Range range_;
@@ -122,4 +127,17 @@ private:
   bool entries_built_ = false;
   uint32_t entry_cursor_ = 0;
   uint32_t reads_ = 0;
+};
+
+// The listing of code that cannot be read: one line of the address and the
+// unreadable-code message.
+class Single_Line_Listing : public Part_Listing {
+public:
+  Single_Line_Listing(Listing_Source &source, uint32_t address);
+
+  uint32_t line_of_address(uint32_t) override { return 1; }
+  bool address_of_line(uint32_t, uint32_t &) override { return false; }
+  uint32_t exact_line_of_address(uint32_t) override { return 1; }
+  // Line 1 only.
+  std::unique_ptr<IString> line_text(uint32_t line, bool with_address) override;
 };

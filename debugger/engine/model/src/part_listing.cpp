@@ -51,9 +51,15 @@ Part_Listing::Part_Listing(Listing_Source &source, const Listing_Source::Code_Ra
   set_range(range);
 }
 
+Part_Listing::Part_Listing(Listing_Source &source, const IString &text)
+    : source_(source), line_count_(1), rebuild_needed_(false), single_line_(true), fixed_(true),
+      single_text_(text) {}
+
 Part_Listing::~Part_Listing() = default;
 
 void Part_Listing::reset() {
+  if (fixed_)
+    return;
   rebuild_needed_ = true;
   while (!chunks_.empty())
     chunks_.pop_back();
@@ -408,4 +414,21 @@ uint32_t Part_Listing::search(const IString &text, uint32_t &column, uint32_t fi
     found = search_range(text, column, 1, first, case_sensitive);
   }
   return found;
+}
+
+namespace {
+
+IString unreadable_line(Listing_Source &source, uint32_t address) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X  ", address);
+  return IString(text + source.message_text(Part_Listing::unreadable_message).str());
+}
+
+} // namespace
+
+Single_Line_Listing::Single_Line_Listing(Listing_Source &source, uint32_t address)
+    : Part_Listing(source, unreadable_line(source, address)) {}
+
+std::unique_ptr<IString> Single_Line_Listing::line_text(uint32_t line, bool with_address) {
+  return line == 1 ? Part_Listing::line_text(line, with_address) : nullptr;
 }

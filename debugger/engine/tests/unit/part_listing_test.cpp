@@ -230,6 +230,30 @@ TEST(Part_Listing, unreadable_code_gives_one_line) {
   EXPECT_EQ(texts[0].str(), "0x0040F000  message 158");
 }
 
+TEST(Part_Listing, single_line_listing_of_an_unreadable_page) {
+  Scripted_Listing_Source source;
+  source.add_code(0x40F000, {0x90, 0xC3}); // never asked for
+  Single_Line_Listing listing(source, 0x40F000);
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(listing.line_count(), 1u);
+    EXPECT_EQ(text_of(listing, 1), "0x0040F000  message 158");
+    EXPECT_EQ(text_of(listing, 1, false), "0x0040F000  message 158");
+    EXPECT_EQ(text_of(listing, 2), "<none>");
+    for (uint32_t address : {0u, 0x40F000u, 0x40F001u, 0xFFFFFFFFu}) {
+      EXPECT_EQ(listing.line_of_address(address), 1u);
+      EXPECT_EQ(listing.exact_line_of_address(address), 1u);
+    }
+    uint32_t address = 0;
+    EXPECT_FALSE(listing.address_of_line(1, address));
+    std::vector<IString> texts;
+    std::vector<uint8_t> flags;
+    listing.lines(texts, flags, 1, 10);
+    EXPECT_EQ(texts, std::vector<IString>{IString("0x0040F000  message 158")});
+    listing.reset(); // nothing to rebuild
+  }
+  EXPECT_EQ(source.read_count, 0u);
+}
+
 TEST(Part_Listing, a_range_listing_covers_its_range) {
   Scripted_Listing_Source source;
   source.memory[0x500000] = {0x55, 0x89, 0xE5, 0xC3};
