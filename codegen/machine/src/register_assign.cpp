@@ -107,6 +107,7 @@ private:
   void number() {
     for (MachInsn *m = list_head; m != nullptr; m = m->next) {
       insns_.push_back(m);
+      mark_byte_operands(m);
       if (m == list_tail)
         break;
     }
@@ -121,6 +122,18 @@ private:
       if (insn_is_call(insns_[i]->op))
         calls_.push_back(i);
     }
+  }
+
+  // A register read or written at byte size needs one with a byte form; a
+  // widening move reads its source at that size and writes 32 bits.
+  static void mark_byte_operands(MachInsn *m) {
+    if (m->size != 1)
+      return;
+    bool widened = m->op == I_MOVSX || m->op == I_MOVZX;
+    if (m->kind1 == K_REG && !widened && m->ref1 != nullptr)
+      static_cast<PseudoReg *>(m->ref1)->flags |= VREG_BYTE_ONLY;
+    if (m->kind2 == K_REG && m->ref2 != nullptr)
+      m->ref2->flags |= VREG_BYTE_ONLY;
   }
 
   size_t first(PseudoReg *r) { return state_[r].refs.front(); }

@@ -306,4 +306,29 @@ TEST_F(RegisterAssign, ByteValuesGetByteRegisters) {
   }
 }
 
+// A register used at byte size gets a byte register without being marked
+// for it: stored as a byte, or tested as one.
+TEST_F(RegisterAssign, ByteSizeUsesAskForByteRegisters) {
+  for (bool test : {false, true})
+    for (int words : {0, 3, 5, 6}) {
+      SetUp();
+      std::vector<PseudoReg *> v;
+      for (int i = 0; i < words; ++i)
+        v.push_back(load(100 + 4 * i));
+      PseudoReg *b = load(200);
+      MachInsn *use = test ? mi_append_vreg_vreg(I_TEST, b, b)
+                           : mi_append_reg_mem(I_MOV, b, 1, K_ABS, nullptr, 1000, nullptr);
+      use->size = 1;
+      for (int i = 1; i < words; ++i)
+        mi_append_vreg_vreg(I_ADD, v[0], v[i]);
+      if (words > 0)
+        store(1004, v[0]);
+      ra_assign_block();
+      EXPECT_EQ(hw_class(use->hw1), 2) << words << (test ? " test" : " store");
+      if (test)
+        EXPECT_EQ(hw_class(use->hw2), 2) << words;
+      TearDown();
+    }
+}
+
 } // namespace
