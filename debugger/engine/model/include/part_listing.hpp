@@ -108,6 +108,9 @@ private:
   bool read(CUL_Buffer &out, uint32_t address, uint32_t length);
   // The chunk that holds the address, its index there and the lines before it.
   const Chunk *chunk_of(uint32_t address, uint32_t &index, uint32_t &base);
+  // The line of the instruction at the address; inside one, the next line
+  // unless EXACT.
+  uint32_t line_at(uint32_t address, bool exact);
   void fill_line_cache(uint32_t line);
   IString plain_address(uint32_t address);
 

@@ -162,7 +162,7 @@ const Part_Listing::Chunk *Part_Listing::chunk_of(uint32_t address, uint32_t &in
   return nullptr;
 }
 
-uint32_t Part_Listing::line_of_address(uint32_t address) {
+uint32_t Part_Listing::line_at(uint32_t address, bool exact) {
   ensure_chunks();
   if (single_line_)
     return 1;
@@ -173,20 +173,12 @@ uint32_t Part_Listing::line_of_address(uint32_t address) {
   uint32_t status = 0;
   if (chunk->map->address_at(i, status).low_word() == address)
     return base + i + 1;
-  return std::min(base + i + 2, line_count_);
+  return exact ? 0 : std::min(base + i + 2, line_count_);
 }
 
-uint32_t Part_Listing::exact_line_of_address(uint32_t address) {
-  ensure_chunks();
-  if (single_line_)
-    return 1;
-  uint32_t i = 0, base = 0;
-  const Chunk *chunk = chunk_of(address, i, base);
-  if (!chunk)
-    return 0;
-  uint32_t status = 0;
-  return chunk->map->address_at(i, status).low_word() == address ? base + i + 1 : 0;
-}
+uint32_t Part_Listing::line_of_address(uint32_t address) { return line_at(address, false); }
+
+uint32_t Part_Listing::exact_line_of_address(uint32_t address) { return line_at(address, true); }
 
 bool Part_Listing::address_of_line(uint32_t line, uint32_t &address) {
   ensure_chunks();

@@ -8,6 +8,8 @@
 #include "engine_transport.h"
 #include "epdc_file.hpp"
 
+#include "command_output.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,19 +33,6 @@ struct Scripted_Facts : Source_File_Facts {
   uint32_t expected = 0;
   std::vector<uint32_t> code;
 };
-
-std::string run(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return out;
-  char buffer[512];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
 
 std::string dos_form(std::string path) {
   for (char &c : path)
@@ -144,8 +133,8 @@ TEST_F(EPDC_File_Test, width_and_count_agree_with_wc) {
   auto file = prepared(text);
   ASSERT_EQ(file->flags(), 0xC0);
   std::string path = (tmp / "src" / "prog.c").string();
-  uint32_t longest = std::stoul(run("wc -L < '" + path + "'"));
-  uint32_t lines = std::stoul(run("wc -l < '" + path + "'"));
+  uint32_t longest = std::stoul(command_output("wc -L < '" + path + "'"));
+  uint32_t lines = std::stoul(command_output("wc -l < '" + path + "'"));
   EXPECT_EQ(file->line_width(), longest + 13);
   EXPECT_EQ(file->line_count(), lines);
   IString line;

@@ -1,6 +1,8 @@
 // The disassembly listing over the real i386 decoder and scripted memory.
 #include "listing_fakes.hpp"
 
+#include "command_output.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -304,19 +306,6 @@ TEST(Part_Listing, changed_code_leaves_lines_without_text) {
 
 namespace {
 
-std::string run(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
 struct Objdump_Text {
   uint32_t address = 0;
   std::vector<uint8_t> bytes;
@@ -327,7 +316,7 @@ struct Objdump_Text {
 // .text of a PE image: its bytes from the file and objdump's instructions.
 Objdump_Text objdump_text(const std::string &image) {
   Objdump_Text text;
-  std::istringstream headers(run("objdump -h '" + image + "'"));
+  std::istringstream headers(command_output("objdump -h '" + image + "'"));
   std::string line;
   uint32_t size = 0, offset = 0;
   while (std::getline(headers, line)) {
@@ -347,7 +336,7 @@ Objdump_Text objdump_text(const std::string &image) {
     text.bytes.clear();
 
   std::istringstream listing(
-      run("objdump -d -z -M intel --insn-width=16 -j .text '" + image + "'"));
+      command_output("objdump -d -z -M intel --insn-width=16 -j .text '" + image + "'"));
   const std::regex instruction(R"(^\s*([0-9a-f]+):\t[0-9a-f ]+\t(\S+)\s*(.*)$)");
   const std::regex direct(R"(^(0x)?([0-9a-f]+)( <.*>)?$)");
   while (std::getline(listing, line)) {
