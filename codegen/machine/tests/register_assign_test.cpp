@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -282,51 +283,38 @@ TEST_F(RegisterAssign, ZeroRecreatedWithXorOnlyWhereFlagsAreDead) {
   }
 }
 
-// A value stored as a byte gets a register with a byte form (eax, ebx, ecx
-// or edx), also when word values hold every register.
+// A value stored or tested as a byte gets a register with a byte form (eax,
+// ebx, ecx or edx), also when word values hold every register, and whether
+// or not it was marked for one.
 TEST_F(RegisterAssign, ByteValuesGetByteRegisters) {
-  for (int words : {0, 3, 5, 6}) {
-    SetUp();
-    std::vector<PseudoReg *> v;
-    for (int i = 0; i < words; ++i)
-      v.push_back(load(100 + 4 * i));
-    PseudoReg *b = load(200);
-    b->flags |= VREG_BYTE_ONLY;
-    MachInsn *byte_store = mi_append_reg_mem(I_MOV, b, 1, K_ABS, nullptr, 1000, nullptr);
-    byte_store->size = 1;
-    for (int i = 1; i < words; ++i)
-      mi_append_vreg_vreg(I_ADD, v[0], v[i]);
-    if (words > 0)
-      store(1004, v[0]);
-    ra_assign_block();
-    EXPECT_TRUE(b->hw == HW_EAX || b->hw == HW_EBX || b->hw == HW_ECX || b->hw == HW_EDX)
-        << words << " words: " << int(b->hw);
-    EXPECT_EQ(hw_class(byte_store->hw1), 2) << words;
-    TearDown();
-  }
-}
-
-// A register used at byte size gets a byte register without being marked
-// for it: stored as a byte, or tested as one.
-TEST_F(RegisterAssign, ByteSizeUsesAskForByteRegisters) {
-  for (bool test : {false, true})
+  const struct {
+    bool marked;
+    bool test;
+  } uses[] = {{true, false}, {false, false}, {false, true}};
+  for (const auto &u : uses)
     for (int words : {0, 3, 5, 6}) {
       SetUp();
       std::vector<PseudoReg *> v;
       for (int i = 0; i < words; ++i)
         v.push_back(load(100 + 4 * i));
       PseudoReg *b = load(200);
-      MachInsn *use = test ? mi_append_vreg_vreg(I_TEST, b, b)
-                           : mi_append_reg_mem(I_MOV, b, 1, K_ABS, nullptr, 1000, nullptr);
+      if (u.marked)
+        b->flags |= VREG_BYTE_ONLY;
+      MachInsn *use = u.test ? mi_append_vreg_vreg(I_TEST, b, b)
+                             : mi_append_reg_mem(I_MOV, b, 1, K_ABS, nullptr, 1000, nullptr);
       use->size = 1;
       for (int i = 1; i < words; ++i)
         mi_append_vreg_vreg(I_ADD, v[0], v[i]);
       if (words > 0)
         store(1004, v[0]);
       ra_assign_block();
-      EXPECT_EQ(hw_class(use->hw1), 2) << words << (test ? " test" : " store");
-      if (test)
-        EXPECT_EQ(hw_class(use->hw2), 2) << words;
+      std::string what = std::to_string(words) + " words, " + (u.marked ? "marked " : "") +
+                         (u.test ? "test" : "store");
+      EXPECT_TRUE(b->hw == HW_EAX || b->hw == HW_EBX || b->hw == HW_ECX || b->hw == HW_EDX)
+          << what << ": " << int(b->hw);
+      EXPECT_EQ(hw_class(use->hw1), 2) << what;
+      if (u.test)
+        EXPECT_EQ(hw_class(use->hw2), 2) << what;
       TearDown();
     }
 }

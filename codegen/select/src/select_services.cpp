@@ -53,25 +53,19 @@ public:
       return false;
     uint8_t l = linkage_of(routine);
     uint32_t n = t->size;
-    bool small_power = n <= 8 && n != 0 && (n & (n - 1)) == 0;
     switch (t->data_type) {
-    case 9:
-    case 10:
-    case 30:
-    case 31:
-    case 32:
-    case 41:
-      return true;
+    case 3:
+      return false;
     case 11:
       return l == 8 || (l == 7 && n <= 8);
     case 13:
-      if (!small_power)
+      if (n > 8 || n == 0 || (n & (n - 1)) != 0)
         return true;
       if (l == 7)
         return n == 8;
       return l != 16 && l != 17;
     default:
-      return false;
+      return sel_result_in_memory(t->data_type); // the decimal and string types
     }
   }
   uint32_t builtin_lookup(const char *, uint16_t) override { return 0; }
