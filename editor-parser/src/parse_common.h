@@ -5,6 +5,7 @@
 #include "ls_instance.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,12 @@ public:
   bool is(int p, int k) const { return kind(p) == k; }
   bool isName(int p) const { return kind(p) == TOK_NAME; }
   bool isWord(int p, std::string_view w) const { return isName(p) && t[p].text && *t[p].text == w; }
+  bool isWordIn(int p, std::initializer_list<std::string_view> words) const {
+    for (std::string_view w : words)
+      if (isWord(p, w))
+        return true;
+    return false;
+  }
   const char *text(int p) const {
     return p >= 0 && p <= last() && t[p].text ? t[p].text->c_str() : nullptr;
   }
@@ -64,10 +71,34 @@ public:
     p = step(p);
   }
 
+  // Items read by `item`, separated by ",", up to the `close` token, which is stepped over.
+  template <class Item> void items(int &p, int close, Item item) {
+    while (true) {
+      item(p);
+      if (is(p, ',')) {
+        p = step(p);
+        continue;
+      }
+      expect(p, close);
+      return;
+    }
+  }
+
+  // The statement ends at p with ";": next after it, 1; else farthest raised to p, 0.
+  int endStatement(int p, int &next, int &farthest) const {
+    if (!is(p, ';')) {
+      farthest = std::max(farthest, p);
+      return 0;
+    }
+    next = step(p);
+    return 1;
+  }
+
   // Levels that advance the position and abandon on error.
   void expression(int &p);
   void reference(int &p);
   void argumentList(int &p);
+  void starOrExpression(int &p);
 
   // Under their own recovery point: `failed` is set when abandoned or when nothing was read.
   int parseReference(int start, int &failed);

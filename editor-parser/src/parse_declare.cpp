@@ -108,36 +108,22 @@ private:
       attribute(p);
   }
 
-  bool word(int p, std::initializer_list<std::string_view> words) {
-    for (std::string_view w : words)
-      if (ps_.isWord(p, w))
-        return true;
-    return false;
-  }
-
   void attribute(int &p) {
     if (!ps_.isName(p)) {
       p = ps_.step(p);
       return;
     }
     int w = p;
-    if (word(w, {"CHARACTER", "CHAR", "BIT", "AREA", "GRAPHIC"})) {
+    if (ps_.isWordIn(w, {"CHARACTER", "CHAR", "BIT", "AREA", "GRAPHIC"})) {
       ps_.keyword(w, KG_ATQ);
       p = ps_.step(p);
       if (!ps_.is(p, '('))
         return;
       p = ps_.step(p);
-      while (true) {
-        bound(p);
-        if (ps_.is(p, ',')) {
-          p = ps_.step(p);
-          continue;
-        }
-        ps_.expect(p, ')');
-        return;
-      }
+      ps_.items(p, ')', [this](int &q) { bound(q); });
+      return;
     }
-    if (word(w, {"PIC", "PICTURE"})) {
+    if (ps_.isWordIn(w, {"PIC", "PICTURE"})) {
       ps_.keyword(w, KG_ATU);
       p = ps_.step(p);
       if (!ps_.is(p, TOK_STRING))
@@ -146,11 +132,11 @@ private:
       p = ps_.step(p);
       return;
     }
-    if (word(w, {"ENVIRONMENT", "ENV", "OPTIONS"})) {
+    if (ps_.isWordIn(w, {"ENVIRONMENT", "ENV", "OPTIONS"})) {
       environment(p, ps_.isWord(w, "OPTIONS") ? KG_OPS : KG_ENV);
       return;
     }
-    if (word(w, {"LIKE", "DEFINED", "DEF", "ORDINAL", "HANDLE", "TYPE"})) {
+    if (ps_.isWordIn(w, {"LIKE", "DEFINED", "DEF", "ORDINAL", "HANDLE", "TYPE"})) {
       ps_.keyword(w, KG_ATQ);
       p = ps_.step(p);
       if (ps_.is(p, '(')) {
@@ -162,7 +148,8 @@ private:
       }
       return;
     }
-    if (word(w, {"ENTRY", "RETURNS"}) || ((mode_ & DM_VALUE_LIST) && ps_.isWord(w, "VALUE"))) {
+    if (ps_.isWordIn(w, {"ENTRY", "RETURNS"}) ||
+        ((mode_ & DM_VALUE_LIST) && ps_.isWord(w, "VALUE"))) {
       ps_.keyword(w, KG_ATQ);
       p = ps_.step(p);
       if (ps_.is(p, '('))
@@ -173,7 +160,7 @@ private:
       generic(p);
       return;
     }
-    if (word(w, {"INITIAL", "INIT"})) {
+    if (ps_.isWordIn(w, {"INITIAL", "INIT"})) {
       ps_.keyword(w, KG_ATQ);
       p = ps_.step(p);
       initial(p);
@@ -326,15 +313,7 @@ private:
     if (!ps_.is(p, '('))
       return;
     p = ps_.step(p);
-    while (true) {
-      parseInitialItem(ps_, p);
-      if (ps_.is(p, ',')) {
-        p = ps_.step(p);
-        continue;
-      }
-      ps_.expect(p, ')');
-      return;
-    }
+    ps_.items(p, ')', [this](int &q) { parseInitialItem(ps_, q); });
   }
 
   Parse &ps_;

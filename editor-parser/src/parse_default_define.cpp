@@ -16,19 +16,24 @@ void defaultAttributes(Parse &ps, int &p) {
 
 void defaultSpec(Parse &ps, int &p);
 
-void defaultGroup(Parse &ps, int &p) {
-  ps.expect(p, '(');
+void defaultGroup(Parse &ps, int &p);
+
+// Specifications separated by ","; a "(" opens a group.
+void defaultSpecs(Parse &ps, int &p) {
   while (true) {
     if (ps.is(p, '('))
       defaultGroup(ps, p);
     else
       defaultSpec(ps, p);
-    if (ps.is(p, ',')) {
-      p = ps.step(p);
-      continue;
-    }
-    break;
+    if (!ps.is(p, ','))
+      return;
+    p = ps.step(p);
   }
+}
+
+void defaultGroup(Parse &ps, int &p) {
+  ps.expect(p, '(');
+  defaultSpecs(ps, p);
   ps.expect(p, ')');
   defaultAttributes(ps, p);
 }
@@ -151,17 +156,7 @@ int parseDefault(LS_INSTANCE &inst, TokenArray &t, int index, int &next, int &fa
   ps.keyword(index, KG_T0);
   int p = ps.step(index);
   try {
-    while (true) {
-      if (ps.is(p, '('))
-        defaultGroup(ps, p);
-      else
-        defaultSpec(ps, p);
-      if (ps.is(p, ',')) {
-        p = ps.step(p);
-        continue;
-      }
-      break;
-    }
+    defaultSpecs(ps, p);
   } catch (const Abandon &) {
     raise(farthest, p);
     return 0;

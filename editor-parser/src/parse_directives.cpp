@@ -318,12 +318,7 @@ int parseInclude(LS_INSTANCE &inst, TokenArray &t, int index, int &next, int &fa
       break;
     p = ps.step(p);
   }
-  if (!ps.is(p, ';')) {
-    raise(farthest, p);
-    return 0;
-  }
-  next = ps.step(p);
-  return 1;
+  return ps.endStatement(p, next, farthest);
 }
 
 int parseProcess(LS_INSTANCE &inst, TokenArray &t, int index, int &next, int &farthest) {

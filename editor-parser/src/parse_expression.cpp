@@ -111,18 +111,7 @@ void Parse::argumentList(int &p) {
     p = step(p);
     return;
   }
-  while (true) {
-    if (is(p, '*'))
-      p = step(p);
-    else
-      expression(p);
-    if (is(p, ',')) {
-      p = step(p);
-      continue;
-    }
-    expect(p, ')');
-    return;
-  }
+  items(p, ')', [this](int &q) { starOrExpression(q); });
 }
 
 void Parse::typeArgumentList(int &p) {
@@ -131,18 +120,14 @@ void Parse::typeArgumentList(int &p) {
     p = step(p);
     return;
   }
-  while (true) {
-    if (is(p, '*'))
-      p = step(p);
-    else
-      expression(p);
-    if (is(p, ',')) {
-      p = step(p);
-      continue;
-    }
-    expect(p, TOK_TYPECLOSE);
-    return;
-  }
+  items(p, TOK_TYPECLOSE, [this](int &q) { starOrExpression(q); });
+}
+
+void Parse::starOrExpression(int &p) {
+  if (is(p, '*'))
+    p = step(p);
+  else
+    expression(p);
 }
 
 void Parse::reference(int &p) {

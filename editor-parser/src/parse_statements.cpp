@@ -3,13 +3,6 @@
 
 namespace {
 
-bool isWordIn(Parse &ps, int p, std::initializer_list<std::string_view> words) {
-  for (std::string_view w : words)
-    if (ps.isWord(p, w))
-      return true;
-  return false;
-}
-
 // "(" expression [, expression] ")" after an option; nothing when no "(".
 void optionArgument(Parse &ps, int &p, int most) {
   if (!ps.is(p, '('))
@@ -35,19 +28,10 @@ void environmentList(Parse &ps, int &p) {
     p = ps.step(p);
     if (ps.is(p, '(')) {
       p = ps.step(p);
-      if (ps.is(p, ')')) {
+      if (ps.is(p, ')'))
         p = ps.step(p);
-      } else {
-        while (true) {
-          ps.expression(p);
-          if (ps.is(p, ',')) {
-            p = ps.step(p);
-            continue;
-          }
-          ps.expect(p, ')');
-          break;
-        }
-      }
+      else
+        ps.items(p, ')', [&ps](int &q) { ps.expression(q); });
     }
     if (ps.is(p, ','))
       p = ps.step(p);
@@ -58,17 +42,10 @@ void environmentList(Parse &ps, int &p) {
 void clauseHead(Parse &ps, int &p, int word) {
   if (ps.is(p, '(')) {
     p = ps.step(p);
-    while (true) {
-      ps.expression(p);
-      if (ps.is(p, ',')) {
-        p = ps.step(p);
-        continue;
-      }
-      ps.expect(p, ')');
-      return;
-    }
+    ps.items(p, ')', [&ps](int &q) { ps.expression(q); });
+    return;
   }
-  if (isWordIn(ps, word, {"ALLOCATE", "ALLOC"})) {
+  if (ps.isWordIn(word, {"ALLOCATE", "ALLOC"})) {
     int next = 0;
     int farthest = p;
     if (parseDeclare(ps.inst, ps.t, p, next, DM_NAMES | DM_SINGLE | DM_NESTED, farthest) &&
@@ -76,7 +53,7 @@ void clauseHead(Parse &ps, int &p, int word) {
       p = next;
       return;
     }
-  } else if (isWordIn(ps, word, {"ANSWER", "ANS", "SIGNAL", "REVERT"})) {
+  } else if (ps.isWordIn(word, {"ANSWER", "ANS", "SIGNAL", "REVERT"})) {
     return;
   }
   int failed = 0;
@@ -90,12 +67,12 @@ int generalForm(Parse &ps, int w, int &next, int &farthest) {
     ps.setClass(p, EC_FLOW);
     p = ps.step(p);
   }
-  bool conditions = isWordIn(ps, word, {"SIGNAL", "REVERT"});
+  bool conditions = ps.isWordIn(word, {"SIGNAL", "REVERT"});
   try {
     while (true) {
       clauseHead(ps, p, word);
       while (ps.isName(p)) {
-        bool env = isWordIn(ps, p, {"ENVIRONMENT", "ENV"});
+        bool env = ps.isWordIn(p, {"ENVIRONMENT", "ENV"});
         ps.keyword(p, conditions ? KG_CON : KG_SOP);
         p = ps.step(p);
         if (env)
@@ -113,12 +90,7 @@ int generalForm(Parse &ps, int w, int &next, int &farthest) {
     raise(farthest, p);
     return 0;
   }
-  if (!ps.is(p, ';')) {
-    raise(farthest, p);
-    return 0;
-  }
-  next = ps.step(p);
-  return 1;
+  return ps.endStatement(p, next, farthest);
 }
 
 int recordForm(Parse &ps, int w, int &next, int &farthest) {
@@ -139,12 +111,7 @@ int recordForm(Parse &ps, int w, int &next, int &farthest) {
     raise(farthest, p);
     return 0;
   }
-  if (!ps.is(p, ';')) {
-    raise(farthest, p);
-    return 0;
-  }
-  next = ps.step(p);
-  return 1;
+  return ps.endStatement(p, next, farthest);
 }
 
 } // namespace
@@ -183,12 +150,7 @@ int parseAssignment(LS_INSTANCE &inst, TokenArray &t, int index, int &next, int 
     ps.setClass(p + 1, c);
     p = ps.step(p + 2);
   }
-  if (!ps.is(p, ';')) {
-    raise(farthest, p);
-    return 0;
-  }
-  next = ps.step(p);
-  return 1;
+  return ps.endStatement(p, next, farthest);
 }
 
 int parseKeywordStatement(LS_INSTANCE &inst, TokenArray &t, int index, int &next, int &farthest) {

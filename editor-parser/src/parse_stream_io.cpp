@@ -37,15 +37,7 @@ void repetitiveSpec(Parse &ps, int &p) {
 // "(" items ")" of LIST, DATA or EDIT.
 void dataList(Parse &ps, int &p) {
   ps.expect(p, '(');
-  while (true) {
-    dataItem(ps, p);
-    if (ps.is(p, ',')) {
-      p = ps.step(p);
-      continue;
-    }
-    ps.expect(p, ')');
-    return;
-  }
+  ps.items(p, ')', [&ps](int &q) { dataItem(ps, q); });
 }
 
 void formatList(Parse &ps, int &p);
@@ -54,13 +46,6 @@ void nestedFormatList(Parse &ps, int &p) {
   p = ps.step(p);
   formatList(ps, p);
   ps.expect(p, ')');
-}
-
-bool isWordIn(Parse &ps, int p, std::initializer_list<std::string_view> words) {
-  for (std::string_view w : words)
-    if (ps.isWord(p, w))
-      return true;
-  return false;
 }
 
 void formatItem(Parse &ps, int &p) {
@@ -89,8 +74,8 @@ void formatItem(Parse &ps, int &p) {
     p = ps.step(p);
     return;
   }
-  if (isWordIn(ps, p,
-               {"A", "B", "E", "F", "G", "L", "R", "X", "COL", "COLUMN", "LINE", "SKIP", "PAGE"})) {
+  if (ps.isWordIn(
+          p, {"A", "B", "E", "F", "G", "L", "R", "X", "COL", "COLUMN", "LINE", "SKIP", "PAGE"})) {
     ps.setClass(p, EC_KEYWORD);
     p = ps.step(p);
     if (!ps.is(p, '('))
@@ -106,7 +91,7 @@ void formatItem(Parse &ps, int &p) {
     ps.expect(p, ')');
     return;
   }
-  if (isWordIn(ps, p, {"P", "PIC"})) {
+  if (ps.isWordIn(p, {"P", "PIC"})) {
     ps.setClass(p, EC_KEYWORD);
     p = ps.step(p);
     if (!ps.is(p, TOK_STRING))
@@ -157,19 +142,19 @@ int parseGetPut(LS_INSTANCE &inst, TokenArray &t, int index, int &next, int &far
   int p = ps.step(index);
   try {
     while (!ps.is(p, ';')) {
-      if (isWordIn(ps, p, {"FILE", "STRING", "LINE"})) {
+      if (ps.isWordIn(p, {"FILE", "STRING", "LINE"})) {
         ps.keyword(p, KG_SOP);
         p = ps.step(p);
         parenthesisedExpression(ps, p);
-      } else if (isWordIn(ps, p, {"FLOW", "ALL", "SKIP", "COPY"})) {
+      } else if (ps.isWordIn(p, {"FLOW", "ALL", "SKIP", "COPY"})) {
         ps.keyword(p, KG_SOP);
         p = ps.step(p);
         if (ps.is(p, '('))
           parenthesisedExpression(ps, p);
-      } else if (isWordIn(ps, p, {"SNAP", "PAGE"})) {
+      } else if (ps.isWordIn(p, {"SNAP", "PAGE"})) {
         ps.keyword(p, KG_SOP);
         p = ps.step(p);
-      } else if (isWordIn(ps, p, {"LIST", "DATA"})) {
+      } else if (ps.isWordIn(p, {"LIST", "DATA"})) {
         ps.keyword(p, KG_SOP);
         p = ps.step(p);
         dataList(ps, p);
@@ -222,7 +207,7 @@ int parseOpen(LS_INSTANCE &inst, TokenArray &t, int index, int &next, int &farth
           ps.expect(p, '(');
           ps.reference(p);
           ps.expect(p, ')');
-        } else if (isWordIn(ps, p, {"TITLE", "LINESIZE", "PAGESIZE"})) {
+        } else if (ps.isWordIn(p, {"TITLE", "LINESIZE", "PAGESIZE"})) {
           ps.keyword(p, KG_SOP);
           p = ps.step(p);
           parenthesisedExpression(ps, p);

@@ -126,6 +126,20 @@ bool wordIs(const LS_TOKEN &tok, const char *w) {
   return tok.kind == TOK_NAME && tok.text && *tok.text == w;
 }
 
+// The tries every dispatch ends with: a keyword statement, an assignment, a null statement.
+int generalStatement(LS_INSTANCE &inst, TokenArray &t, int j, int &next, int &farthest) {
+  Parse ps(inst, t);
+  if (ps.isName(j) && parseKeywordStatement(inst, t, j, next, farthest))
+    return 1;
+  if (parseAssignment(inst, t, j, next, farthest))
+    return 1;
+  if (!ps.is(j, ';'))
+    return 0;
+  next = j + 1;
+  farthest = std::max(farthest, j);
+  return 1;
+}
+
 // The preprocessor statements of a token array.
 void dispatchPreprocessor(LS_INSTANCE &inst, TokenArray &t) {
   Parse ps(inst, t);
@@ -187,15 +201,8 @@ void dispatchPreprocessor(LS_INSTANCE &inst, TokenArray &t) {
       ok = parseControl(inst, t, j, next, farthest);
     else if (word("NOTE") || word("LINE"))
       ok = parseNote(inst, t, j, next, farthest);
-    if (!ok && ps.isName(j))
-      ok = parseKeywordStatement(inst, t, j, next, farthest);
     if (!ok)
-      ok = parseAssignment(inst, t, j, next, farthest);
-    if (!ok && ps.is(j, ';')) {
-      next = j + 1;
-      farthest = std::max(farthest, j);
-      ok = 1;
-    }
+      ok = generalStatement(inst, t, j, next, farthest);
     if (!ok)
       break;
     i = next;
@@ -314,15 +321,8 @@ void dispatchProgram(LS_INSTANCE &inst, TokenArray &t) {
     }
     if (!ok && word("EXEC") && ps.isName(j + 1))
       ok = parseExec(inst, t, j, next, farthest);
-    if (!ok && ps.isName(j))
-      ok = parseKeywordStatement(inst, t, j, next, farthest);
     if (!ok)
-      ok = parseAssignment(inst, t, j, next, farthest);
-    if (!ok && ps.is(j, ';')) {
-      next = j + 1;
-      farthest = std::max(farthest, j);
-      ok = 1;
-    }
+      ok = generalStatement(inst, t, j, next, farthest);
     if (!ok && (word("DCL") || word("DECLARE")))
       ok = parseDeclare(inst, t, j, next, DM_NAMES | DM_KEYWORD | DM_TAKE_SEMICOLON, farthest);
     if (!ok)
