@@ -104,6 +104,16 @@ TEST(Scanner, BrokenProcessOptionsAreMarked) {
   EXPECT_STREQ(s.inst().orChars, "");
 }
 
+TEST(Scanner, ProcessNamesLongerThan19TogetherAreRefused) {
+  Session s({"*PROCESS NAMES('ABCDEFGHIJ', 'KLMNOPQRST');", "*PROCESS NAMES('#', '$');"});
+  s.command("ALL");
+  EXPECT_EQ(s.styles(1).substr(9, 5), "EEEEE");
+  EXPECT_STREQ(s.inst().nameChars, "#$");
+  Session t({"*PROCESS NAMES('ABCDEFGHIJ', 'KLMNOPQRST');"});
+  t.command("ALL");
+  EXPECT_STREQ(t.inst().nameChars, "");
+}
+
 TEST(Scanner, ControlStatements) {
   Session s({"%CONTROL;", "%CONTROL(NOFORMAT);", "%CONTROL(X);"});
   s.command("ALL");
