@@ -15,6 +15,7 @@
 
 #include <istring.hpp>
 
+#include <cstdint>
 #include <vector>
 
 // One entry of the registry: the address of a registered block.
@@ -57,3 +58,6 @@ const char *MU_EnvInterpretPath(const char *pathList, IString &result);
 bool freeElementFn(const IPHRegisteredEntry &entry, void *unused);
 // The addresses now registered, in ascending order.
 std::vector<void *> MU_RegisteredBlocks();
+// Counts the calls of MU_RegisteredFreeAll: what was known of registered
+// blocks before a change of this number is stale.
+uint64_t MU_RegisteredGeneration();

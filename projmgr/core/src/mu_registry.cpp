@@ -5,6 +5,7 @@
 
 #include <iexcept.hpp>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,10 @@ std::vector<void *> MU_RegisteredBlocks() {
   return blocks;
 }
 
+namespace {
+std::atomic<uint64_t> freeAllCount{0};
+} // namespace
+
 void MU_RegisteredFreeAll() {
   IPHTrace trace("MU_RegisteredFreeAll()", 2, "");
   Registry &r = registry();
@@ -118,4 +123,7 @@ void MU_RegisteredFreeAll() {
     if (!freeElementFn(entry, nullptr))
       break;
   r.entries.clear();
+  freeAllCount.fetch_add(1, std::memory_order_release);
 }
+
+uint64_t MU_RegisteredGeneration() { return freeAllCount.load(std::memory_order_acquire); }

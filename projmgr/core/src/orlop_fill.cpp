@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <strings.h>
+#include <unordered_map>
+#include <unordered_set>
 
 char *orlopfill_pszCmdLine = nullptr;
 LIST_OF_TARGET *orlopfill_pstTargetList = nullptr;
@@ -85,14 +88,63 @@ char *copyText(const std::string &text) {
   return copy;
 }
 
-bool sameFile(const UI_FILENAME *node, const char *path) {
-  if (strcasecmp(node->szFilePathName, path) == 0)
-    return true;
-  if (std::strncmp(node->szFilePathName, ".\\", 2) != 0)
-    return false;
-  const std::string homed = std::string(dezoviruGlobal.homeDirectory) + (node->szFilePathName + 1);
-  return strcasecmp(homed.c_str(), path) == 0;
+std::string folded(std::string_view text) {
+  std::string result(text);
+  for (char &c : result)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return result;
 }
+
+// The files of each file token by name, without regard to case, so that a
+// file already in a token is found without walking its list. What is known
+// of a token holds while its list head and count, the home directory and
+// the registry's generation are those it was learnt with; else it is learnt
+// again from the list. One engine runs at a time.
+class KnownFiles {
+public:
+  struct Names {
+    ORLOP_FILENAMES_LIST *head = nullptr;
+    uint16_t count = 0;
+    std::string home;
+    std::unordered_set<std::string> names; // the files' names
+    std::unordered_set<std::string> homed; // ".\name" with the home in front
+  };
+
+  Names &of(ORLOP_FILE_TOKEN *token) {
+    const uint64_t generation = MU_RegisteredGeneration();
+    if (generation != generation_) {
+      tokens_.clear();
+      generation_ = generation;
+    }
+    Names &known = tokens_[token];
+    if (known.head != token->lFiles || known.count != token->FilesNum ||
+        known.home != dezoviruGlobal.homeDirectory) {
+      known = Names{token->lFiles, token->FilesNum, dezoviruGlobal.homeDirectory, {}, {}};
+      for (ORLOP_FILENAMES_LIST *n = token->lFiles; n != nullptr; n = n->pNext)
+        remember(known, n->pFile->szFilePathName);
+    }
+    return known;
+  }
+  // TOKEN's list has just grown by its head file.
+  void added(ORLOP_FILE_TOKEN *token, Names &known) {
+    remember(known, token->lFiles->pFile->szFilePathName);
+    known.head = token->lFiles;
+    known.count = token->FilesNum;
+  }
+
+private:
+  static void remember(Names &known, const char *name) {
+    known.names.insert(folded(name));
+    if (std::strncmp(name, ".\\", 2) == 0)
+      known.homed.insert(folded(known.home + (name + 1)));
+  }
+
+  uint64_t generation_ = 0;
+  std::unordered_map<ORLOP_FILE_TOKEN *, Names> tokens_;
+};
+
+KnownFiles knownFiles;
 
 const char *targetsOf(ORLOP_IPH_ACTION *action) {
   if ((action->vatActionType & 0xFF) == ORLOP_KIND_COMPILER)
@@ -247,10 +299,9 @@ int OrlopFill_File(ORLOP_FILE_TOKEN *f, ORLOP_ARG_RC *record) {
     if (iphqry::queryObject(longProjectName, f->Mask, name, directory.c_str()) != 0)
       continue;
     e->bUsed = 1;
-    bool known = false;
-    for (ORLOP_FILENAMES_LIST *n = f->lFiles; n != nullptr && !known; n = n->pNext)
-      known = sameFile(n->pFile, path);
-    if (known)
+    KnownFiles::Names &known = knownFiles.of(f);
+    const std::string key = folded(path);
+    if (known.names.count(key) != 0 || known.homed.count(key) != 0)
       continue;
     auto *node =
         static_cast<ORLOP_FILENAMES_LIST *>(MU_RegisteredMalloc(sizeof(ORLOP_FILENAMES_LIST)));
@@ -263,6 +314,7 @@ int OrlopFill_File(ORLOP_FILE_TOKEN *f, ORLOP_ARG_RC *record) {
     *node = ORLOP_FILENAMES_LIST{file, f->lFiles, 0};
     f->lFiles = node;
     ++f->FilesNum;
+    knownFiles.added(f, known);
   }
   return 0;
 }
@@ -285,9 +337,9 @@ int AddTargetFile(ORLOP_ACTION_TOKEN *a, const char *path) {
                             (a->pAction->vatActionType & 0xFF) == ORLOP_KIND_COMPILER;
     return linkerOnly ? linkerTypeOnly : noTargetType;
   }
-  for (ORLOP_FILENAMES_LIST *n = t->lFiles; n != nullptr; n = n->pNext)
-    if (strcasecmp(n->pFile->szFilePathName, path) == 0)
-      return 0;
+  KnownFiles::Names &known = knownFiles.of(t);
+  if (known.names.count(folded(path)) != 0)
+    return 0;
   auto *node =
       static_cast<ORLOP_FILENAMES_LIST *>(MU_RegisteredMalloc(sizeof(ORLOP_FILENAMES_LIST)));
   auto *file = static_cast<UI_FILENAME *>(MU_RegisteredMalloc(sizeof(UI_FILENAME)));
@@ -297,6 +349,7 @@ int AddTargetFile(ORLOP_ACTION_TOKEN *a, const char *path) {
   *node = ORLOP_FILENAMES_LIST{file, t->lFiles, 0};
   t->lFiles = node;
   ++t->FilesNum;
+  knownFiles.added(t, known);
   if (!t->fStartOfLink)
     return 0;
   // A link's output file has the input's name.

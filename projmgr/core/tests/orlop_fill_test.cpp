@@ -256,6 +256,40 @@ TEST(OrlopFill, SameFileThroughTheHomeDirectory) {
   EXPECT_EQ(scope.nodes.back().bUsed, 1);
 }
 
+TEST(OrlopFill, KnownFilesFollowTheTokensList) {
+  FillScope scope;
+  Selection s;
+  s.add("Compile", "c;", "o;");
+  ASSERT_EQ(scope.grow(s), 0);
+  ORLOP_ACTION_TOKEN *compile = s.token(0);
+  ORLOP_FILE_TOKEN *out = compile->apTFileTok[0];
+  // The same target in another case is the same file.
+  ASSERT_EQ(AddTargetFile(compile, "c:\\w\\x.o"), 0);
+  ASSERT_EQ(AddTargetFile(compile, "C:\\W\\X.o"), 0);
+  ASSERT_EQ(AddTargetFile(compile, "c:\\w\\y.o"), 0);
+  EXPECT_EQ(paths(out), (std::vector<std::string>{"c:\\w\\y.o", "c:\\w\\x.o"}));
+  // A list emptied behind its back is taken as it is.
+  out->lFiles = nullptr;
+  out->FilesNum = 0;
+  ASSERT_EQ(AddTargetFile(compile, "c:\\w\\x.o"), 0);
+  EXPECT_EQ(paths(out), std::vector<std::string>{"c:\\w\\x.o"});
+
+  // A ".\" name is the home directory's file only while that is the home.
+  ORLOP_FILE_TOKEN *c = compile->apSFileTok[0];
+  UI_FILENAME dotted{};
+  mSetFilePath(&dotted, ".\\A.C");
+  ORLOP_FILENAMES_LIST node{&dotted, nullptr, 0};
+  c->lFiles = &node;
+  c->FilesNum = 1;
+  scope.record.pvData = scope.files({"c:\\work\\a.c"});
+  ASSERT_EQ(OrlopFill_File(c, &scope.record), 0);
+  EXPECT_EQ(c->FilesNum, 1);
+  dezoviruSetName(dezoviruGlobal.homeDirectory, "c:\\other");
+  scope.nodes.back().bUsed = 0;
+  ASSERT_EQ(OrlopFill_File(c, &scope.record), 0);
+  EXPECT_EQ(paths(c), (std::vector<std::string>{"c:\\work\\a.c", ".\\A.C"}));
+}
+
 TEST(OrlopFill, LocalReallocGrowsOnlyTheQueryBuffers) {
   char *own = static_cast<char *>(std::malloc(10));
   orlopfill_pszCmdLine = own;
