@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -162,10 +163,15 @@ int IPHOutput::gatherDepends(ORLOP_ACTION_TOKEN *a, uint16_t index, _IPHOUT_FILE
   _IPHOUT_FILELIST **at = sources;
   for (IPH_ULONG i = 0; i < *sourceCount && *at != nullptr; ++i)
     at = &(*at)->pNext;
-  if (const LIST_OF_SOURCE *list = d->pstSourceList)
+  if (const LIST_OF_SOURCE *list = d->pstSourceList) {
+    // The sources gathered so far by name: a link's thousands of sources are
+    // checked without walking the list for each.
+    std::unordered_set<std::string> known;
+    for (const _IPHOUT_FILELIST *n = *sources; n != nullptr; n = n->pNext)
+      known.insert(foldedName(n->pszName));
     for (uint32_t i = 0; i < list->count; ++i) {
       char *name = const_cast<char *>(list->entry[i].fileName);
-      if (isFileInFilelist(name, *sources))
+      if (!known.insert(foldedName(name)).second)
         continue;
       auto *node = static_cast<_IPHOUT_FILELIST *>(std::malloc(sizeof(_IPHOUT_FILELIST)));
       if (node == nullptr)
@@ -175,6 +181,7 @@ int IPHOutput::gatherDepends(ORLOP_ACTION_TOKEN *a, uint16_t index, _IPHOUT_FILE
       at = &node->pNext;
       ++*sourceCount;
     }
+  }
   if (followLinks && index == 0) {
     for (uint16_t i = 1; detailAt(a, i) != nullptr; ++i)
       if (int rc = gatherDepends(a, i, targets, sources, sourceCount, dependCount, followLinks))

@@ -6,6 +6,7 @@
 #include "iphmmake.hpp"
 #include "iphmu.hpp"
 #include "iphqryent.hpp"
+#include "orlop_lists.hpp"
 
 #include <iphtrace.hpp>
 
@@ -88,14 +89,6 @@ char *copyText(const std::string &text) {
   return copy;
 }
 
-std::string folded(std::string_view text) {
-  std::string result(text);
-  for (char &c : result)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return result;
-}
-
 // The files of each file token by name, without regard to case, so that a
 // file already in a token is found without walking its list. What is known
 // of a token holds while its list head and count, the home directory and
@@ -135,9 +128,9 @@ public:
 
 private:
   static void remember(Names &known, const char *name) {
-    known.names.insert(folded(name));
+    known.names.insert(foldedName(name));
     if (std::strncmp(name, ".\\", 2) == 0)
-      known.homed.insert(folded(known.home + (name + 1)));
+      known.homed.insert(foldedName(known.home + (name + 1)));
   }
 
   uint64_t generation_ = 0;
@@ -300,7 +293,7 @@ int OrlopFill_File(ORLOP_FILE_TOKEN *f, ORLOP_ARG_RC *record) {
       continue;
     e->bUsed = 1;
     KnownFiles::Names &known = knownFiles.of(f);
-    const std::string key = folded(path);
+    const std::string key = foldedName(path);
     if (known.names.count(key) != 0 || known.homed.count(key) != 0)
       continue;
     auto *node =
@@ -338,7 +331,7 @@ int AddTargetFile(ORLOP_ACTION_TOKEN *a, const char *path) {
     return linkerOnly ? linkerTypeOnly : noTargetType;
   }
   KnownFiles::Names &known = knownFiles.of(t);
-  if (known.names.count(folded(path)) != 0)
+  if (known.names.count(foldedName(path)) != 0)
     return 0;
   auto *node =
       static_cast<ORLOP_FILENAMES_LIST *>(MU_RegisteredMalloc(sizeof(ORLOP_FILENAMES_LIST)));
