@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <unordered_set>
 #include <vector>
@@ -44,13 +45,47 @@ private:
   std::vector<const char *> feeds_;
 };
 
-// NAME followed by ':' (or by '"' and ':') in TEXT, or null.
+// Where NAME stands as a whole target of a rule line in TEXT (plain or quoted,
+// followed by ':' or by a blank before the next target), or null. Recipe and
+// comment lines hold no targets.
 const char *findTargetLine(const char *text, const IString &name) {
   if (text == nullptr)
     return nullptr;
-  if (const char *at = std::strstr(text, (name + ":").data()))
-    return at;
-  return std::strstr(text, (name + "\":").data());
+  const std::string_view wanted(name.data(), name.length());
+  const auto ends = [](char c) { return c == ':' || c == ' ' || c == '\t'; };
+  for (const char *line = text; *line != '\0';) {
+    const char *end = std::strchr(line, '\n');
+    if (end == nullptr)
+      end = line + std::strlen(line);
+    const std::string_view l(line, static_cast<size_t>(end - line));
+    if (!l.empty() && l[0] != '\t' && l[0] != '#') {
+      size_t at = 0;
+      while (at < l.size()) {
+        while (at < l.size() && (l[at] == ' ' || l[at] == '\t'))
+          ++at;
+        if (at >= l.size() || l[at] == ':')
+          break;
+        const bool quoted = l[at] == '"';
+        const size_t from = at + (quoted ? 1 : 0);
+        size_t next = from + wanted.size();
+        if (l.compare(from, wanted.size(), wanted) == 0 &&
+            (!quoted || (next < l.size() && l[next++] == '"')) &&
+            (next == l.size() || ends(l[next])))
+          return line + at;
+        // Skip this word; a ':' followed by a blank or the line end ends the targets.
+        if (quoted) {
+          const size_t close = l.find('"', at + 1);
+          at = close == l.npos ? l.size() : close + 1;
+        } else {
+          while (at < l.size() && l[at] != ' ' && l[at] != '\t' &&
+                 !(l[at] == ':' && (at + 1 == l.size() || l[at + 1] == ' ' || l[at + 1] == '\t')))
+            ++at;
+        }
+      }
+    }
+    line = *end == '\0' ? end : end + 1;
+  }
+  return nullptr;
 }
 } // namespace
 

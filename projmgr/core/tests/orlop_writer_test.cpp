@@ -289,6 +289,46 @@ TEST(OrlopWriter, TargetLinesInTheMakefileOrTheDependencyText) {
   EXPECT_EQ(writer.pTargets, nullptr);
 }
 
+// A target is found only as a whole target of a rule line: not inside a
+// longer name, not in a recipe or a comment.
+TEST(OrlopWriter, TargetLineIsTheWholeTargetOfARule) {
+  struct Case {
+    const char *makefile;
+    const char *target;
+    int line; // -1: not a target of the makefile
+  };
+  const Case cases[] = {
+      {"ba.o: ba.c\n\ncc ba.c\na.o: a.c\n", "a.o", 3},
+      {"ba.o: ba.c\n\tcc -o a.o: a.c\n# a.o: old\n", "a.o", -1},
+      {"x.o a.o: a.c\n", "a.o", 0},
+      {"\n\na.o x.o: a.c\n", "a.o", 2},
+      {"all: a.o\n\na.o.bak: a.o\n", "a.o", -1},
+      {"\"aq r.o\": y\n\n\"q r.o\" b.o: x\n", "q r.o", 2},
+      {"\"aq r.o\": y\n", "q r.o", -1},
+      {"C:\\work\\x\\hello.obj: a\nC:\\work\\hello.obj: hello.c\n", "C:\\work\\hello.obj", 1},
+  };
+  for (const Case &c : cases) {
+    IPHOutput writer;
+    writer.initHeader(nullptr, nullptr);
+    IString text;
+    _IPHOUT_FILELIST t{const_cast<char *>(c.target), nullptr};
+    writer.outputTargets(text, &t);
+    // Not a target of the makefile: found on line 5 of the dependency text.
+    const std::string name = std::strchr(c.target, ' ') != nullptr
+                                 ? "\"" + std::string(c.target) + "\""
+                                 : std::string(c.target);
+    const std::string depends = "\n\n\n\n\n" + name + ": z\n";
+    writer.updateTargetList(c.makefile, static_cast<long>(std::strlen(c.makefile)), depends.c_str(),
+                            static_cast<long>(depends.size()));
+    ASSERT_NE(writer.pTargets, nullptr);
+    ASSERT_EQ(writer.pTargets->pTarget.str(), c.target);
+    EXPECT_EQ(writer.pTargets->ulLine, c.line < 0 ? 5u : static_cast<IPH_ULONG>(c.line))
+        << c.makefile;
+    EXPECT_EQ(writer.pTargets->fInDepText, c.line < 0 ? 1u : 0u) << c.makefile;
+    writer.clearTargets();
+  }
+}
+
 // Types are extensions, so the linked output's consumer is found by the
 // first target's name.
 IPH_ULONG byExtension(const char *, const char *types, const char *name, const char *) {
