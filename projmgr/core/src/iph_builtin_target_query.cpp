@@ -33,12 +33,12 @@ std::string unquoted(const std::string &word) {
 
 size_t lastSeparator(const std::string &path) { return path.find_last_of("\\/"); }
 
-// The name up to its first "." within the file-name part; directories keep their dots.
+// The name without the extension of its file-name part; directories keep their dots.
 std::string baseName(const std::string &name) {
   const size_t slash = lastSeparator(name);
   const size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const size_t dot = name.find('.', start);
-  return dot == std::string::npos ? name : name.substr(0, dot);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot < start ? name : name.substr(0, dot);
 }
 
 void replaceAll(std::string &text, const std::string &from, const std::string &to) {

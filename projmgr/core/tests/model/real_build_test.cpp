@@ -50,13 +50,12 @@ std::vector<std::string> compilerLines(const std::string &text) {
 }
 
 // A solution with a compile and a link action, and a project of three C
-// files whose makefile is real.mak; the folder has no dot in its path, as
-// the built-in target query names targets from the name up to its first dot.
+// files whose makefile is real.mak, in a folder with a dot in its name.
 struct RealBuild : ::testing::Test {
   std::string root, src, project;
 
   RealBuild() {
-    char pattern[] = "/tmp/orxrealbuild_XXXXXX";
+    char pattern[] = "/tmp/orx.realbuild_XXXXXX";
     root = ::mkdtemp(pattern);
     src = root + "/Src";
     std::filesystem::create_directories(root + "/Config");

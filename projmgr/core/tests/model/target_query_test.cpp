@@ -86,20 +86,22 @@ TEST(TargetQuery, AllSourcesOrTheFirstAndTargetsFromTheOutputType) {
                     {"input", "COBOL"},
                     {"output", "OBJ"},
                     {"parm", "-c"}}}});
-  Sources all({"C:\\A.B\\PROG.CBL", "notes.txt", "lib.cbl"});
+  Sources all({"C:\\A.B\\PROG.CBL", "notes.txt", "lib.cbl", "/x.y/v1.2.cbl"});
   Answer a;
   query(f, "All", all, a);
   ASSERT_EQ(a.rc, 0u);
-  EXPECT_EQ(all.list->validCount, 2u);
+  EXPECT_EQ(all.list->validCount, 3u);
   EXPECT_EQ(all.list->entry[0].valid, 1u);
   EXPECT_EQ(all.list->entry[1].valid, 0u);
   EXPECT_EQ(all.list->entry[2].valid, 1u);
+  EXPECT_EQ(all.list->entry[3].valid, 1u);
   ASSERT_NE(a.targets, nullptr);
   EXPECT_EQ(names(a.targets->cBuffer, a.targets->ulNumOfEntries),
-            (std::vector<std::string>{"C:\\A.B\\PROG.obj", "lib.obj"}));
-  EXPECT_EQ(a.targets->ulBufferSize, 16u + 8u);
+            (std::vector<std::string>{"C:\\A.B\\PROG.obj", "lib.obj", "/x.y/v1.2.obj"}));
+  EXPECT_EQ(a.targets->ulBufferSize, 16u + 8u + 14u);
   EXPECT_EQ(a.searchPath, nullptr);
-  EXPECT_EQ(std::string(a.cmdLine), "-c " + std::string(IString(all.files[0]).str()) + " lib.cbl")
+  EXPECT_EQ(std::string(a.cmdLine),
+            "-c " + std::string(IString(all.files[0]).str()) + " lib.cbl /x.y/v1.2.cbl")
       << a.cmdLine;
 
   Sources one({"notes.txt", "PROG.CBL", "lib.cbl"});
