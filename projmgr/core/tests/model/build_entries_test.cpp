@@ -1,7 +1,13 @@
 // The build action's entries in the core library: the build program's
 // parameters for a project and an action, found by name as an options
 // library's entries are.
+#include "project_files.h"
+
 #include <iphbldent.hpp>
+#include <iphoptdll.hpp>
+#include <iphprj.hpp>
+#include <iphsoln.hpp>
+#include <iphtool.hpp>
 
 #include <idll.hpp>
 
@@ -98,6 +104,26 @@ TEST(BuildEntries, TerminateIsFoundByNameAndEndsNothing) {
   auto *entry = reinterpret_cast<IPH_TERMINATE_ENTRY *>(library.procAddress("IPHBUILDTERMINATE"));
   ASSERT_EQ(entry, &IPHBUILDTERMINATE);
   EXPECT_EQ(entry(nullptr, 0, nullptr, nullptr, nullptr, nullptr), 0u);
+}
+
+// A project action whose options library is the core library itself.
+TEST(BuildEntries, TheOptionsLibraryInterfaceGetsTheParametersFromTheCoreLibrary) {
+  ProjectFixture fixture;
+  writeBytes(fixture.dir + "/Config/be.slx",
+             sectionKeyText(minimalSolution({{"ProjectTools::Build normal",
+                                              {{"title", "Build"},
+                                               {"program", "qtrwbld1"},
+                                               {"optionsDll", "ORXWDLL1"},
+                                               {"entryPoint", "BUILD"}}}})));
+  std::vector<Section> sections = fixture.common();
+  sections[0].keys[1].second = "be.slx";
+  writeBytes(fixture.project, sectionKeyText(sections));
+  IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
+  const IPHTool *action =
+      project->solution()->toolSet()->find("Build normal", IPHTool::projectTool);
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(IPHOptionsDll("ORXWDLL1", "BUILD").getCmdLineOptions(*action, project, nullptr).str(),
+            "/project \"" + project->projectFile().str() + "\" /toolName \"Build normal\"");
 }
 
 } // namespace
