@@ -26,8 +26,6 @@ namespace {
 
 IlBlock *g_last_block = nullptr;
 
-bool integer_like(uint8_t t) { return t == 2 || t == 4 || t == 5 || t == 6 || t == 22; }
-
 // The routine a call names, or null.
 ProcExt *proc_of(const IlSymbol *s) { return s != nullptr ? s->proc() : nullptr; }
 
@@ -98,7 +96,7 @@ IlNode *conversion(IlNode *n) {
     xf_replace(n, x);
     return x;
   }
-  if (x->opcode == 27 && integer_like(x->data_type) && integer_like(n->data_type) &&
+  if (x->opcode == 27 && xf_integer_like(x->data_type) && xf_integer_like(n->data_type) &&
       n->data_type != 22) {
     n->opcode = 27;
     n->value1 = x->value1;
@@ -175,8 +173,13 @@ IlNode *reference(IlNode *n, IlBlock *block) {
     xf_replace(n, l);
     return xf_load_indirect(l);
   }
-  if (n->data_type == 7 || n->data_type == 8)
-    return xf_bitfield_load(n);
+  if (n->data_type == 7 || n->data_type == 8) {
+    IlNode *r = xf_bitfield_load(n);
+    if (r != n)
+      return r;
+  }
+  if (n->value1 != 0 && xf_integer_like(v->data_type) && xf_integer_like(n->data_type))
+    return xf_read_as_declared(n);
   return xf_load_indirect(n);
 }
 
@@ -476,6 +479,24 @@ IlNode *xf_reference(IlSymbol *symbol, uint8_t data_type, int32_t size, uint32_t
   r->sym_class = symbol->storage_class;
   xf_alias(r, symbol, cell_flags);
   return r;
+}
+
+bool xf_integer_like(uint8_t t) { return t == 2 || t == 4 || t == 5 || t == 6 || t == 22; }
+
+IlNode *xf_read_as_declared(IlNode *access) {
+  IlSymbol *v = access->symbol;
+  IlNode *copy = il_new_node(access->opcode, std::max<uint16_t>(access->operand_count, 1));
+  il_copy_node(copy, access);
+  copy->use_count = copy->ref_count = 1;
+  copy->pass_stamp = 0;
+  copy->next = copy->prev = nullptr;
+  copy->value1 = 0; // read as declared: nothing left to convert
+  copy->data_type = v->data_type;
+  copy->size = v->size;
+  IlNode *cvt = xf_convert(copy, access->data_type, access->size);
+  access->operand_count = 0; // its operands moved to the copy
+  xf_replace(access, cvt);
+  return cvt;
 }
 
 IlNode *xf_convert(IlNode *operand, uint8_t data_type, int32_t size) {

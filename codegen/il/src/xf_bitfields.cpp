@@ -3,7 +3,9 @@
 #include "il/transform1.h"
 
 #include "driver/messages.h"
+#include "driver/options.h"
 #include "il/il.h"
+#include "opt/lists.h"
 #include "symbols/symbol.h"
 
 #include <algorithm>
@@ -11,8 +13,11 @@
 
 namespace {
 
-int field_width(const IlNode *n) { return static_cast<int>(static_cast<uint32_t>(n->size) >> 16); }
-int field_bit(const IlNode *n) { return n->size & 0xFFFF; }
+// A field's size word: its width above, its bit offset below.
+int field_width(int32_t size) { return static_cast<int>(static_cast<uint32_t>(size) >> 16); }
+int field_bit(int32_t size) { return size & 0xFFFF; }
+int field_width(const IlNode *n) { return field_width(n->size); }
+int field_bit(const IlNode *n) { return field_bit(n->size); }
 
 bool packed(const IlSymbol *v) { return v != nullptr && v->alignment <= 1; }
 
@@ -38,11 +43,12 @@ struct Unit {
   int bytes; // storage unit in bytes
   int bit;   // field offset in the unit
   int32_t offset;
+  IlSymbol *member = nullptr; // the integer member that is the unit
 };
 
-// The unit that holds a field of width w at bit b of byte k in item v, and
-// its aligned position.
-Unit unit_at(const IlSymbol *v, int w, int b, int32_t k) {
+// Bytes of the unit of a field of width w at bit b of byte k in item v,
+// widened where the item has room.
+int unit_bytes(const IlSymbol *v, int w, int b, int32_t k) {
   int bytes = (b + w + 7) / 8;
   if (!packed(v) && v != nullptr) {
     if ((bytes == 2 || bytes == 3) && v->size >= k + 4)
@@ -50,6 +56,12 @@ Unit unit_at(const IlSymbol *v, int w, int b, int32_t k) {
     else if ((bytes == 6 || bytes == 7) && v->size >= k + 8)
       bytes = 8;
   }
+  return bytes;
+}
+
+// The aligned position of a unit of `bytes` bytes that holds a field of
+// width w at bit b of byte k in item v.
+Unit unit_at(const IlSymbol *v, int w, int b, int32_t k, int bytes) {
   if (!packed(v) && bytes > 1 && k % bytes != 0) {
     int m = bytes == 2 ? k % 2 : (bytes == 4 || bytes == 8) ? k % 4 : 0;
     if (m != 0 && k - m >= 0 && b + w + 8 * k <= 8 * (k - m + bytes)) {
@@ -59,12 +71,61 @@ Unit unit_at(const IlSymbol *v, int w, int b, int32_t k) {
   }
   // Across units: counted from the byte that holds the field's first bit.
   if (bytes != 1 && bytes != 2 && bytes != 4 && bytes != 8 && b >= 8)
-    return unit_at(v, w, b % 8, k + b / 8);
+    return unit_at(v, w, b % 8, k + b / 8, unit_bytes(v, w, b % 8, k + b / 8));
   return {bytes, b, k};
 }
 
+bool is_unit_size(int32_t bytes) { return bytes == 1 || bytes == 2 || bytes == 4 || bytes == 8; }
+
+// The symbol whose key relates an access to the members of its item: the
+// first of its alias cells, else its own symbol.
+const IlSymbol *key_symbol(const IlNode *n) {
+  ListCell *cells = xf_aliases(n);
+  if (cells != nullptr && cells->value != nullptr)
+    return static_cast<const IlSymbol *>(cells->value);
+  return n->symbol;
+}
+
 Unit unit_of(const IlNode *n) {
-  return unit_at(n->symbol, field_width(n), field_bit(n), n->value2);
+  IlSymbol *v = n->symbol;
+  int w = field_width(n), b = field_bit(n);
+  int32_t k = n->value2;
+  int bytes = unit_bytes(v, w, b, k);
+  const IlSymbol *key = key_symbol(n);
+  if (backend_options.opt_level >= 2 && v != nullptr && !packed(v) && key != nullptr) {
+    for (IlSymbol *m = v->next_member; m != nullptr; m = m->next_member) {
+      if (m->pending_base != key->pending_base)
+        continue;
+      if (m->data_type == 5 || m->data_type == 6) {
+        // An integer member that holds the unit's bytes is the unit itself.
+        if (is_unit_size(m->size) && m->offset <= k && k + bytes <= m->offset + m->size)
+          return {m->size, b + 8 * (k - m->offset), m->offset, m};
+      } else if (m->data_type == 7 || m->data_type == 8) {
+        // A neighbouring field's wider unit, where the item has room for it
+        // (a bit-field member's size word is that of an access).
+        int other = unit_bytes(v, field_width(m->size), field_bit(m->size), m->offset);
+        if ((other == 2 || other == 4) && other > bytes && v->size >= k + other)
+          bytes = other;
+      }
+    }
+  }
+  return unit_at(v, w, b, k, bytes);
+}
+
+// A load of the unit as `target`, naming the covering member when there is
+// one and converted from its type when that differs.
+IlNode *unit_load(const IlNode *n, uint8_t op, uint8_t target, const Unit &u, IlNode *address) {
+  IlNode *unit = unit_copy(n, op, target, u.bytes, address);
+  unit->value2 = u.offset;
+  if (u.member == nullptr)
+    return unit;
+  ListCell *cells = xf_aliases(unit);
+  if (cells != nullptr)
+    cells->value = u.member;
+  if (u.member->data_type == target)
+    return unit;
+  unit->data_type = u.member->data_type;
+  return xf_convert(unit, target, u.bytes);
 }
 
 struct Part {
@@ -217,9 +278,8 @@ IlNode *xf_bitfield_load(IlNode *l) {
     return r;
   }
   // The load's reference of its address passes to the unit.
-  IlNode *unit = unit_copy(l, l->opcode, is_signed ? 5 : 6, u.bytes,
-                           l->opcode == 6 ? l->operands[0] : nullptr);
-  unit->value2 = u.offset;
+  IlNode *unit =
+      unit_load(l, l->opcode, is_signed ? 5 : 6, u, l->opcode == 6 ? l->operands[0] : nullptr);
   int bytes = u.bytes;
   if (bytes == 2) {
     unit = xf_convert(unit, unit->data_type, 4);
@@ -255,9 +315,8 @@ IlNode *xf_bitfield_store(IlNode *s) {
   uint64_t keep = ones(u.bit) | (ones(bits - u.bit - w) << (u.bit + w));
   keep &= ones(bits);
   auto widened = [&](uint64_t v) { return ::widened(v, bits); };
-  IlNode *old = s->opcode == 12 ? unit_copy(s, 30, type, bytes, nullptr)
-                                : unit_copy(s, 6, type, bytes, xf_use(s->operands[1]));
-  old->value2 = u.offset;
+  IlNode *old = s->opcode == 12 ? unit_load(s, 30, type, u, nullptr)
+                                : unit_load(s, 6, type, u, xf_use(s->operands[1]));
   IlNode *v = s->operands[0];
   IlNode *field;
   if (v->opcode == 27) {

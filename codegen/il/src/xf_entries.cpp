@@ -312,25 +312,9 @@ IlNode *xf_load_indirect(IlNode *l) {
       return ref;
     }
   }
-  if (l->value1 != 0 && l->symbol != nullptr && l->opcode == 6) {
-    IlSymbol *sym = l->symbol;
-    bool integers = (sym->data_type == 2 || sym->data_type == 4 || sym->data_type == 5 ||
-                     sym->data_type == 6 || sym->data_type == 22) &&
-                    (l->data_type == 2 || l->data_type == 4 || l->data_type == 5 ||
-                     l->data_type == 6 || l->data_type == 22);
-    if (integers && sym->size == l->size) {
-      IlNode *copy = il_new_node(6, 1);
-      il_copy_node(copy, l);
-      copy->use_count = copy->ref_count = 1;
-      copy->pass_stamp = 0;
-      copy->value1 = 0;
-      copy->data_type = sym->data_type;
-      copy->size = sym->size;
-      IlNode *cvt = xf_convert(copy, l->data_type, l->size);
-      l->operand_count = 0; // the address moved to the copy
-      xf_replace(l, cvt);
-      return cvt;
-    }
-  }
+  if (l->value1 != 0 && l->symbol != nullptr && l->opcode == 6 &&
+      xf_integer_like(l->symbol->data_type) && xf_integer_like(l->data_type) &&
+      l->symbol->size == l->size)
+    return xf_read_as_declared(l);
   return xf_keep(l);
 }

@@ -264,9 +264,54 @@ void emit_test(Tests &t, const CaseRange &r, IlSymbol *less) {
     t.range(r, less);
 }
 
+// Takes a block out of the chain and frees it.
+void drop_block(IlBlock *b) {
+  b->prev->next = b->next;
+  if (b->next != nullptr) {
+    b->next->prev = b->prev;
+  } else { // the first block names the last one
+    IlBlock *first = b->prev;
+    while (first->prev != nullptr && first->prev->next == first)
+      first = first->prev;
+    first->prev = b->prev;
+  }
+  il_free_block(b);
+}
+
+// Nothing reaches the code between a select and its first case: it goes,
+// up to a label, a case or the select's end. Markers stay, except line
+// statements; a select nested in the dropped code goes whole.
+void drop_unreachable(IlBlock *block) {
+  int nest = 0;
+  for (IlBlock *b = block->next; b != nullptr;) {
+    for (IlNode *st = b->first; st != nullptr;) {
+      uint8_t op = st->opcode;
+      if (nest == 0 && (op == 33 || op == 63 || op == 89 || op == 90))
+        return;
+      IlNode *next = st->next;
+      if (op == 88)
+        ++nest;
+      else if (op == 89)
+        --nest;
+      bool keep =
+          (il_attr_table[op].attributes & IL_TRANSPARENT) && op != 37 && op != 89 && op != 90;
+      if (!keep) {
+        il_unlink_stmt(st, b);
+        il_release_node(st, true);
+      }
+      st = next;
+    }
+    IlBlock *next_block = b->next;
+    if (b->first == nullptr)
+      drop_block(b);
+    b = next_block;
+  }
+}
+
 } // namespace
 
 IlNode *xf_select(IlNode *s, IlBlock *block) {
+  drop_unreachable(block);
   bool tree = backend_options.opt_level >= 2;
   IlSymbol *end = sym_new_block_label();
   IlSymbol *deflt = nullptr;
@@ -323,9 +368,7 @@ IlNode *xf_select(IlNode *s, IlBlock *block) {
           il_unlink_stmt(t, before);
           xf_insert_before(t, st, b);
         }
-        before->prev->next = b;
-        b->prev = before->prev;
-        il_free_block(before);
+        drop_block(before);
       } else {
         l = sym_new_block_label();
       }

@@ -1539,3 +1539,282 @@ TEST_F(CrossingFields, PartsFollowTheTableOfUnits) {
 }
 
 } // namespace
+
+namespace {
+
+// Fields inside items that have members: an integer member that holds the
+// field's bytes is the unit; a neighbouring field's wider unit is taken up.
+class MemberFields : public CrossingFields {
+protected:
+  IlSymbol *member(IlSymbol *base, uint8_t dt, int32_t offset, int32_t size) {
+    SymDeclaration d;
+    d.number = ++number;
+    d.name = "m";
+    d.name_length = 1;
+    d.storage_class = base->storage_class;
+    d.data_type = dt;
+    d.offset = offset;
+    d.size = size;
+    d.member = true;
+    d.owner = base->number;
+    return sym_declare(d);
+  }
+  // The load of the unit under a rewritten access.
+  static const IlNode *unit_of(const IlNode *x, const IlSymbol *v) {
+    if (x->opcode == 30 && x->symbol == v)
+      return x;
+    for (int i = 0; i < x->operand_count; ++i)
+      if (const IlNode *u = unit_of(x->operands[i], v))
+        return u;
+    return nullptr;
+  }
+  // The node just above the unit load.
+  static const IlNode *above(const IlNode *x, const IlNode *unit) {
+    for (int i = 0; i < x->operand_count; ++i) {
+      if (x->operands[i] == unit)
+        return x;
+      if (const IlNode *p = above(x->operands[i], unit))
+        return p;
+    }
+    return nullptr;
+  }
+};
+
+struct MemberCase {
+  int level;
+  FieldCase f;
+  uint8_t field_type;
+  uint8_t member_type; // 7/8: a bit-field member, its size word from member_w
+  int32_t member_offset, member_size;
+  int member_w;
+  bool other_key;
+  int32_t unit_offset, unit_size;
+  bool covered; // the unit is the member, read at its type
+};
+
+const MemberCase kMemberCases[] = {
+    // a 4-byte member holds byte 1: the unit is the member
+    {2, {8, 4, 4, 0, 1}, 8, 6, 0, 4, 0, false, 0, 4, true},
+    {3, {8, 4, 4, 0, 1}, 8, 6, 0, 4, 0, false, 0, 4, true},
+    // the rule is for levels 2 and 3 only
+    {1, {8, 4, 4, 0, 1}, 8, 6, 0, 4, 0, false, 1, 1, false},
+    // a member of another key, or one that misses the bytes, is passed over
+    {2, {8, 4, 4, 0, 1}, 8, 6, 0, 4, 0, true, 1, 1, false},
+    {2, {8, 4, 4, 0, 1}, 8, 6, 2, 2, 0, false, 1, 1, false},
+    // a packed item keeps the bytes the field spans
+    {2, {8, 1, 4, 0, 1}, 8, 6, 0, 4, 0, false, 1, 1, false},
+    // a 2-byte member of the other signedness in an item too short to widen
+    {2, {3, 4, 4, 6, 0}, 8, 5, 0, 2, 0, false, 0, 2, true},
+    // a signed field in an unsigned member
+    {2, {8, 4, 5, 3, 2}, 7, 6, 0, 4, 0, false, 0, 4, true},
+    // a neighbouring 12-bit field's 4-byte unit widens a 1-byte one (then aligned)
+    {2, {8, 4, 3, 0, 1}, 8, 8, 0, 0, 12, false, 0, 4, false},
+    // ... but not where the item has no room for it
+    {2, {4, 4, 3, 0, 1}, 8, 8, 0, 0, 12, false, 1, 1, false},
+    // a neighbouring field of one byte changes nothing
+    {2, {8, 4, 3, 0, 1}, 8, 8, 0, 0, 3, false, 1, 1, false},
+};
+
+TEST_F(MemberFields, LoadsTakeTheCoveringMember) {
+  for (const MemberCase &c : kMemberCases)
+    for (uint32_t seed : {1u, 5u}) {
+      SetUp();
+      backend_options.opt_level = static_cast<uint8_t>(c.level);
+      IlSymbol *v = variable("v", 13, c.f.item_size);
+      v->alignment = c.f.align;
+      IlSymbol *m = member(v, c.member_type, c.member_offset,
+                           c.member_w != 0 ? field(c.member_w, 0) : c.member_size);
+      if (c.other_key)
+        m->pending_base = 99;
+      IlNode *l = n(30, c.field_type, field(c.f.w, c.f.b), {}, v);
+      l->value2 = c.f.k;
+      xf_alias(l, v, ALIAS_READ);
+      IlNode *r = walk(l);
+      std::string what = std::to_string(c.f.w) + "@" + std::to_string(c.f.b) + "+" +
+                         std::to_string(c.f.k) + " level " + std::to_string(c.level) + ": " +
+                         cgtest::il_print(r);
+      const IlNode *unit = unit_of(r, v);
+      ASSERT_NE(unit, nullptr) << what;
+      EXPECT_EQ(unit->value2, c.unit_offset) << what;
+      EXPECT_EQ(unit->size, c.unit_size) << what;
+      uint8_t target = c.field_type == 7 ? 5 : 6;
+      if (c.covered) {
+        EXPECT_EQ(unit->data_type, c.member_type) << what;
+        if (c.member_type != target) {
+          const IlNode *p = above(r, unit);
+          ASSERT_NE(p, nullptr) << what;
+          EXPECT_EQ(p->opcode, 65) << what;
+          EXPECT_EQ(p->data_type, target) << what;
+        }
+      } else {
+        EXPECT_EQ(unit->data_type, target) << what;
+      }
+      if (c.level == 3) {
+        ListCell *cells = xf_aliases(unit);
+        ASSERT_NE(cells, nullptr) << what;
+        EXPECT_EQ(cells->value, c.covered ? static_cast<void *>(m) : static_cast<void *>(v))
+            << what;
+      }
+      std::vector<uint8_t> bytes = image(seed, c.f.item_size);
+      FieldMachine fm(v, bytes, nullptr, 0);
+      EXPECT_EQ(fm.eval(r), field_value(bytes, c.f, c.field_type == 7)) << what;
+      TearDown();
+    }
+}
+
+TEST_F(MemberFields, StoresWriteTheCoveringMember) {
+  for (const MemberCase &c : kMemberCases)
+    for (int64_t value : {int64_t(0), int64_t(-1), int64_t(5)}) {
+      SetUp();
+      backend_options.opt_level = static_cast<uint8_t>(c.level);
+      IlSymbol *v = variable("v", 13, c.f.item_size), *x = variable("x", 5, 4);
+      v->alignment = c.f.align;
+      IlSymbol *m = member(v, c.member_type, c.member_offset,
+                           c.member_w != 0 ? field(c.member_w, 0) : c.member_size);
+      if (c.other_key)
+        m->pending_base = 99;
+      IlNode *s = stmt(n(12, c.field_type, field(c.f.w, c.f.b), {load(x)}, v));
+      s->value2 = c.f.k;
+      run();
+      std::string what = std::to_string(c.f.w) + "@" + std::to_string(c.f.b) + "+" +
+                         std::to_string(c.f.k) + ": " + cgtest::il_print(s);
+      EXPECT_EQ(s->value2, c.unit_offset) << what;
+      EXPECT_EQ(s->size, c.unit_size) << what;
+      const IlNode *old = unit_of(s->operands[0], v);
+      ASSERT_NE(old, nullptr) << what;
+      EXPECT_EQ(old->data_type, c.covered ? c.member_type : (c.field_type == 7 ? 5 : 6)) << what;
+      std::vector<uint8_t> bytes = image(3, c.f.item_size), before = bytes;
+      FieldMachine fm(v, bytes, x, value);
+      fm.store(s);
+      int64_t low = value & ((int64_t{1} << c.f.w) - 1);
+      EXPECT_EQ(field_value(bytes, c.f, false), low) << what;
+      for (size_t i = 0; i < bytes.size(); ++i)
+        for (int bit = 0; bit < 8; ++bit) {
+          int at = int(i) * 8 + bit - (8 * c.f.k + c.f.b);
+          if (at < 0 || at >= c.f.w) {
+            EXPECT_EQ((bytes[i] >> bit) & 1, (before[i] >> bit) & 1) << what << " byte " << i;
+          }
+        }
+      TearDown();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A reference marked by its declaration reads the item at its declared type
+// and converts it to the type it is used at.
+TEST_F(Transform1, TypedReferencesConvertFromTheDeclaredType) {
+  struct Case {
+    uint8_t item_type;
+    int32_t item_size;
+    uint8_t ref_type;
+    int32_t ref_size;
+    int32_t mark;
+    const char *want;
+  } cases[] = {
+      {6, 2, 5, 4, 1, "cvt(load[v]) :5/4 <6/2>"},
+      {5, 1, 6, 4, 3, "cvt(load[v]) :6/4 <5/1>"},
+      {22, 4, 4, 4, 1, "cvt(load[v]) :4/4 <22/4>"},
+      {6, 2, 5, 4, 0, "load[v] :5/4"},
+      {13, 4, 5, 4, 1, "load[v] :5/4"},
+      {5, 4, 11, 4, 1, "load[v] :11/4"},
+      {9, 4, 6, 4, 1, "load[v] :6/4"},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    IlSymbol *v = variable("v", c.item_type, c.item_size);
+    IlNode *ref = n(30, c.ref_type, c.ref_size, {}, v);
+    ref->value1 = c.mark;
+    IlNode *r = walk(ref);
+    std::string got =
+        cgtest::il_print(r) + " :" + std::to_string(r->data_type) + "/" + std::to_string(r->size);
+    if (r->opcode == 65) {
+      const IlNode *t = r->operands[0];
+      got += " <" + std::to_string(t->data_type) + "/" + std::to_string(t->size) + ">";
+      EXPECT_EQ(t->value1, 0); // read as declared: not converted again
+      EXPECT_EQ(t->use_count, 1);
+    }
+    EXPECT_EQ(got, c.want);
+    TearDown();
+  }
+}
+
+TEST_F(Transform1, SharedTypedReferenceGivesEveryParentTheConversion) {
+  IlSymbol *v = variable("v", 6, 2);
+  IlNode *ref = n(30, 5, 4, {}, v);
+  ref->value1 = 1;
+  IlNode *a = stmt(n(52, 5, 4, {ref}));
+  IlNode *b = stmt(n(52, 5, 4, {ref}));
+  ref->use_count = ref->ref_count = 2;
+  run();
+  EXPECT_EQ(cgtest::il_print(a), "eval(cvt(load[v]))");
+  EXPECT_EQ(a->operands[0], b->operands[0]);
+  EXPECT_EQ(a->operands[0]->use_count, 2);
+}
+
+} // namespace
+
+namespace {
+
+// Nothing reaches the code between a select and its first case.
+TEST_F(Selects, CodeBeforeTheFirstCaseIsDropped) {
+  backend_options.opt_level = 1;
+  IlSymbol *x = variable("x"), *r = variable("r");
+  stmt(n(88, 5, 4, {load(x)}));
+  add_block(); // a line, a store and a marker before any case
+  stmt(n(37, 0, 0));
+  stmt(n(12, 5, 4, {k(9)}, r));
+  stmt(n(32, 0, 0));
+  add_block(); // a select of its own: all of it goes, and the block with it
+  stmt(n(88, 5, 4, {load(r)}));
+  stmt(n(90, 2, 4))->value1 = 5;
+  stmt(n(12, 5, 4, {k(6)}, r));
+  stmt(n(91, 0, 0));
+  stmt(n(89, 0, 0));
+  add_block(); // a store before a case in its own block goes; the case stays
+  stmt(n(12, 5, 4, {k(7)}, r));
+  stmt(n(90, 2, 4))->value1 = 1;
+  stmt(n(12, 5, 4, {k(1)}, r));
+  stmt(n(91, 0, 0));
+  add_block();
+  stmt(n(90, 2, 4))->value1 = 2;
+  stmt(n(12, 5, 4, {k(2)}, r));
+  stmt(n(91, 0, 0));
+  add_block();
+  stmt(n(89, 0, 0));
+  stmt(n(31, 0, 0));
+  EXPECT_EQ(run(), "eval(load[x])\n"
+                   "jt[@BLBL1](eq(const#1,load[x]))\n"
+                   "jt[@BLBL2](eq(const#2,load[x]))\n"
+                   "jmp[@BLBL0]\n"
+                   "--\nmark\n"
+                   "--\nlabel[@BLBL1]\nstore[r](const#1)\njmp[@BLBL0]\n"
+                   "--\nlabel[@BLBL2]\nstore[r](const#2)\njmp[@BLBL0]\n"
+                   "--\nlabel[@BLBL0]\nret\n");
+  int blocks = 0;
+  for (IlBlock *b = first_block(); b != nullptr; b = b->next)
+    ++blocks;
+  EXPECT_EQ(blocks, 5);
+  EXPECT_EQ(first_block()->prev, block_of(4)); // the last block is still known
+}
+
+TEST_F(Selects, CodeAfterALabelBeforeTheFirstCaseStays) {
+  backend_options.opt_level = 1;
+  IlSymbol *x = variable("x"), *r = variable("r");
+  stmt(n(88, 5, 4, {load(x)}));
+  add_block();
+  IlNode *l = stmt(n(33, 4, 4));
+  l->symbol = sym_new_block_label();
+  stmt(n(12, 5, 4, {k(9)}, r));
+  add_block();
+  stmt(n(90, 2, 4))->value1 = 1;
+  stmt(n(91, 0, 0));
+  add_block();
+  stmt(n(89, 0, 0));
+  std::string out = run();
+  EXPECT_NE(out.find("store[r](const#9)"), std::string::npos) << out;
+}
+
+} // namespace

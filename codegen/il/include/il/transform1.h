@@ -75,6 +75,11 @@ void xf_insert_before(IlNode *stmt, IlNode *before, IlBlock *block);
 IlNode *xf_binary(uint8_t opcode, IlNode *left, IlNode *right, uint8_t data_type, int32_t size);
 // A reference (30) of `symbol` with counts 1 and, at level 3, its alias cell.
 IlNode *xf_reference(IlSymbol *symbol, uint8_t data_type, int32_t size, uint32_t cell_flags);
+// Data types 2, 4, 5, 6 and 22.
+bool xf_integer_like(uint8_t data_type);
+// An access replaced by a conversion, to its type and size, of a copy that
+// reads its symbol at the symbol's declared type and size.
+IlNode *xf_read_as_declared(IlNode *access);
 // Conversion (65) of `operand` to the type and size.
 IlNode *xf_convert(IlNode *operand, uint8_t data_type, int32_t size);
 // Integer constant with the value's low and high words.
