@@ -50,9 +50,9 @@ void refs_of(MachInsn *m, std::vector<Ref> &out) {
       return;
     out.push_back({r, def, write || def});
   };
-  if ((m->op == I_XOR || m->op == I_SUB) && m->kind1 == K_REG && m->kind2 == K_REG &&
-      m->ref1 == m->ref2) {
-    add(m->ref2, true, true); // clearing a register reads nothing
+  if ((m->op == I_XOR || m->op == I_SUB || m->op == I_SBB) && m->kind1 == K_REG &&
+      m->kind2 == K_REG && m->ref1 == m->ref2) {
+    add(m->ref2, true, true); // 0 or -CF: the register's value is not read
     return;
   }
   if (m->kind1 == K_REG)

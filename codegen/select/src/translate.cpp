@@ -522,7 +522,13 @@ void *h_convert(IlNode *n) {
     return done(n, r);
   }
   PseudoReg *r;
-  if (from < to && !is_relation(v)) {
+  if (from < to && is_relation(v) && v->result == nullptr && v->use_count <= 1) {
+    // A relation widened before it is built is built wide.
+    int32_t narrow = v->size;
+    v->size = to;
+    r = sel_register(v);
+    v->size = narrow;
+  } else if (from < to && !is_relation(v)) {
     PseudoReg *x = sel_register(v);
     if (from == 1)
       x->flags |= VREG_BYTE_ONLY;
@@ -687,6 +693,115 @@ void *carry_form(IlNode *n, const Overflow &o) {
   return done(n, x);
 }
 
+// Removes an instruction with its references to pseudo-registers.
+void forget_insn(MachInsn *m) {
+  auto drop = [](PseudoReg *r) {
+    if (r != nullptr) {
+      --r->uses;
+      --r->uses_left;
+    }
+  };
+  if (m->kind1 == K_REG)
+    drop(static_cast<PseudoReg *>(m->ref1));
+  if (m->kind2 == K_REG || (m->mem != nullptr && m->kind2 != K_LABEL))
+    drop(m->ref2);
+  drop(m->index);
+  mi_delete(m);
+}
+
+bool is_reg_reg(const MachInsn *m, int16_t op, const PseudoReg *a, const PseudoReg *b) {
+  return m != nullptr && m->op == op && m->kind1 == K_REG && m->kind2 == K_REG && m->ref1 == a &&
+         m->ref2 == b;
+}
+
+// mov a,0 goes before the compare `cmp` of memory that sets the carry, so that
+// it may become a clearing xor later, unless the memory takes two registers.
+void hoist_clear(MachInsn *clear, MachInsn *cmp) {
+  if (cmp == nullptr || (cmp->op != I_CMP && cmp->op != I_TEST) || cmp->kind2 == K_REG ||
+      !(operand_kind_attr[cmp->kind2] & KA_MEMORY) || (cmp->kind1 == K_REG && cmp->dest == 0) ||
+      (cmp->ref2 != nullptr && cmp->index != nullptr) || cmp == list_head)
+    return;
+  mi_unlink(clear);
+  mi_link_after(clear, mi_predecessor(cmp));
+}
+
+// A relation value a built from the carry (sbb a,a then neg a for a = CF, or
+// inc a for a = 1 - CF) and consumed at once by the addition, subtraction,
+// increment or decrement `node` just wrote: the carry goes straight in with
+// adc or sbb. Nothing changes unless exactly that shape ends the list.
+void fold_carry_value(const IlNode *node) {
+  MachInsn *n = list_tail;
+  MachInsn *p1 = n != nullptr ? mi_predecessor(n) : nullptr;
+  if (p1 == nullptr || (p1->op != I_NEG && p1->op != I_INC) || p1->kind2 != K_REG)
+    return;
+  PseudoReg *a = p1->ref2;
+  MachInsn *p2 = mi_predecessor(p1);
+  if (!is_reg_reg(p2, I_SBB, a, a))
+    return;
+  bool owned = false;
+  for (int k = 0; k < node->operand_count && k < 2; ++k) {
+    const IlNode *o = node->operands[k];
+    owned |= o->result == a && o->use_count == 1 &&
+             (is_relation(o) || (o->opcode == 65 && is_relation(o->operands[0])));
+  }
+  if (!owned)
+    return;
+  MachInsn *p0 = p2 != list_head ? mi_predecessor(p2) : nullptr;
+  bool cf = p1->op == I_NEG; // a = CF, else a = 1 - CF
+  bool add = n->op == I_ADD || n->op == I_INC;
+  if ((n->op == I_ADD || n->op == I_SUB) && n->kind1 == K_REG && n->ref1 != a && n->ref2 == a &&
+      n->kind2 == K_REG) {
+    // X +- a: the carry itself.
+    auto *x = static_cast<PseudoReg *>(n->ref1);
+    forget_insn(n);
+    forget_insn(p1);
+    forget_insn(p2);
+    int16_t op = (add == cf) ? I_ADC : I_SBB;
+    mi_append_vreg_const(op, cf ? 0 : -1, nullptr, x);
+    return;
+  }
+  // a itself is written: a + k, a + X, a - k, a - X, a + 1, a - 1.
+  bool imm = n->kind1 == K_IMM && n->kind2 == K_REG && n->ref2 == a && n->dest == 1;
+  bool reg = n->kind1 == K_REG && n->ref1 == a && n->kind2 == K_REG && n->ref2 != a;
+  bool unary = (n->op == I_INC || n->op == I_DEC) && n->kind2 == K_REG && n->ref2 == a;
+  if (!unary && !((n->op == I_ADD || n->op == I_SUB) && (imm || reg)))
+    return;
+  if (n->op == I_DEC && !cf) {
+    // sbb a,a already leaves -CF = (1 - CF) - 1.
+    forget_insn(n);
+    forget_insn(p1);
+    return;
+  }
+  forget_insn(p1);
+  forget_insn(p2);
+  if (reg) {
+    n->op = I_MOV; // a = X, then the carry
+    if (add) {
+      mi_append_vreg_const(cf ? I_ADC : I_SBB, cf ? 0 : -1, nullptr, a);
+    } else {
+      mi_append_vreg_const(cf ? I_SBB : I_ADC, cf ? 0 : -1, nullptr, a);
+      mi_append_vreg(I_NEG, a);
+    }
+    return;
+  }
+  int32_t k = unary ? 1 : n->imm;
+  forget_insn(n);
+  if (!add && !cf) {
+    // 1 - CF - k
+    mi_append_vreg_vreg(I_SBB, a, a);
+    mi_append_vreg_const(I_SUB, static_cast<int32_t>(static_cast<uint32_t>(k) - 1u), nullptr, a);
+    return;
+  }
+  MachInsn *clear = mi_append_vreg_const(I_MOV, 0, nullptr, a);
+  hoist_clear(clear, p0);
+  if (add && cf)
+    mi_append_vreg_const(I_ADC, k, nullptr, a);
+  else if (add)
+    mi_append_vreg_const(I_SBB, static_cast<int32_t>(~static_cast<uint32_t>(k)), nullptr, a);
+  else
+    mi_append_vreg_const(I_ADC, static_cast<int32_t>(0u - static_cast<uint32_t>(k)), nullptr, a);
+}
+
 // The one byte of `c` (of `size` bytes) that differs from `rest`, or -1.
 int single_byte(int32_t c, int32_t size, uint8_t rest) {
   int found = -1;
@@ -784,6 +899,8 @@ void *h_binop(IlNode *n) {
   }
   if (emitted && !(n->opcode == 17 && r->data_type == 4))
     overflow_branch(o, I_JNO);
+  if (emitted && !o.checked && (op == I_ADD || op == I_SUB || op == I_INC || op == I_DEC))
+    fold_carry_value(n);
   sel_consume(l);
   sel_consume(r);
   return done(n, x);
@@ -829,6 +946,8 @@ void *h_add_const(IlNode *n) {
   else
     mi_append_vreg_const(a.op, a.imm, nullptr, x);
   overflow_branch(o, I_JNO);
+  if (!o.checked)
+    fold_carry_value(n);
   sel_consume(n->operands[0]);
   return done(n, x);
 }
@@ -1296,11 +1415,35 @@ void *h_relation(IlNode *n) {
       reject(); // floating, decimal and aggregate compares come later
   }
   bool uns = unsigned_type(n->operands[0]->data_type) || unsigned_type(n->operands[1]->data_type);
+  // x == 0 and x != 0 wider than a byte compare x with 1: the carry holds
+  // the answer (x < 1 unsigned).
+  IlNode *zero = n->operands[0];
+  uint8_t opcode = n->opcode;
+  bool against_one = n->size > 1 && (opcode == 18 || opcode == 23) && zero->result == nullptr &&
+                     zero->opcode == 27 && zero->value1 == 0 && zero->use_count == 1;
+  if (against_one) {
+    zero->value1 = 1;
+    n->opcode = opcode == 18 ? 22 : 19;
+    uns = true;
+  }
   PseudoReg *r = vreg_new(0);
   r->flags |= VREG_BYTE_ONLY;
-  mi_append_vreg_vreg(I_XOR, r, r);
+  MachInsn *clear = mi_append_vreg_vreg(I_XOR, r, r);
   uint8_t relation = emit_compare(n);
-  mi_append_vreg(setcc_for(relation, uns), r)->size = 1;
+  if (against_one) {
+    zero->value1 = 0;
+    n->opcode = opcode;
+  }
+  int16_t set = setcc_for(relation, uns);
+  if (n->size > 1 && (set == I_SETB || set == I_SETAE)) {
+    // -CF, then CF or 1 - CF: no byte register needed.
+    forget_insn(clear);
+    r->flags &= static_cast<uint8_t>(~VREG_BYTE_ONLY);
+    mi_append_vreg_vreg(I_SBB, r, r);
+    mi_append_vreg(set == I_SETB ? I_NEG : I_INC, r);
+    return done(n, r);
+  }
+  mi_append_vreg(set, r)->size = 1;
   return done(n, r);
 }
 

@@ -227,6 +227,79 @@ TEST(Selection, GoldenLinesOfCarryForms) {
               unit);
 }
 
+// Relations built as 0/1 values: x == 0 and x != 0 through the carry of a
+// compare with 1, and the carry taken straight into a following addition,
+// subtraction, increment or decrement.
+TEST(Selection, GoldenLinesOfCarryValues) {
+  const std::string eq0 = "load/sym sym=$x\nconst/value v1=0 dtype=5 size=4\nop18/plain\n";
+  const std::string ne0 = "load/sym sym=$x\nconst/value v1=0 dtype=5 size=4\nop23/plain\n";
+  const std::string cmp = "\tcmp\tdword ptr x,01h";
+  const std::string clear = "\tmov\teax,0h";
+  const std::string store = "\tmov\tdword ptr u,eax";
+  const std::string value = "load/sym sym=$u\nconst/value v1=3 dtype=5 size=4\nmul/plain\n"
+                            "addi/imm v1=1\n";
+  const std::vector<std::string> computed = {"\tmov\teax,dword ptr u", "\timul\teax,eax,03h",
+                                             "\tinc\teax"};
+  auto after = [&](std::vector<std::string> tail) {
+    std::vector<std::string> lines = computed;
+    lines.insert(lines.end(), tail.begin(), tail.end());
+    return lines;
+  };
+  struct Case {
+    const char *name;
+    std::string code;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"x == 0 is the carry",
+       eq0 + "store/sym sym=$u\n",
+       {cmp, "\tsbb\teax,eax", "\tneg\teax", store}},
+      {"x != 0 is 1 less the carry",
+       ne0 + "store/sym sym=$u\n",
+       {cmp, "\tsbb\teax,eax", "\tinc\teax", store}},
+      {"a signed relation keeps its setcc",
+       "load/sym sym=$x\nload/sym sym=$y\nop22/plain\n"
+       "store/sym sym=$u\n",
+       {"\txor\teax,eax", "\tmov\tedx,dword ptr x", "\tcmp\tedx,dword ptr y", "\tsetl\tal", store}},
+      {"(x == 0) + 7",
+       eq0 + "addi/imm v1=7\nstore/sym sym=$u\n",
+       {clear, cmp, "\tadc\teax,07h", store}},
+      {"(x != 0) + 7",
+       ne0 + "addi/imm v1=7\nstore/sym sym=$u\n",
+       {clear, cmp, "\tsbb\teax,0fffffff8h", store}},
+      {"(x == 0) + 1",
+       eq0 + "addi/imm v1=1\nstore/sym sym=$u\n",
+       {clear, cmp, "\tadc\teax,01h", store}},
+      {"(x != 0) + 1",
+       ne0 + "addi/imm v1=1\nstore/sym sym=$u\n",
+       {clear, cmp, "\tsbb\teax,0fffffffeh", store}},
+      {"(x == 0) - 1",
+       eq0 + "addi/imm v1=-1\nstore/sym sym=$u\n",
+       {clear, cmp, "\tadc\teax,0ffffffffh", store}},
+      {"(x != 0) - 1 is the sbb alone",
+       ne0 + "addi/imm v1=-1\nstore/sym sym=$u\n",
+       {cmp, "\tsbb\teax,eax", store}},
+      {"(x == 0) - 5",
+       eq0 + "const/value v1=5 dtype=5 size=4\nsub/plain\nstore/sym sym=$u\n",
+       {clear, cmp, "\tadc\teax,0fffffffbh", store}},
+      {"(x != 0) - 5",
+       ne0 + "const/value v1=5 dtype=5 size=4\nsub/plain\nstore/sym sym=$u\n",
+       {cmp, "\tsbb\teax,eax", "\tsub\teax,04h", store}},
+      {"v + (x == 0)", value + eq0 + "add/plain\nstore/sym sym=$u\n",
+       after({cmp, "\tadc\teax,0h", store})},
+      {"v + (x != 0)", value + ne0 + "add/plain\nstore/sym sym=$u\n",
+       after({cmp, "\tsbb\teax,0ffffffffh", store})},
+      {"v - (x == 0)", value + eq0 + "sub/plain\nstore/sym sym=$u\n",
+       after({cmp, "\tsbb\teax,0h", store})},
+      {"v - (x != 0)", value + ne0 + "sub/plain\nstore/sym sym=$u\n",
+       after({cmp, "\tadc\teax,0ffffffffh", store})},
+  };
+  std::string dir = cgtest::temp_dir() + "/selection_carry_values";
+  std::filesystem::create_directories(dir);
+  for (const auto &c : cases)
+    EXPECT_EQ(body(c.code, dir), c.lines) << c.name;
+}
+
 // x = x OP y at level 2: one instruction on x's memory.
 TEST(Selection, GoldenLinesOfReadModifyWrite) {
   std::string unit = unit_text(5);

@@ -112,6 +112,8 @@ enum InsnOp : int16_t {
   I_SAR_CL = 218,
   I_SBB = 219,
   I_SETA = 223,
+  I_SETAE = 224,
+  I_SETB = 225,
   I_SETG = 228,
   I_SETLE = 231,
   I_SHL = 240,
