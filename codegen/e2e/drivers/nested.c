@@ -14,13 +14,14 @@ static int tmid(int m) {
   tv += m;
   if (m > 0)
     return tdeep(m) + 1;
+  tn = tn + 5;
   return tn;
 }
 static int touter(int n) {
   tn = n;
   tv = 0;
   int r = tmid(n);
-  return r * 1000 + tv;
+  return r * 1000 + tv + tn;
 }
 
 int main(void) {
