@@ -2,48 +2,22 @@
 #include "help_library.h"
 #include "ls_instance.h"
 
-#include <dlfcn.h>
-#include <string>
+#include "win32/library.h"
 
 HelpLibrary::~HelpLibrary() {
   if (library)
-    dlclose(library);
+    FreeLibrary(static_cast<HMODULE>(library));
 }
-
-namespace {
-
-// The folder this library was loaded from, ending in "/", or empty.
-std::string ownFolder() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void *>(&callHelpLibrary), &info) || !info.dli_fname)
-    return "";
-  std::string path = info.dli_fname;
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-// NAME.so beside the parser first, then along the library path.
-void *openByName(const std::string &name) {
-  if (name.empty())
-    return nullptr;
-  std::string file = name + ".so";
-  std::string folder = ownFolder();
-  if (!folder.empty())
-    if (void *h = dlopen((folder + file).c_str(), RTLD_NOW | RTLD_LOCAL))
-      return h;
-  return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-
-} // namespace
 
 int loadHelpLibrary(LS_INSTANCE &inst) {
   if (!inst.helpLibrary)
     inst.helpLibrary = std::make_unique<HelpLibrary>();
   HelpLibrary &h = *inst.helpLibrary;
-  if (!h.library)
-    h.library = openByName(inst.helpLibraryName);
+  if (!h.library && !inst.helpLibraryName.empty())
+    h.library = LoadLibraryA(inst.helpLibraryName.c_str());
   if (h.library && !h.ndxHelpEntry)
-    h.ndxHelpEntry = reinterpret_cast<NdxHelpFn>(dlsym(h.library, "do_ndx_help"));
+    h.ndxHelpEntry =
+        reinterpret_cast<NdxHelpFn>(GetProcAddress(static_cast<HMODULE>(h.library), "do_ndx_help"));
   if (!h.library || !h.ndxHelpEntry) {
     inst.helpLibrary.reset();
     return 1;

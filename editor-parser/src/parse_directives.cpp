@@ -3,9 +3,10 @@
 #include "parse_common.h"
 #include "scanner.h"
 
+#include "win32/environment.h"
+#include "win32/file.h"
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
@@ -174,25 +175,17 @@ private:
 
 // The directories of ORX.SYSLIB, searched like an executable path.
 std::string findInclude(const std::string &candidate) {
-  const char *list = std::getenv("ORX.SYSLIB");
-  if (!list)
+  DWORD size = GetEnvironmentVariableA("ORX.SYSLIB", nullptr, 0);
+  if (size == 0)
     return "";
-  std::string dirs = list;
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(';', start);
-    std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
-    if (!dir.empty()) {
-      std::string path = dir + (dir.back() == '/' || dir.back() == '\\' ? "" : "/") + candidate;
-      struct stat st {};
-      if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        return path;
-    }
-    if (end == std::string::npos)
-      break;
-    start = end + 1;
-  }
-  return "";
+  std::string dirs(size, '\0');
+  dirs.resize(GetEnvironmentVariableA("ORX.SYSLIB", dirs.data(), size));
+  std::string found(MAX_PATH, '\0');
+  DWORD n = SearchPathA(dirs.c_str(), candidate.c_str(), nullptr, MAX_PATH, found.data(), nullptr);
+  if (n == 0 || n >= MAX_PATH)
+    return "";
+  found.resize(n);
+  return found;
 }
 
 void openInclude(LS_INSTANCE &inst, const LS_TOKEN &name) {
