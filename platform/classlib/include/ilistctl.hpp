@@ -1,5 +1,6 @@
 // List controls: the list box (one selected item, chosen by click or the
-// Up and Down keys), the combination box (an entry field whose list sets its
+// Up and Down keys; with the multiple-selection style any number, a click
+// turning an item's selection over), the combination box (an entry field whose list sets its
 // text) and the numeric spin field (a value kept in its range).
 #pragma once
 
@@ -12,6 +13,7 @@ class IListBox : public IControl {
 public:
   static constexpr long itemHeight = 16;
   static constexpr long noSelection = -1;
+  static constexpr unsigned long multipleSelect = 0x100;
   IListBox(unsigned long id, IWindow *parent, IWindow *owner,
            const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
   IListBox &addAsLast(const char *text);
@@ -21,6 +23,12 @@ public:
   // An index past the end selects nothing.
   IListBox &select(long index);
   long selection() const { return selection_; }
+  bool isMultipleSelect() const { return (style_ & multipleSelect) != 0; }
+  // With the multiple-selection style: selects or deselects item INDEX and
+  // keeps the others; without it, as select(INDEX) or select(noSelection).
+  IListBox &selectItem(unsigned long index, bool selected = true);
+  bool isSelected(unsigned long index) const;
+  unsigned long numberOfSelections() const;
   bool handleDefault(IEvent &event) override;
   std::string dumpSelection() const override { return std::to_string(selection_); }
 
@@ -32,6 +40,7 @@ protected:
 private:
   std::vector<std::string> items_;
   long selection_ = noSelection;
+  std::vector<bool> selected_; // with the multiple-selection style
 };
 
 class IComboBox : public IEntryField {

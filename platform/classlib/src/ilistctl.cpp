@@ -14,12 +14,14 @@ IListBox::IListBox(unsigned long id, IWindow *parent, IWindow *owner, const IRec
 
 IListBox &IListBox::addAsLast(const char *text) {
   items_.emplace_back(text ? text : "");
+  selected_.push_back(false);
   refresh();
   return *this;
 }
 
 IListBox &IListBox::removeAll() {
   items_.clear();
+  selected_.clear();
   selection_ = noSelection;
   refresh();
   return *this;
@@ -31,8 +33,34 @@ std::string IListBox::itemText(unsigned long index) const {
 
 IListBox &IListBox::select(long index) {
   selection_ = index >= 0 && static_cast<size_t>(index) < items_.size() ? index : noSelection;
+  if (isMultipleSelect() && selection_ != noSelection)
+    selected_[static_cast<size_t>(selection_)] = true;
   refresh();
   return *this;
+}
+
+IListBox &IListBox::selectItem(unsigned long index, bool selected) {
+  if (!isMultipleSelect())
+    return selected ? select(static_cast<long>(index))
+                    : (static_cast<long>(index) == selection_ ? select(noSelection) : *this);
+  if (index < selected_.size()) {
+    selected_[index] = selected;
+    selection_ = static_cast<long>(index);
+    refresh();
+  }
+  return *this;
+}
+
+bool IListBox::isSelected(unsigned long index) const {
+  if (!isMultipleSelect())
+    return static_cast<long>(index) == selection_;
+  return index < selected_.size() && selected_[index];
+}
+
+unsigned long IListBox::numberOfSelections() const {
+  if (!isMultipleSelect())
+    return selection_ == noSelection ? 0 : 1;
+  return static_cast<unsigned long>(std::count(selected_.begin(), selected_.end(), true));
 }
 
 void IListBox::paintWindow(HDC dc) {
@@ -41,7 +69,7 @@ void IListBox::paintWindow(HDC dc) {
   for (size_t i = 0; i < items_.size() && static_cast<long>(i) * itemHeight < size_.height(); ++i) {
     const IRectangle row(IPoint(0, static_cast<long>(i) * itemHeight),
                          IPoint(size_.width(), static_cast<long>(i + 1) * itemHeight));
-    const bool selected = static_cast<long>(i) == selection_;
+    const bool selected = isSelected(static_cast<unsigned long>(i));
     if (selected)
       fill(dc, row, system_colour(COLOR_HIGHLIGHT));
     draw_text(dc, IRectangle(IPoint(2, row.minPoint().y()), row.maxPoint()), items_[i], font(),
@@ -54,7 +82,11 @@ void IListBox::paintWindow(HDC dc) {
 bool IListBox::handleDefault(IEvent &event) {
   if (event.eventId() == WM_LBUTTONDOWN) {
     const long y = GET_Y_LPARAM(event.parameter2());
-    select(y / itemHeight);
+    const long index = y / itemHeight;
+    if (isMultipleSelect() && index >= 0 && static_cast<size_t>(index) < items_.size())
+      selectItem(static_cast<unsigned long>(index), !selected_[static_cast<size_t>(index)]);
+    else
+      select(index);
     return true;
   }
   if (event.eventId() == WM_KEYDOWN &&

@@ -179,6 +179,14 @@ TEST_F(Controls, ListComboAndSpinField) {
   list.select(7);
   EXPECT_EQ(list.selection(), IListBox::noSelection);
 
+  // Single selection: one item at most.
+  list.selectItem(0).selectItem(2);
+  EXPECT_EQ(list.numberOfSelections(), 1u);
+  EXPECT_FALSE(list.isSelected(0));
+  EXPECT_TRUE(list.isSelected(2));
+  list.selectItem(2, false);
+  EXPECT_EQ(list.numberOfSelections(), 0u);
+
   IComboBox combo(17832, &frame, &frame, rect(10, 100, 200, 120));
   combo.addAsLast("*.DLL").addAsLast("*.EXE").select(1);
   EXPECT_EQ(combo.text(), "*.EXE");
@@ -196,6 +204,35 @@ TEST_F(Controls, ListComboAndSpinField) {
   EXPECT_EQ(spin.value(), 1);
   spin.setRange(10, 5);
   EXPECT_EQ(spin.value(), 5);
+}
+
+TEST_F(Controls, ListWithMultipleSelection) {
+  IListBox list(17834, &frame, &frame, rect(10, 10, 200, 90),
+                IControl::tabStop | IListBox::multipleSelect);
+  list.addAsLast("one").addAsLast("two").addAsLast("three");
+  EXPECT_EQ(list.numberOfSelections(), 0u);
+  // Clicks on the first and third rows select both; a second click on the first deselects it.
+  const auto click = [&](long row) {
+    const long y = 10 + row * IListBox::itemHeight + 3;
+    send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), 20, y);
+    send_input(ORX_INPUT_BUTTON_UP, frame.handle(), 20, y);
+  };
+  click(0);
+  click(2);
+  EXPECT_EQ(list.numberOfSelections(), 2u);
+  EXPECT_TRUE(list.isSelected(0));
+  EXPECT_FALSE(list.isSelected(1));
+  EXPECT_TRUE(list.isSelected(2));
+  click(0);
+  EXPECT_FALSE(list.isSelected(0));
+  EXPECT_EQ(list.numberOfSelections(), 1u);
+  list.selectItem(1).selectItem(9);
+  EXPECT_EQ(list.numberOfSelections(), 2u);
+  EXPECT_FALSE(list.isSelected(9));
+  list.removeAll();
+  EXPECT_EQ(list.numberOfSelections(), 0u);
+  list.addAsLast("again");
+  EXPECT_FALSE(list.isSelected(0));
 }
 
 } // namespace
