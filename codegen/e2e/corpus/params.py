@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Parameters: procedures of 1 to 6 and of 20 parameters, each returning a
-combination that uses every parameter once; procedures that pass their
+combination that uses every parameter once (one of 6 and one of 20 of
+signed and unsigned 1, 2 and 4 bytes); procedures that pass their
 parameters on to each other and to C; Ackermann and Fibonacci by recursion.
 With --twin: the combinations as C."""
 import sys
@@ -17,20 +18,24 @@ def op_of(i):
     return OPS[i % len(OPS)]
 
 
+# pw: 20 parameters of the NARROW types in turn.
+WIDE = [NARROW[i % len(NARROW)] for i in range(20)]
+
+
 def params(n):
     return ["a%d" % i for i in range(1, n + 1)]
 
 
 def unit():
-    names = ["p%d" % n for n in COUNTS] + ["pass3", "ack", "fib", "pn"]
+    names = ["p%d" % n for n in COUNTS] + ["pass3", "ack", "fib", "pn", "pw"]
     out = ["options lang=5 level=1", "type type=&t4 size=4 dtype=5"]
     decls = {"p%d" % n: params(n) for n in COUNTS}
     decls.update({"pass3": ["x", "y", "z"], "ack": ["m", "n"], "fib": ["k"],
-                  "pn": params(len(NARROW))})
+                  "pn": params(len(NARROW)), "pw": params(len(WIDE))})
     for name in names:
         out.append('declare sym=$%s class=10 dtype=14 name="%s"' % (name, name))
         for i, p in enumerate(decls[name]):
-            dtype, size = NARROW[i] if name == "pn" else (5, 4)
+            dtype, size = {"pn": NARROW, "pw": WIDE}.get(name, [(5, 4)] * 20)[i]
             out.append('declare sym=$%s_%s class=2 dtype=%d size=%d owner=$%s name="%s"' %
                        (name, p, dtype, size, name, p))
     out.append('declare sym=$cmix class=11 dtype=14 name="cmix"')
@@ -75,6 +80,14 @@ def unit():
         load("pn", p)
         out.append("cvt/convert word=4 byte=5")
     out += ["call/call callee=$cmix args=2", "add/plain"]
+    out += ["callval/value dtype=5 size=4", "ret/plain", "exit/plain"]
+    # pw: each parameter widened to int and combined as the p procedures do.
+    head("pw")
+    for i, p in enumerate(decls["pw"]):
+        load("pw", p)
+        out.append("cvt/convert word=4 byte=5")
+        if i:
+            out.append("%s/plain" % op_of(i - 1)[0])
     out += ["callval/value dtype=5 size=4", "ret/plain", "exit/plain"]
     # pass3(x, y, z) = p3(z, x, y) - cmix(y, z): arguments pushed last first.
     head("pass3")
@@ -145,6 +158,13 @@ def twin():
         expr = "(%s %s (unsigned)(int)%s)" % (expr, op_of(i)[1], p)
     out.append("static int c_pn(%s) { return (int)(%s + (unsigned)cmix(a1, a4)); }" %
                (", ".join("%s %s" % (C_TYPES[t], p) for t, p in zip(NARROW, ps)), expr))
+    ps = params(len(WIDE))
+    typed = ", ".join("%s %s" % (C_TYPES[t], p) for t, p in zip(WIDE, ps))
+    out.append("int pw(%s);" % typed)
+    expr = "(unsigned)(int)%s" % ps[0]
+    for i, p in enumerate(ps[1:]):
+        expr = "(%s %s (unsigned)(int)%s)" % (expr, op_of(i)[1], p)
+    out.append("static int c_pw(%s) { return (int)%s; }" % (typed, expr))
     out.append("#define COUNTS(X) " + " ".join("X(%d)" % n for n in COUNTS))
     return "\n".join(out)
 

@@ -88,6 +88,20 @@ int main(void) {
     check_pn(d);
     ++calls;
   }
+  // Twenty parameters of those types, each value converted by the prototype.
+  for (unsigned i = 0, seed = 11; i < 2000; ++i) {
+    int a[20];
+    for (int j = 0; j < 20; ++j) {
+      seed = seed * 1103515245u + 12345u;
+      a[j] = narrow[(seed >> 16) % 12];
+    }
+    check("pw",
+          pw(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12],
+             a[13], a[14], a[15], a[16], a[17], a[18], a[19]),
+          c_pw(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12],
+               a[13], a[14], a[15], a[16], a[17], a[18], a[19]));
+    ++calls;
+  }
   check("ack(2, 3)", ack(2, 3), 9);
   check("ack(1, 5)", ack(1, 5), 7);
   check("ack(3, 3)", ack(3, 3), 61);
