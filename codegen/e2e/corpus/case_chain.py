@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Select statements over a global selector: values, a range, with and
-without "otherwise", only "otherwise", and an empty alternative."""
+"""Select statements over a selector passed as a parameter: values, a range,
+with and without "otherwise", only "otherwise", and an empty alternative."""
 import sys
 
 LEVEL = 1
@@ -20,13 +20,14 @@ def unit(level):
     out = ["options lang=4 level=%d" % level]
     for name, _ in PROCS:
         out.append('declare sym=$%s class=10 dtype=14 name="%s"' % (name, name))
-    out.append('declare sym=$x class=6 dtype=6 size=4 align=4 name="x"')
+        out.append('declare sym=$%s_x class=2 dtype=5 size=4 owner=$%s name="x"' % (name, name))
     out.append('declare sym=$r class=6 dtype=5 size=4 align=4 name="r"')
     for name, _ in PROCS:
         out.append("entry sym=$%s linkage=31" % name)
     out.append("file w")
     for name, alternatives in PROCS:
-        out += ["entry/sym sym=$%s" % name, "load/sym sym=$x", "select/plain"]
+        out += ["entry/sym sym=$%s" % name, "parm/sym sym=$%s_x" % name,
+                "load/sym sym=$%s_x" % name, "select/plain"]
         for cases, value in alternatives:
             for case in cases:
                 if case == "otherwise":
