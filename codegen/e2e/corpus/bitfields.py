@@ -5,7 +5,8 @@ into 3 and 5 bytes, packed items and aligned ones. With --twin: the table of
 fields for the C driver."""
 import sys
 
-# (byte offset, bit offset, width, signed, packed)
+# (byte offset, bit offset, width, signed, packed[, members]); a member is
+# (offset, size word, data type).
 FIELDS = [
     (1, 5, 3, True, False),    # 1-byte unit: shl 0, sar 5
     (2, 0, 8, False, False),   # a plain byte
@@ -24,21 +25,24 @@ FIELDS = [
 ITEM = 16
 
 
-def unit():
-    out = ["options lang=5 level=1", "type type=&t4 size=4 dtype=5"]
-    for i, (k, b, w, signed, packed) in enumerate(FIELDS):
+def unit(fields=FIELDS, level=1):
+    out = ["options lang=5 level=%d" % level, "type type=&t4 size=4 dtype=5"]
+    for i, (k, b, w, signed, *_) in enumerate(fields):
         out.append("type type=&bf%d size=%d dtype=%d" % (i, w << 16 | b, 7 if signed else 8))
-    for i, (k, b, w, signed, packed) in enumerate(FIELDS):
+    for i, (k, b, w, signed, packed, *members) in enumerate(fields):
         out.append('declare sym=$m%d class=6 dtype=13 size=%d align=%d name="m%d"' %
                    (i, ITEM, 1 if packed else 4, i))
+        for j, (offset, size, dtype) in enumerate(members[0] if members else []):
+            out.append('member sym=$m%dx%d size=%d owner=$m%d offset=%d dtype=%d name="x%d"' %
+                       (i, j, size, i, offset, dtype, j))
         out.append('declare sym=$ld%d class=10 dtype=14 name="ld%d"' % (i, i))
         out.append('declare sym=$st%d class=10 dtype=14 name="st%d"' % (i, i))
         out.append('declare sym=$v%d class=2 dtype=5 size=4 owner=$st%d name="v"' % (i, i))
-    for i in range(len(FIELDS)):
+    for i in range(len(fields)):
         out.append("entry sym=$ld%d linkage=31 type=&t4" % i)
         out.append("entry sym=$st%d linkage=31" % i)
     out.append("file w")
-    for i, (k, b, w, signed, packed) in enumerate(FIELDS):
+    for i, (k, *_) in enumerate(fields):
         out += ["entry/sym sym=$ld%d" % i,
                 "load/ref sym=$m%d type=&bf%d offset=%d" % (i, i, k),
                 "cvt/convert word=4 byte=5",
@@ -48,15 +52,15 @@ def unit():
     return "\n".join(out)
 
 
-def twin():
-    out = ["#define ITEM %d" % ITEM, "#define FIELD_COUNT %d" % len(FIELDS)]
-    for i in range(len(FIELDS)):
-        out.append("extern unsigned char m%d[ITEM];" % i)
+def twin(fields=FIELDS):
+    out = ["#define ITEM %d" % ITEM, "#define FIELD_COUNT %d" % len(fields)]
+    for i in range(len(fields)):
+        out.append("unsigned char m%d[ITEM];" % i)
         out.append("int ld%d(void);" % i)
         out.append("void st%d(int v);" % i)
     out.append("static const struct field {\n  int k, b, w, is_signed;\n  unsigned char *item;\n"
                "  int (*load)(void);\n  void (*store)(int);\n} fields[FIELD_COUNT] = {")
-    for i, (k, b, w, signed, packed) in enumerate(FIELDS):
+    for i, (k, b, w, signed, *_) in enumerate(fields):
         out.append("    {%d, %d, %d, %d, m%d, ld%d, st%d}," % (k, b, w, int(signed), i, i, i))
     out.append("};")
     return "\n".join(out)

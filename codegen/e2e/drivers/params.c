@@ -33,6 +33,16 @@ static void check_pn(const int d[6]) {
   check("pn", pn(s1, u1, s2, u2, d[4], (unsigned)d[5]), c_pn(s1, u1, s2, u2, d[4], (unsigned)d[5]));
 }
 
+/* n values drawn from the extremes of the narrow types. */
+static void draw_narrow(int *a, int n, unsigned *seed) {
+  static const int narrow[12] = {INT_MIN, -1,  0,     1,      INT_MAX, 127,
+                                 -128,    255, 32767, -32768, 65535,   40000};
+  for (int j = 0; j < n; ++j) {
+    *seed = *seed * 1103515245u + 12345u;
+    a[j] = narrow[(*seed >> 16) % 12];
+  }
+}
+
 int main(void) {
   int calls = 0;
   for (int i = 0; i < 15625; ++i) {
@@ -77,24 +87,16 @@ int main(void) {
     ++calls;
   }
   // Narrow parameters over their own extremes as well.
-  static const int narrow[12] = {INT_MIN, -1,  0,     1,      INT_MAX, 127,
-                                 -128,    255, 32767, -32768, 65535,   40000};
   for (unsigned i = 0, seed = 7; i < 2000; ++i) {
     int d[6];
-    for (int j = 0; j < 6; ++j) {
-      seed = seed * 1103515245u + 12345u;
-      d[j] = narrow[(seed >> 16) % 12];
-    }
+    draw_narrow(d, 6, &seed);
     check_pn(d);
     ++calls;
   }
   // Twenty parameters of those types, each value converted by the prototype.
   for (unsigned i = 0, seed = 11; i < 2000; ++i) {
     int a[20];
-    for (int j = 0; j < 20; ++j) {
-      seed = seed * 1103515245u + 12345u;
-      a[j] = narrow[(seed >> 16) % 12];
-    }
+    draw_narrow(a, 20, &seed);
     check("pw",
           pw(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12],
              a[13], a[14], a[15], a[16], a[17], a[18], a[19]),
