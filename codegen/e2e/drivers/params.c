@@ -23,6 +23,9 @@ static void check(const char *what, int got, int want) {
 }
 
 #define V(i) values[(i) % 5]
+#define ARGS20(a)                                                                                  \
+  a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13], a[14],   \
+      a[15], a[16], a[17], a[18], a[19]
 
 /* pn with each value cast to its parameter's type. */
 static void check_pn(const int d[6]) {
@@ -79,11 +82,7 @@ int main(void) {
     int a[20];
     for (int j = 0; j < 20; ++j)
       a[j] = V(i * 7 + j * 3 + j * j * (i % 3));
-    check("p20",
-          p20(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12],
-              a[13], a[14], a[15], a[16], a[17], a[18], a[19]),
-          c_p20(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12],
-                a[13], a[14], a[15], a[16], a[17], a[18], a[19]));
+    check("p20", p20(ARGS20(a)), c_p20(ARGS20(a)));
     ++calls;
   }
   // Narrow parameters over their own extremes as well.
@@ -97,11 +96,7 @@ int main(void) {
   for (unsigned i = 0, seed = 11; i < 2000; ++i) {
     int a[20];
     draw_narrow(a, 20, &seed);
-    check("pw",
-          pw(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12],
-             a[13], a[14], a[15], a[16], a[17], a[18], a[19]),
-          c_pw(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12],
-               a[13], a[14], a[15], a[16], a[17], a[18], a[19]));
+    check("pw", pw(ARGS20(a)), c_pw(ARGS20(a)));
     ++calls;
   }
   check("ack(2, 3)", ack(2, 3), 9);
