@@ -68,7 +68,7 @@ const HSL_Register_Descriptor two_registers[] = {
     {7, 0xFFFF, 0, 0, "R1", nullptr, nullptr, 32, 0, 0},
     {7, 0xFFFF, 1, 1, "R2", nullptr, nullptr, 16, 0, 0}};
 
-class Change_Reply_Test : public ::testing::Test {
+class Change_Reply_Test : public Model_Fixture {
 protected:
   void SetUp() override {
     model_fakes() = Model_Fake_Factories();
@@ -85,16 +85,9 @@ protected:
   void TearDown() override {
     running.reset();
     closing.reset();
-    session.reset();
-    queue.flush();
+    Model_Fixture::TearDown();
   }
 
-  Call_Log log;
-  Request_Queue queue;
-  Engine_Host_Services host{&queue};
-  Test_Root root{&host};
-  std::unique_ptr<Wire_Session> session;
-  EPDC_Model *model = nullptr;
   EPDC_Dispatcher *dispatcher = nullptr;
   HSL_Machine_Description description{"two", two_groups, 2, two_registers, 2, 0, nullptr};
   HSL_Machine machine{&description};
