@@ -413,6 +413,17 @@ private:
   std::vector<Ref> refs_;
 };
 
+// A move between two pseudo-registers that got the same register moves nothing.
+void drop_self_moves() {
+  for (MachInsn *m = list_head; m != nullptr;) {
+    MachInsn *next = m == list_tail ? nullptr : m->next;
+    if (m->op == I_MOV && m->kind1 == K_REG && m->kind2 == K_REG && m->hw1 != 0 &&
+        m->hw1 == m->hw2 && !(m->flags_d & MD_HIGH_BYTE))
+      mi_delete(m);
+    m = next;
+  }
+}
+
 } // namespace
 
 void ra_assign_block() {
@@ -420,6 +431,7 @@ void ra_assign_block() {
     return;
   BlockAssigner a;
   a.run();
+  drop_self_moves();
 }
 
 uint16_t ra_used_registers() { return g_used; }

@@ -319,4 +319,29 @@ TEST_F(RegisterAssign, ByteValuesGetByteRegisters) {
     }
 }
 
+// A copy into a register bound to the one its source already holds moves
+// nothing and is dropped; a copy into another register stays.
+TEST_F(RegisterAssign, MovesWithinOneRegisterAreDropped) {
+  const struct {
+    uint8_t source, target;
+    int moves;
+  } cases[] = {{HW_EAX, HW_EAX, 0}, {HW_ECX, HW_ECX, 0}, {HW_EAX, HW_EDX, 1}};
+  for (const auto &c : cases) {
+    SetUp();
+    PseudoReg *v = vreg_bind(nullptr, c.source);
+    mi_append_reg_mem(I_MOV, v, 0, K_ABS, nullptr, 100, nullptr);
+    PseudoReg *w = vreg_bind(nullptr, c.target);
+    mi_append_vreg_vreg(I_MOV, w, v);
+    store(1000, w);
+    Machine m;
+    m.memory[100] = 4242;
+    EXPECT_EQ(run_block(m), 4242) << int(c.source) << " to " << int(c.target);
+    int moves = 0;
+    for (MachInsn *i = list_head; i != nullptr; i = i == list_tail ? nullptr : i->next)
+      moves += i->op == I_MOV && i->kind1 == K_REG && i->kind2 == K_REG;
+    EXPECT_EQ(moves, c.moves) << int(c.source) << " to " << int(c.target);
+    TearDown();
+  }
+}
+
 } // namespace
