@@ -180,9 +180,13 @@ std::string findInclude(const std::string &candidate) {
     return "";
   std::string dirs(size, '\0');
   dirs.resize(GetEnvironmentVariableA("ORX.SYSLIB", dirs.data(), size));
-  std::string found(MAX_PATH, '\0');
-  DWORD n = SearchPathA(dirs.c_str(), candidate.c_str(), nullptr, MAX_PATH, found.data(), nullptr);
-  if (n == 0 || n >= MAX_PATH)
+  // The size of the found path first: paths have no fixed limit.
+  DWORD need = SearchPathA(dirs.c_str(), candidate.c_str(), nullptr, 0, nullptr, nullptr);
+  if (need == 0)
+    return "";
+  std::string found(need, '\0');
+  DWORD n = SearchPathA(dirs.c_str(), candidate.c_str(), nullptr, need, found.data(), nullptr);
+  if (n == 0 || n >= need)
     return "";
   found.resize(n);
   return found;

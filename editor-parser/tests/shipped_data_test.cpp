@@ -84,6 +84,26 @@ TEST(Include, CursorElsewhereOpensNothing) {
   EXPECT_TRUE(logged("EditInvokeCommand").empty());
 }
 
+TEST(Include, FoundPathLongerThanAnOldPathBufferIsOpened) {
+  TempDir dir;
+  std::filesystem::path folder = dir.path();
+  while (folder.string().size() <= 300)
+    folder /= std::string(40, 'd');
+  std::filesystem::create_directories(folder);
+  writeFile((folder / "M.inc").string(), "X = 1;\n");
+  ASSERT_EQ(setenv("ORX.SYSLIB", folder.c_str(), 1), 0);
+  Session s({"%INCLUDE M;"}, testVocabulary(), "include(ext(inc))");
+  s.command("ALL");
+  tessel::setCursor(s.handle(), 1, 10);
+  tessel::clearLog();
+  s.command("OPENINC");
+  unsetenv("ORX.SYSLIB");
+  EXPECT_EQ(
+      logged("EditInvokeCommand"),
+      std::vector<std::string>{"EditInvokeCommand(0, tved, " + (folder / "M.inc").string() + ")"});
+  EXPECT_TRUE(logged("LoadMessage(50").empty());
+}
+
 TEST(Exports, LScompCallIsTheOnlyDynamicSymbol) {
   std::string cmd =
       "nm -D --defined-only '" + std::string(std::getenv("ORX_BIN_DIR")) + "/pliscan.so'";
