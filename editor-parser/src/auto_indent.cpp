@@ -1,4 +1,5 @@
 // AINEW and AIEXIST: the indentation of a new or the next line.
+#include "ascii.h"
 #include "ls_instance.h"
 
 #include <algorithm>
@@ -82,11 +83,7 @@ int indentFromStyles(LS_INSTANCE &inst, EDIT_HANDLE *editor, const Found &p) {
     while (end < n && styles[end] == styles[start])
       ++end;
     if (!skippedRun(styles[start]) && start < p.text.size()) {
-      std::string word = p.text.substr(start, end - start);
-      for (char &c : word)
-        if (c >= 'a' && c <= 'z')
-          c = static_cast<char>(c - 'a' + 'A');
-      if (const AI_ENTRY *e = indentEntry(inst, word)) {
+      if (const AI_ENTRY *e = indentEntry(inst, upperCase(p.text.substr(start, end - start)))) {
         if (e->indent != 32767)
           indentation = static_cast<int>(std::clamp<int64_t>(int64_t(start) + e->indent, 0, 255));
         return indentation;

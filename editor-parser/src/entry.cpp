@@ -1,4 +1,5 @@
 // LScompCall: instances and command words.
+#include "ascii.h"
 #include "ls_instance.h"
 #include "pliscan.h"
 #include "scanner.h"
@@ -8,9 +9,6 @@
 
 namespace {
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isPunct(char c) {
   unsigned char u = static_cast<unsigned char>(c);
   return u < 128 && u > ' ' && !isLetter(c) && !isDigit(c);

@@ -1,4 +1,5 @@
 // The source reader (lines within the margins) and the PL/I lexer.
+#include "ascii.h"
 #include "lexer_state.h"
 #include "ls_instance.h"
 
@@ -8,9 +9,6 @@ namespace {
 
 char gTokenText[256]; // shared by all instances: valid until the next token
 
-bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 bool inSet(const char *set, int c) {
   return c > 0 && c < 256 && std::memchr(set, c, std::strlen(set)) != nullptr;
 }

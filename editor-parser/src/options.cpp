@@ -1,16 +1,13 @@
 // The CLASSES parameter and the options of GLOBAL.OPTIONS.PLI.
+#include "ascii.h"
 #include "ls_instance.h"
 
-#include <cctype>
 #include <cstring>
 #include <string_view>
 
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAlnum(char c) { return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool startsWithNoCase(std::string_view text, size_t pos, std::string_view word) {
   if (text.size() - pos < word.size())

@@ -1,18 +1,12 @@
 // Loading the parser data file into the keyword, help-topic and indent tables.
 #include "parser_data.h"
+#include "ascii.h"
 #include "ls_instance.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-std::string upperCase(std::string s) {
-  for (char &c : s)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 bool byName(const std::string &a, const std::string &b) {
   return std::string_view(a).compare(b) < 0; // byte-wise

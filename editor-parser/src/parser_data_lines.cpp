@@ -1,4 +1,5 @@
 // Fields of a parser data file line.
+#include "ascii.h"
 #include "parser_data.h"
 
 #include <cerrno>
@@ -14,9 +15,6 @@ constexpr const char *kGroups[] = {"ATU", "ATQ", "FLO", "BIF", "TYF", "CON", "SO
                                    "OPS", "ENV", "T0",  "T1",  "T2",  "PPS", "*",   "EXEC"};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isAlnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 struct Cursor {
   std::string_view s;

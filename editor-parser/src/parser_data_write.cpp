@@ -1,4 +1,5 @@
 // AIDLG: the auto-indent dialog and the rewrite of the parser data file.
+#include "ascii.h"
 #include "ls_instance.h"
 #include "parser_data.h"
 
@@ -19,13 +20,6 @@ bool writeAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
-}
-
-std::string upperCase(std::string s) {
-  for (char &c : s)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 // The file's text with the indent values of the table written into field 4.
