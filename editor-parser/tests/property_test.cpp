@@ -5,7 +5,7 @@ using namespace fixture;
 
 namespace {
 
-// The class word 47.106's table gives for a line's letters.
+// The class word a line's letters give: the bits of each letter, space only alone, comment-only.
 uint32_t derived(const LS_INSTANCE &inst, const std::string &letters) {
   uint32_t word = inst.classSpace;
   for (char c : letters)
