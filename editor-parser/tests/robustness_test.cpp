@@ -65,10 +65,14 @@ TEST(Robustness, MutatedDocumentsOptionsAndDataFiles) {
       if (g.pick(3) == 0)
         l = mutate(l, g);
     DataFile data = testVocabulary();
-    if (g.pick(10) == 0)
+    bool mutatedData = g.pick(10) == 0;
+    if (mutatedData)
       data = DataFile().line(mutate(data.text(), g));
     Session s(lines, data, options(g));
-    ASSERT_NE(s.initResult(), -99);
+    if (mutatedData)
+      ASSERT_TRUE(s.initResult() == 0 || s.initResult() == 1) << s.initResult();
+    else
+      ASSERT_EQ(s.initResult(), 0);
     s.command("ALL");
     checkStyles(s);
     int k = 1 + g.pick(static_cast<int>(lines.size()));
