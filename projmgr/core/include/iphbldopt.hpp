@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class IPHCommandParser;
+class IWindow;
 
 // Switches are 0 (off), 1 (on) or 2 (not set). An owned record owns its
 // texts, its array and every name in it (malloc); a plain copy shares them.
@@ -74,6 +75,11 @@ public:
   IPHProject::Ptr project() const;
   void resetToDefaults();
   IString ownCommand(IPH_BOOLEAN parametersOnly) const;
+  // Shows the build options notebook titled TITLE for OWNER over the
+  // options; OK makes its result the options and sets optionsChanged.
+  // Answers a plain copy of the options.
+  IPHBuildOptions query(const IString &title, IWindow *owner);
+  IPH_BOOLEAN optionsChanged = 0;
 
   IPHBuildOptions options() const { return current; }
   IPHCommandOption useParentOptions() const { return current.useParentOptions; }

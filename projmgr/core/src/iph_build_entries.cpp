@@ -2,18 +2,83 @@
 // build program for a project and an action, and the terminate entry.
 #include "iphbldent.hpp"
 
+#include "iphbldopt.hpp"
+
+#include <iphexcpt.hpp>
+#include <iphmsg.hpp>
+#include <iphplat.hpp>
 #include <iphtrace.hpp>
 
+#include <idll.hpp>
+#include <iexcept.hpp>
+#include <imsgbox.hpp>
+#include <iwindow.hpp>
+
 #include <cstring>
+#include <iostream>
 #include <string>
 
 namespace {
 constexpr IPH_ULONG reported = 8;
 
+// A failure shown on the desktop under string 10030; on the standard error
+// stream when no box can be shown.
+void report(const std::string &text) {
+  try {
+    IMessageBox box(nullptr);
+    const IString title = IDynamicLinkLibrary(resourceFileName()).loadString(10030);
+    box.setTitle(title.data());
+    box.show(text.c_str(), IMessageBox::okButton | IMessageBox::errorIcon);
+  } catch (...) {
+    std::cerr << text << std::endl;
+  }
+}
+
 std::string targetText(const char *projectFile, const char *actionName) {
   return std::string("/project \"") + projectFile + "\" /toolName \"" + actionName + "\"";
 }
 } // namespace
+
+extern "C" IPH_ULONG IPHQUERYBUILDOPTIONS(IPH_HWND hwndOwner, IPH_HMODULE /*hmodOptionsDll*/,
+                                          IPH_PSZ pszProjectFile, IPH_PSZ pszTitle,
+                                          PIPH_ACTION pAction, IPH_ULONG fUseDefaults,
+                                          IPH_PULONG pulOptionSize, IPH_PVOID *ppOptions,
+                                          PIPH_REALLOC pfnRealloc, IPH_BOOLEAN /*fFileScope*/) {
+  IPHTrace trace("IPHQUERYBUILDOPTIONS(IPH_HWND,IPH_HMODULE,IPH_PSZ,IPH_PSZ,PIPH_ACTION,IPH_"
+                 "ULONG,IPH_PULONG,IPH_PVOID*,PIPH_REALLOC,IPH_BOOLEAN)",
+                 2, "");
+  try {
+    if (pszProjectFile == nullptr || pAction == nullptr || pAction->pszName == nullptr ||
+        pulOptionSize == nullptr || ppOptions == nullptr)
+      ITHROW(IPHError(IPHMessageText(10022).data(), 0));
+    IPHBuildOptionsMgr manager(pszProjectFile, pAction->pszName, 0);
+    if (fUseDefaults == 1)
+      manager.resetToDefaults();
+    manager.query(pszTitle != nullptr ? pszTitle : "",
+                  IWindow::windowWithHandle(static_cast<HWND__ *>(hwndOwner)));
+    if (manager.optionsChanged == 0)
+      return 1;
+    IString text;
+    manager.save(text);
+    const auto size = static_cast<IPH_ULONG>(text.length() + 1);
+    void *block = *ppOptions;
+    if (*pulOptionSize < size || block == nullptr) {
+      block = pfnRealloc != nullptr ? pfnRealloc(*ppOptions, size) : nullptr;
+      if (block == nullptr)
+        ITHROW(IPHError(IPHMessageText(12050).data(), 0));
+      *ppOptions = block;
+    }
+    std::memcpy(block, text.data(), size - 1);
+    static_cast<char *>(block)[size - 1] = '\0';
+    *pulOptionSize = size;
+    return 0;
+  } catch (const IException &e) {
+    report(e.text() != nullptr ? e.text() : "");
+  } catch (...) {
+    report(IPHMessageText(10022).str());
+  }
+  return reported;
+}
 
 extern "C" IPH_ULONG
 IPHQUERYBUILDTARGET(IPH_PVOID * /*ppvInstance*/, IPH_HWND /*hwnd*/, IPH_HMODULE /*hmodOptionsDll*/,

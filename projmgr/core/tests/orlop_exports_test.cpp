@@ -29,6 +29,7 @@ TEST(OrlopExports, PlainNamesForOptionsLibrariesAndFrontEnds) {
       definedSymbols(std::string(getenv("ORX_BIN_DIR")) + "/ORXWDLL1.so");
   ASSERT_FALSE(names.empty());
   for (const char *name : {"dezoviruGlobal",
+                           "IPHQUERYBUILDOPTIONS",
                            "IPHQUERYBUILDTARGET",
                            "IPHBUILDTERMINATE",
                            "longProjectName",

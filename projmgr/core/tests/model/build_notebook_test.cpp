@@ -1,0 +1,262 @@
+// The build options notebook through the build action's options entry, run
+// headless: a modal script edits the pages and presses the buttons.
+#include "project_files.h"
+
+#include <iphbldent.hpp>
+#include <iphbldnb.hpp>
+#include <iphbldopt.hpp>
+
+#include <iexcept.hpp>
+#include <ilistctl.hpp>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT checkMessage = WM_USER + 7;
+
+IWindow *findId(IWindow *window, unsigned long id) {
+  for (IWindow *child : window->children()) {
+    if (child->id() == id)
+      return child;
+    if (IWindow *found = findId(child, id))
+      return found;
+  }
+  return nullptr;
+}
+
+template <class T> T &control(IWindow *notebook, unsigned long id) {
+  auto *found = dynamic_cast<T *>(findId(notebook, id));
+  if (found == nullptr)
+    throw std::runtime_error("no control " + std::to_string(id));
+  return *found;
+}
+
+// Runs the checks of a step when the notebook gets checkMessage.
+struct Steps : IHandler {
+  std::vector<std::function<void(IWindow *)>> checks;
+  IWindow *notebook = nullptr;
+  bool dispatchHandlerEvent(IEvent &event) override {
+    if (event.eventId() != checkMessage)
+      return false;
+    checks.at(event.parameter1())(notebook);
+    return true;
+  }
+};
+
+// When the notebook's loop starts: EDIT runs at once, then each posted
+// action in turn (a button id, or a check step as -1 - step).
+struct Script {
+  std::function<void(IWindow *)> edit;
+  std::vector<long> actions;
+  Steps steps;
+  std::vector<std::string> titles;
+  static int CALLBACK run(const ORX_MODAL_INFO *info, void *context) {
+    auto *self = static_cast<Script *>(context);
+    IWindow *notebook = IWindow::windowWithHandle(info->window);
+    if (dynamic_cast<IPHBuildNotebook *>(notebook) == nullptr)
+      return ORX_MODAL_PENDING;
+    self->titles.push_back(static_cast<IFrameWindow *>(notebook)->title());
+    self->steps.notebook = notebook;
+    self->steps.handleEventsFor(notebook);
+    if (self->edit)
+      self->edit(notebook);
+    for (long action : self->actions) {
+      if (action < 0)
+        PostMessageA(info->window, checkMessage, static_cast<WPARAM>(-1 - action), 0);
+      else
+        control<IPushButton>(notebook, static_cast<unsigned long>(action)).click();
+    }
+    return ORX_MODAL_PENDING;
+  }
+  Script() { OrxSetModalScript(run, this); }
+  ~Script() { OrxSetModalScript(nullptr, nullptr); }
+};
+
+std::vector<IPH_ULONG> reallocSizes;
+extern "C" IPH_PVOID notebookRealloc(IPH_PVOID block, IPH_ULONG size) {
+  reallocSizes.push_back(size);
+  return std::realloc(block, size);
+}
+
+// A project whose solution has the file actions Compile and Link and a
+// project action without types; "Build normal" stores STORED.
+struct NotebookFixture {
+  ProjectFixture fixture;
+  IPHProject::Ptr project;
+  explicit NotebookFixture(const char *stored) try {
+    writeBytes(
+        fixture.dir + "/Config/nb.slx",
+        sectionKeyText(minimalSolution({
+            {"Types::C", {{"mask", "*.c"}}},
+            {"Types::OBJ", {{"mask", "*.o"}}},
+            {"Types::EXE", {{"mask", "*prog"}}},
+            {"FileTools::Compile",
+             {{"title", "Compile C"}, {"program", "gcc"}, {"input", "C"}, {"output", "OBJ"}}},
+            {"FileTools::Link",
+             {{"title", "Link it"}, {"program", "gcc"}, {"input", "OBJ"}, {"output", "EXE"}}},
+            {"ProjectTools::Build normal", {{"title", "Build"}, {"program", "qtrwbld1"}}},
+        })));
+    std::vector<Section> sections = fixture.common();
+    sections[0].keys[1].second = "nb.slx";
+    writeBytes(fixture.project, sectionKeyText(sections));
+    writeBytes(fixture.dir + "/Mixed/Pay.PXO", "");
+    project = IPHProject::find(fixture.project.c_str());
+    if (stored != nullptr)
+      project->setOptions("Build normal", IPHProject::projectScope, stored);
+  } catch (const IException &e) {
+    ADD_FAILURE() << "fixture: " << (e.text() ? e.text() : "");
+    throw;
+  }
+  // Runs the entry with the block BLOCK of SIZE bytes.
+  IPH_ULONG query(IPH_ULONG useDefaults, IPH_ULONG &size, void *&block) {
+    IPH_ACTION action{};
+    action.pszName = const_cast<char *>("Build normal");
+    reallocSizes.clear();
+    return IPHQUERYBUILDOPTIONS(nullptr, nullptr, const_cast<char *>(fixture.project.c_str()),
+                                const_cast<char *>("Pay"), &action, useDefaults, &size, &block,
+                                notebookRealloc, 0);
+  }
+};
+
+IPHBuildOptions parsed(const char *text) {
+  IString project, tool;
+  IPHBuildOptions options = IPHBuildOptionsMgr::null();
+  IPH_BOOLEAN help = 0;
+  IPHBuildOptionsMgr::parseOptions(IString(text), project, tool, options, help);
+  return options;
+}
+
+std::vector<std::string> actionsOf(const IPHBuildOptions &options) {
+  return std::vector<std::string>(options.actions, options.actions + options.actionCount);
+}
+
+std::vector<std::string> items(IListBox &list) {
+  std::vector<std::string> out;
+  for (unsigned long i = 0; i < list.count(); ++i)
+    out.push_back(list.itemText(i) + (list.isSelected(i) ? "*" : ""));
+  return out;
+}
+
+TEST(BuildNotebook, OkWritesTheStoredFormIntoAnEmptyBlockWithOneReallocation) {
+  NotebookFixture f("/action \"Compile\" /action \"Missing\" /action \"link\" /noGenDepFile "
+                    "/noPrompt /make \"old\"");
+  Script script;
+  script.edit = [](IWindow *nb) {
+    IListBox &list = control<IListBox>(nb, 6012);
+    EXPECT_EQ(items(list), (std::vector<std::string>{"Compile C*", "Link it"}));
+    list.selectItem(1);
+    control<ICheckBox>(nb, 6023).select(true);
+    EXPECT_EQ(control<IEntryField>(nb, 6029).text(), "old");
+    EXPECT_EQ(control<IEntryField>(nb, 6029).limit(), 1024u);
+    control<IEntryField>(nb, 6029).setText("make -f %makefile%");
+    EXPECT_FALSE(control<ICheckBox>(nb, 6052).isSelected());
+  };
+  script.actions = {6002};
+  IPH_ULONG size = 0;
+  void *block = nullptr;
+  ASSERT_EQ(f.query(0, size, block), 0u);
+  ASSERT_NE(block, nullptr);
+  const std::string text(static_cast<const char *>(block));
+  EXPECT_EQ(size, text.size() + 1);
+  EXPECT_EQ(reallocSizes, std::vector<IPH_ULONG>{size});
+  ASSERT_EQ(script.titles.size(), 1u);
+  EXPECT_EQ(script.titles[0].rfind("Pay - ", 0), 0u) << script.titles[0];
+  IPHBuildOptions options = parsed(text.c_str());
+  EXPECT_EQ(actionsOf(options), (std::vector<std::string>{"Compile", "Link"})) << text;
+  EXPECT_EQ(options.genDepFile, IPHOptionOn) << text;
+  EXPECT_STREQ(options.makeCommand, "make -f %makefile%");
+  EXPECT_EQ(options.prompt, IPHOptionOff) << text;
+  IPHBuildOptionsMgr::freeOptions(options);
+  std::free(block);
+}
+
+TEST(BuildNotebook, CancelAnswersOneAndLeavesTheBlock) {
+  NotebookFixture f("/action \"Compile\"");
+  Script script;
+  script.edit = [](IWindow *nb) {
+    control<IListBox>(nb, 6012).selectItem(1);
+    control<ICheckBox>(nb, 6042).select(false);
+  };
+  script.actions = {6005};
+  char original[] = "kept";
+  IPH_ULONG size = sizeof original;
+  void *block = original;
+  EXPECT_EQ(f.query(0, size, block), 1u);
+  EXPECT_EQ(block, static_cast<void *>(original));
+  EXPECT_EQ(size, sizeof original);
+  EXPECT_STREQ(original, "kept");
+  EXPECT_TRUE(reallocSizes.empty());
+}
+
+TEST(BuildNotebook, PageDefaultsAndUndoChangeOnlyWhatTheyShow) {
+  NotebookFixture f("/action \"Link\" /noGenMakeFile /make \"mine\" /noCheckTargets /display");
+  Script script;
+  script.edit = [](IWindow *nb) { control<IEntryField>(nb, 6029).setText("typed"); };
+  // The Make page's Default, then the notebook's Undo, then its Default,
+  // then OK into a block that is large enough.
+  script.actions = {6031, -1, 6003, -2, 6004, -3, 6002};
+  script.steps.checks = {
+      [](IWindow *nb) {
+        EXPECT_TRUE(control<ICheckBox>(nb, 6021).isSelected());
+        EXPECT_EQ(control<IEntryField>(nb, 6029).text(), "NMAKE /f %makefile%");
+        // Other pages keep what they show.
+        EXPECT_FALSE(control<ICheckBox>(nb, 6046).isSelected());
+        EXPECT_TRUE(control<ICheckBox>(nb, 6053).isSelected());
+      },
+      [](IWindow *nb) {
+        EXPECT_FALSE(control<ICheckBox>(nb, 6021).isSelected());
+        EXPECT_EQ(control<IEntryField>(nb, 6029).text(), "mine");
+        EXPECT_EQ(items(control<IListBox>(nb, 6012)),
+                  (std::vector<std::string>{"Compile C", "Link it*"}));
+      },
+      [](IWindow *nb) {
+        EXPECT_TRUE(control<ICheckBox>(nb, 6046).isSelected());
+        EXPECT_FALSE(control<ICheckBox>(nb, 6053).isSelected());
+        EXPECT_EQ(items(control<IListBox>(nb, 6012)),
+                  (std::vector<std::string>{"Compile C", "Link it"}));
+      },
+  };
+  std::vector<char> buffer(4096, 'x');
+  IPH_ULONG size = static_cast<IPH_ULONG>(buffer.size());
+  void *block = buffer.data();
+  ASSERT_EQ(f.query(0, size, block), 0u);
+  EXPECT_EQ(block, static_cast<void *>(buffer.data()));
+  EXPECT_TRUE(reallocSizes.empty());
+  const std::string text(buffer.data());
+  EXPECT_EQ(size, text.size() + 1);
+  EXPECT_EQ(buffer[size], 'x'); // only the first SIZE bytes are written
+  // OK saves what the pages show: the defaults of the last Default.
+  IPHBuildOptions options = parsed(text.c_str());
+  EXPECT_TRUE(actionsOf(options).empty()) << text;
+  EXPECT_EQ(options.checkTargets, IPHOptionOn) << text;
+  EXPECT_EQ(options.display, IPHOptionOff) << text;
+  EXPECT_STREQ(options.makeCommand, "NMAKE /f %makefile%");
+  IPHBuildOptionsMgr::freeOptions(options);
+}
+
+TEST(BuildNotebook, UseDefaultsOpensOnTheDefaults) {
+  NotebookFixture f("/action \"Link\" /make \"mine\" /display");
+  Script script;
+  script.edit = [](IWindow *nb) {
+    EXPECT_EQ(items(control<IListBox>(nb, 6012)),
+              (std::vector<std::string>{"Compile C", "Link it"}));
+    EXPECT_EQ(control<IEntryField>(nb, 6029).text(), "NMAKE /f %makefile%");
+    EXPECT_FALSE(control<ICheckBox>(nb, 6053).isSelected());
+  };
+  script.actions = {6005};
+  IPH_ULONG size = 0;
+  void *block = nullptr;
+  EXPECT_EQ(f.query(1, size, block), 1u);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(size, 0u);
+}
+
+} // namespace
