@@ -28,7 +28,7 @@ void repetitiveSpec(Parse &ps, int &p) {
     throw Abandon{};
   int next = 0;
   int farthest = p;
-  if (!parseDo(ps.inst, ps.t, p, next, int{DO_IN_DATA_LIST} | int{DM_NESTED}, farthest))
+  if (!parseDo(ps.inst, ps.t, p, next, DO_IN_DATA_LIST, farthest))
     throw Abandon{};
   p = next;
   ps.expect(p, ')');

@@ -28,7 +28,7 @@ int doStatement(LS_INSTANCE &inst, TokenArray &t, int index, int &next, int &far
 }
 
 int doInDataList(LS_INSTANCE &inst, TokenArray &t, int index, int &next, int &farthest) {
-  return parseDo(inst, t, index, next, int{DO_IN_DATA_LIST} | int{DM_NESTED}, farthest);
+  return parseDo(inst, t, index, next, DO_IN_DATA_LIST, farthest);
 }
 
 int runRow(const Row &r, TokenArray &t, Session &s, int &next, int &farthest) {
