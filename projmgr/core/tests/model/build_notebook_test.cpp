@@ -8,12 +8,15 @@
 
 #include <iexcept.hpp>
 #include <ilistctl.hpp>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -257,6 +260,54 @@ TEST(BuildNotebook, UseDefaultsOpensOnTheDefaults) {
   EXPECT_EQ(f.query(1, size, block), 1u);
   EXPECT_EQ(block, nullptr);
   EXPECT_EQ(size, 0u);
+}
+
+// A stand-in DezoViru program first on PATH that writes its arguments into
+// a named pipe, which the test reads once the program has opened it.
+struct PipedDezoViru {
+  std::string bin, pipe, oldPath = std::getenv("PATH");
+  explicit PipedDezoViru(const std::string &dir) : bin(dir + "/bin"), pipe(dir + "/args") {
+    std::filesystem::create_directories(bin);
+    EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string program = bin + "/orxwmak1";
+    writeBytes(program, "#!/bin/sh\necho \"$*\" > " + pipe + "\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  }
+  ~PipedDezoViru() { ::setenv("PATH", oldPath.c_str(), 1); }
+  std::string arguments() const {
+    std::ifstream in(pipe);
+    std::string line;
+    std::getline(in, line);
+    return line;
+  }
+};
+
+TEST(BuildNotebook, MakefileNowRunsTheGeneratorInItsWindowFormAndChangesNothing) {
+  NotebookFixture f("/action \"Compile\" /noGenMakeFile /noGenDepFile /noPrompt /noDisplay");
+  PipedDezoViru program(f.fixture.dir);
+  Script script;
+  script.actions = {6013, -1, 6005};
+  script.steps.checks = {[](IWindow *nb) {
+    // The pages keep showing what they showed.
+    EXPECT_FALSE(control<ICheckBox>(nb, 6021).isSelected());
+    EXPECT_FALSE(control<ICheckBox>(nb, 6023).isSelected());
+    EXPECT_FALSE(control<ICheckBox>(nb, 6052).isSelected());
+    EXPECT_FALSE(control<ICheckBox>(nb, 6053).isSelected());
+  }};
+  char original[] = "kept";
+  IPH_ULONG size = sizeof original;
+  void *block = original;
+  EXPECT_EQ(f.query(0, size, block), 1u);
+  EXPECT_STREQ(original, "kept");
+  const std::string arguments = program.arguments();
+  EXPECT_EQ(arguments.rfind("/project ", 0), 0u) << arguments;
+  EXPECT_NE(arguments.find(" /action Compile /genMakeFile /noGenForce /noGenDepFile "),
+            std::string::npos)
+      << arguments;
+  EXPECT_EQ(arguments.substr(arguments.size() - std::strlen("/prompt /display")),
+            "/prompt /display")
+      << arguments;
 }
 
 } // namespace
