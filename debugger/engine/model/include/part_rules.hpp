@@ -4,6 +4,7 @@
 
 #include <istring.hpp>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -42,5 +43,21 @@ struct Entry_Extent {
 constexpr size_t no_entry = static_cast<size_t>(-1);
 // The first entry of the section that starts at the offset or holds it.
 size_t entry_holding(const std::vector<Entry_Extent> &entries, uint32_t section, uint32_t offset);
+
+// The upper-case base name of the module whose parts offer the run-time
+// entry: the debugger's file-name prefix and "dmle".
+IString dmle_module_name();
+// The position of the run-time entry among the function names; no_entry
+// when none has exactly that name.
+size_t dmle_entry(const std::vector<IString> &function_names);
+
+// The part base name whose parts offer the interpreter hooks.
+constexpr const char *hook_part_name = "debug";
+// Begin, end, suspend and resume among the function names, the first of
+// each; no_entry where one is missing.
+std::array<size_t, 4> hook_functions(const std::vector<IString> &function_names);
+// Attached, started, call depth and flow value among the data symbol names,
+// the first of each; no_entry where one is missing.
+std::array<size_t, 4> hook_variables(const std::vector<IString> &data_names);
 
 } // namespace part_rules

@@ -1,5 +1,7 @@
 #include "part_rules.hpp"
 
+#include <orxdunf1.h>
+
 #include <cctype>
 #include <string>
 
@@ -10,6 +12,22 @@ namespace {
 constexpr uint8_t changed = 0x08;
 constexpr uint8_t unreported = 0x20;
 constexpr uint8_t is_loaded = 0x40;
+
+// The first position of each name, walking until all are found.
+std::array<size_t, 4> first_of_each(const std::vector<IString> &names,
+                                    const std::array<const char *, 4> &wanted) {
+  std::array<size_t, 4> out;
+  out.fill(no_entry);
+  size_t found = 0;
+  for (size_t i = 0; i < names.size() && found < wanted.size(); ++i)
+    for (size_t w = 0; w < wanted.size(); ++w)
+      if (out[w] == no_entry && names[i] == wanted[w]) {
+        out[w] = i;
+        ++found;
+        break;
+      }
+  return out;
+}
 
 std::string folded(const IString &text, bool case_sensitive) {
   std::string out = text.str();
@@ -106,6 +124,28 @@ size_t entry_holding(const std::vector<Entry_Extent> &entries, uint32_t section,
       return i;
   }
   return no_entry;
+}
+
+IString dmle_module_name() {
+  const char *prefix = getFilenamePrefix(0);
+  return IString::upperCase(IString(prefix != nullptr ? prefix : "") + "dmle");
+}
+
+size_t dmle_entry(const std::vector<IString> &function_names) {
+  for (size_t i = 0; i < function_names.size(); ++i)
+    if (function_names[i] == "_ORXDMLE")
+      return i;
+  return no_entry;
+}
+
+std::array<size_t, 4> hook_functions(const std::vector<IString> &function_names) {
+  return first_of_each(function_names,
+                       {"debug_begin", "debug_end", "debug_suspend", "debug_resume"});
+}
+
+std::array<size_t, 4> hook_variables(const std::vector<IString> &data_names) {
+  return first_of_each(data_names,
+                       {"debug_attached", "debug_started", "debug_call_depth", "debug_flow_value"});
 }
 
 } // namespace part_rules

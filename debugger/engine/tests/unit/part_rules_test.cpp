@@ -1,5 +1,7 @@
 #include "part_rules.hpp"
 
+#include <orxdunf1.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -133,4 +135,46 @@ TEST(Part_Rules, EntryHoldingAnOffset) {
     EXPECT_EQ(entry_holding(entries, c.section, c.offset), c.entry)
         << c.section << ":" << std::hex << c.offset;
   EXPECT_EQ(entry_holding({}, 1, 0), no_entry);
+}
+
+TEST(Part_Rules, RunTimeEntryModule) {
+  orx_set_filename_prefix("orx");
+  const IString name = dmle_module_name();
+  EXPECT_EQ(name, "ORXDMLE");
+  const std::pair<const char *, bool> bases[] = {
+      {"orxDmle", true}, {"ORXDMLE", true}, {"ORXDMLEX", false}, {"orx", false}, {"dmle", false}};
+  for (const auto &[base, match] : bases)
+    EXPECT_EQ(IString::upperCase(base) == name, match) << base;
+  orx_set_filename_prefix("abc");
+  EXPECT_EQ(dmle_module_name(), "ABCDMLE");
+  orx_set_filename_prefix(nullptr);
+
+  EXPECT_EQ(dmle_entry({"_orxdmle", "main", "_ORXDMLE", "_ORXDMLE"}), 2u);
+  EXPECT_EQ(dmle_entry({"_orxdmle", "_ORXDMLEX", "ORXDMLE"}), no_entry)
+      << "exact and case-sensitive";
+  EXPECT_EQ(dmle_entry({}), no_entry);
+}
+
+TEST(Part_Rules, InterpreterHookNames) {
+  using A = std::array<size_t, 4>;
+  const size_t none = no_entry;
+  struct Case {
+    std::vector<IString> names;
+    A functions;
+  };
+  const Case cases[] = {
+      {{"debug_resume", "main", "debug_begin", "debug_suspend", "debug_end"}, A{2, 4, 3, 0}},
+      {{"debug_begin", "debug_begin", "debug_end", "debug_suspend", "debug_resume"}, A{0, 2, 3, 4}},
+      {{"debug_begin", "debug_suspend", "debug_resume"}, A{0, none, 1, 2}},
+      {{"DEBUG_BEGIN", "debug_end"}, A{none, 1, none, none}},
+      {{}, A{none, none, none, none}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(hook_functions(c.names), c.functions) << c.names.size();
+
+  EXPECT_EQ(hook_variables({"x", "debug_flow_value", "debug_call_depth", "debug_started",
+                            "debug_attached", "debug_attached"}),
+            (A{4, 3, 2, 1}));
+  EXPECT_EQ(hook_variables({"debug_attached", "debug_begin", "debug_started"}),
+            (A{0, 2, none, none}));
 }
