@@ -162,6 +162,10 @@ private:
 
   // A free register for `r`, or 0.
   uint8_t free_register(PseudoReg *r, bool avoid_clobbered) {
+    uint8_t pref = r->pref_reg;
+    if (pref != 0 && allocatable(pref) && is_free(pref) && fits(r, pref) &&
+        !(avoid_clobbered && clobbered_by_call(pref)))
+      return pref;
     if (avoid_clobbered)
       for (uint8_t hw : kCalleeSaved)
         if (allocatable(hw) && is_free(hw) && fits(r, hw))

@@ -1,6 +1,8 @@
 // Pseudo-register records: taken from chunks, released per procedure.
 #include "machine/vreg.h"
 
+#include "select/insn.h"
+
 #include <memory>
 #include <vector>
 
@@ -25,8 +27,17 @@ PseudoReg *vreg_new(uint8_t cls) {
 }
 
 PseudoReg *vreg_bind(PseudoReg *reg, uint8_t hw) {
+  // Registers 1 to 4 have byte forms.
+  if (reg != nullptr && (reg->pref_reg == 0 || reg->pref_reg == hw) &&
+      (reg->bound_reg == 0 || reg->bound_reg == hw) &&
+      (hw <= HW_EDX || !(reg->flags & VREG_BYTE_ONLY))) {
+    reg->pref_reg = reg->bound_reg = hw;
+    return reg;
+  }
   PseudoReg *r = vreg_new(reg != nullptr ? reg->cls : 0);
-  r->bound_reg = hw;
+  r->pref_reg = r->bound_reg = hw;
+  if (reg != nullptr)
+    mi_append_vreg_vreg(I_MOV, r, reg);
   return r;
 }
 

@@ -344,4 +344,80 @@ TEST_F(RegisterAssign, MovesWithinOneRegisterAreDropped) {
   }
 }
 
+// vreg_bind binds a register in place when nothing else is asked of it, and
+// otherwise gives a new bound register that receives a copy.
+TEST_F(RegisterAssign, BindInPlaceOrThroughACopy) {
+  PseudoReg *fresh = vreg_bind(nullptr, HW_ECX);
+  EXPECT_EQ(fresh->bound_reg, HW_ECX);
+  EXPECT_EQ(fresh->pref_reg, HW_ECX);
+  const struct {
+    const char *name;
+    uint8_t first; // an earlier binding, 0 none
+    bool byte_only;
+    uint8_t hw;
+    bool copied;
+  } cases[] = {
+      {"free to ecx", 0, false, HW_ECX, false},
+      {"free to esi", 0, false, HW_ESI, false},
+      {"byte to edx", 0, true, HW_EDX, false},
+      {"byte to esi", 0, true, HW_ESI, true},
+      {"byte to edi", 0, true, HW_EDI, true},
+      {"eax to eax again", HW_EAX, false, HW_EAX, false},
+      {"eax to edx", HW_EAX, false, HW_EDX, true},
+  };
+  for (const auto &c : cases) {
+    SetUp();
+    PseudoReg *v = load(100);
+    if (c.byte_only)
+      v->flags |= VREG_BYTE_ONLY;
+    if (c.first != 0)
+      ASSERT_EQ(vreg_bind(v, c.first), v) << c.name;
+    int before = count_insns();
+    PseudoReg *w = vreg_bind(v, c.hw);
+    EXPECT_EQ(w != v, c.copied) << c.name;
+    EXPECT_EQ(w->bound_reg, c.hw) << c.name;
+    EXPECT_EQ(count_insns(), before + (c.copied ? 1 : 0)) << c.name;
+    EXPECT_EQ(v->bound_reg, c.first != 0 ? c.first : c.copied ? 0 : c.hw) << c.name;
+    if (c.copied) {
+      EXPECT_EQ(list_tail->op, I_MOV) << c.name;
+      EXPECT_EQ(list_tail->ref1, w) << c.name;
+      EXPECT_EQ(list_tail->ref2, v) << c.name;
+    }
+    store(1000, w);
+    Machine m;
+    m.memory[100] = 77;
+    EXPECT_EQ(run_block(m), 77) << c.name;
+    EXPECT_EQ(w->hw, c.hw) << c.name;
+    TearDown();
+  }
+}
+
+// A value's preferred register is taken when it is free, before the
+// registers the usual order would give; a busy one leaves the usual order.
+TEST_F(RegisterAssign, FreePreferredRegisterWins) {
+  for (uint8_t pref : {HW_EAX, HW_EBX, HW_ECX, HW_EDX, HW_EDI, HW_ESI}) {
+    for (bool busy : {false, true}) {
+      SetUp();
+      PseudoReg *other = busy ? vreg_bind(nullptr, pref) : nullptr;
+      if (busy)
+        mi_append_reg_mem(I_MOV, other, 0, K_ABS, nullptr, 200, nullptr);
+      PseudoReg *v = vreg_new(0);
+      v->pref_reg = pref;
+      mi_append_reg_mem(I_MOV, v, 0, K_ABS, nullptr, 100, nullptr);
+      if (busy)
+        mi_append_vreg_vreg(I_ADD, v, other);
+      store(1000, v);
+      Machine m;
+      m.memory[100] = 5;
+      m.memory[200] = 6;
+      EXPECT_EQ(run_block(m), busy ? 11 : 5) << int(pref);
+      if (busy)
+        EXPECT_NE(v->hw, pref) << int(pref);
+      else
+        EXPECT_EQ(v->hw, pref) << int(pref);
+      TearDown();
+    }
+  }
+}
+
 } // namespace

@@ -1607,6 +1607,8 @@ void *h_set_return(IlNode *s) {
     return nullptr;
   }
   PseudoReg *eax = vreg_bind(nullptr, HW_EAX);
+  if (d.kind == K_REG && d.base->pref_reg == 0)
+    d.base->pref_reg = HW_EAX; // computed in eax when it is free, the move drops out
   if (d.kind == K_REG)
     mi_append_vreg_vreg(I_MOV, eax, d.base);
   else if (d.kind == K_IMM || d.kind == K_SYMADDR)
@@ -1813,6 +1815,8 @@ void *h_call(IlNode *n) {
   std::vector<PseudoReg *> bound;
   for (const RegisterArgument &a : registers) {
     PseudoReg *b = vreg_bind(nullptr, l.gp_param_regs[a.index]);
+    if (a.value.kind == K_REG && a.value.base->pref_reg == 0)
+      a.value.base->pref_reg = b->bound_reg;
     if (a.value.kind == K_REG)
       mi_append_vreg_vreg(I_MOV, b, a.value.base);
     else

@@ -16,6 +16,7 @@ struct PseudoReg {
   uint32_t number;
   uint8_t cls;       // 0 dword, 1 word, 2 byte
   uint8_t bound_reg; // required hardware register (1..8), 0 when free to choose
+  uint8_t pref_reg;  // register the value should occupy when free (1..8), 0 none
   uint8_t hw;        // assigned hardware register (32-bit code), 0 when none
   uint8_t flags;
   int32_t uses;      // references stored in instructions
@@ -26,8 +27,10 @@ struct PseudoReg {
 };
 
 PseudoReg *vreg_new(uint8_t cls);
-// A new register required to end in `hw` (1..8) holding the same value
-// class as `reg` (or class 0 when null).
+// Asks that `reg` occupy `hw` (1..8) and answers the register to use from
+// then on: `reg` itself when it has no other preference and fits `hw`,
+// otherwise a new register bound to `hw` that receives a copy of `reg`
+// (appended). A null `reg` gives a new class-0 register bound to `hw`.
 PseudoReg *vreg_bind(PseudoReg *reg, uint8_t hw);
 void vreg_note_def(PseudoReg *reg, MachInsn *insn);
 void vreg_known_value(PseudoReg *reg, int32_t value);
