@@ -34,6 +34,15 @@ std::string programFolder() {
   return ec ? std::string(".") : self.parent_path().string();
 }
 
+// The rest of the line, without the one blank that separates it.
+std::string restOf(std::istream &in) {
+  std::string rest;
+  std::getline(in, rest);
+  if (!rest.empty() && rest[0] == ' ')
+    rest.erase(0, 1);
+  return rest;
+}
+
 // Reads are left out of the log unless --log-all is given.
 bool isQuery(const std::string &entry) {
   static const std::set<std::string> queries = {
@@ -66,10 +75,7 @@ struct Driver {
     std::istringstream in(line);
     std::string verb;
     in >> verb;
-    std::string rest;
-    std::getline(in, rest);
-    if (!rest.empty() && rest[0] == ' ')
-      rest.erase(0, 1);
+    std::string rest = restOf(in);
     if (verb.empty() || verb[0] == '#')
       return true;
     if (verb == "init") {
@@ -80,20 +86,14 @@ struct Driver {
       std::istringstream args(rest);
       int number = 0;
       args >> number;
-      std::string command;
-      std::getline(args, command);
-      if (!command.empty() && command[0] == ' ')
-        command.erase(0, 1);
+      std::string command = restOf(args);
       EDIT_LINE *target = number > 0 ? tessel::lineAt(doc, number) : nullptr;
       result(command, call(doc, 4, target, command.c_str(), &instance));
     } else if (verb == "edit" || verb == "insert") {
       std::istringstream args(rest);
       int number = 0;
       args >> number;
-      std::string text;
-      std::getline(args, text);
-      if (!text.empty() && text[0] == ' ')
-        text.erase(0, 1);
+      std::string text = restOf(args);
       if (verb == "edit")
         tessel::editLine(doc, number, text);
       else
