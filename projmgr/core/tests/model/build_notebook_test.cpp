@@ -6,8 +6,10 @@
 #include <iphbldnb.hpp>
 #include <iphbldopt.hpp>
 
+#include <idll.hpp>
 #include <iexcept.hpp>
 #include <ilistctl.hpp>
+#include <iphplat.hpp>
 #include <sys/stat.h>
 #include <windows.h>
 
@@ -308,6 +310,48 @@ TEST(BuildNotebook, MakefileNowRunsTheGeneratorInItsWindowFormAndChangesNothing)
   EXPECT_EQ(arguments.substr(arguments.size() - std::strlen("/prompt /display")),
             "/prompt /display")
       << arguments;
+}
+
+TEST(BuildNotebook, AProjectThatCannotBeOpenedIsReportedAndKeepsTheBlock) {
+  ProjectFixture fixture;
+  const std::string missing = fixture.dir + "/none.pxp";
+  IPH_ACTION action{};
+  action.pszName = const_cast<char *>("Build normal");
+  char original[] = "kept";
+  IPH_ULONG size = sizeof original;
+  void *block = original;
+  reallocSizes.clear();
+  struct Boxes {
+    std::vector<std::string> shown;
+    static int CALLBACK run(const ORX_MODAL_INFO *info, void *context) {
+      if (info->kind == ORX_MODAL_MESSAGE_BOX)
+        static_cast<Boxes *>(context)->shown.push_back(std::string(info->caption) + "|" +
+                                                       info->text);
+      return IDOK;
+    }
+  } boxes;
+  OrxSetModalScript(Boxes::run, &boxes);
+  EXPECT_EQ(IPHQUERYBUILDOPTIONS(nullptr, nullptr, const_cast<char *>(missing.c_str()),
+                                 const_cast<char *>("t"), &action, 0, &size, &block,
+                                 notebookRealloc, 0),
+            8u);
+  EXPECT_EQ(block, static_cast<void *>(original));
+  EXPECT_EQ(size, sizeof original);
+  EXPECT_STREQ(original, "kept");
+  EXPECT_TRUE(reallocSizes.empty());
+  // No action record: the same.
+  EXPECT_EQ(IPHQUERYBUILDOPTIONS(nullptr, nullptr, const_cast<char *>(fixture.project.c_str()),
+                                 const_cast<char *>("t"), nullptr, 0, &size, &block,
+                                 notebookRealloc, 0),
+            8u);
+  EXPECT_EQ(block, static_cast<void *>(original));
+  OrxSetModalScript(nullptr, nullptr);
+  // Each failure in a box titled with string 10030.
+  const std::string title = IDynamicLinkLibrary(resourceFileName()).loadString(10030).str() + "|";
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  for (const std::string &box : boxes.shown)
+    EXPECT_EQ(box.rfind(title, 0), 0u) << box;
+  EXPECT_NE(boxes.shown[0].find("none.pxp"), std::string::npos) << boxes.shown[0];
 }
 
 } // namespace
