@@ -86,9 +86,10 @@ struct Script {
 };
 
 std::vector<IPH_ULONG> reallocSizes;
+bool reallocFails = false;
 extern "C" IPH_PVOID notebookRealloc(IPH_PVOID block, IPH_ULONG size) {
   reallocSizes.push_back(size);
-  return std::realloc(block, size);
+  return reallocFails ? nullptr : std::realloc(block, size);
 }
 
 // A project whose solution has the file actions Compile and Link and a
@@ -352,6 +353,35 @@ TEST(BuildNotebook, AProjectThatCannotBeOpenedIsReportedAndKeepsTheBlock) {
   for (const std::string &box : boxes.shown)
     EXPECT_EQ(box.rfind(title, 0), 0u) << box;
   EXPECT_NE(boxes.shown[0].find("none.pxp"), std::string::npos) << boxes.shown[0];
+}
+
+TEST(BuildNotebook, ABlockThatCannotGrowIsReportedAndKept) {
+  NotebookFixture f("/action \"Compile\"");
+  Script script;
+  script.actions = {6002};
+  struct Boxes {
+    int shown = 0;
+    static int CALLBACK run(const ORX_MODAL_INFO *info, void *context) {
+      if (info->kind == ORX_MODAL_MESSAGE_BOX) {
+        ++static_cast<Boxes *>(context)->shown;
+        return IDOK;
+      }
+      return Script::run(info, static_cast<Boxes *>(context)->script);
+    }
+    Script *script;
+  } boxes{0, &script};
+  OrxSetModalScript(Boxes::run, &boxes);
+  char original[] = "kept";
+  IPH_ULONG size = sizeof original;
+  void *block = original;
+  reallocFails = true;
+  EXPECT_EQ(f.query(0, size, block), 8u);
+  reallocFails = false;
+  EXPECT_EQ(reallocSizes.size(), 1u);
+  EXPECT_EQ(block, static_cast<void *>(original));
+  EXPECT_EQ(size, sizeof original);
+  EXPECT_STREQ(original, "kept");
+  EXPECT_EQ(boxes.shown, 1);
 }
 
 } // namespace
