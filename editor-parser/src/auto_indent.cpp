@@ -14,13 +14,6 @@ void release(EDIT_HANDLE *editor, EDIT_LINE *line) {
     lexdrop(editor->view, line);
 }
 
-EDIT_LINE *previous(EDIT_HANDLE *editor, EDIT_LINE *line) {
-  do
-    line = EditPreviousLine(editor, line);
-  while (line && EditIsShowLine(line));
-  return line;
-}
-
 int leadingBlanks(const std::string &text) {
   size_t n = text.find_first_not_of(' ');
   return static_cast<int>(n == std::string::npos ? text.size() : n);
@@ -49,7 +42,7 @@ struct Found {
 
 Found findTextLine(EDIT_HANDLE *editor, EDIT_LINE *from) {
   Found f;
-  for (EDIT_LINE *l = from; l; l = previous(editor, l)) {
+  for (EDIT_LINE *l = from; l; l = previousDocumentLine(editor, l)) {
     std::string text;
     if (!readText(editor, l, text)) {
       f.failed = true;
@@ -110,7 +103,7 @@ int indentNewLine(LS_INSTANCE &inst, EDIT_HANDLE *editor, EDIT_LINE *line) {
     release(editor, line);
     return 0;
   }
-  EDIT_LINE *before = previous(editor, line);
+  EDIT_LINE *before = previousDocumentLine(editor, line);
   Found p = before ? findTextLine(editor, before) : Found{};
   if (p.failed)
     return 1;
@@ -153,9 +146,7 @@ int indentExistingLine(LS_INSTANCE &inst, EDIT_HANDLE *editor, EDIT_LINE *line) 
   if (p.failed)
     return 1;
   int indentation = p.line ? leadingBlanks(p.text) : 0;
-  EDIT_LINE *after = line->next;
-  while (after && EditIsShowLine(after))
-    after = after->next;
+  EDIT_LINE *after = nextDocumentLine(line);
   if (after)
     EditSetCursor(editor, after, indentation + 1);
   return 0;

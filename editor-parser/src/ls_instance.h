@@ -73,6 +73,20 @@ struct LS_INSTANCE {
   std::unique_ptr<StyleCache> styleCache;
 };
 
+// The neighbours of a line within the document text: show lines are skipped.
+inline EDIT_LINE *previousDocumentLine(EDIT_HANDLE *editor, EDIT_LINE *line) {
+  do
+    line = EditPreviousLine(editor, line);
+  while (line && EditIsShowLine(line));
+  return line;
+}
+inline EDIT_LINE *nextDocumentLine(EDIT_LINE *line) {
+  do
+    line = line->next;
+  while (line && EditIsShowLine(line));
+  return line;
+}
+
 // Messages: the format's blanks separate the inserts.
 void reportMessage(LS_INSTANCE &inst, int number, const char *format, ...)
     __attribute__((format(printf, 3, 4)));

@@ -333,13 +333,6 @@ void dispatchProgram(LS_INSTANCE &inst, TokenArray &t) {
     markErrors(t, farthest, i);
 }
 
-EDIT_LINE *previousDocumentLine(EDIT_HANDLE *ed, EDIT_LINE *line) {
-  do
-    line = EditPreviousLine(ed, line);
-  while (line && EditIsShowLine(line));
-  return line;
-}
-
 } // namespace
 
 int skipPrefixes(LS_INSTANCE &inst, TokenArray &t, int index, int labelClass) {

@@ -231,9 +231,7 @@ void styleSpan(LS_INSTANCE &inst, EDIT_HANDLE *editor, EDIT_LINE *line, int colu
       styleChar(STYLE_SET, inst, editor, line, column, letter);
     if (count == 0)
       break;
-    do
-      line = line->next;
-    while (line && EditIsShowLine(line));
+    line = nextDocumentLine(line);
     column = inst.leftMargin;
   }
 }
