@@ -6,7 +6,7 @@
 
 HelpLibrary::~HelpLibrary() {
   if (library)
-    FreeLibrary(static_cast<HMODULE>(library));
+    FreeLibrary(library);
 }
 
 int loadHelpLibrary(LS_INSTANCE &inst) {
@@ -16,8 +16,8 @@ int loadHelpLibrary(LS_INSTANCE &inst) {
   if (!h.library && !inst.helpLibraryName.empty())
     h.library = LoadLibraryA(inst.helpLibraryName.c_str());
   if (h.library && !h.ndxHelpEntry)
-    h.ndxHelpEntry =
-        reinterpret_cast<NdxHelpFn>(GetProcAddress(static_cast<HMODULE>(h.library), "do_ndx_help"));
+    h.ndxHelpEntry = reinterpret_cast<NdxHelpFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(h.library, "do_ndx_help")));
   if (!h.library || !h.ndxHelpEntry) {
     inst.helpLibrary.reset();
     return 1;

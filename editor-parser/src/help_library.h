@@ -3,13 +3,14 @@
 #define PLISCAN_HELP_LIBRARY_H
 
 #include "ndx_help.h"
+#include "win32/base.h"
 
 struct HelpLibrary {
   HelpLibrary() = default;
   HelpLibrary(const HelpLibrary &) = delete;
   HelpLibrary &operator=(const HelpLibrary &) = delete;
   ~HelpLibrary();
-  void *library = nullptr;
+  HMODULE library = nullptr;
   NdxHelpFn ndxHelpEntry = nullptr;
 };
 
