@@ -56,6 +56,9 @@ public:
   uint32_t view_line_of(uint32_t listing_line) const;
   // What view line V shows; source line 0 for 0 or without blocks.
   Place place_of(uint32_t view_line) const;
+  // The same, with the number of view lines from V on that go on in the same
+  // kind: source lines up to a block's line, or the lines of one block.
+  Place place_of(uint32_t view_line, uint32_t &run) const;
 
 private:
   std::vector<Block> blocks_;

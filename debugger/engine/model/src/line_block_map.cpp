@@ -1,6 +1,7 @@
 #include "line_block_map.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -141,8 +142,16 @@ uint32_t Line_Block_Map::view_line_of(uint32_t listing_line) const {
 }
 
 Line_Block_Map::Place Line_Block_Map::place_of(uint32_t view_line) const {
+  uint32_t run = 0;
+  return place_of(view_line, run);
+}
+
+Line_Block_Map::Place Line_Block_Map::place_of(uint32_t view_line, uint32_t &run) const {
+  constexpr uint32_t unbounded = UINT32_MAX;
+  run = 0;
   if (view_line == 0)
     return {};
+  run = unbounded;
   if (blocks_.empty())
     return {view_line, 0, false};
   Walk walk;
@@ -153,10 +162,13 @@ Line_Block_Map::Place Line_Block_Map::place_of(uint32_t view_line) const {
     const Block &b = blocks_[i];
     if (static_cast<uint64_t>(walk.at()) + b.listing_lines < view_line)
       continue;
-    if (view_line < walk.at())
-      return {b.source_line - (walk.at() - view_line), 0, false};
-    if (view_line == walk.at())
+    if (view_line <= walk.at()) {
+      run = walk.at() - view_line + 1;
+      if (view_line < walk.at())
+        return {b.source_line - (walk.at() - view_line), 0, false};
       return {b.source_line, 0, true};
+    }
+    run = walk.at() + b.listing_lines - view_line + 1;
     return {b.source_line, b.first_listing_line + (view_line - walk.at() - 1), true};
   }
   walk.acc += blocks_.back().listing_lines;

@@ -1,0 +1,228 @@
+// Mixed views over real source files read through the session's services
+// and a listing of scripted code bytes.
+#include "engine_fakes.hpp"
+#include "listing_fakes.hpp"
+#include "model_fakes.hpp"
+
+#include "engine_packets.hpp"
+#include "engine_session.hpp"
+#include "engine_transport.h"
+#include "epdc_file.hpp"
+#include "mixed_view.hpp"
+#include "part_listing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Scripted_Facts : Source_File_Facts {
+  IString recorded_name() override { return name; }
+  IString second_name() override { return second; }
+  uint32_t expected_line_count() override { return 0; }
+  std::vector<uint32_t> code_lines() override { return code; }
+  IString name;
+  IString second;
+  std::vector<uint32_t> code;
+};
+
+// One-byte instructions at 0x1000: listing line n is offset n - 1.
+struct Scripted_Code : View_Code {
+  std::vector<Line_Block_Map::Segment> segments() override {
+    Line_Block_Map::Segment s{1, 1, 0, instructions, std::vector<uint32_t>(instructions)};
+    std::iota(s.offsets.begin(), s.offsets.end(), 0u);
+    return {s};
+  }
+  std::vector<Line_Block_Map::Code_Range> ranges_of(uint32_t line) override { return ranges[line]; }
+  bool is_ambiguous(uint32_t) override {
+    ++ambiguity_asked;
+    return ambiguous;
+  }
+  std::vector<uint32_t> function_starts() override { return starts; }
+  void note_prepared() override { ++prepared; }
+
+  uint32_t instructions = 0;
+  std::map<uint32_t, std::vector<Line_Block_Map::Code_Range>> ranges;
+  bool ambiguous = false;
+  uint32_t ambiguity_asked = 0;
+  std::vector<uint32_t> starts;
+  uint32_t prepared = 0;
+};
+
+class Mixed_View_Test : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (const char *name : {"ORX_DBG_TAB", "DEBUG_TAB", "ORX_DBG_TABGRID", "DEBUG_TABGRID",
+                             "ORX_DBG_PATH", "DEBUG_PATH", "INCLUDE"})
+      unsetenv(name);
+    fake_layers() = Fake_Layers();
+    tmp = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "views";
+    fs::remove_all(tmp);
+    fs::create_directories(tmp);
+  }
+  void TearDown() override {
+    view.reset();
+    file.reset();
+    listing.reset();
+    remote_disconnect();
+  }
+
+  // A view of TEXT over INSTRUCTIONS nops; code lines are those with ranges.
+  Mixed_View &make(const std::string &text, uint32_t instructions) {
+    std::ofstream(tmp / "prog.c", std::ios::binary) << text;
+    EXPECT_EQ(remote_connect("", "", 1, nullptr), 0);
+    facts.name = "prog.c";
+    facts.second = IString(tmp.string() + "/");
+    for (const auto &[line, ranges] : code.ranges)
+      facts.code.push_back(line);
+    code.instructions = instructions;
+    source.add_code(0x1000, std::vector<uint8_t>(instructions, 0x90));
+    listing = std::make_unique<Part_Listing>(source);
+    file = std::make_unique<EPDC_File>(&facts, &part, 0, connected_session(), 2, "prog.obj");
+    view = std::make_unique<Mixed_View>(*file, *listing, code, 0);
+    view->prepare();
+    return *view;
+  }
+  IString source_line(uint32_t line) {
+    IString text;
+    EXPECT_TRUE(file->line_text(text, Mixed_View::prefix_width, line));
+    return text;
+  }
+  IString listing_line(uint32_t line) { return *listing->line_text(line, true); }
+  static Line_Block_Map::Code_Range at(uint32_t offset, uint32_t length) {
+    return {1, offset, length};
+  }
+
+  fs::path tmp;
+  Scripted_Facts facts;
+  Scripted_Code code;
+  Scripted_Listing_Source source;
+  Call_Log log;
+  Fake_Part part{7, nullptr, &log};
+  std::unique_ptr<Part_Listing> listing;
+  std::unique_ptr<EPDC_File> file;
+  std::unique_ptr<Mixed_View> view;
+};
+
+TEST_F(Mixed_View_Test, ALineWithThreeInstructions) {
+  code.ranges[1] = {at(0, 3)};
+  Mixed_View &v = make("int a = f();\nreturn a;\n", 3);
+  EXPECT_EQ(v.line_count(), 5u);
+  EXPECT_EQ(v.view_line_of(2), 3u);
+  EXPECT_EQ(v.line_width(), 90u) << "a narrow file";
+  EXPECT_EQ(v.flags(), file->flags() | Mixed_View::prepared);
+  EXPECT_EQ(code.prepared, 1u);
+  v.prepare();
+  EXPECT_EQ(code.prepared, 1u) << "prepared once";
+
+  std::vector<IString> texts;
+  std::vector<uint8_t> flags;
+  v.lines(texts, flags, 1, 9);
+  EXPECT_EQ(texts, (std::vector<IString>{source_line(1), listing_line(1), listing_line(2),
+                                         listing_line(3), source_line(2)}));
+  EXPECT_EQ(flags, (std::vector<uint8_t>{0, 0x80, 0x80, 0x80, 0}));
+  texts.clear();
+  flags.clear();
+  v.lines(texts, flags, 3, 2);
+  EXPECT_EQ(texts, (std::vector<IString>{listing_line(2), listing_line(3)}));
+  for (uint32_t first : {0u, 6u}) {
+    v.lines(texts, flags, first, 3);
+    EXPECT_TRUE(texts.size() == 2 && flags.size() == 2) << first;
+  }
+
+  uint32_t address = 0;
+  EXPECT_TRUE(v.address_of_view_line(3, address));
+  EXPECT_EQ(address, 0x1001u);
+  EXPECT_FALSE(v.address_of_view_line(1, address)) << "a source line";
+  EXPECT_FALSE(v.address_of_view_line(5, address));
+  EXPECT_EQ(v.place_of(5), (Line_Block_Map::Place{2, 0, false})) << "a line without code";
+  EXPECT_EQ(v.view_line_of_exact(0x1002), 4u);
+  EXPECT_EQ(v.view_line_of_exact(0x2000), 0u);
+  EXPECT_EQ(v.view_line_of_following(0x1000), 2u);
+}
+
+TEST_F(Mixed_View_Test, ALineWithTwoBlocksShowsTwice) {
+  code.ranges[5] = {at(9, 3), at(0, 2)};
+  std::string text;
+  for (int i = 1; i <= 6; ++i)
+    text += "line " + std::to_string(i) + "\n";
+  Mixed_View &v = make(text, 12);
+  EXPECT_EQ(v.line_count(), 12u);
+  EXPECT_EQ(code.ambiguity_asked, 1u);
+  std::vector<IString> texts;
+  std::vector<uint8_t> flags;
+  v.lines(texts, flags, 1, 12);
+  ASSERT_EQ(texts.size(), 12u);
+  EXPECT_EQ(texts[4], source_line(5));
+  EXPECT_EQ(texts[7], source_line(5));
+  EXPECT_EQ(texts[5], listing_line(1));
+  EXPECT_EQ(texts[8], listing_line(10));
+  EXPECT_EQ(texts[11], source_line(6)) << "the trailing line";
+
+  std::vector<uint32_t> listed;
+  v.listing_lines_in(listed, 1, 12, false);
+  EXPECT_EQ(listed, (std::vector<uint32_t>{6, 7, 9, 10, 11}));
+  listed.clear();
+  v.listing_lines_in(listed, 7, 6, true);
+  EXPECT_EQ(listed, (std::vector<uint32_t>{7, 9}));
+}
+
+TEST_F(Mixed_View_Test, AmbiguousLinesRegroupByFunction) {
+  // Line 2 has code in both functions (listing lines 1 and 5), line 1 only
+  // in the second.
+  code.ranges[1] = {at(6, 1)};
+  code.ranges[2] = {at(0, 1), at(4, 1)};
+  code.ambiguous = true;
+  code.starts = {5, 1};
+  Mixed_View &v = make("a\nb\nc\n", 8);
+  using Blocks = std::vector<Line_Block_Map::Block>;
+  EXPECT_EQ(v.blocks().blocks(), (Blocks{{1, 7, 1}, {2, 5, 1}, {2, 1, 1}}));
+  EXPECT_EQ(code.ambiguity_asked, 1u);
+  EXPECT_EQ(v.line_count(), 7u);
+  EXPECT_EQ(v.view_line_of(1), 6u);
+
+  Scripted_Code plain = code;
+  plain.ambiguous = false;
+  Mixed_View unchanged(*file, *listing, plain, 1);
+  unchanged.prepare();
+  EXPECT_EQ(unchanged.blocks().blocks(), (Blocks{{1, 7, 1}, {2, 1, 1}, {2, 5, 1}}));
+}
+
+TEST_F(Mixed_View_Test, SearchGoesThroughBatchesAndWraps) {
+  code.ranges[3] = {at(0, 10)};
+  std::string text;
+  for (int i = 1; i <= 440; ++i)
+    text += (i == 420 ? std::string("x = NEEDLE;") : "line " + std::to_string(i)) + "\n";
+  Mixed_View &v = make(text, 10);
+  ASSERT_EQ(v.line_count(), 450u);
+  uint32_t column = 3;
+  EXPECT_EQ(v.search("needle", column, 5, 450, false), 430u);
+  EXPECT_EQ(column, 5u);
+  column = 1;
+  EXPECT_EQ(v.search("needle", column, 431, 450, false), 430u) << "wrapped";
+  column = 1;
+  EXPECT_EQ(v.search("needle", column, 431, 20, false), 0u) << "no wrap for part of the view";
+  column = 1;
+  EXPECT_EQ(v.search("needle", column, 1, 450, true), 0u) << "case";
+  column = 6;
+  EXPECT_EQ(v.search("NEEDLE", column, 430, 450, true), 430u) << "past the hit, then 1 ... 430";
+  EXPECT_EQ(column, 5u);
+  column = 1;
+  EXPECT_EQ(v.search("line 1", column, 1, 450, true), 1u);
+  EXPECT_EQ(column, 1u);
+  column = 1;
+  EXPECT_EQ(v.search("NOP", column, 1, 450, false), 4u) << "a listing line";
+  EXPECT_EQ(column, 1u) << "counted from the listing's text";
+  column = 1;
+  EXPECT_EQ(v.search("", column, 1, 450, false), 0u);
+}
+
+} // namespace
