@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
 #include <vector>
 
 namespace {
@@ -123,3 +124,85 @@ TEST(Line_Block_Map, RegroupedByFunction) {
 }
 
 } // namespace
+
+namespace {
+
+// Every listing line a block holds comes back from its view line, and every
+// view line shows a source line or a listing line the blocks hold.
+void check_numbering(const Line_Block_Map &map, uint32_t file_lines, uint32_t seed) {
+  const uint32_t count = map.line_count(file_lines);
+  for (const Block &b : map.blocks())
+    for (uint32_t k = 0; k < b.listing_lines; ++k) {
+      const uint32_t v = map.view_line_of(b.first_listing_line + k);
+      ASSERT_GE(v, 1u) << seed;
+      ASSERT_LE(v, count) << seed;
+      ASSERT_EQ(map.place_of(v).listing_line, b.first_listing_line + k) << seed;
+    }
+  uint32_t listed = 0;
+  for (uint32_t v = 1; v <= count; ++v) {
+    uint32_t run = 0;
+    const Place p = map.place_of(v, run);
+    ASSERT_GE(run, 1u) << seed;
+    listed += p.listing_line != 0 ? 1 : 0;
+  }
+  uint32_t held = 0;
+  for (const Block &b : map.blocks())
+    held += b.listing_lines;
+  ASSERT_EQ(listed, held) << seed;
+}
+
+} // namespace
+
+TEST(Line_Block_Map, SeededHostileRanges) {
+  size_t blocks_made = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    std::mt19937 random(seed);
+    auto below = [&random](uint32_t n) {
+      return n == 0 ? 0u : static_cast<uint32_t>(random() % n);
+    };
+    std::vector<Segment> segments;
+    uint32_t listing_line = 1;
+    const uint32_t segment_count = below(4);
+    for (uint32_t s = 0; s < segment_count; ++s) {
+      Segment segment{listing_line, 1 + below(2), 0x100 * s, below(64), {}};
+      uint32_t offset = 0;
+      const uint32_t instructions = below(3) == 0 ? 0 : below(20); // some have none
+      for (uint32_t i = 0; i < instructions; ++i) {
+        segment.offsets.push_back(offset);
+        offset += 1 + below(7);
+      }
+      listing_line += instructions;
+      segments.push_back(segment);
+    }
+    Line_Block_Map map;
+    const uint32_t file_lines = below(60);
+    for (uint32_t line = 1; line <= file_lines; ++line) {
+      std::vector<Range> ranges;
+      const uint32_t range_count = below(4);
+      for (uint32_t r = 0; r < range_count; ++r) {
+        if (!segments.empty() && below(4) != 0) {
+          // Mostly inside a segment, sometimes past its end or empty.
+          const Segment &in = segments[below(static_cast<uint32_t>(segments.size()))];
+          ranges.push_back({in.section, in.start + below(in.length + 1), below(in.length + 3)});
+          continue;
+        }
+        const uint32_t start = below(5) == 0 ? static_cast<uint32_t>(random()) : below(0x400);
+        const uint32_t length = below(5) == 0 ? static_cast<uint32_t>(random()) : below(40);
+        ranges.push_back({1 + below(3), start, length});
+      }
+      map.add_line(line, ranges, segments);
+    }
+    for (const Block &b : map.blocks()) {
+      ASSERT_GE(b.first_listing_line, 1u) << seed;
+      ASSERT_LE(b.first_listing_line + b.listing_lines, listing_line) << seed;
+    }
+    check_numbering(map, file_lines, seed);
+    blocks_made += map.blocks().size();
+    std::vector<uint32_t> starts;
+    for (uint32_t f = below(5); f > 0; --f)
+      starts.push_back(1 + below(listing_line));
+    map.regroup(starts, listing_line - 1);
+    check_numbering(map, file_lines, seed);
+  }
+  EXPECT_GT(blocks_made, 300u) << "the seeds make blocks";
+}
