@@ -1,5 +1,6 @@
 // Fields of a parser data file line.
 #include "ascii.h"
+#include "ls_defs.h"
 #include "parser_data.h"
 
 #include <cerrno>
@@ -100,10 +101,7 @@ DataLine parseDataLine(std::string_view line) {
     while (start <= levels.size()) {
       size_t end = levels.find(',', start);
       std::string_view w = levels.substr(start, end == std::string_view::npos ? end : end - start);
-      uint32_t bit = w == "KUB"    ? 0x80000000u
-                     : w == "KUB2" ? 0x40000000u
-                     : w == "OS"   ? 0x20000000u
-                                   : 0;
+      uint32_t bit = w == "KUB" ? LEVEL_KUB : w == "KUB2" ? LEVEL_KUB2 : w == "OS" ? LEVEL_OS : 0;
       known |= bit != 0;
       d.levels |= bit;
       if (end == std::string_view::npos)
