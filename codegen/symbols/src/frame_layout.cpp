@@ -1,9 +1,15 @@
 // Storage and frame layout: frame offsets of automatic items and temporaries.
 #include "symbols/frame.h"
 
+#include "driver/options.h"
+
 #include "select/linkage.h"
 #include "select/select.h"
 #include "symbols/symbol.h"
+
+#include <array>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -84,7 +90,8 @@ public:
   }
   int32_t frame_size_estimate(IlSymbol *procedure) override {
     ProcExt *p = procedure != nullptr ? procedure->proc() : nullptr;
-    return p != nullptr ? p->frame_size : 0;
+    int32_t deferred = frame_deferred_estimate(procedure);
+    return deferred != 0 ? deferred : p != nullptr ? p->frame_size : 0;
   }
 
   bool sym_layout_parameter(IlSymbol *procedure, IlSymbol *p) override {
@@ -176,12 +183,155 @@ private:
 FrameLayout g_layout;
 FrameServices *g_current = nullptr;
 
+// The deferred items of one procedure, newest first in each group.
+struct FrameGroups {
+  std::array<IlSymbol *, 5> heads{};
+  bool done = false; // laid out: later items are placed at once
+};
+std::map<const IlSymbol *, FrameGroups> g_groups;
+
+int group_of(int32_t alignment) {
+  int g = 0;
+  while (g < 4 && (1 << g) < alignment)
+    ++g;
+  return g;
+}
+
+IlSymbol *next_in_group(const IlSymbol *s) { return s->automatic()->next_in_group; }
+
+constexpr uint32_t kKeepBits[] = {0x10000000, 0x02000000, 0x08000000};
+
+// Drops the items of weight 0 and orders the rest, the heaviest first (or
+// the smallest first under unit option 0x08000000); equal ones oldest first.
+void sort_group(IlSymbol *&head) {
+  std::vector<IlSymbol *> old;
+  for (IlSymbol *s = head; s != nullptr; s = next_in_group(s))
+    old.push_back(s);
+  std::vector<IlSymbol *> kept;
+  for (IlSymbol *s : old) {
+    int32_t bits = 0;
+    for (uint32_t b : kKeepBits)
+      bits += (s->storage_attributes & b) != 0;
+    if (s->automatic()->use_weight + bits == 0)
+      continue;
+    s->automatic()->use_weight += bits;
+    auto at = kept.begin();
+    if (backend_options.unit_opt_08000000) {
+      while (at != kept.end() && (*at)->size < s->size)
+        ++at;
+    } else {
+      while (at != kept.end() && (*at)->automatic()->use_weight > s->automatic()->use_weight)
+        ++at;
+    }
+    kept.insert(at, s);
+  }
+  head = nullptr;
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+    (*it)->automatic()->next_in_group = head;
+    head = *it;
+  }
+}
+
+// Places waiting items of the groups that fit into the gap of n bytes that
+// starts at depth s, the largest alignment that fits first.
+void fill_gap(FrameGroups &fg, int32_t s, int32_t n) {
+  int g = n >= 8 ? 3 : n >= 4 ? 2 : n >= 2 ? 1 : 0;
+  for (; g >= 0 && n > 0; --g) {
+    int32_t a = 1 << g;
+    for (IlSymbol *it = fg.heads[g]; it != nullptr && a <= n; it = next_in_group(it)) {
+      int32_t size = it->automatic()->deferred_size;
+      if ((it->flags & SYM_PLACED) || size > n)
+        continue;
+      int32_t e = s + size;
+      int32_t pad = e % a == 0 ? 0 : a - e % a;
+      it->offset = -(e + pad);
+      it->flags |= SYM_PLACED;
+      if (pad != 0)
+        fill_gap(fg, s, pad);
+      n -= size + pad;
+      s = e + pad;
+    }
+  }
+}
+
 } // namespace
+
+bool frame_sharing = false;
+
+void frame_reset_groups() { g_groups.clear(); }
+
+void frame_layout_deferred(IlSymbol *procedure) {
+  ProcExt *p = procedure != nullptr ? procedure->proc() : nullptr;
+  auto found = g_groups.find(procedure);
+  if (p == nullptr || found == g_groups.end()) {
+    if (p != nullptr)
+      g_groups[procedure].done = true;
+    return;
+  }
+  FrameGroups &fg = found->second;
+  int32_t t = p->frame_size;
+  for (IlSymbol *&head : fg.heads)
+    sort_group(head);
+  for (int g = 4; g >= 0; --g) {
+    int32_t a = 1 << g;
+    for (IlSymbol *it = fg.heads[g]; it != nullptr; it = next_in_group(it)) {
+      if (it->flags & SYM_PLACED)
+        continue;
+      int32_t e = t + it->automatic()->deferred_size;
+      int32_t pad = e % a == 0 ? 0 : a - e % a;
+      it->offset = -(e + pad);
+      it->flags |= SYM_PLACED;
+      if (pad != 0)
+        fill_gap(fg, t, pad);
+      t = e + pad;
+    }
+  }
+  p->frame_size = t;
+  fg.done = true;
+}
+
+int32_t frame_deferred_estimate(IlSymbol *procedure) {
+  ProcExt *p = procedure != nullptr ? procedure->proc() : nullptr;
+  auto found = g_groups.find(procedure);
+  if (p == nullptr || found == g_groups.end() || found->second.done)
+    return 0;
+  int32_t t = p->frame_size;
+  for (int g = 4; g >= 0; --g)
+    for (IlSymbol *it = found->second.heads[g]; it != nullptr; it = next_in_group(it))
+      if (!(it->flags & SYM_PLACED))
+        t = align_up(t + it->automatic()->deferred_size, 1 << g);
+  return t;
+}
+
+void frame_shift_deferred_items(IlSymbol *procedure, int32_t bytes) {
+  ProcExt *p = procedure != nullptr ? procedure->proc() : nullptr;
+  auto found = g_groups.find(procedure);
+  if (bytes == 0 || p == nullptr || found == g_groups.end())
+    return;
+  p->frame_size += bytes;
+  for (IlSymbol *head : found->second.heads)
+    for (IlSymbol *it = head; it != nullptr; it = next_in_group(it))
+      it->offset -= bytes;
+}
 
 void sym_assign_frame_offset(IlSymbol *procedure, IlSymbol *item) {
   ProcExt *p = procedure != nullptr ? procedure->proc() : nullptr;
   if (p == nullptr || (item->flags & SYM_FRAME_DONE))
     return;
+  if (backend_options.opt_level == 3 && frame_sharing && item->automatic() != nullptr &&
+      !g_groups[procedure].done) {
+    // Laid out with the procedure's other items once their uses are counted.
+    int32_t bytes = item->size > 0 ? storage_bytes(item) : 4;
+    AutoExt *a = item->automatic();
+    a->deferred_size = bytes;
+    FrameGroups &fg = g_groups[procedure];
+    int g = group_of(item_alignment(item));
+    a->next_in_group = fg.heads[g];
+    fg.heads[g] = item;
+    item->flags &= ~SYM_PLACED;
+    item->flags |= SYM_FRAME_DONE;
+    return;
+  }
   int32_t size = item->size > 0 ? item->size : 4;
   p->frame_size = align_up(p->frame_size + size, item_alignment(item));
   item->offset = -p->frame_size;

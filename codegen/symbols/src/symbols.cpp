@@ -697,6 +697,7 @@ void sym_reset() {
   symbol_table_capacity = symbol_highest = type_desc_capacity = wcode_label_capacity = 0;
   alias_membership_capacity = alias_set_capacity = 0;
   unit_uses_decimal = false;
+  frame_reset_groups();
   cur_proc = entry_proc = nullptr;
   std::memset(g_buckets, 0, sizeof g_buckets);
   g_sym_class = g_hash_class = g_label_class = g_param_class = g_auto_class = nullptr;

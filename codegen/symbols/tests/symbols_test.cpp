@@ -221,6 +221,97 @@ TEST_F(Symbols, FrameOffsetsFollowTheFrameSoFar) {
   }
 }
 
+// At level 3 items wait until the layout: aligned from the largest group
+// down, the gaps filled by smaller items, items never used left out.
+TEST_F(Symbols, DeferredItemsAreLaidOutTogether) {
+  IlSymbol *p = declare(1, "p", 10, 14, 0);
+  set_frame_services(nullptr);
+  backend_options.opt_level = 3;
+  frame_sharing = true;
+  const struct {
+    int32_t frame_before;
+    std::vector<int32_t> offsets; // V, W, Y1, Y2, unused
+    int32_t frame_after;
+    int32_t estimate;
+  } cases[] = {
+      {3, {-16, -6, -4, -7, 0}, 16, 24},
+      {0, {-8, -10, -11, -12, 0}, 12, 16},
+  };
+  const struct {
+    int32_t size, alignment, weight;
+  } items[] = {{8, 8, 5}, {2, 2, 3}, {1, 1, 2}, {1, 1, 2}, {4, 4, 0}};
+  uint32_t number = 2;
+  for (const auto &c : cases) {
+    frame_reset_groups();
+    p->proc()->frame_size = c.frame_before;
+    std::vector<IlSymbol *> made;
+    for (const auto &it : items) {
+      IlSymbol *s = declare(number, "i" + std::to_string(number), 1, 5, it.size);
+      ASSERT_NE(s->automatic(), nullptr);
+      s->parent = p;
+      s->alignment = static_cast<uint8_t>(it.alignment);
+      s->automatic()->use_weight = it.weight;
+      s->flags &= ~(SYM_PLACED | SYM_FRAME_DONE);
+      sym_assign_frame_offset(p, s);
+      EXPECT_FALSE(s->flags & SYM_PLACED);
+      made.push_back(s);
+      ++number;
+    }
+    EXPECT_EQ(frame_services().frame_size_estimate(p), c.estimate) << c.frame_before;
+    frame_layout_deferred(p);
+    for (size_t i = 0; i < made.size(); ++i) {
+      EXPECT_EQ(made[i]->offset, c.offsets[i]) << "item " << i << " from " << c.frame_before;
+      EXPECT_EQ((made[i]->flags & SYM_PLACED) != 0, c.offsets[i] != 0) << "item " << i;
+    }
+    EXPECT_EQ(p->proc()->frame_size, c.frame_after);
+    // Items made after the layout are placed at once.
+    IlSymbol *late = frame_services().sym_new_temporary(p, 5, 4);
+    EXPECT_EQ(late->offset, -(c.frame_after + 4));
+  }
+  // An unused item kept by a storage attribute is placed; one shift moves
+  // every deferred item and the frame.
+  frame_reset_groups();
+  p->proc()->frame_size = 0;
+  IlSymbol *kept = declare(number, "kept", 1, 5, 4);
+  kept->parent = p;
+  kept->storage_attributes = 0x02000000;
+  kept->flags &= ~(SYM_PLACED | SYM_FRAME_DONE);
+  sym_assign_frame_offset(p, kept);
+  frame_layout_deferred(p);
+  EXPECT_EQ(kept->offset, -4);
+  EXPECT_EQ(kept->automatic()->use_weight, 1);
+  frame_shift_deferred_items(p, 8);
+  EXPECT_EQ(kept->offset, -12);
+  EXPECT_EQ(p->proc()->frame_size, 12);
+  // Within a group the most used come first, equal ones oldest first; with
+  // unit option 0x08000000 the smallest first.
+  for (bool by_size : {false, true}) {
+    frame_reset_groups();
+    backend_options.unit_opt_08000000 = by_size;
+    p->proc()->frame_size = 0;
+    const int32_t weights[] = {1, 5, 3, 5};
+    const int32_t sizes[] = {12, 8, 4, 16};
+    std::vector<IlSymbol *> group;
+    for (int i = 0; i < 4; ++i) {
+      IlSymbol *s = declare(number++, "g" + std::to_string(i), 1, 5, sizes[i]);
+      s->parent = p;
+      s->alignment = 4;
+      s->automatic()->use_weight = weights[i];
+      s->flags &= ~(SYM_PLACED | SYM_FRAME_DONE);
+      sym_assign_frame_offset(p, s);
+      group.push_back(s);
+    }
+    frame_layout_deferred(p);
+    const std::vector<int32_t> want =
+        by_size ? std::vector<int32_t>{-24, -12, -4, -40} : std::vector<int32_t>{-40, -8, -28, -24};
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(group[i]->offset, want[i]) << (by_size ? "by size " : "by weight ") << i;
+  }
+  backend_options.unit_opt_08000000 = false;
+  frame_sharing = false;
+  backend_options.opt_level = 1;
+}
+
 } // namespace
 
 // Parameters above the return address: each after the previous one's slot,

@@ -23,6 +23,21 @@ public:
 // Gives an automatic item its frame offset below the frame base.
 void sym_assign_frame_offset(IlSymbol *procedure, IlSymbol *item);
 
+// At optimisation level 3 with frame sharing on, automatic items wait in
+// five groups by alignment (1 to 16 bytes) until frame_layout_deferred lays
+// them out, the most used first, small items filling the alignment gaps;
+// items of use weight 0 get no place. The use weights come from the
+// optimizer, which turns sharing on.
+extern bool frame_sharing;
+void frame_layout_deferred(IlSymbol *procedure);
+// The frame size the deferred layout would give, without gap filling and
+// dropping nothing.
+int32_t frame_deferred_estimate(IlSymbol *procedure);
+// Moves the deferred items of the procedure down by `bytes`.
+void frame_shift_deferred_items(IlSymbol *procedure, int32_t bytes);
+// Forgets every procedure's groups (per unit).
+void frame_reset_groups();
+
 // Ends the parameter layout of the current procedure.
 void frame_parameters_done();
 
