@@ -61,7 +61,12 @@ public:
   Place place_of(uint32_t view_line, uint32_t &run) const;
 
 private:
+  // The view line of each block's source line, made on first use.
+  void index() const;
+
   std::vector<Block> blocks_;
+  mutable std::vector<uint32_t> starts_;
+  mutable bool indexed_ = false;
   // The segment tried first.
   size_t last_segment_ = 0;
 };

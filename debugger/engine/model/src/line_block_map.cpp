@@ -59,6 +59,7 @@ void Line_Block_Map::add_line(uint32_t source_line, std::vector<Code_Range> rang
     const uint32_t first = segment.first_listing_line + static_cast<uint32_t>(low);
     if (segment.first_listing_line != 0 && count != 0)
       blocks_.push_back({source_line, first, count});
+    indexed_ = false;
   }
 }
 
@@ -106,37 +107,48 @@ void Line_Block_Map::regroup(const std::vector<uint32_t> &function_starts,
     return a.key != b.key ? a.key < b.key : a.first < b.first;
   });
   blocks_.clear();
+  indexed_ = false;
   for (const Group &group : groups)
     blocks_.insert(blocks_.end(), group.blocks.begin(), group.blocks.end());
   last_segment_ = 0;
 }
 
+void Line_Block_Map::index() const {
+  if (indexed_)
+    return;
+  starts_.clear();
+  starts_.reserve(blocks_.size());
+  Walk walk;
+  if (!blocks_.empty())
+    walk.first(blocks_.front());
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    if (i > 0)
+      walk.next(blocks_[i - 1], blocks_[i]);
+    starts_.push_back(walk.at());
+  }
+  indexed_ = true;
+}
+
 uint32_t Line_Block_Map::line_count(uint32_t file_lines) const {
   if (blocks_.empty())
     return file_lines;
-  Walk walk;
-  walk.first(blocks_.front());
-  for (size_t i = 1; i < blocks_.size(); ++i)
-    walk.next(blocks_[i - 1], blocks_[i]);
-  walk.acc += blocks_.back().listing_lines;
-  const uint32_t last_line = blocks_.back().source_line;
-  if (file_lines > last_line)
-    walk.base += file_lines - last_line;
-  return walk.at();
+  index();
+  const Block &last = blocks_.back();
+  uint32_t count = starts_.back() + last.listing_lines;
+  if (file_lines > last.source_line)
+    count += file_lines - last.source_line;
+  return count;
 }
 
 uint32_t Line_Block_Map::view_line_of(uint32_t listing_line) const {
   if (listing_line == 0 || blocks_.empty())
     return 0;
-  Walk walk;
-  walk.first(blocks_.front());
+  index();
   for (size_t i = 0; i < blocks_.size(); ++i) {
-    if (i > 0)
-      walk.next(blocks_[i - 1], blocks_[i]);
     const Block &b = blocks_[i];
     if (listing_line >= b.first_listing_line &&
         listing_line - b.first_listing_line < b.listing_lines)
-      return walk.at() + 1 + (listing_line - b.first_listing_line);
+      return starts_[i] + 1 + (listing_line - b.first_listing_line);
   }
   return 0;
 }
@@ -154,23 +166,29 @@ Line_Block_Map::Place Line_Block_Map::place_of(uint32_t view_line, uint32_t &run
   run = unbounded;
   if (blocks_.empty())
     return {view_line, 0, false};
-  Walk walk;
-  walk.first(blocks_.front());
-  for (size_t i = 0; i < blocks_.size(); ++i) {
-    if (i > 0)
-      walk.next(blocks_[i - 1], blocks_[i]);
-    const Block &b = blocks_[i];
-    if (static_cast<uint64_t>(walk.at()) + b.listing_lines < view_line)
-      continue;
-    if (view_line <= walk.at()) {
-      run = walk.at() - view_line + 1;
-      if (view_line < walk.at())
-        return {b.source_line - (walk.at() - view_line), 0, false};
-      return {b.source_line, 0, true};
-    }
-    run = walk.at() + b.listing_lines - view_line + 1;
-    return {b.source_line, b.first_listing_line + (view_line - walk.at() - 1), true};
+  index();
+  // The first block whose last view line reaches the line; those ends ascend.
+  size_t low = 0;
+  size_t high = blocks_.size();
+  while (low < high) {
+    const size_t mid = (low + high) / 2;
+    if (static_cast<uint64_t>(starts_[mid]) + blocks_[mid].listing_lines < view_line)
+      low = mid + 1;
+    else
+      high = mid;
   }
-  walk.acc += blocks_.back().listing_lines;
-  return {view_line + blocks_.back().source_line - walk.at(), 0, false};
+  if (low == blocks_.size()) {
+    const Block &last = blocks_.back();
+    return {view_line + last.source_line - (starts_.back() + last.listing_lines), 0, false};
+  }
+  const Block &b = blocks_[low];
+  const uint32_t at = starts_[low];
+  if (view_line <= at) {
+    run = at - view_line + 1;
+    if (view_line < at)
+      return {b.source_line - (at - view_line), 0, false};
+    return {b.source_line, 0, true};
+  }
+  run = at + b.listing_lines - view_line + 1;
+  return {b.source_line, b.first_listing_line + (view_line - at - 1), true};
 }

@@ -5,6 +5,7 @@
 
 #include "cul_list.hpp"
 #include "instruction_info.hpp"
+#include "line_block_map.hpp"
 #include "unsigned_bits.hpp"
 
 #include <benchmark/benchmark.h>
@@ -93,11 +94,44 @@ void BM_random_line_of_address(benchmark::State &state) {
   state.SetItemsProcessed(done);
 }
 
+// The blocks of a mixed view over 10^4 source lines, each with the code of
+// an equal share of the listing, and every view line placed once.
+void BM_mixed_view_blocks(benchmark::State &state) {
+  Part_Listing listing(corpus_source());
+  const uint32_t count = listing.line_count();
+  Line_Block_Map::Segment segment{1, 1, 0, corpus_source().ranges.front().length, {}};
+  segment.offsets.reserve(count);
+  for (uint32_t line = 1; line <= count; ++line) {
+    uint32_t address = 0;
+    if (listing.address_of_line(line, address))
+      segment.offsets.push_back(address - corpus_address());
+  }
+  const std::vector<Line_Block_Map::Segment> segments = {segment};
+  constexpr uint32_t source_lines = 10000;
+  const uint32_t share = static_cast<uint32_t>(segment.offsets.size()) / source_lines;
+  int64_t done = 0;
+  for (auto _ : state) {
+    Line_Block_Map map;
+    for (uint32_t line = 0; line < source_lines; ++line) {
+      const uint32_t first = segment.offsets[line * share];
+      const uint32_t end = segment.offsets[(line + 1) * share - 1] + 1;
+      map.add_line(line + 1, {{1, first, end - first}}, segments);
+    }
+    const uint32_t view_lines = map.line_count(source_lines);
+    uint32_t run = 0;
+    for (uint32_t v = 1; v <= view_lines; v += run)
+      benchmark::DoNotOptimize(map.place_of(v, run));
+    done += view_lines;
+  }
+  state.SetItemsProcessed(done);
+}
+
 BENCHMARK(BM_disassemble_block)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_build_chunks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_page_lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_random_line_text)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_random_line_of_address)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_mixed_view_blocks)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
