@@ -1,6 +1,7 @@
 // Numbered messages through the editor's message file.
 #include "ls_instance.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -46,12 +47,17 @@ void reportMessage(LS_INSTANCE &inst, int number, const char *format, ...) {
   for (char &c : fmt)
     if (c == ' ')
       c = '\n';
-  char text[256];
+  // Inserts are kept whole, however long.
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, fmt.c_str(), args);
+  va_list again;
+  va_copy(again, args);
+  int length = std::vsnprintf(nullptr, 0, fmt.c_str(), args);
   va_end(args);
-  show(inst, number, fmt, text);
+  std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
+  std::vsnprintf(text.data(), text.size() + 1, fmt.c_str(), again);
+  va_end(again);
+  show(inst, number, fmt, text.c_str());
 }
 
 void reportMessage(LS_INSTANCE &inst, int number) { show(inst, number, "", ""); }

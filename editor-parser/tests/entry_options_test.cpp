@@ -192,6 +192,19 @@ TEST(Options, ParsedOnAllAndWhenChangedOnly) {
   EXPECT_EQ(s.inst().fullScan, 1);
 }
 
+TEST(Options, RefusedOptionShowsTheWholeRestOfTheText) {
+  for (int repeats : {1, 60}) {
+    std::string rest = "2";
+    for (int k = 0; k < repeats; ++k)
+      rest += " langlvl(kub)";
+    Session s({"X = 1;"}, testVocabulary(), "margins " + rest);
+    tessel::clearLog();
+    s.command("ALL");
+    EXPECT_EQ(logged("LoadMessage(36"), std::vector<std::string>{"LoadMessage(36, " + rest + ")"})
+        << rest.size() << " characters";
+  }
+}
+
 TEST(Messages, FailedLoadShowsTheInserts) {
   Session s({"X;"});
   tessel::setFailing("LoadMessage", true);
