@@ -9,6 +9,7 @@
 #include "epdc_file.hpp"
 
 #include "command_output.hpp"
+#include "source_file_fakes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Scripted_Facts : Source_File_Facts {
-  IString recorded_name() override { return name; }
-  IString second_name() override { return second; }
-  uint32_t expected_line_count() override { return expected; }
-  std::vector<uint32_t> code_lines() override { return code; }
-  IString name;
-  IString second;
-  uint32_t expected = 0;
-  std::vector<uint32_t> code;
-};
-
 std::string dos_form(std::string path) {
   for (char &c : path)
     c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -43,12 +33,8 @@ std::string dos_form(std::string path) {
 class EPDC_File_Test : public ::testing::Test {
 protected:
   void SetUp() override {
-    for (const char *name : {"ORX_DBG_TAB", "DEBUG_TAB", "ORX_DBG_TABGRID", "DEBUG_TABGRID",
-                             "ORX_DBG_PATH", "DEBUG_PATH", "INCLUDE"})
-      unsetenv(name);
     fake_layers() = Fake_Layers();
-    tmp = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "files";
-    fs::remove_all(tmp);
+    tmp = fresh_source_folder("files");
     fs::create_directories(tmp / "src");
     fs::create_directories(tmp / "obj");
   }

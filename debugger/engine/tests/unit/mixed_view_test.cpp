@@ -3,6 +3,7 @@
 #include "engine_fakes.hpp"
 #include "listing_fakes.hpp"
 #include "model_fakes.hpp"
+#include "source_file_fakes.hpp"
 
 #include "engine_packets.hpp"
 #include "engine_session.hpp"
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,16 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Scripted_Facts : Source_File_Facts {
-  IString recorded_name() override { return name; }
-  IString second_name() override { return second; }
-  uint32_t expected_line_count() override { return 0; }
-  std::vector<uint32_t> code_lines() override { return code; }
-  IString name;
-  IString second;
-  std::vector<uint32_t> code;
-};
 
 // One-byte instructions at 0x1000: listing line n is offset n - 1.
 struct Scripted_Code : View_Code {
@@ -60,13 +50,8 @@ struct Scripted_Code : View_Code {
 class Mixed_View_Test : public ::testing::Test {
 protected:
   void SetUp() override {
-    for (const char *name : {"ORX_DBG_TAB", "DEBUG_TAB", "ORX_DBG_TABGRID", "DEBUG_TABGRID",
-                             "ORX_DBG_PATH", "DEBUG_PATH", "INCLUDE"})
-      unsetenv(name);
     fake_layers() = Fake_Layers();
-    tmp = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "views";
-    fs::remove_all(tmp);
-    fs::create_directories(tmp);
+    tmp = fresh_source_folder("views");
   }
   void TearDown() override {
     view.reset();
