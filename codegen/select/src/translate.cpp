@@ -278,6 +278,20 @@ void emit_label(IlSymbol *label) {
   m->ref1 = label;
 }
 
+// What an unprototyped callee needs to store its register arguments: two
+// bits per argument doubleword from bit 22 down, the first parameter first
+// (the last operand), 1 for one passed in a general register; -1 for none.
+int32_t parameter_descriptor(const std::vector<bool> &in_register) {
+  if (in_register.empty())
+    return -1;
+  uint32_t map = 0;
+  int position = 0;
+  for (auto it = in_register.rbegin(); it != in_register.rend() && position < 12; ++it, ++position)
+    if (*it)
+      map |= 1u << (22 - 2 * position);
+  return static_cast<int32_t>(map);
+}
+
 void call_routine(IlSymbol *routine) {
   MachInsn *call = mi_append_mem(I_CALL, K_LABEL, routine, 0, nullptr);
   mi_set_extra_vreg(call, vreg_bind(nullptr, HW_EAX), 1);
@@ -1782,9 +1796,11 @@ void *h_call(IlNode *n) {
   int32_t home = 0;
   bool defer_allowed = g_defer_allowed;
   g_defer_allowed = false; // calls among the arguments clean up at once
+  std::vector<bool> in_register(n->operand_count, false);
   for (int i = 0; i < n->operand_count; ++i) {
     IlNode *arg = n->operands[i];
     if (in_registers && register_candidate(arg) && --counter < usable) {
+      in_register[i] = true;
       // A computed value is evaluated now and moved into its register just
       // before the call: a call among the later arguments would destroy it
       // there. Constants and variables are loaded there directly.
@@ -1824,6 +1840,8 @@ void *h_call(IlNode *n) {
     bound.push_back(b);
   }
   MachInsn *call = mi_append_mem(I_CALL, K_LABEL, callee, 0, nullptr);
+  if ((l.flags & LK_PARM_DESCRIPTOR) && (callee->entry_flags() & 0x28) == 0x20)
+    call->imm2 = parameter_descriptor(in_register);
   PseudoReg *eax = vreg_bind(nullptr, HW_EAX);
   mi_set_extra_vreg(call, eax, 1);
   for (size_t k = 0; k < bound.size(); ++k)

@@ -174,6 +174,37 @@ TEST(Calls, ArgumentAreaMarkersAtLevel1) {
   }
 }
 
+// An unprototyped callee of a register linkage learns from the call which
+// argument doublewords came in registers: two bits each from bit 22 down, the
+// first parameter first; a prototyped one is told nothing.
+TEST(Calls, ParameterDescriptorForUnprototypedCallees) {
+  const struct {
+    int arguments;
+    bool prototyped;
+    int32_t descriptor;
+  } cases[] = {
+      {4, false, 0x540000}, {2, false, 0x500000}, {1, false, 0x400000},
+      {0, false, -1},       {4, true, 0},         {0, true, 0},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> lines;
+    int32_t descriptor = 1;
+    procedure_lines(31, 0, 1, lines, [&] {
+      IlSymbol *callee = declare_routine("o", 1);
+      if (!c.prototyped)
+        callee->attributes |= 0x20;
+      IlNode args[4];
+      IlNode *operands[4];
+      constant_operands(args, operands, c.arguments, [](int i) { return i + 1; });
+      translate_call(callee, operands, c.arguments);
+      for (MachInsn *m = list_head; m != nullptr; m = m->next)
+        if (m->op == I_CALL)
+          descriptor = m->imm2;
+    });
+    EXPECT_EQ(descriptor, c.descriptor) << c.arguments << (c.prototyped ? " prototyped" : "");
+  }
+}
+
 // A call under a register linkage: the first three integer arguments go to
 // eax, edx and ecx, each with a home slot; the fourth is pushed above the
 // slots, and the caller removes all 16 bytes.
