@@ -207,6 +207,29 @@ void openInclude(LS_INSTANCE &inst, const LS_TOKEN &name) {
   reportMessage(inst, 50, "%s", name.text->c_str());
 }
 
+// The word, "(" up to `most` expressions ")" (left out unless `required`), then ";".
+int argumentStatement(LS_INSTANCE &inst, TokenArray &t, int index, int &next, int most,
+                      bool required) {
+  Parse ps(inst, t);
+  ps.setClass(index, EC_KEYWORD);
+  int p = ps.step(index);
+  if (ps.is(p, '(')) {
+    int failed = 0;
+    p = ps.parseExpression(ps.step(p), failed);
+    for (int n = 1; !failed && n < most && ps.is(p, ','); ++n)
+      p = ps.parseExpression(ps.step(p), failed);
+    if (failed || !ps.is(p, ')'))
+      return 0;
+    p = ps.step(p);
+  } else if (required) {
+    return 0;
+  }
+  if (!ps.is(p, ';'))
+    return 0;
+  next = ps.step(p);
+  return 1;
+}
+
 } // namespace
 
 int parseOption(LS_INSTANCE &inst, TokenArray &t, int index, int &next, int &farthest) {
@@ -245,41 +268,11 @@ int parseControl(LS_INSTANCE &inst, TokenArray &t, int index, int &next, int &) 
 }
 
 int parseSkip(LS_INSTANCE &inst, TokenArray &t, int index, int &next, int &) {
-  Parse ps(inst, t);
-  ps.setClass(index, EC_KEYWORD);
-  int p = ps.step(index);
-  if (ps.is(p, '(')) {
-    int failed = 0;
-    p = ps.parseExpression(ps.step(p), failed);
-    if (failed || !ps.is(p, ')'))
-      return 0;
-    p = ps.step(p);
-  }
-  if (!ps.is(p, ';'))
-    return 0;
-  next = ps.step(p);
-  return 1;
+  return argumentStatement(inst, t, index, next, 1, false);
 }
 
 int parseNote(LS_INSTANCE &inst, TokenArray &t, int index, int &next, int &) {
-  Parse ps(inst, t);
-  ps.setClass(index, EC_KEYWORD);
-  int p = ps.step(index);
-  if (!ps.is(p, '('))
-    return 0;
-  int failed = 0;
-  p = ps.parseExpression(ps.step(p), failed);
-  if (failed)
-    return 0;
-  if (ps.is(p, ',')) {
-    p = ps.parseExpression(ps.step(p), failed);
-    if (failed)
-      return 0;
-  }
-  if (!ps.is(p, ')') || !ps.is(p + 1, ';'))
-    return 0;
-  next = ps.step(p + 1);
-  return 1;
+  return argumentStatement(inst, t, index, next, 2, true);
 }
 
 int parseInclude(LS_INSTANCE &inst, TokenArray &t, int index, int &next, int &farthest) {
