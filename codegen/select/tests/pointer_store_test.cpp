@@ -18,58 +18,41 @@ struct PointerCase {
   std::vector<std::string> lines;
 };
 
+// A 4-byte node of the opcode with its operands, used `uses` times.
+IlNode node(uint8_t opcode, uint8_t data_type, IlNode **operands, uint16_t count, int32_t uses,
+            int32_t height) {
+  IlNode n{};
+  n.opcode = opcode;
+  n.data_type = data_type;
+  n.operands = operands;
+  n.operand_count = count;
+  n.size = 4;
+  n.use_count = uses;
+  n.height = height;
+  return n;
+}
+
 // The body of *(p + offset) = *(p + offset) OP y at level 2 (between the
 // frame's push/mov and its pop/ret).
 std::vector<std::string> pointer_store(const PointerCase &c) {
   std::vector<std::string> lines;
   procedure_lines(31, 0, 1, lines, [&] {
     backend_options.opt_level = 2;
-    IlSymbol *p = declare_symbol("p", 4, 13);
-    IlSymbol *y = declare_symbol("y", 4, 5);
-    IlNode address{};
-    address.opcode = 30;
-    address.symbol = p;
-    address.size = 4;
-    address.data_type = 13;
-    address.use_count = 2; // the load's and the store's
-    address.height = 1;
+    IlNode address = node(30, 13, nullptr, 0, 2, 1); // the load's and the store's
+    address.symbol = declare_symbol("p", 4, 13);
     IlNode *load_operand[1] = {&address};
-    IlNode load{};
-    load.opcode = 6;
-    load.operands = load_operand;
-    load.operand_count = 1;
+    IlNode load = node(6, 5, load_operand, 1, 1, 2);
     load.value2 = c.offset;
-    load.size = 4;
-    load.data_type = 5;
-    load.use_count = 1;
-    load.height = 2;
-    IlNode other{};
-    other.opcode = c.y_in_memory ? 30 : 27;
-    other.symbol = c.y_in_memory ? y : nullptr;
+    IlNode other = node(c.y_in_memory ? 30 : 27, 5, nullptr, 0, 1, 1);
+    other.symbol = c.y_in_memory ? declare_symbol("y", 4, 5) : nullptr;
     other.value1 = c.y_in_memory ? 0 : c.constant;
-    other.size = 4;
-    other.data_type = 5;
-    other.use_count = 1;
-    other.height = 1;
     bool unary = c.opcode == 2 || c.opcode == 97 || c.opcode == 5;
     IlNode *value_operands[2] = {unary ? &load : &other, &load};
-    IlNode value{};
-    value.opcode = c.opcode;
-    value.operands = value_operands;
-    value.operand_count = unary ? 1 : 2;
+    IlNode value = node(c.opcode, 5, value_operands, unary ? 1 : 2, 1, 3);
     value.value1 = c.opcode == 5 ? c.constant : 0;
-    value.size = 4;
-    value.data_type = 5;
-    value.use_count = 1;
-    value.height = 3;
     IlNode *store_operands[2] = {&value, &address};
-    IlNode store{};
-    store.opcode = 26;
-    store.operands = store_operands;
-    store.operand_count = 2;
+    IlNode store = node(26, 5, store_operands, 2, 0, 0);
     store.value2 = c.offset;
-    store.size = 4;
-    store.data_type = 5;
     il_translate_table[26](&store);
     EXPECT_EQ(address.use_count, 0) << c.name;
   });
