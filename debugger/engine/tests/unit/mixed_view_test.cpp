@@ -11,6 +11,7 @@
 #include "epdc_file.hpp"
 #include "mixed_view.hpp"
 #include "part_listing.hpp"
+#include "part_sources.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,6 @@ protected:
   // A view of TEXT over INSTRUCTIONS nops; code lines are those with ranges.
   Mixed_View &make(const std::string &text, uint32_t instructions) {
     std::ofstream(tmp / "prog.c", std::ios::binary) << text;
-    EXPECT_EQ(remote_connect("", "", 1, nullptr), 0);
     facts.name = "prog.c";
     facts.second = IString(tmp.string() + "/");
     for (const auto &[line, ranges] : code.ranges)
@@ -71,10 +71,17 @@ protected:
     code.instructions = instructions;
     source.add_code(0x1000, std::vector<uint8_t>(instructions, 0x90));
     listing = std::make_unique<Part_Listing>(source);
-    file = std::make_unique<EPDC_File>(&facts, &part, 0, connected_session(), 2, "prog.obj");
+    file = std::make_unique<EPDC_File>(&facts, &part, 0, session(), 2, "prog.obj");
     view = std::make_unique<Mixed_View>(*file, *listing, code, 0);
     view->prepare();
     return *view;
+  }
+  Engine_Session *session() {
+    if (session_ == nullptr) {
+      EXPECT_EQ(remote_connect("", "", 1, nullptr), 0);
+      session_ = connected_session();
+    }
+    return session_;
   }
   IString source_line(uint32_t line) {
     IString text;
@@ -95,6 +102,7 @@ protected:
   std::unique_ptr<Part_Listing> listing;
   std::unique_ptr<EPDC_File> file;
   std::unique_ptr<Mixed_View> view;
+  Engine_Session *session_ = nullptr;
 };
 
 TEST_F(Mixed_View_Test, ALineWithThreeInstructions) {
@@ -208,6 +216,95 @@ TEST_F(Mixed_View_Test, SearchGoesThroughBatchesAndWraps) {
   EXPECT_EQ(column, 1u) << "counted from the listing's text";
   column = 1;
   EXPECT_EQ(v.search("", column, 1, 450, false), 0u);
+}
+
+// A part's files and views: which sources get them, and which are prepared.
+class Part_Sources_Test : public Mixed_View_Test {
+protected:
+  std::vector<Part_Sources::Source> sources(std::initializer_list<std::pair<bool, bool>> tests) {
+    std::vector<Part_Sources::Source> out;
+    for (const auto &[test, like_base] : tests) {
+      auto &f = made_facts.emplace_back(std::make_unique<Scripted_Facts>());
+      f->name = IString("s" + std::to_string(made_facts.size()) + ".c");
+      f->second = IString(tmp.string() + "/");
+      std::ofstream(tmp / f->name.str(), std::ios::binary) << "x\n";
+      out.push_back({f.get(), test, like_base});
+    }
+    return out;
+  }
+  void make_sources(Part_Sources &made, const std::vector<Part_Sources::Source> &list,
+                    uint8_t language) {
+    made.make(list, language, &part, session(), "prog.obj", *listing, code);
+  }
+  void SetUp() override {
+    Mixed_View_Test::SetUp();
+    listing = std::make_unique<Part_Listing>(source);
+  }
+  std::vector<std::unique_ptr<Scripted_Facts>> made_facts;
+};
+
+TEST_F(Part_Sources_Test, KeptSourcesByLanguage) {
+  struct Case {
+    uint8_t language;
+    std::vector<Part_Sources::Source> list;
+    std::vector<uint32_t> kept; // positions in the list
+  };
+  std::vector<Case> cases;
+  cases.push_back({2, sources({{true, false}, {false, false}, {true, true}}), {0, 2}});
+  cases.push_back({4, sources({{false, true}, {false, false}}), {0, 1}});
+  cases.push_back({6, sources({{false, true}, {false, true}, {true, false}}), {1, 2}});
+  cases.push_back({6, sources({{false, false}, {false, false}}), {0, 1}});
+  cases.push_back({2, sources({}), {}});
+  for (const Case &c : cases) {
+    Part_Sources made;
+    make_sources(made, c.list, c.language);
+    ASSERT_EQ(made.count(), c.kept.size()) << int(c.language);
+    for (uint32_t n = 1; n <= made.count(); ++n) {
+      EXPECT_EQ(made.files()[n - 1]->source(), c.list[c.kept[n - 1]].facts);
+      EXPECT_EQ(made.files()[n - 1]->number(), n);
+      EXPECT_EQ(made.views()[n - 1], made.view(n));
+      EXPECT_EQ(made.file_number_of(c.list[c.kept[n - 1]].facts), n);
+    }
+    EXPECT_EQ(made.file(0), nullptr);
+    EXPECT_EQ(made.view(0), nullptr);
+    EXPECT_EQ(made.file(made.count() + 1), nullptr);
+    EXPECT_EQ(made.view(made.count() + 1), nullptr);
+  }
+}
+
+TEST_F(Part_Sources_Test, WhichElementsArePrepared) {
+  const std::vector<Part_Sources::Source> list =
+      sources({{true, false}, {true, false}, {true, false}});
+  Part_Sources second;
+  make_sources(second, list, 2);
+  ASSERT_NE(second.view(2), nullptr);
+  EXPECT_NE(second.views()[1]->flags(), 0);
+  EXPECT_NE(second.views()[0]->flags(), 0) << "view 2 prepares view 1 too";
+  EXPECT_EQ(second.views()[2]->flags(), 0);
+
+  Part_Sources first;
+  make_sources(first, list, 2);
+  ASSERT_NE(first.view(1), nullptr);
+  EXPECT_NE(first.views()[0]->flags(), 0);
+  EXPECT_EQ(first.views()[1]->flags(), 0) << "view 1 prepares only itself";
+  EXPECT_EQ(first.files()[1]->flags(), 0);
+  EXPECT_EQ(first.file_number_of(list[2].facts), 3u);
+  EXPECT_NE(first.files()[2]->flags(), 0) << "the numbered file is prepared";
+  EXPECT_EQ(first.file_number_of(&facts), 0u);
+
+  EXPECT_EQ(first.view_number_of("s2.c"), 2u);
+  EXPECT_NE(first.views()[1]->flags(), 0);
+  EXPECT_EQ(first.view_number_of("none.c"), 0u);
+  EXPECT_EQ(first.find_file_by_name("s3.c"), first.files()[2]);
+  EXPECT_EQ(first.find_file_by_name("s9.c"), nullptr);
+
+  first.set_source_file(list[1].facts, "/elsewhere/new.c", "new.c");
+  EXPECT_EQ(first.files()[1]->path(), "/elsewhere/new.c");
+  EXPECT_EQ(first.views()[1]->flags(), 0) << "the view is reset";
+  EXPECT_EQ(first.find_file_by_name("new.c"), first.files()[1]);
+
+  make_sources(first, sources({{true, false}}), 2);
+  EXPECT_EQ(first.count(), 3u) << "made once";
 }
 
 } // namespace
