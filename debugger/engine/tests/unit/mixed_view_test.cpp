@@ -19,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <random>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -305,6 +306,61 @@ TEST_F(Part_Sources_Test, WhichElementsArePrepared) {
 
   make_sources(first, sources({{true, false}}), 2);
   EXPECT_EQ(first.count(), 3u) << "made once";
+}
+
+// Seeded files of random bytes over random code and ranges: lines, search
+// and conversions stay inside the view and raise nothing.
+TEST_F(Mixed_View_Test, SeededHostileViews) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937 random(seed);
+    auto below = [&random](uint32_t n) {
+      return n == 0 ? 0u : static_cast<uint32_t>(random() % n);
+    };
+    std::string text(below(3000), '\0');
+    for (char &c : text)
+      c = below(8) == 0 ? '\n' : static_cast<char>(below(256));
+    std::vector<uint8_t> bytes(1 + below(200));
+    for (uint8_t &b : bytes)
+      b = static_cast<uint8_t>(below(256));
+
+    Scripted_Code script;
+    for (uint32_t k = below(30); k > 0; --k)
+      script.ranges[1 + below(80)].push_back(
+          {1 + below(2), below(static_cast<uint32_t>(bytes.size()) + 8), below(24)});
+    script.ambiguous = below(2) == 0;
+    for (uint32_t k = below(4); k > 0; --k)
+      script.starts.push_back(1 + below(static_cast<uint32_t>(bytes.size())));
+    Scripted_Facts seeded;
+    seeded.name = "hostile.c";
+    seeded.second = IString(tmp.string() + "/");
+    for (const auto &[line, ranges] : script.ranges)
+      seeded.code.push_back(line);
+    std::ofstream(tmp / "hostile.c", std::ios::binary) << text;
+    Scripted_Listing_Source code_bytes;
+    code_bytes.add_code(0x1000, bytes);
+    Part_Listing seeded_listing(code_bytes);
+    script.instructions = seeded_listing.line_count();
+    EPDC_File seeded_file(&seeded, &part, 0, session(), 2, "prog.obj");
+    Mixed_View v(seeded_file, seeded_listing, script, 0);
+    ASSERT_NO_THROW(v.prepare()) << seed;
+    const uint32_t count = v.line_count();
+    std::vector<IString> texts;
+    std::vector<uint8_t> flags;
+    ASSERT_NO_THROW(v.lines(texts, flags, 1, count + 5)) << seed;
+    EXPECT_LE(texts.size(), count) << seed;
+    EXPECT_EQ(texts.size(), flags.size()) << seed;
+    uint32_t column = 1 + below(5);
+    uint32_t found = 0;
+    const std::string wanted = text.size() > 4 ? text.substr(below(text.size() - 4), 3) : "x";
+    ASSERT_NO_THROW(found = v.search(IString(wanted), column, 1 + below(count + 1), count, false))
+        << seed;
+    EXPECT_LE(found, count) << seed;
+    for (uint32_t listing_line = 0; listing_line <= seeded_listing.line_count() + 1; ++listing_line)
+      EXPECT_LE(v.view_line_of(listing_line), count) << seed;
+    uint32_t address = 0;
+    for (uint32_t line = 0; line <= count + 1; ++line)
+      ASSERT_NO_THROW(v.address_of_view_line(line, address)) << seed;
+  }
 }
 
 } // namespace
