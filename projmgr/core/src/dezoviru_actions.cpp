@@ -38,12 +38,18 @@ void report(IPH_ULONG number) {
 
 bool fits(const std::string &text) { return text.size() < DEZOVIRU_NAME_SIZE; }
 
+// The first dot of the file name, not of a folder before it.
+size_t firstDotOfName(const std::string &path) {
+  const size_t slash = path.find_last_of("\\/");
+  return path.find('.', slash == std::string::npos ? 0 : slash + 1);
+}
+
 // Sets the makefile, dependency-file and records-file names; false when one
 // would not fit its field.
 bool setFileNames(const std::string &makefileSetting) {
   IPHMMake *frontEnd = dezoviruGlobal.frontEnd;
   const std::string makefile = makefileSetting.empty() ? "makefile" : makefileSetting;
-  const std::string base = makefile.substr(0, makefile.find('.'));
+  const std::string base = makefile.substr(0, firstDotOfName(makefile));
   const char *extension = frontEnd != nullptr ? frontEnd->getOptions().depFileExt : nullptr;
   std::string dependency = base + (extension != nullptr ? extension : "");
   if (!dependency.empty() && dependency.back() == '.')
@@ -52,7 +58,7 @@ bool setFileNames(const std::string &makefileSetting) {
       *dezoviruGlobal.recordExtension != '\0' ? dezoviruGlobal.recordExtension : ".$mm";
   const std::string records = base + suffix;
   if (strcasecmp(dependency.c_str(), makefile.c_str()) == 0) {
-    const size_t dot = makefile.find('.');
+    const size_t dot = firstDotOfName(makefile);
     const bool isDep = dot != std::string::npos && strcasecmp(makefile.c_str() + dot, ".dep") == 0;
     const char *chosen = isDep ? ".ddp" : ".dep";
     if (frontEnd != nullptr)

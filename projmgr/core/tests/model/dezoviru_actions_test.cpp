@@ -108,6 +108,9 @@ TEST_F(Catalogue, FileNamesTable) {
       // A lone "." after the base is dropped.
       {"x.mak", ".", "x.mak", "x", "x.$mm", "."},
       {"a.b.c", ".DEP", "a.b.c", "a.DEP", "a.$mm", ".DEP"},
+      // Dots of a folder are not the name's.
+      {"sub.d\\real.mak", ".DEP", "sub.d\\real.mak", "sub.d\\real.DEP", "sub.d\\real.$mm", ".DEP"},
+      {"sub.d/proj.dep", ".DEP", "sub.d/proj.dep", "sub.d/proj.ddp", "sub.d/proj.$mm", ".ddp"},
   };
   openDefault();
   for (const auto &row : rows) {
