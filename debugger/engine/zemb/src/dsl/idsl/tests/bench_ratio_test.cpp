@@ -54,13 +54,15 @@ TEST(BenchRatio, PrintsListingRatesOverOneDecodingPass) {
   std::string json = "{\"benchmarks\": [" + entry("BM_disassemble_block", 4.0e5) + ", " +
                      entry("BM_build_chunks", 6.0e6) + ", " + entry("BM_page_lines", 1.0e6) + ", " +
                      entry("BM_random_line_text", 2.0e4) + ", " +
-                     entry("BM_random_line_of_address", 5.0e6) + "]}";
+                     entry("BM_random_line_of_address", 5.0e6) + ", " +
+                     entry("BM_mixed_view_blocks", 8.0e6) + "]}";
   Result r = bench_ratio(json);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, "chunks/pass           15.0000\n"
                    "paging/pass           2.5000\n"
                    "line_text/pass        0.0500\n"
-                   "line_of_address/pass  12.5000\n");
+                   "line_of_address/pass  12.5000\n"
+                   "mixed_blocks/pass     20.0000\n");
   r = bench_ratio("{\"benchmarks\": [" + entry("BM_build_chunks", 6.0e6) + "]}");
   EXPECT_NE(r.status, 0);
   EXPECT_EQ(r.out, "");
