@@ -41,6 +41,9 @@ public:
   // The parts added later.
   std::vector<EPDC_Part *> &later_parts() { return later_; }
   EPDC_Part *find_by_id(uint32_t identifier) const;
+  // The part of the last lookup when it matches, else the first part that
+  // does, which is remembered; null when none does.
+  EPDC_Part *find_remembered(const std::function<bool(EPDC_Part *)> &matches);
 
   // Takes a part whose identifier the table gave; a module already reported
   // (kind 1) has the table record itself and then the part.
@@ -59,6 +62,7 @@ private:
   std::vector<std::unique_ptr<EPDC_Part>> owned_;
   std::vector<EPDC_Part *> parts_;
   std::vector<EPDC_Part *> later_;
+  EPDC_Part *last_found_ = nullptr;
   size_t unit_count_ = 0;
   uint8_t flags_ = created;
   uint32_t without_debug_info_ = 0;

@@ -57,6 +57,17 @@ EPDC_Part *Module_Part_List::find_by_id(uint32_t identifier) const {
   return nullptr;
 }
 
+EPDC_Part *Module_Part_List::find_remembered(const std::function<bool(EPDC_Part *)> &matches) {
+  if (last_found_ != nullptr && matches(last_found_))
+    return last_found_;
+  for (EPDC_Part *part : parts_)
+    if (matches(part)) {
+      last_found_ = part;
+      return part;
+    }
+  return nullptr;
+}
+
 void Module_Part_List::add(std::unique_ptr<EPDC_Part> part, uint8_t module_kind) {
   if (part == nullptr)
     return;

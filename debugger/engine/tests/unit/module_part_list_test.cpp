@@ -132,4 +132,29 @@ TEST_F(Module_Part_List_Test, AGapInTheNumbersFallsBackToSearching) {
   EXPECT_EQ(list.find_by_id(7), list.parts()[1]);
 }
 
+TEST_F(Module_Part_List_Test, LookupsTryTheLastPartFirst) {
+  Module_Part_List list(table, &module, {{true, false}, {true, false}, {true, false}}, maker());
+  std::vector<uint32_t> asked;
+  auto wanting = [&asked](uint32_t low) {
+    return [&asked, low](EPDC_Part *part) {
+      asked.push_back(part->identifier());
+      return part->identifier() >= low;
+    };
+  };
+  EXPECT_EQ(list.find_remembered(wanting(6)), list.parts()[1]);
+  EXPECT_EQ(asked, (std::vector<uint32_t>{5, 6}));
+  asked.clear();
+  EXPECT_EQ(list.find_remembered(wanting(5)), list.parts()[1]) << "the last part matches";
+  EXPECT_EQ(asked, (std::vector<uint32_t>{6}));
+  asked.clear();
+  EXPECT_EQ(list.find_remembered(wanting(7)), list.parts()[2]);
+  EXPECT_EQ(asked, (std::vector<uint32_t>{6, 5, 6, 7}));
+  asked.clear();
+  EXPECT_EQ(list.find_remembered(wanting(8)), nullptr);
+  EXPECT_EQ(asked, (std::vector<uint32_t>{7, 5, 6, 7}));
+  asked.clear();
+  EXPECT_EQ(list.find_remembered(wanting(7)), list.parts()[2]) << "a miss keeps the last part";
+  EXPECT_EQ(asked, (std::vector<uint32_t>{7}));
+}
+
 } // namespace
