@@ -13,6 +13,8 @@ public:
   enum : uint32_t { source_view = 1, disassembly_view = 2, mixed_view = 3 };
 
   virtual ~Part_Places() = default;
+  // Loads the part's contents when they are not loaded.
+  virtual void load() = 0;
   virtual uint32_t part_identifier() = 0;
   virtual uint32_t module_identifier() = 0;
   virtual bool has_debug_info() = 0;

@@ -5,6 +5,7 @@ namespace part_places {
 namespace {
 
 Location_Record start(Part_Places &part, uint32_t file) {
+  part.load();
   Location_Record record;
   record.part = part.part_identifier();
   record.module_word = part.module_identifier();

@@ -18,6 +18,7 @@ Words words(const Location_Record &r) {
 // Part 7 of module 3. Files 1 and 2, only file 1 with a mixed view.
 class Scripted_Places : public Part_Places {
 public:
+  void load() override { ++loads; }
   uint32_t part_identifier() override { return 7; }
   uint32_t module_identifier() override { return 3; }
   bool has_debug_info() override { return debug; }
@@ -51,6 +52,7 @@ public:
     return view == 1 && find(view_addresses, view_line, address);
   }
 
+  int loads = 0;
   bool debug = true;
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> code{{{1, 10}, 0x401000}, {{2, 4}, 0x401100}};
   std::map<uint32_t, uint32_t> listing{{25, 0x401000}, {60, 0x401200}, {70, 0x401300}};
@@ -98,6 +100,7 @@ TEST(Part_Places_Test, RecordOfEachKind) {
     Scripted_Places part;
     SCOPED_TRACE(testing::Message() << c.kind << " " << c.n << " " << c.value);
     EXPECT_EQ(words(part_places::location_record(part, c.kind, c.n, c.value)), c.expected);
+    EXPECT_EQ(part.loads, 1);
   }
 }
 
@@ -125,6 +128,7 @@ TEST(Part_Places_Test, LineRecordNeedsExactlyOneAddress) {
     SCOPED_TRACE(testing::Message() << c.file << " " << c.addresses.size());
     EXPECT_EQ(words(part_places::location_record_of_line(part, c.file, c.line, c.addresses)),
               c.expected);
+    EXPECT_EQ(part.loads, 1);
   }
 }
 
