@@ -1,7 +1,9 @@
 // List controls: the list box (one selected item, chosen by click or the
 // Up and Down keys; with the multiple-selection style any number, a click
 // turning an item's selection over), the combination box (an entry field whose list sets its
-// text) and the numeric spin field (a value kept in its range).
+// text) and the numeric spin field (a value kept in its range). A list box
+// sends itself one selection-changed event each time selecting or deselecting
+// changes its selection, by user or by call (not when its items are removed).
 #pragma once
 
 #include "icontrol.hpp"
@@ -14,6 +16,8 @@ public:
   static constexpr long itemHeight = 16;
   static constexpr long noSelection = -1;
   static constexpr unsigned long multipleSelect = 0x100;
+  // Parameter 1: the list box's id.
+  static constexpr unsigned long selectionChangedEvent = 0xFFEA;
   IListBox(unsigned long id, IWindow *parent, IWindow *owner,
            const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
   IListBox &addAsLast(const char *text);
@@ -38,6 +42,10 @@ protected:
   void paintWindow(HDC__ *dc) override;
 
 private:
+  // Sends the selection-changed event when the selection differs from
+  // SELECTION and SELECTED.
+  void notifyChange(long selection, const std::vector<bool> &selected);
+
   std::vector<std::string> items_;
   long selection_ = noSelection;
   std::vector<bool> selected_; // with the multiple-selection style
@@ -53,6 +61,10 @@ public:
   IComboBox &select(unsigned long index);
 
 private:
+  // Sends the selection-changed event when the selection differs from
+  // SELECTION and SELECTED.
+  void notifyChange(long selection, const std::vector<bool> &selected);
+
   std::vector<std::string> items_;
 };
 

@@ -31,11 +31,19 @@ std::string IListBox::itemText(unsigned long index) const {
   return index < items_.size() ? items_[index] : std::string();
 }
 
+void IListBox::notifyChange(long selection, const std::vector<bool> &selected) {
+  if (selection != selection_ || selected != selected_)
+    sendEvent(selectionChangedEvent, id());
+}
+
 IListBox &IListBox::select(long index) {
+  const long before = selection_;
+  const std::vector<bool> selectedBefore = selected_;
   selection_ = index >= 0 && static_cast<size_t>(index) < items_.size() ? index : noSelection;
   if (isMultipleSelect() && selection_ != noSelection)
     selected_[static_cast<size_t>(selection_)] = true;
   refresh();
+  notifyChange(before, selectedBefore);
   return *this;
 }
 
@@ -44,9 +52,12 @@ IListBox &IListBox::selectItem(unsigned long index, bool selected) {
     return selected ? select(static_cast<long>(index))
                     : (static_cast<long>(index) == selection_ ? select(noSelection) : *this);
   if (index < selected_.size()) {
+    const long before = selection_;
+    const std::vector<bool> selectedBefore = selected_;
     selected_[index] = selected;
     selection_ = static_cast<long>(index);
     refresh();
+    notifyChange(before, selectedBefore);
   }
   return *this;
 }

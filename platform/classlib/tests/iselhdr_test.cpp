@@ -1,0 +1,68 @@
+// The select handler: one event per change of a list box's selection, by
+// click, key or call, none for a call that changes nothing, and none after
+// the handler is detached.
+#include "iframe.hpp"
+#include "iselhdr.hpp"
+#include "window_test_support.hpp"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Recorder : ISelectHandler {
+  bool selected(ISelectEvent &event) override {
+    IListBox *list = event.listBox();
+    std::string seen = list ? std::to_string(list->id()) + ":" : "?:";
+    for (unsigned long i = 0; list && i < list->count(); ++i)
+      seen += list->isSelected(i) ? "1" : "0";
+    events.push_back(seen);
+    return true;
+  }
+  std::vector<std::string> events;
+};
+
+class SelectHandler : public ::testing::Test {
+protected:
+  IFrameWindow frame{16150, nullptr, nullptr, rect(0, 0, 400, 300),
+                     IFrameWindow::noStyle | IFrameWindow::visible};
+  Recorder recorder;
+};
+
+TEST_F(SelectHandler, MultipleSelectionChangesByClickAndCall) {
+  IListBox list(4063, &frame, &frame, rect(10, 10, 200, 90),
+                IControl::tabStop | IListBox::multipleSelect);
+  for (const char *item : {"a.c", "b.c", "c.c"})
+    list.addAsLast(item);
+  recorder.handleEventsFor(&list);
+  send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), 20, 10 + IListBox::itemHeight + 3);
+  send_input(ORX_INPUT_BUTTON_UP, frame.handle(), 20, 10 + IListBox::itemHeight + 3);
+  list.selectItem(2);
+  list.selectItem(2); // already selected: no change
+  list.selectItem(1, false);
+  list.selectItem(7); // no such item
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"4063:010", "4063:011", "4063:001"}));
+  recorder.stopHandlingEventsFor(&list);
+  list.selectItem(0);
+  EXPECT_EQ(recorder.events.size(), 3u);
+}
+
+TEST_F(SelectHandler, SingleSelectionChangesByKeyAndCall) {
+  IListBox list(4064, &frame, &frame, rect(10, 10, 200, 90));
+  for (const char *item : {"Compile", "Link"})
+    list.addAsLast(item);
+  recorder.handleEventsFor(&list);
+  list.select(0);
+  list.select(0); // the same item: no change
+  list.setFocus();
+  send_input(ORX_INPUT_KEY_DOWN, frame.handle(), 0, 0, VK_DOWN);
+  send_input(ORX_INPUT_KEY_UP, frame.handle(), 0, 0, VK_DOWN);
+  list.select(IListBox::noSelection);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"4064:10", "4064:01", "4064:00"}));
+}
+
+} // namespace
