@@ -1,0 +1,61 @@
+// IHelpWindow: the help of a frame. It holds a help table id and a title,
+// is associated with frame windows, and shows one help panel or page at a
+// time in a top-level window of its own, hidden until the first show. IHelpHandler, attached to a
+// frame, answers the help request (F1, help buttons) with the general help of the frame's help
+// window.
+#pragma once
+
+#include "iframe.hpp"
+#include "ihandler.hpp"
+
+#include <memory>
+#include <string>
+
+class IHelpWindow {
+public:
+  // Pages of a help window that need no panel number.
+  enum HelpType : unsigned long { general = 0, keys = 1, usingHelp = 2, contents = 3, index = 4 };
+  static constexpr unsigned long noPanel = 0;
+
+  IHelpWindow(unsigned long helpTableId, IWindow *owner, const char *title = "");
+  IHelpWindow(const IHelpWindow &) = delete;
+  IHelpWindow &operator=(const IHelpWindow &) = delete;
+  ~IHelpWindow();
+
+  unsigned long helpTableId() const { return helpTableId_; }
+  std::string title() const;
+  IHelpWindow &setTitle(const char *title);
+
+  // The help window of FRAME until another is associated or this one ends.
+  IHelpWindow &setAssociatedWindow(IWindow *frame);
+  IWindow *associatedWindow() const { return associated_; }
+  // The help window associated with WINDOW or with a window it lies in.
+  static IHelpWindow *helpWindow(const IWindow *window);
+
+  IHelpWindow &show(HelpType type);
+  // A panel of the help table; noPanel is refused.
+  IHelpWindow &showPanel(unsigned long panelId);
+  bool isShowing() const;
+  // The panel shown last (noPanel for a page of a HelpType) and that type.
+  unsigned long shownPanel() const { return panel_; }
+  HelpType shownType() const { return type_; }
+  IHelpWindow &hide();
+  IFrameWindow &window() { return *frame_; }
+
+private:
+  unsigned long helpTableId_;
+  std::unique_ptr<IFrameWindow> frame_;
+  IWindow *associated_ = nullptr;
+  unsigned long panel_ = noPanel;
+  HelpType type_ = general;
+};
+
+class IHelpHandler : public IHandler {
+public:
+  bool dispatchHandlerEvent(IEvent &event) override;
+
+protected:
+  // Shows the general help of the event window's help window; false when
+  // the window has none.
+  virtual bool showHelp(IEvent &event);
+};
