@@ -328,6 +328,15 @@ void ORXPBBBC(const void *x, int32_t x_bits, int32_t x_offset, void *target, int
 void ORXPBBBO(const void *x, int32_t x_bits, int32_t x_offset, const void *y, int32_t y_bits,
               int32_t y_offset, void *target, int32_t result_bits, int32_t unused, const void *z,
               int32_t z_bits, int32_t z_offset);
+// ---- Picture compiler (text, length, descriptor, maximum precision[, currency character])
+void ORXPBPIC(const char *text, int32_t length, void *descriptor, int32_t max_precision);
+void ORXPBPEC(const char *text, int32_t length, void *descriptor, int32_t max_precision);
+void ORXPBPHC(const char *text, int32_t length, void *descriptor, int32_t max_precision);
+void ORXPBPID(const char *text, int32_t length, void *descriptor, int32_t max_precision, char c);
+void ORXPBPED(const char *text, int32_t length, void *descriptor, int32_t max_precision, char c);
+void ORXPBPHD(const char *text, int32_t length, void *descriptor, int32_t max_precision, char c);
+int32_t ORXPBPSZ(const void *descriptor);
+
 int32_t ORXPBBSO(const void *address, int32_t bits, int32_t bit_offset);
 
 // ---- INDEX and TALLY
