@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,53 @@ TEST_F(PictureCompiler, ReplacementCurrency) {
   EXPECT_TRUE(g_details.empty());
   EXPECT_EQ(describe(e), expected(5, 0x24, 2, 0, 3, 3, 8, 0, "59 55 00"));
   EXPECT_EQ(e[11], static_cast<uint8_t>(e_hash));
+}
+
+// The codes that the editing test checks against GnuCOBOL, now compiled from
+// their PL/I text (the field flags also mark floating signs and currency), and a compiled picture
+// used to edit a value.
+TEST_F(PictureCompiler, CompiledPicturesEdit) {
+  struct Case {
+    const char *picture;
+    int p, q, length;
+    std::vector<uint8_t> codes;
+    uint8_t field_flags;
+  } cases[] = {
+      {"ZZZ9V.99", 6, 2, 7, {8, 8, 8, 0, 0x84, 0x74, 0, 0}, 0},
+      {"ZZ,ZZ9", 5, 0, 6, {8, 8, 0x7C, 8, 8, 0}, 0},
+      {"***9V.99", 6, 2, 7, {0x0C, 0x0C, 0x0C, 0, 0x84, 0x74, 0, 0}, 0x02},
+      {"$$$,$$9V.99CR",
+       7,
+       2,
+       12,
+       {0x58, 0x58, 0x58, 0x7C, 0x58, 0x54, 0, 0x84, 0x74, 0, 0, 0x24},
+       0x08},
+      {"++++9", 4, 0, 5, {0x40, 0x40, 0x40, 0x3C, 0}, 0x20},
+      {"----9V.9", 5, 1, 7, {0x4C, 0x4C, 0x4C, 0x48, 0, 0x84, 0x74, 0}, 0x10},
+      {"99B99/99", 6, 0, 8, {0, 0, 0x2C, 0, 0, 0x68, 0, 0}, 0},
+      {"ZZZ9DB", 4, 0, 6, {8, 8, 8, 0, 0x28}, 0},
+      {"Z,ZZ9V.99-", 6, 2, 9, {8, 0x7C, 8, 8, 0, 0x84, 0x74, 0, 0, 0x50}, 0},
+  };
+  for (const Case &c : cases) {
+    Bytes d = compile(c.picture);
+    ASSERT_TRUE(g_details.empty()) << c.picture;
+    Bytes want(8 + c.codes.size());
+    want[0] = 5;
+    want[1] = 4;
+    want[2] = static_cast<uint8_t>(c.p);
+    want[3] = static_cast<uint8_t>(c.q + 128);
+    want[4] = static_cast<uint8_t>(c.codes.size());
+    want[5] = static_cast<uint8_t>(c.length);
+    want[6] = c.field_flags;
+    std::copy(c.codes.begin(), c.codes.end(), want.begin() + 8);
+    EXPECT_EQ(hex(d.data(), want.size()), hex(want)) << c.picture;
+  }
+  Bytes pic = compile("$$$,$$9V.99CR");
+  Bytes value = pack("-1234.56", 15, 2);
+  PLI_DESCRIPTOR dec = fixedDec(15, 2);
+  std::string out(static_cast<size_t>(ORXPBPSZ(pic.data())), '#');
+  ORXPCODP(value.data(), &dec, out.data(), reinterpret_cast<const PLI_DESCRIPTOR *>(pic.data()));
+  EXPECT_EQ(out, " $1,234.56CR");
 }
 
 } // namespace
