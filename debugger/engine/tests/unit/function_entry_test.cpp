@@ -1,49 +1,15 @@
 // Function entries: their code unit and the records of their start and debug start.
 #include "function_entry.hpp"
 
+#include "part_places_fakes.hpp"
+
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
-#include <map>
-#include <utility>
 
 namespace {
 
-using Words = std::array<uint32_t, 7>;
-
-Words words(const Location_Record &r) {
-  return {r.owner, r.part, r.module_word, r.file, r.source_line, r.disassembly_line, r.mixed_line};
-}
-
-// Part 7 of module 3, with a mixed view for file 1 only.
-class Scripted_Places : public Part_Places {
-public:
-  void load() override { ++loads; }
-  uint32_t part_identifier() override { return identifier; }
-  uint32_t module_identifier() override { return 3; }
-  bool has_debug_info() override { return true; }
-  bool first_code_address(uint32_t, uint32_t, uint32_t &) override { return false; }
-  bool listing_address(uint32_t, uint32_t &) override { return false; }
-  uint32_t exact_listing_line(uint32_t address) override {
-    auto at = listing.find(address);
-    return at == listing.end() ? 0 : at->second;
-  }
-  bool source_line_at(uint32_t, uint32_t &, uint32_t &) override { return false; }
-  bool view_line_of(uint32_t view, uint32_t address, uint32_t &line) override {
-    if (view != 1)
-      return false;
-    auto at = mixed.find(address);
-    line = at == mixed.end() ? 0 : at->second;
-    return true;
-  }
-  bool view_address(uint32_t, uint32_t, uint32_t &) override { return false; }
-
-  int loads = 0;
-  uint32_t identifier = 7;
-  std::map<uint32_t, uint32_t> listing{{0x401000, 25}, {0x401003, 26}, {0x402000, 90}};
-  std::map<uint32_t, uint32_t> mixed{{0x401000, 31}, {0x401003, 33}};
-};
+using Words = Record_Words;
 
 struct Place {
   bool known = false;
@@ -89,7 +55,12 @@ struct Entry_Fixture {
       prepare(*function);
     entry = std::make_unique<Function_Entry>(12, std::move(owned), nullptr, places);
   }
-  Scripted_Places places;
+  Scripted_Places places = [] {
+    Scripted_Places p;
+    p.exact = {{0x401000, 25}, {0x401003, 26}, {0x402000, 90}};
+    p.view_lines = {{0x401000, 31}, {0x401003, 33}};
+    return p;
+  }();
   Scripted_Function *function = nullptr;
   std::unique_ptr<Function_Entry> entry;
 };
@@ -98,9 +69,9 @@ TEST(Function_Entry_Test, DebugStartOnTheNextLineKeepsTheFile) {
   Entry_Fixture f;
   EXPECT_EQ(f.entry->identifier(), 12u);
   EXPECT_EQ(f.entry->name(), IString("main"));
-  EXPECT_EQ(words(f.entry->location_record()), (Words{0, 7, 3, 1, 10, 25, 31}));
-  EXPECT_EQ(words(f.entry->debug_start_record()), (Words{0, 7, 3, 1, 11, 26, 33}));
-  EXPECT_EQ(words(f.entry->location_record()), (Words{0, 7, 3, 1, 10, 25, 31}));
+  EXPECT_EQ(record_words(f.entry->location_record()), (Words{0, 7, 3, 1, 10, 25, 31}));
+  EXPECT_EQ(record_words(f.entry->debug_start_record()), (Words{0, 7, 3, 1, 11, 26, 33}));
+  EXPECT_EQ(record_words(f.entry->location_record()), (Words{0, 7, 3, 1, 10, 25, 31}));
   EXPECT_EQ(f.places.loads, 1);
 }
 
@@ -110,15 +81,15 @@ TEST(Function_Entry_Test, WithoutOneProgramLocationTheFileIsZero) {
     function.debug = {};
   });
   // The listing line is known; the mixed view needs a file.
-  EXPECT_EQ(words(f.entry->location_record()), (Words{0, 7, 3, 0, 0, 25, 0}));
-  EXPECT_EQ(words(f.entry->debug_start_record()), (Words{0, 7, 3, 0, 0, 26, 0}));
+  EXPECT_EQ(record_words(f.entry->location_record()), (Words{0, 7, 3, 0, 0, 25, 0}));
+  EXPECT_EQ(record_words(f.entry->debug_start_record()), (Words{0, 7, 3, 0, 0, 26, 0}));
 }
 
 TEST(Function_Entry_Test, PartWithoutIdentifierComputesNothing) {
   Entry_Fixture f;
   f.places.identifier = 0;
   // Only the constructor's listing line.
-  EXPECT_EQ(words(f.entry->location_record()), (Words{0, 0, 0, 0, 0, 25, 0}));
+  EXPECT_EQ(record_words(f.entry->location_record()), (Words{0, 0, 0, 0, 0, 25, 0}));
   EXPECT_EQ(f.places.loads, 0);
 }
 
@@ -133,7 +104,7 @@ TEST(Function_Entry_Test, ContainsFromStartToBeforeEnd) {
 TEST(Function_Entry_Test, NoCodeUnitLeavesListingLinesZeroAndAsksAgain) {
   Entry_Fixture f([](Scripted_Function &function) { function.found = false; });
   EXPECT_FALSE(f.entry->contains(0x401000));
-  EXPECT_EQ(words(f.entry->location_record()), (Words{0, 7, 3, 1, 10, 0, 0}));
+  EXPECT_EQ(record_words(f.entry->location_record()), (Words{0, 7, 3, 1, 10, 0, 0}));
   int before = f.function->lookups;
   f.function->found = true;
   EXPECT_TRUE(f.entry->contains(0x401000));

@@ -1,23 +1,11 @@
 // A part's entries: numbering across parts and lookups by number, name and address.
 #include "part_entries.hpp"
 
+#include "part_places_fakes.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-class No_Places : public Part_Places {
-public:
-  void load() override {}
-  uint32_t part_identifier() override { return 1; }
-  uint32_t module_identifier() override { return 1; }
-  bool has_debug_info() override { return true; }
-  bool first_code_address(uint32_t, uint32_t, uint32_t &) override { return false; }
-  bool listing_address(uint32_t, uint32_t &) override { return false; }
-  uint32_t exact_listing_line(uint32_t) override { return 0; }
-  bool source_line_at(uint32_t, uint32_t &, uint32_t &) override { return false; }
-  bool view_line_of(uint32_t, uint32_t, uint32_t &) override { return false; }
-  bool view_address(uint32_t, uint32_t, uint32_t &) override { return false; }
-};
 
 class Counting_Function : public Entry_Function {
 public:
@@ -53,7 +41,7 @@ struct Entries_Fixture {
   void make(Part_Entries &entries, const std::vector<Part_Entries::Function_Facts> &functions) {
     entries.make(functions, maker(functions), counter);
   }
-  No_Places places;
+  Scripted_Places places;
   int lookups = 0;
   int made = 0;
   uint32_t counter = 4;

@@ -1,75 +1,23 @@
 // Location records of places in a part's source, disassembly and mixed views.
 #include "part_places.hpp"
 
-#include <gtest/gtest.h>
+#include "part_places_fakes.hpp"
 
-#include <array>
-#include <map>
-#include <utility>
+#include <gtest/gtest.h>
 
 namespace {
 
-using Words = std::array<uint32_t, 7>;
+using Words = Record_Words;
 
-Words words(const Location_Record &r) {
-  return {r.owner, r.part, r.module_word, r.file, r.source_line, r.disassembly_line, r.mixed_line};
-}
-
-// Part 7 of module 3. Files 1 and 2, only file 1 with a mixed view.
-class Scripted_Places : public Part_Places {
-public:
-  void load() override { ++loads; }
-  uint32_t part_identifier() override { return 7; }
-  uint32_t module_identifier() override { return 3; }
-  bool has_debug_info() override { return debug; }
-  bool first_code_address(uint32_t file, uint32_t line, uint32_t &address) override {
-    return find(code, std::make_pair(file, line), address);
-  }
-  bool listing_address(uint32_t listing_line, uint32_t &address) override {
-    return find(listing, listing_line, address);
-  }
-  uint32_t exact_listing_line(uint32_t address) override {
-    uint32_t line = 0;
-    find(exact, address, line);
-    return line;
-  }
-  bool source_line_at(uint32_t address, uint32_t &file, uint32_t &line) override {
-    std::pair<uint32_t, uint32_t> at;
-    if (!find(source, address, at))
-      return false;
-    file = at.first;
-    line = at.second;
-    return true;
-  }
-  bool view_line_of(uint32_t view, uint32_t address, uint32_t &line) override {
-    if (view != 1)
-      return false;
-    line = 0;
-    find(view_lines, address, line);
-    return true;
-  }
-  bool view_address(uint32_t view, uint32_t view_line, uint32_t &address) override {
-    return view == 1 && find(view_addresses, view_line, address);
-  }
-
-  int loads = 0;
-  bool debug = true;
-  std::map<std::pair<uint32_t, uint32_t>, uint32_t> code{{{1, 10}, 0x401000}, {{2, 4}, 0x401100}};
-  std::map<uint32_t, uint32_t> listing{{25, 0x401000}, {60, 0x401200}, {70, 0x401300}};
-  std::map<uint32_t, uint32_t> exact{{0x401000, 25}, {0x401100, 40}};
-  std::map<uint32_t, std::pair<uint32_t, uint32_t>> source{{0x401000, {1, 10}},
-                                                           {0x401300, {0, 12}}};
-  std::map<uint32_t, uint32_t> view_lines{{0x401000, 31}};
-  std::map<uint32_t, uint32_t> view_addresses{{31, 0x401000}};
-
-private:
-  template <class Map, class Key, class Value>
-  static bool find(const Map &map, const Key &key, Value &out) {
-    auto at = map.find(key);
-    if (at == map.end())
-      return false;
-    out = at->second;
-    return true;
+// Files 1 and 2, only file 1 with a mixed view.
+struct Places : Scripted_Places {
+  Places() {
+    code = {{{1, 10}, 0x401000}, {{2, 4}, 0x401100}};
+    listing = {{25, 0x401000}, {60, 0x401200}, {70, 0x401300}};
+    exact = {{0x401000, 25}, {0x401100, 40}};
+    source = {{0x401000, {1, 10}}, {0x401300, {0, 12}}};
+    view_lines = {{0x401000, 31}};
+    view_addresses = {{31, 0x401000}};
   }
 };
 
@@ -97,17 +45,18 @@ TEST(Part_Places_Test, RecordOfEachKind) {
       {7, 1, 31, {0, 7, 3, 1, 10, 25, 31}},
   };
   for (const Case &c : cases) {
-    Scripted_Places part;
+    Places part;
     SCOPED_TRACE(testing::Message() << c.kind << " " << c.n << " " << c.value);
-    EXPECT_EQ(words(part_places::location_record(part, c.kind, c.n, c.value)), c.expected);
+    EXPECT_EQ(record_words(part_places::location_record(part, c.kind, c.n, c.value)), c.expected);
     EXPECT_EQ(part.loads, 1);
   }
 }
 
 TEST(Part_Places_Test, DisassemblyLineWithoutDebugInformationHasNoSourceLine) {
-  Scripted_Places part;
+  Places part;
   part.debug = false;
-  EXPECT_EQ(words(part_places::location_record(part, 2, 0, 25)), (Words{0, 7, 3, 0, 0, 25, 0}));
+  EXPECT_EQ(record_words(part_places::location_record(part, 2, 0, 25)),
+            (Words{0, 7, 3, 0, 0, 25, 0}));
 }
 
 TEST(Part_Places_Test, LineRecordNeedsExactlyOneAddress) {
@@ -124,9 +73,9 @@ TEST(Part_Places_Test, LineRecordNeedsExactlyOneAddress) {
       {0, 10, {0x401000}, {0, 7, 3, 0, 10, 25, 0}}, // a source object not among the files
   };
   for (const Case &c : cases) {
-    Scripted_Places part;
+    Places part;
     SCOPED_TRACE(testing::Message() << c.file << " " << c.addresses.size());
-    EXPECT_EQ(words(part_places::location_record_of_line(part, c.file, c.line, c.addresses)),
+    EXPECT_EQ(record_words(part_places::location_record_of_line(part, c.file, c.line, c.addresses)),
               c.expected);
     EXPECT_EQ(part.loads, 1);
   }
