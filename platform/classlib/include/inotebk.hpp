@@ -3,7 +3,8 @@
 // the page area below them is the notebook's page size, and the top page's
 // window fills it while the other pages' windows are hidden. Turning to
 // another page by a click on its tab or by call sends one page-select event
-// with the page's id to the notebook's handlers.
+// with the page's id to the notebook's handlers; removing a page sends one
+// page-remove event with its id while the page is still in the notebook.
 #pragma once
 
 #include "icontrol.hpp"
@@ -16,6 +17,8 @@ class INotebook : public IControl {
 public:
   // Parameter 1: the page id.
   static constexpr unsigned long pageSelectEvent = 0xFFE2;
+  // Parameter 1: the page id.
+  static constexpr unsigned long pageRemoveEvent = 0xFFEB;
   static constexpr unsigned long noPage = 0;
 
   class PageSettings {
@@ -90,6 +93,15 @@ public:
   INotebook *notebook() const { return dynamic_cast<INotebook *>(window()); }
 };
 
+class IPageRemoveEvent : public IEvent {
+public:
+  explicit IPageRemoveEvent(const IEvent &event) : IEvent(event) {}
+  unsigned long pageHandle() const { return parameter1(); }
+  INotebook *notebook() const { return dynamic_cast<INotebook *>(window()); }
+  // The page's window; the notebook drops it after the event.
+  IWindow *pageWindow() const { return notebook() ? notebook()->window(pageHandle()) : nullptr; }
+};
+
 class IPageHandler : public IHandler {
 public:
   bool dispatchHandlerEvent(IEvent &event) override;
@@ -97,4 +109,6 @@ public:
 protected:
   // The page was turned to; true when the handler took the event.
   virtual bool select(IPageSelectEvent &event) = 0;
+  // The page is being removed; true when the handler took the event.
+  virtual bool remove(IPageRemoveEvent &event);
 };

@@ -31,17 +31,27 @@ INotebook &INotebook::removePage(unsigned long page) {
   const long index = indexOf(page);
   if (index < 0)
     return *this;
-  pages_.erase(pages_.begin() + index);
+  sendEvent(pageRemoveEvent, page);
+  // A handler may have removed pages already.
+  const long at = indexOf(page);
+  if (at < 0)
+    return *this;
+  pages_.erase(pages_.begin() + at);
   if (top_ == page)
-    top_ = pages_.empty()
-               ? noPage
-               : pages_[std::min<size_t>(static_cast<size_t>(index), pages_.size() - 1)].id;
+    top_ = pages_.empty() ? noPage
+                          : pages_[std::min<size_t>(static_cast<size_t>(at), pages_.size() - 1)].id;
   layout();
   return *this;
 }
 
 INotebook &INotebook::removeAllPages() {
-  pages_.clear();
+  while (!pages_.empty()) {
+    const unsigned long page = pages_.back().id;
+    sendEvent(pageRemoveEvent, page);
+    const long at = indexOf(page);
+    if (at >= 0)
+      pages_.erase(pages_.begin() + at);
+  }
   top_ = noPage;
   refresh();
   return *this;
@@ -173,7 +183,11 @@ void INotebook::paintWindow(HDC dc) {
 }
 
 bool IPageHandler::dispatchHandlerEvent(IEvent &event) {
+  if (event.eventId() == INotebook::pageRemoveEvent)
+    return offer<IPageRemoveEvent>(event, [this](IPageRemoveEvent &e) { return remove(e); });
   if (event.eventId() != INotebook::pageSelectEvent)
     return false;
   return offer<IPageSelectEvent>(event, [this](IPageSelectEvent &e) { return select(e); });
 }
+
+bool IPageHandler::remove(IPageRemoveEvent &) { return false; }

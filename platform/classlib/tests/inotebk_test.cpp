@@ -1,6 +1,7 @@
 // Notebook: pages with tab texts and tab sizes; a click on a tab or a call
 // turns the page with one page-select event; the top page's window fills
-// the page area and the others are hidden.
+// the page area and the others are hidden; removing pages hands each one to
+// the page handler first.
 #include "iframe.hpp"
 #include "inotebk.hpp"
 #include "window_test_support.hpp"
@@ -96,6 +97,52 @@ TEST_F(Notebooks, ARefusedTurnGoesBackThroughTheSameEvent) {
   notebook.removePage(ids[0]);
   EXPECT_EQ(notebook.topPage(), ids[1]);
   EXPECT_EQ(notebook.totalPages(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// Owns its pages' windows and deletes each as its page goes.
+struct Owner : IPageHandler {
+  bool select(IPageSelectEvent &) override { return false; }
+  bool remove(IPageRemoveEvent &event) override {
+    removed.push_back(event.pageHandle());
+    IWindow *window = event.pageWindow();
+    for (auto &owned : windows)
+      if (owned.get() == window)
+        owned.reset();
+    return true;
+  }
+  std::vector<std::unique_ptr<IStaticText>> windows;
+  std::vector<unsigned long> removed;
+};
+
+TEST(NotebookPages, RemovingHandsEachPageWindowToThePageHandler) {
+  IFrameWindow frame{1, nullptr, nullptr, rect(0, 0, 400, 300),
+                     IFrameWindow::noStyle | IFrameWindow::visible};
+  INotebook notebook{4073, &frame, &frame, rect(0, 0, 400, 300)};
+  Owner owner;
+  std::vector<unsigned long> ids;
+  for (int i = 0; i < 3; ++i) {
+    owner.windows.push_back(std::make_unique<IStaticText>(4071, &notebook, &notebook));
+    ids.push_back(
+        notebook.addLastPage(INotebook::PageSettings("page"), owner.windows.back().get()));
+  }
+  owner.handleEventsFor(&notebook);
+  notebook.removePage(ids[1]);
+  EXPECT_EQ(owner.removed, (std::vector<unsigned long>{ids[1]}));
+  EXPECT_EQ(owner.windows[1], nullptr);
+  EXPECT_NE(owner.windows[0], nullptr);
+  EXPECT_EQ(notebook.totalPages(), 2u);
+  notebook.removePage(ids[1]); // gone: no event
+  EXPECT_EQ(owner.removed.size(), 1u);
+  notebook.removeAllPages();
+  EXPECT_EQ(owner.removed, (std::vector<unsigned long>{ids[1], ids[2], ids[0]}));
+  EXPECT_EQ(owner.windows[0], nullptr);
+  EXPECT_EQ(owner.windows[2], nullptr);
+  EXPECT_EQ(notebook.totalPages(), 0u);
+  EXPECT_EQ(notebook.topPage(), INotebook::noPage);
 }
 
 } // namespace
