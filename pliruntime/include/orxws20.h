@@ -625,4 +625,48 @@ int32_t ORXPESTP();
 [[noreturn]] void ORXTERM();
 void ORXPSTER();
 
+// ---- Date patterns and the calendar (Lilian day 1 is 15 October 1582)
+#define PLI_DATE_PATTERN_COUNT 37
+struct PLI_DATE {
+  int32_t year, month, day, day_of_year;
+};
+// A date or pattern string argument measured by its descriptor.
+struct PLI_DATE_TEXT {
+  const char *data;
+  int32_t length;
+  bool ebcdic;
+};
+PLI_DATE_TEXT pliDateString(const void *data, const PLI_DESCRIPTOR *descriptor);
+const char *pliDatePatternText(int32_t number);
+int32_t pliIsLeapYear(int32_t year);
+int32_t pliDayOfYear(int32_t year, int32_t month, int32_t day);
+int32_t pliCurrentYear();
+void pliRaiseDateError(int32_t detail);
+void pliPutDigits(char *out, int64_t value, int32_t n);
+// The window is the first year of the century window, already resolved.
+int32_t pliParseDate(const char *date, int32_t pattern, int32_t window, PLI_DATE *out);
+int32_t pliCheckDate(int32_t year, int32_t month, int32_t day);
+int32_t pliDateToDays(int32_t year, int32_t month, int32_t day);
+PLI_DATE pliDaysToDate(int32_t days);
+int32_t pliPatternToDays(const char *date, int32_t pattern, int32_t window);
+void pliFormatDate(int32_t days, int32_t pattern, char *out);
+
+int32_t ORXPBDVP(const void *pattern, const PLI_DESCRIPTOR *descriptor);
+int32_t ORXPBDV1(const void *date, const PLI_DESCRIPTOR *descriptor);
+int32_t ORXPBDV2(const void *date, const PLI_DESCRIPTOR *descriptor, const void *pattern,
+                 const PLI_DESCRIPTOR *pattern_descriptor);
+int32_t ORXPBDV3(const void *date, const PLI_DESCRIPTOR *descriptor, const void *pattern,
+                 const PLI_DESCRIPTOR *pattern_descriptor, int32_t window);
+int32_t ORXPBDD1(const void *date, const PLI_DESCRIPTOR *descriptor);
+int32_t ORXPBDD2(const void *date, const PLI_DESCRIPTOR *descriptor, const void *pattern,
+                 const PLI_DESCRIPTOR *pattern_descriptor);
+int32_t ORXPBDD3(const void *date, const PLI_DESCRIPTOR *descriptor, const void *pattern,
+                 const PLI_DESCRIPTOR *pattern_descriptor, int32_t window);
+void ORXPBDC1(int32_t days, char *target17);
+void ORXPBDC2(int32_t days, const void *pattern, const PLI_DESCRIPTOR *pattern_descriptor,
+              void *target, const PLI_DESCRIPTOR *target_descriptor);
+void ORXPBDC3(int32_t days, const void *pattern, const PLI_DESCRIPTOR *pattern_descriptor,
+              int32_t window, void *target, const PLI_DESCRIPTOR *target_descriptor);
+int32_t ORXPBDW1(int32_t days);
+
 } // extern "C"
