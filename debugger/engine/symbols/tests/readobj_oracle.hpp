@@ -2,12 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tool_output.h"
 
 namespace readobj {
 
@@ -30,28 +31,15 @@ struct Oracle {
   std::vector<std::pair<std::string, uint32_t>> exports; // named rows
 };
 
-inline std::string run(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
 inline uint32_t number(const std::string &text) {
   return static_cast<uint32_t>(std::stoul(text, nullptr, 0));
 }
 
 inline Oracle read_oracle(const std::string &path) {
   Oracle oracle;
-  std::istringstream in(run("llvm-readobj-14 --file-headers --sections --coff-exports "
-                            "--coff-debug-directory '" +
-                            path + "'"));
+  std::istringstream in(tool_output("llvm-readobj-14 --file-headers --sections --coff-exports "
+                                    "--coff-debug-directory '" +
+                                    path + "'"));
   std::string line;
   std::smatch m;
   bool in_sections = false;

@@ -55,7 +55,7 @@ protected:
       std::snprintf(text, sizeof text, " 0x%x", a);
       command += text;
     }
-    std::istringstream in(readobj::run(command));
+    std::istringstream in(tool_output(command));
     std::vector<Symbolized> out;
     std::string function, where;
     while (std::getline(in, function) && std::getline(in, where)) {
@@ -68,7 +68,7 @@ protected:
   // llvm-pdbutil's line table: the offsets in .text of each line's rows.
   static std::map<uint32_t, std::vector<uint32_t>> pdb_rows() {
     std::istringstream in(
-        readobj::run("llvm-pdbutil-14 dump -l '" + std::string(ORX_PE_DIR) + "/m.pdb'"));
+        tool_output("llvm-pdbutil-14 dump -l '" + std::string(ORX_PE_DIR) + "/m.pdb'"));
     std::map<uint32_t, std::vector<uint32_t>> rows;
     std::string text;
     std::regex row(R"((\d+) ([0-9A-F]{8}) !)");

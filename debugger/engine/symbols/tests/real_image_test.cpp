@@ -121,10 +121,10 @@ TEST_P(Real_Image_Test, AgreesWithLlvmReadobj) {
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(name.str(), upper);
   // pefile's reading of the same name.
-  std::string pefile = run("/usr/bin/python3 -c \"import pefile,sys; "
-                           "p=pefile.PE(sys.argv[1]); "
-                           "print(p.DIRECTORY_ENTRY_EXPORT.name.decode().upper())\" '" +
-                           path + "'");
+  std::string pefile = tool_output("/usr/bin/python3 -c \"import pefile,sys; "
+                                   "p=pefile.PE(sys.argv[1]); "
+                                   "print(p.DIRECTORY_ENTRY_EXPORT.name.decode().upper())\" '" +
+                                   path + "'");
   EXPECT_EQ(name.str() + "\n", pefile);
 }
 

@@ -30,7 +30,7 @@ std::vector<std::string> with_prefix(const std::vector<std::string> &lines, cons
 
 // The lines symdump prints for the image.
 std::vector<std::string> symdump_lines(const std::string &image) {
-  return lines_of(readobj::run(std::string(SYMDUMP) + " '" + image + "'"));
+  return lines_of(tool_output(std::string(SYMDUMP) + " '" + image + "'"));
 }
 
 // Exit status of pe_check.py reading the image (0 when pefile takes it).
@@ -203,7 +203,7 @@ TEST_F(Symdump_Fixture_Test, AtAgreesWithLlvmSymbolizer) {
     if (s.number == 1)
       text_rvas.push_back(s.rva);
   ASSERT_EQ(text_rvas.size(), 1u);
-  std::istringstream symbols(readobj::run("llvm-pdbutil-14 dump -symbols '" + pdb + "'"));
+  std::istringstream symbols(tool_output("llvm-pdbutil-14 dump -symbols '" + pdb + "'"));
   std::regex extent(R"(addr = 0001:(\d+), code size = (\d+))");
   std::string text, arguments;
   std::vector<uint32_t> addresses;
@@ -219,7 +219,7 @@ TEST_F(Symdump_Fixture_Test, AtAgreesWithLlvmSymbolizer) {
   }
   ASSERT_GT(addresses.size(), 100u) << "three procedures";
   std::vector<std::string> theirs = lines_of(
-      readobj::run("llvm-symbolizer-14 --obj='" + original + "' --output-style=GNU" + arguments));
+      tool_output("llvm-symbolizer-14 --obj='" + original + "' --output-style=GNU" + arguments));
   ASSERT_EQ(theirs.size(), 2 * addresses.size());
   std::vector<std::string> expected;
   for (size_t i = 0; i < addresses.size(); ++i) {
@@ -230,9 +230,9 @@ TEST_F(Symdump_Fixture_Test, AtAgreesWithLlvmSymbolizer) {
     expected.push_back(hex(addresses[i]) + " " + theirs[2 * i] + " " + file + " " +
                        where.substr(colon + 1));
   }
-  EXPECT_EQ(lines_of(readobj::run(std::string(SYMDUMP) + " '" + converted + "' --at" + arguments)),
+  EXPECT_EQ(lines_of(tool_output(std::string(SYMDUMP) + " '" + converted + "' --at" + arguments)),
             expected);
-  EXPECT_EQ(lines_of(readobj::run(std::string(SYMDUMP) + " '" + converted + "' --at 0x10 16")),
+  EXPECT_EQ(lines_of(tool_output(std::string(SYMDUMP) + " '" + converted + "' --at 0x10 16")),
             (std::vector<std::string>{"0x10 ? ? ?", "0x10 ? ? ?"}))
       << "outside every section";
   int status =

@@ -8,8 +8,8 @@
 #include "engine_transport.h"
 #include "epdc_file.hpp"
 
-#include "command_output.hpp"
 #include "source_file_fakes.hpp"
+#include "tool_output.h"
 
 #include <gtest/gtest.h>
 
@@ -119,8 +119,8 @@ TEST_F(EPDC_File_Test, width_and_count_agree_with_wc) {
   auto file = prepared(text);
   ASSERT_EQ(file->flags(), 0xC0);
   std::string path = (tmp / "src" / "prog.c").string();
-  uint32_t longest = std::stoul(command_output("wc -L < '" + path + "'"));
-  uint32_t lines = std::stoul(command_output("wc -l < '" + path + "'"));
+  uint32_t longest = std::stoul(tool_output("wc -L < '" + path + "'"));
+  uint32_t lines = std::stoul(tool_output("wc -l < '" + path + "'"));
   EXPECT_EQ(file->line_width(), longest + 13);
   EXPECT_EQ(file->line_count(), lines);
   IString line;

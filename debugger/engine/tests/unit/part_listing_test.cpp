@@ -1,7 +1,7 @@
 // The disassembly listing over the real i386 decoder and scripted memory.
 #include "listing_fakes.hpp"
 
-#include "command_output.hpp"
+#include "tool_output.h"
 
 #include <gtest/gtest.h>
 
@@ -316,7 +316,7 @@ struct Objdump_Text {
 // .text of a PE image: its bytes from the file and objdump's instructions.
 Objdump_Text objdump_text(const std::string &image) {
   Objdump_Text text;
-  std::istringstream headers(command_output("objdump -h '" + image + "'"));
+  std::istringstream headers(tool_output("objdump -h '" + image + "'"));
   std::string line;
   uint32_t size = 0, offset = 0;
   while (std::getline(headers, line)) {
@@ -336,7 +336,7 @@ Objdump_Text objdump_text(const std::string &image) {
     text.bytes.clear();
 
   std::istringstream listing(
-      command_output("objdump -d -z -M intel --insn-width=16 -j .text '" + image + "'"));
+      tool_output("objdump -d -z -M intel --insn-width=16 -j .text '" + image + "'"));
   const std::regex instruction(R"(^\s*([0-9a-f]+):\t[0-9a-f ]+\t(\S+)\s*(.*)$)");
   const std::regex direct(R"(^(0x)?([0-9a-f]+)( <.*>)?$)");
   while (std::getline(listing, line)) {
