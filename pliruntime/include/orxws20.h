@@ -668,5 +668,18 @@ void ORXPBDC2(int32_t days, const void *pattern, const PLI_DESCRIPTOR *pattern_d
 void ORXPBDC3(int32_t days, const void *pattern, const PLI_DESCRIPTOR *pattern_descriptor,
               int32_t window, void *target, const PLI_DESCRIPTOR *target_descriptor);
 int32_t ORXPBDW1(int32_t days);
+int32_t ORXPBDD0();
+int32_t ORXPBDW0();
+double ORXPBDS0();
+double ORXPBDS1(const void *date, const PLI_DESCRIPTOR *descriptor);
+double ORXPBDS2(const void *date, const PLI_DESCRIPTOR *descriptor, const void *pattern,
+                const PLI_DESCRIPTOR *pattern_descriptor);
+double ORXPBDS3(const void *date, const PLI_DESCRIPTOR *descriptor, const void *pattern,
+                const PLI_DESCRIPTOR *pattern_descriptor, int32_t window);
+void ORXPBDR1(double seconds, char *target17);
+void ORXPBDR2(double seconds, const void *pattern, const PLI_DESCRIPTOR *pattern_descriptor,
+              void *target, const PLI_DESCRIPTOR *target_descriptor);
+void ORXPBDR3(double seconds, const void *pattern, const PLI_DESCRIPTOR *pattern_descriptor,
+              int32_t window, void *target, const PLI_DESCRIPTOR *target_descriptor);
 
 } // extern "C"

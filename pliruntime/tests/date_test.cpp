@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,6 +179,59 @@ TEST_F(Dates, SeededAgainstPython) {
     ASSERT_EQ(valid(text, "YYYYMMDD"), ok) << text << " seed " << seed;
   }
   EXPECT_TRUE(g_details.empty());
+}
+
+TEST_F(Dates, SecondsBothWays) {
+  char out[18] = {};
+  ORXPBDR1(86399.9, out);
+  EXPECT_EQ(g_details, std::vector<int>{9});
+  g_details.clear();
+  ORXPBDR1(265621679999.9995, out);
+  EXPECT_EQ(g_details, std::vector<int>{9});
+  g_details.clear();
+  ORXPBDR1(86400.0, out);
+  EXPECT_STREQ(out, "15821015000000000");
+  ORXPBDR1(265621679999.999, out);
+  EXPECT_STREQ(out, "99991231235959999");
+  std::string text = "20260303123456789";
+  PLI_DESCRIPTOR d = chars(text);
+  double s = ORXPBDS1(text.data(), &d);
+  int n = days("20260303", "YYYYMMDD", 0);
+  EXPECT_DOUBLE_EQ(s, n * 86400.0 + 12 * 3600 + 34 * 60 + 56 + 0.789);
+  ORXPBDR1(s, out);
+  EXPECT_EQ(std::string(out), text);
+  PLI_DESCRIPTOR p = chars("YYYYMmmDD");
+  std::string dated(9, '#');
+  PLI_DESCRIPTOR t = chars(dated);
+  ORXPBDR2(s, "YYYYMmmDD", &p, dated.data(), &t);
+  EXPECT_EQ(dated, "2026Mar03");
+  PLI_DESCRIPTOR dd = chars("20260303");
+  PLI_DESCRIPTOR pp = chars("YYYYMMDD");
+  EXPECT_EQ(ORXPBDS2("20260303", &dd, "YYYYMMDD", &pp), n * 86400.0);
+  EXPECT_TRUE(g_details.empty());
+  struct Bad {
+    const char *date;
+    int detail;
+  } bad[] = {{"2026030324000000", 17},  {"2026030324000000x", 15}, {"20260303126000000", 14},
+             {"20260303125960000", 13}, {"2026030312595900x", 13}, {"2026x303125959000", 6},
+             {"202603x3125959000", 5},  {"x026030312595900a", 7}};
+  for (const Bad &b : bad) {
+    g_details.clear();
+    PLI_DESCRIPTOR bd = chars(b.date);
+    ORXPBDS1(b.date, &bd);
+    EXPECT_EQ(g_details, std::vector<int>{b.detail}) << b.date;
+  }
+  // Seeded seconds: SECSTODATE then SECS gives the value back to the millisecond.
+  std::mt19937_64 rng(testSeed(6644));
+  for (int k = 0; k < 2000; ++k) {
+    int64_t ms = 86400000 + static_cast<int64_t>(rng() % 265535279999999ULL);
+    double v = static_cast<double>(ms) / 1000.0;
+    g_details.clear();
+    ORXPBDR1(v, out);
+    double back = ORXPBDS1(out, &d);
+    ASSERT_TRUE(g_details.empty()) << v;
+    ASSERT_EQ(std::llround(back * 1000.0), ms) << out;
+  }
 }
 
 } // namespace
