@@ -10,15 +10,7 @@ namespace {
 constexpr int32_t kLastDay = 3074324;
 constexpr double kLastSecond = 265621679999.999;
 
-int digitsOf(const char *p, int n) {
-  int v = 0;
-  for (int k = 0; k < n; ++k) {
-    if (p[k] < '0' || p[k] > '9')
-      return -1;
-    v = v * 10 + (p[k] & 0x0F);
-  }
-  return v;
-}
+int digitsOf(const char *p, int n) { return pliReadDateDigits(p, n, 0); }
 
 // Pattern 1 read for DAYS(d): digits only in the date fields.
 int32_t daysOfPattern1(const char *s) {

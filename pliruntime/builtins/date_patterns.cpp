@@ -59,10 +59,17 @@ constexpr int kBefore[2][13] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 30
                                 {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
 constexpr int kWidth[8] = {0, 4, 2, 2, 3, 3, 2, 3};
 
-// Reads n digits; blanks count as 0 when allowed. -1 when a character is not a digit.
-int readDigits(const char *s, int n, bool blanks) {
-  int v = 0;
-  for (int k = 0; k < n; ++k) {
+} // namespace
+
+extern "C" {
+
+const char *pliDatePatternText(int32_t number) {
+  return number >= 1 && number <= PLI_DATE_PATTERN_COUNT ? kPatterns[number - 1].text : nullptr;
+}
+
+int32_t pliReadDateDigits(const char *s, int32_t n, int32_t blanks) {
+  int32_t v = 0;
+  for (int32_t k = 0; k < n; ++k) {
     char c = s[k];
     if (c == ' ' && blanks)
       c = '0';
@@ -71,14 +78,6 @@ int readDigits(const char *s, int n, bool blanks) {
     v = v * 10 + (c & 0x0F);
   }
   return v;
-}
-
-} // namespace
-
-extern "C" {
-
-const char *pliDatePatternText(int32_t number) {
-  return number >= 1 && number <= PLI_DATE_PATTERN_COUNT ? kPatterns[number - 1].text : nullptr;
 }
 
 int32_t pliIsLeapYear(int32_t year) {
@@ -159,7 +158,7 @@ int32_t pliParseDate(const char *date, int32_t pattern, int32_t window, PLI_DATE
         return 6;
       out->month = static_cast<int32_t>(at) + 1;
     } else {
-      v = readDigits(s, kWidth[e], true);
+      v = pliReadDateDigits(s, kWidth[e], true);
       if (v < 0)
         return e <= 2 ? 7 : e == 3 ? 6 : 5;
       if (e == 1) {
@@ -286,10 +285,10 @@ int32_t ORXPBDV1(const void *date, const PLI_DESCRIPTOR *descriptor) {
     pliEbcdicToAscii(s, t.data, 17);
   else
     std::memcpy(s, t.data, 17);
-  int year = readDigits(s, 4, false), month = readDigits(s + 4, 2, false),
-      day = readDigits(s + 6, 2, false), hh = readDigits(s + 8, 2, false),
-      mi = readDigits(s + 10, 2, false), ss = readDigits(s + 12, 2, false),
-      ms = readDigits(s + 14, 3, false);
+  int year = pliReadDateDigits(s, 4, false), month = pliReadDateDigits(s + 4, 2, false),
+      day = pliReadDateDigits(s + 6, 2, false), hh = pliReadDateDigits(s + 8, 2, false),
+      mi = pliReadDateDigits(s + 10, 2, false), ss = pliReadDateDigits(s + 12, 2, false),
+      ms = pliReadDateDigits(s + 14, 3, false);
   if (year < 0 || month < 0 || day < 0 || hh < 0 || hh > 23 || mi < 0 || mi > 59 || ss < 0 ||
       ss > 59 || ms < 0)
     return 0;

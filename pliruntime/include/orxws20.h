@@ -638,6 +638,8 @@ struct PLI_DATE_TEXT {
 };
 PLI_DATE_TEXT pliDateString(const void *data, const PLI_DESCRIPTOR *descriptor);
 const char *pliDatePatternText(int32_t number);
+// n digits (blanks read as 0 when blanks is set); -1 when one is not a digit.
+int32_t pliReadDateDigits(const char *s, int32_t n, int32_t blanks);
 int32_t pliIsLeapYear(int32_t year);
 int32_t pliDayOfYear(int32_t year, int32_t month, int32_t day);
 int32_t pliCurrentYear();
