@@ -37,6 +37,22 @@ bool lastChars(const void *date, const PLI_DESCRIPTOR *descriptor, int32_t n, ch
   return true;
 }
 
+// The day number of DATE under a pattern other than 1; false, with SHORT
+// raised, when the date is shorter than its pattern.
+bool patternDays(const void *date, const PLI_DESCRIPTOR *descriptor, int32_t number, int32_t window,
+                 int short_detail, int32_t &day_number) {
+  auto n = static_cast<int32_t>(std::strlen(pliDatePatternText(number)));
+  char s[17];
+  if (!lastChars(date, descriptor, n, s)) {
+    pliRaiseDateError(short_detail);
+    return false;
+  }
+  if (window <= 0)
+    window += pliCurrentYear();
+  day_number = pliPatternToDays(s, number, window);
+  return true;
+}
+
 int32_t days(const void *date, const PLI_DESCRIPTOR *descriptor, const void *pattern,
              const PLI_DESCRIPTOR *pattern_descriptor, int32_t window) {
   int32_t number = ORXPBDVP(pattern, pattern_descriptor);
@@ -46,15 +62,8 @@ int32_t days(const void *date, const PLI_DESCRIPTOR *descriptor, const void *pat
   }
   if (number == 1)
     return ORXPBDD1(date, descriptor);
-  auto n = static_cast<int32_t>(std::strlen(pliDatePatternText(number)));
-  char s[17];
-  if (!lastChars(date, descriptor, n, s)) {
-    pliRaiseDateError(16);
-    return 0;
-  }
-  if (window <= 0)
-    window += pliCurrentYear();
-  return pliPatternToDays(s, number, window);
+  int32_t day_number = 0;
+  return patternDays(date, descriptor, number, window, 16, day_number) ? day_number : 0;
 }
 
 // The date text for a day number and, with seconds, the time of pattern 1.
@@ -117,16 +126,10 @@ double secs(const void *date, const PLI_DESCRIPTOR *descriptor, const void *patt
   }
   if (number == 1)
     return ORXPBDS1(date, descriptor);
-  auto n = static_cast<int32_t>(std::strlen(pliDatePatternText(number)));
-  char s[17];
-  if (!lastChars(date, descriptor, n, s)) {
-    pliRaiseDateError(17);
+  int32_t day_number = 0;
+  if (!patternDays(date, descriptor, number, window, 17, day_number))
     return 0;
-  }
-  if (window <= 0)
-    window += pliCurrentYear();
-  return static_cast<double>(static_cast<long double>(pliPatternToDays(s, number, window)) *
-                             86400.0L);
+  return static_cast<double>(static_cast<long double>(day_number) * 86400.0L);
 }
 
 void daysToDate(int32_t day_number, const void *pattern, const PLI_DESCRIPTOR *pattern_descriptor,
