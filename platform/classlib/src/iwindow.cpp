@@ -1,5 +1,6 @@
 #include "iwindow.hpp"
 
+#include "iaccel.hpp"
 #include "iapp.hpp"
 #include "ihandler.hpp"
 #include "iwindow_procedure.hpp"
@@ -85,6 +86,8 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
       deferred().erase(it);
     }
   }
+  if (IAccelerator::translate(window, message, wparam, lparam))
+    return 0;
   IEvent event(owner, id, p1, p2);
   if (message == WM_MOUSEMOVE)
     note_pointer(window, owner);
