@@ -21,7 +21,15 @@ public:
   IListBox(unsigned long id, IWindow *parent, IWindow *owner,
            const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
   IListBox &addAsLast(const char *text);
+  // Removes item INDEX (nothing past the end); the items after it move up.
+  IListBox &remove(unsigned long index);
   IListBox &removeAll();
+  // A number kept with item INDEX for its owner (0 until set).
+  IListBox &setItemHandle(unsigned long index, unsigned long handle);
+  unsigned long itemHandle(unsigned long index) const;
+  // The first item shown at the top (scrolled to); past the end, the last.
+  IListBox &setTop(unsigned long index);
+  unsigned long top() const { return top_; }
   unsigned long count() const { return static_cast<unsigned long>(items_.size()); }
   std::string itemText(unsigned long index) const;
   // An index past the end selects nothing.
@@ -47,8 +55,10 @@ private:
   void notifyChange(long selection, const std::vector<bool> &selected);
 
   std::vector<std::string> items_;
+  std::vector<unsigned long> handles_;
   long selection_ = noSelection;
   std::vector<bool> selected_; // with the multiple-selection style
+  unsigned long top_ = 0;
 };
 
 class IComboBox : public IEntryField {

@@ -14,15 +14,55 @@ IListBox::IListBox(unsigned long id, IWindow *parent, IWindow *owner, const IRec
 
 IListBox &IListBox::addAsLast(const char *text) {
   items_.emplace_back(text ? text : "");
+  handles_.push_back(0);
   selected_.push_back(false);
   refresh();
   return *this;
 }
 
+IListBox &IListBox::remove(unsigned long index) {
+  if (index >= items_.size())
+    return *this;
+  const long before = selection_;
+  const std::vector<bool> selectedBefore = selected_;
+  items_.erase(items_.begin() + static_cast<long>(index));
+  handles_.erase(handles_.begin() + static_cast<long>(index));
+  selected_.erase(selected_.begin() + static_cast<long>(index));
+  if (selection_ == static_cast<long>(index))
+    selection_ = noSelection;
+  else if (selection_ > static_cast<long>(index))
+    --selection_;
+  if (top_ >= items_.size())
+    top_ = items_.empty() ? 0 : static_cast<unsigned long>(items_.size() - 1);
+  refresh();
+  // The selection changed when a selected item went.
+  if (before == static_cast<long>(index) || selectedBefore[index])
+    sendEvent(selectionChangedEvent, id());
+  return *this;
+}
+
 IListBox &IListBox::removeAll() {
   items_.clear();
+  handles_.clear();
   selected_.clear();
   selection_ = noSelection;
+  top_ = 0;
+  refresh();
+  return *this;
+}
+
+IListBox &IListBox::setItemHandle(unsigned long index, unsigned long handle) {
+  if (index < handles_.size())
+    handles_[index] = handle;
+  return *this;
+}
+
+unsigned long IListBox::itemHandle(unsigned long index) const {
+  return index < handles_.size() ? handles_[index] : 0;
+}
+
+IListBox &IListBox::setTop(unsigned long index) {
+  top_ = items_.empty() ? 0 : std::min<unsigned long>(index, items_.size() - 1);
   refresh();
   return *this;
 }
@@ -77,9 +117,10 @@ unsigned long IListBox::numberOfSelections() const {
 void IListBox::paintWindow(HDC dc) {
   using namespace classlib::paint;
   fill(dc, at_origin(size_), backgroundColor().asRGBLong());
-  for (size_t i = 0; i < items_.size() && static_cast<long>(i) * itemHeight < size_.height(); ++i) {
-    const IRectangle row(IPoint(0, static_cast<long>(i) * itemHeight),
-                         IPoint(size_.width(), static_cast<long>(i + 1) * itemHeight));
+  for (size_t i = top_;
+       i < items_.size() && static_cast<long>(i - top_) * itemHeight < size_.height(); ++i) {
+    const long y = static_cast<long>(i - top_) * itemHeight;
+    const IRectangle row(IPoint(0, y), IPoint(size_.width(), y + itemHeight));
     const bool selected = isSelected(static_cast<unsigned long>(i));
     if (selected)
       fill(dc, row, system_colour(COLOR_HIGHLIGHT));
@@ -93,7 +134,7 @@ void IListBox::paintWindow(HDC dc) {
 bool IListBox::handleDefault(IEvent &event) {
   if (event.eventId() == WM_LBUTTONDOWN) {
     const long y = GET_Y_LPARAM(event.parameter2());
-    const long index = y / itemHeight;
+    const long index = y / itemHeight + static_cast<long>(top_);
     if (isMultipleSelect() && index >= 0 && static_cast<size_t>(index) < items_.size())
       selectItem(static_cast<unsigned long>(index), !selected_[static_cast<size_t>(index)]);
     else

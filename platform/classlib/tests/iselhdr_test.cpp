@@ -66,3 +66,50 @@ TEST_F(SelectHandler, SingleSelectionChangesByKeyAndCall) {
 }
 
 } // namespace
+
+namespace {
+
+std::string itemsOf(const IListBox &list) {
+  std::string seen;
+  for (unsigned long i = 0; i < list.count(); ++i)
+    seen += list.itemText(i) + "=" + std::to_string(list.itemHandle(i)) +
+            (list.isSelected(i) ? "*" : "") + " ";
+  return seen;
+}
+
+TEST_F(SelectHandler, RemovingAnItemKeepsTheOthersHandlesAndSelections) {
+  IListBox list(4063, &frame, &frame, rect(10, 10, 200, 90),
+                IControl::tabStop | IListBox::multipleSelect);
+  for (const char *item : {"a.c", "b.c", "c.c", "d.c"})
+    list.addAsLast(item);
+  for (unsigned long i = 0; i < list.count(); ++i)
+    list.setItemHandle(i, 100 + i);
+  list.selectItem(1).selectItem(3);
+  recorder.handleEventsFor(&list);
+  list.remove(0); // not selected: no event
+  EXPECT_EQ(itemsOf(list), "b.c=101* c.c=102 d.c=103* ");
+  list.remove(1);
+  list.remove(0); // selected: the selection changed
+  list.remove(9);
+  EXPECT_EQ(itemsOf(list), "d.c=103* ");
+  EXPECT_EQ(recorder.events, std::vector<std::string>{"4063:1"});
+  list.setItemHandle(5, 1); // no such item
+  EXPECT_EQ(list.itemHandle(5), 0u);
+}
+
+TEST_F(SelectHandler, TheTopItemIsDrawnFirstAndClicksCountFromIt) {
+  IListBox list(4064, &frame, &frame, rect(10, 10, 200, 90));
+  for (const char *item : {"a", "b", "c", "d"})
+    list.addAsLast(item);
+  list.setTop(2);
+  EXPECT_EQ(list.top(), 2u);
+  send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), 20, 10 + IListBox::itemHeight + 3);
+  send_input(ORX_INPUT_BUTTON_UP, frame.handle(), 20, 10 + IListBox::itemHeight + 3);
+  EXPECT_EQ(list.selection(), 3);
+  list.setTop(10);
+  EXPECT_EQ(list.top(), 3u);
+  list.removeAll();
+  EXPECT_EQ(list.top(), 0u);
+}
+
+} // namespace
