@@ -10,6 +10,13 @@ namespace {
 constexpr int32_t kLastDay = 3074324;
 constexpr double kLastSecond = 265621679999.999;
 
+// SECS of a day number and a time, summed in extended precision.
+double secondsOf(int32_t day_number, int hh, int mi, int ss, int ms) {
+  long double total =
+      static_cast<long double>(day_number) * 86400.0L + hh * 3600 + mi * 60 + ss + ms / 1000.0L;
+  return static_cast<double>(total);
+}
+
 int digitsOf(const char *p, int n) { return pliReadDateDigits(p, n, 0); }
 
 // Pattern 1 read for DAYS(d): digits only in the date fields.
@@ -24,26 +31,13 @@ int32_t daysOfPattern1(const char *s) {
   return pliDateToDays(year, month, day);
 }
 
-// Reads the last n characters of the date (ASCII); false when it is too short.
-bool lastChars(const void *date, const PLI_DESCRIPTOR *descriptor, int32_t n, char *out) {
-  PLI_DATE_TEXT t = pliDateString(date, descriptor);
-  if (t.length < n)
-    return false;
-  const char *from = t.data + (t.length - n);
-  if (t.ebcdic)
-    pliEbcdicToAscii(out, from, n);
-  else
-    std::memcpy(out, from, static_cast<size_t>(n));
-  return true;
-}
-
 // The day number of DATE under a pattern other than 1; false, with SHORT
 // raised, when the date is shorter than its pattern.
 bool patternDays(const void *date, const PLI_DESCRIPTOR *descriptor, int32_t number, int32_t window,
                  int short_detail, int32_t &day_number) {
   auto n = static_cast<int32_t>(std::strlen(pliDatePatternText(number)));
   char s[17];
-  if (!lastChars(date, descriptor, n, s)) {
+  if (pliDateTail(date, descriptor, n, s) < 0) {
     pliRaiseDateError(short_detail);
     return false;
   }
@@ -84,13 +78,7 @@ void writeDate(int32_t number, int32_t day_number, const long double *seconds, v
   } else {
     pliFormatDate(day_number, number, text);
   }
-  auto n = static_cast<int32_t>(std::strlen(pliDatePatternText(number)));
-  if (static_cast<int32_t>(target_descriptor->str.length) < n)
-    n = static_cast<int32_t>(target_descriptor->str.length);
-  if (target_descriptor->str.flags & PLI_STR_EBCDIC)
-    pliAsciiToEbcdic(target, text, n);
-  else
-    std::memcpy(target, text, static_cast<size_t>(n));
+  pliPutDateText(text, number, target, target_descriptor);
 }
 
 // SECSTODATE: false after a raised detail.
@@ -152,7 +140,7 @@ extern "C" {
 
 int32_t ORXPBDD1(const void *date, const PLI_DESCRIPTOR *descriptor) {
   char s[17];
-  if (!lastChars(date, descriptor, 17, s)) {
+  if (pliDateTail(date, descriptor, 17, s) < 0) {
     pliRaiseDateError(16);
     return 0;
   }
@@ -195,7 +183,7 @@ int32_t ORXPBDW1(int32_t day_number) { return (day_number + 4) % 7 + 1; }
 
 double ORXPBDS1(const void *date, const PLI_DESCRIPTOR *descriptor) {
   char s[17];
-  if (!lastChars(date, descriptor, 17, s)) {
+  if (pliDateTail(date, descriptor, 17, s) < 0) {
     pliRaiseDateError(17);
     return 0;
   }
@@ -213,9 +201,7 @@ double ORXPBDS1(const void *date, const PLI_DESCRIPTOR *descriptor) {
     pliRaiseDateError(detail);
     return 0;
   }
-  long double total = static_cast<long double>(pliDateToDays(year, month, day)) * 86400.0L +
-                      hh * 3600 + mi * 60 + ss + ms / 1000.0L;
-  return static_cast<double>(total);
+  return secondsOf(pliDateToDays(year, month, day), hh, mi, ss, ms);
 }
 
 double ORXPBDS2(const void *date, const PLI_DESCRIPTOR *descriptor, const void *pattern,
@@ -259,10 +245,8 @@ int32_t ORXPBDD0() {
 double ORXPBDS0() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
-  long double total =
-      static_cast<long double>(pliDateToDays(now.wYear, now.wMonth, now.wDay)) * 86400.0L +
-      now.wHour * 3600 + now.wMinute * 60 + now.wSecond + now.wMilliseconds / 1000.0L;
-  return static_cast<double>(total);
+  return secondsOf(pliDateToDays(now.wYear, now.wMonth, now.wDay), now.wHour, now.wMinute,
+                   now.wSecond, now.wMilliseconds);
 }
 
 int32_t ORXPBDW0() { return ORXPBDW1(ORXPBDD0()); }

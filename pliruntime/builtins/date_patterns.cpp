@@ -122,6 +122,18 @@ PLI_DATE_TEXT pliDateString(const void *data, const PLI_DESCRIPTOR *descriptor) 
   return t;
 }
 
+int32_t pliDateTail(const void *date, const PLI_DESCRIPTOR *descriptor, int32_t n, char *out) {
+  PLI_DATE_TEXT t = pliDateString(date, descriptor);
+  if (t.length < n)
+    return -1;
+  const char *from = t.data + (t.length - n);
+  if (t.ebcdic)
+    pliEbcdicToAscii(out, from, n);
+  else
+    std::memcpy(out, from, static_cast<size_t>(n));
+  return t.ebcdic ? 1 : 0;
+}
+
 int32_t ORXPBDVP(const void *pattern, const PLI_DESCRIPTOR *descriptor) {
   PLI_DATE_TEXT t = pliDateString(pattern, descriptor);
   if (t.length <= 0 || t.length > 17)
@@ -273,6 +285,17 @@ void pliFormatDate(int32_t days, int32_t pattern, char *out) {
     }
     out += kWidth[e];
   }
+}
+
+void pliPutDateText(const char *text, int32_t pattern, void *target,
+                    const PLI_DESCRIPTOR *target_descriptor) {
+  auto n = static_cast<int32_t>(std::strlen(kPatterns[pattern - 1].text));
+  if (static_cast<int32_t>(target_descriptor->str.length) < n)
+    n = static_cast<int32_t>(target_descriptor->str.length);
+  if (target_descriptor->str.flags & PLI_STR_EBCDIC)
+    pliAsciiToEbcdic(target, text, n);
+  else
+    std::memcpy(target, text, static_cast<size_t>(n));
 }
 
 // VALIDDATE(d): 17 digits of pattern 1, a valid time and a valid date.

@@ -637,6 +637,9 @@ struct PLI_DATE_TEXT {
   bool ebcdic;
 };
 PLI_DATE_TEXT pliDateString(const void *data, const PLI_DESCRIPTOR *descriptor);
+// The last n characters of a date string in ASCII: -1 when the string is
+// shorter, else 1 when it was EBCDIC and 0 when it was ASCII.
+int32_t pliDateTail(const void *date, const PLI_DESCRIPTOR *descriptor, int32_t n, char *out);
 const char *pliDatePatternText(int32_t number);
 // n digits (blanks read as 0 when blanks is set); -1 when one is not a digit.
 int32_t pliReadDateDigits(const char *s, int32_t n, int32_t blanks);
@@ -652,6 +655,10 @@ int32_t pliDateToDays(int32_t year, int32_t month, int32_t day);
 PLI_DATE pliDaysToDate(int32_t days);
 int32_t pliPatternToDays(const char *date, int32_t pattern, int32_t window);
 void pliFormatDate(int32_t days, int32_t pattern, char *out);
+// Copies the ASCII text of a pattern (at most the target's length) to a
+// target, in EBCDIC when its descriptor says so.
+void pliPutDateText(const char *text, int32_t pattern, void *target,
+                    const PLI_DESCRIPTOR *target_descriptor);
 
 int32_t ORXPBDVP(const void *pattern, const PLI_DESCRIPTOR *descriptor);
 int32_t ORXPBDV1(const void *date, const PLI_DESCRIPTOR *descriptor);
@@ -683,5 +690,13 @@ void ORXPBDR2(double seconds, const void *pattern, const PLI_DESCRIPTOR *pattern
               void *target, const PLI_DESCRIPTOR *target_descriptor);
 void ORXPBDR3(double seconds, const void *pattern, const PLI_DESCRIPTOR *pattern_descriptor,
               int32_t window, void *target, const PLI_DESCRIPTOR *target_descriptor);
+void ORXPBD4D(const void *date, const PLI_DESCRIPTOR *descriptor, int32_t window, char *target8);
+void ORXPBD4J(const void *date, const PLI_DESCRIPTOR *descriptor, int32_t window, char *target7);
+void ORXPBD4Y(const void *year, const PLI_DESCRIPTOR *descriptor, int32_t window, char *target4);
+void ORXPBDE0(char *target17);
+void ORXPBDE1(const void *pattern, const PLI_DESCRIPTOR *pattern_descriptor, void *target,
+              const PLI_DESCRIPTOR *target_descriptor);
+void ORXPBDDA(char *target6);
+void ORXPBDTI(char *target9);
 
 } // extern "C"

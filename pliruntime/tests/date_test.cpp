@@ -1,10 +1,14 @@
-// Date patterns, VALIDDATE, DAYS, DAYSTODATE and WEEKDAY: the calendar's
-// edge cases and seeded dates judged by Python's datetime.
+// Date patterns, VALIDDATE, DAYS, DAYSTODATE, WEEKDAY, the Y4 built-ins and
+// the clock built-ins: the calendar's edge cases and seeded dates judged by
+// Python's datetime.
 #include "pli_test_support.h"
+#include "win32/time.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <random>
 #include <sstream>
 #include <string>
@@ -231,6 +235,158 @@ TEST_F(Dates, SecondsBothWays) {
     double back = ORXPBDS1(out, &d);
     ASSERT_TRUE(g_details.empty()) << v;
     ASSERT_EQ(std::llround(back * 1000.0), ms) << out;
+  }
+}
+
+// The clock stands at a set instant in a set zone.
+class ClockDates : public Dates {
+protected:
+  void SetUp() override {
+    Dates::SetUp();
+    const char *tz = std::getenv("TZ");
+    had_tz_ = tz != nullptr;
+    saved_tz_ = had_tz_ ? tz : "";
+    zone("UTC0");
+  }
+  void TearDown() override {
+    OrxClockDrive(FALSE);
+    if (had_tz_)
+      setenv("TZ", saved_tz_.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+    Dates::TearDown();
+  }
+  static void zone(const char *tz) {
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  bool had_tz_ = false;
+  std::string saved_tz_;
+};
+
+constexpr ULONGLONG kMarch3 = 1772541296789ULL; // 2026-03-03 12:34:56.789 UTC
+
+std::string dateTime(const std::string &pattern, size_t length, uint8_t flags = 0) {
+  PLI_DESCRIPTOR p = chars(pattern);
+  std::string out(length, '#');
+  PLI_DESCRIPTOR t = chars(out, flags);
+  ORXPBDE1(pattern.data(), &p, out.data(), &t);
+  return out;
+}
+
+std::string ebcdic(const std::string &ascii) {
+  std::string e(ascii.size(), '\0');
+  pliAsciiToEbcdic(e.data(), ascii.data(), static_cast<int32_t>(ascii.size()));
+  return e;
+}
+
+TEST_F(ClockDates, TodayFromTheLocalClock) {
+  OrxClockSetEpochMs(kMarch3);
+  char text[18] = {};
+  ORXPBDE0(text);
+  EXPECT_STREQ(text, "20260303123456789");
+  char date[7] = {}, time[10] = {};
+  ORXPBDDA(date);
+  ORXPBDTI(time);
+  EXPECT_STREQ(date, "260303");
+  EXPECT_STREQ(time, "123456789");
+  // 161943 is date(2026,3,3).toordinal() - date(1582,10,15).toordinal() + 1.
+  EXPECT_EQ(ORXPBDD0(), 161943);
+  EXPECT_EQ(ORXPBDW0(), 3); // a Tuesday
+  EXPECT_DOUBLE_EQ(ORXPBDS0(), 161943 * 86400.0 + 45296.789);
+  EXPECT_EQ(dateTime("YYYYMmmDD", 9), "2026Mar03");
+  EXPECT_EQ(dateTime("YYYYMmmDD", 9, PLI_STR_EBCDIC), ebcdic("2026Mar03"));
+  EXPECT_EQ(dateTime("DDMMMYY", 7), "03MAR26");
+  EXPECT_EQ(dateTime("YYYYMMDDHHMISS999", 17), "20260303123456789");
+  EXPECT_EQ(dateTime("YYYYMMDD", 6), "202603");
+  EXPECT_TRUE(g_details.empty());
+  EXPECT_EQ(dateTime("YYYY-MM", 7), "#######");
+  EXPECT_EQ(g_details, std::vector<int>{4});
+  OrxClockSetEpochMs(1735689599999ULL); // 2024-12-31 23:59:59.999 UTC
+  EXPECT_EQ(dateTime("YYYYDDD", 7), "2024366");
+  ORXPBDTI(time);
+  EXPECT_STREQ(time, "235959999");
+}
+
+TEST_F(ClockDates, LocalZoneMovesTheDate) {
+  zone("JST-9");
+  OrxClockSetEpochMs(1772568000000ULL); // 2026-03-03 20:00 UTC, 05:00 the next day at +9
+  char text[18] = {};
+  ORXPBDE0(text);
+  EXPECT_STREQ(text, "20260304050000000");
+  EXPECT_EQ(ORXPBDD0(), 161944);
+  EXPECT_EQ(ORXPBDW0(), 4);
+  EXPECT_DOUBLE_EQ(ORXPBDS0(), 161944 * 86400.0 + 5 * 3600);
+  zone("EST5");
+  ORXPBDE0(text);
+  EXPECT_STREQ(text, "20260303150000000");
+  EXPECT_EQ(ORXPBDD0(), 161943);
+}
+
+std::string y4(void (*entry)(const void *, const PLI_DESCRIPTOR *, int32_t, char *),
+               const std::string &date, int window, size_t length, uint8_t flags = 0) {
+  PLI_DESCRIPTOR d = chars(date, flags);
+  std::string out(length, '#');
+  entry(date.data(), &d, window, out.data());
+  return out;
+}
+
+TEST_F(ClockDates, FourDigitYears) {
+  OrxClockSetEpochMs(kMarch3);
+  struct Case {
+    void (*entry)(const void *, const PLI_DESCRIPTOR *, int32_t, char *);
+    const char *date;
+    int window;
+    const char *result;
+  } cases[] = {
+      {ORXPBD4D, "491231", 1950, "20491231"},   {ORXPBD4D, "500101", 1950, "19500101"},
+      {ORXPBD4D, "250101", 0, "21250101"},      {ORXPBD4D, "260101", 0, "20260101"},
+      {ORXPBD4D, "150101", -10, "21150101"},    {ORXPBD4D, "160101", -10, "20160101"},
+      {ORXPBD4D, "xx991231", 1950, "19991231"}, {ORXPBD4J, "00366", 1950, "2000366"},
+      {ORXPBD4J, "99001", 1950, "1999001"},     {ORXPBD4Y, " 5", 1900, "1905"},
+      {ORXPBD4Y, "1949", 1950, "2049"},         {ORXPBD4Y, "26", 0, "2026"},
+  };
+  for (const Case &c : cases) {
+    size_t n = std::string(c.result).size();
+    EXPECT_EQ(y4(c.entry, c.date, c.window, n), c.result) << c.date << " " << c.window;
+    EXPECT_EQ(y4(c.entry, ebcdic(c.date), c.window, n, PLI_STR_EBCDIC), ebcdic(c.result)) << c.date;
+  }
+  EXPECT_TRUE(g_details.empty());
+  struct Bad {
+    void (*entry)(const void *, const PLI_DESCRIPTOR *, int32_t, char *);
+    const char *date;
+    int detail;
+  } bad[] = {{ORXPBD4D, "990230", 5}, {ORXPBD4D, "991301", 6}, {ORXPBD4D, "x91231", 7},
+             {ORXPBD4D, "91231", 16}, {ORXPBD4J, "99366", 5},  {ORXPBD4J, "99000", 5},
+             {ORXPBD4J, "9901", 16},  {ORXPBD4Y, "x5", 7},     {ORXPBD4Y, "5", 16}};
+  for (const Bad &b : bad) {
+    g_details.clear();
+    EXPECT_EQ(y4(b.entry, b.date, 1950, 8), "########") << b.date;
+    EXPECT_EQ(g_details, std::vector<int>{b.detail}) << b.date;
+  }
+}
+
+TEST_F(ClockDates, SeededFourDigitYearsAgainstPython) {
+  unsigned seed = testSeed(6645);
+  std::vector<std::string> lines = runOracle("y4_cases.py", std::to_string(seed) + "\n");
+  ASSERT_EQ(lines.size(), 6000u) << "seed " << seed;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    std::istringstream in(lines[k]);
+    std::string text, want;
+    int window = 0;
+    in >> text >> window >> want;
+    auto entry = k < 3000 ? ORXPBD4D : ORXPBD4J;
+    size_t n = k < 3000 ? 8 : 7;
+    g_details.clear();
+    std::string got = y4(entry, text, window, n);
+    if (want == "bad") {
+      ASSERT_EQ(got, std::string(n, '#')) << text << " " << window << " seed " << seed;
+      ASSERT_EQ(g_details.size(), 1u) << text << " " << window << " seed " << seed;
+    } else {
+      ASSERT_EQ(got, want) << text << " " << window << " seed " << seed;
+      ASSERT_TRUE(g_details.empty()) << text << " " << window << " seed " << seed;
+    }
   }
 }
 
