@@ -2,6 +2,7 @@
 #include "machine/machine.h"
 
 #include "driver/timer.h"
+#include "machine/fix_instructions.h"
 #include "machine/register_assign.h"
 
 namespace {
@@ -9,7 +10,11 @@ namespace {
 class MachinePasses final : public MachineServices {
 public:
   void ra_init_procedure(IlSymbol *) override { ra_reset_procedure(); }
-  void pass_fix_instructions() override {}
+  void pass_fix_instructions() override {
+    timer_phase_begin(&phase_timer, PHASE_FIX_INSTRUCTIONS);
+    fix_instructions_block();
+    timer_phase_end(&phase_timer, PHASE_FIX_INSTRUCTIONS);
+  }
   void pass_peephole() override {}
   void pass_register_assign() override {
     timer_phase_begin(&phase_timer, PHASE_REGISTER_ASSIGN);
