@@ -11,7 +11,7 @@ fail() {
   echo "FAIL: $*"
   exit 1
 }
-cat >div.txt <<'WCA'
+cat >pow.txt <<'WCA'
 options lang=4 level=1
 declare sym=$f class=10 dtype=14 name="f"
 declare sym=$a class=4 dtype=5 size=4 align=4 name="a"
@@ -20,21 +20,21 @@ file w
 entry/sym sym=$f
 load/sym sym=$a
 const/value v1=3 dtype=5 size=4
-div/plain
+pow/plain
 store/sym sym=$a
 ret/plain
 exit/plain
 WCA
-"$bin/wcasm" div.txt u || fail "wcasm"
+"$bin/wcasm" pow.txt u || fail "wcasm"
 out=$("$bin/backend" -F "$work/u" -S u.pli -T S -I 0 -O u.o -A u.asm -C u.cod 2>&1)
 rc=$?
 echo "$out"
-[ $rc -eq 16 ] || fail "division: exit $rc"
-echo "$out" | grep -q "4017" || fail "division: no message 17"
-echo "$out" | grep -Eq "\($work/u\.w, offset [1-9][0-9]*\)" || fail "division: message 17 without its file and offset"
-[ ! -e u.o ] || fail "division left u.o"
-[ -z "$(ls -A tmp)" ] || fail "division left files in TMP: $(ls -A tmp)"
-[ -z "$(ls -A . | grep -v -e '^u\.w' -e '^div.txt$' -e '^tmp$')" ] || fail "division left $(ls -A .)"
+[ $rc -eq 16 ] || fail "power: exit $rc"
+echo "$out" | grep -q "4017" || fail "power: no message 17"
+echo "$out" | grep -Eq "\($work/u\.w, offset [1-9][0-9]*\)" || fail "power: message 17 without its file and offset"
+[ ! -e u.o ] || fail "power left u.o"
+[ -z "$(ls -A tmp)" ] || fail "power left files in TMP: $(ls -A tmp)"
+[ -z "$(ls -A . | grep -v -e '^u\.w' -e '^pow.txt$' -e '^tmp$')" ] || fail "power left $(ls -A .)"
 # Values returned through the caller's hidden result address, and floating
 # results, are refused rather than handed back in eax.
 for type in 3 9 10 30 31 32 41 11; do
@@ -63,8 +63,8 @@ sed -i 's/dtype=11 size=4/dtype=5 size=4/' ret.txt
 "$bin/backend" -F "$work/r" -S u.pli -T S -I 0 -O r.o >/dev/null || fail "result type 5 refused"
 objdump -d -M intel r.o | grep -q "mov *eax,DWORD PTR ds:0x0" || fail "result type 5 not in eax"
 rm -f r.o r.w*
-cp div.txt ok.txt
-sed -i 's/^div\/plain$/add\/plain/' ok.txt
+cp pow.txt ok.txt
+sed -i 's/^pow\/plain$/add\/plain/' ok.txt
 "$bin/wcasm" ok.txt u || fail "wcasm"
 out=$("$bin/backend" -F "$work/u" -S u.pli -T S -I 0 -O missing/u.o 2>&1)
 rc=$?

@@ -2,6 +2,7 @@
 // labels and statements.
 #include "select/translate.h"
 
+#include "division.h"
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "il/il.h"
@@ -1948,6 +1949,9 @@ struct TableInit {
     for (int op : {13, 16, 17, 44, 45, 46, 94})
       il_translate_table[op] = h_binop;
     il_translate_table[5] = h_add_const;
+    il_translate_table[14] = sel_div;
+    il_translate_table[15] = sel_rem;
+    il_translate_table[95] = sel_mod;
     il_translate_table[1] = h_abs;
     il_translate_table[2] = h_unary;
     il_translate_table[97] = h_unary;

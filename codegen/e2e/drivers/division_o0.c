@@ -1,0 +1,4 @@
+/* Division, remainder and modulus against C. */
+#include "twin.h"
+
+#include "division_check.h"
