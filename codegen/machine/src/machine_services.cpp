@@ -3,6 +3,7 @@
 
 #include "driver/timer.h"
 #include "machine/fix_instructions.h"
+#include "machine/peephole.h"
 #include "machine/register_assign.h"
 
 namespace {
@@ -15,7 +16,11 @@ public:
     fix_instructions_block();
     timer_phase_end(&phase_timer, PHASE_FIX_INSTRUCTIONS);
   }
-  void pass_peephole() override {}
+  void pass_peephole() override {
+    timer_phase_begin(&phase_timer, PHASE_PEEPHOLE);
+    peephole_block();
+    timer_phase_end(&phase_timer, PHASE_PEEPHOLE);
+  }
   void pass_register_assign() override {
     timer_phase_begin(&phase_timer, PHASE_REGISTER_ASSIGN);
     ra_assign_block();

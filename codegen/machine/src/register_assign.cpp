@@ -55,6 +55,10 @@ void refs_of(MachInsn *m, std::vector<Ref> &out) {
     add(m->ref2, true, true); // 0 or -CF: the register's value is not read
     return;
   }
+  if (m->op == I_OR && m->kind1 == K_IMM && m->imm == -1 && m->kind2 == K_REG && m->dest == 1) {
+    add(m->ref2, true, true); // -1 whatever the register held
+    return;
+  }
   if (m->kind1 == K_REG)
     add(static_cast<PseudoReg *>(m->ref1), writes && m->dest == 0 && pure_write,
         writes && m->dest == 0);
