@@ -1,10 +1,13 @@
 // The machine-level passes as the driver sees them.
 #include "machine/machine.h"
 
+#include "driver/options.h"
 #include "driver/timer.h"
+#include "machine/cleanup.h"
 #include "machine/fix_instructions.h"
 #include "machine/peephole.h"
 #include "machine/register_assign.h"
+#include "select/insn.h"
 
 namespace {
 
@@ -24,6 +27,8 @@ public:
   void pass_register_assign() override {
     timer_phase_begin(&phase_timer, PHASE_REGISTER_ASSIGN);
     ra_assign_block();
+    if (backend_options.opt_level >= 3)
+      ra_forward_cleanup(list_head);
     timer_phase_end(&phase_timer, PHASE_REGISTER_ASSIGN);
   }
   void pass_scheduling(bool) override {}
