@@ -39,6 +39,8 @@ struct Field {
   int32_t length;
 };
 Field string_field(const void *source, const PLI_DESCRIPTOR *d);
+// A GRAPHIC operand by its descriptor; the length counts double-byte characters.
+Field graphic_field(const void *source, const PLI_DESCRIPTOR *d);
 // As string_field, but a P or X stream item gives the field by its width.
 Field item_field(const void *source, const PLI_KIND_RECORD *kind, const PLI_DESCRIPTOR *d);
 

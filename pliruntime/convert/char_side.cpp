@@ -41,6 +41,22 @@ Field string_field(const void *source, const PLI_DESCRIPTOR *d) {
   }
 }
 
+Field graphic_field(const void *source, const PLI_DESCRIPTOR *d) {
+  const auto *p = static_cast<const uint8_t *>(source);
+  switch (d->str.form) {
+  case PLI_FORM_GRAPHIC_VARYING:
+    return {p + 2, varying_length(p, d)};
+  case PLI_FORM_GRAPHIC_VARYINGZ: {
+    int32_t n = 0;
+    while (p[2 * n] != 0 || p[2 * n + 1] != 0)
+      ++n;
+    return {p, n};
+  }
+  default:
+    return {p, static_cast<int32_t>(d->str.length)};
+  }
+}
+
 Field item_field(const void *source, const PLI_KIND_RECORD *kind, const PLI_DESCRIPTOR *d) {
   if (is_item(kind))
     return {static_cast<const uint8_t *>(source), kind->width};

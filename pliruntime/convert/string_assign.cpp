@@ -58,28 +58,11 @@ void assign_bits(const void *source, const PLI_DESCRIPTOR *sd, void *target,
     set_bit(tdata, ot + i, false);
 }
 
-// Current length of a GRAPHIC value in double-byte characters and its data.
-const uint8_t *graphic_field(const void *source, const PLI_DESCRIPTOR *d, int32_t &length) {
-  const auto *p = static_cast<const uint8_t *>(source);
-  switch (d->str.form) {
-  case PLI_FORM_GRAPHIC_VARYING:
-    length = varying_length(p, d);
-    return p + 2;
-  case PLI_FORM_GRAPHIC_VARYINGZ:
-    length = 0;
-    while (p[2 * length] != 0 || p[2 * length + 1] != 0)
-      ++length;
-    return p;
-  default:
-    length = static_cast<int32_t>(d->str.length);
-    return p;
-  }
-}
-
 void assign_graphic(const void *source, const PLI_DESCRIPTOR *sd, void *target,
                     const PLI_DESCRIPTOR *td) {
-  int32_t s = 0;
-  const uint8_t *data = graphic_field(source, sd, s);
+  Field g = graphic_field(source, sd);
+  int32_t s = g.length;
+  const uint8_t *data = g.data;
   auto *t = static_cast<uint8_t *>(target);
   auto max = static_cast<int32_t>(td->str.length);
   int32_t n = td->str.form == PLI_FORM_GRAPHIC ? max : (s < max ? s : max);

@@ -23,27 +23,6 @@ PLI_DESCRIPTOR char_desc(uint8_t form, uint32_t length, const CharSide &side) {
   return d;
 }
 
-struct Graphic {
-  const uint8_t *data;
-  int32_t count; // double-byte characters
-};
-
-Graphic graphic_field(const void *source, const PLI_DESCRIPTOR *d) {
-  const auto *p = static_cast<const uint8_t *>(source);
-  switch (d->str.form) {
-  case PLI_FORM_GRAPHIC_VARYING:
-    return {p + 2, varying_length(p, d)};
-  case PLI_FORM_GRAPHIC_VARYINGZ: {
-    int32_t n = 0;
-    while (p[2 * n] != 0 || p[2 * n + 1] != 0)
-      ++n;
-    return {p, n};
-  }
-  default:
-    return {p, static_cast<int32_t>(d->str.length)};
-  }
-}
-
 void bits_to_chars(const Bits &b, int32_t n, uint8_t *out, const CharSide &side) {
   for (int32_t i = 0; i < n; ++i) {
     int64_t k = b.offset + static_cast<int64_t>(i);
@@ -151,8 +130,7 @@ uint8_t narrow(const uint8_t *pair, const CharSide &side) {
 }
 
 // Narrows count double-byte characters into out; false after raising CONVERSION.
-bool narrow_all(const Graphic &g, int32_t count, uint8_t *out, bool bits_only,
-                const CharSide &side) {
+bool narrow_all(const Field &g, int32_t count, uint8_t *out, bool bits_only, const CharSide &side) {
   for (int32_t i = 0; i < count; ++i) {
     uint8_t c = narrow(g.data + 2 * i, side);
     if (c == 0) {
@@ -173,11 +151,11 @@ void graphic_to_char(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI
   auto *p = static_cast<uint8_t *>(t);
   auto max = static_cast<int32_t>(td->str.length);
   uint8_t *out = td->str.form == PLI_FORM_CHAR_VARYING ? p + 2 : p;
-  Graphic g{};
+  Field g{};
   int32_t n = 0;
   do {
     g = graphic_field(s, sd);
-    n = g.count < max ? g.count : max;
+    n = g.length < max ? g.length : max;
   } while (!narrow_all(g, n, out, false, side));
   if (td->str.form == PLI_FORM_CHAR_VARYING)
     store_varying_length(p, td, n);
@@ -190,13 +168,13 @@ void graphic_to_char(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI
 // Narrows the whole source into a work string of at most 32767 characters.
 int32_t narrow_source(const void *s, const PLI_DESCRIPTOR *sd, uint8_t *work, bool bits_only,
                       const CharSide &side) {
-  Graphic g{};
+  Field g{};
   do {
     g = graphic_field(s, sd);
-    if (g.count > 32767)
-      g.count = 32767;
-  } while (!narrow_all(g, g.count, work, bits_only, side));
-  return g.count;
+    if (g.length > 32767)
+      g.length = 32767;
+  } while (!narrow_all(g, g.length, work, bits_only, side));
+  return g.length;
 }
 
 void graphic_to_bit(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_KIND_RECORD *tk,
@@ -248,8 +226,8 @@ void graphic_to_char_picture(const void *s, const PLI_DESCRIPTOR *sd, void *t,
   auto *p = static_cast<uint8_t *>(t);
   int32_t n;
 restart:
-  Graphic g = graphic_field(s, sd);
-  n = g.count < positions ? g.count : positions;
+  Field g = graphic_field(s, sd);
+  n = g.length < positions ? g.length : positions;
   for (int32_t i = 0; i < n; ++i) {
     uint8_t c = narrow(g.data + 2 * i, side);
     if (c == 0) {
@@ -270,9 +248,9 @@ restart:
 
 void graphic_bytes(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI_DESCRIPTOR *td,
                    const CharSide &side) {
-  Graphic g = graphic_field(s, sd);
+  Field g = graphic_field(s, sd);
   auto max = static_cast<int32_t>(td->str.length);
-  int32_t b = 2 * g.count;
+  int32_t b = 2 * g.length;
   if (max < b)
     b = max - (max & 1);
   assign_characters(g.data, b, t, td, side);

@@ -597,6 +597,50 @@ void ORXPEOUS();
 void ORXPEOUC();
 void ORXPEOUG();
 
+// ---- STRING over arrays (base, array descriptor) and structures (base, member
+// map at the first record's descriptor, level list); results in characters,
+// graphic characters or bits: written by the built-in, left over by the
+// pseudovariable.
+int32_t ORXPANCA(const void *base, const void *descriptor, void *target, int32_t max_length);
+int32_t ORXPANCC(void *base, const void *descriptor, const void *source, int32_t source_length,
+                 uint8_t pad);
+int32_t ORXPANGA(const void *base, const void *descriptor, void *target, int32_t max_length);
+int32_t ORXPANGC(void *base, const void *descriptor, const void *source, int32_t source_length,
+                 uint16_t pad);
+int32_t ORXPANBA(const void *base, const void *descriptor, void *target, int32_t target_bit_offset,
+                 int32_t max_bits);
+int32_t ORXPANBE(const void *base, const void *descriptor, void *target, int32_t target_bit_offset,
+                 int32_t max_bits);
+int32_t ORXPANBC(void *base, const void *descriptor, const void *source, int32_t source_bits,
+                 int32_t source_bit_offset);
+int32_t ORXPANBF(void *base, const void *descriptor, const void *source, int32_t source_bits,
+                 int32_t source_bit_offset);
+int32_t ORXPANCB(const void *base, const void *member_map, const void *level_list, void *target,
+                 int32_t max_length);
+int32_t ORXPANCD(void *base, const void *member_map, const void *level_list, const void *source,
+                 int32_t source_length, uint8_t pad);
+int32_t ORXPANGB(const void *base, const void *member_map, const void *level_list, void *target,
+                 int32_t max_length);
+int32_t ORXPANGD(void *base, const void *member_map, const void *level_list, const void *source,
+                 int32_t source_length, uint16_t pad);
+int32_t ORXPANBB(const void *base, const void *member_map, const void *level_list, void *target,
+                 int32_t target_bit_offset, int32_t max_bits);
+int32_t ORXPANBD(void *base, const void *member_map, const void *level_list, const void *source,
+                 int32_t source_bits, int32_t source_bit_offset);
+
+// ---- SUM and PROD of integer arrays, BOOL reductions, subscript stepping
+int32_t ORXPAI4S(const void *first, int32_t count, int32_t stride);
+int32_t ORXPAI2S(const void *first, int32_t count, int32_t stride);
+int32_t ORXPAI1S(const void *first, int32_t count, int32_t stride);
+int32_t ORXPAI4P(const void *first, int32_t count, int32_t stride);
+int32_t ORXPAI2P(const void *first, int32_t count, int32_t stride);
+int32_t ORXPAI1P(const void *first, int32_t count, int32_t stride);
+void ORXPAAHA(const void *base, const void *descriptor, const void *operation, void *target,
+              PLI_DESCRIPTOR *target_descriptor, const uint8_t *non_contiguous);
+void ORXPAAHB(const void *base, const void *descriptor, const void *operation, int32_t unused,
+              void *target, const PLI_DESCRIPTOR *target_descriptor, const uint8_t *non_contiguous);
+void ORXPAIDA(const void *descriptor, int32_t *subscripts, int32_t *offset);
+
 // ---- Condition handler and non-local exits
 void ORXBEBOP(int32_t event, KBR_CONDITION_INFO *info, int32_t *result,
               KBR_REGISTRATION *registration);

@@ -63,6 +63,22 @@ PLI_DESCRIPTOR stringDesc(uint8_t form, uint32_t length, uint8_t flags) {
   return d;
 }
 
+Bytes arrayDesc(const std::vector<Dimension> &dimensions, const PLI_DESCRIPTOR &element,
+                uint8_t described, uint8_t byte0) {
+  auto n = static_cast<int32_t>(dimensions.size());
+  Bytes b(static_cast<size_t>(12 * n + 24), 0);
+  b[0] = byte0;
+  b[1] = described;
+  auto put = [&b](size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); };
+  put(8, n);
+  for (int32_t k = 1; k <= n; ++k) {
+    put(static_cast<size_t>(12 * k + 8), dimensions[k - 1].extent);
+    put(static_cast<size_t>(12 * k + 12), dimensions[k - 1].stride);
+  }
+  std::memcpy(b.data() + 12 * n + 16, &element, sizeof element);
+  return b;
+}
+
 Bytes pack(std::string_view text, int precision, int scale, uint8_t sign) {
   bool negative = false;
   size_t i = 0;

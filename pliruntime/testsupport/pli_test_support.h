@@ -21,6 +21,14 @@ enum class FloatFormat { Short, Long, Extended, HexShort, HexLong, HexExtended }
 PLI_DESCRIPTOR floatDesc(FloatFormat format, bool complex = false);
 // String descriptors: form (PLI_FORM_*), length, flags.
 PLI_DESCRIPTOR stringDesc(uint8_t form, uint32_t length, uint8_t flags = 0);
+// An array descriptor of the aggregate entries: per dimension its extent and
+// stride, then the elements' string descriptor; byte 1 says whether the
+// element descriptor is given.
+struct Dimension {
+  int32_t extent, stride;
+};
+Bytes arrayDesc(const std::vector<Dimension> &dimensions, const PLI_DESCRIPTOR &element,
+                uint8_t described = 1, uint8_t byte0 = 0);
 
 // Packed bytes of a decimal text ("-123.45") for FIXED DECIMAL(p, q); the value
 // is truncated to q fraction digits. sign overrides the sign nibble when not 0.
