@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct _ORLOP_ARG_RC;
 struct _ORLOP_ACTIONS_LIST;
@@ -124,6 +125,10 @@ protected:
   UIFILES_LIST *files = nullptr;
   std::unique_ptr<IPHOrlop> orlop;
   IPHGlobalOptions globalOptions;
+
+  // The source masks of ACTIONS one after another in maskBuffer (grown as
+  // needed); 0 or 17394.
+  int32_t gatherSourceMasks(const std::vector<_ORLOP_IPH_ACTION *> &actions);
 
 private:
   // The named actions' source types in maskBuffer, then the files that match

@@ -1,14 +1,20 @@
 // IPHDezoViru: the DezoViru program's entry.
 #include "iphmmake.hpp"
+#include "iphmmwin.hpp"
 
 #include <iphtrace.hpp>
 
 int32_t IPHDezoViru(const char *projectName, IPHMMakeOptions options) {
   IPHTrace trace("IPHDezoViru(char*,IPHMMakeOptions)", 2, "");
+  const IString name = projectName != nullptr ? projectName : "";
   try {
-    // The window front end is not there yet: a run that would show it runs
-    // in batch, asking its questions in message boxes.
-    IPHMMake frontEnd(projectName != nullptr ? projectName : "", options);
+    // Prompting and display both set (2, not given, counts as set): the window.
+    if (options.display != IPHOptionOff && options.prompt != IPHOptionOff) {
+      IPHMMakeWindow window(IPHMMakeWindow::windowId, name, options);
+      window.showModally();
+      return 0;
+    }
+    IPHMMake frontEnd(name, options);
     return frontEnd.run();
   } catch (...) {
     return dezoviruShowException();

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 constexpr int32_t outOfMemory = 8;
@@ -204,12 +205,11 @@ IString IPHMMake::titlesOf(const _ORLOP_ACTIONS_LIST *actions) {
   return titles;
 }
 
-int32_t IPHMMake::markFilesOfActions(_ORLOP_ACTIONS_LIST *actions) {
+int32_t IPHMMake::gatherSourceMasks(const std::vector<ORLOP_IPH_ACTION *> &actions) {
   size_t used = 0;
   if (maskBuffer != nullptr)
     *maskBuffer = '\0';
-  for (_ORLOP_ACTIONS_LIST *node = actions; node != nullptr; node = node->pNext) {
-    ORLOP_IPH_ACTION *action = node->pAction;
+  for (ORLOP_IPH_ACTION *action : actions) {
     const char *mask = (action->vatActionType & 0xFF) == ORLOP_KIND_COMPILER
                            ? OrlopUtil_GetSrcMask(action, true)
                            : action->pszPrjSrcMask;
@@ -228,6 +228,15 @@ int32_t IPHMMake::markFilesOfActions(_ORLOP_ACTIONS_LIST *actions) {
     used += length;
     maskBuffer[used] = '\0';
   }
+  return 0;
+}
+
+int32_t IPHMMake::markFilesOfActions(_ORLOP_ACTIONS_LIST *actions) {
+  std::vector<ORLOP_IPH_ACTION *> chosen;
+  for (_ORLOP_ACTIONS_LIST *node = actions; node != nullptr; node = node->pNext)
+    chosen.push_back(node->pAction);
+  if (int32_t rc = gatherSourceMasks(chosen))
+    return rc;
   for (IPH_ULONG i = 0; i < fileCount; ++i)
     files[i].fFileValidForAType = 0;
   return static_cast<int32_t>(IphFilesInTypes(projectName.data(), maskBuffer, files, fileCount));

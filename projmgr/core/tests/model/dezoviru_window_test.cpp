@@ -1,0 +1,402 @@
+// The makefile generator's window on a real project, headless: opening lists
+// the actions, choosing actions refills the files list on a worker, Make runs
+// the engine on a thread of its own, Stop and closing during a run, and the
+// entry choosing the window.
+#include "project_files.h"
+
+#include <iphdzglb.hpp>
+#include <iphmeam.hpp>
+#include <iphmmopt.hpp>
+#include <iphmmwin.hpp>
+#include <iphout.hpp>
+#include <iphprj.hpp>
+#include <iphtrwreg.hpp>
+
+#include <iphmsg.hpp>
+#include <iphplat.hpp>
+#include <iphsem.hpp>
+
+#include <idll.hpp>
+#include <isysmenu.hpp>
+#include <ithread.hpp>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string text(IPH_ULONG number) {
+  return IDynamicLinkLibrary(resourceFileName()).loadString(number).str();
+}
+
+std::vector<std::string> items(const IListBox &list) {
+  std::vector<std::string> texts;
+  for (unsigned long i = 0; i < list.count(); ++i)
+    texts.push_back(list.itemText(i) + (list.isSelected(i) ? "*" : ""));
+  return texts;
+}
+
+std::vector<std::string> boxTexts() {
+  std::vector<std::string> texts;
+  ORX_MESSAGE_BOX_RECORD record{};
+  for (DWORD i = 0; OrxGetMessageBoxRecord(i, &record); ++i)
+    texts.push_back(record.text);
+  return texts;
+}
+
+// ProductInformation calls: start-up flag and owner.
+struct ProductCalls {
+  static std::vector<std::pair<int, IPH_HANDLE>> &calls() {
+    static std::vector<std::pair<int, IPH_HANDLE>> list;
+    return list;
+  }
+  static void record(const char *, const char *, const char *, int startUp, IPH_HANDLE owner) {
+    calls().emplace_back(startUp, owner);
+  }
+  static IPH_BOOLEAN noKenning() { return 0; }
+  static void install() {
+    static const IPHTrwEntries entries{&ProductCalls::noKenning,
+                                       nullptr,
+                                       nullptr,
+                                       &ProductCalls::record,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr};
+    calls().clear();
+    iphRegisterTrwEntries(&entries);
+  }
+};
+
+IPHMMakeOptions windowOptions() {
+  IPHMMakeOptions options = IPHMMakeOptionsMgr::null();
+  options.prompt = IPHOptionOn;
+  options.display = IPHOptionOn;
+  return options;
+}
+
+// A solution with gcc's compile and link and an action without targets,
+// and a project of three C files.
+struct WindowProject : ::testing::Test {
+  std::string root, src, project;
+  char previous[PATH_MAX] = {};
+
+  WindowProject() {
+    getcwd(previous, sizeof previous);
+    char pattern[] = "/tmp/orx.window_XXXXXX";
+    root = ::mkdtemp(pattern);
+    src = root + "/Src";
+    std::filesystem::create_directories(root + "/Config");
+    std::filesystem::create_directories(src);
+    writeBytes(root + "/Config/win.slx",
+               sectionKeyText(minimalSolution({
+                   {"Types::C", {{"mask", "*.c"}}},
+                   {"Types::OBJ", {{"mask", "*.o"}}},
+                   {"Types::EXE", {{"mask", "*prog"}}},
+                   {"FileTools::Compile",
+                    {{"title", "Compile C"},
+                     {"program", "gcc"},
+                     {"input", "C"},
+                     {"output", "OBJ"},
+                     {"parm", "-c %f -o %q%n.o"}}},
+                   {"FileTools::Link",
+                    {{"title", "Link it"},
+                     {"program", "gcc"},
+                     {"input", "OBJ"},
+                     {"output", "EXE"},
+                     {"parm", "-o %o %a %z"},
+                     {"target", "%o"}}},
+                   {"FileTools::Lint", {{"title", "Lint"}, {"program", "lint"}, {"input", "C"}}},
+               })));
+    setConfigPath(root + "/Config");
+    project = root + "/p.pxp";
+    writeBytes(project,
+               sectionKeyText({{"ProjectInfo", {{"name", "Windowed"}, {"type", "win.slx"}}},
+                               {"BuildInfo", {{"target", "prog"}, {"makefile", "win.mak"}}},
+                               {"LocationInfo", {{"defaultDir", src}, {"dirs", src}}}}));
+    writeBytes(root + "/p.PXO", "");
+    for (const char *name : {"a.c", "b.c", "c.c"})
+      writeBytes(src + "/" + name, "int x;\n");
+    ProductCalls::install();
+    OrxResetMessageBoxes();
+  }
+  ~WindowProject() override {
+    OrxSetModalScript(nullptr, nullptr);
+    chdir(previous);
+    iphRegisterTrwEntries(nullptr);
+    std::filesystem::remove_all(root);
+  }
+
+  std::vector<std::string> sources(bool selected) const {
+    std::vector<std::string> paths;
+    for (const char *name : {"a.c", "b.c", "c.c"})
+      paths.push_back(IString::lowerCase((src + "\\" + name).c_str()).str() +
+                      (selected ? "*" : ""));
+    return paths;
+  }
+};
+
+// Dispatches what is queued, then waits for the workers it started.
+void settle(IPHMMakeWindow &window) {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  window.waitForWorkers();
+}
+
+// Selects items INDEXES of the actions list as a user does, then waits for
+// the refill.
+void chooseActions(IPHMMakeWindow &window, std::vector<unsigned long> indexes) {
+  for (unsigned long index : indexes)
+    window.actionsList().selectItem(index);
+  window.waitForWorkers();
+}
+
+TEST_F(WindowProject, OpeningListsTheActionsThatHaveBothMasks) {
+  IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  window.waitForWorkers();
+  EXPECT_EQ(items(window.actionsList()), (std::vector<std::string>{"Compile C", "Link it"}));
+  EXPECT_EQ(window.filesList().count(), 0u);
+  EXPECT_EQ(window.isProjectOpen(), 1);
+  EXPECT_EQ(window.title(), "Windowed");
+  EXPECT_FALSE(window.isBusy());
+  EXPECT_TRUE(window.actionsList().isEnabled());
+  EXPECT_FALSE(window.button(IPHMMakeWindow::makeId).isEnabled());
+  EXPECT_TRUE(window.button(IPHMMakeWindow::refreshId).isEnabled());
+  EXPECT_FALSE(window.button(IPHMMakeWindow::resultsId).isEnabled());
+  EXPECT_EQ(window.menuBar()->itemIds(), (std::vector<unsigned long>{4010, 4020, 4030}));
+  ASSERT_EQ(ProductCalls::calls().size(), 1u);
+  EXPECT_EQ(ProductCalls::calls()[0].first, 1);
+  EXPECT_EQ(ProductCalls::calls()[0].second, reinterpret_cast<IPH_HANDLE>(window.handle()));
+  EXPECT_EQ(dezoviruGlobal.frontEnd, static_cast<IPHMMake *>(&window));
+  EXPECT_TRUE(dezoviruGlobal.idleEvent->isPosted());
+}
+
+TEST_F(WindowProject, ChoosingActionsRefillsTheFilesList) {
+  IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  window.waitForWorkers();
+  dezoviruGlobal.preferences.autoSelectFiles = 1;
+  chooseActions(window, {0});
+  EXPECT_EQ(items(window.filesList()), sources(true));
+  EXPECT_EQ(window.areFilesSelected(), 1);
+  EXPECT_TRUE(window.button(IPHMMakeWindow::makeId).isEnabled());
+  EXPECT_STREQ(window.getMaskBuffer(), "C;"); // the type names of the project form
+
+  // One file chosen away stays so when another action is added.
+  window.filesList().selectItem(1, false);
+  EXPECT_EQ(window.areFilesSelected(), 1);
+  chooseActions(window, {1});
+  std::vector<std::string> expected = sources(true);
+  expected[1] = sources(false)[1];
+  EXPECT_EQ(items(window.filesList()), expected);
+
+  // No action chosen: no files, nothing to make.
+  window.actionsList().selectItem(0, false);
+  window.actionsList().selectItem(1, false);
+  window.waitForWorkers();
+  EXPECT_EQ(window.filesList().count(), 0u);
+  EXPECT_EQ(window.areFilesSelected(), 0);
+  EXPECT_FALSE(window.button(IPHMMakeWindow::makeId).isEnabled());
+}
+
+TEST_F(WindowProject, NewFilesAreChosenOnlyWithAutoSelection) {
+  IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  window.waitForWorkers();
+  dezoviruGlobal.preferences.autoSelectFiles = 0;
+  chooseActions(window, {0});
+  EXPECT_EQ(items(window.filesList()), sources(false));
+  EXPECT_FALSE(window.button(IPHMMakeWindow::makeId).isEnabled());
+  window.filesList().selectItem(2);
+  EXPECT_TRUE(window.button(IPHMMakeWindow::makeId).isEnabled());
+}
+
+// Records the thread the engine runs on, and presses Stop when the engine
+// starts asking for targets.
+class WatchedWindow : public IPHMMakeWindow {
+public:
+  using IPHMMakeWindow::IPHMMakeWindow;
+  int32_t startOrlop(IPHOrlop *engine) override {
+    engineThread = IThread::currentId();
+    return IPHMMakeWindow::startOrlop(engine);
+  }
+  using IPHMMakeWindow::startOrlop;
+  void displayMessage(int line, IPH_ULONG number, char *insert, IPH_BOOLEAN first) override {
+    if (number == 11053 && onAsking) {
+      auto call = std::move(onAsking);
+      onAsking = nullptr;
+      call(*this);
+    }
+    if (number == 11031 && onStopping)
+      onStopping();
+    IPHMMakeWindow::displayMessage(line, number, insert, first);
+  }
+  using IPHMMakeWindow::displayMessage;
+
+  unsigned long engineThread = 0;
+  std::function<void(WatchedWindow &)> onAsking;
+  std::function<void()> onStopping;
+};
+
+TEST_F(WindowProject, MakeRunsTheEngineOnAThreadOfItsOwn) {
+  WatchedWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  window.waitForWorkers();
+  dezoviruGlobal.preferences.autoSelectFiles = 1;
+  dezoviruGlobal.preferences.showResults = 0;
+  chooseActions(window, {0, 1});
+  window.button(IPHMMakeWindow::makeId).click();
+  settle(window);
+  EXPECT_NE(window.engineThread, 0u);
+  EXPECT_NE(window.engineThread, IThread::currentId());
+  EXPECT_EQ(window.isMakefileMade(), 1);
+  EXPECT_EQ(window.statusLine(1).text(), text(11034));
+  EXPECT_NE(dezoviruGlobal.output->makefileText.str().find("gcc -c"), std::string::npos);
+  EXPECT_TRUE(window.button(IPHMMakeWindow::resultsId).isEnabled());
+  EXPECT_FALSE(window.button(IPHMMakeWindow::stopId).isEnabled());
+  EXPECT_TRUE(window.actionsList().isEnabled());
+  EXPECT_TRUE(dezoviruGlobal.idleEvent->isPosted());
+  EXPECT_EQ(dezoviruGlobal.output->actionSet.str(), "/action \"Compile\" /action \"Link\" ");
+  EXPECT_EQ(OrxMessageBoxCount(), 0u) << testing::PrintToString(boxTexts());
+}
+
+TEST_F(WindowProject, StopWhileTheEngineRunsEndsItWithTheStopMessage) {
+  WatchedWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  window.waitForWorkers();
+  dezoviruGlobal.preferences.autoSelectFiles = 1;
+  chooseActions(window, {0, 1});
+  window.onAsking = [](WatchedWindow &w) {
+    w.onWindowThread([&] { w.button(IPHMMakeWindow::stopId).click(); });
+  };
+  window.button(IPHMMakeWindow::makeId).click();
+  settle(window);
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{IPHMessageText(17403).str()});
+  EXPECT_EQ(window.isMakefileMade(), 0);
+  EXPECT_EQ(dezoviruGlobal.stopRequested, 0u);
+  EXPECT_EQ(window.statusLine(1).text(), text(11033));
+  EXPECT_FALSE(window.button(IPHMMakeWindow::resultsId).isEnabled());
+  EXPECT_TRUE(dezoviruGlobal.idleEvent->isPosted());
+}
+
+// Answers every message box with Yes and starts a make when the window's
+// own loop starts.
+struct MakeOnStart {
+  HWND frame = nullptr;
+  static int CALLBACK run(const ORX_MODAL_INFO *info, void *context) {
+    auto *self = static_cast<MakeOnStart *>(context);
+    if (info->kind == ORX_MODAL_MESSAGE_BOX)
+      return IDYES;
+    if (info->window == self->frame)
+      PostMessageA(self->frame, WM_COMMAND, IPHMMakeWindow::makeId, 0);
+    return ORX_MODAL_PENDING;
+  }
+};
+
+TEST_F(WindowProject, ClosingWhileTheEngineRunsStopsItFirst) {
+  WatchedWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  window.waitForWorkers();
+  dezoviruGlobal.preferences.autoSelectFiles = 1;
+  dezoviruGlobal.preferences.noConfirm = 0;
+  chooseActions(window, {0, 1});
+  std::promise<void> stopping;
+  bool closeRefused = false;
+  window.onStopping = [&] { stopping.set_value(); };
+  window.onAsking = [&](WatchedWindow &w) {
+    // The close asks, finds the engine running and hands over to the stop
+    // worker; the engine goes on once the stop was requested.
+    w.onWindowThread([&] { closeRefused = !w.close(); });
+    stopping.get_future().wait();
+  };
+  MakeOnStart script{window.handle()};
+  OrxSetModalScript(&MakeOnStart::run, &script);
+  EXPECT_EQ(window.showModally(), IFrameWindow::closedResult);
+  window.waitForWorkers();
+  EXPECT_TRUE(closeRefused);
+  EXPECT_EQ(boxTexts(),
+            (std::vector<std::string>{IPHMessageText(11046).str(), IPHMessageText(17403).str()}));
+  EXPECT_EQ(window.isMakefileMade(), 0);
+  EXPECT_EQ(dezoviruGlobal.preferences.noConfirm, 1u);
+  EXPECT_EQ(window.statusLine(1).text(), text(11033));
+  EXPECT_EQ(dezoviruGlobal.stopRequested, 0u);
+}
+
+TEST_F(WindowProject, ClosingWhileIdleClosesAtOnceAfterYes) {
+  IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  window.waitForWorkers();
+  dezoviruGlobal.preferences.noConfirm = 0;
+  OrxScriptMessageBoxAnswer(IDNO);
+  window.show();
+  EXPECT_FALSE(window.close());
+  OrxScriptMessageBoxAnswer(IDYES);
+  EXPECT_TRUE(window.close());
+  EXPECT_EQ(boxTexts(),
+            (std::vector<std::string>{IPHMessageText(11046).str(), IPHMessageText(11046).str()}));
+}
+
+TEST_F(WindowProject, ThePopupMenuChoosesAllFilesAndNoneAgain) {
+  IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  window.waitForWorkers();
+  dezoviruGlobal.preferences.autoSelectFiles = 0;
+  chooseActions(window, {0});
+  // A right click on the files list makes it the list of the menu's commands.
+  ORX_INPUT click{};
+  click.type = ORX_INPUT_BUTTON_DOWN;
+  click.window = window.filesList().handle();
+  click.button = ORX_BUTTON_RIGHT;
+  OrxScriptMessageBoxAnswer(0); // the menu is left without a choice
+  OrxSendInput(1, &click);
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+  EXPECT_TRUE(window.popupMenu().isItemEnabled(IPHMMakeWindow::selectAllCommand));
+  EXPECT_FALSE(window.popupMenu().isItemEnabled(IPHMMakeWindow::deselectAllCommand));
+  SendMessageA(window.handle(), WM_COMMAND, IPHMMakeWindow::selectAllCommand, 0);
+  EXPECT_EQ(items(window.filesList()), sources(true));
+  EXPECT_TRUE(window.button(IPHMMakeWindow::makeId).isEnabled());
+  SendMessageA(window.handle(), WM_COMMAND, IPHMMakeWindow::deselectAllCommand, 0);
+  EXPECT_EQ(items(window.filesList()), sources(false));
+  EXPECT_FALSE(window.button(IPHMMakeWindow::makeId).isEnabled());
+}
+
+TEST_F(WindowProject, SettingsCommandsToggleThePreferencesAndTheirChecks) {
+  IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  window.waitForWorkers();
+  struct Row {
+    unsigned long command;
+    uint32_t DezoViruPreferences::*field;
+    bool checkedWhenOn;
+  };
+  for (const Row &row : {Row{4022, &DezoViruPreferences::autoSelectFiles, true},
+                         Row{4023, &DezoViruPreferences::showResults, true},
+                         Row{4024, &DezoViruPreferences::dependOnMakefile, true},
+                         Row{4025, &DezoViruPreferences::noConfirm, false}}) {
+    const uint32_t before = dezoviruGlobal.preferences.*row.field;
+    SendMessageA(window.handle(), WM_COMMAND, row.command, 0);
+    const uint32_t after = dezoviruGlobal.preferences.*row.field;
+    EXPECT_EQ(after, before != 0 ? 0u : 1u) << row.command;
+    EXPECT_EQ(window.menuBar()->isItemChecked(row.command), (after != 0) == row.checkedWhenOn)
+        << row.command;
+  }
+}
+
+TEST_F(WindowProject, TheEntryChoosesTheWindowOnlyWithPromptAndDisplay) {
+  // Without a script the window's loop ends at once: the entry answers 0.
+  IPHMMakeOptions options = IPHMMakeOptionsMgr::null();
+  EXPECT_EQ(IPHDezoViru(project.c_str(), options), 0);
+  EXPECT_EQ(ProductCalls::calls().size(), 1u);
+  options.display = IPHOptionOff;
+  options.genMakeFile = IPHOptionOn;
+  ProductCalls::calls().clear();
+  IPHMeam(IPHProject::find(project.c_str())->projectFile()).setActionSet("/action \"Nothing\" ");
+  EXPECT_NE(IPHDezoViru(project.c_str(), options), 0);
+  EXPECT_TRUE(ProductCalls::calls().empty());
+}
+
+} // namespace
