@@ -33,9 +33,10 @@ inline Reader_Family reader_family(uint8_t unit_kind) {
   return unit_kind == 2 ? Reader_Family::codeview : Reader_Family::hll;
 }
 
-// The HLL reader, registered for its family from the start.
+// The readers, registered for their families from the start.
 std::unique_ptr<Debug_Reader> make_hll_reader(const Reader_Arguments &arguments);
-// The maker a family has before any registration: the HLL reader's, none for CodeView.
+std::unique_ptr<Debug_Reader> make_codeview_reader(const Reader_Arguments &arguments);
+// The maker a family has before any registration.
 Reader_Maker default_reader_maker(Reader_Family family);
 
 // An empty maker removes the registration.

@@ -20,6 +20,7 @@ Maker_Registry &registry() {
   static Maker_Registry *makers = [] {
     auto *made = new Maker_Registry; // lives to the end of the process
     made->makers[Reader_Family::hll] = default_reader_maker(Reader_Family::hll);
+    made->makers[Reader_Family::codeview] = default_reader_maker(Reader_Family::codeview);
     return made;
   }();
   return *makers;
@@ -28,7 +29,7 @@ Maker_Registry &registry() {
 } // namespace
 
 Reader_Maker default_reader_maker(Reader_Family family) {
-  return family == Reader_Family::hll ? Reader_Maker(make_hll_reader) : Reader_Maker();
+  return Reader_Maker(family == Reader_Family::hll ? make_hll_reader : make_codeview_reader);
 }
 
 void register_reader_maker(Reader_Family family, Reader_Maker maker) {

@@ -4,6 +4,7 @@
 #include "file_region.hpp"
 #include "hll_reader.hpp"
 #include "image_file.hpp"
+#include "source_names.hpp"
 
 #include <algorithm>
 
@@ -32,23 +33,6 @@ uint32_t entry_size(uint16_t level, uint8_t kind) {
     return level >= 4 ? 10 : 0;
   default:
     return 0;
-  }
-}
-
-void split_name(CUL_OS_Services *os, const IString &name, Source_File &file) {
-  if (os != nullptr) {
-    os->file_name(file.file_name, name);
-    os->directory_of(file.directory, name);
-  } else {
-    const std::string &text = name.str();
-    size_t at = text.find_last_of("/\\");
-    file.file_name = IString(at == std::string::npos ? text : text.substr(at + 1));
-    file.directory = IString(at == std::string::npos ? std::string() : text.substr(0, at + 1));
-  }
-  for (IString *part : {&file.file_name, &file.directory}) {
-    std::string text = part->str();
-    std::replace(text.begin(), text.end(), '/', '\\');
-    *part = IString(text);
   }
 }
 
@@ -106,7 +90,7 @@ void HLL_Reader::read_source_files(bool all) {
       if (i == 0 && had_first)
         continue;
       auto file = std::make_unique<Source_File>();
-      split_name(os, name == nullptr ? IString() : IString(name), *file);
+      split_source_name(os, name == nullptr ? IString() : IString(name), *file);
       files_.append(file.get());
       file_store_.push_back(std::move(file));
     }
