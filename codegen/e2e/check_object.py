@@ -278,7 +278,8 @@ def main():
         first = mnemonic.split()[0]
         if STRING.match(mnemonic):  # objdump names string rows without their size letter
             first = first if first in PREFIXES else first[:-1]
-        if dis.get(at) != first and not (mnemonic == "ret" and dis.get(at) == "ret"):
+        if dis.get(at) not in (first, ALIASES.get(first)) and \
+                not (mnemonic == "ret" and dis.get(at) == "ret"):
             errors.append("at %x: listing %r, objdump %r" % (at, mnemonic, dis.get(at)))
             continue
         if mnemonic.startswith("j") or mnemonic == "call" or has_symbol(ops):

@@ -8,6 +8,7 @@
 #include "driver/messages.h"
 #include "machine/flags.h"
 #include "machine/vreg.h"
+#include "machine/x87_stack.h"
 #include "select/insn.h"
 #include "select/translate.h"
 #include "symbols/frame.h"
@@ -437,6 +438,7 @@ void drop_self_moves() {
 void ra_assign_block() {
   if (list_head == nullptr)
     return;
+  ra_x87_pass();
   BlockAssigner a;
   a.run();
   drop_self_moves();

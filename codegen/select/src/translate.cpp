@@ -5,6 +5,7 @@
 #include "division.h"
 #include "driver/messages.h"
 #include "driver/options.h"
+#include "float_eval.h"
 #include "il/il.h"
 #include "machine/vreg.h"
 #include "select/insn.h"
@@ -470,6 +471,10 @@ bool block_store(const IlNode *s, const IlNode *v) {
 
 void *h_store(IlNode *s) {
   IlNode *v = s->operands[0];
+  if (s->data_type == 11 && v->data_type == 11) {
+    float_store(v, symbol_memory(s->symbol, s->value2, s->size), s->size);
+    return nullptr;
+  }
   if (block_store(s, v)) {
     copy_memory(struct_memory(v), symbol_memory(s->symbol, s->value2, 4), s->size);
     sel_consume(v);
@@ -487,6 +492,12 @@ void *h_store(IlNode *s) {
 void *h_istore(IlNode *s) {
   IlNode *v = s->operands[0];
   IlNode *addr = s->operands[1];
+  if (s->data_type == 11 && v->data_type == 11) {
+    if (!is_simple(v) && v->height >= addr->height)
+      sel_register(v);
+    float_store(v, address_memory(addr, s->value2, s->size), s->size);
+    return nullptr;
+  }
   if (block_store(s, v)) {
     OperandDesc target = address_memory(addr, s->value2, 4);
     copy_memory(struct_memory(v), target, s->size);
@@ -517,6 +528,8 @@ bool is_relation(const IlNode *n);
 // zeros otherwise and for relations, which are 0 or 1 already).
 void *h_convert(IlNode *n) {
   IlNode *v = n->operands[0];
+  if (n->data_type == 11 || v->data_type == 11)
+    return float_convert(n);
   if (!integer_source(v->data_type) || !integer_target(n->data_type))
     reject(); // floating, decimal and segmented conversions come later
   int32_t from = v->data_type == 42 ? 4 : v->size;
@@ -1424,6 +1437,8 @@ int16_t setcc_for(uint8_t relation, bool is_unsigned) {
 // A relation as a value: 1 when it holds, else 0. The register is cleared
 // before the compare, whose flags the setcc then reads.
 void *h_relation(IlNode *n) {
+  if (float_relation(n))
+    return float_compare_value(n);
   for (int k = 0; k < 2; ++k) {
     const IlNode *o = n->operands[k];
     if (o->size > 4 || o->data_type == 13 || needs_own_type(o->data_type))
@@ -1482,6 +1497,10 @@ void *h_branch(IlNode *s) {
     if ((c->value1 != 0) == when_true)
       mi_append_mem(I_JMP, K_LABEL, label, 0, nullptr);
     sel_consume(c);
+    return nullptr;
+  }
+  if (c->result == nullptr && c->opcode >= 18 && c->opcode <= 23 && float_relation(c)) {
+    float_compare_branch(c, when_true, label);
     return nullptr;
   }
   if (c->result == nullptr && c->opcode >= 18 && c->opcode <= 23) {
@@ -1907,7 +1926,9 @@ void *h_alloca(IlNode *n) {
 
 void *h_evaluate(IlNode *s) {
   IlNode *v = s->operands[0];
-  if (v->result == nullptr)
+  if (v->result == nullptr && v->data_type == 11)
+    sel_register(v);
+  else if (v->result == nullptr)
     il_translate_table[v->opcode](v);
   sel_consume(v);
   return nullptr;
@@ -2068,7 +2089,7 @@ bool sel_after_transfer() {
 
 PseudoReg *sel_register(IlNode *node) {
   if (node->result == nullptr) {
-    void *r = il_translate_table[node->opcode](node);
+    void *r = node->data_type == 11 ? sel_float(node) : il_translate_table[node->opcode](node);
     node->result = r;
   }
   if (node->result == nullptr)
@@ -2116,6 +2137,14 @@ OperandDesc sel_operand(IlNode *node) {
     break;
   }
   return reg_desc(sel_register(node), node->size);
+}
+
+OperandDesc sel_symbol_memory(IlSymbol *symbol, int32_t disp, int32_t size) {
+  return symbol_memory(symbol, disp, size);
+}
+
+OperandDesc sel_address_memory(IlNode *addr, int32_t disp, int32_t size) {
+  return address_memory(addr, disp, size);
 }
 
 void sel_consume(IlNode *node) {

@@ -34,6 +34,10 @@ PseudoReg *sel_register(IlNode *node);
 PseudoReg *sel_fetch_operand(IlNode *node);
 // Drops one use of a translated operand.
 void sel_consume(IlNode *node);
+// The memory operand of a variable plus `disp`.
+OperandDesc sel_symbol_memory(IlSymbol *symbol, int32_t disp, int32_t size);
+// The memory operand at the address that `addr` computes, plus `disp`.
+OperandDesc sel_address_memory(IlNode *addr, int32_t disp, int32_t size);
 
 // The frame base (ebp) as a fixed register.
 PseudoReg *cg_frame_base();

@@ -1,0 +1,24 @@
+// Floating-point evaluation on the x87 unit: values of data type 11 live in
+// class-3 pseudo-registers until the stack pass gives them their places.
+#pragma once
+
+#include "select/translate.h"
+
+#include <cstdint>
+
+struct IlNode;
+struct IlSymbol;
+
+// The handler of a data type 11 node (loads, arithmetic, negation, absolute
+// value, conversions to floating point).
+void *sel_float(IlNode *n);
+// Stores floating value `v` into memory of `size` bytes.
+void float_store(IlNode *v, const OperandDesc &target, int32_t size);
+// A conversion between a floating value and an integer.
+void *float_convert(IlNode *n);
+// True when a relation compares floating values.
+bool float_relation(const IlNode *rel);
+// A branch on a floating relation: taken when the relation holds (or not).
+void float_compare_branch(IlNode *rel, bool when_true, IlSymbol *label);
+// A floating relation as the value 0 or 1.
+void *float_compare_value(IlNode *rel);
