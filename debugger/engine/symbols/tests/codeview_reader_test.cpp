@@ -11,18 +11,6 @@ namespace {
 
 using pefix::Bytes;
 
-Bytes u16(uint16_t value) {
-  Bytes out;
-  pefix::put16(out, value);
-  return out;
-}
-
-Bytes u32(uint32_t value) {
-  Bytes out;
-  pefix::put32(out, value);
-  return out;
-}
-
 uint32_t kind_of(Symbol_Node *node) {
   uint32_t kind;
   std::memcpy(&kind, node->record(), sizeof kind);
@@ -100,52 +88,23 @@ struct Symbol_Types {
   cv::Types types;
   uint32_t arguments, procedure, member_function;
   Symbol_Types() {
-    arguments = types.add(0x1201, cv::join({u32(2), u32(0x74), u32(0x0474)}));
-    procedure = types.add(0x1008, cv::join({u32(0x74), Bytes{0, 0}, u16(2), u32(arguments)}));
-    member_function = types.add(0x1009, cv::join({u32(0x74), u32(0x1003), u32(0x0474), Bytes{0, 0},
-                                                  u16(0), u32(arguments), u32(0)}));
+    arguments = types.add(0x1201, cv::join({u32_le(2), u32_le(0x74), u32_le(0x0474)}));
+    procedure =
+        types.add(0x1008, cv::join({u32_le(0x74), Bytes{0, 0}, u16_le(2), u32_le(arguments)}));
+    member_function =
+        types.add(0x1009, cv::join({u32_le(0x74), u32_le(0x1003), u32_le(0x0474), Bytes{0, 0},
+                                    u16_le(0), u32_le(arguments), u32_le(0)}));
   }
 };
 
 class CodeView_Symbols_Test : public CodeView_Fixture {
 protected:
-  // Module A: S_COMPILE, S_OBJNAME and S_SSEARCH to "main" (an S_UDT between
-  // them is jumped over); main with locals and a nested block; a procedure of
-  // unknown type; static data, a constant, a typedef, a thunk and a method.
-  // Module B: an S_SSEARCH of offset 0 first. The globals: an S_UDT and an
-  // S_GDATA32 inside B's range.
+  // Module A: the sample symbols. Module B: an S_SSEARCH of offset 0 first.
+  // The globals: an S_UDT and an S_GDATA32 inside B's range.
   void SetUp() override {
     CodeView_Fixture::SetUp();
     Symbol_Types t;
-    cv::Records s(true);
-    s.add(0x0001, Bytes(6, 0));
-    s.add(0x0009, cv::join({u32(0), cv::name("a.obj")}));
-    uint32_t search = s.add(0x0005, cv::ssearch(0, 1));
-    s.add(0x1003, cv::udt(0x74, "skipped"));
-    uint32_t main = s.add(0x100B, cv::proc32(0, 0x30, 3, 0x2E, t.procedure, 0x10, 1, "main", 4));
-    s.add(0x1006, cv::bprel32(8, 0x74, "x"));
-    s.add(0x1001, cv::register_symbol(0x74, 0, "r0"));
-    s.add(0x1001, cv::register_symbol(0x74, 25, "r25"));
-    s.add(0x1001, cv::register_symbol(0x74, 17, "e"));
-    uint32_t block = s.add(0x0207, cv::block32(0, 8, 0x18, 1, "blk"));
-    s.add(0x1006, cv::bprel32(0xFFFFFFFC, 0x0474, "inner"));
-    uint32_t block_end = s.add(0x0006, {});
-    uint32_t main_end = s.add(0x0006, {});
-    s.patch(search, 0, main);
-    s.patch(main, cv::proc32_end_field, main_end);
-    s.patch(block, cv::block32_end_field, block_end);
-    uint32_t bad = s.add(0x100A, cv::proc32(0, 8, 0, 8, 0x1F00, 0x40, 1, "bad"));
-    s.add(0x1006, cv::bprel32(4, 0x74, "lost"));
-    s.patch(bad, cv::proc32_end_field, s.add(0x0006, {}));
-    s.add(0x1007, cv::data32(0x74, 8, 3, "local_data"));
-    s.add(0x1002, cv::constant(0x74, cv::numeric_long(-7), "k"));
-    s.add(0x1003, cv::udt(t.procedure, "T"));
-    s.add(0x0206, Bytes(20, 0));
-    s.add(0x0006, {});
-    s.add(0x1008, cv::data32(0x74, 0x20, 1, "gdata_in_module"));
-    uint32_t method = s.add(0x100B, cv::proc32(0, 0x10, 1, 0xF, t.member_function, 0x50, 1, "m"));
-    s.patch(method, cv::proc32_end_field, s.add(0x0006, {}));
-    module_a.symbols = s.bytes;
+    module_a.symbols = sample_symbols(t.procedure, t.member_function);
     module_a.segments = {{1, 0, 0x60}, {3, 0, 0x40}};
 
     cv::Records b(true);
@@ -305,15 +264,7 @@ TEST_F(CodeView_Symbols_Test, VersionEightReadsSymbolsWithoutLinesOrPublics) {
 
 class CodeView_Lines_Test : public CodeView_Fixture {
 protected:
-  // a.c with rows in .text (a line 0, an offset 0, an absolute address) and
-  // .text2; b.c in .rdata, which is none of the unit's ranges; c.c in .text.
-  static Bytes lines() {
-    return cv::src_module(
-        {{"dir/sub/a.c",
-          {{1, 0, 0x40, {{0, 10}, {4, 0}, {8, 12}, {0x401040, 14}}}, {3, 0, 0x10, {{0x10, 20}}}}},
-         {"b.c", {{2, 0, 4, {{0, 5}}}}},
-         {"c.c", {{1, 0x20, 0x24, {{0x20, 30}}}}}});
-  }
+  static Bytes lines() { return sample_lines(); }
 };
 
 TEST_F(CodeView_Lines_Test, PrimaryFirstThenEveryFile) {

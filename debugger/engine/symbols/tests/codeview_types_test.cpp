@@ -11,68 +11,13 @@ namespace {
 
 using pefix::Bytes;
 
-Bytes u16(uint16_t value) {
-  Bytes out;
-  pefix::put16(out, value);
-  return out;
-}
-
-Bytes u32(uint32_t value) {
-  Bytes out;
-  pefix::put32(out, value);
-  return out;
-}
-
 std::string text(const char *value) { return value == nullptr ? "(none)" : value; }
 
 class CodeView_Types_Test : public CodeView_Fixture {
 protected:
   void SetUp() override {
     CodeView_Fixture::SetUp();
-    cv::Types t;
-    arguments = t.add(0x1201, cv::join({u32(2), u32(0x74), u32(0x0474)}));
-    member_function = t.add(0x1009, cv::join({u32(0x74), u32(0x1004), u32(0x0474), Bytes{0, 0},
-                                              u16(0), u32(arguments), u32(0)}));
-    method_list = t.add(0x1206, cv::join({u16(3), u16(0), u32(member_function), u16(0x13), u16(0),
-                                          u32(member_function), u32(0)}));
-    class_fields = t.add(
-        0x1203, cv::join({cv::method(2, method_list, "f"), cv::member(3, 0x74, cv::numeric(0), "a"),
-                          cv::member(1, 0x0474, cv::numeric(4), "b"),
-                          cv::static_member(2, 0x74, "s"), cv::nested_type(0x1006, "N"),
-                          cv::base_class(3 | 1 << 2, 0x1007, cv::numeric(0))}));
-    class_c = t.add(0x1004, cv::join({u16(6), u16(0), u32(class_fields), u32(0), u32(0),
-                                      cv::numeric(8), cv::name("C")}));
-    class_d = t.add(0x1004, cv::join({u16(6), u16(0), u32(class_fields), u32(0), u32(0),
-                                      cv::numeric(8), cv::name("D")}));
-    unnamed = t.add(0x1005, cv::join({u16(3), u16(1), u32(0x1008), u32(0), u32(0), cv::numeric(8),
-                                      cv::name("x::__unnamed")}));
-    named = t.add(0x1006,
-                  cv::join({u16(3), u16(0), u32(0x1008), cv::numeric(8), cv::name("__unnamedX")}));
-    structure_fields =
-        t.add(0x1203, cv::join({cv::member(3, 0x74, cv::numeric(0), "m0"),
-                                cv::member(3, 0x74, cv::numeric_ulong(0x12345), "m4"),
-                                cv::one_method(3, member_function, "om")}));
-    enumerators = t.add(0x1203, cv::join({cv::enumerate(3, cv::numeric_char(-5), "c"),
-                                          cv::enumerate(3, cv::numeric_short(-300), "s"),
-                                          cv::enumerate(3, cv::numeric_long(-70000), "l"),
-                                          cv::enumerate(3, cv::numeric(7), "seven")}));
-    enumeration =
-        t.add(0x1007, cv::join({u16(4), u16(0), u32(0x74), u32(enumerators), cv::name("E")}));
-    empty_enumeration =
-        t.add(0x1007, cv::join({u16(0), u16(0), u32(0x74), u32(0), cv::name("Empty")}));
-    for (uint32_t kind : {10u, 11u, 1u, 0u})
-      pointers.push_back(t.add(0x1002, cv::join({u32(class_c), u32(kind)})));
-    based = t.add(0x1002, cv::join({u32(0x74), u32(8), u32(class_c), cv::name("seg_base")}));
-    modifier = t.add(0x1001, cv::join({u32(class_c), u16(1)}));
-    array = t.add(0x1003, cv::join({u32(0x74), u32(0x75), cv::numeric(40), cv::name("")}));
-    bit_field = t.add(0x1205, cv::join({u32(0x75), Bytes{3, 5}}));
-    for (uint8_t call : {0, 1, 7})
-      procedures.push_back(
-          t.add(0x1008, cv::join({u32(0x74), Bytes{call, 0}, u16(2), u32(arguments)})));
-    shape = t.add(0x000A, u16(0));
-    forward = t.add(0x1004, cv::join({u16(0), u16(0x80), u32(0), u32(0), u32(0), cv::numeric(0),
-                                      cv::name("Fwd")}));
-    globals.types = t.bytes();
+    globals.types = t.types.bytes();
     cv::Records p(false);
     p.add(0x1009, cv::public32(0, 0x10, 1, "C::s"));
     globals.publics = cv::global_table(p);
@@ -95,17 +40,14 @@ protected:
 
   CV_Unit unit;
   CV_Globals globals;
-  uint32_t arguments, member_function, method_list, class_fields, class_c, class_d, unnamed, named,
-      structure_fields, enumerators, enumeration, empty_enumeration, based, modifier, array,
-      bit_field, shape, forward;
-  std::vector<uint32_t> pointers, procedures;
+  Sample_Types t;
 };
 
 TEST_F(CodeView_Types_Test, ClassMembersAfterAnOverloadedMethod) {
   Debug_Reader *r = read();
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->language(), 2u);
-  auto *c = type<Class_Type>(r, class_c);
+  auto *c = type<Class_Type>(r, t.class_c);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(r->language(), 3u) << "a class was read";
   EXPECT_EQ(c->kind, type_class_type);
@@ -115,9 +57,9 @@ TEST_F(CodeView_Types_Test, ClassMembersAfterAnOverloadedMethod) {
   EXPECT_EQ(text(c->display_name), "C");
   EXPECT_EQ(c->second_name, nullptr);
   EXPECT_EQ(c->item_list.table, r->type_table());
-  EXPECT_EQ(c->item_list.index, class_fields);
+  EXPECT_EQ(c->item_list.index, t.class_fields);
 
-  auto *list = type<List_Type>(r, class_fields);
+  auto *list = type<List_Type>(r, t.class_fields);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->form, 3u);
   std::vector<void *> members;
@@ -154,7 +96,7 @@ TEST_F(CodeView_Types_Test, ClassMembersAfterAnOverloadedMethod) {
   ASSERT_EQ(n->kind, type_nested_type);
   EXPECT_EQ(n->member_type.index, 0x1006u);
   EXPECT_EQ(n->enclosing_type.table, r->type_table());
-  EXPECT_EQ(n->enclosing_type.index, class_c);
+  EXPECT_EQ(n->enclosing_type.index, t.class_c);
   auto *base = static_cast<Base_Class_Type *>(members[6]);
   ASSERT_EQ(base->kind, type_base_class);
   EXPECT_EQ(base->flags, 1u) << "virtual method property 1";
@@ -164,12 +106,12 @@ TEST_F(CodeView_Types_Test, ClassMembersAfterAnOverloadedMethod) {
 TEST_F(CodeView_Types_Test, TwoClassesShareOneFieldList) {
   Debug_Reader *r = read();
   ASSERT_NE(r, nullptr);
-  auto *c = type<Class_Type>(r, class_c);
-  auto *d = type<Class_Type>(r, class_d);
+  auto *c = type<Class_Type>(r, t.class_c);
+  auto *d = type<Class_Type>(r, t.class_d);
   ASSERT_NE(c, nullptr);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(c->item_list.index, class_fields);
-  EXPECT_GT(d->item_list.index, forward) << "a new index past every real type";
+  EXPECT_EQ(c->item_list.index, t.class_fields);
+  EXPECT_GT(d->item_list.index, t.forward) << "a new index past every real type";
   auto *list = type<List_Type>(r, d->item_list.index);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->form, 3u);
@@ -178,21 +120,21 @@ TEST_F(CodeView_Types_Test, TwoClassesShareOneFieldList) {
   auto *member = type<Data_Member_Type>(r, s->type.index);
   ASSERT_NE(member, nullptr);
   EXPECT_EQ(text(member->name), "") << "no public D::s";
-  EXPECT_EQ(r->type_at(class_c), r->type_at(class_c));
+  EXPECT_EQ(r->type_at(t.class_c), r->type_at(t.class_c));
 }
 
 TEST_F(CodeView_Types_Test, StructuresAndTheirNames) {
   Debug_Reader *r = read();
   ASSERT_NE(r, nullptr);
-  auto *x = type<Structure_Type>(r, unnamed);
+  auto *x = type<Structure_Type>(r, t.unnamed);
   ASSERT_NE(x, nullptr);
   EXPECT_EQ(x->kind, type_structure);
   EXPECT_EQ(x->name, nullptr) << "x::__unnamed names nothing";
   EXPECT_EQ(x->flags, 1u) << "packed";
   EXPECT_EQ(x->member_count, 3u);
   EXPECT_EQ(x->byte_size, 8u);
-  EXPECT_EQ(x->member_type_list.index, structure_fields);
-  auto *y = type<Structure_Type>(r, named);
+  EXPECT_EQ(x->member_type_list.index, t.structure_fields);
+  auto *y = type<Structure_Type>(r, t.named);
   ASSERT_NE(y, nullptr);
   EXPECT_EQ(text(y->name), "__unnamedX");
   EXPECT_EQ(y->flags, 0u);
@@ -211,21 +153,21 @@ TEST_F(CodeView_Types_Test, StructuresAndTheirNames) {
 TEST_F(CodeView_Types_Test, EnumerationsWithNegativeValues) {
   Debug_Reader *r = read();
   ASSERT_NE(r, nullptr);
-  auto *e = type<Enumeration_Type>(r, enumeration);
+  auto *e = type<Enumeration_Type>(r, t.enumeration);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(text(e->name), "E");
   EXPECT_EQ(e->element_type.index, 0x82u);
-  EXPECT_EQ(e->enumerator_list.index, enumerators);
+  EXPECT_EQ(e->enumerator_list.index, t.enumerators);
   EXPECT_EQ(e->low.value, 0u);
   EXPECT_EQ(e->high.value, 3u);
-  auto *list = type<List_Type>(r, enumerators);
+  auto *list = type<List_Type>(r, t.enumerators);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->form, 2u);
   std::vector<std::string> rows;
   for (auto *v = static_cast<Value_List_Element *>(list->first); v != nullptr; v = v->next)
     rows.push_back(text(v->name) + "=" + std::to_string(static_cast<int32_t>(v->value.value)));
   EXPECT_EQ(rows, (std::vector<std::string>{"c=-5", "s=-300", "l=-70000", "seven=7"}));
-  auto *empty = type<Enumeration_Type>(r, empty_enumeration);
+  auto *empty = type<Enumeration_Type>(r, t.empty_enumeration);
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->high.value, 0xFFFFFFFFu);
 }
@@ -234,58 +176,58 @@ TEST_F(CodeView_Types_Test, OtherLeaves) {
   Debug_Reader *r = read();
   ASSERT_NE(r, nullptr);
   std::vector<uint32_t> flags;
-  for (uint32_t index : pointers) {
+  for (uint32_t index : t.pointers) {
     auto *p = type<Pointer_Type>(r, index);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->target_type.index, class_c);
+    EXPECT_EQ(p->target_type.index, t.class_c);
     EXPECT_EQ(p->name, nullptr);
     flags.push_back(p->flags);
   }
   EXPECT_EQ(flags, (std::vector<uint32_t>{1, 3, 2, 0}));
-  auto *p = type<Pointer_Type>(r, based);
+  auto *p = type<Pointer_Type>(r, t.based);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(text(p->name), "seg_base");
-  auto *u = type<User_Type>(r, modifier);
+  auto *u = type<User_Type>(r, t.modifier);
   ASSERT_NE(u, nullptr);
   EXPECT_EQ(u->kind, type_user_type);
-  EXPECT_EQ(u->target_type.index, class_c);
-  auto *a = type<Array_Type>(r, array);
+  EXPECT_EQ(u->target_type.index, t.class_c);
+  auto *a = type<Array_Type>(r, t.array);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->byte_size, 40u);
   EXPECT_EQ(a->element_type.index, 0x82u);
   EXPECT_EQ(a->index_type.index, 0x86u);
   EXPECT_EQ(text(a->name), "");
-  auto *bits = type<Bit_Field_Type>(r, bit_field);
+  auto *bits = type<Bit_Field_Type>(r, t.bit_field);
   ASSERT_NE(bits, nullptr);
   EXPECT_EQ(bits->flags, 8u);
   EXPECT_EQ(bits->bit_offset, 5u);
   EXPECT_EQ(bits->bit_length.value, 3u);
   std::vector<uint32_t> procedure_flags;
-  for (uint32_t index : procedures) {
+  for (uint32_t index : t.procedures) {
     auto *proc = type<Procedure_Type>(r, index);
     ASSERT_NE(proc, nullptr);
     EXPECT_EQ(proc->parameter_count, 2u);
     EXPECT_EQ(proc->max_parameters, 2u);
-    EXPECT_EQ(proc->parameter_list.index, arguments);
+    EXPECT_EQ(proc->parameter_list.index, t.arguments);
     procedure_flags.push_back(proc->flags);
   }
   EXPECT_EQ(procedure_flags, (std::vector<uint32_t>{0x07, 0x0F, 0x0D}));
-  auto *list = type<List_Type>(r, arguments);
+  auto *list = type<List_Type>(r, t.arguments);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->form, 4u);
   std::vector<uint32_t> argument_types;
   for (auto *e = static_cast<Flagged_Type_Element *>(list->first); e != nullptr; e = e->next)
     argument_types.push_back(e->type.index);
   EXPECT_EQ(argument_types, (std::vector<uint32_t>{0x82, 0xA2}));
-  auto *mf = type<Member_Function_Type>(r, member_function);
+  auto *mf = type<Member_Function_Type>(r, t.member_function);
   ASSERT_NE(mf, nullptr);
-  EXPECT_EQ(mf->function_type.index, arguments);
+  EXPECT_EQ(mf->function_type.index, t.arguments);
   EXPECT_EQ(mf->reserved, 0x1004u) << "the class index, untranslated";
-  EXPECT_EQ(r->type_at(shape), nullptr) << "a leaf the reader does not build";
-  EXPECT_EQ(r->type_at(method_list), nullptr);
-  auto *fwd = type<Class_Type>(r, forward);
+  EXPECT_EQ(r->type_at(t.shape), nullptr) << "a leaf the reader does not build";
+  EXPECT_EQ(r->type_at(t.method_list), nullptr);
+  auto *fwd = type<Class_Type>(r, t.forward);
   ASSERT_NE(fwd, nullptr);
-  EXPECT_EQ(fwd->item_list.table, nullptr) << "a forward reference keeps index 0";
+  EXPECT_EQ(fwd->item_list.table, nullptr) << "a t.forward reference keeps index 0";
 }
 
 } // namespace
