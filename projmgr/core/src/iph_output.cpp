@@ -48,6 +48,19 @@ private:
 // Where NAME stands as a whole target of a rule line in TEXT (plain or quoted,
 // followed by ':' or by a blank before the next target), or null. Recipe and
 // comment lines hold no targets.
+// Whether TEXT at FROM spells NAME; the makefile script writes each
+// backslash of a path as a slash.
+bool spells(std::string_view text, size_t from, std::string_view name) {
+  if (from + name.size() > text.size())
+    return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char a = text[from + i], b = name[i];
+    if (a != b && !((a == '/' || a == '\\') && (b == '/' || b == '\\')))
+      return false;
+  }
+  return true;
+}
+
 const char *findTargetLine(const char *text, const IString &name) {
   if (text == nullptr)
     return nullptr;
@@ -68,8 +81,7 @@ const char *findTargetLine(const char *text, const IString &name) {
         const bool quoted = l[at] == '"';
         const size_t from = at + (quoted ? 1 : 0);
         size_t next = from + wanted.size();
-        if (l.compare(from, wanted.size(), wanted) == 0 &&
-            (!quoted || (next < l.size() && l[next++] == '"')) &&
+        if (spells(l, from, wanted) && (!quoted || (next < l.size() && l[next++] == '"')) &&
             (next == l.size() || ends(l[next])))
           return line + at;
         // Skip this word; a ':' followed by a blank or the line end ends the targets.

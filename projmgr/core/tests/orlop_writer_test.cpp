@@ -306,6 +306,10 @@ TEST(OrlopWriter, TargetLineIsTheWholeTargetOfARule) {
       {"\"aq r.o\": y\n\n\"q r.o\" b.o: x\n", "q r.o", 2},
       {"\"aq r.o\": y\n", "q r.o", -1},
       {"C:\\work\\x\\hello.obj: a\nC:\\work\\hello.obj: hello.c\n", "C:\\work\\hello.obj", 1},
+      // The makefile script writes a path's backslashes as slashes.
+      {"all: ./prog\n/tmp/w/Src/a.o: /tmp/w/Src/a.c\n", "/tmp/w/Src\\a.o", 1},
+      {"./prog: a.o\n", ".\\prog", 0},
+      {"/tmp/w/Src/ba.o: x\n", "/tmp/w/Src\\a.o", -1},
   };
   for (const Case &c : cases) {
     IPHOutput writer;

@@ -10,6 +10,7 @@
 #include <iphmmwin.hpp>
 #include <iphout.hpp>
 #include <iphprj.hpp>
+#include <iphresw.hpp>
 #include <iphtrwreg.hpp>
 
 #include <iphmsg.hpp>
@@ -384,6 +385,135 @@ TEST_F(WindowProject, SettingsCommandsToggleThePreferencesAndTheirChecks) {
     EXPECT_EQ(window.menuBar()->isItemChecked(row.command), (after != 0) == row.checkedWhenOn)
         << row.command;
   }
+}
+
+TEST_F(WindowProject, OpeningChoosesTheStoredActionsAndFilesAgain) {
+  {
+    IPHMeam stored(IPHProject::find(project.c_str())->projectFile());
+    stored.setActionSet("/action \"Compile\" ");
+    // The stored name's case differs from the project's.
+    stored.setFileSet("/file \"" + IString::upperCase((src + "\\b.c").c_str()) + "\" ");
+  }
+  dezoviruGlobal.preferences.autoSelectFiles = 1;
+  IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  window.waitForWorkers();
+  EXPECT_EQ(items(window.actionsList()), (std::vector<std::string>{"Compile C*", "Link it"}));
+  std::vector<std::string> expected = sources(false);
+  expected[1] = sources(true)[1];
+  EXPECT_EQ(items(window.filesList()), expected);
+  EXPECT_TRUE(window.button(IPHMMakeWindow::makeId).isEnabled());
+}
+
+TEST_F(WindowProject, ActionsNamedInTheOptionsAreChosenWithAllTheirFiles) {
+  IPHMMakeOptions options = windowOptions();
+  const char *names[] = {"Compile"};
+  options.actionCount = 1;
+  options.actionNames = const_cast<char **>(names);
+  IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), options);
+  window.waitForWorkers();
+  EXPECT_EQ(items(window.actionsList()), (std::vector<std::string>{"Compile C*", "Link it"}));
+  EXPECT_EQ(items(window.filesList()), sources(true));
+}
+
+// Answers the file dialog with a file name (Cancel when empty) and keeps
+// what the dialog was shown with.
+struct FileDialogAnswer {
+  std::string name, caption, start;
+  static int CALLBACK run(const ORX_MODAL_INFO *info, void *context) {
+    auto *self = static_cast<FileDialogAnswer *>(context);
+    if (info->kind != ORX_MODAL_FILE_DIALOG)
+      return ORX_MODAL_PENDING;
+    self->caption = info->caption;
+    self->start = info->text;
+    OrxSetModalText(self->name.c_str());
+    return self->name.empty() ? 2 : 1;
+  }
+};
+
+TEST_F(WindowProject, OpenAsksForAProjectAndLoadsItOrKeepsTheListsOnCancel) {
+  const std::string second = root + "/q.pxp";
+  writeBytes(second, sectionKeyText({{"ProjectInfo", {{"name", "Second"}, {"type", "win.slx"}}},
+                                     {"BuildInfo", {{"target", "prog"}, {"makefile", "q.mak"}}},
+                                     {"LocationInfo", {{"defaultDir", src}, {"dirs", src}}}}));
+  writeBytes(root + "/q.PXO", "");
+  IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  window.waitForWorkers();
+  chooseActions(window, {1});
+  FileDialogAnswer answer;
+  OrxSetModalScript(&FileDialogAnswer::run, &answer);
+  SendMessageA(window.handle(), WM_COMMAND, IPHMMakeWindow::openCommand, 0);
+  settle(window);
+  EXPECT_EQ(answer.caption, text(11049));
+  EXPECT_EQ(answer.start, window.getProjectName().str());
+  EXPECT_EQ(window.title(), "Windowed");
+  EXPECT_EQ(items(window.actionsList()), (std::vector<std::string>{"Compile C", "Link it*"}));
+  EXPECT_FALSE(window.isBusy());
+  EXPECT_TRUE(window.actionsList().isEnabled());
+
+  answer.name = second;
+  SendMessageA(window.handle(), WM_COMMAND, IPHMMakeWindow::openCommand, 0);
+  settle(window);
+  EXPECT_EQ(window.title(), "Second");
+  EXPECT_EQ(std::filesystem::path(window.getProjectName().str()).filename(), "q.pxp");
+  EXPECT_EQ(items(window.actionsList()), (std::vector<std::string>{"Compile C", "Link it"}));
+  EXPECT_FALSE(window.isBusy());
+  EXPECT_TRUE(dezoviruGlobal.idleEvent->isPosted());
+}
+
+TEST_F(WindowProject, RefreshListsTheProjectAgain) {
+  IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  window.waitForWorkers();
+  dezoviruGlobal.preferences.autoSelectFiles = 1;
+  chooseActions(window, {0});
+  writeBytes(src + "/d.c", "int d;\n");
+  window.button(IPHMMakeWindow::refreshId).click();
+  settle(window);
+  // Nothing was stored: nothing is chosen after the refresh.
+  EXPECT_EQ(items(window.actionsList()), (std::vector<std::string>{"Compile C", "Link it"}));
+  EXPECT_EQ(window.filesList().count(), 0u);
+  chooseActions(window, {0});
+  EXPECT_EQ(window.filesList().count(), 4u);
+}
+
+// Keeps the targets the results window lists and closes it.
+struct ResultsSeen {
+  std::vector<std::string> targets;
+  bool running = false;
+  IPHMMakeWindow *window = nullptr;
+  static int CALLBACK run(const ORX_MODAL_INFO *info, void *context) {
+    auto *self = static_cast<ResultsSeen *>(context);
+    auto *results = dynamic_cast<IPHResultWindow *>(IWindow::windowWithHandle(info->window));
+    if (results == nullptr)
+      return ORX_MODAL_PENDING;
+    self->targets = items(results->targetList());
+    self->running =
+        self->window->isBusy() && !self->window->button(IPHMMakeWindow::makeId).isEnabled();
+    return 1;
+  }
+};
+
+TEST_F(WindowProject, AMakeShowsTheResultsWhenAskedToAndTheResultsButtonAgain) {
+  IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  window.waitForWorkers();
+  dezoviruGlobal.preferences.autoSelectFiles = 1;
+  dezoviruGlobal.preferences.showResults = 1;
+  chooseActions(window, {0, 1});
+  ResultsSeen seen;
+  seen.window = &window;
+  OrxSetModalScript(&ResultsSeen::run, &seen);
+  window.button(IPHMMakeWindow::makeId).click();
+  settle(window);
+  ASSERT_FALSE(seen.targets.empty());
+  EXPECT_TRUE(seen.running);
+  EXPECT_EQ(window.isMakefileMade(), 1);
+  EXPECT_FALSE(window.isBusy());
+  EXPECT_TRUE(window.button(IPHMMakeWindow::makeId).isEnabled());
+  const std::vector<std::string> first = seen.targets;
+  seen.targets.clear();
+  window.button(IPHMMakeWindow::resultsId).click();
+  settle(window);
+  EXPECT_EQ(seen.targets, first);
+  EXPECT_FALSE(window.isBusy());
 }
 
 TEST_F(WindowProject, TheEntryChoosesTheWindowOnlyWithPromptAndDisplay) {
