@@ -6,12 +6,17 @@
 struct IlNode;
 struct IlSymbol;
 
+// One entry of the built-in table.
 struct BuiltinDesc {
-  void *walk_rule;
-  uint32_t flags;
-  uint32_t written_args;
-  int32_t cost;
-  uint8_t free_fp_slots;
+  void *walk_rule;       // the tree-level simplifier
+  uint32_t flags;        // 0x01 one underscore dropped out of line, 0x02 always in line ...
+  uint32_t written_args; // bit k-1: operand k points to storage the built-in writes
+  int32_t cost;          // added to the size estimate per call
+  uint8_t free_fp_slots; // x87 registers the expansion leaves alone
+  const char *name;      // not terminated: name_length bytes
+  int16_t name_length;
+  void *(*expand)(IlNode *call); // emits the expansion; null: no expansion yet
+  uint32_t clobbers;             // bit r-1: hardware register r destroyed
 };
 
 struct LinkageDesc {
