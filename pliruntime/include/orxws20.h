@@ -641,6 +641,17 @@ void ORXPAAHB(const void *base, const void *descriptor, const void *operation, i
               void *target, const PLI_DESCRIPTOR *target_descriptor, const uint8_t *non_contiguous);
 void ORXPAIDA(const void *descriptor, int32_t *subscripts, int32_t *offset);
 
+// ---- Structure mapping at run time (member list: level, alignment mask,
+// length, flags per entry; the descriptor area is read and written)
+void ORXPADMA(int32_t *length, int32_t *offset, void *area, const void *member_list);
+void ORXPADMU(int32_t *length, int32_t *offset, void *area, const void *member_list);
+void ORXPADSA(void *array_descriptor, int32_t alignment_mask);
+void ORXPADRA(int32_t delta, void *area, const void *member_list);
+void ORXPADRU(int32_t delta, void *area, const void *member_list, uint8_t bit_offset);
+// Removes the characters of a VARYING string up to and including its first
+// slash (the whole text when there is none).
+void ORXPADRX(void *varying, int32_t native, int32_t ascii);
+
 // ---- Condition handler and non-local exits
 void ORXBEBOP(int32_t event, KBR_CONDITION_INFO *info, int32_t *result,
               KBR_REGISTRATION *registration);
