@@ -235,4 +235,5 @@ void fix_instructions_block() {
     o = next;
   }
   current_line_index = 0;
+  reset_uses_left_block();
 }

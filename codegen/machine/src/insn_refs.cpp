@@ -20,6 +20,11 @@ void recount_block() {
     for_each_ref(m, [](PseudoReg *r) { r->uses_left = r->uses; });
 }
 
+void reset_uses_left_block() {
+  for (MachInsn *m = list_head; m != nullptr; m = next_in_block(m))
+    for_each_ref(m, [](PseudoReg *r) { r->uses_left = r->uses; });
+}
+
 void count_down(const MachInsn *m) {
   for_each_ref(m, [](PseudoReg *r) { --r->uses_left; });
 }

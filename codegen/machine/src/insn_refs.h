@@ -40,6 +40,9 @@ template <typename F> void for_each_ref(const MachInsn *m, F f) {
 int refs(const MachInsn *m, const PseudoReg *r);
 // Counts `uses` of every register named in the block and sets `uses_left`.
 void recount_block();
+// `uses_left` = `uses` again for every register named in the block (the
+// state the passes after this one expect).
+void reset_uses_left_block();
 // One `uses_left` less for each reference of the instruction.
 void count_down(const MachInsn *m);
 // The register the instruction writes through its operands, or null.

@@ -346,4 +346,5 @@ void peephole_block() {
     x = before;
   }
   current_line_index = 0;
+  reset_uses_left_block();
 }
