@@ -4,6 +4,7 @@
 #include "driver/options.h"
 #include "driver/timer.h"
 #include "machine/cleanup.h"
+#include "machine/const_multiply.h"
 #include "machine/fix_instructions.h"
 #include "machine/peephole.h"
 #include "machine/register_assign.h"
@@ -26,6 +27,8 @@ public:
   }
   void pass_register_assign() override {
     timer_phase_begin(&phase_timer, PHASE_REGISTER_ASSIGN);
+    if (backend_options.opt_level >= 2)
+      cmul_expand_block();
     ra_assign_block();
     if (backend_options.opt_level >= 3)
       ra_forward_cleanup(list_head);

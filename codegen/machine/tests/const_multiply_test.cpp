@@ -1,0 +1,136 @@
+// Multiplication by constants: the plans per processor, and the expanded
+// sequences computing the product (run in a small evaluator).
+#include "machine/const_multiply.h"
+#include "pass_fixture.h"
+
+#include "driver/options.h"
+
+#include <cstdint>
+#include <map>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string joined(const CmulPlan &p) {
+  std::string s;
+  for (int i = 0; i < p.count; ++i)
+    s += std::string(s.empty() ? "" : " ") + p.steps[i];
+  return s;
+}
+
+class ConstMultiply : public PassTest {
+protected:
+  void TearDown() override {
+    backend_options.processor_model = 1;
+    backend_options.unit_opt_08000000 = false;
+    PassTest::TearDown();
+  }
+  // imul r, r, k with r loaded from and stored back to memory.
+  static void block(int32_t k) {
+    PseudoReg *r = reg(HW_EAX);
+    rm(I_MOV, r, 0, 0x100);
+    MachInsn *m = rr(I_IMUL, r, r);
+    m->imm2 = k;
+    m->flags_a |= MA_THREE_OPERAND;
+    rm(I_MOV, r, 1, 0x104);
+  }
+  // Runs the assigned block over x: the value stored at 0x104.
+  static uint32_t evaluate(uint32_t x) {
+    std::map<uint8_t, uint32_t> regs;
+    uint32_t stored = 0;
+    for (MachInsn *m = list_head; m != nullptr; m = m->next) {
+      auto src = [&]() { return regs[m->hw2]; };
+      switch (m->op) {
+      case I_MOV:
+        if (m->kind2 == K_ABS)
+          m->dest == 0 ? void(regs[m->hw1] = x) : void(stored = regs[m->hw1]);
+        else
+          regs[m->hw1] = src();
+        break;
+      case I_ADD:
+        regs[m->hw1] += src();
+        break;
+      case I_SUB:
+        regs[m->hw1] -= src();
+        break;
+      case I_SHL:
+        regs[m->hw2] <<= m->imm;
+        break;
+      case I_NEG:
+        regs[m->hw2] = 0u - regs[m->hw2];
+        break;
+      case I_LEA:
+        regs[m->hw1] = regs[m->hw2] + regs[m->hw_index] * m->scale;
+        break;
+      case I_IMUL:
+        regs[m->hw1] = regs[m->hw2] * static_cast<uint32_t>(m->imm2);
+        break;
+      default:
+        ADD_FAILURE() << lst_instruction_text(m);
+      }
+      if (m == list_tail)
+        break;
+    }
+    return stored;
+  }
+};
+
+TEST_F(ConstMultiply, PlansPerProcessor) {
+  struct Case {
+    int32_t k;
+    uint8_t model;
+    bool small;
+    const char *plan; // empty: imul
+  } cases[] = {
+      {10, 4, false, "5 a"},  {8, 4, false, "s3"},     {2, 1, false, "a"},
+      {-8, 4, false, "s3"},   {45, 4, false, "5 9"},   {1000003, 1, true, ""},
+      {1000003, 4, true, ""}, {7, 1, false, "c 3 A2"}, {1, 4, false, ""},
+  };
+  for (const Case &c : cases) {
+    CmulPlan p;
+    bool found = cmul_plan(c.k, c.model, c.small, p);
+    EXPECT_EQ(found ? joined(p) : "", c.plan) << c.k << " on " << int(c.model);
+  }
+}
+
+TEST_F(ConstMultiply, TimesTenOnProcessorFourIsLeaAndAdd) {
+  backend_options.processor_model = 4;
+  block(10);
+  cmul_expand_block();
+  EXPECT_EQ(lines(), (Lines{"mov\teax,dword ptr [0100h]", "lea\teax,dword ptr [eax+eax*04h]",
+                            "add\teax,eax", "mov\tdword ptr [0104h],eax"}));
+}
+
+TEST_F(ConstMultiply, LargeOddPrimeUnderSmallCodeStaysImul) {
+  backend_options.unit_opt_08000000 = true;
+  block(1000003);
+  cmul_expand_block();
+  Lines got = lines();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1].substr(0, 5), "imul\t");
+}
+
+TEST_F(ConstMultiply, SequencesComputeTheWrappedProduct) {
+  const uint32_t xs[] = {0, 1, 7, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 123456789};
+  std::vector<int32_t> ks;
+  for (int32_t k = -1000; k <= 1000; ++k)
+    ks.push_back(k);
+  for (int32_t k : {INT32_MIN, INT32_MAX, 0x10001, -0x10001, 0x40000000, 0x12345679})
+    ks.push_back(k);
+  for (uint8_t model : {1, 2, 3, 4}) {
+    for (int32_t k : ks) {
+      SetUp();
+      backend_options.processor_model = model;
+      block(k);
+      cmul_expand_block();
+      ra_assign_block();
+      for (uint32_t x : xs)
+        ASSERT_EQ(evaluate(x), x * static_cast<uint32_t>(k))
+            << x << " * " << k << " model " << int(model);
+      TearDown();
+    }
+  }
+}
+
+} // namespace
