@@ -120,6 +120,9 @@ public:
   void setAsSelecting(IPH_BOOLEAN selecting);
   // The files list's selection decides the enabling.
   void selectSource();
+  // The help viewer on the solution's "How do I" help, or the general one
+  // while no project is open.
+  static void showHowDoI();
   // Stops a run or an opening, waits for it and closes the window.
   void stopGracefully();
 

@@ -5,7 +5,9 @@
 #include "iphdzglb.hpp"
 #include "iphmu.hpp"
 #include "iphout.hpp"
+#include "iphprj.hpp"
 #include "iphresw.hpp"
+#include "iphsoln.hpp"
 #include "orlop.hpp"
 
 #include <iphplat.hpp>
@@ -438,6 +440,19 @@ int32_t IPHMMakeWindow::startOrlopThread(IPHOrlop *engine) {
   return 0;
 }
 
+void IPHMMakeWindow::showHowDoI() {
+  IPHTrace trace("IPHMMakeWindow::showHowDoI()", 2, "");
+  IString file = "ORXWHDI1";
+  if (dezoviruGlobal.projectFile != nullptr) {
+    const IPHProject::Ptr project = IPHProject::find(dezoviruGlobal.projectName);
+    if (project && project->solution() != nullptr)
+      file = project->solution()->howDoIHelp();
+  }
+  // The viewer is started without a command processor: the file name from
+  // the solution stays one argument whatever it holds.
+  IphStartProgram("", "nuview", "\"" + file + "\"", 3, "", 0, 0, nullptr, 0, 0, 0);
+}
+
 bool IPHMMakeWindow::confirm(IPH_ULONG message) {
   IMessageBox box(this);
   box.setTitle(resources_.loadString(questionTitle).data());
@@ -514,6 +529,9 @@ bool IPHMMakeWindow::command(ICommandEvent &event) {
   case confirmCommand:
     p.noConfirm = p.noConfirm != 0 ? 0 : 1;
     menuBar_->checkItem(confirmCommand, p.noConfirm == 0);
+    return false;
+  case howDoICommand:
+    startWorker([] { showHowDoI(); });
     return false;
   case productInfoCommand:
     iphtrw::ProductInformation("", "", "", 0, handle());

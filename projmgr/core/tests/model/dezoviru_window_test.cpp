@@ -3,6 +3,7 @@
 // the engine on a thread of its own, Stop and closing during a run, and the
 // entry choosing the window.
 #include "project_files.h"
+#include "test_support.h"
 
 #include <iphdzglb.hpp>
 #include <iphmeam.hpp>
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <future>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -115,6 +117,7 @@ struct WindowProject : ::testing::Test {
                      {"parm", "-o %o %a %z"},
                      {"target", "%o"}}},
                    {"FileTools::Lint", {{"title", "Lint"}, {"program", "lint"}, {"input", "C"}}},
+                   {"HowDoI", {{"file", "how do I; rm -rf x.hlp"}}},
                })));
     setConfigPath(root + "/Config");
     project = root + "/p.pxp";
@@ -514,6 +517,89 @@ TEST_F(WindowProject, AMakeShowsTheResultsWhenAskedToAndTheResultsButtonAgain) {
   settle(window);
   EXPECT_EQ(seen.targets, first);
   EXPECT_FALSE(window.isBusy());
+}
+
+TEST_F(WindowProject, HowDoIStartsTheViewerOnTheSolutionsHelpAsOneArgument) {
+  // A viewer on PATH that keeps its arguments, one a line.
+  const std::string bin = root + "/bin";
+  std::filesystem::create_directories(bin);
+  writeBytes(bin + "/nuview",
+             "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > " + root + "/viewed\n");
+  std::filesystem::permissions(bin + "/nuview", std::filesystem::perms::owner_all);
+  ASSERT_EQ(::mkfifo((root + "/viewed").c_str(), 0600), 0);
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  {
+    IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+    window.waitForWorkers();
+    SendMessageA(window.handle(), WM_COMMAND, IPHMMakeWindow::howDoICommand, 0);
+    window.waitForWorkers();
+  }
+  setenv("PATH", path.c_str(), 1);
+  // The viewer was not waited for: reading the pipe waits for its lines.
+  EXPECT_EQ(commandOutput("cat '" + root + "/viewed'"), "how do I; rm -rf x.hlp\n");
+}
+
+TEST_F(WindowProject, SaveWritesTheMakefileAndSaveAndExitClosesTheWindow) {
+  WatchedWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  window.waitForWorkers();
+  dezoviruGlobal.preferences.autoSelectFiles = 1;
+  dezoviruGlobal.preferences.showResults = 0;
+  dezoviruGlobal.preferences.noConfirm = 0;
+  chooseActions(window, {0, 1});
+  window.button(IPHMMakeWindow::makeId).click();
+  settle(window);
+  ASSERT_EQ(window.isMakefileMade(), 1);
+  EXPECT_TRUE(window.menuBar()->isItemEnabled(IPHMMakeWindow::saveCommand));
+  OrxScriptMessageBoxAnswer(IDNO);
+  SendMessageA(window.handle(), WM_COMMAND, IPHMMakeWindow::saveCommand, 0);
+  EXPECT_FALSE(std::filesystem::exists(src + "/win.mak"));
+  OrxScriptMessageBoxAnswer(IDYES);
+  SendMessageA(window.handle(), WM_COMMAND, IPHMMakeWindow::saveCommand, 0);
+  EXPECT_TRUE(std::filesystem::exists(src + "/win.mak"));
+  EXPECT_EQ(dezoviruGlobal.output->saved, 1);
+  EXPECT_EQ(IPHMeam(window.getProjectName()).getActionSet().str(),
+            "/action \"Compile\" /action \"Link\" ");
+  window.show();
+  dezoviruGlobal.preferences.noConfirm = 1;
+  std::filesystem::remove(src + "/win.mak");
+  SendMessageA(window.handle(), WM_COMMAND, IPHMMakeWindow::saveExitCommand, 0);
+  EXPECT_TRUE(std::filesystem::exists(src + "/win.mak"));
+  EXPECT_FALSE(IsWindow(window.handle()) && IsWindowVisible(window.handle()));
+  EXPECT_EQ(boxTexts(),
+            (std::vector<std::string>{IPHMessageText(11047).str(), IPHMessageText(11047).str()}));
+}
+
+TEST_F(WindowProject, KeysOfTheTableAndTheWaitPointerWhileBusy) {
+  IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  window.waitForWorkers();
+  window.show();
+  chooseActions(window, {0});
+  window.filesList().setFocus();
+  // F5 refreshes, from any control of the window: nothing was stored, so
+  // nothing is chosen afterwards.
+  ORX_INPUT key{};
+  key.window = window.filesList().handle();
+  key.key = 0x74; // F5
+  key.type = ORX_INPUT_KEY_DOWN;
+  OrxSendInput(1, &key);
+  key.type = ORX_INPUT_KEY_UP;
+  OrxSendInput(1, &key);
+  settle(window);
+  EXPECT_EQ(items(window.actionsList()), (std::vector<std::string>{"Compile C", "Link it"}));
+  EXPECT_EQ(window.filesList().count(), 0u);
+  EXPECT_FALSE(window.isBusy());
+
+  ORX_INPUT move{};
+  move.type = ORX_INPUT_MOUSE_MOVE;
+  move.window = window.filesList().handle();
+  window.setAsRunning(1);
+  OrxSendInput(1, &move);
+  settle(window);
+  EXPECT_EQ(window.mousePointer(), ISystemPointerHandle(ISystemPointerHandle::wait));
+  window.setAsRunning(0);
+  EXPECT_EQ(window.mousePointer(), ISystemPointerHandle(ISystemPointerHandle::arrow));
+  EXPECT_FALSE(window.moveHandler()->isEnabled());
 }
 
 TEST_F(WindowProject, TheEntryChoosesTheWindowOnlyWithPromptAndDisplay) {
