@@ -192,4 +192,87 @@ TEST(TwinEntries, PicturesTwinAcrossCharacterSets) {
   }
 }
 
+const PLI_KIND_RECORD kBitKind{9, 0, 0, 0, 0};
+const PLI_KIND_RECORD kGraphicKind{13, 0, 0, 0, 0};
+
+// Among BIT, CHARACTER and GRAPHIC: character results are the EBCDIC form of
+// the ASCII ones, bit and graphic results the same bytes; GCM copies the
+// graphic bytes as they are and pads with the blank of its side.
+TEST(TwinEntries, BitCharacterAndGraphicStrings) {
+  unsigned seed = testSeed(6618u);
+  std::mt19937 rng(seed);
+  const std::string alphabet = "ABCXYZabcxyz0123456789 ";
+  const PLI_DESCRIPTOR char_target = stringDesc(PLI_FORM_CHAR, 48),
+                       bit_target = stringDesc(PLI_FORM_BIT, 48),
+                       graphic_target = stringDesc(PLI_FORM_GRAPHIC, 24);
+  for (int k = 0; k < 2000; ++k) {
+    auto bits = static_cast<uint32_t>(1 + rng() % 24); // within the GRAPHIC(24) target
+    Bytes source(8);
+    for (uint8_t &b : source)
+      b = static_cast<uint8_t>(rng());
+    PLI_DESCRIPTOR bd = stringDesc(PLI_FORM_BIT, bits);
+    bd.str.bit_offset = static_cast<uint8_t>(rng() % 8);
+    uint8_t a[48], e[48], want[48];
+    auto clear = [&] {
+      std::memset(a, 0, sizeof a);
+      std::memset(e, 0, sizeof e);
+    };
+    clear();
+    ORXPCBCA(source.data(), &kBitKind, &bd, a, &kCharacter, &char_target);
+    ORXPHBCA(source.data(), &kBitKind, &bd, e, &kCharacter, &char_target);
+    pliAsciiToEbcdic(want, a, 48);
+    ASSERT_EQ(hex(e, 48), hex(want, 48)) << "BIT to CHARACTER, seed " << seed;
+    clear();
+    ORXPCBGA(source.data(), &kBitKind, &bd, a, &kGraphicKind, &graphic_target);
+    ORXPHBGA(source.data(), &kBitKind, &bd, e, &kGraphicKind, &graphic_target);
+    ASSERT_EQ(hex(e, 48), hex(a, 48)) << "BIT to GRAPHIC, seed " << seed;
+    // The graphic form of the bits back to BIT.
+    uint8_t graphic[48];
+    std::memcpy(graphic, a, 48);
+    PLI_DESCRIPTOR gd = stringDesc(PLI_FORM_GRAPHIC, bits);
+    clear();
+    ORXPCGBA(graphic, &kGraphicKind, &gd, a, &kBitKind, &bit_target);
+    ORXPHGBA(graphic, &kGraphicKind, &gd, e, &kBitKind, &bit_target);
+    ASSERT_EQ(hex(e, 6), hex(a, 6)) << "GRAPHIC to BIT, seed " << seed;
+
+    std::string ones;
+    for (uint32_t i = 0; i < bits; ++i)
+      ones += static_cast<char>('0' + (rng() & 1));
+    std::string ones_e = toEbcdic(ones);
+    PLI_DESCRIPTOR cd = stringDesc(PLI_FORM_CHAR, bits);
+    clear();
+    ORXPCCBA(ones.data(), &kCharacter, &cd, a, &kBitKind, &bit_target);
+    ORXPHCBA(ones_e.data(), &kCharacter, &cd, e, &kBitKind, &bit_target);
+    ASSERT_EQ(hex(e, 6), hex(a, 6)) << ones << " seed " << seed;
+
+    std::string text;
+    for (int n = 1 + static_cast<int>(rng() % 20); n > 0; --n)
+      text += alphabet[rng() % alphabet.size()];
+    std::string text_e = toEbcdic(text);
+    PLI_DESCRIPTOR td = stringDesc(PLI_FORM_CHAR, static_cast<uint32_t>(text.size()));
+    clear();
+    ORXPCCGA(text.data(), &kCharacter, &td, a, &kGraphicKind, &graphic_target);
+    ORXPHCGA(text_e.data(), &kCharacter, &td, e, &kGraphicKind, &graphic_target);
+    ASSERT_EQ(hex(e, 48), hex(a, 48)) << text << " seed " << seed;
+    std::memcpy(graphic, a, 48);
+    PLI_DESCRIPTOR tg = stringDesc(PLI_FORM_GRAPHIC, static_cast<uint32_t>(text.size()));
+    clear();
+    ORXPCGCA(graphic, &kGraphicKind, &tg, a, &kCharacter, &char_target);
+    ORXPHGCA(graphic, &kGraphicKind, &tg, e, &kCharacter, &char_target);
+    pliAsciiToEbcdic(want, a, 48);
+    ASSERT_EQ(hex(e, 48), hex(want, 48)) << text << " seed " << seed;
+    ASSERT_EQ(std::string(reinterpret_cast<char *>(a), text.size()), text) << " seed " << seed;
+    clear();
+    ORXPCGCM(graphic, &kGraphicKind, &tg, a, &kCharacter, &char_target);
+    ORXPHGCM(graphic, &kGraphicKind, &tg, e, &kCharacter, &char_target);
+    size_t copied = 2 * text.size();
+    ASSERT_EQ(hex(e, copied), hex(graphic, copied)) << text << " seed " << seed;
+    ASSERT_EQ(hex(a, copied), hex(graphic, copied)) << text << " seed " << seed;
+    ASSERT_EQ(std::string(reinterpret_cast<char *>(a) + copied, 48 - copied),
+              std::string(48 - copied, ' '));
+    ASSERT_EQ(std::string(reinterpret_cast<char *>(e) + copied, 48 - copied),
+              std::string(48 - copied, '\x40'));
+  }
+}
+
 } // namespace
