@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 namespace {
 std::atomic<bool> g_counting{false};
@@ -191,6 +192,48 @@ TEST(Allocation, MathServicesAndEvaluatorArithmeticUseNoHeap) {
     ORXPMVVB(z.data(), &d5c, z.data(), &d5c, zr.data(), &d15c);
     ORXPMRVA(z.data(), &d5c, r.data(), &d15);
     acc += ORXPMRUA(3, 4);
+  }
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_NE(acc, 0);
+}
+
+TEST(Allocation, DatesAggregatesAndMappingUseNoHeap) {
+  PLI_DESCRIPTOR d8 = stringDesc(PLI_FORM_CHAR, 8), d6 = stringDesc(PLI_FORM_CHAR, 6),
+                 d9 = stringDesc(PLI_FORM_CHAR, 9);
+  char out[24] = {};
+  std::string parts = "ab cdeghi";
+  Bytes array = arrayDesc({{3, 3}}, stringDesc(PLI_FORM_CHAR, 3));
+  Bytes bits = {0xC0, 0x60};
+  Bytes bit_array = arrayDesc({{2, 1}}, stringDesc(PLI_FORM_BIT, 3));
+  PLI_DESCRIPTOR bit_target = stringDesc(PLI_FORM_BIT, 3);
+  const uint8_t op_or = 0x70, contiguous = 0;
+  // A structure of a 2-byte, a 4-byte and a 1-byte member.
+  const uint8_t list[] = {1, 0, 0, 0x20, 2, 1, 2, 0, 2, 3, 4, 0, 2, 0, 1, 0, 1, 0, 0, 0x80};
+  Bytes area(32);
+  int32_t subscripts[1] = {1}, step = 0, length = 0, offset = 0;
+  Bytes picture(64);
+  ORXPBDE1("YYYYMmmDD", &d9, out, &d9); // the zone is read once, outside the count
+  int32_t acc = 0;
+
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < 20; ++i) {
+    acc += ORXPBDD3("491231", &d6, "YYMMDD", &d6, 1950);
+    acc += ORXPBDV3("19991231", &d8, "YYYYMMDD", &d8, 0);
+    ORXPBDC2(152385, "YYYYMMDD", &d8, out, &d8);
+    ORXPBDR2(86400.0 * 152385, "YYMMDD", &d6, out, &d6);
+    ORXPBD4D("991231", &d6, 1950, out);
+    ORXPBDE1("YYYYMmmDD", &d9, out, &d9);
+    ORXPBDE0(out);
+    acc += ORXPANCA(parts.data(), array.data(), out, 7);
+    acc += ORXPANCC(parts.data(), array.data(), "abcdefg", 7, ' ');
+    ORXPAAHA(bits.data(), bit_array.data(), &op_or, out, &bit_target, &contiguous);
+    ORXPAIDA(array.data(), subscripts, &step);
+    subscripts[0] = 1;
+    ORXPADMA(&length, &offset, area.data(), list);
+    ORXPBPIC("$$$,$$9V.99CR", 13, picture.data(), 15);
+    acc += length;
   }
   g_counting = false;
   EXPECT_EQ(g_allocations.load(), 0);
