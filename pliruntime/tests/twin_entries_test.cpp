@@ -275,4 +275,49 @@ TEST(TwinEntries, BitCharacterAndGraphicStrings) {
   }
 }
 
+// The character picture check: the codes of AA99 (0 a letter or blank, 4 a
+// digit or blank) on seeded strings; the EBCDIC twin on the EBCDIC strings
+// gives the same answer.
+TEST(TwinEntries, CharacterPictureCheck) {
+  const uint8_t record[] = {12, 0, 4, 0, 0, 0, 0, 0, 4, 4};
+  struct Case {
+    const char *text;
+    int32_t misfit;
+  } cases[] = {{"AB12", 0}, {"    ", 0}, {"A123", 1}, {"ab12", 1}, {"AB1X", 1}, {"Z 9 ", 0}};
+  for (const Case &c : cases) {
+    int32_t a = -1, e = -1;
+    std::string t = c.text;
+    ORXPCCP(t.data(), record, &a, nullptr);
+    ORXPHCP(toEbcdic(t).data(), record, &e, nullptr);
+    EXPECT_EQ(a, c.misfit) << c.text;
+    EXPECT_EQ(e, c.misfit) << c.text;
+  }
+  // A letter table that admits the lower-case letters.
+  uint8_t letters[256];
+  std::memset(letters, 1, sizeof letters);
+  for (char ch = 'a'; ch <= 'z'; ++ch)
+    letters[static_cast<uint8_t>(ch)] = 0;
+  int32_t a = -1;
+  ORXPCCP("ab12", record, &a, letters);
+  EXPECT_EQ(a, 0);
+  unsigned seed = testSeed(6619u);
+  std::mt19937 rng(seed);
+  const std::string pool = "AZaz09 #$-";
+  for (int k = 0; k < 2000; ++k) {
+    std::string t;
+    for (int n = 0; n < 4; ++n)
+      t += pool[rng() % pool.size()];
+    bool fits = true;
+    for (int n = 0; n < 4; ++n) {
+      char ch = t[static_cast<size_t>(n)];
+      fits &= ch == ' ' || (n < 2 ? (ch >= 'A' && ch <= 'Z') : (ch >= '0' && ch <= '9'));
+    }
+    int32_t ra = -1, re = -1;
+    ORXPCCP(t.data(), record, &ra, nullptr);
+    ORXPHCP(toEbcdic(t).data(), record, &re, nullptr);
+    ASSERT_EQ(ra, fits ? 0 : 1) << t << " seed " << seed;
+    ASSERT_EQ(re, ra) << t << " seed " << seed;
+  }
+}
+
 } // namespace
