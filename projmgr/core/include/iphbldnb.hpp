@@ -5,10 +5,12 @@
 #pragma once
 
 #include "iphbldopt.hpp"
+#include "iphwsave.hpp"
 
 #include <icanvas.hpp>
 #include <icontrol.hpp>
 #include <idll.hpp>
+#include <ihelp.hpp>
 #include <ilistctl.hpp>
 #include <imenu_handler.hpp>
 #include <inotebk.hpp>
@@ -28,6 +30,8 @@ public:
   virtual void save() = 0;
   // A record's values into the page's controls.
   virtual void restore(const IPHBuildOptions &options) = 0;
+  // FONT for every control of the page.
+  void useFont(const IFont &font);
 
 protected:
   bool command(ICommandEvent &event) override;
@@ -107,6 +111,10 @@ public:
                    const IDynamicLinkLibrary *resources);
   ~IPHBuildNotebook() override;
   IPH_BOOLEAN pressedOk() const { return okPressed ? 1 : 0; }
+  // With GERMAN the notebook, its buttons and the pages' controls take the
+  // German installation's font.
+  void useLanguageFont(IPH_BOOLEAN german);
+  IHelpWindow *helpWindow() const { return help_.get(); }
 
 protected:
   bool command(ICommandEvent &event) override;
@@ -117,12 +125,15 @@ private:
   void restoreAll();
   void workOn(const IPHBuildOptions &options);
   void dezoviruNow();
+  // Keeps the frame's placement, as the frame's close does.
+  void keepPlacement();
 
   IMultiCellCanvas client_;
   IString projectName_;
   IPHBuildOptionsMgr *manager_;
   IPHBuildOptions *options_;
   IPHBuildOptions workingOptions;
+  IPHWindowSave placement_;
   const IDynamicLinkLibrary &resources_;
   uint32_t okPressed = 0;
   INotebook notebook_;
@@ -131,4 +142,6 @@ private:
   std::unique_ptr<IPHBuildProject> project_;
   std::unique_ptr<IPHBuildDisplay> display_;
   std::vector<std::unique_ptr<IPushButton>> buttons_;
+  IHelpHandler helpHandler_;
+  std::unique_ptr<IHelpWindow> help_;
 };

@@ -89,6 +89,12 @@ bool IPHBuildPage::command(ICommandEvent &event) {
   return true;
 }
 
+void IPHBuildPage::useFont(const IFont &font) {
+  for (const std::unique_ptr<IWindow> &window : windows_)
+    if (auto *control = dynamic_cast<IControl *>(window.get()))
+      control->setFont(font);
+}
+
 IPHBuildActions::IPHBuildActions(IWindow *parent, IFrameWindow *frame, const IString &projectName,
                                  IPHBuildOptionsMgr *manager, IPHBuildOptions *record,
                                  const IDynamicLinkLibrary &resources)
@@ -252,7 +258,8 @@ IPHBuildNotebook::IPHBuildNotebook(IWindow *parent, IWindow *owner, IString *pro
     : IFrameWindow(101, parent, owner, IRectangle(IPoint(0, 0), IPoint(690, 470))),
       client_(6000, this, this), projectName_(projectName != nullptr ? *projectName : IString()),
       manager_(manager), options_(options),
-      workingOptions(IPHBuildOptionsMgr::copyOptions(*options)), resources_(*resources),
+      workingOptions(IPHBuildOptionsMgr::copyOptions(*options)),
+      placement_("IPHBuild", "OPTIONS", this), resources_(*resources),
       notebook_(6001, &client_, &client_) {
   IPHTrace trace("IPHBuildNotebook::IPHBuildNotebook(IWindow*,IWindow*,IString*,"
                  "IPHBuildOptionsMgr*,IPHBuildOptions*,const IString&,IPHResource*)",
@@ -287,19 +294,54 @@ IPHBuildNotebook::IPHBuildNotebook(IWindow *parent, IWindow *owner, IString *pro
   for (size_t i = 0; i < all.size(); ++i)
     notebook_.addLastPage(INotebook::PageSettings(resources_.loadString(tabs[i]).data()), all[i]);
 
+  useLanguageFont(isGerman());
+
+  try {
+    help_ = std::make_unique<IHelpWindow>(17000, this, resources_.loadString(12140).data());
+    help_->setAssociatedWindow(this);
+    helpHandler_.handleEventsFor(this);
+  } catch (IException &exception) {
+    help_.reset();
+    trace.write("Create help window failed.");
+    trace.write(exception);
+  }
+
   handleEventsFor(this);
   IPHExceptionHandler2 exceptions(this);
   IWindow::ExceptionFn *previous = IWindow::setExceptionFunction(&exceptions);
   actions_->list().setFocus();
+  // Without a stored placement the frame keeps its first size.
+  placement_.restore();
   showModally();
   IWindow::setExceptionFunction(previous);
 }
 
 IPHBuildNotebook::~IPHBuildNotebook() {
   IPHTrace trace("IPHBuildNotebook::~IPHBuildNotebook()", 2, "");
+  if (help_)
+    helpHandler_.stopHandlingEventsFor(this);
   stopHandlingEventsFor(this);
   notebook_.removeAllPages();
   IPHBuildOptionsMgr::freeOptions(workingOptions);
+}
+
+void IPHBuildNotebook::useLanguageFont(IPH_BOOLEAN german) {
+  if (german == 0)
+    return;
+  const IFont font("MS Sans Serif", 8);
+  notebook_.setFont(font);
+  for (const std::unique_ptr<IPushButton> &button : buttons_)
+    button->setFont(font);
+  for (IPHBuildPage *page : pages())
+    page->useFont(font);
+}
+
+void IPHBuildNotebook::keepPlacement() {
+  try {
+    placement_.save();
+  } catch (IException &exception) {
+    IPHTrace("IPHBuildNotebook::keepPlacement()", 2, "").write(exception);
+  }
 }
 
 std::vector<IPHBuildPage *> IPHBuildNotebook::pages() const {
@@ -331,6 +373,7 @@ bool IPHBuildNotebook::command(ICommandEvent &event) {
     IPHBuildOptionsMgr::freeOptions(*options_);
     *options_ = copy;
     okPressed = 1;
+    keepPlacement();
     dismiss(static_cast<int>(okId));
     return true;
   }
@@ -344,6 +387,7 @@ bool IPHBuildNotebook::command(ICommandEvent &event) {
     workOn(*options_);
     return true;
   case cancelId:
+    keepPlacement();
     dismiss(static_cast<int>(cancelId));
     return true;
   case helpId:

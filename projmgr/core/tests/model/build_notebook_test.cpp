@@ -385,3 +385,81 @@ TEST(BuildNotebook, ABlockThatCannotGrowIsReportedAndKept) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BuildNotebook, ThePlacementIsKeptWhenClosedAndRestoredNextTime) {
+  NotebookFixture f("/action \"Compile\"");
+  const IRectangle moved(IPoint(30, 40), IPoint(650, 470));
+  for (unsigned long closing : {6002ul, 6005ul}) {
+    Script script;
+    script.edit = [&](IWindow *nb) { nb->moveSizeTo(moved); };
+    script.actions = {static_cast<long>(closing)};
+    IPH_ULONG size = 0;
+    void *block = nullptr;
+    f.query(0, size, block);
+    std::free(block);
+    Script again;
+    IRectangle restored;
+    again.edit = [&](IWindow *nb) { restored = static_cast<IFrameWindow *>(nb)->restoreRect(); };
+    again.actions = {6005};
+    size = 0;
+    block = nullptr;
+    f.query(0, size, block);
+    std::free(block);
+    EXPECT_EQ(restored, moved) << closing;
+    // The next run starts elsewhere.
+    Script reset;
+    reset.edit = [](IWindow *nb) { nb->moveSizeTo(IRectangle(IPoint(0, 0), IPoint(690, 470))); };
+    reset.actions = {6005};
+    size = 0;
+    block = nullptr;
+    f.query(0, size, block);
+    std::free(block);
+  }
+}
+
+TEST(BuildNotebook, HelpShowsTheNotebooksHelpWindow) {
+  NotebookFixture f("/action \"Compile\"");
+  Script script;
+  bool shown = false;
+  unsigned long table = 0;
+  script.edit = [&](IWindow *nb) {
+    auto *notebook = dynamic_cast<IPHBuildNotebook *>(nb);
+    ASSERT_NE(notebook->helpWindow(), nullptr);
+    table = notebook->helpWindow()->helpTableId();
+    control<IPushButton>(nb, 6006).click();
+    shown = notebook->helpWindow()->isShowing();
+  };
+  script.actions = {6005};
+  IPH_ULONG size = 0;
+  void *block = nullptr;
+  f.query(0, size, block);
+  EXPECT_EQ(table, 17000u);
+  EXPECT_TRUE(shown);
+}
+
+TEST(BuildNotebook, AGermanInstallationUsesItsFontEverywhere) {
+  NotebookFixture f("/action \"Compile\"");
+  Script script;
+  std::vector<std::string> fonts;
+  script.edit = [&](IWindow *nb) {
+    auto fontOf = [&](unsigned long id) {
+      const IFont font = control<IControl>(nb, id).font();
+      return font.name() + " " + std::to_string(font.pointSize());
+    };
+    const std::string before = fontOf(6012);
+    dynamic_cast<IPHBuildNotebook *>(nb)->useLanguageFont(0);
+    EXPECT_EQ(fontOf(6012), before);
+    dynamic_cast<IPHBuildNotebook *>(nb)->useLanguageFont(1);
+    for (unsigned long id : {6001ul, 6002ul, 6012ul, 6021ul, 6029ul, 6042ul, 6053ul})
+      fonts.push_back(fontOf(id));
+  };
+  script.actions = {6005};
+  IPH_ULONG size = 0;
+  void *block = nullptr;
+  f.query(0, size, block);
+  EXPECT_EQ(fonts, std::vector<std::string>(7, "MS Sans Serif 8"));
+}
+
+} // namespace
