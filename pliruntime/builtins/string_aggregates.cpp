@@ -136,28 +136,27 @@ int64_t record_size(uint8_t flags, const uint8_t *record) {
   return (flags & kDescribed) ? 12 : 4;
 }
 
-// Walks the members from c while their level is at least the first one's
-// (acting on them only when act is set); answers the cursor after them.
+// Walks the members from c while their level is at least the first one's and
+// the entry is not the end of the list (flag 0x80), acting on them only when
+// act is set; answers the cursor after them.
 Cursor walk_members(Run &r, uint8_t *base, Cursor c, bool act) {
   const uint8_t first = c.level[0];
-  for (;;) {
+  while (!(c.level[3] & kLast) && c.level[0] >= first) {
     const uint8_t *entry = c.level;
     const uint8_t flags = entry[3];
     const uint8_t *record = c.record;
     int32_t offset = word_at(record, 0);
-    Cursor next{entry + 4, record + record_size(flags, record), (flags & kLast) != 0};
+    Cursor next{entry + 4, record + record_size(flags, record), false};
     if ((flags & kStructureArray) && (flags & kArrayRecord)) {
-      if (!next.ended) {
-        Cursor members = next;
-        bool any = false;
-        walk_elements(ArrayDescriptor(record + 4), [&](int64_t element_offset) {
-          next = walk_members(r, base + element_offset, members, act);
-          any = true;
-          return true;
-        });
-        if (!any)
-          next = walk_members(r, base, members, false);
-      }
+      Cursor members = next;
+      bool any = false;
+      walk_elements(ArrayDescriptor(record + 4), [&](int64_t element_offset) {
+        next = walk_members(r, base + element_offset, members, act);
+        any = true;
+        return true;
+      });
+      if (!any)
+        next = walk_members(r, base, members, false);
     } else if (flags & kArrayRecord) {
       if (act)
         run_array(r, base + offset, record + 4, r.family == Family::Bit && entry[1] == 0);
@@ -176,10 +175,12 @@ Cursor walk_members(Run &r, uint8_t *base, Cursor c, bool act) {
       }
       element(r, base + offset, 0, e);
     }
-    if (next.ended || next.level[0] < first)
-      return next;
     c = next;
+    if (c.ended)
+      return c;
   }
+  c.ended = (c.level[3] & kLast) != 0;
+  return c;
 }
 
 int32_t run_structure(Run &r, const void *base, const void *member_map, const void *level_list) {

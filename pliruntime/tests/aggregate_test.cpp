@@ -208,7 +208,8 @@ struct Layout {
     descriptor[0] = 3;
     map.insert(map.end(), descriptor.begin(), descriptor.end());
   }
-  void last() { levels[levels.size() - 1] |= 0x80; }
+  // The entry that ends the list; it has no record.
+  void end() { levels.insert(levels.end(), {1, 0, 0, 0x80}); }
   const void *memberMap() const { return map.data() + 4; }
 };
 
@@ -225,7 +226,7 @@ Layout mixedStructure() {
   s.entry(2, 0, 0, 0x20, 16);
   s.scalar(3, 16, 2);
   s.scalar(2, 18, 1);
-  s.last();
+  s.end();
   return s;
 }
 
@@ -246,6 +247,23 @@ TEST(StringOfStructure, CharacterJoinAndCut) {
   EXPECT_EQ(text(data, 0, 19), std::string("AB\x04\0CDEFG..........", 19));
 }
 
+TEST(StringOfStructure, TheEndEntryStopsTheWalk) {
+  // An array of two structures of two CHARACTER(1) ends the list; the entry
+  // after the end is never read as a member.
+  Layout s;
+  s.array(2, 0, arrayDesc({{2, 2}}, chars(1)), 0x60);
+  s.scalar(3, 0, 1);
+  s.scalar(3, 1, 1);
+  s.end();
+  s.scalar(2, 0, 4);
+  std::string data = "abcd";
+  char out[9] = {};
+  EXPECT_EQ(ORXPANCB(data.data(), s.memberMap(), s.levels.data(), out, 8), 4);
+  EXPECT_STREQ(out, "abcd");
+  EXPECT_EQ(ORXPANCD(data.data(), s.memberMap(), s.levels.data(), "wxyz!", 5, ' '), 1);
+  EXPECT_EQ(data, "wxyz");
+}
+
 TEST(StringOfStructure, BitMembersPickTheArrayEntry) {
   // BIT(3) at bit 2 of byte 0; two BIT(2) unaligned (stride 2 bits) at byte 1;
   // two aligned BIT(4) one per byte at byte 2.
@@ -253,7 +271,7 @@ TEST(StringOfStructure, BitMembersPickTheArrayEntry) {
   s.described(2, 0, bitsAt(3, 2));
   s.array(2, 1, arrayDesc({{2, 2}}, bitsAt(2, 0)), 0x40, 0);
   s.array(2, 2, arrayDesc({{2, 1}}, bitsAt(4, 0)), 0x40, 1);
-  s.last();
+  s.end();
   Bytes data = {0x28, 0xB0, 0x90, 0x60}; // 101, 10 11, 1001 0110
   Bytes out(3, 0);
   EXPECT_EQ(ORXPANBB(data.data(), s.memberMap(), s.levels.data(), out.data(), 1, 20), 15);
