@@ -21,6 +21,7 @@
 #include <idll.hpp>
 #include <isysmenu.hpp>
 #include <ithread.hpp>
+#include <win32/gdi.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,20 @@ struct ProductCalls {
                                        nullptr};
     calls().clear();
     iphRegisterTrwEntries(&entries);
+  }
+};
+
+// Saves a PNG of the window when the test failed, for a look at it.
+struct ImageOnFailure {
+  const IWindow &window;
+  ~ImageOnFailure() {
+    if (!::testing::Test::HasFailure() || !IsWindow(window.handle()))
+      return;
+    const std::string path = ::testing::TempDir() + "/" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             ".png";
+    if (saveWindowImage(window.handle(), path.c_str()))
+      std::fprintf(stderr, "window image: %s\n", path.c_str());
   }
 };
 
@@ -167,6 +182,7 @@ void chooseActions(IPHMMakeWindow &window, std::vector<unsigned long> indexes) {
 
 TEST_F(WindowProject, OpeningListsTheActionsThatHaveBothMasks) {
   IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{window};
   window.waitForWorkers();
   EXPECT_EQ(items(window.actionsList()), (std::vector<std::string>{"Compile C", "Link it"}));
   EXPECT_EQ(window.filesList().count(), 0u);
@@ -187,6 +203,7 @@ TEST_F(WindowProject, OpeningListsTheActionsThatHaveBothMasks) {
 
 TEST_F(WindowProject, ChoosingActionsRefillsTheFilesList) {
   IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{window};
   window.waitForWorkers();
   dezoviruGlobal.preferences.autoSelectFiles = 1;
   chooseActions(window, {0});
@@ -214,6 +231,7 @@ TEST_F(WindowProject, ChoosingActionsRefillsTheFilesList) {
 
 TEST_F(WindowProject, NewFilesAreChosenOnlyWithAutoSelection) {
   IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{window};
   window.waitForWorkers();
   dezoviruGlobal.preferences.autoSelectFiles = 0;
   chooseActions(window, {0});
@@ -252,6 +270,7 @@ public:
 
 TEST_F(WindowProject, MakeRunsTheEngineOnAThreadOfItsOwn) {
   WatchedWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{window};
   window.waitForWorkers();
   dezoviruGlobal.preferences.autoSelectFiles = 1;
   dezoviruGlobal.preferences.showResults = 0;
@@ -273,6 +292,7 @@ TEST_F(WindowProject, MakeRunsTheEngineOnAThreadOfItsOwn) {
 
 TEST_F(WindowProject, StopWhileTheEngineRunsEndsItWithTheStopMessage) {
   WatchedWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{window};
   window.waitForWorkers();
   dezoviruGlobal.preferences.autoSelectFiles = 1;
   chooseActions(window, {0, 1});
@@ -305,6 +325,7 @@ struct MakeOnStart {
 
 TEST_F(WindowProject, ClosingWhileTheEngineRunsStopsItFirst) {
   WatchedWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{window};
   window.waitForWorkers();
   dezoviruGlobal.preferences.autoSelectFiles = 1;
   dezoviruGlobal.preferences.noConfirm = 0;
@@ -333,6 +354,7 @@ TEST_F(WindowProject, ClosingWhileTheEngineRunsStopsItFirst) {
 
 TEST_F(WindowProject, ClosingWhileIdleClosesAtOnceAfterYes) {
   IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{window};
   window.waitForWorkers();
   dezoviruGlobal.preferences.noConfirm = 0;
   OrxScriptMessageBoxAnswer(IDNO);
@@ -346,6 +368,7 @@ TEST_F(WindowProject, ClosingWhileIdleClosesAtOnceAfterYes) {
 
 TEST_F(WindowProject, ThePopupMenuChoosesAllFilesAndNoneAgain) {
   IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{window};
   window.waitForWorkers();
   dezoviruGlobal.preferences.autoSelectFiles = 0;
   chooseActions(window, {0});
@@ -371,6 +394,7 @@ TEST_F(WindowProject, ThePopupMenuChoosesAllFilesAndNoneAgain) {
 
 TEST_F(WindowProject, SettingsCommandsToggleThePreferencesAndTheirChecks) {
   IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{window};
   window.waitForWorkers();
   struct Row {
     unsigned long command;
@@ -399,6 +423,7 @@ TEST_F(WindowProject, OpeningChoosesTheStoredActionsAndFilesAgain) {
   }
   dezoviruGlobal.preferences.autoSelectFiles = 1;
   IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{window};
   window.waitForWorkers();
   EXPECT_EQ(items(window.actionsList()), (std::vector<std::string>{"Compile C*", "Link it"}));
   std::vector<std::string> expected = sources(false);
@@ -413,6 +438,7 @@ TEST_F(WindowProject, ActionsNamedInTheOptionsAreChosenWithAllTheirFiles) {
   options.actionCount = 1;
   options.actionNames = const_cast<char **>(names);
   IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), options);
+  const ImageOnFailure image{window};
   window.waitForWorkers();
   EXPECT_EQ(items(window.actionsList()), (std::vector<std::string>{"Compile C*", "Link it"}));
   EXPECT_EQ(items(window.filesList()), sources(true));
@@ -440,6 +466,7 @@ TEST_F(WindowProject, OpenAsksForAProjectAndLoadsItOrKeepsTheListsOnCancel) {
                                      {"LocationInfo", {{"defaultDir", src}, {"dirs", src}}}}));
   writeBytes(root + "/q.PXO", "");
   IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{window};
   window.waitForWorkers();
   chooseActions(window, {1});
   FileDialogAnswer answer;
@@ -465,6 +492,7 @@ TEST_F(WindowProject, OpenAsksForAProjectAndLoadsItOrKeepsTheListsOnCancel) {
 
 TEST_F(WindowProject, RefreshListsTheProjectAgain) {
   IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{window};
   window.waitForWorkers();
   dezoviruGlobal.preferences.autoSelectFiles = 1;
   chooseActions(window, {0});
@@ -497,6 +525,7 @@ struct ResultsSeen {
 
 TEST_F(WindowProject, AMakeShowsTheResultsWhenAskedToAndTheResultsButtonAgain) {
   IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{window};
   window.waitForWorkers();
   dezoviruGlobal.preferences.autoSelectFiles = 1;
   dezoviruGlobal.preferences.showResults = 1;
@@ -542,6 +571,7 @@ TEST_F(WindowProject, HowDoIStartsTheViewerOnTheSolutionsHelpAsOneArgument) {
 
 TEST_F(WindowProject, SaveWritesTheMakefileAndSaveAndExitClosesTheWindow) {
   WatchedWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{window};
   window.waitForWorkers();
   dezoviruGlobal.preferences.autoSelectFiles = 1;
   dezoviruGlobal.preferences.showResults = 0;
@@ -572,6 +602,7 @@ TEST_F(WindowProject, SaveWritesTheMakefileAndSaveAndExitClosesTheWindow) {
 
 TEST_F(WindowProject, KeysOfTheTableAndTheWaitPointerWhileBusy) {
   IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{window};
   window.waitForWorkers();
   window.show();
   chooseActions(window, {0});
