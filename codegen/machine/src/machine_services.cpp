@@ -8,6 +8,7 @@
 #include "machine/fix_instructions.h"
 #include "machine/peephole.h"
 #include "machine/register_assign.h"
+#include "machine/value_tracking.h"
 #include "select/insn.h"
 
 namespace {
@@ -35,7 +36,12 @@ public:
     timer_phase_end(&phase_timer, PHASE_REGISTER_ASSIGN);
   }
   void pass_scheduling(bool) override {}
-  void pass_value_tracking(bool) override {}
+  void pass_value_tracking(bool final) override {
+    int phase = final ? PHASE_VALUE_TRACKING2 : PHASE_VALUE_TRACKING1;
+    timer_phase_begin(&phase_timer, phase);
+    vt_run_procedure();
+    timer_phase_end(&phase_timer, phase);
+  }
   void sched_enable() override {}
   void vreg_free_all() override {}
 };

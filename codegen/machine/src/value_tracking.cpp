@@ -1,0 +1,427 @@
+// Value tracking: a forward walk in list order. A label takes the merge of
+// the states of its predecessors when all of them came before it, else it
+// starts knowing nothing; a label whose address may be taken, or any jump
+// through a table, leaves every label knowing nothing.
+#include "machine/value_tracking.h"
+
+#include "select/insn.h"
+#include "symbols/symbol.h"
+
+#include <array>
+#include <cstddef>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+enum : uint8_t { V_NONE = 0, V_ZERO_TEST = 4, V_KNOWN = 5 };
+
+struct RegValue {
+  uint8_t kind = V_NONE;
+  uint32_t value = 0;
+  const MachInsn *jump = nullptr; // V_ZERO_TEST: the je/jne that decides it
+};
+using State = std::array<RegValue, 9>; // register index 1..8
+
+struct LabelRecord {
+  int preds = 0;
+  int visits = 0;
+  bool escapes = false;
+  State state{};
+};
+
+bool is_full(uint8_t hw) { return hw >= HW_EAX && hw <= HW_ESP; }
+bool general(uint8_t hw) { return hw >= HW_EAX && hw <= HW_ESI; }
+const IlSymbol *label_of(const MachInsn *m) { return static_cast<const IlSymbol *>(m->ref1); }
+const IlSymbol *target_of(const MachInsn *m) {
+  return m->kind2 == K_LABEL && m->mem != nullptr ? m->mem->sym : nullptr;
+}
+bool ends_flow(const MachInsn *m) {
+  return m->op == I_JMP || m->op == I_JMP_PROC || m->op == I_RET || m->op == I_RETF;
+}
+bool writes_all_flags(int op) {
+  const uint8_t *cc = insn_table[op].cc_effect;
+  for (int g = 0; g < 4; ++g)
+    if (!(cc[g] & 0x3E))
+      return false;
+  return true;
+}
+bool reads_flags(int op) {
+  const uint8_t *cc = insn_table[op].cc_effect;
+  return ((cc[0] | cc[1] | cc[2] | cc[3]) & 0x01) != 0;
+}
+
+// No instruction after m reads the flags before all are written again, on
+// the fall-through path; a jump ends the search with "not free".
+bool flags_free_after(const MachInsn *m) {
+  for (const MachInsn *n = m->next; n != nullptr; n = n->next) {
+    if (reads_flags(n->op))
+      return false;
+    if (insn_is_call(n->op) || n->op == I_RET || n->op == I_RETF)
+      return true;
+    if (insn_is_jump(n->op))
+      return false;
+    if (writes_all_flags(n->op))
+      return true;
+  }
+  return true;
+}
+
+// The first instruction after m that reads or writes flags.
+const MachInsn *next_flag_user(const MachInsn *m) {
+  for (const MachInsn *n = m->next; n != nullptr; n = n->next) {
+    const uint8_t *cc = insn_table[n->op].cc_effect;
+    if (((cc[0] | cc[1] | cc[2] | cc[3]) & 0x3F) || insn_is_jump(n->op) || insn_is_call(n->op) ||
+        n->op == I_LAB)
+      return n;
+  }
+  return nullptr;
+}
+
+void merge(State &into, const State &from) {
+  for (size_t i = 1; i < into.size(); ++i)
+    if (!(into[i].kind == V_KNOWN && from[i].kind == V_KNOWN && into[i].value == from[i].value))
+      into[i] = RegValue{};
+}
+
+class Walk {
+public:
+  void run() {
+    count_predecessors();
+    for (MachInsn *m = proc_head; m != nullptr;) {
+      MachInsn *next = m->next;
+      if (m->op == I_LAB) {
+        enter_label(m);
+      } else if (m->op == I_PROC || m->op == I_PLAB) {
+        clear();
+      } else if (insn_is_pseudo(m->op)) {
+        // Marks without code of their own; the list around them decides.
+      } else {
+        if (!reachable_)
+          cur_ = State{}; // code after a jump that no label starts
+        MachInsn *r = rewrite(m);
+        if (r != nullptr)
+          transfer(r);
+      }
+      m = next;
+    }
+  }
+
+private:
+  State cur_{};
+  bool reachable_ = true;
+  bool unknown_jumps_ = false;
+  std::unordered_map<const IlSymbol *, LabelRecord> labels_;
+
+  void clear() {
+    cur_ = State{};
+    reachable_ = true;
+  }
+  bool known(uint8_t hw, uint32_t &v) {
+    if (!is_full(hw) || cur_[hw].kind != V_KNOWN)
+      return false;
+    v = cur_[hw].value;
+    return true;
+  }
+  void unknown(uint8_t hw) {
+    uint8_t f = hw_full(hw);
+    if (f >= 1 && f <= 8)
+      cur_[f] = RegValue{};
+  }
+  void set_known(uint8_t hw, uint32_t v) { cur_[hw] = RegValue{V_KNOWN, v, nullptr}; }
+
+  void count_predecessors() {
+    std::unordered_set<const IlSymbol *> addressed;
+    const MachInsn *last_real = nullptr;
+    for (const MachInsn *m = proc_head; m != nullptr; m = m->next) {
+      if (m->op == I_LAB) {
+        LabelRecord &r = labels_[label_of(m)];
+        if (last_real == nullptr || !ends_flow(last_real))
+          ++r.preds;
+        if (label_of(m) != nullptr && (label_of(m)->entry_flags() & 0x01))
+          r.escapes = true;
+        continue;
+      }
+      if (!insn_is_pseudo(m->op))
+        last_real = m;
+      if (m->op == I_PROC || m->op == I_PLAB)
+        last_real = nullptr;
+      if (insn_is_jump(m->op) && target_of(m) != nullptr)
+        ++labels_[target_of(m)].preds;
+      else if (insn_is_jump(m->op) || m->op == I_JMP_PROC)
+        unknown_jumps_ |= m->op != I_JMP_PROC;
+      // A label named anywhere else may be reached from there.
+      if (m->kind1 == K_LABEL && m->op != I_LAB)
+        labels_[static_cast<const IlSymbol *>(m->ref1)].escapes = true;
+      if (m->kind1 == K_SYMADDR && m->ref1 != nullptr)
+        addressed.insert(static_cast<const IlSymbol *>(m->ref1));
+    }
+    for (auto &[label, record] : labels_)
+      record.escapes |= addressed.count(label) != 0;
+  }
+
+  void give(const IlSymbol *label, const State &s) {
+    LabelRecord &r = labels_[label];
+    if (r.visits++ == 0)
+      r.state = s;
+    else
+      merge(r.state, s);
+  }
+
+  void enter_label(const MachInsn *m) {
+    LabelRecord &r = labels_[label_of(m)];
+    if (reachable_)
+      give(label_of(m), cur_);
+    bool complete = !r.escapes && !unknown_jumps_ && r.preds > 0 && r.visits == r.preds;
+    cur_ = complete ? r.state : State{};
+    reachable_ = true;
+  }
+
+  MachInsn *rewrite(MachInsn *m) {
+    // sar edx, 31 after mov edx, eax: cdq.
+    if (m->op == I_SAR && m->kind1 == K_IMM && m->imm == 31 && m->kind2 == K_REG &&
+        m->hw2 == HW_EDX && m->prev != nullptr && flags_free_after(m)) {
+      MachInsn *p = m->prev;
+      bool copy = p->op == I_MOV && p->kind1 == K_REG && p->kind2 == K_REG &&
+                  ((p->dest == 0 && p->hw1 == HW_EDX && p->hw2 == HW_EAX) ||
+                   (p->dest == 1 && p->hw2 == HW_EDX && p->hw1 == HW_EAX));
+      if (copy) {
+        mi_delete(p);
+        m->op = I_CDQ;
+        m->kind1 = m->kind2 = K_NONE;
+        m->imm = 0;
+        m->hw1 = m->hw2 = 0;
+        m->dest = 0;
+        return m;
+      }
+    }
+    uint32_t v = 0, w = 0;
+    bool two_regs = m->kind1 == K_REG && m->kind2 == K_REG;
+    // Register moves of what is already there.
+    if (m->op == I_MOV && two_regs && m->hw1 == m->hw2) {
+      mi_delete(m);
+      return nullptr;
+    }
+    if (m->op == I_MOV && two_regs && general(m->hw1) && general(m->hw2) && known(m->hw1, v) &&
+        known(m->hw2, w) && v == w) {
+      mi_delete(m);
+      return nullptr;
+    }
+    // xor r, r of a register already 0.
+    if (m->op == I_XOR && two_regs && m->hw1 == m->hw2 && known(m->hw1, v) && v == 0 &&
+        flags_free_after(m)) {
+      mi_delete(m);
+      return nullptr;
+    }
+    // cmp r, 0 -> test r, r
+    if (m->op == I_CMP && m->kind1 == K_IMM && m->imm == 0 && m->ref1 == nullptr &&
+        m->kind2 == K_REG) {
+      m->op = I_TEST;
+      m->kind1 = K_REG;
+      m->hw1 = m->hw2;
+      m->dest = 0;
+    }
+    // An immediate some register holds: the register instead.
+    if (m->kind1 == K_IMM && m->ref1 == nullptr && m->size == 4 && !(m->flags_a & MA_TEST_MODRM) &&
+        takes_register_source(m->op) &&
+        !(m->kind2 == K_REG && m->hw2 == HW_EAX && m->op != I_MOV && m->imm >= -128 &&
+          m->imm <= 127)) {
+      for (uint8_t r = HW_EAX; r <= HW_ESI; ++r)
+        if (cur_[r].kind == V_KNOWN && cur_[r].value == static_cast<uint32_t>(m->imm) &&
+            !(m->kind2 == K_REG && m->hw2 == r)) {
+          m->kind1 = K_REG;
+          m->hw1 = r;
+          m->imm = 0;
+          break;
+        }
+    }
+    // mov r, 0 -> xor r, r
+    if (m->op == I_MOV && m->kind1 == K_IMM && m->ref1 == nullptr && m->imm == 0 &&
+        m->kind2 == K_REG && general(m->hw2) && flags_free_after(m)) {
+      m->op = I_XOR;
+      m->kind1 = K_REG;
+      m->hw1 = m->hw2;
+      m->dest = 0;
+    }
+    return m;
+  }
+
+  static bool takes_register_source(int op) {
+    switch (op) {
+    case I_ADC:
+    case I_ADD:
+    case I_AND:
+    case I_CMP:
+    case I_MOV:
+    case I_OR:
+    case I_SBB:
+    case I_SUB:
+    case I_XOR:
+      return true;
+    default:
+      return false;
+    }
+  }
+
+  // The written register (operand), or 0.
+  static uint8_t written(const MachInsn *m) {
+    if (!(insn_table[m->op].flags & 0x100000))
+      return 0;
+    if (m->dest == 0 && m->kind1 == K_REG)
+      return m->hw1;
+    if (m->dest == 1 && m->kind2 == K_REG)
+      return m->hw2;
+    return 0;
+  }
+
+  void transfer(const MachInsn *m) {
+    if (insn_is_call(m->op)) {
+      cur_ = State{};
+      return;
+    }
+    if (insn_is_jump(m->op) || ends_flow(m)) {
+      jump(m);
+      return;
+    }
+    zero_test(m);
+    const InsnInfo &info = insn_table[m->op];
+    for (uint8_t r = 1; r <= 8; ++r)
+      if (info.implicit_regs & (2u << (2 * (r - 1))))
+        unknown(r);
+    if (m->extra != nullptr)
+      for (uint8_t r = 1; r <= 8; ++r)
+        unknown(r);
+    if (m->op == I_XCHG) {
+      if (m->kind1 == K_REG)
+        unknown(m->hw1);
+      if (m->kind2 == K_REG)
+        unknown(m->hw2);
+      return;
+    }
+    uint8_t d = written(m);
+    if (d == 0)
+      return;
+    if (!is_full(d)) {
+      unknown(d);
+      return;
+    }
+    uint8_t s = m->dest == 0 ? m->hw2 : m->hw1;
+    bool reg_source = m->kind1 == K_REG && m->kind2 == K_REG;
+    bool imm_source = m->kind1 == K_IMM && m->ref1 == nullptr && m->dest == 1;
+    uint32_t x = 0, y = 0;
+    bool have_d = known(d, x);
+    bool have_s = imm_source ? (y = static_cast<uint32_t>(m->imm), true)
+                             : reg_source && is_full(s) && known(s, y);
+    if ((m->op == I_XOR || m->op == I_SUB) && reg_source && m->hw1 == m->hw2) {
+      set_known(d, 0);
+      return;
+    }
+    switch (m->op) {
+    case I_MOV:
+      if (reg_source && is_full(s))
+        cur_[d] = cur_[s].kind == V_KNOWN ? cur_[s] : RegValue{};
+      else if (imm_source)
+        set_known(d, y);
+      else
+        unknown(d);
+      return;
+    case I_ADD:
+    case I_SUB:
+    case I_AND:
+    case I_OR:
+    case I_XOR:
+    case I_SHL:
+    case I_SHR:
+    case I_SAR:
+      if (!have_d || !have_s) {
+        unknown(d);
+        return;
+      }
+      set_known(d, fold(m->op, x, y));
+      return;
+    case I_INC:
+    case I_DEC:
+    case I_NEG:
+    case I_NOT:
+      if (!have_d) {
+        unknown(d);
+        return;
+      }
+      set_known(d, m->op == I_INC ? x + 1 : m->op == I_DEC ? x - 1 : m->op == I_NEG ? 0u - x : ~x);
+      return;
+    default:
+      unknown(d);
+    }
+  }
+
+  static uint32_t fold(int op, uint32_t x, uint32_t y) {
+    switch (op) {
+    case I_ADD:
+      return x + y;
+    case I_SUB:
+      return x - y;
+    case I_AND:
+      return x & y;
+    case I_OR:
+      return x | y;
+    case I_XOR:
+      return x ^ y;
+    case I_SHL:
+      return x << (y & 31);
+    case I_SHR:
+      return x >> (y & 31);
+    default:
+      return static_cast<uint32_t>(static_cast<int32_t>(x) >> (y & 31));
+    }
+  }
+
+  // cmp r, imm or test r, r decided by a following je or jne.
+  void zero_test(const MachInsn *m) {
+    uint8_t r = 0;
+    uint32_t v = 0;
+    if (m->op == I_CMP && m->kind1 == K_IMM && m->ref1 == nullptr && m->kind2 == K_REG &&
+        m->size == 4) {
+      r = m->hw2;
+      v = static_cast<uint32_t>(m->imm);
+    } else if (m->op == I_TEST && m->kind1 == K_REG && m->kind2 == K_REG && m->hw1 == m->hw2 &&
+               m->size == 4) {
+      r = m->hw2;
+    }
+    if (!general(r) || cur_[r].kind == V_KNOWN)
+      return;
+    const MachInsn *j = next_flag_user(m);
+    if (j == nullptr || (j->op != I_JE && j->op != I_JNE) || target_of(j) == nullptr)
+      return;
+    cur_[r] = RegValue{V_ZERO_TEST, v, j};
+  }
+
+  void jump(const MachInsn *m) {
+    const IlSymbol *target = target_of(m);
+    if (target != nullptr) {
+      State taken = cur_;
+      bool eq = m->op == I_JE, ne = m->op == I_JNE;
+      for (size_t i = 1; i < cur_.size(); ++i) {
+        if (cur_[i].kind != V_ZERO_TEST || cur_[i].jump != m)
+          continue;
+        RegValue decided{V_KNOWN, cur_[i].value, nullptr};
+        if (eq) {
+          taken[i] = decided;
+          cur_[i] = RegValue{};
+        } else if (ne) {
+          taken[i] = RegValue{};
+          cur_[i] = decided;
+        }
+      }
+      give(target, taken);
+    }
+    if (ends_flow(m))
+      reachable_ = false;
+  }
+};
+
+} // namespace
+
+void vt_run_procedure() {
+  Walk w;
+  w.run();
+}
