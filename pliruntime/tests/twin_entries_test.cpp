@@ -320,4 +320,70 @@ TEST(TwinEntries, CharacterPictureCheck) {
   }
 }
 
+// BIT to and from arithmetic and numeric PICTURE: both members give the same
+// bytes, the picture read in each member's character set.
+TEST(TwinEntries, BitAndArithmeticGiveTheSameBytes) {
+  unsigned seed = testSeed(6620u);
+  std::mt19937 rng(seed);
+  const PLI_DESCRIPTOR bin = fixedBin(31), dec = fixedDec(10), flt = floatDesc(FloatFormat::Long),
+                       bit_target = stringDesc(PLI_FORM_BIT, 40);
+  Bytes pa = picture("S(10)9", false), pe = picture("S(10)9", true);
+  for (int k = 0; k < 2000; ++k) {
+    Bytes source(6);
+    for (uint8_t &b : source)
+      b = static_cast<uint8_t>(rng());
+    PLI_DESCRIPTOR bd = stringDesc(PLI_FORM_BIT, static_cast<uint32_t>(rng() % 32));
+    bd.str.bit_offset = static_cast<uint8_t>(rng() % 8);
+    uint8_t a[16], e[16];
+    auto clear = [&] {
+      std::memset(a, 0, sizeof a);
+      std::memset(e, 0, sizeof e);
+    };
+    const std::string what = hex(source) + " bits " + std::to_string(bd.str.length) + " at " +
+                             std::to_string(bd.str.bit_offset) + " seed " + std::to_string(seed);
+    clear();
+    ORXPCPBX(source.data(), &kBitKind, &bd, a, &bin);
+    ORXPHPBX(source.data(), &kBitKind, &bd, e, &bin);
+    ASSERT_EQ(hex(e, 16), hex(a, 16)) << what;
+    clear();
+    ORXPCPBD(source.data(), &kBitKind, &bd, a, &dec);
+    ORXPHPBD(source.data(), &kBitKind, &bd, e, &dec);
+    ASSERT_EQ(hex(e, 16), hex(a, 16)) << what;
+    clear();
+    ORXPCPBF(source.data(), &kBitKind, &bd, a, &flt);
+    ORXPHPBF(source.data(), &kBitKind, &bd, e, &flt);
+    ASSERT_EQ(hex(e, 16), hex(a, 16)) << what;
+
+    auto v = static_cast<int32_t>(rng() >> 1) >> (rng() % 31);
+    double x = v;
+    Bytes packed = pack(std::to_string(v), 10);
+    std::string pic_a(11, ' '), pic_e(11, ' ');
+    ORXPCODP(packed.data(), &dec, pic_a.data(), asDesc(pa));
+    ORXPHODP(packed.data(), &dec, pic_e.data(), asDesc(pe));
+    ASSERT_EQ(hex(pic_e.data(), 11), hex(toEbcdic(pic_a).data(), 11)) << v;
+    clear();
+    ORXPCRXB(&v, &bin, a, &kBitKind, &bit_target);
+    ORXPHRXB(&v, &bin, e, &kBitKind, &bit_target);
+    ASSERT_EQ(hex(e, 16), hex(a, 16)) << v << " seed " << seed;
+    clear();
+    ORXPCRFB(&x, &flt, a, &kBitKind, &bit_target);
+    ORXPHRFB(&x, &flt, e, &kBitKind, &bit_target);
+    ASSERT_EQ(hex(e, 16), hex(a, 16)) << v << " seed " << seed;
+    clear();
+    ORXPCEDB(packed.data(), &dec, a, &kBitKind, &bit_target);
+    ORXPHEDB(packed.data(), &dec, e, &kBitKind, &bit_target);
+    ASSERT_EQ(hex(e, 16), hex(a, 16)) << v << " seed " << seed;
+    Bytes from_decimal(a, a + 16);
+    clear();
+    ORXPCMPB(pic_a.data(), asDesc(pa), a, &kBitKind, &bit_target);
+    ORXPHMPB(pic_e.data(), asDesc(pe), e, &kBitKind, &bit_target);
+    ASSERT_EQ(hex(e, 16), hex(a, 16)) << v << " seed " << seed;
+    ASSERT_EQ(hex(a, 16), hex(from_decimal)) << v << " seed " << seed;
+    int32_t misfit_a = -1, misfit_e = -1;
+    ORXPCCQ(pic_a.data(), asDesc(pa), &misfit_a);
+    ORXPHCQ(pic_e.data(), asDesc(pe), &misfit_e);
+    ASSERT_EQ(misfit_e, misfit_a) << v << " seed " << seed;
+  }
+}
+
 } // namespace
