@@ -49,7 +49,7 @@ void Engine_Capabilities::refresh() {
   Evaluator_Manager *manager = host == nullptr ? nullptr : host->evaluator_manager(nullptr);
   if (manager == nullptr)
     return;
-  languages_ = manager->languages();
+  languages_ = manager->loaded_languages();
   if (languages_.size() > 1)
     manager->set_current_language(languages_[1]);
   for (uint8_t language : languages_) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cul_list.hpp"
+#include "evaluator_interface.h"
 
 #include <istring.hpp>
 
@@ -70,10 +71,7 @@ struct Code_Range {
 };
 
 // A type: a table and an index; indices below 512 are primitive and have no table.
-struct Type_Ref {
-  Reader_Type_Table *table = nullptr;
-  uint32_t index = 0;
-};
+using Type_Ref = DbgTypeId;
 
 enum Debug_Symbol_Kind : uint32_t {
   symbol_block = 0,

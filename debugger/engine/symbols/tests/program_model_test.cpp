@@ -2,7 +2,7 @@
 // a scripted unit: source-file tree, line code, procedure entry code and
 // ambiguity.
 #include "cul_os_services.hpp"
-#include "evaluator_manager.hpp"
+#include "evaluator_manager_stub.hpp"
 #include "image_file.hpp"
 #include "module_debug_model.hpp"
 #include "program_fakes.hpp"
@@ -52,15 +52,8 @@ private:
 };
 
 // Answers a stand-in evaluator per language code and records the codes asked.
-class Language_Evaluators : public Evaluator_Manager {
+class Language_Evaluators : public Stub_Evaluator_Manager {
 public:
-  std::vector<uint8_t> languages() override { return {}; }
-  void language_name(uint8_t, IString &) override {}
-  void set_current_language(uint8_t) override {}
-  std::vector<uint8_t> representation_codes() override { return {}; }
-  void representation_name(uint8_t, IString &) override {}
-  void *service_block() override { return nullptr; }
-  CUL_Pointer_List<Language_Handler> &disassemblers() override { return handlers_; }
   Evaluator_Proxy *load_evaluator(uint8_t language) override {
     asked.push_back(language);
     return proxy(language);
@@ -72,7 +65,6 @@ public:
   std::vector<uint8_t> asked;
 
 private:
-  CUL_Pointer_List<Language_Handler> handlers_;
   char slots_[256] = {};
 };
 

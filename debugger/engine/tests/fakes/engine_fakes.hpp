@@ -3,7 +3,7 @@
 
 #include "debuggee_os.hpp"
 #include "process.hpp"
-#include "evaluator_manager.hpp"
+#include "evaluator_manager_stub.hpp"
 #include "exception_kind.hpp"
 #include "hsl_machine.hpp"
 
@@ -56,28 +56,20 @@ public:
   CUL_Pointer_List<Exception_Kind> listed;
 };
 
-class Fake_Evaluator_Manager : public Evaluator_Manager {
+class Fake_Evaluator_Manager : public Stub_Evaluator_Manager {
 public:
-  std::vector<uint8_t> languages() override { return language_codes; }
+  Fake_Evaluator_Manager() { set_service_block(&block); }
   void language_name(uint8_t language, IString &result) override {
     result = IString("language " + std::to_string(language));
   }
   void set_current_language(uint8_t language) override {
     current.push_back(language);
   }
-  std::vector<uint8_t> representation_codes() override {
-    return representations;
-  }
   void representation_name(uint8_t code, IString &result) override {
     result = IString("representation " + std::to_string(code));
   }
-  void *service_block() override { return &block; }
-  CUL_Pointer_List<Language_Handler> &disassemblers() override { return handlers; }
-  std::vector<uint8_t> language_codes;
-  std::vector<uint8_t> representations;
   std::vector<uint8_t> current;
   int block = 0;
-  CUL_Pointer_List<Language_Handler> handlers;
 };
 
 // The description the fake machine factories answer.

@@ -1,6 +1,6 @@
 #include "change_item_fakes.hpp"
 #include "epdc_monitor.hpp"
-#include "evaluator_manager.hpp"
+#include "evaluator_manager_stub.hpp"
 #include "model_fakes.hpp"
 #include "monitor_change_list.hpp"
 #include "stack_change_list.hpp"
@@ -14,16 +14,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class Item_Representations : public Evaluator_Manager {
+class Item_Representations : public Stub_Evaluator_Manager {
 public:
-  std::vector<uint8_t> languages() override { return {}; }
-  void language_name(uint8_t, IString &) override {}
-  void set_current_language(uint8_t) override {}
-  std::vector<uint8_t> representation_codes() override { return {1, 8, 3, 5}; }
-  void representation_name(uint8_t, IString &) override {}
-  void *service_block() override { return nullptr; }
-  CUL_Pointer_List<Language_Handler> &disassemblers() override { return handlers; }
-  CUL_Pointer_List<Language_Handler> handlers;
+  Item_Representations() { representations = {1, 8, 3, 5}; }
 };
 
 std::unique_ptr<EPDC_Monitor> make_monitor(std::unique_ptr<Item_Node> root, EPDC_Thread *thread,

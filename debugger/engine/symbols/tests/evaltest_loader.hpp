@@ -1,0 +1,35 @@
+// The test evaluator plug-ins, loaded through the engine's OS services.
+#pragma once
+
+#include "cul_os_services.hpp"
+#include "evaltest_control.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// The plug-in of an evaluator code ("xcx", "xrp", "xjv").
+inline std::string evaltest_file(const std::string &code) { return "ORXd" + code + "1.dll"; }
+
+struct Evaltest_Plugin {
+  void *module = nullptr;
+  Evaltest_Control *control = nullptr;
+  DbgEvaluatorMainEntry main = nullptr;
+};
+
+// Loads the plug-in from the test folder and resets what it answers.
+inline Evaltest_Plugin load_evaltest(CUL_OS_Services &os, const std::string &code,
+                                     const std::string &folder = EVALTEST_DIR) {
+  Evaltest_Plugin plugin;
+  plugin.module = os.load_library(IString(evaltest_file(code)), IString(folder));
+  if (plugin.module == nullptr)
+    return plugin;
+  auto control = reinterpret_cast<Evaltest_Control_Entry>(
+      os.find_entry_point(plugin.module, IString("evaltest_control")));
+  plugin.control = control == nullptr ? nullptr : control();
+  if (plugin.control != nullptr)
+    plugin.control->reset();
+  plugin.main =
+      reinterpret_cast<DbgEvaluatorMainEntry>(os.find_entry_point(plugin.module, IString("main")));
+  return plugin;
+}
