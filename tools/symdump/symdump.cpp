@@ -45,7 +45,26 @@ void dump(Module_Image &image) {
     std::printf("module %s\n", modules.at(i)->module_name().data());
 }
 
-// One line per address: "0xADDR FUNCTION FILE LINE", "?" for what is not known.
+// The public of the address's module with the highest offset at or below it,
+// for units that have publics but no procedures.
+const Entry_Record *public_at_or_below(Module_Image &image, const Image_Section &section,
+                                       uint32_t offset) {
+  Debug_Module *module = image.module_at(section.number, offset);
+  if (module == nullptr)
+    return nullptr;
+  const Entry_Record *best = nullptr;
+  CUL_Pointer_List<Entry_Record> &publics = module->publics();
+  for (uint32_t i = 0; i < publics.count(); ++i) {
+    const Entry_Record *e = publics.at(i);
+    if (e->section == &section && e->offset <= offset &&
+        (best == nullptr || e->offset >= best->offset))
+      best = e;
+  }
+  return best;
+}
+
+// One line per address: "0xADDR FUNCTION FILE LINE", "?" for what is not known;
+// without a procedure that holds the address, the function is the public below it.
 void dump_at(std::unique_ptr<Image_File> file, Module_Image &image,
              const std::vector<uint32_t> &addresses) {
   const std::string path = file->name().str();
@@ -58,6 +77,8 @@ void dump_at(std::unique_ptr<Image_File> file, Module_Image &image,
       Module_Address at(path.c_str(), s->number, address - s->address);
       if (Symbol_Address *symbol = model.symbol_at(at))
         function = symbol->entry()->stored_name.str();
+      else if (const Entry_Record *below = public_at_or_below(image, *s, address - s->address))
+        function = below->stored_name.str();
       Location_List locations;
       model.locations_at(locations, at);
       if (!locations.empty()) {

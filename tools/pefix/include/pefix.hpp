@@ -173,6 +173,12 @@ std::string manifest(const Image &image);
 Bytes graft(const Bytes &existing, uint32_t offset, const std::string &signature, Layout layout,
             const std::vector<Subsection> &items, Image &meant);
 
+// Appends CodeView NB data to the end of an existing image, 4-aligned, and
+// points the debug directory entry at a file offset at it (type 2). Empty
+// when the headers cannot be read or the entry is not inside the file.
+Bytes graft_codeview(const Bytes &existing, uint32_t entry_offset, const std::string &signature,
+                     const std::vector<Subsection> &items, Image &meant);
+
 // Writes bytes to a file; false on failure.
 bool write_file(const std::string &path, const Bytes &bytes);
 

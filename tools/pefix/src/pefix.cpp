@@ -474,6 +474,23 @@ Bytes graft(const Bytes &existing, uint32_t offset, const std::string &signature
   return out;
 }
 
+Bytes graft_codeview(const Bytes &existing, uint32_t entry_offset, const std::string &signature,
+                     const std::vector<Subsection> &items, Image &meant) {
+  if (!read_headers(existing, meant) || size_t{entry_offset} + 28 > existing.size())
+    return {};
+  uint32_t end = align(static_cast<uint32_t>(existing.size()), 4);
+  Bytes data = nb_data(signature, Layout::codeview, items);
+  Bytes out = existing;
+  out.resize(end, 0);
+  out.insert(out.end(), data.begin(), data.end());
+  set32(out, entry_offset + 12, 2);
+  set32(out, entry_offset + 16, static_cast<uint32_t>(data.size()));
+  set32(out, entry_offset + 20, 0);
+  set32(out, entry_offset + 24, end);
+  note_nb(meant, end, signature, Layout::codeview, items);
+  return out;
+}
+
 bool write_file(const std::string &path, const Bytes &bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char *>(bytes.data()),

@@ -19,8 +19,16 @@
 //   proc INDEX OFFSET LENGTH NAME            a procedure record (code 0x01)
 //   public INDEX OFFSET SEGMENT NAME         a public
 //   lines INDEX ADDRESS LINE:FILE:OFFSET...  a kind-5 line table at a flat address
+// CodeView units of the last nb block (a sstSrcModule per unit, one sstGlobalPub):
+//   cvfile INDEX NAME                        a source file of the unit
+//   cvblock INDEX SEGMENT START END OFFSET:LINE...  a line block of its last file
+//   cvpublic OFFSET SEGMENT NAME             a public of the "NB09" layout
+// pefix graft-cv IMAGE ENTRY DESCRIPTION OUTPUT: appends the description's one
+// CodeView nb block to a copy of IMAGE and points the debug directory entry at
+// the file offset ENTRY at it.
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #include "pefix.hpp"
+#include "pefix_codeview.hpp"
 #include "pefix_hll.hpp"
 
 #include <fstream>
@@ -47,6 +55,8 @@ struct Pending_Nb {
   std::vector<pefix::Subsection> items;
   uint16_t level = 4;
   std::map<uint16_t, Hll_Unit> units;
+  std::map<uint16_t, std::vector<pefix::cv::Source>> cv_files;
+  pefix::cv::Records cv_publics{false};
 
   // The directory's entries with the HLL units' subsections behind them.
   std::vector<pefix::Subsection> all_items() const {
@@ -59,6 +69,10 @@ struct Pending_Nb {
       if (!unit.lines.empty())
         out.push_back({0x109, index, unit.lines});
     }
+    for (const auto &[index, files] : cv_files)
+      out.push_back({0x127, index, pefix::cv::src_module(files)});
+    if (cv_publics.size() != 0)
+      out.push_back({0x12A, 0xFFFF, pefix::cv::global_table(cv_publics)});
     return out;
   }
 };
@@ -198,6 +212,32 @@ bool read_description(std::istream &in, Description &description) {
           }
           append(unit.lines, pefix::hll::address_line_table(5, number(address), lines));
         }
+      } else if (verb == "cvfile" && !blocks.empty()) {
+        std::string index, name;
+        words >> index >> name;
+        blocks.back().cv_files[static_cast<uint16_t>(number(index))].push_back({name, {}});
+      } else if (verb == "cvblock" && !blocks.empty()) {
+        std::string index, segment, start, end, item;
+        words >> index >> segment >> start >> end;
+        auto &files = blocks.back().cv_files[static_cast<uint16_t>(number(index))];
+        if (files.empty()) {
+          std::cerr << "pefix: cvblock before cvfile: " << line << "\n";
+          return false;
+        }
+        pefix::cv::Line_Block block{
+            static_cast<uint16_t>(number(segment)), number(start), number(end), {}};
+        while (words >> item) {
+          size_t colon = item.find(':');
+          block.rows.push_back({number(item.substr(0, colon)),
+                                static_cast<uint16_t>(number(item.substr(colon + 1)))});
+        }
+        files.back().blocks.push_back(block);
+      } else if (verb == "cvpublic" && !blocks.empty()) {
+        std::string offset, segment, name;
+        words >> offset >> segment >> name;
+        blocks.back().cv_publics.add(
+            0x0203,
+            pefix::cv::public16(number(offset), static_cast<uint16_t>(number(segment)), 0, name));
       } else if (verb == "sub" && !blocks.empty()) {
         std::string type, index, size;
         words >> type >> index >> size;
@@ -241,7 +281,7 @@ bool read_file(const std::string &path, pefix::Bytes &bytes) {
   return true;
 }
 
-int graft(char **argv) {
+int graft(char **argv, bool codeview) {
   pefix::Bytes existing;
   if (!read_file(argv[2], existing)) {
     std::cerr << "pefix: cannot read " << argv[2] << "\n";
@@ -269,7 +309,8 @@ int graft(char **argv) {
   const Pending_Nb &nb = description.blocks[0];
   pefix::Image meant;
   pefix::Bytes bytes =
-      pefix::graft(existing, offset, nb.signature, nb.layout, nb.all_items(), meant);
+      codeview ? pefix::graft_codeview(existing, offset, nb.signature, nb.all_items(), meant)
+               : pefix::graft(existing, offset, nb.signature, nb.layout, nb.all_items(), meant);
   if (bytes.empty()) {
     std::cerr << "pefix: " << argv[2] << " has no readable headers or no offset " << argv[3]
               << "\n";
@@ -282,10 +323,12 @@ int graft(char **argv) {
 
 int main(int argc, char **argv) {
   if (argc == 6 && std::string(argv[1]) == "graft")
-    return graft(argv);
+    return graft(argv, false);
+  if (argc == 6 && std::string(argv[1]) == "graft-cv")
+    return graft(argv, true);
   if (argc != 3) {
     std::cerr << "usage: pefix DESCRIPTION OUTPUT\n       pefix graft IMAGE OFFSET DESCRIPTION "
-                 "OUTPUT\n";
+                 "OUTPUT\n       pefix graft-cv IMAGE ENTRY DESCRIPTION OUTPUT\n";
     return 2;
   }
   std::ifstream in(argv[1]);
