@@ -55,7 +55,7 @@ void join_element(Run &r, const uint8_t *p, const PLI_DESCRIPTOR &e) {
 }
 
 void cut_element(Run &r, uint8_t *p, const PLI_DESCRIPTOR &e) {
-  auto length = static_cast<int32_t>(e.str.length);
+  int32_t length = std::max(static_cast<int32_t>(e.str.length), 0);
   int32_t n = std::min(r.room(), length);
   if (r.family == Family::Bit) {
     int64_t at = r.string_bit + r.done;
