@@ -138,4 +138,19 @@ uint8_t memory_form(uint8_t kind, bool has_symbol, bool has_number) {
 
 bool is_label(const MachInsn *m) { return m->op == I_LAB || m->op == I_PLAB; }
 
+bool flags_free_after(const MachInsn *m) {
+  for (const MachInsn *n = m->next; n != nullptr; n = n->next) {
+    if (reads_flags(n->op))
+      return false;
+    if (insn_is_call(n->op) || n->op == I_RET || n->op == I_RETF)
+      return true;
+    if (insn_is_jump(n->op))
+      return false;
+    const uint8_t *cc = insn_table[n->op].cc_effect;
+    if ((cc[0] & 0x3E) && (cc[1] & 0x3E) && (cc[2] & 0x3E) && (cc[3] & 0x3E))
+      return true;
+  }
+  return true;
+}
+
 } // namespace mref

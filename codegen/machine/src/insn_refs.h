@@ -60,5 +60,9 @@ bool may_overlap(const MachInsn *a, const MachInsn *b);
 // The kind of the family of `kind` that fits the constant part.
 uint8_t memory_form(uint8_t kind, bool has_symbol, bool has_number);
 bool is_label(const MachInsn *m);
+// Over a whole procedure list (to its end): no instruction after m reads the
+// flags before all are written again on the fall-through path; a jump ends
+// the search with "not free", a call or return with "free".
+bool flags_free_after(const MachInsn *m);
 
 } // namespace mref

@@ -8,6 +8,7 @@
 #include "machine/fix_instructions.h"
 #include "machine/peephole.h"
 #include "machine/register_assign.h"
+#include "machine/scheduling.h"
 #include "machine/value_tracking.h"
 #include "select/insn.h"
 
@@ -35,7 +36,14 @@ public:
       ra_forward_cleanup(list_head);
     timer_phase_end(&phase_timer, PHASE_REGISTER_ASSIGN);
   }
-  void pass_scheduling(bool) override {}
+  // The first run, before register assignment, leaves the block as it is.
+  void pass_scheduling(bool second) override {
+    if (!second)
+      return;
+    timer_phase_begin(&phase_timer, PHASE_SCHEDULING2);
+    sched_run_procedure();
+    timer_phase_end(&phase_timer, PHASE_SCHEDULING2);
+  }
   void pass_value_tracking(bool final) override {
     int phase = final ? PHASE_VALUE_TRACKING2 : PHASE_VALUE_TRACKING1;
     timer_phase_begin(&phase_timer, phase);

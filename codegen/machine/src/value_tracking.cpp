@@ -4,6 +4,7 @@
 // through a table, leaves every label knowing nothing.
 #include "machine/value_tracking.h"
 
+#include "insn_refs.h"
 #include "select/insn.h"
 #include "symbols/symbol.h"
 
@@ -11,6 +12,8 @@
 #include <cstddef>
 #include <unordered_map>
 #include <unordered_set>
+
+using mref::flags_free_after;
 
 namespace {
 
@@ -39,34 +42,6 @@ const IlSymbol *target_of(const MachInsn *m) {
 bool ends_flow(const MachInsn *m) {
   return m->op == I_JMP || m->op == I_JMP_PROC || m->op == I_RET || m->op == I_RETF;
 }
-bool writes_all_flags(int op) {
-  const uint8_t *cc = insn_table[op].cc_effect;
-  for (int g = 0; g < 4; ++g)
-    if (!(cc[g] & 0x3E))
-      return false;
-  return true;
-}
-bool reads_flags(int op) {
-  const uint8_t *cc = insn_table[op].cc_effect;
-  return ((cc[0] | cc[1] | cc[2] | cc[3]) & 0x01) != 0;
-}
-
-// No instruction after m reads the flags before all are written again, on
-// the fall-through path; a jump ends the search with "not free".
-bool flags_free_after(const MachInsn *m) {
-  for (const MachInsn *n = m->next; n != nullptr; n = n->next) {
-    if (reads_flags(n->op))
-      return false;
-    if (insn_is_call(n->op) || n->op == I_RET || n->op == I_RETF)
-      return true;
-    if (insn_is_jump(n->op))
-      return false;
-    if (writes_all_flags(n->op))
-      return true;
-  }
-  return true;
-}
-
 // The first instruction after m that reads or writes flags.
 const MachInsn *next_flag_user(const MachInsn *m) {
   for (const MachInsn *n = m->next; n != nullptr; n = n->next) {

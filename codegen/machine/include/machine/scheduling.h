@@ -1,0 +1,25 @@
+// Instruction scheduling of a procedure whose registers are assigned:
+// short straight-line windows reordered so that results are ready when
+// they are needed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct MachInsn;
+
+// The windows of the list from `first`: each is [first, last], at most 32
+// instructions, ending before a lab, proc, endp, dir or edir and after a
+// jump.
+struct SchedWindow {
+  MachInsn *first;
+  MachInsn *last;
+  int count;
+};
+std::vector<SchedWindow> sched_windows(MachInsn *first);
+
+// The latency of an instruction on the unit's processor model.
+int sched_latency(const MachInsn *m);
+
+// Reorders every window of the procedure list (from proc_head).
+void sched_run_procedure();

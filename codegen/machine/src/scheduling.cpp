@@ -1,0 +1,318 @@
+// Scheduling of assigned code: per window, a dependency matrix over
+// registers, memory and condition flags, then a list schedule that issues
+// at each step the ready instruction that can start first (the longer path
+// to the window's end first, then the incoming order).
+#include "machine/scheduling.h"
+
+#include "driver/options.h"
+#include "insn_refs.h"
+#include "select/insn.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr int kWindow = 32;
+
+bool is_boundary(const MachInsn *m) {
+  return m->op == I_LAB || m->op == I_PROC || m->op == I_ENDP || m->op == I_DIR ||
+         m->op == I_EDIR || m->op == I_PLAB;
+}
+bool is_x87(const MachInsn *m) { return insn_table[m->op].sched[0] & 0x01; }
+bool has_mem(uint8_t kind) { return operand_kind_attr[kind] & KA_MEMORY; }
+
+struct Effects {
+  uint16_t reads = 0, writes = 0; // register masks, bit r for register index r (1..8)
+  bool mem_read = false, mem_write = false;
+  bool flags_read = false, flags_write = false;
+  bool barrier = false;
+  bool x87 = false;
+  const MachInsn *mem = nullptr; // the instruction's own memory operand, if that is all it touches
+};
+
+// Two memory operands on the same base (or none) and symbol whose bytes do
+// not overlap are independent.
+bool disjoint(const MachInsn *a, const MachInsn *b) {
+  if (a == nullptr || b == nullptr || a->mem == nullptr || b->mem == nullptr)
+    return false;
+  auto plain = [](uint8_t k) { return k == K_ABS || k == K_BASE_DISP || k == K_BASE_SYM; };
+  if (!plain(a->kind2) || a->kind2 != b->kind2 || a->mem->sym != b->mem->sym)
+    return false;
+  if (a->kind2 != K_ABS && a->hw2 != b->hw2)
+    return false;
+  int64_t da = a->mem->disp, db = b->mem->disp;
+  int sa = a->size == 0 ? 4 : a->size, sb = b->size == 0 ? 4 : b->size;
+  return da + sa <= db || db + sb <= da;
+}
+
+void add_reg(uint16_t &mask, uint8_t hw) {
+  uint8_t f = hw_full(hw);
+  if (f >= 1 && f <= 8)
+    mask |= static_cast<uint16_t>(1u << f);
+}
+
+Effects effects_of(const MachInsn *m) {
+  Effects e;
+  const InsnInfo &info = insn_table[m->op];
+  e.x87 = is_x87(m);
+  if (insn_is_pseudo(m->op) || insn_is_call(m->op) || m->op == I_JMP_PROC || m->extra != nullptr ||
+      m->prefix != 0 || m->segment != 0 || m->op == I_LEAVE || m->op == I_RET || m->op == I_RETF ||
+      m->op == I_INT) {
+    e.barrier = true;
+    return e;
+  }
+  bool writes = info.flags & 0x100000;
+  if (m->kind1 == K_REG) {
+    add_reg(e.reads, m->hw1);
+    if (writes && m->dest == 0)
+      add_reg(e.writes, m->hw1);
+  }
+  if (m->kind1 == K_ABS)
+    e.mem_read = true;
+  if (m->kind2 == K_REG) {
+    add_reg(e.reads, m->hw2);
+    if (writes && m->dest == 1)
+      add_reg(e.writes, m->hw2);
+  } else if (has_mem(m->kind2)) {
+    if (operand_kind_attr[m->kind2] & KA_BASE)
+      add_reg(e.reads, m->hw2);
+    if (operand_kind_attr[m->kind2] & KA_INDEX)
+      add_reg(e.reads, m->hw_index);
+    if (m->op != I_LEA) {
+      e.mem_read = true;
+      e.mem_write = writes && m->dest == 1;
+      e.mem = m;
+    }
+  }
+  if (m->op == I_XCHG) {
+    add_reg(e.writes, m->hw1);
+    if (m->kind2 == K_REG)
+      add_reg(e.writes, m->hw2);
+    else
+      e.mem_write = true;
+  }
+  for (uint8_t r = 1; r <= 8; ++r) {
+    if (info.implicit_regs & (1u << (2 * (r - 1))))
+      e.reads |= static_cast<uint16_t>(1u << r);
+    if (info.implicit_regs & (2u << (2 * (r - 1))))
+      e.writes |= static_cast<uint16_t>(1u << r);
+  }
+  // The stack instructions touch memory at esp.
+  if (m->op == I_PUSH || m->op == I_POP || m->kind1 == K_ABS || e.x87) {
+    e.mem_read = e.mem_write = true;
+    e.mem = nullptr;
+  }
+  const uint8_t *cc = info.cc_effect;
+  e.flags_read = ((cc[0] | cc[1] | cc[2] | cc[3]) & 0x01) != 0;
+  e.flags_write = ((cc[0] | cc[1] | cc[2] | cc[3]) & 0x3E) != 0;
+  return e;
+}
+
+class Window {
+public:
+  Window(MachInsn *first, int count) : n_(count) {
+    MachInsn *m = first;
+    for (int i = 0; i < n_; ++i, m = m->next) {
+      insn_[i] = m;
+      fx_[i] = effects_of(m);
+      lat_[i] = sched_latency(m);
+    }
+  }
+
+  void schedule(MachInsn *before_first) {
+    build();
+    std::array<int, kWindow> path{};
+    for (int i = n_ - 1; i >= 0; --i) {
+      path[i] = lat_[i];
+      for (int j = i + 1; j < n_; ++j)
+        if (dep_[i][j] != 0)
+          path[i] = std::max(path[i], (dep_[i][j] == 2 ? lat_[i] : 0) + path[j]);
+    }
+    std::array<int, kWindow> ready_at{};
+    std::array<bool, kWindow> done{};
+    std::array<int, kWindow> order{};
+    for (int k = 0; k < n_; ++k) {
+      int best = -1;
+      for (int i = 0; i < n_; ++i) {
+        if (done[i] || !preds_done(i, done))
+          continue;
+        if (best < 0 || ready_at[i] < ready_at[best] ||
+            (ready_at[i] == ready_at[best] && path[i] > path[best]))
+          best = i;
+      }
+      done[best] = true;
+      order[k] = best;
+      int start = ready_at[best];
+      for (int j = best + 1; j < n_; ++j)
+        if (dep_[best][j] != 0)
+          ready_at[j] = std::max(ready_at[j], start + (dep_[best][j] == 2 ? lat_[best] : 1));
+    }
+    relink(before_first, order);
+  }
+
+private:
+  int n_;
+  std::array<MachInsn *, kWindow> insn_{};
+  std::array<Effects, kWindow> fx_{};
+  std::array<int, kWindow> lat_{};
+  // 0 none, 1 ordering only, 2 the later one waits for the result
+  std::array<std::array<uint8_t, kWindow>, kWindow> dep_{};
+
+  bool preds_done(int j, const std::array<bool, kWindow> &done) const {
+    for (int i = 0; i < j; ++i)
+      if (dep_[i][j] != 0 && !done[i])
+        return false;
+    return true;
+  }
+
+  void order(int i, int j, uint8_t kind = 1) { dep_[i][j] = std::max(dep_[i][j], kind); }
+
+  void build() {
+    for (int i = 0; i < n_; ++i)
+      for (int j = i + 1; j < n_; ++j) {
+        const Effects &a = fx_[i], &b = fx_[j];
+        if (a.barrier || b.barrier || insn_is_jump(insn_[j]->op) || insn_is_jump(insn_[i]->op) ||
+            (a.x87 && b.x87)) {
+          order(i, j);
+          continue;
+        }
+        if (a.writes & b.reads)
+          order(i, j, 2);
+        if ((a.reads & b.writes) || (a.writes & b.writes))
+          order(i, j);
+        if (((a.mem_write && (b.mem_read || b.mem_write)) || (a.mem_read && b.mem_write)) &&
+            !disjoint(a.mem, b.mem))
+          order(i, j);
+      }
+    flag_orders();
+  }
+
+  // A flag reader keeps its producer (the last writer before it), every
+  // earlier writer stays before the producer and every later one after the
+  // reader. Flags still needed after the window count as a reader at its end.
+  void flag_orders() {
+    auto reader = [&](int r, int end) {
+      int p = -1;
+      for (int i = end - 1; i >= 0; --i)
+        if (fx_[i].flags_write) {
+          p = i;
+          break;
+        }
+      if (p < 0)
+        return;
+      for (int w = 0; w < p; ++w)
+        if (fx_[w].flags_write || fx_[w].flags_read)
+          order(w, p);
+      if (r < 0)
+        return;
+      order(p, r);
+      for (int w = r + 1; w < n_; ++w)
+        if (fx_[w].flags_write)
+          order(r, w);
+    };
+    for (int r = 0; r < n_; ++r)
+      if (fx_[r].flags_read)
+        reader(r, r);
+    if (!mref::flags_free_after(insn_[n_ - 1]))
+      reader(-1, n_);
+    for (int i = 0; i < n_; ++i)
+      dep_[i][i] = 0;
+  }
+
+  void relink(MachInsn *before_first, const std::array<int, kWindow> &order) {
+    bool same = true;
+    for (int k = 0; k < n_; ++k)
+      same &= order[k] == k;
+    if (same)
+      return;
+    MachInsn *after_last = insn_[n_ - 1]->next;
+    bool had_head = proc_head == insn_[0];
+    bool had_list_head = list_head == insn_[0];
+    bool had_tail = list_tail == insn_[n_ - 1];
+    MachInsn *prev = before_first;
+    for (int k = 0; k < n_; ++k) {
+      MachInsn *m = insn_[order[k]];
+      m->prev = prev;
+      if (prev != nullptr)
+        prev->next = m;
+      prev = m;
+    }
+    prev->next = after_last;
+    if (after_last != nullptr && after_last->prev == insn_[n_ - 1])
+      after_last->prev = prev;
+    MachInsn *first = insn_[order[0]];
+    if (had_head)
+      proc_head = first;
+    if (had_list_head)
+      list_head = first;
+    if (had_tail)
+      list_tail = prev;
+  }
+};
+
+} // namespace
+
+int sched_latency(const MachInsn *m) {
+  int column = has_mem(m->kind2) && m->op != I_LEA ? m->dest + 1 : 0;
+  bool i386 = backend_options.processor_model == 2;
+  switch (m->op) {
+  case I_IMUL:
+  case I_IMUL1:
+  case I_IMUL2:
+  case I_MUL:
+    return i386 ? 38 : 10;
+  case I_DIV:
+    return 41;
+  case I_IDIV:
+    return 46;
+  case I_MOVSX:
+  case I_MOVZX:
+    return 3;
+  case I_MOV:
+    return i386 ? (column == 1 ? 4 : 2) : 1;
+  default:
+    break;
+  }
+  if (insn_is_pseudo(m->op))
+    return 0;
+  if (is_x87(m))
+    return 3;
+  return (i386 ? 2 : 1) + column;
+}
+
+std::vector<SchedWindow> sched_windows(MachInsn *first) {
+  std::vector<SchedWindow> out;
+  for (MachInsn *m = first; m != nullptr;) {
+    SchedWindow w{m, m, 1};
+    bool alone =
+        insn_is_jump(m->op) || is_boundary(m) || m->next == nullptr || is_boundary(m->next);
+    while (!alone && w.count < kWindow) {
+      MachInsn *n = w.last->next;
+      w.last = n;
+      ++w.count;
+      if (insn_is_jump(n->op) || is_boundary(n) || n->next == nullptr || is_boundary(n->next))
+        break;
+    }
+    out.push_back(w);
+    m = w.last->next;
+  }
+  return out;
+}
+
+void sched_run_procedure() {
+  int depth = 0; // inside dir ... edir nothing moves
+  for (const SchedWindow &w : sched_windows(proc_head)) {
+    if (w.first->op == I_DIR)
+      ++depth;
+    if (w.first->op == I_EDIR && depth > 0)
+      --depth;
+    if (depth != 0 || w.count < 2)
+      continue;
+    MachInsn *before = w.first->prev;
+    if (before == nullptr && w.first != proc_head)
+      before = mi_predecessor(w.first);
+    Window win(w.first, w.count);
+    win.schedule(before);
+  }
+}

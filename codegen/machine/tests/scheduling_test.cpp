@@ -1,0 +1,129 @@
+// Scheduling of assigned code: the windows, and the reordered lines.
+#include "machine/scheduling.h"
+#include "pass_fixture.h"
+
+#include "driver/options.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class Scheduling : public PassTest {
+protected:
+  void TearDown() override {
+    backend_options.processor_model = 1;
+    PassTest::TearDown();
+  }
+  static MachInsn *op(int16_t code) { return mi_new(list_tail, code); }
+  static MachInsn *rr(int16_t code, uint8_t d, uint8_t s) {
+    MachInsn *m = mi_new_reg_reg(list_tail, code, d, s);
+    m->size = 4;
+    return m;
+  }
+  static MachInsn *ri(int16_t code, uint8_t r, int32_t v) {
+    MachInsn *m = mi_new_reg_const(list_tail, code, r, v);
+    m->size = 4;
+    return m;
+  }
+  static MachInsn *mem(int16_t code, uint8_t hw, uint8_t dest, int32_t address) {
+    MachInsn *m = mi_new(list_tail, code);
+    m->kind1 = K_REG;
+    m->hw1 = hw;
+    m->dest = dest;
+    m->kind2 = K_ABS;
+    m->mem = mi_new_mem_operand(nullptr, address);
+    m->size = 4;
+    return m;
+  }
+  static MachInsn *jump(int16_t code) {
+    MachInsn *m = mi_new(list_tail, code);
+    m->kind2 = K_LABEL;
+    m->mem = mi_new_mem_operand(sym_new_label(), 0);
+    return m;
+  }
+  static Lines run() {
+    sched_run_procedure();
+    Lines out;
+    for (MachInsn *m = proc_head; m != nullptr; m = m->next)
+      out.push_back(insn_is_pseudo(m->op) ? insn_table[m->op].mnemonic : lst_instruction_text(m));
+    return out;
+  }
+};
+
+TEST_F(Scheduling, WindowsStopAtMarksAndAfterJumps) {
+  for (int16_t mark : {I_LAB, I_PROC, I_ENDP, I_DIR, I_EDIR}) {
+    SetUp();
+    mem(I_MOV, HW_EAX, 0, 0x100);
+    mem(I_MOV, HW_EBX, 0, 0x104);
+    op(mark);
+    mem(I_MOV, HW_ECX, 0, 0x108);
+    jump(I_JNE);
+    mem(I_MOV, HW_EDX, 0, 0x10C);
+    std::vector<SchedWindow> w = sched_windows(proc_head);
+    ASSERT_EQ(w.size(), 4u) << mark;
+    EXPECT_EQ(w[0].count, 2) << mark;
+    EXPECT_EQ(w[1].first->op, mark);
+    EXPECT_EQ(w[1].count, 1);
+    EXPECT_EQ(w[2].count, 2);
+    EXPECT_EQ(w[2].last->op, I_JNE);
+    EXPECT_EQ(w[3].count, 1);
+    TearDown();
+  }
+}
+
+TEST_F(Scheduling, WindowsHoldAtMostThirtyTwo) {
+  for (int i = 0; i < 70; ++i)
+    mem(I_MOV, HW_EAX, 0, 0x100 + 4 * i);
+  std::vector<SchedWindow> w = sched_windows(proc_head);
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(w[0].count, 32);
+  EXPECT_EQ(w[2].count, 6);
+}
+
+// A slow multiply's independent neighbours fill its latency and its result
+// is stored last; the jump stays last, after the compare that sets its flags.
+TEST_F(Scheduling, IndependentWorkFillsTheMultiplyLatency) {
+  mem(I_MOV, HW_EAX, 0, 0x100);
+  MachInsn *m = rr(I_IMUL, HW_EAX, HW_EAX);
+  m->imm2 = 1000003;
+  m->flags_a |= MA_THREE_OPERAND;
+  mem(I_MOV, HW_EAX, 1, 0x104);
+  mem(I_MOV, HW_EBX, 0, 0x108);
+  ri(I_ADD, HW_EBX, 2);
+  mem(I_MOV, HW_EBX, 1, 0x10C);
+  ri(I_CMP, HW_ECX, 0);
+  jump(I_JNE);
+  EXPECT_EQ(run(), (Lines{"mov\teax,dword ptr [0100h]", "mov\tebx,dword ptr [0108h]",
+                          "imul\teax,eax,0f4243h", "add\tebx,02h", "mov\tdword ptr [010ch],ebx",
+                          "cmp\tecx,0h", "mov\tdword ptr [0104h],eax", "jne\t@L1"}));
+}
+
+TEST_F(Scheduling, DependentAndStoreOrderKept) {
+  // Every instruction needs the one before: nothing moves.
+  mem(I_MOV, HW_EAX, 0, 0x100);
+  ri(I_ADD, HW_EAX, 1);
+  mem(I_MOV, HW_EAX, 1, 0x100);
+  mem(I_MOV, HW_EBX, 0, 0x100); // reads what the store wrote
+  mem(I_MOV, HW_EBX, 1, 0x104);
+  Lines before;
+  for (MachInsn *m = proc_head; m != nullptr; m = m->next)
+    before.push_back(lst_instruction_text(m));
+  EXPECT_EQ(run(), before);
+}
+
+TEST_F(Scheduling, InsideDirectivesNothingMoves) {
+  op(I_DIR);
+  mem(I_MOV, HW_EAX, 0, 0x100);
+  MachInsn *m = rr(I_IMUL, HW_EAX, HW_EAX);
+  m->imm2 = 7;
+  m->flags_a |= MA_THREE_OPERAND;
+  mem(I_MOV, HW_EAX, 1, 0x104);
+  mem(I_MOV, HW_EBX, 0, 0x108);
+  op(I_EDIR);
+  Lines before;
+  for (MachInsn *x = proc_head; x != nullptr; x = x->next)
+    before.push_back(insn_is_pseudo(x->op) ? insn_table[x->op].mnemonic : lst_instruction_text(x));
+  EXPECT_EQ(run(), before);
+}
+
+} // namespace
