@@ -40,28 +40,30 @@ TEST(Division, SignedPowersOfTwo) {
 }
 
 TEST(Division, ReciprocalsWhenOptimising) {
-  check_cases("division_reciprocals",
-              {
-                  {"signed x / 7: M = 0x92492493, s = 2",
-                   divide("x", kSigned7, "div").c_str(),
-                   {"\tmov\tecx,dword ptr x", "\tmov\teax,092492493h", "\timul\tecx",
-                    "\tadd\tedx,ecx", "\tsar\tedx,02h", "\tmov\teax,edx", "\tshr\teax,01fh",
-                    "\tadd\tedx,eax", "\tmov\tdword ptr y,edx"}},
-                  {"unsigned u / 7 adds the dividend and rotates the carry back",
-                   divide("u", kUnsigned7, "div", "u").c_str(),
-                   {"\tmov\tecx,dword ptr u", "\tmov\teax,024924925h", "\tmul\tecx",
-                    "\tadd\tedx,ecx", "\trcr\tedx", "\tshr\tedx,02h", "\tmov\tdword ptr u,edx"}},
-                  {"unsigned u / 10 multiplies the variable in memory",
-                   divide("u", "const/value v1=10 dtype=6 size=4", "div", "u").c_str(),
-                   {"\tmov\teax,0cccccccdh", "\tmul\tdword ptr u", "\tshr\tedx,03h",
-                    "\tmov\tdword ptr u,edx"}},
-                  {"unsigned u % 7 subtracts the quotient times 7",
-                   divide("u", kUnsigned7, "rem", "u").c_str(),
-                   {"\tmov\tecx,dword ptr u", "\tmov\teax,024924925h", "\tmul\tecx",
-                    "\tadd\tedx,ecx", "\trcr\tedx", "\tshr\tedx,02h", "\tmov\teax,edx",
-                    "\timul\teax,eax,07h", "\tsub\tecx,eax", "\tmov\tdword ptr u,ecx"}},
-              },
-              unit_text(5, "", 2));
+  check_cases(
+      "division_reciprocals",
+      {
+          {"signed x / 7: M = 0x92492493, s = 2",
+           divide("x", kSigned7, "div").c_str(),
+           {"\tmov\tecx,dword ptr x", "\tmov\teax,092492493h", "\timul\tecx", "\tadd\tedx,ecx",
+            "\tsar\tedx,02h", "\tmov\teax,edx", "\tshr\teax,01fh", "\tadd\tedx,eax",
+            "\tmov\tdword ptr y,edx"}},
+          {"unsigned u / 7 adds the dividend and rotates the carry back",
+           divide("u", kUnsigned7, "div", "u").c_str(),
+           {"\tmov\tecx,dword ptr u", "\tmov\teax,024924925h", "\tmul\tecx", "\tadd\tedx,ecx",
+            "\trcr\tedx", "\tshr\tedx,02h", "\tmov\tdword ptr u,edx"}},
+          {"unsigned u / 10 multiplies the variable in memory",
+           divide("u", "const/value v1=10 dtype=6 size=4", "div", "u").c_str(),
+           {"\tmov\teax,0cccccccdh", "\tmul\tdword ptr u", "\tshr\tedx,03h",
+            "\tmov\tdword ptr u,edx"}},
+          {"unsigned u % 7 subtracts the quotient times 7",
+           divide("u", kUnsigned7, "rem", "u").c_str(),
+           {"\tmov\tecx,dword ptr u", "\tmov\teax,024924925h", "\tmul\tecx", "\tadd\tedx,ecx",
+            "\trcr\tedx", "\tshr\tedx,02h", "\tmov\teax,edx", "\tmov\tedx,eax",
+            "\tlea\teax,dword ptr [eax+eax*02h]", "\tlea\teax,dword ptr [edx+eax*02h]",
+            "\tsub\tecx,eax", "\tmov\tdword ptr u,ecx"}},
+      },
+      unit_text(5, "", 2));
 }
 
 TEST(Division, DivAndIdiv) {

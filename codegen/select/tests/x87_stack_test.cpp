@@ -40,7 +40,7 @@ TEST(X87Stack, NineLiveValuesSpillTheOneNeededLast) {
   for (int k = 0; k < 8; ++k)
     want.push_back("fld\tdword ptr _g");
   // r[0], loaded first and used last, goes to a temporary.
-  want.insert(want.end(), {"fxch\tst(7)", "fstp\ttbyte ptr [ebp-0ch];\t@L1", "fld\tdword ptr _g"});
+  want.insert(want.end(), {"fxch\tst(7)", "fstp\ttbyte ptr [ebp-0ch]", "fld\tdword ptr _g"});
   // r[7] += r[8] at the bottom, then each sum moves down into the place of
   // the operand that died.
   want.insert(want.end(), {"fxch\tst(7)", "fadd\tst(0),st(7)", "fstp\tst(7)"});
@@ -48,8 +48,11 @@ TEST(X87Stack, NineLiveValuesSpillTheOneNeededLast) {
     std::string st = "st(" + std::to_string(i) + ")";
     want.insert(want.end(), {"fadd\tst(0)," + st, "fstp\t" + st});
   }
-  want.insert(want.end(), {"fld\ttbyte ptr [ebp-0ch];\t@L1", "fadd\tst(0),st(1)", "fstp\tst(1)",
+  want.insert(want.end(), {"fld\ttbyte ptr [ebp-0ch]", "fadd\tst(0),st(1)", "fstp\tst(1)",
                            "fstp\tdword ptr _g", "leave\t", "ret\t"});
+  // The temporary's name in the comment depends on the symbols made before.
+  for (std::string &l : lines)
+    l = l.substr(0, l.find(";\t@L"));
   EXPECT_EQ(lines, want);
 }
 
