@@ -4,7 +4,8 @@
 # back end's peak memory at one and four times the size. Then the code
 # generator: an object of 2,000 integer procedures of 200 statements against
 # gcc -m32 -O0 -c (goal: at most twice gcc's time), the shares of its phases,
-# and the cost of the code listing.
+# and the cost of the code listing; the same procedures at -I 2 with the
+# shares of the machine passes.
 # usage: codegen/bench/backend_vs_gcc.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
@@ -52,3 +53,17 @@ done
 read -r lw lrss < <(measure "$bin/backend" -F code -T S -I 0 -O code.o -C code.cod)
 echo "backend -O -C:  ${lw}s, ${lrss} KB"
 awk -v a="$lw" -v b="$cw" 'BEGIN { printf "code listing cost: %.2fs (%.0f%% more)\n", a - b, (b > 0 ? (a - b) / b * 100 : 0) }'
+
+# The optimising road: the same procedures at -I 2 (Fix Instructions,
+# Peephole, Value Tracking and Scheduling on) against gcc -m32 -O0 -c.
+"$gen" --code-opt "$work/opt" 100000 2000 200
+rm -f timer.dmp
+read -r ow orss < <(measure env OBE_TIMER=1 "$bin/backend" -F opt -T S -I 2 -O opt.o)
+read -r gow gorss < <(measure gcc -m32 -O0 -c opt.c -o opt_gcc.o)
+[ -s opt.o ] || { echo "backend -I 2 wrote no object"; exit 1; }
+echo "backend -I 2 -O: ${ow}s, ${orss} KB"
+awk -v a="$ow" -v b="$gow" 'BEGIN { printf "optimised object wall-time ratio backend/gcc -O0: %.2f\n", (b > 0 ? a / b : 0) }'
+for phase in "Fix Instructions" "Peephole Opt" "Value Tracking #1" "Scheduling #2" "Value Tracking #2"; do
+  awk -v p="$phase" 'index($0, "|  " p) == 1 { for (i = 1; i <= NF; ++i) if ($i ~ /%$/) share = $i }
+    END { printf "  %-18s %s of the run\n", p, share }' timer.dmp
+done

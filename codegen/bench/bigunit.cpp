@@ -10,9 +10,11 @@
 #include <string>
 
 int main(int argc, char **argv) {
-  bool code = argc == 6 && std::string(argv[1]) == "--code";
+  // --code-opt: the same unit, marked for the optimising levels.
+  bool optimised = argc == 6 && std::string(argv[1]) == "--code-opt";
+  bool code = argc == 6 && (std::string(argv[1]) == "--code" || optimised);
   if (argc != 5 && !code) {
-    std::fprintf(stderr, "usage: bigunit [--code] BASE DECLS PROCS STMTS\n");
+    std::fprintf(stderr, "usage: bigunit [--code | --code-opt] BASE DECLS PROCS STMTS\n");
     return 2;
   }
   argv += code ? 1 : 0;
@@ -20,7 +22,9 @@ int main(int argc, char **argv) {
   int decls = std::atoi(argv[2]), procs = std::atoi(argv[3]), stmts = std::atoi(argv[4]);
   wcb::UnitBuilder b;
   wcb::UnitOptions o;
-  o.level = code ? 1 : 0;
+  o.level = optimised ? 2 : code ? 1 : 0;
+  if (optimised)
+    o.bits &= ~0x00040000u; // scheduling on
   b.options(o);
   // add, sub, xor and mul, as W-code operators and as C.
   static const struct {
