@@ -1,6 +1,8 @@
 // Instruction selection as the driver sees it.
 #include "select/select.h"
 
+#include "select/builtins.h"
+
 #include "driver/options.h"
 #include "driver/timer.h"
 #include "il/il.h"
@@ -68,8 +70,10 @@ public:
       return sel_result_in_memory(t->data_type); // the decimal and string types
     }
   }
-  uint32_t builtin_lookup(const char *, uint16_t) override { return 0; }
-  const BuiltinDesc *builtin(uint32_t) override { return &none_; }
+  uint32_t builtin_lookup(const char *name, uint16_t length) override {
+    return ::builtin_lookup(name, static_cast<int16_t>(length));
+  }
+  const BuiltinDesc *builtin(uint32_t index) override { return &builtin_entry(index); }
   const LinkageDesc *linkage(uint32_t index) override {
     if (index >= LINKAGE_COUNT)
       index = 0;
@@ -90,7 +94,6 @@ public:
   uint8_t code_alignment() override { return backend_options.processor_model >= 5 ? 16 : 4; }
 
 private:
-  BuiltinDesc none_{};
   LinkageDesc rows_[LINKAGE_COUNT]{};
 };
 

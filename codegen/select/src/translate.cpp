@@ -2,6 +2,7 @@
 // labels and statements.
 #include "select/translate.h"
 
+#include "builtin_call.h"
 #include "division.h"
 #include "driver/messages.h"
 #include "driver/options.h"
@@ -1782,6 +1783,8 @@ bool register_candidate(const IlNode *arg) {
 }
 
 void *h_call(IlNode *n) {
+  if (void *r = nullptr; n->opcode == 39 && sel_builtin_call(n, &r))
+    return done(n, static_cast<PseudoReg *>(r));
   IlSymbol *callee = n->symbol;
   if (n->opcode != 39 || callee == nullptr)
     reject();

@@ -1,0 +1,14 @@
+// Calls of built-ins: expanded in line or made calls of library routines.
+#pragma once
+
+struct IlNode;
+
+// For a call of a built-in: true with the call's translation in `result`
+// when it was expanded; false when it is an ordinary call (its callee then
+// is the library routine of the built-in's name).
+bool sel_builtin_call(IlNode *call, void **result);
+
+// Expansions.
+void *expand_memcpy(IlNode *call);
+void *expand_memmove(IlNode *call);
+void *expand_memset(IlNode *call);

@@ -1,0 +1,229 @@
+// The built-in table, sorted by the bytes of the names for a binary search.
+#include "select/builtins.h"
+
+#include "builtin_call.h"
+
+#include "driver/options.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr BuiltinDesc row(std::string_view name, uint32_t flags, uint32_t stored, int32_t weight,
+                          uint32_t clobbers, uint8_t x87_kept) {
+  return BuiltinDesc{
+      nullptr, flags,   stored, weight, x87_kept, name.data(), static_cast<int16_t>(name.size()),
+      nullptr, clobbers};
+}
+
+// name, flags, stored operands, size weight, destroyed registers, x87 kept.
+constexpr std::array<BuiltinDesc, BUILTIN_COUNT> kTable = {{
+    BuiltinDesc{nullptr, 0, 0, 0, 0, "", 0, nullptr, 0},
+    row("_I2REV", 0x06, 0x0, 2, 0x01, 8),
+    row("_I4REV", 0x06, 0x0, 4, 0x01, 8),
+    row("_I8REV", 0x06, 0x0, 8, 0x01, 8),
+    row("_U2REV", 0x06, 0x0, 2, 0x01, 8),
+    row("_U4REV", 0x06, 0x0, 4, 0x01, 8),
+    row("_U8REV", 0x06, 0x0, 8, 0x01, 8),
+    row("__CHK_DIV", 0x42, 0x0, 0, 0x00, 8),
+    row("__CHK_NIL", 0x42, 0x0, 0, 0x00, 8),
+    row("__LLABS", 0x26, 0x0, 6, 0x09, 8),
+    row("__LLADD", 0x26, 0x0, 2, 0x00, 8),
+    row("__LLCOM", 0x26, 0x0, 2, 0x00, 8),
+    row("__LLCONV", 0x26, 0x0, 2, 0x09, 8),
+    row("__LLCONVF", 0x26, 0x0, 4, 0x7f, 7),
+    row("__LLDIV", 0x26, 0x0, 50, 0x0d, 8),
+    row("__LLINC", 0x26, 0x0, 2, 0x00, 8),
+    row("__LLMOD", 0x26, 0x0, 50, 0x0d, 8),
+    row("__LLMPY", 0x26, 0x0, 12, 0x0d, 8),
+    row("__LLNEG", 0x26, 0x0, 4, 0x00, 8),
+    row("__LLSLA", 0x26, 0x0, 2, 0x04, 8),
+    row("__LLSRA", 0x26, 0x0, 2, 0x04, 8),
+    row("__LLSRL", 0x26, 0x0, 2, 0x04, 8),
+    row("__LLSUB", 0x26, 0x0, 2, 0x00, 8),
+    row("__abs", 0x06, 0x0, 4, 0x09, 8),
+    row("__addata", 0x02, 0x0, 1, 0x00, 8),
+    row("__alloca", 0x02, 0x0, 1, 0x7f, 0),
+    row("__btr", 0x02, 0x2, 2, 0x00, 8),
+    row("__bts", 0x02, 0x2, 2, 0x00, 8),
+    row("__clc", 0x02, 0x0, 50, 0x0d, 8),
+    row("__clear87", 0x01, 0x0, 1, 0x01, 0),
+    row("__cmpxchg4", 0x0a, 0x4, 2, 0x01, 8),
+    row("__cmpxchg8", 0x0a, 0x4, 2, 0x0f, 8),
+    row("__cntlz4", 0x06, 0x0, 6, 0x01, 8),
+    row("__cntlz8", 0x06, 0x0, 6, 0x09, 8),
+    row("__cnttz4", 0x06, 0x0, 4, 0x01, 8),
+    row("__cnttz8", 0x06, 0x0, 4, 0x09, 8),
+    row("__control87", 0x01, 0x0, 9, 0x00, 0),
+    row("__cpuid", 0x02, 0x1, 5, 0x0f, 8),
+    row("__crotl", 0x06, 0x0, 1, 0x04, 8),
+    row("__crotr", 0x06, 0x0, 1, 0x04, 8),
+    row("__cxchg", 0x02, 0x2, 1, 0x00, 8),
+    row("__dec4", 0x0a, 0x1, 1, 0x00, 8),
+    row("__disable", 0x02, 0x0, 1, 0x00, 8),
+    row("__div4", 0x06, 0x0, 50, 0x09, 8),
+    row("__div8", 0x06, 0x0, 50, 0x09, 8),
+    row("__enable", 0x02, 0x0, 1, 0x00, 8),
+    row("__f2xm1", 0x06, 0x0, 1, 0x00, 6),
+    row("__fabs", 0x06, 0x0, 1, 0x00, 7),
+    row("__facos", 0x06, 0x0, 4, 0x00, 4),
+    row("__fasin", 0x06, 0x0, 4, 0x00, 4),
+    row("__fcos", 0x06, 0x0, 1, 0x00, 6),
+    row("__fcossin", 0x06, 0x1, 2, 0x00, 4),
+    row("__fence", 0x12, 0x0, 0, 0x00, 0),
+    row("__fexp", 0x06, 0x0, 8, 0x00, 3),
+    row("__flog", 0x06, 0x0, 2, 0x00, 5),
+    row("__flog10", 0x06, 0x0, 2, 0x00, 5),
+    row("__fpatan", 0x06, 0x0, 1, 0x00, 5),
+    row("__fpatan2", 0x06, 0x0, 1, 0x00, 4),
+    row("__fptan", 0x06, 0x0, 1, 0x00, 5),
+    row("__fsin", 0x06, 0x0, 1, 0x00, 6),
+    row("__fsincos", 0x06, 0x1, 2, 0x00, 4),
+    row("__fsqrt", 0x06, 0x0, 1, 0x00, 6),
+    row("__fyl2x", 0x06, 0x0, 1, 0x00, 4),
+    row("__fyl2xp1", 0x06, 0x0, 1, 0x00, 4),
+    row("__getCPUFlags", 0x02, 0x0, 1, 0x00, 8),
+    row("__getTIBvalue", 0x02, 0x0, 1, 0x00, 8),
+    row("__getTLSindex", 0x02, 0x0, 1, 0x00, 8),
+    row("__inc4", 0x0a, 0x1, 1, 0x00, 8),
+    row("__inpb", 0x02, 0x0, 1, 0x09, 8),
+    row("__inpd", 0x02, 0x0, 1, 0x09, 8),
+    row("__inpw", 0x02, 0x0, 1, 0x09, 8),
+    row("__interrupt", 0x02, 0x0, 1, 0x00, 8),
+    row("__intreturn", 0x02, 0x0, 1, 0x00, 8),
+    row("__labs", 0x06, 0x0, 4, 0x09, 8),
+    row("__llabs", 0x06, 0x0, 6, 0x09, 8),
+    row("__llrotl", 0x06, 0x0, 50, 0x7f, 8),
+    row("__llrotr", 0x06, 0x0, 50, 0x7f, 8),
+    row("__lrotl", 0x06, 0x0, 1, 0x04, 8),
+    row("__lrotr", 0x06, 0x0, 1, 0x04, 8),
+    row("__lxchg", 0x02, 0x2, 1, 0x00, 8),
+    row("__max4", 0x06, 0x0, 3, 0x00, 8),
+    row("__max8", 0x06, 0x0, 8, 0x00, 8),
+    row("__maxfe", 0x06, 0x0, 8, 0x01, 0),
+    row("__maxfl", 0x06, 0x0, 8, 0x01, 0),
+    row("__maxfs", 0x06, 0x0, 8, 0x01, 0),
+    row("__memchr", 0x00, 0x0, 50, 0x7f, 8),
+    row("__memcmp", 0x08, 0x0, 50, 0x7f, 8),
+    row("__memcpy", 0x02, 0x4, 50, 0x0d, 8),
+    row("__memmove", 0x02, 0x4, 50, 0x0d, 8),
+    row("__memset", 0x00, 0x4, 50, 0x15, 8),
+    row("__min4", 0x06, 0x0, 3, 0x00, 8),
+    row("__min8", 0x06, 0x0, 8, 0x00, 8),
+    row("__minfe", 0x06, 0x0, 8, 0x01, 0),
+    row("__minfl", 0x06, 0x0, 8, 0x01, 0),
+    row("__minfs", 0x06, 0x0, 8, 0x01, 0),
+    row("__mod4", 0x06, 0x0, 50, 0x09, 8),
+    row("__mod8", 0x06, 0x0, 50, 0x09, 8),
+    row("__outpb", 0x02, 0x0, 1, 0x09, 8),
+    row("__outpd", 0x02, 0x0, 1, 0x09, 8),
+    row("__outpw", 0x02, 0x0, 1, 0x09, 8),
+    row("__parmdwords", 0x02, 0x0, 1, 0x00, 8),
+    row("__putTIBvalue", 0x02, 0x0, 1, 0x00, 8),
+    row("__rdtsc", 0x02, 0x0, 1, 0x00, 8),
+    row("__reverse2", 0x06, 0x0, 2, 0x01, 8),
+    row("__reverse4", 0x06, 0x0, 4, 0x01, 8),
+    row("__reverse8", 0x06, 0x0, 8, 0x01, 8),
+    row("__setCPUFlags", 0x02, 0x0, 1, 0x00, 8),
+    row("__smp_btr", 0x02, 0x2, 2, 0x00, 8),
+    row("__smp_bts", 0x02, 0x2, 2, 0x00, 8),
+    row("__smp_cmpxchg4", 0x0a, 0x4, 2, 0x01, 8),
+    row("__smp_cmpxchg8", 0x0a, 0x4, 2, 0x0f, 8),
+    row("__smp_dec4", 0x0a, 0x1, 1, 0x00, 8),
+    row("__smp_inc4", 0x0a, 0x1, 1, 0x00, 8),
+    row("__smp_xadd4", 0x02, 0x0, 2, 0x00, 8),
+    row("__srotl", 0x06, 0x0, 1, 0x04, 8),
+    row("__srotr", 0x06, 0x0, 1, 0x04, 8),
+    row("__status87", 0x01, 0x0, 1, 0x01, 8),
+    row("__strcat", 0x00, 0x2, 50, 0x35, 8),
+    row("__strchr", 0x00, 0x0, 50, 0x00, 8),
+    row("__strcmp", 0x00, 0x0, 50, 0x7f, 8),
+    row("__strcpy", 0x00, 0x2, 50, 0x35, 8),
+    row("__strlen", 0x00, 0x0, 6, 0x00, 8),
+    row("__strncat", 0x00, 0x4, 50, 0x35, 8),
+    row("__strncmp", 0x00, 0x0, 50, 0x35, 8),
+    row("__strncpy", 0x00, 0x4, 50, 0x35, 8),
+    row("__strrchr", 0x00, 0x0, 50, 0x00, 8),
+    row("__sxchg", 0x02, 0x2, 1, 0x00, 8),
+    row("__tovThis", 0x06, 0x0, 1, 0x00, 8),
+    row("__wcscat", 0x00, 0x2, 50, 0x35, 8),
+    row("__wcschr", 0x00, 0x0, 50, 0x00, 8),
+    row("__wcscmp", 0x00, 0x0, 50, 0x7f, 8),
+    row("__wcscpy", 0x00, 0x2, 50, 0x35, 8),
+    row("__wcslen", 0x00, 0x0, 8, 0x00, 8),
+    row("__wcsncat", 0x00, 0x4, 50, 0x35, 8),
+    row("__wcsncmp", 0x00, 0x0, 50, 0x35, 8),
+    row("__wcsncpy", 0x00, 0x4, 50, 0x35, 8),
+    row("__wcsrchr", 0x00, 0x0, 50, 0x00, 8),
+    row("__xadd4", 0x02, 0x0, 2, 0x00, 8),
+    row("__xilaconc", 0x02, 0x0, 50, 0x0d, 8),
+    row("__xilconc", 0x02, 0x0, 50, 0x0d, 8),
+}};
+
+std::array<BuiltinDesc, BUILTIN_COUNT> g_table = kTable;
+int g_language = -1; // the source language whose flags g_table holds
+
+// Names that become always in line for some source languages: all of them
+// for codes 3 and 6, the first six for code 5.
+constexpr std::string_view kInlineByLanguage[] = {"__memchr", "__memcmp", "__memset",
+                                                  "__strchr", "__strcpy", "__strlen",
+                                                  "__wcschr", "__wcscpy", "__wcslen"};
+
+// -1, 0 or 1 as `e` sorts below, with or above the query.
+int compare(const BuiltinDesc &e, const char *name, int16_t length) {
+  size_t n = static_cast<size_t>(std::min(e.name_length, length));
+  int c = n == 0 ? 0 : std::memcmp(e.name, name, n);
+  if (c != 0)
+    return c < 0 ? -1 : 1;
+  return e.name_length < length ? -1 : e.name_length > length ? 1 : 0;
+}
+
+uint32_t find(const char *name, int16_t length) {
+  if (name == nullptr || length <= 0)
+    return 0;
+  int lo = 0;
+  int hi = static_cast<int>(BUILTIN_COUNT) - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    int c = compare(kTable[static_cast<size_t>(mid)], name, length);
+    if (c == 0)
+      return static_cast<uint32_t>(mid);
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  return 0;
+}
+
+void apply_language() {
+  int language = backend_options.source_language;
+  if (language == g_language)
+    return;
+  g_table = kTable;
+  g_language = language;
+  const struct {
+    std::string_view name;
+    void *(*expand)(IlNode *);
+  } expansions[] = {
+      {"__memcpy", expand_memcpy}, {"__memmove", expand_memmove}, {"__memset", expand_memset}};
+  for (const auto &e : expansions)
+    g_table[find(e.name.data(), static_cast<int16_t>(e.name.size()))].expand = e.expand;
+  size_t count = language == 3 || language == 6 ? 9 : language == 5 ? 6 : 0;
+  for (size_t k = 0; k < count; ++k) {
+    std::string_view n = kInlineByLanguage[k];
+    g_table[find(n.data(), static_cast<int16_t>(n.size()))].flags |= 0x02;
+  }
+}
+
+} // namespace
+
+uint32_t builtin_lookup(const char *name, int16_t length) { return find(name, length); }
+
+const BuiltinDesc &builtin_entry(uint32_t index) {
+  apply_language();
+  return g_table[index < BUILTIN_COUNT ? index : 0];
+}
