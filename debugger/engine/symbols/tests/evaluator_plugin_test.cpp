@@ -2,7 +2,13 @@
 // their own else but the control entry, as nm shows their dynamic symbols.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -41,6 +47,34 @@ TEST(Evaluator_Plugins, ExportMainByLabel) {
     else
       EXPECT_EQ(symbols["main"], "T") << code;
   }
+}
+
+// What the evaluator manager relies on of the platform's loader.
+TEST(Evaluator_Plugins, LoaderKeepsEachLibraryToItself) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::temp_directory_path() / ("evaltest-loader-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(fs::path(EVALTEST_DIR) / "ORXdxcx1.so", folder / "orxdxpl1.so");
+  fs::copy_file(fs::path(EVALTEST_DIR) / "ORXdxjv1.so", folder / "ORXdxjv1.so");
+
+  // The upper-case name of the engine's search opens the file of any case.
+  std::string upper = folder.string() + "/ORXDXPL1.DLL";
+  HMODULE module = LoadLibraryA(upper.c_str());
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(LoadLibraryA((folder / "orxdxpl1.so").c_str()), module);
+  EXPECT_NE(GetProcAddress(module, "main"), nullptr);
+  // Opened local: its exports satisfy nobody else's lookups.
+  EXPECT_EQ(::dlsym(RTLD_DEFAULT, "evaltest_control"), nullptr);
+  // A library without main does not answer the program's own.
+  HMODULE without_main = LoadLibraryA((folder / "ORXdxjv1.so").c_str());
+  ASSERT_NE(without_main, nullptr);
+  EXPECT_NE(without_main, module);
+  EXPECT_EQ(GetProcAddress(without_main, "main"), nullptr);
+
+  UINT first = SetErrorMode(SEM_FAILCRITICALERRORS);
+  EXPECT_EQ(SetErrorMode(first), UINT{SEM_FAILCRITICALERRORS});
+  fs::remove_all(folder);
 }
 
 } // namespace
