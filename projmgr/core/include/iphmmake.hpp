@@ -126,6 +126,9 @@ protected:
   std::unique_ptr<IPHOrlop> orlop;
   IPHGlobalOptions globalOptions;
 
+  // Resets the idle event for an opening; 0, or 17386 (reported) when it
+  // cannot be reset.
+  int32_t leaveIdle();
   // The source masks of ACTIONS one after another in maskBuffer (grown as
   // needed); 0 or 17394.
   int32_t gatherSourceMasks(const std::vector<_ORLOP_IPH_ACTION *> &actions);

@@ -153,6 +153,15 @@ int32_t IPHMMake::run() {
 
 int32_t IPHMMake::openProject(char *name) {
   IPHTrace trace("IPHMMake::openProject(char*)", 2, "");
+  if (int32_t rc = leaveIdle())
+    return rc;
+  // Idle again also when the project cannot be opened.
+  IdleAgain idle;
+  setProjectName(name);
+  return refreshProject();
+}
+
+int32_t IPHMMake::leaveIdle() {
   int32_t rc = 0;
   try {
     IPH_ULONG posts = 0;
@@ -163,14 +172,10 @@ int32_t IPHMMake::openProject(char *name) {
   } catch (...) {
     rc = genericFailure;
   }
-  if (rc != 0) {
-    reportError(notIdle, nullptr, nullptr, nullptr);
-    return static_cast<int32_t>(notIdle);
-  }
-  // Idle again also when the project cannot be opened.
-  IdleAgain idle;
-  setProjectName(name);
-  return refreshProject();
+  if (rc == 0)
+    return 0;
+  reportError(notIdle, nullptr, nullptr, nullptr);
+  return static_cast<int32_t>(notIdle);
 }
 
 void IPHMMake::setProjectName(char *name) {

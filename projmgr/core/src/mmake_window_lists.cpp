@@ -20,8 +20,6 @@
 #include <vector>
 
 namespace {
-constexpr int32_t genericFailure = 31;
-constexpr IPH_ULONG notIdle = 17386;
 constexpr int32_t noNode = 17394;
 constexpr IPH_ULONG openTitle = 11049;
 
@@ -66,19 +64,9 @@ long IPHMMakeWindow::findFile(const char *path) {
 
 int32_t IPHMMakeWindow::openProject() {
   IPHTrace trace("IPHMMakeWindow::openProject()", 2, "");
-  int32_t rc = 0;
-  try {
-    IPH_ULONG posts = 0;
-    dezoviruGlobal.idleEvent->reset(&posts);
-  } catch (const IException &exception) {
-    rc = exception.errorId() != 0 ? static_cast<int32_t>(exception.errorId()) : genericFailure;
-  } catch (...) {
-    rc = genericFailure;
-  }
-  if (rc != 0) {
-    reportError(notIdle, nullptr, nullptr, nullptr);
-    return static_cast<int32_t>(notIdle);
-  }
+  int32_t rc = leaveIdle();
+  if (rc != 0)
+    return rc;
   std::string start = projectName.str();
   if (start.empty())
     start = globalOptions.lastProject;

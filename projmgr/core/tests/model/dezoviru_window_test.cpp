@@ -47,14 +47,6 @@ std::vector<std::string> items(const IListBox &list) {
   return texts;
 }
 
-std::vector<std::string> boxTexts() {
-  std::vector<std::string> texts;
-  ORX_MESSAGE_BOX_RECORD record{};
-  for (DWORD i = 0; OrxGetMessageBoxRecord(i, &record); ++i)
-    texts.push_back(record.text);
-  return texts;
-}
-
 // ProductInformation calls: start-up flag and owner.
 struct ProductCalls {
   static std::vector<std::pair<int, IPH_HANDLE>> &calls() {
@@ -180,6 +172,13 @@ void chooseActions(IPHMMakeWindow &window, std::vector<unsigned long> indexes) {
   window.waitForWorkers();
 }
 
+// Waits for the opening, then chooses actions INDEXES with new files chosen too.
+void openAndChoose(IPHMMakeWindow &window, std::vector<unsigned long> indexes) {
+  window.waitForWorkers();
+  dezoviruGlobal.preferences.autoSelectFiles = 1;
+  chooseActions(window, std::move(indexes));
+}
+
 TEST_F(WindowProject, OpeningListsTheActionsThatHaveBothMasks) {
   IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
   const ImageOnFailure image{window};
@@ -204,9 +203,7 @@ TEST_F(WindowProject, OpeningListsTheActionsThatHaveBothMasks) {
 TEST_F(WindowProject, ChoosingActionsRefillsTheFilesList) {
   IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
   const ImageOnFailure image{window};
-  window.waitForWorkers();
-  dezoviruGlobal.preferences.autoSelectFiles = 1;
-  chooseActions(window, {0});
+  openAndChoose(window, {0});
   EXPECT_EQ(items(window.filesList()), sources(true));
   EXPECT_EQ(window.areFilesSelected(), 1);
   EXPECT_TRUE(window.button(IPHMMakeWindow::makeId).isEnabled());
@@ -287,21 +284,19 @@ TEST_F(WindowProject, MakeRunsTheEngineOnAThreadOfItsOwn) {
   EXPECT_TRUE(window.actionsList().isEnabled());
   EXPECT_TRUE(dezoviruGlobal.idleEvent->isPosted());
   EXPECT_EQ(dezoviruGlobal.output->actionSet.str(), "/action \"Compile\" /action \"Link\" ");
-  EXPECT_EQ(OrxMessageBoxCount(), 0u) << testing::PrintToString(boxTexts());
+  EXPECT_EQ(OrxMessageBoxCount(), 0u) << testing::PrintToString(messageBoxTexts());
 }
 
 TEST_F(WindowProject, StopWhileTheEngineRunsEndsItWithTheStopMessage) {
   WatchedWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
   const ImageOnFailure image{window};
-  window.waitForWorkers();
-  dezoviruGlobal.preferences.autoSelectFiles = 1;
-  chooseActions(window, {0, 1});
+  openAndChoose(window, {0, 1});
   window.onAsking = [](WatchedWindow &w) {
     w.onWindowThread([&] { w.button(IPHMMakeWindow::stopId).click(); });
   };
   window.button(IPHMMakeWindow::makeId).click();
   settle(window);
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{IPHMessageText(17403).str()});
+  EXPECT_EQ(messageBoxTexts(), std::vector<std::string>{IPHMessageText(17403).str()});
   EXPECT_EQ(window.isMakefileMade(), 0);
   EXPECT_EQ(dezoviruGlobal.stopRequested, 0u);
   EXPECT_EQ(window.statusLine(1).text(), text(11033));
@@ -344,7 +339,7 @@ TEST_F(WindowProject, ClosingWhileTheEngineRunsStopsItFirst) {
   EXPECT_EQ(window.showModally(), IFrameWindow::closedResult);
   window.waitForWorkers();
   EXPECT_TRUE(closeRefused);
-  EXPECT_EQ(boxTexts(),
+  EXPECT_EQ(messageBoxTexts(),
             (std::vector<std::string>{IPHMessageText(11046).str(), IPHMessageText(17403).str()}));
   EXPECT_EQ(window.isMakefileMade(), 0);
   EXPECT_EQ(dezoviruGlobal.preferences.noConfirm, 1u);
@@ -362,7 +357,7 @@ TEST_F(WindowProject, ClosingWhileIdleClosesAtOnceAfterYes) {
   EXPECT_FALSE(window.close());
   OrxScriptMessageBoxAnswer(IDYES);
   EXPECT_TRUE(window.close());
-  EXPECT_EQ(boxTexts(),
+  EXPECT_EQ(messageBoxTexts(),
             (std::vector<std::string>{IPHMessageText(11046).str(), IPHMessageText(11046).str()}));
 }
 
@@ -493,9 +488,7 @@ TEST_F(WindowProject, OpenAsksForAProjectAndLoadsItOrKeepsTheListsOnCancel) {
 TEST_F(WindowProject, RefreshListsTheProjectAgain) {
   IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
   const ImageOnFailure image{window};
-  window.waitForWorkers();
-  dezoviruGlobal.preferences.autoSelectFiles = 1;
-  chooseActions(window, {0});
+  openAndChoose(window, {0});
   writeBytes(src + "/d.c", "int d;\n");
   window.button(IPHMMakeWindow::refreshId).click();
   settle(window);
@@ -596,7 +589,7 @@ TEST_F(WindowProject, SaveWritesTheMakefileAndSaveAndExitClosesTheWindow) {
   SendMessageA(window.handle(), WM_COMMAND, IPHMMakeWindow::saveExitCommand, 0);
   EXPECT_TRUE(std::filesystem::exists(src + "/win.mak"));
   EXPECT_FALSE(IsWindow(window.handle()) && IsWindowVisible(window.handle()));
-  EXPECT_EQ(boxTexts(),
+  EXPECT_EQ(messageBoxTexts(),
             (std::vector<std::string>{IPHMessageText(11047).str(), IPHMessageText(11047).str()}));
 }
 

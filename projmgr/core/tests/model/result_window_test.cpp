@@ -1,6 +1,8 @@
 // The results window over a writer's texts: only targets with a line are
 // listed, choosing one shows its line, edits are kept only after Yes and are
 // stored with line feeds, discarding asks unless confirmations are off.
+#include "test_support.h"
+
 #include <iphdzglb.hpp>
 #include <iphout.hpp>
 #include <iphresw.hpp>
@@ -17,14 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> boxTexts() {
-  std::vector<std::string> texts;
-  ORX_MESSAGE_BOX_RECORD record{};
-  for (DWORD i = 0; OrxGetMessageBoxRecord(i, &record); ++i)
-    texts.push_back(record.text);
-  return texts;
-}
 
 std::string text(IPH_ULONG number) {
   return IDynamicLinkLibrary(resourceFileName()).loadString(number).str();
@@ -88,7 +82,7 @@ TEST_F(Results, ListsTargetsWithALineAndShowsTheChosenLine) {
   EXPECT_FALSE(window.button(IPHResultWindow::discardId).isEnabled());
   window.show();
   EXPECT_TRUE(window.close());
-  EXPECT_TRUE(boxTexts().empty());
+  EXPECT_TRUE(messageBoxTexts().empty());
   EXPECT_EQ(output.changed, 0);
 }
 
@@ -114,7 +108,7 @@ TEST_F(Results, AnEditIsKeptWithLineFeedsOnlyAfterYes) {
     pump();
   }
   EXPECT_EQ(output.makefileText.str(), "yall: prog\nprog: a.o\n\tgcc -o prog a.o\na.o: a.c\n");
-  EXPECT_EQ(boxTexts(), (std::vector<std::string>{text(11035), text(11035)}));
+  EXPECT_EQ(messageBoxTexts(), (std::vector<std::string>{text(11035), text(11035)}));
 }
 
 TEST_F(Results, DiscardAsksUnlessConfirmationsAreOff) {
@@ -133,7 +127,7 @@ TEST_F(Results, DiscardAsksUnlessConfirmationsAreOff) {
     window.button(IPHResultWindow::discardId).click();
     pump();
   }
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{text(11036)});
+  EXPECT_EQ(messageBoxTexts(), std::vector<std::string>{text(11036)});
   EXPECT_EQ(output.makefileText.str().rfind("all: ", 0), 0u);
 }
 

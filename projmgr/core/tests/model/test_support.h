@@ -4,11 +4,14 @@
 
 #include <iexcept.hpp>
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 // What COMMAND writes to its standard output; the command must succeed.
 inline std::string commandOutput(const std::string &command) {
@@ -32,4 +35,13 @@ inline std::string exceptionText(const std::function<void()> &call) {
     return std::string(error.name()) + ": " + error.text();
   }
   return "no exception";
+}
+
+// The texts of the message boxes shown since the last reset, in order.
+inline std::vector<std::string> messageBoxTexts() {
+  std::vector<std::string> texts;
+  ORX_MESSAGE_BOX_RECORD record{};
+  for (DWORD i = 0; OrxGetMessageBoxRecord(i, &record); ++i)
+    texts.push_back(record.text);
+  return texts;
 }
