@@ -8,8 +8,13 @@ print("type type=&t4 size=4 dtype=5")
 print('declare sym=$ops class=10 dtype=14 name="ops"')
 print('declare sym=$cint class=11 dtype=14 name="cint"')
 print("entry sym=$cint linkage=31 type=&t4")
+print("type type=&d8 size=8 dtype=11")
+print('declare sym=$cdbl class=11 dtype=14 name="cdbl"')
+print("entry sym=$cdbl linkage=31 type=&d8")
+print('declare sym=$fret class=10 dtype=14 name="fret"')
+print("entry sym=$fret linkage=31 type=&d8")
 DOUBLES = ["a", "b", "r_add", "r_sub", "r_mul", "r_div", "r_neg", "r_abs", "d_i", "d_u", "d_f",
-           "r_call"]
+           "r_call", "r_fcall"]
 FLOATS = ["fa", "fb", "f_add", "f_sub", "f_mul", "f_div", "f_neg", "f_i", "f_d"]
 INTS = [("i", 5), ("u", 6), ("i_d", 5), ("u_d", 6), ("i_f", 5), ("s_d", 5)]
 for name in DOUBLES:
@@ -43,6 +48,9 @@ print("load/sym sym=$a\ncvt/convert word=2 byte=5\nstore/sym sym=$s16")
 print("load/sym sym=$a\nload/sym sym=$b\nmul/plain\nload/sym sym=$a\nadd/plain\nload/sym sym=$i\n"
       "call/call callee=$cint args=1\ncvt/convert word=8 byte=11\nadd/plain\n"
       "store/sym sym=$r_call")
+# a * cdbl(b, fa) + a: a double and a float argument, the result in st(0).
+print("load/sym sym=$a\nload/sym sym=$fa\nload/sym sym=$b\ncall/call callee=$cdbl args=2\n"
+      "mul/plain\nload/sym sym=$a\nadd/plain\nstore/sym sym=$r_fcall")
 label = 1
 slot = 0
 for x, y in (("a", "b"), ("fa", "fb")):
@@ -71,3 +79,8 @@ for x, y in (("a", "b"), ("fa", "fb")):
         label += 1
 print("ret/plain")
 print("exit/plain")
+# fret() = a * b + fa, handed back in st(0).
+print("entry/sym sym=$fret")
+print("load/sym sym=$a\nload/sym sym=$b\nmul/plain\nload/sym sym=$fa\n"
+      "cvt/convert word=8 byte=11\nadd/plain\ncallval/value dtype=11 size=8\nret/plain\n"
+      "exit/plain")

@@ -8,15 +8,17 @@
 #include <stdio.h>
 #include <string.h>
 
-double a, b, r_add, r_sub, r_mul, r_div, r_neg, r_abs, d_i, d_u, d_f, r_call;
+double a, b, r_add, r_sub, r_mul, r_div, r_neg, r_abs, d_i, d_u, d_f, r_call, r_fcall;
 float fa, fb, f_add, f_sub, f_mul, f_div, f_neg, f_i, f_d;
 int i, i_d, i_f, s_d;
 unsigned u, u_d;
 short s16;
 int rel[36];
 void ops(void);
+double fret(void);
 
 int cint(int v) { return v * 3 + 1; }
+double cdbl(double x, float y) { return x * 2 + y; }
 
 static int bad;
 
@@ -85,6 +87,10 @@ int main(void) {
       SAME("(float)a", f_d, (float)a);
       /* The sum waits across the call at extended precision. */
       SAME("(a * b + a) + cint(i)", r_call, (double)((long double)a * b + a + cint(i)));
+      /* The product and sum at extended precision, as the registers hold them. */
+      SAME("a * cdbl(b, fa) + a", r_fcall, (double)((long double)a * cdbl(b, fa) + a));
+      double ret = fret();
+      SAME("fret()", ret, (double)((long double)a * b + fa));
       if (fabs(a) < 2147483647.0)
         SAME("(int)a", i_d, (int)a);
       if (a > -1.0 && a < 4294967295.0)

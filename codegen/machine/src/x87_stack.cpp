@@ -217,9 +217,29 @@ private:
 
   void step(MachInsn *m) {
     if (insn_is_call(m->op)) {
-      // The callee owns the whole stack: live values wait in memory.
+      // The callee owns the whole stack: live values wait in memory. A
+      // floating result comes back in st(0).
       while (!stack_.empty())
         spill(stack_.back());
+      if (PseudoReg *r = mi_extra_vreg(m, 7); is_float(r)) {
+        push(r);
+        use(r);
+        mi_set_extra(m, 0, 7);
+        pop_dead();
+      }
+      return;
+    }
+    if ((m->op == I_RET || m->op == I_RETF) && is_float(mi_extra_vreg(m, 7))) {
+      // The result stays in st(0) for the caller, alone on the stack.
+      PseudoReg *r = mi_extra_vreg(m, 7);
+      lock1_ = r;
+      present(r);
+      lock1_ = nullptr;
+      use(r);
+      if (stack_.size() != 1)
+        msg_cannot_generate();
+      stack_.pop_back();
+      mi_set_extra(m, 0, 7);
       return;
     }
     PseudoReg *r1 = float_ref1(m);
@@ -326,6 +346,8 @@ private:
 bool ra_x87_needed() {
   for (MachInsn *m = list_head; m != nullptr; m = m->next) {
     if (float_ref1(m) != nullptr || float_ref2(m) != nullptr)
+      return true;
+    if ((insn_is_call(m->op) || m->op == I_RET || m->op == I_RETF) && is_float(mi_extra_vreg(m, 7)))
       return true;
     if (m == list_tail)
       break;

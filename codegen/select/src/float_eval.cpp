@@ -361,6 +361,8 @@ void *sel_float(IlNode *n) {
     return h_arith(n);
   case 65:
     return h_convert_to_float(n);
+  case 39:
+    return il_translate_table[39](n);
   default:
     reject();
   }
@@ -372,6 +374,21 @@ void float_store(IlNode *v, const OperandDesc &target, int32_t size) {
   PseudoReg *r = sel_register(v);
   reg_mem(kFst, r, 1, target, size);
   sel_consume(v);
+}
+
+PseudoReg *float_result(IlNode *v) { return compare_operand(v); }
+
+int32_t float_argument(IlNode *arg, PseudoReg *esp) {
+  if (arg->size != 4 && arg->size != 8)
+    reject();
+  PseudoReg *r = sel_register(arg);
+  mi_append_vreg_const(I_SUB, arg->size, nullptr, esp);
+  OperandDesc top{};
+  top.kind = K_BASE;
+  top.base = esp;
+  reg_mem(kFst, r, 1, top, arg->size);
+  sel_consume(arg);
+  return arg->size;
 }
 
 void *float_convert(IlNode *n) {

@@ -14,6 +14,12 @@ struct IlSymbol;
 void *sel_float(IlNode *n);
 // Stores floating value `v` into memory of `size` bytes.
 void float_store(IlNode *v, const OperandDesc &target, int32_t size);
+// Stores a floating argument below the stack pointer `esp` (a fixed
+// register): the bytes it takes, a multiple of 4.
+int32_t float_argument(IlNode *arg, PseudoReg *esp);
+// A floating value rounded to its declared precision, as compares and
+// results want it.
+PseudoReg *float_result(IlNode *v);
 // A conversion between a floating value and an integer.
 void *float_convert(IlNode *n);
 // True when a relation compares floating values.

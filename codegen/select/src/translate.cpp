@@ -27,7 +27,8 @@ bool sel_stack_allocated = false;
 namespace {
 
 PseudoReg g_frame_base{};
-PseudoReg *g_return_reg = nullptr; // the value a set-return-value statement left in eax
+PseudoReg *g_return_reg = nullptr;   // the value a set-return-value statement left in eax
+PseudoReg *g_float_return = nullptr; // a floating result, handed back in st(0)
 
 [[noreturn]] void reject() { msg_cannot_generate(); }
 
@@ -1584,7 +1585,9 @@ void *h_return(IlNode *) {
   }
   if (g_return_reg != nullptr)
     mi_set_extra_vreg(ret, g_return_reg, 1);
-  g_return_reg = nullptr;
+  if (g_float_return != nullptr)
+    mi_set_extra_vreg(ret, g_float_return, 7);
+  g_return_reg = g_float_return = nullptr;
   return nullptr;
 }
 
@@ -1628,6 +1631,12 @@ void *h_set_return(IlNode *s) {
     // Left by the first transform without a hidden result parameter to
     // write through.
   case ResultRoute::kLater:
+    if (v->data_type == 11 && (v->size == 4 || v->size == 8) &&
+        (s->data_type == 0 || s->data_type == 11)) {
+      g_float_return = float_result(v);
+      sel_consume(v);
+      return nullptr;
+    }
     reject();
   case ResultRoute::kRegister:
     break;
@@ -1842,7 +1851,11 @@ void *h_call(IlNode *n) {
       bytes += push_struct(arg);
       continue;
     }
-    if (arg->size > 4 || arg->data_type == 11)
+    if (arg->data_type == 11) {
+      bytes += float_argument(arg, stack_pointer());
+      continue;
+    }
+    if (arg->size > 4)
       reject();
     push_argument(arg);
     bytes += 4;
@@ -1867,13 +1880,18 @@ void *h_call(IlNode *n) {
     call->imm2 = parameter_descriptor(in_register);
   PseudoReg *eax = vreg_bind(nullptr, HW_EAX);
   mi_set_extra_vreg(call, eax, 1);
+  PseudoReg *st0 = nullptr;
+  if (n->data_type == 11) {
+    st0 = vreg_new(3); // the result in st(0)
+    mi_set_extra_vreg(call, st0, 7);
+  }
   for (size_t k = 0; k < bound.size(); ++k)
     mi_set_extra_vreg(call, bound[k], static_cast<int>(3 + k));
   if ((l.flags & LK_CALLEE_POPS_RESULT_ADDR) && bytes >= 4 &&
       sel_returns_in_memory(callee, nullptr))
     bytes -= 4; // the callee removed the hidden result address
   clean_up(call, ((l.flags & LK_CALLER_POPS) ? bytes : 0) + link);
-  return done(n, eax);
+  return done(n, st0 != nullptr ? st0 : eax);
 }
 
 PseudoReg g_stack_pointer{};
@@ -2070,7 +2088,7 @@ void sel_reset_procedure() {
   g_deferred_cleanup = 0;
   g_last_call = g_last_cleaned_call = nullptr;
   g_defer_allowed = true;
-  g_return_reg = nullptr;
+  g_return_reg = g_float_return = nullptr;
   sel_current_proc = nullptr;
   current_line_index = 0;
 }
