@@ -3,6 +3,7 @@
 
 #include "insn_refs.h"
 #include "machine/flags.h"
+#include "symbols/symbol.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -205,6 +206,61 @@ bool invert_condition(MachInsn *o) {
   return false;
 }
 
+bool folding_allowed(const MachInsn *m) {
+  const IlSymbol *s = (operand_kind_attr[m->kind2] & KA_SYMBOL) ? m->mem->sym : nullptr;
+  return m->segment == 0 && (s == nullptr || !(s->attributes & 0x8000000));
+}
+
+void copy_memory_operand(const MachInsn *from, MachInsn *to) {
+  to->kind2 = from->kind2;
+  to->ref2 = from->ref2;
+  to->index = from->index;
+  to->scale = from->scale;
+  to->mem = mi_new_mem_operand(from->mem->sym, from->mem->disp);
+  to->mem->alias = from->mem->alias;
+}
+
+// mov r, mem whose value has one reader: the reader takes mem itself.
+bool fold_load(MachInsn *o) {
+  PseudoReg *r = first_reg(o);
+  if (o->dest != 0 || r == nullptr || !is_memory(o->kind2) || !full_width(r) || r->uses != 2 ||
+      r->uses_left != 2 || o->size != 4 || o->extra != nullptr || !folding_allowed(o))
+    return false;
+  PseudoReg *b = has_base(o->kind2) ? o->ref2 : nullptr;
+  PseudoReg *ix = has_index(o->kind2) ? o->index : nullptr;
+  if (b == r || ix == r)
+    return false;
+  MachInsn *p = next_in_block(o);
+  for (; p != nullptr; p = next_in_block(p)) {
+    if (refs(p, r) != 0)
+      break;
+    if (is_label(p) || insn_is_jump(p->op) || p->op == I_FENCE || (b && writes_vreg(p, b)) ||
+        (ix && writes_vreg(p, ix)) || (writes_memory(p) && may_overlap(p, o)))
+      return false;
+  }
+  if (p == nullptr || insn_is_pseudo(p->op) || p->extra != nullptr || p->segment != 0 ||
+      (insn_table[p->op].sched[0] & 0x01))
+    return false;
+  uint32_t flags = insn_table[p->op].flags;
+  if (!(flags & 0x800))
+    return false;
+  bool writes = flags & 0x100000;
+  if (p->kind2 == K_REG && p->ref2 == r && (p->dest == 0 || !writes) && p->kind1 != K_ABS) {
+    copy_memory_operand(o, p);
+  } else if (p->kind1 == K_REG && p->ref1 == r && (p->dest == 1 || !writes) && p->kind2 == K_REG) {
+    p->dest = p->dest == 0 ? 1 : 0;
+    p->ref1 = p->ref2;
+    copy_memory_operand(o, p);
+  } else {
+    return false;
+  }
+  p->size = 4;
+  r->uses -= 2;
+  r->uses_left -= 2;
+  mi_delete(o);
+  return true;
+}
+
 } // namespace
 
 void fix_instructions_block() {
@@ -226,6 +282,9 @@ void fix_instructions_block() {
       break;
     case I_XOR:
       gone = invert_condition(o);
+      break;
+    case I_MOV:
+      gone = fold_load(o);
       break;
     default:
       break;

@@ -68,9 +68,11 @@ TEST_F(FixInstructions, RegisterAddAfterCopyFormsBaseIndexLea) {
   rr(I_MOV, r, y);
   rr(I_ADD, r, x);
   rm(I_MOV, r, 1, 0x108);
+  rm(I_MOV, x, 1, 0x10C);
+  rm(I_MOV, y, 1, 0x110);
   fix_instructions_block();
   Lines got = lines();
-  ASSERT_EQ(got.size(), 4u);
+  ASSERT_EQ(got.size(), 6u);
   EXPECT_EQ(got[2], "lea\teax,dword ptr [ebx+ecx]");
 }
 
@@ -82,9 +84,10 @@ TEST_F(FixInstructions, RegisterAddStaysWhenItsOperandChangesBetween) {
   ri(I_SHL, x, 2);
   rr(I_ADD, r, x);
   rm(I_MOV, r, 1, 0x108);
+  rm(I_MOV, y, 1, 0x10C);
   fix_instructions_block();
   Lines got = lines();
-  ASSERT_EQ(got.size(), 6u);
+  ASSERT_EQ(got.size(), 7u);
   EXPECT_EQ(got[4], "add\teax,ecx");
 }
 
@@ -121,10 +124,48 @@ TEST_F(FixInstructions, SetccThenXorOneBecomesTheOppositeSetcc) {
   one(232, r, 1); // setne
   ri(I_XOR, r, 1, 1);
   rm(I_MOV, r, 1, 0x108, 1);
+  rm(I_MOV, b, 1, 0x10C);
+  rm(I_MOV, a, 1, 0x110);
   fix_instructions_block();
   Lines got = lines();
-  ASSERT_EQ(got.size(), 5u);
+  ASSERT_EQ(got.size(), 7u);
   EXPECT_EQ(got[3], "sete\tcl");
+}
+
+TEST_F(FixInstructions, LoadWithOneReaderFoldsIntoIt) {
+  struct Case {
+    const char *name;
+    int between; // 0 nothing, 1 a store to the loaded place, 2 a store elsewhere,
+                 // 3 a change of the address register
+    bool folded;
+  } cases[] = {{"plain", 0, true},
+               {"store to the same place between", 1, false},
+               {"store elsewhere between", 2, true},
+               {"base changed between", 3, false}};
+  for (const Case &c : cases) {
+    SetUp();
+    PseudoReg *p = reg(HW_EBX), *x = reg(HW_EAX), *v = reg(HW_ECX), *w = reg(HW_EDX);
+    rm(I_MOV, p, 0, 0x100);
+    rm(I_MOV, x, 0, 0x104);
+    rm(I_MOV, w, 0, 0x108);
+    rb(I_MOV, v, 0, p, 8); // the load
+    if (c.between == 1)
+      rb(I_MOV, w, 1, p, 8);
+    if (c.between == 2)
+      rb(I_MOV, w, 1, p, 12);
+    if (c.between == 3)
+      ri(I_ADD, p, 4);
+    rr(I_ADD, x, v); // its one reader
+    rm(I_MOV, x, 1, 0x10C);
+    rm(I_MOV, p, 1, 0x110);
+    rm(I_MOV, w, 1, 0x114);
+    fix_instructions_block();
+    bool folded = false;
+    for (const std::string &l : lines())
+      folded |= l == "add\teax,[ebx+08h]";
+    EXPECT_EQ(folded, c.folded) << c.name;
+    TearDown();
+  }
 }
 
 TEST_F(FixInstructions, EmptyBlockIsLeftAlone) {
