@@ -19,11 +19,6 @@ std::unique_ptr<EPDC_Thread> make_epdc_thread(EPDC_Program *, EPDC_Model *, Prog
   return nullptr;
 }
 
-std::unique_ptr<EPDC_Part> make_no_debug_part(EPDC_Part *, EPDC_Module *, uint32_t,
-                                              EPDC_Part_Table *, const Unsigned_Bits &) {
-  return nullptr;
-}
-
 std::unique_ptr<EPDC_Breakpoint> make_code_breakpoint(std::unique_ptr<Engine_Breakpoint_Request>,
                                                       uint32_t, EPDC_Breakpoint_Table *,
                                                       std::unique_ptr<Step_Filter>) {

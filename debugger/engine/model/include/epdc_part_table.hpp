@@ -45,6 +45,10 @@ public:
   // The next part identifier, counted.
   uint32_t take_part_identifier() { return ++last_part_identifier_; }
   EPDC_Model *model() const { return model_; }
+  // Each new entry takes its number from here, so numbers never repeat.
+  uint32_t &entry_counter() { return entry_counter_; }
+  // Parts without debug information alive now.
+  uint32_t &no_debug_part_count() { return no_debug_part_count_; }
 
   // Listens to the debuggee object (once); release leaves it and clears the
   // model's debuggee.
@@ -87,6 +91,8 @@ private:
   EPDC_Program *program_;
   uint32_t last_module_identifier_ = 0;
   uint32_t last_part_identifier_ = 0;
+  uint32_t entry_counter_ = 0;
+  uint32_t no_debug_part_count_ = 0;
   bool collecting_ = true;
   EPDC_Entry *dmle_entry_ = nullptr;
   std::vector<std::unique_ptr<EPDC_Module>> modules_;

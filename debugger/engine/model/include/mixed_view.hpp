@@ -18,9 +18,11 @@ public:
   virtual ~View_Code() = default;
   // One segment per chunk of the listing.
   virtual std::vector<Line_Block_Map::Segment> segments() = 0;
-  virtual std::vector<Line_Block_Map::Code_Range> ranges_of(uint32_t source_line) = 0;
+  // The code of a line of the view's file.
+  virtual std::vector<Line_Block_Map::Code_Range> ranges_of(const EPDC_File &file,
+                                                            uint32_t source_line) = 0;
   // Whether the line's code lies in more than one place.
-  virtual bool is_ambiguous(uint32_t source_line) = 0;
+  virtual bool is_ambiguous(const EPDC_File &file, uint32_t source_line) = 0;
   // The listing lines where the part's functions start.
   virtual std::vector<uint32_t> function_starts() = 0;
   // The view has been prepared: the part is marked changed.

@@ -86,6 +86,15 @@ public:
   // The address's text, segmented in 16-bit code; the kind of its chunk
   // (1 for 16-bit, 2 for 32-bit code), 0 when no chunk holds it.
   uint8_t address_text(IString &text, uint32_t address);
+  // One counted range of code: its first line, where it lies and each
+  // instruction's offset from its start.
+  struct Chunk_Extent {
+    uint32_t first_line = 0;
+    uint32_t start = 0;
+    uint32_t size = 0;
+    std::vector<uint32_t> offsets;
+  };
+  std::vector<Chunk_Extent> chunk_extents();
   // How often code bytes were read from the debuggee.
   uint32_t reads() const { return reads_; }
 

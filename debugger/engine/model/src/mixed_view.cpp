@@ -30,9 +30,9 @@ void Mixed_View::build_blocks() {
   const std::vector<Line_Block_Map::Segment> segments = code_.segments();
   bool ambiguous = false;
   for (uint32_t line : source->code_lines()) {
-    std::vector<Line_Block_Map::Code_Range> ranges = code_.ranges_of(line);
+    std::vector<Line_Block_Map::Code_Range> ranges = code_.ranges_of(file_, line);
     if (ranges.size() >= 2 && !ambiguous)
-      ambiguous = code_.is_ambiguous(line);
+      ambiguous = code_.is_ambiguous(file_, line);
     map_.add_line(line, std::move(ranges), segments);
   }
   if (ambiguous)

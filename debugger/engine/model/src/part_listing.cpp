@@ -180,6 +180,27 @@ uint32_t Part_Listing::line_of_address(uint32_t address) { return line_at(addres
 
 uint32_t Part_Listing::exact_line_of_address(uint32_t address) { return line_at(address, true); }
 
+std::vector<Part_Listing::Chunk_Extent> Part_Listing::chunk_extents() {
+  ensure_chunks();
+  std::vector<Chunk_Extent> out;
+  uint32_t line = 1;
+  for (const Chunk &chunk : chunks_) {
+    Chunk_Extent extent;
+    extent.first_line = line;
+    extent.start = chunk.start;
+    extent.size = chunk.size;
+    if (chunk.count != 0) {
+      CUL_Value_List<uint32_t> offsets(chunk.count);
+      chunk.map->append_offsets(offsets, 0, chunk.count - 1);
+      for (uint32_t i = 0; i < offsets.count(); ++i)
+        extent.offsets.push_back(offsets.at(i));
+    }
+    line += chunk.count;
+    out.push_back(std::move(extent));
+  }
+  return out;
+}
+
 bool Part_Listing::address_of_line(uint32_t line, uint32_t &address) {
   ensure_chunks();
   if (single_line_ || line < 1)

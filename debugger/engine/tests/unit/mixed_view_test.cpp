@@ -33,8 +33,10 @@ struct Scripted_Code : View_Code {
     std::iota(s.offsets.begin(), s.offsets.end(), 0u);
     return {s};
   }
-  std::vector<Line_Block_Map::Code_Range> ranges_of(uint32_t line) override { return ranges[line]; }
-  bool is_ambiguous(uint32_t) override {
+  std::vector<Line_Block_Map::Code_Range> ranges_of(const EPDC_File &, uint32_t line) override {
+    return ranges[line];
+  }
+  bool is_ambiguous(const EPDC_File &, uint32_t) override {
     ++ambiguity_asked;
     return ambiguous;
   }

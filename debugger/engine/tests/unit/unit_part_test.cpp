@@ -1,0 +1,475 @@
+// Modules and parts over the real symbol layer: m.c compiled by clang, its
+// PDB grafted into the image as HLL data. llvm-pdbutil and llvm-symbolizer
+// judge the entries, the listing and the mixed view.
+#include "unit_module.hpp"
+#include "unit_part.hpp"
+
+#include "address_location.hpp"
+#include "cul_buffer.hpp"
+#include "debug_module.hpp"
+#include "epdc_model.hpp"
+#include "epdc_part_table.hpp"
+#include "image_fixture.hpp"
+#include "intel_instruction_set.hpp"
+#include "model_fixture.hpp"
+#include "module_address.hpp"
+#include "module_code_service.hpp"
+#include "module_debug_model.hpp"
+#include "module_unit_table.hpp"
+#include "no_debug_part.hpp"
+#include "program_location.hpp"
+#include "source_file_node.hpp"
+#include "tool_output.h"
+#include "unit_debug_model.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+// The image's sections placed at their addresses, their bytes read from the
+// file.
+class File_Code_Service : public Module_Code_Service {
+public:
+  File_Code_Service(Executable_Image *image, std::string path, Engine_Session *session)
+      : image_(image), path_(std::move(path)), session_(session) {
+    std::ifstream in(path_, std::ios::binary);
+    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void machine_addresses(std::vector<uint32_t> &out, const Module_Address &address) override {
+    ++machine_queries;
+    const Image_Section *section = image_->section_by_number(address.section());
+    if (section != nullptr && address.module_name() == IString(path_))
+      out.push_back(section->address + address.offset().low_word());
+  }
+  std::unique_ptr<Location> machine_location(const Module_Address &address) override {
+    std::vector<uint32_t> found;
+    machine_addresses(found, address);
+    if (found.size() != 1)
+      return nullptr;
+    return std::make_unique<Address_Location>(nullptr, Unsigned_Bits(found.front()));
+  }
+  void module_addresses(std::vector<Module_Address> &out, uint32_t address) override {
+    Section_List &sections = image_->sections();
+    for (uint32_t i = 0; i < sections.count(); ++i) {
+      const Image_Section *s = sections.at(i);
+      if (address >= s->address && address - s->address < s->size)
+        out.emplace_back(IString(path_), s->number, Unsigned_Bits(address - s->address));
+    }
+  }
+  bool read_code(CUL_Buffer &out, uint32_t address, uint32_t length) override {
+    std::vector<Module_Address> forms;
+    module_addresses(forms, address);
+    if (forms.empty())
+      return false;
+    const Image_Section *s = image_->section_by_number(forms.front().section());
+    uint64_t at = uint64_t{s->raw_offset} + (address - s->address);
+    if (address - s->address + uint64_t{length} > s->size || at + length > bytes_.size())
+      return false;
+    out.assign(reinterpret_cast<const uint8_t *>(bytes_.data()) + at, length);
+    return true;
+  }
+  bool readable_range(uint32_t address, uint32_t &start, uint32_t &length) override {
+    std::vector<Module_Address> forms;
+    module_addresses(forms, address);
+    if (forms.empty())
+      return false;
+    const Image_Section *s = image_->section_by_number(forms.front().section());
+    start = address & ~0xFFFu;
+    start = std::max(start, s->address);
+    length = std::min(s->address + s->size, (address & ~0xFFFu) + 0x1000) - start;
+    return true;
+  }
+  bool segmented_text(uint32_t, IString &) override { return false; }
+  const Unsigned_Bits_Holder *disassembler() override { return &instruction_set_; }
+  Engine_Session *session() override { return session_; }
+  CUL_OS_Services *os_services() override { return nullptr; }
+  IString message_text(uint32_t number) override {
+    return IString("message " + std::to_string(number));
+  }
+  IString setting(const IString &name) override {
+    auto found = settings.find(name.str());
+    return found == settings.end() ? IString() : IString(found->second);
+  }
+
+  std::map<std::string, std::string> settings;
+  uint32_t machine_queries = 0;
+
+private:
+  Executable_Image *image_;
+  std::string path_;
+  Engine_Session *session_;
+  std::string bytes_;
+  Intel_Instruction_Set instruction_set_;
+};
+
+struct Symbolized {
+  std::string function;
+  uint32_t line = 0;
+};
+
+class Unit_Part_Test : public Model_Fixture {
+protected:
+  // The image fixture's folder and factory, used from this fixture.
+  struct Images : Image_Fixture {
+    void TestBody() override {}
+    using Image_Fixture::files_;
+    using Image_Fixture::open_file;
+    using Image_Fixture::path;
+    using Image_Fixture::SetUp;
+    using Image_Fixture::TearDown;
+  };
+
+  void SetUp() override {
+    Model_Fixture::SetUp();
+    images_.SetUp();
+    original_ = std::string(ORX_PE_DIR) + "/m.exe";
+    converted_ = images_.path("m_hll.exe");
+    std::string command = "/usr/bin/python3 " PDB_TO_HLL " '" + original_ +
+                          "' '" ORX_PE_DIR "/m.pdb' '" + converted_ + "' '" PEFIX "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Module_Image *image = images_.open_file(converted_);
+    ASSERT_NE(image, nullptr);
+    std::unique_ptr<Image_File> file = std::move(images_.files_.back());
+    images_.files_.pop_back();
+    path_ = file->name().str();
+    executable_ = image;
+    debug_model_ =
+        std::make_unique<Module_Debug_Model>(std::move(file), image, nullptr, nullptr, nullptr);
+    table_ = model->part_table();
+    while (table_->last_part_identifier() < 4)
+      table_->take_part_identifier();
+    table_->entry_counter() = 20;
+    auto code = std::make_unique<File_Code_Service>(image, path_, session.get());
+    code_ = code.get();
+    module_ =
+        std::make_unique<Unit_Module>(1, debug_model_.get(), nullptr, table_, std::move(code));
+  }
+  void TearDown() override {
+    module_.reset();
+    debug_model_.reset();
+    images_.TearDown();
+    Model_Fixture::TearDown();
+  }
+  Unit_Part *debug_part() {
+    for (EPDC_Part *part : module_->parts())
+      if ((part->flags() & EPDC_Part::has_debug_info) != 0)
+        return static_cast<Unit_Part *>(part);
+    return nullptr;
+  }
+  std::vector<Symbolized> symbolize(const std::vector<uint32_t> &addresses) {
+    std::string command = "llvm-symbolizer-14 --obj='" + original_ + "' --output-style=GNU";
+    for (uint32_t a : addresses)
+      command += " " + std::to_string(a);
+    std::istringstream in(tool_output(command));
+    std::vector<Symbolized> out;
+    std::string function, where;
+    while (std::getline(in, function) && std::getline(in, where))
+      out.push_back(
+          {function, static_cast<uint32_t>(std::stoul(where.substr(where.rfind(':') + 1)))});
+    return out;
+  }
+  // llvm-pdbutil's procedures, in order.
+  static std::vector<std::string> pdb_procedures() {
+    std::istringstream in(
+        tool_output("llvm-pdbutil-14 dump -symbols '" + std::string(ORX_PE_DIR) + "/m.pdb'"));
+    std::vector<std::string> out;
+    std::string text;
+    std::regex proc(R"(S_[GL]PROC32 \[size = \d+\] `([^`]*)`)");
+    std::smatch m;
+    while (std::getline(in, text))
+      if (std::regex_search(text, m, proc))
+        out.push_back(m[1]);
+    return out;
+  }
+  // The lines of the PDB's line table with their row count.
+  static std::map<uint32_t, uint32_t> pdb_row_counts() {
+    std::istringstream in(
+        tool_output("llvm-pdbutil-14 dump -l '" + std::string(ORX_PE_DIR) + "/m.pdb'"));
+    std::map<uint32_t, uint32_t> rows;
+    std::string text;
+    std::regex row(R"((\d+) ([0-9A-F]{8}) !)");
+    while (std::getline(in, text))
+      for (std::sregex_iterator m(text.begin(), text.end(), row), end; m != end; ++m)
+        ++rows[std::stoul((*m)[1])];
+    return rows;
+  }
+  // Every listing line's address.
+  std::vector<uint32_t> listing_addresses(Unit_Part &part) {
+    std::vector<uint32_t> out;
+    Part_Listing *listing = part.loaded_contents();
+    for (uint32_t k = 1; k <= listing->line_count(); ++k) {
+      uint32_t address = 0;
+      EXPECT_TRUE(listing->address_of_line(k, address)) << k;
+      out.push_back(address);
+    }
+    return out;
+  }
+
+  Images images_;
+  std::string original_, converted_, path_;
+  Executable_Image *executable_ = nullptr;
+  std::unique_ptr<Module_Debug_Model> debug_model_;
+  EPDC_Part_Table *table_ = nullptr;
+  File_Code_Service *code_ = nullptr;
+  std::unique_ptr<Unit_Module> module_;
+};
+
+TEST_F(Unit_Part_Test, ModulePartsAreNumberedOnFromTheTable) {
+  ASSERT_FALSE(module_->parts().empty());
+  EXPECT_EQ(module_->parts().front()->identifier(), 5u);
+  EXPECT_EQ(table_->last_part_identifier(), 4u + module_->parts().size());
+  EXPECT_EQ(module_->flags() & 0x4c, module_->flags()) << "only the module's own bits";
+  EXPECT_EQ(module_->flags(), 0x4c) << "created, with parts, one with debug information";
+  EXPECT_EQ(module_->without_debug_info(), 0u);
+  for (EPDC_Part *part : module_->parts())
+    EXPECT_EQ(module_->find_part_by_id(part->identifier()), part);
+  EXPECT_EQ(module_->find_part_by_id(4), nullptr);
+  EXPECT_EQ(module_->find_part_by_id(5 + static_cast<uint32_t>(module_->parts().size())), nullptr);
+  Unit_Part *part = debug_part();
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->flags(), 0xaa);
+}
+
+TEST_F(Unit_Part_Test, EntriesArePdbutilsProceduresNumberedOnFromTheCounter) {
+  Unit_Part *part = debug_part();
+  ASSERT_NE(part, nullptr);
+  std::vector<EPDC_Entry *> entries = part->entries();
+  std::vector<std::string> names;
+  for (EPDC_Entry *entry : entries)
+    names.push_back(entry->name().str());
+  EXPECT_EQ(names, pdb_procedures());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i]->identifier(), 21u + i);
+    EXPECT_EQ(part->entry_by_id(21 + static_cast<uint32_t>(i)), entries[i]);
+  }
+  EXPECT_EQ(table_->entry_counter(), 20u + entries.size());
+  EXPECT_EQ(part->entry_by_id(20), nullptr);
+  std::vector<EPDC_Entry *> found;
+  part->find_entries(found, IString("SUM"), 1);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found.front()->name().str(), "sum");
+  found.clear();
+  part->find_entries(found, IString("SUM"), 0);
+  EXPECT_TRUE(found.empty());
+}
+
+TEST_F(Unit_Part_Test, EveryListingAddressIsInTheFunctionLlvmSymbolizerNames) {
+  Unit_Part *part = debug_part();
+  ASSERT_NE(part, nullptr);
+  std::vector<uint32_t> addresses = listing_addresses(*part);
+  ASSERT_FALSE(addresses.empty());
+  std::vector<Symbolized> oracle = symbolize(addresses);
+  ASSERT_EQ(oracle.size(), addresses.size());
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    SCOPED_TRACE(addresses[i]);
+    EPDC_Entry *entry = part->entry_at_address(Unsigned_Bits(addresses[i]));
+    EXPECT_EQ(part->exact_listing_line(addresses[i]), i + 1);
+    if (oracle[i].line == 0) {
+      EXPECT_EQ(entry, nullptr) << "padding after " << oracle[i].function;
+      continue;
+    }
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->name().str(), oracle[i].function);
+  }
+}
+
+TEST_F(Unit_Part_Test, MixedViewLinesSymbolizeToTheirSourceLine) {
+  Unit_Part *part = debug_part();
+  ASSERT_NE(part, nullptr);
+  ASSERT_EQ(part->file_count(), 1u);
+  Mixed_View *view = part->view(1);
+  ASSERT_NE(view, nullptr);
+  std::vector<uint32_t> view_lines, addresses, sources;
+  for (uint32_t v = 1; v <= view->line_count(); ++v) {
+    Line_Block_Map::Place place = view->place_of(v);
+    if (place.listing_line == 0)
+      continue;
+    uint32_t address = 0;
+    ASSERT_TRUE(view->address_of_view_line(v, address)) << v;
+    view_lines.push_back(v);
+    addresses.push_back(address);
+    sources.push_back(place.source_line);
+  }
+  ASSERT_EQ(addresses.size(), part->listing_line_count()) << "every instruction once";
+  std::vector<Symbolized> oracle = symbolize(addresses);
+  ASSERT_EQ(oracle.size(), addresses.size());
+  // Padding after a function, which has no line, is listed under its last line.
+  for (size_t i = 0; i < addresses.size(); ++i)
+    if (oracle[i].line != 0)
+      EXPECT_EQ(sources[i], oracle[i].line) << "view line " << view_lines[i];
+  uint32_t two_block_lines = 0;
+  for (const auto &[line, rows] : pdb_row_counts()) {
+    uint32_t blocks = 0;
+    for (const Line_Block_Map::Block &block : view->blocks().blocks())
+      blocks += block.source_line == line;
+    EXPECT_EQ(blocks, rows) << "line " << line;
+    two_block_lines += blocks == 2;
+  }
+  EXPECT_EQ(two_block_lines, 1u) << "the for line";
+}
+
+TEST_F(Unit_Part_Test, MixedViewLinesGiveTheirSourceLineAndTheirFunctionsStart) {
+  Unit_Part *part = debug_part();
+  ASSERT_NE(part, nullptr);
+  Mixed_View *view = part->view(1);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(part->address_of_line(2, 1), nullptr) << "no second view";
+  uint32_t with_address = 0;
+  for (uint32_t v = 1; v <= view->line_count(); ++v) {
+    SCOPED_TRACE(v);
+    const Line_Block_Map::Place place = view->place_of(v);
+    std::unique_ptr<Program_Location> location = part->address_of_line(1, v);
+    ASSERT_NE(location, nullptr);
+    EXPECT_EQ(location->line(), place.source_line);
+    if (!place.with_code) {
+      EXPECT_EQ(location->fixed(), nullptr);
+      continue;
+    }
+    ASSERT_NE(location->fixed(), nullptr);
+    ++with_address;
+    uint32_t listing_line =
+        place.listing_line != 0 ? place.listing_line : view->place_of(v + 1).listing_line;
+    for (const Line_Block_Map::Block &block : view->blocks().blocks())
+      if (block.source_line == place.source_line && listing_line >= block.first_listing_line &&
+          listing_line < block.first_listing_line + block.listing_lines)
+        listing_line = block.first_listing_line;
+    uint32_t address = 0;
+    ASSERT_TRUE(part->listing_address(listing_line, address));
+    Function_Entry *entry = part->entry_at(*location->fixed());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry, part->entry_at_address(Unsigned_Bits(address)));
+    uint32_t start = 0;
+    ASSERT_TRUE(entry->code_unit(start));
+    std::vector<uint32_t> placed;
+    code_->machine_addresses(placed, *location->fixed());
+    EXPECT_EQ(placed, std::vector<uint32_t>{start}) << "the function's start";
+  }
+  EXPECT_EQ(with_address, part->listing_line_count() + view->blocks().blocks().size());
+}
+
+TEST_F(Unit_Part_Test, SourceRecordsGiveTheListingLineOfTheLinesFirstAddress) {
+  Unit_Part *part = debug_part();
+  ASSERT_NE(part, nullptr);
+  std::vector<uint32_t> addresses = listing_addresses(*part);
+  std::vector<Symbolized> oracle = symbolize(addresses);
+  ASSERT_EQ(oracle.size(), addresses.size());
+  std::map<uint32_t, uint32_t> first_line_of;
+  for (size_t i = 0; i < oracle.size(); ++i)
+    if (oracle[i].line != 0)
+      first_line_of.emplace(oracle[i].line, static_cast<uint32_t>(i + 1));
+  ASSERT_FALSE(first_line_of.empty());
+  for (const auto &[line, listing_line] : first_line_of) {
+    SCOPED_TRACE(line);
+    Location_Record record = part->location_record(1, 1, line);
+    EXPECT_EQ(record.part, part->identifier());
+    EXPECT_EQ(record.module_word, 1u);
+    EXPECT_EQ(record.file, 1u);
+    EXPECT_EQ(record.source_line, line);
+    EXPECT_EQ(record.disassembly_line, listing_line);
+    EXPECT_EQ(part->view(1)->place_of(record.mixed_line).listing_line, listing_line);
+
+    Location_Record back = part->location_record(2, 1, listing_line);
+    EXPECT_EQ(back.file, 1u);
+    EXPECT_EQ(back.source_line, line);
+    EXPECT_EQ(back.disassembly_line, listing_line);
+    EXPECT_EQ(back.mixed_line, record.mixed_line);
+  }
+}
+
+TEST_F(Unit_Part_Test, ReloadResetsTheListingAndTheEntriesLookTheirCodeUpAgain) {
+  Unit_Part *part = debug_part();
+  ASSERT_NE(part, nullptr);
+  std::vector<EPDC_Entry *> entries = part->entries();
+  ASSERT_FALSE(entries.empty());
+  auto *entry = static_cast<Function_Entry *>(entries.front());
+  uint32_t start = 0;
+  ASSERT_TRUE(entry->code_unit(start));
+  const uint32_t asked = code_->machine_queries;
+  entry->code_unit(start);
+  EXPECT_EQ(code_->machine_queries, asked) << "kept while found";
+  module_->reload(nullptr);
+  ASSERT_TRUE(entry->code_unit(start));
+  EXPECT_EQ(code_->machine_queries, asked + 1) << "looked up again";
+  EXPECT_NE(part->loaded_contents()->line_count(), 0u) << "the listing counts again";
+}
+
+TEST_F(Unit_Part_Test, PartsOfAnotherModuleAreNotFound) {
+  Unit_Part *part = debug_part();
+  ASSERT_NE(part, nullptr);
+  std::vector<EPDC_Entry *> entries = part->entries();
+  ASSERT_FALSE(entries.empty());
+  auto *symbol = debug_model_->unit_for(part->unit())->symbols().front().get();
+  EXPECT_EQ(module_->find_part_for_unit(symbol->address()), part);
+  Module_Address elsewhere(IString("other.exe"), symbol->address().section(),
+                           symbol->address().offset());
+  EXPECT_EQ(module_->find_part_for_unit(elsewhere), nullptr);
+  EXPECT_EQ(part->entry_at(elsewhere), nullptr);
+}
+
+TEST_F(Unit_Part_Test, NoDebugPartListsTheReadableStretchOfItsPage) {
+  const size_t before = module_->all_parts().size();
+  uint32_t address = 0;
+  ASSERT_TRUE(debug_part()->listing_address(1, address));
+  auto made = std::make_unique<No_Debug_Part>(module_.get(), table_->take_part_identifier(), table_,
+                                              address);
+  No_Debug_Part *part = made.get();
+  EXPECT_EQ(table_->no_debug_part_count(), 1u);
+  EXPECT_EQ(part->name().str(), path_ + ":" + std::to_string(before + 1));
+  module_->add_part_without_debug_info(std::move(made));
+  EXPECT_EQ(module_->find_part_by_id(part->identifier()), part) << "by linear search";
+  part->load();
+  Part_Listing *listing = part->listing();
+  ASSERT_NE(listing, nullptr);
+  part->load();
+  EXPECT_EQ(part->listing(), listing) << "loaded once";
+  EXPECT_FALSE(listing->single_line());
+  EXPECT_EQ(listing->exact_line_of_address(part->start()), 1u);
+  EXPECT_TRUE(part->holds_address(Unsigned_Bits(address)));
+  EXPECT_FALSE(part->holds_address(Unsigned_Bits(part->start() + part->length())));
+  module_.reset();
+  EXPECT_EQ(table_->no_debug_part_count(), 0u) << "the module's parts went with it";
+}
+
+TEST_F(Unit_Part_Test, NoDebugPartOverUnreadableMemoryHasOneLine) {
+  auto part = std::make_unique<No_Debug_Part>(module_.get(), table_->take_part_identifier(), table_,
+                                              0x0040F000);
+  part->load();
+  Part_Listing *listing = part->listing();
+  ASSERT_NE(listing, nullptr);
+  EXPECT_TRUE(listing->single_line());
+  EXPECT_EQ(listing->line_count(), 1u);
+  std::unique_ptr<IString> text = listing->line_text(1, true);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->str(), "0x0040F000  message 158");
+  EXPECT_EQ(listing->line_of_address(0x12345678), 1u);
+  uint32_t address = 0;
+  EXPECT_FALSE(listing->address_of_line(1, address));
+  EXPECT_EQ(part->flags() & EPDC_Part::loaded, EPDC_Part::loaded);
+}
+
+TEST_F(Unit_Part_Test, HooksAreLookedForOnlyInTheConfiguredModuleAndPart) {
+  Fake_Entry sentinel(nullptr, 99, "sentinel");
+  auto hooks_with_sentinels = [&] {
+    Runtime_Hooks hooks;
+    hooks.begin = hooks.end = hooks.suspend = hooks.resume = &sentinel;
+    hooks.attached = std::make_unique<Address_Location>(nullptr, Unsigned_Bits(7u));
+    return hooks;
+  };
+  Runtime_Hooks hooks = hooks_with_sentinels();
+  EXPECT_FALSE(module_->find_runtime_hooks(hooks)) << "no setting";
+  code_->settings["dbg"] = "m_hll";
+  EXPECT_FALSE(module_->find_runtime_hooks(hooks)) << "no part named debug";
+  EXPECT_EQ(hooks.begin, &sentinel);
+  EXPECT_EQ(hooks.resume, &sentinel);
+  ASSERT_NE(hooks.attached, nullptr);
+  EXPECT_EQ(hooks.attached->address().low_word(), 7u);
+  EXPECT_EQ(module_->find_dmle_entry(), nullptr);
+}
+
+} // namespace
