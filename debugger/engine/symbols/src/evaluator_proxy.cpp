@@ -46,6 +46,16 @@ bool release_terminate(Terminate_Entry entry) {
   return true;
 }
 
+// A query that makes a named node: the node, and its name, only on success.
+template <class Query> TreeNodeInfo named_node(uint16_t success, IString &name, Query query) {
+  TreeNodeInfo made = nullptr;
+  const char *made_name = nullptr;
+  if (query(&made, &made_name) != success)
+    return nullptr;
+  name = made_name == nullptr ? IString() : IString(made_name);
+  return made;
+}
+
 } // namespace
 
 uint32_t Evaluator_Proxy::language_index_of(uint8_t language) {
@@ -314,36 +324,27 @@ TreeNodeInfo Evaluator_Proxy::base_class(TypeResultInfo info, TreeNodeInfo node,
                                          IString &name, uint32_t *flags) {
   if (table_.DbgQueryClassBaseClassInfo == nullptr)
     return nullptr;
-  TreeNodeInfo base = nullptr;
-  const char *base_name = nullptr;
-  if (table_.DbgQueryClassBaseClassInfo(info, node, index, &base, &base_name, flags) != 30)
-    return nullptr;
-  name = text(base_name);
-  return base;
+  return named_node(30, name, [&](TreeNodeInfo *made, const char **made_name) {
+    return table_.DbgQueryClassBaseClassInfo(info, node, index, made, made_name, flags);
+  });
 }
 
 TreeNodeInfo Evaluator_Proxy::class_member(TypeResultInfo info, TreeNodeInfo node, uint32_t index,
                                            IString &name) {
   if (table_.DbgQueryClassMemberInfo == nullptr)
     return nullptr;
-  TreeNodeInfo member = nullptr;
-  const char *member_name = nullptr;
-  if (table_.DbgQueryClassMemberInfo(info, node, index, &member, &member_name) != 28)
-    return nullptr;
-  name = text(member_name);
-  return member;
+  return named_node(28, name, [&](TreeNodeInfo *made, const char **made_name) {
+    return table_.DbgQueryClassMemberInfo(info, node, index, made, made_name);
+  });
 }
 
 TreeNodeInfo Evaluator_Proxy::struct_element(TypeResultInfo info, TreeNodeInfo node, uint32_t index,
                                              IString &name) {
   if (table_.DbgQueryStructElementInfo == nullptr)
     return nullptr;
-  TreeNodeInfo element = nullptr;
-  const char *element_name = nullptr;
-  if (table_.DbgQueryStructElementInfo(info, node, index, &element, &element_name) != 24)
-    return nullptr;
-  name = text(element_name);
-  return element;
+  return named_node(24, name, [&](TreeNodeInfo *made, const char **made_name) {
+    return table_.DbgQueryStructElementInfo(info, node, index, made, made_name);
+  });
 }
 
 uint16_t Evaluator_Proxy::format_tree_value(EvalResultInfo result, TreeNodeInfo node,

@@ -18,6 +18,15 @@ template <class Record> Record make_record(uint32_t kind) {
   return record;
 }
 
+// A record of a kind with three texts, each a different one.
+template <class Record> Record named(uint32_t kind) {
+  Record record = make_record<Record>(kind);
+  record.second_name = "after-kind";
+  record.display_name = "display";
+  record.name = "stored";
+  return record;
+}
+
 TEST(Symbol_Entry, WithoutRecordEverythingIsEmpty) {
   Symbol_Entry entry(nullptr, nullptr);
   EXPECT_EQ(entry.name().str(), "");
@@ -29,41 +38,15 @@ TEST(Symbol_Entry, WithoutRecordEverythingIsEmpty) {
 }
 
 TEST(Symbol_Entry, NamesByKind) {
-  auto procedure = [](uint32_t kind) {
-    Procedure_Record r = make_record<Procedure_Record>(kind);
-    r.second_name = "after-kind";
-    r.display_name = "display";
-    r.name = "stored";
-    return r;
-  };
-  Procedure_Record p1 = procedure(symbol_procedure);
-  Procedure_Record p8 = procedure(symbol_entry_point);
-  Static_Variable_Record s3 = make_record<Static_Variable_Record>(symbol_static_variable);
-  s3.second_name = "after-kind";
-  s3.display_name = "display";
-  s3.name = "stored";
-  Static_Variable_Record s4 = s3;
-  s4.kind = symbol_public;
-  Method_Record m = make_record<Method_Record>(symbol_method);
-  m.second_name = "after-kind";
-  m.display_name = "display";
-  m.name = "stored";
-  Offset_Variable_Record o = make_record<Offset_Variable_Record>(symbol_offset_variable);
-  o.second_name = "after-kind";
-  o.display_name = "display";
-  o.name = "stored";
-  Named_Scope_Record n25 = make_record<Named_Scope_Record>(symbol_named_scope);
-  n25.second_name = "after-kind";
-  n25.display_name = "display";
-  n25.name = "stored";
-  Named_Index_Record n27 = make_record<Named_Index_Record>(symbol_named_index_record);
-  n27.second_name = "after-kind";
-  n27.display_name = "display";
-  n27.name = "stored";
-  Procedure_2_Record p29 = make_record<Procedure_2_Record>(symbol_procedure_2);
-  p29.second_name = "after-kind";
-  p29.display_name = "display";
-  p29.name = "stored";
+  Procedure_Record p1 = named<Procedure_Record>(symbol_procedure);
+  Procedure_Record p8 = named<Procedure_Record>(symbol_entry_point);
+  Static_Variable_Record s3 = named<Static_Variable_Record>(symbol_static_variable);
+  Static_Variable_Record s4 = named<Static_Variable_Record>(symbol_public);
+  Method_Record m = named<Method_Record>(symbol_method);
+  Offset_Variable_Record o = named<Offset_Variable_Record>(symbol_offset_variable);
+  Named_Scope_Record n25 = named<Named_Scope_Record>(symbol_named_scope);
+  Named_Index_Record n27 = named<Named_Index_Record>(symbol_named_index_record);
+  Procedure_2_Record p29 = named<Procedure_2_Record>(symbol_procedure_2);
   Block_Record b0 = make_record<Block_Record>(symbol_block);
   b0.name = "after-kind";
   Frame_Variable_Record f2 = make_record<Frame_Variable_Record>(symbol_frame_variable);
