@@ -73,6 +73,30 @@ struct Code_Range {
 // A type: a table and an index; indices below 512 are primitive and have no table.
 using Type_Ref = DbgTypeId;
 
+// Primitive type codes: the index of a Type_Ref without a table. A pointer to
+// a primitive adds one of the pointer bits to its code.
+enum Primitive_Type_Code : uint32_t {
+  primitive_wide_char = 0x50,
+  primitive_int8 = 0x80,
+  primitive_int16 = 0x81,
+  primitive_int32 = 0x82,
+  primitive_uint8 = 0x84,
+  primitive_uint16 = 0x85,
+  primitive_uint32 = 0x86,
+  primitive_real32 = 0x88,
+  primitive_real64 = 0x89,
+  primitive_real80 = 0x8A,
+  primitive_bool8 = 0x90,
+  primitive_bool16 = 0x91,
+  primitive_bool32 = 0x92,
+  primitive_void = 0x97,
+  primitive_int64 = 0x9B,
+  primitive_uint64 = 0x9C,
+  primitive_near_pointer = 0x20,
+  primitive_far_pointer = 0x40,
+  primitive_huge_pointer = 0x60,
+};
+
 enum Debug_Symbol_Kind : uint32_t {
   symbol_block = 0,
   symbol_procedure = 1,

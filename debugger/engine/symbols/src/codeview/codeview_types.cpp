@@ -11,14 +11,6 @@
 
 namespace {
 
-// Engine primitive type codes this reader makes.
-enum Primitive_Type_Code : uint32_t {
-  primitive_void = 0x97,
-  primitive_near_pointer = 0x20,
-  primitive_far_pointer = 0x40,
-  primitive_huge_pointer = 0x60,
-};
-
 enum Leaf : uint16_t {
   lf_modifier = 0x1001,
   lf_pointer = 0x1002,
@@ -196,11 +188,17 @@ uint32_t CodeView_Reader::primitive_code(uint32_t index) {
   uint32_t type = (index >> 4) & 0xF;
   uint32_t size = index & 7;
   uint32_t mode = (index >> 8) & 7;
-  static const uint8_t signed_codes[] = {0x80, 0x81, 0x82, 0x9B};
-  static const uint8_t unsigned_codes[] = {0x84, 0x85, 0x86, 0x9C};
-  static const uint8_t boolean_codes[] = {0x90, 0x91, 0x92, 0x97};
-  static const uint8_t real_codes[] = {0x88, 0x89, 0x8A, 0x97};
-  static const uint8_t really_int_codes[] = {0x80, 0x50, 0x81, 0x85, 0x82, 0x86, 0x9B, 0x9C};
+  static const uint8_t signed_codes[] = {primitive_int8, primitive_int16, primitive_int32,
+                                         primitive_int64};
+  static const uint8_t unsigned_codes[] = {primitive_uint8, primitive_uint16, primitive_uint32,
+                                           primitive_uint64};
+  static const uint8_t boolean_codes[] = {primitive_bool8, primitive_bool16, primitive_bool32,
+                                          primitive_void};
+  static const uint8_t real_codes[] = {primitive_real32, primitive_real64, primitive_real80,
+                                       primitive_void};
+  static const uint8_t really_int_codes[] = {
+      primitive_int8,  primitive_wide_char, primitive_int16, primitive_uint16,
+      primitive_int32, primitive_uint32,    primitive_int64, primitive_uint64};
   uint32_t code = 0;
   switch (type) {
   case 0:
