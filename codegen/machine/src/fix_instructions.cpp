@@ -37,7 +37,14 @@ bool resized_narrower_later(const MachInsn *o, const PseudoReg *r) {
   return false;
 }
 
-void set_address(MachInsn *p, uint8_t kind, PseudoReg *base, PseudoReg *index, int32_t disp) {
+// p becomes lea r, [base + index + disp].
+void set_address(MachInsn *p, PseudoReg *r, uint8_t kind, PseudoReg *base, PseudoReg *index,
+                 int32_t disp) {
+  p->op = I_LEA;
+  p->kind1 = K_REG;
+  p->ref1 = r;
+  p->dest = 0;
+  p->size = 4;
   p->mem = mi_new_mem_operand(nullptr, disp);
   p->kind2 = kind;
   p->ref2 = base;
@@ -83,15 +90,10 @@ bool fold_increment(MachInsn *o) {
     PseudoReg *y = other_reg(p, r);
     if (!full_width(y))
       return false;
-    p->op = I_LEA;
-    p->kind1 = K_REG;
-    p->ref1 = r;
-    p->dest = 0;
-    p->size = 4;
     if (x != nullptr)
-      set_address(p, K_BASE_INDEX, y, x, 0);
+      set_address(p, r, K_BASE_INDEX, y, x, 0);
     else
-      set_address(p, K_BASE_DISP, y, nullptr, d);
+      set_address(p, r, K_BASE_DISP, y, nullptr, d);
     --r->uses;
     --r->uses_left;
     if (x != nullptr)
@@ -100,11 +102,7 @@ bool fold_increment(MachInsn *o) {
     PseudoReg *y = other_reg(p, r);
     if (!full_width(y))
       return false;
-    p->op = I_LEA;
-    p->kind1 = K_REG;
-    p->ref1 = r;
-    p->dest = 0;
-    set_address(p, K_BASE_INDEX_DISP, r, y, d);
+    set_address(p, r, K_BASE_INDEX_DISP, r, y, d);
     --r->uses_left;
   } else if (p->op == I_LEA && p->kind1 == K_REG && p->ref1 == r && p->dest == 0) {
     uint8_t k = p->kind2;

@@ -4,30 +4,13 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-class ForwardCleanup : public PassTest {
+class ForwardCleanup : public AssignedTest {
 protected:
-  static void esp(int16_t op, int32_t n) { mi_new_reg_const(list_tail, op, HW_ESP, n); }
-  static void move(uint8_t d, uint8_t s) { mi_new_reg_reg(list_tail, I_MOV, d, s)->size = 4; }
-  static MachInsn *load(uint8_t hw, int32_t address, uint8_t size = 4) {
-    MachInsn *m = mi_new(list_tail, I_MOV);
-    m->kind1 = K_REG;
-    m->hw1 = hw;
-    m->kind2 = K_ABS;
-    m->mem = mi_new_mem_operand(nullptr, address);
-    m->size = size;
-    return m;
-  }
+  static void esp(int16_t op, int32_t n) { ri(op, HW_ESP, n); }
+  static void move(uint8_t d, uint8_t s) { rr(I_MOV, d, s); }
   static Lines run() {
     ra_forward_cleanup(list_head);
-    Lines out;
-    for (MachInsn *m = list_head; m != nullptr; m = m->next) {
-      out.push_back(lst_instruction_text(m));
-      if (m == list_tail)
-        break;
-    }
-    return out;
+    return listed(true);
   }
 };
 
@@ -76,15 +59,15 @@ TEST_F(ForwardCleanup, MoveBackToTheSameValueGoesUnlessALabelIntervenes) {
 TEST_F(ForwardCleanup, MoveAfterTheSourceChangedStays) {
   load(HW_EAX, 0x100);
   move(HW_EBX, HW_EAX);
-  mi_new_reg_const(list_tail, I_ADD, HW_EAX, 1)->size = 4;
+  ri(I_ADD, HW_EAX, 1);
   move(HW_EAX, HW_EBX);
   EXPECT_EQ(run().size(), 4u);
 }
 
 TEST_F(ForwardCleanup, ClearingBeforeAMaskedByteLoadGoes) {
-  mi_new_reg_reg(list_tail, I_XOR, HW_EAX, HW_EAX)->size = 4;
+  rr(I_XOR, HW_EAX, HW_EAX);
   load(HW_AL, 0x100, 1);
-  mi_new_reg_const(list_tail, I_AND, HW_EAX, 0x1FF)->size = 4;
+  ri(I_AND, HW_EAX, 0x1FF);
   EXPECT_EQ(run(), (Lines{"mov\tal,byte ptr [0100h]", "and\teax,0ffh"}));
 }
 

@@ -82,3 +82,43 @@ protected:
     return out;
   }
 };
+
+// Blocks of hardware-register code, as the passes after register assignment
+// see them.
+class AssignedTest : public PassTest {
+protected:
+  using Lines = std::vector<std::string>;
+  using PassTest::ri;
+  using PassTest::rr;
+
+  static MachInsn *rr(int16_t op, uint8_t d, uint8_t s) {
+    return sized(mi_new_reg_reg(list_tail, op, d, s), 4);
+  }
+  static MachInsn *ri(int16_t op, uint8_t r, int32_t value) {
+    return sized(mi_new_reg_const(list_tail, op, r, value), 4);
+  }
+  // op hw, [address] (dest 0) or op [address], hw (dest 1).
+  static MachInsn *mem(int16_t op, uint8_t hw, uint8_t dest, int32_t address, uint8_t size = 4) {
+    MachInsn *m = mi_new(list_tail, op);
+    m->kind1 = K_REG;
+    m->hw1 = hw;
+    m->dest = dest;
+    m->kind2 = K_ABS;
+    m->mem = mi_new_mem_operand(nullptr, address);
+    return sized(m, size);
+  }
+  static MachInsn *load(uint8_t hw, int32_t address, uint8_t size = 4) {
+    return mem(I_MOV, hw, 0, address, size);
+  }
+  static MachInsn *store(uint8_t hw, int32_t address) { return mem(I_MOV, hw, 1, address); }
+  // The procedure's lines from proc_head; pseudo-instructions by name when asked.
+  static Lines listed(bool with_pseudo) {
+    Lines out;
+    for (MachInsn *m = proc_head; m != nullptr; m = m->next)
+      if (!insn_is_pseudo(m->op))
+        out.push_back(lst_instruction_text(m));
+      else if (with_pseudo)
+        out.push_back(insn_table[m->op].mnemonic);
+    return out;
+  }
+};

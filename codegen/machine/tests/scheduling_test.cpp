@@ -6,47 +6,16 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-class Scheduling : public PassTest {
+class Scheduling : public AssignedTest {
 protected:
   void TearDown() override {
     backend_options.processor_model = 1;
     PassTest::TearDown();
   }
   static MachInsn *op(int16_t code) { return mi_new(list_tail, code); }
-  static MachInsn *rr(int16_t code, uint8_t d, uint8_t s) {
-    MachInsn *m = mi_new_reg_reg(list_tail, code, d, s);
-    m->size = 4;
-    return m;
-  }
-  static MachInsn *ri(int16_t code, uint8_t r, int32_t v) {
-    MachInsn *m = mi_new_reg_const(list_tail, code, r, v);
-    m->size = 4;
-    return m;
-  }
-  static MachInsn *mem(int16_t code, uint8_t hw, uint8_t dest, int32_t address) {
-    MachInsn *m = mi_new(list_tail, code);
-    m->kind1 = K_REG;
-    m->hw1 = hw;
-    m->dest = dest;
-    m->kind2 = K_ABS;
-    m->mem = mi_new_mem_operand(nullptr, address);
-    m->size = 4;
-    return m;
-  }
-  static MachInsn *jump(int16_t code) {
-    MachInsn *m = mi_new(list_tail, code);
-    m->kind2 = K_LABEL;
-    m->mem = mi_new_mem_operand(sym_new_label(), 0);
-    return m;
-  }
   static Lines run() {
     sched_run_procedure();
-    Lines out;
-    for (MachInsn *m = proc_head; m != nullptr; m = m->next)
-      out.push_back(insn_is_pseudo(m->op) ? insn_table[m->op].mnemonic : lst_instruction_text(m));
-    return out;
+    return listed(true);
   }
 };
 
@@ -57,7 +26,7 @@ TEST_F(Scheduling, WindowsStopAtMarksAndAfterJumps) {
     mem(I_MOV, HW_EBX, 0, 0x104);
     op(mark);
     mem(I_MOV, HW_ECX, 0, 0x108);
-    jump(I_JNE);
+    jump(I_JNE, sym_new_label());
     mem(I_MOV, HW_EDX, 0, 0x10C);
     std::vector<SchedWindow> w = sched_windows(proc_head);
     ASSERT_EQ(w.size(), 4u) << mark;
@@ -92,7 +61,7 @@ TEST_F(Scheduling, IndependentWorkFillsTheMultiplyLatency) {
   ri(I_ADD, HW_EBX, 2);
   mem(I_MOV, HW_EBX, 1, 0x10C);
   ri(I_CMP, HW_ECX, 0);
-  jump(I_JNE);
+  jump(I_JNE, sym_new_label());
   EXPECT_EQ(run(), (Lines{"mov\teax,dword ptr [0100h]", "mov\tebx,dword ptr [0108h]",
                           "imul\teax,eax,0f4243h", "add\tebx,02h", "mov\tdword ptr [010ch],ebx",
                           "cmp\tecx,0h", "mov\tdword ptr [0104h],eax", "jne\t@L1"}));
@@ -105,9 +74,7 @@ TEST_F(Scheduling, DependentAndStoreOrderKept) {
   mem(I_MOV, HW_EAX, 1, 0x100);
   mem(I_MOV, HW_EBX, 0, 0x100); // reads what the store wrote
   mem(I_MOV, HW_EBX, 1, 0x104);
-  Lines before;
-  for (MachInsn *m = proc_head; m != nullptr; m = m->next)
-    before.push_back(lst_instruction_text(m));
+  Lines before = listed(true);
   EXPECT_EQ(run(), before);
 }
 

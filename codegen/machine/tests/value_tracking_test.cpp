@@ -4,52 +4,12 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-class ValueTracking : public PassTest {
+class ValueTracking : public AssignedTest {
 protected:
-  static MachInsn *rr(int16_t op, uint8_t d, uint8_t s) {
-    MachInsn *m = mi_new_reg_reg(list_tail, op, d, s);
-    m->size = 4;
-    return m;
-  }
-  static MachInsn *ri(int16_t op, uint8_t r, int32_t v) {
-    MachInsn *m = mi_new_reg_const(list_tail, op, r, v);
-    m->size = 4;
-    return m;
-  }
-  static MachInsn *load(uint8_t hw, int32_t address) {
-    MachInsn *m = mi_new(list_tail, I_MOV);
-    m->kind1 = K_REG;
-    m->hw1 = hw;
-    m->kind2 = K_ABS;
-    m->mem = mi_new_mem_operand(nullptr, address);
-    m->size = 4;
-    return m;
-  }
-  static MachInsn *store(uint8_t hw, int32_t address) {
-    MachInsn *m = load(hw, address);
-    m->dest = 1;
-    return m;
-  }
-  static void jump(int16_t op, IlSymbol *l) {
-    MachInsn *m = mi_new(list_tail, op);
-    m->kind2 = K_LABEL;
-    m->mem = mi_new_mem_operand(l, 0);
-  }
-  static void label(IlSymbol *l) {
-    MachInsn *m = mi_new(list_tail, I_LAB);
-    m->kind1 = K_LABEL;
-    m->ref1 = l;
-  }
   static void ret() { mi_new(list_tail, I_RET); }
   static Lines run() {
     vt_run_procedure();
-    Lines out;
-    for (MachInsn *m = proc_head; m != nullptr; m = m->next)
-      if (!insn_is_pseudo(m->op))
-        out.push_back(lst_instruction_text(m));
-    return out;
+    return listed(false);
   }
 };
 
