@@ -259,6 +259,63 @@ TEST_F(Full_Table, ArgumentsReachTheEntries) {
     EXPECT_EQ(call.thread, plugin.control->log.front().thread);
 }
 
+// The handles each entry is given come first, in the table's order.
+TEST_F(Full_Table, LeadingArgumentsOfEveryEntry) {
+  auto proxy = make_proxy();
+  IString text;
+  EvalResultInfo eval = nullptr;
+  TypeResultInfo type_info = nullptr;
+  Unsigned_Bits address;
+  uint32_t item = 0;
+  DbgTypeId item_type;
+  proxy->validate(rep, context, type_info);
+  proxy->test_condition(rep, context);
+  proxy->evaluate_int_rep(rep, context, text, eval);
+  proxy->result_address_possible(rep, context);
+  proxy->result_address(rep, context, address);
+  proxy->build_root_node(info);
+  proxy->result_type(info, node);
+  Result_Type kinds({1, 2, 3}, {2, 3, 4}, 0, "t");
+  for (uint8_t representation : {1, 2, 3})
+    proxy->node_kind_info(info, node, kinds, representation);
+  proxy->array_element(info, node, 6);
+  proxy->class_member(info, node, 7, text);
+  proxy->struct_element(info, node, 8, text);
+  proxy->stack_item_address(context, result, node, item, item_type);
+  proxy->free_int_rep(rep);
+  proxy->free_eval_result(result);
+  proxy->free_type_result(info);
+  proxy->free_tree_node(node);
+  proxy->pointee_full_name(info, node, "p");
+  const std::pair<const char *, std::vector<uint64_t>> expected[] = {
+      {"DbgValidateExpr", {w(rep), w(context)}},
+      {"DbgTestExpr", {w(rep), w(context)}},
+      {"DbgEvaluateExpr", {w(rep), w(context)}},
+      {"DbgResultAddressPossible", {w(rep), w(context)}},
+      {"DbgResultAddress", {w(rep), w(context)}},
+      {"DbgBuildRootNodeInfo", {w(info)}},
+      {"DbgQueryResultType", {w(info), w(node)}},
+      {"DbgQueryStructInfo", {w(info), w(node)}},
+      {"DbgQueryArrayInfo", {w(info), w(node)}},
+      {"DbgQueryClassInfo", {w(info), w(node)}},
+      {"DbgQueryArrayElementInfo", {w(info), w(node), 6}},
+      {"DbgQueryClassMemberInfo", {w(info), w(node), 7}},
+      {"DbgQueryStructElementInfo", {w(info), w(node), 8}},
+      {"DbgCalcStackItemAddress", {w(context), w(result), w(node), w(&item), w(&item_type)}},
+      {"DbgFreeExprIntRep", {w(rep)}},
+      {"DbgFreeEvalResultInfo", {w(result)}},
+      {"DbgFreeTypeResultInfo", {w(info)}},
+      {"DbgFreeTreeNodeInfo", {w(node)}},
+      {"DbgPointeeFullName", {w(info), w(node)}},
+  };
+  for (const auto &[entry, leading] : expected) {
+    const Evaltest_Call &call = only_call(entry);
+    ASSERT_GE(call.args.size(), leading.size()) << entry;
+    EXPECT_EQ(std::vector<uint64_t>(call.args.begin(), call.args.begin() + leading.size()), leading)
+        << entry;
+  }
+}
+
 TEST_F(Full_Table, ResetPrecedesTheEvaluatingEntries) {
   for (bool with_reset : {true, false}) {
     plugin.control->reset();
