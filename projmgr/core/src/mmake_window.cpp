@@ -153,7 +153,14 @@ IPHMMakeWindow::IPHMMakeWindow(IPH_ULONG id, const IString &project, const IPHMM
     });
   }
   iphtrw::ProductInformation("", "", "", 1, handle());
-  if (!placement_.restore() || !placement_.isRestored()) {
+  bool restored = false;
+  try {
+    restored = placement_.restore() && placement_.isRestored();
+  } catch (IException &exception) {
+    // The opening worker runs already: construction goes on.
+    trace.write(exception);
+  }
+  if (!restored) {
     const IPoint at = rect().minPoint();
     moveSizeTo(IRectangle(at, IPoint(at.x() + defaultWidth, at.y() + defaultHeight)));
   }
