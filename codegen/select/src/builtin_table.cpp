@@ -209,7 +209,13 @@ void apply_language() {
     std::string_view name;
     void *(*expand)(IlNode *);
   } expansions[] = {
-      {"__memcpy", expand_memcpy}, {"__memmove", expand_memmove}, {"__memset", expand_memset}};
+      {"__memcpy", expand_memcpy}, {"__memmove", expand_memmove},   {"__memset", expand_memset},
+      {"__cntlz4", expand_cntlz4}, {"__cnttz4", expand_cnttz4},     {"__crotl", expand_rotl},
+      {"__srotl", expand_rotl},    {"__lrotl", expand_rotl},        {"__crotr", expand_rotr},
+      {"__srotr", expand_rotr},    {"__lrotr", expand_rotr},        {"_I2REV", expand_reverse2},
+      {"_U2REV", expand_reverse2}, {"__reverse2", expand_reverse2}, {"_I4REV", expand_reverse4},
+      {"_U4REV", expand_reverse4}, {"__reverse4", expand_reverse4}, {"__div4", expand_div4},
+      {"__mod4", expand_mod4},     {"__min4", expand_min4},         {"__max4", expand_max4}};
   for (const auto &e : expansions)
     g_table[find(e.name.data(), static_cast<int16_t>(e.name.size()))].expand = e.expand;
   size_t count = language == 3 || language == 6 ? 9 : language == 5 ? 6 : 0;
