@@ -53,6 +53,39 @@ constexpr Pattern kPatterns[PLI_DATE_PATTERN_COUNT] = {
     {"YYMMMDD", {2, 4, 6}},
 };
 
+// The EBCDIC code of a character of the patterns.
+constexpr char ebcdic(char c) {
+  switch (c) {
+  case 'Y':
+    return '\xE8';
+  case 'M':
+    return '\xD4';
+  case 'D':
+    return '\xC4';
+  case 'H':
+    return '\xC8';
+  case 'I':
+    return '\xC9';
+  case 'S':
+    return '\xE2';
+  case 'm':
+    return '\x94';
+  default: // '9'
+    return '\xF9';
+  }
+}
+
+template <class Table> constexpr Table makeTable(bool in_ebcdic) {
+  Table t{};
+  for (int k = 0; k < PLI_DATE_PATTERN_COUNT; ++k) {
+    std::string_view text = kPatterns[k].text;
+    t.entry[k].length = static_cast<uint16_t>(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+      t.entry[k].text[i] = in_ebcdic ? ebcdic(text[i]) : text[i];
+  }
+  return t;
+}
+
 constexpr std::string_view kUpperMonths = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
 constexpr std::string_view kMixedMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
 constexpr int kBefore[2][13] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
@@ -62,6 +95,9 @@ constexpr int kWidth[8] = {0, 4, 2, 2, 3, 3, 2, 3};
 } // namespace
 
 extern "C" {
+
+const PLI_DATE_PATTERN_TABLE PLI_DATE_PATTERNS = makeTable<PLI_DATE_PATTERN_TABLE>(false);
+const PLI_DATE_PATTERN_TABLE_E PLI_DATE_PATTERNS_E = makeTable<PLI_DATE_PATTERN_TABLE_E>(true);
 
 const char *pliDatePatternText(int32_t number) {
   return number >= 1 && number <= PLI_DATE_PATTERN_COUNT ? kPatterns[number - 1].text : nullptr;
@@ -136,17 +172,15 @@ int32_t pliDateTail(const void *date, const PLI_DESCRIPTOR *descriptor, int32_t 
 
 int32_t ORXPBDVP(const void *pattern, const PLI_DESCRIPTOR *descriptor) {
   PLI_DATE_TEXT t = pliDateString(pattern, descriptor);
-  if (t.length <= 0 || t.length > 17)
-    return 0;
-  char text[17];
-  if (t.ebcdic)
-    pliEbcdicToAscii(text, t.data, t.length);
-  else
-    std::memcpy(text, t.data, static_cast<size_t>(t.length));
-  std::string_view v(text, static_cast<size_t>(t.length));
-  for (int k = 0; k < PLI_DATE_PATTERN_COUNT; ++k)
-    if (v == kPatterns[k].text)
+  std::string_view v(t.data, static_cast<size_t>(t.length > 0 ? t.length : 0));
+  for (int k = 0; k < PLI_DATE_PATTERN_COUNT; ++k) {
+    std::string_view entry = t.ebcdic ? std::string_view(PLI_DATE_PATTERNS_E.entry[k].text,
+                                                         PLI_DATE_PATTERNS_E.entry[k].length)
+                                      : std::string_view(PLI_DATE_PATTERNS.entry[k].text,
+                                                         PLI_DATE_PATTERNS.entry[k].length);
+    if (v == entry)
       return k + 1;
+  }
   return 0;
 }
 

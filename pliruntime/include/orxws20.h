@@ -682,6 +682,23 @@ void ORXPSTER();
 
 // ---- Date patterns and the calendar (Lilian day 1 is 15 October 1582)
 #define PLI_DATE_PATTERN_COUNT 37
+// The date patterns, numbered from 1 in table order, in ASCII and in EBCDIC.
+struct PLI_DATE_PATTERN {
+  uint16_t length;
+  char text[17];
+};
+struct PLI_DATE_PATTERN_E {
+  uint16_t length;
+  char text[20];
+};
+struct PLI_DATE_PATTERN_TABLE {
+  PLI_DATE_PATTERN entry[PLI_DATE_PATTERN_COUNT];
+};
+struct PLI_DATE_PATTERN_TABLE_E {
+  PLI_DATE_PATTERN_E entry[PLI_DATE_PATTERN_COUNT];
+};
+extern const PLI_DATE_PATTERN_TABLE PLI_DATE_PATTERNS;
+extern const PLI_DATE_PATTERN_TABLE_E PLI_DATE_PATTERNS_E;
 struct PLI_DATE {
   int32_t year, month, day, day_of_year;
 };

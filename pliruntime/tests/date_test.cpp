@@ -98,6 +98,27 @@ TEST_F(Dates, PatternsAndValidDate) {
   EXPECT_EQ(valid("20260303235959999", "YYYYMMDDHHMISS999"), 1);
 }
 
+TEST_F(Dates, PatternTablesInBothCharacterSets) {
+  EXPECT_EQ(PLI_DATE_PATTERNS.entry[0].length, 17);
+  EXPECT_EQ(std::string(PLI_DATE_PATTERNS.entry[29].text, 9), "YYYYMmmDD");
+  for (int k = 0; k < PLI_DATE_PATTERN_COUNT; ++k) {
+    const PLI_DATE_PATTERN &a = PLI_DATE_PATTERNS.entry[k];
+    const PLI_DATE_PATTERN_E &e = PLI_DATE_PATTERNS_E.entry[k];
+    std::string text(a.text, a.length);
+    ASSERT_EQ(text, pliDatePatternText(k + 1));
+    ASSERT_EQ(e.length, a.length);
+    std::string want(a.length, '\0');
+    pliAsciiToEbcdic(want.data(), a.text, a.length);
+    EXPECT_EQ(std::string(e.text, e.length), want) << text;
+    PLI_DESCRIPTOR pa = chars(text), pe = chars(want, PLI_STR_EBCDIC);
+    EXPECT_EQ(ORXPBDVP(text.data(), &pa), k + 1) << text;
+    EXPECT_EQ(ORXPBDVP(want.data(), &pe), k + 1) << text;
+    // ASCII text under the EBCDIC flag is not a pattern.
+    PLI_DESCRIPTOR wrong = chars(text, PLI_STR_EBCDIC);
+    EXPECT_EQ(ORXPBDVP(text.data(), &wrong), 0) << text;
+  }
+}
+
 TEST_F(Dates, WindowsAndDays) {
   EXPECT_EQ(days("491231", "YYMMDD", 1950), days("20491231", "YYYYMMDD", 0));
   EXPECT_EQ(days("500101", "YYMMDD", 1950), days("19500101", "YYYYMMDD", 0));
