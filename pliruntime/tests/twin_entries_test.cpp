@@ -164,8 +164,9 @@ TEST(TwinEntries, PicturesTwinAcrossCharacterSets) {
       ORXPHMPD(e.data(), asDesc(pe), re, &back_dec);
       ASSERT_EQ(hex(re, 5), hex(ra, 5)) << a << " seed " << seed;
       // Pictures that show both signs read the value back.
-      if (std::string(fixed[p]).find_first_of("CSDT-") != std::string::npos)
+      if (std::string(fixed[p]).find_first_of("CSDT-") != std::string::npos) {
         ASSERT_EQ(hex(ra, 5), hex(pack(t, 9, 2))) << a << " " << fixed[p] << " seed " << seed;
+      }
       ORXPCMPX(a.data(), asDesc(pa), ra, &bin);
       ORXPHMPX(e.data(), asDesc(pe), re, &bin);
       ASSERT_EQ(hex(re, 4), hex(ra, 4)) << a << " seed " << seed;
