@@ -137,19 +137,10 @@ CodeView_Reader::~CodeView_Reader() {
 }
 
 CodeView_Reader::Bytes_View CodeView_Reader::bytes_of(File_Region *region) {
-  Bytes_View view;
-  if (region == nullptr)
-    return view;
-  view.bytes = region->contents_and_length(view.length);
-  if (view.bytes == nullptr)
-    view.length = 0;
-  return view;
+  return region_bytes(region);
 }
 
-void CodeView_Reader::give_back(File_Region *region) {
-  if (region != nullptr)
-    region->release_window();
-}
+void CodeView_Reader::give_back(File_Region *region) { release_region(region); }
 
 bool CodeView_Reader::reads_lines() const {
   return version_ == version_09 || version_ == version_11;

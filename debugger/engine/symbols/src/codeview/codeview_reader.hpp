@@ -5,6 +5,7 @@
 #include "hll/hll_fields.hpp"
 #include "reader_maker.hpp"
 #include "record_holder.hpp"
+#include "region_bytes.hpp"
 
 #include <memory>
 #include <vector>
@@ -62,10 +63,7 @@ public:
   static uint32_t primitive_code(uint32_t index);
 
 private:
-  struct Bytes_View {
-    const uint8_t *bytes = nullptr;
-    uint32_t length = 0;
-  };
+  using Bytes_View = Region_Bytes;
   static Bytes_View bytes_of(File_Region *region);
   static void give_back(File_Region *region);
 

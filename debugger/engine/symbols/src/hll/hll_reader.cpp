@@ -38,20 +38,9 @@ HLL_Reader::~HLL_Reader() {
   own_types_.reset();
 }
 
-HLL_Reader::Bytes_View HLL_Reader::bytes_of(File_Region *region) {
-  Bytes_View view;
-  if (region == nullptr)
-    return view;
-  view.bytes = region->contents_and_length(view.length);
-  if (view.bytes == nullptr)
-    view.length = 0;
-  return view;
-}
+HLL_Reader::Bytes_View HLL_Reader::bytes_of(File_Region *region) { return region_bytes(region); }
 
-void HLL_Reader::give_back(File_Region *region) {
-  if (region != nullptr)
-    region->release_window();
-}
+void HLL_Reader::give_back(File_Region *region) { release_region(region); }
 
 const char *HLL_Reader::pool_text(const IString &text) {
   const std::string &bytes = text.str();

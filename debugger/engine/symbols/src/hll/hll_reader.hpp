@@ -5,6 +5,7 @@
 #include "hll_fields.hpp"
 #include "reader_maker.hpp"
 #include "record_holder.hpp"
+#include "region_bytes.hpp"
 
 #include <memory>
 #include <vector>
@@ -59,10 +60,7 @@ public:
 
 private:
   // The bytes of a region and their count, loaded on demand.
-  struct Bytes_View {
-    const uint8_t *bytes = nullptr;
-    uint32_t length = 0;
-  };
+  using Bytes_View = Region_Bytes;
   Bytes_View bytes_of(File_Region *region);
   static void give_back(File_Region *region);
 
