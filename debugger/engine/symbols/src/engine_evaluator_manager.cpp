@@ -101,7 +101,7 @@ Engine_Evaluator_Manager::Engine_Evaluator_Manager(CUL_OS_Services *os, const IS
   set_service_block(services_->block());
   loaded_languages_.push_back(1);
   for (uint8_t language : construction_languages) {
-    Evaluator_Proxy *proxy = load_evaluator(language);
+    Evaluator_Proxy *proxy = Engine_Evaluator_Manager::load_evaluator(language);
     if (proxy == nullptr)
       continue;
     loaded_languages_.push_back(language);
