@@ -18,6 +18,15 @@ uint32_t table_count(uint16_t count) { return count >= 0x8000 ? 0 : count; }
 
 constexpr uint16_t version_11 = 0x3131;
 
+// A cursor at the segment count of file entry i, or a failed one when its
+// offset does not lie in the table.
+CV_Cursor file_entry(const uint8_t *bytes, uint32_t length, uint32_t i) {
+  uint64_t slot = 4 + 4 * uint64_t{i};
+  if (slot + 4 > length)
+    return CV_Cursor{bytes, 0, 0, true};
+  return CV_Cursor{bytes, bytes::u32(bytes, length, slot), length};
+}
+
 } // namespace
 
 void CodeView_Reader::read_source_files(bool all) {
@@ -34,10 +43,7 @@ void CodeView_Reader::read_source_files(bool all) {
     files = 1;
   CUL_OS_Services *os = file_ == nullptr ? nullptr : file_->owner();
   for (uint32_t i = 0; i < files; ++i) {
-    uint64_t entry = bytes::u32(view.bytes, view.length, 4 + 4 * uint64_t{i});
-    if (4 + 4 * uint64_t{i} + 4 > view.length)
-      break;
-    CV_Cursor cursor{view.bytes, entry, view.length};
+    CV_Cursor cursor = file_entry(view.bytes, view.length, i);
     uint32_t segments = table_count(cursor.u16());
     cursor.skip(2 + 12 * uint64_t{segments});
     std::string name = cursor.name();
@@ -117,12 +123,11 @@ void CodeView_Reader::read_line_blocks() {
     return;
   uint32_t files = table_count(bytes::u16(view.bytes, view.length, 0));
   for (uint32_t i = 0; i < files && i < nodes_.count(); ++i) {
-    if (4 + 4 * uint64_t{i} + 4 > view.length)
-      break;
-    uint64_t entry = bytes::u32(view.bytes, view.length, 4 + 4 * uint64_t{i});
-    CV_Cursor cursor{view.bytes, entry, view.length};
+    CV_Cursor cursor = file_entry(view.bytes, view.length, i);
     uint32_t segments = table_count(cursor.u16());
     cursor.skip(2);
+    if (cursor.failed)
+      break;
     for (uint32_t s = 0; s < segments && !cursor.failed; ++s) {
       uint32_t block = cursor.u32();
       if (!cursor.failed)
