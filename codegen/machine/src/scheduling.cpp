@@ -109,6 +109,56 @@ Effects effects_of(const MachInsn *m) {
   return e;
 }
 
+enum Pairing : uint8_t { PAIR_U = 0x08, PAIR_V = 0x10, PAIR_UV = 0x20, PAIR_NONE = 0x40 };
+
+bool shifts_by_one(int op) {
+  switch (op) {
+  case 199: // rcl, rcr, rol, ror by one
+  case 202:
+  case 210:
+  case 213:
+  case I_SAR_1:
+  case I_SHL_1:
+  case I_SHR_1:
+    return true;
+  default:
+    return false;
+  }
+}
+
+uint8_t pairing_of(const MachInsn *m) {
+  const InsnInfo &info = insn_table[m->op];
+  if (is_x87(m) || insn_is_pseudo(m->op))
+    return PAIR_NONE;
+  uint8_t c;
+  bool number_and_disp = m->kind1 == K_IMM && (operand_kind_attr[m->kind2] & KA_DISP);
+  if (!(info.sched[0] & 0x80)) {
+    c = number_and_disp ? static_cast<uint8_t>(PAIR_NONE)
+                        : static_cast<uint8_t>(info.sched[0] & 0xF8);
+  } else if (m->op == I_MOV) {
+    bool segment = (m->kind1 == K_REG && m->hw1 >= HW_SS && m->hw1 <= HW_GS) ||
+                   (m->kind2 == K_REG && m->hw2 >= HW_SS && m->hw2 <= HW_GS);
+    c = segment || number_and_disp ? PAIR_NONE : PAIR_UV;
+  } else if (m->op == I_PUSH || m->op == I_POP) {
+    c = has_mem(m->kind2) ? PAIR_NONE : PAIR_UV;
+  } else if (info.flags & 0x800000) {
+    c = shifts_by_one(m->op) ? PAIR_U : PAIR_NONE;
+  } else if (m->op == I_TEST) {
+    c = m->kind1 == K_IMM ? PAIR_NONE : PAIR_UV;
+  } else {
+    c = PAIR_NONE;
+  }
+  if (c == 0)
+    c = PAIR_NONE;
+  // Operand-size and segment prefixes keep an instruction in the first pipe.
+  bool word = m->size == 2 || hw_class(m->hw1) == 1 || hw_class(m->hw2) == 1;
+  if (c != PAIR_NONE && (word || m->segment != 0 || m->prefix != 0))
+    c = PAIR_U;
+  return c;
+}
+
+std::vector<SchedIssue> g_last_issues;
+
 class Window {
 public:
   Window(MachInsn *first, int count) : n_(count) {
@@ -117,6 +167,7 @@ public:
       insn_[i] = m;
       fx_[i] = effects_of(m);
       lat_[i] = sched_latency(m);
+      pair_[i] = pairing_of(m);
     }
   }
 
@@ -129,24 +180,55 @@ public:
         if (dep_[i][j] != 0)
           path[i] = std::max(path[i], (dep_[i][j] == 2 ? lat_[i] : 0) + path[j]);
     }
+    // Cycle by cycle: the first pipe takes the best ready instruction that
+    // may go there, the second pipe an instruction that may pair with it.
     std::array<int, kWindow> ready_at{};
     std::array<bool, kWindow> done{};
     std::array<int, kWindow> order{};
-    for (int k = 0; k < n_; ++k) {
-      int best = -1;
-      for (int i = 0; i < n_; ++i) {
-        if (done[i] || !preds_done(i, done))
-          continue;
-        if (best < 0 || ready_at[i] < ready_at[best] ||
-            (ready_at[i] == ready_at[best] && path[i] > path[best]))
-          best = i;
+    auto better = [&](int a, int b) {
+      return b < 0 || path[a] > path[b] || (path[a] == path[b] && a < b);
+    };
+    int issued = 0;
+    for (int cycle = 0; issued < n_; ++cycle) {
+      std::array<int, kWindow> ready{};
+      int nready = 0;
+      for (int i = 0; i < n_; ++i)
+        if (!done[i] && ready_at[i] <= cycle && preds_done(i, done))
+          ready[nready++] = i;
+      std::sort(ready.begin(), ready.begin() + nready, [&](int a, int b) { return better(a, b); });
+      int u = -1, v = -1;
+      for (int k = 0; k < nready; ++k) {
+        int i = ready[k];
+        uint8_t c = pair_[i];
+        if (u < 0 && c != PAIR_V) {
+          u = i;
+        } else if (u >= 0 && c == PAIR_U && pair_[u] == PAIR_UV && v < 0) {
+          v = u; // the first pipe goes to the instruction that needs it
+          u = i;
+        } else if (v < 0 && (c == PAIR_V || c == PAIR_UV)) {
+          v = i;
+        }
       }
-      done[best] = true;
-      order[k] = best;
-      int start = ready_at[best];
-      for (int j = best + 1; j < n_; ++j)
-        if (dep_[best][j] != 0)
-          ready_at[j] = std::max(ready_at[j], start + (dep_[best][j] == 2 ? lat_[best] : 1));
+      if (u < 0) { // alone in the first pipe
+        u = v;
+        v = -1;
+      }
+      if (pair_[u] == PAIR_NONE)
+        v = -1;
+      for (int k : {u, v}) {
+        if (k < 0)
+          continue;
+        done[k] = true;
+        order[issued++] = k;
+        g_last_issues.push_back({insn_[k], cycle});
+      }
+      for (int k : {u, v}) {
+        if (k < 0)
+          continue;
+        for (int j = k + 1; j < n_; ++j)
+          if (dep_[k][j] != 0)
+            ready_at[j] = std::max(ready_at[j], cycle + (dep_[k][j] == 2 ? lat_[k] : 1));
+      }
     }
     relink(before_first, order);
   }
@@ -156,6 +238,7 @@ private:
   std::array<MachInsn *, kWindow> insn_{};
   std::array<Effects, kWindow> fx_{};
   std::array<int, kWindow> lat_{};
+  std::array<uint8_t, kWindow> pair_{};
   // 0 none, 1 ordering only, 2 the later one waits for the result
   std::array<std::array<uint8_t, kWindow>, kWindow> dep_{};
 
@@ -300,7 +383,10 @@ std::vector<SchedWindow> sched_windows(MachInsn *first) {
   return out;
 }
 
+const std::vector<SchedIssue> &sched_last_issues() { return g_last_issues; }
+
 void sched_run_procedure() {
+  g_last_issues.clear();
   int depth = 0; // inside dir ... edir nothing moves
   for (const SchedWindow &w : sched_windows(proc_head)) {
     if (w.first->op == I_DIR)

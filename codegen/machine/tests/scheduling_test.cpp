@@ -67,6 +67,42 @@ TEST_F(Scheduling, IndependentWorkFillsTheMultiplyLatency) {
                           "cmp\tecx,0h", "mov\tdword ptr [0104h],eax", "jne\t@L1"}));
 }
 
+// Processor 4: adc goes only to the first pipe and moves the pairable load
+// there to the second; an imul (never paired) issues alone.
+TEST_F(Scheduling, PairingOnProcessorFour) {
+  auto issues = [] {
+    std::vector<std::pair<std::string, int>> got;
+    for (const SchedIssue &i : sched_last_issues())
+      got.emplace_back(lst_instruction_text(i.insn), i.cycle);
+    return got;
+  };
+  backend_options.processor_model = 4;
+  mem(I_MOV, HW_EAX, 0, 0x100);
+  ri(I_ADC, HW_EBX, 1);
+  mem(I_MOV, HW_EAX, 1, 0x104);
+  mem(I_MOV, HW_EBX, 1, 0x108);
+  run();
+  auto got = issues();
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0], std::make_pair(std::string("adc\tebx,01h"), 0));
+  EXPECT_EQ(got[1], std::make_pair(std::string("mov\teax,dword ptr [0100h]"), 0));
+
+  TearDown();
+  SetUp();
+  backend_options.processor_model = 4;
+  mem(I_MOV, HW_EDX, 0, 0x10C);
+  MachInsn *m = rr(I_IMUL, HW_ECX, HW_ECX);
+  m->imm2 = 3;
+  m->flags_a |= MA_THREE_OPERAND;
+  mem(I_MOV, HW_ECX, 1, 0x110);
+  mem(I_MOV, HW_EDX, 1, 0x114);
+  run();
+  got = issues();
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0].first.substr(0, 5), "imul\t");
+  EXPECT_NE(got[1].second, got[0].second);
+}
+
 TEST_F(Scheduling, DependentAndStoreOrderKept) {
   // Every instruction needs the one before: nothing moves.
   mem(I_MOV, HW_EAX, 0, 0x100);

@@ -23,3 +23,11 @@ int sched_latency(const MachInsn *m);
 
 // Reorders every window of the procedure list (from proc_head).
 void sched_run_procedure();
+
+// The cycle in which each instruction of the last run's reordered windows
+// issued, in issue order (two instructions of one cycle paired).
+struct SchedIssue {
+  const MachInsn *insn;
+  int cycle;
+};
+const std::vector<SchedIssue> &sched_last_issues();
