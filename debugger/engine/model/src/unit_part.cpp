@@ -111,7 +111,8 @@ Unit_Debug_Model *Unit_Part::debug_module() {
 }
 
 void Unit_Part::make_listing() {
-  if (listing_ != nullptr)
+  // Views keep the listing they were made with.
+  if (listing_ != nullptr && sources_.count() != 0)
     old_listings_.push_back(std::move(listing_));
   listing_ = std::make_unique<Part_Listing>(*this);
 }

@@ -382,6 +382,27 @@ TEST_F(Unit_Part_Test, SourceRecordsGiveTheListingLineOfTheLinesFirstAddress) {
   }
 }
 
+TEST_F(Unit_Part_Test, UnloadThenLoadMakesANewListingAndKeepsFilesAndViews) {
+  Unit_Part *part = debug_part();
+  ASSERT_NE(part, nullptr);
+  Part_Listing *first = part->loaded_contents();
+  Mixed_View *view = part->view(1);
+  EPDC_File *file = part->file(1);
+  ASSERT_NE(view, nullptr);
+  const uint32_t lines = view->line_count();
+  part->unload();
+  EXPECT_EQ(part->flags() & EPDC_Part::loaded, 0);
+  Part_Listing *second = part->loaded_contents();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->line_count(), first->line_count());
+  EXPECT_EQ(part->view(1), view);
+  EXPECT_EQ(part->file(1), file);
+  std::vector<IString> texts;
+  std::vector<uint8_t> flags;
+  view->lines(texts, flags, 1, lines);
+  EXPECT_EQ(texts.size(), lines) << "the view reads the listing it was made with";
+}
+
 TEST_F(Unit_Part_Test, ReloadResetsTheListingAndTheEntriesLookTheirCodeUpAgain) {
   Unit_Part *part = debug_part();
   ASSERT_NE(part, nullptr);
