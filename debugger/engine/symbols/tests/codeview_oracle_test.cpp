@@ -8,9 +8,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -21,6 +22,15 @@ std::vector<std::string> lines_of(const std::string &text) {
   for (std::string line; std::getline(in, line);)
     out.push_back(line);
   return out;
+}
+
+// The decimal number after a marker in a line, or none.
+std::optional<uint32_t> number_after(const std::string &line, const std::string &marker) {
+  size_t at = line.find(marker);
+  if (at == std::string::npos || at + marker.size() >= line.size() ||
+      !std::isdigit(static_cast<unsigned char>(line[at + marker.size()])))
+    return std::nullopt;
+  return static_cast<uint32_t>(std::stoul(line.substr(at + marker.size())));
 }
 
 std::string hex(uint32_t value) {
@@ -65,32 +75,30 @@ TEST_F(CodeView_Oracle_Test, AtAgreesWithLlvmSymbolizerAndPdbutil) {
   // The publics of section 1, by offset.
   std::map<uint32_t, std::string> publics;
   std::istringstream public_dump(tool_output("llvm-pdbutil-14 dump -publics '" + pdb + "'"));
-  std::regex public_name(R"(S_PUB32 \[size = \d+\] `(.*)`)");
-  std::regex public_address(R"(addr = 0001:(\d+))");
   std::string text, name;
   while (std::getline(public_dump, text)) {
-    std::smatch m;
-    if (std::regex_search(text, m, public_name)) {
-      name = m[1];
+    size_t open = text.find('`'), close = text.rfind('`');
+    if (text.find("S_PUB32") != std::string::npos && open != close) {
+      name = text.substr(open + 1, close - open - 1);
       continue;
     }
-    if (!name.empty() && std::regex_search(text, m, public_address)) {
-      publics[std::stoul(m[1])] = name[0] == '_' ? name.substr(1) : name;
+    std::optional<uint32_t> offset = number_after(text, "addr = 0001:");
+    if (!name.empty() && offset) {
+      publics[*offset] = name[0] == '_' ? name.substr(1) : name;
       name.clear();
     }
   }
   ASSERT_EQ(publics.size(), 2u) << "sum and main; twice is static";
 
   std::istringstream symbols(tool_output("llvm-pdbutil-14 dump -symbols '" + pdb + "'"));
-  std::regex extent(R"(addr = 0001:(\d+), code size = (\d+))");
   std::string arguments;
   std::vector<uint32_t> offsets;
   while (std::getline(symbols, text)) {
-    std::smatch m;
-    if (!std::regex_search(text, m, extent))
+    std::optional<uint32_t> start = number_after(text, "addr = 0001:");
+    std::optional<uint32_t> size = number_after(text, ", code size = ");
+    if (!start || !size)
       continue;
-    for (uint32_t offset = std::stoul(m[1]), end = offset + std::stoul(m[2]); offset < end;
-         ++offset) {
+    for (uint32_t offset = *start; offset < *start + *size; ++offset) {
       offsets.push_back(offset);
       arguments += " " + hex(text_base + offset);
     }
