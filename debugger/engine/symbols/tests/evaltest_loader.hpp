@@ -6,7 +6,29 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
+
+// A new folder for copies of the plug-ins, kept until the test program ends:
+// the loader knows a file by its inode, which a deleted copy would hand on to
+// the next file made.
+inline std::filesystem::path evaltest_scratch(const std::string &name) {
+  struct Root {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("evaltest-" + std::to_string(::getpid()));
+    ~Root() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static Root root;
+  std::filesystem::path folder = root.path / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
 
 // The plug-in of an evaluator code ("xcx", "xrp", "xjv").
 inline std::string evaltest_file(const std::string &code) { return "ORXd" + code + "1.dll"; }

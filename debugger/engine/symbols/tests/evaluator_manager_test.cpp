@@ -26,18 +26,13 @@ protected:
   void SetUp() override {
     const char *path = std::getenv("PATH");
     old_path = path == nullptr ? "" : path;
-    folder = fs::temp_directory_path() /
-             ("evaltest-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    folder = evaltest_scratch(::testing::UnitTest::GetInstance()->current_test_info()->name());
     // Only the test's folder is searched.
     ::setenv("PATH", folder.c_str(), 1);
   }
   void TearDown() override {
     host.reset();
     ::setenv("PATH", old_path.c_str(), 1);
-    fs::remove_all(folder);
   }
   // Copies the plug-in of the code into the folder and binds its control.
   Evaltest_Control *place(const std::string &code) {
@@ -131,6 +126,10 @@ TEST_F(Evaluator_Manager_Test, ConstructionBindsTheLibrariesOnTheSearch) {
   host.reset();
   EXPECT_EQ(entries(*xcx), std::vector<std::string>{"DbgTerminate"});
   EXPECT_EQ(entries(*xrp), std::vector<std::string>{"DbgTerminate"});
+  // The evaluators could still use the services block while they ended.
+  for (const Evaltest_Control *control : {xcx, xrp})
+    for (const Evaltest_Call *end : control->calls("DbgTerminate"))
+      EXPECT_EQ(end->args, std::vector<uint64_t>{2});
 }
 
 TEST_F(Evaluator_Manager_Test, ConstructionWithoutLibraries) {

@@ -1,5 +1,7 @@
 // The test evaluators export main by its assembler label and nothing of
 // their own else but the control entry, as nm shows their dynamic symbols.
+#include "evaltest_loader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -52,9 +54,7 @@ TEST(Evaluator_Plugins, ExportMainByLabel) {
 // What the evaluator manager relies on of the platform's loader.
 TEST(Evaluator_Plugins, LoaderKeepsEachLibraryToItself) {
   namespace fs = std::filesystem;
-  fs::path folder = fs::temp_directory_path() / ("evaltest-loader-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  fs::path folder = evaltest_scratch("loader");
   fs::copy_file(fs::path(EVALTEST_DIR) / "ORXdxcx1.so", folder / "orxdxpl1.so");
   fs::copy_file(fs::path(EVALTEST_DIR) / "ORXdxjv1.so", folder / "ORXdxjv1.so");
 
@@ -74,7 +74,6 @@ TEST(Evaluator_Plugins, LoaderKeepsEachLibraryToItself) {
 
   UINT first = SetErrorMode(SEM_FAILCRITICALERRORS);
   EXPECT_EQ(SetErrorMode(first), UINT{SEM_FAILCRITICALERRORS});
-  fs::remove_all(folder);
 }
 
 } // namespace

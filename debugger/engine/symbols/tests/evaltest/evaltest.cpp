@@ -270,7 +270,18 @@ const char *parenthesize(const char *expression) {
   return text(30, 0);
 }
 
-void terminate() { log_call("DbgTerminate", {}); }
+// The services block DbgInitialize was given, which stays in use until the end.
+DbgExprServiceTable *services_given = nullptr;
+
+// Calls a service routine with the block it kept, so that the log shows the
+// block was still alive.
+void terminate() {
+  const void *record = nullptr;
+  uint64_t code = services_given == nullptr
+                      ? 0xFFFF
+                      : services_given->DbgExprGetTypeEntry(nullptr, DbgTypeId{}, &record);
+  log_call("DbgTerminate", {code});
+}
 
 uint32_t address_possible(ExprIntRep rep, DbgContext context) {
   log_call("DbgResultAddressPossible", {word(rep), word(context)});
@@ -307,6 +318,7 @@ uint16_t name_parts_query(uint32_t selector1, uint32_t selector2, const char *na
 
 [[maybe_unused]] uint16_t initialize(DbgEvaluatorTable *table, DbgExprServiceTable *services) {
   log_call("DbgInitialize", {word(table), word(services)});
+  services_given = services;
   return 0;
 }
 
