@@ -12,16 +12,7 @@
 #include "unit_debug_model.hpp"
 #include "unit_part.hpp"
 
-#include <cctype>
-
 namespace {
-
-IString upper(const IString &text) {
-  std::string s = text.str();
-  for (char &c : s)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return IString(s);
-}
 
 const IString &no_name() {
   static const IString empty;
@@ -107,7 +98,7 @@ EPDC_Entry *Unit_Module::find_dmle_entry() {
 }
 
 bool Unit_Module::find_runtime_hooks(Runtime_Hooks &hooks) {
-  const IString wanted = upper(code_->setting(IString("dbg")));
+  const IString wanted = IString::upperCase(code_->setting(IString("dbg")));
   if (wanted.str().empty() || !(wanted == upper_base_name()))
     return false;
   for (EPDC_Part *part : unit_parts_) {
@@ -115,7 +106,7 @@ bool Unit_Module::find_runtime_hooks(Runtime_Hooks &hooks) {
     if (unit_part == nullptr)
       continue;
     if (!(Unit_Part::upper_stem(*code_, unit_part->base_name()) ==
-          upper(IString(part_rules::hook_part_name))))
+          IString::upperCase(IString(part_rules::hook_part_name))))
       continue;
     std::vector<EPDC_Entry *> all = unit_part->entries();
     std::vector<IString> names;

@@ -15,19 +15,7 @@
 #include "unit_module.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
-
-namespace {
-
-IString upper(const IString &text) {
-  std::string s = text.str();
-  for (char &c : s)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return IString(s);
-}
-
-} // namespace
 
 // The function of an entry as the unit model gives it.
 class Unit_Part::Symbol_Function : public Entry_Function {
@@ -288,11 +276,11 @@ IString Unit_Part::upper_stem(Module_Code_Service &code, const IString &path) {
   IString stem;
   if (CUL_OS_Services *os = code.os_services()) {
     os->stem_of(stem, path);
-    return upper(stem);
+    return IString::upperCase(stem);
   }
   std::string text = path.str();
   text = text.substr(text.find_last_of("/\\") + 1);
-  return upper(IString(text.substr(0, text.rfind('.'))));
+  return IString::upperCase(IString(text.substr(0, text.rfind('.'))));
 }
 
 EPDC_Entry *Unit_Part::dmle_entry() {
