@@ -258,9 +258,8 @@ TEST(Selection, GoldenLinesOfReadModifyWrite) {
       // Without the wrapping option a count in cl would lose the saturation.
       {"x << y is not fused",
        "load/sym sym=$x\nload/sym sym=$y\nop48/plain\nstore/sym sym=$x\n",
-       {"\tmov\teax,dword ptr y", "\tmov\tedx,dword ptr x", "\tmov\tecx,eax", "\txor\teax,eax",
-        "\tcmp\tecx,01fh", "\tsetg\tal", "\tdec\teax", "\tand\tedx,eax", "\tshl\tedx,cl",
-        "\tmov\tdword ptr x,edx"}},
+       {"\tmov\teax,dword ptr x", "\tmov\tecx,dword ptr y", "\txor\tedx,edx", "\tcmp\tecx,01fh",
+        "\tsetg\tdl", "\tdec\tedx", "\tand\teax,edx", "\tshl\teax,cl", "\tmov\tdword ptr x,eax"}},
   };
   check_cases("selection_rmw", cases, unit);
   check_cases("selection_rmw_checked",
