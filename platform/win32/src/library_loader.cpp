@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -191,6 +192,10 @@ extern "C" HMODULE LoadLibraryExA(LPCSTR name, HANDLE, DWORD flags) {
       SetLastError(bad_format ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND);
       return nullptr;
     }
+  } else {
+    // A message library is read, not mapped: hold its file open so a new file
+    // cannot take its inode and be mistaken for it.
+    module.pin = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   }
   module.loads = 1;
   SetLastError(ERROR_SUCCESS);
@@ -217,9 +222,13 @@ extern "C" BOOL FreeLibrary(HMODULE handle) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (--module->loads == 0 && module->library != nullptr) {
-    ::dlclose(module->library);
+  if (--module->loads == 0) {
+    if (module->library != nullptr)
+      ::dlclose(module->library);
     module->library = nullptr;
+    if (module->pin >= 0)
+      ::close(module->pin);
+    module->pin = -1;
   }
   return TRUE;
 }

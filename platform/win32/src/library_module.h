@@ -12,6 +12,7 @@ struct Module {
       path; // the file loaded (the .so, or the .msg of a message library)
   void *library = nullptr; // dlopen handle; null for a message library
   int loads = 0;           // outstanding LoadLibrary calls
+  int pin = -1; // open while loaded, so the file's inode cannot be reused
 };
 
 // The module behind HMODULE (NULL: the program), or null with

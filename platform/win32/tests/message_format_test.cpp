@@ -190,6 +190,30 @@ TEST(MessageFormat, CatalogFoundByItsLibraryName) {
   FreeLibrary(module);
 }
 
+// A loaded catalog whose file is deleted is not mistaken for a new file that
+// the file system could give the same inode.
+TEST(MessageFormat, DeletedCatalogIsNotANewFile) {
+  const std::string dir = file_test::fresh_dir();
+  file_test::write_text(dir + "/gone.msg", "1 Old text\n");
+  HMODULE old_module = LoadLibraryA((dir + "/GONE.DLL").c_str());
+  ASSERT_NE(old_module, nullptr);
+  std::filesystem::remove(dir + "/gone.msg");
+  for (int i = 0; i < 64; ++i) {
+    const std::string name = "new" + std::to_string(i);
+    file_test::write_text(dir + "/" + name + ".msg", "1 New text\n");
+    HMODULE module = LoadLibraryA((dir + "/" + name + ".DLL").c_str());
+    ASSERT_NE(module, nullptr) << name;
+    EXPECT_NE(module, old_module) << name;
+    char buffer[64];
+    const DWORD n = FormatMessageA(
+        FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS, module, 1,
+        0x409, buffer, sizeof buffer, nullptr);
+    EXPECT_EQ(std::string(buffer, n), "New text\r\n") << name;
+    FreeLibrary(module);
+  }
+  FreeLibrary(old_module);
+}
+
 TEST(MessageFormat, SystemStringAndAllocatedTexts) {
   char *text = nullptr;
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM |
