@@ -12,65 +12,31 @@ import tempfile
 
 import pefile
 
+import pdbutil_dump
+
 DEBUG_ENTRY_SIZE = 28
 CODEVIEW = 2
 
 
 def fail(text):
-    print("pdb_to_cv: " + text, file=sys.stderr)
-    sys.exit(1)
+    pdbutil_dump.fail("pdb_to_cv", text)
 
 
-def pdbutil(pdb):
-    for tool in ("llvm-pdbutil-14", "llvm-pdbutil"):
-        try:
-            return subprocess.run([tool, "dump", "-l", "-publics", pdb], check=True,
-                                  capture_output=True, text=True).stdout
-        except FileNotFoundError:
-            continue
-    fail("llvm-pdbutil is missing")
-
-
-def parse(dump):
-    """Line blocks {file, segment, start, end, rows[(offset, line)]} with
-    section-relative offsets, and publics (segment, offset, name)."""
-    blocks, publics = [], []
-    part = None
-    current_file = None
-    block = None
+def parse(parts):
+    """Line blocks (see pdbutil_dump.line_blocks) and publics (segment, offset,
+    name)."""
+    publics = []
     name = None
-    for line in dump.splitlines():
-        if re.match(r"^\s*Lines\s*$", line):
-            part = "lines"
+    for line in parts["Public Symbols"]:
+        m = re.match(r"^\s+\d+ \| S_PUB32 \[size = \d+\] `(.*)`$", line)
+        if m:
+            name = m.group(1)
             continue
-        if re.match(r"^\s*Public Symbols\s*$", line):
-            part = "publics"
-            continue
-        if part == "lines":
-            m = re.match(r"^(\S.*?) \(MD5: [0-9A-F]+\)$", line)
-            if m:
-                current_file = m.group(1)
-                continue
-            m = re.match(r"^\s+([0-9A-F]{4}):([0-9A-F]{8})-([0-9A-F]{8}), line/addr entries = \d+",
-                         line)
-            if m:
-                block = {"file": current_file, "segment": int(m.group(1), 16),
-                         "start": int(m.group(2), 16), "end": int(m.group(3), 16), "rows": []}
-                blocks.append(block)
-                continue
-            if block is not None:
-                for number, offset in re.findall(r"(\d+) ([0-9A-F]{8}) !", line):
-                    block["rows"].append((int(offset, 16), int(number)))
-        elif part == "publics":
-            m = re.match(r"^\s+\d+ \| S_PUB32 \[size = \d+\] `(.*)`$", line)
-            if m:
-                name = m.group(1)
-                continue
-            m = re.match(r"^\s+flags = .*addr = (\d+):(\d+)", line)
-            if m and name is not None:
-                publics.append((int(m.group(1)), int(m.group(2)), name))
-                name = None
-    return blocks, publics
+        m = re.match(r"^\s+flags = .*addr = (\d+):(\d+)", line)
+        if m and name is not None:
+            publics.append((int(m.group(1)), int(m.group(2)), name))
+            name = None
+    return pdbutil_dump.line_blocks(parts["Lines"]), publics
 
 
 def codeview_entry(pe):
@@ -114,7 +80,7 @@ def main():
     pefix = sys.argv[4] if len(sys.argv) == 5 else os.path.join("build", "bin", "pefix")
     pe = pefile.PE(exe)
     entry = codeview_entry(pe)
-    blocks, publics = parse(pdbutil(pdb))
+    blocks, publics = parse(pdbutil_dump.sections("pdb_to_cv", pdb, "-publics"))
     if not blocks or not publics:
         fail("no line blocks or publics in %s" % pdb)
     with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:

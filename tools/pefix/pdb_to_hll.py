@@ -11,64 +11,30 @@ import tempfile
 
 import pefile
 
+import pdbutil_dump
+
 LEVEL = 5
 
 
 def fail(text):
-    print("pdb_to_hll: " + text, file=sys.stderr)
-    sys.exit(1)
+    pdbutil_dump.fail("pdb_to_hll", text)
 
 
-def pdbutil(pdb):
-    for tool in ("llvm-pdbutil-14", "llvm-pdbutil"):
-        try:
-            return subprocess.run([tool, "dump", "-l", "-symbols", pdb], check=True,
-                                  capture_output=True, text=True).stdout
-        except FileNotFoundError:
+def procedures_of(lines):
+    """Procedures {segment, offset, size, name} of the Symbols section, offsets
+    relative to their section."""
+    procedures = []
+    for line in lines:
+        m = re.match(r"^\s+\d+ \| S_[GL]PROC32 \[size = \d+\] `(.*)`$", line)
+        if m:
+            procedures.append({"name": m.group(1)})
             continue
-    fail("llvm-pdbutil is missing")
-
-
-def parse(dump):
-    """Line blocks {file, segment, start, lines[(line, offset)]} and procedures
-    (segment, offset, size, name), offsets relative to their section."""
-    blocks, procedures = [], []
-    section = None
-    current_file = None
-    block = None
-    for line in dump.splitlines():
-        if re.match(r"^\s*Lines\s*$", line):
-            section = "lines"
-            continue
-        if re.match(r"^\s*Symbols\s*$", line):
-            section = "symbols"
-            continue
-        if section == "lines":
-            m = re.match(r"^(\S.*?) \(MD5: [0-9A-F]+\)$", line)
-            if m:
-                current_file = m.group(1)
-                continue
-            m = re.match(r"^\s+([0-9A-F]{4}):([0-9A-F]{8})-([0-9A-F]{8}), line/addr entries = \d+",
-                         line)
-            if m:
-                block = {"file": current_file, "segment": int(m.group(1), 16),
-                         "start": int(m.group(2), 16), "lines": []}
-                blocks.append(block)
-                continue
-            if block is not None:
-                for number, offset in re.findall(r"(\d+) ([0-9A-F]{8}) !", line):
-                    block["lines"].append((int(number), int(offset, 16)))
-        elif section == "symbols":
-            m = re.match(r"^\s+\d+ \| S_[GL]PROC32 \[size = \d+\] `(.*)`$", line)
-            if m:
-                procedures.append({"name": m.group(1)})
-                continue
-            m = re.match(r"^\s+parent = \d+, end = \d+, addr = (\d+):(\d+), code size = (\d+)",
-                         line)
-            if m and procedures and "offset" not in procedures[-1]:
-                procedures[-1].update(segment=int(m.group(1)), offset=int(m.group(2)),
-                                      size=int(m.group(3)))
-    return blocks, [p for p in procedures if "offset" in p]
+        m = re.match(r"^\s+parent = \d+, end = \d+, addr = (\d+):(\d+), code size = (\d+)",
+                     line)
+        if m and procedures and "offset" not in procedures[-1]:
+            procedures[-1].update(segment=int(m.group(1)), offset=int(m.group(2)),
+                                  size=int(m.group(3)))
+    return [p for p in procedures if "offset" in p]
 
 
 def description(pe, blocks, procedures, global_names):
@@ -88,7 +54,7 @@ def description(pe, blocks, procedures, global_names):
     for block in blocks:
         number = files.index(block["file"]) + 1
         entries = " ".join("%d:%d:%d" % (line, number, offset - block["start"])
-                           for line, offset in block["lines"])
+                           for offset, line in block["rows"])
         out.append("lines 1 %d %s" % (base + block["start"], entries))
     return "\n".join(out) + "\n"
 
@@ -103,11 +69,12 @@ def main():
     if directory.VirtualAddress == 0:
         fail("%s has no debug directory" % exe)
     offset = pe.get_offset_from_rva(directory.VirtualAddress)
-    dump = pdbutil(pdb)
-    blocks, procedures = parse(dump)
+    parts = pdbutil_dump.sections("pdb_to_hll", pdb, "-symbols")
+    blocks = pdbutil_dump.line_blocks(parts["Lines"])
+    procedures = procedures_of(parts["Symbols"])
     if not blocks or not procedures:
         fail("no line blocks or procedures in %s" % pdb)
-    global_names = set(re.findall(r"S_GPROC32 \[size = \d+\] `(.*)`", dump))
+    global_names = set(re.findall(r"S_GPROC32 \[size = \d+\] `(.*)`", "\n".join(parts["Symbols"])))
     with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
         f.write(description(pe, blocks, procedures, global_names))
         name = f.name
