@@ -1,6 +1,7 @@
 // The root of the program model: what the engine core asks of it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,7 @@ public:
   virtual Debuggee_OS *system() = 0;
 
   void add_observer(Program_Model_Observer *observer);
+  // Takes out the last equal entry; a broadcast under way skips nobody.
   void remove_observer(Program_Model_Observer *observer);
   const std::vector<Program_Model_Observer *> &observers() const {
     return observers_;
@@ -47,8 +49,16 @@ public:
   Request_Queue *request_queue() const { return queue_; }
   CUL_OS_Services *os_services() const;
 
+protected:
+  // Calls every observer; one may remove itself or another during the call.
+  template <class Call> void broadcast(Call call) {
+    for (cursor_ = 0; cursor_ < observers_.size(); ++cursor_)
+      call(observers_[cursor_]);
+  }
+
 private:
   Engine_Host_Services *host_;
   Request_Queue *queue_;
   std::vector<Program_Model_Observer *> observers_;
+  size_t cursor_ = 0;
 };

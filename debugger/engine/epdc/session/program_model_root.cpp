@@ -16,8 +16,14 @@ void Program_Model_Root::add_observer(Program_Model_Observer *observer) {
 }
 
 void Program_Model_Root::remove_observer(Program_Model_Observer *observer) {
-  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer),
-                   observers_.end());
+  for (size_t i = observers_.size(); i-- > 0;) {
+    if (observers_[i] != observer)
+      continue;
+    observers_.erase(observers_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i <= cursor_)
+      --cursor_;
+    return;
+  }
 }
 
 const Intel_Instruction_Set *Program_Model_Root::instruction_set() const {

@@ -1,22 +1,81 @@
-// One program of the program model, as the engine core uses it.
+// One program of the program model: its file and arguments, the wrappers of
+// its processes, the program modules it has met and its program events.
 #pragma once
+
+#include "program_model_bases.hpp"
 
 #include <istring.hpp>
 
+class Code_Event;
+class Location;
+class Module;
 class Process;
+class Program_Model;
 class Program_Process;
 
-class Debuggee_Program {
+class Debuggee_Program : public Debuggee_Program_Base {
 public:
-  Debuggee_Program() = default;
-  Debuggee_Program(const Debuggee_Program &) = delete;
-  Debuggee_Program &operator=(const Debuggee_Program &) = delete;
-  virtual ~Debuggee_Program() = default;
+  // An empty program: no file, no arguments, no system.
+  explicit Debuggee_Program(Program_Model *owner = nullptr);
+  Debuggee_Program(Program_Model *owner, Debuggee_OS *system, const IString &file,
+                   const IString &arguments);
+  // Deletes the events, then the modules, last first; the process wrappers
+  // are the model's.
+  ~Debuggee_Program() override;
 
-  // The wrapper made for a running process, or none.
-  virtual Program_Process *adopt_process(Process *process) = 0;
-  // 1 when the wrapper was released.
-  virtual int release_process(Program_Process *process) = 0;
-  // The full name of the program file.
-  virtual IString &file(IString &result) = 0;
+  void set_file(const IString &file) override { file_ = file; }
+  IString &arguments(IString &result) override { return result = arguments_; }
+  IString &file(IString &result) override { return result = file_; }
+  // The wrapper made for a running process.
+  Program_Process *adopt_process(Process *process) override;
+  // 1 when the wrapper was this program's; it is then deleted.
+  int release_process(Program_Process *process) override;
+  Program_Process *process_with_identity(const Process_Description &identity) override;
+  int remove_process_matching(Program_Process *process) override;
+  int terminate_process(Program_Process *process) override;
+  // 1 when the module was held by nothing and deleted.
+  int discard_module(Module_Debug_Model *module) override;
+  // The module of that file name, made on first use; none when the file is
+  // no image.
+  Module_Debug_Model *module_by_name(const IString &name) override;
+  Module_Debug_Model *module_for(Module *loaded) override;
+  int remove_module(Module_Debug_Model *module) override;
+  Trigger *add_short_code_event(const Address_List &addresses, const IString *module_name,
+                                Program_Process *process, Trigger *filter) override;
+  Trigger *add_code_event(const Address_List &addresses, const IString *module_name,
+                          Program_Process *process, Program_Thread *thread,
+                          Evaluation_Context *condition, uint32_t maximum, uint32_t from,
+                          uint32_t to, uint32_t every) override;
+  Trigger *add_short_code_event_at(Location *address, Program_Process *process,
+                                   Trigger *filter) override;
+  Trigger *add_code_event_at(Location *address, Program_Process *process, Program_Thread *thread,
+                             Evaluation_Context *condition, uint32_t maximum, uint32_t from,
+                             uint32_t to, uint32_t every) override;
+  Trigger *add_watch_event(uint16_t &code, Location *address, uint32_t length,
+                           Program_Thread *thread, uint32_t maximum, uint32_t from, uint32_t to,
+                           uint32_t every) override;
+  Trigger *add_load_event(const IString &module_name, Program_Process *process,
+                          Program_Thread *thread, uint32_t maximum, uint32_t from, uint32_t to,
+                          uint32_t every) override;
+  void module_unloaded(Module *loaded) override;
+  void thread_gone(Thread *thread) override;
+  void module_loaded(Module *loaded) override;
+  // Takes the event out of the list when it is there and deletes it.
+  void delete_event(Trigger *event) override;
+
+  // Two processes are the same when both identity texts are equal.
+  static bool same_identity(const Process_Description &a, const Process_Description &b);
+  // The Program_Thread of the debuggee thread, or none.
+  Program_Thread *program_thread_of(Thread *thread);
+
+private:
+  Module_Debug_Model *adopt_image(std::unique_ptr<Image_File> file);
+  // The wrapper of the process whose address space holds the address.
+  Program_Process *process_of(Location *address);
+  // Installs the event and keeps it when something was installed.
+  Trigger *keep_code_event(std::unique_ptr<Code_Event> event, Program_Process *process,
+                           Location *address);
+
+  IString arguments_;
+  IString file_;
 };

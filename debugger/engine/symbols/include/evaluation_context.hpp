@@ -2,10 +2,12 @@
 // the scope a context stands in and the symbol record of that scope.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 class Evaluation_Support;
 class Module_Address;
+class Program_Thread;
 class Unit_Scope;
 class Unit_Scope_Owner;
 
@@ -20,6 +22,8 @@ class Evaluation_Context {
 public:
   virtual ~Evaluation_Context() = default;
   virtual Scope_Node *scope() = 0;
+  // Evaluates a breakpoint condition for the thread; not 0 when it holds.
+  virtual uint32_t evaluate(Program_Thread *thread) = 0;
 };
 
 // Makes and keeps the contexts of units; the unit scopes do not own them.

@@ -43,6 +43,7 @@ public:
   void attach(Module *process_module) { attached_.push_back(process_module); }
   // Removes the last entry equal to it; 0 when there is none.
   uint32_t detach(Module *process_module);
+  size_t attached_count() const { return attached_.size(); }
   Evaluation_Context_Source *context_source() const { return contexts_; }
   Unit_Debug_Model *last_found() const { return last_found_; }
   // One slot per unit; empty until that unit model is made.

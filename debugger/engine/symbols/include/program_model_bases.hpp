@@ -15,6 +15,7 @@ class Compile_Unit;
 class Debug_Module;
 class Debuggee_OS;
 class Debuggee_Program;
+class Evaluation_Context;
 class Executable_Image;
 class Image_File;
 class Location;
@@ -60,13 +61,14 @@ public:
                                         Program_Process *process, Trigger *filter) = 0;
   virtual Trigger *add_code_event(const Address_List &addresses, const IString *module_name,
                                   Program_Process *process, Program_Thread *thread,
-                                  Trigger *condition, uint32_t maximum, uint32_t from, uint32_t to,
-                                  uint32_t every) = 0;
+                                  Evaluation_Context *condition, uint32_t maximum, uint32_t from,
+                                  uint32_t to, uint32_t every) = 0;
   virtual Trigger *add_short_code_event_at(Location *address, Program_Process *process,
                                            Trigger *filter) = 0;
   virtual Trigger *add_code_event_at(Location *address, Program_Process *process,
-                                     Program_Thread *thread, Trigger *condition, uint32_t maximum,
-                                     uint32_t from, uint32_t to, uint32_t every) = 0;
+                                     Program_Thread *thread, Evaluation_Context *condition,
+                                     uint32_t maximum, uint32_t from, uint32_t to,
+                                     uint32_t every) = 0;
   virtual Trigger *add_watch_event(uint16_t &code, Location *address, uint32_t length,
                                    Program_Thread *thread, uint32_t maximum, uint32_t from,
                                    uint32_t to, uint32_t every) = 0;

@@ -3,6 +3,8 @@
 // through it.
 #pragma once
 
+#include "process_listeners.hpp"
+
 #include <istring.hpp>
 
 #include <cstdint>
@@ -10,14 +12,18 @@
 #include <vector>
 
 class Debuggee_Program;
+class Address_Space;
 class Location;
+class Location_Range;
 class Module;
 class Module_Address;
+class Module_Range;
 class Module_Debug_Model;
 class Process;
 class Program_Process;
 class Program_Thread;
-class Stop_Listener;
+class Section;
+class Thread;
 class Unsigned_Bits;
 
 class Temporary_Breakpoint;
@@ -53,61 +59,121 @@ public:
   virtual void thread_removed(Program_Thread *thread, uint8_t reason) = 0;
 };
 
-class Program_Process {
+// Notices of the process, as the model's notice listeners hear them.
+class Program_Process_Notice_Listener {
 public:
-  Program_Process(Debuggee_Program *program, Process *process)
-      : process_(process), program_(program) {}
+  virtual ~Program_Process_Notice_Listener() = default;
+  virtual void notice(Program_Process *process, uint32_t value, uint32_t word) = 0;
+};
+
+// Wraps one debuggee process: relays what the process reports to the model's
+// listeners after updating the program, owns one Program_Thread per thread and
+// turns module addresses into addresses of the process and back.
+class Program_Process : public Process_Listener,
+                        public Stop_Listener,
+                        public Process_Notice_Listener {
+public:
+  // Registers nothing: whoever makes it registers it with the process.
+  Program_Process(Debuggee_Program *program, Process *process);
   Program_Process(const Program_Process &) = delete;
   Program_Process &operator=(const Program_Process &) = delete;
-  virtual ~Program_Process() = default;
+  // Unregisters from the process and deletes the threads, last first.
+  ~Program_Process() override;
 
   Process *process() const { return process_; }
   Debuggee_Program *program() const { return program_; }
+  void set_program(Debuggee_Program *program) { program_ = program; }
 
-  virtual std::vector<Program_Thread *> &threads() = 0;
-  // Appends the module-relative forms of a machine address.
-  virtual void to_module_address(std::vector<Module_Address> &out,
-                                 const Unsigned_Bits &address) = 0;
-  virtual void add_listener(Program_Process_Listener *listener) = 0;
-  virtual void remove_listener(Program_Process_Listener *listener) = 0;
-  // The storage-check stops of the process.
-  virtual void add_state_listener(Stop_Listener *listener) = 0;
-  virtual void remove_state_listener(Stop_Listener *listener) = 0;
+  // Owned.
+  virtual std::vector<Program_Thread *> &threads() { return threads_; }
+  // Appends, per module of the address's name, the address of its section
+  // of that number; the caller owns them.
+  virtual void to_machine_addresses(std::vector<std::unique_ptr<Location>> &out,
+                                    const Module_Address &address);
+  // The same for a range, one machine range per address.
+  virtual void to_machine_ranges(std::vector<std::unique_ptr<Location_Range>> &out,
+                                 const Module_Range &range);
+  // Appends the module-relative form of a machine address, when a section
+  // holds it.
+  virtual void to_module_address(std::vector<Module_Address> &out, const Unsigned_Bits &address);
+  // Has the process drop the thread's Thread.
+  void drop_thread(Program_Thread *thread);
+  bool operator==(const Program_Process &other) const { return this == &other; }
+  bool operator!=(const Program_Process &other) const { return !(other == *this); }
 
-  // Debuggee control reached through the process.
-  virtual uint16_t run() = 0;
-  virtual void run_with_word(uint32_t word) = 0;
-  virtual void halt() = 0;
-  virtual uint32_t program_status() = 0;
+  virtual void add_listener(Program_Process_Listener *listener);
+  virtual void remove_listener(Program_Process_Listener *listener);
+  // The process's stops; the first one registers this object with the process.
+  virtual void add_state_listener(Stop_Listener *listener);
+  virtual void remove_state_listener(Stop_Listener *listener);
+  virtual void add_notice_listener(Program_Process_Notice_Listener *listener);
+  virtual void remove_notice_listener(Program_Process_Notice_Listener *listener);
+
+  // What the process reports.
+  void module_added(Module *module) override;
+  void module_removed(Module *module) override;
+  void process_event(Process *process) override;
+  void process_stopped(const IString &message, uint8_t reason) override;
+  void thread_added(Thread *thread, uint8_t reason) override;
+  void thread_removed(Thread *thread, uint8_t reason) override;
+  void stopped(Process *process, const IString &message) override;
+  void stopped_at(Process *process, const Location &location, Module *module,
+                  const IString &text) override;
+  void stopped_quietly(Process *process) override;
+  void notice(uint32_t value, uint32_t *word) override;
+
+  // Debuggee control reached through the process; the temporary
+  // breakpoints and run-to come with run control and answer none until then.
+  virtual uint16_t run();
+  virtual void run_with_word(uint32_t word);
+  virtual void halt();
+  virtual uint32_t program_status();
   // Action 5 stop, 2 pass.
-  virtual void set_exception_action(uint32_t code, uint32_t action) = 0;
-  virtual void apply_settings(uint32_t first, uint32_t second, uint32_t third) = 0;
+  virtual void set_exception_action(uint32_t code, uint32_t action);
+  virtual void apply_settings(uint32_t first, uint32_t second, uint32_t third);
   // A temporary breakpoint at the return address for the thread, or none.
   virtual Temporary_Breakpoint *return_breakpoint(const Unsigned_Bits &address,
-                                                  Program_Thread *thread) = 0;
+                                                  Program_Thread *thread);
   // A temporary breakpoint at the address, or none.
-  virtual Temporary_Breakpoint *temporary_breakpoint(const Unsigned_Bits &address) = 0;
+  virtual Temporary_Breakpoint *temporary_breakpoint(const Unsigned_Bits &address);
   // Resumes every thread (action types 5 and 11), or runs as types 12 and 13.
-  virtual uint16_t run_all() = 0;
-  virtual uint16_t run_type(uint8_t type) = 0;
+  virtual uint16_t run_all();
+  virtual uint16_t run_type(uint8_t type);
   // Runs the debuggee to the address; the breakpoint planted there, or none
   // when the run failed.
-  virtual Temporary_Breakpoint *run_to_address(const Unsigned_Bits &address) = 0;
+  virtual Temporary_Breakpoint *run_to_address(const Unsigned_Bits &address);
   // The entry address of the image of that name; false without one.
-  virtual bool image_entry(const IString &name, Unsigned_Bits &address) = 0;
+  virtual bool image_entry(const IString &name, Unsigned_Bits &address);
   // The address of a debuggee symbol; false when there is none.
-  virtual bool find_symbol(const IString &name, Unsigned_Bits &address) = 0;
+  virtual bool find_symbol(const IString &name, Unsigned_Bits &address);
   // The address of a symbol of one module; false when there is none.
   virtual bool find_module_symbol(const IString &module, const IString &name,
-                                  Unsigned_Bits &address) = 0;
+                                  Unsigned_Bits &address);
   // The debuggee storage at the address, or none.
-  virtual std::unique_ptr<Location> storage_location(const Unsigned_Bits &address) = 0;
+  virtual std::unique_ptr<Location> storage_location(const Unsigned_Bits &address);
   // Removes and destroys it.
-  virtual void remove_breakpoint(Temporary_Breakpoint *breakpoint) = 0;
+  virtual void remove_breakpoint(Temporary_Breakpoint *breakpoint);
   // An address of the text in the given radix, or none.
-  virtual std::unique_ptr<Location> address_from_text(const IString &text, uint32_t radix) = 0;
+  virtual std::unique_ptr<Location> address_from_text(const IString &text, uint32_t radix);
+
+  // The module and section the last address translation used.
+  Module *last_module() const { return last_module_; }
+  Section *last_section() const { return last_section_; }
 
 private:
+  template <class T>
+  static void remove_at_cursor(std::vector<T *> &list, uint32_t &cursor, T *entry);
+
   Process *process_;
+  Address_Space *address_space_;
+  std::vector<Program_Process_Listener *> listeners_;
+  uint32_t listeners_cursor_ = 0;
+  std::vector<Program_Process_Notice_Listener *> notice_listeners_;
+  uint32_t notice_cursor_ = 0;
+  std::vector<Stop_Listener *> state_listeners_;
+  uint32_t state_cursor_ = 0;
   Debuggee_Program *program_;
+  std::vector<Program_Thread *> threads_;
+  Module *last_module_ = nullptr;
+  Section *last_section_ = nullptr;
 };

@@ -27,15 +27,15 @@ public:
     return nullptr;
   }
   Trigger *add_code_event(const Address_List &, const IString *, Program_Process *,
-                          Program_Thread *, Trigger *, uint32_t, uint32_t, uint32_t,
+                          Program_Thread *, Evaluation_Context *, uint32_t, uint32_t, uint32_t,
                           uint32_t) override {
     return nullptr;
   }
   Trigger *add_short_code_event_at(Location *, Program_Process *, Trigger *) override {
     return nullptr;
   }
-  Trigger *add_code_event_at(Location *, Program_Process *, Program_Thread *, Trigger *, uint32_t,
-                             uint32_t, uint32_t, uint32_t) override {
+  Trigger *add_code_event_at(Location *, Program_Process *, Program_Thread *, Evaluation_Context *,
+                             uint32_t, uint32_t, uint32_t, uint32_t) override {
     return nullptr;
   }
   Trigger *add_watch_event(uint16_t &, Location *, uint32_t, Program_Thread *, uint32_t, uint32_t,

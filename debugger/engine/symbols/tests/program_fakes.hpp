@@ -114,6 +114,8 @@ public:
     explicit Context(const void *symbol) : symbol_(symbol) {}
     Scope_Node *scope() override { return this; }
     const void *symbol() override { return symbol_; }
+    // Conditions are not asked of these contexts.
+    uint32_t evaluate(Program_Thread *) override { return 0; }
 
   private:
     const void *symbol_;

@@ -93,8 +93,8 @@ TEST(Trigger, ConditionTriggerOfTheForms) {
 
 TEST(Trigger, RemoveClientTakesTheLaterEntry) {
   Test_Trigger trigger(nullptr, nullptr, 0, 1, 0, 1);
-  auto *a = reinterpret_cast<EPDC_Breakpoint *>(uintptr_t{0x10});
-  auto *b = reinterpret_cast<EPDC_Breakpoint *>(uintptr_t{0x20});
+  auto *a = reinterpret_cast<Program_Event_Listener *>(uintptr_t{0x10});
+  auto *b = reinterpret_cast<Program_Event_Listener *>(uintptr_t{0x20});
   trigger.clients().append(a);
   trigger.clients().append(b);
   trigger.clients().append(a);
@@ -104,7 +104,7 @@ TEST(Trigger, RemoveClientTakesTheLaterEntry) {
   EXPECT_EQ(trigger.clients().at(0), a);
   EXPECT_EQ(trigger.clients().at(1), b);
   EXPECT_EQ(trigger.clients().at(2), b);
-  trigger.remove_client(reinterpret_cast<EPDC_Breakpoint *>(uintptr_t{0x30}));
+  trigger.remove_client(reinterpret_cast<Program_Event_Listener *>(uintptr_t{0x30}));
   EXPECT_EQ(trigger.clients().count(), 3u);
 }
 

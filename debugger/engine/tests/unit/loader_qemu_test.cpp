@@ -30,7 +30,8 @@ std::string debuggee_dir() { return std::string(std::getenv("ORX_BIN_DIR")) + "/
 
 // The program model's wrapper of a real process, reduced to what the model
 // hears: the process's news become the wrapper's listener calls.
-class Process_Wrapper : public Fake_Program_Process, public Process_Listener {
+// The wrapper base is itself the process's listener.
+class Process_Wrapper : public Fake_Program_Process {
 public:
   Process_Wrapper(Process *process, Call_Log *log) : Fake_Program_Process(process, log) {
     process->add_listener(this);

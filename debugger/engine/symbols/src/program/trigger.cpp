@@ -1,5 +1,8 @@
 #include "trigger.hpp"
 
+#include "debuggee_program.hpp"
+#include "program_thread.hpp"
+
 Trigger::Trigger(Debuggee_Program *owner, Thread *thread, uint32_t maximum, uint32_t from,
                  uint32_t to, uint32_t every)
     : owner_(owner), maximum_(maximum), from_(from), to_(to), every_(every == 0 ? 1 : every) {
@@ -35,10 +38,37 @@ uint32_t Trigger::hit(Thread *thread) {
   return 1;
 }
 
-void Trigger::remove_client(EPDC_Breakpoint *breakpoint) {
+void Trigger::remove_client(Program_Event_Listener *listener) {
   for (uint32_t i = clients_.count(); i > 0; --i)
-    if (clients_.at(i - 1) == breakpoint) {
+    if (clients_.at(i - 1) == listener) {
       clients_.remove_at(i - 1);
       return;
     }
+}
+
+void Trigger::tell_unresolved() {
+  for (uint32_t i = 0; i < clients_.count(); ++i)
+    clients_.at(i)->event_unresolved(this);
+}
+
+void Trigger::tell_fired() {
+  for (uint32_t i = 0; i < clients_.count(); ++i)
+    clients_.at(i)->event_fired(this);
+}
+
+void Trigger::tell_resolved() {
+  for (uint32_t i = 0; i < clients_.count(); ++i)
+    clients_.at(i)->event_resolved(this);
+}
+
+void Trigger::tell_remove() {
+  for (uint32_t i = 0; i < clients_.count(); ++i)
+    clients_.at(i)->remove(this);
+}
+
+void Trigger::fire_for(Thread *thread) {
+  tell_fired();
+  Program_Thread *program_thread = owner_ == nullptr ? nullptr : owner_->program_thread_of(thread);
+  if (program_thread != nullptr)
+    program_thread->add_pending(this);
 }

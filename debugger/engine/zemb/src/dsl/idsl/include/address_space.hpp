@@ -23,6 +23,7 @@ class Patch_Manager;
 class Patch_Trigger;
 class Process;
 class Section;
+class Storage_Watch;
 class Trigger_Condition;
 class Unsigned_Bits;
 class Watchpoint_Manager;
@@ -105,6 +106,13 @@ public:
   // The count written, 0 on failure.
   virtual uint32_t write_raw(const CUL_Buffer &buffer, const Unsigned_Bits &address,
                              uint32_t length) = 0;
+
+  // A storage watch of LENGTH bytes of the kind at the address; the code is
+  // 0 when it was set, else the refusal code, and the answer none.
+  virtual Storage_Watch *set_watch(uint16_t &code, const Location &address, uint32_t length,
+                                   uint8_t kind, Trigger_Condition *filter);
+  // Takes the watch out and deletes it.
+  virtual void remove_watch(Storage_Watch *watch);
 
   // Takes the module and lists its sections.
   void add_module(Module *module);

@@ -21,12 +21,14 @@ class Exception_Registry;
 class HSL_Machine;
 class Location;
 class Module;
+class Module_Load_Trigger;
 class Patch_Manager;
 class Process_Description;
 class Process_Listener;
 class Stop_Listener;
 class Thread;
 class Thread_Command;
+class Trigger_Condition;
 
 class Process {
 public:
@@ -80,6 +82,14 @@ public:
   virtual void halt() = 0;
   // Whether the debuggee reaches its first stop without a start.
   virtual bool no_start_needed() { return false; }
+  // The identity of the process that started this one; none when the system
+  // does not know it.
+  virtual const Process_Description *related_identity() { return nullptr; }
+  // A watch for loads of the module name, kept until removed; none when no
+  // watch can be set.
+  virtual Module_Load_Trigger *add_load_watch(const IString &name, Trigger_Condition *filter);
+  // Deletes the watch when the process holds it.
+  virtual void remove_load_watch(Module_Load_Trigger *watch);
 
   // The patch manager of the address space.
   Patch_Manager *patch_manager();

@@ -33,3 +33,10 @@ public:
   virtual void thread_added(Thread *thread, uint8_t reason) = 0;
   virtual void thread_removed(Thread *thread, uint8_t reason) = 0;
 };
+
+// Notices a process hands its watchers; the word is the process's to keep.
+class Process_Notice_Listener {
+public:
+  virtual ~Process_Notice_Listener() = default;
+  virtual void notice(uint32_t value, uint32_t *word) = 0;
+};

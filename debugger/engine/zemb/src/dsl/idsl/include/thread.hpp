@@ -9,12 +9,14 @@
 #include <istring.hpp>
 
 #include <cstdint>
+#include <vector>
 
 class Address_Space;
 class Exception_Registry;
 class HSL_Machine;
 class HSL_Register;
 class Intel_Instruction_Set;
+class Location_Range;
 class Module;
 class Process;
 class Register_Context;
@@ -92,6 +94,14 @@ public:
   // Writes the instruction pointer; 0 done.
   virtual uint16_t set_pc_register(const Unsigned_Bits &address) = 0;
   virtual void stop_hook() {}
+  // Runs the thread while it stays in the ranges (kept by the caller), in
+  // step kind 0 to 3 with the flag; 0 started, 1 the process cannot run now,
+  // 15 the thread refuses to run in its present state.
+  virtual uint16_t run_in_ranges(const std::vector<const Location_Range *> &ranges, uint8_t kind,
+                                 uint8_t flag);
+  // A machine-level step of kind 2 or 3 without ranges; codes as above.
+  virtual uint16_t machine_step_2();
+  virtual uint16_t machine_step_3();
 
   // Reads the registers when stale.
   const Unsigned_Bits &current_pc();

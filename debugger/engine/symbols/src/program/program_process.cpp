@@ -1,0 +1,284 @@
+#include "program_process.hpp"
+
+#include "address_location.hpp"
+#include "address_space.hpp"
+#include "debuggee_os.hpp"
+#include "debuggee_program.hpp"
+#include "exception_kind.hpp"
+#include "image_file.hpp"
+#include "module.hpp"
+#include "module_address.hpp"
+#include "module_debug_model.hpp"
+#include "process.hpp"
+#include "program_thread.hpp"
+#include "section.hpp"
+#include "thread.hpp"
+
+#include <algorithm>
+
+namespace {
+
+// The name a module address gives its module.
+const IString *module_name(Module *module) {
+  Image_File *image = module == nullptr ? nullptr : module->image();
+  return image == nullptr ? nullptr : &image->name();
+}
+
+} // namespace
+
+Program_Process::Program_Process(Debuggee_Program *program, Process *process)
+    : process_(process), address_space_(process == nullptr ? nullptr : process->address_space()),
+      program_(program) {}
+
+Program_Process::~Program_Process() {
+  if (process_ != nullptr) {
+    if (!state_listeners_.empty())
+      process_->remove_stop_listener(this);
+    if (!notice_listeners_.empty())
+      process_->remove_watcher(static_cast<Process_Notice_Listener *>(this));
+    process_->remove_listener(this);
+  }
+  for (size_t i = threads_.size(); i-- > 0;)
+    delete threads_[i];
+}
+
+void Program_Process::to_machine_addresses(std::vector<std::unique_ptr<Location>> &out,
+                                           const Module_Address &address) {
+  if (address_space_ == nullptr)
+    return;
+  const CUL_Pointer_List<Module> &modules = address_space_->modules();
+  for (uint32_t i = 0; i < modules.count(); ++i) {
+    Module *module = modules.at(i);
+    const IString *name = module_name(module);
+    if (name == nullptr || *name != address.module_name())
+      continue;
+    const CUL_Pointer_List<Section> &sections = module->sections();
+    for (uint32_t k = 0; k < sections.count(); ++k) {
+      Section *section = sections.at(k);
+      if (section->number() != address.section())
+        continue;
+      out.push_back(section->start().plus(address.offset()));
+      last_module_ = module;
+      last_section_ = section;
+      break;
+    }
+  }
+}
+
+void Program_Process::to_machine_ranges(std::vector<std::unique_ptr<Location_Range>> &out,
+                                        const Module_Range &range) {
+  std::vector<std::unique_ptr<Location>> starts;
+  to_machine_addresses(starts, range);
+  for (const std::unique_ptr<Location> &start : starts)
+    out.push_back(address_space_->make_range(*start, Unsigned_Bits(range.length().low_word())));
+}
+
+void Program_Process::to_module_address(std::vector<Module_Address> &out,
+                                        const Unsigned_Bits &address) {
+  if (address_space_ == nullptr)
+    return;
+  Section *section = address_space_->find_section(address);
+  if (section == nullptr)
+    return;
+  const IString *name = module_name(section->module());
+  out.emplace_back(name == nullptr ? IString() : *name, section->number(),
+                   address - section->start().address());
+}
+
+void Program_Process::drop_thread(Program_Thread *thread) {
+  if (process_ != nullptr && thread != nullptr)
+    process_->remove_thread(thread->thread());
+}
+
+template <class T>
+void Program_Process::remove_at_cursor(std::vector<T *> &list, uint32_t &cursor, T *entry) {
+  auto found = std::find(list.begin(), list.end(), entry);
+  if (found == list.end())
+    return;
+  const auto position = static_cast<uint32_t>(found - list.begin());
+  list.erase(found);
+  if (position <= cursor)
+    --cursor;
+}
+
+void Program_Process::add_listener(Program_Process_Listener *listener) {
+  listeners_.push_back(listener);
+}
+
+void Program_Process::remove_listener(Program_Process_Listener *listener) {
+  remove_at_cursor(listeners_, listeners_cursor_, listener);
+}
+
+void Program_Process::add_state_listener(Stop_Listener *listener) {
+  if (state_listeners_.empty() && process_ != nullptr)
+    process_->add_stop_listener(this);
+  state_listeners_.push_back(listener);
+}
+
+void Program_Process::remove_state_listener(Stop_Listener *listener) {
+  const size_t before = state_listeners_.size();
+  remove_at_cursor(state_listeners_, state_cursor_, listener);
+  if (before != 0 && state_listeners_.empty() && process_ != nullptr)
+    process_->remove_stop_listener(this);
+}
+
+void Program_Process::add_notice_listener(Program_Process_Notice_Listener *listener) {
+  if (notice_listeners_.empty() && process_ != nullptr)
+    process_->add_watcher(static_cast<Process_Notice_Listener *>(this));
+  notice_listeners_.push_back(listener);
+}
+
+void Program_Process::remove_notice_listener(Program_Process_Notice_Listener *listener) {
+  const size_t before = notice_listeners_.size();
+  remove_at_cursor(notice_listeners_, notice_cursor_, listener);
+  if (before != 0 && notice_listeners_.empty() && process_ != nullptr)
+    process_->remove_watcher(static_cast<Process_Notice_Listener *>(this));
+}
+
+void Program_Process::module_added(Module *module) {
+  Module_Debug_Model *program_module = program_ == nullptr ? nullptr : program_->module_for(module);
+  if (program_module == nullptr)
+    return;
+  program_module->attach(module);
+  for (listeners_cursor_ = 0; listeners_cursor_ < listeners_.size(); ++listeners_cursor_)
+    listeners_[listeners_cursor_]->module_loaded(this, program_module, module);
+  program_->module_loaded(module);
+}
+
+void Program_Process::module_removed(Module *module) {
+  if (program_ == nullptr)
+    return;
+  CUL_Pointer_List<Module_Debug_Model> &modules = program_->modules();
+  const uint32_t count = modules.count();
+  for (uint32_t i = 0; i < count && i < modules.count(); ++i) {
+    Module_Debug_Model *program_module = modules.at(i);
+    if (program_module->matches(module) == 0)
+      continue;
+    for (Program_Thread *thread : threads_)
+      thread->forget_module(program_module);
+    program_->module_unloaded(module);
+    program_module->detach(module);
+    for (listeners_cursor_ = 0; listeners_cursor_ < listeners_.size(); ++listeners_cursor_)
+      listeners_[listeners_cursor_]->module_unloaded(this, program_module, module);
+    if (last_module_ == module) {
+      last_module_ = nullptr;
+      last_section_ = nullptr;
+    }
+  }
+}
+
+void Program_Process::process_event(Process *) {
+  for (listeners_cursor_ = 0; listeners_cursor_ < listeners_.size(); ++listeners_cursor_)
+    listeners_[listeners_cursor_]->process_note(this);
+}
+
+void Program_Process::process_stopped(const IString &message, uint8_t reason) {
+  for (listeners_cursor_ = 0; listeners_cursor_ < listeners_.size(); ++listeners_cursor_)
+    listeners_[listeners_cursor_]->process_message(message, reason);
+}
+
+void Program_Process::thread_added(Thread *thread, uint8_t reason) {
+  auto *program_thread = new Program_Thread(this, thread);
+  threads_.push_back(program_thread);
+  if (thread != nullptr)
+    thread->add_stop_listener(program_thread);
+  for (listeners_cursor_ = 0; listeners_cursor_ < listeners_.size(); ++listeners_cursor_)
+    listeners_[listeners_cursor_]->thread_added(program_thread, reason);
+}
+
+void Program_Process::thread_removed(Thread *thread, uint8_t reason) {
+  if (program_ != nullptr)
+    program_->thread_gone(thread);
+  for (size_t i = threads_.size(); i-- > 0;) {
+    Program_Thread *program_thread = threads_[i];
+    if (program_thread->is_for(thread) == 0)
+      continue;
+    threads_.erase(threads_.begin() + static_cast<std::ptrdiff_t>(i));
+    for (listeners_cursor_ = 0; listeners_cursor_ < listeners_.size(); ++listeners_cursor_)
+      listeners_[listeners_cursor_]->thread_removed(program_thread, reason);
+    delete program_thread;
+  }
+}
+
+void Program_Process::stopped(Process *process, const IString &message) {
+  for (state_cursor_ = 0; state_cursor_ < state_listeners_.size(); ++state_cursor_)
+    state_listeners_[state_cursor_]->stopped(process, message);
+}
+
+void Program_Process::stopped_at(Process *process, const Location &location, Module *module,
+                                 const IString &text) {
+  for (state_cursor_ = 0; state_cursor_ < state_listeners_.size(); ++state_cursor_)
+    state_listeners_[state_cursor_]->stopped_at(process, location, module, text);
+}
+
+void Program_Process::stopped_quietly(Process *process) {
+  for (state_cursor_ = 0; state_cursor_ < state_listeners_.size(); ++state_cursor_)
+    state_listeners_[state_cursor_]->stopped_quietly(process);
+}
+
+void Program_Process::notice(uint32_t value, uint32_t *word) {
+  const uint32_t given = word == nullptr ? 0 : *word;
+  for (notice_cursor_ = 0; notice_cursor_ < notice_listeners_.size(); ++notice_cursor_)
+    notice_listeners_[notice_cursor_]->notice(this, value, given);
+}
+
+uint16_t Program_Process::run() { return process_ == nullptr ? 1 : process_->run(); }
+
+void Program_Process::run_with_word(uint32_t) { run(); }
+
+void Program_Process::halt() {
+  if (process_ != nullptr)
+    process_->halt();
+}
+
+uint32_t Program_Process::program_status() { return 0; }
+
+void Program_Process::set_exception_action(uint32_t code, uint32_t action) {
+  Debuggee_OS *os = process_ == nullptr ? nullptr : process_->os();
+  if (os == nullptr)
+    return;
+  const CUL_Pointer_List<Exception_Kind> &kinds = os->exception_kinds();
+  for (uint32_t i = 0; i < kinds.count(); ++i)
+    if (kinds.at(i)->code() == code) {
+      process_->set_exception_action(kinds.at(i), static_cast<uint8_t>(action));
+      return;
+    }
+}
+
+void Program_Process::apply_settings(uint32_t, uint32_t, uint32_t) {}
+
+Temporary_Breakpoint *Program_Process::return_breakpoint(const Unsigned_Bits &, Program_Thread *) {
+  return nullptr;
+}
+
+Temporary_Breakpoint *Program_Process::temporary_breakpoint(const Unsigned_Bits &) {
+  return nullptr;
+}
+
+uint16_t Program_Process::run_all() { return run(); }
+
+uint16_t Program_Process::run_type(uint8_t) { return run(); }
+
+Temporary_Breakpoint *Program_Process::run_to_address(const Unsigned_Bits &) { return nullptr; }
+
+bool Program_Process::image_entry(const IString &, Unsigned_Bits &) { return false; }
+
+bool Program_Process::find_symbol(const IString &, Unsigned_Bits &) { return false; }
+
+bool Program_Process::find_module_symbol(const IString &, const IString &, Unsigned_Bits &) {
+  return false;
+}
+
+std::unique_ptr<Location> Program_Process::storage_location(const Unsigned_Bits &address) {
+  if (address_space_ == nullptr)
+    return nullptr;
+  return address_space_->make_location(address);
+}
+
+void Program_Process::remove_breakpoint(Temporary_Breakpoint *) {}
+
+std::unique_ptr<Location> Program_Process::address_from_text(const IString &text, uint32_t radix) {
+  if (address_space_ == nullptr)
+    return nullptr;
+  return address_space_->parse_address(text, radix);
+}

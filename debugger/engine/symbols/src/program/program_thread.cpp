@@ -1,0 +1,293 @@
+#include "program_thread.hpp"
+
+#include "address_space.hpp"
+#include "debuggee_program.hpp"
+#include "image_file.hpp"
+#include "location.hpp"
+#include "module.hpp"
+#include "module_address.hpp"
+#include "module_debug_model.hpp"
+#include "process.hpp"
+#include "program_location.hpp"
+#include "program_process.hpp"
+#include "section.hpp"
+#include "symbol_address.hpp"
+#include "thread.hpp"
+
+#include <algorithm>
+
+namespace {
+
+template <class T> void remove_first(std::vector<T *> &list, T *entry) {
+  auto found = std::find(list.begin(), list.end(), entry);
+  if (found != list.end())
+    list.erase(found);
+}
+
+std::vector<const Location_Range *> views(const std::vector<std::unique_ptr<Location_Range>> &all) {
+  std::vector<const Location_Range *> out;
+  out.reserve(all.size());
+  for (const std::unique_ptr<Location_Range> &range : all)
+    out.push_back(range.get());
+  return out;
+}
+
+} // namespace
+
+Program_Thread::Program_Thread(Program_Process *process, Thread *thread)
+    : thread_(thread), process_(process) {
+  listeners_.reserve(4);
+  notice_listeners_.reserve(4);
+}
+
+Program_Thread::~Program_Thread() {
+  if (thread_ == nullptr)
+    return;
+  if (!notice_listeners_.empty())
+    thread_->remove_context_listener(this);
+  thread_->remove_stop_listener(this);
+}
+
+int Program_Thread::step_from_location(const Program_Location &location, uint8_t kind) {
+  Range_List module_ranges;
+  if (module_cache_ != nullptr)
+    module_cache_->location_code_ranges(module_ranges, location);
+  std::vector<std::unique_ptr<Location_Range>> machine_ranges;
+  for (const std::unique_ptr<Module_Range> &range : module_ranges)
+    process_->to_machine_ranges(machine_ranges, *range);
+  if (machine_ranges.empty())
+    return 0;
+  thread_->run_in_ranges(views(machine_ranges), kind, 0);
+  return 1;
+}
+
+void Program_Thread::step_here(uint8_t kind) {
+  std::unique_ptr<Program_Location> location = current_location();
+  if (location != nullptr) {
+    switch (kind) {
+    case 0:
+      step_0_from(*location);
+      break;
+    case 1:
+      step_1_from(*location);
+      break;
+    case 2:
+      step_2_from(*location);
+      break;
+    default:
+      step_3_from(*location);
+      break;
+    }
+    return;
+  }
+  if (kind == 2) {
+    thread_->machine_step_2();
+    return;
+  }
+  if (kind == 3) {
+    thread_->machine_step_3();
+    return;
+  }
+  Address_Space *space = thread_->process()->address_space();
+  std::vector<std::unique_ptr<Location_Range>> ranges;
+  ranges.push_back(space->make_range(thread_->location(), Unsigned_Bits(1u)));
+  thread_->run_in_ranges(views(ranges), kind, 0);
+}
+
+void Program_Thread::step_0() { step_here(0); }
+int Program_Thread::step_0_from(const Program_Location &location) {
+  return step_from_location(location, 0);
+}
+void Program_Thread::step_1() { step_here(1); }
+int Program_Thread::step_1_from(const Program_Location &location) {
+  return step_from_location(location, 1);
+}
+void Program_Thread::step_2() { step_here(2); }
+int Program_Thread::step_2_from(const Program_Location &location) {
+  return step_from_location(location, 2);
+}
+void Program_Thread::step_3() { step_here(3); }
+int Program_Thread::step_3_from(const Program_Location &location) {
+  return step_from_location(location, 3);
+}
+
+int Program_Thread::skip_entry_code() {
+  std::unique_ptr<Location> here = thread_->location().clone();
+  if (location_at(*here) == nullptr)
+    return 0;
+  Symbol_Address *symbol = symbol_at(*here);
+  if (symbol == nullptr)
+    return 0;
+  const Module_Range &entry_code = symbol->code_range();
+  if (entry_code.length().low_word() == 0)
+    return 0;
+  std::vector<std::unique_ptr<Location_Range>> ranges;
+  process_->to_machine_ranges(ranges, entry_code);
+  for (const std::unique_ptr<Location_Range> &range : ranges)
+    if (range->contains_location(*here)) {
+      thread_->run_in_ranges(views(ranges), 3, 1);
+      return 1;
+    }
+  return 0;
+}
+
+std::unique_ptr<Program_Location> Program_Thread::current_location() {
+  if (thread_ == nullptr)
+    return nullptr;
+  return location_at(thread_->location());
+}
+
+Module_Debug_Model *Program_Thread::module_for(const Location &address) {
+  Section *segment = const_cast<Location &>(address).section();
+  if (segment == nullptr)
+    return nullptr;
+  Module *module = segment->module();
+  if (module_cache_ != nullptr && module_cache_->matches(module) != 0)
+    return module_cache_;
+  Debuggee_Program *program = process_ == nullptr ? nullptr : process_->program();
+  if (program == nullptr)
+    return nullptr;
+  CUL_Pointer_List<Module_Debug_Model> &modules = program->modules();
+  for (uint32_t i = 0; i < modules.count(); ++i)
+    if (modules.at(i)->matches(module) != 0) {
+      module_cache_ = modules.at(i);
+      return module_cache_;
+    }
+  return nullptr;
+}
+
+void Program_Thread::forget_module(Module_Debug_Model *module) {
+  if (module_cache_ == module)
+    module_cache_ = nullptr;
+}
+
+std::unique_ptr<Program_Location> Program_Thread::location_at(const Location &address) {
+  std::vector<Module_Address> forms;
+  process_->to_module_address(forms, address.address());
+  if (forms.size() != 1)
+    return nullptr;
+  Module_Debug_Model *module = module_for(address);
+  if (module == nullptr)
+    return nullptr;
+  Location_List locations;
+  module->locations_at(locations, forms.front());
+  if (locations.size() != 1)
+    return nullptr;
+  return std::move(locations.front());
+}
+
+Symbol_Address *Program_Thread::symbol_at(const Location &address) {
+  Section *segment = const_cast<Location &>(address).section();
+  if (segment == nullptr)
+    return nullptr;
+  const Unsigned_Bits offset = address.address() - segment->start().address();
+  Module_Debug_Model *module = module_for(address);
+  if (module == nullptr)
+    return nullptr;
+  return module->symbol_at(Module_Address(module->image_file()->name(), segment->number(), offset));
+}
+
+int Program_Thread::is_for(Thread *thread) {
+  if (thread == nullptr || thread_ == nullptr)
+    return thread == thread_ ? 1 : 0;
+  return thread->name() == thread_->name() ? 1 : 0;
+}
+
+void Program_Thread::add_listener(Program_Thread_Listener *listener) {
+  listeners_.push_back(listener);
+}
+
+void Program_Thread::add_notice_listener(Program_Thread_Notice_Listener *listener) {
+  if (notice_listeners_.empty() && thread_ != nullptr)
+    thread_->add_context_listener(this);
+  notice_listeners_.push_back(listener);
+}
+
+void Program_Thread::remove_listener(Program_Thread_Listener *listener) {
+  remove_first(listeners_, listener);
+}
+
+void Program_Thread::remove_notice_listener(Program_Thread_Notice_Listener *listener) {
+  const size_t before = notice_listeners_.size();
+  remove_first(notice_listeners_, listener);
+  if (before != 0 && notice_listeners_.empty() && thread_ != nullptr)
+    thread_->remove_context_listener(this);
+}
+
+void Program_Thread::stopped_with(Thread *, uint32_t word) {
+  for (size_t i = 0; i < listeners_.size(); ++i)
+    listeners_[i]->file_known(this, word);
+}
+
+void Program_Thread::stopped(Thread *) {
+  for (size_t i = 0; i < listeners_.size(); ++i)
+    listeners_[i]->note_1(this);
+}
+
+void Program_Thread::signaled(Thread *, uint32_t first, uint32_t second) {
+  for (size_t i = 0; i < listeners_.size(); ++i)
+    listeners_[i]->signaled(this, first, second);
+}
+
+void Program_Thread::process_stopped(Thread *) {
+  for (size_t i = 0; i < listeners_.size(); ++i)
+    listeners_[i]->note_3(this);
+}
+
+void Program_Thread::stopped_for_report(Thread *) {
+  for (size_t i = 0; i < listeners_.size(); ++i)
+    listeners_[i]->stopped(this, pending_events_);
+  pending_events_.clear();
+}
+
+void Program_Thread::context_changed(Thread *, const HSL_Register *reg) {
+  for (size_t i = 0; i < notice_listeners_.size(); ++i)
+    notice_listeners_[i]->notice(this, reg);
+}
+
+// The engine core's run control; the range steps are the step kinds.
+void Program_Thread::step_mode(uint8_t mode) { step_here(mode > 3 ? 3 : mode); }
+
+void Program_Thread::step_from(const Program_Position &, uint8_t mode) { step_mode(mode); }
+
+uint32_t Program_Thread::continue_step() { return 0; }
+
+std::unique_ptr<Program_Position> Program_Thread::current_position() { return nullptr; }
+
+std::unique_ptr<Source_Location> Program_Thread::source_location(const Unsigned_Bits &) {
+  return nullptr;
+}
+
+Unsigned_Bits Program_Thread::current_address() {
+  return thread_ == nullptr ? Unsigned_Bits(0u) : thread_->current_pc();
+}
+
+bool Program_Thread::caller_return_address(Unsigned_Bits &) { return false; }
+
+uint16_t Program_Thread::step_with_word(uint32_t) { return 1; }
+
+uint8_t Program_Thread::state() { return thread_ == nullptr ? 0 : thread_->state(); }
+
+uint8_t Program_Thread::run_permission() { return thread_ == nullptr ? 0 : thread_->is_thawed(); }
+
+uint16_t Program_Thread::run_in_line_ranges(const Program_Position *, uint8_t mode) {
+  return instruction_step(mode);
+}
+
+uint16_t Program_Thread::instruction_step(uint8_t mode) {
+  if (thread_ == nullptr)
+    return 1;
+  return mode == 2 ? thread_->machine_step_2() : thread_->machine_step_3();
+}
+
+uint16_t Program_Thread::continue_run() { return thread_ == nullptr ? 1 : thread_->run(); }
+
+uint16_t Program_Thread::run_type10() { return continue_run(); }
+
+uint16_t Program_Thread::resume() { return continue_run(); }
+
+uint16_t Program_Thread::set_next_instruction(const Unsigned_Bits &address) {
+  return thread_ == nullptr ? 1 : thread_->set_pc_register(address);
+}
+
+bool Program_Thread::owns_hit() { return false; }
