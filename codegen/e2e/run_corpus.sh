@@ -29,7 +29,7 @@ opt=$((${opt:-1} > 1 ? ${opt:-1} - 1 : 0))
 rc=$?
 cat backend.out
 [ $rc -eq 0 ] || fail "backend exit $rc"
-gcc -m32 -no-pie -mstackrealign -Wl,-z,noexecstack -I. -o t "$here/drivers/$name.c" u.o || fail "link"
+gcc -m32 -no-pie -mstackrealign -Wl,-z,noexecstack -I. -o t "$here/drivers/$name.c" u.o -lm || fail "link"
 qemu-i386 ./t >run.out
 rc=$?
 cat run.out

@@ -253,13 +253,30 @@ private:
     case 77: // fild
       load(m, r1, r2);
       break;
-    case kFabs:
-    case kFchs:
-      present(r2);
-      to_top(r2);
+    case 87: // fldlg2
+    case 88: // fldln2
+    case 89: // fldl2e
+    case 92: // fldz
+    case 93: // fld1
+      // The constant's register stands as the only operand.
       m->kind2 = K_NONE;
       m->ref2 = nullptr;
-      use(r2);
+      load(m, r1 != nullptr ? r1 : r2, nullptr);
+      break;
+    case kFabs:
+    case kFchs:
+    case 64:  // fcos
+    case 101: // fptan
+    case 102: // frndint
+    case 106: // fsin
+    case 108: // fsqrt
+    case 130: // f2xm1
+      in_place(m, r2);
+      break;
+    case 98:  // fpatan: st(1) = atan(st(1) / st(0)), popped
+    case 128: // fyl2x: st(1) = st(1) * log2(st(0)), popped
+    case 105: // fscale: st(0) = st(0) * 2^st(1)
+      pair(m, r1, r2);
       break;
     case kFst:
     case kFist:
@@ -272,6 +289,57 @@ private:
     }
     lock1_ = lock2_ = nullptr;
     pop_dead();
+  }
+
+  // An operation on st(0) alone. fptan also pushes 1.0, which goes at once.
+  void in_place(MachInsn *m, PseudoReg *r) {
+    present(r);
+    to_top(r);
+    m->kind2 = K_NONE;
+    m->ref2 = nullptr;
+    use(r);
+    if (m->op != 101)
+      return;
+    if (stack_.size() == kDepth)
+      msg_cannot_generate(); // no room for the 1.0
+    set_st(after(kFstp), 2, 0);
+  }
+
+  // r at st(1) below the top.
+  void below_top(PseudoReg *r) {
+    int i = position(r);
+    if (i == 1)
+      return;
+    set_st(before(kFxch), 2, 1);
+    std::swap(stack_.back(), stack_[stack_.size() - 2]);
+    to_top(r);
+    set_st(before(kFxch), 2, 1);
+    std::swap(stack_.back(), stack_[stack_.size() - 2]);
+  }
+
+  // fpatan and fyl2x combine r1 at st(1) with r2 at st(0) into r1's place
+  // and pop r2, which must die there; fscale scales r1 at st(0) by r2 at
+  // st(1) and keeps both.
+  void pair(MachInsn *m, PseudoReg *r1, PseudoReg *r2) {
+    if (r1 == nullptr || r2 == nullptr || r1 == r2)
+      msg_cannot_generate();
+    present(r1);
+    present(r2);
+    bool scale = m->op == 105;
+    PseudoReg *top = scale ? r1 : r2;
+    PseudoReg *second = scale ? r2 : r1;
+    to_top(top);
+    below_top(second);
+    m->kind1 = m->kind2 = K_NONE;
+    m->ref1 = nullptr;
+    m->ref2 = nullptr;
+    use(r1);
+    use(r2);
+    if (scale)
+      return;
+    if (r2->uses_left > 0)
+      msg_cannot_generate(); // the popped operand is needed again
+    stack_.pop_back();
   }
 
   void load(MachInsn *m, PseudoReg *r1, PseudoReg *r2) {

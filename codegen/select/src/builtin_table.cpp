@@ -215,7 +215,11 @@ void apply_language() {
       {"__srotr", expand_rotr},    {"__lrotr", expand_rotr},        {"_I2REV", expand_reverse2},
       {"_U2REV", expand_reverse2}, {"__reverse2", expand_reverse2}, {"_I4REV", expand_reverse4},
       {"_U4REV", expand_reverse4}, {"__reverse4", expand_reverse4}, {"__div4", expand_div4},
-      {"__mod4", expand_mod4},     {"__min4", expand_min4},         {"__max4", expand_max4}};
+      {"__mod4", expand_mod4},     {"__min4", expand_min4},         {"__max4", expand_max4},
+      {"__fsqrt", expand_fsqrt},   {"__fsin", expand_fsin},         {"__fcos", expand_fcos},
+      {"__fptan", expand_fptan},   {"__fpatan", expand_fpatan},     {"__fpatan2", expand_fpatan2},
+      {"__flog", expand_flog},     {"__flog10", expand_flog10},     {"__fexp", expand_fexp},
+      {"__fasin", expand_fasin},   {"__facos", expand_facos}};
   for (const auto &e : expansions)
     g_table[find(e.name.data(), static_cast<int16_t>(e.name.size()))].expand = e.expand;
   size_t count = language == 3 || language == 6 ? 9 : language == 5 ? 6 : 0;

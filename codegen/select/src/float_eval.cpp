@@ -378,6 +378,20 @@ void float_store(IlNode *v, const OperandDesc &target, int32_t size) {
 
 PseudoReg *float_result(IlNode *v) { return compare_operand(v); }
 
+PseudoReg *float_own_register(IlNode *n) {
+  PseudoReg *r = own_register(n);
+  sel_consume(n);
+  return r;
+}
+
+PseudoReg *float_constant(int16_t op) {
+  PseudoReg *r = new_float();
+  mi_append_vreg(op, r);
+  return r;
+}
+
+PseudoReg *float_copy(PseudoReg *r) { return copy(r); }
+
 int32_t float_argument(IlNode *arg, PseudoReg *esp) {
   if (arg->size != 4 && arg->size != 8)
     reject();

@@ -20,6 +20,13 @@ int32_t float_argument(IlNode *arg, PseudoReg *esp);
 // A floating value rounded to its declared precision, as compares and
 // results want it.
 PseudoReg *float_result(IlNode *v);
+// The value of `n` in a class-3 register the caller may change; the use of
+// `n` is dropped.
+PseudoReg *float_own_register(IlNode *n);
+// A new class-3 register loaded by a constant load (fld1, fldln2 ...).
+PseudoReg *float_constant(int16_t op);
+// A copy of class-3 register `r`.
+PseudoReg *float_copy(PseudoReg *r);
 // A conversion between a floating value and an integer.
 void *float_convert(IlNode *n);
 // True when a relation compares floating values.
