@@ -24,8 +24,3 @@ std::unique_ptr<EPDC_Breakpoint> make_code_breakpoint(std::unique_ptr<Engine_Bre
                                                       std::unique_ptr<Step_Filter>) {
   return nullptr;
 }
-
-std::unique_ptr<EPDC_Module> make_epdc_module(uint32_t, Module_Debug_Model *, Program_Process *,
-                                              Module *, EPDC_Part_Table *) {
-  return nullptr;
-}

@@ -1,9 +1,22 @@
-// Parts without debug information, made over the module their code lies in.
+// Modules over the program model's images, placed in the debuggee through
+// its process, and parts without debug information made over them.
 #include "engine_model_factories.hpp"
 
+#include "epdc_part_table.hpp"
 #include "no_debug_part.hpp"
+#include "process_code_service.hpp"
 #include "unit_module.hpp"
 #include "unsigned_bits.hpp"
+
+std::unique_ptr<EPDC_Module> make_epdc_module(uint32_t identifier, Module_Debug_Model *image,
+                                              Program_Process *process, Module *load_word,
+                                              EPDC_Part_Table *table) {
+  if (image == nullptr || table == nullptr)
+    return nullptr;
+  return std::make_unique<Unit_Module>(
+      identifier, image, load_word, table,
+      std::make_unique<Process_Code_Service>(process, table->model()));
+}
 
 std::unique_ptr<EPDC_Part> make_no_debug_part(EPDC_Part *, EPDC_Module *module, uint32_t identifier,
                                               EPDC_Part_Table *table,

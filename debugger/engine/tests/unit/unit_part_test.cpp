@@ -300,9 +300,11 @@ TEST_F(Unit_Part_Test, MixedViewLinesSymbolizeToTheirSourceLine) {
   std::vector<Symbolized> oracle = symbolize(addresses);
   ASSERT_EQ(oracle.size(), addresses.size());
   // Padding after a function, which has no line, is listed under its last line.
-  for (size_t i = 0; i < addresses.size(); ++i)
-    if (oracle[i].line != 0)
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    if (oracle[i].line != 0) {
       EXPECT_EQ(sources[i], oracle[i].line) << "view line " << view_lines[i];
+    }
+  }
   uint32_t two_block_lines = 0;
   for (const auto &[line, rows] : pdb_row_counts()) {
     uint32_t blocks = 0;
