@@ -16,14 +16,6 @@
 
 namespace {
 
-constexpr int16_t kFabs = 45;
-constexpr int16_t kFchs = 50;
-constexpr int16_t kFist = 80;
-constexpr int16_t kFistp = 81;
-constexpr int16_t kFld = 84;
-constexpr int16_t kFst = 109;
-constexpr int16_t kFstp = 110;
-constexpr int16_t kFxch = 126;
 constexpr size_t kDepth = 8;
 
 bool is_float(const PseudoReg *r) {
@@ -134,7 +126,7 @@ private:
     int i = position(r);
     if (i <= 0)
       return;
-    set_st(before(kFxch), 2, i);
+    set_st(before(I_FXCH), 2, i);
     std::swap(stack_.back(), stack_[stack_.size() - 1 - i]);
   }
 
@@ -154,7 +146,7 @@ private:
   void spill(PseudoReg *r) {
     to_top(r);
     IlSymbol *t = take_temp();
-    frame_memory(before(kFstp), t);
+    frame_memory(before(I_FSTP), t);
     stack_.pop_back();
     spilled_[r] = t;
   }
@@ -188,7 +180,7 @@ private:
     if (it == spilled_.end())
       msg_cannot_generate(); // read before it is written
     make_room();
-    frame_memory(before(kFld), it->second);
+    frame_memory(before(I_FLD), it->second);
     g_free_temps.push_back(it->second);
     spilled_.erase(it);
     push(r);
@@ -208,7 +200,7 @@ private:
         ++i;
         continue;
       }
-      set_st(after(kFstp), 2, i);
+      set_st(after(I_FSTP), 2, i);
       stack_[k] = stack_.back();
       stack_.pop_back();
       i = 0;
@@ -249,7 +241,7 @@ private:
     lock1_ = r1;
     lock2_ = r2;
     switch (m->op) {
-    case kFld:
+    case I_FLD:
     case 77: // fild
       load(m, r1, r2);
       break;
@@ -263,8 +255,8 @@ private:
       m->ref2 = nullptr;
       load(m, r1 != nullptr ? r1 : r2, nullptr);
       break;
-    case kFabs:
-    case kFchs:
+    case I_FABS:
+    case I_FCHS:
     case 64:  // fcos
     case 101: // fptan
     case 102: // frndint
@@ -278,9 +270,9 @@ private:
     case 105: // fscale: st(0) = st(0) * 2^st(1)
       pair(m, r1, r2);
       break;
-    case kFst:
-    case kFist:
-    case kFistp:
+    case I_FST:
+    case I_FIST:
+    case I_FISTP:
       store(m, r1);
       break;
     default:
@@ -302,7 +294,7 @@ private:
       return;
     if (stack_.size() == kDepth)
       msg_cannot_generate(); // no room for the 1.0
-    set_st(after(kFstp), 2, 0);
+    set_st(after(I_FSTP), 2, 0);
   }
 
   // r at st(1) below the top.
@@ -310,10 +302,10 @@ private:
     int i = position(r);
     if (i == 1)
       return;
-    set_st(before(kFxch), 2, 1);
+    set_st(before(I_FXCH), 2, 1);
     std::swap(stack_.back(), stack_[stack_.size() - 2]);
     to_top(r);
-    set_st(before(kFxch), 2, 1);
+    set_st(before(I_FXCH), 2, 1);
     std::swap(stack_.back(), stack_[stack_.size() - 2]);
   }
 
@@ -365,20 +357,20 @@ private:
     m->kind1 = K_NONE;
     m->ref1 = nullptr;
     use(r1);
-    bool pops_only = m->op != kFst && m->size == 8;
-    if (m->op == kFistp)
+    bool pops_only = m->op != I_FST && m->size == 8;
+    if (m->op == I_FISTP)
       pops_only = true;
     if (r1->uses_left > 0 && pops_only) {
       make_room();
-      set_st(before(kFld), 2, 0);
+      set_st(before(I_FLD), 2, 0);
       stack_.push_back(r1); // the copy, popped by the store
-      m->op = kFistp;
+      m->op = I_FISTP;
       stack_.pop_back();
       return;
     }
     if (r1->uses_left > 0)
       return;
-    m->op = m->op == kFst ? kFstp : kFistp;
+    m->op = m->op == I_FST ? I_FSTP : I_FISTP;
     stack_.pop_back();
   }
 

@@ -10,23 +10,6 @@
 
 namespace {
 
-constexpr int16_t kFadd = 46;
-constexpr int16_t kFcos = 64;
-constexpr int16_t kFldlg2 = 87;
-constexpr int16_t kFldln2 = 88;
-constexpr int16_t kFldl2e = 89;
-constexpr int16_t kFld1 = 93;
-constexpr int16_t kFmul = 94;
-constexpr int16_t kFpatan = 98;
-constexpr int16_t kFptan = 101;
-constexpr int16_t kFrndint = 102;
-constexpr int16_t kFscale = 105;
-constexpr int16_t kFsin = 106;
-constexpr int16_t kFsqrt = 108;
-constexpr int16_t kFsub = 115;
-constexpr int16_t kFyl2x = 128;
-constexpr int16_t kF2xm1 = 130;
-
 PseudoReg *argument(IlNode *call, int i) {
   if (i >= call->operand_count || call->operands[i]->data_type != 11)
     msg_cannot_generate();
@@ -42,10 +25,10 @@ PseudoReg *one_operand(IlNode *call, int16_t op) {
 // sqrt(1 - x * x) in a new register; x is kept.
 PseudoReg *cosine_of_arcsine(PseudoReg *x) {
   PseudoReg *x2 = float_copy(x);
-  mi_append_vreg_vreg(kFmul, x2, x2);
-  PseudoReg *s = float_constant(kFld1);
-  mi_append_vreg_vreg(kFsub, s, x2);
-  mi_append_vreg(kFsqrt, s);
+  mi_append_vreg_vreg(I_FMUL, x2, x2);
+  PseudoReg *s = float_constant(I_FLD1);
+  mi_append_vreg_vreg(I_FSUB, s, x2);
+  mi_append_vreg(I_FSQRT, s);
   return s;
 }
 
@@ -53,21 +36,21 @@ PseudoReg *cosine_of_arcsine(PseudoReg *x) {
 PseudoReg *logarithm(IlNode *call, int16_t constant) {
   PseudoReg *x = argument(call, 0);
   PseudoReg *k = float_constant(constant);
-  mi_append_vreg_vreg(kFyl2x, k, x);
+  mi_append_vreg_vreg(I_FYL2X, k, x);
   return k;
 }
 
 } // namespace
 
-void *expand_fsqrt(IlNode *call) { return one_operand(call, kFsqrt); }
-void *expand_fsin(IlNode *call) { return one_operand(call, kFsin); }
-void *expand_fcos(IlNode *call) { return one_operand(call, kFcos); }
-void *expand_fptan(IlNode *call) { return one_operand(call, kFptan); }
+void *expand_fsqrt(IlNode *call) { return one_operand(call, I_FSQRT); }
+void *expand_fsin(IlNode *call) { return one_operand(call, I_FSIN); }
+void *expand_fcos(IlNode *call) { return one_operand(call, I_FCOS); }
+void *expand_fptan(IlNode *call) { return one_operand(call, I_FPTAN); }
 
 void *expand_fpatan(IlNode *call) {
   PseudoReg *x = argument(call, 0);
-  PseudoReg *one = float_constant(kFld1);
-  mi_append_vreg_vreg(kFpatan, x, one);
+  PseudoReg *one = float_constant(I_FLD1);
+  mi_append_vreg_vreg(I_FPATAN, x, one);
   return x;
 }
 
@@ -75,25 +58,25 @@ void *expand_fpatan(IlNode *call) {
 void *expand_fpatan2(IlNode *call) {
   PseudoReg *x = argument(call, 0);
   PseudoReg *y = argument(call, 1);
-  mi_append_vreg_vreg(kFpatan, y, x);
+  mi_append_vreg_vreg(I_FPATAN, y, x);
   return y;
 }
 
-void *expand_flog(IlNode *call) { return logarithm(call, kFldln2); }
-void *expand_flog10(IlNode *call) { return logarithm(call, kFldlg2); }
+void *expand_flog(IlNode *call) { return logarithm(call, I_FLDLN2); }
+void *expand_flog10(IlNode *call) { return logarithm(call, I_FLDLG2); }
 
 // e^x = 2^(x log2 e): the fraction through f2xm1, the integer part by fscale.
 void *expand_fexp(IlNode *call) {
   PseudoReg *t = argument(call, 0);
-  PseudoReg *l = float_constant(kFldl2e);
-  mi_append_vreg_vreg(kFmul, t, l);
+  PseudoReg *l = float_constant(I_FLDL2E);
+  mi_append_vreg_vreg(I_FMUL, t, l);
   PseudoReg *n = float_copy(t);
-  mi_append_vreg(kFrndint, n);
-  mi_append_vreg_vreg(kFsub, t, n);
-  mi_append_vreg(kF2xm1, t);
-  PseudoReg *one = float_constant(kFld1);
-  mi_append_vreg_vreg(kFadd, t, one);
-  mi_append_vreg_vreg(kFscale, t, n);
+  mi_append_vreg(I_FRNDINT, n);
+  mi_append_vreg_vreg(I_FSUB, t, n);
+  mi_append_vreg(I_F2XM1, t);
+  PseudoReg *one = float_constant(I_FLD1);
+  mi_append_vreg_vreg(I_FADD, t, one);
+  mi_append_vreg_vreg(I_FSCALE, t, n);
   return t;
 }
 
@@ -101,7 +84,7 @@ void *expand_fexp(IlNode *call) {
 void *expand_fasin(IlNode *call) {
   PseudoReg *x = argument(call, 0);
   PseudoReg *c = cosine_of_arcsine(x);
-  mi_append_vreg_vreg(kFpatan, x, c);
+  mi_append_vreg_vreg(I_FPATAN, x, c);
   return x;
 }
 
@@ -109,6 +92,6 @@ void *expand_fasin(IlNode *call) {
 void *expand_facos(IlNode *call) {
   PseudoReg *x = argument(call, 0);
   PseudoReg *s = cosine_of_arcsine(x);
-  mi_append_vreg_vreg(kFpatan, s, x);
+  mi_append_vreg_vreg(I_FPATAN, s, x);
   return s;
 }

@@ -14,21 +14,6 @@
 
 namespace {
 
-constexpr int16_t kFabs = 45;
-constexpr int16_t kFadd = 46;
-constexpr int16_t kFchs = 50;
-constexpr int16_t kFdiv = 66;
-constexpr int16_t kFdivr = 68;
-constexpr int16_t kFild = 77;
-constexpr int16_t kFistp = 81;
-constexpr int16_t kFld = 84;
-constexpr int16_t kFldcw = 85;
-constexpr int16_t kFmul = 94;
-constexpr int16_t kFst = 109;
-constexpr int16_t kFstcw = 111;
-constexpr int16_t kFsub = 115;
-constexpr int16_t kFsubr = 117;
-constexpr int16_t kFucomi = 123;
 constexpr int16_t kSetpe = 236;
 constexpr int16_t kSetpo = 237;
 constexpr int16_t kSete = 227;
@@ -70,14 +55,14 @@ MachInsn *mem_only(int16_t op, const OperandDesc &m, int32_t size) {
 // fld r, [m]
 PseudoReg *load(const OperandDesc &m, int32_t size) {
   PseudoReg *r = new_float();
-  reg_mem(kFld, r, 0, m, size > 8 ? 10 : size);
+  reg_mem(I_FLD, r, 0, m, size > 8 ? 10 : size);
   return r;
 }
 
 // A copy of `r` in a new register.
 PseudoReg *copy(PseudoReg *r) {
   PseudoReg *c = new_float();
-  mi_append_vreg_vreg(kFld, c, r);
+  mi_append_vreg_vreg(I_FLD, c, r);
   return c;
 }
 
@@ -132,7 +117,7 @@ void *h_load(IlNode *n) { return done(n, load(load_memory(n), n->size)); }
 
 void *h_unary(IlNode *n) {
   PseudoReg *r = own_register(n->operands[0]);
-  mi_append_vreg(n->opcode == 1 ? kFabs : kFchs, r);
+  mi_append_vreg(n->opcode == 1 ? I_FABS : I_FCHS, r);
   sel_consume(n->operands[0]);
   return done(n, r);
 }
@@ -141,13 +126,13 @@ void *h_unary(IlNode *n) {
 std::pair<int16_t, int16_t> operation(uint8_t opcode) {
   switch (opcode) {
   case 13:
-    return {kFadd, kFadd};
+    return {I_FADD, I_FADD};
   case 16:
-    return {kFmul, kFmul};
+    return {I_FMUL, I_FMUL};
   case 17:
-    return {kFsub, kFsubr};
+    return {I_FSUB, I_FSUBR};
   case 14:
-    return {kFdiv, kFdivr};
+    return {I_FDIV, I_FDIVR};
   default:
     reject();
   }
@@ -220,7 +205,7 @@ PseudoReg *from_integer(IlNode *v) {
   if (is_load(v) && v->use_count <= 1 && sign && v->size >= 2) {
     OperandDesc m = load_memory(v);
     PseudoReg *r = new_float();
-    reg_mem(kFild, r, 0, m, v->size);
+    reg_mem(I_FILD, r, 0, m, v->size);
     return r;
   }
   PseudoReg *x = integer_register(v);
@@ -229,19 +214,19 @@ PseudoReg *from_integer(IlNode *v) {
   s->size = 4;
   PseudoReg *r = new_float();
   if (sign || v->size < 4) {
-    reg_mem(kFild, r, 0, low, 4);
+    reg_mem(I_FILD, r, 0, low, 4);
     return r;
   }
   OperandDesc high = scratch(12, 4);
   mi_append_const_mem(I_MOV, 0, nullptr, high.kind, high.sym, high.disp, high.base)->size = 4;
-  reg_mem(kFild, r, 0, scratch(8, 8), 8);
+  reg_mem(I_FILD, r, 0, scratch(8, 8), 8);
   return r;
 }
 
 // The value rounded to `size` bytes of precision through memory.
 PseudoReg *rounded(PseudoReg *r, int32_t size) {
   OperandDesc m = scratch(8, size);
-  reg_mem(kFst, r, 1, m, size);
+  reg_mem(I_FST, r, 1, m, size);
   return load(m, size);
 }
 
@@ -253,17 +238,17 @@ void *to_integer(IlNode *n, IlNode *v) {
   PseudoReg *f = own_register(v);
   OperandDesc saved = scratch(0, 2);
   OperandDesc chop = scratch(2, 2);
-  mem_only(kFstcw, saved, 2);
+  mem_only(I_FSTCW, saved, 2);
   PseudoReg *w = vreg_new(0);
   reg_mem(I_MOVZX, w, 0, saved, 2);
   mi_append_vreg_const(I_OR, 0x0C00, nullptr, w);
   MachInsn *st = mi_append_reg_mem(I_MOV, w, 1, chop.kind, chop.sym, chop.disp, chop.base);
   st->size = 2;
-  mem_only(kFldcw, chop, 2);
+  mem_only(I_FLDCW, chop, 2);
   bool wide = n->size == 4 && !signed_integer(n->data_type);
   OperandDesc value = scratch(8, wide ? 8 : 4);
-  reg_mem(kFistp, f, 1, value, wide ? 8 : 4);
-  mem_only(kFldcw, saved, 2);
+  reg_mem(I_FISTP, f, 1, value, wide ? 8 : 4);
+  mem_only(I_FLDCW, saved, 2);
   PseudoReg *r = vreg_new(0);
   reg_mem(I_MOV, r, 0, scratch(8, 4), 4);
   sel_consume(v);
@@ -320,7 +305,7 @@ uint8_t emit_float_compare(IlNode *rel) {
     std::swap(lr, rr);
     relation = relation == 21 ? 19 : 20;
   }
-  mi_append_vreg_vreg(kFucomi, lr, rr);
+  mi_append_vreg_vreg(I_FUCOMI, lr, rr);
   sel_consume(l);
   sel_consume(r);
   return relation;
@@ -372,7 +357,7 @@ void float_store(IlNode *v, const OperandDesc &target, int32_t size) {
   if (size != 4 && size != 8)
     reject();
   PseudoReg *r = sel_register(v);
-  reg_mem(kFst, r, 1, target, size);
+  reg_mem(I_FST, r, 1, target, size);
   sel_consume(v);
 }
 
@@ -400,7 +385,7 @@ int32_t float_argument(IlNode *arg, PseudoReg *esp) {
   OperandDesc top{};
   top.kind = K_BASE;
   top.base = esp;
-  reg_mem(kFst, r, 1, top, arg->size);
+  reg_mem(I_FST, r, 1, top, arg->size);
   sel_consume(arg);
   return arg->size;
 }

@@ -11,12 +11,8 @@
 
 namespace {
 
-constexpr int16_t kFadd = 46;
-constexpr int16_t kFld = 84;
-constexpr int16_t kFst = 109;
-
 MachInsn *load(PseudoReg *r, IlSymbol *g) {
-  MachInsn *m = mi_append_reg_mem(kFld, r, 0, K_ABS, g, 0, nullptr);
+  MachInsn *m = mi_append_reg_mem(I_FLD, r, 0, K_ABS, g, 0, nullptr);
   m->size = 4;
   return m;
 }
@@ -33,8 +29,8 @@ TEST(X87Stack, NineLiveValuesSpillTheOneNeededLast) {
       load(v, g);
     }
     for (int k = 7; k >= 0; --k)
-      mi_append_vreg_vreg(kFadd, r[k], r[k + 1]);
-    mi_append_reg_mem(kFst, r[0], 1, K_ABS, g, 0, nullptr)->size = 4;
+      mi_append_vreg_vreg(I_FADD, r[k], r[k + 1]);
+    mi_append_reg_mem(I_FST, r[0], 1, K_ABS, g, 0, nullptr)->size = 4;
   });
   std::vector<std::string> want = {"push\tebp", "mov\tebp,esp", "sub\tesp,0ch"};
   for (int k = 0; k < 8; ++k)
