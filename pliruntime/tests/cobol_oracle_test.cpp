@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -147,22 +144,6 @@ std::string program(const std::vector<Case> &cases) {
   return s.str();
 }
 
-std::vector<uint8_t> run_cobol(const std::string &source, const std::string &dir) {
-  std::string cob = dir + "/batch.cob", exe = dir + "/batch";
-  std::ofstream(cob) << source;
-  std::string compile = "cobc -free -x -o " + exe + " " + cob + " 2>&1";
-  EXPECT_EQ(std::system(compile.c_str()), 0) << compile;
-  std::vector<uint8_t> out;
-  FILE *p = popen((exe + " | od -An -tx1 -v").c_str(), "r");
-  if (p == nullptr)
-    return out;
-  unsigned v;
-  while (std::fscanf(p, "%x", &v) == 1)
-    out.push_back(static_cast<uint8_t>(v));
-  pclose(p);
-  return out;
-}
-
 Bytes ours(const Case &c, bool &negative_zero) {
   Bytes a = pack(c.a.text, c.a.precision, c.a.scale);
   Bytes r(static_cast<size_t>(c.result_precision / 2 + 1), 0xEE);
@@ -219,16 +200,14 @@ TEST(CobolOracle, CheckedExamples) {
       {Op::Add, {3, 0, "999"}, {1, 0, "1"}, 3, 0},
       {Op::Move, {5, 2, "123.45"}, {}, 5, 1},
   };
-  const char *dir = std::getenv("ORX_TEST_TMPDIR");
-  std::vector<uint8_t> out = run_cobol(program(fixed), dir ? dir : "/tmp");
+  Bytes out = runCobol(program(fixed));
   EXPECT_EQ(hex(out.data(), out.size()), "01 00 0C 0A 00 0C 0A 01 23 4C 0A");
 }
 
 TEST(CobolOracle, RandomBatchesAgree) {
-  const char *dir = std::getenv("ORX_TEST_TMPDIR");
   for (unsigned seed : {11u}) {
     std::vector<Case> cases = make_cases(seed, 200);
-    std::vector<uint8_t> out = run_cobol(program(cases), dir ? dir : "/tmp");
+    Bytes out = runCobol(program(cases));
     size_t pos = 0;
     int compared = 0, failures = 0;
     for (const Case &c : cases) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 extern "C" void orxTestSetExitSeam(void (*seam)(int32_t code));
@@ -301,6 +302,38 @@ std::vector<std::string> runOracle(const std::string &script, const std::string 
   if (status != 0)
     throw std::runtime_error(cmd + " failed");
   return lines;
+}
+
+Bytes runCobol(const std::string &source, const std::string &options) {
+  const char *tmp = std::getenv("ORX_TEST_TMPDIR");
+  std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/pli_cobol_XXXXXX";
+  if (mkdtemp(dir.data()) == nullptr)
+    throw std::runtime_error("cannot create " + dir);
+  std::ofstream(dir + "/batch.cob") << source;
+  std::string compile =
+      "cd " + dir + " && cobc -free -x " + options + " -o batch batch.cob >cobc.log 2>&1";
+  bool compiled = std::system(compile.c_str()) == 0;
+  Bytes out;
+  int status = -1;
+  if (compiled) {
+    FILE *p = popen((dir + "/batch").c_str(), "r");
+    if (p != nullptr) {
+      char buf[4096];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.insert(out.end(), buf, buf + n);
+      status = pclose(p);
+    }
+  }
+  std::string log;
+  if (!compiled) {
+    std::ifstream in(dir + "/cobc.log");
+    log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string rm = "rm -rf " + dir;
+  if (std::system(rm.c_str()) != 0 || !compiled || status != 0)
+    throw std::runtime_error("cobc " + options + ": " + (compiled ? "batch failed" : log));
+  return out;
 }
 
 } // namespace plitest

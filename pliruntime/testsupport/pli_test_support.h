@@ -111,6 +111,11 @@ unsigned testSeed(unsigned fallback);
 // its output lines without line ends. Throws when the script fails.
 std::vector<std::string> runOracle(const std::string &script, const std::string &input);
 
+// Compiles a free-format COBOL program with cobc and options in a fresh
+// temporary folder, runs it and returns the raw bytes of its output. Throws
+// when it does not compile or run.
+Bytes runCobol(const std::string &source, const std::string &options = "");
+
 // A VARYING string (16-bit length, characters) for names.
 Bytes varying(std::string_view text);
 
