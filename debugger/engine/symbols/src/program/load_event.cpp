@@ -48,8 +48,9 @@ void Load_Event::remove_watches() {
     if (i >= watches_.size())
       continue;
     Module_Load_Trigger *watch = watches_[i];
-    // The holder deletes it and its going takes it out of the list; the
-    // others ignore a watch they do not hold.
+    // The holder deletes it; the others ignore a watch they do not hold. A
+    // watch whose process has left the program stays there, no longer heard.
+    watch->remove_listener(this);
     std::erase(watches_, watch);
     if (process_ != nullptr) {
       if (process_->process() != nullptr)
