@@ -42,7 +42,7 @@ public:
                                                IString &message) override;
   Evaluated_Expression *expression_for_symbol(Symbol_Entry *symbol, void *program, void *thread,
                                               IString &message) override;
-  void *tov_evaluator() override { return nullptr; }
+  void *tov_evaluator() override;
 
   // What the manager keeps of one language.
   struct Evaluator_Record {

@@ -5,6 +5,7 @@
 #include "evaluator_name_services.hpp"
 #include "evaluator_proxy.hpp"
 #include "evaluator_services.hpp"
+#include "tov_evaluator_support.hpp"
 #include "type_rep_entry.hpp"
 
 #include <algorithm>
@@ -112,6 +113,8 @@ Engine_Evaluator_Manager::Engine_Evaluator_Manager(CUL_OS_Services *os, const IS
       names->set_flag(1);
     disassemblers_.append(names);
   }
+  // Whether the TOV evaluator loads does not change the manager.
+  TOV_Evaluator_Support().initialise(os_, search_path_);
   engine_type_entries_.append(new Type_Rep_Entry(2, {8, 1}, 8, nullptr));
   auto first = std::find_if(loaded_languages_.begin(), loaded_languages_.end(),
                             [](uint8_t language) { return language != 1; });
@@ -126,9 +129,14 @@ Engine_Evaluator_Manager::~Engine_Evaluator_Manager() {
     record->proxy.reset();
   set_service_block(nullptr);
   services_.reset();
+  TOV_Evaluator_Support tov;
+  tov.release_types();
+  tov.release();
   for (uint32_t i = 0; i < engine_type_entries_.count(); ++i)
     delete engine_type_entries_.at(i);
 }
+
+void *Engine_Evaluator_Manager::tov_evaluator() { return TOV_Evaluator_Support().evaluator(); }
 
 const std::vector<uint8_t> &Engine_Evaluator_Manager::representation_codes() {
   static const std::vector<uint8_t> codes = codes_up_to(17);
