@@ -16,6 +16,9 @@ public:
   const IString &name() override { return name_; }
   const IString &base_name() override { return name_; }
   void load() override;
+  // It belongs to no unit.
+  uint32_t unit_ranges_at(const IString &, uint32_t) override { return 0; }
+  bool is_for(const Unit_Debug_Model *) override { return false; }
 
   uint32_t start() const { return start_; }
   uint32_t length() const { return length_; }

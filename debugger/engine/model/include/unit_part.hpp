@@ -3,6 +3,7 @@
 // first use from the unit's debug model.
 #pragma once
 
+#include "class_record.hpp"
 #include "epdc_file.hpp"
 #include "epdc_part.hpp"
 #include "function_entry.hpp"
@@ -22,6 +23,7 @@ class Module_Address;
 class Module_Code_Service;
 class Program_Location;
 class Source_File_Node;
+class Symbol_Node;
 class Unit_Debug_Model;
 class Unit_Module;
 
@@ -100,6 +102,14 @@ public:
 
   // The unit's debug model, found on first use; null without a unit.
   Unit_Debug_Model *debug_module();
+  // Whether the unit has a code public of the name (EXACT 0 ignores case).
+  virtual uint32_t unit_ranges_at(const IString &name, uint32_t exact);
+  // Whether the debug model is this part's.
+  virtual bool is_for(const Unit_Debug_Model *unit);
+  // -1 for a part with debug information, else 0; only a positive count is
+  // searched.
+  int32_t class_record_count() const { return class_record_count_; }
+  Class_Record *find_class_record(const Symbol_Node *key);
   Debug_Module *unit() const { return unit_; }
   // Loads the part; its listing.
   Part_Listing *loaded_contents();
@@ -163,6 +173,8 @@ private:
   IString name_;
   IString base_name_;
   std::unique_ptr<Part_Listing> listing_;
+  std::vector<std::unique_ptr<Class_Record>> class_records_;
+  int32_t class_record_count_ = 0;
   // Listings replaced by a reload, which the views made with them keep.
   std::vector<std::unique_ptr<Part_Listing>> old_listings_;
   std::vector<std::unique_ptr<Node_Source_Facts>> facts_;

@@ -60,8 +60,10 @@ Unit_Part::Unit_Part(Debug_Module *unit, Unit_Module *module, uint32_t identifie
     : module_(module), unit_(unit), table_(table), identifier_(identifier) {
   if (unit_ == nullptr)
     return;
-  if (unit_->has_debug_data() != 0)
+  if (unit_->has_debug_data() != 0) {
     flags_ |= EPDC_Part::has_debug_info;
+    class_record_count_ = -1;
+  }
   name_ = unit_->module_name();
   base_name_ = unit_->file_name();
 }
@@ -96,6 +98,21 @@ Unit_Debug_Model *Unit_Part::debug_module() {
   if (debug_module_ == nullptr && unit_ != nullptr && module_->image() != nullptr)
     debug_module_ = module_->image()->unit_for(unit_);
   return debug_module_;
+}
+
+uint32_t Unit_Part::unit_ranges_at(const IString &name, uint32_t exact) {
+  Unit_Debug_Model *unit = debug_module();
+  if (unit == nullptr || unit->compile_unit() == nullptr)
+    return 0;
+  return unit->compile_unit()->has_symbol(name, exact, Image_Section::code);
+}
+
+bool Unit_Part::is_for(const Unit_Debug_Model *unit) {
+  return unit != nullptr && unit == debug_module();
+}
+
+Class_Record *Unit_Part::find_class_record(const Symbol_Node *key) {
+  return ::find_class_record(class_records_, class_record_count_, key);
 }
 
 void Unit_Part::make_listing() {

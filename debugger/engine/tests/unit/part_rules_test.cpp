@@ -1,5 +1,7 @@
 #include "part_rules.hpp"
 
+#include "class_record.hpp"
+
 #include <orxdunf1.h>
 
 #include <gtest/gtest.h>
@@ -177,4 +179,29 @@ TEST(Part_Rules, InterpreterHookNames) {
             (A{4, 3, 2, 1}));
   EXPECT_EQ(hook_variables({"debug_attached", "debug_begin", "debug_started"}),
             (A{0, 2, none, none}));
+}
+
+// Only the first COUNT records are searched, and only a positive count.
+TEST(Part_Rules, ClassRecordLookup) {
+  const auto *a = reinterpret_cast<const Symbol_Node *>(0x10);
+  const auto *b = reinterpret_cast<const Symbol_Node *>(0x20);
+  const auto *c = reinterpret_cast<const Symbol_Node *>(0x30);
+  std::vector<std::unique_ptr<Class_Record>> records;
+  records.push_back(std::make_unique<Class_Record>(a, nullptr, 1));
+  records.push_back(std::make_unique<Class_Record>(b, nullptr, 2));
+  records.push_back(std::make_unique<Class_Record>(a, nullptr, 3));
+  records.push_back(std::make_unique<Class_Record>(c, nullptr, 4));
+  struct Case {
+    int32_t count;
+    const Symbol_Node *key;
+    uint32_t identifier; // 0: none
+  } cases[] = {{4, a, 1}, {4, b, 2},  {4, c, 4},   {3, c, 0},        {1, b, 0},
+               {0, a, 0}, {-1, a, 0}, {100, c, 4}, {100, nullptr, 0}};
+  for (const Case &k : cases) {
+    Class_Record *found = find_class_record(records, k.count, k.key);
+    EXPECT_EQ(found == nullptr ? 0u : found->identifier(), k.identifier) << k.count << " " << k.key;
+  }
+  records.front()->related(0).push_back(records[1].get());
+  EXPECT_EQ(records.front()->related(0).size(), 1u);
+  EXPECT_TRUE(records.front()->related(1).empty());
 }

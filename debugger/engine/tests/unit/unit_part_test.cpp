@@ -435,6 +435,35 @@ TEST_F(Unit_Part_Test, PartsOfAnotherModuleAreNotFound) {
   EXPECT_EQ(part->entry_at(elsewhere), nullptr);
 }
 
+// The unit's code publics by name, and the debug model a part belongs to.
+TEST_F(Unit_Part_Test, UnitRangesAndOwnDebugModel) {
+  Unit_Part *part = debug_part();
+  ASSERT_NE(part, nullptr);
+  struct Case {
+    const char *name;
+    uint32_t exact, found;
+  } cases[] = {{"sum", 1, 1},  {"SUM", 0, 1},   {"SUM", 1, 0},
+               {"main", 1, 1}, {"total", 0, 0}, {"nothere", 0, 0}};
+  for (const Case &c : cases)
+    EXPECT_EQ(part->unit_ranges_at(IString(c.name), c.exact), c.found) << c.name << " " << c.exact;
+  EXPECT_TRUE(part->is_for(debug_model_->unit_for(part->unit())));
+  EXPECT_FALSE(part->is_for(nullptr));
+  for (EPDC_Part *other : module_->parts()) {
+    auto *unit_part = static_cast<Unit_Part *>(other);
+    if (unit_part != part) {
+      EXPECT_FALSE(part->is_for(debug_model_->unit_for(unit_part->unit())));
+    }
+  }
+  EXPECT_EQ(part->class_record_count(), -1);
+  EXPECT_EQ(part->find_class_record(nullptr), nullptr) << "nothing fills the list";
+
+  auto no_debug = std::make_unique<No_Debug_Part>(module_.get(), table_->take_part_identifier(),
+                                                  table_, 0x0040F000);
+  EXPECT_EQ(no_debug->unit_ranges_at(IString("sum"), 0), 0u);
+  EXPECT_FALSE(no_debug->is_for(part->debug_module()));
+  EXPECT_EQ(no_debug->class_record_count(), 0);
+}
+
 TEST_F(Unit_Part_Test, NoDebugPartListsTheReadableStretchOfItsPage) {
   const size_t before = module_->all_parts().size();
   uint32_t address = 0;
