@@ -35,31 +35,6 @@ PseudoReg *constant(IlNode *call, int32_t value) {
 
 void label(IlSymbol *l) { mi_append(I_LAB)->ref1 = l; }
 
-MachInsn *with_operand(int16_t op, PseudoReg *r, const OperandDesc &d) {
-  MachInsn *m;
-  if (d.kind == K_REG)
-    m = mi_append_vreg_vreg(op, r, d.base);
-  else if (d.kind == K_IMM || d.kind == K_SYMADDR)
-    m = mi_append_vreg_const(op, d.disp, d.sym, r);
-  else
-    m = mi_append_reg_mem(op, r, 0, d.kind, d.sym, d.disp, d.base, d.index, d.scale);
-  m->size = 4;
-  return m;
-}
-
-// An operand as a register, memory operand or immediate of 4 bytes.
-OperandDesc operand_of(IlNode *n) {
-  OperandDesc d = sel_operand(n);
-  if (d.kind != K_REG && d.kind != K_IMM && d.kind != K_SYMADDR && n->size != 4) {
-    PseudoReg *r = sel_register(n);
-    d = OperandDesc{};
-    d.kind = K_REG;
-    d.base = r;
-  }
-  d.size = 4;
-  return d;
-}
-
 // The call of a run-time routine in place of the built-in.
 void *redirect(IlNode *call, const char *name, uint8_t linkage) {
   std::string n = name;
@@ -77,6 +52,31 @@ bool bsr_in_line() {
 
 } // namespace
 
+MachInsn *bi_with_operand(int16_t op, PseudoReg *r, const OperandDesc &d) {
+  MachInsn *m;
+  if (d.kind == K_REG)
+    m = mi_append_vreg_vreg(op, r, d.base);
+  else if (d.kind == K_IMM || d.kind == K_SYMADDR)
+    m = mi_append_vreg_const(op, d.disp, d.sym, r);
+  else
+    m = mi_append_reg_mem(op, r, 0, d.kind, d.sym, d.disp, d.base, d.index, d.scale);
+  m->size = 4;
+  return m;
+}
+
+// An operand as a register, memory operand or immediate of 4 bytes.
+OperandDesc bi_operand_of(IlNode *n) {
+  OperandDesc d = sel_operand(n);
+  if (d.kind != K_REG && d.kind != K_IMM && d.kind != K_SYMADDR && n->size != 4) {
+    PseudoReg *r = sel_register(n);
+    d = OperandDesc{};
+    d.kind = K_REG;
+    d.base = r;
+  }
+  d.size = 4;
+  return d;
+}
+
 // 31 minus the index of the highest set bit, 32 for 0.
 void *expand_cntlz4(IlNode *call) {
   IlNode *x = call->operands[0];
@@ -86,10 +86,10 @@ void *expand_cntlz4(IlNode *call) {
     return redirect(call, "_p5cntlz4", 31);
   if (!bsr_in_line())
     return redirect(call, "_p5cntlz4", 1);
-  OperandDesc d = operand_of(x);
+  OperandDesc d = bi_operand_of(x);
   PseudoReg *r = vreg_new(0);
   mi_append_vreg_const(I_MOV, 0, nullptr, r);
-  with_operand(I_BSR, r, d);
+  bi_with_operand(I_BSR, r, d);
   IlSymbol *zero = sym_new_block_label();
   IlSymbol *done = sym_new_block_label();
   mi_append_mem(I_JE, K_LABEL, zero, 0, nullptr);
@@ -110,10 +110,10 @@ void *expand_cnttz4(IlNode *call) {
     return constant(call, std::countr_zero(static_cast<uint32_t>(x->value1)));
   if (!bsr_in_line())
     return redirect(call, "_p5cnttz4", 1);
-  OperandDesc d = operand_of(x);
+  OperandDesc d = bi_operand_of(x);
   PseudoReg *r = vreg_new(0);
   mi_append_vreg_const(I_MOV, 0, nullptr, r);
-  with_operand(I_BSF, r, d);
+  bi_with_operand(I_BSF, r, d);
   IlSymbol *done = sym_new_block_label();
   mi_append_mem(I_JNE, K_LABEL, done, 0, nullptr);
   mi_append_vreg_const(I_MOV, 32, nullptr, r);
@@ -227,10 +227,10 @@ Quotient signed_division(IlNode *call) {
   IlNode *divisor = call->operands[0];
   IlNode *dividend = call->operands[1];
   PseudoReg *m = vreg_new(0);
-  with_operand(I_MOV, m, operand_of(divisor));
-  OperandDesc a = operand_of(dividend);
+  bi_with_operand(I_MOV, m, bi_operand_of(divisor));
+  OperandDesc a = bi_operand_of(dividend);
   PseudoReg *q = vreg_bind(nullptr, HW_EAX);
-  with_operand(I_MOV, q, a);
+  bi_with_operand(I_MOV, q, a);
   PseudoReg *d = vreg_bind(nullptr, HW_EDX);
   MachInsn *cdq = mi_append(I_CDQ);
   mi_set_extra_vreg(cdq, q, 1);
@@ -294,13 +294,13 @@ void *min_max(IlNode *call, bool minimum) {
     return constant(call, keep_a ? a->value1 : b->value1);
   }
   PseudoReg *r = vreg_new(0);
-  with_operand(I_MOV, r, operand_of(a));
-  OperandDesc o = operand_of(b);
-  with_operand(I_CMP, r, o);
+  bi_with_operand(I_MOV, r, bi_operand_of(a));
+  OperandDesc o = bi_operand_of(b);
+  bi_with_operand(I_CMP, r, o);
   int16_t keep = minimum ? (is_signed ? I_JL : I_JB) : (is_signed ? I_JG : I_JA);
   IlSymbol *done = sym_new_block_label();
   mi_append_mem(keep, K_LABEL, done, 0, nullptr);
-  with_operand(I_MOV, r, o);
+  bi_with_operand(I_MOV, r, o);
   label(done);
   sel_consume(a);
   sel_consume(b);

@@ -1,7 +1,17 @@
 // Calls of built-ins: expanded in line or made calls of library routines.
 #pragma once
 
+#include "select/translate.h"
+
+#include <cstdint>
+
 struct IlNode;
+struct MachInsn;
+
+// `op r, d` of 4 bytes for a register, immediate or memory operand d.
+MachInsn *bi_with_operand(int16_t op, PseudoReg *r, const OperandDesc &d);
+// A value as a register, memory operand or immediate of 4 bytes.
+OperandDesc bi_operand_of(IlNode *n);
 
 // For a call of a built-in: true with the call's translation in `result`
 // when it was expanded; false when it is an ordinary call (its callee then
@@ -33,3 +43,7 @@ void *expand_flog10(IlNode *call);
 void *expand_fexp(IlNode *call);
 void *expand_fasin(IlNode *call);
 void *expand_facos(IlNode *call);
+void *expand_lladd(IlNode *call);
+void *expand_llsub(IlNode *call);
+void *expand_llneg(IlNode *call);
+void *expand_llcom(IlNode *call);

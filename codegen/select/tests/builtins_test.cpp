@@ -78,4 +78,43 @@ TEST(Builtins, CallsWithoutOptimisation) {
               kBuiltinUnit);
 }
 
+const std::string kLongUnit =
+    unit_text(5, R"(declare sym=$lladd class=11 dtype=14 attr=64 name="__LLADD"
+declare sym=$llsub class=11 dtype=14 attr=64 name="__LLSUB"
+declare sym=$llneg class=11 dtype=14 attr=64 name="__LLNEG"
+declare sym=$llcom class=11 dtype=14 attr=64 name="__LLCOM"
+declare sym=$p class=4 dtype=6 size=4 align=4 name="p"
+declare sym=$z class=4 dtype=6 size=4 align=4 name="z"
+type type=&u4 size=4 dtype=6
+entry sym=$lladd linkage=31 type=&u4
+entry sym=$llsub linkage=31 type=&u4
+entry sym=$llneg linkage=31 type=&u4
+entry sym=$llcom linkage=31 type=&u4
+)");
+
+// Only the low word of the result is used: one 32-bit instruction on the
+// low words, the high words never read.
+TEST(Builtins, LongWordsWithoutTheHighWord) {
+  check_cases("builtins_long",
+              {
+                  {"__LLADD(z:y, p:x) low word is one add",
+                   "load/sym sym=$x\nload/sym sym=$p\nload/sym sym=$y\nload/sym sym=$z\n"
+                   "call/call callee=$lladd args=4\nstore/sym sym=$y\n",
+                   {"\tmov\teax,dword ptr y", "\tadd\teax,dword ptr x", "\tmov\tdword ptr y,eax"}},
+                  {"__LLSUB(z:y, p:x) low word is one sub",
+                   "load/sym sym=$x\nload/sym sym=$p\nload/sym sym=$y\nload/sym sym=$z\n"
+                   "call/call callee=$llsub args=4\nstore/sym sym=$y\n",
+                   {"\tmov\teax,dword ptr y", "\tsub\teax,dword ptr x", "\tmov\tdword ptr y,eax"}},
+                  {"__LLNEG(p:x) low word is one neg",
+                   "load/sym sym=$x\nload/sym sym=$p\ncall/call callee=$llneg args=2\n"
+                   "store/sym sym=$y\n",
+                   {"\tmov\teax,dword ptr x", "\tneg\teax", "\tmov\tdword ptr y,eax"}},
+                  {"__LLCOM(p:x) low word is one not",
+                   "load/sym sym=$x\nload/sym sym=$p\ncall/call callee=$llcom args=2\n"
+                   "store/sym sym=$y\n",
+                   {"\tmov\teax,dword ptr x", "\tnot\teax", "\tmov\tdword ptr y,eax"}},
+              },
+              kLongUnit);
+}
+
 } // namespace
