@@ -1,0 +1,141 @@
+// Lowering of 64-bit values to word pairs, checked on hand-built trees.
+#include "cgtest/support.h"
+
+#include "driver/options.h"
+#include "il/il.h"
+#include "il/lli.h"
+#include "il/lli_lower.h"
+#include "symbols/pool.h"
+#include "symbols/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+class Lli : public ::testing::Test {
+protected:
+  void SetUp() override {
+    cgtest::reset_all();
+    fake.install();
+    pool_init();
+    sym_init();
+    opt_pass_number = 7;
+  }
+  void TearDown() override { cgtest::reset_all(); }
+
+  IlSymbol *variable(const char *name, uint8_t dt = 5, int32_t size = 8) {
+    SymDeclaration d;
+    d.number = ++number;
+    d.name = name;
+    d.name_length = static_cast<uint16_t>(std::strlen(name));
+    d.storage_class = 4;
+    d.data_type = dt;
+    d.size = size;
+    return sym_declare(d);
+  }
+  static IlNode *n(uint8_t op, uint8_t dt, int32_t size, std::initializer_list<IlNode *> ops = {},
+                   IlSymbol *sym = nullptr) {
+    IlNode *x = il_new_node(op, static_cast<uint16_t>(std::max<size_t>(ops.size(), 2)));
+    x->data_type = dt;
+    x->size = size;
+    x->symbol = sym;
+    return cgtest::il_link_operands(x, ops);
+  }
+  static IlNode *load(IlSymbol *s) { return n(30, s->data_type, s->size, {}, s); }
+  static IlNode *store(IlSymbol *s, IlNode *v) {
+    IlNode *st = n(12, s->data_type, s->size, {v}, s);
+    st->use_count = st->ref_count = 1;
+    return st;
+  }
+
+  cgtest::RecordingServices fake;
+  uint32_t number = 0;
+};
+
+// a = a + b on 64-bit values: "__LLADD"(low a, high a, low b, high b) whose
+// paired high-word node is stored 4 bytes above the low word.
+TEST_F(Lli, AddBecomesARoutineCallWithItsHighWord) {
+  IlSymbol *a = variable("a"), *b = variable("b");
+  IlNode *s = store(a, n(13, 5, 8, {load(a), load(b)}));
+  LliPair p = lli_lower(s);
+  ASSERT_NE(p.high, nullptr);
+  EXPECT_EQ(cgtest::il_print(p.low),
+            "store[_a](call[__LLADD](load[_a],load[_a],load[_b],load[_b]))");
+  IlNode *call = p.low->operands[0];
+  EXPECT_EQ(call->size, 4);
+  EXPECT_EQ(call->operand_count, 4);
+  EXPECT_EQ(call->operands[1]->value2, 4); // the high word of a
+  EXPECT_EQ(call->operands[0]->value2, 0);
+  EXPECT_EQ(call->operands[3]->value2, 4);
+  IlNode *high = p.high->operands[0];
+  EXPECT_EQ(high->opcode, 128);
+  EXPECT_EQ(high->prev, call);
+  EXPECT_EQ(call->prev, high);
+  EXPECT_EQ(p.low->size, 4);
+  EXPECT_EQ(p.high->size, 4);
+  EXPECT_EQ(p.low->value2, 0);
+  EXPECT_EQ(p.high->value2, 4);
+}
+
+// Constants split into words; the high word keeps the sign of a signed value.
+TEST_F(Lli, ConstantsSplitIntoWords) {
+  struct Case {
+    int64_t value;
+    uint8_t dt;
+    int32_t low, high, high_sign;
+  } cases[] = {
+      {-2, 5, -2, -1, -1},
+      {0x123456789LL, 5, 0x23456789, 1, 0},
+      {static_cast<int64_t>(0x8000000000000000ULL), 6, 0, INT32_MIN, 0},
+  };
+  for (const Case &c : cases) {
+    IlNode *k = n(27, c.dt, 8);
+    k->value1 = static_cast<int32_t>(c.value);
+    k->value2 = static_cast<int32_t>(c.value >> 32);
+    k->use_count = k->ref_count = 1;
+    LliPair p = lli_lower(k);
+    ASSERT_NE(p.high, nullptr);
+    EXPECT_EQ(p.low->value1, c.low);
+    EXPECT_EQ(p.low->data_type, 6);
+    EXPECT_EQ(p.low->value2, 0);
+    EXPECT_EQ(p.high->value1, c.high);
+    EXPECT_EQ(p.high->value2, c.high_sign);
+    EXPECT_EQ(p.high->size, 4);
+  }
+}
+
+// Word-wise operations are two 4-byte nodes; shifts take the count first
+// and call the routine of their direction.
+TEST_F(Lli, WordwiseOperationsAndShifts) {
+  IlSymbol *a = variable("a"), *b = variable("b"), *k = variable("k", 5, 4);
+  LliPair x = lli_lower(store(a, n(46, 5, 8, {load(a), load(b)})));
+  ASSERT_NE(x.high, nullptr);
+  EXPECT_EQ(cgtest::il_print(x.low), "store[_a](xor(load[_a],load[_b]))");
+  EXPECT_EQ(cgtest::il_print(x.high), "store[_a](xor(load[_a],load[_b]))");
+  EXPECT_EQ(x.high->operands[0]->operands[0]->value2, 4);
+  EXPECT_EQ(x.high->operands[0]->size, 4);
+  for (auto [op, name] : {std::pair{49, "__LLSRA"}, {50, "__LLSLA"}, {51, "__LLSRL"}}) {
+    LliPair p = lli_lower(store(a, n(uint8_t(op), 5, 8, {load(k), load(a)})));
+    ASSERT_NE(p.high, nullptr);
+    EXPECT_EQ(cgtest::il_print(p.low),
+              std::string("store[_a](call[") + name + "](load[_k],load[_a],load[_a]))");
+  }
+}
+
+// A 32-bit value shifted by a 64-bit count keeps its shift node, the count
+// narrowed by "__LLCONV"; a 64-bit negation calls "__LLNEG".
+TEST_F(Lli, NarrowShiftByAWideCountAndNegation) {
+  IlSymbol *a = variable("a"), *w = variable("w", 5, 4);
+  LliPair p = lli_lower(store(w, n(50, 5, 4, {load(a), load(w)})));
+  EXPECT_EQ(p.high, nullptr);
+  EXPECT_EQ(cgtest::il_print(p.low), "store[_w](lshl(call[__LLCONV](load[_a],load[_a]),load[_w]))");
+  LliPair q = lli_lower(store(a, n(2, 5, 8, {load(a)})));
+  ASSERT_NE(q.high, nullptr);
+  EXPECT_EQ(cgtest::il_print(q.low), "store[_a](call[__LLNEG](load[_a],load[_a]))");
+  EXPECT_EQ(q.high->operands[0]->opcode, 128);
+}
+
+} // namespace
