@@ -27,6 +27,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -63,6 +64,16 @@ public:
     }
   }
   bool read_code(CUL_Buffer &out, uint32_t address, uint32_t length) override {
+    if (scramble != nullptr) {
+      // Hostile debuggee: the read fails now and then, else gives random bytes.
+      if ((*scramble)() % 5 == 0)
+        return false;
+      std::vector<uint8_t> bytes(length);
+      for (uint8_t &b : bytes)
+        b = static_cast<uint8_t>((*scramble)());
+      out.assign(bytes.data(), length);
+      return true;
+    }
     std::vector<Module_Address> forms;
     module_addresses(forms, address);
     if (forms.empty())
@@ -99,6 +110,7 @@ public:
 
   std::map<std::string, std::string> settings;
   uint32_t machine_queries = 0;
+  std::mt19937 *scramble = nullptr;
 
 private:
   Executable_Image *image_;
@@ -462,6 +474,62 @@ TEST_F(Unit_Part_Test, UnitRangesAndOwnDebugModel) {
   EXPECT_EQ(no_debug->unit_ranges_at(IString("sum"), 0), 0u);
   EXPECT_FALSE(no_debug->is_for(part->debug_module()));
   EXPECT_EQ(no_debug->class_record_count(), 0);
+}
+
+// Code bytes that change between the chunks' count and a window's read, reads
+// that fail, and arguments out of every range: the operations answer without
+// exceptions, lines stay within 90 columns and lines within the count.
+TEST_F(Unit_Part_Test, HostileCodeAndArguments) {
+  Unit_Part *part = debug_part();
+  ASSERT_NE(part, nullptr);
+  const uint32_t honest_lines = part->listing_line_count();
+  ASSERT_NE(honest_lines, 0u);
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    auto below = [&](uint32_t n) { return n == 0 ? 0 : static_cast<uint32_t>(random() % n); };
+    // Every other seed counts the chunks over honest bytes and reads the
+    // windows over changed ones.
+    code_->scramble = seed % 2 == 0 ? &random : nullptr;
+    module_->reload(nullptr);
+    part->unload();
+    EXPECT_NO_THROW({
+      Part_Listing *listing = part->loaded_contents();
+      code_->scramble = &random;
+      listing->clear_line_cache();
+      const uint32_t count = listing->line_count();
+      for (int i = 0; i < 60; ++i) {
+        const uint32_t line = below(count + 3);
+        if (std::unique_ptr<IString> text = listing->line_text(line, below(2) != 0)) {
+          EXPECT_LE(text->str().size(), 90u) << line;
+        }
+        uint32_t address = 0;
+        if (listing->address_of_line(line, address)) {
+          EXPECT_LE(listing->line_of_address(address + below(16)), count);
+        }
+        part->location_record(below(5), below(4), below(count + 5));
+        part->entry_at_address(Unsigned_Bits(address + below(64) - 32));
+        std::vector<Unsigned_Bits> found;
+        part->line_addresses(below(5), below(3), below(count + 5), found);
+        if (Mixed_View *view = part->view(below(3))) {
+          std::vector<IString> texts;
+          std::vector<uint8_t> flags;
+          view->lines(texts, flags, below(view->line_count() + 3), below(300));
+          for (const IString &text : texts)
+            EXPECT_LE(text.str().size(), 200u);
+          std::unique_ptr<Program_Location> place =
+              part->address_of_line(1, below(view->line_count() + 3));
+        }
+        module_->find_part_by_id(below(20));
+        module_->find_part_for_unit(Module_Address(IString(path_), below(6),
+                                                   Unsigned_Bits(static_cast<uint32_t>(random()))));
+      }
+    });
+  }
+  code_->scramble = nullptr;
+  module_->reload(nullptr);
+  part->unload();
+  EXPECT_EQ(part->listing_line_count(), honest_lines) << "honest bytes count as before";
 }
 
 TEST_F(Unit_Part_Test, NoDebugPartListsTheReadableStretchOfItsPage) {
