@@ -6,6 +6,10 @@
 
 #include <istring.hpp>
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 class Code_Event;
 class Location;
 class Module;
@@ -67,6 +71,8 @@ public:
   static bool same_identity(const Process_Description &a, const Process_Description &b);
   // The Program_Thread of the debuggee thread, or none.
   Program_Thread *program_thread_of(Thread *thread);
+  // Takes a code event that is going out of the module index.
+  void forget_code_event(Code_Event *event);
 
 private:
   Module_Debug_Model *adopt_image(std::unique_ptr<Image_File> file);
@@ -76,6 +82,18 @@ private:
   Trigger *keep_code_event(std::unique_ptr<Code_Event> event, Program_Process *process,
                            Location *address);
 
+  // Puts a kept code event under each module its module addresses name, or
+  // among those bound to machine addresses only.
+  void index_code_event(Code_Event *event);
+  // The indexed code events a load or unload of that module concerns, in the
+  // order they were kept.
+  std::vector<Code_Event *> code_events_of(const IString &module_name, bool with_unnamed) const;
+  bool indexed(Code_Event *event) const { return code_event_order_.count(event) != 0; }
+
   IString arguments_;
   IString file_;
+  std::unordered_map<std::string, std::vector<Code_Event *>> code_events_by_module_;
+  std::vector<Code_Event *> unnamed_code_events_;
+  std::unordered_map<Code_Event *, uint64_t> code_event_order_;
+  uint64_t next_code_event_ = 0;
 };

@@ -65,6 +65,8 @@ Code_Event::Code_Event(Debuggee_Program *owner,
 }
 
 Code_Event::~Code_Event() {
+  if (owner() != nullptr)
+    owner()->forget_code_event(this);
   tell_remove();
   while (!breakpoints_.empty())
     remove_breakpoint(breakpoints_.back());

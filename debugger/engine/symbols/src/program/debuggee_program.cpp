@@ -7,6 +7,7 @@
 #include "image_loader.hpp"
 #include "load_event.hpp"
 #include "module.hpp"
+#include "module_address.hpp"
 #include "module_debug_model.hpp"
 #include "module_image.hpp"
 #include "pe_image_file.hpp"
@@ -18,6 +19,8 @@
 #include "thread.hpp"
 #include "trigger.hpp"
 #include "watch_event.hpp"
+
+#include <algorithm>
 
 Debuggee_Program::Debuggee_Program(Program_Model *owner) : Debuggee_Program_Base(owner) {}
 
@@ -194,7 +197,50 @@ Trigger *Debuggee_Program::keep_code_event(std::unique_ptr<Code_Event> event,
   if (address != nullptr && !event->addresses().empty())
     address->assign(*event->addresses().front());
   events().append(event.get());
+  index_code_event(event.get());
   return event.release();
+}
+
+void Debuggee_Program::index_code_event(Code_Event *event) {
+  code_event_order_[event] = next_code_event_++;
+  if (event->module_addresses().empty()) {
+    unnamed_code_events_.push_back(event);
+    return;
+  }
+  for (const Module_Address &address : event->module_addresses()) {
+    std::vector<Code_Event *> &list = code_events_by_module_[address.module_name().str()];
+    if (list.empty() || list.back() != event)
+      list.push_back(event);
+  }
+}
+
+void Debuggee_Program::forget_code_event(Code_Event *event) {
+  if (code_event_order_.erase(event) == 0)
+    return;
+  std::erase(unnamed_code_events_, event);
+  for (const Module_Address &address : event->module_addresses()) {
+    auto found = code_events_by_module_.find(address.module_name().str());
+    if (found == code_events_by_module_.end())
+      continue;
+    std::erase(found->second, event);
+    if (found->second.empty())
+      code_events_by_module_.erase(found);
+  }
+}
+
+std::vector<Code_Event *> Debuggee_Program::code_events_of(const IString &module_name,
+                                                           bool with_unnamed) const {
+  std::vector<Code_Event *> out;
+  auto found = code_events_by_module_.find(module_name.str());
+  if (found != code_events_by_module_.end())
+    out = found->second;
+  if (with_unnamed) {
+    out.insert(out.end(), unnamed_code_events_.begin(), unnamed_code_events_.end());
+    std::sort(out.begin(), out.end(), [&](Code_Event *a, Code_Event *b) {
+      return code_event_order_.at(a) < code_event_order_.at(b);
+    });
+  }
+  return out;
 }
 
 Trigger *Debuggee_Program::add_short_code_event(const Address_List &addresses,
@@ -273,14 +319,15 @@ Trigger *Debuggee_Program::add_load_event(const IString &module_name, Program_Pr
   return event.release();
 }
 
+// Only the events of that module and those on machine addresses, last kept
+// first; one deleted on the way is skipped.
 void Debuggee_Program::module_unloaded(Module *loaded) {
-  for (uint32_t i = events().count(); i-- > 0;) {
-    if (i >= events().count())
-      continue;
-    auto *event = static_cast<Code_Event *>(events().at(i)->as_code_event());
-    if (event != nullptr)
-      event->forget_segments(loaded->sections());
-  }
+  Image_File *image = loaded->image();
+  const std::vector<Code_Event *> concerned =
+      code_events_of(image == nullptr ? IString() : image->name(), true);
+  for (size_t i = concerned.size(); i-- > 0;)
+    if (indexed(concerned[i]))
+      concerned[i]->forget_segments(loaded->sections());
 }
 
 void Debuggee_Program::thread_gone(Thread *thread) {
@@ -294,12 +341,13 @@ void Debuggee_Program::thread_gone(Thread *thread) {
   }
 }
 
+// Only the events whose module addresses name that module.
 void Debuggee_Program::module_loaded(Module *loaded) {
-  for (uint32_t i = 0; i < events().count(); ++i) {
-    auto *event = static_cast<Code_Event *>(events().at(i)->as_code_event());
-    if (event != nullptr)
+  if (loaded == nullptr || loaded->image() == nullptr)
+    return;
+  for (Code_Event *event : code_events_of(loaded->image()->name(), false))
+    if (indexed(event))
       event->module_loaded(loaded);
-  }
 }
 
 void Debuggee_Program::delete_event(Trigger *event) {
