@@ -220,6 +220,168 @@ LliPair unary_call(IlNode *node) {
   return replaced(node, {call, pair_high(call, node->data_type, node->use_count)});
 }
 
+// A 4-byte node of type 5 with operands a and b and counts 1.
+IlNode *word_node(uint8_t op, IlNode *a, IlNode *b) {
+  IlNode *x = il_new_node(op, 2);
+  x->data_type = 5;
+  x->size = 4;
+  x->use_count = x->ref_count = 1;
+  x->operands[0] = a;
+  x->operand_count = b == nullptr ? 1 : 2;
+  if (b != nullptr)
+    x->operands[1] = b;
+  il_compute_height(x);
+  return x;
+}
+
+void one_more_use(IlNode *n) {
+  ++n->use_count;
+  ++n->ref_count;
+}
+
+// The low words of a relation other than equality compare unsigned.
+IlNode *low_relation(uint8_t op, IlNode *lo1, IlNode *lo2) {
+  if (op != 18 && op != 23) {
+    lo1->data_type = 6;
+    lo2->data_type = 6;
+  }
+  return word_node(op, lo1, lo2);
+}
+
+// The strict relation deciding on the high words alone.
+uint8_t strict_high(uint8_t op) { return op == 19 || op == 20 ? 20 : op == 23 ? 23 : 22; }
+
+LliPair relation(IlNode *node) {
+  LliPair a = lli_lower(node->operands[0]);
+  LliPair b = lli_lower(node->operands[1]);
+  if (a.high == nullptr) {
+    node->operands[0] = a.low;
+    node->operands[1] = b.low;
+    il_compute_height(node);
+    return kept(node);
+  }
+  IlNode *root;
+  if (node->opcode == 18) {
+    IlNode *high = word_node(65, word_node(18, a.high, b.high), nullptr);
+    IlNode *low = word_node(65, word_node(18, a.low, b.low), nullptr);
+    root = word_node(44, high, low);
+  } else {
+    IlNode *g = word_node(strict_high(node->opcode), a.high, b.high);
+    one_more_use(a.high);
+    one_more_use(b.high);
+    IlNode *e = word_node(18, a.high, b.high);
+    root = word_node(45, g, word_node(44, e, low_relation(node->opcode, a.low, b.low)));
+  }
+  root->use_count = root->ref_count = node->use_count;
+  return replaced(node, {root, nullptr});
+}
+
+bool is_relation(const IlNode *n) { return n->opcode >= 18 && n->opcode <= 23; }
+
+IlNode *jump_copy(const IlNode *jump, uint8_t op, IlSymbol *target, IlNode *test) {
+  IlNode *j = copy_of(jump, 1);
+  j->opcode = op;
+  j->symbol = target;
+  j->operands[0] = test;
+  j->next = j->prev = nullptr;
+  il_compute_height(j);
+  return j;
+}
+
+// The jump itself, made the first jump of its chain.
+IlNode *reuse(IlNode *jump, uint8_t op, IlSymbol *target, IlNode *test) {
+  jump->opcode = op;
+  jump->symbol = target;
+  jump->operands[0] = test;
+  jump->operand_count = 1;
+  jump->next = jump->prev = nullptr;
+  il_compute_height(jump);
+  return jump;
+}
+
+IlNode *chain(std::initializer_list<IlNode *> nodes) {
+  IlNode *first = nullptr, *last = nullptr;
+  for (IlNode *n : nodes) {
+    if (last != nullptr) {
+      last->next = n;
+      n->prev = last;
+    } else {
+      first = n;
+    }
+    last = n;
+  }
+  last->next = nullptr;
+  return first;
+}
+
+// A jump on a 64-bit relation: a chain of jumps on the words, ending with a
+// new label where the chain falls through.
+LliPair cond_jump(IlNode *jump) {
+  IlNode *x = jump->operands[0];
+  if (x->opcode == 65 && x->size == 1 && (il_attr_table[x->operands[0]->opcode].attributes & 0x40))
+    x = x->operands[0];
+  if ((x->opcode == 18 || x->opcode == 23) && x->use_count == 1 && x->operands[0]->opcode == 27 &&
+      x->operands[0]->size == 8 && x->operands[0]->value1 == 0 && x->operands[0]->value2 == 0) {
+    if (x->opcode == 18)
+      jump->opcode = jump->opcode == 8 ? 9 : 8;
+    IlNode *operand = x->operands[1];
+    il_release_node(x->operands[0], false);
+    il_release_node(x, false);
+    jump->operands[0] = x = operand;
+  }
+  if (!is_relation(x)) {
+    LliPair v = lli_lower(x);
+    jump->operands[0] = v.high == nullptr ? v.low : word_node(45, v.low, v.high);
+    if (v.high != nullptr)
+      jump->operands[0]->data_type = 6;
+    jump->operand_count = 1;
+    il_compute_height(jump);
+    return {jump, nullptr};
+  }
+  if (x->pass_stamp == -1 || x->pass_stamp == opt_pass_number || x->use_count >= 2) {
+    jump->operands[0] = lli_lower(x).low;
+    il_compute_height(jump);
+    return {jump, nullptr};
+  }
+  LliPair a = lli_lower(x->operands[0]);
+  LliPair b = lli_lower(x->operands[1]);
+  if (a.high == nullptr) {
+    x->operands[0] = a.low;
+    x->operands[1] = b.low;
+    il_compute_height(x);
+    jump->operands[0] = x;
+    il_compute_height(jump);
+    return {jump, nullptr};
+  }
+  uint8_t op = x->opcode;
+  if (jump->opcode == 8) {
+    jump->opcode = 9;
+    op = il_negate_relation(op);
+  }
+  IlSymbol *target = jump->symbol;
+  IlNode *first;
+  if (op == 23) {
+    IlNode *second = jump_copy(jump, 9, target, word_node(23, a.low, b.low));
+    first = chain({reuse(jump, 9, target, word_node(23, a.high, b.high)), second});
+  } else {
+    IlNode *label = il_new_label_stmt(nullptr);
+    IlSymbol *l = label->symbol;
+    if (op == 18) {
+      IlNode *second = jump_copy(jump, 9, target, word_node(18, a.low, b.low));
+      first = chain({reuse(jump, 8, l, word_node(18, a.high, b.high)), second, label});
+    } else {
+      one_more_use(a.high);
+      one_more_use(b.high);
+      IlNode *second = jump_copy(jump, 9, l, word_node(23, a.high, b.high));
+      IlNode *third = jump_copy(jump, 9, target, low_relation(op, a.low, b.low));
+      first = chain({reuse(jump, 9, target, word_node(strict_high(op), a.high, b.high)), second,
+                     third, label});
+    }
+  }
+  il_release_node(x, false);
+  return {first, nullptr};
+}
+
 bool lowers_operands(uint8_t op) {
   static constexpr uint8_t kOps[] = {10, 24, 29, 31,  34,  35,  40,  53,  74,  91,  92,  93, 94,
                                      95, 96, 98, 103, 105, 118, 122, 125, 128, 129, 130, 131};
@@ -286,6 +448,16 @@ LliPair lli_lower(IlNode *node) {
   case 27:
   case 30:
     return leaf(node);
+  case 8:
+  case 9:
+    return cond_jump(node);
+  case 18:
+  case 19:
+  case 20:
+  case 21:
+  case 22:
+  case 23:
+    return relation(node);
   default:
     if (lowers_operands(node->opcode))
       return lower_operands(node);

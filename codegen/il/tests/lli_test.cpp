@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -136,6 +137,68 @@ TEST_F(Lli, NarrowShiftByAWideCountAndNegation) {
   ASSERT_NE(q.high, nullptr);
   EXPECT_EQ(cgtest::il_print(q.low), "store[_a](call[__LLNEG](load[_a],load[_a]))");
   EXPECT_EQ(q.high->operands[0]->opcode, 128);
+}
+
+// A jump-if-true on a == b: jump-if-false on the high words to a new label,
+// jump-if-true on the low words to the target, then the label.
+TEST_F(Lli, JumpOnEqualityIsTwoTests) {
+  IlSymbol *a = variable("a"), *b = variable("b");
+  IlSymbol *target = sym_new_block_label();
+  IlNode *j = n(9, 4, 4, {n(18, 5, 8, {load(a), load(b)})}, target);
+  j->use_count = j->ref_count = 1;
+  LliPair p = lli_lower(j);
+  EXPECT_EQ(p.high, nullptr);
+  IlNode *first = p.low, *second = first->next, *label = second->next;
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->next, nullptr);
+  EXPECT_EQ(first, j);
+  EXPECT_EQ(first->opcode, 8);
+  EXPECT_EQ(second->opcode, 9);
+  EXPECT_EQ(label->opcode, 33);
+  EXPECT_EQ(first->symbol, label->symbol);
+  EXPECT_EQ(second->symbol, target);
+  EXPECT_EQ(first->operands[0]->operands[0]->value2, 4); // the high words
+  EXPECT_EQ(second->operands[0]->operands[0]->value2, 0);
+  EXPECT_EQ(first->operands[0]->opcode, 18);
+  EXPECT_EQ(second->operands[0]->opcode, 18);
+}
+
+// a < b: the high words decide signed, the low words unsigned when the
+// high words are equal; as a jump, three tests and a label.
+TEST_F(Lli, LessComparesTheLowWordsUnsigned) {
+  IlSymbol *a = variable("a"), *b = variable("b"), *r = variable("r", 5, 4);
+  LliPair v = lli_lower(store(r, n(22, 5, 4, {load(a), load(b)})));
+  IlNode *o = v.low->operands[0];
+  ASSERT_EQ(o->opcode, 45);
+  EXPECT_EQ(o->operands[0]->opcode, 22);
+  ASSERT_EQ(o->operands[1]->opcode, 44);
+  EXPECT_EQ(o->operands[1]->operands[0]->opcode, 18);
+  EXPECT_EQ(o->operands[1]->operands[1]->opcode, 22);
+  IlNode *low = o->operands[1]->operands[1];
+  EXPECT_EQ(o->operands[0]->operands[0]->value2, 4);
+  EXPECT_EQ(low->operands[0]->data_type, 6);
+  EXPECT_EQ(low->operands[1]->data_type, 6);
+  EXPECT_EQ(o->operands[0]->operands[0]->use_count, 2); // the high word, read twice
+
+  IlSymbol *target = sym_new_block_label();
+  IlNode *j = n(8, 4, 4, {n(22, 5, 8, {load(a), load(b)})}, target); // jump unless a < b
+  j->use_count = j->ref_count = 1;
+  IlNode *first = lli_lower(j).low;
+  std::vector<int> ops;
+  for (IlNode *s = first; s != nullptr; s = s->next)
+    ops.push_back(s->opcode == 33 ? 33 : s->operands[0]->opcode);
+  EXPECT_EQ(ops, (std::vector<int>{20, 23, 19, 33})); // a >= b: gt, ne, ge on the low words
+}
+
+// A jump on 0 == x with a 64-bit zero tests x itself: the or of its words.
+TEST_F(Lli, JumpOnZeroTestsTheOrOfTheWords) {
+  IlSymbol *a = variable("a");
+  IlNode *zero = n(27, 5, 8);
+  IlNode *j = n(9, 4, 4, {n(18, 5, 8, {zero, load(a)})}, sym_new_block_label());
+  j->use_count = j->ref_count = 1;
+  LliPair p = lli_lower(j);
+  EXPECT_EQ(p.low->opcode, 8);
+  EXPECT_EQ(cgtest::il_print(p.low->operands[0]), "or(load[_a],load[_a])");
 }
 
 } // namespace
