@@ -7,6 +7,7 @@
 #include "driver/options.h"
 #include "il/il.h"
 #include "il/lli.h"
+#include "il/transform1.h"
 #include "opt/lists.h"
 #include "symbols/symbol.h"
 
@@ -382,6 +383,20 @@ LliPair cond_jump(IlNode *jump) {
   return {first, nullptr};
 }
 
+// A 64-bit parameter: two 4-byte parameters, the second at offset 4.
+LliPair parameter(IlNode *node) {
+  if (!lli_is_wide(node))
+    return {node, nullptr};
+  node->size = 4;
+  IlNode *h = copy_of(node, node->operand_count);
+  h->value2 = 4;
+  node->data_type = 6;
+  node->next = h;
+  h->prev = node;
+  h->next = nullptr;
+  return {node, nullptr};
+}
+
 bool lowers_operands(uint8_t op) {
   static constexpr uint8_t kOps[] = {10, 24, 29, 31,  34,  35,  40,  53,  74,  91,  92,  93, 94,
                                      95, 96, 98, 103, 105, 118, 122, 125, 128, 129, 130, 131};
@@ -448,6 +463,8 @@ LliPair lli_lower(IlNode *node) {
   case 27:
   case 30:
     return leaf(node);
+  case 11:
+    return parameter(node);
   case 8:
   case 9:
     return cond_jump(node);
@@ -462,5 +479,65 @@ LliPair lli_lower(IlNode *node) {
     if (lowers_operands(node->opcode))
       return lower_operands(node);
     msg_cannot_generate(); // not lowered yet, or never valid here
+  }
+}
+
+bool lli_lower_block(IlBlock *block) {
+  bool ends_with_label = false;
+  IlNode *before = nullptr;
+  for (IlNode *s = block->first, *next = nullptr; s != nullptr; s = next) {
+    next = s->next;
+    if ((il_attr_table[s->opcode].attributes & 0x08) && s->opcode != 11) {
+      before = s;
+      continue;
+    }
+    s->next = nullptr;
+    LliPair p = lli_lower(s);
+    if (before == nullptr)
+      block->first = p.low;
+    else
+      before->next = p.low;
+    p.low->prev = before;
+    IlNode *last = p.low;
+    if (p.high != nullptr) {
+      p.low->next = p.high;
+      p.high->prev = p.low;
+      last = p.high;
+    } else {
+      while (last->next != nullptr)
+        last = last->next;
+      if (last->opcode == 33)
+        ends_with_label = true;
+    }
+    last->next = next;
+    if (next != nullptr)
+      next->prev = last;
+    before = last;
+  }
+  if (block->first != nullptr)
+    block->first->prev = before; // the first statement names the last
+  return ends_with_label;
+}
+
+void pass_transform_lli(IlBlock *first) {
+  ++opt_pass_number;
+  for (IlBlock *b = first, *next = nullptr; b != nullptr; b = next) {
+    next = b->next;
+    if (!lli_lower_block(b))
+      continue;
+    // A new block starts at every label after the first statement.
+    IlBlock *current = b;
+    for (IlNode *s = b->first->next; s != nullptr; s = s->next) {
+      if (s->opcode != 33)
+        continue;
+      IlBlock *added = il_new_block();
+      xf_link_block_after(current, added);
+      IlNode *last = current->first->prev;
+      s->prev->next = nullptr;
+      current->first->prev = s->prev;
+      added->first = s;
+      s->prev = last;
+      current = added;
+    }
   }
 }

@@ -201,4 +201,34 @@ TEST_F(Lli, JumpOnZeroTestsTheOrOfTheWords) {
   EXPECT_EQ(cgtest::il_print(p.low->operands[0]), "or(load[_a],load[_a])");
 }
 
+// The pass splits the block at the label of a jump chain; the statements
+// after it move to the new block, and both lists name their last statement.
+TEST_F(Lli, PassSplitsTheBlockAtTheNewLabel) {
+  IlSymbol *a = variable("a"), *b = variable("b");
+  IlBlock *block = il_new_block();
+  block->prev = block;
+  IlNode *j = n(9, 4, 4, {n(18, 5, 8, {load(a), load(b)})}, sym_new_block_label());
+  j->use_count = j->ref_count = 1;
+  il_append_stmt(&block->first, j);
+  IlNode *after = store(a, n(46, 5, 8, {load(a), load(b)}));
+  il_append_stmt(&block->first, after);
+  pass_transform_lli(block);
+  IlBlock *second = block->next;
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->next, nullptr);
+  EXPECT_EQ(block->prev, second); // the first block names the last
+  EXPECT_EQ(second->prev, block);
+  std::vector<int> first_ops, second_ops;
+  for (IlNode *x = block->first; x != nullptr; x = x->next)
+    first_ops.push_back(x->opcode);
+  for (IlNode *x = second->first; x != nullptr; x = x->next)
+    second_ops.push_back(x->opcode);
+  EXPECT_EQ(first_ops, (std::vector<int>{8, 9}));
+  EXPECT_EQ(second_ops, (std::vector<int>{33, 12, 12})); // the label, then the two word stores
+  EXPECT_EQ(block->first->prev, block->first->next);
+  EXPECT_EQ(second->first->prev->opcode, 12);
+  EXPECT_EQ(second->first->prev->value2, 4);
+  EXPECT_EQ(second->first->prev->next, nullptr);
+}
+
 } // namespace

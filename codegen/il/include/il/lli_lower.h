@@ -1,6 +1,7 @@
 // Lowering of 64-bit integer values into pairs of 32-bit words.
 #pragma once
 
+struct IlBlock;
 struct IlNode;
 
 // A lowered value: `low` stands for the whole value or its low word; `high`
@@ -15,3 +16,8 @@ struct LliPair {
 bool lli_is_wide(const IlNode *node);
 // Lowers one node; its operands first.
 LliPair lli_lower(IlNode *node);
+// Lowers the statements of a block; true when a chain put in ends with a
+// label.
+bool lli_lower_block(IlBlock *block);
+// Lowers every block of a procedure, splitting blocks at the new labels.
+void pass_transform_lli(IlBlock *first);
