@@ -325,3 +325,66 @@ TEST_F(Program_Events_Test, HitsWithoutAProgramThreadStillReachTheListeners) {
 }
 
 } // namespace
+
+namespace {
+
+// Loads and unloads reach the events of their own module and those on machine
+// addresses; an event deleted before is not reached.
+TEST(Program_Events_By_Module_Test, LoadsAndUnloadsReachOnlyTheirOwnEvents) {
+  Scripted_Image image;
+  image.add(1, 1, 0x1000);
+  Scripted_Process process("7");
+  Debuggee_Program program;
+  for (const char *name : {"a.dll", "b.dll"})
+    program.modules().append(new Module_Debug_Model(
+        std::make_unique<Image_File>(IString(name), IString(), nullptr, nullptr), &image, nullptr,
+        &program, nullptr));
+  Program_Process *wrapper = program.adopt_process(&process);
+  Module *a = process.load("a.dll", {{1, 0x10000000, 0x1000}});
+  Module *b = process.load("b.dll", {{1, 0x20000000, 0x1000}});
+  auto in = [](const char *name) {
+    Address_List out;
+    out.push_back(std::make_unique<Module_Address>(name, 1, Unsigned_Bits(0x10u)));
+    return out;
+  };
+  auto *on_a = static_cast<Code_Event *>(
+      program.add_code_event(in("a.dll"), nullptr, wrapper, nullptr, nullptr, 0, 1, 0, 1));
+  Address_Location in_a(process.address_space(), Unsigned_Bits(0x10000020u));
+  Trigger *machine = program.add_code_event_at(&in_a, wrapper, nullptr, nullptr, 0, 1, 0, 1);
+  auto *on_b = static_cast<Code_Event *>(
+      program.add_code_event(in("b.dll"), nullptr, wrapper, nullptr, nullptr, 0, 1, 0, 1));
+  ASSERT_NE(on_a, nullptr);
+  ASSERT_NE(machine, nullptr);
+  ASSERT_NE(on_b, nullptr);
+  Event_Log a_log, b_log;
+  on_a->clients().append(&a_log);
+  on_b->clients().append(&b_log);
+
+  process.unload(a);
+  ASSERT_EQ(program.events().count(), 2u) << "the one-address event in a.dll goes";
+  EXPECT_EQ(program.events().at(0), on_a);
+  EXPECT_EQ(program.events().at(1), on_b);
+  EXPECT_TRUE(on_a->not_installed());
+  EXPECT_FALSE(on_b->not_installed());
+  EXPECT_EQ(on_b->breakpoints().size(), 1u);
+  EXPECT_TRUE(b_log.lines.empty());
+
+  Module *again = process.load("a.dll", {{1, 0x30000000, 0x1000}});
+  ASSERT_EQ(on_a->addresses().size(), 1u);
+  EXPECT_EQ(on_a->addresses()[0]->address().low_word(), 0x30000010u);
+  EXPECT_EQ(on_a->breakpoints().size(), 1u);
+  EXPECT_EQ(a_log.count("unresolved"), 1u);
+  EXPECT_NE(a_log.count("resolved"), 0u);
+  EXPECT_TRUE(b_log.lines.empty());
+
+  program.delete_event(on_b);
+  process.unload(b);
+  EXPECT_EQ(program.events().count(), 1u);
+  EXPECT_FALSE(on_a->not_installed());
+  process.unload(again);
+  EXPECT_TRUE(on_a->not_installed());
+  program.delete_event(on_a);
+  delete wrapper;
+}
+
+} // namespace
