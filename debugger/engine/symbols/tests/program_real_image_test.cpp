@@ -2,7 +2,8 @@
 // lld-link, its PDB grafted into copies of m.exe as HLL units, loaded into a
 // scripted process that the program then adopts.
 #include "debuggee_program.hpp"
-#include "image_fixture.hpp"
+#include "hll_fixture.hpp"
+#include "module.hpp"
 #include "module_debug_model.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "program_process.hpp"
@@ -49,6 +50,65 @@ TEST_F(Program_Real_Image_Test, AdoptedProcessGetsItsModulesAndThreads) {
     EXPECT_EQ(wrapper->threads()[i]->thread(), process.threads().at(i));
   EXPECT_EQ(program.release_process(wrapper), 1);
   EXPECT_EQ(program.modules().count(), 0u);
+}
+
+// .text at 0x401000: main at 0x40 (0x20 bytes, 3 bytes of entry code) with a
+// line at 0x40, 0x43, 0x48 and 0x50.
+class Program_Entry_Code_Test : public HLL_Fixture {
+protected:
+  std::string image_with_main() {
+    namespace hll = pefix::hll;
+    std::vector<pefix::Subsection> items{
+        {0x101, 1, pefix::hll_module(0, 0, 4, {{1, 0, 0x80}}, "u", false)},
+        {0x102, 1, hll::public_record(4, 0x40, 1, "main")},
+        {0x104, 1,
+         hll::join(
+             {hll::procedure(4, 0x01, 0x40, 0x20, "main", 3), hll::symbol_record(4, 0x02, {})})},
+        {0x109, 1,
+         hll::join(
+             {hll::file_name_table(4, {"m.pli"}),
+              hll::address_line_table(
+                  0, 0x401000, {{10, 1, 0x40}, {11, 1, 0x43}, {12, 1, 0x48}, {13, 1, 0x50}})})}};
+    EXPECT_NE(image_with_items(items), nullptr);
+    return path("hll0.exe");
+  }
+};
+
+TEST_F(Program_Entry_Code_Test, SkipRunsOnlyFromInsideTheEntryCode) {
+  const std::string file = image_with_main();
+  struct Case {
+    uint32_t pc;
+    int answer;
+  } cases[] = {{0x401040, 1}, {0x401041, 1}, {0x401043, 0}, {0x401048, 0}, {0x401070, 0}};
+  for (const Case &c : cases) {
+    Scripted_Process process("40");
+    Debuggee_Program program;
+    Program_Process *wrapper = program.adopt_process(&process);
+    Module *module = process.load(file, {{1, 0x401000, 0x80}});
+    ASSERT_EQ(program.modules().count(), 1u);
+    Scripted_Thread *thread = process.start_thread("T", c.pc);
+    wrapper->thread_added(thread, 0);
+    Program_Thread *object = wrapper->threads().at(0);
+    EXPECT_EQ(object->module_cache(), nullptr);
+    EXPECT_EQ(object->skip_entry_code(), c.answer) << std::hex << c.pc;
+    if (c.answer == 0) {
+      EXPECT_TRUE(thread->runs.empty()) << std::hex << c.pc;
+    } else {
+      ASSERT_EQ(thread->runs.size(), 1u);
+      EXPECT_EQ(thread->runs[0].kind, 3);
+      EXPECT_EQ(thread->runs[0].flag, 1);
+      EXPECT_EQ(thread->runs[0].ranges,
+                (std::vector<std::pair<uint32_t, uint32_t>>{{0x401040, 3}}));
+    }
+    EXPECT_TRUE(thread->steps.empty());
+    // The thread keeps the program module it found until that module goes.
+    if (c.pc < 0x401060) {
+      EXPECT_EQ(object->module_cache(), program.modules().at(0)) << std::hex << c.pc;
+    }
+    process.unload(module);
+    EXPECT_EQ(object->module_cache(), nullptr) << std::hex << c.pc;
+    EXPECT_EQ(program.release_process(wrapper), 1);
+  }
 }
 
 } // namespace
