@@ -27,8 +27,12 @@ IlNode *copy_of(const IlNode *n, uint16_t operands) {
   return c;
 }
 
-IlSymbol *routine(const char *name) {
-  return sym_find_or_add_external(name, static_cast<uint16_t>(std::strlen(name)), 11, 66, 8, 6);
+// The run-time routine of `name`; the conversions return 4 bytes of the
+// type they were first needed for.
+IlSymbol *routine(const char *name, uint8_t data_type) {
+  bool conversion = std::strncmp(name, "__LLCONV", 8) == 0;
+  return sym_find_or_add_external(name, static_cast<uint16_t>(std::strlen(name)), 11, 66,
+                                  conversion ? 4 : 8, conversion ? data_type : 6);
 }
 
 // The high-word node of a call; both point at each other.
@@ -45,7 +49,7 @@ IlNode *pair_high(IlNode *call, uint8_t data_type, int32_t uses) {
 
 IlNode *routine_call(const char *name, const IlNode *node, std::initializer_list<IlNode *> ops) {
   IlNode *c = il_new_node(39, static_cast<uint16_t>(ops.size() < 2 ? 2 : ops.size()));
-  c->symbol = routine(name);
+  c->symbol = routine(name, node->data_type);
   c->data_type = node->data_type;
   c->size = 4;
   c->use_count = c->ref_count = node->use_count;
@@ -397,6 +401,102 @@ LliPair parameter(IlNode *node) {
   return {node, nullptr};
 }
 
+// A load through an address: two loads, the second 4 bytes higher.
+LliPair load_indirect(IlNode *node) {
+  IlNode *address = lli_lower(node->operands[0]).low;
+  if (!lli_is_wide(node)) {
+    node->operands[0] = address;
+    return {node, nullptr};
+  }
+  IlNode *l = copy_of(node, 1);
+  l->size = 4;
+  l->operands[0] = address;
+  IlNode *h = copy_of(l, 1);
+  h->value2 += 4;
+  one_more_use(address);
+  il_compute_height(l);
+  il_compute_height(h);
+  return replaced(node, {l, h});
+}
+
+LliPair wordwise_unary(IlNode *node) {
+  LliPair a = lli_lower(node->operands[0]);
+  if (!lli_is_wide(node) || a.high == nullptr) {
+    node->operands[0] = a.low;
+    il_compute_height(node);
+    return {node, nullptr};
+  }
+  node->size = 4;
+  IlNode *l = copy_of(node, 1);
+  l->operands[0] = a.low;
+  IlNode *h = copy_of(l, 1);
+  h->operands[0] = a.high;
+  il_compute_height(l);
+  il_compute_height(h);
+  return {l, h};
+}
+
+LliPair split_operand(IlNode *node) {
+  LliPair a = lli_lower(node->operands[0]);
+  if (a.high == nullptr) {
+    node->operands[0] = a.low;
+    il_compute_height(node);
+    return {node, nullptr};
+  }
+  IlNode *c = copy_of(node, 2);
+  c->operands[0] = a.low;
+  c->operands[1] = a.high;
+  il_compute_height(c);
+  il_release_node(node, false);
+  return {c, nullptr};
+}
+
+bool is_floating(uint8_t data_type) { return data_type == 11; }
+
+// Conversions to or from 64-bit integers.
+LliPair convert(IlNode *node) {
+  IlNode *source = node->operands[0];
+  uint8_t target = node->data_type;
+  bool narrow_target = target == 2 || target == 4 || target == 5 || target == 6 || target == 22;
+  if (!lli_is_wide(node) && (!lli_is_wide(source) || narrow_target)) {
+    LliPair a = lli_lower(source);
+    node->operands[0] = a.low;
+    if (a.high != nullptr)
+      il_release_node(a.high, true); // only the low word is read
+    il_compute_height(node);
+    return kept(node);
+  }
+  uint8_t source_type = source->data_type;
+  int32_t source_size = source->size;
+  LliPair a = lli_lower(source);
+  bool wide = lli_is_wide(node);
+  IlNode *call;
+  if (is_floating(target) || is_floating(source_type)) {
+    call = wide ? routine_call("__LLCONVF", node, {a.low})
+                : routine_call("__LLCONVF", node, {a.low, a.high});
+    if (!wide)
+      call->size = node->size;
+  } else {
+    IlNode *value = a.low;
+    if (a.high == nullptr && source_size <= 3) {
+      value = word_node(65, a.low, nullptr);
+      value->data_type = source_type;
+    }
+    call = a.high != nullptr ? routine_call("__LLCONV", node, {a.low, a.high})
+                             : routine_call("__LLCONV", node, {value});
+  }
+  if (wide)
+    return replaced(node, {call, pair_high(call, node->data_type, node->use_count)});
+  if (node->size < 4) {
+    IlNode *c = word_node(65, call, nullptr);
+    c->data_type = node->data_type;
+    c->size = node->size;
+    c->use_count = c->ref_count = node->use_count;
+    return replaced(node, {c, nullptr});
+  }
+  return replaced(node, {call, nullptr});
+}
+
 bool lowers_operands(uint8_t op) {
   static constexpr uint8_t kOps[] = {10, 24, 29, 31,  34,  35,  40,  53,  74,  91,  92,  93, 94,
                                      95, 96, 98, 103, 105, 118, 122, 125, 128, 129, 130, 131};
@@ -465,6 +565,14 @@ LliPair lli_lower(IlNode *node) {
     return leaf(node);
   case 11:
     return parameter(node);
+  case 6:
+    return load_indirect(node);
+  case 52:
+    return wordwise_unary(node);
+  case 77:
+    return split_operand(node);
+  case 65:
+    return convert(node);
   case 8:
   case 9:
     return cond_jump(node);

@@ -231,4 +231,35 @@ TEST_F(Lli, PassSplitsTheBlockAtTheNewLabel) {
   EXPECT_EQ(second->first->prev->next, nullptr);
 }
 
+// Conversions: 64 to 32 bits takes the low word; 32 to 64 bits and 64 bits
+// to floating call the conversion routines.
+TEST_F(Lli, Conversions) {
+  IlSymbol *a = variable("a"), *w = variable("w", 5, 4), *d = variable("d", 11, 8);
+  LliPair narrow = lli_lower(store(w, n(65, 5, 4, {load(a)})));
+  EXPECT_EQ(cgtest::il_print(narrow.low), "store[_w](cvt(load[_a]))");
+  EXPECT_EQ(narrow.low->operands[0]->operands[0]->value2, 0);
+  LliPair widen = lli_lower(store(a, n(65, 5, 8, {load(w)})));
+  ASSERT_NE(widen.high, nullptr);
+  EXPECT_EQ(cgtest::il_print(widen.low), "store[_a](call[__LLCONV](load[_w]))");
+  EXPECT_EQ(widen.high->operands[0]->opcode, 128);
+  LliPair floating = lli_lower(store(d, n(65, 11, 8, {load(a)})));
+  EXPECT_EQ(floating.high, nullptr);
+  EXPECT_EQ(cgtest::il_print(floating.low), "store[_d](call[__LLCONVF](load[_a],load[_a]))");
+}
+
+// A shared 64-bit value is lowered once; its second parent finds the same
+// replacement and its high word.
+TEST_F(Lli, SharedValueIsLoweredOnce) {
+  IlSymbol *a = variable("a"), *b = variable("b"), *c = variable("c");
+  IlNode *sum = n(13, 5, 8, {load(a), load(b)});
+  IlNode *to_b = store(b, sum), *to_c = store(c, sum);
+  LliPair first = lli_lower(to_b);
+  LliPair second = lli_lower(to_c);
+  ASSERT_NE(first.high, nullptr);
+  ASSERT_NE(second.high, nullptr);
+  EXPECT_EQ(first.low->operands[0], second.low->operands[0]);
+  EXPECT_EQ(first.high->operands[0], second.high->operands[0]);
+  EXPECT_EQ(lli_replacements, nullptr); // the last parent took the cell away
+}
+
 } // namespace
