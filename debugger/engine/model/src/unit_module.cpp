@@ -119,7 +119,14 @@ bool Unit_Module::find_runtime_hooks(Runtime_Hooks &hooks) {
       *outputs[i] = found[i] == part_rules::no_entry ? nullptr : all[found[i]];
       complete = complete && *outputs[i] != nullptr;
     }
-    if (complete && hook_variables(*unit_part, hooks))
+    if (!complete) {
+      // No address stays from an earlier answer.
+      for (std::unique_ptr<Location> *output :
+           {&hooks.attached, &hooks.started, &hooks.call_depth, &hooks.flow})
+        output->reset();
+      continue;
+    }
+    if (hook_variables(*unit_part, hooks))
       return true;
   }
   return false;

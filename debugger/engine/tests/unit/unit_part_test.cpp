@@ -9,7 +9,7 @@
 #include "debug_module.hpp"
 #include "epdc_model.hpp"
 #include "epdc_part_table.hpp"
-#include "image_fixture.hpp"
+#include "hll_fixture.hpp"
 #include "intel_instruction_set.hpp"
 #include "model_fixture.hpp"
 #include "module_address.hpp"
@@ -128,8 +128,9 @@ struct Symbolized {
 class Unit_Part_Test : public Model_Fixture {
 protected:
   // The image fixture's folder and factory, used from this fixture.
-  struct Images : Image_Fixture {
+  struct Images : HLL_Fixture {
     void TestBody() override {}
+    using HLL_Fixture::image_with_items;
     using Image_Fixture::files_;
     using Image_Fixture::open_file;
     using Image_Fixture::path;
@@ -530,6 +531,82 @@ TEST_F(Unit_Part_Test, HostileCodeAndArguments) {
   module_->reload(nullptr);
   part->unload();
   EXPECT_EQ(part->listing_line_count(), honest_lines) << "honest bytes count as before";
+}
+
+// A module "hooks" whose unit "debug" has the four hook functions and the
+// four hook variables in .data (section 4), but FUNCTIONS only.
+std::vector<pefix::Subsection> hook_unit(const std::vector<std::string> &functions) {
+  namespace hll = pefix::hll;
+  std::vector<pefix::Bytes> procedures, publics;
+  uint32_t offset = 0;
+  for (const std::string &name : functions) {
+    procedures.push_back(
+        hll::join({hll::procedure(4, 0x01, offset, 8, name), hll::symbol_record(4, 0x02, {})}));
+    publics.push_back(hll::public_record(4, offset, 1, name));
+    offset += 0x10;
+  }
+  uint32_t data = 0;
+  for (const char *name :
+       {"debug_attached", "debug_started", "debug_call_depth", "debug_flow_value"}) {
+    publics.push_back(hll::public_record(4, data, 4, name));
+    data += 4;
+  }
+  return {{0x101, 1, pefix::hll_module(0, 0, 4, {{1, 0, 0x40}}, "debug", false)},
+          {0x102, 1, hll::join(publics)},
+          {0x104, 1, hll::join(procedures)}};
+}
+
+TEST_F(Unit_Part_Test, HooksOfThePartNamedDebug) {
+  const std::vector<std::string> all = {"debug_begin", "debug_end", "debug_suspend",
+                                        "debug_resume"};
+  struct Case {
+    std::vector<std::string> functions;
+    bool found;
+  } cases[] = {{all, true}, {{"debug_begin", "debug_suspend", "debug_resume"}, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.functions.size());
+    Module_Image *image = images_.image_with_items(hook_unit(c.functions), true);
+    ASSERT_NE(image, nullptr);
+    std::unique_ptr<Image_File> file = std::move(images_.files_.back());
+    images_.files_.pop_back();
+    const std::string path = file->name().str();
+    auto model =
+        std::make_unique<Module_Debug_Model>(std::move(file), image, nullptr, nullptr, nullptr);
+    auto made = std::make_unique<File_Code_Service>(image, path, session.get());
+    File_Code_Service *code = made.get();
+    Unit_Module hooks_module(2, model.get(), nullptr, table_, std::move(made));
+    const std::string stem =
+        path.substr(path.rfind('/') + 1, path.rfind('.') - path.rfind('/') - 1);
+    code->settings["dbg"] = stem;
+    Runtime_Hooks hooks;
+    hooks.flow = std::make_unique<Address_Location>(nullptr, Unsigned_Bits(7u));
+    EXPECT_EQ(hooks_module.find_runtime_hooks(hooks), c.found);
+    EPDC_Entry *entries[] = {hooks.begin, hooks.end, hooks.suspend, hooks.resume};
+    for (size_t i = 0; i < all.size(); ++i) {
+      const bool present =
+          std::find(c.functions.begin(), c.functions.end(), all[i]) != c.functions.end();
+      ASSERT_EQ(entries[i] != nullptr, present) << all[i];
+      if (present) {
+        EXPECT_EQ(entries[i]->name().str(), all[i]);
+      }
+    }
+    Location *variables[] = {hooks.attached.get(), hooks.started.get(), hooks.call_depth.get(),
+                             hooks.flow.get()};
+    const Image_Section *data = image->section_by_number(4);
+    ASSERT_NE(data, nullptr);
+    for (uint32_t i = 0; i < 4; ++i) {
+      if (!c.found) {
+        EXPECT_EQ(variables[i], nullptr) << "cleared";
+        continue;
+      }
+      ASSERT_NE(variables[i], nullptr) << i;
+      EXPECT_EQ(variables[i]->address().low_word(), data->address + 4 * i);
+    }
+    code->settings["dbg"] = "other";
+    Runtime_Hooks untouched;
+    EXPECT_FALSE(hooks_module.find_runtime_hooks(untouched));
+    EXPECT_EQ(untouched.begin, nullptr);
+  }
 }
 
 TEST_F(Unit_Part_Test, NoDebugPartListsTheReadableStretchOfItsPage) {
