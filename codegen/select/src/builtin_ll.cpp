@@ -6,9 +6,11 @@
 #include "builtin_call.h"
 
 #include "driver/messages.h"
+#include "driver/options.h"
 #include "il/il.h"
 #include "machine/vreg.h"
 #include "select/insn.h"
+#include "select/processor.h"
 #include "select/translate.h"
 
 namespace {
@@ -88,6 +90,75 @@ void *expand_llcom(IlNode *call) {
   }
   sel_consume(call->operands[0]);
   sel_consume(call->operands[1]);
+  call->result = l;
+  return l;
+}
+
+// A 32-bit value widened: the sign (cdq, or mov and sar) or zero as the high
+// word; the two-word form passes both words through.
+void *expand_llconv(IlNode *call) {
+  if (call->operand_count != 1 && call->operand_count != 2)
+    msg_cannot_generate();
+  IlNode *high = high_half(call);
+  IlNode *v = call->operands[0];
+  PseudoReg *l, *h = nullptr;
+  if (call->operand_count == 2) {
+    l = sel_fetch_operand(v);
+    if (high != nullptr)
+      h = sel_fetch_operand(call->operands[1]);
+    sel_consume(call->operands[1]);
+  } else if (high == nullptr) {
+    l = sel_fetch_operand(v);
+  } else if (v->data_type == 5 &&
+             (backend_options.unit_opt_08000000 || processor_extends_with_cdq())) {
+    l = vreg_bind(nullptr, HW_EAX);
+    mi_append_vreg_vreg(I_MOV, l, sel_register(v));
+    h = vreg_bind(nullptr, HW_EDX);
+    MachInsn *m = mi_append(I_CDQ);
+    mi_set_extra_vreg(m, l, 1);
+    mi_set_extra_vreg(m, h, 2);
+  } else if (v->data_type == 5) {
+    l = sel_fetch_operand(v);
+    h = vreg_new(0);
+    mi_append_vreg_vreg(I_MOV, h, l);
+    mi_append_vreg_const(I_SAR, 31, nullptr, h);
+  } else {
+    l = sel_fetch_operand(v);
+    h = vreg_new(0);
+    mi_append_vreg_vreg(I_XOR, h, h);
+  }
+  sel_consume(v);
+  if (high != nullptr)
+    high->result = h;
+  call->result = l;
+  return l;
+}
+
+// Increment by the constant c:b (operands 4 and 3): add/adc, or sub/sbb of
+// the negated constant for a negative one.
+void *expand_llinc(IlNode *call) {
+  want_operands(call, 4);
+  IlNode *high = high_half(call);
+  int32_t b = call->operands[2]->value1, c = call->operands[3]->value1;
+  if (call->operands[2]->opcode != 27 || call->operands[3]->opcode != 27)
+    msg_cannot_generate();
+  PseudoReg *l = sel_fetch_operand(call->operands[0]);
+  PseudoReg *h = high != nullptr ? sel_fetch_operand(call->operands[1]) : nullptr;
+  if (c < 0) {
+    mi_append_vreg_const(I_SUB, static_cast<int32_t>(0u - static_cast<uint32_t>(b)), nullptr, l);
+    if (h != nullptr)
+      mi_append_vreg_const(I_SBB,
+                           static_cast<int32_t>(0u - static_cast<uint32_t>(c) - (b != 0 ? 1u : 0u)),
+                           nullptr, h);
+  } else {
+    mi_append_vreg_const(I_ADD, b, nullptr, l);
+    if (h != nullptr)
+      mi_append_vreg_const(I_ADC, c, nullptr, h);
+  }
+  for (int i = 0; i < 4; ++i)
+    sel_consume(call->operands[i]);
+  if (high != nullptr)
+    high->result = h;
   call->result = l;
   return l;
 }

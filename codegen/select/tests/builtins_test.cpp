@@ -83,6 +83,7 @@ const std::string kLongUnit =
 declare sym=$llsub class=11 dtype=14 attr=64 name="__LLSUB"
 declare sym=$llneg class=11 dtype=14 attr=64 name="__LLNEG"
 declare sym=$llcom class=11 dtype=14 attr=64 name="__LLCOM"
+declare sym=$llinc class=11 dtype=14 attr=64 name="__LLINC"
 declare sym=$p class=4 dtype=6 size=4 align=4 name="p"
 declare sym=$z class=4 dtype=6 size=4 align=4 name="z"
 type type=&u4 size=4 dtype=6
@@ -90,6 +91,7 @@ entry sym=$lladd linkage=31 type=&u4
 entry sym=$llsub linkage=31 type=&u4
 entry sym=$llneg linkage=31 type=&u4
 entry sym=$llcom linkage=31 type=&u4
+entry sym=$llinc linkage=31 type=&u4
 )");
 
 // Only the low word of the result is used: one 32-bit instruction on the
@@ -113,6 +115,16 @@ TEST(Builtins, LongWordsWithoutTheHighWord) {
                    "load/sym sym=$x\nload/sym sym=$p\ncall/call callee=$llcom args=2\n"
                    "store/sym sym=$y\n",
                    {"\tmov\teax,dword ptr x", "\tnot\teax", "\tmov\tdword ptr y,eax"}},
+                  {"__LLINC(p:x, 0:5) low word adds 5",
+                   "load/sym sym=$x\nload/sym sym=$p\nconst/value v1=5 dtype=6 size=4\n"
+                   "const/value v1=0 dtype=6 size=4\ncall/call callee=$llinc args=4\n"
+                   "store/sym sym=$y\n",
+                   {"\tmov\teax,dword ptr x", "\tadd\teax,05h", "\tmov\tdword ptr y,eax"}},
+                  {"__LLINC(p:x, -1:-3) low word subtracts 3",
+                   "load/sym sym=$x\nload/sym sym=$p\nconst/value v1=-3 dtype=5 size=4\n"
+                   "const/value v1=-1 dtype=5 size=4\ncall/call callee=$llinc args=4\n"
+                   "store/sym sym=$y\n",
+                   {"\tmov\teax,dword ptr x", "\tsub\teax,03h", "\tmov\tdword ptr y,eax"}},
               },
               kLongUnit);
 }
