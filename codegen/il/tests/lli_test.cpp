@@ -39,11 +39,7 @@ protected:
   }
   static IlNode *n(uint8_t op, uint8_t dt, int32_t size, std::initializer_list<IlNode *> ops = {},
                    IlSymbol *sym = nullptr) {
-    IlNode *x = il_new_node(op, static_cast<uint16_t>(std::max<size_t>(ops.size(), 2)));
-    x->data_type = dt;
-    x->size = size;
-    x->symbol = sym;
-    return cgtest::il_link_operands(x, ops);
+    return cgtest::il_node(op, dt, size, ops, sym);
   }
   static IlNode *load(IlSymbol *s) { return n(30, s->data_type, s->size, {}, s); }
   static IlNode *store(IlSymbol *s, IlNode *v) {

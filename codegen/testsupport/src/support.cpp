@@ -12,6 +12,7 @@
 #include "wcode/statements.h"
 #include "wctools/text.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -152,6 +153,15 @@ IlNode *il_link_operands(IlNode *node, std::initializer_list<IlNode *> operands)
   node->operand_count = static_cast<uint16_t>(operands.size());
   il_compute_height(node);
   return node;
+}
+
+IlNode *il_node(uint8_t opcode, uint8_t data_type, int32_t size,
+                std::initializer_list<IlNode *> operands, IlSymbol *symbol) {
+  IlNode *x = il_new_node(opcode, static_cast<uint16_t>(std::max<size_t>(operands.size(), 2)));
+  x->data_type = data_type;
+  x->size = size;
+  x->symbol = symbol;
+  return il_link_operands(x, operands);
 }
 
 std::string il_print_list(const IlNode *first) {

@@ -155,6 +155,9 @@ std::string il_print(const IlNode *node);
 std::string il_print_list(const IlNode *first);
 // Gives `node` the operands, one use and one reference each, and its height.
 IlNode *il_link_operands(IlNode *node, std::initializer_list<IlNode *> operands);
+// A new node of `opcode` with the type, size, symbol and linked operands.
+IlNode *il_node(uint8_t opcode, uint8_t data_type, int32_t size,
+                std::initializer_list<IlNode *> operands = {}, IlSymbol *symbol = nullptr);
 
 // A temporary folder of the test process.
 std::string temp_dir();
