@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class IDynamicLinkLibrary;
+
 class IFrameWindow : public IWindow {
 public:
   enum Style : unsigned long {
@@ -38,12 +40,23 @@ public:
   IFrameWindow(unsigned long id, IWindow *parent, IWindow *owner,
                const IRectangle &rectangle = IRectangle(), unsigned long style = defaultStyle,
                const char *title = "");
+  // A frame made from resource ID of RESOURCES: it takes their icon ID when
+  // they hold one.
+  IFrameWindow(unsigned long id, const IDynamicLinkLibrary &resources, IWindow *parent,
+               IWindow *owner, const IRectangle &rectangle = IRectangle(),
+               unsigned long style = defaultStyle, const char *title = "");
   ~IFrameWindow() override;
 
   unsigned long id() const override { return id_; }
   unsigned long style() const { return style_; }
   IFrameWindow &setTitle(const char *title);
   std::string title() const;
+
+  // The frame's icon; the empty handle (the start) shows none.
+  IFrameWindow &setIcon(const IPointerHandle &icon);
+  // Icon ID of RESOURCES; throws and keeps the icon when they hold none.
+  IFrameWindow &setIcon(unsigned long id, const IDynamicLinkLibrary &resources);
+  IPointerHandle icon() const { return icon_; }
 
   IFrameWindow &setMousePointer(const IPointerHandle &pointer);
   IPointerHandle mousePointer() const { return pointer_; }
@@ -121,6 +134,7 @@ private:
   unsigned long id_ = 0;
   unsigned long style_ = 0;
   IPointerHandle pointer_;
+  IPointerHandle icon_;
   IWindow *client_ = nullptr;
   std::vector<Extension> extensions_;
   bool minimized_ = false;

@@ -25,6 +25,9 @@ public:
   unsigned long helpTableId() const { return helpTableId_; }
   std::string title() const;
   IHelpWindow &setTitle(const char *title);
+  // The help files the pages are read from, blank-separated (none at the start).
+  IHelpWindow &setHelpLibraries(const char *names);
+  const std::string &helpLibraries() const { return libraries_; }
 
   // The help window of FRAME until another is associated or this one ends.
   IHelpWindow &setAssociatedWindow(IWindow *frame);
@@ -44,6 +47,7 @@ public:
 
 private:
   unsigned long helpTableId_;
+  std::string libraries_;
   std::unique_ptr<IFrameWindow> frame_;
   IWindow *associated_ = nullptr;
   unsigned long panel_ = noPanel;

@@ -36,6 +36,11 @@ public:
   IListBox &select(long index);
   long selection() const { return selection_; }
   bool isMultipleSelect() const { return (style_ & multipleSelect) != 0; }
+  // With the multiple-selection style and extended selection on, a click
+  // selects only its item and a click with Ctrl held turns its item over;
+  // with it off (the start) every click turns its item over.
+  IListBox &setExtendedSelection(bool extended);
+  bool isExtendedSelection() const { return extended_; }
   // With the multiple-selection style: selects or deselects item INDEX and
   // keeps the others; without it, as select(INDEX) or select(noSelection).
   IListBox &selectItem(unsigned long index, bool selected = true);
@@ -59,6 +64,7 @@ private:
   long selection_ = noSelection;
   std::vector<bool> selected_; // with the multiple-selection style
   unsigned long top_ = 0;
+  bool extended_ = false;
 };
 
 class IComboBox : public IEntryField {

@@ -1,5 +1,7 @@
 #include "iframe.hpp"
 
+#include "idll.hpp"
+#include "ierrinfo.hpp"
 #include "iframe_handler.hpp"
 #include "isysmenu.hpp"
 #include "iwindow_procedure.hpp"
@@ -72,6 +74,13 @@ IFrameWindow::IFrameWindow(unsigned long id, IWindow *parent, IWindow *owner,
   create(id, parent, owner, rectangle, style, title);
 }
 
+IFrameWindow::IFrameWindow(unsigned long id, const IDynamicLinkLibrary &resources, IWindow *parent,
+                           IWindow *owner, const IRectangle &rectangle, unsigned long style,
+                           const char *title)
+    : IFrameWindow(id, parent, owner, rectangle, style, title) {
+  icon_ = resources.loadIcon(id);
+}
+
 void IFrameWindow::create(unsigned long id, IWindow *parent, IWindow *owner,
                           const IRectangle &rectangle, unsigned long style, const char *title) {
   id_ = id;
@@ -108,6 +117,20 @@ IFrameWindow &IFrameWindow::setTitle(const char *title) {
 }
 
 std::string IFrameWindow::title() const { return classlib::window_text(handle_); }
+
+IFrameWindow &IFrameWindow::setIcon(const IPointerHandle &icon) {
+  icon_ = icon;
+  return *this;
+}
+
+IFrameWindow &IFrameWindow::setIcon(unsigned long id, const IDynamicLinkLibrary &resources) {
+  SetLastError(0);
+  const IPointerHandle icon = resources.loadIcon(id);
+  if (icon == IPointerHandle())
+    ITHROWSYSTEMERROR(GetLastError() != 0 ? GetLastError() : ERROR_RESOURCE_NAME_NOT_FOUND,
+                      "LoadIcon");
+  return setIcon(icon);
+}
 
 IFrameWindow &IFrameWindow::setMousePointer(const IPointerHandle &pointer) {
   pointer_ = pointer;

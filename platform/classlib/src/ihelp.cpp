@@ -31,6 +31,11 @@ IHelpWindow &IHelpWindow::setTitle(const char *title) {
   return *this;
 }
 
+IHelpWindow &IHelpWindow::setHelpLibraries(const char *names) {
+  libraries_ = names ? names : "";
+  return *this;
+}
+
 IHelpWindow &IHelpWindow::setAssociatedWindow(IWindow *frame) {
   std::lock_guard<std::mutex> hold(associations_lock);
   auto &map = associations();

@@ -102,6 +102,11 @@ IListBox &IListBox::selectItem(unsigned long index, bool selected) {
   return *this;
 }
 
+IListBox &IListBox::setExtendedSelection(bool extended) {
+  extended_ = extended;
+  return *this;
+}
+
 bool IListBox::isSelected(unsigned long index) const {
   if (!isMultipleSelect())
     return static_cast<long>(index) == selection_;
@@ -135,7 +140,16 @@ bool IListBox::handleDefault(IEvent &event) {
   if (event.eventId() == WM_LBUTTONDOWN) {
     const long y = GET_Y_LPARAM(event.parameter2());
     const long index = y / itemHeight + static_cast<long>(top_);
-    if (isMultipleSelect() && index >= 0 && static_cast<size_t>(index) < items_.size())
+    const bool inList = index >= 0 && static_cast<size_t>(index) < items_.size();
+    if (isMultipleSelect() && inList && extended_ && !(event.parameter1() & MK_CONTROL)) {
+      const long before = selection_;
+      const std::vector<bool> selectedBefore = selected_;
+      selected_.assign(selected_.size(), false);
+      selected_[static_cast<size_t>(index)] = true;
+      selection_ = index;
+      refresh();
+      notifyChange(before, selectedBefore);
+    } else if (isMultipleSelect() && inList)
       selectItem(static_cast<unsigned long>(index), !selected_[static_cast<size_t>(index)]);
     else
       select(index);

@@ -235,4 +235,46 @@ TEST_F(Controls, ListWithMultipleSelection) {
   EXPECT_FALSE(list.isSelected(0));
 }
 
+TEST_F(Controls, ListWithExtendedSelection) {
+  IListBox list(17835, &frame, &frame, rect(10, 10, 200, 90),
+                IControl::tabStop | IListBox::multipleSelect);
+  list.addAsLast("one").addAsLast("two").addAsLast("three");
+  EXPECT_FALSE(list.isExtendedSelection());
+  const auto click = [&](long row) {
+    const long y = 10 + row * IListBox::itemHeight + 3;
+    send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), 20, y);
+    send_input(ORX_INPUT_BUTTON_UP, frame.handle(), 20, y);
+  };
+  const auto selected = [&] {
+    std::string rows;
+    for (unsigned long i = 0; i < list.count(); ++i)
+      rows += list.isSelected(i) ? '1' : '0';
+    return rows;
+  };
+  list.setExtendedSelection(true);
+  EXPECT_TRUE(list.isExtendedSelection());
+  // A plain click keeps only its item, also when it was selected already.
+  click(0);
+  click(2);
+  EXPECT_EQ(selected(), "001");
+  EXPECT_EQ(list.selection(), 2);
+  click(2);
+  EXPECT_EQ(selected(), "001");
+  // With Ctrl held a click turns its item over and keeps the others.
+  send_input(ORX_INPUT_KEY_DOWN, frame.handle(), 0, 0, VK_CONTROL);
+  click(0);
+  EXPECT_EQ(selected(), "101");
+  click(2);
+  EXPECT_EQ(selected(), "100");
+  send_input(ORX_INPUT_KEY_UP, frame.handle(), 0, 0, VK_CONTROL);
+  click(1);
+  EXPECT_EQ(selected(), "010");
+  // Off again: every click turns its item over.
+  list.setExtendedSelection(false);
+  click(2);
+  EXPECT_EQ(selected(), "011");
+  click(1);
+  EXPECT_EQ(selected(), "001");
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // frame extensions; sizing from the caption and border metrics; minimised,
 // maximised and restored with the restore rectangle; always-on-top; close
 // requests refused by the system menu or a frame handler; the modal run.
+#include "idll.hpp"
 #include "iframe_handler.hpp"
 #include "isysmenu.hpp"
 #include "iwindow.hpp"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -76,6 +78,28 @@ TEST_F(Metrics, FrameIdParentOwnerStyleAndTitle) {
   EXPECT_TRUE(frame.isEnabled());
   IFrameWindow shown(8, nullptr, nullptr, rect(0, 0, 10, 10), IFrameWindow::visible);
   EXPECT_TRUE(shown.isVisible());
+}
+
+TEST_F(Metrics, FrameIconFromAResourceLibrary) {
+  const IDynamicLinkLibrary resources(
+      (std::string(std::getenv("ORX_BIN_DIR")) + "/ClassLibRes").c_str());
+  const IPointerHandle icon = resources.loadIcon(4050);
+  ASSERT_NE(icon, IPointerHandle());
+  // A frame made from a resource takes the icon of its id, when there is one.
+  IFrameWindow made(4050, resources, nullptr, nullptr, rect(0, 0, 100, 100));
+  EXPECT_EQ(made.id(), 4050u);
+  EXPECT_EQ(made.icon(), icon);
+  IFrameWindow without(4051, resources, nullptr, nullptr, rect(0, 0, 100, 100));
+  EXPECT_EQ(without.icon(), IPointerHandle());
+  IFrameWindow plain(7, nullptr, nullptr, rect(0, 0, 100, 100));
+  EXPECT_EQ(plain.icon(), IPointerHandle());
+  plain.setIcon(4050, resources);
+  EXPECT_EQ(plain.icon(), icon);
+  // An icon the library does not hold is refused and the icon kept.
+  EXPECT_THROW(plain.setIcon(4051, resources), IException);
+  EXPECT_EQ(plain.icon(), icon);
+  plain.setIcon(IPointerHandle());
+  EXPECT_EQ(plain.icon(), IPointerHandle());
 }
 
 TEST_F(Metrics, SizingForAClientArea) {

@@ -38,6 +38,15 @@ TEST_F(HelpWindow, ShowsPanelsAndPages) {
   EXPECT_FALSE(help.isShowing());
 }
 
+TEST_F(HelpWindow, KeepsItsHelpFiles) {
+  IHelpWindow help(16000, &frame, "Make help");
+  EXPECT_EQ(help.helpLibraries(), "");
+  EXPECT_EQ(help.setHelpLibraries("ORXWPLH1.HLP EXTRA.HLP").helpLibraries(),
+            "ORXWPLH1.HLP EXTRA.HLP");
+  EXPECT_EQ(help.setHelpLibraries(nullptr).helpLibraries(), "");
+  EXPECT_EQ(help.title(), "Make help");
+}
+
 TEST_F(HelpWindow, HelpRequestOfAControlReachesTheFramesHelpWindow) {
   IPushButton button(4077, &frame, &frame, rect(10, 10, 100, 40),
                      IControl::tabStop | IPushButton::helpButton);

@@ -177,6 +177,8 @@ private:
   // throws); the thread is joined when the window goes.
   void startWorker(std::function<void()> call, bool orlop = false);
   void setPointer();
+  // Both lists take the list setting of the preferences.
+  void applyListSetting();
   void closeFrame();
   bool confirm(IPH_ULONG message);
   void showFromOtherThread(IPH_ULONG command);

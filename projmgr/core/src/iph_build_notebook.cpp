@@ -3,6 +3,7 @@
 
 #include "iphmmopt.hpp"
 #include "iphprjf.hpp"
+#include "iphsoln.hpp"
 #include "option_words.hpp"
 
 #include <iphmsg.hpp>
@@ -255,7 +256,7 @@ void IPHBuildDisplay::save() {
 IPHBuildNotebook::IPHBuildNotebook(IWindow *parent, IWindow *owner, IString *projectName,
                                    IPHBuildOptionsMgr *manager, IPHBuildOptions *options,
                                    const IString &title, const IDynamicLinkLibrary *resources)
-    : IFrameWindow(101, parent, owner, IRectangle(IPoint(0, 0), IPoint(690, 470))),
+    : IFrameWindow(101, *resources, parent, owner, IRectangle(IPoint(0, 0), IPoint(690, 470))),
       client_(6000, this, this), projectName_(projectName != nullptr ? *projectName : IString()),
       manager_(manager), options_(options),
       workingOptions(IPHBuildOptionsMgr::copyOptions(*options)),
@@ -298,6 +299,11 @@ IPHBuildNotebook::IPHBuildNotebook(IWindow *parent, IWindow *owner, IString *pro
 
   try {
     help_ = std::make_unique<IHelpWindow>(17000, this, resources_.loadString(12140).data());
+    if (manager_->projectIsSet()) {
+      const IPHProject::Ptr project = manager_->project();
+      if (project && project->solution() != nullptr)
+        help_->setHelpLibraries(project->solution()->helpFile().data());
+    }
     help_->setAssociatedWindow(this);
     helpHandler_.handleEventsFor(this);
   } catch (IException &exception) {

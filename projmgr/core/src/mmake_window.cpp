@@ -116,6 +116,11 @@ IPHMMakeWindow::IPHMMakeWindow(IPH_ULONG id, const IString &project, const IPHMM
 
   menuBar_ = std::make_unique<IMenuBar>(windowId, this, &resources_);
   accelerator_ = std::make_unique<IAccelerator>(windowId, this, &resources_);
+  try {
+    setIcon(windowId, resources_);
+  } catch (IException &exception) {
+    trace.write(exception);
+  }
 
   moveHandler_ = std::make_unique<IPHMoveHandler>(this);
   moveHandler_->disable();
@@ -131,8 +136,15 @@ IPHMMakeWindow::IPHMMakeWindow(IPH_ULONG id, const IString &project, const IPHMM
   windowEvents_.handleEventsFor(this);
 
   try {
+    IString helpFile = "ORXWPLH1.HLP";
+    if (dezoviruGlobal.projectFile != nullptr) {
+      const IPHProject::Ptr open = IPHProject::find(dezoviruGlobal.projectName);
+      if (open && open->solution() != nullptr)
+        helpFile = open->solution()->helpFile();
+    }
     helpWindow_ =
         std::make_unique<IHelpWindow>(helpTable, this, resources_.loadString(helpTitle).data());
+    helpWindow_->setHelpLibraries(helpFile.data());
     helpWindow_->setAssociatedWindow(this);
     helpHandler_.handleEventsFor(this);
   } catch (IException &exception) {
@@ -261,7 +273,14 @@ int32_t IPHMMakeWindow::loadSettings() {
       .checkItem(dependCommand, p.dependOnMakefile != 0)
       .checkItem(confirmCommand, p.noConfirm == 0)
       .checkItem(listSettingCommand, p.listSetting != 0);
+  applyListSetting();
   return 1;
+}
+
+void IPHMMakeWindow::applyListSetting() {
+  const bool on = dezoviruGlobal.preferences.listSetting != 0;
+  actionsList_.setExtendedSelection(on);
+  filesList_.setExtendedSelection(on);
 }
 
 void IPHMMakeWindow::setPointer() {
@@ -520,6 +539,7 @@ bool IPHMMakeWindow::command(ICommandEvent &event) {
   case listSettingCommand:
     p.listSetting = p.listSetting != 0 ? 0 : 1;
     menuBar_->checkItem(listSettingCommand, p.listSetting != 0);
+    applyListSetting();
     return false;
   case autoSelectCommand:
     p.autoSelectFiles = p.autoSelectFiles != 0 ? 0 : 1;

@@ -109,6 +109,7 @@ struct NotebookFixture {
             {"FileTools::Link",
              {{"title", "Link it"}, {"program", "gcc"}, {"input", "OBJ"}, {"output", "EXE"}}},
             {"ProjectTools::Build normal", {{"title", "Build"}, {"program", "qtrwbld1"}}},
+            {"Project", {{"file", "NBHELP.HLP"}}},
         })));
     std::vector<Section> sections = fixture.common();
     sections[0].keys[1].second = "nb.slx";
@@ -424,10 +425,12 @@ TEST(BuildNotebook, HelpShowsTheNotebooksHelpWindow) {
   Script script;
   bool shown = false;
   unsigned long table = 0;
+  std::string files;
   script.edit = [&](IWindow *nb) {
     auto *notebook = dynamic_cast<IPHBuildNotebook *>(nb);
     ASSERT_NE(notebook->helpWindow(), nullptr);
     table = notebook->helpWindow()->helpTableId();
+    files = notebook->helpWindow()->helpLibraries();
     control<IPushButton>(nb, 6006).click();
     shown = notebook->helpWindow()->isShowing();
   };
@@ -436,7 +439,29 @@ TEST(BuildNotebook, HelpShowsTheNotebooksHelpWindow) {
   void *block = nullptr;
   f.query(0, size, block);
   EXPECT_EQ(table, 17000u);
+  // The help file the project's solution names.
+  EXPECT_EQ(files, "NBHELP.HLP");
   EXPECT_TRUE(shown);
+}
+
+TEST(BuildNotebook, TheFrameIsMadeFromResource101) {
+  NotebookFixture f("/action \"Compile\"");
+  Script script;
+  unsigned long id = 0;
+  IPointerHandle icon, stored;
+  script.edit = [&](IWindow *nb) {
+    id = nb->id();
+    icon = static_cast<IFrameWindow *>(nb)->icon();
+    // Icon 101 of the resource library the notebook holds open.
+    stored = IDynamicLinkLibrary(resourceFileName()).loadIcon(101);
+  };
+  script.actions = {6005};
+  IPH_ULONG size = 0;
+  void *block = nullptr;
+  f.query(0, size, block);
+  EXPECT_EQ(id, 101u);
+  EXPECT_NE(stored, IPointerHandle());
+  EXPECT_EQ(icon, stored);
 }
 
 TEST(BuildNotebook, AGermanInstallationUsesItsFontEverywhere) {

@@ -409,6 +409,52 @@ TEST_F(WindowProject, SettingsCommandsToggleThePreferencesAndTheirChecks) {
   }
 }
 
+TEST_F(WindowProject, TheFramesTitleIconAndHelpFile) {
+  // Without a project the title is string 4050 alone, without a view part.
+  IPHMMakeWindow window(IPHMMakeWindow::windowId, "", windowOptions());
+  const ImageOnFailure image{window};
+  window.waitForWorkers();
+  EXPECT_EQ(window.title(), text(4050));
+  const IPointerHandle icon = IDynamicLinkLibrary(resourceFileName()).loadIcon(4050);
+  EXPECT_NE(icon, IPointerHandle());
+  EXPECT_EQ(window.icon(), icon);
+  ASSERT_NE(window.helpWindow(), nullptr);
+  // No project is open while the window is built: the product's help file.
+  EXPECT_EQ(window.helpWindow()->helpLibraries(), "ORXWPLH1.HLP");
+  EXPECT_EQ(window.helpWindow()->helpTableId(), 16000u);
+}
+
+TEST_F(WindowProject, TheListSettingSwitchesBothListsToExtendedSelection) {
+  IPHMMakeWindow window(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{window};
+  window.waitForWorkers();
+  // The stored setting reaches both lists.
+  dezoviruGlobal.preferences.listSetting = 1;
+  window.loadSettings();
+  const auto lists = [&] {
+    return std::to_string(window.actionsList().isExtendedSelection()) +
+           std::to_string(window.filesList().isExtendedSelection()) +
+           std::to_string(window.menuBar()->isItemChecked(4021));
+  };
+  EXPECT_EQ(lists(), "111");
+  SendMessageA(window.handle(), WM_COMMAND, 4021, 0);
+  EXPECT_EQ(dezoviruGlobal.preferences.listSetting, 0u);
+  EXPECT_EQ(lists(), "000");
+  SendMessageA(window.handle(), WM_COMMAND, 4021, 0);
+  EXPECT_EQ(dezoviruGlobal.preferences.listSetting, 1u);
+  EXPECT_EQ(lists(), "111");
+  // A click on an action now keeps only that action.
+  IListBox &actions = window.actionsList();
+  ASSERT_GE(actions.count(), 1u);
+  for (unsigned long i = 0; i < actions.count(); ++i)
+    actions.selectItem(i);
+  window.waitForWorkers();
+  SendMessageA(actions.handle(), WM_LBUTTONDOWN, 0, MAKELPARAM(5, 3));
+  window.waitForWorkers();
+  EXPECT_EQ(actions.numberOfSelections(), 1u);
+  EXPECT_TRUE(actions.isSelected(0));
+}
+
 TEST_F(WindowProject, OpeningChoosesTheStoredActionsAndFilesAgain) {
   {
     IPHMeam stored(IPHProject::find(project.c_str())->projectFile());
