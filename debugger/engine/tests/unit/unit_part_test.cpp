@@ -47,6 +47,8 @@ public:
     const Image_Section *section = image_->section_by_number(address.section());
     if (section != nullptr && address.module_name() == IString(path_))
       out.push_back(section->address + address.offset().low_word());
+    if (section != nullptr && section->number == doubled_section)
+      out.push_back(section->address + 0x100000 + address.offset().low_word());
   }
   std::unique_ptr<Location> machine_location(const Module_Address &address) override {
     std::vector<uint32_t> found;
@@ -111,6 +113,8 @@ public:
   std::map<std::string, std::string> settings;
   uint32_t machine_queries = 0;
   std::mt19937 *scramble = nullptr;
+  // Module addresses of this section lie at two places.
+  uint32_t doubled_section = 0;
 
 private:
   Executable_Image *image_;
@@ -562,7 +566,9 @@ TEST_F(Unit_Part_Test, HooksOfThePartNamedDebug) {
   struct Case {
     std::vector<std::string> functions;
     bool found;
-  } cases[] = {{all, true}, {{"debug_begin", "debug_suspend", "debug_resume"}, false}};
+    uint32_t doubled_section; // the variables' section 4: no single address
+  } cases[] = {
+      {all, true, 0}, {{"debug_begin", "debug_suspend", "debug_resume"}, false, 0}, {all, true, 4}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.functions.size());
     Module_Image *image = images_.image_with_items(hook_unit(c.functions), true);
@@ -578,6 +584,7 @@ TEST_F(Unit_Part_Test, HooksOfThePartNamedDebug) {
     const std::string stem =
         path.substr(path.rfind('/') + 1, path.rfind('.') - path.rfind('/') - 1);
     code->settings["dbg"] = stem;
+    code->doubled_section = c.doubled_section;
     Runtime_Hooks hooks;
     hooks.flow = std::make_unique<Address_Location>(nullptr, Unsigned_Bits(7u));
     EXPECT_EQ(hooks_module.find_runtime_hooks(hooks), c.found);
@@ -595,8 +602,8 @@ TEST_F(Unit_Part_Test, HooksOfThePartNamedDebug) {
     const Image_Section *data = image->section_by_number(4);
     ASSERT_NE(data, nullptr);
     for (uint32_t i = 0; i < 4; ++i) {
-      if (!c.found) {
-        EXPECT_EQ(variables[i], nullptr) << "cleared";
+      if (!c.found || c.doubled_section == 4) {
+        EXPECT_EQ(variables[i], nullptr) << "cleared, or no single address";
         continue;
       }
       ASSERT_NE(variables[i], nullptr) << i;
