@@ -2,14 +2,18 @@
 // lld-link, its PDB grafted into copies of m.exe as HLL units, loaded into a
 // scripted process that the program then adopts.
 #include "debuggee_program.hpp"
+#include "engine_fakes.hpp"
+#include "engine_host_services.hpp"
 #include "hll_fixture.hpp"
 #include "module.hpp"
 #include "module_debug_model.hpp"
 #include "program_debuggee_fakes.hpp"
+#include "program_model.hpp"
 #include "program_process.hpp"
 #include "program_thread.hpp"
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -109,6 +113,79 @@ TEST_F(Program_Entry_Code_Test, SkipRunsOnlyFromInsideTheEntryCode) {
     EXPECT_EQ(object->module_cache(), nullptr) << std::hex << c.pc;
     EXPECT_EQ(program.release_process(wrapper), 1);
   }
+}
+
+// Records the starts it is asked for.
+class Starting_OS : public Fake_Debuggee_OS {
+public:
+  void start(uint32_t cookie, const IString &program, const IString &arguments, uint32_t,
+             uint8_t mode) override {
+    starts.push_back({cookie, program.str(), arguments.str(), mode});
+  }
+  struct Start {
+    uint32_t cookie;
+    std::string program, arguments;
+    uint8_t mode;
+  };
+  std::vector<Start> starts;
+};
+
+// The engine host's own services: its file search and image loader.
+class Hosted_Model : public Program_Model {
+public:
+  Hosted_Model(Engine_Host_Services *host, Debuggee_OS *os)
+      : Program_Model(host, nullptr), os_(os) {}
+  Debuggee_OS *system() override { return os_; }
+
+private:
+  Debuggee_OS *os_;
+};
+
+class Program_Hosted_Test : public Program_Real_Image_Test {
+protected:
+  Engine_Host_Services host_{nullptr};
+  Starting_OS os_;
+  Hosted_Model model_{&host_, &os_};
+};
+
+TEST_F(Program_Hosted_Test, ModuleByNameIsMadeOnceAndAskedAgainForNoImage) {
+  Debuggee_Program *program = model_.new_program();
+  Module_Debug_Model *module = program->module_by_name(IString(first_));
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->units().count(), 1u);
+  EXPECT_EQ(program->module_by_name(IString(first_)), module) << module->image_file()->name().str();
+  EXPECT_EQ(program->modules().count(), 1u);
+
+  const std::string later = path("later.exe");
+  std::ofstream(later) << "no image";
+  EXPECT_EQ(program->module_by_name(IString(later)), nullptr);
+  EXPECT_EQ(program->modules().count(), 1u);
+  std::filesystem::copy_file(second_, later, std::filesystem::copy_options::overwrite_existing);
+  Module_Debug_Model *now = program->module_by_name(IString(later));
+  ASSERT_NE(now, nullptr) << "a file that was no image is read again";
+  EXPECT_NE(now, module);
+  EXPECT_EQ(program->modules().count(), 2u);
+  model_.remove_program(program);
+}
+
+TEST_F(Program_Hosted_Test, StartFindsTheProgramFile) {
+  Debuggee_Program *program = model_.start_program(7, IString(first_), IString("a b"), 0, 1);
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(model_.current(), program);
+  IString file;
+  program->file(file);
+  ASSERT_FALSE(file.isEmpty());
+  // The host's form of the name: upper case, back slashes.
+  std::string host_form = first_;
+  for (char &c : host_form)
+    c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(file.str(), host_form);
+  ASSERT_EQ(os_.starts.size(), 1u);
+  EXPECT_EQ(os_.starts[0].cookie, 7u);
+  EXPECT_EQ(os_.starts[0].program, file.str());
+  EXPECT_EQ(os_.starts[0].arguments, "a b");
+  EXPECT_EQ(os_.starts[0].mode, 1);
+  model_.remove_program(program);
 }
 
 } // namespace

@@ -159,8 +159,14 @@ Module_Debug_Model *Debuggee_Program::module_by_name(const IString &name) {
   Image_Loader *loader = host == nullptr ? nullptr : host->image_loader();
   if (loader == nullptr)
     return nullptr;
-  return adopt_image(
-      std::unique_ptr<Image_File>(static_cast<Image_File *>(loader->load_image(name))));
+  std::unique_ptr<Image_File> file(static_cast<Image_File *>(loader->load_image(name)));
+  if (file == nullptr)
+    return nullptr;
+  // The loader names the file in its own form: the module may be known by it.
+  for (uint32_t i = 0; i < modules().count(); ++i)
+    if (modules().at(i)->image_file()->name() == file->name())
+      return modules().at(i);
+  return adopt_image(std::move(file));
 }
 
 Module_Debug_Model *Debuggee_Program::module_for(Module *loaded) {
