@@ -125,6 +125,7 @@ struct WindowProject : ::testing::Test {
                      {"target", "%o"}}},
                    {"FileTools::Lint", {{"title", "Lint"}, {"program", "lint"}, {"input", "C"}}},
                    {"HowDoI", {{"file", "how do I; rm -rf x.hlp"}}},
+                   {"Project", {{"file", "WIN.HLP"}}},
                })));
     setConfigPath(root + "/Config");
     project = root + "/p.pxp";
@@ -410,18 +411,26 @@ TEST_F(WindowProject, SettingsCommandsToggleThePreferencesAndTheirChecks) {
 }
 
 TEST_F(WindowProject, TheFramesTitleIconAndHelpFile) {
-  // Without a project the title is string 4050 alone, without a view part.
-  IPHMMakeWindow window(IPHMMakeWindow::windowId, "", windowOptions());
-  const ImageOnFailure image{window};
-  window.waitForWorkers();
-  EXPECT_EQ(window.title(), text(4050));
-  const IPointerHandle icon = IDynamicLinkLibrary(resourceFileName()).loadIcon(4050);
-  EXPECT_NE(icon, IPointerHandle());
-  EXPECT_EQ(window.icon(), icon);
-  ASSERT_NE(window.helpWindow(), nullptr);
-  // No project is open while the window is built: the product's help file.
-  EXPECT_EQ(window.helpWindow()->helpLibraries(), "ORXWPLH1.HLP");
-  EXPECT_EQ(window.helpWindow()->helpTableId(), 16000u);
+  {
+    // Without a project the title is string 4050 alone, without a view part.
+    IPHMMakeWindow window(IPHMMakeWindow::windowId, "", windowOptions());
+    const ImageOnFailure image{window};
+    window.waitForWorkers();
+    EXPECT_EQ(window.title(), text(4050));
+    const IPointerHandle icon = IDynamicLinkLibrary(resourceFileName()).loadIcon(4050);
+    EXPECT_NE(icon, IPointerHandle());
+    EXPECT_EQ(window.icon(), icon);
+    ASSERT_NE(window.helpWindow(), nullptr);
+    // No project is open: the product's help file.
+    EXPECT_EQ(window.helpWindow()->helpLibraries(), "ORXWPLH1.HLP");
+    EXPECT_EQ(window.helpWindow()->helpTableId(), 16000u);
+  }
+  // With a project the help file its solution names.
+  IPHMMakeWindow opened(IPHMMakeWindow::windowId, project.c_str(), windowOptions());
+  const ImageOnFailure image{opened};
+  opened.waitForWorkers();
+  ASSERT_NE(opened.helpWindow(), nullptr);
+  EXPECT_EQ(opened.helpWindow()->helpLibraries(), "WIN.HLP");
 }
 
 TEST_F(WindowProject, TheListSettingSwitchesBothListsToExtendedSelection) {
