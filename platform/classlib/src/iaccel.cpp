@@ -3,6 +3,7 @@
 #include "iapp.hpp"
 #include "idll.hpp"
 #include "iexcept.hpp"
+#include "resource_module.hpp"
 #include "iwindow.hpp"
 
 #include <windows.h>
@@ -22,16 +23,7 @@ std::vector<std::pair<HWND, HACCEL>> &tables() {
 }
 
 HACCEL load(unsigned long id, const IDynamicLinkLibrary *resources) {
-  HINSTANCE module = nullptr;
-  if (resources) {
-    module = resources->handle();
-  } else {
-    try {
-      module = IApplication::current().userResourceLibrary().handle();
-    } catch (IAccessError &) {
-      module = nullptr; // the program's own resources
-    }
-  }
+  HINSTANCE module = resourceModule(resources);
   HACCEL table = LoadAcceleratorsA(module, MAKEINTRESOURCEA(id));
   if (!table)
     ITHROW(IInvalidRequest("The accelerator table cannot be loaded."));

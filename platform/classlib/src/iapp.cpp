@@ -1,8 +1,20 @@
 #include "iapp.hpp"
 
+#include "idll.hpp"
 #include "iexcept.hpp"
+#include "resource_module.hpp"
 
 #include <windows.h>
+
+HINSTANCE__ *resourceModule(const IDynamicLinkLibrary *resources) {
+  if (resources)
+    return resources->handle();
+  try {
+    return IApplication::current().userResourceLibrary().handle();
+  } catch (IAccessError &) {
+    return nullptr;
+  }
+}
 
 ICurrentApplication &IApplication::current() {
   static ICurrentApplication application;

@@ -3,6 +3,7 @@
 #include "iapp.hpp"
 #include "iframe.hpp"
 #include "imenu_handler.hpp"
+#include "resource_module.hpp"
 
 #include <windows.h>
 
@@ -15,16 +16,7 @@ IMenu::~IMenu() {
 }
 
 HMENU__ *IMenu::load(unsigned long id, const IDynamicLinkLibrary *resources) {
-  HINSTANCE module = nullptr;
-  if (resources) {
-    module = resources->handle();
-  } else {
-    try {
-      module = IApplication::current().userResourceLibrary().handle();
-    } catch (IAccessError &) {
-      module = nullptr; // the program's own resources
-    }
-  }
+  HINSTANCE module = resourceModule(resources);
   HMENU menu = LoadMenuA(module, MAKEINTRESOURCEA(id));
   if (!menu)
     ITHROW(IInvalidRequest("The menu resource cannot be loaded."));
