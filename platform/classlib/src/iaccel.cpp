@@ -3,8 +3,8 @@
 #include "iapp.hpp"
 #include "idll.hpp"
 #include "iexcept.hpp"
-#include "resource_module.hpp"
 #include "iwindow.hpp"
+#include "resource_module.hpp"
 
 #include <windows.h>
 
