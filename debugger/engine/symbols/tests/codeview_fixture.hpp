@@ -48,7 +48,7 @@ struct Sample_Types {
         0x1006, cv::join({u16(3), u16(0), u32(0x1008), cv::numeric(8), cv::name("__unnamedX")}));
     structure_fields =
         types.add(0x1203, cv::join({cv::member(3, 0x74, cv::numeric(0), "m0"),
-                                    cv::member(3, 0x74, cv::numeric_ulong(0x12345), "m4"),
+                                    cv::member(3, 0x74, cv::numeric_ulong(0x12345), "mx"),
                                     cv::one_method(3, member_function, "om")}));
     enumerators = types.add(0x1203, cv::join({cv::enumerate(3, cv::numeric_char(-5), "c"),
                                               cv::enumerate(3, cv::numeric_short(-300), "s"),

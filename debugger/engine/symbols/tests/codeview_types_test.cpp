@@ -146,7 +146,7 @@ TEST_F(CodeView_Types_Test, StructuresAndTheirNames) {
   for (auto *e = static_cast<Value_List_Element *>(list->first); e != nullptr; e = e->next)
     rows.push_back(text(e->name) + "=" + std::to_string(e->value.value) + "/" +
                    std::to_string(e->value.non_negative));
-  EXPECT_EQ(rows, (std::vector<std::string>{"m0=0/0", "m4=9029/1", "om=0/0"}))
+  EXPECT_EQ(rows, (std::vector<std::string>{"m0=0/0", "mx=9029/1", "om=0/0"}))
       << "the low 16 bits of an offset";
 }
 
