@@ -2,6 +2,7 @@
 // symbols, lines, global symbols, global publics, global types and old-layout
 // publics, through every reader query; nothing may reach the standard output.
 #include "codeview_fixture.hpp"
+#include "reader_queries.hpp"
 #include "record_holder.hpp"
 #include "symbol_node.hpp"
 
@@ -101,41 +102,17 @@ protected:
       Debug_Reader *reader = unit->choose_reader();
       if (reader == nullptr)
         continue;
-      walk(reader->global_symbols(), 0);
-      reader->entries(module->sections());
+      reader_queries::run(reader, module->sections());
       for (uint32_t index = 0x1000; index < 0x1000 + 40; ++index)
         if (Type_Record_Holder *type = reader->type_at(index))
           (void)type->record();
-      reader->primary_source();
-      CUL_Pointer_List<Source_Node> &nodes = reader->source_file_nodes();
-      CUL_Pointer_List<Line_Record> &lines = reader->line_records();
-      for (uint32_t i = 0; i < lines.count(); ++i) {
-        const Line_Record *r = lines.at(i);
-        CUL_Pointer_List<Line_Record> out;
-        reader->address_lines(out, {r->section, r->offset});
-        reader->line_items(out, {r->source, r->line});
-        std::vector<std::unique_ptr<Code_Range>> ranges;
-        reader->line_code_ranges(ranges, {r->source, r->line});
-      }
-      for (uint32_t i = 0; i < nodes.count(); ++i) {
-        CUL_Pointer_List<Line_Record> out;
-        reader->file_lines(out, nodes.at(i));
-        reader->last_line(nodes.at(i));
-      }
-      CUL_Pointer_List<Entry_Record> publics;
-      reader->publics(publics, module->sections());
       Code_Range prologue;
       reader->prologue_range(prologue, {module->section_by_number(1), 0x11});
-      reader->language();
       unit->release_reader();
     }
   }
   void truncations(size_t fixture);
   void byte_changes(size_t fixture, unsigned seed);
-  static void walk(Symbol_Node *node, int depth) {
-    for (; node != nullptr && depth < 64; node = node->next_sibling())
-      walk(node->first_child(), depth + 1);
-  }
 };
 
 // The unchanged fixtures read in full, so the changes below start from units

@@ -4,6 +4,7 @@
 #include "hll/hll_reader.hpp"
 #include "hll_fixture.hpp"
 #include "module_debug_model.hpp"
+#include "reader_queries.hpp"
 #include "source_position.hpp"
 #include "symbol_node.hpp"
 
@@ -101,29 +102,9 @@ protected:
       Debug_Reader *reader = unit->choose_reader();
       if (reader == nullptr)
         continue;
-      walk(reader->global_symbols(), 0);
-      reader->entries(module->sections());
+      reader_queries::run(reader, module->sections());
       for (uint32_t index = 0; index < 512 + 7 + 2; index += index < 500 ? 250 : 1)
         reader->type_at(index);
-      reader->primary_source();
-      CUL_Pointer_List<Source_Node> &nodes = reader->source_file_nodes();
-      CUL_Pointer_List<Line_Record> &lines = reader->line_records();
-      for (uint32_t i = 0; i < lines.count(); ++i) {
-        const Line_Record *r = lines.at(i);
-        CUL_Pointer_List<Line_Record> out;
-        reader->address_lines(out, {r->section, r->offset});
-        reader->line_items(out, {r->source, r->line});
-        std::vector<std::unique_ptr<Code_Range>> ranges;
-        reader->line_code_ranges(ranges, {r->source, r->line});
-      }
-      for (uint32_t i = 0; i < nodes.count(); ++i) {
-        CUL_Pointer_List<Line_Record> out;
-        reader->file_lines(out, nodes.at(i));
-        reader->last_line(nodes.at(i));
-      }
-      CUL_Pointer_List<Entry_Record> publics;
-      reader->publics(publics, module->sections());
-      reader->language();
       unit->entry_holding(module->section_by_number(1), 0x14);
       unit->release_reader();
     }
@@ -165,10 +146,6 @@ protected:
         symbol->code_range();
     }
     model.entry_address(1);
-  }
-  static void walk(Symbol_Node *node, int depth) {
-    for (; node != nullptr && depth < 64; node = node->next_sibling())
-      walk(node->first_child(), depth + 1);
   }
   std::vector<pefix::Subsection> items_;
   std::vector<uint32_t> offsets_;
