@@ -29,15 +29,8 @@ void watch(const void *) {
 
 class Dates : public ::testing::Test {
 protected:
-  void SetUp() override {
-    kbrSetSignalWatch(watch);
-    kbrSetResumeAll(1);
-    g_details.clear();
-  }
-  void TearDown() override {
-    kbrSetResumeAll(0);
-    kbrSetSignalWatch(nullptr);
-  }
+  void SetUp() override { g_details.clear(); }
+  SignalWatch signals{watch};
 };
 
 PLI_DESCRIPTOR chars(const std::string &s, uint8_t flags = 0) {

@@ -28,16 +28,11 @@ void watch(const void *) {
 class MathServices : public ::testing::Test {
 protected:
   void SetUp() override {
-    kbrSetSignalWatch(watch);
-    kbrSetResumeAll(1);
     kbrSetMathCounting(1);
     kbrResetMathCalls();
   }
-  void TearDown() override {
-    kbrSetMathCounting(0);
-    kbrSetResumeAll(0);
-    kbrSetSignalWatch(nullptr);
-  }
+  void TearDown() override { kbrSetMathCounting(0); }
+  SignalWatch signals{watch};
 };
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();

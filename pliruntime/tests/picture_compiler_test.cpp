@@ -24,15 +24,8 @@ void watch(const void *) {
 
 class PictureCompiler : public ::testing::Test {
 protected:
-  void SetUp() override {
-    kbrSetSignalWatch(watch);
-    kbrSetResumeAll(1);
-    g_details.clear();
-  }
-  void TearDown() override {
-    kbrSetResumeAll(0);
-    kbrSetSignalWatch(nullptr);
-  }
+  void SetUp() override { g_details.clear(); }
+  SignalWatch signals{watch};
 };
 
 using Entry = void (*)(const char *, int32_t, void *, int32_t);

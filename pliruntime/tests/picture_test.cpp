@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -255,9 +253,6 @@ TEST(Pictures, EditedPicturesAgreeWithGnuCobol) {
   const char *seed_text = std::getenv("ORX_TEST_SEED");
   int seed = seed_text ? std::atoi(seed_text) : 6640;
   std::mt19937 rng(seed);
-  char dir[] = "/tmp/pli_cobol_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string base(dir);
   std::ostringstream cob;
   cob << "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. BATCH.\n"
       << "       DATA DIVISION.\n       WORKING-STORAGE SECTION.\n";
@@ -300,21 +295,17 @@ TEST(Pictures, EditedPicturesAgreeWithGnuCobol) {
     cob << "           DISPLAY '[' E" << i << " ']'\n";
   }
   cob << "           STOP RUN.\n";
-  std::ofstream(base + "/batch.cob") << cob.str();
-  std::string cmd = "cd " + base + " && cobc -x batch.cob 2>&1 && ./batch";
-  FILE *p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
+  const Bytes out = runCobol(cob.str());
   std::vector<std::string> lines;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p) != nullptr) {
-    std::string line(buf);
-    while (!line.empty() && line.back() == '\n')
-      line.pop_back();
+  std::string line;
+  for (uint8_t b : out) {
+    if (b != '\n') {
+      line += static_cast<char>(b);
+      continue;
+    }
     lines.push_back(line);
+    line.clear();
   }
-  EXPECT_EQ(pclose(p), 0);
-  std::string rm = "rm -rf " + base;
-  ASSERT_EQ(std::system(rm.c_str()), 0);
   ASSERT_EQ(lines.size(), cases.size());
   int failures = 0;
   for (size_t k = 0; k < cases.size(); ++k) {

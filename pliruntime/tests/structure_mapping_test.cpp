@@ -21,15 +21,8 @@ void watch(const void *) {
 
 class Mapping : public ::testing::Test {
 protected:
-  void SetUp() override {
-    kbrSetSignalWatch(watch);
-    kbrSetResumeAll(1);
-    g_raised.clear();
-  }
-  void TearDown() override {
-    kbrSetResumeAll(0);
-    kbrSetSignalWatch(nullptr);
-  }
+  void SetUp() override { g_raised.clear(); }
+  SignalWatch signals{watch};
 };
 
 struct Bound {

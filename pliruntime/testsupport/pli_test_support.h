@@ -49,6 +49,21 @@ public:
   ResumeAll &operator=(const ResumeAll &) = delete;
 };
 
+// While alive, every signal is shown to WATCH and then resumes at once.
+class SignalWatch {
+public:
+  explicit SignalWatch(KBR_SIGNAL_WATCH watch) {
+    kbrSetSignalWatch(watch);
+    kbrSetResumeAll(1);
+  }
+  ~SignalWatch() {
+    kbrSetResumeAll(0);
+    kbrSetSignalWatch(nullptr);
+  }
+  SignalWatch(const SignalWatch &) = delete;
+  SignalWatch &operator=(const SignalWatch &) = delete;
+};
+
 // Sees the full exit code before ORXTERM ends the process.
 void setExitSeam(void (*seam)(int32_t code));
 
