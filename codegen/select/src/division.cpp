@@ -84,20 +84,8 @@ void check_integer(const IlNode *n) {
   msg_cannot_generate(); // floating, decimal and 64-bit division come elsewhere
 }
 
-// A new 32-bit register with the value of the narrow node `v` extended (with
-// its sign for type 5).
-PseudoReg *widened(IlNode *v) {
-  PseudoReg *x = sel_register(v);
-  if (v->size == 1)
-    x->flags |= VREG_BYTE_ONLY;
-  PseudoReg *r = vreg_new(0);
-  mi_append_vreg_vreg(v->data_type == 5 ? I_MOVSX : I_MOVZX, r, x)->size =
-      static_cast<uint8_t>(v->size);
-  return r;
-}
-
 // A register with the value of `v` that the caller may change.
-PseudoReg *own_register(IlNode *v) { return v->size < 4 ? widened(v) : sel_fetch_operand(v); }
+PseudoReg *own_register(IlNode *v) { return v->size < 4 ? sel_widened(v) : sel_fetch_operand(v); }
 
 // The value of `v` as an operand of a one-operand instruction: a register
 // or a 4-byte memory operand.
@@ -105,7 +93,7 @@ OperandDesc described(IlNode *v) {
   if (v->size < 4) {
     OperandDesc d{};
     d.kind = K_REG;
-    d.base = widened(v);
+    d.base = sel_widened(v);
     d.size = 4;
     return d;
   }

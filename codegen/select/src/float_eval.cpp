@@ -181,17 +181,7 @@ void *h_arith(IlNode *n) {
 }
 
 // An integer value in a new 32-bit register, extended by its type.
-PseudoReg *integer_register(IlNode *v) {
-  PseudoReg *x = sel_register(v);
-  if (v->size == 4)
-    return x;
-  if (v->size == 1)
-    x->flags |= VREG_BYTE_ONLY;
-  PseudoReg *r = vreg_new(0);
-  mi_append_vreg_vreg(v->data_type == 5 ? I_MOVSX : I_MOVZX, r, x)->size =
-      static_cast<uint8_t>(v->size);
-  return r;
-}
+PseudoReg *integer_register(IlNode *v) { return v->size == 4 ? sel_register(v) : sel_widened(v); }
 
 bool signed_integer(uint8_t t) { return t == 5; }
 

@@ -2118,6 +2118,16 @@ PseudoReg *sel_register(IlNode *node) {
   return static_cast<PseudoReg *>(node->result);
 }
 
+PseudoReg *sel_widened(IlNode *node) {
+  PseudoReg *x = sel_register(node);
+  if (node->size == 1)
+    x->flags |= VREG_BYTE_ONLY;
+  PseudoReg *r = vreg_new(0);
+  mi_append_vreg_vreg(node->data_type == 5 ? I_MOVSX : I_MOVZX, r, x)->size =
+      static_cast<uint8_t>(node->size);
+  return r;
+}
+
 PseudoReg *sel_fetch_operand(IlNode *node) {
   PseudoReg *r = sel_register(node);
   if (node->use_count <= 1)

@@ -32,6 +32,9 @@ OperandDesc sel_operand(IlNode *node);
 PseudoReg *sel_register(IlNode *node);
 // A register holding the value that the caller may overwrite.
 PseudoReg *sel_fetch_operand(IlNode *node);
+// A new 32-bit register holding the 1- or 2-byte value, extended with its sign
+// for type 5.
+PseudoReg *sel_widened(IlNode *node);
 // Drops one use of a translated operand.
 void sel_consume(IlNode *node);
 // The memory operand of a variable plus `disp`.
