@@ -27,6 +27,8 @@ public:
   virtual uint32_t is_nostep() { return 0; }
 
   Image_File *image() const { return image_; }
+  // 1 when one of the image's units has debug data; asked once.
+  uint32_t has_debug_info();
   // Takes the section.
   void add_section(Section *section);
 

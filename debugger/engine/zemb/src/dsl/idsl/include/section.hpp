@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class Address_Space;
+class Debug_Reader;
 class Module;
 
 class Section {
@@ -36,6 +37,11 @@ public:
   // Kernel and no-step code, as the module classifies it.
   uint32_t is_kernel();
   uint32_t is_nostep();
+  // The module's answer, asked once; 0 without a module.
+  uint32_t has_debug_info();
+  // The reader of the module's debug data whose ranges hold the offset from
+  // the section's start; null when none does.
+  Debug_Reader *reader_at(uint32_t offset);
   bool contains(const Unsigned_Bits &address) const { return range_.contains_address(address); }
 
 private:
