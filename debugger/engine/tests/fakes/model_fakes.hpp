@@ -133,6 +133,15 @@ public:
   void start_collecting() override { note(log_, name() + " start"); }
   void stop_collecting() override { note(log_, name() + " stop collecting"); }
   void stop() override { note(log_, name() + " stop"); }
+  uint32_t open(EPDC_Stream &, IString &) override { return 0; }
+  void set_enablement(EPDC_Stream &) override {}
+  uint32_t set_range(EPDC_Stream &, IString &) override { return 0; }
+  uint32_t change_style(EPDC_Stream &) override { return 0; }
+  uint32_t update(EPDC_Stream &) override { return 0; }
+  void mark_closed() override { note(log_, name() + " closed"); }
+  bool deletion_listed() const override { return false; }
+  void refresh_address() override {}
+  void forget_module(EPDC_Module *) override {}
 
 private:
   std::string name() const { return "storage " + std::to_string(identifier()); }
