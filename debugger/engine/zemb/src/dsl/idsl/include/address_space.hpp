@@ -23,6 +23,8 @@ class Patch_Manager;
 class Patch_Trigger;
 class Process;
 class Section;
+class Storage_Monitor;
+class Storage_Monitor_Table;
 class Storage_Watch;
 class Trigger_Condition;
 class Unsigned_Bits;
@@ -114,6 +116,14 @@ public:
   // Takes the watch out and deletes it.
   virtual void remove_watch(Storage_Watch *watch);
 
+  // A snapshot of LENGTH bytes from START, refreshed at stops and writes.
+  Storage_Monitor *create_storage_monitor(const Location &start, const Unsigned_Bits &length);
+  // The monitor's listeners hear it go.
+  void remove_storage_monitor(Storage_Monitor *monitor);
+  Storage_Monitor_Table *storage_monitor_table() const { return storage_monitors_.get(); }
+  // At every stop and resume of the debuggee.
+  void refresh_storage_monitors();
+
   // Takes the module and lists its sections.
   void add_module(Module *module);
   // Tells the process's listeners, drops the module's sections and deletes
@@ -143,6 +153,7 @@ private:
   IString name_;
   Section *last_section_ = nullptr;
   std::unique_ptr<Module_Load_Watch_List> module_load_watches_;
+  std::unique_ptr<Storage_Monitor_Table> storage_monitors_;
   CUL_Pointer_List<Module> modules_{2};
   CUL_Pointer_List<Section> sections_{2};
   Process *process_;

@@ -9,6 +9,7 @@
 #include "patch_manager.hpp"
 #include "process.hpp"
 #include "section.hpp"
+#include "storage_monitor.hpp"
 #include "unsigned_bits.hpp"
 #include "watchpoint_manager.hpp"
 
@@ -72,7 +73,8 @@ uint16_t hex_word(std::string_view digits) {
 Address_Space::Address_Space(Process *process, const IString &name,
                              const CUL_Buffer &breakpoint_bytes, CUL_OS_Services *name_normalizer)
     : name_(name), module_load_watches_(std::make_unique<Module_Load_Watch_List>(name_normalizer)),
-      process_(process), patches_(std::make_unique<Patch_Manager>(this, breakpoint_bytes)) {}
+      storage_monitors_(std::make_unique<Storage_Monitor_Table>(this)), process_(process),
+      patches_(std::make_unique<Patch_Manager>(this, breakpoint_bytes)) {}
 
 Address_Space::~Address_Space() {
   while (modules_.count() != 0)
@@ -165,10 +167,23 @@ uint32_t Address_Space::write(const CUL_Buffer &buffer, const Unsigned_Bits &add
     written = &filled;
   }
   const uint32_t count = write_raw(*written, address, length);
-  if (count != 0)
-    patches_->after_write(address, *written, count);
+  if (count == 0)
+    return count;
+  patches_->after_write(address, *written, count);
+  storage_monitors_->refresh_touching(address, count);
   return count;
 }
+
+Storage_Monitor *Address_Space::create_storage_monitor(const Location &start,
+                                                       const Unsigned_Bits &length) {
+  return storage_monitors_->create(start, length);
+}
+
+void Address_Space::remove_storage_monitor(Storage_Monitor *monitor) {
+  storage_monitors_->remove(monitor);
+}
+
+void Address_Space::refresh_storage_monitors() { storage_monitors_->refresh_all(); }
 
 void Address_Space::add_module(Module *module) {
   modules_.append(module);

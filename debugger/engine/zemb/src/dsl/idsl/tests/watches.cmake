@@ -1,0 +1,5 @@
+# Watches and storage monitors over test address spaces and the scripted
+# debug interface.
+orx_gtest(idsl_storage_monitor_tests LABEL debugger
+  SOURCES storage_monitor_test.cpp
+  LIBS idsl_nt_test_support)
