@@ -14,6 +14,7 @@
 class Address_Space;
 class CmdT_Heap_Check;
 class CmdT_Step;
+class Debuggee_Call;
 class Debuggee_OS;
 struct Entry_Record;
 class Exception_Kind;
@@ -133,6 +134,11 @@ public:
   void settle();
   // Every thread leaves (and is deleted), every module is reported removed.
   void process_ended();
+  // The call under way in the debuggee; none when there is none.
+  Debuggee_Call *active_call() const { return active_call_.get(); }
+  // The process owns the call until the next stop report.
+  void set_active_call(std::unique_ptr<Debuggee_Call> call);
+  void release_active_call();
   // Tests only: the command that handles the next stop. The engine never
   // calls it.
   void set_pending_command_for_testing(Thread_Command *command) { pending_command_ = command; }
@@ -165,4 +171,5 @@ private:
   Thread_Command *pending_command_ = nullptr;
   std::unique_ptr<CmdT_Heap_Check> heap_check_command_;
   std::unique_ptr<CmdT_Step> step_command_;
+  std::unique_ptr<Debuggee_Call> active_call_;
 };

@@ -2,6 +2,7 @@
 
 #include "address_space.hpp"
 #include "cul_exception.hpp"
+#include "debuggee_call.hpp"
 #include "debuggee_os.hpp"
 #include "exception_kind.hpp"
 #include "exception_registry.hpp"
@@ -33,6 +34,7 @@ Process::Process(Debuggee_OS *os, HSL_Machine *machine_description, const IStrin
 }
 
 Process::~Process() {
+  release_active_call();
   for (uint32_t i = threads_.count(); i-- > 0;)
     delete threads_.at(i);
 }
@@ -104,6 +106,8 @@ void Process::remove_thread(Thread *thread) {
     if (threads_.at(i) != thread)
       continue;
     thread->set_state(Thread::exited);
+    if (active_call_ != nullptr && active_call_->thread() == thread)
+      release_active_call();
     notify_thread_removed(thread, reason);
     if (current_thread_ == thread)
       current_thread_ = nullptr;
@@ -131,6 +135,12 @@ void Process::set_step_pending(Thread *thread) {
   step_command_->set_stepping_thread(thread);
   pending_command_ = step_command_.get();
 }
+
+void Process::set_active_call(std::unique_ptr<Debuggee_Call> call) {
+  active_call_ = std::move(call);
+}
+
+void Process::release_active_call() { active_call_.reset(); }
 
 void Process::append_exception_action(uint8_t action) { exception_actions_.append(action); }
 
@@ -195,6 +205,7 @@ void Process::notify_stopped(const IString &message) {
 
 void Process::report_stop(const IString &message) {
   clear_pending_command();
+  release_active_call();
   on_stopped();
   for (stop_cursor_ = 0; stop_cursor_ < stop_listeners_.count(); ++stop_cursor_)
     stop_listeners_.at(stop_cursor_)->stopped(this, message);
@@ -202,6 +213,7 @@ void Process::report_stop(const IString &message) {
 
 void Process::report_stop_at(const Location &location, Module *module, const IString &text) {
   clear_pending_command();
+  release_active_call();
   on_stopped();
   for (stop_cursor_ = 0; stop_cursor_ < stop_listeners_.count(); ++stop_cursor_)
     stop_listeners_.at(stop_cursor_)->stopped_at(this, location, module, text);
@@ -209,6 +221,7 @@ void Process::report_stop_at(const Location &location, Module *module, const ISt
 
 void Process::report_stop_quietly() {
   clear_pending_command();
+  release_active_call();
   on_stopped();
   for (stop_cursor_ = 0; stop_cursor_ < stop_listeners_.count(); ++stop_cursor_)
     stop_listeners_.at(stop_cursor_)->stopped_quietly(this);
@@ -247,6 +260,7 @@ void Process::settle() {
 }
 
 void Process::process_ended() {
+  release_active_call();
   while (threads_.count() != 0) {
     Thread *thread = threads_.at(0);
     thread->set_state(Thread::exited);
