@@ -1,5 +1,5 @@
 // Least bodies of the model objects that other parts of the engine
-// complete: no monitor table, no storage monitor, no thread model.
+// complete: no monitor table, no storage monitor.
 #include "engine_model_factories.hpp"
 
 #include "epdc_breakpoint.hpp"
@@ -7,17 +7,11 @@
 #include "epdc_monitor_table.hpp"
 #include "epdc_part.hpp"
 #include "epdc_storage.hpp"
-#include "epdc_thread.hpp"
 #include "step_filters.hpp"
 
 std::unique_ptr<EPDC_Monitor_Table> make_monitor_table(EPDC_Model *) { return nullptr; }
 
 std::unique_ptr<EPDC_Storage> make_epdc_storage(EPDC_Model *, uint32_t) { return nullptr; }
-
-std::unique_ptr<EPDC_Thread> make_epdc_thread(EPDC_Program *, EPDC_Model *, Program_Thread *,
-                                              uint32_t) {
-  return nullptr;
-}
 
 std::unique_ptr<EPDC_Breakpoint> make_code_breakpoint(std::unique_ptr<Engine_Breakpoint_Request>,
                                                       uint32_t, EPDC_Breakpoint_Table *,

@@ -10,6 +10,7 @@
 #include <vector>
 
 class EPDC_Model;
+class EPDC_Part;
 class EPDC_Thread;
 class HSL_Register;
 class Register_Item;
@@ -55,6 +56,9 @@ protected:
   EPDC_Registers();
 
 private:
+  // A short offset typed while the thread stands in 16-bit code takes the
+  // selector of the current address; false when the text is refused.
+  bool complete_segmented(IString &text, EPDC_Part *part);
   // Destroys the row at INDEX; the change list keeps no pointer to it.
   void destroy_row(size_t index);
   void release_view();

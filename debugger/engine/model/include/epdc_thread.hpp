@@ -13,11 +13,13 @@ class EPDC_Monitor;
 class EPDC_Part;
 class EPDC_Registers;
 class EPDC_Stack;
+class EPDC_Thread_Listener;
 class Program_Thread;
 
 class EPDC_Thread {
 public:
-  // With a model the thread makes its stack and registers views.
+  // With a model the thread makes its stack and registers views, and with a
+  // program thread too the listener of its stop notices.
   EPDC_Thread(Program_Thread *controller, uint32_t identifier, EPDC_Model *model = nullptr);
   EPDC_Thread(const EPDC_Thread &) = delete;
   EPDC_Thread &operator=(const EPDC_Thread &) = delete;
@@ -27,6 +29,7 @@ public:
   uint32_t identifier() const { return identifier_; }
   EPDC_Model *model() const { return model_; }
   Program_Thread *controller() const { return controller_; }
+  EPDC_Thread_Listener *listener() const { return listener_.get(); }
   Location_Record &location() { return location_; }
   uint16_t state() const { return state_; }
   uint16_t run_permission() const { return run_permission_; }
@@ -79,6 +82,7 @@ private:
 
   uint32_t identifier_;
   std::unique_ptr<EPDC_Registers> registers_;
+  std::unique_ptr<EPDC_Thread_Listener> listener_;
   EPDC_Model *model_;
   Program_Thread *controller_;
   uint16_t state_ = 99;

@@ -12,10 +12,14 @@
 #include "epdc_thread.hpp"
 #include "hsl_machine.hpp"
 #include "location.hpp"
+#include "part_listing.hpp"
 #include "program_thread.hpp"
 #include "register_change_list.hpp"
 #include "register_item.hpp"
 #include "thread.hpp"
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -169,9 +173,13 @@ uint8_t EPDC_Registers::default_representation(uint8_t) const { return 0; }
 
 uint32_t EPDC_Registers::set_instruction_address(const IString &text, const HSL_Register &reg) {
   EPDC_Part_Table *parts = model_->part_table();
-  if (parts->find_part_by_id(thread_->location().part) == nullptr)
+  EPDC_Part *current = parts->find_part_by_id(thread_->location().part);
+  if (current == nullptr)
     return 1;
-  std::unique_ptr<Location> address = model_->query_debuggee(text, 0);
+  IString typed = text;
+  if (!complete_segmented(typed, current))
+    return 1;
+  std::unique_ptr<Location> address = model_->query_debuggee(typed, 0);
   if (address == nullptr)
     return 1;
   if (EPDC_Part *part = parts->find_part_by_address(address->address())) {
@@ -186,6 +194,27 @@ uint32_t EPDC_Registers::set_instruction_address(const IString &text, const HSL_
   if (debuggee == nullptr || !reg.is_instruction_pointer())
     return 1;
   return debuggee->set_pc_register(address->address()) == 0 ? 0 : 1;
+}
+
+bool EPDC_Registers::complete_segmented(IString &text, EPDC_Part *part) {
+  auto *listing = dynamic_cast<Listing_Source *>(part);
+  Program_Thread *controller = thread_->controller();
+  if (listing == nullptr || controller == nullptr)
+    return true;
+  IString current;
+  if (!listing->segmented_text(controller->current_address().low_word(), current))
+    return true;
+  std::string typed = text.str();
+  unsigned value = 0;
+  if (typed.find(':') != std::string::npos || std::sscanf(typed.c_str(), "%8X", &value) != 1 ||
+      value >= 0x10000)
+    return true;
+  std::string selector = current.str();
+  size_t colon = selector.find(':');
+  if (typed.size() <= 4 || colon == std::string::npos)
+    return false;
+  text = IString(selector.substr(0, colon + 1) + typed.substr(typed.size() - 4));
+  return true;
 }
 
 void EPDC_Registers::destroy_row(size_t index) {

@@ -9,6 +9,7 @@
 #include "epdc_program.hpp"
 #include "epdc_registers.hpp"
 #include "epdc_stack.hpp"
+#include "epdc_thread_listener.hpp"
 #include "model_session.hpp"
 #include "monitor_change_list.hpp"
 #include "program_thread.hpp"
@@ -22,6 +23,8 @@ EPDC_Thread::EPDC_Thread(Program_Thread *controller, uint32_t identifier, EPDC_M
     return;
   registers_ = std::make_unique<EPDC_Registers>(model_, this);
   stack_ = std::make_unique<EPDC_Stack>(model_, this);
+  if (controller_ != nullptr)
+    listener_ = std::make_unique<EPDC_Thread_Listener>(this, model_, controller_);
 }
 
 EPDC_Thread::~EPDC_Thread() {
@@ -35,6 +38,7 @@ EPDC_Thread::~EPDC_Thread() {
   if (registers_ != nullptr)
     registers_->remove_all();
   registers_.reset();
+  listener_.reset();
   if (dispatcher != nullptr)
     if (auto *list =
             dynamic_cast<Monitor_Change_List *>(dispatcher->change_list(EPDC_LIST_MONITORS)))

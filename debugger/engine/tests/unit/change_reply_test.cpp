@@ -3,7 +3,9 @@
 // everything afterwards.
 #include "breakpoint_change_list.hpp"
 #include "change_item_fakes.hpp"
+#include "engine_transport.h"
 #include "epdc_checker.hpp"
+#include "epdc_command.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_monitor.hpp"
@@ -18,6 +20,7 @@
 #include "module_change_list.hpp"
 #include "part_change_list.hpp"
 #include "register_context.hpp"
+#include "reply_sender.hpp"
 #include "stack_change_list.hpp"
 #include "stack_frame.hpp"
 #include "thread_change_list.hpp"
@@ -63,6 +66,18 @@ private:
   Fake_Address_Space space_;
 };
 
+// A request answered after a stop: a header-only reply with the
+// dispatcher's changed bits.
+class Stop_Command : public EPDC_Command {
+public:
+  explicit Stop_Command(EPDC_Model *model) : EPDC_Command(model, 207) {}
+  std::unique_ptr<EPDC_Stream> build_reply() override {
+    auto reply = make_reply_stream();
+    write_reply_header(*reply);
+    return reply;
+  }
+};
+
 const HSL_Register_Group_Descriptor two_groups[] = {{1, 0, "First", 1}, {1, 1, "Second", 2}};
 const HSL_Register_Descriptor two_registers[] = {
     {7, 0xFFFF, 0, 0, "R1", nullptr, nullptr, 32, 0, 0},
@@ -83,12 +98,89 @@ protected:
     dispatcher->set_change_list(std::make_unique<EPDC_Module_Change_List>(session.get()));
   }
   void TearDown() override {
+    monitor.reset();
     running.reset();
     closing.reset();
     Model_Fixture::TearDown();
   }
 
+  // The stop: a new innermost frame, R1 changed, R2's group closed, the
+  // second thread's stack closed, a breakpoint, a monitor with a tree and a
+  // deleted one.
+  void one_stop() {
+    running = std::make_unique<EPDC_Thread>(&controller, 1, model);
+    closing = std::make_unique<EPDC_Thread>(&controller, 2, model);
+    debuggee.codes = {0x401010, 0x401200};
+    running->open_stack();
+    running->registers()->open_groups(0, 1);
+    closing->open_stack();
+    dispatcher->clear_changes();
+
+    debuggee.codes = {0x401300, 0x401010, 0x401200};
+    debuggee.values[0] = Unsigned_Bits(0x2Au);
+    running->refresh();
+    running->registers()->close_groups(2);
+    closing->close_stack();
+    model->program()->note_thread_change(running.get());
+    breakpoint.request_.text_1 = "main";
+    breakpoint.address = "0x00401300";
+    dispatcher->add_breakpoint_change(&breakpoint);
+    auto root_node = std::make_unique<Item_Node>(1, "s", "");
+    root_node->add(std::make_unique<Item_Node>(2, "a", "1"));
+    root_node->add(std::make_unique<Item_Node>(3, "b", "2"));
+    monitor = std::make_unique<EPDC_Monitor>(std::make_unique<Item_Tree>("s", std::move(root_node)),
+                                             running.get(), 9, 1, EPDC_Location{}, IString(),
+                                             IString(), IString());
+    dispatcher->add_monitor_change(monitor.get());
+    auto deleted = std::make_unique<EPDC_Monitor>(
+        std::make_unique<Item_Tree>("t", std::make_unique<Item_Node>(1, "t", "0"), &trees_gone),
+        running.get(), 10, 1, EPDC_Location{}, IString(), IString(), IString());
+    deleted->set_state(EPDC_Monitor::deleted);
+    dispatcher->add_deleted_monitor(std::move(deleted));
+    dispatcher_bits = dispatcher->changed_bits();
+  }
+  // The change packets of the stop, in send order, as the checker sees them.
+  void check_packets(const std::vector<std::vector<uint8_t>> &packets, const char *name) {
+    std::vector<uint32_t> kinds;
+    for (const auto &packet : packets)
+      kinds.push_back(be32(&packet[4]));
+    EXPECT_EQ(kinds,
+              (std::vector<uint32_t>{EPDC_LIST_BREAKPOINTS, EPDC_LIST_THREADS, EPDC_LIST_STACKS,
+                                     EPDC_LIST_REGISTERS, EPDC_LIST_MONITORS}));
+    EXPECT_EQ(run_epdc_checker(packets, name, true), 0);
+    // Two stacks, two rows and two monitors.
+    for (const auto &packet : packets) {
+      if (be32(&packet[4]) != EPDC_LIST_BREAKPOINTS && be32(&packet[4]) != EPDC_LIST_THREADS) {
+        EXPECT_EQ(be32(&packet[12]), 2u) << be32(&packet[4]);
+      }
+    }
+  }
+  // Every list is empty; the deleted monitor and the closed stack's entries
+  // went.
+  void check_released() {
+    for (uint32_t kind : epdc_change_send_order)
+      EXPECT_EQ(dispatcher->change_list(kind)->item_count(), 0u) << kind;
+    EXPECT_EQ(trees_gone, 1);
+    EXPECT_EQ(closing->stack()->entry_count(), 0u);
+    EXPECT_EQ(running->stack()->entry_count(), 3u);
+  }
+  static std::vector<std::vector<uint8_t>> drain() {
+    std::vector<std::vector<uint8_t>> packets;
+    void *packet = nullptr;
+    uint32_t length = 0;
+    uint32_t length2 = 0;
+    while (remote_receive(&packet, &length, &length2, 1, nullptr, 0) == 0) {
+      auto *bytes = static_cast<const uint8_t *>(packet);
+      packets.emplace_back(bytes, bytes + length);
+    }
+    return packets;
+  }
+
   EPDC_Dispatcher *dispatcher = nullptr;
+  Item_Breakpoint breakpoint{5, 2};
+  std::unique_ptr<EPDC_Monitor> monitor;
+  int trees_gone = 0;
+  uint32_t dispatcher_bits = 0;
   HSL_Machine_Description description{"two", two_groups, 2, two_registers, 2, 0, nullptr};
   HSL_Machine machine{&description};
   Stop_Thread debuggee{&machine};
@@ -100,62 +192,31 @@ protected:
 } // namespace
 
 TEST_F(Change_Reply_Test, OneStopsPacketsComeInSendOrderAndLeaveTheListsEmpty) {
-  running = std::make_unique<EPDC_Thread>(&controller, 1, model);
-  closing = std::make_unique<EPDC_Thread>(&controller, 2, model);
-  debuggee.codes = {0x401010, 0x401200};
-  running->open_stack();
-  running->registers()->open_groups(0, 1);
-  closing->open_stack();
-  dispatcher->clear_changes();
-
-  // The stop: a new innermost frame, R1 changed, R2's group closed, the
-  // second thread's stack closed, a breakpoint, a monitor with a tree and a
-  // deleted one.
-  debuggee.codes = {0x401300, 0x401010, 0x401200};
-  debuggee.values[0] = Unsigned_Bits(0x2Au);
-  running->refresh();
-  running->registers()->close_groups(2);
-  closing->close_stack();
-  model->program()->note_thread_change(running.get());
-  Item_Breakpoint breakpoint(5, 2);
-  breakpoint.request_.text_1 = "main";
-  breakpoint.address = "0x00401300";
-  dispatcher->add_breakpoint_change(&breakpoint);
-  auto root_node = std::make_unique<Item_Node>(1, "s", "");
-  root_node->add(std::make_unique<Item_Node>(2, "a", "1"));
-  root_node->add(std::make_unique<Item_Node>(3, "b", "2"));
-  EPDC_Monitor monitor(std::make_unique<Item_Tree>("s", std::move(root_node)), running.get(), 9, 1,
-                       EPDC_Location{}, IString(), IString(), IString());
-  dispatcher->add_monitor_change(&monitor);
-  int trees_gone = 0;
-  auto deleted = std::make_unique<EPDC_Monitor>(
-      std::make_unique<Item_Tree>("t", std::make_unique<Item_Node>(1, "t", "0"), &trees_gone),
-      running.get(), 10, 1, EPDC_Location{}, IString(), IString(), IString());
-  deleted->set_state(EPDC_Monitor::deleted);
-  dispatcher->add_deleted_monitor(std::move(deleted));
-
+  one_stop();
   CUL_Pointer_List<EPDC_Stream> streams(8);
   dispatcher->build_change_packets(streams, dispatcher->changed_bits());
   std::vector<std::vector<uint8_t>> packets;
-  std::vector<uint32_t> kinds;
   for (uint32_t i = 0; i < streams.count(); ++i) {
     std::unique_ptr<EPDC_Stream> packet(streams.at(i));
     packets.emplace_back(packet->data(), packet->data() + packet->length());
-    kinds.push_back(be32(&packets.back()[4]));
   }
-  EXPECT_EQ(kinds,
-            (std::vector<uint32_t>{EPDC_LIST_BREAKPOINTS, EPDC_LIST_THREADS, EPDC_LIST_STACKS,
-                                   EPDC_LIST_REGISTERS, EPDC_LIST_MONITORS}));
-  EXPECT_EQ(run_epdc_checker(packets, "one_stop", true), 0);
-  // Two stacks, two rows and two monitors.
-  for (const auto &packet : packets)
-    if (be32(&packet[4]) != EPDC_LIST_BREAKPOINTS && be32(&packet[4]) != EPDC_LIST_THREADS)
-      EXPECT_EQ(be32(&packet[12]), 2u) << be32(&packet[4]);
-
+  check_packets(packets, "one_stop");
   dispatcher->clear_changes();
-  for (uint32_t kind : epdc_change_send_order)
-    EXPECT_EQ(dispatcher->change_list(kind)->item_count(), 0u) << kind;
-  EXPECT_EQ(trees_gone, 1);
-  EXPECT_EQ(closing->stack()->entry_count(), 0u);
-  EXPECT_EQ(running->stack()->entry_count(), 3u);
+  check_released();
+}
+
+// The same stop answered by a command: the reply sender queues the reply,
+// then the change packets, and clears the lists.
+TEST_F(Change_Reply_Test, TheReplySenderQueuesTheReplyThenTheChangePackets) {
+  one_stop();
+  dispatcher->set_current_command(std::make_unique<Stop_Command>(model));
+  Reply_Sender(session.get()).send();
+  std::vector<std::vector<uint8_t>> packets = drain();
+  ASSERT_EQ(packets.size(), 6u);
+  EXPECT_EQ(be32(&packets[0][0]), 207u) << "the reply first";
+  EXPECT_EQ(be32(&packets[0][8]), dispatcher_bits);
+  packets.erase(packets.begin());
+  check_packets(packets, "one_stop_sent");
+  EXPECT_EQ(dispatcher->current_command(), nullptr);
+  check_released();
 }
