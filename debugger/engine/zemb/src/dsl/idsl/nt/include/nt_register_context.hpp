@@ -8,11 +8,24 @@
 
 #include <win32/debug.h>
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 class HSL_Machine;
 class HSL_Register;
 class NT_Thread;
+
+// One of the four debug-address registers of a thread, known by its
+// address register's number (75 to 78).
+struct NT_Watch_Slot {
+  uint8_t address_register;
+  uint8_t length_field;
+  uint8_t access_field;
+  uint8_t local_enable;
+  uint8_t status_bit;
+  uint32_t in_use = 0;
+};
 
 class NT_Register_Context : public Register_Context {
 public:
@@ -52,7 +65,29 @@ public:
   uint16_t clear_trap_flag();
   uint16_t clear_dr6();
 
+  // The first free slot, now taken; none when all four are.
+  NT_Watch_Slot *allocate_slot();
+  // The slot with that address register, now free; none when no slot has it.
+  NT_Watch_Slot *release_slot(uint8_t slot_number);
+  // 0 planted (its slot number in SLOT_NUMBER), 10 no free slot, 2 fetch
+  // failed, 1 write-back failed; a slot taken by a failed set is free again.
+  uint16_t set_watch(const Unsigned_Bits &address, uint8_t access_code, uint8_t length_code,
+                     uint8_t &slot_number);
+  // 0 cleared, 1 no such slot or write-back failed, 2 fetch failed.
+  uint16_t clear_watch(uint8_t slot_number);
+  // 1 when an enabled slot has its status bit set, whether taken or not.
+  uint32_t watch_triggered();
+  // Appends every taken slot with its status bit and local enable set; 0, or
+  // 2 when the context cannot be fetched.
+  uint16_t triggered_slots(std::vector<NT_Watch_Slot> &slots);
+  const std::array<NT_Watch_Slot, 4> &watch_slots() const { return slots_; }
+
 private:
+  // Fetches, then sets the slot's five registers in the cached record.
+  uint16_t program_slot(const NT_Watch_Slot &slot, const Unsigned_Bits &address,
+                        uint32_t length_code, uint32_t access_code, uint32_t enable);
+  void notify_slot_changed(const NT_Watch_Slot &slot);
+
   // A register written by number: fetch, map, store.
   uint16_t write_number(uint32_t number, const Unsigned_Bits &value);
 
@@ -60,4 +95,5 @@ private:
   uint32_t stale_ = 1;
   const HSL_Machine *machine_;
   NT_Thread &owner_;
+  std::array<NT_Watch_Slot, 4> slots_;
 };

@@ -26,7 +26,11 @@ uint8_t tag_class_of(uint32_t tag) {
 } // namespace
 
 NT_Register_Context::NT_Register_Context(NT_Thread &owner)
-    : machine_(owner.machine_description()), owner_(owner) {
+    : machine_(owner.machine_description()),
+      owner_(owner), slots_{{{reg_DR0, reg_LEN0, reg_RW0, reg_L0, reg_B0},
+                             {reg_DR1, reg_LEN1, reg_RW1, reg_L1, reg_B1},
+                             {reg_DR2, reg_LEN2, reg_RW2, reg_L2, reg_B2},
+                             {reg_DR3, reg_LEN3, reg_RW3, reg_L3, reg_B3}}} {
   context_.ContextFlags = context_flags;
 }
 
