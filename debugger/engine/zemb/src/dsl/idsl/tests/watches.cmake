@@ -7,3 +7,7 @@ orx_gtest(idsl_storage_monitor_tests LABEL debugger
 orx_gtest(idsl_watch_slot_tests LABEL debugger
   SOURCES watch_slots_test.cpp
   LIBS idsl_nt_test_support)
+
+orx_gtest(idsl_watchpoint_tests LABEL debugger
+  SOURCES watchpoints_test.cpp
+  LIBS idsl_nt_test_support)

@@ -4,7 +4,7 @@
 #include "cul_buffer.hpp"
 #include "nt_process.hpp"
 #include "unsigned_bits.hpp"
-#include "watchpoint_manager.hpp"
+#include "nt_watchpoint_manager.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -21,7 +21,7 @@ NT_Address_Space::NT_Address_Space(NT_Process *process, uint32_t process_id,
       nt_process_(process) {
   add_watchpoint_kind(2);
   add_watchpoint_kind(3);
-  watchpoints() = std::make_unique<Watchpoint_Manager>(this);
+  watchpoints() = std::make_unique<NT_Watchpoint_Manager>(this);
 }
 
 NT_Address_Space::~NT_Address_Space() = default;
