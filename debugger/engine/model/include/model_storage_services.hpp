@@ -34,6 +34,9 @@ public:
   void refresh_views() override;
   void report(Storage_Change_Source *monitor) override;
   char replacement_char() override;
+  bool accepts_address_style(uint32_t style) override;
+  bool accepts_display_style(uint32_t style) override;
+  bool allows_code_writes() override;
   bool dbcs_enabled() override;
   bool is_dbcs_lead_byte(uint8_t byte) override;
 

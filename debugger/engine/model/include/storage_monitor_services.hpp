@@ -82,6 +82,10 @@ public:
 
   virtual void report(Storage_Change_Source *monitor) = 0;
   virtual char replacement_char() = 0;
+  // The session's rules for styles and for writes into code.
+  virtual bool accepts_address_style(uint32_t style) = 0;
+  virtual bool accepts_display_style(uint32_t style) = 0;
+  virtual bool allows_code_writes() = 0;
   virtual bool dbcs_enabled() = 0;
   virtual bool is_dbcs_lead_byte(uint8_t byte) = 0;
 };

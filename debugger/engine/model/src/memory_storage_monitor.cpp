@@ -285,9 +285,11 @@ uint32_t Memory_Storage_Monitor::open(EPDC_Stream &request, IString &error_text)
     first_line_ = int32_t(request.get_u32());
     last_line_ = int32_t(request.get_u32());
     uint32_t address_style = get_u16(request);
-    if (address_style >= 4)
+    if (!services_->accepts_address_style(address_style))
       return 305;
     uint32_t display_style = get_u16(request);
+    if (!services_->accepts_display_style(display_style))
+      return 3;
     uint32_t units = request.get_u32();
     make_address_formatters(address_style);
     make_unit_formatters(display_style, units);
@@ -400,9 +402,11 @@ uint32_t Memory_Storage_Monitor::change_style(EPDC_Stream &request) {
   uint32_t old_start = first_address();
   uint32_t old_bytes = bytes_per_line();
   uint32_t address_style = get_u16(request);
-  if (address_style >= 4)
+  if (!services_->accepts_address_style(address_style))
     return 305;
   uint32_t display_style = get_u16(request);
+  if (!services_->accepts_display_style(display_style))
+    return 3;
   uint32_t units = request.get_u32();
   uint32_t anchor = request.get_u32();
   if (anchor != 0 && request.seek(anchor)) {
@@ -490,8 +494,8 @@ uint32_t Memory_Storage_Monitor::update(EPDC_Stream &request) {
       ++j;
     uint32_t run_address = address + i * unit_size;
     uint32_t count = (j - i) * unit_size;
-    if (services_->in_code(run_address))
-      result = 305; // the sessions allow no writes into code
+    if (services_->in_code(run_address) && !services_->allows_code_writes())
+      result = 305;
     else if (services_->write(run_address, units[i], count) != count)
       result = 305;
     i = j;

@@ -179,3 +179,18 @@ bool Model_Storage_Services::is_dbcs_lead_byte(uint8_t byte) {
   CUL_OS_Services *os = model_->session() != nullptr ? model_->session()->os_services() : nullptr;
   return os != nullptr && os->is_dbcs_lead_byte(byte);
 }
+
+bool Model_Storage_Services::accepts_address_style(uint32_t style) {
+  auto *session = dynamic_cast<Engine_Session *>(model_->session());
+  return session != nullptr ? session->accepts_address_style(uint16_t(style)) : style < 4;
+}
+
+bool Model_Storage_Services::accepts_display_style(uint32_t style) {
+  auto *session = dynamic_cast<Engine_Session *>(model_->session());
+  return session == nullptr || session->accepts_display_style(uint16_t(style)) != 0;
+}
+
+bool Model_Storage_Services::allows_code_writes() {
+  auto *session = dynamic_cast<Engine_Session *>(model_->session());
+  return session != nullptr && session->allows_code_writes() != 0;
+}

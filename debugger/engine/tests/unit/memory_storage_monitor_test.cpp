@@ -29,6 +29,8 @@ struct World {
   uint32_t current_thread = 1;
   std::set<uint32_t> threads = {1, 2};
   uint32_t refreshes = 0;
+  std::set<uint32_t> refused_styles;
+  bool code_writes = false;
   bool dbcs = false;
   // Address expressions: text -> address text, or a code.
   std::map<std::string, std::string> addresses;
@@ -187,6 +189,11 @@ public:
   }
   void report(Storage_Change_Source *monitor) override { w->reports.push_back(monitor); }
   char replacement_char() override { return '.'; }
+  bool accepts_address_style(uint32_t style) override { return style < 4; }
+  bool accepts_display_style(uint32_t style) override {
+    return w->refused_styles.count(style) == 0;
+  }
+  bool allows_code_writes() override { return w->code_writes; }
   bool dbcs_enabled() override { return w->dbcs; }
   bool is_dbcs_lead_byte(uint8_t byte) override { return byte >= 0x81 && byte <= 0x9F; }
 
@@ -412,10 +419,13 @@ TEST_F(Storage_Monitor_Test, UpdateWritesParsedUnitsAndRefusesWhatItMust) {
   world.writes.clear();
   EXPECT_EQ(update(0, 0, 1, "414"), 319u);
   EXPECT_TRUE(world.writes.empty());
-  // Into code: refused.
+  // Into code: refused unless the session allows it.
   world.code_pages.insert(0x11);
   EXPECT_EQ(update(0, 0, 1, "00"), 305u);
   EXPECT_TRUE(world.writes.empty());
+  world.code_writes = true;
+  EXPECT_EQ(update(0, 0, 1, "00"), 0u);
+  EXPECT_EQ(world.writes.size(), 1u);
 }
 
 TEST_F(Storage_Monitor_Test, UpdateSkipsUnreadableUnitsAndWritesTheOtherRuns) {
@@ -465,6 +475,14 @@ TEST_F(Storage_Monitor_Test, OpenRefusals) {
     if (c.code != 0) {
       EXPECT_EQ(m->enablement(), c.code) << c.text;
     }
+  }
+  world.refused_styles.insert(7);
+  {
+    auto m = make();
+    IString error;
+    std::string text = "base";
+    Request r = open_request(0, 1, 1, 7, 16, 0x80000000, &text);
+    EXPECT_EQ(m->open(*r.stream(8), error), 3u);
   }
   world.refused_code = 11;
   world.refused_text = "no such name";
