@@ -1,0 +1,48 @@
+#include "epdc_stack_command.hpp"
+
+#include "epdc_constants.hpp"
+#include "epdc_model.hpp"
+#include "epdc_program.hpp"
+#include "epdc_stack.hpp"
+#include "epdc_stream.hpp"
+#include "epdc_thread.hpp"
+
+namespace {
+constexpr uint32_t no_such_thread = 314;
+} // namespace
+
+EPDC_Stack_Command::EPDC_Stack_Command(EPDC_Stream &request, EPDC_Model *model)
+    : EPDC_Command(model, request.peek_code()) {
+  request.seek_body();
+  const uint32_t identifier = request.get_u32();
+  thread_ = model->program()->find_thread(identifier);
+  if (thread_ == nullptr)
+    set_return_code(no_such_thread);
+  else if (request_code() == EPDC_STACK_OPEN)
+    thread_->open_stack();
+  else
+    thread_->close_stack();
+  finish();
+}
+
+std::unique_ptr<EPDC_Stream> EPDC_Stack_Command::build_reply() {
+  if (return_code() == 0 && thread_ != nullptr) {
+    if (EPDC_Stack *stack = thread_->stack()) {
+      set_return_code(stack->take_return_code());
+      if (return_code() != 0) {
+        stack->take_message(message_);
+        set_message_offset(24);
+        add_reply_length(text_wire_length(message_) + 2);
+      }
+    }
+  }
+  auto reply = make_reply_stream();
+  write_reply_header(*reply);
+  if (message_offset() != 0)
+    reply->put_string(message_);
+  return reply;
+}
+
+std::unique_ptr<EPDC_Command> make_stack_command(EPDC_Stream &request, EPDC_Model *model) {
+  return std::make_unique<EPDC_Stack_Command>(request, model);
+}

@@ -1,0 +1,61 @@
+#include "epdc_storage_open_command.hpp"
+
+#include "epdc_constants.hpp"
+#include "epdc_model.hpp"
+#include "epdc_storage.hpp"
+#include "epdc_stream.hpp"
+#include "storage_request_messages.hpp"
+
+namespace {
+
+uint32_t open_failure_message(uint32_t code) {
+  switch (code) {
+  case 305:
+    return 146;
+  case 3:
+    return 151;
+  case 16:
+    return 180;
+  default:
+    return 162;
+  }
+}
+
+} // namespace
+
+EPDC_Storage_Open_Command::EPDC_Storage_Open_Command(EPDC_Stream &request, EPDC_Model *model)
+    : EPDC_Command(model, EPDC_STORAGE_OPEN2) {
+  request.seek_body();
+  EPDC_Storage *storage = model->open_storage();
+  if (storage == nullptr) {
+    set_return_code(1);
+  } else {
+    opened_ = true;
+    identifier_ = storage->identifier();
+    set_return_code(storage->open(request, error_text_));
+  }
+  finish();
+}
+
+std::unique_ptr<EPDC_Stream> EPDC_Storage_Open_Command::build_reply() {
+  IString message;
+  if (return_code() != 0) {
+    message = error_text_.length() != 0
+                  ? error_text_
+                  : storage_message_text(model(), open_failure_message(return_code()));
+    set_message_offset(24);
+    add_reply_length(text_wire_length(message) + 2);
+    if (opened_)
+      dispose_closed_storage(model()->close_storage(identifier_));
+    opened_ = false;
+  }
+  auto reply = make_reply_stream();
+  write_reply_header(*reply);
+  if (message_offset() != 0)
+    reply->put_string(message);
+  return reply;
+}
+
+std::unique_ptr<EPDC_Command> make_storage_open_command(EPDC_Stream &request, EPDC_Model *model) {
+  return std::make_unique<EPDC_Storage_Open_Command>(request, model);
+}

@@ -1,0 +1,12 @@
+#include "storage_request_messages.hpp"
+
+#include "cul_os_services.hpp"
+#include "epdc_model.hpp"
+#include "model_session.hpp"
+
+IString storage_message_text(EPDC_Model *model, uint32_t number) {
+  IString text;
+  if (CUL_OS_Services *os = model->session()->os_services())
+    os->message_text(text, number);
+  return text;
+}
