@@ -251,6 +251,8 @@ void Process::report_initial_state() {
 }
 
 void Process::settle() {
+  if (address_space_ != nullptr)
+    address_space_->refresh_storage_monitors();
   clear_pending_command();
   for (uint32_t i = 0; i < threads_.count(); ++i) {
     threads_.at(i)->location();

@@ -2,6 +2,8 @@
 // identifiers, refreshes at writes and stops, and the listeners.
 #include "paged_address_space.hpp"
 
+#include "held_debuggee.hpp"
+
 #include "address_location.hpp"
 #include "memory_block.hpp"
 #include "storage_monitor.hpp"
@@ -282,6 +284,34 @@ TEST(Storage_Monitor_Test, AFailedWriteRefreshesNothing) {
   space.reads.clear();
   EXPECT_EQ(space.write(CUL_Buffer(4, 1), Unsigned_Bits(P + P - 2), 4, 0), 0u);
   EXPECT_TRUE(space.reads.empty());
+}
+
+TEST(Storage_Monitor_Test, AProcessThatSettlesRefreshesItsMonitors) {
+  win32::script::Script script;
+  script.program = "PROG.EXE";
+  CONTEXT context{};
+  context.ContextFlags = CONTEXT_ALL;
+  script.threads.push_back(win32::script::Thread{701, context, 0});
+  win32::script::Page page;
+  page.address = 0x00403000;
+  script.pages.push_back(page);
+  Held_Debuggee debuggee(script);
+  ASSERT_NE(debuggee.process(), nullptr);
+  Address_Space *space = debuggee.process()->address_space();
+  Storage_Monitor *monitor = space->create_storage_monitor(
+      Address_Location(space, Unsigned_Bits(0x00403010u)), Unsigned_Bits(8u));
+  std::vector<std::string> journal;
+  Recording_Listener listener(journal, "a");
+  monitor->add_listener(&listener);
+  debuggee.process()->settle();
+  EXPECT_TRUE(journal.empty());
+  // The debuggee changes its memory while it runs.
+  const uint8_t byte = 0x42;
+  ASSERT_TRUE(WriteProcessMemory(debuggee.process()->process_handle(), 0x00403013, &byte, 1,
+                                 nullptr));
+  debuggee.process()->settle();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a changed 1"}));
+  EXPECT_EQ(monitor->blocks()[0]->bytes().bytes()[3], 0x42);
 }
 
 } // namespace
