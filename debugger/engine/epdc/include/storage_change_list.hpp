@@ -12,6 +12,8 @@ public:
 
   // Lists the monitor; a monitor may be listed more than once.
   void add(Storage_Change_Source *monitor);
+  // Takes every listing of a monitor that goes before the list is written.
+  void remove(Storage_Change_Source *monitor);
 
   void write_item(EPDC_Stream &stream, uint32_t index) override;
   uint32_t item_size(uint32_t index) override;

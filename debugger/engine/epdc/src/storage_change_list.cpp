@@ -83,6 +83,15 @@ void Storage_Change_List::add(Storage_Change_Source *monitor) {
   count_item();
 }
 
+void Storage_Change_List::remove(Storage_Change_Source *monitor) {
+  for (uint32_t i = monitors_.count(); i-- > 0;) {
+    if (monitors_.at(i) != monitor)
+      continue;
+    monitors_.remove_at(i);
+    uncount_item();
+  }
+}
+
 uint32_t Storage_Change_List::item_size(uint32_t index) {
   if (index >= item_count() || index >= monitors_.count())
     return 0;
