@@ -155,5 +155,6 @@ private:
   bool dbcs_ = false;
   bool following_ = false;
   bool deletion_listed_ = false;
+  bool reported_ = false;
   bool dying_ = false;
 };

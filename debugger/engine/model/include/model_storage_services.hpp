@@ -33,6 +33,7 @@ public:
   void unfollow(EPDC_Storage *storage) override;
   void refresh_views() override;
   void report(Storage_Change_Source *monitor) override;
+  void withdraw(Storage_Change_Source *monitor) override;
   char replacement_char() override;
   bool accepts_address_style(uint32_t style) override;
   bool accepts_display_style(uint32_t style) override;

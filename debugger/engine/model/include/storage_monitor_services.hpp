@@ -81,6 +81,8 @@ public:
   virtual void refresh_views() = 0;
 
   virtual void report(Storage_Change_Source *monitor) = 0;
+  // A monitor that goes leaves the change list it was reported to.
+  virtual void withdraw(Storage_Change_Source *monitor) = 0;
   virtual char replacement_char() = 0;
   // The session's rules for styles and for writes into code.
   virtual bool accepts_address_style(uint32_t style) = 0;

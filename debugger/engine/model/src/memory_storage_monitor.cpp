@@ -45,6 +45,8 @@ Memory_Storage_Monitor::~Memory_Storage_Monitor() {
   dying_ = true;
   follow(false);
   drop_watch();
+  if (reported_ && !deletion_listed_)
+    services_->withdraw(this);
 }
 
 uint32_t Memory_Storage_Monitor::bytes_per_line() const {
@@ -183,6 +185,7 @@ void Memory_Storage_Monitor::note_change() {
   if (dying_ || (enablement_ & enabled_bit) == 0 || (state_ & collecting_state) == 0)
     return;
   services_->report(this);
+  reported_ = true;
   if ((change_flags_ & closed_flag) != 0)
     deletion_listed_ = true;
 }

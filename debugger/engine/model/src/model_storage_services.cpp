@@ -3,6 +3,7 @@
 #include "address_space.hpp"
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"
+#include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_model.hpp"
 #include "epdc_monitor_table.hpp"
@@ -10,6 +11,7 @@
 #include "epdc_thread.hpp"
 #include "memory_block.hpp"
 #include "section.hpp"
+#include "storage_change_list.hpp"
 #include "storage_monitor.hpp"
 
 #include <algorithm>
@@ -162,6 +164,15 @@ void Model_Storage_Services::refresh_views() {
 void Model_Storage_Services::report(Storage_Change_Source *monitor) {
   if (model_->session() != nullptr && model_->session()->dispatcher() != nullptr)
     model_->session()->dispatcher()->add_storage_change(monitor);
+}
+
+void Model_Storage_Services::withdraw(Storage_Change_Source *monitor) {
+  EPDC_Dispatcher *dispatcher =
+      model_->session() != nullptr ? model_->session()->dispatcher() : nullptr;
+  if (dispatcher == nullptr)
+    return;
+  if (auto *list = static_cast<Storage_Change_List *>(dispatcher->change_list(EPDC_LIST_STORAGE)))
+    list->remove(monitor);
 }
 
 char Model_Storage_Services::replacement_char() {

@@ -188,6 +188,7 @@ public:
     w->stop();
   }
   void report(Storage_Change_Source *monitor) override { w->reports.push_back(monitor); }
+  void withdraw(Storage_Change_Source *monitor) override { std::erase(w->reports, monitor); }
   char replacement_char() override { return '.'; }
   bool accepts_address_style(uint32_t style) override { return style < 4; }
   bool accepts_display_style(uint32_t style) override {
@@ -662,12 +663,12 @@ TEST_F(Storage_Monitor_Test, StartCollectingReadsAgainAndReportsNew) {
   EXPECT_EQ(m->changed_line_count(), 2u);
 }
 
-TEST_F(Storage_Monitor_Test, DestroyedMonitorLeavesNoWatchAndNoFollowing) {
+TEST_F(Storage_Monitor_Test, DestroyedMonitorLeavesNoWatchNoFollowingAndNoReport) {
   {
     auto m = opened(0, 1, 1, 16, 0x1100, 1, 0xC0000000);
     EXPECT_EQ(world.watches.size(), 1u);
     EXPECT_EQ(world.followed.size(), 1u);
-    world.reports.clear();
+    EXPECT_EQ(world.reports.size(), 1u);
   }
   EXPECT_TRUE(world.watches.empty());
   EXPECT_TRUE(world.followed.empty());

@@ -175,3 +175,16 @@ TEST_F(Model_Storage_Test, WithoutAnAddressSpaceNothingIsRead) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Model_Storage_Test, AMonitorThatGoesLeavesTheChangeList) {
+  open(0, 1, 0x1800);
+  EPDC_Change_List &list = *session->dispatcher()->change_list(EPDC_LIST_STORAGE);
+  ASSERT_GE(list.item_count(), 1u);
+  monitor.reset();
+  EXPECT_EQ(list.item_count(), 0u);
+  EXPECT_TRUE(space.storage_monitor_table()->monitors().empty());
+}
+
+} // namespace
