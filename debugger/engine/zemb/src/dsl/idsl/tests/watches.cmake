@@ -25,3 +25,9 @@ set_target_properties(engine_storage_request_tests PROPERTIES
 add_custom_command(TARGET engine_storage_request_tests POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${RD_ENGINE_TESTS}/../host/messages/ORXDMG1.msg
           $<TARGET_FILE_DIR:engine_storage_request_tests>/ORXDMG1.msg)
+
+orx_gtest(idsl_watch_qemu_tests LABEL debugger
+  SOURCES watch_qemu_test.cpp
+  LIBS idsl_nt_test_support
+  INCLUDES ${PROJECT_SOURCE_DIR}/platform/win32/tests/qemu)
+add_dependencies(idsl_watch_qemu_tests i386_debuggees)
