@@ -30,6 +30,17 @@ std::string hex_text(uint32_t value) {
   return text;
 }
 
+// A front end shows a window of memory: a range beyond these is refused
+// rather than read and formatted.
+constexpr int64_t max_lines = 0x10000;
+constexpr int64_t max_bytes = 0x100000;
+
+bool range_too_large(int32_t first, int32_t last, uint32_t units, uint32_t display_style) {
+  int64_t lines = int64_t(last) - int64_t(first) + 1;
+  int64_t bytes = lines * int64_t(units) * unit_size_of_style(display_style);
+  return lines > max_lines || int64_t(units) > max_bytes || bytes > max_bytes;
+}
+
 // Reads a u16 field without its sign extension.
 uint32_t get_u16(EPDC_Stream &s) { return uint32_t(s.get_u16()) & 0xFFFF; }
 
@@ -294,6 +305,8 @@ uint32_t Memory_Storage_Monitor::open(EPDC_Stream &request, IString &error_text)
     if (!services_->accepts_display_style(display_style))
       return 3;
     uint32_t units = request.get_u32();
+    if (range_too_large(first_line_, last_line_, units, display_style))
+      return 305;
     make_address_formatters(address_style);
     make_unit_formatters(display_style, units);
     enablement_ = request.get_u32();
@@ -368,6 +381,8 @@ uint32_t Memory_Storage_Monitor::set_range(EPDC_Stream &request, IString &error_
   uint32_t record = request.get_u32();
   if (record == 0)
     return 0;
+  if (range_too_large(first, last, units_per_line_, display_style_))
+    return 305;
   bool has_text = false;
   if (uint32_t c = read_expression(request, record, has_text); c != 0)
     return c;
@@ -411,6 +426,8 @@ uint32_t Memory_Storage_Monitor::change_style(EPDC_Stream &request) {
   if (!services_->accepts_display_style(display_style))
     return 3;
   uint32_t units = request.get_u32();
+  if (range_too_large(first_line_, last_line_, units, display_style))
+    return 305;
   uint32_t anchor = request.get_u32();
   if (anchor != 0 && request.seek(anchor)) {
     IString anchor_text;

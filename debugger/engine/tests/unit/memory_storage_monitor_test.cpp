@@ -694,3 +694,45 @@ TEST_F(Storage_Monitor_Test, DoubleByteCharacterAcrossLinesReportsBothLines) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Storage_Monitor_Test, HugeRangesAreRefusedNotRead) {
+  struct Case {
+    int32_t first, last;
+    uint16_t style;
+    uint32_t units;
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {-2147483647 - 1, 2147483647, 0, 1, 305},
+      {0, 0x10000, 1, 1, 305},
+      {0, 0, 11, 0x10001, 305},
+      {0, 0, 1, 0xFFFFFFFF, 305},
+      {0, 0xFFFF, 1, 16, 0},
+      {-2, 2, 11, 16, 0},
+  };
+  for (const Case &c : cases) {
+    auto m = make();
+    IString error;
+    Request r = open_request(c.first, c.last, 1, c.style, c.units, 0x80000000);
+    EXPECT_EQ(m->open(*r.stream(8), error), c.code) << c.first << " " << c.last;
+    if (c.code != 0) {
+      EXPECT_TRUE(world.watches.empty());
+    }
+  }
+  auto m = opened(0, 1, 1, 16);
+  Request style;
+  style.u16(1).u16(11).u32(0x100000).u32(0).u32(0).u32(0);
+  EXPECT_EQ(m->change_style(*style.stream(8)), 305u);
+  EXPECT_EQ(m->display_style(), 1u);
+  world.addresses["there"] = "0x00001300";
+  Request range;
+  range.u32(uint32_t(-0x7FFFFFFF)).u32(0x7FFFFFFF).u32(0x80000000).u32(24);
+  range.u32(40).u32(52).u32(0).u32(0).u32(0x00010001).u32(1).u32(3).text("there");
+  IString error;
+  EXPECT_EQ(m->set_range(*range.stream(8), error), 305u);
+  EXPECT_EQ(m->last_line(), 1);
+}
+
+} // namespace
