@@ -6,6 +6,7 @@
 
 #include <istring.hpp>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@ class Location;
 class Module;
 class Process;
 class Program_Model;
+class Program_Module_Index;
 class Program_Process;
 
 class Debuggee_Program : public Debuggee_Program_Base {
@@ -73,6 +75,16 @@ public:
   Program_Thread *program_thread_of(Thread *thread);
   // Takes a code event that is going out of the module index.
   void forget_code_event(Code_Event *event);
+  // The first listed module that matches the process module, or none; makes
+  // nothing.
+  Module_Debug_Model *known_module_for(Module *loaded);
+  // Every listed module that matches the process module, in list order.
+  std::vector<Module_Debug_Model *> modules_matching(Module *loaded);
+  bool lists_module(Module_Debug_Model *module);
+  // What a module of this program tells of its attachments and its end.
+  void note_attached(Module_Debug_Model *module, Module *loaded);
+  void note_detached(Module_Debug_Model *module, Module *loaded);
+  void note_module_gone(Module_Debug_Model *module);
 
 private:
   Module_Debug_Model *adopt_image(std::unique_ptr<Image_File> file);
@@ -92,6 +104,7 @@ private:
 
   IString arguments_;
   IString file_;
+  std::unique_ptr<Program_Module_Index> module_index_;
   std::unordered_map<std::string, std::vector<Code_Event *>> code_events_by_module_;
   std::vector<Code_Event *> unnamed_code_events_;
   std::unordered_map<Code_Event *, uint64_t> code_event_order_;

@@ -40,7 +40,8 @@ public:
   uint32_t matches(Module *process_module) override;
 
   void fill_unit_slots();
-  void attach(Module *process_module) { attached_.push_back(process_module); }
+  // Attaching and detaching are told to the program, which indexes them.
+  void attach(Module *process_module);
   // Removes the last entry equal to it; 0 when there is none.
   uint32_t detach(Module *process_module);
   size_t attached_count() const { return attached_.size(); }

@@ -14,6 +14,7 @@
 #include "process.hpp"
 #include "process_description.hpp"
 #include "program_model.hpp"
+#include "program_module_index.hpp"
 #include "program_process.hpp"
 #include "program_thread.hpp"
 #include "thread.hpp"
@@ -22,11 +23,13 @@
 
 #include <algorithm>
 
-Debuggee_Program::Debuggee_Program(Program_Model *owner) : Debuggee_Program_Base(owner) {}
+Debuggee_Program::Debuggee_Program(Program_Model *owner)
+    : Debuggee_Program_Base(owner), module_index_(std::make_unique<Program_Module_Index>()) {}
 
 Debuggee_Program::Debuggee_Program(Program_Model *owner, Debuggee_OS *system, const IString &file,
                                    const IString &arguments)
-    : Debuggee_Program_Base(owner), arguments_(arguments), file_(file) {
+    : Debuggee_Program_Base(owner), arguments_(arguments), file_(file),
+      module_index_(std::make_unique<Program_Module_Index>()) {
   set_system(system);
 }
 
@@ -132,6 +135,7 @@ int Debuggee_Program::discard_module(Module_Debug_Model *module) {
     if (modules().at(i) != module || module->attached_count() != 0)
       continue;
     modules().remove_at(i);
+    module_index_->removed(modules(), module);
     delete module;
     return 1;
   }
@@ -148,13 +152,15 @@ Module_Debug_Model *Debuggee_Program::adopt_image(std::unique_ptr<Image_File> fi
   Evaluator_Manager *manager = host == nullptr ? nullptr : host->evaluator_manager(owner());
   auto *module = new Module_Debug_Model(std::move(file), image, owner(), this, manager);
   modules().append(module);
+  module_index_->added(modules(), module);
   return module;
 }
 
 Module_Debug_Model *Debuggee_Program::module_by_name(const IString &name) {
-  for (uint32_t i = 0; i < modules().count(); ++i)
-    if (modules().at(i)->image_file()->name() == name)
-      return modules().at(i);
+  module_index_->follow(modules());
+  std::vector<Module_Debug_Model *> known = module_index_->named(name);
+  if (!known.empty())
+    return known.front();
   Engine_Host_Services *host = owner() == nullptr ? nullptr : owner()->host_services();
   Image_Loader *loader = host == nullptr ? nullptr : host->image_loader();
   if (loader == nullptr)
@@ -163,16 +169,44 @@ Module_Debug_Model *Debuggee_Program::module_by_name(const IString &name) {
   if (file == nullptr)
     return nullptr;
   // The loader names the file in its own form: the module may be known by it.
-  for (uint32_t i = 0; i < modules().count(); ++i)
-    if (modules().at(i)->image_file()->name() == file->name())
-      return modules().at(i);
+  module_index_->follow(modules());
+  known = module_index_->named(file->name());
+  if (!known.empty())
+    return known.front();
   return adopt_image(std::move(file));
 }
 
+Module_Debug_Model *Debuggee_Program::known_module_for(Module *loaded) {
+  module_index_->follow(modules());
+  std::vector<Module_Debug_Model *> known = module_index_->matching(loaded);
+  return known.empty() ? nullptr : known.front();
+}
+
+std::vector<Module_Debug_Model *> Debuggee_Program::modules_matching(Module *loaded) {
+  module_index_->follow(modules());
+  return module_index_->matching(loaded);
+}
+
+bool Debuggee_Program::lists_module(Module_Debug_Model *module) {
+  module_index_->follow(modules());
+  return module_index_->holds(module);
+}
+
+void Debuggee_Program::note_attached(Module_Debug_Model *module, Module *loaded) {
+  module_index_->attached(module, loaded);
+}
+
+void Debuggee_Program::note_detached(Module_Debug_Model *module, Module *loaded) {
+  module_index_->detached(module, loaded);
+}
+
+void Debuggee_Program::note_module_gone(Module_Debug_Model *module) {
+  module_index_->forget(module);
+}
+
 Module_Debug_Model *Debuggee_Program::module_for(Module *loaded) {
-  for (uint32_t i = 0; i < modules().count(); ++i)
-    if (modules().at(i)->matches(loaded) != 0)
-      return modules().at(i);
+  if (Module_Debug_Model *known = known_module_for(loaded))
+    return known;
   Image_File *image = loaded == nullptr ? nullptr : loaded->image();
   if (image == nullptr)
     return nullptr;
@@ -185,6 +219,7 @@ int Debuggee_Program::remove_module(Module_Debug_Model *module) {
   for (uint32_t i = modules().count(); i-- > 0;)
     if (modules().at(i) == module) {
       modules().remove_at(i);
+      module_index_->removed(modules(), module);
       return 1;
     }
   return 0;

@@ -1,6 +1,7 @@
 #include "module_debug_model.hpp"
 
 #include "debug_module.hpp"
+#include "debuggee_program.hpp"
 #include "executable_image.hpp"
 #include "image_file.hpp"
 #include "module.hpp"
@@ -20,6 +21,8 @@ Module_Debug_Model::Module_Debug_Model(std::unique_ptr<Image_File> file, Executa
 }
 
 Module_Debug_Model::~Module_Debug_Model() {
+  if (program() != nullptr && !attached_.empty())
+    program()->note_module_gone(this);
   for (auto slot = unit_models_.rbegin(); slot != unit_models_.rend(); ++slot)
     slot->reset();
 }
@@ -29,10 +32,18 @@ void Module_Debug_Model::fill_unit_slots() {
     unit_models_.resize(units_->count());
 }
 
+void Module_Debug_Model::attach(Module *process_module) {
+  attached_.push_back(process_module);
+  if (program() != nullptr)
+    program()->note_attached(this, process_module);
+}
+
 uint32_t Module_Debug_Model::detach(Module *process_module) {
   for (size_t i = attached_.size(); i-- > 0;) {
     if (attached_[i] == process_module) {
       attached_.erase(attached_.begin() + static_cast<std::ptrdiff_t>(i));
+      if (program() != nullptr)
+        program()->note_detached(this, process_module);
       return 1;
     }
   }

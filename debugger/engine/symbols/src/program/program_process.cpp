@@ -145,14 +145,13 @@ void Program_Process::module_added(Module *module) {
   program_->module_loaded(module);
 }
 
+// Every program module that matches, in list order; one a listener took out
+// of the program on the way is skipped.
 void Program_Process::module_removed(Module *module) {
   if (program_ == nullptr)
     return;
-  CUL_Pointer_List<Module_Debug_Model> &modules = program_->modules();
-  const uint32_t count = modules.count();
-  for (uint32_t i = 0; i < count && i < modules.count(); ++i) {
-    Module_Debug_Model *program_module = modules.at(i);
-    if (program_module->matches(module) == 0)
+  for (Module_Debug_Model *program_module : program_->modules_matching(module)) {
+    if (!program_->lists_module(program_module) || program_module->matches(module) == 0)
       continue;
     for (Program_Thread *thread : threads_)
       thread->forget_module(program_module);

@@ -147,13 +147,10 @@ Module_Debug_Model *Program_Thread::module_for(const Location &address) {
   Debuggee_Program *program = process_ == nullptr ? nullptr : process_->program();
   if (program == nullptr)
     return nullptr;
-  CUL_Pointer_List<Module_Debug_Model> &modules = program->modules();
-  for (uint32_t i = 0; i < modules.count(); ++i)
-    if (modules.at(i)->matches(module) != 0) {
-      module_cache_ = modules.at(i);
-      return module_cache_;
-    }
-  return nullptr;
+  Module_Debug_Model *found = program->known_module_for(module);
+  if (found != nullptr)
+    module_cache_ = found;
+  return found;
 }
 
 void Program_Thread::forget_module(Module_Debug_Model *module) {
