@@ -7,6 +7,7 @@
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_program.hpp"
+#include "epdc_request_builder.hpp"
 #include "epdc_stack_command.hpp"
 #include "epdc_storage.hpp"
 #include "epdc_storage_command.hpp"
@@ -23,35 +24,11 @@
 
 namespace {
 
-struct Request {
-  explicit Request(uint32_t code) {
-    u32(code);
-    u32(0);
-  }
-  Request &u8(uint8_t v) {
-    bytes.push_back(v);
-    return *this;
-  }
-  Request &u16(uint16_t v) { return u8(uint8_t(v >> 8)).u8(uint8_t(v)); }
-  Request &u32(uint32_t v) { return u16(uint16_t(v >> 16)).u16(uint16_t(v)); }
-  std::vector<uint8_t> done() const {
-    std::vector<uint8_t> out = bytes;
-    const uint32_t n = uint32_t(out.size());
-    for (int i = 0; i < 4; ++i)
-      out[4 + i] = uint8_t(n >> (24 - 8 * i));
-    return out;
-  }
-  std::vector<uint8_t> bytes;
-};
+using Request = EPDC_Request_Builder;
 
-uint32_t word(const std::vector<uint8_t> &b, size_t at) {
-  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
+uint32_t word(const std::vector<uint8_t> &b, size_t at) { return epdc_word(b, at); }
 
-std::string text_at(const std::vector<uint8_t> &b, size_t at) {
-  const size_t n = size_t(b[at]) << 8 | b[at + 1];
-  return std::string(b.begin() + long(at) + 2, b.begin() + long(at + 2 + n));
-}
+std::string text_at(const std::vector<uint8_t> &b, size_t at) { return epdc_text_at(b, at); }
 
 class Wire_Test_Session : public Test_Session {
 public:
