@@ -108,6 +108,14 @@ private:
     bool unread = false;
   };
 
+  struct Styles {
+    uint32_t address = 0;
+    uint32_t display = 0;
+    uint32_t units = 0;
+  };
+  // Address style, display style and units per line as the session and the
+  // range allow them: 0, 305 or 3.
+  uint32_t read_styles(EPDC_Stream &request, Styles &styles);
   void make_unit_formatters(uint32_t display_style, uint32_t units_per_line);
   void make_address_formatters(uint32_t address_style);
   void read();

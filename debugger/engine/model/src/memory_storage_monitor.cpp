@@ -294,21 +294,28 @@ uint32_t Memory_Storage_Monitor::evaluate(IString &error_text) {
   return 0;
 }
 
+uint32_t Memory_Storage_Monitor::read_styles(EPDC_Stream &request, Styles &styles) {
+  styles.address = get_u16(request);
+  if (!services_->accepts_address_style(styles.address))
+    return 305;
+  styles.display = get_u16(request);
+  if (!services_->accepts_display_style(styles.display))
+    return 3;
+  styles.units = request.get_u32();
+  if (range_too_large(first_line_, last_line_, styles.units, styles.display))
+    return 305;
+  return 0;
+}
+
 uint32_t Memory_Storage_Monitor::open(EPDC_Stream &request, IString &error_text) {
   uint32_t code = [&]() -> uint32_t {
     first_line_ = int32_t(request.get_u32());
     last_line_ = int32_t(request.get_u32());
-    uint32_t address_style = get_u16(request);
-    if (!services_->accepts_address_style(address_style))
-      return 305;
-    uint32_t display_style = get_u16(request);
-    if (!services_->accepts_display_style(display_style))
-      return 3;
-    uint32_t units = request.get_u32();
-    if (range_too_large(first_line_, last_line_, units, display_style))
-      return 305;
-    make_address_formatters(address_style);
-    make_unit_formatters(display_style, units);
+    Styles styles;
+    if (uint32_t c = read_styles(request, styles); c != 0)
+      return c;
+    make_address_formatters(styles.address);
+    make_unit_formatters(styles.display, styles.units);
     enablement_ = request.get_u32();
     if ((enablement_ & enabled_bit) != 0)
       change_flags_ = enabled_flag;
@@ -419,15 +426,9 @@ uint32_t Memory_Storage_Monitor::set_range(EPDC_Stream &request, IString &error_
 uint32_t Memory_Storage_Monitor::change_style(EPDC_Stream &request) {
   uint32_t old_start = first_address();
   uint32_t old_bytes = bytes_per_line();
-  uint32_t address_style = get_u16(request);
-  if (!services_->accepts_address_style(address_style))
-    return 305;
-  uint32_t display_style = get_u16(request);
-  if (!services_->accepts_display_style(display_style))
-    return 3;
-  uint32_t units = request.get_u32();
-  if (range_too_large(first_line_, last_line_, units, display_style))
-    return 305;
+  Styles styles;
+  if (uint32_t c = read_styles(request, styles); c != 0)
+    return c;
   uint32_t anchor = request.get_u32();
   if (anchor != 0 && request.seek(anchor)) {
     IString anchor_text;
@@ -444,8 +445,8 @@ uint32_t Memory_Storage_Monitor::change_style(EPDC_Stream &request) {
     base_text_ = text;
   }
   // The styles apply with or without a new anchor.
-  make_address_formatters(address_style);
-  make_unit_formatters(display_style, units);
+  make_address_formatters(styles.address);
+  make_unit_formatters(styles.display, styles.units);
   if (first_address() != old_start || bytes_per_line() != old_bytes)
     read();
   if (context_ != nullptr && (enablement_ & follow_bit) != 0)
