@@ -1,7 +1,6 @@
-// Least bodies of storage and module-load watches until run control lands:
-// no watch can be set.
+// Least bodies of storage watches until run control lands: no watch can be
+// set.
 #include "address_space.hpp"
-#include "process.hpp"
 
 Storage_Watch *Address_Space::set_watch(uint16_t &code, const Location &, uint32_t, uint8_t,
                                         Trigger_Condition *) {
@@ -10,9 +9,3 @@ Storage_Watch *Address_Space::set_watch(uint16_t &code, const Location &, uint32
 }
 
 void Address_Space::remove_watch(Storage_Watch *) {}
-
-Module_Load_Trigger *Process::add_load_watch(const IString &, Trigger_Condition *) {
-  return nullptr;
-}
-
-void Process::remove_load_watch(Module_Load_Trigger *) {}

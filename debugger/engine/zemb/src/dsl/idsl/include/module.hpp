@@ -23,8 +23,11 @@ public:
   virtual uint32_t image_flag() const { return image_flag_; }
   // Owned.
   virtual CUL_Pointer_List<Section> &sections() { return sections_; }
-  virtual uint32_t is_kernel() { return 0; }
-  virtual uint32_t is_nostep() { return 0; }
+  // Kernel and no-step code as the image classifies it, unless the module
+  // has debug data or KERNEL_OVERRIDE / NOSTEP_OVERRIDE (with the engine's
+  // prefix) is set and not empty; worked out once.
+  virtual uint32_t is_kernel();
+  virtual uint32_t is_nostep();
 
   Image_File *image() const { return image_; }
   // 1 when one of the image's units has debug data; asked once.
@@ -38,4 +41,11 @@ private:
   CUL_Pointer_List<Section> sections_{2};
   uint32_t load_base_;
   uint32_t image_flag_;
+  uint32_t has_debug_info_ = 0;
+  uint32_t debug_info_known_ = 0;
+  uint32_t kernel_ = 0;
+  uint32_t nostep_ = 0;
+  uint32_t flags_known_ = 0;
+
+  void compute_flags();
 };

@@ -15,7 +15,7 @@ public:
   explicit Module_Load_Watch_List(CUL_OS_Services *name_source);
   Module_Load_Watch_List(const Module_Load_Watch_List &) = delete;
   Module_Load_Watch_List &operator=(const Module_Load_Watch_List &) = delete;
-  // Frees the lists; the triggers go with delete_all.
+  // Deletes the triggers still there (each tells its listeners).
   virtual ~Module_Load_Watch_List();
 
   // Deletes every trigger (each tells its listeners) and empties the list.

@@ -1,6 +1,7 @@
 // The breakpoint patches of one address space.
 #pragma once
 
+#include "code_patch.hpp"
 #include "cul_buffer.hpp"
 #include "cul_list.hpp"
 
@@ -86,6 +87,7 @@ public:
   Code_Patch *lifted() const { return lifted_; }
   uint32_t enabled() const { return enabled_; }
   const CUL_Pointer_List<Code_Patch> &patches() const { return patches_; }
+  const CUL_Pointer_List<Patch_Trigger> &triggers() const { return triggers_; }
 
 private:
   Address_Space *address_space_;
@@ -98,4 +100,11 @@ private:
   uint32_t at_patch_ = 0;
   uint8_t step_category_ = 0;
   uint8_t stop_kind_ = 0;
+  CUL_Pointer_List<Patch_Trigger> triggers_{8};
+  // Destroyed in the reverse order.
+  Patch_Kind_List exit_list_{this, exit};
+  Patch_Kind_List call_return_list_{this, call_return};
+  Patch_Kind_List halt_list_{this, halt};
+  Patch_Kind_List control_list_{this, control};
+  Patch_Kind_List in_range_list_{this, in_range};
 };

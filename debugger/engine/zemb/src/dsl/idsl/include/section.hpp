@@ -54,4 +54,9 @@ private:
   Location_Range range_;
   Unsigned_Bits size_;
   uint32_t record_class_;
+  uint32_t debug_info_known_ = 0;
+  uint32_t has_debug_info_ = 0;
+  uint32_t flags_known_ = 0;
+  uint32_t kernel_ = 0;
+  uint32_t nostep_ = 0;
 };

@@ -1,11 +1,13 @@
 // The debuggee services end to end on real i386 programs run by qemu-i386:
 // the model after the initial breakpoint, registers at the program's own
 // int3 against gdb, the x87 stack against the program's own fnsave image,
-// memory against objcopy, and how a debuggee's end is reported.
+// memory against objcopy, breakpoints against nm and objdump, and how a
+// debuggee's end is reported.
 #include "debuggee_test_support.hpp"
 #include "qemu_test_support.h"
 
 #include "address_location.hpp"
+#include "address_space.hpp"
 #include "cul_buffer.hpp"
 #include "debug_event_items.hpp"
 #include "exception_info.hpp"
@@ -13,15 +15,18 @@
 #include "module.hpp"
 #include "nt_process.hpp"
 #include "nt_thread.hpp"
+#include "patch_manager.hpp"
 #include "process_listeners.hpp"
 #include "thread_command.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,10 +54,14 @@ public:
   void exception_raised(Thread *, const Exception_Info &info) override {
     codes.push_back(info.exception_code());
   }
-  void stopped_at_patch(Thread *, uint32_t) override {}
+  void stopped_at_patch(Thread *thread, uint32_t) override {
+    patch_stops.push_back(thread->current_pc().low_word());
+  }
   void module_loaded(Thread *, uint32_t, const CUL_Pointer_List<Module_Load_Record> &) override {}
   void single_stepped(Thread *, uint32_t) override {}
   std::vector<uint32_t> codes;
+  // Where the thread stood at each stop at a patch.
+  std::vector<uint32_t> patch_stops;
 };
 
 // gdb's `info registers` where ELF, run by a second `qemu-i386 -g SOCKET`
@@ -126,6 +135,13 @@ protected:
     const size_t before = command_->codes.size();
     process_->go();
     while (command_->codes.size() == before)
+      take()->execute();
+  }
+  // Lets the debuggee go until it stops at a patch.
+  void run_to_patch() {
+    const size_t before = command_->patch_stops.size();
+    process_->go();
+    while (command_->patch_stops.size() == before)
       take()->execute();
   }
   // Lets every event go until the exit, which is executed.
@@ -238,6 +254,37 @@ TEST_F(Engine_Qemu, ReadOnlyDataReadsAsObjcopyWritesIt) {
   ASSERT_EQ(expected.size(), size);
   const std::vector<uint8_t> read = memory(address, size);
   EXPECT_EQ(std::string(read.begin(), read.end()), expected);
+}
+
+TEST_F(Engine_Qemu, ABreakpointStopsAtItsAddressAndReadsShowTheCodeBytes) {
+  start("dbg_basic", "");
+  const uint32_t add = qemu_test::symbols("dbg_basic").at("add");
+  char range[64];
+  std::snprintf(range, sizeof range, "--start-address=0x%x --stop-address=0x%x", add, add + 1);
+  const std::string listing = output_of("objdump -d " + std::string(range) + " '" + elf_ + "'");
+  std::smatch match;
+  ASSERT_TRUE(
+      std::regex_search(listing, match, std::regex(R"(\n +[0-9a-f]+:\t((?:[0-9a-f]{2} )+))")))
+      << listing;
+  std::vector<uint8_t> first_instruction;
+  std::istringstream hex(match[1].str());
+  for (unsigned byte; hex >> std::hex >> byte;)
+    first_instruction.push_back(uint8_t(byte));
+  const uint32_t length = uint32_t(first_instruction.size());
+
+  Patch_Trigger *trigger = process_->address_space()->plant_trigger(Unsigned_Bits(add), nullptr);
+  ASSERT_NE(trigger, nullptr);
+  CUL_Buffer raw;
+  process_->address_space()->read_raw(raw, Unsigned_Bits(add), 1);
+  EXPECT_EQ(raw.bytes()[0], 0xCC);
+  EXPECT_EQ(memory(add, length), first_instruction);
+  run_to_patch();
+  EXPECT_EQ(command_->patch_stops, std::vector<uint32_t>{add});
+  EXPECT_EQ(named("EIP"), add);
+  EXPECT_EQ(memory(add, length), first_instruction);
+  process_->address_space()->remove_patch_trigger(trigger);
+  process_->address_space()->read_raw(raw, Unsigned_Bits(add), length);
+  EXPECT_EQ(std::vector<uint8_t>(raw.bytes(), raw.bytes() + raw.length()), first_instruction);
 }
 
 TEST_F(Engine_Qemu, TheEndIsReportedWithItsReason) {

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-Held_Debuggee::Held_Debuggee(win32::script::Script script) {
-  services_ = std::make_unique<Scripted_Services>();
+Held_Debuggee::Held_Debuggee(win32::script::Script script, bool i386) {
+  services_ = std::make_unique<Scripted_Services>(
+      true, std::set<std::string>{"PROG.EXE", "SLEEP.EXE"}, i386);
   win32::script::Event stop;
   stop.event.dwDebugEventCode = EXCEPTION_DEBUG_EVENT;
   stop.event.dwThreadId = script.threads.empty() ? 0 : script.threads.front().tid;

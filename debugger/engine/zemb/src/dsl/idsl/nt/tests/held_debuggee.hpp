@@ -12,7 +12,8 @@ class Held_Debuggee {
 public:
   // The script's program must be PROG.EXE; its own events are handled as
   // the engine would, then a breakpoint event of its first thread holds it.
-  explicit Held_Debuggee(win32::script::Script script);
+  // With I386 its threads decode with the host's i386 machine.
+  explicit Held_Debuggee(win32::script::Script script, bool i386 = false);
   ~Held_Debuggee();
 
   Scripted_Services &services() { return *services_; }
