@@ -11,6 +11,7 @@
 #include "section.hpp"
 #include "storage_monitor.hpp"
 #include "unsigned_bits.hpp"
+#include "watchpoint.hpp"
 #include "watchpoint_manager.hpp"
 
 #include <cctype>
@@ -181,6 +182,22 @@ Storage_Monitor *Address_Space::create_storage_monitor(const Location &start,
 
 void Address_Space::remove_storage_monitor(Storage_Monitor *monitor) {
   storage_monitors_->remove(monitor);
+}
+
+Storage_Watch *Address_Space::set_watch(uint16_t &code, const Location &address, uint32_t length,
+                                        uint8_t kind, Trigger_Condition *filter) {
+  Watchpoint_Manager *manager = watchpoint_manager();
+  if (manager == nullptr) {
+    code = 1;
+    return nullptr;
+  }
+  return manager->add(code, address, length, kind, filter);
+}
+
+void Address_Space::remove_watch(Storage_Watch *watch) {
+  Watchpoint_Manager *manager = watchpoint_manager();
+  if (manager != nullptr && watch != nullptr)
+    manager->remove(dynamic_cast<Watchpoint *>(watch));
 }
 
 void Address_Space::refresh_storage_monitors() { storage_monitors_->refresh_all(); }

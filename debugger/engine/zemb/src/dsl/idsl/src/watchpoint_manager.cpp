@@ -9,6 +9,20 @@ constexpr uint16_t kind_not_supported = 4;
 constexpr uint16_t not_aligned = 11;
 } // namespace
 
+Watchpoint_Manager::Watchpoint_Manager(Address_Space *owner) : owner_(owner) {}
+
+Watchpoint_Manager::~Watchpoint_Manager() {
+  for (uint32_t i = requests_.count(); i != 0; --i)
+    std::unique_ptr<Watchpoint>(requests_.at(i - 1)).reset();
+}
+
+void Watchpoint_Manager::plant_on_thread(Thread *) {}
+
+void Watchpoint_Manager::clear() {
+  while (requests_.count() != 0)
+    discard(requests_.count() - 1);
+}
+
 std::unique_ptr<Watchpoint> Watchpoint_Manager::create_watch(uint16_t &code, const Location &,
                                                              uint32_t, uint8_t,
                                                              Trigger_Condition *) {

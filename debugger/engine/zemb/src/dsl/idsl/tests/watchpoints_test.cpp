@@ -323,4 +323,54 @@ TEST_F(Watchpoints_Test, RemovingAWatchTheManagerDoesNotHoldChangesNothing) {
   manager()->remove(kept);
 }
 
+TEST_F(Watchpoints_Test, ClearRemovesEveryWatchLastFirstAndTellsEachOnce) {
+  hold_with_two_threads();
+  uint16_t code = 99;
+  Watchpoint *first = add(code, 0x00402000, 4, 2);
+  Watchpoint *second = add(code, 0x00402010, 4, 3);
+  ASSERT_NE(second, nullptr);
+  Journal_Listener listener(journal_);
+  first->add_listener(&listener);
+  second->add_listener(&listener);
+  manager()->clear();
+  EXPECT_EQ(journal_, (std::vector<std::string>{"l ended 402010", "l ended 402000"}));
+  EXPECT_EQ(manager()->watchpoint_requests().count(), 0u);
+  for (DWORD tid : {first_tid, second_tid}) {
+    EXPECT_EQ(context(tid).Dr7, 0u);
+    for (const NT_Watch_Slot &slot : thread(tid)->registers().watch_slots())
+      EXPECT_EQ(slot.in_use, 0u);
+  }
+}
+
+TEST_F(Watchpoints_Test, TheAddressSpaceSetsAndRemovesWatchesThroughItsManager) {
+  hold_with_two_threads();
+  Address_Space *space = process()->address_space();
+  uint16_t code = 99;
+  EXPECT_EQ(
+      space->set_watch(code, Address_Location(space, Unsigned_Bits(0x00402001u)), 4, 2, nullptr),
+      nullptr);
+  EXPECT_EQ(code, 11);
+  Storage_Watch *watch =
+      space->set_watch(code, Address_Location(space, Unsigned_Bits(0x00402000u)), 4, 2, nullptr);
+  ASSERT_NE(watch, nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(context(first_tid).Dr0, 0x00402000u);
+  Journal_Listener listener(journal_);
+  watch->add_listener(&listener);
+  space->remove_watch(watch);
+  EXPECT_EQ(journal_, (std::vector<std::string>{"l ended 402000"}));
+  EXPECT_EQ(context(first_tid).Dr7, 0u);
+  EXPECT_EQ(manager()->watchpoint_requests().count(), 0u);
+}
+
+TEST_F(Watchpoints_Test, TheEndOfTheProcessClearsItsWatches) {
+  hold_with_two_threads();
+  uint16_t code = 99;
+  Watchpoint *watch = add(code, 0x00402000, 4, 2);
+  Journal_Listener listener(journal_);
+  watch->add_listener(&listener);
+  debuggee_->services().os().remove_process(process(), 1);
+  EXPECT_EQ(journal_, (std::vector<std::string>{"l ended 402000"}));
+}
+
 } // namespace
