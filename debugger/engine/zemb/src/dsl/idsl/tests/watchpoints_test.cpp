@@ -373,4 +373,21 @@ TEST_F(Watchpoints_Test, TheEndOfTheProcessClearsItsWatches) {
   EXPECT_EQ(journal_, (std::vector<std::string>{"l ended 402000"}));
 }
 
+TEST_F(Watchpoints_Test, AfterTheFirstOfTwoWatchesGoesTheSecondIsFirst) {
+  hold_with_two_threads();
+  uint16_t code = 99;
+  Watchpoint *first = add(code, 0x00402000, 4, 2);
+  Watchpoint *second = add(code, 0x00402010, 4, 2);
+  ASSERT_NE(second, nullptr);
+  manager()->remove(first);
+  ASSERT_EQ(manager()->watchpoint_requests().count(), 1u);
+  EXPECT_EQ(manager()->watchpoint_requests().at(0), second);
+  // Its slot stays where it was; the freed one is given next.
+  EXPECT_EQ(static_cast<Debug_Register_Watch *>(second)->slot_number(thread(first_tid)), reg_DR1);
+  Watchpoint *third = add(code, 0x00402020, 4, 2);
+  EXPECT_EQ(static_cast<Debug_Register_Watch *>(third)->slot_number(thread(first_tid)), reg_DR0);
+  EXPECT_EQ(context(first_tid).Dr0, 0x00402020u);
+  manager()->clear();
+}
+
 } // namespace
