@@ -33,7 +33,8 @@ public:
   // Every part forgets its code.
   void reload(Module *load_word) override;
   EPDC_Entry *find_dmle_entry() override;
-  Address_Space *address_space_source() override { return nullptr; }
+  // The address space of the process module it stands for; none without one.
+  Address_Space *address_space_source() override;
   const Time_Stamp *time_stamp() override;
   bool find_runtime_hooks(Runtime_Hooks &hooks) override;
   std::vector<EPDC_Part *> &all_parts() override { return list_->parts(); }

@@ -4,6 +4,7 @@
 #include "debug_module.hpp"
 #include "image_file.hpp"
 #include "location.hpp"
+#include "module.hpp"
 #include "module_address.hpp"
 #include "module_code_service.hpp"
 #include "module_debug_model.hpp"
@@ -85,6 +86,10 @@ void Unit_Module::reload(Module *load_word) {
   for (EPDC_Part *part : list_->parts())
     if (auto *unit_part = dynamic_cast<Unit_Part *>(part))
       unit_part->forget_code();
+}
+
+Address_Space *Unit_Module::address_space_source() {
+  return load_word_ == nullptr ? nullptr : load_word_->address_space();
 }
 
 EPDC_Entry *Unit_Module::find_dmle_entry() {

@@ -11,12 +11,15 @@
 #include "epdc_part_table.hpp"
 #include "hll_fixture.hpp"
 #include "intel_instruction_set.hpp"
+#include "loader_fakes.hpp"
 #include "model_fixture.hpp"
+#include "module.hpp"
 #include "module_address.hpp"
 #include "module_code_service.hpp"
 #include "module_debug_model.hpp"
 #include "module_unit_table.hpp"
 #include "no_debug_part.hpp"
+#include "node_source_facts.hpp"
 #include "program_location.hpp"
 #include "source_file_node.hpp"
 #include "tool_output.h"
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -98,7 +102,15 @@ public:
     length = std::min(s->address + s->size, (address & ~0xFFFu) + 0x1000) - start;
     return true;
   }
-  bool segmented_text(uint32_t, IString &) override { return false; }
+  // Selector 8 and the offset in 16-bit code when SEGMENTED is set.
+  bool segmented_text(uint32_t address, IString &text) override {
+    if (!segmented)
+      return false;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0008:%04X", address & 0xFFFFu);
+    text = IString(buffer);
+    return true;
+  }
   const Unsigned_Bits_Holder *disassembler() override { return &instruction_set_; }
   Engine_Session *session() override { return session_; }
   CUL_OS_Services *os_services() override { return nullptr; }
@@ -115,6 +127,7 @@ public:
   std::mt19937 *scramble = nullptr;
   // Module addresses of this section lie at two places.
   uint32_t doubled_section = 0;
+  bool segmented = false;
 
 private:
   Executable_Image *image_;
@@ -420,6 +433,117 @@ TEST_F(Unit_Part_Test, UnloadThenLoadMakesANewListingAndKeepsFilesAndViews) {
   std::vector<uint8_t> flags;
   view->lines(texts, flags, 1, lines);
   EXPECT_EQ(texts.size(), lines) << "the view reads the listing it was made with";
+}
+
+// The files' texts go with an unload: the next use reads the file again,
+// while a loaded part keeps the text it read.
+TEST_F(Unit_Part_Test, UnloadDropsTheFileTextsWhichAreReadAgain) {
+  Unit_Part *part = debug_part();
+  ASSERT_NE(part, nullptr);
+  EPDC_File *file = part->file(1);
+  ASSERT_NE(file, nullptr);
+  auto *facts = dynamic_cast<Node_Source_Facts *>(file->source());
+  ASSERT_NE(facts, nullptr);
+  const std::string copy = images_.path("m.c");
+  auto write = [&](const char *first_line) {
+    std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+    out << first_line << "\n";
+    for (int k = 2; k <= 40; ++k)
+      out << "line " << k << "\n";
+  };
+  auto first_text = [&] {
+    std::vector<IString> texts;
+    file->lines(texts, 0, 1, 1);
+    return texts.empty() ? std::string("-") : texts.front().str();
+  };
+  write("int before;");
+  part->set_source_file(facts->node(), IString(copy), IString("m.c"));
+  EXPECT_NE(first_text().find("int before;"), std::string::npos) << first_text();
+  write("int after;");
+  EXPECT_NE(first_text().find("int before;"), std::string::npos) << "kept while loaded";
+  Mixed_View *view = part->view(1);
+  part->unload();
+  part->loaded_contents();
+  EXPECT_EQ(part->file(1), file);
+  EXPECT_EQ(part->view(1), view);
+  EXPECT_NE(first_text().find("int after;"), std::string::npos) << first_text();
+}
+
+// A unit whose first range lies in a 16-bit section: the part's code size is
+// 16, and its listing decodes that code as objdump does for the 8086, with
+// segmented addresses at column 1.
+TEST_F(Unit_Part_Test, SixteenBitFirstRangeSetsTheCodeSize) {
+  Unit_Part *part = debug_part();
+  ASSERT_NE(part, nullptr);
+  const auto &ranges = part->debug_module()->compile_unit()->ranges();
+  ASSERT_FALSE(ranges.empty());
+  ASSERT_NE(ranges.front()->segment_range()->section, nullptr);
+  const uint32_t number = ranges.front()->segment_range()->section->number;
+  Image_Section *section = nullptr;
+  for (uint32_t i = 0; i < executable_->sections().count(); ++i)
+    if (executable_->sections().at(i)->number == number)
+      section = executable_->sections().at(i);
+  ASSERT_NE(section, nullptr);
+  section->width = 16;
+  EXPECT_EQ(part->code_size(), 32u) << "until the part is loaded";
+  Part_Listing *listing = part->loaded_contents();
+  EXPECT_EQ(part->code_size(), 16u);
+  EXPECT_EQ(part->kind_word(), 16u);
+
+  std::vector<Part_Listing::Chunk_Extent> chunks = listing->chunk_extents();
+  ASSERT_FALSE(chunks.empty());
+  for (const Part_Listing::Chunk_Extent &chunk : chunks) {
+    ASSERT_GE(chunk.start, section->address);
+    const uint32_t raw = section->raw_offset + (chunk.start - section->address);
+    std::istringstream dump(
+        tool_output("objdump -D -b binary -m i8086 -M intel --insn-width=16 --start-address=" +
+                    std::to_string(raw) + " --stop-address=" + std::to_string(raw + chunk.size) +
+                    " '" + converted_ + "'"));
+    const std::regex instruction(R"(^\s*([0-9a-f]+):\t[0-9a-f ]+\t.*$)");
+    std::vector<uint32_t> offsets;
+    std::smatch m;
+    for (std::string text; std::getline(dump, text);)
+      if (std::regex_match(text, m, instruction))
+        offsets.push_back(static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16)) - raw);
+    EXPECT_FALSE(offsets.empty()) << std::hex << chunk.start;
+    EXPECT_EQ(chunk.offsets, offsets) << std::hex << chunk.start;
+  }
+
+  code_->segmented = true;
+  listing->clear_line_cache();
+  std::unique_ptr<IString> text = listing->line_text(1, true);
+  ASSERT_NE(text, nullptr);
+  char expected[16];
+  std::snprintf(expected, sizeof expected, " 0008:%04X ", chunks.front().start & 0xFFFFu);
+  EXPECT_EQ(text->str().substr(0, 11), expected) << text->str();
+}
+
+// The module's image supplies the address space of the process module it
+// stands for; the part table makes it the model's default address space
+// when a new module brings one and the model has none.
+TEST_F(Unit_Part_Test, AddressSpaceSourceIsTheLoadedModulesSpace) {
+  EXPECT_EQ(module_->address_space_source(), nullptr) << "not loaded";
+  Fake_Address_Space first(nullptr), second(nullptr);
+  Module loaded(&first, nullptr, 0, 0x400000), again(&second, nullptr, 0, 0x500000);
+  module_->reload(&loaded);
+  EXPECT_EQ(module_->address_space_source(), &first);
+  module_->reload(&again);
+  EXPECT_EQ(module_->address_space_source(), &second);
+
+  ASSERT_EQ(model->default_address_space(), nullptr);
+  model_fakes().modules.push_back(std::make_unique<Fake_Module>(7, &log));
+  table_->module_loaded(nullptr, nullptr, nullptr);
+  EXPECT_EQ(model->default_address_space(), nullptr) << "a module without a source";
+  model_fakes().modules.push_back(std::make_unique<Unit_Module>(
+      8, debug_model_.get(), &loaded, table_,
+      std::make_unique<File_Code_Service>(executable_, path_, session.get())));
+  table_->module_loaded(nullptr, debug_model_.get(), &loaded);
+  EXPECT_EQ(model->default_address_space(), &first);
+  table_->module_loaded(nullptr, debug_model_.get(), &again);
+  EXPECT_EQ(model->default_address_space(), &first) << "a reload changes nothing";
+  // The table's modules go while the image they read is still there.
+  module_.reset();
+  session.reset();
 }
 
 TEST_F(Unit_Part_Test, ReloadResetsTheListingAndTheEntriesLookTheirCodeUpAgain) {
