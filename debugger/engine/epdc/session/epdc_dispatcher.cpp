@@ -5,8 +5,12 @@
 #include "engine_session.hpp"
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
+#include "epdc_evalexpr_command.hpp"
 #include "epdc_initialize_command.hpp"
+#include "epdc_local_monitor_command.hpp"
 #include "epdc_monitor.hpp"
+#include "epdc_monitor_state_command.hpp"
+#include "epdc_monsvalue_command.hpp"
 #include "epdc_stream.hpp"
 #include "epdc_version_command.hpp"
 #include "model_change_lists.hpp"
@@ -46,6 +50,12 @@ EPDC_Dispatcher::EPDC_Dispatcher(Engine_Session *session) : session_(session) {
   set_change_list(std::make_unique<Capability_Change_List>(session));
   set_maker(EPDC_INITIALIZE, make_initialize_command);
   set_maker(EPDC_VERSION, make_version_command);
+  set_maker(EPDC_EVALEXPR, make_evalexpr_command);
+  for (uint32_t code : {EPDC_MONDISABLE, EPDC_MONENABLE, EPDC_MONCLOSE})
+    set_maker(code, make_monitor_state_command);
+  set_maker(EPDC_MONSVALUE, make_monsvalue_command);
+  set_maker(EPDC_MONOPENLV, make_local_monitor_command);
+  set_maker(EPDC_MONCLOSELV, make_local_monitor_command);
 }
 
 EPDC_Dispatcher::~EPDC_Dispatcher() = default;

@@ -69,6 +69,9 @@ public:
   void set_state(uint16_t state) { state_ = state; }
   uint16_t type() const { return type_; }
   uint32_t context_word() const { return context_word_; }
+  // The function entry its place was narrowed to, or 0.
+  uint32_t entry_word() const { return entry_word_; }
+  void set_entry_word(uint32_t entry) { entry_word_ = entry; }
   const IString &expression() const { return expression_; }
   const IString &module_name() const { return module_name_; }
   const IString &part_name() const { return part_name_; }
@@ -86,6 +89,7 @@ private:
   uint16_t state_ = 0;
   uint16_t type_;
   uint32_t context_word_;
+  uint32_t entry_word_ = 0;
   IString expression_;
   IString module_name_;
   IString part_name_;

@@ -1,8 +1,41 @@
 // The expression monitors of a model, as the model and its tables use them.
 #pragma once
 
+#include "epdc_location.hpp"
+
+#include <istring.hpp>
+
+#include <cstdint>
+#include <memory>
+
 class EPDC_Module;
+class EPDC_Monitor;
+class EPDC_Storage;
 class EPDC_Thread;
+class Evaluated_Expression;
+class Value_Tree_Node;
+
+// Where a storage monitor's address expression was resolved: the place,
+// rewritten by the resolution, and the function entry it was narrowed to.
+struct Expression_Place {
+  EPDC_Location location;
+  uint32_t entry = 0;
+};
+
+// What an evaluate-expression request asks for.
+struct Monitor_Request {
+  // 0x40: the place is named by module, part and file; 0x80: enabled.
+  uint8_t flags = 0;
+  uint16_t kind = 0;
+  EPDC_Location location;
+  uint32_t thread = 0;
+  IString expression;
+  IString module_name;
+  IString part_name;
+  IString file_name;
+  // The function entry the place is narrowed to, or 0.
+  uint32_t entry = 0;
+};
 
 class EPDC_Monitor_Table {
 public:
@@ -18,4 +51,38 @@ public:
   // The threads with open views, refreshed after a stop.
   virtual void add_thread(EPDC_Thread *) {}
   virtual void remove_thread(EPDC_Thread *) {}
+
+  // A table that keeps no expression monitors refuses them (130) and finds
+  // none.
+  // The evaluate-expression request: 0, or a return code with ERROR_TEXT.
+  virtual uint32_t add_expression_monitor(const Monitor_Request &, IString &) { return 130; }
+  // Expression monitors first, then the local monitors of the threads.
+  virtual EPDC_Monitor *find_monitor(uint32_t) { return nullptr; }
+  // 0, the monitor's deletion recorded; 130 when there is none.
+  virtual uint32_t remove_monitor(uint32_t) { return 130; }
+  // Records the change of a live monitor while collecting.
+  virtual void note_change(EPDC_Monitor *) {}
+  // The node takes the value; on 0 every monitor and thread view refreshes.
+  virtual uint32_t set_value(Value_Tree_Node *, const IString &, IString &) { return 130; }
+
+  // Expression contexts. A place of view kind 0 is the thread's position.
+  // TEXT is an expression in context, or a plain decimal number: RESULT is
+  // then the number and no context is made. 0 or a return code (1 default).
+  virtual uint32_t make_context(IString &result, const IString &, EPDC_Location &,
+                                std::unique_ptr<Evaluated_Expression> &, EPDC_Thread *, IString &,
+                                Expression_Place *) {
+    result = IString();
+    return 1;
+  }
+  // The address TEXT denotes as "0x" and eight hexadecimal digits (or the
+  // digits typed); 0 or a return code (315 default).
+  virtual uint32_t evaluate_address(IString &address, const IString &, EPDC_Location &,
+                                    std::unique_ptr<Evaluated_Expression> &, EPDC_Thread *,
+                                    IString &, Expression_Place *) {
+    address = IString();
+    return 315;
+  }
+  // The storage monitors refreshed after each stop.
+  virtual void add_storage(EPDC_Storage *) {}
+  virtual void remove_storage(EPDC_Storage *) {}
 };

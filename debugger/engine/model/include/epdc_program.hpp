@@ -132,6 +132,7 @@ public:
   uint32_t next_register_row() const { return next_register_row_; }
   void advance_register_rows(uint32_t count) { next_register_row_ += count; }
   void set_monitor_refresh(uint32_t on) { monitor_refresh_ = on; }
+  uint32_t monitor_refresh() const { return monitor_refresh_; }
   void set_thread_views_refresh(uint32_t on) { thread_views_refresh_ = on; }
 
 private:

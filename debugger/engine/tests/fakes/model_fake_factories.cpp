@@ -10,9 +10,11 @@ Model_Fake_Factories &model_fakes() {
   return factories;
 }
 
-std::unique_ptr<EPDC_Monitor_Table> make_monitor_table(EPDC_Model *) {
+std::unique_ptr<EPDC_Monitor_Table> make_monitor_table(EPDC_Model *model) {
   if (!model_fakes().monitor_table)
     return nullptr;
+  if (model_fakes().monitor_table_maker)
+    return model_fakes().monitor_table_maker(model);
   return std::make_unique<Fake_Monitor_Table>(model_fakes().log);
 }
 

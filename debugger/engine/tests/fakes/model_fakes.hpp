@@ -48,6 +48,8 @@ struct Model_Fake_Factories {
   // Otherwise a module with this many parts, numbered by the table.
   std::vector<uint32_t> part_counts;
   bool monitor_table = true;
+  // When set, makes the monitor table instead of the logging fake.
+  std::function<std::unique_ptr<EPDC_Monitor_Table>(EPDC_Model *)> monitor_table_maker;
   bool storage = true;
   bool threads = true;
 };

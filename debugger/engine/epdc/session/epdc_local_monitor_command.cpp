@@ -1,0 +1,32 @@
+#include "epdc_local_monitor_command.hpp"
+
+#include "epdc_constants.hpp"
+#include "epdc_model.hpp"
+#include "epdc_program.hpp"
+#include "epdc_stream.hpp"
+#include "epdc_thread.hpp"
+
+EPDC_Local_Monitor_Command::EPDC_Local_Monitor_Command(EPDC_Stream &request, EPDC_Model *model)
+    : EPDC_Command(model, request.peek_code()) {
+  request.seek_body();
+  uint32_t identifier = request.get_u32();
+  EPDC_Thread *thread = model != nullptr ? model->program()->find_thread(identifier) : nullptr;
+  if (thread == nullptr)
+    set_return_code(314);
+  else if (request_code() == EPDC_MONOPENLV)
+    thread->open_locals();
+  else
+    thread->release_locals();
+  finish();
+}
+
+std::unique_ptr<EPDC_Stream> EPDC_Local_Monitor_Command::build_reply() {
+  set_reply_length(24);
+  auto reply = make_reply_stream();
+  write_reply_header(*reply);
+  return reply;
+}
+
+std::unique_ptr<EPDC_Command> make_local_monitor_command(EPDC_Stream &request, EPDC_Model *model) {
+  return std::make_unique<EPDC_Local_Monitor_Command>(request, model);
+}

@@ -1,0 +1,18 @@
+// An expression made by a language evaluator for a place in the program: the
+// value tree a monitor shows, and the address the expression designates.
+#pragma once
+
+#include "value_tree.hpp"
+
+#include <cstdint>
+
+class Thread;
+class Unsigned_Bits;
+
+class Evaluated_Expression : public Value_Tree {
+public:
+  // Non-zero when the expression designates an address.
+  virtual uint32_t result_address_possible(Thread *thread) = 0;
+  // 0 when ADDRESS was given.
+  virtual uint32_t result_address(Thread *thread, Unsigned_Bits &address) = 0;
+};
