@@ -2,6 +2,7 @@
 # instruction-pointer row over the model fakes.
 orx_gtest(engine_threads_tests LABEL debugger
   SOURCES unit/instruction_address_test.cpp unit/thread_listener_test.cpp
+          unit/code_breakpoint_test.cpp
           fakes/change_item_fakes.cpp
           fakes/model_fake_factories.cpp
   LIBS engine_fakes engine_core

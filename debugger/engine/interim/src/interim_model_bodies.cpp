@@ -12,9 +12,3 @@
 std::unique_ptr<EPDC_Monitor_Table> make_monitor_table(EPDC_Model *) { return nullptr; }
 
 std::unique_ptr<EPDC_Storage> make_epdc_storage(EPDC_Model *, uint32_t) { return nullptr; }
-
-std::unique_ptr<EPDC_Breakpoint> make_code_breakpoint(std::unique_ptr<Engine_Breakpoint_Request>,
-                                                      uint32_t, EPDC_Breakpoint_Table *,
-                                                      std::unique_ptr<Step_Filter>) {
-  return nullptr;
-}

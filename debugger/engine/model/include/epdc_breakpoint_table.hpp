@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+class Breakpoint_Location;
 class EPDC_Breakpoint;
 class EPDC_Dispatcher;
 class EPDC_Entry;
@@ -57,6 +58,10 @@ public:
   bool collecting() const { return collecting_; }
 
   const std::vector<EPDC_Breakpoint *> &breakpoints() const { return breakpoints_; }
+  EPDC_Model *model() const { return model_; }
+  // Keeps a breakpoint location for as long as the table lives: a replaced
+  // breakpoint's location is released after the breakpoint went.
+  Breakpoint_Location *keep_location(std::unique_ptr<Breakpoint_Location> location);
   uint32_t last_identifier() const { return last_identifier_; }
   uint32_t mode() const { return mode_; }
   void set_mode(uint32_t mode) { mode_ = mode; }
@@ -96,4 +101,6 @@ private:
   // Variables of earlier hook modules: their breakpoints' scripts and
   // filters still name them.
   std::vector<std::unique_ptr<Location>> retired_variables_;
+  // Destroyed first among the members, after the breakpoints.
+  std::vector<std::unique_ptr<Breakpoint_Location>> locations_;
 };

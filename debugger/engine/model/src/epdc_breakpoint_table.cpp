@@ -46,6 +46,12 @@ void EPDC_Breakpoint_Table::note_change(EPDC_Breakpoint *breakpoint) {
   dispatcher_->add_breakpoint_change(breakpoint);
 }
 
+Breakpoint_Location *
+EPDC_Breakpoint_Table::keep_location(std::unique_ptr<Breakpoint_Location> location) {
+  locations_.push_back(std::move(location));
+  return locations_.back().get();
+}
+
 EPDC_Breakpoint *EPDC_Breakpoint_Table::find(uint32_t identifier) const {
   for (EPDC_Breakpoint *breakpoint : breakpoints_)
     if (breakpoint->identifier() == identifier)

@@ -1,0 +1,76 @@
+// A breakpoint on a function entry, named by entry number or by function
+// name (with module and part names), for every thread or one, planted at the
+// function's debug start; it waits while its module or thread is not there.
+#pragma once
+
+#include "epdc_breakpoint.hpp"
+
+#include <cstdint>
+#include <memory>
+
+class EPDC_Model;
+class Program_Event_Location;
+class Program_Thread;
+class Step_Filter;
+
+class EPDC_Code_Breakpoint : public EPDC_Breakpoint {
+public:
+  // Result codes.
+  enum : uint32_t {
+    no_part = 5,
+    no_function = 1,
+    condition_refused = 0x82,
+    no_such_function = 0x141,
+    several_functions = 0x142,
+    no_location = 0x144
+  };
+
+  // The filter, when given, decides whether a hit stops.
+  EPDC_Code_Breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request, uint32_t identifier,
+                       EPDC_Breakpoint_Table *table, EPDC_Model *model,
+                       std::unique_ptr<Step_Filter> filter);
+  // Leaves its location, or the table when it has none.
+  ~EPDC_Code_Breakpoint() override;
+
+  Engine_Breakpoint_Request *request() override { return request_.get(); }
+  // 0 bound; 5 no such part in the module, 1 no such function in it, or
+  // the construction's result.
+  uint32_t retry_deferred(EPDC_Module *module) override;
+  uint32_t retry_deferred_thread(Program_Thread *thread) override;
+  // 0 when the location's address names an entry of a part.
+  uint32_t bind() override;
+  void location_removed() override;
+
+  // 0 when the breakpoint was made; else the code and message of why not.
+  uint32_t result() const { return result_; }
+  const IString &message() const { return message_; }
+  Step_Filter *filter() const { return filter_.get(); }
+  const std::string &entry_name() const { return entry_name_; }
+
+private:
+  // The place of the condition; 0 when it is refused.
+  uint32_t resolve_condition();
+  // The module name the host's services make of the request's; empty when
+  // it is not usable.
+  IString normalised_module_name();
+  // The program thread the request names; false when it is gone.
+  bool find_thread(Program_Thread *&thread);
+  void take_entry(EPDC_Entry *entry);
+  // Plants the breakpoint at the entry's debug start; null when it cannot.
+  Program_Event_Location *plant_location(Program_Thread *thread);
+  // Places the breakpoint at its new location and installs it unless it is
+  // disabled.
+  void settle(Program_Event_Location *location);
+  // One more breakpoint for each further match.
+  void add_other_matches(const std::vector<EPDC_Entry *> &matches);
+  void wait() { set_deferral(0x4000); }
+
+  std::unique_ptr<Engine_Breakpoint_Request> request_;
+  std::unique_ptr<Step_Filter> filter_;
+  EPDC_Model *model_;
+  Program_Event_Location *planted_ = nullptr;
+  uint32_t result_ = 0;
+  IString message_;
+  bool under_construction_ = true;
+  std::string entry_name_;
+};

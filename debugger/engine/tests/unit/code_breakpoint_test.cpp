@@ -1,0 +1,422 @@
+// Breakpoints on function entries over the real breakpoint table and part
+// table, with scripted parts, functions and program events.
+#include "epdc_code_breakpoint.hpp"
+
+#include "change_item_fakes.hpp"
+#include "epdc_breakpoint_table.hpp"
+#include "epdc_model.hpp"
+#include "epdc_part_table.hpp"
+#include "epdc_program.hpp"
+#include "epdc_thread.hpp"
+#include "function_entry.hpp"
+#include "loader_fakes.hpp"
+#include "model_fixture.hpp"
+#include "program_event_location.hpp"
+#include "step_filters.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A program event that logs what is asked of it and tells its listeners
+// when it goes, as the program's code events do.
+class Logged_Event : public Trigger {
+public:
+  Logged_Event(Debuggee_Program *owner, Call_Log *log, uint32_t address)
+      : Trigger(owner, nullptr, 0, 1, 0, 1), log_(log), address_(address) {}
+  ~Logged_Event() override {
+    note(log_, "event " + hex() + " gone");
+    tell_remove();
+  }
+  uint16_t disable() override {
+    note(log_, "disable " + hex());
+    return 0;
+  }
+  uint16_t enable() override {
+    note(log_, "enable " + hex());
+    return 0;
+  }
+  bool operator==(const Trigger &other) const override { return this == &other; }
+  void fire() { tell_fired(); }
+  void lose() { tell_unresolved(); }
+
+private:
+  std::string hex() const {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", address_);
+    return text;
+  }
+  Call_Log *log_;
+  uint32_t address_;
+};
+
+class Event_Program : public Fake_Debuggee_Program {
+public:
+  explicit Event_Program(Call_Log *log) : log_(log) {}
+  Trigger *add_code_event_at(Location *address, Program_Process *, Program_Thread *thread,
+                             Evaluation_Context *, uint32_t, uint32_t from, uint32_t to,
+                             uint32_t every) override {
+    note(log_, "event at " + std::to_string(address->address().low_word()) +
+                   (thread != nullptr ? " for a thread" : "") + " counts " + std::to_string(from) +
+                   " " + std::to_string(to) + " " + std::to_string(every));
+    return keep(address);
+  }
+  Trigger *add_short_code_event_at(Location *address, Program_Process *, Trigger *) override {
+    note(log_, "filtered event at " + std::to_string(address->address().low_word()));
+    return keep(address);
+  }
+  void delete_event(Trigger *event) override {
+    std::erase_if(events, [&](const auto &kept) { return kept.get() == event; });
+  }
+  std::vector<std::unique_ptr<Logged_Event>> events;
+
+private:
+  Trigger *keep(Location *address) {
+    events.push_back(std::make_unique<Logged_Event>(this, log_, address->address().low_word()));
+    return events.back().get();
+  }
+  Call_Log *log_;
+};
+
+// A request as the front end sends it.
+class Wire_Request : public Engine_Breakpoint_Request {
+public:
+  const IString &module_name() override { return text_2; }
+  const IString &source_file_name() override { return text_4; }
+  uint32_t thread_word() override { return thread_id; }
+  bool engine_made() override { return false; }
+  EPDC_Entry *entry() override { return nullptr; }
+};
+
+class Event_Process : public Fake_Program_Process {
+public:
+  std::unique_ptr<Location> storage_location(const Unsigned_Bits &address) override {
+    return space.make_location(address);
+  }
+  Fake_Address_Space space{nullptr};
+};
+
+// A function at START whose debug start is 3 bytes further, on lines 10
+// and 11 of file 1.
+class Placed_Function : public Entry_Function {
+public:
+  Placed_Function(std::string name, uint32_t start) : name_(std::move(name)), start_(start) {}
+  const IString &name() override { return name_; }
+  uint32_t size() override { return 16; }
+  bool debuggee_address(bool debug_start, uint32_t &address) override {
+    address = start_ + (debug_start ? 3 : 0);
+    return true;
+  }
+  bool source_place(bool debug_start, uint32_t &file, uint32_t &line) override {
+    file = 1;
+    line = debug_start ? 11 : 10;
+    return true;
+  }
+
+private:
+  IString name_;
+  uint32_t start_;
+};
+
+// A part whose name search takes every entry whose name starts with the
+// name asked for.
+class Entry_Part : public Fake_Part, public Part_Places {
+public:
+  Entry_Part(uint32_t identifier, EPDC_Module *module, std::string name)
+      : Fake_Part(identifier, module, nullptr) {
+    name_ = name;
+    preset_flags(EPDC_Part::has_debug_info);
+  }
+  Function_Entry *add_function(uint32_t number, std::string name, uint32_t start) {
+    functions_.push_back(std::make_unique<Function_Entry>(
+        number, std::make_unique<Placed_Function>(std::move(name), start), this, *this));
+    own.push_back(functions_.back().get());
+    return functions_.back().get();
+  }
+  void find_entries(std::vector<EPDC_Entry *> &out, const IString &wanted, uint32_t) override {
+    for (EPDC_Entry *entry : own)
+      if (entry->name().str().rfind(wanted.str(), 0) == 0)
+        out.push_back(entry);
+  }
+  bool has_entry(const IString &wanted, uint32_t flag) override {
+    std::vector<EPDC_Entry *> out;
+    find_entries(out, wanted, flag);
+    return !out.empty();
+  }
+  void load() override {}
+  uint32_t part_identifier() override { return identifier(); }
+  uint32_t module_identifier() override { return 9; }
+  bool has_debug_info() override { return true; }
+  bool first_code_address(uint32_t, uint32_t, uint32_t &) override { return false; }
+  bool listing_address(uint32_t, uint32_t &) override { return false; }
+  uint32_t exact_listing_line(uint32_t address) override { return address & 0xFF; }
+  bool source_line_at(uint32_t, uint32_t &, uint32_t &) override { return false; }
+  bool view_line_of(uint32_t, uint32_t, uint32_t &) override { return false; }
+  bool view_address(uint32_t, uint32_t, uint32_t &) override { return false; }
+
+private:
+  std::vector<std::unique_ptr<Function_Entry>> functions_;
+};
+
+class Entry_Module : public Fake_Module {
+public:
+  explicit Entry_Module(std::string name) : Fake_Module(9, nullptr) { name_ = name; }
+  Entry_Part *add(uint32_t identifier, std::string name) {
+    owned.push_back(std::make_unique<Entry_Part>(identifier, this, std::move(name)));
+    list.push_back(owned.back().get());
+    return owned.back().get();
+  }
+  std::vector<EPDC_Part *> &parts() override { return list; }
+  std::vector<EPDC_Part *> &all_parts() override { return list; }
+
+private:
+  std::vector<std::unique_ptr<Entry_Part>> owned;
+  std::vector<EPDC_Part *> list;
+};
+
+class Code_Breakpoint_Test : public Model_Fixture {
+protected:
+  void SetUp() override {
+    Model_Fixture::SetUp();
+    process.set_program(&program);
+    model->set_debuggee(&process);
+    table = model->breakpoint_table();
+  }
+  void TearDown() override {
+    // The breakpoints go with their events while the program is there.
+    while (!table->breakpoints().empty())
+      table->remove(table->breakpoints().back());
+    model->set_debuggee(nullptr);
+    Model_Fixture::TearDown();
+  }
+  // PROG.DLL with part "calc" of three functions calc1..calc3 and part
+  // "main" with main.
+  Entry_Module *add_module() {
+    auto module = std::make_unique<Entry_Module>("PROG.DLL");
+    Entry_Module *made = module.get();
+    Entry_Part *calc = module->add(1, "calc");
+    calc->add_function(11, "calc1", 0x401000);
+    calc->add_function(12, "calc2", 0x401100);
+    calc->add_function(13, "calc3", 0x401200);
+    module->add(2, "main")->add_function(21, "main", 0x402000);
+    model->part_table()->add_module(std::move(module));
+    return made;
+  }
+  std::unique_ptr<Engine_Breakpoint_Request> request(const char *function,
+                                                     uint16_t attributes = 0) {
+    auto made = std::make_unique<Wire_Request>();
+    made->attributes = attributes;
+    made->text_1 = function;
+    return made;
+  }
+  std::unique_ptr<EPDC_Code_Breakpoint> make(std::unique_ptr<Engine_Breakpoint_Request> r,
+                                             uint32_t identifier = 1) {
+    return std::make_unique<EPDC_Code_Breakpoint>(std::move(r), identifier, table, model, nullptr);
+  }
+  std::vector<std::string> events() {
+    std::vector<std::string> out;
+    for (const std::string &line : log)
+      if (line.find("event") != std::string::npos || line.find("able") != std::string::npos)
+        out.push_back(line);
+    return out;
+  }
+
+  Event_Program program{&log};
+  Event_Process process;
+  EPDC_Breakpoint_Table *table = nullptr;
+};
+
+} // namespace
+
+TEST_F(Code_Breakpoint_Test, ANamedFunctionIsPlantedAtItsDebugStart) {
+  add_module();
+  auto breakpoint = make(request("main"));
+  ASSERT_EQ(breakpoint->result(), 0u);
+  EXPECT_EQ(breakpoint->type(), 2u);
+  EXPECT_EQ(breakpoint->deferral(), 0u);
+  EXPECT_EQ(breakpoint->state(), 0x4800u);
+  EXPECT_EQ(events(),
+            (std::vector<std::string>{"event at " + std::to_string(0x402003) + " counts 1 0 1",
+                                      "enable 402003"}));
+  ASSERT_NE(breakpoint->location(), nullptr);
+  EXPECT_EQ(breakpoint->part()->identifier(), 2u);
+  EXPECT_EQ(breakpoint->entry()->identifier(), 21u);
+  // The debug start's record: part, module, file and line 11, listing line.
+  const Location_Record &record = breakpoint->location_record();
+  EXPECT_EQ(record.part, 2u);
+  EXPECT_EQ(record.module_word, 9u);
+  EXPECT_EQ(record.file, 1u);
+  EXPECT_EQ(record.source_line, 11u);
+  EXPECT_EQ(record.disassembly_line, 0x03u);
+  EXPECT_EQ(breakpoint->request()->text_3.str(), "main");
+  EXPECT_EQ(breakpoint->request()->text_2.str(), "PROG.DLL");
+}
+
+TEST_F(Code_Breakpoint_Test, ConstructionResultsAsATable) {
+  add_module();
+  struct Case {
+    const char *function;
+    uint16_t attributes;
+    const char *module;
+    const char *condition;
+    uint32_t result;
+  };
+  const Case cases[] = {
+      {"nothing", 0, "", "", 0x141},
+      {"calc", 0, "", "", 0x142},
+      // Module-qualified: two matches at construction, an unusable name.
+      {"calc", 0x4000, "prog", "", 0x142},
+      {"main", 0x4000, "", "", 0x144},
+      // A condition no resolver accepts: no location.
+      {"main", 0, "", "x>1", 0x82},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " " + c.module + " " + c.condition);
+    log.clear();
+    auto r = request(c.function, c.attributes);
+    r->text_2 = c.module;
+    r->inner_text = c.condition;
+    auto breakpoint = make(std::move(r));
+    EXPECT_EQ(breakpoint->result(), c.result);
+    EXPECT_EQ(breakpoint->location(), nullptr);
+    EXPECT_TRUE(events().empty());
+  }
+}
+
+TEST_F(Code_Breakpoint_Test, CreatedDisabledGetsALocationThatIsNotInstalled) {
+  add_module();
+  auto breakpoint = make(request("main", Breakpoint_Request::create_disabled));
+  ASSERT_EQ(breakpoint->result(), 0u);
+  EXPECT_EQ(breakpoint->state(), 0x5800u);
+  ASSERT_NE(breakpoint->location(), nullptr);
+  EXPECT_EQ(events().back(), "disable 402003");
+  log.clear();
+  EXPECT_TRUE(breakpoint->enable());
+  EXPECT_EQ(events(), (std::vector<std::string>{"enable 402003"}));
+  EXPECT_EQ(breakpoint->state(), 0x0800u);
+}
+
+TEST_F(Code_Breakpoint_Test, AWaitingBreakpointBindsToTheFirstMatchAndMakesMoreForTheOthers) {
+  auto r = request("calc", Breakpoint_Request::module_qualified);
+  r->text_2 = "prog";
+  auto waiting = make(std::move(r), 7);
+  ASSERT_EQ(waiting->result(), 0u);
+  EXPECT_EQ(waiting->deferral(), 0x4000u);
+  EXPECT_EQ(waiting->location(), nullptr);
+  EXPECT_EQ(waiting->request()->module_name().str(), "PROG.DLL");
+  EPDC_Code_Breakpoint *first = waiting.get();
+  table->add_or_replace(std::move(waiting));
+  uint32_t last = table->last_identifier();
+
+  Entry_Module *module = add_module();
+  EXPECT_EQ(table->bind_for_module(module), 0u);
+  EXPECT_EQ(first->entry()->name().str(), "calc1");
+  EXPECT_EQ(first->deferral(), 0u);
+  EXPECT_TRUE(first->changed());
+  ASSERT_EQ(table->breakpoints().size(), 3u);
+  EXPECT_EQ(table->breakpoints()[1]->identifier(), last + 1);
+  EXPECT_EQ(table->breakpoints()[2]->identifier(), last + 2);
+  EXPECT_EQ(table->breakpoints()[1]->entry()->name().str(), "calc2");
+  EXPECT_EQ(table->breakpoints()[2]->entry()->name().str(), "calc3");
+  EXPECT_EQ(table->last_identifier(), last + 2);
+  EXPECT_EQ(program.events.size(), 3u);
+}
+
+TEST_F(Code_Breakpoint_Test, RetryAnswersAsATable) {
+  struct Case {
+    const char *function;
+    const char *part;
+    uint32_t answer;
+  };
+  const Case cases[] = {{"main", "nopart", 5}, {"nothing", "calc", 1}, {"main", "", 0}};
+  // Made while the module is not there: they wait.
+  std::vector<std::unique_ptr<EPDC_Code_Breakpoint>> waiting;
+  for (const Case &c : cases) {
+    auto r = request(c.function, Breakpoint_Request::module_qualified);
+    r->text_2 = "prog";
+    r->text_3 = c.part;
+    waiting.push_back(make(std::move(r)));
+    EXPECT_EQ(waiting.back()->deferral(), 0x4000u);
+  }
+  Entry_Module *module = add_module();
+  for (size_t i = 0; i < waiting.size(); ++i) {
+    SCOPED_TRACE(std::string(cases[i].function) + " in " + cases[i].part);
+    EXPECT_EQ(waiting[i]->retry_deferred(module), cases[i].answer);
+    EXPECT_EQ(waiting[i]->location() != nullptr, cases[i].answer == 0);
+  }
+  EXPECT_EQ(waiting[2]->request()->text_3.str(), "main") << "the part that has the function";
+}
+
+TEST_F(Code_Breakpoint_Test, ABreakpointForAGoneThreadWaitsWithItsThreadAndLine) {
+  add_module();
+  auto r = request("main");
+  r->thread_id = 4;
+  r->text_2 = "prog";
+  r->location.line = 33;
+  auto breakpoint = make(std::move(r));
+  EXPECT_EQ(breakpoint->result(), 0u);
+  EXPECT_EQ(breakpoint->deferral(), 0x4000u);
+  EXPECT_EQ(breakpoint->location(), nullptr);
+  EXPECT_EQ(breakpoint->location_record().owner, 4u);
+  EXPECT_EQ(breakpoint->location_record().source_line, 33u);
+  EXPECT_TRUE(events().empty());
+}
+
+TEST_F(Code_Breakpoint_Test, TheLocationPassesHitsLossAndRemovalOn) {
+  add_module();
+  auto made = make(request("main"), 5);
+  EPDC_Code_Breakpoint *breakpoint = made.get();
+  table->add_or_replace(std::move(made));
+  ASSERT_EQ(program.events.size(), 1u);
+  Logged_Event *event = program.events.front().get();
+  // Lost addresses: the breakpoint waits again and keeps its enabled bit.
+  event->lose();
+  EXPECT_EQ(breakpoint->deferral(), 0x4000u);
+  EXPECT_EQ(breakpoint->part(), nullptr);
+  EXPECT_EQ(breakpoint->state(), 0x0800u);
+  // Removing the breakpoint deletes the event.
+  log.clear();
+  table->remove(breakpoint);
+  EXPECT_TRUE(table->breakpoints().empty());
+  EXPECT_TRUE(program.events.empty());
+  EXPECT_EQ(events(), (std::vector<std::string>{"event 402003 gone"}));
+}
+
+TEST_F(Code_Breakpoint_Test, AnEventThatGoesLeavesTheBreakpointWaiting) {
+  add_module();
+  auto made = make(request("main"), 5);
+  EPDC_Code_Breakpoint *breakpoint = made.get();
+  table->add_or_replace(std::move(made));
+  program.events.clear();
+  EXPECT_EQ(breakpoint->deferral(), 0x4000u);
+  EXPECT_TRUE(breakpoint->location()->lost());
+  // Enabling now asks no event.
+  breakpoint->disable();
+  EXPECT_EQ(breakpoint->state(), 0x1800u);
+}
+
+TEST_F(Code_Breakpoint_Test, AFilteredBreakpointStopsOnlyWhenItsFilterSaysSo) {
+  struct Counting_Filter : Step_Filter {
+    Counting_Filter() : Step_Filter(nullptr, nullptr) {}
+    uint32_t stop_here(EPDC_Breakpoint *) override { return ++asked % 2; }
+    uint32_t asked = 0;
+  };
+  add_module();
+  auto filter = std::make_unique<Counting_Filter>();
+  Counting_Filter *counting = filter.get();
+  auto made =
+      std::make_unique<EPDC_Code_Breakpoint>(request("main"), 5, table, model, std::move(filter));
+  made->actions().push_back({2, nullptr});
+  table->add_or_replace(std::move(made));
+  EXPECT_EQ(events().front(), "filtered event at " + std::to_string(0x402003));
+  program.events.front()->fire();
+  EXPECT_EQ(model->program()->script().size(), 1u) << "the first hit stops";
+  model->program()->set_script({});
+  program.events.front()->fire();
+  EXPECT_TRUE(model->program()->script().empty()) << "the filter passed the second";
+  EXPECT_EQ(counting->asked, 2u);
+}
