@@ -11,6 +11,10 @@
 #include "epdc_monitor.hpp"
 #include "epdc_monitor_state_command.hpp"
 #include "epdc_monsvalue_command.hpp"
+#include "epdc_stack_command.hpp"
+#include "epdc_storage_command.hpp"
+#include "epdc_storage_open_command.hpp"
+#include "epdc_storage_usage_command.hpp"
 #include "epdc_stream.hpp"
 #include "epdc_version_command.hpp"
 #include "model_change_lists.hpp"
@@ -56,6 +60,12 @@ EPDC_Dispatcher::EPDC_Dispatcher(Engine_Session *session) : session_(session) {
   set_maker(EPDC_MONSVALUE, make_monsvalue_command);
   set_maker(EPDC_MONOPENLV, make_local_monitor_command);
   set_maker(EPDC_MONCLOSELV, make_local_monitor_command);
+  set_maker(EPDC_STACK_OPEN, make_stack_command);
+  set_maker(EPDC_STACK_CLOSE, make_stack_command);
+  set_maker(EPDC_STORAGE_OPEN2, make_storage_open_command);
+  for (uint32_t code = EPDC_STORAGE_SETENABLEMENT; code <= EPDC_STORAGE_UPDATE; ++code)
+    set_maker(code, make_storage_command);
+  set_maker(EPDC_STORAGE_USAGE_CHECK, make_storage_usage_command);
 }
 
 EPDC_Dispatcher::~EPDC_Dispatcher() = default;

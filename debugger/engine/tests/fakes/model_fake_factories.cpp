@@ -18,9 +18,11 @@ std::unique_ptr<EPDC_Monitor_Table> make_monitor_table(EPDC_Model *model) {
   return std::make_unique<Fake_Monitor_Table>(model_fakes().log);
 }
 
-std::unique_ptr<EPDC_Storage> make_epdc_storage(EPDC_Model *, uint32_t identifier) {
+std::unique_ptr<EPDC_Storage> make_epdc_storage(EPDC_Model *model, uint32_t identifier) {
   if (!model_fakes().storage)
     return nullptr;
+  if (model_fakes().storage_maker)
+    return model_fakes().storage_maker(model, identifier);
   return std::make_unique<Fake_Storage>(identifier, model_fakes().log);
 }
 

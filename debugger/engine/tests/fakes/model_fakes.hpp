@@ -51,6 +51,8 @@ struct Model_Fake_Factories {
   // When set, makes the monitor table instead of the logging fake.
   std::function<std::unique_ptr<EPDC_Monitor_Table>(EPDC_Model *)> monitor_table_maker;
   bool storage = true;
+  // When set, makes the storage monitors instead of the logging fake.
+  std::function<std::unique_ptr<EPDC_Storage>(EPDC_Model *, uint32_t)> storage_maker;
   bool threads = true;
 };
 Model_Fake_Factories &model_fakes();

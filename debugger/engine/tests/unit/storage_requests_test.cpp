@@ -8,11 +8,7 @@
 #include "epdc_dispatcher.hpp"
 #include "epdc_program.hpp"
 #include "epdc_request_builder.hpp"
-#include "epdc_stack_command.hpp"
 #include "epdc_storage.hpp"
-#include "epdc_storage_command.hpp"
-#include "epdc_storage_open_command.hpp"
-#include "epdc_storage_usage_command.hpp"
 #include "epdc_thread.hpp"
 #include "epdc_wire_stream.hpp"
 #include "model_fixture.hpp"
@@ -30,6 +26,37 @@ uint32_t word(const std::vector<uint8_t> &b, size_t at) { return epdc_word(b, at
 
 std::string text_at(const std::vector<uint8_t> &b, size_t at) { return epdc_text_at(b, at); }
 
+// A monitor whose operations answer what the test gives and note what they
+// read.
+class Scripted_Storage : public Fake_Storage {
+public:
+  Scripted_Storage(uint32_t identifier, Call_Log *log) : Fake_Storage(identifier, log) {}
+  uint32_t open(EPDC_Stream &request, IString &error_text) override {
+    read.push_back(request.get_u32());
+    read.push_back(request.get_u32());
+    read.push_back(uint32_t(request.get_u16()));
+    error_text = IString(error);
+    return code;
+  }
+  void set_enablement(EPDC_Stream &request) override { read.push_back(request.get_u32()); }
+  uint32_t set_range(EPDC_Stream &request, IString &error_text) override {
+    read.push_back(request.get_u32());
+    error_text = IString(error);
+    return code;
+  }
+  uint32_t change_style(EPDC_Stream &request) override {
+    read.push_back(uint32_t(request.get_u16()));
+    return code;
+  }
+  uint32_t update(EPDC_Stream &request) override {
+    read.push_back(request.get_u32());
+    return code;
+  }
+  static inline uint32_t code = 0;
+  static inline std::string error;
+  static inline std::vector<uint32_t> read;
+};
+
 class Wire_Test_Session : public Test_Session {
 public:
   using Test_Session::Test_Session;
@@ -45,13 +72,6 @@ protected:
     Model_Fixture::SetUp();
     session = std::make_unique<Wire_Test_Session>(&root, &queue);
     model = session->create_model();
-    EPDC_Dispatcher *dispatcher = session->dispatcher();
-    dispatcher->set_maker(EPDC_STACK_OPEN, make_stack_command);
-    dispatcher->set_maker(EPDC_STACK_CLOSE, make_stack_command);
-    dispatcher->set_maker(EPDC_STORAGE_OPEN2, make_storage_open_command);
-    for (uint32_t code = EPDC_STORAGE_SETENABLEMENT; code <= EPDC_STORAGE_UPDATE; ++code)
-      dispatcher->set_maker(code, make_storage_command);
-    dispatcher->set_maker(EPDC_STORAGE_USAGE_CHECK, make_storage_usage_command);
     log.clear();
   }
   std::vector<uint8_t> send(const std::vector<uint8_t> &request) {
@@ -126,6 +146,7 @@ TEST_F(Storage_Request_Test, EveryRequestOfAnUnknownMonitorAnswers1With140) {
     SCOPED_TRACE(code);
     expect_message(send(storage_request(code, 7)), code, 1, catalog(140));
   }
+  EXPECT_EQ(catalog(140), "The storage monitor does not exist.");
   EXPECT_TRUE(log.empty());
 }
 
@@ -184,6 +205,98 @@ TEST_F(Storage_Request_Test, UsageCheckWithoutDebuggeeIsKeptForTheNextOne) {
     EXPECT_TRUE(model->heap_check_pending());
     EXPECT_EQ(session->capabilities()->setting_word(3), flag);
   }
+}
+
+class Scripted_Storage_Request_Test : public Storage_Request_Test {
+protected:
+  void SetUp() override {
+    Storage_Request_Test::SetUp();
+    Scripted_Storage::code = 0;
+    Scripted_Storage::error.clear();
+    Scripted_Storage::read.clear();
+    model_fakes().storage_maker = [this](EPDC_Model *, uint32_t identifier) {
+      return std::make_unique<Scripted_Storage>(identifier, &log);
+    };
+  }
+};
+
+TEST_F(Scripted_Storage_Request_Test, AFailedOpenAnswersItsMessageAndUsesUpItsIdentifier) {
+  struct Case {
+    uint32_t code;
+    const char *error;
+    uint32_t message;
+  };
+  const Case cases[] = {{305, "", 146}, {3, "", 151},   {16, "", 180},
+                        {130, "", 162}, {315, "", 162}, {11, "no such name", 0}};
+  uint32_t identifier = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.code);
+    Scripted_Storage::code = c.code;
+    Scripted_Storage::error = c.error;
+    log.clear();
+    const std::string message = c.message != 0 ? catalog(c.message) : std::string(c.error);
+    expect_message(send(open_request()), EPDC_STORAGE_OPEN2, c.code, message);
+    ++identifier;
+    EXPECT_EQ(log, (Call_Log{"storage " + std::to_string(identifier) + " stop",
+                             "storage " + std::to_string(identifier) + " gone"}));
+    EXPECT_TRUE(model->storage_monitors().empty());
+  }
+  Scripted_Storage::code = 0;
+  Scripted_Storage::error.clear();
+  expect_plain(send(open_request()), EPDC_STORAGE_OPEN2, 0);
+  EXPECT_EQ(model->storage_monitors().back()->identifier(), identifier + 1);
+}
+
+TEST_F(Scripted_Storage_Request_Test, TheOpenReadsItsFieldsFromTheBody) {
+  send(Request(EPDC_STORAGE_OPEN2)
+           .u32(0xFFFFFFFE)
+           .u32(2)
+           .u16(3)
+           .u16(9)
+           .u32(8)
+           .u32(0xC0000000)
+           .u32(0)
+           .done());
+  EXPECT_EQ(Scripted_Storage::read, (std::vector<uint32_t>{0xFFFFFFFE, 2, 3}));
+}
+
+TEST_F(Scripted_Storage_Request_Test, OperationFailuresAnswerTheirMessages) {
+  send(open_request());
+  struct Case {
+    uint32_t request;
+    uint32_t code;
+    const char *error;
+    uint32_t message;
+  };
+  const Case cases[] = {
+      {EPDC_STORAGE_UPDATE, 319, "", 137},     {EPDC_STORAGE_SETSTYLE2, 315, "", 136},
+      {EPDC_STORAGE_SETRANGE, 130, "", 162},   {EPDC_STORAGE_UPDATE, 16, "", 180},
+      {EPDC_STORAGE_SETSTYLE2, 305, "", 140},  {EPDC_STORAGE_SETRANGE, 3, "", 140},
+      {EPDC_STORAGE_SETRANGE, 11, "bad x", 0}, {EPDC_STORAGE_UPDATE, 11, "ignored", 140},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.request) + " " + std::to_string(c.code));
+    Scripted_Storage::code = c.code;
+    Scripted_Storage::error = c.error;
+    const std::string message = c.message != 0 ? catalog(c.message) : std::string(c.error);
+    expect_message(send(storage_request(c.request, 1)), c.request, c.code, message);
+  }
+  // The enablement never fails and the monitor stays.
+  Scripted_Storage::code = 9;
+  expect_plain(send(storage_request(EPDC_STORAGE_SETENABLEMENT, 1)), EPDC_STORAGE_SETENABLEMENT, 0);
+  EXPECT_EQ(model->storage_monitors().size(), 1u);
+}
+
+TEST_F(Scripted_Storage_Request_Test, EachOperationReadsTheFieldAfterTheIdentifier) {
+  send(open_request());
+  Scripted_Storage::read.clear();
+  for (uint32_t code : {EPDC_STORAGE_SETENABLEMENT, EPDC_STORAGE_SETRANGE, EPDC_STORAGE_UPDATE})
+    send(Request(code).u16(1).u32(0xA0000000 + code).u32(0).done());
+  send(Request(EPDC_STORAGE_SETSTYLE2).u16(1).u16(0x1234).u16(2).u32(4).u32(0).done());
+  EXPECT_EQ(Scripted_Storage::read,
+            (std::vector<uint32_t>{0xA0000000 + EPDC_STORAGE_SETENABLEMENT,
+                                   0xA0000000 + EPDC_STORAGE_SETRANGE,
+                                   0xA0000000 + EPDC_STORAGE_UPDATE, 0x1234}));
 }
 
 } // namespace
