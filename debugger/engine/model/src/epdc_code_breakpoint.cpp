@@ -3,6 +3,7 @@
 #include "cul_os_services.hpp"
 #include "debuggee_program.hpp"
 #include "epdc_breakpoint_table.hpp"
+#include "epdc_file.hpp"
 #include "epdc_model.hpp"
 #include "epdc_module.hpp"
 #include "epdc_part.hpp"
@@ -265,6 +266,14 @@ Program_Event_Location *EPDC_Code_Breakpoint::plant_location(Program_Thread *thr
 }
 
 void EPDC_Code_Breakpoint::settle(Program_Event_Location *location) {
+  // The name of the part's file the record names, when there is one.
+  auto *contents = dynamic_cast<EPDC_Part_Contents *>(part());
+  if (contents != nullptr) {
+    std::vector<EPDC_File *> files = contents->source_files();
+    uint32_t file = location_record().file;
+    if (file != 0 && file <= files.size())
+      request_->text_4 = files[file - 1]->recorded_name();
+  }
   planted_ = location;
   set_location(location);
   set_deferral(0);

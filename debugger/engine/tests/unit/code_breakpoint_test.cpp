@@ -12,6 +12,7 @@
 #include "loader_fakes.hpp"
 #include "model_fixture.hpp"
 #include "program_event_location.hpp"
+#include "source_file_fakes.hpp"
 #include "step_filters.hpp"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,7 @@ private:
 
 // A part whose name search takes every entry whose name starts with the
 // name asked for.
-class Entry_Part : public Fake_Part, public Part_Places {
+class Entry_Part : public Fake_Part, public Part_Places, public EPDC_Part_Contents {
 public:
   Entry_Part(uint32_t identifier, EPDC_Module *module, std::string name)
       : Fake_Part(identifier, module, nullptr) {
@@ -157,9 +158,27 @@ public:
   bool source_line_at(uint32_t, uint32_t &, uint32_t &) override { return false; }
   bool view_line_of(uint32_t, uint32_t, uint32_t &) override { return false; }
   bool view_address(uint32_t, uint32_t, uint32_t &) override { return false; }
+  uint8_t language() override { return 2; }
+  const IString *unit_name(uint32_t) override { return nullptr; }
+  std::vector<EPDC_File *> source_files() override {
+    std::vector<EPDC_File *> out;
+    for (const auto &file : files_)
+      out.push_back(file.get());
+    return out;
+  }
+  std::vector<EPDC_View *> mixed_views() override { return {}; }
+  uint32_t listing_line_count() override { return 0; }
+  void add_file(std::string name) {
+    facts_.push_back(std::make_unique<Scripted_Facts>());
+    facts_.back()->name = IString(std::move(name));
+    files_.push_back(std::make_unique<EPDC_File>(facts_.back().get(), this, uint32_t(files_.size()),
+                                                 nullptr, 2, IString()));
+  }
 
 private:
   std::vector<std::unique_ptr<Function_Entry>> functions_;
+  std::vector<std::unique_ptr<Scripted_Facts>> facts_;
+  std::vector<std::unique_ptr<EPDC_File>> files_;
 };
 
 class Entry_Module : public Fake_Module {
@@ -202,7 +221,9 @@ protected:
     calc->add_function(11, "calc1", 0x401000);
     calc->add_function(12, "calc2", 0x401100);
     calc->add_function(13, "calc3", 0x401200);
-    module->add(2, "main")->add_function(21, "main", 0x402000);
+    Entry_Part *main = module->add(2, "main");
+    main->add_function(21, "main", 0x402000);
+    main->add_file("main.pli");
     model->part_table()->add_module(std::move(module));
     return made;
   }
@@ -254,6 +275,7 @@ TEST_F(Code_Breakpoint_Test, ANamedFunctionIsPlantedAtItsDebugStart) {
   EXPECT_EQ(record.disassembly_line, 0x03u);
   EXPECT_EQ(breakpoint->request()->text_3.str(), "main");
   EXPECT_EQ(breakpoint->request()->text_2.str(), "PROG.DLL");
+  EXPECT_EQ(breakpoint->request()->source_file_name().str(), "main.pli");
 }
 
 TEST_F(Code_Breakpoint_Test, ConstructionResultsAsATable) {
