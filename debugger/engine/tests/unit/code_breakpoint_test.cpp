@@ -11,8 +11,8 @@
 #include "function_entry.hpp"
 #include "loader_fakes.hpp"
 #include "model_fixture.hpp"
+#include "monitor_fakes.hpp"
 #include "program_event_location.hpp"
-#include "source_file_fakes.hpp"
 #include "step_filters.hpp"
 
 #include <gtest/gtest.h>
@@ -125,12 +125,12 @@ private:
 
 // A part whose name search takes every entry whose name starts with the
 // name asked for.
-class Entry_Part : public Fake_Part, public Part_Places, public EPDC_Part_Contents {
+class Entry_Part : public Contents_Part, public Part_Places {
 public:
-  Entry_Part(uint32_t identifier, EPDC_Module *module, std::string name)
-      : Fake_Part(identifier, module, nullptr) {
+  Entry_Part(uint32_t identifier, EPDC_Module *module, std::string name,
+             std::vector<std::string> files = {})
+      : Contents_Part(identifier, module, std::move(files)) {
     name_ = name;
-    preset_flags(EPDC_Part::has_debug_info);
   }
   Function_Entry *add_function(uint32_t number, std::string name, uint32_t start) {
     functions_.push_back(std::make_unique<Function_Entry>(
@@ -158,34 +158,17 @@ public:
   bool source_line_at(uint32_t, uint32_t &, uint32_t &) override { return false; }
   bool view_line_of(uint32_t, uint32_t, uint32_t &) override { return false; }
   bool view_address(uint32_t, uint32_t, uint32_t &) override { return false; }
-  uint8_t language() override { return 2; }
-  const IString *unit_name(uint32_t) override { return nullptr; }
-  std::vector<EPDC_File *> source_files() override {
-    std::vector<EPDC_File *> out;
-    for (const auto &file : files_)
-      out.push_back(file.get());
-    return out;
-  }
-  std::vector<EPDC_View *> mixed_views() override { return {}; }
-  uint32_t listing_line_count() override { return 0; }
-  void add_file(std::string name) {
-    facts_.push_back(std::make_unique<Scripted_Facts>());
-    facts_.back()->name = IString(std::move(name));
-    files_.push_back(std::make_unique<EPDC_File>(facts_.back().get(), this, uint32_t(files_.size()),
-                                                 nullptr, 2, IString()));
-  }
 
 private:
   std::vector<std::unique_ptr<Function_Entry>> functions_;
-  std::vector<std::unique_ptr<Scripted_Facts>> facts_;
-  std::vector<std::unique_ptr<EPDC_File>> files_;
 };
 
 class Entry_Module : public Fake_Module {
 public:
   explicit Entry_Module(std::string name) : Fake_Module(9, nullptr) { name_ = name; }
-  Entry_Part *add(uint32_t identifier, std::string name) {
-    owned.push_back(std::make_unique<Entry_Part>(identifier, this, std::move(name)));
+  Entry_Part *add(uint32_t identifier, std::string name, std::vector<std::string> files = {}) {
+    owned.push_back(
+        std::make_unique<Entry_Part>(identifier, this, std::move(name), std::move(files)));
     list.push_back(owned.back().get());
     return owned.back().get();
   }
@@ -221,9 +204,7 @@ protected:
     calc->add_function(11, "calc1", 0x401000);
     calc->add_function(12, "calc2", 0x401100);
     calc->add_function(13, "calc3", 0x401200);
-    Entry_Part *main = module->add(2, "main");
-    main->add_function(21, "main", 0x402000);
-    main->add_file("main.pli");
+    module->add(2, "main", {"main.pli"})->add_function(21, "main", 0x402000);
     model->part_table()->add_module(std::move(module));
     return made;
   }
