@@ -11,3 +11,8 @@ set_target_properties(engine_monitor_tests PROPERTIES
 add_custom_command(TARGET engine_monitor_tests POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/../host/messages/ORXDMG1.msg
           $<TARGET_FILE_DIR:engine_monitor_tests>/ORXDMG1.msg)
+
+# The evaluation of places over the real part classes.
+orx_gtest(engine_monitor_evaluation_tests LABEL debugger
+  SOURCES unit/unit_part_evaluation_test.cpp fakes/model_fake_factories.cpp
+  LIBS engine_fakes "$<LINK_GROUP:RESCAN,engine_symbols,engine_dsl,engine_interim,engine_core>")

@@ -1,5 +1,5 @@
 // Least bodies of the model objects that other parts of the engine
-// complete: no monitor table, no storage monitor.
+// complete: no storage monitor.
 #include "engine_model_factories.hpp"
 
 #include "epdc_breakpoint.hpp"
@@ -8,7 +8,5 @@
 #include "epdc_part.hpp"
 #include "epdc_storage.hpp"
 #include "step_filters.hpp"
-
-std::unique_ptr<EPDC_Monitor_Table> make_monitor_table(EPDC_Model *) { return nullptr; }
 
 std::unique_ptr<EPDC_Storage> make_epdc_storage(EPDC_Model *, uint32_t) { return nullptr; }
