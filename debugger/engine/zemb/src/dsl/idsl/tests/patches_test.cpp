@@ -60,13 +60,6 @@ std::vector<uint8_t> originals(uint32_t address, uint32_t count) {
   return bytes;
 }
 
-win32::script::Event thread_created(DWORD tid) {
-  win32::script::Event event;
-  event.event.dwDebugEventCode = CREATE_THREAD_DEBUG_EVENT;
-  event.event.dwThreadId = tid;
-  return event;
-}
-
 win32::script::Script two_threads() {
   win32::script::Script script;
   script.program = "PROG.EXE";
@@ -75,7 +68,10 @@ win32::script::Script two_threads() {
     script.threads[i].context.SegCs = 0x1B;
     script.threads[i].context.Eip = code + uint32_t(i) * 0x10;
   }
-  script.events.push_back(thread_created(602));
+  win32::script::Event second;
+  second.event.dwDebugEventCode = CREATE_THREAD_DEBUG_EVENT;
+  second.event.dwThreadId = 602;
+  script.events.push_back(second);
   // A flat code selector.
   script.selectors.push_back({0x1B, LDT_ENTRY{0xFFFF, 0, {{0, 0xFB, 0xCF, 0}}}});
   win32::script::Page page;
