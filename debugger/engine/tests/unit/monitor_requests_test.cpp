@@ -304,3 +304,33 @@ TEST_F(Monitor_Request_Test, LocalMonitorsOfAnUnknownThreadAnswer314) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Monitor_Request_Test, RequestsCutShortAnswerErrors) {
+  send(evalexpr(0x80, "a"));
+  struct Case {
+    uint32_t code;
+    uint32_t return_code;
+  };
+  const Case cases[] = {{EPDC_EVALEXPR, 130},  {EPDC_MONDISABLE, 130}, {EPDC_MONENABLE, 130},
+                        {EPDC_MONCLOSE, 130},  {EPDC_MONSVALUE, 131},  {EPDC_MONOPENLV, 314},
+                        {EPDC_MONCLOSELV, 314}};
+  for (const Case &c : cases) {
+    // The header alone, and the header with one stray byte.
+    for (size_t extra : {0u, 1u}) {
+      Request r(c.code);
+      for (size_t i = 0; i < extra; ++i)
+        r.u8(0xFF);
+      std::vector<uint8_t> reply = send(r.done());
+      EXPECT_EQ(word(reply, 0), c.code);
+      EXPECT_EQ(word(reply, 4), c.return_code) << c.code << " + " << extra;
+      EXPECT_EQ(word(reply, 20), reply.size());
+    }
+  }
+  // The monitor made first is still there.
+  EXPECT_EQ(table->monitors().size(), 1u);
+  EXPECT_EQ(check_replies(replies, "monitor_requests_cut"), 0);
+}
+
+} // namespace
