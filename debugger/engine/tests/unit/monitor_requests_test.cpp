@@ -148,6 +148,9 @@ TEST_F(Monitor_Request_Test, EvaluateMakesAnEnabledMonitorOfTheRequestedKind) {
   EXPECT_EQ(monitor->state(), 0x5880);
   EXPECT_EQ(monitor_list()->item_count(), 1u);
   EXPECT_EQ(check_replies(replies, "monitor_requests_evaluate"), 0);
+  // The new monitor's item, with its value tree, passes the item checker.
+  std::vector<uint8_t> packet = one_packet(*monitor_list(), "monitor_requests_live");
+  EXPECT_NE(packet.size(), 0u);
 }
 
 TEST_F(Monitor_Request_Test, EvaluateRefusalsAnswer130WithMessage160) {
