@@ -4,22 +4,29 @@
 
 #include "address_location.hpp"
 #include "cul_list.hpp"
+#include "step_range_source.hpp"
 #include "unsigned_bits.hpp"
 
 #include <istring.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Address_Space;
 class Exception_Registry;
+class Expression_Context;
 class HSL_Machine;
 class HSL_Register;
+class Instruction_Info;
 class Intel_Instruction_Set;
 class Location_Range;
+class Location_Range_Interface;
 class Module;
+class Patch_Manager;
 class Process;
 class Register_Context;
+class Section;
 class Stack_Frame;
 class Thread_Context_Listener;
 class Thread_Stop_Listener;
@@ -44,6 +51,8 @@ public:
   uint8_t state() const { return state_; }
   void set_state(uint8_t state) { state_ = state; }
   uint8_t is_thawed() const { return thawed_; }
+  // What machine expressions read of this thread.
+  Expression_Context *expression_context() { return expression_context_.get(); }
   // The current address as a location, refreshed when stale.
   Address_Location &location();
   const IString &name() const { return name_; }
@@ -56,8 +65,21 @@ public:
 
   // 0 done (and the thread frozen), 1 failed.
   virtual uint16_t freeze() = 0;
-  // Lets the process go on with this thread.
-  virtual uint16_t run() = 0;
+
+  // Run and step operations: 0 started, 1 refused while a run is under way,
+  // 15 refused because the thread stands in kernel code.
+  virtual uint16_t run();
+  virtual uint16_t step_instruction();
+  // A call is run through to its return; anything else is single-stepped.
+  virtual uint16_t step_over_instruction();
+  // Out of LEVELS frames; 0 levels is refused with 1.
+  virtual uint16_t step_return(uint32_t levels);
+  // Runs while the thread stays in the ranges (copied), asking the range
+  // source (owned from here on, also when refused) where to go on.
+  virtual uint16_t step_range(const std::vector<const Location_Range *> &ranges, uint8_t mode,
+                              uint32_t flag, std::unique_ptr<Step_Range_Source> source);
+  // Runs to the first exception handler recorded at the stop.
+  virtual uint16_t run_to_handler();
   // 0 done (and the thread thawed), 1 failed.
   virtual uint16_t thaw() = 0;
   // The exception that stopped the thread goes back to the debuggee.
@@ -94,14 +116,49 @@ public:
   // Writes the instruction pointer; 0 done.
   virtual uint16_t set_pc_register(const Unsigned_Bits &address) = 0;
   virtual void stop_hook() {}
-  // Runs the thread while it stays in the ranges (kept by the caller), in
-  // step kind 0 to 3 with the flag; 0 started, 1 the process cannot run now,
-  // 15 the thread refuses to run in its present state.
+  // Arms a single step of the thread and lets it go on; the instruction
+  // (or none) is the one at the current address.
+  virtual void single_step(uint8_t mode, const Instruction_Info *instruction);
+  // Clears what the last stop left in the debug status.
+  virtual void clear_debug_status() {}
+  // step_range with a new source-line range source, and the two machine
+  // steps: step_instruction and step_over_instruction.
   virtual uint16_t run_in_ranges(const std::vector<const Location_Range *> &ranges, uint8_t kind,
                                  uint8_t flag);
-  // A machine-level step of kind 2 or 3 without ranges; codes as above.
   virtual uint16_t machine_step_2();
   virtual uint16_t machine_step_3();
+
+  // Step state and the members the step command calls back.
+  uint8_t step_mode() const { return step_mode_; }
+  uint32_t step_flag() const { return step_flag_; }
+  uint32_t pc_is_call() const { return pc_is_call_; }
+  uint32_t step_frame() const { return step_frame_; }
+  uint32_t step_range_count() const { return uint32_t(step_ranges_.size()); }
+  const Location_Range_Interface &step_range_at(uint32_t index) const {
+    return *step_ranges_.at(index);
+  }
+  // Drops the ranges, the range source and the temporary stops of the last
+  // step; the process's step command serves THREAD (none: any thread).
+  void prepare_step(uint8_t mode, Thread *thread);
+  // Goes on from the current address; a patch there is single-stepped.
+  void resume();
+  void single_step_from_pc(uint8_t mode, const Instruction_Info *instruction);
+  void step_over(uint8_t mode, const Instruction_Info *instruction);
+  // A stop of the category after the call, past instructions that take none.
+  void plant_return_stop(const Instruction_Info &call, uint8_t category);
+  void step_return_frames(uint32_t levels);
+  // Plants the stops of the range holding START and lets the thread go.
+  void step_in_range(const Unsigned_Bits &start);
+  // 1 stop and report, 0 go on (the ranges now hold the address).
+  uint32_t should_stop_at(const Unsigned_Bits &address);
+  uint32_t in_step_range(const Unsigned_Bits &address) const;
+  void clear_step_ranges() { step_ranges_.clear(); }
+  // The instruction at the address; none when nothing can be read.
+  std::unique_ptr<Instruction_Info> decode_instruction(const Unsigned_Bits &address,
+                                                       const Instruction_Info *previous);
+  // 1 when an outer activation of the code at the current address lies
+  // between the thread and the frame a step return started from.
+  uint32_t is_recursive_return_hit();
 
   // Reads the registers when stale.
   const Unsigned_Bits &current_pc();
@@ -133,6 +190,19 @@ protected:
   void set_thawed(uint8_t thawed) { thawed_ = thawed; }
 
 private:
+  // 1 while the process has a run or step under way.
+  uint32_t busy() const;
+  uint32_t in_kernel_section();
+  // The code mode of the section holding the address (0 without one).
+  uint8_t code_mode(const Unsigned_Bits &address);
+  // The instructions of the bytes read at the address; the last is dropped
+  // when it does not decode.
+  std::vector<std::unique_ptr<Instruction_Info>>
+  decode_block(const Unsigned_Bits &address, uint32_t length, const Instruction_Info *previous);
+  void step_return_one_level();
+  void plant(uint8_t category, const Unsigned_Bits &address);
+  void add_step_range(std::unique_ptr<Location_Range_Interface> range);
+
   Address_Space *address_space_;
   uint8_t state_ = made;
   Unsigned_Bits pc_;
@@ -147,5 +217,13 @@ private:
   HSL_Machine *machine_description_;
   CUL_Pointer_List<Thread_Context_Listener> context_listeners_{1};
   Exception_Registry *exception_registry_;
+  std::unique_ptr<Expression_Context> expression_context_;
+  uint32_t pc_is_call_ = 0;
+  uint32_t step_flag_ = 0;
+  uint32_t step_frame_ = 0;
+  uint8_t step_mode_ = 0;
+  std::vector<std::unique_ptr<Location_Range_Interface>> step_ranges_;
   IString name_;
+  std::unique_ptr<Step_Range_Source> range_source_;
+  Patch_Manager *patch_manager_;
 };

@@ -3,10 +3,12 @@
 #include "address_space.hpp"
 #include "debuggee_os.hpp"
 #include "exception_registry.hpp"
+#include "expression_context.hpp"
 #include "hsl_machine.hpp"
 #include "process.hpp"
 #include "register_context.hpp"
 #include "stack_frame.hpp"
+#include "step_range_source.hpp"
 #include "thread_listeners.hpp"
 
 #include <cstdio>
@@ -38,7 +40,9 @@ Thread::Thread(Process *process, HSL_Machine *machine_description, const IString
       instruction_set_(machine_description == nullptr ? nullptr
                                                       : machine_description->instruction_set()),
       process_(process), machine_description_(machine_description),
-      exception_registry_(registry_of(process)), name_(name) {}
+      exception_registry_(registry_of(process)),
+      expression_context_(std::make_unique<Expression_Context>(this)), name_(name),
+      patch_manager_(process == nullptr ? nullptr : process->patch_manager()) {}
 
 Thread::~Thread() = default;
 

@@ -21,7 +21,6 @@ public:
 
   // SuspendThread; the thread stays thawed when it fails.
   uint16_t freeze() override;
-  uint16_t run() override;
   // ResumeThread.
   uint16_t thaw() override;
   void keep_exception() override;
@@ -47,7 +46,7 @@ public:
   void cancel_single_step();
   // The trap flag is set and the other threads frozen.
   void arm_single_step();
-  void single_step();
+  void single_step(uint8_t mode, const Instruction_Info *instruction) override;
   // Keeps the exception of a stop and the handler it would reach.
   void record_stop(const EXCEPTION_DEBUG_INFO &exception);
 

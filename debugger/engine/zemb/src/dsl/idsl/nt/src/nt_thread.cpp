@@ -41,11 +41,6 @@ uint16_t NT_Thread::freeze() {
   return 0;
 }
 
-uint16_t NT_Thread::run() {
-  nt_process()->go();
-  return 0;
-}
-
 uint16_t NT_Thread::thaw() {
   if (ResumeThread(thread_handle_) == static_cast<DWORD>(-1))
     return 1;
@@ -125,7 +120,7 @@ void NT_Thread::arm_single_step() {
   freeze_other_threads();
 }
 
-void NT_Thread::single_step() {
+void NT_Thread::single_step(uint8_t, const Instruction_Info *) {
   arm_single_step();
   continue_execution();
 }
