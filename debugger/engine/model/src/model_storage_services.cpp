@@ -7,8 +7,13 @@
 #include "epdc_dispatcher.hpp"
 #include "epdc_model.hpp"
 #include "epdc_monitor_table.hpp"
+#include "epdc_part.hpp"
+#include "epdc_part_table.hpp"
 #include "epdc_program.hpp"
+#include "epdc_stream.hpp"
 #include "epdc_thread.hpp"
+#include "evaluated_expression.hpp"
+#include "expression_monitor_table.hpp"
 #include "memory_block.hpp"
 #include "section.hpp"
 #include "storage_change_list.hpp"
@@ -141,18 +146,72 @@ uint32_t Model_Storage_Services::find_thread(uint32_t identifier) {
   return program->find_thread(identifier) != nullptr ? identifier : 0;
 }
 
-uint32_t Model_Storage_Services::evaluate_address(IString &address, const IString &,
-                                                  EPDC_View_Location &, uint32_t &, uint32_t,
-                                                  IString &,
-                                                  std::unique_ptr<Storage_Expression> &) {
-  // Without an evaluator the expression gives no address.
+namespace {
+
+// An evaluated address expression, evaluated again through the monitor
+// table; it depends on the module of the part it was resolved in.
+class Table_Storage_Expression : public Storage_Expression {
+public:
+  Table_Storage_Expression(EPDC_Model *model, std::unique_ptr<Evaluated_Expression> context,
+                           EPDC_Module *module)
+      : model_(model), context_(std::move(context)), module_(module) {}
+  bool depends_on(EPDC_Module *module) const override {
+    return module_ != nullptr && module == module_;
+  }
+  uint32_t address_text(IString &text, uint32_t thread) override {
+    auto *table = dynamic_cast<Expression_Monitor_Table *>(model_->existing_monitor_table());
+    EPDC_Program *program = model_->existing_program();
+    if (table == nullptr || program == nullptr)
+      return 315;
+    return table->address_text(text, *context_, program->find_thread(thread));
+  }
+
+private:
+  EPDC_Model *model_;
+  std::unique_ptr<Evaluated_Expression> context_;
+  EPDC_Module *module_;
+};
+
+} // namespace
+
+uint32_t Model_Storage_Services::evaluate_address(IString &address, const IString &text,
+                                                  EPDC_View_Location &location, uint32_t &entry,
+                                                  uint32_t thread, IString &error_text,
+                                                  std::unique_ptr<Storage_Expression> &context) {
   address = IString();
-  return 315;
+  EPDC_Monitor_Table *table = model_->monitor_table();
+  if (table == nullptr)
+    return 315;
+  EPDC_Program *program = model_->existing_program();
+  EPDC_Thread *found = program != nullptr ? program->find_thread(thread) : nullptr;
+  Expression_Place place;
+  place.location = {location.view, location.part_id, location.file_index, location.line};
+  place.entry = entry;
+  EPDC_Location where = place.location;
+  std::unique_ptr<Evaluated_Expression> made;
+  uint32_t code = table->evaluate_address(address, text, where, made, found, error_text, &place);
+  if (code != 0)
+    return code;
+  location = {where.view_kind, where.part, where.file, where.line};
+  entry = place.entry;
+  if (made == nullptr)
+    return 0;
+  EPDC_Part_Table *parts = model_->existing_part_table();
+  EPDC_Part *part = parts != nullptr ? parts->find_part_by_id(where.part) : nullptr;
+  context = std::make_unique<Table_Storage_Expression>(model_, std::move(made),
+                                                       part != nullptr ? part->module() : nullptr);
+  return 0;
 }
 
-void Model_Storage_Services::follow(EPDC_Storage *) {}
+void Model_Storage_Services::follow(EPDC_Storage *storage) {
+  if (EPDC_Monitor_Table *table = model_->monitor_table())
+    table->add_storage(storage);
+}
 
-void Model_Storage_Services::unfollow(EPDC_Storage *) {}
+void Model_Storage_Services::unfollow(EPDC_Storage *storage) {
+  if (EPDC_Monitor_Table *table = model_->existing_monitor_table())
+    table->remove_storage(storage);
+}
 
 void Model_Storage_Services::refresh_views() {
   if (EPDC_Monitor_Table *table = model_->existing_monitor_table())
