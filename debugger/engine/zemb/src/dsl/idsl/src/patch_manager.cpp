@@ -2,43 +2,13 @@
 
 #include "address_space.hpp"
 #include "code_patch.hpp"
-#include "cul_object.hpp"
 #include "debuggee_triggers.hpp"
 #include "instruction_info.hpp"
-#include "intel_instruction_set.hpp"
 #include "process.hpp"
-#include "section.hpp"
 #include "thread.hpp"
 #include "unsigned_bits.hpp"
 
 #include <memory>
-
-namespace {
-
-// The instruction the thread's decoder finds at the address; none when
-// nothing can be read or decoded there.
-std::unique_ptr<Instruction_Info> decode_at(Thread *thread, Address_Space *space,
-                                            const Unsigned_Bits &address) {
-  const Intel_Instruction_Set *decoder = thread->instruction_set();
-  if (decoder == nullptr)
-    return nullptr;
-  CUL_Buffer bytes;
-  if (space->read(bytes, address, decoder->value().low_word()) == 0)
-    return nullptr;
-  const Section *section = space->find_section(address);
-  CUL_Pointer_List<Instruction_Info> decoded;
-  decoder->disassemble_block(decoded, bytes, &address, 0,
-                             section == nullptr ? 0 : section->code_width(), 0, nullptr);
-  std::unique_ptr<Instruction_Info> first;
-  for (uint32_t i = 0; i < decoded.count(); ++i) {
-    std::unique_ptr<Instruction_Info> instruction(decoded.at(i));
-    if (i == 0)
-      first = std::move(instruction);
-  }
-  return first;
-}
-
-} // namespace
 
 Patch_Manager::Patch_Manager(Address_Space *address_space, const CUL_Buffer &patch_bytes)
     : address_space_(address_space), patch_bytes_(patch_bytes) {}
@@ -174,9 +144,9 @@ Patch_Trigger *Patch_Manager::plant_trigger(const Unsigned_Bits &address,
   if (Process *process = address_space_->process()) {
     Thread *thread = process->threads().at(0);
     // A stop may not come between some instructions and the next one.
-    for (std::unique_ptr<Instruction_Info> instruction = decode_at(thread, address_space_, at);
+    for (std::unique_ptr<Instruction_Info> instruction = thread->decode_instruction(at, nullptr);
          instruction != nullptr && !instruction->is_step_boundary() && instruction->length() != 0;
-         instruction = decode_at(thread, address_space_, at))
+         instruction = thread->decode_instruction(at, nullptr))
       at += Unsigned_Bits(instruction->length());
   }
   Code_Patch *patch = find_or_create(at);
