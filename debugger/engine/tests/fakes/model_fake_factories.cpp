@@ -26,10 +26,12 @@ std::unique_ptr<EPDC_Storage> make_epdc_storage(EPDC_Model *model, uint32_t iden
   return std::make_unique<Fake_Storage>(identifier, model_fakes().log);
 }
 
-std::unique_ptr<EPDC_Thread> make_epdc_thread(EPDC_Program *, EPDC_Model *,
+std::unique_ptr<EPDC_Thread> make_epdc_thread(EPDC_Program *, EPDC_Model *model,
                                               Program_Thread *controller, uint32_t identifier) {
   if (!model_fakes().threads)
     return nullptr;
+  if (model_fakes().thread_maker)
+    return model_fakes().thread_maker(model, controller, identifier);
   return std::make_unique<Fake_EPDC_Thread>(controller, identifier, model_fakes().log);
 }
 

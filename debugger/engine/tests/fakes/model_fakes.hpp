@@ -54,6 +54,9 @@ struct Model_Fake_Factories {
   // When set, makes the storage monitors instead of the logging fake.
   std::function<std::unique_ptr<EPDC_Storage>(EPDC_Model *, uint32_t)> storage_maker;
   bool threads = true;
+  // When set, makes the thread models instead of the logging fake.
+  std::function<std::unique_ptr<EPDC_Thread>(EPDC_Model *, Program_Thread *, uint32_t)>
+      thread_maker;
 };
 Model_Fake_Factories &model_fakes();
 

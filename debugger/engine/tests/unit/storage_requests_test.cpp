@@ -1,6 +1,7 @@
 // The stack-open, storage-open, storage-usage and storage monitor requests
 // through the session's dispatcher over the model fakes: return codes,
 // messages, reply layouts, identifiers and short requests.
+#include "change_item_fakes.hpp"
 #include "cul_os_services.hpp"
 #include "engine_capabilities.hpp"
 #include "epdc_command.hpp"
@@ -8,6 +9,7 @@
 #include "epdc_dispatcher.hpp"
 #include "epdc_program.hpp"
 #include "epdc_request_builder.hpp"
+#include "epdc_stack.hpp"
 #include "epdc_storage.hpp"
 #include "epdc_thread.hpp"
 #include "epdc_wire_stream.hpp"
@@ -297,6 +299,43 @@ TEST_F(Scripted_Storage_Request_Test, EachOperationReadsTheFieldAfterTheIdentifi
             (std::vector<uint32_t>{0xA0000000 + EPDC_STORAGE_SETENABLEMENT,
                                    0xA0000000 + EPDC_STORAGE_SETRANGE,
                                    0xA0000000 + EPDC_STORAGE_UPDATE, 0x1234}));
+}
+
+// A debuggee thread whose stack walk ends with the code the test gives.
+class Walked_Debuggee_Thread : public Item_Thread {
+public:
+  Walked_Debuggee_Thread() : Item_Thread("9") {}
+  uint16_t get_frame(Stack_Frame &, uint32_t) override { return end_code; }
+  uint16_t end_code = 6;
+};
+
+TEST_F(Storage_Request_Test, AFailedStackWalkAnswers325WithTheStacksMessageOnce) {
+  model_fakes().thread_maker = [](EPDC_Model *owner, Program_Thread *controller,
+                                  uint32_t identifier) -> std::unique_ptr<EPDC_Thread> {
+    return std::make_unique<EPDC_Thread>(controller, identifier, owner);
+  };
+  Walked_Debuggee_Thread walker;
+  Item_Program_Thread controller(&walker);
+  model->program()->thread_created(&controller);
+  ASSERT_NE(model->program()->find_thread(1), nullptr);
+  struct Case {
+    uint16_t end_code;
+    uint32_t rc;
+    uint32_t message;
+  };
+  const Case cases[] = {{7, 325, 161}, {6, 0, 0}, {2, 325, 225}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.end_code);
+    walker.end_code = c.end_code;
+    const std::vector<uint8_t> reply = send(Request(EPDC_STACK_OPEN).u32(1).done());
+    if (c.rc == 0)
+      expect_plain(reply, EPDC_STACK_OPEN, 0);
+    else
+      expect_message(reply, EPDC_STACK_OPEN, c.rc, catalog(c.message));
+  }
+  walker.end_code = 7;
+  expect_plain(send(Request(EPDC_STACK_CLOSE).u32(1).done()), EPDC_STACK_CLOSE, 0);
+  model_fakes().thread_maker = nullptr;
 }
 
 } // namespace
