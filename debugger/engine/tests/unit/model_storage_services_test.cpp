@@ -7,8 +7,8 @@
 #include "epdc_model.hpp"
 #include "epdc_wire_stream.hpp"
 #include "memory_storage_monitor.hpp"
-#include "model_fixture.hpp"
 #include "model_storage_services.hpp"
+#include "monitor_fixture.hpp"
 #include "paged_address_space.hpp"
 #include "storage_monitor.hpp"
 
@@ -16,28 +16,17 @@
 
 namespace {
 
-// Packets with big-endian integers, as they go on the wire.
-class Wire_Session : public Test_Session {
-public:
-  using Test_Session::Test_Session;
-  std::unique_ptr<EPDC_Stream> make_stream(uint8_t kind, uint32_t length,
-                                           const void *source) override {
-    return std::make_unique<EPDC_Wire_Stream>(kind, length, source, text_encoding());
-  }
-};
-
-class Model_Storage_Test : public Model_Fixture {
+// A model with threads and the expression monitor table, on the wire.
+class Model_Storage_Test : public Monitor_Fixture {
 protected:
   void SetUp() override {
-    Model_Fixture::SetUp();
-    session = std::make_unique<Wire_Session>(&root, &queue);
-    model = session->create_model();
+    Monitor_Fixture::SetUp();
     space.make_readable(1, 2); // 0x1000 - 0x2FFF
     model->set_default_address_space(&space);
   }
   void TearDown() override {
     monitor.reset();
-    Model_Fixture::TearDown();
+    Monitor_Fixture::TearDown();
   }
   // Opens on BASE without an expression: lines FIRST .. LAST of style 1.
   void open(int32_t first, int32_t last, uint32_t base) {
@@ -184,6 +173,50 @@ TEST_F(Model_Storage_Test, AMonitorThatGoesLeavesTheChangeList) {
   ASSERT_GE(list.item_count(), 1u);
   monitor.reset();
   EXPECT_EQ(list.item_count(), 0u);
+  EXPECT_TRUE(space.storage_monitor_table()->monitors().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The address expression goes through the model's monitor table: a number
+// typed in decimal digits is taken as hexadecimal, without a context.
+TEST_F(Model_Storage_Test, AddressExpressionThroughTheMonitorTable) {
+  auto m =
+      std::make_unique<Memory_Storage_Monitor>(4, std::make_unique<Model_Storage_Services>(model));
+  std::vector<uint8_t> r(8, 0);
+  auto u32 = [&](uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8)
+      r.push_back(uint8_t(v >> s));
+  };
+  u32(0);
+  u32(0);
+  r.insert(r.end(), {0, 1, 0, 1});
+  u32(16);
+  u32(0xC0000000);
+  u32(32);         // the record
+  u32(48);         // location
+  u32(60);         // text
+  u32(0);          // current thread
+  u32(0);          // entry
+  u32(0x00030001); // part 3, view 1
+  u32(2);
+  u32(40);
+  r.insert(r.end(), {0, 4, '1', '0', '0', '0'});
+  EPDC_Wire_Stream s(EPDC_PACKET_REQUEST, uint32_t(r.size()), r.data(), EPDC_TEXT_AS_IS);
+  s.seek(8);
+  IString error;
+  ASSERT_EQ(m->open(s, error), 0u) << error.str();
+  EXPECT_EQ(m->base_text().str(), "1000");
+  EXPECT_FALSE(m->has_context());
+  EXPECT_TRUE(table->storage().empty()); // nothing to follow
+  ASSERT_EQ(space.storage_monitor_table()->monitors().size(), 1u);
+  EXPECT_EQ(space.storage_monitor_table()->monitors()[0]->start().address().low_word(), 0x1000u);
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%2.2X", space.byte_at(0x1000));
+  EXPECT_EQ(m->line_text(1, 3).str().substr(0, 2), hex);
+  m.reset();
   EXPECT_TRUE(space.storage_monitor_table()->monitors().empty());
 }
 
