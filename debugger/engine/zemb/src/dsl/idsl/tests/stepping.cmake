@@ -27,3 +27,10 @@ orx_gtest(idsl_step_range_source_tests LABEL debugger
   INCLUDES ${PROJECT_SOURCE_DIR}/debugger/engine/symbols/tests)
 target_compile_definitions(idsl_step_range_source_tests PRIVATE
   PE_CHECK="${PROJECT_SOURCE_DIR}/tools/pefix/pe_check.py")
+
+# The same on dbg_basic under qemu-i386, judged by objdump and gdb.
+orx_gtest(idsl_stepping_qemu_tests LABEL debugger
+  SOURCES stepping_qemu_test.cpp
+  LIBS idsl_nt_test_support
+  INCLUDES ${PROJECT_SOURCE_DIR}/platform/win32/tests/qemu)
+add_dependencies(idsl_stepping_qemu_tests i386_debuggees)
