@@ -121,6 +121,8 @@ public:
   virtual void single_step(uint8_t mode, const Instruction_Info *instruction);
   // Clears what the last stop left in the debug status.
   virtual void clear_debug_status() {}
+  // The watches that fired for this thread hear of it; 1 when one was told.
+  uint32_t check_watchpoints(uint32_t word);
   // step_range with a new source-line range source, and the two machine
   // steps: step_instruction and step_over_instruction.
   virtual uint16_t run_in_ranges(const std::vector<const Location_Range *> &ranges, uint8_t kind,

@@ -10,6 +10,7 @@
 #include "stack_frame.hpp"
 #include "step_range_source.hpp"
 #include "thread_listeners.hpp"
+#include "watchpoint_manager.hpp"
 
 #include <cstdio>
 
@@ -199,4 +200,10 @@ uint32_t Thread::others_all_frozen() {
     if (all.at(i) != this && all.at(i)->is_thawed() == 1)
       return 0;
   return 1;
+}
+
+uint32_t Thread::check_watchpoints(uint32_t word) {
+  Watchpoint_Manager *manager =
+      address_space_ == nullptr ? nullptr : address_space_->watchpoint_manager();
+  return manager == nullptr ? 0 : manager->collect_hits(this, word);
 }

@@ -390,4 +390,21 @@ TEST_F(Watchpoints_Test, AfterTheFirstOfTwoWatchesGoesTheSecondIsFirst) {
   manager()->clear();
 }
 
+TEST_F(Watchpoints_Test, AThreadChecksItsWatchesAndClearsItsDebugStatus) {
+  hold_with_two_threads();
+  uint16_t code = 99;
+  Watchpoint *watch = add(code, 0x00402000, 4, 2);
+  Journal_Listener listener(journal_);
+  watch->add_listener(&listener);
+  set_status(second_tid, 0x1);
+  EXPECT_EQ(thread(first_tid)->check_watchpoints(0), 0u);
+  EXPECT_EQ(thread(second_tid)->check_watchpoints(0), 1u);
+  EXPECT_EQ(journal_, (std::vector<std::string>{"l changed 402000 on 602"}));
+  EXPECT_EQ(thread(second_tid)->watch_triggered(), 1u);
+  thread(second_tid)->clear_debug_status();
+  EXPECT_EQ(context(second_tid).Dr6, 0u);
+  EXPECT_EQ(thread(second_tid)->check_watchpoints(0), 0u);
+  manager()->remove(watch);
+}
+
 } // namespace

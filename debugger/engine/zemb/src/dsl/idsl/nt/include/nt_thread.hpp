@@ -50,6 +50,18 @@ public:
   // Keeps the exception of a stop and the handler it would reach.
   void record_stop(const EXCEPTION_DEBUG_INFO &exception);
 
+  // The debug-address slots of the thread's registers.
+  uint16_t set_watch(const Unsigned_Bits &address, uint8_t access_code, uint8_t length_code,
+                     uint8_t &slot_number) {
+    return registers_.set_watch(address, access_code, length_code, slot_number);
+  }
+  uint32_t watch_triggered() { return registers_.watch_triggered(); }
+  uint16_t triggered_slots(std::vector<NT_Watch_Slot> &slots) {
+    return registers_.triggered_slots(slots);
+  }
+  uint16_t clear_watch(uint8_t slot_number) { return registers_.clear_watch(slot_number); }
+  // DR6 goes to 0, so that old status bits are not taken for a new hit.
+  void clear_debug_status() override { registers_.clear_dr6(); }
   void invalidate_context() { registers_.invalidate(); }
   // The call stack is walked again at its next use.
   void forget_stack() { stack_manager_.forget_stack(); }

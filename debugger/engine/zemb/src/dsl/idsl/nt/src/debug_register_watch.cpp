@@ -45,8 +45,8 @@ uint16_t Debug_Register_Watch::plant_on_all_threads() {
 
 uint16_t Debug_Register_Watch::plant_on_thread(NT_Thread *thread) {
   uint8_t slot = 0;
-  const uint16_t code = thread->registers().set_watch(location().address(), access_code(kind()),
-                                                      length_code(length()), slot);
+  const uint16_t code =
+      thread->set_watch(location().address(), access_code(kind()), length_code(length()), slot);
   if (code == 0) {
     slots_[thread] = slot;
     last_slot_ = slot;
@@ -60,7 +60,7 @@ uint16_t Debug_Register_Watch::clear_from_thread(NT_Thread *thread) {
     return 0;
   const uint8_t slot = it->second;
   slots_.erase(it);
-  return thread->registers().clear_watch(slot);
+  return thread->clear_watch(slot);
 }
 
 uint8_t Debug_Register_Watch::slot_number(const Thread *thread) const {

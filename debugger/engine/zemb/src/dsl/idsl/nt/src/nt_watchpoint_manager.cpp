@@ -23,7 +23,7 @@ void NT_Watchpoint_Manager::hit_watches(CUL_Pointer_List<Watchpoint> &out, Threa
   hits = CUL_Pointer_List<Watchpoint>();
   auto *nt_thread = dynamic_cast<NT_Thread *>(thread);
   std::vector<NT_Watch_Slot> triggered;
-  if (nt_thread != nullptr && nt_thread->registers().triggered_slots(triggered) == 0) {
+  if (nt_thread != nullptr && nt_thread->triggered_slots(triggered) == 0) {
     const CUL_Pointer_List<Watchpoint> &watches = watchpoint_requests();
     for (const NT_Watch_Slot &slot : triggered)
       for (uint32_t i = 0; i < watches.count(); ++i)
