@@ -164,6 +164,8 @@ constexpr std::array<const char *, 133> make_names() {
   n[15] = "rem";
   n[16] = "mul";
   n[17] = "sub";
+  // Relations read with operand 1 first, as the tree printer lists them: le(x, y) is x <= y,
+  // which selection reads as GE of operand 2 against operand 1.
   n[18] = "eq";
   n[19] = "le";
   n[20] = "lt";
