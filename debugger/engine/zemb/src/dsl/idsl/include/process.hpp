@@ -22,6 +22,7 @@ class Exception_Registry;
 class HSL_Machine;
 class Location;
 class Module;
+class Module_Load_Record;
 class Module_Load_Trigger;
 class Patch_Manager;
 class Process_Description;
@@ -134,6 +135,11 @@ public:
   void settle();
   // Every thread leaves (and is deleted), every module is reported removed.
   void process_ended();
+  // Loads the modules of the records into the address space, collecting
+  // them (unless quiet the listeners hear of each); 1 when nothing was
+  // loaded. None here.
+  virtual uint32_t load_module(CUL_Pointer_List<Module> &modules, uint32_t quiet,
+                               const CUL_Pointer_List<Module_Load_Record> &records);
   // The call under way in the debuggee; none when there is none.
   Debuggee_Call *active_call() const { return active_call_.get(); }
   // The process owns the call until the next stop report.

@@ -14,6 +14,7 @@
 #include <vector>
 
 class Address_Space;
+class Exception_Info;
 class Exception_Registry;
 class Expression_Context;
 class HSL_Machine;
@@ -132,9 +133,11 @@ public:
 
   // Step state and the members the step command calls back.
   uint8_t step_mode() const { return step_mode_; }
+  void set_step_mode(uint8_t mode) { step_mode_ = mode; }
   uint32_t step_flag() const { return step_flag_; }
   uint32_t pc_is_call() const { return pc_is_call_; }
   uint32_t step_frame() const { return step_frame_; }
+  void set_step_frame(uint32_t frame) { step_frame_ = frame; }
   uint32_t step_range_count() const { return uint32_t(step_ranges_.size()); }
   const Location_Range_Interface &step_range_at(uint32_t index) const {
     return *step_ranges_.at(index);
@@ -176,6 +179,23 @@ public:
   void notify_context_changed(const HSL_Register *reg);
   // The process's stopped_by this thread with the message.
   void report_stop(const IString &message);
+  // The process settles, then the stop is reported without a message.
+  void stop_and_report();
+  // The stop listeners hear of a reported stop, the process settles, and
+  // the stop is reported with the message.
+  void notify_stopped_for_report(const IString &message);
+  // A heap-check report the debuggee stopped at the address with; 1 when one
+  // was found and reported. None here.
+  virtual uint32_t heap_check_report(const Unsigned_Bits &address);
+  // Keeps the exception a stop came with; nothing here.
+  virtual void record_stop(const Exception_Info &) {}
+  // Hands the stop back to the process's pending command, as the end of a
+  // single step.
+  virtual void resume_pending_command();
+  // Calls the process's active call at its next candidate; a stop is
+  // reported when the call cannot be made.
+  void start_run_object();
+  Exception_Registry *exception_registry() const { return exception_registry_; }
   void report_initial_stop();
   // Freezes every other thawed thread of the process and lists it.
   void freeze_other_threads();

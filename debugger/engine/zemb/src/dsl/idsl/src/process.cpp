@@ -136,6 +136,11 @@ void Process::set_step_pending(Thread *thread) {
   pending_command_ = step_command_.get();
 }
 
+uint32_t Process::load_module(CUL_Pointer_List<Module> &, uint32_t,
+                              const CUL_Pointer_List<Module_Load_Record> &) {
+  return 1;
+}
+
 void Process::set_active_call(std::unique_ptr<Debuggee_Call> call) {
   active_call_ = std::move(call);
 }

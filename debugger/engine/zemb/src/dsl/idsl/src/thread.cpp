@@ -158,6 +158,21 @@ void Thread::report_stop(const IString &message) {
   process_->stopped_by(this, message);
 }
 
+void Thread::stop_and_report() {
+  process_->settle();
+  report_stop(IString());
+}
+
+void Thread::notify_stopped_for_report(const IString &message) {
+  const uint32_t count = stop_listeners_.count();
+  for (uint32_t i = 0; i < count; ++i)
+    stop_listeners_.at(i)->stopped_for_report(this);
+  process_->settle();
+  report_stop(message);
+}
+
+uint32_t Thread::heap_check_report(const Unsigned_Bits &) { return 0; }
+
 void Thread::report_initial_stop() {
   prepare_stop_report(0);
   notify_process_stopped();

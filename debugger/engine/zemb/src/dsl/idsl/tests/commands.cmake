@@ -3,6 +3,7 @@ set(IDSL_COMMANDS_TEST_DIR ${CMAKE_BINARY_DIR}/tests/idsl_commands)
 
 orx_gtest(idsl_debuggee_call_tests LABEL debugger
   SOURCES commands/debuggee_call_test.cpp commands/heap_check_report_test.cpp
+          commands/heap_report_stop_test.cpp commands/thread_command_test.cpp
   LIBS idsl_nt_test_support)
 # The heap-check catalog beside the tests, with texts of their own after the
 # run time's.

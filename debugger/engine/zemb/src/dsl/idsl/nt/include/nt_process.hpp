@@ -42,6 +42,9 @@ public:
   // Resets HALT, plants a halt stop at each thread it could suspend, wakes
   // the debuggee's windows and sets HALT again.
   void halt() override;
+  // Has the current thread call the run time's "_zolt_heap_check"; a stop
+  // with message 119 when the debuggee has none.
+  void heap_check() override;
 
   // Lets the debug-event thread continue the debuggee.
   void go();
@@ -63,7 +66,7 @@ public:
   // listeners hear of it. 1 when nothing was loaded. The record's file
   // handle is closed either way.
   uint32_t load_module(CUL_Pointer_List<Module> &modules, uint32_t quiet,
-                       const CUL_Pointer_List<Module_Load_Record> &records);
+                       const CUL_Pointer_List<Module_Load_Record> &records) override;
   // The image of a module that left the address space is let go.
   void release_image(const Image_File *image);
   void thaw_frozen_threads();

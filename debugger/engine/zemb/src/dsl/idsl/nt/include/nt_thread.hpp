@@ -49,6 +49,12 @@ public:
   void single_step(uint8_t mode, const Instruction_Info *instruction) override;
   // Keeps the exception of a stop and the handler it would reach.
   void record_stop(const EXCEPTION_DEBUG_INFO &exception);
+  // The record of a Win32 exception event.
+  void record_stop(const Exception_Info &exception) override;
+  // Three breakpoint bytes at the address with a marked report block at
+  // EAX, ECX and EDX: the thread goes on after them and the stop is
+  // reported with the block's texts.
+  uint32_t heap_check_report(const Unsigned_Bits &address) override;
 
   // The debug-address slots of the thread's registers.
   uint16_t set_watch(const Unsigned_Bits &address, uint8_t access_code, uint8_t length_code,

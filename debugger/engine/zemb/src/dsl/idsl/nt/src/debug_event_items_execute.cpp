@@ -219,6 +219,10 @@ void Breakpoint_Item::execute() {
     process->pending_command()->stopped_at_patch(thread, 0);
     return;
   }
+  if (thread->heap_check_report(address) == 1) {
+    process->clear_pending_command();
+    return;
+  }
   process->pending_command()->exception_raised(thread, NT_Exception_Info(details_));
 }
 

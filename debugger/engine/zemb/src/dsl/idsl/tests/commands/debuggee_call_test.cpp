@@ -1,15 +1,18 @@
 // Calls into a scripted debuggee: the call code at the stub (judged by
 // llvm-mc), the stop behind it, the frozen threads, the bytes and registers
 // put back, the report block read at EAX, and no call without a stub.
+#include "flat_selector.hpp"
 #include "held_debuggee.hpp"
 
 #include "address_location.hpp"
 #include "address_space.hpp"
+#include "cul_exception.hpp"
 #include "debuggee_call.hpp"
 #include "nt_heap_check_call.hpp"
 #include "nt_process.hpp"
 #include "nt_thread.hpp"
 #include "patch_manager.hpp"
+#include "process_listeners.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +33,6 @@ constexpr uint32_t stub_address = 0x00402010;
 constexpr uint32_t routine_address = 0x00403000;
 constexpr uint32_t block_page = 0x00404000;
 constexpr uint32_t unreadable_page = 0x00406000;
-
-LDT_ENTRY flat() {
-  LDT_ENTRY entry{};
-  entry.LimitLow = 0xFFFF;
-  entry.HighWord.Bytes.Flags1 = 0xFB;
-  entry.HighWord.Bytes.Flags2 = 0xCF;
-  return entry;
-}
 
 CONTEXT caller_context() {
   CONTEXT c{};
@@ -77,7 +72,7 @@ win32::script::Script script(bool stub_readable = true) {
   third.event.dwDebugEventCode = CREATE_THREAD_DEBUG_EVENT;
   third.event.dwThreadId = 403;
   s.events = {second, third};
-  s.selectors.push_back({0x1B, flat()});
+  s.selectors.push_back({0x1B, flat_selector()});
   win32::script::Page stub_page;
   stub_page.address = stub_address & ~0xFFFu;
   for (size_t i = 0; i < stub_page.bytes.size(); ++i)
@@ -376,6 +371,38 @@ TEST_F(Debuggee_Call_Test, OnlyABlockOfHeapErrorsGivesText) {
     made->format_report(block, text);
     EXPECT_EQ(text.str(), c.kind == 2 ? "A " : "") << c.word40 << " " << c.word44;
   }
+}
+
+class Stop_Texts : public Stop_Listener {
+public:
+  void stopped(Process *, const IString &message) override { texts.push_back(message.str()); }
+  void stopped_at(Process *, const Location &, Module *, const IString &) override {}
+  void stopped_quietly(Process *) override { texts.push_back("quietly"); }
+  std::vector<std::string> texts;
+};
+
+TEST_F(Debuggee_Call_Test, AHeapCheckNeedsACurrentThreadAndTheRunTimesRoutine) {
+  Stop_Texts stops;
+  process()->add_stop_listener(&stops);
+  // No stop has been reported yet: there is no current thread.
+  ASSERT_EQ(process()->current_thread(), nullptr);
+  try {
+    process()->heap_check();
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const CUL_Exception &e) {
+    EXPECT_EQ(e.code(), 999);
+    EXPECT_EQ(e.file(), "zemb/src/dsl/idsl/nt/idtpros");
+    EXPECT_EQ(e.line(), 362u);
+  }
+  process()->stopped_by(caller(), IString());
+  ASSERT_EQ(process()->current_thread(), caller());
+  // This debuggee has no "_zolt_heap_check": nothing runs.
+  const size_t writes = logged("WriteProcessMemory").size();
+  process()->heap_check();
+  EXPECT_EQ(stops.texts, (std::vector<std::string>{debuggee_.services().message(119)}));
+  EXPECT_EQ(process()->active_call(), nullptr);
+  EXPECT_EQ(logged("WriteProcessMemory").size(), writes);
+  process()->remove_stop_listener(&stops);
 }
 
 } // namespace
