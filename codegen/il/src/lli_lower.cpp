@@ -5,6 +5,7 @@
 
 #include "driver/messages.h"
 #include "driver/options.h"
+#include "driver/timer.h"
 #include "il/il.h"
 #include "il/lli.h"
 #include "il/transform1.h"
@@ -31,7 +32,7 @@ IlNode *copy_of(const IlNode *n, uint16_t operands) {
 // type they were first needed for.
 IlSymbol *routine(const char *name, uint8_t data_type) {
   bool conversion = std::strncmp(name, "__LLCONV", 8) == 0;
-  return sym_find_or_add_external(name, static_cast<uint16_t>(std::strlen(name)), 11, 66,
+  return sym_find_or_add_external(name, static_cast<uint16_t>(std::strlen(name)), 66, 0,
                                   conversion ? 4 : 8, conversion ? data_type : 6);
 }
 
@@ -401,6 +402,51 @@ LliPair parameter(IlNode *node) {
   return {node, nullptr};
 }
 
+// A call: every 64-bit argument becomes two adjacent arguments (high, low);
+// a 64-bit result is the low word with a paired high-word node.
+LliPair call(IlNode *node) {
+  IlSymbol *callee = node->symbol;
+  ProcExt *pe = callee != nullptr ? callee->proc() : nullptr;
+  int params = 0;
+  if (pe != nullptr &&
+      ((callee->flags & 0x08) || (callee->storage_class != 11 && node->opcode != 41)))
+    params = pe->parm_count;
+  int n = node->operand_count, wide = 0, counted = 0;
+  bool reverse = params > 0 && (xf_linkage_flags(callee) & 0x01);
+  for (int i = 0; i < n; ++i) {
+    if (!lli_is_wide(node->operands[i]))
+      continue;
+    ++wide;
+    if (reverse ? i >= n - params : i < params)
+      ++counted;
+  }
+  if (counted != 0)
+    pe->parm_count = static_cast<uint16_t>(params + counted);
+  bool wide_result = lli_is_wide(node);
+  IlNode *c = node;
+  if (wide != 0 || wide_result) {
+    c = copy_of(node, static_cast<uint16_t>(n + wide));
+    c->prev = nullptr;
+  }
+  int at = 0;
+  for (int i = 0; i < n; ++i) {
+    LliPair a = lli_lower(node->operands[i]);
+    if (a.high != nullptr)
+      c->operands[at++] = a.high;
+    c->operands[at++] = a.low;
+  }
+  c->operand_count = static_cast<uint16_t>(at);
+  il_compute_height(c);
+  if (c == node)
+    return kept(node);
+  IlNode *high = nullptr;
+  if (wide_result) {
+    c->size = 4;
+    high = pair_high(c, c->data_type, node->use_count);
+  }
+  return replaced(node, {c, high});
+}
+
 // A load through an address: two loads, the second 4 bytes higher.
 LliPair load_indirect(IlNode *node) {
   IlNode *address = lli_lower(node->operands[0]).low;
@@ -571,6 +617,9 @@ LliPair lli_lower(IlNode *node) {
     return wordwise_unary(node);
   case 77:
     return split_operand(node);
+  case 39:
+  case 41:
+    return call(node);
   case 65:
     return convert(node);
   case 8:
@@ -628,6 +677,7 @@ bool lli_lower_block(IlBlock *block) {
 }
 
 void pass_transform_lli(IlBlock *first) {
+  timer_phase_begin(&phase_timer, PHASE_TRANSFORM_LLI);
   ++opt_pass_number;
   for (IlBlock *b = first, *next = nullptr; b != nullptr; b = next) {
     next = b->next;
@@ -648,4 +698,5 @@ void pass_transform_lli(IlBlock *first) {
       current = added;
     }
   }
+  timer_phase_end(&phase_timer, PHASE_TRANSFORM_LLI);
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -256,6 +257,83 @@ TEST_F(Lli, SharedValueIsLoweredOnce) {
   EXPECT_EQ(first.low->operands[0], second.low->operands[0]);
   EXPECT_EQ(first.high->operands[0], second.high->operands[0]);
   EXPECT_EQ(lli_replacements, nullptr); // the last parent took the cell away
+}
+
+} // namespace
+
+namespace {
+
+class LliCall : public Lli {
+protected:
+  IlSymbol *routine(const char *name, uint16_t params) {
+    IlSymbol *f =
+        sym_find_or_add_external(name, static_cast<uint16_t>(std::strlen(name)), 11, 0, 4, 5);
+    f->flags |= 0x08;
+    f->proc()->parm_count = params;
+    return f;
+  }
+  static IlNode *evaluate(IlNode *call) {
+    IlNode *e = n(52, 0, 0, {call});
+    e->use_count = e->ref_count = 1;
+    return e;
+  }
+};
+
+// A 64-bit argument becomes two adjacent arguments, high word first; the
+// callee's parameter count grows by the wide arguments among its first ones.
+TEST_F(LliCall, WideArgumentsBecomeTwoWords) {
+  IlSymbol *a = variable("a"), *i = variable("i", 5, 4), *b = variable("b", 6);
+  struct Case {
+    uint16_t params;
+    int grown;
+  } cases[] = {{0, 0}, {1, 2}, {2, 3}, {3, 5}};
+  for (const Case &c : cases) {
+    IlSymbol *f = routine(("f" + std::to_string(c.params)).c_str(), c.params);
+    IlNode *call = n(39, 5, 4, {load(a), load(i), load(b)}, f);
+    LliPair p = lli_lower(evaluate(call));
+    EXPECT_EQ(p.high, nullptr);
+    IlNode *lowered = p.low->operands[0];
+    EXPECT_EQ(cgtest::il_print(lowered), "call[f" + std::to_string(c.params) +
+                                             "](load[_a],load[_a],load[_i],load[_b],load[_b])");
+    EXPECT_EQ(lowered->operands[0]->value2, 4); // high word of a first
+    EXPECT_EQ(lowered->operands[1]->value2, 0);
+    EXPECT_EQ(lowered->operands[3]->value2, 4);
+    EXPECT_EQ(lowered->operands[3]->data_type, 6);
+    for (int k = 0; k < lowered->operand_count; ++k)
+      EXPECT_EQ(lowered->operands[k]->size, 4) << k;
+    EXPECT_EQ(lowered->size, 4);
+    EXPECT_EQ(f->proc()->parm_count, c.grown) << c.params;
+  }
+}
+
+// A call returning 64 bits stands for the low word; its paired high-word
+// node is stored 4 bytes above.
+TEST_F(LliCall, WideResultGetsAHighWordNode) {
+  IlSymbol *a = variable("a"), *i = variable("i", 5, 4);
+  IlSymbol *g = routine("g", 1);
+  IlNode *call = n(39, 5, 8, {load(i)}, g);
+  LliPair p = lli_lower(store(a, call));
+  ASSERT_NE(p.high, nullptr);
+  IlNode *low = p.low->operands[0];
+  EXPECT_EQ(cgtest::il_print(p.low), "store[_a](call[g](load[_i]))");
+  EXPECT_EQ(low->size, 4);
+  IlNode *high = p.high->operands[0];
+  EXPECT_EQ(high->opcode, 128);
+  EXPECT_EQ(high->prev, low);
+  EXPECT_EQ(low->prev, high);
+  EXPECT_EQ(p.high->value2, 4);
+  EXPECT_EQ(g->proc()->parm_count, 1); // no wide argument
+}
+
+// The routines the lowering calls are built-in run-time routines, so that
+// selection can expand them in line.
+TEST_F(LliCall, RoutinesAreBuiltIns) {
+  IlSymbol *a = variable("a"), *b = variable("b");
+  LliPair p = lli_lower(store(a, n(17, 5, 8, {load(a), load(b)})));
+  IlSymbol *sub = p.low->operands[0]->symbol;
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(std::string(sub->name, sub->name_length), "__LLSUB");
+  EXPECT_EQ(sub->storage_class, 66);
 }
 
 } // namespace
