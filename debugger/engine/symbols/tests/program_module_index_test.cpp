@@ -131,11 +131,10 @@ TEST_F(Program_Module_Index_Test, UnloadReachesEveryMatchingModule) {
   EXPECT_EQ(listener.unloaded, (std::vector<Module_Debug_Model *>{a_, b_, c_}));
   for (Module_Debug_Model *module : {a_, b_, c_})
     EXPECT_EQ(module->attached_count(), 0u);
-  EXPECT_EQ(program_.modules_matching(m_exe_), (std::vector<Module_Debug_Model *>{a_, b_}))
-      << "by name only";
-
   Module *again = process_.load("m.exe", {{1, 0x401000, 0x1000}});
   EXPECT_EQ(a_->attached_count(), 1u) << "the first listed module takes the load";
+  EXPECT_EQ(program_.modules_matching(again), (std::vector<Module_Debug_Model *>{a_, b_}))
+      << "c by nothing";
   c_->attach(again);
   listener.unloaded.clear();
   listener.hook = [&](Module_Debug_Model *module) {
