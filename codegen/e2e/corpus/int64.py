@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """64-bit integers, signed (data type 5) and unsigned (6): and, or, xor,
-add, subtract, negation and complement of a and b into w[], the six
+add, subtract, multiply (from level 2), negation and complement of a and b into w[], the six
 relations as values into r[] and as branches into j[]."""
 import sys
 
@@ -11,6 +11,9 @@ for name, dtype in (("sa", 5), ("sb", 5), ("ua", 6), ("ub", 6)):
     print('declare sym=$%s class=6 dtype=%d size=8 align=8 name="%s"' % (name, dtype, name))
 for k in range(14):
     print('declare sym=$w%d class=6 dtype=%d size=8 align=8 name="w%d"' % (k, 5 + k // 7, k))
+for k in (14, 15):
+    print('declare sym=$w%d class=6 dtype=%d size=8 align=8 name="w%d"' % (k, k - 9, k))
+print('declare sym=$has_mul class=6 dtype=5 size=4 align=4 name="has_mul"')
 for k in range(24):
     print('declare sym=$r%d class=6 dtype=5 size=4 align=4 name="r%d"' % (k, k))
 print("entry sym=$wide linkage=31")
@@ -26,6 +29,15 @@ for k, (a, b) in enumerate((("sa", "sb"), ("ua", "ub"))):
         print("load/sym sym=$%s" % a)
         print("%s/plain" % op)
         print("store/sym sym=$w%d" % (7 * k + 5 + j))
+# Products in line from optimisation level 2.
+if LEVEL >= 2:
+    for k, (a, b) in enumerate((("sa", "sb"), ("ua", "ub"))):
+        print("load/sym sym=$%s" % a)
+        print("load/sym sym=$%s" % b)
+        print("mul/plain")
+        print("store/sym sym=$w%d" % (14 + k))
+    print("const/value v1=1 dtype=5 size=4")
+    print("store/sym sym=$has_mul")
 label = 1
 for k, (a, b) in enumerate((("sa", "sb"), ("ua", "ub"))):
     for j, op in enumerate(range(18, 24)):

@@ -1,10 +1,11 @@
-/* 64-bit and, or, xor, add, subtract, negation, complement and the six
+/* 64-bit and, or, xor, add, subtract, multiply, negation, complement and the six
    relations (as values and as branches), signed and unsigned, against C. */
 #include <stdint.h>
 #include <stdio.h>
 
-int64_t sa, sb, w0, w1, w2, w3, w4, w5, w6;
-uint64_t ua, ub, w7, w8, w9, w10, w11, w12, w13;
+int64_t sa, sb, w0, w1, w2, w3, w4, w5, w6, w14;
+uint64_t ua, ub, w7, w8, w9, w10, w11, w12, w13, w15;
+int has_mul;
 int r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11;
 int r12, r13, r14, r15, r16, r17, r18, r19, r20, r21, r22, r23;
 void wide(void);
@@ -57,6 +58,10 @@ int main(void) {
       check("usub", a, b, w11, a - b);
       check("uneg", a, b, w12, 0 - a);
       check("ucom", a, b, w13, ~a);
+      if (has_mul) {
+        check("mul", a, b, (uint64_t)w14, a * b);
+        check("umul", a, b, w15, a * b);
+      }
       const int sv[6] = {x == y, x >= y, x > y, x <= y, x < y, x != y};
       const int uv[6] = {a == b, a >= b, a > b, a <= b, a < b, a != b};
       const int got[24] = {r0,  r1,  r2,  r3,  r4,  r5,  r6,  r7,  r8,  r9,  r10, r11,

@@ -47,5 +47,6 @@ void *expand_lladd(IlNode *call);
 void *expand_llsub(IlNode *call);
 void *expand_llneg(IlNode *call);
 void *expand_llcom(IlNode *call);
+void *expand_llmpy(IlNode *call);
 void *expand_llconv(IlNode *call);
 void *expand_llinc(IlNode *call);

@@ -162,3 +162,59 @@ void *expand_llinc(IlNode *call) {
   call->result = l;
   return l;
 }
+
+namespace {
+
+bool zero_constant(const IlNode *n) { return n->opcode == 27 && n->value1 == 0 && n->value2 == 0; }
+
+// mul src with eax in `e` and edx in `h`.
+void mul_into(PseudoReg *e, PseudoReg *h, PseudoReg *src) {
+  MachInsn *m = mi_append_vreg(I_MUL, src);
+  mi_set_extra_vreg(m, e, 1);
+  mi_set_extra_vreg(m, h, 2);
+  m->size = 4;
+}
+
+PseudoReg *copy_of(PseudoReg *r) {
+  PseudoReg *c = vreg_new(0);
+  mi_append_vreg_vreg(I_MOV, c, r);
+  return c;
+}
+
+} // namespace
+
+// The low 64 bits of a product from three 32-bit multiplies: the cross
+// products add into the high word of the low product.
+void *expand_llmpy(IlNode *call) {
+  want_operands(call, 4);
+  if (backend_options.opt_level < 2 || backend_options.unit_opt_08000000)
+    msg_cannot_generate(); // the run-time routine form is not built yet
+  IlNode *right_low = call->operands[0], *right_high = call->operands[1];
+  IlNode *left_low = call->operands[2], *left_high = call->operands[3];
+  PseudoReg *t = vreg_new(0);
+  PseudoReg *e = vreg_bind(nullptr, HW_EAX);
+  PseudoReg *h = vreg_bind(nullptr, HW_EDX);
+  PseudoReg *x = copy_of(sel_fetch_operand(right_low));
+  if (zero_constant(left_high)) {
+    mi_append_vreg_vreg(I_XOR, t, t);
+  } else {
+    mi_append_vreg_vreg(I_MOV, e, x);
+    mul_into(e, h, sel_fetch_operand(left_high));
+    mi_append_vreg_vreg(I_MOV, t, e);
+  }
+  PseudoReg *y = copy_of(sel_fetch_operand(left_low));
+  if (!zero_constant(right_high)) {
+    mi_append_vreg_vreg(I_MOV, e, y);
+    mul_into(e, h, sel_fetch_operand(right_high));
+    mi_append_vreg_vreg(I_ADD, t, e);
+  }
+  mi_append_vreg_vreg(I_MOV, e, x);
+  mul_into(e, h, y);
+  mi_append_vreg_vreg(I_ADD, h, t);
+  for (IlNode *o : {right_low, right_high, left_low, left_high})
+    sel_consume(o);
+  if (IlNode *high = high_half(call))
+    high->result = h;
+  call->result = e;
+  return e;
+}
