@@ -176,10 +176,11 @@ protected:
     wait_for_log([&](const LogEntry &) { return continues() >= n; });
   }
 
+  // Outlives the services, whose processes still tell it of their end.
+  Recording_Listener_ listener_;
   Scripted_Services services_;
   uint32_t pid_ = 0;
   NT_Process *process_ = nullptr;
-  Recording_Listener_ listener_;
   std::unique_ptr<Recording_Command> command_;
   std::string dir_;
 };
