@@ -2,6 +2,10 @@
 
 #include "breakpoint_change_list.hpp"
 #include "capability_change_list.hpp"
+#include "epdc_bkpt_set2_command.hpp"
+#include "epdc_bkpt_set_command.hpp"
+#include "epdc_bkpt_settings_command.hpp"
+#include "epdc_bkpt_state_command.hpp"
 #include "engine_session.hpp"
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
@@ -66,6 +70,12 @@ EPDC_Dispatcher::EPDC_Dispatcher(Engine_Session *session) : session_(session) {
   for (uint32_t code = EPDC_STORAGE_SETENABLEMENT; code <= EPDC_STORAGE_UPDATE; ++code)
     set_maker(code, make_storage_command);
   set_maker(EPDC_STORAGE_USAGE_CHECK, make_storage_usage_command);
+  set_maker(EPDC_BKPT_SET, make_bkpt_set_command);
+  set_maker(EPDC_BKPT_SET2, make_bkpt_set2_command);
+  for (uint32_t code : {EPDC_BKPT_CLEAR, EPDC_BKPT_ENABLE, EPDC_BKPT_DISABLE})
+    set_maker(code, make_bkpt_state_command);
+  set_maker(EPDC_BKPT_SETTINGS, make_bkpt_settings_command);
+  set_maker(EPDC_BKPT_SETTINGS2, make_bkpt_settings_command);
 }
 
 EPDC_Dispatcher::~EPDC_Dispatcher() = default;

@@ -14,6 +14,9 @@ public:
 
   // The defaults of a request the engine makes itself.
   Breakpoint_Request() = default;
+  // Reads the body of a set request of form 1 or form 35 (its request code);
+  // fields the form does not carry are 0 or empty.
+  Breakpoint_Request(EPDC_Stream &request, uint32_t form);
   Breakpoint_Request(const Breakpoint_Request &) = default;
   Breakpoint_Request &operator=(const Breakpoint_Request &) = default;
   virtual ~Breakpoint_Request() = default;

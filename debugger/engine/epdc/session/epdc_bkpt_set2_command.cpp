@@ -1,0 +1,97 @@
+#include "epdc_bkpt_set2_command.hpp"
+
+#include "breakpoint_request.hpp"
+#include "cul_os_services.hpp"
+#include "engine_session.hpp"
+#include "epdc_breakpoint.hpp"
+#include "epdc_breakpoint_table.hpp"
+#include "epdc_constants.hpp"
+#include "epdc_model.hpp"
+#include "epdc_stream.hpp"
+
+#include <map>
+
+namespace {
+
+std::map<uint16_t, EPDC_Bkpt_Set_Command::Breakpoint_Maker> &makers() {
+  static std::map<uint16_t, EPDC_Bkpt_Set_Command::Breakpoint_Maker> table;
+  return table;
+}
+
+uint32_t message_number(uint32_t return_code) {
+  switch (return_code) {
+  case 308:
+    return 163;
+  case 309:
+    return 175;
+  case 315:
+    return 158;
+  case 323:
+    return 150;
+  case 324:
+    return 152;
+  case 328:
+    return 238;
+  default:
+    return 139;
+  }
+}
+
+} // namespace
+
+void EPDC_Bkpt_Set2_Command::set_breakpoint_maker(uint16_t kind,
+                                                  EPDC_Bkpt_Set_Command::Breakpoint_Maker maker) {
+  if (maker)
+    makers()[kind] = std::move(maker);
+  else
+    makers().erase(kind);
+}
+
+EPDC_Bkpt_Set2_Command::EPDC_Bkpt_Set2_Command(EPDC_Stream &request, EPDC_Model *model)
+    : EPDC_Message_Command(model, EPDC_BKPT_SET2) {
+  const Breakpoint_Request fields(request, EPDC_BKPT_SET2);
+  EPDC_Breakpoint_Table *table = model->breakpoint_table();
+  uint32_t identifier = table->last_identifier() + 1;
+  EPDC_Breakpoint *old = fields.set_kind == 3 ? table->find(fields.target_id) : nullptr;
+  if (old != nullptr) {
+    identifier = fields.target_id;
+    if (fields.bkpt_type == 6)
+      old->enable();
+  }
+  auto maker = (fields.bkpt_type == 5 || fields.bkpt_type == 6) ? makers().find(fields.bkpt_type)
+                                                                : makers().end();
+  if (maker == makers().end()) {
+    set_return_code(309);
+    finish();
+    return;
+  }
+  uint32_t result = 1;
+  IString error;
+  std::unique_ptr<EPDC_Breakpoint> breakpoint =
+      maker->second(fields, identifier, table, result, error);
+  if (breakpoint == nullptr && (result == 0 || result == 323 || result == 328))
+    result = 1;
+  set_return_code(result);
+  if (result == 315)
+    message_ = error;
+  if (result == 0 || result == 323 || result == 328) {
+    // Replaces the breakpoint of the same identifier, or appends it.
+    table->add_or_replace(std::move(breakpoint));
+  } else {
+    if (fields.bkpt_type == 6 && old != nullptr)
+      old->disable();
+    breakpoint.reset();
+  }
+  finish();
+}
+
+std::unique_ptr<EPDC_Stream> EPDC_Bkpt_Set2_Command::build_reply() {
+  if (return_code() != 0 && message_.isEmpty())
+    if (CUL_OS_Services *os = session()->os_services())
+      os->message_text(message_, message_number(return_code()));
+  return EPDC_Message_Command::build_reply();
+}
+
+std::unique_ptr<EPDC_Command> make_bkpt_set2_command(EPDC_Stream &request, EPDC_Model *model) {
+  return std::make_unique<EPDC_Bkpt_Set2_Command>(request, model);
+}

@@ -1,0 +1,132 @@
+#include "epdc_bkpt_set_command.hpp"
+
+#include "breakpoint_request.hpp"
+#include "cul_os_services.hpp"
+#include "engine_session.hpp"
+#include "epdc_breakpoint.hpp"
+#include "epdc_breakpoint_table.hpp"
+#include "epdc_code_breakpoint.hpp"
+#include "epdc_constants.hpp"
+#include "epdc_model.hpp"
+#include "epdc_stream.hpp"
+#include "step_filters.hpp"
+
+#include <map>
+
+namespace {
+
+// A request of the front end, as the breakpoint classes keep it.
+class Front_End_Request : public Engine_Breakpoint_Request {
+public:
+  explicit Front_End_Request(const Breakpoint_Request &request) {
+    Breakpoint_Request::operator=(request);
+  }
+  const IString &module_name() override { return text_2; }
+  const IString &source_file_name() override { return text_4; }
+  uint32_t thread_word() override { return thread_id; }
+  bool engine_made() override { return false; }
+  EPDC_Entry *entry() override { return nullptr; }
+};
+
+std::unique_ptr<EPDC_Breakpoint> make_code(const Breakpoint_Request &request, uint32_t identifier,
+                                           EPDC_Breakpoint_Table *table, uint32_t &result,
+                                           IString &error) {
+  auto made = std::make_unique<EPDC_Code_Breakpoint>(std::make_unique<Front_End_Request>(request),
+                                                     identifier, table, table->model(), nullptr);
+  result = made->result();
+  error = made->message();
+  return made;
+}
+
+std::map<uint16_t, EPDC_Bkpt_Set_Command::Breakpoint_Maker> &makers() {
+  static std::map<uint16_t, EPDC_Bkpt_Set_Command::Breakpoint_Maker> table = {{2, make_code}};
+  return table;
+}
+
+uint32_t message_number(uint32_t return_code) {
+  switch (return_code) {
+  case 306:
+    return 132;
+  case 315:
+    return 158;
+  case 326:
+    return 191;
+  case 327:
+    return 192;
+  case 310:
+    return 193;
+  default:
+    return 139;
+  }
+}
+
+} // namespace
+
+void EPDC_Bkpt_Set_Command::set_breakpoint_maker(uint16_t location_type, Breakpoint_Maker maker) {
+  if (maker)
+    makers()[location_type] = std::move(maker);
+  else
+    makers().erase(location_type);
+}
+
+EPDC_Bkpt_Set_Command::EPDC_Bkpt_Set_Command(EPDC_Stream &request, EPDC_Model *model)
+    : EPDC_Command(model, EPDC_BKPT_SET) {
+  set_reply_length(28);
+  const Breakpoint_Request fields(request, EPDC_BKPT_SET);
+  if (fields.hit_from == 0)
+    set_return_code(326);
+  else if (fields.hit_to != 0 && fields.hit_from > fields.hit_to)
+    set_return_code(327);
+  else if (fields.hit_every == 0)
+    set_return_code(310);
+  if (return_code() != 0) {
+    finish();
+    return;
+  }
+  EPDC_Breakpoint_Table *table = model->breakpoint_table();
+  uint32_t identifier = table->last_identifier() + 1;
+  if (fields.set_kind == 3 && table->find(fields.target_id) != nullptr)
+    identifier = fields.target_id;
+  auto maker = makers().find(fields.bkpt_type);
+  if (maker == makers().end()) {
+    set_return_code(309);
+    finish();
+    return;
+  }
+  uint32_t result = 1;
+  IString error;
+  std::unique_ptr<EPDC_Breakpoint> breakpoint =
+      maker->second(fields, identifier, table, result, error);
+  if (breakpoint == nullptr && result == 0)
+    result = 1;
+  set_return_code(result);
+  if (result == 0) {
+    // Replaces the breakpoint of the same identifier, or appends it as the
+    // next one.
+    table->add_or_replace(std::move(breakpoint));
+  } else {
+    message_ = error;
+    breakpoint.reset();
+  }
+  finish();
+}
+
+std::unique_ptr<EPDC_Stream> EPDC_Bkpt_Set_Command::build_reply() {
+  // 322 is a warning without message.
+  if (return_code() != 0 && return_code() != 322 && message_.isEmpty())
+    if (CUL_OS_Services *os = session()->os_services())
+      os->message_text(message_, message_number(return_code()));
+  set_reply_length(
+      message_.isEmpty() || return_code() == 322 ? 28 : 28 + 2 + text_wire_length(message_));
+  set_message_offset(reply_length() == 28 ? 0 : 28);
+  auto reply = make_reply_stream();
+  write_reply_header(*reply);
+  reply->put_u32(0);
+  if (reply_length() != 28)
+    reply->put_string(message_);
+  return reply;
+}
+
+std::unique_ptr<EPDC_Command> make_bkpt_set_command(EPDC_Stream &request, EPDC_Model *model) {
+  return std::make_unique<EPDC_Bkpt_Set_Command>(request, model);
+}

@@ -1,0 +1,30 @@
+// EPDC_BKPT_SET (1): makes a breakpoint, or replaces one, from a breakpoint
+// request.
+#pragma once
+
+#include "epdc_command.hpp"
+
+#include <functional>
+
+class Breakpoint_Request;
+class EPDC_Breakpoint_Table;
+
+class EPDC_Bkpt_Set_Command : public EPDC_Command {
+public:
+  // Makes the breakpoint of one location type; sets RESULT to 0 when it was
+  // made, else to the reason and ERROR to its text, if any.
+  using Breakpoint_Maker = std::function<std::unique_ptr<EPDC_Breakpoint>(
+      const Breakpoint_Request &request, uint32_t identifier, EPDC_Breakpoint_Table *table,
+      uint32_t &result, IString &error)>;
+
+  EPDC_Bkpt_Set_Command(EPDC_Stream &request, EPDC_Model *model);
+  std::unique_ptr<EPDC_Stream> build_reply() override;
+
+  // The maker of a location type; an empty maker takes the type away.
+  static void set_breakpoint_maker(uint16_t location_type, Breakpoint_Maker maker);
+
+private:
+  IString message_;
+};
+
+std::unique_ptr<EPDC_Command> make_bkpt_set_command(EPDC_Stream &request, EPDC_Model *model);
