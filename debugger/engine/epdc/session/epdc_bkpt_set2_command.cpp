@@ -41,10 +41,7 @@ uint32_t message_number(uint32_t return_code) {
 
 void EPDC_Bkpt_Set2_Command::set_breakpoint_maker(uint16_t kind,
                                                   EPDC_Bkpt_Set_Command::Breakpoint_Maker maker) {
-  if (maker)
-    makers()[kind] = std::move(maker);
-  else
-    makers().erase(kind);
+  ::set_breakpoint_maker(makers(), kind, std::move(maker));
 }
 
 EPDC_Bkpt_Set2_Command::EPDC_Bkpt_Set2_Command(EPDC_Stream &request, EPDC_Model *model)

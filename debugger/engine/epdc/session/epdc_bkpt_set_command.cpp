@@ -62,11 +62,16 @@ uint32_t message_number(uint32_t return_code) {
 
 } // namespace
 
-void EPDC_Bkpt_Set_Command::set_breakpoint_maker(uint16_t location_type, Breakpoint_Maker maker) {
+void set_breakpoint_maker(std::map<uint16_t, EPDC_Bkpt_Set_Command::Breakpoint_Maker> &makers,
+                          uint16_t type, EPDC_Bkpt_Set_Command::Breakpoint_Maker maker) {
   if (maker)
-    makers()[location_type] = std::move(maker);
+    makers[type] = std::move(maker);
   else
-    makers().erase(location_type);
+    makers.erase(type);
+}
+
+void EPDC_Bkpt_Set_Command::set_breakpoint_maker(uint16_t location_type, Breakpoint_Maker maker) {
+  ::set_breakpoint_maker(makers(), location_type, std::move(maker));
 }
 
 EPDC_Bkpt_Set_Command::EPDC_Bkpt_Set_Command(EPDC_Stream &request, EPDC_Model *model)

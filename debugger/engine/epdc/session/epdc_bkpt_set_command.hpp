@@ -5,6 +5,7 @@
 #include "epdc_command.hpp"
 
 #include <functional>
+#include <map>
 
 class Breakpoint_Request;
 class EPDC_Breakpoint_Table;
@@ -26,5 +27,9 @@ public:
 private:
   IString message_;
 };
+
+// Sets the maker of TYPE, or takes it away when MAKER is empty.
+void set_breakpoint_maker(std::map<uint16_t, EPDC_Bkpt_Set_Command::Breakpoint_Maker> &makers,
+                          uint16_t type, EPDC_Bkpt_Set_Command::Breakpoint_Maker maker);
 
 std::unique_ptr<EPDC_Command> make_bkpt_set_command(EPDC_Stream &request, EPDC_Model *model);
