@@ -384,6 +384,29 @@ TEST_F(Breakpoint_Request_Test, ReadsBothFormsWithTextsStrippedButTextFive) {
   EXPECT_TRUE(b.text_5.isEmpty());
 }
 
+TEST_F(Breakpoint_Request_Test, InnerBlockWithBothOffsetsReadsTheConditionPlaceAndText) {
+  EPDC_Request_Builder r(EPDC_BKPT_SET);
+  r.u16(1).u16(7).u16(0).u32(1).u32(0).u32(1);
+  r.u32(0).u32(0).u32(0).u32(0).u32(74);
+  r.u32(0).u32(0).u32(0).u32(0);
+  r.u16(0).u16(0).u32(0).u32(0);
+  // The block at 74, its place at 90 and its text at 102.
+  r.u32(90).u32(102).u32(5).u32(6);
+  r.u16(8).u16(2).u32(3).u32(33);
+  r.text("  i > 2 ");
+  ASSERT_EQ(r.bytes.size(), 112u);
+  send(r.done());
+  ASSERT_EQ(made_requests.size(), 1u);
+  const Breakpoint_Request &b = made_requests[0];
+  EXPECT_EQ(b.inner_location.part_id, 8u);
+  EXPECT_EQ(b.inner_location.view, 2u);
+  EXPECT_EQ(b.inner_location.file_index, 3u);
+  EXPECT_EQ(b.inner_location.line, 33u);
+  EXPECT_EQ(b.inner_text, IString("i > 2"));
+  EXPECT_EQ(b.inner_word_1, 5u);
+  EXPECT_EQ(b.inner_word_2, 6u);
+}
+
 TEST_F(Breakpoint_Request_Test, RequestsCutShortOrWithOffsetsPastTheEndAnswer) {
   // A set request cut after its counters reads zeros: hit_from 0.
   std::vector<uint8_t> cut = set_request({});
