@@ -19,6 +19,7 @@
 #include "epdc_stack.hpp"
 #include "epdc_storage.hpp"
 #include "epdc_thread.hpp"
+#include "epdc_wire_stream.hpp"
 #include "location.hpp"
 #include "module_address.hpp"
 #include "process.hpp"
@@ -549,6 +550,16 @@ public:
   Recording_Module_List *module_list;
   Recording_Thread_List *thread_list;
   Recording_Breakpoint_List *breakpoint_list;
+};
+
+// A test session whose requests are read off the wire format.
+class Wire_Session : public Test_Session {
+public:
+  using Test_Session::Test_Session;
+  std::unique_ptr<EPDC_Stream> make_stream(uint8_t kind, uint32_t length,
+                                           const void *source) override {
+    return std::make_unique<EPDC_Wire_Stream>(kind, length, source, text_encoding());
+  }
 };
 
 class Fake_Program_Thread : public Program_Thread {

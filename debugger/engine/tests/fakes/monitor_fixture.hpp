@@ -11,15 +11,6 @@
 #include "monitor_fakes.hpp"
 
 // A session whose packets are big-endian, as on the wire.
-class Wire_Session : public Test_Session {
-public:
-  using Test_Session::Test_Session;
-  std::unique_ptr<EPDC_Stream> make_stream(uint8_t kind, uint32_t length,
-                                           const void *source) override {
-    return std::make_unique<EPDC_Wire_Stream>(kind, length, source, text_encoding());
-  }
-};
-
 class Monitor_Fixture : public Model_Fixture {
 protected:
   void SetUp() override {

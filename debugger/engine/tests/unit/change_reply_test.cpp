@@ -32,15 +32,6 @@
 
 namespace {
 
-class Wire_Session : public Test_Session {
-public:
-  using Test_Session::Test_Session;
-  std::unique_ptr<EPDC_Stream> make_stream(uint8_t kind, uint32_t length,
-                                           const void *source) override {
-    return std::make_unique<EPDC_Wire_Stream>(kind, length, source, text_encoding());
-  }
-};
-
 // Frames from a list of code addresses; registers from a map.
 class Stop_Thread : public Item_Thread, public Register_Context {
 public:

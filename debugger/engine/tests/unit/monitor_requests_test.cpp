@@ -7,6 +7,7 @@
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_monitor.hpp"
+#include "epdc_request_builder.hpp"
 #include "monitor_change_list.hpp"
 #include "monitor_fixture.hpp"
 
@@ -21,43 +22,7 @@
 
 namespace {
 
-// A request written field by field, big-endian.
-struct Request {
-  explicit Request(uint32_t code) {
-    u32(code);
-    u32(0);
-  }
-  Request &u8(uint8_t v) {
-    bytes.push_back(v);
-    return *this;
-  }
-  Request &u16(uint16_t v) { return u8(uint8_t(v >> 8)).u8(uint8_t(v)); }
-  Request &u32(uint32_t v) { return u16(uint16_t(v >> 16)).u16(uint16_t(v)); }
-  Request &text(const std::string &t) {
-    u16(uint16_t(t.size()));
-    bytes.insert(bytes.end(), t.begin(), t.end());
-    return *this;
-  }
-  std::vector<uint8_t> done() {
-    std::vector<uint8_t> out = bytes;
-    uint32_t n = uint32_t(out.size());
-    out[4] = uint8_t(n >> 24);
-    out[5] = uint8_t(n >> 16);
-    out[6] = uint8_t(n >> 8);
-    out[7] = uint8_t(n);
-    return out;
-  }
-  std::vector<uint8_t> bytes;
-};
-
-uint32_t word(const std::vector<uint8_t> &b, size_t at) {
-  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
-
-std::string text_at(const std::vector<uint8_t> &b, size_t at) {
-  size_t n = size_t(b[at]) << 8 | b[at + 1];
-  return std::string(b.begin() + long(at) + 2, b.begin() + long(at + 2 + n));
-}
+using Request = EPDC_Request_Builder;
 
 // An evaluate request: flags, kind, the place (view kind, part, file, line),
 // thread and texts at the offsets the layout gives.
@@ -136,10 +101,10 @@ protected:
 
 TEST_F(Monitor_Request_Test, EvaluateMakesAnEnabledMonitorOfTheRequestedKind) {
   std::vector<uint8_t> reply = send(evalexpr(0x80, "total", {1, 3, 2, 10}, 1, 2));
-  EXPECT_EQ(word(reply, 0), uint32_t(EPDC_EVALEXPR));
-  EXPECT_EQ(word(reply, 4), 0u);
-  EXPECT_EQ(word(reply, 12), 0u);
-  EXPECT_EQ(word(reply, 20), 24u);
+  EXPECT_EQ(epdc_word(reply, 0), uint32_t(EPDC_EVALEXPR));
+  EXPECT_EQ(epdc_word(reply, 4), 0u);
+  EXPECT_EQ(epdc_word(reply, 12), 0u);
+  EXPECT_EQ(epdc_word(reply, 20), 24u);
   ASSERT_EQ(reply.size(), 24u);
   ASSERT_EQ(table->monitors().size(), 1u);
   EPDC_Monitor *monitor = table->monitors()[0].get();
@@ -171,11 +136,11 @@ TEST_F(Monitor_Request_Test, EvaluateRefusalsAnswer130WithMessage160) {
                                                       text_past_end, cut};
   for (size_t i = 0; i < requests.size(); ++i) {
     std::vector<uint8_t> reply = send(requests[i]);
-    EXPECT_EQ(word(reply, 4), 130u) << i;
-    EXPECT_EQ(word(reply, 12), 24u) << i;
+    EXPECT_EQ(epdc_word(reply, 4), 130u) << i;
+    EXPECT_EQ(epdc_word(reply, 12), 24u) << i;
     EXPECT_EQ(reply.size(), 24 + 2 + expected.size()) << i;
-    EXPECT_EQ(word(reply, 20), reply.size()) << i;
-    EXPECT_EQ(text_at(reply, 24), expected) << i;
+    EXPECT_EQ(epdc_word(reply, 20), reply.size()) << i;
+    EXPECT_EQ(epdc_text_at(reply, 24), expected) << i;
   }
   EXPECT_TRUE(table->monitors().empty());
   EXPECT_EQ(check_replies(replies, "monitor_requests_refused"), 0);
@@ -184,10 +149,10 @@ TEST_F(Monitor_Request_Test, EvaluateRefusalsAnswer130WithMessage160) {
 TEST_F(Monitor_Request_Test, EvaluateReportsTheEvaluatorsMessageAndCode) {
   evaluation->refused["q"] = "q is not known";
   std::vector<uint8_t> reply = send(evalexpr(0x80, "q"));
-  EXPECT_EQ(word(reply, 4), 130u);
-  EXPECT_EQ(text_at(reply, 24), "q is not known");
+  EXPECT_EQ(epdc_word(reply, 4), 130u);
+  EXPECT_EQ(epdc_text_at(reply, 24), "q is not known");
   reply = send(evalexpr(0x80, "q", {9, 3, 2, 10}));
-  EXPECT_EQ(word(reply, 4), 11u);
+  EXPECT_EQ(epdc_word(reply, 4), 11u);
   EXPECT_EQ(check_replies(replies, "monitor_requests_evaluator"), 0);
 }
 
@@ -199,7 +164,7 @@ TEST_F(Monitor_Request_Test, EvaluateOfAModuleNotLoadedLeavesAWaitingMonitor) {
   r.u16(0).u16(1).u32(0).u32(10);
   r.text("LIB.DLL").text("lib").text("lib.c").text("v");
   std::vector<uint8_t> reply = send(r.done());
-  EXPECT_EQ(word(reply, 4), 0u);
+  EXPECT_EQ(epdc_word(reply, 4), 0u);
   ASSERT_EQ(table->monitors().size(), 1u);
   EPDC_Monitor *monitor = table->monitors()[0].get();
   EXPECT_EQ(monitor->state(), 0x58C0);
@@ -213,13 +178,13 @@ TEST_F(Monitor_Request_Test, CloseTwiceAnswers0Then130) {
   send(evalexpr(0x80, "a"));
   monitor_list()->clear();
   std::vector<uint8_t> reply = send(monitor_request(EPDC_MONCLOSE, 1));
-  EXPECT_EQ(word(reply, 4), 0u);
+  EXPECT_EQ(epdc_word(reply, 4), 0u);
   EXPECT_EQ(reply.size(), 24u);
   EXPECT_EQ(monitor_list()->item_count(), 1u);
   reply = send(monitor_request(EPDC_MONCLOSE, 1));
-  EXPECT_EQ(word(reply, 0), uint32_t(EPDC_MONCLOSE));
-  EXPECT_EQ(word(reply, 4), 130u);
-  EXPECT_EQ(word(reply, 12), 0u);
+  EXPECT_EQ(epdc_word(reply, 0), uint32_t(EPDC_MONCLOSE));
+  EXPECT_EQ(epdc_word(reply, 4), 130u);
+  EXPECT_EQ(epdc_word(reply, 12), 0u);
   EXPECT_EQ(reply.size(), 24u);
   EXPECT_EQ(monitor_list()->item_count(), 1u);
   // The deletion record passes the item checker.
@@ -233,20 +198,20 @@ TEST_F(Monitor_Request_Test, DisableAndEnableSwitchTheLiveBitAndReevaluate) {
   auto *tree = static_cast<Scripted_Expression *>(monitor->tree());
   monitor_list()->clear();
   std::vector<uint8_t> reply = send(monitor_request(EPDC_MONDISABLE, 1));
-  EXPECT_EQ(word(reply, 4), 0u);
+  EXPECT_EQ(epdc_word(reply, 4), 0u);
   EXPECT_EQ(monitor->state() & 0x1000, 0);
   EXPECT_NE(monitor->state() & 0x0200, 0);
   EXPECT_FALSE(tree->tracking);
   EXPECT_EQ(monitor_list()->item_count(), 1u);
   int evaluations = tree->evaluations;
   reply = send(monitor_request(EPDC_MONENABLE, 1));
-  EXPECT_EQ(word(reply, 4), 0u);
+  EXPECT_EQ(epdc_word(reply, 4), 0u);
   EXPECT_NE(monitor->state() & 0x1000, 0);
   EXPECT_TRUE(tree->tracking);
   EXPECT_EQ(tree->evaluations, evaluations + 1);
   for (uint32_t code : {EPDC_MONDISABLE, EPDC_MONENABLE}) {
     reply = send(monitor_request(code, 9));
-    EXPECT_EQ(word(reply, 4), 130u);
+    EXPECT_EQ(epdc_word(reply, 4), 130u);
     EXPECT_EQ(reply.size(), 24u);
   }
   EXPECT_EQ(check_replies(replies, "monitor_requests_state"), 0);
@@ -262,27 +227,27 @@ TEST_F(Monitor_Request_Test, SetValueCodesAndMessages) {
   ASSERT_FALSE(message_78.empty());
 
   std::vector<uint8_t> reply = send(svalue(1, 2, nullptr));
-  EXPECT_EQ(word(reply, 4), 131u);
-  EXPECT_EQ(text_at(reply, 24), message_81);
+  EXPECT_EQ(epdc_word(reply, 4), 131u);
+  EXPECT_EQ(epdc_text_at(reply, 24), message_81);
   EXPECT_EQ(reply.size(), 24 + 2 + message_81.size());
 
   reply = send(svalue(9, 2, &value));
-  EXPECT_EQ(word(reply, 4), 130u);
+  EXPECT_EQ(epdc_word(reply, 4), 130u);
   EXPECT_EQ(reply.size(), 24u);
-  EXPECT_EQ(word(reply, 12), 0u);
+  EXPECT_EQ(epdc_word(reply, 12), 0u);
 
   reply = send(svalue(1, 77, &value));
-  EXPECT_EQ(word(reply, 4), 313u);
-  EXPECT_EQ(text_at(reply, 24), message_78);
+  EXPECT_EQ(epdc_word(reply, 4), 313u);
+  EXPECT_EQ(epdc_text_at(reply, 24), message_78);
 
   reply = send(svalue(1, 2, &bad));
-  EXPECT_EQ(word(reply, 4), 131u);
-  EXPECT_EQ(text_at(reply, 24), "refused");
-  EXPECT_EQ(word(reply, 20), 24u + 2u + 7u);
+  EXPECT_EQ(epdc_word(reply, 4), 131u);
+  EXPECT_EQ(epdc_text_at(reply, 24), "refused");
+  EXPECT_EQ(epdc_word(reply, 20), 24u + 2u + 7u);
 
   int before = b->evaluations;
   reply = send(svalue(1, 2, &value));
-  EXPECT_EQ(word(reply, 4), 0u);
+  EXPECT_EQ(epdc_word(reply, 4), 0u);
   EXPECT_EQ(reply.size(), 24u);
   // Every monitor is refreshed after the write.
   EXPECT_EQ(b->evaluations, before + 1);
@@ -291,18 +256,18 @@ TEST_F(Monitor_Request_Test, SetValueCodesAndMessages) {
   std::vector<uint8_t> past = svalue(1, 2, &value);
   past[14 + 3] = 99;
   reply = send(past);
-  EXPECT_EQ(word(reply, 4), 131u);
+  EXPECT_EQ(epdc_word(reply, 4), 131u);
   EXPECT_EQ(check_replies(replies, "monitor_requests_svalue"), 0);
 }
 
 TEST_F(Monitor_Request_Test, LocalMonitorsOfAnUnknownThreadAnswer314) {
   for (uint32_t code : {EPDC_MONOPENLV, EPDC_MONCLOSELV}) {
     std::vector<uint8_t> reply = send(Request(code).u32(9).done());
-    EXPECT_EQ(word(reply, 0), code);
-    EXPECT_EQ(word(reply, 4), 314u);
+    EXPECT_EQ(epdc_word(reply, 0), code);
+    EXPECT_EQ(epdc_word(reply, 4), 314u);
     EXPECT_EQ(reply.size(), 24u);
     reply = send(Request(code).done());
-    EXPECT_EQ(word(reply, 4), 314u);
+    EXPECT_EQ(epdc_word(reply, 4), 314u);
   }
 }
 
@@ -326,9 +291,9 @@ TEST_F(Monitor_Request_Test, RequestsCutShortAnswerErrors) {
       for (size_t i = 0; i < extra; ++i)
         r.u8(0xFF);
       std::vector<uint8_t> reply = send(r.done());
-      EXPECT_EQ(word(reply, 0), c.code);
-      EXPECT_EQ(word(reply, 4), c.return_code) << c.code << " + " << extra;
-      EXPECT_EQ(word(reply, 20), reply.size());
+      EXPECT_EQ(epdc_word(reply, 0), c.code);
+      EXPECT_EQ(epdc_word(reply, 4), c.return_code) << c.code << " + " << extra;
+      EXPECT_EQ(epdc_word(reply, 20), reply.size());
     }
   }
   // The monitor made first is still there.

@@ -59,20 +59,11 @@ public:
   static inline std::vector<uint32_t> read;
 };
 
-class Wire_Test_Session : public Test_Session {
-public:
-  using Test_Session::Test_Session;
-  std::unique_ptr<EPDC_Stream> make_stream(uint8_t kind, uint32_t length,
-                                           const void *source) override {
-    return std::make_unique<EPDC_Wire_Stream>(kind, length, source, text_encoding());
-  }
-};
-
 class Storage_Request_Test : public Model_Fixture {
 protected:
   void SetUp() override {
     Model_Fixture::SetUp();
-    session = std::make_unique<Wire_Test_Session>(&root, &queue);
+    session = std::make_unique<Wire_Session>(&root, &queue);
     model = session->create_model();
     log.clear();
   }
