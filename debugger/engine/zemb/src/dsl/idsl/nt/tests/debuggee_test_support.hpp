@@ -3,12 +3,15 @@
 // a recording listener and the services made with them.
 #pragma once
 
+#include "address_space.hpp"
+#include "cul_buffer.hpp"
 #include "cul_os_services.hpp"
 #include "debuggee_os.hpp"
 #include "engine_host_services.hpp"
 #include "image_loader.hpp"
 #include "nt_debuggee_os.hpp"
 #include "request_queue.hpp"
+#include "unsigned_bits.hpp"
 
 #include <win32/debug_script.h>
 
@@ -129,3 +132,13 @@ size_t task_count();
 std::set<std::string> task_ids();
 // Waits until every thread of this process is one of IDS.
 void wait_until_threads_within(const std::set<std::string> &ids);
+
+// An address space with no memory: reads and writes move nothing.
+class Plain_Space : public Address_Space {
+public:
+  Plain_Space() : Address_Space(nullptr, IString("plain"), CUL_Buffer(1, 0xCC), nullptr) {}
+  Watchpoint_Manager *watchpoint_manager() override { return nullptr; }
+  Unsigned_Bits &os_page_size(Unsigned_Bits &out) override { return out = Unsigned_Bits(4096u); }
+  uint32_t read_raw(CUL_Buffer &, const Unsigned_Bits &, uint32_t) override { return 0; }
+  uint32_t write_raw(const CUL_Buffer &, const Unsigned_Bits &, uint32_t) override { return 0; }
+};

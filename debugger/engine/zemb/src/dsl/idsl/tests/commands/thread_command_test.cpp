@@ -30,15 +30,6 @@ namespace {
 
 std::vector<std::string> journal;
 
-class Plain_Space : public Address_Space {
-public:
-  Plain_Space() : Address_Space(nullptr, IString("plain"), CUL_Buffer(1, 0xCC), nullptr) {}
-  Watchpoint_Manager *watchpoint_manager() override { return nullptr; }
-  Unsigned_Bits &os_page_size(Unsigned_Bits &out) override { return out = Unsigned_Bits(4096u); }
-  uint32_t read_raw(CUL_Buffer &, const Unsigned_Bits &, uint32_t) override { return 0; }
-  uint32_t write_raw(const CUL_Buffer &, const Unsigned_Bits &, uint32_t) override { return 0; }
-};
-
 class Test_Thread : public Thread {
 public:
   explicit Test_Thread(Process *process) : Thread(process, nullptr, IString("7")) {
