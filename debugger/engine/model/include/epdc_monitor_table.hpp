@@ -82,6 +82,12 @@ public:
     address = IString();
     return 315;
   }
+  // "0x" and eight hexadecimal digits of the context's address; 0 or a
+  // return code (315 default).
+  virtual uint32_t address_text(IString &text, Evaluated_Expression &, EPDC_Thread *) {
+    text = IString();
+    return 315;
+  }
   // The storage monitors refreshed after each stop.
   virtual void add_storage(EPDC_Storage *) {}
   virtual void remove_storage(EPDC_Storage *) {}

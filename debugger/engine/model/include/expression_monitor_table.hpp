@@ -75,7 +75,7 @@ public:
                    Expression_Place *place);
   // "0x" and eight upper-case hexadecimal digits of the context's address;
   // empty unless the context answers 0, which is returned.
-  uint32_t address_text(IString &text, Evaluated_Expression &context, EPDC_Thread *thread);
+  uint32_t address_text(IString &text, Evaluated_Expression &context, EPDC_Thread *thread) override;
   // 0 when the debuggee reads INPUT as an address (radix 16); OUTPUT is then
   // its text. 1 leaves OUTPUT unchanged.
   uint32_t parse_address(IString &output, const IString &input);

@@ -13,7 +13,6 @@
 #include "epdc_stream.hpp"
 #include "epdc_thread.hpp"
 #include "evaluated_expression.hpp"
-#include "expression_monitor_table.hpp"
 #include "memory_block.hpp"
 #include "section.hpp"
 #include "storage_change_list.hpp"
@@ -159,7 +158,7 @@ public:
     return module_ != nullptr && module == module_;
   }
   uint32_t address_text(IString &text, uint32_t thread) override {
-    auto *table = dynamic_cast<Expression_Monitor_Table *>(model_->existing_monitor_table());
+    EPDC_Monitor_Table *table = model_->existing_monitor_table();
     EPDC_Program *program = model_->existing_program();
     if (table == nullptr || program == nullptr)
       return 315;
