@@ -47,16 +47,45 @@ std::string temp_dir() {
   return dir != nullptr ? dir : std::filesystem::temp_directory_path().string();
 }
 
-// A static i386 program that waits for a signal.
+// A folder of this test process's own, so that runs never share guests.
+const std::string &guest_folder() {
+  static const std::string folder = [] {
+    std::string pattern = temp_dir() + "/toolhelp-XXXXXX";
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+  }();
+  return folder;
+}
+
+// A static i386 program that makes "<program>.ready" once it runs, then
+// waits for a signal.
 std::string build_guest(const std::string &name) {
-  const std::string folder = temp_dir() + "/toolhelp";
-  std::filesystem::create_directories(folder);
+  const std::string folder = guest_folder();
+  EXPECT_FALSE(folder.empty());
   const std::string source = folder + "/" + name + ".c";
-  std::ofstream(source) << "#include <unistd.h>\nint main(void) { for (;;) pause(); }\n";
   const std::string program = folder + "/" + name;
+  std::ofstream(source) << "#include <fcntl.h>\n#include <unistd.h>\n"
+                           "int main(void) {\n  close(open(\""
+                        << program + ".ready"
+                        << "\", O_CREAT | O_WRONLY, 0600));\n  for (;;) pause();\n}\n";
   const std::string command = "gcc -m32 -static -O0 -o '" + program + "' '" + source + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return program;
+}
+
+// Waits until a guest built above runs under the emulator; false when the
+// emulator ended first or a minute passed.
+bool guest_runs(const std::string &program, uint32_t pid) {
+  for (int i = 0; i < 6000; ++i) {
+    if (std::filesystem::exists(program + ".ready"))
+      return true;
+    siginfo_t info{};
+    info.si_pid = 0;
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid != 0)
+      return false;
+    ::usleep(10000);
+  }
+  return false;
 }
 
 // An entry found by GetProcAddress, as its own type.
@@ -139,16 +168,21 @@ TEST(ToolhelpSnapshot, ProcessWithoutProgramFileIsNamedByItsCommand) {
 TEST(ToolhelpSnapshot, EmulatedProgramIsNamedByTheGuest) {
   const std::string guest = build_guest("toolhelp_guest");
   const std::string other = build_guest("toolhelp_other");
-  Child plain({"qemu-i386", guest});
-  Child with_options({"qemu-i386", "-0", "argv_zero", "-E", "A=1", "--cpu", "qemu32",
-                      "--singlestep", "--", other});
-  ASSERT_NE(plain.pid(), 0u);
-  ASSERT_NE(with_options.pid(), 0u);
-  const auto listed = snapshot_processes();
-  ASSERT_EQ(listed.count(plain.pid()), 1u);
-  ASSERT_EQ(listed.count(with_options.pid()), 1u);
-  EXPECT_EQ(listed.at(plain.pid()).name, "toolhelp_guest");
-  EXPECT_EQ(listed.at(with_options.pid()).name, "toolhelp_other");
+  {
+    Child plain({"qemu-i386", guest});
+    Child with_options({"qemu-i386", "-0", "argv_zero", "-E", "A=1", "--cpu", "qemu32",
+                        "--singlestep", "--", other});
+    ASSERT_NE(plain.pid(), 0u);
+    ASSERT_NE(with_options.pid(), 0u);
+    ASSERT_TRUE(guest_runs(guest, plain.pid()));
+    ASSERT_TRUE(guest_runs(other, with_options.pid()));
+    const auto listed = snapshot_processes();
+    ASSERT_EQ(listed.count(plain.pid()), 1u);
+    ASSERT_EQ(listed.count(with_options.pid()), 1u);
+    EXPECT_EQ(listed.at(plain.pid()).name, "toolhelp_guest");
+    EXPECT_EQ(listed.at(with_options.pid()).name, "toolhelp_other");
+  }
+  std::filesystem::remove_all(guest_folder());
 }
 
 TEST(ToolhelpSnapshot, GuestProgramOfEmulatorCommandLines) {
