@@ -155,6 +155,8 @@ public:
   virtual void remove_breakpoint(Temporary_Breakpoint *breakpoint);
   // An address of the text in the given radix, or none.
   virtual std::unique_ptr<Location> address_from_text(const IString &text, uint32_t radix);
+  // The debuggee's status text; 0 when it gives none.
+  virtual uint16_t status_text(IString &) { return 0; }
 
   // The module and section the last address translation used.
   Module *last_module() const { return last_module_; }
