@@ -69,6 +69,10 @@ public:
   // The process of the current record, or none.
   Process *debuggee() const;
   const IString &program_text() const { return program_text_; }
+  // The text of the next reported stop; empty once it was handed on.
+  const IString &stop_text() const { return stop_text_; }
+  // Set from a process's exit until its end has been handled.
+  uint32_t exit_seen() const { return exit_seen_; }
   uint32_t started() const { return started_; }
   uint32_t pending_ends() const { return pending_ends_; }
   // Not 0 while a process end is handled.
