@@ -71,6 +71,7 @@ public:
   const IString &program_text() const { return program_text_; }
   // The text of the next reported stop; empty once it was handed on.
   const IString &stop_text() const { return stop_text_; }
+  void set_stop_text(const IString &text) { stop_text_ = text; }
   // Set from a process's exit until its end has been handled.
   uint32_t exit_seen() const { return exit_seen_; }
   uint32_t started() const { return started_; }
