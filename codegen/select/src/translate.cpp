@@ -1880,6 +1880,12 @@ void *h_call(IlNode *n) {
     call->imm2 = parameter_descriptor(in_register);
   PseudoReg *eax = vreg_bind(nullptr, HW_EAX);
   mi_set_extra_vreg(call, eax, 1);
+  // A 64-bit result: the high word comes back in edx.
+  if (IlNode *high = n->prev; high != nullptr && high->opcode == 128 && high->prev == n) {
+    PseudoReg *edx = vreg_bind(nullptr, HW_EDX);
+    mi_set_extra_vreg(call, edx, 2);
+    high->result = edx;
+  }
   PseudoReg *st0 = nullptr;
   if (n->data_type == 11) {
     st0 = vreg_new(3); // the result in st(0)
@@ -1976,6 +1982,16 @@ void *h_drop_use(IlNode *n) {
 
 void *h_nothing(IlNode *) { return nullptr; }
 
+// The high word of a two-word result: translating the node that produces
+// the pair gives it.
+void *h_high_word(IlNode *n) {
+  if (n->result == nullptr && n->prev != nullptr && n->prev->prev == n)
+    sel_register(n->prev);
+  if (n->result == nullptr)
+    reject();
+  return n->result;
+}
+
 [[noreturn]] void *h_reject(IlNode *) { reject(); }
 
 struct TableInit {
@@ -2013,6 +2029,7 @@ struct TableInit {
       il_translate_table[op] = h_relation;
     il_translate_table[77] = h_set_return;
     il_translate_table[39] = h_call;
+    il_translate_table[128] = h_high_word;
     il_translate_table[52] = h_evaluate;
     il_translate_table[37] = h_line;
     il_translate_table[62] = h_region;
