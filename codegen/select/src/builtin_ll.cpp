@@ -4,6 +4,7 @@
 // high-word node (opcode 128, paired through the second link word) receives
 // the high word when the high word is used.
 #include "builtin_call.h"
+#include "builtin_ll_calls.h"
 
 #include "driver/messages.h"
 #include "driver/options.h"
@@ -12,6 +13,10 @@
 #include "select/insn.h"
 #include "select/processor.h"
 #include "select/translate.h"
+#include "symbols/symbol.h"
+
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -183,14 +188,82 @@ PseudoReg *copy_of(PseudoReg *r) {
 
 } // namespace
 
-// The low 64 bits of a product from three 32-bit multiplies: the cross
-// products add into the high word of the low product.
+namespace {
+
+// `op d` of 4 bytes (mul, imul) on a described operand; a constant goes to
+// a register first.
+MachInsn *one_operand(int16_t op, const OperandDesc &d) {
+  if (d.kind == K_REG)
+    return mi_append_vreg(op, d.base);
+  if (d.kind == K_IMM || d.kind == K_SYMADDR) {
+    PseudoReg *r = vreg_new(0);
+    mi_append_vreg_const(I_MOV, d.disp, d.sym, r);
+    return mi_append_vreg(op, r);
+  }
+  return mi_append_mem(op, d.kind, d.sym, d.disp, d.base, d.index, d.scale);
+}
+
+// The 64-bit product of two 32-bit values in edx:eax, the lower tree in eax.
+void *product(IlNode *call, IlNode *a, IlNode *b, int16_t op) {
+  if (b->height < a->height)
+    std::swap(a, b);
+  PseudoReg *x = sel_register(a);
+  PseudoReg *e = vreg_bind(nullptr, HW_EAX);
+  mi_append_vreg_vreg(I_MOV, e, x);
+  PseudoReg *h = vreg_bind(nullptr, HW_EDX);
+  MachInsn *m = one_operand(op, bi_operand_of(b));
+  mi_set_extra_vreg(m, e, 1);
+  mi_set_extra_vreg(m, h, 2);
+  m->size = 4;
+  e->has_known_value = false;
+  if (IlNode *high = high_half(call))
+    high->result = h;
+  call->result = e;
+  return e;
+}
+
+// A call of "__LLCONV" widening one 32-bit value, used only here, whose
+// high word is `high`.
+IlNode *widened_source(IlNode *conv, IlNode *high) {
+  IlSymbol *s = conv->symbol;
+  if (conv->opcode != 39 || conv->operand_count != 1 || conv->result != nullptr ||
+      conv->use_count != 1 || s == nullptr || s->name_length != 8 ||
+      std::memcmp(s->name, "__LLCONV", 8) != 0 || high->opcode != 128 || high->prev != conv ||
+      high->use_count != 1 || conv->operands[0]->size != 4)
+    return nullptr;
+  return conv->operands[0];
+}
+
+} // namespace
+
+// The low 64 bits of a product: one multiply of two widened 32-bit values
+// or of two values whose high words are 0, a run-time routine below level 2
+// and for small code, else three 32-bit multiplies whose cross products add
+// into the high word of the low product.
 void *expand_llmpy(IlNode *call) {
   want_operands(call, 4);
-  if (backend_options.opt_level < 2 || backend_options.unit_opt_08000000)
-    msg_cannot_generate(); // the run-time routine form is not built yet
   IlNode *right_low = call->operands[0], *right_high = call->operands[1];
   IlNode *left_low = call->operands[2], *left_high = call->operands[3];
+  if (backend_options.opt_level >= 2) {
+    IlNode *a = widened_source(right_low, right_high);
+    IlNode *b = widened_source(left_low, left_high);
+    if (a != nullptr && b != nullptr && (a->data_type == 5) == (b->data_type == 5)) {
+      void *r = product(call, a, b, a->data_type == 5 ? I_IMUL2 : I_MUL);
+      sel_consume(a);
+      sel_consume(b);
+      for (IlNode *o : {right_low, right_high, left_low, left_high})
+        sel_consume(o);
+      return r;
+    }
+  }
+  if (zero_constant(right_high) && zero_constant(left_high)) {
+    void *r = product(call, right_low, left_low, I_MUL);
+    for (IlNode *o : {right_low, right_high, left_low, left_high})
+      sel_consume(o);
+    return r;
+  }
+  if (backend_options.opt_level < 2 || backend_options.unit_opt_08000000)
+    return ll_multiply_call(call);
   PseudoReg *t = vreg_new(0);
   PseudoReg *e = vreg_bind(nullptr, HW_EAX);
   PseudoReg *h = vreg_bind(nullptr, HW_EDX);
@@ -217,4 +290,37 @@ void *expand_llmpy(IlNode *call) {
     high->result = h;
   call->result = e;
   return e;
+}
+
+// |x| through the sign mask t of the high word: (x ^ t) - t over both words.
+void *expand_llabs(IlNode *call) {
+  want_operands(call, 2);
+  IlNode *high = high_half(call);
+  PseudoReg *l = sel_fetch_operand(call->operands[0]);
+  PseudoReg *h, *t;
+  if (backend_options.unit_opt_08000000 || processor_extends_with_cdq()) {
+    h = vreg_bind(nullptr, HW_EAX);
+    mi_append_vreg_vreg(I_MOV, h, sel_register(call->operands[1]));
+    t = vreg_bind(nullptr, HW_EDX);
+    MachInsn *m = mi_append(I_CDQ);
+    mi_set_extra_vreg(m, h, 1);
+    mi_set_extra_vreg(m, t, 2);
+  } else {
+    h = sel_fetch_operand(call->operands[1]);
+    t = vreg_new(0);
+    mi_append_vreg_vreg(I_MOV, t, h);
+    mi_append_vreg_const(I_SAR, 31, nullptr, t);
+  }
+  mi_append_vreg_vreg(I_XOR, l, t);
+  if (high != nullptr)
+    mi_append_vreg_vreg(I_XOR, h, t);
+  mi_append_vreg_vreg(I_SUB, l, t);
+  if (high != nullptr) {
+    mi_append_vreg_vreg(I_SBB, h, t);
+    high->result = h;
+  }
+  sel_consume(call->operands[0]);
+  sel_consume(call->operands[1]);
+  call->result = l;
+  return l;
 }
