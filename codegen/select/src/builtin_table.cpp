@@ -221,7 +221,9 @@ void apply_language() {
       {"__flog", expand_flog},     {"__flog10", expand_flog10},     {"__fexp", expand_fexp},
       {"__fasin", expand_fasin},   {"__facos", expand_facos},       {"__LLADD", expand_lladd},
       {"__LLSUB", expand_llsub},   {"__LLNEG", expand_llneg},       {"__LLCOM", expand_llcom},
-      {"__LLCONV", expand_llconv}, {"__LLINC", expand_llinc},       {"__LLMPY", expand_llmpy}};
+      {"__LLCONV", expand_llconv}, {"__LLINC", expand_llinc},       {"__LLMPY", expand_llmpy},
+      {"__LLABS", expand_llabs},   {"__LLDIV", expand_lldiv},       {"__LLMOD", expand_llmod},
+      {"__LLSLA", expand_llsla},   {"__LLSRA", expand_llsra},       {"__LLSRL", expand_llsrl}};
   for (const auto &e : expansions)
     g_table[find(e.name.data(), static_cast<int16_t>(e.name.size()))].expand = e.expand;
   size_t count = language == 3 || language == 6 ? 9 : language == 5 ? 6 : 0;
