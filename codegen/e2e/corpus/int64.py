@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """64-bit integers, signed (data type 5) and unsigned (6): and, or, xor,
-add, subtract, multiply (from level 2), negation and complement of a and b into w[], the six
+add, subtract, multiply, negation and complement of a and b into w[], the six
 relations as values into r[] and as branches into j[]."""
 import sys
 
@@ -29,15 +29,14 @@ for k, (a, b) in enumerate((("sa", "sb"), ("ua", "ub"))):
         print("load/sym sym=$%s" % a)
         print("%s/plain" % op)
         print("store/sym sym=$w%d" % (7 * k + 5 + j))
-# Products in line from optimisation level 2.
-if LEVEL >= 2:
-    for k, (a, b) in enumerate((("sa", "sb"), ("ua", "ub"))):
-        print("load/sym sym=$%s" % a)
-        print("load/sym sym=$%s" % b)
-        print("mul/plain")
-        print("store/sym sym=$w%d" % (14 + k))
-    print("const/value v1=1 dtype=5 size=4")
-    print("store/sym sym=$has_mul")
+# Products: a run-time routine below back-end level 2, in line from it.
+for k, (a, b) in enumerate((("sa", "sb"), ("ua", "ub"))):
+    print("load/sym sym=$%s" % a)
+    print("load/sym sym=$%s" % b)
+    print("mul/plain")
+    print("store/sym sym=$w%d" % (14 + k))
+print("const/value v1=1 dtype=5 size=4")
+print("store/sym sym=$has_mul")
 label = 1
 for k, (a, b) in enumerate((("sa", "sb"), ("ua", "ub"))):
     for j, op in enumerate(range(18, 24)):

@@ -1,0 +1,93 @@
+#!/usr/bin/python3
+"""64-bit division, remainder, absolute value, shifts by the constants 0..70
+and by a variable count, widening products and conversions between 64-bit
+and 1-, 2- and 4-byte integers, signed (data type 5) and unsigned (6).
+The argument is the W-code level (the back end runs one below)."""
+import sys
+
+LEVEL = int(sys.argv[1]) if len(sys.argv) > 1 else 1
+SHIFTS = 71
+NARROW = [("s1", 5, 1), ("u1", 6, 1), ("s2", 5, 2), ("u2", 6, 2), ("s4", 5, 4), ("u4", 6, 4)]
+
+out = ["options lang=4 level=%d" % LEVEL,
+       "type type=&s8 size=8 dtype=5", "type type=&u8 size=8 dtype=6"]
+for name, dtype, size in NARROW:
+    out.append("type type=&%s size=%d dtype=%d" % (name, size, dtype))
+for p in ("arith", "by_constants", "by_count"):
+    out.append('declare sym=$%s class=10 dtype=14 name="%s"' % (p, p))
+
+
+def scalar(name, dtype, size):
+    out.append('declare sym=$%s class=6 dtype=%d size=%d align=%d name="%s"' %
+               (name, dtype, size, size, name))
+
+
+for name, dtype in (("sa", 5), ("sb", 5), ("ua", 6), ("ub", 6), ("sq", 5), ("sr", 5),
+                    ("uq", 6), ("ur", 6), ("sabs", 5), ("smul", 5), ("umul", 6),
+                    ("su", 6), ("us", 5), ("vl", 5), ("vr", 5), ("vu", 6)):
+    scalar(name, dtype, 8)
+scalar("n", 5, 4)
+scalar("ms4", 5, 4)
+scalar("mu4", 6, 4)
+scalar("vlow", 6, 4)
+# Narrow sources, their widenings (signed and unsigned) and the narrowings
+# of sa and ua.
+for name, dtype, size in NARROW:
+    scalar("x" + name, dtype, size)
+    scalar("a" + name, dtype, size)
+    scalar("b" + name, dtype, size)
+    scalar("w" + name + "s", 5, 8)
+    scalar("w" + name + "u", 6, 8)
+for arr, dtype in (("shl_k", 5), ("sar_k", 5), ("shr_k", 6)):
+    out.append('declare sym=$%s class=6 dtype=13 size=%d align=8 name="%s"' %
+               (arr, 8 * SHIFTS, arr))
+for p in ("arith", "by_constants", "by_count"):
+    out.append("entry sym=$%s linkage=31" % p)
+out.append("file w")
+
+
+def binary(a, b, op, res):
+    out.extend(["load/sym sym=$%s" % a, "load/sym sym=$%s" % b, "%s/plain" % op,
+                "store/sym sym=$%s" % res])
+
+
+out.append("entry/sym sym=$arith")
+binary("sa", "sb", "div", "sq")
+binary("sa", "sb", "rem", "sr")
+binary("ua", "ub", "div", "uq")
+binary("ua", "ub", "rem", "ur")
+out.extend(["load/sym sym=$sa", "abs/plain", "store/sym sym=$sabs"])
+# Products of widened 4-byte values.
+for x, y, t, res in (("xs4", "ms4", 5, "smul"), ("xu4", "mu4", 6, "umul")):
+    out.extend(["load/sym sym=$%s" % x, "cvt/convert word=8 byte=%d" % t,
+                "load/sym sym=$%s" % y, "cvt/convert word=8 byte=%d" % t, "mul/plain",
+                "store/sym sym=$%s" % res])
+out.extend(["load/sym sym=$sa", "cvt/convert word=8 byte=6", "store/sym sym=$su"])
+out.extend(["load/sym sym=$ua", "cvt/convert word=8 byte=5", "store/sym sym=$us"])
+for name, dtype, size in NARROW:
+    for t, suffix in ((5, "s"), (6, "u")):
+        out.extend(["load/sym sym=$x%s" % name, "cvt/convert word=8 byte=%d" % t,
+                    "store/sym sym=$w%s%s" % (name, suffix)])
+    out.extend(["load/sym sym=$sa", "cvt/convert word=%d byte=%d" % (size, dtype),
+                "store/sym sym=$a%s" % name])
+    out.extend(["load/sym sym=$ua", "cvt/convert word=%d byte=%d" % (size, dtype),
+                "store/sym sym=$b%s" % name])
+out.extend(["ret/plain", "exit/plain"])
+
+out.append("entry/sym sym=$by_constants")
+for k in range(SHIFTS):
+    for op, src, arr, t in (("op48", "sa", "shl_k", "s8"), ("op49", "sa", "sar_k", "s8"),
+                            ("op51", "ua", "shr_k", "u8")):
+        out.extend(["load/sym sym=$%s" % src, "const/value v1=%d dtype=5 size=4" % k,
+                    "%s/plain" % op, "store/ref sym=$%s type=&%s offset=%d" % (arr, t, 8 * k)])
+out.extend(["ret/plain", "exit/plain"])
+
+out.append("entry/sym sym=$by_count")
+for op, src, res in (("op48", "sa", "vl"), ("op49", "sa", "vr"), ("op51", "ua", "vu")):
+    out.extend(["load/sym sym=$%s" % src, "load/sym sym=$n", "%s/plain" % op,
+                "store/sym sym=$%s" % res])
+# Only the low word of the result is used.
+out.extend(["load/sym sym=$ua", "load/sym sym=$n", "op51/plain", "cvt/convert word=4 byte=6",
+            "store/sym sym=$vlow"])
+out.extend(["ret/plain", "exit/plain"])
+print("\n".join(out))
