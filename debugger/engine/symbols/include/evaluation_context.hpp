@@ -2,21 +2,18 @@
 // the scope a context stands in and the symbol record of that scope.
 #pragma once
 
+#include "scope_node.hpp"
+
 #include <cstdint>
 #include <memory>
 
+class Debuggee_Program;
 class Evaluation_Support;
 class Module_Address;
+class Program_Process;
 class Program_Thread;
 class Unit_Scope;
 class Unit_Scope_Owner;
-
-class Scope_Node {
-public:
-  virtual ~Scope_Node() = default;
-  // The scope's symbol record (its first word is its kind), or null.
-  virtual const void *symbol() = 0;
-};
 
 class Evaluation_Context {
 public:
@@ -24,6 +21,19 @@ public:
   virtual Scope_Node *scope() = 0;
   // Evaluates a breakpoint condition for the thread; not 0 when it holds.
   virtual uint32_t evaluate(Program_Thread *thread) = 0;
+  // The context of the enclosing scope, or null.
+  virtual Evaluation_Context *parent_context() { return nullptr; }
+  // The thread the context evaluates in, or null.
+  virtual Program_Thread *thread_object() { return nullptr; }
+  // The program-model process of that thread, or null.
+  virtual Program_Process *thread_word() { return nullptr; }
+  virtual Debuggee_Program *program_object() { return nullptr; }
+  // The context of another scope for the same program and thread, made once
+  // per scope and kept by this context; null when none can be made.
+  virtual Evaluation_Context *child_context(Scope_Node *scope) {
+    (void)scope;
+    return nullptr;
+  }
 };
 
 // Makes and keeps the contexts of units; the unit scopes do not own them.

@@ -131,8 +131,9 @@ private:
   std::vector<std::unique_ptr<Symbol_Entry>> owned_;
 };
 
-class Module_Image;
-
-// The innermost scope of the unit's tree that holds the address, or null.
-Scope_Node *scope_at_address(Module_Image &image, Scope_Node *top, Debug_Module *unit,
+// The innermost scope of the unit's tree below TOP that holds the address; an
+// address between scopes goes to the one starting closest before it in its
+// segment, else closest after it. Null when the address is in another image
+// or outside the unit's ranges.
+Scope_Node *scope_at_address(const IString &image_name, Scope_Node *top, Debug_Module *unit,
                              const Module_Address &address);

@@ -8,7 +8,9 @@
 #include <memory>
 
 class Address_Space;
+class Debug_Module;
 class Unsigned_Bits;
+struct Entry_Record;
 
 class Stack_Frame {
 public:
@@ -21,8 +23,21 @@ public:
   void set(Address_Space *address_space, const Unsigned_Bits &first,
            const Unsigned_Bits &code_address, const Unsigned_Bits &location_address,
            const Unsigned_Bits &frame_base, uint32_t frame_word, uint32_t word1);
-  // Equal locations (none equals none) and words.
+  // As set; a debug module or function entry given non-null is not looked up.
+  void fill(Address_Space *address_space, const Unsigned_Bits &first,
+            const Unsigned_Bits &code_address, const Unsigned_Bits &location_address,
+            const Unsigned_Bits &frame_base, uint32_t frame_word, uint32_t word1,
+            Debug_Module *module, Entry_Record *entry);
+  // Equal first and location addresses and frame bases (none equals none) and
+  // equal words; the code address is not compared.
   bool operator==(const Stack_Frame &other) const;
+  bool operator!=(const Stack_Frame &other) const { return !(*this == other); }
+
+  // The debug module holding the code address, looked up once; null when none does.
+  Debug_Module *debug_module();
+  // The function entry holding the code address, else the nearest one before
+  // it in the same section; looked up once.
+  Entry_Record *function_entry();
 
   const Location *first() const { return first_.get(); }
   const Location *code_address() const { return code_address_.get(); }
@@ -34,10 +49,16 @@ public:
   uint32_t word1() const { return word1_; }
 
 private:
+  enum : uint8_t { entry_known = 1, module_known = 2 };
+
   std::unique_ptr<Location> first_;
   std::unique_ptr<Location> code_address_;
   std::unique_ptr<Location> location_address_;
   std::unique_ptr<Location> frame_base_;
   uint32_t frame_word_ = 0;
   uint32_t word1_ = 0;
+  Entry_Record *function_entry_ = nullptr;
+  Debug_Module *debug_module_ = nullptr;
+  // Bit 0: function entry known; bit 1: debug module known.
+  uint8_t known_ = 0;
 };
