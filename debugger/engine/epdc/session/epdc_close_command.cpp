@@ -1,0 +1,29 @@
+#include "epdc_close_command.hpp"
+
+#include "engine_session.hpp"
+#include "epdc_constants.hpp"
+#include "epdc_model.hpp"
+#include "epdc_stream.hpp"
+#include "program_loader.hpp"
+#include "request_queue.hpp"
+
+EPDC_Close_Command::EPDC_Close_Command(EPDC_Model *model) : EPDC_Command(model, EPDC_CLOSE) {
+  // Ending the processes posts the reply once the last one has gone, or at
+  // once when there are none.
+  if (Program_Loader *loader = session()->program_loader())
+    loader->end_all();
+  else
+    finish();
+}
+
+std::unique_ptr<EPDC_Stream> EPDC_Close_Command::build_reply() {
+  auto reply = make_reply_stream();
+  write_reply_header(*reply);
+  if (Request_Queue *queue = session()->request_queue())
+    queue->flush();
+  return reply;
+}
+
+std::unique_ptr<EPDC_Command> make_close_command(EPDC_Stream &, EPDC_Model *model) {
+  return std::make_unique<EPDC_Close_Command>(model);
+}
