@@ -1,0 +1,6 @@
+# Scope nodes, stack frames, the evaluators' call-stack cache and the engine's
+# service routines for evaluators.
+orx_gtest(eval_services_tests LABEL debugger
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/scope_node_test.cpp
+  LIBS engine_symbols "$<LINK_GROUP:RESCAN,engine_dsl,engine_interim,engine_core>"
+  INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../../tests/fakes ${CMAKE_CURRENT_SOURCE_DIR}/../src)
