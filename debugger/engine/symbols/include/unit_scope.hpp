@@ -21,6 +21,8 @@ class Evaluation_Context_Source;
 class Evaluator_Manager;
 class Evaluator_Proxy;
 class Source_Position;
+class Type_Entry_Node;
+class Type_Entry_Roots;
 
 using Address_List = std::vector<std::unique_ptr<Module_Address>>;
 using Range_List = std::vector<std::unique_ptr<Module_Range>>;
@@ -90,6 +92,8 @@ public:
   virtual uint32_t reader_has_entry(const Source_Node *key);
   // The function entry that holds the address.
   virtual Entry_Record *symbol_at(const Module_Address &address);
+  // The roots of the unit's type entries, made once from its scope tree.
+  virtual const std::vector<Type_Entry_Node *> &type_entry_nodes();
   virtual bool operator==(const Unit_Scope &other) const { return this == &other; }
   bool operator!=(const Unit_Scope &other) const { return !(*this == other); }
 
@@ -124,4 +128,5 @@ private:
   std::unique_ptr<std::vector<std::unique_ptr<Child_Unit>>> children_;
   std::unique_ptr<std::vector<Child_Unit *>> flattened_;
   std::vector<std::unique_ptr<Unit_Item>> items_;
+  std::unique_ptr<Type_Entry_Roots> type_entries_;
 };

@@ -7,6 +7,7 @@
 #include "module_address.hpp"
 #include "program_location.hpp"
 #include "source_position.hpp"
+#include "type_entry_roots.hpp"
 
 Unit_Scope::Unit_Scope(Evaluator_Manager *code_source, Unit_Scope_Owner *owner, Debug_Module *unit)
     : code_source_(code_source), unit_(unit), owner_(owner) {}
