@@ -37,9 +37,13 @@ declare sym=$k class=4 dtype=5 size=2 align=2 name="k"
 declare sym=$p class=4 dtype=13 size=4 align=4 name="p"
 )");
 
-// The listing lines after "mov ebp,esp" and before "pop ebp" (or "leave").
+// The listing lines after "mov ebp,esp" and before "pop ebp" (or "leave"),
+// for `target` with `env` added to the back end's environment; `out` (may
+// be null) gets what the back end wrote.
 inline std::vector<std::string> body(const std::string &code, const std::string &dir,
-                                     const std::string &unit = kUnit) {
+                                     const std::string &unit = kUnit, const char *target = "S",
+                                     const std::vector<std::string> &env = {},
+                                     std::string *out = nullptr) {
   wcb::UnitFiles files;
   std::string error;
   std::string text = unit + code + "ret/plain\nexit/plain\n";
@@ -49,10 +53,12 @@ inline std::vector<std::string> body(const std::string &code, const std::string 
   const char *level = unit.find(" level=3") != std::string::npos   ? "2"
                       : unit.find(" level=2") != std::string::npos ? "1"
                                                                    : "0";
-  auto r = cgtest::run_program({cgtest::bin_dir() + "/backend", "-F", "u", "-S", "u.pli", "-T", "S",
-                                "-I", level, "-A", "u.asm"},
-                               dir, {});
+  auto r = cgtest::run_program({cgtest::bin_dir() + "/backend", "-F", "u", "-S", "u.pli", "-T",
+                                target, "-I", level, "-A", "u.asm"},
+                               dir, env);
   EXPECT_EQ(r.exit_code, 0) << r.out;
+  if (out != nullptr)
+    *out = r.out;
   std::ifstream in(dir + "/u.asm", std::ios::binary);
   std::vector<std::string> lines;
   bool inside = false;
