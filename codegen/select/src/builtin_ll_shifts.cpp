@@ -139,6 +139,8 @@ void *constant_count(const Shift &s, uint32_t c) {
     return finish(s, l, h);
   }
   PseudoReg *l = sel_fetch_operand(s.low);
+  if (k == 0 && !wide)
+    return finish(s, l, nullptr);
   PseudoReg *h = wide ? sel_fetch_operand(s.high) : sel_register(s.high);
   if (k != 0)
     double_shift(kShrd, l, h, k, nullptr);
