@@ -4,3 +4,5 @@ orx_gtest(eval_services_tests LABEL debugger
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/scope_node_test.cpp
   LIBS engine_symbols "$<LINK_GROUP:RESCAN,engine_dsl,engine_interim,engine_core>"
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../../tests/fakes ${CMAKE_CURRENT_SOURCE_DIR}/../src)
+target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/call_stack_cache_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/stack_frame_test.cpp)

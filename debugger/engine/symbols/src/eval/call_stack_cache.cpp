@@ -1,0 +1,93 @@
+#include "call_stack_cache.hpp"
+
+#include "evaluation_context.hpp"
+#include "program_process.hpp"
+#include "stack_frame.hpp"
+
+#include <algorithm>
+#include <new>
+
+Thread_Call_Stack::Thread_Call_Stack(Program_Thread *thread, Call_Stack_Source *source)
+    : thread_(thread), source_(source) {}
+
+Thread_Call_Stack::~Thread_Call_Stack() { clear(); }
+
+void Thread_Call_Stack::clear() {
+  entries_.clear();
+  state_ = stale;
+}
+
+void Thread_Call_Stack::build(State mode) {
+  uint32_t index = 0;
+  if (mode == top_only) {
+    if (state_ != stale)
+      return;
+  } else {
+    if (state_ == complete)
+      return;
+    index = state_ == top_only ? 1 : 0;
+  }
+  if (source_ != nullptr && thread_ != nullptr) {
+    for (;; ++index) {
+      Stack_Frame frame;
+      if (source_->frame(*thread_, frame, index) != 0)
+        break;
+      auto entry = std::unique_ptr<Call_Stack_Entry>(new (std::nothrow) Call_Stack_Entry);
+      if (entry == nullptr)
+        break;
+      entry->context = source_->context_for(*thread_, frame);
+      entry->first_address = frame.first() == nullptr ? 0 : frame.first()->address().low_word();
+      entry->frame_base =
+          frame.frame_base() == nullptr ? 0 : frame.frame_base()->address().low_word();
+      entries_.push_back(std::move(entry));
+      if (mode == top_only)
+        break;
+    }
+  }
+  state_ = mode;
+}
+
+uint32_t Thread_Call_Stack::frame_count() {
+  build(complete);
+  return built();
+}
+
+const Call_Stack_Entry *Thread_Call_Stack::frame_at(uint32_t index) {
+  build(index == 0 ? top_only : complete);
+  return index < entries_.size() ? entries_[index].get() : nullptr;
+}
+
+Call_Stack_Cache::~Call_Stack_Cache() = default;
+
+Call_Stack_Cache &Call_Stack_Cache::process_cache() {
+  static Call_Stack_Cache cache;
+  return cache;
+}
+
+Thread_Call_Stack *Call_Stack_Cache::find(Program_Thread *thread) {
+  for (const auto &stack : stacks_)
+    if (stack->thread() == thread)
+      return stack.get();
+  return nullptr;
+}
+
+Thread_Call_Stack *Call_Stack_Cache::find_or_create(Program_Thread *thread) {
+  if (Thread_Call_Stack *stack = find(thread))
+    return stack;
+  return stacks_.emplace_back(std::make_unique<Thread_Call_Stack>(thread, source_)).get();
+}
+
+void Call_Stack_Cache::remove(Program_Thread *thread) {
+  auto found = std::find_if(stacks_.begin(), stacks_.end(),
+                            [thread](const auto &stack) { return stack->thread() == thread; });
+  if (found != stacks_.end())
+    stacks_.erase(found);
+}
+
+void Call_Stack_Cache::remove_threads_of(Program_Process *process) {
+  if (process == nullptr)
+    return;
+  for (Program_Thread *thread : process->threads())
+    if (thread != nullptr)
+      remove(thread);
+}
