@@ -15,11 +15,15 @@
 #include "epdc_monitor.hpp"
 #include "epdc_monitor_state_command.hpp"
 #include "epdc_monsvalue_command.hpp"
+#include "epdc_prepare_pgm_command.hpp"
 #include "epdc_stack_command.hpp"
+#include "epdc_startpgm_command.hpp"
+#include "epdc_step_command.hpp"
 #include "epdc_storage_command.hpp"
 #include "epdc_storage_open_command.hpp"
 #include "epdc_storage_usage_command.hpp"
 #include "epdc_stream.hpp"
+#include "epdc_thread_freeze_command.hpp"
 #include "epdc_version_command.hpp"
 #include "model_change_lists.hpp"
 #include "module_change_list.hpp"
@@ -76,6 +80,11 @@ EPDC_Dispatcher::EPDC_Dispatcher(Engine_Session *session) : session_(session) {
     set_maker(code, make_bkpt_state_command);
   set_maker(EPDC_BKPT_SETTINGS, make_bkpt_settings_command);
   set_maker(EPDC_BKPT_SETTINGS2, make_bkpt_settings_command);
+  set_maker(EPDC_PREPARE_PGM, make_prepare_pgm_command);
+  set_maker(EPDC_STARTPGM, make_startpgm_command);
+  set_maker(EPDC_STEP, make_step_command);
+  set_maker(EPDC_THREAD_FREEZE, make_thread_freeze_command);
+  set_maker(EPDC_THREAD_THAW, make_thread_freeze_command);
 }
 
 EPDC_Dispatcher::~EPDC_Dispatcher() = default;

@@ -1,0 +1,11 @@
+# Requests that prepare, start, step and run the debuggee and freeze its
+# threads, over the loader and model fakes.
+orx_gtest(engine_run_request_tests LABEL debugger
+  SOURCES unit/run_requests_test.cpp fakes/model_fake_factories.cpp
+  LIBS engine_fakes engine_core
+  INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
+set_target_properties(engine_run_request_tests PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/engine_run_requests)
+add_custom_command(TARGET engine_run_request_tests POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/../host/messages/ORXDMG1.msg
+          $<TARGET_FILE_DIR:engine_run_request_tests>/ORXDMG1.msg)
