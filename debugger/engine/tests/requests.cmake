@@ -1,8 +1,9 @@
 # Run-control requests: breakpoint set, state and settings requests over the
 # model fakes.
 orx_gtest(engine_request_tests LABEL debugger
-  SOURCES unit/breakpoint_requests_test.cpp fakes/model_fake_factories.cpp
-          fakes/change_item_fakes.cpp
+  SOURCES unit/breakpoint_requests_test.cpp unit/address_breakpoint_requests_test.cpp
+          fakes/model_fake_factories.cpp fakes/change_item_fakes.cpp
+          fakes/test_address_breakpoint.cpp
   LIBS engine_fakes engine_core
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
 set_target_properties(engine_request_tests PROPERTIES
