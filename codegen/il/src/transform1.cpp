@@ -98,6 +98,8 @@ IlNode *conversion(IlNode *n) {
   }
   if (x->opcode == 27 && xf_integer_like(x->data_type) && xf_integer_like(n->data_type) &&
       n->data_type != 22) {
+    if (n->size >= 8 && x->size < 8)
+      il_normalize_constant(x); // the high word extends the narrower value
     n->opcode = 27;
     n->value1 = x->value1;
     n->value2 = x->value2;

@@ -158,6 +158,30 @@ TEST_F(Transform1, ConversionsOfConstantsAndOfTheirOwnType) {
   EXPECT_EQ(cgtest::il_print(to22), "cvt(const#3)");
 }
 
+// Widened to 8 bytes, a constant's high word extends it by its own type.
+TEST_F(Transform1, ConstantsWidenedToEightBytes) {
+  struct Case {
+    uint8_t from_type;
+    int32_t from_size, value;
+    uint8_t to_type;
+    int32_t low, high;
+  } cases[] = {{5, 4, -7, 6, -7, -1},
+               {6, 4, -7, 5, -7, 0},
+               {5, 4, 7, 5, 7, 0},
+               {5, 1, 0xF9, 5, -7, -1},
+               {6, 2, -1, 5, 0xFFFF, 0}};
+  for (const Case &c : cases) {
+    IlNode *x = k(c.value);
+    x->data_type = c.from_type;
+    x->size = c.from_size;
+    x->value2 = 0; // as read: nothing above the constant's own bytes
+    IlNode *r = walk(n(65, c.to_type, 8, {x}));
+    EXPECT_EQ(r->opcode, 27);
+    EXPECT_EQ(r->value1, c.low) << c.value;
+    EXPECT_EQ(r->value2, c.high) << c.value;
+  }
+}
+
 TEST_F(Transform1, SharedConversionAddsAUseToItsOperand) {
   IlSymbol *a = variable("a"), *b = variable("b"), *c = variable("c");
   IlNode *x = load(a);
