@@ -21,3 +21,5 @@ LliPair lli_lower(IlNode *node);
 bool lli_lower_block(IlBlock *block);
 // Lowers every block of a procedure, splitting blocks at the new labels.
 void pass_transform_lli(IlBlock *first);
+// Applies the built-in simplifiers to the calls in the procedure's trees.
+void lli_simplify_calls(IlBlock *first);
