@@ -18,6 +18,7 @@ public:
     ProcExt *p = entry != nullptr && entry->symbol != nullptr ? entry->symbol->proc() : nullptr;
     if (p != nullptr && (proc_flag_word(p) & PF_HAS_64BIT)) {
       pass_transform_lli(first);
+      lli_simplify_calls(first);
       proc_clear_flags(p, PF_HAS_64BIT);
     }
     return first;
