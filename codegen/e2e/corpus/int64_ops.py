@@ -5,15 +5,55 @@ and 1-, 2- and 4-byte integers, signed (data type 5) and unsigned (6).
 The argument is the W-code level (the back end runs one below)."""
 import sys
 
-LEVEL = int(sys.argv[1]) if len(sys.argv) > 1 else 1
+LEVEL = next((int(a) for a in sys.argv[1:] if a.isdigit()), 1)
 SHIFTS = 71
+# Operations on constants, each (operation, a, b) against C.
+VALUES = [0, 1, 7, -1, -7, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x100000000,
+          0x7FFFFFFFFFFFFFFF, -0x8000000000000000, 0x123456789ABCDEF0, -0x123456789]
+COUNTS = [0, 1, 31, 32, 33, 63, 64, 70]
+BINARY = ["add", "sub", "mul", "div", "rem", "div", "rem"]  # 3, 4 signed; 5, 6 unsigned
+UNARY = ["neg", "op97", "abs"]
+SHIFT_OPS = ["op48", "op49", "op51"]
+CASES = []
+for a in VALUES:
+    for b in VALUES:
+        for k, op in enumerate(BINARY):
+            if k in (3, 4) and (b == 0 or (a == -0x8000000000000000 and b == -1)):
+                continue
+            if k in (5, 6) and b == 0:
+                continue
+            CASES.append((k, a, b))
+for a in VALUES:
+    for k in range(len(UNARY)):
+        CASES.append((7 + k, a, 0))
+    for k in range(len(SHIFT_OPS)):
+        for c in COUNTS:
+            CASES.append((10 + k, a, c))
+    if -0x80000000 <= a <= 0xFFFFFFFF:
+        CASES.append((13, a, 0))
+        CASES.append((14, a, 0))
+
+
+def u64(v):
+    return v & 0xFFFFFFFFFFFFFFFF
+
+
+if "--twin" in sys.argv:
+    print("#include <stdint.h>")
+    print("#define N_FOLD %d" % len(CASES))
+    print("static const int fold_op[] = {%s};" % ", ".join(str(c[0]) for c in CASES))
+    print("static const uint64_t fold_a[] = {%s};" % ", ".join(
+        "0x%xull" % u64(c[1]) for c in CASES))
+    print("static const uint64_t fold_b[] = {%s};" % ", ".join(
+        "0x%xull" % u64(c[2]) for c in CASES))
+    sys.exit(0)
 NARROW = [("s1", 5, 1), ("u1", 6, 1), ("s2", 5, 2), ("u2", 6, 2), ("s4", 5, 4), ("u4", 6, 4)]
 
 out = ["options lang=4 level=%d" % LEVEL,
        "type type=&s8 size=8 dtype=5", "type type=&u8 size=8 dtype=6"]
 for name, dtype, size in NARROW:
     out.append("type type=&%s size=%d dtype=%d" % (name, size, dtype))
-for p in ("arith", "by_constants", "by_count"):
+for p in ("arith", "by_constants", "by_count", "constants"):
     out.append('declare sym=$%s class=10 dtype=14 name="%s"' % (p, p))
 
 
@@ -41,7 +81,9 @@ for name, dtype, size in NARROW:
 for arr, dtype in (("shl_k", 5), ("sar_k", 5), ("shr_k", 6)):
     out.append('declare sym=$%s class=6 dtype=13 size=%d align=8 name="%s"' %
                (arr, 8 * SHIFTS, arr))
-for p in ("arith", "by_constants", "by_count"):
+out.append('declare sym=$fold_r class=6 dtype=13 size=%d align=8 name="fold_r"' %
+           (8 * len(CASES)))
+for p in ("arith", "by_constants", "by_count", "constants"):
     out.append("entry sym=$%s linkage=31" % p)
 out.append("file w")
 
@@ -89,5 +131,31 @@ for op, src, res in (("op48", "sa", "vl"), ("op49", "sa", "vr"), ("op51", "ua", 
 # Only the low word of the result is used.
 out.extend(["load/sym sym=$ua", "load/sym sym=$n", "op51/plain", "cvt/convert word=4 byte=6",
             "store/sym sym=$vlow"])
+out.extend(["ret/plain", "exit/plain"])
+
+
+def const64(v, dtype):
+    v = u64(v)
+    low, high = v & 0xFFFFFFFF, v >> 32
+    s32 = lambda w: w - (1 << 32) if w >> 31 else w
+    return "const/value v1=%d v2=%d dtype=%d size=8" % (s32(low), s32(high), dtype)
+
+
+out.append("entry/sym sym=$constants")
+for i, (k, a, b) in enumerate(CASES):
+    dtype = 6 if k in (5, 6, 12, 14) else 5
+    t = "u8" if dtype == 6 else "s8"
+    if k < 7:
+        out += [const64(a, dtype), const64(b, dtype), "%s/plain" % BINARY[k]]
+    elif k < 10:
+        out += [const64(a, dtype), "%s/plain" % UNARY[k - 7]]
+    elif k < 13:
+        out += [const64(a, dtype), "const/value v1=%d dtype=5 size=4" % b,
+                "%s/plain" % SHIFT_OPS[k - 10]]
+    else:
+        w = a - (1 << 32) if a >= 0x80000000 else a
+        out += ["const/value v1=%d dtype=%d size=4" % (w, 5 if k == 13 else 6),
+                "cvt/convert word=8 byte=%d" % dtype]
+    out.append("store/ref sym=$fold_r type=&%s offset=%d" % (t, 8 * i))
 out.extend(["ret/plain", "exit/plain"])
 print("\n".join(out))

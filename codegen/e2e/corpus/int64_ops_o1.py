@@ -5,4 +5,4 @@ import subprocess
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-sys.exit(subprocess.call([sys.executable, os.path.join(here, "int64_ops.py"), "2"]))
+sys.exit(subprocess.call([sys.executable, os.path.join(here, "int64_ops.py"), "2"] + sys.argv[1:]))

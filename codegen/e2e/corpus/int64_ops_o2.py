@@ -5,4 +5,4 @@ import subprocess
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-sys.exit(subprocess.call([sys.executable, os.path.join(here, "int64_ops.py"), "3"]))
+sys.exit(subprocess.call([sys.executable, os.path.join(here, "int64_ops.py"), "3"] + sys.argv[1:]))

@@ -1,10 +1,12 @@
 /* 64-bit division, remainder, absolute value, shifts by constants and by a
    variable count, widening products and conversions, against C. A count of
-   64 or more shifts every bit out (all sign bits for >> of a signed value). */
+   64 or more shifts every bit out (all sign bits for >> of a signed value).
+   The operations on constants come from the corpus generator's table. */
 #include <stdint.h>
 #include <stdio.h>
 
 #include "ll_routines.h"
+#include "twin.h"
 
 int64_t sa, sb, sq, sr, sabs, smul, us, vl, vr;
 uint64_t ua, ub, uq, ur, umul, su, vu;
@@ -24,6 +26,8 @@ uint64_t shr_k[71];
 void arith(void);
 void by_constants(void);
 void by_count(void);
+void constants(void);
+uint64_t fold_r[N_FOLD];
 
 static int bad;
 
@@ -38,6 +42,43 @@ static void check(const char *what, uint64_t a, uint64_t b, uint64_t got, uint64
 static uint64_t shl(uint64_t a, int k) { return k >= 64 ? 0 : a << k; }
 static uint64_t shr(uint64_t a, int k) { return k >= 64 ? 0 : a >> k; }
 static int64_t sar(int64_t a, int k) { return a >> (k >= 64 ? 63 : k); }
+
+/* What operation `op` of the constants table gives for a and b. */
+static uint64_t folded(int op, uint64_t a, uint64_t b) {
+  int64_t x = (int64_t)a, y = (int64_t)b;
+  switch (op) {
+  case 0:
+    return a + b;
+  case 1:
+    return a - b;
+  case 2:
+    return a * b;
+  case 3:
+    return (uint64_t)(x / y);
+  case 4:
+    return (uint64_t)(x % y);
+  case 5:
+    return a / b;
+  case 6:
+    return a % b;
+  case 7:
+    return 0 - a;
+  case 8:
+    return ~a;
+  case 9:
+    return x < 0 ? 0 - a : a;
+  case 10:
+    return shl(a, (int)b);
+  case 11:
+    return (uint64_t)sar(x, (int)b);
+  case 12:
+    return shr(a, (int)b);
+  case 13:
+    return (uint64_t)(int64_t)(int32_t)a;
+  default:
+    return (uint32_t)a;
+  }
+}
 
 int main(void) {
   static const uint64_t v[] = {0,
@@ -126,6 +167,9 @@ int main(void) {
         }
       }
     }
+  constants();
+  for (int i = 0; i < N_FOLD; ++i)
+    check("constants", fold_a[i], fold_b[i], fold_r[i], folded(fold_op[i], fold_a[i], fold_b[i]));
   printf("64-bit division, shifts and conversions %s\n", bad ? "differ" : "agree");
   return bad;
 }
