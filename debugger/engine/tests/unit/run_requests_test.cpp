@@ -14,12 +14,15 @@
 #include "epdc_step_command.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "program_thread.hpp"
+#include "source_file_fakes.hpp"
 #include "thread_change_list.hpp"
 #include "time_stamp.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -554,6 +557,111 @@ TEST_F(Run_Request_Test, FreezeAndThawOfAThread) {
   EXPECT_EQ(frozen.thaws, thaws);
   listener->thread_removed(&controller, 0);
   starter.process_ended(&seven, 0);
+}
+
+// A part with real source files over scripted facts.
+class Source_Part : public Fake_Part, public EPDC_Part_Contents {
+public:
+  Source_Part(uint32_t identifier, EPDC_Module *module, Engine_Session *session,
+              const std::vector<std::string> &names)
+      : Fake_Part(identifier, module, nullptr) {
+    for (const std::string &name : names) {
+      facts_.push_back(std::make_unique<Scripted_Facts>());
+      facts_.back()->name = IString(name);
+      files_.push_back(std::make_unique<EPDC_File>(
+          facts_.back().get(), this, uint32_t(files_.size()), session, 2, IString("PART")));
+    }
+  }
+  const IString &name() override { return name_; }
+  uint8_t language() override { return 2; }
+  const IString *unit_name(uint32_t) override { return nullptr; }
+  std::vector<EPDC_File *> source_files() override {
+    std::vector<EPDC_File *> out;
+    for (const auto &file : files_)
+      out.push_back(file.get());
+    return out;
+  }
+  std::vector<EPDC_View *> mixed_views() override { return {}; }
+  uint32_t listing_line_count() override { return 0; }
+
+private:
+  IString name_{"MAINPART"};
+  std::vector<std::unique_ptr<Scripted_Facts>> facts_;
+  std::vector<std::unique_ptr<EPDC_File>> files_;
+};
+
+std::vector<uint8_t> setptab_request(const std::string &name, uint16_t part, uint16_t kind,
+                                     uint32_t number) {
+  return EPDC_Request_Builder(EPDC_SETPTAB)
+      .u32(20)
+      .u16(part)
+      .u16(kind)
+      .u32(number)
+      .text(name)
+      .done();
+}
+
+TEST_F(Run_Request_Test, SetptabFindsTheSourceFileOfAPart) {
+  const std::filesystem::path folder = fresh_source_folder("setptab");
+  std::filesystem::create_directories(folder / "sub");
+  std::ofstream(folder / "sub" / "prog.pli") << "a\nb\nc\n";
+  auto module = std::make_unique<Fake_Module>(1, &log);
+  auto owned = std::make_unique<Source_Part>(3, module.get(), session.get(),
+                                             std::vector<std::string>{"prog.pli", "other.pli"});
+  Source_Part *part = owned.get();
+  module->add_part_without_debug_info(std::move(owned));
+  model->part_table()->add_module(std::move(module));
+  EPDC_File *file = part->source_files()[0];
+  file->prepare();
+  ASSERT_EQ(file->flags() & EPDC_File::verified, 0);
+  CUL_OS_Services *os = session->os_services();
+  IString part_message;
+  os->message_text_with_inserts(part_message, 147, {IString("MAINPART")});
+
+  const std::string sub = (folder / "sub").string();
+  struct Case {
+    std::string name;
+    uint16_t part, kind;
+    uint32_t number;
+    uint32_t code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {sub + "/prog.pli", 9, 1, 1, 5, message(131)},
+      {sub + "/prog.pli", 3, 1, 0, 320, part_message.str()},
+      {sub + "/prog.pli", 3, 1, 3, 320, part_message.str()},
+      {sub + "/other.pli", 3, 2, 2, 320, part_message.str()},
+      {sub + "/missing.pli", 3, 1, 1, 7, part_message.str()},
+      // The name as given, with the recorded extension, then as a folder list.
+      {sub + "/prog.pli", 3, 1, 1, 0, ""},
+      {sub + "/prog", 3, 1, 1, 0, ""},
+      {sub, 3, 1, 1, 0, ""},
+  };
+  IString expected;
+  os->find_source_file(expected, IString(sub + "/prog.pli"), IString());
+  ASSERT_FALSE(expected.isEmpty());
+  IString expected_directory;
+  os->directory_of(expected_directory, expected);
+  for (const Case &c : cases) {
+    file->set_names(IString("prog.pli"), IString("prog.pli"));
+    os->set_user_path(IString());
+    std::vector<uint8_t> bytes = send(setptab_request(c.name, c.part, c.kind, c.number));
+    EXPECT_TRUE(answered());
+    EXPECT_EQ(epdc_word(bytes, 4), c.code) << c.name << " " << c.number;
+    if (c.message.empty()) {
+      EXPECT_EQ(bytes.size(), 24u);
+      EXPECT_EQ(file->path().str(), expected.str()) << c.name;
+      EXPECT_NE(file->flags() & EPDC_File::verified, 0) << c.name;
+      EXPECT_EQ(file->line_count(), 3u);
+      EXPECT_EQ(os->user_path().str(), expected_directory.str());
+      continue;
+    }
+    EXPECT_EQ(epdc_word(bytes, 12), 24u);
+    EXPECT_EQ(epdc_text_at(bytes, 24), c.message) << c.name;
+    EXPECT_EQ(file->path().str(), "prog.pli");
+    if (c.code == 7)
+      EXPECT_EQ(os->last_name_not_found().str(), c.name);
+  }
 }
 
 } // namespace
