@@ -1,6 +1,7 @@
 // Fix Instructions: a forward walk over one block of pseudo-register code.
 #include "machine/fix_instructions.h"
 
+#include "fix_rules.h"
 #include "insn_refs.h"
 #include "machine/flags.h"
 #include "symbols/symbol.h"
@@ -204,25 +205,12 @@ bool invert_condition(MachInsn *o) {
   return false;
 }
 
-bool folding_allowed(const MachInsn *m) {
-  const IlSymbol *s = (operand_kind_attr[m->kind2] & KA_SYMBOL) ? m->mem->sym : nullptr;
-  return m->segment == 0 && (s == nullptr || !(s->attributes & 0x8000000));
-}
-
-void copy_memory_operand(const MachInsn *from, MachInsn *to) {
-  to->kind2 = from->kind2;
-  to->ref2 = from->ref2;
-  to->index = from->index;
-  to->scale = from->scale;
-  to->mem = mi_new_mem_operand(from->mem->sym, from->mem->disp);
-  to->mem->alias = from->mem->alias;
-}
-
 // mov r, mem whose value has one reader: the reader takes mem itself.
 bool fold_load(MachInsn *o) {
   PseudoReg *r = first_reg(o);
   if (o->dest != 0 || r == nullptr || !is_memory(o->kind2) || !full_width(r) || r->uses != 2 ||
-      r->uses_left != 2 || o->size != 4 || o->extra != nullptr || !folding_allowed(o))
+      r->uses_left != 2 || o->size != 4 || o->extra != nullptr || o->segment != 0 ||
+      !fixrules::symbol_allows_folding(o))
     return false;
   PseudoReg *b = has_base(o->kind2) ? o->ref2 : nullptr;
   PseudoReg *ix = has_index(o->kind2) ? o->index : nullptr;
@@ -244,11 +232,11 @@ bool fold_load(MachInsn *o) {
     return false;
   bool writes = flags & 0x100000;
   if (p->kind2 == K_REG && p->ref2 == r && (p->dest == 0 || !writes) && p->kind1 != K_ABS) {
-    copy_memory_operand(o, p);
+    fixrules::copy_second_operand(o, p);
   } else if (p->kind1 == K_REG && p->ref1 == r && (p->dest == 1 || !writes) && p->kind2 == K_REG) {
     p->dest = p->dest == 0 ? 1 : 0;
     p->ref1 = p->ref2;
-    copy_memory_operand(o, p);
+    fixrules::copy_second_operand(o, p);
   } else {
     return false;
   }
@@ -260,6 +248,63 @@ bool fold_load(MachInsn *o) {
 }
 
 } // namespace
+
+namespace fixrules {
+
+bool symbol_allows_folding(const MachInsn *m) {
+  const IlSymbol *s = (operand_kind_attr[m->kind2] & KA_SYMBOL) ? m->mem->sym : nullptr;
+  return s == nullptr || !(s->attributes & 0x8000000);
+}
+
+void copy_second_operand(const MachInsn *from, MachInsn *to) {
+  to->kind2 = from->kind2;
+  to->ref2 = from->ref2;
+  to->index = from->index;
+  to->scale = from->scale;
+  if (from->mem == nullptr) {
+    to->mem = nullptr;
+    return;
+  }
+  to->mem = mi_new_mem_operand(from->mem->sym, from->mem->disp);
+  to->mem->alias = from->mem->alias;
+}
+
+void replace_reg(MachInsn *m, PseudoReg *from, PseudoReg *to) {
+  auto move = [&] {
+    --from->uses;
+    --from->uses_left;
+    ++to->uses;
+    ++to->uses_left;
+  };
+  if (m->kind1 == K_REG && m->ref1 == from) {
+    m->ref1 = to;
+    move();
+  }
+  if (has_base(m->kind2) && m->ref2 == from) {
+    m->ref2 = to;
+    move();
+  }
+  if (has_index(m->kind2) && m->index == from) {
+    m->index = to;
+    move();
+  }
+}
+
+bool jumps_to_local_label(const MachInsn *m) {
+  if (!insn_is_jump(m->op) || m->kind2 != K_LABEL || m->mem == nullptr)
+    return false;
+  for (const MachInsn *l = list_head; l != nullptr; l = next_in_block(l))
+    if (is_label(l) && l->ref1 == m->mem->sym)
+      return true;
+  return false;
+}
+
+uint8_t class_size(uint8_t cls) {
+  static constexpr uint8_t sizes[4] = {4, 2, 1, 10};
+  return cls < 4 ? sizes[cls] : 4;
+}
+
+} // namespace fixrules
 
 void fix_instructions_block() {
   recount_block();
@@ -282,7 +327,13 @@ void fix_instructions_block() {
       gone = invert_condition(o);
       break;
     case I_MOV:
-      gone = fold_load(o);
+      if (o->kind1 == K_REG && o->kind2 == K_REG)
+        gone = fixrules::sink_copy(o, next);
+      else
+        gone = fixrules::fold_load_op_store(o) || fixrules::fold_op_store(o) || fold_load(o);
+      break;
+    case I_LEA:
+      gone = fixrules::forward_address(o);
       break;
     default:
       break;
@@ -292,5 +343,6 @@ void fix_instructions_block() {
     o = next;
   }
   current_line_index = 0;
+  fixrules::forget_moved();
   reset_uses_left_block();
 }

@@ -80,6 +80,8 @@ const IlSymbol *symbol_of(const MachInsn *m) {
   return (operand_kind_attr[m->kind2] & KA_SYMBOL) && m->mem != nullptr ? m->mem->sym : nullptr;
 }
 
+const IlSymbol *named_item(const MachInsn *m) { return m->mem != nullptr ? m->mem->sym : nullptr; }
+
 int32_t number_of(const MachInsn *m) {
   return (operand_kind_attr[m->kind2] & (KA_SYMBOL | KA_NUMBER)) && m->mem != nullptr ? m->mem->disp
                                                                                       : 0;
@@ -99,6 +101,10 @@ bool same_second_operand(const MachInsn *a, const MachInsn *b) {
     return a->ref2 == b->ref2;
   if (symbol_of(a) != symbol_of(b) || number_of(a) != number_of(b))
     return false;
+  // A frame item's name stands for an offset added after layout: two items
+  // at the same displacement are different places.
+  if (named_item(a) != named_item(b))
+    return false;
   if (has_base(k) && a->ref2 != b->ref2)
     return false;
   if (has_index(k) && a->index != b->index)
@@ -113,7 +119,7 @@ bool may_overlap(const MachInsn *a, const MachInsn *b) {
     return insn_is_call(a->op) || insn_is_call(b->op) || a->extra || b->extra;
   // The same base and no index: the byte ranges decide.
   if (a->kind2 == b->kind2 && !has_index(a->kind2) && a->ref2 == b->ref2 &&
-      symbol_of(a) == symbol_of(b)) {
+      symbol_of(a) == symbol_of(b) && named_item(a) == named_item(b)) {
     int32_t da = number_of(a), db = number_of(b);
     int32_t sa = a->size == 0 ? 4 : a->size, sb = b->size == 0 ? 4 : b->size;
     return da < db + sb && db < da + sa;

@@ -1,0 +1,297 @@
+// Fix Instructions: copy sinking, stores folded into operations and
+// addresses forwarded into their uses, judged by their listing lines.
+#include "driver/options.h"
+#include "machine/fix_instructions.h"
+#include "pass_fixture.h"
+#include "select/translate.h"
+
+#include <algorithm>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class FixRules : public PassTest {
+protected:
+  void TearDown() override {
+    backend_options.unit_opt_08000000 = false;
+    backend_options.unit_opt_00000080 = false;
+    PassTest::TearDown();
+  }
+  static int count_prefix(const Lines &lines, const std::string &prefix) {
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string &l) { return l.rfind(prefix, 0) == 0; }));
+  }
+  static int block_length() {
+    int n = 0;
+    for (MachInsn *m = list_head; m != nullptr; m = m == list_tail ? nullptr : m->next)
+      ++n;
+    return n;
+  }
+  static std::string joined(const Lines &lines) {
+    std::string out;
+    for (const std::string &l : lines)
+      out += l + "\n";
+    return out;
+  }
+};
+
+TEST_F(FixRules, CopyWhoseDestinationIsReadOnceMoreGoes) {
+  PseudoReg *s = reg(HW_EBX), *d = vreg_new(0), *x = reg(HW_EAX);
+  rm(I_MOV, s, 0, 0x100);
+  rm(I_MOV, x, 0, 0x104);
+  rr(I_MOV, d, s);
+  MachInsn *add = rr(I_ADD, x, d);
+  rm(I_MOV, x, 1, 0x108);
+  rm(I_MOV, s, 1, 0x10C);
+  fix_instructions_block();
+  EXPECT_EQ(block_length(), 5);
+  EXPECT_EQ(add->ref2, s);
+  EXPECT_EQ(d->uses, 0);
+  EXPECT_EQ(lines(),
+            (Lines{"mov\tebx,dword ptr [0100h]", "mov\teax,dword ptr [0104h]", "add\teax,ebx",
+                   "mov\tdword ptr [0108h],eax", "mov\tdword ptr [010ch],ebx"}));
+}
+
+TEST_F(FixRules, CopySinksBelowTheLastUseOfItsSource) {
+  for (bool source_written : {false, true}) {
+    SetUp();
+    PseudoReg *s = reg(HW_EBX), *d = vreg_new(0), *x = reg(HW_EAX), *y = reg(HW_ECX);
+    rm(I_MOV, s, 0, 0x100);
+    MachInsn *copy = rr(I_MOV, d, s);
+    if (source_written)
+      ri(I_ADD, s, 1);
+    MachInsn *first_use = rb(I_MOV, x, 0, d, 4);
+    MachInsn *last_source_use = rm(I_MOV, s, 1, 0x108);
+    rb(I_MOV, y, 0, d, 8);
+    rm(I_MOV, x, 1, 0x10C);
+    rm(I_MOV, y, 1, 0x110);
+    rm(I_MOV, d, 1, 0x114);
+    fix_instructions_block();
+    if (source_written) {
+      EXPECT_EQ(copy->next->next, first_use);
+      EXPECT_EQ(first_use->ref2, d);
+    } else {
+      EXPECT_EQ(first_use->ref2, s);
+      EXPECT_EQ(copy->prev, last_source_use);
+    }
+    EXPECT_EQ(block_length(), source_written ? 9 : 8);
+    TearDown();
+  }
+}
+
+// mov r, [m]; op r, x; mov [m], r and its mirror forms.
+TEST_F(FixRules, OperationsStoredBackWorkInMemory) {
+  struct Case {
+    const char *name;
+    int shape;
+    Lines expected;
+  } cases[] = {
+      {"load, add constant, store", 0, {"add\tdword ptr [0100h],05h"}},
+      {"load, add register, store",
+       1,
+       {"mov\teax,dword ptr [0200h]", "add\tdword ptr [0100h],eax"}},
+      {"copy, commutative add of memory, store",
+       2,
+       {"mov\teax,dword ptr [0200h]", "add\tdword ptr [0100h],eax"}},
+      {"copy, subtract memory, store",
+       3,
+       {"mov\teax,dword ptr [0200h]", "sub\teax,dword ptr [0100h]", "mov\tdword ptr [0100h],eax"}},
+      {"load, add other memory, store",
+       4,
+       {"mov\teax,dword ptr [0204h]", "add\tdword ptr [0100h],eax"}},
+      {"gs override on the store",
+       5,
+       {"mov\teax,dword ptr [0100h]", "add\teax,05h", "mov\tGS:dword ptr [0100h],eax"}},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    PseudoReg *r = reg(HW_EAX), *x = reg(HW_ECX);
+    if (c.shape == 1 || c.shape == 2 || c.shape == 3)
+      rm(I_MOV, x, 0, 0x200);
+    switch (c.shape) {
+    case 0:
+    case 5:
+      rm(I_MOV, r, 0, 0x100);
+      ri(I_ADD, r, 5);
+      break;
+    case 1:
+      rm(I_MOV, r, 0, 0x100);
+      rr(I_ADD, r, x);
+      break;
+    case 2:
+    case 3:
+      rr(I_MOV, r, x);
+      rm(c.shape == 2 ? I_ADD : I_SUB, r, 0, 0x100);
+      break;
+    case 4:
+      rm(I_MOV, r, 0, 0x100);
+      rm(I_ADD, r, 0, 0x204);
+      break;
+    }
+    MachInsn *store = rm(I_MOV, r, 1, 0x100);
+    if (c.shape == 5)
+      store->segment = 0x80;
+    fix_instructions_block();
+    EXPECT_EQ(lines(), c.expected) << c.name;
+    TearDown();
+  }
+}
+
+TEST_F(FixRules, StoreFoldingKeepsWhatTheOperationRead) {
+  struct Case {
+    const char *name;
+    int between; // 0 nothing, 1 the copied register changes before the operation,
+                 // 2 the memory is read between operation and store,
+                 // 3 the memory is written between load and operation
+    Lines expected;
+  } cases[] = {
+      {"nothing between",
+       0,
+       {"mov\tecx,dword ptr [0200h]", "add\tdword ptr [0100h],ecx", "mov\tdword ptr [020ch],ecx"}},
+      // The copy stays and the operation works on it in memory.
+      {"source register changes",
+       1,
+       {"mov\tecx,dword ptr [0200h]", "mov\teax,ecx", "mov\tecx,dword ptr [0204h]",
+        "add\tdword ptr [0100h],eax", "mov\tdword ptr [020ch],ecx"}},
+      {"memory read before the store",
+       2,
+       {"mov\tecx,dword ptr [0200h]", "mov\teax,ecx", "add\teax,dword ptr [0100h]",
+        "mov\tedx,dword ptr [0100h]", "mov\tdword ptr [0100h],eax", "mov\tdword ptr [0208h],edx",
+        "mov\tdword ptr [020ch],ecx"}},
+      {"memory written before the operation",
+       3,
+       {"mov\tecx,dword ptr [0200h]", "mov\teax,dword ptr [0100h]", "mov\tdword ptr [0100h],ecx",
+        "add\teax,ecx", "mov\tdword ptr [0100h],eax", "mov\tdword ptr [020ch],ecx"}}};
+  for (const Case &c : cases) {
+    SetUp();
+    PseudoReg *r = reg(HW_EAX), *x = reg(HW_ECX), *y = reg(HW_EDX);
+    rm(I_MOV, x, 0, 0x200);
+    if (c.between == 3) {
+      rm(I_MOV, r, 0, 0x100);
+      rm(I_MOV, x, 1, 0x100);
+      rr(I_ADD, r, x);
+    } else {
+      rr(I_MOV, r, x);
+      if (c.between == 1)
+        rm(I_MOV, x, 0, 0x204);
+      rm(I_ADD, r, 0, 0x100);
+    }
+    if (c.between == 2)
+      rm(I_MOV, y, 0, 0x100);
+    rm(I_MOV, r, 1, 0x100);
+    if (c.between == 2)
+      rm(I_MOV, y, 1, 0x208);
+    rm(I_MOV, x, 1, 0x20C);
+    fix_instructions_block();
+    EXPECT_EQ(lines(), c.expected) << c.name;
+    TearDown();
+  }
+}
+
+TEST_F(FixRules, OperationOnALiveRegisterThenStoreWorksInMemory) {
+  for (bool plain_load : {false, true}) {
+    SetUp();
+    PseudoReg *r = reg(HW_EAX);
+    rm(I_MOV, r, 0, 0x200);
+    rm(I_MOV, r, 1, 0x204);
+    rm(plain_load ? I_MOV : I_ADD, r, 0, 0x100);
+    rm(I_MOV, r, 1, 0x100);
+    fix_instructions_block();
+    Lines want{"mov\teax,dword ptr [0200h]", "mov\tdword ptr [0204h],eax"};
+    if (!plain_load)
+      want.push_back("add\tdword ptr [0100h],eax");
+    EXPECT_EQ(lines(), want) << plain_load;
+    TearDown();
+  }
+}
+
+// lea r, [b + 16] and n stores through r + 4 i.
+TEST_F(FixRules, AddressesForwardWithinTheUseLimit) {
+  struct Case {
+    int uses;
+    bool small_code;
+    bool forwarded;
+  } cases[] = {{9, false, true}, {10, false, false}, {3, true, true}, {4, true, false}};
+  for (const Case &c : cases) {
+    SetUp();
+    backend_options.unit_opt_08000000 = c.small_code;
+    PseudoReg *b = reg(HW_EBX), *v = reg(HW_ECX), *r = vreg_new(0);
+    rm(I_MOV, b, 0, 0x100);
+    rm(I_MOV, v, 0, 0x104);
+    rb(I_LEA, r, 0, b, 16);
+    for (int i = 0; i < c.uses; ++i)
+      rb(I_MOV, v, 1, r, 4 * i);
+    rm(I_MOV, b, 1, 0x108);
+    fix_instructions_block();
+    Lines got = lines();
+    EXPECT_EQ(count_prefix(got, "lea\t"), c.forwarded ? 0 : 1) << c.uses << joined(got);
+    if (c.forwarded) {
+      ASSERT_GE(got.size(), 4u);
+      EXPECT_EQ(got[3], "mov\t[ebx+014h],ecx") << c.uses;
+    }
+    TearDown();
+  }
+}
+
+TEST_F(FixRules, ScaledIndexTakesTheScaledDisplacement) {
+  PseudoReg *b = reg(HW_EBX), *x = reg(HW_ESI), *v = reg(HW_ECX), *r = vreg_new(0);
+  rm(I_MOV, b, 0, 0x100);
+  rm(I_MOV, x, 0, 0x104);
+  rb(I_LEA, r, 0, b, 8);
+  MachInsn *use = mi_append_reg_mem(I_MOV, v, 0, K_BASE_SCALED_DISP, nullptr, 4, x, r, 4);
+  use->size = 4;
+  rm(I_MOV, v, 1, 0x108);
+  rm(I_MOV, b, 1, 0x10C);
+  rm(I_MOV, x, 1, 0x110);
+  fix_instructions_block();
+  Lines got = lines();
+  ASSERT_EQ(got.size(), 6u) << joined(got);
+  EXPECT_EQ(got[2], "mov\tecx,dword ptr [esi+ebx*04h+024h]");
+}
+
+TEST_F(FixRules, AddressIsKeptWhenItsBaseChangesBeforeAUse) {
+  PseudoReg *b = reg(HW_EBX), *v = reg(HW_ECX), *r = vreg_new(0);
+  rm(I_MOV, b, 0, 0x100);
+  rm(I_MOV, v, 0, 0x104);
+  rb(I_LEA, r, 0, b, 16);
+  rb(I_MOV, v, 1, r, 0);
+  ri(I_ADD, b, 4);
+  rb(I_MOV, v, 1, r, 4);
+  rm(I_MOV, b, 1, 0x108);
+  fix_instructions_block();
+  EXPECT_EQ(count_prefix(lines(), "lea\t"), 1);
+}
+
+// Frame items are named by their symbol until layout adds their offsets:
+// two items at one displacement are two places.
+TEST_F(FixRules, DifferentFrameItemsAtOneDisplacementAreDifferentPlaces) {
+  for (bool same_item : {false, true}) {
+    SetUp();
+    PseudoReg *fb = cg_frame_base(), *x = reg(HW_EAX), *r = reg(HW_ECX);
+    IlSymbol *a = sym_new_label(), *b = same_item ? a : sym_new_label();
+    rm(I_MOV, x, 0, 0x100);
+    mi_append_reg_mem(I_CMP, x, 0, K_BASE_DISP, a, 0, fb)->size = 4;
+    jump(I_JE, sym_new_label());
+    mi_append_reg_mem(I_CMP, x, 0, K_BASE_DISP, b, 0, fb)->size = 4;
+    jump(I_JL, sym_new_label());
+    rm(I_MOV, r, 0, 0x200);
+    rm(I_MOV, r, 1, 0x204);
+    mi_append_reg_mem(I_MOV, r, 0, K_BASE_DISP, a, 0, fb)->size = 4;
+    mi_append_reg_mem(I_MOV, r, 1, K_BASE_DISP, b, 0, fb)->size = 4;
+    rm(I_MOV, x, 1, 0x104);
+    fix_instructions_block();
+    int compares = 0, moves = 0;
+    for (MachInsn *m = list_head; m != nullptr; m = m == list_tail ? nullptr : m->next) {
+      compares += m->op == I_CMP;
+      moves += m->op == I_MOV;
+    }
+    // The same item: the second compare repeats the first, the store puts
+    // back what was loaded.
+    EXPECT_EQ(compares, same_item ? 1 : 2) << same_item;
+    EXPECT_EQ(moves, same_item ? 4 : 6) << same_item;
+    TearDown();
+  }
+}
+
+} // namespace
