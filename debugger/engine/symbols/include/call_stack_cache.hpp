@@ -77,6 +77,8 @@ public:
   void remove(Program_Thread *thread);
   // Removes the stack of every thread of the process.
   void remove_threads_of(Program_Process *process);
+  // Removes every stack.
+  void clear() { stacks_.clear(); }
   // Where stacks made from now on take their frames and contexts.
   void set_source(Call_Stack_Source *source) { source_ = source; }
   Call_Stack_Source *source() const { return source_; }

@@ -6,3 +6,4 @@ orx_gtest(eval_services_tests LABEL debugger
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../../tests/fakes ${CMAKE_CURRENT_SOURCE_DIR}/../src)
 target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/call_stack_cache_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/stack_frame_test.cpp)
+target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/services_test.cpp)

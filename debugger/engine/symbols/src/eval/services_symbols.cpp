@@ -1,0 +1,217 @@
+// Type records and symbol searches in the context's scope.
+#include "debug_module.hpp"
+#include "debug_records.hpp"
+#include "evaluation_context.hpp"
+#include "record_holder.hpp"
+#include "scope_node.hpp"
+#include "services_routines.hpp"
+#include "symbol_entry.hpp"
+
+#include <memory>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace services {
+
+namespace {
+
+constexpr uint32_t program_wide = 0x80000;
+
+// The mask bits that name a record kind; 0 for kinds no bit names.
+uint32_t kind_bits(uint32_t kind) {
+  switch (kind) {
+  case 0:
+    return 0x1;
+  case 1:
+  case 29:
+    return 0x2;
+  case 8:
+    return 0x4;
+  case 2:
+  case 22:
+    return 0x8;
+  case 3:
+  case 23:
+    return 0x10;
+  case 5:
+    return 0x20;
+  case 6:
+    return 0x40;
+  case 7:
+    return 0x80;
+  case 9:
+    return 0x100;
+  case 4:
+    return 0x200 | program_wide;
+  case 10:
+    return 0x400;
+  case 11:
+    return 0x800;
+  case 12:
+    return 0x1000;
+  case 14:
+    return 0x2000;
+  case 13:
+    return 0x4000;
+  case 17:
+    return 0x10000;
+  case 18:
+    return 0x20000;
+  case 19:
+    return 0x40000;
+  case 20:
+    return 0x100000;
+  case 24:
+    return 0x200000;
+  default:
+    return 0;
+  }
+}
+
+bool selected(uint32_t kind, uint32_t mask) { return (kind_bits(kind) & mask) != 0; }
+
+// The chain handed out by the last successful list search.
+std::unique_ptr<DbgSymbolChain[]> chain_block;
+
+// Searches the context's scope by name; ALL keeps every match.
+uint16_t search_by_name(DbgContext context, const char *name, uint32_t exact, uint32_t kind_mask,
+                        bool all, std::vector<const void *> &found) {
+  Scope_Node *scope = scope_of(context);
+  if (scope == nullptr || name == nullptr)
+    return cannot_answer;
+  // The program-wide search starts only from a module's own scope.
+  if ((kind_mask & program_wide) != 0 && scope->parent() != nullptr)
+    return cannot_answer;
+  Scope_Node::Symbol_List symbols;
+  scope->symbols(); // read the scope's contents first
+  scope->symbols_named_alt(IString(name), exact != 0, symbols);
+  for (Symbol_Entry *symbol : symbols) {
+    const void *record = symbol->record();
+    if (!selected(kind_of(record), kind_mask))
+      continue;
+    found.push_back(record);
+    if (!all)
+      break;
+  }
+  return found.empty() ? not_found : done;
+}
+
+// The type reference a record of the kind is keyed by; none for kinds
+// without one. Kind 4 has it only as a reader builds it.
+std::optional<Type_Ref> record_key(const void *record, bool from_reader) {
+  switch (kind_of(record)) {
+  case symbol_frame_variable:
+    return static_cast<const Frame_Variable_Record *>(record)->type;
+  case symbol_public:
+    if (!from_reader)
+      return std::nullopt;
+    [[fallthrough]];
+  case symbol_static_variable:
+    return static_cast<const Static_Variable_Record *>(record)->type;
+  case symbol_offset_variable:
+    return static_cast<const Offset_Variable_Record *>(record)->type;
+  case symbol_register_variable:
+    return static_cast<const Register_Variable_Record *>(record)->type;
+  case symbol_constant:
+    return static_cast<const Constant_Record *>(record)->type;
+  case symbol_typedef:
+  case symbol_udt:
+    return static_cast<const Named_Type_Record *>(record)->type;
+  case symbol_linked_variable:
+    return static_cast<const Linked_Variable_Record *>(record)->type;
+  case symbol_linked_type:
+    return static_cast<const Linked_Type_Record *>(record)->type;
+  default:
+    return std::nullopt;
+  }
+}
+
+} // namespace
+
+uint32_t table_word(const Reader_Type_Table *table) {
+  return uint32_t(reinterpret_cast<uintptr_t>(table));
+}
+
+uint16_t get_type_entry(DbgContext, DbgTypeId type, const void **record) {
+  if (type.table == nullptr || record == nullptr)
+    return cannot_answer;
+  auto *holder = dynamic_cast<Record_Holder *>(type.table->get(type.index));
+  const void *found = holder == nullptr ? nullptr : holder->record();
+  if (found == nullptr)
+    return no_record;
+  *record = found;
+  return done;
+}
+
+uint16_t search_symbol(DbgContext context, const char *name, uint32_t exact, uint32_t kind_mask,
+                       const void **record) {
+  if (context == nullptr || record == nullptr)
+    return cannot_answer;
+  std::vector<const void *> found;
+  uint16_t code = search_by_name(context, name, exact, kind_mask, false, found);
+  if (code == cannot_answer)
+    return code;
+  *record = code == done ? found.front() : nullptr;
+  return code;
+}
+
+uint16_t search_symbol_list(DbgContext context, const char *name, uint32_t exact,
+                            uint32_t kind_mask, DbgSymbolChain **chain) {
+  if (context == nullptr || chain == nullptr)
+    return cannot_answer;
+  std::vector<const void *> found;
+  uint16_t code = search_by_name(context, name, exact, kind_mask, true, found);
+  std::unique_ptr<DbgSymbolChain[]> block;
+  if (code == done) {
+    block.reset(new (std::nothrow) DbgSymbolChain[found.size()]);
+    if (block == nullptr)
+      code = cannot_answer;
+  }
+  if (code != done) {
+    *chain = nullptr;
+    return code;
+  }
+  for (size_t i = 0; i < found.size(); ++i) {
+    block[i].record = found[i];
+    block[i].next = i + 1 < found.size() ? &block[i + 1] : nullptr;
+  }
+  chain_block = std::move(block); // frees the previous chain
+  *chain = chain_block.get();
+  return done;
+}
+
+uint16_t symbol_within_context(const void *record, DbgContext context) {
+  Scope_Node *scope = scope_of(context);
+  if (scope == nullptr)
+    return cannot_answer;
+  for (Symbol_Entry *symbol : scope->symbols())
+    if (symbol->record() == record)
+      return done;
+  return not_found;
+}
+
+uint16_t search_symbol_by_address(DbgContext context, uint32_t key1, uint32_t key2,
+                                  uint32_t kind_mask, const void **record) {
+  Scope_Node *scope = scope_of(context);
+  if (scope == nullptr || record == nullptr)
+    return cannot_answer;
+  Debug_Module *holder = scope->name_filter_holder();
+  bool from_reader = holder == nullptr || holder->choose_reader() != nullptr;
+  scope->symbols();
+  Scope_Node::Symbol_List visible;
+  scope->visible_symbols(visible);
+  for (Symbol_Entry *symbol : visible) {
+    const void *candidate = symbol->record();
+    if (!selected(kind_of(candidate), kind_mask))
+      continue;
+    std::optional<Type_Ref> key = record_key(candidate, from_reader);
+    if (key && table_word(key->table) == key1 && key->index == key2) {
+      *record = candidate;
+      return done;
+    }
+  }
+  return not_found;
+}
+
+} // namespace services

@@ -1,0 +1,495 @@
+// The engine's service routines over the scripted debuggee: memory, registers,
+// contexts, the call stack, symbol searches and the object-model queries.
+#include "call_stack_cache.hpp"
+#include "debug_records.hpp"
+#include "eval/services_routines.hpp"
+#include "evaluation_context.hpp"
+#include "evaluator_manager_stub.hpp"
+#include "program_debuggee_fakes.hpp"
+#include "program_process.hpp"
+#include "program_thread.hpp"
+#include "register_context.hpp"
+#include "scope_node.hpp"
+#include "stack_frame.hpp"
+#include "symbol_entry.hpp"
+#include "tov_evaluator.hpp"
+
+#include "../../zemb/src/hsl/include/hsl_machine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+namespace {
+
+using namespace services;
+
+// Readable bytes at chosen addresses; everything else cannot be read.
+class Memory_Space : public Scripted_Space {
+public:
+  using Scripted_Space::Scripted_Space;
+  uint32_t read_raw(CUL_Buffer &buffer, const Unsigned_Bits &address, uint32_t length) override {
+    std::vector<uint8_t> out;
+    for (uint64_t a = address.low_word(); out.size() < length && bytes.count(uint32_t(a)); ++a)
+      out.push_back(bytes[uint32_t(a)]);
+    buffer.assign(out.data(), uint32_t(out.size()));
+    return uint32_t(out.size());
+  }
+  uint32_t write_raw(const CUL_Buffer &buffer, const Unsigned_Bits &address,
+                     uint32_t length) override {
+    uint32_t count = 0;
+    for (uint64_t a = address.low_word(); count < length && bytes.count(uint32_t(a)); ++a)
+      bytes[uint32_t(a)] = buffer.bytes()[count++];
+    return count;
+  }
+  void fill(uint32_t start, uint32_t count, uint8_t first) {
+    for (uint32_t i = 0; i < count; ++i)
+      bytes[start + i] = uint8_t(first + i);
+  }
+  std::map<uint32_t, uint8_t> bytes;
+};
+
+// Register reads answer a scripted status and value.
+class Scripted_Registers : public Register_Context {
+public:
+  uint16_t read_register(const HSL_Register &, Unsigned_Bits &value, uint8_t &tag) override {
+    if (code != 0)
+      return code;
+    value = this->value;
+    tag = status;
+    return 0;
+  }
+  uint16_t write_register(const HSL_Register &, const Unsigned_Bits &value) override {
+    written.push_back(value.low_word());
+    return write_code;
+  }
+  uint16_t code = 0;
+  uint16_t write_code = 0;
+  uint8_t status = 0;
+  Unsigned_Bits value;
+  std::vector<uint32_t> written;
+};
+
+class Register_Thread : public Scripted_Thread {
+public:
+  using Scripted_Thread::Scripted_Thread;
+  Register_Context *register_context() override { return &registers; }
+  Scripted_Registers registers;
+};
+
+class Memory_Process : public Scripted_Process {
+public:
+  Memory_Process() : Scripted_Process("5") {}
+  Address_Space *address_space() override { return &memory; }
+  Memory_Space memory{this};
+};
+
+class Test_Context : public Evaluation_Context {
+public:
+  Test_Context(Scope_Node *scope, Program_Thread *thread, Program_Process *process,
+               Test_Context *parent = nullptr)
+      : scope_(scope), thread_(thread), process_(process), parent_(parent) {}
+  Scope_Node *scope() override { return scope_; }
+  uint32_t evaluate(Program_Thread *) override { return 0; }
+  Evaluation_Context *parent_context() override { return parent_; }
+  Program_Thread *thread_object() override { return thread_; }
+  Program_Process *thread_word() override { return process_; }
+  Evaluation_Context *child_context(Scope_Node *scope) override {
+    auto &made = children_[scope];
+    if (made == nullptr)
+      made = std::make_unique<Test_Context>(scope, thread_, process_, this);
+    return made.get();
+  }
+
+private:
+  Scope_Node *scope_;
+  Program_Thread *thread_;
+  Program_Process *process_;
+  Test_Context *parent_;
+  std::map<Scope_Node *, std::unique_ptr<Test_Context>> children_;
+};
+
+class Fake_Tov : public TovEvaluator {
+public:
+  void isObject(void *, uint32_t, uint16_t *bits) override { *bits = object_bits; }
+  void buildTypeTree(void *, uint32_t, void *, uint32_t location[2], Tov_Status *status) override {
+    *status = this->status;
+    location[1] += 100;
+  }
+  uint16_t locateWithValues(void *, uint32_t, uint32_t) override { return answer; }
+  uint16_t locateInObject(void *, uint32_t, void *, uint32_t, uint32_t) override { return answer; }
+  uint16_t locate(void *, uint32_t, uint32_t, uint32_t) override { return answer; }
+  uint16_t className(void *, uint32_t, uint32_t, uint32_t) override { return answer; }
+  void releaseTypes() override {}
+  uint16_t object_bits = 0;
+  uint16_t answer = 1;
+  Tov_Status status;
+};
+
+class Tov_Manager : public Stub_Evaluator_Manager {
+public:
+  void *tov_evaluator() override { return tov; }
+  TovEvaluator *tov = nullptr;
+};
+
+// One frame per index below the count, first address 0x1000 * (i + 1).
+class Counted_Frames : public Call_Stack_Source {
+public:
+  uint16_t frame(Program_Thread &thread, Stack_Frame &frame, uint32_t index) override {
+    ++reads;
+    if (index >= count)
+      return 6;
+    frame.set(thread.process()->process()->address_space(), Unsigned_Bits(0x1000 * (index + 1)),
+              Unsigned_Bits(0u), Unsigned_Bits(0u), Unsigned_Bits(0x80 + index), 0, 1);
+    return 0;
+  }
+  std::unique_ptr<Evaluation_Context> context_for(Program_Thread &, const Stack_Frame &) override {
+    return nullptr;
+  }
+  uint32_t count = 1;
+  int reads = 0;
+};
+
+class Services_Test : public ::testing::Test {
+protected:
+  void SetUp() override {
+    thread_ = new Register_Thread(&process_, "t");
+    process_.threads().append(thread_);
+    wrapper_.thread_added(thread_, 0);
+    context_ = std::make_unique<Test_Context>(&module_, wrapper_.threads()[0], &wrapper_);
+    Call_Stack_Cache::process_cache().set_source(&frames_);
+  }
+  void TearDown() override {
+    Call_Stack_Cache::process_cache().clear();
+    Call_Stack_Cache::process_cache().set_source(nullptr);
+    set_owner(nullptr);
+  }
+  template <class Record> Symbol_Entry *add(Scope_Node &scope, const Record &record) {
+    records_.push_back(std::make_unique<std::vector<uint8_t>>(sizeof(Record)));
+    std::memcpy(records_.back()->data(), &record, sizeof(Record));
+    auto entry = std::make_unique<Symbol_Entry>(records_.back()->data(), &scope);
+    Symbol_Entry *raw = entry.get();
+    scope.add_symbol(std::move(entry));
+    return raw;
+  }
+
+  Memory_Process process_;
+  Program_Process wrapper_{nullptr, &process_};
+  Register_Thread *thread_ = nullptr;
+  // A module-like root: a bare node without parent.
+  Scope_Node module_;
+  std::unique_ptr<Test_Context> context_;
+  Counted_Frames frames_;
+  std::vector<std::unique_ptr<std::vector<uint8_t>>> records_;
+};
+
+TEST_F(Services_Test, EveryRoutineAnswersTwoWithoutAContext) {
+  const void *record = nullptr;
+  uint32_t word = 0;
+  uint16_t half = 0;
+  DbgCallStackEntry entry{};
+  DbgSymbolChain *chain = nullptr;
+  uint8_t buffer[8];
+  DbgContext none = nullptr;
+  EXPECT_EQ(find_register(none, "EAX", &record), 2);
+  EXPECT_EQ(read_register(none, &word, buffer), 2);
+  EXPECT_EQ(write_register(none, &word, buffer), 2);
+  EXPECT_EQ(get_section_address(none, 1, &word), 2);
+  EXPECT_EQ(convert_address(none, 1, 2, &word), 2);
+  EXPECT_EQ(read_memory(none, 0, 4, buffer, &word), 2);
+  EXPECT_EQ(write_memory(none, 0, 4, buffer, &word), 2);
+  EXPECT_EQ(get_context_mode(none, &half), 2);
+  EXPECT_EQ(get_context_type(none, &half), 2);
+  EXPECT_EQ(get_module_context(none, &none), 2);
+  EXPECT_EQ(get_call_stack_count(none, &half), 2);
+  EXPECT_EQ(get_call_stack_entry(none, 0, &entry), 2);
+  EXPECT_EQ(search_symbol(none, "x", 0, ~0u, &record), 2);
+  EXPECT_EQ(search_symbol_list(none, "x", 0, ~0u, &chain), 2);
+  EXPECT_EQ(get_context_symbol(none, &record), 2);
+  EXPECT_EQ(symbol_within_context(&word, none), 2);
+  EXPECT_EQ(tov_is_object(none, 0, &word), 2);
+  EXPECT_EQ(get_module_base(none, &word), 2);
+  EXPECT_EQ(search_symbol_by_address(none, 1, 2, ~0u, &record), 2);
+  EXPECT_EQ(get_type_entry(none, DbgTypeId{}, &record), 2) << "an empty reference";
+}
+
+TEST_F(Services_Test, CallStackCountIsFramesLessOne) {
+  frames_.count = 1;
+  uint16_t count = 99;
+  EXPECT_EQ(get_call_stack_count(context_.get(), &count), 0);
+  EXPECT_EQ(count, 0);
+  DbgCallStackEntry entry{};
+  EXPECT_EQ(get_call_stack_entry(context_.get(), 0, &entry), 0);
+  EXPECT_EQ(entry.first_address, 0x1000u);
+  EXPECT_EQ(entry.frame_base, 0x80u);
+  EXPECT_EQ(get_call_stack_entry(context_.get(), 1, &entry), 2);
+}
+
+TEST_F(Services_Test, StaleStackBuildsTheTopFrameOnlyThenCountsTheWhole) {
+  frames_.count = 4;
+  DbgCallStackEntry entry{};
+  EXPECT_EQ(get_call_stack_entry(context_.get(), 0, &entry), 0);
+  EXPECT_EQ(frames_.reads, 1) << "the top frame only";
+  uint16_t count = 0;
+  EXPECT_EQ(get_call_stack_count(context_.get(), &count), 0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(get_call_stack_entry(context_.get(), 3, &entry), 0);
+  EXPECT_EQ(entry.frame_base, 0x83u);
+  EXPECT_EQ(get_call_stack_entry(context_.get(), 4, &entry), 2);
+  frames_.reads = 0;
+  Call_Stack_Cache::process_cache().remove(wrapper_.threads()[0]);
+  EXPECT_EQ(get_call_stack_count(context_.get(), &count), 0);
+  EXPECT_EQ(frames_.reads, 5) << "read again after the drop";
+}
+
+TEST_F(Services_Test, SegmentedAddressesAreNotAnswered) {
+  uint32_t flat = 7;
+  uint16_t selector = 7;
+  uint32_t offset = 7;
+  EXPECT_EQ(convert_address(context_.get(), 0x1B, 0x1000, &flat), 2);
+  EXPECT_EQ(get_segmented_address(context_.get(), 0x1000, &selector, &offset), 2);
+  EXPECT_EQ(flat, 7u);
+  EXPECT_EQ(selector, 7);
+}
+
+TEST_F(Services_Test, ReadAcrossTheEndOfReadableMemoryIsShort) {
+  process_.memory.fill(0x2000, 6, 0x10);
+  struct Case {
+    const char *name;
+    uint32_t address, length;
+    uint16_t code;
+    uint32_t count;
+  } cases[] = {
+      {"inside", 0x2000, 4, 0, 4},
+      {"across the end", 0x2002, 8, 6, 4},
+      {"unreadable", 0x3000, 4, 6, 0},
+      {"nothing asked", 0x2000, 0, 6, 0},
+  };
+  for (const Case &c : cases) {
+    uint8_t buffer[16];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    uint32_t count = 99;
+    EXPECT_EQ(read_memory(context_.get(), c.address, c.length, buffer, &count), c.code) << c.name;
+    EXPECT_EQ(count, c.count) << c.name;
+    for (uint32_t i = 0; i < c.count; ++i)
+      EXPECT_EQ(buffer[i], process_.memory.bytes[c.address + i]) << c.name;
+    for (uint32_t i = c.count; i < sizeof buffer; ++i)
+      EXPECT_EQ(buffer[i], 0xEE) << c.name << ": nothing past the count";
+  }
+}
+
+TEST_F(Services_Test, ReadPastTheTopOfTheAddressSpaceStopsThere) {
+  process_.memory.fill(0xFFFFFFFC, 4, 1);
+  process_.memory.bytes[0] = 0x55; // must not be read as the fifth byte
+  uint8_t buffer[8];
+  std::memset(buffer, 0xEE, sizeof buffer);
+  uint32_t count = 0;
+  EXPECT_EQ(read_memory(context_.get(), 0xFFFFFFFC, 8, buffer, &count), 6);
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(buffer[3], 4);
+  EXPECT_EQ(buffer[4], 0xEE);
+}
+
+TEST_F(Services_Test, WriteIntoCodeIsRefusedAndDataIsWritten) {
+  auto *module = new Module(&process_.memory, nullptr, 0, 0x400000);
+  module->add_section(new Section(&process_.memory, 1, ".text", 1, 0x20, 0x100, 0x401000, 0));
+  module->add_section(new Section(&process_.memory, 2, ".data", 2, 0x20, 0x100, 0x402000, 0));
+  process_.memory.add_module(module);
+  process_.memory.fill(0x401000, 0x10, 0);
+  process_.memory.fill(0x402000, 0x4, 0);
+  const uint8_t bytes[] = {9, 9, 9, 9, 9, 9};
+  uint32_t count = 77;
+  EXPECT_EQ(write_memory(context_.get(), 0x401004, 4, bytes, &count), 2);
+  EXPECT_EQ(count, 77u);
+  EXPECT_EQ(process_.memory.bytes[0x401004], 4) << "nothing written into code";
+  EXPECT_EQ(write_memory(context_.get(), 0x402000, 4, bytes, &count), 0);
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(process_.memory.bytes[0x402003], 9);
+  EXPECT_EQ(write_memory(context_.get(), 0x402002, 6, bytes, &count), 6);
+  EXPECT_EQ(count, 2u);
+}
+
+TEST_F(Services_Test, FloatingPointRegisterStatusesCopyNothing) {
+  HSL_Register_Descriptor descriptor{};
+  descriptor.name = "ST0";
+  descriptor.bit_size = 80;
+  descriptor.kind = 1;
+  HSL_Register reg(descriptor, nullptr, nullptr);
+  Scripted_Registers &registers = thread_->registers;
+  registers.value = Unsigned_Bits(1.5L);
+  struct Case {
+    uint8_t status;
+    uint16_t code;
+  } cases[] = {{0, 0}, {1, 11}, {2, 11}, {3, 11}, {4, 10}, {5, 12}, {6, 2}};
+  for (const Case &c : cases) {
+    registers.status = c.status;
+    uint8_t buffer[16];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    EXPECT_EQ(read_register(context_.get(), &reg, buffer), c.code) << int(c.status);
+    if (c.code == 0) {
+      EXPECT_EQ(std::memcmp(buffer, registers.value.resolved(), 10), 0);
+      EXPECT_EQ(buffer[10], 0xEE) << "no more than the register's 80 bits";
+    } else {
+      EXPECT_EQ(buffer[0], 0xEE) << int(c.status);
+    }
+  }
+  registers.code = 1;
+  uint8_t buffer[16];
+  EXPECT_EQ(read_register(context_.get(), &reg, buffer), 2) << "a failing read";
+
+  uint16_t value_class = 0;
+  uint16_t bits = 0;
+  EXPECT_EQ(get_register_type(nullptr, &reg, &value_class, &bits), 0);
+  EXPECT_EQ(value_class, 2);
+  EXPECT_EQ(bits, 80);
+}
+
+TEST_F(Services_Test, ModuleAndContainingContexts) {
+  // The bare root stands for a scope; make a real module scope for the module context.
+  Scope_Node module(nullptr, nullptr, nullptr);
+  auto *inner = new Scope_Node(module, nullptr, 1, 0, 4, false);
+  Test_Context module_context(&module, nullptr, nullptr);
+  Test_Context *inner_context = static_cast<Test_Context *>(module_context.child_context(inner));
+  DbgContext out = nullptr;
+  EXPECT_EQ(get_module_context(&module_context, &out), 0);
+  EXPECT_EQ(out, &module_context);
+  EXPECT_EQ(get_module_context(inner_context, &out), 0);
+  EXPECT_EQ(out, &module_context);
+  uint32_t flag = 7;
+  out = nullptr;
+  EXPECT_EQ(get_containing_context(&module_context, &out, &flag), 2);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(get_containing_context(inner_context, &out, &flag), 0);
+  EXPECT_EQ(out, &module_context);
+  EXPECT_EQ(flag, 1u);
+  uint16_t type = 0;
+  EXPECT_EQ(get_context_type(&module_context, &type), 0);
+  EXPECT_EQ(type, 1);
+  EXPECT_EQ(get_context_type(inner_context, &type), 0);
+  EXPECT_EQ(type, 2);
+  EXPECT_EQ(get_context_type(inner_context, nullptr), 0) << "no out value, still answered";
+  uint16_t mode = 9;
+  EXPECT_EQ(get_context_mode(&module_context, &mode), 2) << "mode not yet known";
+  EXPECT_EQ(mode, 9);
+  // A context whose chain ends before a module scope.
+  Test_Context orphan(inner, nullptr, nullptr);
+  EXPECT_EQ(get_module_context(&orphan, &out), 0);
+  EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(Services_Test, SymbolSearchByNameAndMask) {
+  Static_Variable_Record variable;
+  variable.second_name = "count";
+  variable.name = "count";
+  add(module_, variable);
+  Named_Type_Record type;
+  type.kind = symbol_udt;
+  type.name = "count";
+  add(module_, type);
+  const void *record = &variable;
+  // 0x10 names kind 3, 0x1000 kind 12; 0x8000 names none.
+  EXPECT_EQ(search_symbol(context_.get(), "count", 1, 0x8000, &record), 8);
+  EXPECT_EQ(record, nullptr) << "0 is written";
+  EXPECT_EQ(search_symbol(context_.get(), "COUNT", 0, 0x1010, &record), 0);
+  EXPECT_EQ(kind_of(record), uint32_t(symbol_static_variable));
+  EXPECT_EQ(search_symbol(context_.get(), "COUNT", 1, 0x1010, &record), 8) << "exact";
+
+  auto *nested = new Scope_Node(module_, nullptr, 1, 0, 4, false);
+  Test_Context nested_context(nested, nullptr, nullptr);
+  record = &variable;
+  EXPECT_EQ(search_symbol(&nested_context, "count", 1, 0x80000 | 0x10, &record), 2);
+  EXPECT_EQ(record, &variable) << "untouched";
+}
+
+TEST_F(Services_Test, SymbolChainIsFreedOnlyBySuccess) {
+  for (const char *name : {"a", "a", "b"}) {
+    Static_Variable_Record variable;
+    variable.second_name = name;
+    variable.name = name;
+    add(module_, variable);
+  }
+  DbgSymbolChain *first = nullptr;
+  ASSERT_EQ(search_symbol_list(context_.get(), "a", 1, 0x10, &first), 0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->next, nullptr);
+  EXPECT_EQ(first->next->next, nullptr);
+  DbgSymbolChain *failed = first;
+  EXPECT_EQ(search_symbol_list(context_.get(), "zz", 1, 0x10, &failed), 8);
+  EXPECT_EQ(failed, nullptr);
+  // The first chain is still the engine's and readable.
+  EXPECT_EQ(kind_of(first->record), uint32_t(symbol_static_variable));
+  DbgSymbolChain *second = nullptr;
+  EXPECT_EQ(search_symbol_list(context_.get(), "b", 1, 0x10, &second), 0);
+  EXPECT_EQ(second->next, nullptr);
+}
+
+TEST_F(Services_Test, SearchByKeyFindsKindFourWithEitherBit) {
+  Static_Variable_Record public_record;
+  public_record.kind = symbol_public;
+  public_record.second_name = "p";
+  public_record.type.index = 0x1234;
+  Symbol_Entry *symbol = add(module_, public_record);
+  for (uint32_t mask : {0x200u, 0x80000u}) {
+    const void *record = nullptr;
+    EXPECT_EQ(search_symbol_by_address(context_.get(), 0, 0x1234, mask, &record), 0) << mask;
+    EXPECT_EQ(record, symbol->record());
+  }
+  const void *record = nullptr;
+  EXPECT_EQ(search_symbol_by_address(context_.get(), 0, 0x1234, 0x10, &record), 8);
+  EXPECT_EQ(search_symbol_by_address(context_.get(), 0, 0x1235, 0x200, &record), 8);
+  EXPECT_EQ(record, nullptr);
+  EXPECT_EQ(symbol_within_context(symbol->record(), context_.get()), 0);
+  EXPECT_EQ(symbol_within_context(&public_record, context_.get()), 8);
+}
+
+TEST_F(Services_Test, ObjectModelQueries) {
+  uint32_t result = 7;
+  EXPECT_EQ(tov_is_object(context_.get(), 0x100, &result), 1) << "no manager";
+  Tov_Manager manager;
+  set_owner(&manager);
+  EXPECT_EQ(tov_is_object(context_.get(), 0x100, &result), 1) << "no TOV evaluator";
+  EXPECT_EQ(tov_locate_with_values(context_.get(), 1, 2), 1);
+  EXPECT_EQ(tov_locate_in_object(context_.get(), 1, 2, 3), 1);
+  EXPECT_EQ(tov_locate(context_.get(), 1, 2, 3), 1);
+  EXPECT_EQ(tov_class_name(context_.get(), 1, 2, 3), 2);
+
+  Fake_Tov tov;
+  manager.tov = &tov;
+  struct Case {
+    uint16_t bits;
+    uint32_t result;
+  } cases[] = {{5, 9}, {1, 0}, {4, 0}, {7, 9}};
+  for (const Case &c : cases) {
+    tov.object_bits = c.bits;
+    EXPECT_EQ(tov_is_object(context_.get(), 0x100, &result), 0);
+    EXPECT_EQ(result, c.result) << c.bits;
+  }
+  tov.answer = 0;
+  EXPECT_EQ(tov_locate(context_.get(), 1, 2, 3), 13);
+  EXPECT_EQ(tov_class_name(context_.get(), 1, 2, 3), 13);
+  tov.answer = 3;
+  EXPECT_EQ(tov_locate_with_values(context_.get(), 1, 2), 0);
+
+  // Status bits 0, 2, 3 and 1: found, valued, flags 0x01 | 0x08 | 0x10 | 0x02.
+  tov.status.bits = 0x0F;
+  tov.status.value = 42;
+  Frame_Variable_Record variable;
+  variable.type.index = 5;
+  uint32_t location[2] = {};
+  uint32_t flags = 0;
+  uint32_t value = 0;
+  EXPECT_EQ(object_symbol_location(context_.get(), 0x100, &variable, location, &flags, &value), 0);
+  EXPECT_EQ(flags, 0x40u | 0x01 | 0x08 | 0x10 | 0x02);
+  EXPECT_EQ(value, 42u);
+  EXPECT_EQ(location[1], 105u);
+  tov.status.bits = 0x01;
+  EXPECT_EQ(object_symbol_location(context_.get(), 0x100, &variable, location, &flags, &value), 0);
+  EXPECT_EQ(flags, 0x41u);
+  EXPECT_EQ(value, 0u);
+  Block_Record other;
+  EXPECT_EQ(object_symbol_location(context_.get(), 0x100, &other, location, &flags, &value), 0);
+  EXPECT_EQ(flags, 0x40u) << "a kind without a location asks nothing";
+}
+
+} // namespace
