@@ -294,4 +294,34 @@ TEST_F(FixRules, DifferentFrameItemsAtOneDisplacementAreDifferentPlaces) {
   }
 }
 
+// An address on the frame base keeps its item's name in the uses (layout adds
+// the item's offset through it); a use naming another item keeps the lea.
+TEST_F(FixRules, FrameItemAddressesKeepTheItemName) {
+  for (bool other_name : {false, true}) {
+    SetUp();
+    PseudoReg *fb = cg_frame_base(), *v = reg(HW_ECX), *r = vreg_new(0);
+    IlSymbol *item = sym_new_label(), *other = sym_new_label();
+    rm(I_MOV, v, 0, 0x100);
+    mi_append_reg_mem(I_LEA, r, 0, K_BASE_DISP, item, 8, fb)->size = 4;
+    MachInsn *u1 = rb(I_MOV, v, 1, r, 4);
+    MachInsn *u2 = mi_append_reg_mem(I_MOV, v, 1, K_BASE, other_name ? other : nullptr, 0, r);
+    u2->size = 4;
+    fix_instructions_block();
+    int leas = 0;
+    for (MachInsn *m = list_head; m != nullptr; m = m == list_tail ? nullptr : m->next)
+      leas += m->op == I_LEA;
+    EXPECT_EQ(leas, other_name ? 1 : 0);
+    if (!other_name) {
+      for (MachInsn *u : {u1, u2}) {
+        EXPECT_EQ(u->ref2, fb);
+        EXPECT_EQ(u->mem->sym, item);
+        EXPECT_EQ(u->kind2, K_BASE_DISP);
+      }
+      EXPECT_EQ(u1->mem->disp, 12);
+      EXPECT_EQ(u2->mem->disp, 8);
+    }
+    TearDown();
+  }
+}
+
 } // namespace
