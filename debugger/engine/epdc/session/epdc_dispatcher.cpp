@@ -8,6 +8,7 @@
 #include "epdc_bkpt_state_command.hpp"
 #include "engine_session.hpp"
 #include "epdc_command.hpp"
+#include "epdc_close_command.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_evalexpr_command.hpp"
 #include "epdc_initialize_command.hpp"
@@ -15,15 +16,18 @@
 #include "epdc_monitor.hpp"
 #include "epdc_monitor_state_command.hpp"
 #include "epdc_monsvalue_command.hpp"
+#include "epdc_prepare_child_command.hpp"
 #include "epdc_prepare_pgm_command.hpp"
 #include "epdc_setptab_command.hpp"
 #include "epdc_stack_command.hpp"
+#include "epdc_status_info_command.hpp"
 #include "epdc_startpgm_command.hpp"
 #include "epdc_step_command.hpp"
 #include "epdc_storage_command.hpp"
 #include "epdc_storage_open_command.hpp"
 #include "epdc_storage_usage_command.hpp"
 #include "epdc_stream.hpp"
+#include "epdc_terminate_command.hpp"
 #include "epdc_thread_freeze_command.hpp"
 #include "epdc_version_command.hpp"
 #include "model_change_lists.hpp"
@@ -87,6 +91,10 @@ EPDC_Dispatcher::EPDC_Dispatcher(Engine_Session *session) : session_(session) {
   set_maker(EPDC_STEP, make_step_command);
   set_maker(EPDC_THREAD_FREEZE, make_thread_freeze_command);
   set_maker(EPDC_THREAD_THAW, make_thread_freeze_command);
+  set_maker(EPDC_CLOSE, make_close_command);
+  set_maker(EPDC_TERMINATE, make_terminate_command);
+  set_maker(EPDC_GET_STATUS_INFO, make_status_info_command);
+  set_maker(EPDC_PREPARE_CHILD, make_prepare_child_command);
 }
 
 EPDC_Dispatcher::~EPDC_Dispatcher() = default;

@@ -263,7 +263,7 @@ TEST_F(Engine_Round_Trip, InitializeWithTextsNamesFilesDirectoriesAndWarning) {
 TEST_F(Engine_Round_Trip, UnsupportedCodesGetTheMessageAndNoChangePacket) {
   ASSERT_EQ(engine().connect(1), 0);
   for (uint32_t code :
-       {0u, 16u, 44u, 52u, 204u, 229u, 0xFFFFFFFFu, 199u, 42u, 228u}) {
+       {0u, 16u, 44u, 52u, 204u, 229u, 0xFFFFFFFFu, 199u, 100u, 207u}) {
     auto packets = round_trip(epdc_client::code_request(code));
     ASSERT_EQ(packets.size(), 1u) << code;
     const Bytes &reply = packets[0];

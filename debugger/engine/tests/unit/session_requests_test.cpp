@@ -6,17 +6,13 @@
 
 #include "engine_capabilities.hpp"
 #include "epdc_checker.hpp"
-#include "epdc_close_command.hpp"
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_part_table.hpp"
-#include "epdc_prepare_child_command.hpp"
 #include "epdc_program.hpp"
 #include "epdc_request_builder.hpp"
-#include "epdc_status_info_command.hpp"
 #include "epdc_stream.hpp"
-#include "epdc_terminate_command.hpp"
 #include "loader_process_record.hpp"
 #include "pe_image_file.hpp"
 #include "request_queue.hpp"
@@ -83,14 +79,6 @@ std::vector<uint8_t> child_request(const std::string &text) {
 
 class Session_Request_Test : public Loader_Fixture {
 protected:
-  void SetUp() override {
-    Loader_Fixture::SetUp();
-    EPDC_Dispatcher *d = session->dispatcher();
-    d->set_maker(EPDC_CLOSE, make_close_command);
-    d->set_maker(EPDC_TERMINATE, make_terminate_command);
-    d->set_maker(EPDC_GET_STATUS_INFO, make_status_info_command);
-    d->set_maker(EPDC_PREPARE_CHILD, make_prepare_child_command);
-  }
   void TearDown() override {
     EXPECT_EQ(run_epdc_checker(replies, test_name(), false, 1), 0);
     Loader_Fixture::TearDown();
