@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -169,9 +171,83 @@ uint16_t base_class(TypeResultInfo info, TreeNodeInfo node, uint32_t index, Tree
   return code(15);
 }
 
+// The services block DbgInitialize was given, which stays in use until the end.
+DbgExprServiceTable *services_given = nullptr;
+
+void read_through_services(DbgContext context) {
+  Evaltest_Control &c = control();
+  std::vector<uint8_t> bytes(c.read_length);
+  c.read_count = 0;
+  c.read_code = services_given->DbgExprReadMemory(context, c.read_address, c.read_length,
+                                                  bytes.data(), &c.read_count);
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (uint32_t i = 0; i < c.read_count && i < bytes.size(); ++i) {
+    hex += digits[bytes[i] >> 4];
+    hex += digits[bytes[i] & 15];
+  }
+  c.texts[16][0] = hex;
+}
+
+// Every routine once, with out values of the widths the table gives.
+void call_every_service(DbgContext context) {
+  DbgExprServiceTable &s = *services_given;
+  const char *name = control().service_name.c_str();
+  const void *record = nullptr;
+  const void *reg = nullptr;
+  uint16_t half = 0;
+  uint16_t other_half = 0;
+  uint32_t word1 = 0;
+  uint32_t word2 = 0;
+  uint32_t location[2] = {};
+  uint8_t buffer[64] = {};
+  DbgContext out = nullptr;
+  DbgCallStackEntry entry{};
+  DbgSymbolChain *chain = nullptr;
+  std::vector<uint16_t> &codes = control().service_codes;
+  codes.clear();
+  codes.push_back(s.DbgExprGetTypeEntry(context, DbgTypeId{}, &record));
+  codes.push_back(s.DbgExprFindRegister(context, "EAX", &reg));
+  codes.push_back(reg == nullptr ? 2 : s.DbgExprGetRegisterType(context, reg, &half, &other_half));
+  codes.push_back(reg == nullptr ? 2 : s.DbgExprReadRegister(context, reg, buffer));
+  codes.push_back(reg == nullptr ? 2 : s.DbgExprWriteRegister(context, reg, buffer));
+  codes.push_back(s.DbgExprGetSectionAddress(context, 1, &word1));
+  codes.push_back(s.DbgExprConvertAddress(context, 0x1B, 0x1000, &word1));
+  codes.push_back(s.DbgExprGetSegmentedAddress(context, 0x1000, &half, &word1));
+  codes.push_back(s.DbgExprReadMemory(context, 0x1000, sizeof buffer, buffer, &word1));
+  codes.push_back(s.DbgExprWriteMemory(context, 0xFFFFFFF0, 0, buffer, &word1));
+  codes.push_back(s.DbgExprGetContextMode(context, &half));
+  codes.push_back(s.DbgExprGetContextType(context, &half));
+  codes.push_back(s.DbgExprGetContainingContextInfo(context, &out, &word1));
+  codes.push_back(s.DbgExprGetModuleContext(context, &out));
+  codes.push_back(s.DbgExprGetNumCallStackItems(context, &half));
+  codes.push_back(s.DbgExprGetCallStackEntry(context, 0, &entry));
+  codes.push_back(s.DbgExprSearchForSymbolEntry(context, name, 0, 0xFFFFFFFF, &record));
+  codes.push_back(s.DbgExprSearchForTypeEntry(context, DbgTypeId{}, &out));
+  codes.push_back(s.DbgExprGetContextSymbol(context, &record));
+  codes.push_back(s.DbgExprSymbolEntryWithinContext(record, context));
+  codes.push_back(
+      s.DbgExprGetObjectSymbolLocation(context, 0x1000, record, location, &word1, &word2));
+  codes.push_back(
+      s.DbgExprGetObjectDataLocation(context, 0x1000, DbgTypeId{}, location, &word1, &word2));
+  codes.push_back(s.DbgExprTovIsObject(context, 0x1000, &word1));
+  codes.push_back(s.DbgExprTovLocateWithValues(context, 1, 2));
+  codes.push_back(s.DbgExprTovLocateInObject(context, 1, 2, 3));
+  codes.push_back(s.DbgExprTovLocate(context, 1, 2, 3));
+  codes.push_back(s.DbgExprTovGetClassName(context, 1, 2, 3));
+  codes.push_back(s.DbgExprSearchForSymbolList(context, name, 0, 0xFFFFFFFF, &chain));
+  codes.push_back(s.DbgExprGetBlockEntry(context, record, &out, &record));
+  codes.push_back(s.DbgExprGetModuleBase(context, &word1));
+  codes.push_back(s.DbgExprSearchSymbolByAddress(context, 0, 0, 0xFFFFFFFF, &record));
+}
+
 uint16_t evaluate(ExprIntRep rep, DbgContext context, EvalResultInfo *result,
                   const char **message) {
   log_call("DbgEvaluateExpr", {word(rep), word(context), word(result), word(message)});
+  if (control().evaluate_reads_memory && services_given != nullptr)
+    read_through_services(context);
+  if (control().evaluate_calls_services && services_given != nullptr)
+    call_every_service(context);
   if (succeeds(16, 32)) {
     *result = handle<EvalResultInfo>(16);
     *message = text(16, 0);
@@ -269,9 +345,6 @@ const char *parenthesize(const char *expression) {
   log_call("DbgParenthesize", {word(expression)}, {expression});
   return text(30, 0);
 }
-
-// The services block DbgInitialize was given, which stays in use until the end.
-DbgExprServiceTable *services_given = nullptr;
 
 // Calls a service routine with the block it kept, so that the log shows the
 // block was still alive.

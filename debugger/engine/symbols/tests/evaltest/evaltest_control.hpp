@@ -42,6 +42,19 @@ struct Evaltest_Control {
   uint16_t type_reps_fail_code = 53;
   uint32_t address = 0x00401234;
   DbgTypeId type_out{};
+  // When set, DbgEvaluateExpr first reads this memory through the engine's
+  // services and keeps the code and count; the bytes read become entry 16's
+  // first text, in hexadecimal.
+  bool evaluate_reads_memory = false;
+  uint32_t read_address = 0;
+  uint32_t read_length = 0;
+  uint16_t read_code = 0xFFFF;
+  uint32_t read_count = 0;
+  // When set, DbgEvaluateExpr calls every service routine once with its
+  // context and the name below, and keeps the 31 codes in table order.
+  bool evaluate_calls_services = false;
+  std::string service_name = "x";
+  std::vector<uint16_t> service_codes;
   // Filled by the entries.
   std::vector<Evaltest_Call> log;
   uint64_t next_order = 0;
