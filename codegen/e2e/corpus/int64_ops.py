@@ -53,7 +53,8 @@ out = ["options lang=4 level=%d" % LEVEL,
        "type type=&s8 size=8 dtype=5", "type type=&u8 size=8 dtype=6"]
 for name, dtype, size in NARROW:
     out.append("type type=&%s size=%d dtype=%d" % (name, size, dtype))
-for p in ("arith", "by_constants", "by_count", "constants"):
+PROCS = ("arith", "by_constants", "by_count", "constants", "shared")
+for p in PROCS:
     out.append('declare sym=$%s class=10 dtype=14 name="%s"' % (p, p))
 
 
@@ -83,7 +84,10 @@ for arr, dtype in (("shl_k", 5), ("sar_k", 5), ("shr_k", 6)):
                (arr, 8 * SHIFTS, arr))
 out.append('declare sym=$fold_r class=6 dtype=13 size=%d align=8 name="fold_r"' %
            (8 * len(CASES)))
-for p in ("arith", "by_constants", "by_count", "constants"):
+out.append('declare sym=$shared_w class=6 dtype=13 size=96 align=8 name="shared_w"')
+out.append('declare sym=$shared_r class=6 dtype=13 size=48 align=4 name="shared_r"')
+out.append("type type=&t4 size=4 dtype=5")
+for p in PROCS:
     out.append("entry sym=$%s linkage=31" % p)
 out.append("file w")
 
@@ -157,5 +161,21 @@ for i, (k, a, b) in enumerate(CASES):
         out += ["const/value v1=%d dtype=%d size=4" % (w, 5 if k == 13 else 6),
                 "cvt/convert word=8 byte=%d" % dtype]
     out.append("store/ref sym=$fold_r type=&%s offset=%d" % (t, 8 * i))
+out.extend(["ret/plain", "exit/plain"])
+
+# A sum used by a 64-bit compare and again after the label that the
+# compare's jumps end at: v = a + b; if (v REL b) { w[k] = v; r[k] = 1; }
+out.append("entry/sym sym=$shared")
+label = 1
+for k, (a, b, t) in enumerate((("sa", "sb", "s8"), ("ua", "ub", "u8"))):
+    for j, rel in enumerate(range(18, 24)):
+        slot = 6 * k + j
+        out += ["load/sym sym=$%s" % a, "load/sym sym=$%s" % b, "add/plain", "dup/plain",
+                "load/sym sym=$%s" % b, "op%d/plain" % rel, "jf/jump v1=%d" % label,
+                "store/ref sym=$shared_w type=&%s offset=%d" % (t, 8 * slot),
+                "const/value v1=1 dtype=5 size=4",
+                "store/ref sym=$shared_r type=&t4 offset=%d" % (4 * slot),
+                "label/labelref label=%d" % label]
+        label += 1
 out.extend(["ret/plain", "exit/plain"])
 print("\n".join(out))

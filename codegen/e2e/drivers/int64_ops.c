@@ -27,6 +27,9 @@ void arith(void);
 void by_constants(void);
 void by_count(void);
 void constants(void);
+void shared(void);
+uint64_t shared_w[12];
+int32_t shared_r[12];
 uint64_t fold_r[N_FOLD];
 
 static int bad;
@@ -150,6 +153,28 @@ int main(void) {
       check("->s2 of u", a, 0, (uint64_t)bs2, (uint64_t)(int16_t)a);
       check("->s4 of u", a, 0, (uint64_t)bs4, (uint64_t)(int32_t)a);
       check("->u4 of u", a, 0, bu4, (uint32_t)a);
+      for (int k = 0; k < 12; ++k) {
+        shared_w[k] = 0x5a5a5a5a5a5a5a5aull;
+        shared_r[k] = 0;
+      }
+      shared();
+      {
+        uint64_t sum = (uint64_t)x + (uint64_t)sy, usum = a + uy;
+        int64_t s = (int64_t)sum;
+        const int holds[12] = {s == sy,
+                               s >= sy,
+                               s > sy,
+                               s <= sy,
+                               s<sy, s != sy, usum == uy, usum >= uy, usum> uy,
+                               usum <= uy,
+                               usum < uy,
+                               usum != uy};
+        for (int k = 0; k < 12; ++k) {
+          check("shared relation", a, (uint64_t)k, (uint64_t)shared_r[k], (uint64_t)holds[k]);
+          check("shared value", a, (uint64_t)k, shared_w[k],
+                holds[k] ? (k < 6 ? sum : usum) : 0x5a5a5a5a5a5a5a5aull);
+        }
+      }
       if (j == 0) {
         by_constants();
         for (int k = 0; k < 71; ++k) {

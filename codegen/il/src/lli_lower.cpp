@@ -2,6 +2,7 @@
 // operations become two 4-byte nodes, operations with carries become calls
 // of the "__LL" run-time routines whose high word is a paired opcode-128 node.
 #include "il/lli_lower.h"
+#include "il/unshare.h"
 
 #include "driver/messages.h"
 #include "driver/options.h"
@@ -679,6 +680,8 @@ bool lli_lower_block(IlBlock *block) {
 void pass_transform_lli(IlBlock *first) {
   timer_phase_begin(&phase_timer, PHASE_TRANSFORM_LLI);
   ++opt_pass_number;
+  IlNode *entry = il_first_real_stmt(first != nullptr ? first->first : nullptr);
+  IlSymbol *procedure = entry != nullptr ? entry->symbol : nullptr;
   for (IlBlock *b = first, *next = nullptr; b != nullptr; b = next) {
     next = b->next;
     if (!lli_lower_block(b))
@@ -695,6 +698,8 @@ void pass_transform_lli(IlBlock *first) {
       current->first->prev = s->prev;
       added->first = s;
       s->prev = last;
+      // Values the two halves share are not carried from one to the other.
+      il_unshare_between_lists(current, added, nullptr, procedure);
       current = added;
     }
   }
