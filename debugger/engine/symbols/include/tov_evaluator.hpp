@@ -23,6 +23,9 @@ public:
                                   uint32_t second, uint32_t third) = 0;
   virtual uint16_t locate(void *program_model, uint32_t first, uint32_t second, uint32_t third) = 0;
   virtual uint16_t className(void *thread, uint32_t first, uint32_t second, uint32_t third) = 0;
+  // The address of the method a call at the thread's address reaches; 1 when
+  // one was found. None without the object model's run time.
+  virtual uint16_t resolveMethod(void *, uint32_t *) { return 0; }
   virtual void releaseTypes() = 0;
 
 protected:
