@@ -7,3 +7,4 @@ orx_gtest(eval_services_tests LABEL debugger
 target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/call_stack_cache_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/stack_frame_test.cpp)
 target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/services_test.cpp)
+target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tov_support_test.cpp)
