@@ -319,6 +319,8 @@ void jump_if_not_equal(IlSymbol *label) {
 
 } // namespace
 
+OperandDesc float_scratch(int32_t disp, int32_t size) { return scratch(disp, size); }
+
 void *sel_float(IlNode *n) {
   switch (n->opcode) {
   case 30:

@@ -35,3 +35,6 @@ bool float_relation(const IlNode *rel);
 void float_compare_branch(IlNode *rel, bool when_true, IlSymbol *label);
 // A floating relation as the value 0 or 1.
 void *float_compare_value(IlNode *rel);
+// The procedure's 16-byte scratch temporary at `disp`: control words at 0
+// and 2, values from 8.
+OperandDesc float_scratch(int32_t disp, int32_t size);
