@@ -60,7 +60,9 @@ void push_operand(IlNode *n) {
     mi_append_mem(I_PUSH, d.kind, d.sym, d.disp, d.base, d.index, d.scale)->size = 4;
 }
 
-PseudoReg *bound_copy(IlNode *n, uint8_t hw) {
+} // namespace
+
+PseudoReg *ll_bound_copy(IlNode *n, uint8_t hw) {
   PseudoReg *r = vreg_bind(nullptr, hw);
   OperandDesc d = bi_operand_of(n);
   if (d.kind == K_REG)
@@ -71,6 +73,8 @@ PseudoReg *bound_copy(IlNode *n, uint8_t hw) {
     mi_append_reg_mem(I_MOV, r, 0, d.kind, d.sym, d.disp, d.base, d.index, d.scale)->size = 4;
   return r;
 }
+
+namespace {
 
 PseudoReg g_esp{};
 
@@ -102,7 +106,7 @@ void *register_call(IlNode *call, IlSymbol *callee, const RegisterCall &how) {
   PseudoReg *args[3];
   const uint8_t hw[3] = {HW_EAX, HW_EDX, HW_ECX};
   for (int k = 0; k < 3; ++k)
-    args[k] = bound_copy(how.in_reg[k], hw[k]);
+    args[k] = ll_bound_copy(how.in_reg[k], hw[k]);
   if (how.reserve != 0)
     mi_append_vreg_const(I_SUB, how.reserve, nullptr, esp());
   MachInsn *m = mi_append_mem(I_CALL, K_LABEL, callee, 0, nullptr);
