@@ -56,3 +56,4 @@ void *expand_llmod(IlNode *call);
 void *expand_llsla(IlNode *call);
 void *expand_llsra(IlNode *call);
 void *expand_llsrl(IlNode *call);
+void *expand_llconvf(IlNode *call);

@@ -227,17 +227,17 @@ void apply_language() {
       {"__LLSLA", expand_llsla},   {"__LLSRA", expand_llsra},       {"__LLSRL", expand_llsrl}};
   for (const auto &e : expansions)
     g_table[find(e.name.data(), static_cast<int16_t>(e.name.size()))].expand = e.expand;
+  g_table[find("__LLCONVF", 9)].expand = expand_llconvf;
   const struct {
     std::string_view name;
     BuiltinSimplifier simplify;
-  } simplifiers[] = {
-      {"__LLADD", bi_lladd_simplify}, {"__LLSUB", bi_llsub_simplify},
-      {"__LLMPY", bi_llmpy_simplify}, {"__LLDIV", bi_lldiv_simplify},
-      {"__LLMOD", bi_llmod_simplify}, {"__LLNEG", bi_llneg_simplify},
-      {"__LLCOM", bi_llcom_simplify}, {"__LLABS", bi_llabs_simplify},
-      {"__LLINC", bi_llinc_simplify}, {"__LLSLA", bi_llsla_simplify},
-      {"__LLSRA", bi_llsra_simplify}, {"__LLSRL", bi_llsrl_simplify},
-      {"__LLCONV", bi_llconv_simplify}};
+  } simplifiers[] = {{"__LLADD", bi_lladd_simplify},  {"__LLSUB", bi_llsub_simplify},
+                     {"__LLMPY", bi_llmpy_simplify},  {"__LLDIV", bi_lldiv_simplify},
+                     {"__LLMOD", bi_llmod_simplify},  {"__LLNEG", bi_llneg_simplify},
+                     {"__LLCOM", bi_llcom_simplify},  {"__LLABS", bi_llabs_simplify},
+                     {"__LLINC", bi_llinc_simplify},  {"__LLSLA", bi_llsla_simplify},
+                     {"__LLSRA", bi_llsra_simplify},  {"__LLSRL", bi_llsrl_simplify},
+                     {"__LLCONV", bi_llconv_simplify}};
   for (const auto &e : simplifiers)
     g_table[find(e.name.data(), static_cast<int16_t>(e.name.size()))].walk_rule =
         reinterpret_cast<void *>(e.simplify);
