@@ -67,6 +67,12 @@ for name, dtype in (("sa", 5), ("sb", 5), ("ua", 6), ("ub", 6), ("sq", 5), ("sr"
                     ("uq", 6), ("ur", 6), ("sabs", 5), ("smul", 5), ("umul", 6),
                     ("su", 6), ("us", 5), ("vl", 5), ("vr", 5), ("vu", 6)):
     scalar(name, dtype, 8)
+# 64-bit integers to and from double and float.
+for name, size in (("sd", 8), ("ud", 8), ("sf", 4), ("uf", 4), ("din", 8), ("dun", 8),
+                   ("fin", 4), ("fun", 4)):
+    scalar(name, 11, size)
+for name, dtype in (("dsi", 5), ("dui", 6), ("fsi", 5), ("fui", 6)):
+    scalar(name, dtype, 8)
 scalar("n", 5, 4)
 scalar("ms4", 5, 4)
 scalar("mu4", 6, 4)
@@ -107,6 +113,12 @@ out.extend(["load/sym sym=$sa", "abs/plain", "store/sym sym=$sabs"])
 for x, y, t, res in (("xs4", "ms4", 5, "smul"), ("xu4", "mu4", 6, "umul")):
     out.extend(["load/sym sym=$%s" % x, "cvt/convert word=8 byte=%d" % t,
                 "load/sym sym=$%s" % y, "cvt/convert word=8 byte=%d" % t, "mul/plain",
+                "store/sym sym=$%s" % res])
+for src, res, size in (("sa", "sd", 8), ("ua", "ud", 8), ("sa", "sf", 4), ("ua", "uf", 4)):
+    out.extend(["load/sym sym=$%s" % src, "cvt/convert word=%d byte=11" % size,
+                "store/sym sym=$%s" % res])
+for src, res, t in (("din", "dsi", 5), ("dun", "dui", 6), ("fin", "fsi", 5), ("fun", "fui", 6)):
+    out.extend(["load/sym sym=$%s" % src, "cvt/convert word=8 byte=%d" % t,
                 "store/sym sym=$%s" % res])
 out.extend(["load/sym sym=$sa", "cvt/convert word=8 byte=6", "store/sym sym=$su"])
 out.extend(["load/sym sym=$ua", "cvt/convert word=8 byte=5", "store/sym sym=$us"])

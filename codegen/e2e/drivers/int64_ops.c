@@ -4,12 +4,17 @@
    The operations on constants come from the corpus generator's table. */
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "ll_routines.h"
 #include "twin.h"
 
 int64_t sa, sb, sq, sr, sabs, smul, us, vl, vr;
 uint64_t ua, ub, uq, ur, umul, su, vu;
+double sd, ud, din, dun;
+float sf, uf, fin, fun;
+int64_t dsi, fsi;
+uint64_t dui, fui;
 int32_t n, ms4;
 uint32_t mu4;
 uint32_t vlow;
@@ -45,6 +50,18 @@ static void check(const char *what, uint64_t a, uint64_t b, uint64_t got, uint64
 static uint64_t shl(uint64_t a, int k) { return k >= 64 ? 0 : a << k; }
 static uint64_t shr(uint64_t a, int k) { return k >= 64 ? 0 : a >> k; }
 static int64_t sar(int64_t a, int k) { return a >> (k >= 64 ? 63 : k); }
+
+/* The bits of a value rounded to its type (a parameter is stored as one). */
+static uint64_t dbits(double d) {
+  uint64_t b;
+  memcpy(&b, &d, sizeof b);
+  return b;
+}
+static uint32_t fbits(float f) {
+  uint32_t b;
+  memcpy(&b, &f, sizeof b);
+  return b;
+}
 
 /* What operation `op` of the constants table gives for a and b. */
 static uint64_t folded(int op, uint64_t a, uint64_t b) {
@@ -119,7 +136,20 @@ int main(void) {
       xu1 = (uint8_t)a;
       xs2 = (int16_t)a;
       xu2 = (uint16_t)a;
+      /* In range for the 64-bit results, with fractions for the small ones. */
+      din = (double)x * 0.75 + 0.25;
+      dun = (double)a * 0.75 + 0.5;
+      fin = (float)x * 0.75f + 0.25f;
+      fun = (float)a * 0.75f + 0.5f;
       arith();
+      check("int64->double", a, 0, dbits(sd), dbits((double)x));
+      check("uint64->double", a, 0, dbits(ud), dbits((double)a));
+      check("int64->float", a, 0, fbits(sf), fbits((float)x));
+      check("uint64->float", a, 0, fbits(uf), fbits((float)a));
+      check("double->int64", a, 0, (uint64_t)dsi, (uint64_t)(int64_t)din);
+      check("double->uint64", a, 0, dui, (uint64_t)dun);
+      check("float->int64", a, 0, (uint64_t)fsi, (uint64_t)(int64_t)fin);
+      check("float->uint64", a, 0, fui, (uint64_t)fun);
       check("div", a, (uint64_t)sy, (uint64_t)sq, (uint64_t)(x / sy));
       check("rem", a, (uint64_t)sy, (uint64_t)sr, (uint64_t)(x % sy));
       check("udiv", a, uy, uq, a / uy);
