@@ -12,6 +12,7 @@ target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tov_suppo
 # The routines over mutated debug units of pefix images.
 orx_gtest(eval_services_image_tests LABEL debugger
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/services_hostile_test.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/stack_frame_image_test.cpp
   LIBS engine_symbols "$<LINK_GROUP:RESCAN,engine_dsl,engine_interim,engine_core>" pefix_builder
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../../tests/fakes ${CMAKE_CURRENT_SOURCE_DIR}/../src)
 target_compile_definitions(eval_services_image_tests PRIVATE
