@@ -1,5 +1,7 @@
 #include "epdc_client.hpp"
 
+#include <utility>
+
 namespace epdc_client {
 
 uint32_t Reader::u32(size_t at) const {
@@ -74,6 +76,50 @@ Bytes initialize_request(const Initialize &r) {
     w.text(**texts[i]);
   }
   w.patch_u32(4, static_cast<uint32_t>(w.bytes.size()));
+  return w.bytes;
+}
+
+Bytes prepare_request(const std::string &program, const std::string &parameters,
+                      const std::string &program_list) {
+  Writer w;
+  w.u32(30);
+  w.u32(0);
+  // Texts at 8 (name), 12 (parameters) and 24 (program list); the others,
+  // the start block and the six-byte block absent.
+  for (int i = 0; i < 10; ++i)
+    w.u32(0);
+  const std::pair<size_t, const std::string *> texts[] = {
+      {8, &program}, {12, &parameters}, {24, &program_list}};
+  for (const auto &[at, text] : texts) {
+    if (text->empty() && at != 8)
+      continue;
+    w.patch_u32(at, static_cast<uint32_t>(w.bytes.size()));
+    w.text(*text);
+  }
+  w.patch_u32(4, static_cast<uint32_t>(w.bytes.size()));
+  return w.bytes;
+}
+
+Bytes step_request(const Step &r) {
+  Writer w;
+  w.u32(2);
+  w.u32(30);
+  w.u32(r.thread);
+  w.u8(r.type);
+  w.u8(0);
+  w.u16(r.part);
+  w.u16(r.view);
+  w.u32(r.file);
+  w.u32(r.line);
+  w.u32(r.word);
+  return w.bytes;
+}
+
+Bytes word_request(uint32_t code, uint32_t word) {
+  Writer w;
+  w.u32(code);
+  w.u32(12);
+  w.u32(word);
   return w.bytes;
 }
 

@@ -63,6 +63,25 @@ struct Initialize {
 };
 Bytes initialize_request(const Initialize &request);
 
+// EPDC_PREPARE_PGM (30): the eight text offsets, two words, then the
+// program name, parameters and program list (absent when empty).
+Bytes prepare_request(const std::string &program, const std::string &parameters = "",
+                      const std::string &program_list = "");
+// EPDC_STEP (2): thread (0 the current one), action type, a view location
+// (part, view, file, line) and the action word.
+struct Step {
+  uint32_t thread = 0;
+  uint8_t type = 5;
+  uint16_t part = 0;
+  uint16_t view = 0;
+  uint32_t file = 0;
+  uint32_t line = 0;
+  uint32_t word = 0;
+};
+Bytes step_request(const Step &request);
+// A request whose body is one u32 (a thread or breakpoint identifier).
+Bytes word_request(uint32_t code, uint32_t word);
+
 // Empty when the reply's header is sound: length word = bytes, message offset
 // inside.
 std::string check_reply(const Bytes &reply);
