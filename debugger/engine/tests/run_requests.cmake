@@ -9,3 +9,12 @@ set_target_properties(engine_run_request_tests PROPERTIES
 add_custom_command(TARGET engine_run_request_tests POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/../host/messages/ORXDMG1.msg
           $<TARGET_FILE_DIR:engine_run_request_tests>/ORXDMG1.msg)
+
+# The road through the engine library's entry points, with a debuggee under
+# qemu-i386.
+orx_gtest(engine_run_road_tests LABEL debugger
+  SOURCES transport/run_road_test.cpp transport/engine_library.cpp
+  LIBS engine_epdc_client win32 ${CMAKE_DL_LIBS}
+  INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
+target_compile_definitions(engine_run_road_tests PRIVATE ORXDDLE1_PATH="$<TARGET_FILE:ORXDDLE1>")
+add_dependencies(engine_run_road_tests ORXDDLE1 i386_debuggees)

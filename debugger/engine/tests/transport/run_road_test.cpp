@@ -1,0 +1,131 @@
+// The road from a program name to a debuggee, through the engine library's
+// five entry points only; every reply and change packet goes through the
+// packet checker.
+#include "engine_library.hpp"
+#include "epdc_checker.hpp"
+#include "epdc_client.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using epdc_client::Bytes;
+using epdc_client::Reader;
+
+namespace {
+
+class Run_Road : public ::testing::Test {
+protected:
+  void TearDown() override {
+    engine().disconnect();
+    EXPECT_EQ(run_epdc_checker(replies, name() + "_replies", false, 1), 0);
+    EXPECT_EQ(run_epdc_checker(changes, name() + "_changes", true), 0);
+  }
+  static Engine_Library &engine() { return Engine_Library::instance(); }
+  static std::string name() {
+    return std::string("run_road_") +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+  // The reply, with the change packets it announces kept apart.
+  Bytes round_trip(const Bytes &request) {
+    EXPECT_EQ(engine().send(request), 0);
+    auto reply = engine().receive();
+    if (!reply) {
+      ADD_FAILURE() << "no reply to " << Reader(request).u32(0);
+      return {};
+    }
+    EXPECT_EQ(epdc_client::check_reply(*reply), "");
+    replies.push_back(*reply);
+    const uint32_t changed = Reader(*reply).u32(8);
+    for (int bit = 31; bit >= 0; --bit) {
+      if ((changed & (1u << bit)) == 0)
+        continue;
+      uint32_t seen = 0, total = 1;
+      while (seen < total) {
+        auto packet = engine().receive();
+        if (!packet) {
+          ADD_FAILURE() << "announced change packet missing";
+          return *reply;
+        }
+        EXPECT_EQ(epdc_client::check_change_packet(*packet), "");
+        total = Reader(*packet).u32(12);
+        seen += Reader(*packet).u32(16);
+        changes.push_back(*packet);
+      }
+    }
+    return *reply;
+  }
+  void initialize() {
+    ASSERT_EQ(engine().connect(1), 0);
+    Bytes reply = round_trip(epdc_client::initialize_request({}));
+    ASSERT_EQ(Reader(reply).u32(4), 0u);
+  }
+
+  std::vector<Bytes> replies;
+  std::vector<Bytes> changes;
+};
+
+TEST_F(Run_Road, StartBeforeAPrepareAnswers1With126) {
+  initialize();
+  Bytes reply = round_trip(epdc_client::code_request(31));
+  Reader r(reply);
+  EXPECT_EQ(r.u32(0), 31u);
+  EXPECT_EQ(r.u32(4), 1u);
+  EXPECT_EQ(r.u32(12), 24u);
+  EXPECT_EQ(r.text(24), "The program has not been prepared, or it could not be started.");
+  EXPECT_EQ(reply.size(), 26 + r.text(24).size());
+  EXPECT_FALSE(r.overrun);
+}
+
+// Types for which there is no action are answered at once, whether a
+// program is there or not: remote_send does not wait for a stop.
+TEST_F(Run_Road, AStepWithoutAnActionIsAnsweredAtOnce) {
+  initialize();
+  for (uint8_t type : {0, 9, 14}) {
+    epdc_client::Step step;
+    step.type = type;
+    Bytes reply = round_trip(epdc_client::step_request(step));
+    Reader r(reply);
+    EXPECT_EQ(r.u32(0), 2u);
+    EXPECT_EQ(r.u32(4), 11u) << int(type);
+    EXPECT_EQ(r.u32(12), 38u);
+    EXPECT_EQ(r.u16(28), 0u);
+    EXPECT_EQ(r.u32(34), 0u);
+    EXPECT_EQ(r.text(38), "The location view is not valid.");
+    EXPECT_EQ(reply.size(), 40 + r.text(38).size());
+  }
+}
+
+TEST_F(Run_Road, APrepareOfAProgramThatIsNotThereAnswers128With141) {
+  initialize();
+  const std::string name = "no_such_program_here.exe";
+  Bytes reply = round_trip(epdc_client::prepare_request("  " + name + "  ", "a b"));
+  Reader r(reply);
+  EXPECT_EQ(r.u32(0), 30u);
+  EXPECT_EQ(r.u32(4), 128u);
+  EXPECT_EQ(r.u32(12), 52u);
+  for (size_t at = 24; at < 52; at += 4)
+    EXPECT_EQ(r.u32(at), 0u) << at;
+  const std::string text = r.text(52);
+  EXPECT_NE(text.find(name), std::string::npos) << text;
+  EXPECT_EQ(text.find("  "), std::string::npos) << text;
+  EXPECT_EQ(reply.size(), 54 + text.size());
+  // Nothing was started, so nothing can be run.
+  reply = round_trip(epdc_client::code_request(31));
+  EXPECT_EQ(Reader(reply).u32(4), 1u);
+}
+
+TEST_F(Run_Road, FreezeAndThawOfAnUnknownThreadAreIgnored) {
+  initialize();
+  for (uint32_t code : {26u, 27u}) {
+    Bytes reply = round_trip(epdc_client::word_request(code, 99));
+    Reader r(reply);
+    EXPECT_EQ(r.u32(0), code);
+    EXPECT_EQ(r.u32(4), 0u);
+    EXPECT_EQ(r.u32(12), 0u);
+    EXPECT_EQ(reply.size(), 24u);
+  }
+}
+
+} // namespace
