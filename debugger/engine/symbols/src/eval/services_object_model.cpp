@@ -20,6 +20,16 @@ void *thread_object_of(DbgContext context) { return context->thread_object(); }
 
 uint16_t answer(uint16_t tov_answer) { return tov_answer != 0 ? done : object_model_refused; }
 
+// A query of the object model: 2 without a context, 1 without the evaluator.
+template <class Query> uint16_t ask(DbgContext context, Query query) {
+  if (context == nullptr)
+    return cannot_answer;
+  TovEvaluator *evaluator = tov();
+  if (evaluator == nullptr)
+    return no_object_model;
+  return answer(query(*evaluator));
+}
+
 // Asks for the type tree at the address and turns its status into flags and a value.
 Tov_Status build(TovEvaluator &evaluator, DbgContext context, uint32_t address,
                  uint32_t location[2], uint32_t *flags, uint32_t *value) {
@@ -111,31 +121,22 @@ uint16_t tov_is_object(DbgContext context, uint32_t address, uint32_t *result) {
 }
 
 uint16_t tov_locate_with_values(DbgContext context, uint32_t first, uint32_t second) {
-  if (context == nullptr)
-    return cannot_answer;
-  TovEvaluator *evaluator = tov();
-  if (evaluator == nullptr)
-    return no_object_model;
-  return answer(evaluator->locateWithValues(model_of(context), first, second));
+  return ask(context, [&](TovEvaluator &evaluator) {
+    return evaluator.locateWithValues(model_of(context), first, second);
+  });
 }
 
 uint16_t tov_locate_in_object(DbgContext context, uint32_t first, uint32_t second, uint32_t third) {
-  if (context == nullptr)
-    return cannot_answer;
-  TovEvaluator *evaluator = tov();
-  if (evaluator == nullptr)
-    return no_object_model;
-  return answer(evaluator->locateInObject(thread_object_of(context), first, model_of(context),
-                                          second, third));
+  return ask(context, [&](TovEvaluator &evaluator) {
+    return evaluator.locateInObject(thread_object_of(context), first, model_of(context), second,
+                                    third);
+  });
 }
 
 uint16_t tov_locate(DbgContext context, uint32_t first, uint32_t second, uint32_t third) {
-  if (context == nullptr)
-    return cannot_answer;
-  TovEvaluator *evaluator = tov();
-  if (evaluator == nullptr)
-    return no_object_model;
-  return answer(evaluator->locate(model_of(context), first, second, third));
+  return ask(context, [&](TovEvaluator &evaluator) {
+    return evaluator.locate(model_of(context), first, second, third);
+  });
 }
 
 uint16_t tov_class_name(DbgContext context, uint32_t first, uint32_t second, uint32_t third) {
