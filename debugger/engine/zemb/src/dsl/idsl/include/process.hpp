@@ -31,6 +31,7 @@ class Stop_Listener;
 class Thread;
 class Thread_Command;
 class Trigger_Condition;
+class TovEvaluator;
 
 class Process {
 public:
@@ -76,6 +77,8 @@ public:
   void remove_thread(Thread *thread);
   // The target of a jump thunk at the address; 0 when there is none.
   virtual uint32_t thunk_target(uint32_t address, uint32_t &target);
+  // The object-model evaluator, when its run time is loaded; none otherwise.
+  virtual TovEvaluator *tov_evaluator();
   // While it answers 1, a stop ends the process instead of being reported.
   virtual uint32_t is_ending() { return 0; }
   virtual void reset_threads() {}

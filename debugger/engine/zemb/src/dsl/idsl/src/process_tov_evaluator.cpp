@@ -1,0 +1,9 @@
+#include "process.hpp"
+
+#include "tov_evaluator_support.hpp"
+
+TovEvaluator *Process::tov_evaluator() {
+  // The support's state is the engine's; the object only reaches it.
+  TOV_Evaluator_Support support;
+  return support.evaluator();
+}
