@@ -2,6 +2,7 @@
 #include "process.hpp"
 #include "thread.hpp"
 #include "thread_command.hpp"
+#include "tov_evaluator.hpp"
 
 #include <istring.hpp>
 
@@ -78,8 +79,17 @@ void CmdT_Step::at_return_or_exit(Thread *thread) {
 }
 
 void CmdT_Step::into_call(Thread *thread, const Unsigned_Bits &pc) {
-  // A jump thunk is followed to its target; anything else ends the step.
+  // A call the object model resolves runs on to the method it reaches.
   uint32_t target = 0;
+  if (TovEvaluator *tov = process()->tov_evaluator())
+    if (tov->resolveMethod(thread, &target) != 0 && target != pc.low_word()) {
+      patch_manager()->add_patch(Patch_Manager::exit, Unsigned_Bits(target));
+      thread->set_step_mode(3);
+      thread->resume();
+      return;
+    }
+  // A jump thunk is followed to its target; anything else ends the step.
+  target = 0;
   if (process()->thunk_target(pc.low_word(), target) == 0) {
     thread->stop_and_report();
     return;

@@ -18,3 +18,8 @@ add_custom_command(TARGET idsl_debuggee_call_tests POST_BUILD
 orx_gtest(idsl_thread_notice_tests LABEL debugger
   SOURCES commands/thread_notice_test.cpp
   LIBS engine_core)
+
+# The step command where a step into a call leaves the step's ranges.
+orx_gtest(idsl_step_command_tests LABEL debugger
+  SOURCES commands/step_into_call_test.cpp
+  LIBS idsl_stepping_support)
