@@ -254,6 +254,8 @@ void *h_convert_to_float(IlNode *n) {
       r = rounded(r, n->size);
     else if (v->use_count > 1)
       r = copy(r);
+  } else if (float_bit_table_wanted(n, v)) {
+    r = float_from_int_by_bit_table(v);
   } else {
     r = from_integer(v);
   }

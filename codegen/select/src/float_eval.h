@@ -38,3 +38,8 @@ void *float_compare_value(IlNode *rel);
 // The procedure's 16-byte scratch temporary at `disp`: control words at 0
 // and 2, values from 8.
 OperandDesc float_scratch(int32_t disp, int32_t size);
+// True when integer `v` converted to floating by `conversion` goes through
+// the bit tables.
+bool float_bit_table_wanted(const IlNode *conversion, const IlNode *v);
+// The integer `v` converted to floating through the bit tables.
+PseudoReg *float_from_int_by_bit_table(IlNode *v);
