@@ -1,0 +1,2 @@
+/* The bit-table corpus with mask tables. */
+#include "float_tables.c"
