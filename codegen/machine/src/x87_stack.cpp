@@ -209,10 +209,10 @@ private:
 
   void step(MachInsn *m) {
     if (insn_is_call(m->op)) {
-      // The callee owns the whole stack: live values wait in memory. A
-      // floating result comes back in st(0).
-      while (!stack_.empty())
-        spill(stack_.back());
+      // The callee owns the whole stack: live values wait in memory, the
+      // floating arguments go in st(0), st(1), ... and die there. A floating
+      // result comes back in st(0).
+      pass_arguments(m);
       if (PseudoReg *r = mi_extra_vreg(m, 7); is_float(r)) {
         push(r);
         use(r);
@@ -281,6 +281,53 @@ private:
     }
     lock1_ = lock2_ = nullptr;
     pop_dead();
+  }
+
+  // Slots 9.. of a call: its floating arguments, the first for st(0).
+  std::vector<PseudoReg *> call_arguments(const MachInsn *m) const {
+    std::vector<PseudoReg *> args;
+    for (int n = 9; n <= 16; ++n)
+      if (PseudoReg *r = mi_extra_vreg(m, n); is_float(r))
+        args.push_back(r);
+    return args;
+  }
+
+  // Everything but the arguments goes to memory; the arguments come back
+  // from theirs. Then argument j is brought to st(j), the last one first,
+  // so that later exchanges leave the placed ones alone.
+  void pass_arguments(MachInsn *m) {
+    std::vector<PseudoReg *> args = call_arguments(m);
+    for (size_t k = 0; k < stack_.size();) {
+      PseudoReg *r = stack_[stack_.size() - 1 - k];
+      if (std::find(args.begin(), args.end(), r) != args.end()) {
+        ++k;
+        continue;
+      }
+      spill(r);
+      k = 0;
+    }
+    for (PseudoReg *r : args)
+      present(r);
+    if (stack_.size() != args.size())
+      msg_cannot_generate(); // an argument passed twice
+    for (size_t j = args.size(); j-- > 0;) {
+      if (position(args[j]) == static_cast<int>(j))
+        continue;
+      to_top(args[j]);
+      if (j == 0)
+        break;
+      set_st(before(I_FXCH), 2, static_cast<int>(j));
+      std::swap(stack_.back(), stack_[stack_.size() - 1 - j]);
+    }
+    for (PseudoReg *r : args) {
+      use(r);
+      if (r->uses_left > 0)
+        msg_cannot_generate(); // the callee takes it off the stack
+    }
+    stack_.clear();
+    for (int n = 9; n <= 16; ++n)
+      if (is_float(mi_extra_vreg(m, n)))
+        mi_set_extra(m, 0, n);
   }
 
   // An operation on st(0) alone. fptan also pushes 1.0, which goes at once.
@@ -408,6 +455,8 @@ bool ra_x87_needed() {
     if (float_ref1(m) != nullptr || float_ref2(m) != nullptr)
       return true;
     if ((insn_is_call(m->op) || m->op == I_RET || m->op == I_RETF) && is_float(mi_extra_vreg(m, 7)))
+      return true;
+    if (insn_is_call(m->op) && is_float(mi_extra_vreg(m, 9)))
       return true;
     if (m == list_tail)
       break;

@@ -138,11 +138,38 @@ bool emits_bytes(const MachInsn *m) {
   return !insn_is_pseudo(m->op);
 }
 
+// A call that tells an unprototyped callee where its register arguments
+// went: the descriptor word becomes the immediate of a test eax, imm32 in
+// its a9 form at the return address. A word of -1 (no arguments) is left
+// out: the callee would take it for twelve 10-byte values to store above its
+// return address. Answers the test, or null.
+MachInsn *place_descriptor(MachInsn *call) {
+  int32_t word = call->imm2;
+  if (call->op != I_CALL || word == 0 || word == -1)
+    return nullptr;
+  MachInsn *t = call->next;
+  if (t != nullptr && t->op == I_TEST && t->kind1 == K_IMM && t->imm == word && t->kind2 == K_REG &&
+      t->hw2 == HW_EAX)
+    return t; // placed by an earlier pass
+  t = mi_new(call, I_TEST);
+  t->kind1 = K_IMM;
+  t->imm = word;
+  t->kind2 = K_REG;
+  t->hw2 = HW_EAX;
+  t->size = 4;
+  return t;
+}
+
 } // namespace
 
 void emit_guard_call_returns() {
   bool after_call = false;
   for (MachInsn *m = proc_head; m != nullptr; m = m->next) {
+    if (MachInsn *d = place_descriptor(m)) {
+      m = d;
+      after_call = false;
+      continue;
+    }
     if (m->op == I_TEST && after_call && m->kind1 == K_IMM && m->kind2 == K_REG &&
         hw_class(m->hw2) == 0 && hw_full(m->hw2) == HW_EAX)
       m->flags_a |= MA_TEST_MODRM;
@@ -221,6 +248,7 @@ void emit_procedure_object() {
 }
 
 void emit_procedure_listing() {
+  emit_guard_call_returns();
   for (MachInsn *m = proc_head; m != nullptr; m = m->next)
     lst_instruction(m);
 }

@@ -2,6 +2,7 @@
 // offsets of memory operands.
 #include "select/prologue.h"
 
+#include "call_alignment.h"
 #include "driver/options.h"
 #include "driver/timer.h"
 #include "machine/register_assign.h"
@@ -113,6 +114,7 @@ void cg_build_prologue_epilogue(IlSymbol *proc) {
   int saved_count = 0;
   for (uint8_t r : kSaved)
     saved_count += (used & (1u << (r - 1))) ? 1 : 0;
+  align_argument_areas(proc, frame, saved_count);
   merge_epilogues(frame, saved_count);
   for (MachInsn *m = proc_head; m != nullptr; m = m->next) {
     if (m->op == I_PROC) {

@@ -3,6 +3,8 @@
 #include "select/translate.h"
 
 #include "builtin_call.h"
+#include "call_alignment.h"
+#include "call_plan.h"
 #include "division.h"
 #include "driver/messages.h"
 #include "driver/options.h"
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 IlSymbol *sel_current_proc = nullptr;
@@ -28,6 +31,7 @@ namespace {
 
 PseudoReg g_frame_base{};
 PseudoReg *g_return_reg = nullptr;   // the value a set-return-value statement left in eax
+PseudoReg *g_return_reg2 = nullptr;  // the high word of a 64-bit result, left in edx
 PseudoReg *g_float_return = nullptr; // a floating result, handed back in st(0)
 
 [[noreturn]] void reject() { msg_cannot_generate(); }
@@ -280,20 +284,6 @@ bool is_label(const IlSymbol *s) { return s->label() != nullptr; }
 void emit_label(IlSymbol *label) {
   MachInsn *m = mi_append(I_LAB);
   m->ref1 = label;
-}
-
-// What an unprototyped callee needs to store its register arguments: two
-// bits per argument doubleword from bit 22 down, the first parameter first
-// (the last operand), 1 for one passed in a general register; -1 for none.
-int32_t parameter_descriptor(const std::vector<bool> &in_register) {
-  if (in_register.empty())
-    return -1;
-  uint32_t map = 0;
-  int position = 0;
-  for (auto it = in_register.rbegin(); it != in_register.rend() && position < 12; ++it, ++position)
-    if (*it)
-      map |= 1u << (22 - 2 * position);
-  return static_cast<int32_t>(map);
 }
 
 void call_routine(IlSymbol *routine) {
@@ -1585,9 +1575,11 @@ void *h_return(IlNode *) {
   }
   if (g_return_reg != nullptr)
     mi_set_extra_vreg(ret, g_return_reg, 1);
+  if (g_return_reg2 != nullptr)
+    mi_set_extra_vreg(ret, g_return_reg2, 2);
   if (g_float_return != nullptr)
     mi_set_extra_vreg(ret, g_float_return, 7);
-  g_return_reg = g_float_return = nullptr;
+  g_return_reg = g_return_reg2 = g_float_return = nullptr;
   return nullptr;
 }
 
@@ -1621,6 +1613,23 @@ ResultRoute result_route(uint8_t data_type) {
   }
 }
 
+// A register bound to `hw` that holds value `d`: the value's own register
+// when it is there already (a call's result), else a copy.
+PseudoReg *result_in(OperandDesc d, uint8_t hw) {
+  if (d.kind == K_REG && d.base->bound_reg == hw && d.size == 4)
+    return d.base;
+  PseudoReg *r = vreg_bind(nullptr, hw);
+  if (d.kind == K_REG && d.base->pref_reg == 0)
+    d.base->pref_reg = hw; // computed there when it is free, the move drops out
+  if (d.kind == K_REG)
+    mi_append_vreg_vreg(I_MOV, r, d.base);
+  else if (d.kind == K_IMM || d.kind == K_SYMADDR)
+    mi_append_vreg_const(I_MOV, d.disp, d.sym, r);
+  else
+    emit_reg_desc(d.size == 4 ? I_MOV : I_MOVSX, r, d, 0)->size = d.size;
+  return r;
+}
+
 void *h_set_return(IlNode *s) {
   IlNode *v = s->operands[0];
   switch (result_route(s->data_type != 0 ? s->data_type : v->data_type)) {
@@ -1642,25 +1651,21 @@ void *h_set_return(IlNode *s) {
     break;
   }
   if (v->size > 4)
-    reject(); // register pairs come with 64-bit values
-  OperandDesc d = sel_operand(v);
-  if (d.kind == K_REG && d.base->bound_reg == HW_EAX && d.size == 4) {
-    // Already in eax (a call's result): handed over as it is.
+    reject(); // 64-bit values come as a pair of words
+  if (s->operand_count >= 2 && s->operands[1] != nullptr) {
+    // A 64-bit value: the low word in eax, the high word in edx, both
+    // evaluated before either register is taken.
+    IlNode *high = s->operands[1];
+    OperandDesc low_value = sel_operand(v);
+    OperandDesc high_value = sel_operand(high);
+    g_return_reg = result_in(low_value, HW_EAX);
+    g_return_reg2 = result_in(high_value, HW_EDX);
     sel_consume(v);
-    g_return_reg = d.base;
+    sel_consume(high);
     return nullptr;
   }
-  PseudoReg *eax = vreg_bind(nullptr, HW_EAX);
-  if (d.kind == K_REG && d.base->pref_reg == 0)
-    d.base->pref_reg = HW_EAX; // computed in eax when it is free, the move drops out
-  if (d.kind == K_REG)
-    mi_append_vreg_vreg(I_MOV, eax, d.base);
-  else if (d.kind == K_IMM || d.kind == K_SYMADDR)
-    mi_append_vreg_const(I_MOV, d.disp, d.sym, eax);
-  else
-    emit_reg_desc(d.size == 4 ? I_MOV : I_MOVSX, eax, d, 0)->size = d.size;
+  g_return_reg = result_in(sel_operand(v), HW_EAX);
   sel_consume(v);
-  g_return_reg = eax;
   return nullptr;
 }
 
@@ -1778,19 +1783,6 @@ void push_argument(IlNode *arg) {
   sel_consume(arg);
 }
 
-bool register_candidate(const IlNode *arg) {
-  switch (arg->data_type) {
-  case 2:
-  case 4:
-  case 5:
-  case 6:
-  case 22:
-    return arg->size <= 4;
-  default:
-    return false;
-  }
-}
-
 void *h_call(IlNode *n) {
   if (void *r = nullptr; n->opcode == 39 && sel_builtin_call(n, &r))
     return done(n, static_cast<PseudoReg *>(r));
@@ -1800,7 +1792,7 @@ void *h_call(IlNode *n) {
   const LinkageInfo &l = linkage_info(callee);
   if (l.flags & LK_FAR16)
     reject();
-  mi_append_const(I_PARMALIGN, 0, nullptr);
+  MachInsn *align = mi_append_const(I_PARMALIGN, 0, nullptr);
   // A nested callee gets the frame base of the procedure it is declared in,
   // above its arguments; the caller removes it whatever the linkage.
   int32_t link = 0;
@@ -1808,31 +1800,50 @@ void *h_call(IlNode *n) {
     mi_append_vreg(I_PUSH, frame_of(enclosing(callee)));
     link = 4;
   }
-  // Under a register linkage the operands go from the first (the last
-  // argument) up; the candidates counted down from their number pick the
-  // registers, so the first arguments travel in registers and the rest are
-  // pushed.
-  bool in_registers = (l.flags & LK_REGISTER_PARAMS) != 0;
-  int usable = 0;
-  while (in_registers && usable < 6 && l.gp_param_regs[usable] != 0)
-    ++usable;
-  int counter = 0;
-  for (int i = 0; in_registers && i < n->operand_count; ++i)
-    counter += register_candidate(n->operands[i]) ? 1 : 0;
+  // The first arguments travel in registers (call_plan.h); operands go from
+  // the first (the last argument) up, each register argument's home slot
+  // reserved in its place among the pushed ones.
+  int planned = n->operand_count;
+  if ((l.flags & LK_REGISTER_PARAMS) && planned > 0 && sel_returns_in_memory(callee, nullptr))
+    --planned; // the hidden result address is always pushed
+  int parameters = -1;
+  if (ProcExt *pe = callee->proc();
+      pe != nullptr && ((callee->entry_flags() & 0x08) || callee->storage_class != 11))
+    parameters = pe->parm_count;
+  CallPlan plan = plan_call_arguments(n, planned, l, parameters);
   struct RegisterArgument {
     OperandDesc value;
     int index;
   };
   std::vector<RegisterArgument> registers;
+  std::vector<std::pair<PseudoReg *, int>> floating;
   int32_t bytes = 0;
-  int32_t home = 0;
+  int32_t reserve = 0; // home slots not allocated yet
+  auto flush_reserve = [&] {
+    if (reserve == 0)
+      return;
+    mi_append_vreg_const(I_SUB, reserve, nullptr, stack_pointer());
+    bytes += reserve;
+    reserve = 0;
+  };
   bool defer_allowed = g_defer_allowed;
   g_defer_allowed = false; // calls among the arguments clean up at once
-  std::vector<bool> in_register(n->operand_count, false);
   for (int i = 0; i < n->operand_count; ++i) {
     IlNode *arg = n->operands[i];
-    if (in_registers && register_candidate(arg) && --counter < usable) {
-      in_register[i] = true;
+    int index = i < planned ? plan.reg[static_cast<size_t>(i)] : -1;
+    if (index >= 0 && plan.floating[static_cast<size_t>(i)]) {
+      // Rounded to its precision; the callee takes it off the x87 stack,
+      // so a value needed again goes as a copy.
+      PseudoReg *r = float_result(arg);
+      if (r == arg->result && arg->use_count > 1)
+        r = float_copy(r);
+      sel_consume(arg);
+      floating.push_back({r, index});
+      if (l.fp_home[index])
+        reserve += arg->size;
+      continue;
+    }
+    if (index >= 0) {
       // A computed value is evaluated now and moved into its register just
       // before the call: a call among the later arguments would destroy it
       // there. Constants and variables are loaded there directly.
@@ -1840,13 +1851,12 @@ void *h_call(IlNode *n) {
       if (d.kind != K_REG && d.kind != K_IMM && d.kind != K_SYMADDR && !is_simple(arg))
         d = reg_desc(load_desc(d), 4);
       sel_consume(arg);
-      registers.push_back({d, counter});
-      if (l.gp_home[counter])
-        home += 4;
+      registers.push_back({d, index});
+      if (l.gp_home[index])
+        reserve += 4;
       continue;
     }
-    if (in_registers && (arg->data_type == 11 || arg->data_type == 13))
-      reject(); // floating and structure arguments of register linkages come later
+    flush_reserve();
     if (arg->data_type == 13) {
       bytes += push_struct(arg);
       continue;
@@ -1861,10 +1871,9 @@ void *h_call(IlNode *n) {
     bytes += 4;
   }
   g_defer_allowed = defer_allowed;
-  if (home > 0)
-    mi_append_vreg_const(I_SUB, home, nullptr, stack_pointer());
-  bytes += home;
-  std::vector<PseudoReg *> bound;
+  flush_reserve();
+  align->imm2 = call_double_padding(n, callee, link != 0);
+  std::vector<std::pair<PseudoReg *, int>> bound;
   for (const RegisterArgument &a : registers) {
     PseudoReg *b = vreg_bind(nullptr, l.gp_param_regs[a.index]);
     if (a.value.kind == K_REG && a.value.base->pref_reg == 0)
@@ -1873,11 +1882,11 @@ void *h_call(IlNode *n) {
       mi_append_vreg_vreg(I_MOV, b, a.value.base);
     else
       emit_reg_desc(I_MOV, b, a.value, 0)->size = 4;
-    bound.push_back(b);
+    bound.push_back({b, a.index});
   }
   MachInsn *call = mi_append_mem(I_CALL, K_LABEL, callee, 0, nullptr);
   if ((l.flags & LK_PARM_DESCRIPTOR) && (callee->entry_flags() & 0x28) == 0x20)
-    call->imm2 = parameter_descriptor(in_register);
+    call->imm2 = plan.descriptor;
   PseudoReg *eax = vreg_bind(nullptr, HW_EAX);
   mi_set_extra_vreg(call, eax, 1);
   // A 64-bit result: the high word comes back in edx.
@@ -1891,11 +1900,19 @@ void *h_call(IlNode *n) {
     st0 = vreg_new(3); // the result in st(0)
     mi_set_extra_vreg(call, st0, 7);
   }
-  for (size_t k = 0; k < bound.size(); ++k)
-    mi_set_extra_vreg(call, bound[k], static_cast<int>(3 + k));
-  if ((l.flags & LK_CALLEE_POPS_RESULT_ADDR) && bytes >= 4 &&
-      sel_returns_in_memory(callee, nullptr))
+  // Argument registers in the order of their lists: general ones from slot
+  // 3, floating ones from slot 9 (the stack pass puts the first at st(0)).
+  for (const auto &[r, index] : bound)
+    mi_set_extra_vreg(call, r, 3 + index);
+  for (const auto &[r, index] : floating)
+    mi_set_extra_vreg(call, r, 9 + index);
+  if (!(l.flags & LK_CALLER_POPS)) {
+    call_note_callee_pops(call, bytes);
+  } else if ((l.flags & LK_CALLEE_POPS_RESULT_ADDR) && bytes >= 4 &&
+             sel_returns_in_memory(callee, nullptr)) {
     bytes -= 4; // the callee removed the hidden result address
+    call_note_callee_pops(call, 4);
+  }
   clean_up(call, ((l.flags & LK_CALLER_POPS) ? bytes : 0) + link);
   return done(n, st0 != nullptr ? st0 : eax);
 }
@@ -2105,7 +2122,7 @@ void sel_reset_procedure() {
   g_deferred_cleanup = 0;
   g_last_call = g_last_cleaned_call = nullptr;
   g_defer_allowed = true;
-  g_return_reg = g_float_return = nullptr;
+  g_return_reg = g_return_reg2 = g_float_return = nullptr;
   sel_current_proc = nullptr;
   current_line_index = 0;
 }

@@ -14,6 +14,7 @@ uint32_t emit_lay_out_procedure(uint32_t base);
 // Lists the current procedure without encoding it.
 void emit_procedure_listing();
 // A callee that looks for a parameter descriptor takes an 0xa9 byte at its
-// return address for one: a test of eax with an immediate placed there gets
+// return address for one: a call that carries a descriptor gets it there as
+// test eax, imm32; any other test of eax with an immediate placed there gets
 // its longer f7 /0 form.
 void emit_guard_call_returns();

@@ -1,0 +1,3 @@
+/* The 8-byte alignment corpus at back-end level -I 2; the procedures are
+   declared in "twin.h". */
+#include "align8.c"

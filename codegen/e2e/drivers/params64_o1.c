@@ -1,0 +1,4 @@
+/* The 64-bit parameter corpus at back-end level -I 1. */
+#include "twin.h"
+
+#include "params64.c"
