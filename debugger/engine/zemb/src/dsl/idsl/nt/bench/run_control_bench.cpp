@@ -1,0 +1,277 @@
+// Range steps over the source lines of dbg_loop's loop under qemu-i386,
+// against gdb's stepi over the same instructions. The engine steps a line by
+// planting stops where control leaves it; gdb single-steps every
+// instruction. BM_range_step counts the instructions its steps cover and the
+// debug events they took (events_per_step, events_per_instruction);
+// BM_gdb_stepi times gdb's stepi over as many instructions, its start-up
+// taken out. tools/bench-ratio prints the rate of ours over gdb's.
+//
+// Usage: run_control_bench --benchmark_format=json > run.json; tools/bench-ratio run.json
+// (ORX_BIN_DIR names the folder of the debuggees.)
+#include "debuggee_test_support.hpp"
+#include "qemu_test_support.h"
+
+#include "address_location.hpp"
+#include "address_range.hpp"
+#include "debug_event_items.hpp"
+#include "nt_process.hpp"
+#include "nt_thread.hpp"
+#include "process_listeners.hpp"
+#include "thread_command.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One source line of main: its first address and the bytes it covers.
+struct Line_Range {
+  uint32_t line = 0;
+  uint32_t start = 0;
+  uint32_t end = 0;
+  uint32_t instructions = 0;
+};
+
+// The lines of main as objdump -d -l lists them, in address order.
+std::vector<Line_Range> main_lines(const std::string &elf) {
+  std::istringstream text(qemu_test::output_of("objdump -d -l --disassemble=main '" + elf + "'"));
+  const std::regex place(R"(^.*\.c:([0-9]+)$)");
+  const std::regex row(R"(^ *([0-9a-f]+):\t([0-9a-f ]+)\t.*$)");
+  std::vector<Line_Range> lines;
+  uint32_t current = 0;
+  for (std::string line; std::getline(text, line);) {
+    std::smatch match;
+    if (std::regex_match(line, match, place)) {
+      current = uint32_t(std::stoul(match[1].str()));
+      continue;
+    }
+    if (!std::regex_match(line, match, row) || current == 0)
+      continue;
+    const uint32_t address = uint32_t(std::stoul(match[1].str(), nullptr, 16));
+    std::istringstream bytes(match[2].str());
+    uint32_t length = 0;
+    for (std::string byte; bytes >> byte;)
+      ++length;
+    if (lines.empty() || lines.back().line != current || lines.back().end != address)
+      lines.push_back({current, address, address, 0});
+    lines.back().end = address + length;
+    ++lines.back().instructions;
+  }
+  return lines;
+}
+
+class Stop_Counter : public Process_Listener, public Stop_Listener {
+public:
+  void stopped(Process *, const IString &) override { ++stops; }
+  void stopped_at(Process *, const Location &, Module *, const IString &) override { ++stops; }
+  void stopped_quietly(Process *) override { ++stops; }
+  void module_added(Module *) override {}
+  void module_removed(Module *) override {}
+  void process_event(Process *) override {}
+  void process_stopped(const IString &, uint8_t) override { ++stops; }
+  void thread_added(Thread *, uint8_t) override {}
+  void thread_removed(Thread *, uint8_t) override {}
+  int stops = 0;
+};
+
+// Takes the first patch stop while the debuggee runs to a planted stop.
+class Patch_Waiter : public Thread_Command {
+public:
+  using Thread_Command::Thread_Command;
+  void exception_raised(Thread *, const Exception_Info &) override {}
+  void stopped_at_patch(Thread *, uint32_t) override { ++patch_stops; }
+  void module_loaded(Thread *, uint32_t, const CUL_Pointer_List<Module_Load_Record> &) override {}
+  void single_stepped(Thread *, uint32_t) override {}
+  int patch_stops = 0;
+};
+
+// dbg_loop's PE twin debugged through the services under qemu-i386.
+class Loop_Debuggee {
+public:
+  explicit Loop_Debuggee(const std::string &elf) {
+    const std::string twin = elf + ".exe";
+    services_ = std::make_unique<Scripted_Services>(true, std::set<std::string>{twin}, true);
+    services_->loader().images[twin] = twin;
+    win32::script::install(win32::script::Script{"NOTHING.EXE", 0, "", {}, {}, {}, {}, {}});
+    services_->os().start(1, IString(twin), IString(""), 0, 1);
+    take()->execute();
+    std::unique_ptr<Queue_Work_Item> created = take();
+    auto *item = dynamic_cast<Create_Process_Item *>(created.get());
+    if (item == nullptr)
+      return;
+    const uint32_t pid = item->process_id();
+    created->execute();
+    process_ = services_->os().find_process(pid);
+    if (process_ == nullptr)
+      return;
+    process_->add_listener(&stops_);
+    process_->add_stop_listener(&stops_);
+    waiter_ = std::make_unique<Patch_Waiter>(process_);
+    process_->set_pending_command_for_testing(waiter_.get());
+    take()->execute();
+  }
+  ~Loop_Debuggee() {
+    if (process_ != nullptr && services_->os().find_process(process_->process_id()) != nullptr) {
+      process_->remove_listener(&stops_);
+      process_->remove_stop_listener(&stops_);
+    }
+    services_.reset();
+  }
+  bool ready() const { return process_ != nullptr; }
+  // Runs on to a stop planted at the address, which goes again.
+  bool run_to(uint32_t address) {
+    Patch_Trigger *trigger =
+        process_->address_space()->plant_trigger(Unsigned_Bits(address), nullptr);
+    if (trigger == nullptr)
+      return false;
+    process_->go();
+    while (waiter_->patch_stops == 0)
+      take()->execute();
+    process_->address_space()->remove_patch_trigger(trigger);
+    process_->clear_pending_command();
+    thread()->invalidate_location();
+    return pc() == address;
+  }
+  // Steps over the range; the debug events the step took.
+  long step_over(uint32_t start, uint32_t length) {
+    Address_Location at(process_->address_space(), Unsigned_Bits(start));
+    Location_Range range(at, Unsigned_Bits(length));
+    if (thread()->step_range({&range}, 3, 0, nullptr) != 0)
+      return -1;
+    long events = 0;
+    const int before = stops_.stops;
+    while (stops_.stops == before) {
+      take()->execute();
+      ++events;
+    }
+    process_->clear_pending_command();
+    thread()->invalidate_location();
+    return events;
+  }
+  uint32_t pc() { return thread()->current_pc().low_word(); }
+
+private:
+  std::unique_ptr<Queue_Work_Item> take() { return services_->queue().take(); }
+  NT_Thread *thread() { return static_cast<NT_Thread *>(process_->threads().at(0)); }
+
+  std::unique_ptr<Scripted_Services> services_;
+  NT_Process *process_ = nullptr;
+  Stop_Counter stops_;
+  std::unique_ptr<Patch_Waiter> waiter_;
+};
+
+struct Setting {
+  std::string dir, elf;
+  std::vector<Line_Range> lines;
+  uint32_t top = 0; // the loop's first line
+};
+
+Setting &setting() {
+  static Setting s = [] {
+    Setting made;
+    const char *bin = std::getenv("ORX_BIN_DIR");
+    made.dir = std::string(bin != nullptr ? bin : ".") + "/debuggees";
+    setenv("ORX_DEBUGGEE_DIR", made.dir.c_str(), 1);
+    made.elf = made.dir + "/dbg_loop";
+    made.lines = main_lines(made.elf);
+    // The loop starts with the line after main's first.
+    for (const Line_Range &line : made.lines)
+      if (line.line != 0 && made.top == 0 && line.start != made.lines.front().start)
+        made.top = line.start;
+    return made;
+  }();
+  return s;
+}
+
+const Line_Range *line_at(uint32_t address) {
+  for (const Line_Range &line : setting().lines)
+    if (address >= line.start && address < line.end)
+      return &line;
+  return nullptr;
+}
+
+void BM_range_step(benchmark::State &state) {
+  qemu_test::TempFolder folder;
+  const std::string console = folder.path() + "/console.txt";
+  setenv("ORX_CONSOLE_FILE", console.c_str(), 1);
+  Loop_Debuggee debuggee(setting().elf);
+  if (!debuggee.ready() || setting().top == 0 || !debuggee.run_to(setting().top)) {
+    state.SkipWithError("dbg_loop did not reach its loop");
+    return;
+  }
+  long events = 0;
+  long steps = 0;
+  long instructions = 0;
+  for (auto _ : state) {
+    const Line_Range *line = line_at(debuggee.pc());
+    if (line == nullptr) {
+      state.SkipWithError("the step left main");
+      break;
+    }
+    const long taken = debuggee.step_over(line->start, line->end - line->start);
+    if (taken < 0) {
+      state.SkipWithError("the step was refused");
+      break;
+    }
+    events += taken;
+    ++steps;
+    instructions += line->instructions;
+  }
+  unsetenv("ORX_CONSOLE_FILE");
+  state.SetItemsProcessed(instructions);
+  state.counters["events_per_step"] = steps == 0 ? 0.0 : double(events) / double(steps);
+  state.counters["events_per_instruction"] =
+      instructions == 0 ? 0.0 : double(events) / double(instructions);
+}
+
+// Seconds gdb takes to stop at the loop and single-step COUNT instructions.
+double gdb_seconds(uint32_t count) {
+  qemu_test::TempFolder folder;
+  const std::string socket = folder.path() + "/stub";
+  pid_t pid = qemu_test::spawn({"qemu-i386", "-g", socket, setting().elf}, {});
+  struct stat info {};
+  while (::stat(socket.c_str(), &info) != 0 && ::waitpid(pid, nullptr, WNOHANG) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  char breakpoint[32];
+  std::snprintf(breakpoint, sizeof breakpoint, "break *0x%x", setting().top);
+  const auto began = std::chrono::steady_clock::now();
+  qemu_test::output_of("gdb -batch -nx -ex 'target remote " + socket + "' -ex '" + breakpoint +
+                       "' -ex continue -ex 'stepi " + std::to_string(count) + "' '" +
+                       setting().elf + "' </dev/null >/dev/null 2>&1");
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  ::kill(pid, SIGKILL);
+  qemu_test::wait_status(pid);
+  return seconds;
+}
+
+void BM_gdb_stepi(benchmark::State &state) {
+  if (setting().top == 0) {
+    state.SkipWithError("no loop in dbg_loop's main");
+    return;
+  }
+  const uint32_t count = uint32_t(state.range(0));
+  for (auto _ : state) {
+    // The stepping alone: a run with one step is taken off.
+    const double seconds = gdb_seconds(count + 1) - gdb_seconds(1);
+    state.SetIterationTime(seconds > 0 ? seconds : 1e-9);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * count);
+  state.counters["events_per_instruction"] = 1.0;
+}
+
+BENCHMARK(BM_range_step)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_gdb_stepi)->Arg(1400)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
