@@ -1,11 +1,15 @@
 // Type records and symbol searches in the context's scope.
 #include "debug_module.hpp"
 #include "debug_records.hpp"
+#include "debuggee_program.hpp"
 #include "evaluation_context.hpp"
+#include "module_debug_model.hpp"
 #include "record_holder.hpp"
 #include "scope_node.hpp"
 #include "services_routines.hpp"
 #include "symbol_entry.hpp"
+#include "unit_debug_model.hpp"
+#include "unit_scope.hpp"
 
 #include <memory>
 #include <new>
@@ -74,6 +78,37 @@ bool selected(uint32_t kind, uint32_t mask) { return (kind_bits(kind) & mask) !=
 // The chain handed out by the last successful list search.
 std::unique_ptr<DbgSymbolChain[]> chain_block;
 
+bool part_name_matches(const IString &part, const IString &name, bool exact) {
+  return exact ? part == name : IString::upperCase(part) == IString::upperCase(name);
+}
+
+// The top scope of the first unit of the program named NAME is searched for
+// the name; the search stops at that unit.
+void search_program(DbgContext context, const IString &name, bool exact,
+                    Scope_Node::Symbol_List &out) {
+  Debuggee_Program *program = context->program_object();
+  if (program == nullptr)
+    return;
+  CUL_Pointer_List<Module_Debug_Model> &modules = program->modules();
+  for (uint32_t m = 0; m < modules.count(); ++m) {
+    Module_Debug_Model *module = modules.at(m);
+    CUL_Pointer_List<Debug_Module> &units = module->units();
+    for (uint32_t u = 0; u < units.count(); ++u) {
+      Debug_Module *unit = units.at(u);
+      if (unit == nullptr || !part_name_matches(unit->module_name(), name, exact))
+        continue;
+      Unit_Debug_Model *model = module->unit_for(unit);
+      Evaluation_Context *top = model == nullptr ? nullptr : model->machine()->default_context();
+      Scope_Node *scope = top == nullptr ? nullptr : top->scope();
+      if (scope != nullptr) {
+        scope->symbols();
+        scope->symbols_named_alt(name, exact, out);
+      }
+      return;
+    }
+  }
+}
+
 // Searches the context's scope by name; ALL keeps every match.
 uint16_t search_by_name(DbgContext context, const char *name, uint32_t exact, uint32_t kind_mask,
                         bool all, std::vector<const void *> &found) {
@@ -84,8 +119,12 @@ uint16_t search_by_name(DbgContext context, const char *name, uint32_t exact, ui
   if ((kind_mask & program_wide) != 0 && scope->parent() != nullptr)
     return cannot_answer;
   Scope_Node::Symbol_List symbols;
-  scope->symbols(); // read the scope's contents first
-  scope->symbols_named_alt(IString(name), exact != 0, symbols);
+  if ((kind_mask & program_wide) != 0)
+    search_program(context, IString(name), exact != 0, symbols);
+  if (symbols.empty()) {
+    scope->symbols(); // read the scope's contents first
+    scope->symbols_named_alt(IString(name), exact != 0, symbols);
+  }
   for (Symbol_Entry *symbol : symbols) {
     const void *record = symbol->record();
     if (!selected(kind_of(record), kind_mask))
