@@ -4,7 +4,9 @@
 // instruction. BM_range_step counts the instructions its steps cover and the
 // debug events they took (events_per_step, events_per_instruction);
 // BM_gdb_stepi times gdb's stepi over as many instructions, its start-up
-// taken out. tools/bench-ratio prints the rate of ours over gdb's.
+// taken out. BM_stack_walk walks the 1,000 frames of dbg_recurse at its
+// deepest call, BM_gdb_bt times gdb's bt at the same stop. tools/bench-ratio
+// prints the rates of ours over gdb's.
 //
 // Usage: run_control_bench --benchmark_format=json > run.json; tools/bench-ratio run.json
 // (ORX_BIN_DIR names the folder of the debuggees.)
@@ -94,10 +96,10 @@ public:
   int patch_stops = 0;
 };
 
-// dbg_loop's PE twin debugged through the services under qemu-i386.
-class Loop_Debuggee {
+// A debuggee's PE twin debugged through the services under qemu-i386.
+class Qemu_Debuggee {
 public:
-  explicit Loop_Debuggee(const std::string &elf) {
+  explicit Qemu_Debuggee(const std::string &elf) {
     const std::string twin = elf + ".exe";
     services_ = std::make_unique<Scripted_Services>(true, std::set<std::string>{twin}, true);
     services_->loader().images[twin] = twin;
@@ -119,7 +121,7 @@ public:
     process_->set_pending_command_for_testing(waiter_.get());
     take()->execute();
   }
-  ~Loop_Debuggee() {
+  ~Qemu_Debuggee() {
     if (process_ != nullptr && services_->os().find_process(process_->process_id()) != nullptr) {
       process_->remove_listener(&stops_);
       process_->remove_stop_listener(&stops_);
@@ -158,6 +160,11 @@ public:
     return events;
   }
   uint32_t pc() { return thread()->current_pc().low_word(); }
+  // The frames of a walk made afresh.
+  uint32_t walk() {
+    thread()->forget_cached_state();
+    return thread()->frame_count();
+  }
 
 private:
   std::unique_ptr<Queue_Work_Item> take() { return services_->queue().take(); }
@@ -203,7 +210,7 @@ void BM_range_step(benchmark::State &state) {
   qemu_test::TempFolder folder;
   const std::string console = folder.path() + "/console.txt";
   setenv("ORX_CONSOLE_FILE", console.c_str(), 1);
-  Loop_Debuggee debuggee(setting().elf);
+  Qemu_Debuggee debuggee(setting().elf);
   if (!debuggee.ready() || setting().top == 0 || !debuggee.run_to(setting().top)) {
     state.SkipWithError("dbg_loop did not reach its loop");
     return;
@@ -233,25 +240,33 @@ void BM_range_step(benchmark::State &state) {
       instructions == 0 ? 0.0 : double(events) / double(instructions);
 }
 
-// Seconds gdb takes to stop at the loop and single-step COUNT instructions.
-double gdb_seconds(uint32_t count) {
+// The seconds gdb takes to stop at the address of ELF under a second
+// qemu-i386 and run the commands; its output in TEXT.
+double gdb_seconds(const std::string &elf, uint32_t address, const std::string &commands,
+                   std::string *text = nullptr) {
   qemu_test::TempFolder folder;
   const std::string socket = folder.path() + "/stub";
-  pid_t pid = qemu_test::spawn({"qemu-i386", "-g", socket, setting().elf}, {});
+  pid_t pid = qemu_test::spawn({"qemu-i386", "-g", socket, elf}, {});
   struct stat info {};
   while (::stat(socket.c_str(), &info) != 0 && ::waitpid(pid, nullptr, WNOHANG) == 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   char breakpoint[32];
-  std::snprintf(breakpoint, sizeof breakpoint, "break *0x%x", setting().top);
+  std::snprintf(breakpoint, sizeof breakpoint, "break *0x%x", address);
   const auto began = std::chrono::steady_clock::now();
-  qemu_test::output_of("gdb -batch -nx -ex 'target remote " + socket + "' -ex '" + breakpoint +
-                       "' -ex continue -ex 'stepi " + std::to_string(count) + "' '" +
-                       setting().elf + "' </dev/null >/dev/null 2>&1");
+  std::string out =
+      qemu_test::output_of("gdb -batch -nx -ex 'target remote " + socket + "' -ex '" + breakpoint +
+                           "' -ex continue " + commands + " '" + elf + "' </dev/null 2>&1");
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   ::kill(pid, SIGKILL);
   qemu_test::wait_status(pid);
+  if (text != nullptr)
+    *text = out;
   return seconds;
+}
+
+double gdb_stepi_seconds(uint32_t count) {
+  return gdb_seconds(setting().elf, setting().top, "-ex 'stepi " + std::to_string(count) + "'");
 }
 
 void BM_gdb_stepi(benchmark::State &state) {
@@ -262,15 +277,67 @@ void BM_gdb_stepi(benchmark::State &state) {
   const uint32_t count = uint32_t(state.range(0));
   for (auto _ : state) {
     // The stepping alone: a run with one step is taken off.
-    const double seconds = gdb_seconds(count + 1) - gdb_seconds(1);
+    const double seconds = gdb_stepi_seconds(count + 1) - gdb_stepi_seconds(1);
     state.SetIterationTime(seconds > 0 ? seconds : 1e-9);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * count);
   state.counters["events_per_instruction"] = 1.0;
 }
 
+std::string recurse_elf() { return setting().dir + "/dbg_recurse"; }
+
+uint32_t bottom_address() {
+  const std::map<std::string, uint32_t> symbols = qemu_test::symbols("dbg_recurse");
+  auto found = symbols.find("bottom");
+  return found == symbols.end() ? 0 : found->second;
+}
+
+void BM_stack_walk(benchmark::State &state) {
+  qemu_test::TempFolder folder;
+  const std::string console = folder.path() + "/console.txt";
+  setenv("ORX_CONSOLE_FILE", console.c_str(), 1);
+  const uint32_t bottom = bottom_address();
+  Qemu_Debuggee debuggee(recurse_elf());
+  if (bottom == 0 || !debuggee.ready() || !debuggee.run_to(bottom)) {
+    state.SkipWithError("dbg_recurse did not reach its deepest call");
+    unsetenv("ORX_CONSOLE_FILE");
+    return;
+  }
+  uint32_t frames = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(frames = debuggee.walk());
+  unsetenv("ORX_CONSOLE_FILE");
+  state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+  state.counters["frames"] = frames;
+}
+
+void BM_gdb_bt(benchmark::State &state) {
+  const uint32_t bottom = bottom_address();
+  if (bottom == 0) {
+    state.SkipWithError("no dbg_recurse");
+    return;
+  }
+  uint32_t frames = 0;
+  for (auto _ : state) {
+    std::string text;
+    // The walk alone: the same stop without bt is taken off.
+    const double seconds = gdb_seconds(recurse_elf(), bottom, "-ex 'bt'", &text) -
+                           gdb_seconds(recurse_elf(), bottom, "");
+    state.SetIterationTime(seconds > 0 ? seconds : 1e-9);
+    std::istringstream lines(text);
+    frames = 0;
+    for (std::string line; std::getline(lines, line);)
+      if (line.size() > 1 && line[0] == '#')
+        ++frames;
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+  state.counters["frames"] = frames;
+}
+
 BENCHMARK(BM_range_step)->Iterations(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_gdb_stepi)->Arg(1400)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_stack_walk)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_gdb_bt)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
