@@ -5,6 +5,7 @@
 #include "builtin_call.h"
 #include "call_alignment.h"
 #include "call_plan.h"
+#include "convert_segmented.h"
 #include "division.h"
 #include "driver/messages.h"
 #include "driver/options.h"
@@ -522,6 +523,8 @@ void *h_convert(IlNode *n) {
   IlNode *v = n->operands[0];
   if (n->data_type == 11 || v->data_type == 11)
     return float_convert(n);
+  if (n->data_type == 22 || v->data_type == 22)
+    return sel_convert_segmented(n);
   if (!integer_source(v->data_type) || !integer_target(n->data_type))
     reject(); // floating, decimal and segmented conversions come later
   int32_t from = v->data_type == 42 ? 4 : v->size;
