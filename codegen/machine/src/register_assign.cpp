@@ -6,12 +6,15 @@
 #include "machine/register_assign.h"
 
 #include "driver/messages.h"
+#include "driver/options.h"
 #include "machine/flags.h"
 #include "machine/vreg.h"
 #include "machine/x87_stack.h"
 #include "select/insn.h"
+#include "select/linkage.h"
 #include "select/translate.h"
 #include "symbols/frame.h"
+#include "symbols/symbol.h"
 
 #include <algorithm>
 #include <limits>
@@ -22,14 +25,18 @@ namespace {
 
 uint16_t g_used = 0;
 uint8_t g_allocatable = 6;
+bool g_ebp_allowed = false; // the procedure needs no frame pointer: ebp is the seventh
 RaStats g_stats;
 
-constexpr uint8_t kOrder[6] = {HW_EAX, HW_EDX, HW_ECX, HW_EBX, HW_ESI, HW_EDI};
+constexpr uint8_t kOrder[7] = {HW_EAX, HW_EDX, HW_ECX, HW_EBX, HW_ESI, HW_EDI, HW_EBP};
 constexpr uint8_t kCalleeSaved[3] = {HW_EBX, HW_ESI, HW_EDI};
 constexpr size_t kNever = std::numeric_limits<size_t>::max();
 // A constant whose next use is nearer than this is worth a register more
 // than the instruction that recreates it.
 constexpr size_t kRecreateDistance = 25;
+
+// The registers given out: ebp last, when the procedure lets it go.
+int register_count() { return g_allocatable + (g_ebp_allowed && g_allocatable == 6 ? 1 : 0); }
 
 bool clobbered_by_call(uint8_t hw) { return hw == HW_EAX || hw == HW_ECX || hw == HW_EDX; }
 
@@ -159,7 +166,7 @@ private:
 
   bool is_free(uint8_t hw) const { return owner_[hw] == nullptr; }
   bool allocatable(uint8_t hw) const {
-    for (int k = 0; k < g_allocatable; ++k)
+    for (int k = 0; k < register_count(); ++k)
       if (kOrder[k] == hw)
         return true;
     return false;
@@ -175,7 +182,7 @@ private:
       for (uint8_t hw : kCalleeSaved)
         if (allocatable(hw) && is_free(hw) && fits(r, hw))
           return hw;
-    for (int k = 0; k < g_allocatable; ++k) {
+    for (int k = 0; k < register_count(); ++k) {
       uint8_t hw = kOrder[k];
       if (is_free(hw) && fits(r, hw) && !(avoid_clobbered && clobbered_by_call(hw)))
         return hw;
@@ -199,7 +206,7 @@ private:
     uint8_t best = 0;
     size_t best_next = 0;
     bool best_known = false;
-    for (int k = 0; k < g_allocatable; ++k) {
+    for (int k = 0; k < register_count(); ++k) {
       uint8_t hw = kOrder[k];
       PseudoReg *v = owner_[hw];
       if (v == nullptr || !fits(r, hw) || named_here(v) || v->bound_reg != 0)
@@ -422,6 +429,19 @@ private:
   std::vector<Ref> refs_;
 };
 
+// ebp as a seventh register, the frame then addressed through esp: at level
+// 3, in a procedure whose frame base is no value of its own (no nested
+// procedures, no dynamic allocation, no thunk or 16-bit frame).
+bool ebp_may_be_given(const IlSymbol *proc) {
+  constexpr uint32_t kNeedsFramePointer = 0x00800000 | 0x00010000 | 0x00000100;
+  const ProcExt *p = proc != nullptr ? proc->proc() : nullptr;
+  if (backend_options.opt_level != 3 || p == nullptr || sel_stack_allocated)
+    return false;
+  if (proc_flag_word(p) & kNeedsFramePointer)
+    return false;
+  return !(linkage_info(proc).flags & (LK_FAR16 | LK_FAR_RETURN)) && linkage_of(proc) != 14;
+}
+
 // A move between two pseudo-registers that got the same register moves nothing.
 void drop_self_moves() {
   for (MachInsn *m = list_head; m != nullptr;) {
@@ -438,6 +458,7 @@ void drop_self_moves() {
 void ra_assign_block() {
   if (list_head == nullptr)
     return;
+  g_ebp_allowed = ebp_may_be_given(sel_current_proc);
   ra_x87_pass();
   BlockAssigner a;
   a.run();

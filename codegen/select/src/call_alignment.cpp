@@ -56,19 +56,11 @@ int walk(int32_t start, bool lower) {
       known = true;
       break;
     case I_PUSH:
-      depth += m->size == 2 ? 2 : 4;
-      last_push = m;
-      break;
     case I_POP:
-      depth -= m->size == 2 ? 2 : 4;
-      break;
     case I_CALL:
-      if (named(m, "__stackprobe1") && last_push != nullptr && last_push->kind1 == K_IMM)
-        depth += last_push->imm - 4; // takes its argument and lowers esp by it
-      else if (named(m, "__stackprobe2"))
-        depth -= 4;
-      else if (auto it = g_callee_pops.find(m); it != g_callee_pops.end())
-        depth -= it->second;
+      depth += stack_depth_change(m, last_push, known);
+      if (m->op == I_PUSH)
+        last_push = m;
       break;
     case I_PARMALIGN: {
       int32_t want = m->imm2;
@@ -91,17 +83,48 @@ int walk(int32_t start, bool lower) {
       pad = 0;
       break;
     default:
-      if (is_esp_adjust(m)) {
-        if (m->kind1 != K_IMM)
-          known = false; // a dynamic allocation: the depth is lost
-        else
-          depth += m->op == I_SUB ? m->imm : -m->imm;
-      }
+      depth += stack_depth_change(m, last_push, known);
       break;
     }
   }
   return other;
 }
+
+} // namespace
+
+int32_t stack_depth_change(const MachInsn *m, const MachInsn *last_push, bool &known) {
+  switch (m->op) {
+  case I_PUSH:
+    return m->size == 2 ? 2 : 4;
+  case I_POP:
+    return m->size == 2 ? -2 : -4;
+  case I_CALL:
+    if (named(m, "__stackprobe1") && last_push != nullptr && last_push->kind1 == K_IMM)
+      return last_push->imm - 4; // takes its argument and lowers esp by it
+    if (named(m, "__stackprobe2"))
+      return -4;
+    if (auto it = g_callee_pops.find(m); it != g_callee_pops.end())
+      return -it->second;
+    return 0;
+  case I_PARMALIGN:
+    return m->imm;
+  case I_PARMCLEANUP:
+    return -m->imm;
+  default:
+    break;
+  }
+  if (!is_esp_adjust(m))
+    return 0;
+  if (m->kind1 != K_IMM) {
+    known = false; // a dynamic allocation: the depth is lost
+    return 0;
+  }
+  return m->op == I_SUB ? m->imm : -m->imm;
+}
+
+void call_alignment_reset() { g_callee_pops.clear(); }
+
+namespace {
 
 int count_aligned_calls() {
   int n = 0;
@@ -168,5 +191,4 @@ void align_argument_areas(IlSymbol *proc, int32_t &frame, int saved) {
     for (MachInsn *m = proc_head; m != nullptr; m = m->next)
       if (m->op == I_PARMALIGN)
         m->imm = 0;
-  g_callee_pops.clear();
 }

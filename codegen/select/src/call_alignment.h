@@ -24,3 +24,9 @@ void call_note_callee_pops(const MachInsn *call, int32_t bytes);
 // allocation, below `saved` pushed registers) grows by 4 when most calls
 // want the other parity.
 void align_argument_areas(IlSymbol *proc, int32_t &frame, int saved);
+// The change of the stack depth by `m`: pushes and pops, stack-pointer
+// adjustments, callees that remove their arguments, the probe routines
+// (`last_push` is the push before `m`). A dynamic allocation clears `known`.
+int32_t stack_depth_change(const MachInsn *m, const MachInsn *last_push, bool &known);
+// Forgets what selection noted about the current procedure's calls.
+void call_alignment_reset();

@@ -3,9 +3,11 @@
 #include "select/prologue.h"
 
 #include "call_alignment.h"
+#include "driver/messages.h"
 #include "driver/options.h"
 #include "driver/timer.h"
 #include "machine/register_assign.h"
+#include "machine/vreg.h"
 #include "select/insn.h"
 #include "select/translate.h"
 #include "symbols/symbol.h"
@@ -104,6 +106,59 @@ void merge_epilogues(int32_t frame, int saved) {
   }
 }
 
+PseudoReg *esp_register() {
+  static PseudoReg esp;
+  esp.hw = HW_ESP;
+  esp.bound_reg = HW_ESP;
+  esp.flags = VREG_FIXED;
+  return &esp;
+}
+
+bool names_frame_base_as_value(const MachInsn *m) {
+  return (m->kind1 == K_REG && m->ref1 == cg_frame_base()) ||
+         (m->kind2 == K_REG && m->ref2 == cg_frame_base());
+}
+
+// Without a frame pointer, a frame reference [ebp + x] becomes [esp + x + d
+// - 4], d being the bytes pushed or allocated since the entry (the push of
+// ebp included): esp + d - 4 is where ebp would have pointed. After a return
+// or a jump the next label finds the depth the prologue left.
+void address_frame_through_esp() {
+  int32_t depth = 0;
+  int32_t steady = 0;
+  bool known = true;
+  bool after_transfer = false;
+  const MachInsn *last_push = nullptr;
+  for (MachInsn *m = proc_head; m != nullptr; m = m->next) {
+    if (m->op == I_PROC)
+      depth = 0;
+    if (m->op == I_ENDPROL)
+      steady = depth;
+    if (m->op == I_LAB && after_transfer)
+      depth = steady;
+    if (names_frame_base_as_value(m))
+      msg_cannot_generate(); // the frame base is needed as a value
+    if ((operand_kind_attr[m->kind2] & KA_BASE) && m->ref2 == cg_frame_base()) {
+      if (!known)
+        msg_cannot_generate();
+      if (m->mem == nullptr)
+        m->mem = mi_new_mem_operand(nullptr, 0);
+      if (m->kind2 == K_BASE || m->kind2 == K_BASE_INDEX || m->kind2 == K_BASE_SCALED)
+        m->kind2 = cg_type_successor(m->kind2);
+      m->mem->disp += depth - 4;
+      m->ref2 = esp_register();
+      m->hw2 = HW_ESP;
+      m->flags_b |= MB_FRAME_FINAL;
+    }
+    if (!insn_is_pseudo(m->op) || m->op == I_PARMALIGN || m->op == I_PARMCLEANUP) {
+      depth += stack_depth_change(m, last_push, known);
+      after_transfer = m->op == I_JMP || is_return(m) || m->op == I_JMP_PROC;
+    }
+    if (m->op == I_PUSH)
+      last_push = m;
+  }
+}
+
 } // namespace
 
 void cg_build_prologue_epilogue(IlSymbol *proc) {
@@ -115,11 +170,14 @@ void cg_build_prologue_epilogue(IlSymbol *proc) {
   for (uint8_t r : kSaved)
     saved_count += (used & (1u << (r - 1))) ? 1 : 0;
   align_argument_areas(proc, frame, saved_count);
+  // Register assignment gave ebp out: the frame is addressed through esp.
+  bool frameless = (used & (1u << (HW_EBP - 1))) != 0;
   merge_epilogues(frame, saved_count);
   for (MachInsn *m = proc_head; m != nullptr; m = m->next) {
     if (m->op == I_PROC) {
       MachInsn *at = mi_new_reg(m, I_PUSH, HW_EBP);
-      at = mi_new_reg_reg(at, I_MOV, HW_EBP, HW_ESP);
+      if (!frameless)
+        at = mi_new_reg_reg(at, I_MOV, HW_EBP, HW_ESP);
       if (frame == 4 && backend_options.unit_opt_08000000)
         at = mi_new_reg(at, I_PUSH, HW_EBP); // small code: one byte instead of three
       else if (frame > 0)
@@ -148,7 +206,9 @@ void cg_build_prologue_epilogue(IlSymbol *proc) {
       for (int i = 2; i >= 0; --i)
         if (used & (1u << (kSaved[i] - 1)))
           at = mi_new_reg(at, I_POP, kSaved[i]);
-      if (frame > 0 || sel_stack_allocated)
+      if (frameless && frame > 0)
+        at = mi_new_reg_const(at, I_ADD, HW_ESP, frame);
+      if ((frame > 0 || sel_stack_allocated) && !frameless)
         at = mi_new(at, I_LEAVE);
       else
         at = mi_new_reg(at, I_POP, HW_EBP);
@@ -157,4 +217,7 @@ void cg_build_prologue_epilogue(IlSymbol *proc) {
       lower_large_pop(m);
     }
   }
+  if (frameless)
+    address_frame_through_esp();
+  call_alignment_reset();
 }
