@@ -39,8 +39,9 @@ bool expanded(const BuiltinDesc &b, const IlSymbol *callee) {
   return (b.flags & 0x02) != 0;
 }
 
-// A register bound to `hw` holding the value of `n`.
-PseudoReg *bound_value(IlNode *n, uint8_t hw) {
+} // namespace
+
+PseudoReg *bi_bound_value(IlNode *n, uint8_t hw) {
   OperandDesc d = sel_operand(n);
   PseudoReg *r = vreg_bind(nullptr, hw);
   if (d.kind == K_REG)
@@ -52,6 +53,8 @@ PseudoReg *bound_value(IlNode *n, uint8_t hw) {
   sel_consume(n);
   return r;
 }
+
+namespace {
 
 // The arguments of a three-argument built-in, first argument first; the
 // taller trees are evaluated before the others are moved to their registers.
@@ -84,11 +87,11 @@ struct Move {
 Move move_registers(IlNode *call) {
   evaluate_arguments(call);
   Move m{};
-  m.edi = bound_value(call->operands[2], HW_EDI);
+  m.edi = bi_bound_value(call->operands[2], HW_EDI);
   m.result = vreg_new(0);
   mi_append_vreg_vreg(I_MOV, m.result, m.edi);
-  m.esi = bound_value(call->operands[1], HW_ESI);
-  m.ecx = bound_value(call->operands[0], HW_ECX);
+  m.esi = bi_bound_value(call->operands[1], HW_ESI);
+  m.ecx = bi_bound_value(call->operands[0], HW_ECX);
   return m;
 }
 
@@ -139,11 +142,11 @@ void *expand_memmove(IlNode *call) {
 
 void *expand_memset(IlNode *call) {
   evaluate_arguments(call);
-  PseudoReg *edi = bound_value(call->operands[2], HW_EDI);
+  PseudoReg *edi = bi_bound_value(call->operands[2], HW_EDI);
   PseudoReg *result = vreg_new(0);
   mi_append_vreg_vreg(I_MOV, result, edi);
-  PseudoReg *eax = bound_value(call->operands[1], HW_EAX);
-  PseudoReg *ecx = bound_value(call->operands[0], HW_ECX);
+  PseudoReg *eax = bi_bound_value(call->operands[1], HW_EAX);
+  PseudoReg *ecx = bi_bound_value(call->operands[0], HW_ECX);
   MachInsn *m = string_op(kStosb, ecx, edi, nullptr);
   mi_set_extra_vreg(m, eax, 3);
   return result;

@@ -12,6 +12,9 @@ struct MachInsn;
 MachInsn *bi_with_operand(int16_t op, PseudoReg *r, const OperandDesc &d);
 // A value as a register, memory operand or immediate of 4 bytes.
 OperandDesc bi_operand_of(IlNode *n);
+// A new register bound to `hw` holding the value of `n`, whose use is
+// dropped.
+PseudoReg *bi_bound_value(IlNode *n, uint8_t hw);
 
 // For a call of a built-in: true with the call's translation in `result`
 // when it was expanded; false when it is an ordinary call (its callee then
