@@ -198,19 +198,7 @@ PseudoReg *from_integer(IlNode *v) {
     reg_mem(I_FILD, r, 0, m, v->size);
     return r;
   }
-  PseudoReg *x = integer_register(v);
-  OperandDesc low = scratch(8, 4);
-  MachInsn *s = mi_append_reg_mem(I_MOV, x, 1, low.kind, low.sym, low.disp, low.base);
-  s->size = 4;
-  PseudoReg *r = new_float();
-  if (sign || v->size < 4) {
-    reg_mem(I_FILD, r, 0, low, 4);
-    return r;
-  }
-  OperandDesc high = scratch(12, 4);
-  mi_append_const_mem(I_MOV, 0, nullptr, high.kind, high.sym, high.disp, high.base)->size = 4;
-  reg_mem(I_FILD, r, 0, scratch(8, 8), 8);
-  return r;
+  return float_from_word(integer_register(v), sign || v->size < 4);
 }
 
 // The value rounded to `size` bytes of precision through memory.
@@ -322,6 +310,30 @@ void jump_if_not_equal(IlSymbol *label) {
 } // namespace
 
 OperandDesc float_scratch(int32_t disp, int32_t size) { return scratch(disp, size); }
+
+MachInsn *float_reg_mem(int16_t op, PseudoReg *r, uint8_t dest, const OperandDesc &m,
+                        int32_t size) {
+  return reg_mem(op, r, dest, m, size);
+}
+
+MachInsn *float_mem_only(int16_t op, const OperandDesc &m, int32_t size) {
+  return mem_only(op, m, size);
+}
+
+PseudoReg *float_from_word(PseudoReg *x, bool is_signed) {
+  OperandDesc low = scratch(8, 4);
+  MachInsn *s = mi_append_reg_mem(I_MOV, x, 1, low.kind, low.sym, low.disp, low.base);
+  s->size = 4;
+  PseudoReg *r = new_float();
+  if (is_signed) {
+    reg_mem(I_FILD, r, 0, low, 4);
+    return r;
+  }
+  OperandDesc high = scratch(12, 4);
+  mi_append_const_mem(I_MOV, 0, nullptr, high.kind, high.sym, high.disp, high.base)->size = 4;
+  reg_mem(I_FILD, r, 0, scratch(8, 8), 8);
+  return r;
+}
 
 void *sel_float(IlNode *n) {
   switch (n->opcode) {

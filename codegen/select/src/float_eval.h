@@ -8,6 +8,7 @@
 
 struct IlNode;
 struct IlSymbol;
+struct MachInsn;
 
 // The handler of a data type 11 node (loads, arithmetic, negation, absolute
 // value, conversions to floating point).
@@ -38,6 +39,13 @@ void *float_compare_value(IlNode *rel);
 // The procedure's 16-byte scratch temporary at `disp`: control words at 0
 // and 2, values from 8.
 OperandDesc float_scratch(int32_t disp, int32_t size);
+// `op r, [m]` (dest 0) or `op [m], r` (dest 1) with the operand size.
+MachInsn *float_reg_mem(int16_t op, PseudoReg *r, uint8_t dest, const OperandDesc &m, int32_t size);
+// `op [m]` with the operand size.
+MachInsn *float_mem_only(int16_t op, const OperandDesc &m, int32_t size);
+// The 32-bit register `x` loaded into a new class-3 register through the
+// scratch temporary: as a signed dword, or as a qword with a zero high word.
+PseudoReg *float_from_word(PseudoReg *x, bool is_signed);
 // True when integer `v` converted to floating by `conversion` goes through
 // the bit tables.
 bool float_bit_table_wanted(const IlNode *conversion, const IlNode *v);
