@@ -62,18 +62,6 @@ void push_operand(IlNode *n) {
 
 } // namespace
 
-PseudoReg *ll_bound_copy(IlNode *n, uint8_t hw) {
-  PseudoReg *r = vreg_bind(nullptr, hw);
-  OperandDesc d = bi_operand_of(n);
-  if (d.kind == K_REG)
-    mi_append_vreg_vreg(I_MOV, r, d.base);
-  else if (d.kind == K_IMM || d.kind == K_SYMADDR)
-    mi_append_vreg_const(I_MOV, d.disp, d.sym, r);
-  else
-    mi_append_reg_mem(I_MOV, r, 0, d.kind, d.sym, d.disp, d.base, d.index, d.scale)->size = 4;
-  return r;
-}
-
 namespace {
 
 PseudoReg g_esp{};
@@ -86,9 +74,10 @@ PseudoReg *esp() {
 }
 
 struct RegisterCall {
-  IlNode *pushed = nullptr; // the word passed on the stack, if any
-  IlNode *in_reg[3] = {};   // the words in eax, edx and ecx
-  int32_t reserve = 0;      // bytes taken below the arguments before the call
+  int in_reg[3];       // the operands in eax, edx and ecx
+  int rest;            // the fourth operand
+  bool push_rest;      // passed on the stack
+  int32_t reserve = 0; // bytes taken below the arguments before the call
 };
 
 // Three words in eax, edx and ecx and at most one pushed; the low word of
@@ -101,12 +90,12 @@ void *register_call(IlNode *call, IlSymbol *callee, const RegisterCall &how) {
     if (o->result == nullptr && o->opcode != 27 && o->opcode != 29 && o->opcode != 30)
       sel_register(o);
   }
-  if (how.pushed != nullptr)
-    push_operand(how.pushed);
+  if (how.push_rest)
+    push_operand(call->operands[how.rest]);
   PseudoReg *args[3];
   const uint8_t hw[3] = {HW_EAX, HW_EDX, HW_ECX};
   for (int k = 0; k < 3; ++k)
-    args[k] = ll_bound_copy(how.in_reg[k], hw[k]);
+    args[k] = bi_bound_value(call->operands[how.in_reg[k]], hw[k]);
   if (how.reserve != 0)
     mi_append_vreg_const(I_SUB, how.reserve, nullptr, esp());
   MachInsn *m = mi_append_mem(I_CALL, K_LABEL, callee, 0, nullptr);
@@ -119,14 +108,13 @@ void *register_call(IlNode *call, IlSymbol *callee, const RegisterCall &how) {
   }
   for (int k = 0; k < 3; ++k)
     mi_set_extra_vreg(m, args[k], 3 + k);
-  int32_t bytes = how.reserve + (how.pushed != nullptr ? kPushedArgument : 0);
+  int32_t bytes = how.reserve + (how.push_rest ? kPushedArgument : 0);
   if (bytes != 0) {
     MachInsn *c = mi_new(m, I_PARMCLEANUP);
     c->kind1 = K_IMM;
     c->imm = bytes;
   }
-  for (int i = 0; i < 4; ++i)
-    sel_consume(call->operands[i]);
+  sel_consume(call->operands[how.rest]); // the others went as they were bound
   call->result = low;
   return low;
 }
@@ -149,13 +137,12 @@ void *divide(IlNode *call, const char *kind) {
   }
   bool new_names = std::getenv("OBE_NEW_DIVMOD64") != nullptr;
   // Dividend low and high and divisor low in registers, divisor high pushed.
-  RegisterCall how{call->operands[1], {call->operands[2], call->operands[3], call->operands[0]}};
+  RegisterCall how{{2, 3, 0}, 1, true};
   if (new_names) {
     bool short_form = zero_constant(call->operands[1]);
     std::snprintf(name, sizeof name, "__%s_%s%c", short_form ? "li" : "ll", kind,
                   is_signed ? 'i' : 'u');
-    if (short_form)
-      how.pushed = nullptr;
+    how.push_rest = !short_form;
   } else {
     std::snprintf(name, sizeof name, "__%s%c64", kind, is_signed ? 'i' : 'u');
     if (is_signed)
@@ -170,7 +157,7 @@ void *ll_multiply_call(IlNode *call) {
   if (stack_target())
     return stack_call(call, routine("__multi64", kStackLinkage, 6));
   // Right low, right high and left low in registers, left high pushed.
-  RegisterCall how{call->operands[3], {call->operands[0], call->operands[1], call->operands[2]}};
+  RegisterCall how{{0, 1, 2}, 3, true};
   return register_call(call, routine("__multi64", kRegisterLinkage, 6), how);
 }
 

@@ -2,7 +2,6 @@
 // word) converted to floating point, or a floating value (operand 1) to a
 // 64-bit integer whose high word goes to the call's high-word node.
 #include "builtin_call.h"
-#include "builtin_ll_calls.h"
 #include "float_eval.h"
 
 #include "driver/messages.h"
@@ -24,18 +23,6 @@ IlNode *high_half(IlNode *call) {
   return h != nullptr && h->opcode == 128 && h->prev == call ? h : nullptr;
 }
 
-MachInsn *with_memory(int16_t op, PseudoReg *r, uint8_t dest, const OperandDesc &m, int size) {
-  MachInsn *i = mi_append_reg_mem(op, r, dest, m.kind, m.sym, m.disp, m.base, m.index, m.scale);
-  i->size = static_cast<uint8_t>(size);
-  return i;
-}
-
-MachInsn *memory_only(int16_t op, const OperandDesc &m, int size) {
-  MachInsn *i = mi_append_mem(op, m.kind, m.sym, m.disp, m.base, m.index, m.scale);
-  i->size = static_cast<uint8_t>(size);
-  return i;
-}
-
 // mov dword [m], word
 void store_word(IlNode *word, const OperandDesc &m) {
   OperandDesc d = bi_operand_of(word);
@@ -47,9 +34,9 @@ void store_word(IlNode *word, const OperandDesc &m) {
   PseudoReg *r = d.base;
   if (d.kind != K_REG) {
     r = vreg_new(0);
-    with_memory(I_MOV, r, 0, d, 4);
+    float_reg_mem(I_MOV, r, 0, d, 4);
   }
-  with_memory(I_MOV, r, 1, m, 4);
+  float_reg_mem(I_MOV, r, 1, m, 4);
 }
 
 // Both words loaded from one 8-byte variable, neither translated yet.
@@ -62,7 +49,7 @@ bool one_variable(const IlNode *low, const IlNode *high) {
 PseudoReg *signed_to_floating(IlNode *low, IlNode *high) {
   PseudoReg *r = vreg_new(3);
   if (one_variable(low, high)) {
-    with_memory(I_FILD, r, 0, sel_symbol_memory(low->symbol, low->value2, 8), 8);
+    float_reg_mem(I_FILD, r, 0, sel_symbol_memory(low->symbol, low->value2, 8), 8);
     return r;
   }
   if (low->height < high->height) {
@@ -72,7 +59,7 @@ PseudoReg *signed_to_floating(IlNode *low, IlNode *high) {
     store_word(low, float_scratch(8, 4));
     store_word(high, float_scratch(12, 4));
   }
-  with_memory(I_FILD, r, 0, float_scratch(8, 8), 8);
+  float_reg_mem(I_FILD, r, 0, float_scratch(8, 8), 8);
   return r;
 }
 
@@ -84,8 +71,8 @@ PseudoReg *unsigned_to_floating(IlNode *low, IlNode *high) {
   for (IlNode *w : {high, low})
     if (w->result == nullptr && w->opcode != 27 && w->opcode != 29 && w->opcode != 30)
       sel_register(w);
-  PseudoReg *eax = ll_bound_copy(low, HW_EAX);
-  PseudoReg *edx = ll_bound_copy(high, HW_EDX);
+  PseudoReg *eax = bi_bound_value(low, HW_EAX);
+  PseudoReg *edx = bi_bound_value(high, HW_EDX);
   MachInsn *m = mi_append_mem(I_CALL, K_LABEL, routine, 0, nullptr);
   PseudoReg *r = vreg_new(3);
   mi_set_extra_vreg(m, r, 7);
@@ -101,32 +88,32 @@ PseudoReg *to_integer(IlNode *call) {
   bool is_unsigned = call->data_type != 5;
   PseudoReg *x = float_own_register(f);
   OperandDesc saved = float_scratch(0, 2), mode = float_scratch(2, 2);
-  memory_only(I_FSTCW, saved, 2);
+  float_mem_only(I_FSTCW, saved, 2);
   PseudoReg *w = vreg_new(0);
-  with_memory(I_MOVZX, w, 0, saved, 2);
+  float_reg_mem(I_MOVZX, w, 0, saved, 2);
   if (is_unsigned) {
     mi_append_vreg_const(I_OR, 0x043F, nullptr, w);
     mi_append_vreg_const(I_AND, 0xF7FF, nullptr, w);
   } else {
     mi_append_vreg_const(I_OR, 0x0C3F, nullptr, w);
   }
-  with_memory(I_MOV, w, 1, mode, 2);
-  memory_only(I_FLDCW, mode, 2);
+  float_reg_mem(I_MOV, w, 1, mode, 2);
+  float_mem_only(I_FLDCW, mode, 2);
   if (is_unsigned) {
     // Under the rounding-down mode already: the difference is rounded down,
     // not to the nearest integer, when the value has a fraction.
     const char *name = backend_options.target == 2 ? "__f2to63" : "_f2to63";
     IlSymbol *bias = sym_create(name, static_cast<uint16_t>(std::strlen(name)), 11, 4, 6);
-    with_memory(I_FSUB, x, 0, sel_symbol_memory(bias, 0, 4), 4);
+    float_reg_mem(I_FSUB, x, 0, sel_symbol_memory(bias, 0, 4), 4);
   }
-  with_memory(I_FISTP, x, 1, float_scratch(8, 8), 8);
+  float_reg_mem(I_FISTP, x, 1, float_scratch(8, 8), 8);
   mi_append(kFnclex);
-  memory_only(I_FLDCW, saved, 2);
+  float_mem_only(I_FLDCW, saved, 2);
   PseudoReg *low = vreg_new(0);
-  with_memory(I_MOV, low, 0, float_scratch(8, 4), 4);
+  float_reg_mem(I_MOV, low, 0, float_scratch(8, 4), 4);
   if (IlNode *high = high_half(call)) {
     PseudoReg *h = vreg_new(0);
-    with_memory(I_MOV, h, 0, float_scratch(12, 4), 4);
+    float_reg_mem(I_MOV, h, 0, float_scratch(12, 4), 4);
     if (is_unsigned)
       mi_append_vreg_const(I_ADD, static_cast<int32_t>(0x80000000u), nullptr, h);
     high->result = h;
@@ -142,9 +129,13 @@ void *expand_llconvf(IlNode *call) {
     if (call->operand_count != 2)
       msg_cannot_generate();
     IlNode *low = call->operands[0], *high = call->operands[1];
-    r = high->data_type == 5 ? signed_to_floating(low, high) : unsigned_to_floating(low, high);
-    sel_consume(low);
-    sel_consume(high);
+    if (high->data_type == 5) {
+      r = signed_to_floating(low, high);
+      sel_consume(low);
+      sel_consume(high);
+    } else {
+      r = unsigned_to_floating(low, high); // the words were consumed as they were bound
+    }
   } else {
     if (call->operand_count != 1 || call->operands[0]->data_type != 11)
       msg_cannot_generate();

@@ -19,12 +19,6 @@ namespace {
 
 constexpr int16_t kShld = 243;
 
-MachInsn *with_memory(int16_t op, PseudoReg *r, uint8_t dest, const OperandDesc &m, int size) {
-  MachInsn *i = mi_append_reg_mem(op, r, dest, m.kind, m.sym, m.disp, m.base, m.index, m.scale);
-  i->size = static_cast<uint8_t>(size);
-  return i;
-}
-
 IlSymbol *table(bool is_signed, bool shifts) {
   std::string name =
       std::string(is_signed ? "_signed" : "_unsigned") + (shifts ? "BitsShift" : "BitMask");
@@ -70,15 +64,5 @@ PseudoReg *float_from_int_by_bit_table(IlNode *v) {
     mi_append_vreg_const(I_OR, ~0xFF, nullptr, mask);
     mi_append_vreg_vreg(I_AND, x, mask);
   }
-  OperandDesc low = float_scratch(8, 4);
-  with_memory(I_MOV, x, 1, low, 4);
-  PseudoReg *r = vreg_new(3);
-  if (is_signed) {
-    with_memory(I_FILD, r, 0, low, 4);
-    return r;
-  }
-  OperandDesc high = float_scratch(12, 4);
-  mi_append_const_mem(I_MOV, 0, nullptr, high.kind, high.sym, high.disp, high.base)->size = 4;
-  with_memory(I_FILD, r, 0, float_scratch(8, 8), 8);
-  return r;
+  return float_from_word(x, is_signed);
 }
