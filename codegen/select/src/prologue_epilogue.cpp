@@ -7,7 +7,6 @@
 #include "driver/options.h"
 #include "driver/timer.h"
 #include "machine/register_assign.h"
-#include "machine/vreg.h"
 #include "select/insn.h"
 #include "select/translate.h"
 #include "symbols/symbol.h"
@@ -106,14 +105,6 @@ void merge_epilogues(int32_t frame, int saved) {
   }
 }
 
-PseudoReg *esp_register() {
-  static PseudoReg esp;
-  esp.hw = HW_ESP;
-  esp.bound_reg = HW_ESP;
-  esp.flags = VREG_FIXED;
-  return &esp;
-}
-
 bool names_frame_base_as_value(const MachInsn *m) {
   return (m->kind1 == K_REG && m->ref1 == cg_frame_base()) ||
          (m->kind2 == K_REG && m->ref2 == cg_frame_base());
@@ -146,7 +137,7 @@ void address_frame_through_esp() {
       if (m->kind2 == K_BASE || m->kind2 == K_BASE_INDEX || m->kind2 == K_BASE_SCALED)
         m->kind2 = cg_type_successor(m->kind2);
       m->mem->disp += depth - 4;
-      m->ref2 = esp_register();
+      m->ref2 = cg_stack_pointer();
       m->hw2 = HW_ESP;
       m->flags_b |= MB_FRAME_FINAL;
     }

@@ -2111,6 +2111,8 @@ PseudoReg *cg_frame_base() {
   return &g_frame_base;
 }
 
+PseudoReg *cg_stack_pointer() { return stack_pointer(); }
+
 void sel_reset_frame_caches() { g_outer_frames.clear(); }
 
 void sel_flush_parm_cleanup() {

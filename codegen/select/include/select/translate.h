@@ -44,6 +44,8 @@ OperandDesc sel_address_memory(IlNode *addr, int32_t disp, int32_t size);
 
 // The frame base (ebp) as a fixed register.
 PseudoReg *cg_frame_base();
+// The fixed pseudo-register of esp.
+PseudoReg *cg_stack_pointer();
 // Per-procedure state of selection.
 void sel_reset_procedure();
 // Label alignment of the current processor.
