@@ -127,6 +127,9 @@ TEST_F(Session_Request_Test, CloseWithoutDebuggeeAnswersAtOnceAndDropsWhatIsQueu
   EPDC_Command *command = dispatch(EPDC_Request_Builder(EPDC_CLOSE).done());
   EXPECT_TRUE(answered());
   queue.post(new Marker_Item(&items, "first"));
+  // A disconnect's stop item is its poster's: it stays, so the thread ends.
+  Queue_Stop_Item stop;
+  queue.post(&stop);
   queue.post(new Marker_Item(&items, "second"));
   std::vector<uint8_t> reply = reply_of(command);
   ASSERT_EQ(reply.size(), 24u);
@@ -134,7 +137,8 @@ TEST_F(Session_Request_Test, CloseWithoutDebuggeeAnswersAtOnceAndDropsWhatIsQueu
   for (size_t i = 0; i < 6; ++i)
     EXPECT_EQ(epdc_word(reply, 4 * i), expected[i]) << i;
   EXPECT_EQ(items, (std::vector<std::string>{"first destroyed", "second destroyed"}));
-  EXPECT_EQ(queue.waiting(), 0u);
+  ASSERT_EQ(queue.waiting(), 1u);
+  EXPECT_EQ(queue.next(), &stop);
 }
 
 TEST_F(Session_Request_Test, CloseEndsEveryProcessAndAnswersAfterTheLastEnd) {

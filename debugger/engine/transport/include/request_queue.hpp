@@ -34,7 +34,7 @@ public:
   void post(Queue_Work_Item *item);
   // Waits for an item and takes it off the list.
   Queue_Work_Item *next();
-  // Destroys every waiting item without running it.
+  // Destroys every waiting item without running it; stop items stay queued.
   void flush();
   // Waits until the queue thread has ended.
   void join();

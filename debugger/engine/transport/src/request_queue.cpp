@@ -28,7 +28,8 @@ Request_Queue::~Request_Queue() {
   if (semaphore_ != nullptr)
     flush();
   for (uint32_t i = 0; i < items_.count(); ++i)
-    delete items_.at(i);
+    if (dynamic_cast<Queue_Stop_Item *>(items_.at(i)) == nullptr)
+      delete items_.at(i);
   if (thread_ != nullptr)
     CloseHandle(thread_);
   if (semaphore_ != nullptr)
@@ -43,8 +44,7 @@ bool Request_Queue::start() {
     return false;
   // The requested size is a minimum; the platform gives at least its default
   // stack.
-  thread_ =
-      CreateThread(nullptr, 4096, engine_queue_thread, this, 0, &thread_id_);
+  thread_ = CreateThread(nullptr, 4096, engine_queue_thread, this, 0, &thread_id_);
   return thread_ != nullptr;
 }
 
@@ -71,8 +71,14 @@ void Request_Queue::flush() {
   EnterCriticalSection(&lock_);
   uint32_t n = items_.count();
   LeaveCriticalSection(&lock_);
-  for (uint32_t i = 0; i < n; ++i)
-    delete next();
+  for (uint32_t i = 0; i < n; ++i) {
+    Queue_Work_Item *item = next();
+    // A stop item is its poster's, and the thread must still end.
+    if (dynamic_cast<Queue_Stop_Item *>(item) != nullptr)
+      post(item);
+    else
+      delete item;
+  }
 }
 
 uint32_t Request_Queue::waiting() {
@@ -98,8 +104,8 @@ DWORD WINAPI engine_queue_thread(LPVOID argument) {
     } catch (const Queue_Stop_Signal &) {
       return 1;
     } catch (const CUL_Exception &e) {
-      std::fprintf(stderr, "engine: work item failed: code %u at %s:%u\n",
-                   e.code(), e.file().c_str(), e.line());
+      std::fprintf(stderr, "engine: work item failed: code %u at %s:%u\n", e.code(),
+                   e.file().c_str(), e.line());
     } catch (const std::exception &e) {
       std::fprintf(stderr, "engine: work item failed: %s\n", e.what());
     }
