@@ -36,10 +36,13 @@ public:
       ra_forward_cleanup(list_head);
     timer_phase_end(&phase_timer, PHASE_REGISTER_ASSIGN);
   }
-  // The first run, before register assignment, leaves the block as it is.
   void pass_scheduling(bool second) override {
-    if (!second)
+    if (!second) {
+      timer_phase_begin(&phase_timer, PHASE_SCHEDULING1);
+      sched_run_block();
+      timer_phase_end(&phase_timer, PHASE_SCHEDULING1);
       return;
+    }
     timer_phase_begin(&phase_timer, PHASE_SCHEDULING2);
     sched_run_procedure();
     timer_phase_end(&phase_timer, PHASE_SCHEDULING2);

@@ -10,20 +10,33 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace {
 
 constexpr int kWindow = 32;
 
+// The first run, before register assignment, works on pseudo-registers: each
+// gets a bit of its own in the window (bits 1 to 48), and one that must have
+// a given hardware register also names that register (bits 49 to 56), so
+// that two values wanting one register keep their order.
+bool g_pseudo = false;
+constexpr int kPseudoBits = 48;
+std::map<const PseudoReg *, int> g_keys;
+
 bool is_boundary(const MachInsn *m) {
   return m->op == I_LAB || m->op == I_PROC || m->op == I_ENDP || m->op == I_DIR ||
          m->op == I_EDIR || m->op == I_PLAB;
 }
-bool is_x87(const MachInsn *m) { return insn_table[m->op].sched[0] & 0x01; }
+// x87 instructions: the table marks them by their unit (flags 0x40), the
+// scheduling byte's 0x01 where it has one.
+bool is_x87(const MachInsn *m) {
+  return (insn_table[m->op].sched[0] & 0x01) || (insn_table[m->op].flags & 0x40);
+}
 bool has_mem(uint8_t kind) { return operand_kind_attr[kind] & KA_MEMORY; }
 
 struct Effects {
-  uint16_t reads = 0, writes = 0; // register masks, bit r for register index r (1..8)
+  uint64_t reads = 0, writes = 0; // register masks, bit r for register index r (1..8)
   bool mem_read = false, mem_write = false;
   bool flags_read = false, flags_write = false;
   bool barrier = false;
@@ -39,18 +52,52 @@ bool disjoint(const MachInsn *a, const MachInsn *b) {
   auto plain = [](uint8_t k) { return k == K_ABS || k == K_BASE_DISP || k == K_BASE_SYM; };
   if (!plain(a->kind2) || a->kind2 != b->kind2 || a->mem->sym != b->mem->sym)
     return false;
-  if (a->kind2 != K_ABS && a->hw2 != b->hw2)
+  if (a->kind2 != K_ABS && (a->hw2 != b->hw2 || (g_pseudo && a->ref2 != b->ref2)))
     return false;
   int64_t da = a->mem->disp, db = b->mem->disp;
   int sa = a->size == 0 ? 4 : a->size, sb = b->size == 0 ? 4 : b->size;
   return da + sa <= db || db + sb <= da;
 }
 
-void add_reg(uint16_t &mask, uint8_t hw) {
+void add_reg(uint64_t &mask, uint8_t hw) {
   uint8_t f = hw_full(hw);
   if (f >= 1 && f <= 8)
-    mask |= static_cast<uint16_t>(1u << f);
+    mask |= uint64_t{1} << f;
 }
+
+// A pseudo-register's bits; false when the window has no bit left for it.
+bool add_vreg(uint64_t &mask, const PseudoReg *r) {
+  if (r == nullptr)
+    return true;
+  auto it = g_keys.find(r);
+  if (it == g_keys.end()) {
+    if (static_cast<int>(g_keys.size()) == kPseudoBits)
+      return false;
+    it = g_keys.emplace(r, static_cast<int>(g_keys.size()) + 1).first;
+  }
+  mask |= uint64_t{1} << it->second;
+  uint8_t hw = r->bound_reg != 0 ? r->bound_reg : (r->flags & VREG_FIXED) ? r->hw : 0;
+  uint8_t f = hw_full(hw);
+  if (f >= 1 && f <= 8)
+    mask |= uint64_t{1} << (kPseudoBits + f);
+  return true;
+}
+
+// The register of one operand position: hardware code after assignment, the
+// pseudo-register before.
+bool add_operand(uint64_t &mask, uint8_t hw, const void *vreg, bool &barrier) {
+  if (!g_pseudo) {
+    add_reg(mask, hw);
+    return true;
+  }
+  if (!add_vreg(mask, static_cast<const PseudoReg *>(vreg)))
+    barrier = true;
+  return !barrier;
+}
+
+// A table row that only names the unit (bswap, cld, cmpxchg ...) says
+// nothing of what the instruction reads and writes: it keeps its place.
+bool described(const InsnInfo &info) { return (info.flags & ~0x61u) != 0; }
 
 Effects effects_of(const MachInsn *m) {
   Effects e;
@@ -58,27 +105,27 @@ Effects effects_of(const MachInsn *m) {
   e.x87 = is_x87(m);
   if (insn_is_pseudo(m->op) || insn_is_call(m->op) || m->op == I_JMP_PROC || m->extra != nullptr ||
       m->prefix != 0 || m->segment != 0 || m->op == I_LEAVE || m->op == I_RET || m->op == I_RETF ||
-      m->op == I_INT) {
+      m->op == I_INT || (g_pseudo && info.implicit_regs != 0) || !described(info)) {
     e.barrier = true;
     return e;
   }
   bool writes = info.flags & 0x100000;
   if (m->kind1 == K_REG) {
-    add_reg(e.reads, m->hw1);
+    add_operand(e.reads, m->hw1, m->ref1, e.barrier);
     if (writes && m->dest == 0)
-      add_reg(e.writes, m->hw1);
+      add_operand(e.writes, m->hw1, m->ref1, e.barrier);
   }
   if (m->kind1 == K_ABS)
     e.mem_read = true;
   if (m->kind2 == K_REG) {
-    add_reg(e.reads, m->hw2);
+    add_operand(e.reads, m->hw2, m->ref2, e.barrier);
     if (writes && m->dest == 1)
-      add_reg(e.writes, m->hw2);
+      add_operand(e.writes, m->hw2, m->ref2, e.barrier);
   } else if (has_mem(m->kind2)) {
     if (operand_kind_attr[m->kind2] & KA_BASE)
-      add_reg(e.reads, m->hw2);
+      add_operand(e.reads, m->hw2, m->ref2, e.barrier);
     if (operand_kind_attr[m->kind2] & KA_INDEX)
-      add_reg(e.reads, m->hw_index);
+      add_operand(e.reads, m->hw_index, m->index, e.barrier);
     if (m->op != I_LEA) {
       e.mem_read = true;
       e.mem_write = writes && m->dest == 1;
@@ -86,17 +133,17 @@ Effects effects_of(const MachInsn *m) {
     }
   }
   if (m->op == I_XCHG) {
-    add_reg(e.writes, m->hw1);
+    add_operand(e.writes, m->hw1, m->ref1, e.barrier);
     if (m->kind2 == K_REG)
-      add_reg(e.writes, m->hw2);
+      add_operand(e.writes, m->hw2, m->ref2, e.barrier);
     else
       e.mem_write = true;
   }
   for (uint8_t r = 1; r <= 8; ++r) {
     if (info.implicit_regs & (1u << (2 * (r - 1))))
-      e.reads |= static_cast<uint16_t>(1u << r);
+      e.reads |= uint64_t{1} << r;
     if (info.implicit_regs & (2u << (2 * (r - 1))))
-      e.writes |= static_cast<uint16_t>(1u << r);
+      e.writes |= uint64_t{1} << r;
   }
   // The stack instructions touch memory at esp.
   if (m->op == I_PUSH || m->op == I_POP || m->kind1 == K_ABS || e.x87) {
@@ -106,6 +153,10 @@ Effects effects_of(const MachInsn *m) {
   const uint8_t *cc = info.cc_effect;
   e.flags_read = ((cc[0] | cc[1] | cc[2] | cc[3]) & 0x01) != 0;
   e.flags_write = ((cc[0] | cc[1] | cc[2] | cc[3]) & 0x3E) != 0;
+  // The x87 rows do not say which compares set the flags (fcomi, fucomi) or
+  // which moves read them (fcmov): all count as both.
+  if (e.x87)
+    e.flags_read = e.flags_write = true;
   return e;
 }
 
@@ -162,6 +213,7 @@ std::vector<SchedIssue> g_last_issues;
 class Window {
 public:
   Window(MachInsn *first, int count) : n_(count) {
+    g_keys.clear();
     MachInsn *m = first;
     for (int i = 0; i < n_; ++i, m = m->next) {
       insn_[i] = m;
@@ -230,6 +282,8 @@ public:
             ready_at[j] = std::max(ready_at[j], cycle + (dep_[k][j] == 2 ? lat_[k] : 1));
       }
     }
+    if (g_pseudo && !pressure_allows(order))
+      return;
     relink(before_first, order);
   }
 
@@ -250,6 +304,57 @@ private:
   }
 
   void order(int i, int j, uint8_t kind = 1) { dep_[i][j] = std::max(dep_[i][j], kind); }
+
+  // The most general and byte-only pseudo-registers live at once when the
+  // window runs in `order` (values live into the window counted from its
+  // start, values live out of it to its end).
+  std::pair<int, int> live_peak(const std::array<int, kWindow> &order) const {
+    std::map<PseudoReg *, int> left;
+    auto counted = [](const PseudoReg *r) { return r->cls != 3 && !(r->flags & VREG_FIXED); };
+    int live = 0, bytes = 0;
+    for (int i = 0; i < n_; ++i)
+      mref::for_each_ref(insn_[i], [&](PseudoReg *r) {
+        if (counted(r) && left.emplace(r, r->uses_left).second && r->uses_left < r->uses) {
+          ++live;
+          bytes += (r->flags & VREG_BYTE_ONLY) != 0;
+        }
+      });
+    int peak = live, byte_peak = bytes;
+    for (int k = 0; k < n_; ++k) {
+      const MachInsn *m = insn_[order[k]];
+      mref::for_each_ref(m, [&](PseudoReg *r) {
+        if (!counted(r))
+          return;
+        int &l = left[r];
+        if (l == r->uses) {
+          ++live;
+          bytes += (r->flags & VREG_BYTE_ONLY) != 0;
+        }
+        --l;
+      });
+      peak = std::max(peak, live);
+      byte_peak = std::max(byte_peak, bytes);
+      std::map<PseudoReg *, int> seen;
+      mref::for_each_ref(m, [&](PseudoReg *r) {
+        if (counted(r) && left[r] == 0 && seen.emplace(r, 0).second) {
+          --live;
+          bytes -= (r->flags & VREG_BYTE_ONLY) != 0;
+        }
+      });
+    }
+    return {peak, byte_peak};
+  }
+
+  // A new order may not make more values live at once than the registers
+  // hold, unless the incoming order did so already.
+  bool pressure_allows(const std::array<int, kWindow> &order) const {
+    std::array<int, kWindow> incoming{};
+    for (int k = 0; k < n_; ++k)
+      incoming[k] = k;
+    auto [was, was_bytes] = live_peak(incoming);
+    auto [now, now_bytes] = live_peak(order);
+    return now <= std::max(was, 6) && now_bytes <= std::max(was_bytes, 4);
+  }
 
   void build() {
     for (int i = 0; i < n_; ++i)
@@ -282,14 +387,14 @@ private:
           p = i;
           break;
         }
-      if (p < 0)
-        return;
       for (int w = 0; w < p; ++w)
         if (fx_[w].flags_write || fx_[w].flags_read)
           order(w, p);
       if (r < 0)
         return;
-      order(p, r);
+      // A reader of flags set before the window still precedes their next writer.
+      if (p >= 0)
+        order(p, r);
       for (int w = r + 1; w < n_; ++w)
         if (fx_[w].flags_write)
           order(r, w);
@@ -327,8 +432,12 @@ private:
     MachInsn *first = insn_[order[0]];
     if (had_head)
       proc_head = first;
-    if (had_list_head)
+    if (had_list_head) {
       list_head = first;
+      // The block's first instruction is reached from the previous block's last.
+      if (before_first == nullptr && prev_block_tail != nullptr)
+        prev_block_tail->next = first;
+    }
     if (had_tail)
       list_tail = prev;
   }
@@ -364,20 +473,25 @@ int sched_latency(const MachInsn *m) {
   return (i386 ? 2 : 1) + column;
 }
 
-std::vector<SchedWindow> sched_windows(MachInsn *first) {
+std::vector<SchedWindow> sched_windows(MachInsn *first, const MachInsn *last) {
   std::vector<SchedWindow> out;
   for (MachInsn *m = first; m != nullptr;) {
     SchedWindow w{m, m, 1};
-    bool alone =
-        insn_is_jump(m->op) || is_boundary(m) || m->next == nullptr || is_boundary(m->next);
+    auto ends = [&](const MachInsn *n) {
+      return insn_is_jump(n->op) || is_boundary(n) || n == last || n->next == nullptr ||
+             is_boundary(n->next);
+    };
+    bool alone = ends(m);
     while (!alone && w.count < kWindow) {
       MachInsn *n = w.last->next;
       w.last = n;
       ++w.count;
-      if (insn_is_jump(n->op) || is_boundary(n) || n->next == nullptr || is_boundary(n->next))
+      if (ends(n))
         break;
     }
     out.push_back(w);
+    if (w.last == last)
+      break;
     m = w.last->next;
   }
   return out;
@@ -385,7 +499,33 @@ std::vector<SchedWindow> sched_windows(MachInsn *first) {
 
 const std::vector<SchedIssue> &sched_last_issues() { return g_last_issues; }
 
+void sched_run_block() {
+  g_last_issues.clear();
+  if (list_head == nullptr)
+    return;
+  g_pseudo = true;
+  mref::reset_uses_left_block();
+  for (const SchedWindow &w : sched_windows(list_head, list_tail)) {
+    MachInsn *before = mref::prev_in_block(w.first);
+    std::vector<MachInsn *> members;
+    for (MachInsn *m = w.first;; m = m->next) {
+      members.push_back(m);
+      if (m == w.last)
+        break;
+    }
+    if (w.count >= 2) {
+      Window win(w.first, w.count);
+      win.schedule(before);
+    }
+    for (MachInsn *m : members)
+      mref::count_down(m);
+  }
+  mref::reset_uses_left_block();
+  g_pseudo = false;
+}
+
 void sched_run_procedure() {
+  g_pseudo = false;
   g_last_issues.clear();
   int depth = 0; // inside dir ... edir nothing moves
   for (const SchedWindow &w : sched_windows(proc_head)) {
