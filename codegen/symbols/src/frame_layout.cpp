@@ -7,6 +7,7 @@
 #include "select/select.h"
 #include "symbols/symbol.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <vector>
@@ -301,6 +302,47 @@ int32_t frame_deferred_estimate(IlSymbol *procedure) {
       if (!(it->flags & SYM_PLACED))
         t = align_up(t + it->automatic()->deferred_size, 1 << g);
   return t;
+}
+
+std::vector<RegisterItem> frame_pick_register_items(IlSymbol *procedure, int count, int wide_count,
+                                                    const std::vector<IlSymbol *> &excluded) {
+  std::vector<RegisterItem> chosen;
+  auto found = g_groups.find(procedure);
+  if (found == g_groups.end())
+    return chosen;
+  constexpr uint32_t kInMemory = 0x1a000060;
+  auto eligible = [](const IlSymbol *s, int group) {
+    if (!(s->flags & SYM_PLACED) || (s->storage_attributes & kInMemory))
+      return false;
+    return group != 2 ||
+           (s->automatic()->deferred_size == 4 && s->data_type != 11 && s->data_type != 13);
+  };
+  // Cursors over groups 2, 1 and 0 (4-, 2- and 1-byte alignment).
+  constexpr int kGroups[3] = {2, 1, 0};
+  IlSymbol *cursor[3];
+  for (int k = 0; k < 3; ++k)
+    cursor[k] = found->second.heads[kGroups[k]];
+  while (count > 0 || wide_count > 0) {
+    int best = -1;
+    for (int k = 0; k < 3; ++k) {
+      while (cursor[k] != nullptr && !eligible(cursor[k], kGroups[k]))
+        cursor[k] = next_in_group(cursor[k]);
+      if (cursor[k] != nullptr &&
+          (best < 0 || cursor[k]->automatic()->use_weight > cursor[best]->automatic()->use_weight))
+        best = k;
+    }
+    if (best < 0)
+      break;
+    IlSymbol *item = cursor[best];
+    if (std::find(excluded.begin(), excluded.end(), item) == excluded.end()) {
+      chosen.push_back({item, static_cast<int>(chosen.size()) + 1});
+      --count;
+      if (kGroups[best] != 0 && !(item->flags & 0x00000200))
+        --wide_count;
+    }
+    cursor[best] = next_in_group(item);
+  }
+  return chosen;
 }
 
 void frame_shift_deferred_items(IlSymbol *procedure, int32_t bytes) {

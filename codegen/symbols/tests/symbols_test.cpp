@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -308,6 +309,61 @@ TEST_F(Symbols, DeferredItemsAreLaidOutTogether) {
       EXPECT_EQ(group[i]->offset, want[i]) << (by_size ? "by size " : "by weight ") << i;
   }
   backend_options.unit_opt_08000000 = false;
+  frame_sharing = false;
+  backend_options.opt_level = 1;
+}
+
+// Laid-out items a register may hold: 4-byte integers and 2- and 1-byte
+// items, the most used first, 4-byte before 2-byte before 1-byte on equal
+// use; the choice goes on while either count lasts.
+TEST_F(Symbols, FrameItemsForRegisters) {
+  IlSymbol *p = declare(1, "p", 10, 14, 0);
+  set_frame_services(nullptr);
+  backend_options.opt_level = 3;
+  frame_sharing = true;
+  frame_reset_groups();
+  EXPECT_TRUE(frame_pick_register_items(p, 3, 3, {}).empty()); // no deferred items
+  const struct {
+    const char *name;
+    uint8_t data_type;
+    int32_t size, weight;
+    uint32_t storage_attributes;
+  } items[] = {
+      {"a", 5, 4, 9, 0},      {"f4", 11, 4, 8, 0}, {"h", 5, 2, 7, 0},  {"c", 5, 1, 7, 0},
+      {"vol", 5, 4, 6, 0x20}, {"b", 5, 4, 3, 0},   {"d8", 5, 8, 9, 0},
+  };
+  std::map<std::string, IlSymbol *> by_name;
+  uint32_t number = 2;
+  for (const auto &it : items) {
+    IlSymbol *s = declare(number++, it.name, 1, it.data_type, it.size);
+    s->parent = p;
+    s->alignment = static_cast<uint8_t>(it.size);
+    s->automatic()->use_weight = it.weight;
+    s->storage_attributes = it.storage_attributes;
+    s->flags &= ~(SYM_PLACED | SYM_FRAME_DONE);
+    sym_assign_frame_offset(p, s);
+    by_name[it.name] = s;
+  }
+  frame_layout_deferred(p);
+  auto names = [&](const std::vector<RegisterItem> &chosen) {
+    std::vector<std::string> out;
+    for (const RegisterItem &r : chosen)
+      for (const auto &[name, sym] : by_name)
+        if (sym == r.item)
+          out.push_back(name + "#" + std::to_string(r.rank));
+    return out;
+  };
+  EXPECT_EQ(names(frame_pick_register_items(p, 3, 1, {})),
+            (std::vector<std::string>{"a#1", "h#2", "c#3"}));
+  // An excluded item is passed over; a 1-byte item uses no register without
+  // a byte form, so the choice goes on while one is left.
+  EXPECT_EQ(names(frame_pick_register_items(p, 1, 2, {by_name["a"]})),
+            (std::vector<std::string>{"h#1", "c#2", "b#3"}));
+  // Flag 0x200: the item needs no register without a byte form.
+  by_name["h"]->flags |= 0x00000200;
+  EXPECT_EQ(names(frame_pick_register_items(p, 0, 1, {})), (std::vector<std::string>{"a#1"}));
+  EXPECT_EQ(names(frame_pick_register_items(p, 1, 1, {by_name["a"]})),
+            (std::vector<std::string>{"h#1", "c#2", "b#3"}));
   frame_sharing = false;
   backend_options.opt_level = 1;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct IlSymbol;
 
@@ -37,6 +38,21 @@ int32_t frame_deferred_estimate(IlSymbol *procedure);
 void frame_shift_deferred_items(IlSymbol *procedure, int32_t bytes);
 // Forgets every procedure's groups (per unit).
 void frame_reset_groups();
+
+// A laid-out frame item that may live in a register, with its rank in the
+// choice (from 1).
+struct RegisterItem {
+  IlSymbol *item;
+  int rank;
+};
+// Chooses up to `count` such items of the procedure, the most used first
+// (ties: 4-byte items, then 2-byte, then 1-byte ones): 4-byte integers, and
+// items of 2 and 1 bytes, none taken out of memory by its attributes, none
+// in `excluded`. `wide_count` counts the registers without a byte form: an
+// item of 2 or 4 bytes uses one up unless its flag 0x200 says it needs no
+// byte form; the choice goes on while either count lasts.
+std::vector<RegisterItem> frame_pick_register_items(IlSymbol *procedure, int count, int wide_count,
+                                                    const std::vector<IlSymbol *> &excluded);
 
 // Ends the parameter layout of the current procedure.
 void frame_parameters_done();
