@@ -15,19 +15,6 @@
 
 namespace {
 
-// A request of the front end, as the breakpoint classes keep it.
-class Front_End_Request : public Engine_Breakpoint_Request {
-public:
-  explicit Front_End_Request(const Breakpoint_Request &request) {
-    Breakpoint_Request::operator=(request);
-  }
-  const IString &module_name() override { return text_2; }
-  const IString &source_file_name() override { return text_4; }
-  uint32_t thread_word() override { return thread_id; }
-  bool engine_made() override { return false; }
-  EPDC_Entry *entry() override { return nullptr; }
-};
-
 std::unique_ptr<EPDC_Breakpoint> make_code(const Breakpoint_Request &request, uint32_t identifier,
                                            EPDC_Breakpoint_Table *table, uint32_t &result,
                                            IString &error) {

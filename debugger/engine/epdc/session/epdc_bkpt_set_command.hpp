@@ -2,6 +2,7 @@
 // request.
 #pragma once
 
+#include "epdc_breakpoint.hpp"
 #include "epdc_command.hpp"
 
 #include <functional>
@@ -9,6 +10,19 @@
 
 class Breakpoint_Request;
 class EPDC_Breakpoint_Table;
+
+// A request of the front end, as the breakpoint classes keep it.
+class Front_End_Request : public Engine_Breakpoint_Request {
+public:
+  explicit Front_End_Request(const Breakpoint_Request &request) {
+    Breakpoint_Request::operator=(request);
+  }
+  const IString &module_name() override { return text_2; }
+  const IString &source_file_name() override { return text_4; }
+  uint32_t thread_word() override { return thread_id; }
+  bool engine_made() override { return false; }
+  EPDC_Entry *entry() override { return nullptr; }
+};
 
 class EPDC_Bkpt_Set_Command : public EPDC_Command {
 public:

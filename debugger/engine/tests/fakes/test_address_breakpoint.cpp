@@ -11,18 +11,6 @@
 
 namespace {
 
-class Address_Request : public Engine_Breakpoint_Request {
-public:
-  explicit Address_Request(const Breakpoint_Request &request) {
-    Breakpoint_Request::operator=(request);
-  }
-  const IString &module_name() override { return text_2; }
-  const IString &source_file_name() override { return text_4; }
-  uint32_t thread_word() override { return thread_id; }
-  bool engine_made() override { return false; }
-  EPDC_Entry *entry() override { return nullptr; }
-};
-
 // The address text without a leading "0x".
 IString address_digits(const IString &text) {
   const std::string &all = text.str();
@@ -35,7 +23,7 @@ IString address_digits(const IString &text) {
 
 Test_Address_Breakpoint::Test_Address_Breakpoint(const Breakpoint_Request &request,
                                                  uint32_t identifier, EPDC_Breakpoint_Table *table)
-    : EPDC_Breakpoint(identifier, table), request_(std::make_unique<Address_Request>(request)) {
+    : EPDC_Breakpoint(identifier, table), request_(std::make_unique<Front_End_Request>(request)) {
   set_type(1);
   if ((request_->attributes & Breakpoint_Request::create_disabled) != 0)
     set_state(state() | disabled);

@@ -12,6 +12,7 @@
 // (ORX_BIN_DIR names the folder of the debuggees.)
 #include "debuggee_test_support.hpp"
 #include "qemu_test_support.h"
+#include "stop_waiters.hpp"
 
 #include "address_location.hpp"
 #include "address_range.hpp"
@@ -70,31 +71,6 @@ std::vector<Line_Range> main_lines(const std::string &elf) {
   }
   return lines;
 }
-
-class Stop_Counter : public Process_Listener, public Stop_Listener {
-public:
-  void stopped(Process *, const IString &) override { ++stops; }
-  void stopped_at(Process *, const Location &, Module *, const IString &) override { ++stops; }
-  void stopped_quietly(Process *) override { ++stops; }
-  void module_added(Module *) override {}
-  void module_removed(Module *) override {}
-  void process_event(Process *) override {}
-  void process_stopped(const IString &, uint8_t) override { ++stops; }
-  void thread_added(Thread *, uint8_t) override {}
-  void thread_removed(Thread *, uint8_t) override {}
-  int stops = 0;
-};
-
-// Takes the first patch stop while the debuggee runs to a planted stop.
-class Patch_Waiter : public Thread_Command {
-public:
-  using Thread_Command::Thread_Command;
-  void exception_raised(Thread *, const Exception_Info &) override {}
-  void stopped_at_patch(Thread *, uint32_t) override { ++patch_stops; }
-  void module_loaded(Thread *, uint32_t, const CUL_Pointer_List<Module_Load_Record> &) override {}
-  void single_stepped(Thread *, uint32_t) override {}
-  int patch_stops = 0;
-};
 
 // A debuggee's PE twin debugged through the services under qemu-i386.
 class Qemu_Debuggee {
