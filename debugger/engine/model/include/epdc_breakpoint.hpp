@@ -11,6 +11,7 @@
 #include <memory>
 
 class EPDC_Breakpoint_Table;
+class Evaluated_Expression;
 class EPDC_Entry;
 class EPDC_Module;
 class EPDC_Part;
@@ -103,6 +104,11 @@ public:
   virtual IString &address_text(IString &text);
   // The change item was written.
   virtual void clear_changed() { changed_ = 0; }
+  // The context of the request's condition at its place, for its evaluation
+  // thread (0: the program's current one); null without a condition text,
+  // or with the monitor table's return code and message.
+  virtual std::unique_ptr<Evaluated_Expression> resolve_address(uint32_t &return_code,
+                                                                IString &error_text);
 
   uint16_t type() const { return type_; }
   uint16_t deferral() const { return deferral_; }

@@ -40,6 +40,11 @@ public:
   // 0 when the location's address names an entry of a part.
   uint32_t bind() override;
   void location_removed() override;
+  // The condition's context at the entry's place (the request's view and
+  // line, or its source line when the request gives none), else at the
+  // current thread's position.
+  std::unique_ptr<Evaluated_Expression> resolve_address(uint32_t &return_code,
+                                                        IString &error_text) override;
 
   // 0 when the breakpoint was made; else the code and message of why not.
   uint32_t result() const { return result_; }
@@ -48,7 +53,7 @@ public:
   const std::string &entry_name() const { return entry_name_; }
 
 private:
-  // The place of the condition; 0 when it is refused.
+  // 1 when the condition is taken; 0 when it is refused.
   uint32_t resolve_condition();
   // The module name the host's services make of the request's; empty when
   // it is not usable.

@@ -74,6 +74,12 @@ public:
     result = IString();
     return 1;
   }
+  // The expression context of TEXT at the place, which may be rewritten;
+  // ENTRY narrows it to a function. A table without expressions makes none.
+  virtual std::unique_ptr<Evaluated_Expression>
+  resolve_location(uint32_t &return_code, EPDC_Location &location, uint32_t thread_identifier,
+                   const IString &text, uint32_t &entry, IString &error_text,
+                   Expression_Place *place);
   // The address TEXT denotes as "0x" and eight hexadecimal digits (or the
   // digits typed); 0 or a return code (315 default).
   virtual uint32_t evaluate_address(IString &address, const IString &, EPDC_Location &,

@@ -72,7 +72,7 @@ public:
   std::unique_ptr<Evaluated_Expression>
   resolve_location(uint32_t &return_code, EPDC_Location &location, uint32_t thread_identifier,
                    const IString &text, uint32_t &entry, IString &error_text,
-                   Expression_Place *place);
+                   Expression_Place *place) override;
   // "0x" and eight upper-case hexadecimal digits of the context's address;
   // empty unless the context answers 0, which is returned.
   uint32_t address_text(IString &text, Evaluated_Expression &context, EPDC_Thread *thread) override;

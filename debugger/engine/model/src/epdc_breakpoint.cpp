@@ -1,6 +1,11 @@
 #include "epdc_breakpoint.hpp"
 
 #include "epdc_breakpoint_table.hpp"
+#include "epdc_model.hpp"
+#include "epdc_monitor_table.hpp"
+#include "epdc_program.hpp"
+#include "epdc_thread.hpp"
+#include "evaluated_expression.hpp"
 #include "location.hpp"
 
 bool EPDC_Breakpoint::enable() {
@@ -58,4 +63,21 @@ IString &EPDC_Breakpoint::address_text(IString &text) {
   if (const Location *address = where->address())
     address->to_text(text);
   return text;
+}
+
+std::unique_ptr<Evaluated_Expression> EPDC_Breakpoint::resolve_address(uint32_t &return_code,
+                                                                       IString &error_text) {
+  Engine_Breakpoint_Request *condition = request();
+  if (condition == nullptr || condition->inner_text.isEmpty() || table_ == nullptr ||
+      table_->model() == nullptr)
+    return nullptr;
+  EPDC_Model *model = table_->model();
+  uint32_t thread = condition->inner_word_2;
+  if (thread == 0 && model->program()->current_thread() != nullptr)
+    thread = model->program()->current_thread()->identifier();
+  uint32_t context_word = condition->inner_word_1;
+  const EPDC_View_Location &at = condition->inner_location;
+  EPDC_Location place{at.view, at.part_id, at.file_index, at.line};
+  return model->monitor_table()->resolve_location(return_code, place, thread, condition->inner_text,
+                                                  context_word, error_text, nullptr);
 }

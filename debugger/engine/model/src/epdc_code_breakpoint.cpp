@@ -6,10 +6,12 @@
 #include "epdc_file.hpp"
 #include "epdc_model.hpp"
 #include "epdc_module.hpp"
+#include "epdc_monitor_table.hpp"
 #include "epdc_part.hpp"
 #include "epdc_part_table.hpp"
 #include "epdc_program.hpp"
 #include "epdc_thread.hpp"
+#include "evaluated_expression.hpp"
 #include "function_entry.hpp"
 #include "location.hpp"
 #include "model_session.hpp"
@@ -205,9 +207,41 @@ void EPDC_Code_Breakpoint::location_removed() {
 }
 
 uint32_t EPDC_Code_Breakpoint::resolve_condition() {
-  // Conditions are checked by the monitor table's location resolution; a
-  // model without one cannot accept any.
+  uint32_t return_code = 0;
+  std::unique_ptr<Evaluated_Expression> condition = resolve_address(return_code, message_);
+  if (condition == nullptr)
+    return 0;
+  // The planted events cannot test a condition yet: stopping on every hit
+  // would ignore it, so it is refused as well.
   return 0;
+}
+
+std::unique_ptr<Evaluated_Expression> EPDC_Code_Breakpoint::resolve_address(uint32_t &return_code,
+                                                                            IString &error_text) {
+  if (request_->inner_text.isEmpty())
+    return nullptr;
+  EPDC_Program *program = model_->program();
+  uint32_t thread = request_->inner_word_2;
+  if (thread == 0 && program->current_thread() != nullptr)
+    thread = program->current_thread()->identifier();
+  const EPDC_View_Location &given = request_->inner_location;
+  const Location_Record &record = location_record();
+  EPDC_Location place{given.view, record.part, record.file, given.line};
+  if (given.line == 0) {
+    place.view_kind = 1;
+    place.line = record.source_line;
+  }
+  EPDC_Monitor_Table *monitors = model_->monitor_table();
+  uint32_t entry = request_->inner_word_1;
+  std::unique_ptr<Evaluated_Expression> context = monitors->resolve_location(
+      return_code, place, thread, request_->inner_text, entry, error_text, nullptr);
+  if (context != nullptr || program->current_thread() == nullptr)
+    return context;
+  const Location_Record &current = program->current_thread()->location();
+  EPDC_Location at_thread{1, current.part, current.file, current.source_line};
+  entry = request_->inner_word_1;
+  return monitors->resolve_location(return_code, at_thread, thread, request_->inner_text, entry,
+                                    error_text, nullptr);
 }
 
 IString EPDC_Code_Breakpoint::normalised_module_name() {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -232,7 +233,138 @@ protected:
   EPDC_Breakpoint_Table *table = nullptr;
 };
 
+// A monitor table that logs each resolution and answers a context only for
+// the places listed.
+class Resolving_Table : public Fake_Monitor_Table {
+public:
+  explicit Resolving_Table(Call_Log *log) : Fake_Monitor_Table(nullptr), log_(log) {}
+  std::unique_ptr<Evaluated_Expression> resolve_location(uint32_t &return_code,
+                                                         EPDC_Location &location, uint32_t thread,
+                                                         const IString &text, uint32_t &entry,
+                                                         IString &error_text,
+                                                         Expression_Place *place) override {
+    char line[160];
+    std::snprintf(line, sizeof line, "resolve %s at %u %u %u %u thread %u entry %u%s",
+                  text.str().c_str(), location.view_kind, location.part, location.file,
+                  location.line, thread, entry, place != nullptr ? " with place" : "");
+    note(log_, line);
+    return_code = 0x55;
+    error_text = "not here";
+    if (accepted.count(location.line) == 0)
+      return nullptr;
+    return std::make_unique<Scripted_Expression>(text, nullptr);
+  }
+  std::set<uint32_t> accepted;
+
+private:
+  Call_Log *log_;
+};
+
+// Only what the base breakpoint is asked for.
+class Plain_Breakpoint : public EPDC_Breakpoint {
+public:
+  Plain_Breakpoint(EPDC_Breakpoint_Table *table, std::unique_ptr<Engine_Breakpoint_Request> r)
+      : EPDC_Breakpoint(1, table), request_(std::move(r)) {}
+  Engine_Breakpoint_Request *request() override { return request_.get(); }
+  uint32_t retry_deferred(EPDC_Module *) override { return 0; }
+  uint32_t retry_deferred_thread(Program_Thread *) override { return 0; }
+
+private:
+  std::unique_ptr<Engine_Breakpoint_Request> request_;
+};
+
+class Condition_Test : public Code_Breakpoint_Test {
+protected:
+  void SetUp() override {
+    Code_Breakpoint_Test::SetUp();
+    model_fakes().monitor_table_maker = [this](EPDC_Model *) {
+      auto made = std::make_unique<Resolving_Table>(&log);
+      resolver = made.get();
+      return made;
+    };
+    model->monitor_table();
+    ASSERT_NE(resolver, nullptr);
+    model->program()->thread_created(&current_controller);
+    current = model->program()->find_thread(1);
+    model->program()->thread_stopped(current);
+    current->location() = Location_Record{0, 6, 0, 2, 40, 50, 60};
+  }
+  std::unique_ptr<Engine_Breakpoint_Request> conditional(const char *function, uint32_t view_line) {
+    auto made = request(function);
+    made->inner_text = "x>1";
+    made->inner_location = EPDC_View_Location{2, 77, 88, view_line};
+    made->inner_word_1 = 3;
+    return made;
+  }
+  std::vector<std::string> resolutions() {
+    std::vector<std::string> out;
+    for (const std::string &line : log)
+      if (line.rfind("resolve", 0) == 0)
+        out.push_back(line);
+    return out;
+  }
+
+  Resolving_Table *resolver = nullptr;
+  Fake_Program_Thread current_controller{nullptr, "current"};
+  EPDC_Thread *current = nullptr;
+};
+
 } // namespace
+
+TEST_F(Condition_Test, TheBaseResolvesTheConditionAtItsOwnPlace) {
+  uint32_t code = 0;
+  IString message;
+  Plain_Breakpoint without(table, request("f"));
+  EXPECT_EQ(without.resolve_address(code, message), nullptr);
+  EXPECT_TRUE(resolutions().empty());
+  EXPECT_EQ(code, 0u);
+
+  auto given = conditional("f", 9);
+  given->inner_word_2 = 5;
+  Plain_Breakpoint for_thread(table, std::move(given));
+  EXPECT_EQ(for_thread.resolve_address(code, message), nullptr);
+  EXPECT_EQ(code, 0x55u);
+  EXPECT_EQ(message.str(), "not here");
+  resolver->accepted.insert(9);
+  Plain_Breakpoint at_current(table, conditional("f", 9));
+  std::unique_ptr<Evaluated_Expression> context = at_current.resolve_address(code, message);
+  EXPECT_NE(context, nullptr);
+  // The evaluation thread, else the program's current one.
+  EXPECT_EQ(resolutions(), (std::vector<std::string>{"resolve x>1 at 2 77 88 9 thread 5 entry 3",
+                                                     "resolve x>1 at 2 77 88 9 thread 1 entry 3"}));
+}
+
+TEST_F(Condition_Test, ACodeBreakpointTriesTheEntrysPlaceThenTheCurrentThreads) {
+  add_module();
+  uint32_t code = 0;
+  IString message;
+  // Refused at both places: the entry's part and file with its source line,
+  // then the current thread's position.
+  auto refused = make(conditional("main", 0));
+  EXPECT_EQ(refused->result(), EPDC_Code_Breakpoint::condition_refused);
+  EXPECT_EQ(refused->location(), nullptr);
+  EXPECT_EQ(resolutions(), (std::vector<std::string>{"resolve x>1 at 1 2 1 10 thread 1 entry 3",
+                                                     "resolve x>1 at 1 6 2 40 thread 1 entry 3"}));
+  log.clear();
+  // With the request's line the request's view stays.
+  resolver->accepted.insert(40);
+  std::unique_ptr<Evaluated_Expression> at_thread = refused->resolve_address(code, message);
+  EXPECT_NE(at_thread, nullptr);
+  EXPECT_EQ(resolutions(), (std::vector<std::string>{"resolve x>1 at 1 2 1 10 thread 1 entry 3",
+                                                     "resolve x>1 at 1 6 2 40 thread 1 entry 3"}));
+  log.clear();
+  resolver->accepted = {7};
+  auto given_line = make(conditional("main", 7));
+  EXPECT_EQ(resolutions(), std::vector<std::string>{"resolve x>1 at 2 2 1 7 thread 1 entry 3"});
+  // Taken by the table, but the planted event cannot test it: still refused.
+  EXPECT_EQ(given_line->result(), EPDC_Code_Breakpoint::condition_refused);
+  EXPECT_TRUE(events().empty());
+  // Without a condition nothing is resolved.
+  log.clear();
+  auto plain = make(request("main"));
+  EXPECT_EQ(plain->resolve_address(code, message), nullptr);
+  EXPECT_TRUE(resolutions().empty());
+}
 
 TEST_F(Code_Breakpoint_Test, ANamedFunctionIsPlantedAtItsDebugStart) {
   add_module();
