@@ -14,6 +14,7 @@ class EPDC_Part;
 class EPDC_Thread;
 class HSL_Register;
 class Register_Item;
+class Type_Rep_Entry;
 
 class EPDC_Registers {
 public:
@@ -42,6 +43,8 @@ public:
   // The default representation of a value class; 0 while the evaluators
   // give none.
   uint8_t default_representation(uint8_t value_class) const;
+  // The engine's own type entry of the value class, or null.
+  Type_Rep_Entry *representation(uint8_t value_class) const;
   // 0 when the text names an instruction address the thread was moved to.
   uint32_t set_instruction_address(const IString &text, const HSL_Register &reg);
 

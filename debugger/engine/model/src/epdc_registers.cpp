@@ -1,6 +1,7 @@
 #include "epdc_registers.hpp"
 
 #include "cul_os_services.hpp"
+#include "engine_host_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
@@ -10,6 +11,7 @@
 #include "epdc_part_table.hpp"
 #include "epdc_program.hpp"
 #include "epdc_thread.hpp"
+#include "evaluator_manager.hpp"
 #include "hsl_machine.hpp"
 #include "location.hpp"
 #include "part_listing.hpp"
@@ -17,6 +19,7 @@
 #include "register_change_list.hpp"
 #include "register_item.hpp"
 #include "thread.hpp"
+#include "type_rep_entry.hpp"
 
 #include <cstdio>
 #include <string>
@@ -169,7 +172,25 @@ void EPDC_Registers::note_change(Register_Item *row) {
     dispatcher->add_register_change(row);
 }
 
-uint8_t EPDC_Registers::default_representation(uint8_t) const { return 0; }
+uint8_t EPDC_Registers::default_representation(uint8_t value_class) const {
+  Type_Rep_Entry *entry = representation(value_class);
+  return entry != nullptr ? entry->default_rep() : 0;
+}
+
+Type_Rep_Entry *EPDC_Registers::representation(uint8_t value_class) const {
+  CUL_OS_Services *os = model_ != nullptr ? model_->session()->os_services() : nullptr;
+  Engine_Host_Services *host = os != nullptr ? os->host_services() : nullptr;
+  Evaluator_Manager *manager = host != nullptr ? host->evaluator_manager(nullptr) : nullptr;
+  if (manager == nullptr)
+    return nullptr;
+  // The machine-level types of the engine itself.
+  CUL_Pointer_List<Type_Rep_Entry> types;
+  manager->types_for_language(types, 1);
+  for (uint32_t i = 0; i < types.count(); ++i)
+    if (Type_Rep_Entry *entry = types.at(i); entry != nullptr && entry->type_code() == value_class)
+      return entry;
+  return nullptr;
+}
 
 uint32_t EPDC_Registers::set_instruction_address(const IString &text, const HSL_Register &reg) {
   EPDC_Part_Table *parts = model_->part_table();

@@ -4,8 +4,10 @@
 
 #include "change_item_fakes.hpp"
 #include "cul_os_services.hpp"
+#include "engine_host_services.hpp"
 #include "epdc_model.hpp"
 #include "epdc_program.hpp"
+#include "evaluator_manager.hpp"
 #include "hsl_machine.hpp"
 #include "intel_register_description.hpp"
 #include "intel_registers.hpp"
@@ -13,6 +15,7 @@
 #include "register_change_list.hpp"
 #include "register_context.hpp"
 #include "register_item.hpp"
+#include "type_rep_entry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -507,4 +510,39 @@ TEST_F(Registers_Test, DoubleTextsMatchPython) {
     registers().close_groups(0);
   }
   owner.reset();
+}
+
+// The floating-point rows start in the default representation of the engine's
+// own floating-point type (type code 2 of language 1).
+TEST_F(Registers_Test, FloatingRowsTakeTheEngineTypesDefault) {
+  Evaluator_Manager *manager = session->os_services()->host_services()->evaluator_manager(nullptr);
+  ASSERT_NE(manager, nullptr);
+  Type_Rep_Entry *entry = registers().representation(2);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->type_code(), 2u);
+  EXPECT_EQ(entry->representations(), (std::vector<uint8_t>{8, 1}));
+  EXPECT_EQ(registers().representation(3), nullptr);
+  uint8_t bytes[10] = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F};
+  context().values[number_of("ST0")] = Unsigned_Bits(bytes, 80);
+  // Rows take only 1 and 8; extended texts are padded to 28.
+  struct Case {
+    uint8_t engine_default;
+    uint8_t row_representation;
+    const char *text;
+  } cases[] = {
+      {8, 8, "+1.0000000000000000000E+00  "},
+      {1, 1, "0x3FFF8000000000000000"},
+      {5, 8, "+1.0000000000000000000E+00  "},
+  };
+  for (const Case &c : cases) {
+    manager->set_default_representation(1, 2, c.engine_default);
+    EXPECT_EQ(registers().default_representation(2), c.engine_default);
+    registers().open_groups(0, 1);
+    Register_Item *st0 = row("ST0");
+    ASSERT_NE(st0, nullptr);
+    EXPECT_EQ(st0->representation(), c.row_representation) << int(c.engine_default);
+    EXPECT_EQ(st0->value_text().str(), c.text) << int(c.engine_default);
+    registers().close_groups(0);
+  }
+  EXPECT_EQ(registers().default_representation(3), 0u);
 }
