@@ -2,6 +2,7 @@
 
 #include "debug_reader.hpp"
 #include "debug_records.hpp"
+#include "evaluation_context.hpp"
 #include "scope_node.hpp"
 #include "symbol_entry.hpp"
 #include "type_entry_node.hpp"
@@ -31,8 +32,11 @@ Type_Entry_Roots::Type_Entry_Roots(Unit_Scope &unit, Scope_Node *top) {
 Type_Entry_Roots::~Type_Entry_Roots() = default;
 
 const std::vector<Type_Entry_Node *> &Unit_Scope::type_entry_nodes() {
-  // The unit makes no scope tree yet: no scopes, no roots.
-  if (type_entries_ == nullptr)
-    type_entries_ = std::make_unique<Type_Entry_Roots>(*this, nullptr);
+  if (type_entries_ == nullptr) {
+    // The scope of the unit's top-scope context heads its scope tree.
+    Evaluation_Context *top = owner() != nullptr ? default_context() : nullptr;
+    type_entries_ =
+        std::make_unique<Type_Entry_Roots>(*this, top != nullptr ? top->scope() : nullptr);
+  }
   return type_entries_->roots();
 }
