@@ -19,13 +19,15 @@ public:
   Built_Type_Table() : Reader_Type_Table(nullptr) {}
   bool load(uint32_t) override { return false; }
 
-  template <class Record> DbgTypeId add(const Record &record) {
+  // A copy of the record at the index.
+  template <class Record> DbgTypeId put(uint32_t index, const Record &record) {
     auto holder = std::make_unique<Type_Record_Holder>(sizeof(Record));
     std::memcpy(holder->record(), &record, sizeof(Record));
-    uint32_t index = next_++;
     set(std::move(holder), index);
     return ref(index);
   }
+  // The same at the next free index.
+  template <class Record> DbgTypeId add(const Record &record) { return put(next_++, record); }
   DbgTypeId ref(uint32_t index) {
     DbgTypeId type;
     type.table = this;

@@ -2,6 +2,7 @@
 #include "evaluator_proxy.hpp"
 #include "program_location.hpp"
 #include "record_holder.hpp"
+#include "type_fixture.hpp"
 #include "type_record_queries.hpp"
 #include "type_records.hpp"
 #include "unit_scope.hpp"
@@ -15,23 +16,7 @@
 namespace {
 
 // Records set by the test; an index never set has no holder.
-class Test_Type_Table : public Reader_Type_Table {
-public:
-  Test_Type_Table() : Reader_Type_Table(nullptr) {}
-  bool load(uint32_t) override { return false; }
-  template <class Record> DbgTypeId put(uint32_t index, const Record &record) {
-    auto holder = std::make_unique<Type_Record_Holder>(sizeof(Record));
-    std::memcpy(holder->record(), &record, sizeof(Record));
-    set(std::move(holder), index);
-    return ref(index);
-  }
-  DbgTypeId ref(uint32_t index) {
-    DbgTypeId type;
-    type.table = this;
-    type.index = index;
-    return type;
-  }
-};
+using Test_Type_Table = Built_Type_Table;
 
 User_Type alias_to(DbgTypeId target) {
   User_Type alias;
