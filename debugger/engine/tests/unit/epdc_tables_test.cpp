@@ -6,6 +6,7 @@
 #include "epdc_command.hpp"
 #include "epdc_part_table.hpp"
 #include "epdc_program.hpp"
+#include "fixed_time_stamp.hpp"
 
 #include <gtest/gtest.h>
 
@@ -482,27 +483,6 @@ TEST_F(Part_Table_Test, TheFirstDmleEntryIsKept) {
   parts->apply_module_changes();
   EXPECT_EQ(parts->dmle_entry(), nullptr);
 }
-
-class Fixed_Stamp : public Time_Stamp {
-public:
-  explicit Fixed_Stamp(std::array<uint32_t, 6> f) : f_(f) {}
-  uint32_t year() const override { return f_[0]; }
-  uint32_t month() const override { return f_[1]; }
-  uint32_t day() const override { return f_[2]; }
-  uint32_t hour() const override { return f_[3]; }
-  uint32_t minute() const override { return f_[4]; }
-  uint32_t second() const override { return f_[5]; }
-  uint32_t hundredths() const override { return 0; }
-  bool equal(const Time_Stamp &) const override { return false; }
-  bool not_equal(const Time_Stamp &) const override { return false; }
-  bool less(const Time_Stamp &) const override { return false; }
-  bool greater(const Time_Stamp &) const override { return false; }
-  bool less_or_equal(const Time_Stamp &) const override { return false; }
-  bool greater_or_equal(const Time_Stamp &) const override { return false; }
-
-private:
-  std::array<uint32_t, 6> f_;
-};
 
 TEST_F(Part_Table_Test, NewestTimeStampByItsFields) {
   EXPECT_EQ(parts->newest_time_stamp(), nullptr);

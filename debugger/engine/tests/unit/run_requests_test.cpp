@@ -12,6 +12,7 @@
 #include "epdc_program.hpp"
 #include "epdc_request_builder.hpp"
 #include "epdc_step_command.hpp"
+#include "fixed_time_stamp.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "program_thread.hpp"
 #include "source_file_fakes.hpp"
@@ -30,28 +31,6 @@ namespace {
 
 Module_Debug_Model *image(int &cell) { return reinterpret_cast<Module_Debug_Model *>(&cell); }
 Module *load(int &cell) { return reinterpret_cast<Module *>(&cell); }
-
-class Fixed_Stamp : public Time_Stamp {
-public:
-  // Year, month, day, hour, minute, second.
-  explicit Fixed_Stamp(std::array<uint32_t, 6> f) : f_(f) {}
-  uint32_t year() const override { return f_[0]; }
-  uint32_t month() const override { return f_[1]; }
-  uint32_t day() const override { return f_[2]; }
-  uint32_t hour() const override { return f_[3]; }
-  uint32_t minute() const override { return f_[4]; }
-  uint32_t second() const override { return f_[5]; }
-  uint32_t hundredths() const override { return 0; }
-  bool equal(const Time_Stamp &) const override { return false; }
-  bool not_equal(const Time_Stamp &) const override { return true; }
-  bool less(const Time_Stamp &) const override { return false; }
-  bool greater(const Time_Stamp &) const override { return false; }
-  bool less_or_equal(const Time_Stamp &) const override { return false; }
-  bool greater_or_equal(const Time_Stamp &) const override { return false; }
-
-private:
-  std::array<uint32_t, 6> f_;
-};
 
 // A debuggee thread whose suspension can be refused.
 class Freezing_Thread : public Scripted_Thread {
@@ -659,8 +638,9 @@ TEST_F(Run_Request_Test, SetptabFindsTheSourceFileOfAPart) {
     EXPECT_EQ(epdc_word(bytes, 12), 24u);
     EXPECT_EQ(epdc_text_at(bytes, 24), c.message) << c.name;
     EXPECT_EQ(file->path().str(), "prog.pli");
-    if (c.code == 7)
+    if (c.code == 7) {
       EXPECT_EQ(os->last_name_not_found().str(), c.name);
+    }
   }
 }
 
