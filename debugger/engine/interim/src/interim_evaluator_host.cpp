@@ -1,5 +1,5 @@
 // Least bodies of the evaluator host until their owners land: every service
-// routine answers 2 (the engine cannot answer) and no expression is made. The
+// routine answers 2 (the engine cannot answer). The
 // host's factory of the evaluator manager is here too, so that the object
 // that makes the manager brings the bodies the manager needs.
 #include "engine_evaluator_manager.hpp"
@@ -59,21 +59,6 @@ Evaluator_Services::~Evaluator_Services() {
 Evaluator_Manager *Evaluator_Services::owner() { return process_owner; }
 
 void Evaluator_Services::drop_thread_stack(void *) {}
-
-Evaluated_Expression *make_expression_in_frame(Evaluator_Manager &, const IString &, void *, void *,
-                                               IString &) {
-  return nullptr;
-}
-
-Evaluated_Expression *make_expression_at_location(Evaluator_Manager &, Program_Location *,
-                                                  const IString &, void *, void *, IString &) {
-  return nullptr;
-}
-
-Evaluated_Expression *make_expression_for_symbol(Evaluator_Manager &, Symbol_Entry *, void *,
-                                                 void *, IString &) {
-  return nullptr;
-}
 
 std::unique_ptr<Evaluator_Manager> make_evaluator_manager(CUL_OS_Services *os, const IString &text,
                                                           void *owner, int32_t client_type) {
