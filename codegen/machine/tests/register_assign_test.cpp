@@ -2,12 +2,14 @@
 // by running the assigned instructions in a small interpreter.
 #include "cgtest/support.h"
 
+#include "driver/options.h"
 #include "machine/flags.h"
 #include "machine/register_assign.h"
 #include "machine/vreg.h"
 #include "select/insn.h"
 #include "select/translate.h"
 #include "symbols/frame.h"
+#include "symbols/symbol.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,56 @@ TEST_F(RegisterAssign, ValuesBeyondTheRegistersAreStoredAndLoaded) {
     EXPECT_EQ(s.loads, s.stores) << k;
     EXPECT_EQ(count_insns(), before + static_cast<int>(s.stores + s.loads)) << k;
     EXPECT_EQ(ra_used_registers() & (1u << (HW_EBP - 1)), 0u) << k;
+    TearDown();
+  }
+}
+
+// At level 3 ebp is the seventh register of a procedure whose frame base is
+// no value of its own; with nested procedures or a dynamic allocation, or
+// below level 3, the seventh value goes to memory.
+TEST_F(RegisterAssign, SeventhValueTakesEbpAtLevelThree) {
+  const struct {
+    uint8_t level;
+    uint32_t proc_flags;
+    int k;
+    uint32_t stores;
+    bool ebp;
+  } cases[] = {
+      {3, 0, 7, 0, true},           {3, 0, 8, 1, true},           {3, 0, 6, 0, false},
+      {2, 0, 7, 1, false},          {3, 0x00010000, 7, 1, false}, // nested procedures
+      {3, 0x00800000, 7, 1, false},                               // dynamic allocation
+  };
+  for (const auto &c : cases) {
+    SetUp();
+    SymDeclaration d;
+    d.name = "p";
+    d.name_length = 1;
+    d.storage_class = 10;
+    d.data_type = 14;
+    IlSymbol *proc = sym_declare(d);
+    ASSERT_NE(proc->proc(), nullptr);
+    proc->proc()->linkage = 31;
+    proc_set_flags(proc->proc(), c.proc_flags);
+    sel_current_proc = proc;
+    backend_options.opt_level = c.level;
+    std::vector<PseudoReg *> v;
+    for (int i = 0; i < c.k; ++i)
+      v.push_back(load(100 + 4 * i));
+    for (int i = 1; i < c.k; ++i)
+      mi_append_vreg_vreg(I_ADD, v[0], v[i]);
+    store(1000, v[0]);
+    Machine m;
+    int32_t want = 0;
+    for (int i = 0; i < c.k; ++i) {
+      m.memory[100 + 4 * i] = 7919 * (i + 3);
+      want += m.memory[100 + 4 * i];
+    }
+    EXPECT_EQ(run_block(m), want) << int(c.level) << " " << c.k;
+    EXPECT_EQ(ra_stats().stores, c.stores) << int(c.level) << " " << c.k << " " << c.proc_flags;
+    EXPECT_EQ((ra_used_registers() & (1u << (HW_EBP - 1))) != 0, c.ebp)
+        << int(c.level) << " " << c.k << " " << c.proc_flags;
+    backend_options.opt_level = 1;
+    sel_current_proc = nullptr;
     TearDown();
   }
 }
