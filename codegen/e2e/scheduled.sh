@@ -1,0 +1,61 @@
+#!/bin/bash
+# Every corpus again at level 3 with instruction scheduling on: each must
+# still print what its C twin prints.
+#   scheduled.sh BIN_DIR WORK_DIR
+set -u
+bin=$1
+work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work" && mkdir -p "$work/corpus" || exit 1
+ln -s "$here/drivers" "$work/drivers"
+for f in run_corpus.sh check_object.py; do
+  ln -s "$here/$f" "$work/$f"
+done
+# The options line at level 3 without the bit that turns scheduling off.
+cat >"$work/level3.py" <<'PY'
+import re
+import sys
+
+text = sys.stdin.read().split("\n")
+for n, line in enumerate(text):
+    if line.startswith("options"):
+        line = re.sub(r"level=\d", "level=3", line)
+        bits = re.search(r"bits=(\S+)", line)
+        if bits:
+            line = line.replace(bits.group(0), "bits=%#x" % (int(bits.group(1), 0) & ~0x40000))
+        else:
+            line += " bits=0"
+        text[n] = line
+        break
+sys.stdout.write("\n".join(text))
+PY
+for driver in "$here"/drivers/*.c; do
+  name=$(basename "$driver" .c)
+  if [ -f "$here/corpus/$name.py" ]; then
+    cat >"$work/corpus/$name.py" <<PY
+import subprocess, sys
+out = subprocess.run(["/usr/bin/python3", "$here/corpus/$name.py"] + sys.argv[1:],
+                     check=True, capture_output=True, text=True).stdout
+if sys.argv[1:] == ["--twin"]:
+    sys.stdout.write(out)
+else:
+    sys.stdout.write(subprocess.run(["/usr/bin/python3", "$work/level3.py"], input=out,
+                                    check=True, capture_output=True, text=True).stdout)
+PY
+  else
+    /usr/bin/python3 "$work/level3.py" <"$here/corpus/$name.wca" >"$work/corpus/$name.wca"
+  fi
+done
+# A corpus's own .check judges the object of its own level and is left out.
+run_one() {
+  if ! "$work/run_corpus.sh" "$1" "$bin" "$work/run/$1" >"$work/$1.log" 2>&1; then
+    echo "FAIL ($1) at level 3 with scheduling: $(grep -m1 -e MISMATCH -e FAIL "$work/$1.log")"
+    return 1
+  fi
+}
+export -f run_one
+export work bin
+if ! ls "$here"/drivers/*.c | xargs -n1 basename | sed 's/\.c$//' | xargs -P 2 -I{} bash -c 'run_one {}'; then
+  exit 1
+fi
+echo "PASS (every corpus at level 3 with scheduling)"
