@@ -117,5 +117,5 @@ private:
 
 // Every base of the node's type, direct and indirect, depth first in
 // declaration order: a base reached twice on non-virtual paths is listed
-// twice, a virtual base once.
+// twice, a virtual base once; at most 4096 of them.
 std::vector<Type_Entry_Node *> all_bases(Type_Entry_Node &node);

@@ -243,4 +243,27 @@ TEST(Type_Members, BaseCyclesEndTheWalk) {
   EXPECT_EQ(node_names(a_node->type_object().derived()), Names{"B"});
 }
 
+// Each level names the one below twice: the bases double at every level,
+// and the walk stops at its bound.
+TEST(Type_Members, RepeatedBasesAreBounded) {
+  Built_Type_Table table;
+  Typed_Unit unit;
+  DbgTypeId below = table.class_type("L0", {table.data("l0")});
+  unit.root(below);
+  std::vector<std::string> level_names;
+  for (int level = 1; level <= 30; ++level)
+    level_names.push_back("L" + std::to_string(level));
+  for (const std::string &name : level_names) {
+    below = table.class_type(name.c_str(), {table.base(below), table.base(below)});
+    unit.root(below);
+  }
+  Type_Entry_Node *top = unit.nodes.back();
+  std::vector<Type_Entry_Node *> bases = all_bases(*top);
+  EXPECT_EQ(bases.size(), 4096u);
+  EXPECT_EQ(bases[0]->name().str(), "L29");
+  EXPECT_EQ(names(top->symbol().inherited_data_members()), Names{"l0"});
+  // Eleven levels stay below the bound: 2 + 4 + ... + 2048 bases.
+  EXPECT_EQ(all_bases(*unit.nodes[11]).size(), 4094u);
+}
+
 } // namespace

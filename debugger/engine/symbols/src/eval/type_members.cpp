@@ -62,12 +62,19 @@ bool has_node_named(const std::vector<Type_Entry_Node *> &list, const IString &n
   return false;
 }
 
+// Bases repeated on non-virtual paths double at each level: records made to
+// repeat them (damaged or hostile) stop the walk at a bound no real class
+// hierarchy reaches.
+constexpr size_t max_bases = 4096;
+
 // Appends the bases of the node's type; path holds the types being walked,
 // so a type that is its own base (damaged records) ends the walk.
 void collect_bases(Type_Entry_Node &node, std::vector<Type_Entry_Node *> &path,
                    std::vector<Type_Entry_Node *> &out) {
   path.push_back(&node);
   for (const std::unique_ptr<Base_Class_Member> &base : node.symbol().base_classes()) {
+    if (out.size() >= max_bases)
+      break;
     Type_Entry_Node *base_node = base->type_entry_node();
     if (base_node == nullptr)
       continue;
