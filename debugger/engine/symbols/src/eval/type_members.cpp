@@ -189,17 +189,16 @@ Type_Members::Type_Members(Type_Entry_Node *node) : node_(node) {
     const void *record = type_record(element->type);
     if (record == nullptr)
       continue;
-    uint32_t flags = static_cast<const Flag_Type *>(record)->flags;
     switch (kind_of(record)) {
     case type_base_class:
       base_classes_.push_back(std::make_unique<Base_Class_Member>(owner, record));
       break;
     case type_data_member:
-      if ((flags & (0x20 | 0x04 | 0x02)) == 0)
+      if ((static_cast<const Data_Member_Type *>(record)->flags & (0x20 | 0x04 | 0x02)) == 0)
         data_members_.push_back(std::make_unique<Data_Member>(owner, record));
       break;
     case type_named_ref_type:
-      if ((flags & 1) != 0)
+      if ((static_cast<const Named_Ref_Type *>(record)->flags & 1) != 0)
         nested_classes_.push_back(std::make_unique<Nested_Class_Member>(owner, record));
       else
         nested_types_.push_back(std::make_unique<Nested_Type_Member>(owner, record));
