@@ -4,7 +4,7 @@
 #include "debug_records.hpp"
 #include "engine_evaluation_context.hpp"
 #include "engine_evaluator_manager.hpp"
-#include "eval_values_fake.hpp"
+#include "eval_values_fixture.hpp"
 #include "evaluation_context.hpp"
 #include "monitor_node.hpp"
 #include "program_location.hpp"
@@ -24,31 +24,7 @@ namespace {
 
 std::string text(const IString &value) { return value.str(); }
 
-class Expressions : public ::testing::Test {
-protected:
-  void SetUp() override {
-    proxy = fake.make_proxy();
-    manager.proxy = proxy.get();
-  }
-  void use_root(std::shared_ptr<Fake_Value> root) {
-    expression.reset();
-    fake.root = std::move(root);
-    expression = make_fake_expression(manager, "x");
-  }
-  Monitor_Node *evaluate() { return expression->evaluate(static_cast<Program_Thread *>(nullptr)); }
-  void TearDown() override {
-    expression.reset();
-    EXPECT_EQ(fake.live_nodes(), 0);
-    EXPECT_EQ(fake.live_types(), 0);
-    EXPECT_EQ(fake.live_results(), 0);
-    EXPECT_EQ(fake.live_reps(), 0);
-  }
-
-  Fake_Evaluator fake;
-  std::unique_ptr<Evaluator_Proxy> proxy;
-  Message_Manager manager;
-  std::unique_ptr<Engine_Evaluated_Expression> expression;
-};
+class Expressions : public Fake_Expression_Test {};
 
 TEST_F(Expressions, FirstEvaluationMakesTheTreeAndReportsBothChanges) {
   use_root(Fake_Value::scalar("x", "41"));

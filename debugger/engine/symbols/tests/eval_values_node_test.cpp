@@ -1,7 +1,7 @@
 // Expression nodes and monitor nodes over the scripted evaluator: children
 // made on demand in index order, names built by the evaluator, values and
 // their messages, representations and updates.
-#include "eval_values_fake.hpp"
+#include "eval_values_fixture.hpp"
 #include "expression_node.hpp"
 #include "monitor_node.hpp"
 #include "node_kind.hpp"
@@ -31,29 +31,10 @@ template <class Node> std::vector<uint32_t> indexes(Node *node) {
 
 std::string text(const IString &value) { return value.str(); }
 
-class Value_Nodes : public ::testing::Test {
+class Value_Nodes : public Fake_Expression_Test {
 protected:
   void SetUp() override { use_root(Fake_Value::scalar("x", "1")); }
-  void use_root(std::shared_ptr<Fake_Value> root) {
-    expression.reset();
-    fake.root = std::move(root);
-    proxy = fake.make_proxy();
-    manager.proxy = proxy.get();
-    expression = make_fake_expression(manager, "x");
-  }
-  Monitor_Node *tree() { return expression->evaluate(static_cast<Program_Thread *>(nullptr)); }
-  void TearDown() override {
-    expression.reset();
-    EXPECT_EQ(fake.live_nodes(), 0) << "every evaluator node is released";
-    EXPECT_EQ(fake.live_types(), 0);
-    EXPECT_EQ(fake.live_results(), 0);
-    EXPECT_EQ(fake.live_reps(), 0);
-  }
-
-  Fake_Evaluator fake;
-  std::unique_ptr<Evaluator_Proxy> proxy;
-  Message_Manager manager;
-  std::unique_ptr<Engine_Evaluated_Expression> expression;
+  Monitor_Node *tree() { return evaluate(); }
 };
 
 struct Range_Case {
@@ -214,10 +195,7 @@ TEST_F(Value_Nodes, NodeWithoutResultTypeHasNoChildren) {
   node->expand(1, 3);
   EXPECT_EQ(node->children_made(), 0u);
 
-  expression.reset();
-  proxy = fake.make_proxy(2, true);
-  manager.proxy = proxy.get();
-  expression = make_fake_expression(manager, "x");
+  use_root(Fake_Value::structure("s", scalars(3)), true);
   EXPECT_EQ(expression->root_node()->result_type(), nullptr);
   EXPECT_EQ(expression->root_node()->child_count(), 0u);
 }
@@ -290,11 +268,7 @@ TEST_F(Value_Nodes, JavaTextsThatAreNotSingleByteShowMessage79) {
        std::vector<std::pair<std::string, std::string>>{{"caf\xC3\xA9", "caf\xC3\xA9"},
                                                         {"\xE2\x82\xAC", "message 79"},
                                                         {"\xC3", "message 79"}}) {
-    fake.root = Fake_Value::scalar("x", value);
-    expression.reset();
-    proxy = fake.make_proxy(12);
-    manager.proxy = proxy.get();
-    expression = make_fake_expression(manager, "x");
+    use_root(Fake_Value::scalar("x", value), false, 12);
     EXPECT_EQ(text(tree()->value_text()), shown);
   }
 }

@@ -1,7 +1,7 @@
 // Value snapshots over the scripted evaluator: every node's value in every
 // representation, children by index, one child per index, nothing kept of
 // the evaluator once built.
-#include "eval_values_fake.hpp"
+#include "eval_values_fixture.hpp"
 #include "monitor_node.hpp"
 #include "value_snapshot.hpp"
 
@@ -27,29 +27,16 @@ std::vector<uint32_t> indexes(const Value_Snapshot *node) {
   return found;
 }
 
-class Snapshots : public ::testing::Test {
+class Snapshots : public Fake_Expression_Test {
 protected:
   void use_root(std::shared_ptr<Fake_Value> root, bool without_result_type = false) {
-    expression.reset();
-    fake.root = std::move(root);
-    proxy = fake.make_proxy(2, without_result_type);
-    manager.proxy = proxy.get();
-    expression = make_fake_expression(manager, "x");
-    expression->evaluate(static_cast<Program_Thread *>(nullptr));
+    Fake_Expression_Test::use_root(std::move(root), without_result_type);
+    evaluate();
   }
   Value_Snapshot *take() {
     expression->disable();
     return expression->snapshot();
   }
-  void TearDown() override {
-    expression.reset();
-    EXPECT_EQ(fake.live_nodes(), 0);
-  }
-
-  Fake_Evaluator fake;
-  std::unique_ptr<Evaluator_Proxy> proxy;
-  Message_Manager manager;
-  std::unique_ptr<Engine_Evaluated_Expression> expression;
 };
 
 TEST_F(Snapshots, EveryRepresentationIsFormattedAndNoHandleIsKept) {

@@ -93,21 +93,12 @@ void Expression_Node::make_child(uint32_t position) {
 }
 
 void Expression_Node::expand(uint32_t first, uint32_t count) {
-  uint32_t last = 0;
-  if (!clip_range(first, count, child_count_, last))
-    return;
-  for (uint32_t position = first; position <= last; ++position)
-    if (child_at(position) == nullptr)
-      make_child(position);
+  expand_range(children_, first, count, child_count_,
+               [this](uint32_t position) { make_child(position); });
 }
 
 void Expression_Node::collapse(uint32_t first, uint32_t count) {
-  uint32_t last = 0;
-  if (!clip_range(first, count, child_count_, last))
-    return;
-  for (uint32_t position = first; position <= last; ++position)
-    while (Expression_Node *found = child_at(position))
-      children_.take(found);
+  collapse_range(children_, first, count, child_count_);
 }
 
 void Expression_Node::show_as_kind(uint8_t kind) {

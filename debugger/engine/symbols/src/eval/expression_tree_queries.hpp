@@ -4,6 +4,7 @@
 #pragma once
 
 #include "evaluator_interface.h"
+#include "ordered_children.hpp"
 
 #include <istring.hpp>
 
@@ -37,6 +38,30 @@ IString child_full_name(Evaluator_Proxy &proxy, TypeResultInfo info, Node_Kind *
 // The last index of the range FIRST, COUNT cut at the child count; false
 // when the range is empty or starts past the children.
 bool clip_range(uint32_t first, uint32_t count, uint32_t children, uint32_t &last);
+
+// Makes each missing child of the range through MAKE (index).
+template <class Node, class Make>
+void expand_range(const Ordered_Children<Node> &made, uint32_t first, uint32_t count,
+                  uint32_t children, Make make) {
+  uint32_t last = 0;
+  if (!clip_range(first, count, children, last))
+    return;
+  for (uint32_t index = first; index <= last; ++index)
+    if (made.find(index) == nullptr)
+      make(index);
+}
+
+// Destroys each existing child of the range.
+template <class Node>
+void collapse_range(Ordered_Children<Node> &made, uint32_t first, uint32_t count,
+                    uint32_t children) {
+  uint32_t last = 0;
+  if (!clip_range(first, count, children, last))
+    return;
+  for (uint32_t index = first; index <= last; ++index)
+    while (Node *found = made.find(index))
+      made.take(found);
+}
 
 // Longest value text shown as it is.
 constexpr size_t longest_value = 4096;

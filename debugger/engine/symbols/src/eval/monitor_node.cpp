@@ -202,21 +202,12 @@ void Monitor_Node::make_child(uint32_t index) {
 }
 
 void Monitor_Node::expand(uint32_t first, uint32_t count) {
-  uint32_t last = 0;
-  if (!clip_range(first, count, child_count_, last))
-    return;
-  for (uint32_t index = first; index <= last; ++index)
-    if (child(index) == nullptr)
-      make_child(index);
+  expand_range(children_, first, count, child_count_,
+               [this](uint32_t index) { make_child(index); });
 }
 
 void Monitor_Node::collapse(uint32_t first, uint32_t count) {
-  uint32_t last = 0;
-  if (!clip_range(first, count, child_count_, last))
-    return;
-  for (uint32_t index = first; index <= last; ++index)
-    while (Monitor_Node *found = child(index))
-      children_.take(found);
+  collapse_range(children_, first, count, child_count_);
 }
 
 uint32_t Monitor_Node::change_representation(uint8_t representation, uint32_t &structure_changed) {
