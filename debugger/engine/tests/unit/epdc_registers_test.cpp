@@ -87,7 +87,10 @@ protected:
     Model_Fixture::TearDown();
   }
   void use_machine(const HSL_Machine_Description *description) {
+    // The program thread leaves its debuggee thread, which leaves its machine.
     owner.reset();
+    controller.reset();
+    thread.reset();
     machine = std::make_unique<HSL_Machine>(description);
     thread = std::make_unique<Machine_Thread>(machine.get());
     controller = std::make_unique<Item_Program_Thread>(thread.get());
