@@ -5,8 +5,13 @@ orx_gtest(eval_values_tests LABEL debugger
           ${CMAKE_CURRENT_SOURCE_DIR}/eval_values_node_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/eval_values_expression_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/eval_values_snapshot_test.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/eval_values_manager_test.cpp
   LIBS engine_symbols "$<LINK_GROUP:RESCAN,engine_dsl,engine_interim,engine_core>"
-  INCLUDES ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/../../tests/fakes)
+  INCLUDES ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/evaltest
+           ${CMAKE_CURRENT_SOURCE_DIR}/../../tests/fakes)
+# The manager's expressions come from the test plug-in.
+target_compile_definitions(eval_values_tests PRIVATE EVALTEST_DIR="${EVALTEST_DIR}")
+add_dependencies(eval_values_tests ${EVALTEST_TARGETS})
 
 # eval_bench: monitor-node expansion and snapshots of large arrays against
 # plain vectors of formatted strings.
