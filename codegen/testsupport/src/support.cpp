@@ -283,4 +283,17 @@ RunResult run_backend_forked(const std::vector<std::string> &args, const std::st
   return result;
 }
 
+IlSymbol *declare_procedure(const char *name, uint8_t linkage) {
+  SymDeclaration d;
+  d.name = name;
+  d.name_length = static_cast<uint16_t>(std::char_traits<char>::length(name));
+  d.storage_class = 10;
+  d.data_type = 14;
+  IlSymbol *proc = sym_declare(d);
+  if (proc->proc() != nullptr)
+    proc->proc()->linkage = linkage;
+  proc->level = 1;
+  return proc;
+}
+
 } // namespace cgtest

@@ -159,6 +159,9 @@ IlNode *il_link_operands(IlNode *node, std::initializer_list<IlNode *> operands)
 IlNode *il_node(uint8_t opcode, uint8_t data_type, int32_t size,
                 std::initializer_list<IlNode *> operands = {}, IlSymbol *symbol = nullptr);
 
+// A procedure defined in the unit (class 10) of the linkage, at level 1.
+IlSymbol *declare_procedure(const char *name, uint8_t linkage);
+
 // A temporary folder of the test process.
 std::string temp_dir();
 // Writes the unit as TEMP/name.* and prepares the reader on it (pool,
