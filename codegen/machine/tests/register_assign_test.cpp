@@ -172,14 +172,8 @@ TEST_F(RegisterAssign, SeventhValueTakesEbpAtLevelThree) {
   };
   for (const auto &c : cases) {
     SetUp();
-    SymDeclaration d;
-    d.name = "p";
-    d.name_length = 1;
-    d.storage_class = 10;
-    d.data_type = 14;
-    IlSymbol *proc = sym_declare(d);
+    IlSymbol *proc = cgtest::declare_procedure("p", 31);
     ASSERT_NE(proc->proc(), nullptr);
-    proc->proc()->linkage = 31;
     proc_set_flags(proc->proc(), c.proc_flags);
     sel_current_proc = proc;
     backend_options.opt_level = c.level;

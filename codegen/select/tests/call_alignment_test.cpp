@@ -29,14 +29,7 @@ std::vector<std::string> procedure_with(const std::vector<Call> &calls, int32_t 
   cgtest::reset_all();
   mi_list_free();
   ra_reset_procedure();
-  SymDeclaration d;
-  d.name = "p";
-  d.name_length = 1;
-  d.storage_class = 10;
-  d.data_type = 14;
-  IlSymbol *proc = sym_declare(d);
-  proc->level = 1;
-  proc->proc()->linkage = 16;
+  IlSymbol *proc = cgtest::declare_procedure("p", 16);
   proc->proc()->frame_size = frame;
   IlNode entry{};
   entry.symbol = proc;
