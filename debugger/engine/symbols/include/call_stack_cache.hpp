@@ -7,9 +7,11 @@
 #include <memory>
 #include <vector>
 
+class Debuggee_Program;
 class Evaluation_Context;
 class Program_Process;
 class Program_Thread;
+class Scope_Node;
 class Stack_Frame;
 
 // One call-stack item: the context of the scope holding the frame's code (null
@@ -88,3 +90,8 @@ private:
   Call_Stack_Source *source_;
   std::vector<std::unique_ptr<Thread_Call_Stack>> stacks_;
 };
+
+// A new context of the scope for the program and the thread, as the engine's
+// call-stack entries own them; null when none can be made.
+std::unique_ptr<Evaluation_Context> make_frame_context(Scope_Node *scope, Debuggee_Program *program,
+                                                       Program_Thread *thread);

@@ -17,3 +17,4 @@ orx_gtest(eval_services_image_tests LABEL debugger
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../../tests/fakes ${CMAKE_CURRENT_SOURCE_DIR}/../src)
 target_compile_definitions(eval_services_image_tests PRIVATE
   PE_CHECK="${PROJECT_SOURCE_DIR}/tools/pefix/pe_check.py")
+target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/services_block_test.cpp)

@@ -1,0 +1,126 @@
+// The services block: the routines in table order, and its listeners, which
+// drop the cached call stacks of threads and processes as the model changes.
+#include "call_stack_cache.hpp"
+#include "debuggee_program.hpp"
+#include "engine_host_services.hpp"
+#include "evaluation_context.hpp"
+#include "evaluator_manager_stub.hpp"
+#include "evaluator_services.hpp"
+#include "program_debuggee_fakes.hpp"
+#include "program_model.hpp"
+#include "program_process.hpp"
+#include "program_thread.hpp"
+#include "stack_frame.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class One_Frame : public Call_Stack_Source {
+public:
+  uint16_t frame(Program_Thread &thread, Stack_Frame &frame, uint32_t index) override {
+    if (index != 0)
+      return 6;
+    frame.set(thread.process()->process()->address_space(), Unsigned_Bits(0x1000u),
+              Unsigned_Bits(0u), Unsigned_Bits(0u), Unsigned_Bits(0x80u), 0, 1);
+    return 0;
+  }
+  std::unique_ptr<Evaluation_Context> context_for(Program_Thread &, const Stack_Frame &) override {
+    return nullptr;
+  }
+};
+
+class Services_Block_Test : public ::testing::Test {
+protected:
+  void SetUp() override {
+    program_ = model_.new_program();
+    first_ = add_process(first_process_);
+    first_->thread_added(first_process_.start_thread("a"), 0);
+    first_->thread_added(first_process_.start_thread("b"), 0);
+  }
+  void TearDown() override {
+    cache().clear();
+    cache().set_source(nullptr);
+  }
+  Program_Process *add_process(Scripted_Process &process) {
+    auto *wrapper = new Program_Process(program_, &process);
+    program_->processes().append(wrapper);
+    return wrapper;
+  }
+  static Call_Stack_Cache &cache() { return Call_Stack_Cache::process_cache(); }
+  // Builds the stacks of the threads under the scripted frames.
+  void build(std::initializer_list<Program_Thread *> threads) {
+    cache().set_source(&frames_);
+    for (Program_Thread *thread : threads)
+      cache().find_or_create(thread)->frame_count();
+  }
+
+  Engine_Host_Services host_{nullptr};
+  Program_Model model_{&host_, nullptr};
+  Debuggee_Program *program_ = nullptr;
+  Scripted_Process first_process_{"1"};
+  Program_Process *first_ = nullptr;
+  One_Frame frames_;
+  Stub_Evaluator_Manager manager_;
+};
+
+TEST_F(Services_Block_Test, TableHoldsTheRoutinesAndTheOwnerIsTheManager) {
+  Evaluator_Services services(&manager_, &model_);
+  EXPECT_EQ(Evaluator_Services::owner(), &manager_);
+  EXPECT_EQ(static_cast<void *>(services.table()), static_cast<void *>(services.block()));
+  const DbgExprServiceTable &table = *services.table();
+  const void *const *slots = reinterpret_cast<const void *const *>(&table);
+  for (size_t i = 0; i < sizeof(DbgExprServiceTable) / sizeof(void *); ++i)
+    EXPECT_NE(slots[i], nullptr) << "routine " << i;
+  for (void *listener : services.block()->listeners)
+    EXPECT_NE(listener, nullptr);
+  uint8_t buffer[4];
+  uint32_t count = 0;
+  EXPECT_EQ(table.DbgExprReadMemory(nullptr, 0, 4, buffer, &count), 2);
+}
+
+TEST_F(Services_Block_Test, ProcessStopDropsEachThreadsStack) {
+  Evaluator_Services services(&manager_, &model_);
+  Program_Thread *a = first_->threads()[0];
+  Program_Thread *b = first_->threads()[1];
+  build({a, b});
+  ASSERT_EQ(cache().count(), 2u);
+  a->process_stopped(nullptr);
+  EXPECT_EQ(cache().find(a), nullptr);
+  EXPECT_NE(cache().find(b), nullptr);
+}
+
+TEST_F(Services_Block_Test, ProcessNoticeDropsItsThreadsOnly) {
+  Evaluator_Services services(&manager_, &model_);
+  Scripted_Process later_process{"2"};
+  Program_Process *later = add_process(later_process);
+  model_.notify_process_added(later, 0); // registers with a process that joins
+  later->thread_added(later_process.start_thread("c"), 0);
+  Program_Thread *c = later->threads()[0];
+  Program_Thread *a = first_->threads()[0];
+  build({a, c});
+  uint32_t word = 0;
+  first_->notice(1, &word);
+  EXPECT_EQ(cache().find(a), nullptr);
+  EXPECT_NE(cache().find(c), nullptr);
+  c->process_stopped(nullptr);
+  EXPECT_EQ(cache().find(c), nullptr) << "a thread that joined later carries the listener";
+}
+
+TEST_F(Services_Block_Test, RemovedThreadTakesItsStackAlong) {
+  Evaluator_Services services(&manager_, &model_);
+  Program_Thread *b = first_->threads()[1];
+  build({b});
+  first_->thread_removed(b->thread(), 0);
+  EXPECT_EQ(cache().count(), 0u);
+}
+
+TEST_F(Services_Block_Test, DropThreadStackReachesTheCache) {
+  Evaluator_Services services(&manager_, &model_);
+  Program_Thread *a = first_->threads()[0];
+  build({a});
+  services.drop_thread_stack(a);
+  EXPECT_EQ(cache().count(), 0u);
+}
+
+} // namespace
