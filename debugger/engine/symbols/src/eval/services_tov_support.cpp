@@ -18,26 +18,19 @@ Tov_State state;
 
 } // namespace
 
-uint16_t TOV_Evaluator_Support::initialise(CUL_OS_Services *services,
-                                           const IString &search_path) {
+uint16_t TOV_Evaluator_Support::initialise(CUL_OS_Services *services, const IString &search_path) {
   if (state.loaded != 0 || state.attempted != 0)
     return state.loaded != 0 && state.object != nullptr ? 1 : 0;
   state.attempted = 1;
   void *library =
-      services == nullptr
-          ? nullptr
-          : services->load_library(IString("ORXDXSM1"), search_path);
-  auto create =
-      library == nullptr
-          ? nullptr
-          : reinterpret_cast<Tov_Create_Entry>(
-                services->find_entry_point(library, IString("create")));
+      services == nullptr ? nullptr : services->load_library(IString("ORXDXSM1"), search_path);
+  auto create = library == nullptr ? nullptr
+                                   : reinterpret_cast<Tov_Create_Entry>(
+                                         services->find_entry_point(library, IString("create")));
   Evaluator_Manager *manager = services::owner();
-  void *engine_services =
-      manager == nullptr ? nullptr : manager->service_block();
+  void *engine_services = manager == nullptr ? nullptr : manager->service_block();
   TovEvaluator *object = nullptr;
-  if (create == nullptr || create(0, engine_services, &object) != 0 ||
-      object == nullptr) {
+  if (create == nullptr || create(0, engine_services, &object) != 0 || object == nullptr) {
     state.object = nullptr;
     state.loaded = 0;
     return 0;
