@@ -55,10 +55,12 @@ protected:
       cache().find_or_create(thread)->frame_count();
   }
 
+  // The processes outlive the model, whose wrappers let go of them.
+  Scripted_Process first_process_{"1"};
+  Scripted_Process later_process_{"2"};
   Engine_Host_Services host_{nullptr};
   Program_Model model_{&host_, nullptr};
   Debuggee_Program *program_ = nullptr;
-  Scripted_Process first_process_{"1"};
   Program_Process *first_ = nullptr;
   One_Frame frames_;
   Stub_Evaluator_Manager manager_;
@@ -92,10 +94,9 @@ TEST_F(Services_Block_Test, ProcessStopDropsEachThreadsStack) {
 
 TEST_F(Services_Block_Test, ProcessNoticeDropsItsThreadsOnly) {
   Evaluator_Services services(&manager_, &model_);
-  Scripted_Process later_process{"2"};
-  Program_Process *later = add_process(later_process);
+  Program_Process *later = add_process(later_process_);
   model_.notify_process_added(later, 0); // registers with a process that joins
-  later->thread_added(later_process.start_thread("c"), 0);
+  later->thread_added(later_process_.start_thread("c"), 0);
   Program_Thread *c = later->threads()[0];
   Program_Thread *a = first_->threads()[0];
   build({a, c});
