@@ -10,6 +10,7 @@
 #include "program_model.hpp"
 #include "program_process.hpp"
 #include "program_thread.hpp"
+#include "scope_node.hpp"
 #include "stack_frame.hpp"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,18 @@ TEST_F(Services_Block_Test, DropThreadStackReachesTheCache) {
   build({a});
   services.drop_thread_stack(a);
   EXPECT_EQ(cache().count(), 0u);
+}
+
+TEST_F(Services_Block_Test, FrameContextsStandForTheirScopeThreadAndProgram) {
+  EXPECT_EQ(make_frame_context(nullptr, program_, first_->threads()[0]), nullptr);
+  Scope_Node scope;
+  std::unique_ptr<Evaluation_Context> context =
+      make_frame_context(&scope, program_, first_->threads()[0]);
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(context->scope(), &scope);
+  EXPECT_EQ(context->thread_object(), first_->threads()[0]);
+  EXPECT_EQ(context->thread_word(), first_);
+  EXPECT_EQ(context->program_object(), program_);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "call_stack_cache.hpp"
-#include "evaluation_context.hpp"
+#include "engine_evaluation_context.hpp"
 
-// Call-stack entries stay without a context until the engine's evaluation
-// contexts can be made here.
-std::unique_ptr<Evaluation_Context> make_frame_context(Scope_Node *, Debuggee_Program *,
-                                                       Program_Thread *) {
-  return nullptr;
+std::unique_ptr<Evaluation_Context> make_frame_context(Scope_Node *scope, Debuggee_Program *program,
+                                                       Program_Thread *thread) {
+  if (scope == nullptr)
+    return nullptr;
+  return std::make_unique<Engine_Evaluation_Context>(scope, program, thread);
 }
