@@ -68,6 +68,25 @@ TEST(BenchRatio, PrintsListingRatesOverOneDecodingPass) {
   EXPECT_EQ(r.out, "");
 }
 
+TEST(BenchRatio, PrintsRunControlRatesOverGdbsAndTheEventsPerStep) {
+  const std::string step = "BM_range_step/iterations:400";
+  std::string json =
+      "{\"benchmarks\": [" +
+      entry(step, 8.0e3, ", \"events_per_step\": 1.0, \"events_per_instruction\": 0.2857") + ", " +
+      entry("BM_gdb_stepi/1400/iterations:3/manual_time", 4.0e3) + ", " +
+      entry("BM_stack_walk/iterations:20", 9.0e3) + ", " +
+      entry("BM_gdb_bt/iterations:3/manual_time", 3.0e3) + "]}";
+  Result r = bench_ratio(json);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "debug events per step       1.00\n"
+                   "events per instruction      0.2857 (gdb stepi 1)\n"
+                   "range step/gdb stepi        2.0000\n"
+                   "stack walk/gdb bt           3.0000\n");
+  r = bench_ratio("{\"benchmarks\": [" + entry(step, 8.0e3) + "]}");
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.out, "");
+}
+
 TEST(BenchRatio, IncompleteRunIsAnError) {
   Result r = bench_ratio("{\"benchmarks\": [" + entry("BM_llvm", 1.0e6) + "]}");
   EXPECT_NE(r.status, 0);
