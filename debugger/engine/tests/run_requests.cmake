@@ -16,5 +16,6 @@ orx_gtest(engine_run_road_tests LABEL debugger
   SOURCES transport/run_road_test.cpp transport/engine_library.cpp
   LIBS engine_epdc_client win32 ${CMAKE_DL_LIBS}
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
-target_compile_definitions(engine_run_road_tests PRIVATE ORXDDLE1_PATH="$<TARGET_FILE:ORXDDLE1>")
+target_compile_definitions(engine_run_road_tests PRIVATE ORXDDLE1_PATH="$<TARGET_FILE:ORXDDLE1>"
+  ORX_DEBUGGEE_DIR="${ORX_DEBUGGEE_DIR}")
 add_dependencies(engine_run_road_tests ORXDDLE1 i386_debuggees)

@@ -39,10 +39,11 @@ Engine_Session::Engine_Session(uint32_t level, uint16_t platform_code, Program_M
 
 Engine_Session::~Engine_Session() {
   pending_start_.reset();
-  loader_.reset();
+  // The models listen to the loader's processes and threads: they go first.
   delete model_;
   model_ = nullptr;
   retired_models_.clear();
+  loader_.reset();
   listener_.reset();
   dispatcher_.reset();
   capabilities_.reset();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,34 @@ TEST_F(Run_Road, FreezeAndThawOfAnUnknownThreadAreIgnored) {
     EXPECT_EQ(r.u32(12), 0u);
     EXPECT_EQ(reply.size(), 24u);
   }
+}
+
+} // namespace
+
+namespace {
+
+// Whether a process names PROGRAM among its words (the emulator's included).
+bool running(const std::string &program) {
+  for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+    for (std::string word; std::getline(file, word, '\0');)
+      if (word == program)
+        return true;
+  }
+  return false;
+}
+
+// A prepared debuggee that the client leaves: the session goes with the
+// loader's processes and threads still there.
+TEST_F(Run_Road, DisconnectingFromAPreparedProgramEndsIt) {
+  initialize();
+  const std::string program = std::string(ORX_DEBUGGEE_DIR) + "/dbg_loop.exe";
+  Bytes reply = round_trip(epdc_client::prepare_request(program, ""));
+  ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
+  const std::string twin = std::string(ORX_DEBUGGEE_DIR) + "/dbg_loop";
+  ASSERT_TRUE(running(twin));
+  EXPECT_EQ(engine().disconnect(), 0);
+  EXPECT_FALSE(running(twin));
 }
 
 } // namespace
