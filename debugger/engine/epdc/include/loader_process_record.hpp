@@ -39,6 +39,8 @@ public:
   Program_Process *debuggee() const { return debuggee_; }
   // Stops watching the debuggee: the model's part table leaves it.
   void unwatch();
+  // The debuggee object is about to be deleted: stops watching it and forgets it.
+  void forget_debuggee();
   bool flag() const { return flag_; }
   uint32_t uses() const { return uses_; }
 

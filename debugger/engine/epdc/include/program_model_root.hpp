@@ -20,7 +20,8 @@ public:
   virtual void system_attached(void *object, uint32_t argument) = 0;
   virtual void unused() = 0;
   virtual void process_added(void *debuggee) = 0;
-  virtual void process_removed() = 0;
+  // Told before the debuggee object goes.
+  virtual void process_removed(void *debuggee) = 0;
   virtual ~Program_Model_Observer() = default;
 };
 

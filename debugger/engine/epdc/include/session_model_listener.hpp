@@ -18,7 +18,7 @@ public:
   void system_attached(void *object, uint32_t argument) override;
   void unused() override {}
   void process_added(void *debuggee) override;
-  void process_removed() override;
+  void process_removed(void *debuggee) override;
 
   // What a started program and a failed start change, for the loader's
   // listener too: the model text, and on failure the model's program.

@@ -59,6 +59,11 @@ void Loader_Process_Record::unwatch() {
     model->set_debuggee(nullptr);
 }
 
+void Loader_Process_Record::forget_debuggee() {
+  unwatch();
+  debuggee_ = nullptr;
+}
+
 int Loader_Process_Record::release(bool keep) {
   Debuggee_Program *services = model_ != nullptr && model_->process() != nullptr
                                    ? model_->process()

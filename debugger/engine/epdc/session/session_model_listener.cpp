@@ -3,6 +3,7 @@
 #include "engine_capabilities.hpp"
 #include "engine_session.hpp"
 #include "epdc_model.hpp"
+#include "program_loader.hpp"
 #include "program_process.hpp"
 
 Session_Model_Listener::Session_Model_Listener(Engine_Session *session, Program_Model_Root *root)
@@ -42,7 +43,10 @@ void Session_Model_Listener::process_added(void *debuggee) {
     model->set_debuggee(static_cast<Program_Process *>(debuggee));
 }
 
-void Session_Model_Listener::process_removed() {
+void Session_Model_Listener::process_removed(void *debuggee) {
+  // The loader's record lets go of the debuggee object before it is deleted.
+  if (Program_Loader *loader = session_->program_loader())
+    loader->debuggee_going(static_cast<Program_Process *>(debuggee));
   if (EPDC_Model *model = session_->model())
     model->set_debuggee(nullptr);
 }

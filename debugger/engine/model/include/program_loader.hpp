@@ -16,6 +16,7 @@ class Loader_Process_Record;
 class Loader_Starter_Listener;
 class Model_Session;
 class Process;
+class Program_Process;
 class Process_Description;
 class Program_Model;
 class Program_Model_Root;
@@ -57,6 +58,8 @@ public:
   void process_reported(Process *process, uint8_t flag);
   void process_exiting(Process *object);
   void process_ended(Process *object);
+  // The program model is about to delete DEBUGGEE: its record forgets it.
+  void debuggee_going(Program_Process *debuggee);
   // The records debugged under a model, in record order.
   const std::vector<Loader_Process_Record *> &active_records();
   CUL_Pointer_List<Process_Description> &system_processes(bool keep);

@@ -339,6 +339,14 @@ uint32_t Program_Loader::request_under_way() const {
   return dispatcher->current_command()->request_code();
 }
 
+void Program_Loader::debuggee_going(Program_Process *debuggee) {
+  if (debuggee == nullptr)
+    return;
+  for (const auto &record : records_)
+    if (record->debuggee() == debuggee)
+      record->forget_debuggee();
+}
+
 void Program_Loader::process_ended(Process *object) {
   busy_ = 1;
   uint32_t request = request_under_way();

@@ -58,7 +58,7 @@ public:
   void system_attached(void *, uint32_t) override { say("attached"); }
   void unused() override {}
   void process_added(void *) override { say("added"); }
-  void process_removed() override { say("removed"); }
+  void process_removed(void *) override { say("removed"); }
   std::function<void()> hook;
 
 private:

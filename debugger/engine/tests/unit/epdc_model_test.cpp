@@ -283,7 +283,7 @@ TEST_F(EPDC_Model_Test, SessionListenerReactions) {
   Program_Model_Observer *listener = root.observers()[0];
   listener->process_added(&debuggee);
   EXPECT_EQ(model->debuggee(), &debuggee);
-  listener->process_removed();
+  listener->process_removed(&debuggee);
   EXPECT_EQ(model->debuggee(), nullptr);
 
   model->clear_execution_state();

@@ -77,6 +77,24 @@ TEST_F(Loader_Test, EndOfTheOnlyAttachedProcess) {
   EXPECT_EQ(loader->busy(), 0u);
 }
 
+// The program model deletes the debuggee object of an ended process before
+// the loader hears of the end: the record lets go of it first and does not
+// release it again.
+TEST_F(Loader_Test, ADebuggeeObjectThatGoesFirstIsForgotten) {
+  attach_to_seven();
+  ASSERT_EQ(debuggee.listeners.size(), 1u);
+  loader->debuggee_going(nullptr);
+  EXPECT_EQ(debuggee.listeners.size(), 1u);
+  loader->debuggee_going(&debuggee);
+  EXPECT_TRUE(debuggee.listeners.empty());
+  EXPECT_EQ(loader->record_for(&seven)->debuggee(), nullptr);
+  EXPECT_EQ(model->debuggee(), nullptr);
+  starter.process_ended(&seven, 0);
+  EXPECT_FALSE(logged("release debuggee"));
+  EXPECT_EQ(program_of_session()->stop_reason(), 3u);
+  EXPECT_EQ(loader->records().size(), 0u);
+}
+
 TEST_F(Loader_Test, StartWithoutPathListThenEndsOfTheCurrentAndAnotherProcess) {
   ASSERT_EQ(loader->start_program(1, IString("prog"), IString("a b"), 0, 7), 0u);
   EXPECT_TRUE(logged("start prog (a b) cookie 1 words 7 mode 2"));

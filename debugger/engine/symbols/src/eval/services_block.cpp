@@ -90,7 +90,7 @@ public:
       register_with(static_cast<Program_Process *>(process));
   }
   // The model does not say which process goes: every stack is read again.
-  void process_removed() override { cache().clear(); }
+  void process_removed(void *) override { cache().clear(); }
 
 private:
   Thread_Registrar &threads_;

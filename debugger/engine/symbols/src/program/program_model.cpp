@@ -140,8 +140,8 @@ void Program_Model::notify_process_added(Program_Process *process, uint8_t) {
   broadcast([&](Program_Model_Observer *observer) { observer->process_added(process); });
 }
 
-void Program_Model::announce_process_removed(Program_Process *, uint8_t) {
-  broadcast([&](Program_Model_Observer *observer) { observer->process_removed(); });
+void Program_Model::announce_process_removed(Program_Process *process, uint8_t) {
+  broadcast([&](Program_Model_Observer *observer) { observer->process_removed(process); });
 }
 
 void Program_Model::os_start_done(uint32_t) {
