@@ -103,8 +103,8 @@ TEST_F(Snapshots, MissingElementsLeaveGaps) {
 
 TEST_F(Snapshots, TwoAggregateRepresentationsGiveOneChildPerIndex) {
   auto root = Fake_Value::array("a", 3, Fake_Value::scalar("e", "5"));
-  root->members = {Fake_Value::scalar("m1", "1"), Fake_Value::scalar("m2", "2"),
-                   Fake_Value::scalar("m3", "3"), Fake_Value::scalar("m4", "4")};
+  root->members = {Fake_Value::scalar("f1", "1"), Fake_Value::scalar("f2", "2"),
+                   Fake_Value::scalar("f3", "3"), Fake_Value::scalar("f4", "4")};
   root->reps = {1, 2, 3};
   root->kinds = {DBG_NODE_ARRAY, DBG_NODE_STRUCT, DBG_NODE_SCALAR};
   root->text = "all";
