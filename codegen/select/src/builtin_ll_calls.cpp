@@ -64,15 +64,6 @@ void push_operand(IlNode *n) {
 
 namespace {
 
-PseudoReg g_esp{};
-
-PseudoReg *esp() {
-  g_esp.hw = HW_ESP;
-  g_esp.bound_reg = HW_ESP;
-  g_esp.flags = VREG_FIXED;
-  return &g_esp;
-}
-
 struct RegisterCall {
   int in_reg[3];       // the operands in eax, edx and ecx
   int rest;            // the fourth operand
@@ -97,7 +88,7 @@ void *register_call(IlNode *call, IlSymbol *callee, const RegisterCall &how) {
   for (int k = 0; k < 3; ++k)
     args[k] = bi_bound_value(call->operands[how.in_reg[k]], hw[k]);
   if (how.reserve != 0)
-    mi_append_vreg_const(I_SUB, how.reserve, nullptr, esp());
+    mi_append_vreg_const(I_SUB, how.reserve, nullptr, cg_stack_pointer());
   MachInsn *m = mi_append_mem(I_CALL, K_LABEL, callee, 0, nullptr);
   PseudoReg *low = vreg_bind(nullptr, HW_EAX);
   mi_set_extra_vreg(m, low, 1);
