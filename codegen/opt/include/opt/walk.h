@@ -1,0 +1,159 @@
+// The Walk: post-order tree rewriting by per-opcode rules, the optimizer's
+// per-procedure state, and the interface every rule family codes against.
+//
+// Rules
+//   A rule is `IlNode *rule(IlNode *node)`. walk_tree calls the rule of a
+//   node's IL code after the node's operands were walked (bottom-up). The
+//   rule returns the node that replaces its argument: the argument itself
+//   when nothing applies, or another node. Expression rules never return
+//   null; a statement rule returns null when it deleted the statement (the
+//   Walk then unlinks it). walk_tree stores the returned node into the
+//   parent's operand slot itself and calls the rule of the returned node's
+//   IL code again while the IL code or tree height changes; a rule never
+//   writes into its parent.
+//
+// Counts
+//   The returned node carries the slot's use and reference: a rule that
+//   replaces `node` by `r` takes one use of `r` and drops the one of `node`
+//   (walk_replace does both, spilling shared subtrees of `node` first). A
+//   rule copies a shared node (use count above 1) before it changes it
+//   (opt_unshare). New nodes come from opt_new_node / opt_new_const: use and
+//   reference count 1, stamped with opt_pass_number, height computed.
+//   Rules never free IL directly: opt_delete_tree or il_release_node.
+//
+// Families
+//   Each rule family has one install function that puts its rules into
+//   walk_handler_table and its entry points into opt_rule_hooks;
+//   walk_install_rules (rule_families.cpp) calls every family's install
+//   function. A hook left null means "nothing applies": the dispatch
+//   functions below return the node as it is.
+#pragma once
+
+#include "il/il.h"
+
+#include <cstdint>
+#include <vector>
+
+struct LinkCell;
+
+using WalkRule = IlNode *(*)(IlNode *node);
+
+// ---------------------------------------------------------------------------
+// Optimizer state of the procedure being optimized.
+
+enum : uint8_t {
+  OPT_INLINE_PREPASS = 0x01,
+  OPT_STAGE_TWO = 0x02,
+  OPT_STAGE_THREE = 0x04,
+  OPT_AFTER_LOOPS = 0x08,
+  OPT_FINAL_WALK = 0x10,
+  OPT_RERUN_WALK = 0x20,
+};
+
+struct OptState {
+  IlBlock *current_proc = nullptr;
+  IlSymbol *proc_symbol = nullptr;
+  uint8_t pass_flags = 0;
+  uint8_t level = 1; // the level this procedure is optimized at (1 to 3)
+  bool has_loops = false;
+  bool rerun_requested = false;
+};
+extern OptState opt_state;
+// The pass counter is il.h's opt_pass_number.
+
+// True for a late walk: stage two or level 1 (narrowing may change sizes).
+bool opt_walk_is_late();
+
+// ---------------------------------------------------------------------------
+// Walk state, readable by the rules.
+
+// Node flags used by the Walk and the rules.
+enum : uint32_t {
+  NODE_PINNED_STORE = 0x00004000,    // bit 14
+  NODE_DOOMED = 0x00100000,          // bit 20
+  NODE_SINGLE_USE_CONV = 0x00400000, // bit 22
+};
+
+struct WalkState {
+  IlBlock *cur_block = nullptr;
+  IlNode *cur_stmt = nullptr;
+  uint16_t cur_line = 0;
+  bool in_stmt_walk = false;
+  bool add_neg_pending = false;
+  bool no_indirect_jump = true;
+  bool tracking_on = true;
+  IlSymbol *entry_symbol = nullptr;      // set by the procedure-entry rule
+  std::vector<IlNode *> parent_stack;    // parents of the node being walked, root first
+  std::vector<int> slot_stack;           // operand index of each level
+  LinkCell *conv_uses = nullptr;         // conversions met in the block (tally in aux)
+  LinkCell *shared_node_cache = nullptr; // answers of opt_shared_node_ok
+  LinkCell *branch_seen = nullptr;
+  LinkCell *avail_stores = nullptr;
+  LinkCell *kept_stores = nullptr;
+  LinkCell *pending_stmts = nullptr;
+};
+extern WalkState walk_state;
+
+// The parent `depth` levels above the node being walked (0: its parent),
+// or null. Valid inside a rule.
+IlNode *walk_parent(int depth = 0);
+
+// ---------------------------------------------------------------------------
+// Rule table and family hooks.
+
+extern WalkRule walk_handler_table[IL_OPCODE_COUNT];
+
+struct RuleHooks {
+  WalkRule simplify_unary = nullptr;         // unary and conversion rules
+  WalkRule simplify_float_binary = nullptr;  // floating-point binary rules
+  WalkRule simplify_const_operand = nullptr; // binary rules with a constant operand
+  WalkRule simplify_address = nullptr;       // address arithmetic rules
+};
+extern RuleHooks opt_rule_hooks;
+
+// Fills walk_handler_table and opt_rule_hooks (each family's install function).
+void walk_install_rules();
+// The main road's own family: binary integer rules and procedure entry.
+void walk_install_integer_rules();
+
+IlNode *opt_simplify_unary(IlNode *node);
+IlNode *opt_simplify_float_binary(IlNode *node);
+IlNode *opt_simplify_const_operand(IlNode *node);
+IlNode *opt_simplify_address(IlNode *node);
+// The binary integer entry rule (IL codes 13-23, 44-46, 48-51, 79, 93, 95).
+IlNode *opt_simplify_binary(IlNode *node);
+
+// ---------------------------------------------------------------------------
+// Node making and replacing.
+
+// A node with use and reference count 1, stamped with opt_pass_number;
+// each operand gains one use and one reference; height computed.
+IlNode *opt_new_node(uint8_t opcode, uint8_t data_type, int32_t size, IlNode *op1,
+                     IlNode *op2 = nullptr);
+// An integer constant (IL code 27), normalized to its size and type.
+IlNode *opt_new_const(uint8_t data_type, int32_t size, int64_t value);
+int64_t opt_const_value(const IlNode *constant);
+bool opt_is_const(const IlNode *node, int64_t value);
+bool opt_is_int_type(uint8_t data_type); // 2, 4, 5, 6, 22
+// `node` itself when used once, else a copy whose operands gain a reference
+// each; the copy takes over one use of `node` (the caller's slot).
+IlNode *opt_unshare(IlNode *node);
+// Replaces `old_node` (held in the caller's slot) by `replacement`: takes a
+// use of the replacement, places shared subtrees of the old tree, deletes
+// it through opt_delete_tree and returns the replacement.
+IlNode *walk_replace(IlNode *old_node, IlNode *replacement);
+// Sets the operand `index` (0 or 1) to `value`, taking a use of it and
+// releasing the one of the operand it replaces; recomputes the height.
+void opt_set_operand(IlNode *node, int index, IlNode *value);
+
+// Deletes a tree or statement keeping the Walk's bookkeeping right: 2 when
+// everything was released, 0 when a part was, -1 when nothing was.
+int opt_delete_tree(IlNode *node, bool statement, bool quiet);
+
+// ---------------------------------------------------------------------------
+// The Walk itself.
+
+IlBlock *pass_walk(IlBlock *first);
+IlNode *walk_tree(IlNode *node, int slot);
+void walk_block(IlBlock *block);
+void walk_reset();

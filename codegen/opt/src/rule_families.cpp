@@ -1,0 +1,20 @@
+// The rule families of the Walk. Each family's install function fills its
+// entries of walk_handler_table and its hooks; add a family's call here.
+#include "opt/walk.h"
+
+namespace {
+
+// Procedure entry: the procedure whose linkage the register choices consult.
+IlNode *walk_entry_rule(IlNode *node) {
+  walk_state.entry_symbol = node->symbol;
+  return node;
+}
+
+} // namespace
+
+void walk_install_rules() {
+  for (WalkRule &rule : walk_handler_table)
+    rule = nullptr;
+  opt_rule_hooks = RuleHooks{};
+  walk_handler_table[40] = walk_entry_rule;
+}
