@@ -1,5 +1,6 @@
 // The rule families of the Walk. Each family's install function fills its
 // entries of walk_handler_table and its hooks; add a family's call here.
+#include "opt/expr_rules.h"
 #include "opt/walk.h"
 
 namespace {
@@ -17,4 +18,5 @@ void walk_install_rules() {
     rule = nullptr;
   opt_rule_hooks = RuleHooks{};
   walk_handler_table[40] = walk_entry_rule;
+  walk_install_float_rules();
 }
