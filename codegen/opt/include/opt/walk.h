@@ -10,7 +10,9 @@
 //   Walk then unlinks it). walk_tree stores the returned node into the
 //   parent's operand slot itself and calls the rule of the returned node's
 //   IL code again while the IL code or tree height changes; a rule never
-//   writes into its parent.
+//   writes into its parent. A statement rule that returns null leaves the
+//   statement alone: the Walk deletes it (opt_delete_tree). One that puts a
+//   new statement in its place calls walk_replace_stmt and returns it.
 //
 // Counts
 //   The returned node carries the slot's use and reference: a rule that
@@ -74,6 +76,12 @@ enum : uint32_t {
   NODE_SINGLE_USE_CONV = 0x00400000, // bit 22
 };
 
+// Block flags used by the Walk.
+enum : uint16_t {
+  BLK_RERUN = 0x0100,      // walk the block again at the end of the Walk
+  BLK_HAS_DOOMED = 0x0200, // holds statements flagged NODE_DOOMED
+};
+
 struct WalkState {
   IlBlock *cur_block = nullptr;
   IlNode *cur_stmt = nullptr;
@@ -108,6 +116,8 @@ struct RuleHooks {
   WalkRule simplify_float_binary = nullptr;  // floating-point binary rules
   WalkRule simplify_const_operand = nullptr; // binary rules with a constant operand
   WalkRule simplify_address = nullptr;       // address arithmetic rules
+  // Flow-graph clean-up after the Local Walk; answers the first block.
+  IlBlock *(*clean_flow_graph)(IlBlock *first) = nullptr;
 };
 extern RuleHooks opt_rule_hooks;
 
@@ -153,7 +163,20 @@ int opt_delete_tree(IlNode *node, bool statement, bool quiet);
 // ---------------------------------------------------------------------------
 // The Walk itself.
 
+// Walks a procedure; answers its (possibly new) first block.
 IlBlock *pass_walk(IlBlock *first);
+// Post-order rewrite of a tree under the parent on top of the parent stack
+// (slot: its operand index there; -1 for a statement root).
 IlNode *walk_tree(IlNode *node, int slot);
 void walk_block(IlBlock *block);
+// Walks the blocks from `first` up to, not including, `end` once more.
+void walk_block_range(IlBlock *first, IlBlock *end);
+// The procedure's first block while it is walked.
+IlBlock *walk_first_block();
+// Puts `replacement` (a new statement) where `old_stmt` is and deletes the old
+// one; a statement rule returns the replacement after this.
+void walk_replace_stmt(IlNode *old_stmt, IlNode *replacement);
+// Appends the block's statements to the previous block and drops the block.
+void walk_merge_block(IlBlock *block);
+// Forgets the Walk's lists and state (between procedures in tests).
 void walk_reset();
