@@ -278,6 +278,8 @@ def main():
         first = mnemonic.split()[0]
         if STRING.match(mnemonic):  # objdump names string rows without their size letter
             first = first if first in PREFIXES else first[:-1]
+            if first in ("rep", "repne") and re.search(r"\b(cmps|scas)", mnemonic):
+                first = {"rep": "repz", "repne": "repnz"}[first]  # objdump's names there
         if dis.get(at) not in (first, ALIASES.get(first)) and \
                 not (mnemonic == "ret" and dis.get(at) == "ret"):
             errors.append("at %x: listing %r, objdump %r" % (at, mnemonic, dis.get(at)))
