@@ -34,6 +34,9 @@ public:
   virtual uint32_t set_representation(uint8_t representation);
   // 0 written, 1 refused or failed, 2 not writable.
   virtual uint32_t set_value(const IString &text);
+  // Whether an entered value is taken as typed; otherwise it is evaluated as
+  // an expression first.
+  virtual bool takes_value_text() const { return true; }
   // 1 when the row changed and must be noted.
   virtual uint32_t refresh();
   // The register's name; a computed floating-point row adds " (R5)".
@@ -95,6 +98,8 @@ public:
   Integer_Register_Item(const HSL_Register *reg, EPDC_Thread *thread, uint32_t row_number,
                         EPDC_Registers *registers, uint32_t group_number);
   uint32_t set_value(const IString &text) override;
+  // An address expression may name the value.
+  bool takes_value_text() const override { return false; }
   uint32_t refresh() override { return refresh_integer(); }
 };
 
