@@ -49,7 +49,7 @@ public:
   virtual uint32_t child_count() const { return child_count_; }
   virtual uint32_t created_children() const { return children_.count(); }
   // 0 when done, 1 when the representation is refused.
-  virtual uint32_t change_representation(uint8_t representation, uint32_t &structure_changed);
+  uint32_t change_representation(uint8_t representation, uint32_t &structure_changed) override;
   virtual uint32_t set_representation(uint8_t representation);
   virtual void expand(uint32_t first, uint32_t count);
   virtual void collapse(uint32_t first, uint32_t count);

@@ -42,6 +42,12 @@ public:
   // Writes a new value: 0 when stored, else a return code with MESSAGE. A
   // node that cannot be written refuses with 131.
   virtual uint32_t update_value(const IString &, IString &) { return 131; }
+  // Shows the node in another representation: 0 done, else refused. CHANGED
+  // tells whether the node's children had to go.
+  virtual uint32_t change_representation(uint8_t, uint32_t &changed) {
+    changed = 0;
+    return 1;
+  }
 };
 
 class Value_Tree {
