@@ -142,6 +142,8 @@ ALIASES = {"jpe": "jp", "jpo": "jnp", "setpe": "setp", "setpo": "setnp", "cmovpe
            "cmovpo": "cmovnp", "pushad": "pushal", "popad": "popal", "iret": "iretd",
            "lgdt": "lgdtd", "lidt": "lidtd", "sgdt": "sgdtd", "sidt": "sidtd", "fwait": "wait",
            "fcomip": "fcompi", "fucomip": "fucompi"}
+# objdump's own names where llvm-mc keeps the listing's.
+OBJDUMP_NAMES = {"pushfd": "pushf", "popfd": "popf"}
 
 
 def operand_width(ops, t):
@@ -280,7 +282,7 @@ def main():
             first = first if first in PREFIXES else first[:-1]
             if first in ("rep", "repne") and re.search(r"\b(cmps|scas)", mnemonic):
                 first = {"rep": "repz", "repne": "repnz"}[first]  # objdump's names there
-        if dis.get(at) not in (first, ALIASES.get(first)) and \
+        if dis.get(at) not in (first, ALIASES.get(first), OBJDUMP_NAMES.get(first)) and \
                 not (mnemonic == "ret" and dis.get(at) == "ret"):
             errors.append("at %x: listing %r, objdump %r" % (at, mnemonic, dis.get(at)))
             continue
