@@ -4,6 +4,7 @@
 
 #include "driver/options.h"
 #include "il/il.h"
+#include "opt/rules.h"
 #include "opt/tree_utils.h"
 
 OptState opt_state;
@@ -106,6 +107,7 @@ void opt_set_operand(IlNode *node, int index, IlNode *value) {
 IlNode *walk_replace(IlNode *old_node, IlNode *replacement) {
   if (old_node == replacement)
     return replacement;
+  opt_place_shared_except(old_node, replacement, nullptr, nullptr);
   ++replacement->use_count;
   ++replacement->ref_count;
   opt_delete_tree(old_node, false, false);

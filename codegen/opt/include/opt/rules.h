@@ -29,6 +29,17 @@ bool opt_may_drop_conversion(IlNode *conversion, IlNode *parent, int index);
 void opt_note_shared_conversion(IlNode *conversion);
 bool opt_narrow_use_ok(IlNode *value, IlNode *parent, int limit);
 
+// Shared subtree placement: before `node` is deleted or rewritten, what must
+// still be evaluated before `statement` is spilled into statements there
+// (null statement: the Walk's current one).
+void opt_place_shared_subtrees(IlNode *node, IlNode *statement, IlBlock *block);
+// The same, leaving the subtree `keep` (which lives on) alone.
+void opt_place_shared_except(IlNode *node, const IlNode *keep, IlNode *statement, IlBlock *block);
+// Inserts before `statement` an evaluate statement of `tree` (a copy for a store).
+IlNode *opt_spill_tree(IlNode *tree, IlNode *statement, IlBlock *block);
+bool opt_tree_has_side_effect(const IlNode *node);
+bool opt_call_has_effects(const IlNode *call);
+
 // Negation and chains.
 // The negation of a tree; consumes the caller's use of `node`.
 IlNode *opt_negate_tree(IlNode *node);
