@@ -50,7 +50,7 @@ public:
   virtual uint32_t value_changed() const { return value_changed_; }
   virtual uint32_t rebuilt() const { return rebuilt_; }
   // Whether the expression holds as a condition in the thread.
-  virtual bool test(Program_Thread *thread);
+  bool test(Program_Thread *thread) override;
   virtual uint32_t result_address_possible(Program_Thread *thread);
   // 0 when the address was given, else 1.
   virtual uint32_t result_address(Program_Thread *thread, Unsigned_Bits &address);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class Program_Thread;
 class Thread;
 class Unsigned_Bits;
 
@@ -15,4 +16,7 @@ public:
   virtual uint32_t result_address_possible(Thread *thread) = 0;
   // 0 when ADDRESS was given.
   virtual uint32_t result_address(Thread *thread, Unsigned_Bits &address) = 0;
+  // Whether the expression holds as a breakpoint condition in the thread;
+  // one that cannot be tested holds, so the breakpoint stops.
+  virtual bool test(Program_Thread *) { return true; }
 };
