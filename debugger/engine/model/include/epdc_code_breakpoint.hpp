@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+class Breakpoint_Condition;
 class EPDC_Model;
 class Program_Event_Location;
 class Program_Thread;
@@ -51,10 +52,14 @@ public:
   const IString &message() const { return message_; }
   Step_Filter *filter() const { return filter_.get(); }
   const std::string &entry_name() const { return entry_name_; }
+  // The condition the planted event tests on each hit, or none.
+  Breakpoint_Condition *condition() const { return condition_.get(); }
 
 private:
   // 1 when the condition is taken; 0 when it is refused.
   uint32_t resolve_condition();
+  // The planted event no longer tests the condition it was given.
+  void detach_condition();
   // The module name the host's services make of the request's; empty when
   // it is not usable.
   IString normalised_module_name();
@@ -74,6 +79,7 @@ private:
   std::unique_ptr<Step_Filter> filter_;
   EPDC_Model *model_;
   Program_Event_Location *planted_ = nullptr;
+  std::unique_ptr<Breakpoint_Condition> condition_;
   uint32_t result_ = 0;
   IString message_;
   bool under_construction_ = true;

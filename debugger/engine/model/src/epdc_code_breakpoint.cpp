@@ -1,5 +1,7 @@
 #include "epdc_code_breakpoint.hpp"
 
+#include "breakpoint_condition.hpp"
+#include "code_event.hpp"
 #include "cul_os_services.hpp"
 #include "debuggee_program.hpp"
 #include "epdc_breakpoint_table.hpp"
@@ -112,6 +114,7 @@ EPDC_Code_Breakpoint::EPDC_Code_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
 }
 
 EPDC_Code_Breakpoint::~EPDC_Code_Breakpoint() {
+  detach_condition();
   if (planted_ != nullptr) {
     planted_->forget_breakpoint(this);
     return;
@@ -200,6 +203,7 @@ uint32_t EPDC_Code_Breakpoint::bind() {
 
 void EPDC_Code_Breakpoint::location_removed() {
   // The location forgets the breakpoint itself.
+  detach_condition();
   if (planted_ != nullptr)
     planted_->forget_breakpoint(this);
   planted_ = nullptr;
@@ -211,9 +215,16 @@ uint32_t EPDC_Code_Breakpoint::resolve_condition() {
   std::unique_ptr<Evaluated_Expression> condition = resolve_address(return_code, message_);
   if (condition == nullptr)
     return 0;
-  // The planted events cannot test a condition yet: stopping on every hit
-  // would ignore it, so it is refused as well.
-  return 0;
+  detach_condition();
+  condition_ = std::make_unique<Breakpoint_Condition>(std::move(condition));
+  return 1;
+}
+
+void EPDC_Code_Breakpoint::detach_condition() {
+  if (planted_ == nullptr || planted_->event() == nullptr)
+    return;
+  if (auto *event = dynamic_cast<Code_Event *>(planted_->event()->as_code_event()))
+    event->set_condition(nullptr);
 }
 
 std::unique_ptr<Evaluated_Expression> EPDC_Code_Breakpoint::resolve_address(uint32_t &return_code,
@@ -290,7 +301,7 @@ Program_Event_Location *EPDC_Code_Breakpoint::plant_location(Program_Thread *thr
   if (filter_ != nullptr)
     event = program->add_short_code_event_at(address.get(), debuggee, nullptr);
   else
-    event = program->add_code_event_at(address.get(), debuggee, thread, nullptr, 0,
+    event = program->add_code_event_at(address.get(), debuggee, thread, condition_.get(), 0,
                                        request_->hit_from, request_->hit_to, request_->hit_every);
   if (event == nullptr)
     return nullptr;
