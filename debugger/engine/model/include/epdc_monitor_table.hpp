@@ -13,6 +13,7 @@ class EPDC_Monitor;
 class EPDC_Storage;
 class EPDC_Thread;
 class Evaluated_Expression;
+class Local_Symbol_Source;
 class Value_Tree_Node;
 
 // Where a storage monitor's address expression was resolved: the place,
@@ -97,4 +98,10 @@ public:
   // The storage monitors refreshed after each stop.
   virtual void add_storage(EPDC_Storage *) {}
   virtual void remove_storage(EPDC_Storage *) {}
+  // The local symbols of the threads' local-variable views; a table without
+  // expressions has none.
+  virtual Local_Symbol_Source *local_symbols() { return nullptr; }
+  // The identifier the next monitor gets, and taking COUNT of them.
+  virtual uint32_t next_monitor_identifier() { return 0; }
+  virtual void skip_identifiers(uint32_t) {}
 };

@@ -55,6 +55,9 @@ public:
                             IString &error_text, Expression_Place *place) override;
   void add_storage(EPDC_Storage *storage) override;
   void remove_storage(EPDC_Storage *storage) override;
+  Local_Symbol_Source *local_symbols() override;
+  uint32_t next_monitor_identifier() override { return next_identifier_; }
+  void skip_identifiers(uint32_t count) override { next_identifier_ += count; }
 
   // A monitor of a context made at the place; 130 or the resolution's code
   // when none can be made.

@@ -11,6 +11,7 @@ class EPDC_Entry;
 class EPDC_Part;
 class EPDC_Thread;
 class Evaluated_Expression;
+class Local_Symbol_Source;
 
 // A line of a part's code that an expression is evaluated at.
 class Code_Place {
@@ -53,4 +54,6 @@ public:
   // The text alone, for a monitor whose module is not loaded yet.
   virtual std::unique_ptr<Evaluated_Expression> pending_expression(const IString &text,
                                                                    EPDC_Thread *thread) = 0;
+  // The local symbols of the parts' functions; none by default.
+  virtual Local_Symbol_Source *local_symbols() { return nullptr; }
 };

@@ -377,3 +377,7 @@ void Expression_Monitor_Table::remove_storage(EPDC_Storage *storage) {
   if (monitors_.empty() && storage_.empty())
     model_->program()->set_monitor_refresh(0);
 }
+
+Local_Symbol_Source *Expression_Monitor_Table::local_symbols() {
+  return evaluation_ != nullptr ? evaluation_->local_symbols() : nullptr;
+}
