@@ -1,8 +1,8 @@
-# The thread model's listener and factory, code breakpoints and the
-# instruction-pointer row over the model fakes.
+# The thread model's listener, factory and local-variable view, code
+# breakpoints and the instruction-pointer row over the model fakes.
 orx_gtest(engine_threads_tests LABEL debugger
   SOURCES unit/instruction_address_test.cpp unit/thread_listener_test.cpp
-          unit/code_breakpoint_test.cpp
+          unit/code_breakpoint_test.cpp unit/thread_locals_test.cpp
           fakes/change_item_fakes.cpp
           fakes/model_fake_factories.cpp
   LIBS engine_fakes engine_core
@@ -18,3 +18,14 @@ orx_gtest(engine_thread_factory_tests LABEL debugger
   SOURCES unit/thread_factory_test.cpp fakes/change_item_fakes.cpp
   LIBS engine_fakes engine_core
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
+
+# Code breakpoint conditions made by the test evaluator and tested by the
+# program's events on hits of the scripted debuggee.
+orx_gtest(engine_breakpoint_condition_tests LABEL debugger
+  SOURCES unit/breakpoint_condition_test.cpp fakes/model_fake_factories.cpp
+  LIBS engine_fakes engine_core engine_symbols
+  INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests ${CMAKE_CURRENT_SOURCE_DIR}/../symbols/tests
+           ${CMAKE_CURRENT_SOURCE_DIR}/../symbols/tests/evaltest)
+target_compile_definitions(engine_breakpoint_condition_tests PRIVATE
+  EVALTEST_DIR="$<TARGET_FILE_DIR:evaltest_xcx>")
+add_dependencies(engine_breakpoint_condition_tests evaltest_xcx)

@@ -72,13 +72,23 @@ public:
   const std::vector<std::unique_ptr<EPDC_Monitor>> &local_monitors() const {
     return local_monitors_;
   }
+  // Monitors of the symbol's items, new (0x5000) and numbered after the
+  // monitor table's last identifier.
+  void add_local_monitor(const void *symbol, EPDC_Part *part);
+  // The symbol's monitors are noted deleted and go.
+  void remove_local_monitor(const void *symbol);
+  // The symbols whose monitors the view holds.
+  const std::vector<const void *> &local_symbols() const { return local_symbols_; }
 
 private:
   // The part that holds the thread's current address, or none.
   EPDC_Part *current_part();
-  // Updates every local monitor, last first; notes those that changed, or
-  // all of them.
-  void update_locals(bool note_all);
+  // Updates every local monitor, last first; notes those that changed, the
+  // fresh ones, or all of them.
+  void update_locals(bool note_all, const std::vector<EPDC_Monitor *> &fresh = {});
+  // The local symbols of the one function at the thread's current address
+  // in PART; false when there is no such function.
+  bool function_symbols(EPDC_Part *part, std::vector<const void *> &symbols);
 
   uint32_t identifier_;
   std::unique_ptr<EPDC_Registers> registers_;
@@ -92,6 +102,9 @@ private:
   bool stack_open_ = false;
   bool locals_monitored_ = false;
   std::vector<std::unique_ptr<EPDC_Monitor>> local_monitors_;
+  std::vector<const void *> local_symbols_;
+  // The monitors the last add_local_monitor made.
+  std::vector<EPDC_Monitor *> made_;
   EPDC_Part *locals_part_ = nullptr;
   Location_Record location_;
   bool being_destroyed_ = false;

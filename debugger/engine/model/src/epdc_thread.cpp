@@ -10,12 +10,15 @@
 #include "epdc_registers.hpp"
 #include "epdc_stack.hpp"
 #include "epdc_thread_listener.hpp"
+#include "local_symbol_source.hpp"
 #include "model_session.hpp"
 #include "monitor_change_list.hpp"
 #include "program_thread.hpp"
 #include "stack_change_list.hpp"
 #include "thread.hpp"
 #include "unsigned_bits.hpp"
+
+#include <algorithm>
 
 EPDC_Thread::EPDC_Thread(Program_Thread *controller, uint32_t identifier, EPDC_Model *model)
     : identifier_(identifier), model_(model), controller_(controller) {
@@ -112,11 +115,12 @@ EPDC_Part *EPDC_Thread::current_part() {
   return model_->part_table()->find_part_by_address(controller_->current_address());
 }
 
-void EPDC_Thread::update_locals(bool note_all) {
+void EPDC_Thread::update_locals(bool note_all, const std::vector<EPDC_Monitor *> &fresh) {
   EPDC_Dispatcher *dispatcher = model_ != nullptr ? model_->session()->dispatcher() : nullptr;
   for (size_t i = local_monitors_.size(); i-- > 0;) {
     EPDC_Monitor *monitor = local_monitors_[i].get();
-    if (monitor->update() == 0 && !note_all)
+    bool is_new = std::find(fresh.begin(), fresh.end(), monitor) != fresh.end();
+    if (monitor->update() == 0 && !note_all && !is_new)
       continue;
     if (dispatcher != nullptr)
       dispatcher->add_monitor_change(monitor);
@@ -127,9 +131,53 @@ void EPDC_Thread::open_locals() {
   if (locals_monitored_)
     return;
   locals_part_ = current_part();
+  std::vector<const void *> symbols;
+  if (locals_part_ != nullptr && function_symbols(locals_part_, symbols))
+    for (const void *symbol : symbols) {
+      local_symbols_.push_back(symbol);
+      add_local_monitor(symbol, locals_part_);
+    }
   add_view();
   update_locals(true);
   locals_monitored_ = true;
+}
+
+bool EPDC_Thread::function_symbols(EPDC_Part *part, std::vector<const void *> &symbols) {
+  EPDC_Monitor_Table *monitors = model_ != nullptr ? model_->monitor_table() : nullptr;
+  Local_Symbol_Source *source = monitors != nullptr ? monitors->local_symbols() : nullptr;
+  if (source == nullptr || controller_ == nullptr)
+    return false;
+  return source->function_symbols(part, controller_->current_address(), symbols);
+}
+
+void EPDC_Thread::add_local_monitor(const void *symbol, EPDC_Part *part) {
+  EPDC_Monitor_Table *monitors = model_ != nullptr ? model_->monitor_table() : nullptr;
+  Local_Symbol_Source *source = monitors != nullptr ? monitors->local_symbols() : nullptr;
+  if (source == nullptr)
+    return;
+  made_.clear();
+  std::vector<std::unique_ptr<EPDC_Monitor>> made;
+  source->make_monitors(symbol, part, this, monitors->next_monitor_identifier(), made);
+  monitors->skip_identifiers(uint32_t(made.size()));
+  for (std::unique_ptr<EPDC_Monitor> &monitor : made) {
+    monitor->set_state(EPDC_Monitor::announced | EPDC_Monitor::enabled);
+    made_.push_back(monitor.get());
+    local_monitors_.push_back(std::move(monitor));
+  }
+}
+
+void EPDC_Thread::remove_local_monitor(const void *symbol) {
+  EPDC_Dispatcher *dispatcher = model_ != nullptr ? model_->session()->dispatcher() : nullptr;
+  for (size_t i = local_monitors_.size(); i-- > 0;) {
+    if (local_monitors_[i]->symbol() != symbol)
+      continue;
+    std::unique_ptr<EPDC_Monitor> monitor = std::move(local_monitors_[i]);
+    local_monitors_.erase(local_monitors_.begin() + long(i));
+    if (dispatcher == nullptr)
+      continue;
+    monitor->set_state(EPDC_Monitor::deleted);
+    dispatcher->add_deleted_monitor(std::move(monitor));
+  }
 }
 
 void EPDC_Thread::release_locals() {
@@ -146,6 +194,7 @@ void EPDC_Thread::release_locals() {
   }
   if (locals_monitored_)
     release_view();
+  local_symbols_.clear();
   locals_monitored_ = false;
 }
 
@@ -158,7 +207,32 @@ void EPDC_Thread::refresh_locals() {
     open_locals();
     return;
   }
-  update_locals(false);
+  std::vector<const void *> symbols;
+  std::vector<EPDC_Monitor *> fresh;
+  if (function_symbols(part, symbols)) {
+    // Kept: the symbols still there; the others go, the new ones come.
+    std::vector<bool> gone(local_symbols_.size(), true);
+    for (const void *symbol : symbols) {
+      auto at = std::find(local_symbols_.begin(), local_symbols_.end(), symbol);
+      if (at != local_symbols_.end()) {
+        size_t index = size_t(at - local_symbols_.begin());
+        if (index < gone.size())
+          gone[index] = false;
+        continue;
+      }
+      local_symbols_.push_back(symbol);
+      add_local_monitor(symbol, part);
+      fresh.insert(fresh.end(), made_.begin(), made_.end());
+    }
+    made_.clear();
+    for (size_t i = gone.size(); i-- > 0;) {
+      if (!gone[i])
+        continue;
+      remove_local_monitor(local_symbols_[i]);
+      local_symbols_.erase(local_symbols_.begin() + long(i));
+    }
+  }
+  update_locals(false, fresh);
 }
 
 std::unique_ptr<EPDC_Monitor> EPDC_Thread::take_local_monitor(uint32_t identifier) {
