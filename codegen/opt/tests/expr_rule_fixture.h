@@ -90,6 +90,11 @@ protected:
     opt_state.level = 2;
     walk_state = WalkState{};
     walk_install_rules();
+    walk_install_integer_rules();
+    walk_install_float_rules();
+    walk_install_unary_rules();
+    walk_install_const_operand_rules();
+    walk_install_address_rules();
     backend_options.opt_level = 2;
   }
   void TearDown() override {

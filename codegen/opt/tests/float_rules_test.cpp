@@ -113,12 +113,10 @@ TEST_F(ExprRules, IntegerToFloatingConversionsEqualTheNativeOnes) {
     IlNode *cvt = node(65, 11, r.to_size, c);
     ASSERT_TRUE(fp_eval_unary(cvt, 0)) << r.value;
     long double got = fp_result_float;
-    if (r.to_size == 4)
+    if (r.to_size == 4) {
       EXPECT_EQ(got, static_cast<float>(got)) << "rounded to single " << r.value;
-    if (r.to_size == 4 && r.from_size <= 4)
-      EXPECT_EQ(got, r.expected) << r.value;
-    else if (r.to_size != 4)
-      EXPECT_EQ(got, r.expected) << r.value;
+    }
+    EXPECT_EQ(got, r.expected) << r.value;
   }
   // The pair of the fault: -16777217 rounds to -16777216, not away from zero.
   IlNode *cvt = node(65, 11, 4, cst(-16777217));
@@ -161,8 +159,9 @@ TEST_F(ExprRules, FloatingToIntegerConversionsTruncateOrRefuse) {
     bool folded = fp_eval_unary(cvt, r.x);
     EXPECT_EQ(folded, r.folds) << static_cast<double>(r.x) << " to " << int(r.type) << "."
                                << r.size;
-    if (folded && r.folds)
+    if (folded && r.folds) {
       EXPECT_EQ(fp_result_int, r.expected) << static_cast<double>(r.x);
+    }
   }
 }
 

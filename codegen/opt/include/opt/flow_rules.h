@@ -1,0 +1,40 @@
+// The Walk's control-flow rules: branches, jumps, returns and switches,
+// labels, and the flow-graph clean-up after the Local Walk.
+#pragma once
+
+#include <cstdint>
+
+struct IlBlock;
+struct IlNode;
+struct IlSymbol;
+
+void walk_install_branch_rules();
+void walk_install_flow_cleanup();
+
+IlNode *walk_branch_rules(IlNode *statement);
+IlNode *walk_label_rules(IlNode *statement);
+// A branch with its condition folded: the branch, a jump, or null when the
+// branch is never taken (the caller deletes it).
+IlNode *walk_simplify_branch(IlNode *branch);
+IlNode *walk_switch_rules(IlNode *switch_stmt);
+IlBlock *walk_clean_flow_graph(IlBlock *first);
+
+// Label flags (the label record's flag word).
+enum : uint32_t {
+  LABEL_BLOCKS_LANDING = 0x02,
+  LABEL_LOOP_HEAD = 0x04,
+  LABEL_LOOP_CONTINUE = 0x08,
+  LABEL_BEFORE_LOOP = 0x10,
+  LABEL_FIXED = 0x40,
+  LABEL_NEEDS_LABEL = 0x0200,
+};
+// Symbol flag of a label met in a walk before the final one.
+constexpr uint32_t SYM_LABEL_MET_EARLY = 0x00000008;
+
+// Store, load and call rules.
+void walk_install_store_rules();
+// Deletes the block's stores whose value nobody reads before the procedure
+// is left; at the exit statement every store cell is dropped.
+void walk_remove_stores_at_exit(bool at_exit);
+// Marks the available stores as passed by a branch out of the block.
+void walk_mark_stores_passed();

@@ -1,0 +1,309 @@
+// The Walk's rules for branches, jumps, returns, indirect jumps, switches and
+// labels.
+#include "driver/options.h"
+#include "il/il.h"
+#include "opt/expr_rules.h"
+#include "opt/flow_rules.h"
+#include "opt/label_table.h"
+#include "opt/lists.h"
+#include "opt/rules.h"
+#include "opt/tree_utils.h"
+#include "rule_build.h"
+#include "symbols/static_data.h"
+#include "symbols/symbol.h"
+
+namespace {
+
+bool is_transparent(const IlNode *s) {
+  return il_attr_table[s->opcode].attributes & IL_TRANSPARENT;
+}
+
+bool no_fallthrough(const IlNode *s) {
+  return il_attr_table[s->opcode].attributes & IL_NO_FALLTHROUGH;
+}
+
+bool labelled_branch(const IlNode *s) { return s->opcode >= 8 && s->opcode <= 10; }
+
+uint32_t label_flags(const IlSymbol *label) {
+  LabelExt *l = label != nullptr ? label->label() : nullptr;
+  return l != nullptr ? l->label_flags : 0;
+}
+
+IlNode *last_real(const IlBlock *block) {
+  if (block == nullptr || block->first == nullptr)
+    return nullptr;
+  for (IlNode *s = block->first->prev;; s = s->prev) {
+    if (!is_transparent(s))
+      return s;
+    if (s == block->first)
+      return nullptr;
+  }
+}
+
+// The real statement before `s` in its list, or null.
+IlNode *prev_real(IlNode *s, const IlBlock *block) {
+  while (s != nullptr && s != block->first) {
+    s = s->prev;
+    if (!is_transparent(s))
+      return s;
+  }
+  return nullptr;
+}
+
+// Deletes the statements after `s` in its block that are not transparent.
+void delete_tail(IlNode *s, bool keep_loop_branches) {
+  for (IlNode *t = s->next; t != nullptr;) {
+    IlNode *next = t->next;
+    if (is_transparent(t)) {
+      t = next;
+      continue;
+    }
+    if (keep_loop_branches && labelled_branch(t) && !(opt_state.pass_flags & OPT_AFTER_LOOPS) &&
+        !walk_state.tracking_on && (label_flags(t->symbol) & LABEL_LOOP_HEAD)) {
+      t = next;
+      continue;
+    }
+    if (t->opcode == 131 && next != nullptr && next->opcode == 132) {
+      IlNode *after = next->next;
+      opt_delete_tree(next, true, false);
+      next = after;
+    }
+    opt_delete_tree(t, true, false);
+    t = next;
+  }
+}
+
+// The condition of a branch through a single-use widening conversion.
+IlNode *bit_test_of(IlNode *cond) {
+  if (cond->opcode == 65 && cond->use_count == 1 && cond->operand_count == 1) {
+    IlNode *v = cond->operands[0];
+    uint8_t t = v->data_type;
+    if (v->size <= cond->size && t != 9 && t != 10 && t != 11 && t != 30 && t != 31 && t != 32 &&
+        t != 41)
+      return v;
+  }
+  return cond;
+}
+
+// (y >> k) & m tested by a branch becomes y & (m << k); two adjacent branches
+// if true to one label on masks of one value test their masks together.
+void merge_bit_tests(IlNode *s) {
+  IlNode *cond = s->operands[0];
+  IlNode *t = bit_test_of(cond);
+  if (t->opcode != 44 || t->use_count != 1 || t->operand_count != 2 || t->operands[0]->opcode != 27)
+    return;
+  IlNode *shift = t->operands[1];
+  if (shift->opcode == 51 && shift->operand_count == 2 && shift->operands[0]->opcode == 27) {
+    int64_t k = opt_const_value(shift->operands[0]) & 63;
+    IlNode *m = opt_unshare(t->operands[0]);
+    t->operands[0] = m;
+    uint64_t mask = static_cast<uint64_t>(opt_const_value(m)) << k;
+    m->value1 = static_cast<int32_t>(mask);
+    m->value2 = static_cast<int32_t>(mask >> 32);
+    il_normalize_constant(m);
+    opt_set_operand(t, 1, shift->operands[1]);
+    if (t != cond) {
+      opt_set_operand(s, 0, t);
+      cond = t;
+    }
+  }
+  if (s->opcode != 9)
+    return;
+  IlNode *p = prev_real(s, walk_state.cur_block);
+  if (p == nullptr || p->opcode != 9 || p->symbol != s->symbol)
+    return;
+  IlNode *pt = bit_test_of(p->operands[0]);
+  if (pt->opcode != 44 || pt->operand_count != 2 || pt->operands[0]->opcode != 27 ||
+      pt->operands[1] != t->operands[1])
+    return;
+  IlNode *m = opt_unshare(t->operands[0]);
+  t->operands[0] = m;
+  uint64_t mask = static_cast<uint64_t>(opt_const_value(m)) |
+                  static_cast<uint64_t>(opt_const_value(pt->operands[0]));
+  m->value1 = static_cast<int32_t>(mask);
+  m->value2 = static_cast<int32_t>(mask >> 32);
+  il_normalize_constant(m);
+  if (walk_state.tracking_on)
+    label_table_drop_ref(p->symbol, 1);
+  opt_delete_tree(p, true, false);
+}
+
+// Turns a conditional branch into an unconditional jump.
+void become_jump(IlNode *s) {
+  IlNode *cond = s->operands[0];
+  s->operands[0] = nullptr;
+  s->operand_count = 0;
+  s->opcode = 10;
+  s->height = 1;
+  opt_delete_tree(cond, false, false);
+}
+
+void add_target_ref(IlNode *s) {
+  if (walk_state.tracking_on && s->symbol != nullptr)
+    label_table_add(s->symbol, nullptr, 1, 1);
+}
+
+bool next_block_starts_with(IlSymbol *label) {
+  IlBlock *next = walk_state.cur_block != nullptr ? walk_state.cur_block->next : nullptr;
+  return next != nullptr && next->first != nullptr &&
+         (next->first->opcode == 33 || next->first->opcode == 63) && next->first->symbol == label;
+}
+
+} // namespace
+
+IlNode *walk_simplify_branch(IlNode *b) {
+  for (int guard = 0; guard < 8; ++guard) {
+    IlNode *cond = b->operands[0];
+    if (cond->opcode == 65 && cond->operand_count == 1) {
+      IlNode *x = cond->operands[0];
+      uint8_t t = x->data_type;
+      bool when = (opt_state.pass_flags & OPT_STAGE_TWO) || opt_state.level <= 1 ||
+                  x->size == cond->size || (il_attr_table[x->opcode].attributes & IL_RELATIONAL);
+      if (when && x->size <= cond->size && t != 11 && t != 9 && t != 10 && t != 30 && t != 31 &&
+          t != 32 && t != 41 && opt_may_drop_conversion(cond, b, 0)) {
+        opt_set_operand(b, 0, x);
+        continue;
+      }
+    }
+    if (il_is_float_var_ref(cond)) {
+      long double v;
+      if (il_float_ref_value(cond, &v)) {
+        IlNode *c = opt_new_const(6, 4, v != 0.0L ? 1 : 0);
+        opt_set_operand(b, 0, c);
+        --c->use_count;
+        --c->ref_count;
+        continue;
+      }
+    }
+    if ((cond->opcode == 18 || cond->opcode == 23) && cond->use_count == 1 &&
+        cond->operand_count == 2 && opt_is_const(cond->operands[0], 0) &&
+        ((opt_state.pass_flags & OPT_STAGE_TWO) || opt_state.level <= 1)) {
+      IlNode *x = cond->operands[1];
+      if (x->opcode == 65 && x->operand_count == 1 && opt_is_int_type(x->operands[0]->data_type) &&
+          x->operands[0]->size <= x->size)
+        x = x->operands[0];
+      uint8_t t = x->data_type;
+      if (t == 2 || t == 4 || t == 5 || t == 6) {
+        if (cond->opcode == 18)
+          b->opcode = b->opcode == 8 ? 9 : 8;
+        opt_set_operand(b, 0, x);
+        continue;
+      }
+    }
+    if (cond->opcode == 27) {
+      bool nonzero = cond->value1 != 0 || cond->value2 != 0;
+      if ((b->opcode == 9 && !nonzero) || (b->opcode == 8 && nonzero))
+        return nullptr;
+      become_jump(b);
+    }
+    return b;
+  }
+  return b;
+}
+
+IlNode *walk_switch_rules(IlNode *w) {
+  IlNode *sel = w->operands[0];
+  if (sel->opcode == 65 && sel->operand_count == 1 && sel->operands[0]->size == sel->size &&
+      sel->operands[0]->data_type == sel->data_type)
+    opt_set_operand(w, 0, sel->operands[0]);
+  sel = w->operands[0];
+  if (sel->opcode != 27 || w->attach_kind != ATTACH_CASE_LIST)
+    return w;
+  int64_t c = opt_const_value(sel);
+  if (c < 0 || c > w->value1)
+    return w;
+  for (auto *k = static_cast<CaseRecord *>(w->attach); k != nullptr; k = k->link) {
+    if (k->words[1] < c)
+      continue;
+    IlNode *jump = il_new_jump(k->label);
+    jump->size = 4;
+    jump->data_type = 4;
+    jump->line = w->line;
+    walk_replace_stmt(w, jump);
+    return jump;
+  }
+  return w;
+}
+
+IlNode *walk_branch_rules(IlNode *s) {
+  if (s->opcode == 80) {
+    walk_state.no_indirect_jump = false;
+    return s;
+  }
+  if (opt_state.level >= 3 && labelled_branch(s) && !(opt_state.pass_flags & OPT_AFTER_LOOPS) &&
+      s->symbol != nullptr && (s->symbol->flags & SYM_LABEL_MET_EARLY))
+    opt_state.has_loops = true;
+  if (s->opcode == 8 || s->opcode == 9) {
+    s = walk_simplify_branch(s);
+    if (s == nullptr)
+      return nullptr;
+  } else if (s->opcode == 118) {
+    s = walk_switch_rules(s);
+  }
+  uint8_t op = s->opcode;
+  if ((opt_state.pass_flags & OPT_STAGE_TWO) && (op == 8 || op == 9))
+    merge_bit_tests(s);
+  if ((op == 8 || op == 9) && s->operands[0]->use_count > 1) {
+    LinkCell *seen = dlist_find(s->operands[0], walk_state.branch_seen);
+    if (seen == nullptr) {
+      dlist_append(s->operands[0], &walk_state.branch_seen)->key = op;
+    } else if (seen->key == op) {
+      return nullptr; // taken here, it would have been taken before
+    } else {
+      become_jump(s);
+      op = 10;
+    }
+  }
+  if (op == 10 || op == 31)
+    delete_tail(s, true);
+  if (op == 31 && opt_state.level >= 3)
+    walk_remove_stores_at_exit(false);
+  if (!labelled_branch(s)) {
+    if (op == 118 && opt_state.level >= 3)
+      walk_mark_stores_passed();
+    if (op == 118 && walk_state.tracking_on && s->attach_kind == ATTACH_CASE_LIST)
+      for (auto *k = static_cast<CaseRecord *>(s->attach); k != nullptr; k = k->link)
+        if (k->label != nullptr)
+          label_table_add(k->label, nullptr, 1, 1);
+    return s;
+  }
+  if (op == 8 || op == 9) {
+    IlNode *j = il_next_real_stmt(s);
+    if (j != nullptr && j->opcode == 10 && next_block_starts_with(s->symbol)) {
+      s->opcode = op == 8 ? 9 : 8;
+      s->symbol = j->symbol;
+      delete_tail(s, false);
+    }
+  }
+  if (opt_state.level >= 3)
+    walk_mark_stores_passed();
+  add_target_ref(s);
+  return s;
+}
+
+IlNode *walk_label_rules(IlNode *s) {
+  IlSymbol *label = s->symbol;
+  if (label == nullptr)
+    return s;
+  if (opt_state.level >= 3 && (label_flags(label) & LABEL_LOOP_HEAD))
+    opt_state.has_loops = true;
+  if (!(opt_state.pass_flags & OPT_FINAL_WALK))
+    label->flags |= SYM_LABEL_MET_EARLY;
+  else
+    label->flags &= ~SYM_LABEL_MET_EARLY;
+  if (walk_state.tracking_on) {
+    IlBlock *b = walk_state.cur_block;
+    IlNode *last = b != nullptr && b != walk_first_block() ? last_real(b->prev) : nullptr;
+    bool falls =
+        b != nullptr && b != walk_first_block() && (last == nullptr || !no_fallthrough(last));
+    label_table_add(label, b, falls ? 1 : 0, 0);
+  }
+  return s;
+}
+
+void walk_install_branch_rules() {
+  for (uint8_t code : {8, 9, 10, 31, 80, 118})
+    walk_handler_table[code] = walk_branch_rules;
+  walk_handler_table[33] = walk_label_rules;
+  walk_handler_table[63] = walk_label_rules;
+}

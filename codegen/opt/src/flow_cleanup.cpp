@@ -1,0 +1,312 @@
+// Flow-graph clean-up after the Local Walk: jump chains are shortened, jumps
+// to returns become returns, blocks entered only by falling through join
+// their predecessor, unreferenced blocks go, and a conditional branch around a
+// jump is inverted. Repeats until a pass changes nothing.
+#include "il/il.h"
+#include "opt/flow_rules.h"
+#include "opt/label_table.h"
+#include "opt/lists.h"
+#include "opt/walk.h"
+#include "symbols/symbol.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+bool is_transparent(const IlNode *s) {
+  return il_attr_table[s->opcode].attributes & IL_TRANSPARENT;
+}
+
+bool no_fallthrough(const IlNode *s) {
+  return il_attr_table[s->opcode].attributes & IL_NO_FALLTHROUGH;
+}
+
+IlNode *last_real(const IlBlock *block) {
+  if (block == nullptr || block->first == nullptr)
+    return nullptr;
+  for (IlNode *s = block->first->prev;; s = s->prev) {
+    if (!is_transparent(s))
+      return s;
+    if (s == block->first)
+      return nullptr;
+  }
+}
+
+uint32_t label_flags(const IlSymbol *label) {
+  LabelExt *l = label != nullptr ? label->label() : nullptr;
+  return l != nullptr ? l->label_flags : 0;
+}
+
+struct Cleaner {
+  std::unordered_map<const IlBlock *, int> number;
+  bool counts_complete = true; // every transfer to a label was counted
+
+  IlBlock *first() const { return opt_state.current_proc; }
+
+  void renumber() {
+    number.clear();
+    int n = 0;
+    for (IlBlock *b = first(); b != nullptr; b = b->next)
+      number[b] = ++n;
+  }
+
+  IlBlock *block_of(IlSymbol *label) {
+    for (IlBlock *b = first(); b != nullptr; b = b->next)
+      if (b->first != nullptr && (b->first->opcode == 33 || b->first->opcode == 63) &&
+          b->first->symbol == label)
+        return b;
+    return nullptr;
+  }
+
+  IlBlock *block_holding(const IlNode *stmt) {
+    for (IlBlock *b = first(); b != nullptr; b = b->next)
+      for (IlNode *s = b->first; s != nullptr; s = s->next)
+        if (s == stmt)
+          return b;
+    return nullptr;
+  }
+
+  bool has_back_edge(IlBlock *from, IlBlock *to) {
+    for (IlBlock *b = to; b != nullptr && b != from->prev; b = b == first() ? nullptr : b->prev) {
+      for (IlNode *s = b->first; s != nullptr; s = s->next) {
+        if (s->opcode < 8 || s->opcode > 10)
+          continue;
+        IlBlock *t = block_of(s->symbol);
+        if (t != nullptr && number[t] <= number[b])
+          return true;
+      }
+      if (b == from)
+        break;
+    }
+    return false;
+  }
+
+  bool loops_guard() const {
+    uint8_t f = opt_state.pass_flags;
+    return opt_state.has_loops && (!(f & OPT_AFTER_LOOPS) || (f & OPT_INLINE_PREPASS));
+  }
+
+  // Shortens the chain of jumps behind the branch `j` in `block`.
+  bool retarget_jump(IlNode *j, IlBlock *block) {
+    bool changed = false;
+    std::unordered_set<IlSymbol *> visited = {j->symbol};
+    for (int guard = 0; guard < 1000; ++guard) {
+      IlSymbol *l = j->symbol;
+      IlBlock *t = block_of(l);
+      if (t == nullptr)
+        return changed;
+      IlNode *x = il_first_real_stmt(t->first);
+      if (x != nullptr && x->opcode == 10 && x->symbol != nullptr) {
+        IlSymbol *l2 = x->symbol;
+        if (x == j || l2 == l || visited.count(l2) != 0)
+          return changed;
+        if (loops_guard() && block != first()) {
+          IlBlock *t2 = block_of(l2);
+          if (t2 == nullptr || number[block->prev] >= number[t2] || has_back_edge(block, t))
+            return changed;
+        }
+        visited.insert(l2);
+        j->symbol = l2;
+        label_table_drop_ref(l, 1);
+        label_table_add(l2, nullptr, 1, 1);
+        changed = true;
+        continue;
+      }
+      if (j->opcode == 10 && x != nullptr && x->opcode == 31) {
+        j->opcode = 31;
+        j->symbol = nullptr;
+        j->value1 = 0;
+        label_table_drop_ref(l, 1);
+        return true;
+      }
+      if (x == nullptr) { // fall through into the next block's label
+        IlBlock *next = t->next;
+        if (next == nullptr || next->first == nullptr || next->first->opcode != 33)
+          return changed;
+        IlSymbol *l2 = next->first->symbol;
+        if (visited.count(l2) != 0)
+          return changed;
+        visited.insert(l2);
+        j->symbol = l2;
+        label_table_drop_ref(l, 1);
+        label_table_add(l2, nullptr, 1, 1);
+        changed = true;
+        continue;
+      }
+      return changed;
+    }
+    return changed;
+  }
+
+  bool may_have_effect(const IlNode *n) {
+    if (n->opcode == 39 || n->opcode == 41 || n->opcode == 74)
+      return true;
+    for (int i = 0; i < n->operand_count; ++i)
+      if (n->operands[i] != nullptr && may_have_effect(n->operands[i]))
+        return true;
+    return false;
+  }
+
+  // Deletes a statement, taking the references it made from the label table.
+  void delete_stmt(IlNode *s) {
+    if (s->opcode >= 8 && s->opcode <= 10 && s->symbol != nullptr)
+      label_table_drop_ref(s->symbol, 1);
+    if (s->opcode == 118 && s->attach_kind == ATTACH_CASE_LIST)
+      for (auto *k = static_cast<CaseRecord *>(s->attach); k != nullptr; k = k->link)
+        if (k->label != nullptr)
+          label_table_drop_ref(k->label, 1);
+    if (s->opcode == 33 || s->opcode == 63)
+      if (LabelExt *l = s->symbol != nullptr ? s->symbol->label() : nullptr;
+          l != nullptr && l->statement == s)
+        l->statement = nullptr;
+    opt_delete_tree(s, true, true);
+  }
+
+  void delete_statements(IlBlock *b) {
+    for (IlNode *s = b->first; s != nullptr;) {
+      IlNode *next = s->next;
+      delete_stmt(s);
+      s = next;
+    }
+  }
+
+  bool clean_label_block(IlBlock *p, IlBlock *b) {
+    IlNode *label_stmt = b->first;
+    IlSymbol *l = label_stmt->symbol;
+    IlNode *last = last_real(p);
+    if (last != nullptr && last->opcode >= 8 && last->opcode <= 10 && last->symbol == l) {
+      bool jump = last->opcode == 10;
+      if (!jump && may_have_effect(last->operands[0])) {
+        last->opcode = 52;
+        last->symbol = nullptr;
+      } else {
+        opt_delete_tree(last, true, true);
+      }
+      label_table_drop_ref(l, 1);
+      if (jump)
+        label_table_add(l, nullptr, 1, 0);
+      return true;
+    }
+    int32_t refs = 0;
+    int32_t jumps = 0;
+    if (!counts_complete || !label_table_counts(l, &refs, &jumps))
+      return false;
+    if (label_flags(l) & (LABEL_FIXED | LABEL_BLOCKS_LANDING | LABEL_NEEDS_LABEL))
+      return false;
+    bool falls = last == nullptr || !no_fallthrough(last);
+    if (refs == 0) {
+      delete_statements(b);
+      if (b->first == nullptr)
+        walk_merge_block(b);
+      return true;
+    }
+    if (refs == 1 && falls) {
+      if (LabelExt *e = l->label(); e != nullptr && e->statement == label_stmt)
+        e->statement = nullptr;
+      opt_delete_tree(label_stmt, true, true);
+      walk_merge_block(b);
+      return true;
+    }
+    return false;
+  }
+
+  bool pass() {
+    bool changed = false;
+    renumber();
+    for (IlBlock *b = first(); b != nullptr;) {
+      IlBlock *next = b->next;
+      if (b->first == nullptr && b != first()) {
+        walk_merge_block(b);
+        changed = true;
+      }
+      b = next;
+    }
+    renumber();
+    for (IlBlock *b = first(); b != nullptr; b = b->next)
+      for (IlNode *s = b->first; s != nullptr; s = s->next)
+        if (s->opcode >= 8 && s->opcode <= 10 && s->symbol != nullptr &&
+            !(label_flags(s->symbol) & LABEL_FIXED))
+          changed |= retarget_jump(s, b);
+    for (IlBlock *b = first(); b != nullptr && b->next != nullptr;) {
+      IlBlock *p = b;
+      IlBlock *nb = b->next;
+      IlNode *head = nb->first;
+      if (head == nullptr) {
+        b = nb;
+        continue;
+      }
+      if (head->opcode == 33) {
+        if (clean_label_block(p, nb)) {
+          changed = true;
+          if (p->next != nb)
+            continue; // look at p's new successor
+        }
+      } else if (head->opcode != 63 && head->opcode != 129 && head->opcode != 40 &&
+                 head->opcode != 35) {
+        IlNode *last = last_real(p);
+        if (last != nullptr && no_fallthrough(last) && counts_complete) {
+          bool any = false;
+          for (IlNode *s = nb->first; s != nullptr && s->opcode != 35;) {
+            IlNode *after = s->next;
+            if (!is_transparent(s)) {
+              delete_stmt(s);
+              any = true;
+            }
+            s = after;
+          }
+          if (il_first_real_stmt(nb->first) == nullptr) {
+            walk_merge_block(nb);
+            changed = true;
+            continue;
+          }
+          changed |= any;
+        }
+      }
+      b = nb;
+    }
+    if (changed)
+      return true;
+    for (IlBlock *b = first(); b != nullptr; b = b->next) {
+      IlNode *j = last_real(b);
+      if (j == nullptr || j->opcode != 10 || b->next == nullptr)
+        continue;
+      IlNode *k = nullptr;
+      for (IlNode *s = j; s != b->first;) {
+        s = s->prev;
+        if (!is_transparent(s)) {
+          k = s;
+          break;
+        }
+      }
+      if (k == nullptr || (k->opcode != 8 && k->opcode != 9))
+        continue;
+      IlNode *head = b->next->first;
+      if (head == nullptr || head->opcode != 33 || head->symbol != k->symbol)
+        continue;
+      k->opcode = k->opcode == 8 ? 9 : 8;
+      label_table_drop_ref(k->symbol, 1);
+      k->symbol = j->symbol;
+      opt_delete_tree(j, true, true);
+      label_table_add(head->symbol, nullptr, 1, 0);
+      return true;
+    }
+    return false;
+  }
+};
+
+} // namespace
+
+IlBlock *walk_clean_flow_graph(IlBlock *first) {
+  opt_state.current_proc = first;
+  Cleaner c;
+  for (IlBlock *b = first; b != nullptr; b = b->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next)
+      if (s->opcode == 78 || s->opcode == 88 || s->opcode == 91 || s->opcode == 80)
+        c.counts_complete = false;
+  for (int guard = 0; guard < 10000 && c.pass(); ++guard) {
+  }
+  return opt_state.current_proc;
+}
+
+void walk_install_flow_cleanup() { opt_rule_hooks.clean_flow_graph = walk_clean_flow_graph; }

@@ -1,0 +1,328 @@
+// The Walk's rules for stores, loads, calls and plain statements: self
+// assignments, repeated and dead stores within a block, uses of stored
+// values, direct calls through procedure addresses and integer powers.
+#include "driver/options.h"
+#include "il/il.h"
+#include "opt/expr_rules.h"
+#include "opt/flow_rules.h"
+#include "opt/lists.h"
+#include "opt/rules.h"
+#include "opt/tree_utils.h"
+#include "rule_build.h"
+#include "symbols/symbol.h"
+
+namespace {
+
+constexpr uint32_t SYM_OBSERVABLE = 0x02000000 | 0x08000000; // bits 25 and 27
+constexpr uint32_t SYM_VOLATILE = 0x08000000;
+
+ListCell *alias_list(const IlNode *n) {
+  return n->attach_kind == ATTACH_ALIAS_LIST ? static_cast<ListCell *>(n->attach) : nullptr;
+}
+
+bool may_have_effect(const IlNode *n) {
+  if (n->opcode == 39 || n->opcode == 41 || n->opcode == 74 || n->opcode == 98)
+    return true;
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr && may_have_effect(n->operands[i]))
+      return true;
+  return false;
+}
+
+bool trees_equal(const IlNode *a, const IlNode *b) {
+  if (a == b)
+    return true;
+  if (a->opcode != b->opcode || a->data_type != b->data_type || a->size != b->size ||
+      a->symbol != b->symbol || a->value1 != b->value1 || a->value2 != b->value2 ||
+      a->operand_count != b->operand_count || a->opcode == 39 || a->opcode == 41)
+    return false;
+  for (int i = 0; i < a->operand_count; ++i)
+    if (!trees_equal(a->operands[i], b->operands[i]))
+      return false;
+  return true;
+}
+
+IlNode *cell_store(const LinkCell *c) { return static_cast<IlNode *>(c->value); }
+
+bool same_target(const IlNode *a, const IlNode *b) {
+  if (a->opcode != b->opcode || a->size != b->size)
+    return false;
+  if (a->opcode == 12)
+    return a->symbol == b->symbol && a->value2 == b->value2;
+  if (a->opcode == 26)
+    return a->value2 == b->value2 && trees_equal(a->operands[1], b->operands[1]);
+  return false;
+}
+
+LinkCell *avail_store_find(const IlNode *s) {
+  for (LinkCell *c = walk_state.avail_stores; c != nullptr; c = c->next)
+    if (same_target(cell_store(c), s))
+      return c;
+  return nullptr;
+}
+
+// Whether store `t` may write what the earlier store `e` wrote.
+bool may_overwrite(const IlNode *e, const IlNode *t) {
+  if (e->opcode == 12 && t->opcode == 12) {
+    if (e->symbol == t->symbol)
+      return e->value2 < t->value2 + t->size && t->value2 < e->value2 + e->size;
+    if (alias_list(e) != nullptr && alias_list(t) != nullptr)
+      return opt_lists_may_alias(alias_list(e), alias_list(t), nullptr);
+    return sym_may_alias(e->symbol, t->symbol);
+  }
+  if (alias_list(e) != nullptr && alias_list(t) != nullptr)
+    return opt_lists_may_alias(alias_list(e), alias_list(t), nullptr);
+  return true;
+}
+
+void kill_stores(LinkCell **list, const IlNode *s) {
+  for (LinkCell *c = *list; c != nullptr;) {
+    LinkCell *next = c->next;
+    if (cell_store(c) != s && may_overwrite(cell_store(c), s))
+      dlist_remove(c, list);
+    c = next;
+  }
+}
+
+// Whether reading through `n` (a load or address) may read what `s` stored.
+bool may_read(const IlNode *s, const IlNode *n) {
+  if (s->opcode == 12 && (n->opcode == 30 || n->opcode == 29 || n->opcode == 130)) {
+    if (n->symbol == s->symbol)
+      return true;
+    if (alias_list(n) != nullptr && alias_list(s) != nullptr)
+      return opt_lists_may_alias(alias_list(s), alias_list(n), nullptr);
+    return sym_may_alias(s->symbol, n->symbol);
+  }
+  if (alias_list(n) != nullptr && alias_list(s) != nullptr)
+    return opt_lists_may_alias(alias_list(s), alias_list(n), nullptr);
+  return true;
+}
+
+void count_read(LinkCell *list, const IlNode *n) {
+  for (LinkCell *c = list; c != nullptr; c = c->next)
+    if (may_read(cell_store(c), n))
+      ++c->key;
+}
+
+void mark_call(LinkCell *list, const IlNode *call) {
+  for (LinkCell *c = list; c != nullptr; c = c->next) {
+    const IlNode *s = cell_store(c);
+    if (s->opcode == 12 && sym_is_register_candidate(s->symbol, false))
+      continue; // a call cannot see it
+    if (alias_list(call) != nullptr && alias_list(s) != nullptr &&
+        !opt_lists_may_alias(alias_list(s), alias_list(call), nullptr))
+      continue;
+    ++c->key;
+  }
+}
+
+bool pinned(const IlNode *s) { return s->flags & NODE_PINNED_STORE; }
+
+// Deletes an earlier store of the block (its value evaluated when it has an effect).
+void delete_earlier_store(IlNode *s) {
+  if (may_have_effect(s->operands[0])) {
+    s->opcode = 52;
+    s->symbol = nullptr;
+    if (s->attach_kind == ATTACH_ALIAS_LIST)
+      list_free_chain(reinterpret_cast<ListCell **>(&s->attach));
+    s->attach = nullptr;
+    s->attach_kind = ATTACH_NONE;
+    if (s->operand_count > 1) {
+      opt_delete_tree(s->operands[1], false, false);
+      s->operand_count = 1;
+    }
+    return;
+  }
+  opt_delete_tree(s, true, false);
+}
+
+bool self_assignment(const IlNode *s) {
+  IlNode *v = s->operands[0];
+  if (s->opcode == 12)
+    return v->opcode == 30 && v->symbol == s->symbol && v->value2 == s->value2 &&
+           v->size == s->size && v->data_type == s->data_type &&
+           !(s->symbol->storage_attributes & SYM_VOLATILE);
+  if (s->opcode == 26)
+    return v->opcode == 6 && v->operands[0] == s->operands[1] && v->value2 == s->value2 &&
+           v->size == s->size && v->data_type == s->data_type;
+  if (s->opcode == 131)
+    return v->opcode == 130 && v->symbol == s->symbol && v->value1 == s->value1 &&
+           v->value2 == s->value2;
+  return false;
+}
+
+IlNode *store_rules(IlNode *s) {
+  if (s->opcode == 26)
+    s = opt_fold_store_address(s);
+  if (s->operand_count < 1)
+    return s;
+  if (!pinned(s) && self_assignment(s) && s->operands[0]->use_count == 1)
+    return nullptr;
+  if (opt_state.level < 3 || (s->opcode != 12 && s->opcode != 26) || (s->flags & 0x30))
+    return s;
+  if (LinkCell *c = avail_store_find(s)) {
+    IlNode *e = cell_store(c);
+    if (c->key == 0) {
+      if (!c->cellflags) {
+        if (!(e->symbol != nullptr && (e->symbol->storage_attributes & SYM_OBSERVABLE)) &&
+            !pinned(e)) {
+          dlist_remove(c, &walk_state.avail_stores);
+          delete_earlier_store(e);
+        }
+      } else if (e->operands[0] == s->operands[0] && e->opcode == s->opcode && !pinned(s)) {
+        return nullptr; // the location holds the value already
+      } else {
+        dlist_remove(c, &walk_state.avail_stores);
+      }
+    }
+  }
+  kill_stores(&walk_state.avail_stores, s);
+  kill_stores(&walk_state.kept_stores, s);
+  LinkCell *cell = dlist_prepend(s, &walk_state.avail_stores);
+  cell->key = 0;
+  cell->aux = reinterpret_cast<uintptr_t>(walk_state.cur_block);
+  cell->cellflags = 0;
+  return s;
+}
+
+IlNode *load_rules(IlNode *n) {
+  if (n->opcode == 27) {
+    if (n->size < 8)
+      n->value2 = n->data_type == 6 || n->value1 >= 0 ? 0 : -1;
+    if (n->data_type == 21 || (n->data_type == 4 && n->value1 == 0 && n->value2 == 0))
+      n->data_type = 6;
+    return n;
+  }
+  if (n->opcode == 6)
+    n = opt_fold_load_address(n);
+  if (opt_state.level >= 3 && n->pass_stamp < opt_pass_number &&
+      (n->opcode == 6 || n->opcode == 29 || n->opcode == 30 || n->opcode == 130)) {
+    count_read(walk_state.avail_stores, n);
+    count_read(walk_state.kept_stores, n);
+    n->pass_stamp = opt_pass_number;
+  }
+  return n;
+}
+
+IlNode *call_rules(IlNode *k) {
+  if (k->opcode == 41 && k->operand_count >= 1 && k->operands[0]->opcode == 29 &&
+      k->operands[0]->symbol != nullptr &&
+      (k->operands[0]->symbol->data_type == 2 || k->operands[0]->symbol->proc() != nullptr) &&
+      k->operands[0]->value2 == 0) {
+    IlNode *target = k->operands[0];
+    k->opcode = 39;
+    k->symbol = target->symbol;
+    k->sym_class = target->symbol->storage_class;
+    if (opt_state.level >= 3 && target->attach_kind == ATTACH_ALIAS_LIST) {
+      if (k->attach_kind == ATTACH_ALIAS_LIST)
+        list_free_chain(reinterpret_cast<ListCell **>(&k->attach));
+      k->attach = list_copy(alias_list(target));
+      k->attach_kind = ATTACH_ALIAS_LIST;
+    }
+    for (int i = 1; i < k->operand_count; ++i)
+      k->operands[i - 1] = k->operands[i];
+    --k->operand_count;
+    k->operands[k->operand_count] = nullptr;
+    opt_delete_tree(target, false, false);
+    il_compute_height(k);
+  }
+  if (opt_state.level >= 3 && k->pass_stamp < opt_pass_number) {
+    mark_call(walk_state.avail_stores, k);
+    mark_call(walk_state.kept_stores, k);
+  }
+  return k;
+}
+
+IlNode *drop_stmt(IlNode *) { return nullptr; }
+
+IlNode *exit_rules(IlNode *s) {
+  if (opt_state.level >= 3)
+    walk_remove_stores_at_exit(true);
+  return s;
+}
+
+uint64_t power(uint64_t base, uint64_t exponent, bool wide) {
+  uint64_t r = 1;
+  for (uint64_t i = 0; i < exponent && i < 128; ++i)
+    r = wide ? r * base : static_cast<uint32_t>(r * base);
+  return r;
+}
+
+IlNode *power_rules(IlNode *p) {
+  if (p->operand_count != 2)
+    return p;
+  IlNode *e = p->operands[0];
+  IlNode *b = p->operands[1];
+  if (e->opcode != 27 || !opt_is_int_type(p->data_type))
+    return p;
+  int64_t n = opt_const_value(e);
+  if (b->opcode == 27 && opt_is_int_type(b->data_type)) {
+    int64_t base = opt_const_value(b);
+    bool wide = e->size == 8 || b->size == 8;
+    if (n == 0 && base == 0)
+      return p; // 0 ** 0 stays for run time
+    int64_t value;
+    if (n >= 0) {
+      if (n > 127 && base != 0 && base != 1 && base != -1)
+        return p;
+      value =
+          static_cast<int64_t>(power(static_cast<uint64_t>(base), static_cast<uint64_t>(n), wide));
+      if (!wide)
+        value = static_cast<int32_t>(value);
+    } else {
+      if (base == 0)
+        return p;
+      value = base == 1 ? 1 : base == -1 ? ((-n) % 2 == 0 ? 1 : -1) : 0;
+    }
+    return rb_replace_owned(p, opt_new_const(p->data_type, p->size, value));
+  }
+  if (n == 1)
+    return walk_replace(p, b);
+  if (n == 2 && !may_have_effect(b))
+    return rb_replace_owned(p, opt_new_node(16, p->data_type, p->size, b, b));
+  return p;
+}
+
+} // namespace
+
+void walk_remove_stores_at_exit(bool at_exit) {
+  for (LinkCell *c = walk_state.avail_stores; c != nullptr;) {
+    LinkCell *next = c->next;
+    IlNode *s = cell_store(c);
+    IlSymbol *sym = s->symbol;
+    bool dead = c->key == 0 && !c->cellflags && s->opcode == 12 && sym != nullptr &&
+                (sym->storage_class == 1 || sym_is_register_candidate(sym, false)) &&
+                !(sym->storage_attributes & SYM_OBSERVABLE) && !pinned(s) &&
+                !(sym->storage_attributes & 0x10000000);
+    if (dead) {
+      dlist_remove(c, &walk_state.avail_stores);
+      delete_earlier_store(s);
+    }
+    c = next;
+  }
+  if (at_exit) {
+    dlist_free(walk_state.avail_stores);
+    walk_state.avail_stores = nullptr;
+    dlist_free(walk_state.kept_stores);
+    walk_state.kept_stores = nullptr;
+  }
+}
+
+void walk_mark_stores_passed() {
+  for (LinkCell *c = walk_state.avail_stores; c != nullptr; c = c->next)
+    c->cellflags = 1;
+}
+
+void walk_install_store_rules() {
+  for (uint8_t code : {12, 26, 131})
+    walk_handler_table[code] = store_rules;
+  for (uint8_t code : {6, 27, 29, 30, 130})
+    walk_handler_table[code] = load_rules;
+  walk_handler_table[39] = call_rules;
+  walk_handler_table[41] = call_rules;
+  walk_handler_table[74] = call_rules;
+  walk_handler_table[35] = exit_rules;
+  walk_handler_table[122] = power_rules;
+  for (uint8_t code : {125, 126, 127})
+    walk_handler_table[code] = drop_stmt;
+}

@@ -1,0 +1,200 @@
+// Branch, label and switch rules and the flow-graph clean-up, through whole
+// walks of small procedures.
+#include "opt_fixture.h"
+
+#include "il/il.h"
+#include "opt/expr_rules.h"
+#include "opt/flow_rules.h"
+#include "opt/label_table.h"
+#include "symbols/pool.h"
+
+namespace {
+
+class FlowRules : public opttest::OptFixture {
+protected:
+  void SetUp() override {
+    OptFixture::SetUp();
+    walk_install_integer_rules();
+    walk_install_float_rules();
+    walk_install_unary_rules();
+    walk_install_const_operand_rules();
+    walk_install_address_rules();
+    walk_install_branch_rules();
+    walk_install_flow_cleanup();
+  }
+  IlSymbol *label() { return sym_new_label(); }
+  IlNode *label_stmt(IlSymbol *l) {
+    IlNode *s = il_new_label_stmt(l);
+    s->use_count = s->ref_count = 1;
+    return s;
+  }
+  IlNode *jump(IlSymbol *l) { return il_new_jump(l); }
+  IlNode *branch(uint8_t opcode, IlNode *cond, IlSymbol *l) {
+    IlNode *b = stmt(cgtest::il_node(opcode, 16, 0, {cond}, l));
+    return b;
+  }
+  IlNode *ret() { return stmt(cgtest::il_node(31, 16, 0)); }
+  std::string name(const IlSymbol *l) const { return "#" + std::to_string(l->number); }
+  // Walks the procedure as the final walk of level 2.
+  IlBlock *walk(uint8_t flags = OPT_FINAL_WALK | OPT_STAGE_TWO) {
+    opt_state.pass_flags = flags;
+    return pass_walk(first_);
+  }
+  // The printed procedure with the labels named.
+  std::string show(IlBlock *first,
+                   std::initializer_list<std::pair<IlSymbol *, const char *>> names) {
+    for (const auto &[l, n] : names) {
+      l->name = n;
+      l->name_length = static_cast<uint16_t>(std::strlen(n));
+    }
+    return print(first);
+  }
+};
+
+TEST_F(FlowRules, JumpChainsShortenAndTheirBlocksGo) {
+  IlSymbol *l1 = label(), *l2 = label(), *l3 = label();
+  block({entry(), jump(l1)});
+  block({label_stmt(l1), jump(l2)});
+  block({label_stmt(l2), jump(l3)});
+  block({label_stmt(l3), store("x", k(1)), ret()});
+  IlBlock *out = walk();
+  EXPECT_EQ(show(out, {{l1, "L1"}, {l2, "L2"}, {l3, "L3"}}),
+            "entry[proc]\nstore[x](const#1)\nret\n--\n");
+}
+
+TEST_F(FlowRules, AJumpCycleEnds) {
+  IlSymbol *l1 = label(), *l2 = label();
+  block({entry(), branch(9, load("c"), l1), ret()});
+  block({label_stmt(l1), jump(l2)});
+  block({label_stmt(l2), jump(l1)});
+  IlBlock *out = walk();
+  std::string text = show(out, {{l1, "L1"}, {l2, "L2"}});
+  EXPECT_NE(text.find("jt["), std::string::npos) << text;
+  EXPECT_NE(text.find("jmp["), std::string::npos) << text;
+}
+
+TEST_F(FlowRules, AJumpToAReturnBecomesAReturn) {
+  IlSymbol *l1 = label(), *l2 = label();
+  block({entry(), branch(9, load("c"), l1), store("y", k(2)), jump(l2)});
+  block({label_stmt(l1), store("y", k(3))});
+  block({label_stmt(l2), ret()});
+  IlBlock *out = walk();
+  EXPECT_EQ(show(out, {{l1, "L1"}, {l2, "L2"}}),
+            "entry[proc]\njt[L1](load[c])\nstore[y](const#2)\nret\n--\n"
+            "label[L1]\nstore[y](const#3)\nret\n--\n");
+}
+
+TEST_F(FlowRules, TwoBitTestsOfOneValueToOneLabelBecomeOne) {
+  IlSymbol *l = label();
+  IlNode *x = load("x");
+  IlNode *t1 = op(44, k(4), x);
+  IlNode *t2 = op(44, k(8), x);
+  block({entry(), branch(9, t1, l), branch(9, t2, l), store("y", k(1)), ret()});
+  block({label_stmt(l), store("y", k(2)), ret()});
+  IlBlock *out = walk();
+  EXPECT_EQ(show(out, {{l, "L"}}), "entry[proc]\njt[L](and(const#12,load[x]))\n"
+                                   "store[y](const#1)\nret\n--\n"
+                                   "label[L]\nstore[y](const#2)\nret\n--\n");
+}
+
+TEST_F(FlowRules, AShiftedMaskTestsTheUnshiftedValue) {
+  IlSymbol *l = label();
+  IlNode *t = op(44, k(3, 6), op(51, k(4), load("x", 6), 6), 6);
+  block({entry(), branch(9, t, l), ret()});
+  block({label_stmt(l), store("y", k(2)), ret()});
+  IlBlock *out = walk();
+  EXPECT_EQ(show(out, {{l, "L"}}), "entry[proc]\njt[L](and(const#48,load[x]))\nret\n--\n"
+                                   "label[L]\nstore[y](const#2)\nret\n--\n");
+}
+
+TEST_F(FlowRules, ConstantConditionsDecideTheBranch) {
+  IlSymbol *l = label();
+  block({entry(), branch(9, k(0), l), store("y", k(1)), branch(8, k(0), l), store("y", k(5))});
+  block({label_stmt(l), ret()});
+  IlBlock *out = walk();
+  // The never-taken branch goes; the always-taken one jumps to a return.
+  EXPECT_EQ(show(out, {{l, "L"}}), "entry[proc]\nstore[y](const#1)\nret\n--\n");
+}
+
+TEST_F(FlowRules, AConditionTestedTwiceIsDecidedTheSecondTime) {
+  IlSymbol *l = label(), *m = label();
+  IlNode *c = op(20, load("a"), load("b"), 6, 1);
+  block({entry(), branch(9, c, l), branch(8, c, m), store("y", k(1)), ret()});
+  block({label_stmt(l), store("y", k(2)), ret()});
+  block({label_stmt(m), store("y", k(3)), ret()});
+  IlBlock *out = walk();
+  std::string text = show(out, {{l, "L"}, {m, "M"}});
+  // Not taken to L, the condition is false: the branch if false always goes to
+  // M; that jump after the branch to the next block makes one branch to M.
+  EXPECT_EQ(text.substr(0, text.find("--")), "entry[proc]\njf[M](lt(load[a],load[b]))\n"
+                                             "store[y](const#2)\nret\n");
+}
+
+TEST_F(FlowRules, ABranchAroundAJumpIsInverted) {
+  IlSymbol *l1 = label(), *l2 = label();
+  block({entry(), branch(8, load("c"), l1), jump(l2)});
+  block({label_stmt(l1), store("y", k(1))});
+  block({label_stmt(l2), store("y", k(2)), ret()});
+  IlBlock *out = walk();
+  EXPECT_EQ(show(out, {{l1, "L1"}, {l2, "L2"}}),
+            "entry[proc]\njt[L2](load[c])\nstore[y](const#1)\n--\n"
+            "label[L2]\nstore[y](const#2)\nret\n--\n");
+}
+
+TEST_F(FlowRules, ASwitchOnAConstantPicksItsCase) {
+  IlSymbol *a = label(), *b = label(), *c = label();
+  auto make_switch = [&](int64_t selector) {
+    IlNode *w = stmt(cgtest::il_node(118, 16, 0, {k(selector)}));
+    w->value1 = 6;
+    CaseRecord **tail = reinterpret_cast<CaseRecord **>(&w->attach);
+    const std::tuple<int, int, IlSymbol *> cases[] = {{0, 1, a}, {2, 5, b}, {6, 6, c}};
+    for (const auto &[low, high, target] : cases) {
+      auto *r = static_cast<CaseRecord *>(pool_class_alloc(pool_size_class(sizeof(CaseRecord))));
+      *r = CaseRecord{};
+      r->words[0] = low;
+      r->words[1] = high;
+      r->label = target;
+      *tail = r;
+      tail = &r->link;
+    }
+    w->attach_kind = ATTACH_CASE_LIST;
+    return w;
+  };
+  IlNode *w = make_switch(3);
+  IlNode *kept = make_switch(7);
+  walk_state.cur_block = nullptr;
+  IlNode *j = walk_switch_rules(kept);
+  EXPECT_EQ(j, kept) << "a selector above the highest case stays";
+  block({entry(), w});
+  block({label_stmt(a), store("y", k(1)), ret()});
+  block({label_stmt(b), store("y", k(2)), ret()});
+  block({label_stmt(c), store("y", k(3)), ret()});
+  opt_state.current_proc = first_;
+  IlBlock *out = walk();
+  std::string text = show(out, {{a, "A"}, {b, "B"}, {c, "C"}});
+  EXPECT_EQ(text.substr(0, text.find("--")), "entry[proc]\nstore[y](const#2)\nret\n") << text;
+  il_release_node(kept, true);
+}
+
+TEST_F(FlowRules, AReturnAfterAnUnconditionalTransferTakesTheDeadTailAlong) {
+  IlSymbol *l = label();
+  block({entry(), ret(), store("y", k(1)), jump(l)});
+  block({label_stmt(l), store("y", k(2)), ret()});
+  IlBlock *out = walk();
+  EXPECT_EQ(show(out, {{l, "L"}}), "entry[proc]\nret\n--\n");
+}
+
+TEST_F(FlowRules, AnIndirectJumpStopsTheCleanUp) {
+  IlSymbol *l1 = label(), *l2 = label();
+  block({entry(), branch(9, load("c"), l1), stmt(cgtest::il_node(80, 16, 0, {load("t", 4)}))});
+  block({label_stmt(l1), jump(l2)});
+  block({label_stmt(l2), ret()});
+  opt_state.has_loops = true;
+  IlBlock *out = walk();
+  EXPECT_EQ(show(out, {{l1, "L1"}, {l2, "L2"}}),
+            "entry[proc]\njt[L1](load[c])\nijmp(load[t])\n--\nlabel[L1]\njmp[L2]\n--\n"
+            "label[L2]\nret\n--\n");
+  EXPECT_FALSE(opt_state.has_loops);
+}
+
+} // namespace

@@ -1,0 +1,307 @@
+// Constant-operand, unary and conversion, and address arithmetic rules: the
+// shapes they leave and, where a tree computes a value, that the value stays.
+#include "expr_eval.h"
+#include "expr_rule_fixture.h"
+
+#include "driver/messages.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using exprtest::Env;
+using exprtest::eval;
+using exprtest::ExprRules;
+using exprtest::show;
+
+struct Row {
+  const char *name;
+  std::function<IlNode *()> build;
+  const char *expected;
+};
+
+class RuleTable : public ExprRules {
+protected:
+  // Applies `rule` to each row's tree; where the tree evaluates, the result
+  // must compute the same value for every environment.
+  void run(const std::vector<Row> &rows, IlNode *(*rule)(IlNode *)) {
+    const std::vector<Env> envs = {
+        {{"x", 7}, {"y", -3}, {"u", 200}, {"c", -5}, {"b", 1000}, {"i", 3}, {"p", 64}},
+        {{"x", -8}, {"y", 5}, {"u", 0xFFFFFFF0}, {"c", 127}, {"b", 4}, {"i", -2}, {"p", 0}},
+        {{"x", INT32_MIN}, {"y", 0}, {"u", 16}, {"c", -128}, {"b", 0}, {"i", 0}, {"p", 12}},
+    };
+    for (const Row &r : rows) {
+      IlNode *n = r.build();
+      std::vector<std::optional<int64_t>> before;
+      for (const Env &e : envs)
+        before.push_back(eval(n, e));
+      IlNode *out = rule(n);
+      EXPECT_EQ(show(out), r.expected) << r.name;
+      EXPECT_EQ(out->use_count, 1) << r.name;
+      for (size_t k = 0; k < envs.size(); ++k) {
+        if (before[k]) {
+          EXPECT_EQ(eval(out, envs[k]), before[k]) << r.name << " in environment " << k;
+        }
+      }
+    }
+  }
+  IlNode *u(const char *name = "u") { return var(name, 6, 4); }
+};
+
+TEST_F(RuleTable, ConstantOperandRules) {
+  std::vector<Row> rows = {
+      {"unsigned x / 8 is a logical shift", [&] { return node(14, 6, 4, cst(8, 6), u()); },
+       "lshr(const#3,load[u])"},
+      {"signed x / 8 stays", [&] { return node(14, 5, 4, cst(8), var("x")); },
+       "div(const#8,load[x])"},
+      {"x / 1", [&] { return node(14, 5, 4, cst(1), var("x")); }, "load[x]"},
+      {"x / -1", [&] { return node(14, 5, 4, cst(-1), var("y")); }, "neg(load[y])"},
+      {"0 / x", [&] { return node(14, 5, 4, var("x"), cst(0)); }, "const#0"},
+      {"unsigned x rem 16", [&] { return node(15, 6, 4, cst(16, 6), u()); },
+       "and(const#15,load[u])"},
+      {"signed x rem 16 stays", [&] { return node(15, 5, 4, cst(16), var("x")); },
+       "rem(const#16,load[x])"},
+      {"signed x mod 16", [&] { return node(95, 5, 4, cst(16), var("x")); },
+       "and(const#15,load[x])"},
+      {"x rem 1", [&] { return node(15, 5, 4, cst(1), var("x")); }, "const#0"},
+      {"x * 2", [&] { return node(16, 5, 4, cst(2), var("x")); }, "add(load[x],load[x])"},
+      {"signed x * 8", [&] { return node(16, 5, 4, cst(8), var("x")); }, "shl(const#3,load[x])"},
+      {"unsigned x * 8", [&] { return node(16, 6, 4, cst(8, 6), u()); }, "lshl(const#3,load[u])"},
+      {"x * 0", [&] { return node(16, 5, 4, cst(0), var("x")); }, "const#0"},
+      {"x * -1", [&] { return node(16, 5, 4, cst(-1), var("x")); }, "neg(load[x])"},
+      {"5 * (y + 3)",
+       [&] {
+         IlNode *ai = node(5, 5, 4, var("y"));
+         ai->value1 = 3;
+         return node(16, 5, 4, cst(5), ai);
+       },
+       "addi#15(mul(const#5,load[y]))"},
+      {"x + 0", [&] { return node(13, 5, 4, cst(0), var("x")); }, "load[x]"},
+      {"x - 5", [&] { return node(17, 5, 4, cst(5), var("x")); }, "addi#-5(load[x])"},
+      {"&s + 8",
+       [&] {
+         IlNode *a = opt_new_node(29, 4, 4, nullptr);
+         a->symbol = sym("s");
+         return node(94, 4, 4, cst(8, 6), a);
+       },
+       "addr[s]+8"},
+      {"unsigned x <= 0", [&] { return node(21, 6, 1, cst(0, 6), u()); }, "eq(const#0,load[u])"},
+      {"unsigned 0 <= x", [&] { return node(19, 6, 1, cst(0, 6), u()); }, "const#1"},
+      {"unsigned 0 < x", [&] { return node(20, 6, 1, cst(0, 6), u()); }, "ne(const#0,load[u])"},
+      {"1 <= x", [&] { return node(19, 6, 1, cst(1), var("x")); }, "lt(const#0,load[x])"},
+      {"x < 1", [&] { return node(22, 6, 1, cst(1), var("x")); }, "ge(const#0,load[x])"},
+      {"-1 < x", [&] { return node(20, 6, 1, cst(-1), var("x")); }, "le(const#0,load[x])"},
+      {"127 < widened signed byte",
+       [&] { return node(20, 6, 1, cst(127), node(65, 5, 4, var("c", 5, 1))); }, "const#0"},
+      {"widened signed byte <= 127",
+       [&] { return node(21, 6, 1, cst(127), node(65, 5, 4, var("c", 5, 1))); }, "const#1"},
+      {"x < -2^31", [&] { return node(22, 6, 1, cst(INT32_MIN), var("x")); }, "const#0"},
+      {"address == 0",
+       [&] {
+         IlNode *a = opt_new_node(29, 4, 4, nullptr);
+         a->symbol = sym("s");
+         return node(18, 6, 1, cst(0, 4), a);
+       },
+       "const#0"},
+      {"(x & 4) == 4", [&] { return node(18, 6, 1, cst(4), node(44, 5, 4, cst(4), var("x"))); },
+       "ne(const#0,and(const#4,load[x]))"},
+      {"(x & 4) == 3", [&] { return node(18, 6, 1, cst(3), node(44, 5, 4, cst(4), var("x"))); },
+       "const#0"},
+      {"(x & 4) != 3", [&] { return node(23, 6, 1, cst(3), node(44, 5, 4, cst(4), var("x"))); },
+       "const#1"},
+      {"x and 0", [&] { return node(44, 5, 4, cst(0), var("x")); }, "const#0"},
+      {"x and -1", [&] { return node(44, 5, 4, cst(-1), var("x")); }, "load[x]"},
+      {"x or -1", [&] { return node(45, 5, 4, cst(-1), var("x")); }, "const#-1"},
+      {"x or 0", [&] { return node(45, 5, 4, cst(0), var("x")); }, "load[x]"},
+      {"x xor -1", [&] { return node(46, 5, 4, cst(-1), var("x")); }, "compl(load[x])"},
+      {"unsigned word and 0xFF00 of a widened byte",
+       [&] { return node(44, 6, 4, cst(0xFF00, 6), node(65, 6, 4, var("b", 6, 1))); }, "const#0"},
+      {"unsigned x >> 32", [&] { return node(51, 6, 4, cst(32), u()); }, "const#0"},
+      {"unsigned x << 32", [&] { return node(50, 6, 4, cst(32), u()); }, "const#0"},
+      {"x << 0", [&] { return node(48, 5, 4, cst(0), var("x")); }, "load[x]"},
+      {"(x >> 3) << 3", [&] { return node(50, 6, 4, cst(3), node(51, 6, 4, cst(3), u())); },
+       "and(const#4294967288,load[u])"},
+      {"(x << 4) >> 4 logically",
+       [&] { return node(51, 6, 4, cst(4), node(50, 6, 4, cst(4), u())); },
+       "and(const#268435455,load[u])"},
+      {"index 3 of scale 4", [&] { return node(24, 4, 4, cst(3), var("b", 4, 4)); },
+       "addi#12(load[b])"},
+      {"0 >> x", [&] { return node(49, 5, 4, var("x"), cst(0)); }, "const#0"},
+  };
+  // The scaled index's scale.
+  for (Row &r : rows)
+    if (std::string(r.name) == "index 3 of scale 4") {
+      auto build = r.build;
+      r.build = [build] {
+        IlNode *n = build();
+        n->value1 = 4;
+        return n;
+      };
+    }
+  run(rows, opt_simplify_const_operand);
+}
+
+TEST_F(RuleTable, ZeroDividendStaysADivisionInLanguageEight) {
+  backend_options.source_language = 8;
+  IlNode *d = opt_simplify_const_operand(node(14, 5, 4, var("x"), cst(0)));
+  EXPECT_EQ(show(d), "div(load[x],const#0)");
+}
+
+TEST_F(RuleTable, DivisionByZeroIsWarnedOnceAndStays) {
+  IlNode *d = node(14, 5, 4, cst(0), var("x"));
+  d->line = 12;
+  testing::internal::CaptureStdout();
+  IlNode *r = opt_simplify_const_operand(d);
+  IlNode *again = opt_simplify_const_operand(r);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(again, d);
+  EXPECT_EQ(show(d), "div(const#0,load[x])");
+  EXPECT_TRUE(d->flags & NODE_DIVISION_REPORTED);
+  EXPECT_EQ(msg_get()->highest_severity, 4u);
+}
+
+TEST_F(RuleTable, ShiftCountsWrapWhenTheUnitSaysSo) {
+  backend_options.shift_count_wraps = true;
+  IlNode *s = opt_simplify_const_operand(node(50, 6, 4, cst(33), u()));
+  EXPECT_EQ(show(s), "lshl(const#1,load[u])");
+  opt_state.pass_flags = OPT_STAGE_TWO;
+  IlNode *late = opt_simplify_const_operand(node(50, 6, 4, cst(33), u()));
+  EXPECT_EQ(show(late), "add(load[u],load[u])");
+}
+
+TEST_F(RuleTable, UnaryAndConversionRules) {
+  opt_state.pass_flags = OPT_STAGE_TWO;
+  walk_state.in_stmt_walk = true;
+  IlNode *store = nullptr;
+  std::vector<Row> rows = {
+      {"byte to word to half is byte to half",
+       [&] { return node(65, 5, 2, node(65, 5, 4, var("c", 5, 1))); }, "cvt5.2(load[c])"},
+      {"word to half to byte is word to byte",
+       [&] { return node(65, 5, 1, node(65, 5, 2, var("x"))); }, "cvt5.1(load[x])"},
+      {"a widened boolean narrowed back",
+       [&] {
+         IlNode *eq = node(18, 6, 1, cst(0), var("x"));
+         return node(65, 6, 1, node(65, 6, 4, eq));
+       },
+       "eq(const#0,load[x])"},
+      {"same size and type", [&] { return node(65, 5, 4, var("x")); }, "load[x]"},
+      {"low word of an 8-byte load", [&] { return node(65, 5, 4, var("q", 5, 8)); }, "load[q]"},
+      {"high word of an 8-byte load",
+       [&] { return node(65, 6, 4, node(51, 6, 8, cst(32), var("q", 6, 8))); }, "load[q]+4"},
+      {"bits 40 up of an 8-byte load",
+       [&] { return node(65, 6, 4, node(51, 6, 8, cst(40), var("q", 6, 8))); },
+       "lshr(const#8,load[q]+4)"},
+      {"and with the byte mask under a narrowing",
+       [&] { return node(65, 5, 1, node(44, 5, 4, cst(0xFF), var("x"))); }, "cvt5.1(load[x])"},
+      {"-(-x)", [&] { return node(2, 5, 4, node(2, 5, 4, var("x"))); }, "load[x]"},
+      {"~~x", [&] { return node(97, 5, 4, node(97, 5, 4, var("x"))); }, "load[x]"},
+      {"abs(-x)", [&] { return node(1, 5, 4, node(2, 5, 4, var("y"))); }, "abs(load[y])"},
+      {"abs(abs x)", [&] { return node(1, 5, 4, node(1, 5, 4, var("y"))); }, "abs(load[y])"},
+      {"-(y - x)", [&] { return node(2, 5, 4, node(17, 5, 4, var("x"), var("y"))); },
+       "sub(load[y],load[x])"},
+      {"unsigned view of a signed left shift",
+       [&] { return node(65, 6, 4, node(48, 5, 4, cst(2), var("x"))); }, "lshl(const#2,load[x])"},
+      {"relation widened in a store",
+       [&] {
+         IlNode *cvt = node(65, 5, 4, node(20, 6, 1, var("x"), var("y")));
+         store = node(12, 5, 4, cvt);
+         walk_state.parent_stack = {store};
+         return cvt;
+       },
+       "lt(load[x],load[y])"},
+  };
+  run(rows, opt_simplify_unary);
+  walk_state.parent_stack.clear();
+}
+
+TEST_F(RuleTable, AddressArithmeticRules) {
+  std::vector<Row> rows = {
+      {"(p + 4) + 8",
+       [&] {
+         IlNode *in = node(5, 4, 4, var("p", 4, 4));
+         in->value1 = 4;
+         IlNode *out = node(5, 4, 4, in);
+         out->value1 = 8;
+         return out;
+       },
+       "addi#12(load[p])"},
+      {"-x - 1",
+       [&] {
+         IlNode *ai = node(5, 5, 4, node(2, 5, 4, var("x")));
+         ai->value1 = -1;
+         return ai;
+       },
+       "compl(load[x])"},
+      {"~x + 1",
+       [&] {
+         IlNode *ai = node(5, 5, 4, node(97, 5, 4, var("x")));
+         ai->value1 = 1;
+         return ai;
+       },
+       "neg(load[x])"},
+      {"-x + 5",
+       [&] {
+         IlNode *ai = node(5, 5, 4, node(2, 5, 4, var("x")));
+         ai->value1 = 5;
+         return ai;
+       },
+       "neg(addi#-5(load[x]))"},
+      {"&s + 4 as an add-immediate",
+       [&] {
+         IlNode *a = opt_new_node(29, 4, 4, nullptr);
+         a->symbol = sym("s");
+         IlNode *ai = node(5, 4, 4, a);
+         ai->value1 = 4;
+         return ai;
+       },
+       "addr[s]+4"},
+  };
+  run(rows, opt_simplify_add_immediate);
+}
+
+TEST_F(RuleTable, ScaledIndexes) {
+  auto index = [&](int32_t scale, IlNode *i, IlNode *b) {
+    IlNode *n = node(24, 4, 4, i, b);
+    n->value1 = scale;
+    return n;
+  };
+  EXPECT_EQ(show(opt_simplify_scaled_index(index(12, var("i"), var("b", 4, 4)))),
+            "aadd(mul(const#12,load[i]),load[b])");
+  EXPECT_EQ(show(opt_simplify_scaled_index(index(8, var("i"), var("b", 4, 4)))),
+            "index#8(load[i],load[b])");
+  IlNode *ai = node(5, 5, 4, var("i"));
+  ai->value1 = 2;
+  EXPECT_EQ(show(opt_simplify_scaled_index(index(4, ai, var("b", 4, 4)))),
+            "addi#8(index#4(load[i],load[b]))");
+  EXPECT_EQ(show(opt_simplify_address_add(
+                node(94, 4, 4, node(50, 5, 4, cst(2), var("i")), var("b", 4, 4)))),
+            "index#4(load[i],load[b])");
+  EXPECT_EQ(show(opt_simplify_address_add(
+                node(94, 4, 4, node(50, 5, 4, cst(4), var("i")), var("b", 4, 4)))),
+            "aadd(lshl(const#4,load[i]),load[b])");
+}
+
+TEST_F(RuleTable, AccessesTakeConstantsIntoTheirDisplacement) {
+  opt_state.pass_flags = OPT_FINAL_WALK;
+  IlNode *in = node(5, 4, 4, var("p", 4, 4));
+  in->value1 = 4;
+  IlNode *out = node(5, 4, 4, in);
+  out->value1 = 8;
+  IlNode *addr = opt_simplify_add_immediate(out);
+  IlNode *load = node(6, 5, 4, addr);
+  EXPECT_EQ(show(opt_fold_load_address(load)), "iload+12(load[p])");
+
+  auto store_to_s8 = [&] {
+    IlNode *a = opt_new_node(29, 4, 4, nullptr);
+    a->symbol = sym("s");
+    a->value2 = 8;
+    return node(26, 5, 4, var("x"), a);
+  };
+  opt_state.level = 2;
+  EXPECT_EQ(show(opt_fold_store_address(store_to_s8())), "istore(load[x],addr[s]+8)");
+  opt_state.level = 3;
+  EXPECT_EQ(show(opt_fold_store_address(store_to_s8())), "store[s]+8(load[x])");
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// Store, load and call rules through whole walks at level 3: repeated and
+// dead stores, self assignments, stores read by calls, direct calls through
+// procedure addresses and integer powers.
+#include "opt_fixture.h"
+
+#include "il/il.h"
+#include "opt/expr_rules.h"
+#include "opt/flow_rules.h"
+
+namespace {
+
+class StoreRules : public opttest::OptFixture {
+protected:
+  void SetUp() override {
+    OptFixture::SetUp();
+    backend_options.opt_level = 3;
+    opt_state.level = 3;
+    walk_install_integer_rules();
+    walk_install_float_rules();
+    walk_install_unary_rules();
+    walk_install_const_operand_rules();
+    walk_install_address_rules();
+    walk_install_branch_rules();
+    walk_install_flow_cleanup();
+    walk_install_store_rules();
+  }
+  // A variable of the storage class (1 automatic, 5 static).
+  IlSymbol *var_of(const char *name, uint8_t storage_class) {
+    IlSymbol *s = sym_create(nullptr, 0, 5, 4, storage_class);
+    s->name = name;
+    s->name_length = static_cast<uint16_t>(std::strlen(name));
+    return s;
+  }
+  IlNode *store_to(IlSymbol *s, IlNode *value) {
+    IlNode *st = cgtest::il_node(12, 5, 4, {value}, s);
+    st->use_count = st->ref_count = 1;
+    return st;
+  }
+  IlNode *load_of(IlSymbol *s) { return cgtest::il_node(30, 5, 4, {}, s); }
+  IlNode *call(const char *name, std::initializer_list<IlNode *> args = {}) {
+    IlSymbol *f = cgtest::declare_procedure(name, 0);
+    IlNode *c = cgtest::il_node(39, 5, 4, args, f);
+    return c;
+  }
+  IlNode *eval(IlNode *value) { return stmt(cgtest::il_node(52, 16, 0, {value})); }
+  IlNode *ret() { return stmt(cgtest::il_node(31, 16, 0)); }
+  IlBlock *walk(uint8_t flags = OPT_STAGE_TWO) {
+    opt_state.pass_flags = flags;
+    return pass_walk(first_);
+  }
+};
+
+TEST_F(StoreRules, TwoStoresWithoutAReadBetweenLoseTheFirst) {
+  IlSymbol *x = var_of("x", 5);
+  block({entry(), store_to(x, k(1)), store_to(x, k(2)), ret()});
+  EXPECT_EQ(print(walk()), "entry[proc]\nstore[x](const#2)\nret\n--\n");
+}
+
+TEST_F(StoreRules, AReadBetweenKeepsBothStores) {
+  IlSymbol *x = var_of("x", 5);
+  IlSymbol *y = var_of("y", 5);
+  block({entry(), store_to(x, k(1)), store_to(y, load_of(x)), store_to(x, k(2)), ret()});
+  EXPECT_EQ(print(walk()),
+            "entry[proc]\nstore[x](const#1)\nstore[y](load[x])\nstore[x](const#2)\nret\n--\n");
+}
+
+TEST_F(StoreRules, ACallThatMayReadTheVariableKeepsTheStore) {
+  IlSymbol *x = var_of("x", 5);
+  block({entry(), store_to(x, k(1)), eval(call("f")), store_to(x, k(2)), ret()});
+  EXPECT_EQ(print(walk()),
+            "entry[proc]\nstore[x](const#1)\neval(call[f])\nstore[x](const#2)\nret\n--\n");
+}
+
+TEST_F(StoreRules, AStoreWhoseValueHasAnEffectLeavesTheEvaluation) {
+  IlSymbol *x = var_of("x", 5);
+  block({entry(), store_to(x, call("g")), store_to(x, k(2)), ret()});
+  EXPECT_EQ(print(walk()), "entry[proc]\neval(call[g])\nstore[x](const#2)\nret\n--\n");
+}
+
+TEST_F(StoreRules, AfterABranchTheSameValueStoredAgainIsTheRepeatedStore) {
+  IlSymbol *x = var_of("x", 5);
+  IlSymbol *l = sym_new_label();
+  IlNode *v = load("v");
+  IlNode *first = store_to(x, v);
+  IlNode *second = store_to(x, v);
+  IlNode *br = stmt(cgtest::il_node(9, 16, 0, {load("c")}, l));
+  IlNode *lab = il_new_label_stmt(l);
+  lab->use_count = lab->ref_count = 1;
+  block({entry(), first, br, second, ret()});
+  block({lab, ret()});
+  IlBlock *done = walk();
+  l->name = "L";
+  l->name_length = 1;
+  std::string out = print(done);
+  EXPECT_EQ(out.substr(0, out.find("--")), "entry[proc]\nstore[x](load[v])\njt[L](load[c])\nret\n");
+}
+
+TEST_F(StoreRules, ANeverReadLocalLosesItsStoresAtTheReturn) {
+  IlSymbol *t = var_of("t", 1);
+  IlSymbol *x = var_of("x", 5);
+  block({entry(), store_to(t, k(4)), store_to(x, k(5)), ret()});
+  EXPECT_EQ(print(walk()), "entry[proc]\nstore[x](const#5)\nret\n--\n");
+}
+
+TEST_F(StoreRules, SelfAssignmentGoesAtEveryLevel) {
+  opt_state.level = 1;
+  IlSymbol *x = var_of("x", 5);
+  block({entry(), store_to(x, load_of(x)), ret()});
+  EXPECT_EQ(print(walk(OPT_FINAL_WALK)), "entry[proc]\nret\n--\n");
+}
+
+TEST_F(StoreRules, AnIndirectCallThroughAProcedureAddressIsDirect) {
+  IlSymbol *f = cgtest::declare_procedure("f", 0);
+  IlNode *target = cgtest::il_node(29, 4, 4, {}, f);
+  IlNode *icall = cgtest::il_node(41, 5, 4, {target, load("a")});
+  block({entry(), eval(icall), ret()});
+  EXPECT_EQ(print(walk()), "entry[proc]\neval(call[f](load[a]))\nret\n--\n");
+}
+
+TEST_F(StoreRules, IntegerPowers) {
+  block({entry(), store_to(var_of("p", 5), op(122, k(4), k(3))),
+         store_to(var_of("q", 5), op(122, k(2), load("x"))),
+         store_to(var_of("r", 5), op(122, k(-1), k(2))),
+         store_to(var_of("s", 5), op(122, k(0), k(0))), ret()});
+  EXPECT_EQ(print(walk()), "entry[proc]\nstore[p](const#81)\nstore[q](mul(load[x],load[x]))\n"
+                           "store[r](const#0)\nstore[s](pow(const#0,const#0))\nret\n--\n");
+}
+
+TEST_F(StoreRules, ConstantsTakeTheHighWordOfTheirSign) {
+  IlNode *c = k(-5);
+  c->value2 = 0;
+  block({entry(), store_to(var_of("y", 5), c), ret()});
+  walk();
+  EXPECT_EQ(c->value2, -1);
+}
+
+} // namespace
