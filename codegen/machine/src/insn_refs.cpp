@@ -48,8 +48,9 @@ bool writes_vreg(const MachInsn *m, const PseudoReg *r) {
   if (m->extra != nullptr) {
     uint16_t defs = insn_table[m->op].def_slots;
     for (int n = 1; n <= 15; ++n)
-      if (mi_extra_vreg(m, n) == r && ((defs >> (n - 1)) & 1))
-        return true;
+      if (mi_extra_vreg(m, n) == r &&
+          (((defs >> (n - 1)) & 1) || (!insn_is_call(m->op) && !insn_is_pseudo(m->op))))
+        return true; // a string instruction moves its pointers and count
   }
   if (insn_is_call(m->op)) {
     uint8_t hw = r->bound_reg != 0 ? r->bound_reg : r->pref_reg;

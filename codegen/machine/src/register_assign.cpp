@@ -28,6 +28,8 @@ uint8_t g_allocatable = 6;
 bool g_ebp_allowed = false; // the procedure needs no frame pointer: ebp is the seventh
 RaStats g_stats;
 
+constexpr int16_t kInDx = 137;
+constexpr int16_t kOutDx = 187;
 constexpr uint8_t kOrder[7] = {HW_EAX, HW_EDX, HW_ECX, HW_EBX, HW_ESI, HW_EDI, HW_EBP};
 constexpr uint8_t kCalleeSaved[3] = {HW_EBX, HW_ESI, HW_EDI};
 constexpr size_t kNever = std::numeric_limits<size_t>::max();
@@ -83,7 +85,9 @@ void refs_of(MachInsn *m, std::vector<Ref> &out) {
       // arguments: it reads them.
       if (insn_is_call(m->op) && n >= 3 && n != 7 && n != 8)
         def = false;
-      add(r, def, def);
+      // A string instruction reads and moves its pointers and count.
+      bool string = (info.flags >> 24) & 0x01;
+      add(r, def && !string, def || (!insn_is_call(m->op) && !insn_is_pseudo(m->op)));
     }
 }
 
@@ -164,7 +168,15 @@ private:
     return false;
   }
 
-  bool is_free(uint8_t hw) const { return owner_[hw] == nullptr; }
+  // Free, and not wanted by a value this instruction binds to it.
+  bool is_free(uint8_t hw) const {
+    if (owner_[hw] != nullptr)
+      return false;
+    for (const Ref &ref : refs_)
+      if (ref.reg->bound_reg == hw && ref.reg->hw != hw)
+        return false;
+    return true;
+  }
   bool allocatable(uint8_t hw) const {
     for (int k = 0; k < register_count(); ++k)
       if (kOrder[k] == hw)
@@ -407,6 +419,8 @@ private:
       bool widened = m->op == I_MOVSX || m->op == I_MOVZX;
       m->hw1 = code_for(r, widened ? 4 : size);
     }
+    if (m->kind1 == K_REG && (m->op == kInDx || m->op == kOutDx))
+      m->hw1 = code_for(static_cast<PseudoReg *>(m->ref1), 2); // the port is dx
     if (m->kind2 == K_REG)
       m->hw2 = code_for(m->ref2, size);
     else if (operand_kind_attr[m->kind2] & KA_BASE)
