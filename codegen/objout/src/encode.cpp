@@ -303,12 +303,14 @@ void Encoder::run() {
     modrm(hw_encoding(m_->hw1));
     return;
   case I_PUSH:
+    if (m_->size == 2)
+      byte(0x66); // a word pushed for 16-bit code
     if (m_->kind1 == K_IMM && imm8()) {
       byte(0x6A);
       byte(uint8_t(m_->imm));
     } else if (m_->kind1 == K_IMM || m_->kind1 == K_SYMADDR) {
       byte(0x68);
-      immediate(4);
+      immediate(m_->size == 2 ? 2 : 4);
     } else if (m_->kind2 == K_REG) {
       byte(uint8_t(0x50 + hw_encoding(m_->hw2)));
     } else {
