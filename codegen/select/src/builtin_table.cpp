@@ -2,6 +2,8 @@
 #include "select/builtins.h"
 
 #include "builtin_call.h"
+#include "builtin_strings.h"
+#include "builtin_system.h"
 
 #include "driver/options.h"
 #include "select/builtin_ll_simplify.h"
@@ -200,6 +202,11 @@ uint32_t find(const char *name, int16_t length) {
   return 0;
 }
 
+struct Expansion {
+  std::string_view name;
+  void *(*expand)(IlNode *);
+};
+
 void apply_language() {
   int language = backend_options.source_language;
   if (language == g_language)
@@ -228,6 +235,49 @@ void apply_language() {
   for (const auto &e : expansions)
     g_table[find(e.name.data(), static_cast<int16_t>(e.name.size()))].expand = e.expand;
   g_table[find("__LLCONVF", 9)].expand = expand_llconvf;
+  const Expansion strings[] = {
+      {"__strlen", expand_strlen}, {"__strcmp", expand_strcmp},   {"__strncmp", expand_strncmp},
+      {"__strchr", expand_strchr}, {"__strrchr", expand_strrchr}, {"__strcpy", expand_strcpy},
+      {"__strcat", expand_strcat}, {"__strncpy", expand_strncpy}, {"__strncat", expand_strncat},
+      {"__memcmp", expand_memcmp}, {"__memchr", expand_memchr}};
+  const Expansion system[] = {{"__addata", expand_addata},
+                              {"__fence", expand_fence},
+                              {"__enable", expand_enable},
+                              {"__disable", expand_disable},
+                              {"__intreturn", expand_intreturn},
+                              {"__interrupt", expand_interrupt},
+                              {"__getCPUFlags", expand_get_cpu_flags},
+                              {"__setCPUFlags", expand_set_cpu_flags},
+                              {"__rdtsc", expand_rdtsc},
+                              {"__cpuid", expand_cpuid},
+                              {"__getTIBvalue", expand_get_tib_value},
+                              {"__putTIBvalue", expand_put_tib_value},
+                              {"__getTLSindex", expand_get_tls_index},
+                              {"__inpb", expand_inp},
+                              {"__inpw", expand_inp},
+                              {"__inpd", expand_inp},
+                              {"__outpb", expand_outp},
+                              {"__outpw", expand_outp},
+                              {"__outpd", expand_outp},
+                              {"__inc4", expand_inc4},
+                              {"__dec4", expand_dec4},
+                              {"__smp_inc4", expand_smp_inc4},
+                              {"__smp_dec4", expand_smp_dec4},
+                              {"__xadd4", expand_xadd4},
+                              {"__smp_xadd4", expand_smp_xadd4},
+                              {"__cmpxchg4", expand_cmpxchg4},
+                              {"__smp_cmpxchg4", expand_smp_cmpxchg4},
+                              {"__bts", expand_bts},
+                              {"__btr", expand_btr},
+                              {"__smp_bts", expand_smp_bts},
+                              {"__smp_btr", expand_smp_btr},
+                              {"__cxchg", expand_xchg},
+                              {"__sxchg", expand_xchg},
+                              {"__lxchg", expand_xchg}};
+  for (const auto &e : strings)
+    g_table[find(e.name.data(), static_cast<int16_t>(e.name.size()))].expand = e.expand;
+  for (const auto &e : system)
+    g_table[find(e.name.data(), static_cast<int16_t>(e.name.size()))].expand = e.expand;
   const struct {
     std::string_view name;
     BuiltinSimplifier simplify;

@@ -1,0 +1,9 @@
+#!/usr/bin/python3
+"""The string built-in corpus at back-end level -I 0."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import strings_units  # noqa: E402
+
+strings_units.unit(1)

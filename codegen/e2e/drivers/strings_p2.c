@@ -1,0 +1,2 @@
+/* String built-ins against the C library. */
+#include "strings_check.h"

@@ -1,0 +1,2 @@
+/* System built-ins against the C twin. */
+#include "system_check.h"

@@ -1,0 +1,637 @@
+// String built-ins over bytes: length, comparison, search, copy and
+// concatenation. Operands stand last argument first: operand 1 (index 0) is
+// the last argument.
+//
+// Every register a loop reads or writes is defined before the loop head, so
+// that Register Assign, which scans the block once, never places a spill or
+// a reload inside the loop; `regasgp` after the loop keeps them live to its
+// end.
+#include "builtin_strings.h"
+#include "builtin_call.h"
+
+#include "driver/options.h"
+#include "il/il.h"
+#include "machine/vreg.h"
+#include "select/insn.h"
+#include "select/processor.h"
+#include "select/translate.h"
+#include "symbols/frame.h"
+#include "symbols/symbol.h"
+
+#include <initializer_list>
+
+namespace {
+
+constexpr int16_t kCmpsb = 35;
+constexpr int16_t kScasb = 220;
+constexpr int16_t kStosb = 255;
+constexpr int16_t kStd = 253;
+constexpr int16_t kCld = 14;
+constexpr int16_t kRegasgp = 285;
+constexpr uint8_t kRep = 0x01;
+constexpr uint8_t kRepe = 0x02;
+constexpr uint8_t kRepne = 0x04;
+
+bool string_instructions() {
+  uint8_t p = backend_options.processor_model;
+  return p == 2 || p == 3;
+}
+
+bool is_constant(const IlNode *n) { return n->result == nullptr && n->opcode == 27; }
+
+void place(IlSymbol *l, bool loop_head = false) {
+  MachInsn *m = mi_append(I_LAB);
+  m->ref1 = l;
+  m->imm = loop_head ? processor_info().bytes[4] : 0;
+}
+
+void jump(int16_t op, IlSymbol *l) { mi_append_mem(op, K_LABEL, l, 0, nullptr); }
+
+void regasgp(std::initializer_list<PseudoReg *> regs) {
+  MachInsn *m = mi_append(kRegasgp);
+  int n = 1;
+  for (PseudoReg *r : regs)
+    if (r != nullptr)
+      mi_set_extra_vreg(m, r, n++);
+}
+
+MachInsn *string_insn(int16_t op, uint8_t prefix, std::initializer_list<PseudoReg *> slots) {
+  MachInsn *m = mi_append(op);
+  m->prefix = prefix;
+  int n = 1;
+  for (PseudoReg *r : slots)
+    mi_set_extra_vreg(m, r, n++);
+  return m;
+}
+
+PseudoReg *zeroed() {
+  PseudoReg *r = vreg_new(0);
+  mi_append_vreg_vreg(I_XOR, r, r);
+  return r;
+}
+
+// mov r, byte [base + index + disp] (r's upper bits kept).
+void load_byte(PseudoReg *r, PseudoReg *base, PseudoReg *index = nullptr, int32_t disp = 0) {
+  uint8_t kind = index != nullptr ? (disp != 0 ? K_BASE_INDEX_DISP : K_BASE_INDEX)
+                                  : (disp != 0 ? K_BASE_DISP : K_BASE);
+  mi_append_reg_mem(I_MOV, r, 0, kind, nullptr, disp, base, index)->size = 1;
+}
+
+void store_byte(PseudoReg *r, PseudoReg *base, PseudoReg *index = nullptr) {
+  mi_append_reg_mem(I_MOV, r, 1, index != nullptr ? K_BASE_INDEX : K_BASE, nullptr, 0, base, index)
+      ->size = 1;
+}
+
+void op_byte(int16_t op, PseudoReg *a, PseudoReg *b) { mi_append_vreg_vreg(op, a, b)->size = 1; }
+
+// The character a search compares with: an immediate or a register.
+struct Char {
+  PseudoReg *reg = nullptr;
+  int32_t value = 0;
+};
+
+Char search_char(IlNode *c) {
+  Char ch;
+  if (is_constant(c)) {
+    ch.value = static_cast<int8_t>(c->value1);
+    sel_consume(c);
+    return ch;
+  }
+  // A copy: the byte compare must not restrict the operand's own register.
+  ch.reg = vreg_new(0);
+  mi_append_vreg_vreg(I_MOV, ch.reg, sel_register(c));
+  sel_consume(c);
+  return ch;
+}
+
+void compare_char(PseudoReg *t, const Char &ch) {
+  if (ch.reg != nullptr)
+    op_byte(I_CMP, t, ch.reg);
+  else
+    mi_append_vreg_const(I_CMP, ch.value, nullptr, t)->size = 1;
+}
+
+// Translates the operands, the taller trees first.
+void translate_operands(IlNode *call) {
+  for (int h = 0; h < 2; ++h)
+    for (int i = call->operand_count - 1; i >= 0; --i) {
+      IlNode *a = call->operands[i];
+      if (a->result != nullptr || a->opcode == 27)
+        continue;
+      if ((h == 0) == (a->height > 1))
+        sel_register(a);
+    }
+}
+
+// A new register bound to `hw` receiving `v`.
+PseudoReg *bound_copy(PseudoReg *v, uint8_t hw) {
+  PseudoReg *r = vreg_bind(nullptr, hw);
+  mi_append_vreg_vreg(I_MOV, r, v);
+  return r;
+}
+
+// The value of operand `n` in a new register bound to `hw`.
+PseudoReg *in_reg(IlNode *n, uint8_t hw) {
+  PseudoReg *r = bound_copy(sel_register(n), hw);
+  sel_consume(n);
+  return r;
+}
+
+// shr count, 2; rep movsd; then the 0..3 bytes left with rep movsb.
+void copy_bytes_rep(PseudoReg *count, PseudoReg *edi, PseudoReg *esi, PseudoReg *saved) {
+  mi_append_vreg_const(I_SHR, 2, nullptr, count);
+  string_insn(I_MOVSD, kRep, {count, edi, esi});
+  PseudoReg *rest = vreg_bind(nullptr, HW_ECX);
+  mi_append_vreg_vreg(I_MOV, rest, saved);
+  mi_append_vreg_const(I_AND, 3, nullptr, rest);
+  string_insn(I_MOVSB, kRep, {rest, edi, esi});
+}
+
+} // namespace
+
+PseudoReg *bi_fresh_copy(IlNode *n, bool also_preferred) {
+  PseudoReg *r = sel_register(n);
+  if (n->use_count > 1 || r->bound_reg != 0 || (also_preferred && r->pref_reg != 0)) {
+    PseudoReg *copy = vreg_new(0);
+    mi_append_vreg_vreg(I_MOV, copy, r);
+    r = copy;
+  }
+  sel_consume(n);
+  return r;
+}
+
+ScanResult bi_scan_string(PseudoReg *p) {
+  if (string_instructions()) {
+    PseudoReg *z = vreg_bind(nullptr, HW_EAX);
+    mi_append_vreg_vreg(I_XOR, z, z);
+    PseudoReg *n = vreg_bind(nullptr, HW_ECX);
+    mi_append_vreg_const(I_OR, -1, nullptr, n);
+    string_insn(kScasb, kRepne, {z, n, p});
+    mi_append_vreg(I_NOT, n);
+    return {n, z};
+  }
+  PseudoReg *q = vreg_new(0);
+  PseudoReg *c = zeroed();
+  mi_append_vreg_vreg(I_MOV, q, p);
+  IlSymbol *top = sym_new_block_label();
+  place(top, true);
+  load_byte(c, q);
+  mi_append_vreg(I_INC, q);
+  op_byte(I_TEST, c, c);
+  jump(I_JNE, top);
+  regasgp({q, p, c});
+  mi_append_vreg_vreg(I_SUB, q, p);
+  return {q, c};
+}
+
+// The bytes of s including its terminator.
+void *expand_strlen(IlNode *call) {
+  IlNode *s = call->operands[0];
+  PseudoReg *p = string_instructions() ? in_reg(s, HW_EDI) : bi_fresh_copy(s, true);
+  return bi_scan_string(p).count;
+}
+
+namespace {
+
+// The answer of the flags of a repe cmps or repne scas with unequal bytes:
+// -1 or 1; 0 when the zero flag is set.
+void flags_sign(PseudoReg *r) {
+  IlSymbol *done = sym_new_block_label();
+  jump(I_JE, done);
+  mi_append_vreg_vreg(I_SBB, r, r);
+  mi_append_vreg_const(I_SBB, -1, nullptr, r);
+  place(done);
+}
+
+// The string at operand `n` in edi, scanned: edi back at its start, the
+// count with the terminator in ecx.
+ScanResult scanned_in_edi(IlNode *n, PseudoReg **edi) {
+  *edi = in_reg(n, HW_EDI);
+  ScanResult scan = bi_scan_string(*edi);
+  mi_append_vreg_vreg(I_SUB, *edi, scan.count);
+  return scan;
+}
+
+// lea e, [e + step]; a miss makes e 0.
+void found_or_zero(PseudoReg *e, int32_t step) {
+  mi_append_reg_mem(I_LEA, e, 0, K_BASE_DISP, nullptr, step, e);
+  IlSymbol *found = sym_new_block_label();
+  jump(I_JE, found);
+  mi_append_vreg_vreg(I_XOR, e, e);
+  place(found);
+}
+
+} // namespace
+
+// The difference of the first unequal bytes, as unsigned values; on
+// processor 2 only its sign.
+void *expand_strcmp(IlNode *call) {
+  translate_operands(call);
+  if (backend_options.processor_model == 2) {
+    PseudoReg *e;
+    PseudoReg *n = scanned_in_edi(call->operands[0], &e).count;
+    PseudoReg *s = in_reg(call->operands[1], HW_ESI);
+    string_insn(kCmpsb, kRepe, {n, e, s});
+    flags_sign(n);
+    regasgp({n, s, e});
+    return n;
+  }
+  PseudoReg *p1 = bi_fresh_copy(call->operands[1], true);
+  PseudoReg *p2 = bi_fresh_copy(call->operands[0], true);
+  PseudoReg *c1 = zeroed();
+  PseudoReg *c2 = zeroed();
+  IlSymbol *top = sym_new_block_label();
+  IlSymbol *out = sym_new_block_label();
+  place(top, true);
+  load_byte(c1, p1);
+  mi_append_vreg(I_INC, p1);
+  load_byte(c2, p2);
+  mi_append_vreg(I_INC, p2);
+  op_byte(I_TEST, c2, c2);
+  jump(I_JE, out);
+  op_byte(I_CMP, c1, c2);
+  jump(I_JE, top);
+  place(out);
+  regasgp({p1, p2, c1, c2});
+  mi_append_vreg_vreg(I_SUB, c1, c2);
+  return c1;
+}
+
+// -1, 0 or 1 over at most n bytes: the bytes of s1 up to its terminator are
+// counted first, then compared with repe cmpsb.
+void *expand_strncmp(IlNode *call) {
+  PseudoReg *e = in_reg(call->operands[2], HW_EDI);
+  PseudoReg *c = in_reg(call->operands[0], HW_ECX);
+  PseudoReg *s = vreg_bind(nullptr, HW_ESI);
+  mi_append_vreg_vreg(I_MOV, s, e);
+  PseudoReg *r = vreg_bind(nullptr, HW_EAX);
+  mi_append_vreg_vreg(I_XOR, r, r);
+  string_insn(kScasb, kRepne, {r, c, e});
+  mi_append_vreg_vreg(I_SUB, e, s);
+  mi_append_vreg_vreg(I_MOV, c, e);
+  PseudoReg *e2 = in_reg(call->operands[1], HW_EDI);
+  mi_append_vreg_vreg(I_XOR, r, r); // also sets ZF for a count of 0
+  string_insn(kCmpsb, kRepe, {c, e2, s});
+  flags_sign(r);
+  regasgp({r, c, s, e2});
+  return r;
+}
+
+// The address of the first byte equal to c, or 0 when the terminator comes
+// first; c = 0 finds the terminator.
+void *expand_strchr(IlNode *call) {
+  translate_operands(call);
+  if (backend_options.processor_model == 2) {
+    PseudoReg *e;
+    PseudoReg *n = scanned_in_edi(call->operands[1], &e).count;
+    PseudoReg *a = in_reg(call->operands[0], HW_EAX);
+    string_insn(kScasb, kRepne, {a, n, e});
+    found_or_zero(e, -1);
+    regasgp({a, n, e});
+    return e;
+  }
+  PseudoReg *p = bi_fresh_copy(call->operands[1], true);
+  Char ch = search_char(call->operands[0]);
+  PseudoReg *t = zeroed();
+  IlSymbol *top = sym_new_block_label();
+  IlSymbol *found = sym_new_block_label();
+  place(top, true);
+  load_byte(t, p);
+  mi_append_vreg(I_INC, p);
+  compare_char(t, ch);
+  jump(I_JE, found);
+  op_byte(I_TEST, t, t);
+  jump(I_JNE, top);
+  mi_append_vreg_const(I_MOV, 1, nullptr, p);
+  place(found);
+  regasgp({p, t, ch.reg});
+  mi_append_vreg(I_DEC, p);
+  return p;
+}
+
+// The address of the last byte equal to c, or 0.
+void *expand_strrchr(IlNode *call) {
+  translate_operands(call);
+  if (backend_options.processor_model == 2) {
+    // Backward from the terminator over the whole string.
+    PseudoReg *e = in_reg(call->operands[1], HW_EDI);
+    PseudoReg *n = bi_scan_string(e).count;
+    mi_append_vreg(I_DEC, e);
+    mi_append(kStd);
+    PseudoReg *a = in_reg(call->operands[0], HW_EAX);
+    string_insn(kScasb, kRepne, {a, n, e});
+    mi_append(kCld);
+    found_or_zero(e, 1);
+    regasgp({a, n, e});
+    return e;
+  }
+  PseudoReg *p = bi_fresh_copy(call->operands[1], true);
+  Char ch = search_char(call->operands[0]);
+  PseudoReg *r = vreg_new(0);
+  mi_append_vreg_const(I_MOV, 1, nullptr, r);
+  PseudoReg *t = zeroed();
+  IlSymbol *top = sym_new_block_label();
+  IlSymbol *other = sym_new_block_label();
+  place(top, true);
+  load_byte(t, p);
+  mi_append_vreg(I_INC, p);
+  compare_char(t, ch);
+  jump(I_JNE, other);
+  mi_append_vreg_vreg(I_MOV, r, p);
+  place(other);
+  op_byte(I_TEST, t, t);
+  jump(I_JNE, top);
+  regasgp({p, t, r, ch.reg});
+  mi_append_vreg(I_DEC, r);
+  return r;
+}
+
+// Copies s with its terminator to d; the value is d.
+void *expand_strcpy(IlNode *call) {
+  translate_operands(call);
+  PseudoReg *rs = in_reg(call->operands[0], HW_ESI);
+  PseudoReg *e = bound_copy(rs, HW_EDI);
+  PseudoReg *n = bi_scan_string(e).count;
+  PseudoReg *saved = vreg_new(0);
+  mi_append_vreg_vreg(I_MOV, saved, n);
+  PseudoReg *rd = in_reg(call->operands[1], HW_EDI);
+  copy_bytes_rep(bound_copy(n, HW_ECX), rd, rs, saved);
+  mi_append_vreg_vreg(I_SUB, rd, saved);
+  return rd;
+}
+
+// Appends s with its terminator to the string at d; the value is d.
+void *expand_strcat(IlNode *call) {
+  translate_operands(call);
+  PseudoReg *e = in_reg(call->operands[0], HW_EDI);
+  PseudoReg *rs = bound_copy(e, HW_ESI);
+  PseudoReg *n = bi_scan_string(e).count;
+  PseudoReg *x = bound_copy(n, HW_EBX);
+  IlNode *d = call->operands[1];
+  PseudoReg *result = bound_copy(sel_register(d), HW_EDX);
+  PseudoReg *rd = in_reg(d, HW_EDI);
+  PseudoReg *z = vreg_bind(nullptr, HW_EAX);
+  mi_append_vreg_vreg(I_XOR, z, z);
+  PseudoReg *count = vreg_bind(nullptr, HW_ECX);
+  mi_append_vreg_const(I_OR, -1, nullptr, count);
+  string_insn(kScasb, kRepne, {z, count, rd});
+  mi_append_vreg(I_DEC, rd);
+  mi_append_vreg_vreg(I_MOV, count, x);
+  copy_bytes_rep(count, rd, rs, x);
+  return result;
+}
+
+// Copies at most n bytes of s and fills the rest of n with zero bytes; the
+// value is d.
+void *expand_strncpy(IlNode *call) {
+  translate_operands(call);
+  PseudoReg *rs = bi_fresh_copy(call->operands[1], false);
+  PseudoReg *rd = bi_fresh_copy(call->operands[2], false);
+  IlNode *n = call->operands[0];
+  PseudoReg *k;
+  IlSymbol *temp = nullptr;
+  int32_t constant = 0;
+  bool constant_n = is_constant(n);
+  if (constant_n) {
+    constant = n->value1;
+    sel_consume(n);
+    k = vreg_new(0);
+    mi_append_vreg_const(I_MOV, constant + 1, nullptr, k);
+  } else {
+    k = bi_fresh_copy(n, false);
+    mi_append_vreg(I_INC, k);
+    temp = frame_services().sym_new_temporary(sel_current_proc, 6, 4);
+    OperandDesc t = sel_symbol_memory(temp, 0, 4);
+    mi_append_reg_mem(I_MOV, rd, 1, t.kind, t.sym, t.disp, t.base, t.index, t.scale)->size = 4;
+  }
+  PseudoReg *c = zeroed();
+  IlSymbol *top = sym_new_block_label();
+  IlSymbol *fill = sym_new_block_label();
+  IlSymbol *done = sym_new_block_label();
+  place(top, true);
+  mi_append_vreg(I_DEC, k);
+  jump(I_JE, done);
+  load_byte(c, rs);
+  mi_append_vreg(I_INC, rs);
+  store_byte(c, rd);
+  mi_append_vreg(I_INC, rd);
+  op_byte(I_TEST, c, c);
+  jump(I_JNE, top);
+  mi_append_vreg(I_DEC, k);
+  jump(I_JE, done);
+  place(fill);
+  store_byte(c, rd);
+  mi_append_vreg(I_INC, rd);
+  mi_append_vreg(I_DEC, k);
+  jump(I_JNE, fill);
+  place(done);
+  regasgp({rs, rd, k, c});
+  if (constant_n) {
+    mi_append_vreg_const(I_SUB, constant, nullptr, rd);
+  } else {
+    OperandDesc t = sel_symbol_memory(temp, 0, 4);
+    mi_append_reg_mem(I_MOV, rd, 0, t.kind, t.sym, t.disp, t.base, t.index, t.scale)->size = 4;
+  }
+  return rd;
+}
+
+// Appends at most n bytes of s and a terminator to the string at d; the
+// value is d.
+void *expand_strncat(IlNode *call) {
+  translate_operands(call);
+  PseudoReg *rd = in_reg(call->operands[2], HW_EDI);
+  PseudoReg *result = vreg_new(0);
+  mi_append_vreg_vreg(I_MOV, result, rd);
+  PseudoReg *count = vreg_bind(nullptr, HW_ECX);
+  mi_append_vreg_const(I_OR, -1, nullptr, count);
+  PseudoReg *z = vreg_bind(nullptr, HW_EAX);
+  mi_append_vreg_vreg(I_XOR, z, z);
+  string_insn(kScasb, kRepne, {z, count, rd});
+  mi_append_vreg(I_DEC, rd);
+  PseudoReg *rs = bi_fresh_copy(call->operands[1], false);
+  IlNode *n = call->operands[0];
+  OperandDesc limit = sel_operand(n);
+  if (limit.kind != K_IMM && limit.kind != K_REG) {
+    limit = OperandDesc{};
+    limit.kind = K_REG;
+    limit.base = sel_register(n);
+  }
+  limit.size = 4;
+  PseudoReg *i = zeroed();
+  PseudoReg *c = zeroed();
+  IlSymbol *top = sym_new_block_label();
+  IlSymbol *out = sym_new_block_label();
+  if (limit.kind != K_IMM || limit.disp < 1) {
+    bi_with_operand(I_CMP, i, limit);
+    jump(I_JE, out);
+  }
+  place(top, true);
+  load_byte(c, rs, i);
+  op_byte(I_TEST, c, c);
+  jump(I_JE, out);
+  store_byte(c, rd, i);
+  mi_append_vreg(I_INC, i);
+  bi_with_operand(I_CMP, i, limit);
+  jump(I_JB, top);
+  place(out);
+  regasgp({i, rd, rs, c, limit.kind == K_REG ? limit.base : nullptr});
+  mi_append_const_mem(I_MOV, 0, nullptr, K_BASE_INDEX, nullptr, 0, rd, i)->size = 1;
+  sel_consume(n);
+  return result;
+}
+
+namespace {
+
+// repe cmpsb over n bytes, the answer from its flags.
+PseudoReg *memcmp_string_form(IlNode *call) {
+  PseudoReg *c = in_reg(call->operands[0], HW_ECX);
+  PseudoReg *s = in_reg(call->operands[2], HW_ESI);
+  PseudoReg *e = in_reg(call->operands[1], HW_EDI);
+  PseudoReg *r = vreg_new(0);
+  mi_append_vreg_vreg(I_XOR, r, r); // a count of 0 compares equal
+  string_insn(kCmpsb, kRepe, {c, e, s});
+  flags_sign(r);
+  regasgp({r, c, e, s});
+  return r;
+}
+
+// [base + i + disp] of `size` bytes.
+MachInsn *indexed(int16_t op, PseudoReg *r, PseudoReg *base, PseudoReg *i, int32_t disp,
+                  uint8_t size) {
+  MachInsn *m = mi_append_reg_mem(op, r, 0, disp != 0 ? K_BASE_INDEX_DISP : K_BASE_INDEX, nullptr,
+                                  disp, base, i);
+  m->size = size;
+  return m;
+}
+
+// A dword loop up to the last dword, then a byte loop from the first
+// unequal dword (or over all bytes when n is short).
+PseudoReg *memcmp_loop_form(IlNode *call) {
+  IlNode *count = call->operands[0];
+  bool constant = is_constant(count);
+  int32_t n = constant ? count->value1 : 0;
+  PseudoReg *s1 = bi_fresh_copy(call->operands[2], true);
+  PseudoReg *s2 = bi_fresh_copy(call->operands[1], true);
+  PseudoReg *z = zeroed();
+  PseudoReg *b = zeroed();
+  IlSymbol *tail = sym_new_block_label();
+  IlSymbol *end = sym_new_block_label();
+  bool dwords = !constant || n > 11;
+  PseudoReg *i;
+  if (constant) {
+    sel_consume(count);
+    i = vreg_new(0);
+    mi_append_vreg_const(I_MOV, dwords ? 7 - n : -n, nullptr, i);
+  } else {
+    i = bi_fresh_copy(count, false);
+    mi_append_vreg(I_NEG, i);
+    mi_append_vreg_vreg(I_SUB, s1, i); // both pointers at the end
+    mi_append_vreg_vreg(I_SUB, s2, i);
+    mi_append_vreg_const(I_ADD, 7, nullptr, i);
+    jump(I_JNS, tail);
+  }
+  if (dwords) {
+    IlSymbol *top = sym_new_block_label();
+    indexed(I_MOV, z, s1, i, n - 7, 4);
+    place(top, true);
+    indexed(I_CMP, z, s2, i, n - 7, 4);
+    jump(I_JNE, tail);
+    indexed(I_MOV, z, s1, i, n - 3, 4);
+    mi_append_vreg_const(I_ADD, 4, nullptr, i);
+    jump(I_JS, top);
+    indexed(I_CMP, z, s2, i, n - 7, 4);
+    jump(I_JNE, tail);
+    mi_append_vreg_const(I_ADD, 4, nullptr, i);
+    mi_append_vreg_vreg(I_XOR, z, z);
+    place(tail);
+    mi_append_vreg_const(I_SUB, 7, nullptr, i);
+    jump(I_JE, end);
+  } else {
+    place(tail);
+  }
+  IlSymbol *bytes = sym_new_block_label();
+  IlSymbol *differ = sym_new_block_label();
+  place(bytes, true);
+  indexed(I_MOV, b, s1, i, n, 1);
+  indexed(I_CMP, b, s2, i, n, 1);
+  jump(I_JNE, differ);
+  mi_append_vreg(I_INC, i);
+  jump(I_JNE, bytes);
+  mi_append_vreg_vreg(I_XOR, z, z);
+  jump(I_JMP, end);
+  place(differ);
+  mi_append_vreg_vreg(I_SBB, z, z);
+  mi_append_vreg_const(I_SBB, -1, nullptr, z);
+  place(end);
+  regasgp({i, b, z, s1, s2});
+  return z;
+}
+
+} // namespace
+
+// -1, 0 or 1 as the first unequal byte of s1 is below or above that of s2
+// (unsigned), 0 when the n bytes agree: repe cmpsb on processors 2 and 3,
+// loops on the others.
+void *expand_memcmp(IlNode *call) {
+  translate_operands(call);
+  IlNode *count = call->operands[0];
+  if (is_constant(count) && count->value1 == 0) {
+    for (int k = 0; k < 3; ++k)
+      sel_consume(call->operands[k]);
+    PseudoReg *z = vreg_new(0);
+    mi_append_vreg_const(I_MOV, 0, nullptr, z);
+    return z;
+  }
+  return string_instructions() ? memcmp_string_form(call) : memcmp_loop_form(call);
+}
+
+// The address of the first of n bytes equal to c, or 0.
+void *expand_memchr(IlNode *call) {
+  translate_operands(call);
+  IlNode *count = call->operands[0];
+  if (is_constant(count) && count->value1 == 0) {
+    for (int k = 0; k < 3; ++k)
+      sel_consume(call->operands[k]);
+    PseudoReg *z = vreg_new(0);
+    mi_append_vreg_const(I_MOV, 0, nullptr, z);
+    return z;
+  }
+  if (string_instructions()) {
+    PseudoReg *e = in_reg(call->operands[2], HW_EDI);
+    PseudoReg *n = in_reg(count, HW_ECX);
+    PseudoReg *a = in_reg(call->operands[1], HW_EAX);
+    if (!is_constant(count)) // a zero count finds nothing
+      mi_append_vreg_vreg(I_OR, cg_stack_pointer(), cg_stack_pointer());
+    string_insn(kScasb, kRepne, {a, n, e});
+    found_or_zero(e, -1);
+    regasgp({a, n, e});
+    return e;
+  }
+  PseudoReg *s = bi_fresh_copy(call->operands[2], false);
+  Char ch = search_char(call->operands[1]);
+  PseudoReg *m = bi_fresh_copy(call->operands[0], false);
+  PseudoReg *e = vreg_new(0);
+  PseudoReg *h = zeroed();
+  mi_append_reg_mem(I_LEA, e, 0, K_BASE_INDEX, nullptr, 0, s, m);
+  IlSymbol *top = sym_new_block_label();
+  IlSymbol *next = sym_new_block_label();
+  IlSymbol *found = sym_new_block_label();
+  IlSymbol *out = sym_new_block_label();
+  mi_append_vreg(I_NEG, m);
+  jump(I_JE, out);
+  jump(I_JMP, next);
+  place(top, true);
+  compare_char(h, ch);
+  jump(I_JE, found);
+  place(next);
+  load_byte(h, e, m);
+  mi_append_vreg(I_INC, m);
+  jump(I_JNE, top);
+  compare_char(h, ch);
+  jump(I_JNE, out);
+  place(found);
+  mi_append_reg_mem(I_LEA, m, 0, K_BASE_INDEX_DISP, nullptr, -1, e, m);
+  place(out);
+  regasgp({e, m, h, ch.reg});
+  return m;
+}

@@ -1,0 +1,33 @@
+// String built-ins over bytes and the helpers they share.
+#pragma once
+
+#include <cstdint>
+
+struct IlNode;
+struct PseudoReg;
+
+// The value of operand `n` in a register the caller may change: the node's
+// own when this is its last use, else a copy (also when the register is
+// bound, or has a preferred register and `also_preferred`).
+PseudoReg *bi_fresh_copy(IlNode *n, bool also_preferred);
+
+struct ScanResult {
+  PseudoReg *count; // bytes scanned, the terminator included
+  PseudoReg *zero;  // a register known to be zero
+};
+// Scans the string at p for its terminator: a byte loop, or repne scasb on
+// processors 2 and 3 (p must then be bound to edi and ends past the
+// terminator).
+ScanResult bi_scan_string(PseudoReg *p);
+
+void *expand_strlen(IlNode *call);
+void *expand_strcmp(IlNode *call);
+void *expand_strncmp(IlNode *call);
+void *expand_strchr(IlNode *call);
+void *expand_strrchr(IlNode *call);
+void *expand_strcpy(IlNode *call);
+void *expand_strcat(IlNode *call);
+void *expand_strncpy(IlNode *call);
+void *expand_strncat(IlNode *call);
+void *expand_memcmp(IlNode *call);
+void *expand_memchr(IlNode *call);
