@@ -17,6 +17,7 @@
 namespace {
 
 constexpr uint8_t kSelectorLinkage = 18;
+constexpr uint8_t kFarReference = 0x80;
 
 IlSymbol *system_routine(const char *base, uint8_t result_type) {
   std::string name = base;
@@ -61,9 +62,14 @@ void *sel_convert_segmented(IlNode *n) {
   if (t == 22 && (s == 5 || s == 6)) {
     r = sel_fetch_operand(v);
   } else if (t == 22 && (s == 2 || s == 4)) {
-    if (far16_routine_address(v))
-      msg_cannot_generate(); // the 16-bit entry of a routine comes with the thunks
-    r = converted(v, system_routine("DosFlatToSel", 22));
+    if (far16_routine_address(v)) {
+      // A 16-bit routine's address is already 16:16: the object writer's
+      // far reference of the symbol.
+      r = vreg_new(0);
+      mi_append_vreg_const(I_MOV, v->value2, v->symbol, r)->flags_a |= kFarReference;
+    } else {
+      r = converted(v, system_routine("DosFlatToSel", 22));
+    }
   } else if (s == 22 && (t == 5 || t == 6)) {
     r = sel_fetch_operand(v);
   } else if (s == 22 && (t == 2 || t == 4)) {

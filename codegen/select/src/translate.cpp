@@ -9,6 +9,7 @@
 #include "division.h"
 #include "driver/messages.h"
 #include "driver/options.h"
+#include "far16_calls.h"
 #include "float_eval.h"
 #include "il/il.h"
 #include "machine/vreg.h"
@@ -1793,8 +1794,14 @@ void *h_call(IlNode *n) {
   if (n->opcode != 39 || callee == nullptr)
     reject();
   const LinkageInfo &l = linkage_info(callee);
-  if (l.flags & LK_FAR16)
-    reject();
+  if (l.flags & LK_FAR16) {
+    bool defer_allowed = g_defer_allowed;
+    g_defer_allowed = false;
+    Far16Call f = sel_far16_call(n, linkage_of(callee));
+    g_defer_allowed = defer_allowed;
+    clean_up(f.call, f.cleanup);
+    return done(n, f.result);
+  }
   MachInsn *align = mi_append_const(I_PARMALIGN, 0, nullptr);
   // A nested callee gets the frame base of the procedure it is declared in,
   // above its arguments; the caller removes it whatever the linkage.

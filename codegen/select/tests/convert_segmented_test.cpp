@@ -29,4 +29,16 @@ TEST(ConvertSegmented, LanguagesOneAndTwoCallTheUnderscoredNames) {
                                       "@BLBL0:", "\tmov\tdword ptr x,eax"}));
 }
 
+// The address of a 16-bit routine is its 16:16 entry as it stands.
+TEST(ConvertSegmented, AddressOfASixteenBitRoutineIsTakenAsItIs) {
+  std::string dir = cgtest::temp_dir() + "/convert_segmented_far16";
+  std::filesystem::create_directories(dir);
+  EXPECT_EQ(body("addr/sym sym=$g\ncvt/convert word=4 byte=22\nstore/sym sym=$q\n", dir,
+                 unit_text(4, "declare sym=$q class=4 dtype=22 size=4 align=4 name=\"q\"\n"
+                              "declare sym=$g class=11 dtype=14 name=\"g\"\n"
+                              "entry sym=$g linkage=8\n"),
+                 "O"),
+            (std::vector<std::string>{"\tmov\teax,offset FLAT: G", "\tmov\tdword ptr q,eax"}));
+}
+
 } // namespace
