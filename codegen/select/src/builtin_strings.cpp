@@ -23,7 +23,9 @@
 namespace {
 
 constexpr int16_t kCmpsb = 35;
+constexpr int16_t kCmpsw = 37;
 constexpr int16_t kScasb = 220;
+constexpr int16_t kScasw = 222;
 constexpr int16_t kStosb = 255;
 constexpr int16_t kStd = 253;
 constexpr int16_t kCld = 14;
@@ -70,19 +72,31 @@ PseudoReg *zeroed() {
   return r;
 }
 
-// mov r, byte [base + index + disp] (r's upper bits kept).
-void load_byte(PseudoReg *r, PseudoReg *base, PseudoReg *index = nullptr, int32_t disp = 0) {
+// mov r, [base + index + disp] of `size` bytes (r's upper bits kept).
+void load_unit(PseudoReg *r, PseudoReg *base, PseudoReg *index, int32_t disp, uint8_t size) {
   uint8_t kind = index != nullptr ? (disp != 0 ? K_BASE_INDEX_DISP : K_BASE_INDEX)
                                   : (disp != 0 ? K_BASE_DISP : K_BASE);
-  mi_append_reg_mem(I_MOV, r, 0, kind, nullptr, disp, base, index)->size = 1;
+  mi_append_reg_mem(I_MOV, r, 0, kind, nullptr, disp, base, index)->size = size;
+}
+
+void load_byte(PseudoReg *r, PseudoReg *base, PseudoReg *index = nullptr, int32_t disp = 0) {
+  load_unit(r, base, index, disp, 1);
+}
+
+void store_unit(PseudoReg *r, PseudoReg *base, PseudoReg *index, uint8_t size) {
+  mi_append_reg_mem(I_MOV, r, 1, index != nullptr ? K_BASE_INDEX : K_BASE, nullptr, 0, base, index)
+      ->size = size;
 }
 
 void store_byte(PseudoReg *r, PseudoReg *base, PseudoReg *index = nullptr) {
-  mi_append_reg_mem(I_MOV, r, 1, index != nullptr ? K_BASE_INDEX : K_BASE, nullptr, 0, base, index)
-      ->size = 1;
+  store_unit(r, base, index, 1);
 }
 
-void op_byte(int16_t op, PseudoReg *a, PseudoReg *b) { mi_append_vreg_vreg(op, a, b)->size = 1; }
+void op_unit(int16_t op, PseudoReg *a, PseudoReg *b, uint8_t size) {
+  mi_append_vreg_vreg(op, a, b)->size = size;
+}
+
+void op_byte(int16_t op, PseudoReg *a, PseudoReg *b) { op_unit(op, a, b, 1); }
 
 // The character a search compares with: an immediate or a register.
 struct Char {
@@ -90,10 +104,10 @@ struct Char {
   int32_t value = 0;
 };
 
-Char search_char(IlNode *c) {
+Char search_char(IlNode *c, uint8_t size = 1) {
   Char ch;
   if (is_constant(c)) {
-    ch.value = static_cast<int8_t>(c->value1);
+    ch.value = size == 1 ? static_cast<int8_t>(c->value1) : static_cast<int16_t>(c->value1);
     sel_consume(c);
     return ch;
   }
@@ -104,11 +118,11 @@ Char search_char(IlNode *c) {
   return ch;
 }
 
-void compare_char(PseudoReg *t, const Char &ch) {
+void compare_char(PseudoReg *t, const Char &ch, uint8_t size = 1) {
   if (ch.reg != nullptr)
-    op_byte(I_CMP, t, ch.reg);
+    op_unit(I_CMP, t, ch.reg, size);
   else
-    mi_append_vreg_const(I_CMP, ch.value, nullptr, t)->size = 1;
+    mi_append_vreg_const(I_CMP, ch.value, nullptr, t)->size = size;
 }
 
 // Translates the operands, the taller trees first.
@@ -634,4 +648,277 @@ void *expand_memchr(IlNode *call) {
   place(out);
   regasgp({e, m, h, ch.reg});
   return m;
+}
+
+// ---- strings of 16-bit units ----
+
+ScanResult bi_scan_wide_string(PseudoReg *p) {
+  if (string_instructions()) {
+    PseudoReg *z = vreg_bind(nullptr, HW_EAX);
+    mi_append_vreg_vreg(I_XOR, z, z);
+    PseudoReg *n = vreg_bind(nullptr, HW_ECX);
+    mi_append_vreg_const(I_OR, -1, nullptr, n);
+    string_insn(kScasw, kRepne, {z, n, p});
+    mi_append_vreg(I_NOT, n);
+    return {n, z};
+  }
+  PseudoReg *q = vreg_new(0);
+  PseudoReg *c = zeroed(); // the tests read the whole register
+  mi_append_vreg_vreg(I_MOV, q, p);
+  IlSymbol *top = sym_new_block_label();
+  place(top, true);
+  load_unit(c, q, nullptr, 0, 2);
+  mi_append_vreg_const(I_ADD, 2, nullptr, q);
+  mi_append_vreg_vreg(I_TEST, c, c);
+  jump(I_JNE, top);
+  regasgp({q, p, c});
+  mi_append_vreg_vreg(I_SUB, q, p);
+  mi_append_vreg_const(I_SHR, 1, nullptr, q);
+  return {q, c};
+}
+
+namespace {
+
+// shr count, 1; rep movsd; then the unit left with rep movsw.
+void copy_wide_rep(PseudoReg *count, PseudoReg *edi, PseudoReg *esi, PseudoReg *saved) {
+  mi_append_vreg_const(I_SHR, 1, nullptr, count);
+  string_insn(I_MOVSD, kRep, {count, edi, esi});
+  PseudoReg *rest = vreg_bind(nullptr, HW_ECX);
+  mi_append_vreg_vreg(I_MOV, rest, saved);
+  mi_append_vreg_const(I_AND, 1, nullptr, rest);
+  string_insn(I_MOVSW, kRep, {rest, edi, esi});
+}
+
+} // namespace
+
+// The units before the terminator.
+void *expand_wcslen(IlNode *call) {
+  IlNode *s = call->operands[0];
+  PseudoReg *p = string_instructions() ? in_reg(s, HW_EDI) : bi_fresh_copy(s, true);
+  PseudoReg *n = bi_scan_wide_string(p).count;
+  mi_append_vreg(I_DEC, n);
+  return n;
+}
+
+// The difference of the first unequal units, as unsigned values.
+void *expand_wcscmp(IlNode *call) {
+  translate_operands(call);
+  PseudoReg *p1 = bi_fresh_copy(call->operands[1], true);
+  PseudoReg *p2 = bi_fresh_copy(call->operands[0], true);
+  PseudoReg *c1 = zeroed();
+  PseudoReg *c2 = zeroed();
+  IlSymbol *top = sym_new_block_label();
+  IlSymbol *out = sym_new_block_label();
+  place(top, true);
+  load_unit(c1, p1, nullptr, 0, 2);
+  mi_append_vreg_const(I_ADD, 2, nullptr, p1);
+  load_unit(c2, p2, nullptr, 0, 2);
+  mi_append_vreg_const(I_ADD, 2, nullptr, p2);
+  mi_append_vreg_vreg(I_TEST, c2, c2);
+  jump(I_JE, out);
+  mi_append_vreg_vreg(I_CMP, c1, c2);
+  jump(I_JE, top);
+  place(out);
+  regasgp({p1, p2, c1, c2});
+  mi_append_vreg_vreg(I_SUB, c1, c2);
+  return c1;
+}
+
+// -1, 0 or 1 over at most n units.
+void *expand_wcsncmp(IlNode *call) {
+  PseudoReg *e = in_reg(call->operands[2], HW_EDI);
+  PseudoReg *c = in_reg(call->operands[0], HW_ECX);
+  PseudoReg *s = vreg_bind(nullptr, HW_ESI);
+  mi_append_vreg_vreg(I_MOV, s, e);
+  PseudoReg *r = vreg_bind(nullptr, HW_EAX);
+  mi_append_vreg_vreg(I_XOR, r, r);
+  string_insn(kScasw, kRepne, {r, c, e});
+  mi_append_vreg_vreg(I_SUB, e, s);
+  mi_append_vreg_vreg(I_MOV, c, e);
+  mi_append_vreg_const(I_SHR, 1, nullptr, c);
+  PseudoReg *e2 = in_reg(call->operands[1], HW_EDI);
+  mi_append_vreg_vreg(I_XOR, r, r); // also sets ZF for a count of 0
+  string_insn(kCmpsw, kRepe, {c, e2, s});
+  flags_sign(r);
+  regasgp({r, c, s, e2});
+  return r;
+}
+
+// The address of the first unit equal to c, or 0.
+void *expand_wcschr(IlNode *call) {
+  translate_operands(call);
+  if (backend_options.processor_model == 2) {
+    PseudoReg *e = in_reg(call->operands[1], HW_EDI);
+    PseudoReg *n = bi_scan_wide_string(e).count;
+    PseudoReg *t = vreg_new(0);
+    mi_append_vreg_vreg(I_MOV, t, n);
+    mi_append_vreg_vreg(I_ADD, t, t);
+    mi_append_vreg_vreg(I_SUB, e, t);
+    PseudoReg *a = in_reg(call->operands[0], HW_EAX);
+    string_insn(kScasw, kRepne, {a, n, e});
+    found_or_zero(e, -2);
+    regasgp({a, n, e});
+    return e;
+  }
+  PseudoReg *p = bi_fresh_copy(call->operands[1], true);
+  Char ch = search_char(call->operands[0], 2);
+  PseudoReg *t = zeroed();
+  IlSymbol *top = sym_new_block_label();
+  IlSymbol *found = sym_new_block_label();
+  place(top, true);
+  load_unit(t, p, nullptr, 0, 2);
+  mi_append_vreg_const(I_ADD, 2, nullptr, p);
+  compare_char(t, ch, 2);
+  jump(I_JE, found);
+  mi_append_vreg_vreg(I_TEST, t, t);
+  jump(I_JNE, top);
+  mi_append_vreg_const(I_MOV, 2, nullptr, p);
+  place(found);
+  regasgp({p, t, ch.reg});
+  mi_append_vreg_const(I_SUB, 2, nullptr, p);
+  return p;
+}
+
+// The address of the last unit equal to c, or 0.
+void *expand_wcsrchr(IlNode *call) {
+  translate_operands(call);
+  if (backend_options.processor_model == 2) {
+    PseudoReg *e = in_reg(call->operands[1], HW_EDI);
+    PseudoReg *n = bi_scan_wide_string(e).count;
+    mi_append_vreg_const(I_SUB, 2, nullptr, e);
+    mi_append(kStd);
+    PseudoReg *a = in_reg(call->operands[0], HW_EAX);
+    string_insn(kScasw, kRepne, {a, n, e});
+    mi_append(kCld);
+    found_or_zero(e, 2);
+    regasgp({a, n, e});
+    return e;
+  }
+  PseudoReg *p = bi_fresh_copy(call->operands[1], true);
+  Char ch = search_char(call->operands[0], 2);
+  PseudoReg *r = vreg_new(0);
+  mi_append_vreg_const(I_MOV, 2, nullptr, r);
+  PseudoReg *t = zeroed();
+  IlSymbol *top = sym_new_block_label();
+  IlSymbol *other = sym_new_block_label();
+  place(top, true);
+  load_unit(t, p, nullptr, 0, 2);
+  mi_append_vreg_const(I_ADD, 2, nullptr, p);
+  compare_char(t, ch, 2);
+  jump(I_JNE, other);
+  mi_append_vreg_vreg(I_MOV, r, p);
+  place(other);
+  mi_append_vreg_vreg(I_TEST, t, t);
+  jump(I_JNE, top);
+  regasgp({p, t, r, ch.reg});
+  mi_append_vreg_const(I_SUB, 2, nullptr, r);
+  return r;
+}
+
+// Copies s with its terminator to d; the value is d.
+void *expand_wcscpy(IlNode *call) {
+  translate_operands(call);
+  PseudoReg *rs = in_reg(call->operands[0], HW_ESI);
+  PseudoReg *e = bound_copy(rs, HW_EDI);
+  PseudoReg *n = bi_scan_wide_string(e).count;
+  PseudoReg *saved = vreg_new(0);
+  mi_append_vreg_vreg(I_MOV, saved, n);
+  PseudoReg *rd = in_reg(call->operands[1], HW_EDI);
+  PseudoReg *start = vreg_new(0);
+  mi_append_vreg_vreg(I_MOV, start, rd);
+  copy_wide_rep(bound_copy(n, HW_ECX), rd, rs, saved);
+  return start;
+}
+
+// Appends s with its terminator to the string at d; the value is d.
+void *expand_wcscat(IlNode *call) {
+  translate_operands(call);
+  PseudoReg *e = in_reg(call->operands[0], HW_EDI);
+  PseudoReg *rs = bound_copy(e, HW_ESI);
+  PseudoReg *n = bi_scan_wide_string(e).count;
+  PseudoReg *x = bound_copy(n, HW_EBX);
+  IlNode *d = call->operands[1];
+  PseudoReg *result = bound_copy(sel_register(d), HW_EDX);
+  PseudoReg *rd = in_reg(d, HW_EDI);
+  PseudoReg *z = vreg_bind(nullptr, HW_EAX);
+  mi_append_vreg_vreg(I_XOR, z, z);
+  PseudoReg *count = vreg_bind(nullptr, HW_ECX);
+  mi_append_vreg_const(I_OR, -1, nullptr, count);
+  string_insn(kScasw, kRepne, {z, count, rd});
+  mi_append_vreg_const(I_SUB, 2, nullptr, rd);
+  mi_append_vreg_vreg(I_MOV, count, x);
+  copy_wide_rep(count, rd, rs, x);
+  return result;
+}
+
+// Copies at most n units of s and fills the rest of n with zero units; the
+// value is d.
+void *expand_wcsncpy(IlNode *call) {
+  translate_operands(call);
+  PseudoReg *rs = bi_fresh_copy(call->operands[1], false);
+  PseudoReg *rd = bi_fresh_copy(call->operands[2], false);
+  PseudoReg *start = vreg_new(0);
+  mi_append_vreg_vreg(I_MOV, start, rd);
+  IlNode *n = call->operands[0];
+  PseudoReg *k = bi_fresh_copy(n, false);
+  mi_append_vreg(I_INC, k);
+  PseudoReg *c = zeroed();
+  IlSymbol *top = sym_new_block_label();
+  IlSymbol *fill = sym_new_block_label();
+  IlSymbol *done = sym_new_block_label();
+  place(top, true);
+  mi_append_vreg(I_DEC, k);
+  jump(I_JE, done);
+  load_unit(c, rs, nullptr, 0, 2);
+  mi_append_vreg_const(I_ADD, 2, nullptr, rs);
+  store_unit(c, rd, nullptr, 2);
+  mi_append_vreg_const(I_ADD, 2, nullptr, rd);
+  mi_append_vreg_vreg(I_TEST, c, c);
+  jump(I_JNE, top);
+  mi_append_vreg(I_DEC, k);
+  jump(I_JE, done);
+  place(fill);
+  store_unit(c, rd, nullptr, 2);
+  mi_append_vreg_const(I_ADD, 2, nullptr, rd);
+  mi_append_vreg(I_DEC, k);
+  jump(I_JNE, fill);
+  place(done);
+  regasgp({rs, rd, k, c});
+  return start;
+}
+
+// Appends at most n units of s and a terminator to the string at d; the
+// value is d.
+void *expand_wcsncat(IlNode *call) {
+  translate_operands(call);
+  PseudoReg *rd = in_reg(call->operands[2], HW_EDI);
+  PseudoReg *result = vreg_new(0);
+  mi_append_vreg_vreg(I_MOV, result, rd);
+  PseudoReg *count = vreg_bind(nullptr, HW_ECX);
+  mi_append_vreg_const(I_OR, -1, nullptr, count);
+  PseudoReg *z = vreg_bind(nullptr, HW_EAX);
+  mi_append_vreg_vreg(I_XOR, z, z);
+  string_insn(kScasw, kRepne, {z, count, rd});
+  mi_append_vreg_const(I_SUB, 2, nullptr, rd);
+  PseudoReg *rs = bi_fresh_copy(call->operands[1], false);
+  PseudoReg *t2 = bi_fresh_copy(call->operands[0], false);
+  PseudoReg *i = zeroed();
+  PseudoReg *c = zeroed();
+  IlSymbol *top = sym_new_block_label();
+  IlSymbol *out = sym_new_block_label();
+  mi_append_vreg_vreg(I_CMP, i, t2);
+  jump(I_JE, out);
+  mi_append_vreg_vreg(I_ADD, t2, t2); // the limit in bytes
+  place(top, true);
+  load_unit(c, rs, i, 0, 2);
+  mi_append_vreg_vreg(I_TEST, c, c);
+  jump(I_JE, out);
+  store_unit(c, rd, i, 2);
+  mi_append_vreg_const(I_ADD, 2, nullptr, i);
+  mi_append_vreg_vreg(I_CMP, i, t2);
+  jump(I_JB, top);
+  place(out);
+  regasgp({i, rd, rs, c, t2});
+  mi_append_const_mem(I_MOV, 0, nullptr, K_BASE_INDEX, nullptr, 0, rd, i)->size = 2;
+  return result;
 }

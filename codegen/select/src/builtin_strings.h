@@ -31,3 +31,16 @@ void *expand_strncpy(IlNode *call);
 void *expand_strncat(IlNode *call);
 void *expand_memcmp(IlNode *call);
 void *expand_memchr(IlNode *call);
+
+// The same over strings of 16-bit units ending in a zero unit; the count in
+// units.
+ScanResult bi_scan_wide_string(PseudoReg *p);
+void *expand_wcslen(IlNode *call);
+void *expand_wcscmp(IlNode *call);
+void *expand_wcsncmp(IlNode *call);
+void *expand_wcschr(IlNode *call);
+void *expand_wcsrchr(IlNode *call);
+void *expand_wcscpy(IlNode *call);
+void *expand_wcscat(IlNode *call);
+void *expand_wcsncpy(IlNode *call);
+void *expand_wcsncat(IlNode *call);

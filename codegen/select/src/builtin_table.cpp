@@ -236,10 +236,13 @@ void apply_language() {
     g_table[find(e.name.data(), static_cast<int16_t>(e.name.size()))].expand = e.expand;
   g_table[find("__LLCONVF", 9)].expand = expand_llconvf;
   const Expansion strings[] = {
-      {"__strlen", expand_strlen}, {"__strcmp", expand_strcmp},   {"__strncmp", expand_strncmp},
-      {"__strchr", expand_strchr}, {"__strrchr", expand_strrchr}, {"__strcpy", expand_strcpy},
-      {"__strcat", expand_strcat}, {"__strncpy", expand_strncpy}, {"__strncat", expand_strncat},
-      {"__memcmp", expand_memcmp}, {"__memchr", expand_memchr}};
+      {"__strlen", expand_strlen},   {"__strcmp", expand_strcmp},   {"__strncmp", expand_strncmp},
+      {"__strchr", expand_strchr},   {"__strrchr", expand_strrchr}, {"__strcpy", expand_strcpy},
+      {"__strcat", expand_strcat},   {"__strncpy", expand_strncpy}, {"__strncat", expand_strncat},
+      {"__memcmp", expand_memcmp},   {"__memchr", expand_memchr},   {"__wcslen", expand_wcslen},
+      {"__wcscmp", expand_wcscmp},   {"__wcsncmp", expand_wcsncmp}, {"__wcschr", expand_wcschr},
+      {"__wcsrchr", expand_wcsrchr}, {"__wcscpy", expand_wcscpy},   {"__wcscat", expand_wcscat},
+      {"__wcsncpy", expand_wcsncpy}, {"__wcsncat", expand_wcsncat}};
   const Expansion system[] = {{"__addata", expand_addata},
                               {"__fence", expand_fence},
                               {"__enable", expand_enable},

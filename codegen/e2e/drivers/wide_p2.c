@@ -1,0 +1,2 @@
+/* Built-ins over 16-bit units against reference loops. */
+#include "wide_check.h"
