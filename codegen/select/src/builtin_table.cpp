@@ -7,6 +7,7 @@
 
 #include "driver/options.h"
 #include "select/builtin_ll_simplify.h"
+#include "select/builtin_string_simplify.h"
 
 #include <algorithm>
 #include <array>
@@ -284,13 +285,20 @@ void apply_language() {
   const struct {
     std::string_view name;
     BuiltinSimplifier simplify;
-  } simplifiers[] = {{"__LLADD", bi_lladd_simplify},  {"__LLSUB", bi_llsub_simplify},
-                     {"__LLMPY", bi_llmpy_simplify},  {"__LLDIV", bi_lldiv_simplify},
-                     {"__LLMOD", bi_llmod_simplify},  {"__LLNEG", bi_llneg_simplify},
-                     {"__LLCOM", bi_llcom_simplify},  {"__LLABS", bi_llabs_simplify},
-                     {"__LLINC", bi_llinc_simplify},  {"__LLSLA", bi_llsla_simplify},
-                     {"__LLSRA", bi_llsra_simplify},  {"__LLSRL", bi_llsrl_simplify},
-                     {"__LLCONV", bi_llconv_simplify}};
+  } simplifiers[] = {
+      {"__LLADD", bi_lladd_simplify},          {"__LLSUB", bi_llsub_simplify},
+      {"__LLMPY", bi_llmpy_simplify},          {"__LLDIV", bi_lldiv_simplify},
+      {"__LLMOD", bi_llmod_simplify},          {"__LLNEG", bi_llneg_simplify},
+      {"__LLCOM", bi_llcom_simplify},          {"__LLABS", bi_llabs_simplify},
+      {"__LLINC", bi_llinc_simplify},          {"__LLSLA", bi_llsla_simplify},
+      {"__LLSRA", bi_llsra_simplify},          {"__LLSRL", bi_llsrl_simplify},
+      {"__LLCONV", bi_llconv_simplify},        {"__memcmp", bi_memcmp_simplify},
+      {"__memchr", bi_memchr_simplify},        {"__strcmp", bi_strcmp_simplify},
+      {"__wcscmp", bi_strcmp_simplify},        {"__strncmp", bi_strncmp_simplify},
+      {"__wcsncmp", bi_strncmp_simplify},      {"__strncpy", bi_bounded_copy_simplify},
+      {"__strncat", bi_bounded_copy_simplify}, {"__wcsncpy", bi_bounded_copy_simplify},
+      {"__wcsncat", bi_bounded_copy_simplify}, {"__memcpy", bi_bounded_copy_simplify},
+      {"__memmove", bi_bounded_copy_simplify}, {"__memset", bi_bounded_copy_simplify}};
   for (const auto &e : simplifiers)
     g_table[find(e.name.data(), static_cast<int16_t>(e.name.size()))].walk_rule =
         reinterpret_cast<void *>(e.simplify);

@@ -1,0 +1,99 @@
+// Rewrites of string and memory built-in calls on hand-built trees.
+#include "cgtest/support.h"
+
+#include "il/il.h"
+#include "select/builtin_string_simplify.h"
+#include "symbols/pool.h"
+#include "symbols/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class StringSimplify : public ::testing::Test {
+protected:
+  void SetUp() override {
+    cgtest::reset_all();
+    fake.install();
+    pool_init();
+    sym_init();
+  }
+  void TearDown() override { cgtest::reset_all(); }
+
+  static IlNode *constant(int32_t v) {
+    IlNode *n = cgtest::il_node(27, 5, 4);
+    n->value1 = v;
+    return n;
+  }
+  IlNode *load(const char *name) {
+    SymDeclaration d;
+    d.number = ++number;
+    d.name = name;
+    d.name_length = static_cast<uint16_t>(std::strlen(name));
+    d.storage_class = 4;
+    d.data_type = 4;
+    d.size = 4;
+    return cgtest::il_node(30, 4, 4, {}, sym_declare(d));
+  }
+  // A call used once; operands stand last argument first.
+  static IlNode *call(std::initializer_list<IlNode *> ops) {
+    IlNode *c = cgtest::il_node(39, 5, 4, ops);
+    c->use_count = c->ref_count = 1;
+    return c;
+  }
+  static bool is_zero(const IlNode *n) {
+    return n->opcode == 27 && n->value1 == 0 && n->operand_count == 0 && n->use_count == 1;
+  }
+
+  cgtest::RecordingServices fake;
+  uint32_t number = 0;
+};
+
+TEST_F(StringSimplify, CountOfZeroComparesEqualAndFindsNothing) {
+  EXPECT_TRUE(is_zero(bi_memcmp_simplify(call({constant(0), load("q"), load("p")}))));
+  EXPECT_TRUE(is_zero(bi_strncmp_simplify(call({constant(0), load("q"), load("p")}))));
+  EXPECT_TRUE(is_zero(bi_memchr_simplify(call({constant(0), constant('a'), load("p")}))));
+  for (IlNode *c :
+       {call({constant(3), load("q"), load("p")}), call({load("n"), load("q"), load("p")})})
+    EXPECT_EQ(bi_memcmp_simplify(c), c);
+  IlNode *c = call({constant(1), constant('a'), load("p")});
+  EXPECT_EQ(bi_memchr_simplify(c), c);
+}
+
+// The same node as both strings: one node with two uses (operands count
+// the uses of the calls that link them).
+TEST_F(StringSimplify, SameStringTwiceIsEqual) {
+  IlNode *p = load("p");
+  IlNode *r = bi_strcmp_simplify(call({p, p}));
+  EXPECT_TRUE(is_zero(r));
+  EXPECT_EQ(p->ref_count, 0);
+  IlNode *q = load("q");
+  q->use_count = q->ref_count = 1;
+  EXPECT_TRUE(is_zero(bi_strncmp_simplify(call({load("n"), q, q}))));
+  EXPECT_EQ(q->ref_count, 1); // still used elsewhere
+  IlNode *other = call({load("q"), load("p")});
+  EXPECT_EQ(bi_strcmp_simplify(other), other);
+}
+
+TEST_F(StringSimplify, BoundedCopyOfNothingIsTheDestination) {
+  IlNode *d = load("d");
+  IlNode *r = bi_bounded_copy_simplify(call({constant(0), load("s"), d}));
+  EXPECT_EQ(r, d);
+  EXPECT_EQ(d->use_count, 1);
+  EXPECT_EQ(d->ref_count, 1);
+  IlNode *c = call({constant(2), load("s"), load("d")});
+  EXPECT_EQ(bi_bounded_copy_simplify(c), c);
+}
+
+// Operands that call something must still run: the call stays.
+TEST_F(StringSimplify, OperandsWithCallsKeepTheCall) {
+  IlNode *inner = call({});
+  IlNode *c = call({constant(0), inner, load("p")});
+  EXPECT_EQ(bi_memcmp_simplify(c), c);
+  IlNode *copy = call({constant(0), call({}), load("d")});
+  EXPECT_EQ(bi_bounded_copy_simplify(copy), copy);
+}
+
+} // namespace
