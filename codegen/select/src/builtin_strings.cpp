@@ -88,15 +88,9 @@ void store_unit(PseudoReg *r, PseudoReg *base, PseudoReg *index, uint8_t size) {
       ->size = size;
 }
 
-void store_byte(PseudoReg *r, PseudoReg *base, PseudoReg *index = nullptr) {
-  store_unit(r, base, index, 1);
-}
-
 void op_unit(int16_t op, PseudoReg *a, PseudoReg *b, uint8_t size) {
   mi_append_vreg_vreg(op, a, b)->size = size;
 }
-
-void op_byte(int16_t op, PseudoReg *a, PseudoReg *b) { op_unit(op, a, b, 1); }
 
 // The character a search compares with: an immediate or a register.
 struct Char {
@@ -151,14 +145,26 @@ PseudoReg *in_reg(IlNode *n, uint8_t hw) {
   return r;
 }
 
-// shr count, 2; rep movsd; then the 0..3 bytes left with rep movsb.
-void copy_bytes_rep(PseudoReg *count, PseudoReg *edi, PseudoReg *esi, PseudoReg *saved) {
-  mi_append_vreg_const(I_SHR, 2, nullptr, count);
+// shr count, 2 (1 for units of 2 bytes); rep movsd; then the rest with
+// rep movsb (rep movsw).
+void copy_rep(PseudoReg *count, PseudoReg *edi, PseudoReg *esi, PseudoReg *saved, uint8_t u) {
+  mi_append_vreg_const(I_SHR, u == 1 ? 2 : 1, nullptr, count);
   string_insn(I_MOVSD, kRep, {count, edi, esi});
   PseudoReg *rest = vreg_bind(nullptr, HW_ECX);
   mi_append_vreg_vreg(I_MOV, rest, saved);
-  mi_append_vreg_const(I_AND, 3, nullptr, rest);
-  string_insn(I_MOVSB, kRep, {rest, edi, esi});
+  mi_append_vreg_const(I_AND, u == 1 ? 3 : 1, nullptr, rest);
+  string_insn(u == 1 ? I_MOVSB : I_MOVSW, kRep, {rest, edi, esi});
+}
+
+int16_t scas(uint8_t u) { return u == 1 ? kScasb : kScasw; }
+int16_t cmps(uint8_t u) { return u == 1 ? kCmpsb : kCmpsw; }
+
+// p moved by one unit forward (or back).
+void step(PseudoReg *p, uint8_t u, bool back = false) {
+  if (u == 1)
+    mi_append_vreg(back ? I_DEC : I_INC, p);
+  else
+    mi_append_vreg_const(back ? I_SUB : I_ADD, u, nullptr, p);
 }
 
 } // namespace
@@ -174,13 +180,16 @@ PseudoReg *bi_fresh_copy(IlNode *n, bool also_preferred) {
   return r;
 }
 
-ScanResult bi_scan_string(PseudoReg *p) {
+namespace {
+
+// The terminator scan of bytes or 16-bit units; the count in units.
+ScanResult scan(PseudoReg *p, uint8_t u) {
   if (string_instructions()) {
     PseudoReg *z = vreg_bind(nullptr, HW_EAX);
     mi_append_vreg_vreg(I_XOR, z, z);
     PseudoReg *n = vreg_bind(nullptr, HW_ECX);
     mi_append_vreg_const(I_OR, -1, nullptr, n);
-    string_insn(kScasb, kRepne, {z, n, p});
+    string_insn(scas(u), kRepne, {z, n, p});
     mi_append_vreg(I_NOT, n);
     return {n, z};
   }
@@ -189,25 +198,18 @@ ScanResult bi_scan_string(PseudoReg *p) {
   mi_append_vreg_vreg(I_MOV, q, p);
   IlSymbol *top = sym_new_block_label();
   place(top, true);
-  load_byte(c, q);
-  mi_append_vreg(I_INC, q);
-  op_byte(I_TEST, c, c);
+  load_unit(c, q, nullptr, 0, u);
+  step(q, u);
+  op_unit(I_TEST, c, c, u);
   jump(I_JNE, top);
   regasgp({q, p, c});
   mi_append_vreg_vreg(I_SUB, q, p);
+  if (u == 2)
+    mi_append_vreg_const(I_SHR, 1, nullptr, q);
   return {q, c};
 }
 
-// The bytes of s including its terminator.
-void *expand_strlen(IlNode *call) {
-  IlNode *s = call->operands[0];
-  PseudoReg *p = string_instructions() ? in_reg(s, HW_EDI) : bi_fresh_copy(s, true);
-  return bi_scan_string(p).count;
-}
-
-namespace {
-
-// The answer of the flags of a repe cmps or repne scas with unequal bytes:
+// The answer of the flags of a repe cmps or repne scas with unequal units:
 // -1 or 1; 0 when the zero flag is set.
 void flags_sign(PseudoReg *r) {
   IlSymbol *done = sym_new_block_label();
@@ -219,11 +221,17 @@ void flags_sign(PseudoReg *r) {
 
 // The string at operand `n` in edi, scanned: edi back at its start, the
 // count with the terminator in ecx.
-ScanResult scanned_in_edi(IlNode *n, PseudoReg **edi) {
+ScanResult scanned_in_edi(IlNode *n, PseudoReg **edi, uint8_t u) {
   *edi = in_reg(n, HW_EDI);
-  ScanResult scan = bi_scan_string(*edi);
-  mi_append_vreg_vreg(I_SUB, *edi, scan.count);
-  return scan;
+  ScanResult r = scan(*edi, u);
+  PseudoReg *bytes = r.count;
+  if (u == 2) {
+    bytes = vreg_new(0);
+    mi_append_vreg_vreg(I_MOV, bytes, r.count);
+    mi_append_vreg_vreg(I_ADD, bytes, bytes);
+  }
+  mi_append_vreg_vreg(I_SUB, *edi, bytes);
+  return r;
 }
 
 // lea e, [e + step]; a miss makes e 0.
@@ -235,15 +243,13 @@ void found_or_zero(PseudoReg *e, int32_t step) {
   place(found);
 }
 
-} // namespace
-
-// The difference of the first unequal bytes, as unsigned values; on
-// processor 2 only its sign.
-void *expand_strcmp(IlNode *call) {
+// The difference of the first unequal units, as unsigned values; bytes on
+// processor 2 give only its sign.
+PseudoReg *compare(IlNode *call, uint8_t u) {
   translate_operands(call);
-  if (backend_options.processor_model == 2) {
+  if (u == 1 && backend_options.processor_model == 2) {
     PseudoReg *e;
-    PseudoReg *n = scanned_in_edi(call->operands[0], &e).count;
+    PseudoReg *n = scanned_in_edi(call->operands[0], &e, u).count;
     PseudoReg *s = in_reg(call->operands[1], HW_ESI);
     string_insn(kCmpsb, kRepe, {n, e, s});
     flags_sign(n);
@@ -257,13 +263,13 @@ void *expand_strcmp(IlNode *call) {
   IlSymbol *top = sym_new_block_label();
   IlSymbol *out = sym_new_block_label();
   place(top, true);
-  load_byte(c1, p1);
-  mi_append_vreg(I_INC, p1);
-  load_byte(c2, p2);
-  mi_append_vreg(I_INC, p2);
-  op_byte(I_TEST, c2, c2);
+  load_unit(c1, p1, nullptr, 0, u);
+  step(p1, u);
+  load_unit(c2, p2, nullptr, 0, u);
+  step(p2, u);
+  op_unit(I_TEST, c2, c2, u);
   jump(I_JE, out);
-  op_byte(I_CMP, c1, c2);
+  op_unit(I_CMP, c1, c2, u);
   jump(I_JE, top);
   place(out);
   regasgp({p1, p2, c1, c2});
@@ -271,115 +277,124 @@ void *expand_strcmp(IlNode *call) {
   return c1;
 }
 
-// -1, 0 or 1 over at most n bytes: the bytes of s1 up to its terminator are
-// counted first, then compared with repe cmpsb.
-void *expand_strncmp(IlNode *call) {
+// -1, 0 or 1 over at most n units: the units of s1 up to its terminator are
+// counted first, then compared with repe cmps.
+PseudoReg *bounded_compare(IlNode *call, uint8_t u) {
   PseudoReg *e = in_reg(call->operands[2], HW_EDI);
   PseudoReg *c = in_reg(call->operands[0], HW_ECX);
   PseudoReg *s = vreg_bind(nullptr, HW_ESI);
   mi_append_vreg_vreg(I_MOV, s, e);
   PseudoReg *r = vreg_bind(nullptr, HW_EAX);
   mi_append_vreg_vreg(I_XOR, r, r);
-  string_insn(kScasb, kRepne, {r, c, e});
+  string_insn(scas(u), kRepne, {r, c, e});
   mi_append_vreg_vreg(I_SUB, e, s);
   mi_append_vreg_vreg(I_MOV, c, e);
+  if (u == 2)
+    mi_append_vreg_const(I_SHR, 1, nullptr, c);
   PseudoReg *e2 = in_reg(call->operands[1], HW_EDI);
   mi_append_vreg_vreg(I_XOR, r, r); // also sets ZF for a count of 0
-  string_insn(kCmpsb, kRepe, {c, e2, s});
+  string_insn(cmps(u), kRepe, {c, e2, s});
   flags_sign(r);
   regasgp({r, c, s, e2});
   return r;
 }
 
-// The address of the first byte equal to c, or 0 when the terminator comes
+// The address of the first unit equal to c, or 0 when the terminator comes
 // first; c = 0 finds the terminator.
-void *expand_strchr(IlNode *call) {
+PseudoReg *search_first(IlNode *call, uint8_t u) {
   translate_operands(call);
   if (backend_options.processor_model == 2) {
     PseudoReg *e;
-    PseudoReg *n = scanned_in_edi(call->operands[1], &e).count;
+    PseudoReg *n = scanned_in_edi(call->operands[1], &e, u).count;
     PseudoReg *a = in_reg(call->operands[0], HW_EAX);
-    string_insn(kScasb, kRepne, {a, n, e});
-    found_or_zero(e, -1);
+    string_insn(scas(u), kRepne, {a, n, e});
+    found_or_zero(e, -u);
     regasgp({a, n, e});
     return e;
   }
   PseudoReg *p = bi_fresh_copy(call->operands[1], true);
-  Char ch = search_char(call->operands[0]);
+  Char ch = search_char(call->operands[0], u);
   PseudoReg *t = zeroed();
   IlSymbol *top = sym_new_block_label();
   IlSymbol *found = sym_new_block_label();
   place(top, true);
-  load_byte(t, p);
-  mi_append_vreg(I_INC, p);
-  compare_char(t, ch);
+  load_unit(t, p, nullptr, 0, u);
+  step(p, u);
+  compare_char(t, ch, u);
   jump(I_JE, found);
-  op_byte(I_TEST, t, t);
+  op_unit(I_TEST, t, t, u);
   jump(I_JNE, top);
-  mi_append_vreg_const(I_MOV, 1, nullptr, p);
+  mi_append_vreg_const(I_MOV, u, nullptr, p); // the step back makes it 0
   place(found);
   regasgp({p, t, ch.reg});
-  mi_append_vreg(I_DEC, p);
+  step(p, u, true);
   return p;
 }
 
-// The address of the last byte equal to c, or 0.
-void *expand_strrchr(IlNode *call) {
+// The address of the last unit equal to c, or 0.
+PseudoReg *search_last(IlNode *call, uint8_t u) {
   translate_operands(call);
   if (backend_options.processor_model == 2) {
     // Backward from the terminator over the whole string.
     PseudoReg *e = in_reg(call->operands[1], HW_EDI);
-    PseudoReg *n = bi_scan_string(e).count;
-    mi_append_vreg(I_DEC, e);
+    PseudoReg *n = scan(e, u).count;
+    step(e, u, true);
     mi_append(kStd);
     PseudoReg *a = in_reg(call->operands[0], HW_EAX);
-    string_insn(kScasb, kRepne, {a, n, e});
+    string_insn(scas(u), kRepne, {a, n, e});
     mi_append(kCld);
-    found_or_zero(e, 1);
+    found_or_zero(e, u);
     regasgp({a, n, e});
     return e;
   }
   PseudoReg *p = bi_fresh_copy(call->operands[1], true);
-  Char ch = search_char(call->operands[0]);
+  Char ch = search_char(call->operands[0], u);
   PseudoReg *r = vreg_new(0);
-  mi_append_vreg_const(I_MOV, 1, nullptr, r);
+  mi_append_vreg_const(I_MOV, u, nullptr, r);
   PseudoReg *t = zeroed();
   IlSymbol *top = sym_new_block_label();
   IlSymbol *other = sym_new_block_label();
   place(top, true);
-  load_byte(t, p);
-  mi_append_vreg(I_INC, p);
-  compare_char(t, ch);
+  load_unit(t, p, nullptr, 0, u);
+  step(p, u);
+  compare_char(t, ch, u);
   jump(I_JNE, other);
   mi_append_vreg_vreg(I_MOV, r, p);
   place(other);
-  op_byte(I_TEST, t, t);
+  op_unit(I_TEST, t, t, u);
   jump(I_JNE, top);
   regasgp({p, t, r, ch.reg});
-  mi_append_vreg(I_DEC, r);
+  step(r, u, true);
   return r;
 }
 
 // Copies s with its terminator to d; the value is d.
-void *expand_strcpy(IlNode *call) {
+PseudoReg *copy(IlNode *call, uint8_t u) {
   translate_operands(call);
   PseudoReg *rs = in_reg(call->operands[0], HW_ESI);
   PseudoReg *e = bound_copy(rs, HW_EDI);
-  PseudoReg *n = bi_scan_string(e).count;
+  PseudoReg *n = scan(e, u).count;
   PseudoReg *saved = vreg_new(0);
   mi_append_vreg_vreg(I_MOV, saved, n);
   PseudoReg *rd = in_reg(call->operands[1], HW_EDI);
-  copy_bytes_rep(bound_copy(n, HW_ECX), rd, rs, saved);
+  PseudoReg *start = nullptr;
+  if (u == 2) {
+    start = vreg_new(0);
+    mi_append_vreg_vreg(I_MOV, start, rd);
+  }
+  copy_rep(bound_copy(n, HW_ECX), rd, rs, saved, u);
+  if (start != nullptr)
+    return start;
   mi_append_vreg_vreg(I_SUB, rd, saved);
   return rd;
 }
 
 // Appends s with its terminator to the string at d; the value is d.
-void *expand_strcat(IlNode *call) {
+PseudoReg *concatenate(IlNode *call, uint8_t u) {
   translate_operands(call);
   PseudoReg *e = in_reg(call->operands[0], HW_EDI);
   PseudoReg *rs = bound_copy(e, HW_ESI);
-  PseudoReg *n = bi_scan_string(e).count;
+  PseudoReg *n = scan(e, u).count;
   PseudoReg *x = bound_copy(n, HW_EBX);
   IlNode *d = call->operands[1];
   PseudoReg *result = bound_copy(sel_register(d), HW_EDX);
@@ -388,16 +403,16 @@ void *expand_strcat(IlNode *call) {
   mi_append_vreg_vreg(I_XOR, z, z);
   PseudoReg *count = vreg_bind(nullptr, HW_ECX);
   mi_append_vreg_const(I_OR, -1, nullptr, count);
-  string_insn(kScasb, kRepne, {z, count, rd});
-  mi_append_vreg(I_DEC, rd);
+  string_insn(scas(u), kRepne, {z, count, rd});
+  step(rd, u, true);
   mi_append_vreg_vreg(I_MOV, count, x);
-  copy_bytes_rep(count, rd, rs, x);
+  copy_rep(count, rd, rs, x, u);
   return result;
 }
 
-// Copies at most n bytes of s and fills the rest of n with zero bytes; the
+// Copies at most n units of s and fills the rest of n with zero units; the
 // value is d.
-void *expand_strncpy(IlNode *call) {
+PseudoReg *bounded_copy(IlNode *call, uint8_t u) {
   translate_operands(call);
   PseudoReg *rs = bi_fresh_copy(call->operands[1], false);
   PseudoReg *rd = bi_fresh_copy(call->operands[2], false);
@@ -425,23 +440,23 @@ void *expand_strncpy(IlNode *call) {
   place(top, true);
   mi_append_vreg(I_DEC, k);
   jump(I_JE, done);
-  load_byte(c, rs);
-  mi_append_vreg(I_INC, rs);
-  store_byte(c, rd);
-  mi_append_vreg(I_INC, rd);
-  op_byte(I_TEST, c, c);
+  load_unit(c, rs, nullptr, 0, u);
+  step(rs, u);
+  store_unit(c, rd, nullptr, u);
+  step(rd, u);
+  op_unit(I_TEST, c, c, u);
   jump(I_JNE, top);
   mi_append_vreg(I_DEC, k);
   jump(I_JE, done);
   place(fill);
-  store_byte(c, rd);
-  mi_append_vreg(I_INC, rd);
+  store_unit(c, rd, nullptr, u);
+  step(rd, u);
   mi_append_vreg(I_DEC, k);
   jump(I_JNE, fill);
   place(done);
   regasgp({rs, rd, k, c});
   if (constant_n) {
-    mi_append_vreg_const(I_SUB, constant, nullptr, rd);
+    mi_append_vreg_const(I_SUB, constant * u, nullptr, rd);
   } else {
     OperandDesc t = sel_symbol_memory(temp, 0, 4);
     mi_append_reg_mem(I_MOV, rd, 0, t.kind, t.sym, t.disp, t.base, t.index, t.scale)->size = 4;
@@ -449,9 +464,9 @@ void *expand_strncpy(IlNode *call) {
   return rd;
 }
 
-// Appends at most n bytes of s and a terminator to the string at d; the
-// value is d.
-void *expand_strncat(IlNode *call) {
+// Appends at most n units of s and a terminator to the string at d; the
+// value is d. The index runs over bytes.
+PseudoReg *bounded_concatenate(IlNode *call, uint8_t u) {
   translate_operands(call);
   PseudoReg *rd = in_reg(call->operands[2], HW_EDI);
   PseudoReg *result = vreg_new(0);
@@ -460,15 +475,22 @@ void *expand_strncat(IlNode *call) {
   mi_append_vreg_const(I_OR, -1, nullptr, count);
   PseudoReg *z = vreg_bind(nullptr, HW_EAX);
   mi_append_vreg_vreg(I_XOR, z, z);
-  string_insn(kScasb, kRepne, {z, count, rd});
-  mi_append_vreg(I_DEC, rd);
+  string_insn(scas(u), kRepne, {z, count, rd});
+  step(rd, u, true);
   PseudoReg *rs = bi_fresh_copy(call->operands[1], false);
   IlNode *n = call->operands[0];
-  OperandDesc limit = sel_operand(n);
-  if (limit.kind != K_IMM && limit.kind != K_REG) {
-    limit = OperandDesc{};
+  OperandDesc limit{};
+  if (u == 1) {
+    limit = sel_operand(n);
+    if (limit.kind != K_IMM && limit.kind != K_REG) {
+      limit = OperandDesc{};
+      limit.kind = K_REG;
+      limit.base = sel_register(n);
+    }
+    sel_consume(n);
+  } else {
     limit.kind = K_REG;
-    limit.base = sel_register(n);
+    limit.base = bi_fresh_copy(n, false); // doubled below: a copy
   }
   limit.size = 4;
   PseudoReg *i = zeroed();
@@ -479,20 +501,59 @@ void *expand_strncat(IlNode *call) {
     bi_with_operand(I_CMP, i, limit);
     jump(I_JE, out);
   }
+  if (u == 2)
+    mi_append_vreg_vreg(I_ADD, limit.base, limit.base); // the limit in bytes
   place(top, true);
-  load_byte(c, rs, i);
-  op_byte(I_TEST, c, c);
+  load_unit(c, rs, i, 0, u);
+  op_unit(I_TEST, c, c, u);
   jump(I_JE, out);
-  store_byte(c, rd, i);
-  mi_append_vreg(I_INC, i);
+  store_unit(c, rd, i, u);
+  step(i, u);
   bi_with_operand(I_CMP, i, limit);
   jump(I_JB, top);
   place(out);
   regasgp({i, rd, rs, c, limit.kind == K_REG ? limit.base : nullptr});
-  mi_append_const_mem(I_MOV, 0, nullptr, K_BASE_INDEX, nullptr, 0, rd, i)->size = 1;
-  sel_consume(n);
+  mi_append_const_mem(I_MOV, 0, nullptr, K_BASE_INDEX, nullptr, 0, rd, i)->size = u;
   return result;
 }
+
+} // namespace
+
+ScanResult bi_scan_string(PseudoReg *p) { return scan(p, 1); }
+ScanResult bi_scan_wide_string(PseudoReg *p) { return scan(p, 2); }
+
+// The bytes of s including its terminator.
+void *expand_strlen(IlNode *call) {
+  IlNode *s = call->operands[0];
+  PseudoReg *p = string_instructions() ? in_reg(s, HW_EDI) : bi_fresh_copy(s, true);
+  return scan(p, 1).count;
+}
+
+// The units before the terminator.
+void *expand_wcslen(IlNode *call) {
+  IlNode *s = call->operands[0];
+  PseudoReg *p = string_instructions() ? in_reg(s, HW_EDI) : bi_fresh_copy(s, true);
+  PseudoReg *n = scan(p, 2).count;
+  mi_append_vreg(I_DEC, n);
+  return n;
+}
+
+void *expand_strcmp(IlNode *call) { return compare(call, 1); }
+void *expand_wcscmp(IlNode *call) { return compare(call, 2); }
+void *expand_strncmp(IlNode *call) { return bounded_compare(call, 1); }
+void *expand_wcsncmp(IlNode *call) { return bounded_compare(call, 2); }
+void *expand_strchr(IlNode *call) { return search_first(call, 1); }
+void *expand_wcschr(IlNode *call) { return search_first(call, 2); }
+void *expand_strrchr(IlNode *call) { return search_last(call, 1); }
+void *expand_wcsrchr(IlNode *call) { return search_last(call, 2); }
+void *expand_strcpy(IlNode *call) { return copy(call, 1); }
+void *expand_wcscpy(IlNode *call) { return copy(call, 2); }
+void *expand_strcat(IlNode *call) { return concatenate(call, 1); }
+void *expand_wcscat(IlNode *call) { return concatenate(call, 2); }
+void *expand_strncpy(IlNode *call) { return bounded_copy(call, 1); }
+void *expand_wcsncpy(IlNode *call) { return bounded_copy(call, 2); }
+void *expand_strncat(IlNode *call) { return bounded_concatenate(call, 1); }
+void *expand_wcsncat(IlNode *call) { return bounded_concatenate(call, 2); }
 
 namespace {
 
@@ -648,277 +709,4 @@ void *expand_memchr(IlNode *call) {
   place(out);
   regasgp({e, m, h, ch.reg});
   return m;
-}
-
-// ---- strings of 16-bit units ----
-
-ScanResult bi_scan_wide_string(PseudoReg *p) {
-  if (string_instructions()) {
-    PseudoReg *z = vreg_bind(nullptr, HW_EAX);
-    mi_append_vreg_vreg(I_XOR, z, z);
-    PseudoReg *n = vreg_bind(nullptr, HW_ECX);
-    mi_append_vreg_const(I_OR, -1, nullptr, n);
-    string_insn(kScasw, kRepne, {z, n, p});
-    mi_append_vreg(I_NOT, n);
-    return {n, z};
-  }
-  PseudoReg *q = vreg_new(0);
-  PseudoReg *c = zeroed(); // the tests read the whole register
-  mi_append_vreg_vreg(I_MOV, q, p);
-  IlSymbol *top = sym_new_block_label();
-  place(top, true);
-  load_unit(c, q, nullptr, 0, 2);
-  mi_append_vreg_const(I_ADD, 2, nullptr, q);
-  mi_append_vreg_vreg(I_TEST, c, c);
-  jump(I_JNE, top);
-  regasgp({q, p, c});
-  mi_append_vreg_vreg(I_SUB, q, p);
-  mi_append_vreg_const(I_SHR, 1, nullptr, q);
-  return {q, c};
-}
-
-namespace {
-
-// shr count, 1; rep movsd; then the unit left with rep movsw.
-void copy_wide_rep(PseudoReg *count, PseudoReg *edi, PseudoReg *esi, PseudoReg *saved) {
-  mi_append_vreg_const(I_SHR, 1, nullptr, count);
-  string_insn(I_MOVSD, kRep, {count, edi, esi});
-  PseudoReg *rest = vreg_bind(nullptr, HW_ECX);
-  mi_append_vreg_vreg(I_MOV, rest, saved);
-  mi_append_vreg_const(I_AND, 1, nullptr, rest);
-  string_insn(I_MOVSW, kRep, {rest, edi, esi});
-}
-
-} // namespace
-
-// The units before the terminator.
-void *expand_wcslen(IlNode *call) {
-  IlNode *s = call->operands[0];
-  PseudoReg *p = string_instructions() ? in_reg(s, HW_EDI) : bi_fresh_copy(s, true);
-  PseudoReg *n = bi_scan_wide_string(p).count;
-  mi_append_vreg(I_DEC, n);
-  return n;
-}
-
-// The difference of the first unequal units, as unsigned values.
-void *expand_wcscmp(IlNode *call) {
-  translate_operands(call);
-  PseudoReg *p1 = bi_fresh_copy(call->operands[1], true);
-  PseudoReg *p2 = bi_fresh_copy(call->operands[0], true);
-  PseudoReg *c1 = zeroed();
-  PseudoReg *c2 = zeroed();
-  IlSymbol *top = sym_new_block_label();
-  IlSymbol *out = sym_new_block_label();
-  place(top, true);
-  load_unit(c1, p1, nullptr, 0, 2);
-  mi_append_vreg_const(I_ADD, 2, nullptr, p1);
-  load_unit(c2, p2, nullptr, 0, 2);
-  mi_append_vreg_const(I_ADD, 2, nullptr, p2);
-  mi_append_vreg_vreg(I_TEST, c2, c2);
-  jump(I_JE, out);
-  mi_append_vreg_vreg(I_CMP, c1, c2);
-  jump(I_JE, top);
-  place(out);
-  regasgp({p1, p2, c1, c2});
-  mi_append_vreg_vreg(I_SUB, c1, c2);
-  return c1;
-}
-
-// -1, 0 or 1 over at most n units.
-void *expand_wcsncmp(IlNode *call) {
-  PseudoReg *e = in_reg(call->operands[2], HW_EDI);
-  PseudoReg *c = in_reg(call->operands[0], HW_ECX);
-  PseudoReg *s = vreg_bind(nullptr, HW_ESI);
-  mi_append_vreg_vreg(I_MOV, s, e);
-  PseudoReg *r = vreg_bind(nullptr, HW_EAX);
-  mi_append_vreg_vreg(I_XOR, r, r);
-  string_insn(kScasw, kRepne, {r, c, e});
-  mi_append_vreg_vreg(I_SUB, e, s);
-  mi_append_vreg_vreg(I_MOV, c, e);
-  mi_append_vreg_const(I_SHR, 1, nullptr, c);
-  PseudoReg *e2 = in_reg(call->operands[1], HW_EDI);
-  mi_append_vreg_vreg(I_XOR, r, r); // also sets ZF for a count of 0
-  string_insn(kCmpsw, kRepe, {c, e2, s});
-  flags_sign(r);
-  regasgp({r, c, s, e2});
-  return r;
-}
-
-// The address of the first unit equal to c, or 0.
-void *expand_wcschr(IlNode *call) {
-  translate_operands(call);
-  if (backend_options.processor_model == 2) {
-    PseudoReg *e = in_reg(call->operands[1], HW_EDI);
-    PseudoReg *n = bi_scan_wide_string(e).count;
-    PseudoReg *t = vreg_new(0);
-    mi_append_vreg_vreg(I_MOV, t, n);
-    mi_append_vreg_vreg(I_ADD, t, t);
-    mi_append_vreg_vreg(I_SUB, e, t);
-    PseudoReg *a = in_reg(call->operands[0], HW_EAX);
-    string_insn(kScasw, kRepne, {a, n, e});
-    found_or_zero(e, -2);
-    regasgp({a, n, e});
-    return e;
-  }
-  PseudoReg *p = bi_fresh_copy(call->operands[1], true);
-  Char ch = search_char(call->operands[0], 2);
-  PseudoReg *t = zeroed();
-  IlSymbol *top = sym_new_block_label();
-  IlSymbol *found = sym_new_block_label();
-  place(top, true);
-  load_unit(t, p, nullptr, 0, 2);
-  mi_append_vreg_const(I_ADD, 2, nullptr, p);
-  compare_char(t, ch, 2);
-  jump(I_JE, found);
-  mi_append_vreg_vreg(I_TEST, t, t);
-  jump(I_JNE, top);
-  mi_append_vreg_const(I_MOV, 2, nullptr, p);
-  place(found);
-  regasgp({p, t, ch.reg});
-  mi_append_vreg_const(I_SUB, 2, nullptr, p);
-  return p;
-}
-
-// The address of the last unit equal to c, or 0.
-void *expand_wcsrchr(IlNode *call) {
-  translate_operands(call);
-  if (backend_options.processor_model == 2) {
-    PseudoReg *e = in_reg(call->operands[1], HW_EDI);
-    PseudoReg *n = bi_scan_wide_string(e).count;
-    mi_append_vreg_const(I_SUB, 2, nullptr, e);
-    mi_append(kStd);
-    PseudoReg *a = in_reg(call->operands[0], HW_EAX);
-    string_insn(kScasw, kRepne, {a, n, e});
-    mi_append(kCld);
-    found_or_zero(e, 2);
-    regasgp({a, n, e});
-    return e;
-  }
-  PseudoReg *p = bi_fresh_copy(call->operands[1], true);
-  Char ch = search_char(call->operands[0], 2);
-  PseudoReg *r = vreg_new(0);
-  mi_append_vreg_const(I_MOV, 2, nullptr, r);
-  PseudoReg *t = zeroed();
-  IlSymbol *top = sym_new_block_label();
-  IlSymbol *other = sym_new_block_label();
-  place(top, true);
-  load_unit(t, p, nullptr, 0, 2);
-  mi_append_vreg_const(I_ADD, 2, nullptr, p);
-  compare_char(t, ch, 2);
-  jump(I_JNE, other);
-  mi_append_vreg_vreg(I_MOV, r, p);
-  place(other);
-  mi_append_vreg_vreg(I_TEST, t, t);
-  jump(I_JNE, top);
-  regasgp({p, t, r, ch.reg});
-  mi_append_vreg_const(I_SUB, 2, nullptr, r);
-  return r;
-}
-
-// Copies s with its terminator to d; the value is d.
-void *expand_wcscpy(IlNode *call) {
-  translate_operands(call);
-  PseudoReg *rs = in_reg(call->operands[0], HW_ESI);
-  PseudoReg *e = bound_copy(rs, HW_EDI);
-  PseudoReg *n = bi_scan_wide_string(e).count;
-  PseudoReg *saved = vreg_new(0);
-  mi_append_vreg_vreg(I_MOV, saved, n);
-  PseudoReg *rd = in_reg(call->operands[1], HW_EDI);
-  PseudoReg *start = vreg_new(0);
-  mi_append_vreg_vreg(I_MOV, start, rd);
-  copy_wide_rep(bound_copy(n, HW_ECX), rd, rs, saved);
-  return start;
-}
-
-// Appends s with its terminator to the string at d; the value is d.
-void *expand_wcscat(IlNode *call) {
-  translate_operands(call);
-  PseudoReg *e = in_reg(call->operands[0], HW_EDI);
-  PseudoReg *rs = bound_copy(e, HW_ESI);
-  PseudoReg *n = bi_scan_wide_string(e).count;
-  PseudoReg *x = bound_copy(n, HW_EBX);
-  IlNode *d = call->operands[1];
-  PseudoReg *result = bound_copy(sel_register(d), HW_EDX);
-  PseudoReg *rd = in_reg(d, HW_EDI);
-  PseudoReg *z = vreg_bind(nullptr, HW_EAX);
-  mi_append_vreg_vreg(I_XOR, z, z);
-  PseudoReg *count = vreg_bind(nullptr, HW_ECX);
-  mi_append_vreg_const(I_OR, -1, nullptr, count);
-  string_insn(kScasw, kRepne, {z, count, rd});
-  mi_append_vreg_const(I_SUB, 2, nullptr, rd);
-  mi_append_vreg_vreg(I_MOV, count, x);
-  copy_wide_rep(count, rd, rs, x);
-  return result;
-}
-
-// Copies at most n units of s and fills the rest of n with zero units; the
-// value is d.
-void *expand_wcsncpy(IlNode *call) {
-  translate_operands(call);
-  PseudoReg *rs = bi_fresh_copy(call->operands[1], false);
-  PseudoReg *rd = bi_fresh_copy(call->operands[2], false);
-  PseudoReg *start = vreg_new(0);
-  mi_append_vreg_vreg(I_MOV, start, rd);
-  IlNode *n = call->operands[0];
-  PseudoReg *k = bi_fresh_copy(n, false);
-  mi_append_vreg(I_INC, k);
-  PseudoReg *c = zeroed();
-  IlSymbol *top = sym_new_block_label();
-  IlSymbol *fill = sym_new_block_label();
-  IlSymbol *done = sym_new_block_label();
-  place(top, true);
-  mi_append_vreg(I_DEC, k);
-  jump(I_JE, done);
-  load_unit(c, rs, nullptr, 0, 2);
-  mi_append_vreg_const(I_ADD, 2, nullptr, rs);
-  store_unit(c, rd, nullptr, 2);
-  mi_append_vreg_const(I_ADD, 2, nullptr, rd);
-  mi_append_vreg_vreg(I_TEST, c, c);
-  jump(I_JNE, top);
-  mi_append_vreg(I_DEC, k);
-  jump(I_JE, done);
-  place(fill);
-  store_unit(c, rd, nullptr, 2);
-  mi_append_vreg_const(I_ADD, 2, nullptr, rd);
-  mi_append_vreg(I_DEC, k);
-  jump(I_JNE, fill);
-  place(done);
-  regasgp({rs, rd, k, c});
-  return start;
-}
-
-// Appends at most n units of s and a terminator to the string at d; the
-// value is d.
-void *expand_wcsncat(IlNode *call) {
-  translate_operands(call);
-  PseudoReg *rd = in_reg(call->operands[2], HW_EDI);
-  PseudoReg *result = vreg_new(0);
-  mi_append_vreg_vreg(I_MOV, result, rd);
-  PseudoReg *count = vreg_bind(nullptr, HW_ECX);
-  mi_append_vreg_const(I_OR, -1, nullptr, count);
-  PseudoReg *z = vreg_bind(nullptr, HW_EAX);
-  mi_append_vreg_vreg(I_XOR, z, z);
-  string_insn(kScasw, kRepne, {z, count, rd});
-  mi_append_vreg_const(I_SUB, 2, nullptr, rd);
-  PseudoReg *rs = bi_fresh_copy(call->operands[1], false);
-  PseudoReg *t2 = bi_fresh_copy(call->operands[0], false);
-  PseudoReg *i = zeroed();
-  PseudoReg *c = zeroed();
-  IlSymbol *top = sym_new_block_label();
-  IlSymbol *out = sym_new_block_label();
-  mi_append_vreg_vreg(I_CMP, i, t2);
-  jump(I_JE, out);
-  mi_append_vreg_vreg(I_ADD, t2, t2); // the limit in bytes
-  place(top, true);
-  load_unit(c, rs, i, 0, 2);
-  mi_append_vreg_vreg(I_TEST, c, c);
-  jump(I_JE, out);
-  store_unit(c, rd, i, 2);
-  mi_append_vreg_const(I_ADD, 2, nullptr, i);
-  mi_append_vreg_vreg(I_CMP, i, t2);
-  jump(I_JB, top);
-  place(out);
-  regasgp({i, rd, rs, c, t2});
-  mi_append_const_mem(I_MOV, 0, nullptr, K_BASE_INDEX, nullptr, 0, rd, i)->size = 2;
-  return result;
 }
