@@ -30,13 +30,19 @@ PROCS = [
 def unit(level, processor=None):
     """`processor`: the W-code processor byte (3 picks the string-instruction
     scans)."""
+    emit(PROCS, ("__strlen", "__strcmp", "__strncmp", "__memcmp"), level, processor)
+
+
+def emit(procs, int_names, level, processor):
+    """Prints the unit: each procedure stores the built-in's result (an int
+    for `int_names`, a pointer otherwise) from the driver's variables."""
     options = "options lang=6 level=%d" % level
     if processor is not None:
         options += " proc=%d" % processor
     out = [options, "type type=&p4 size=4 dtype=4",
            "type type=&t4 size=4 dtype=5"]
-    names = sorted({b for _, b, _, _ in PROCS})
-    for proc, _, _, _ in PROCS:
+    names = sorted({b for _, b, _, _ in procs})
+    for proc, _, _, _ in procs:
         out.append('declare sym=$%s class=10 dtype=14 name="%s"' % (proc, proc))
     for b in names:
         out.append('declare sym=$%s class=11 dtype=14 attr=64 name="%s"' % (b[2:], b))
@@ -44,13 +50,13 @@ def unit(level, processor=None):
         out.append('declare sym=$%s class=6 dtype=4 size=4 align=4 name="%s"' % (name, name))
     for name in ("n", "c", "r_int"):
         out.append('declare sym=$%s class=6 dtype=5 size=4 align=4 name="%s"' % (name, name))
-    for proc, _, _, _ in PROCS:
+    for proc, _, _, _ in procs:
         out.append("entry sym=$%s linkage=31" % proc)
     for b in names:
-        kind = "&t4" if b in ("__strlen", "__strcmp", "__strncmp", "__memcmp") else "&p4"
+        kind = "&t4" if b in int_names else "&p4"
         out.append("entry sym=$%s linkage=31 type=%s" % (b[2:], kind))
     out.append("file w")
-    for proc, b, args, result in PROCS:
+    for proc, b, args, result in procs:
         out.append("entry/sym sym=$%s" % proc)
         for a in reversed(args):  # pushed last first
             if a.startswith("#"):
