@@ -1,7 +1,9 @@
-# The close, terminate, status and child requests over the loader fakes, and
-# the run-control requests cut short or pointing past their ends.
+# The close, terminate, status and child requests over the loader fakes, the
+# run-control requests cut short or pointing past their ends, processes that
+# end while a request waits, and the rare rows of the start and step replies.
 orx_gtest(engine_session_request_tests LABEL debugger
   SOURCES unit/session_requests_test.cpp unit/hostile_requests_test.cpp
+          unit/process_end_requests_test.cpp unit/start_step_rows_test.cpp
           fakes/model_fake_factories.cpp
   LIBS engine_fakes engine_core
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)

@@ -47,6 +47,18 @@ bool is_request(uint32_t code, std::initializer_list<uint32_t> codes) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
+// Nothing stops once the debugged process is gone: a command that waits for
+// its stop is answered now, from the model it was made for.
+void answer_waiting_command(Model_Session *session) {
+  EPDC_Dispatcher *dispatcher = session->dispatcher();
+  EPDC_Command *command = dispatcher->current_command();
+  if (command == nullptr || dispatcher->request_code() != 0)
+    return;
+  EPDC_Model *model = command->model();
+  if (model != nullptr && model->execution_state() != 1)
+    model->set_execution_state(1);
+}
+
 } // namespace
 
 Program_Loader::Program_Loader(Model_Session *session, Program_Model_Root *root)
@@ -387,6 +399,8 @@ void Program_Loader::process_ended(Process *object) {
   take_record(record).reset();
   if (pending_ends_ != 0 && --pending_ends_ == 0 && !is_request(request, {45, 30, 49}))
     session_->model()->set_execution_state(1);
+  else if (was_current && pending_ends_ == 0)
+    answer_waiting_command(session_);
   busy_ = 0;
 }
 

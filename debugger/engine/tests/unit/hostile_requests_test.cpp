@@ -146,8 +146,9 @@ TEST_F(Hostile_Request_Test, EveryRunControlRequestIsAnsweredWhateverItsBody) {
     for (uint8_t fill : {0x00, 0xFF, 0x80})
       for (uint32_t length = 0; length <= 96; length += length < 16 ? 1 : 8) {
         std::vector<uint8_t> reply = send(filled_request(code, length, fill));
-        if (!reply.empty())
+        if (!reply.empty()) {
           EXPECT_EQ(epdc_word(reply, 20), reply.size()) << code;
+        }
         // A request left waiting is given up as the next one comes.
         session->dispatcher()->take_current_command().reset();
       }
