@@ -197,6 +197,11 @@ extern "C" int32_t remote_disconnect(void) {
     delete stop;
   }
   destroy_engine();
+  // A send still waiting for a stop returns; there is nothing to receive.
+  if (HANDLE event = OpenEventA(EVENT_ALL_ACCESS, FALSE, stop_event_name().c_str())) {
+    SetEvent(event);
+    CloseHandle(event);
+  }
   return 0;
 }
 

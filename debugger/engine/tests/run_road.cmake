@@ -1,0 +1,10 @@
+# Run control through the engine library's entry points: a program that ends
+# while a request waits, and watches, storage monitors and storage reads on
+# debuggees under qemu-i386.
+orx_gtest(engine_run_control_road_tests LABEL debugger
+  SOURCES transport/run_control_road_test.cpp transport/engine_library.cpp
+  LIBS engine_epdc_client win32 ${CMAKE_DL_LIBS}
+  INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
+target_compile_definitions(engine_run_control_road_tests PRIVATE
+  ORXDDLE1_PATH="$<TARGET_FILE:ORXDDLE1>" ORX_DEBUGGEE_DIR="${ORX_DEBUGGEE_DIR}")
+add_dependencies(engine_run_control_road_tests ORXDDLE1 i386_debuggees)

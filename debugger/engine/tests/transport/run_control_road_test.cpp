@@ -1,0 +1,249 @@
+// Run control through the engine library's entry points only, on scripted
+// debuggees and on i386 programs under qemu-i386: programs that end while a
+// request waits, and a client that leaves a running program. Every reply and
+// change packet goes through the packet checker.
+#include "engine_library.hpp"
+#include "epdc_checker.hpp"
+#include "epdc_client.hpp"
+
+#include <win32/debug_script.h>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using epdc_client::Bytes;
+using epdc_client::Reader;
+
+namespace {
+
+constexpr uint32_t changed_modules = 1u << 20;
+constexpr uint32_t changed_parts = 1u << 29;
+
+std::string debuggee(const std::string &name) { return std::string(ORX_DEBUGGEE_DIR) + "/" + name; }
+
+// The processes whose command line names PROGRAM (the emulator's included).
+std::vector<int> processes_of(const std::string &program) {
+  std::vector<int> found;
+  for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+    for (std::string word; std::getline(file, word, '\0');)
+      if (word == program) {
+        found.push_back(std::stoi(name));
+        break;
+      }
+  }
+  return found;
+}
+
+// The user and system clock ticks a process has used; 0 once it is gone.
+uint64_t ticks_of(int pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(file, line);
+  const size_t end = line.rfind(')');
+  if (end == std::string::npos)
+    return 0;
+  std::istringstream fields(line.substr(end + 2));
+  std::string field;
+  uint64_t user = 0, system = 0;
+  // Fields 3 to 13 come before utime and stime.
+  for (int i = 3; i <= 13; ++i)
+    fields >> field;
+  fields >> user >> system;
+  return user + system;
+}
+
+// Run all, from thread THREAD.
+Bytes run_request(uint32_t thread) {
+  epdc_client::Step step;
+  step.thread = thread;
+  step.type = 5;
+  return epdc_client::step_request(step);
+}
+
+// A scripted dbg_basic.exe: the image is the real one, its events are the
+// initial breakpoint (when asked) and then the exit with code 7.
+void install_ending_script(bool initial_breakpoint) {
+  win32::script::Script script;
+  script.program = "dbg_basic.exe";
+  script.image_file = debuggee("dbg_basic.exe");
+  script.threads = {{0}};
+  if (initial_breakpoint) {
+    win32::script::Event breakpoint;
+    breakpoint.event.dwDebugEventCode = EXCEPTION_DEBUG_EVENT;
+    breakpoint.event.u.Exception.ExceptionRecord.ExceptionCode = EXCEPTION_BREAKPOINT;
+    script.events.push_back(breakpoint);
+  }
+  win32::script::Event exit;
+  exit.event.dwDebugEventCode = EXIT_PROCESS_DEBUG_EVENT;
+  exit.event.u.ExitProcess.dwExitCode = 7;
+  script.events.push_back(exit);
+  win32::script::install(script);
+}
+
+class Run_Control_Road : public ::testing::Test {
+protected:
+  void SetUp() override { win32::script::reset(); }
+  void TearDown() override {
+    engine().disconnect();
+    win32::script::reset();
+    EXPECT_EQ(run_epdc_checker(replies, name() + "_replies", false, 1), 0);
+    EXPECT_EQ(run_epdc_checker(changes, name() + "_changes", true), 0);
+  }
+  static Engine_Library &engine() { return Engine_Library::instance(); }
+  static std::string name() {
+    return std::string("run_control_road_") +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+  // The reply; the change packets it announces are kept by their bit.
+  Bytes round_trip(const Bytes &request) {
+    EXPECT_EQ(engine().send(request), 0);
+    return take_reply(request);
+  }
+  Bytes take_reply(const Bytes &request) {
+    last_changes.clear();
+    auto reply = engine().receive();
+    if (!reply) {
+      ADD_FAILURE() << "no reply to " << Reader(request).u32(0);
+      return {};
+    }
+    EXPECT_EQ(epdc_client::check_reply(*reply), "");
+    replies.push_back(*reply);
+    const uint32_t changed = Reader(*reply).u32(8);
+    for (int bit = 31; bit >= 0; --bit) {
+      if ((changed & (1u << bit)) == 0)
+        continue;
+      uint32_t seen = 0, total = 1;
+      while (seen < total) {
+        auto packet = engine().receive();
+        if (!packet) {
+          ADD_FAILURE() << "announced change packet missing";
+          return *reply;
+        }
+        EXPECT_EQ(epdc_client::check_change_packet(*packet), "");
+        total = Reader(*packet).u32(12);
+        seen += Reader(*packet).u32(16);
+        changes.push_back(*packet);
+        last_changes[1u << bit].push_back(*packet);
+      }
+    }
+    return *reply;
+  }
+  void initialize() {
+    ASSERT_EQ(engine().connect(1), 0);
+    Bytes reply = round_trip(epdc_client::initialize_request({}));
+    ASSERT_EQ(Reader(reply).u32(4), 0u);
+  }
+  // A prepare that succeeds, with the module and part packets it brought.
+  void prepare(const std::string &program) {
+    Bytes reply = round_trip(epdc_client::prepare_request(program));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
+    ASSERT_EQ(last_changes[changed_modules].size(), 1u);
+    ASSERT_EQ(last_changes[changed_parts].size(), 1u);
+  }
+  // The run's reply when the program ends under it: no changed lists,
+  // stop reason 3, no breakpoints, the ended text.
+  void expect_ended(const Bytes &reply) {
+    Reader r(reply);
+    EXPECT_EQ(r.u32(0), 2u);
+    EXPECT_EQ(r.u32(4), 0u);
+    EXPECT_EQ(r.u32(8), 0u);
+    EXPECT_EQ(r.u16(28), 3u);
+    EXPECT_EQ(r.u32(30), 0u);
+    EXPECT_EQ(r.u32(34), 0u);
+    EXPECT_EQ(r.u32(12), 38u);
+    EXPECT_EQ(r.text(38), "The program has ended.");
+    EXPECT_EQ(reply.size(), 40 + r.text(38).size());
+    EXPECT_FALSE(r.overrun);
+  }
+  // What the session says once the program has gone: nothing to start.
+  void expect_nothing_to_start() {
+    Bytes reply = round_trip(epdc_client::code_request(31));
+    EXPECT_EQ(Reader(reply).u32(4), 1u);
+    EXPECT_EQ(Reader(reply).text(24),
+              "The program has not been prepared, or it could not be started.");
+  }
+
+  std::vector<Bytes> replies;
+  std::vector<Bytes> changes;
+  std::map<uint32_t, std::vector<Bytes>> last_changes;
+};
+
+TEST_F(Run_Control_Road, AScriptedProgramThatEndsDuringARunLeavesAFreshSession) {
+  initialize();
+  install_ending_script(true);
+  prepare(debuggee("dbg_basic.exe"));
+  const std::vector<Bytes> modules = last_changes[changed_modules];
+  const std::vector<Bytes> parts = last_changes[changed_parts];
+  expect_ended(round_trip(run_request(1)));
+  expect_nothing_to_start();
+  // The next prepare finds the session as new: the same module and parts
+  // under the same identifiers.
+  install_ending_script(true);
+  prepare(debuggee("dbg_basic.exe"));
+  EXPECT_EQ(last_changes[changed_modules], modules);
+  EXPECT_EQ(last_changes[changed_parts], parts);
+  expect_ended(round_trip(run_request(1)));
+}
+
+TEST_F(Run_Control_Road, AScriptedProgramThatEndsBeforeItsFirstStopIsNotPrepared) {
+  initialize();
+  install_ending_script(false);
+  const std::string program = debuggee("dbg_basic.exe");
+  Bytes reply = round_trip(epdc_client::prepare_request(program));
+  Reader r(reply);
+  EXPECT_EQ(r.u32(0), 30u);
+  EXPECT_EQ(r.u32(4), 128u);
+  EXPECT_EQ(r.u32(12), 52u);
+  EXPECT_NE(r.text(52).find("could not be loaded"), std::string::npos) << r.text(52);
+  expect_nothing_to_start();
+}
+
+TEST_F(Run_Control_Road, DbgBasicRunToItsEndIsAnsweredWithoutChanges) {
+  initialize();
+  const std::string twin = debuggee("dbg_basic");
+  prepare(debuggee("dbg_basic.exe"));
+  ASSERT_EQ(processes_of(twin).size(), 1u);
+  expect_ended(round_trip(run_request(1)));
+  expect_nothing_to_start();
+  EXPECT_EQ(engine().disconnect(), 0);
+  EXPECT_TRUE(processes_of(twin).empty());
+}
+
+// The client leaves while a run waits for dbg_loop, which never stops by
+// itself: the waiting send returns, the program is ended and the engine
+// touches nothing it freed.
+TEST_F(Run_Control_Road, DisconnectingWhileDbgLoopRunsEndsIt) {
+  initialize();
+  const std::string twin = debuggee("dbg_loop");
+  prepare(debuggee("dbg_loop.exe"));
+  const std::vector<int> pids = processes_of(twin);
+  ASSERT_EQ(pids.size(), 1u);
+  const uint64_t held = ticks_of(pids[0]);
+  int32_t sent = -1;
+  std::thread client([&] { sent = engine().send(run_request(1)); });
+  // The loop burns time only once it runs.
+  for (uint64_t now = held; now != 0 && now <= held + 1; now = ticks_of(pids[0]))
+    std::this_thread::yield();
+  EXPECT_EQ(engine().disconnect(), 0);
+  client.join();
+  EXPECT_EQ(sent, 0);
+  EXPECT_TRUE(processes_of(twin).empty());
+  void *packet = nullptr;
+  uint32_t length = 0, length2 = 0;
+  EXPECT_NE(engine().receive_raw(&packet, &length, &length2, 0), 0);
+}
+
+} // namespace
