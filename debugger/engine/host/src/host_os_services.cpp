@@ -139,9 +139,16 @@ IString &Host_OS_Services::find_library(IString &result, const IString &name) {
   make_canonical(canonical);
   IString extension;
   extension_of(extension, canonical);
-  return module_search(result, extension.isEmpty()
-                                   ? IString(canonical.str() + ".DLL")
-                                   : canonical);
+  const IString file = extension.isEmpty() ? IString(canonical.str() + ".DLL") : canonical;
+  // The engine's own folder first, as the library loader looks there first.
+  const IString own = engine_library_folder();
+  IString directory;
+  result = IString();
+  if (!own.isEmpty() && directory_of(directory, file).isEmpty())
+    search_file(result, file, own);
+  if (!result.isEmpty())
+    return result;
+  return module_search(result, file);
 }
 
 IString &Host_OS_Services::find_source_file(IString &result,

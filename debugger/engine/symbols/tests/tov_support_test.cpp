@@ -1,6 +1,8 @@
 // The TOV evaluator's process-wide state: loaded once through the host's
 // library services, released only when it was loaded.
 #include "cul_os_services.hpp"
+#include "engine_host_services.hpp"
+#include "request_queue.hpp"
 #include "tov_evaluator.hpp"
 #include "tov_evaluator_support.hpp"
 
@@ -25,19 +27,35 @@ public:
 
 Counting_Tov the_tov;
 std::vector<uint32_t> create_calls;
-uint16_t create_answer = 0;
+uint16_t create_answer = 1;
 
+// Answers 1 for done, as the evaluator library does.
 uint16_t create(uint32_t operation, void *, TovEvaluator **object) {
   create_calls.push_back(operation);
-  if (operation == 0 && create_answer == 0)
+  if (operation == 0 && create_answer != 0)
     *object = &the_tov;
   return create_answer;
 }
 
-// Finds "create" in a library named ORXDXSM1 only when told to.
+// Names ORXDXSM1 as the TOV language's evaluator library.
+class Tov_Host : public Engine_Host_Services {
+public:
+  using Engine_Host_Services::Engine_Host_Services;
+  void evaluator_suffix_for_language(CUL_Pointer_List<IString> &list, uint8_t language) override {
+    if (language == 8)
+      list.append(new IString("ORXDXSM1"));
+  }
+};
+
+// Finds the object model's run time, and "create" in a library named
+// ORXDXSM1 only when told to.
 class Library_Services : public Win32_OS_Services {
 public:
   Library_Services() : Win32_OS_Services(nullptr, IString()) {}
+  Engine_Host_Services *host_services() override { return &host_; }
+  IString &find_library(IString &result, const IString &name) override {
+    return result = IString("/lib/" + name.str() + ".so");
+  }
   void *load_library(const IString &name, const IString &) override {
     names.push_back(name.str());
     return has_library ? this : nullptr;
@@ -50,6 +68,10 @@ public:
   bool has_entry = true;
   std::vector<std::string> names;
   std::vector<std::string> entries;
+
+private:
+  Request_Queue queue_;
+  Tov_Host host_{&queue_};
 };
 
 class Tov_Support_Test : public ::testing::Test {
@@ -57,7 +79,7 @@ protected:
   void SetUp() override {
     TOV_Evaluator_Support().release();
     create_calls.clear();
-    create_answer = 0;
+    create_answer = 1;
   }
   void TearDown() override { TOV_Evaluator_Support().release(); }
   Library_Services os_;
@@ -85,7 +107,7 @@ TEST_F(Tov_Support_Test, FailedLoadIsAttemptedOnceAndNeverReleased) {
     uint16_t answer;
   } cases[] = {{"no library", false, true, 0},
                {"no create", true, false, 0},
-               {"create refuses", true, true, 5}};
+               {"create refuses", true, true, 0}};
   for (const Case &c : cases) {
     TOV_Evaluator_Support().release();
     create_calls.clear();
@@ -95,7 +117,7 @@ TEST_F(Tov_Support_Test, FailedLoadIsAttemptedOnceAndNeverReleased) {
     EXPECT_EQ(TOV_Evaluator_Support().initialise(&os_, IString()), 0) << c.name;
     EXPECT_EQ(TOV_Evaluator_Support().evaluator(), nullptr) << c.name;
     os_.has_library = os_.has_entry = true;
-    create_answer = 0;
+    create_answer = 1;
     EXPECT_EQ(TOV_Evaluator_Support().initialise(&os_, IString()), 0) << c.name << ": attempted";
     TOV_Evaluator_Support().release_types(); // nothing to release
     TOV_Evaluator_Support().release();
