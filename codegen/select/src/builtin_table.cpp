@@ -2,6 +2,7 @@
 #include "select/builtins.h"
 
 #include "builtin_call.h"
+#include "builtin_checks.h"
 #include "builtin_strings.h"
 #include "builtin_system.h"
 
@@ -244,7 +245,9 @@ void apply_language() {
       {"__wcscmp", expand_wcscmp},   {"__wcsncmp", expand_wcsncmp}, {"__wcschr", expand_wcschr},
       {"__wcsrchr", expand_wcsrchr}, {"__wcscpy", expand_wcscpy},   {"__wcscat", expand_wcscat},
       {"__wcsncpy", expand_wcsncpy}, {"__wcsncat", expand_wcsncat}};
-  const Expansion system[] = {{"__addata", expand_addata},
+  const Expansion system[] = {{"__CHK_NIL", expand_chk_nil},
+                              {"__CHK_DIV", expand_chk_div},
+                              {"__addata", expand_addata},
                               {"__fence", expand_fence},
                               {"__enable", expand_enable},
                               {"__disable", expand_disable},

@@ -4,6 +4,8 @@
 // are extended and divided at 32 bits.
 #include "division.h"
 
+#include "builtin_checks.h"
+
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "il/il.h"
@@ -440,9 +442,20 @@ void *divide_or_remainder(IlNode *n) {
 
 } // namespace
 
-void *sel_div(IlNode *n) { return divide_or_remainder(n); }
+namespace {
 
-void *sel_rem(IlNode *n) { return divide_or_remainder(n); }
+// A division its check guards stays behind the check.
+void *checked(IlNode *n, void *result) {
+  if (n->flags & NODE_DIVISION_CHECKED)
+    mi_append(I_FENCE);
+  return result;
+}
+
+} // namespace
+
+void *sel_div(IlNode *n) { return checked(n, divide_or_remainder(n)); }
+
+void *sel_rem(IlNode *n) { return checked(n, divide_or_remainder(n)); }
 
 // The remainder made non-negative for signed operands: |divisor| is added to
 // a negative remainder, selected by the remainder's sign mask instead of a
