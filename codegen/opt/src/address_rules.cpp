@@ -121,25 +121,8 @@ IlNode *address_add_steps(IlNode *node) {
   if (node->operands[1]->opcode == 5 && may_take_from(node->operands[1]) &&
       fits32(sum + node->operands[1]->value1))
     gather(node, 1, &sum);
-  a = node->operands[0];
-  if ((a->opcode == 48 || a->opcode == 50) && a->operand_count == 2 &&
-      a->operands[0]->opcode == 27) {
-    int64_t k = opt_const_value(a->operands[0]);
-    if (k >= 0 && k <= 3) {
-      IlNode *shifted = a->operands[1];
-      opt_set_operand(node, 0, shifted);
-      node->opcode = 24;
-      node->value1 = 1 << k;
-      node->value2 = 0;
-      node = scaled_index_steps(node);
-    }
-  } else if (a->opcode == 13 && a->operand_count == 2 && a->operands[0] == a->operands[1]) {
-    opt_set_operand(node, 0, a->operands[0]);
-    node->opcode = 24;
-    node->value1 = 2;
-    node->value2 = 0;
-    node = scaled_index_steps(node);
-  }
+  // Shifted indexes stay address adds: selection forms memory operands from a
+  // base and a displacement only.
   if (!fits32(sum))
     return node;
   return apply_sum(node, sum);

@@ -215,7 +215,11 @@ IlNode *walk_switch_rules(IlNode *w) {
   for (auto *k = static_cast<CaseRecord *>(w->attach); k != nullptr; k = k->link) {
     if (k->words[1] < c)
       continue;
-    IlNode *jump = il_new_jump(k->label);
+    // Indexes between cases go to the default label.
+    IlSymbol *target = k->words[0] <= c ? k->label : w->symbol;
+    if (target == nullptr)
+      return w;
+    IlNode *jump = il_new_jump(target);
     jump->size = 4;
     jump->data_type = 4;
     jump->line = w->line;
@@ -261,10 +265,13 @@ IlNode *walk_branch_rules(IlNode *s) {
   if (!labelled_branch(s)) {
     if (op == 118 && opt_state.level >= 3)
       walk_mark_stores_passed();
-    if (op == 118 && walk_state.tracking_on && s->attach_kind == ATTACH_CASE_LIST)
+    if (op == 118 && walk_state.tracking_on && s->attach_kind == ATTACH_CASE_LIST) {
+      if (s->symbol != nullptr)
+        label_table_add(s->symbol, nullptr, 1, 1);
       for (auto *k = static_cast<CaseRecord *>(s->attach); k != nullptr; k = k->link)
         if (k->label != nullptr)
           label_table_add(k->label, nullptr, 1, 1);
+    }
     return s;
   }
   if (op == 8 || op == 9) {

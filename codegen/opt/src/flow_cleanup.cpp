@@ -41,6 +41,16 @@ uint32_t label_flags(const IlSymbol *label) {
 struct Cleaner {
   std::unordered_map<const IlBlock *, int> number;
   bool counts_complete = true; // every transfer to a label was counted
+  // Labels named other than by label statements, branches and switches.
+  std::unordered_set<const IlSymbol *> pinned;
+
+  void collect_pinned(const IlNode *n, bool counted) {
+    if (!counted && n->symbol != nullptr && n->symbol->label() != nullptr)
+      pinned.insert(n->symbol);
+    for (int i = 0; i < n->operand_count; ++i)
+      if (n->operands[i] != nullptr)
+        collect_pinned(n->operands[i], false);
+  }
 
   IlBlock *first() const { return opt_state.current_proc; }
 
@@ -152,6 +162,8 @@ struct Cleaner {
   void delete_stmt(IlNode *s) {
     if (s->opcode >= 8 && s->opcode <= 10 && s->symbol != nullptr)
       label_table_drop_ref(s->symbol, 1);
+    if (s->opcode == 118 && s->symbol != nullptr)
+      label_table_drop_ref(s->symbol, 1);
     if (s->opcode == 118 && s->attach_kind == ATTACH_CASE_LIST)
       for (auto *k = static_cast<CaseRecord *>(s->attach); k != nullptr; k = k->link)
         if (k->label != nullptr)
@@ -192,7 +204,8 @@ struct Cleaner {
     int32_t jumps = 0;
     if (!counts_complete || !label_table_counts(l, &refs, &jumps))
       return false;
-    if (label_flags(l) & (LABEL_FIXED | LABEL_BLOCKS_LANDING | LABEL_NEEDS_LABEL))
+    if ((label_flags(l) & (LABEL_FIXED | LABEL_BLOCKS_LANDING | LABEL_NEEDS_LABEL)) ||
+        pinned.count(l) != 0)
       return false;
     bool falls = last == nullptr || !no_fallthrough(last);
     if (refs == 0) {
@@ -301,9 +314,13 @@ IlBlock *walk_clean_flow_graph(IlBlock *first) {
   opt_state.current_proc = first;
   Cleaner c;
   for (IlBlock *b = first; b != nullptr; b = b->next)
-    for (IlNode *s = b->first; s != nullptr; s = s->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next) {
       if (s->opcode == 78 || s->opcode == 88 || s->opcode == 91 || s->opcode == 80)
         c.counts_complete = false;
+      bool counted = s->opcode == 33 || s->opcode == 63 || (s->opcode >= 8 && s->opcode <= 10) ||
+                     s->opcode == 118;
+      c.collect_pinned(s, counted);
+    }
   for (int guard = 0; guard < 10000 && c.pass(); ++guard) {
   }
   return opt_state.current_proc;

@@ -176,6 +176,51 @@ TEST_F(FlowRules, ASwitchOnAConstantPicksItsCase) {
   il_release_node(kept, true);
 }
 
+class SwitchDefaults : public FlowRules {
+protected:
+  IlSymbol *a = nullptr, *b = nullptr, *d = nullptr;
+  // A switch over cases 0-1 (A) and 4-5 (B) with default D, and the blocks.
+  void build(IlNode *selector) {
+    a = label();
+    b = label();
+    d = label();
+    IlNode *w = stmt(cgtest::il_node(118, 16, 0, {selector}, d));
+    w->value1 = 5;
+    CaseRecord **tail = reinterpret_cast<CaseRecord **>(&w->attach);
+    const std::tuple<int, int, IlSymbol *> cases[] = {{0, 1, a}, {4, 5, b}};
+    for (const auto &[low, high, target] : cases) {
+      auto *r = static_cast<CaseRecord *>(pool_class_alloc(pool_size_class(sizeof(CaseRecord))));
+      *r = CaseRecord{};
+      r->words[0] = low;
+      r->words[1] = high;
+      r->label = target;
+      *tail = r;
+      tail = &r->link;
+    }
+    w->attach_kind = ATTACH_CASE_LIST;
+    block({entry(), w});
+    block({label_stmt(a), store("y", k(1)), ret()});
+    block({label_stmt(b), store("y", k(2)), ret()});
+    block({label_stmt(d), store("y", k(3)), ret()});
+  }
+};
+
+TEST_F(SwitchDefaults, AConstantBetweenCasesGoesToTheDefault) {
+  build(k(2));
+  IlBlock *out = walk();
+  std::string text = show(out, {{a, "A"}, {b, "B"}, {d, "D"}});
+  EXPECT_EQ(text.substr(0, text.find("--")), "entry[proc]\nstore[y](const#3)\nret\n") << text;
+}
+
+TEST_F(SwitchDefaults, TheDefaultBlockStays) {
+  build(load("s"));
+  IlBlock *out = walk();
+  std::string text = show(out, {{a, "A"}, {b, "B"}, {d, "D"}});
+  EXPECT_NE(text.find("label[D]\nstore[y](const#3)"), std::string::npos) << text;
+  EXPECT_NE(text.find("label[A]"), std::string::npos) << text;
+  EXPECT_NE(text.find("label[B]"), std::string::npos) << text;
+}
+
 TEST_F(FlowRules, AReturnAfterAnUnconditionalTransferTakesTheDeadTailAlong) {
   IlSymbol *l = label();
   block({entry(), ret(), store("y", k(1)), jump(l)});

@@ -274,12 +274,11 @@ TEST_F(RuleTable, ScaledIndexes) {
   ai->value1 = 2;
   EXPECT_EQ(show(opt_simplify_scaled_index(index(4, ai, var("b", 4, 4)))),
             "addi#8(index#4(load[i],load[b]))");
-  EXPECT_EQ(show(opt_simplify_address_add(
-                node(94, 4, 4, node(50, 5, 4, cst(2), var("i")), var("b", 4, 4)))),
-            "index#4(load[i],load[b])");
-  EXPECT_EQ(show(opt_simplify_address_add(
-                node(94, 4, 4, node(50, 5, 4, cst(4), var("i")), var("b", 4, 4)))),
-            "aadd(lshl(const#4,load[i]),load[b])");
+  IlNode *gathered = node(5, 4, 4, var("b", 4, 4));
+  gathered->value1 = 16;
+  EXPECT_EQ(
+      show(opt_simplify_address_add(node(94, 4, 4, node(50, 5, 4, cst(2), var("i")), gathered))),
+      "addi#16(aadd(lshl(const#2,load[i]),load[b]))");
 }
 
 TEST_F(RuleTable, AccessesTakeConstantsIntoTheirDisplacement) {
