@@ -421,10 +421,17 @@ uint32_t Program_Loader::end_process(Loader_Process_Record *record, uint32_t mod
   } else if (mode == 2) {
     return 1;
   }
-  // The debuggee object goes through the record, once.
+  // The model's threads leave the debuggee's program threads before the
+  // debuggee object goes, once: by the model when it holds the record's
+  // object, else through the record.
+  if (EPDC_Model *model = record->model()) {
+    const bool model_releases = model->process() != nullptr && model->debuggee() != nullptr &&
+                                model->debuggee() == record->debuggee();
+    model->reset();
+    if (model_releases)
+      record->forget_debuggee();
+  }
   record->release(false);
-  if (record->model() != nullptr)
-    record->model()->reset();
   if (starter_ == nullptr)
     return 0;
   if (mode == 1)
