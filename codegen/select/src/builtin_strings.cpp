@@ -26,7 +26,6 @@ constexpr int16_t kCmpsb = 35;
 constexpr int16_t kCmpsw = 37;
 constexpr int16_t kScasb = 220;
 constexpr int16_t kScasw = 222;
-constexpr int16_t kStosb = 255;
 constexpr int16_t kStd = 253;
 constexpr int16_t kCld = 14;
 constexpr int16_t kRegasgp = 285;
