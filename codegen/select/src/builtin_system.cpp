@@ -25,6 +25,7 @@ constexpr int16_t kBtr = 7;
 constexpr int16_t kBts = 8;
 constexpr int16_t kCli = 15;
 constexpr int16_t kCmpxchg = 38;
+constexpr int16_t kCmpxchg8b = 39;
 constexpr int16_t kCpuid = 40;
 constexpr int16_t kIn = 137; // the port in dx; + 1: an immediate port
 constexpr int16_t kInt3 = 143;
@@ -145,6 +146,32 @@ void *compare_exchange(IlNode *call, uint8_t prefix) {
   m->prefix = prefix;
   slots(m, {e});
   return e;
+}
+
+// cmpxchg8b of the qword at p: comparand in edx:eax, new value in ecx:ebx;
+// the old qword comes back in edx:eax.
+void *compare_exchange8(IlNode *call, uint8_t prefix) {
+  want_operands(call, 5);
+  IlNode *cmp_high = call->operands[0], *cmp_low = call->operands[1];
+  IlNode *new_high = call->operands[2], *new_low = call->operands[3];
+  OperandDesc at = sel_address_memory(call->operands[4], 0, 8);
+  sel_consume(call->operands[4]);
+  IlNode *order[4] = {cmp_low, cmp_high, new_low, new_high};
+  if (new_low->height > cmp_low->height)
+    order[0] = new_low, order[1] = new_high, order[2] = cmp_low, order[3] = cmp_high;
+  for (IlNode *n : order)
+    sel_register(n);
+  PseudoReg *a = bound_value(cmp_low, HW_EAX);
+  PseudoReg *d = bound_value(cmp_high, HW_EDX);
+  PseudoReg *b = bound_value(new_low, HW_EBX);
+  PseudoReg *c = bound_value(new_high, HW_ECX);
+  MachInsn *m = mi_append_mem(kCmpxchg8b, at.kind, at.sym, at.disp, at.base, at.index, at.scale);
+  m->size = 8;
+  m->prefix = prefix;
+  slots(m, {a, b, c, d});
+  if (IlNode *high = high_half(call))
+    high->result = d;
+  return a;
 }
 
 void *bit_set(IlNode *call, int16_t op, uint8_t prefix) {
@@ -374,6 +401,8 @@ void *expand_xadd4(IlNode *call) { return exchange_add(call, 0); }
 void *expand_smp_xadd4(IlNode *call) { return exchange_add(call, kLock); }
 void *expand_cmpxchg4(IlNode *call) { return compare_exchange(call, 0); }
 void *expand_smp_cmpxchg4(IlNode *call) { return compare_exchange(call, kLock); }
+void *expand_cmpxchg8(IlNode *call) { return compare_exchange8(call, 0); }
+void *expand_smp_cmpxchg8(IlNode *call) { return compare_exchange8(call, kLock); }
 void *expand_bts(IlNode *call) { return bit_set(call, kBts, 0); }
 void *expand_btr(IlNode *call) { return bit_set(call, kBtr, 0); }
 void *expand_smp_bts(IlNode *call) { return bit_set(call, kBts, kLock); }

@@ -27,6 +27,8 @@ void *expand_xadd4(IlNode *call);
 void *expand_smp_xadd4(IlNode *call);
 void *expand_cmpxchg4(IlNode *call);
 void *expand_smp_cmpxchg4(IlNode *call);
+void *expand_cmpxchg8(IlNode *call);
+void *expand_smp_cmpxchg8(IlNode *call);
 void *expand_bts(IlNode *call);
 void *expand_btr(IlNode *call);
 void *expand_smp_bts(IlNode *call);

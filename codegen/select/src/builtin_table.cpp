@@ -274,6 +274,8 @@ void apply_language() {
                               {"__smp_xadd4", expand_smp_xadd4},
                               {"__cmpxchg4", expand_cmpxchg4},
                               {"__smp_cmpxchg4", expand_smp_cmpxchg4},
+                              {"__cmpxchg8", expand_cmpxchg8},
+                              {"__smp_cmpxchg8", expand_smp_cmpxchg8},
                               {"__bts", expand_bts},
                               {"__btr", expand_btr},
                               {"__smp_bts", expand_smp_bts},
