@@ -12,8 +12,13 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -27,6 +32,7 @@ namespace {
 
 constexpr uint32_t changed_modules = 1u << 20;
 constexpr uint32_t changed_parts = 1u << 29;
+constexpr uint32_t changed_storage = 1u << 23;
 
 std::string debuggee(const std::string &name) { return std::string(ORX_DEBUGGEE_DIR) + "/" + name; }
 
@@ -244,6 +250,219 @@ TEST_F(Run_Control_Road, DisconnectingWhileDbgLoopRunsEndsIt) {
   void *packet = nullptr;
   uint32_t length = 0, length2 = 0;
   EXPECT_NE(engine().receive_raw(&packet, &length, &length2, 0), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The output of a shell command.
+std::string output_of(const std::string &command) {
+  std::string out;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) != 0;)
+    out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+// EPDC_STORAGE_OPEN2 of lines FIRST..LAST, 16 hexadecimal bytes a line, at
+// the address ADDRESS.
+Bytes storage_open_request(int32_t first, int32_t last, const std::string &address) {
+  epdc_client::Writer w;
+  w.u32(18);
+  w.u32(0);
+  w.u32(uint32_t(first));
+  w.u32(uint32_t(last));
+  w.u16(1); // address style
+  w.u16(1); // display style: bytes
+  w.u32(16);
+  w.u32(0x80000000); // enabled
+  w.u32(32);         // the expression record
+  w.u32(48);         // its view location
+  w.u32(60);         // its text
+  w.u32(0);
+  w.u32(0);
+  for (int i = 0; i < 3; ++i)
+    w.u32(0);
+  w.text(address);
+  w.patch_u32(4, uint32_t(w.bytes.size()));
+  return w.bytes;
+}
+
+// EPDC_STORAGE_UPDATE of monitor ID: the unit texts VALUE written in the
+// unit column from unit 0 of line 0 of the monitor at ADDRESS.
+Bytes storage_update_request(uint16_t id, const std::string &address, const std::string &value) {
+  epdc_client::Writer w;
+  w.u32(23);
+  w.u32(0);
+  w.u16(id);
+  w.u32(34); // the address text
+  w.u32(0);  // line
+  w.u32(0);  // unit
+  w.u32(1);  // the unit column
+  w.u32(0);
+  w.u32(uint32_t(34 + 2 + address.size()));
+  w.text(address);
+  w.text(value);
+  w.patch_u32(4, uint32_t(w.bytes.size()));
+  return w.bytes;
+}
+
+// The bytes the unit column of every reported line of a storage packet's
+// one item shows, in line order.
+std::vector<uint8_t> storage_bytes(const Bytes &packet) {
+  Reader r(packet);
+  std::vector<uint8_t> bytes;
+  if (r.u32(16) != 1)
+    return bytes;
+  const size_t item = 20;
+  uint32_t starts[5];
+  for (int c = 0; c < 5; ++c)
+    starts[c] = r.u32(item + 34 + 4 * c);
+  const uint32_t lines = r.u32(item + 54);
+  const uint32_t table = r.u32(item + 60);
+  for (uint32_t k = 0; k < lines; ++k) {
+    const uint32_t record = r.u32(table + 8 * k + 4);
+    // Column 3 holds the units; each column's text follows a zero byte.
+    const size_t at = record + 2 + starts[2];
+    const size_t width = starts[3] - starts[2] - 1;
+    for (size_t i = 0; i + 1 < width; i += 2) {
+      const char pair[3] = {char(r.u8(at + i)), char(r.u8(at + i + 1)), 0};
+      bytes.push_back(uint8_t(std::strtoul(pair, nullptr, 16)));
+    }
+  }
+  EXPECT_FALSE(r.overrun);
+  return bytes;
+}
+
+// The address and size of a section of an ELF file, as readelf shows them.
+std::pair<uint32_t, uint32_t> section_of(const std::string &file, const std::string &name) {
+  std::istringstream lines(output_of("readelf -SW '" + file + "'"));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line.substr(line.find(']') + 1));
+    std::string section, type, address, offset, size;
+    words >> section >> type >> address >> offset >> size;
+    if (section == name)
+      return {uint32_t(std::stoul(address, nullptr, 16)), uint32_t(std::stoul(size, nullptr, 16))};
+  }
+  return {0, 0};
+}
+
+std::string hex_address(uint32_t address) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", address);
+  return text;
+}
+
+TEST_F(Run_Control_Road, StorageOverRodataShowsWhatObjcopyTakesOut) {
+  initialize();
+  const std::string elf = debuggee("dbg_basic");
+  const auto [address, size] = section_of(elf, ".rodata");
+  ASSERT_NE(size, 0u);
+  const std::string copy = ::testing::TempDir() + "run_control_road_rodata.bin";
+  output_of("objcopy -O binary --only-section=.rodata '" + elf + "' '" + copy + "'");
+  std::ifstream file(copy, std::ios::binary);
+  const std::vector<uint8_t> expected((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
+  ASSERT_EQ(expected.size(), size);
+  prepare(debuggee("dbg_basic.exe"));
+  Bytes reply =
+      round_trip(storage_open_request(0, int32_t((size + 15) / 16) - 1, hex_address(address)));
+  ASSERT_EQ(Reader(reply).u32(4), 0u);
+  ASSERT_EQ(last_changes[changed_storage].size(), 1u);
+  std::vector<uint8_t> shown = storage_bytes(last_changes[changed_storage][0]);
+  ASSERT_GE(shown.size(), size);
+  shown.resize(size);
+  EXPECT_TRUE(shown == expected);
+}
+
+TEST_F(Run_Control_Road, AnUpdateIntoDataIsSeenByTheNextRead) {
+  initialize();
+  const auto [address, size] = section_of(debuggee("dbg_basic"), ".data");
+  ASSERT_GE(size, 16u);
+  prepare(debuggee("dbg_basic.exe"));
+  const std::string place = hex_address(address);
+  Bytes reply = round_trip(storage_open_request(0, 0, place));
+  ASSERT_EQ(Reader(reply).u32(4), 0u);
+  ASSERT_EQ(last_changes[changed_storage].size(), 1u);
+  std::vector<uint8_t> before = storage_bytes(last_changes[changed_storage][0]);
+  ASSERT_EQ(before.size(), 16u);
+  const uint16_t id = Reader(last_changes[changed_storage][0]).u16(20);
+
+  reply = round_trip(storage_update_request(id, place.substr(2), "DEADBEEF"));
+  EXPECT_EQ(Reader(reply).u32(4), 0u);
+  reply = round_trip(storage_open_request(0, 0, place));
+  ASSERT_EQ(last_changes[changed_storage].size(), 1u);
+  std::vector<uint8_t> after = storage_bytes(last_changes[changed_storage][0]);
+  std::vector<uint8_t> expected = before;
+  const uint8_t written[] = {0xDE, 0xAD, 0xBE, 0xEF};
+  std::copy(std::begin(written), std::end(written), expected.begin());
+  ASSERT_NE(before, expected);
+  EXPECT_EQ(after, expected);
+}
+
+// The address nm gives a symbol of an ELF file.
+uint32_t symbol_address(const std::string &file, const std::string &name) {
+  std::istringstream lines(output_of("nm '" + file + "'"));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string address, kind, symbol;
+    words >> address >> kind >> symbol;
+    if (symbol == name)
+      return uint32_t(std::stoul(address, nullptr, 16));
+  }
+  return 0;
+}
+
+// A storage monitor over dbg_loop's counter: the halt that ends a run
+// reports the monitor's line changed, with the count the loop reached.
+TEST_F(Run_Control_Road, AStorageMonitorOverTheCounterReportsItsLineChangedAtTheNextStop) {
+  initialize();
+  const std::string twin = debuggee("dbg_loop");
+  const uint32_t counter = symbol_address(twin, "counter");
+  ASSERT_NE(counter, 0u);
+  prepare(debuggee("dbg_loop.exe"));
+  const std::vector<int> pids = processes_of(twin);
+  ASSERT_EQ(pids.size(), 1u);
+  Bytes reply = round_trip(storage_open_request(0, 0, hex_address(counter)));
+  ASSERT_EQ(Reader(reply).u32(4), 0u);
+  ASSERT_EQ(last_changes[changed_storage].size(), 1u);
+  const std::vector<uint8_t> held = storage_bytes(last_changes[changed_storage][0]);
+  ASSERT_EQ(held.size(), 16u);
+  uint32_t last = 0;
+  for (int run = 0; run < 2; ++run) {
+    const uint64_t before = ticks_of(pids[0]);
+    Bytes stopped;
+    std::thread client([&] {
+      const Bytes request = run_request(1);
+      EXPECT_EQ(engine().send(request), 0);
+      stopped = take_reply(request);
+    });
+    // Past the start-up code and well into the loop: a quarter second of
+    // its time.
+    for (uint64_t now = before; now != 0 && now <= before + 25; now = ticks_of(pids[0]))
+      std::this_thread::yield();
+    EXPECT_EQ(engine().halt(0), 0);
+    client.join();
+    EXPECT_EQ(Reader(stopped).u32(4), 0u);
+    EXPECT_NE(Reader(stopped).u32(8) & changed_storage, 0u) << run;
+    ASSERT_EQ(last_changes[changed_storage].size(), 1u) << run;
+    const Bytes &packet = last_changes[changed_storage][0];
+    // Line 0 of the monitor, the one line that holds the counter.
+    const size_t item = 20;
+    ASSERT_EQ(Reader(packet).u32(item + 54), 1u);
+    EXPECT_EQ(Reader(packet).u32(Reader(packet).u32(item + 60)), 0u);
+    const std::vector<uint8_t> shown = storage_bytes(packet);
+    ASSERT_EQ(shown.size(), 16u);
+    const uint32_t count = uint32_t(shown[0]) | uint32_t(shown[1]) << 8 | uint32_t(shown[2]) << 16 |
+                           uint32_t(shown[3]) << 24;
+    EXPECT_NE(count, last) << run;
+    last = count;
+  }
 }
 
 } // namespace
