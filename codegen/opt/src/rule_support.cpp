@@ -66,6 +66,15 @@ IlNode *opt_new_const(uint8_t data_type, int32_t size, int64_t value) {
 }
 
 int64_t opt_const_value(const IlNode *c) {
+  // Below 8 bytes the low word holds the value, whatever the high word says.
+  if (c->size > 0 && c->size < 8) {
+    uint32_t low = static_cast<uint32_t>(c->value1);
+    if (c->size == 1)
+      return c->data_type == 6 ? int64_t{uint8_t(low)} : int64_t{int8_t(low)};
+    if (c->size == 2)
+      return c->data_type == 6 ? int64_t{uint16_t(low)} : int64_t{int16_t(low)};
+    return c->data_type == 6 ? int64_t{low} : int64_t{static_cast<int32_t>(low)};
+  }
   return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(c->value2)) << 32) |
                               static_cast<uint32_t>(c->value1));
 }

@@ -192,6 +192,8 @@ bool opt_narrow_use_ok(IlNode *value, IlNode *parent, int limit) {
   for (std::size_t level = stack.size(); level-- > 0;) {
     IlNode *p = stack[level];
     int via = path_index(level);
+    if (p->opcode == 8 || p->opcode == 9)
+      return mark;
     if (!opt_is_int_type(p->data_type) || p->data_type == 22)
       return false;
     if (value->size == 2 && limit != 0 && p->operand_count == 2 && via >= 0) {

@@ -259,8 +259,9 @@ IlNode *negative_power_of_two(IlNode *node) {
   if (!is_const(c) || c->data_type != 5)
     return nullptr;
   int64_t v = opt_const_value(c);
-  if (v >= 0 || v == INT64_MIN || !std::has_single_bit(static_cast<uint64_t>(-v)))
-    return nullptr;
+  if (v >= 0 || v == INT64_MIN || !std::has_single_bit(static_cast<uint64_t>(-v)) ||
+      !value_fits_size(static_cast<int32_t>(-v), static_cast<int32_t>((-v) >> 32), 0, c, true))
+    return nullptr; // the most negative value has no positive twin
   node = opt_unshare(node);
   IlNode *positive = opt_new_const(c->data_type, c->size, -v);
   opt_set_operand(node, 0, positive);
@@ -300,13 +301,17 @@ IlNode *opt_simplify_binary(IlNode *node) {
   if (!opt_is_int_type(node->data_type) || !opt_is_int_type(op1->data_type))
     return node;
 
+  // Rewrites that reshape arithmetic would move or drop an overflow check:
+  // checked nodes keep their operations.
+  const bool checked = overflow_check_applies(node);
+
   // 2. Negations.
   const uint8_t code = node->opcode;
   bool neg1 = node->operands[0]->opcode == 2;
   bool neg2 = node->operands[1]->opcode == 2;
   if (code == 13 && (neg1 || neg2))
     walk_state.add_neg_pending = true;
-  if (neg1 && neg2 && node->operands[0] != node->operands[1]) {
+  if (neg1 && neg2 && node->operands[0] != node->operands[1] && !checked) {
     if (code == 13 || code == 14 || code == 15 || code == 16) {
       node = opt_unshare(node);
       strip_negation(node, 0);
@@ -384,7 +389,7 @@ IlNode *opt_simplify_binary(IlNode *node) {
   op1 = node->operands[0];
   op2 = node->operands[1];
   // 9. Re-association with a constant.
-  if ((a & IL_ASSOCIATIVE) && node->use_count <= 1 && op2->opcode == node->opcode &&
+  if ((a & IL_ASSOCIATIVE) && !checked && node->use_count <= 1 && op2->opcode == node->opcode &&
       op2->use_count == 1 && op2->operand_count == 2 && is_const(op2->operands[0]) &&
       !is_const(op1)) {
     node->operands[0] = op2->operands[0];
@@ -396,7 +401,7 @@ IlNode *opt_simplify_binary(IlNode *node) {
   // 10. Chain merging.
   op1 = node->operands[0];
   op2 = node->operands[1];
-  if ((a & IL_COMMUTATIVE) && (a & IL_ASSOCIATIVE) && node->use_count <= 1 &&
+  if ((a & IL_COMMUTATIVE) && (a & IL_ASSOCIATIVE) && !checked && node->use_count <= 1 &&
       op1->opcode == node->opcode && op2->opcode == node->opcode && op1 != op2 &&
       (op1->use_count == 1 || op2->use_count == 1)) {
     if (op1->use_count == 1) {
@@ -415,7 +420,7 @@ IlNode *opt_simplify_binary(IlNode *node) {
   // 11. Operand sorting.
   op1 = node->operands[0];
   op2 = node->operands[1];
-  if (!is_const(op1)) {
+  if (!is_const(op1) && !checked) {
     IlNode *parent = walk_parent();
     bool chain_top = (a & IL_ASSOCIATIVE) && walk_state.in_stmt_walk &&
                      (parent == nullptr || parent->opcode != node->opcode);
@@ -428,7 +433,8 @@ IlNode *opt_simplify_binary(IlNode *node) {
   // 12. Doubling.
   op1 = node->operands[0];
   op2 = node->operands[1];
-  if (node->opcode == 13 && op1 == op2 && op1->use_count == 2 && op1->operand_count == 2) {
+  if (node->opcode == 13 && !checked && op1 == op2 && op1->use_count == 2 &&
+      op1->operand_count == 2) {
     IlNode *value = nullptr;
     int64_t shift = 0;
     if (op1->opcode == 13 && op1->operands[0] == op1->operands[1]) {
@@ -455,7 +461,7 @@ IlNode *opt_simplify_binary(IlNode *node) {
   }
 
   // 14. By operator.
-  switch (node->opcode) {
+  switch (checked ? 0 : node->opcode) {
   case 13:
   case 17:
     if (IlNode *r = common_factor(node))

@@ -153,7 +153,8 @@ IlNode *walk_tree(IlNode *node, int slot) {
   }
   node->height = static_cast<int16_t>(height + 1);
   IlNode *parent = ws.parent_stack.empty() ? nullptr : ws.parent_stack.back();
-  for (;;) {
+  // Rules that keep reshaping a node between equal forms stop after a few rounds.
+  for (int round = 0; round < 8; ++round) {
     WalkRule rule = walk_handler_table[node->opcode];
     if (rule == nullptr)
       break;

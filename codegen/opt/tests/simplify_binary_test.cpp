@@ -215,3 +215,28 @@ TEST_F(SimplifyBinary, SharedLoadFirstUsedByTheDeletedTreeIsSpilled) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SimplifyBinary, MostNegativeDivisorHasNoPositiveTwin) {
+  EXPECT_EQ(walk_store(op(15, k(INT32_MIN), load("x"))), "rem(const#-2147483648,load[x])");
+  EXPECT_EQ(walk_store(op(14, k(INT32_MIN), load("x"))), "div(const#-2147483648,load[x])");
+}
+
+TEST_F(SimplifyBinary, CheckedOperationsKeepTheirShape) {
+  backend_options.overflow_checking = true;
+  auto checked = [&](IlNode *n) {
+    n->attach_kind = ATTACH_OVERFLOW;
+    n->attach = n;
+    return n;
+  };
+  EXPECT_EQ(walk_store(checked(op(16, k(-1), load("x")))), "mul(const#-1,load[x])");
+  // (-a) + (-b) stays one checked operation on the same values: (-b) - a.
+  EXPECT_EQ(walk_store(checked(op(13, op(2, load("a")), op(2, load("b"))))),
+            "sub(load[a],neg(load[b]))");
+  EXPECT_EQ(walk_store(checked(op(17, k(INT32_MIN), load("x")))), "sub(const#-2147483648,load[x])");
+  // An unchecked subtraction of a constant becomes an addition of its negation.
+  EXPECT_EQ(walk_store(op(17, k(7), load("x"))), "add(const#-7,load[x])");
+}
+
+} // namespace

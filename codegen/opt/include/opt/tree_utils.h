@@ -5,6 +5,7 @@
 
 struct IlNode;
 struct IlSymbol;
+struct IlBlock;
 
 // The first real statement after `statement`, or null.
 IlNode *il_next_real_stmt(IlNode *statement);
@@ -17,3 +18,37 @@ IlNode *il_explicit_zero_compare(IlNode *node);
 IlNode *il_compare_with_zero(IlNode *x);
 // Brings an integer constant's words to what its size and type give.
 void il_normalize_constant(IlNode *node);
+
+// Statement navigation.
+// The nearest real statement before `statement`, or null at the list's first.
+IlNode *il_prev_real_stmt(IlNode *statement);
+// The nearest earlier statement that is not transparent, from `statement`'s
+// prev link on; on the list's first statement this is the list's last real one.
+IlNode *il_prev_nontransparent(IlNode *statement);
+// `statement` when real, else the first real statement after it, or null.
+IlNode *il_skip_transparent(IlNode *statement);
+// The first statement of the block `n` blocks after (n > 0) or before (n < 0)
+// the block whose first statement is `statement`; null when the chain ends.
+IlNode *il_nth_block_first_stmt(IlNode *statement, IlBlock *blocks, int n);
+
+// Tree comparison, search and replacement.
+bool il_trees_equal(const IlNode *a, const IlNode *b);
+struct LinkCell;
+// Whether `node` is an operand anywhere below `tree`; with `prune` only
+// operands taller than `node` are entered; shared operands once (`visited`).
+bool il_tree_contains(const IlNode *tree, const IlNode *node, bool prune, LinkCell **visited);
+IlNode *il_find_prev_tree_containing(IlNode *statement, const IlNode *node);
+// Replaces operands `old_node` by `new_node` below `tree` until the old node
+// has no use left.
+void il_replace_uses(IlNode *tree, IlNode *old_node, IlNode *new_node, bool prune,
+                     LinkCell **visited);
+void il_replace_uses_in_list(IlNode *first, IlNode *old_node, IlNode *new_node);
+void il_drop_second_operand(IlNode *node);
+void il_drop_first_operand(IlNode *node);
+
+// Walk's store list: the entry writing the same place as `store`, or null.
+LinkCell *avail_store_find(LinkCell *list, const IlNode *store);
+void avail_store_remove(LinkCell **list, LinkCell *entry);
+// Deletes the statements of a list but declarations: 2 all released, 1 empty
+// list, 0 some, -1 none.
+int walk_delete_stmt_list(IlNode *first, bool quiet);
