@@ -151,13 +151,22 @@ public:
   }
   Watchpoint_Manager *watchpoint_manager() override { return nullptr; }
   Unsigned_Bits &os_page_size(Unsigned_Bits &out) override { return out = Unsigned_Bits(4096u); }
-  uint32_t read_raw(CUL_Buffer &, const Unsigned_Bits &, uint32_t) override { return 0; }
+  // Reads the bytes of MEMORY, which start at MEMORY_BASE; nothing else.
+  uint32_t read_raw(CUL_Buffer &out, const Unsigned_Bits &address, uint32_t length) override {
+    const uint32_t at = address.low_word();
+    if (at < memory_base || uint64_t{at - memory_base} + length > memory.size())
+      return 0;
+    out.assign(memory.data() + (at - memory_base), length);
+    return length;
+  }
   uint32_t write_raw(const CUL_Buffer &, const Unsigned_Bits &, uint32_t) override { return 0; }
 
   std::vector<std::string> log;
   std::vector<Trigger_Condition *> filters;
   std::set<uint32_t> refused;
   uint16_t watch_refusal = 0;
+  uint32_t memory_base = 0;
+  std::vector<uint8_t> memory;
   std::vector<std::unique_ptr<Scripted_Patch>> patches;
   std::vector<std::unique_ptr<Scripted_Watch>> watches;
 };
