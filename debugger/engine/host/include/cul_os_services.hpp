@@ -61,6 +61,8 @@ public:
   virtual Engine_Host_Services *host_services() = 0;
 
   const std::vector<IString> &directory_list() const { return directories_; }
+  // A directory the front end found a source file in, last in the list.
+  void append_directory(const IString &directory) { directories_.push_back(directory); }
   IString &last_name_not_found() { return last_name_not_found_; }
 
 protected:
