@@ -1,0 +1,89 @@
+#include "epdc_context_convert_command.hpp"
+
+#include "epdc_constants.hpp"
+#include "epdc_model.hpp"
+#include "epdc_part.hpp"
+#include "source_request_support.hpp"
+#include "unit_part.hpp"
+
+namespace {
+
+constexpr uint32_t no_part = 5;
+constexpr uint32_t bad_view = 11;
+constexpr uint32_t no_source = 320;
+
+bool is_view(uint32_t view) { return view >= 1 && view <= 3; }
+
+} // namespace
+
+EPDC_Context_Convert_Command::EPDC_Context_Convert_Command(EPDC_Stream &request, EPDC_Model *model)
+    : EPDC_Command(model, EPDC_CONTEXT_CONVERT) {
+  request.seek_body();
+  EPDC_View_Location from;
+  request.get_view_location(from);
+  const uint32_t target = uint16_t(request.get_u16());
+  set_return_code(convert(from, target));
+  if (return_code() != 0)
+    result_ = EPDC_View_Location();
+  finish();
+}
+
+uint32_t EPDC_Context_Convert_Command::convert(const EPDC_View_Location &from, uint32_t target) {
+  if (!is_view(from.view) || !is_view(target))
+    return bad_view;
+  EPDC_Part *part = source_requests::find_part(model(), from.part_id);
+  if (part == nullptr)
+    return no_part;
+  auto *unit = dynamic_cast<Unit_Part *>(part);
+  const bool known = unit != nullptr && ((from.view == 1 && unit->file(from.file_index)) ||
+                                         (from.view == 3 && unit->view(from.file_index)) ||
+                                         (from.view == 2 && from.file_index == 1));
+  if (!known)
+    return no_source;
+  if (target == from.view) {
+    result_ = from;
+    return 0;
+  }
+  Location_Record record = unit->location_record(from.view, from.file_index, from.line);
+  if (record.disassembly_line == 0 && from.view != 2) {
+    // A line without code stands for the nearest line that has some.
+    const uint32_t line = source_requests::nearest_code_line(
+        source_requests::code_lines(*unit, from.view, from.file_index), from.line);
+    if (line != 0)
+      record = unit->location_record(from.view, from.file_index, line);
+  }
+  result_.part_id = record.part;
+  result_.view = target;
+  if (target == 2) {
+    result_.file_index = 1;
+    result_.line = record.disassembly_line;
+    return 0;
+  }
+  result_.file_index = from.view == 2 ? record.file : from.file_index;
+  result_.line = target == 1 ? record.source_line : record.mixed_line;
+  return 0;
+}
+
+std::unique_ptr<EPDC_Stream> EPDC_Context_Convert_Command::build_reply() {
+  IString text;
+  if (return_code() != 0) {
+    const uint32_t number = return_code() == bad_view ? 130 : return_code() == no_part ? 131 : 174;
+    text = source_requests::message(session(), number);
+  }
+  set_reply_length(36);
+  if (return_code() != 0) {
+    set_message_offset(36);
+    add_reply_length(2 + text_wire_length(text));
+  }
+  auto reply = make_reply_stream();
+  write_reply_header(*reply);
+  reply->put_view_location(result_);
+  if (return_code() != 0)
+    reply->put_string(text);
+  return reply;
+}
+
+std::unique_ptr<EPDC_Command> make_context_convert_command(EPDC_Stream &request,
+                                                           EPDC_Model *model) {
+  return std::make_unique<EPDC_Context_Convert_Command>(request, model);
+}

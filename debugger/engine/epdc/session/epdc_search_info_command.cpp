@@ -1,0 +1,74 @@
+#include "epdc_search_info_command.hpp"
+
+#include "cul_os_services.hpp"
+#include "engine_session.hpp"
+#include "epdc_constants.hpp"
+#include "epdc_model.hpp"
+#include "epdc_part.hpp"
+#include "epdc_stream.hpp"
+#include "source_request_support.hpp"
+
+#include <vector>
+
+namespace {
+
+constexpr uint32_t no_part = 11;
+constexpr uint32_t failure_message = 130;
+
+} // namespace
+
+EPDC_Search_Info_Command::EPDC_Search_Info_Command(EPDC_Stream &request, EPDC_Model *model)
+    : EPDC_Command(model, EPDC_FE_SEARCH_INFO) {
+  request.seek_body();
+  part_ = source_requests::find_part(model, uint16_t(request.get_u16()));
+  if (part_ == nullptr)
+    set_return_code(no_part);
+  finish();
+}
+
+std::unique_ptr<EPDC_Stream> EPDC_Search_Info_Command::build_reply() {
+  set_reply_length(32);
+  if (return_code() != 0) {
+    const IString text = source_requests::message(session(), failure_message);
+    set_message_offset(32);
+    add_reply_length(2 + text_wire_length(text));
+    auto reply = make_reply_stream();
+    write_reply_header(*reply);
+    reply->put_u32(0);
+    reply->put_u32(0);
+    reply->put_string(text);
+    return reply;
+  }
+  std::vector<IString> texts;
+  if (CUL_OS_Services *os = session()->os_services()) {
+    if (!os->last_name_not_found().isEmpty()) {
+      // Sent once: the next request gets the directories again.
+      texts.push_back(os->last_name_not_found());
+      os->last_name_not_found() = IString();
+    } else {
+      IString directory;
+      os->directory_of(directory, part_->name());
+      texts.push_back(directory);
+      for (const IString &each : os->directory_list())
+        texts.push_back(each);
+    }
+  }
+  uint32_t count = 0;
+  for (const IString &text : texts)
+    if (text_wire_length(text) != 0) {
+      ++count;
+      add_reply_length(2 + text_wire_length(text));
+    }
+  auto reply = make_reply_stream();
+  write_reply_header(*reply);
+  reply->put_u32(count);
+  reply->put_u32(32);
+  for (const IString &text : texts)
+    if (text_wire_length(text) != 0)
+      reply->put_string(text);
+  return reply;
+}
+
+std::unique_ptr<EPDC_Command> make_search_info_command(EPDC_Stream &request, EPDC_Model *model) {
+  return std::make_unique<EPDC_Search_Info_Command>(request, model);
+}

@@ -1,0 +1,63 @@
+#include "epdc_validity_command.hpp"
+
+#include "epdc_constants.hpp"
+#include "epdc_file.hpp"
+#include "epdc_model.hpp"
+#include "epdc_stream.hpp"
+#include "mixed_view.hpp"
+#include "source_request_support.hpp"
+#include "unit_part.hpp"
+
+namespace {
+
+constexpr uint32_t no_part = 11;
+constexpr uint32_t failure_message = 130;
+
+} // namespace
+
+EPDC_Validity_Command::EPDC_Validity_Command(EPDC_Stream &request, EPDC_Model *model)
+    : EPDC_Command(model, EPDC_VALIDITY) {
+  request.seek_body();
+  const uint32_t part_id = uint16_t(request.get_u16());
+  const uint32_t number = request.get_u32();
+  part_ = source_requests::find_part(model, part_id);
+  auto *unit = dynamic_cast<Unit_Part *>(part_);
+  if (part_ == nullptr) {
+    set_return_code(no_part);
+  } else {
+    part_->set_flags(0);
+    part_->load();
+    if (unit != nullptr) {
+      if (EPDC_File *file = unit->file(number)) {
+        file->prepare();
+        part_->set_flags(EPDC_Part::reported);
+      }
+      if (Mixed_View *view = unit->view(number)) {
+        view->prepare();
+        part_->set_flags(EPDC_Part::reported);
+      }
+    }
+  }
+  finish();
+}
+
+std::unique_ptr<EPDC_Stream> EPDC_Validity_Command::build_reply() {
+  IString text;
+  set_reply_length(32);
+  if (return_code() != 0) {
+    text = source_requests::message(session(), failure_message);
+    set_message_offset(32);
+    add_reply_length(2 + text_wire_length(text));
+  }
+  auto reply = make_reply_stream();
+  write_reply_header(*reply);
+  reply->put_u32(0);
+  reply->put_u32(0);
+  if (return_code() != 0)
+    reply->put_string(text);
+  return reply;
+}
+
+std::unique_ptr<EPDC_Command> make_validity_command(EPDC_Stream &request, EPDC_Model *model) {
+  return std::make_unique<EPDC_Validity_Command>(request, model);
+}

@@ -1,0 +1,67 @@
+// What the line and address breakpoints share: the request they were made
+// from, the program event that stops at their code, and their result.
+#pragma once
+
+#include "epdc_breakpoint.hpp"
+
+#include <istring.hpp>
+
+#include <cstdint>
+#include <memory>
+
+class EPDC_Model;
+class EPDC_Part;
+class Program_Event_Location;
+class Program_Thread;
+class Trigger;
+
+class Event_Breakpoint : public EPDC_Breakpoint {
+public:
+  // Result codes.
+  static constexpr uint32_t no_code = 1;
+  static constexpr uint32_t no_part = 5;
+  static constexpr uint32_t no_names = 7;
+  static constexpr uint32_t condition_refused = 0x82;
+  static constexpr uint32_t no_event = 0x132;
+  static constexpr uint32_t not_evaluated = 0x13b;
+  static constexpr uint32_t ambiguous = 0x142;
+
+  // TYPE is the type the breakpoint reports.
+  Event_Breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request, uint32_t identifier,
+                   EPDC_Breakpoint_Table *table, EPDC_Model *model, uint16_t type);
+  // Leaves its location, or the table when it has none.
+  ~Event_Breakpoint() override;
+
+  Engine_Breakpoint_Request *request() override { return request_.get(); }
+  void location_removed() override;
+
+  // 0 when the breakpoint was made; else why not.
+  uint32_t result() const { return result_; }
+  const IString &message() const { return message_; }
+  // The program event the breakpoint stops at, or none.
+  Trigger *event() const;
+
+protected:
+  EPDC_Model *model() const { return model_; }
+  void set_result(uint32_t result) { result_ = result; }
+  // The program thread of the request's thread; false when that thread is
+  // not there (yet). Thread 0 gives none and true.
+  bool find_thread(uint32_t identifier, Program_Thread *&thread);
+  // Keeps EVENT as the breakpoint's location, installed unless the
+  // breakpoint is disabled.
+  void settle(Trigger *event);
+  // The part's and module's names, and the name of the record's file.
+  void take_names(EPDC_Part *part);
+  // A condition is refused: the program events cannot test one yet.
+  bool refuses_condition();
+  // The module file name the host makes of the request's module name;
+  // empty when it is not usable.
+  IString normalised_module_name();
+
+private:
+  std::unique_ptr<Engine_Breakpoint_Request> request_;
+  EPDC_Model *model_;
+  Program_Event_Location *planted_ = nullptr;
+  uint32_t result_ = 0;
+  IString message_;
+};

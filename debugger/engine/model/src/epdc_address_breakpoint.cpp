@@ -1,0 +1,116 @@
+#include "epdc_address_breakpoint.hpp"
+
+#include "code_event.hpp"
+#include "debuggee_program.hpp"
+#include "epdc_location.hpp"
+#include "epdc_model.hpp"
+#include "epdc_monitor_table.hpp"
+#include "epdc_part_table.hpp"
+#include "epdc_program.hpp"
+#include "epdc_thread.hpp"
+#include "evaluated_expression.hpp"
+#include "location.hpp"
+#include "program_process.hpp"
+#include "unit_part.hpp"
+
+namespace {
+
+// The digits of an address text, without a leading "0x".
+IString address_digits(const IString &text) {
+  const std::string &all = text.str();
+  if (all.size() > 2 && all[0] == '0' && (all[1] == 'x' || all[1] == 'X'))
+    return IString(all.substr(2));
+  return text;
+}
+
+} // namespace
+
+EPDC_Address_Breakpoint::EPDC_Address_Breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request,
+                                                 uint32_t identifier, EPDC_Breakpoint_Table *table,
+                                                 EPDC_Model *model)
+    : Event_Breakpoint(std::move(request), identifier, table, model, 1) {
+  Engine_Breakpoint_Request &r = *this->request();
+  EPDC_Program *program = model->program();
+  EPDC_Thread *found = r.thread_id != 0 ? program->find_thread(r.thread_id) : nullptr;
+  if (found == nullptr)
+    r.thread_id = 0;
+  location_record().owner = r.thread_id;
+  EPDC_Thread *evaluating = found != nullptr ? found : program->current_thread();
+  IString text;
+  if (evaluate(text, evaluating) != 0) {
+    set_result(not_evaluated);
+    return;
+  }
+  r.text_1 = text;
+  address_ = model->query_debuggee(address_digits(text), 0);
+  if (address_ == nullptr) {
+    set_result(not_evaluated);
+    return;
+  }
+  auto *part =
+      dynamic_cast<Unit_Part *>(model->part_table()->find_part_by_address(address_->address()));
+  if (part == nullptr) {
+    set_result(not_evaluated);
+    return;
+  }
+  if (!r.inner_text.isEmpty()) {
+    refuses_condition();
+    set_result(condition_refused);
+    return;
+  }
+  const uint32_t line = part->disassembly_line(address_->address());
+  Program_Process *debuggee = model->debuggee();
+  Debuggee_Program *owner = debuggee != nullptr ? debuggee->program() : nullptr;
+  Trigger *made = nullptr;
+  if (line != 0 && owner != nullptr)
+    made = owner->add_code_event_at(address_.get(), debuggee,
+                                    found != nullptr ? found->controller() : nullptr, nullptr,
+                                    r.reserved_2, r.hit_from, r.hit_to, r.hit_every);
+  if (made == nullptr) {
+    set_result(not_evaluated);
+    return;
+  }
+  location_record() = part->location_record(2, 1, line);
+  location_record().owner = r.thread_id;
+  EPDC_Entry *entry = part->entry_at_address(address_->address());
+  if (entry != nullptr)
+    r.text_1 = entry->name();
+  bind_to(part, entry);
+  take_names(part);
+  settle(made);
+}
+
+EPDC_Address_Breakpoint::~EPDC_Address_Breakpoint() = default;
+
+uint32_t EPDC_Address_Breakpoint::evaluate(IString &text, EPDC_Thread *thread) {
+  EPDC_Monitor_Table *monitors = model()->monitor_table();
+  if (monitors == nullptr)
+    return not_evaluated;
+  EPDC_Location place{1, 0, 0, 0};
+  if (EPDC_Thread *current = model()->program()->current_thread()) {
+    const Location_Record &stop = current->location();
+    place = EPDC_Location{1, stop.part, stop.file, stop.source_line};
+  }
+  std::unique_ptr<Evaluated_Expression> context;
+  IString error;
+  const uint32_t code =
+      monitors->evaluate_address(text, request()->text_1, place, context, thread, error, nullptr);
+  return code != 0 || text.isEmpty() ? not_evaluated : 0;
+}
+
+uint32_t EPDC_Address_Breakpoint::bind() {
+  auto *code = dynamic_cast<Code_Event *>(event());
+  if (code == nullptr || code->addresses().empty())
+    return 1;
+  Program_Process *debuggee = model()->debuggee();
+  if (debuggee == nullptr)
+    return 1;
+  address_ = debuggee->storage_location(code->addresses().front()->address());
+  auto *part =
+      dynamic_cast<Unit_Part *>(model()->part_table()->find_part_by_address(address_->address()));
+  if (part == nullptr)
+    return 1;
+  location_record() = part->location_record(2, 1, part->disassembly_line(address_->address()));
+  bind_to(part, part->entry_at_address(address_->address()));
+  return 0;
+}

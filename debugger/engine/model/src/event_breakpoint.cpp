@@ -1,0 +1,103 @@
+#include "event_breakpoint.hpp"
+
+#include "cul_os_services.hpp"
+#include "epdc_breakpoint_table.hpp"
+#include "epdc_file.hpp"
+#include "epdc_model.hpp"
+#include "epdc_module.hpp"
+#include "epdc_part.hpp"
+#include "epdc_program.hpp"
+#include "epdc_thread.hpp"
+#include "evaluated_expression.hpp"
+#include "model_session.hpp"
+#include "program_event_location.hpp"
+
+Event_Breakpoint::Event_Breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request,
+                                   uint32_t identifier, EPDC_Breakpoint_Table *table,
+                                   EPDC_Model *model, uint16_t type)
+    : EPDC_Breakpoint(identifier, table), request_(std::move(request)), model_(model) {
+  set_type(type);
+  location_record().owner = request_->thread_word();
+  if ((request_->attributes & Breakpoint_Request::create_disabled) != 0)
+    set_state(state() | disabled);
+}
+
+Event_Breakpoint::~Event_Breakpoint() {
+  if (planted_ != nullptr) {
+    planted_->forget_breakpoint(this);
+    return;
+  }
+  if (table() != nullptr)
+    table()->forget(this);
+}
+
+void Event_Breakpoint::location_removed() {
+  // The location forgets the breakpoint itself.
+  if (planted_ != nullptr)
+    planted_->forget_breakpoint(this);
+  planted_ = nullptr;
+  EPDC_Breakpoint::location_removed();
+}
+
+Trigger *Event_Breakpoint::event() const {
+  return planted_ != nullptr ? planted_->event() : nullptr;
+}
+
+bool Event_Breakpoint::find_thread(uint32_t identifier, Program_Thread *&thread) {
+  thread = nullptr;
+  if (identifier == 0)
+    return true;
+  EPDC_Thread *found = model_->program()->find_thread(identifier);
+  if (found == nullptr)
+    return false;
+  thread = found->controller();
+  return true;
+}
+
+void Event_Breakpoint::settle(Trigger *event) {
+  auto made = std::make_unique<Program_Event_Location>(event, request_->text_1, nullptr);
+  planted_ = static_cast<Program_Event_Location *>(table()->keep_location(std::move(made)));
+  set_location(planted_);
+  set_deferral(0);
+  if ((state() & disabled) == 0)
+    planted_->install();
+  else
+    planted_->remove();
+  planted_->add_breakpoint(this);
+}
+
+void Event_Breakpoint::take_names(EPDC_Part *part) {
+  request_->text_3 = part->name();
+  if (part->module() != nullptr)
+    request_->text_2 = part->module()->name();
+  auto *contents = dynamic_cast<EPDC_Part_Contents *>(part);
+  const uint32_t file = location_record().file;
+  if (contents == nullptr || file == 0)
+    return;
+  std::vector<EPDC_File *> files = contents->source_files();
+  if (file <= files.size() && !files[file - 1]->recorded_name().isEmpty())
+    request_->text_4 = files[file - 1]->recorded_name();
+}
+
+bool Event_Breakpoint::refuses_condition() {
+  if (request_->inner_text.isEmpty())
+    return false;
+  uint32_t code = 0;
+  std::unique_ptr<Evaluated_Expression> context = resolve_address(code, message_);
+  // Even a context that resolves cannot be tested by the event: stopping on
+  // every hit would ignore the condition.
+  return true;
+}
+
+IString Event_Breakpoint::normalised_module_name() {
+  CUL_OS_Services *os = model_->session()->os_services();
+  if (os == nullptr || request_->text_2.isEmpty())
+    return IString();
+  IString base;
+  os->file_name(base, request_->text_2);
+  if (base.isEmpty())
+    return IString();
+  IString full;
+  os->library_file_name(full, base);
+  return full;
+}
