@@ -30,6 +30,18 @@
 #include "epdc_terminate_command.hpp"
 #include "epdc_thread_freeze_command.hpp"
 #include "epdc_version_command.hpp"
+#include "epdc_cxtentrys_command.hpp"
+#include "epdc_exception_status_command.hpp"
+#include "epdc_search_info_command.hpp"
+#include "epdc_validity_command.hpp"
+#include "epdc_validity_fe_command.hpp"
+#include "epdc_context_convert_command.hpp"
+#include "epdc_get_cntxt_from_addr_command.hpp"
+#include "epdc_getentrys_command.hpp"
+#include "epdc_getline_no_command.hpp"
+#include "epdc_part_open_command.hpp"
+#include "epdc_pfget_command.hpp"
+#include "epdc_search_command.hpp"
 #include "model_change_lists.hpp"
 #include "module_change_list.hpp"
 #include "monitor_change_list.hpp"
@@ -95,6 +107,18 @@ EPDC_Dispatcher::EPDC_Dispatcher(Engine_Session *session) : session_(session) {
   set_maker(EPDC_TERMINATE, make_terminate_command);
   set_maker(EPDC_GET_STATUS_INFO, make_status_info_command);
   set_maker(EPDC_PREPARE_CHILD, make_prepare_child_command);
+  set_maker(EPDC_PART_OPEN, make_part_open_command);
+  set_maker(EPDC_PFGET, make_pfget_command);
+  set_maker(EPDC_SEARCH, make_search_command);
+  set_maker(EPDC_GETLINE_NO, make_getline_no_command);
+  set_maker(EPDC_GETENTRYS, make_getentrys_command);
+  set_maker(EPDC_GET_CNTXT_FROM_ADDR, make_get_cntxt_from_addr_command);
+  set_maker(EPDC_CONTEXT_CONVERT, make_context_convert_command);
+  set_maker(EPDC_CXTENTRYS, make_cxtentrys_command);
+  set_maker(EPDC_VALIDITY, make_validity_command);
+  set_maker(EPDC_FE_SEARCH_INFO, make_search_info_command);
+  set_maker(EPDC_VALIDITY_FE, make_validity_fe_command);
+  set_maker(EPDC_EXCEPTION_STATUS, make_exception_status_command);
 }
 
 EPDC_Dispatcher::~EPDC_Dispatcher() = default;
