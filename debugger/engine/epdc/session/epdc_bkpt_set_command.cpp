@@ -5,7 +5,9 @@
 #include "engine_session.hpp"
 #include "epdc_breakpoint.hpp"
 #include "epdc_breakpoint_table.hpp"
+#include "epdc_address_breakpoint.hpp"
 #include "epdc_code_breakpoint.hpp"
+#include "epdc_line_breakpoint.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_model.hpp"
 #include "epdc_stream.hpp"
@@ -25,8 +27,22 @@ std::unique_ptr<EPDC_Breakpoint> make_code(const Breakpoint_Request &request, ui
   return made;
 }
 
+template <typename Kind>
+std::unique_ptr<EPDC_Breakpoint> make_event(const Breakpoint_Request &request, uint32_t identifier,
+                                            EPDC_Breakpoint_Table *table, uint32_t &result,
+                                            IString &error) {
+  auto made = std::make_unique<Kind>(std::make_unique<Front_End_Request>(request), identifier,
+                                     table, table->model());
+  result = made->result();
+  error = made->message();
+  return made;
+}
+
 std::map<uint16_t, EPDC_Bkpt_Set_Command::Breakpoint_Maker> &makers() {
-  static std::map<uint16_t, EPDC_Bkpt_Set_Command::Breakpoint_Maker> table = {{2, make_code}};
+  static std::map<uint16_t, EPDC_Bkpt_Set_Command::Breakpoint_Maker> table = {
+      {0, make_event<EPDC_Line_Breakpoint>},
+      {1, make_event<EPDC_Address_Breakpoint>},
+      {2, make_code}};
   return table;
 }
 
