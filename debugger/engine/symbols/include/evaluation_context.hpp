@@ -46,4 +46,6 @@ public:
   // The unit's support, which the unit keeps; null when there is none.
   virtual std::unique_ptr<Evaluation_Support> make_support(Unit_Scope &unit,
                                                            Unit_Scope_Owner &owner) = 0;
+  // The unit goes: what was made for it goes too.
+  virtual void forget_unit(Unit_Scope &) {}
 };
