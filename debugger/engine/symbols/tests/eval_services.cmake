@@ -18,3 +18,11 @@ orx_gtest(eval_services_image_tests LABEL debugger
 target_compile_definitions(eval_services_image_tests PRIVATE
   PE_CHECK="${PROJECT_SOURCE_DIR}/tools/pefix/pe_check.py")
 target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/services_block_test.cpp)
+
+# The contexts of a program's units over the scope trees of a pefix image.
+orx_gtest(eval_contexts_tests LABEL debugger
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/scope_context_source_test.cpp
+  LIBS engine_symbols "$<LINK_GROUP:RESCAN,engine_dsl,engine_interim,engine_core>" pefix_builder
+  INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../../tests/fakes ${CMAKE_CURRENT_SOURCE_DIR}/../src)
+target_compile_definitions(eval_contexts_tests PRIVATE
+  PE_CHECK="${PROJECT_SOURCE_DIR}/tools/pefix/pe_check.py")
