@@ -12,6 +12,7 @@
 #include <vector>
 
 class Code_Event;
+class Evaluation_Context_Source;
 class Location;
 class Module;
 class Process;
@@ -104,6 +105,8 @@ private:
 
   IString arguments_;
   IString file_;
+  // The contexts of the modules' units; the modules go first.
+  std::unique_ptr<Evaluation_Context_Source> contexts_;
   std::unique_ptr<Program_Module_Index> module_index_;
   std::unordered_map<std::string, std::vector<Code_Event *>> code_events_by_module_;
   std::vector<Code_Event *> unnamed_code_events_;

@@ -17,6 +17,7 @@
 #include "program_module_index.hpp"
 #include "program_process.hpp"
 #include "program_thread.hpp"
+#include "scope_context_source.hpp"
 #include "thread.hpp"
 #include "trigger.hpp"
 #include "watch_event.hpp"
@@ -24,11 +25,13 @@
 #include <algorithm>
 
 Debuggee_Program::Debuggee_Program(Program_Model *owner)
-    : Debuggee_Program_Base(owner), module_index_(std::make_unique<Program_Module_Index>()) {}
+    : Debuggee_Program_Base(owner), contexts_(std::make_unique<Scope_Context_Source>(this)),
+      module_index_(std::make_unique<Program_Module_Index>()) {}
 
 Debuggee_Program::Debuggee_Program(Program_Model *owner, Debuggee_OS *system, const IString &file,
                                    const IString &arguments)
     : Debuggee_Program_Base(owner), arguments_(arguments), file_(file),
+      contexts_(std::make_unique<Scope_Context_Source>(this)),
       module_index_(std::make_unique<Program_Module_Index>()) {
   set_system(system);
 }
@@ -150,7 +153,8 @@ Module_Debug_Model *Debuggee_Program::adopt_image(std::unique_ptr<Image_File> fi
     return nullptr;
   Engine_Host_Services *host = owner() == nullptr ? nullptr : owner()->host_services();
   Evaluator_Manager *manager = host == nullptr ? nullptr : host->evaluator_manager(owner());
-  auto *module = new Module_Debug_Model(std::move(file), image, owner(), this, manager);
+  auto *module =
+      new Module_Debug_Model(std::move(file), image, owner(), this, manager, contexts_.get());
   modules().append(module);
   module_index_->added(modules(), module);
   return module;

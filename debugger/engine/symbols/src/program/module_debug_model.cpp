@@ -2,6 +2,7 @@
 
 #include "debug_module.hpp"
 #include "debuggee_program.hpp"
+#include "evaluation_context.hpp"
 #include "executable_image.hpp"
 #include "image_file.hpp"
 #include "module.hpp"
@@ -23,8 +24,11 @@ Module_Debug_Model::Module_Debug_Model(std::unique_ptr<Image_File> file, Executa
 Module_Debug_Model::~Module_Debug_Model() {
   if (program() != nullptr && !attached_.empty())
     program()->note_module_gone(this);
-  for (auto slot = unit_models_.rbegin(); slot != unit_models_.rend(); ++slot)
+  for (auto slot = unit_models_.rbegin(); slot != unit_models_.rend(); ++slot) {
+    if (contexts_ != nullptr && *slot != nullptr)
+      contexts_->forget_unit(*(*slot)->machine());
     slot->reset();
+  }
 }
 
 void Module_Debug_Model::fill_unit_slots() {
