@@ -14,6 +14,7 @@
 #include "module_address.hpp"
 #include "part_evaluation.hpp"
 #include "program_location.hpp"
+#include "unit_local_symbols.hpp"
 #include "unit_part.hpp"
 #include "unsigned_bits.hpp"
 
@@ -45,7 +46,7 @@ private:
 
 class Unit_Part_Evaluation : public Part_Evaluation {
 public:
-  explicit Unit_Part_Evaluation(EPDC_Model *model) : model_(model) {}
+  explicit Unit_Part_Evaluation(EPDC_Model *model) : model_(model), locals_(model) {}
 
   uint8_t language(EPDC_Part *part) override {
     auto *unit = dynamic_cast<Unit_Part *>(part);
@@ -105,6 +106,7 @@ public:
                                                            EPDC_Thread *) override {
     return make_pending_expression(text);
   }
+  Local_Symbol_Source *local_symbols() override { return &locals_; }
 
 private:
   static void *controller_of(EPDC_Thread *thread) {
@@ -117,6 +119,7 @@ private:
   }
 
   EPDC_Model *model_;
+  Unit_Local_Symbols locals_;
 };
 
 // The text of a monitor whose module is not loaded: nothing to evaluate, no

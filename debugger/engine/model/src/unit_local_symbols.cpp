@@ -1,0 +1,135 @@
+#include "unit_local_symbols.hpp"
+
+#include "cul_os_services.hpp"
+#include "debug_records.hpp"
+#include "engine_host_services.hpp"
+#include "epdc_location.hpp"
+#include "epdc_model.hpp"
+#include "epdc_monitor.hpp"
+#include "epdc_thread.hpp"
+#include "evaluated_expression.hpp"
+#include "evaluation_context.hpp"
+#include "evaluator_manager.hpp"
+#include "function_entry.hpp"
+#include "model_session.hpp"
+#include "module_address.hpp"
+#include "module_code_service.hpp"
+#include "procedure_fields.hpp"
+#include "scope_node.hpp"
+#include "symbol_entry.hpp"
+#include "unit_debug_model.hpp"
+#include "unit_part.hpp"
+#include "unsigned_bits.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+uint32_t kind_of(const void *record) {
+  uint32_t kind = 0;
+  if (record != nullptr)
+    std::memcpy(&kind, record, sizeof kind);
+  return kind;
+}
+
+// The kinds a monitor can show a value of.
+bool is_data(const void *record) {
+  switch (kind_of(record)) {
+  case symbol_frame_variable:
+  case symbol_static_variable:
+  case symbol_register_variable:
+  case symbol_constant:
+  case symbol_linked_variable:
+  case symbol_offset_variable:
+    return record != nullptr;
+  default:
+    return false;
+  }
+}
+
+// The scope of the procedure that holds the scope, or null.
+Scope_Node *function_of(Scope_Node *scope) {
+  Procedure_Fields fields;
+  for (; scope != nullptr && !scope->is_module(); scope = scope->parent())
+    if (scope->symbol() != nullptr && procedure_fields(scope->symbol(), fields))
+      return scope;
+  return nullptr;
+}
+
+// The node after the last one of SCOPE's subtree in pre-order.
+Scope_Node *end_of_subtree(Scope_Node *scope) {
+  for (Scope_Node *up = scope; up != nullptr; up = up->parent())
+    if (Scope_Node *next = up->next_sibling())
+      return next;
+  return nullptr;
+}
+
+} // namespace
+
+bool Unit_Local_Symbols::function_symbols(EPDC_Part *part, const Unsigned_Bits &address,
+                                          std::vector<const void *> &symbols) {
+  auto *unit = dynamic_cast<Unit_Part *>(part);
+  Unit_Debug_Model *model = unit != nullptr ? unit->debug_module() : nullptr;
+  if (model == nullptr)
+    return false;
+  std::vector<Module_Address> forms;
+  unit->code().module_addresses(forms, address.low_word());
+  Scope_Node *function = nullptr;
+  for (const Module_Address &form : forms) {
+    Evaluation_Context *context = model->machine()->owner_lookup(form);
+    Scope_Node *found = function_of(context != nullptr ? context->scope() : nullptr);
+    // Only a function that holds the address counts.
+    if (found == nullptr || !found->contains(form.section(), form.offset().low_word()))
+      continue;
+    if (function != nullptr && found != function)
+      return false;
+    function = found;
+  }
+  if (function == nullptr)
+    return false;
+  Scope_Node *end = end_of_subtree(function);
+  for (Scope_Node *scope = function; scope != nullptr && scope != end;
+       scope = scope->next_in_tree()) {
+    Scope_Node::Symbol_List visible;
+    scope->symbols(); // the scope's records are read on first use
+    scope->visible_symbols(visible);
+    for (Symbol_Entry *symbol : visible)
+      if (is_data(symbol->record()))
+        symbols.push_back(symbol);
+  }
+  return true;
+}
+
+void Unit_Local_Symbols::make_monitors(const void *symbol, EPDC_Part *part, EPDC_Thread *thread,
+                                       uint32_t first,
+                                       std::vector<std::unique_ptr<EPDC_Monitor>> &monitors) {
+  auto *unit = dynamic_cast<Unit_Part *>(part);
+  CUL_OS_Services *os = model_->session() != nullptr ? model_->session()->os_services() : nullptr;
+  Engine_Host_Services *host = os != nullptr ? os->host_services() : nullptr;
+  Evaluator_Manager *manager = host != nullptr ? host->evaluator_manager(nullptr) : nullptr;
+  if (unit == nullptr || manager == nullptr || symbol == nullptr)
+    return;
+  auto *entry = static_cast<Symbol_Entry *>(const_cast<void *>(symbol));
+  IString message;
+  std::unique_ptr<Evaluated_Expression> expression(manager->expression_for_symbol(
+      entry, model_->debuggee(), thread != nullptr ? thread->controller() : nullptr, message));
+  if (expression == nullptr)
+    return;
+  // Placed at the entry of the function the symbol belongs to.
+  EPDC_Location place{1, part->identifier(), 0, 0};
+  Scope_Node *function = function_of(entry->owner());
+  Procedure_Fields fields;
+  if (function != nullptr && procedure_fields(function->symbol(), fields) &&
+      unit->debug_module() != nullptr) {
+    Module_Address start(unit->debug_module()->module_name(), fields.section,
+                         Unsigned_Bits(fields.offset));
+    if (Function_Entry *holding = unit->entry_at(start)) {
+      Location_Record record = holding->location_record();
+      place.file = record.file;
+      place.line = record.source_line;
+    }
+  }
+  monitors.push_back(std::make_unique<EPDC_Monitor>(std::move(expression), symbol, thread,
+                                                    part->module(), place, first, 0));
+}
