@@ -107,8 +107,7 @@ void count_read(LinkCell *list, const IlNode *n) {
 void mark_call(LinkCell *list, const IlNode *call) {
   for (LinkCell *c = list; c != nullptr; c = c->next) {
     const IlNode *s = cell_store(c);
-    if (s->opcode == 12 && sym_is_register_candidate(s->symbol, false))
-      continue; // a call cannot see it
+    // Locals count too: nested procedures read their callers' frames.
     if (alias_list(call) != nullptr && alias_list(s) != nullptr &&
         !opt_lists_may_alias(alias_list(s), alias_list(call), nullptr))
       continue;
@@ -286,11 +285,16 @@ IlNode *power_rules(IlNode *p) {
 } // namespace
 
 void walk_remove_stores_at_exit(bool at_exit) {
+  // Only the procedure's own frame ends here; nested procedures store into
+  // their callers' frames.
+  IlSymbol *proc =
+      walk_state.entry_symbol != nullptr ? walk_state.entry_symbol : opt_state.proc_symbol;
   for (LinkCell *c = walk_state.avail_stores; c != nullptr;) {
     LinkCell *next = c->next;
     IlNode *s = cell_store(c);
     IlSymbol *sym = s->symbol;
     bool dead = c->key == 0 && !c->cellflags && s->opcode == 12 && sym != nullptr &&
+                proc != nullptr && sym->parent == proc &&
                 (sym->storage_class == 1 || sym_is_register_candidate(sym, false)) &&
                 !(sym->storage_attributes & SYM_OBSERVABLE) && !pinned(s) &&
                 !(sym->storage_attributes & 0x10000000);

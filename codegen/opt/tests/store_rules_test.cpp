@@ -98,8 +98,17 @@ TEST_F(StoreRules, AfterABranchTheSameValueStoredAgainIsTheRepeatedStore) {
 TEST_F(StoreRules, ANeverReadLocalLosesItsStoresAtTheReturn) {
   IlSymbol *t = var_of("t", 1);
   IlSymbol *x = var_of("x", 5);
-  block({entry(), store_to(t, k(4)), store_to(x, k(5)), ret()});
-  EXPECT_EQ(print(walk()), "entry[proc]\nstore[x](const#5)\nret\n--\n");
+  IlSymbol *o = var_of("o", 1); // a local of an enclosing procedure
+  block({entry(), store_to(t, k(4)), store_to(x, k(5)), store_to(o, k(6)), ret()});
+  t->parent = proc_;
+  o->parent = cgtest::declare_procedure("outer", 0);
+  EXPECT_EQ(print(walk()), "entry[proc]\nstore[x](const#5)\nstore[o](const#6)\nret\n--\n");
+}
+
+TEST_F(StoreRules, ALocalStoreBeforeACallStaysForNestedProcedures) {
+  IlSymbol *v = var_of("v", 1);
+  block({entry(), store_to(v, k(0)), eval(call("mid")), ret()});
+  EXPECT_EQ(print(walk()), "entry[proc]\nstore[v](const#0)\neval(call[mid])\nret\n--\n");
 }
 
 TEST_F(StoreRules, SelfAssignmentGoesAtEveryLevel) {
