@@ -9,6 +9,20 @@ add_custom_command(TARGET engine_process_request_tests POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/../host/messages/ORXDMG1.msg
           $<TARGET_FILE_DIR:engine_process_request_tests>/ORXDMG1.msg)
 
+# Register, stack-view, monitor-tree and type requests over the i386 description and scripted
+# threads.
+orx_gtest(engine_thread_view_request_tests LABEL debugger
+  SOURCES unit/register_requests_test.cpp unit/stack_view_requests_test.cpp
+          unit/monitor_tree_requests_test.cpp
+          fakes/model_fake_factories.cpp fakes/change_item_fakes.cpp
+  LIBS engine_fakes engine_core
+  INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
+set_target_properties(engine_thread_view_request_tests PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/engine_thread_view_requests)
+add_custom_command(TARGET engine_thread_view_request_tests POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/../host/messages/ORXDMG1.msg
+          $<TARGET_FILE_DIR:engine_thread_view_request_tests>/ORXDMG1.msg)
+
 # The process requests through the loaded engine library.
 orx_gtest(engine_process_round_trip_tests LABEL debugger
   SOURCES transport/process_round_trip_test.cpp transport/engine_library.cpp

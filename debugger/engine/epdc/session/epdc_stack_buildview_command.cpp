@@ -1,0 +1,54 @@
+#include "epdc_stack_buildview_command.hpp"
+
+#include "epdc_constants.hpp"
+#include "epdc_model.hpp"
+#include "epdc_program.hpp"
+#include "epdc_stack.hpp"
+#include "epdc_stream.hpp"
+#include "epdc_thread.hpp"
+
+namespace {
+
+constexpr uint32_t no_such_thread = 314;
+constexpr uint32_t no_such_entry = 325;
+
+} // namespace
+
+EPDC_Stack_Buildview_Command::EPDC_Stack_Buildview_Command(EPDC_Stream &request, EPDC_Model *model)
+    : EPDC_Command(model, EPDC_STACK_BUILDVIEW) {
+  request.seek_body();
+  EPDC_Thread *thread = model->program()->find_thread(request.get_u32());
+  const uint32_t number = request.get_u32();
+  EPDC_Stack *stack = thread == nullptr ? nullptr : thread->stack();
+  if (thread == nullptr)
+    set_return_code(no_such_thread);
+  // Entry 0 selects no entry, as numbers past the count do.
+  else if (stack == nullptr || number == 0 || stack->entry_location(number, record_) == 0)
+    set_return_code(no_such_entry);
+  if (return_code() != 0)
+    record_ = Location_Record();
+  finish();
+}
+
+std::unique_ptr<EPDC_Stream> EPDC_Stack_Buildview_Command::build_reply() {
+  set_reply_length(36);
+  auto reply = make_reply_stream();
+  write_reply_header(*reply);
+  if (return_code() != 0) {
+    for (int i = 0; i < 3; ++i)
+      reply->put_u32(0);
+    return reply;
+  }
+  EPDC_View_Location place;
+  place.part_id = record_.part;
+  place.view = 2;
+  place.file_index = 1;
+  place.line = record_.disassembly_line;
+  reply->put_view_location(place);
+  return reply;
+}
+
+std::unique_ptr<EPDC_Command> make_stack_buildview_command(EPDC_Stream &request,
+                                                           EPDC_Model *model) {
+  return std::make_unique<EPDC_Stack_Buildview_Command>(request, model);
+}

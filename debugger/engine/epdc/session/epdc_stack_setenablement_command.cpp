@@ -1,0 +1,39 @@
+#include "epdc_stack_setenablement_command.hpp"
+
+#include "epdc_constants.hpp"
+#include "epdc_model.hpp"
+#include "epdc_program.hpp"
+#include "epdc_stack.hpp"
+#include "epdc_stream.hpp"
+#include "epdc_thread.hpp"
+
+namespace {
+
+constexpr uint32_t no_such_thread = 314;
+constexpr uint32_t enable_bit = 0x80000000;
+
+} // namespace
+
+EPDC_Stack_Setenablement_Command::EPDC_Stack_Setenablement_Command(EPDC_Stream &request,
+                                                                   EPDC_Model *model)
+    : EPDC_Command(model, EPDC_STACK_SETENABLEMENT) {
+  request.seek_body();
+  EPDC_Thread *thread = model->program()->find_thread(request.get_u32());
+  const uint32_t flags = request.get_u32();
+  if (thread == nullptr)
+    set_return_code(no_such_thread);
+  else if ((flags & enable_bit) != 0 && thread->stack() != nullptr)
+    thread->stack()->refresh();
+  finish();
+}
+
+std::unique_ptr<EPDC_Stream> EPDC_Stack_Setenablement_Command::build_reply() {
+  auto reply = make_reply_stream();
+  write_reply_header(*reply);
+  return reply;
+}
+
+std::unique_ptr<EPDC_Command> make_stack_setenablement_command(EPDC_Stream &request,
+                                                               EPDC_Model *model) {
+  return std::make_unique<EPDC_Stack_Setenablement_Command>(request, model);
+}
