@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,3 +56,29 @@ inline Evaltest_Plugin load_evaltest(CUL_OS_Services &os, const std::string &cod
       reinterpret_cast<DbgEvaluatorMainEntry>(os.find_entry_point(plugin.module, IString("main")));
   return plugin;
 }
+
+// A copy of the plug-in of CODE in a folder of its own that PATH names, so
+// the engine's manager loads it; PATH is set back by restore_path or at the
+// end.
+class Evaltest_On_Path {
+public:
+  Evaltest_On_Path(CUL_OS_Services &os, const std::string &code, const std::string &name) {
+    const char *path = std::getenv("PATH");
+    old_path_ = path == nullptr ? "" : path;
+    std::filesystem::path folder = evaltest_scratch(name);
+    std::string file = "ORXd" + code + "1.so";
+    std::filesystem::copy_file(std::filesystem::path(EVALTEST_DIR) / file, folder / file,
+                               std::filesystem::copy_options::overwrite_existing);
+    ::setenv("PATH", folder.c_str(), 1);
+    control = load_evaltest(os, code, folder.string()).control;
+  }
+  Evaltest_On_Path(const Evaltest_On_Path &) = delete;
+  Evaltest_On_Path &operator=(const Evaltest_On_Path &) = delete;
+  ~Evaltest_On_Path() { restore_path(); }
+  void restore_path() { ::setenv("PATH", old_path_.c_str(), 1); }
+
+  Evaltest_Control *control = nullptr;
+
+private:
+  std::string old_path_;
+};

@@ -23,12 +23,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -69,14 +65,9 @@ public:
 class Breakpoint_Condition_Test : public Model_Fixture {
 protected:
   void SetUp() override {
-    const char *path = std::getenv("PATH");
-    old_path = path == nullptr ? "" : path;
-    fs::path folder =
-        evaltest_scratch(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ::setenv("PATH", folder.c_str(), 1);
-    fs::copy_file(fs::path(EVALTEST_DIR) / "ORXdxcx1.so", folder / "ORXdxcx1.so",
-                  fs::copy_options::overwrite_existing);
-    control = load_evaltest(loader, "xcx", folder.string()).control;
+    plugin = std::make_unique<Evaltest_On_Path>(
+        loader, "xcx", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    control = plugin->control;
     ASSERT_NE(control, nullptr);
     if (without_test_entry)
       control->filled &= ~(uint64_t{1} << 5);
@@ -111,7 +102,7 @@ protected:
       program.delete_event(program.events().at(i));
     for (uint32_t i = program.processes().count(); i-- > 0;)
       delete program.processes().at(i);
-    ::setenv("PATH", old_path.c_str(), 1);
+    plugin.reset();
   }
   // A breakpoint on main guarded by TEXT, taken by the table.
   EPDC_Code_Breakpoint *conditional(const char *text) {
@@ -139,8 +130,8 @@ protected:
   // The plug-in's main leaves DbgTestExpr out.
   bool without_test_entry = false;
   Events_Heard heard;
-  std::string old_path;
   Win32_OS_Services loader{nullptr, IString()};
+  std::unique_ptr<Evaltest_On_Path> plugin;
   Evaltest_Control *control = nullptr;
   Fake_Unit_Owner owner;
   Fake_Unit unit{&owner};

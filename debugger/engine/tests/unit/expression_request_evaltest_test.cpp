@@ -27,12 +27,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -132,14 +128,9 @@ bool holds_text(const std::vector<uint8_t> &packet, const std::string &text) {
 class Expression_Request_Test : public Model_Fixture {
 protected:
   void SetUp() override {
-    const char *path = std::getenv("PATH");
-    old_path = path == nullptr ? "" : path;
-    fs::path folder =
-        evaltest_scratch(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ::setenv("PATH", folder.c_str(), 1);
-    fs::copy_file(fs::path(EVALTEST_DIR) / "ORXdxcx1.so", folder / "ORXdxcx1.so",
-                  fs::copy_options::overwrite_existing);
-    control = load_evaltest(loader, "xcx", folder.string()).control;
+    plugin = std::make_unique<Evaltest_On_Path>(
+        loader, "xcx", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    control = plugin->control;
     ASSERT_NE(control, nullptr);
     Model_Fixture::SetUp();
     session = std::make_unique<Wire_Session>(&root, &queue);
@@ -163,7 +154,7 @@ protected:
   }
   void TearDown() override {
     Model_Fixture::TearDown();
-    ::setenv("PATH", old_path.c_str(), 1);
+    plugin.reset();
   }
   std::vector<uint8_t> send(const std::vector<uint8_t> &request) {
     auto stream = session->make_stream(0, uint32_t(request.size()), request.data());
@@ -173,12 +164,12 @@ protected:
       return {};
     auto reply = command->build_reply();
     // The evaluator is loaded; the item checker needs the usual path.
-    ::setenv("PATH", old_path.c_str(), 1);
+    plugin->restore_path();
     return std::vector<uint8_t>(reply->data(), reply->data() + reply->length());
   }
 
-  std::string old_path;
   Win32_OS_Services loader{nullptr, IString()};
+  std::unique_ptr<Evaltest_On_Path> plugin;
   Evaltest_Control *control = nullptr;
   Byte_Process scripted;
   Program_Process debuggee{nullptr, &scripted};
@@ -231,14 +222,9 @@ namespace {
 class Remote_Expression_Test : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char *path = std::getenv("PATH");
-    old_path = path == nullptr ? "" : path;
-    fs::path folder =
-        evaltest_scratch(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ::setenv("PATH", folder.c_str(), 1);
-    fs::copy_file(fs::path(EVALTEST_DIR) / "ORXdxcx1.so", folder / "ORXdxcx1.so",
-                  fs::copy_options::overwrite_existing);
-    control = load_evaltest(loader, "xcx", folder.string()).control;
+    plugin = std::make_unique<Evaltest_On_Path>(
+        loader, "xcx", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    control = plugin->control;
     ASSERT_NE(control, nullptr);
     model_fakes() = Model_Fake_Factories();
     model_fakes().monitor_table_maker = [this](EPDC_Model *owner) {
@@ -263,7 +249,7 @@ protected:
     if (connected)
       remote_disconnect();
     model_fakes() = Model_Fake_Factories();
-    ::setenv("PATH", old_path.c_str(), 1);
+    plugin.reset();
   }
   // The reply and the change packets of one request.
   std::vector<epdc_client::Bytes> send(const std::vector<uint8_t> &request) {
@@ -278,12 +264,12 @@ protected:
       auto *bytes = static_cast<const uint8_t *>(packet);
       packets.emplace_back(bytes, bytes + length);
     }
-    ::setenv("PATH", old_path.c_str(), 1);
+    plugin->restore_path();
     return packets;
   }
 
-  std::string old_path;
   Win32_OS_Services loader{nullptr, IString()};
+  std::unique_ptr<Evaltest_On_Path> plugin;
   Evaltest_Control *control = nullptr;
   Request_Queue queue;
   Engine_Host_Services host{&queue};
