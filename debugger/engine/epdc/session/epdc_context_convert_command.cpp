@@ -17,7 +17,7 @@ bool is_view(uint32_t view) { return view >= 1 && view <= 3; }
 } // namespace
 
 EPDC_Context_Convert_Command::EPDC_Context_Convert_Command(EPDC_Stream &request, EPDC_Model *model)
-    : EPDC_Command(model, EPDC_CONTEXT_CONVERT) {
+    : Source_Request_Command(model, EPDC_CONTEXT_CONVERT) {
   request.seek_body();
   EPDC_View_Location from;
   request.get_view_location(from);
@@ -65,21 +65,12 @@ uint32_t EPDC_Context_Convert_Command::convert(const EPDC_View_Location &from, u
 }
 
 std::unique_ptr<EPDC_Stream> EPDC_Context_Convert_Command::build_reply() {
-  IString text;
-  if (return_code() != 0) {
-    const uint32_t number = return_code() == bad_view ? 130 : return_code() == no_part ? 131 : 174;
-    text = source_requests::message(session(), number);
-  }
+  if (return_code() != 0)
+    return message_reply(3, return_code() == bad_view ? 130 : return_code() == no_part ? 131 : 174);
   set_reply_length(36);
-  if (return_code() != 0) {
-    set_message_offset(36);
-    add_reply_length(2 + text_wire_length(text));
-  }
   auto reply = make_reply_stream();
   write_reply_header(*reply);
   reply->put_view_location(result_);
-  if (return_code() != 0)
-    reply->put_string(text);
   return reply;
 }
 

@@ -2,10 +2,10 @@
 // disassembly or mixed) as the same position in another view.
 #pragma once
 
-#include "epdc_command.hpp"
 #include "epdc_stream.hpp"
+#include "source_request_support.hpp"
 
-class EPDC_Context_Convert_Command : public EPDC_Command {
+class EPDC_Context_Convert_Command : public Source_Request_Command {
 public:
   EPDC_Context_Convert_Command(EPDC_Stream &request, EPDC_Model *model);
   std::unique_ptr<EPDC_Stream> build_reply() override;

@@ -37,7 +37,7 @@ EPDC_View_Location place_of(EPDC_Entry *entry) {
 } // namespace
 
 EPDC_Getentrys_Command::EPDC_Getentrys_Command(EPDC_Stream &request, EPDC_Model *model)
-    : EPDC_Command(model, EPDC_GETENTRYS) {
+    : Source_Request_Command(model, EPDC_GETENTRYS) {
   request.seek_body();
   const uint32_t part_id = uint16_t(request.get_u16());
   const uint32_t name_offset = request.get_u32();
@@ -69,15 +69,8 @@ EPDC_Getentrys_Command::EPDC_Getentrys_Command(EPDC_Stream &request, EPDC_Model 
 }
 
 std::unique_ptr<EPDC_Stream> EPDC_Getentrys_Command::build_reply() {
-  if (return_code() != 0) {
-    const IString text = source_requests::message(session(), no_part_message);
-    set_reply_length(24 + 2 + text_wire_length(text));
-    set_message_offset(24);
-    auto reply = make_reply_stream();
-    write_reply_header(*reply);
-    reply->put_string(text);
-    return reply;
-  }
+  if (return_code() != 0)
+    return message_reply(0, no_part_message);
   const uint32_t n = uint32_t(found_.size());
   const uint32_t records = 28 + (n > 1 ? 4 * n : 0);
   uint32_t length = records + 28 * n;

@@ -1,13 +1,13 @@
 // EPDC_GETENTRYS (10): function entries by part, identifier or name.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "source_request_support.hpp"
 
 #include <vector>
 
 class EPDC_Entry;
 
-class EPDC_Getentrys_Command : public EPDC_Command {
+class EPDC_Getentrys_Command : public Source_Request_Command {
 public:
   EPDC_Getentrys_Command(EPDC_Stream &request, EPDC_Model *model);
   std::unique_ptr<EPDC_Stream> build_reply() override;

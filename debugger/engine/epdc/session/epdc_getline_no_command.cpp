@@ -15,7 +15,7 @@ constexpr uint32_t no_entry_message = 148;
 } // namespace
 
 EPDC_Getline_No_Command::EPDC_Getline_No_Command(EPDC_Stream &request, EPDC_Model *model)
-    : EPDC_Command(model, EPDC_GETLINE_NO) {
+    : Source_Request_Command(model, EPDC_GETLINE_NO) {
   request.seek_body();
   entry_id_ = request.get_u32();
   if (entry_id_ != 0)
@@ -26,15 +26,8 @@ EPDC_Getline_No_Command::EPDC_Getline_No_Command(EPDC_Stream &request, EPDC_Mode
 }
 
 std::unique_ptr<EPDC_Stream> EPDC_Getline_No_Command::build_reply() {
-  if (return_code() != 0) {
-    const IString text = source_requests::message(session(), no_entry_message);
-    set_reply_length(24 + 2 + text_wire_length(text));
-    set_message_offset(24);
-    auto reply = make_reply_stream();
-    write_reply_header(*reply);
-    reply->put_string(text);
-    return reply;
-  }
+  if (return_code() != 0)
+    return message_reply(0, no_entry_message);
   const Location_Record record = static_cast<Function_Entry *>(entry_)->location_record();
   EPDC_View_Lines lines;
   lines.part_id = entry_->part()->identifier();

@@ -2,11 +2,11 @@
 // its part.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "source_request_support.hpp"
 
 class EPDC_Entry;
 
-class EPDC_Getline_No_Command : public EPDC_Command {
+class EPDC_Getline_No_Command : public Source_Request_Command {
 public:
   EPDC_Getline_No_Command(EPDC_Stream &request, EPDC_Model *model);
   std::unique_ptr<EPDC_Stream> build_reply() override;

@@ -20,7 +20,7 @@ constexpr uint32_t no_file = 320;
 } // namespace
 
 EPDC_Pfget_Command::EPDC_Pfget_Command(EPDC_Stream &request, EPDC_Model *model)
-    : EPDC_Command(model, EPDC_PFGET) {
+    : Source_Request_Command(model, EPDC_PFGET) {
   attributes_.reserve(64);
   uint32_t result = read_lines(request);
   if (result == EPDC_File::count_changed) {
@@ -76,27 +76,17 @@ uint32_t EPDC_Pfget_Command::read_lines(EPDC_Stream &request) {
 }
 
 std::unique_ptr<EPDC_Stream> EPDC_Pfget_Command::build_reply() {
-  if (return_code() != 0) {
-    IString text;
-    switch (return_code()) {
-    case no_lines:
-      text = source_requests::message(session(), 147, {name_});
-      break;
-    case no_file:
-      text = source_requests::message(session(), 147);
-      break;
-    case bad_view:
-      text = source_requests::message(session(), 130);
-      break;
-    default:
-      text = source_requests::message(session(), 131);
-    }
-    set_reply_length(24 + 2 + text_wire_length(text));
-    set_message_offset(24);
-    auto reply = make_reply_stream();
-    write_reply_header(*reply);
-    reply->put_string(text);
-    return reply;
+  switch (return_code()) {
+  case 0:
+    break;
+  case no_lines:
+    return message_reply(0, 147, {name_});
+  case no_file:
+    return message_reply(0, 147);
+  case bad_view:
+    return message_reply(0, 130);
+  default:
+    return message_reply(0, 131);
   }
   const uint32_t n = uint32_t(texts_.size());
   std::vector<uint32_t> text_lengths;

@@ -2,11 +2,11 @@
 // disassembly (view 2) or a mixed view (view 3), each with its flag byte.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "source_request_support.hpp"
 
 #include <vector>
 
-class EPDC_Pfget_Command : public EPDC_Command {
+class EPDC_Pfget_Command : public Source_Request_Command {
 public:
   EPDC_Pfget_Command(EPDC_Stream &request, EPDC_Model *model);
   uint32_t changed_info_bits() override { return 0; }

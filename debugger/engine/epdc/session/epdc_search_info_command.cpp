@@ -18,7 +18,7 @@ constexpr uint32_t failure_message = 130;
 } // namespace
 
 EPDC_Search_Info_Command::EPDC_Search_Info_Command(EPDC_Stream &request, EPDC_Model *model)
-    : EPDC_Command(model, EPDC_FE_SEARCH_INFO) {
+    : Source_Request_Command(model, EPDC_FE_SEARCH_INFO) {
   request.seek_body();
   part_ = source_requests::find_part(model, uint16_t(request.get_u16()));
   if (part_ == nullptr)
@@ -27,18 +27,9 @@ EPDC_Search_Info_Command::EPDC_Search_Info_Command(EPDC_Stream &request, EPDC_Mo
 }
 
 std::unique_ptr<EPDC_Stream> EPDC_Search_Info_Command::build_reply() {
+  if (return_code() != 0)
+    return message_reply(2, failure_message);
   set_reply_length(32);
-  if (return_code() != 0) {
-    const IString text = source_requests::message(session(), failure_message);
-    set_message_offset(32);
-    add_reply_length(2 + text_wire_length(text));
-    auto reply = make_reply_stream();
-    write_reply_header(*reply);
-    reply->put_u32(0);
-    reply->put_u32(0);
-    reply->put_string(text);
-    return reply;
-  }
   std::vector<IString> texts;
   if (CUL_OS_Services *os = session()->os_services()) {
     if (!os->last_name_not_found().isEmpty()) {

@@ -2,11 +2,11 @@
 // look for a part's source file itself, or the name the engine did not find.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "source_request_support.hpp"
 
 class EPDC_Part;
 
-class EPDC_Search_Info_Command : public EPDC_Command {
+class EPDC_Search_Info_Command : public Source_Request_Command {
 public:
   EPDC_Search_Info_Command(EPDC_Stream &request, EPDC_Model *model);
   std::unique_ptr<EPDC_Stream> build_reply() override;

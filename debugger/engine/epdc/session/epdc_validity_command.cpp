@@ -16,7 +16,7 @@ constexpr uint32_t failure_message = 130;
 } // namespace
 
 EPDC_Validity_Command::EPDC_Validity_Command(EPDC_Stream &request, EPDC_Model *model)
-    : EPDC_Command(model, EPDC_VALIDITY) {
+    : Source_Request_Command(model, EPDC_VALIDITY) {
   request.seek_body();
   const uint32_t part_id = uint16_t(request.get_u16());
   const uint32_t number = request.get_u32();
@@ -42,19 +42,13 @@ EPDC_Validity_Command::EPDC_Validity_Command(EPDC_Stream &request, EPDC_Model *m
 }
 
 std::unique_ptr<EPDC_Stream> EPDC_Validity_Command::build_reply() {
-  IString text;
+  if (return_code() != 0)
+    return message_reply(2, failure_message);
   set_reply_length(32);
-  if (return_code() != 0) {
-    text = source_requests::message(session(), failure_message);
-    set_message_offset(32);
-    add_reply_length(2 + text_wire_length(text));
-  }
   auto reply = make_reply_stream();
   write_reply_header(*reply);
   reply->put_u32(0);
   reply->put_u32(0);
-  if (return_code() != 0)
-    reply->put_string(text);
   return reply;
 }
 

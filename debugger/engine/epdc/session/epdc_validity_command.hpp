@@ -2,11 +2,11 @@
 // display, the part reported with the reply.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "source_request_support.hpp"
 
 class EPDC_Part;
 
-class EPDC_Validity_Command : public EPDC_Command {
+class EPDC_Validity_Command : public Source_Request_Command {
 public:
   EPDC_Validity_Command(EPDC_Stream &request, EPDC_Model *model);
   std::unique_ptr<EPDC_Stream> build_reply() override;

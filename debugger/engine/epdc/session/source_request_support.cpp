@@ -12,6 +12,21 @@
 #include <algorithm>
 #include <limits>
 
+std::unique_ptr<EPDC_Stream>
+Source_Request_Command::message_reply(uint32_t zero_words, uint32_t number,
+                                      const std::vector<IString> &inserts) {
+  const IString text = source_requests::message(session(), number, inserts);
+  const uint32_t at = 24 + 4 * zero_words;
+  set_reply_length(at + 2 + text_wire_length(text));
+  set_message_offset(at);
+  auto reply = make_reply_stream();
+  write_reply_header(*reply);
+  for (uint32_t k = 0; k < zero_words; ++k)
+    reply->put_u32(0);
+  reply->put_string(text);
+  return reply;
+}
+
 namespace source_requests {
 
 EPDC_Part *find_part(EPDC_Model *model, uint32_t identifier) {

@@ -2,6 +2,8 @@
 // identifier, catalog texts, and the text at an offset field.
 #pragma once
 
+#include "epdc_command.hpp"
+
 #include <istring.hpp>
 
 #include <cstdint>
@@ -12,6 +14,17 @@ class EPDC_Part;
 class EPDC_Stream;
 class Engine_Session;
 class Unit_Part;
+
+// A request command whose failure reply is ZERO_WORDS zero words and the
+// catalog's message after them.
+class Source_Request_Command : public EPDC_Command {
+public:
+  using EPDC_Command::EPDC_Command;
+
+protected:
+  std::unique_ptr<EPDC_Stream> message_reply(uint32_t zero_words, uint32_t number,
+                                             const std::vector<IString> &inserts = {});
+};
 
 namespace source_requests {
 
