@@ -8,6 +8,7 @@
 #include "opt/walk.h"
 
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -30,6 +31,33 @@ bool divisor_zero(IlNode *node) {
 }
 
 int64_t sext32(uint32_t v) { return static_cast<int32_t>(v); }
+
+// Relations (operand 2 against operand 1) and bitwise operations.
+template <typename U> U relation_or_logic(uint8_t opcode, U a, U b, bool cmp_signed) {
+  using S = std::make_signed_t<U>;
+  const auto sa = static_cast<S>(a);
+  const auto sb = static_cast<S>(b);
+  switch (opcode) {
+  case 18:
+    return b == a;
+  case 23:
+    return b != a;
+  case 19:
+    return cmp_signed ? sa <= sb : a <= b;
+  case 20:
+    return cmp_signed ? sa < sb : a < b;
+  case 21:
+    return cmp_signed ? sb <= sa : b <= a;
+  case 22:
+    return cmp_signed ? sb < sa : b < a;
+  case 44:
+    return b & a;
+  case 45:
+    return b | a;
+  default:
+    return b ^ a;
+  }
+}
 
 bool fold64(IlNode *node, uint64_t a, uint64_t b, bool cmp_signed, int64_t *out) {
   const bool signed_node = node->data_type == 5;
@@ -79,31 +107,15 @@ bool fold64(IlNode *node, uint64_t a, uint64_t b, bool cmp_signed, int64_t *out)
     break;
   }
   case 18:
-    r = b == a;
-    break;
-  case 23:
-    r = b != a;
-    break;
   case 19:
-    r = cmp_signed ? sa <= sb : a <= b;
-    break;
   case 20:
-    r = cmp_signed ? sa < sb : a < b;
-    break;
   case 21:
-    r = cmp_signed ? sb <= sa : b <= a;
-    break;
   case 22:
-    r = cmp_signed ? sb < sa : b < a;
-    break;
+  case 23:
   case 44:
-    r = b & a;
-    break;
   case 45:
-    r = b | a;
-    break;
   case 46:
-    r = b ^ a;
+    r = relation_or_logic(node->opcode, a, b, cmp_signed);
     break;
   case 48:
   case 50: {
@@ -195,31 +207,15 @@ bool fold32(IlNode *node, uint32_t a, uint32_t b, bool cmp_signed, int64_t *out)
     r = a * static_cast<uint32_t>(node->value1) + b;
     break;
   case 18:
-    r = b == a;
-    break;
-  case 23:
-    r = b != a;
-    break;
   case 19:
-    r = cmp_signed ? sa <= sb : a <= b;
-    break;
   case 20:
-    r = cmp_signed ? sa < sb : a < b;
-    break;
   case 21:
-    r = cmp_signed ? sb <= sa : b <= a;
-    break;
   case 22:
-    r = cmp_signed ? sb < sa : b < a;
-    break;
+  case 23:
   case 44:
-    r = b & a;
-    break;
   case 45:
-    r = b | a;
-    break;
   case 46:
-    r = b ^ a;
+    r = relation_or_logic(node->opcode, a, b, cmp_signed);
     break;
   case 48:
   case 50: {
