@@ -185,7 +185,7 @@ protected:
     EXPECT_EQ(r.u32(12), 58u);
     for (size_t at = 24; at < 58; at += 2)
       EXPECT_EQ(r.u16(at), 0u) << at;
-    EXPECT_EQ(r.text(58), catalog_texts()[187]);
+    EXPECT_EQ(r.text(58), catalog_texts().at(187));
   }
 
   pid_t sleeper = 0;

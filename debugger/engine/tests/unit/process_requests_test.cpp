@@ -140,6 +140,7 @@ protected:
   void expect_refused_attach(const std::vector<uint8_t> &reply) {
     EXPECT_EQ(epdc_word(reply, 4), 128u);
     EXPECT_EQ(epdc_word(reply, 12), 58u);
+    EXPECT_FALSE(message(187).empty());
     for (size_t at = 24; at < 58; ++at)
       EXPECT_EQ(reply[at], 0u) << at;
     EXPECT_EQ(epdc_text_at(reply, 58), message(187));
@@ -219,6 +220,7 @@ TEST_F(Process_Request_Test, EmptyListAnswersZeroWithMessage199At32) {
   EXPECT_EQ(epdc_word(reply, 24), 0u);
   EXPECT_EQ(epdc_word(reply, 28), 4u);
   EXPECT_EQ(epdc_word(reply, 12), 32u);
+  ASSERT_FALSE(message(199).empty());
   EXPECT_EQ(epdc_text_at(reply, 32), message(199));
   EXPECT_EQ(reply.size(), 34 + message(199).size());
 }
