@@ -42,6 +42,16 @@
 #include "epdc_part_open_command.hpp"
 #include "epdc_pfget_command.hpp"
 #include "epdc_search_command.hpp"
+#include "epdc_get_types_command.hpp"
+#include "epdc_monsreptype_command.hpp"
+#include "epdc_registers_command.hpp"
+#include "epdc_registers_details_command.hpp"
+#include "epdc_registers_setvalue_command.hpp"
+#include "epdc_set_types_command.hpp"
+#include "epdc_stack_buildview_command.hpp"
+#include "epdc_stack_details_command.hpp"
+#include "epdc_stack_setenablement_command.hpp"
+#include "epdc_subtree_command.hpp"
 #include "model_change_lists.hpp"
 #include "module_change_list.hpp"
 #include "monitor_change_list.hpp"
@@ -119,6 +129,19 @@ EPDC_Dispatcher::EPDC_Dispatcher(Engine_Session *session) : session_(session) {
   set_maker(EPDC_FE_SEARCH_INFO, make_search_info_command);
   set_maker(EPDC_VALIDITY_FE, make_validity_fe_command);
   set_maker(EPDC_EXCEPTION_STATUS, make_exception_status_command);
+  for (uint32_t code : {EPDC_REGISTERS_OPEN, EPDC_REGISTERS_CLOSE, EPDC_REGISTERS_OPEN2,
+                        EPDC_REGISTERS_SETENABLEMENT, EPDC_REGISTERS_CLOSE2})
+    set_maker(code, make_registers_command);
+  set_maker(EPDC_REGISTERS_DETAILS_GET, make_registers_details_command);
+  set_maker(EPDC_REGISTERS_SETVALUE, make_registers_setvalue_command);
+  set_maker(EPDC_STACK_SETENABLEMENT, make_stack_setenablement_command);
+  set_maker(EPDC_STACK_BUILDVIEW, make_stack_buildview_command);
+  set_maker(EPDC_STACK_DETAILS_GET, make_stack_details_command);
+  set_maker(EPDC_GETSUBTREE, make_subtree_command);
+  set_maker(EPDC_DELSUBTREE, make_subtree_command);
+  set_maker(EPDC_MONSREPTYPE, make_monsreptype_command);
+  set_maker(EPDC_GET_TYPES, make_get_types_command);
+  set_maker(EPDC_SET_TYPES, make_set_types_command);
 }
 
 EPDC_Dispatcher::~EPDC_Dispatcher() = default;

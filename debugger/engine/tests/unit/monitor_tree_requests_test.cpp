@@ -15,7 +15,6 @@
 #include "evaluator_manager_stub.hpp"
 #include "model_fixture.hpp"
 #include "type_rep_entry.hpp"
-#include "view_request_makers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +96,6 @@ protected:
     };
     session = std::make_unique<Wire_Session>(&root, &queue);
     model = session->create_model();
-    give_view_request_makers(session->dispatcher());
     model->monitor_table();
     ASSERT_NE(table, nullptr);
     auto root_node = std::make_unique<Representing_Node>(1, "p", "0x10");

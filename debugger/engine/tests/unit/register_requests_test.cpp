@@ -20,7 +20,6 @@
 #include "number_monitor_table.hpp"
 #include "register_context.hpp"
 #include "register_item.hpp"
-#include "view_request_makers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +88,6 @@ protected:
     Model_Fixture::SetUp();
     session.reset();
     session = std::make_unique<Wire_Session>(&root, &queue);
-    give_view_request_makers(session->dispatcher());
     model = session->create_model();
     model_fakes().thread_maker = [](EPDC_Model *m, Program_Thread *c, uint32_t id) {
       return std::make_unique<Register_Thread>(c, id, m);

@@ -19,7 +19,6 @@
 #include "local_engine_session.hpp"
 #include "model_fixture.hpp"
 #include "stack_entry.hpp"
-#include "view_request_makers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +65,6 @@ protected:
     Model_Fixture::SetUp();
     session.reset();
     session = std::make_unique<Wire_Session>(&root, &queue);
-    give_view_request_makers(session->dispatcher());
     model = session->create_model();
     model_fakes().thread_maker = [](EPDC_Model *m, Program_Thread *c, uint32_t id) {
       return std::make_unique<Walking_Thread>(c, id, m);
@@ -186,7 +184,6 @@ protected:
     if (client_type != 0)
       session.set_client_type(client_type);
     session.create_model();
-    give_view_request_makers(session.dispatcher());
     std::vector<uint8_t> bytes = answer(session, words_request(EPDC_STACK_DETAILS_GET, {}));
     for (uint32_t number : {165u, 166u, 167u, 168u, 169u, 170u, 171u, 172u, 178u}) {
       IString text;
