@@ -1,6 +1,7 @@
 // The rule families of the Walk. Each family's install function fills its
 // entries of walk_handler_table and its hooks; add a family's call here.
 #include "opt/expr_rules.h"
+#include "opt/flow_rules.h"
 #include "opt/walk.h"
 
 namespace {
@@ -19,4 +20,9 @@ void walk_install_rules() {
   opt_rule_hooks = RuleHooks{};
   walk_handler_table[40] = walk_entry_rule;
   walk_install_float_rules();
+  walk_install_unary_rules();
+  walk_install_const_operand_rules();
+  walk_install_address_rules();
+  walk_install_branch_rules();
+  walk_install_store_rules();
 }
