@@ -5,6 +5,7 @@
 #include "driver/timer.h"
 #include "il/il.h"
 #include "il/lli_lower.h"
+#include "opt/const_pool.h"
 #include "opt/optimizer.h"
 #include "opt/walk.h"
 #include "select/select.h"
@@ -169,7 +170,9 @@ public:
     return ::pass_optimizer(first, inline_prepass);
   }
   bool opt_in_noopt_list(const char *name) override { return ::opt_in_noopt_list(name); }
-  IlSymbol *const_pool_lookup(const uint8_t *, int32_t, bool) override { return nullptr; }
+  IlSymbol *const_pool_lookup(const uint8_t *value, int32_t size, bool create) override {
+    return const_pool_find(value, size, create);
+  }
 };
 
 Optimizer g_optimizer;
