@@ -19,6 +19,7 @@ class Module;
 class Module_Address;
 class Module_Range;
 class Module_Debug_Model;
+class Planted_Breakpoint;
 class Process;
 class Program_Process;
 class Program_Thread;
@@ -122,8 +123,8 @@ public:
   void stopped_quietly(Process *process) override;
   void notice(uint32_t value, uint32_t *word) override;
 
-  // Debuggee control reached through the process; the temporary
-  // breakpoints and run-to come with run control and answer none until then.
+  // Debuggee control reached through the process. A run from a temporary
+  // breakpoint the current thread stands on stops there at once.
   virtual uint16_t run();
   virtual void run_with_word(uint32_t word);
   virtual void halt();
@@ -134,17 +135,20 @@ public:
   // A temporary breakpoint at the return address for the thread, or none.
   virtual Temporary_Breakpoint *return_breakpoint(const Unsigned_Bits &address,
                                                   Program_Thread *thread);
-  // A temporary breakpoint at the address, or none.
+  // A temporary breakpoint at the address, or none; the process owns it, and
+  // its first hit takes it out of memory.
   virtual Temporary_Breakpoint *temporary_breakpoint(const Unsigned_Bits &address);
   // Resumes every thread (action types 5 and 11), or runs as types 12 and 13.
   virtual uint16_t run_all();
   virtual uint16_t run_type(uint8_t type);
-  // Runs the debuggee to the address; the breakpoint planted there, or none
-  // when the run failed.
+  // The stop a run to the address ends at, or none when it cannot be
+  // planted; the caller lets the debuggee go.
   virtual Temporary_Breakpoint *run_to_address(const Unsigned_Bits &address);
-  // The entry address of the image of that name; false without one.
+  // The entry address in its header of the loaded image of that name (the
+  // full name, or the file name in any case); false without one.
   virtual bool image_entry(const IString &name, Unsigned_Bits &address);
-  // The address of a debuggee symbol; false when there is none.
+  // The address of a public code or data symbol of a loaded module, first
+  // module first; false when there is none.
   virtual bool find_symbol(const IString &name, Unsigned_Bits &address);
   // The address of a symbol of one module; false when there is none.
   virtual bool find_module_symbol(const IString &module, const IString &name,
@@ -163,6 +167,7 @@ public:
   Section *last_section() const { return last_section_; }
 
 private:
+  bool reach_stop_in_place();
   template <class T>
   static void remove_at_cursor(std::vector<T *> &list, uint32_t &cursor, T *entry);
 
@@ -178,4 +183,5 @@ private:
   std::vector<Program_Thread *> threads_;
   Module *last_module_ = nullptr;
   Section *last_section_ = nullptr;
+  std::vector<std::unique_ptr<Planted_Breakpoint>> breakpoints_;
 };

@@ -2,6 +2,7 @@
 
 #include "address_location.hpp"
 #include "address_space.hpp"
+#include "debug_records.hpp"
 #include "debuggee_os.hpp"
 #include "debuggee_program.hpp"
 #include "exception_kind.hpp"
@@ -9,12 +10,17 @@
 #include "module.hpp"
 #include "module_address.hpp"
 #include "module_debug_model.hpp"
+#include "module_image.hpp"
+#include "planted_breakpoint.hpp"
 #include "process.hpp"
 #include "program_thread.hpp"
 #include "section.hpp"
 #include "thread.hpp"
+#include "thread_command.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 namespace {
 
@@ -22,6 +28,44 @@ namespace {
 const IString *module_name(Module *module) {
   Image_File *image = module == nullptr ? nullptr : module->image();
   return image == nullptr ? nullptr : &image->name();
+}
+
+// The part of a path after its last separator.
+std::string_view base_name(std::string_view path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The section of the module with that number; none when it has none.
+Section *numbered_section(Module *module, uint32_t number) {
+  const CUL_Pointer_List<Section> &sections = module->sections();
+  for (uint32_t i = 0; i < sections.count(); ++i)
+    if (sections.at(i)->number() == number)
+      return sections.at(i);
+  return nullptr;
+}
+
+// The address of the first symbol of the list that lies in a section of the
+// module.
+bool first_symbol_address(Module *module, const CUL_Pointer_List<Entry_Record> &symbols,
+                          Unsigned_Bits &address) {
+  for (uint32_t i = 0; i < symbols.count(); ++i) {
+    const Entry_Record *symbol = symbols.at(i);
+    Section *section =
+        symbol->section == nullptr ? nullptr : numbered_section(module, symbol->section->number);
+    if (section == nullptr)
+      continue;
+    address = section->start().address() + Unsigned_Bits(symbol->offset);
+    return true;
+  }
+  return false;
 }
 
 } // namespace
@@ -221,7 +265,34 @@ void Program_Process::notice(uint32_t value, uint32_t *word) {
     notice_listeners_[notice_cursor_]->notice(this, value, given);
 }
 
-uint16_t Program_Process::run() { return process_ == nullptr ? 1 : process_->run(); }
+uint16_t Program_Process::run() {
+  if (process_ == nullptr)
+    return 1;
+  if (reach_stop_in_place())
+    return 0;
+  return process_->run();
+}
+
+// A thread that stands on a temporary breakpoint not hit yet (a debuggee
+// held at its entry, say) would step over it: it stops there as if it had
+// run into it.
+bool Program_Process::reach_stop_in_place() {
+  Thread *thread = process_->current_thread();
+  if (thread == nullptr && process_->threads().count() != 0)
+    thread = process_->threads().at(0);
+  if (thread == nullptr || process_->has_pending_command() != 0)
+    return false;
+  const uint32_t pc = thread->current_pc().low_word();
+  const bool waiting = std::any_of(
+      breakpoints_.begin(), breakpoints_.end(), [&](const std::unique_ptr<Planted_Breakpoint> &b) {
+        return b->planted() && b->is_finished() == 0 && b->address() == pc;
+      });
+  if (!waiting)
+    return false;
+  process_->set_step_pending(nullptr);
+  process_->pending_command()->stopped_at_patch(thread, 0);
+  return true;
+}
 
 void Program_Process::run_with_word(uint32_t) { run(); }
 
@@ -250,19 +321,68 @@ Temporary_Breakpoint *Program_Process::return_breakpoint(const Unsigned_Bits &, 
   return nullptr;
 }
 
-Temporary_Breakpoint *Program_Process::temporary_breakpoint(const Unsigned_Bits &) {
-  return nullptr;
+Temporary_Breakpoint *Program_Process::temporary_breakpoint(const Unsigned_Bits &address) {
+  if (process_ == nullptr || address_space_ == nullptr || process_->threads().count() == 0)
+    return nullptr;
+  auto breakpoint = std::make_unique<Planted_Breakpoint>(address_space_, address);
+  if (!breakpoint->planted())
+    return nullptr;
+  breakpoints_.push_back(std::move(breakpoint));
+  return breakpoints_.back().get();
 }
 
 uint16_t Program_Process::run_all() { return run(); }
 
 uint16_t Program_Process::run_type(uint8_t) { return run(); }
 
-Temporary_Breakpoint *Program_Process::run_to_address(const Unsigned_Bits &) { return nullptr; }
+Temporary_Breakpoint *Program_Process::run_to_address(const Unsigned_Bits &address) {
+  return temporary_breakpoint(address);
+}
 
-bool Program_Process::image_entry(const IString &, Unsigned_Bits &) { return false; }
+bool Program_Process::image_entry(const IString &name, Unsigned_Bits &address) {
+  if (address_space_ == nullptr)
+    return false;
+  const std::string_view wanted = base_name(name.view());
+  const CUL_Pointer_List<Module> &modules = address_space_->modules();
+  for (uint32_t i = 0; i < modules.count(); ++i) {
+    Module *module = modules.at(i);
+    Image_File *file = module->image();
+    if (file == nullptr ||
+        (file->name() != name && !same_ignoring_case(base_name(file->name().view()), wanted)))
+      continue;
+    Module_Image *image = file->module_image();
+    const Module_Address *entry = image == nullptr ? nullptr : image->entry_point();
+    Section *section = entry == nullptr ? nullptr : numbered_section(module, entry->section());
+    if (section == nullptr)
+      continue;
+    address = section->start().address() + entry->offset();
+    return true;
+  }
+  return false;
+}
 
-bool Program_Process::find_symbol(const IString &, Unsigned_Bits &) { return false; }
+bool Program_Process::find_symbol(const IString &name, Unsigned_Bits &address) {
+  if (address_space_ == nullptr)
+    return false;
+  constexpr bool case_sensitive = true;
+  constexpr uint8_t code_or_data = Image_Section::code | Image_Section::data;
+  const CUL_Pointer_List<Module> &modules = address_space_->modules();
+  for (uint32_t i = 0; i < modules.count(); ++i) {
+    Module *module = modules.at(i);
+    Module_Image *image = module->image() == nullptr ? nullptr : module->image()->module_image();
+    if (image == nullptr)
+      continue;
+    CUL_Pointer_List<Entry_Record> symbols;
+    image->find_symbols_in_units(symbols, name, case_sensitive, code_or_data);
+    if (first_symbol_address(module, symbols, address))
+      return true;
+    symbols = CUL_Pointer_List<Entry_Record>();
+    image->find_symbols(symbols, name, case_sensitive, code_or_data);
+    if (first_symbol_address(module, symbols, address))
+      return true;
+  }
+  return false;
+}
 
 bool Program_Process::find_module_symbol(const IString &, const IString &, Unsigned_Bits &) {
   return false;
@@ -274,7 +394,11 @@ std::unique_ptr<Location> Program_Process::storage_location(const Unsigned_Bits 
   return address_space_->make_location(address);
 }
 
-void Program_Process::remove_breakpoint(Temporary_Breakpoint *) {}
+void Program_Process::remove_breakpoint(Temporary_Breakpoint *breakpoint) {
+  std::erase_if(breakpoints_, [&](const std::unique_ptr<Planted_Breakpoint> &planted) {
+    return planted.get() == breakpoint;
+  });
+}
 
 std::unique_ptr<Location> Program_Process::address_from_text(const IString &text, uint32_t radix) {
   if (address_space_ == nullptr)
