@@ -19,3 +19,13 @@ orx_gtest(engine_run_road_tests LABEL debugger
 target_compile_definitions(engine_run_road_tests PRIVATE ORXDDLE1_PATH="$<TARGET_FILE:ORXDDLE1>"
   ORX_DEBUGGEE_DIR="${ORX_DEBUGGEE_DIR}")
 add_dependencies(engine_run_road_tests ORXDDLE1 i386_debuggees)
+
+# The process operations the start and the run requests use, over the real
+# patch manager and on real images.
+get_target_property(engine_pe_images_dir engine_symbols_pe_images BINARY_DIR)
+orx_gtest(engine_process_operation_tests LABEL debugger
+  SOURCES unit/process_operations_test.cpp
+  LIBS idsl_stepping_support engine_symbols engine_fakes)
+target_compile_definitions(engine_process_operation_tests PRIVATE
+  ORX_DEBUGGEE_DIR="${ORX_DEBUGGEE_DIR}" ORX_PE_DIR="${engine_pe_images_dir}/pe")
+add_dependencies(engine_process_operation_tests i386_debuggees engine_symbols_pe_images)

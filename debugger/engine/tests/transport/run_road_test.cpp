@@ -159,3 +159,25 @@ TEST_F(Run_Road, DisconnectingFromAPreparedProgramEndsIt) {
 }
 
 } // namespace
+
+namespace {
+
+// The program under qemu-i386 is held at its entry; the start stops there
+// instead of running past it to the end.
+TEST_F(Run_Road, AStartedProgramAnswersAtItsFirstStop) {
+  initialize();
+  const std::string program = std::string(ORX_DEBUGGEE_DIR) + "/dbg_basic.exe";
+  Bytes reply = round_trip(epdc_client::prepare_request(program, ""));
+  ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
+  reply = round_trip(epdc_client::code_request(31));
+  Reader r(reply);
+  EXPECT_EQ(r.u32(0), 31u);
+  EXPECT_EQ(r.u32(4), 0u);
+  EXPECT_EQ(r.u32(24), 1u) << "the first thread";
+  EXPECT_NE(r.u16(28), 11u) << r.text(34);
+  EXPECT_EQ(r.u32(30), 0u);
+  EXPECT_FALSE(r.overrun);
+  EXPECT_TRUE(running(std::string(ORX_DEBUGGEE_DIR) + "/dbg_basic"));
+}
+
+} // namespace
