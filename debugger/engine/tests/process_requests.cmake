@@ -36,3 +36,14 @@ orx_gtest(engine_tov_initialise_tests LABEL debugger
   SOURCES unit/tov_initialise_test.cpp
   LIBS engine_symbols "$<LINK_GROUP:RESCAN,engine_dsl,engine_interim,engine_core>")
 
+
+# Storage-change and load breakpoints over the scripted debuggee system.
+orx_gtest(engine_watch_load_breakpoint_tests LABEL debugger
+  SOURCES unit/watch_load_breakpoints_test.cpp fakes/model_fake_factories.cpp
+  LIBS engine_fakes engine_core
+  INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
+set_target_properties(engine_watch_load_breakpoint_tests PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/engine_watch_load_breakpoints)
+add_custom_command(TARGET engine_watch_load_breakpoint_tests POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/../host/messages/ORXDMG1.msg
+          $<TARGET_FILE_DIR:engine_watch_load_breakpoint_tests>/ORXDMG1.msg)

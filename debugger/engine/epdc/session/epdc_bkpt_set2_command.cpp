@@ -6,15 +6,30 @@
 #include "epdc_breakpoint.hpp"
 #include "epdc_breakpoint_table.hpp"
 #include "epdc_constants.hpp"
+#include "epdc_load_breakpoint.hpp"
 #include "epdc_model.hpp"
 #include "epdc_stream.hpp"
+#include "epdc_watch_breakpoint.hpp"
 
 #include <map>
 
 namespace {
 
+// The storage-change and load breakpoints, made from the front end's request.
+template <typename Kind>
+std::unique_ptr<EPDC_Breakpoint> make_watch(const Breakpoint_Request &request, uint32_t identifier,
+                                            EPDC_Breakpoint_Table *table, uint32_t &result,
+                                            IString &error) {
+  auto made = std::make_unique<Kind>(std::make_unique<Front_End_Request>(request), identifier,
+                                     table, table->model());
+  result = made->result();
+  error = made->message();
+  return made;
+}
+
 std::map<uint16_t, EPDC_Bkpt_Set_Command::Breakpoint_Maker> &makers() {
-  static std::map<uint16_t, EPDC_Bkpt_Set_Command::Breakpoint_Maker> table;
+  static std::map<uint16_t, EPDC_Bkpt_Set_Command::Breakpoint_Maker> table = {
+      {5, make_watch<EPDC_Load_Breakpoint>}, {6, make_watch<EPDC_Watch_Breakpoint>}};
   return table;
 }
 

@@ -76,6 +76,8 @@ protected:
     };
     EPDC_Bkpt_Set_Command::set_breakpoint_maker(7, maker);
     EPDC_Bkpt_Set2_Command::set_breakpoint_maker(5, maker);
+    // Storage-change breakpoints stand for a kind without a maker here.
+    EPDC_Bkpt_Set2_Command::set_breakpoint_maker(6, nullptr);
   }
   void TearDown() override {
     EPDC_Bkpt_Set_Command::set_breakpoint_maker(7, nullptr);

@@ -73,7 +73,12 @@ uint16_t Load_Event::disable() {
   return 0;
 }
 
-uint16_t Load_Event::enable() { return install() != 0 ? 0 : 1; }
+uint16_t Load_Event::enable() {
+  // An enabled event keeps the watches it has.
+  if (!watches_.empty())
+    return 0;
+  return install() != 0 ? 0 : 1;
+}
 
 void Load_Event::trigger_deleted(Debuggee_Trigger *trigger) {
   std::erase_if(watches_, [&](Module_Load_Trigger *watch) { return watch == trigger; });

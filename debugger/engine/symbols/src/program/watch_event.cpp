@@ -37,6 +37,9 @@ uint16_t Watch_Event::disable() {
 }
 
 uint16_t Watch_Event::enable() {
+  // An enabled event keeps its one watch.
+  if (watch_ != nullptr)
+    return 0;
   uint16_t code = 1;
   if (address_space_ == nullptr)
     return code;
