@@ -142,6 +142,27 @@ void EPDC_Line_Breakpoint::wait_for_line() {
 }
 
 EPDC_Module *EPDC_Line_Breakpoint::named_module() {
+  // The module file the search finds, named by its base name from now on.
+  CUL_OS_Services *os = model()->session()->os_services();
+  IString found;
+  if (os != nullptr && !request()->text_2.isEmpty())
+    os->find_module(found, request()->text_2);
+  if (!found.isEmpty()) {
+    IString base;
+    os->file_name(base, found);
+    if (!base.isEmpty())
+      request()->text_2 = base;
+    if (EPDC_Module *module = model()->part_table()->find_module_by_name(found))
+      return module;
+    // The search answers the canonical form of the path; the table keeps
+    // the loader's: the file names decide, letter case aside.
+    for (const std::unique_ptr<EPDC_Module> &module : model()->part_table()->modules()) {
+      IString loaded;
+      os->file_name(loaded, module->name());
+      if (IString::upperCase(loaded) == IString::upperCase(base))
+        return module.get();
+    }
+  }
   IString name = normalised_module_name();
   if (name.isEmpty())
     return nullptr;

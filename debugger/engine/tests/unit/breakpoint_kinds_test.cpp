@@ -255,3 +255,30 @@ TEST_F(Breakpoint_Kinds_Test, AddressOfSumWithAndWithoutPrefixPlantsThere) {
 }
 
 } // namespace
+
+namespace {
+
+// A deferred request whose module is loaded binds at once; the file is
+// found by its name in the named part.
+TEST_F(Breakpoint_Kinds_Test, DeferredLineInALoadedModuleBindsAtOnce) {
+  Set_Fields f = line_in_part(11);
+  f.attributes = 0x4000;
+  f.location.part_id = 0;
+  f.location.file_index = 0;
+  f.texts[1] = part_->module()->name().str();
+  f.texts[2] = part_->name().str();
+  f.texts[3] = "m.c";
+  std::vector<uint8_t> r = send(set_request(f));
+  ASSERT_EQ(epdc_word(r, 4), 0u) << part_->module()->name().str();
+  ASSERT_NE(last(), nullptr);
+  std::vector<std::string> log = planted();
+  const std::vector<uint32_t> offsets = pdb_lines().at(11);
+  ASSERT_EQ(log.size(), 1u) << last()->deferral();
+  EXPECT_EQ(log[0], "set " + std::to_string(text_base_ + offsets.front()));
+  EXPECT_EQ(last()->deferral(), 0);
+  EXPECT_EQ(last()->request()->text_1.str(), "main");
+  EXPECT_EQ(last()->location_record().source_line, 11u);
+  EXPECT_EQ(last()->request()->text_2, part_->module()->name()) << "the module as loaded";
+}
+
+} // namespace
