@@ -29,3 +29,16 @@ orx_gtest(engine_process_operation_tests LABEL debugger
 target_compile_definitions(engine_process_operation_tests PRIVATE
   ORX_DEBUGGEE_DIR="${ORX_DEBUGGEE_DIR}" ORX_PE_DIR="${engine_pe_images_dir}/pe")
 add_dependencies(engine_process_operation_tests i386_debuggees engine_symbols_pe_images)
+
+# Tests only: the address breakpoint maker as a module that binds to the
+# engine library's symbols when loaded beside it.
+add_library(engine_test_address_maker_objects OBJECT fakes/test_address_breakpoint.cpp
+  transport/test_address_maker.cpp)
+target_link_libraries(engine_test_address_maker_objects PRIVATE engine_core)
+target_include_directories(engine_test_address_maker_objects PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/fakes)
+set_target_properties(engine_test_address_maker_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+add_library(engine_test_address_maker MODULE $<TARGET_OBJECTS:engine_test_address_maker_objects>)
+target_link_libraries(engine_test_address_maker PRIVATE ORXDDLE1 classlib win32 -Wl,--no-undefined)
+target_compile_definitions(engine_run_road_tests PRIVATE
+  ORX_TEST_MAKER_PATH="$<TARGET_FILE:engine_test_address_maker>")
+add_dependencies(engine_run_road_tests engine_test_address_maker)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -178,6 +180,92 @@ TEST_F(Run_Road, AStartedProgramAnswersAtItsFirstStop) {
   EXPECT_EQ(r.u32(30), 0u);
   EXPECT_FALSE(r.overrun);
   EXPECT_TRUE(running(std::string(ORX_DEBUGGEE_DIR) + "/dbg_basic"));
+}
+
+} // namespace
+
+namespace {
+
+// The address of a text symbol in the debuggee's nm listing; 0 when absent.
+uint32_t nm_address(const std::string &program, const std::string &symbol) {
+  std::ifstream listing(program + ".nm");
+  std::string address, kind, name;
+  while (listing >> address >> kind >> name)
+    if (name == symbol && (kind == "T" || kind == "t"))
+      return uint32_t(std::stoul(address, nullptr, 16));
+  return 0;
+}
+
+// A set request (form 1) of location type 1 at a hexadecimal address.
+Bytes address_breakpoint_request(uint32_t address) {
+  epdc_client::Writer w;
+  w.u32(1);
+  w.u32(0);
+  const uint32_t texts = 8 + 6 + 12 + 20 + 16 + 12;
+  w.u16(1);
+  w.u16(1);
+  w.u16(0);
+  w.u32(1);
+  w.u32(0);
+  w.u32(1);
+  w.u32(texts);
+  for (int i = 0; i < 8; ++i)
+    w.u32(0);
+  w.u16(0);
+  w.u16(0);
+  w.u32(0);
+  w.u32(0);
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", address);
+  w.text(text);
+  w.patch_u32(4, uint32_t(w.bytes.size()));
+  return w.bytes;
+}
+
+// The engine library lends its set request the test's address breakpoints.
+void lend_address_breakpoints() {
+  static void *maker = [] {
+    Engine_Library::instance();
+    void *module = dlopen(ORX_TEST_MAKER_PATH, RTLD_NOW);
+    if (module != nullptr)
+      if (auto lend =
+              reinterpret_cast<void (*)()>(dlsym(module, "orx_test_register_address_breakpoints")))
+        lend();
+    return module;
+  }();
+  ASSERT_NE(maker, nullptr) << dlerror();
+}
+
+// A breakpoint at add: the run stops there and its reply lists the
+// breakpoint with its type.
+TEST_F(Run_Road, ABreakpointAtAnAddressStopsTheRunThere) {
+  lend_address_breakpoints();
+  initialize();
+  const std::string program = std::string(ORX_DEBUGGEE_DIR) + "/dbg_basic";
+  const uint32_t add = nm_address(program, "add");
+  ASSERT_NE(add, 0u);
+  Bytes reply = round_trip(epdc_client::prepare_request(program + ".exe", ""));
+  ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
+  reply = round_trip(epdc_client::code_request(31));
+  ASSERT_EQ(Reader(reply).u32(4), 0u);
+  reply = round_trip(address_breakpoint_request(add));
+  Reader set(reply);
+  EXPECT_EQ(set.u32(4), 0u) << set.text(set.u32(12));
+  EXPECT_NE(set.u32(8) & 0x40000000u, 0u) << "a breakpoint packet";
+  epdc_client::Step run;
+  run.type = 5;
+  reply = round_trip(epdc_client::step_request(run));
+  Reader r(reply);
+  EXPECT_EQ(r.u32(0), 2u);
+  EXPECT_EQ(r.u32(4), 0u) << r.text(r.u32(12));
+  EXPECT_EQ(r.u32(24), 1u);
+  ASSERT_EQ(r.u32(34), 1u) << "one breakpoint hit";
+  EXPECT_EQ(r.u32(38), 1u) << "its identifier";
+  EXPECT_EQ(r.u8(42), 1u) << "its type";
+  if (r.u32(30) != 0) {
+    EXPECT_GT(r.u32(30), 46u) << "the second stop text after the list";
+  }
+  EXPECT_FALSE(r.overrun);
 }
 
 } // namespace
