@@ -1,6 +1,7 @@
 // The Walk's rules for branches, jumps, returns, indirect jumps, switches and
 // labels.
 #include "driver/options.h"
+#include "flow_build.h"
 #include "il/il.h"
 #include "opt/expr_rules.h"
 #include "opt/flow_rules.h"
@@ -14,37 +15,13 @@
 
 namespace {
 
-bool is_transparent(const IlNode *s) {
-  return il_attr_table[s->opcode].attributes & IL_TRANSPARENT;
-}
-
-bool no_fallthrough(const IlNode *s) {
-  return il_attr_table[s->opcode].attributes & IL_NO_FALLTHROUGH;
-}
-
 bool labelled_branch(const IlNode *s) { return s->opcode >= 8 && s->opcode <= 10; }
-
-uint32_t label_flags(const IlSymbol *label) {
-  LabelExt *l = label != nullptr ? label->label() : nullptr;
-  return l != nullptr ? l->label_flags : 0;
-}
-
-IlNode *last_real(const IlBlock *block) {
-  if (block == nullptr || block->first == nullptr)
-    return nullptr;
-  for (IlNode *s = block->first->prev;; s = s->prev) {
-    if (!is_transparent(s))
-      return s;
-    if (s == block->first)
-      return nullptr;
-  }
-}
 
 // The real statement before `s` in its list, or null.
 IlNode *prev_real(IlNode *s, const IlBlock *block) {
   while (s != nullptr && s != block->first) {
     s = s->prev;
-    if (!is_transparent(s))
+    if (!flow_is_transparent(s))
       return s;
   }
   return nullptr;
@@ -54,12 +31,12 @@ IlNode *prev_real(IlNode *s, const IlBlock *block) {
 void delete_tail(IlNode *s, bool keep_loop_branches) {
   for (IlNode *t = s->next; t != nullptr;) {
     IlNode *next = t->next;
-    if (is_transparent(t)) {
+    if (flow_is_transparent(t)) {
       t = next;
       continue;
     }
     if (keep_loop_branches && labelled_branch(t) && !(opt_state.pass_flags & OPT_AFTER_LOOPS) &&
-        !walk_state.tracking_on && (label_flags(t->symbol) & LABEL_LOOP_HEAD)) {
+        !walk_state.tracking_on && (flow_label_flags(t->symbol) & LABEL_LOOP_HEAD)) {
       t = next;
       continue;
     }
@@ -292,7 +269,7 @@ IlNode *walk_label_rules(IlNode *s) {
   IlSymbol *label = s->symbol;
   if (label == nullptr)
     return s;
-  if (opt_state.level >= 3 && (label_flags(label) & LABEL_LOOP_HEAD))
+  if (opt_state.level >= 3 && (flow_label_flags(label) & LABEL_LOOP_HEAD))
     opt_state.has_loops = true;
   if (!(opt_state.pass_flags & OPT_FINAL_WALK))
     label->flags |= SYM_LABEL_MET_EARLY;
@@ -300,9 +277,9 @@ IlNode *walk_label_rules(IlNode *s) {
     label->flags &= ~SYM_LABEL_MET_EARLY;
   if (walk_state.tracking_on) {
     IlBlock *b = walk_state.cur_block;
-    IlNode *last = b != nullptr && b != walk_first_block() ? last_real(b->prev) : nullptr;
+    IlNode *last = b != nullptr && b != walk_first_block() ? flow_last_real(b->prev) : nullptr;
     bool falls =
-        b != nullptr && b != walk_first_block() && (last == nullptr || !no_fallthrough(last));
+        b != nullptr && b != walk_first_block() && (last == nullptr || !flow_no_fallthrough(last));
     label_table_add(label, b, falls ? 1 : 0, 0);
   }
   return s;

@@ -2,6 +2,7 @@
 // to returns become returns, blocks entered only by falling through join
 // their predecessor, unreferenced blocks go, and a conditional branch around a
 // jump is inverted. Repeats until a pass changes nothing.
+#include "flow_build.h"
 #include "il/il.h"
 #include "opt/flow_rules.h"
 #include "opt/label_table.h"
@@ -13,30 +14,6 @@
 #include <unordered_set>
 
 namespace {
-
-bool is_transparent(const IlNode *s) {
-  return il_attr_table[s->opcode].attributes & IL_TRANSPARENT;
-}
-
-bool no_fallthrough(const IlNode *s) {
-  return il_attr_table[s->opcode].attributes & IL_NO_FALLTHROUGH;
-}
-
-IlNode *last_real(const IlBlock *block) {
-  if (block == nullptr || block->first == nullptr)
-    return nullptr;
-  for (IlNode *s = block->first->prev;; s = s->prev) {
-    if (!is_transparent(s))
-      return s;
-    if (s == block->first)
-      return nullptr;
-  }
-}
-
-uint32_t label_flags(const IlSymbol *label) {
-  LabelExt *l = label != nullptr ? label->label() : nullptr;
-  return l != nullptr ? l->label_flags : 0;
-}
 
 struct Cleaner {
   std::unordered_map<const IlBlock *, int> number;
@@ -186,7 +163,7 @@ struct Cleaner {
   bool clean_label_block(IlBlock *p, IlBlock *b) {
     IlNode *label_stmt = b->first;
     IlSymbol *l = label_stmt->symbol;
-    IlNode *last = last_real(p);
+    IlNode *last = flow_last_real(p);
     if (last != nullptr && last->opcode >= 8 && last->opcode <= 10 && last->symbol == l) {
       bool jump = last->opcode == 10;
       if (!jump && may_have_effect(last->operands[0])) {
@@ -204,10 +181,10 @@ struct Cleaner {
     int32_t jumps = 0;
     if (!counts_complete || !label_table_counts(l, &refs, &jumps))
       return false;
-    if ((label_flags(l) & (LABEL_FIXED | LABEL_BLOCKS_LANDING | LABEL_NEEDS_LABEL)) ||
+    if ((flow_label_flags(l) & (LABEL_FIXED | LABEL_BLOCKS_LANDING | LABEL_NEEDS_LABEL)) ||
         pinned.count(l) != 0)
       return false;
-    bool falls = last == nullptr || !no_fallthrough(last);
+    bool falls = last == nullptr || !flow_no_fallthrough(last);
     if (refs == 0) {
       delete_statements(b);
       if (b->first == nullptr)
@@ -239,7 +216,7 @@ struct Cleaner {
     for (IlBlock *b = first(); b != nullptr; b = b->next)
       for (IlNode *s = b->first; s != nullptr; s = s->next)
         if (s->opcode >= 8 && s->opcode <= 10 && s->symbol != nullptr &&
-            !(label_flags(s->symbol) & LABEL_FIXED))
+            !(flow_label_flags(s->symbol) & LABEL_FIXED))
           changed |= retarget_jump(s, b);
     for (IlBlock *b = first(); b != nullptr && b->next != nullptr;) {
       IlBlock *p = b;
@@ -257,12 +234,12 @@ struct Cleaner {
         }
       } else if (head->opcode != 63 && head->opcode != 129 && head->opcode != 40 &&
                  head->opcode != 35) {
-        IlNode *last = last_real(p);
-        if (last != nullptr && no_fallthrough(last) && counts_complete) {
+        IlNode *last = flow_last_real(p);
+        if (last != nullptr && flow_no_fallthrough(last) && counts_complete) {
           bool any = false;
           for (IlNode *s = nb->first; s != nullptr && s->opcode != 35;) {
             IlNode *after = s->next;
-            if (!is_transparent(s)) {
+            if (!flow_is_transparent(s)) {
               delete_stmt(s);
               any = true;
             }
@@ -281,13 +258,13 @@ struct Cleaner {
     if (changed)
       return true;
     for (IlBlock *b = first(); b != nullptr; b = b->next) {
-      IlNode *j = last_real(b);
+      IlNode *j = flow_last_real(b);
       if (j == nullptr || j->opcode != 10 || b->next == nullptr)
         continue;
       IlNode *k = nullptr;
       for (IlNode *s = j; s != b->first;) {
         s = s->prev;
-        if (!is_transparent(s)) {
+        if (!flow_is_transparent(s)) {
           k = s;
           break;
         }
