@@ -269,3 +269,37 @@ TEST_F(Run_Road, ABreakpointAtAnAddressStopsTheRunThere) {
 }
 
 } // namespace
+
+namespace {
+
+std::string command_output(const std::string &command) {
+  std::string out;
+  if (std::FILE *pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// The prepare reply's time stamp is the file's, as date shows it in UTC.
+TEST_F(Run_Road, ThePrepareStampsTheFileTime) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  initialize();
+  const std::string program = std::string(ORX_DEBUGGEE_DIR) + "/dbg_basic";
+  Bytes reply = round_trip(epdc_client::prepare_request(program + ".exe", ""));
+  Reader r(reply);
+  ASSERT_EQ(r.u32(4), 0u) << r.text(52);
+  std::string stamp;
+  for (size_t at = 24; at < 36; at += 2) {
+    char field[8];
+    std::snprintf(field, sizeof field, at == 34 ? "%04u" : "%02u", r.u16(at));
+    stamp += (stamp.empty() ? "" : " ") + std::string(field);
+  }
+  EXPECT_EQ(stamp + "\n",
+            command_output("TZ=UTC date -r '" + program + ".exe' '+%S %M %H %d %m %Y'"));
+}
+
+} // namespace
