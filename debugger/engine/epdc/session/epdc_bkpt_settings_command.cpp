@@ -18,6 +18,12 @@ EPDC_Bkpt_Settings_Command::EPDC_Bkpt_Settings_Command(EPDC_Stream &request, EPD
     : EPDC_Command(model, EPDC_BKPT_SETTINGS) {
   EPDC_Breakpoint_Table *table = model->breakpoint_table();
   request.seek_body();
+  // A request cut short before its word changes nothing.
+  if (request.length() < request.position() + 4) {
+    set_return_code(1);
+    finish();
+    return;
+  }
   uint32_t settings = request.get_u32_second();
   if ((settings & automatic_bit) != 0) {
     if (table->automatic_entries() == 0) {

@@ -18,6 +18,8 @@ namespace {
 constexpr uint32_t no_action_code = 11;
 constexpr uint32_t no_action_message = 130;
 constexpr uint32_t thread_ended_message = 164;
+// Thread, action type, a byte, the view location and the action word.
+constexpr uint32_t request_body = 22;
 
 bool program_ended(uint16_t reason) { return reason == 3 || reason == 13; }
 
@@ -26,6 +28,12 @@ bool program_ended(uint16_t reason) { return reason == 3 || reason == 13; }
 EPDC_Step_Command::EPDC_Step_Command(EPDC_Stream &request, EPDC_Model *model)
     : EPDC_Command(model, EPDC_STEP) {
   request.seek_body();
+  // A request cut short makes no action: nothing runs.
+  if (request.length() < request.position() + request_body) {
+    set_return_code(no_action_code);
+    finish();
+    return;
+  }
   const uint32_t thread = request.get_u32();
   const uint8_t type = request.get_u8();
   request.get_u8();

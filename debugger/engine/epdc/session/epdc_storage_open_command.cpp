@@ -26,6 +26,13 @@ uint32_t open_failure_message(uint32_t code) {
 EPDC_Storage_Open_Command::EPDC_Storage_Open_Command(EPDC_Stream &request, EPDC_Model *model)
     : EPDC_Command(model, EPDC_STORAGE_OPEN2) {
   request.seek_body();
+  // Lines, styles, units, enablement and the record offset: a request cut
+  // short opens nothing.
+  if (request.length() < request.position() + 24) {
+    set_return_code(1);
+    finish();
+    return;
+  }
   EPDC_Storage *storage = model->open_storage();
   if (storage == nullptr) {
     set_return_code(1);

@@ -16,6 +16,12 @@ EPDC_Storage_Usage_Command::EPDC_Storage_Usage_Command(EPDC_Stream &request, EPD
     : EPDC_Command(model, EPDC_STORAGE_USAGE_CHECK) {
   EPDC_Program *program = model->program();
   request.seek_body();
+  // A request cut short before its word changes nothing.
+  if (request.length() < request.position() + 4) {
+    set_return_code(1);
+    finish();
+    return;
+  }
   const uint32_t flag = request.get_u32();
   if (model->debuggee() != nullptr) {
     if (flag != 0)

@@ -24,6 +24,12 @@ Thread *debuggee_thread(EPDC_Thread *thread) {
 EPDC_Thread_Freeze_Command::EPDC_Thread_Freeze_Command(EPDC_Stream &request, EPDC_Model *model)
     : EPDC_Command(model, request.peek_code()) {
   request.seek_body();
+  // A request cut short before its word changes nothing.
+  if (request.length() < request.position() + 4) {
+    set_return_code(1);
+    finish();
+    return;
+  }
   const uint32_t identifier = request.get_u32();
   EPDC_Program *program = model->program();
   if (EPDC_Thread *thread = program->find_thread(identifier)) {
