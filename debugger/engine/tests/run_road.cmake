@@ -1,6 +1,6 @@
-# Run control through the engine library's entry points: a program that ends
-# while a request waits, and watches, storage monitors and storage reads on
-# debuggees under qemu-i386.
+# Run control through the engine library's entry points: programs that end
+# while a request waits or are left running, and storage monitors, reads and
+# updates on debuggees under qemu-i386.
 orx_gtest(engine_run_control_road_tests LABEL debugger
   SOURCES transport/run_control_road_test.cpp transport/engine_library.cpp
   LIBS engine_epdc_client win32 ${CMAKE_DL_LIBS}
