@@ -470,6 +470,12 @@ void Program_Loader::end_all() {
     EPDC_Model *model = record->model();
     if (model != nullptr && model->process() != nullptr) {
       Debuggee_Program *program = model->process();
+      // The model's threads leave the program threads before they go.
+      const bool model_releases =
+          model->debuggee() != nullptr && model->debuggee() == record->debuggee();
+      model->reset();
+      if (model_releases)
+        record->forget_debuggee();
       record->release(false);
       model->forget_process(program);
       if (programs != nullptr)

@@ -303,3 +303,26 @@ TEST_F(Run_Road, ThePrepareStampsTheFileTime) {
 }
 
 } // namespace
+
+namespace {
+
+// Terminating a started program answers its six words and leaves no
+// emulator behind.
+TEST_F(Run_Road, TerminatingAStartedProgramEndsIt) {
+  initialize();
+  const std::string program = std::string(ORX_DEBUGGEE_DIR) + "/dbg_basic.exe";
+  Bytes reply = round_trip(epdc_client::prepare_request(program, ""));
+  ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
+  reply = round_trip(epdc_client::code_request(31));
+  ASSERT_EQ(Reader(reply).u32(4), 0u);
+  const std::string twin = std::string(ORX_DEBUGGEE_DIR) + "/dbg_basic";
+  ASSERT_TRUE(running(twin));
+  reply = round_trip(epdc_client::code_request(25));
+  ASSERT_EQ(reply.size(), 24u);
+  const uint32_t expected[] = {25, 0, 0, 0, 0, 24};
+  for (size_t i = 0; i < 6; ++i)
+    EXPECT_EQ(Reader(reply).u32(4 * i), expected[i]) << i;
+  EXPECT_FALSE(running(twin));
+}
+
+} // namespace
