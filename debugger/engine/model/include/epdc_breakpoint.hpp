@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+class CUL_OS_Services;
 class EPDC_Breakpoint_Table;
 class Evaluated_Expression;
 class EPDC_Entry;
@@ -51,6 +52,10 @@ public:
   // The location has lost its addresses.
   virtual bool lost() { return false; }
 };
+
+// The module file name the host makes of a request's module name; empty
+// when it is not usable.
+IString normalised_module_name(CUL_OS_Services *os, const IString &module);
 
 class EPDC_Breakpoint {
 public:

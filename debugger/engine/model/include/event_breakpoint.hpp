@@ -57,6 +57,8 @@ protected:
   // The module file name the host makes of the request's module name;
   // empty when it is not usable.
   IString normalised_module_name();
+  // The digits of an address text, without a leading "0x".
+  static IString address_digits(const IString &text);
 
 private:
   std::unique_ptr<Engine_Breakpoint_Request> request_;

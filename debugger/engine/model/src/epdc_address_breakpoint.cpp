@@ -13,18 +13,6 @@
 #include "program_process.hpp"
 #include "unit_part.hpp"
 
-namespace {
-
-// The digits of an address text, without a leading "0x".
-IString address_digits(const IString &text) {
-  const std::string &all = text.str();
-  if (all.size() > 2 && all[0] == '0' && (all[1] == 'x' || all[1] == 'X'))
-    return IString(all.substr(2));
-  return text;
-}
-
-} // namespace
-
 EPDC_Address_Breakpoint::EPDC_Address_Breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request,
                                                  uint32_t identifier, EPDC_Breakpoint_Table *table,
                                                  EPDC_Model *model)

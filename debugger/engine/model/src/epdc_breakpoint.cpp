@@ -1,5 +1,6 @@
 #include "epdc_breakpoint.hpp"
 
+#include "cul_os_services.hpp"
 #include "epdc_breakpoint_table.hpp"
 #include "epdc_model.hpp"
 #include "epdc_monitor_table.hpp"
@@ -80,4 +81,16 @@ std::unique_ptr<Evaluated_Expression> EPDC_Breakpoint::resolve_address(uint32_t 
   EPDC_Location place{at.view, at.part_id, at.file_index, at.line};
   return model->monitor_table()->resolve_location(return_code, place, thread, condition->inner_text,
                                                   context_word, error_text, nullptr);
+}
+
+IString normalised_module_name(CUL_OS_Services *os, const IString &module) {
+  if (os == nullptr || module.isEmpty())
+    return IString();
+  IString base;
+  os->file_name(base, module);
+  if (base.isEmpty())
+    return IString();
+  IString full;
+  os->library_file_name(full, base);
+  return full;
 }

@@ -256,16 +256,7 @@ std::unique_ptr<Evaluated_Expression> EPDC_Code_Breakpoint::resolve_address(uint
 }
 
 IString EPDC_Code_Breakpoint::normalised_module_name() {
-  CUL_OS_Services *os = model_->session()->os_services();
-  if (os == nullptr || request_->text_2.isEmpty())
-    return IString();
-  IString base;
-  os->file_name(base, request_->text_2);
-  if (base.isEmpty())
-    return IString();
-  IString full;
-  os->library_file_name(full, base);
-  return full;
+  return ::normalised_module_name(model_->session()->os_services(), request_->text_2);
 }
 
 bool EPDC_Code_Breakpoint::find_thread(Program_Thread *&thread) {

@@ -22,13 +22,6 @@ constexpr uint16_t conflicting = 11;
 // A walk deeper than this is taken as broken.
 constexpr uint32_t frame_limit = 4096;
 
-IString address_digits(const IString &text) {
-  const std::string &all = text.str();
-  if (all.size() > 2 && all[0] == '0' && (all[1] == 'x' || all[1] == 'X'))
-    return IString(all.substr(2));
-  return text;
-}
-
 // Whether ADDRESS lies in the stack area of one of the thread's frames.
 bool in_a_stack_frame(Thread *thread, const Unsigned_Bits &address) {
   if (thread == nullptr)

@@ -90,14 +90,12 @@ bool Event_Breakpoint::refuses_condition() {
 }
 
 IString Event_Breakpoint::normalised_module_name() {
-  CUL_OS_Services *os = model_->session()->os_services();
-  if (os == nullptr || request_->text_2.isEmpty())
-    return IString();
-  IString base;
-  os->file_name(base, request_->text_2);
-  if (base.isEmpty())
-    return IString();
-  IString full;
-  os->library_file_name(full, base);
-  return full;
+  return ::normalised_module_name(model_->session()->os_services(), request_->text_2);
+}
+
+IString Event_Breakpoint::address_digits(const IString &text) {
+  const std::string &all = text.str();
+  if (all.size() > 2 && all[0] == '0' && (all[1] == 'x' || all[1] == 'X'))
+    return IString(all.substr(2));
+  return text;
 }
