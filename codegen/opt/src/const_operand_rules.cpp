@@ -77,6 +77,9 @@ IlNode *shift_rules(IlNode *node, int64_t c) {
   uint8_t op = node->opcode;
   bool left = op == 48 || op == 50;
   int bits = node->size >= 8 ? 64 : 8 * node->size;
+  // A checked shift keeps its shape: only the check sees bits shifted out.
+  if (overflow_checked(node))
+    return c == 0 ? il_take_second_operand(node) : node;
   if (c < 0 && node->data_type == 5) {
     node->opcode = left ? (op == 50 ? 51 : 49) : (op == 51 ? 50 : 48);
     opt_set_operand(node, 0,
