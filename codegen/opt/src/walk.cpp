@@ -2,6 +2,8 @@
 // removal of unreachable and empty blocks, and the rerun of flagged blocks.
 #include "opt/walk.h"
 
+#include "flow_build.h"
+
 #include "driver/options.h"
 #include "driver/timer.h"
 #include "il/il.h"
@@ -20,22 +22,6 @@ enum : int8_t {
   PHASE_RERUN_WALK = 29,
 };
 
-bool is_transparent(const IlNode *s) {
-  return il_attr_table[s->opcode].attributes & IL_TRANSPARENT;
-}
-
-// The last statement of a block that is not transparent, or null.
-IlNode *last_real_stmt(const IlBlock *block) {
-  if (block == nullptr || block->first == nullptr)
-    return nullptr;
-  for (IlNode *s = block->first->prev;; s = s->prev) {
-    if (!is_transparent(s))
-      return s;
-    if (s == block->first)
-      return nullptr;
-  }
-}
-
 bool starts_anything(const IlBlock *block) {
   for (const IlNode *s = block->first; s != nullptr; s = s->next)
     switch (s->opcode) {
@@ -53,7 +39,7 @@ bool starts_anything(const IlBlock *block) {
 
 bool only_transparent(const IlBlock *block) {
   for (const IlNode *s = block->first; s != nullptr; s = s->next)
-    if (!is_transparent(s))
+    if (!flow_is_transparent(s))
       return false;
   return true;
 }
@@ -269,7 +255,7 @@ IlBlock *pass_walk(IlBlock *first) {
     IlBlock *next = b->next;
     bool unreachable = false;
     if (b != opt_state.current_proc && !starts_anything(b)) {
-      IlNode *last = last_real_stmt(b->prev);
+      IlNode *last = flow_last_real(b->prev);
       if (last != nullptr && (il_attr_table[last->opcode].attributes & IL_NO_FALLTHROUGH)) {
         unreachable = true;
         ws.cur_block = b;
