@@ -29,8 +29,8 @@ public:
   virtual int release(bool keep);
   // Lets the process go on undebugged.
   virtual void let_go();
-  // Lets the process go, or ends it when the flag is set.
-  virtual void end();
+  // Lets the process go, or ends it when the flag or FORCE is set.
+  virtual void end(bool force = false);
 
   EPDC_Model *model() const { return model_; }
   // Held until the record goes or takes another.

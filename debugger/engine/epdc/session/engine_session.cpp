@@ -39,7 +39,11 @@ Engine_Session::Engine_Session(uint32_t level, uint16_t platform_code, Program_M
 
 Engine_Session::~Engine_Session() {
   pending_start_.reset();
-  // The models listen to the loader's processes and threads: they go first.
+  // The loader's records give their debuggee objects back while the models
+  // they were debugged under are still there; then the models, which listen
+  // to the loader's processes and threads, go before the loader.
+  if (loader_ != nullptr)
+    loader_->release_models();
   delete model_;
   model_ = nullptr;
   retired_models_.clear();
@@ -259,7 +263,7 @@ uint32_t Engine_Session::start_to_first_stop() {
 
 void Engine_Session::notify_loader() {
   if (loader_ != nullptr)
-    loader_->end_all();
+    loader_->end_all(true);
 }
 
 void Engine_Session::set_client_type(uint8_t client_type) {

@@ -65,10 +65,12 @@ void Loader_Process_Record::forget_debuggee() {
 }
 
 int Loader_Process_Record::release(bool keep) {
+  if (debuggee_ == nullptr || keep)
+    return 0;
   Debuggee_Program *services = model_ != nullptr && model_->process() != nullptr
                                    ? model_->process()
                                    : loader_->session()->debuggee_services();
-  if (services == nullptr || debuggee_ == nullptr || keep)
+  if (services == nullptr)
     return 0;
   // Nothing may listen to the debuggee object once it is released.
   unwatch();
@@ -79,9 +81,9 @@ int Loader_Process_Record::release(bool keep) {
 
 void Loader_Process_Record::let_go() { process_->run(); }
 
-void Loader_Process_Record::end() {
+void Loader_Process_Record::end(bool force) {
   Debuggee_OS *starter = loader_->starter();
-  if (flag_ && starter != nullptr)
+  if ((flag_ || force) && starter != nullptr)
     starter->terminate(process_);
   else
     let_go();

@@ -47,8 +47,12 @@ public:
                                  uint32_t start_words);
   virtual void adopt_record(Loader_Process_Record *record);
   virtual uint32_t keep_session_word() { return keep_session_; }
-  // Ends every process; the reply goes when the last one has ended.
-  virtual void end_all();
+  // Ends every process; the reply goes when the last one has ended. Without
+  // END_EVERY a process reported as started is let go instead.
+  virtual void end_all(bool end_every = false);
+  // The session is going: every record lets go of its debuggee object while
+  // the model it was debugged under is still there, then of the model.
+  void release_models();
   virtual void last_notification() {}
 
   void set_starter(Debuggee_OS *starter);
@@ -58,6 +62,9 @@ public:
   void process_reported(Process *process, uint8_t flag);
   void process_exiting(Process *object);
   void process_ended(Process *object);
+  // The record's debuggee object goes back to its program, after the model's
+  // threads have left it.
+  void release_debuggee(Loader_Process_Record *record);
   // The program model is about to delete DEBUGGEE: its record forgets it.
   void debuggee_going(Program_Process *debuggee);
   // The records debugged under a model, in record order.

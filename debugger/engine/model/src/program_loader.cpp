@@ -451,14 +451,37 @@ void Program_Loader::release_current() {
   program_text_ = IString();
 }
 
-void Program_Loader::end_all() {
+void Program_Loader::release_debuggee(Loader_Process_Record *record) {
+  EPDC_Model *model = record->model();
+  if (model == nullptr || model->process() == nullptr)
+    return;
+  Debuggee_Program *program = model->process();
+  // The model's threads leave the program threads before they go.
+  const bool model_releases =
+      model->debuggee() != nullptr && model->debuggee() == record->debuggee();
+  model->reset();
+  if (model_releases)
+    record->forget_debuggee();
+  record->release(false);
+  model->forget_process(program);
+  if (Program_Model *programs = program_model())
+    programs->clear_current_program();
+}
+
+void Program_Loader::release_models() {
+  for (const auto &record : records_)
+    release_debuggee(record.get());
+  for (const auto &record : records_)
+    record->set_model(nullptr);
+}
+
+void Program_Loader::end_all(bool end_every) {
   program_names_.clear();
   pending_ends_ = static_cast<uint32_t>(records_.size());
   if (pending_ends_ == 0) {
     if (EPDC_Model *model = session_->model())
       model->set_execution_state(1);
   }
-  Program_Model *programs = program_model();
   // A process may end, and its record go, while it is told to end.
   std::vector<Process *> ending;
   for (const auto &record : records_)
@@ -467,21 +490,8 @@ void Program_Loader::end_all() {
     Loader_Process_Record *record = record_for(*it);
     if (record == nullptr)
       continue;
-    EPDC_Model *model = record->model();
-    if (model != nullptr && model->process() != nullptr) {
-      Debuggee_Program *program = model->process();
-      // The model's threads leave the program threads before they go.
-      const bool model_releases =
-          model->debuggee() != nullptr && model->debuggee() == record->debuggee();
-      model->reset();
-      if (model_releases)
-        record->forget_debuggee();
-      record->release(false);
-      model->forget_process(program);
-      if (programs != nullptr)
-        programs->clear_current_program();
-    }
-    record->end();
+    release_debuggee(record);
+    record->end(end_every);
   }
   wanted_.clear();
   current_ = nullptr;

@@ -227,11 +227,20 @@ TEST_F(Loader_Test, EndAllAnswersAtOnceWithoutRecordsElseAfterTheLastEnd) {
   EXPECT_EQ(loader->pending_ends(), 0u);
 }
 
+// The terminate request ends the started processes too: one let go would
+// run on, and the reply would wait for its end.
 TEST_F(Loader_Test, NotifyLoaderEndsEveryProcess) {
   attach_to_seven();
+  starter.process_added(&eight, 1, 0);
+  log.clear();
   session->notify_loader();
   EXPECT_TRUE(logged("terminate 7"));
-  EXPECT_EQ(loader->pending_ends(), 1u);
+  EXPECT_FALSE(logged("let go 0042"));
+  size_t ended = 0;
+  for (const std::string &line : log)
+    ended += line.rfind("terminate ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(ended, 2u);
+  EXPECT_EQ(loader->pending_ends(), 2u);
 }
 
 TEST_F(Loader_Test, ExitOfAProcessNotWorkedOnWaitsForTheQueue) {
