@@ -33,6 +33,17 @@ EPDC_Storage_Open_Command::EPDC_Storage_Open_Command(EPDC_Stream &request, EPDC_
     finish();
     return;
   }
+  // So does an expression record that does not lie wholly in the request:
+  // its four words would read as zeros and open a monitor at address 0.
+  const uint32_t body = request.position();
+  request.seek(body + 20);
+  const uint32_t record = request.get_u32();
+  request.seek(body);
+  if (record != 0 && uint64_t(record) + 16 > request.length()) {
+    set_return_code(1);
+    finish();
+    return;
+  }
   EPDC_Storage *storage = model->open_storage();
   if (storage == nullptr) {
     set_return_code(1);

@@ -171,6 +171,23 @@ TEST_F(Storage_Request_Test, ShortRequestsAnswerAnErrorReply) {
   EXPECT_EQ(model->storage_monitors().size(), 1u);
 }
 
+// An expression record that runs past the end of the request opens nothing
+// and uses no identifier.
+TEST_F(Storage_Request_Test, AnOpenWhoseExpressionRecordIsNotInTheRequestOpensNothing) {
+  const std::vector<uint8_t> plain = open_request();
+  const uint32_t record_field = uint32_t(plain.size()) - 4;
+  for (uint32_t record : {uint32_t(plain.size()), uint32_t(plain.size()) - 8, 5000u, 0xFFFFFFF8u}) {
+    SCOPED_TRACE(record);
+    std::vector<uint8_t> request = plain;
+    for (int i = 0; i < 4; ++i)
+      request[record_field + i] = uint8_t(record >> (8 * (3 - i)));
+    expect_message(send(request), EPDC_STORAGE_OPEN2, 1, catalog(162));
+  }
+  EXPECT_TRUE(model->storage_monitors().empty());
+  expect_plain(send(open_request()), EPDC_STORAGE_OPEN2, 0);
+  EXPECT_EQ(model->storage_monitors()[0]->identifier(), 1u);
+}
+
 TEST_F(Storage_Request_Test, StackRequestsOfAnUnknownThreadAnswer314WithoutMessage) {
   for (uint32_t code : {uint32_t(EPDC_STACK_OPEN), uint32_t(EPDC_STACK_CLOSE)})
     expect_plain(send(Request(code).u32(9).done()), code, 314);
