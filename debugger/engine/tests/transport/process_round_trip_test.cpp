@@ -2,6 +2,7 @@
 // the processes of this machine as ps sees them.
 #include "engine_library.hpp"
 #include "epdc_client.hpp"
+#include "road_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -75,23 +76,6 @@ std::string own_program_name() {
 }
 
 std::string debuggee(const std::string &name) { return std::string(ORX_DEBUGGEE_DIR) + "/" + name; }
-
-// The processes whose command line names PROGRAM (the emulator's included).
-std::vector<int> processes_of(const std::string &program) {
-  std::vector<int> found;
-  for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-    for (std::string word; std::getline(file, word, '\0');)
-      if (word == program) {
-        found.push_back(std::stoi(name));
-        break;
-      }
-  }
-  return found;
-}
 
 struct Listed {
   std::string mark, identifier, program, second;
@@ -265,7 +249,7 @@ TEST_F(Process_Round_Trip, APreparedProgramIsMarkedActiveAndEndedByItsDetach) {
   ASSERT_EQ(Reader(*prepared).u32(4), 0u);
   while (pending_packets(Reader(*prepared).u32(8)))
     ;
-  const std::vector<int> pids = processes_of(twin);
+  const std::vector<int> pids = road_test::own_processes_of(twin);
   ASSERT_EQ(pids.size(), 1u);
   const std::string id = std::to_string(pids[0]);
 
@@ -295,7 +279,7 @@ TEST_F(Process_Round_Trip, APreparedProgramIsMarkedActiveAndEndedByItsDetach) {
   EXPECT_EQ(d.u32(0), 47u);
   EXPECT_EQ(d.u32(4), 0u);
   EXPECT_EQ(ended.size(), 30u);
-  EXPECT_TRUE(processes_of(twin).empty());
+  EXPECT_TRUE(road_test::own_processes_of(twin).empty());
 }
 
 } // namespace

@@ -2,9 +2,7 @@
 // debuggees and on i386 programs under qemu-i386: programs that end while a
 // request waits, and a client that leaves a running program. Every reply and
 // change packet goes through the packet checker.
-#include "engine_library.hpp"
-#include "epdc_checker.hpp"
-#include "epdc_client.hpp"
+#include "road_test.hpp"
 
 #include <win32/debug_script.h>
 
@@ -13,6 +11,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,28 +29,11 @@ using epdc_client::Reader;
 
 namespace {
 
-constexpr uint32_t changed_modules = 1u << 20;
-constexpr uint32_t changed_parts = 1u << 29;
-constexpr uint32_t changed_storage = 1u << 23;
+using road_test::changed_modules;
+using road_test::changed_parts;
+using road_test::changed_storage;
 
 std::string debuggee(const std::string &name) { return std::string(ORX_DEBUGGEE_DIR) + "/" + name; }
-
-// The processes whose command line names PROGRAM (the emulator's included).
-std::vector<int> processes_of(const std::string &program) {
-  std::vector<int> found;
-  for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-    for (std::string word; std::getline(file, word, '\0');)
-      if (word == program) {
-        found.push_back(std::stoi(name));
-        break;
-      }
-  }
-  return found;
-}
 
 // The user and system clock ticks a process has used; 0 once it is gone.
 uint64_t ticks_of(int pid) {
@@ -99,58 +81,13 @@ void install_ending_script(bool initial_breakpoint) {
   win32::script::install(script);
 }
 
-class Run_Control_Road : public ::testing::Test {
+class Run_Control_Road : public road_test::Road_Test {
 protected:
+  Run_Control_Road() : Road_Test("run_control_road_") {}
   void SetUp() override { win32::script::reset(); }
   void TearDown() override {
-    engine().disconnect();
+    Road_Test::TearDown();
     win32::script::reset();
-    EXPECT_EQ(run_epdc_checker(replies, name() + "_replies", false, 1), 0);
-    EXPECT_EQ(run_epdc_checker(changes, name() + "_changes", true), 0);
-  }
-  static Engine_Library &engine() { return Engine_Library::instance(); }
-  static std::string name() {
-    return std::string("run_control_road_") +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  }
-  // The reply; the change packets it announces are kept by their bit.
-  Bytes round_trip(const Bytes &request) {
-    EXPECT_EQ(engine().send(request), 0);
-    return take_reply(request);
-  }
-  Bytes take_reply(const Bytes &request) {
-    last_changes.clear();
-    auto reply = engine().receive();
-    if (!reply) {
-      ADD_FAILURE() << "no reply to " << Reader(request).u32(0);
-      return {};
-    }
-    EXPECT_EQ(epdc_client::check_reply(*reply), "");
-    replies.push_back(*reply);
-    const uint32_t changed = Reader(*reply).u32(8);
-    for (int bit = 31; bit >= 0; --bit) {
-      if ((changed & (1u << bit)) == 0)
-        continue;
-      uint32_t seen = 0, total = 1;
-      while (seen < total) {
-        auto packet = engine().receive();
-        if (!packet) {
-          ADD_FAILURE() << "announced change packet missing";
-          return *reply;
-        }
-        EXPECT_EQ(epdc_client::check_change_packet(*packet), "");
-        total = Reader(*packet).u32(12);
-        seen += Reader(*packet).u32(16);
-        changes.push_back(*packet);
-        last_changes[1u << bit].push_back(*packet);
-      }
-    }
-    return *reply;
-  }
-  void initialize() {
-    ASSERT_EQ(engine().connect(1), 0);
-    Bytes reply = round_trip(epdc_client::initialize_request({}));
-    ASSERT_EQ(Reader(reply).u32(4), 0u);
   }
   // A prepare that succeeds, with the module and part packets it brought.
   void prepare(const std::string &program) {
@@ -181,10 +118,6 @@ protected:
     EXPECT_EQ(Reader(reply).text(24),
               "The program has not been prepared, or it could not be started.");
   }
-
-  std::vector<Bytes> replies;
-  std::vector<Bytes> changes;
-  std::map<uint32_t, std::vector<Bytes>> last_changes;
 };
 
 TEST_F(Run_Control_Road, AScriptedProgramThatEndsDuringARunLeavesAFreshSession) {
@@ -221,11 +154,29 @@ TEST_F(Run_Control_Road, DbgBasicRunToItsEndIsAnsweredWithoutChanges) {
   initialize();
   const std::string twin = debuggee("dbg_basic");
   prepare(debuggee("dbg_basic.exe"));
-  ASSERT_EQ(processes_of(twin).size(), 1u);
+  ASSERT_EQ(road_test::own_processes_of(twin).size(), 1u);
   expect_ended(round_trip(run_request(1)));
   expect_nothing_to_start();
   EXPECT_EQ(engine().disconnect(), 0);
-  EXPECT_TRUE(processes_of(twin).empty());
+  EXPECT_TRUE(road_test::own_processes_of(twin).empty());
+}
+
+// Terminate ends a started program that would never end by itself, and is
+// answered.
+TEST_F(Run_Control_Road, TerminatingAStartedDbgLoopEndsIt) {
+  initialize();
+  const std::string twin = debuggee("dbg_loop");
+  prepare(debuggee("dbg_loop.exe"));
+  Bytes reply = round_trip(epdc_client::code_request(31));
+  ASSERT_EQ(Reader(reply).u32(4), 0u);
+  ASSERT_EQ(road_test::own_processes_of(twin).size(), 1u);
+  reply = round_trip(epdc_client::code_request(25));
+  ASSERT_EQ(reply.size(), 24u);
+  const uint32_t expected[] = {25, 0, 0, 0, 0, 24};
+  for (size_t i = 0; i < 6; ++i)
+    EXPECT_EQ(Reader(reply).u32(4 * i), expected[i]) << i;
+  EXPECT_TRUE(road_test::own_processes_of(twin).empty());
+  expect_nothing_to_start();
 }
 
 // The client leaves while a run waits for dbg_loop, which never stops by
@@ -235,18 +186,18 @@ TEST_F(Run_Control_Road, DisconnectingWhileDbgLoopRunsEndsIt) {
   initialize();
   const std::string twin = debuggee("dbg_loop");
   prepare(debuggee("dbg_loop.exe"));
-  const std::vector<int> pids = processes_of(twin);
+  const std::vector<int> pids = road_test::own_processes_of(twin);
   ASSERT_EQ(pids.size(), 1u);
   const uint64_t held = ticks_of(pids[0]);
   int32_t sent = -1;
   std::thread client([&] { sent = engine().send(run_request(1)); });
   // The loop burns time only once it runs.
   for (uint64_t now = held; now != 0 && now <= held + 1; now = ticks_of(pids[0]))
-    std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(engine().disconnect(), 0);
   client.join();
   EXPECT_EQ(sent, 0);
-  EXPECT_TRUE(processes_of(twin).empty());
+  EXPECT_TRUE(road_test::own_processes_of(twin).empty());
   void *packet = nullptr;
   uint32_t length = 0, length2 = 0;
   EXPECT_NE(engine().receive_raw(&packet, &length, &length2, 0), 0);
@@ -426,7 +377,7 @@ TEST_F(Run_Control_Road, AStorageMonitorOverTheCounterReportsItsLineChangedAtThe
   const uint32_t counter = symbol_address(twin, "counter");
   ASSERT_NE(counter, 0u);
   prepare(debuggee("dbg_loop.exe"));
-  const std::vector<int> pids = processes_of(twin);
+  const std::vector<int> pids = road_test::own_processes_of(twin);
   ASSERT_EQ(pids.size(), 1u);
   Bytes reply = round_trip(storage_open_request(0, 0, hex_address(counter)));
   ASSERT_EQ(Reader(reply).u32(4), 0u);
@@ -443,9 +394,13 @@ TEST_F(Run_Control_Road, AStorageMonitorOverTheCounterReportsItsLineChangedAtThe
       stopped = take_reply(request);
     });
     // Past the start-up code and well into the loop: a quarter second of
-    // its time.
-    for (uint64_t now = before; now != 0 && now <= before + 25; now = ticks_of(pids[0]))
-      std::this_thread::yield();
+    // its time, or three seconds on a busy machine (the send's watchdog
+    // allows ten).
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (uint64_t now = before; now != 0 && now <= before + 25 &&
+                                std::chrono::steady_clock::now() < give_up;
+         now = ticks_of(pids[0]))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(engine().halt(0), 0);
     client.join();
     EXPECT_EQ(Reader(stopped).u32(4), 0u);

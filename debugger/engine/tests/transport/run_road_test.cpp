@@ -1,9 +1,7 @@
 // The road from a program name to a debuggee, through the engine library's
 // five entry points only; every reply and change packet goes through the
 // packet checker.
-#include "engine_library.hpp"
-#include "epdc_checker.hpp"
-#include "epdc_client.hpp"
+#include "road_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,55 +17,9 @@ using epdc_client::Reader;
 
 namespace {
 
-class Run_Road : public ::testing::Test {
+class Run_Road : public road_test::Road_Test {
 protected:
-  void TearDown() override {
-    engine().disconnect();
-    EXPECT_EQ(run_epdc_checker(replies, name() + "_replies", false, 1), 0);
-    EXPECT_EQ(run_epdc_checker(changes, name() + "_changes", true), 0);
-  }
-  static Engine_Library &engine() { return Engine_Library::instance(); }
-  static std::string name() {
-    return std::string("run_road_") +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  }
-  // The reply, with the change packets it announces kept apart.
-  Bytes round_trip(const Bytes &request) {
-    EXPECT_EQ(engine().send(request), 0);
-    auto reply = engine().receive();
-    if (!reply) {
-      ADD_FAILURE() << "no reply to " << Reader(request).u32(0);
-      return {};
-    }
-    EXPECT_EQ(epdc_client::check_reply(*reply), "");
-    replies.push_back(*reply);
-    const uint32_t changed = Reader(*reply).u32(8);
-    for (int bit = 31; bit >= 0; --bit) {
-      if ((changed & (1u << bit)) == 0)
-        continue;
-      uint32_t seen = 0, total = 1;
-      while (seen < total) {
-        auto packet = engine().receive();
-        if (!packet) {
-          ADD_FAILURE() << "announced change packet missing";
-          return *reply;
-        }
-        EXPECT_EQ(epdc_client::check_change_packet(*packet), "");
-        total = Reader(*packet).u32(12);
-        seen += Reader(*packet).u32(16);
-        changes.push_back(*packet);
-      }
-    }
-    return *reply;
-  }
-  void initialize() {
-    ASSERT_EQ(engine().connect(1), 0);
-    Bytes reply = round_trip(epdc_client::initialize_request({}));
-    ASSERT_EQ(Reader(reply).u32(4), 0u);
-  }
-
-  std::vector<Bytes> replies;
-  std::vector<Bytes> changes;
+  Run_Road() : Road_Test("run_road_") {}
 };
 
 TEST_F(Run_Road, StartBeforeAPrepareAnswers1With126) {
@@ -136,16 +88,8 @@ TEST_F(Run_Road, FreezeAndThawOfAnUnknownThreadAreIgnored) {
 
 namespace {
 
-// Whether a process names PROGRAM among its words (the emulator's included).
-bool running(const std::string &program) {
-  for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-    for (std::string word; std::getline(file, word, '\0');)
-      if (word == program)
-        return true;
-  }
-  return false;
-}
+// Whether a process of this test program names PROGRAM.
+bool running(const std::string &program) { return !road_test::own_processes_of(program).empty(); }
 
 // A prepared debuggee that the client leaves: the session goes with the
 // loader's processes and threads still there.

@@ -1,0 +1,149 @@
+// What the tests that drive the loaded engine library share: the processes
+// this test program started, and a fixture that reads replies with the change
+// packets they announce and hands both to the packet checker at the end.
+#pragma once
+
+#include "engine_library.hpp"
+#include "epdc_checker.hpp"
+#include "epdc_client.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace road_test {
+
+// The parent of process PID, or 0 once it is gone.
+inline pid_t parent_of(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(file, line);
+  const size_t end = line.rfind(')');
+  if (end == std::string::npos)
+    return 0;
+  std::istringstream fields(line.substr(end + 2));
+  std::string state;
+  pid_t parent = 0;
+  fields >> state >> parent;
+  return parent;
+}
+
+// The processes below this one whose command line names PROGRAM (the
+// emulator's included). Tests run side by side, so another test program's
+// debuggee of the same name is not counted.
+inline std::vector<int> own_processes_of(const std::string &program) {
+  const pid_t self = getpid();
+  std::vector<int> found;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::ifstream file(it->path() / "cmdline", std::ios::binary);
+    bool named = false;
+    for (std::string word; !named && std::getline(file, word, '\0');)
+      named = word == program;
+    if (!named)
+      continue;
+    const pid_t pid = std::stoi(name);
+    for (pid_t up = parent_of(pid); up > 1; up = parent_of(up))
+      if (up == self) {
+        found.push_back(pid);
+        break;
+      }
+  }
+  return found;
+}
+
+// The changed-information bits of the lists a reply announces: a list of
+// kind K has bit 32 - K, and its change packets name K in their second word.
+constexpr uint32_t changed_parts = 1u << 31;
+constexpr uint32_t changed_breakpoints = 1u << 30;
+constexpr uint32_t changed_modules = 1u << 20;
+constexpr uint32_t changed_storage = 1u << 23;
+constexpr uint32_t changed_stacks = 1u << 22;
+constexpr uint32_t changed_registers = 1u << 18;
+
+// The changed-information bit of the list a change packet belongs to; 0 for
+// a kind that names no list.
+inline uint32_t list_bit(const epdc_client::Bytes &packet) {
+  const uint32_t kind = epdc_client::Reader(packet).u32(4);
+  return kind >= 1 && kind <= 32 ? 1u << (32 - kind) : 0;
+}
+
+// A test over the loaded engine library. Every reply and change packet is
+// checked as it arrives and again, all together, by the packet checker.
+class Road_Test : public ::testing::Test {
+protected:
+  explicit Road_Test(std::string prefix) : prefix_(std::move(prefix)) {}
+  void TearDown() override {
+    engine().disconnect();
+    EXPECT_EQ(run_epdc_checker(replies, name() + "_replies", false, 1), 0);
+    EXPECT_EQ(run_epdc_checker(changes, name() + "_changes", true), 0);
+  }
+  static Engine_Library &engine() { return Engine_Library::instance(); }
+  std::string name() const {
+    return prefix_ + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+  epdc_client::Bytes round_trip(const epdc_client::Bytes &request) {
+    EXPECT_EQ(engine().send(request), 0);
+    return take_reply(request);
+  }
+  // The reply; the change packets it announces are kept by the bit of their
+  // list. The lists come in the engine's order, each as one or more packets.
+  epdc_client::Bytes take_reply(const epdc_client::Bytes &request) {
+    using epdc_client::Reader;
+    last_changes.clear();
+    auto reply = engine().receive();
+    if (!reply) {
+      ADD_FAILURE() << "no reply to " << Reader(request).u32(0);
+      return {};
+    }
+    EXPECT_EQ(epdc_client::check_reply(*reply), "");
+    replies.push_back(*reply);
+    const uint32_t changed = Reader(*reply).u32(8);
+    for (uint32_t bits = changed; bits != 0; bits &= bits - 1) {
+      uint32_t seen = 0, total = 1;
+      while (seen < total) {
+        auto packet = engine().receive();
+        if (!packet) {
+          ADD_FAILURE() << "announced change packet missing";
+          return *reply;
+        }
+        EXPECT_EQ(epdc_client::check_change_packet(*packet), "");
+        const uint32_t bit = list_bit(*packet);
+        EXPECT_NE(changed & bit, 0u) << "a packet of kind " << Reader(*packet).u32(4)
+                                     << " that the reply did not announce";
+        total = Reader(*packet).u32(12);
+        seen += Reader(*packet).u32(16);
+        changes.push_back(*packet);
+        last_changes[bit].push_back(*packet);
+      }
+    }
+    return *reply;
+  }
+  void initialize() {
+    ASSERT_EQ(engine().connect(1), 0);
+    epdc_client::Bytes reply = round_trip(epdc_client::initialize_request({}));
+    ASSERT_EQ(epdc_client::Reader(reply).u32(4), 0u);
+  }
+
+  std::vector<epdc_client::Bytes> replies;
+  std::vector<epdc_client::Bytes> changes;
+  std::map<uint32_t, std::vector<epdc_client::Bytes>> last_changes;
+
+private:
+  std::string prefix_;
+};
+
+} // namespace road_test
