@@ -123,6 +123,161 @@ Bytes word_request(uint32_t code, uint32_t word) {
   return w.bytes;
 }
 
+Bytes part_open_request(uint32_t module, const std::string &name) {
+  Writer w;
+  w.u32(17);
+  w.u32(0);
+  w.u32(module);
+  w.u32(16);
+  w.text(name);
+  w.patch_u32(4, static_cast<uint32_t>(w.bytes.size()));
+  return w.bytes;
+}
+
+Bytes pfget_request(uint16_t part, uint16_t view, uint32_t index, uint32_t first, uint32_t count) {
+  Writer w;
+  w.u32(8);
+  w.u32(24);
+  w.u16(part);
+  w.u16(view);
+  w.u32(index);
+  w.u32(first);
+  w.u32(count);
+  return w.bytes;
+}
+
+Bytes search_request(const Search &r) {
+  Writer w;
+  w.u32(24);
+  w.u32(0);
+  w.u16(r.part);
+  w.u16(r.view);
+  w.u32(r.index);
+  w.u32(r.first);
+  w.u32(36); // the text follows the fixed fields
+  w.u32(r.count);
+  w.u32(r.column);
+  w.u32(r.exact);
+  w.text(r.text);
+  w.patch_u32(4, static_cast<uint32_t>(w.bytes.size()));
+  return w.bytes;
+}
+
+Bytes getentrys_request(uint16_t part, const std::string &name, uint32_t entry) {
+  Writer w;
+  w.u32(10);
+  w.u32(0);
+  w.u16(part);
+  w.u32(name.empty() ? 0 : 19);
+  w.u32(entry);
+  w.u8(0);
+  if (!name.empty())
+    w.text(name);
+  w.patch_u32(4, static_cast<uint32_t>(w.bytes.size()));
+  return w.bytes;
+}
+
+Bytes context_convert_request(uint16_t part, uint16_t view, uint32_t index, uint32_t line,
+                              uint16_t target) {
+  Writer w;
+  w.u32(50);
+  w.u32(22);
+  w.u16(part);
+  w.u16(view);
+  w.u32(index);
+  w.u32(line);
+  w.u16(target);
+  return w.bytes;
+}
+
+Bytes cxtentrys_request(uint16_t part, uint16_t kind, uint32_t number, uint32_t line) {
+  Writer w;
+  w.u32(211);
+  w.u32(20);
+  w.u16(part);
+  w.u16(kind);
+  w.u32(number);
+  w.u32(line);
+  return w.bytes;
+}
+
+Bytes validity_request(uint16_t part, uint32_t number) {
+  Writer w;
+  w.u32(28);
+  w.u32(14);
+  w.u16(part);
+  w.u32(number);
+  return w.bytes;
+}
+
+Bytes fe_search_info_request(uint16_t part, uint16_t kind, uint32_t number) {
+  Writer w;
+  w.u32(227);
+  w.u32(16);
+  w.u16(part);
+  w.u16(kind);
+  w.u32(number);
+  return w.bytes;
+}
+
+Bytes validity_fe_request(const Validity_FE &r) {
+  Writer w;
+  w.u32(226);
+  w.u32(0);
+  w.u16(r.part);
+  w.u16(r.kind);
+  w.u32(r.number);
+  w.u32(r.width);
+  w.u32(r.first);
+  w.u32(r.count);
+  const uint32_t path_at = r.path.empty() ? 0 : 38;
+  const uint32_t name_at =
+      r.name.empty() ? 0 : 38 + (r.path.empty() ? 0 : 2 + static_cast<uint32_t>(r.path.size()));
+  w.u32(path_at);
+  w.u32(name_at);
+  w.u8(r.flags);
+  w.u8(0);
+  if (!r.path.empty())
+    w.text(r.path);
+  if (!r.name.empty())
+    w.text(r.name);
+  w.patch_u32(4, static_cast<uint32_t>(w.bytes.size()));
+  return w.bytes;
+}
+
+Bytes breakpoint_set_request(const Breakpoint_Set &r) {
+  Writer w;
+  w.u32(1);
+  w.u32(0);
+  w.u16(1); // a new breakpoint
+  w.u16(r.type);
+  w.u16(r.attributes);
+  w.u32(1); // every hit
+  w.u32(0); // to: no end
+  w.u32(1); // from the first
+  // Texts 1 to 4 follow the fixed part at 74; no inner block.
+  uint32_t at = 74;
+  for (const std::string &text : r.texts) {
+    w.u32(text.empty() ? 0 : at);
+    if (!text.empty())
+      at += 2 + static_cast<uint32_t>(text.size());
+  }
+  w.u32(0);
+  w.u32(r.thread);
+  w.u32(0); // no breakpoint replaced
+  w.u32(r.entry);
+  w.u32(0);
+  w.u16(r.part);
+  w.u16(r.view);
+  w.u32(r.file);
+  w.u32(r.line);
+  for (const std::string &text : r.texts)
+    if (!text.empty())
+      w.text(text);
+  w.patch_u32(4, static_cast<uint32_t>(w.bytes.size()));
+  return w.bytes;
+}
+
 std::string check_reply(const Bytes &reply) {
   Reader r(reply);
   if (reply.size() == 20 &&
@@ -166,6 +321,95 @@ std::string check_change_packet(const Bytes &packet) {
     }
   }
   return "";
+}
+
+Bytes words_request(uint32_t code, const std::vector<uint32_t> &words) {
+  Writer w;
+  w.u32(code);
+  w.u32(static_cast<uint32_t>(8 + 4 * words.size()));
+  for (uint32_t word : words)
+    w.u32(word);
+  return w.bytes;
+}
+
+Bytes breakpoint_set2_request(const Breakpoint_Set2 &r) {
+  Writer w;
+  w.u32(35);
+  w.u32(0);
+  w.u16(1); // a new breakpoint
+  w.u16(r.type);
+  w.u16(r.attributes);
+  w.u32(1); // every hit
+  w.u32(0); // to: no end
+  w.u32(1); // from the first
+  // The location text follows the fixed part at 74; the other texts absent.
+  w.u32(r.location.empty() ? 0 : 74);
+  for (int i = 0; i < 4; ++i)
+    w.u32(0);
+  w.u32(r.length);
+  w.u16(0); // an empty view location
+  w.u16(0);
+  w.u32(0);
+  w.u32(0);
+  w.u32(r.thread);
+  w.u32(0); // no breakpoint replaced
+  w.u32(0); // no second text
+  if (!r.location.empty())
+    w.text(r.location);
+  w.patch_u32(4, static_cast<uint32_t>(w.bytes.size()));
+  return w.bytes;
+}
+
+Bytes register_setvalue_request(uint32_t thread, uint32_t row, const std::string &value) {
+  Writer w;
+  w.u32(57);
+  w.u32(0);
+  w.u32(thread);
+  w.u32(0);
+  w.u32(row);
+  w.u32(24);
+  w.text(value);
+  w.patch_u32(4, static_cast<uint32_t>(w.bytes.size()));
+  return w.bytes;
+}
+
+Bytes storage_open2_request(int32_t first, int32_t last, const std::string &address) {
+  Writer w;
+  w.u32(18);
+  w.u32(0);
+  w.u32(static_cast<uint32_t>(first));
+  w.u32(static_cast<uint32_t>(last));
+  w.u16(1); // address style
+  w.u16(1); // display style: bytes
+  w.u32(16);
+  w.u32(0x80000000); // enabled
+  w.u32(32);         // the expression record
+  w.u32(48);         // its view location
+  w.u32(60);         // its text
+  w.u32(0);
+  w.u32(0);
+  for (int i = 0; i < 3; ++i)
+    w.u32(0);
+  w.text(address);
+  w.patch_u32(4, static_cast<uint32_t>(w.bytes.size()));
+  return w.bytes;
+}
+
+Bytes storage_update_request(uint16_t id, const std::string &address, const std::string &value) {
+  Writer w;
+  w.u32(23);
+  w.u32(0);
+  w.u16(id);
+  w.u32(34); // the address text
+  w.u32(0);  // line
+  w.u32(0);  // unit
+  w.u32(1);  // the unit column
+  w.u32(0);
+  w.u32(static_cast<uint32_t>(34 + 2 + address.size()));
+  w.text(address);
+  w.text(value);
+  w.patch_u32(4, static_cast<uint32_t>(w.bytes.size()));
+  return w.bytes;
 }
 
 } // namespace epdc_client

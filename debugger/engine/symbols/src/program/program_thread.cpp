@@ -3,6 +3,7 @@
 #include "address_space.hpp"
 #include "debuggee_program.hpp"
 #include "image_file.hpp"
+#include "instruction_info.hpp"
 #include "location.hpp"
 #include "module.hpp"
 #include "module_address.hpp"
@@ -261,14 +262,28 @@ Unsigned_Bits Program_Thread::current_address() {
 
 bool Program_Thread::caller_return_address(Unsigned_Bits &) { return false; }
 
-uint16_t Program_Thread::step_with_word(uint32_t) { return 1; }
+// The word is the number of frames to return from.
+uint16_t Program_Thread::step_with_word(uint32_t word) {
+  return thread_ == nullptr ? 1 : thread_->step_return(word);
+}
 
 uint8_t Program_Thread::state() { return thread_ == nullptr ? 0 : thread_->state(); }
 
 uint8_t Program_Thread::run_permission() { return thread_ == nullptr ? 0 : thread_->is_thawed(); }
 
-uint16_t Program_Thread::run_in_line_ranges(const Program_Position *, uint8_t mode) {
-  return instruction_step(mode);
+uint16_t Program_Thread::run_in_line_ranges(const Program_Position *position, uint8_t mode) {
+  if (position != nullptr)
+    return instruction_step(mode);
+  if (thread_ == nullptr)
+    return 1;
+  // The range of the instruction at the current address, run in the step
+  // mode: mode 1 follows a call and runs on through code without debug data.
+  const Unsigned_Bits pc = thread_->current_pc();
+  std::unique_ptr<Instruction_Info> instruction = thread_->decode_instruction(pc, nullptr);
+  const uint32_t length = instruction != nullptr ? instruction->length() : 1;
+  std::vector<std::unique_ptr<Location_Range>> ranges;
+  ranges.push_back(thread_->process()->address_space()->make_range(pc, Unsigned_Bits(length)));
+  return thread_->run_in_ranges(views(ranges), mode, 0);
 }
 
 uint16_t Program_Thread::instruction_step(uint8_t mode) {
