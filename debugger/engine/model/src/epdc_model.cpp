@@ -156,8 +156,10 @@ void EPDC_Model::drop_tables(Teardown how) {
     storage_.pop_back();
   }
   if (how == Teardown::reset && breakpoint_table_ != nullptr) {
-    // Destroying the table of a released debuggee records nothing.
+    // Destroying the table of a released debuggee records nothing. The
+    // breakpoints give back their events before the release deletes them.
     breakpoint_table_->set_collecting(false);
+    breakpoint_table_.reset();
   }
   if (how == Teardown::reset && process_ != nullptr && debuggee_ != nullptr)
     process_->release_process(debuggee_);

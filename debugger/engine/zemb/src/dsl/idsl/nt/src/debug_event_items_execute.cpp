@@ -197,6 +197,11 @@ void Single_Step_Item::execute() {
   process->invalidate_thread_contexts();
   if (thread->is_single_step_armed() != 0)
     process->disarm_single_steps();
+  // A fired hardware watch is the watches' to judge, not the patches'.
+  if (thread->watch_triggered() == 1) {
+    process->pending_command()->single_stepped(thread, 0);
+    return;
+  }
   process->pending_command()->stopped_at_patch(thread, 1);
 }
 

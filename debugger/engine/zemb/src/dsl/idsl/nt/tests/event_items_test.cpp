@@ -161,6 +161,7 @@ protected:
   std::unique_ptr<Queue_Work_Item> next() { return services_.queue().take(); }
   NT_Thread *thread(DWORD id) { return process_->thread_by_id(id); }
   void last_thread_ends(bool other_frozen);
+  void single_step_with(uint32_t dr6, uint32_t dr7);
   // The loader makes "A.DLL" from an image file in a folder of the test's own.
   bool knows_a_dll() {
     char pattern[] = "/tmp/orx-items-XXXXXX";
@@ -327,6 +328,37 @@ TEST_F(Event_Items_Test, ASingleStepCancelsEveryArmedStepFirst) {
   EXPECT_EQ(journal, (std::vector<std::string>{"stopped at patch 601 1"}));
   for (DWORD id : {tid, DWORD{602}})
     EXPECT_EQ(win32::script::thread_context(pid_, id)->EFlags & 0x100, 0u) << id;
+}
+
+// A single step with debug status DR6 and control DR7 as the thread's
+// context holds them: a watch fired only when its status bit and its local
+// enable are both set.
+void Event_Items_Test::single_step_with(uint32_t dr6, uint32_t dr7) {
+  start({exception_event(0x80000003, 0x401020), exception_event(0x80000004, 0x401005)},
+        [&](win32::script::Script &script) {
+          script.threads.back().context.Dr6 = dr6;
+          script.threads.back().context.Dr7 = dr7;
+        });
+  next()->execute(); // the initial breakpoint: held
+  process_->set_pending_command_for_testing(command_.get());
+  journal.clear();
+  process_->go();
+  next()->execute();
+}
+
+TEST_F(Event_Items_Test, ASingleStepOfAFiredWatchGoesToTheWatches) {
+  const struct {
+    uint32_t dr6, dr7;
+    const char *handed;
+  } rows[] = {{0x1, 0x1, "single stepped"},
+              {0x4, 0x10, "single stepped"},
+              {0x4, 0x1, "stopped at patch 601 1"},
+              {0x4000, 0x55, "stopped at patch 601 1"},
+              {0x0, 0x55, "stopped at patch 601 1"}};
+  for (const auto &row : rows) {
+    single_step_with(row.dr6, row.dr7);
+    EXPECT_EQ(journal, std::vector<std::string>{row.handed}) << row.dr6 << " " << row.dr7;
+  }
 }
 
 TEST_F(Event_Items_Test, AThreadMadeDuringAStepIsFrozenAndWatched) {
