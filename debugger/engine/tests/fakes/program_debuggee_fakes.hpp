@@ -253,10 +253,12 @@ public:
   uint16_t run() override { return 0; }
   void halt() override {}
 
-  // A module of the image file name with sections {number, base, size}.
+  // A module of the image file name with sections {number, base, size};
+  // with OWNER the image answers its file name as the host's services do.
   Module *load(const std::string &file,
-               const std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> &sections) {
-    images_.push_back(std::make_unique<Image_File>(IString(file), IString(), nullptr, nullptr));
+               const std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> &sections,
+               CUL_OS_Services *owner = nullptr) {
+    images_.push_back(std::make_unique<Image_File>(IString(file), IString(), owner, nullptr));
     auto *module = new Module(&space_, images_.back().get(), 0, 0);
     for (const auto &[number, base, size] : sections)
       module->add_section(new Section(&space_, number, IString(".s" + std::to_string(number)), 1,

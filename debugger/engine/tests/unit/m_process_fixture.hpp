@@ -16,6 +16,7 @@
 #include "epdc_part_table.hpp"
 #include "epdc_request_builder.hpp"
 #include "image_fixture.hpp"
+#include "m_image_oracles.hpp"
 #include "model_fakes.hpp"
 #include "part_listing.hpp"
 #include "program_debuggee_fakes.hpp"
@@ -32,77 +33,13 @@
 #include <sstream>
 #include <tuple>
 
-namespace m_image {
-
-inline const std::string pe_dir = ORX_PE_DIR;
-inline const std::string source_file = SOURCE_DIR "/m.c";
-
-inline std::vector<std::string> file_lines(const std::string &path) {
-  std::ifstream in(path);
-  std::vector<std::string> out;
-  for (std::string text; std::getline(in, text);)
-    out.push_back(text);
-  return out;
-}
-
-// llvm-pdbutil's line table: line -> its addresses.
-inline std::map<uint32_t, std::vector<uint32_t>> pdb_lines() {
-  std::istringstream in(tool_output("llvm-pdbutil-14 dump -l '" + pe_dir + "/m.pdb'"));
-  std::map<uint32_t, std::vector<uint32_t>> rows;
-  std::regex row(R"((\d+) ([0-9A-F]{8}) !)");
-  for (std::string text; std::getline(in, text);)
-    for (std::sregex_iterator m(text.begin(), text.end(), row), end; m != end; ++m)
-      rows[uint32_t(std::stoul((*m)[1]))].push_back(uint32_t(std::stoul((*m)[2], nullptr, 16)));
-  return rows;
-}
-
-struct Procedure {
-  std::string name;
-  uint32_t offset = 0;
-  uint32_t size = 0;
-};
-
-// llvm-pdbutil's procedures with their section offset and code size.
-inline std::vector<Procedure> pdb_procedures() {
-  std::istringstream in(
-      tool_output("llvm-pdbutil-14 dump -symbols '" + m_image::pe_dir + "/m.pdb'"));
-  std::vector<Procedure> out;
-  std::regex proc(R"(S_[GL]PROC32 \[size = \d+\] `([^`]*)`)");
-  std::regex where(R"(addr = \d+:(\d+), code size = (\d+))");
-  std::smatch m;
-  for (std::string text; std::getline(in, text);) {
-    if (std::regex_search(text, m, proc))
-      out.push_back({m[1], 0, 0});
-    else if (!out.empty() && out.back().size == 0 && std::regex_search(text, m, where)) {
-      out.back().offset = uint32_t(std::stoul(m[1]));
-      out.back().size = uint32_t(std::stoul(m[2]));
-    }
-  }
-  return out;
-}
-
-// objdump's instruction addresses of the image's code.
-inline std::vector<uint32_t> objdump_addresses(const std::string &image) {
-  std::istringstream in(tool_output("objdump -d '" + image + "'"));
-  std::vector<uint32_t> out;
-  std::regex insn(R"(^\s+([0-9a-f]+):\t)");
-  std::smatch m;
-  for (std::string text; std::getline(in, text);)
-    if (std::regex_search(text, m, insn))
-      out.push_back(uint32_t(std::stoul(m[1], nullptr, 16)));
-  return out;
-}
-
-} // namespace m_image
-
-class M_Process_Fixture : public Image_Fixture {
+// HOST is the session's host object; a test may answer its own evaluators.
+template <class Host = Engine_Host_Services> class M_Process_Fixture_Of : public Image_Fixture {
 protected:
   void SetUp() override {
     Image_Fixture::SetUp();
     image_ = path("m_hll.exe");
-    std::string command = "/usr/bin/python3 " PDB_TO_HLL " '" + m_image::pe_dir + "/m.exe' '" +
-                          m_image::pe_dir + "/m.pdb' '" + image_ + "' '" PEFIX "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(graft(image_), 0) << image_;
     map_image();
     session_ = std::make_unique<Wire_Session>(&root_, &queue_);
     model_ = session_->create_model();
@@ -113,7 +50,9 @@ protected:
     model_->set_process(&program_);
     model_->set_debuggee(debuggee_);
     model_->part_table()->watch_debuggee(debuggee_);
-    process_.load(image_, sections_);
+    // The image answers its file name through the host's services, as the
+    // images of a real process do.
+    process_.load(image_, sections_, session_->os_services());
     model_->part_table()->apply_module_changes();
     for (const std::unique_ptr<EPDC_Module> &module : model_->part_table()->modules())
       for (EPDC_Part *part : module->parts())
@@ -131,27 +70,18 @@ protected:
     program_.processes() = CUL_Pointer_List<Program_Process>();
     Image_Fixture::TearDown();
   }
+  // Writes m.exe with its HLL unit to OUT; 0 when done.
+  virtual int graft(const std::string &out) { return m_image::graft_hll(out); }
   std::string test_name() const {
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     return std::string(test->test_suite_name()) + "_" + test->name();
   }
   // The image as the loader maps it, and its sections at their addresses.
   void map_image() {
-    const std::string mapped = path("m.mapped");
-    std::string script = "import pefile,sys\n"
-                         "pe=pefile.PE(sys.argv[1])\n"
-                         "open(sys.argv[2],'wb').write(pe.get_memory_mapped_image())\n"
-                         "print(pe.OPTIONAL_HEADER.ImageBase)\n"
-                         "for s in pe.sections: print(s.VirtualAddress, s.Misc_VirtualSize)\n";
-    std::ofstream(path("map.py")) << script;
-    std::istringstream in(
-        tool_output("/usr/bin/python3 '" + path("map.py") + "' '" + image_ + "' '" + mapped + "'"));
-    in >> image_base_;
-    uint32_t rva = 0, size = 0, number = 1;
-    while (in >> rva >> size)
-      sections_.emplace_back(number++, image_base_ + rva, size);
-    std::ifstream bytes(mapped, std::ios::binary);
-    mapped_.assign(std::istreambuf_iterator<char>(bytes), std::istreambuf_iterator<char>());
+    m_image::Mapped_Image mapped = m_image::map_image(image_, path(""));
+    image_base_ = mapped.base;
+    sections_ = std::move(mapped.sections);
+    mapped_ = std::move(mapped.bytes);
     ASSERT_FALSE(mapped_.empty());
   }
   std::vector<uint8_t> send(const std::vector<uint8_t> &request) {
@@ -165,6 +95,18 @@ protected:
     EXPECT_EQ(epdc_word(bytes, 20), bytes.size());
     replies_.push_back(bytes);
     return bytes;
+  }
+  // The module unloaded and loaded again SHIFT bytes higher.
+  void reload_at(uint32_t shift) {
+    ASSERT_EQ(process_.space().modules().count(), 1u);
+    process_.unload(process_.space().modules().at(0));
+    model_->part_table()->apply_module_changes();
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> moved;
+    for (const auto &[number, base, size] : sections_)
+      moved.emplace_back(number, base + shift, size);
+    process_.space().memory_base = image_base_ + shift;
+    process_.load(image_, moved, session_->os_services());
+    model_->part_table()->apply_module_changes();
   }
   std::string catalog(uint32_t number) {
     IString text;
@@ -188,7 +130,7 @@ protected:
   }
 
   Request_Queue queue_;
-  Engine_Host_Services host_{&queue_};
+  Host host_{&queue_};
   Test_Root root_{&host_};
   std::unique_ptr<Wire_Session> session_;
   EPDC_Model *model_ = nullptr;
@@ -202,3 +144,5 @@ protected:
   std::vector<uint8_t> mapped_;
   std::vector<std::vector<uint8_t>> replies_;
 };
+
+using M_Process_Fixture = M_Process_Fixture_Of<>;
