@@ -14,6 +14,7 @@ add_custom_command(TARGET engine_process_request_tests POST_BUILD
 orx_gtest(engine_thread_view_request_tests LABEL debugger
   SOURCES unit/register_requests_test.cpp unit/stack_view_requests_test.cpp
           unit/monitor_tree_requests_test.cpp
+          unit/monitor_deref_request_test.cpp
           fakes/model_fake_factories.cpp fakes/change_item_fakes.cpp
   LIBS engine_fakes engine_core
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
@@ -26,7 +27,8 @@ add_custom_command(TARGET engine_thread_view_request_tests POST_BUILD
 # The process requests through the loaded engine library.
 orx_gtest(engine_process_round_trip_tests LABEL debugger
   SOURCES transport/process_round_trip_test.cpp transport/engine_library.cpp
-  LIBS engine_epdc_client win32 ${CMAKE_DL_LIBS})
+  LIBS engine_epdc_client win32 ${CMAKE_DL_LIBS}
+  INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
 target_compile_definitions(engine_process_round_trip_tests PRIVATE
   ORXDDLE1_PATH="$<TARGET_FILE:ORXDDLE1>" ORX_DEBUGGEE_DIR="${ORX_DEBUGGEE_DIR}")
 add_dependencies(engine_process_round_trip_tests ORXDDLE1 i386_debuggees)

@@ -14,6 +14,7 @@
 #include "epdc_initialize_command.hpp"
 #include "epdc_local_monitor_command.hpp"
 #include "epdc_monitor.hpp"
+#include "epdc_monderef_command.hpp"
 #include "epdc_monitor_state_command.hpp"
 #include "epdc_monsvalue_command.hpp"
 #include "epdc_prepare_child_command.hpp"
@@ -140,6 +141,7 @@ EPDC_Dispatcher::EPDC_Dispatcher(Engine_Session *session) : session_(session) {
   set_maker(EPDC_GETSUBTREE, make_subtree_command);
   set_maker(EPDC_DELSUBTREE, make_subtree_command);
   set_maker(EPDC_MONSREPTYPE, make_monsreptype_command);
+  set_maker(EPDC_MONDEREF, make_monderef_command);
   set_maker(EPDC_GET_TYPES, make_get_types_command);
   set_maker(EPDC_SET_TYPES, make_set_types_command);
 }

@@ -21,6 +21,10 @@ public:
   // Takes the event's current first address; 0 when rebound.
   uint32_t bind() override;
   const Location *address() const { return address_.get(); }
+  // The condition's context at the address's first mixed-view line, or at
+  // its disassembly line when the part has no mixed views.
+  std::unique_ptr<Evaluated_Expression> resolve_address(uint32_t &return_code,
+                                                        IString &error_text) override;
 
 private:
   // The evaluated address text; 0 or the code of why not.

@@ -4,6 +4,7 @@
 // refused, or split into one breakpoint per function once its module loads.
 #pragma once
 
+#include "epdc_location.hpp"
 #include "event_breakpoint.hpp"
 
 #include <memory>
@@ -39,6 +40,11 @@ private:
   // One more breakpoint for every further candidate that lies in an entry.
   void split(Unit_Part &part, const std::vector<std::unique_ptr<Module_Address>> &candidates);
   void wait_for_line();
+  // The condition's context at PLACE for the condition's thread (else the
+  // current one), narrowed to ENTRY when not 0; none when refused.
+  std::unique_ptr<Evaluated_Expression> condition_at(EPDC_Location place, uint32_t entry);
+  // At the request's condition place with the part and file of the record.
+  std::unique_ptr<Evaluated_Expression> condition_at_record(uint32_t entry);
 
   bool constructing_ = true;
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+class Breakpoint_Condition;
 class EPDC_Model;
 class EPDC_Part;
 class Program_Event_Location;
@@ -40,10 +41,14 @@ public:
   const IString &message() const { return message_; }
   // The program event the breakpoint stops at, or none.
   Trigger *event() const;
+  // The condition the event tests on each hit, or none.
+  Breakpoint_Condition *condition() const { return condition_.get(); }
 
 protected:
   EPDC_Model *model() const { return model_; }
   void set_result(uint32_t result) { result_ = result; }
+  // Where a refusal leaves its message.
+  IString &message_text() { return message_; }
   // The program thread of the request's thread; false when that thread is
   // not there (yet). Thread 0 gives none and true.
   bool find_thread(uint32_t identifier, Program_Thread *&thread);
@@ -52,8 +57,13 @@ protected:
   void settle(Trigger *event);
   // The part's and module's names, and the name of the record's file.
   void take_names(EPDC_Part *part);
-  // A condition is refused: the program events cannot test one yet.
-  bool refuses_condition();
+  // Keeps CONTEXT as the condition, detached from the event first; false
+  // (and nothing kept) without a context.
+  bool take_condition(std::unique_ptr<Evaluated_Expression> context);
+  // The planted event no longer tests the condition.
+  void detach_condition();
+  // Detaches the condition and lets it go.
+  void drop_condition();
   // The module file name the host makes of the request's module name;
   // empty when it is not usable.
   IString normalised_module_name();
@@ -66,4 +76,5 @@ private:
   Program_Event_Location *planted_ = nullptr;
   uint32_t result_ = 0;
   IString message_;
+  std::unique_ptr<Breakpoint_Condition> condition_;
 };

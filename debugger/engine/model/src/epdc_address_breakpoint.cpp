@@ -1,5 +1,6 @@
 #include "epdc_address_breakpoint.hpp"
 
+#include "breakpoint_condition.hpp"
 #include "code_event.hpp"
 #include "debuggee_program.hpp"
 #include "epdc_location.hpp"
@@ -42,9 +43,11 @@ EPDC_Address_Breakpoint::EPDC_Address_Breakpoint(std::unique_ptr<Engine_Breakpoi
     return;
   }
   if (!r.inner_text.isEmpty()) {
-    refuses_condition();
-    set_result(condition_refused);
-    return;
+    uint32_t code = 0;
+    if (!take_condition(resolve_address(code, message_text()))) {
+      set_result(condition_refused);
+      return;
+    }
   }
   const uint32_t line = part->disassembly_line(address_->address());
   Program_Process *debuggee = model->debuggee();
@@ -52,7 +55,7 @@ EPDC_Address_Breakpoint::EPDC_Address_Breakpoint(std::unique_ptr<Engine_Breakpoi
   Trigger *made = nullptr;
   if (line != 0 && owner != nullptr)
     made = owner->add_code_event_at(address_.get(), debuggee,
-                                    found != nullptr ? found->controller() : nullptr, nullptr,
+                                    found != nullptr ? found->controller() : nullptr, condition(),
                                     r.reserved_2, r.hit_from, r.hit_to, r.hit_every);
   if (made == nullptr) {
     set_result(not_evaluated);
@@ -101,4 +104,42 @@ uint32_t EPDC_Address_Breakpoint::bind() {
   location_record() = part->location_record(2, 1, part->disassembly_line(address_->address()));
   bind_to(part, part->entry_at_address(address_->address()));
   return 0;
+}
+
+std::unique_ptr<Evaluated_Expression>
+EPDC_Address_Breakpoint::resolve_address(uint32_t &return_code, IString &error_text) {
+  Engine_Breakpoint_Request &r = *request();
+  if (r.inner_text.isEmpty() || address_ == nullptr)
+    return nullptr;
+  auto *part =
+      dynamic_cast<Unit_Part *>(model()->part_table()->find_part_by_address(address_->address()));
+  if (part == nullptr)
+    return nullptr;
+  // The first mixed view with a line at the address, else the disassembly.
+  EPDC_Location place;
+  const auto views = uint32_t(part->mixed_views().size());
+  for (uint32_t n = 1; n <= views && place.view_kind == 0; ++n) {
+    const uint32_t line = part->mixed_line(n, address_->address());
+    if (line == 0)
+      return_code = not_evaluated;
+    else
+      place = EPDC_Location{3, part->identifier(), n, line};
+  }
+  if (views == 0) {
+    const uint32_t line = part->disassembly_line(address_->address());
+    if (line == 0) {
+      return_code = not_evaluated;
+      return nullptr;
+    }
+    place = EPDC_Location{2, part->identifier(), 1, line};
+  }
+  if (place.view_kind == 0)
+    return nullptr;
+  EPDC_Program *program = model()->program();
+  uint32_t thread = r.inner_word_2;
+  if (thread == 0 && program->current_thread() != nullptr)
+    thread = program->current_thread()->identifier();
+  uint32_t entry = 0;
+  return model()->monitor_table()->resolve_location(return_code, place, thread, r.inner_text, entry,
+                                                    error_text, nullptr);
 }

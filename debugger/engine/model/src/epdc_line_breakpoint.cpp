@@ -1,5 +1,6 @@
 #include "epdc_line_breakpoint.hpp"
 
+#include "breakpoint_condition.hpp"
 #include "code_event.hpp"
 #include "cul_os_services.hpp"
 #include "debuggee_program.hpp"
@@ -7,7 +8,11 @@
 #include "epdc_file.hpp"
 #include "epdc_model.hpp"
 #include "epdc_module.hpp"
+#include "epdc_monitor_table.hpp"
 #include "epdc_part_table.hpp"
+#include "epdc_program.hpp"
+#include "epdc_thread.hpp"
+#include "evaluated_expression.hpp"
 #include "function_entry.hpp"
 #include "location.hpp"
 #include "mixed_view.hpp"
@@ -92,9 +97,14 @@ EPDC_Line_Breakpoint::EPDC_Line_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
     if (forms.size() == 1)
       hint = forms.front();
   }
+  // The condition's context comes first; the event tests it on each hit.
+  bool refused = false;
+  if (!r.inner_text.isEmpty()) {
+    uint32_t code = 0;
+    refused = !take_condition(resolve_address(code, message_text()));
+  }
   if (r.location.view != 1) {
-    if (!r.inner_text.isEmpty()) {
-      refuses_condition();
+    if (refused) {
       set_result(condition_refused);
       return;
     }
@@ -107,8 +117,7 @@ EPDC_Line_Breakpoint::EPDC_Line_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
   if (file != nullptr && unit != nullptr)
     location.emplace(unit->machine(), node_of(file), r.location.line, hint ? &*hint : nullptr);
   const bool several = location && location->is_ambiguous() != 0;
-  if (!r.inner_text.isEmpty()) {
-    refuses_condition();
+  if (refused) {
     set_result(several ? ambiguous : condition_refused);
     return;
   }
@@ -167,7 +176,11 @@ EPDC_Module *EPDC_Line_Breakpoint::named_module() {
   if (name.isEmpty())
     return nullptr;
   request()->text_2 = name;
-  return model()->part_table()->find_module_by_name(name);
+  // The table binds waiting breakpoints by either name of a module; so does
+  // a request made while the module is there.
+  if (EPDC_Module *module = model()->part_table()->find_module_by_name(name))
+    return module;
+  return model()->part_table()->find_module_by_second_name(name);
 }
 
 EPDC_File *EPDC_Line_Breakpoint::request_file(Unit_Part &part) {
@@ -192,8 +205,8 @@ Trigger *EPDC_Line_Breakpoint::add_event(Program_Location &location, Program_Thr
   Address_List one;
   one.push_back(std::move(single));
   Engine_Breakpoint_Request &r = *request();
-  return program->add_code_event(one, nullptr, debuggee, thread, nullptr, r.reserved_2, r.hit_from,
-                                 r.hit_to, r.hit_every);
+  return program->add_code_event(one, nullptr, debuggee, thread, condition(), r.reserved_2,
+                                 r.hit_from, r.hit_to, r.hit_every);
 }
 
 void EPDC_Line_Breakpoint::make_at_view_line(Unit_Part &part, Program_Thread *thread,
@@ -220,7 +233,7 @@ void EPDC_Line_Breakpoint::make_at_view_line(Unit_Part &part, Program_Thread *th
   Trigger *made = nullptr;
   if (found && program != nullptr) {
     std::unique_ptr<Location> where = debuggee->storage_location(Unsigned_Bits(address));
-    made = program->add_code_event_at(where.get(), debuggee, thread, nullptr, r.reserved_2,
+    made = program->add_code_event_at(where.get(), debuggee, thread, condition(), r.reserved_2,
                                       r.hit_from, r.hit_to, r.hit_every);
   }
   if (made == nullptr) {
@@ -308,8 +321,8 @@ uint32_t EPDC_Line_Breakpoint::retry_deferred(EPDC_Module *module) {
     entry = part->entry_at(*candidates.front());
   }
   location_record() = part->location_record_of_line(node_of(file), r.location.line);
-  if (!r.inner_text.isEmpty()) {
-    refuses_condition();
+  if (!r.inner_text.isEmpty() &&
+      !take_condition(condition_at_record(entry != nullptr ? entry->identifier() : 0))) {
     set_result(condition_refused);
     return result();
   }
@@ -366,5 +379,32 @@ uint32_t EPDC_Line_Breakpoint::bind() {
   const Unsigned_Bits address = code->addresses().front()->address();
   location_record() = part->location_record(2, 1, part->disassembly_line(address));
   bind_to(part, part->entry_at(first));
+  if (!request()->inner_text.isEmpty()) {
+    const Location_Record &record = location_record();
+    EPDC_Location place{1, record.part, record.file, record.source_line};
+    // The old context belongs to the module as it was loaded before.
+    if (take_condition(condition_at(place, 0)))
+      code->set_condition(condition());
+    else
+      drop_condition();
+  }
   return 0;
+}
+
+std::unique_ptr<Evaluated_Expression> EPDC_Line_Breakpoint::condition_at(EPDC_Location place,
+                                                                         uint32_t entry) {
+  Engine_Breakpoint_Request &r = *request();
+  EPDC_Program *program = model()->program();
+  uint32_t thread = r.inner_word_2;
+  if (thread == 0 && program->current_thread() != nullptr)
+    thread = program->current_thread()->identifier();
+  uint32_t code = 0;
+  return model()->monitor_table()->resolve_location(code, place, thread, r.inner_text, entry,
+                                                    message_text(), nullptr);
+}
+
+std::unique_ptr<Evaluated_Expression> EPDC_Line_Breakpoint::condition_at_record(uint32_t entry) {
+  const EPDC_View_Location &given = request()->inner_location;
+  const Location_Record &record = location_record();
+  return condition_at(EPDC_Location{given.view, record.part, record.file, given.line}, entry);
 }

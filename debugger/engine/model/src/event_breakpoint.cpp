@@ -1,5 +1,7 @@
 #include "event_breakpoint.hpp"
 
+#include "breakpoint_condition.hpp"
+#include "code_event.hpp"
 #include "cul_os_services.hpp"
 #include "epdc_breakpoint_table.hpp"
 #include "epdc_file.hpp"
@@ -23,6 +25,7 @@ Event_Breakpoint::Event_Breakpoint(std::unique_ptr<Engine_Breakpoint_Request> re
 }
 
 Event_Breakpoint::~Event_Breakpoint() {
+  detach_condition();
   if (planted_ != nullptr) {
     planted_->forget_breakpoint(this);
     return;
@@ -33,6 +36,7 @@ Event_Breakpoint::~Event_Breakpoint() {
 
 void Event_Breakpoint::location_removed() {
   // The location forgets the breakpoint itself.
+  detach_condition();
   if (planted_ != nullptr)
     planted_->forget_breakpoint(this);
   planted_ = nullptr;
@@ -79,14 +83,24 @@ void Event_Breakpoint::take_names(EPDC_Part *part) {
     request_->text_4 = files[file - 1]->recorded_name();
 }
 
-bool Event_Breakpoint::refuses_condition() {
-  if (request_->inner_text.isEmpty())
+bool Event_Breakpoint::take_condition(std::unique_ptr<Evaluated_Expression> context) {
+  if (context == nullptr)
     return false;
-  uint32_t code = 0;
-  std::unique_ptr<Evaluated_Expression> context = resolve_address(code, message_);
-  // Even a context that resolves cannot be tested by the event: stopping on
-  // every hit would ignore the condition.
+  detach_condition();
+  condition_ = std::make_unique<Breakpoint_Condition>(std::move(context));
   return true;
+}
+
+void Event_Breakpoint::drop_condition() {
+  detach_condition();
+  condition_.reset();
+}
+
+void Event_Breakpoint::detach_condition() {
+  if (condition_ == nullptr || planted_ == nullptr || planted_->event() == nullptr)
+    return;
+  if (auto *code = dynamic_cast<Code_Event *>(planted_->event()->as_code_event()))
+    code->set_condition(nullptr);
 }
 
 IString Event_Breakpoint::normalised_module_name() {

@@ -111,6 +111,7 @@ enum Debug_Symbol_Kind : uint32_t {
   symbol_member_ref = 10,
   symbol_linked_variable = 11,
   symbol_udt = 12,
+  symbol_chained_block = 21,
   symbol_method = 17,
   symbol_offset_variable = 23,
   symbol_linked_type = 24,
@@ -197,6 +198,16 @@ struct Linked_Variable_Record {
   uint32_t reserved1 = 0;
   uint32_t reserved2 = 0;
   uint32_t extra = 0;
+};
+
+// Kind 21: one block of a function, chained from the function's kind-11
+// record (its fifth word) in order of their starts.
+struct Chained_Block_Record {
+  uint32_t kind = symbol_chained_block;
+  const char *name = nullptr;
+  uint32_t reserved = 0;
+  uint32_t start = 0;         // the first line of the block
+  const void *next = nullptr; // the next record of the chain
 };
 
 // Kind 23.

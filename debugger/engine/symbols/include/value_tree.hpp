@@ -39,6 +39,8 @@ public:
   virtual Value_Tree_Node *child(uint32_t index) = 0;
   virtual void expand_children(uint32_t first, uint32_t count) = 0;
   virtual void remove_children(uint32_t first, uint32_t count) = 0;
+  // For a pointer: the expression of what it points to; else empty.
+  virtual IString &pointee_expression(IString &result) { return result = IString(); }
   // Writes a new value: 0 when stored, else a return code with MESSAGE. A
   // node that cannot be written refuses with 131.
   virtual uint32_t update_value(const IString &, IString &) { return 131; }

@@ -26,3 +26,4 @@ orx_gtest(eval_contexts_tests LABEL debugger
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../../tests/fakes ${CMAKE_CURRENT_SOURCE_DIR}/../src)
 target_compile_definitions(eval_contexts_tests PRIVATE
   PE_CHECK="${PROJECT_SOURCE_DIR}/tools/pefix/pe_check.py")
+target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/block_entry_test.cpp)

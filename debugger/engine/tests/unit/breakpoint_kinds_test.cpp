@@ -4,8 +4,19 @@
 #include "m_process_fixture.hpp"
 
 #include "breakpoint_change_list.hpp"
+#include "breakpoint_condition.hpp"
+#include "code_event.hpp"
 #include "epdc_breakpoint.hpp"
 #include "epdc_breakpoint_table.hpp"
+#include "epdc_program.hpp"
+#include "epdc_thread.hpp"
+#include "evaluated_expression.hpp"
+#include "evaluator_manager_stub.hpp"
+#include "event_breakpoint.hpp"
+#include "program_location.hpp"
+
+#include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -279,6 +290,399 @@ TEST_F(Breakpoint_Kinds_Test, DeferredLineInALoadedModuleBindsAtOnce) {
   EXPECT_EQ(last()->request()->text_1.str(), "main");
   EXPECT_EQ(last()->location_record().source_line, 11u);
   EXPECT_EQ(last()->request()->text_2, part_->module()->name()) << "the module as loaded";
+}
+
+} // namespace
+
+namespace {
+
+// The module goes and comes back at another base: the line breakpoint's
+// event is planted again and the breakpoint takes its new first address.
+TEST_F(Breakpoint_Kinds_Test, ReloadAtAnotherBaseRebindsTheLineToItsNewAddress) {
+  const uint32_t line_address = text_base_ + pdb_lines().at(11).front();
+  ASSERT_EQ(epdc_word(send(set_request(line_in_part(11))), 4), 0u);
+  EPDC_Breakpoint *line = last();
+  EXPECT_EQ(planted(), std::vector<std::string>{"set " + std::to_string(line_address)});
+
+  constexpr uint32_t shift = 0x100000;
+  reload_at(shift);
+  std::vector<std::string> sets;
+  for (const std::string &entry : planted())
+    if (entry.rfind("set ", 0) == 0)
+      sets.push_back(entry);
+  EXPECT_EQ(sets, std::vector<std::string>{"set " + std::to_string(line_address + shift)});
+  Unit_Part *reloaded = nullptr;
+  for (const std::unique_ptr<EPDC_Module> &module : model_->part_table()->modules())
+    for (EPDC_Part *part : module->parts())
+      if ((part->flags() & EPDC_Part::has_debug_info) != 0)
+        reloaded = dynamic_cast<Unit_Part *>(part);
+  ASSERT_NE(reloaded, nullptr);
+  EXPECT_EQ(line->part(), reloaded);
+  EXPECT_EQ(line->location_record().part, reloaded->identifier());
+  const uint32_t listing_line =
+      reloaded->loaded_contents()->exact_line_of_address(line_address + shift);
+  ASSERT_NE(listing_line, 0u);
+  EXPECT_EQ(line->location_record().disassembly_line, listing_line);
+  EXPECT_EQ(line->entry()->name().str(), "main");
+}
+
+} // namespace
+
+namespace {
+
+// A condition the evaluator made: it holds as the test says.
+class Scripted_Condition : public Evaluated_Expression {
+public:
+  explicit Scripted_Condition(const IString &text) : text_(text) {}
+  const IString &expression_text() override { return text_; }
+  Value_Tree_Node *root() override { return nullptr; }
+  void evaluate(Thread *) override {}
+  uint32_t change_test(uint32_t) override { return 0; }
+  void stop_tracking() override {}
+  void resume_tracking() override {}
+  uint32_t result_address_possible(Thread *) override { return 0; }
+  uint32_t result_address(Thread *, Unsigned_Bits &) override { return 1; }
+  bool test(Program_Thread *thread) override {
+    tested_in.push_back(thread);
+    return holds;
+  }
+  bool holds = false;
+  std::vector<Program_Thread *> tested_in;
+
+private:
+  IString text_;
+};
+
+// Makes a condition at each source place asked for, or refuses with a text.
+class Condition_Manager : public Stub_Evaluator_Manager {
+public:
+  Evaluated_Expression *expression_at_location(Program_Location *location, const IString &text,
+                                               void *, void *, IString &error_text) override {
+    asked.push_back({location != nullptr ? location->line() : 0, text.str()});
+    if (refuse) {
+      error_text = IString("no such name");
+      return nullptr;
+    }
+    made = new Scripted_Condition(text);
+    return made;
+  }
+  std::vector<std::pair<uint32_t, std::string>> asked;
+  bool refuse = false;
+  Scripted_Condition *made = nullptr;
+};
+
+// The evaluators of conditions are the test's once the image is loaded.
+class Condition_Host : public Engine_Host_Services {
+public:
+  using Engine_Host_Services::Engine_Host_Services;
+  Evaluator_Manager *evaluator_manager(void *owner) override {
+    return conditions ? &manager : Engine_Host_Services::evaluator_manager(owner);
+  }
+  bool conditions = false;
+  Condition_Manager manager;
+};
+
+class Breakpoint_Condition_Kinds_Test : public M_Process_Fixture_Of<Condition_Host> {
+protected:
+  void SetUp() override {
+    M_Process_Fixture_Of<Condition_Host>::SetUp();
+    if (HasFatalFailure())
+      return;
+    host_.conditions = true;
+    for (const auto &[number, base, size] : sections_)
+      if (number == 1)
+        text_base_ = base;
+    // Contexts are made for a stopped thread of the program.
+    thread_ = new Scripted_Thread(&process_, "T", text_base_);
+    process_.threads().append(thread_);
+    process_.notify_thread_added(thread_, 1);
+    for (Program_Thread *t : debuggee_->threads())
+      if (t != nullptr && t->thread() == thread_)
+        controller_ = t;
+    ASSERT_NE(controller_, nullptr);
+    model_->program()->thread_created(controller_);
+    for (const auto &t : model_->program()->threads())
+      if (t != nullptr && t->controller() == controller_)
+        model_->program()->thread_stopped(t.get());
+    ASSERT_NE(model_->program()->current_thread(), nullptr);
+  }
+  void TearDown() override {
+    EPDC_Breakpoint_Table *table = model_->breakpoint_table();
+    while (!table->breakpoints().empty())
+      table->remove(table->breakpoints().back());
+    M_Process_Fixture_Of<Condition_Host>::TearDown();
+  }
+  Event_Breakpoint *last() {
+    const std::vector<EPDC_Breakpoint *> &all = model_->breakpoint_table()->breakpoints();
+    return all.empty() ? nullptr : dynamic_cast<Event_Breakpoint *>(all.back());
+  }
+  // A line of main by source line, by listing line, and main's address.
+  std::vector<std::pair<std::string, Set_Fields>> requests(const std::string &condition) {
+    Set_Fields source;
+    source.location = {1, part_id(), 1, 11};
+    Set_Fields listing;
+    listing.location = {2, part_id(), 1, 5};
+    Set_Fields address;
+    address.type = 1;
+    uint32_t main_address = 0;
+    for (const Procedure &p : pdb_procedures())
+      if (p.name == "main")
+        main_address = text_base_ + p.offset;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%X", main_address);
+    address.texts[0] = hex;
+    std::vector<std::pair<std::string, Set_Fields>> all = {
+        {"source line", source}, {"listing line", listing}, {"address", address}};
+    for (auto &[name, fields] : all)
+      fields.condition = condition;
+    return all;
+  }
+
+  uint32_t text_base_ = 0;
+  Scripted_Thread *thread_ = nullptr;
+  Program_Thread *controller_ = nullptr;
+};
+
+TEST_F(Breakpoint_Condition_Kinds_Test, ConditionWithoutContextIsRefusedWith130) {
+  host_.manager.refuse = true;
+  for (const auto &[name, fields] : requests("r == 1")) {
+    SCOPED_TRACE(name);
+    const size_t seen = process_.space().log.size();
+    host_.manager.asked.clear();
+    std::vector<uint8_t> r = send(set_request(fields));
+    EXPECT_EQ(epdc_word(r, 4), 130u);
+    EXPECT_EQ(host_.manager.asked.size(), 1u) << "the evaluator was asked";
+    EXPECT_EQ(process_.space().log.size(), seen) << "nothing planted";
+    EXPECT_TRUE(model_->breakpoint_table()->breakpoints().empty());
+  }
+}
+
+TEST_F(Breakpoint_Condition_Kinds_Test, ConditionTakenIsTestedByTheEvent) {
+  for (const std::string condition : {"", "r == 1"}) {
+    for (const auto &[name, fields] : requests(condition)) {
+      SCOPED_TRACE(name + " " + condition);
+      const size_t seen = process_.space().log.size();
+      host_.manager.asked.clear();
+      host_.manager.made = nullptr;
+      std::vector<uint8_t> r = send(set_request(fields));
+      ASSERT_EQ(epdc_word(r, 4), 0u);
+      EXPECT_EQ(process_.space().log.size(), seen + 1) << "planted once";
+      Event_Breakpoint *made = last();
+      ASSERT_NE(made, nullptr);
+      auto *event = dynamic_cast<Code_Event *>(made->event());
+      ASSERT_NE(event, nullptr);
+      if (condition.empty()) {
+        EXPECT_TRUE(host_.manager.asked.empty());
+        EXPECT_EQ(made->condition(), nullptr);
+        // Without a condition every hit holds.
+        EXPECT_EQ(event->condition_holds(thread_), 1u);
+      } else {
+        ASSERT_EQ(host_.manager.asked.size(), 1u);
+        EXPECT_EQ(host_.manager.asked[0].second, condition);
+        if (fields.location.view == 1) {
+          EXPECT_EQ(host_.manager.asked[0].first, 11u) << "at the condition's line";
+        }
+        ASSERT_NE(made->condition(), nullptr);
+        EXPECT_EQ(made->condition()->expression(), host_.manager.made);
+        // The event asks the condition in the thread that hit it.
+        Scripted_Condition *tested = host_.manager.made;
+        EXPECT_EQ(event->condition_holds(thread_), 0u);
+        tested->holds = true;
+        EXPECT_EQ(event->condition_holds(thread_), 1u);
+        EXPECT_EQ(tested->tested_in, (std::vector<Program_Thread *>{controller_, controller_}));
+        EXPECT_EQ(event->condition_holds(nullptr), 0u) << "no thread of the program";
+      }
+      model_->breakpoint_table()->remove(made);
+    }
+  }
+}
+
+TEST_F(Breakpoint_Condition_Kinds_Test, ReloadMakesTheLinesConditionAgainAtItsNewPlace) {
+  Set_Fields f;
+  f.location = {1, part_id(), 1, 11};
+  f.condition = "r == 1";
+  ASSERT_EQ(epdc_word(send(set_request(f)), 4), 0u);
+  Event_Breakpoint *line = last();
+  ASSERT_NE(line, nullptr);
+  Scripted_Condition *first = host_.manager.made;
+  ASSERT_NE(first, nullptr);
+  host_.manager.asked.clear();
+  reload_at(0x100000);
+  EXPECT_EQ(line->location_record().source_line, 11u) << "the record of the new place";
+  // Each time the event is resolved again.
+  ASSERT_FALSE(host_.manager.asked.empty());
+  for (const auto &[asked_line, text] : host_.manager.asked) {
+    EXPECT_EQ(text, "r == 1");
+    EXPECT_EQ(asked_line, line->location_record().source_line);
+  }
+  ASSERT_NE(line->condition(), nullptr);
+  EXPECT_EQ(line->condition()->expression(), host_.manager.made);
+  EXPECT_NE(host_.manager.made, first) << "a context of the new place";
+  auto *event = dynamic_cast<Code_Event *>(line->event());
+  ASSERT_NE(event, nullptr);
+  host_.manager.made->holds = true;
+  EXPECT_EQ(event->condition_holds(thread_), 1u);
+  EXPECT_EQ(host_.manager.made->tested_in, std::vector<Program_Thread *>{controller_});
+  // Refused at the next place, the condition of the old one goes: no hit
+  // tests a context of the module as it was.
+  host_.manager.refuse = true;
+  reload_at(0x200000);
+  EXPECT_EQ(line->condition(), nullptr);
+  event = dynamic_cast<Code_Event *>(line->event());
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->condition_holds(thread_), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// m.c with twice's line 1 written as line 6, the line of sum that calls it:
+// line 6 then has code in two functions.
+class Ambiguous_Line_Test : public Breakpoint_Kinds_Test {
+protected:
+  int graft(const std::string &out) override {
+    const std::string script = path("graft_moved.py");
+    std::ofstream(script) << R"(import os, sys
+sys.path.insert(0, os.path.dirname(sys.argv[1]))
+import pdb_to_hll
+made = pdb_to_hll.description
+def moved(*args):
+    rows = []
+    for row in made(*args).splitlines():
+        if row.startswith("lines "):
+            words = row.split(" ")
+            row = " ".join(words[:3] + ["6" + w[1:] if w.startswith("1:") else w
+                                        for w in words[3:]])
+        rows.append(row)
+    return "\n".join(rows) + "\n"
+pdb_to_hll.description = moved
+sys.argv = sys.argv[1:]
+sys.exit(pdb_to_hll.main())
+)";
+    const std::string command = "/usr/bin/python3 '" + script + "' " PDB_TO_HLL " '" +
+                                m_image::pe_dir + "/m.exe' '" + m_image::pe_dir + "/m.pdb' '" +
+                                out + "' '" PEFIX "'";
+    return std::system(command.c_str());
+  }
+  // Whether the address lies in the code pdbutil gives the procedure.
+  bool in_function(uint32_t address, const std::string &name) {
+    for (const Procedure &p : pdb_procedures())
+      if (p.name == name)
+        return address >= text_base_ + p.offset && address < text_base_ + p.offset + p.size;
+    return false;
+  }
+  uint32_t entry_of(const std::string &name) {
+    std::vector<EPDC_Entry *> found;
+    model_->part_table()->find_entries(found, IString(name), Breakpoint_Request::name_search);
+    return found.size() == 1 ? found.front()->identifier() : 0;
+  }
+  // A deferred request for line 6 of m.c in the module, named by ENTRY.
+  Set_Fields deferred(const std::string &entry) {
+    Set_Fields f = line_in_part(6);
+    f.attributes = 0x4000;
+    f.location.part_id = 0;
+    f.location.file_index = 0;
+    f.texts[0] = entry;
+    f.texts[1] = module_name_;
+    f.texts[2] = part_name_;
+    f.texts[3] = "m.c";
+    return f;
+  }
+  void SetUp() override {
+    Breakpoint_Kinds_Test::SetUp();
+    if (HasFatalFailure())
+      return;
+    module_name_ = part_->module()->name().str();
+    part_name_ = part_->name().str();
+  }
+  static uint32_t planted_at(const std::string &entry) {
+    return entry.rfind("set ", 0) == 0 ? uint32_t(std::stoul(entry.substr(4))) : 0;
+  }
+
+  std::string module_name_;
+  std::string part_name_;
+};
+
+TEST_F(Ambiguous_Line_Test, LineInTwoFunctionsIsRefusedWith322) {
+  Set_Fields plain = line_in_part(6);
+  Set_Fields with_condition = plain;
+  with_condition.condition = "total > 2";
+  Set_Fields deferred_unnamed = deferred("");
+  Set_Fields deferred_unknown = deferred("nosuch");
+  const std::pair<const char *, Set_Fields *> rows[] = {
+      {"source line", &plain},
+      {"with a condition", &with_condition},
+      {"deferred, no entry name", &deferred_unnamed},
+      {"deferred, no such entry", &deferred_unknown}};
+  for (const auto &[name, fields] : rows) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(epdc_word(send(set_request(*fields)), 4), 322u);
+    EXPECT_TRUE(planted().empty());
+    EXPECT_TRUE(model_->breakpoint_table()->breakpoints().empty());
+  }
+  // Line 5 has code in sum alone.
+  EXPECT_EQ(epdc_word(send(set_request(line_in_part(5))), 4), 0u);
+}
+
+TEST_F(Ambiguous_Line_Test, EntryPicksItsCandidate) {
+  for (const char *entry : {"sum", "twice"}) {
+    SCOPED_TRACE(entry);
+    // By the entry's identifier, and deferred by its name.
+    Set_Fields by_identifier = line_in_part(6);
+    by_identifier.entry = entry_of(entry);
+    ASSERT_NE(by_identifier.entry, 0u);
+    for (const Set_Fields &fields : {by_identifier, deferred(entry)}) {
+      std::vector<uint8_t> r = send(set_request(fields));
+      ASSERT_EQ(epdc_word(r, 4), 0u);
+      std::vector<std::string> log = planted();
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_TRUE(in_function(planted_at(log[0]), entry)) << log[0];
+      EXPECT_EQ(last()->request()->text_1.str(), entry);
+      model_->breakpoint_table()->remove(last());
+      planted();
+    }
+  }
+}
+
+TEST_F(Ambiguous_Line_Test, ResolvedAtModuleLoadSplitsOnePerEntry) {
+  // The module goes; the request waits for it.
+  const Set_Fields waiting = deferred("");
+  process_.unload(process_.space().modules().at(0));
+  model_->part_table()->apply_module_changes();
+  part_ = nullptr;
+  ASSERT_EQ(epdc_word(send(set_request(waiting)), 4), 0u);
+  ASSERT_EQ(model_->breakpoint_table()->breakpoints().size(), 1u);
+  EXPECT_EQ(last()->deferral(), 0x4000);
+  planted();
+  // The request keeps the module's name as the host writes a library file
+  // name, in capitals, and the table compares names exactly: the module
+  // comes back under that name (the file is found regardless of case).
+  const std::string upper = image_.substr(0, image_.rfind('/') + 1) + "M_HLL.EXE";
+  ASSERT_EQ(last()->request()->text_2.str(), "M_HLL.EXE");
+  process_.load(upper, sections_, session_->os_services());
+  model_->part_table()->apply_module_changes();
+  const std::vector<EPDC_Breakpoint *> &all = model_->breakpoint_table()->breakpoints();
+  ASSERT_EQ(all.size(), 2u);
+  std::vector<std::string> names;
+  for (EPDC_Breakpoint *made : all) {
+    names.push_back(made->request()->text_1.str());
+    EXPECT_EQ(made->deferral(), 0) << made->request()->text_1.str();
+    EXPECT_NE(made->location(), nullptr);
+  }
+  EXPECT_EQ(all[1]->identifier(), all[0]->identifier() + 1);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"sum", "twice"}));
+  std::vector<std::string> log = planted();
+  ASSERT_EQ(log.size(), 2u);
+  uint32_t in_sum = 0;
+  uint32_t in_twice = 0;
+  for (const std::string &entry : log) {
+    in_sum += in_function(planted_at(entry), "sum") ? 1 : 0;
+    in_twice += in_function(planted_at(entry), "twice") ? 1 : 0;
+  }
+  EXPECT_EQ(in_sum, 1u);
+  EXPECT_EQ(in_twice, 1u);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "services_routines.hpp"
 #include "symbol_entry.hpp"
 
+#include <unordered_set>
+
 namespace services {
 
 namespace {
@@ -112,11 +114,30 @@ uint16_t get_block_entry(DbgContext context, const void *function, DbgContext *s
   Program_Thread *thread = context->thread_object();
   std::unique_ptr<Program_Location> location =
       thread == nullptr ? nullptr : thread->current_location();
-  if (location == nullptr)
+  if (location == nullptr || location->owner() == nullptr)
     return not_found;
-  // The readers of this engine chain no block records from a function
-  // record, so no block begins at or before the location.
-  return not_found;
+  // The last block of the chain that begins at or before the line; a chain
+  // that comes back to a record it passed ends there.
+  const void *found = nullptr;
+  std::unordered_set<const void *> passed;
+  const void *walk = static_cast<const Linked_Variable_Record *>(function)->base;
+  while (kind_of(walk) == symbol_chained_block && passed.insert(walk).second) {
+    const auto *record = static_cast<const Chained_Block_Record *>(walk);
+    if (record->start > location->line())
+      break;
+    found = walk;
+    walk = record->next;
+  }
+  if (found == nullptr)
+    return not_found;
+  Evaluation_Context *at = location->context();
+  Scope_Node *where = at == nullptr ? nullptr : at->scope();
+  Evaluation_Context *out = where == nullptr ? nullptr : context->child_context(where);
+  if (out == nullptr)
+    return not_found;
+  *scope = out;
+  *block = found;
+  return done;
 }
 
 uint16_t get_call_stack_count(DbgContext context, uint16_t *count) {
