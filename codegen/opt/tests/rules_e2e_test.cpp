@@ -1,98 +1,22 @@
 // The integer rules on the end-to-end road: corpora compiled with the binary
 // integer rules in the Walk at levels 1, 2 and 3, linked with their C drivers
 // and run under qemu-i386; each must print what its C twin prints.
-#include "opt_fixture.h"
-
-#include "wctools/builder.h"
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
+#include "corpus_road.h"
 
 namespace {
 
-std::string read_file(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class RulesE2e : public opttest::OptFixture {
-protected:
-  std::string e2e_dir() {
-    const char *src = std::getenv("ORX_SOURCE_DIR");
-    return std::string(src ? src : ".") + "/codegen/e2e";
-  }
-
-  // Runs one corpus at W-code level `level`; empty on success, else the failure.
-  std::string run_corpus(const std::string &name, int level) {
-    namespace fs = std::filesystem;
-    std::string dir = cgtest::temp_dir() + "/opt_rules_e2e/" + name + "_" + std::to_string(level);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::string corpus = e2e_dir() + "/corpus/" + name;
-    std::string driver = e2e_dir() + "/drivers/" + name + ".c";
-    std::string text;
-    if (fs::exists(corpus + ".py")) {
-      cgtest::RunResult gen = cgtest::run_program({"/usr/bin/python3", corpus + ".py"}, dir);
-      if (gen.exit_code != 0)
-        return "generator";
-      text = gen.out;
-      if (read_file(driver).find("\"twin.h\"") != std::string::npos) {
-        cgtest::RunResult twin =
-            cgtest::run_program({"/usr/bin/python3", corpus + ".py", "--twin"}, dir);
-        std::ofstream(dir + "/twin.h") << twin.out;
-      }
-    } else {
-      text = read_file(corpus + ".wca");
-    }
-    std::smatch m;
-    std::regex options("^options[^\n]*", std::regex::multiline);
-    if (!std::regex_search(text, m, options))
-      return "no options line";
-    std::string line = m.str();
-    std::string relevelled =
-        std::regex_replace(line, std::regex("level=\\d"), "level=" + std::to_string(level));
-    if (relevelled == line && line.find("level=") == std::string::npos)
-      relevelled += " level=" + std::to_string(level);
-    text.replace(static_cast<size_t>(m.position()), line.size(), relevelled);
-    wcb::UnitFiles files = cgtest::assemble_or_fail(text);
-    if (!wcb::write_files(dir + "/u", files))
-      return "write";
-    walk_install_rules();
-    walk_install_integer_rules();
-    std::string opt = std::to_string(level > 1 ? level - 1 : 0);
-    cgtest::RunResult be = cgtest::run_backend_forked(
-        {"-F", "u", "-S", "u.pli", "-T", "S", "-I", opt, "-O", "u.o"}, dir, 60);
-    if (be.exit_code != 0)
-      return "backend exit " + std::to_string(be.exit_code) + ": " + be.out;
-    cgtest::RunResult cc =
-        cgtest::run_program({"gcc", "-m32", "-no-pie", "-mstackrealign", "-Wl,-z,noexecstack",
-                             "-I.", "-o", "t", driver, "u.o", "-lm"},
-                            dir, {}, true, 60);
-    if (cc.exit_code != 0)
-      return "link: " + cc.out;
-    cgtest::RunResult run = cgtest::run_program({"qemu-i386", "./t"}, dir, {}, true, 60);
-    if (run.exit_code != 0)
-      return "program exit " + std::to_string(run.exit_code);
-    if (run.out.empty())
-      return "no output";
-    size_t bad = run.out.find("MISMATCH");
-    if (bad != std::string::npos)
-      return run.out.substr(bad, run.out.find('\n', bad) - bad);
-    return "";
-  }
-};
+class RulesE2e : public opttest::OptFixture {};
 
 TEST_F(RulesE2e, CorporaPrintTheSameAtEveryLevel) {
-  for (const char *name :
-       {"arithmetic", "relations", "shifts", "truth", "bytelogic", "const_products", "conversions",
-        "overflow", "division_o1", "carry_values", "loop_sum", "nested", "globals", "pressure"})
+  for (const char *name : opttest::self_checking_corpora)
     for (int level : {1, 2, 3})
-      EXPECT_EQ(run_corpus(name, level), "") << name << " at level " << level;
+      EXPECT_EQ(opttest::run_corpus(name, level,
+                                    [] {
+                                      walk_install_rules();
+                                      walk_install_integer_rules();
+                                    }),
+                "")
+          << name << " at level " << level;
 }
 
 } // namespace

@@ -1,0 +1,95 @@
+// The end-to-end road for optimizer tests: one corpus of codegen/e2e at a
+// W-code level, through the back end run in a child of this process (so the
+// phases a test installs take part), gcc -m32 and qemu-i386.
+#pragma once
+
+#include "opt_fixture.h"
+
+#include "wctools/builder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace opttest {
+
+inline std::string read_text_file(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The corpora whose programs compare themselves with their C twins.
+inline const char *const self_checking_corpora[] = {
+    "arithmetic", "relations", "shifts",       "truth",    "bytelogic",
+    "const_products", "conversions", "overflow", "division_o1", "carry_values",
+    "loop_sum",   "nested",    "globals",      "pressure"};
+
+// Runs corpus NAME at W-code level LEVEL after INSTALL has set up the phases
+// under test; empty on success, else what failed.
+inline std::string run_corpus(const std::string &name, int level,
+                              const std::function<void()> &install) {
+  namespace fs = std::filesystem;
+  const char *src = std::getenv("ORX_SOURCE_DIR");
+  const std::string e2e_dir = std::string(src ? src : ".") + "/codegen/e2e";
+  std::string dir = cgtest::temp_dir() + "/opt_e2e/" + name + "_" + std::to_string(level);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string corpus = e2e_dir + "/corpus/" + name;
+  std::string driver = e2e_dir + "/drivers/" + name + ".c";
+  std::string text;
+  if (fs::exists(corpus + ".py")) {
+    cgtest::RunResult gen = cgtest::run_program({"/usr/bin/python3", corpus + ".py"}, dir);
+    if (gen.exit_code != 0)
+      return "generator";
+    text = gen.out;
+    if (read_text_file(driver).find("\"twin.h\"") != std::string::npos) {
+      cgtest::RunResult twin =
+          cgtest::run_program({"/usr/bin/python3", corpus + ".py", "--twin"}, dir);
+      std::ofstream(dir + "/twin.h") << twin.out;
+    }
+  } else {
+    text = read_text_file(corpus + ".wca");
+  }
+  std::smatch m;
+  std::regex options("^options[^\n]*", std::regex::multiline);
+  if (!std::regex_search(text, m, options))
+    return "no options line";
+  std::string line = m.str();
+  std::string relevelled =
+      std::regex_replace(line, std::regex("level=\\d"), "level=" + std::to_string(level));
+  if (relevelled == line && line.find("level=") == std::string::npos)
+    relevelled += " level=" + std::to_string(level);
+  text.replace(static_cast<size_t>(m.position()), line.size(), relevelled);
+  wcb::UnitFiles files = cgtest::assemble_or_fail(text);
+  if (!wcb::write_files(dir + "/u", files))
+    return "write";
+  install();
+  std::string opt = std::to_string(level > 1 ? level - 1 : 0);
+  cgtest::RunResult be = cgtest::run_backend_forked(
+      {"-F", "u", "-S", "u.pli", "-T", "S", "-I", opt, "-O", "u.o"}, dir, 60);
+  if (be.exit_code != 0)
+    return "backend exit " + std::to_string(be.exit_code) + ": " + be.out;
+  cgtest::RunResult cc =
+      cgtest::run_program({"gcc", "-m32", "-no-pie", "-mstackrealign", "-Wl,-z,noexecstack",
+                           "-I.", "-o", "t", driver, "u.o", "-lm"},
+                          dir, {}, true, 60);
+  if (cc.exit_code != 0)
+    return "link: " + cc.out;
+  cgtest::RunResult run = cgtest::run_program({"qemu-i386", "./t"}, dir, {}, true, 60);
+  if (run.exit_code != 0)
+    return "program exit " + std::to_string(run.exit_code);
+  if (run.out.empty())
+    return "no output";
+  size_t bad = run.out.find("MISMATCH");
+  if (bad != std::string::npos)
+    return run.out.substr(bad, run.out.find('\n', bad) - bad);
+  return "";
+}
+
+} // namespace opttest
