@@ -7,6 +7,7 @@
 #include "il/lli_lower.h"
 #include "opt/const_pool.h"
 #include "opt/optimizer.h"
+#include "opt/register_parms.h"
 #include "opt/walk.h"
 #include "select/select.h"
 #include "symbols/symbol.h"
@@ -222,6 +223,7 @@ IlBlock *pass_optimizer(IlBlock *first, bool inline_prepass) {
   opt_state.current_proc = first;
   opt_state.has_loops = false;
   opt_pass_number = 0;
+  regparm_table = RegParmTable{};
   IlNode *entry = il_first_real_stmt(first->first);
   opt_state.proc_symbol = entry != nullptr ? entry->symbol : nullptr;
   uint8_t level = backend_options.opt_level < 1 ? 1 : backend_options.opt_level;
