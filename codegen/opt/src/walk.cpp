@@ -101,6 +101,8 @@ void unlink_block(IlBlock *block) {
 
 } // namespace
 
+WalkLevel3Hooks walk_level3_hooks;
+
 IlBlock *walk_first_block() { return opt_state.current_proc; }
 
 void walk_merge_block(IlBlock *block) {
@@ -245,6 +247,8 @@ IlBlock *pass_walk(IlBlock *first) {
   ws.tracking_on = true;
   opt_state.rerun_requested = false;
   opt_state.current_proc = first;
+  if (opt_state.level >= 3 && walk_level3_hooks.global_walk != nullptr && first != nullptr)
+    walk_level3_hooks.global_walk(first);
   if (first != nullptr && first->first != nullptr)
     ws.cur_line = first->first->line;
   timer_phase_end(&phase_timer, PHASE_GLOBAL_WALK);
@@ -298,6 +302,8 @@ IlBlock *pass_walk(IlBlock *first) {
   }
 
   timer_phase_begin(&phase_timer, PHASE_LATE_OPTS);
+  if (opt_state.level >= 3 && walk_level3_hooks.late_opts != nullptr)
+    walk_level3_hooks.late_opts(opt_state.current_proc);
   timer_phase_end(&phase_timer, PHASE_LATE_OPTS);
   label_table_clear();
   ws.cur_block = nullptr;

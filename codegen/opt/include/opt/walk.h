@@ -121,6 +121,13 @@ struct RuleHooks {
 };
 extern RuleHooks opt_rule_hooks;
 
+// The procedure-wide passes of the Walk at level 3; a null entry is skipped.
+struct WalkLevel3Hooks {
+  void (*global_walk)(IlBlock *first) = nullptr; // before the Local Walk
+  void (*late_opts)(IlBlock *first) = nullptr;   // after the flow-graph clean-up
+};
+extern WalkLevel3Hooks walk_level3_hooks;
+
 // Fills walk_handler_table and opt_rule_hooks (each family's install function).
 void walk_install_rules();
 // The main road's own family: binary integer rules and procedure entry.

@@ -1,0 +1,415 @@
+// The procedure-wide reference analysis that runs before the Local Walk at
+// level 3: doomed statements of the first walk go, constants stored within a
+// block reach the loads that follow, locals that are never read lose their
+// stores, and a local's single constant definition replaces its uses.
+#include "opt/global_walk.h"
+
+#include "global_support.h"
+
+#include "opt/driver.h"
+#include "opt/register_parms.h"
+#include "opt/walk.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+struct Ref {
+  IlNode *node;
+  IlNode *parent; // null for a statement
+  int slot;
+  IlNode *stmt;
+};
+
+struct VarRecord {
+  IlSymbol *symbol;
+  std::vector<Ref> uses;
+  std::vector<Ref> defs; // direct stores
+  bool blocked = false;  // reached in another way than a plain load or store
+};
+
+struct RefTable {
+  std::vector<VarRecord> records;
+  std::unordered_map<const IlSymbol *, size_t> index;
+  std::unordered_set<const IlSymbol *> blocked;
+  std::unordered_map<IlNode *, IlBlock *> stmt_block;
+  std::vector<IlBlock *> changed;
+
+  VarRecord *find(const IlSymbol *s) {
+    auto it = index.find(s);
+    return it == index.end() ? nullptr : &records[it->second];
+  }
+  VarRecord &record(IlSymbol *s) {
+    auto [it, added] = index.emplace(s, records.size());
+    if (added)
+      records.push_back(VarRecord{s, {}, {}});
+    return records[it->second];
+  }
+  void mark_changed(IlBlock *b) {
+    if (std::find(changed.begin(), changed.end(), b) == changed.end())
+      changed.push_back(b);
+  }
+};
+
+// Doomed statements of the first walk's value facts leave before the second walk.
+void delete_doomed(IlBlock *first) {
+  // Every block is searched: a doomed statement may have moved.
+  for (IlBlock *b = first; b != nullptr; b = b->next) {
+    for (IlNode *s = b->first; s != nullptr;) {
+      IlNode *next = s->next;
+      if (s->flags & NODE_DOOMED)
+        opt_delete_tree(s, true, true);
+      s = next;
+    }
+    b->flags &= static_cast<uint16_t>(~BLK_HAS_DOOMED);
+  }
+}
+
+// First scan: every local that is reached in another way than by a direct
+// load or store of the whole, or that something may read or write through an
+// alias list or an unknown pointer, takes no part.
+class BlockScan {
+public:
+  explicit BlockScan(RefTable &table) : table_(table) {}
+
+  void statement(IlNode *s) {
+    if (!(il_attr_table[s->opcode].attributes & IL_DEBUG))
+      visit(s, true);
+  }
+
+private:
+  void block_all() { all_blocked_ = true; }
+
+  void visit(IlNode *n, bool root) {
+    for (int i = 0; i < n->operand_count; ++i)
+      if (n->operands[i] != nullptr)
+        visit(n->operands[i], false);
+    IlSymbol *s = n->symbol;
+    bool local = s != nullptr && gw::plain_local(s);
+    bool plain = local && ((n->opcode == 30 && !root && n->operand_count == 0) ||
+                           (n->opcode == 12 && root && n->operand_count == 1));
+    if (local && !plain)
+      table_.blocked.insert(s);
+    // A member or a based item shares or reaches another item's storage.
+    for (const IlSymbol *up = s; up != nullptr && up->proc() == nullptr; up = up->parent) {
+      if (up != s && gw::plain_local(up))
+        table_.blocked.insert(up);
+      if (up->base != nullptr && gw::plain_local(up->base))
+        table_.blocked.insert(up->base);
+    }
+    ListCell *list = gw::alias_list(n);
+    bool reaches_memory = gw::is_call(n) || n->opcode == 6 || n->opcode == 26;
+    if (reaches_memory && list == nullptr)
+      block_all();
+    // Procedures nested in this one reach its frame whatever the lists say;
+    // so may whatever an indirect call or a nested procedure's address reaches.
+    if (n->opcode == 41 || n->opcode == 74 ||
+        ((n->opcode == 39 || n->opcode == 29) && gw::nested_in_proc(s)))
+      block_all();
+    if (list != nullptr && !plain)
+      for (ListCell *c = list; c != nullptr; c = c->next)
+        seen_in_lists_.push_back(static_cast<IlSymbol *>(c->value));
+  }
+
+public:
+  // Applies what the lists named, once every local is known.
+  void finish(const std::vector<IlSymbol *> &locals) {
+    for (IlSymbol *local : locals) {
+      if (all_blocked_) {
+        table_.blocked.insert(local);
+        continue;
+      }
+      for (IlSymbol *named : seen_in_lists_)
+        if (named == local || sym_may_alias(named, local)) {
+          table_.blocked.insert(local);
+          break;
+        }
+    }
+  }
+
+private:
+  RefTable &table_;
+  bool all_blocked_ = false;
+  std::vector<IlSymbol *> seen_in_lists_;
+};
+
+void collect_locals(IlNode *n, std::vector<IlSymbol *> &locals,
+                    std::unordered_set<const IlSymbol *> &seen) {
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr)
+      collect_locals(n->operands[i], locals, seen);
+  if (n->symbol != nullptr && gw::plain_local(n->symbol) && seen.insert(n->symbol).second)
+    locals.push_back(n->symbol);
+}
+
+bool same_access(const IlNode *a, const IlNode *b) {
+  return a->value2 == b->value2 && a->size == b->size;
+}
+
+// A constant of the store's own size and an integer type.
+IlNode *constant_value(const IlNode *store) {
+  IlNode *v = store->operands[0];
+  if (v->opcode == 27 && opt_is_int_type(v->data_type) && v->size == store->size &&
+      opt_is_int_type(store->data_type))
+    return v;
+  return nullptr;
+}
+
+// Removes the references of a tree that is about to be released.
+void drop_refs(RefTable &table, IlNode *n) {
+  if (n->ref_count > 1)
+    return;
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr)
+      drop_refs(table, n->operands[i]);
+  if (n->symbol == nullptr || (n->opcode != 30 && n->opcode != 12))
+    return;
+  if (VarRecord *r = table.find(n->symbol)) {
+    auto gone = [n](const Ref &ref) { return ref.node == n; };
+    r->uses.erase(std::remove_if(r->uses.begin(), r->uses.end(), gone), r->uses.end());
+    r->defs.erase(std::remove_if(r->defs.begin(), r->defs.end(), gone), r->defs.end());
+  }
+}
+
+// Replaces a load used once by a constant of the load's size and type.
+void replace_use(const Ref &use, const IlNode *constant) {
+  IlNode *c = opt_new_const(use.node->data_type, use.node->size, opt_const_value(constant));
+  use.parent->operands[use.slot] = c;
+  opt_delete_tree(use.node, false, true);
+  il_recompute_heights(use.parent);
+}
+
+// Second scan: per block, constants stored into a local reach the single-use
+// loads that follow; every load and store of a local is recorded.
+class RefCollector {
+public:
+  explicit RefCollector(RefTable &table) : table_(table) {}
+
+  void block(IlBlock *b) {
+    available_.clear();
+    for (IlNode *s = b->first; s != nullptr; s = s->next) {
+      table_.stmt_block[s] = b;
+      if (gw::is_label_stmt(s))
+        available_.clear();
+      if (il_attr_table[s->opcode].attributes & IL_DEBUG)
+        continue;
+      cur_block_ = b;
+      cur_stmt_ = s;
+      for (int i = 0; i < s->operand_count; ++i)
+        if (s->operands[i] != nullptr)
+          operand(s, i);
+      if (s->opcode == 12 && tracked(s->symbol)) {
+        table_.record(s->symbol).defs.push_back(Ref{s, nullptr, -1, s});
+        available_.erase(s->symbol);
+        if (IlNode *c = constant_value(s); c != nullptr && !(s->flags & NODE_PINNED_STORE))
+          available_[s->symbol] = s;
+      }
+    }
+  }
+
+private:
+  bool tracked(const IlSymbol *s) const {
+    return s != nullptr && gw::plain_local(s) && table_.blocked.count(s) == 0;
+  }
+
+  void operand(IlNode *parent, int slot) {
+    IlNode *n = parent->operands[slot];
+    if (n->pass_stamp == opt_pass_number)
+      return; // a shared node met before
+    for (int i = 0; i < n->operand_count; ++i)
+      if (n->operands[i] != nullptr)
+        operand(n, i);
+    n->pass_stamp = opt_pass_number;
+    if (n->opcode != 30 || !tracked(n->symbol))
+      return;
+    auto it = available_.find(n->symbol);
+    if (it != available_.end() && n->use_count == 1 && same_access(it->second, n)) {
+      replace_use(Ref{n, parent, slot, cur_stmt_}, constant_value(it->second));
+      table_.mark_changed(cur_block_);
+      return;
+    }
+    table_.record(n->symbol).uses.push_back(Ref{n, parent, slot, cur_stmt_});
+  }
+
+  RefTable &table_;
+  IlBlock *cur_block_ = nullptr;
+  IlNode *cur_stmt_ = nullptr;
+  std::unordered_map<const IlSymbol *, IlNode *> available_;
+};
+
+// A store that is no longer wanted: its value stays as an evaluation when
+// it has an effect.
+void delete_store(RefTable &table, IlNode *s) {
+  IlBlock *b = table.stmt_block[s];
+  if (b != nullptr)
+    table.mark_changed(b);
+  if (gw::has_effect(s->operands[0])) {
+    s->opcode = 52;
+    s->symbol = nullptr;
+    if (s->attach_kind == ATTACH_ALIAS_LIST)
+      list_free_chain(reinterpret_cast<ListCell **>(&s->attach));
+    s->attach = nullptr;
+    s->attach_kind = ATTACH_NONE;
+    return;
+  }
+  drop_refs(table, s);
+  opt_delete_tree(s, true, true);
+}
+
+void settle_record(RefTable &table, VarRecord &r) {
+  for (const Ref &d : r.defs)
+    if (d.node->flags & (NODE_PINNED_STORE | 0x30))
+      return;
+  if (r.uses.empty()) {
+    std::vector<Ref> defs = r.defs;
+    for (const Ref &d : defs)
+      delete_store(table, d.node);
+    return;
+  }
+  if (r.defs.size() != 1)
+    return;
+  IlNode *def = r.defs.front().node;
+  IlNode *c = constant_value(def);
+  if (c == nullptr)
+    return;
+  std::vector<Ref> kept;
+  for (const Ref &u : r.uses) {
+    if (u.node->use_count != 1 || u.node->data_type == 13 || !same_access(def, u.node) ||
+        !opt_is_int_type(u.node->data_type)) {
+      kept.push_back(u);
+      continue;
+    }
+    if (IlBlock *b = table.stmt_block[u.stmt])
+      table.mark_changed(b);
+    replace_use(u, c);
+  }
+  r.uses = kept;
+  if (r.uses.empty())
+    delete_store(table, def);
+}
+
+// A register parameter's home gets the arriving register: the homing store
+// follows the entry's declarations and register binding lists.
+IlNode *home_store(const IlNode *decl, uint8_t register_code, bool floating) {
+  IlNode *reg = il_new_node(130, 2);
+  reg->symbol = decl->symbol;
+  reg->sym_class = decl->symbol->storage_class;
+  reg->value1 = register_code;
+  reg->value2 = decl->value2;
+  reg->data_type = decl->data_type;
+  reg->size = decl->size;
+  reg->use_count = reg->ref_count = 1;
+  reg->height = 1;
+  reg->line = decl->line;
+  if (floating)
+    reg->flags |= 0x80;
+  IlNode *store = il_new_node(12, 2);
+  store->symbol = decl->symbol;
+  store->sym_class = decl->symbol->storage_class;
+  store->value2 = decl->value2;
+  store->data_type = decl->data_type;
+  store->size = decl->size;
+  store->use_count = store->ref_count = 1;
+  store->line = decl->line;
+  store->operands[0] = reg;
+  store->operand_count = 1;
+  il_compute_height(store);
+  for (IlNode *n : {reg, store}) {
+    ListCell *cell = list_new_cell(decl->symbol);
+    cell->flags = n == reg ? ALIAS_READ : ALIAS_WRITTEN;
+    n->attach = cell;
+    n->attach_kind = ATTACH_ALIAS_LIST;
+  }
+  return store;
+}
+
+bool is_home_store(const IlNode *s, const RegParmEntry &e) {
+  return s->opcode == 12 && s->symbol == e.symbol && s->value2 == e.offset &&
+         s->operand_count == 1 && s->operands[0]->opcode == 130 &&
+         s->operands[0]->value1 == e.register_code;
+}
+
+// Every register parameter of the main entry is stored to its home there.
+bool home_register_parms(IlBlock *first) {
+  IlNode *entry = il_first_real_stmt(first->first);
+  if (entry == nullptr || entry->opcode != 40)
+    return false;
+  IlNode *pos = entry;
+  std::vector<IlNode *> decls;
+  for (IlNode *s = entry->next; s != nullptr && s->opcode != 38; s = s->next)
+    if (s->opcode == 11) {
+      decls.push_back(s);
+      pos = s;
+    }
+  // Past the binding lists and the stores the entry pass placed already.
+  std::vector<const IlNode *> placed;
+  auto entry_store = [](const IlNode *s) {
+    return s->opcode == 12 && s->operand_count == 1 &&
+           (s->operands[0]->opcode == 130 || (s->flags & 0x10000000));
+  };
+  while (pos->next != nullptr && (pos->next->opcode == 132 || entry_store(pos->next))) {
+    if (pos->next->opcode == 12)
+      placed.push_back(pos->next);
+    pos = pos->next;
+  }
+  bool homed = false;
+  auto home = [&](const RegParmEntry &e, bool floating) {
+    if (e.symbol == nullptr)
+      return;
+    for (const IlNode *s : placed)
+      if (is_home_store(s, e))
+        return;
+    for (IlNode *decl : decls)
+      if (decl->symbol == e.symbol && decl->value2 == e.offset) {
+        IlNode *store = home_store(decl, e.register_code, floating);
+        il_insert_after(store, pos);
+        pos = store;
+        homed = true;
+        return;
+      }
+  };
+  for (int k = 0; k < regparm_integer_count() && k < 6; ++k)
+    home(regparm_table.integer[k], false);
+  for (int k = 0; k < regparm_floating_count() && k < 8; ++k)
+    home(regparm_table.floating[k], true);
+  return homed;
+}
+
+} // namespace
+
+void walk_global(IlBlock *first) {
+  if (opt_state.level < 3)
+    return;
+  gw::set_proc(first);
+  uint8_t flags = opt_state.pass_flags;
+  if ((flags & OPT_STAGE_TWO) && !(flags & OPT_STAGE_THREE))
+    delete_doomed(first);
+
+  RefTable table;
+  if ((flags & OPT_FINAL_WALK) && !(flags & OPT_INLINE_PREPASS) && home_register_parms(first))
+    table.mark_changed(first);
+  std::vector<IlSymbol *> locals;
+  std::unordered_set<const IlSymbol *> seen;
+  BlockScan scan(table);
+  for (IlBlock *b = first; b != nullptr; b = b->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next) {
+      collect_locals(s, locals, seen);
+      scan.statement(s);
+    }
+  scan.finish(locals);
+
+  ++opt_pass_number;
+  RefCollector collect(table);
+  for (IlBlock *b = first; b != nullptr; b = b->next)
+    collect.block(b);
+  for (VarRecord &r : table.records)
+    settle_record(table, r);
+
+  ++opt_pass_number;
+  for (IlBlock *b : table.changed)
+    if (opt_phases.cse_block != nullptr)
+      opt_phases.cse_block(b);
+}

@@ -1,0 +1,102 @@
+// The level-3 passes across blocks on the end-to-end road: the corpora that
+// compare themselves with their C twins, with the passes on at levels 2 and 3.
+#include "corpus_road.h"
+
+#include "opt/global_walk.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class GlobalWalkE2e : public opttest::OptFixture {};
+
+void install_with_global_walk() {
+  walk_install_rules();
+  walk_install_integer_rules();
+  global_walk_install();
+}
+
+TEST_F(GlobalWalkE2e, CorporaPrintTheSameWithThePassesOn) {
+  std::vector<std::string> names(std::begin(opttest::self_checking_corpora),
+                                 std::end(opttest::self_checking_corpora));
+  // Corpora with locals, pointers, nested and recursive procedures.
+  for (const char *more : {"global_values", "based", "recursion", "results", "structs", "calls",
+                           "smallcode", "epilogues"})
+    names.push_back(more);
+  for (const std::string &name : names)
+    for (int level : {2, 3})
+      EXPECT_EQ(opttest::run_corpus(name, level, install_with_global_walk), "")
+          << name << " at level " << level;
+}
+
+TEST_F(GlobalWalkE2e, OwnCorpusPrintsTheSameAtEveryLevel) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("global_values", level, install_with_global_walk), "")
+        << "level " << level;
+}
+
+} // namespace
+
+namespace {
+
+void install_rules_only() {
+  walk_install_rules();
+  walk_install_integer_rules();
+}
+
+// One program of the differential generator at level 3 with the phases
+// INSTALL sets up: empty when it printed what its C twin prints.
+std::string run_generated(int seed, const std::function<void()> &install) {
+  const char *src = std::getenv("ORX_SOURCE_DIR");
+  std::string gen = std::string(src ? src : ".") + "/codegen/e2e/diffgen.py";
+  std::string dir = cgtest::temp_dir() + "/global_gen/" + std::to_string(seed);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  cgtest::RunResult unit =
+      cgtest::run_program({"/usr/bin/python3", gen, "unit", std::to_string(seed), "3"}, dir);
+  cgtest::RunResult twin =
+      cgtest::run_program({"/usr/bin/python3", gen, "twin", std::to_string(seed)}, dir);
+  if (unit.exit_code != 0 || twin.exit_code != 0)
+    return "generator";
+  std::ofstream(dir + "/main.c") << twin.out;
+  wcb::UnitFiles files = cgtest::assemble_or_fail(unit.out);
+  if (!wcb::write_files(dir + "/u", files))
+    return "write";
+  install();
+  cgtest::RunResult be = cgtest::run_backend_forked(
+      {"-F", "u", "-S", "u.pli", "-T", "S", "-I", "2", "-O", "u.o"}, dir, 60);
+  if (be.exit_code != 0)
+    return "backend exit " + std::to_string(be.exit_code) + ": " + be.out;
+  cgtest::RunResult cc = cgtest::run_program(
+      {"gcc", "-m32", "-O0", "-no-pie", "-w", "-Wl,-z,noexecstack", "-o", "t", "main.c", "u.o"},
+      dir, {}, true, 60);
+  if (cc.exit_code != 0)
+    return "link: " + cc.out;
+  cgtest::RunResult run = cgtest::run_program({"qemu-i386", "./t"}, dir, {}, true, 60);
+  if (run.exit_code != 0 || run.out.find("MISMATCH") != std::string::npos || run.out.empty())
+    return "program exit " + std::to_string(run.exit_code) + ": " + run.out;
+  return "";
+}
+
+// A generated program that the rules alone compile right stays right with
+// the passes on; seeds that fail without them are named, not judged.
+TEST(GlobalWalkGenerated, ProgramsAtLevelThreeStayRight) {
+  int judged = 0;
+  for (int seed = 1; seed <= 40; ++seed) {
+    std::string without = run_generated(seed, install_rules_only);
+    if (!without.empty()) {
+      std::printf("seed %d fails without the passes: %s\n", seed, without.substr(0, 200).c_str());
+      continue;
+    }
+    ++judged;
+    EXPECT_EQ(run_generated(seed, install_with_global_walk), "") << "seed " << seed;
+  }
+  EXPECT_GE(judged, 30);
+}
+
+} // namespace
