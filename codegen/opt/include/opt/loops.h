@@ -1,0 +1,80 @@
+// The loop model of the loop phases (block numbers, flow sets, loop records)
+// and loop-invariant code motion.
+#pragma once
+
+#include "opt/driver.h"
+
+#include <cstdint>
+#include <vector>
+
+struct IlBlock;
+struct IlNode;
+
+// A set of block numbers.
+struct BlockSet {
+  std::vector<uint32_t> words;
+
+  bool test(uint32_t i) const { return i / 32 < words.size() && (words[i / 32] >> (i % 32)) & 1; }
+  void set(uint32_t i) {
+    if (i / 32 >= words.size())
+      words.resize(i / 32 + 1, 0);
+    words[i / 32] |= 1u << (i % 32);
+  }
+  void clear(uint32_t i) {
+    if (i / 32 < words.size())
+      words[i / 32] &= ~(1u << (i % 32));
+  }
+  bool empty() const;
+};
+// True when every bit of `a` is set in `b`.
+bool blockset_is_subset(const BlockSet &a, const BlockSet &b);
+
+struct FlowBlock {
+  uint32_t index;
+  FlowBlock *previous;
+  FlowBlock *next;
+  IlBlock *block;
+  BlockSet predecessors;
+  BlockSet successors;
+};
+
+enum : uint8_t { LOOP_HAS_SIDE_EXITS = 0x01, LOOP_EXITS_PREPARED = 0x02 };
+
+// A loop: the run of blocks header..tail in list order. `OptLoop::next`
+// links the list, inner loops first.
+struct LoopRecord : OptLoop {
+  FlowBlock *head;
+  FlowBlock *tail;
+  LoopRecord *previous;
+  FlowBlock *preheader;
+  IlNode *back_edge;
+  BlockSet body;
+  int32_t level;
+};
+
+inline LoopRecord *loop_record(OptLoop *loop) { return static_cast<LoopRecord *>(loop); }
+
+// Numbers the blocks, builds the flow sets and the loop list; false (and
+// nothing held) when the procedure holds an indirect jump.
+bool pass_loop_build(IlBlock *first);
+OptLoop *loop_list();
+void loop_list_free();
+// The flow record of a block, of a block number, or of the block a label begins.
+FlowBlock *flow_block_of(const IlBlock *block);
+FlowBlock *flow_block_number(uint32_t index);
+FlowBlock *flow_block_of_label(const IlSymbol *label);
+// Backward walk over predecessors: adds each one not in `set` and recurses;
+// true when every path ends in the set, false at a block without predecessors.
+bool blockset_walk_preds(FlowBlock *block, BlockSet &set);
+// A new block before `block` holding only a new label, with empty flow sets.
+FlowBlock *flow_block_insert_before(FlowBlock *block);
+// The block that runs once before the loop, made when needed.
+IlBlock *loop_preheader(LoopRecord *loop);
+
+// Moves the invariant expressions of one loop into its preheader.
+void pass_invariant(OptLoop *loop, int mode);
+
+// Plugs Loop Build (and with `invariant` the invariant code motion) into the
+// optimizer driver.
+void loop_build_install();
+void loops_install();
