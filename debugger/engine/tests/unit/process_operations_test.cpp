@@ -6,6 +6,7 @@
 #include "pe_image_file.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "program_process.hpp"
+#include "program_thread.hpp"
 #include "stepping_support.hpp"
 #include "thread_command.hpp"
 
@@ -176,6 +177,38 @@ TEST(Process_Operations, AUsedUpBreakpointLeavesAnotherAtItsAddressInPlace) {
   EXPECT_EQ(d.process.space().raw_at(target), 0x55);
 }
 
+// A return breakpoint stops only the thread it was planted for; another
+// thread runs on through it, and it stays for its own.
+TEST(Process_Operations, AReturnBreakpointStopsOnlyItsThread) {
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own);
+    Code_Debuggee d;
+    Step_Thread *other = new Step_Thread(&d.process, &d.machine.machine, code_base);
+    d.process.threads().append(other);
+    Program_Thread mine(&d.wrapper, d.thread);
+    Hit_Recorder hits;
+    Temporary_Breakpoint *breakpoint = d.wrapper.return_breakpoint(Unsigned_Bits(target), &mine);
+    ASSERT_NE(breakpoint, nullptr);
+    breakpoint->add_listener(&hits);
+    EXPECT_EQ(d.process.space().raw_at(target), 0xCC);
+    Step_Thread *arriving = own ? d.thread : other;
+    ASSERT_EQ(arriving->run(), 0);
+    arriving->pc = target;
+    arriving->invalidate_location();
+    d.process.pending_command()->stopped_at_patch(arriving, 0);
+    EXPECT_EQ(hits.hits.size(), own ? 1u : 0u);
+    EXPECT_EQ(d.process.space().patch_manager()->triggers().count(), own ? 0u : 1u);
+    d.wrapper.remove_breakpoint(breakpoint);
+    EXPECT_EQ(d.process.space().patch_manager()->triggers().count(), 0u);
+  }
+  // None for a thread without its system thread.
+  Code_Debuggee d;
+  Program_Thread none(&d.wrapper, nullptr);
+  EXPECT_EQ(d.wrapper.return_breakpoint(Unsigned_Bits(target), &none), nullptr);
+  EXPECT_EQ(d.wrapper.return_breakpoint(Unsigned_Bits(target), nullptr), nullptr);
+  EXPECT_EQ(d.process.space().raw_at(target), 0x55);
+}
+
 TEST(Process_Operations, BreakpointsNotHitGoWithTheirRemovalOrTheProcessWrapper) {
   Scripted_Process process("40");
   process.load("p.exe", {{1, 0x401000, 0x1000}});
@@ -334,6 +367,35 @@ TEST_F(Image_Process, SymbolsAreFoundByTheirExactNameInTheLoadedModule) {
         hex_after(exports, "Name: " + std::string(c.exported) + R"(\s+RVA: 0x([0-9A-Fa-f]+))");
     ASSERT_NE(rva, 0u) << c.name;
     EXPECT_EQ(address.low_word(), image_base + rva + shift) << c.name;
+  }
+}
+
+// A symbol of one module: the module by its full name or file name in any
+// case, its debug units first, then its exports.
+TEST_F(Image_Process, AModuleSymbolIsLookedUpInThatModuleOnly) {
+  const std::string pe = std::string(ORX_PE_DIR) + "/a.exe";
+  load(std::string(ORX_DEBUGGEE_DIR) + "/dbg_basic.exe", 0);
+  constexpr uint32_t shift = 0x00200000;
+  load(pe, shift);
+  const std::string exports = command_output("llvm-readobj-14 --coff-exports '" + pe + "'");
+  const uint32_t image_base =
+      hex_after(command_output("objdump -p '" + pe + "'"), R"(ImageBase\s+([0-9a-fA-F]+))");
+  const uint32_t main_rva = hex_after(exports, R"(Name: main\s+RVA: 0x([0-9A-Fa-f]+))");
+  ASSERT_NE(main_rva, 0u);
+  struct Case {
+    std::string module;
+    const char *name;
+    bool found;
+  } cases[] = {{pe, "main", true},          {"A.EXE", "main", true},
+               {"a.exe", "_bar", true},     {"a.exe", "MAIN", false},
+               {"other.exe", "main", false}, {"", "main", false}};
+  for (const Case &c : cases) {
+    Unsigned_Bits address(0xDEADu);
+    EXPECT_EQ(wrapper_.find_module_symbol(IString(c.module), IString(c.name), address), c.found)
+        << c.module << " " << c.name;
+    if (c.found && std::string(c.name) == "main") {
+      EXPECT_EQ(address.low_word(), image_base + main_rva + shift) << c.module;
+    }
   }
 }
 

@@ -4,8 +4,9 @@
 #include "location.hpp"
 #include "unsigned_bits.hpp"
 
-Planted_Breakpoint::Planted_Breakpoint(Address_Space *space, const Unsigned_Bits &address)
-    : space_(space) {
+Planted_Breakpoint::Planted_Breakpoint(Address_Space *space, const Unsigned_Bits &address,
+                                       Thread *only)
+    : space_(space), only_(only) {
   if (space_ == nullptr)
     return;
   trigger_ = space_->plant_trigger(address, this);
@@ -31,8 +32,8 @@ uint32_t Planted_Breakpoint::address() const {
   return at == nullptr ? 0 : at->address().low_word();
 }
 
-uint32_t Planted_Breakpoint::passes(Thread *) {
-  if (used_up_ != 0)
+uint32_t Planted_Breakpoint::passes(Thread *thread) {
+  if (used_up_ != 0 || (only_ != nullptr && thread != only_))
     return 0;
   used_up_ = 1;
   return 1;

@@ -18,8 +18,10 @@ class Planted_Breakpoint : public Temporary_Breakpoint,
                            public Trigger_Condition,
                            public Trigger_Listener {
 public:
-  // Plants the trigger; planted() tells whether the space took it.
-  Planted_Breakpoint(Address_Space *space, const Unsigned_Bits &address);
+  // Plants the trigger; planted() tells whether the space took it. Given a
+  // thread, only that thread's hit counts; others run on through it.
+  Planted_Breakpoint(Address_Space *space, const Unsigned_Bits &address,
+                     Thread *only = nullptr);
   Planted_Breakpoint(const Planted_Breakpoint &) = delete;
   Planted_Breakpoint &operator=(const Planted_Breakpoint &) = delete;
   // A trigger still planted leaves its patch.
@@ -40,6 +42,7 @@ public:
 private:
   Address_Space *space_;
   Patch_Trigger *trigger_ = nullptr;
+  Thread *only_;
   uint32_t used_up_ = 0;
   std::vector<Temporary_Breakpoint_Listener *> listeners_;
 };

@@ -68,6 +68,23 @@ bool first_symbol_address(Module *module, const CUL_Pointer_List<Entry_Record> &
   return false;
 }
 
+// The address of a public code or data symbol of the module: its debug
+// units first, then its exports.
+bool symbol_of_module(Module *module, const IString &name, Unsigned_Bits &address) {
+  constexpr bool case_sensitive = true;
+  constexpr uint8_t code_or_data = Image_Section::code | Image_Section::data;
+  Module_Image *image = module->image() == nullptr ? nullptr : module->image()->module_image();
+  if (image == nullptr)
+    return false;
+  CUL_Pointer_List<Entry_Record> symbols;
+  image->find_symbols_in_units(symbols, name, case_sensitive, code_or_data);
+  if (first_symbol_address(module, symbols, address))
+    return true;
+  symbols = CUL_Pointer_List<Entry_Record>();
+  image->find_symbols(symbols, name, case_sensitive, code_or_data);
+  return first_symbol_address(module, symbols, address);
+}
+
 } // namespace
 
 Program_Process::Program_Process(Debuggee_Program *program, Process *process)
@@ -317,8 +334,16 @@ void Program_Process::set_exception_action(uint32_t code, uint32_t action) {
 
 void Program_Process::apply_settings(uint32_t, uint32_t, uint32_t) {}
 
-Temporary_Breakpoint *Program_Process::return_breakpoint(const Unsigned_Bits &, Program_Thread *) {
-  return nullptr;
+Temporary_Breakpoint *Program_Process::return_breakpoint(const Unsigned_Bits &address,
+                                                         Program_Thread *thread) {
+  if (process_ == nullptr || address_space_ == nullptr || thread == nullptr ||
+      thread->thread() == nullptr)
+    return nullptr;
+  auto breakpoint = std::make_unique<Planted_Breakpoint>(address_space_, address, thread->thread());
+  if (!breakpoint->planted())
+    return nullptr;
+  breakpoints_.push_back(std::move(breakpoint));
+  return breakpoints_.back().get();
 }
 
 Temporary_Breakpoint *Program_Process::temporary_breakpoint(const Unsigned_Bits &address) {
@@ -364,27 +389,27 @@ bool Program_Process::image_entry(const IString &name, Unsigned_Bits &address) {
 bool Program_Process::find_symbol(const IString &name, Unsigned_Bits &address) {
   if (address_space_ == nullptr)
     return false;
-  constexpr bool case_sensitive = true;
-  constexpr uint8_t code_or_data = Image_Section::code | Image_Section::data;
   const CUL_Pointer_List<Module> &modules = address_space_->modules();
-  for (uint32_t i = 0; i < modules.count(); ++i) {
-    Module *module = modules.at(i);
-    Module_Image *image = module->image() == nullptr ? nullptr : module->image()->module_image();
-    if (image == nullptr)
-      continue;
-    CUL_Pointer_List<Entry_Record> symbols;
-    image->find_symbols_in_units(symbols, name, case_sensitive, code_or_data);
-    if (first_symbol_address(module, symbols, address))
+  for (uint32_t i = 0; i < modules.count(); ++i)
+    if (symbol_of_module(modules.at(i), name, address))
       return true;
-    symbols = CUL_Pointer_List<Entry_Record>();
-    image->find_symbols(symbols, name, case_sensitive, code_or_data);
-    if (first_symbol_address(module, symbols, address))
-      return true;
-  }
   return false;
 }
 
-bool Program_Process::find_module_symbol(const IString &, const IString &, Unsigned_Bits &) {
+bool Program_Process::find_module_symbol(const IString &module_name, const IString &name,
+                                         Unsigned_Bits &address) {
+  if (address_space_ == nullptr)
+    return false;
+  const std::string_view wanted = base_name(module_name.view());
+  const CUL_Pointer_List<Module> &modules = address_space_->modules();
+  for (uint32_t i = 0; i < modules.count(); ++i) {
+    Module *module = modules.at(i);
+    Image_File *file = module->image();
+    if (file == nullptr || (file->name() != module_name &&
+                            !same_ignoring_case(base_name(file->name().view()), wanted)))
+      continue;
+    return symbol_of_module(module, name, address);
+  }
   return false;
 }
 

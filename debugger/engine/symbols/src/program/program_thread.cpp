@@ -12,6 +12,7 @@
 #include "program_location.hpp"
 #include "program_process.hpp"
 #include "section.hpp"
+#include "stack_frame.hpp"
 #include "symbol_address.hpp"
 #include "thread.hpp"
 
@@ -260,7 +261,16 @@ Unsigned_Bits Program_Thread::current_address() {
   return thread_ == nullptr ? Unsigned_Bits(0u) : thread_->current_pc();
 }
 
-bool Program_Thread::caller_return_address(Unsigned_Bits &) { return false; }
+bool Program_Thread::caller_return_address(Unsigned_Bits &address) {
+  if (thread_ == nullptr)
+    return false;
+  // Frame 1 is the caller's: its code address is where the current one returns.
+  Stack_Frame frame;
+  if (thread_->get_frame(frame, 1) != 0 || frame.code_address() == nullptr)
+    return false;
+  address = frame.code_address()->address();
+  return true;
+}
 
 // The word is the number of frames to return from.
 uint16_t Program_Thread::step_with_word(uint32_t word) {
