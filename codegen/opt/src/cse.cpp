@@ -1,0 +1,838 @@
+// Common-subexpression elimination inside one basic block: a table of the
+// values computed so far, keyed by operator and operand values, emptied at
+// the end of the block and thinned by stores, calls and trapping operations.
+#include "opt/cse.h"
+
+#include "driver/options.h"
+#include "il/il.h"
+#include "opt/driver.h"
+#include "opt/expr_rules.h"
+#include "opt/lists.h"
+#include "opt/rules.h"
+#include "opt/tree_utils.h"
+#include "opt/walk.h"
+#include "symbols/symbol.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t SYM_VOLATILE = 0x08000000;         // W-code storage attributes
+constexpr uint32_t SYM_SEEN_BY_HANDLERS = 0x00000040; // W-code storage attributes
+constexpr uint8_t FLOAT_TYPE = 11;
+constexpr int BUCKETS = 17;
+
+enum EntryKind : uint8_t { KIND_OPERATOR = 0, KIND_VARIABLE = 1, KIND_CONSTANT = 2 };
+
+struct CseEntry;
+
+// The identity of a value: equal keys mean equal values at this point.
+struct CseKey {
+  const void *first = nullptr; // operand 1's entry, or the variable's symbol
+  const void *second = nullptr;
+  int32_t size = 0;
+  int32_t value1 = 0;
+  int32_t value2 = 0;
+  int32_t aux = 0;
+  const void *overflow = nullptr;
+  uint8_t opcode = 0;
+  uint8_t data_type = 0;
+  uint8_t kind = 0;
+  bool operator==(const CseKey &) const = default;
+};
+
+using EntryList = std::list<CseEntry *>;
+
+struct CseEntry {
+  CseKey key;
+  IlNode *node = nullptr;
+  uint16_t call_epoch = 0;
+  bool live = true;
+  bool watched = false;
+  EntryList::iterator in_bucket;
+  EntryList::iterator in_watch;
+  std::vector<CseEntry *> dependents;  // entries whose key uses this one
+  std::vector<CseEntry *> operands;    // entries this one's key uses
+  std::vector<CseEntry *> store_links; // stores forwarding this value / the stored value
+};
+
+struct CseState {
+  std::array<EntryList, BUCKETS> buckets;
+  std::unordered_map<const IlNode *, CseEntry *> by_node;
+  EntryList watch; // entries that stores and calls may invalidate, oldest first
+  std::unordered_map<const IlNode *, IlNode *> replaced;
+  std::vector<std::unique_ptr<CseEntry>> owned;
+  // Variables whose address the block computes.
+  std::unordered_set<const IlSymbol *> addressed;
+  uint16_t call_epoch = 0;
+  bool float_seen = false;
+  int16_t height_limit = 64;
+  // Guarded-region depth at the end of the last block swept.
+  const IlBlock *last_block = nullptr;
+  int last_depth = 0;
+};
+
+CseState g;
+
+bool is_int_type(uint8_t t) { return t == 2 || t == 4 || t == 5 || t == 6 || t == 22; }
+bool is_float(const IlNode *n) { return n->data_type == FLOAT_TYPE; }
+bool is_store(const IlNode *n) { return n->opcode == 12 || n->opcode == 26 || n->opcode == 131; }
+bool is_call(const IlNode *n) { return n->opcode == 39 || n->opcode == 41; }
+
+bool not_keyable_type(uint8_t t) {
+  switch (t) {
+  case 3:
+  case 9:
+  case 10:
+  case 13:
+  case 30:
+  case 31:
+  case 32:
+  case 41:
+  case 42:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool volatile_symbol(const IlSymbol *s) {
+  return s != nullptr && (s->storage_attributes & SYM_VOLATILE);
+}
+
+ListCell *alias_list(const IlNode *n) {
+  return n->attach_kind == ATTACH_ALIAS_LIST ? static_cast<ListCell *>(n->attach) : nullptr;
+}
+
+// The symbol a node stands for: the first of its alias list, else its own.
+IlSymbol *node_symbol(const IlNode *n) {
+  if (ListCell *l = alias_list(n); l != nullptr && l->value != nullptr)
+    return static_cast<IlSymbol *>(l->value);
+  return n->symbol;
+}
+
+size_t bucket_of(const CseKey &k) {
+  size_t h = std::hash<const void *>()(k.first) + std::hash<const void *>()(k.second) +
+             static_cast<uint32_t>(k.size) + static_cast<uint32_t>(k.value1) +
+             static_cast<uint32_t>(k.value2) + static_cast<uint32_t>(k.aux) + k.opcode +
+             (static_cast<size_t>(k.data_type) << 8);
+  if (backend_options.overflow_checking)
+    h += std::hash<const void *>()(k.overflow);
+  return h % BUCKETS;
+}
+
+CseEntry *entry_of_node(const IlNode *n) {
+  auto it = g.by_node.find(n);
+  return it == g.by_node.end() ? nullptr : it->second;
+}
+
+void unwatch(CseEntry *e) {
+  if (!e->watched)
+    return;
+  g.watch.erase(e->in_watch);
+  e->watched = false;
+}
+
+void drop_from(std::vector<CseEntry *> &list, CseEntry *e) {
+  list.erase(std::remove(list.begin(), list.end(), e), list.end());
+}
+
+// Takes an entry out of every table; what depends on its value goes too.
+void kill_entry(CseEntry *e) {
+  if (!e->live)
+    return;
+  e->live = false;
+  unwatch(e);
+  g.buckets[bucket_of(e->key)].erase(e->in_bucket);
+  if (auto it = g.by_node.find(e->node); it != g.by_node.end() && it->second == e)
+    g.by_node.erase(it);
+  std::vector<CseEntry *> dependents = std::move(e->dependents);
+  for (CseEntry *d : dependents)
+    kill_entry(d);
+  std::vector<CseEntry *> stores = std::move(e->store_links);
+  for (CseEntry *s : stores)
+    if (s->node->opcode == 12 || s->node->opcode == 131) {
+      drop_from(s->store_links, e);
+      kill_entry(s);
+    }
+  // Dead entries stay in the dependents lists of their operands until the
+  // flush; every use of those lists skips them.
+}
+
+// Kills the entries of the nodes of a tree (operands first).
+void kill_node_values(IlNode *tree) {
+  for (int i = 0; i < tree->operand_count; ++i)
+    if (tree->operands[i] != nullptr)
+      kill_node_values(tree->operands[i]);
+  if (CseEntry *e = entry_of_node(tree))
+    kill_entry(e);
+}
+
+CseEntry *find(const CseKey &key) {
+  for (CseEntry *e : g.buckets[bucket_of(key)])
+    if (e->key == key)
+      return e;
+  return nullptr;
+}
+
+void record(CseEntry *e) {
+  if (is_float(e->node))
+    g.float_seen = true;
+  auto &bucket = g.buckets[bucket_of(e->key)];
+  e->in_bucket = bucket.insert(bucket.begin(), e);
+  g.by_node[e->node] = e;
+  IlNode *n = e->node;
+  // Indirect loads and stores are watched with or without a symbol: a store
+  // through another pointer may change them.
+  if ((n->symbol != nullptr && n->opcode != 29) || n->opcode == 6 || n->opcode == 26) {
+    e->in_watch = g.watch.insert(g.watch.end(), e);
+    e->watched = true;
+  }
+  for (CseEntry *o : e->operands)
+    o->dependents.push_back(e);
+}
+
+CseEntry *new_entry(const CseKey &key, IlNode *node) {
+  g.owned.push_back(std::make_unique<CseEntry>());
+  CseEntry *e = g.owned.back().get();
+  e->key = key;
+  e->node = node;
+  e->call_epoch = g.call_epoch;
+  return e;
+}
+
+// Finds an equal value, or records the node as the first of its kind.
+CseEntry *lookup(const CseKey &key, IlNode *node, bool exchange,
+                 std::vector<CseEntry *> operands = {}) {
+  if (CseEntry *e = find(key))
+    return e;
+  if (exchange) {
+    CseKey swapped = key;
+    std::swap(swapped.first, swapped.second);
+    if (CseEntry *e = find(swapped))
+      return e;
+  }
+  CseEntry *e = new_entry(key, node);
+  e->operands = std::move(operands);
+  record(e);
+  return nullptr;
+}
+
+CseKey variable_key(const IlNode *n) {
+  CseKey k;
+  k.kind = KIND_VARIABLE;
+  k.first = n->symbol;
+  k.size = n->size;
+  k.value1 = n->value1;
+  k.value2 = n->value2;
+  // A store and a later load of the same place have one key.
+  k.opcode = n->opcode == 12 ? 30 : n->opcode == 131 ? 130 : n->opcode;
+  k.data_type = n->data_type;
+  return k;
+}
+
+bool operator_key(const IlNode *n, CseKey &k, std::vector<CseEntry *> &operands) {
+  k.kind = KIND_OPERATOR;
+  for (int i = 0; i < n->operand_count; ++i) {
+    CseEntry *e = entry_of_node(n->operands[i]);
+    if (e == nullptr)
+      return false; // a value without identity (a call, a volatile load)
+    operands.push_back(e);
+  }
+  if (operands.empty())
+    return false;
+  k.first = operands[0];
+  k.second = operands.size() > 1 ? operands[1] : nullptr;
+  k.size = n->size;
+  k.value1 = n->value1;
+  k.value2 = n->value2;
+  k.aux = il_value3(n);
+  if (backend_options.overflow_checking && n->attach_kind == ATTACH_OVERFLOW &&
+      (n->data_type == 5 || n->data_type == 6 || n->data_type == 9 || n->data_type == 10))
+    k.overflow = n->attach;
+  k.opcode = n->opcode;
+  k.data_type = n->data_type;
+  return true;
+}
+
+bool keyed_operator(uint8_t op) {
+  switch (op) {
+  case 1:
+  case 2:
+  case 5:
+  case 53:
+  case 65:
+  case 82:
+  case 93:
+  case 94:
+  case 95:
+  case 97:
+    return true;
+  default:
+    return (op >= 13 && op <= 24) || (op >= 44 && op <= 46) || (op >= 48 && op <= 51);
+  }
+}
+
+bool ranges_overlap(int32_t a, int32_t asize, int32_t b, int32_t bsize) {
+  return a < b + std::max(bsize, 1) && b < a + std::max(asize, 1);
+}
+
+// An address reduced to its base node and constant offset.
+const IlNode *address_base(const IlNode *a, int32_t &offset) {
+  while (a->opcode == 5 && a->operand_count == 1) {
+    offset += a->value1;
+    a = a->operands[0];
+  }
+  return a;
+}
+
+bool direct_reference(const IlNode *n) {
+  return n->opcode == 12 || n->opcode == 30 || n->opcode == 29 || n->opcode == 81 ||
+         n->opcode == 130 || n->opcode == 131;
+}
+
+// A register candidate whose address the block does not take.
+bool name_only(const IlSymbol *s) {
+  return sym_is_register_candidate(s, true) && g.addressed.count(s) == 0;
+}
+
+bool may_overlay(const IlSymbol *s) { return (s->flags & SYM_MEMBER) || s->base != nullptr; }
+
+// Whether the store may change the value of the entry's node.
+bool store_may_change(const IlNode *store, const IlNode *n) {
+  IlSymbol *ss = node_symbol(store);
+  IlSymbol *es = node_symbol(n);
+  ListCell *sl = alias_list(store);
+  ListCell *el = alias_list(n);
+  if (ss != nullptr && ss == es) {
+    if (store->opcode == 26 && (n->opcode == 6 || n->opcode == 26)) {
+      int32_t so = store->value2;
+      int32_t eo = n->value2;
+      const IlNode *entry_address = n->opcode == 6 ? n->operands[0] : n->operands[1];
+      if (address_base(store->operands[1], so) == address_base(entry_address, eo))
+        return ranges_overlap(so, store->size, eo, n->size);
+    } else if (store->opcode == 12 && (n->opcode == 30 || n->opcode == 12)) {
+      return ranges_overlap(store->value2, store->size, n->value2, n->size);
+    } else if (store->opcode == 131 && (n->opcode == 130 || n->opcode == 131)) {
+      return store->value2 == n->value2 && store->value1 == n->value1;
+    }
+  }
+  if (sl != nullptr && el != nullptr)
+    return opt_lists_may_alias_marked(el, sl, nullptr);
+  // A variable whose address is never taken is reached by its name only.
+  if (ss != es && ss != nullptr && direct_reference(store) && name_only(ss))
+    return false;
+  if (ss != es && es != nullptr && direct_reference(n) && name_only(es))
+    return false;
+  // Without alias lists only two plain variables are known apart.
+  if (direct_reference(store) && direct_reference(n) && ss != nullptr && es != nullptr) {
+    if (ss == es)
+      return true;
+    return sym_may_alias(es, ss) || may_overlay(ss) || may_overlay(es);
+  }
+  return true;
+}
+
+void kill_by_store(const IlNode *store) {
+  std::vector<CseEntry *> hits;
+  for (CseEntry *e : g.watch)
+    if (e->node != store && store_may_change(store, e->node))
+      hits.push_back(e);
+  for (CseEntry *e : hits)
+    kill_entry(e);
+}
+
+// A call of a nested procedure, or through a pointer, may reach the frames
+// of the procedures that enclose it.
+bool reaches_enclosing_frames(const IlNode *call) {
+  return call->opcode != 39 || call->symbol == nullptr || call->symbol->level > 1;
+}
+
+// Whether a local of the procedure being optimized lives only in its frame.
+bool own_register_candidate(const IlSymbol *s) {
+  if (!name_only(s))
+    return false;
+  const IlSymbol *proc = opt_state.proc_symbol;
+  return proc == nullptr || s->parent == nullptr || s->parent == proc;
+}
+
+// An alias list tells what a call writes only when its symbols carry alias
+// sets; without them the call may write any variable that is not a local.
+bool informative(const ListCell *list) {
+  for (const ListCell *c = list; c != nullptr; c = c->next) {
+    const auto *s = static_cast<const IlSymbol *>(c->value);
+    if (s != nullptr && (sym_has_alias_sets(s) || (s->flags & SYM_ALIAS_BY_SETS)))
+      return true;
+  }
+  return false;
+}
+
+bool call_may_change(const IlNode *call, const IlNode *n) {
+  IlSymbol *s = node_symbol(n);
+  if (is_int_type(n->data_type) && s != nullptr && direct_reference(n) &&
+      own_register_candidate(s) && !reaches_enclosing_frames(call))
+    return false;
+  ListCell *cl = alias_list(call);
+  ListCell *el = alias_list(n);
+  if (cl != nullptr && el != nullptr && !is_float(n) && informative(cl))
+    return opt_lists_may_alias_marked(el, cl, nullptr);
+  return true;
+}
+
+void kill_by_call(const IlNode *call) {
+  ++g.call_epoch;
+  std::vector<CseEntry *> hits;
+  for (CseEntry *e : g.watch)
+    if (call_may_change(call, e->node))
+      hits.push_back(e);
+  for (CseEntry *e : hits)
+    kill_entry(e);
+}
+
+void kill_floating() {
+  std::vector<CseEntry *> hits;
+  for (const auto &bucket : g.buckets)
+    for (CseEntry *e : bucket)
+      if (is_float(e->node))
+        hits.push_back(e);
+  for (CseEntry *e : hits)
+    kill_entry(e);
+  g.float_seen = false;
+}
+
+// Values of variables that a handler may read are stored back before an
+// operation that may trap inside a guarded region.
+void region_kill() {
+  std::vector<CseEntry *> hits;
+  for (CseEntry *e : g.watch) {
+    IlSymbol *s = node_symbol(e->node);
+    if (s != nullptr && (s->storage_attributes & SYM_SEEN_BY_HANDLERS))
+      hits.push_back(e);
+  }
+  for (CseEntry *e : hits)
+    kill_entry(e);
+}
+
+bool tree_has_call(const IlNode *n) {
+  if (is_call(n))
+    return true;
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr && tree_has_call(n->operands[i]))
+      return true;
+  return false;
+}
+
+// Puts `r` into operand slot `i` of `node` in place of `op`.
+void replace_operand(IlNode *node, int i, IlNode *op, IlNode *r) {
+  bool others = op->use_count > 1 && op->ref_count > 1;
+  if (!others)
+    g.replaced.erase(op);
+  il_release_node(op, true);
+  if (others && op->opcode != 27) {
+    // Its other parents meet it again and take the same replacement.
+    --op->pass_stamp;
+    g.replaced[op] = r;
+  }
+  node->operands[i] = r;
+  if (r->ref_count <= r->use_count)
+    ++r->ref_count;
+  ++r->use_count;
+}
+
+CseEntry *cse_tree(IlNode *node);
+
+// A division and a remainder of the same operands are linked through their
+// next words, so that one divide instruction gives both.
+void pair_division(IlNode *node, CseEntry *found) {
+  IlNode *n = node;
+  if (found != nullptr) {
+    IlNode *f = found->node;
+    IlNode *partner = node->next;
+    if (partner != nullptr && partner->next == node && f->next == nullptr) {
+      partner->next = f;
+      f->next = partner;
+      node->next = nullptr;
+    }
+    n = f;
+  }
+  if (n->next != nullptr || n->operand_count != 2)
+    return;
+  CseEntry *first = entry_of_node(n->operands[0]);
+  if (first == nullptr)
+    return;
+  uint8_t other = n->opcode == 14 ? 15 : 14;
+  for (CseEntry *d : first->dependents) {
+    IlNode *m = d->node;
+    if (d->live && m != n && m->opcode == other && m->next == nullptr && m->operand_count == 2 &&
+        m->operands[0] == n->operands[0] && m->operands[1] == n->operands[1] &&
+        m->size == n->size && m->data_type == n->data_type) {
+      m->next = n;
+      n->next = m;
+      return;
+    }
+  }
+}
+
+void visit_operand(IlNode *node, int i) {
+  IlNode *op = node->operands[i];
+  if (op == nullptr)
+    return;
+  IlNode *r = op;
+  bool mapped = false;
+  CseEntry *e = nullptr;
+  if (auto it = g.replaced.find(op); it != g.replaced.end()) {
+    r = it->second;
+    mapped = true;
+  } else {
+    e = cse_tree(op);
+    bool refused =
+        is_float(op) && op->height == 1 && is_call(node) && !backend_options.fp_extended_folding;
+    if (e != nullptr && !refused && e->node->height <= g.height_limit) {
+      r = is_store(e->node) ? e->node->operands[0] : e->node;
+      if (node->opcode == 131 && op->opcode == 130 && op->symbol == node->symbol &&
+          op->value2 == node->value2 && e->node->symbol != node->symbol &&
+          e->node->value2 != node->value2)
+        r = op;
+    }
+  }
+  if (r == op)
+    return;
+  // Floating values do not live in registers across calls.
+  bool same_epoch = mapped || (e != nullptr && e->call_epoch == g.call_epoch);
+  if (!same_epoch && is_float(op) && !backend_options.fp_extended_folding)
+    return;
+  replace_operand(node, i, op, r);
+}
+
+// x - x, x == x and the like over one integer node become constants.
+bool fold_same_operands(IlNode *node) {
+  if (node->operand_count != 2 || node->operands[0] != node->operands[1])
+    return false;
+  IlNode *x = node->operands[0];
+  if (!(is_int_type(node->data_type) || node->data_type == FLOAT_TYPE) || is_float(x) ||
+      is_float(node) || volatile_symbol(node->symbol) || volatile_symbol(x->symbol))
+    return false;
+  if (backend_options.source_language == 8 && (node->opcode == 14 || node->opcode == 15))
+    return false;
+  int64_t value;
+  switch (node->opcode) {
+  case 14:
+  case 18:
+  case 19:
+  case 21:
+    value = 1;
+    break;
+  case 15:
+  case 17:
+  case 20:
+  case 22:
+  case 23:
+  case 46:
+    value = 0;
+    break;
+  default:
+    return false;
+  }
+  if (x->ref_count <= 2) {
+    kill_node_values(x);
+    g.replaced.erase(x);
+  }
+  il_release_node(x, true);
+  il_release_node(x, true);
+  if (node->attach_kind == ATTACH_ALIAS_LIST) {
+    auto *list = static_cast<ListCell *>(node->attach);
+    list_free_chain(&list);
+  }
+  node->attach = nullptr;
+  node->attach_kind = ATTACH_NONE;
+  node->operands[0] = node->operands[1] = nullptr;
+  node->operand_count = 0;
+  node->opcode = 27;
+  node->symbol = nullptr;
+  node->height = 1;
+  node->value1 = static_cast<int32_t>(value);
+  node->value2 = 0;
+  return true;
+}
+
+void store_rules(IlNode *store) {
+  IlNode *v = store->operands[0];
+  if (not_keyable_type(store->data_type) ||
+      (store->opcode == 12 && volatile_symbol(store->symbol))) {
+    kill_by_store(store);
+    return;
+  }
+  bool no_forwarding = is_float(store) && !backend_options.fp_extended_folding &&
+                       !(store->flags & 0x00002000) && store->size != 16 && v->opcode != 30 &&
+                       v->opcode != 6;
+  kill_by_store(store);
+  bool register_copy = store->opcode == 131 && (store->flags & 0x10) && v->opcode == 130;
+  if (no_forwarding || register_copy)
+    return;
+  CseEntry *ve = entry_of_node(v);
+  // A value that holds a call is not forwarded: a later load stays a load.
+  if (ve == nullptr && (v->use_count > 1 || tree_has_call(v)))
+    return;
+  CseKey k = variable_key(store);
+  if (find(k) != nullptr)
+    return;
+  CseEntry *se = new_entry(k, store);
+  record(se);
+  if (ve != nullptr) {
+    ve->store_links.push_back(se);
+    se->store_links.push_back(ve);
+  }
+}
+
+void indirect_store_rules(IlNode *store) {
+  IlNode *v = store->operands[0];
+  bool no_forwarding = not_keyable_type(store->data_type) ||
+                       (is_float(store) && !backend_options.fp_extended_folding &&
+                        store->size != 16 && v->opcode != 30 && v->opcode != 6);
+  kill_by_store(store);
+  CseEntry *ve = entry_of_node(v);
+  CseEntry *ae = entry_of_node(store->operands[1]);
+  if (no_forwarding || ve == nullptr || ae == nullptr)
+    return;
+  // A later indirect load of the same address finds the stored value.
+  CseKey k;
+  k.kind = KIND_OPERATOR;
+  k.first = ae;
+  k.size = store->size;
+  k.value1 = store->value1;
+  k.value2 = store->value2;
+  k.aux = il_value3(store);
+  k.opcode = 6;
+  k.data_type = store->data_type;
+  CseEntry *se = new_entry(k, store);
+  se->operands.push_back(ae);
+  record(se);
+  ve->store_links.push_back(se);
+  se->store_links.push_back(ve);
+}
+
+CseEntry *cse_tree(IlNode *node) {
+  if (node->pass_stamp >= opt_pass_number)
+    return nullptr;
+  bool kept_eval = false;
+  if (node->opcode == 52 && (node->flags & NODE_KEEP)) {
+    if (node->operand_count > 0 && node->operands[0]->use_count <= 1)
+      node->flags &= ~NODE_KEEP;
+    else
+      kept_eval = true;
+  }
+  if (!kept_eval) {
+    if (node->operand_count == 2 && node->operands[0] != nullptr && node->operands[1] != nullptr &&
+        node->operands[1]->height > node->operands[0]->height) {
+      visit_operand(node, 1);
+      visit_operand(node, 0);
+    } else {
+      for (int i = 0; i < node->operand_count; ++i)
+        visit_operand(node, i);
+    }
+    il_compute_height(node);
+  }
+  node->pass_stamp = opt_pass_number;
+  if (fold_same_operands(node))
+    il_normalize_constant(node);
+
+  uint8_t op = node->opcode;
+  if (keyed_operator(op) && node->operand_count >= 1 && node->operand_count <= 2) {
+    CseKey k;
+    std::vector<CseEntry *> operands;
+    if (!operator_key(node, k, operands))
+      return nullptr;
+    bool exchange = node->operand_count == 2 && (il_attr_table[op].attributes & IL_COMMUTATIVE);
+    CseEntry *found = lookup(k, node, exchange, std::move(operands));
+    if (op == 14 || op == 15)
+      pair_division(node, found);
+    return found;
+  }
+  switch (op) {
+  case 6: {
+    if (not_keyable_type(node->data_type) || volatile_symbol(node->symbol) ||
+        node->operand_count != 1)
+      return nullptr;
+    CseKey k;
+    std::vector<CseEntry *> operands;
+    if (!operator_key(node, k, operands))
+      return nullptr;
+    return lookup(k, node, false, std::move(operands));
+  }
+  case 8:
+  case 9:
+  case 10:
+  case 80:
+  case 118:
+    if (g.float_seen)
+      kill_floating();
+    return nullptr;
+  case 12:
+  case 131:
+    store_rules(node);
+    return nullptr;
+  case 26:
+    indirect_store_rules(node);
+    return nullptr;
+  case 27: {
+    CseKey k;
+    k.kind = KIND_CONSTANT;
+    k.size = node->size;
+    k.value1 = node->value1;
+    k.value2 = node->value2;
+    k.opcode = 27;
+    k.data_type = node->data_type;
+    return lookup(k, node, false);
+  }
+  case 29:
+  case 81:
+    if (op == 29 && node->symbol != nullptr)
+      g.addressed.insert(node->symbol);
+    return lookup(variable_key(node), node, false);
+  case 30:
+  case 130: {
+    if (not_keyable_type(node->data_type) || (op == 30 && volatile_symbol(node->symbol)))
+      return nullptr;
+    CseEntry *e = lookup(variable_key(node), node, false);
+    if (e != nullptr && is_store(e->node) && !e->store_links.empty())
+      return e->store_links.front();
+    return e;
+  }
+  case 39:
+  case 41:
+    kill_by_call(node);
+    return nullptr;
+  default:
+    return nullptr;
+  }
+}
+
+void flush() {
+  for (auto &bucket : g.buckets)
+    bucket.clear();
+  g.by_node.clear();
+  g.watch.clear();
+  g.replaced.clear();
+  g.owned.clear();
+  g.float_seen = false;
+}
+
+// A conditional branch comparing 8-byte integers: their halves are compared
+// in several steps, so nothing is reused past it.
+bool compares_long_integers(const IlNode *s) {
+  if (s->opcode != 8 && s->opcode != 9)
+    return false;
+  const IlNode *c = s->operands[0];
+  if (c->opcode == 65 && c->operand_count == 1)
+    c = c->operands[0];
+  if (!(il_attr_table[c->opcode].attributes & IL_RELATIONAL))
+    return false;
+  if ((s->opcode == 8 && c->opcode == 18) || (s->opcode == 9 && c->opcode == 23))
+    return false;
+  for (int i = 0; i < 2 && i < c->operand_count; ++i) {
+    const IlNode *o = c->operands[i];
+    if (o->opcode == 65 && o->operand_count == 1 && o->size != 8 &&
+        (o->data_type == 5 || o->data_type == 6))
+      o = o->operands[0];
+    if (o->size == 8 && (o->data_type == 5 || o->data_type == 6))
+      return true;
+  }
+  return false;
+}
+
+int start_depth(const IlBlock *block) {
+  if (block == opt_state.current_proc)
+    return 0;
+  if (block->prev != nullptr && block->prev == g.last_block)
+    return g.last_depth;
+  return 1; // not known: handle the block as guarded
+}
+
+// One pass over the block's statements; answers the region depth at its end.
+int sweep_block(IlBlock *block, int depth) {
+  for (IlNode *s = block->first; s != nullptr; s = s->next) {
+    if (il_attr_table[s->opcode].attributes & IL_TRANSPARENT) {
+      if (s->opcode == 62 && s->value1 == 21)
+        ++depth;
+      else if (s->opcode == 62 && s->value1 == 22 && depth > 0)
+        --depth;
+      continue;
+    }
+    bool guarded_trap = depth > 0 && opt_tree_may_trap(s, true);
+    if (guarded_trap)
+      region_kill();
+    cse_tree(s);
+    if (guarded_trap)
+      region_kill();
+    if (s->next != nullptr && compares_long_integers(s))
+      flush();
+  }
+  flush();
+  return depth;
+}
+
+void collect_indirect(IlNode *n, std::unordered_set<const IlNode *> &seen,
+                      std::vector<IlNode *> &out) {
+  if (!seen.insert(n).second)
+    return;
+  if ((n->opcode == 6 && n->operand_count >= 1 && n->operands[0]->opcode == 29) ||
+      (n->opcode == 26 && n->operand_count >= 2 && n->operands[1]->opcode == 29))
+    out.push_back(n);
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr)
+      collect_indirect(n->operands[i], seen, out);
+}
+
+// Loads and stores through the address of a variable become plain loads and
+// stores of it; true when any did.
+bool fold_indirect(IlBlock *block) {
+  if (opt_state.level < 3)
+    return false;
+  std::unordered_set<const IlNode *> seen;
+  std::vector<IlNode *> found;
+  for (IlNode *s = block->first; s != nullptr; s = s->next)
+    if (!(il_attr_table[s->opcode].attributes & IL_TRANSPARENT))
+      collect_indirect(s, seen, found);
+  bool changed = false;
+  for (IlNode *n : found) {
+    uint8_t before = n->opcode;
+    if (before == 6)
+      opt_fold_load_address(n);
+    else
+      opt_fold_store_address(n);
+    changed |= n->opcode != before;
+  }
+  return changed;
+}
+
+} // namespace
+
+void cse_block(IlBlock *block) {
+  if (block == nullptr)
+    return;
+  g.call_epoch = 0;
+  g.addressed.clear();
+  g.height_limit = (opt_state.pass_flags & OPT_INLINE_PREPASS) ? 32 : 64;
+  int first_depth = start_depth(block);
+  int depth = first_depth;
+  // Sweep again while indirect accesses become direct: the new loads and
+  // stores of variables take part in the next sweep.
+  for (int sweep = 0; sweep < 8; ++sweep) {
+    depth = sweep_block(block, first_depth);
+    if (!fold_indirect(block))
+      break;
+    ++opt_pass_number;
+  }
+  g.last_block = block;
+  g.last_depth = depth;
+}
+
+void cse_install() { opt_phases.cse_block = cse_block; }
