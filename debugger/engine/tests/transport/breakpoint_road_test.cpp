@@ -37,32 +37,9 @@ using road_test::changed_storage;
 using road_test::changed_stacks;
 using road_test::changed_registers;
 
-std::string debuggee(const std::string &name) { return std::string(ORX_DEBUGGEE_DIR) + "/" + name; }
-
-std::string output_of(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) != 0;)
-    out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-// The address nm gives a symbol of an ELF file; 0 when absent.
-uint32_t symbol_address(const std::string &file, const std::string &name) {
-  std::istringstream lines(output_of("nm '" + file + "'"));
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string address, kind, symbol;
-    words >> address >> kind >> symbol;
-    if (symbol == name)
-      return uint32_t(std::stoul(address, nullptr, 16));
-  }
-  return 0;
-}
+using road_test::debuggee;
+using road_test::output_of;
+using road_test::symbol_address;
 
 struct Instruction {
   uint32_t address;

@@ -75,7 +75,7 @@ std::string own_program_name() {
   return path.substr(path.rfind('/') + 1);
 }
 
-std::string debuggee(const std::string &name) { return std::string(ORX_DEBUGGEE_DIR) + "/" + name; }
+using road_test::debuggee;
 
 struct Listed {
   std::string mark, identifier, program, second;

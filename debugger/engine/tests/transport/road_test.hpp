@@ -7,12 +7,15 @@
 #include "epdc_checker.hpp"
 #include "epdc_client.hpp"
 
+#include <win32/debug_script.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +24,39 @@
 #include <vector>
 
 namespace road_test {
+
+#ifdef ORX_DEBUGGEE_DIR
+// A test debuggee by its file name.
+inline std::string debuggee(const std::string &name) {
+  return std::string(ORX_DEBUGGEE_DIR) + "/" + name;
+}
+#endif
+
+// What a shell command prints.
+inline std::string output_of(const std::string &command) {
+  std::string out;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) != 0;)
+    out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+// The address nm gives a symbol of an ELF file; 0 when absent.
+inline uint32_t symbol_address(const std::string &file, const std::string &name) {
+  std::istringstream lines(output_of("nm '" + file + "'"));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string address, kind, symbol;
+    words >> address >> kind >> symbol;
+    if (symbol == name)
+      return uint32_t(std::stoul(address, nullptr, 16));
+  }
+  return 0;
+}
 
 // The parent of process PID, or 0 once it is gone.
 inline pid_t parent_of(pid_t pid) {
@@ -82,12 +118,15 @@ inline uint32_t list_bit(const epdc_client::Bytes &packet) {
 }
 
 // A test over the loaded engine library. Every reply and change packet is
-// checked as it arrives and again, all together, by the packet checker.
+// checked as it arrives and again, all together, by the packet checker. No
+// scripted debuggee is left over from another test, nor left for the next.
 class Road_Test : public ::testing::Test {
 protected:
   explicit Road_Test(std::string prefix) : prefix_(std::move(prefix)) {}
+  void SetUp() override { win32::script::reset(); }
   void TearDown() override {
     engine().disconnect();
+    win32::script::reset();
     EXPECT_EQ(run_epdc_checker(replies, name() + "_replies", false, 1), 0);
     EXPECT_EQ(run_epdc_checker(changes, name() + "_changes", true), 0);
   }

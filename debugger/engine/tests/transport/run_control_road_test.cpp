@@ -33,7 +33,9 @@ using road_test::changed_modules;
 using road_test::changed_parts;
 using road_test::changed_storage;
 
-std::string debuggee(const std::string &name) { return std::string(ORX_DEBUGGEE_DIR) + "/" + name; }
+using road_test::debuggee;
+using road_test::output_of;
+using road_test::symbol_address;
 
 // The user and system clock ticks a process has used; 0 once it is gone.
 uint64_t ticks_of(int pid) {
@@ -84,11 +86,6 @@ void install_ending_script(bool initial_breakpoint) {
 class Run_Control_Road : public road_test::Road_Test {
 protected:
   Run_Control_Road() : Road_Test("run_control_road_") {}
-  void SetUp() override { win32::script::reset(); }
-  void TearDown() override {
-    Road_Test::TearDown();
-    win32::script::reset();
-  }
   // A prepare that succeeds, with the module and part packets it brought.
   void prepare(const std::string &program) {
     Bytes reply = round_trip(epdc_client::prepare_request(program));
@@ -207,43 +204,6 @@ TEST_F(Run_Control_Road, DisconnectingWhileDbgLoopRunsEndsIt) {
 
 namespace {
 
-// The output of a shell command.
-std::string output_of(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) != 0;)
-    out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-// EPDC_STORAGE_OPEN2 of lines FIRST..LAST, 16 hexadecimal bytes a line, at
-// the address ADDRESS.
-Bytes storage_open_request(int32_t first, int32_t last, const std::string &address) {
-  epdc_client::Writer w;
-  w.u32(18);
-  w.u32(0);
-  w.u32(uint32_t(first));
-  w.u32(uint32_t(last));
-  w.u16(1); // address style
-  w.u16(1); // display style: bytes
-  w.u32(16);
-  w.u32(0x80000000); // enabled
-  w.u32(32);         // the expression record
-  w.u32(48);         // its view location
-  w.u32(60);         // its text
-  w.u32(0);
-  w.u32(0);
-  for (int i = 0; i < 3; ++i)
-    w.u32(0);
-  w.text(address);
-  w.patch_u32(4, uint32_t(w.bytes.size()));
-  return w.bytes;
-}
-
 // EPDC_STORAGE_UPDATE of monitor ID: the unit texts VALUE written in the
 // unit column from unit 0 of line 0 of the monitor at ADDRESS.
 Bytes storage_update_request(uint16_t id, const std::string &address, const std::string &value) {
@@ -322,7 +282,7 @@ TEST_F(Run_Control_Road, StorageOverRodataShowsWhatObjcopyTakesOut) {
   ASSERT_EQ(expected.size(), size);
   prepare(debuggee("dbg_basic.exe"));
   Bytes reply =
-      round_trip(storage_open_request(0, int32_t((size + 15) / 16) - 1, hex_address(address)));
+      round_trip(epdc_client::storage_open2_request(0, int32_t((size + 15) / 16) - 1, hex_address(address)));
   ASSERT_EQ(Reader(reply).u32(4), 0u);
   ASSERT_EQ(last_changes[changed_storage].size(), 1u);
   std::vector<uint8_t> shown = storage_bytes(last_changes[changed_storage][0]);
@@ -337,7 +297,7 @@ TEST_F(Run_Control_Road, AnUpdateIntoDataIsSeenByTheNextRead) {
   ASSERT_GE(size, 16u);
   prepare(debuggee("dbg_basic.exe"));
   const std::string place = hex_address(address);
-  Bytes reply = round_trip(storage_open_request(0, 0, place));
+  Bytes reply = round_trip(epdc_client::storage_open2_request(0, 0, place));
   ASSERT_EQ(Reader(reply).u32(4), 0u);
   ASSERT_EQ(last_changes[changed_storage].size(), 1u);
   std::vector<uint8_t> before = storage_bytes(last_changes[changed_storage][0]);
@@ -346,7 +306,7 @@ TEST_F(Run_Control_Road, AnUpdateIntoDataIsSeenByTheNextRead) {
 
   reply = round_trip(storage_update_request(id, place.substr(2), "DEADBEEF"));
   EXPECT_EQ(Reader(reply).u32(4), 0u);
-  reply = round_trip(storage_open_request(0, 0, place));
+  reply = round_trip(epdc_client::storage_open2_request(0, 0, place));
   ASSERT_EQ(last_changes[changed_storage].size(), 1u);
   std::vector<uint8_t> after = storage_bytes(last_changes[changed_storage][0]);
   std::vector<uint8_t> expected = before;
@@ -354,19 +314,6 @@ TEST_F(Run_Control_Road, AnUpdateIntoDataIsSeenByTheNextRead) {
   std::copy(std::begin(written), std::end(written), expected.begin());
   ASSERT_NE(before, expected);
   EXPECT_EQ(after, expected);
-}
-
-// The address nm gives a symbol of an ELF file.
-uint32_t symbol_address(const std::string &file, const std::string &name) {
-  std::istringstream lines(output_of("nm '" + file + "'"));
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string address, kind, symbol;
-    words >> address >> kind >> symbol;
-    if (symbol == name)
-      return uint32_t(std::stoul(address, nullptr, 16));
-  }
-  return 0;
 }
 
 // A storage monitor over dbg_loop's counter: the halt that ends a run
@@ -379,7 +326,7 @@ TEST_F(Run_Control_Road, AStorageMonitorOverTheCounterReportsItsLineChangedAtThe
   prepare(debuggee("dbg_loop.exe"));
   const std::vector<int> pids = road_test::own_processes_of(twin);
   ASSERT_EQ(pids.size(), 1u);
-  Bytes reply = round_trip(storage_open_request(0, 0, hex_address(counter)));
+  Bytes reply = round_trip(epdc_client::storage_open2_request(0, 0, hex_address(counter)));
   ASSERT_EQ(Reader(reply).u32(4), 0u);
   ASSERT_EQ(last_changes[changed_storage].size(), 1u);
   const std::vector<uint8_t> held = storage_bytes(last_changes[changed_storage][0]);

@@ -216,17 +216,6 @@ TEST_F(Run_Road, ABreakpointAtAnAddressStopsTheRunThere) {
 
 namespace {
 
-std::string command_output(const std::string &command) {
-  std::string out;
-  if (std::FILE *pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
 // The prepare reply's time stamp is the file's, as date shows it in UTC.
 TEST_F(Run_Road, ThePrepareStampsTheFileTime) {
   setenv("TZ", "UTC", 1);
@@ -243,7 +232,7 @@ TEST_F(Run_Road, ThePrepareStampsTheFileTime) {
     stamp += (stamp.empty() ? "" : " ") + std::string(field);
   }
   EXPECT_EQ(stamp + "\n",
-            command_output("TZ=UTC date -r '" + program + ".exe' '+%S %M %H %d %m %Y'"));
+            road_test::output_of("TZ=UTC date -r '" + program + ".exe' '+%S %M %H %d %m %Y'"));
 }
 
 } // namespace

@@ -32,19 +32,9 @@ using road_test::changed_storage;
 using road_test::changed_stacks;
 using road_test::changed_registers;
 
-std::string debuggee(const std::string &name) { return std::string(ORX_DEBUGGEE_DIR) + "/" + name; }
-
-std::string output_of(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) != 0;)
-    out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using road_test::debuggee;
+using road_test::output_of;
+using road_test::symbol_address;
 
 // The engine's message NUMBER as its catalog in the source tree holds it.
 std::string catalog_message(uint32_t number) {
@@ -87,18 +77,6 @@ std::vector<pid_t> own_emulators() {
       }
   }
   return found;
-}
-
-uint32_t nm_address(const std::string &elf, const std::string &symbol) {
-  std::istringstream lines(output_of("nm '" + elf + "'"));
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string address, kind, name;
-    words >> address >> kind >> name;
-    if (name == symbol)
-      return uint32_t(std::stoul(address, nullptr, 16));
-  }
-  return 0;
 }
 
 // Lends the set request the test's address breakpoints (location type 1).
@@ -177,11 +155,6 @@ void install_first_stop(Then then) {
 class Scripted_Steps_Road : public road_test::Road_Test {
 protected:
   Scripted_Steps_Road() : Road_Test("run_steps_scripted_") {}
-  void SetUp() override { win32::script::reset(); }
-  void TearDown() override {
-    Road_Test::TearDown();
-    win32::script::reset();
-  }
   void prepare(const std::string &program) {
     Bytes reply = round_trip(epdc_client::prepare_request(program));
     ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
@@ -375,11 +348,12 @@ class Qemu_Steps_Road : public road_test::Road_Test {
 protected:
   Qemu_Steps_Road() : Road_Test("run_steps_qemu_") {}
   void SetUp() override {
+    Road_Test::SetUp();
     lend_address_breakpoints();
     elf_ = debuggee("dbg_basic");
     add_ = disassembly(elf_, "add");
     ASSERT_GE(add_.size(), 2u);
-    ASSERT_EQ(add_[0].address, nm_address(elf_, "add"));
+    ASSERT_EQ(add_[0].address, symbol_address(elf_, "add"));
     for (const Instruction &instruction : disassembly(elf_, "main"))
       if (call_site_ == 0 && instruction.text.find("call") != std::string::npos &&
           instruction.text.find("<add>") != std::string::npos)

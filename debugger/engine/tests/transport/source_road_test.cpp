@@ -183,7 +183,7 @@ class Source_Road : public road_test::Road_Test {
 protected:
   Source_Road() : Road_Test("source_road_") {}
   void SetUp() override {
-    win32::script::reset();
+    Road_Test::SetUp();
     ASSERT_FALSE(m_exe().mapped.bytes.empty());
     install_m_script();
     initialize();
@@ -204,10 +204,6 @@ protected:
     ASSERT_FALSE(module_name_.empty());
     text_base_ = m_exe().mapped.section_address(1);
     ASSERT_NE(text_base_, 0u);
-  }
-  void TearDown() override {
-    Road_Test::TearDown();
-    win32::script::reset();
   }
   // The change packets of the list with BIT that came with the last reply.
   std::vector<Bytes> changes_of(uint32_t bit) { return last_changes[bit]; }
