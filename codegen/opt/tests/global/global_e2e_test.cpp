@@ -52,35 +52,7 @@ void install_rules_only() {
 // One program of the differential generator at level 3 with the phases
 // INSTALL sets up: empty when it printed what its C twin prints.
 std::string run_generated(int seed, const std::function<void()> &install) {
-  const char *src = std::getenv("ORX_SOURCE_DIR");
-  std::string gen = std::string(src ? src : ".") + "/codegen/e2e/diffgen.py";
-  std::string dir = cgtest::temp_dir() + "/global_gen/" + std::to_string(seed);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  cgtest::RunResult unit =
-      cgtest::run_program({"/usr/bin/python3", gen, "unit", std::to_string(seed), "3"}, dir);
-  cgtest::RunResult twin =
-      cgtest::run_program({"/usr/bin/python3", gen, "twin", std::to_string(seed)}, dir);
-  if (unit.exit_code != 0 || twin.exit_code != 0)
-    return "generator";
-  std::ofstream(dir + "/main.c") << twin.out;
-  wcb::UnitFiles files = cgtest::assemble_or_fail(unit.out);
-  if (!wcb::write_files(dir + "/u", files))
-    return "write";
-  install();
-  cgtest::RunResult be = cgtest::run_backend_forked(
-      {"-F", "u", "-S", "u.pli", "-T", "S", "-I", "2", "-O", "u.o"}, dir, 60);
-  if (be.exit_code != 0)
-    return "backend exit " + std::to_string(be.exit_code) + ": " + be.out;
-  cgtest::RunResult cc = cgtest::run_program(
-      {"gcc", "-m32", "-O0", "-no-pie", "-w", "-Wl,-z,noexecstack", "-o", "t", "main.c", "u.o"},
-      dir, {}, true, 60);
-  if (cc.exit_code != 0)
-    return "link: " + cc.out;
-  cgtest::RunResult run = cgtest::run_program({"qemu-i386", "./t"}, dir, {}, true, 60);
-  if (run.exit_code != 0 || run.out.find("MISMATCH") != std::string::npos || run.out.empty())
-    return "program exit " + std::to_string(run.exit_code) + ": " + run.out;
-  return "";
+  return opttest::run_generated("global_gen", seed, install);
 }
 
 // A generated program that the rules alone compile right stays right with
