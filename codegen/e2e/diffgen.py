@@ -30,22 +30,11 @@ import sys
 # the level given, outside the optimizer; `run` leaves them out and names
 # them, `run --all` runs them too.
 KNOWN_FAULTS = {
-    24: "level 1: an expression's value computed after an idiv is left in ebx, "
-        "which the epilogue restores",
-    27: "wrong results at level 1",
-    62: "wrong results at level 1",
-    75: "wrong results at level 3",
-    122: "wrong results at level 1",
-    159: "wrong results at level 1",
-    163: "wrong results at level 1",
-    168: "wrong results at level 1",
-    188: "wrong results at level 1",
-    193: "wrong results at level 1",
-    220: "wrong results at level 1",
-    246: "wrong results at level 3",
-    262: "wrong results at level 3",
-    270: "wrong results at level 2",
-    273: "wrong results at level 3",
+    75: "level 3: the store g1 = g1 ^ v1 is deleted as dead before g1 = f1(...), "
+        "though f1 reads g1",
+    246: "level 3: a store to g3 is deleted as dead before g3 = f0(...), though f0 reads g3",
+    262: "level 3: a store to g3 is deleted as dead before g3 = f2(...), though f2 reads g3",
+    273: "level 3: a store to g1 is deleted as dead before g1 = f0(...), though f0 reads g1",
 }
 
 GLOBALS = ["g0", "g1", "g2", "g3"]

@@ -30,6 +30,7 @@ RaStats g_stats;
 
 constexpr int16_t kInDx = 137;
 constexpr int16_t kOutDx = 187;
+constexpr int16_t kSets = 238;
 constexpr uint8_t kOrder[7] = {HW_EAX, HW_EDX, HW_ECX, HW_EBX, HW_ESI, HW_EDI, HW_EBP};
 constexpr uint8_t kCalleeSaved[3] = {HW_EBX, HW_ESI, HW_EDI};
 constexpr size_t kNever = std::numeric_limits<size_t>::max();
@@ -46,6 +47,7 @@ struct Ref {
   PseudoReg *reg;
   bool def;   // written without being read
   bool write; // written (also read-modify-write)
+  bool slot;  // an implicit operand: it must be in its bound register
 };
 
 // The pseudo-registers an instruction names, with whether it defines them.
@@ -55,10 +57,10 @@ void refs_of(MachInsn *m, std::vector<Ref> &out) {
   bool writes = (info.flags & 0x100000) != 0;
   bool pure_write = m->op == I_MOV || m->op == I_LEA || m->op == I_MOVSX || m->op == I_MOVZX ||
                     ((info.flags >> 16) & 0x08) || m->op == I_POP;
-  auto add = [&](PseudoReg *r, bool def, bool write) {
+  auto add = [&](PseudoReg *r, bool def, bool write, bool slot = false) {
     if (r == nullptr || (r->flags & VREG_FIXED))
       return;
-    out.push_back({r, def, write || def});
+    out.push_back({r, def, write || def, slot});
   };
   if ((m->op == I_XOR || m->op == I_SUB || m->op == I_SBB) && m->kind1 == K_REG &&
       m->kind2 == K_REG && m->ref1 == m->ref2) {
@@ -87,7 +89,7 @@ void refs_of(MachInsn *m, std::vector<Ref> &out) {
         def = false;
       // A string instruction reads and moves its pointers and count.
       bool string = (info.flags >> 24) & 0x01;
-      add(r, def && !string, def || (!insn_is_call(m->op) && !insn_is_pseudo(m->op)));
+      add(r, def && !string, def || (!insn_is_call(m->op) && !insn_is_pseudo(m->op)), true);
     }
 }
 
@@ -120,6 +122,21 @@ private:
     int32_t value = 0;
   };
 
+  // A setcc writes only the low byte: into a word value named before (a
+  // register cleared for a truth value), whose upper bytes stay, the value
+  // is live into it.
+  void keep_upper_bytes(const MachInsn *m, std::vector<Ref> &refs, size_t i) {
+    if (m->op < I_SETA || m->op > kSets || m->kind2 != K_REG)
+      return;
+    for (Ref &r : refs) {
+      if (r.reg != m->ref2 || r.reg->cls == 2)
+        continue;
+      const std::vector<size_t> &at = state_[r.reg].refs;
+      if (!at.empty() && at.front() < i)
+        r.def = false;
+    }
+  }
+
   void number() {
     for (MachInsn *m = list_head; m != nullptr; m = m->next) {
       insns_.push_back(m);
@@ -130,6 +147,7 @@ private:
     std::vector<Ref> refs;
     for (size_t i = 0; i < insns_.size(); ++i) {
       refs_of(insns_[i], refs);
+      keep_upper_bytes(insns_[i], refs, i);
       for (const Ref &r : refs) {
         std::vector<size_t> &at = state_[r.reg].refs;
         if (at.empty() || at.back() != i)
@@ -236,8 +254,16 @@ private:
     return best;
   }
 
+  // Where code for instruction `m` goes: before it, or before the epilogue
+  // that is expanded in front of a return.
+  static MachInsn *insert_point(MachInsn *m) {
+    bool ret = m->op == I_RET || m->op == I_RETF;
+    return ret && m != list_head && m->prev->op == I_BEGEPIL ? m->prev : m;
+  }
+
   // Takes `v` out of its register before `at`.
   void spill(PseudoReg *v, MachInsn *at) {
+    at = insert_point(at);
     State &s = state_[v];
     uint8_t hw = v->hw;
     if (!s.known && !s.slot_current) {
@@ -258,6 +284,7 @@ private:
 
   // Brings spilled `r` back into register hw before `at`.
   void reload(PseudoReg *r, uint8_t hw, MachInsn *at) {
+    at = insert_point(at);
     State &s = state_[r];
     MachInsn *m;
     if (s.known && s.value == 0 && mi_flags_dead_before(at)) {
@@ -314,6 +341,7 @@ private:
   // Moves the register's value to another free register before `at`, or
   // stores it when none is free.
   void relocate(PseudoReg *r, MachInsn *at, bool avoid_clobbered) {
+    at = insert_point(at);
     uint8_t old = r->hw;
     uint8_t hw = free_register(r, avoid_clobbered);
     if (hw == 0 || (avoid_clobbered && clobbered_by_call(hw))) {
@@ -325,9 +353,21 @@ private:
     give(r, hw);
   }
 
+  // Puts `r` into its bound register before `at`, with its value when the
+  // instruction reads it.
+  void back_to_bound(PseudoReg *r, MachInsn *at, bool keep_value) {
+    at = insert_point(at);
+    uint8_t old = r->hw;
+    owner_[old] = nullptr;
+    if (keep_value)
+      mi_new_reg_reg(at->prev, I_MOV, r->bound_reg, old)->size = 4;
+    give(r, r->bound_reg);
+  }
+
   void step(size_t i) {
     MachInsn *m = insns_[i];
     refs_of(m, refs_);
+    keep_upper_bytes(m, refs_, i);
     // Values that live across a call may not stay in registers it destroys.
     if (insn_is_call(m->op)) {
       for (uint8_t hw : {HW_EAX, HW_ECX, HW_EDX}) {
@@ -336,19 +376,24 @@ private:
           relocate(r, m, true);
       }
     }
-    // Values wanted in a given register move out of its way.
+    // Values wanted in a given register move out of its way. A value moved
+    // off its bound register (out of a call's way) goes back there where an
+    // instruction names it implicitly.
     for (const Ref &ref : refs_) {
       PseudoReg *r = ref.reg;
-      if (r->bound_reg == 0 || r->hw != 0 || !(ref.def || state_[r].spilled))
+      bool away = ref.slot && r->hw != 0 && r->hw != r->bound_reg;
+      if (r->bound_reg == 0 || !(away || (r->hw == 0 && (ref.def || state_[r].spilled))))
         continue;
       PseudoReg *holder = owner_[r->bound_reg];
-      if (holder == nullptr || holder == r)
-        continue;
-      bool dies_here = last(holder) == i && !defined_here(holder);
-      if (dies_here)
-        owner_[r->bound_reg] = nullptr;
-      else
-        relocate(holder, m, across_call(holder, i));
+      if (holder != nullptr && holder != r) {
+        bool dies_here = last(holder) == i && !defined_here(holder);
+        if (dies_here)
+          owner_[r->bound_reg] = nullptr;
+        else
+          relocate(holder, m, across_call(holder, i));
+      }
+      if (away)
+        back_to_bound(r, m, !ref.def);
     }
     // Uses: every register read here must hold its value.
     for (const Ref &ref : refs_) {

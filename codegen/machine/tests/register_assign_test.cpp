@@ -19,12 +19,24 @@
 
 namespace {
 
+constexpr int16_t kSets = 238; // the last setcc
+
 // Runs the assigned list: absolute memory by address, frame slots by symbol,
-// calls destroy eax, ecx and edx.
+// calls destroy eax, ecx and edx and return the next of `call_results` in
+// eax. Registers start with garbage; a setcc finds its condition true; the
+// value in eax at a return is kept, and nothing may run between the start
+// of the epilogue and the return.
 class Machine {
 public:
   std::map<int32_t, int32_t> memory;
   std::map<const IlSymbol *, int32_t> frame;
+  std::vector<int32_t> call_results;
+  int32_t returned = 0;
+
+  Machine() {
+    for (int32_t &r : regs_)
+      r = 0x5A5A5A5A;
+  }
 
   void run() {
     for (MachInsn *m = list_head; m != nullptr; m = m->next) {
@@ -47,9 +59,31 @@ private:
     return frame[m->mem->sym];
   }
 
+  bool in_epilogue_ = false;
+  size_t calls_ = 0;
+
   void step(const MachInsn *m) {
+    if (in_epilogue_ && m->op != I_RET)
+      ADD_FAILURE() << "instruction " << m->op << " after the epilogue began";
     if (insn_is_call(m->op)) {
       regs_[HW_EAX] = regs_[HW_ECX] = regs_[HW_EDX] = 0x0BAD0BAD;
+      if (calls_ < call_results.size())
+        regs_[HW_EAX] = call_results[calls_++];
+      return;
+    }
+    if (m->op == I_BEGEPIL) {
+      in_epilogue_ = true;
+      return;
+    }
+    if (m->op == I_RET) {
+      returned = regs_[HW_EAX];
+      in_epilogue_ = false;
+      return;
+    }
+    if (m->op >= I_SETA && m->op <= kSets) {
+      EXPECT_EQ(hw_class(m->hw2), 2);
+      int32_t &r = regs_[hw_full(m->hw2)];
+      r = static_cast<int32_t>((static_cast<uint32_t>(r) & ~0xFFu) | 1u);
       return;
     }
     int32_t &b = place(m);
@@ -251,6 +285,62 @@ TEST_F(RegisterAssign, ValuesLiveAcrossACallSurviveIt) {
       want += m.memory[100 + 4 * i] = 5 * (i + 1);
     EXPECT_EQ(run_block(m), want) << k << " values";
     EXPECT_EQ(ra_stats().stores, k > 3 ? static_cast<uint32_t>(k - 3) : 0u) << k;
+    TearDown();
+  }
+}
+
+// A truth value is its register cleared, then a setcc of its low byte: when
+// the value leaves its register between the two, the setcc still writes the
+// cleared register, not a fresh one with garbage above the byte.
+TEST_F(RegisterAssign, TruthValueKeepsItsClearedUpperBytes) {
+  for (int k : {1, 5, 6, 7, 10}) {
+    SetUp();
+    PseudoReg *t = vreg_new(0);
+    t->flags |= VREG_BYTE_ONLY;
+    mi_append_vreg_vreg(I_XOR, t, t);
+    std::vector<PseudoReg *> v;
+    for (int i = 0; i < k; ++i)
+      v.push_back(load(100 + 4 * i));
+    for (int i = 1; i < k; ++i)
+      mi_append_vreg_vreg(I_ADD, v[0], v[i]);
+    mi_append_vreg(I_SETG, t)->size = 1;
+    mi_append_vreg_vreg(I_ADD, v[0], t);
+    store(1000, v[0]);
+    Machine m;
+    int32_t want = 1;
+    for (int i = 0; i < k; ++i)
+      want += m.memory[100 + 4 * i] = 1000 * (i + 1);
+    EXPECT_EQ(run_block(m), want) << k << " values";
+    EXPECT_EQ(ra_stats().stores, k >= 6 ? 1u + static_cast<uint32_t>(k - 6) : 0u) << k;
+    TearDown();
+  }
+}
+
+// A call's result, bound to eax, moves out of the way of a later call; where
+// a return names it, it is back in eax, moved or loaded before the epilogue.
+TEST_F(RegisterAssign, ResultMovedOutOfACallsWayReturnsInEax) {
+  for (int k : {0, 2, 3, 8}) { // values live across the second call besides the result
+    SetUp();
+    std::vector<PseudoReg *> v;
+    for (int i = 0; i < k; ++i)
+      v.push_back(load(100 + 4 * i));
+    PseudoReg *first = vreg_bind(nullptr, HW_EAX);
+    mi_set_extra_vreg(mi_append_mem(I_CALL, K_LABEL, nullptr, 0, nullptr), first, 1);
+    PseudoReg *second = vreg_bind(nullptr, HW_EAX);
+    mi_set_extra_vreg(mi_append_mem(I_CALL, K_LABEL, nullptr, 0, nullptr), second, 1);
+    for (int i = 0; i < k; ++i)
+      mi_append_vreg_vreg(I_ADD, first, v[i]);
+    mi_append_vreg_vreg(I_ADD, first, second);
+    mi_append(I_BEGEPIL);
+    mi_set_extra_vreg(mi_append(I_RET), first, 1);
+    Machine m;
+    m.call_results = {7000, 300};
+    int32_t want = 7300;
+    for (int i = 0; i < k; ++i)
+      want += m.memory[100 + 4 * i] = 11 * (i + 1);
+    ra_assign_block();
+    m.run();
+    EXPECT_EQ(m.returned, want) << k << " values";
     TearDown();
   }
 }
