@@ -26,16 +26,9 @@ import random
 import subprocess
 import sys
 
-# Seeds of the ctest sweep (1..320) that the back end compiles wrongly at
-# the level given, outside the optimizer; `run` leaves them out and names
-# them, `run --all` runs them too.
-KNOWN_FAULTS = {
-    75: "level 3: the store g1 = g1 ^ v1 is deleted as dead before g1 = f1(...), "
-        "though f1 reads g1",
-    246: "level 3: a store to g3 is deleted as dead before g3 = f0(...), though f0 reads g3",
-    262: "level 3: a store to g3 is deleted as dead before g3 = f2(...), though f2 reads g3",
-    273: "level 3: a store to g1 is deleted as dead before g1 = f0(...), though f0 reads g1",
-}
+# Seeds of the ctest sweep (1..320) that the back end compiles wrongly, with
+# the fault; `run` leaves them out and names them, `run --all` runs them too.
+KNOWN_FAULTS = {}
 
 GLOBALS = ["g0", "g1", "g2", "g3"]
 ARRAYS = ["a0", "a1"]

@@ -364,17 +364,6 @@ bool own_register_candidate(const IlSymbol *s) {
   return proc == nullptr || s->parent == nullptr || s->parent == proc;
 }
 
-// An alias list tells what a call writes only when its symbols carry alias
-// sets; without them the call may write any variable that is not a local.
-bool informative(const ListCell *list) {
-  for (const ListCell *c = list; c != nullptr; c = c->next) {
-    const auto *s = static_cast<const IlSymbol *>(c->value);
-    if (s != nullptr && (sym_has_alias_sets(s) || (s->flags & SYM_ALIAS_BY_SETS)))
-      return true;
-  }
-  return false;
-}
-
 bool call_may_change(const IlNode *call, const IlNode *n) {
   IlSymbol *s = node_symbol(n);
   if (is_int_type(n->data_type) && s != nullptr && direct_reference(n) &&
@@ -382,7 +371,7 @@ bool call_may_change(const IlNode *call, const IlNode *n) {
     return false;
   ListCell *cl = alias_list(call);
   ListCell *el = alias_list(n);
-  if (cl != nullptr && el != nullptr && !is_float(n) && informative(cl))
+  if (cl != nullptr && el != nullptr && !is_float(n) && opt_alias_list_informative(cl))
     return opt_lists_may_alias_marked(el, cl, nullptr);
   return true;
 }

@@ -303,3 +303,12 @@ void lists_reset() {
   g_list_cells = g_link_cells = nullptr;
   alias_sort_count = 0;
 }
+
+bool opt_alias_list_informative(const ListCell *list) {
+  for (const ListCell *c = list; c != nullptr; c = c->next) {
+    const auto *s = static_cast<const IlSymbol *>(c->value);
+    if (s != nullptr && (sym_has_alias_sets(s) || (s->flags & SYM_ALIAS_BY_SETS)))
+      return true;
+  }
+  return false;
+}

@@ -109,6 +109,7 @@ void mark_call(LinkCell *list, const IlNode *call) {
     const IlNode *s = cell_store(c);
     // Locals count too: nested procedures read their callers' frames.
     if (alias_list(call) != nullptr && alias_list(s) != nullptr &&
+        opt_alias_list_informative(alias_list(call)) &&
         !opt_lists_may_alias(alias_list(s), alias_list(call), nullptr))
       continue;
     ++c->key;

@@ -6,6 +6,7 @@
 #include "il/il.h"
 #include "opt/expr_rules.h"
 #include "opt/flow_rules.h"
+#include "opt/lists.h"
 
 namespace {
 
@@ -48,6 +49,25 @@ protected:
     opt_state.pass_flags = flags;
     return pass_walk(first_);
   }
+  // x = 1; x = f(), with alias lists: x's names x; the call's names f alone,
+  // or else a variable w with alias sets.
+  std::string stores_around_a_call(bool callee_only) {
+    IlSymbol *x = var_of("x", 5);
+    IlSymbol *w = var_of("w", 5);
+    IlNode *first = store_to(x, k(1));
+    IlNode *second = store_to(x, call("f"));
+    for (IlNode *s : {first, second}) {
+      s->attach_kind = ATTACH_ALIAS_LIST;
+      s->attach = list_new_cell(x);
+    }
+    IlNode *the_call = second->operands[0];
+    if (!callee_only)
+      w->alias_index = 1;
+    the_call->attach_kind = ATTACH_ALIAS_LIST;
+    the_call->attach = list_new_cell(callee_only ? the_call->symbol : w);
+    block({entry(), first, second, ret()});
+    return print(walk());
+  }
 };
 
 TEST_F(StoreRules, TwoStoresWithoutAReadBetweenLoseTheFirst) {
@@ -69,6 +89,19 @@ TEST_F(StoreRules, ACallThatMayReadTheVariableKeepsTheStore) {
   block({entry(), store_to(x, k(1)), eval(call("f")), store_to(x, k(2)), ret()});
   EXPECT_EQ(print(walk()),
             "entry[proc]\nstore[x](const#1)\neval(call[f])\nstore[x](const#2)\nret\n--\n");
+}
+
+// A call whose alias list holds only the callee says nothing of what it
+// reads: the store before it stays, also when the call is the next store's
+// value.
+TEST_F(StoreRules, ACallWithoutAliasSetsMayReadTheStoredVariable) {
+  EXPECT_EQ(stores_around_a_call(true),
+            "entry[proc]\nstore[x](const#1)\nstore[x](call[f])\nret\n--\n");
+}
+
+// A list whose symbols carry alias sets and leave x out lets the store go.
+TEST_F(StoreRules, ACallWhoseAliasSetsLeaveTheVariableOutLetsTheStoreGo) {
+  EXPECT_EQ(stores_around_a_call(false), "entry[proc]\nstore[x](call[f])\nret\n--\n");
 }
 
 TEST_F(StoreRules, AStoreWhoseValueHasAnEffectLeavesTheEvaluation) {

@@ -41,6 +41,10 @@ LinkCell *dlist_push_unique(void *value, LinkCell **list, bool add);
 
 bool sym_may_alias(IlSymbol *a, IlSymbol *b);
 bool sym_has_alias_sets(const IlSymbol *symbol);
+// Whether a call's alias list tells what the call reads and writes: only when
+// one of its symbols carries alias sets. Without them (a list of the callee
+// alone) the call may touch any variable that is not a local.
+bool opt_alias_list_informative(const ListCell *list);
 bool sym_is_register_candidate(const IlSymbol *symbol, bool strict);
 
 bool opt_lists_may_alias(ListCell *p, ListCell *q, ListCell **match);
