@@ -13,8 +13,6 @@ variables, select statements), written once as W-code and once as C.
   diffgen.py reduce BIN WORK SEED LEVEL
                                     the C twin of a failing seed with every
                                     statement left out that it fails without.
-  --division-truths (with any of them): truth values over divisions too,
-  which the back end selects wrongly (left out by default).
 
 Divisors are never zero and never -1 (so -2**31 / -1 cannot happen): a
 divisor is a non-zero constant other than -1, or (e & 7) + 1, or
@@ -49,13 +47,6 @@ class Expr:
         self.w = w
         self.c = c
 
-    def divides(self):
-        return "div/plain" in self.w or "rem/plain" in self.w
-
-    def truth(self):
-        return any(r.startswith("op") and r[2:4] in ("18", "19", "20", "21", "22", "23")
-                   for r in self.w)
-
 
 def const(v):
     return Expr(["const/value v1=%d dtype=5 size=4" % v], "(%d)" % v if v >= -2147483647 else
@@ -74,12 +65,8 @@ class Proc:
 
 
 class Generator:
-    def __init__(self, seed, skip=(), division_truths=False):
+    def __init__(self, seed, skip=()):
         self.rnd = random.Random(seed)
-        # A truth value over a division, or a division of one, is selected
-        # wrongly by the back end (the setcc result register is the one idiv
-        # overwrites); left out unless asked for.
-        self.division_truths = division_truths
         self.skip = set(skip)
         self.count = 0
         self.label = 0
@@ -162,15 +149,11 @@ class Generator:
         if r < 0.6:
             op = self.rnd.choice(["div", "rem"])
             b = self.divisor(proc, loops, depth - 1)
-            if not self.division_truths and (a.truth() or b.truth()):
-                return Expr(a.w + b.w + ["and/plain"], "(%s & %s)" % (a.c, b.c))
             return Expr(a.w + b.w + ["%s/plain" % op],
                         "(%s %s %s)" % (a.c, "/" if op == "div" else "%", b.c))
         if r < 0.72:
             op, c = self.rnd.choice(RELATIONS)
             b = self.expr(proc, loops, depth - 1)
-            if not self.division_truths and (a.divides() or b.divides()):
-                return Expr(a.w + b.w + ["xor/plain"], "(%s ^ %s)" % (a.c, b.c))
             return Expr(a.w + b.w + ["%s/plain" % op, "cvt/convert word=4 byte=5"],
                         "(%s %s %s)" % (a.c, c, b.c))
         if r < 0.8:
@@ -485,11 +468,11 @@ def run(cmd, cwd, timeout=60):
     return p.returncode, p.stdout.decode(errors="replace")
 
 
-def run_seed(seed, bin_dir, work, levels, skip=(), division_truths=False):
+def run_seed(seed, bin_dir, work, levels, skip=()):
     """Empty on success, else what failed."""
     d = os.path.join(work, "s%d" % seed)
     os.makedirs(d, exist_ok=True)
-    g = Generator(seed, skip, division_truths)
+    g = Generator(seed, skip)
     with open(os.path.join(d, "main.c"), "w") as f:
         f.write(g.twin())
     rc, out = run(["gcc", "-m32", "-O0", "-w", "-c", "main.c", "-o", "main.o"], d)
@@ -517,14 +500,13 @@ def run_seed(seed, bin_dir, work, levels, skip=(), division_truths=False):
 
 
 def main(argv):
-    division_truths = "--division-truths" in argv
     run_all = "--all" in argv
-    argv = [a for a in argv if a not in ("--division-truths", "--all")]
+    argv = [a for a in argv if a != "--all"]
     if len(argv) == 3 and argv[0] == "unit":
-        sys.stdout.write(Generator(int(argv[1]), (), division_truths).unit(int(argv[2])))
+        sys.stdout.write(Generator(int(argv[1]), ()).unit(int(argv[2])))
         return 0
     if len(argv) == 2 and argv[0] == "twin":
-        sys.stdout.write(Generator(int(argv[1]), (), division_truths).twin())
+        sys.stdout.write(Generator(int(argv[1]), ()).twin())
         return 0
     if len(argv) >= 5 and argv[0] == "run":
         bin_dir, work = argv[1], argv[2]
@@ -534,7 +516,7 @@ def main(argv):
             if seed in KNOWN_FAULTS and not run_all:
                 print("seed %d left out: %s" % (seed, KNOWN_FAULTS[seed]))
                 continue
-            why = run_seed(seed, bin_dir, work, levels, (), division_truths)
+            why = run_seed(seed, bin_dir, work, levels, ())
             if why:
                 print("seed %d FAILED %s" % (seed, why))
                 failed += 1
@@ -546,11 +528,11 @@ def main(argv):
         # Leaves out every statement whose absence keeps the seed failing.
         bin_dir, work, seed, level = argv[1], argv[2], int(argv[3]), int(argv[4])
         skip = set()
-        total = Generator(seed, (), division_truths).count
+        total = Generator(seed, ()).count
         for number in range(total):
-            if run_seed(seed, bin_dir, work, [level], skip | {number}, division_truths):
+            if run_seed(seed, bin_dir, work, [level], skip | {number}):
                 skip.add(number)
-        g = Generator(seed, skip, division_truths)
+        g = Generator(seed, skip)
         sys.stdout.write(g.twin())
         print("/* statements left out: %s */" % sorted(skip))
         return 0
