@@ -6,8 +6,12 @@
 #include "il/il.h"
 #include "il/lli_lower.h"
 #include "opt/const_pool.h"
+#include "opt/cse.h"
+#include "opt/global_walk.h"
+#include "opt/loops.h"
 #include "opt/optimizer.h"
 #include "opt/register_parms.h"
+#include "opt/tail_recursion.h"
 #include "opt/walk.h"
 #include "select/select.h"
 #include "symbols/symbol.h"
@@ -207,6 +211,18 @@ bool opt_in_noopt_list(const char *name) {
   }
 }
 
+void optimizer_install_phases() {
+  walk_install_rules();
+  // Off until mended: the integer rules and CSE give wrong results on the
+  // end-to-end road (64-bit signed products in int64_ops at level 2, and
+  // generated programs that differ from their C twins).
+  adjust_trees_install();
+  tail_recursion_install();
+  register_parms_install();
+  global_walk_install();
+  loops_install();
+}
+
 void pass_cse(IlBlock *first) {
   timer_phase_begin(&phase_timer, PHASE_CSE);
   if (opt_phases.cse_block != nullptr)
@@ -234,7 +250,7 @@ IlBlock *pass_optimizer(IlBlock *first, bool inline_prepass) {
     level = 1;
   opt_state.level = level;
   if (walk_handler_table[40] == nullptr)
-    walk_install_rules();
+    optimizer_install_phases();
   first = level == 1 ? level1_path(first) : full_path(first);
   opt_pass_number = 0;
   opt_state.pass_flags &= OPT_INLINE_PREPASS;

@@ -45,5 +45,8 @@ IlBlock *pass_optimizer(IlBlock *first, bool inline_prepass);
 void pass_cse(IlBlock *first);
 // OBE_NOOPT: "ALL"/"all" at its start, or the name as one of its words.
 bool opt_in_noopt_list(const char *procedure_name);
+// Puts the phases the back end runs by default into opt_phases and the
+// Walk's tables (the first pass_optimizer does it when the Walk has none).
+void optimizer_install_phases();
 // Installs the optimizer as the back end's optimizer services.
 void optimizer_install();

@@ -1,0 +1,91 @@
+// The back end without phases installed by the test: the first
+// pass_optimizer installs the default phases, and the programs still print
+// what their C twins print.
+#include "corpus_road.h"
+
+#include "opt/driver.h"
+#include "opt/global_walk.h"
+#include "opt/walk.h"
+
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class DefaultPhasesE2e : public opttest::OptFixture {
+protected:
+  void TearDown() override {
+    opt_phases = OptPhases{};
+    global_walk_uninstall();
+    OptFixture::TearDown();
+  }
+};
+
+// Leaves the phase tables as a fresh back end has them.
+void nothing_installed() {
+  opt_phases = OptPhases{};
+  global_walk_uninstall();
+  for (WalkRule &rule : walk_handler_table)
+    rule = nullptr;
+}
+
+// "function -> target" for each call in `objdump -d -r` output.
+std::string calls_by_function(const std::string &object) {
+  cgtest::RunResult dump =
+      cgtest::run_program({"objdump", "-d", "-r", "-M", "intel", object}, cgtest::temp_dir());
+  std::istringstream in(dump.out);
+  std::string line, function, out;
+  std::regex head("^[0-9a-f]+ <([^>]+)>:$");
+  std::regex call("\\scall\\s");
+  std::regex reloc("R_386_PC32\\s+(\\S+)");
+  bool pending = false;
+  std::smatch m;
+  while (std::getline(in, line)) {
+    if (std::regex_search(line, m, head)) {
+      function = m[1];
+      pending = false;
+    } else if (std::regex_search(line, call)) {
+      pending = true;
+    } else if (pending && std::regex_search(line, m, reloc)) {
+      out += function + " -> " + m[1].str() + "\n";
+      pending = false;
+    }
+  }
+  return out;
+}
+
+TEST_F(DefaultPhasesE2e, InstallPutsTheDefaultPhasesIntoTheTables) {
+  nothing_installed();
+  optimizer_install_phases();
+  EXPECT_NE(walk_handler_table[40], nullptr);
+  EXPECT_NE(opt_phases.tail_recursion, nullptr);
+  EXPECT_NE(opt_phases.home_register_parms, nullptr);
+  EXPECT_NE(opt_phases.loop_build, nullptr);
+  EXPECT_NE(opt_phases.invariant, nullptr);
+  EXPECT_NE(opt_phases.adjust_trees, nullptr);
+  EXPECT_NE(walk_level3_hooks.global_walk, nullptr);
+  // Not yet by default: see optimizer_install_phases.
+  EXPECT_EQ(opt_phases.cse_block, nullptr);
+}
+
+TEST_F(DefaultPhasesE2e, TailCallsGoneAtLevelsTwoAndThreeOnly) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("tail_calls", level, nothing_installed), "") << level;
+  std::string dir = cgtest::temp_dir() + "/opt_e2e/tail_calls_";
+  EXPECT_EQ(calls_by_function(dir + "1/u.o"),
+            "swapsub -> swapsub\ngcd -> gcd\nsumto -> sumto\nfact -> fact\n");
+  for (int level : {2, 3})
+    EXPECT_EQ(calls_by_function(dir + std::to_string(level) + "/u.o"), "fact -> fact\n") << level;
+}
+
+TEST_F(DefaultPhasesE2e, CorporaPrintTheSameAtLevelsTwoAndThree) {
+  for (const char *name : opttest::self_checking_corpora)
+    for (int level : {2, 3})
+      EXPECT_EQ(opttest::run_corpus(name, level, nothing_installed), "") << name << " " << level;
+  for (const char *name : {"params", "recursion", "calls"})
+    for (int level : {2, 3})
+      EXPECT_EQ(opttest::run_corpus(name, level, nothing_installed), "") << name << " " << level;
+}
+
+} // namespace
