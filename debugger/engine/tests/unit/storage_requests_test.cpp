@@ -343,6 +343,8 @@ TEST_F(Storage_Request_Test, AFailedStackWalkAnswers325WithTheStacksMessageOnce)
   }
   walker.end_code = 7;
   expect_plain(send(Request(EPDC_STACK_CLOSE).u32(1).done()), EPDC_STACK_CLOSE, 0);
+  // The thread ends before its controller goes.
+  model->program()->thread_ended(&controller, 0);
   model_fakes().thread_maker = nullptr;
 }
 

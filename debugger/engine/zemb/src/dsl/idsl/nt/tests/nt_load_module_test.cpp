@@ -104,8 +104,10 @@ protected:
     return process()->load_module(modules, quiet, records);
   }
 
-  Held_Debuggee debuggee_;
+  // The listener outlives the debuggee, whose process tells it of the
+  // modules that go with it.
   Module_Counter listener_;
+  Held_Debuggee debuggee_;
   std::string dir_;
 };
 

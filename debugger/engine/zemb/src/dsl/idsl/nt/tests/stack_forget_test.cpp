@@ -23,6 +23,8 @@ Call_Stack_Manager::~Call_Stack_Manager() = default;
 void Call_Stack_Manager::forget_stack() { ++forgotten[thread_]; }
 uint16_t Call_Stack_Manager::get_frame(Stack_Frame &, uint32_t) { return 6; }
 void Call_Stack_Manager::zero_address(Unsigned_Bits &out) { out = Unsigned_Bits(0u); }
+// The stack reader asks the manager for it; none is walked here.
+uint32_t Call_Stack_Manager::frame_pointer() { return 0; }
 
 namespace {
 
