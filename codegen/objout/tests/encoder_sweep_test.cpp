@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -216,8 +217,12 @@ protected:
     std::filesystem::create_directories(dir);
     std::string file = dir + "/" + name + ".txt";
     std::ofstream(file) << s.lines();
+    // The source tree as ctest gives it; else this file's own place.
+    const char *source = std::getenv("ORX_SOURCE_DIR");
     std::string script =
-        (std::filesystem::path(__FILE__).parent_path() / "../../e2e/check_object.py").string();
+        source != nullptr
+            ? std::string(source) + "/codegen/e2e/check_object.py"
+            : (std::filesystem::path(__FILE__).parent_path() / "../../e2e/check_object.py").string();
     int status = -1;
     std::string out =
         tool_output("/usr/bin/python3 " + script + " --lines " + file + " 2>&1", &status);
