@@ -30,30 +30,7 @@ void nothing_installed() {
     rule = nullptr;
 }
 
-// "function -> target" for each call in `objdump -d -r` output.
-std::string calls_by_function(const std::string &object) {
-  cgtest::RunResult dump =
-      cgtest::run_program({"objdump", "-d", "-r", "-M", "intel", object}, cgtest::temp_dir());
-  std::istringstream in(dump.out);
-  std::string line, function, out;
-  std::regex head("^[0-9a-f]+ <([^>]+)>:$");
-  std::regex call("\\scall\\s");
-  std::regex reloc("R_386_PC32\\s+(\\S+)");
-  bool pending = false;
-  std::smatch m;
-  while (std::getline(in, line)) {
-    if (std::regex_search(line, m, head)) {
-      function = m[1];
-      pending = false;
-    } else if (std::regex_search(line, call)) {
-      pending = true;
-    } else if (pending && std::regex_search(line, m, reloc)) {
-      out += function + " -> " + m[1].str() + "\n";
-      pending = false;
-    }
-  }
-  return out;
-}
+using opttest::calls_by_function;
 
 TEST_F(DefaultPhasesE2e, InstallPutsTheDefaultPhasesIntoTheTables) {
   nothing_installed();

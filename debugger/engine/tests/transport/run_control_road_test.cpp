@@ -11,6 +11,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -185,11 +186,22 @@ TEST_F(Run_Control_Road, DisconnectingWhileDbgLoopRunsEndsIt) {
   prepare(debuggee("dbg_loop.exe"));
   const std::vector<int> pids = road_test::own_processes_of(twin);
   ASSERT_EQ(pids.size(), 1u);
-  const uint64_t held = ticks_of(pids[0]);
   int32_t sent = -1;
-  std::thread client([&] { sent = engine().send(run_request(1)); });
-  // The loop burns time only once it runs.
-  for (uint64_t now = held; now != 0 && now <= held + 1; now = ticks_of(pids[0]))
+  std::atomic<bool> sending{false};
+  std::thread client([&] {
+    sending = true;
+    sent = engine().send(run_request(1));
+  });
+  while (!sending)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The loop burns time only once the run has let it go: a tenth of a second
+  // of it is more than the emulator spends answering the engine's reads, or
+  // five seconds on a busy machine (the send's watchdog allows ten).
+  const uint64_t held = ticks_of(pids[0]);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (uint64_t now = held;
+       now != 0 && now <= held + 10 && std::chrono::steady_clock::now() < give_up;
+       now = ticks_of(pids[0]))
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(engine().disconnect(), 0);
   client.join();
@@ -333,17 +345,22 @@ TEST_F(Run_Control_Road, AStorageMonitorOverTheCounterReportsItsLineChangedAtThe
   ASSERT_EQ(held.size(), 16u);
   uint32_t last = 0;
   for (int run = 0; run < 2; ++run) {
-    const uint64_t before = ticks_of(pids[0]);
     Bytes stopped;
+    std::atomic<bool> sending{false};
     std::thread client([&] {
       const Bytes request = run_request(1);
+      sending = true;
       EXPECT_EQ(engine().send(request), 0);
       stopped = take_reply(request);
     });
-    // Past the start-up code and well into the loop: a quarter second of
-    // its time, or three seconds on a busy machine (the send's watchdog
-    // allows ten).
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!sending)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A halt before the run has let the loop go would find nothing to stop:
+    // wait for the loop to burn time, past the start-up code (a quarter of a
+    // second of its time, or eight seconds on a busy machine; the send's
+    // watchdog allows ten).
+    const uint64_t before = ticks_of(pids[0]);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     for (uint64_t now = before; now != 0 && now <= before + 25 &&
                                 std::chrono::steady_clock::now() < give_up;
          now = ticks_of(pids[0]))
