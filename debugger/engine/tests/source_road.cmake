@@ -11,7 +11,6 @@ if(TARGET engine_symbols_pe_images AND TARGET pefix)
     ORXDDLE1_PATH="$<TARGET_FILE:ORXDDLE1>"
     ORX_PE_DIR="${CMAKE_BINARY_DIR}/debugger/engine/symbols/tests/pe"
     SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/../symbols/tests/pe"
-    MESSAGE_CATALOG="${CMAKE_CURRENT_SOURCE_DIR}/../host/messages/ORXDMG1.msg"
     PDB_TO_HLL="${PROJECT_SOURCE_DIR}/tools/pefix/pdb_to_hll.py" PEFIX="$<TARGET_FILE:pefix>")
   add_dependencies(engine_source_road_tests ORXDDLE1 engine_symbols_pe_images pefix)
 endif()

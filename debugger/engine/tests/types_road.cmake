@@ -9,7 +9,6 @@ if(TARGET evaltest_xrp)
              ${CMAKE_CURRENT_SOURCE_DIR}/../symbols/include)
   target_compile_definitions(engine_types_road_tests PRIVATE
     ORXDDLE1_PATH="$<TARGET_FILE:ORXDDLE1>"
-    EVALTEST_DIR="$<TARGET_FILE_DIR:evaltest_xrp>"
-    MESSAGE_CATALOG="${CMAKE_CURRENT_SOURCE_DIR}/../host/messages/ORXDMG1.msg")
+    EVALTEST_DIR="$<TARGET_FILE_DIR:evaltest_xrp>")
   add_dependencies(engine_types_road_tests ORXDDLE1 evaltest_xrp)
 endif()

@@ -28,25 +28,6 @@ using epdc_client::Reader;
 
 namespace {
 
-std::map<uint32_t, std::string> catalog_texts() {
-  std::ifstream in(std::string(std::getenv("ORX_SOURCE_DIR")) +
-                   "/debugger/engine/host/messages/ORXDMG1.msg");
-  std::map<uint32_t, std::string> texts;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == ';')
-      continue;
-    std::istringstream fields(line);
-    uint32_t number = 0;
-    fields >> number;
-    std::string text;
-    std::getline(fields >> std::ws, text);
-    // The first text of a number is the one the catalog answers.
-    texts.emplace(number, text);
-  }
-  return texts;
-}
-
 // What ps prints for one process: its parent and command name.
 std::vector<std::string> ps_fields(pid_t pid) {
   const std::string command = "ps -o ppid=,comm= -p " + std::to_string(pid);
@@ -169,7 +150,7 @@ protected:
     EXPECT_EQ(r.u32(12), 58u);
     for (size_t at = 24; at < 58; at += 2)
       EXPECT_EQ(r.u16(at), 0u) << at;
-    EXPECT_EQ(r.text(58), catalog_texts().at(187));
+    EXPECT_EQ(r.text(58), road_test::catalog_message(187));
   }
 
   pid_t sleeper = 0;
@@ -199,14 +180,14 @@ TEST_F(Process_Round_Trip, DetailsAreTheFourColumns) {
   Reader r(reply);
   ASSERT_EQ(r.u32(24), 4u);
   EXPECT_EQ(r.u32(28), 32u);
-  const auto texts = catalog_texts();
   const uint32_t titles[4] = {190, 182, 184, 183};
   size_t title_at = 96;
   for (uint32_t c = 0; c < 4; ++c) {
     EXPECT_EQ(r.u32(32 + 16 * c), c + 1);
     EXPECT_EQ(r.u32(36 + 16 * c), title_at);
-    EXPECT_EQ(r.text(title_at), texts.at(titles[c])) << c;
-    title_at += 2 + texts.at(titles[c]).size();
+    const std::string title = road_test::catalog_message(titles[c]);
+    EXPECT_EQ(r.text(title_at), title) << c;
+    title_at += 2 + title.size();
   }
   EXPECT_EQ(reply.size(), title_at);
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -43,6 +44,20 @@ inline std::string output_of(const std::string &command) {
     out.append(buffer, n);
   pclose(pipe);
   return out;
+}
+
+// The engine's message NUMBER as its catalog in the source tree holds it:
+// the first text of a number is the one the catalog answers.
+inline std::string catalog_message(uint32_t number) {
+  const char *source = std::getenv("ORX_SOURCE_DIR");
+  std::ifstream catalog(std::string(source != nullptr ? source : ".") +
+                        "/debugger/engine/host/messages/ORXDMG1.msg");
+  const std::string key = std::to_string(number) + " ";
+  for (std::string line; std::getline(catalog, line);)
+    if (line.compare(0, key.size(), key) == 0)
+      return line.substr(key.size());
+  ADD_FAILURE() << "no message " << number << " in the catalog";
+  return {};
 }
 
 // The address nm gives a symbol of an ELF file; 0 when absent.

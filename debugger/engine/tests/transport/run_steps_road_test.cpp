@@ -32,21 +32,10 @@ using road_test::changed_storage;
 using road_test::changed_stacks;
 using road_test::changed_registers;
 
+using road_test::catalog_message;
 using road_test::debuggee;
 using road_test::output_of;
 using road_test::symbol_address;
-
-// The engine's message NUMBER as its catalog in the source tree holds it.
-std::string catalog_message(uint32_t number) {
-  const char *source = std::getenv("ORX_SOURCE_DIR");
-  std::ifstream catalog(std::string(source != nullptr ? source : ".") +
-                        "/debugger/engine/host/messages/ORXDMG1.msg");
-  const std::string key = std::to_string(number) + " ";
-  for (std::string line; std::getline(catalog, line);)
-    if (line.compare(0, key.size(), key) == 0)
-      return line.substr(key.size());
-  return "";
-}
 
 std::string hex_text(uint32_t value) {
   char text[16];

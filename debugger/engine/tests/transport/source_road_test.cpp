@@ -31,17 +31,6 @@ using road_test::changed_parts;
 using road_test::changed_breakpoints;
 using road_test::changed_modules;
 
-// The engine's message text NUMBER, from its catalog.
-std::string catalog(uint32_t number) {
-  std::ifstream in(MESSAGE_CATALOG);
-  const std::string key = std::to_string(number) + " ";
-  for (std::string line; std::getline(in, line);)
-    if (line.compare(0, key.size(), key) == 0)
-      return line.substr(key.size());
-  ADD_FAILURE() << "no message " << number;
-  return {};
-}
-
 // The items of a change packet: their offsets.
 std::vector<size_t> items_of(const Bytes &packet) {
   Reader r(packet);
@@ -257,7 +246,7 @@ TEST_F(Source_Road, PartOpenFindsThePartBySourceNameAndStem) {
   EXPECT_EQ(r.u32(4), 0u);
   EXPECT_EQ(r.u16(24), 0u);
   EXPECT_EQ(r.u32(12), 26u);
-  EXPECT_EQ(r.text(26), catalog(173));
+  EXPECT_EQ(r.text(26), road_test::catalog_message(173));
 }
 
 TEST_F(Source_Road, SourceLinesAreSedsLinesFlaggedWherePdbutilHasCode) {
@@ -357,7 +346,7 @@ TEST_F(Source_Road, SearchFindsGrepsNextHitWrapsOnceAndSaysWhenNotFound) {
   EXPECT_EQ(r.u32(24), 0u);
   EXPECT_EQ(r.u32(28), 0u);
   EXPECT_EQ(r.u32(12), 32u);
-  EXPECT_EQ(r.text(32), catalog(127));
+  EXPECT_EQ(r.text(32), road_test::catalog_message(127));
 }
 
 TEST_F(Source_Road, EntriesArePdbutilsProceduresEachWithItsThreePlaces) {
@@ -452,7 +441,7 @@ TEST_F(Source_Road, ConvertGoesToAListingLineOfPdbutilsAddressAndBack) {
   EXPECT_EQ(r.u32(4), 320u);
   EXPECT_EQ(Bytes(reply.begin() + 24, reply.begin() + 36), Bytes(12, 0));
   EXPECT_EQ(r.u32(12), 36u);
-  EXPECT_EQ(r.text(36), catalog(174));
+  EXPECT_EQ(r.text(36), road_test::catalog_message(174));
   // Equal views echo the location.
   Bytes same = round_trip(epdc_client::context_convert_request(part_.identifier, 1, 1, 3, 1));
   epdc_client::Writer echo;

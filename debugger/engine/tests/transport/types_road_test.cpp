@@ -32,19 +32,8 @@ constexpr uint32_t xrp_language = 5;
 // place in that list, 0 for one not in it.
 constexpr uint32_t last_listed_representation = 17;
 
-// The engine's message text NUMBER, from its catalog.
-std::string catalog(uint32_t number) {
-  std::ifstream in(MESSAGE_CATALOG);
-  const std::string key = std::to_string(number) + " ";
-  for (std::string line; std::getline(in, line);)
-    if (line.compare(0, key.size(), key) == 0)
-      return line.substr(key.size());
-  ADD_FAILURE() << "no message " << number;
-  return {};
-}
-
 // The catalog names type codes 1 to 11 by messages 86 to 96.
-std::string type_name(uint32_t code) { return catalog(85 + code); }
+std::string type_name(uint32_t code) { return road_test::catalog_message(85 + code); }
 
 class Types_Road_Test : public road_test::Road_Test {
 protected:
