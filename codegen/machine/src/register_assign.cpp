@@ -80,12 +80,19 @@ void refs_of(MachInsn *m, std::vector<Ref> &out) {
     add(m->ref2, false, false);
   if (operand_kind_attr[m->kind2] & KA_INDEX)
     add(m->index, false, false);
+  // The registers that arrived at the entry get their values at the marker.
+  bool arrived = m->op == I_REGASGP && (m->flags_c & MC_DEFINES_SLOTS);
   for (int n = 1; n <= 16 && m->extra != nullptr; ++n)
     if (PseudoReg *r = mi_extra_vreg(m, n)) {
-      bool def = (info.def_slots >> (n - 1)) & 1;
+      bool def = arrived || ((info.def_slots >> (n - 1)) & 1);
       // A call's slots from 3 on, but for its floating results, carry its
       // arguments: it reads them.
       if (insn_is_call(m->op) && n >= 3 && n != 7 && n != 8)
+        def = false;
+      // A register the instruction also reads (eax of mul, edx of div, ecx
+      // of a shift by cl) keeps its value up to it.
+      if (!arrived && !insn_is_call(m->op) && r->bound_reg >= HW_EAX && r->bound_reg <= HW_ESP &&
+          (info.implicit_regs & (1u << (2 * (r->bound_reg - 1)))))
         def = false;
       // A string instruction reads and moves its pointers and count.
       bool string = (info.flags >> 24) & 0x01;
@@ -230,16 +237,25 @@ private:
   }
 
   // The register to empty for `r` at instruction i: a constant not needed
-  // soon first, then the value needed last; registers bound to their value
-  // or named by the instruction stay.
+  // soon first, then the value needed last; values named by the instruction
+  // stay, and a value in the register it is bound to stays while another
+  // can go (a spilled one comes back to its bound register).
   uint8_t victim(PseudoReg *r, size_t i) {
+    uint8_t hw = victim_among(r, i, false);
+    if (hw == 0)
+      hw = victim_among(r, i, true);
+    if (hw == 0)
+      msg_cannot_generate(); // every register is needed by this instruction
+    return hw;
+  }
+  uint8_t victim_among(PseudoReg *r, size_t i, bool bound_at_home) {
     uint8_t best = 0;
     size_t best_next = 0;
     bool best_known = false;
     for (int k = 0; k < register_count(); ++k) {
       uint8_t hw = kOrder[k];
       PseudoReg *v = owner_[hw];
-      if (v == nullptr || !fits(r, hw) || named_here(v) || v->bound_reg != 0)
+      if (v == nullptr || !fits(r, hw) || named_here(v) || (v->bound_reg == hw && !bound_at_home))
         continue;
       size_t next = next_ref(v, i);
       bool known = state_[v].known && (next == kNever || next - i > kRecreateDistance);
@@ -249,8 +265,6 @@ private:
         best_known = known;
       }
     }
-    if (best == 0)
-      msg_cannot_generate(); // every register is needed by this instruction
     return best;
   }
 
@@ -378,15 +392,20 @@ private:
     }
     // Values wanted in a given register move out of its way. A value moved
     // off its bound register (out of a call's way) goes back there where an
-    // instruction names it implicitly.
+    // instruction names it implicitly; named as a plain operand, it may be
+    // reloaded anywhere.
     for (const Ref &ref : refs_) {
       PseudoReg *r = ref.reg;
       bool away = ref.slot && r->hw != 0 && r->hw != r->bound_reg;
-      if (r->bound_reg == 0 || !(away || (r->hw == 0 && (ref.def || state_[r].spilled))))
+      bool back = r->hw == 0 && (ref.def || (ref.slot && state_[r].spilled));
+      if (r->bound_reg == 0 || !(away || back))
         continue;
       PseudoReg *holder = owner_[r->bound_reg];
       if (holder != nullptr && holder != r) {
-        bool dies_here = last(holder) == i && !defined_here(holder);
+        // A value read here keeps its register when r arrives before the
+        // instruction.
+        bool dies_here =
+            last(holder) == i && !defined_here(holder) && (ref.def || !named_here(holder));
         if (dies_here)
           owner_[r->bound_reg] = nullptr;
         else
@@ -402,7 +421,7 @@ private:
         continue;
       if (!state_[r].spilled)
         msg_cannot_generate(); // read before it is written
-      uint8_t hw = r->bound_reg != 0 ? r->bound_reg : pick(r, across_call(r, i), i);
+      uint8_t hw = r->bound_reg != 0 && ref.slot ? r->bound_reg : pick(r, across_call(r, i), i);
       reload(r, hw, m);
     }
     // Free registers whose last reference is here (not the ones defined here).

@@ -8,6 +8,7 @@
 
 #include "opt/driver.h"
 #include "opt/register_parms.h"
+#include "opt/rules.h"
 #include "opt/walk.h"
 
 #include <algorithm>
@@ -60,8 +61,12 @@ void delete_doomed(IlBlock *first) {
   for (IlBlock *b = first; b != nullptr; b = b->next) {
     for (IlNode *s = b->first; s != nullptr;) {
       IlNode *next = s->next;
-      if (s->flags & NODE_DOOMED)
+      if (s->flags & NODE_DOOMED) {
+        // A value that a later statement reuses is still computed here.
+        if (s->operand_count > 0 && s->operands[0] != nullptr)
+          opt_place_shared_subtrees(s->operands[0], s, b);
         opt_delete_tree(s, true, true);
+      }
       s = next;
     }
     b->flags &= static_cast<uint16_t>(~BLK_HAS_DOOMED);
@@ -256,6 +261,9 @@ void delete_store(RefTable &table, IlNode *s) {
     return;
   }
   drop_refs(table, s);
+  // A value that a later statement reuses is still computed here.
+  if (b != nullptr)
+    opt_place_shared_subtrees(s->operands[0], s, b);
   opt_delete_tree(s, true, true);
 }
 

@@ -213,9 +213,8 @@ bool opt_in_noopt_list(const char *name) {
 
 void optimizer_install_phases() {
   walk_install_rules();
-  // Off until mended: the integer rules and CSE give wrong results on the
-  // end-to-end road (64-bit signed products in int64_ops at level 2, and
-  // generated programs that differ from their C twins).
+  walk_install_integer_rules();
+  cse_install();
   adjust_trees_install();
   tail_recursion_install();
   register_parms_install();

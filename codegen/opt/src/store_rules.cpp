@@ -118,8 +118,9 @@ void mark_call(LinkCell *list, const IlNode *call) {
 
 bool pinned(const IlNode *s) { return s->flags & NODE_PINNED_STORE; }
 
-// Deletes an earlier store of the block (its value evaluated when it has an effect).
-void delete_earlier_store(IlNode *s) {
+// Deletes an earlier store of `block` (its value evaluated when it has an
+// effect, or where it stood when a later statement reuses it).
+void delete_earlier_store(IlNode *s, IlBlock *block) {
   if (may_have_effect(s->operands[0])) {
     s->opcode = 52;
     s->symbol = nullptr;
@@ -133,6 +134,7 @@ void delete_earlier_store(IlNode *s) {
     }
     return;
   }
+  opt_place_shared_subtrees(s->operands[0], s, block);
   opt_delete_tree(s, true, false);
 }
 
@@ -166,8 +168,9 @@ IlNode *store_rules(IlNode *s) {
       if (!c->cellflags) {
         if (!(e->symbol != nullptr && (e->symbol->storage_attributes & SYM_OBSERVABLE)) &&
             !pinned(e)) {
+          auto *block = reinterpret_cast<IlBlock *>(c->aux);
           dlist_remove(c, &walk_state.avail_stores);
-          delete_earlier_store(e);
+          delete_earlier_store(e, block);
         }
       } else if (e->operands[0] == s->operands[0] && e->opcode == s->opcode && !pinned(s)) {
         return nullptr; // the location holds the value already
@@ -300,8 +303,9 @@ void walk_remove_stores_at_exit(bool at_exit) {
                 !(sym->storage_attributes & SYM_OBSERVABLE) && !pinned(s) &&
                 !(sym->storage_attributes & 0x10000000);
     if (dead) {
+      auto *block = reinterpret_cast<IlBlock *>(c->aux);
       dlist_remove(c, &walk_state.avail_stores);
-      delete_earlier_store(s);
+      delete_earlier_store(s, block);
     }
     c = next;
   }

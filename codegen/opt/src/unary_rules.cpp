@@ -56,7 +56,9 @@ IlNode *simplify_negate(IlNode *node) {
   IlNode *v = node->operands[0];
   if (v->opcode == 2 && v->size == node->size)
     return walk_replace(node, v->operands[0]);
-  if (v->use_count != 1 || !opt_walk_is_late() || v->operand_count != 2)
+  // The operation is rewritten in place: not under a negation that another
+  // parent (a value reused by CSE) still reads.
+  if (node->use_count != 1 || v->use_count != 1 || !opt_walk_is_late() || v->operand_count != 2)
     return node;
   if (v->opcode == 17) { // -(b - a) is a - b
     std::swap(v->operands[0], v->operands[1]);

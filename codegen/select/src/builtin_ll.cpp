@@ -203,9 +203,17 @@ MachInsn *one_operand(int16_t op, const OperandDesc &d) {
   return mi_append_mem(op, d.kind, d.sym, d.disp, d.base, d.index, d.scale);
 }
 
-// The 64-bit product of two 32-bit values in edx:eax, the lower tree in eax.
+// A load that the multiply can read from memory.
+bool memory_operand(const IlNode *n) {
+  return n->result == nullptr && (n->opcode == 30 || n->opcode == 6) && n->use_count <= 1 &&
+         n->size == 4;
+}
+
+// The 64-bit product of two 32-bit values in edx:eax: when only one of them
+// can be read from memory, the other in eax; else the lower tree in eax.
 void *product(IlNode *call, IlNode *a, IlNode *b, int16_t op) {
-  if (b->height < a->height)
+  bool in_memory = memory_operand(a) != memory_operand(b);
+  if (in_memory ? memory_operand(a) : b->height < a->height)
     std::swap(a, b);
   PseudoReg *x = sel_register(a);
   PseudoReg *e = vreg_bind(nullptr, HW_EAX);
@@ -222,14 +230,13 @@ void *product(IlNode *call, IlNode *a, IlNode *b, int16_t op) {
   return e;
 }
 
-// A call of "__LLCONV" widening one 32-bit value, used only here, whose
-// high word is `high`.
+// The 32-bit value that a call of "__LLCONV" whose high word is `high`
+// widens, or null.
 IlNode *widened_source(IlNode *conv, IlNode *high) {
   IlSymbol *s = conv->symbol;
-  if (conv->opcode != 39 || conv->operand_count != 1 || conv->result != nullptr ||
-      conv->use_count != 1 || s == nullptr || s->name_length != 8 ||
+  if (conv->opcode != 39 || conv->operand_count != 1 || s == nullptr || s->name_length != 8 ||
       std::memcmp(s->name, "__LLCONV", 8) != 0 || high->opcode != 128 || high->prev != conv ||
-      high->use_count != 1 || conv->operands[0]->size != 4)
+      conv->operands[0]->size != 4)
     return nullptr;
   return conv->operands[0];
 }
@@ -248,11 +255,22 @@ void *expand_llmpy(IlNode *call) {
     IlNode *a = widened_source(right_low, right_high);
     IlNode *b = widened_source(left_low, left_high);
     if (a != nullptr && b != nullptr && (a->data_type == 5) == (b->data_type == 5)) {
-      void *r = product(call, a, b, a->data_type == 5 ? I_IMUL2 : I_MUL);
-      sel_consume(a);
-      sel_consume(b);
+      // A widening already translated (shared with an earlier use) gives its
+      // low word, which is the source's value.
+      IlNode *x = right_low->result != nullptr ? right_low : a;
+      IlNode *y = left_low->result != nullptr ? left_low : b;
+      void *r = product(call, x, y, a->data_type == 5 ? I_IMUL2 : I_MUL);
+      if (x == a)
+        sel_consume(a);
+      if (y == b)
+        sel_consume(b);
       for (IlNode *o : {right_low, right_high, left_low, left_high})
         sel_consume(o);
+      // One still used elsewhere is translated here, from the value the
+      // product read.
+      for (IlNode *conv : {right_low, left_low})
+        if (conv->use_count > 0 && conv->result == nullptr)
+          sel_register(conv);
       return r;
     }
   }

@@ -80,11 +80,57 @@ TEST(Division, DivAndIdiv) {
                                       divide("x", "load/sym sym=$y", "div").c_str(),
                                       {"\tmov\teax,dword ptr x", "\tcdq\t", "\tidiv\tdword ptr y",
                                        "\tmov\tdword ptr y,eax"}},
-                                     {"a constant divisor of 0 is left to fault at run time",
-                                      divide("x", "const/value v1=0 dtype=5 size=4", "div").c_str(),
-                                      {"\tmov\tecx,0h", "\tmov\teax,dword ptr x", "\tcdq\t",
-                                       "\tidiv\tecx", "\tmov\tdword ptr y,eax"}},
                                  });
+}
+
+// A constant divisor of 0 is not folded away: the division is left to fault
+// at run time, and the back end warns (message 22 for a division, 23 for a
+// remainder; return code 4).
+TEST(Division, ConstantZeroDivisorIsLeftToFaultWithAWarning) {
+  const struct {
+    const char *op;
+    const char *message;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"div",
+       "4022",
+       {"\tmov\tecx,0h", "\tmov\teax,dword ptr x", "\tcdq\t", "\tidiv\tecx",
+        "\tmov\tdword ptr y,eax"}},
+      {"rem",
+       "4023",
+       {"\tmov\tecx,0h", "\tmov\teax,dword ptr x", "\tcdq\t", "\tidiv\tecx",
+        "\tmov\tdword ptr y,edx"}},
+  };
+  std::string dir = cgtest::temp_dir() + "/division_zero";
+  std::filesystem::create_directories(dir);
+  for (const auto &c : cases) {
+    wcb::UnitFiles files;
+    std::string error;
+    ASSERT_TRUE(wcb::assemble(kUnit + divide("x", "const/value v1=0 dtype=5 size=4", c.op) +
+                                  "ret/plain\nexit/plain\n",
+                              files, error))
+        << error;
+    ASSERT_TRUE(wcb::write_files(dir + "/u", files));
+    auto r = cgtest::run_program({cgtest::bin_dir() + "/backend", "-F", "u", "-S", "u.pli", "-T",
+                                  "S", "-I", "0", "-A", "u.asm"},
+                                 dir);
+    EXPECT_EQ(r.exit_code, 4) << c.op << ": " << r.out;
+    EXPECT_NE(r.out.find(std::string("warning VUX") + c.message), std::string::npos)
+        << c.op << ": " << r.out;
+    std::ifstream in(dir + "/u.asm", std::ios::binary);
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      if (line == "\tpop\tebp")
+        break;
+      if (inside)
+        lines.push_back(line);
+      inside = inside || line == "\tmov\tebp,esp";
+    }
+    EXPECT_EQ(lines, c.lines) << c.op;
+  }
 }
 
 // A negative remainder gets |divisor| added, chosen by its sign mask.

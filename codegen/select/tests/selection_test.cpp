@@ -31,7 +31,7 @@ TEST(Selection, GoldenLines) {
           {"a compare with 0 of a register is test",
            "load/sym sym=$x\nload/sym sym=$y\nadd/plain\nconst/value v1=0 dtype=5 size=4\n"
            "op18/plain\njt/jump v1=1\nlabel/labelref label=1\n",
-           {"\tmov\teax,dword ptr x", "\tadd\teax,dword ptr y", "\ttest\teax,eax", "\tje\t@BLBL0",
+           {"\tmov\teax,dword ptr y", "\tadd\teax,dword ptr x", "\ttest\teax,eax", "\tje\t@BLBL0",
             "@BLBL0:"}},
           {"a branch on x & 0x100 with x in memory tests byte 1 with 1",
            "load/sym sym=$x\nconst/value v1=256 dtype=5 size=4\nand/plain\njt/jump v1=1\n"
@@ -40,13 +40,13 @@ TEST(Selection, GoldenLines) {
           {"a branch on x & 0x100 with x in a register tests its high byte",
            "load/sym sym=$x\nload/sym sym=$y\nadd/plain\nconst/value v1=256 dtype=5 size=4\n"
            "and/plain\njt/jump v1=1\nlabel/labelref label=1\n",
-           {"\tmov\teax,dword ptr x", "\tadd\teax,dword ptr y", "\ttest\tah,01h", "\tjne\t@BLBL0",
+           {"\tmov\teax,dword ptr y", "\tadd\teax,dword ptr x", "\ttest\tah,01h", "\tjne\t@BLBL0",
             "@BLBL0:"}},
           {"a branch on (x & 0x20) == 0 tests the low byte",
            "load/sym sym=$x\nload/sym sym=$y\nadd/plain\nconst/value v1=32 dtype=5 size=4\n"
            "and/plain\nconst/value v1=0 dtype=5 size=4\nop18/plain\njt/jump v1=1\n"
            "label/labelref label=1\n",
-           {"\tmov\teax,dword ptr x", "\tadd\teax,dword ptr y", "\ttest\tal,020h", "\tje\t@BLBL0",
+           {"\tmov\teax,dword ptr y", "\tadd\teax,dword ptr x", "\ttest\tal,020h", "\tje\t@BLBL0",
             "@BLBL0:"}},
           {"a label after a jump is aligned, one reached by falling through is not",
            "jmp/jump v1=1\nlabel/labelref label=2\nlabel/labelref label=1\n"
@@ -91,7 +91,7 @@ entry/sym sym=$f
   EXPECT_EQ(body("call/call callee=$g args=0\nconst/value v1=1 dtype=5 size=4\nadd/plain\n"
                  "callval/value dtype=5 size=4\n",
                  dir, unit),
-            (std::vector<std::string>{"\tcall\tg ; SCO", "\tadd\teax,01h"}));
+            (std::vector<std::string>{"\tcall\tg ; SCO", "\tinc\teax"}));
 }
 
 // A value still live after an addition: lea into a new register at size 4,
@@ -186,7 +186,7 @@ TEST(Selection, GoldenLinesOfCarryValues) {
       {"a signed relation keeps its setcc",
        "load/sym sym=$x\nload/sym sym=$y\nop22/plain\n"
        "store/sym sym=$u\n",
-       {"\txor\teax,eax", "\tmov\tedx,dword ptr x", "\tcmp\tedx,dword ptr y", "\tsetl\tal", store}},
+       {"\txor\teax,eax", "\tmov\tedx,dword ptr y", "\tcmp\tedx,dword ptr x", "\tsetg\tal", store}},
       {"(x == 0) + 7",
        eq0 + "addi/imm v1=7\nstore/sym sym=$u\n",
        {clear, cmp, "\tadc\teax,07h", store}},
@@ -239,7 +239,7 @@ TEST(Selection, GoldenLinesOfReadModifyWrite) {
        {"\tsub\tdword ptr x,05h"}},
       {"x = 5 - x is not fused",
        "const/value v1=5 dtype=5 size=4\nload/sym sym=$x\nsub/plain\nstore/sym sym=$x\n",
-       {"\tmov\teax,05h", "\tsub\teax,dword ptr x", "\tmov\tdword ptr x,eax"}},
+       {"\tmov\teax,dword ptr x", "\tsub\teax,05h", "\tneg\teax", "\tmov\tdword ptr x,eax"}},
       {"x = y + x",
        "load/sym sym=$y\nload/sym sym=$x\nadd/plain\nstore/sym sym=$x\n",
        {"\tmov\teax,dword ptr y", "\tadd\tdword ptr x,eax"}},
@@ -319,9 +319,9 @@ TEST(Selection, GoldenLinesOfOverflowChecks) {
           {"x - 0 emits nothing for the subtraction",
            "load/sym sym=$x\nconst/value v1=0 dtype=5 size=4\nsub/plain\nstore/sym sym=$y\n",
            {"\tmov\teax,dword ptr x", "\tmov\tdword ptr y,eax"}},
-          {"x - 1 is dec",
+          {"x - 1 is an addition of -1 with its own overflow flag",
            "load/sym sym=$x\nconst/value v1=1 dtype=5 size=4\nsub/plain\nstore/sym sym=$y\n",
-           {"\tmov\teax,dword ptr x", "\tdec\teax", "\tjno\t@BLBL0", "\tinto\t",
+           {"\tmov\teax,dword ptr x", "\tadd\teax,0ffffffffh", "\tjno\t@BLBL0", "\tinto\t",
             "@BLBL0:", "\tmov\tdword ptr y,eax"}},
           {"x << 3 is shifted back and compared",
            "load/sym sym=$x\nconst/value v1=3 dtype=5 size=4\nop48/plain\nstore/sym sym=$y\n",
@@ -335,7 +335,7 @@ TEST(Selection, GoldenLinesOfOverflowChecks) {
           {"constants that fit give their value alone",
            "const/value v1=40000 dtype=5 size=4\nconst/value v1=50000 dtype=5 size=4\n"
            "mul/plain\nstore/sym sym=$y\n",
-           {"\tmov\teax,077359400h", "\tmov\tdword ptr y,eax"}},
+           {"\tmov\tdword ptr y,077359400h"}},
           {"constants that overflow give the wrapped value and the interrupt",
            "const/value v1=2147483647 dtype=5 size=4\nconst/value v1=1 dtype=5 size=4\n"
            "add/plain\nstore/sym sym=$y\n",

@@ -42,8 +42,9 @@ TEST_F(DefaultPhasesE2e, InstallPutsTheDefaultPhasesIntoTheTables) {
   EXPECT_NE(opt_phases.invariant, nullptr);
   EXPECT_NE(opt_phases.adjust_trees, nullptr);
   EXPECT_NE(walk_level3_hooks.global_walk, nullptr);
-  // Not yet by default: see optimizer_install_phases.
-  EXPECT_EQ(opt_phases.cse_block, nullptr);
+  EXPECT_NE(opt_phases.cse_block, nullptr);
+  for (uint8_t code : {13, 14, 16, 17, 18, 44, 48, 51})
+    EXPECT_EQ(walk_handler_table[code], opt_simplify_binary) << int(code);
 }
 
 TEST_F(DefaultPhasesE2e, TailCallsGoneAtLevelsTwoAndThreeOnly) {
