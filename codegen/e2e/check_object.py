@@ -58,9 +58,10 @@ def symbols(obj):
     return out
 
 
-def objdump(obj):
+def objdump(obj, start=None):
     out = {}
-    for line in run("objdump", "-d", "-M", "intel", "--no-show-raw-insn", obj).splitlines():
+    more = ["--start-address=%d" % start] if start is not None else []
+    for line in run("objdump", "-d", "-M", "intel", "--no-show-raw-insn", *more, obj).splitlines():
         m = re.match(r"^\s*([0-9a-f]+):\s+(.*)$", line)
         if m:
             out[int(m.group(1), 16)] = m.group(2).split()[0] if m.group(2).split() else ""
@@ -142,6 +143,8 @@ ALIASES = {"jpe": "jp", "jpo": "jnp", "setpe": "setp", "setpo": "setnp", "cmovpe
            "cmovpo": "cmovnp", "pushad": "pushal", "popad": "popal", "iret": "iretd",
            "lgdt": "lgdtd", "lidt": "lidtd", "sgdt": "sgdtd", "sidt": "sidtd", "fwait": "wait",
            "fcomip": "fcompi", "fucomip": "fucompi"}
+# Data rows of the listing.
+DATA = ("db", "dw", "dd")
 # objdump's own names where llvm-mc keeps the listing's.
 OBJDUMP_NAMES = {"pushfd": "pushf", "popfd": "popf"}
 
@@ -269,6 +272,17 @@ def main():
         errors.append("listing bytes (%d) differ from .text (%d)" % (len(listed), len(text)))
     starts = symbols(obj)
     dis = objdump(obj)
+    # Data words in the code (decimal programs) are no instructions: objdump
+    # reads on from the first instruction after each run of them.
+    in_data = False
+    for r in records:
+        t = r["text"].lstrip("\t")
+        if t.startswith("align") or not t:
+            continue
+        is_data = operands(t)[0] in DATA
+        if in_data and not is_data:
+            dis.update(objdump(obj, (starts.get(r["proc"], 0) if r["proc"] else 0) + r["offset"]))
+        in_data = is_data
     checked = []
     for r in records:
         t = r["text"].lstrip("\t")
@@ -277,6 +291,8 @@ def main():
         base = starts.get(r["proc"], 0) if r["proc"] else 0
         at = base + r["offset"]
         mnemonic, ops = operands(t)
+        if mnemonic in DATA:
+            continue
         first = mnemonic.split()[0]
         if STRING.match(mnemonic):  # objdump names string rows without their size letter
             first = first if first in PREFIXES else first[:-1]

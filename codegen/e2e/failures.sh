@@ -36,8 +36,9 @@ echo "$out" | grep -Eq "\($work/u\.w, offset [1-9][0-9]*\)" || fail "power: mess
 [ -z "$(ls -A tmp)" ] || fail "power left files in TMP: $(ls -A tmp)"
 [ -z "$(ls -A . | grep -v -e '^u\.w' -e '^pow.txt$' -e '^tmp$')" ] || fail "power left $(ls -A .)"
 # Values returned through the caller's hidden result address, and floating
-# results, are refused rather than handed back in eax.
-for type in 3 9 10 30 31 32 41 11; do
+# results, are refused rather than handed back in eax; decimal results are
+# stored there by a decimal program.
+for type in 9 10 30 31 32 41 3 11; do
   cat >ret.txt <<WCA
 options lang=4 level=1
 type type=&tr size=8 dtype=$type
@@ -54,6 +55,13 @@ WCA
   "$bin/wcasm" ret.txt r || fail "wcasm"
   out=$("$bin/backend" -F "$work/r" -S u.pli -T S -I 0 -O r.o 2>&1)
   rc=$?
+  if [ $type != 3 ] && [ $type != 11 ]; then
+    [ $rc -eq 0 ] || fail "decimal result type $type: exit $rc: $out"
+    readelf -rW r.o | grep -q "R_386_PC32 .* __decimal_program" ||
+      fail "decimal result type $type: no decimal program"
+    rm -f r.o
+    continue
+  fi
   [ $rc -eq 16 ] || fail "result type $type: exit $rc: $out"
   echo "$out" | grep -q "4017" || fail "result type $type: no message 17"
   [ ! -e r.o ] || fail "result type $type left r.o"

@@ -11,6 +11,13 @@ namespace {
 
 [[noreturn]] void unknown_form() { msg_cannot_generate(); }
 
+// The processor's number of a segment register (es 0, cs 1, ss 2, ds 3, fs
+// 4, gs 5), or -1 for any other register.
+int segment_number(uint8_t hw) {
+  static const int8_t numbers[6] = {2, 1, 3, 0, 4, 5}; // ss cs ds es fs gs
+  return hw >= HW_SS && hw <= HW_GS ? numbers[hw - HW_SS] : -1;
+}
+
 class Encoder {
 public:
   Encoder(const MachInsn *m, uint32_t offset, LabelOffset labels, EncodedInsn &out)
@@ -68,6 +75,7 @@ private:
   void alu(uint8_t n);
   void shift(uint8_t n, int form);
   void jump(uint8_t short_op, const uint8_t *near_op, int near_len);
+  bool data_word();
   bool fixed_bytes();
   bool integer_rest();
   bool x87();
@@ -90,7 +98,8 @@ private:
     return s->storage_class == 1 || s->storage_class == 2 ? nullptr : s;
   }
   void immediate(int bytes) {
-    if (m_->kind1 == K_SYMADDR) {
+    // A 16-bit symbol-less address is a selector: the object writer's.
+    if (m_->kind1 == K_SYMADDR && !(bytes == 2 && m_->ref1 == nullptr)) {
       fixup(1, static_cast<IlSymbol *>(m_->ref1));
       word(static_cast<uint32_t>(m_->imm));
       return;
@@ -276,6 +285,18 @@ void Encoder::run() {
     return;
   }
   case I_MOV: {
+    if (m_->kind1 == K_REG && m_->kind2 == K_REG &&
+        (segment_number(m_->hw1) >= 0 || segment_number(m_->hw2) >= 0)) {
+      uint8_t dst = m_->dest == 1 ? m_->hw2 : m_->hw1;
+      uint8_t src = m_->dest == 1 ? m_->hw1 : m_->hw2;
+      bool to_segment = segment_number(dst) >= 0;
+      uint8_t general = to_segment ? src : dst;
+      if (hw_class(general) == 1 && !to_segment)
+        byte(0x66);
+      byte(to_segment ? 0x8E : 0x8C);
+      byte(uint8_t(0xC0 | segment_number(to_segment ? dst : src) << 3 | hw_encoding(general)));
+      return;
+    }
     int s = size();
     prefix();
     if (m_->kind1 == K_IMM || m_->kind1 == K_SYMADDR) {
@@ -303,6 +324,15 @@ void Encoder::run() {
     modrm(hw_encoding(m_->hw1));
     return;
   case I_PUSH:
+    if (m_->kind2 == K_REG && segment_number(m_->hw2) >= 0) {
+      // One form whatever the size: 16-bit code adds its own 0x66.
+      int n = segment_number(m_->hw2);
+      if (n >= 4)
+        two_byte(n == 4 ? 0xA0 : 0xA8);
+      else
+        byte(uint8_t(0x06 + 8 * n));
+      return;
+    }
     if (m_->size == 2)
       byte(0x66); // a word pushed for 16-bit code
     if (m_->kind1 == K_IMM && imm8()) {
@@ -440,11 +470,34 @@ void Encoder::run() {
   for (const auto &s : shifts)
     if (op >= s.first && op < s.first + 3)
       return shift(s.n, op - s.first);
+  if (data_word())
+    return;
   if (insn_is_pseudo(op))
     return;
   if (fixed_bytes() || integer_rest() || x87())
     return;
   unknown_form();
+}
+
+// The data rows db, dw and dd placed in the code (decimal programs): their
+// value, a dd with a symbol's address relocated against it.
+bool Encoder::data_word() {
+  switch (m_->op) {
+  case I_DB:
+  case 273: // dw
+  case I_DD:
+    break;
+  default:
+    return false;
+  }
+  if (m_->kind1 == K_SYMADDR && m_->op == I_DD) {
+    immediate(4);
+    return true;
+  }
+  if (m_->kind1 != K_IMM)
+    unknown_form();
+  immediate(m_->op == I_DB ? 1 : m_->op == I_DD ? 4 : 2);
+  return true;
 }
 
 // Rows without operands: their whole opcode (0x66 first for the 16-bit

@@ -6,6 +6,7 @@
 #include "driver/messages.h"
 #include "il/il.h"
 #include "machine/vreg.h"
+#include "select/decimal.h"
 #include "select/insn.h"
 #include "symbols/frame.h"
 #include "symbols/symbol.h"
@@ -235,6 +236,8 @@ void *to_integer(IlNode *n, IlNode *v) {
 
 void *h_convert_to_float(IlNode *n) {
   IlNode *v = n->operands[0];
+  if (dec_is_decimal_type(v->data_type))
+    return dec_convert_to_float(n);
   PseudoReg *r;
   if (v->data_type == 11) {
     r = sel_register(v);
@@ -353,7 +356,8 @@ void *sel_float(IlNode *n) {
   case 65:
     return h_convert_to_float(n);
   case 39:
-    return il_translate_table[39](n);
+  case 130:
+    return il_translate_table[n->opcode](n);
   default:
     reject();
   }

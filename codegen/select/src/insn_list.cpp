@@ -1,6 +1,8 @@
 // The procedure's instruction list and the instruction constructors.
 #include "select/insn.h"
 
+#include "select/decimal.h"
+
 #include "driver/messages.h"
 #include "machine/vreg.h"
 
@@ -272,6 +274,8 @@ MachInsn *mi_new(MachInsn *after, int16_t op) {
 }
 
 MachInsn *mi_append(int16_t op) {
+  if (dec_program_open && !dec_appending)
+    dec_flush_pending(0); // an ordinary instruction ends the decimal program
   MachInsn *m = mi_new(list_tail, op);
   m->line = current_line_index;
   return m;
@@ -294,7 +298,8 @@ void mi_set_extra_vreg(MachInsn *insn, PseudoReg *vreg, int n) {
   g_extra_regs.push_back(vreg);
   mi_set_extra(insn, static_cast<uint32_t>(g_extra_regs.size() - 1), n);
   count_use(vreg);
-  if (insn_table[insn->op].def_slots & (1u << (n - 1)))
+  if ((insn_table[insn->op].def_slots & (1u << (n - 1))) ||
+      (insn->op == I_REGASGP && (insn->flags_c & MC_DEFINES_SLOTS)))
     vreg_note_def(vreg, insn);
 }
 

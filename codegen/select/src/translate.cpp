@@ -10,12 +10,16 @@
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "far16_calls.h"
+#include "far16_entry.h"
 #include "float_eval.h"
+#include "register_parameters.h"
 #include "il/il.h"
 #include "machine/vreg.h"
+#include "select/decimal.h"
 #include "select/insn.h"
 #include "select/jump_tables.h"
 #include "select/linkage.h"
+#include "select/source_lines.h"
 #include "symbols/frame.h"
 #include "symbols/symbol.h"
 
@@ -465,6 +469,8 @@ bool block_store(const IlNode *s, const IlNode *v) {
 
 void *h_store(IlNode *s) {
   IlNode *v = s->operands[0];
+  if (dec_is_decimal_type(s->data_type))
+    return dec_assign_to_symbol(s);
   if (s->data_type == 11 && v->data_type == 11) {
     float_store(v, symbol_memory(s->symbol, s->value2, s->size), s->size);
     return nullptr;
@@ -486,6 +492,8 @@ void *h_store(IlNode *s) {
 void *h_istore(IlNode *s) {
   IlNode *v = s->operands[0];
   IlNode *addr = s->operands[1];
+  if (dec_is_decimal_type(s->data_type))
+    return dec_assign(s);
   if (s->data_type == 11 && v->data_type == 11) {
     if (!is_simple(v) && v->height >= addr->height)
       sel_register(v);
@@ -526,6 +534,8 @@ void *h_convert(IlNode *n) {
     return float_convert(n);
   if (n->data_type == 22 || v->data_type == 22)
     return sel_convert_segmented(n);
+  if (dec_is_decimal_type(v->data_type) && integer_target(n->data_type))
+    return dec_convert_to_integer(n);
   if (!integer_source(v->data_type) || !integer_target(n->data_type))
     reject(); // floating, decimal and segmented conversions come later
   int32_t from = v->data_type == 42 ? 4 : v->size;
@@ -1435,6 +1445,8 @@ int16_t setcc_for(uint8_t relation, bool is_unsigned) {
 void *h_relation(IlNode *n) {
   if (float_relation(n))
     return float_compare_value(n);
+  if (dec_is_relation(n))
+    return dec_relation_value(n, setcc_for(n->opcode, false));
   for (int k = 0; k < 2; ++k) {
     const IlNode *o = n->operands[k];
     if (o->size > 4 || o->data_type == 13 || needs_own_type(o->data_type))
@@ -1499,6 +1511,13 @@ void *h_branch(IlNode *s) {
     float_compare_branch(c, when_true, label);
     return nullptr;
   }
+  if (c->result == nullptr && c->opcode >= 18 && c->opcode <= 23 && dec_is_relation(c)) {
+    dec_compare(c);
+    uint8_t relation = when_true ? c->opcode : il_negate_relation(c->opcode);
+    dec_test_after_program(jcc_for(relation, false), label);
+    sel_consume(c);
+    return nullptr;
+  }
   if (c->result == nullptr && c->opcode >= 18 && c->opcode <= 23) {
     bool uns = unsigned_type(c->operands[0]->data_type) || unsigned_type(c->operands[1]->data_type);
     uint8_t relation = emit_compare(c);
@@ -1542,6 +1561,8 @@ void *h_entry(IlNode *s) {
   sel_stack_allocated = false;
   MachInsn *m = mi_append(I_PROC);
   m->ref1 = s->symbol;
+  if (s->symbol != nullptr && sel_stores_described_arguments(s->symbol))
+    sel_store_described_arguments(s->symbol);
   return nullptr;
 }
 
@@ -1558,8 +1579,18 @@ void *h_return(IlNode *) {
   ProcExt *p = sel_current_proc != nullptr ? sel_current_proc->proc() : nullptr;
   if (linkage_of(sel_current_proc) == 14)
     ret->op = I_RETF;
-  if ((l.flags & LK_CALLER_POPS) && (l.flags & LK_CALLEE_POPS_RESULT_ADDR) &&
-      sel_returns_in_memory(sel_current_proc, nullptr)) {
+  if (l.flags & LK_FAR_RETURN) {
+    // Back to 16-bit code; _Far16_Pascal removes its 16-bit parameters.
+    ret->op = I_RETF;
+    int32_t n = linkage_of(sel_current_proc) == 8 ? cg_far16_ret_pop(sel_current_proc) : 0;
+    if (n != 0) {
+      ret->kind1 = K_IMM;
+      ret->imm = n;
+      ret->flags_b |= MB_NO_SIZE_PREFIX;
+      ret->size = 2;
+    }
+  } else if ((l.flags & LK_CALLER_POPS) && (l.flags & LK_CALLEE_POPS_RESULT_ADDR) &&
+             sel_returns_in_memory(sel_current_proc, nullptr)) {
     // The caller pops its arguments but not the hidden result address.
     ret->kind1 = K_IMM;
     ret->imm = 4;
@@ -1790,10 +1821,12 @@ void push_argument(IlNode *arg) {
 void *h_call(IlNode *n) {
   if (void *r = nullptr; n->opcode == 39 && sel_builtin_call(n, &r))
     return done(n, static_cast<PseudoReg *>(r));
-  IlSymbol *callee = n->symbol;
-  if (n->opcode != 39 || callee == nullptr)
+  IlSymbol *callee = n->symbol; // for opcode 41 the procedure type
+  if (callee == nullptr)
     reject();
   const LinkageInfo &l = linkage_info(callee);
+  if (n->opcode != 39 && !(l.flags & LK_FAR16))
+    reject(); // calls through a pointer reach only 16-bit routines here
   if (l.flags & LK_FAR16) {
     bool defer_allowed = g_defer_allowed;
     g_defer_allowed = false;
@@ -1980,7 +2013,9 @@ void *h_alloca(IlNode *n) {
 
 void *h_evaluate(IlNode *s) {
   IlNode *v = s->operands[0];
-  if (v->result == nullptr && v->data_type == 11)
+  if (dec_is_decimal_type(v->data_type) && v->opcode != 39 && v->opcode != 41)
+    dec_evaluate_for_effect(v);
+  else if (v->result == nullptr && v->data_type == 11)
     sel_register(v);
   else if (v->result == nullptr)
     il_translate_table[v->opcode](v);
@@ -1989,8 +2024,14 @@ void *h_evaluate(IlNode *s) {
 }
 
 void *h_line(IlNode *s) {
-  if (s->value2 != 0 && s->value2 != -1)
-    current_line_index = s->value2;
+  dec_flush_pending(0);
+  if (s->value2 != 0 && s->value2 != -1) {
+    // The file index rides in the low half of the attachment word.
+    auto file = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(s->attach));
+    cg_note_source_line(s->value1, static_cast<uint32_t>(s->value2),
+                        s->extra != nullptr ? s->extra->value3 : 0,
+                        s->attach_kind == ATTACH_NONE ? file : 0);
+  }
   return nullptr;
 }
 
@@ -2052,11 +2093,15 @@ struct TableInit {
     il_translate_table[31] = h_return;
     il_translate_table[98] = h_alloca;
     il_translate_table[65] = h_convert;
+    il_translate_table[83] = dec_move_set;
     for (int op = 18; op <= 23; ++op)
       il_translate_table[op] = h_relation;
     il_translate_table[77] = h_set_return;
     il_translate_table[39] = h_call;
+    il_translate_table[41] = h_call;
     il_translate_table[128] = h_high_word;
+    il_translate_table[130] = sel_register_load;
+    il_translate_table[132] = sel_register_binding;
     il_translate_table[52] = h_evaluate;
     il_translate_table[37] = h_line;
     il_translate_table[62] = h_region;
@@ -2137,6 +2182,7 @@ void sel_reset_procedure() {
   g_return_reg = g_return_reg2 = g_float_return = nullptr;
   sel_current_proc = nullptr;
   current_line_index = 0;
+  dec_reset_procedure();
 }
 
 uint8_t sel_label_alignment() {
