@@ -47,6 +47,8 @@ bool writes_vreg(const MachInsn *m, const PseudoReg *r) {
     return true;
   if (m->extra != nullptr) {
     uint16_t defs = insn_table[m->op].def_slots;
+    if (m->op == I_REGASGP && (m->flags_c & MC_DEFINES_SLOTS))
+      defs = 0xffff; // the registers that arrived at the entry
     for (int n = 1; n <= 15; ++n)
       if (mi_extra_vreg(m, n) == r &&
           (((defs >> (n - 1)) & 1) || (!insn_is_call(m->op) && !insn_is_pseudo(m->op))))

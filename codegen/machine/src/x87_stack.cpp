@@ -208,6 +208,23 @@ private:
   }
 
   void step(MachInsn *m) {
+    if (m->op == I_REGASFP && (m->flags_c & MC_DEFINES_SLOTS)) {
+      // The floating parameters that arrived: slot 1 in st(0), slot 2 in
+      // st(1), ...; those never stored are popped at once.
+      std::vector<PseudoReg *> arrived;
+      for (int n = 1; n <= 8; ++n)
+        if (PseudoReg *r = mi_extra_vreg(m, n); is_float(r))
+          arrived.push_back(r);
+      for (auto it = arrived.rbegin(); it != arrived.rend(); ++it) {
+        push(*it);
+        use(*it);
+      }
+      for (int n = 1; n <= 8; ++n)
+        if (is_float(mi_extra_vreg(m, n)))
+          mi_set_extra(m, 0, n);
+      pop_dead();
+      return;
+    }
     if (insn_is_call(m->op)) {
       // The callee owns the whole stack: live values wait in memory, the
       // floating arguments go in st(0), st(1), ... and die there. A floating
@@ -452,6 +469,8 @@ private:
 
 bool ra_x87_needed() {
   for (MachInsn *m = list_head; m != nullptr; m = m->next) {
+    if (m->op == I_REGASFP && (m->flags_c & MC_DEFINES_SLOTS))
+      return true;
     if (float_ref1(m) != nullptr || float_ref2(m) != nullptr)
       return true;
     if ((insn_is_call(m->op) || m->op == I_RET || m->op == I_RETF) && is_float(mi_extra_vreg(m, 7)))

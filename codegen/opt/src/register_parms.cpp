@@ -159,9 +159,11 @@ void home_parameter(EntryRun &run, IlNode *decl, uint8_t register_code) {
   run.place(store_of(decl->symbol, decl->value2, value));
 }
 
-// A marked store of the parameter's high word into itself, for Adjust Trees.
+// A marked store of the parameter's high word, for Adjust Trees: the high
+// word arrived in the memory slot at the parameter's offset, and the store
+// (redirected to the home temporary) puts it at offset 4 there.
 void mark_high_word(EntryRun &run, IlNode *decl) {
-  IlNode *load = new_node(30, decl->symbol, 4, 6, 4, decl->line);
+  IlNode *load = new_node(30, decl->symbol, 0, 6, 4, decl->line);
   load->flags |= NODE_HALF_MARK;
   IlNode *store = store_of(decl->symbol, 4, load);
   store->flags |= NODE_HALF_MARK;
@@ -230,12 +232,18 @@ void home_entry(IlBlock *block, IlNode *entry) {
       regparm_table.mask |= floating ? static_cast<uint16_t>(0x0100 << k) : kIntegerMask[k];
       regparm_table.counts = static_cast<uint8_t>(regparm_table.counts + (floating ? 0x10 : 1));
     }
-    if (level_stores || (p->attributes & WC_VOLATILE))
+    // A 64-bit value whose high word came in the memory slot at its offset:
+    // that word is copied before the register's store writes the offset in
+    // the optimizer's view, and both are made here at every level, so that
+    // no later pass takes the slot for the low word or the low word's value
+    // for the slot.
+    bool split = !floating && k == n - 1 && l.gp_home[k] == 0 && p->size == 8 &&
+                 !contains(high_halves, decl);
+    if (split)
+      mark_high_word(run, decl);
+    if (level_stores || split || (p->attributes & WC_VOLATILE))
       home_parameter(run, decl, code);
     opt_record_register_binding(run.last_decl, p, decl->value2, block, 0, code);
-    if (!floating && k == n - 1 && l.gp_home[k] == 0 && p->size == 8 &&
-        !contains(high_halves, decl))
-      mark_high_word(run, decl);
     ++k;
   }
 }

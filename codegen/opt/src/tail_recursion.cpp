@@ -25,6 +25,13 @@ bool is_declaration(const IlNode *s) {
   return (il_attr_table[s->opcode].attributes & IL_DECLARATION) != 0;
 }
 
+// A store that the entry makes of a parameter register (or of the high word
+// of a parameter split between a register and memory).
+bool is_arrival_store(const IlNode *s) {
+  return s->opcode == 12 && s->operand_count == 1 &&
+         (s->operands[0]->opcode == 130 || (s->flags & 0x10000000));
+}
+
 bool is_self_call(const IlNode *n, const IlSymbol *proc) {
   return n != nullptr && n->opcode == 39 && n->symbol == proc;
 }
@@ -75,6 +82,10 @@ IlNode *entry_point_of(IlNode *procedure_stmt) {
       point = s;
   }
   while (point->next != nullptr && is_declaration(point->next))
+    point = point->next;
+  // The loop starts after the stores of the registers that arrived: they
+  // hold the parameters only at the entry.
+  while (point->next != nullptr && (point->next->opcode == 132 || is_arrival_store(point->next)))
     point = point->next;
   return point;
 }

@@ -49,9 +49,12 @@ int32_t slot_size(uint8_t data_type, int32_t bytes) {
 
 bool general_register_type(uint8_t t) { return t == 2 || t == 4 || t == 5 || t == 6 || t == 22; }
 
-// A register of the list at `position` that may carry a parameter.
-bool usable_register(const uint8_t *regs, const uint8_t *not_for_parms, int position) {
-  return position < 8 && regs[position] != 0 && not_for_parms[position] == 0;
+// A register of the list at `position` that gives its parameter a home
+// temporary. A register whose argument keeps a home slot in the argument
+// area (`gp_home`, `fp_home`) leaves its parameter there: the entry stores
+// the register into that slot.
+bool usable_register(const uint8_t *regs, const uint8_t *home_slot, int room, int position) {
+  return position < room && regs[position] != 0 && home_slot[position] == 0;
 }
 
 // Where the parameters of the procedure being laid out have got to.
@@ -135,8 +138,7 @@ public:
       g_params.last_slot = slot;
     g_params.previous = p;
     pe->parm_area_size += static_cast<uint32_t>(slot);
-    // Register parameters are not yet stored into their home slots at entry.
-    return px->home == nullptr;
+    return true;
   }
 
 private:
@@ -146,10 +148,14 @@ private:
     const LinkageDesc *l = select_services().linkage(procedure->proc()->linkage);
     if (!(l->parm_flags & 0x20))
       return false;
-    bool general = general_register_type(p->data_type) &&
-                   usable_register(l->int_regs, l->reg_flags, g_params.general_used);
+    uint8_t linkage = procedure->proc()->linkage;
+    const LinkageInfo &row = linkage_table[linkage < LINKAGE_COUNT ? linkage : 0];
+    auto general_free = [&](int position) {
+      return usable_register(l->int_regs, row.gp_home, 6, position);
+    };
+    bool general = general_register_type(p->data_type) && general_free(g_params.general_used);
     bool floating =
-        p->data_type == 11 && usable_register(l->fp_regs, l->reg_flags, g_params.floating_used);
+        p->data_type == 11 && usable_register(l->fp_regs, row.fp_home, 8, g_params.floating_used);
     if (!general && !floating)
       return false;
     IlSymbol *home = sym_new_temporary(procedure, p->data_type, slot);
@@ -165,13 +171,16 @@ private:
       slot = 0;
     } else if (slot == 8) {
       // A 64-bit value takes two registers, or one and its high half in memory.
-      if (usable_register(l->int_regs, l->reg_flags, g_params.general_used + 1)) {
+      if (general_free(g_params.general_used + 1)) {
         g_params.general_used += 2;
         slot = 0;
       } else {
+        // The high half lives in the next memory slot.
         ++g_params.general_used;
         slot = 4;
-        p->offset = cg_parm_offset_base(procedure);
+        p->offset = g_params.procedure == procedure && g_params.previous != nullptr
+                        ? g_params.last_offset + g_params.last_slot
+                        : cg_parm_offset_base(procedure);
       }
     } else {
       ++g_params.general_used;

@@ -394,9 +394,8 @@ protected:
     std::vector<Placed> out;
     for (const Parm &q : parms) {
       IlSymbol *s = sym_new_parameter(p, q.data_type, q.size);
-      bool memory = frame_services().sym_layout_parameter(p, s);
+      EXPECT_TRUE(frame_services().sym_layout_parameter(p, s));
       EXPECT_NE(s->flags & SYM_PLACED, 0u);
-      EXPECT_EQ(memory, s->param()->home == nullptr);
       out.push_back({s->offset, s->param()->home != nullptr});
       laid.push_back(s);
     }
@@ -452,8 +451,9 @@ TEST_F(Parameters, MemoryParametersFollowTheirSlots) {
 }
 
 TEST_F(Parameters, RegisterLinkagesGiveHomeTemporaries) {
-  // _Optlink: eax, edx and ecx carry the first integers.
-  IlSymbol *p = procedure(1, 1, 1);
+  // JavaInternal: eax, edx and ecx carry the first integers, st0 to st3 the
+  // first floating values, none with a slot in the argument area.
+  IlSymbol *p = procedure(1, 26, 1);
   std::vector<Placed> got = lay_out(p, {{5, 4}, {4, 4}, {11, 8}, {5, 4}, {5, 4}});
   EXPECT_TRUE(got[0].in_register);
   EXPECT_TRUE(got[1].in_register);
@@ -471,13 +471,42 @@ TEST_F(Parameters, RegisterLinkagesGiveHomeTemporaries) {
   // A 64-bit value with one register left: that register and the first
   // memory slot for its high half.
   laid.clear();
-  IlSymbol *q = procedure(2, 1, 1);
+  IlSymbol *q = procedure(2, 26, 1);
   got = lay_out(q, {{5, 4}, {5, 4}, {5, 8}, {5, 4}});
   EXPECT_TRUE(got[2].in_register);
   EXPECT_EQ(got[2].offset, 8);
   EXPECT_FALSE(got[3].in_register);
   EXPECT_EQ(got[3].offset, 12);
   EXPECT_EQ(q->proc()->parm_area_size, 8u);
+  // ... or the next free slot when a floating value past the x87 registers
+  // took the first one.
+  laid.clear();
+  IlSymbol *r = procedure(3, 26, 1);
+  got = lay_out(r, {{11, 8}, {11, 8}, {11, 8}, {11, 8}, {11, 8}, {5, 4}, {5, 4}, {5, 8}, {5, 4}});
+  EXPECT_FALSE(got[4].in_register);
+  EXPECT_EQ(got[4].offset, 8);
+  EXPECT_TRUE(got[7].in_register);
+  EXPECT_EQ(got[7].offset, 16);
+  EXPECT_EQ(got[8].offset, 20);
+  EXPECT_EQ(r->proc()->parm_area_size, 16u);
+}
+
+TEST_F(Parameters, RegistersWithHomeSlotsLeaveTheirParametersThere) {
+  // _Optlink reserves a slot for each register argument (as _Far16_Fastcall
+  // and Fortran do): the parameters keep those slots, where the entry stores
+  // the registers, and later ones follow as the caller pushed them.
+  for (uint8_t linkage : {1, 20}) {
+    laid.clear();
+    IlSymbol *p = procedure(linkage, linkage, 1);
+    std::vector<Placed> got = lay_out(p, {{5, 4}, {4, 4}, {11, 8}, {5, 8}, {5, 4}});
+    std::vector<int32_t> offsets;
+    for (const Placed &g : got) {
+      EXPECT_FALSE(g.in_register);
+      offsets.push_back(g.offset);
+    }
+    EXPECT_EQ(offsets, (std::vector<int32_t>{8, 12, 16, 24, 32})) << int(linkage);
+    EXPECT_EQ(p->proc()->parm_area_size, 28u);
+  }
 }
 
 TEST_F(Parameters, PlacedFirstParameterSetsTheAreaAndOthersAreIgnored) {

@@ -244,7 +244,7 @@ RunResult run_program(const std::vector<std::string> &argv, const std::string &c
 }
 
 RunResult run_backend_forked(const std::vector<std::string> &args, const std::string &cwd,
-                             int timeout_seconds) {
+                             int timeout_seconds, const std::function<void()> &in_child) {
   RunResult result;
   int pipefd[2];
   if (::pipe(pipefd) != 0)
@@ -260,6 +260,8 @@ RunResult run_backend_forked(const std::vector<std::string> &args, const std::st
       ::_exit(126);
     ::unsetenv("TMP");
     reset_all();
+    if (in_child)
+      in_child();
     std::vector<std::string> full = {"backend"};
     full.insert(full.end(), args.begin(), args.end());
     std::vector<char *> argv;

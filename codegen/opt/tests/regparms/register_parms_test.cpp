@@ -170,6 +170,17 @@ TEST_F(RegisterParms, ALowHalfInTheLastRegisterOfASystemLinkageGetsAMarkedPair) 
   EXPECT_TRUE(pair->operands[0]->flags & 0x10000000);
   EXPECT_EQ(pair->attach_kind, ATTACH_ALIAS_LIST);
   EXPECT_EQ(pair->operands[0]->attach_kind, ATTACH_ALIAS_LIST);
+  // The high word arrived in the slot at the parameter's offset; it is read
+  // there before the low word's register is stored, which happens at the
+  // entry even at level 3, so that no pass takes one word for the other.
+  EXPECT_EQ(pair->operands[0]->value2, 0);
+  const IlNode *low = pair->next;
+  ASSERT_NE(low, nullptr);
+  EXPECT_EQ(low->opcode, 12);
+  EXPECT_EQ(low->value2, 0);
+  ASSERT_EQ(low->operand_count, 1);
+  EXPECT_EQ(low->operands[0]->opcode, 130);
+  EXPECT_EQ(low->operands[0]->value1, HW_EAX);
 }
 
 TEST_F(RegisterParms, ASecondaryEntryGetsBindingsButLeavesTheTable) {

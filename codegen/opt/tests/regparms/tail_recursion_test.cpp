@@ -248,6 +248,30 @@ TEST_F(TailRecursion, ProceduresThePassMustLeaveAlone) {
   }
 }
 
+TEST_F(TailRecursion, TheLoopStartsAfterTheStoresOfArrivedRegisters) {
+  // Under _Optlink a, b and n arrive in eax, edx and ecx and are stored at
+  // the entry; a jump back must not store those registers again.
+  IlBlock *first = build(unit(std::string(kBaseCase) + kSwapArgs +
+                              "call/call callee=$f args=3\ncallval/value dtype=5 size=4\n"
+                              "ret/plain\n"));
+  first->first->symbol->proc()->linkage = 1;
+  opt_state.level = 2;
+  regparm_table = RegParmTable{};
+  opt_home_register_parms(first);
+  opt_tail_recursion(first);
+  EXPECT_FALSE(calls_itself(first));
+  int at_entry = 0, in_loop = 0;
+  for (IlBlock *b = first; b != nullptr; b = b->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next)
+      if (s->opcode == 12 && s->operand_count == 1 && s->operands[0]->opcode == 130)
+        ++(b == first ? at_entry : in_loop);
+  EXPECT_EQ(at_entry, 3);
+  EXPECT_EQ(in_loop, 0);
+  ASSERT_NE(first->next, nullptr);
+  EXPECT_EQ(first->next->first->opcode, 33); // the loop label
+  regparm_table = RegParmTable{};
+}
+
 TEST_F(TailRecursion, AtLevelThreeTheLoopPhasesRunAfterwards) {
   IlBlock *first = build(unit(std::string(kBaseCase) + kSwapArgs +
                               "call/call callee=$f args=3\ncallval/value dtype=5 size=4\n"

@@ -171,6 +171,8 @@ enum InsnOp : int16_t {
   I_PARMCLEANUP = 281,
   I_PLAB = 282,
   I_PROC = 283,
+  I_REGASFP = 284,
+  I_REGASGP = 285,
   I_REGCMUL = 287,
   INSN_COUNT = 291,
 };
@@ -233,6 +235,10 @@ enum : uint8_t {
   MB_SHORT = 0x04,
   MB_FRAME_FINAL = 0x08,
   MB_FAR = 0x20,
+};
+// flags_c bits.
+enum : uint8_t {
+  MC_DEFINES_SLOTS = 0x01, // regasgp, regasfp at the entry: its slot registers arrive there
 };
 // flags_d bits declared once for the encoder.
 enum : uint8_t {

@@ -180,8 +180,9 @@ RunResult run_program(const std::vector<std::string> &argv, const std::string &c
                       int timeout_seconds = 20);
 std::string bin_dir();
 // Runs backend_main in a forked child (a fresh copy of this process): the
-// program's code without the cost of starting a program.
+// program's code without the cost of starting a program. `in_child` runs
+// there after the reset, before the back end (to install test services).
 RunResult run_backend_forked(const std::vector<std::string> &args, const std::string &cwd,
-                             int timeout_seconds = 20);
+                             int timeout_seconds = 20, const std::function<void()> &in_child = {});
 
 } // namespace cgtest
