@@ -4,6 +4,7 @@
 // to the window's end first, then the incoming order).
 #include "machine/scheduling.h"
 
+#include "chain_reassoc.h"
 #include "driver/options.h"
 #include "insn_refs.h"
 #include "select/insn.h"
@@ -23,6 +24,9 @@ constexpr int kWindow = 32;
 bool g_pseudo = false;
 constexpr int kPseudoBits = 48;
 std::map<const PseudoReg *, int> g_keys;
+// Chain reassociation in the first run (units of source languages 1 and 2)
+// and its queues and done list for the run.
+ReassocWork *g_reassoc = nullptr;
 
 bool is_boundary(const MachInsn *m) {
   return m->op == I_LAB || m->op == I_PROC || m->op == I_ENDP || m->op == I_DIR ||
@@ -220,10 +224,18 @@ public:
       fx_[i] = effects_of(m);
       lat_[i] = sched_latency(m);
       pair_[i] = pairing_of(m);
+      if (sched_is_chain_op(m->op)) {
+        for (int k = 0; k < i; ++k)
+          repeated_chain_op_ |= insn_[k]->op == m->op;
+      }
     }
   }
 
-  void schedule(MachInsn *before_first) {
+  // Schedules the window; false when chain reassociation rewrote it instead
+  // (the issued instructions first, the queues applied): the caller then
+  // schedules the code from the window's start afresh.
+  bool schedule(MachInsn *before_first) {
+    size_t issues_before = g_last_issues.size();
     build();
     std::array<int, kWindow> path{};
     for (int i = n_ - 1; i >= 0; --i) {
@@ -237,11 +249,23 @@ public:
     std::array<int, kWindow> ready_at{};
     std::array<bool, kWindow> done{};
     std::array<int, kWindow> order{};
+    std::array<int, kWindow> issue_cycle{};
     auto better = [&](int a, int b) {
       return b < 0 || path[a] > path[b] || (path[a] == path[b] && a < b);
     };
     int issued = 0;
     for (int cycle = 0; issued < n_; ++cycle) {
+      if (g_reassoc != nullptr && repeated_chain_op_ &&
+          reassociate(cycle, ready_at, done, issue_cycle)) {
+        g_last_issues.resize(issues_before);
+        int k = issued;
+        for (int i = 0; i < n_; ++i)
+          if (!done[i])
+            order[k++] = i;
+        relink(before_first, order);
+        sched_apply_reassoc_queues(*g_reassoc);
+        return false;
+      }
       std::array<int, kWindow> ready{};
       int nready = 0;
       for (int i = 0; i < n_; ++i)
@@ -271,6 +295,7 @@ public:
         if (k < 0)
           continue;
         done[k] = true;
+        issue_cycle[k] = cycle;
         order[issued++] = k;
         g_last_issues.push_back({insn_[k], cycle});
       }
@@ -283,8 +308,9 @@ public:
       }
     }
     if (g_pseudo && !pressure_allows(order))
-      return;
+      return true;
     relink(before_first, order);
+    return true;
   }
 
 private:
@@ -293,8 +319,35 @@ private:
   std::array<Effects, kWindow> fx_{};
   std::array<int, kWindow> lat_{};
   std::array<uint8_t, kWindow> pair_{};
+  bool repeated_chain_op_ = false;
   // 0 none, 1 ordering only, 2 the later one waits for the result
   std::array<std::array<uint8_t, kWindow>, kWindow> dep_{};
+
+  // The window as chain reassociation reads it, at `cycle`.
+  bool reassociate(int cycle, const std::array<int, kWindow> &ready_at,
+                   const std::array<bool, kWindow> &done,
+                   const std::array<int, kWindow> &issue_cycle) const {
+    SchedView v;
+    v.n = n_;
+    std::vector<const PseudoReg *> x87;
+    for (int i = 0; i < n_; ++i) {
+      v.insn[i] = insn_[i];
+      v.latency[i] = lat_[i];
+      v.earliest[i] = ready_at[i];
+      v.issue_cycle[i] = issue_cycle[i];
+      v.issued[i] = done[i];
+      for (int j = 0; j < n_; ++j)
+        v.dep[i][j] = dep_[i][j] == 2 ? 4 : dep_[i][j] == 1 ? 3 : 1;
+      for (int k = 0; k < i; ++k)
+        v.preds[i] += dep_[k][i] != 0 && !done[k];
+      mref::for_each_ref(insn_[i], [&](PseudoReg *r) {
+        if (r->cls == 3 && std::find(x87.begin(), x87.end(), r) == x87.end())
+          x87.push_back(r);
+      });
+    }
+    v.x87_live = static_cast<int>(x87.size());
+    return sched_reassociate(v, cycle, *g_reassoc);
+  }
 
   bool preds_done(int j, const std::array<bool, kWindow> &done) const {
     for (int i = 0; i < j; ++i)
@@ -504,8 +557,13 @@ void sched_run_block() {
   if (list_head == nullptr)
     return;
   g_pseudo = true;
+  ReassocWork work;
+  bool languages = backend_options.source_language == 1 || backend_options.source_language == 2;
+  g_reassoc = languages ? &work : nullptr;
   mref::reset_uses_left_block();
-  for (const SchedWindow &w : sched_windows(list_head, list_tail)) {
+  std::vector<SchedWindow> windows = sched_windows(list_head, list_tail);
+  for (size_t wi = 0; wi < windows.size();) {
+    SchedWindow w = windows[wi];
     MachInsn *before = mref::prev_in_block(w.first);
     std::vector<MachInsn *> members;
     for (MachInsn *m = w.first;; m = m->next) {
@@ -515,12 +573,18 @@ void sched_run_block() {
     }
     if (w.count >= 2) {
       Window win(w.first, w.count);
-      win.schedule(before);
+      if (!win.schedule(before)) { // rewritten: once more from the window's start
+        windows = sched_windows(before != nullptr ? before->next : list_head, list_tail);
+        wi = 0;
+        continue;
+      }
     }
     for (MachInsn *m : members)
       mref::count_down(m);
+    ++wi;
   }
   mref::reset_uses_left_block();
+  g_reassoc = nullptr;
   g_pseudo = false;
 }
 

@@ -55,6 +55,10 @@ bool far16_routine_address(const IlNode *v) {
 
 } // namespace
 
+IlSymbol *sel_flat_to_sel_routine() { return system_routine("DosFlatToSel", 22); }
+
+IlSymbol *sel_sel_to_flat_routine() { return system_routine("DosSelToFlat", 4); }
+
 void *sel_convert_segmented(IlNode *n) {
   IlNode *v = n->operands[0];
   uint8_t s = v->data_type, t = n->data_type;
@@ -68,12 +72,12 @@ void *sel_convert_segmented(IlNode *n) {
       r = vreg_new(0);
       mi_append_vreg_const(I_MOV, v->value2, v->symbol, r)->flags_a |= kFarReference;
     } else {
-      r = converted(v, system_routine("DosFlatToSel", 22));
+      r = converted(v, sel_flat_to_sel_routine());
     }
   } else if (s == 22 && (t == 5 || t == 6)) {
     r = sel_fetch_operand(v);
   } else if (s == 22 && (t == 2 || t == 4)) {
-    r = converted(v, system_routine("DosSelToFlat", 4));
+    r = converted(v, sel_sel_to_flat_routine());
   } else {
     msg_cannot_generate();
   }

@@ -3,6 +3,8 @@
 // run-time thunk that switches stacks and makes the far call.
 #include "far16_calls.h"
 
+#include "convert_segmented.h"
+
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "il/il.h"
@@ -12,12 +14,15 @@
 #include "select/translate.h"
 #include "symbols/symbol.h"
 
+#include <vector>
+
 namespace {
 
 constexpr uint8_t kCdecl16 = 7;
 constexpr uint8_t kFastcall16 = 9;
 constexpr uint8_t kSystemLinkage = 2;
 constexpr uint8_t kImmediateAddress = 0x80; // flags_a and flags_b of the callee's push
+constexpr uint8_t kThroughPointer = 0x08;   // flags_c of the convention push of such a call
 
 IlSymbol *thunk_routine() {
   const char *name = backend_options.source_language == 3 ? "__ORX3216" : "__VUX3216";
@@ -28,10 +33,10 @@ int32_t convention_code(uint8_t linkage) {
   return linkage == kCdecl16 ? 1 : linkage == kFastcall16 ? 2 : 0;
 }
 
-// The bytes the arguments take with each rounded up to 2.
-int32_t argument_bytes(const IlNode *call) {
+// The bytes the arguments from operand `first` on take, each rounded up to 2.
+int32_t argument_bytes(const IlNode *call, int first) {
   int32_t bytes = 0;
-  for (int i = 0; i < call->operand_count; ++i)
+  for (int i = first; i < call->operand_count; ++i)
     bytes += (call->operands[i]->size + 1) & ~1;
   return bytes;
 }
@@ -62,37 +67,125 @@ void push_argument16(IlNode *arg) {
   sel_consume(arg);
 }
 
+// A `_Far16_Fastcall` argument held for ax, dx or bx: its value, and for
+// the high word of a 4-byte value the register shifted into dx.
+struct RegisterArgument {
+  PseudoReg *value;
+  int32_t constant;
+  bool is_constant;
+  bool high_word;
+};
+
+// Up to three 16-bit integer arguments travel in ax, dx and bx; a 4-byte
+// value only as the first, its high word in dx. Answers whether `arg` took
+// registers.
+bool take_registers(IlNode *arg, std::vector<RegisterArgument> &regs) {
+  bool integer =
+      arg->data_type == 2 || arg->data_type == 4 || arg->data_type == 5 || arg->data_type == 6;
+  if (!integer || arg->size == 3 || arg->size > 4)
+    return false;
+  if (arg->size == 4 && !regs.empty())
+    return false;
+  if (arg->size < 4 && regs.size() >= 3)
+    return false;
+  OperandDesc d = sel_operand(arg);
+  RegisterArgument a{nullptr, 0, d.kind == K_IMM, false};
+  if (a.is_constant)
+    a.constant = d.disp;
+  else
+    a.value = arg->size == 1 ? sel_widened(arg) : sel_register(arg);
+  regs.push_back(a);
+  if (arg->size == 4) {
+    a.high_word = true;
+    a.constant = static_cast<int32_t>(static_cast<uint32_t>(a.constant) >> 16);
+    regs.push_back(a);
+  }
+  sel_consume(arg);
+  return true;
+}
+
+// The 16:16 address of the routine a call through a pointer reaches: a
+// 16:16 pointer converted to flat for the call is taken as it stands, a
+// flat address goes through the flat-to-selector routine.
+PseudoReg *far_target(IlNode *target) {
+  if (target->opcode == 65 && target->data_type == 2 && target->result == nullptr &&
+      target->use_count == 1 && target->operand_count == 1 &&
+      target->operands[0]->data_type == 22) {
+    target->use_count = 0; // the conversion is never translated
+    target = target->operands[0];
+  }
+  PseudoReg *x = sel_register(target);
+  sel_consume(target);
+  if (target->data_type == 22)
+    return x;
+  PseudoReg *eax = vreg_bind(nullptr, HW_EAX);
+  mi_append_vreg_vreg(I_MOV, eax, x);
+  MachInsn *call = mi_append_mem(I_CALL, K_LABEL, sel_flat_to_sel_routine(), 0, nullptr);
+  PseudoReg *result = vreg_bind(nullptr, HW_EAX);
+  mi_set_extra_vreg(call, result, 1);
+  mi_set_extra_vreg(call, eax, 3);
+  return result;
+}
+
 } // namespace
 
 Far16Call sel_far16_call(IlNode *call, uint8_t linkage) {
-  if (linkage == kFastcall16 && call->operand_count > 0)
-    msg_cannot_generate(); // register arguments of the 16-bit fastcall are not built
+  bool through_pointer = call->opcode == 41;
+  int first = through_pointer ? 1 : 0;
   PseudoReg *esp = cg_stack_pointer();
   mi_append_const(I_PARMALIGN, 0, nullptr);
-  int32_t r = argument_bytes(call);
+  int32_t r = argument_bytes(call, first);
   int32_t q = 56;
   if (linkage == kFastcall16)
     q = r < 6 ? r + 56 : 62;
   if (r % 4 != 0)
     q += 2;
   mi_append_vreg_const(I_SUB, q, nullptr, esp);
+  std::vector<RegisterArgument> regs;
+  auto pass = [&](IlNode *arg) {
+    if (linkage == kFastcall16 && take_registers(arg, regs))
+      return;
+    push_argument16(arg);
+  };
   if (linkage == kCdecl16) {
-    for (int i = 0; i < call->operand_count; ++i)
-      push_argument16(call->operands[i]);
+    for (int i = first; i < call->operand_count; ++i)
+      pass(call->operands[i]);
   } else {
-    for (int i = call->operand_count - 1; i >= 0; --i)
-      push_argument16(call->operands[i]);
+    for (int i = call->operand_count - 1; i >= first; --i)
+      pass(call->operands[i]);
   }
   mi_append_const(I_PUSH, r, nullptr)->size = 4;
-  MachInsn *target = mi_append_const(I_PUSH, 0, call->symbol);
-  target->size = 4;
-  target->flags_a |= kImmediateAddress;
-  target->flags_b |= kImmediateAddress;
-  mi_append_const(I_PUSH, convention_code(linkage), nullptr)->size = 4;
+  if (through_pointer) {
+    mi_append_vreg(I_PUSH, far_target(call->operands[0]))->size = 4;
+  } else {
+    MachInsn *target = mi_append_const(I_PUSH, 0, call->symbol);
+    target->size = 4;
+    target->flags_a |= kImmediateAddress;
+    target->flags_b |= kImmediateAddress;
+  }
+  MachInsn *convention = mi_append_const(I_PUSH, convention_code(linkage), nullptr);
+  convention->size = 4;
+  if (through_pointer)
+    convention->flags_c |= kThroughPointer;
+  // The register arguments are loaded last: the target's conversion call
+  // would destroy them.
+  const LinkageInfo &l = linkage_table[linkage];
+  std::vector<PseudoReg *> bound;
+  for (size_t i = 0; i < regs.size(); ++i) {
+    const RegisterArgument &a = regs[i];
+    PseudoReg *b = vreg_bind(nullptr, l.gp_param_regs[i]);
+    if (a.is_constant)
+      mi_append_vreg_const(I_MOV, a.constant, nullptr, b);
+    else
+      mi_append_vreg_vreg(I_MOV, b, a.high_word ? bound.back() : a.value);
+    if (a.high_word && !a.is_constant)
+      mi_append_vreg_const(I_SHR, 16, nullptr, b);
+    bound.push_back(b);
+  }
   MachInsn *m = mi_append_mem(I_CALL, K_LABEL, thunk_routine(), 0, nullptr);
   m->size = 4;
-  Far16Call out{m, q + r + 12, nullptr};
-  const LinkageInfo &l = linkage_table[linkage];
+  int32_t pushed = r - 2 * static_cast<int32_t>(regs.size());
+  Far16Call out{m, q + pushed + 12, nullptr};
   if (call->data_type == 11) {
     out.result = vreg_new(3);
     mi_set_extra_vreg(m, out.result, 7);
@@ -100,5 +193,7 @@ Far16Call sel_far16_call(IlNode *call, uint8_t linkage) {
     out.result = vreg_bind(nullptr, l.result_reg != 0 ? l.result_reg : uint8_t{HW_EAX});
     mi_set_extra_vreg(m, out.result, 1);
   }
+  for (size_t i = 0; i < bound.size(); ++i)
+    mi_set_extra_vreg(m, bound[i], 3 + static_cast<int>(i));
   return out;
 }

@@ -13,6 +13,7 @@ struct Far16Call {
   PseudoReg *result; // the callee's result
 };
 
-// Emits the call of `call`'s callee, a procedure of 16-bit linkage
-// `linkage` (7, 8 or 9), up to the call of the thunk.
+// Emits the call `call` (opcode 39, or 41 through the pointer in operand 1)
+// of a procedure of 16-bit linkage `linkage` (7, 8 or 9), up to the call of
+// the thunk; `_Far16_Fastcall` arguments in ax, dx and bx are slots 3.. of it.
 Far16Call sel_far16_call(IlNode *call, uint8_t linkage);

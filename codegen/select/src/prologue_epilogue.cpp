@@ -6,6 +6,7 @@
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "driver/timer.h"
+#include "far16_entry.h"
 #include "machine/register_assign.h"
 #include "select/insn.h"
 #include "select/translate.h"
@@ -166,7 +167,7 @@ void cg_build_prologue_epilogue(IlSymbol *proc) {
   merge_epilogues(frame, saved_count);
   for (MachInsn *m = proc_head; m != nullptr; m = m->next) {
     if (m->op == I_PROC) {
-      MachInsn *at = mi_new_reg(m, I_PUSH, HW_EBP);
+      MachInsn *at = mi_new_reg(cg_far16_entry(m, proc), I_PUSH, HW_EBP);
       if (!frameless)
         at = mi_new_reg_reg(at, I_MOV, HW_EBP, HW_ESP);
       if (frame == 4 && backend_options.unit_opt_08000000)

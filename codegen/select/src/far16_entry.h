@@ -1,0 +1,16 @@
+// Entry from and return to 16-bit code: procedures of a linkage with
+// `far_return`.
+#pragma once
+
+#include <cstdint>
+
+struct IlSymbol;
+struct MachInsn;
+
+// Inserts after `after` (the procedure's `proc`) the sequence that moves a
+// procedure entered from 16-bit code onto the flat stack with a copy of its
+// parameters, and answers the last instruction inserted (`after` itself for
+// other procedures). Hardware registers: runs with the prologue.
+MachInsn *cg_far16_entry(MachInsn *after, IlSymbol *proc);
+// The bytes the procedure's retf removes from the 16-bit stack.
+int32_t cg_far16_ret_pop(const IlSymbol *proc);
