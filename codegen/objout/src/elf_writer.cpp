@@ -5,10 +5,13 @@
 #include "driver/containers.h"
 #include "driver/messages.h"
 #include "driver/options.h"
+#include "dwarf_line.h"
 #include "objout/file_io.h"
+#include "select/source_lines.h"
 #include "symbols/symbol.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -394,8 +397,9 @@ public:
     headers_.push_back(SectionHeader{});
   }
 
-  void beginLineNumbers() override {}
-  void addLineNumbers(int32_t, uint32_t, LineItem *, LineItem *, IlSymbol *) override {}
+  void beginLineNumbers() override;
+  void addLineNumbers(int32_t section, uint32_t line_count, LineItem *first, LineItem *items,
+                      IlSymbol *procedure) override;
   OutBuffer *sectionBuffer(int32_t section) override { return at(section).buffer; }
   uint32_t procedureOffset() override { return 0; }
   uint32_t sectionAlignment(int32_t section) override {
@@ -419,10 +423,7 @@ public:
   }
   void markSectionUsed(int32_t) override {}
   bool sectionUsed(int32_t) override { return false; }
-  void declareSourceFile(int32_t, uint16_t length, const char *name) override {
-    if (symbols_[1].name == 0 && length != 0)
-      symbols_[1].name = string_offset(name, length);
-  }
+  void declareSourceFile(int32_t file, uint16_t length, const char *name) override;
   void setCurrentProcedure(uint32_t) override {}
   // Procedures that would have a section of their own go into the unit's code
   // section: this writer keeps no procedure buffers.
@@ -432,7 +433,7 @@ public:
   void reserved50() override {}
   void reserved51() override {}
   void reserved52() override {}
-  void declareDebugSections() override {}
+  void declareDebugSections() override;
 
 private:
   Section &at(int32_t section) {
@@ -488,6 +489,39 @@ private:
     return (symbol->flags & SYM_COMMUNAL) ? -1 : symbol->segment;
   }
 
+  // The REL section of `s`, made on its first relocation.
+  void need_rel_section(Section &s) {
+    if (s.rel_header != 0)
+      return;
+    std::string name = ".rel" + s.name;
+    SectionHeader h;
+    h.name = string_offset(name.data(), static_cast<uint32_t>(name.size()));
+    h.type = SHT_REL;
+    h.flags = 0;
+    h.entsize = 8;
+    h.info = s.header;
+    h.link = symtab_header_;
+    h.addralign = 16;
+    s.rel_header = static_cast<uint32_t>(headers_.size());
+    headers_.push_back(h);
+  }
+
+  // Writes `bytes` at the end of `section`; answers their offset.
+  uint32_t append_bytes(int32_t section, const std::vector<uint8_t> &bytes) {
+    uint32_t offset = sectionOffset(section);
+    if (!bytes.empty())
+      emitDataAt(section, offset, static_cast<uint32_t>(bytes.size()), 1, bytes.data(), 0, nullptr);
+    return offset;
+  }
+
+  // An R_386_32 relocation of the field at `offset` against symbol entry
+  // `symbol`.
+  void relocate_32(int32_t section, uint32_t offset, uint32_t symbol) {
+    Section &s = at(section);
+    need_rel_section(s);
+    s.rels.push_back({offset, symbol, 1});
+  }
+
   void reference_at(int32_t section, uint32_t offset, uint8_t fixup_type, IlSymbol *target) {
     Section &s = at(section);
     uint8_t type;
@@ -502,19 +536,7 @@ private:
     default:
       internal(); // no ELF relocation expresses it
     }
-    if (s.rel_header == 0) {
-      std::string name = ".rel" + s.name;
-      SectionHeader h;
-      h.name = string_offset(name.data(), static_cast<uint32_t>(name.size()));
-      h.type = SHT_REL;
-      h.flags = 0;
-      h.entsize = 8;
-      h.info = s.header;
-      h.link = symtab_header_;
-      h.addralign = 16;
-      s.rel_header = static_cast<uint32_t>(headers_.size());
-      headers_.push_back(h);
-    }
+    need_rel_section(s);
     uint32_t symbol = 0;
     auto field_add = [&](int32_t v) {
       uint8_t *f = s.data.data() + offset;
@@ -555,7 +577,88 @@ private:
   uint32_t symtab_header_ = 0;
   bool discarded_ = false;
   bool written_ = false;
+  // DWARF line and unit information.
+  int32_t line_section_ = -1;
+  int32_t info_section_ = -1;
+  uint32_t line_unit_start_ = 0; // offset of the current line program
+  std::vector<uint8_t> file_table_;
+  std::map<int32_t, uint32_t> file_numbers_; // W-code file -> line-table file
+  std::string unit_source_name_;
+  bool have_unit_source_ = false;
 };
+
+void ElfObjectWriter::declareDebugSections() {
+  if (line_section_ >= 0)
+    return;
+  uint32_t const_class = nameIndex(5, "CONST", true);
+  defineSection(23, 11, ".debug_line", 1, const_class, &line_section_);
+  openSectionBuffer(line_section_, 300, nullptr);
+  defineSection(24, 11, ".debug_info", 4, const_class, &info_section_);
+  openSectionBuffer(info_section_, 300, nullptr);
+}
+
+void ElfObjectWriter::declareSourceFile(int32_t file, uint16_t length, const char *name) {
+  std::string_view text(name != nullptr ? name : "", name != nullptr ? length : 0);
+  if (file_numbers_.count(file) != 0)
+    return; // declared before: the first name stays
+  if (file == 0 && length != 0)
+    symbols_[1].name = string_offset(text.data(), static_cast<uint32_t>(text.size()));
+  if (file == 0 || !have_unit_source_) {
+    unit_source_name_ = text;
+    have_unit_source_ = true;
+  }
+  dwarf::append_file_entry(file_table_, text);
+  file_numbers_[file] = static_cast<uint32_t>(file_numbers_.size() + 1);
+}
+
+void ElfObjectWriter::beginLineNumbers() {
+  if (line_section_ < 0)
+    return; // the unit asked for no line numbers
+  line_unit_start_ = append_bytes(line_section_, dwarf::line_program_header(file_table_));
+  dwarf::UnitEntry u = dwarf::unit_entry(unit_source_name_, sectionOffset(1));
+  uint32_t base = append_bytes(info_section_, u.bytes);
+  static const char abbrev_name[] = "__abbr_table_1.0";
+  uint32_t abbrev = static_cast<uint32_t>(symbols_.size());
+  symbols_.push_back({string_offset(abbrev_name, sizeof abbrev_name - 1),
+                      uint8_t(STB_GLOBAL << 4 | STT_NOTYPE), 0, nullptr});
+  if (first_global_ == 0)
+    first_global_ = abbrev;
+  relocate_32(info_section_, base + u.abbrev_field, abbrev);
+  relocate_32(info_section_, base + u.low_pc_field, sections_[1].symbol);
+  relocate_32(info_section_, base + u.high_pc_field, sections_[1].symbol);
+  relocate_32(info_section_, base + u.line_field, at(line_section_).symbol);
+}
+
+void ElfObjectWriter::addLineNumbers(int32_t section, uint32_t, LineItem *first, LineItem *items,
+                                     IlSymbol *) {
+  if (line_section_ < 0)
+    return;
+  // The chain, cut where an offset goes back: a sequence only moves forward.
+  std::vector<std::vector<dwarf::LineRow>> sequences(1);
+  for (LineItem *item = first; item != nullptr;
+       item = item->next < 0 ? nullptr : &items[item->next]) {
+    auto known = file_numbers_.find(item->file);
+    uint32_t file = known != file_numbers_.end() ? known->second : uint32_t(item->file) + 1;
+    if (!sequences.back().empty() && item->offset < sequences.back().back().offset)
+      sequences.emplace_back();
+    sequences.back().push_back({item->offset, item->line_number, file});
+  }
+  uint32_t code_end = sectionOffset(section);
+  for (const std::vector<dwarf::LineRow> &rows : sequences) {
+    // Only the last sequence reaches the end of the code.
+    dwarf::Sequence seq = dwarf::line_sequence(rows, &rows == &sequences.back() ? code_end : 0);
+    uint32_t base = append_bytes(line_section_, seq.bytes);
+    if (seq.address_field >= 0)
+      relocate_32(line_section_, base + static_cast<uint32_t>(seq.address_field),
+                  at(section).symbol);
+  }
+  // The unit length covers every sequence so far.
+  uint32_t length = sectionOffset(line_section_) - line_unit_start_ - 4;
+  uint8_t field[4];
+  for (int i = 0; i < 4; ++i)
+    field[i] = uint8_t(length >> (8 * i));
+  emitDataAt(line_section_, line_unit_start_, 4, 1, field, 0, nullptr);
+}
 
 void ElfObjectWriter::writeObject() {
   if (written_)

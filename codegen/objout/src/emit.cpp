@@ -4,9 +4,11 @@
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "driver/timer.h"
+#include "objout/emit_lines.h"
 #include "objout/encode.h"
 #include "objout/listing.h"
 #include "objout/object_writer.h"
+#include "objout/omf_writer.h"
 #include "select/insn.h"
 #include "select/select.h"
 #include "symbols/static_data.h"
@@ -110,7 +112,9 @@ void lay_out(Layout &l, uint32_t base) {
 // address reached through its section's symbol holds the target's offset.
 void listed_field_as_written(uint8_t *field, const EncodedFixup &x) {
   int32_t add = 0;
-  if (x.type == 6 && x.target != nullptr)
+  if (OmfWriter *omf = object_writer->asOmfWriter())
+    add = omf->fieldAddend(x.type, x.target);
+  else if (x.type == 6 && x.target != nullptr)
     add = -4;
   else if (x.type == 1 && x.target != nullptr && x.target->writer_index == 0 &&
            (x.target->flags & SYM_PLACED))
@@ -135,6 +139,8 @@ Layout collect() {
 bool emits_bytes(const MachInsn *m) {
   if (m->op == I_PARMALIGN || m->op == I_PARMCLEANUP)
     return m->imm != 0;
+  if (m->op == I_DB || m->op == I_DD || m->op == 273) // data words (dw is 273)
+    return true;
   return !insn_is_pseudo(m->op);
 }
 
@@ -193,6 +199,19 @@ void emit_procedure_object() {
   Layout l = collect();
   uint32_t base = w->sectionOffset(1);
   lay_out(l, base);
+  // The labels' final places, before any instruction refers to them: an
+  // address of a label further on (mov eax, offset L) is relocated against
+  // the code section with the label's offset, not patched when the unit
+  // ends, when the label is long gone. A label made before its procedure
+  // had a section (a nested procedure's) gets the code section here.
+  for (size_t i = 0; i < l.insns.size(); ++i) {
+    if (l.insns[i]->op != I_LAB)
+      continue;
+    auto *label = static_cast<IlSymbol *>(l.insns[i]->ref1);
+    label->offset = static_cast<int32_t>(l.offsets[i]);
+    label->segment = 1;
+    label->flags |= SYM_PLACED;
+  }
   uint32_t proc_start = base;
   IlSymbol *proc = nullptr;
   uint32_t at = base;
@@ -203,6 +222,7 @@ void emit_procedure_object() {
     if (n != 0)
       w->emitDataAt(1, at, static_cast<uint32_t>(n), 1, pad, 0, nullptr);
     at += static_cast<uint32_t>(n);
+    emit_note_line(m, at);
     if (m->op == I_PROC) {
       if (lst_active())
         lst_code_columns(at - proc_start, n, pad, m);

@@ -6,9 +6,11 @@
 #include "driver/options.h"
 #include "select/insn.h"
 #include "select/linkage.h"
+#include "symbols/static_listing.h"
 #include "symbols/symbol.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 void lst_write_code_only(const std::string &text);
@@ -21,6 +23,7 @@ namespace {
 int g_segment = -1; // -1 none open, 0 the default code segment
 std::map<const IlSymbol *, int> g_label_numbers;
 std::vector<const IlSymbol *> g_externals;
+std::set<const IlSymbol *> g_declared; // externals the head declared
 
 [[noreturn]] void internal() { msg_cannot_generate(); }
 
@@ -253,6 +256,45 @@ std::string lst_format_hex_fixed(uint32_t value, int size) {
   return s + "h";
 }
 
+std::string lst_format_db_bytes(const uint8_t *bytes, size_t count, bool all_numeric) {
+  std::string t;
+  bool quoted = false;
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t b = bytes[i];
+    bool printable = !all_numeric && b >= 32 && b <= 126 && b != '"';
+    if (printable) {
+      if (!quoted)
+        t += t.empty() ? "\"" : ",\"";
+      quoted = true;
+      t += static_cast<char>(b);
+      continue;
+    }
+    if (quoted)
+      t += "\"";
+    quoted = false;
+    if (!t.empty())
+      t += ",";
+    t += lst_format_hex(b);
+  }
+  if (quoted)
+    t += "\"";
+  return t;
+}
+
+void lst_extrn(const IlSymbol *s) {
+  const char *type = s->size == 2   ? ":word"
+                     : s->size == 4 ? ":dword"
+                     : s->size == 8 ? ":qword"
+                                    : ":byte";
+  line("\textrn\t" + lst_symbol_name(s) + type + "\r\n");
+  g_declared.insert(s);
+}
+
+void lst_extrn_proc(const IlSymbol *s) {
+  line("\textrn\t" + lst_symbol_name(s) + ":proc\r\n");
+  g_declared.insert(s);
+}
+
 std::string lst_instruction_text(const MachInsn *m) {
   const InsnInfo &info = insn_table[m->op];
   std::string t;
@@ -375,6 +417,11 @@ void lst_instruction(const MachInsn *m) {
   case I_ENDP: {
     const IlSymbol *p = static_cast<const IlSymbol *>(m->ref1);
     line(lst_symbol_name(p) + "\tendp\r\n");
+    // Static data made while the procedure was generated follows it.
+    if (lst_static_pending()) {
+      lst_end_segment();
+      lst_static_write_pending();
+    }
     return;
   }
   case I_LAB: {
@@ -420,8 +467,11 @@ void lst_instruction(const MachInsn *m) {
 void lst_write_trailer() {
   lst_end_segment();
   for (const IlSymbol *e : g_externals)
-    line("\textrn\t" + lst_symbol_name(e) + ":proc\r\n");
+    if (g_declared.count(e) == 0)
+      lst_extrn_proc(e);
   g_externals.clear();
+  g_declared.clear();
+  lst_free_static_lists();
   if (entry_proc != nullptr && entry_proc->name_length != 0)
     line("end\t" + lst_symbol_name(entry_proc) + "\r\n");
   else
@@ -433,5 +483,6 @@ void lst_reset() {
   g_segment = -1;
   g_label_numbers.clear();
   g_externals.clear();
+  g_declared.clear();
   lst_reset_streams();
 }

@@ -5,10 +5,13 @@
 #include "driver/options.h"
 #include "objout/elf_writer.h"
 #include "objout/emit.h"
+#include "objout/emit_lines.h"
 #include "objout/listing.h"
 #include "objout/object_writer.h"
+#include "objout/omf_writer.h"
 
 #include <memory>
+#include <vector>
 
 ObjectWriter *object_writer = nullptr;
 
@@ -21,19 +24,35 @@ public:
   ObjectWriter *writer_create() override {
     if (!backend_options.object_wanted)
       return nullptr;
-    if (backend_options.target != 3)
-      msg_cannot_generate(); // OMF objects are not written yet
+    if (backend_options.target != 3) {
+      g_writer = std::make_unique<OmfWriter>();
+      return g_writer.get();
+    }
     g_writer = elf_writer_create(backend_files.object_name.c_str());
     return g_writer.get();
   }
   void writer_destroy() override {
+    // The OMF module is completed while the writer is still reachable, so
+    // that a failure's clean-up removes its work file.
+    if (OmfWriter *omf = g_writer ? g_writer->asOmfWriter() : nullptr)
+      omf->writeObject();
     g_writer.reset();
     object_writer = nullptr;
   }
-  void emit_begin_unit(const char *) override {}
+  // The OMF writer starts its module here, once the work-file folder is
+  // known; the ELF writer starts when it is made.
+  void emit_begin_unit(const char *object_name) override {
+    OmfWriter *omf = g_writer ? g_writer->asOmfWriter() : nullptr;
+    if (omf == nullptr || object_name == nullptr)
+      return;
+    omf->beginObject(object_name);
+    const uint32_t sizes[5] = {0, 32, 300, 300, 300};
+    for (int32_t section = 1; section <= 4; ++section)
+      omf->openSectionBuffer(section, sizes[section], nullptr);
+  }
   void emit_end_unit() override {
     if (g_writer)
-      g_writer->finishAllSections(false);
+      emit_finish_unit(*g_writer);
   }
   void emit_object() override { emit_procedure_object(); }
   void emit_listing() override { emit_procedure_listing(); }
@@ -54,11 +73,43 @@ public:
       g_writer->discardTemporaryFiles();
   }
   // Unit options and the unit record belong to the OMF writer.
-  void set_unit_option() override {}
-  void emit_declare_class_segments() override {}
-  void emit_alloc_data_segments(uint32_t) override {}
-  void emit_alloc_code_segments(uint32_t) override {}
+  void set_unit_option() override {
+    if (OmfWriter *omf = g_writer ? g_writer->asOmfWriter() : nullptr)
+      omf->setUnitOption();
+  }
+  void emit_declare_class_segments() override {
+    if (!g_writer)
+      return;
+    uint32_t class_name = g_writer->nameIndex(9, "VUX_CLASS", true);
+    bool w = backend_options.target == 2;
+    const char *names[3] = {w ? "VUX$1" : "VUX1", w ? "VUX$2" : "VUX2", w ? "VUX$3" : "VUX3"};
+    for (uint8_t i = 0; i < 3; ++i) {
+      int32_t section = 0;
+      g_writer->defineSection(uint8_t(5 + i), 5 - (w ? 0 : 1), names[i], 4, class_name, &section);
+      if (i == 0)
+        class_segment_ = section;
+    }
+  }
+  void emit_alloc_data_segments(uint32_t count) override {
+    alloc_segments(data_segments_, count, 4);
+  }
+  void emit_alloc_code_segments(uint32_t count) override {
+    alloc_segments(code_segments_, count, 1);
+  }
   void dbg_control(uint32_t, const uint32_t *) override {}
+
+private:
+  // The unit's user segment tables: entry 0 stands for the standard section.
+  static void alloc_segments(std::vector<int32_t> &table, uint32_t count, int32_t standard) {
+    if (count == 0)
+      return;
+    table.assign(count + 1, 0);
+    table[0] = standard;
+  }
+
+  std::vector<int32_t> code_segments_;
+  std::vector<int32_t> data_segments_;
+  int32_t class_segment_ = 0;
 };
 
 Output g_output;

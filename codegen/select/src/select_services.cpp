@@ -7,6 +7,7 @@
 #include "driver/timer.h"
 #include "il/il.h"
 #include "machine/vreg.h"
+#include "objout/object_writer.h"
 #include "select/insn.h"
 #include "select/jump_tables.h"
 #include "select/linkage.h"
@@ -40,7 +41,10 @@ public:
   bool tables_pending() override { return sel_jump_tables_pending(); }
   void emit_case_tables() override {}
   void emit_jump_tables() override { sel_emit_jump_tables(); }
-  void cg_source_file(int32_t, const char *, uint16_t) override {}
+  void cg_source_file(int32_t index, const char *name, uint16_t length) override {
+    if (object_writer != nullptr && index != -1)
+      object_writer->declareSourceFile(index, length, name);
+  }
   void cg_set_fill_pattern(uint8_t byte) override { fill_pattern = byte * 0x01010101u; }
   bool thunks_queued() override { return false; }
   void cg_emit_thunk_procs() override {}

@@ -7,6 +7,8 @@
 #include "objout/object_writer.h"
 #include "symbols/frame.h"
 #include "symbols/names.h"
+#include "symbols/seg16.h"
+#include "symbols/static_listing.h"
 #include "symbols/symbol.h"
 
 #include <cstring>
@@ -77,6 +79,8 @@ void write_window(uint32_t bytes) {
   for (int i = 0; i < 8; ++i)
     b[i] = uint8_t(g_window.value >> (8 * i));
   emit_data(g_window.item, g_window.start, bytes, 1, b, 0, nullptr);
+  lst_static_data(g_window.item, 8, static_cast<int32_t>(g_window.start) - g_window.item->offset,
+                  bytes, 1, b);
 }
 
 void flush_window() {
@@ -172,8 +176,20 @@ int16_t static_item_place(IlSymbol *item, bool has_value, bool is_zero) {
       item->segment = 4;
     if (item->storage_class == 5 && !read_only(item))
       item->segment = 4;
+    // A 16-bit item goes to a 16-bit segment of its kind (not in ELF objects).
+    bool sixteen = (item->attributes & 0x01000000) && backend_options.target != 3;
+    if (sixteen) {
+      uint8_t kind = SEG16_BSS;
+      if (read_only(item))
+        kind = SEG16_CONST;
+      else if ((has_value && !is_zero) || item->storage_class == 5)
+        kind = SEG16_DATA;
+      uint32_t bytes = item->size > 0 ? static_cast<uint32_t>(item->size) : 1;
+      item->segment = static_cast<int16_t>(seg16_current(kind, bytes));
+    }
     if (communal && item->storage_class == 4 && !has_value) {
-      item->segment = 3;
+      if (!sixteen)
+        item->segment = 3;
       item->flags |= SYM_COMMUNAL | SYM_PLACED;
     } else if (communal) {
       item->flags |= SYM_COMMUNAL | SYM_PLACED;
@@ -213,6 +229,8 @@ int16_t static_item_place(IlSymbol *item, bool has_value, bool is_zero) {
     item->storage_attributes &= ~0x2u;
     static_resolve_fixups(item, saved);
   }
+  if ((item->storage_class >= 4 && item->storage_class <= 7) || item->storage_class == 11)
+    lst_record_static_item(item);
   return item->segment;
 }
 
@@ -291,6 +309,8 @@ void static_item_init(IlSymbol *item, int32_t off, uint8_t type, uint32_t len, i
     bit_field_init(item, at, packed & 0xFFFF, packed >> 16, v);
     return;
   }
+  if (type != 20)
+    lst_static_data(item, type, off, len, count, value);
   switch (type) {
   case 17:
   case 18:
@@ -403,6 +423,9 @@ IlSymbol *sym_define_static_item(uint32_t n, uint8_t type, uint8_t kind, uint32_
     s->flags |= SYM_PLACED;
     if (!zero)
       emit_data(s, static_cast<uint32_t>(s->offset), len, count, value, 0, nullptr);
+    lst_record_static_item(s);
+    if (!zero)
+      lst_static_data(s, 11, 0, len, static_cast<int32_t>(count), value);
     e.item = s;
     g_float_items[s] = n;
     return s;
@@ -420,15 +443,21 @@ IlSymbol *sym_define_static_item(uint32_t n, uint8_t type, uint8_t kind, uint32_
     s->flags |= 0x20;
     s->alignment = len <= 2 ? static_cast<uint8_t>(len) : 4;
     e.item = s;
+    // Type 92 is 16-bit data: its constants go to the current CONST16 segment.
+    bool sixteen = type == 92 && backend_options.target != 3;
     if (kind == 1) {
-      s->segment = 2;
+      s->segment = sixteen ? static_cast<int16_t>(seg16_current(SEG16_CONST, len)) : int16_t{2};
       s->storage_attributes |= 0x04000000;
       if (object_writer != nullptr)
-        s->offset = static_cast<int32_t>(
-            object_writer->alignAndReserve(2, s->alignment, static_cast<uint32_t>(s->size)));
+        s->offset = static_cast<int32_t>(object_writer->alignAndReserve(
+            s->segment, s->alignment, static_cast<uint32_t>(s->size)));
       s->flags |= SYM_PLACED;
       emit_data(s, static_cast<uint32_t>(s->offset), len, count, value, 0, nullptr);
+      lst_record_static_item(s);
+      lst_static_data(s, type, 0, len, static_cast<int32_t>(count), value);
     } else {
+      if (type == 92)
+        s->attributes |= 0x01000000;
       s->segment = 4;
       s->flags &= ~SYM_PLACED;
       static_item_init(s, 0, type, len, static_cast<int32_t>(count), value);
@@ -446,6 +475,7 @@ IlSymbol *sym_define_static_item(uint32_t n, uint8_t type, uint8_t kind, uint32_
       s->offset = static_cast<int32_t>(object_writer->alignAndReserve(2, 4, len));
     s->flags |= SYM_PLACED;
     e.item = s;
+    lst_record_static_item(s);
     static_item_init(s, 0, type, len, static_cast<int32_t>(count), value);
     return s;
   }
@@ -481,6 +511,8 @@ void static_reset() {
   g_const_highest = 0;
   g_pending.clear();
   g_window = BitWindow{};
+  seg16_reset();
+  lst_static_reset();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "symbols/frame.h"
 #include "symbols/names.h"
 #include "symbols/pool.h"
+#include "symbols/static_data.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -708,4 +709,5 @@ void sym_reset() {
   g_alias_rows.clear();
   g_label_table_made = false;
   generated_name_counter = block_label_counter = 0;
+  static_reset();
 }

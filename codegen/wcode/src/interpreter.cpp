@@ -5,8 +5,10 @@
 #include "driver/options.h"
 #include "il/il.h"
 #include "machine/machine.h"
+#include "objout/object_writer.h"
 #include "objout/output.h"
 #include "opt/lists.h"
+#include "select/debug_operators.h"
 #include "select/select.h"
 #include "select/translate.h"
 #include "symbols/names.h"
@@ -879,7 +881,12 @@ void wc_unit_options(const uint8_t *b, uint32_t length) {
     o.pass_through = reinterpret_cast<const uint8_t *>(wcode_ws_text(w32(O::PASS_THROUGH), tlen));
     o.pass_through_length = tlen;
   }
-  if (o.debug_info)
+  if (o.line_numbers && object_writer != nullptr)
+    object_writer->declareDebugSections();
+  // HLL debug records belong to OMF objects; ELF objects carry DWARF.
+  if (o.target == 3)
+    sel_skip_debug_operators();
+  else if (o.debug_info)
     prologue_services().emit_debug_prologue();
 }
 

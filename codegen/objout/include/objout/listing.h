@@ -15,6 +15,9 @@ std::string lst_symbol_name(const IlSymbol *symbol);
 std::string lst_format_hex(uint32_t value);
 std::string lst_format_signed_hex(int32_t value);
 std::string lst_format_hex_fixed(uint32_t value, int size);
+// The operand of a db line: printable runs quoted, other bytes (every byte
+// when all_numeric) as hexadecimal constants, separated by commas.
+std::string lst_format_db_bytes(const uint8_t *bytes, size_t count, bool all_numeric);
 
 // Streams: the code listing (-C) is primary, the assembler listing (-A)
 // secondary.
@@ -48,6 +51,9 @@ void lst_instruction(const MachInsn *insn);
 // The text of an instruction line (without the leading tab and line end).
 std::string lst_instruction_text(const MachInsn *insn);
 void lst_begin_segment(int index);
+// External declarations; the trailer declares no name twice.
+void lst_extrn(const IlSymbol *symbol);
+void lst_extrn_proc(const IlSymbol *symbol);
 void lst_end_segment();
 void lst_write_trailer();
 // Forgets the listing state (tests).

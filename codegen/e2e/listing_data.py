@@ -1,0 +1,58 @@
+#!/usr/bin/python3
+"""Compares a data section of the back end's ELF object with the segment of
+the same data in the object llvm-ml made from the listing; the bytes of
+relocated fields are left out on both sides.
+  listing_data.py ELF_OBJECT ELF_SECTION COFF_OBJECT COFF_SECTION"""
+import re
+import subprocess
+import sys
+
+
+def run(*args):
+    return subprocess.run(args, capture_output=True, text=True, check=True).stdout
+
+
+def section_bytes(obj, section, tool):
+    data = bytearray()
+    for line in run(tool, "-s", "--section=" + section, obj).splitlines():
+        m = re.match(r"^ ([0-9a-f]{4,}) ((?:[0-9a-f]{2,8} ?)+)", line)
+        if m:
+            data += bytes.fromhex(m.group(2).replace(" ", ""))
+    return data
+
+
+def relocated(obj, section):
+    """Offsets of relocated fields of the section (llvm-objdump -r)."""
+    offsets = set()
+    inside = False
+    for line in run("llvm-objdump-14", "-r", obj).splitlines():
+        m = re.match(r"^RELOCATION RECORDS FOR \[(.*)\]:", line)
+        if m:
+            inside = m.group(1) in (section, ".rel" + section)
+            continue
+        m = re.match(r"^([0-9a-f]{8}) ", line)
+        if inside and m:
+            offsets.add(int(m.group(1), 16))
+    return offsets
+
+
+def masked(data, offsets):
+    data = bytearray(data)
+    for o in offsets:
+        data[o:o + 4] = b"\0\0\0\0"
+    return bytes(data)
+
+
+def main():
+    elf, elf_section, coff, coff_section = sys.argv[1:5]
+    a = section_bytes(elf, elf_section, "objdump")
+    b = section_bytes(coff, coff_section, "llvm-objdump-14")
+    fields = relocated(elf, elf_section) | relocated(coff, coff_section)
+    if not a:
+        sys.exit("no bytes in %s of %s" % (elf_section, elf))
+    if masked(a, fields) != masked(b, fields):
+        sys.exit("%s %s: %s\n%s %s: %s" % (elf, elf_section, a.hex(), coff, coff_section, b.hex()))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+"""Turns an assembler listing (-A) into text llvm-ml reads, by fixed rules:
+segment attributes go (the code segment becomes .code), group and assume
+lines go, real constants become real4/real8,
+extrn becomes extern, a communal item an extern, "offset FLAT:" loses FLAT
+(and in data directives the offset word), a pushed address is written as its
+push-immediate bytes, and "end X" loses its entry name.
+  listing_filter.py IN.asm OUT.asm"""
+import re
+import sys
+
+
+def filter_lines(lines):
+    out = []
+    for line in lines:
+        m = re.match(r"^(\S+)\tsegment\b", line)
+        if m:
+            # The code segment needs llvm-ml's .code to be executable.
+            code = m.group(1).endswith("CODE32")
+            out.append(".code" if code else m.group(1) + "\tsegment")
+            continue
+        if re.match(r"^\S*CODE32\tends$", line) or re.match(r"^\S+\tgroup ", line):
+            continue
+        # Real constants: llvm-ml reads them in real4/real8, without a
+        # leading 0.
+        m = re.match(r"^(\S*\t)(dd|dq) 0?([0-9a-f]+r)(\t.*)?$", line)
+        if m and len(m.group(3)) in (9, 17):
+            line = m.group(1) + ("real4 " if m.group(2) == "dd" else "real8 ") + m.group(3)
+        if line.startswith("\tassume\t"):
+            continue
+        line = re.sub(r"^\textrn\t", "\textern\t", line)
+        m = re.match(r"^comm\t([^:]+:[a-z]+)", line)
+        if m:
+            line = "\textern\t" + m.group(1)
+        line = re.sub(r"^end\t.*", "end", line)
+        m = re.match(r"^(\S*\t)(dd|df) (.*)offset FLAT: ?(.*)$", line)
+        if m:
+            line = m.group(1) + m.group(2) + " " + m.group(3) + m.group(4)
+        m = re.match(r"^\tpush\toffset FLAT: ?(.*)$", line)
+        if m:
+            out += ["\tdb 68h", "\tdd " + m.group(1)]
+            continue
+        out.append(re.sub(r"offset FLAT: ?", "offset ", line))
+    return out
+
+
+def main():
+    text = open(sys.argv[1], "rb").read().decode("latin-1")
+    open(sys.argv[2], "w", encoding="latin-1").write("\r\n".join(filter_lines(text.split("\r\n"))))
+
+
+if __name__ == "__main__":
+    main()
