@@ -1,5 +1,6 @@
 // DWARF 2 line program and compilation-unit entry of the ELF writer.
 #include "dwarf_line.h"
+#include "le_bytes.h"
 
 #include <iterator>
 
@@ -7,15 +8,8 @@ namespace dwarf {
 
 namespace {
 
-void put16(std::vector<uint8_t> &v, uint32_t x) {
-  v.push_back(uint8_t(x));
-  v.push_back(uint8_t(x >> 8));
-}
-
-void put32(std::vector<uint8_t> &v, uint32_t x) {
-  for (int i = 0; i < 4; ++i)
-    v.push_back(uint8_t(x >> (8 * i)));
-}
+using le::put16;
+using le::put32;
 
 void put_text(std::vector<uint8_t> &v, std::string_view text) {
   v.insert(v.end(), text.begin(), text.end());

@@ -6,6 +6,7 @@
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "dwarf_line.h"
+#include "le_bytes.h"
 #include "objout/file_io.h"
 #include "select/source_lines.h"
 #include "symbols/symbol.h"
@@ -71,14 +72,8 @@ struct SymbolEntry {
   IlSymbol *symbol;
 };
 
-void put16(std::vector<uint8_t> &v, uint32_t x) {
-  v.push_back(uint8_t(x));
-  v.push_back(uint8_t(x >> 8));
-}
-void put32(std::vector<uint8_t> &v, uint32_t x) {
-  for (int i = 0; i < 4; ++i)
-    v.push_back(uint8_t(x >> (8 * i)));
-}
+using le::put16;
+using le::put32;
 
 [[noreturn]] void internal() { msg_cannot_generate(); }
 

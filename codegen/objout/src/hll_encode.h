@@ -1,6 +1,8 @@
 // Field encodings shared by the HLL type and symbol writers.
 #pragma once
 
+#include "le_bytes.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -9,15 +11,9 @@ namespace hll {
 
 using Bytes = std::vector<uint8_t>;
 
-inline void put8(Bytes &b, uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
-inline void put16(Bytes &b, uint32_t v) {
-  put8(b, v);
-  put8(b, v >> 8);
-}
-inline void put32(Bytes &b, uint32_t v) {
-  put16(b, v);
-  put16(b, v >> 16);
-}
+using le::put8;
+using le::put16;
+using le::put32;
 inline void put32be(Bytes &b, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8)
     put8(b, v >> shift);

@@ -1,6 +1,7 @@
 // The OMF writer's state, shared by its source files.
 #pragma once
 
+#include "le_bytes.h"
 #include "objout/file_io.h"
 #include "objout/omf_writer.h"
 
@@ -18,9 +19,9 @@ namespace omf {
 // Largest record, type byte through checksum.
 constexpr uint32_t RECORD_LIMIT = 1024;
 
-void put8(std::vector<uint8_t> &v, uint32_t x);
-void put16(std::vector<uint8_t> &v, uint32_t x);
-void put32(std::vector<uint8_t> &v, uint32_t x);
+using le::put8;
+using le::put16;
+using le::put32;
 // An index of one byte below 128, else two with 0x80 in the first.
 void put_index(std::vector<uint8_t> &v, uint32_t index);
 uint32_t index_size(uint32_t index);

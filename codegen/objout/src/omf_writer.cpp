@@ -18,15 +18,6 @@
 
 namespace omf {
 
-void put8(std::vector<uint8_t> &v, uint32_t x) { v.push_back(uint8_t(x)); }
-void put16(std::vector<uint8_t> &v, uint32_t x) {
-  v.push_back(uint8_t(x));
-  v.push_back(uint8_t(x >> 8));
-}
-void put32(std::vector<uint8_t> &v, uint32_t x) {
-  put16(v, x);
-  put16(v, x >> 16);
-}
 void put_index(std::vector<uint8_t> &v, uint32_t index) {
   if (index < 128) {
     v.push_back(uint8_t(index));
