@@ -1,6 +1,7 @@
 // Register assignment of values bound to the registers that instructions
 // name implicitly (eax and edx of mul, imul and cdq), with more values live
 // than registers: the assigned block is run in a small interpreter.
+#include "block_machine.h"
 #include "pass_fixture.h"
 
 #include <cstdint>
@@ -8,76 +9,6 @@
 #include <vector>
 
 namespace {
-
-// Runs the assigned block: absolute memory by address, frame slots by
-// symbol; a call destroys eax, ecx and edx and returns the next result.
-class Interpreter {
-public:
-  std::map<int32_t, int32_t> memory;
-  std::vector<int32_t> call_results;
-
-  void run() {
-    for (MachInsn *m = list_head; m != nullptr; m = m->next) {
-      step(m);
-      if (m == list_tail)
-        break;
-    }
-  }
-
-private:
-  uint32_t regs_[9] = {0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A,
-                       0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A};
-  std::map<const IlSymbol *, uint32_t> frame_;
-  size_t calls_ = 0;
-
-  uint32_t &place(const MachInsn *m) {
-    if (m->kind2 == K_REG)
-      return regs_[m->hw2];
-    if (m->kind2 == K_ABS)
-      return reinterpret_cast<uint32_t &>(memory[m->mem->disp]);
-    EXPECT_EQ(m->kind2, K_BASE_DISP);
-    return frame_[m->mem->sym];
-  }
-
-  void step(const MachInsn *m) {
-    if (insn_is_pseudo(m->op))
-      return;
-    if (insn_is_call(m->op)) {
-      regs_[HW_EAX] = regs_[HW_ECX] = regs_[HW_EDX] = 0x0BAD0BAD;
-      if (calls_ < call_results.size())
-        regs_[HW_EAX] = static_cast<uint32_t>(call_results[calls_++]);
-      return;
-    }
-    if (m->op == I_CDQ) {
-      regs_[HW_EDX] = (regs_[HW_EAX] >> 31) != 0 ? 0xFFFFFFFFu : 0u;
-      return;
-    }
-    if (m->op == I_MUL || m->op == I_IMUL2) {
-      uint32_t source = place(m);
-      uint64_t product = m->op == I_MUL
-                             ? uint64_t{regs_[HW_EAX]} * source
-                             : static_cast<uint64_t>(int64_t{static_cast<int32_t>(regs_[HW_EAX])} *
-                                                     int64_t{static_cast<int32_t>(source)});
-      regs_[HW_EAX] = static_cast<uint32_t>(product);
-      regs_[HW_EDX] = static_cast<uint32_t>(product >> 32);
-      return;
-    }
-    uint32_t &b = place(m);
-    uint32_t a = m->kind1 == K_IMM ? static_cast<uint32_t>(m->imm) : regs_[m->hw1];
-    uint32_t &target = m->dest == 0 ? regs_[m->hw1] : b;
-    uint32_t source = m->dest == 0 ? b : a;
-    switch (m->op) {
-    case I_MOV:
-      target = source;
-      break;
-    case I_ADD:
-      target += source;
-      break;
-    default:
-      ADD_FAILURE() << "instruction " << m->op;
-    }
-  }
-};
 
 class RegisterAssignImplicit : public PassTest {
 protected:
@@ -119,7 +50,7 @@ TEST_F(RegisterAssignImplicit, MultiplicandDisplacedByCdqComesBackToEax) {
     store(204, h);
     store(208, l);
     ra_assign_block();
-    Interpreter run;
+    Machine run;
     run.memory[100] = c.x;
     run.memory[104] = c.m;
     run.run();
@@ -145,7 +76,7 @@ TEST_F(RegisterAssignImplicit, RegistersFullOfBoundValuesStillGiveOneUp) {
       rr(I_ADD, sum, r);
     store(300, sum);
     ra_assign_block();
-    Interpreter run;
+    Machine run;
     int32_t want = run.memory[200] = 1;
     for (int k = 0; k < bound; ++k)
       want += run.memory[100 + 4 * k] = 1000 << k;
@@ -177,7 +108,7 @@ TEST_F(RegisterAssignImplicit, SpilledBoundValueReadAsOperandLeavesEaxAlone) {
       rr(I_ADD, sum, r);
     store(208, sum);
     ra_assign_block();
-    Interpreter run;
+    Machine run;
     run.call_results = {1000};
     int32_t want_sum = run.memory[96] = 5;
     for (int k = 0; k < others; ++k)

@@ -1,5 +1,6 @@
 // Register assignment: blocks with more values live than registers, checked
 // by running the assigned instructions in a small interpreter.
+#include "block_machine.h"
 #include "cgtest/support.h"
 
 #include "driver/options.h"
@@ -18,97 +19,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int16_t kSets = 238; // the last setcc
-
-// Runs the assigned list: absolute memory by address, frame slots by symbol,
-// calls destroy eax, ecx and edx and return the next of `call_results` in
-// eax. Registers start with garbage; a setcc finds its condition true; the
-// value in eax at a return is kept, and nothing may run between the start
-// of the epilogue and the return.
-class Machine {
-public:
-  std::map<int32_t, int32_t> memory;
-  std::map<const IlSymbol *, int32_t> frame;
-  std::vector<int32_t> call_results;
-  int32_t returned = 0;
-
-  Machine() {
-    for (int32_t &r : regs_)
-      r = 0x5A5A5A5A;
-  }
-
-  void run() {
-    for (MachInsn *m = list_head; m != nullptr; m = m->next) {
-      step(m);
-      if (m == list_tail)
-        break;
-    }
-  }
-
-private:
-  int32_t regs_[9]{};
-
-  int32_t &place(const MachInsn *m) {
-    if (m->kind2 == K_REG)
-      return regs_[m->hw2];
-    if (m->kind2 == K_ABS)
-      return memory[m->mem->disp];
-    EXPECT_EQ(m->kind2, K_BASE_DISP);
-    EXPECT_EQ(m->hw2, HW_EBP);
-    return frame[m->mem->sym];
-  }
-
-  bool in_epilogue_ = false;
-  size_t calls_ = 0;
-
-  void step(const MachInsn *m) {
-    if (in_epilogue_ && m->op != I_RET)
-      ADD_FAILURE() << "instruction " << m->op << " after the epilogue began";
-    if (insn_is_call(m->op)) {
-      regs_[HW_EAX] = regs_[HW_ECX] = regs_[HW_EDX] = 0x0BAD0BAD;
-      if (calls_ < call_results.size())
-        regs_[HW_EAX] = call_results[calls_++];
-      return;
-    }
-    if (m->op == I_BEGEPIL) {
-      in_epilogue_ = true;
-      return;
-    }
-    if (m->op == I_RET) {
-      returned = regs_[HW_EAX];
-      in_epilogue_ = false;
-      return;
-    }
-    if (m->op >= I_SETA && m->op <= kSets) {
-      EXPECT_EQ(hw_class(m->hw2), 2);
-      int32_t &r = regs_[hw_full(m->hw2)];
-      r = static_cast<int32_t>((static_cast<uint32_t>(r) & ~0xFFu) | 1u);
-      return;
-    }
-    int32_t &b = place(m);
-    int32_t a = m->kind1 == K_IMM ? m->imm : regs_[m->hw1];
-    int32_t &target = m->dest == 0 ? regs_[m->hw1] : b;
-    int32_t source = m->dest == 0 ? b : a;
-    uint32_t t = static_cast<uint32_t>(target), s = static_cast<uint32_t>(source);
-    switch (m->op) {
-    case I_MOV:
-      target = source;
-      break;
-    case I_ADD:
-      target = static_cast<int32_t>(t + s);
-      break;
-    case I_XOR:
-      target = static_cast<int32_t>(t ^ s);
-      break;
-    case I_IMUL:
-      target = static_cast<int32_t>(t * s);
-      break;
-    default:
-      ADD_FAILURE() << "instruction " << m->op;
-    }
-  }
-};
 
 int count_insns() {
   int n = 0;

@@ -1,0 +1,113 @@
+// A small interpreter of an assigned instruction list, for the register
+// assignment tests. Absolute memory is kept by address and frame slots by
+// symbol; a call destroys eax, ecx and edx and returns the next of
+// `call_results` in eax. Registers start with garbage; a setcc finds its
+// condition true; the value in eax at a return is kept, and nothing may run
+// between the start of the epilogue and the return.
+#pragma once
+
+#include "machine/flags.h"
+#include "select/insn.h"
+#include "symbols/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class Machine {
+public:
+  std::map<int32_t, int32_t> memory;
+  std::map<const IlSymbol *, int32_t> frame;
+  std::vector<int32_t> call_results;
+  int32_t returned = 0;
+
+  void run() {
+    for (MachInsn *m = list_head; m != nullptr; m = m->next) {
+      step(m);
+      if (m == list_tail)
+        break;
+    }
+  }
+
+private:
+  static constexpr int16_t kLastSet = 238;
+
+  uint32_t regs_[9] = {0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A,
+                       0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A};
+  bool in_epilogue_ = false;
+  size_t calls_ = 0;
+
+  uint32_t &place(const MachInsn *m) {
+    if (m->kind2 == K_REG)
+      return regs_[m->hw2];
+    if (m->kind2 == K_ABS)
+      return reinterpret_cast<uint32_t &>(memory[m->mem->disp]);
+    EXPECT_EQ(m->kind2, K_BASE_DISP);
+    EXPECT_EQ(m->hw2, HW_EBP);
+    return reinterpret_cast<uint32_t &>(frame[m->mem->sym]);
+  }
+
+  void step(const MachInsn *m) {
+    if (in_epilogue_ && m->op != I_RET)
+      ADD_FAILURE() << "instruction " << m->op << " after the epilogue began";
+    if (insn_is_call(m->op)) {
+      regs_[HW_EAX] = regs_[HW_ECX] = regs_[HW_EDX] = 0x0BAD0BAD;
+      if (calls_ < call_results.size())
+        regs_[HW_EAX] = static_cast<uint32_t>(call_results[calls_++]);
+      return;
+    }
+    if (m->op == I_BEGEPIL) {
+      in_epilogue_ = true;
+      return;
+    }
+    if (m->op == I_RET) {
+      returned = static_cast<int32_t>(regs_[HW_EAX]);
+      in_epilogue_ = false;
+      return;
+    }
+    if (insn_is_pseudo(m->op))
+      return;
+    if (m->op >= I_SETA && m->op <= kLastSet) {
+      EXPECT_EQ(hw_class(m->hw2), 2);
+      uint32_t &r = regs_[hw_full(m->hw2)];
+      r = (r & ~0xFFu) | 1u;
+      return;
+    }
+    if (m->op == I_CDQ) {
+      regs_[HW_EDX] = (regs_[HW_EAX] >> 31) != 0 ? 0xFFFFFFFFu : 0u;
+      return;
+    }
+    if (m->op == I_MUL || m->op == I_IMUL2) {
+      uint32_t source = place(m);
+      uint64_t product = m->op == I_MUL
+                             ? uint64_t{regs_[HW_EAX]} * source
+                             : static_cast<uint64_t>(int64_t{static_cast<int32_t>(regs_[HW_EAX])} *
+                                                     int64_t{static_cast<int32_t>(source)});
+      regs_[HW_EAX] = static_cast<uint32_t>(product);
+      regs_[HW_EDX] = static_cast<uint32_t>(product >> 32);
+      return;
+    }
+    uint32_t &b = place(m);
+    uint32_t a = m->kind1 == K_IMM ? static_cast<uint32_t>(m->imm) : regs_[m->hw1];
+    uint32_t &target = m->dest == 0 ? regs_[m->hw1] : b;
+    uint32_t source = m->dest == 0 ? b : a;
+    switch (m->op) {
+    case I_MOV:
+      target = source;
+      break;
+    case I_ADD:
+      target += source;
+      break;
+    case I_XOR:
+      target ^= source;
+      break;
+    case I_IMUL:
+      target *= source;
+      break;
+    default:
+      ADD_FAILURE() << "instruction " << m->op;
+    }
+  }
+};
