@@ -56,6 +56,22 @@ uint64_t ticks_of(int pid) {
   return user + system;
 }
 
+// Waits until process PID has used TICKS more clock ticks of processor time
+// than when called, or LIMIT has passed. A reading that fails (0) is tried
+// again: it never ends the wait early.
+void wait_for_ticks(int pid, uint64_t ticks, std::chrono::seconds limit) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  uint64_t from = ticks_of(pid);
+  while (std::chrono::steady_clock::now() < give_up) {
+    const uint64_t now = ticks_of(pid);
+    if (from == 0)
+      from = now;
+    else if (now > from + ticks)
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // Run all, from thread THREAD.
 Bytes run_request(uint32_t thread) {
   epdc_client::Step step;
@@ -197,12 +213,7 @@ TEST_F(Run_Control_Road, DisconnectingWhileDbgLoopRunsEndsIt) {
   // The loop burns time only once the run has let it go: a tenth of a second
   // of it is more than the emulator spends answering the engine's reads, or
   // five seconds on a busy machine (the send's watchdog allows ten).
-  const uint64_t held = ticks_of(pids[0]);
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  for (uint64_t now = held;
-       now != 0 && now <= held + 10 && std::chrono::steady_clock::now() < give_up;
-       now = ticks_of(pids[0]))
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  wait_for_ticks(pids[0], 10, std::chrono::seconds(5));
   EXPECT_EQ(engine().disconnect(), 0);
   client.join();
   EXPECT_EQ(sent, 0);
@@ -359,12 +370,7 @@ TEST_F(Run_Control_Road, AStorageMonitorOverTheCounterReportsItsLineChangedAtThe
     // wait for the loop to burn time, past the start-up code (a quarter of a
     // second of its time, or eight seconds on a busy machine; the send's
     // watchdog allows ten).
-    const uint64_t before = ticks_of(pids[0]);
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    for (uint64_t now = before; now != 0 && now <= before + 25 &&
-                                std::chrono::steady_clock::now() < give_up;
-         now = ticks_of(pids[0]))
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    wait_for_ticks(pids[0], 25, std::chrono::seconds(8));
     EXPECT_EQ(engine().halt(0), 0);
     client.join();
     EXPECT_EQ(Reader(stopped).u32(4), 0u);
