@@ -26,6 +26,8 @@ PseudoReg *vreg_new(uint8_t cls) {
   return r;
 }
 
+uint32_t vreg_last_number() { return g_number; }
+
 PseudoReg *vreg_bind(PseudoReg *reg, uint8_t hw) {
   // Registers 1 to 4 have byte forms.
   if (reg != nullptr && (reg->pref_reg == 0 || reg->pref_reg == hw) &&

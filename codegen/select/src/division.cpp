@@ -89,6 +89,14 @@ void check_integer(const IlNode *n) {
 // A register with the value of `v` that the caller may change.
 PseudoReg *own_register(IlNode *v) { return v->size < 4 ? sel_widened(v) : sel_fetch_operand(v); }
 
+// The same for the dividend, which dies here also when its other use is the
+// paired node's: that use reads no register.
+PseudoReg *own_dividend(IlNode *v, const IlNode *pair) {
+  if (pair != nullptr && v->size == 4 && v->use_count == 2)
+    return sel_register(v);
+  return own_register(v);
+}
+
 // The value of `v` as an operand of a one-operand instruction: a register
 // or a 4-byte memory operand.
 OperandDesc described(IlNode *v) {
@@ -170,7 +178,7 @@ void *power_of_two(IlNode *n, IlNode *pair, int32_t d) {
   uint32_t c = d < 0 ? 0u - static_cast<uint32_t>(d) : static_cast<uint32_t>(d);
   int k = std::countr_zero(c);
   auto mask = static_cast<int32_t>(c - 1);
-  PseudoReg *x = own_register(dividend);
+  PseudoReg *x = own_dividend(dividend, pair);
   PseudoReg *l = sign_mask(x);
   if (n->opcode == 14) {
     if (pair != nullptr) {
@@ -315,7 +323,7 @@ void *reciprocal(IlNode *n, IlNode *pair, int32_t d, bool is_signed) {
   OperandDesc xd{};
   PseudoReg *x = nullptr;
   if (keep) {
-    x = own_register(dividend);
+    x = own_dividend(dividend, pair);
     prefer(x, HW_ECX);
     xd.kind = K_REG;
     xd.base = x;

@@ -555,6 +555,7 @@ void *h_convert(IlNode *n) {
     sel_consume(v);
     return done(n, r);
   }
+  v->pref_reg = n->pref_reg;
   PseudoReg *r;
   if (from < to && is_relation(v) && v->result == nullptr && v->use_count <= 1) {
     // A relation widened before it is built is built wide.
@@ -703,7 +704,7 @@ void *carry_form(IlNode *n, const Overflow &o) {
     return nullptr;
   IlNode *slot = n->operands[k];
   IlNode *v = n->operands[1 - k];
-  PseudoReg *x = sel_fetch_operand(v);
+  PseudoReg *x = sel_fetch_copy(v);
   bool r_minus_v = !add && k == 1;
   if (r_minus_v)
     mi_append_vreg(I_NEG, x);
@@ -866,6 +867,7 @@ void *byte_logic(IlNode *n) {
   int byte = single_byte(k->value1, 4, n->opcode == 44 ? 0xFF : 0);
   if (byte < 0 || byte > 1)
     return nullptr;
+  v->pref_reg = n->pref_reg;
   PseudoReg *r = sel_fetch_operand(v);
   r->flags |= VREG_BYTE_ONLY;
   MachInsn *m =
@@ -900,7 +902,7 @@ void *h_binop(IlNode *n) {
   OperandDesc y;
   if (!is_simple(r) && r->height > l->height) {
     PseudoReg *rr = sel_register(r);
-    x = sel_fetch_operand(l);
+    x = sel_fetch_copy(l);
     y = reg_desc(rr, 4);
   } else if (op == I_ADD && l->use_count > 1) {
     y = sel_operand(r);
@@ -909,9 +911,9 @@ void *h_binop(IlNode *n) {
       sel_consume(r);
       return done(n, t);
     }
-    x = sel_fetch_operand(l);
+    x = sel_fetch_copy(l);
   } else {
-    x = sel_fetch_operand(l);
+    x = sel_fetch_copy(l);
     y = sel_operand(r);
   }
   bool emitted = true;
@@ -973,6 +975,7 @@ void *h_add_const(IlNode *n) {
       return done(n, t);
     }
   }
+  n->operands[0]->pref_reg = n->pref_reg;
   PseudoReg *x = sel_fetch_operand(n->operands[0]);
   ConstantAdd a = constant_add(c, o.checked);
   if (is_inc_dec(a.op))
@@ -990,6 +993,7 @@ void *h_unary(IlNode *n) {
   Overflow o = n->opcode == 2 ? checked_at_full_size(n) : Overflow{};
   if (o.checked && all_constant(n))
     return checked_constant(n, o);
+  n->operands[0]->pref_reg = n->pref_reg;
   PseudoReg *x = sel_fetch_operand(n->operands[0]);
   mi_append_vreg(n->opcode == 2 ? I_NEG : I_NOT, x);
   overflow_branch(o, I_JNO);
@@ -1004,6 +1008,7 @@ void *h_abs(IlNode *n) {
   Overflow o = overflow_of(n);
   if (o.checked && all_constant(n))
     return checked_constant(n, o);
+  n->operands[0]->pref_reg = n->pref_reg;
   PseudoReg *x = sel_fetch_operand(n->operands[0]);
   PseudoReg *m = vreg_new(0);
   mi_append_vreg_vreg(I_MOV, m, x);
@@ -1066,6 +1071,7 @@ void *h_shift(IlNode *n) {
       sel_consume(count);
       return done(n, x);
     }
+    value->pref_reg = n->pref_reg;
     PseudoReg *x = sel_fetch_operand(value);
     if (k > 31 || k < 0) {
       if (family == I_SAR)
@@ -1086,12 +1092,13 @@ void *h_shift(IlNode *n) {
   PseudoReg *v = nullptr;
   auto take_value = [&] {
     if (!o.checked)
-      return sel_fetch_operand(value);
+      return sel_fetch_copy(value);
     v = sel_register(value);
     PseudoReg *copy = vreg_new(0);
     mi_append_vreg_vreg(I_MOV, copy, v);
     return copy;
   };
+  count->pref_reg = HW_ECX;
   if (count->height >= value->height) {
     c = sel_register(count);
     x = take_value();
@@ -1691,6 +1698,8 @@ void *h_set_return(IlNode *s) {
     // A 64-bit value: the low word in eax, the high word in edx, both
     // evaluated before either register is taken.
     IlNode *high = s->operands[1];
+    v->pref_reg = HW_EAX;
+    high->pref_reg = HW_EDX;
     OperandDesc low_value = sel_operand(v);
     OperandDesc high_value = sel_operand(high);
     g_return_reg = result_in(low_value, HW_EAX);
@@ -1699,6 +1708,7 @@ void *h_set_return(IlNode *s) {
     sel_consume(high);
     return nullptr;
   }
+  v->pref_reg = HW_EAX;
   g_return_reg = result_in(sel_operand(v), HW_EAX);
   sel_consume(v);
   return nullptr;
@@ -2220,13 +2230,33 @@ PseudoReg *sel_widened(IlNode *node) {
   return r;
 }
 
-PseudoReg *sel_fetch_operand(IlNode *node) {
+PseudoReg *sel_fetch_copy(IlNode *node) {
   PseudoReg *r = sel_register(node);
   if (node->use_count <= 1)
     return r;
   PseudoReg *copy = vreg_new(r->cls);
   mi_append_vreg_vreg(I_MOV, copy, r);
   return copy;
+}
+
+PseudoReg *sel_fetch_operand(IlNode *node) {
+  bool untranslated = node->result == nullptr;
+  uint32_t made_before = vreg_last_number();
+  PseudoReg *r = sel_register(node);
+  if (node->use_count <= 1)
+    return r;
+  PseudoReg *copy = vreg_new(r->cls);
+  mi_append_vreg_vreg(I_MOV, copy, r);
+  // A register made for this node and bound where the node wants it is
+  // already where the operation needs it: the later uses read the copy.
+  bool fresh = untranslated && r->number > made_before;
+  if (!fresh || r->bound_reg != node->pref_reg || (node->flags & NODE_KEEP_TRANSLATION) ||
+      node->opcode == 130)
+    return copy;
+  copy->flags |= r->flags & VREG_BYTE_ONLY;
+  r->has_known_value = false; // the caller changes it
+  node->result = copy;
+  return r;
 }
 
 OperandDesc sel_operand(IlNode *node) {

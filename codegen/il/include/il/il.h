@@ -33,6 +33,7 @@ struct IlNode {
   uint8_t data_type;
   uint8_t form;
   uint8_t attach_kind;
+  uint8_t pref_reg;      // register (1 = eax) a consumer wants the value to end in, 0 none
   uint16_t operand_room; // operands the node has room for
   void *attach;
   IlNode **operands; // points just behind the node
@@ -53,6 +54,7 @@ enum : uint8_t {
 // Node flags set here.
 enum : uint32_t {
   NODE_UNTRANSLATED = 0x00000002,
+  NODE_KEEP_TRANSLATION = 0x00000004, // never replaced by a copy of its register
   NODE_DUPLICATED = 0x00200000,
   NODE_KEEP = 0x80000000,
 };

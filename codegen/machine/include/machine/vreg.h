@@ -27,6 +27,8 @@ struct PseudoReg {
 };
 
 PseudoReg *vreg_new(uint8_t cls);
+// The number of the last register made (numbers rise within a procedure).
+uint32_t vreg_last_number();
 // Asks that `reg` occupy `hw` (1..8) and answers the register to use from
 // then on: `reg` itself when it has no other preference and fits `hw`,
 // otherwise a new register bound to `hw` that receives a copy of `reg`

@@ -30,8 +30,14 @@ struct OperandDesc {
 OperandDesc sel_operand(IlNode *node);
 // A register holding the node's value (the node's translation).
 PseudoReg *sel_register(IlNode *node);
-// A register holding the value that the caller may overwrite.
+// A register holding the value that the caller may overwrite. A value used
+// again is copied; when its register was made just now and is bound as the
+// node wants (`pref_reg`), the copy becomes the node's translation and the
+// caller gets the first register.
 PseudoReg *sel_fetch_operand(IlNode *node);
+// As sel_fetch_operand, but a value used again always leaves the copy to the
+// caller.
+PseudoReg *sel_fetch_copy(IlNode *node);
 // A new 32-bit register holding the 1- or 2-byte value, extended with its sign
 // for type 5.
 PseudoReg *sel_widened(IlNode *node);
