@@ -109,8 +109,11 @@ void lay_out(Layout &l, uint32_t base) {
 }
 
 // The field as the writer leaves it: a self-relative reference holds -4, an
-// address reached through its section's symbol holds the target's offset.
+// address reached through its section's symbol holds the target's offset; a
+// selector stays as written.
 void listed_field_as_written(uint8_t *field, const EncodedFixup &x) {
+  if (x.width != 4)
+    return;
   int32_t add = 0;
   if (OmfWriter *omf = object_writer->asOmfWriter())
     add = omf->fieldAddend(x.type, x.target);
@@ -250,7 +253,7 @@ void emit_procedure_object() {
     for (int f = 0; f < e.fixup_count; ++f) {
       const EncodedFixup &x = e.fixups[f];
       static_declare_reference(x.target);
-      w->emitDataAt(1, at + x.position, 4, 1, e.bytes + x.position, x.type, x.target);
+      w->emitDataAt(1, at + x.position, x.width, 1, e.bytes + x.position, x.type, x.target);
       listed_field_as_written(listed + x.position, x);
     }
     if (lst_active()) {

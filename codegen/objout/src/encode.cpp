@@ -37,8 +37,8 @@ private:
     byte(uint8_t(v));
     byte(uint8_t(v >> 8));
   }
-  void fixup(uint8_t type, IlSymbol *target) {
-    out_.fixups[out_.fixup_count++] = {out_.length, type, target};
+  void fixup(uint8_t type, IlSymbol *target, uint8_t width = 4) {
+    out_.fixups[out_.fixup_count++] = {out_.length, width, type, target};
   }
   int size() const {
     if (m_->size != 0)
@@ -97,13 +97,25 @@ private:
     IlSymbol *s = m_->mem->sym;
     return s->storage_class == 1 || s->storage_class == 2 ? nullptr : s;
   }
-  void immediate(int bytes) {
-    // A 16-bit symbol-less address is a selector: the object writer's.
-    if (m_->kind1 == K_SYMADDR && !(bytes == 2 && m_->ref1 == nullptr)) {
-      fixup(1, static_cast<IlSymbol *>(m_->ref1));
+  // An address as an immediate of `bytes` bytes: 32 bits relocated against
+  // its symbol. Of 16 bits only the flat selector (no symbol) has a fixup,
+  // the writers' selector; no fixup gives part of an address, so such a
+  // field ends the run rather than take the wrong length or value.
+  void address_immediate(int bytes) {
+    auto *target = static_cast<IlSymbol *>(m_->ref1);
+    if (bytes == 4) {
+      fixup(1, target);
       word(static_cast<uint32_t>(m_->imm));
       return;
     }
+    if (bytes != 2 || target != nullptr)
+      unknown_form();
+    fixup(7, nullptr, 2);
+    half(0);
+  }
+  void immediate(int bytes) {
+    if (m_->kind1 == K_SYMADDR)
+      return address_immediate(bytes);
     if (bytes == 1)
       byte(uint8_t(m_->imm));
     else if (bytes == 2)

@@ -13,6 +13,7 @@
 #include "symbols/symbol.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -111,23 +112,48 @@ bool names_frame_base_as_value(const MachInsn *m) {
          (m->kind2 == K_REG && m->ref2 == cg_frame_base());
 }
 
+// mov r, ebp: a copy of the frame base (the base a decimal program's frame
+// items are relative to).
+bool copies_frame_base(const MachInsn *m) {
+  return m->op == I_MOV && m->dest == 0 && m->kind1 == K_REG && m->ref1 != cg_frame_base() &&
+         m->kind2 == K_REG && m->ref2 == cg_frame_base();
+}
+
 // Without a frame pointer, a frame reference [ebp + x] becomes [esp + x + d
 // - 4], d being the bytes pushed or allocated since the entry (the push of
-// ebp included): esp + d - 4 is where ebp would have pointed. After a return
-// or a jump the next label finds the depth the prologue left.
+// ebp included): esp + d - 4 is where ebp would have pointed, and a copy of
+// the frame base becomes lea r, [esp + d - 4]. After a return or a jump the
+// next label finds the depth of the jumps to it seen so far (a jump over a
+// decimal program's words while arguments are pushed), else the depth the
+// prologue left.
 void address_frame_through_esp() {
   int32_t depth = 0;
   int32_t steady = 0;
   bool known = true;
   bool after_transfer = false;
   const MachInsn *last_push = nullptr;
+  std::unordered_map<const IlSymbol *, int32_t> jump_depth;
   for (MachInsn *m = proc_head; m != nullptr; m = m->next) {
     if (m->op == I_PROC)
       depth = 0;
     if (m->op == I_ENDPROL)
       steady = depth;
-    if (m->op == I_LAB && after_transfer)
-      depth = steady;
+    if (m->op == I_LAB && after_transfer) {
+      auto it = jump_depth.find(static_cast<const IlSymbol *>(m->ref1));
+      depth = it != jump_depth.end() ? it->second : steady;
+    }
+    if ((m->op == I_JMP || (m->op >= I_JA && m->op <= I_JS)) && m->kind2 == K_LABEL &&
+        m->mem != nullptr && m->mem->sym != nullptr)
+      jump_depth[m->mem->sym] = depth;
+    if (copies_frame_base(m) && known) {
+      m->op = I_LEA;
+      m->kind2 = K_BASE_DISP;
+      m->mem = mi_new_mem_operand(nullptr, depth - 4);
+      m->ref2 = cg_stack_pointer();
+      m->hw2 = HW_ESP;
+      m->size = 4;
+      m->flags_b |= MB_FRAME_FINAL;
+    }
     if (names_frame_base_as_value(m))
       msg_cannot_generate(); // the frame base is needed as a value
     if ((operand_kind_attr[m->kind2] & KA_BASE) && m->ref2 == cg_frame_base()) {

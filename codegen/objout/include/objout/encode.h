@@ -7,8 +7,9 @@ struct MachInsn;
 struct IlSymbol;
 
 struct EncodedFixup {
-  uint8_t position; // offset of the 32-bit field in the instruction
-  uint8_t type;     // 1 absolute address, 6 self-relative
+  uint8_t position; // offset of the field in the instruction
+  uint8_t width;    // bytes of the field: 4, or 2 for a selector
+  uint8_t type;     // 1 absolute address, 6 self-relative, 7 the flat data selector
   IlSymbol *target;
 };
 

@@ -1,0 +1,347 @@
+/* "__decimal_program", the decimal interpreter that the generated decimal
+   programs call. This project has no such run-time routine, so the drivers
+   bring this one, written from the instruction set the code generator emits:
+   - called with eax = the program's address and edx = the caller's frame
+     base; answers in eax and keeps every other register;
+   - an instruction is a word (byte 0 the operation, byte 1 the flags: 0x08
+     round, 0x10/0x20/0x40 operand 1/2/3 reached through a frame word that
+     holds its address), one descriptor word per operand (bits 14-17 the
+     format, 18-23 the digit count or, for binary items, the byte count,
+     24-30 a signed scale, 31 a frame item) and one displacement per operand
+     (a static item's address, else its offset from the frame base);
+   - a source operand's value is its stored integer times 10**scale; a
+     result stores its value times 10**scale, truncated toward zero or, with
+     the round flag, rounded half away from zero, keeping its low digits;
+   - a division keeps its remainder (of the truncated quotient) for
+     "eRemainder1" and "eMODA1" (made non-negative, as the back end's binary
+     modulo is); a comparison keeps the sign of operand 2 - operand 1;
+   - "eReturnControl" answers that sign, "eRetStateIndicators" answers 2
+     when a result lost digits, else that sign.
+   pack and unpack convert between packed items and 64-bit integers. */
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+static const int64_t P10[19] = {1LL,
+                                10LL,
+                                100LL,
+                                1000LL,
+                                10000LL,
+                                100000LL,
+                                1000000LL,
+                                10000000LL,
+                                100000000LL,
+                                1000000000LL,
+                                10000000000LL,
+                                100000000000LL,
+                                1000000000000LL,
+                                10000000000000LL,
+                                100000000000000LL,
+                                1000000000000000LL,
+                                10000000000000000LL,
+                                100000000000000000LL,
+                                1000000000000000000LL};
+
+static void fail(const char *why) {
+  printf("interpreter: %s\n", why);
+  exit(2);
+}
+
+/* ---- packed decimal items ---- */
+
+static void pack(unsigned char *p, int digits, int64_t v) {
+  int bytes = digits / 2 + 1;
+  uint64_t m = v < 0 ? (uint64_t)(-(v + 1)) + 1 : (uint64_t)v;
+  p[bytes - 1] = (unsigned char)((m % 10) << 4 | (v < 0 ? 0xD : 0xC));
+  m /= 10;
+  for (int i = bytes - 2; i >= 0; --i) {
+    p[i] = (unsigned char)(m % 10);
+    m /= 10;
+    p[i] |= (unsigned char)((m % 10) << 4);
+    m /= 10;
+  }
+}
+
+static int64_t unpack(const unsigned char *p, int digits) {
+  int bytes = digits / 2 + 1;
+  int64_t m = 0;
+  for (int i = 0; i < bytes; ++i) {
+    int hi = p[i] >> 4, lo = p[i] & 0xF;
+    if (hi > 9 || (i < bytes - 1 && lo > 9))
+      fail("bad packed digit");
+    m = m * 10 + hi;
+    if (i < bytes - 1)
+      m = m * 10 + lo;
+  }
+  int sign = p[bytes - 1] & 0xF;
+  if (sign < 0xA)
+    fail("bad packed sign");
+  return sign == 0xB || sign == 0xD ? -m : m;
+}
+
+/* ---- the interpreter ---- */
+
+typedef struct {
+  int64_t m; /* the value is m * 10**e */
+  int e;
+} Num;
+
+typedef struct {
+  unsigned char *at;
+  int format, digits, scale;
+} Item;
+
+static int64_t pow10_of(int n) {
+  if (n < 0 || n > 18)
+    fail("scale out of range");
+  return P10[n];
+}
+
+/* n / dv truncated, or rounded half away from zero. */
+static int64_t divide(int64_t n, int64_t dv, int round, int64_t *rest) {
+  if (dv == 0)
+    fail("division by zero");
+  int64_t qt = n / dv, rt = n % dv;
+  if (rest != NULL)
+    *rest = rt;
+  if (round && 2 * (rt < 0 ? -rt : rt) >= (dv < 0 ? -dv : dv))
+    qt += (n < 0) == (dv < 0) ? 1 : -1;
+  return qt;
+}
+
+static Num read_item(const Item *it) {
+  Num v = {0, it->scale};
+  switch (it->format) {
+  case 0: /* signed binary */
+    if (it->digits == 4)
+      v.m = *(int32_t *)it->at;
+    else if (it->digits == 2)
+      v.m = *(int16_t *)it->at;
+    else if (it->digits == 1)
+      v.m = *(int8_t *)it->at;
+    else
+      fail("binary size");
+    break;
+  case 8: /* unsigned binary */
+    if (it->digits == 4)
+      v.m = *(uint32_t *)it->at;
+    else
+      fail("binary size");
+    break;
+  case 1:
+    v.m = unpack(it->at, it->digits);
+    break;
+  case 7: { /* floating: nine decimals below 1e9, whole numbers above */
+    double f = it->digits == 8 ? *(double *)it->at : *(float *)it->at;
+    if (f > -1e9 && f < 1e9) {
+      v.m = (int64_t)(f * 1e9);
+      v.e += -9;
+    } else {
+      v.m = (int64_t)f;
+    }
+    break;
+  }
+  default:
+    fail("format");
+  }
+  return v;
+}
+
+static int lost_digits;
+
+static void write_item(const Item *it, Num v, int round) {
+  int shift = v.e + it->scale;
+  if (it->format == 7) { /* the nearest floating value */
+    double f =
+        shift >= 0 ? (double)v.m * (double)pow10_of(shift) : (double)v.m / (double)pow10_of(-shift);
+    if (it->digits == 8)
+      *(double *)it->at = f;
+    else
+      *(float *)it->at = (float)f;
+    return;
+  }
+  int64_t m = shift >= 0 ? v.m * pow10_of(shift) : divide(v.m, pow10_of(-shift), round, NULL);
+  switch (it->format) {
+  case 0:
+  case 8:
+    if (it->digits != 4)
+      fail("binary size");
+    *(int32_t *)it->at = (int32_t)m;
+    break;
+  case 1: {
+    int64_t kept = m % pow10_of(it->digits);
+    if (kept != m)
+      lost_digits = 1;
+    pack(it->at, it->digits, kept);
+    break;
+  }
+  default:
+    fail("format");
+  }
+}
+
+static Num sum(Num l, Num rt, int sign) {
+  int e = l.e < rt.e ? l.e : rt.e;
+  Num s = {l.m * pow10_of(l.e - e) + sign * rt.m * pow10_of(rt.e - e), e};
+  return s;
+}
+
+static int operand_count(int code) {
+  switch (code) {
+  case 0xC1:
+  case 0xC2:
+  case 0xC3:
+  case 0xC4:
+    return 3;
+  case 0x81:
+  case 0x82:
+  case 0x83:
+  case 0x84:
+  case 0x85:
+  case 0x86:
+  case 0x87:
+  case 0x88:
+  case 0x89:
+  case 0x8B:
+    return 2;
+  case 0x46:
+  case 0x47:
+  case 0x49:
+  case 0x4A:
+  case 0x4B:
+  case 0x4D:
+    return 1;
+  default:
+    fail("operation code");
+    return 0;
+  }
+}
+
+int32_t dec_run(const uint32_t *p, unsigned char *frame) {
+  Num rest = {0, 0}, divisor = {1, 0};
+  int32_t sign = 0;
+  lost_digits = 0;
+  for (;;) {
+    uint32_t w = *p++;
+    int code = w & 0xFF, flags = (w >> 8) & 0xFF;
+    if (code == 0x00)
+      return sign;
+    if (code == 0x21)
+      return lost_digits ? 2 : sign;
+    if (code == 0x41)
+      fail("overflow exception");
+    int k = operand_count(code);
+    if (flags & 0x07)
+      fail("long forms");
+    Item it[3];
+    for (int i = 0; i < k; ++i) {
+      uint32_t desc = p[i];
+      int32_t disp = (int32_t)p[k + i];
+      it[i].format = (desc >> 14) & 0xF;
+      it[i].digits = (desc >> 18) & 0x3F;
+      it[i].scale = (int)((desc >> 24) & 0x7F);
+      if (it[i].scale & 0x40)
+        it[i].scale -= 0x80;
+      if (!(desc & 0x80000000u))
+        it[i].at = (unsigned char *)(uintptr_t)(uint32_t)disp;
+      else if (flags & (0x10 << i))
+        it[i].at = *(unsigned char **)(frame + disp);
+      else
+        it[i].at = frame + disp;
+    }
+    p += 2 * k;
+    int round = (flags & 0x08) != 0;
+    /* Left and right operands: operand 3 and 2, or 1 and 2, or 2 alone. */
+    Num l, rt = {0, 0}, v;
+    if (k == 3) {
+      l = read_item(&it[2]);
+      rt = read_item(&it[1]);
+    } else if (k == 2 && (code & 0xF0) == 0x80 && code <= 0x84) {
+      l = read_item(&it[0]);
+      rt = read_item(&it[1]);
+    } else if (k == 2) {
+      l = read_item(&it[1]);
+    } else if (code != 0x4A && code != 0x4D) {
+      l = read_item(&it[0]);
+    }
+    switch (code & 0x0F) {
+    case 0x1: /* add */
+      v = sum(l, rt, 1);
+      break;
+    case 0x2: /* subtract */
+      v = sum(l, rt, -1);
+      break;
+    case 0x3: /* multiply */
+      v.m = l.m * rt.m;
+      v.e = l.e + rt.e;
+      break;
+    case 0x4: { /* divide: the quotient already at the result's scale */
+      int t = l.e - rt.e + it[0].scale;
+      int64_t n = l.m, dv = rt.m, left;
+      if (t >= 0)
+        n *= pow10_of(t);
+      else
+        dv *= pow10_of(-t);
+      int64_t qt = divide(n, dv, 0, &left);
+      v.m = divide(n, dv, round, NULL);
+      v.e = -it[0].scale;
+      /* The remainder of the truncated quotient: l - qt * 10**-S * rt. */
+      Num back = {qt * rt.m, rt.e - it[0].scale};
+      rest = sum(l, back, -1);
+      divisor = rt;
+      (void)left;
+      break;
+    }
+    case 0x5: /* compare, or subtract 2-1 */
+      if (code == 0x85) {
+        Num diff = sum(read_item(&it[1]), read_item(&it[0]), -1);
+        sign = diff.m < 0 ? -1 : diff.m > 0;
+        continue;
+      }
+      fail("operation code");
+      break;
+    case 0x6:
+      v = sum(l, (Num){1, 0}, 1);
+      break;
+    case 0x7:
+      v = sum(l, (Num){1, 0}, -1);
+      break;
+    case 0x8:
+      v = l;
+      break;
+    case 0x9:
+      v.m = -l.m;
+      v.e = l.e;
+      break;
+    case 0xA: /* remainder */
+      v = rest;
+      break;
+    case 0xB:
+      v.m = l.m < 0 ? -l.m : l.m;
+      v.e = l.e;
+      break;
+    case 0xD: /* modulo: the remainder made non-negative */
+      v = rest;
+      if (v.m < 0)
+        v = sum(v, (Num){divisor.m < 0 ? -divisor.m : divisor.m, divisor.e}, 1);
+      break;
+    default:
+      fail("operation code");
+    }
+    write_item(&it[0], v, round);
+  }
+}
+
+/* The routine itself: keeps ecx and edx (the C function keeps the rest). */
+__asm__(".text\n"
+        ".globl __decimal_program\n"
+        "__decimal_program:\n"
+        "  pushl %ecx\n"
+        "  pushl %edx\n"
+        "  pushl %edx\n"
+        "  pushl %eax\n"
+        "  call dec_run\n"
+        "  addl $8, %esp\n"
+        "  popl %edx\n"
+        "  popl %ecx\n"
+        "  ret\n");
