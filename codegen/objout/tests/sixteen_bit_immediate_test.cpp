@@ -67,24 +67,6 @@ std::string source_dir() {
                            : (std::filesystem::path(__FILE__).parent_path() / "../../..").string();
 }
 
-// "offset: text" of each instruction objdump finds in the bytes of `file`.
-std::vector<std::pair<uint32_t, std::string>> objdump_lines(const std::string &file) {
-  int status = -1;
-  std::string out = tool_output(
-      "objdump -D -b binary -m i386 -M intel --no-show-raw-insn " + file + " 2>&1", &status);
-  EXPECT_EQ(status, 0) << out;
-  static const std::regex row("^\\s*([0-9a-f]+):\\s+(.*\\S)\\s*$");
-  std::vector<std::pair<uint32_t, std::string>> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, row))
-      lines.push_back({static_cast<uint32_t>(std::stoul(m[1], nullptr, 16)),
-                       std::regex_replace(m[2].str(), std::regex("\\s+"), " ")});
-  }
-  return lines;
-}
-
 TEST(SixteenBitImmediates, FieldsHaveTheOperandSize) {
   IlSymbol item{};
   MemOperand at_eax{nullptr, 0, nullptr};
@@ -131,7 +113,7 @@ TEST(SixteenBitImmediates, FieldsHaveTheOperandSize) {
   std::string dir = cgtest::temp_dir() + "/sixteen_bit_immediates";
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/code.bin", std::ios::binary) << bytes;
-  auto decoded = objdump_lines(dir + "/code.bin");
+  auto decoded = cgtest::objdump_raw_i386(dir + "/code.bin");
   ASSERT_EQ(decoded.size(), std::size(cases)) << bytes.size() << " bytes";
   for (size_t i = 0; i < decoded.size(); ++i) {
     EXPECT_EQ(decoded[i].first, offsets[i]) << cases[i].name;
@@ -211,7 +193,7 @@ TEST(SixteenBitImmediates, FlatSelectorOfTheEntryIsFixedUpInTheOmfObject) {
   std::string out =
       tool_output(omfdump + "--image CODE32 " + dir + "/code.bin " + dir + "/u.obj 2>&1", &status);
   ASSERT_EQ(status, 0) << out;
-  auto decoded = objdump_lines(dir + "/code.bin");
+  auto decoded = cgtest::objdump_raw_i386(dir + "/code.bin");
   size_t mov = 0;
   while (mov < decoded.size() && decoded[mov].second != "mov bp,0x0")
     ++mov;

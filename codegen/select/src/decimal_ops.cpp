@@ -815,12 +815,11 @@ void dec_flush_pending(uint8_t code) {
   mi_append(I_LAB)->ref1 = g_after_label;
 }
 
-void *dec_assign_to_symbol(IlNode *node) {
-  IlNode *v = node->operands[0];
-  DecInsn insn{};
-  evaluate_pending(v, insn);
-  int32_t scale = scale_of(insn.result.desc);
-  operand_of_memory(sel_symbol_memory(node->symbol, node->value2, 4), insn.result);
+namespace {
+
+// Ends a store of V by NODE into the place already in insn.result: the
+// pending operation (or a move) writes it at SCALE.
+void *finish_store(IlNode *node, IlNode *v, DecInsn &insn, int32_t scale) {
   insn.result.desc = dec_desc(0, 0, scale, false);
   set_digits_and_format(insn.result.desc, node->size, node->data_type);
   mark_frame_use(insn.result);
@@ -832,22 +831,24 @@ void *dec_assign_to_symbol(IlNode *node) {
   return nullptr;
 }
 
-void *dec_assign(IlNode *node) {
+} // namespace
+
+void *dec_assign_to_symbol(IlNode *node) {
   IlNode *v = node->operands[0];
-  IlNode *addr = node->operands[1];
   DecInsn insn{};
   evaluate_pending(v, insn);
   int32_t scale = scale_of(insn.result.desc);
-  address_operand(addr, insn.result, node->value2);
-  insn.result.desc = dec_desc(0, 0, scale, false);
-  set_digits_and_format(insn.result.desc, node->size, node->data_type);
-  mark_frame_use(insn.result);
-  if (insn.code == 0)
-    insn.code = DEC_MOVE21;
-  dec_emit(insn);
-  consume(v);
-  consume(node);
-  return nullptr;
+  operand_of_memory(sel_symbol_memory(node->symbol, node->value2, 4), insn.result);
+  return finish_store(node, v, insn, scale);
+}
+
+void *dec_assign(IlNode *node) {
+  IlNode *v = node->operands[0];
+  DecInsn insn{};
+  evaluate_pending(v, insn);
+  int32_t scale = scale_of(insn.result.desc);
+  address_operand(node->operands[1], insn.result, node->value2);
+  return finish_store(node, v, insn, scale);
 }
 
 void *dec_move_set(IlNode *node) {

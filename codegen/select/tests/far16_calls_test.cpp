@@ -117,20 +117,6 @@ TEST(Far16Calls, FastcallArgumentsInRegisters) {
     EXPECT_EQ(lines(c.code, 9), c.lines) << c.name;
 }
 
-// "0ch" -> "0xc", as objdump prints immediates.
-std::string objdump_operands(const std::string &listing) {
-  static const std::regex hex("\\b0*([0-9a-f]+)h\\b");
-  std::string out;
-  std::sregex_iterator it(listing.begin(), listing.end(), hex), end;
-  size_t last = 0;
-  for (; it != end; ++it) {
-    out += listing.substr(last, static_cast<size_t>(it->position()) - last);
-    out += "0x" + (*it)[1].str();
-    last = static_cast<size_t>(it->position() + it->length());
-  }
-  return out + listing.substr(last);
-}
-
 // A call of a _Far16_Fastcall routine through a flat pointer, selected,
 // assigned and encoded in process: objdump reads every instruction back at
 // the same offsets with the listed mnemonic, and register and immediate
@@ -191,20 +177,8 @@ TEST(Far16Calls, FastcallThroughAPointerEncodesAsListed) {
   std::string dir = cgtest::temp_dir() + "/far16_bytes";
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/code.bin", std::ios::binary) << bytes;
-  auto r = cgtest::run_program({"objdump", "-D", "-b", "binary", "-m", "i386", "-M", "intel",
-                                "--no-show-raw-insn", "code.bin"},
-                               dir);
-  ASSERT_EQ(r.exit_code, 0) << r.out;
-  static const std::regex row("^\\s*([0-9a-f]+):\\s+(\\S+)\\s*(.*)$");
-  std::vector<std::pair<uint32_t, std::string>> decoded;
-  std::istringstream in(r.out);
-  for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, row))
-      decoded.push_back({static_cast<uint32_t>(std::stoul(m[1], nullptr, 16)),
-                         m[2].str() + (m[3].length() ? " " + m[3].str() : "")});
-  }
-  ASSERT_EQ(decoded.size(), listed.size()) << r.out;
+  auto decoded = cgtest::objdump_raw_i386(dir + "/code.bin");
+  ASSERT_EQ(decoded.size(), listed.size());
   for (size_t i = 0; i < listed.size(); ++i) {
     EXPECT_EQ(decoded[i].first, offsets[i]) << listed[i];
     std::string text = listed[i];
@@ -215,7 +189,7 @@ TEST(Far16Calls, FastcallThroughAPointerEncodesAsListed) {
     if (operands.find_first_of("[_ ") != std::string::npos || operands.find("ptr") != operands.npos)
       continue; // memory and symbol operands are relocated: compared by mnemonic only
     EXPECT_EQ(decoded[i].second,
-              mnemonic + (operands.empty() ? "" : " " + objdump_operands(operands)))
+              mnemonic + (operands.empty() ? "" : " " + cgtest::objdump_numbers(operands)))
         << text;
   }
 }

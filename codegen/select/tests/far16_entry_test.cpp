@@ -99,12 +99,6 @@ TEST(Far16Entry, CdeclPacksWordsAndReturnsFarWithoutCount) {
                 {"\tmov\teax,[ebp+0ch];\tb", "\tmov\tdword ptr y,eax", "\tpop\tebp", "\tretf\t"}));
 }
 
-// "0ch" -> "0xc", as objdump prints numbers.
-std::string objdump_numbers(const std::string &listing) {
-  static const std::regex hex("\\b0*([0-9a-f]+)h\\b");
-  return std::regex_replace(listing, hex, "0x$1");
-}
-
 // The entry of a _Far16_Pascal procedure with parameters of 2 and 4 bytes,
 // built in process and encoded: objdump reads each instruction back at the
 // same offset as listed (register, immediate and [reg+disp] operands
@@ -166,19 +160,7 @@ TEST(Far16Entry, EntryEncodesAsListed) {
   std::string dir = cgtest::temp_dir() + "/far16_entry_bytes";
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/code.bin", std::ios::binary) << bytes;
-  auto r = cgtest::run_program({"objdump", "-D", "-b", "binary", "-m", "i386", "-M", "intel",
-                                "--no-show-raw-insn", "code.bin"},
-                               dir);
-  ASSERT_EQ(r.exit_code, 0) << r.out;
-  static const std::regex row("^\\s*([0-9a-f]+):\\s+(.*\\S)\\s*$");
-  std::vector<std::pair<uint32_t, std::string>> decoded;
-  std::istringstream in(r.out);
-  for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, row))
-      decoded.push_back({static_cast<uint32_t>(std::stoul(m[1], nullptr, 16)),
-                         std::regex_replace(m[2].str(), std::regex("\\s+"), " ")});
-  }
+  auto decoded = cgtest::objdump_raw_i386(dir + "/code.bin");
   // objdump shows the prefix byte of db 66h as the push of ss it changes.
   size_t db = 0;
   while (db < listed.size() && listed[db].rfind("db", 0) != 0)
@@ -188,12 +170,12 @@ TEST(Far16Entry, EntryEncodesAsListed) {
   listed[db] = "pushw\tss";
   listed.erase(listed.begin() + static_cast<long>(db) + 1);
   offsets.erase(offsets.begin() + static_cast<long>(db) + 1);
-  ASSERT_EQ(decoded.size(), listed.size()) << r.out;
+  ASSERT_EQ(decoded.size(), listed.size());
   for (size_t i = 0; i < listed.size(); ++i) {
     EXPECT_EQ(decoded[i].first, offsets[i]) << listed[i];
     std::string text = listed[i];
     std::replace(text.begin(), text.end(), '\t', ' ');
-    std::string expected = objdump_numbers(text);
+    std::string expected = cgtest::objdump_numbers(text);
     std::string got = decoded[i].second;
     if (text.find("DosSelToFlat") != std::string::npos || text.find("seg ") != std::string::npos ||
         text.find("short") != std::string::npos) {

@@ -13,6 +13,9 @@
 #include "wctools/text.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <sstream>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -296,6 +299,30 @@ IlSymbol *declare_procedure(const char *name, uint8_t linkage) {
     proc->proc()->linkage = linkage;
   proc->level = 1;
   return proc;
+}
+
+std::vector<std::pair<uint32_t, std::string>> objdump_raw_i386(const std::string &file) {
+  const std::filesystem::path path(file);
+  RunResult r = run_program({"objdump", "-D", "-b", "binary", "-m", "i386", "-M", "intel",
+                             "--no-show-raw-insn", path.filename().string()},
+                            path.parent_path().string());
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  static const std::regex row("^\\s*([0-9a-f]+):\\s+(.*\\S)\\s*$");
+  static const std::regex blanks("\\s+");
+  std::vector<std::pair<uint32_t, std::string>> lines;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, row))
+      lines.push_back({static_cast<uint32_t>(std::stoul(m[1], nullptr, 16)),
+                       std::regex_replace(m[2].str(), blanks, " ")});
+  }
+  return lines;
+}
+
+std::string objdump_numbers(const std::string &listing) {
+  static const std::regex hex("\\b0*([0-9a-f]+)h\\b");
+  return std::regex_replace(listing, hex, "0x$1");
 }
 
 } // namespace cgtest

@@ -185,4 +185,10 @@ std::string bin_dir();
 RunResult run_backend_forked(const std::vector<std::string> &args, const std::string &cwd,
                              int timeout_seconds = 20, const std::function<void()> &in_child = {});
 
+// objdump's reading of FILE as raw 32-bit code: each instruction's offset
+// and its text, blank runs made one blank.
+std::vector<std::pair<uint32_t, std::string>> objdump_raw_i386(const std::string &file);
+// A listing's hexadecimal numbers ("0ah") written as objdump writes them.
+std::string objdump_numbers(const std::string &listing);
+
 } // namespace cgtest
