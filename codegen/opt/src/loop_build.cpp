@@ -7,6 +7,7 @@
 #include "opt/flow_rules.h"
 #include "symbols/symbol.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -163,6 +164,133 @@ void redirect(IlNode *s, const IlSymbol *from, IlSymbol *to) {
         if (k->label == from)
           k->label = to;
   }
+}
+
+bool falls_through(const FlowBlock *b) {
+  IlNode *last = last_real(b->block);
+  return last == nullptr || !(il_attr_table[last->opcode].attributes & IL_NO_FALLTHROUGH);
+}
+
+bool is_jump(const IlNode *s) { return s->opcode == 8 || s->opcode == 9 || s->opcode == 10; }
+
+bool leaves_block(const IlNode *s) {
+  return is_jump(s) || s->opcode == 31 || s->opcode == 80 || s->opcode == 118 ||
+         (il_attr_table[s->opcode].attributes & IL_LABEL_OPERAND);
+}
+
+bool label_in_body(const LoopRecord *loop, const IlSymbol *label) {
+  FlowBlock *t = flow_block_of_label(label);
+  return t != nullptr && loop->body.test(t->index);
+}
+
+void note_exit(LoopRecord *loop, IlSymbol *label, IlNode *s, bool conditional) {
+  for (LoopExit &e : loop->exit_targets) {
+    if (e.label != label)
+      continue;
+    ++e.uses;
+    if (e.jumps.back() != s)
+      e.jumps.push_back(s);
+    e.conditional = e.conditional || conditional;
+    return;
+  }
+  LoopExit e;
+  e.label = label;
+  e.block = flow_block_of_label(label);
+  e.uses = 1;
+  e.jumps.push_back(s);
+  e.conditional = conditional;
+  loop->exit_targets.push_back(std::move(e));
+}
+
+void note_exits_of(LoopRecord *loop, IlNode *s) {
+  if (s->opcode == 31) {
+    loop->exit_jumps.push_back(s);
+    return;
+  }
+  if (s->opcode == 118) {
+    auto note_case = [&](IlSymbol *label) {
+      if (label == nullptr || label_in_body(loop, label))
+        return;
+      note_exit(loop, label, s, true);
+      loop->flags |= LOOP_HAS_SIDE_EXITS;
+    };
+    note_case(s->symbol);
+    if (s->attach_kind == ATTACH_CASE_LIST)
+      for (auto *k = static_cast<CaseRecord *>(s->attach); k != nullptr; k = k->link)
+        note_case(k->label);
+    return;
+  }
+  if (!is_jump(s) || label_in_body(loop, s->symbol))
+    return;
+  if (s->opcode == 10) {
+    loop->exit_jumps.push_back(s);
+    note_exit(loop, s->symbol, s, false);
+    return;
+  }
+  note_exit(loop, s->symbol, s, true);
+  loop->flags |= LOOP_HAS_SIDE_EXITS;
+}
+
+// The loops other than `loop` whose blocks hold `at` take a block made in
+// front of it; false when `at` heads a loop enclosing `loop`, whose run the
+// new block would leave.
+bool enclosing_runs_allow(const LoopRecord *loop, const FlowBlock *at) {
+  for (LoopRecord *r = state.head; r != nullptr; r = loop_record(r->next))
+    if (r != loop && r->head == at && r->body.test(loop->head->index))
+      return false;
+  return true;
+}
+
+void join_enclosing_runs(const LoopRecord *loop, const FlowBlock *at, const FlowBlock *made) {
+  for (LoopRecord *r = state.head; r != nullptr; r = loop_record(r->next))
+    if (r != loop && r->head != at && r->body.test(at->index))
+      r->body.set(made->index);
+}
+
+// Moves the edges from the loop's blocks to `to` onto a new block in front of it.
+FlowBlock *split_for_loop(LoopRecord *loop, FlowBlock *to) {
+  FlowBlock *made = flow_block_insert_before(to);
+  for (uint32_t i = 0; i < to->predecessors.words.size() * 32; ++i) {
+    if (!to->predecessors.test(i) || !loop->body.test(i))
+      continue;
+    FlowBlock *from = flow_block_number(i);
+    to->predecessors.clear(i);
+    from->successors.clear(to->index);
+    add_edge(from, made);
+  }
+  add_edge(made, to);
+  join_enclosing_runs(loop, to, made);
+  return made;
+}
+
+bool only_loop_reaches(const LoopRecord *loop, const FlowBlock *b) {
+  for (uint32_t i = 0; i < b->predecessors.words.size() * 32; ++i)
+    if (b->predecessors.test(i) && !loop->body.test(i))
+      return false;
+  return true;
+}
+
+// Whether every exit can get a block of its own: no return, no transfer
+// after the back edge, and each shared target can take a block in front.
+bool exits_can_separate(const LoopRecord *loop) {
+  if (std::any_of(loop->exit_jumps.begin(), loop->exit_jumps.end(),
+                  [](const IlNode *s) { return s->opcode == 31; }))
+    return false;
+  for (IlNode *s = loop->back_edge->next; s != nullptr; s = s->next)
+    if (leaves_block(s))
+      return false;
+  for (const LoopExit &e : loop->exit_targets) {
+    if (e.block == nullptr)
+      return false;
+    if (only_loop_reaches(loop, e.block))
+      continue;
+    FlowBlock *before = e.block->previous;
+    if (before != nullptr && !loop->body.test(before->index) && falls_through(before))
+      return false;
+    if (!enclosing_runs_allow(loop, e.block))
+      return false;
+  }
+  return true;
 }
 
 } // namespace
@@ -363,6 +491,56 @@ IlBlock *loop_preheader(LoopRecord *loop) {
       r->body.set(nb->index);
   loop->preheader = nb;
   return nb->block;
+}
+
+IlNode *loop_find_exits(LoopRecord *loop) {
+  if (loop->exits_found)
+    return loop->end_statement;
+  loop->exits_found = true;
+  bool at_end = false;
+  for (FlowBlock *b = loop->head; b != nullptr && !at_end; b = b->next) {
+    for (IlNode *s = b->block->first; s != nullptr && !at_end; s = s->next) {
+      if (s == loop->back_edge) {
+        at_end = true;
+        continue;
+      }
+      note_exits_of(loop, s);
+    }
+    if (b == loop->tail)
+      break;
+  }
+  IlNode *end = loop->back_edge;
+  if (end->opcode != 10 && (loop->flags & LOOP_HAS_SIDE_EXITS)) {
+    end = nullptr;
+    for (IlNode *s = loop->back_edge->next; s != nullptr && end == nullptr; s = s->next)
+      if ((il_attr_table[s->opcode].attributes & IL_LABEL_OPERAND) || s->opcode == 118)
+        end = s;
+  }
+  loop->end_statement = end;
+  return end;
+}
+
+bool loop_prepare_exits(LoopRecord *loop) {
+  if (loop->flags & LOOP_EXITS_PREPARED)
+    return loop->exits_separate;
+  loop_find_exits(loop);
+  loop->flags |= LOOP_EXITS_PREPARED;
+  // All or nothing: a loop whose exits cannot all be separated is left as it is.
+  if (!exits_can_separate(loop))
+    return false;
+  for (LoopExit &e : loop->exit_targets) {
+    if (only_loop_reaches(loop, e.block))
+      continue;
+    FlowBlock *made = split_for_loop(loop, e.block);
+    for (IlNode *s : e.jumps)
+      redirect(s, e.label, made->block->first->symbol);
+    e.block = made;
+  }
+  FlowBlock *after = loop->tail->next;
+  if (after != nullptr && falls_through(loop->tail))
+    loop->exit_block = only_loop_reaches(loop, after) ? after : split_for_loop(loop, after);
+  loop->exits_separate = true;
+  return true;
 }
 
 void loop_build_install() {

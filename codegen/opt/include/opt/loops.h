@@ -9,6 +9,7 @@
 
 struct IlBlock;
 struct IlNode;
+struct IlSymbol;
 
 // A set of block numbers.
 struct BlockSet {
@@ -40,6 +41,19 @@ struct FlowBlock {
 
 enum : uint8_t { LOOP_HAS_SIDE_EXITS = 0x01, LOOP_EXITS_PREPARED = 0x02 };
 
+// Block flag of the loop phases: run CSE over the block again. (The re-walk
+// mark is the Walk's BLK_RERUN.)
+enum : uint16_t { BLK_RECSE = 0x0400 };
+
+// A label outside the loop that the loop's jumps or cases reach.
+struct LoopExit {
+  IlSymbol *label = nullptr;
+  FlowBlock *block = nullptr; // the block code after this exit goes into
+  int32_t uses = 0;
+  std::vector<IlNode *> jumps; // jumps and multiway branches naming the label
+  bool conditional = false;
+};
+
 // A loop: the run of blocks header..tail in list order. `OptLoop::next`
 // links the list, inner loops first.
 struct LoopRecord : OptLoop {
@@ -50,6 +64,12 @@ struct LoopRecord : OptLoop {
   IlNode *back_edge;
   BlockSet body;
   int32_t level;
+  FlowBlock *exit_block = nullptr; // code after the closing branch runs here
+  IlNode *end_statement = nullptr;
+  bool exits_found = false;
+  bool exits_separate = false;      // every exit reaches a block of its own
+  std::vector<IlNode *> exit_jumps; // unconditional exit jumps and returns
+  std::vector<LoopExit> exit_targets;
 };
 
 inline LoopRecord *loop_record(OptLoop *loop) { return static_cast<LoopRecord *>(loop); }
@@ -70,6 +90,16 @@ bool blockset_walk_preds(FlowBlock *block, BlockSet &set);
 FlowBlock *flow_block_insert_before(FlowBlock *block);
 // The block that runs once before the loop, made when needed.
 IlBlock *loop_preheader(LoopRecord *loop);
+
+// Records the loop's exits; answers the statement that ends the loop's exit
+// test (the back edge, or after a conditional back edge of a loop with other
+// exits the next statement with a label operand), cached.
+IlNode *loop_find_exits(LoopRecord *loop);
+// Gives the exits blocks of their own (the exit block after the tail and a
+// block for each exit target); false when an exit could not get one (a
+// return, or a split that would change another path), so that no code may be
+// placed at the exits.
+bool loop_prepare_exits(LoopRecord *loop);
 
 // Moves the invariant expressions of one loop into its preheader.
 void pass_invariant(OptLoop *loop, int mode);
