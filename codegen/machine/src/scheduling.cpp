@@ -289,7 +289,7 @@ public:
         u = v;
         v = -1;
       }
-      if (pair_[u] == PAIR_NONE)
+      if (u >= 0 && pair_[u] == PAIR_NONE)
         v = -1;
       for (int k : {u, v}) {
         if (k < 0)
