@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -1103,10 +1105,12 @@ TEST_F(Transform1, Linkage26Signatures) {
     IlSymbol *g = routine("g26", 16, 0, 26);
     cur_proc = entry_proc = g;
     IlNode *e = stmt(n(40, 0, 0, {}, g));
-    int i = 0;
+    // The symbols keep their names' texts: they live as long as the case.
+    std::vector<std::string> names;
+    names.reserve(c.sizes.size());
     for (int size : c.sizes) {
-      std::string name = "q" + std::to_string(i++);
-      stmt(n(11, 5, size, {}, variable(name.c_str(), 5, size, 2)));
+      names.push_back("q" + std::to_string(names.size()));
+      stmt(n(11, 5, size, {}, variable(names.back().c_str(), 5, size, 2)));
     }
     stmt(n(38, 0, 0));
     run();

@@ -93,11 +93,13 @@ inline std::optional<int64_t> eval(const IlNode *n, const Env &env) {
     return done(x ^ y);
   case 48:
   case 50:
-    return done(x >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(y) << x));
+    return done((x < 0 || x >= 64) ? 0 : static_cast<int64_t>(static_cast<uint64_t>(y) << x));
   case 49:
-    return done(x >= 64 ? (y < 0 ? -1 : 0) : fit(y, n->size, 5) >> x);
+    return done((x < 0 || x >= 64) ? (y < 0 ? -1 : 0) : fit(y, n->size, 5) >> x);
   case 51:
-    return done(x >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(fit(y, n->size, 6)) >> x));
+    return done((x < 0 || x >= 64)
+                    ? 0
+                    : static_cast<int64_t>(static_cast<uint64_t>(fit(y, n->size, 6)) >> x));
   case 18:
   case 23:
   case 19:
