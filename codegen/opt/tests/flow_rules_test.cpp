@@ -146,18 +146,7 @@ TEST_F(FlowRules, ASwitchOnAConstantPicksItsCase) {
   auto make_switch = [&](int64_t selector) {
     IlNode *w = stmt(cgtest::il_node(118, 16, 0, {k(selector)}));
     w->value1 = 6;
-    CaseRecord **tail = reinterpret_cast<CaseRecord **>(&w->attach);
-    const std::tuple<int, int, IlSymbol *> cases[] = {{0, 1, a}, {2, 5, b}, {6, 6, c}};
-    for (const auto &[low, high, target] : cases) {
-      auto *r = static_cast<CaseRecord *>(pool_class_alloc(pool_size_class(sizeof(CaseRecord))));
-      *r = CaseRecord{};
-      r->words[0] = low;
-      r->words[1] = high;
-      r->label = target;
-      *tail = r;
-      tail = &r->link;
-    }
-    w->attach_kind = ATTACH_CASE_LIST;
+    opttest::attach_cases(w, {{0, 1, a}, {2, 5, b}, {6, 6, c}});
     return w;
   };
   IlNode *w = make_switch(3);
@@ -186,18 +175,7 @@ protected:
     d = label();
     IlNode *w = stmt(cgtest::il_node(118, 16, 0, {selector}, d));
     w->value1 = 5;
-    CaseRecord **tail = reinterpret_cast<CaseRecord **>(&w->attach);
-    const std::tuple<int, int, IlSymbol *> cases[] = {{0, 1, a}, {4, 5, b}};
-    for (const auto &[low, high, target] : cases) {
-      auto *r = static_cast<CaseRecord *>(pool_class_alloc(pool_size_class(sizeof(CaseRecord))));
-      *r = CaseRecord{};
-      r->words[0] = low;
-      r->words[1] = high;
-      r->label = target;
-      *tail = r;
-      tail = &r->link;
-    }
-    w->attach_kind = ATTACH_CASE_LIST;
+    opttest::attach_cases(w, {{0, 1, a}, {4, 5, b}});
     block({entry(), w});
     block({label_stmt(a), store("y", k(1)), ret()});
     block({label_stmt(b), store("y", k(2)), ret()});

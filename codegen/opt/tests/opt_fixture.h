@@ -14,8 +14,24 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 
 namespace opttest {
+
+// Gives multiway branch W its case list: (low, high, target), in order.
+inline void attach_cases(IlNode *w, std::initializer_list<std::tuple<int, int, IlSymbol *>> cases) {
+  CaseRecord **tail = reinterpret_cast<CaseRecord **>(&w->attach);
+  for (const auto &[low, high, target] : cases) {
+    auto *r = static_cast<CaseRecord *>(pool_class_alloc(pool_size_class(sizeof(CaseRecord))));
+    *r = CaseRecord{};
+    r->words[0] = low;
+    r->words[1] = high;
+    r->label = target;
+    *tail = r;
+    tail = &r->link;
+  }
+  w->attach_kind = ATTACH_CASE_LIST;
+}
 
 class OptFixture : public ::testing::Test {
 protected:

@@ -125,14 +125,7 @@ TEST(Far16Calls, FastcallThroughAPointerEncodesAsListed) {
   cgtest::reset_all();
   mi_list_free();
   ra_reset_procedure();
-  SymDeclaration d;
-  d.name = "p";
-  d.name_length = 1;
-  d.storage_class = 10;
-  d.data_type = 14;
-  IlSymbol *proc = sym_declare(d);
-  proc->level = 1;
-  proc->proc()->linkage = 16;
+  IlSymbol *proc = cgtest::declare_procedure("p", 16);
   IlSymbol *fp = declare_symbol("fp", 4, 2);
   IlSymbol *x = declare_symbol("x", 4, 5);
   IlSymbol *y = declare_symbol("y", 4, 5);

@@ -107,14 +107,7 @@ TEST(Far16Entry, EntryEncodesAsListed) {
   cgtest::reset_all();
   mi_list_free();
   ra_reset_procedure();
-  SymDeclaration d;
-  d.name = "p";
-  d.name_length = 1;
-  d.storage_class = 10;
-  d.data_type = 14;
-  IlSymbol *proc = sym_declare(d);
-  proc->level = 1;
-  proc->proc()->linkage = 8;
+  IlSymbol *proc = cgtest::declare_procedure("p", 8);
   IlSymbol *previous = nullptr;
   for (int32_t size : {2, 4}) {
     SymDeclaration pd;

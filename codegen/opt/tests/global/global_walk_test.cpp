@@ -399,18 +399,7 @@ TEST_F(GlobalWalk, ASingleValueCaseOfASwitchStartsWithItsValue) {
   IlSymbol *other = label("D");
   IlNode *w = stmt(cgtest::il_node(118, 16, 0, {load("x")}, other));
   w->value1 = 9;
-  CaseRecord **tail = reinterpret_cast<CaseRecord **>(&w->attach);
-  const std::tuple<int, int, IlSymbol *> cases[] = {{3, 3, one}, {6, 9, range}};
-  for (const auto &[low, high, target] : cases) {
-    auto *r = static_cast<CaseRecord *>(pool_class_alloc(pool_size_class(sizeof(CaseRecord))));
-    *r = CaseRecord{};
-    r->words[0] = low;
-    r->words[1] = high;
-    r->label = target;
-    *tail = r;
-    tail = &r->link;
-  }
-  w->attach_kind = ATTACH_CASE_LIST;
+  opttest::attach_cases(w, {{3, 3, one}, {6, 9, range}});
   block({entry(), w});
   IlBlock *a = block({lab(one), st(sym("y"), load("p")), ret()});
   IlBlock *b = block({lab(range), st(sym("y"), load("q")), ret()});
