@@ -7,6 +7,7 @@
 #include "iframe.hpp"
 #include "ihandler.hpp"
 
+#include <map>
 #include <string>
 
 class IDynamicLinkLibrary;
@@ -33,6 +34,9 @@ public:
   IFlyOverHelpHandler &setFlyTextStringTableOffset(unsigned long offset);
   IFlyOverHelpHandler &setLongStringTableOffset(unsigned long offset);
   IFlyOverHelpHandler &setResourceLibrary(const IDynamicLinkLibrary *resources);
+  // Texts of the button with COMMANDID, taken before the resource strings.
+  IFlyOverHelpHandler &setHelpText(unsigned long commandId, const char *flyText,
+                                   const char *longText);
   // Follows FRAME's pointer and timer.
   IFlyOverHelpHandler &handleEventsFor(IFrameWindow *frame);
   IFlyOverHelpHandler &stopHandlingEventsFor(IFrameWindow *frame);
@@ -50,4 +54,10 @@ private:
   unsigned long longOffset_ = 0;
   const IDynamicLinkLibrary *resources_ = nullptr;
   unsigned long pending_ = 0; // the button's id while its text is due
+  struct Texts {
+    std::string fly, longer;
+  };
+  std::map<unsigned long, Texts> texts_;
+  // The text of the button with COMMANDID: its own, else resource OFFSET on.
+  bool textOf(unsigned long commandId, bool fly, std::string *text) const;
 };

@@ -82,8 +82,8 @@ public:
   IFrameWindow &minimize();
   IFrameWindow &maximize();
   IFrameWindow &restore();
-  bool isMinimized() const { return minimized_; }
-  bool isMaximized() const { return maximized_; }
+  bool isMinimized() const;
+  bool isMaximized() const;
   // The rectangle the frame gets back on restore; its current rectangle when
   // it is neither minimised nor maximised.
   IRectangle restoreRect() const;
@@ -125,6 +125,9 @@ private:
   void create(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
               unsigned long style, const char *title);
   IRectangle currentRect() const;
+  // Puts the frame's window into show state SHOW (its placement is kept by
+  // the window core) and lays the frame out.
+  void place(unsigned show, bool restoreToMaximized);
   void setRect(const IRectangle &rectangle);
   void layout();
   // The client window's area after the extensions' strips; with PLACE the
@@ -137,10 +140,6 @@ private:
   IPointerHandle icon_;
   IWindow *client_ = nullptr;
   std::vector<Extension> extensions_;
-  bool minimized_ = false;
-  bool maximized_ = false;
-  bool maximizedBeforeMinimize_ = false;
-  IRectangle restoreRect_;
   bool modal_ = false;
   std::set<unsigned long> disabledSystemItems_;
   std::vector<PointerWatcher *> watchers_;

@@ -28,6 +28,15 @@ public:
 
   IMenu &addText(unsigned long id, const char *text);
   IMenu &addSeparator();
+  // Appends an empty submenu ID with TEXT.
+  IMenu &addSubmenu(unsigned long id, const char *text);
+  // Append to the submenu INTOSUBMENU, found at any level; raise
+  // IInvalidRequest when the menu has no such submenu.
+  IMenu &addText(unsigned long id, const char *text, unsigned long intoSubmenu);
+  IMenu &addSeparator(unsigned long intoSubmenu);
+  // The ids of the items of submenu SUBMENUID (0 for separators); raises
+  // IInvalidRequest when the menu has no such submenu.
+  std::vector<unsigned long> itemIds(unsigned long submenuId) const;
   // Removes the item or submenu ID; nothing when there is none.
   IMenu &deleteItem(unsigned long id);
   IMenu &enableItem(unsigned long id, bool enable = true);
@@ -46,6 +55,8 @@ protected:
   // The menu resource ID of RESOURCES, else of the application's user
   // resource library, else of the program; raises IInvalidRequest.
   static HMENU__ *load(unsigned long id, const IDynamicLinkLibrary *resources);
+  // The submenu ID at any level; raises IInvalidRequest when there is none.
+  HMENU__ *submenu(unsigned long id) const;
 
   HMENU__ *handle_;
   bool owned_;

@@ -3,12 +3,16 @@
 // id at the frame. The tool bar owns its buttons.
 #pragma once
 
+#include "ifont.hpp"
 #include "iframe.hpp"
 
 #include <memory>
+#include <string>
 #include <vector>
 
+class IDynamicLinkLibrary;
 class IToolBarButton;
+struct HBITMAP__;
 
 class IToolBar : public IWindow {
 public:
@@ -37,11 +41,21 @@ public:
 
   unsigned long commandId() const { return commandId_; }
   unsigned long bitmapId() const { return bitmapId_; }
+  // Loads bitmap BITMAPID of LIBRARY for the button; false (and the bitmap
+  // kept) when the library holds none of that id.
+  bool setBitmap(unsigned long bitmapId, const IDynamicLinkLibrary &library);
+  HBITMAP__ *bitmap() const { return bitmap_; }
+  IToolBarButton &setText(const char *text);
+  std::string text() const;
+  IToolBarButton &setFont(const IFont &font);
+  const IFont &font() const { return font_; }
   bool handleDefault(IEvent &event) override;
 
 private:
   IToolBar *toolBar_;
   unsigned long commandId_;
   unsigned long bitmapId_;
+  HBITMAP__ *bitmap_ = nullptr;
+  IFont font_;
   bool pressed_ = false;
 };

@@ -75,6 +75,20 @@ IFlyOverHelpHandler &IFlyOverHelpHandler::stopHandlingEventsFor(IFrameWindow *fr
   return *this;
 }
 
+IFlyOverHelpHandler &IFlyOverHelpHandler::setHelpText(unsigned long commandId, const char *flyText,
+                                                      const char *longText) {
+  texts_[commandId] = Texts{flyText ? flyText : "", longText ? longText : ""};
+  return *this;
+}
+
+bool IFlyOverHelpHandler::textOf(unsigned long commandId, bool fly, std::string *text) const {
+  if (auto own = texts_.find(commandId); own != texts_.end()) {
+    *text = fly ? own->second.fly : own->second.longer;
+    return true;
+  }
+  return classlib::resource_string(resources_, commandId + (fly ? flyOffset_ : longOffset_), text);
+}
+
 void IFlyOverHelpHandler::pointerOver(IWindow *window) {
   KillTimer(frame_->handle(), timerId);
   pending_ = 0;
@@ -85,7 +99,7 @@ void IFlyOverHelpHandler::pointerOver(IWindow *window) {
     return;
   pending_ = button->commandId();
   std::string text;
-  if (infoArea_ && classlib::resource_string(resources_, pending_ + longOffset_, &text))
+  if (infoArea_ && textOf(pending_, false, &text))
     infoArea_->setText(text.c_str());
   SetTimer(frame_->handle(), timerId, static_cast<UINT>(initialDelay_), nullptr);
 }
@@ -95,7 +109,7 @@ bool IFlyOverHelpHandler::dispatchHandlerEvent(IEvent &event) {
     return false;
   KillTimer(frame_->handle(), timerId);
   std::string text;
-  if (flyText_ && pending_ && classlib::resource_string(resources_, pending_ + flyOffset_, &text)) {
+  if (flyText_ && pending_ && textOf(pending_, true, &text)) {
     flyText_->setText(text.c_str());
     flyText_->show();
   }

@@ -23,8 +23,7 @@ constexpr DWORD wsMaximizeBox = 0x00010000;
 constexpr LONG wsExTopmost = 0x00000008;
 constexpr UINT wmSysCommand = 0x0112;
 
-// Where a minimised frame lies, off the desktop.
-constexpr long iconicOrigin = -32000;
+// The width of a minimised frame.
 constexpr long iconicWidth = 160;
 
 const char *frameClass() {
@@ -245,50 +244,57 @@ void IFrameWindow::layout() {
     client_->moveSizeTo(area);
 }
 
+void IFrameWindow::place(unsigned show, bool restoreToMaximized) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(handle_, &placement);
+  placement.showCmd = show;
+  placement.flags = restoreToMaximized ? WPF_RESTORETOMAXIMIZED : 0;
+  SetWindowPlacement(handle_, &placement);
+  if (show == SW_SHOWMINIMIZED) {
+    // The caption bar alone stays.
+    const IRectangle bar = frameRectFor(IRectangle());
+    const IRectangle now = currentRect();
+    setRect(IRectangle(now.minPoint(), IPoint(now.minPoint().x() + iconicWidth,
+                                              now.minPoint().y() + bar.size().height())));
+    return;
+  }
+  layout();
+}
+
 IFrameWindow &IFrameWindow::minimize() {
-  if (minimized_)
-    return *this;
-  if (!maximized_)
-    restoreRect_ = currentRect();
-  maximizedBeforeMinimize_ = maximized_;
-  maximized_ = false;
-  minimized_ = true;
-  const IRectangle bar = frameRectFor(IRectangle());
-  setRect(IRectangle(IPoint(iconicOrigin, iconicOrigin),
-                     IPoint(iconicOrigin + iconicWidth, iconicOrigin + bar.size().height())));
+  if (!isMinimized())
+    place(SW_SHOWMINIMIZED, isMaximized());
   return *this;
 }
 
 IFrameWindow &IFrameWindow::maximize() {
-  if (maximized_)
-    return *this;
-  if (!minimized_)
-    restoreRect_ = currentRect();
-  minimized_ = false;
-  maximized_ = true;
-  const ISize desktop = desktopWindow()->size();
-  setRect(IRectangle(IPoint(0, 0), IPoint(desktop.width(), desktop.height())));
+  if (!isMaximized())
+    place(SW_SHOWMAXIMIZED, false);
   return *this;
 }
 
 IFrameWindow &IFrameWindow::restore() {
-  if (minimized_ && maximizedBeforeMinimize_) {
-    // Back to maximised; the restore rectangle stays.
-    minimized_ = false;
-    maximized_ = true;
-    const ISize desktop = desktopWindow()->size();
-    setRect(IRectangle(IPoint(0, 0), IPoint(desktop.width(), desktop.height())));
-    return *this;
-  }
-  if (minimized_ || maximized_) {
-    minimized_ = maximized_ = false;
-    setRect(restoreRect_);
-  }
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(handle_, &placement);
+  if (placement.showCmd == SW_SHOWMINIMIZED && (placement.flags & WPF_RESTORETOMAXIMIZED))
+    place(SW_SHOWMAXIMIZED, false);
+  else if (placement.showCmd != SW_SHOWNORMAL)
+    place(SW_SHOWNORMAL, false);
   return *this;
 }
 
+bool IFrameWindow::isMinimized() const { return IsIconic(handle_); }
+
+bool IFrameWindow::isMaximized() const { return IsZoomed(handle_); }
+
 IRectangle IFrameWindow::restoreRect() const {
-  return (minimized_ || maximized_) ? restoreRect_ : currentRect();
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (!GetWindowPlacement(handle_, &placement))
+    return currentRect();
+  return rect_of(placement.rcNormalPosition);
 }
 
 IFrameWindow &IFrameWindow::setAlwaysOnTop(bool onTop) {

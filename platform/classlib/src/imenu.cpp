@@ -51,6 +51,52 @@ IMenu &IMenu::addSeparator() {
   return *this;
 }
 
+namespace {
+
+HMENU find_submenu(HMENU menu, unsigned long id, int depth) {
+  const int count = depth > 32 ? 0 : GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    HMENU sub = GetSubMenu(menu, i);
+    if (!sub)
+      continue;
+    if (OrxGetMenuId(sub) == id)
+      return sub;
+    if (HMENU inner = find_submenu(sub, id, depth + 1))
+      return inner;
+  }
+  return nullptr;
+}
+
+} // namespace
+
+HMENU__ *IMenu::submenu(unsigned long id) const {
+  HMENU found = find_submenu(handle_, id, 0);
+  if (!found)
+    ITHROW(IInvalidRequest("The menu has no such submenu."));
+  return found;
+}
+
+IMenu &IMenu::addSubmenu(unsigned long id, const char *text) {
+  HMENU sub = CreatePopupMenu();
+  AppendMenuA(handle_, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), text);
+  OrxSetMenuId(sub, static_cast<UINT>(id));
+  return *this;
+}
+
+IMenu &IMenu::addText(unsigned long id, const char *text, unsigned long intoSubmenu) {
+  AppendMenuA(submenu(intoSubmenu), MF_STRING, id, text);
+  return *this;
+}
+
+IMenu &IMenu::addSeparator(unsigned long intoSubmenu) {
+  AppendMenuA(submenu(intoSubmenu), MF_SEPARATOR, 0, nullptr);
+  return *this;
+}
+
+std::vector<unsigned long> IMenu::itemIds(unsigned long submenuId) const {
+  return ISubmenu(submenu(submenuId)).itemIds();
+}
+
 IMenu &IMenu::deleteItem(unsigned long id) {
   DeleteMenu(handle_, static_cast<UINT>(id), MF_BYCOMMAND);
   return *this;

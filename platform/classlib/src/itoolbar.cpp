@@ -1,7 +1,9 @@
 #include "itoolbar.hpp"
 
+#include "idll.hpp"
 #include "iwindow_procedure.hpp"
 
+#include <win32/gdi.h>
 #include <windows.h>
 
 namespace {
@@ -56,8 +58,35 @@ IToolBarButton::IToolBarButton(unsigned long commandId, IToolBar *toolBar, unsig
 }
 
 IToolBarButton::~IToolBarButton() {
+  if (bitmap_)
+    DeleteObject(bitmap_);
   if (IsWindow(handle_))
     DestroyWindow(handle_);
+}
+
+bool IToolBarButton::setBitmap(unsigned long bitmapId, const IDynamicLinkLibrary &library) {
+  HBITMAP loaded = LoadBitmapA(library.handle(), MAKEINTRESOURCEA(bitmapId));
+  if (!loaded)
+    return false;
+  if (bitmap_)
+    DeleteObject(bitmap_);
+  bitmap_ = loaded;
+  bitmapId_ = bitmapId;
+  InvalidateRect(handle_, nullptr, TRUE);
+  return true;
+}
+
+IToolBarButton &IToolBarButton::setText(const char *text) {
+  SetWindowTextA(handle_, text ? text : "");
+  return *this;
+}
+
+std::string IToolBarButton::text() const { return classlib::window_text(handle_); }
+
+IToolBarButton &IToolBarButton::setFont(const IFont &font) {
+  font_ = font;
+  InvalidateRect(handle_, nullptr, TRUE);
+  return *this;
 }
 
 bool IToolBarButton::handleDefault(IEvent &event) {

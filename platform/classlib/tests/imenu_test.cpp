@@ -128,6 +128,26 @@ protected:
   Commands commands{menus.seen};
 };
 
+TEST(Menus, SubmenusAreFoundByIdAtAnyLevel) {
+  IFrameWindow frame(1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(200, 100)));
+  IPopUpMenu menu(&frame);
+  menu.addSubmenu(20001, "Project").addText(5, "Top").addSubmenu(20020, "Options");
+  menu.addSeparator(20001).addText(20400, "Build", 20001).addSubmenu(30000, "Inner");
+  ISubmenu(GetSubMenu(menu.handle(), 0)).addSubmenu(30001, "Deep");
+  menu.addText(30002, "Deep item", 30001).addText(20300, "Compile", 20020);
+  EXPECT_EQ(menu.itemIds(), (std::vector<unsigned long>{20001, 5, 20020, 30000}));
+  EXPECT_EQ(menu.itemIds(20001), (std::vector<unsigned long>{0, 20400, 30001}));
+  EXPECT_EQ(menu.itemIds(30001), (std::vector<unsigned long>{30002}));
+  EXPECT_EQ(menu.itemIds(20020), (std::vector<unsigned long>{20300}));
+  EXPECT_TRUE(menu.itemIds(30000).empty());
+  EXPECT_EQ(menu.itemText(20400), "Build");
+  EXPECT_EQ(menu.itemText(30002), "Deep item");
+  // An item is no submenu.
+  EXPECT_THROW(menu.addText(1, "x", 5), IInvalidRequest);
+  EXPECT_THROW(menu.addSeparator(4711), IInvalidRequest);
+  EXPECT_THROW(menu.itemIds(20400), IInvalidRequest);
+}
+
 TEST_F(MenuRun, PopUpShownOnlyWithItemsChoiceArrivesAsCommand) {
   IPopUpMenu popup(5700, &frame, &resources);
   popup.deleteItem(5701);

@@ -147,6 +147,43 @@ TEST_F(ToolBars, FlyTextAfterTheDelayGoneOnLeaving) {
   flyOver.stopHandlingEventsFor(&frame);
 }
 
+TEST_F(ToolBars, ButtonsOwnTextsFontsAndBitmapsTakeTheirOwnHelpTexts) {
+  OrxClockDrive(TRUE);
+  auto bar = build({301, 302});
+  IToolBarButton *button = bar->buttonWithId(301);
+  button->setText("Build").setFont(IFont("MINCHO", 8));
+  EXPECT_EQ(button->text(), "Build");
+  EXPECT_EQ(button->font(), IFont("MINCHO", 8));
+  EXPECT_FALSE(button->setBitmap(4242, resources)); // none of that id
+  EXPECT_EQ(button->bitmap(), nullptr);
+  EXPECT_EQ(button->bitmapId(), 26301u);
+  EXPECT_TRUE(button->setBitmap(22201, resources));
+  EXPECT_NE(button->bitmap(), nullptr);
+  EXPECT_EQ(button->bitmapId(), 22201u);
+
+  IInfoArea info(&frame, &resources);
+  info.setStringTableOffset(45000);
+  IFlyText fly(1852, &frame);
+  IFlyOverHelpHandler flyOver(&fly, &info);
+  flyOver.setInitialDelayTime(100)
+      .setFlyTextStringTableOffset(30000)
+      .setLongStringTableOffset(45000)
+      .setResourceLibrary(&resources)
+      .setHelpText(301, "Builds", "Builds the project")
+      .handleEventsFor(&frame);
+  send(ORX_INPUT_MOUSE_MOVE, frame.handle(), centre_in(frame.handle(), button->handle()));
+  EXPECT_EQ(info.text(), "Builds the project");
+  OrxClockAdvance(100);
+  dispatch_all();
+  EXPECT_TRUE(fly.isVisible());
+  EXPECT_EQ(fly.text(), "Builds");
+  // A button without texts of its own takes the resource strings.
+  send(ORX_INPUT_MOUSE_MOVE, frame.handle(),
+       centre_in(frame.handle(), bar->buttonWithId(302)->handle()));
+  EXPECT_EQ(info.text(), "Steps one line");
+  flyOver.stopHandlingEventsFor(&frame);
+}
+
 TEST_F(ToolBars, RebuiltToolBarKeepsNoStaleButton) {
   auto bar = build({301, 302});
   HWND old = bar->buttonWithId(301)->handle();

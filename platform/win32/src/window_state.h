@@ -50,6 +50,13 @@ struct Window {
   uint64_t serial = 0; // creation order
   RECT invalid{};      // bounding rectangle of the invalid area, client coordinates
   bool erase = false;
+  // Placement: the show state and, while it is not SW_SHOWNORMAL, the
+  // rectangle the window gets back.
+  UINT showState = SW_SHOWNORMAL;
+  bool restoreToMaximized = false;
+  RECT normalRect{};
+  POINT minPosition{-1, -1};
+  POINT maxPosition{-1, -1};
 };
 
 inline bool rect_empty(const RECT &r) { return r.left >= r.right || r.top >= r.bottom; }

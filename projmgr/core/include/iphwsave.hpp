@@ -1,7 +1,10 @@
-// IPHWindowSave: keeps a frame's placement in WIN.INI under KEY of
-// APPLICATION as ten numbers (flags, show command, minimised x y, maximised
-// x y, normal left top right bottom), stored when the frame closes.
+// IPHWindowSave: keeps a frame's placement between runs as ten numbers
+// (flags, show command, minimised x y, maximised x y, normal left top right
+// bottom): in WIN.INI under a key of an application, or in a project's file
+// as its position. Stored when the frame closes, applied by restore().
 #pragma once
+
+#include "iphprj.hpp"
 
 #include <iframe.hpp>
 #include <iframe_handler.hpp>
@@ -9,24 +12,33 @@
 
 class IPHWindowSave : public IFrameHandler {
 public:
-  IPHWindowSave(const char *application, const char *key, IFrameWindow *frame);
+  // Keeps the placement in PROJECT's file.
+  IPHWindowSave(const IPHProject::Ptr &project, IFrameWindow *frame);
+  // Keeps the placement in WIN.INI under KEY of APPLICATION.
+  IPHWindowSave(const IString &application, const IString &key, IFrameWindow *frame);
   ~IPHWindowSave() override;
 
-  // Applies the stored placement when it holds exactly ten numbers and marks
-  // the object restored; false when the frame refuses it.
-  bool restore();
-  bool isRestored() const { return restored_; }
+  // Stores the frame's placement; raises IAccessError (10023) when it cannot
+  // be read or written.
+  virtual void save();
+  // Applies the stored placement when it holds exactly ten words; false when
+  // reading or applying it failed.
+  virtual bool restore();
+  virtual bool isRestored() const { return restored_; }
   // The frame's placement in the stored form; raises IAccessError (10023)
   // when the frame has none.
   IString placement() const;
-  void save() const;
 
 protected:
   bool closed(IFrameEvent &event) override;
 
 private:
+  IString storedText() const;
+  [[noreturn]] void fail() const;
+
   IString application_;
   IString key_;
   IFrameWindow *frame_;
   bool restored_ = false;
+  IPHProject::Ptr project_;
 };

@@ -5,9 +5,19 @@
 
 #include <iphtrace.hpp>
 
+#include <string>
+
+IPHInterimCounts &iphInterimCounts() {
+  static IPHInterimCounts counts;
+  return counts;
+}
+
 IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr &project)
     : project_(project), solution_(project->solution()) {
   ++iphInterimCounts().windowsMade;
+  // Seen by tests of other processes through the shared trace.
+  IPHTrace("IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr&)", 1, "IPHPWin")
+      .write(("opened " + std::string(project->projectFile().data())).c_str());
 }
 
 IPHProjectWindow::~IPHProjectWindow() {

@@ -461,6 +461,36 @@ WINBASEAPI BOOL WINAPI SetWindowPos(HWND window, HWND after, int x, int y, int w
 WINBASEAPI BOOL WINAPI ShowWindow(HWND window, int command);
 // Visible when it and every ancestor are.
 WINBASEAPI BOOL WINAPI IsWindowVisible(HWND window);
+
+// Placement: the show state (SW_SHOWNORMAL, SW_SHOWMINIMIZED or
+// SW_SHOWMAXIMIZED), the rectangle of the normal state and the corners of
+// the minimised and maximised states (-1, -1 when unset). ShowWindow
+// changes only the visibility; SetWindowPlacement changes the state and
+// moves the window (WM_MOVE, WM_SIZE) but not its visibility, except that
+// SW_HIDE hides it in the normal state. A maximised window fills its
+// parent's client area (the screen at top level); a minimised one lies at
+// its minimised corner, or off the screen at -32000, -32000. Moving a
+// minimised or maximised window leaves its normal rectangle.
+#define SW_MAXIMIZE 3
+#define SW_SHOWMINNOACTIVE 7
+#define WPF_SETMINPOSITION 0x0001
+#define WPF_RESTORETOMAXIMIZED 0x0002
+struct WINDOWPLACEMENT {
+  UINT length; // sizeof(WINDOWPLACEMENT), 44
+  UINT flags;  // WPF_RESTORETOMAXIMIZED: a restore from minimised maximises
+  UINT showCmd;
+  POINT ptMinPosition;
+  POINT ptMaxPosition;
+  RECT rcNormalPosition; // in the parent's client coordinates
+};
+typedef WINDOWPLACEMENT *LPWINDOWPLACEMENT;
+WINBASEAPI BOOL WINAPI GetWindowPlacement(HWND window, WINDOWPLACEMENT *placement);
+// ERROR_INVALID_PARAMETER for a wrong length or a normal rectangle whose
+// right or bottom edge lies before its left or top edge, or whose width or
+// height does not fit in 32 bits.
+WINBASEAPI BOOL WINAPI SetWindowPlacement(HWND window, const WINDOWPLACEMENT *placement);
+WINBASEAPI BOOL WINAPI IsIconic(HWND window);
+WINBASEAPI BOOL WINAPI IsZoomed(HWND window);
 // Answers whether the window was disabled before; sends WM_ENABLE on a
 // change. A disabled window gets no input and loses the focus.
 WINBASEAPI BOOL WINAPI EnableWindow(HWND window, BOOL enable);

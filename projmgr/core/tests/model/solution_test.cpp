@@ -2,7 +2,6 @@
 // actions, menus, tool bar, icons and Corvane block, and the edits.
 #include "argdump.h"
 #include "icon_resources.h"
-#include "iph_interim.hpp"
 #include "solution_files.h"
 #include "test_support.h"
 #include "trace_capture.h"
@@ -142,10 +141,14 @@ TEST(Solutions, FiltersMenusAndToolBarKeepFileOrder) {
   ASSERT_EQ(solution.corvaneMenuCfg()->entries().size(), 2u);
   EXPECT_EQ(solution.corvaneMenuCfg()->entries()[0]->name().str(), "Link");
   // Menu configurations are made once, through the window side's factories.
-  const int made = iphInterimCounts().projectMenuCfgs;
   IPHProjectMenuCfg *menu = solution.getProjectMenuCfg();
+  ASSERT_NE(menu, nullptr);
   EXPECT_EQ(solution.getProjectMenuCfg(), menu);
-  EXPECT_EQ(iphInterimCounts().projectMenuCfgs, made + 1);
+  EXPECT_EQ(menu->first(), 20400u);
+  EXPECT_EQ(menu->last(), 20401u);
+  IPHOptionMenuCfg *options = solution.getOptionMenuCfg();
+  EXPECT_EQ(solution.getOptionMenuCfg(), options);
+  EXPECT_EQ(options->entries().size(), 2u);
 }
 
 TEST(Solutions, DeleteToolTakesTheActionOutEverywhere) {

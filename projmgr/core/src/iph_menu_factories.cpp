@@ -1,0 +1,23 @@
+// The window side's makers of a solution's menu and tool-bar configurations.
+#include "iphmenucfg.hpp"
+
+#include <iphtrace.hpp>
+
+namespace {
+constexpr const char *kComponent = "IPHPWin";
+} // namespace
+
+IPHToolBarCfg *iphCreateToolBarCfg(IPHSolutionConfig &solution) {
+  IPHTrace trace("iphCreateToolBarCfg(IPHSolutionConfig&)", 2, kComponent);
+  return new IPHToolBarCfg(solution);
+}
+
+IPHOptionMenuCfg *iphCreateOptionMenuCfg(IPHSolutionConfig &solution) {
+  IPHTrace trace("iphCreateOptionMenuCfg(IPHSolutionConfig&)", 2, kComponent);
+  return new IPHOptionMenuCfg(solution);
+}
+
+IPHProjectMenuCfg *iphCreateProjectMenuCfg(IPHSolutionConfig &solution) {
+  IPHTrace trace("iphCreateProjectMenuCfg(IPHSolutionConfig&)", 2, kComponent);
+  return new IPHProjectMenuCfg(solution);
+}

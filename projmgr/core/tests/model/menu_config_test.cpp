@@ -1,0 +1,487 @@
+// Menus and tool bars from a solution file: the project menu (20400 on),
+// the options menu (20300 on), the CorvaneMenu::Item sections written back,
+// the menu of the selected files (22000 on) and the tool-bar buttons.
+#include "../argdump.h"
+#include "project_files.h"
+#include "test_support.h"
+#include "trace_capture.h"
+
+#include <iphfile.hpp>
+#include <iphmenucfg.hpp>
+#include <iphpwin.hpp>
+#include <iphsoln.hpp>
+#include <iphtool.hpp>
+
+#include <idll.hpp>
+#include <iflyover.hpp>
+#include <iinfoarea.hpp>
+#include <imenu.hpp>
+#include <iphmsg.hpp>
+#include <iphplat.hpp>
+#include <itoolbar.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+namespace {
+
+constexpr unsigned long projectSubmenu = 20001, optionsSubmenu = 20020;
+
+const std::vector<Section> kActions{
+    {"Types::Cobol", {{"mask", "*.cbl"}}},
+    {"Types::Any", {{"mask", "*"}}},
+    {"ProjectTools::Build", {{"title", "Build all"}, {"program", "make"}, {"accelerator", "B"}}},
+    {"ProjectTools::Make", {{"title", "Make"}, {"program", "make"}}},
+    {"ProjectTools::MakeAll", {{"title", "Make all"}, {"program", "make"}}},
+    {"ProjectTools::Link", {{"title", "Link"}, {"program", "ld"}}},
+    {"ProjectTools::Lint", {{"title", "Lint project"}, {"program", "lint"}}},
+    {"FileTools::Compile",
+     {{"title", "Compile"}, {"program", "cc"}, {"input", "Cobol"}, {"accelerator", "B"}}},
+    {"FileTools::Edit", {{"title", "Edit"}, {"program", "ed"}, {"input", "Any"}}},
+    {"FileTools::Project", {{"title", "File project"}, {"program", "fp"}, {"input", "Any"}}},
+    {"FileTools::Lint", {{"title", "Lint file"}, {"program", "lint"}, {"input", "Cobol"}}},
+};
+
+// The test's folder, emptied on the first call of a test only.
+std::string testFolder() {
+  static std::string made;
+  const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  static std::string dir;
+  if (made != name) {
+    made = name;
+    dir = folder();
+  }
+  return dir;
+}
+
+// A solution file in the test's folder: the actions above and EXTRA.
+std::unique_ptr<IPHSolutionConfig> solutionWith(const std::vector<Section> &extra,
+                                                const std::string &name = "menus.slx") {
+  BuildKenningAnswer::install(0);
+  std::vector<Section> sections = kActions;
+  sections.insert(sections.end(), extra.begin(), extra.end());
+  const std::string file = testFolder() + "/" + name;
+  writeBytes(file, sectionKeyText(minimalSolution(sections)));
+  auto solution = std::make_unique<IPHSolutionConfig>(file.c_str(), 1);
+  EXPECT_TRUE(solution->loaded());
+  return solution;
+}
+
+std::string accelerated(const std::string &title, char key) {
+  return title + "\t" + IDynamicLinkLibrary(resourceFileName()).loadString(61).str() + key;
+}
+
+std::string resourceString(unsigned long id) {
+  return IDynamicLinkLibrary(resourceFileName()).loadString(id).str();
+}
+
+// A menu of the owner FRAME, with the Project and Options submenus.
+struct WindowMenu {
+  IFrameWindow frame{1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(400, 300))};
+  IPopUpMenu menu{&frame};
+  WindowMenu() {
+    menu.addSubmenu(projectSubmenu, "Project");
+    menu.addSubmenu(optionsSubmenu, "Options");
+  }
+};
+
+TEST(ProjectMenu, UnknownActionsKeepTheirIdentifiers) {
+  auto solution = solutionWith({{"ProjectMenu::Item1", {{"tool", "Build"}}},
+                                {"ProjectMenu::Item2", {{"tool", "Nowhere"}}},
+                                {"ProjectMenu::Item3", {{"tool", "Link"}}}});
+  TraceCapture capture(2);
+  IPHProjectMenuCfg menu(*solution);
+  EXPECT_EQ(menu.first(), 20400u);
+  EXPECT_EQ(menu.last(), 20402u);
+  ASSERT_EQ(menu.entries().size(), 2u);
+  EXPECT_EQ(menu.entries()[0].first->name().str(), "Build");
+  EXPECT_EQ(menu.entries()[0].second, 20400u);
+  EXPECT_EQ(menu.entries()[1].first->name().str(), "Link");
+  EXPECT_EQ(menu.entries()[1].second, 20402u);
+  const auto lines = capture.lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Project Menu: unknown tool: Nowhere"), 1);
+  for (unsigned long id : {20399ul, 20403ul})
+    EXPECT_FALSE(menu.inRange(id)) << id;
+  for (unsigned long id : {20400ul, 20401ul, 20402ul})
+    EXPECT_TRUE(menu.inRange(id)) << id;
+
+  WindowMenu window;
+  menu.addItems(window.menu, projectSubmenu);
+  EXPECT_EQ(window.menu.itemIds(projectSubmenu),
+            (std::vector<unsigned long>{0, 20400, 20402, 0, 20059, 20060}));
+  EXPECT_EQ(window.menu.itemText(20400), accelerated("Build all", 'B'));
+  EXPECT_EQ(window.menu.itemText(20402), "Link");
+  EXPECT_EQ(window.menu.itemText(20059), resourceString(64));
+  EXPECT_EQ(window.menu.itemText(20060), resourceString(65));
+
+  // The pop-up over an empty part of the container: the actions alone.
+  IPopUpMenu popUp(&window.frame);
+  menu.addTools(&popUp);
+  EXPECT_EQ(popUp.itemIds(), (std::vector<unsigned long>{20400, 20402}));
+}
+
+TEST(ProjectMenu, AnEmptyListGivesOnlyTheCloseItems) {
+  auto solution = solutionWith({});
+  IPHProjectMenuCfg menu(*solution);
+  EXPECT_EQ(menu.first(), 0u);
+  EXPECT_EQ(menu.last(), 0u);
+  WindowMenu window;
+  menu.addItems(window.menu, projectSubmenu);
+  EXPECT_EQ(window.menu.itemIds(projectSubmenu), (std::vector<unsigned long>{0, 20059, 20060}));
+}
+
+TEST(ProjectMenu, DelToolRemovesTheFirstEntryOnlyAndKeepsTheRange) {
+  auto solution = solutionWith({{"ProjectMenu::Item1", {{"tool", "Link"}}},
+                                {"ProjectMenu::Item2", {{"tool", "Build"}}},
+                                {"ProjectMenu::Item3", {{"tool", "Link"}}},
+                                {"CorvaneMenu::Item1", {{"tool", "Compile"}}}});
+  IPHProjectMenuCfg menu(*solution);
+  IPHProjectMenuCfg copy(menu);
+  menu.delTool("Link");
+  ASSERT_EQ(menu.entries().size(), 2u);
+  EXPECT_EQ(menu.entries()[0].second, 20401u);
+  EXPECT_EQ(menu.entries()[1].second, 20402u);
+  EXPECT_EQ(menu.first(), 20400u);
+  EXPECT_EQ(menu.last(), 20402u);
+  EXPECT_EQ(copy.entries().size(), 3u); // a window's copy is its own
+  menu.delTool("Nothing");
+  EXPECT_EQ(menu.entries().size(), 2u);
+
+  // The second project menu holds Link once and drops it wholly.
+  IPHCorvaneMenuCfg *corvane = solution->corvaneMenuCfg();
+  ASSERT_NE(corvane, nullptr);
+  std::set<std::string> names;
+  for (const IPHTool *tool : corvane->entries())
+    names.insert(tool->name().str());
+  EXPECT_EQ(names, (std::set<std::string>{"Link", "Build", "Compile"}));
+  corvane->delTool("Link");
+  EXPECT_EQ(corvane->entries().size(), 2u);
+}
+
+TEST(OptionsMenu, TheScopeProjectIsExactAndUnknownActionsKeepTheirIdentifiers) {
+  auto solution = solutionWith({{"OptionMenu::Item1", {{"tool", "Link"}, {"scope", "project"}}},
+                                {"OptionMenu::Item2", {{"tool", "Project"}, {"scope", "Project"}}},
+                                {"OptionMenu::Item3", {{"tool", "Build"}, {"scope", "file"}}},
+                                {"OptionMenu::Item4", {{"tool", "Compile"}, {"scope", "file"}}}});
+  TraceCapture capture(2);
+  IPHOptionMenuCfg menu(*solution);
+  EXPECT_EQ(menu.first(), 20300u);
+  EXPECT_EQ(menu.last(), 20303u);
+  ASSERT_EQ(menu.entries().size(), 3u);
+  struct Row {
+    const char *name;
+    IPHTool::ToolType kind;
+    unsigned long id;
+  };
+  // "Project" with a capital P is a file action's name looked up as one.
+  const Row rows[] = {{"Link", IPHTool::projectTool, 20300},
+                      {"Project", IPHTool::fileTool, 20301},
+                      {"Compile", IPHTool::fileTool, 20303}};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(menu.entries()[i].first->name().str(), rows[i].name);
+    EXPECT_EQ(menu.entries()[i].first->type(), rows[i].kind);
+    EXPECT_EQ(menu.entries()[i].second, rows[i].id);
+  }
+  EXPECT_TRUE(contains(capture.lines(), "Option Menu: unknown tool: Build"));
+  WindowMenu window;
+  menu.addItems(window.menu, optionsSubmenu);
+  EXPECT_EQ(window.menu.itemIds(optionsSubmenu), (std::vector<unsigned long>{20300, 20301, 20303}));
+  EXPECT_EQ(window.menu.itemText(20303), "Compile"); // no accelerator text
+}
+
+TEST(CorvaneMenu, WriteConfigSkipsListedProjectActionsTextually) {
+  auto solution = solutionWith({{"ProjectMenu::Item1", {{"tool", "Make"}}},
+                                {"ProjectMenu::Item2", {{"tool", "Link"}}},
+                                {"ProjectMenu::Item3", {{"tool", "Lint"}}},
+                                {"CorvaneMenu::Item1", {{"tool", "Lint"}}},
+                                {"CorvaneMenu::Item2", {{"tool", "Compile"}}},
+                                {"CorvaneMenu::Item3", {{"tool", "Unknown"}}}});
+  TraceCapture capture(2);
+  IPHCorvaneMenuCfg corvane(solution.get());
+  EXPECT_TRUE(contains(capture.lines(), "Corvane Menu: unknown tool: Unknown"));
+  // Make, Link and Lint as project actions, Lint and Compile as file actions.
+  ASSERT_EQ(corvane.entries().size(), 5u);
+  // As a tools set-up leaves the list: Make is found within "MakeAll".
+  solution->setProjectMenuTools("MakeAll;Link");
+  const std::string file = testFolder() + "/corvane.txt";
+  {
+    std::ofstream out(file, std::ios::binary);
+    writeConfig(out, corvane);
+  }
+  EXPECT_EQ(readBytes(file), "\r\n-CorvaneMenu::Item1\r\n+tool=Lint\r\n"
+                             "\r\n-CorvaneMenu::Item2\r\n+tool=Lint\r\n"
+                             "\r\n-CorvaneMenu::Item3\r\n+tool=Compile\r\n");
+}
+
+TEST(CorvaneMenu, WrittenNamesReadBackUnchanged) {
+  auto solution = solutionWith({{"FileTools::Back\\slash", {{"title", "B"}, {"program", "b"}, {"input", "Any"}}},
+                                {"CorvaneMenu::Item1", {{"tool", "Back\\slash"}}}});
+  IPHCorvaneMenuCfg corvane(solution.get());
+  ASSERT_EQ(corvane.entries().size(), 1u);
+  const std::string file = testFolder() + "/written.slx";
+  {
+    std::ofstream out(file, std::ios::binary);
+    writeConfig(out, corvane);
+  }
+  IPHProjectIO reader(file.c_str(), 0, 0);
+  ASSERT_EQ(reader.open(), 1);
+  EXPECT_EQ(reader.read("CorvaneMenu::Item1", "tool").str(), "Back\\slash");
+  reader.close();
+}
+
+TEST(FileMenu, FixedItemsSeparatorAndCommonActionsFrom22004) {
+  auto solution = solutionWith({});
+  const std::string dir = testFolder();
+  writeBytes(dir + "/a.cbl", "x");
+  writeBytes(dir + "/b.cbl", "y");
+  IFrameWindow frame(1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(400, 300)));
+  IPHProjPopUpCfg config(&frame, false, nullptr);
+  EXPECT_TRUE(config.isPopup());
+  EXPECT_TRUE(config.inRange(22004)); // before any action
+  config.addFile((dir + "/a.cbl").c_str(), *solution);
+  config.addFile((dir + "/b.cbl").c_str(), *solution);
+  IPopUpMenu menu(&frame);
+  config.configureMenu(menu);
+  const std::vector<unsigned long> ids = menu.itemIds();
+  ASSERT_EQ(ids.size(), 9u);
+  EXPECT_EQ(std::vector<unsigned long>(ids.begin(), ids.begin() + 5),
+            (std::vector<unsigned long>{22003, 22002, 22001, 22000, 0}));
+  EXPECT_EQ(menu.itemText(22003), resourceString(92));
+  EXPECT_EQ(menu.itemText(22000), resourceString(3));
+  EXPECT_EQ(config.first(), 22004u);
+  EXPECT_EQ(config.last(), 22007u);
+  std::set<std::string> texts;
+  for (unsigned long id = 22004; id <= 22007; ++id) {
+    EXPECT_EQ(ids[id - 22004 + 5], id);
+    texts.insert(menu.itemText(id));
+  }
+  EXPECT_EQ(texts, (std::set<std::string>{accelerated("Compile", 'B'), "Edit", "File project",
+                                          "Lint file"}));
+  EXPECT_FALSE(config.inRange(22008));
+  EXPECT_FALSE(config.inRange(21999));
+}
+
+TEST(FileMenu, NoCommonActionNoSeparator) {
+  auto solution = solutionWith({});
+  const std::string dir = testFolder();
+  writeBytes(dir + "/notes.txt", "y");
+  IFrameWindow frame(1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(400, 300)));
+  // Only Edit and "File project" take any file; a text file has no Cobol action.
+  IPHProjPopUpCfg config(&frame, false, nullptr);
+  config.addFile((dir + "/notes.txt").c_str(), *solution);
+  IPopUpMenu menu(&frame);
+  config.configureMenu(menu);
+  EXPECT_EQ(menu.itemIds().size(), 7u);
+
+  auto bare = solutionWith({}, "bare.slx");
+  bare->toolSet()->delFileTool("Edit");
+  bare->toolSet()->delFileTool("Project");
+  IPHProjPopUpCfg none(&frame, false, nullptr);
+  none.addFile((dir + "/notes.txt").c_str(), *bare);
+  IPopUpMenu fixedOnly(&frame);
+  none.configureMenu(fixedOnly);
+  EXPECT_EQ(fixedOnly.itemIds(), (std::vector<unsigned long>{22003, 22002, 22001, 22000}));
+  EXPECT_EQ(none.first(), 0u);
+}
+
+TEST(FileMenu, APopUpOverNoFileRangesOverTheProjectMenu) {
+  auto solution = solutionWith({{"ProjectMenu::Item1", {{"tool", "Build"}}}});
+  IPHProjectMenuCfg projectMenu(*solution);
+  IFrameWindow frame(1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(400, 300)));
+  IPHProjPopUpCfg config(&frame, true, &projectMenu);
+  EXPECT_TRUE(config.inRange(20400));
+  EXPECT_FALSE(config.inRange(22000));
+  config.popup(false);
+  EXPECT_FALSE(config.isPopup());
+}
+
+// Leaves each menu shown without a choice and keeps its item lines.
+int CALLBACK keepMenu(const ORX_MODAL_INFO *info, void *context) {
+  static_cast<std::vector<std::string> *>(context)->push_back(info->text);
+  return 0;
+}
+
+TEST(FileMenu, ShowMenuPopsUpTheProjectActionsOrTheFileItems) {
+  auto solution = solutionWith({{"ProjectMenu::Item1", {{"tool", "Link"}}}});
+  const std::string dir = testFolder();
+  writeBytes(dir + "/a.cbl", "x");
+  IPHProjectMenuCfg projectMenu(*solution);
+  IFrameWindow frame(1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(400, 300)));
+  std::vector<std::string> shown;
+  OrxSetModalScript(keepMenu, &shown);
+  IPHProjPopUpCfg overNothing(&frame, true, &projectMenu);
+  EXPECT_TRUE(overNothing.showMenu(IPoint(5, 5)));
+  IPHProjPopUpCfg overFile(&frame, false, nullptr);
+  overFile.addFile((dir + "/a.cbl").c_str(), *solution);
+  EXPECT_TRUE(overFile.showMenu(IPoint(5, 5)));
+  ASSERT_NE(overFile.menu(), nullptr);
+  EXPECT_EQ(overFile.menu()->numberOfItems(), 9u);
+  OrxSetModalScript(nullptr, nullptr);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "20400\tLink\n");
+  EXPECT_EQ(shown[1].substr(0, 6), "22003\t");
+}
+
+TEST(MenuHelp, HelpCommandsPutTheTopicInAndKeepFourWords) {
+  struct Row {
+    const char *command;
+    const char *topic;
+    std::vector<IString> words;
+  };
+  const Row rows[] = {
+      {"view %TOPIC% book", "t1", {"view", "t1", "book", ""}},
+      {"view", "t2", {"view", "t2", "", ""}},
+      {"view a b c d", "t3", {"view", "a", "b", "c"}},
+      {"view %TOPIC%x %TOPIC%", "t4", {"view", "t4x", "t4", ""}},
+      {"   ", "t5", {}},
+      {"", "t6", {}},
+  };
+  for (const Row &row : rows) {
+    IPHFileTool tool("Help");
+    tool.setHelpCmd(row.command);
+    tool.setTopic(row.topic);
+    EXPECT_EQ(iphHelpCommandWords(tool), row.words) << row.command;
+  }
+}
+
+TEST(MenuHelp, ShowHelpStartsTheHelpProgramWithTheTopic) {
+  const std::string program = testFolder() + "/bin/helpview";
+  auto solution = solutionWith({{"ProjectTools::Help",
+                                 {{"title", "Help"},
+                                  {"program", "x"},
+                                  {"helpCmd", program + " -t %TOPIC% book"},
+                                  {"topic", "build"}}},
+                                {"ProjectMenu::Item1", {{"tool", "Help"}}},
+                                {"ProjectMenu::Item2", {{"tool", "Link"}}}});
+  const ArgDump help(std::filesystem::path(program).parent_path(), "helpview");
+  IPHProjectMenuCfg menu(*solution);
+  TraceCapture capture(2);
+  EXPECT_FALSE(menu.showHelp(20401)); // Link has no help
+  EXPECT_TRUE(contains(capture.lines(), "No help"));
+  EXPECT_FALSE(menu.showHelp(20402));
+  ASSERT_TRUE(menu.showHelp(20400));
+  EXPECT_EQ(help.arguments(), (std::vector<std::string>{program, "-t", "build", "book"}));
+}
+
+TEST(ToolBar, ButtonsTakeTheWindowsIdentifiersAndTheirTexts) {
+  ProjectFixture fixture;
+  writeBytes(
+      fixture.dir + "/Config/proj.slx",
+      sectionKeyText(minimalSolution(
+          {{"Types::Cobol", {{"mask", "*.cbl"}}},
+           {"ProjectTools::Build", {{"title", "Build all"}, {"program", "make"}}},
+           {"FileTools::Compile", {{"title", "Compile"}, {"program", "cc"}, {"input", "Cobol"}}},
+           {"ToolBar::Data", {{"resourceDll", "W32ResLib"}}},
+           {"ToolBar::Item1",
+            {{"tool", "Build"},
+             {"id", " 5x"},
+             {"scope", "project"},
+             {"iconTitle", "B"},
+             {"hoverText", "Builds"}}},
+           {"ToolBar::Item2", {{"tool", "Gone"}, {"id", "5"}, {"scope", "project"}}},
+           {"ToolBar::Item3", {{"tool", "Compile"}, {"id", "abc"}, {"scope", "file"}}}})));
+  IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
+  IPHSolutionConfig *solution = project->solution();
+  ASSERT_NE(solution, nullptr);
+  TraceCapture capture(2);
+  IPHToolBarCfg *described = solution->getToolBarCfg();
+  ASSERT_EQ(described->tools().size(), 2u);
+  EXPECT_TRUE(contains(capture.lines(), "SolutionCfg: ToolBar: unknown tool: Gone"));
+  EXPECT_EQ(described->first(), 0u);
+  EXPECT_EQ(described->tools()[0].bitmapId, 5u);
+  EXPECT_EQ(described->tools()[1].bitmapId, 0u);
+
+  IPHProjectWindow window(project);
+  IFrameWindow frame(2000, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(400, 300)));
+  IInfoArea info(&frame);
+  IFlyOverHelpHandler flyOver(nullptr, &info);
+  flyOver.handleEventsFor(&frame);
+  auto bar = std::make_unique<IToolBar>(2034, &frame);
+  auto copy = std::make_unique<IPHToolBarCfg>(*described, window, *bar, flyOver);
+  EXPECT_EQ(copy->first(), 7500u);
+  EXPECT_EQ(copy->last(), 7501u);
+  ASSERT_EQ(bar->buttons().size(), 2u);
+  IToolBarButton *build = bar->buttonWithId(7500);
+  IToolBarButton *compile = bar->buttonWithId(7501);
+  ASSERT_NE(build, nullptr);
+  ASSERT_NE(compile, nullptr);
+  EXPECT_EQ(build->text(), "B");
+  EXPECT_NE(build->bitmap(), nullptr);
+  EXPECT_EQ(compile->text(), "Compile"); // the action's title
+  EXPECT_EQ(compile->bitmap(), nullptr);
+  flyOver.pointerOver(build);
+  EXPECT_EQ(info.text(), IPHMessageText(55, "Builds").str());
+  flyOver.pointerOver(compile);
+  EXPECT_EQ(info.text(), IPHMessageText(55, "Compile").str());
+  EXPECT_EQ(IphIsDBCS() != 0, build->font().name() == "MINCHO");
+
+  // A rebuild in the same window takes new identifiers.
+  copy.reset();
+  bar = std::make_unique<IToolBar>(2034, &frame);
+  copy = std::make_unique<IPHToolBarCfg>(*described, window, *bar, flyOver);
+  EXPECT_EQ(copy->first(), 7502u);
+  EXPECT_EQ(copy->last(), 7503u);
+  EXPECT_TRUE(copy->inRange(7503));
+  EXPECT_FALSE(copy->inRange(7501));
+  flyOver.stopHandlingEventsFor(&frame);
+  copy.reset();
+  bar.reset();
+}
+
+TEST(MenuActions, ProjectMenuButtonsAndFileMenuRunTheirActions) {
+  ProjectFixture fixture;
+  const std::string home = fixture.dir + "/Mixed/Src";
+  const ArgDump go(home, "GO.EXE");
+  const ArgDump look(home, "LOOK.EXE");
+  writeBytes(home + "/a.cbl", "x");
+  writeBytes(
+      fixture.dir + "/Config/proj.slx",
+      sectionKeyText(minimalSolution(
+          {{"Types::Any", {{"mask", "*"}}},
+           {"ProjectTools::Go", {{"title", "Go"}, {"program", go.program()}, {"parm", "-go"}}},
+           {"FileTools::Look", {{"title", "Look"}, {"program", look.program()}, {"input", "Any"}}},
+           {"ProjectMenu::Item1", {{"tool", "Go"}}},
+           {"ToolBar::Item1", {{"tool", "Look"}, {"scope", "file"}}},
+           {"ToolBar::Item2", {{"tool", "Go"}, {"scope", "project"}}}})));
+  IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
+  IPHSolutionConfig &solution = *project->solution();
+  IPHProjectWindow window(project);
+
+  IPHProjectMenuCfg projectMenu(solution);
+  projectMenu.run(20401, window, project, home.c_str()); // no entry: nothing
+  projectMenu.run(20400, window, project, home.c_str());
+  EXPECT_EQ(go.arguments(), (std::vector<std::string>{go.program(), "-go"}));
+
+  IFrameWindow frame(2000, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(400, 300)));
+  IFlyOverHelpHandler flyOver;
+  IToolBar bar(2034, &frame);
+  IPHToolBarCfg buttons(*solution.getToolBarCfg(), window, bar, flyOver);
+  ASSERT_EQ(buttons.first(), 7500u);
+  buttons.run(7500, window, project, home.c_str()); // a file action's button runs nothing
+  buttons.run(7501, window, project, home.c_str());
+  EXPECT_EQ(go.arguments(), (std::vector<std::string>{go.program(), "-go"}));
+
+  IPHProjPopUpCfg files(&frame, false, nullptr);
+  files.addFile((home + "/a.cbl").c_str(), solution);
+  IPopUpMenu menu(&frame);
+  files.configureMenu(menu);
+  ASSERT_EQ(files.first(), 22004u);
+  files.run(22004, window, project, home.c_str());
+  const std::vector<std::string> looked = look.arguments();
+  ASSERT_FALSE(looked.empty());
+  EXPECT_EQ(looked[0], look.program());
+}
+
+TEST(ToolBar, NoEntriesNoButtons) {
+  auto solution = solutionWith({});
+  IPHToolBarCfg config(*solution);
+  EXPECT_TRUE(config.tools().empty());
+  EXPECT_EQ(config.first(), 0u);
+  EXPECT_EQ(config.last(), 0u);
+}
+
+} // namespace
