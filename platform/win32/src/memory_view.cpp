@@ -2,6 +2,7 @@
 #include "win32/memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <map>
 #include <mutex>
@@ -14,6 +15,7 @@ constexpr uint64_t kGranularity = 65536; // Win32's allocation granularity
 
 struct View {
   size_t length;
+  bool writable;
   std::shared_ptr<MappingObject> mapping; // a view keeps its mapping alive
 };
 
@@ -53,7 +55,7 @@ extern "C" LPVOID MapViewOfFile(HANDLE handle, DWORD access, DWORD offset_high,
     return nullptr;
   }
   std::lock_guard guard(views_lock);
-  views()[reinterpret_cast<uintptr_t>(base)] = View{length, std::move(mapping)};
+  views()[reinterpret_cast<uintptr_t>(base)] = View{length, write || copy, std::move(mapping)};
   SetLastError(ERROR_SUCCESS);
   return base;
 }
@@ -72,4 +74,37 @@ extern "C" BOOL UnmapViewOfFile(LPCVOID base_address) {
     views().erase(it);
   }
   return TRUE;
+}
+
+extern "C" SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION buffer,
+                               SIZE_T length) {
+  if (buffer == nullptr || length < sizeof(MEMORY_BASIC_INFORMATION)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  std::lock_guard guard(views_lock);
+  auto it = views().upper_bound(at);
+  if (it == views().begin()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  --it;
+  const uintptr_t base = it->first;
+  const uintptr_t end = base + (it->second.length + page - 1) / page * page;
+  if (at >= end) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const uintptr_t first = at / page * page;
+  const DWORD protect = it->second.writable ? PAGE_READWRITE : PAGE_READONLY;
+  *buffer = MEMORY_BASIC_INFORMATION{reinterpret_cast<PVOID>(first),
+                                     reinterpret_cast<PVOID>(base),
+                                     protect,
+                                     static_cast<SIZE_T>(end - first),
+                                     MEM_COMMIT,
+                                     protect,
+                                     MEM_MAPPED};
+  return sizeof(MEMORY_BASIC_INFORMATION);
 }

@@ -1,4 +1,5 @@
 // Per-thread message queues: post, send, get, peek and dispatch.
+#include "window_remote.h"
 #include "window_state.h"
 
 #include "clock.h"
@@ -193,8 +194,10 @@ extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam,
   auto own = current_queue();
   std::unique_lock lock(state().mutex);
   auto target = find_window_locked(window);
-  if (!target)
-    return 0;
+  if (!target) {
+    lock.unlock();
+    return remote_send(window, message, wparam, lparam);
+  }
   if (target->thread == own->thread) {
     WNDPROC procedure = target->procedure;
     lock.unlock();

@@ -1,4 +1,5 @@
 // Headless windows: creation, destruction and window data.
+#include "window_remote.h"
 #include "window_state.h"
 
 #include <algorithm>
@@ -111,6 +112,9 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR
   }
   if (style & WS_VISIBLE)
     ShowWindow(handle, SW_SHOW);
+  // Message-only windows are the ones other processes send requests to.
+  if (parent == HWND_MESSAGE)
+    remote_listen(handle);
   return handle;
 }
 
@@ -146,6 +150,7 @@ extern "C" BOOL WINAPI DestroyWindow(HWND handle) {
     DestroyWindow(child->handle);
   call(procedure_of(handle), handle, WM_NCDESTROY, 0, 0);
   remove_window(handle);
+  remote_stop(handle);
   notify_changed(handle);
   return TRUE;
 }

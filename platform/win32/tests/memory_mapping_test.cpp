@@ -87,6 +87,34 @@ TEST(MemoryMapping, ViewKeepsTheMappingAfterItsHandleCloses) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+TEST(MemoryMapping, VirtualQueryGivesTheRestOfAView) {
+  const auto page = static_cast<SIZE_T>(sysconf(_SC_PAGESIZE));
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_COMMIT,
+                                      0, static_cast<DWORD>(2 * page + 100), nullptr);
+  ASSERT_NE(mapping, nullptr);
+  auto *view = static_cast<unsigned char *>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+  MEMORY_BASIC_INFORMATION info{};
+  ASSERT_EQ(VirtualQuery(view + page + 10, &info, sizeof info), sizeof info);
+  EXPECT_EQ(info.BaseAddress, view + page);
+  EXPECT_EQ(info.AllocationBase, view);
+  EXPECT_EQ(info.RegionSize, 2 * page); // up to the end of the last, partly used page
+  EXPECT_EQ(info.Protect, PAGE_READONLY);
+  EXPECT_EQ(info.Type, MEM_MAPPED);
+  // Past the view, on the stack, or with a short buffer: not answered.
+  int local = 0;
+  for (const void *address : {static_cast<const void *>(view + 3 * page),
+                              static_cast<const void *>(&local)}) {
+    SetLastError(0);
+    EXPECT_EQ(VirtualQuery(address, &info, sizeof info), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  EXPECT_EQ(VirtualQuery(view, &info, sizeof info - 1), 0u);
+  EXPECT_TRUE(UnmapViewOfFile(view));
+  EXPECT_EQ(VirtualQuery(view, &info, sizeof info), 0u);
+  CloseHandle(mapping);
+}
+
 TEST(MemoryMapping, ConformanceOfFailures) {
   struct Case {
     HANDLE file;

@@ -31,3 +31,22 @@ WINBASEAPI LPVOID WINAPI MapViewOfFile(HANDLE mapping, DWORD access,
                                        DWORD offset_high, DWORD offset_low,
                                        SIZE_T length);
 WINBASEAPI BOOL WINAPI UnmapViewOfFile(LPCVOID base_address);
+
+#define MEM_COMMIT 0x00001000u
+#define MEM_MAPPED 0x00040000u
+
+typedef struct _MEMORY_BASIC_INFORMATION {
+  PVOID BaseAddress;
+  PVOID AllocationBase;
+  DWORD AllocationProtect;
+  SIZE_T RegionSize;
+  DWORD State;
+  DWORD Protect;
+  DWORD Type;
+} MEMORY_BASIC_INFORMATION, *PMEMORY_BASIC_INFORMATION;
+
+// Describes the pages of a view from the page holding `address` to the
+// view's end. Only views of mappings are known: any other address answers 0
+// with ERROR_INVALID_PARAMETER.
+WINBASEAPI SIZE_T WINAPI VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION buffer,
+                                      SIZE_T length);

@@ -1,0 +1,269 @@
+// The launcher's pass: request area, command line, launch lock, running
+// instance, and the hand-over of the request.
+#include "phprep.hpp"
+
+#include <iexcept.hpp>
+#include <imsgbox.hpp>
+#include <iphfsys.hpp>
+#include <iphmsg.hpp>
+#include <iphplat.hpp>
+#include <iphsem.hpp>
+#include <iphtrace.hpp>
+#include <orxwenv.h>
+#include <phobjw.hpp>
+#include <phreqarea.hpp>
+
+#include <win32/process.h>
+#include <win32/window.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char *kScope = "phprep(int,char**)";
+constexpr const char *kComponent = "IPH3Main";
+
+void traceFailure(const std::string &text) { IPHTrace(kScope, 1, kComponent).write(text.c_str()); }
+
+void showMessage(unsigned long number, const char *insert = nullptr) {
+  IMessageBox box(IWindow::desktopWindow());
+  box.setTitle(IPHMessageText(66).data());
+  box.show(IPHMessageText(number, insert).data(), IMessageBox::okButton);
+}
+
+std::string upper(std::string text) {
+  for (char &c : text)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool isOption(const char *argument, std::initializer_list<const char *> names) {
+  const std::string given = upper(argument);
+  for (const char *name : names)
+    if (given == name)
+      return true;
+  return false;
+}
+
+// The command line: project names, then options.
+struct CommandLine {
+  std::vector<std::string> projects;
+  std::string command;
+  bool nonSolution = false;
+};
+
+// Unlocks the launch lock unless told it was released.
+class LaunchLockHold {
+public:
+  explicit LaunchLockHold(IPHUtilMutexSem &lock) : lock_(&lock) { lock_->request(-1); }
+  ~LaunchLockHold() { unlock(); }
+  void unlock() {
+    if (lock_ != nullptr)
+      lock_->release();
+    lock_ = nullptr;
+  }
+
+private:
+  IPHUtilMutexSem *lock_;
+};
+
+// -1 or 1 when the launcher ends here, nothing to go on.
+std::optional<int> readCommandLine(int argc, char **argv, CommandLine &line) {
+  int at = 1;
+  for (; at < argc && argv[at][0] != '/'; ++at)
+    if (argv[at][0] != '\0')
+      line.projects.emplace_back(argv[at]);
+  while (at < argc) {
+    const char *option = argv[at++];
+    if (option[0] == '\0')
+      continue;
+    if (isOption(option, {"/?", "/H", "/HELP"})) {
+      // Not waited for; what the start gives is not looked at.
+      IphStartProgram("", "nuview", "orxwhdi1.inf", 0, "", 0, 1, nullptr, 0, 0, 0);
+      return 1;
+    }
+    if (!isOption(option, {"/CM", "/COMMAND"})) {
+      showMessage(16425, upper(option).c_str());
+      return -1;
+    }
+    for (; at < argc && argv[at][0] != '/'; ++at) {
+      const std::string word = argv[at];
+      if (word.empty())
+        continue;
+      line.command += word.find(' ') != std::string::npos ? " \"" + word + "\"" : " " + word;
+      if (word.rfind("SOLN=", 0) != 0)
+        line.nonSolution = true;
+    }
+    if (line.command.empty()) {
+      showMessage(16427);
+      return -1;
+    }
+  }
+  return std::nullopt;
+}
+
+// The running instance's object window, or nothing when none runs. A record
+// whose owner is gone counts as absent (a crashed manager leaves it).
+std::optional<HWND> runningInstance(IPHUtilSharedMemory &record, bool &stale) {
+  void *words = nullptr;
+  try {
+    words = record.get(IPHUtilSharedMemory::Access_All);
+  } catch (const IException &) {
+    return std::nullopt;
+  }
+  const PHActiveRecord active = phReadActiveRecord(
+      std::span<const unsigned char>(static_cast<unsigned char *>(words), PH_ACTIVE_RECORD_SIZE));
+  HANDLE owner = active.ownerPid != 0 ? OpenProcess(SYNCHRONIZE, FALSE, active.ownerPid) : nullptr;
+  if (owner == nullptr) {
+    stale = true;
+    return std::nullopt;
+  }
+  CloseHandle(owner);
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(active.window));
+}
+
+} // namespace
+
+PhprepState &phprepState() {
+  static PhprepState state;
+  return state;
+}
+
+void phprepReleaseRequestArea() {
+  delete phprepState().requestArea;
+  phprepState().requestArea = nullptr;
+}
+
+int phprep(int argc, char **argv) {
+  IPHTrace trace(kScope, 3, kComponent);
+  auto &state = phprepState();
+  try {
+    state.requestArea = new IPHUtilSharedMemory(PH_REQUEST_AREA_SIZE, nullptr);
+  } catch (...) {
+    traceFailure("Error creating shared memory.");
+    return -1;
+  }
+  unsigned char *area = nullptr;
+  try {
+    area =
+        static_cast<unsigned char *>(state.requestArea->allocate(IPHUtilSharedMemory::Access_All));
+  } catch (...) {
+  }
+  if (area == nullptr) {
+    traceFailure("Error allocating shared memory.");
+    phprepReleaseRequestArea();
+    return -1;
+  }
+  CommandLine line;
+  if (auto end = readCommandLine(argc, argv, line)) {
+    phprepReleaseRequestArea();
+    return *end;
+  }
+  try {
+    state.launchLock = new IPHUtilMutexSem(IString("/SEM32/ORXW1/Plexhall"));
+  } catch (...) {
+    traceFailure("Error creating shared resource lock.");
+    phprepReleaseRequestArea();
+    return -1;
+  }
+  LaunchLockHold lock(*state.launchLock);
+  PHRequest request;
+  for (const std::string &name : line.projects) {
+    try {
+      request.projects += IPHFileSystem::fullName(IString(name.c_str())).data();
+      request.projects += ';';
+    } catch (...) {
+      traceFailure("Project name invalid or not found." + name);
+      showMessage(16429, name.c_str());
+      lock.unlock();
+      phprepReleaseRequestArea();
+      return -1;
+    }
+  }
+  request.command = line.command;
+  if (const char *language = readenv("SOLUTION_LANG_SUPPORT", "Plexhall"))
+    request.language = language;
+  // Refused before anything is sent: the receiver would read a cut request.
+  if (!phWriteRequest(std::span<unsigned char>(area, PH_REQUEST_AREA_SIZE), request)) {
+    traceFailure("Request does not fit into the request area.");
+    showMessage(16448);
+    lock.unlock();
+    phprepReleaseRequestArea();
+    return -1;
+  }
+  IPHUtilSharedMemory *record = nullptr;
+  try {
+    record =
+        new IPHUtilSharedMemory(PH_ACTIVE_RECORD_SIZE, const_cast<char *>(PH_ACTIVE_RECORD_NAME));
+  } catch (...) {
+    traceFailure("Error creating PHactive shared memory.");
+    lock.unlock();
+    phprepReleaseRequestArea();
+    return -1;
+  }
+  bool stale = false;
+  if (auto window = runningInstance(*record, stale)) {
+    delete record;
+    lock.unlock();
+    SendMessageA(*window, PH_REQUEST_MESSAGE,
+                 reinterpret_cast<WPARAM>(state.requestArea->mappingHandle()),
+                 static_cast<LPARAM>(GetCurrentProcessId()));
+    phprepReleaseRequestArea();
+    return 1;
+  }
+  if (line.nonSolution) {
+    trace.write(IPHMessageText(16428));
+    delete record;
+    lock.unlock();
+    phprepReleaseRequestArea();
+    return 1;
+  }
+  HWND window = nullptr;
+  try {
+    state.objectWindow = new PHObjectWindow();
+    window = hwndPHObject;
+  } catch (const IException &) {
+    traceFailure("Error loading resource DLL, or creating object window");
+    delete record;
+    lock.unlock();
+    phprepReleaseRequestArea();
+    return -1;
+  }
+  // A record left by a crashed manager is taken over; otherwise it is made.
+  unsigned char *words = nullptr;
+  try {
+    if (stale) {
+      words = static_cast<unsigned char *>(record->get(IPHUtilSharedMemory::Access_All));
+    } else {
+      delete record;
+      record =
+          new IPHUtilSharedMemory(PH_ACTIVE_RECORD_SIZE, const_cast<char *>(PH_ACTIVE_RECORD_NAME));
+      words = static_cast<unsigned char *>(record->allocate(IPHUtilSharedMemory::Access_All));
+    }
+  } catch (...) {
+    words = nullptr;
+  }
+  if (words != nullptr) {
+    phWriteActiveRecord(std::span<unsigned char>(words, PH_ACTIVE_RECORD_SIZE),
+                        {static_cast<std::uint32_t>(reinterpret_cast<uintptr_t>(window)),
+                         static_cast<std::uint32_t>(GetCurrentProcessId())});
+    state.activeRecord = record;
+  } else {
+    traceFailure("Error creating PHactive shared memory.");
+    delete record;
+  }
+  lock.unlock();
+  try {
+    IPHFileSystem root(IString("C:\\"), 1);
+    root.changeDirectory();
+  } catch (const IException &) {
+    traceFailure("The current directory could not be changed to C:\\.");
+  }
+  SendMessageA(window, PH_REQUEST_MESSAGE,
+               reinterpret_cast<WPARAM>(state.requestArea->mappingHandle()), 0);
+  phprepReleaseRequestArea();
+  return 0;
+}
