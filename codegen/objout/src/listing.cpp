@@ -477,6 +477,7 @@ void lst_write_trailer() {
   else
     line("end\r\n");
   lst_flush();
+  lst_close_sources();
 }
 
 void lst_reset() {
@@ -484,5 +485,6 @@ void lst_reset() {
   g_label_numbers.clear();
   g_externals.clear();
   g_declared.clear();
+  lst_close_sources();
   lst_reset_streams();
 }

@@ -12,6 +12,7 @@
 #include "select/jump_tables.h"
 #include "select/linkage.h"
 #include "select/prologue.h"
+#include "select/source_lines.h"
 #include "select/translate.h"
 #include "symbols/symbol.h"
 
@@ -44,6 +45,8 @@ public:
   void cg_source_file(int32_t index, const char *name, uint16_t length) override {
     if (object_writer != nullptr && index != -1)
       object_writer->declareSourceFile(index, length, name);
+    if (backend_options.listing_wanted || backend_options.second_listing_wanted)
+      cg_record_source_file(index, name, length);
   }
   void cg_set_fill_pattern(uint8_t byte) override { fill_pattern = byte * 0x01010101u; }
   bool thunks_queued() override { return false; }

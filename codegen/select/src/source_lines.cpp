@@ -3,11 +3,15 @@
 
 #include "select/insn.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
 std::vector<LineItem> g_items(1, LineItem{0, 0, -1, 0, 0, 0, 0, 0});
+// By file index: the W-code's indexes need not be dense.
+std::unordered_map<int32_t, std::string> g_file_names;
 
 } // namespace
 
@@ -32,3 +36,14 @@ void line_items_reset() {
   g_items.resize(1);
   current_line_index = 0;
 }
+
+void cg_record_source_file(int32_t index, const char *name, uint16_t length) {
+  g_file_names[index].assign(name != nullptr ? name : "", length);
+}
+
+std::string_view source_file_name(int32_t index) {
+  auto it = g_file_names.find(index);
+  return it == g_file_names.end() ? std::string_view() : std::string_view(it->second);
+}
+
+void source_files_reset() { g_file_names.clear(); }

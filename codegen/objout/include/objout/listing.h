@@ -46,6 +46,11 @@ inline void lst_write(const std::string &text) { lst_write(text.data(), text.siz
 
 // The code listing's offset and byte columns for one instruction.
 void lst_code_columns(uint32_t offset, int count, const uint8_t *bytes, const MachInsn *insn);
+// The source line of an instruction that starts a new line item, as a
+// comment, read from the source file the W-code names.
+void lst_source_lines(const MachInsn *insn);
+// Closes the source files the listing opened and forgets them.
+void lst_close_sources();
 // The listing lines of one instruction.
 void lst_instruction(const MachInsn *insn);
 // The text of an instruction line (without the leading tab and line end).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 struct LineItem {
   uint32_t offset; // code offset, set when the line is placed
@@ -24,3 +25,10 @@ LineItem *line_items();
 int32_t line_item_count();
 // Empties the table (a new unit).
 void line_items_reset();
+
+// The unit's source-file table, kept for the listings: the name the W-code
+// gives each file index.
+void cg_record_source_file(int32_t index, const char *name, uint16_t length);
+// The name of file `index`; empty when the W-code named none.
+std::string_view source_file_name(int32_t index);
+void source_files_reset();
