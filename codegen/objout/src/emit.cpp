@@ -56,7 +56,7 @@ uint32_t place(Layout &l, uint32_t base) {
     at += static_cast<uint32_t>(n);
     l.padding[i] = static_cast<uint8_t>(n);
     l.offsets[i] = at;
-    if (m->op == I_LAB)
+    if (m->op == I_LAB || m->op == I_PLAB)
       g_labels[static_cast<const IlSymbol *>(m->ref1)] = at;
     EncodedInsn e;
     encode_insn(m, at, nullptr, e);
@@ -208,7 +208,8 @@ void emit_procedure_object() {
   // ends, when the label is long gone. A label made before its procedure
   // had a section (a nested procedure's) gets the code section here.
   for (size_t i = 0; i < l.insns.size(); ++i) {
-    if (l.insns[i]->op != I_LAB)
+    // Debug scope labels (plab) are placed like code labels, without alignment.
+    if (l.insns[i]->op != I_LAB && l.insns[i]->op != I_PLAB)
       continue;
     auto *label = static_cast<IlSymbol *>(l.insns[i]->ref1);
     label->offset = static_cast<int32_t>(l.offsets[i]);
@@ -220,6 +221,8 @@ void emit_procedure_object() {
   uint32_t at = base;
   for (size_t i = 0; i < l.insns.size(); ++i) {
     MachInsn *m = l.insns[i];
+    if (lst_active())
+      lst_source_lines(m);
     uint8_t pad[64];
     int n = encode_padding(at, alignment_before(m), multi_byte_padding(m), pad);
     if (n != 0)
@@ -239,7 +242,7 @@ void emit_procedure_object() {
         lst_instruction(m);
       continue;
     }
-    if (m->op == I_LAB) { // its place, for the tables that name it
+    if (m->op == I_LAB || m->op == I_PLAB) { // its place, for the tables that name it
       auto *label = static_cast<IlSymbol *>(m->ref1);
       label->offset = static_cast<int32_t>(at);
       label->flags |= SYM_PLACED;
@@ -272,6 +275,8 @@ void emit_procedure_object() {
 
 void emit_procedure_listing() {
   emit_guard_call_returns();
-  for (MachInsn *m = proc_head; m != nullptr; m = m->next)
+  for (MachInsn *m = proc_head; m != nullptr; m = m->next) {
+    lst_source_lines(m);
     lst_instruction(m);
+  }
 }

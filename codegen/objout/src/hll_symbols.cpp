@@ -304,13 +304,22 @@ void dbg_begin_scope(IlSymbol *procedure) {
   s.debug_end_label = new_label();
 }
 
-void dbg_end_scope() {
+IlSymbol *dbg_end_scope() {
   ScopeState &s = g_scope;
   s.scope_open = false;
   if (s.scope_depth == 0 || !s.debug_active)
-    return;
+    return nullptr;
   --s.scope_depth;
   end_record();
+  // The procedure record's length runs to here: its end label is placed now
+  // and the next procedure makes its own.
+  IlSymbol *end = s.proc_end_label;
+  if (end != nullptr) {
+    auto &stack = s.block_label_stack;
+    stack.erase(std::remove(stack.begin(), stack.end(), end), stack.end());
+    s.proc_end_label = nullptr;
+  }
+  return end;
 }
 
 void dbg_declare(const HllDeclaration &d, IlSymbol *symbol) {

@@ -136,6 +136,7 @@ struct OmfWriter::State {
   std::vector<OmfComment> comments;
   std::vector<uint32_t> weak_pairs;
   uint32_t entry_procedure = 0;
+  bool main_module = false;                                // a public main entry was declared
   std::vector<std::pair<uint16_t, uint32_t>> source_files; // length, handle
   std::deque<std::pair<OmfWriter::State *, int32_t>> buffer_links;
   bool dgroup_suppressed = false;

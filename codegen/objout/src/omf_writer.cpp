@@ -313,6 +313,8 @@ uint32_t OmfWriter::declareSymbol(uint8_t kind, IlSymbol *symbol) {
   switch (kind) {
   case 0:
     e.kind = 1;
+    if (symbol->flags & SYM_MAIN_ENTRY)
+      s.main_module = true;
     break;
   case 1:
   case 3:
@@ -361,7 +363,7 @@ void OmfWriter::writeObject() {
     const IlSymbol *entry = s.entry_procedure != 0 ? sym_of_number(s.entry_procedure) : nullptr;
     if (entry != nullptr && entry->segment < 1)
       entry = nullptr; // no place to start at
-    uint8_t type = 0x01; // not a main module
+    uint8_t type = s.main_module ? 0x81 : 0x01;
     if (entry != nullptr) {
       put8(modend_body, type | 0x40);
       if (entry->segment == 1) {

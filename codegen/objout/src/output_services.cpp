@@ -6,9 +6,11 @@
 #include "objout/elf_writer.h"
 #include "objout/emit.h"
 #include "objout/emit_lines.h"
+#include "objout/hll_debug.h"
 #include "objout/listing.h"
 #include "objout/object_writer.h"
 #include "objout/omf_writer.h"
+#include "objout/segment_tables.h"
 
 #include <memory>
 #include <vector>
@@ -51,6 +53,7 @@ public:
       omf->openSectionBuffer(section, sizes[section], nullptr);
   }
   void emit_end_unit() override {
+    dbg_end_unit(); // "$$SYMBOLS" is complete before the sections are
     if (g_writer)
       emit_finish_unit(*g_writer);
   }
@@ -90,25 +93,21 @@ public:
         class_segment_ = section;
     }
   }
-  void emit_alloc_data_segments(uint32_t count) override {
-    alloc_segments(data_segments_, count, 4);
+  void emit_alloc_data_segments(uint32_t count) override { ::emit_alloc_data_segments(count); }
+  void emit_alloc_code_segments(uint32_t count) override { ::emit_alloc_code_segments(count); }
+  bool emit_define_code_segment(uint32_t index, std::string_view name) override {
+    return ::emit_define_code_segment(index, name);
   }
-  void emit_alloc_code_segments(uint32_t count) override {
-    alloc_segments(code_segments_, count, 1);
+  bool emit_define_data_segment(uint32_t index, std::string_view name, std::string_view class_name,
+                                uint16_t alignment) override {
+    return ::emit_define_data_segment(index, name, class_name, alignment);
   }
-  void dbg_control(uint32_t, const uint32_t *) override {}
+  // The words of pseudo-operations 11 to 13: the sub-kind, then its value.
+  void dbg_control(uint32_t sub_kind, const uint32_t *words) override {
+    ::dbg_control(sub_kind, words[1]);
+  }
 
 private:
-  // The unit's user segment tables: entry 0 stands for the standard section.
-  static void alloc_segments(std::vector<int32_t> &table, uint32_t count, int32_t standard) {
-    if (count == 0)
-      return;
-    table.assign(count + 1, 0);
-    table[0] = standard;
-  }
-
-  std::vector<int32_t> code_segments_;
-  std::vector<int32_t> data_segments_;
   int32_t class_segment_ = 0;
 };
 

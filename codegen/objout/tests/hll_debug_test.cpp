@@ -332,13 +332,22 @@ protected:
     dbg_declare({1, 1, 0, 0, 0, "x"}, x);
     dbg_declare({1, 11, 0, 0, 0, "ignored"}, x);
     dbg_end_block();
-    dbg_end_scope();
+    // Each procedure's record runs to a label of its own, which the
+    // epilogue places.
+    IlSymbol *p1_end = dbg_end_scope();
     dbg_begin_scope(p2);
     proc.name = "p2";
     proc.backlink_key = 7;
     dbg_declare(proc, p2);
-    dbg_end_scope();
-    dbg_end_scope(); // depth 0: nothing
+    IlSymbol *p2_end = dbg_end_scope();
+    if (hll_debug_active() && backend_options.debug_symbols) {
+      EXPECT_NE(p2_end, nullptr);
+      EXPECT_NE(p2_end, p1_end);
+    } else { // no scope was opened
+      EXPECT_EQ(p1_end, nullptr);
+      EXPECT_EQ(p2_end, nullptr);
+    }
+    EXPECT_EQ(dbg_end_scope(), nullptr); // depth 0: nothing
     dbg_declare({1, 5, 0, 0, 0, "g"}, g);
     // A member's frame offset adds that of the item it is part of.
     declare(5, "r", 1, 0, -16);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -549,6 +551,40 @@ TEST_F(OmfWriterTest, EntryProcedureIsTheStartAddress) {
   }
   symbol_table = saved_table;
   symbol_table_capacity = saved_capacity;
+}
+
+// A main entry declared public makes the module a main module; the mark
+// counts only for declarations of code 0.
+TEST_F(OmfWriterTest, MainEntryMakesAMainModule) {
+  const struct {
+    const char *what;
+    uint8_t code;
+    bool main_entry;
+    uint8_t modend;
+  } rows[] = {{"plain public", 0, false, 0x01},
+              {"public main entry", 0, true, 0x81},
+              {"main entry declared as an external", 2, true, 0x01},
+              {"main entry as a procedure of its own record", 1, true, 0x01}};
+  for (const auto &r : rows) {
+    Sym proc("main", 10, 1, 0, true);
+    if (r.main_entry)
+      proc.s.flags |= SYM_MAIN_ENTRY;
+    auto all = module([&](OmfWriter &w) { w.declareSymbol(r.code, &proc.s); });
+    ASSERT_FALSE(all.empty()) << r.what;
+    EXPECT_EQ(all.back().type, 0x8B) << r.what;
+    EXPECT_EQ(all.back().body, Bytes{r.modend}) << r.what;
+    // The project's dumper reads the same module type.
+    const char *source = std::getenv("ORX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    cgtest::RunResult dump = cgtest::run_program(
+        {"python3", std::string(source) + "/tools/omfdump/omfdump.py", "--json", dir_ + "/u.obj"},
+        dir_);
+    ASSERT_EQ(dump.exit_code, 0) << dump.out;
+    std::string key = "\"module_type\": " + std::to_string(r.modend);
+    size_t at = dump.out.find(key);
+    ASSERT_NE(at, std::string::npos) << r.what << "\n" << dump.out;
+    EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(dump.out[at + key.size()]))) << r.what;
+  }
 }
 
 TEST_F(OmfWriterTest, LongPassThroughBlockAnnouncesItsLength) {

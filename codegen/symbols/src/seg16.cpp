@@ -4,6 +4,9 @@
 
 #include "driver/options.h"
 #include "objout/object_writer.h"
+#include "select/linkage.h"
+#include "symbols/names.h"
+#include "symbols/symbol.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,10 +47,27 @@ std::string hex_lower(uint32_t v) {
   return s;
 }
 
+Seg16Segment *segment_of(int32_t section) {
+  for (KindTable &t : g_tables)
+    for (Seg16Segment &s : t.segments)
+      if (s.section == section)
+        return &s;
+  return nullptr;
+}
+
 uint32_t segment_size(int32_t section) {
-  if (object_writer == nullptr)
-    return 0;
+  if (object_writer == nullptr) {
+    const Seg16Segment *s = segment_of(section);
+    return s != nullptr ? s->size : 0;
+  }
   return std::max(object_writer->sectionOffset(section), object_writer->reservedEnd(section));
+}
+
+void set_segment_size(int32_t section, uint32_t size) {
+  if (object_writer != nullptr)
+    object_writer->setReservedEnd(section, size);
+  else if (Seg16Segment *s = segment_of(section))
+    s->size = size;
 }
 
 } // namespace
@@ -71,7 +91,7 @@ int32_t seg16_new(uint8_t kind) {
   } else {
     section = g_next_unwritten++;
   }
-  t.segments.push_back({section, std::move(name)});
+  t.segments.push_back({section, std::move(name), 0});
   return section;
 }
 
@@ -85,15 +105,39 @@ int32_t seg16_current(uint8_t kind, uint32_t bytes) {
   return current;
 }
 
+bool seg16_linkage(const IlSymbol *procedure) {
+  return (linkage_info(procedure).flags & LK_FAR_RETURN) != 0;
+}
+
+IlSymbol *seg16_make_entry(IlSymbol *procedure) {
+  ProcExt *p = procedure->proc();
+  if (p == nullptr)
+    return nullptr;
+  if (p->entry16 != nullptr)
+    return p->entry16;
+  const TypeDesc *result = procedure->type_desc;
+  IlSymbol *entry =
+      sym_find_or_add_external(procedure->name, procedure->name_length, 12, p->linkage,
+                               result != nullptr ? static_cast<int32_t>(result->size) : 0,
+                               result != nullptr ? result->data_type : 0);
+  if (procedure->storage_class == 10)
+    entry->storage_class = 10;
+  int32_t section = seg16_current(SEG16_CODE, 0);
+  uint32_t offset = segment_size(section);
+  entry->segment = static_cast<int16_t>(section);
+  entry->offset = static_cast<int32_t>(offset);
+  entry->flags |= SYM_PLACED;
+  procedure->storage_attributes |= 0x10000000;
+  p->entry16 = entry;
+  // The entry's 8 bytes of code (a far jump to the body) come with the body.
+  set_segment_size(section, offset + 8);
+  sym_prefix_name(procedure, '.');
+  return entry;
+}
+
 const std::vector<Seg16Segment> &seg16_segments(uint8_t kind) { return table_of(kind).segments; }
 
-bool seg16_is_segment(int32_t section) {
-  for (const KindTable &t : g_tables)
-    for (const Seg16Segment &s : t.segments)
-      if (s.section == section)
-        return true;
-  return false;
-}
+bool seg16_is_segment(int32_t section) { return segment_of(section) != nullptr; }
 
 void seg16_reset() {
   for (KindTable &t : g_tables)

@@ -5,6 +5,7 @@
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "objout/object_writer.h"
+#include "objout/segment_tables.h"
 #include "symbols/frame.h"
 #include "symbols/names.h"
 #include "symbols/seg16.h"
@@ -165,6 +166,20 @@ int16_t static_item_place(IlSymbol *item, bool has_value, bool is_zero) {
   case 4:
   case 5:
   case 7: {
+    // An item of one of the unit's own data segments: class 4 always has
+    // storage there, class 5 only on target 3 with an initial value.
+    int32_t own =
+        item->storage_class != 7 && item->wcode_segment > 0 && !(item->attributes & 0x01000000)
+            ? user_data_section(item->wcode_segment)
+            : 4;
+    if (own != 4) {
+      item->segment = static_cast<int16_t>(own);
+      if (item->storage_class == 4 || (backend_options.target == 3 && has_value))
+        allocate = true;
+      else
+        item->flags |= SYM_COMMUNAL | SYM_PLACED;
+      break;
+    }
     bool communal = item->storage_class != 7 &&
                     ((item->storage_class == 4 && !has_value) ||
                      (item->storage_class == 5 && !(backend_options.target == 3 && has_value)));
@@ -512,6 +527,7 @@ void static_reset() {
   g_pending.clear();
   g_window = BitWindow{};
   seg16_reset();
+  user_segments_reset();
   lst_static_reset();
 }
 

@@ -7,6 +7,7 @@
 #include "driver/options.h"
 #include "objout/listing.h"
 #include "objout/object_writer.h"
+#include "objout/segment_tables.h"
 #include "symbols/seg16.h"
 #include "symbols/static_data.h"
 #include "symbols/symbol.h"
@@ -222,8 +223,11 @@ std::string section_name(int32_t section) {
       return std::string(t, n);
     }
     static const char *names[3] = {"CONST32_RO", "BSS32", "DATA32"};
-    return names[section - 2];
+    return (section == 3 ? std::string() : backend_options.data_segment_prefix) +
+           names[section - 2];
   }
+  if (const UserSegment *user = user_data_segment_of(section))
+    return user->name;
   for (uint8_t kind = SEG16_CONST; kind <= SEG16_CODE; ++kind)
     for (const Seg16Segment &s : seg16_segments(kind))
       if (s.section == section)

@@ -4,6 +4,7 @@
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "objout/object_writer.h"
+#include "objout/segment_tables.h"
 #include "select/select.h"
 #include "symbols/frame.h"
 #include "symbols/names.h"
@@ -148,7 +149,13 @@ bool sym_listing_wanted() {
 }
 
 int16_t sym_code_segment(int16_t) { return 1; }
-int16_t sym_data_segment(int16_t, uint32_t) { return 4; }
+// The data segment of a W-code segment number: the unit's own segment of
+// that number for 32-bit items, else the initialised-data segment.
+int16_t sym_data_segment(int16_t wcode_segment, uint32_t attributes) {
+  if (wcode_segment <= 0 || (attributes & 0x01000000))
+    return 4;
+  return static_cast<int16_t>(user_data_section(wcode_segment));
+}
 
 void *table_grow(void *table, uint32_t elem_size, uint32_t *capacity, uint32_t index) {
   uint64_t cap = uint64_t{index} + index / 2;

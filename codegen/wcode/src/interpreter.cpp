@@ -6,6 +6,7 @@
 #include "il/il.h"
 #include "machine/machine.h"
 #include "objout/object_writer.h"
+#include "objout/omf_writer.h"
 #include "objout/output.h"
 #include "opt/lists.h"
 #include "select/debug_operators.h"
@@ -21,6 +22,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 InterpreterState wc_state;
 
@@ -224,6 +226,67 @@ void directive_sub3(const uint8_t *block, uint32_t length) {
   }
 }
 
+// Sub-kinds 7, 9 and 10: default libraries, the title text and the unit's
+// own segments.
+void directive_object(uint16_t sub, const uint8_t *block, uint32_t length) {
+  namespace D = wcp::directive;
+  auto w16 = [&](uint32_t off) -> uint16_t {
+    if (off + 2 > length)
+      bad();
+    return static_cast<uint16_t>(block[off] | (block[off + 1] << 8));
+  };
+  auto w32 = [&](uint32_t off) -> uint32_t {
+    if (off + 4 > length)
+      bad();
+    return block[off] | (block[off + 1] << 8) | (block[off + 2] << 16) |
+           (uint32_t(block[off + 3]) << 24);
+  };
+  auto text = [&](uint32_t off, uint32_t n) -> std::string_view {
+    if (n > 0xFFFF || off + n > length)
+      bad();
+    return {reinterpret_cast<const char *>(block) + off, n};
+  };
+  uint16_t kind = w16(D::KIND);
+  if (sub == 7) {
+    if (backend_options.target == 3 || (kind != 5 && kind != 8))
+      return;
+    std::string_view t = text(D::TEXT, w32(D::TEXT_LENGTH));
+    if (kind == 8) {
+      prologue_append_title(t);
+      return;
+    }
+    if (object_writer != nullptr)
+      object_writer->addDefaultLibrary(static_cast<uint16_t>(t.size()), t.data());
+    if (backend_options.listing_wanted || backend_options.second_listing_wanted)
+      prologue_add_library(t);
+    return;
+  }
+  if (sub == 9) {
+    OmfWriter *omf = object_writer != nullptr ? object_writer->asOmfWriter() : nullptr;
+    if (omf != nullptr && omf->unitRecord().largest_record < w16(D::SECOND))
+      omf->unitRecord().largest_record = w16(D::SECOND);
+  }
+  bool data = (sub == 9 && kind == 2) || (sub == 10 && kind == 3);
+  bool code = sub == 9 && kind == 3;
+  if (!data && !code)
+    return;
+  uint32_t index = w32(D::SEG_INDEX);
+  std::string_view name = text(D::SEG_NAME, w16(D::SEG_NAME_LENGTH));
+  if (name.empty())
+    bad();
+  if (code) {
+    if (!output_services().emit_define_code_segment(index, name))
+      bad();
+    return;
+  }
+  std::string_view class_name =
+      text(D::SEG_NAME + static_cast<uint32_t>(name.size()), w16(D::SEG_CLASS_LENGTH));
+  uint32_t alignment = w32(D::SEG_ALIGNMENT);
+  if (alignment > 0xFFFF || !output_services().emit_define_data_segment(
+                                index, name, class_name, static_cast<uint16_t>(alignment)))
+    bad();
+}
+
 void do_control() {
   uint16_t sub = u16(4);
   uint32_t length = u32(12);
@@ -237,11 +300,15 @@ void do_control() {
       bad();
     directive_sub3(block, length);
     break;
-  case 4:
-  case 5:
   case 7:
   case 9:
   case 10:
+    if (length < 4)
+      bad();
+    directive_object(sub, block, length);
+    break;
+  case 4:
+  case 5:
   case 11:
     if (length < 4)
       bad(); // directives whose effect lies with the object writer and storage
@@ -881,6 +948,16 @@ void wc_unit_options(const uint8_t *b, uint32_t length) {
     o.pass_through = reinterpret_cast<const uint8_t *>(wcode_ws_text(w32(O::PASS_THROUGH), tlen));
     o.pass_through_length = tlen;
   }
+  if (length >= static_cast<uint32_t>(O::PREFIXED_LENGTH)) {
+    uint16_t dlen = w16(O::DATA_PREFIX_LENGTH);
+    o.data_segment_prefix.assign(wcode_ws_text(w32(O::DATA_PREFIX), dlen), dlen);
+  }
+  if (object_writer != nullptr && !o.code_segment_prefix.empty())
+    object_writer->declareCodeSegment(static_cast<uint16_t>(o.code_segment_prefix.size()),
+                                      o.code_segment_prefix.data());
+  if (object_writer != nullptr && !o.data_segment_prefix.empty())
+    object_writer->declareDataSegments(static_cast<uint16_t>(o.data_segment_prefix.size()),
+                                       o.data_segment_prefix.data());
   if (o.line_numbers && object_writer != nullptr)
     object_writer->declareDebugSections();
   // HLL debug records belong to OMF objects; ELF objects carry DWARF.
@@ -972,4 +1049,7 @@ IlNode *wcode_read_loop() {
   }
 }
 
-void wc_interpreter_reset() { wc_state = InterpreterState{}; }
+void wc_interpreter_reset() {
+  wc_state = InterpreterState{};
+  prologue_reset_texts();
+}

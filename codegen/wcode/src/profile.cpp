@@ -96,7 +96,77 @@ FIELDS(o44, F("below", 4, 4, Label), F("equal", 8, 4, Label), F("above", 12, 4, 
        F("kbelow", 16, 2, Number), F("kequal", 18, 2, Number), F("kabove", 20, 2, Number),
        F("pad", 22, 2, Number));
 
+// Debug operators. Form 11: word 4 the type number the operator defines (0
+// for members), word 8 the type it refers to, name at 16 with its length at
+// 30, the class-extension name at 36 with its length at 28 (operators 56, 70,
+// 110); the words at 12, 20, 24 and 32 by operator.
+#define DESCR(name, w4, w8, w12, w20, w24, w32, text, text2len, text2)                             \
+  FIELDS(name, F(w4, 4, 4, Number), F(w8, 8, 4, Number), FS(w12, 12, 4, Number), WS(text, 16, 7),  \
+         FS(w20, 20, 4, Number), F(w24, 24, 4, Number), F(text2len, 28, 2, WsLength),              \
+         F("namelen", 30, 2, WsLength), FS(w32, 32, 4, Number), WS(text2, 36, 6))
+DESCR(d55, "type", "ref", "elemsize", "low", "attr", "high", "text", "text2len", "text2");
+DESCR(d56, "type", "d8", "size", "exta", "attr", "extb", "name", "extlen", "extname");
+DESCR(d57, "type", "ref", "d12", "d20", "attr", "d32", "text", "text2len", "text2");
+DESCR(d58, "type", "dtype", "size", "subcode", "attr", "value", "text", "text2len", "text2");
+DESCR(d69, "type", "count", "size", "low", "attr", "high", "name", "text2len", "text2");
+DESCR(d71, "type", "ref", "d12", "d20", "d24", "d32", "name", "text2len", "text2");
+DESCR(d72, "type", "ref", "count", "ref2", "attr", "d32", "text", "text2len", "text2");
+DESCR(d101, "d4", "d8", "value", "d20", "d24", "d32", "name", "text2len", "text2");
+DESCR(d104, "d4", "ref", "d12", "d20", "attr", "d32", "name", "text2len", "text2");
+DESCR(d109, "d4", "ref", "protection", "offset", "attr", "d32", "text", "text2len", "text2");
+DESCR(d111, "d4", "d8", "protection", "static", "attr", "d32", "name", "text2len", "text2");
+DESCR(d112, "d4", "ref", "protection", "kind", "attr", "value", "name", "text2len", "text2");
+DESCR(d113, "d4", "ref", "protection", "d20", "attr", "d32", "text", "text2len", "text2");
+DESCR(d114, "d4", "ref", "d12", "d20", "attr", "d32", "name", "text2len", "text2");
+DESCR(d115, "type", "ref", "class", "third", "attr", "d32", "text", "text2len", "text2");
+#undef DESCR
+// Operator 68, a declaration: the storage class at byte 8 is what the scope
+// placement reads (1: automatic).
+FIELDS(d68, F("type", 4, 4, Number), F("class", 8, 1, Number), F("flags", 9, 1, Number),
+       F("backlink", 10, 2, Number), FS("sym", 12, 4, Symbol), WS("name", 16, 9),
+       F("classtype", 20, 4, Number), F("d24", 24, 4, Number), F("text2len", 28, 2, WsLength),
+       F("namelen", 30, 2, WsLength), F("d32", 32, 4, Number), WS("text2", 36, 8));
+// Operator 100 in form 38, member data: attribute bit 30 marks a bit field,
+// whose bit offset x 256 + width is the word at 16.
+FIELDS(d100, F("ref", 4, 4, Number), F("attr", 8, 4, Number), FS("offset", 12, 4, Number),
+       F("bits", 16, 4, Number), F("pad", 20, 2, Number), F("namelen", 22, 2, WsLength),
+       WS("name", 24, 5));
+FIELDS(d54, FS("phase", 4, 4, Number));
+FIELDS(d66, FS("key", 4, 4, Number), FS("level", 8, 4, Number), FS("count", 12, 4, Number));
+FIELDS(d67, FS("key", 4, 4, Number), FS("level", 8, 4, Number));
+
 #define N(a) a, static_cast<uint8_t>(sizeof(a) / sizeof(a[0]))
+struct DebugLayout {
+  uint8_t op;
+  FormDesc desc;
+};
+const DebugLayout kDebugLayouts[] = {
+    {54, {2, "imm", 8, N(d54), Tail::None, 0, true}},
+    {55, {11, "descr", 40, N(d55), Tail::None, 0, true}},
+    {56, {11, "descr", 40, N(d56), Tail::None, 0, true}},
+    {57, {11, "descr", 40, N(d57), Tail::None, 0, true}},
+    {58, {11, "descr", 40, N(d58), Tail::None, 0, true}},
+    {66, {9, "imm3", 16, N(d66), Tail::None, 0, true}},
+    {67, {3, "imm2", 12, N(d67), Tail::None, 0, true}},
+    {68, {11, "descr", 40, N(d68), Tail::None, 0, true}},
+    {69, {11, "descr", 40, N(d69), Tail::None, 0, true}},
+    {70, {11, "descr", 40, N(d56), Tail::None, 0, true}},
+    {71, {11, "descr", 40, N(d71), Tail::None, 0, true}},
+    {72, {11, "descr", 40, N(d72), Tail::None, 0, true}},
+    {100, {38, "textd", 28, N(d100), Tail::None, 0, true}},
+    {101, {11, "descr", 40, N(d101), Tail::None, 0, true}},
+    {104, {11, "descr", 40, N(d104), Tail::None, 0, true}},
+    {109, {11, "descr", 40, N(d109), Tail::None, 0, true}},
+    {110, {11, "descr", 40, N(d56), Tail::None, 0, true}},
+    {111, {11, "descr", 40, N(d111), Tail::None, 0, true}},
+    {112, {11, "descr", 40, N(d112), Tail::None, 0, true}},
+    {113, {11, "descr", 40, N(d113), Tail::None, 0, true}},
+    {114, {11, "descr", 40, N(d114), Tail::None, 0, true}},
+    {115, {11, "descr", 40, N(d115), Tail::None, 0, true}},
+    {116, {11, "descr", 40, N(d71), Tail::None, 0, true}},
+    {117, {11, "descr", 40, N(d57), Tail::None, 0, true}},
+};
+
 const FormDesc kForms[] = {
     {1, "plain", 4, nullptr, 0, Tail::None, 0, true},
     {2, "imm", 8, N(o2), Tail::None, 0, true},
@@ -198,9 +268,22 @@ constexpr std::array<const char *, 133> make_names() {
   n[50] = "lshl";
   n[51] = "lshr";
   n[52] = "eval";
+  n[54] = "dbgtypesend";
+  n[55] = "dbgarray";
+  n[56] = "dbgstruct";
+  n[57] = "dbgpointer";
+  n[58] = "dbgbasic";
+  n[60] = "dbgendagg";
   n[62] = "region";
   n[63] = "label2";
   n[65] = "cvt";
+  n[66] = "dbgbegin";
+  n[67] = "dbgend";
+  n[68] = "dbgdecl";
+  n[69] = "dbgenum";
+  n[70] = "dbgstruct2";
+  n[71] = "dbgtypedef";
+  n[72] = "dbgproctype";
   n[73] = "source";
   n[74] = "callop";
   n[77] = "callval";
@@ -219,9 +302,21 @@ constexpr std::array<const char *, 133> make_names() {
   n[96] = "check";
   n[97] = "compl";
   n[98] = "alloca";
+  n[100] = "dbgmember";
+  n[101] = "dbgenumerator";
   n[102] = "argmark";
   n[103] = "gather";
+  n[104] = "dbgparm";
   n[105] = "callinfo";
+  n[109] = "dbgbase";
+  n[110] = "dbgclass";
+  n[111] = "dbgclassmember";
+  n[112] = "dbgmemberfn";
+  n[113] = "dbgclassdef";
+  n[114] = "dbgfriend";
+  n[115] = "dbgmemberptr";
+  n[116] = "dbgreference";
+  n[117] = "dbgmodifier";
   n[118] = "switch";
   n[122] = "pow";
   return n;
@@ -236,6 +331,13 @@ const FormDesc *form_desc(uint8_t form) {
     if (d.form == form)
       return &d;
   return nullptr;
+}
+
+const FormDesc *record_desc(uint8_t op, uint8_t form) {
+  for (const DebugLayout &d : kDebugLayouts)
+    if (d.op == op && d.desc.form == form)
+      return &d.desc;
+  return form_desc(form);
 }
 
 int field_index(const FormDesc &desc, std::string_view name) {

@@ -204,9 +204,9 @@ TEST_F(Procedures, DebugScopeStatementsArePlaced) {
         "entry/sym sym=$p\nparm/plain\nload/sym sym=$a\nstore/sym sym=$a\n"
         "op66/imm2 v2=5\nop68/descr d8=1\nop66/imm2 v2=6\nop67/imm2 v2=9\nop67/imm2 v2=3\n"
         "load/sym sym=$a\nstore/sym sym=$a\nret/plain\nexit/plain\n"));
-    std::string want = lang == 4 ? "entry[p]\nparm\nop68\nop66\nstore[a](load[a])\n"
-                                 : "entry[p]\nparm\nop66\nstore[a](load[a])\n";
-    want += "store[a](load[a])\nret\nop67\nexit\n";
+    std::string want = lang == 4 ? "entry[p]\nparm\ndbgdecl\ndbgbegin\nstore[a](load[a])\n"
+                                 : "entry[p]\nparm\ndbgbegin\nstore[a](load[a])\n";
+    want += "store[a](load[a])\nret\ndbgend\nexit\n";
     EXPECT_EQ(flatten(pass_process_wcode()), want) << lang;
   }
 }

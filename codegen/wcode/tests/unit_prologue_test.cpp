@@ -5,6 +5,7 @@
 #include "driver/options.h"
 #include "objout/listing.h"
 #include "objout/omf_writer.h"
+#include "objout/segment_tables.h"
 #include "symbols/pool.h"
 #include "symbols/seg16.h"
 #include "symbols/static_data.h"
@@ -130,6 +131,28 @@ TEST_F(UnitPrologueTest, HeadLinesByOptions) {
         "SEG16_U1\tsegment word use16 public 'CONST16'", "SEG16_U1\tends",
         "SEG16_U3\tsegment word use16 public 'BSS16'", "SEG16_U3\tends",
         "SEG16_U0\tsegment word use16 public 'CODE'", "SEG16_U0\tends"}},
+      {"the unit's own segments: code, then data from entry 0 by alignment",
+       [] {
+         backend_options.processor_model = 2;
+         backend_options.target = 3;
+         emit_alloc_code_segments(1);
+         emit_define_code_segment(1, "HOT");
+         emit_alloc_data_segments(3);
+         emit_define_data_segment(3, "C", "", 32);
+         emit_define_data_segment(1, "A", "FAR", 2);
+         emit_define_data_segment(2, "B", "", 4);
+       },
+       {"BSS32\tends", "HOT\tsegment dword use32 public 'CODE'", "HOT\tends",
+        "DATA32\tsegment dword use32 public 'DATA'", "DATA32\tends",
+        "A\tsegment word use32 public 'FAR'", "A\tends", "B\tsegment dword use32 public 'DATA'",
+        "B\tends", "C\tsegment para use32 public 'DATA'", "C\tends",
+        "DGROUP\tgroup BSS32, DATA32"}},
+      {"data prefix: no group",
+       [] { backend_options.data_segment_prefix = "P_"; },
+       {"CODE32\tends", "P_DATA32\tsegment para use32 public 'DATA'", "P_DATA32\tends",
+        "P_CONST32_RO\tsegment para use32 public 'CONST'", "P_CONST32_RO\tends",
+        "BSS32\tsegment para use32 public 'BSS'", "BSS32\tends",
+        "\tassume\tcs:FLAT, ds:FLAT, ss:FLAT, es:FLAT"}},
   };
   for (const auto &r : rows) {
     TearDown();
@@ -141,6 +164,64 @@ TEST_F(UnitPrologueTest, HeadLinesByOptions) {
     EXPECT_NE(text.find("\r\n" + want), std::string::npos) << r.what << ":\n" << text;
     EXPECT_EQ(text.rfind(kHead, 0), 0u) << r.what;
   }
+}
+
+// The title's pieces and each default library lead the head.
+TEST_F(UnitPrologueTest, TitleAndLibraries) {
+  std::string text = listing([] {
+    prologue_append_title("Payroll ");
+    prologue_append_title("unit");
+    prologue_add_library("PAYLIB");
+    prologue_add_library("RUNTIME");
+  });
+  EXPECT_EQ(text.rfind("\ttitle\tPayroll unit\r\n"
+                       "\t.386\r\n"
+                       "\t.387\r\n"
+                       "\tincludelib PAYLIB\r\n"
+                       "\tincludelib RUNTIME\r\n"
+                       "CODE32\tsegment",
+                       0),
+            0u)
+      << text;
+}
+
+// The unit's segments reach the writer all at once, in table order, when the
+// last is known; the object prologue opens their buffers.
+TEST_F(UnitPrologueTest, UnitSegmentsReachTheWriterWhenTheLastIsKnown) {
+  OmfWriter writer;
+  writer.beginObject(nullptr);
+  object_writer = &writer;
+  backend_options.object_wanted = true;
+  int32_t before = writer.sectionCount();
+  emit_alloc_data_segments(2);
+  emit_alloc_code_segments(1);
+  EXPECT_TRUE(emit_define_data_segment(2, "B", "", 4));
+  EXPECT_FALSE(emit_define_data_segment(2, "B2", "", 4)); // given before
+  EXPECT_FALSE(emit_define_data_segment(3, "C", "", 4));  // beyond the table
+  EXPECT_EQ(writer.sectionCount(), before);
+  EXPECT_EQ(user_data_section(2), 4); // not yet defined: the default
+  EXPECT_TRUE(emit_define_data_segment(1, "A", "FAR", 16));
+  EXPECT_TRUE(emit_define_code_segment(1, "HOT"));
+  ASSERT_EQ(writer.sectionCount(), before + 3);
+  const struct {
+    const char *name, *class_name;
+    uint32_t alignment;
+  } want[3] = {{"A", "FAR", 16}, {"B", "DATA", 4}, {"HOT", "CODE", 4}};
+  for (int i = 0; i < 3; ++i) {
+    uint16_t length = 0;
+    const char *text = nullptr;
+    writer.sectionName(before + i, &length, &text);
+    EXPECT_EQ(std::string(text, length), want[i].name);
+    writer.sectionClassName(before + i, &length, &text);
+    EXPECT_EQ(std::string(text, length), want[i].class_name);
+    EXPECT_EQ(writer.sectionAlignment(before + i), want[i].alignment);
+  }
+  EXPECT_EQ(user_data_section(1), before);
+  EXPECT_EQ(user_data_section(2), before + 1);
+  EXPECT_EQ(user_code_segments()[1].section, before + 2);
+  prologue_services().emit_unit_prologue_object();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NE(writer.sectionBuffer(before + i), nullptr) << want[i].name;
 }
 
 // The code segment's line follows the alignment the object writer reports.

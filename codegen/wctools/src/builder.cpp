@@ -1,6 +1,7 @@
 // The W-code unit builder.
 #include "wctools/builder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -48,17 +49,21 @@ Bytes blocked(const std::vector<Bytes> &records, bool pad_last) {
 
 } // namespace
 
-Record::Record(uint8_t op, uint8_t form) : op_(op), form_(form), desc_(wcp::form_desc(form)) {
+Record::Record(uint8_t op, uint8_t form) : op_(op), form_(form), desc_(wcp::record_desc(op, form)) {
   fixed_.assign(desc_ ? desc_->min_length : wcp::REC_HEADER, 0);
 }
 
 Record &Record::set(std::string_view field, int64_t value) {
   if (desc_ == nullptr)
     throw std::invalid_argument("unknown form");
-  int i = wcp::field_index(*desc_, field);
+  // A debug operator's fields also answer to its form's plain names.
+  const wcp::FormDesc *desc = desc_;
+  int i = wcp::field_index(*desc, field);
+  if (i < 0 && (desc = wcp::form_desc(form_)) != nullptr)
+    i = wcp::field_index(*desc, field);
   if (i < 0)
     throw std::invalid_argument("no field " + std::string(field) + " in form " + desc_->name);
-  const wcp::Field &f = desc_->fields[i];
+  const wcp::Field &f = desc->fields[i];
   put(fixed_, f.offset, f.width, static_cast<uint64_t>(value));
   return *this;
 }
@@ -165,10 +170,66 @@ void UnitBuilder::options(const UnitOptions &o) {
   put(block, wcp::opts::WORD_0, 2, o.word0);
   put(block, wcp::opts::INLINE_LIMIT, 2, o.inline_limit);
   put(block, wcp::opts::MESSAGE_LEVEL, 2, o.message_level);
+  if (!o.code_prefix.empty()) {
+    put(block, wcp::opts::CODE_PREFIX_LENGTH, 2, o.code_prefix.size());
+    put(block, wcp::opts::CODE_PREFIX, 4, ws(o.code_prefix));
+  }
+  if (!o.data_prefix.empty()) {
+    block.resize(wcp::opts::PREFIXED_LENGTH, 0);
+    put(block, wcp::opts::DATA_PREFIX_LENGTH, 2, o.data_prefix.size());
+    put(block, wcp::opts::DATA_PREFIX, 4, ws(o.data_prefix));
+  }
   uint32_t off = ws(std::string_view(reinterpret_cast<const char *>(block.data()), block.size()));
   Record r(0, wcp::WC_CONTROL);
   r.set("sub", 2).set("block", off).set("blen", block.size());
   add(WH, r);
+}
+
+void UnitBuilder::directive(uint16_t sub, const Bytes &block) {
+  uint32_t off = ws(std::string_view(reinterpret_cast<const char *>(block.data()), block.size()));
+  Record r(0, wcp::WC_CONTROL);
+  r.set("sub", sub).set("block", off).set("blen", block.size());
+  add(WH, r);
+}
+
+namespace {
+
+Bytes text_block(uint16_t kind, std::string_view text) {
+  Bytes block(wcp::directive::TEXT, 0);
+  put(block, wcp::directive::KIND, 2, kind);
+  put(block, wcp::directive::TEXT_LENGTH, 4, text.size());
+  block.insert(block.end(), text.begin(), text.end());
+  return block;
+}
+
+Bytes segment_block(uint16_t kind, uint32_t index, std::string_view name,
+                    std::string_view class_name, uint32_t alignment) {
+  namespace D = wcp::directive;
+  Bytes block(D::SEG_NAME, 0);
+  put(block, D::KIND, 2, kind);
+  put(block, D::SEG_INDEX, 4, index);
+  put(block, D::SEG_ALIGNMENT, 4, alignment);
+  put(block, D::SEG_NAME_LENGTH, 2, name.size());
+  put(block, D::SEG_CLASS_LENGTH, 2, class_name.size());
+  block.insert(block.end(), name.begin(), name.end());
+  block.insert(block.end(), class_name.begin(), class_name.end());
+  return block;
+}
+
+} // namespace
+
+void UnitBuilder::title(std::string_view text) { directive(7, text_block(8, text)); }
+void UnitBuilder::library(std::string_view name) { directive(7, text_block(5, name)); }
+
+void UnitBuilder::code_segment(uint32_t index, std::string_view name) {
+  code_segments_ = std::max(code_segments_, index);
+  directive(9, segment_block(3, index, name, "", 0));
+}
+
+void UnitBuilder::data_segment(uint32_t index, std::string_view name, std::string_view class_name,
+                               uint32_t alignment) {
+  data_segments_ = std::max(data_segments_, index);
+  directive(9, segment_block(2, index, name, class_name, alignment));
 }
 
 void UnitBuilder::declare(const std::string &name, uint8_t storage_class, uint8_t data_type,
@@ -223,6 +284,10 @@ UnitFiles UnitBuilder::finish() const {
   wh.push_back(pseudo(1, max_symbol_ + 1, 0));
   wh.push_back(pseudo(2, max_type_ + 1, 0));
   wh.push_back(pseudo(7, max_label_ + 2, procedures_ ? procedures_ - 1 : 0));
+  if (data_segments_ != 0)
+    wh.push_back(pseudo(15, data_segments_, 0));
+  if (code_segments_ != 0)
+    wh.push_back(pseudo(16, code_segments_, 0));
   for (const Item &item : streams_[WH])
     wh.push_back(item.bytes);
   f.wh = blocked(wh, pad_last_wh_block);

@@ -192,13 +192,72 @@ private:
     }
     if (head == "options")
       return options_(w, error);
+    if (head == "title" || head == "library" || head == "codeseg" || head == "dataseg")
+      return directive_(w, error);
     return record_(w, error);
+  }
+
+  // title "TEXT" | library "NAME" | codeseg index=N name="NAME"
+  // | dataseg index=N name="NAME" [class="CLASS"] [align=N]
+  bool directive_(const std::vector<std::string> &w, std::string &error) {
+    const std::string &head = w[0];
+    std::string text;
+    if (head == "title" || head == "library") {
+      if (w.size() != 2 || !unquote(w[1], text)) {
+        error = head + " takes one quoted text";
+        return false;
+      }
+      if (head == "title")
+        b_.title(text);
+      else
+        b_.library(text);
+      return true;
+    }
+    int64_t index = 0, align = 0;
+    std::string name, class_name;
+    for (size_t i = 1; i < w.size(); ++i) {
+      auto eq = w[i].find('=');
+      std::string k = w[i].substr(0, eq), v = eq == std::string::npos ? "" : w[i].substr(eq + 1);
+      bool ok = false;
+      if (k == "index")
+        ok = number_(v, index, error);
+      else if (k == "align" && head == "dataseg")
+        ok = number_(v, align, error);
+      else if (k == "name")
+        ok = unquote(v, name);
+      else if (k == "class" && head == "dataseg")
+        ok = unquote(v, class_name);
+      if (!ok) {
+        if (error.empty())
+          error = "bad field " + w[i];
+        return false;
+      }
+    }
+    if (index <= 0 || name.empty()) {
+      error = head + " needs index and name";
+      return false;
+    }
+    if (head == "codeseg")
+      b_.code_segment(static_cast<uint32_t>(index), name);
+    else
+      b_.data_segment(static_cast<uint32_t>(index), name, class_name, static_cast<uint32_t>(align));
+    return true;
   }
 
   bool options_(const std::vector<std::string> &w, std::string &error) {
     UnitOptions o;
     for (size_t i = 1; i < w.size(); ++i) {
       auto eq = w[i].find('=');
+      if (eq != std::string::npos &&
+          (w[i].compare(0, eq, "codeprefix") == 0 || w[i].compare(0, eq, "dataprefix") == 0)) {
+        std::string text;
+        if (!unquote(w[i].substr(eq + 1), text)) {
+          error = "bad option " + w[i];
+          return false;
+        }
+        (w[i][0] == 'c' ? o.code_prefix : o.data_prefix) = text;
+        continue;
+      }
       int64_t v = 0;
       if (eq == std::string::npos || !number_(w[i].substr(eq + 1), v, error))
         return error.empty() ? (error = "bad option " + w[i], false) : false;
@@ -269,6 +328,7 @@ private:
         op = 73;
     }
     Record r(static_cast<uint8_t>(op), desc->form);
+    desc = wcp::record_desc(static_cast<uint8_t>(op), desc->form);
     for (size_t i = 1; i < w.size(); ++i) {
       auto eq = w[i].find('=');
       if (eq == std::string::npos) {
@@ -354,16 +414,20 @@ private:
       error = "bad tail " + value;
       return false;
     }
+    // A debug operator's fields also answer to its form's plain names.
+    const wcp::FormDesc *named = &desc;
     int i = wcp::field_index(desc, key);
+    if (i < 0 && (named = wcp::form_desc(desc.form)) != nullptr)
+      i = wcp::field_index(*named, key);
     if (i < 0) {
       error = "no field " + key + " in " + desc.name;
       return false;
     }
-    const wcp::Field &f = desc.fields[i];
+    const wcp::Field &f = named->fields[i];
     if (f.kind == wcp::FieldKind::WsOffset && unquote(value, text)) {
       r.set(key, b_.ws(text));
       if (f.pair >= 0)
-        r.set(desc.fields[f.pair].name, static_cast<int64_t>(text.size()));
+        r.set(named->fields[f.pair].name, static_cast<int64_t>(text.size()));
       return true;
     }
     int64_t n = 0;
@@ -415,7 +479,7 @@ bool dump_stream(const char *name, const Bytes &data, bool blocked, std::string 
     uint8_t form = data[pos + 3];
     if (op >= 127)
       return fail("operator " + std::to_string(op));
-    const wcp::FormDesc *d = wcp::form_desc(form);
+    const wcp::FormDesc *d = wcp::record_desc(op, form);
     if (d == nullptr)
       return fail("form " + std::to_string(form));
     if (len < d->min_length)

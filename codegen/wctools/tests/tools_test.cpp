@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -140,6 +141,73 @@ TEST_F(Tools, EachFormMatchesTheProfileBytes) {
   }
 }
 
+// The directive lines: each a control record whose block in ".ws" is
+// written by hand from the profile; the options carry both prefixes.
+TEST_F(Tools, DirectiveLinesMatchTheProfileBytes) {
+  const struct {
+    const char *line;
+    uint8_t sub;
+    const char *block;
+  } rows[] = {
+      {"title \"Pay roll\"", 7, "08 00 00 00 08 00 00 00 50 61 79 20 72 6f 6c 6c"},
+      {"library \"LIB\"", 7, "05 00 00 00 03 00 00 00 4c 49 42"},
+      {"codeseg index=2 name=\"HOT\"", 9,
+       "03 00 00 00 02 00 00 00 00 00 00 00 03 00 00 00 48 4f 54"},
+      {"dataseg index=1 name=\"TAB\" class=\"FAR\" align=16", 9,
+       "02 00 00 00 01 00 00 00 10 00 00 00 03 00 03 00 54 41 42 46 41 52"},
+  };
+  for (const auto &r : rows) {
+    wcb::UnitFiles files;
+    std::string error;
+    ASSERT_TRUE(wcb::assemble(std::string("auto off\nfile wh\n") + r.line, files, error)) << error;
+    ASSERT_EQ(files.wh.size(), 16u) << r.line;
+    EXPECT_EQ(files.wh[3], wcp::WC_CONTROL);
+    EXPECT_EQ(files.wh[4], r.sub) << r.line;
+    uint32_t off = files.wh[8] | (files.wh[9] << 8);
+    uint32_t len = files.wh[12] | (files.wh[13] << 8);
+    ASSERT_LE(off + len, files.ws.size());
+    std::string got;
+    for (uint32_t i = 0; i < len; ++i) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02x ", files.ws[off + i]);
+      got += hex;
+    }
+    EXPECT_EQ(squeeze(got), squeeze(r.block)) << r.line;
+  }
+  // Segment counts lead ".wh" with automatic layout: pseudo-operations 15 and 16.
+  wcb::UnitFiles files;
+  std::string error;
+  ASSERT_TRUE(
+      wcb::assemble("dataseg index=3 name=\"D\"\ncodeseg index=2 name=\"C\"\n", files, error))
+      << error;
+  std::vector<std::pair<uint32_t, uint32_t>> counts;
+  for (size_t p = 0; p + 16 <= files.wh.size();) {
+    const uint8_t *rec = files.wh.data() + p;
+    if (rec[2] == wcp::OP_PSEUDO && rec[3] == 9 && (rec[4] == 15 || rec[4] == 16))
+      counts.push_back({rec[4], rec[8]});
+    uint32_t n = rec[0] | (rec[1] << 8);
+    if (n < 4 || rec[2] == wcp::OP_END)
+      break;
+    p += n;
+  }
+  EXPECT_EQ(counts, (std::vector<std::pair<uint32_t, uint32_t>>{{15, 3}, {16, 2}}));
+  // The prefixes: code at 18 and 20, data at 36 and 40 of a 44-byte block.
+  ASSERT_TRUE(wcb::assemble("auto off\nfile wh\noptions codeprefix=\"CP\" dataprefix=\"DPX\"",
+                            files, error))
+      << error;
+  uint32_t off = files.wh[8] | (files.wh[9] << 8);
+  ASSERT_EQ(files.wh[12], 44);
+  const uint8_t *b = files.ws.data() + off;
+  EXPECT_EQ(b[18], 2);
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char *>(files.ws.data()) + (b[20] | (b[21] << 8)), 2),
+      "CP");
+  EXPECT_EQ(b[36], 3);
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char *>(files.ws.data()) + (b[40] | (b[41] << 8)), 3),
+      "DPX");
+}
+
 TEST_F(Tools, AssembleDumpAssembleIsByteIdentical) {
   std::string text = "options lang=4 level=2 out=3 inline=7\n";
   for (int kind : {1, 2, 5, 7, 11, 12, 13, 14, 15, 16})
@@ -208,6 +276,49 @@ TEST_F(Tools, DumpNamesFileAndOffsetOfMalformedInput) {
     EXPECT_TRUE(std::regex_search(r.out, where))
         << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
   }
+}
+
+// The debug operators in their own forms name their fields by meaning; the
+// form's plain names still reach the same bytes, and wcdump writes the
+// meaningful names back.
+TEST_F(Tools, DebugOperatorsNameTheirFields) {
+  const FormCase cases[] = {
+      {"dbgdecl/descr type=7 class=1 flags=8 backlink=0x1234 sym=3 name=5 classtype=9 namelen=3",
+       "28 00 44 0b 07 00 00 00 01 08 34 12 03 00 00 00 05 00 00 00 09 00 00 00 00 00 00 00 "
+       "00 00 03 00 00 00 00 00 00 00 00 00"},
+      {"dbgdecl/descr d4=7 d8=0x12340801 d12=3 text=5 d20=9 textlen=3",
+       "28 00 44 0b 07 00 00 00 01 08 34 12 03 00 00 00 05 00 00 00 09 00 00 00 00 00 00 00 "
+       "00 00 03 00 00 00 00 00 00 00 00 00"},
+      {"dbgstruct/descr type=4 size=8 name=3 namelen=2 exta=1 extb=2 extlen=4 extname=5 attr=6",
+       "28 00 38 0b 04 00 00 00 00 00 00 00 08 00 00 00 03 00 00 00 01 00 00 00 06 00 00 00 "
+       "04 00 02 00 02 00 00 00 05 00 00 00"},
+      {"dbgmember/textd ref=2 attr=0x40000000 offset=-4 bits=0x0305 name=6 namelen=1",
+       "1c 00 64 26 02 00 00 00 00 00 00 40 fc ff ff ff 05 03 00 00 00 00 01 00 06 00 00 00"},
+      {"dbgbegin/imm3 key=1 level=2 count=3", "10 00 42 09 01 00 00 00 02 00 00 00 03 00 00 00"},
+      {"dbgend/imm2 key=1 level=2", "0c 00 43 03 01 00 00 00 02 00 00 00"},
+      {"dbgtypesend/imm phase=2", "08 00 36 02 02 00 00 00"},
+  };
+  std::string text = "auto off\nfile wh\n";
+  std::string want;
+  for (const FormCase &c : cases) {
+    text += std::string(c.line) + "\n";
+    want += c.hex;
+  }
+  write("debug.txt", text);
+  auto r = run_program({cgtest::bin_dir() + "/wcasm", "debug.txt", "d"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  r = run_program({"od", "-An", "-tx1", "-v", "d.wh"}, dir);
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(squeeze(r.out), squeeze(want));
+  r = run_program({cgtest::bin_dir() + "/wcdump", "--no-check", "d"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  for (const char *named : {"dbgdecl/descr type=7 class=1 flags=8 backlink=4660 sym=3 name=5 "
+                            "classtype=9",
+                            "dbgstruct/descr type=4 d8=0 size=8 name=3 exta=1 attr=6 extlen=4",
+                            "dbgmember/textd ref=2 attr=1073741824 offset=-4 bits=773",
+                            "dbgbegin/imm3 key=1 level=2 count=3", "dbgend/imm2 key=1 level=2",
+                            "dbgtypesend/imm phase=2"})
+    EXPECT_NE(r.out.find(named), std::string::npos) << named << "\n" << r.out;
 }
 
 } // namespace

@@ -71,6 +71,7 @@ struct BackendOptions {
   bool class_extension = false;
   bool common_symbols = false;
   std::string code_segment_prefix;
+  std::string data_segment_prefix;
   uint32_t exception_info_value = 0;
   const uint8_t *pass_through = nullptr;
   uint32_t pass_through_length = 0;

@@ -51,6 +51,16 @@ enum : uint8_t {
   ATTACH_OVERFLOW = 5,
 };
 
+// A descriptor attachment (W-code forms 11, 38 and 42).
+struct IlDescriptor {
+  const uint8_t *words; // the record's bytes from offset 4 on
+  uint32_t length;
+  const char *text;
+  uint16_t text_length;
+  const char *text2;
+  uint16_t text2_length;
+};
+
 // Node flags set here.
 enum : uint32_t {
   NODE_UNTRANSLATED = 0x00000002,

@@ -119,7 +119,9 @@ struct HllDeclaration {
 
 // Prologue and epilogue of every procedure.
 void dbg_begin_scope(IlSymbol *procedure);
-void dbg_end_scope();
+// Closes the procedure's scope; answers the procedure's end label, which the
+// caller places (null when nothing was opened).
+IlSymbol *dbg_end_scope();
 // Operator 68: `symbol` is the resolved symbol reference (null: none).
 void dbg_declare(const HllDeclaration &declaration, IlSymbol *symbol);
 // Operator 66; answers the begin label, which the caller places.

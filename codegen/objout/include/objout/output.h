@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 class ObjectWriter;
 
@@ -30,6 +31,12 @@ public:
   virtual void emit_declare_class_segments() = 0;
   virtual void emit_alloc_data_segments(uint32_t count) = 0;
   virtual void emit_alloc_code_segments(uint32_t count) = 0;
+  // Segment records of the W-code (control sub-kinds 9 and 10); false for an
+  // index outside the table or one given before.
+  virtual bool emit_define_code_segment(uint32_t, std::string_view) { return true; }
+  virtual bool emit_define_data_segment(uint32_t, std::string_view, std::string_view, uint16_t) {
+    return true;
+  }
   virtual void dbg_control(uint32_t sub_kind, const uint32_t *words) = 0;
 };
 

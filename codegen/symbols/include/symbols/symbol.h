@@ -15,6 +15,9 @@ enum : uint32_t {
   SYM_LABEL_NO_SEGMENT = 0x00000400,
   SYM_IMPORTED = 0x00008000,
   SYM_ALIAS_BY_SETS = 0x01000000,
+  // The unit's main entry: its public declaration makes the object module a
+  // main module.
+  SYM_MAIN_ENTRY = 0x40000000,
 };
 
 // Extension kinds.
@@ -70,6 +73,7 @@ struct ProcExt {
   uint8_t linkage;
   IlSymbol *result_param; // the hidden result-address parameter
   uint16_t arg_bytes;     // argument bytes of the calls (linkage flag 0x02)
+  IlSymbol *entry16;      // the 16-bit entry of a procedure of a 16-bit linkage
   // Procedure records only.
   IlSymbol *autos;
   int32_t frame_size;

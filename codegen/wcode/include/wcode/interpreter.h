@@ -22,16 +22,6 @@ struct InterpreterState {
 
 extern InterpreterState wc_state;
 
-// A descriptor attachment (forms 11, 38 and 42).
-struct IlDescriptor {
-  const uint8_t *words; // the record's bytes from offset 4 on
-  uint32_t length;
-  const char *text;
-  uint16_t text_length;
-  const char *text2;
-  uint16_t text2_length;
-};
-
 // The next operator node, or null after the end of ".w".
 IlNode *wcode_read_loop();
 // Applies a W-code language code (message 17 for an unknown one).

@@ -73,6 +73,9 @@ struct FormDesc {
 const FormDesc *form_desc(uint8_t form);
 // The index of a field by name in a form, or -1.
 int field_index(const FormDesc &desc, std::string_view name);
+// The layout of a record: a debug operator in its own form names its fields
+// by their meaning; any other record has its form's layout.
+const FormDesc *record_desc(uint8_t op, uint8_t form);
 
 // Unit options block (control sub-kind 2), offsets into the block.
 namespace opts {
@@ -93,6 +96,9 @@ constexpr int EXCEPTION_INFO = 24;      // 32-bit value
 constexpr int PASS_THROUGH = 28;        // ws offset
 constexpr int PASS_THROUGH_LENGTH = 32; // 32-bit
 constexpr int FULL_LENGTH = 36;
+constexpr int DATA_PREFIX_LENGTH = 36; // 16-bit
+constexpr int DATA_PREFIX = 40;        // ws offset
+constexpr int PREFIXED_LENGTH = 44;    // with the data-segment prefix
 // Bits of OUTPUT_FLAGS.
 constexpr uint8_t LINE_NUMBERS = 0x01;
 constexpr uint8_t DEBUG_SYMBOLS = 0x02;
@@ -101,6 +107,24 @@ constexpr uint8_t PLIX_EXCEPTION_TABLES = 0x08;
 constexpr uint8_t CLASS_EXTENSION = 0x10;
 constexpr uint8_t COMMON_SYMBOLS = 0x20;
 } // namespace opts
+
+// Directive blocks (control sub-kinds 3 to 11) begin with a 16-bit item kind
+// and a 16-bit second value.
+namespace directive {
+constexpr int KIND = 0;
+constexpr int SECOND = 2;
+// Sub-kind 7, kinds 5 (a default library) and 8 (title text): the text's
+// length and the text.
+constexpr int TEXT_LENGTH = 4; // 32-bit
+constexpr int TEXT = 8;
+// Sub-kind 9 kinds 2 (data) and 3 (code), sub-kind 10 kind 3 (data): a unit
+// segment; the class name follows the name.
+constexpr int SEG_INDEX = 4;         // 32-bit, 1..count
+constexpr int SEG_ALIGNMENT = 8;     // 32-bit, data segments
+constexpr int SEG_NAME_LENGTH = 12;  // 16-bit
+constexpr int SEG_CLASS_LENGTH = 14; // 16-bit, data segments (0: "DATA")
+constexpr int SEG_NAME = 16;
+} // namespace directive
 
 // Entry flags (the low byte of a procedure's declared attributes).
 constexpr uint8_t ENTRY_PROTOTYPED = 0x08;

@@ -54,6 +54,8 @@ struct UnitOptions {
   uint16_t word0 = 4096;
   uint16_t inline_limit = 0;
   uint16_t message_level = 3;
+  std::string code_prefix; // code-segment prefix ("" : none)
+  std::string data_prefix; // data-segment prefix ("" : none)
 };
 
 class UnitBuilder {
@@ -83,6 +85,14 @@ public:
   void member(const std::string &name, const std::string &base, int32_t offset, uint8_t data_type,
               int32_t size, Stream stream = WH);
   void entry_record(const std::string &name, uint8_t linkage, uint16_t parms = 0);
+  // Directives of the listing head and the object: a piece of the title
+  // text, a default library, and the unit's own code and data segments
+  // (indices from 1; with automatic layout their counts lead ".wh").
+  void title(std::string_view text);
+  void library(std::string_view name);
+  void code_segment(uint32_t index, std::string_view name);
+  void data_segment(uint32_t index, std::string_view name, std::string_view class_name,
+                    uint32_t alignment);
   // Operator records in ".w".
   void op(uint8_t opcode, uint8_t form, std::initializer_list<std::pair<const char *, int64_t>> f);
 
@@ -100,6 +110,8 @@ private:
   std::map<std::string, uint32_t> symbols_, labels_, types_;
   uint32_t max_symbol_ = 0, max_type_ = 0, max_label_ = 0;
   uint32_t procedures_ = 0;
+  uint32_t code_segments_ = 0, data_segments_ = 0;
+  void directive(uint16_t sub, const Bytes &block);
 };
 
 // Writes four files.
