@@ -211,5 +211,6 @@ void pass_adjust_trees(IlBlock *first) {
 void adjust_trees_install() {
   opt_phases.order_register_stores = opt_order_register_stores;
   opt_phases.adjust_tree = opt_adjust_tree;
+  opt_phases.merge_register_values = opt_merge_register_values;
   opt_phases.adjust_trees = pass_adjust_trees;
 }

@@ -31,9 +31,11 @@ inline const char *const self_checking_corpora[] = {
     "loop_sum",   "nested",    "globals",      "pressure"};
 
 // Runs corpus NAME at W-code level LEVEL after INSTALL has set up the phases
-// under test; empty on success, else what failed.
+// under test; empty on success, else what failed. EDIT, when given, may
+// change the unit's text (options, declarations) before it is assembled.
 inline std::string run_corpus(const std::string &name, int level,
-                              const std::function<void()> &install) {
+                              const std::function<void()> &install,
+                              const std::function<void(std::string &)> &edit = {}) {
   namespace fs = std::filesystem;
   const char *src = std::getenv("ORX_SOURCE_DIR");
   const std::string e2e_dir = std::string(src ? src : ".") + "/codegen/e2e";
@@ -66,6 +68,8 @@ inline std::string run_corpus(const std::string &name, int level,
   if (relevelled == line && line.find("level=") == std::string::npos)
     relevelled += " level=" + std::to_string(level);
   text.replace(static_cast<size_t>(m.position()), line.size(), relevelled);
+  if (edit)
+    edit(text);
   wcb::UnitFiles files = cgtest::assemble_or_fail(text);
   if (!wcb::write_files(dir + "/u", files))
     return "write";

@@ -11,6 +11,7 @@
 #include "symbols/frame.h"
 #include "symbols/pool.h"
 #include "symbols/symbol.h"
+#include "wcode/inlining.h"
 #include "wcode/interpreter.h"
 #include "wcode/statements.h"
 
@@ -208,28 +209,39 @@ void build_withdraw_candidates() {
 
 int32_t build_expand_calls(KeptProc *k) {
   kept_proc_prepare(k);
-  int32_t added = 0;
-  bool calls_left = false;
+  // The offers are collected first: an expansion moves the statements
+  // behind the call and brings in calls that are not offered again.
+  std::vector<IlNode *> offers;
   for (IlBlock *b = k->blocks; b != nullptr; b = b->next) {
     for (IlNode *s = b->first; s != nullptr; s = s->next) {
       if (il_attr_table[s->opcode].attributes & IL_TRANSPARENT)
         continue;
       IlNode *call = s->opcode == 52 && s->operand_count ? s->operands[0] : s;
-      if (il_attr_table[call->opcode].call_class != 1)
-        continue;
-      calls_left = true;
-      ProcExt *callee = proc_of(call->symbol);
-      if (callee == nullptr || !(proc_flag_word(callee) & PROC_CANDIDATE) ||
-          callee->kept == nullptr)
-        continue;
-      if (backend_options.inline_limit == 0 && inline_budget - build_state.inline_total < 0)
-        continue;
-      --callee->call_count;
-      if (transform_services().inl_expand_call(s, callee->kept))
-        added += callee->kept->size;
-      else
-        ++callee->call_count;
+      if (il_attr_table[call->opcode].call_class == 1)
+        offers.push_back(s);
     }
+    if (b == k->blocks->prev)
+      break;
+  }
+  int32_t added = 0;
+  for (IlNode *s : offers) {
+    IlNode *call = s->opcode == 52 && s->operand_count ? s->operands[0] : s;
+    ProcExt *callee = proc_of(call->symbol);
+    if (callee == nullptr || !(proc_flag_word(callee) & PROC_CANDIDATE) ||
+        callee->kept == nullptr)
+      continue;
+    if (backend_options.inline_limit == 0 && inline_budget - build_state.inline_total < 0)
+      continue;
+    --callee->call_count;
+    inl_state.caller = k->symbol;
+    if (transform_services().inl_expand_call(s, callee->kept))
+      added += callee->kept->size;
+    else
+      ++callee->call_count;
+  }
+  bool calls_left = false;
+  for (IlBlock *b = k->blocks; b != nullptr && !calls_left; b = b->next) {
+    calls_left = il_count_calls(b, true) != 0;
     if (b == k->blocks->prev)
       break;
   }

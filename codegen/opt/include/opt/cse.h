@@ -12,6 +12,9 @@ void cse_block(IlBlock *block);
 // Level-3 tree adjustments (after the last Walk).
 void opt_order_register_stores(IlBlock *block);
 void opt_adjust_tree(IlNode *node, IlNode *parent, IlBlock *block);
+// Per block: loads of a register variable with no definition between them
+// become one shared node whose counts are the sum of the merged ones.
+void opt_merge_register_values(IlBlock *first);
 // Replaces references to parameters that have a holding temporary by it.
 void pass_adjust_trees(IlBlock *first);
 

@@ -1,0 +1,203 @@
+// Inlining on the end-to-end road: units that keep their procedures print
+// what their C twins print at levels 2 and 3, and a procedure whose calls
+// were all inlined leaves no code in the object.
+#include "corpus_road.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The options line gets the bit that keeps procedures for inlining; with
+// `requested`, every procedure of the unit asks to be inlined (attribute
+// 0x80), which makes it a candidate at level 2 too.
+std::function<void(std::string &)> keeping(bool requested) {
+  return [requested](std::string &text) {
+    std::smatch m;
+    std::regex options("^options[^\n]*", std::regex::multiline);
+    ASSERT_TRUE(std::regex_search(text, m, options));
+    std::string line = m.str();
+    std::smatch b;
+    if (std::regex_search(line, b, std::regex("bits=(\\S+)"))) {
+      unsigned long bits = std::stoul(b[1].str(), nullptr, 0) | 0x02000000;
+      std::ostringstream hex;
+      hex << "bits=0x" << std::hex << bits;
+      line.replace(static_cast<size_t>(b.position()), b.length(), hex.str());
+    } else {
+      line += " bits=0x02040000";
+    }
+    text.replace(static_cast<size_t>(m.position()), m.length(), line);
+    if (requested)
+      text = std::regex_replace(
+          text,
+          std::regex("^(declare sym=\\$\\S+ class=1[02] dtype=14)(?![^\n]*attr=)",
+                     std::regex::multiline),
+          "$1 attr=0x80");
+  };
+}
+
+void nothing_to_install() {}
+
+class InliningE2e : public opttest::OptFixture {};
+
+// Corpora whose procedures call procedures of their own unit: arguments,
+// results used once and twice, locals, loops and labels of the callees,
+// nested calls, recursion, nested procedures and aggregates.
+const char *const kCallingCorpora[] = {"inline_calls", "params",   "results",   "tail_calls",
+                                       "nested",       "calls",    "recursion", "align8",
+                                       "frameless",    "floating", "structs",   "globals"};
+
+TEST_F(InliningE2e, CorporaWithCallsPrintTheSameAtLevelsTwoAndThree) {
+  for (const char *name : kCallingCorpora)
+    for (int level : {2, 3})
+      for (bool requested : {false, true})
+        EXPECT_EQ(opttest::run_corpus(name, level, nothing_to_install, keeping(requested)), "")
+            << name << " at level " << level << (requested ? ", inlining requested" : "");
+}
+
+TEST_F(InliningE2e, SelfCheckingCorporaPrintTheSameWhenProceduresAreKept) {
+  for (const char *name : opttest::self_checking_corpora)
+    EXPECT_EQ(opttest::run_corpus(name, 3, nothing_to_install, keeping(false)), "") << name;
+}
+
+struct TextCover {
+  bool has_symbol = false;
+  long text_size = 0;
+  long covered = 0; // bytes of .text inside a function symbol
+};
+
+// What readelf says about FUNCTION in the object and how much of .text the
+// function symbols cover.
+TextCover cover_of(const std::string &object, const std::string &function) {
+  TextCover c;
+  cgtest::RunResult syms = cgtest::run_program({"readelf", "-sW", object}, cgtest::temp_dir());
+  cgtest::RunResult sections = cgtest::run_program({"readelf", "-SW", object}, cgtest::temp_dir());
+  EXPECT_EQ(syms.exit_code, 0);
+  EXPECT_EQ(sections.exit_code, 0);
+  std::smatch m;
+  if (std::regex_search(sections.out, m,
+                        std::regex("\\.text\\s+PROGBITS\\s+[0-9a-f]+\\s+[0-9a-f]+\\s+([0-9a-f]+)")))
+    c.text_size = std::stol(m[1].str(), nullptr, 16);
+  std::istringstream in(syms.out);
+  std::regex row(
+      "^\\s*\\d+:\\s+[0-9a-f]+\\s+(\\d+)\\s+(\\S+)\\s+\\S+\\s+\\S+\\s+\\S+\\s+(\\S+)\\s*$");
+  for (std::string line; std::getline(in, line);) {
+    if (!std::regex_match(line, m, row))
+      continue;
+    if (m[3].str() == function)
+      c.has_symbol = true;
+    if (m[2].str() == "FUNC")
+      c.covered += std::stol(m[1].str());
+  }
+  return c;
+}
+
+TEST_F(InliningE2e, AnInternalProcedureWhoseCallsWereAllInlinedLeavesNoCode) {
+  namespace fs = std::filesystem;
+  const std::string object = cgtest::temp_dir() + "/opt_e2e/inline_calls_3/u.o";
+  // Procedures not kept: sq is compiled, without a symbol of its own (an
+  // internal procedure) but with code that no function symbol covers.
+  ASSERT_EQ(opttest::run_corpus("inline_calls", 3, nothing_to_install,
+                                [](std::string &text) {
+                                  text = std::regex_replace(text, std::regex("bits=0x02000000"),
+                                                            "bits=0x00040000");
+                                }),
+            "");
+  TextCover plain = cover_of(object, "sq");
+  EXPECT_FALSE(plain.has_symbol);
+  EXPECT_GT(plain.text_size - plain.covered, 16) << "sq's code is not in the object";
+  // Kept and inlined into run at both of its calls: no code is left for
+  // it, and the program still prints what C does (run_corpus checks).
+  ASSERT_EQ(opttest::run_corpus("inline_calls", 3, nothing_to_install), "");
+  TextCover inlined = cover_of(object, "sq");
+  EXPECT_FALSE(inlined.has_symbol);
+  ASSERT_GT(inlined.text_size, 0);
+  // Only the padding between functions is outside them.
+  EXPECT_LT(inlined.text_size - inlined.covered, 16);
+  // sq's callers (run) no longer call it; the recursive rsum still calls itself.
+  std::string calls = opttest::calls_by_function(object);
+  EXPECT_NE(calls.find("rsum -> rsum"), std::string::npos) << calls;
+  EXPECT_EQ(calls.find("run -> clampv"), std::string::npos) << calls;
+  EXPECT_EQ(calls.find("-> bump"), std::string::npos) << calls;
+}
+
+// Generated programs with calls between their procedures (codegen/e2e's
+// seeded generator) against their C twins, the procedures kept for inlining.
+// `calls` gets the number of calls of the unit's procedures in the W-code and
+// in the object.
+struct CallCounts {
+  size_t in_wcode = 0;
+  size_t in_object = 0;
+};
+
+size_t occurrences(const std::string &text, const std::regex &what) {
+  return static_cast<size_t>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), what), std::sregex_iterator()));
+}
+
+std::string run_generated_kept(int seed, int level, bool requested, CallCounts &calls) {
+  const char *src = std::getenv("ORX_SOURCE_DIR");
+  std::string gen = std::string(src ? src : ".") + "/codegen/e2e/diffgen.py";
+  std::string dir =
+      cgtest::temp_dir() + "/inlining_sweep/" + std::to_string(level) + "_" + std::to_string(seed);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  cgtest::RunResult unit = cgtest::run_program(
+      {"/usr/bin/python3", gen, "unit", std::to_string(seed), std::to_string(level)}, dir);
+  cgtest::RunResult twin =
+      cgtest::run_program({"/usr/bin/python3", gen, "twin", std::to_string(seed)}, dir);
+  if (unit.exit_code != 0 || twin.exit_code != 0)
+    return "generator";
+  std::ofstream(dir + "/main.c") << twin.out;
+  std::string text = unit.out;
+  keeping(requested)(text);
+  calls.in_wcode = occurrences(text, std::regex("callee=\\$f\\d"));
+  wcb::UnitFiles files = cgtest::assemble_or_fail(text);
+  if (!wcb::write_files(dir + "/u", files))
+    return "write";
+  cgtest::RunResult be = cgtest::run_backend_forked(
+      {"-F", "u", "-S", "u.pli", "-T", "S", "-I", std::to_string(level - 1), "-O", "u.o"}, dir, 60);
+  if (be.exit_code != 0)
+    return "backend exit " + std::to_string(be.exit_code) + ": " + be.out;
+  calls.in_object = occurrences(opttest::calls_by_function(dir + "/u.o"), std::regex("-> f\\d"));
+  cgtest::RunResult cc = cgtest::run_program(
+      {"gcc", "-m32", "-O0", "-no-pie", "-w", "-Wl,-z,noexecstack", "-o", "t", "main.c", "u.o"},
+      dir, {}, true, 60);
+  if (cc.exit_code != 0)
+    return "link: " + cc.out;
+  cgtest::RunResult run = cgtest::run_program({"qemu-i386", "./t"}, dir, {}, true, 60);
+  if (run.exit_code != 0 || run.out.find("MISMATCH") != std::string::npos || run.out.empty())
+    return "program exit " + std::to_string(run.exit_code) + ": " + run.out;
+  return "";
+}
+
+TEST_F(InliningE2e, GeneratedProgramsWithInliningAtLevelsTwoAndThree) {
+  // Generated procedures are mostly above the size limits of level 3, so
+  // most seeds ask for inlining (attribute 0x80); every fourth level-3 seed
+  // leaves the choice to the sizes. At level 2 only requested procedures
+  // are candidates.
+  int with_calls = 0, all_inlined = 0;
+  auto one = [&](int seed, int level, bool requested) {
+    CallCounts calls;
+    EXPECT_EQ(run_generated_kept(seed, level, requested, calls), "")
+        << "seed " << seed << " level " << level;
+    if (requested && calls.in_wcode > 0) {
+      ++with_calls;
+      all_inlined += calls.in_object == 0;
+    }
+  };
+  for (int seed = 1; seed <= 200; ++seed)
+    one(seed, 3, seed % 4 != 0);
+  for (int seed = 201; seed <= 300; ++seed)
+    one(seed, 2, true);
+  // The sweep did inline: most units with calls have none left (the rest
+  // keep calls of procedures that grew past 2,499 nodes by inlining).
+  EXPECT_GT(with_calls, 150);
+  EXPECT_GT(all_inlined * 4, with_calls * 3) << all_inlined << " of " << with_calls;
+}
+
+} // namespace

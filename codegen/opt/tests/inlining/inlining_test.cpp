@@ -1,0 +1,385 @@
+// Inlining on kept procedures: the call graph's edge cells, the size limits
+// of candidates, and whole units built through Build Procedure with the
+// back end's own transforms.
+#include "opt_fixture.h"
+
+#include "driver/options.h"
+#include "symbols/symbol.h"
+#include "wcode/build.h"
+#include "wcode/inlining.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+int cells(const EdgeCell *list) {
+  int n = 0;
+  for (; list != nullptr; list = list->next)
+    ++n;
+  return n;
+}
+
+const EdgeCell *cell_of(const EdgeCell *list, const IlSymbol *procedure) {
+  for (; list != nullptr; list = list->next)
+    if (list->procedure == procedure)
+      return list;
+  return nullptr;
+}
+
+class InliningGraph : public opttest::OptFixture {
+protected:
+  void SetUp() override {
+    OptFixture::SetUp();
+    build_reset();
+    backend_options.keep_procedures = true;
+    backend_options.opt_level = 3;
+  }
+  void TearDown() override {
+    build_reset();
+    inlining_reset();
+    OptFixture::TearDown();
+  }
+  IlSymbol *procedure(const char *name, uint8_t storage_class = 10) {
+    IlSymbol *p = cgtest::declare_procedure(name, 31);
+    p->storage_class = storage_class;
+    return p;
+  }
+};
+
+TEST_F(InliningGraph, CallsAreRecordedOnBothSidesOnce) {
+  IlSymbol *caller = procedure("caller");
+  IlSymbol *callee = procedure("callee", 12);
+  inl_record_call(caller, callee);
+  inl_record_call(caller, callee);
+  ASSERT_NE(caller->proc()->kept, nullptr); // made on first need
+  ASSERT_NE(callee->proc()->kept, nullptr);
+  KeptProc *from = caller->proc()->kept;
+  KeptProc *to = callee->proc()->kept;
+  ASSERT_EQ(cells(from->callees), 1);
+  EXPECT_EQ(cell_of(from->callees, callee)->count, 2);
+  ASSERT_EQ(cells(to->callers), 1);
+  EXPECT_NE(cell_of(to->callers, caller), nullptr);
+  EXPECT_EQ(from->callers, nullptr);
+  EXPECT_EQ(to->callees, nullptr);
+
+  // A new cell goes first; a known one is found again.
+  IlSymbol *other = procedure("other", 14);
+  inl_record_call(caller, other);
+  EXPECT_EQ(from->callees->procedure, other);
+  EXPECT_EQ(inl_edge_cell(&from->callees, callee), cell_of(from->callees, callee));
+  EXPECT_EQ(cells(from->callees), 2);
+
+  // Dropping the callee's callers removes the caller's cell as well.
+  kept_proc_drop_callers(to, 0);
+  EXPECT_EQ(to->callers, nullptr);
+  EXPECT_EQ(cell_of(from->callees, callee), nullptr);
+  EXPECT_EQ(cells(from->callees), 1);
+}
+
+TEST_F(InliningGraph, CallsThatAreNotRecorded) {
+  struct Case {
+    const char *what;
+    uint8_t storage_class;
+    uint32_t flags;    // of the callee
+    int32_t kept_size; // -1: no record yet
+    bool self;
+  };
+  const Case cases[] = {
+      {"external routine", 11, 0, -1, false},
+      {"data", 6, 0, -1, false},
+      {"itself", 10, 0, -1, true},
+      {"never to be inlined (finished)", 10, PROC_COMPILED, -1, false},
+      {"kept, not a candidate", 10, 0, 40, false},
+  };
+  for (const Case &c : cases) {
+    build_reset();
+    IlSymbol *caller = procedure(("caller_" + std::to_string(c.storage_class)).c_str());
+    IlSymbol *callee = c.self ? caller : procedure("callee", c.storage_class);
+    if (callee->proc() != nullptr)
+      proc_set_flags(callee->proc(), c.flags);
+    if (c.kept_size >= 0)
+      kept_proc_new(callee)->size = c.kept_size;
+    inl_record_call(caller, callee);
+    const KeptProc *k = caller->proc()->kept;
+    EXPECT_TRUE(k == nullptr || k->callees == nullptr) << c.what;
+  }
+  // A kept candidate is recorded.
+  build_reset();
+  IlSymbol *caller = procedure("caller");
+  IlSymbol *callee = procedure("callee");
+  kept_proc_new(callee)->size = 40;
+  proc_set_flags(callee->proc(), PROC_CANDIDATE);
+  inl_record_call(caller, callee);
+  EXPECT_EQ(cells(caller->proc()->kept->callees), 1);
+}
+
+TEST_F(InliningGraph, SizeLimitsOfCandidates) {
+  struct Case {
+    uint8_t storage_class;
+    uint32_t attributes;
+    uint16_t inline_limit;
+    int32_t size;
+    bool stays;
+  };
+  const Case cases[] = {
+      {10, 0, 0, 99, true},    {10, 0, 0, 100, false},    {12, 0, 0, 249, true},
+      {12, 0, 0, 250, false},  {10, 0x80, 0, 2499, true}, {10, 0x80, 0, 2500, false},
+      {10, 0, 120, 119, true}, {10, 0, 120, 120, false},  {12, 0, 120, 200, true},
+      {10, 0, 50, 80, true}, // the class limit still holds
+  };
+  for (const Case &c : cases) {
+    build_reset();
+    backend_options.inline_limit = c.inline_limit;
+    IlSymbol *p = procedure("p", c.storage_class);
+    p->attributes = c.attributes;
+    EXPECT_EQ(inl_within_size_limits(p, c.size), c.stays)
+        << int(c.storage_class) << " attributes " << c.attributes << " limit " << c.inline_limit
+        << " size " << c.size;
+    // The same check ends an inlining round: a caller that grew too large
+    // is no longer a candidate and loses its callers.
+    KeptProc *k = kept_proc_new(p);
+    k->size = c.size;
+    proc_set_flags(p->proc(), PROC_CANDIDATE);
+    IlSymbol *q = procedure("q");
+    inl_record_call(q, p);
+    ASSERT_NE(k->callers, nullptr);
+    inl_inline_calls(p, q);
+    EXPECT_EQ((proc_flag_word(p->proc()) & PROC_CANDIDATE) != 0, c.stays) << c.size;
+    EXPECT_EQ(k->callers == nullptr, !c.stays) << c.size;
+  }
+}
+
+// Whole units through Build Procedure, the optimizer and the back end's
+// transforms (inlining among them): the procedures in the order they are
+// finished, each with its statements.
+class InliningBuild : public ::testing::Test {
+protected:
+  void SetUp() override { cgtest::reset_all(); }
+  void TearDown() override { cgtest::reset_all(); }
+
+  std::vector<std::pair<std::string, std::string>> build(const std::string &text) {
+    cgtest::open_unit(cgtest::assemble_or_fail(text));
+    proc_budget = 120000;
+    inline_budget = 180000;
+    proc_budget_third = 40000;
+    std::vector<std::pair<std::string, std::string>> out;
+    for (IlBlock *first; (first = pass_build_procedure()) != nullptr;) {
+      std::string body;
+      for (IlBlock *b = first; b != nullptr; b = b->next)
+        body += cgtest::il_print_list(b->first);
+      IlNode *entry = il_first_real_stmt(first->first);
+      out.emplace_back(entry != nullptr && entry->symbol != nullptr
+                           ? std::string(sym_name_cstr(entry->symbol))
+                           : std::string("?"),
+                       body);
+    }
+    return out;
+  }
+};
+
+size_t count_of(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++n;
+  return n;
+}
+
+const char *const kTwoCallers =
+    "options lang=5 level=3 bits=0x02040000\n"
+    "type type=&t4 size=4 dtype=5\n"
+    "declare sym=$twice class=12 dtype=14 name=\"twice\"\n"
+    "declare sym=$twice_x class=2 dtype=5 size=4 owner=$twice name=\"x\"\n"
+    "declare sym=$down class=10 dtype=14 name=\"down\"\n"
+    "declare sym=$down_n class=2 dtype=5 size=4 owner=$down name=\"n\"\n"
+    "declare sym=$user class=10 dtype=14 name=\"user\"\n"
+    "declare sym=$g class=6 dtype=5 size=4 align=4 name=\"g\"\n"
+    "entry sym=$twice linkage=31 type=&t4\n"
+    "entry sym=$down linkage=31 type=&t4\n"
+    "entry sym=$user linkage=31\n"
+    "file w\n"
+    // twice(x) = x + x
+    "entry/sym sym=$twice\nparm/sym sym=$twice_x\n"
+    "load/sym sym=$twice_x\nload/sym sym=$twice_x\nadd/plain\n"
+    "callval/value dtype=5 size=4\nret/plain\nexit/plain\n"
+    // down(n) = n <= 0 ? 0 : down(n - 1)
+    "entry/sym sym=$down\nparm/sym sym=$down_n\n"
+    "load/sym sym=$down_n\nconst/value v1=0 dtype=5 size=4\nop21/plain\njf/jump v1=1\n"
+    "const/value v1=0 dtype=5 size=4\ncallval/value dtype=5 size=4\nret/plain\n"
+    "label/labelref label=1\n"
+    "load/sym sym=$down_n\nconst/value v1=1 dtype=5 size=4\nsub/plain\n"
+    "call/call callee=$down args=1\ncallval/value dtype=5 size=4\nret/plain\nexit/plain\n"
+    // user: g = twice(g) + twice(3); g = down(g)
+    "entry/sym sym=$user\n"
+    "load/sym sym=$g\ncall/call callee=$twice args=1\n"
+    "const/value v1=3 dtype=5 size=4\ncall/call callee=$twice args=1\nadd/plain\n"
+    "store/sym sym=$g\n"
+    "load/sym sym=$g\ncall/call callee=$down args=1\nstore/sym sym=$g\n"
+    "ret/plain\nexit/plain\n";
+
+TEST_F(InliningBuild, AnInternalProcedureWhoseCallsWereAllInlinedIsNotFinished) {
+  auto procs = build(kTwoCallers);
+  std::map<std::string, std::string> by_name(procs.begin(), procs.end());
+  ASSERT_EQ(procs.size(), 2u) << (procs.empty() ? "" : procs.front().first);
+  EXPECT_EQ(by_name.count("twice"), 0u);
+  ASSERT_EQ(by_name.count("user"), 1u);
+  ASSERT_EQ(by_name.count("down"), 1u);
+  // Both calls of twice are gone from user, each replaced by its body.
+  EXPECT_EQ(count_of(by_name["user"], "call[twice]"), 0u);
+  EXPECT_EQ(build_state.kept_procs, nullptr);
+}
+
+TEST_F(InliningBuild, ASelfRecursiveProcedureIsNeverExpandedIntoItself) {
+  auto procs = build(kTwoCallers);
+  std::map<std::string, std::string> by_name(procs.begin(), procs.end());
+  ASSERT_EQ(by_name.count("down"), 1u);
+  // down keeps its one call of itself; user got down's body once, whose
+  // own call of down stays a call.
+  EXPECT_GE(count_of(by_name["down"], "call[down]"), 1u) << by_name["down"];
+  EXPECT_EQ(count_of(by_name["user"], "eval(call[down]"), 1u) << by_name["user"];
+  EXPECT_EQ(count_of(by_name["user"], "entry["), 1u);
+  // Offered directly, the call is refused and left alone.
+  cgtest::reset_all();
+  cgtest::open_unit(cgtest::assemble_or_fail(kTwoCallers));
+  proc_budget = 120000;
+  inline_budget = 180000;
+  IlBlock *first = pass_process_wcode();
+  first = pass_process_wcode(); // down
+  ASSERT_NE(first, nullptr);
+  IlSymbol *down = il_first_real_stmt(first->first)->symbol;
+  KeptProc *k = kept_proc_new(down);
+  k->blocks = first;
+  k->size = 20;
+  IlNode *self_call = nullptr;
+  for (IlBlock *b = first; b != nullptr && self_call == nullptr; b = b->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next)
+      if (s->opcode == 52 && s->operands[0]->opcode == 39 && s->operands[0]->symbol == down)
+        self_call = s;
+  ASSERT_NE(self_call, nullptr);
+  inl_state.caller = down;
+  EXPECT_FALSE(inl_expand_call(self_call));
+  EXPECT_EQ(self_call->operands[0]->symbol, down);
+}
+
+// One expansion offered directly: the procedures of the unit read, kept by
+// hand, and one call of `callee` in `caller` expanded.
+class InliningExpand : public InliningBuild {
+protected:
+  // Reads the unit's first `count` procedures; answers them by name.
+  std::map<std::string, KeptProc *> read(const std::string &text, size_t count) {
+    cgtest::open_unit(cgtest::assemble_or_fail(text));
+    proc_budget = 120000;
+    inline_budget = 180000;
+    std::map<std::string, KeptProc *> kept;
+    for (IlBlock *first; kept.size() < count && (first = pass_process_wcode()) != nullptr;) {
+      IlSymbol *p = il_first_real_stmt(first->first)->symbol;
+      KeptProc *k = kept_proc_new(p);
+      k->blocks = first;
+      k->size = 20;
+      kept[sym_name_cstr(p)] = k;
+    }
+    return kept;
+  }
+  static IlNode *first_call_of(KeptProc *in, const IlSymbol *callee) {
+    for (IlBlock *b = in->blocks; b != nullptr; b = b->next)
+      for (IlNode *s = b->first; s != nullptr; s = s->next)
+        if (s->opcode == 52 && s->operands[0]->opcode == 39 && s->operands[0]->symbol == callee)
+          return s;
+    return nullptr;
+  }
+  static std::string blocks_of(KeptProc *k) {
+    std::string out;
+    for (IlBlock *b = k->blocks; b != nullptr; b = b->next)
+      out += cgtest::il_print_list(b->first) + "--\n";
+    return out;
+  }
+};
+
+const char *const kShapes =
+    "options lang=%LANG% level=2 bits=0x02040000\n"
+    "type type=&t4 size=4 dtype=5\n"
+    "declare sym=$pick class=10 dtype=14 name=\"pick\"\n"
+    "declare sym=$pick_a class=2 dtype=5 size=4 owner=$pick name=\"a\"\n"
+    "declare sym=$pick_b class=2 dtype=5 size=4 owner=$pick name=\"b\"\n"
+    "declare sym=$tick class=10 dtype=14 name=\"tick\"\n"
+    "declare sym=$user class=10 dtype=14 name=\"user\"\n"
+    "declare sym=$g class=6 dtype=5 size=4 align=4 name=\"g\"\n"
+    "declare sym=$h class=6 dtype=5 size=4 align=4 name=\"h\"\n"
+    "entry sym=$pick linkage=31 type=&t4\n"
+    "entry sym=$tick linkage=31\n"
+    "entry sym=$user linkage=31\n"
+    "file w\n"
+    // pick(a, b) = a < b ? b : a - b
+    "entry/sym sym=$pick\nparm/sym sym=$pick_a\nparm/sym sym=$pick_b\n"
+    "load/sym sym=$pick_a\nload/sym sym=$pick_b\nop22/plain\njf/jump v1=1\n"
+    "load/sym sym=$pick_b\ncallval/value dtype=5 size=4\nret/plain\n"
+    "label/labelref label=1\n"
+    "load/sym sym=$pick_a\nload/sym sym=$pick_b\nsub/plain\n"
+    "callval/value dtype=5 size=4\nret/plain\nexit/plain\n"
+    // tick(): h = h + 1
+    "entry/sym sym=$tick\nload/sym sym=$h\nconst/value v1=1 dtype=5 size=4\nadd/plain\n"
+    "store/sym sym=$h\nret/plain\nexit/plain\n"
+    // user: g = pick(g, 7) * 2; tick()
+    "entry/sym sym=$user\n"
+    "const/value v1=7 dtype=5 size=4\nload/sym sym=$g\ncall/call callee=$pick args=2\n"
+    "const/value v1=2 dtype=5 size=4\nmul/plain\nstore/sym sym=$g\n"
+    "call/call callee=$tick args=0\neval/plain\n"
+    "ret/plain\nexit/plain\n";
+
+std::string shapes(int language) {
+  std::string text = kShapes;
+  text.replace(text.find("%LANG%"), 6, std::to_string(language));
+  return text;
+}
+
+TEST_F(InliningExpand, ArgumentsReturnsAndTheResultHolder) {
+  auto kept = read(shapes(5), 3);
+  KeptProc *user = kept["user"];
+  IlSymbol *pick = kept["pick"]->symbol;
+  IlNode *call = first_call_of(user, pick);
+  ASSERT_NE(call, nullptr);
+  inl_state.caller = user->symbol;
+  int32_t before = user->size;
+  ASSERT_TRUE(inl_expand_call(call));
+  // The arguments go into copies of a and b (the first argument is the
+  // call's last operand); pick's returns jump to a new label behind the
+  // copy, where the result holder stands for the call.
+  std::string got = blocks_of(user);
+  EXPECT_EQ(count_of(got, "call[pick]"), 0u) << got;
+  EXPECT_EQ(count_of(got, "jmp["), 2u) << got;   // both returns
+  EXPECT_EQ(count_of(got, "label["), 2u) << got; // pick's label and the return label
+  EXPECT_EQ(count_of(got, "store[#0](const#7)"), 1u) << got;
+  EXPECT_EQ(count_of(got, "store[#0](load[_g])"), 1u) << got;
+  EXPECT_EQ(count_of(got, "store[_g](mul(const#2,load[#0]))"), 1u) << got;
+  EXPECT_EQ(count_of(got, "eval(call[tick])"), 1u) << got;
+  // a gets g: the first argument statement follows the entry.
+  EXPECT_EQ(got.substr(0, got.find('\n', got.find('\n') + 1)), "entry[user]\nstore[#0](load[_g])")
+      << got;
+  EXPECT_GT(user->size, before);
+}
+
+TEST_F(InliningExpand, ACallWithoutArgumentsLeavesANoOpAndLanguage8Fences) {
+  // W-code language 10 is source language 8.
+  for (int language : {5, 10}) {
+    cgtest::reset_all();
+    auto kept = read(shapes(language), 3);
+    KeptProc *user = kept["user"];
+    KeptProc *tick = kept["tick"];
+    // A callee that may not be inlined by its own attributes.
+    tick->symbol->attributes &= ~0x00000002u;
+    IlNode *call = first_call_of(user, tick->symbol);
+    ASSERT_NE(call, nullptr);
+    inl_state.caller = user->symbol;
+    ASSERT_TRUE(inl_expand_call(call));
+    std::string got = blocks_of(user);
+    EXPECT_EQ(count_of(got, "call[tick]"), 0u) << got;
+    EXPECT_EQ(count_of(got, "store[_h](add(const#1,load[_h]))"), 1u) << got;
+    EXPECT_EQ(count_of(got, "op125\n"), 1u) << got;
+    EXPECT_EQ(count_of(got, "call[__fence]"), language == 10 ? 2u : 0u) << got;
+  }
+}
+
+} // namespace
