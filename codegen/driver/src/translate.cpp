@@ -8,6 +8,7 @@
 #include "machine/machine.h"
 #include "objout/output.h"
 #include "opt/optimizer.h"
+#include "select/loop_registers.h"
 #include "select/select.h"
 #include "symbols/frame.h"
 #include "symbols/symbol.h"
@@ -128,6 +129,7 @@ void pass_traverse_trees(IlNode *first) {
       sel.mi_flush_parm_cleanup();
   }
   sel.mi_flush_parm_cleanup();
+  sel_loop_registers_end_block();
   timer_phase_end(&phase_timer, PHASE_TRAVERSE_TREES);
 }
 

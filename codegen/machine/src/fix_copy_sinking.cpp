@@ -23,6 +23,11 @@ bool names_in_extra(const MachInsn *m, const PseudoReg *r) {
   return false;
 }
 
+// A register marker hands the registers it names on where it stands (before
+// a jump, at the block's end): a copy put behind it could take one of their
+// registers before they reach the jump.
+bool is_register_marker(const MachInsn *m) { return m->op == I_REGASGP || m->op == I_REGASFP; }
+
 void link_before(MachInsn *o, MachInsn *q) {
   mi_unlink(o);
   MachInsn *after = q != nullptr ? prev_in_block(q) : list_tail;
@@ -53,8 +58,8 @@ bool sink_copy(MachInsn *o, const MachInsn *walk_next) {
   int ns = s->uses_left, nd = d->uses_left;
   MachInsn *p = n;
   while (p != nullptr && ns > 1 && nd > 1) {
-    if (is_label(p) || jumps_to_local_label(p) || writes_vreg(p, d) || writes_vreg(p, s) ||
-        names_in_extra(p, d))
+    if (is_label(p) || is_register_marker(p) || jumps_to_local_label(p) || writes_vreg(p, d) ||
+        writes_vreg(p, s) || names_in_extra(p, d))
       return next_in_block(o) != walk_next;
     int ks = refs(p, s), kd = refs(p, d);
     if (kd > 0) {

@@ -80,6 +80,51 @@ TEST_F(FixRules, CopySinksBelowTheLastUseOfItsSource) {
   }
 }
 
+// Registers held across blocks are read by a marker before the jump that
+// hands them on; a copy sunk behind the marker could take one of their
+// registers, which no longer looks live there, on the jump's path.
+TEST_F(FixRules, CopyStaysAheadOfTheMarkerThatHandsRegistersOn) {
+  IlSymbol *top = sym_new_label();
+  PseudoReg *held = reg(HW_EAX), *a = reg(HW_ESI), *d = vreg_new(0), *t = vreg_new(0),
+            *y = vreg_new(0);
+  label(top);
+  MachInsn *arrival = mi_append(I_REGASGP);
+  arrival->flags_c |= MC_DEFINES_SLOTS;
+  mi_set_extra_vreg(arrival, held, 1);
+  mi_set_extra_vreg(arrival, a, 2);
+  MachInsn *copy = rr(I_MOV, d, a);
+  rr(I_MOV, t, held);
+  rr(I_SUB, t, d);
+  rr(I_MOV, held, t);
+  ri(I_CMP, t, 3);
+  MachInsn *marker = mi_append(I_REGASGP);
+  mi_set_extra_vreg(marker, held, 1);
+  mi_set_extra_vreg(marker, a, 2);
+  MachInsn *back = jump(I_JGE, top);
+  rm(I_MOV, y, 0, 0x100);
+  rr(I_SUB, y, d);
+  rm(I_MOV, y, 1, 0x104);
+  fix_instructions_block();
+  bool copy_ahead = false;
+  for (MachInsn *m = list_head; m != marker; m = m->next)
+    copy_ahead |= m == copy;
+  EXPECT_TRUE(copy_ahead);
+  Lines out = lines();
+  EXPECT_EQ(marker->next, back) << joined(out);
+  // The last write of eax before the jump, the held register's value, is
+  // ahead of the marker.
+  bool passed_marker = false;
+  for (MachInsn *m = back->prev; m != nullptr; m = m == list_head ? nullptr : m->prev) {
+    passed_marker |= m == marker;
+    bool writes = (insn_table[m->op].flags & 0x100000) != 0;
+    if (writes && ((m->kind1 == K_REG && m->dest == 0 && m->hw1 == HW_EAX) ||
+                   (m->kind2 == K_REG && m->dest == 1 && m->hw2 == HW_EAX))) {
+      EXPECT_TRUE(passed_marker) << joined(out);
+      break;
+    }
+  }
+}
+
 // mov r, [m]; op r, x; mov [m], r and its mirror forms.
 TEST_F(FixRules, OperationsStoredBackWorkInMemory) {
   struct Case {

@@ -493,6 +493,27 @@ IlBlock *loop_preheader(LoopRecord *loop) {
   return nb->block;
 }
 
+void loop_discard(LoopRecord *loop) {
+  unlink(loop);
+  loop->body.words.clear();
+  loop->exit_jumps.clear();
+  loop->exit_targets.clear();
+}
+
+void flow_block_remove(FlowBlock *block) {
+  if (block->previous != nullptr)
+    block->previous->next = block->next;
+  else
+    state.first = block->next;
+  if (block->next != nullptr)
+    block->next->previous = block->previous;
+  block->previous = block->next = nullptr;
+  state.by_block.erase(block->block);
+  for (auto it = state.by_label.begin(); it != state.by_label.end();)
+    it = it->second == block ? state.by_label.erase(it) : std::next(it);
+  block->block = nullptr;
+}
+
 IlNode *loop_find_exits(LoopRecord *loop) {
   if (loop->exits_found)
     return loop->end_statement;

@@ -8,6 +8,7 @@
 #include "opt/const_pool.h"
 #include "opt/cse.h"
 #include "opt/global_walk.h"
+#include "opt/loop_registers.h"
 #include "opt/loops.h"
 #include "opt/optimizer.h"
 #include "opt/register_parms.h"
@@ -220,6 +221,7 @@ void optimizer_install_phases() {
   register_parms_install();
   global_walk_install();
   loops_install();
+  loop_reg_assign_install();
 }
 
 void pass_cse(IlBlock *first) {

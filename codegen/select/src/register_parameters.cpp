@@ -8,6 +8,7 @@
 #include "machine/vreg.h"
 #include "select/insn.h"
 #include "select/linkage.h"
+#include "select/loop_registers.h"
 #include "select/translate.h"
 #include "symbols/symbol.h"
 
@@ -206,6 +207,9 @@ void sel_store_described_arguments(IlSymbol *procedure) {
 void *sel_register_load(IlNode *n) {
   // Only the entry block knows what the registers held when it began.
   ArrivedRegisters *a = arrived();
+  // Registers the optimizer keeps for a loop's variables.
+  if (PseudoReg *held = sel_loop_register_load(n, a != nullptr))
+    return held;
   bool floating = n->data_type == 11;
   if (a == nullptr || !(floating ? floating_register(n->value1) : general_register(n->value1)))
     msg_cannot_generate();
@@ -224,11 +228,15 @@ void *sel_register_load(IlNode *n) {
 }
 
 void *sel_register_binding(IlNode *s) {
-  // The registers stay where they arrived until the entry stores them; no
-  // binding spans blocks, so a list only gives up its uses. A floating list
-  // at the entry says how many values the x87 stack holds there.
-  if (ArrivedRegisters *a = arrived(); a != nullptr && s->symbol != nullptr)
+  // At the entry the registers stay where they arrived until the entry
+  // stores them, so a list only gives up its uses; a floating list there says
+  // how many values the x87 stack holds.
+  ArrivedRegisters *a = arrived();
+  if (a != nullptr && s->symbol != nullptr)
     receive_floating(*a, s);
+  // Elsewhere a list names the registers a loop keeps for its variables.
+  if (a == nullptr && s->symbol != nullptr)
+    sel_loop_register_binding(s);
   for (IlNode *item = s; item != nullptr && item->opcode == 132;
        item = item->operand_count > 0 ? item->operands[0] : nullptr) {
     if (item->use_count > 0)

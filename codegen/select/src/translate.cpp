@@ -15,10 +15,12 @@
 #include "register_parameters.h"
 #include "il/il.h"
 #include "machine/vreg.h"
+#include "select/debug_operators.h"
 #include "select/decimal.h"
 #include "select/insn.h"
 #include "select/jump_tables.h"
 #include "select/linkage.h"
+#include "select/loop_registers.h"
 #include "select/source_lines.h"
 #include "symbols/frame.h"
 #include "symbols/symbol.h"
@@ -1568,12 +1570,14 @@ void *h_entry(IlNode *s) {
   sel_stack_allocated = false;
   MachInsn *m = mi_append(I_PROC);
   m->ref1 = s->symbol;
+  sel_debug_scope_begin(s->symbol);
   if (s->symbol != nullptr && sel_stores_described_arguments(s->symbol))
     sel_store_described_arguments(s->symbol);
   return nullptr;
 }
 
 void *h_exit(IlNode *s) {
+  sel_debug_scope_end();
   MachInsn *m = mi_append(I_ENDP);
   m->ref1 = s->symbol != nullptr ? s->symbol : sel_current_proc;
   return nullptr;
@@ -2111,6 +2115,7 @@ struct TableInit {
     il_translate_table[41] = h_call;
     il_translate_table[128] = h_high_word;
     il_translate_table[130] = sel_register_load;
+    il_translate_table[131] = sel_register_definition;
     il_translate_table[132] = sel_register_binding;
     il_translate_table[52] = h_evaluate;
     il_translate_table[37] = h_line;
@@ -2232,7 +2237,7 @@ PseudoReg *sel_widened(IlNode *node) {
 
 PseudoReg *sel_fetch_copy(IlNode *node) {
   PseudoReg *r = sel_register(node);
-  if (node->use_count <= 1)
+  if (node->use_count <= 1 && !sel_is_loop_register(r))
     return r;
   PseudoReg *copy = vreg_new(r->cls);
   mi_append_vreg_vreg(I_MOV, copy, r);
@@ -2243,7 +2248,7 @@ PseudoReg *sel_fetch_operand(IlNode *node) {
   bool untranslated = node->result == nullptr;
   uint32_t made_before = vreg_last_number();
   PseudoReg *r = sel_register(node);
-  if (node->use_count <= 1)
+  if (node->use_count <= 1 && !sel_is_loop_register(r))
     return r;
   PseudoReg *copy = vreg_new(r->cls);
   mi_append_vreg_vreg(I_MOV, copy, r);

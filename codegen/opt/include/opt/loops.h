@@ -70,6 +70,10 @@ struct LoopRecord : OptLoop {
   bool exits_separate = false;      // every exit reaches a block of its own
   std::vector<IlNode *> exit_jumps; // unconditional exit jumps and returns
   std::vector<LoopExit> exit_targets;
+  // Filled by loop register assignment: how much the loop's code wants each
+  // general register 1..6, and the registers its calls do not preserve.
+  int32_t reg_needs[6] = {};
+  uint32_t call_mask = 0;
 };
 
 inline LoopRecord *loop_record(OptLoop *loop) { return static_cast<LoopRecord *>(loop); }
@@ -90,6 +94,11 @@ bool blockset_walk_preds(FlowBlock *block, BlockSet &set);
 FlowBlock *flow_block_insert_before(FlowBlock *block);
 // The block that runs once before the loop, made when needed.
 IlBlock *loop_preheader(LoopRecord *loop);
+// Unlinks a loop record from the list (a loop that no longer exists).
+void loop_discard(LoopRecord *loop);
+// Forgets a block taken out of the procedure: its number, its label and its
+// place in the list of flow records.
+void flow_block_remove(FlowBlock *block);
 
 // Records the loop's exits; answers the statement that ends the loop's exit
 // test (the back edge, or after a conditional back edge of a loop with other

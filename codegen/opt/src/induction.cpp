@@ -1,0 +1,933 @@
+// Induction variables: counters a loop steps by a constant once per trip.
+// The range of the counter its closing test controls decides comparisons;
+// products of a counter and an invariant become running sums kept in step
+// with it; a counter used only by such products and its closing test is
+// replaced by one of the sums.
+#include "opt/induction.h"
+
+#include "driver/timer.h"
+#include "il/il.h"
+#include "opt/lists.h"
+#include "opt/loop_transforms.h"
+#include "opt/loops.h"
+#include "opt/tree_utils.h"
+#include "opt/walk.h"
+#include "symbols/frame.h"
+#include "symbols/symbol.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+enum : int8_t { PHASE_INDUCTION = 35 };
+enum : uint32_t {
+  NODE_INVARIANT = 0x00000100,
+  SYM_NEVER_INVARIANT = 0x08000000,
+  SYM_GUARDED_VOLATILE = 0x00000060, // seen by the handlers of a guarded region
+  SYM_RUNNING_SUM = 0x00000800,      // a temporary of strength reduction
+};
+
+// A read of a counter: the reading node, where it sits and whether the
+// counter has been stepped in this trip when it is read.
+struct Use {
+  IlNode *node;
+  IlNode *parent;
+  int slot;
+  bool after_step;
+  int position = 0; // the reading statement's place in the loop
+};
+
+// A product of a counter and an invariant factor.
+struct Derived {
+  IlNode *node;
+  IlNode *factor;                // the invariant operand (the count of a shift)
+  std::optional<int64_t> scale;  // the factor as a constant
+  int counter_slot;              // the operand that reads the counter
+  IlSymbol *temporary = nullptr; // the running sum
+};
+
+struct Basic {
+  IlSymbol *symbol;
+  int32_t offset;
+  IlNode *step_store; // x = x + step
+  IlBlock *block;
+  int32_t step;
+  IlNode *initial = nullptr; // the preheader's store of the value before the loop
+  std::vector<Use> uses;
+  std::vector<std::unique_ptr<Derived>> derived;
+  int step_position = 0;
+  bool merged = false;      // replaced by another counter that steps with it
+  bool kept = false;        // stands for a counter merged into it
+  bool stepped = false;     // the statement being scanned follows the step
+  bool other_reads = false; // the variable is named in another form (type, size, address)
+  // The range of a counter its closing test controls.
+  bool counted = false;
+  int64_t first = 0, last = 0, exit = 0;
+};
+
+struct Phase {
+  LoopRecord *loop = nullptr;
+  std::vector<std::unique_ptr<Basic>> basics;
+  std::unordered_set<const IlSymbol *> exposed; // address taken somewhere
+  bool exposed_locals = false;
+  bool has_call = false;
+  bool writes_memory = false; // a call or a store through a pointer in the loop
+  std::unordered_set<const IlSymbol *> stored;
+  IlBlock *preheader = nullptr;
+  IlNode *closing = nullptr; // the closing conditional jump
+  Basic *closing_var = nullptr;
+  int closing_slot = -1; // which operand of the relation is the counter
+};
+
+bool transparent(const IlNode *s) { return il_attr_table[s->opcode].attributes & IL_TRANSPARENT; }
+
+bool is_relation(const IlNode *n) { return n->opcode >= 18 && n->opcode <= 23; }
+
+bool in_loop(const LoopRecord *loop, const IlBlock *b) {
+  FlowBlock *fb = flow_block_of(b);
+  return fb != nullptr && loop->body.test(fb->index);
+}
+
+// The loop's statements in order: header block to the back-edge jump.
+template <typename Visit> void each_loop_stmt(LoopRecord *loop, Visit visit) {
+  for (IlBlock *b = loop->head->block; b != nullptr; b = b->next) {
+    if (!in_loop(loop, b))
+      return;
+    for (IlNode *s = b->first, *next = nullptr; s != nullptr; s = next) {
+      next = s->next;
+      visit(s, b);
+      if (s == loop->back_edge)
+        return;
+    }
+  }
+}
+
+// A block that belongs to a loop nested in `loop` runs more than once a trip.
+bool in_inner_loop(const LoopRecord *loop, const IlBlock *b) {
+  FlowBlock *fb = flow_block_of(b);
+  if (fb == nullptr)
+    return true;
+  for (OptLoop *o = loop_list(); o != nullptr; o = o->next) {
+    const LoopRecord *r = loop_record(o);
+    if (r != loop && r->body.test(fb->index) && blockset_is_subset(r->body, loop->body))
+      return true;
+  }
+  return false;
+}
+
+void note_exposed(Phase &p, const IlNode *n) {
+  if (n->opcode == 29 || n->opcode == 28)
+    p.exposed.insert(n->symbol);
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr)
+      note_exposed(p, n->operands[i]);
+}
+
+bool has_call(const IlNode *n) {
+  if (il_attr_table[n->opcode].call_class == 1 || n->opcode == 39 || n->opcode == 41)
+    return true;
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr && has_call(n->operands[i]))
+      return true;
+  return false;
+}
+
+// A variable only this procedure's direct stores change.
+bool is_private(const Phase &p, const IlSymbol *s) {
+  if (s == nullptr || s->base != nullptr || p.exposed.count(s) ||
+      (s->storage_attributes & SYM_NEVER_INVARIANT))
+    return false;
+  if (p.exposed_locals && p.has_call)
+    return false;
+  if ((p.loop->flags & LOOP_IN_GUARDED_REGION) && (s->storage_attributes & SYM_GUARDED_VOLATILE))
+    return false;
+  return s->storage_class == 1 || s->automatic() != nullptr || s->param() != nullptr;
+}
+
+bool int4(const IlNode *n) { return n->size == 4 && (n->data_type == 5 || n->data_type == 6); }
+
+bool reads(const IlNode *n, const Basic &b) {
+  return n->opcode == 30 && n->symbol == b.symbol && n->value1 == b.offset && int4(n);
+}
+
+// x = x + c: the step c.
+std::optional<int32_t> step_of(const IlNode *store) {
+  if (store->opcode != 12 || store->operand_count != 1 || !int4(store))
+    return std::nullopt;
+  const IlNode *v = store->operands[0];
+  if (v->opcode != 5 || v->operand_count != 1 || v->attach_kind == ATTACH_OVERFLOW ||
+      v->data_type != store->data_type || v->size != 4 || v->value1 == 0)
+    return std::nullopt;
+  const IlNode *x = v->operands[0];
+  if (x->opcode != 30 || x->symbol != store->symbol || x->value1 != store->value1 ||
+      x->data_type != store->data_type || x->size != 4)
+    return std::nullopt;
+  return v->value1;
+}
+
+// The last store of the variable in the preheader, when nothing after it
+// may change the variable.
+IlNode *initial_store(const Phase &p, const Basic &b) {
+  if (p.preheader == nullptr || p.preheader->first == nullptr)
+    return nullptr;
+  for (IlNode *s = p.preheader->first->prev;; s = s->prev) {
+    if (s->opcode == 12 && s->symbol == b.symbol)
+      return s->value1 == b.offset && int4(s) && s->data_type == b.step_store->data_type ? s
+                                                                                         : nullptr;
+    // A called routine that sees the procedure's locals may set it.
+    if (p.exposed_locals && has_call(s))
+      return nullptr;
+    if (s == p.preheader->first)
+      return nullptr;
+  }
+}
+
+// Stores inside a statement's tree (below its root).
+void note_inner_stores(const IlNode *n, std::unordered_set<const IlSymbol *> &into) {
+  for (int i = 0; i < n->operand_count; ++i) {
+    const IlNode *o = n->operands[i];
+    if (o == nullptr)
+      continue;
+    if ((o->opcode == 12 || o->opcode == 25) && o->symbol != nullptr)
+      into.insert(o->symbol);
+    note_inner_stores(o, into);
+  }
+}
+
+void find_basics(Phase &p) {
+  std::vector<std::pair<IlNode *, IlBlock *>> stores;
+  std::unordered_set<const IlSymbol *> stored_twice, stored;
+  each_loop_stmt(p.loop, [&](IlNode *s, IlBlock *b) {
+    if (transparent(s))
+      return;
+    if (has_call(s))
+      p.has_call = p.writes_memory = true;
+    if (s->opcode == 26)
+      p.writes_memory = true;
+    note_inner_stores(s, stored_twice);
+    if (s->opcode != 12)
+      return;
+    p.stored.insert(s->symbol);
+    if (!stored.insert(s->symbol).second)
+      stored_twice.insert(s->symbol);
+    stores.emplace_back(s, b);
+  });
+  for (const IlSymbol *s : stored_twice)
+    p.stored.insert(s);
+  for (auto &[s, b] : stores) {
+    std::optional<int32_t> step = step_of(s);
+    if (!step || stored_twice.count(s->symbol) || !is_private(p, s->symbol) ||
+        in_inner_loop(p.loop, b))
+      continue;
+    auto basic = std::make_unique<Basic>();
+    basic->symbol = s->symbol;
+    basic->offset = s->value1;
+    basic->step_store = s;
+    basic->block = b;
+    basic->step = *step;
+    p.basics.push_back(std::move(basic));
+  }
+}
+
+Basic *basic_read_by(Phase &p, const IlNode *n) {
+  for (auto &b : p.basics)
+    if (reads(n, *b))
+      return b.get();
+  return nullptr;
+}
+
+// The counter a node reads: a load of it, or after its step the stepped
+// value that common-subexpression elimination forwards to later reads.
+Basic *counter_of(Phase &p, const IlNode *n) {
+  for (auto &b : p.basics)
+    if (reads(n, *b) || (b->stepped && n == b->step_store->operands[0]))
+      return b.get();
+  return nullptr;
+}
+
+// A constant, or a variable invariant code motion found unchanged by the loop.
+bool invariant_factor(const Phase &p, const IlNode *n) {
+  if (n->opcode == 27)
+    return n->size == 4;
+  if (n->opcode != 30 || !(n->flags & NODE_INVARIANT) || n->size != 4 || p.stored.count(n->symbol))
+    return false;
+  return is_private(p, n->symbol) || !p.writes_memory;
+}
+
+std::optional<int64_t> const_value(const IlNode *n) {
+  if (n->opcode != 27 || n->size != 4)
+    return std::nullopt;
+  return n->data_type == 6 ? int64_t{static_cast<uint32_t>(n->value1)} : int64_t{n->value1};
+}
+
+// Products of a counter and an invariant factor: mul(x, c), shl(k, x).
+void note_derived(Phase &p, IlNode *n) {
+  if (n->operand_count != 2 || n->size != 4 || n->attach_kind == ATTACH_OVERFLOW ||
+      (n->data_type != 5 && n->data_type != 6))
+    return;
+  if (n->opcode == 16) {
+    for (int i = 0; i < 2; ++i) {
+      Basic *b = counter_of(p, n->operands[i]);
+      IlNode *factor = n->operands[1 - i];
+      if (b == nullptr || !invariant_factor(p, factor) || basic_read_by(p, factor) != nullptr)
+        continue;
+      auto d = std::make_unique<Derived>();
+      d->node = n;
+      d->counter_slot = i;
+      d->factor = factor;
+      d->scale = const_value(factor);
+      b->derived.push_back(std::move(d));
+      return;
+    }
+    return;
+  }
+  if (n->opcode == 48 || n->opcode == 50) {
+    // The count is operand 1, the shifted value operand 2.
+    Basic *b = counter_of(p, n->operands[1]);
+    std::optional<int64_t> k = const_value(n->operands[0]);
+    if (b == nullptr || !k || *k < 0 || *k > 30)
+      return;
+    auto d = std::make_unique<Derived>();
+    d->node = n;
+    d->counter_slot = 1;
+    d->factor = n->operands[0];
+    d->scale = int64_t{1} << *k;
+    b->derived.push_back(std::move(d));
+  }
+}
+
+// Every read is noted once for each parent that holds it (common
+// subexpressions share nodes); the rest of a shared tree is looked at once.
+void scan_tree(Phase &p, IlNode *n, IlNode *parent, int slot, bool after_step) {
+  if (Basic *b = basic_read_by(p, n)) {
+    b->uses.push_back({n, parent, slot, after_step});
+  } else if (n->symbol != nullptr && n->opcode != 12) {
+    for (auto &other : p.basics)
+      if (n->symbol == other->symbol)
+        other->other_reads = true;
+  }
+  if (n->pass_stamp == opt_pass_number)
+    return;
+  n->pass_stamp = opt_pass_number;
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr)
+      scan_tree(p, n->operands[i], n, i, after_step);
+  note_derived(p, n);
+}
+
+void find_uses(Phase &p) {
+  ++opt_pass_number;
+  std::vector<bool> stepped(p.basics.size(), false);
+  std::vector<std::size_t> before(p.basics.size());
+  int position = 0;
+  each_loop_stmt(p.loop, [&](IlNode *s, IlBlock *) {
+    if (transparent(s))
+      return;
+    ++position;
+    for (std::size_t i = 0; i < p.basics.size(); ++i) {
+      before[i] = p.basics[i]->uses.size();
+      p.basics[i]->stepped = stepped[i];
+    }
+    scan_tree(p, s, nullptr, -1, false);
+    // A read in the step statement itself still sees the old value.
+    for (std::size_t i = 0; i < p.basics.size(); ++i) {
+      Basic &b = *p.basics[i];
+      for (std::size_t u = before[i]; u < b.uses.size(); ++u) {
+        b.uses[u].after_step = stepped[i];
+        b.uses[u].position = position;
+      }
+      if (s == b.step_store) {
+        stepped[i] = true;
+        b.step_position = position;
+      }
+    }
+  });
+}
+
+bool fits(int64_t v, uint8_t data_type) {
+  if (data_type == 6)
+    return v >= 0 && v <= std::numeric_limits<int32_t>::max();
+  return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+}
+
+// The closing test: the one jump back to the header, conditional, comparing
+// the stepped value of a counter with a constant.
+void find_closing_test(Phase &p) {
+  IlNode *jump = p.loop->back_edge;
+  IlSymbol *head =
+      p.loop->head->block->first != nullptr ? p.loop->head->block->first->symbol : nullptr;
+  if (head == nullptr || (jump->opcode != 8 && jump->opcode != 9) || jump->operand_count != 1)
+    return;
+  int to_head = 0;
+  each_loop_stmt(p.loop, [&](IlNode *s, IlBlock *) {
+    if ((il_attr_table[s->opcode].attributes & IL_LABEL_OPERAND) && s->symbol == head)
+      ++to_head;
+    if (s->opcode == 118) {
+      if (s->symbol == head)
+        ++to_head;
+      if (s->attach_kind == ATTACH_CASE_LIST)
+        for (auto *k = static_cast<CaseRecord *>(s->attach); k != nullptr; k = k->link)
+          if (k->label == head)
+            ++to_head;
+    }
+  });
+  if (to_head != 1)
+    return;
+  IlNode *rel = jump->operands[0];
+  if (!is_relation(rel) || rel->operand_count != 2)
+    return;
+  for (int slot = 0; slot < 2; ++slot) {
+    for (auto &b : p.basics) {
+      if (rel->operands[slot] != b->step_store->operands[0])
+        continue;
+      std::optional<int64_t> bound = const_value(rel->operands[1 - slot]);
+      uint8_t type = b->step_store->data_type;
+      if (!bound || rel->operands[1 - slot]->data_type != type || b->initial == nullptr)
+        return;
+      std::optional<int64_t> first = const_value(b->initial->operands[0]);
+      if (!first || b->initial->operands[0]->data_type != type)
+        return;
+      // The relation reads operand 2 against operand 1: counter R bound
+      // when the counter is operand 2.
+      uint8_t r = slot == 1 ? rel->opcode : il_reverse_relation(rel->opcode);
+      if (jump->opcode == 8)
+        r = il_negate_relation(r);
+      CountedLoop counted{r, *first, *bound, b->step, type == 6};
+      std::optional<int64_t> last = iv_last_value(counted);
+      std::optional<int64_t> exit = iv_exit_value(counted);
+      // Only a counter that never wraps has a range.
+      if (!last || !exit || !fits(*first, type) || !fits(*bound, type) || !fits(*last, type) ||
+          !fits(*exit, type))
+        return;
+      p.closing = jump;
+      p.closing_var = b.get();
+      p.closing_slot = slot;
+      b->counted = true;
+      b->first = *first;
+      b->last = *last;
+      b->exit = *exit;
+      return;
+    }
+  }
+}
+
+bool holds(uint8_t relation, int64_t a, int64_t b) {
+  switch (relation) {
+  case REL_EQUAL:
+    return a == b;
+  case REL_GREATER_EQUAL:
+    return a >= b;
+  case REL_GREATER:
+    return a > b;
+  case REL_LESS_EQUAL:
+    return a <= b;
+  case REL_LESS:
+    return a < b;
+  default:
+    return a != b;
+  }
+}
+
+// counter R c over the whole range lo..hi: 1 or 0 when every value agrees.
+std::optional<int32_t> decide(uint8_t relation, int64_t lo, int64_t hi, int64_t c) {
+  if (relation == REL_EQUAL || relation == REL_NOT_EQUAL) {
+    if (c >= lo && c <= hi)
+      return std::nullopt;
+    return relation == REL_NOT_EQUAL ? 1 : 0;
+  }
+  bool at_lo = holds(relation, lo, c), at_hi = holds(relation, hi, c);
+  if (at_lo != at_hi)
+    return std::nullopt;
+  return at_lo ? 1 : 0;
+}
+
+void become_constant(IlNode *n, int32_t value) {
+  for (int i = 0; i < n->operand_count; ++i) {
+    il_release_node(n->operands[i], true);
+    n->operands[i] = nullptr;
+  }
+  n->operand_count = 0;
+  n->opcode = 27;
+  n->symbol = nullptr;
+  n->data_type = 5;
+  n->size = 4;
+  n->value1 = value;
+  n->value2 = 0;
+  n->height = 1;
+}
+
+// Comparisons of the closing counter with constants that its range decides.
+void fold_compares(Phase &p) {
+  Basic *b = p.closing_var;
+  if (b == nullptr)
+    return;
+  uint8_t type = b->step_store->data_type;
+  for (Use &u : b->uses) {
+    IlNode *rel = u.parent;
+    if (rel == nullptr || !is_relation(rel) || rel->operand_count != 2 ||
+        rel == p.closing->operands[0])
+      continue;
+    IlNode *other = rel->operands[1 - u.slot];
+    std::optional<int64_t> c = const_value(other);
+    if (!c || other->data_type != type || rel->operands[u.slot] != u.node)
+      continue;
+    int64_t lo = b->first, hi = b->last;
+    if (u.after_step) {
+      lo += b->step;
+      hi += b->step;
+    }
+    if (lo > hi)
+      std::swap(lo, hi);
+    uint8_t r = u.slot == 1 ? rel->opcode : il_reverse_relation(rel->opcode);
+    std::optional<int32_t> value = decide(r, lo, hi, *c);
+    if (!value)
+      continue;
+    become_constant(rel, *value);
+    u.parent = nullptr;
+  }
+}
+
+ListCell *alias_cell(IlSymbol *s, uint8_t flags) {
+  ListCell *cell = list_new_cell(s);
+  cell->flags = flags;
+  return cell;
+}
+
+IlNode *new_load(IlSymbol *s, uint8_t data_type) {
+  IlNode *n = il_new_node(30, 2);
+  n->form = 18;
+  n->symbol = s;
+  n->sym_class = s->storage_class;
+  n->data_type = data_type;
+  n->size = 4;
+  n->use_count = n->ref_count = 1;
+  n->pass_stamp = opt_pass_number;
+  n->attach = alias_cell(s, ALIAS_READ);
+  n->attach_kind = ATTACH_ALIAS_LIST;
+  return n;
+}
+
+IlNode *new_store(IlSymbol *s, IlNode *value, uint16_t line) {
+  IlNode *n = il_new_node(12, 2);
+  n->form = 18;
+  n->symbol = s;
+  n->sym_class = s->storage_class;
+  n->data_type = value->data_type;
+  n->size = 4;
+  n->operands[0] = value;
+  n->operand_count = 1;
+  n->use_count = n->ref_count = 1;
+  n->pass_stamp = opt_pass_number;
+  n->line = line;
+  n->attach = alias_cell(s, ALIAS_WRITTEN);
+  n->attach_kind = ATTACH_ALIAS_LIST;
+  il_recompute_heights(n);
+  return n;
+}
+
+IlNode *new_const(uint8_t data_type, int64_t value) {
+  IlNode *n = il_new_node(27, 2);
+  n->data_type = data_type;
+  n->size = 4;
+  n->value1 = static_cast<int32_t>(static_cast<uint32_t>(value));
+  n->use_count = n->ref_count = 1;
+  n->pass_stamp = opt_pass_number;
+  return n;
+}
+
+IlNode *new_binary(uint8_t opcode, uint8_t data_type, IlNode *a, IlNode *b) {
+  IlNode *n = il_new_node(opcode, 2);
+  n->data_type = data_type;
+  n->size = 4;
+  n->operands[0] = a;
+  n->operands[1] = b;
+  n->operand_count = 2;
+  n->use_count = n->ref_count = 1;
+  n->pass_stamp = opt_pass_number;
+  il_compute_height(n);
+  return n;
+}
+
+IlNode *new_add_immediate(IlNode *x, int64_t value) {
+  IlNode *n = il_new_node(5, 2);
+  n->form = 2;
+  n->data_type = x->data_type;
+  n->size = 4;
+  n->value1 = static_cast<int32_t>(static_cast<uint32_t>(value));
+  n->operands[0] = x;
+  n->operand_count = 1;
+  n->use_count = n->ref_count = 1;
+  n->pass_stamp = opt_pass_number;
+  il_compute_height(n);
+  return n;
+}
+
+// Two counters step together: same type and step, stepped in one block
+// with no jump between, from starts whose difference is known.
+std::optional<int64_t> same_step(const Basic &keep, const Basic &drop) {
+  if (keep.step != drop.step || keep.block != drop.block || keep.initial == nullptr ||
+      drop.initial == nullptr || keep.step_store->data_type != drop.step_store->data_type)
+    return std::nullopt;
+  IlNode *kv = keep.initial->operands[0], *dv = drop.initial->operands[0];
+  std::optional<int64_t> d;
+  if (kv == dv) {
+    d = 0;
+  } else {
+    std::optional<int64_t> k = const_value(kv), v = const_value(dv);
+    if (!k || !v)
+      return std::nullopt;
+    d = *v - *k;
+  }
+  bool keep_first = keep.step_position < drop.step_position;
+  IlNode *from = keep_first ? keep.step_store : drop.step_store;
+  IlNode *to = keep_first ? drop.step_store : keep.step_store;
+  for (IlNode *s = from->next; s != to; s = s->next) {
+    if (s == nullptr)
+      return std::nullopt;
+    if (s->opcode == 8 || s->opcode == 9 || s->opcode == 10 || s->opcode == 31 || s->opcode == 80 ||
+        s->opcode == 118 || (il_attr_table[s->opcode].attributes & IL_LABEL_OPERAND))
+      return std::nullopt;
+  }
+  return d;
+}
+
+// Where code after the loop starts: after the closing branch in the tail
+// block, in the block after it, and in each exit target's block. Empty when
+// some exit cannot take code.
+std::vector<IlNode *> exit_points(Phase &p) {
+  std::vector<IlNode *> points;
+  loop_find_exits(p.loop);
+  // Left only through the closing branch into the rest of the tail block.
+  if (p.loop->exit_targets.empty() && p.loop->exit_jumps.empty() &&
+      p.loop->back_edge->next != nullptr)
+    return {p.loop->back_edge};
+  if (!loop_prepare_exits(p.loop))
+    return points;
+  if (p.loop->back_edge->next != nullptr)
+    points.push_back(p.loop->back_edge);
+  else if (p.loop->exit_block != nullptr && p.loop->exit_block->block->first != nullptr)
+    points.push_back(p.loop->exit_block->block->first);
+  else
+    return {};
+  for (LoopExit &e : p.loop->exit_targets) {
+    if (e.block == nullptr || e.block->block->first == nullptr)
+      return {};
+    points.push_back(e.block->block->first);
+  }
+  for (IlNode *at : points)
+    if (at != p.loop->back_edge && at->opcode != 33 && at->opcode != 63)
+      return {};
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  return points;
+}
+
+// keep + d, as a new tree.
+IlNode *keep_plus(const Basic &keep, int64_t d) {
+  IlNode *read = il_copy_tree(keep.step_store->operands[0]->operands[0]);
+  read->use_count = read->ref_count = 1;
+  return d == 0 ? read : new_add_immediate(read, d);
+}
+
+// Reads of `drop` become reads of `keep` plus the difference (which is a
+// step more or less between the two steps); `drop` gets its value at each
+// exit; its step goes.
+void merge(Basic &keep, Basic &drop, int64_t d, const std::vector<IlNode *> &exits) {
+  bool keep_first = keep.step_position < drop.step_position;
+  int first = std::min(keep.step_position, drop.step_position);
+  int second = std::max(keep.step_position, drop.step_position);
+  std::unordered_set<IlNode *> done;
+  for (const Use &u : drop.uses) {
+    IlNode *n = u.node;
+    if (u.parent == drop.step_store->operands[0] || !done.insert(n).second)
+      continue;
+    int64_t adjust = d;
+    if (u.position > first && u.position <= second)
+      adjust += keep_first ? -int64_t{keep.step} : int64_t{keep.step};
+    adjust = static_cast<int32_t>(static_cast<uint32_t>(adjust));
+    IlNode *read = keep_plus(keep, 0);
+    if (n->attach_kind == ATTACH_ALIAS_LIST) {
+      auto *list = static_cast<ListCell *>(n->attach);
+      list_free_chain(&list);
+    }
+    if (adjust == 0) {
+      n->symbol = read->symbol;
+      n->sym_class = read->sym_class;
+      n->value1 = read->value1;
+      n->form = read->form;
+      n->attach = alias_cell(keep.symbol, ALIAS_READ);
+      n->attach_kind = ATTACH_ALIAS_LIST;
+      il_release_node(read, true);
+      continue;
+    }
+    n->opcode = 5;
+    n->form = 2;
+    n->symbol = nullptr;
+    n->value1 = static_cast<int32_t>(adjust);
+    n->value2 = 0;
+    n->attach = nullptr;
+    n->attach_kind = ATTACH_NONE;
+    n->operands[0] = read;
+    n->operand_count = 1;
+    il_compute_height(n);
+  }
+  for (IlNode *at : exits) {
+    IlNode *set = new_store(drop.symbol, keep_plus(keep, d), drop.step_store->line);
+    set->form = drop.step_store->form;
+    set->value1 = drop.offset;
+    il_insert_after(set, at);
+  }
+  il_unlink_stmt(drop.step_store, opt_state.current_proc);
+  il_release_node(drop.step_store, true);
+  drop.merged = true;
+}
+
+// Counters that step together with another are replaced by it; true when
+// any was.
+bool merge_counters(Phase &p) {
+  bool any = false;
+  std::vector<IlNode *> exits;
+  bool exits_known = false;
+  for (auto &keep : p.basics) {
+    for (auto &drop : p.basics) {
+      if (keep == drop || keep->merged || drop->merged || drop->kept || drop->other_reads)
+        continue;
+      // The dropped counter's stepped value must go with its step.
+      if (drop->step_store->operands[0]->use_count != 1)
+        continue;
+      std::optional<int64_t> d = same_step(*keep, *drop);
+      if (!d)
+        continue;
+      if (!exits_known) {
+        exits = exit_points(p);
+        exits_known = true;
+      }
+      if (exits.empty())
+        return any;
+      merge(*keep, *drop, *d, exits);
+      keep->kept = true;
+      any = true;
+    }
+  }
+  return any;
+}
+
+IlSymbol *new_temporary(uint8_t data_type) {
+  IlSymbol *proc = opt_state.proc_symbol != nullptr ? opt_state.proc_symbol : cur_proc;
+  return frame_services().sym_new_temporary(proc, data_type, 4);
+}
+
+// Reads of the temporary in place of the product (its operands released).
+void become_load(IlNode *n, IlSymbol *t) {
+  for (int i = 0; i < n->operand_count; ++i) {
+    il_release_node(n->operands[i], true);
+    n->operands[i] = nullptr;
+  }
+  n->operand_count = 0;
+  n->opcode = 30;
+  n->form = 18;
+  n->symbol = t;
+  n->sym_class = t->storage_class;
+  n->value1 = n->value2 = 0;
+  n->height = 1;
+  n->flags &= ~uint32_t(NODE_INVARIANT);
+  n->attach = alias_cell(t, ALIAS_READ);
+  n->attach_kind = ATTACH_ALIAS_LIST;
+}
+
+bool same_factor(const Derived &a, const Derived &b) {
+  if (a.node->data_type != b.node->data_type)
+    return false;
+  if (a.scale || b.scale)
+    return a.scale && b.scale && *a.scale == *b.scale;
+  return a.node->opcode == b.node->opcode && il_trees_equal(a.factor, b.factor);
+}
+
+// Each product becomes a read of a running sum set before the loop and
+// stepped right after the counter; equal products share one sum.
+void strength_reduce(Phase &p, Basic &b) {
+  IlNode *after = b.step_store;
+  for (std::size_t i = 0; i < b.derived.size(); ++i) {
+    Derived &d = *b.derived[i];
+    if (d.temporary != nullptr)
+      continue;
+    uint8_t type = d.node->data_type;
+    IlSymbol *t = new_temporary(type);
+    t->flags |= SYM_RUNNING_SUM;
+    // t = counter * factor, at the end of the preheader.
+    IlNode *product = il_new_node(d.node->opcode, 2);
+    il_copy_node(product, d.node);
+    product->next = product->prev = nullptr;
+    product->result = product->link = nullptr;
+    product->operand_count = 2;
+    product->use_count = product->ref_count = 1;
+    product->flags &= ~uint32_t(NODE_INVARIANT);
+    product->operands[d.counter_slot] = il_copy_tree(b.step_store->operands[0]->operands[0]);
+    product->operands[1 - d.counter_slot] = il_copy_tree(d.factor);
+    il_compute_height(product);
+    IlNode *init = new_store(t, product, d.node->line);
+    il_append_stmt(&p.preheader->first, init);
+    // t = t + step * factor, right after the counter's step.
+    IlNode *increment;
+    if (d.scale) {
+      uint64_t delta = static_cast<uint64_t>(int64_t{b.step}) * static_cast<uint64_t>(*d.scale);
+      increment = new_add_immediate(new_load(t, type), static_cast<int64_t>(delta));
+    } else {
+      IlNode *factor = il_copy_tree(d.factor);
+      IlNode *step_times = new_binary(16, type, new_const(type, b.step), factor);
+      increment = new_binary(13, type, step_times, new_load(t, type));
+    }
+    IlNode *update = new_store(t, increment, b.step_store->line);
+    il_insert_after(update, after);
+    after = update;
+    for (std::size_t j = i; j < b.derived.size(); ++j) {
+      Derived &e = *b.derived[j];
+      if (e.temporary != nullptr || (j != i && !same_factor(d, e)))
+        continue;
+      e.temporary = t;
+      become_load(e.node, t);
+    }
+  }
+}
+
+bool multiply_fits(int64_t a, int64_t b) {
+  int64_t r = a * b; // both within 32 bits: no 64-bit overflow
+  return r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max();
+}
+
+// Whether the counter can go: a signed counted counter whose only reads in
+// the loop are its step (the stepped value read once more by the closing
+// test) and products with a constant factor, in a loop left only through the
+// closing test, whose rewritten test cannot overflow.
+const Derived *removal_choice(Phase &p, Basic &b) {
+  if (&b != p.closing_var || b.step_store->data_type != 5 || b.derived.empty() || b.other_reads)
+    return nullptr;
+  IlNode *value = b.step_store->operands[0];
+  IlNode *rel = p.closing->operands[0];
+  if (value->use_count != 2 || value->operands[0]->use_count != 1 || rel->use_count != 1)
+    return nullptr;
+  const Derived *choice = nullptr;
+  for (const Use &u : b.uses) {
+    if (u.parent == value)
+      continue;
+    bool by_product = false;
+    for (auto &d : b.derived)
+      by_product = by_product || u.parent == d->node;
+    if (!by_product)
+      return nullptr;
+  }
+  for (auto &d : b.derived)
+    if (d->scale && *d->scale != 0 && d->node->data_type == 5 && choice == nullptr)
+      choice = d.get();
+  if (choice == nullptr)
+    return nullptr;
+  // Every value the sum takes, and the bound it is compared with, in range.
+  int64_t t = *choice->scale;
+  std::optional<int64_t> bound = const_value(rel->operands[1 - p.closing_slot]);
+  if (!bound || !multiply_fits(*bound, t) || !multiply_fits(b.first, t) ||
+      !multiply_fits(b.last, t) || !multiply_fits(b.exit, t))
+    return nullptr;
+  loop_find_exits(p.loop);
+  if (!p.loop->exit_targets.empty() || !p.loop->exit_jumps.empty())
+    return nullptr;
+  // The code after the loop: the rest of the tail block, or the block after it.
+  if (p.loop->back_edge->next != nullptr)
+    return choice;
+  if (!loop_prepare_exits(p.loop) || p.loop->exit_block == nullptr ||
+      p.loop->exit_block->block->first == nullptr)
+    return nullptr;
+  return choice;
+}
+
+// The closing test compares the sum with bound * factor; the counter's
+// step goes and the counter gets its exit value after the loop.
+void remove_counter(Phase &p, Basic &b, const Derived &d) {
+  int64_t t = *d.scale;
+  IlNode *rel = p.closing->operands[0];
+  int slot = p.closing_slot;
+  int64_t bound = *const_value(rel->operands[1 - slot]);
+  IlNode *sum = new_load(d.temporary, 5);
+  IlNode *limit = new_const(5, bound * t);
+  il_release_node(rel->operands[slot], true);
+  il_release_node(rel->operands[1 - slot], true);
+  rel->operands[slot] = sum;
+  rel->operands[1 - slot] = limit;
+  if (t < 0)
+    rel->opcode = il_reverse_relation(rel->opcode);
+  il_recompute_heights(p.closing);
+  IlNode *step = b.step_store;
+  IlNode *exit_store = new_store(b.symbol, new_const(5, b.exit), step->line);
+  exit_store->form = step->form;
+  exit_store->value1 = b.offset;
+  IlNode *label =
+      p.loop->back_edge->next != nullptr ? p.loop->back_edge : p.loop->exit_block->block->first;
+  if (label == p.loop->back_edge || label->opcode == 33 || label->opcode == 63) {
+    il_insert_after(exit_store, label);
+  } else {
+    il_insert_before(exit_store, label);
+    p.loop->exit_block->block->first = exit_store;
+  }
+  il_unlink_stmt(step, opt_state.current_proc);
+  il_release_node(step, true);
+}
+
+} // namespace
+
+void pass_induction(OptLoop *base) {
+  timer_phase_begin(&phase_timer, PHASE_INDUCTION);
+  LoopRecord *loop = loop_record(base);
+  Phase p;
+  p.loop = loop;
+  if (loop->head->previous == nullptr || loop->back_edge == nullptr) {
+    timer_phase_end(&phase_timer, PHASE_INDUCTION);
+    return;
+  }
+  if (ProcExt *proc = opt_state.proc_symbol != nullptr ? opt_state.proc_symbol->proc() : nullptr)
+    p.exposed_locals = proc->flag_bytes[0] & PROC_HAS_EXPOSED_LOCALS;
+  for (IlBlock *b = opt_state.current_proc; b != nullptr; b = b->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next)
+      note_exposed(p, s);
+  find_basics(p);
+  if (p.basics.empty()) {
+    timer_phase_end(&phase_timer, PHASE_INDUCTION);
+    return;
+  }
+  p.preheader = loop_preheader(loop);
+  for (auto &b : p.basics)
+    b->initial = initial_store(p, *b);
+  find_uses(p);
+  if (p.basics.size() > 1 && merge_counters(p)) {
+    std::erase_if(p.basics, [](const std::unique_ptr<Basic> &b) { return b->merged; });
+    for (auto &b : p.basics) {
+      b->uses.clear();
+      b->derived.clear();
+      b->other_reads = false;
+    }
+    find_uses(p);
+  }
+  find_closing_test(p);
+  fold_compares(p);
+  for (auto &b : p.basics) {
+    if (b->derived.empty())
+      continue;
+    strength_reduce(p, *b);
+    if (const Derived *d = removal_choice(p, *b))
+      remove_counter(p, *b, *d);
+  }
+  for (FlowBlock *fb = loop->head; fb != nullptr; fb = fb->next) {
+    for (IlNode *s = fb->block->first; s != nullptr; s = s->next)
+      if (!transparent(s))
+        il_recompute_heights(s);
+    if (fb == loop->tail)
+      break;
+  }
+  timer_phase_end(&phase_timer, PHASE_INDUCTION);
+}
+
+void induction_install() { opt_phases.induction = pass_induction; }

@@ -1,0 +1,535 @@
+// Induction variables over small loops: ranges and folded comparisons,
+// running sums for products of the counter, removal of the counter; and the
+// phase end to end.
+#include "corpus_road.h"
+#include "opt_fixture.h"
+
+#include "opt/driver.h"
+#include "opt/induction.h"
+#include "opt/loops.h"
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum : uint8_t { EQ = 18, GE = 19, GT = 20, LE = 21, LT = 22, NE = 23 };
+
+class Induction : public opttest::OptFixture {
+protected:
+  void TearDown() override {
+    loop_list_free();
+    OptFixture::TearDown();
+  }
+
+public:
+  using OptFixture::k;
+  using OptFixture::op;
+  using OptFixture::stmt;
+  IlSymbol *local(const char *name) {
+    IlSymbol *&s = locals_[name];
+    if (s == nullptr) {
+      s = sym_create(name, static_cast<uint16_t>(std::strlen(name)), 5, 4, 1);
+      // Named in the printed trees (the names are literals).
+      s->name = name;
+      s->name_length = static_cast<uint16_t>(std::strlen(name));
+    }
+    return s;
+  }
+  IlNode *load(const char *name) { return cgtest::il_node(30, 5, 4, {}, local(name)); }
+  IlNode *store(const char *name, IlNode *value) {
+    return stmt(cgtest::il_node(12, 5, 4, {value}, local(name)));
+  }
+  IlNode *step(const char *name, int32_t by) {
+    IlNode *add = cgtest::il_node(5, 5, 4, {load(name)});
+    add->value1 = by;
+    return add;
+  }
+  // The closing test reads "counter R bound" (operand 2 against operand 1).
+  IlNode *relation(uint8_t r, IlNode *counter, IlNode *bound) { return op(r, bound, counter); }
+  IlNode *jump_true(IlNode *condition, IlSymbol *label) {
+    return stmt(cgtest::il_node(9, 16, 0, {condition}, label));
+  }
+  IlNode *jump_false(IlNode *condition, IlSymbol *label) {
+    return stmt(cgtest::il_node(8, 16, 0, {condition}, label));
+  }
+
+  IlSymbol *head_ = nullptr;
+  IlSymbol *exit_label_ = nullptr;
+  // entry; i = start | L: <body> | r = i; ret. The body comes from `make`,
+  // which is given the loop's label.
+  IlBlock *loop(int32_t start, const std::function<std::vector<IlNode *>(IlSymbol *)> &make) {
+    first_ = nullptr;
+    head_ = sym_new_label();
+    exit_label_ = sym_new_label();
+    block({entry(), store("i", k(start))});
+    IlBlock *body = block({il_new_label_stmt(head_)});
+    for (IlNode *s : make(head_))
+      il_append_stmt(&body->first, s);
+    block(
+        {il_new_label_stmt(exit_label_), store("r", load("i")), stmt(cgtest::il_node(31, 16, 0))});
+    opt_state.current_proc = first_;
+    return first_;
+  }
+  // The stepped value, stored and read again by the closing test.
+  std::vector<IlNode *> step_and_test(int32_t by, uint8_t r, int32_t bound, bool when_true = true) {
+    IlNode *stepped = step("i", by);
+    IlNode *s = store("i", stepped);
+    IlNode *test = relation(r, stepped, k(bound));
+    return {s, when_true ? jump_true(test, head_) : jump_false(test, head_)};
+  }
+  std::string run(IlBlock *first) {
+    EXPECT_TRUE(pass_loop_build(first));
+    EXPECT_NE(loop_list(), nullptr);
+    if (loop_list() != nullptr) {
+      pass_invariant(loop_list(), 0);
+      pass_induction(loop_list());
+    }
+    loop_list_free();
+    return print(first);
+  }
+  std::map<std::string, IlSymbol *> locals_;
+};
+
+std::vector<IlNode *> operator+(std::vector<IlNode *> a, const std::vector<IlNode *> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Item 9's table: a counter read only through a product and its closing test
+// goes; the test compares the running sum with bound x factor, and after the
+// loop the counter holds its exit value.
+TEST_F(Induction, ARemovedCounterGetsItsExitValueAfterTheLoop) {
+  struct Row {
+    int32_t start, by;
+    uint8_t relation;
+    int32_t bound;
+    bool when_true;
+    int64_t exit;
+  };
+  const Row rows[] = {
+      {0, 1, LT, 10, true, 10},
+      {0, 3, LT, 10, true, 12},
+      {10, -3, GE, 3, true, 1},
+      // Jumps back when i >= 10 is false: the same loop as i < 10.
+      {0, 1, GE, 10, false, 10},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(std::to_string(row.start) + " by " + std::to_string(row.by));
+    locals_.clear();
+    IlBlock *first = loop(row.start, [&](IlSymbol *) {
+      return std::vector<IlNode *>{store("y", op(16, load("i"), k(4)))} +
+             step_and_test(row.by, row.relation, row.bound, row.when_true);
+    });
+    std::string after = run(first);
+    EXPECT_NE(after.find("store[i](const#" + std::to_string(row.exit) + ")"), std::string::npos)
+        << after;
+    // The step of i is gone; the test reads the sum against bound * 4.
+    EXPECT_EQ(after.find("addi#" + std::to_string(row.by) + "(load[i])"), std::string::npos)
+        << after;
+    EXPECT_NE(after.find("const#" + std::to_string(row.bound * 4) + ",load[#"), std::string::npos)
+        << after;
+  }
+}
+
+// The products become reads of a sum set before the loop and stepped right
+// after the counter, whatever side of the step they are read on.
+TEST_F(Induction, ProductsOfTheCounterBecomeRunningSums) {
+  IlBlock *first = loop(0, [&](IlSymbol *) {
+    std::vector<IlNode *> steps = step_and_test(1, LT, 10);
+    // z reads i << 2 after the step; w keeps i in the loop.
+    return std::vector<IlNode *>{store("y", op(16, load("i"), k(12))),
+                                 store("w", op(13, load("i"), load("w"))), steps[0],
+                                 store("z", op(48, k(2), load("i"))), steps[1]};
+  });
+  std::string after = run(first);
+  IlBlock *pre = first;
+  std::string pre_text = cgtest::il_print_list(pre->first);
+  EXPECT_NE(pre_text.find("(mul(load[i],const#12))"), std::string::npos) << after;
+  EXPECT_NE(pre_text.find("(shl(const#2,load[i]))"), std::string::npos) << after;
+  std::string body = cgtest::il_print_list(first->next->first);
+  EXPECT_EQ(body.find("mul("), std::string::npos) << after;
+  EXPECT_EQ(body.find("shl("), std::string::npos) << after;
+  // i stays, and each sum steps right after it.
+  EXPECT_NE(body.find("store[i](addi#1(load[i]))\nstore[#0](addi#12(load[#0]))\n"
+                      "store[#0](addi#4(load[#0]))\nstore[z](load[#0])"),
+            std::string::npos)
+      << after;
+}
+
+// After the step, elimination of common subexpressions hands later reads
+// the stepped value itself: its products become sums too, started from the
+// counter's value before the loop; a product computed before the step, whose
+// value the step then reuses, stays.
+TEST_F(Induction, ProductsOfTheSteppedValue) {
+  for (bool before_step : {false, true}) {
+    SCOPED_TRACE(before_step ? "product before the step" : "product after the step");
+    locals_.clear();
+    IlBlock *first = loop(0, [&](IlSymbol *) {
+      std::vector<IlNode *> steps = step_and_test(1, LT, 10);
+      IlNode *stepped = steps[0]->operands[0];
+      IlNode *product = op(16, stepped, k(5));
+      IlNode *use = store("y", product);
+      IlNode *keep = store("w", op(13, load("i"), load("w")));
+      if (before_step)
+        return std::vector<IlNode *>{use, keep, steps[0], steps[1]};
+      return std::vector<IlNode *>{keep, steps[0], use, steps[1]};
+    });
+    std::string after = run(first);
+    std::string pre = cgtest::il_print_list(first->first);
+    std::string body = cgtest::il_print_list(first->next->first);
+    if (before_step) {
+      EXPECT_NE(body.find("store[y](mul(addi#1(load[i]),const#5))"), std::string::npos) << after;
+      continue;
+    }
+    EXPECT_NE(pre.find("store[#0](mul(load[i],const#5))"), std::string::npos) << after;
+    EXPECT_NE(body.find("store[i](addi#1(load[i]))\nstore[#0](addi#5(load[#0]))\n"
+                        "store[y](load[#0])"),
+              std::string::npos)
+        << after;
+  }
+}
+
+// Code after the closing test in the tail block runs only once the loop has
+// ended: the exit value is stored right after the test.
+TEST_F(Induction, TheExitValueFollowsTheClosingTestInTheTailBlock) {
+  IlBlock *first = loop(0, [&](IlSymbol *) {
+    return std::vector<IlNode *>{store("y", op(16, load("i"), k(4)))} + step_and_test(2, LT, 9) +
+           std::vector<IlNode *>{store("v", load("i"))};
+  });
+  std::string after = run(first);
+  std::string body = cgtest::il_print_list(first->next->first);
+  EXPECT_NE(body.find("(gt(const#36,load[#0]))\nstore[i](const#10)\nstore[v](load[i])"),
+            std::string::npos)
+      << after;
+}
+
+// Two counters stepped together in one block: j = 5.. goes, its reads become
+// i + 5, or i + 4 between i's step and its own (i + 6 between its step and
+// i's), and j gets i + 5 after the loop.
+TEST_F(Induction, ACounterSteppingWithAnotherIsMerged) {
+  struct Row {
+    const char *what;
+    bool i_first;
+    int read_at; // 0 before both steps, 1 between them, 2 after both
+    const char *read;
+  };
+  const Row rows[] = {
+      {"before both", true, 0, "store[y](addi#5(load[i]))"},
+      {"between, i stepped", true, 1, "store[y](addi#4(load[i]))"},
+      {"after both", true, 2, "store[y](addi#5(load[i]))"},
+      {"between, j stepped", false, 1, "store[y](addi#6(load[i]))"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    locals_.clear();
+    IlBlock *first = loop(0, [&](IlSymbol *) {
+      std::vector<IlNode *> steps = step_and_test(1, LT, 10);
+      IlNode *j_step = store("j", step("j", 1));
+      std::vector<IlNode *> order = row.i_first ? std::vector<IlNode *>{steps[0], j_step}
+                                                : std::vector<IlNode *>{j_step, steps[0]};
+      order.insert(order.begin() + row.read_at, store("y", load("j")));
+      order.push_back(steps[1]);
+      return order;
+    });
+    il_append_stmt(&first->first, store("j", k(5)));
+    std::string after = run(first);
+    std::string body = cgtest::il_print_list(first->next->first);
+    std::string exit = cgtest::il_print_list(first->next->next->first);
+    EXPECT_NE(body.find(row.read), std::string::npos) << after;
+    EXPECT_EQ(body.find("store[j]"), std::string::npos) << after;
+    EXPECT_NE(exit.find("store[j](addi#5(load[i]))"), std::string::npos) << after;
+  }
+}
+
+// With code after the closing test in the tail block, j's value after the
+// loop is stored right after the test.
+TEST_F(Induction, AMergedCounterIsSetRightAfterTheClosingTest) {
+  IlBlock *first = loop(0, [&](IlSymbol *) {
+    std::vector<IlNode *> steps = step_and_test(2, LT, 10);
+    return std::vector<IlNode *>{store("y", load("j")), steps[0], store("j", step("j", 2)),
+                                 steps[1], store("v", load("w"))};
+  });
+  il_append_stmt(&first->first, store("j", k(-3)));
+  std::string after = run(first);
+  std::string body = cgtest::il_print_list(first->next->first);
+  EXPECT_NE(body.find("store[y](addi#-3(load[i]))"), std::string::npos) << after;
+  EXPECT_NE(body.find("(gt(const#10,addi#2(load[i])))\nstore[j](addi#-3(load[i]))\n"
+                      "store[v](load[w])"),
+            std::string::npos)
+      << after;
+}
+
+// Counters that do not step together, or that a way out of the loop between
+// their steps keeps apart, both stay; a way out before both steps does not.
+TEST_F(Induction, CountersThatAreNotMerged) {
+  struct Row {
+    const char *what;
+    int32_t j_step;
+    int jump_at; // -1 none, 0 before the steps, 1 between them
+    bool j_start_known;
+    bool merged;
+  };
+  const Row rows[] = {
+      {"another step", 2, -1, true, false},
+      {"a way out between the steps", 1, 1, true, false},
+      {"a way out before the steps", 1, 0, true, true},
+      {"j starts from an unknown value", 1, -1, false, false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    locals_.clear();
+    IlBlock *first = loop(0, [&](IlSymbol *) {
+      std::vector<IlNode *> steps = step_and_test(1, LT, 10);
+      std::vector<IlNode *> body{store("y", load("j"))};
+      if (row.jump_at == 0)
+        body.push_back(jump_true(load("e"), exit_label_));
+      body.push_back(steps[0]);
+      if (row.jump_at == 1)
+        body.push_back(jump_true(load("e"), exit_label_));
+      body.push_back(store("j", step("j", row.j_step)));
+      body.push_back(steps[1]);
+      return body;
+    });
+    il_append_stmt(&first->first, store("j", row.j_start_known ? k(5) : load("n")));
+    std::string after = run(first);
+    std::string body = cgtest::il_print_list(first->next->first);
+    EXPECT_EQ(body.find("store[y](load[j])") == std::string::npos, row.merged) << after;
+    EXPECT_EQ(body.find("store[j](addi#") == std::string::npos, row.merged) << after;
+  }
+}
+
+// An invariant factor: the sum steps by step * factor.
+TEST_F(Induction, AnInvariantFactorStepsTheSumByItsProduct) {
+  IlBlock *first = loop(0, [&](IlSymbol *) {
+    return std::vector<IlNode *>{store("y", op(16, load("i"), load("n")))} +
+           step_and_test(2, LT, 10);
+  });
+  std::string after = run(first);
+  std::string body = cgtest::il_print_list(first->next->first);
+  EXPECT_NE(body.find("(add(mul(const#2,load[n]),load[#"), std::string::npos) << after;
+  EXPECT_EQ(body.find("mul(load[i]"), std::string::npos) << after;
+}
+
+// Comparisons of the counter that its range decides fold, read before the
+// step (0..9) or after it (1..10).
+TEST_F(Induction, ComparisonsTheRangeDecidesFold) {
+  struct Row {
+    const char *what;
+    uint8_t relation;
+    int32_t comparand;
+    bool after_step;
+    const char *result; // the folded value, or null when it stays
+  };
+  const Row rows[] = {
+      {"i < 20", LT, 20, false, "const#1"},
+      {"i < 10", LT, 10, false, "const#1"},
+      {"i < 10 after the step", LT, 10, true, nullptr},
+      {"i <= 10 after the step", LE, 10, true, "const#1"},
+      {"i > 9", GT, 9, false, "const#0"},
+      {"i == 10", EQ, 10, false, "const#0"},
+      {"i == 10 after the step", EQ, 10, true, nullptr},
+      {"i != -1", NE, -1, false, "const#1"},
+      {"i >= 5", GE, 5, false, nullptr},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    locals_.clear();
+    IlBlock *first = loop(0, [&](IlSymbol *) {
+      IlNode *use = store("y", relation(row.relation, load("i"), k(row.comparand)));
+      std::vector<IlNode *> steps = step_and_test(1, LT, 10);
+      if (row.after_step)
+        return std::vector<IlNode *>{steps[0], use, steps[1]};
+      return std::vector<IlNode *>{use, steps[0], steps[1]};
+    });
+    std::string after = run(first);
+    std::string body = cgtest::il_print_list(first->next->first);
+    if (row.result == nullptr)
+      EXPECT_EQ(body.find("store[y](const"), std::string::npos) << after;
+    else
+      EXPECT_NE(body.find(std::string("store[y](") + row.result + ")"), std::string::npos) << after;
+  }
+}
+
+// Loops whose counter has no range, or whose test cannot be rewritten
+// exactly, keep counter and test.
+TEST_F(Induction, CountersThatMustStay) {
+  struct Row {
+    const char *what;
+    int32_t start;
+    std::function<std::vector<IlNode *>(Induction &, IlSymbol *)> body;
+    bool sums; // the product still becomes a running sum
+  };
+  const Row rows[] = {
+      {"i * 4 overflows at the bound", 0,
+       [](Induction &t, IlSymbol *) {
+         return std::vector<IlNode *>{t.store("y", t.op(16, t.load("i"), t.k(4)))} +
+                t.step_and_test(1, LT, 1000000000);
+       },
+       true},
+      {"i read outside a product", 0,
+       [](Induction &t, IlSymbol *) {
+         return std::vector<IlNode *>{t.store("y", t.op(16, t.load("i"), t.k(4))),
+                                      t.store("w", t.op(13, t.load("i"), t.load("w")))} +
+                t.step_and_test(1, LT, 10);
+       },
+       true},
+      {"i read in another type", 0,
+       [](Induction &t, IlSymbol *) {
+         IlNode *other = cgtest::il_node(30, 4, 4, {}, t.local("i"));
+         return std::vector<IlNode *>{t.store("y", t.op(16, t.load("i"), t.k(4))),
+                                      t.store("w", t.op(97, other, nullptr, 4))} +
+                t.step_and_test(1, LT, 10);
+       },
+       true},
+      {"one read of i shared by the product and another use", 0,
+       [](Induction &t, IlSymbol *) {
+         IlNode *i = t.load("i");
+         IlNode *product = t.op(16, i, t.k(4));
+         IlNode *other = t.op(97, i);
+         return std::vector<IlNode *>{t.store("y", product), t.store("w", other)} +
+                t.step_and_test(1, LT, 10);
+       },
+       true},
+      {"a second way out of the loop", 0,
+       [](Induction &t, IlSymbol *) {
+         return std::vector<IlNode *>{t.store("y", t.op(16, t.load("i"), t.k(4))),
+                                      t.jump_true(t.load("e"), sym_new_label())} +
+                t.step_and_test(1, LT, 10);
+       },
+       true},
+      {"i stored twice", 0,
+       [](Induction &t, IlSymbol *) {
+         return std::vector<IlNode *>{t.store("y", t.op(16, t.load("i"), t.k(4))),
+                                      t.store("i", t.op(16, t.load("i"), t.k(1)))} +
+                t.step_and_test(1, LT, 10);
+       },
+       false},
+      {"two jumps back to the header", 0,
+       [](Induction &t, IlSymbol *head) {
+         return std::vector<IlNode *>{t.store("y", t.op(16, t.load("i"), t.k(4))),
+                                      t.jump_true(t.load("e"), head)} +
+                t.step_and_test(1, LT, 10);
+       },
+       true},
+      {"a signed counter that would wrap", 2147483640,
+       [](Induction &t, IlSymbol *) {
+         return std::vector<IlNode *>{t.store("y", t.op(16, t.load("i"), t.k(4)))} +
+                t.step_and_test(3, NE, 2147483647);
+       },
+       true},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    locals_.clear();
+    IlBlock *first = loop(row.start, [&](IlSymbol *head) { return row.body(*this, head); });
+    std::string after = run(first);
+    std::string body = cgtest::il_print_list(first->next->first);
+    std::string exit = cgtest::il_print_list(first->next->next->first);
+    EXPECT_NE(body.find("store[i](addi#"), std::string::npos) << after;
+    EXPECT_EQ(exit.find("store[i](const#"), std::string::npos) << after;
+    EXPECT_EQ(body.find("mul(load[i],const#4)") == std::string::npos, row.sums) << after;
+  }
+}
+
+TEST_F(Induction, InstallPutsThePhaseIntoTheTable) {
+  opt_phases = OptPhases{};
+  induction_install();
+  EXPECT_EQ(opt_phases.induction, pass_induction);
+  opt_phases = OptPhases{};
+}
+
+void install_with_induction() {
+  optimizer_install_phases();
+  induction_install();
+}
+
+// The self-checking corpora, the loop corpora and a corpus of counters read
+// after their loops and in address arithmetic print what their C twins print.
+TEST(InductionEndToEnd, CorporaPrintTheSameWithThePhase) {
+  for (const char *name : opttest::self_checking_corpora)
+    for (int level : {2, 3})
+      EXPECT_EQ(opttest::run_corpus(name, level, install_with_induction), "")
+          << name << " " << level;
+  for (const char *name : {"loop_heavy", "induction"})
+    for (int level : {1, 2, 3})
+      EXPECT_EQ(opttest::run_corpus(name, level, install_with_induction), "")
+          << name << " " << level;
+}
+
+// Lines of PROC's loop in the level-3 object of corpus NAME: from the target
+// of its backward jump to the jump.
+std::vector<std::string> loop_code(const std::string &name, const std::string &proc) {
+  std::string dir = cgtest::temp_dir() + "/opt_e2e/" + name + "_3";
+  cgtest::RunResult dump = cgtest::run_program(
+      {"objdump", "-d", "--no-show-raw-insn", "-M", "intel", "u.o"}, dir, {}, true, 60);
+  std::istringstream in(dump.out);
+  std::vector<std::pair<unsigned long, std::string>> code;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("<" + proc + ">:") != std::string::npos) {
+      inside = true;
+      continue;
+    }
+    if (inside && line.empty())
+      break;
+    if (inside)
+      code.emplace_back(std::stoul(line, nullptr, 16), line);
+  }
+  std::regex back(R"(\sj[a-z]+\s+([0-9a-f]+) <)");
+  for (const auto &[address, text] : code) {
+    std::smatch m;
+    if (!std::regex_search(text, m, back) || std::stoul(m[1], nullptr, 16) >= address)
+      continue;
+    unsigned long target = std::stoul(m[1], nullptr, 16);
+    std::vector<std::string> lines;
+    for (const auto &[a, t] : code)
+      if (a >= target && a <= address)
+        lines.push_back(t);
+    return lines;
+  }
+  return {};
+}
+
+int count_in(const std::vector<std::string> &lines, const std::string &what) {
+  int n = 0;
+  for (const std::string &line : lines)
+    n += line.find(what) != std::string::npos;
+  return n;
+}
+
+void install_without_induction() {
+  optimizer_install_phases();
+  opt_phases.induction = nullptr;
+}
+
+// The product i * 4000 of idx_big is a multiplication in the loop without
+// the phase and a running sum with it.
+TEST(InductionEndToEnd, TheProductLeavesTheLoop) {
+  ASSERT_EQ(opttest::run_corpus("induction", 3, install_without_induction), "");
+  std::vector<std::string> loop = loop_code("induction", "idx_big");
+  ASSERT_FALSE(loop.empty());
+  EXPECT_GE(count_in(loop, "imul"), 1);
+  ASSERT_EQ(opttest::run_corpus("induction", 3, install_with_induction), "");
+  loop = loop_code("induction", "idx_big");
+  ASSERT_FALSE(loop.empty());
+  EXPECT_EQ(count_in(loop, "imul"), 0);
+}
+
+// The generated programs at level 3 with the phase on.
+TEST(InductionEndToEnd, GeneratedProgramsAtLevelThree) {
+  int judged = 0;
+  for (int seed = 1; seed <= 300; ++seed) {
+    std::string result = opttest::run_generated("induction_gen", seed, install_with_induction);
+    EXPECT_EQ(result, "") << "seed " << seed;
+    judged += result.empty();
+  }
+  EXPECT_GE(judged, 300);
+}
+
+} // namespace
