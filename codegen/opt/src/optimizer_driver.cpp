@@ -8,11 +8,13 @@
 #include "opt/const_pool.h"
 #include "opt/cse.h"
 #include "opt/global_walk.h"
+#include "opt/induction.h"
 #include "opt/loop_registers.h"
 #include "opt/loops.h"
 #include "opt/optimizer.h"
 #include "opt/register_parms.h"
 #include "opt/tail_recursion.h"
+#include "opt/unrolling.h"
 #include "opt/walk.h"
 #include "select/select.h"
 #include "symbols/symbol.h"
@@ -221,6 +223,8 @@ void optimizer_install_phases() {
   register_parms_install();
   global_walk_install();
   loops_install();
+  induction_install();
+  unrolling_install();
   loop_reg_assign_install();
 }
 

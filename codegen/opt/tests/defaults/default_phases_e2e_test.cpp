@@ -40,6 +40,8 @@ TEST_F(DefaultPhasesE2e, InstallPutsTheDefaultPhasesIntoTheTables) {
   EXPECT_NE(opt_phases.home_register_parms, nullptr);
   EXPECT_NE(opt_phases.loop_build, nullptr);
   EXPECT_NE(opt_phases.invariant, nullptr);
+  EXPECT_NE(opt_phases.induction, nullptr);
+  EXPECT_NE(opt_phases.unrolling, nullptr);
   EXPECT_NE(opt_phases.loop_reg_assign, nullptr);
   EXPECT_NE(opt_phases.adjust_trees, nullptr);
   EXPECT_NE(walk_level3_hooks.global_walk, nullptr);
