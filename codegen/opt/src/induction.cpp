@@ -74,7 +74,7 @@ struct Basic {
 struct Phase {
   LoopRecord *loop = nullptr;
   std::vector<std::unique_ptr<Basic>> basics;
-  std::unordered_set<const IlSymbol *> exposed; // address taken somewhere
+  const std::unordered_set<const IlSymbol *> *exposed = nullptr; // address taken somewhere
   bool exposed_locals = false;
   bool has_call = false;
   bool writes_memory = false; // a call or a store through a pointer in the loop
@@ -121,14 +121,6 @@ bool in_inner_loop(const LoopRecord *loop, const IlBlock *b) {
   return false;
 }
 
-void note_exposed(Phase &p, const IlNode *n) {
-  if (n->opcode == 29 || n->opcode == 28)
-    p.exposed.insert(n->symbol);
-  for (int i = 0; i < n->operand_count; ++i)
-    if (n->operands[i] != nullptr)
-      note_exposed(p, n->operands[i]);
-}
-
 bool has_call(const IlNode *n) {
   if (il_attr_table[n->opcode].call_class == 1 || n->opcode == 39 || n->opcode == 41)
     return true;
@@ -140,7 +132,7 @@ bool has_call(const IlNode *n) {
 
 // A variable only this procedure's direct stores change.
 bool is_private(const Phase &p, const IlSymbol *s) {
-  if (s == nullptr || s->base != nullptr || p.exposed.count(s) ||
+  if (s == nullptr || s->base != nullptr || p.exposed->count(s) ||
       (s->storage_attributes & SYM_NEVER_INVARIANT))
     return false;
   if (p.exposed_locals && p.has_call)
@@ -890,9 +882,7 @@ void pass_induction(OptLoop *base) {
   }
   if (ProcExt *proc = opt_state.proc_symbol != nullptr ? opt_state.proc_symbol->proc() : nullptr)
     p.exposed_locals = proc->flag_bytes[0] & PROC_HAS_EXPOSED_LOCALS;
-  for (IlBlock *b = opt_state.current_proc; b != nullptr; b = b->next)
-    for (IlNode *s = b->first; s != nullptr; s = s->next)
-      note_exposed(p, s);
+  p.exposed = &loop_address_taken();
   find_basics(p);
   if (p.basics.empty()) {
     timer_phase_end(&phase_timer, PHASE_INDUCTION);

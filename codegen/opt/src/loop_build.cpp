@@ -5,11 +5,13 @@
 #include "driver/timer.h"
 #include "il/il.h"
 #include "opt/flow_rules.h"
+#include "opt/walk.h"
 #include "symbols/symbol.h"
 
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -22,8 +24,19 @@ struct LoopState {
   std::vector<std::unique_ptr<LoopRecord>> records;
   LoopRecord *head = nullptr;
   FlowBlock *first = nullptr;
+  // Gathered on first request after a loop build.
+  std::unordered_set<const IlSymbol *> address_taken;
+  bool address_taken_known = false;
 };
 LoopState state;
+
+void note_address_taken(const IlNode *n) {
+  if (n->opcode == 29 || n->opcode == 28)
+    state.address_taken.insert(n->symbol);
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr)
+      note_address_taken(n->operands[i]);
+}
 
 bool transparent(const IlNode *s) { return il_attr_table[s->opcode].attributes & IL_TRANSPARENT; }
 
@@ -357,9 +370,19 @@ void loop_list_free() { state = LoopState{}; }
 
 OptLoop *loop_list() { return state.head; }
 
+const std::unordered_set<const IlSymbol *> &loop_address_taken() {
+  if (!state.address_taken_known) {
+    for (IlBlock *b = opt_state.current_proc; b != nullptr; b = b->next)
+      for (IlNode *s = b->first; s != nullptr; s = s->next)
+        note_address_taken(s);
+    state.address_taken_known = true;
+  }
+  return state.address_taken;
+}
+
 bool pass_loop_build(IlBlock *first) {
   timer_phase_begin(&phase_timer, PHASE_LOOP_BUILD);
-  if (!state.blocks.empty() || state.head != nullptr)
+  if (!state.blocks.empty() || state.head != nullptr || state.address_taken_known)
     loop_list_free();
   FlowBlock *previous = nullptr;
   for (IlBlock *b = first; b != nullptr; b = b->next) {

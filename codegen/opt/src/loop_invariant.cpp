@@ -44,7 +44,7 @@ struct Round {
   std::vector<std::unique_ptr<Candidate>> all;
   std::unordered_map<IlNode *, Candidate *> table;
   std::unordered_set<const IlSymbol *> stored;  // private variables stored so far
-  std::unordered_set<const IlSymbol *> exposed; // variables whose address is taken
+  const std::unordered_set<const IlSymbol *> *exposed = nullptr; // address taken somewhere
   bool memory_written = false;                  // a call, an indirect or a shared store met so far
   bool past_exit = false;
   bool guarded = false;
@@ -74,7 +74,7 @@ bool transparent(const IlNode *s) { return il_attr_table[s->opcode].attributes &
 
 // A variable only direct stores of this procedure can change.
 bool is_private(const Round &r, const IlSymbol *s) {
-  if (s == nullptr || s->base != nullptr || r.exposed.count(s))
+  if (s == nullptr || s->base != nullptr || r.exposed->count(s))
     return false;
   // Automatic items (and the back end's temporaries) and parameters.
   return s->storage_class == 1 || s->automatic() != nullptr || s->param() != nullptr;
@@ -426,14 +426,6 @@ template <typename Visit> void each_loop_stmt(LoopRecord *loop, Visit visit) {
   }
 }
 
-void note_exposed(Round &r, IlNode *n) {
-  if (n->opcode == 29 || n->opcode == 28)
-    r.exposed.insert(n->symbol);
-  for (int i = 0; i < n->operand_count; ++i)
-    if (n->operands[i] != nullptr)
-      note_exposed(r, n->operands[i]);
-}
-
 } // namespace
 
 void pass_invariant(OptLoop *base, int) {
@@ -448,9 +440,7 @@ void pass_invariant(OptLoop *base, int) {
   r.guarded = loop->flags & LOOP_IN_GUARDED_REGION;
   if (ProcExt *p = opt_state.proc_symbol != nullptr ? opt_state.proc_symbol->proc() : nullptr)
     r.exposed_locals = p->flag_bytes[0] & PROC_HAS_EXPOSED_LOCALS;
-  for (IlBlock *b = opt_state.current_proc; b != nullptr; b = b->next)
-    for (IlNode *s = b->first; s != nullptr; s = s->next)
-      note_exposed(r, s);
+  r.exposed = &loop_address_taken();
   ++opt_pass_number;
   each_loop_stmt(loop, [&](IlNode *s, IlBlock *b) {
     if (s->opcode == 33 || transparent(s))

@@ -58,7 +58,7 @@ struct Scan {
   std::unordered_map<const IlSymbol *, std::vector<Candidate *>> by_symbol;
   std::unordered_set<const IlSymbol *> rejected;
   std::unordered_set<const IlNode *> seen;
-  std::unordered_set<const IlSymbol *> exposed; // address taken somewhere in the procedure
+  const std::unordered_set<const IlSymbol *> *exposed = nullptr; // address taken somewhere
   bool exposed_locals = false;
   bool global_label = false;
   int32_t needs[7] = {};
@@ -72,7 +72,7 @@ uint16_t bit(uint8_t reg) { return static_cast<uint16_t>(1u << (reg - 1)); }
 // indirect access and no other procedure can change or read it behind the
 // loop's back.
 bool is_private(const Scan &scan, const IlSymbol *s) {
-  if (s == nullptr || s->base != nullptr || (s->flags & SYM_MEMBER) || scan.exposed.count(s) ||
+  if (s == nullptr || s->base != nullptr || (s->flags & SYM_MEMBER) || scan.exposed->count(s) ||
       scan.exposed_locals)
     return false;
   if (s->storage_attributes & SYM_NEVER_IN_REGISTER)
@@ -80,14 +80,6 @@ bool is_private(const Scan &scan, const IlSymbol *s) {
   if (!sym_is_register_candidate(s, false))
     return false;
   return s->storage_class == 1 || s->automatic() != nullptr || s->param() != nullptr;
-}
-
-void note_exposed(Scan &scan, const IlNode *n) {
-  if (n->opcode == 29 || n->opcode == 28)
-    scan.exposed.insert(n->symbol);
-  for (int i = 0; i < n->operand_count; ++i)
-    if (n->operands[i] != nullptr)
-      note_exposed(scan, n->operands[i]);
 }
 
 void reject_symbol(Scan &scan, const IlSymbol *s) {
@@ -464,9 +456,7 @@ void assign_integers(Scan &scan) {
 
 bool scan_loop(Scan &scan) {
   LoopRecord *loop = scan.loop;
-  for (IlBlock *b = opt_state.current_proc; b != nullptr; b = b->next)
-    for (IlNode *s = b->first; s != nullptr; s = s->next)
-      note_exposed(scan, s);
+  scan.exposed = &loop_address_taken();
   if (ProcExt *p = opt_state.proc_symbol != nullptr ? opt_state.proc_symbol->proc() : nullptr)
     scan.exposed_locals = p->flag_bytes[0] & PROC_HAS_EXPOSED_LOCALS;
   // The loop's statements end with its closing branch; what follows it in

@@ -5,6 +5,7 @@
 #include "opt/driver.h"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 struct IlBlock;
@@ -83,6 +84,10 @@ inline LoopRecord *loop_record(OptLoop *loop) { return static_cast<LoopRecord *>
 bool pass_loop_build(IlBlock *first);
 OptLoop *loop_list();
 void loop_list_free();
+// The variables whose address is taken somewhere in the current procedure,
+// gathered once between a loop build and `loop_list_free`: the loop phases
+// copy and move such nodes but never take a new variable's address.
+const std::unordered_set<const IlSymbol *> &loop_address_taken();
 // The flow record of a block, of a block number, or of the block a label begins.
 FlowBlock *flow_block_of(const IlBlock *block);
 FlowBlock *flow_block_number(uint32_t index);
