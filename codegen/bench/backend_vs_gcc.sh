@@ -12,9 +12,15 @@
 # and the cost of a -I 2 -A listing of a 50,000-line source against the same
 # run without it (the listing reads the source backwards from one procedure
 # to the next).
-# usage: codegen/bench/backend_vs_gcc.sh BUILD_DIR [--object-rows]
+# Then the optimizer: 2,000 procedures of 200 statements with loops at -I 1
+# and -I 2 against gcc -m32 -O0 -c and -O2 -c, with each optimizer phase's
+# share; and one procedure of 50,000 statements against one of half as many,
+# to show a phase whose time grows faster than the statement count.
+# usage: codegen/bench/backend_vs_gcc.sh BUILD_DIR [--object-rows | --optimizer-rows]
 #   --object-rows runs only the object writers' rows; OBJ_TABLE_BYTES,
 #   OBJ_PROCS and OBJ_LISTING_LINES change their sizes.
+#   --optimizer-rows runs only the optimizer's rows; OPT_PROCS, OPT_STMTS and
+#   OPT_LONG_STMTS change their sizes.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 bin=$build/bin
@@ -65,8 +71,90 @@ object_rows() {
       'BEGIN { printf "  listing cost: %.2fs (%.0f%% more)\n", a - b, (b > 0 ? (a - b) / b * 100 : 0) }'
   )
 }
+
+# The optimizer's phases as the detailed report of "timer.dmp" names them.
+opt_phases=("Optimizer" "Walk" "Global Walk" "Local Walk" "Late Opts" "Rerun Walk" "CSE" "Loop"
+  "Loop Build" "Invariant" "Induction" "Unrolling" "Reg Assign" "Adjust Trees" "OTHER (Opt)")
+
+# phase_field FILE PHASE: "count share" of the phase in the detailed report.
+phase_field() {
+  awk -v p="$2" '/DETAILED REPORT/ { detail = 1; next }
+    detail && /^\|/ {
+      name = substr($0, 2, 20); sub(/^[* ]+/, "", name); sub(/ +$/, "", name)
+      if (name != p) next
+      count = substr($0, 22); sub(/^[^(]*\( */, "", count); sub(/\).*/, "", count)
+      for (i = 1; i <= NF; ++i) if ($i ~ /%$/) share = $i
+    }
+    END { printf "%s %s\n", (count == "" ? 0 : count), (share == "" ? "-" : share) }' "$1"
+}
+
+optimizer_rows() {
+  local procs=${OPT_PROCS:-2000} stmts=${OPT_STMTS:-200} long=${OPT_LONG_STMTS:-50000}
+  mkdir -p "$work/optimizer"
+  (
+    cd "$work/optimizer"
+    "$objgen" --optimizer big "$procs" "$stmts"
+    rm -f timer.dmp
+    read -r o1w o1rss < <(measure env OBE_TIMER=1 "$bin/backend" -F big -T S -I 1 -O big.o)
+    [ -s big.o ] || { echo "backend -I 1 wrote no object"; exit 1; }
+    mv timer.dmp timer1.dmp
+    rm -f big.o
+    read -r o2w o2rss < <(measure env OBE_TIMER=1 "$bin/backend" -F big -T S -I 2 -O big.o)
+    [ -s big.o ] || { echo "backend -I 2 wrote no object"; exit 1; }
+    mv timer.dmp timer2.dmp
+    read -r g0w g0rss < <(measure gcc -m32 -O0 -c big.c -o big_gcc.o)
+    read -r g2w g2rss < <(measure gcc -m32 -O2 -c big.c -o big_gcc.o)
+    echo "optimizer: $procs procedures of $stmts statements, half of them in loops:"
+    echo "  backend -I 1: ${o1w}s, ${o1rss} KB; -I 2: ${o2w}s, ${o2rss} KB"
+    echo "  gcc -O0 -c:   ${g0w}s, ${g0rss} KB; -O2 -c: ${g2w}s, ${g2rss} KB"
+    ratio "  wall-time ratio backend -I 1 / gcc -O0" "$o1w" "$g0w"
+    ratio "  wall-time ratio backend -I 1 / gcc -O2" "$o1w" "$g2w"
+    ratio "  wall-time ratio backend -I 2 / gcc -O0" "$o2w" "$g0w"
+    ratio "  wall-time ratio backend -I 2 / gcc -O2" "$o2w" "$g2w"
+    ratio "  peak-RSS ratio backend -I 2 / gcc -O2" "$o2rss" "$g2rss"
+    printf "  %-14s %16s %16s\n" "phase" "-I 1 (count)" "-I 2 (count)"
+    local phase c1 s1 c2 s2
+    for phase in "${opt_phases[@]}"; do
+      read -r c1 s1 < <(phase_field timer1.dmp "$phase")
+      read -r c2 s2 < <(phase_field timer2.dmp "$phase")
+      printf "  %-14s %9s (%5s) %9s (%5s)\n" "$phase" "$s1" "$c1" "$s2" "$c2"
+    done
+
+    # One long procedure at half and at full length: a phase whose time
+    # more than doubles keeps a table or set that grows faster than the
+    # statements (CSE's tables, the label table, the loop sets).
+    local half=$((long / 2)) hw fw
+    "$objgen" --optimizer half 1 "$half"
+    "$objgen" --optimizer long 1 "$long"
+    rm -f timer.dmp
+    read -r hw _ < <(measure env OBE_TIMER=1 "$bin/backend" -F half -T S -I 2 -O half.o)
+    mv timer.dmp timer_half.dmp
+    read -r fw _ < <(measure env OBE_TIMER=1 "$bin/backend" -F long -T S -I 2 -O long.o)
+    mv timer.dmp timer_long.dmp
+    [ -s half.o ] && [ -s long.o ] || { echo "backend wrote no object for the long procedure"; exit 1; }
+    echo "one procedure at -I 2: $half statements ${hw}s, $long statements ${fw}s"
+    ratio "  whole run grows by" "$fw" "$hw"
+    printf "  %-14s %10s %10s %8s\n" "phase" "${half}" "${long}" "growth"
+    local hs fs
+    for phase in "${opt_phases[@]}"; do
+      read -r _ hs < <(phase_field timer_half.dmp "$phase")
+      read -r _ fs < <(phase_field timer_long.dmp "$phase")
+      # Seconds from the share of the measured run: finer than the report's.
+      awk -v p="$phase" -v hs="${hs%\%}" -v fs="${fs%\%}" -v hw="$hw" -v fw="$fw" 'BEGIN {
+        h = hs * hw / 100; f = fs * fw / 100
+        g = h > 0 ? f / h : 0
+        printf "  %-14s %9.2fs %9.2fs %7.2fx%s\n", p, h, f, g,
+          (g > 2.5 && f >= 0.05 ? "  faster than the statement count" : "")
+      }'
+    done
+  )
+}
 if [ "${2:-}" = --object-rows ]; then
   object_rows
+  exit 0
+fi
+if [ "${2:-}" = --optimizer-rows ]; then
+  optimizer_rows
   exit 0
 fi
 
@@ -115,4 +203,5 @@ for phase in "Fix Instructions" "Peephole Opt" "Value Tracking #1" "Scheduling #
     END { printf "  %-18s %s of the run\n", p, share }' timer.dmp
 done
 
+optimizer_rows
 object_rows

@@ -7,8 +7,13 @@
 //     a source BASE.pli of LINES lines and procedures of five lines each,
 //     written last lines first, so that the listing reads the source
 //     backwards from one procedure to the next.
+//   objunit --optimizer BASE PROCS STMTS
+//     PROCS procedures of STMTS integer statements for the optimising
+//     levels: runs of ten statements, every other run the body of a counted
+//     loop; BASE.c is the same program as C.
 #include "wctools/builder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -112,6 +117,79 @@ int listing(const std::string &base, int lines) {
   return b.write(base) ? 0 : 1;
 }
 
+// One statement v[z] = v[x] op v[y], as W-code and as C.
+void assignment(wcb::UnitBuilder &b, std::ofstream &c, int p, int s, const char *indent) {
+  static const struct {
+    uint8_t opcode;
+    const char *c;
+  } kinds[4] = {{13, " + "}, {17, " - "}, {46, " ^ "}, {16, " * "}};
+  int x = (p * 7 + s) % kVariables, y = (p * 13 + s * 3) % kVariables, z = (p + s * 5) % kVariables;
+  const auto &k = kinds[s % 4];
+  b.op(30, 18, {{"sym", b.symbol("v" + std::to_string(x))}});
+  b.op(30, 18, {{"sym", b.symbol("v" + std::to_string(y))}});
+  b.op(k.opcode, 1, {});
+  b.op(12, 18, {{"sym", b.symbol("v" + std::to_string(z))}});
+  c << indent << "v" << z << " = v" << x << k.c << "v" << y << ";\n";
+}
+
+int optimizer(const std::string &base, int procs, int stmts) {
+  constexpr int kRun = 10;
+  constexpr int kTrips = 8;
+  wcb::UnitBuilder b;
+  wcb::UnitOptions o;
+  o.level = 3;
+  o.language = 5; // wrapping arithmetic, as the C twin's
+  b.options(o);
+  std::ofstream c(base + ".c");
+  variables(b, c);
+  for (int p = 0; p < procs; ++p) {
+    std::string name = "p" + std::to_string(p);
+    b.declare(name, 10, 14, 0);
+    b.declare(name + "_i", 1, 5, 4, name);
+  }
+  for (int p = 0; p < procs; ++p)
+    b.entry_record("p" + std::to_string(p), 31);
+  for (int p = 0; p < procs; ++p) {
+    std::string name = "p" + std::to_string(p);
+    // Label numbers count from 1 in each procedure.
+    uint32_t label = 0;
+    uint32_t counter = b.symbol(name + "_i");
+    c << "void " << name << "(void) {\n  int i;\n";
+    b.op(40, 18, {{"sym", b.symbol(name)}});
+    for (int first = 0; first < stmts; first += kRun) {
+      int last = std::min(stmts, first + kRun);
+      if ((first / kRun) % 2 == 0) {
+        for (int s = first; s < last; ++s)
+          assignment(b, c, p, s, "  ");
+        continue;
+      }
+      // i = 0; do { ... i += 1; } while (i < kTrips): tested at the bottom, as a
+      // jump into the loop's middle would keep it from the loop phases.
+      uint32_t body = ++label;
+      b.op(27, 6, {{"v1", 0}, {"dtype", 5}, {"size", 4}});
+      b.op(12, 18, {{"sym", counter}});
+      b.op(33, 7, {{"label", body}});
+      c << "  i = 0;\n  do {\n";
+      for (int s = first; s < last; ++s)
+        assignment(b, c, p, s, "    ");
+      b.op(30, 18, {{"sym", counter}});
+      b.op(27, 6, {{"v1", 1}, {"dtype", 5}, {"size", 4}});
+      b.op(13, 1, {});
+      b.op(12, 18, {{"sym", counter}});
+      b.op(30, 18, {{"sym", counter}});
+      b.op(27, 6, {{"v1", kTrips}, {"dtype", 5}, {"size", 4}});
+      b.op(22, 1, {}); // i < kTrips
+      b.op(9, 8, {{"v1", body}});
+      c << "    i += 1;\n  } while (i < " << kTrips << ");\n";
+    }
+    b.op(31, 1, {});
+    b.op(35, 1, {});
+    c << "}\n";
+    b.use_label_number(label);
+  }
+  return b.write(base) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -120,7 +198,10 @@ int main(int argc, char **argv) {
     return tables(argv[2], std::atol(argv[3]), std::atoi(argv[4]));
   if (mode == "--listing" && argc == 4)
     return listing(argv[2], std::atoi(argv[3]));
+  if (mode == "--optimizer" && argc == 5)
+    return optimizer(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   std::fprintf(stderr, "usage: objunit --tables BASE TABLE_BYTES PROCS\n"
-                       "       objunit --listing BASE LINES\n");
+                       "       objunit --listing BASE LINES\n"
+                       "       objunit --optimizer BASE PROCS STMTS\n");
   return 2;
 }
