@@ -25,6 +25,9 @@ constexpr int16_t kRegasgp = 285;
 
 uint32_t flags_of(const MachInsn *m) { return insn_table[m->op].flags; }
 bool is_x87_op(const MachInsn *m) { return flags_of(m) & 0x40; }
+// An x87 operation on an integer in memory (fiadd, fimul): a register
+// cannot stand for its memory operand.
+bool integer_memory_op(const MachInsn *m) { return flags_of(m) & 0x40000000; }
 bool one_operand_form(const MachInsn *m) { return (flags_of(m) & 0x06) == 0x02; }
 bool is_jump(const MachInsn *m) { return (flags_of(m) >> 24) & 0x02; }
 bool writes_memory_operand(const MachInsn *m) {
@@ -600,6 +603,10 @@ private:
       insert_load(load_for, first_insn);
       return true;
     }
+    // fiadd and fimul have no register-register form.
+    if (integer_memory_op(first_insn))
+      dropped = dropped || std::any_of(ops.begin(), ops.end(),
+                                       [](const ChainOp &op) { return !op.is_operand; });
     if (!dropped && computes_value(ops, *value, insn(chain.front())->op))
       decide_and_apply(chain, ops, changed);
     finish(chain);
@@ -831,7 +838,8 @@ private:
         if (!all_ready_chosen && op.is_operand && !backend_options.unit_opt_08000000 &&
             v_.x87_live < 7 && g.waits && g.operand_ready) {
           MachInsn *from = insn(operands_[static_cast<size_t>(op.operand)].pos);
-          if (is_x87_op(from) && operand_kind_attr[from->kind2] & KA_MEMORY)
+          if (is_x87_op(from) && !integer_memory_op(from) &&
+              operand_kind_attr[from->kind2] & KA_MEMORY)
             load_for = from;
         }
       }

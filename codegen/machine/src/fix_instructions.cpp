@@ -335,6 +335,9 @@ void fix_instructions_block() {
     case I_LEA:
       gone = fixrules::forward_address(o);
       break;
+    case kRegrsz:
+      gone = fixrules::simplify_resize(o);
+      break;
     default:
       break;
     }

@@ -22,6 +22,10 @@ bool fold_op_store(MachInsn *o);
 // lea r, m whose result is only used as an address: the uses take m.
 bool forward_address(MachInsn *o);
 
+// regrsz: a widening after a load becomes movsx/movzx; a narrowing into a
+// new register lets the uses read the source, resized around them.
+bool simplify_resize(MachInsn *o);
+
 // Whether folding a memory operand into another instruction is allowed by
 // its symbol (bit 0x8000000 of the symbol's flags forbids it).
 bool symbol_allows_folding(const MachInsn *m);

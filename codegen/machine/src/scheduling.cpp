@@ -413,9 +413,14 @@ private:
     for (int i = 0; i < n_; ++i)
       for (int j = i + 1; j < n_; ++j) {
         const Effects &a = fx_[i], &b = fx_[j];
-        if (a.barrier || b.barrier || insn_is_jump(insn_[j]->op) || insn_is_jump(insn_[i]->op) ||
-            (a.x87 && b.x87)) {
+        if (a.barrier || b.barrier || insn_is_jump(insn_[j]->op) || insn_is_jump(insn_[i]->op)) {
           order(i, j);
+          continue;
+        }
+        // Two x87 instructions keep their order; before assignment one that
+        // reads the other's result also waits for it.
+        if (a.x87 && b.x87) {
+          order(i, j, g_pseudo && (a.writes & b.reads) ? 2 : 1);
           continue;
         }
         if (a.writes & b.reads)

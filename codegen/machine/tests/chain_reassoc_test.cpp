@@ -10,6 +10,7 @@
 
 #include <map>
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -234,6 +235,65 @@ TEST_F(ChainReassoc, RegisterAccess) {
     sched_reg_access(c.insn, c.reg, w, r);
     EXPECT_EQ(w, c.writes) << c.name;
     EXPECT_EQ(r, c.reads) << c.name;
+  }
+}
+
+// x87 chains: fadd and fmul write their first operand, so t + x + x + x + x,
+// t waiting for an fsub, is rebuilt on the register stack as the integer
+// chain is. A chain of fiadd or fimul keeps every integer memory operand:
+// the x87 has no register form of them.
+TEST_F(ChainReassoc, X87ChainsFormWhileTheirFirstOperandWaits) {
+  for (int16_t op : {I_FADD, I_FMUL}) {
+    SetUp();
+    names_.clear();
+    PseudoReg *t = named("t"), *x = named("x"), *y = named("y");
+    t->cls = x->cls = y->cls = 3;
+    rm(I_FLD, t, 0, 0x100, 8);
+    rm(I_FLD, y, 0, 0x118, 8);
+    rm(I_FLD, x, 0, 0x108, 8);
+    rr(I_FSUB, t, y, 8);
+    for (int i = 0; i < 4; ++i)
+      rr(op, t, x, 8);
+    rm(I_FSTP, t, 1, 0x110, 8);
+    sched_run_block();
+    std::vector<std::string> got;
+    for (MachInsn *m = list_head; m != nullptr; m = m == list_tail ? nullptr : m->next)
+      if (m->op == op)
+        got.push_back(name(static_cast<PseudoReg *>(m->ref1)) + "," + name(m->ref2));
+    EXPECT_EQ(got, (std::vector<std::string>{"x,x", "x,x", "t,x"})) << insn_table[op].mnemonic;
+    EXPECT_EQ(t->uses, 4) << insn_table[op].mnemonic;
+    EXPECT_EQ(x->uses, 6) << insn_table[op].mnemonic;
+    TearDown();
+  }
+  constexpr int16_t kFiadd = 71, kFimul = 78;
+  for (int16_t op : {kFiadd, kFimul}) {
+    SetUp();
+    names_.clear();
+    PseudoReg *t = named("t"), *y = named("y");
+    t->cls = y->cls = 3;
+    rm(I_FLD, t, 0, 0x100, 8);
+    rm(I_FLD, y, 0, 0x118, 8);
+    rr(I_FSUB, t, y, 8);
+    for (int32_t address : {0x120, 0x124, 0x120})
+      rm(op, t, 0, address);
+    rm(I_FSTP, t, 1, 0x110, 8);
+    bool writes = false, reads = false;
+    sched_reg_access(list_tail->prev, t, writes, reads);
+    EXPECT_TRUE(writes && reads) << insn_table[op].mnemonic;
+    sched_run_block();
+    std::multiset<int32_t> addresses;
+    int loads = 0;
+    for (MachInsn *m = list_head; m != nullptr; m = m == list_tail ? nullptr : m->next) {
+      loads += m->op == I_FLD;
+      if (m->op != op)
+        continue;
+      ASSERT_EQ(m->kind2, K_ABS) << insn_table[op].mnemonic;
+      EXPECT_EQ(m->ref1, t) << insn_table[op].mnemonic;
+      addresses.insert(m->mem->disp);
+    }
+    EXPECT_EQ(addresses, (std::multiset<int32_t>{0x120, 0x120, 0x124})) << insn_table[op].mnemonic;
+    EXPECT_EQ(loads, 2) << insn_table[op].mnemonic;
+    TearDown();
   }
 }
 

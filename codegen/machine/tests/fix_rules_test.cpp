@@ -369,4 +369,158 @@ TEST_F(FixRules, FrameItemAddressesKeepTheItemName) {
   }
 }
 
+// Resizes (regrsz d, s; the code in the displacement: the class the value
+// comes from in the low two bits, 0x08 sign-extending).
+constexpr int16_t kResize = 289;
+
+MachInsn *resize(PseudoReg *d, PseudoReg *s, int32_t code) {
+  return mi_append_reg_mem(kResize, d, 0, K_BASE_DISP, nullptr, code, s);
+}
+
+uint8_t class_bytes(uint8_t cls) { return cls == 0 ? 4 : cls == 1 ? 2 : 1; }
+
+bool in_block(const MachInsn *insn) {
+  for (MachInsn *m = list_head; m != nullptr; m = m == list_tail ? nullptr : m->next)
+    if (m == insn)
+      return true;
+  return false;
+}
+
+// Operand positions that name r in the block, as the use counters count them.
+int positions(const PseudoReg *r) {
+  int n = 0;
+  for (MachInsn *m = list_head; m != nullptr; m = m == list_tail ? nullptr : m->next) {
+    n += m->kind1 == K_REG && m->ref1 == r;
+    n += (operand_kind_attr[m->kind2] & KA_BASE) && m->ref2 == r;
+    n += (operand_kind_attr[m->kind2] & KA_INDEX) && m->index == r;
+  }
+  return n;
+}
+
+// mov d, [m]; regrsz d, d widening: the load itself extends.
+TEST_F(FixRules, WideningResizeAfterALoadBecomesAnExtendingLoad) {
+  enum Load { kPlain, kBasedOnD, kAddNotMov };
+  struct Case {
+    const char *name;
+    int32_t code;
+    uint8_t d_class;
+    int32_t next_code; // a later resize of d, -1 none
+    bool read_before;  // d read before the load
+    Load load;
+    int16_t want_op; // 0: nothing changes
+    uint8_t want_size;
+  } cases[] = {
+      {"signed byte", 0x0a, 0, -1, false, kPlain, I_MOVSX, 1},
+      {"unsigned byte", 0x02, 0, -1, false, kPlain, I_MOVZX, 1},
+      {"signed word", 0x09, 0, -1, false, kPlain, I_MOVSX, 2},
+      {"unsigned word", 0x01, 0, -1, false, kPlain, I_MOVZX, 2},
+      {"byte to word", 0x0a, 1, -1, false, kPlain, I_MOVSX, 1},
+      {"target from next resize", 0x02, 2, 0x01, false, kPlain, I_MOVZX, 1},
+      {"next resize keeps the size", 0x02, 0, 0x02, false, kPlain, 0, 0},
+      {"narrowing", 0x00, 2, -1, false, kPlain, 0, 0},
+      {"same size", 0x01, 1, -1, false, kPlain, 0, 0},
+      {"read before the load", 0x0a, 0, -1, true, kPlain, 0, 0},
+      {"load based on d", 0x0a, 0, -1, false, kBasedOnD, 0, 0},
+      {"not a load", 0x0a, 0, -1, false, kAddNotMov, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    PseudoReg *d = vreg_new(c.d_class);
+    uint8_t load_size = c.code & 2 ? 1 : (c.code & 1 ? 2 : 4);
+    if (c.read_before)
+      rm(I_MOV, d, 1, 0x200);
+    MachInsn *load = c.load == kBasedOnD ? rb(I_MOV, d, 0, d, 4, load_size)
+                     : c.load == kPlain  ? rm(I_MOV, d, 0, 0x104, load_size)
+                                         : rm(I_ADD, d, 0, 0x104, load_size);
+    int16_t load_op = load->op;
+    MachInsn *o = resize(d, d, c.code);
+    if (c.next_code >= 0)
+      resize(d, d, c.next_code);
+    rm(I_MOV, d, 1, 0x108);
+    fix_instructions_block();
+    if (c.want_op != 0) {
+      EXPECT_EQ(load->op, c.want_op) << c.name;
+      EXPECT_EQ(load->size, c.want_size) << c.name;
+      EXPECT_FALSE(in_block(o)) << c.name;
+    } else {
+      EXPECT_EQ(load->op, load_op) << c.name;
+      EXPECT_EQ(load->size, load_size) << c.name;
+      EXPECT_TRUE(in_block(o)) << c.name;
+    }
+    EXPECT_EQ(d->uses, positions(d)) << c.name;
+    EXPECT_EQ(d->uses_left, d->uses) << c.name;
+    TearDown();
+  }
+}
+
+// regrsz d, s narrowing into a new d: d's uses read s, and s changes class
+// around them.
+TEST_F(FixRules, NarrowingResizeLetsTheUsesReadTheSource) {
+  enum Between { kNothing, kSourceRead, kLabel, kCall };
+  struct Case {
+    const char *name;
+    int32_t code;
+    uint8_t s_class, d_class;
+    Between between;
+    bool s_used_after;
+    bool want;
+    int32_t want_code; // the resize's code afterwards
+  } cases[] = {
+      {"dword to byte", 0x00, 0, 2, kNothing, true, true, 0x00},
+      {"dword to word", 0x00, 0, 1, kNothing, true, true, 0x00},
+      {"same size", 0x00, 0, 0, kNothing, true, true, 0x00},
+      {"sign bit of the source's own size cleared", 0x08, 0, 2, kNothing, true, true, 0x00},
+      {"word source", 0x09, 1, 2, kNothing, true, true, 0x01},
+      {"sign bit of another size kept", 0x09, 0, 2, kNothing, true, true, 0x09},
+      {"widening stays", 0x0a, 0, 0, kNothing, true, false, 0x0a},
+      {"source read between", 0x00, 0, 2, kSourceRead, true, false, 0x00},
+      {"label between", 0x00, 0, 2, kLabel, true, false, 0x00},
+      {"call between", 0x00, 0, 2, kCall, true, false, 0x00},
+      {"source dead", 0x00, 0, 2, kNothing, false, false, 0x00},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    uint8_t s_size = class_bytes(c.s_class), d_size = class_bytes(c.d_class);
+    PseudoReg *s = vreg_new(c.s_class), *d = vreg_new(c.d_class);
+    rm(I_MOV, s, 0, 0x100, s_size);
+    MachInsn *o = resize(d, s, c.code);
+    MachInsn *u1 = rm(I_MOV, d, 1, 0x104, d_size);
+    if (c.between == kSourceRead)
+      rm(I_MOV, s, 1, 0x10C, s_size);
+    else if (c.between == kLabel)
+      label(sym_new_label());
+    else if (c.between == kCall)
+      mi_append_mem(I_CALL, K_LABEL, sym_new_label(), 0, nullptr);
+    MachInsn *u2 = rm(I_CMP, d, 0, 0x108, d_size);
+    if (c.s_used_after)
+      rm(I_MOV, s, 1, 0x110, s_size);
+    fix_instructions_block();
+    ASSERT_TRUE(in_block(o)) << c.name;
+    EXPECT_EQ(o->mem->disp, c.want_code) << c.name;
+    EXPECT_EQ(o->ref2, s) << c.name;
+    if (c.want) {
+      EXPECT_EQ(o->ref1, s) << c.name;
+      EXPECT_EQ(u1->ref1, s) << c.name;
+      EXPECT_EQ(u2->ref1, s) << c.name;
+      MachInsn *back = u2->next;
+      ASSERT_NE(back, nullptr) << c.name;
+      EXPECT_EQ(back->op, kResize) << c.name;
+      EXPECT_EQ(back->ref1, s) << c.name;
+      EXPECT_EQ(back->ref2, s) << c.name;
+      EXPECT_EQ(back->kind2, K_BASE_DISP) << c.name;
+      EXPECT_EQ(back->mem->disp, c.d_class) << c.name;
+      EXPECT_EQ(d->uses, 0) << c.name;
+    } else {
+      EXPECT_EQ(o->ref1, d) << c.name;
+      EXPECT_EQ(u1->ref1, d) << c.name;
+      EXPECT_EQ(u2->ref1, d) << c.name;
+      EXPECT_EQ(d->uses, 3) << c.name;
+    }
+    EXPECT_EQ(s->uses, positions(s)) << c.name;
+    EXPECT_EQ(d->uses, positions(d)) << c.name;
+    EXPECT_EQ(s->uses_left, s->uses) << c.name;
+    TearDown();
+  }
+}
+
 } // namespace
