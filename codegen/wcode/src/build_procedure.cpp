@@ -225,19 +225,8 @@ int32_t build_expand_calls(KeptProc *k) {
   }
   int32_t added = 0;
   for (IlNode *s : offers) {
-    IlNode *call = s->opcode == 52 && s->operand_count ? s->operands[0] : s;
-    ProcExt *callee = proc_of(call->symbol);
-    if (callee == nullptr || !(proc_flag_word(callee) & PROC_CANDIDATE) ||
-        callee->kept == nullptr)
-      continue;
-    if (backend_options.inline_limit == 0 && inline_budget - build_state.inline_total < 0)
-      continue;
-    --callee->call_count;
     inl_state.caller = k->symbol;
-    if (transform_services().inl_expand_call(s, callee->kept))
-      added += callee->kept->size;
-    else
-      ++callee->call_count;
+    added += build_offer_call(s);
   }
   bool calls_left = false;
   for (IlBlock *b = k->blocks; b != nullptr && !calls_left; b = b->next) {
@@ -248,6 +237,22 @@ int32_t build_expand_calls(KeptProc *k) {
   if (!calls_left)
     k->symbol->attributes |= 0x00000002;
   return added;
+}
+
+int32_t build_offer_call(IlNode *s) {
+  IlNode *call = s->opcode == 52 && s->operand_count ? s->operands[0] : s;
+  if (il_attr_table[call->opcode].call_class != 1)
+    return 0;
+  ProcExt *callee = proc_of(call->symbol);
+  if (callee == nullptr || !(proc_flag_word(callee) & PROC_CANDIDATE) || callee->kept == nullptr)
+    return 0;
+  if (backend_options.inline_limit == 0 && inline_budget - build_state.inline_total < 0)
+    return 0;
+  --callee->call_count;
+  if (transform_services().inl_expand_call(s, callee->kept))
+    return callee->kept->size;
+  ++callee->call_count;
+  return 0;
 }
 
 IlBlock *build_pick_procedure() {

@@ -8,6 +8,7 @@
 #include "il/il.h"
 #include "il/unshare.h"
 #include "opt/lists.h"
+#include "opt/tree_utils.h"
 #include "select/select.h"
 #include "symbols/frame.h"
 #include "symbols/symbol.h"
@@ -30,12 +31,14 @@ std::vector<IlSymbol *> g_stack;
 struct Expansion {
   IlSymbol *caller = nullptr;
   IlSymbol *callee = nullptr;
-  std::unordered_map<IlSymbol *, IlSymbol *> symbols; // callee symbol -> caller's
-  std::unordered_map<IlNode *, IlNode *> copies;      // shared callee node -> copy
-  std::vector<IlNode *> arguments;                    // by position from 1: argument statements
+  std::unordered_map<IlSymbol *, IlSymbol *> symbols;   // callee symbol -> caller's
+  std::unordered_map<IlNode *, IlNode *> copies;        // shared callee node -> copy
+  std::vector<IlNode *> arguments;                      // by position from 1: argument statements
+  std::unordered_map<IlSymbol *, IlNode *> by_argument; // parameter -> the caller's variable load
   size_t parameters_met = 0;
   IlSymbol *return_label = nullptr;
   IlSymbol *holder = nullptr;
+  int32_t holder_offset = 0;
 };
 
 bool level3() { return backend_options.opt_level >= 3; }
@@ -122,9 +125,24 @@ void map_alias_list(Expansion &x, IlNode *c) {
     return;
   for (auto *cell = static_cast<ListCell *>(c->attach); cell != nullptr; cell = cell->next) {
     auto *s = static_cast<IlSymbol *>(cell->value);
-    if (belongs_to_callee(x, s))
+    if (auto direct = x.by_argument.find(s); direct != x.by_argument.end())
+      cell->value = direct->second->symbol;
+    else if (belongs_to_callee(x, s))
       cell->value = mapped(x, s);
   }
+}
+
+// Copy C of a read of a parameter that stands for the caller's variable
+// loaded by `argument`.
+void read_argument_variable(IlNode *c, const IlNode *argument) {
+  c->symbol = argument->symbol;
+  c->sym_class = argument->sym_class;
+  if (c->attach_kind == ATTACH_ALIAS_LIST) {
+    auto *list = static_cast<ListCell *>(c->attach);
+    list_free_chain(&list);
+  }
+  c->attach = list_copy(static_cast<const ListCell *>(argument->attach));
+  c->attach_kind = ATTACH_ALIAS_LIST;
 }
 
 bool shared(const IlNode *n) {
@@ -153,24 +171,87 @@ IlNode *copy_tree(Expansion &x, IlNode *n) {
     if (ProcExt *p = n->symbol->proc(); p != nullptr && p->linkage != 0)
       ++p->call_count;
   }
-  if (n->opcode == 81 ||
-      (n->symbol != nullptr && n->symbol->data_type == 15 && n->symbol->parent == x.callee))
+  auto direct = n->symbol != nullptr ? x.by_argument.find(n->symbol) : x.by_argument.end();
+  if (direct != x.by_argument.end()) {
+    read_argument_variable(c, direct->second);
+  } else if (n->opcode == 81 || (n->symbol != nullptr && n->symbol->data_type == 15 &&
+                                 n->symbol->parent == x.callee)) {
     c->symbol = mapped_label(x, n->symbol);
-  else if (belongs_to_callee(x, n->symbol))
+  } else if (belongs_to_callee(x, n->symbol)) {
     c->symbol = mapped(x, n->symbol);
+  }
   map_alias_list(x, c);
   for (int i = 0; i < n->operand_count; ++i)
     c->operands[i] = copy_tree(x, n->operands[i]);
   return c;
 }
 
-// The argument statement at `position` stores into the parameter's copy.
+constexpr uint32_t NOT_A_PLAIN_LOCAL = 0x20000000 | 0x10000000 | 0x08000000 | 0x02000000;
+
+// A local of the caller that nothing but its own name reaches; the callee,
+// which is not nested in the caller, cannot change it.
+bool plain_caller_local(const Expansion &x, const IlSymbol *v) {
+  return v != nullptr && v->parent == x.caller &&
+         (v->storage_class == 1 || v->storage_class == 2) &&
+         !(v->storage_attributes & NOT_A_PLAIN_LOCAL);
+}
+
+// Whether every mention of `parameter` in the callee only reads it.
+bool only_read(const IlNode *n, const IlSymbol *parameter) {
+  if (n == nullptr)
+    return true;
+  if (n->symbol == parameter && n->opcode != 30 && n->opcode != 11)
+    return false;
+  if (n->attach_kind == ATTACH_ALIAS_LIST)
+    for (auto *c = static_cast<const ListCell *>(n->attach); c != nullptr; c = c->next)
+      if (c->value == parameter && (c->flags & ALIAS_WRITTEN))
+        return false;
+  for (int i = 0; i < n->operand_count; ++i)
+    if (!only_read(n->operands[i], parameter))
+      return false;
+  return true;
+}
+
+bool callee_only_reads(const Expansion &x, const IlSymbol *parameter) {
+  const KeptProc *k = x.callee->proc()->kept;
+  for (IlBlock *b = k->blocks; b != nullptr; b = b->next) {
+    for (IlNode *s = b->first; s != nullptr; s = s->next)
+      if (!only_read(s, parameter))
+        return false;
+    if (b == k->blocks->prev)
+      break;
+  }
+  return true;
+}
+
+// Whether the parameter may read the argument's variable itself: a plain
+// local loaded whole, used by the call alone, of the parameter's type.
+// Between the argument statement and the call stand only the other
+// argument statements, which store into fresh copies.
+bool maps_straight(const Expansion &x, const IlSymbol *parameter, const IlNode *argument) {
+  return level3() && argument->opcode == 30 && argument->attach_kind == ATTACH_ALIAS_LIST &&
+         argument->attach != nullptr && argument->use_count == 2 && argument->value2 == 0 &&
+         plain_caller_local(x, argument->symbol) && argument->symbol != x.holder &&
+         argument->data_type == parameter->data_type && argument->size == parameter->size &&
+         argument->symbol->size == parameter->size &&
+         !(parameter->storage_attributes & NOT_A_PLAIN_LOCAL) &&
+         !x.symbols.count(const_cast<IlSymbol *>(parameter)) && callee_only_reads(x, parameter);
+}
+
+// The argument statement at `position` stores into the parameter's copy,
+// or the parameter stands for the argument's variable.
 void complete_argument(Expansion &x, IlSymbol *parameter) {
-  IlSymbol *copy = mapped(x, parameter);
   ++x.parameters_met;
-  if (x.parameters_met >= x.arguments.size() || x.arguments[x.parameters_met] == nullptr)
+  if (x.parameters_met >= x.arguments.size() || x.arguments[x.parameters_met] == nullptr) {
+    mapped(x, parameter);
     return;
+  }
   IlNode *s = x.arguments[x.parameters_met];
+  if (maps_straight(x, parameter, s->operands[0])) {
+    x.by_argument.emplace(parameter, s->operands[0]);
+    return; // s stays an evaluate statement
+  }
+  IlSymbol *copy = mapped(x, parameter);
   IlNode *value = s->operands[0];
   if (value->data_type != copy->data_type || value->size != copy->size) {
     IlNode *cvt = il_new_node(65, 1);
@@ -223,6 +304,7 @@ IlNode *copy_statement(Expansion &x, IlNode *s) {
     IlNode *value = copy_tree(x, s->operands[0]);
     ++inl_state.added;
     IlNode *v = new_value_stmt(x.holder, value);
+    v->value2 = x.holder_offset;
     // The copy was made with the callee's count of uses.
     --value->use_count;
     --value->ref_count;
@@ -298,6 +380,42 @@ bool refused(IlSymbol *callee, const IlNode *call) {
          (flags & PROC_DYNAMIC_STACK) || !callee_returns(xe->kept);
 }
 
+// Whether each result the callee gives is its last act before returning.
+bool results_end_the_callee(const KeptProc *k) {
+  for (IlBlock *b = k->blocks; b != nullptr; b = b->next) {
+    for (IlNode *s = b->first; s != nullptr; s = s->next) {
+      if (s->opcode != 77)
+        continue;
+      IlNode *next = il_next_real_stmt(s);
+      if (next == nullptr || next->opcode != 31)
+        return false;
+    }
+    if (b == k->blocks->prev)
+      break;
+  }
+  return true;
+}
+
+// The store right behind `statement` of the call's value into a local that
+// can hold the result itself: the call (used there and nowhere else) does
+// not read it, and the callee's result is its last act, so nothing reads
+// the variable between the result and the store.
+IlNode *reusable_store(const Expansion &x, IlNode *statement, const IlNode *call) {
+  IlNode *store = il_next_real_stmt(statement);
+  if (store == nullptr || store->opcode != 12 || store->operand_count < 1 ||
+      store->operands[0] != call || call->use_count != 2 ||
+      store->attach_kind != ATTACH_ALIAS_LIST || store->attach == nullptr)
+    return nullptr;
+  if (!plain_caller_local(x, store->symbol) || store->data_type != call->data_type ||
+      store->size != call->size || store->symbol->storage_attributes & (0x08000000 | 0x10000000))
+    return nullptr;
+  if (call->attach_kind == ATTACH_ALIAS_LIST &&
+      opt_lists_may_alias_flagged(static_cast<ListCell *>(store->attach),
+                                  static_cast<ListCell *>(call->attach)))
+    return nullptr;
+  return results_end_the_callee(x.callee->proc()->kept) ? store : nullptr;
+}
+
 std::vector<IlNode *> statements_of(IlNode *first) {
   std::vector<IlNode *> v;
   for (IlNode *s = first; s != nullptr; s = s->next)
@@ -316,7 +434,7 @@ void insert_block_after(IlBlock *first, IlBlock *after, IlBlock *b) {
 }
 
 // N stands, for its other uses, for a load of the result holder.
-void become_holder_load(IlNode *n, IlSymbol *holder) {
+void become_holder_load(IlNode *n, IlSymbol *holder, int32_t offset) {
   for (int i = 0; i < n->operand_count; ++i)
     il_release_node(n->operands[i], true);
   if (n->attach_kind == ATTACH_ALIAS_LIST) {
@@ -329,7 +447,8 @@ void become_holder_load(IlNode *n, IlSymbol *holder) {
   n->operand_count = 0;
   n->symbol = holder;
   n->sym_class = holder->storage_class;
-  n->value1 = n->value2 = 0;
+  n->value1 = 0;
+  n->value2 = offset;
   n->flags = 0;
   n->height = 1;
   alias_one(n, holder, ALIAS_READ);
@@ -337,7 +456,7 @@ void become_holder_load(IlNode *n, IlSymbol *holder) {
 
 } // namespace
 
-bool inl_expand_call(IlNode *statement) {
+bool inl_expand_call(IlNode *statement, bool recurse) {
   IlNode *call =
       statement->opcode == 52 && statement->operand_count > 0 ? statement->operands[0] : statement;
   IlSymbol *callee = call->symbol;
@@ -387,8 +506,14 @@ bool inl_expand_call(IlNode *statement) {
     nop->line = statement->line;
     argument_statements.push_back(nop);
   }
-  if (call->use_count >= 2 && statement != call)
-    x.holder = frame_services().sym_new_temporary(caller, call->data_type, call->size);
+  if (call->use_count >= 2 && statement != call) {
+    if (IlNode *store = reusable_store(x, statement, call)) {
+      x.holder = store->symbol;
+      x.holder_offset = store->value2;
+    } else {
+      x.holder = frame_services().sym_new_temporary(caller, call->data_type, call->size);
+    }
+  }
 
   // The caller's statements around the call.
   std::vector<IlNode *> all = statements_of(home->first);
@@ -403,6 +528,7 @@ bool inl_expand_call(IlNode *statement) {
     il_append_stmt(&home->first, s);
   IlBlock *current = home;
   bool first_block = true;
+  std::vector<IlNode *> copied; // the callee's statements, as copied
   for (IlBlock *b = xe->kept->blocks; b != nullptr; b = b->next) {
     if (!first_block) {
       IlBlock *nb = il_new_block();
@@ -414,8 +540,10 @@ bool inl_expand_call(IlNode *statement) {
       home->flags |= b->flags;
     }
     for (IlNode *s = b->first; s != nullptr; s = s->next)
-      if (IlNode *c = copy_statement(x, s))
+      if (IlNode *c = copy_statement(x, s)) {
         il_append_stmt(&current->first, c);
+        copied.push_back(c);
+      }
     first_block = false;
     if (b == xe->kept->blocks->prev)
       break;
@@ -445,7 +573,7 @@ bool inl_expand_call(IlNode *statement) {
     il_append_stmt(&rest->first, s);
 
   if (x.holder != nullptr)
-    become_holder_load(call, x.holder);
+    become_holder_load(call, x.holder, x.holder_offset);
   statement->next = statement->prev = nullptr;
   il_release_node(statement, true);
   // Values the call's block computed before the call and shares with the
@@ -453,6 +581,16 @@ bool inl_expand_call(IlNode *statement) {
   il_unshare_between_lists(home, rest, nullptr, caller);
 
   pk->size += inl_state.added;
+  if (recurse) {
+    // The callee stays on the stack, so it is not expanded into itself.
+    InlineState outer = inl_state;
+    for (IlNode *s : copied)
+      if (!(il_attr_table[s->opcode].attributes & IL_TRANSPARENT)) {
+        inl_state.caller = caller;
+        build_offer_call(s);
+      }
+    inl_state = outer;
+  }
   g_stack.pop_back();
   cur_proc = saved_proc;
   return true;

@@ -12,8 +12,9 @@ public:
   void pass_transform2(IlBlock *first) override { il_transform2(first); }
   KeptProc *pass_inlining() override { return ::pass_inlining(); }
   bool inl_expand_call(IlNode *statement, KeptProc *callee) override {
+    // Build Procedure's offers: calls in the copied body are offered too.
     inl_state.callee = callee != nullptr ? callee->symbol : nullptr;
-    return ::inl_expand_call(statement);
+    return ::inl_expand_call(statement, true);
   }
   void inl_record_call(IlSymbol *caller, IlSymbol *callee) override {
     ::inl_record_call(caller, callee);

@@ -4,6 +4,7 @@
 #include "opt_fixture.h"
 
 #include "driver/options.h"
+#include "opt/tree_utils.h"
 #include "symbols/symbol.h"
 #include "wcode/build.h"
 #include "wcode/inlining.h"
@@ -380,6 +381,203 @@ TEST_F(InliningExpand, ACallWithoutArgumentsLeavesANoOpAndLanguage8Fences) {
     EXPECT_EQ(count_of(got, "op125\n"), 1u) << got;
     EXPECT_EQ(count_of(got, "call[__fence]"), language == 10 ? 2u : 0u) << got;
   }
+}
+
+// Level 3: an argument held in a plain local of the caller is read in place
+// of a copy of the parameter, and a result stored at once into such a local
+// is given there directly.
+const char *const kInPlace =
+    "options lang=5 level=3 bits=0x02040000\n"
+    "type type=&t4 size=4 dtype=5\n"
+    "declare sym=$sub class=10 dtype=14 name=\"sub\"\n"
+    "declare sym=$sub_a class=2 dtype=5 size=4 owner=$sub name=\"a\"\n"
+    "declare sym=$sub_b class=2 dtype=5 size=4 owner=$sub name=\"b\"\n"
+    "declare sym=$user class=10 dtype=14 name=\"user\"\n"
+    "declare sym=$user_l class=1 dtype=5 size=4 align=4 owner=$user name=\"l\"\n"
+    "declare sym=$user_m class=1 dtype=5 size=4 align=4 owner=$user name=\"m\"\n"
+    "declare sym=$g class=6 dtype=5 size=4 align=4 name=\"g\"\n"
+    "entry sym=$sub linkage=31 type=&t4\n"
+    "entry sym=$user linkage=31\n"
+    "file w\n"
+    // sub(a, b) = %BODY%
+    "entry/sym sym=$sub\nparm/sym sym=$sub_a\nparm/sym sym=$sub_b\n"
+    "%BODY%"
+    "callval/value dtype=5 size=4\nret/plain\nexit/plain\n"
+    // user: l = g; %TARGET% = sub(%ARG%, 5); g = l + m
+    "entry/sym sym=$user\n"
+    "load/sym sym=$g\nstore/sym sym=$user_l\n"
+    "const/value v1=5 dtype=5 size=4\nload/sym sym=%ARG%\ncall/call callee=$sub args=2\n"
+    "store/sym sym=%TARGET%\n"
+    "load/sym sym=$user_l\nload/sym sym=$user_m\nadd/plain\nstore/sym sym=$g\n"
+    "ret/plain\nexit/plain\n";
+
+const char *const kSubtract = "load/sym sym=$sub_a\nload/sym sym=$sub_b\nsub/plain\n";
+// a = a + b; a - b: the callee writes its first parameter.
+const char *const kWritesA = "load/sym sym=$sub_a\nload/sym sym=$sub_b\nadd/plain\n"
+                             "store/sym sym=$sub_a\n"
+                             "load/sym sym=$sub_a\nload/sym sym=$sub_b\nsub/plain\n";
+
+std::string in_place(const char *body, const char *argument, const char *target) {
+  std::string text = kInPlace;
+  auto put = [&text](const std::string &key, const std::string &value) {
+    for (size_t at; (at = text.find(key)) != std::string::npos;)
+      text.replace(at, key.size(), value);
+  };
+  put("%BODY%", body);
+  put("%ARG%", argument);
+  put("%TARGET%", target);
+  return text;
+}
+
+TEST_F(InliningExpand, ArgumentVariablesAndResultHoldersTakenInPlace) {
+  struct Case {
+    const char *what;
+    const char *body;
+    const char *argument;
+    const char *target;
+    int level;
+    bool a_in_place; // a reads l itself
+    bool m_holds;    // the result goes straight into m
+  };
+  const Case cases[] = {
+      {"local argument, local target", kSubtract, "$user_l", "$user_m", 3, true, true},
+      {"global argument", kSubtract, "$g", "$user_m", 3, false, true},
+      {"callee writes its parameter", kWritesA, "$user_l", "$user_m", 3, false, true},
+      {"global target", kSubtract, "$user_l", "$g", 3, true, false},
+      {"argument and target the same local", kSubtract, "$user_m", "$user_m", 3, false, true},
+      {"level 2", kSubtract, "$user_l", "$user_m", 2, false, false},
+  };
+  for (const Case &c : cases) {
+    cgtest::reset_all();
+    std::string text = in_place(c.body, c.argument, c.target);
+    if (c.level == 2) // W-code level 1
+      text.replace(text.find("level=3"), 7, "level=1");
+    auto kept = read(text, 2);
+    KeptProc *user = kept["user"];
+    IlSymbol *sub = kept["sub"]->symbol;
+    IlNode *call = first_call_of(user, sub);
+    ASSERT_NE(call, nullptr) << c.what;
+    inl_state.caller = user->symbol;
+    ASSERT_TRUE(inl_expand_call(call)) << c.what;
+    std::string got = blocks_of(user);
+    EXPECT_EQ(count_of(got, "call[sub]"), 0u) << c.what << "\n" << got;
+    // l and m by their statements: l = g first, g = l + m last.
+    std::vector<IlNode *> all;
+    for (IlBlock *b = user->blocks; b != nullptr; b = b->next)
+      for (IlNode *s = b->first; s != nullptr; s = s->next)
+        all.push_back(s);
+    IlSymbol *l = il_next_real_stmt(all.front())->symbol;
+    IlNode *last = nullptr;
+    IlNode *difference = nullptr; // the store of a - b
+    IlNode *plain_eval = nullptr;
+    for (IlNode *s : all) {
+      if (s->opcode == 12 && s->symbol != nullptr && s->symbol->storage_class == 6 &&
+          s->operands[0]->operand_count == 2)
+        last = s;
+      // The callee's result, stored just before the jump to its return.
+      if (s->opcode == 12 && s->next != nullptr && s->next->opcode == 10 && difference == nullptr)
+        difference = s;
+      if (s->opcode == 52 && s->operands[0]->opcode == 30)
+        plain_eval = s;
+    }
+    ASSERT_NE(last, nullptr) << got;
+    ASSERT_NE(difference, nullptr) << got;
+    IlSymbol *m = last->operands[0]->operands[0]->symbol == l
+                      ? last->operands[0]->operands[1]->symbol
+                      : last->operands[0]->operands[0]->symbol;
+    IlSymbol *argument = c.argument == std::string("$g") ? all.front()->next->operands[0]->symbol
+                         : c.argument == std::string("$user_l") ? l
+                                                                : m;
+    // In place, the argument statement only evaluates the variable, and the
+    // body subtracts from the variable itself.
+    bool reads_argument = false;
+    for (int i = 0; i < 2; ++i)
+      reads_argument |= difference->operands[0]->operands[i]->symbol == argument;
+    EXPECT_EQ(reads_argument, c.a_in_place) << c.what << "\n" << got;
+    EXPECT_EQ(plain_eval != nullptr && plain_eval->operands[0]->symbol == argument, c.a_in_place)
+        << c.what << "\n"
+        << got;
+    // The result: straight into m, or into a temporary that m then gets.
+    EXPECT_EQ(difference->symbol == m, c.m_holds) << c.what << "\n" << got;
+    size_t self_stores = 0;
+    for (IlNode *s : all)
+      self_stores += s->opcode == 12 && s->symbol == m && s->operands[0]->opcode == 30 &&
+                     s->operands[0]->symbol == m;
+    EXPECT_EQ(self_stores, c.m_holds ? 1u : 0u) << c.what << "\n" << got;
+  }
+}
+
+// Build Procedure's offers go on into the copied body: calls of further
+// candidates are expanded too, but a callee being expanded never again.
+const char *const kChain =
+    "options lang=5 level=2 bits=0x02040000\n"
+    "type type=&t4 size=4 dtype=5\n"
+    "declare sym=$inc class=10 dtype=14 name=\"inc\"\n"
+    "declare sym=$inc_v class=2 dtype=5 size=4 owner=$inc name=\"v\"\n"
+    "declare sym=$two class=10 dtype=14 name=\"two\"\n"
+    "declare sym=$two_v class=2 dtype=5 size=4 owner=$two name=\"v\"\n"
+    "declare sym=$user class=10 dtype=14 name=\"user\"\n"
+    "declare sym=$g class=6 dtype=5 size=4 align=4 name=\"g\"\n"
+    "entry sym=$inc linkage=31 type=&t4\n"
+    "entry sym=$two linkage=31 type=&t4\n"
+    "entry sym=$user linkage=31\n"
+    "file w\n"
+    // inc(v) = %INC%
+    "entry/sym sym=$inc\nparm/sym sym=$inc_v\n%INC%"
+    "callval/value dtype=5 size=4\nret/plain\nexit/plain\n"
+    // two(v) = inc(v) + 1
+    "entry/sym sym=$two\nparm/sym sym=$two_v\n"
+    "load/sym sym=$two_v\ncall/call callee=$inc args=1\nconst/value v1=1 dtype=5 size=4\n"
+    "add/plain\ncallval/value dtype=5 size=4\nret/plain\nexit/plain\n"
+    // user: g = two(g)
+    "entry/sym sym=$user\n"
+    "load/sym sym=$g\ncall/call callee=$two args=1\nstore/sym sym=$g\n"
+    "ret/plain\nexit/plain\n";
+
+TEST_F(InliningExpand, OffersReachTheCallsOfTheCopiedBody) {
+  struct Case {
+    const char *what;
+    const char *inc; // inc's body
+    size_t inc_calls, two_calls;
+  };
+  const Case cases[] = {
+      // inc(v) = v + 1: both bodies end up in user.
+      {"chain", "load/sym sym=$inc_v\nconst/value v1=1 dtype=5 size=4\nadd/plain\n", 0, 0},
+      // inc(v) = two(v): two, then inc inside it; inc's call of two (on the
+      // stack) stays.
+      {"cycle", "load/sym sym=$inc_v\ncall/call callee=$two args=1\n", 0, 1},
+  };
+  for (const Case &c : cases) {
+    cgtest::reset_all();
+    std::string text = kChain;
+    text.replace(text.find("%INC%"), 5, c.inc);
+    auto kept = read(text, 3);
+    for (const char *name : {"inc", "two"})
+      proc_set_flags(kept[name]->symbol->proc(), PROC_CANDIDATE);
+    KeptProc *user = kept["user"];
+    IlNode *call = first_call_of(user, kept["two"]->symbol);
+    ASSERT_NE(call, nullptr) << c.what;
+    inl_state.caller = user->symbol;
+    EXPECT_GT(build_offer_call(call), 0) << c.what;
+    std::string got = blocks_of(user);
+    EXPECT_EQ(count_of(got, "eval(call[inc]"), c.inc_calls) << c.what << "\n" << got;
+    EXPECT_EQ(count_of(got, "eval(call[two]"), c.two_calls) << c.what << "\n" << got;
+    EXPECT_EQ(count_of(got, "add(const#1"), c.inc_calls == 0 && c.two_calls == 0 ? 2u : 1u)
+        << c.what << "\n"
+        << got;
+    EXPECT_EQ(inl_state.caller, user->symbol) << c.what;
+  }
+  // Offered by Inlining's own rounds (no recursion), the copied call stays.
+  cgtest::reset_all();
+  std::string text = kChain;
+  text.replace(text.find("%INC%"), 5,
+               "load/sym sym=$inc_v\nconst/value v1=1 dtype=5 size=4\nadd/plain\n");
+  auto kept = read(text, 3);
+  proc_set_flags(kept["inc"]->symbol->proc(), PROC_CANDIDATE);
+  KeptProc *user = kept["user"];
+  inl_state.caller = user->symbol;
+  ASSERT_TRUE(inl_expand_call(first_call_of(user, kept["two"]->symbol)));
+  EXPECT_EQ(count_of(blocks_of(user), "eval(call[inc]"), 1u) << blocks_of(user);
 }
 
 } // namespace

@@ -49,6 +49,9 @@ void kept_proc_classify(KeptProc *p);
 void kept_proc_unlink(KeptProc *p, bool free_record);
 void kept_proc_discard(KeptProc *p);
 int32_t build_expand_calls(KeptProc *p);
+// Offers one statement's call to inlining; the nodes added, 0 when the call
+// stays.
+int32_t build_offer_call(IlNode *statement);
 bool encl_all_done(const IlSymbol *procedure);
 // Step 2 of Build Procedure: candidates that may no longer be inlined.
 void build_withdraw_candidates();

@@ -20,7 +20,9 @@ int32_t inl_inline_calls(IlSymbol *caller, IlSymbol *callee);
 // Replaces the call held by `statement` (the call itself or an evaluate
 // statement of it) by a copy of the callee's body, the caller being the
 // current inlining caller; false when the call is refused and left alone.
-bool inl_expand_call(IlNode *statement);
+// With `recurse`, the calls of the copied body are offered to Build
+// Procedure in turn.
+bool inl_expand_call(IlNode *statement, bool recurse = false);
 // Whether a kept procedure of `size` nodes stays an inline candidate.
 bool inl_within_size_limits(const IlSymbol *procedure, int32_t size);
 
