@@ -89,25 +89,6 @@ bool transparent(const IlNode *s) { return il_attr_table[s->opcode].attributes &
 
 bool is_relation(const IlNode *n) { return n->opcode >= 18 && n->opcode <= 23; }
 
-bool in_loop(const LoopRecord *loop, const IlBlock *b) {
-  FlowBlock *fb = flow_block_of(b);
-  return fb != nullptr && loop->body.test(fb->index);
-}
-
-// The loop's statements in order: header block to the back-edge jump.
-template <typename Visit> void each_loop_stmt(LoopRecord *loop, Visit visit) {
-  for (IlBlock *b = loop->head->block; b != nullptr; b = b->next) {
-    if (!in_loop(loop, b))
-      return;
-    for (IlNode *s = b->first, *next = nullptr; s != nullptr; s = next) {
-      next = s->next;
-      visit(s, b);
-      if (s == loop->back_edge)
-        return;
-    }
-  }
-}
-
 // A block that belongs to a loop nested in `loop` runs more than once a trip.
 bool in_inner_loop(const LoopRecord *loop, const IlBlock *b) {
   FlowBlock *fb = flow_block_of(b);
@@ -195,7 +176,7 @@ void note_inner_stores(const IlNode *n, std::unordered_set<const IlSymbol *> &in
 void find_basics(Phase &p) {
   std::vector<std::pair<IlNode *, IlBlock *>> stores;
   std::unordered_set<const IlSymbol *> stored_twice, stored;
-  each_loop_stmt(p.loop, [&](IlNode *s, IlBlock *b) {
+  loop_each_stmt(p.loop, [&](IlNode *s, IlBlock *b) {
     if (transparent(s))
       return;
     if (has_call(s))
@@ -318,7 +299,7 @@ void find_uses(Phase &p) {
   std::vector<bool> stepped(p.basics.size(), false);
   std::vector<std::size_t> before(p.basics.size());
   int position = 0;
-  each_loop_stmt(p.loop, [&](IlNode *s, IlBlock *) {
+  loop_each_stmt(p.loop, [&](IlNode *s, IlBlock *) {
     if (transparent(s))
       return;
     ++position;
@@ -357,7 +338,7 @@ void find_closing_test(Phase &p) {
   if (head == nullptr || (jump->opcode != 8 && jump->opcode != 9) || jump->operand_count != 1)
     return;
   int to_head = 0;
-  each_loop_stmt(p.loop, [&](IlNode *s, IlBlock *) {
+  loop_each_stmt(p.loop, [&](IlNode *s, IlBlock *) {
     if ((il_attr_table[s->opcode].attributes & IL_LABEL_OPERAND) && s->symbol == head)
       ++to_head;
     if (s->opcode == 118) {

@@ -407,25 +407,6 @@ void hoist(Round &r, Candidate *c) {
   r.moved = true;
 }
 
-bool in_loop(const LoopRecord *loop, const IlBlock *b) {
-  FlowBlock *fb = flow_block_of(b);
-  return fb != nullptr && loop->body.test(fb->index);
-}
-
-// The loop's statements in order: header block to the back-edge jump.
-template <typename Visit> void each_loop_stmt(LoopRecord *loop, Visit visit) {
-  for (IlBlock *b = loop->head->block; b != nullptr; b = b->next) {
-    if (!in_loop(loop, b))
-      break;
-    for (IlNode *s = b->first, *next = nullptr; s != nullptr; s = next) {
-      next = s->next;
-      visit(s, b);
-      if (s == loop->back_edge)
-        return;
-    }
-  }
-}
-
 } // namespace
 
 void pass_invariant(OptLoop *base, int) {
@@ -442,7 +423,7 @@ void pass_invariant(OptLoop *base, int) {
     r.exposed_locals = p->flag_bytes[0] & PROC_HAS_EXPOSED_LOCALS;
   r.exposed = &loop_address_taken();
   ++opt_pass_number;
-  each_loop_stmt(loop, [&](IlNode *s, IlBlock *b) {
+  loop_each_stmt(loop, [&](IlNode *s, IlBlock *b) {
     if (s->opcode == 33 || transparent(s))
       return;
     r.block = b;
@@ -454,7 +435,7 @@ void pass_invariant(OptLoop *base, int) {
   for (Candidate *c : work)
     hoist(r, c);
   if (r.moved) {
-    each_loop_stmt(loop, [](IlNode *s, IlBlock *) {
+    loop_each_stmt(loop, [](IlNode *s, IlBlock *) {
       if (!transparent(s))
         il_recompute_heights(s);
     });

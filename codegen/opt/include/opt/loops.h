@@ -105,6 +105,24 @@ void loop_discard(LoopRecord *loop);
 // place in the list of flow records.
 void flow_block_remove(FlowBlock *block);
 
+// Whether block B lies in LOOP's body.
+inline bool loop_contains(const LoopRecord *loop, const IlBlock *b) {
+  FlowBlock *fb = flow_block_of(b);
+  return fb != nullptr && loop->body.test(fb->index);
+}
+
+// Visits LOOP's statements in order, from its header block to the back-edge
+// jump, as VISIT(statement, block); a visit may unlink its statement.
+template <typename Visit> void loop_each_stmt(LoopRecord *loop, Visit visit) {
+  for (IlBlock *b = loop->head->block; b != nullptr && loop_contains(loop, b); b = b->next)
+    for (IlNode *s = b->first, *next = nullptr; s != nullptr; s = next) {
+      next = s->next;
+      visit(s, b);
+      if (s == loop->back_edge)
+        return;
+    }
+}
+
 // Records the loop's exits; answers the statement that ends the loop's exit
 // test (the back edge, or after a conditional back edge of a loop with other
 // exits the next statement with a label operand), cached.
