@@ -4,9 +4,11 @@ unroll by a factor with the rest peeled off, copy and fill loops over
 elements of 1, 2, 4 and 8 bytes, fills that no byte fill can do, and loops
 whose counter is read after them. With --twin: the same procedures in C and
 the comparison of results and arrays."""
+import os
 import sys
 
-PROCS = []
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from loop_units import PROCS, ld, proc, st  # noqa: E402
 
 # name, element size; f64 and f64b hold doubles
 ARRAYS = [("c8", 1), ("c8b", 1), ("h16", 2), ("h16b", 2), ("w32", 4), ("w32b", 4),
@@ -20,18 +22,6 @@ def ctype(array):
 
 def dtype(array):
     return 11 if array.startswith("f") else 5
-
-
-def proc(name, params, local_names, w, c):
-    PROCS.append((name, params, local_names, w, c))
-
-
-def ld(p, v):
-    return "load/sym sym=$%s_%s" % (p, v)
-
-
-def st(p, v):
-    return "store/sym sym=$%s_%s" % (p, v)
 
 
 def k(v, size=4):
