@@ -79,6 +79,10 @@ IlNode *scaled_index_steps(IlNode *node) {
     return node;
   int64_t sum = 0;
   int64_t scale = node->value1;
+  // Taking constants out changes the node's value: its other users keep the
+  // original.
+  if ((node->operands[0]->opcode == 5 || node->operands[1]->opcode == 5) && node->use_count > 1)
+    node = opt_unshare(node);
   IlNode *index = node->operands[0];
   if (index->opcode == 5 && may_take_from(index) && fits32(index->value1 * scale)) {
     sum += index->value1 * scale;
@@ -116,6 +120,10 @@ IlNode *address_add_steps(IlNode *node) {
   if (b->opcode == 93 && b->operand_count == 2 && b->operands[0] == a)
     return walk_replace(node, b->operands[1]);
   int64_t sum = 0;
+  if ((a->opcode == 5 || b->opcode == 5) && node->use_count > 1) {
+    node = opt_unshare(node);
+    a = node->operands[0];
+  }
   if (a->opcode == 5 && may_take_from(a))
     gather(node, 0, &sum);
   if (node->operands[1]->opcode == 5 && may_take_from(node->operands[1]) &&

@@ -62,6 +62,8 @@ inline std::optional<int64_t> eval(const IlNode *n, const Env &env) {
   case 13:
   case 94:
     return done(y + x);
+  case 24:
+    return done(y + x * n->value1);
   case 17:
   case 93:
     return done(y - x);

@@ -281,6 +281,35 @@ TEST_F(RuleTable, ScaledIndexes) {
       "addi#16(aadd(lshl(const#2,load[i]),load[b]))");
 }
 
+TEST_F(RuleTable, SharedAddressNodesKeepTheirValueForTheirOtherUsers) {
+  const Env env = {{"i", 3}, {"b", 1000}};
+  auto shared = [&](int opcode, int32_t scale) {
+    IlNode *ai = node(5, 4, 4, var("b", 4, 4));
+    ai->value1 = 16;
+    IlNode *n = node(static_cast<uint8_t>(opcode), 4, 4, var("i"), ai);
+    n->value1 = scale;
+    ++n->use_count; // a second user holds it too
+    ++n->ref_count;
+    return n;
+  };
+  struct Case {
+    int opcode;
+    int32_t scale;
+    IlNode *(*rule)(IlNode *);
+  };
+  for (const Case &c : {Case{94, 0, opt_simplify_address_add}, Case{24, 4, opt_simplify_scaled_index},
+                        Case{24, 12, opt_simplify_scaled_index}}) {
+    IlNode *n = shared(c.opcode, c.scale);
+    std::optional<int64_t> before = eval(n, env);
+    ASSERT_TRUE(before.has_value());
+    IlNode *out = c.rule(n);
+    EXPECT_EQ(show(out).rfind("addi#16(", 0), 0u) << show(out);
+    EXPECT_EQ(eval(out, env), before) << c.opcode << " scale " << c.scale;
+    EXPECT_EQ(eval(n, env), before) << "the other user's node changed: " << show(n);
+    EXPECT_EQ(n->use_count, 1);
+  }
+}
+
 TEST_F(RuleTable, AccessesTakeConstantsIntoTheirDisplacement) {
   opt_state.pass_flags = OPT_FINAL_WALK;
   IlNode *in = node(5, 4, 4, var("p", 4, 4));
