@@ -38,8 +38,10 @@ def unit(level):
             out.append('declare sym=$%s_%s class=2 dtype=5 size=4 owner=$%s name="%s"' %
                        (name, p, name, p))
         for v in local_names:
-            out.append('declare sym=$%s_%s class=1 dtype=5 size=4 align=4 owner=$%s name="%s"' %
-                       (name, v, name, v))
+            # A local is a name (a 4-byte integer) or (name, data type, size).
+            v, dtype, size = (v, 5, 4) if isinstance(v, str) else v
+            out.append('declare sym=$%s_%s class=1 dtype=%d size=%d align=%d owner=$%s name="%s"'
+                       % (name, v, dtype, size, size, name, v))
     out.append('declare sym=$mix class=11 dtype=14 name="mix"')
     out.append('declare sym=$arr class=6 dtype=13 size=256 align=4 name="arr"')
     for name, _, _, _, _ in PROCS:

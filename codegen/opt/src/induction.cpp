@@ -1,8 +1,9 @@
 // Induction variables: counters a loop steps by a constant once per trip.
-// The range of the counter its closing test controls decides comparisons;
-// products of a counter and an invariant become running sums kept in step
-// with it; a counter used only by such products and its closing test is
-// replaced by one of the sums.
+// 1- and 2-byte counters get a 4-byte copy kept in step with them; the range
+// of the counter its closing test controls (or, against an invariant bound,
+// the test itself) decides comparisons; products of a counter and an
+// invariant become running sums kept in step with it; a counter used only by
+// such products and its closing test is replaced by one of the sums.
 #include "opt/induction.h"
 
 #include "driver/timer.h"
@@ -69,7 +70,14 @@ struct Basic {
   // The range of a counter its closing test controls.
   bool counted = false;
   int64_t first = 0, last = 0, exit = 0;
+  // A closing test against an invariant, not constant, bound: the bound, the
+  // relation (counter R bound) and LIMIT_* flags.
+  IlNode *bound = nullptr;
+  uint8_t relation = 0;
+  uint8_t limit_flags = 0;
 };
+
+enum : uint8_t { LIMIT_INCLUSIVE = 0x04, LIMIT_UP = 0x08, LIMIT_DOWN = 0x10 };
 
 struct Phase {
   LoopRecord *loop = nullptr;
@@ -88,6 +96,12 @@ struct Phase {
 bool transparent(const IlNode *s) { return il_attr_table[s->opcode].attributes & IL_TRANSPARENT; }
 
 bool is_relation(const IlNode *n) { return n->opcode >= 18 && n->opcode <= 23; }
+
+// A relation reads operand 2 against operand 1: the relation that reads
+// "operand SLOT R the other operand".
+uint8_t relation_of(const IlNode *rel, int slot) {
+  return slot == 1 ? rel->opcode : il_reverse_relation(rel->opcode);
+}
 
 // A block that belongs to a loop nested in `loop` runs more than once a trip.
 bool in_inner_loop(const LoopRecord *loop, const IlBlock *b) {
@@ -329,16 +343,11 @@ bool fits(int64_t v, uint8_t data_type) {
   return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
 }
 
-// The closing test: the one jump back to the header, conditional, comparing
-// the stepped value of a counter with a constant.
-void find_closing_test(Phase &p) {
-  IlNode *jump = p.loop->back_edge;
-  IlSymbol *head =
-      p.loop->head->block->first != nullptr ? p.loop->head->block->first->symbol : nullptr;
-  if (head == nullptr || (jump->opcode != 8 && jump->opcode != 9) || jump->operand_count != 1)
-    return;
+// The jumps and cases of the loop that lead back to its header.
+int jumps_to_head(LoopRecord *loop) {
+  IlSymbol *head = loop->head->block->first != nullptr ? loop->head->block->first->symbol : nullptr;
   int to_head = 0;
-  loop_each_stmt(p.loop, [&](IlNode *s, IlBlock *) {
+  loop_each_stmt(loop, [&](IlNode *s, IlBlock *) {
     if ((il_attr_table[s->opcode].attributes & IL_LABEL_OPERAND) && s->symbol == head)
       ++to_head;
     if (s->opcode == 118) {
@@ -350,7 +359,17 @@ void find_closing_test(Phase &p) {
             ++to_head;
     }
   });
-  if (to_head != 1)
+  return to_head;
+}
+
+// The closing test: the one jump back to the header, conditional, comparing
+// the stepped value of a counter with a constant or an invariant.
+void find_closing_test(Phase &p) {
+  IlNode *jump = p.loop->back_edge;
+  IlSymbol *head =
+      p.loop->head->block->first != nullptr ? p.loop->head->block->first->symbol : nullptr;
+  if (head == nullptr || (jump->opcode != 8 && jump->opcode != 9) || jump->operand_count != 1 ||
+      jumps_to_head(p.loop) != 1)
     return;
   IlNode *rel = jump->operands[0];
   if (!is_relation(rel) || rel->operand_count != 2)
@@ -359,18 +378,36 @@ void find_closing_test(Phase &p) {
     for (auto &b : p.basics) {
       if (rel->operands[slot] != b->step_store->operands[0])
         continue;
-      std::optional<int64_t> bound = const_value(rel->operands[1 - slot]);
+      IlNode *other = rel->operands[1 - slot];
       uint8_t type = b->step_store->data_type;
-      if (!bound || rel->operands[1 - slot]->data_type != type || b->initial == nullptr)
+      if (other->data_type != type || b->initial == nullptr)
         return;
       std::optional<int64_t> first = const_value(b->initial->operands[0]);
       if (!first || b->initial->operands[0]->data_type != type)
         return;
       // The relation reads operand 2 against operand 1: counter R bound
       // when the counter is operand 2.
-      uint8_t r = slot == 1 ? rel->opcode : il_reverse_relation(rel->opcode);
+      uint8_t r = relation_of(rel, slot);
       if (jump->opcode == 8)
         r = il_negate_relation(r);
+      std::optional<int64_t> bound = const_value(other);
+      if (!bound) {
+        // A bound the loop does not change: the counter stays below it
+        // (above it) on every trip after the first.
+        if (!(other->flags & NODE_INVARIANT) || other->size != 4)
+          return;
+        p.closing = jump;
+        p.closing_var = b.get();
+        p.closing_slot = slot;
+        b->first = *first;
+        b->bound = other;
+        b->relation = r;
+        if (b->step > 0 && (r == REL_LESS || r == REL_LESS_EQUAL))
+          b->limit_flags = LIMIT_UP | (r == REL_LESS_EQUAL ? LIMIT_INCLUSIVE : 0);
+        else if (b->step < 0 && (r == REL_GREATER || r == REL_GREATER_EQUAL))
+          b->limit_flags = LIMIT_DOWN | (r == REL_GREATER_EQUAL ? LIMIT_INCLUSIVE : 0);
+        return;
+      }
       CountedLoop counted{r, *first, *bound, b->step, type == 6};
       std::optional<int64_t> last = iv_last_value(counted);
       std::optional<int64_t> exit = iv_exit_value(counted);
@@ -435,11 +472,224 @@ void become_constant(IlNode *n, int32_t value) {
   n->height = 1;
 }
 
+// The values of an integer type of SIZE bytes.
+struct Range {
+  int64_t lo, hi;
+};
+
+Range type_range(uint8_t data_type, int32_t size) {
+  const int bits = size * 8;
+  if (data_type == 6)
+    return {0, bits >= 32 ? int64_t{0xFFFFFFFF} : (int64_t{1} << bits) - 1};
+  return {-(int64_t{1} << (bits - 1)), (int64_t{1} << (bits - 1)) - 1};
+}
+
+bool narrow_int(const IlNode *n) {
+  return (n->size == 1 || n->size == 2) && (n->data_type == 5 || n->data_type == 6);
+}
+
+// The value of a constant of 1, 2 or 4 bytes in its own type.
+std::optional<int64_t> typed_const(const IlNode *n) {
+  if (n->opcode != 27 || (n->size != 1 && n->size != 2 && n->size != 4) ||
+      (n->data_type != 5 && n->data_type != 6))
+    return std::nullopt;
+  const int bits = n->size * 8;
+  const uint64_t mask = bits == 32 ? 0xFFFFFFFFu : (uint64_t{1} << bits) - 1;
+  const uint64_t raw = static_cast<uint32_t>(n->value1) & mask;
+  if (n->data_type == 6 || !(raw >> (bits - 1)))
+    return static_cast<int64_t>(raw);
+  return static_cast<int64_t>(raw) - static_cast<int64_t>(mask) - 1;
+}
+
+// The value the preheader leaves in a variable: the value tree of its last
+// store there, when nothing after the store may change the variable.
+IlNode *preheader_value(const Phase &p, const IlSymbol *sym, int32_t offset, int32_t size) {
+  if (p.preheader == nullptr || p.preheader->first == nullptr)
+    return nullptr;
+  for (IlNode *s = p.preheader->first->prev;; s = s->prev) {
+    if (s->opcode == 12 && s->symbol == sym)
+      return s->value1 == offset && s->size == size && s->operand_count == 1 ? s->operands[0]
+                                                                              : nullptr;
+    if (s->opcode == 26 || has_call(s))
+      return nullptr;
+    if (s == p.preheader->first)
+      return nullptr;
+  }
+}
+
+// The values an invariant bound can take, as numbers of its data type (5 or
+// 6): from the type of a narrow value, a conversion of one, a mask, or the
+// value the preheader stores in a variable the loop never stores.
+std::optional<Range> bound_range(const Phase &p, const IlNode *n, int depth = 2) {
+  if (std::optional<int64_t> v = typed_const(n))
+    return Range{*v, *v};
+  if (narrow_int(n))
+    return type_range(n->data_type, n->size);
+  if (n->size != 4 || (n->data_type != 5 && n->data_type != 6))
+    return std::nullopt;
+  if (n->opcode == 65 && n->operand_count == 1 && narrow_int(n->operands[0]) &&
+      (n->operands[0]->data_type == n->data_type || n->operands[0]->data_type == 6))
+    return type_range(n->operands[0]->data_type, n->operands[0]->size);
+  if (n->opcode == 44 && n->operand_count == 2) {
+    // x & m with 0 <= m: 0..m
+    for (int i = 0; i < 2; ++i)
+      if (std::optional<int64_t> m = typed_const(n->operands[i]);
+          m && *m >= 0 && *m <= std::numeric_limits<int32_t>::max())
+        return Range{0, *m};
+    return std::nullopt;
+  }
+  if (n->opcode == 30 && depth > 0 && is_private(p, n->symbol) && !p.stored.count(n->symbol))
+    if (const IlNode *v = preheader_value(p, n->symbol, n->value1, n->size))
+      if (v->data_type == n->data_type)
+        return bound_range(p, v, depth - 1);
+  return std::nullopt;
+}
+
+// A bound made of loads of variables only this procedure stores, constants,
+// conversions and masks: it can be copied to the preheader.
+bool plain_bound(const Phase &p, const IlNode *n) {
+  if (n->opcode == 27)
+    return true;
+  if (n->opcode == 30)
+    return n->operand_count == 0 && is_private(p, n->symbol) && !p.stored.count(n->symbol);
+  if ((n->opcode != 65 && n->opcode != 44) || n->attach_kind == ATTACH_OVERFLOW)
+    return false;
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] == nullptr || !plain_bound(p, n->operands[i]))
+      return false;
+  return true;
+}
+
+bool names_symbol_of(const IlNode *n, const IlNode *tree) {
+  if (tree->symbol != nullptr && tree->symbol == n->symbol)
+    return true;
+  for (int i = 0; i < tree->operand_count; ++i)
+    if (tree->operands[i] != nullptr && names_symbol_of(n, tree->operands[i]))
+      return true;
+  return false;
+}
+
+// What the test that guards the loop's entry says of the bound: the loop is
+// entered by falling through a conditional jump at the end of the preheader
+// that compares the bound with the counter's initial value (or with a
+// constant), and nothing between the jump and the loop changes the bound.
+// Answers the bound's lowest and highest values on entry.
+std::optional<Range> entry_guard(const Phase &p, const Basic &b) {
+  IlBlock *pre = p.preheader;
+  if (pre == nullptr || pre->first == nullptr || !plain_bound(p, b.bound))
+    return std::nullopt;
+  bool initial_after = false;
+  IlNode *jump = nullptr;
+  for (IlNode *s = pre->first->prev;; s = s->prev) {
+    if (s->opcode == 8 || s->opcode == 9) {
+      jump = s;
+      break;
+    }
+    if (s->opcode == 26 || has_call(s) || (il_attr_table[s->opcode].attributes & IL_LABEL_OPERAND))
+      return std::nullopt;
+    if (s == b.initial)
+      initial_after = true;
+    else if ((s->opcode == 12 || s->opcode == 25) && names_symbol_of(s, b.bound))
+      return std::nullopt;
+    if (s == pre->first)
+      return std::nullopt;
+  }
+  IlNode *cond = jump->operands[0];
+  IlSymbol *head = p.loop->head->block->first->symbol;
+  if (jump->operand_count != 1 || jump->symbol == head || !is_relation(cond) ||
+      cond->operand_count != 2)
+    return std::nullopt;
+  for (int slot = 0; slot < 2; ++slot) {
+    const IlNode *bound = cond->operands[1 - slot], *other = cond->operands[slot];
+    if (bound->data_type != b.bound->data_type || !il_trees_equal(bound, b.bound))
+      continue;
+    std::optional<int64_t> g;
+    if (reads(other, b) && !initial_after)
+      g = b.first;
+    else if (other->data_type == b.bound->data_type)
+      g = const_value(other);
+    if (!g)
+      continue;
+    // On the way into the loop: g R bound.
+    uint8_t r = relation_of(cond, slot);
+    if (jump->opcode == 9)
+      r = il_negate_relation(r);
+    Range range = b.bound->data_type == 6 ? Range{0, 0xFFFFFFFF}
+                                          : Range{std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()};
+    switch (r) {
+    case REL_LESS:
+      range.lo = *g + 1;
+      break;
+    case REL_LESS_EQUAL:
+      range.lo = *g;
+      break;
+    case REL_GREATER:
+      range.hi = *g - 1;
+      break;
+    case REL_GREATER_EQUAL:
+      range.hi = *g;
+      break;
+    case REL_EQUAL:
+      range = {*g, *g};
+      break;
+    default:
+      return std::nullopt;
+    }
+    return range;
+  }
+  return std::nullopt;
+}
+
+// Comparisons of the closing counter, read before its step, with the bound
+// of its closing test: each later trip starts with a value that passed the
+// test, and the guard of the loop's entry decides the first.
+void fold_against_bound(const Phase &p, Basic &b) {
+  if (b.limit_flags == 0)
+    return;
+  std::optional<std::optional<Range>> guard;
+  for (Use &u : b.uses) {
+    IlNode *rel = u.parent;
+    if (rel == nullptr || !is_relation(rel) || rel->operand_count != 2 ||
+        rel == p.closing->operands[0] || u.after_step || rel->operands[u.slot] != u.node)
+      continue;
+    IlNode *other = rel->operands[1 - u.slot];
+    if (!(other->flags & NODE_INVARIANT) || other->data_type != b.bound->data_type ||
+        !il_trees_equal(other, b.bound))
+      continue;
+    if (!(other->data_type == 6 || (other->data_type == 5 && b.first >= 0)))
+      continue;
+    uint8_t r = relation_of(rel, u.slot);
+    bool up = b.limit_flags & LIMIT_UP, down = b.limit_flags & LIMIT_DOWN;
+    bool strict = !(b.limit_flags & LIMIT_INCLUSIVE);
+    bool always = (r == REL_LESS_EQUAL && up) || (r == REL_LESS && up && strict) ||
+                  (r == REL_GREATER_EQUAL && down) || (r == REL_GREATER && down && strict);
+    if (!always)
+      continue;
+    if (!guard)
+      guard = entry_guard(p, b);
+    if (!*guard)
+      return;
+    const Range &n = **guard;
+    bool first_trip =
+        (r == REL_LESS && b.first < n.lo) || (r == REL_LESS_EQUAL && b.first <= n.lo) ||
+        (r == REL_GREATER && b.first > n.hi) || (r == REL_GREATER_EQUAL && b.first >= n.hi);
+    if (!first_trip)
+      continue;
+    become_constant(rel, 1);
+    u.parent = nullptr;
+  }
+}
+
 // Comparisons of the closing counter with constants that its range decides.
 void fold_compares(Phase &p) {
   Basic *b = p.closing_var;
   if (b == nullptr)
     return;
+  if (!b->counted) {
+    fold_against_bound(p, *b);
+    return;
+  }
   uint8_t type = b->step_store->data_type;
   for (Use &u : b->uses) {
     IlNode *rel = u.parent;
@@ -774,6 +1024,31 @@ bool multiply_fits(int64_t a, int64_t b) {
   return r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max();
 }
 
+// Against an invariant bound: every value the counter takes, from its
+// initial value to the stepped value the closing test rejects, and every
+// value the bound can take, times T stays within 32 bits. Counting up with
+// i < n (i <= n) the trips start at values below n (at most n); counting
+// down likewise above it.
+bool bound_product_fits(const Phase &p, const Basic &b, int64_t t) {
+  if (b.bound == nullptr || b.limit_flags == 0 || b.bound->data_type != 5 ||
+      !plain_bound(p, b.bound))
+    return false;
+  std::optional<Range> n = bound_range(p, b.bound);
+  if (!n)
+    return false;
+  const bool strict = !(b.limit_flags & LIMIT_INCLUSIVE);
+  // The counter runs from its initial value to one step past the bound.
+  int64_t lo = b.first;
+  int64_t hi = lo;
+  if (b.limit_flags & LIMIT_UP)
+    hi = std::max(b.first, strict ? n->hi - 1 : n->hi) + b.step;
+  else
+    lo = std::min(b.first, strict ? n->lo + 1 : n->lo) + b.step;
+  return lo >= std::numeric_limits<int32_t>::min() && hi <= std::numeric_limits<int32_t>::max() &&
+         multiply_fits(lo, t) && multiply_fits(hi, t) && multiply_fits(n->lo, t) &&
+         multiply_fits(n->hi, t);
+}
+
 // Whether the counter can go: a signed counted counter whose only reads in
 // the loop are its step (the stepped value read once more by the closing
 // test) and products with a constant factor, in a loop left only through the
@@ -803,9 +1078,13 @@ const Derived *removal_choice(Phase &p, Basic &b) {
   // Every value the sum takes, and the bound it is compared with, in range.
   int64_t t = *choice->scale;
   std::optional<int64_t> bound = const_value(rel->operands[1 - p.closing_slot]);
-  if (!bound || !multiply_fits(*bound, t) || !multiply_fits(b.first, t) ||
-      !multiply_fits(b.last, t) || !multiply_fits(b.exit, t))
+  if (!bound) {
+    if (rel->operands[1 - p.closing_slot] != b.bound || !bound_product_fits(p, b, t))
+      return nullptr;
+  } else if (!multiply_fits(*bound, t) || !multiply_fits(b.first, t) ||
+             !multiply_fits(b.last, t) || !multiply_fits(b.exit, t)) {
     return nullptr;
+  }
   loop_find_exits(p.loop);
   if (!p.loop->exit_targets.empty() || !p.loop->exit_jumps.empty())
     return nullptr;
@@ -824,9 +1103,24 @@ void remove_counter(Phase &p, Basic &b, const Derived &d) {
   int64_t t = *d.scale;
   IlNode *rel = p.closing->operands[0];
   int slot = p.closing_slot;
-  int64_t bound = *const_value(rel->operands[1 - slot]);
+  std::optional<int64_t> bound = const_value(rel->operands[1 - slot]);
   IlNode *sum = new_load(d.temporary, 5);
-  IlNode *limit = new_const(5, bound * t);
+  IlNode *limit;
+  IlNode *exit_value;
+  if (bound) {
+    limit = new_const(5, *bound * t);
+    exit_value = new_const(5, b.exit);
+  } else {
+    // bound * t, once before the loop; after it the counter is sum / t.
+    IlNode *copy = il_copy_tree(b.bound);
+    copy->use_count = copy->ref_count = 1;
+    copy->flags &= ~uint32_t(NODE_INVARIANT);
+    IlSymbol *scaled = new_temporary(5);
+    il_append_stmt(&p.preheader->first,
+                   new_store(scaled, new_binary(16, 5, copy, new_const(5, t)), b.step_store->line));
+    limit = new_load(scaled, 5);
+    exit_value = new_binary(14, 5, new_const(5, t), new_load(d.temporary, 5));
+  }
   il_release_node(rel->operands[slot], true);
   il_release_node(rel->operands[1 - slot], true);
   rel->operands[slot] = sum;
@@ -835,7 +1129,7 @@ void remove_counter(Phase &p, Basic &b, const Derived &d) {
     rel->opcode = il_reverse_relation(rel->opcode);
   il_recompute_heights(p.closing);
   IlNode *step = b.step_store;
-  IlNode *exit_store = new_store(b.symbol, new_const(5, b.exit), step->line);
+  IlNode *exit_store = new_store(b.symbol, exit_value, step->line);
   exit_store->form = step->form;
   exit_store->value1 = b.offset;
   IlNode *label =
@@ -848,6 +1142,225 @@ void remove_counter(Phase &p, Basic &b, const Derived &d) {
   }
   il_unlink_stmt(step, opt_state.current_proc);
   il_release_node(step, true);
+}
+
+// A 1- or 2-byte counter: its step, where it is read and the reads that
+// widen it to 4 bytes.
+struct Narrow {
+  IlNode *step_store = nullptr;
+  IlBlock *block = nullptr;
+  int32_t step = 0;
+  int step_position = 0;
+  int64_t first = 0;
+  bool bad = false;
+  std::vector<Use> reads; // reads of the counter and of its stepped value
+};
+
+// c = c + k on a 1- or 2-byte integer.
+std::optional<int32_t> narrow_step_of(const IlNode *store) {
+  if (store->opcode != 12 || store->operand_count != 1 || !narrow_int(store))
+    return std::nullopt;
+  const IlNode *v = store->operands[0];
+  if (v->opcode != 5 || v->operand_count != 1 || v->attach_kind == ATTACH_OVERFLOW ||
+      v->data_type != store->data_type || v->size != store->size || v->value1 == 0)
+    return std::nullopt;
+  const IlNode *x = v->operands[0];
+  if (x->opcode != 30 || x->symbol != store->symbol || x->value1 != store->value1 ||
+      x->data_type != store->data_type || x->size != store->size)
+    return std::nullopt;
+  return v->value1;
+}
+
+// Notes each read of the counter (and of its stepped value outside its step)
+// with its parent; any other naming of the variable spoils it.
+void narrow_reads(Narrow &c, IlNode *n, IlNode *parent, int slot, int position) {
+  IlNode *stepped = c.step_store->operands[0];
+  if (n == stepped) {
+    if (parent != c.step_store)
+      c.reads.push_back({n, parent, slot, false, position});
+  } else if (n != c.step_store && n->symbol == c.step_store->symbol) {
+    if (n->opcode != 30 || n->value1 != c.step_store->value1 || n->size != c.step_store->size ||
+        n->data_type != c.step_store->data_type)
+      c.bad = true;
+    else if (parent != stepped)
+      c.reads.push_back({n, parent, slot, false, position});
+  }
+  if (n->pass_stamp == opt_pass_number)
+    return;
+  n->pass_stamp = opt_pass_number;
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr)
+      narrow_reads(c, n->operands[i], n, i, position);
+}
+
+bool widening(const IlNode *n) {
+  return n->opcode == 65 && n->operand_count == 1 && n->size == 4 &&
+         (n->data_type == 5 || n->data_type == 6);
+}
+
+// Whether the counter's values stay within its type through the loop, so
+// that a 4-byte copy stepped with it always holds the same value. The
+// closing test decides: it compares the stepped counter (or its widening)
+// with a constant, whose range must fit the type, or with an invariant of
+// known range, counting up with < or <= (down with > or >=) by a step that
+// cannot carry past the type's edge.
+bool stays_in_type(const Phase &p, const Narrow &c) {
+  IlNode *jump = p.loop->back_edge;
+  if ((jump->opcode != 8 && jump->opcode != 9) || jump->operand_count != 1 ||
+      jumps_to_head(p.loop) != 1)
+    return false;
+  IlNode *rel = jump->operands[0];
+  if (!is_relation(rel) || rel->operand_count != 2)
+    return false;
+  const uint8_t type = c.step_store->data_type;
+  const Range edge = type_range(type, c.step_store->size);
+  IlNode *stepped = c.step_store->operands[0];
+  for (int slot = 0; slot < 2; ++slot) {
+    IlNode *x = rel->operands[slot], *bound = rel->operands[1 - slot];
+    uint8_t domain = type;
+    if (x != stepped) {
+      if (!widening(x) || x->operands[0] != stepped ||
+          !(x->data_type == type || type == 6))
+        continue;
+      domain = x->data_type;
+    }
+    if (bound->data_type != domain)
+      return false;
+    uint8_t r = relation_of(rel, slot);
+    if (jump->opcode == 8)
+      r = il_negate_relation(r);
+    if (std::optional<int64_t> u = typed_const(bound)) {
+      CountedLoop counted{r, c.first, *u, c.step, domain == 6};
+      std::optional<int64_t> last = iv_last_value(counted);
+      std::optional<int64_t> exit = iv_exit_value(counted);
+      return last && exit && *last >= edge.lo && *last <= edge.hi && *exit >= edge.lo &&
+             *exit <= edge.hi;
+    }
+    if (!(bound->flags & NODE_INVARIANT))
+      return false;
+    std::optional<Range> n = bound_range(p, bound);
+    if (!n)
+      return false;
+    if (c.step > 0 && (r == REL_LESS || r == REL_LESS_EQUAL))
+      return c.first + c.step <= edge.hi &&
+             (r == REL_LESS ? n->hi - 1 : n->hi) + c.step <= edge.hi;
+    if (c.step < 0 && (r == REL_GREATER || r == REL_GREATER_EQUAL))
+      return c.first + c.step >= edge.lo &&
+             (r == REL_GREATER ? n->lo + 1 : n->lo) + c.step >= edge.lo;
+    return false;
+  }
+  return false;
+}
+
+// Keeps a 4-byte temporary in step with the counter when every read of the
+// counter is a comparison, a conditional jump, its own step or a widening
+// to 4 bytes, and its values never leave its type: the widenings read the
+// temporary, which the later steps treat as a counter of its own.
+void widen(Phase &p, Narrow &c) {
+  const IlSymbol *sym = c.step_store->symbol;
+  if (!is_private(p, sym) || in_inner_loop(p.loop, c.block))
+    return;
+  if (p.preheader == nullptr)
+    p.preheader = loop_preheader(p.loop);
+  const IlNode *start = preheader_value(p, sym, c.step_store->value1, c.step_store->size);
+  std::optional<int64_t> first = start != nullptr ? typed_const(start) : std::nullopt;
+  if (!first || start->data_type != c.step_store->data_type ||
+      start->size != c.step_store->size)
+    return;
+  c.first = *first;
+  ++opt_pass_number;
+  int position = 0;
+  loop_each_stmt(p.loop, [&](IlNode *s, IlBlock *) {
+    if (transparent(s))
+      return;
+    ++position;
+    narrow_reads(c, s, nullptr, -1, position);
+    if (s == c.step_store)
+      c.step_position = position;
+  });
+  if (c.bad)
+    return;
+  IlNode *stepped = c.step_store->operands[0];
+  IlNode *closing_rel = p.loop->back_edge->operands[0];
+  bool widened_read = false;
+  for (const Use &u : c.reads) {
+    IlNode *parent = u.parent;
+    if (parent == nullptr)
+      return;
+    if (widening(parent)) {
+      // A stepped value the temporary does not yet hold.
+      if (u.node == stepped && u.position <= c.step_position)
+        return;
+      widened_read = true;
+      continue;
+    }
+    bool compared = is_relation(parent) ||
+                    ((parent->opcode == 8 || parent->opcode == 9) && u.slot == 0);
+    if (!compared)
+      return;
+  }
+  if (!(widened_read || c.step_store->size > 1) || !stays_in_type(p, c))
+    return;
+  const uint8_t type = c.step_store->data_type;
+  IlSymbol *wide = new_temporary(type);
+  il_append_stmt(&p.preheader->first,
+                 new_store(wide, new_const(type, c.first), c.step_store->line));
+  IlNode *step = new_store(wide, new_add_immediate(new_load(wide, type), c.step),
+                           c.step_store->line);
+  il_insert_after(step, c.step_store);
+  std::unordered_set<IlNode *> done;
+  for (const Use &u : c.reads) {
+    IlNode *w = u.parent;
+    if (!widening(w) || !done.insert(w).second)
+      continue;
+    // The closing test compares the wide counter's stepped value.
+    if (w->operands[0] == stepped && w->use_count == 1 && closing_rel->operand_count == 2 &&
+        (closing_rel->operands[0] == w || closing_rel->operands[1] == w)) {
+      int slot = closing_rel->operands[0] == w ? 0 : 1;
+      il_release_node(w, true);
+      IlNode *value = step->operands[0];
+      ++value->use_count;
+      ++value->ref_count;
+      closing_rel->operands[slot] = value;
+      continue;
+    }
+    uint8_t as = w->data_type;
+    become_load(w, wide);
+    w->data_type = as;
+  }
+}
+
+// Widens the loop's 1- and 2-byte counters.
+void widen_counters(Phase &p) {
+  std::vector<std::pair<IlNode *, IlBlock *>> steps;
+  std::unordered_set<const IlSymbol *> stored, stored_twice;
+  loop_each_stmt(p.loop, [&](IlNode *s, IlBlock *b) {
+    if (transparent(s))
+      return;
+    if (has_call(s))
+      p.has_call = p.writes_memory = true;
+    if (s->opcode == 26)
+      p.writes_memory = true;
+    note_inner_stores(s, stored_twice);
+    if (s->opcode != 12)
+      return;
+    p.stored.insert(s->symbol);
+    if (!stored.insert(s->symbol).second)
+      stored_twice.insert(s->symbol);
+    if (narrow_step_of(s))
+      steps.emplace_back(s, b);
+  });
+  for (const IlSymbol *s : stored_twice)
+    p.stored.insert(s);
+  for (auto &[s, b] : steps) {
+    if (stored_twice.count(s->symbol))
+      continue;
+    Narrow c;
+    c.step_store = s;
+    c.block = b;
+    c.step = *narrow_step_of(s);
+    widen(p, c);
+  }
 }
 
 } // namespace
@@ -864,6 +1377,7 @@ void pass_induction(OptLoop *base) {
   if (ProcExt *proc = opt_state.proc_symbol != nullptr ? opt_state.proc_symbol->proc() : nullptr)
     p.exposed_locals = proc->flag_bytes[0] & PROC_HAS_EXPOSED_LOCALS;
   p.exposed = &loop_address_taken();
+  widen_counters(p);
   find_basics(p);
   if (p.basics.empty()) {
     timer_phase_end(&phase_timer, PHASE_INDUCTION);

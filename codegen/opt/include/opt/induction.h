@@ -1,5 +1,6 @@
-// Induction variables of loops: ranges of counted loops, folded comparisons,
-// strength reduction and removal of counters.
+// Induction variables of loops: widened 1- and 2-byte counters, ranges of
+// counted loops, folded comparisons, strength reduction and removal of
+// counters.
 #pragma once
 
 struct OptLoop;

@@ -1,6 +1,6 @@
 // Induction variables over small loops: ranges and folded comparisons,
-// running sums for products of the counter, removal of the counter; and the
-// phase end to end.
+// running sums for products of the counter, removal of the counter, widened
+// 1- and 2-byte counters, invariant bounds; and the phase end to end.
 #include "corpus_road.h"
 #include "opt_fixture.h"
 
@@ -31,10 +31,10 @@ public:
   using OptFixture::k;
   using OptFixture::op;
   using OptFixture::stmt;
-  IlSymbol *local(const char *name) {
+  IlSymbol *local(const char *name, uint8_t type = 5, int32_t size = 4) {
     IlSymbol *&s = locals_[name];
     if (s == nullptr) {
-      s = sym_create(name, static_cast<uint16_t>(std::strlen(name)), 5, 4, 1);
+      s = sym_create(name, static_cast<uint16_t>(std::strlen(name)), type, size, 1);
       // Named in the printed trees (the names are literals).
       s->name = name;
       s->name_length = static_cast<uint16_t>(std::strlen(name));
@@ -94,6 +94,47 @@ public:
     return print(first);
   }
   std::map<std::string, IlSymbol *> locals_;
+
+  // Variables of 1 and 2 bytes: "c" and "m" signed char, "u" unsigned char,
+  // "h" short.
+  static uint8_t type_of(const std::string &name) { return name == "u" ? 6 : 5; }
+  static int32_t size_of(const std::string &name) {
+    return name == "h" ? 2 : name == "c" || name == "m" || name == "u" ? 1 : 4;
+  }
+  IlNode *nload(const char *name) {
+    return cgtest::il_node(30, type_of(name), size_of(name), {},
+                           local(name, type_of(name), size_of(name)));
+  }
+  IlNode *nconst(const char *name, int32_t value) { return k(value, type_of(name), size_of(name)); }
+  IlNode *nstore(const char *name, IlNode *value) {
+    return stmt(cgtest::il_node(12, type_of(name), size_of(name), {value},
+                                local(name, type_of(name), size_of(name))));
+  }
+  IlNode *nstep(const char *name, int32_t by) {
+    IlNode *add = cgtest::il_node(5, type_of(name), size_of(name), {nload(name)});
+    add->value1 = by;
+    return add;
+  }
+  // To 4 bytes.
+  IlNode *widen(IlNode *n, uint8_t type = 5) { return cgtest::il_node(65, type, 4, {n}); }
+
+  // entry; <before> | L: <body> | r = i; ret
+  IlBlock *procedure(const std::vector<IlNode *> &before,
+                     const std::function<std::vector<IlNode *>(IlSymbol *)> &make) {
+    first_ = nullptr;
+    head_ = sym_new_label();
+    exit_label_ = sym_new_label();
+    IlBlock *pre = block({entry()});
+    for (IlNode *s : before)
+      il_append_stmt(&pre->first, s);
+    IlBlock *body = block({il_new_label_stmt(head_)});
+    for (IlNode *s : make(head_))
+      il_append_stmt(&body->first, s);
+    block(
+        {il_new_label_stmt(exit_label_), store("r", load("i")), stmt(cgtest::il_node(31, 16, 0))});
+    opt_state.current_proc = first_;
+    return first_;
+  }
 };
 
 std::vector<IlNode *> operator+(std::vector<IlNode *> a, const std::vector<IlNode *> &b) {
@@ -437,6 +478,304 @@ TEST_F(Induction, CountersThatMustStay) {
   }
 }
 
+// 1- and 2-byte counters get a 4-byte copy stepped with them, read by their
+// widenings, when every read allows it and the closing test keeps the
+// counter inside its type.
+TEST_F(Induction, NarrowCountersAreWidened) {
+  using Make = std::function<IlNode *(Induction &, IlNode *)>;
+  using Reads = std::function<std::vector<IlNode *>(Induction &, const char *, IlNode *)>;
+  const Reads widened_read = [](Induction &t, const char *c, IlNode *) {
+    return std::vector<IlNode *>{t.store("y", t.widen(t.nload(c), Induction::type_of(c)))};
+  };
+  struct Row {
+    const char *what;
+    const char *counter;
+    int32_t start, by;
+    Make test; // the closing relation over the stepped counter
+    Reads reads;
+    bool widened;
+  };
+  const Row rows[] = {
+      {"signed char up to a constant, compared in 4 bytes", "c", 0, 1,
+       [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.k(50)); }, widened_read,
+       true},
+      {"short down to a constant", "h", 300, -7,
+       [](Induction &t, IlNode *v) { return t.relation(GT, t.widen(v), t.k(-200)); },
+       widened_read, true},
+      {"1-byte test against a 1-byte variable", "c", -3, 1,
+       [](Induction &t, IlNode *v) { return t.relation(LT, v, t.nload("m")); }, widened_read,
+       true},
+      {"up to a widened 1-byte variable from 126", "c", 126, 1,
+       [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.widen(t.nload("m"))); },
+       widened_read, true},
+      {"a short read only by comparisons", "h", 0, 1,
+       [](Induction &t, IlNode *v) { return t.relation(LT, v, t.nconst("h", 1000)); },
+       [](Induction &t, const char *c, IlNode *) {
+         return std::vector<IlNode *>{t.store("y", t.relation(GT, t.nload(c), t.nconst(c, 5)))};
+       },
+       true},
+      {"unsigned char wrapping from 250 to 4", "u", 250, 1,
+       [](Induction &t, IlNode *v) { return t.relation(NE, v, t.nconst("u", 4)); }, widened_read,
+       false},
+      {"exit value 200 outside signed char", "c", 120, 1,
+       [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.k(200)); },
+       widened_read, false},
+      {"a 4-byte bound of unknown range", "c", 0, 1,
+       [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.load("n")); },
+       widened_read, false},
+      {"a bound that allows the type's edge (<=)", "c", 0, 1,
+       [](Induction &t, IlNode *v) { return t.relation(LE, t.widen(v), t.widen(t.nload("m"))); },
+       widened_read, false},
+      {"a step of 2 against a 1-byte bound", "c", 0, 2,
+       [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.widen(t.nload("m"))); },
+       widened_read, false},
+      {"the first step leaves the type", "c", 127, 1,
+       [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.widen(t.nload("m"))); },
+       widened_read, false},
+      {"read in 1-byte arithmetic", "c", 0, 1,
+       [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.k(50)); },
+       [](Induction &t, const char *c, IlNode *) {
+         IlNode *sum = t.op(13, t.nload(c), t.nconst(c, 3), 5, 1);
+         return std::vector<IlNode *>{t.store("y", t.widen(sum))};
+       },
+       false},
+      {"a 1-byte counter read only by comparisons", "c", 0, 1,
+       [](Induction &t, IlNode *v) { return t.relation(LT, v, t.nconst("c", 50)); },
+       [](Induction &t, const char *c, IlNode *) {
+         return std::vector<IlNode *>{t.store("y", t.relation(GT, t.nload(c), t.nconst(c, 5)))};
+       },
+       false},
+      {"the stepped value widened before the step", "c", 0, 1,
+       [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.k(50)); },
+       [](Induction &t, const char *, IlNode *v) {
+         return std::vector<IlNode *>{t.store("y", t.widen(v))};
+       },
+       false},
+      {"stored twice", "c", 0, 1,
+       [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.k(50)); },
+       [](Induction &t, const char *c, IlNode *) {
+         return std::vector<IlNode *>{t.store("y", t.widen(t.nload(c))),
+                                      t.nstore(c, t.nconst(c, 1))};
+       },
+       false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    locals_.clear();
+    const char *c = row.counter;
+    IlBlock *first =
+        procedure({store("i", k(0)), nstore(c, nconst(c, row.start))}, [&](IlSymbol *) {
+          IlNode *stepped = nstep(c, row.by);
+          std::vector<IlNode *> body = row.reads(*this, c, stepped);
+          body.push_back(nstore(c, stepped));
+          body.push_back(jump_true(row.test(*this, stepped), head_));
+          return body;
+        });
+    std::string after = run(first);
+    std::string pre = cgtest::il_print_list(first->first);
+    std::string body = cgtest::il_print_list(first->next->first);
+    std::string by = std::to_string(row.by);
+    std::string steps = std::string("store[") + c + "](addi#" + by + "(load[" + c + "]))\n" +
+                        "store[#0](addi#" + by + "(load[#0]))";
+    if (row.widened) {
+      EXPECT_NE(pre.find("store[#0](const#" + std::to_string(row.start) + ")"), std::string::npos)
+          << after;
+      EXPECT_NE(body.find(steps), std::string::npos) << after;
+      EXPECT_EQ(body.find(std::string("cvt(load[") + c + "])"), std::string::npos) << after;
+    } else {
+      EXPECT_EQ(pre.find("store[#0]"), std::string::npos) << after;
+      EXPECT_EQ(body.find("store[#0]"), std::string::npos) << after;
+    }
+  }
+}
+
+// The closing test of a widened counter reads the 4-byte copy, which is then
+// a counter of its own: its product becomes a running sum and, against a
+// constant bound, the copy goes.
+TEST_F(Induction, AWidenedCounterTakesOverTheClosingTest) {
+  IlBlock *first = procedure({store("i", k(0)), nstore("c", nconst("c", 0))}, [&](IlSymbol *) {
+    IlNode *stepped = nstep("c", 1);
+    return std::vector<IlNode *>{store("y", op(16, widen(nload("c")), k(3))),
+                                 nstore("c", stepped),
+                                 jump_true(relation(LT, widen(stepped), k(50)), head_)};
+  });
+  std::string after = run(first);
+  std::string body = cgtest::il_print_list(first->next->first);
+  std::string exit = cgtest::il_print_list(first->next->next->first);
+  EXPECT_NE(body.find("store[c](addi#1(load[c]))\nstore[#0](addi#3(load[#0]))\n"
+                      "jt[#0](gt(const#150,load[#0]))"),
+            std::string::npos)
+      << after;
+  EXPECT_NE(exit.find("store[#0](const#50)"), std::string::npos) << after;
+}
+
+// Comparisons of the counter with the invariant bound of its closing test,
+// read before the step: every trip after the first starts with a value that
+// passed the test, and the test guarding the loop's entry must decide the
+// first.
+TEST_F(Induction, ComparisonsWithTheBoundFold) {
+  using Stmts = std::function<std::vector<IlNode *>(Induction &)>;
+  const Stmts none = [](Induction &) { return std::vector<IlNode *>{}; };
+  // Enters the loop when n > 0.
+  const Stmts n_positive = [](Induction &t) {
+    return std::vector<IlNode *>{
+        t.jump_false(t.relation(GT, t.load("n"), t.k(0)), t.exit_label_)};
+  };
+  struct Row {
+    const char *what;
+    int32_t start, by;
+    uint8_t closing; // stepped R n
+    Stmts guard;
+    uint8_t use;
+    bool after_step;
+    const char *comparand;
+    bool folded;
+  };
+  const Row rows[] = {
+      {"n > 0, i < n", 0, 1, LT, n_positive, LT, false, "n", true},
+      {"n > 0, i <= n", 0, 1, LT, n_positive, LE, false, "n", true},
+      {"guarded by i < n itself", 0, 1, LT,
+       [](Induction &t) {
+         return std::vector<IlNode *>{
+             t.jump_false(t.relation(LT, t.load("i"), t.load("n")), t.exit_label_)};
+       },
+       LT, false, "n", true},
+      {"jumping past the loop when n <= 0", 0, 1, LT,
+       [](Induction &t) {
+         return std::vector<IlNode *>{
+             t.jump_true(t.relation(LE, t.load("n"), t.k(0)), t.exit_label_)};
+       },
+       LT, false, "n", true},
+      {"n >= 1", 0, 1, LT,
+       [](Induction &t) {
+         return std::vector<IlNode *>{
+             t.jump_false(t.relation(GE, t.load("n"), t.k(1)), t.exit_label_)};
+       },
+       LT, false, "n", true},
+      {"counting down, n < 100, i > n", 100, -1, GT,
+       [](Induction &t) {
+         return std::vector<IlNode *>{
+             t.jump_false(t.relation(LT, t.load("n"), t.k(100)), t.exit_label_)};
+       },
+       GT, false, "n", true},
+      {"n >= 0 decides i <= n", 0, 1, LT,
+       [](Induction &t) {
+         return std::vector<IlNode *>{
+             t.jump_false(t.relation(GE, t.load("n"), t.k(0)), t.exit_label_)};
+       },
+       LE, false, "n", true},
+      {"n >= 0 does not decide i < n", 0, 1, LT,
+       [](Induction &t) {
+         return std::vector<IlNode *>{
+             t.jump_false(t.relation(GE, t.load("n"), t.k(0)), t.exit_label_)};
+       },
+       LT, false, "n", false},
+      {"no guard: the first trip runs whatever n is", 0, 1, LT, none, LT, false, "n", false},
+      {"read after the step", 0, 1, LT, n_positive, LT, true, "n", false},
+      {"n stored between the guard and the loop", 0, 1, LT,
+       [](Induction &t) {
+         return std::vector<IlNode *>{
+             t.jump_false(t.relation(GT, t.load("n"), t.k(0)), t.exit_label_),
+             t.store("n", t.load("a"))};
+       },
+       LT, false, "n", false},
+      {"an inclusive closing test does not decide i < n", 0, 1, LE, n_positive, LT, false, "n",
+       false},
+      {"a negative start", -5, 1, LT,
+       [](Induction &t) {
+         return std::vector<IlNode *>{
+             t.jump_false(t.relation(GT, t.load("n"), t.k(-5)), t.exit_label_)};
+       },
+       LT, false, "n", false},
+      {"another comparand", 0, 1, LT, n_positive, LT, false, "m4", false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    locals_.clear();
+    std::vector<IlNode *> before{store("i", k(row.start))};
+    for (IlNode *s : row.guard(*this))
+      before.push_back(s);
+    IlBlock *first = procedure(before, [&](IlSymbol *) {
+      IlNode *stepped = step("i", row.by);
+      IlNode *use = store("y", relation(row.use, load("i"), load(row.comparand)));
+      IlNode *s = store("i", stepped);
+      IlNode *test = jump_true(relation(row.closing, stepped, load("n")), head_);
+      if (row.after_step)
+        return std::vector<IlNode *>{s, use, test};
+      return std::vector<IlNode *>{use, s, test};
+    });
+    std::string after = run(first);
+    std::string body = cgtest::il_print_list(first->next->first);
+    EXPECT_EQ(body.find("store[y](const#1)") != std::string::npos, row.folded) << after;
+  }
+}
+
+// A counter read only by a product and its closing test against an
+// invariant bound goes when the bound's range keeps every value of the sum
+// and bound x factor within 32 bits: the test compares the sum with bound x
+// factor, computed before the loop, and after the loop the counter is sum /
+// factor.
+TEST_F(Induction, CountersWithInvariantBoundsAreRemoved) {
+  using Make = std::function<IlNode *(Induction &)>;
+  struct Row {
+    const char *what;
+    int32_t start, by;
+    uint8_t relation;
+    Make bound;
+    int32_t factor;
+    bool removed;
+  };
+  const Row rows[] = {
+      {"a widened 1-byte bound", 0, 1, LT, [](Induction &t) { return t.widen(t.nload("m")); }, 4,
+       true},
+      {"a masked bound", 0, 1, LT,
+       [](Induction &t) { return t.op(44, t.k(31), t.load("n")); }, 4, true},
+      {"counting down to a 1-byte bound", 100, -2, GT,
+       [](Induction &t) { return t.widen(t.nload("m")); }, 12, true},
+      {"a 2-byte bound with a negative factor", 0, 3, LE,
+       [](Induction &t) { return t.widen(t.nload("h")); }, -8, true},
+      {"a 4-byte bound of unknown range", 0, 1, LT, [](Induction &t) { return t.load("n"); }, 4,
+       false},
+      {"bound x factor may overflow", 0, 1, LT,
+       [](Induction &t) { return t.widen(t.nload("h")); }, 100000, false},
+      {"the sum overflows at the start", 2147483000, 1, LT,
+       [](Induction &t) { return t.widen(t.nload("m")); }, 4, false},
+      {"a not-equal test", 0, 1, NE, [](Induction &t) { return t.widen(t.nload("m")); }, 4,
+       false},
+      {"counting up with a greater-than test", 0, 1, GT,
+       [](Induction &t) { return t.widen(t.nload("m")); }, 4, false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    locals_.clear();
+    IlBlock *first = procedure({store("i", k(row.start))}, [&](IlSymbol *) {
+      IlNode *stepped = step("i", row.by);
+      return std::vector<IlNode *>{store("y", op(16, load("i"), k(row.factor))),
+                                   store("i", stepped),
+                                   jump_true(relation(row.relation, stepped, row.bound(*this)),
+                                             head_)};
+    });
+    std::string after = run(first);
+    std::string pre = cgtest::il_print_list(first->first);
+    std::string body = cgtest::il_print_list(first->next->first);
+    std::string exit = cgtest::il_print_list(first->next->next->first);
+    std::string factor = std::to_string(row.factor);
+    if (row.removed) {
+      EXPECT_EQ(body.find("store[i](addi#"), std::string::npos) << after;
+      EXPECT_NE(exit.find("store[i](div(const#" + factor + ",load[#0]))"), std::string::npos)
+          << after;
+      EXPECT_NE(pre.find(",const#" + factor + "))"), std::string::npos) << after;
+      // The test reads the sum against the scaled bound, both temporaries.
+      EXPECT_NE(body.find("(load[#0],load[#0]))"), std::string::npos) << after;
+    } else {
+      EXPECT_NE(body.find("store[i](addi#"), std::string::npos) << after;
+      EXPECT_EQ(exit.find("store[i]("), std::string::npos) << after;
+    }
+    // The product becomes a running sum either way.
+    EXPECT_EQ(body.find("mul(load[i]"), std::string::npos) << after;
+  }
+}
+
 TEST_F(Induction, InstallPutsThePhaseIntoTheTable) {
   opt_phases = OptPhases{};
   induction_install();
@@ -460,6 +799,14 @@ TEST(InductionEndToEnd, CorporaPrintTheSameWithThePhase) {
     for (int level : {1, 2, 3})
       EXPECT_EQ(opttest::run_corpus(name, level, install_with_induction), "")
           << name << " " << level;
+}
+
+// 1- and 2-byte counters near their types' edges and wrapping, and counters
+// against invariant limits, guarded, unguarded and zero-trip.
+TEST(InductionEndToEnd, NarrowCountersAndInvariantLimitsPrintTheSame) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("induction_narrow", level, install_with_induction), "")
+        << level;
 }
 
 // Lines of PROC's loop in the level-3 object of corpus NAME: from the target
@@ -521,6 +868,19 @@ TEST(InductionEndToEnd, TheProductLeavesTheLoop) {
   EXPECT_EQ(count_in(loop, "imul"), 0);
 }
 
+// nc_up's 1-byte counter indexes an array and is multiplied: without the
+// phase the loop sign-extends it, with it the loop reads 4-byte copies only.
+TEST(InductionEndToEnd, AWidenedCounterNeedsNoSignExtensionInTheLoop) {
+  ASSERT_EQ(opttest::run_corpus("induction_narrow", 3, install_without_induction), "");
+  std::vector<std::string> loop = loop_code("induction_narrow", "nc_up");
+  ASSERT_FALSE(loop.empty());
+  EXPECT_GE(count_in(loop, "movsx"), 1);
+  ASSERT_EQ(opttest::run_corpus("induction_narrow", 3, install_with_induction), "");
+  loop = loop_code("induction_narrow", "nc_up");
+  ASSERT_FALSE(loop.empty());
+  EXPECT_EQ(count_in(loop, "movsx"), 0);
+}
+
 // The generated programs at level 3 with the phase on.
 TEST(InductionEndToEnd, GeneratedProgramsAtLevelThree) {
   int judged = 0;
@@ -531,5 +891,23 @@ TEST(InductionEndToEnd, GeneratedProgramsAtLevelThree) {
   }
   EXPECT_GE(judged, 300);
 }
+
+// More generated programs at level 3, in parts of 50.
+void generated_range(int from, int to) {
+  int judged = 0;
+  for (int seed = from; seed <= to; ++seed) {
+    std::string result = opttest::run_generated("induction_gen", seed, install_with_induction);
+    EXPECT_EQ(result, "") << "seed " << seed;
+    judged += result.empty();
+  }
+  EXPECT_EQ(judged, to - from + 1);
+}
+
+TEST(InductionEndToEnd, GeneratedProgramsAtLevelThreeFrom301) { generated_range(301, 350); }
+TEST(InductionEndToEnd, GeneratedProgramsAtLevelThreeFrom351) { generated_range(351, 400); }
+TEST(InductionEndToEnd, GeneratedProgramsAtLevelThreeFrom401) { generated_range(401, 450); }
+TEST(InductionEndToEnd, GeneratedProgramsAtLevelThreeFrom451) { generated_range(451, 500); }
+TEST(InductionEndToEnd, GeneratedProgramsAtLevelThreeFrom501) { generated_range(501, 550); }
+TEST(InductionEndToEnd, GeneratedProgramsAtLevelThreeFrom551) { generated_range(551, 600); }
 
 } // namespace
