@@ -3,10 +3,13 @@
 #include "corpus_road.h"
 
 #include "opt/cse.h"
+#include "opt/driver.h"
 #include "opt/loops.h"
 #include "opt/unrolling.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -56,11 +59,71 @@ TEST(UnrollingEndToEnd, GeneratedProgramsAtLevelThree) {
   EXPECT_GE(judged, 250);
 }
 
+// Every phase the optimizer runs by default, and the same without unrolling.
+void install_default() { optimizer_install_phases(); }
+void install_default_without_unrolling() {
+  optimizer_install_phases();
+  opt_phases.unrolling = nullptr;
+}
+
+TEST(UnrollingEndToEnd, RunTimeCorpusPrintsWhatItsTwinPrints) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("unroll_runtime", level, install_default), "") << level;
+}
+
+// Seed SEED of codegen/e2e/unroll_gen.py at W-code level 3 through the back
+// end with the default phases, linked with its C twin; empty when the
+// program prints what the twin computes.
+std::string run_unroll_seed(int seed) {
+  const char *src = std::getenv("ORX_SOURCE_DIR");
+  std::string gen = std::string(src ? src : ".") + "/codegen/e2e/unroll_gen.py";
+  std::string dir = cgtest::temp_dir() + "/unroll_gen/" + std::to_string(seed);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  cgtest::RunResult unit =
+      cgtest::run_program({"/usr/bin/python3", gen, "unit", std::to_string(seed)}, dir);
+  cgtest::RunResult twin =
+      cgtest::run_program({"/usr/bin/python3", gen, "twin", std::to_string(seed)}, dir);
+  if (unit.exit_code != 0 || twin.exit_code != 0)
+    return "generator";
+  std::ofstream(dir + "/main.c") << twin.out;
+  wcb::UnitFiles files = cgtest::assemble_or_fail(unit.out);
+  if (!wcb::write_files(dir + "/u", files))
+    return "write";
+  install_default();
+  cgtest::RunResult be = cgtest::run_backend_forked(
+      {"-F", "u", "-S", "u.pli", "-T", "S", "-I", "2", "-O", "u.o"}, dir, 60);
+  if (be.exit_code != 0)
+    return "backend exit " + std::to_string(be.exit_code) + ": " + be.out;
+  cgtest::RunResult cc = cgtest::run_program(
+      {"gcc", "-m32", "-O0", "-no-pie", "-w", "-Wl,-z,noexecstack", "-o", "t", "main.c", "u.o"},
+      dir, {}, true, 60);
+  if (cc.exit_code != 0)
+    return "link: " + cc.out;
+  cgtest::RunResult run = cgtest::run_program({"qemu-i386", "./t"}, dir, {}, true, 60);
+  if (run.exit_code != 0 || run.out.find("MISMATCH") != std::string::npos || run.out.empty())
+    return "program exit " + std::to_string(run.exit_code) + ": " + run.out.substr(0, 300);
+  std::filesystem::remove_all(dir);
+  return "";
+}
+
+// 300 generated programs of run-time, guarded, narrow and calling loops at
+// level 3, in five parts.
+class UnrollingSeeds : public ::testing::TestWithParam<int> {};
+
+TEST_P(UnrollingSeeds, PrintWhatTheirTwinsPrint) {
+  for (int seed = GetParam(); seed < GetParam() + 60; ++seed)
+    EXPECT_EQ(run_unroll_seed(seed), "") << "seed " << seed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, UnrollingSeeds, ::testing::Values(1, 61, 121, 181, 241));
+
 struct Code {
   int backward_jumps = 0;
   int copies = 0; // rep movs
   int fills = 0;  // rep stos
   int calls = 0;
+  int loop_length = 0; // bytes from the last backward jump's target to it
 };
 
 // What each procedure of the object of corpus NAME at LEVEL holds.
@@ -84,8 +147,11 @@ std::map<std::string, Code> code_by_procedure(const std::string &name, int level
       continue;
     Code &c = out[procedure];
     if (std::regex_search(line, m, jump) &&
-        std::stoul(m[2], nullptr, 16) <= std::stoul(m[1], nullptr, 16))
+        std::stoul(m[2], nullptr, 16) <= std::stoul(m[1], nullptr, 16)) {
       ++c.backward_jumps;
+      c.loop_length =
+          static_cast<int>(std::stoul(m[1], nullptr, 16) - std::stoul(m[2], nullptr, 16));
+    }
     c.copies += line.find("rep movs") != std::string::npos;
     c.fills += line.find("rep stos") != std::string::npos;
     c.calls += std::regex_search(line, std::regex(R"(\scall\s)"));
@@ -137,6 +203,56 @@ TEST(UnrollingEndToEnd, CopyAndFillLoopsBecomeOneBlockMove) {
     // Without the loop phases (level 2) every one of them is a loop.
     EXPECT_EQ(level2[row.procedure].backward_jumps, 1);
     EXPECT_EQ(level2[row.procedure].copies + level2[row.procedure].fills, 0);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Run-time bounds at level 3: copies and fills become one string move or
+// store; loops unrolled by a factor (4 or 5 here) keep a loop at least twice
+// as long as without unrolling; the others stay as they are.
+TEST(UnrollingEndToEnd, RunTimeLoopsShowTheirShapeInTheObject) {
+  ASSERT_EQ(opttest::run_corpus("unroll_runtime", 3, install_default_without_unrolling), "");
+  std::map<std::string, Code> without = code_by_procedure("unroll_runtime", 3);
+  ASSERT_EQ(opttest::run_corpus("unroll_runtime", 3, install_default), "");
+  std::map<std::string, Code> with = code_by_procedure("unroll_runtime", 3);
+  struct Row {
+    const char *procedure;
+    int copies, fills, backward_jumps, calls;
+    bool longer; // the loop at least twice as long
+  };
+  const Row rows[] = {
+      {"rfill32", 0, 1, 0, 0, false},      {"rfill8_var", 0, 1, 0, 0, false},
+      {"rcopy8", 1, 0, 0, 0, false},       {"rcopy32", 1, 0, 0, 0, false},
+      {"rcopy16_down", 1, 0, 0, 0, false}, {"rfill16_down", 0, 1, 0, 0, false},
+      {"rsum_mul4", 0, 0, 1, 0, true},     {"rsum_shl3", 0, 0, 1, 0, true},
+      {"rsum_step2", 0, 0, 1, 0, true},    {"rsum_from1", 0, 0, 1, 0, true},
+      {"rsum_down", 0, 0, 1, 0, true},     {"redge_low", 0, 0, 1, 0, true},
+      {"redge_high", 0, 0, 1, 0, true},    {"rsum_odd", 0, 0, 1, 0, false},
+      {"rsum_mul3", 0, 0, 1, 0, false},    {"rsum_unguarded", 0, 0, 1, 0, false},
+      {"rptr10", 0, 0, 0, 0, false},       {"rptr100", 0, 0, 1, 0, true},
+      {"rcall10", 0, 0, 0, 10, false},     {"rcall100", 0, 0, 1, 1, false},
+      {"rshort100", 0, 0, 1, 0, true},     {"rbyte7", 0, 0, 0, 0, false},
+      {"rtwice", 1, 0, 0, 0, false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.procedure);
+    ASSERT_TRUE(with.count(row.procedure));
+    const Code &c = with[row.procedure];
+    const Code &w = without[row.procedure];
+    EXPECT_EQ(c.copies, row.copies);
+    EXPECT_EQ(c.fills, row.fills);
+    EXPECT_EQ(c.backward_jumps, row.backward_jumps);
+    EXPECT_EQ(c.calls, row.calls);
+    if (row.backward_jumps == 1 && row.longer) {
+      EXPECT_GE(c.loop_length, 2 * w.loop_length) << c.loop_length << " " << w.loop_length;
+    } else if (row.backward_jumps == 1) {
+      EXPECT_EQ(c.loop_length, w.loop_length);
+    }
+    // Without unrolling each of them is a loop.
+    EXPECT_GE(w.backward_jumps, 1);
   }
 }
 

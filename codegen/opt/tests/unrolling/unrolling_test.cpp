@@ -84,6 +84,33 @@ public:
     opt_state.current_proc = first_;
     return first_;
   }
+  // entry; s = 0; i = START; if (GUARD) goto X | L: BODY; i = i + STEP;
+  // if (i + STEP RELATION BOUND) goto L | X: ret. Without GUARD no test
+  // before the loop; BETWEEN goes after the guard.
+  IlBlock *guarded(IlNode *start, IlNode *guard, int step, uint8_t relation, IlNode *bound,
+                   std::vector<IlNode *> body, std::vector<IlNode *> between = {}) {
+    first_ = nullptr;
+    label_ = sym_new_label();
+    IlSymbol *exit = sym_new_label();
+    IlBlock *pre = block({entry(), store("s", k(0)), store("i", start)});
+    if (guard != nullptr)
+      il_append_stmt(&pre->first, stmt(cgtest::il_node(9, 16, 0, {guard}, exit)));
+    for (IlNode *s : between)
+      il_append_stmt(&pre->first, s);
+    IlBlock *b = block({il_new_label_stmt(label_)});
+    for (IlNode *s : body)
+      il_append_stmt(&b->first, s);
+    IlNode *stepped = inc(load("i"), step);
+    il_append_stmt(&b->first, store("i", stepped));
+    il_append_stmt(&b->first,
+                   stmt(cgtest::il_node(9, 16, 0, {op(relation, bound, stepped, 6, 1)}, label_)));
+    block({il_new_label_stmt(exit), stmt(cgtest::il_node(31, 16, 0))});
+    opt_state.current_proc = first_;
+    return first_;
+  }
+  IlNode *times(const char *name, int factor) { return op(16, load(name), k(factor)); }
+  IlNode *shifted(const char *name, int bits) { return op(48, k(bits, 6), load(name)); }
+
   // Runs Loop Build and the pass over the first loop; answers the pass's result.
   bool run(IlBlock *first) {
     EXPECT_TRUE(pass_loop_build(first));
@@ -288,11 +315,6 @@ TEST_F(Unrolling, LoopsLeftAlone) {
   };
   const Row rows[] = {
       {"a counter stepping by 0", [](Unrolling &t) { return t.loop(1, 10, 0, {t.sum()}); }},
-      {"a call in the body",
-       [](Unrolling &t) {
-         IlSymbol *g = cgtest::declare_procedure("g", 0);
-         return t.loop(1, 10, 1, {t.stmt(cgtest::il_node(41, 16, 0, {}, g))});
-       }},
       {"a header entered from two blocks",
        [](Unrolling &t) {
          // entry ... if (c) goto L | M: s = 5 | L: the loop
@@ -353,6 +375,317 @@ TEST_F(Unrolling, LoopsLeftAlone) {
     std::string before = text(first);
     EXPECT_FALSE(run(first));
     EXPECT_EQ(text(first), before);
+  }
+}
+
+// Calls in the body count once each; a call of an unknown routine costs the
+// partial size 50 more (or twice the size where the processor lacks feature
+// 0x08), and during the inline pre-pass 100 for complete unrolling.
+TEST_F(Unrolling, CallsInTheBodyCountOnceAndCostMoreInPartialUnrolling) {
+  struct Row {
+    const char *what;
+    int trips;
+    uint8_t processor;
+    bool prepass;
+    bool gone;
+    int in_loop; // calls left in the loop
+    int before;  // calls before it
+  };
+  const Row rows[] = {
+      {"10 trips: unrolled completely, ten calls", 10, 1, false, true, 0, 10},
+      {"100 trips: the call's 50 leave no factor", 100, 1, false, false, 1, 0},
+      {"100 trips, doubled size 8: factor 5", 100, 2, false, false, 5, 0},
+      {"10 trips in the inline pre-pass: a call counts 100", 10, 1, true, false, 1, 0},
+  };
+  IlSymbol *g = cgtest::declare_procedure("g", 0);
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    backend_options.processor_model = row.processor;
+    opt_state.pass_flags = row.prepass ? OPT_INLINE_PREPASS : 0;
+    IlBlock *first = loop(1, row.trips, 1, {stmt(cgtest::il_node(41, 16, 0, {}, g))});
+    IlBlock *header = first->next;
+    EXPECT_EQ(run(first), row.gone);
+    backend_options.processor_model = 1;
+    opt_state.pass_flags = 0;
+    std::string after = text(first);
+    if (row.gone) {
+      EXPECT_EQ(blocks(first), 2) << after;
+      EXPECT_EQ(count(after, "icall[g]"), row.before) << after;
+      EXPECT_EQ(count(after, "store[i](addi#10(load[i]))"), 1) << after;
+      continue;
+    }
+    EXPECT_EQ(count(show_block(first), "icall[g]"), row.before) << after;
+    EXPECT_EQ(count(show_block(header), "icall[g]"), row.in_loop) << after;
+  }
+}
+
+// Run-time bounds behind the test that skips the loop: unrolled by a factor
+// that divides every trip count (a power of two the bounds are multiples
+// of), never with a remainder; otherwise left alone.
+TEST_F(Unrolling, RunTimeTripCountsUnrollByAFactorOfEveryCount) {
+  struct Row {
+    const char *what;
+    std::function<IlBlock *(Unrolling &)> make;
+    int factor; // 0: left alone
+    int increment;
+  };
+  const Row rows[] = {
+      {"for i = 0 while i < n*4 (skipped when 0 >= n*4)",
+       [](Unrolling &t) {
+         return t.guarded(t.k(0), t.op(19, t.times("n", 4), t.k(0)), 1, 22, t.times("n", 4),
+                          {t.sum()});
+       },
+       4, 4},
+      {"bound n << 3, skipped when n << 3 <= 0",
+       [](Unrolling &t) {
+         return t.guarded(t.k(0), t.op(21, t.k(0), t.shifted("n", 3)), 1, 22, t.shifted("n", 3),
+                          {t.sum()});
+       },
+       4, 4},
+      {"step 2 below n*8: trips a multiple of 4",
+       [](Unrolling &t) {
+         return t.guarded(t.k(0), t.op(19, t.times("n", 8), t.k(0)), 2, 22, t.times("n", 8),
+                          {t.sum()});
+       },
+       4, 8},
+      {"down from n*4 - 1 to 0",
+       [](Unrolling &t) {
+         return t.guarded(t.inc(t.times("n", 4), -1), t.op(22, t.k(0), t.inc(t.times("n", 4), -1)),
+                          -1, 19, t.k(0), {t.sum()});
+       },
+       4, -4},
+      {"the bound read from a variable stored before the test",
+       [](Unrolling &t) {
+         IlBlock *first =
+             t.guarded(t.k(0), t.op(19, t.load("m"), t.k(0)), 1, 22, t.load("m"), {t.sum()});
+         il_insert_before(t.store("m", t.times("n", 4)), first->first->next);
+         return first;
+       },
+       4, 4},
+      {"below n*4 + 1: no power of two divides every count",
+       [](Unrolling &t) {
+         return t.guarded(t.k(0), t.op(19, t.inc(t.times("n", 4), 1), t.k(0)), 1, 22,
+                          t.inc(t.times("n", 4), 1), {t.sum()});
+       },
+       0, 0},
+      {"below n*3",
+       [](Unrolling &t) {
+         return t.guarded(t.k(0), t.op(19, t.times("n", 3), t.k(0)), 1, 22, t.times("n", 3),
+                          {t.sum()});
+       },
+       0, 0},
+      {"no test before the loop (it runs once when n*4 is 0)",
+       [](Unrolling &t) { return t.guarded(t.k(0), nullptr, 1, 22, t.times("n", 4), {t.sum()}); },
+       0, 0},
+      {"a test against another bound",
+       [](Unrolling &t) {
+         return t.guarded(t.k(0), t.op(19, t.times("n", 8), t.k(0)), 1, 22, t.times("n", 4),
+                          {t.sum()});
+       },
+       0, 0},
+      {"a test that lets one trip too many in (0 > n*4)",
+       [](Unrolling &t) {
+         return t.guarded(t.k(0), t.op(20, t.times("n", 4), t.k(0)), 1, 22, t.times("n", 4),
+                          {t.sum()});
+       },
+       0, 0},
+      {"n stored between the test and the loop",
+       [](Unrolling &t) {
+         return t.guarded(t.k(0), t.op(19, t.times("n", 4), t.k(0)), 1, 22, t.times("n", 4),
+                          {t.sum()}, {t.store("n", t.load("a"))});
+       },
+       0, 0},
+      {"n stored in the loop",
+       [](Unrolling &t) {
+         return t.guarded(t.k(0), t.op(19, t.times("n", 4), t.k(0)), 1, 22, t.times("n", 4),
+                          {t.sum(), t.store("n", t.load("a"))});
+       },
+       0, 0},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    IlBlock *first = row.make(*this);
+    IlBlock *header = first->next;
+    std::string before = text(first);
+    EXPECT_FALSE(run(first));
+    std::string after = text(first);
+    if (row.factor == 0) {
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    ASSERT_EQ(blocks(first), 3) << after;
+    EXPECT_EQ(count(show_block(first), "store[s](add("), 0) << after; // nothing peeled
+    EXPECT_EQ(count(show_block(header), "store[s](add("), row.factor) << after;
+    EXPECT_EQ(count(show_block(header), "store[i](addi#" + std::to_string(row.increment) + "("), 1)
+        << after;
+  }
+}
+
+// Copies and fills up to a run-time bound behind the skipping test become one
+// call whose length is computed before it; the counter ends one step past the
+// bound.
+TEST_F(Unrolling, RunTimeCopiesAndFillsBecomeOneCall) {
+  struct Row {
+    const char *what;
+    std::function<IlBlock *(Unrolling &)> make;
+    const char *call; // null: left alone
+    const char *exit;
+  };
+  const Row rows[] = {
+      {"a[i] = b[i] for i = 1 to n",
+       [](Unrolling &t) {
+         return t.guarded(t.k(1), t.op(20, t.load("n"), t.k(1)), 1, 21, t.load("n"),
+                          {t.istore(t.iload(t.element("b", 4), 4), t.element("a", 4), 4)});
+       },
+       "eval(call[__memcpy](mul(const#4,load[n]),addr[b]+4,addr[a]+4))",
+       "store[i](addi#1(load[n]))"},
+      {"a[i] = 0 for i = 3 to n (bytes)",
+       [](Unrolling &t) {
+         return t.guarded(t.k(3), t.op(20, t.load("n"), t.k(3)), 1, 21, t.load("n"),
+                          {t.istore(t.k(0, 5, 1), t.element("a", 1), 1)});
+       },
+       "eval(call[__memset](addi#-2(load[n]),const#0,addr[a]+3))", "store[i](addi#1(load[n]))"},
+      {"a[i] = b[i] for i = n down to 0",
+       [](Unrolling &t) {
+         return t.guarded(t.load("n"), t.op(22, t.k(0), t.load("n")), -1, 19, t.k(0),
+                          {t.istore(t.iload(t.element("b", 2), 2), t.element("a", 2), 2)});
+       },
+       "eval(call[__memcpy](mul(const#2,addi#1(load[n])),addr[b],addr[a]))", "store[i](const#-1)"},
+      {"a[i] = b[i] for i = m to n",
+       [](Unrolling &t) {
+         return t.guarded(t.load("m"), t.op(20, t.load("n"), t.load("m")), 1, 21, t.load("n"),
+                          {t.istore(t.iload(t.element("b", 4), 4), t.element("a", 4), 4)});
+       },
+       "eval(call[__memcpy](mul(const#4,addi#1(sub(load[m],load[n]))),aadd(mul(const#4,load[m]),"
+       "addr[b]),aadd(mul(const#4,load[m]),addr[a])))",
+       "store[i](addi#1(load[n]))"},
+      {"without the test: a loop of one trip at a time",
+       [](Unrolling &t) {
+         return t.guarded(t.k(1), nullptr, 1, 21, t.load("n"),
+                          {t.istore(t.iload(t.element("b", 4), 4), t.element("a", 4), 4)});
+       },
+       nullptr, nullptr},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    IlBlock *first = row.make(*this);
+    std::string before = text(first);
+    bool gone = run(first);
+    std::string after = text(first);
+    if (row.call == nullptr) {
+      EXPECT_FALSE(gone);
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(blocks(first), 2) << after;
+    EXPECT_EQ(count(after, row.call), 1) << after;
+    EXPECT_EQ(count(after, row.exit), 1) << after;
+    EXPECT_EQ(count(after, "istore"), 0) << after;
+  }
+}
+
+// A pointer from one address of an array to another: the trips are known.
+TEST_F(Unrolling, AddressBoundsOfOneSymbolGiveAConstantTripCount) {
+  struct Row {
+    const char *what;
+    int last;        // the pointer's bound: &w + LAST
+    const char *end; // the symbol of the bound
+    bool gone;
+    int copies; // of the body, in the loop or before it
+  };
+  const Row rows[] = {
+      {"&w[2] to &w[11] by 4: ten trips, unrolled completely", 44, "w", true, 10},
+      {"&w[2] to &w[101] by 4: a hundred, by a factor of 5", 404, "w", false, 5},
+      {"a bound in another array", 44, "v", false, 1},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    first_ = nullptr;
+    label_ = sym_new_label();
+    auto address = [&](const char *name, int offset) {
+      IlNode *a = cgtest::il_node(29, 4, 4, {}, array(name));
+      a->value2 = offset;
+      return a;
+    };
+    IlSymbol *p = sym_create("p", 1, 4, 4, 1);
+    locals_["p"] = p;
+    auto load_p = [&] { return cgtest::il_node(30, 4, 4, {}, p); };
+    block({entry(), stmt(cgtest::il_node(12, 4, 4, {address("w", 8)}, p))});
+    IlBlock *b = block({il_new_label_stmt(label_)});
+    il_append_stmt(&b->first, istore(op(13, iload(load_p(), 4), load("a")), load_p(), 4));
+    IlNode *stepped = cgtest::il_node(5, 4, 4, {load_p()});
+    stepped->value1 = 4;
+    il_append_stmt(&b->first, stmt(cgtest::il_node(12, 4, 4, {stepped}, p)));
+    il_append_stmt(&b->first,
+                   stmt(cgtest::il_node(
+                       9, 16, 0, {op(21, address(row.end, row.last), stepped, 6, 1)}, label_)));
+    il_append_stmt(&b->first, stmt(cgtest::il_node(31, 4, 4, {stepped})));
+    block({stmt(cgtest::il_node(31, 16, 0))});
+    opt_state.current_proc = first_;
+    std::string before = text(first_);
+    IlBlock *first = first_;
+    EXPECT_EQ(run(first), row.gone);
+    std::string after = text(first);
+    EXPECT_EQ(count(after, "istore"), row.copies) << after;
+    if (row.gone) { // each copy steps the pointer; what follows reads the last step
+      EXPECT_EQ(count(after, "store[p](addi#4(load[p]))"), 10) << after;
+      EXPECT_EQ(count(after, "ret(addi#4(load[p]))"), 1) << after;
+    }
+    if (std::string(row.end) != "w") {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
+// Counters of 1 and 2 bytes stepped through a narrowing conversion: only
+// with constant bounds that keep every value and the exit value in size.
+TEST_F(Unrolling, NarrowCountersNeedBoundsThatFitTheirSize) {
+  struct Row {
+    const char *what;
+    int size, start, end, step;
+    int copies; // of the body with its narrowed step; 0: left alone
+    int blocks;
+  };
+  const Row rows[] = {
+      {"2 bytes, -50 to 49: by a factor of 5", 2, -50, 49, 1, 5, 3},
+      {"1 byte, 100 down to 82 by 3: completely", 1, 100, 82, -3, 7, 2},
+      {"1 byte, 120 to 126 by 3: the exit value 129 does not fit", 1, 120, 126, 3, 0, 3},
+      {"1 byte, 0 to 200: the bound does not fit", 1, 0, 200, 1, 0, 3},
+      {"2 bytes, 32760 to 32767: the exit value does not fit", 2, 32760, 32767, 1, 0, 3},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    first_ = nullptr;
+    label_ = sym_new_label();
+    IlSymbol *c = sym_create("c", 1, 5, row.size, 1);
+    locals_["c"] = c;
+    auto widened = [&] { return op(65, cgtest::il_node(30, 5, row.size, {}, c)); };
+    block({entry(), store("s", k(0)),
+           stmt(cgtest::il_node(12, 5, row.size, {k(row.start, 5, row.size)}, c))});
+    IlBlock *b = block({il_new_label_stmt(label_)});
+    il_append_stmt(&b->first, store("s", op(13, load("s"), widened())));
+    IlNode *narrowed = op(65, inc(widened(), row.step), nullptr, 5, row.size);
+    il_append_stmt(&b->first, stmt(cgtest::il_node(12, 5, row.size, {narrowed}, c)));
+    il_append_stmt(
+        &b->first,
+        stmt(cgtest::il_node(
+            9, 16, 0, {op(row.step > 0 ? 21 : 19, k(row.end), op(65, narrowed), 6, 1)}, label_)));
+    block({stmt(cgtest::il_node(31, 16, 0))});
+    opt_state.current_proc = first_;
+    IlBlock *first = first_;
+    std::string before = text(first);
+    run(first);
+    std::string after = text(first);
+    EXPECT_EQ(blocks(first), row.blocks) << after;
+    if (row.copies == 0) {
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    EXPECT_EQ(count(after, "store[s](add("), row.copies) << after;
+    EXPECT_EQ(count(after, "store[c](cvt(addi#" + std::to_string(row.step) + "(cvt(load[c]))))"),
+              row.copies)
+        << after;
   }
 }
 
