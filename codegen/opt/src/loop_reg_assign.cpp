@@ -1,7 +1,9 @@
-// Loop register assignment: the loop's most used private scalars live in
-// general registers while the loop runs. Each is loaded in the preheader,
-// read and written in the loop through register loads and definitions, and
-// stored back at the loop's exits when the loop writes it.
+// Loop register assignment: the loop's most used integer variables of one,
+// two or four bytes, and locations it reaches through a pointer it does not
+// change, live in general registers while the loop runs. Each is loaded in
+// the preheader, read and written in the loop through register loads and
+// definitions, and stored back at the loop's exits when the loop writes it.
+// A variable an inner loop holds keeps that register in the enclosing loop.
 #include "opt/loop_registers.h"
 
 #include "driver/timer.h"
@@ -11,9 +13,12 @@
 #include "opt/register_bindings.h"
 #include "opt/register_parms.h"
 #include "opt/walk.h"
+#include "select/select.h"
+#include "symbols/frame.h"
 #include "symbols/symbol.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <memory>
 #include <unordered_map>
@@ -28,6 +33,7 @@ enum : uint32_t {
   NODE_SKIP_A = 0x00000010,
   NODE_SKIP_B = 0x00000020,
   NODE_INVARIANT_LOAD = 0x00000800,
+  NODE_NOT_CANDIDATE = 0x00004000,
   NODE_STORE_HELD = 0x00020000,
   SYM_NEVER_IN_REGISTER = 0x08000000,
 };
@@ -48,9 +54,24 @@ struct Candidate {
   std::vector<IlNode *> accesses;
   int32_t loads = 0;
   int32_t stores = 0;
+  int32_t register_loads = 0; // made by an inner loop that holds it
+  bool written = false;       // in memory or in an inner loop's register
+  bool store_held = false;    // a store the optimizer keeps in memory
+  uint8_t held = 0;           // register of its register accesses; kMixed for two
+  // A location reached through an invariant pointer: the pointer variable,
+  // its offset and the address nodes of the accesses; `symbol` is the
+  // temporary that stands for the location once it is bound.
+  bool indirect = false;
+  IlSymbol *pointer = nullptr;
+  int32_t pointer_offset = 0;
+  uint8_t pointer_type = 0;
+  std::vector<IlNode *> addresses;
   bool rejected = false;
+  bool assigned = false;
   int order; // creation order, for a stable sort
 };
+
+constexpr uint8_t kMixed = 0xFF;
 
 struct Scan {
   LoopRecord *loop = nullptr;
@@ -58,28 +79,50 @@ struct Scan {
   std::unordered_map<const IlSymbol *, std::vector<Candidate *>> by_symbol;
   std::unordered_set<const IlSymbol *> rejected;
   std::unordered_set<const IlNode *> seen;
+  std::unordered_set<IlSymbol *> direct; // every variable the loop names directly
   const std::unordered_set<const IlSymbol *> *exposed = nullptr; // address taken somewhere
   bool exposed_locals = false;
   bool global_label = false;
+  bool calls = false;
+  bool indirect_loads = false;
+  bool indirect_stores = false;
+  bool returns = false;
+  bool shared_loads = false;  // direct loads of variables pointers may reach
+  bool shared_stores = false; // and stores
+  bool no_jump_yet = true;    // no branch met yet: the statement runs every time
+  std::vector<IlNode *> indirect_accesses;
+  std::vector<Candidate *> indirect;
+  bool byte_access = false;
+  bool complex_access = false; // an indirect access through a computed address
+  int complex_addresses = 0;   // the most scaled-index computations of one block
+  int block_complex = 0;
+  uint16_t named_registers = 0; // registers the loop's code names already
   int32_t needs[7] = {};
   uint32_t call_mask = 0;
 };
 
 bool transparent(const IlNode *s) { return il_attr_table[s->opcode].attributes & IL_TRANSPARENT; }
 uint16_t bit(uint8_t reg) { return static_cast<uint16_t>(1u << (reg - 1)); }
+bool general_register(int32_t code) { return code >= REG_EAX && code <= REG_ESI; }
 
-// A variable only the procedure's own direct accesses reach: no call, no
-// indirect access and no other procedure can change or read it behind the
-// loop's back.
+bool is_local(const IlSymbol *s) {
+  return s->storage_class == 1 || s->automatic() != nullptr || s->param() != nullptr;
+}
+
+// A variable that only the procedure's own direct accesses reach: no call,
+// no indirect access and no other procedure can see it.
 bool is_private(const Scan &scan, const IlSymbol *s) {
-  if (s == nullptr || s->base != nullptr || (s->flags & SYM_MEMBER) || scan.exposed->count(s) ||
-      scan.exposed_locals)
+  return is_local(s) && !scan.exposed->count(s) && !scan.exposed_locals;
+}
+
+// A variable that may live in a register at all; one that is not private
+// stays a candidate only while the loop can reach it no other way.
+bool may_hold(const IlSymbol *s) {
+  if (s == nullptr || s->base != nullptr || (s->flags & SYM_MEMBER))
     return false;
   if (s->storage_attributes & SYM_NEVER_IN_REGISTER)
     return false;
-  if (!sym_is_register_candidate(s, false))
-    return false;
-  return s->storage_class == 1 || s->automatic() != nullptr || s->param() != nullptr;
+  return sym_is_register_candidate(s, false);
 }
 
 void reject_symbol(Scan &scan, const IlSymbol *s) {
@@ -92,18 +135,26 @@ void reject_symbol(Scan &scan, const IlSymbol *s) {
       c->rejected = true;
 }
 
+// Integers of one, two or four bytes.
 bool kept_type(const IlNode *n) {
-  return (n->data_type == 4 || n->data_type == 5 || n->data_type == 6) && n->size == 4;
+  return (n->data_type == 4 || n->data_type == 5 || n->data_type == 6) &&
+         (n->size == 1 || n->size == 2 || n->size == 4);
 }
 
-// Finds or makes the candidate of a direct load or store; accesses of one
-// variable that overlap without being the same location reject it.
+// Finds or makes the candidate of a direct load or store, or of a register
+// load or definition an inner loop made; accesses of one variable that
+// overlap without being the same location reject it.
 void note_candidate(Scan &scan, IlNode *n) {
   IlSymbol *s = n->symbol;
+  if (s != nullptr)
+    scan.direct.insert(s);
+  if (s != nullptr && (n->opcode == 12 || n->opcode == 30) && !is_private(scan, s))
+    (n->opcode == 12 ? scan.shared_stores : scan.shared_loads) = true;
   if (scan.rejected.count(s))
     return;
-  if (!is_private(scan, s) || !kept_type(n) || (n->flags & (NODE_SKIP_A | NODE_SKIP_B)) ||
-      (n->opcode == 12 && (n->flags & NODE_STORE_HELD))) {
+  bool in_register = n->opcode == 130 || n->opcode == 131;
+  if (!may_hold(s) || !kept_type(n) || (n->flags & (NODE_SKIP_A | NODE_SKIP_B)) ||
+      (in_register && ((n->flags & NODE_NOT_CANDIDATE) || !general_register(n->value1)))) {
     reject_symbol(scan, s);
     return;
   }
@@ -130,13 +181,118 @@ void note_candidate(Scan &scan, IlNode *n) {
     scan.all.push_back(std::move(c));
   }
   found->accesses.push_back(n);
-  if (n->opcode == 12)
+  if (n->size == 1)
+    scan.byte_access = true;
+  switch (n->opcode) {
+  case 12:
     ++found->stores;
-  else
+    found->written = true;
+    if (n->flags & NODE_STORE_HELD)
+      found->store_held = true;
+    break;
+  case 30:
     ++found->loads;
+    break;
+  default: { // 130, 131
+    auto reg = static_cast<uint8_t>(n->value1);
+    found->held = found->held == 0 || found->held == reg ? reg : kMixed;
+    if (n->opcode == 131)
+      found->written = true;
+    else
+      ++found->register_loads;
+    break;
+  }
+  }
 }
 
 void need(Scan &scan, uint8_t reg) { ++scan.needs[reg]; }
+
+// The registers a call changes: a built-in's own, otherwise those the
+// calling convention does not preserve.
+uint16_t changed_by_call(const IlNode *call) {
+  if (call->opcode == 39 && call->symbol != nullptr)
+    if (const ProcExt *p = call->symbol->proc(); p != nullptr && p->builtin_index != 0)
+      if (const BuiltinDesc *b = select_services().builtin(p->builtin_index))
+        return static_cast<uint16_t>(b->clobbers & 0x3F);
+  return bit(REG_EAX) | bit(REG_ECX) | bit(REG_EDX);
+}
+
+bool leaf_operand(const IlNode *n) { return n->operand_count == 0 || n->opcode == 130; }
+
+// A scaled index whose value several nodes use and that is more than an
+// element address a single instruction forms.
+bool complex_address(const IlNode *n) {
+  if (n->use_count > 3)
+    return true;
+  if (n->use_count < 2)
+    return false;
+  bool plain_scale = n->value1 == 1 || n->value1 == 2 || n->value1 == 4 || n->value1 == 8;
+  return !(plain_scale && n->operand_count == 2 && leaf_operand(n->operands[0]) &&
+           leaf_operand(n->operands[1]));
+}
+
+IlNode *address_of(const IlNode *access) {
+  int slot = access->opcode == 26 ? 1 : 0;
+  return access->operand_count > slot ? access->operands[slot] : nullptr;
+}
+
+bool is_plain_reference(const IlNode *n) {
+  return n != nullptr && (n->opcode == 30 || n->opcode == 130);
+}
+
+bool overlap(int32_t a, int32_t a_size, int32_t b, int32_t b_size) {
+  return a < b + b_size && b < a + a_size;
+}
+
+// A location read or written through a variable: a candidate of its own,
+// weighed only where the loop has not branched yet, so that its load can
+// move to the preheader without reading anything the loop would not.
+void note_indirect_candidate(Scan &scan, IlNode *n) {
+  // The pointer is read from memory: its memory holds its value.
+  IlNode *address = address_of(n);
+  if (address == nullptr || address->opcode != 30 || !kept_type(n) ||
+      (n->flags & (NODE_SKIP_A | NODE_SKIP_B)) || !may_hold(address->symbol) || address->size != 4)
+    return;
+  Candidate *found = nullptr;
+  for (Candidate *c : scan.indirect)
+    if (c->pointer == address->symbol && c->pointer_offset == address->value2 &&
+        c->offset == n->value2 && c->size == n->size)
+      found = c;
+  if (found == nullptr) {
+    auto c = std::make_unique<Candidate>();
+    c->symbol = nullptr;
+    c->indirect = true;
+    c->pointer = address->symbol;
+    c->pointer_offset = address->value2;
+    c->pointer_type = address->data_type;
+    c->offset = n->value2;
+    c->size = n->size;
+    c->data_type = n->data_type;
+    c->order = static_cast<int>(scan.all.size());
+    found = c.get();
+    scan.indirect.push_back(found);
+    scan.all.push_back(std::move(c));
+  }
+  found->accesses.push_back(n);
+  found->addresses.push_back(address);
+  if (n->size == 1)
+    scan.byte_access = true;
+  int32_t weight = scan.no_jump_yet ? 1 : 0;
+  if (n->opcode == 26) {
+    found->stores += weight;
+    found->written = true;
+  } else {
+    found->loads += weight;
+  }
+}
+
+void note_indirect(Scan &scan, IlNode *n) {
+  (n->opcode == 26 ? scan.indirect_stores : scan.indirect_loads) = true;
+  if (!is_plain_reference(address_of(n)))
+    scan.complex_access = true;
+  scan.indirect_accesses.push_back(n);
+  note_indirect_candidate(scan, n);
+}
 
 // Operands first; each node once.
 void scan_tree(Scan &scan, IlNode *n) {
@@ -166,6 +322,17 @@ void scan_tree(Scan &scan, IlNode *n) {
     if (n->operand_count > 0 && n->operands[0] != nullptr && n->operands[0]->data_type == 11)
       need(scan, REG_EAX);
     break;
+  case 6:
+  case 26:
+    note_indirect(scan, n);
+    break;
+  case 24:
+    if (complex_address(n))
+      ++scan.block_complex;
+    break;
+  case 31:
+    scan.returns = true;
+    break;
   case 12:
   case 30:
     if (n->data_type == 13 && n->size > 8) {
@@ -175,14 +342,23 @@ void scan_tree(Scan &scan, IlNode *n) {
     }
     note_candidate(scan, n);
     return;
+  case 130:
+  case 131:
+    if (general_register(n->value1))
+      scan.named_registers |= bit(static_cast<uint8_t>(n->value1));
+    note_candidate(scan, n);
+    return;
   case 39:
-  case 41:
-    // The registers a call does not preserve.
-    for (uint8_t r : {REG_EAX, REG_ECX, REG_EDX}) {
-      need(scan, r);
-      scan.call_mask |= bit(r);
-    }
+  case 41: {
+    scan.calls = true;
+    uint16_t changed = changed_by_call(n);
+    for (uint8_t r = REG_EAX; r <= REG_ESI; ++r)
+      if (changed & bit(r)) {
+        need(scan, r);
+        scan.call_mask |= bit(r);
+      }
     break;
+  }
   case 63:
     scan.global_label = true;
     break;
@@ -192,6 +368,88 @@ void scan_tree(Scan &scan, IlNode *n) {
   // Any other way of naming a variable keeps it in memory.
   if (n->symbol != nullptr)
     reject_symbol(scan, n->symbol);
+}
+
+// A variable other code may reach stays a candidate only when nothing the
+// loop runs can read or write it behind the register's back, and no return
+// leaves it in the register when the loop writes it.
+Candidate *candidate_of(Scan &scan, const IlSymbol *s, int32_t offset, int32_t size) {
+  auto it = scan.by_symbol.find(s);
+  if (it != scan.by_symbol.end())
+    for (Candidate *c : it->second)
+      if (c->offset == offset && c->size == size)
+        return c;
+  return nullptr;
+}
+
+// A location reached through a pointer stays a candidate when the pointer
+// does not change in the loop and nothing else the loop does may read or
+// write the location: no call, no other access through a pointer (a load
+// only when the loop does not write the location) unless it is through the
+// same pointer to other bytes, and no access to a variable pointers may
+// reach (a load only when the loop does not write the location).
+bool indirect_kept(Scan &scan, const Candidate &c) {
+  if (scan.calls || (scan.returns && c.written) || scan.shared_stores ||
+      (scan.shared_loads && c.written) || scan.rejected.count(c.pointer) ||
+      !is_private(scan, c.pointer))
+    return false;
+  const Candidate *pointer = candidate_of(scan, c.pointer, c.pointer_offset, 4);
+  if (pointer == nullptr || pointer->rejected || pointer->written)
+    return false;
+  for (IlNode *m : scan.indirect_accesses) {
+    if (std::find(c.accesses.begin(), c.accesses.end(), m) != c.accesses.end())
+      continue;
+    const IlNode *a = address_of(m);
+    if (is_plain_reference(a) && a->symbol == c.pointer && a->value2 == c.pointer_offset &&
+        !overlap(m->value2, m->size, c.offset, c.size))
+      continue;
+    if (m->opcode == 26 || c.written)
+      return false;
+  }
+  return true;
+}
+
+// The pointer's loads that only form the addresses of a kept location go
+// with it: the pointer's memory stays valid, for the loop does not write
+// the pointer.
+void take_addresses_out(Scan &scan, Candidate &c) {
+  Candidate *pointer = candidate_of(scan, c.pointer, c.pointer_offset, 4);
+  if (pointer == nullptr)
+    return;
+  for (IlNode *a : c.addresses) {
+    auto it = std::find(pointer->accesses.begin(), pointer->accesses.end(), a);
+    if (it == pointer->accesses.end())
+      continue;
+    pointer->accesses.erase(it);
+    if (a->use_count < 2)
+      --pointer->loads;
+  }
+  if (pointer->accesses.empty())
+    pointer->rejected = true;
+}
+
+void reject_reachable(Scan &scan) {
+  for (Candidate *c : scan.indirect)
+    if (!indirect_kept(scan, *c))
+      c->rejected = true;
+  for (Candidate *c : scan.indirect)
+    if (!c->rejected)
+      take_addresses_out(scan, *c);
+  for (auto &c : scan.all) {
+    if (c->rejected || c->indirect)
+      continue;
+    bool reachable = !is_private(scan, c->symbol);
+    if (reachable && (scan.calls || scan.indirect_stores || (scan.indirect_loads && c->written) ||
+                      (scan.returns && c->written && !is_local(c->symbol)))) {
+      reject_symbol(scan, c->symbol);
+      continue;
+    }
+    for (IlSymbol *other : scan.direct)
+      if (other != c->symbol && sym_may_alias(c->symbol, other)) {
+        reject_symbol(scan, c->symbol);
+        break;
+      }
+  }
 }
 
 template <typename F> void each_loop_block(LoopRecord *loop, F f) {
@@ -211,7 +469,8 @@ void sort_candidates(std::vector<Candidate *> &list) {
       return ta > tb;
     if ((a->stores != 0) != (b->stores != 0))
       return a->stores != 0;
-    bool ma = a->symbol->attributes & 0x10000000, mb = b->symbol->attributes & 0x10000000;
+    bool ma = a->symbol != nullptr && (a->symbol->attributes & 0x10000000);
+    bool mb = b->symbol != nullptr && (b->symbol->attributes & 0x10000000);
     if (ma != mb)
       return !ma;
     return a->order < b->order;
@@ -232,6 +491,9 @@ std::vector<OrderEntry> order_registers(const Scan &scan) {
         (r == REG_ECX && (regparm_table.mask & 0x0004)) ||
         (r == REG_EDX && (regparm_table.mask & 0x0008)))
       ++n;
+    // Byte accesses want eax least of the four registers with byte forms.
+    if (r == REG_EAX && scan.byte_access)
+      n += 1000;
     order.push_back({n, r});
   }
   std::stable_sort(order.begin(), order.end(),
@@ -366,46 +628,140 @@ ExitPlan plan_exits(LoopRecord *loop) {
 // Loads the variable into `reg` in the preheader, turns its accesses into
 // register loads and definitions and, when the loop writes it, stores the
 // register back in each exit.
+// The pointer variable of an indirect candidate, read from memory.
+IlNode *pointer_reference(const Candidate &c, uint16_t line) {
+  IlNode *n = il_new_node(30, 2);
+  n->symbol = c.pointer;
+  n->sym_class = c.pointer->storage_class;
+  n->value2 = c.pointer_offset;
+  n->data_type = c.pointer_type;
+  n->size = 4;
+  n->use_count = n->ref_count = 1;
+  n->height = 1;
+  n->pass_stamp = opt_pass_number;
+  n->line = line;
+  attach_alias(n, c.pointer, ALIAS_READ);
+  return n;
+}
+
+// The candidate's memory: the variable, or the location its pointer
+// addresses (IL codes 6 and 26 with the access's displacement).
+IlNode *memory_load(const Candidate &c, IlSymbol *variable, uint16_t line) {
+  if (!c.indirect) {
+    IlNode *load = new_reference(30, c, line);
+    attach_alias(load, variable, ALIAS_READ);
+    return load;
+  }
+  IlNode *load = il_new_node(6, 2);
+  load->operands[0] = pointer_reference(c, line);
+  load->operand_count = 1;
+  load->value2 = c.offset;
+  load->data_type = c.data_type;
+  load->size = c.size;
+  load->use_count = load->ref_count = 1;
+  load->pass_stamp = opt_pass_number;
+  load->line = line;
+  il_compute_height(load);
+  return load;
+}
+
+IlNode *memory_store(const Candidate &c, IlSymbol *variable, IlNode *value, uint16_t line) {
+  if (!c.indirect) {
+    IlNode *store = with_operand(new_reference(12, c, line), value);
+    attach_alias(store, variable, ALIAS_WRITTEN);
+    return store;
+  }
+  IlNode *store = il_new_node(26, 2);
+  store->operands[0] = value;
+  store->operands[1] = pointer_reference(c, line);
+  store->operand_count = 2;
+  store->value2 = c.offset;
+  store->data_type = c.data_type;
+  store->size = c.size;
+  store->use_count = store->ref_count = 1;
+  store->pass_stamp = opt_pass_number;
+  store->line = line;
+  il_compute_height(store);
+  return store;
+}
+
+// An access through the pointer becomes a register access of the
+// temporary that stands for the location; its address goes.
+void access_in_register(IlNode *n, IlSymbol *temp, uint8_t reg) {
+  bool store = n->opcode == 26;
+  il_release_node(address_of(n), true);
+  n->operand_count = store ? 1 : 0;
+  n->opcode = store ? 131 : 130;
+  n->symbol = temp;
+  n->sym_class = temp->storage_class;
+  n->value1 = reg;
+  n->value2 = 0;
+  attach_alias(n, temp, store ? ALIAS_WRITTEN : ALIAS_READ);
+  il_compute_height(n);
+}
+
+// Loads the variable into `reg` in the preheader, turns its accesses into
+// register loads and definitions and, when the loop writes it, stores the
+// register back in each exit. A location reached through a pointer is held
+// for a new temporary.
 void bind_variable(LoopRecord *loop, const ExitPlan &exits, Candidate &c, uint8_t reg) {
-  bool invariant = c.stores == 0;
+  bool invariant = !c.written;
   uint16_t line = c.accesses.front()->line;
+  IlNode *first = c.accesses.front();
+  IlSymbol *variable = c.symbol;
+  if (c.indirect) {
+    IlSymbol *proc = opt_state.proc_symbol != nullptr ? opt_state.proc_symbol : cur_proc;
+    c.symbol = frame_services().sym_new_temporary(proc, c.data_type, c.size);
+  }
+  int32_t held_offset = c.indirect ? 0 : c.offset;
+  auto in_register = [&](uint8_t opcode) {
+    IlNode *n = il_new_node(opcode, 2);
+    n->symbol = c.symbol;
+    n->sym_class = c.symbol->storage_class;
+    n->value1 = reg;
+    n->value2 = held_offset;
+    n->data_type = c.data_type;
+    n->size = c.size;
+    n->use_count = n->ref_count = 1;
+    n->height = 1;
+    n->pass_stamp = opt_pass_number;
+    n->line = line;
+    attach_alias(n, c.symbol, opcode == 130 ? ALIAS_READ : ALIAS_WRITTEN);
+    return n;
+  };
   IlBlock *pre = loop_preheader(loop);
-  IlNode *load = new_reference(30, c, line);
-  attach_alias(load, c.symbol, ALIAS_READ);
-  IlNode *def = with_operand(new_reference(131, c, line), load);
-  def->value1 = reg;
+  IlNode *def = with_operand(in_register(131), memory_load(c, variable, first->line));
   def->flags |= NODE_KEEP_IN_REGISTER;
   if (invariant)
-    def->flags |= NODE_INVARIANT_LOAD;
-  attach_alias(def, c.symbol, ALIAS_WRITTEN);
+    def->flags |= c.indirect ? NODE_INVARIANT_LOAD | NODE_NOT_CANDIDATE : NODE_INVARIANT_LOAD;
   il_insert_after(def, il_last_stmt(pre->first));
-  record(pre, c.symbol, c.offset, reg);
+  record(pre, c.symbol, held_offset, reg);
   for (IlNode *n : c.accesses) {
+    if (c.indirect) {
+      access_in_register(n, c.symbol, reg);
+      continue;
+    }
+    // Register accesses an inner loop made already name this register.
+    if (n->opcode != 12 && n->opcode != 30)
+      continue;
     n->opcode = n->opcode == 12 ? 131 : 130;
     n->value1 = reg;
   }
   each_loop_block(loop, [&](IlBlock *b) {
     begin_with_label(b);
-    opt_record_register_binding(b->first, c.symbol, c.offset, b, 1, reg);
-    record(b, c.symbol, c.offset, reg);
+    opt_record_register_binding(b->first, c.symbol, held_offset, b, 1, reg);
+    record(b, c.symbol, held_offset, reg);
   });
   if (invariant)
     return;
-  auto store_back = [&]() {
-    IlNode *value = new_reference(130, c, line);
-    value->value1 = reg;
-    attach_alias(value, c.symbol, ALIAS_READ);
-    IlNode *store = with_operand(new_reference(12, c, line), value);
-    attach_alias(store, c.symbol, ALIAS_WRITTEN);
-    return store;
-  };
+  auto store_back = [&]() { return memory_store(c, variable, in_register(130), line); };
   if (exits.after_back_edge != nullptr)
     il_insert_after(store_back(), exits.after_back_edge);
   for (IlBlock *b : exits.blocks) {
     begin_with_label(b);
-    opt_record_register_binding(b->first, c.symbol, c.offset, b, 0, reg);
+    opt_record_register_binding(b->first, c.symbol, held_offset, b, 0, reg);
     place_at_head(b, store_back());
-    record(b, c.symbol, c.offset, reg);
+    record(b, c.symbol, held_offset, reg);
   }
 }
 
@@ -420,8 +776,183 @@ uint16_t taken_registers(LoopRecord *loop) {
   return taken;
 }
 
+// What the loop around this one holds, register by register, in the
+// blocks its inner loops, their preheaders and exits recorded: a register
+// two variables claim is marked kMixed.
+struct Claim {
+  IlSymbol *symbol = nullptr;
+  int32_t offset = 0;
+  bool mixed = false;
+};
+using Claims = std::array<Claim, 7>;
+
+LoopRecord *enclosing_loop(LoopRecord *loop) {
+  for (OptLoop *l = loop->next; l != nullptr; l = l->next) {
+    LoopRecord *outer = loop_record(l);
+    if (outer->head != nullptr && blockset_is_subset(loop->body, outer->body))
+      return outer;
+  }
+  return nullptr;
+}
+
+void enter_claim(Claims &claims, const LoopRegisterSlot &slot) {
+  Claim &c = claims[slot.register_code];
+  if (c.symbol == nullptr && !c.mixed) {
+    c.symbol = slot.symbol;
+    c.offset = slot.offset;
+  } else if (c.symbol != slot.symbol || c.offset != slot.offset) {
+    c.mixed = true;
+  }
+}
+
+Claims enclosing_claims(LoopRecord *loop) {
+  Claims claims{};
+  LoopRecord *outer = enclosing_loop(loop);
+  if (outer == nullptr)
+    return claims;
+  each_loop_block(outer, [&](IlBlock *b) {
+    auto it = g_tables.find(b);
+    if (it != g_tables.end())
+      for (int i = 0; i < it->second.count; ++i)
+        if (general_register(it->second.slots[i].register_code))
+          enter_claim(claims, it->second.slots[i]);
+  });
+  return claims;
+}
+
+struct Assignment {
+  Assignment(Scan &s, uint16_t t)
+      : scan(s), order(order_registers(s)), claims(enclosing_claims(s.loop)), taken(t),
+        used(std::popcount(static_cast<unsigned>(t & 0x3F))) {}
+
+  Scan &scan;
+  std::vector<OrderEntry> order;
+  Claims claims;
+  uint16_t taken;
+  uint16_t bound = 0; // registers this loop gave its variables
+  int used = 0;
+  int limit = kMaxRegisters;
+  ExitPlan exits;
+  bool exits_planned = false; // planned when a written variable asks
+
+  int32_t need_of(uint8_t reg) const {
+    for (const OrderEntry &e : order)
+      if (e.reg == reg)
+        return e.need;
+    return 0;
+  }
+
+  // The register an inner loop keeps the variable in, when this loop may
+  // keep it there too: no other variable is held in it in any block of the
+  // loop, and no block would hold more than five registers.
+  uint8_t held_register(const Candidate &c) const {
+    uint8_t reg = c.held;
+    if (reg == kMixed)
+      return 0;
+    bool held_here = false;
+    bool clash = false;
+    each_loop_block(scan.loop, [&](IlBlock *b) {
+      auto it = g_tables.find(b);
+      uint16_t mask = bound | bit(reg);
+      if (it != g_tables.end()) {
+        const LoopBlockRegisters &t = it->second;
+        for (int i = 0; i < t.count; ++i) {
+          if (t.slots[i].register_code != reg)
+            continue;
+          if (t.slots[i].symbol == c.symbol && t.slots[i].offset == c.offset)
+            held_here = true;
+          else
+            clash = true;
+        }
+        mask |= t.mask;
+      }
+      if (std::popcount(static_cast<unsigned>(mask & 0x3F)) > kMaxRegisters)
+        clash = true;
+    });
+    return held_here && !clash ? reg : 0;
+  }
+
+  // One of the first three parameters that arrive in registers keeps its
+  // own register.
+  uint8_t parameter_register(const Candidate &c) const {
+    int count = std::min(regparm_integer_count(), 3);
+    for (int k = 0; k < count; ++k) {
+      const RegParmEntry &e = regparm_table.integer[k];
+      if (e.symbol != c.symbol || c.offset != 0 || !general_register(e.register_code))
+        continue;
+      uint8_t reg = e.register_code;
+      if ((taken & bit(reg)) || (c.size == 1 && reg > REG_EDX) || c.loads < need_of(reg))
+        return 0;
+      return reg;
+    }
+    return 0;
+  }
+
+  // The free register the loop's code needs least, preferring one the
+  // enclosing loop does not hold for another variable.
+  uint8_t ordered_register(const Candidate &c) const {
+    uint8_t last = 0;
+    for (const OrderEntry &e : order) {
+      if ((taken & bit(e.reg)) || (c.size == 1 && e.reg > REG_EDX))
+        continue;
+      last = e.reg;
+      const Claim &claim = claims[e.reg];
+      if (claim.mixed || claim.symbol == nullptr ||
+          (claim.symbol == c.symbol && claim.offset == c.offset))
+        return e.reg;
+    }
+    return last;
+  }
+
+  bool deferred(const Candidate &c) const {
+    int32_t total = c.loads + c.stores;
+    if (total < 2 && scan.complex_access && used + 1 == limit)
+      return true;
+    return total <= 2 && scan.complex_addresses > 0;
+  }
+
+  // False when the candidate was put off to the second round.
+  bool consider(Candidate &c, bool first_round) {
+    if (c.assigned || c.rejected || c.loads == 0 || (c.loads == 1 && c.register_loads > 0))
+      return true;
+    if (first_round && c.held == 0 && deferred(c))
+      return false;
+    uint8_t reg = 0;
+    if (c.held != 0) {
+      reg = held_register(c);
+    } else {
+      if (used >= limit || (first_round && scan.complex_addresses > 0 && limit - used == 1))
+        return true;
+      reg = parameter_register(c);
+      if (reg == 0)
+        reg = ordered_register(c);
+      if (reg == 0 || c.loads + 1 < need_of(reg))
+        return true;
+    }
+    if (reg == 0)
+      return true;
+    if (c.store_held) {
+      --limit;
+      return true;
+    }
+    if (c.written) {
+      if (!exits_planned)
+        exits = plan_exits(scan.loop);
+      exits_planned = true;
+      if (!exits.usable)
+        return true;
+    }
+    if (!(taken & bit(reg)))
+      ++used;
+    taken |= bit(reg);
+    bound |= bit(reg);
+    c.assigned = true;
+    bind_variable(scan.loop, exits, c, reg);
+    return true;
+  }
+};
+
 void assign_integers(Scan &scan) {
-  LoopRecord *loop = scan.loop;
   std::vector<Candidate *> list;
   for (auto &c : scan.all)
     if (!c->rejected && c->loads > 0)
@@ -429,29 +960,17 @@ void assign_integers(Scan &scan) {
   if (list.empty())
     return;
   sort_candidates(list);
-  std::vector<OrderEntry> order = order_registers(scan);
-  uint16_t taken = taken_registers(loop);
-  int used = std::popcount(static_cast<unsigned>(taken & 0x3F));
-  ExitPlan exits;
-  bool exits_planned = false; // planned when a written variable asks
-  for (Candidate *c : list) {
-    if (used >= kMaxRegisters)
-      return;
-    auto chosen = std::find_if(order.begin(), order.end(),
-                               [&](const OrderEntry &e) { return !(taken & bit(e.reg)); });
-    if (chosen == order.end() || c->loads + 1 < chosen->need)
-      continue;
-    if (c->stores != 0) {
-      if (!exits_planned)
-        exits = plan_exits(loop);
-      exits_planned = true;
-      if (!exits.usable)
-        continue;
-    }
-    taken |= bit(chosen->reg);
-    ++used;
-    bind_variable(loop, exits, *c, chosen->reg);
-  }
+  uint16_t taken = taken_registers(scan.loop) | scan.named_registers;
+  Assignment a(scan, taken);
+  std::vector<Candidate *> later;
+  for (Candidate *c : list)
+    if (!a.consider(*c, true))
+      later.push_back(c);
+  if (later.empty() || a.used >= a.limit)
+    return;
+  a.limit = kMaxRegisters - scan.complex_addresses;
+  for (Candidate *c : later)
+    a.consider(*c, false);
 }
 
 bool scan_loop(Scan &scan) {
@@ -463,18 +982,35 @@ bool scan_loop(Scan &scan) {
   // the tail block runs after the loop.
   bool past_end = false;
   each_loop_block(loop, [&](IlBlock *b) {
+    scan.block_complex = 0;
     for (IlNode *s = b->first; s != nullptr && !past_end; s = s->next) {
       if (s->opcode == 63)
         scan.global_label = true;
-      if (!transparent(s) || s->opcode == 132 || s->opcode == 131)
+      // A binding list names what inner loops hold; it is no access.
+      if (s->opcode == 132) {
+        for (IlNode *item = s; item != nullptr && item->opcode == 132;
+             item = item->operand_count > 0 ? item->operands[0] : nullptr)
+          if (general_register(item->value1))
+            scan.named_registers |= bit(static_cast<uint8_t>(item->value1));
+      } else if (!transparent(s) || s->opcode == 131) {
         scan_tree(scan, s);
+        // Stores run whenever the statement before them ran; anything else
+        // may branch.
+        if (s->opcode != 12 && s->opcode != 26 && s->opcode != 131)
+          scan.no_jump_yet = false;
+      }
       past_end = s == loop->back_edge;
     }
+    scan.no_jump_yet = false;
+    scan.complex_addresses = std::max(scan.complex_addresses, scan.block_complex);
   });
   for (int r = 1; r <= 6; ++r)
     loop->reg_needs[r - 1] = scan.needs[r];
   loop->call_mask = scan.call_mask;
-  return !scan.global_label;
+  if (scan.global_label)
+    return false;
+  reject_reachable(scan);
+  return true;
 }
 
 } // namespace

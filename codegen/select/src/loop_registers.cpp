@@ -69,7 +69,9 @@ Held &arriving(uint8_t code) {
 
 void *sel_register_definition(IlNode *s) {
   IlNode *v = s->operands[0];
-  if (!general_register(s->value1) || s->size != 4)
+  bool byte = s->size == 1;
+  if (!general_register(s->value1) || (s->size != 4 && s->size != 2 && !byte) ||
+      (byte && s->value1 > HW_EDX))
     msg_cannot_generate();
   auto code = static_cast<uint8_t>(s->value1);
   PseudoReg *value = sel_register(v);
@@ -78,6 +80,8 @@ void *sel_register_definition(IlNode *s) {
     g.held.push_back({code, vreg_bind(nullptr, code), nullptr, false});
     h = &g.held.back();
   }
+  // The whole register is copied: readers of a narrower variable use only
+  // its low bytes.
   MachInsn *m = mi_append_vreg_vreg(I_MOV, h->reg, value);
   m->size = 4;
   if (h->def == nullptr)

@@ -139,4 +139,65 @@ TEST(LoopRegisterBlocks, ADefinitionMovesTheNewValueIntoTheRegister) {
   EXPECT_EQ(t.lines.back(), "hold") << got;
 }
 
+// A held one- or two-byte variable: its definition moves the new value into
+// the register, and the store back at an exit writes the register's low
+// byte or halfword.
+std::string narrow_block(uint8_t reg, int32_t size) {
+  cgtest::reset_all();
+  mi_list_free();
+  ra_reset_procedure();
+  IlSymbol *g = declare_symbol("g", size, 5);
+  IlSymbol *x = declare_symbol("x", size, 5);
+  IlNode label = leaf(33, 0, sym_new_label());
+  il_translate_table[33](&label);
+  IlNode binding = leaf(132, reg, x);
+  il_set_value3(&binding, 1);
+  il_translate_table[132](&binding);
+  IlNode read = leaf(130, reg, x);
+  read.size = size;
+  IlNode two = leaf(27, 2);
+  two.size = size;
+  IlNode *sum_ops[2] = {&two, &read};
+  IlNode sum = with(13, sum_ops, 2);
+  sum.size = size;
+  IlNode *def_ops[1] = {&sum};
+  IlNode def = with(131, def_ops, 1, x);
+  def.value1 = reg;
+  def.size = size;
+  il_translate_table[131](&def);
+  IlNode value = leaf(130, reg, x);
+  value.size = size;
+  IlNode *store_ops[1] = {&value};
+  IlNode store = with(12, store_ops, 1, g);
+  store.size = size;
+  il_translate_table[12](&store);
+  sel_loop_registers_end_block();
+  ra_assign_block();
+  std::string out;
+  for (MachInsn *m = list_head; m != nullptr; m = m->next)
+    if (!insn_is_pseudo(m->op))
+      out += lst_instruction_text(m) + "\n";
+  mi_list_free();
+  return out;
+}
+
+TEST(LoopRegisterBlocks, NarrowVariablesAreDefinedAndStoredThroughTheirRegister) {
+  const struct {
+    uint8_t reg;
+    int32_t size;
+    const char *defined;
+    const char *stored;
+  } rows[] = {
+      {HW_EBX, 1, "mov\tebx,", ",bl"},
+      {HW_ECX, 1, "mov\tecx,", ",cl"},
+      {HW_ESI, 2, "mov\tesi,", ",si"},
+  };
+  for (const auto &r : rows) {
+    std::string got = narrow_block(r.reg, r.size);
+    SCOPED_TRACE(got);
+    EXPECT_NE(got.find(r.defined), std::string::npos);
+    EXPECT_NE(got.find(r.stored), std::string::npos);
+  }
+}
+
 } // namespace

@@ -22,7 +22,8 @@ struct LoopBlockRegisters {
   uint16_t mask = 0; // bit r-1 for register r
 };
 
-// Keeps the loop's most used private scalars in registers: a register
+// Keeps the loop's most used integer scalars (and locations reached through
+// an unchanging pointer, each held for a temporary) in registers: a register
 // definition (IL code 131) loading each one at the end of the preheader, its
 // accesses in the loop rewritten to register loads and definitions (IL
 // codes 130, 131), a binding list (IL code 132) at the start of every block

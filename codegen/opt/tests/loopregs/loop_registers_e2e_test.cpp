@@ -7,6 +7,7 @@
 #include "opt/global_walk.h"
 #include "opt/loop_registers.h"
 
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -32,10 +33,20 @@ TEST_F(LoopRegistersE2e, CorporaPrintTheSameAtLevelsTwoAndThree) {
   for (const char *name : opttest::self_checking_corpora)
     for (int level : {2, 3})
       EXPECT_EQ(opttest::run_corpus(name, level, with_loop_registers), "") << name << " " << level;
+}
+
+TEST_F(LoopRegistersE2e, LoopCorporaPrintTheSameAtLevelsTwoAndThree) {
   for (const char *name :
        {"loop_registers", "loop_heavy", "unroll_loops", "params", "recursion", "calls"})
     for (int level : {2, 3})
       EXPECT_EQ(opttest::run_corpus(name, level, with_loop_registers), "") << name << " " << level;
+}
+
+// Byte and halfword variables, globals with and without calls and stores
+// through pointers, pointer walks and nested and sibling loops.
+TEST_F(LoopRegistersE2e, OtherKindsOfVariablesPrintTheSameAtLevelsTwoAndThree) {
+  for (int level : {2, 3})
+    EXPECT_EQ(opttest::run_corpus("loop_register_kinds", level, with_loop_registers), "") << level;
 }
 
 // The instructions of FUNCTION's loop in `objdump -d -M intel` of OBJECT:
@@ -99,9 +110,43 @@ TEST_F(LoopRegistersE2e, TheLoopsVariablesStayInRegistersInsideTheLoop) {
   EXPECT_EQ(memory_operands(after), "");
 }
 
-TEST_F(LoopRegistersE2e, GeneratedProgramsPrintWhatTheirCTwinsPrint) {
-  for (int seed = 1; seed <= 300; ++seed)
+// Byte and halfword variables, a local whose address was handed out before
+// the loop, and an element reached through a pointer the loop does not
+// change live in registers inside their loops too.
+TEST_F(LoopRegistersE2e, NarrowAndExposedVariablesStayInRegistersInsideTheLoop) {
+  auto without = [] {
+    optimizer_install_phases();
+    opt_phases.loop_reg_assign = nullptr;
+  };
+  std::string object = cgtest::temp_dir() + "/opt_e2e/loop_register_kinds_3/u.o";
+  for (bool on : {false, true}) {
+    ASSERT_EQ(opttest::run_corpus("loop_register_kinds", 3,
+                                  on ? std::function<void()>(with_loop_registers) : without),
+              "");
+    for (const char *function : {"uchars", "exposed", "counter"}) {
+      SCOPED_TRACE(function);
+      std::vector<std::string> body = loop_body(object, function);
+      ASSERT_FALSE(body.empty());
+      if (on)
+        EXPECT_EQ(memory_operands(body), "");
+      else
+        EXPECT_NE(memory_operands(body), "");
+    }
+  }
+}
+
+// Seeds 1..300 of the generator at level 3, a hundred per test.
+void generated_seeds(int first) {
+  for (int seed = first; seed < first + 100; ++seed)
     EXPECT_EQ(opttest::run_generated("loopregs_gen", seed, with_loop_registers), "") << seed;
+}
+
+TEST_F(LoopRegistersE2e, GeneratedProgramsPrintWhatTheirCTwinsPrint) { generated_seeds(1); }
+TEST_F(LoopRegistersE2e, GeneratedProgramsFrom101PrintWhatTheirCTwinsPrint) {
+  generated_seeds(101);
+}
+TEST_F(LoopRegistersE2e, GeneratedProgramsFrom201PrintWhatTheirCTwinsPrint) {
+  generated_seeds(201);
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include "opt/loop_registers.h"
 #include "opt/loops.h"
 #include "opt/register_bindings.h"
+#include "opt/register_parms.h"
+#include "select/builtins.h"
+#include "select/select.h"
 #include "wcode/profile.h"
 
 #include <functional>
@@ -57,6 +60,7 @@ protected:
 
 public:
   using OptFixture::k;
+  using OptFixture::load;
   using OptFixture::op;
   using OptFixture::stmt;
   using OptFixture::sym;
@@ -77,6 +81,31 @@ public:
     return l;
   }
   IlNode *ld(const char *name) { return cgtest::il_node(30, 5, 4, {}, local(name)); }
+  // A local of one or two bytes and its accesses.
+  IlSymbol *narrow(const char *name, int32_t size) {
+    IlSymbol *&s = locals_[name];
+    if (s == nullptr) {
+      s = sym_create(nullptr, 0, 5, size, 1);
+      s->name = name;
+      s->name_length = static_cast<uint16_t>(std::strlen(name));
+      s->parent = proc_;
+    }
+    return s;
+  }
+  IlNode *ldn(const char *name, int32_t size) {
+    return cgtest::il_node(30, 5, size, {}, narrow(name, size));
+  }
+  // name = name + 1 in SIZE bytes.
+  IlNode *incn(const char *name, int32_t size) {
+    return stmt(
+        cgtest::il_node(12, 5, size, {op(13, ldn(name, size), k(1, 5, size))}, narrow(name, size)));
+  }
+  IlNode *gst(const char *name, IlNode *value) {
+    return stmt(cgtest::il_node(12, 5, 4, {value}, sym(name)));
+  }
+  // *p, and *p = value, through the local pointer p.
+  IlNode *deref() { return cgtest::il_node(6, 5, 4, {ld("p")}); }
+  IlNode *put(IlNode *value) { return stmt(cgtest::il_node(26, 5, 4, {value, ld("p")})); }
   IlNode *st(const char *name, IlNode *value) {
     return stmt(cgtest::il_node(12, 5, 4, {value}, local(name)));
   }
@@ -119,9 +148,12 @@ public:
     std::string out;
     for (IlNode *s = block->first; s != nullptr; s = s->next)
       if (s->opcode == 131)
-        out += (out.empty() ? "" : " ") + std::string(s->symbol->name, s->symbol->name_length) +
-               ":" + std::to_string(s->value1);
+        out += (out.empty() ? "" : " ") + name_of(s->symbol) + ":" + std::to_string(s->value1);
     return out;
+  }
+  // A temporary standing for a location reached through a pointer is "tmp".
+  static std::string name_of(const IlSymbol *s) {
+    return s->name_length == 0 ? "tmp" : std::string(s->name, s->name_length);
   }
   // The number of plain loads and stores of `name` in the statements of `block`.
   int memory_accesses(const IlBlock *block, const char *name) {
@@ -251,8 +283,10 @@ TEST_F(LoopRegisters, WrittenVariablesAreStoredBackWhereverTheLoopIsLeft) {
   std::string got = assign(first_);
   EXPECT_EQ(got,
             "entry[proc]\nstore[i](const#0)\nstore[s](const#0)\njt[X](eq(load[c],const#0))\n"
-            "op131:3[i](load[i])\nop131:4[s](load[s])\n--\n"
-            "label[L]\nop132:3/1[i] op132:4/1[s]\njt[E](le(op130:3[i],load[n]))\n"
+            // n is only read, and nothing in the loop reaches it otherwise.
+            "op131:3[i](load[i])\nop131:4[s](load[s])\nop131:1[n](load[n])\n--\n"
+            "label[L]\nop132:3/1[i] op132:4/1[s] op132:1/1[n]\n"
+            "jt[E](le(op130:3[i],op130:1[n]))\n"
             "op131:4[s](add(op130:4[s],op130:3[i]))\njt(lt(op130:4[s],const#100))\n"
             "op131:3[i](add(op130:3[i],const#1))\njmp[L]\n--\n"
             // Only the loop reaches E: its own block takes the stores.
@@ -275,17 +309,21 @@ TEST_F(LoopRegisters, AReturnNeedsNoStoreAndCodeBehindTheBranchReadsMemory) {
   block({ret()});
   block({lab(skip), inc("i"), jt(top, 22, ld("i"), k(50)),
          stmt(cgtest::il_node(12, 5, 4, {op(13, ld("i"), k(2))}, sym("r"))), ret()});
-  EXPECT_EQ(assign(first_), "entry[proc]\nstore[i](const#0)\nop131:3[i](load[i])\n--\n"
-                            "label[L]\nop132:3/1[i]\njt[K](lt(op130:3[i],load[n]))\n--\n"
-                            "label\nop132:3/1[i]\nret\n--\n"
-                            "label[K]\nop132:3/1[i]\nop131:3[i](add(op130:3[i],const#1))\n"
+  EXPECT_EQ(assign(first_), "entry[proc]\nstore[i](const#0)\nop131:3[i](load[i])\n"
+                            "op131:4[n](load[n])\n--\n"
+                            "label[L]\nop132:3/1[i] op132:4/1[n]\n"
+                            "jt[K](lt(op130:3[i],op130:4[n]))\n--\n"
+                            "label\nop132:3/1[i] op132:4/1[n]\nret\n--\n"
+                            "label[K]\nop132:3/1[i] op132:4/1[n]\n"
+                            "op131:3[i](add(op130:3[i],const#1))\n"
                             "jt[L](gt(op130:3[i],const#50))\nstore[i](op130:3[i])\n"
                             "store[r](add(load[i],const#2))\nret\n--\n");
 }
 
-// The outer loop keeps its own variable in a register the inner loop does
-// not hold; variables of the inner loop stay in memory for the outer one.
-TEST_F(LoopRegisters, AnOuterLoopAvoidsTheRegistersOfItsInnerLoop) {
+// The outer loop keeps the inner loop's variable in the register the inner
+// loop holds it in: the inner loop's load and store back become register
+// copies, and the variable is read and written in memory only outside both.
+TEST_F(LoopRegisters, AnOuterLoopKeepsTheInnerLoopsVariableInItsRegister) {
   IlSymbol *outer = label("O");
   IlSymbol *inner = label("I");
   block({entry(), st("k", k(0)), st("t", k(0))});
@@ -293,22 +331,27 @@ TEST_F(LoopRegisters, AnOuterLoopAvoidsTheRegistersOfItsInnerLoop) {
   block({lab(inner), inc("j"), jt(inner, 22, ld("j"), k(10))});
   block({st("t", op(13, ld("t"), ld("j"))), inc("k"), jt(outer, 22, ld("k"), k(10))});
   block({ret()});
-  assign(first_);
-  IlBlock *outer_pre = first_;
+  EXPECT_EQ(assign(first_),
+            "entry[proc]\nstore[k](const#0)\nstore[t](const#0)\n"
+            "op131:3[j](load[j])\nop131:4[k](load[k])\nop131:1[t](load[t])\n--\n"
+            "label[O]\nop132:3/1[j] op132:4/1[k] op132:1/1[t]\n"
+            "op131:3[j](const#0)\nop131:3[j](op130:3[j])\n--\n"
+            "label[I]\nop132:3/1[j] op132:4/1[k] op132:1/1[t]\n"
+            "op131:3[j](add(op130:3[j],const#1))\n"
+            "jt[I](gt(op130:3[j],const#10))\n--\n"
+            "label\nop132:3/1[j] op132:4/1[k] op132:1/1[t]\n"
+            "op131:3[j](op130:3[j])\nop131:1[t](add(op130:1[t],op130:3[j]))\n"
+            "op131:4[k](add(op130:4[k],const#1))\njt[O](gt(op130:4[k],const#10))\n--\n"
+            "label\nop132:3/0[j] op132:4/0[k] op132:1/0[t]\n"
+            "store[t](op130:1[t])\nstore[k](op130:4[k])\nstore[j](op130:3[j])\n"
+            "ret\n--\n");
   IlBlock *inner_pre = first_->next;
-  EXPECT_EQ(loads_in(inner_pre), "j:3");
-  EXPECT_EQ(loads_in(outer_pre), "k:4 t:1");
-  // Each block of the outer loop records both loops' registers where both
-  // hold them.
   EXPECT_EQ(loop_block_registers(inner_pre)->mask, 0x04 | 0x08 | 0x01);
-  EXPECT_EQ(memory_accesses(inner_pre->next->next, "t"), 0);
-  // j: the inner loop's store back and the outer loop's read.
-  EXPECT_EQ(memory_accesses(inner_pre->next->next, "j"), 2);
+  EXPECT_EQ(memory_accesses(inner_pre->next->next, "j"), 0);
 }
 
-// Variables other code may reach (a global, a based or address-taken
-// variable) and loops with a global label or in a guarded region keep their
-// variables in memory.
+// A global the loop's call may reach, and the variables of loops with a
+// global label or in a guarded region stay in memory.
 TEST_F(LoopRegisters, WhatOtherCodeMayReachStaysInMemory) {
   for (int shape = 0; shape < 3; ++shape) {
     SCOPED_TRACE(shape);
@@ -320,7 +363,7 @@ TEST_F(LoopRegisters, WhatOtherCodeMayReachStaysInMemory) {
     if (shape == 1)
       head->opcode = 63; // a global label
     IlNode *g = stmt(cgtest::il_node(12, 5, 4, {op(13, load("g"), k(1))}, sym("g")));
-    block({head, g, inc("i"), jt(top, 22, ld("i"), k(9))});
+    block({head, g, call("f"), inc("i"), jt(top, 22, ld("i"), k(9))});
     block({ret()});
     opt_state.current_proc = first_;
     opt_state.proc_symbol = proc_;
@@ -328,8 +371,327 @@ TEST_F(LoopRegisters, WhatOtherCodeMayReachStaysInMemory) {
     if (shape == 2)
       loop_list()->flags |= LOOP_IN_GUARDED_REGION;
     pass_loop_reg_assign(loop_list(), first_);
-    EXPECT_EQ(loads_in(pre), shape == 0 ? "i:3" : "");
+    // The call keeps the global in memory; i avoids what the call changes.
+    EXPECT_EQ(loads_in(pre), shape == 0 ? "i:5" : "");
   }
+}
+
+// One loop per row: i = i + 1 up to 9 and the row's statements, the row's
+// set-up before the loop; the variables loaded in the preheader with their
+// registers, and the registers the loop's code needs.
+struct KindCase {
+  const char *what;
+  std::function<std::vector<IlNode *>(LoopRegisters &)> before;
+  std::function<std::vector<IlNode *>(LoopRegisters &)> body;
+  const char *loaded;
+};
+
+using Stmts = std::vector<IlNode *>;
+
+TEST_F(LoopRegisters, NarrowAndReachableVariables) {
+  auto none = [](LoopRegisters &) { return Stmts{}; };
+  // a's address is taken before the loop: pointers and calls may reach it.
+  auto exposed = [](LoopRegisters &t) {
+    return Stmts{t.gst("q", cgtest::il_node(29, 4, 4, {}, t.local("a")))};
+  };
+  auto a_plus_i = [](LoopRegisters &t) { return t.st("a", t.op(13, t.ld("a"), t.ld("i"))); };
+  const KindCase cases[] = {
+      {"a byte counter and a halfword sum: any register with a byte form", none,
+       [](LoopRegisters &t) {
+         return Stmts{t.incn("c", 1),
+                      t.stmt(cgtest::il_node(12, 5, 2, {t.op(13, t.ldn("h", 2), t.k(5, 5, 2))},
+                                             t.narrow("h", 2)))};
+       },
+       "i:3 c:4 h:5"},
+      {"a byte variable skips the registers without byte forms and takes eax last", none,
+       [](LoopRegisters &t) {
+         Stmts b;
+         for (const char *v : {"a", "b", "d"})
+           b.push_back(t.st(v, t.op(13, t.ld(v), t.ld("i"))));
+         b.push_back(t.incn("c", 1));
+         return b;
+       },
+       "i:3 a:4 b:5 d:6 c:2"},
+      {"a division wants eax and edx: the byte variable gets ebx after ecx; q is only "
+       "written",
+       none,
+       [](LoopRegisters &t) {
+         return Stmts{t.st("q", t.op(14, t.ld("i"), t.ld("e"))), t.incn("c", 1), t.incn("c", 1)};
+       },
+       "i:3 c:2 e:5"},
+      {"a variable whose address is taken outside the loop is kept while nothing in the "
+       "loop reaches memory through pointers or calls",
+       exposed,
+       [=](LoopRegisters &t) {
+         return Stmts{a_plus_i(t), a_plus_i(t)};
+       },
+       "i:3 a:4"},
+      {"a call may read or write it", exposed,
+       [=](LoopRegisters &t) {
+         return Stmts{a_plus_i(t), a_plus_i(t), t.call("f")};
+       },
+       "i:5"},
+      {"a load through a pointer may read it when the loop writes it", exposed,
+       [=](LoopRegisters &t) {
+         return Stmts{a_plus_i(t), a_plus_i(t), t.st("s", t.deref())};
+       },
+       "i:3 p:4"},
+      {"but not when the loop only reads it; *p is read before any branch and held too", exposed,
+       [](LoopRegisters &t) {
+         return Stmts{t.st("s", t.op(13, t.op(13, t.ld("a"), t.deref()), t.ld("s")))};
+       },
+       "i:3 s:4 tmp:1 a:5"},
+      {"a store through a pointer may write it", exposed,
+       [](LoopRegisters &t) {
+         return Stmts{t.put(t.ld("a")), t.put(t.ld("a"))};
+       },
+       "i:3 p:4"},
+      {"its address taken in the loop keeps it in memory", none,
+       [=](LoopRegisters &t) {
+         return Stmts{a_plus_i(t), a_plus_i(t),
+                      t.gst("q", cgtest::il_node(29, 4, 4, {}, t.local("a")))};
+       },
+       "i:3"},
+      {"a global (storage class 6) is not a register candidate", none,
+       [](LoopRegisters &t) {
+         IlSymbol *g = sym_find_or_add_external("gx", 2, 6, 0, 4, 5);
+         return Stmts{t.stmt(cgtest::il_node(
+             12, 5, 4, {t.op(13, cgtest::il_node(30, 5, 4, {}, g), t.ld("i"))}, g))};
+       },
+       "i:3"},
+  };
+  for (const KindCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    loop_list_free();
+    first_ = nullptr;
+    locals_.clear();
+    IlSymbol *top = label("L");
+    IlBlock *pre = block({entry(), st("i", k(0))});
+    for (IlNode *s : c.before(*this))
+      il_append_stmt(&pre->first, s);
+    IlBlock *body = block({lab(top)});
+    for (IlNode *s : c.body(*this))
+      il_append_stmt(&body->first, s);
+    il_append_stmt(&body->first, inc("i"));
+    il_append_stmt(&body->first, jt(top, 22, ld("i"), k(9)));
+    block({ret()});
+    opt_state.current_proc = first_;
+    opt_state.proc_symbol = proc_;
+    ASSERT_TRUE(pass_loop_build(first_));
+    pass_loop_reg_assign(loop_list(), first_);
+    EXPECT_EQ(loads_in(pre), c.loaded);
+  }
+}
+
+// A variable the loop writes that is not the procedure's own (a name of
+// storage class 2 without a parameter record) is stored back at the exit; a
+// return from inside the loop would leave its value in the register, so it
+// stays in memory there, while a local needs no store at a return.
+TEST_F(LoopRegisters, AVariableThatOutlivesTheProcedureStaysInMemoryWhenTheLoopReturns) {
+  for (bool global : {false, true}) {
+    SCOPED_TRACE(global);
+    loop_list_free();
+    first_ = nullptr;
+    locals_.clear();
+    IlSymbol *top = label("L");
+    IlSymbol *skip = label("K");
+    IlNode *write =
+        global ? gst("g", op(13, load("g"), ld("i"))) : st("t", op(13, ld("t"), ld("i")));
+    IlBlock *pre = block({entry(), st("i", k(0))});
+    block({lab(top), jt(skip, 20, ld("i"), ld("n"))});
+    block({ret()});
+    block({lab(skip), write, inc("i"), jt(top, 22, ld("i"), k(50))});
+    block({ret()});
+    assign(first_);
+    EXPECT_EQ(loads_in(pre), global ? "i:3 n:4" : "i:3 t:4 n:1");
+  }
+}
+
+// The registers a built-in changes, from the built-in table, are the ones
+// its calls in the loop need; other calls change eax, ecx and edx.
+class BuiltinServices : public cgtest::RecordingServices {
+public:
+  const BuiltinDesc *builtin(uint32_t index) override { return &builtin_entry(index); }
+};
+
+TEST_F(LoopRegisters, BuiltinCallsNeedTheRegistersTheTableSaysTheyChange) {
+  BuiltinServices services;
+  set_select_services(&services);
+  struct Row {
+    const char *name;
+    uint32_t mask;
+    const char *loaded;
+  } rows[] = {
+      {"__abs", 0x09, "i:3 n:5"},    // eax, edx
+      {"__memset", 0x15, "i:4 n:6"}, // eax, ecx, edi
+      {"__lrotl", 0x04, "i:4 n:1"},  // ecx
+      {"f", 0x0D, "i:5 n:6"},        // not a built-in
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    loop_list_free();
+    first_ = nullptr;
+    locals_.clear();
+    IlSymbol *callee = cgtest::declare_procedure(r.name, 0);
+    uint32_t index = builtin_lookup(r.name, static_cast<int16_t>(std::strlen(r.name)));
+    callee->proc()->builtin_index = index;
+    if (r.name[0] == '_') {
+      ASSERT_NE(index, 0u);
+    }
+    IlSymbol *top = label("L");
+    IlBlock *pre = block({entry(), st("i", k(0))});
+    IlNode *c = cgtest::il_node(39, 5, 4, {}, callee);
+    block(
+        {lab(top), stmt(cgtest::il_node(52, 16, 0, {c})), inc("i"), jt(top, 22, ld("i"), ld("n"))});
+    block({ret()});
+    assign(first_);
+    EXPECT_EQ(first_loop()->call_mask, r.mask);
+    EXPECT_EQ(loads_in(pre), r.loaded);
+  }
+  set_select_services(&fake);
+}
+
+// A scaled index that four nodes share is a complex address computation:
+// variables used twice or less wait for a second round, which has one
+// register fewer.
+TEST_F(LoopRegisters, ComplexAddressesLeaveFewerRegistersForLightVariables) {
+  for (bool complex : {false, true}) {
+    SCOPED_TRACE(complex);
+    loop_list_free();
+    first_ = nullptr;
+    locals_.clear();
+    IlSymbol *top = label("L");
+    IlBlock *pre = block({entry(), st("i", k(0))});
+    IlBlock *body = block({lab(top)});
+    for (const char *v : {"a", "b", "c", "d", "e"})
+      il_append_stmt(&body->first, st(v, op(13, ld(v), k(1))));
+    if (complex) {
+      IlNode *index = cgtest::il_node(24, 4, 4, {ld("j"), ld("p")});
+      index->value1 = 12;
+      index->use_count = 4;
+      il_append_stmt(&body->first, gst("r", cgtest::il_node(6, 5, 4, {index})));
+    }
+    il_append_stmt(&body->first, inc("i"));
+    il_append_stmt(&body->first, jt(top, 22, ld("i"), k(9)));
+    block({ret()});
+    assign(first_);
+    EXPECT_EQ(loads_in(pre), complex ? "i:3 a:4 b:1 c:5" : "i:3 a:4 b:1 c:5 d:6");
+  }
+}
+
+// The first register parameters keep their own registers when the loop's
+// code needs them no more than the parameter is read.
+TEST_F(LoopRegisters, ARegisterParameterKeepsItsRegister) {
+  for (bool in_register : {false, true}) {
+    SCOPED_TRACE(in_register);
+    loop_list_free();
+    first_ = nullptr;
+    locals_.clear();
+    regparm_table = RegParmTable{};
+    if (in_register) {
+      regparm_table.integer[0] = {local("n"), 0, 1};
+      regparm_table.mask = 0x0001;
+      regparm_table.counts = 1;
+    }
+    IlSymbol *top = label("L");
+    IlBlock *pre = block({entry(), st("i", k(0))});
+    block({lab(top), inc("i"), jt(top, 22, ld("i"), ld("n"))});
+    block({ret()});
+    assign(first_);
+    EXPECT_EQ(loads_in(pre), in_register ? "i:3 n:1" : "i:3 n:4");
+  }
+  regparm_table = RegParmTable{};
+}
+
+// *p = *p + i with p unchanged in the loop: the location lives in a register
+// for a new temporary, loaded through p in the preheader and stored back
+// through p at the exit; p itself is needed no more inside the loop.
+TEST_F(LoopRegisters, ALocationReachedThroughAnInvariantPointerIsHeldForATemporary) {
+  IlSymbol *top = label("L");
+  block({entry(), st("i", k(0))});
+  block({lab(top), put(op(13, deref(), ld("i"))), inc("i"), jt(top, 22, ld("i"), k(9))});
+  block({ret()});
+  std::string got = assign(first_);
+  EXPECT_EQ(
+      got,
+      "entry[proc]\nstore[i](const#0)\nop131:3[i](load[i])\nop131:4(iload(load[p]))\n--\n"
+      "label[L]\nop132:3/1[i] op132:4/1\n"
+      "op131:4(add(op130:4,op130:3[i]))\n"
+      "op131:3[i](add(op130:3[i],const#1))\njt[L](gt(op130:3[i],const#9))\n--\n"
+      "label\nop132:3/0[i] op132:4/0\nistore(op130:4,load[p])\nstore[i](op130:3[i])\nret\n--\n")
+      << got;
+}
+
+// One loop per row: *p = *p + i first in the loop, then the row's
+// statements; whether the location is held ("tmp").
+TEST_F(LoopRegisters, WhatKeepsALocationReachedThroughAPointerInMemory) {
+  const KindCase cases[] = {
+      {"nothing else", [](LoopRegisters &) { return Stmts{}; },
+       [](LoopRegisters &) { return Stmts{}; }, "i:3 tmp:4"},
+      {"the pointer changes", [](LoopRegisters &) { return Stmts{}; },
+       [](LoopRegisters &t) { return Stmts{t.st("p", t.op(13, t.ld("p"), t.k(4)))}; }, "p:3 i:4"},
+      {"a call", [](LoopRegisters &) { return Stmts{}; },
+       [](LoopRegisters &t) { return Stmts{t.call("f")}; }, "i:5 p:6"},
+      {"a store through another pointer", [](LoopRegisters &) { return Stmts{}; },
+       [](LoopRegisters &t) {
+         return Stmts{t.stmt(cgtest::il_node(26, 5, 4, {t.ld("i"), t.ld("q")}))};
+       },
+       "i:3 p:4 q:1"},
+      {"a load through another pointer", [](LoopRegisters &) { return Stmts{}; },
+       [](LoopRegisters &t) { return Stmts{t.st("s", cgtest::il_node(6, 5, 4, {t.ld("q")}))}; },
+       "i:3 p:4 q:1"},
+      {"a store to a variable pointers may reach",
+       [](LoopRegisters &t) {
+         return Stmts{t.gst("r", cgtest::il_node(29, 4, 4, {}, t.local("a")))};
+       },
+       [](LoopRegisters &t) { return Stmts{t.st("a", t.ld("i"))}; }, "i:3 p:4"},
+      {"the pointer's other bytes", [](LoopRegisters &) { return Stmts{}; },
+       [](LoopRegisters &t) {
+         IlNode *at8 = cgtest::il_node(26, 5, 4, {t.ld("i"), t.ld("p")});
+         at8->value2 = 8;
+         return Stmts{t.stmt(at8)};
+       },
+       "i:3 tmp:4"},
+      {"overlapping bytes through the same pointer", [](LoopRegisters &) { return Stmts{}; },
+       [](LoopRegisters &t) {
+         IlNode *at2 = cgtest::il_node(26, 5, 4, {t.ld("i"), t.ld("p")});
+         at2->value2 = 2;
+         return Stmts{t.stmt(at2)};
+       },
+       "i:3 p:4"},
+  };
+  for (const KindCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    loop_list_free();
+    first_ = nullptr;
+    locals_.clear();
+    IlSymbol *top = label("L");
+    IlBlock *pre = block({entry(), st("i", k(0))});
+    for (IlNode *s : c.before(*this))
+      il_append_stmt(&pre->first, s);
+    IlBlock *body = block({lab(top), put(op(13, deref(), ld("i")))});
+    for (IlNode *s : c.body(*this))
+      il_append_stmt(&body->first, s);
+    il_append_stmt(&body->first, inc("i"));
+    il_append_stmt(&body->first, jt(top, 22, ld("i"), k(9)));
+    block({ret()});
+    assign(first_);
+    EXPECT_EQ(loads_in(pre), c.loaded);
+  }
+}
+
+// Read only after the loop's first branch, the location has no weight: its
+// load may not move to the preheader.
+TEST_F(LoopRegisters, ALocationReadOnlyAfterABranchStaysInMemory) {
+  IlSymbol *top = label("L");
+  IlSymbol *skip = label("K");
+  IlBlock *pre = block({entry(), st("i", k(0))});
+  block({lab(top), jt(skip, 18, ld("p"), k(0))});
+  block({put(op(13, deref(), ld("i")))});
+  block({lab(skip), inc("i"), jt(top, 22, ld("i"), k(9))});
+  block({ret()});
+  assign(first_);
+  EXPECT_EQ(loads_in(pre), "i:3 p:4");
 }
 
 } // namespace
