@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int16_t kRegspil = 290;
+
 bool is_repeated_compare(const MachInsn *m) {
   if (!(m->prefix & 0x01))
     return false;
@@ -23,6 +25,11 @@ bool dead_from(const MachInsn *m) {
   for (; m != nullptr; m = m->next) {
     if (insn_is_call(m->op))
       return true;
+    if (m->op == kRegspil) { // a note for Register Assign: no code
+      if (m == list_tail)
+        break;
+      continue;
+    }
     const uint8_t *cc = insn_table[m->op].cc_effect;
     for (int g = 0; g < 4; ++g)
       if (open[g] && (cc[g] & 0x01))

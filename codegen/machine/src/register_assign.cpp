@@ -2,12 +2,17 @@
 // with every reference of each pseudo-register known in advance. When no
 // register is free, the value whose next reference is farthest away leaves
 // its register: a known constant is recreated at its next use, any other
-// value is stored in a frame slot and loaded again.
+// value is stored in a frame slot and loaded again. The notes of the
+// pre-pass (regdep, regspil) and of loop regions (regloop) are consumed on
+// the way; victims are chosen by the next reference, not from a regspil's
+// candidates.
 #include "machine/register_assign.h"
 
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "machine/flags.h"
+#include "machine/loop_regions.h"
+#include "machine/register_pre_pass.h"
 #include "machine/vreg.h"
 #include "machine/x87_stack.h"
 #include "select/insn.h"
@@ -17,9 +22,13 @@
 #include "symbols/symbol.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 #include <vector>
+
+int32_t assign_count[8];
+int32_t block_base_counts[8];
 
 namespace {
 
@@ -31,6 +40,9 @@ RaStats g_stats;
 constexpr int16_t kInDx = 137;
 constexpr int16_t kOutDx = 187;
 constexpr int16_t kSets = 238;
+constexpr int16_t kRegdep = 286;
+constexpr int16_t kRegloop = 288;
+constexpr int16_t kRegspil = 290;
 constexpr uint8_t kOrder[7] = {HW_EAX, HW_EDX, HW_ECX, HW_EBX, HW_ESI, HW_EDI, HW_EBP};
 constexpr uint8_t kCalleeSaved[3] = {HW_EBX, HW_ESI, HW_EDI};
 constexpr size_t kNever = std::numeric_limits<size_t>::max();
@@ -53,6 +65,8 @@ struct Ref {
 // The pseudo-registers an instruction names, with whether it defines them.
 void refs_of(MachInsn *m, std::vector<Ref> &out) {
   out.clear();
+  if (m->op == kRegdep || m->op == kRegloop || m->op == kRegspil)
+    return; // notes for the assigner, consumed where they stand
   const InsnInfo &info = insn_table[m->op];
   bool writes = (info.flags & 0x100000) != 0;
   bool pure_write = m->op == I_MOV || m->op == I_LEA || m->op == I_MOVSX || m->op == I_MOVZX ||
@@ -115,8 +129,21 @@ class BlockAssigner {
 public:
   void run() {
     number();
-    for (size_t i = 0; i < insns_.size(); ++i)
+    for (size_t i = 0; i < insns_.size(); ++i) {
+      MachInsn *m = insns_[i];
+      if (m->op == kRegdep || m->op == kRegloop || m->op == kRegspil) {
+        consume_note(i);
+        continue;
+      }
       step(i);
+      count_writes(m);
+      if (region_store_ != nullptr && i > 0 && insns_[i - 1] == region_store_) {
+        ra_pseudo_regloop(region_store_, m, occupied());
+        region_store_ = nullptr;
+      }
+    }
+    for (MachInsn *m : notes_)
+      mi_delete(m);
   }
 
 private:
@@ -271,8 +298,12 @@ private:
   // Where code for instruction `m` goes: before it, or before the epilogue
   // that is expanded in front of a return.
   static MachInsn *insert_point(MachInsn *m) {
-    bool ret = m->op == I_RET || m->op == I_RETF;
-    return ret && m != list_head && m->prev->op == I_BEGEPIL ? m->prev : m;
+    if (m->op != I_RET && m->op != I_RETF)
+      return m;
+    MachInsn *p = m; // notes of the pre-pass may stand between the two
+    while (p != list_head && (p->prev->op == kRegdep || p->prev->op == kRegspil))
+      p = p->prev;
+    return p != list_head && p->prev->op == I_BEGEPIL ? p->prev : m;
   }
 
   // Takes `v` out of its register before `at`.
@@ -349,6 +380,8 @@ private:
   void give(PseudoReg *r, uint8_t hw) {
     r->hw = hw;
     owner_[hw] = r;
+    if (hw <= HW_EBP)
+      ++assign_count[hw];
     g_used |= static_cast<uint16_t>(1u << (hw - 1));
   }
 
@@ -469,6 +502,63 @@ private:
     }
   }
 
+  // The notes of the pre-pass and of loop regions. The walk runs forward
+  // here, so a region's store is noted once it is assigned (the registers
+  // then busy live across it), its load before it is assigned (the registers
+  // busy then are live into it).
+  void consume_note(size_t i) {
+    MachInsn *m = insns_[i];
+    notes_.push_back(m);
+    if (m->op == kRegdep) {
+      ra_pseudo_regdep(m);
+      return;
+    }
+    if (m->op != kRegloop || i + 1 >= insns_.size())
+      return;
+    MachInsn *next = insns_[i + 1];
+    if (!(operand_kind_attr[next->kind2] & KA_MEMORY) || next->mem == nullptr)
+      return;
+    if (next->dest == 0)
+      ra_pseudo_regloop(m, next, occupied());
+    else
+      region_store_ = m;
+  }
+
+  // Registers 1..7 holding a value, bit r-1 for register r.
+  uint8_t occupied() const {
+    uint8_t mask = 0;
+    for (uint8_t hw = HW_EAX; hw <= HW_EBP; ++hw)
+      if (owner_[hw] != nullptr)
+        mask |= static_cast<uint8_t>(1u << (hw - 1));
+    return mask;
+  }
+
+  // A register written by an instruction receives a value as well.
+  static void count_writes(const MachInsn *m) {
+    const InsnInfo &info = insn_table[m->op];
+    auto note = [](uint8_t code) {
+      uint8_t full = hw_full(code);
+      if (full >= HW_EAX && full <= HW_EBP)
+        ++assign_count[full];
+    };
+    if (info.flags & 0x100000) {
+      if (m->dest == 0 && m->kind1 == K_REG)
+        note(m->hw1);
+      if (m->dest == 1 && m->kind2 == K_REG)
+        note(m->hw2);
+    }
+    if (m->op == I_XCHG && m->kind1 == K_REG && m->kind2 == K_REG) {
+      note(m->hw1);
+      note(m->hw2);
+    }
+    for (uint8_t r = HW_EAX; r <= HW_EBP; ++r)
+      if (info.implicit_regs & (2u << (2 * (r - 1))))
+        note(r);
+    if (insn_is_call(m->op) || m->op == I_JMP_PROC)
+      for (uint8_t hw : {HW_EAX, HW_ECX, HW_EDX})
+        note(hw);
+  }
+
   bool defined_here(PseudoReg *r) const {
     for (const Ref &ref : refs_)
       if (ref.reg == r && ref.def)
@@ -505,6 +595,8 @@ private:
   std::vector<IlSymbol *> free_slots_;
   PseudoReg *owner_[9]{};
   std::vector<Ref> refs_;
+  std::vector<MachInsn *> notes_;
+  MachInsn *region_store_ = nullptr; // the regloop of the store being assigned
 };
 
 // ebp as a seventh register, the frame then addressed through esp: at level
@@ -538,13 +630,41 @@ void ra_assign_block() {
     return;
   g_ebp_allowed = ebp_may_be_given(sel_current_proc);
   ra_x87_pass();
+  if (backend_options.opt_level >= 3)
+    ra_pre_pass();
+  std::copy(std::begin(assign_count), std::end(assign_count), std::begin(block_base_counts));
   BlockAssigner a;
   a.run();
   drop_self_moves();
+  ra_promote_regions();
+}
+
+// The named values want their registers again above this point; the
+// counters in slots 8..13 are the planner's, the walk here needs no costs.
+void ra_pseudo_regdep(MachInsn *m) {
+  for (uint8_t r = HW_EAX; r <= HW_ESI; ++r)
+    if (PseudoReg *v = mi_extra_vreg(m, r + 1))
+      v->pref_reg = r;
 }
 
 uint16_t ra_used_registers() { return g_used; }
-void ra_reset_procedure() { g_used = 0; }
+void ra_note_register_used(uint8_t hw) {
+  if (hw >= HW_EAX && hw <= HW_ESP)
+    g_used |= static_cast<uint16_t>(1u << (hw - 1));
+}
+uint8_t ra_alloc_count() { return static_cast<uint8_t>(register_count()); }
+bool ra_register_allocatable(uint8_t hw) {
+  for (int k = 0; k < register_count(); ++k)
+    if (kOrder[k] == hw)
+      return true;
+  return false;
+}
+void ra_reset_procedure() {
+  g_used = 0;
+  std::fill(std::begin(assign_count), std::end(assign_count), 0);
+  std::fill(std::begin(block_base_counts), std::end(block_base_counts), 0);
+  ra_regions_reset();
+}
 
 void ra_limit_registers(uint8_t count) { g_allocatable = count >= 1 && count <= 6 ? count : 6; }
 RaStats ra_stats() { return g_stats; }
