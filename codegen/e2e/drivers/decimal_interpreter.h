@@ -16,7 +16,16 @@
      "eRemainder1" and "eMODA1" (made non-negative, as the back end's binary
      modulo is); a comparison keeps the sign of operand 2 - operand 1;
    - "eReturnControl" answers that sign, "eRetStateIndicators" answers 2
-     when a result lost digits, else that sign.
+     when a result lost digits, else that sign; "eCauseException" raises the
+     overflow exception when a result lost digits (here: counts it in
+     dec_exceptions and answers 2), else answers that sign;
+   - binary items (formats 0 and 8) are 1, 2, 4 or 8 bytes, the 8-byte ones
+     the low word first;
+   - a long form (flags 0x01/0x02/0x04) names an element of an array: its
+     item's address plus (index - lower bound) times the item's length, the
+     index read from the index item; the lower bound is 0 (bound flag 0x20),
+     1 (0x40) or the word after the bound; with bound flag 0x10 an index
+     outside lower bound .. bound stops the program.
    pack and unpack convert between packed items and 64-bit integers. */
 #include <stdint.h>
 #include <stdio.h>
@@ -113,7 +122,9 @@ static Num read_item(const Item *it) {
   Num v = {0, it->scale};
   switch (it->format) {
   case 0: /* signed binary */
-    if (it->digits == 4)
+    if (it->digits == 8)
+      v.m = *(int64_t *)it->at;
+    else if (it->digits == 4)
       v.m = *(int32_t *)it->at;
     else if (it->digits == 2)
       v.m = *(int16_t *)it->at;
@@ -123,7 +134,9 @@ static Num read_item(const Item *it) {
       fail("binary size");
     break;
   case 8: /* unsigned binary */
-    if (it->digits == 4)
+    if (it->digits == 8)
+      v.m = (int64_t) * (uint64_t *)it->at;
+    else if (it->digits == 4)
       v.m = *(uint32_t *)it->at;
     else
       fail("binary size");
@@ -147,7 +160,33 @@ static Num read_item(const Item *it) {
   return v;
 }
 
+/* An item's format, digit (or byte) count and scale from its descriptor. */
+static Item item_of(uint32_t desc) {
+  Item it;
+  it.at = NULL;
+  it.format = (desc >> 14) & 0xF;
+  it.digits = (desc >> 18) & 0x3F;
+  it.scale = (int)((desc >> 24) & 0x7F);
+  if (it.scale & 0x40)
+    it.scale -= 0x80;
+  return it;
+}
+
+/* A static item's address, a frame item's, or the one a frame word holds. */
+static unsigned char *item_address(uint32_t desc, int32_t disp, int through_word,
+                                   unsigned char *frame) {
+  if (!(desc & 0x80000000u))
+    return (unsigned char *)(uintptr_t)(uint32_t)disp;
+  if (through_word)
+    return *(unsigned char **)(frame + disp);
+  return frame + disp;
+}
+
+/* Bytes of an item: the element length a long form's index counts in. */
+static int item_length(const Item *it) { return it->format == 1 ? it->digits / 2 + 1 : it->digits; }
+
 static int lost_digits;
+int dec_exceptions;
 
 static void write_item(const Item *it, Num v, int round) {
   int shift = v.e + it->scale;
@@ -164,9 +203,12 @@ static void write_item(const Item *it, Num v, int round) {
   switch (it->format) {
   case 0:
   case 8:
-    if (it->digits != 4)
+    if (it->digits == 8)
+      *(int64_t *)it->at = m;
+    else if (it->digits == 4)
+      *(int32_t *)it->at = (int32_t)m;
+    else
       fail("binary size");
-    *(int32_t *)it->at = (int32_t)m;
     break;
   case 1: {
     int64_t kept = m % pow10_of(it->digits);
@@ -228,28 +270,39 @@ int32_t dec_run(const uint32_t *p, unsigned char *frame) {
       return sign;
     if (code == 0x21)
       return lost_digits ? 2 : sign;
-    if (code == 0x41)
-      fail("overflow exception");
-    int k = operand_count(code);
-    if (flags & 0x07)
-      fail("long forms");
-    Item it[3];
-    for (int i = 0; i < k; ++i) {
-      uint32_t desc = p[i];
-      int32_t disp = (int32_t)p[k + i];
-      it[i].format = (desc >> 14) & 0xF;
-      it[i].digits = (desc >> 18) & 0x3F;
-      it[i].scale = (int)((desc >> 24) & 0x7F);
-      if (it[i].scale & 0x40)
-        it[i].scale -= 0x80;
-      if (!(desc & 0x80000000u))
-        it[i].at = (unsigned char *)(uintptr_t)(uint32_t)disp;
-      else if (flags & (0x10 << i))
-        it[i].at = *(unsigned char **)(frame + disp);
-      else
-        it[i].at = frame + disp;
+    if (code == 0x41) {
+      if (!lost_digits)
+        return sign;
+      ++dec_exceptions;
+      return 2;
     }
-    p += 2 * k;
+    int k = operand_count(code);
+    Item it[3];
+    const uint32_t *words = p + k; /* the operands' own words */
+    for (int i = 0; i < k; ++i) {
+      it[i] = item_of(p[i]);
+      if (!(flags & (0x01 << i))) {
+        it[i].at = item_address(p[i], (int32_t)*words++, flags & (0x10 << i), frame);
+        continue;
+      }
+      /* A long form: the index item, flags, the index item's and the item's
+         displacements, the bound, a lower bound word for bound kinds other
+         than 0 and 1. */
+      uint32_t ix_desc = *words++, lf = *words++;
+      int32_t ix_disp = (int32_t)*words++, disp = (int32_t)*words++;
+      int bf = (lf >> 8) & 0xFF;
+      int64_t bound = bf & 0x80 ? INT64_MAX : (int32_t)*words++;
+      int64_t lower = bf & 0x20 ? 0 : bf & 0x40 ? 1 : (int32_t)*words++;
+      Item ix = item_of(ix_desc);
+      ix.at = item_address(ix_desc, ix_disp, lf & 0x80, frame);
+      Num iv = read_item(&ix);
+      int64_t index = iv.e >= 0 ? iv.m * pow10_of(iv.e) : iv.m / pow10_of(-iv.e);
+      if ((bf & 0x10) && (index < lower || index > bound))
+        fail("subscript out of range");
+      it[i].at = item_address(p[i], disp, flags & (0x10 << i), frame) +
+                 (index - lower) * item_length(&it[i]);
+    }
+    p = words;
     int round = (flags & 0x08) != 0;
     /* Left and right operands: operand 3 and 2, or 1 and 2, or 2 alone. */
     Num l, rt = {0, 0}, v;

@@ -500,6 +500,8 @@ LliPair split_operand(IlNode *node) {
 
 bool is_floating(uint8_t data_type) { return data_type == 11; }
 
+bool is_decimal(uint8_t t) { return t == 9 || t == 10 || t == 30 || t == 31 || t == 32 || t == 41; }
+
 // Conversions to or from 64-bit integers.
 LliPair convert(IlNode *node) {
   IlNode *source = node->operands[0];
@@ -531,6 +533,8 @@ LliPair convert(IlNode *node) {
     }
     call = a.high != nullptr ? routine_call("__LLCONV", node, {a.low, a.high})
                              : routine_call("__LLCONV", node, {value});
+    if (is_decimal(target))
+      call->size = node->size; // the digit count of the decimal result
   }
   if (wide)
     return replaced(node, {call, pair_high(call, node->data_type, node->use_count)});

@@ -10,6 +10,7 @@
 #include "driver/options.h"
 #include "il/il.h"
 #include "machine/vreg.h"
+#include "select/decimal.h"
 #include "select/insn.h"
 #include "select/processor.h"
 #include "select/translate.h"
@@ -104,6 +105,10 @@ void *expand_llcom(IlNode *call) {
 void *expand_llconv(IlNode *call) {
   if (call->operand_count != 1 && call->operand_count != 2)
     msg_cannot_generate();
+  // A decimal value goes to the decimal code in every language: fetched as a
+  // register it would be its first bytes.
+  if (dec_is_decimal_type(call->operands[0]->data_type))
+    return dec_convert_to_integer(call);
   IlNode *high = high_half(call);
   IlNode *v = call->operands[0];
   PseudoReg *l, *h = nullptr;

@@ -6,6 +6,7 @@
 #include "driver/options.h"
 #include "il/il.h"
 #include "machine/vreg.h"
+#include "opt/lists.h"
 #include "select/insn.h"
 #include "select/translate.h"
 #include "symbols/frame.h"
@@ -14,10 +15,12 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <string_view>
 
 bool dec_program_open = false;
 bool dec_temps_used = false;
 bool dec_appending = false;
+bool dec_cause_exception = false;
 DecHandler dec_translate_table[134];
 
 namespace {
@@ -90,11 +93,23 @@ void new_temp(uint8_t type, int32_t size, DecOperand &op) {
   dec_temps_used = true;
 }
 
-// mov [temporary], reg at `size` bytes.
-void store_to_temp(const DecOperand &t, PseudoReg *reg, int32_t size) {
-  OperandDesc m = sel_symbol_memory(t.sym, 0, size);
-  mi_append_reg_mem(I_MOV, reg, 1, m.kind, m.sym, m.disp, m.base, m.index, m.scale)->size =
-      static_cast<uint8_t>(size);
+// At optimization level 3 the memory operand of `m` names `sym` in an alias
+// list of one cell (ALIAS_READ or ALIAS_WRITTEN).
+MachInsn *name_in_alias_list(MachInsn *m, IlSymbol *sym, uint32_t flags) {
+  if (backend_options.opt_level < 3 || m->mem == nullptr || sym == nullptr)
+    return m;
+  ListCell *cell = list_new_cell(sym);
+  cell->flags = flags;
+  m->mem->alias = cell;
+  return m;
+}
+
+// mov [temporary + offset], reg at `size` bytes.
+void store_to_temp(const DecOperand &t, PseudoReg *reg, int32_t size, int32_t offset = 0) {
+  OperandDesc m = sel_symbol_memory(t.sym, offset, size);
+  MachInsn *mov = mi_append_reg_mem(I_MOV, reg, 1, m.kind, m.sym, m.disp, m.base, m.index, m.scale);
+  mov->size = static_cast<uint8_t>(size);
+  name_in_alias_list(mov, t.sym, ALIAS_WRITTEN);
 }
 
 // The item at `memory`: static, in this frame, or through a frame temporary
@@ -145,7 +160,18 @@ void to_temp(int32_t size, DecInsn &insn) {
 }
 
 // The operand evaluation rule: X ends in src1.
+// The 64-bit conversion call, the one call whose value is a decimal item
+// here: any other call's translation is a register.
+bool is_llconv_call(const IlNode *n) {
+  static constexpr std::string_view kConv = "__LLCONV";
+  const IlSymbol *callee = n->symbol;
+  return n->opcode == 39 && callee != nullptr && callee->name != nullptr &&
+         std::string_view(callee->name, callee->name_length) == kConv;
+}
+
 void evaluate(IlNode *x, DecInsn &insn) {
+  if ((x->opcode == 39 && !is_llconv_call(x)) || x->opcode == 41)
+    reject(); // a decimal result is read through the address the call returns
   if (x->result != nullptr) {
     const DecOperand &r = *static_cast<const DecOperand *>(x->result);
     insn.src1 = DecOperand{};
@@ -163,7 +189,7 @@ void evaluate(IlNode *x, DecInsn &insn) {
 
 // The value's DecResult or its handler's instruction (pending stays pending).
 void evaluate_pending(IlNode *x, DecInsn &insn) {
-  if (x->result != nullptr)
+  if (x->result != nullptr || x->opcode == 41)
     evaluate(x, insn);
   else
     dec_translate_table[x->opcode](x, insn);
@@ -174,8 +200,16 @@ void finish_value(IlNode *node, DecInsn &insn) {
     return;
   if (insn.code != 0)
     to_temp(node->size, insn);
-  if (long_form(insn.src1))
-    reject(); // long forms are not built
+  if (long_form(insn.src1)) {
+    // A translation is a short form: the item is copied once.
+    DecInsn copy{};
+    copy.src1 = insn.src1;
+    new_temp(node->data_type, (insn.src1.desc >> 18) & 0x3F, copy.result);
+    copy.code = DEC_MOVE21;
+    dec_emit(copy);
+    insn = DecInsn{};
+    insn.src1 = copy.result;
+  }
   g_results.push_back(insn.src1);
   node->result = &g_results.back();
 }
@@ -187,16 +221,79 @@ void consume(IlNode *n) {
 
 void h_unsupported(IlNode *, DecInsn &) { reject(); }
 
+// The high-word node (opcode 128) paired with a 64-bit call, or null.
+IlNode *high_half_node(IlNode *call) {
+  IlNode *h = call->prev;
+  return h != nullptr && h->opcode == 128 && h->prev == call ? h : nullptr;
+}
+
+// The scale of a loaded value: the low 7 bits of the first word of the
+// node's scale record, 0 without one.
+int32_t loaded_scale(const IlNode *n) {
+  if (n->extra == nullptr)
+    return 0;
+  int32_t s = n->extra->value3 & 0x7F;
+  return s & 0x40 ? s - 0x80 : s;
+}
+
 void h_load(IlNode *n, DecInsn &insn) {
   operand_of_memory(sel_symbol_memory(n->symbol, n->value2, 4), insn.src1);
   insn.src1.desc = 0;
+  set_scale(insn.src1.desc, loaded_scale(n));
   set_digits_and_format(insn.src1.desc, n->size, n->data_type);
   mark_frame_use(insn.src1);
   finish_value(n, insn);
 }
 
-// The item at the address that `a` computes, plus `offset`.
-void address_operand(IlNode *a, DecOperand &op, int32_t offset) {
+// Integer and pointer types: an index of one of these is ordinary address
+// arithmetic.
+bool plain_index_type(uint8_t t) { return t == 2 || t == 4 || t == 5 || t == 6 || t == 22; }
+
+// Bytes of an item of `type` and `size` (a digit count for packed items).
+int32_t item_bytes(uint8_t type, int32_t size) { return type == 9 ? size / 2 + 1 : size; }
+
+// The index item of a long form: a decimal index (or the decimal value that
+// V converts) as an item of its own, a binary one in a 4-byte temporary.
+void index_item(IlNode *v, DecOperand &ix) {
+  IlNode *w = v->opcode == 65 ? v->operands[0] : v;
+  if (dec_is_decimal_type(w->data_type) || (w == v && (v->opcode == 6 || v->opcode == 30))) {
+    DecInsn e{};
+    evaluate(w, e);
+    ix = e.src1;
+    consume(w);
+  } else {
+    PseudoReg *r = w->size == 4 ? sel_register(w) : sel_widened(w);
+    sel_consume(w);
+    new_temp(5, 4, ix);
+    store_to_temp(ix, r, 4);
+  }
+  if (w != v)
+    consume(v);
+}
+
+// The long form of the item at `base` (an address) plus the index value V:
+// the interpreter adds (index - lower bound) times the item's length.
+void long_operand(IlNode *a, IlNode *base, IlNode *v, DecOperand &op, int32_t offset) {
+  OperandDesc m = sel_address_memory(base, offset, 4); // uses the base address up
+  if (m.kind == K_REG)
+    reject();
+  operand_of_memory(m, op);
+  DecOperand ix{};
+  index_item(v, ix);
+  op.ix_desc = ix.desc;
+  op.kind2 = ix.kind;
+  op.ix_sym = ix.sym;
+  op.ix_base = ix.base;
+  op.ix_disp = ix.disp;
+  op.check = a->value2 == 1 ? 1 : 0;
+  op.bound = op.check ? static_cast<int32_t>(reinterpret_cast<intptr_t>(a->attach)) : INT32_MAX;
+  op.bound_kind = a->extra != nullptr ? a->extra->value3 : 0;
+  consume(a);
+}
+
+// The item at the address that `a` computes, plus `offset`; `bytes` is the
+// item's length (0 where no long form may stand).
+void address_operand(IlNode *a, DecOperand &op, int32_t offset, int32_t bytes) {
   if (a->result == nullptr && a->opcode == 81)
     reject(); // a label or procedure is no decimal item
   if (a->result == nullptr && a->opcode == 29) {
@@ -204,8 +301,33 @@ void address_operand(IlNode *a, DecOperand &op, int32_t offset) {
     consume(a);
     return;
   }
-  if (a->result == nullptr && a->opcode == 24)
-    reject();                                       // indexed items (long forms) are not built
+  if (a->result == nullptr && a->opcode == 24) {
+    // base + (index - lower bound) * scale: the interpreter multiplies by
+    // the item's length, so the scale must be that length.
+    IlNode *v = a->operands[0];
+    if (a->use_count > 1 || plain_index_type(v->data_type) || bytes == 0 || a->value1 != bytes)
+      reject();
+    long_operand(a, a->operands[1], v, op, offset);
+    return;
+  }
+  if (a->result == nullptr && a->opcode == 94) {
+    // The index times a constant; a multiplication by a power of two has
+    // become a shift left by then.
+    IlNode *mul = a->operands[0];
+    bool shift = mul->opcode == 48 || mul->opcode == 50;
+    if (mul->result == nullptr && (mul->opcode == 16 || shift) && mul->use_count <= 1 &&
+        mul->operands[0]->opcode == 27 && !plain_index_type(mul->operands[1]->data_type)) {
+      IlNode *k = mul->operands[0];
+      int64_t times =
+          shift ? (k->value1 >= 0 && k->value1 < 31 ? int64_t{1} << k->value1 : 0) : k->value1;
+      if (bytes == 0 || times != bytes)
+        reject(); // an index the interpreter would scale otherwise
+      long_operand(a, a->operands[1], mul->operands[1], op, offset);
+      consume(mul);
+      consume(k);
+      return;
+    }
+  }
   OperandDesc m = sel_address_memory(a, offset, 4); // uses the address up
   if (m.kind == K_REG)
     reject(); // an address that is a register value
@@ -213,8 +335,9 @@ void address_operand(IlNode *a, DecOperand &op, int32_t offset) {
 }
 
 void h_iload(IlNode *n, DecInsn &insn) {
-  address_operand(n->operands[0], insn.src1, n->value2);
+  address_operand(n->operands[0], insn.src1, n->value2, item_bytes(n->data_type, n->size));
   insn.src1.desc = 0;
+  set_scale(insn.src1.desc, loaded_scale(n));
   set_digits_and_format(insn.src1.desc, n->size, n->data_type);
   mark_frame_use(insn.src1);
   finish_value(n, insn);
@@ -407,13 +530,33 @@ void h_convert(IlNode *n, DecInsn &insn) {
       insn.round = word2(n) != 0;
     }
     OperandDesc m = sel_symbol_memory(insn.src1.sym, 0, v->size);
-    mi_append_reg_mem(I_FST, f, 1, m.kind, m.sym, m.disp, m.base, m.index, m.scale)->size =
-        static_cast<uint8_t>(v->size);
+    MachInsn *fst = mi_append_reg_mem(I_FST, f, 1, m.kind, m.sym, m.disp, m.base, m.index, m.scale);
+    fst->size = static_cast<uint8_t>(v->size);
+    name_in_alias_list(fst, insn.src1.sym, ALIAS_WRITTEN);
     insn.code = DEC_MOVE21;
     move_to_new_temp(n, insn);
   } else {
     reject(); // no conversion from this type
   }
+  finish_value(n, insn);
+}
+
+// The 64-bit conversion call (39) of a decimal type: a 64-bit integer given
+// as its low and high words, stored into an 8-byte temporary and moved.
+void h_llconv(IlNode *n, DecInsn &insn) {
+  if (n->operand_count != 2 || !is_llconv_call(n))
+    reject(); // no other call gives a decimal value here
+  IlNode *lo = n->operands[0], *hi = n->operands[1];
+  new_temp(lo->data_type, 8, insn.src1);
+  PseudoReg *l = sel_register(lo);
+  PseudoReg *h = sel_register(hi);
+  store_to_temp(insn.src1, l, 4);
+  store_to_temp(insn.src1, h, 4, 4);
+  sel_consume(lo);
+  sel_consume(hi);
+  if (insn.code == 0)
+    insn.code = DEC_MOVE21;
+  move_to_new_temp(n, insn);
   finish_value(n, insn);
 }
 
@@ -511,7 +654,7 @@ void h_rescale(IlNode *n, DecInsn &insn) {
           mi_append_mem(I_JE, K_LABEL, t, 0, nullptr);
         } else {
           mi_append_mem(I_JNE, K_LABEL, g_after_label, 0, nullptr);
-          mi_append_mem(I_CALL, K_LABEL, t, 0, nullptr);
+          name_in_alias_list(mi_append_mem(I_CALL, K_LABEL, t, 0, nullptr), t, ALIAS_WRITTEN);
         }
       }
     });
@@ -533,6 +676,7 @@ struct TableInit {
     dec_translate_table[16] = h_mul;
     dec_translate_table[17] = h_sub;
     dec_translate_table[30] = h_load;
+    dec_translate_table[39] = h_llconv;
     dec_translate_table[65] = h_convert;
     dec_translate_table[82] = h_rescale;
     dec_translate_table[95] = h_rem;
@@ -583,6 +727,22 @@ void displacement_word(int32_t disp, IlSymbol *sym, uint8_t kind) {
   if (sym != nullptr && !(sym->flags & SYM_PLACED))
     sym_assign_frame_offset(sel_current_proc, sym);
   data_word(static_cast<uint32_t>(disp + (sym != nullptr ? sym->offset : 0)));
+}
+
+// A long form's words: the index item's descriptor, a flags word, the
+// index item, the item, then the bound when there is one and a zero word
+// for a bound kind other than 0 and 1.
+void long_form_words(const DecOperand &o) {
+  data_word(o.ix_desc);
+  uint32_t bound_flags = (o.check == 1 ? 0x10u : 0u) | (o.bound == INT32_MAX ? 0x80u : 0u) |
+                         (o.bound_kind == 0 ? 0x20u : 0u) | (o.bound_kind == 1 ? 0x40u : 0u);
+  data_word((o.kind2 == 1 ? 0x80u : 0u) | bound_flags << 8);
+  displacement_word(o.ix_disp, o.ix_sym, o.kind2);
+  displacement_word(o.disp, o.sym, o.kind);
+  if (o.bound != INT32_MAX)
+    data_word(static_cast<uint32_t>(o.bound));
+  if (o.bound_kind != 0 && o.bound_kind != 1)
+    data_word(0);
 }
 
 } // namespace
@@ -775,7 +935,7 @@ void dec_emit(const DecInsn &given) {
   uint32_t flags = insn.round ? 0x08 : 0;
   for (int i = 0; i < k; ++i) {
     if (long_form(*ops[i]))
-      reject(); // long forms are not built
+      flags |= 0x01u << i;
     if (ops[i]->kind == 1)
       flags |= 0x10u << i;
   }
@@ -785,8 +945,12 @@ void dec_emit(const DecInsn &given) {
   data_word(c | (flags << 8) | (with_aux ? uint32_t(insn.aux) << 16 : 0));
   for (int i = 0; i < k; ++i)
     data_word(ops[i]->desc);
-  for (int i = 0; i < k; ++i)
-    displacement_word(ops[i]->disp, ops[i]->sym, ops[i]->kind);
+  for (int i = 0; i < k; ++i) {
+    if (long_form(*ops[i]))
+      long_form_words(*ops[i]);
+    else
+      displacement_word(ops[i]->disp, ops[i]->sym, ops[i]->kind);
+  }
 }
 
 void dec_flush_pending(uint8_t code) {
@@ -804,7 +968,10 @@ void dec_flush_pending(uint8_t code) {
     rem->result = &g_results.back();
   }
   dec_program_open = false;
-  data_word(code);
+  // After a directive under overflow checking a normal end raises the
+  // overflow exception when a result lost digits.
+  bool raise = backend_options.overflow_checking && code == DEC_RETURN && dec_cause_exception;
+  data_word(raise ? uint32_t{DEC_CAUSE_EXCEPTION} : code);
   if (backend_options.source_language == 5) {
     data_word(0xD6D6D6D6);
     data_word(0xD6D6D6D6);
@@ -847,7 +1014,8 @@ void *dec_assign(IlNode *node) {
   DecInsn insn{};
   evaluate_pending(v, insn);
   int32_t scale = scale_of(insn.result.desc);
-  address_operand(node->operands[1], insn.result, node->value2);
+  address_operand(node->operands[1], insn.result, node->value2,
+                  item_bytes(node->data_type, node->size));
   return finish_store(node, v, insn, scale);
 }
 
@@ -861,7 +1029,7 @@ void *dec_move_set(IlNode *node) {
   dec_emit(insn);
   DecInsn set{};
   // The address of a symbol already holds its offset word.
-  address_operand(addr, set.result, addr->opcode == 29 ? 0 : addr->value2);
+  address_operand(addr, set.result, addr->opcode == 29 ? 0 : addr->value2, 0);
   set.result.desc = dec_desc(0, addr->size, 0, false);
   mark_frame_use(set.result);
   set.ind[0] = static_cast<uint8_t>(node->value1);
@@ -919,21 +1087,36 @@ PseudoReg *dec_relation_value(IlNode *node, int16_t setcc) {
 
 PseudoReg *dec_convert_to_integer(IlNode *node) {
   IlNode *v = node->operands[0];
+  bool wide = node->opcode == 39; // the 64-bit conversion call: both words
   DecInsn insn{};
   evaluate_pending(v, insn);
+  if (backend_options.source_language == 6 && node->value1 == 2)
+    reject(); // operation 0x8A has no encoding
   int32_t scale = scale_of(insn.result.desc);
   if (insn.code == 0)
     insn.code = DEC_MOVE21;
-  int32_t size = node->size;
-  if (size != 1 && size != 2 && size != 4)
-    reject(); // 64-bit results come through the conversion call
+  int32_t size = wide ? 8 : node->size;
+  if (size != 1 && size != 2 && size != 4 && size != 8)
+    reject();
   new_temp(node->data_type, size, insn.result);
   set_scale(insn.result.desc, scale); // the scale a pending operation set
   dec_emit(insn);
-  PseudoReg *r = vreg_new(size == 4 ? 0 : size == 2 ? 1 : 2);
-  OperandDesc m = sel_symbol_memory(insn.result.sym, 0, size);
-  mi_append_reg_mem(I_MOV, r, 0, m.kind, m.sym, m.disp, m.base, m.index, m.scale)->size =
-      static_cast<uint8_t>(size);
+  int32_t word = wide ? 4 : size;
+  PseudoReg *r = vreg_new(word == 4 ? 0 : word == 2 ? 1 : 2);
+  OperandDesc m = sel_symbol_memory(insn.result.sym, 0, word);
+  MachInsn *mov = mi_append_reg_mem(I_MOV, r, 0, m.kind, m.sym, m.disp, m.base, m.index, m.scale);
+  mov->size = static_cast<uint8_t>(word);
+  name_in_alias_list(mov, insn.result.sym, ALIAS_READ);
+  if (wide) {
+    PseudoReg *r2 = vreg_new(0);
+    OperandDesc h = sel_symbol_memory(insn.result.sym, 4, 4);
+    MachInsn *high =
+        mi_append_reg_mem(I_MOV, r2, 0, h.kind, h.sym, h.disp, h.base, h.index, h.scale);
+    high->size = 4;
+    name_in_alias_list(high, insn.result.sym, ALIAS_READ);
+    if (IlNode *hn = high_half_node(node))
+      hn->result = r2;
+  }
   consume(v);
   node->result = r;
   return r;
@@ -954,16 +1137,35 @@ PseudoReg *dec_convert_to_float(IlNode *node) {
   dec_emit(insn);
   PseudoReg *r = vreg_new(3);
   OperandDesc m = sel_symbol_memory(insn.result.sym, 0, size);
-  mi_append_reg_mem(I_FLD, r, 0, m.kind, m.sym, m.disp, m.base, m.index, m.scale)->size =
-      static_cast<uint8_t>(size);
+  MachInsn *fld = mi_append_reg_mem(I_FLD, r, 0, m.kind, m.sym, m.disp, m.base, m.index, m.scale);
+  fld->size = static_cast<uint8_t>(size);
+  name_in_alias_list(fld, insn.result.sym, ALIAS_READ);
   consume(v);
   node->result = r;
   return r;
 }
 
+OperandDesc dec_eval_to_temp(IlNode *node) {
+  DecInsn insn{};
+  evaluate_pending(node, insn);
+  int32_t scale = scale_of(insn.result.desc);
+  if (insn.code == 0)
+    insn.code = DEC_MOVE21;
+  new_temp(node->data_type, node->size, insn.result);
+  set_scale(insn.result.desc, scale); // the scale a pending operation set
+  dec_emit(insn);
+  return sel_symbol_memory(insn.result.sym, 0, 4);
+}
+
 void dec_evaluate_for_effect(IlNode *value) {
   DecInsn insn{};
   evaluate(value, insn);
+}
+
+void dec_directive() {
+  dec_flush_pending(0);
+  if (backend_options.overflow_checking)
+    dec_cause_exception = true;
 }
 
 void dec_reset_procedure() {

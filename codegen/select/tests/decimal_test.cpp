@@ -441,4 +441,220 @@ entry/sym sym=$f
                frame_word(-16), dd(0), "@BLBL1:"}}));
 }
 
+// A load's scale record gives its operand's scale: b at scale 2 and -3 is
+// moved as it is; a at scale 1 is no longer the item a at scale 0, so the
+// sum keeps its three operands.
+TEST(Decimal, LoadsCarryTheirScale) {
+  std::string dir = dir_of("decimal_load_scale");
+  for (int scale : {2, -3})
+    EXPECT_EQ(body("load/symb sym=$b byte=" + std::to_string(scale) + "\nstore/sym sym=$a\n", dir,
+                   decimal_unit(5)),
+              program({{dd(code_of("eMove21")), dd(packed(5)), dd(packed(5, scale)), item("a"),
+                        item("b")}}))
+        << scale;
+  EXPECT_EQ(body("load/symb sym=$a byte=1\nload/sym sym=$b\nadd/plain\nstore/sym sym=$a\n", dir,
+                 decimal_unit(5)),
+            program({{dd(code_of("eAdd321")), dd(packed(5)), dd(packed(5, 1)), dd(packed(5)),
+                      item("a"), item("a"), item("b")}}));
+}
+
+// The words that close the programs of a unit, in order.
+std::vector<std::string> closing_words(const std::vector<std::string> &lines) {
+  std::vector<std::string> words;
+  for (size_t i = 1; i < lines.size(); ++i)
+    if (lines[i].rfind("@BLBL", 0) == 0 && lines[i - 1].rfind("\tdd ", 0) == 0)
+      words.push_back(lines[i - 1]);
+  return words;
+}
+
+// Under overflow checking (language code 4) a directive closes the open
+// program, and every later program of the unit ends with eCauseException;
+// without overflow checking (language code 5) they end with eReturnControl.
+TEST(Decimal, DirectiveMakesProgramsEndWithTheException) {
+  const std::string move = "load/sym sym=$b\nstore/sym sym=$a\n";
+  const std::string code = move + "region/imm2 v1=21 v2=-1\n" + move + "region/imm2 v1=22 v2=-1\n" +
+                           "load/sym sym=$x\naddi/imm v1=1\nstore/sym sym=$x\n" + move;
+  std::string dir = dir_of("decimal_directive");
+  const std::string raise = dd(code_of("eCauseException"));
+  EXPECT_EQ(closing_words(body(code, dir, decimal_unit(4))), (std::vector{dd(0), raise, raise}));
+  EXPECT_EQ(closing_words(body(code, dir, decimal_unit(5))), (std::vector{dd(0), dd(0), dd(0)}));
+  // Without a directive the unit's program ends with eReturnControl.
+  EXPECT_EQ(closing_words(body(move, dir, decimal_unit(4))), (std::vector{dd(0)}));
+}
+
+// A unit with a 64-bit integer w and a packed item d of 15 digits.
+std::string wide_unit(int lang) {
+  return "options lang=" + std::to_string(lang) + " level=1\n" +
+         R"(declare sym=$f class=10 dtype=14 name="f"
+declare sym=$d class=4 dtype=9 size=15 align=1 name="d"
+declare sym=$w class=4 dtype=5 size=8 align=4 name="w"
+entry sym=$f linkage=31
+file w
+entry/sym sym=$f
+)";
+}
+
+// The descriptor of an 8-byte binary frame temporary.
+uint32_t binary8() { return (8u << 18) | 0x80000000u; }
+
+// 64-bit integers and packed values: the words of w go into an 8-byte
+// temporary, low word first, which is moved into a packed temporary of d's
+// digits; the other way the packed value is moved into an 8-byte temporary
+// and both words are loaded from it. Every language, language code 7 (the
+// decimal-conversion language) among them, takes this road.
+TEST(Decimal, SixtyFourBitConversionsThroughAnEightByteTemporary) {
+  std::string dir = dir_of("decimal_wide");
+  for (int lang : {5, 7}) {
+    EXPECT_EQ(body("load/sym sym=$w\ncvt/convert word=15 byte=9\nstore/sym sym=$d\n", dir,
+                   wide_unit(lang)),
+              joined({{"\tsub\tesp,018h", "\tmov\teax,dword ptr w", "\tmov\tedx,dword ptr w+04h",
+                       "\tmov\t[ebp-08h],eax;\t@CBE0", "\tmov\t[ebp-04h],edx;\t@CBE0"},
+                      call_sequence("@BLBL0", "@BLBL1"),
+                      {dd(code_of("eMove21")), dd(packed(15, 0, true)), dd(binary8()),
+                       frame_word(-24), frame_word(-8)},
+                      {dd(code_of("eMove21")), dd(packed(15)), dd(packed(15, 0, true)), item("d"),
+                       frame_word(-24), dd(0), "@BLBL1:"}}))
+        << lang;
+    EXPECT_EQ(
+        body("load/sym sym=$d\ncvt/convert word=8 byte=5\nstore/sym sym=$w\n", dir,
+             wide_unit(lang)),
+        joined({{"\tsub\tesp,08h"},
+                call_sequence("@BLBL0", "@BLBL1"),
+                {dd(code_of("eMove21")), dd(binary8()), dd(packed(15)), frame_word(-8), item("d"),
+                 dd(0), "@BLBL1:", "\tmov\teax,[ebp-08h];\t@CBE0", "\tmov\tedx,[ebp-04h];\t@CBE0",
+                 "\tmov\tdword ptr w,eax", "\tmov\tdword ptr w+04h,edx"}}))
+        << lang;
+  }
+}
+
+// A decimal argument is pushed as the doublewords of its item: a variable
+// as it is, a computed value (a + b, 8 digits in 5 bytes) from the frame
+// temporary its program wrote, the highest doubleword first.
+TEST(Decimal, ComputedArgumentGoesThroughATemporary) {
+  const std::string unit = R"(options lang=5 level=1
+declare sym=$f class=10 dtype=14 name="f"
+declare sym=$a class=4 dtype=9 size=7 align=1 name="a"
+declare sym=$b class=4 dtype=9 size=5 align=1 name="b"
+declare sym=$g class=11 dtype=14 name="g"
+entry sym=$f linkage=31
+entry sym=$g linkage=31
+file w
+entry/sym sym=$f
+)";
+  EXPECT_EQ(body("load/sym sym=$a\nload/sym sym=$b\nadd/plain\nload/sym sym=$b\n"
+                 "call/call callee=$g args=2\neval/plain\n",
+                 dir_of("decimal_argument"), unit),
+            joined({{"\tsub\tesp,08h"},
+                    call_sequence("@BLBL0", "@BLBL1"),
+                    {dd(code_of("eAdd321")), dd(packed(8, 0, true)), dd(packed(7)), dd(packed(5)),
+                     frame_word(-8), item("a"), item("b"), dd(0), "@BLBL1:",
+                     "\tpush\tdword ptr [ebp-04h];\t@CBE0", "\tpush\tdword ptr [ebp-08h];\t@CBE0",
+                     "\tpush\tdword ptr b", "\tcall\tg ; SCO", "\tadd\tesp,0ch"}}));
+}
+
+// Elements of an array by a packed index k (long forms): the item's address
+// (p's value, kept in a frame word: flag 0x20 for operand 2, 0x10 for operand
+// 1) with k's descriptor, a flags word, k and the frame word. Without a bound
+// and with lower-bound kind 0 that is 4 words; a checked index (offset word 1)
+// with its bound 9 and kind 2 adds the bound and a zero word. The index times
+// the item's length (3 bytes here), as an indexed address or as an address
+// plus the index times 3, is left to the interpreter.
+TEST(Decimal, IndexedItemsAreLongForms) {
+  const std::string unit = R"(options lang=5 level=1
+declare sym=$f class=10 dtype=14 name="f"
+declare sym=$a class=4 dtype=9 size=5 align=1 name="a"
+declare sym=$k class=4 dtype=9 size=3 align=1 name="k"
+declare sym=$p class=4 dtype=4 size=4 align=4 name="p"
+entry sym=$f linkage=31
+file w
+entry/sym sym=$f
+)";
+  const uint32_t k_desc = packed(3);
+  auto read = [&](const char *address) {
+    return std::string("load/sym sym=$p\nload/sym sym=$k\n") + address +
+           "iload/value dtype=9 size=5\nstore/sym sym=$a\n";
+  };
+  std::vector<std::string> want =
+      joined({{"\tsub\tesp,04h", "\tmov\teax,dword ptr p", "\tmov\t[ebp-04h],eax;\t@CBE0"},
+              call_sequence("@BLBL0", "@BLBL1"),
+              {dd(code_of("eMove21") | 0x22 << 8), dd(packed(5)), dd(packed(5, 0, true)), item("a"),
+               dd(k_desc), dd(0xA000), item("k"), frame_word(-4), dd(0), "@BLBL1:"}});
+  std::string dir = dir_of("decimal_long");
+  EXPECT_EQ(body(read("index/imm5 v1=3 v2=0 v3=0 attach=0 size=0\n"), dir, unit), want);
+  EXPECT_EQ(body(read("const/value v1=3 dtype=5 size=4\nmul/plain\naadd/plain\n"), dir, unit),
+            want);
+  EXPECT_EQ(body("load/sym sym=$p\nload/sym sym=$k\nindex/imm5 v1=3 v2=1 v3=2 attach=9 size=0\n"
+                 "load/sym sym=$a\nistore/value dtype=9 size=5\n",
+                 dir, unit),
+            joined({{"\tsub\tesp,04h", "\tmov\teax,dword ptr p", "\tmov\t[ebp-04h],eax;\t@CBE0"},
+                    call_sequence("@BLBL0", "@BLBL1"),
+                    {dd(code_of("eMove21") | 0x11 << 8), dd(packed(5, 0, true)), dd(packed(5)),
+                     dd(k_desc), dd(0x1000), item("k"), frame_word(-4), dd(9), dd(0), item("a"),
+                     dd(0), "@BLBL1:"}}));
+}
+
+// Shapes the decimal code cannot describe end the compilation with message
+// 17 (4017): an index scaled by other than the item's length (4 for items
+// of 3 bytes) would address the wrong element through a long form, and a
+// call's translation is a register, not a decimal item (its decimal result
+// is read through the address it returns).
+TEST(Decimal, UndescribableShapesAreRejected) {
+  std::string dir = dir_of("decimal_rejected");
+  const std::string head = R"(options lang=5 level=1
+type type=&t9 size=5 dtype=9
+declare sym=$f class=10 dtype=14 name="f"
+declare sym=$a class=4 dtype=9 size=5 align=1 name="a"
+declare sym=$k class=4 dtype=9 size=3 align=1 name="k"
+declare sym=$p class=4 dtype=4 size=4 align=4 name="p"
+declare sym=$g class=11 dtype=14 name="g"
+entry sym=$f linkage=31
+entry sym=$g linkage=31 type=&t9
+file w
+entry/sym sym=$f
+)";
+  const std::string element = "load/sym sym=$p\nload/sym sym=$k\n";
+  const std::string read = "iload/value dtype=9 size=5\nstore/sym sym=$a\n";
+  for (const std::string &code :
+       {element + "index/imm5 v1=4 v2=0 v3=0 attach=0 size=0\n" + read,
+        element + "const/value v1=4 dtype=5 size=4\nmul/plain\naadd/plain\n" + read,
+        std::string(
+            "call/call callee=$g args=0\nload/sym sym=$a\nadd/plain\nstore/sym sym=$a\n")}) {
+    wcb::UnitFiles files;
+    std::string error;
+    ASSERT_TRUE(wcb::assemble(head + code + "ret/plain\nexit/plain\n", files, error)) << error;
+    ASSERT_TRUE(wcb::write_files(dir + "/u", files));
+    auto r = cgtest::run_program(
+        {cgtest::bin_dir() + "/backend", "-F", "u", "-S", "u.pli", "-T", "S", "-A", "u.asm"}, dir);
+    EXPECT_EQ(r.exit_code, 16) << code;
+    EXPECT_NE(r.out.find("4017"), std::string::npos) << r.out;
+  }
+}
+
+// A decimal result is stored through the caller's result address: the
+// address (the hidden parameter) goes into a frame word, the sum is written
+// through it (flag 0x10 for operand 1) and eax hands the address back.
+TEST(Decimal, ResultIsWrittenThroughTheCallersAddress) {
+  const std::string unit = R"(options lang=5 level=1
+type type=&t9 size=9 dtype=9
+declare sym=$g class=10 dtype=14 name="g"
+declare sym=$a class=4 dtype=9 size=7 align=1 name="a"
+declare sym=$b class=4 dtype=9 size=7 align=1 name="b"
+entry sym=$g linkage=31 type=&t9
+file w
+entry/sym sym=$g
+)";
+  auto lines = body("load/sym sym=$a\nload/sym sym=$b\nadd/plain\ncallval/value dtype=9 size=9\n",
+                    dir_of("decimal_result"), unit);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "\tsub\tesp,04h");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()),
+            joined({call_sequence("@BLBL0", "@BLBL1"),
+                    {dd(code_of("eAdd321") | 0x10 << 8), dd(packed(9, 0, true)), dd(packed(7)),
+                     dd(packed(7)), frame_word(-4), item("a"), item("b"), dd(0),
+                     "@BLBL1:", "\tmov\teax,ebx", "\tpop\tebx"}}));
+  // The hidden parameter (above the return address) is what the frame word holds.
+  EXPECT_EQ(lines[2].substr(0, lines[2].find(';')), "\tmov\tebx,[ebp+08h]");
+  EXPECT_EQ(lines[3].substr(0, lines[3].find(';')), "\tmov\t[ebp-04h],ebx");
+}
+
 } // namespace

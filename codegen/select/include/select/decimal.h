@@ -6,6 +6,7 @@
 
 struct IlNode;
 struct IlSymbol;
+struct OperandDesc;
 struct PseudoReg;
 
 struct DecOperand {
@@ -93,12 +94,20 @@ PseudoReg *dec_compare(IlNode *node);
 void dec_test_after_program(int16_t jcc, IlSymbol *label);
 // A decimal relation as a value 0 or 1, set by `setcc` after the compare.
 PseudoReg *dec_relation_value(IlNode *node, int16_t setcc);
-// A conversion (opcode 65) of a decimal value to a binary integer.
+// A conversion (opcode 65) of a decimal value to a binary integer, or the
+// 64-bit conversion call (opcode 39) of one: its high word goes to the call's
+// high-word node.
 PseudoReg *dec_convert_to_integer(IlNode *node);
 // A conversion of a decimal value to a floating value of 4 or 8 bytes.
 PseudoReg *dec_convert_to_float(IlNode *node);
+// A decimal value evaluated into a new frame temporary of its type and digit
+// count (an aggregate argument): the temporary's memory.
+OperandDesc dec_eval_to_temp(IlNode *node);
 // A decimal value evaluated for its effects only.
 void dec_evaluate_for_effect(IlNode *value);
+// A directive statement: closes the open program; under overflow checking
+// later programs end with "eCauseException".
+void dec_directive();
 // Clears the per-procedure state.
 void dec_reset_procedure();
 
@@ -107,5 +116,7 @@ extern DecHandler dec_translate_table[134];
 
 extern bool dec_program_open;
 extern bool dec_temps_used;
+// Set by a directive under overflow checking, for the rest of the unit.
+extern bool dec_cause_exception;
 // Set while the decimal code appends its own instructions.
 extern bool dec_appending;
