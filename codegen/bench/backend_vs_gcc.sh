@@ -16,11 +16,16 @@
 # and -I 2 against gcc -m32 -O0 -c and -O2 -c, with each optimizer phase's
 # share; and one procedure of 50,000 statements against one of half as many,
 # to show a phase whose time grows faster than the statement count.
-# usage: codegen/bench/backend_vs_gcc.sh BUILD_DIR [--object-rows | --optimizer-rows]
+# Then the generated code: three kernels (an array sum, string copies and
+# 64-bit multiplications) from W-code at -I 2 against the same kernels from
+# gcc -m32 -O1, each program run under qemu-i386, as ratios of run time.
+# usage: codegen/bench/backend_vs_gcc.sh BUILD_DIR [--object-rows | --optimizer-rows | --code-rows]
 #   --object-rows runs only the object writers' rows; OBJ_TABLE_BYTES,
 #   OBJ_PROCS and OBJ_LISTING_LINES change their sizes.
 #   --optimizer-rows runs only the optimizer's rows; OPT_PROCS, OPT_STMTS and
 #   OPT_LONG_STMTS change their sizes.
+#   --code-rows runs only the generated-code rows; CODE_SUM_PASSES,
+#   CODE_COPY_REPS and CODE_MUL_REPS change their lengths.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 bin=$build/bin
@@ -149,6 +154,45 @@ optimizer_rows() {
     done
   )
 }
+# The generated code: one driver linked once with the kernels from W-code
+# (wcasm, backend -I 2) and once with the same kernels from gcc -O1; both
+# programs must print the same checksum.
+code_rows() {
+  local here kernels
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  kernels=$here/kernels_unit.py
+  mkdir -p "$work/kernels"
+  (
+    cd "$work/kernels"
+    /usr/bin/python3 "$kernels" >k.txt
+    /usr/bin/python3 "$kernels" --c >kernels.c
+    /usr/bin/python3 "$kernels" --driver >driver.c
+    "$bin/wcasm" k.txt k
+    "$bin/backend" -F k -T S -I 2 -O k.o >/dev/null
+    [ -s k.o ] || { echo "backend wrote no object for the kernels"; exit 1; }
+    gcc -m32 -O1 -c kernels.c -o kernels_gcc.o
+    gcc -m32 -O1 -c driver.c -o driver.o
+    gcc -m32 -no-pie -Wl,-z,noexecstack driver.o k.o -o kernels_backend
+    gcc -m32 -no-pie driver.o kernels_gcc.o -o kernels_gcc
+    echo "generated code under qemu-i386: backend -I 2 against gcc -m32 -O1"
+    local row name length bw gw bo go
+    for row in "sum ${CODE_SUM_PASSES:-2000} array sum" "copy ${CODE_COPY_REPS:-200000} string copy" \
+      "mul ${CODE_MUL_REPS:-50000000} 64-bit multiply"; do
+      read -r name length _ <<<"$row"
+      bo=$(qemu-i386 ./kernels_backend "$name" "$length")
+      go=$(qemu-i386 ./kernels_gcc "$name" "$length")
+      [ "$bo" = "$go" ] || { echo "  $name: results differ: '$bo' against '$go'"; exit 1; }
+      read -r bw _ < <(measure qemu-i386 ./kernels_backend "$name" "$length")
+      read -r gw _ < <(measure qemu-i386 ./kernels_gcc "$name" "$length")
+      echo "  ${row#* * }: backend ${bw}s, gcc -O1 ${gw}s"
+      ratio "  ${row#* * } run-time ratio backend/gcc -O1" "$bw" "$gw"
+    done
+  )
+}
+if [ "${2:-}" = --code-rows ]; then
+  code_rows
+  exit 0
+fi
 if [ "${2:-}" = --object-rows ]; then
   object_rows
   exit 0
@@ -205,3 +249,4 @@ done
 
 optimizer_rows
 object_rows
+code_rows

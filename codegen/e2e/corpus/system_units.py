@@ -45,6 +45,16 @@ PROCS = [
     ("do_put_tib_var", "__putTIBvalue", ["k", "v"], None, None),
     ("do_tls", "__getTLSindex", [], "r_int", None),
 ]
+# Branches on a built-in's value: procedure, built-in, arguments, the test
+# ("op18" equal to 0, "ne" not equal to 0, None the value itself); r_int is
+# 1 when the branch is taken, else 2.
+BRANCHES = [
+    ("if_inc4_eq", "__inc4", ["p_w"], "op18"),
+    ("if_dec4_ne", "__dec4", ["p_w"], "ne"),
+    ("if_smp_inc4", "__smp_inc4", ["p_w"], None),
+    ("if_smp_dec4_eq", "__smp_dec4", ["p_w"], "op18"),
+    ("if_cmpxchg4_eq", "__cmpxchg4", ["p_w", "v", "cmp"], "op18"),
+]
 TYPES = {"__cxchg": "&u1", "__inpb": "&u1", "__inpw": "&u2", "__cpuid": "&p4",
          "__getTIBvalue": "&t4"}
 
@@ -55,7 +65,8 @@ def unit(level):
            "type type=&u2 size=2 dtype=6"]
     names = sorted({b for _, b, _, _, _ in PROCS} | {"__getCPUFlags"})
     sym = {b: "b" + b.strip("_") for b in names}
-    for proc, _, _, _, _ in PROCS:
+    procs = [p for p, _, _, _, _ in PROCS] + [p for p, _, _, _ in BRANCHES]
+    for proc in procs:
         out.append('declare sym=$%s class=10 dtype=14 name="%s"' % (proc, proc))
     for b in names:
         out.append('declare sym=$%s class=11 dtype=14 attr=64 name="%s"' % (sym[b], b))
@@ -64,7 +75,7 @@ def unit(level):
     for name in ("v", "cmp", "k", "r_int"):
         out.append('declare sym=$%s class=6 dtype=5 size=4 align=4 name="%s"' % (name, name))
     out.append('declare sym=$c8 class=6 dtype=6 size=1 align=1 name="c8"')
-    for proc, _, _, _, _ in PROCS:
+    for proc in procs:
         out.append("entry sym=$%s linkage=31" % proc)
     for b in names:
         out.append("entry sym=$%s linkage=31 type=%s" % (sym[b], TYPES.get(b, "&t4")))
@@ -84,4 +95,13 @@ def unit(level):
             out.append("call/call callee=$%s args=0" % sym["__getCPUFlags"])
             out.append("store/sym sym=$r_int")
         out += ["ret/plain", "exit/plain"]
+    for proc, b, args, test in BRANCHES:
+        out.append("entry/sym sym=$%s" % proc)
+        out += ["load/sym sym=$%s" % a for a in reversed(args)]
+        out.append("call/call callee=$%s args=%d" % (sym[b], len(args)))
+        if test:
+            out += ["const/value v1=0 dtype=5 size=4", "%s/plain" % test]
+        out += ["jt/jump v1=1", "const/value v1=2 dtype=5 size=4", "store/sym sym=$r_int",
+                "jmp/jump v1=2", "label/labelref label=1", "const/value v1=1 dtype=5 size=4",
+                "store/sym sym=$r_int", "label/labelref label=2", "ret/plain", "exit/plain"]
     print("\n".join(out))

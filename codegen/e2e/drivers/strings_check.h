@@ -173,6 +173,131 @@ static void writes(int len, int da, int sa) {
     }
 }
 
+/* The largest count, which the built-ins take as unsigned. */
+size_t count_max = (size_t)-1;
+
+/* A pointer into a constant string against the C library's pointer into its
+   twin: both null, or the same suffix. */
+static int same_place(const char *got_p, const char *want_p) {
+  if (got_p == 0 || want_p == 0)
+    return got_p == want_p;
+  return strlen(got_p) == strlen(want_p) && strcmp(got_p, want_p) == 0;
+}
+
+/* Variant `which` of constant k at buf + GUARD + at: k, its prefixes, k with
+   one byte lowered or raised, k with one byte more (a letter or a high byte);
+   3 * strlen(k) + 3 variants. */
+static char *variant(unsigned char *buf, const char *k, int which, int at) {
+  int kl = (int)strlen(k);
+  memset(buf, 0x55, ROOM);
+  char *s = (char *)buf + GUARD + at;
+  strcpy(s, k);
+  if (which >= 1 && which <= kl) {
+    s[which - 1] = 0;
+  } else if (which > kl && which <= 3 * kl) {
+    int j = (which - kl - 1) / 2;
+    unsigned char v = (unsigned char)s[j];
+    v = (unsigned char)((which - kl - 1) % 2 ? v + 1 : v - 1);
+    s[j] = (char)(v ? v : 1);
+  } else if (which > 3 * kl) {
+    s[kl] = (char)(which == 3 * kl + 1 ? 'x' : 0xE9);
+    s[kl + 1] = 0;
+  }
+  return s;
+}
+
+static void constant_reads(int i) {
+  const char *k = kstrings[i];
+  int kl = (int)strlen(k);
+  kprocs[i][K_STRLEN]();
+  if (r_int != kl)
+    report("constant strlen", kl, 0, 0, r_int);
+  for (int w = 0; w < 3 * kl + 3; ++w)
+    for (int sa = 0; sa < 4; ++sa) {
+      p_a = variant(a, k, w, sa);
+      kprocs[i][K_STRCMP]();
+      if (sign(r_int) != sign(strcmp(p_a, k)))
+        report("constant strcmp", kl, w, sa, r_int);
+      kprocs[i][K_STRNCMP5]();
+      if (sign(r_int) != sign(strncmp(k, p_a, 5)))
+        report("constant strncmp 5", kl, w, sa, r_int);
+      kprocs[i][K_STRNCMP_MAX]();
+      if (sign(r_int) != sign(strncmp(k, p_a, count_max)))
+        report("constant strncmp -1", kl, w, sa, r_int);
+      for (int m = 0; m <= kl + 2; ++m) {
+        n = m;
+        kprocs[i][K_STRNCMP]();
+        if (sign(r_int) != sign(strncmp(k, p_a, (size_t)m)))
+          report("constant strncmp", kl, w, sa, m);
+      }
+    }
+  int chars[] = {'q', 0, 'a', 'c', 'z', 0xE9, 'q' + 0x100};
+  for (unsigned j = 0; j < sizeof chars / sizeof chars[0]; ++j) {
+    c = chars[j];
+    kprocs[i][K_STRCHR]();
+    if (!same_place(r_ptr, strchr(k, (char)c)))
+      report("constant strchr", kl, 0, 0, c);
+    kprocs[i][K_STRRCHR]();
+    if (!same_place(r_ptr, strrchr(k, (char)c)))
+      report("constant strrchr", kl, 0, 0, c);
+  }
+}
+
+/* The writing built-ins from constant k into a destination holding a string
+   of dlen bytes at alignment da, with every count 0..strlen(k) + 4 where the
+   count is a variable. */
+static void constant_writes(int i) {
+  const char *k = kstrings[i];
+  int kl = (int)strlen(k);
+  for (int da = 0; da < 4; ++da)
+    for (int dlen = 0; dlen <= 5; dlen += 5)
+      for (int kind = K_STRCPY; kind <= K_STRNCAT_MAX; ++kind)
+        for (int m = 0; m <= kl + 4; ++m) {
+          if (m > 0 && kind != K_STRNCPY && kind != K_STRNCAT)
+            break;
+          fill(got, 4);
+          fill(want, 4);
+          char *g = (char *)got + GUARD + da, *w = (char *)want + GUARD + da;
+          memset(g, 'x', (size_t)dlen);
+          memset(w, 'x', (size_t)dlen);
+          g[dlen] = w[dlen] = 0;
+          p_dst = g;
+          n = m;
+          kprocs[i][kind]();
+          switch (kind) {
+          case K_STRCPY:
+            strcpy(w, k);
+            break;
+          case K_STRCAT:
+            strcat(w, k);
+            break;
+          case K_STRNCPY:
+            strncpy(w, k, (size_t)m);
+            break;
+          case K_STRNCPY3:
+            strncpy(w, k, 3);
+            break;
+          case K_STRNCPY9:
+            strncpy(w, k, 9);
+            break;
+          case K_STRNCPY60:
+            strncpy(w, k, 60);
+            break;
+          case K_STRNCAT:
+            strncat(w, k, (size_t)m);
+            break;
+          case K_STRNCAT3:
+            strncat(w, k, 3);
+            break;
+          default:
+            strncat(w, k, count_max);
+            break;
+          }
+          if (memcmp(got, want, ROOM) != 0 || r_ptr != g)
+            report("constant write", kl, da, kind, dlen * 100 + m);
+        }
+}
+
 int main(void) {
   for (int len = 0; len <= 40; ++len)
     for (int da = 0; da < 4; ++da)
@@ -180,6 +305,10 @@ int main(void) {
         reads(len, da, sa);
         writes(len, da, sa);
       }
+  for (int i = 0; i < KCOUNT; ++i) {
+    constant_reads(i);
+    constant_writes(i);
+  }
   printf("%s\n", bad ? "wrong" : "right");
   return bad;
 }

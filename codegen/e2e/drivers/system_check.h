@@ -15,7 +15,8 @@ P(do_cmpxchg4) P(do_smp_cmpxchg4) P(do_bts) P(do_btr) P(do_smp_bts35) P(do_smp_b
 P(do_lxchg) P(do_cxchg) P(do_set_get_flags) P(do_rdtsc) P(do_cpuid) P(do_cpuid_only)
 P(do_fence) P(do_inpb) P(do_inpw) P(do_inpd) P(do_outpb) P(do_outpw) P(do_outpd) P(do_int3)
 P(do_int33) P(do_enable) P(do_disable) P(do_intreturn) P(do_get_tib) P(do_get_tib_var)
-P(do_put_tib) P(do_put_tib_var) P(do_tls)
+P(do_put_tib) P(do_put_tib_var) P(do_tls) P(if_inc4_eq) P(if_dec4_ne) P(if_smp_inc4)
+P(if_smp_dec4_eq) P(if_cmpxchg4_eq)
 #undef P
 
 static void (*const linked[])(void) = {do_inpb, do_inpw, do_inpd, do_outpb, do_outpw,
@@ -65,6 +66,11 @@ int main(void) {
     one_word("dec4", do_dec4, w, 0, w - 1, carry_sign(w, w - 1, 0));
     one_word("smp_inc4", do_smp_inc4, w, 0, w + 1, carry_sign(w, w + 1, 1));
     one_word("smp_dec4", do_smp_dec4, w, 0, w - 1, carry_sign(w, w - 1, 0));
+    /* Branches on the value: 1 when taken, else 2. */
+    one_word("if inc4 == 0", if_inc4_eq, w, 0, w + 1, w + 1 == 0 ? 1 : 2);
+    one_word("if dec4 != 0", if_dec4_ne, w, 0, w - 1, w - 1 != 0 ? 1 : 2);
+    one_word("if smp_inc4", if_smp_inc4, w, 0, w + 1, w + 1 != 0 ? 1 : 2);
+    one_word("if smp_dec4 == 0", if_smp_dec4_eq, w, 0, w - 1, w - 1 == 0 ? 1 : 2);
     one_word("smp_bts 35", do_smp_bts35, w, 0, w | 8, (int)(w >> 3 & 1));
     one_word("smp_btr 5", do_smp_btr5, w, 0, w & ~32u, (int)(w >> 5 & 1));
     for (int j = 0; j < COUNT; ++j) {
@@ -77,6 +83,8 @@ int main(void) {
         one_word("cmpxchg4", do_cmpxchg4, w, a, e ? a : w, (int)w);
         cmp = e ? (int)w : (int)(w ^ 4);
         one_word("smp_cmpxchg4", do_smp_cmpxchg4, w, a, e ? a : w, (int)w);
+        cmp = e ? (int)w : (int)(w ^ 4);
+        one_word("if cmpxchg4 == 0", if_cmpxchg4_eq, w, a, e ? a : w, w == 0 ? 1 : 2);
       }
       c8 = (unsigned char)a;
       one_word("cxchg", do_cxchg, w, a, (w & ~0xFFu) | (a & 0xFF), (int)(w & 0xFF));

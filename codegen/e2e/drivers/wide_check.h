@@ -179,6 +179,124 @@ static void writes(int len, int da, int sa) {
     }
 }
 
+/* A pointer into a constant against the reference's pointer into its twin:
+   both null, or the same suffix. */
+static int same_place(const u16 *got_p, const u16 *want_p) {
+  if (got_p == 0 || want_p == 0)
+    return got_p == want_p;
+  return len16(got_p) == len16(want_p) && cmp16(got_p, want_p, 1 << 30) == 0;
+}
+
+/* Variant `which` of constant k at buf + GUARD + at: k, its prefixes, k with
+   one unit lowered or raised, k with one unit more; 3 * len16(k) + 3 of them. */
+static u16 *variant(u16 *buf, const u16 *k, int which, int at) {
+  int kl = len16(k);
+  for (int j = 0; j < ROOM; ++j)
+    buf[j] = 0x5555;
+  u16 *s = buf + GUARD + at;
+  for (int j = 0; j <= kl; ++j)
+    s[j] = k[j];
+  if (which >= 1 && which <= kl) {
+    s[which - 1] = 0;
+  } else if (which > kl && which <= 3 * kl) {
+    int j = (which - kl - 1) / 2;
+    u16 v = (u16)((which - kl - 1) % 2 ? s[j] + 1 : s[j] - 1);
+    s[j] = v ? v : 1;
+  } else if (which > 3 * kl) {
+    s[kl] = which == 3 * kl + 1 ? 0x78 : 0xF001;
+    s[kl + 1] = 0;
+  }
+  return s;
+}
+
+static void constant_reads(int i) {
+  const u16 *k = kstrings[i];
+  int kl = len16(k);
+  kprocs[i][K_WCSLEN]();
+  if (r_int != kl)
+    report("constant wcslen", kl, 0, 0, r_int);
+  for (int w = 0; w < 3 * kl + 3; ++w)
+    for (int sa = 0; sa < 4; ++sa) {
+      u16 *s = variant(a, k, w, sa);
+      p_a = (char *)s;
+      kprocs[i][K_WCSCMP]();
+      if (sign(r_int) != sign(cmp16(s, k, 1 << 30)))
+        report("constant wcscmp", kl, w, sa, r_int);
+      kprocs[i][K_WCSNCMP_MAX]();
+      if (sign(r_int) != sign(cmp16(k, s, 1 << 30)))
+        report("constant wcsncmp -1", kl, w, sa, r_int);
+      for (int m = 0; m <= kl + 2; ++m) {
+        n = m;
+        kprocs[i][K_WCSNCMP]();
+        if (sign(r_int) != cmp16(k, s, m))
+          report("constant wcsncmp", kl, w, sa, m);
+      }
+    }
+  int units[] = {0x415, 0, 0xE901, 0x61, 0x7A, 0x162, 0x10415};
+  for (unsigned j = 0; j < sizeof units / sizeof units[0]; ++j) {
+    c = units[j];
+    kprocs[i][K_WCSCHR]();
+    if (!same_place((const u16 *)r_ptr, chr16(k, (u16)c)))
+      report("constant wcschr", kl, 0, 0, c);
+    kprocs[i][K_WCSRCHR]();
+    if (!same_place((const u16 *)r_ptr, rchr16(k, (u16)c)))
+      report("constant wcsrchr", kl, 0, 0, c);
+  }
+}
+
+/* The writing built-ins from constant k into a destination holding dlen
+   units at alignment da, with every count 0..len16(k) + 4 where the count is
+   a variable. */
+static void constant_writes(int i) {
+  const u16 *k = kstrings[i];
+  int kl = len16(k);
+  for (int da = 0; da < 4; ++da)
+    for (int dlen = 0; dlen <= 5; dlen += 5)
+      for (int kind = K_WCSCPY; kind <= K_WCSNCAT_MAX; ++kind)
+        for (int m = 0; m <= kl + 4; ++m) {
+          if (m > 0 && kind != K_WCSNCPY && kind != K_WCSNCAT)
+            break;
+          fill(got, 4);
+          fill(want, 4);
+          u16 *g = got + GUARD + da, *w = want + GUARD + da;
+          for (int j = 0; j < dlen; ++j)
+            g[j] = w[j] = (u16)(0x178 + j);
+          g[dlen] = w[dlen] = 0;
+          p_dst = (char *)g;
+          n = m;
+          kprocs[i][kind]();
+          switch (kind) {
+          case K_WCSCPY:
+            w[0] = 0;
+            ncat16(w, k, 1 << 30);
+            break;
+          case K_WCSCAT:
+            ncat16(w, k, 1 << 30);
+            break;
+          case K_WCSNCPY:
+            ncpy16(w, k, m);
+            break;
+          case K_WCSNCPY3:
+            ncpy16(w, k, 3);
+            break;
+          case K_WCSNCPY40:
+            ncpy16(w, k, 40);
+            break;
+          case K_WCSNCAT:
+            ncat16(w, k, m);
+            break;
+          case K_WCSNCAT3:
+            ncat16(w, k, 3);
+            break;
+          default:
+            ncat16(w, k, 1 << 30);
+            break;
+          }
+          if (memcmp(got, want, sizeof got) != 0 || r_ptr != (char *)g)
+            report("constant write", kl, da, kind, dlen * 100 + m);
+        }
+}
+
 int main(void) {
   for (int len = 0; len <= 40; ++len)
     for (int da = 0; da < 4; ++da)
@@ -186,6 +304,10 @@ int main(void) {
         reads(len, da, sa);
         writes(len, da, sa);
       }
+  for (int i = 0; i < KCOUNT; ++i) {
+    constant_reads(i);
+    constant_writes(i);
+  }
   printf("%s\n", bad ? "wrong" : "right");
   return bad;
 }

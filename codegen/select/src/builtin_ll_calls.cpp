@@ -5,6 +5,7 @@
 #include "builtin_ll_calls.h"
 
 #include "builtin_call.h"
+#include "entry_hooks.h"
 
 #include "driver/messages.h"
 #include "driver/options.h"
@@ -90,6 +91,7 @@ void *register_call(IlNode *call, IlSymbol *callee, const RegisterCall &how) {
   if (how.reserve != 0)
     mi_append_vreg_const(I_SUB, how.reserve, nullptr, cg_stack_pointer());
   MachInsn *m = mi_append_mem(I_CALL, K_LABEL, callee, 0, nullptr);
+  m->mem->alias = sel_routine_alias(callee);
   PseudoReg *low = vreg_bind(nullptr, HW_EAX);
   mi_set_extra_vreg(m, low, 1);
   if (IlNode *high = high_half(call)) {

@@ -8,6 +8,7 @@
 // end.
 #include "builtin_strings.h"
 #include "builtin_call.h"
+#include "builtin_system.h"
 
 #include "driver/options.h"
 #include "il/il.h"
@@ -18,6 +19,8 @@
 #include "symbols/frame.h"
 #include "symbols/symbol.h"
 
+#include <algorithm>
+#include <climits>
 #include <initializer_list>
 
 namespace {
@@ -29,6 +32,9 @@ constexpr int16_t kScasw = 222;
 constexpr int16_t kStd = 253;
 constexpr int16_t kCld = 14;
 constexpr int16_t kRegasgp = 285;
+constexpr int16_t kStosb = 255;
+constexpr int16_t kStosw = 256;
+constexpr int16_t kStosd = 257;
 constexpr uint8_t kRep = 0x01;
 constexpr uint8_t kRepe = 0x02;
 constexpr uint8_t kRepne = 0x04;
@@ -123,7 +129,7 @@ void translate_operands(IlNode *call) {
   for (int h = 0; h < 2; ++h)
     for (int i = call->operand_count - 1; i >= 0; --i) {
       IlNode *a = call->operands[i];
-      if (a->result != nullptr || a->opcode == 27)
+      if (a->result != nullptr || a->opcode == 27 || a->opcode == 29)
         continue;
       if ((h == 0) == (a->height > 1))
         sel_register(a);
@@ -156,6 +162,81 @@ void copy_rep(PseudoReg *count, PseudoReg *edi, PseudoReg *esi, PseudoReg *saved
 }
 
 int16_t scas(uint8_t u) { return u == 1 ? kScasb : kScasw; }
+
+// The units of a constant string of `bytes` bytes, its terminator included.
+int32_t with_terminator(int32_t bytes, uint8_t u) { return bytes / u + 1; }
+
+// A new register bound to `hw` holding `value`.
+PseudoReg *loaded(int32_t value, uint8_t hw) {
+  PseudoReg *r = vreg_bind(nullptr, hw);
+  mi_append_vreg_const(I_MOV, value, nullptr, r);
+  return r;
+}
+
+// One movs or stos without a prefix: edi and the other register in the
+// slots 2 and 3.
+void single(int16_t op, PseudoReg *edi, PseudoReg *other) {
+  MachInsn *m = mi_append(op);
+  mi_set_extra_vreg(m, edi, 2);
+  mi_set_extra_vreg(m, other, 3);
+}
+
+// Copies `bytes` bytes from esi to edi: doublewords (rep movsd from 3 on),
+// then a word and a byte.
+void copy_const(int32_t bytes, PseudoReg *edi, PseudoReg *esi) {
+  int32_t k = bytes / 4;
+  int32_t t = bytes % 4;
+  if (k < 3) {
+    for (int32_t i = 0; i < k; ++i)
+      single(I_MOVSD, edi, esi);
+  } else {
+    string_insn(I_MOVSD, kRep, {loaded(k, HW_ECX), edi, esi});
+  }
+  if (t > 1)
+    single(I_MOVSW, edi, esi);
+  if (t % 2 == 1)
+    single(I_MOVSB, edi, esi);
+}
+
+// Stores `bytes` zero bytes at edi. A short fill stores at offsets from edi,
+// which stays; a long one is rep stosd, which moves it. Answers whether edi
+// moved.
+bool fill_zero(int32_t bytes, PseudoReg *edi) {
+  int32_t k = bytes / 4;
+  int32_t t = bytes % 4;
+  if (k > 12) {
+    PseudoReg *z = vreg_bind(nullptr, HW_EAX);
+    mi_append_vreg_vreg(I_XOR, z, z);
+    string_insn(kStosd, kRep, {loaded(k, HW_ECX), edi, z});
+    if (t > 1)
+      single(kStosw, edi, z);
+    if (t % 2 == 1)
+      single(kStosb, edi, z);
+    return true;
+  }
+  // One store takes the immediate; more share a zero register.
+  PseudoReg *z = nullptr;
+  if (k > 1 || t == 3 || (k == 1 && t != 0)) {
+    z = zeroed();
+    if (t % 2 == 1)
+      z->flags |= VREG_BYTE_ONLY;
+  }
+  int32_t at = 0;
+  auto store = [&](uint8_t size) {
+    uint8_t kind = at != 0 ? K_BASE_DISP : K_BASE;
+    MachInsn *m = z != nullptr ? mi_append_reg_mem(I_MOV, z, 1, kind, nullptr, at, edi)
+                               : mi_append_const_mem(I_MOV, 0, nullptr, kind, nullptr, at, edi);
+    m->size = size;
+    at += size;
+  };
+  for (int32_t i = 0; i < k; ++i)
+    store(4);
+  if (t > 1)
+    store(2);
+  if (t % 2 == 1)
+    store(1);
+  return false;
+}
 int16_t cmps(uint8_t u) { return u == 1 ? kCmpsb : kCmpsw; }
 
 // p moved by one unit forward (or back).
@@ -248,7 +329,13 @@ PseudoReg *compare(IlNode *call, uint8_t u) {
   translate_operands(call);
   if (u == 1 && backend_options.processor_model == 2) {
     PseudoReg *e;
-    PseudoReg *n = scanned_in_edi(call->operands[0], &e, u).count;
+    PseudoReg *n;
+    if (int32_t bytes = bi_constant_string_length(call->operands[0], u); bytes >= 0) {
+      e = bi_bound_value(call->operands[0], HW_EDI);
+      n = loaded(with_terminator(bytes, u), HW_ECX);
+    } else {
+      n = scanned_in_edi(call->operands[0], &e, u).count;
+    }
     PseudoReg *s = in_reg(call->operands[1], HW_ESI);
     string_insn(kCmpsb, kRepe, {n, e, s});
     flags_sign(n);
@@ -279,17 +366,41 @@ PseudoReg *compare(IlNode *call, uint8_t u) {
 // -1, 0 or 1 over at most n units: the units of s1 up to its terminator are
 // counted first, then compared with repe cmps.
 PseudoReg *bounded_compare(IlNode *call, uint8_t u) {
-  PseudoReg *e = in_reg(call->operands[2], HW_EDI);
-  PseudoReg *c = in_reg(call->operands[0], HW_ECX);
-  PseudoReg *s = vreg_bind(nullptr, HW_ESI);
-  mi_append_vreg_vreg(I_MOV, s, e);
-  PseudoReg *r = vreg_bind(nullptr, HW_EAX);
-  mi_append_vreg_vreg(I_XOR, r, r);
-  string_insn(scas(u), kRepne, {r, c, e});
-  mi_append_vreg_vreg(I_SUB, e, s);
-  mi_append_vreg_vreg(I_MOV, c, e);
-  if (u == 2)
-    mi_append_vreg_const(I_SHR, 1, nullptr, c);
+  PseudoReg *s;
+  PseudoReg *c;
+  PseudoReg *r;
+  IlNode *n = call->operands[0];
+  if (int32_t bytes = bi_constant_string_length(call->operands[2], u); bytes >= 0) {
+    // s1's units are known: compare at most those, the terminator included.
+    // The count is unsigned, so a negative n is a large one.
+    auto units = static_cast<uint32_t>(with_terminator(bytes, u));
+    s = bi_bound_value(call->operands[2], HW_ESI);
+    if (is_constant(n)) {
+      uint32_t k = std::min(static_cast<uint32_t>(n->value1), units);
+      sel_consume(n);
+      c = loaded(static_cast<int32_t>(k), HW_ECX);
+    } else {
+      c = in_reg(n, HW_ECX);
+      mi_append_vreg_const(I_CMP, static_cast<int32_t>(units), nullptr, c);
+      IlSymbol *within = sym_new_block_label();
+      jump(I_JBE, within);
+      mi_append_vreg_const(I_MOV, static_cast<int32_t>(units), nullptr, c);
+      place(within);
+    }
+    r = vreg_new(0);
+  } else {
+    PseudoReg *e = in_reg(call->operands[2], HW_EDI);
+    c = in_reg(n, HW_ECX);
+    s = vreg_bind(nullptr, HW_ESI);
+    mi_append_vreg_vreg(I_MOV, s, e);
+    r = vreg_bind(nullptr, HW_EAX);
+    mi_append_vreg_vreg(I_XOR, r, r);
+    string_insn(scas(u), kRepne, {r, c, e});
+    mi_append_vreg_vreg(I_SUB, e, s);
+    mi_append_vreg_vreg(I_MOV, c, e);
+    if (u == 2)
+      mi_append_vreg_const(I_SHR, 1, nullptr, c);
+  }
   PseudoReg *e2 = in_reg(call->operands[1], HW_EDI);
   mi_append_vreg_vreg(I_XOR, r, r); // also sets ZF for a count of 0
   string_insn(cmps(u), kRepe, {c, e2, s});
@@ -304,7 +415,13 @@ PseudoReg *search_first(IlNode *call, uint8_t u) {
   translate_operands(call);
   if (backend_options.processor_model == 2) {
     PseudoReg *e;
-    PseudoReg *n = scanned_in_edi(call->operands[1], &e, u).count;
+    PseudoReg *n;
+    if (int32_t bytes = bi_constant_string_length(call->operands[1], u); bytes >= 0) {
+      e = bi_bound_value(call->operands[1], HW_EDI);
+      n = loaded(with_terminator(bytes, u), HW_ECX);
+    } else {
+      n = scanned_in_edi(call->operands[1], &e, u).count;
+    }
     PseudoReg *a = in_reg(call->operands[0], HW_EAX);
     string_insn(scas(u), kRepne, {a, n, e});
     found_or_zero(e, -u);
@@ -335,9 +452,20 @@ PseudoReg *search_last(IlNode *call, uint8_t u) {
   translate_operands(call);
   if (backend_options.processor_model == 2) {
     // Backward from the terminator over the whole string.
-    PseudoReg *e = in_reg(call->operands[1], HW_EDI);
-    PseudoReg *n = scan(e, u).count;
-    step(e, u, true);
+    PseudoReg *e;
+    PseudoReg *n;
+    if (int32_t bytes = bi_constant_string_length(call->operands[1], u); bytes >= 0) {
+      e = bi_bound_value(call->operands[1], HW_EDI);
+      n = loaded(with_terminator(bytes, u), HW_ECX);
+      if (bytes == 1)
+        mi_append_vreg(I_INC, e);
+      else if (bytes > 1)
+        mi_append_vreg_const(I_ADD, bytes, nullptr, e);
+    } else {
+      e = in_reg(call->operands[1], HW_EDI);
+      n = scan(e, u).count;
+      step(e, u, true);
+    }
     mi_append(kStd);
     PseudoReg *a = in_reg(call->operands[0], HW_EAX);
     string_insn(scas(u), kRepne, {a, n, e});
@@ -370,6 +498,15 @@ PseudoReg *search_last(IlNode *call, uint8_t u) {
 // Copies s with its terminator to d; the value is d.
 PseudoReg *copy(IlNode *call, uint8_t u) {
   translate_operands(call);
+  if (int32_t bytes = bi_constant_string_length(call->operands[0], u); bytes >= 0) {
+    // A known number of bytes; a value not needed is the end of the copy.
+    PseudoReg *rs = bi_bound_value(call->operands[0], HW_ESI);
+    PseudoReg *rd = in_reg(call->operands[1], HW_EDI);
+    copy_const(bytes + u, rd, rs);
+    if (sel_result_use(call) == RESULT_NEEDED)
+      mi_append_vreg_const(I_SUB, bytes + u, nullptr, rd);
+    return rd;
+  }
   PseudoReg *rs = in_reg(call->operands[0], HW_ESI);
   PseudoReg *e = bound_copy(rs, HW_EDI);
   PseudoReg *n = scan(e, u).count;
@@ -391,6 +528,20 @@ PseudoReg *copy(IlNode *call, uint8_t u) {
 // Appends s with its terminator to the string at d; the value is d.
 PseudoReg *concatenate(IlNode *call, uint8_t u) {
   translate_operands(call);
+  if (int32_t bytes = bi_constant_string_length(call->operands[0], u); bytes >= 0) {
+    PseudoReg *rs = bi_bound_value(call->operands[0], HW_ESI);
+    IlNode *d = call->operands[1];
+    PseudoReg *result = bound_copy(sel_register(d), HW_EDX);
+    PseudoReg *rd = in_reg(d, HW_EDI);
+    PseudoReg *z = vreg_bind(nullptr, HW_EAX);
+    mi_append_vreg_vreg(I_XOR, z, z);
+    PseudoReg *count = vreg_bind(nullptr, HW_ECX);
+    mi_append_vreg_const(I_OR, -1, nullptr, count);
+    string_insn(scas(u), kRepne, {z, count, rd});
+    step(rd, u, true);
+    copy_const(bytes + u, rd, rs);
+    return result;
+  }
   PseudoReg *e = in_reg(call->operands[0], HW_EDI);
   PseudoReg *rs = bound_copy(e, HW_ESI);
   PseudoReg *n = scan(e, u).count;
@@ -413,6 +564,23 @@ PseudoReg *concatenate(IlNode *call, uint8_t u) {
 // value is d.
 PseudoReg *bounded_copy(IlNode *call, uint8_t u) {
   translate_operands(call);
+  if (int32_t bytes = bi_constant_string_length(call->operands[1], u);
+      bytes >= 0 && is_constant(call->operands[0]) && call->operands[0]->value1 >= 0 &&
+      call->operands[0]->value1 <= INT32_MAX / u) {
+    // The units of s up to n, then zero units up to n.
+    int32_t n = call->operands[0]->value1;
+    int32_t copied = std::min(n, bytes / u) * u;
+    int32_t filled = n * u - copied;
+    sel_consume(call->operands[0]);
+    PseudoReg *rs = bi_bound_value(call->operands[1], HW_ESI);
+    PseudoReg *rd = in_reg(call->operands[2], HW_EDI);
+    copy_const(copied, rd, rs);
+    bool moved = filled > 0 && fill_zero(filled, rd);
+    int32_t distance = moved ? copied + filled : copied;
+    if (sel_result_use(call) == RESULT_NEEDED && distance != 0)
+      mi_append_vreg_const(I_SUB, distance, nullptr, rd);
+    return rd;
+  }
   PseudoReg *rs = bi_fresh_copy(call->operands[1], false);
   PseudoReg *rd = bi_fresh_copy(call->operands[2], false);
   IlNode *n = call->operands[0];
@@ -476,8 +644,29 @@ PseudoReg *bounded_concatenate(IlNode *call, uint8_t u) {
   mi_append_vreg_vreg(I_XOR, z, z);
   string_insn(scas(u), kRepne, {z, count, rd});
   step(rd, u, true);
-  PseudoReg *rs = bi_fresh_copy(call->operands[1], false);
   IlNode *n = call->operands[0];
+  if (int32_t bytes = bi_constant_string_length(call->operands[1], u); bytes >= 0) {
+    // At most the units of s (n unsigned), then the terminator.
+    auto units = static_cast<uint32_t>(bytes / u);
+    PseudoReg *rs = bi_bound_value(call->operands[1], HW_ESI);
+    if (is_constant(n)) {
+      uint32_t k = std::min(static_cast<uint32_t>(n->value1), units);
+      sel_consume(n);
+      copy_const(static_cast<int32_t>(k) * u, rd, rs);
+    } else {
+      PseudoReg *t = bi_fresh_copy(n, false);
+      mi_append_vreg_const(I_CMP, static_cast<int32_t>(units), nullptr, t);
+      IlSymbol *within = sym_new_block_label();
+      jump(I_JBE, within);
+      mi_append_vreg_const(I_MOV, static_cast<int32_t>(units), nullptr, t);
+      place(within);
+      mi_append_vreg_vreg(I_MOV, count, t);
+      copy_rep(count, rd, rs, t, u);
+    }
+    mi_append_const_mem(I_MOV, 0, nullptr, K_BASE, nullptr, 0, rd)->size = u;
+    return result;
+  }
+  PseudoReg *rs = bi_fresh_copy(call->operands[1], false);
   OperandDesc limit{};
   if (u == 1) {
     limit = sel_operand(n);
@@ -524,6 +713,12 @@ ScanResult bi_scan_wide_string(PseudoReg *p) { return scan(p, 2); }
 // The bytes of s including its terminator.
 void *expand_strlen(IlNode *call) {
   IlNode *s = call->operands[0];
+  if (int32_t bytes = bi_constant_string_length(s, 1); bytes >= 0) {
+    sel_consume(s);
+    PseudoReg *n = vreg_new(0);
+    mi_append_vreg_const(I_MOV, bytes + 1, nullptr, n);
+    return n;
+  }
   PseudoReg *p = string_instructions() ? in_reg(s, HW_EDI) : bi_fresh_copy(s, true);
   return scan(p, 1).count;
 }
@@ -531,6 +726,12 @@ void *expand_strlen(IlNode *call) {
 // The units before the terminator.
 void *expand_wcslen(IlNode *call) {
   IlNode *s = call->operands[0];
+  if (int32_t bytes = bi_constant_string_length(s, 2); bytes >= 0) {
+    sel_consume(s);
+    PseudoReg *n = vreg_new(0);
+    mi_append_vreg_const(I_MOV, bytes / 2, nullptr, n);
+    return n;
+  }
   PseudoReg *p = string_instructions() ? in_reg(s, HW_EDI) : bi_fresh_copy(s, true);
   PseudoReg *n = scan(p, 2).count;
   mi_append_vreg(I_DEC, n);

@@ -20,6 +20,11 @@ struct ScanResult {
 // terminator).
 ScanResult bi_scan_string(PseudoReg *p);
 
+// For an operand that is the address of a read-only string constant: the
+// bytes from the addressed one up to its terminator of `unit` bytes (1 or 2),
+// the terminator not counted. -1 for any other operand.
+int32_t bi_constant_string_length(const IlNode *n, uint8_t unit);
+
 void *expand_strlen(IlNode *call);
 void *expand_strcmp(IlNode *call);
 void *expand_strncmp(IlNode *call);

@@ -10,14 +10,19 @@
 #include "builtin_call.h"
 
 #include "driver/messages.h"
+#include "driver/options.h"
 #include "il/il.h"
 #include "machine/vreg.h"
+#include "opt/lists.h"
 #include "select/builtins.h"
 #include "select/insn.h"
+#include "select/linkage.h"
 #include "select/translate.h"
+#include "symbols/frame.h"
 #include "symbols/symbol.h"
 
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -38,6 +43,21 @@ constexpr int16_t kSti = 254;
 constexpr int16_t kXadd = 264;
 constexpr uint8_t kLock = 0x08;
 constexpr uint8_t kFs = 0x40;
+constexpr uint32_t kReadsDwordCount = 0x80; // the procedure calls "__parmdwords"
+constexpr int kNoDwordCount = 28;
+
+// The result-use mark of the call being translated.
+const IlNode *g_marked_call = nullptr;
+int g_mark = RESULT_NEEDED;
+
+// The frame byte that holds the argument doubleword count of the current
+// procedure.
+IlSymbol *g_dword_count = nullptr;
+
+bool value_unused(const IlNode *call) {
+  int mark = sel_result_use(call);
+  return mark == RESULT_UNUSED || mark == RESULT_IN_FLAGS;
+}
 
 bool is_constant(const IlNode *n) { return n->result == nullptr && n->opcode == 27; }
 
@@ -105,6 +125,14 @@ PseudoReg *zeroed() {
 void *add_to_word(IlNode *call, int16_t op, uint8_t prefix) {
   want_operands(call, 1);
   OperandDesc p = word_at(call->operands[0]);
+  if (value_unused(call)) {
+    // inc or dec alone; a test of the value reads the flags it leaves.
+    MachInsn *m =
+        mi_append_mem(op == I_ADD ? I_INC : I_DEC, p.kind, p.sym, p.disp, p.base, p.index, p.scale);
+    m->size = 4;
+    m->prefix = prefix;
+    return nullptr;
+  }
   PseudoReg *v = zeroed();
   MachInsn *m = const_memory(op, 1, p);
   m->size = 4;
@@ -184,7 +212,7 @@ void *bit_set(IlNode *call, int16_t op, uint8_t prefix) {
     at = word_at(p);
     int32_t bit = n->value1 % 32;
     sel_consume(n);
-    v = zeroed();
+    v = value_unused(call) ? nullptr : zeroed();
     m = const_memory(op, bit, at);
   } else {
     PseudoReg *r = nullptr;
@@ -196,12 +224,13 @@ void *bit_set(IlNode *call, int16_t op, uint8_t prefix) {
       at = word_at(p);
     }
     sel_consume(n);
-    v = zeroed();
+    v = value_unused(call) ? nullptr : zeroed();
     m = reg_memory(op, r, 1, at);
   }
   m->size = 4;
   m->prefix = prefix;
-  mi_append_vreg_const(I_ADC, 0, nullptr, v);
+  if (v != nullptr)
+    mi_append_vreg_const(I_ADC, 0, nullptr, v);
   return v;
 }
 
@@ -349,6 +378,10 @@ void *expand_cpuid(IlNode *call) {
 
 void *expand_get_tib_value(IlNode *call) {
   want_operands(call, 1);
+  if (sel_result_use(call) != RESULT_NEEDED) {
+    sel_consume(call->operands[0]);
+    return nullptr;
+  }
   PseudoReg *r = vreg_new(0);
   tib_access(r, 0, call->operands[0]);
   return r;
@@ -418,5 +451,90 @@ void *expand_xchg(IlNode *call) {
   sel_consume(p);
   PseudoReg *r = own_register(v);
   reg_memory(I_XCHG, r, 0, at)->size = static_cast<uint8_t>(size);
+  return r;
+}
+
+void sel_set_result_use(const IlNode *call, int mark) {
+  g_marked_call = mark == RESULT_NEEDED ? nullptr : call;
+  g_mark = mark;
+}
+
+int sel_result_use(const IlNode *call) { return call == g_marked_call ? g_mark : RESULT_NEEDED; }
+
+int16_t sel_branch_on_call_flags(IlNode *c, bool when_true) {
+  if (c->result != nullptr)
+    return 0;
+  IlNode *call = c;
+  IlNode *zero = nullptr;
+  bool on_zero = false; // c holds when the value is 0
+  if (c->opcode == 18 || c->opcode == 23) {
+    zero = c->operands[0];
+    call = c->operands[1];
+    if (!is_constant(zero) || zero->value1 != 0)
+      std::swap(zero, call);
+    if (!is_constant(zero) || zero->value1 != 0)
+      return 0;
+    on_zero = c->opcode == 18;
+  }
+  if (call->opcode != 39 || call->result != nullptr || call->use_count != 1 || call->size != 4)
+    return 0;
+  const IlSymbol *callee = call->symbol;
+  if (callee == nullptr || callee->storage_class != 66 || callee->proc() == nullptr)
+    return 0;
+  const BuiltinDesc &b = builtin_entry(callee->proc()->builtin_index);
+  if (!(b.flags & 0x08) || (!(b.flags & 0x02) && backend_options.unit_opt_08000000))
+    return 0;
+  sel_set_result_use(call, RESULT_IN_FLAGS);
+  call->result = il_translate_table[call->opcode](call);
+  sel_set_result_use(nullptr, RESULT_NEEDED);
+  if (call->result != nullptr)
+    return 0;
+  if (call != c) {
+    sel_consume(call);
+    sel_consume(zero);
+  }
+  // The zero flag says whether the value is 0.
+  return on_zero == when_true ? I_JE : I_JNE;
+}
+
+void sel_save_dword_count(IlSymbol *procedure) {
+  g_dword_count = nullptr;
+  const ProcExt *p = procedure != nullptr ? procedure->proc() : nullptr;
+  if (p == nullptr || !(linkage_info(procedure).flags & LK_PASS_DWORD_COUNT) ||
+      !(proc_flag_word(p) & kReadsDwordCount))
+    return;
+  g_dword_count = frame_services().sym_new_temporary(procedure, 6, 1);
+  PseudoReg *al = vreg_bind(vreg_new(2), HW_EAX);
+  // al arrives with the procedure.
+  MachInsn *arrives = mi_append(I_REGASGP);
+  arrives->flags_c |= MC_DEFINES_SLOTS;
+  mi_set_extra_vreg(arrives, al, 1);
+  OperandDesc t = sel_symbol_memory(g_dword_count, 0, 1);
+  reg_memory(I_MOV, al, 1, t)->size = 1;
+}
+
+// The count of argument doublewords the caller passed in al, kept at entry.
+// A value wider than a byte is zero-extended: the count is unsigned.
+void *expand_parmdwords(IlNode *call) {
+  if (!(linkage_info(sel_current_proc).flags & LK_PASS_DWORD_COUNT))
+    msg_fatal(msg_get(), kNoDwordCount);
+  if (g_dword_count == nullptr)
+    msg_cannot_generate(); // the IL builder did not mark the procedure
+  OperandDesc t = sel_symbol_memory(g_dword_count, 0, 1);
+  MachInsn *m;
+  PseudoReg *r;
+  if (call->size == 1) {
+    r = vreg_new(2);
+    m = reg_memory(I_MOV, r, 0, t);
+  } else {
+    r = vreg_new(0);
+    m = reg_memory(I_MOVZX, r, 0, t);
+  }
+  m->size = 1;
+  if (backend_options.opt_level >= 3 && m->mem != nullptr) {
+    ListCell *read = list_new_cell(g_dword_count);
+    read->flags = ALIAS_READ;
+    m->mem->alias = read;
+  }
   return r;
 }

@@ -2,6 +2,8 @@
 // directly.
 #pragma once
 
+#include <cstdint>
+
 struct IlNode;
 
 void *expand_addata(IlNode *call);
@@ -34,3 +36,24 @@ void *expand_btr(IlNode *call);
 void *expand_smp_bts(IlNode *call);
 void *expand_smp_btr(IlNode *call);
 void *expand_xchg(IlNode *call);
+void *expand_parmdwords(IlNode *call);
+
+// How the value of a built-in call is used: the result-use mark. A call whose
+// value is discarded is marked unused while it is translated; its expansion
+// then leaves out what only computes the value.
+enum : int { RESULT_NEEDED = 0, RESULT_UNUSED = 1, RESULT_IN_FLAGS = 2 };
+void sel_set_result_use(const IlNode *call, int mark);
+int sel_result_use(const IlNode *call);
+// A branch on `c`, the value of a call or its EQ or NE with the constant 0:
+// a call of a built-in that may leave its value's test in the flags is
+// translated with the mark RESULT_IN_FLAGS. When it leaves no register, the
+// answer is the jump that branches on the flags (`when_true`: the branch is
+// taken when c holds), with the call and the constant consumed; 0 when the
+// value is to be compared as usual.
+int16_t sel_branch_on_call_flags(IlNode *c, bool when_true);
+
+struct IlSymbol;
+// At the entry of a procedure whose linkage passes the count of argument
+// doublewords in al and which reads it ("__parmdwords"): al is kept in a
+// byte of the frame.
+void sel_save_dword_count(IlSymbol *procedure);

@@ -282,7 +282,8 @@ void apply_language() {
                               {"__smp_btr", expand_smp_btr},
                               {"__cxchg", expand_xchg},
                               {"__sxchg", expand_xchg},
-                              {"__lxchg", expand_xchg}};
+                              {"__lxchg", expand_xchg},
+                              {"__parmdwords", expand_parmdwords}};
   for (const auto &e : strings)
     g_table[find(e.name.data(), static_cast<int16_t>(e.name.size()))].expand = e.expand;
   for (const auto &e : system)
@@ -303,7 +304,8 @@ void apply_language() {
       {"__wcsncmp", bi_strncmp_simplify},      {"__strncpy", bi_bounded_copy_simplify},
       {"__strncat", bi_bounded_copy_simplify}, {"__wcsncpy", bi_bounded_copy_simplify},
       {"__wcsncat", bi_bounded_copy_simplify}, {"__memcpy", bi_bounded_copy_simplify},
-      {"__memmove", bi_bounded_copy_simplify}, {"__memset", bi_bounded_copy_simplify}};
+      {"__memmove", bi_bounded_copy_simplify}, {"__memset", bi_bounded_copy_simplify},
+      {"__strlen", bi_strlen_simplify},        {"__wcslen", bi_wcslen_simplify}};
   for (const auto &e : simplifiers)
     g_table[find(e.name.data(), static_cast<int16_t>(e.name.size()))].walk_rule =
         reinterpret_cast<void *>(e.simplify);

@@ -9,6 +9,7 @@
 #include "driver/options.h"
 #include "il/il.h"
 #include "machine/vreg.h"
+#include "opt/lists.h"
 #include "select/insn.h"
 #include "select/linkage.h"
 #include "select/translate.h"
@@ -184,6 +185,9 @@ Far16Call sel_far16_call(IlNode *call, uint8_t linkage) {
   }
   MachInsn *m = mi_append_mem(I_CALL, K_LABEL, thunk_routine(), 0, nullptr);
   m->size = 4;
+  // What the 16-bit callee may touch: the call's own alias list.
+  if (call->attach_kind == ATTACH_ALIAS_LIST && call->attach != nullptr)
+    m->mem->alias = list_copy(static_cast<const ListCell *>(call->attach));
   int32_t pushed = r - 2 * static_cast<int32_t>(regs.size());
   Far16Call out{m, q + pushed + 12, nullptr};
   if (call->data_type == 11) {

@@ -131,12 +131,17 @@ MachInsn *call(MachInsn *after, IlSymbol *routine) {
 
 int32_t cg_far16_ret_pop(const IlSymbol *proc) { return copy_plan(proc).ret_pop; }
 
+MachInsn *cg_far16_mask_stack(MachInsn *after, IlSymbol *proc) {
+  if (!(linkage_info(proc).flags & LK_FAR_RETURN))
+    return after;
+  return tag(mi_new_reg_const(after, I_AND, HW_ESP, 0xffff), 4);
+}
+
 MachInsn *cg_far16_entry(MachInsn *after, IlSymbol *proc) {
   if (!(linkage_info(proc).flags & LK_FAR_RETURN))
     return after;
   constexpr uint8_t kAx = HW_AX, kBp = HW_AX + 6, kSp = HW_AX + 7;
-  MachInsn *at = tag(mi_new_reg_const(after, I_AND, HW_ESP, 0xffff), 4);
-  at = tag(mi_new_reg(at, I_PUSH, HW_EBP), 4);
+  MachInsn *at = tag(mi_new_reg(after, I_PUSH, HW_EBP), 4);
   at = push_segment(at, HW_DS);
   at = push_segment(at, HW_ES);
   at = tag(mi_new_reg_reg(at, I_MOV, HW_EBP, HW_ESP), 4);

@@ -67,6 +67,16 @@ const LinkageInfo &linkage_info(const IlSymbol *sym) {
   return linkage_table[l < LINKAGE_COUNT ? l : 0];
 }
 
+bool cg_proc_has_thunk_prolog(const IlSymbol *proc) {
+  constexpr uint32_t kThunkPrologue = 0x100;
+  const ProcExt *p = proc != nullptr ? proc->proc() : nullptr;
+  if (p != nullptr && (proc_flag_word(p) & kThunkPrologue))
+    return true;
+  const IlSymbol *owner = proc != nullptr && (proc->entry_flags() & 0x01) ? proc->parent : nullptr;
+  const ProcExt *o = owner != nullptr ? owner->proc() : nullptr;
+  return o != nullptr && (proc_flag_word(o) & kThunkPrologue);
+}
+
 int32_t cg_parm_offset_base(const IlSymbol *proc) {
   const ProcExt *p = proc != nullptr ? proc->proc() : nullptr;
   int32_t base = linkage_of(proc) == 14 ? 8 : 4;

@@ -6,9 +6,11 @@
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "driver/timer.h"
+#include "entry_hooks.h"
 #include "far16_entry.h"
 #include "machine/register_assign.h"
 #include "select/insn.h"
+#include "select/linkage.h"
 #include "select/translate.h"
 #include "symbols/symbol.h"
 
@@ -193,7 +195,11 @@ void cg_build_prologue_epilogue(IlSymbol *proc) {
   merge_epilogues(frame, saved_count);
   for (MachInsn *m = proc_head; m != nullptr; m = m->next) {
     if (m->op == I_PROC) {
-      MachInsn *at = mi_new_reg(cg_far16_entry(m, proc), I_PUSH, HW_EBP);
+      // The hook sees the 16-bit stack; the thunk prologue runs before the
+      // frame is set up.
+      MachInsn *at = cg_profile_hook(cg_far16_mask_stack(m, proc), proc);
+      at = cg_thunk_prolog(cg_far16_entry(at, proc), proc);
+      at = mi_new_reg(at, I_PUSH, HW_EBP);
       if (!frameless)
         at = mi_new_reg_reg(at, I_MOV, HW_EBP, HW_ESP);
       if (frame == 4 && backend_options.unit_opt_08000000)
@@ -230,6 +236,8 @@ void cg_build_prologue_epilogue(IlSymbol *proc) {
         at = mi_new(at, I_LEAVE);
       else
         at = mi_new_reg(at, I_POP, HW_EBP);
+      if (cg_proc_has_thunk_prolog(proc))
+        at = mi_new_reg(at, I_POP, HW_ECX); // the word the thunk prologue left
       m = at;
     } else if (is_return(m) && m->kind1 == K_IMM && static_cast<uint32_t>(m->imm) >= 65536) {
       lower_large_pop(m);

@@ -3,12 +3,14 @@
 #include "select/translate.h"
 
 #include "builtin_call.h"
+#include "builtin_system.h"
 #include "call_alignment.h"
 #include "call_plan.h"
 #include "convert_segmented.h"
 #include "division.h"
 #include "driver/messages.h"
 #include "driver/options.h"
+#include "entry_hooks.h"
 #include "far16_calls.h"
 #include "far16_entry.h"
 #include "float_eval.h"
@@ -141,8 +143,14 @@ PseudoReg *frame_of(const IlSymbol *owner) {
         known = f.base;
     if (known == nullptr) {
       known = vreg_new(0);
-      mi_append_reg_mem(I_MOV, known, 0, K_BASE_DISP, nullptr, static_link_offset(p), base)->size =
-          4;
+      int32_t offset = static_link_offset(p);
+      if (cg_proc_has_thunk_prolog(p)) {
+        // The parameters lie beyond the doubleword the thunk prologue left.
+        mi_append_reg_mem(I_MOV, known, 0, K_BASE_DISP, nullptr, 4, base)->size = 4;
+        base = known;
+        offset -= 4;
+      }
+      mi_append_reg_mem(I_MOV, known, 0, K_BASE_DISP, nullptr, offset, base)->size = 4;
       g_outer_frames.push_back({up, known});
     }
     base = known;
@@ -469,6 +477,20 @@ bool block_store(const IlNode *s, const IlNode *v) {
   return false;
 }
 
+// A store that closes a counted loop (first flag byte 0x10 or 0x20) gets a
+// regloop right before its move, for the loop regions of Register Assign.
+void mark_loop_closing_store(const IlNode *s, MachInsn *before_value) {
+  if (!(s->flags & 0x30))
+    return;
+  for (MachInsn *m = list_tail; m != nullptr && m != before_value;
+       m = m == list_head ? nullptr : m->prev) {
+    if (m->op == I_MOV && m->dest == 1 && (operand_kind_attr[m->kind2] & KA_MEMORY)) {
+      mi_new(m == list_head ? nullptr : m->prev, 288);
+      return;
+    }
+  }
+}
+
 void *h_store(IlNode *s) {
   IlNode *v = s->operands[0];
   if (dec_is_decimal_type(s->data_type))
@@ -487,7 +509,9 @@ void *h_store(IlNode *s) {
   // The value first: its tree may need registers the target's address keeps.
   if (!is_simple(v))
     sel_register(v);
+  MachInsn *before = list_tail;
   store_value(v, symbol_memory(s->symbol, s->value2, s->size), s->size);
+  mark_loop_closing_store(s, before);
   return nullptr;
 }
 
@@ -513,7 +537,9 @@ void *h_istore(IlNode *s) {
   if (!is_simple(v) && v->height >= addr->height)
     sel_register(v);
   OperandDesc target = address_memory(addr, s->value2, s->size);
+  MachInsn *before = list_tail;
   store_value(v, target, s->size);
+  mark_loop_closing_store(s, before);
   return nullptr;
 }
 
@@ -1510,6 +1536,11 @@ void *h_branch(IlNode *s) {
     return nullptr;
   }
   IlSymbol *label = s->symbol;
+  if (int16_t jcc = sel_branch_on_call_flags(c, when_true); jcc != 0) {
+    mi_append_mem(jcc, K_LABEL, label, 0, nullptr);
+    sel_consume(c);
+    return nullptr;
+  }
   if (c->result == nullptr && c->opcode == 27) {
     if ((c->value1 != 0) == when_true)
       mi_append_mem(I_JMP, K_LABEL, label, 0, nullptr);
@@ -1571,6 +1602,7 @@ void *h_entry(IlNode *s) {
   MachInsn *m = mi_append(I_PROC);
   m->ref1 = s->symbol;
   sel_debug_scope_begin(s->symbol);
+  sel_save_dword_count(s->symbol);
   if (s->symbol != nullptr && sel_stores_described_arguments(s->symbol))
     sel_store_described_arguments(s->symbol);
   return nullptr;
@@ -1727,6 +1759,8 @@ OperandDesc struct_memory(IlNode *arg) {
     return symbol_memory(arg->symbol, arg->value2, 4);
   if (arg->result == nullptr && arg->opcode == 6)
     return address_memory(arg->operands[0], arg->value2, 4);
+  if (dec_is_decimal_type(arg->data_type))
+    return dec_eval_to_temp(arg);
   reject();
 }
 
@@ -1799,13 +1833,13 @@ void copy_to_stack(const OperandDesc &src, int32_t size) {
   copy_memory(src, top, size);
 }
 
-// A structure argument: up to 16 bytes pushed as doublewords from the
+// A structure or decimal argument: up to 16 bytes pushed as doublewords from the
 // highest, larger ones (or a pointed-to one of an odd size) copied into
 // space taken from the stack. Answers the bytes the argument takes.
 int32_t push_struct(IlNode *arg) {
-  int32_t size = arg->size;
+  OperandDesc src = struct_memory(arg); // a decimal value's digit count is known after
+  int32_t size = arg->data_type == 9 ? arg->size / 2 + 1 : arg->size;
   int32_t rounded = (size + 3) & ~3;
-  OperandDesc src = struct_memory(arg);
   if (size > 16 || (arg->opcode == 6 && size % 4 != 0)) {
     mi_append_vreg_const(I_SUB, rounded, nullptr, stack_pointer());
     copy_to_stack(src, size);
@@ -1914,7 +1948,7 @@ void *h_call(IlNode *n) {
       continue;
     }
     flush_reserve();
-    if (arg->data_type == 13) {
+    if (arg->data_type == 13 || dec_is_decimal_type(arg->data_type)) {
       bytes += push_struct(arg);
       continue;
     }
@@ -1993,6 +2027,8 @@ void call_probe(const char *routine, PseudoReg *amount, int32_t value) {
   IlSymbol *probe =
       sym_find_or_add_external(routine, static_cast<uint16_t>(std::strlen(routine)), 11, 19, 0, 13);
   MachInsn *call = mi_append_mem(I_CALL, K_LABEL, probe, 0, nullptr);
+  if (backend_options.opt_level >= 3)
+    call->mem->alias = sel_routine_alias(probe);
   mi_set_extra_vreg(call, vreg_bind(nullptr, HW_EAX), 1);
 }
 
@@ -2031,8 +2067,13 @@ void *h_evaluate(IlNode *s) {
     dec_evaluate_for_effect(v);
   else if (v->result == nullptr && v->data_type == 11)
     sel_register(v);
-  else if (v->result == nullptr)
+  else if (v->result == nullptr) {
+    // A call whose value only this statement takes: its value is unused.
+    if (v->opcode == 39 && v->use_count == 1)
+      sel_set_result_use(v, RESULT_UNUSED);
     il_translate_table[v->opcode](v);
+    sel_set_result_use(nullptr, RESULT_NEEDED);
+  }
   sel_consume(v);
   return nullptr;
 }
@@ -2050,6 +2091,7 @@ void *h_line(IlNode *s) {
 }
 
 void *h_region(IlNode *s) {
+  dec_directive();
   if (s->value1 == 21)
     mi_append(I_DIR);
   else if (s->value1 == 22)

@@ -29,6 +29,16 @@ struct ConstEntry {
 std::vector<ConstEntry> g_consts;
 // The constant number of each floating constant item.
 std::unordered_map<const IlSymbol *, uint32_t> g_float_items;
+
+// The value of a read-only string constant: its bytes (the one copy the
+// compiler keeps; the object writer has the other) and its value length,
+// cut at the terminator of the units last asked for.
+struct StringValue {
+  std::vector<uint8_t> bytes;
+  uint32_t length = 0;
+  uint8_t cut_unit = 0; // 1 bytes, 2 16-bit units, 0 not cut
+};
+std::unordered_map<const IlSymbol *, StringValue> g_strings;
 uint32_t g_const_highest = 0;
 
 struct PendingFixup {
@@ -470,6 +480,8 @@ IlSymbol *sym_define_static_item(uint32_t n, uint8_t type, uint8_t kind, uint32_
       emit_data(s, static_cast<uint32_t>(s->offset), len, count, value, 0, nullptr);
       lst_record_static_item(s);
       lst_static_data(s, type, 0, len, static_cast<int32_t>(count), value);
+      if ((type == 13 || type == 92) && count == 1)
+        g_strings[s] = StringValue{std::vector<uint8_t>(value, value + len), len, 0};
     } else {
       if (type == 92)
         s->attributes |= 0x01000000;
@@ -520,9 +532,47 @@ bool static_float_value(const IlSymbol *item, uint8_t value[16]) {
   return true;
 }
 
+namespace {
+
+// The first zero unit of `unit` bytes in the item's bytes.
+bool cut_at_terminator(IlSymbol *item, uint8_t unit) {
+  auto it = g_strings.find(item);
+  if (it == g_strings.end())
+    return false;
+  StringValue &v = it->second;
+  if (v.cut_unit == unit)
+    return true;
+  size_t n = v.bytes.size() / unit * unit;
+  for (size_t i = 0; i < n; i += unit) {
+    if (v.bytes[i] != 0 || (unit == 2 && v.bytes[i + 1] != 0))
+      continue;
+    v.length = static_cast<uint32_t>(i);
+    v.cut_unit = unit;
+    item->flags |= SYM_STRING_CUT;
+    return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool sym_const_string_length(IlSymbol *item) { return cut_at_terminator(item, 1); }
+bool sym_wide_const_length(IlSymbol *item) { return cut_at_terminator(item, 2); }
+
+int32_t sym_const_value_length(const IlSymbol *item) {
+  auto it = g_strings.find(item);
+  return it == g_strings.end() ? -1 : static_cast<int32_t>(it->second.length);
+}
+
+const uint8_t *sym_const_value(const IlSymbol *item) {
+  auto it = g_strings.find(item);
+  return it == g_strings.end() ? nullptr : it->second.bytes.data();
+}
+
 void static_reset() {
   g_consts.clear();
   g_float_items.clear();
+  g_strings.clear();
   g_const_highest = 0;
   g_pending.clear();
   g_window = BitWindow{};

@@ -80,4 +80,38 @@ TEST_F(StaticConstants, FloatingZeroGoesToZeroedDataNegativeZeroToReadOnly) {
   }
 }
 
+// A read-only string literal keeps its bytes; its length is cut at the first
+// zero byte, or at the first zero 16-bit unit, as the reader asks.
+TEST_F(StaticConstants, StringLiteralsAreCutAtTheirTerminator) {
+  const std::vector<uint8_t> ab = {'a', 'b', 0};
+  IlSymbol *s = sym_define_static_item(1, 13, 1, 3, 1, ab.data());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(sym_const_value_length(s), 3);
+  EXPECT_TRUE(sym_const_string_length(s));
+  EXPECT_EQ(sym_const_value_length(s), 2);
+  EXPECT_NE(s->flags & SYM_STRING_CUT, 0u);
+  EXPECT_EQ(std::vector<uint8_t>(sym_const_value(s), sym_const_value(s) + 2),
+            (std::vector<uint8_t>{'a', 'b'}));
+
+  const std::vector<uint8_t> abc = {'a', 'b', 'c'};
+  IlSymbol *unterminated = sym_define_static_item(2, 13, 1, 3, 1, abc.data());
+  EXPECT_FALSE(sym_const_string_length(unterminated));
+  EXPECT_EQ(sym_const_value_length(unterminated), 3);
+  EXPECT_EQ(unterminated->flags & SYM_STRING_CUT, 0u);
+
+  // "a" "b" in 16-bit units: the first zero byte ends the byte string.
+  const std::vector<uint8_t> wide = {'a', 0, 'b', 0, 0, 0};
+  IlSymbol *w = sym_define_static_item(3, 13, 1, 6, 1, wide.data());
+  EXPECT_TRUE(sym_wide_const_length(w));
+  EXPECT_EQ(sym_const_value_length(w), 4);
+  EXPECT_TRUE(sym_const_string_length(w));
+  EXPECT_EQ(sym_const_value_length(w), 1);
+
+  // A static item with initial data may be written: no bytes are kept.
+  IlSymbol *data = sym_define_static_item(4, 13, 0, 3, 1, ab.data());
+  EXPECT_FALSE(sym_const_string_length(data));
+  EXPECT_EQ(sym_const_value_length(data), -1);
+  EXPECT_EQ(sym_const_value(data), nullptr);
+}
+
 } // namespace

@@ -617,6 +617,32 @@ IlNode *wc_build_statements(IlNode **tail) {
   return chain.head;
 }
 
+namespace {
+
+// A call of a built-in that may leave the test of its value in the flags
+// (flag 0x08), whose value only the branch `stmt` tests against 0: it stays
+// where it is, for the branch to read the flags.
+bool tested_in_place(const IlNode *call, const IlNode *parent, const IlNode *stmt) {
+  if (call->opcode != 39 || call->use_count != 1 || call->symbol == nullptr ||
+      call->symbol->storage_class != 66 || call->symbol->proc() == nullptr ||
+      (stmt->opcode != 9 && stmt->opcode != 10) || parent == nullptr)
+    return false;
+  if (parent != stmt) {
+    if ((parent->opcode != 18 && parent->opcode != 23) || stmt->operands[0] != parent ||
+        parent->operand_count != 2)
+      return false;
+    const IlNode *zero = parent->operands[0] == call ? parent->operands[1] : parent->operands[0];
+    if (zero->opcode != 27 || zero->value1 != 0 || zero->operand_count != 0)
+      return false;
+  }
+  uint32_t index = call->symbol->proc()->builtin_index;
+  const BuiltinDesc *b = index != 0 ? select_services().builtin(index) : nullptr;
+  return b != nullptr && (b->flags & 0x08) &&
+         ((b->flags & 0x02) || !backend_options.unit_opt_08000000);
+}
+
+} // namespace
+
 void wc_hoist_calls(IlNode *node, IlNode *parent, IlNode *stmt, IlNode **first) {
   bool reverse = false;
   if ((node->opcode == 39 || node->opcode == 41) && node->symbol && node->symbol->proc())
@@ -628,7 +654,7 @@ void wc_hoist_calls(IlNode *node, IlNode *parent, IlNode *stmt, IlNode **first) 
       wc_hoist_calls(node->operands[i], node, stmt, first);
   }
   if ((node->opcode != 39 && node->opcode != 41) || node == stmt ||
-      (parent != nullptr && parent->opcode == 52))
+      (parent != nullptr && parent->opcode == 52) || tested_in_place(node, parent, stmt))
     return;
   IlNode *eval = new_stmt_node(52);
   eval->flags |= NODE_KEEP;

@@ -47,6 +47,7 @@ struct BackendOptions {
   uint16_t inline_limit = 0;
   bool stack_probes = false;       // large stack allocations call the probe routines
   bool held_back_cleanups = false; // argument clean-ups of calls may be merged
+  bool profiling_hooks = false;    // every procedure calls an entry hook
 
   // Language flags, set by the language code of the options block.
   bool overflow_checking = false;

@@ -5,6 +5,9 @@
 
 struct IlNode;
 
+// __strlen, __wcslen of a constant string: its length.
+IlNode *bi_strlen_simplify(IlNode *call);
+IlNode *bi_wcslen_simplify(IlNode *call);
 // __memcmp and __strncmp (and the 16-bit forms): 0 for a count of 0 or the
 // same node as both strings.
 IlNode *bi_memcmp_simplify(IlNode *call);

@@ -43,3 +43,6 @@ uint8_t linkage_of(const IlSymbol *sym);
 const LinkageInfo &linkage_info(const IlSymbol *sym);
 // Bytes between the frame base and the first parameter.
 int32_t cg_parm_offset_base(const IlSymbol *proc);
+// Whether the procedure opens with the thunk prologue: its own flag, or for a
+// secondary entry point its owner's.
+bool cg_proc_has_thunk_prolog(const IlSymbol *proc);

@@ -39,3 +39,17 @@ void static_resolve_fixups(IlSymbol *target, int32_t first);
 void static_declare_reference(IlSymbol *target);
 // Forgets the constant table and pending relocations (tests and run end).
 void static_reset();
+
+// A read-only string constant (a literal of data type 13 or 92) keeps its
+// value bytes for the built-ins that use the length of a constant string.
+// IlSymbol::flags: the value length was cut at the string's terminator.
+constexpr uint32_t SYM_STRING_CUT = 0x00000100;
+// Cut the item's value length at its first zero byte (16-bit unit): true when
+// there is one, the length then the bytes before it. False, and nothing
+// changed, for an item without kept bytes or without a terminator.
+bool sym_const_string_length(IlSymbol *item);
+bool sym_wide_const_length(IlSymbol *item);
+// The item's value length in bytes (as cut), -1 when it keeps no bytes.
+int32_t sym_const_value_length(const IlSymbol *item);
+// The item's value bytes, null when it keeps none.
+const uint8_t *sym_const_value(const IlSymbol *item);
