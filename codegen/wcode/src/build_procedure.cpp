@@ -106,6 +106,7 @@ void kept_proc_unlink(KeptProc *k, bool free_record) {
       break;
     }
   k->next = nullptr;
+  kept_proc_drop_enclosing(k);
   if (free_record && g_kept_class != nullptr)
     pool_class_free(g_kept_class, k);
 }
@@ -294,12 +295,16 @@ IlBlock *build_pick_procedure() {
   } else {
     chosen = transform_services().pass_inlining();
     if (chosen == nullptr && st.kept_procs != nullptr) {
+      // A nested procedure still waits for the procedures enclosing it,
+      // whose frames it reaches.
       for (KeptProc *k = st.kept_procs; k != nullptr; k = k->next)
-        if (!has_flag(k, PROC_CANDIDATE) && (chosen == nullptr || k->size > chosen->size))
+        if (!has_flag(k, PROC_CANDIDATE) && encl_all_done(k->symbol) &&
+            (chosen == nullptr || k->size > chosen->size))
           chosen = k;
       if (chosen == nullptr)
         for (KeptProc *k = st.kept_procs; k != nullptr; k = k->next)
-          if (k->size > 0 && (chosen == nullptr || call_count(k) < call_count(chosen)))
+          if (k->size > 0 && encl_all_done(k->symbol) &&
+              (chosen == nullptr || call_count(k) < call_count(chosen)))
             chosen = k;
       if (chosen != nullptr)
         st.inline_total += build_expand_calls(chosen);
@@ -315,6 +320,11 @@ IlBlock *build_pick_procedure() {
   }
   kept_proc_drop_callers(chosen, 0);
   kept_proc_drop_callees(chosen, 0);
+  // Enclosing procedures not yet finished are noted in the third list; it
+  // goes when the procedure leaves the kept list.
+  for (IlSymbol *up = chosen->symbol->parent; up != nullptr; up = up->parent)
+    if (const ProcExt *e = proc_of(up); e != nullptr && !(proc_flag_word(e) & PROC_COMPILED))
+      inl_edge_cell(&chosen->third, up);
   mark_compiled(chosen->symbol);
   st.inline_total -= chosen->size;
   IlBlock *blocks = chosen->blocks;

@@ -68,6 +68,8 @@ void kept_proc_drop_callers(KeptProc *p, uint32_t flags) {
   free_cells(&p->callers);
 }
 
+void kept_proc_drop_enclosing(KeptProc *p) { free_cells(&p->third); }
+
 void inl_warn_not_inlined(IlSymbol *callee, IlSymbol *caller) {
   MsgContext *msg = msg_get();
   msg_add_insert(msg, sym_name_cstr(callee));

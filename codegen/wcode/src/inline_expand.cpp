@@ -1,7 +1,8 @@
 // Inlining: one call replaced by a copy of the callee's body. Arguments are
 // stored into local copies of the parameters, the callee's locals and labels
 // get copies of their own, returns jump to a new label behind the copy and
-// the result goes through a temporary.
+// the result goes through a temporary (both words of a pair into one; a
+// result through a hidden address goes straight to the caller's destination).
 #include "wcode/inlining.h"
 
 #include "driver/options.h"
@@ -11,6 +12,7 @@
 #include "opt/tree_utils.h"
 #include "select/select.h"
 #include "symbols/frame.h"
+#include "symbols/pool.h"
 #include "symbols/symbol.h"
 #include "wcode/build.h"
 
@@ -21,12 +23,21 @@
 namespace {
 
 constexpr uint32_t PROC_INLINE_REQUESTED = 0x00000400;
-constexpr uint32_t PROC_HAS_LOCALS_REACHED = 0x00000010;
+constexpr uint32_t PROC_CALLS_DEEPER = 0x00000008;
+constexpr uint32_t PROC_HAS_NESTED = 0x00010000;
 constexpr uint32_t PROC_DYNAMIC_STACK = 0x00800000;
 constexpr uint32_t MARKS_COPIED_TO_CALLER = PROC_DYNAMIC_STACK | 0x00000100 | 0x00004000;
+// Storage attributes that keep a local in memory where others reach it.
+constexpr uint32_t REACHED_STORAGE = 0x08000000 | 0x10000000 | 0x20000000 | 0x40000000;
 
 // Callees being expanded (nested expansions); one is never expanded again.
 std::vector<IlSymbol *> g_stack;
+
+// Keys of the debug blocks of copied bodies: a copy's blocks get keys of
+// their own, above those the front end gives, so that declarations link
+// back to the right copy.
+constexpr uint32_t FIRST_COPY_SCOPE_KEY = 0x8000;
+uint32_t g_next_scope_key = FIRST_COPY_SCOPE_KEY;
 
 struct Expansion {
   IlSymbol *caller = nullptr;
@@ -36,12 +47,21 @@ struct Expansion {
   std::vector<IlNode *> arguments;                      // by position from 1: argument statements
   std::unordered_map<IlSymbol *, IlNode *> by_argument; // parameter -> the caller's variable load
   size_t parameters_met = 0;
+  std::unordered_map<uint32_t, uint32_t> scope_keys; // callee block key -> the copy's
   IlSymbol *return_label = nullptr;
   IlSymbol *holder = nullptr;
   int32_t holder_offset = 0;
+  int32_t high_offset = 0;          // of the high word in the holder, when the result is a pair
+  IlSymbol *result_param = nullptr; // the callee's hidden result address
+  const ListCell *destination = nullptr; // the call's alias list, which names where it goes
+  std::vector<IlNode *> then;            // statements that follow the one copied last
 };
 
 bool level3() { return backend_options.opt_level >= 3; }
+
+uint8_t nesting(const IlSymbol *procedure) {
+  return procedure != nullptr && procedure->level > 1 ? procedure->level : 1;
+}
 
 void alias_one(IlNode *n, IlSymbol *symbol, uint32_t flags) {
   if (!level3())
@@ -79,7 +99,7 @@ IlNode *new_value_stmt(IlSymbol *target, IlNode *value) {
 
 IlSymbol *copy_as_local(IlSymbol *caller, const IlSymbol *s) {
   IlSymbol *c = frame_services().sym_new_temporary(caller, s->data_type, s->size);
-  c->storage_attributes |= s->storage_attributes & 0x08000000;
+  c->storage_attributes |= s->storage_attributes & REACHED_STORAGE;
   c->type_desc = s->type_desc;
   return c;
 }
@@ -120,16 +140,35 @@ IlSymbol *mapped_label(Expansion &x, IlSymbol *s) {
   return m;
 }
 
+// Nodes whose alias cell of their symbol is the variable, not what it
+// points at.
+bool names_variable_itself(const IlNode *n) {
+  return n->opcode == 11 || n->opcode == 12 || n->opcode == 29 || n->opcode == 30;
+}
+
 void map_alias_list(Expansion &x, IlNode *c) {
   if (c->attach_kind != ATTACH_ALIAS_LIST)
     return;
+  uint32_t through_result = 0;
   for (auto *cell = static_cast<ListCell *>(c->attach); cell != nullptr; cell = cell->next) {
     auto *s = static_cast<IlSymbol *>(cell->value);
+    if (s != nullptr && s == x.result_param && !names_variable_itself(c))
+      through_result |= cell->flags;
     if (auto direct = x.by_argument.find(s); direct != x.by_argument.end())
       cell->value = direct->second->symbol;
     else if (belongs_to_callee(x, s))
       cell->value = mapped(x, s);
   }
+  // What the callee reads or writes through its hidden result address is the
+  // caller's destination, which the call's own list names.
+  if (through_result == 0 || x.destination == nullptr)
+    return;
+  ListCell *added = list_copy(x.destination);
+  for (ListCell *cell = added; cell != nullptr; cell = cell->next)
+    cell->flags = through_result;
+  auto *list = static_cast<ListCell *>(c->attach);
+  list_append(&list, added);
+  c->attach = list;
 }
 
 // Copy C of a read of a parameter that stands for the caller's variable
@@ -150,6 +189,15 @@ bool shared(const IlNode *n) {
          ((n->opcode == 39 || n->opcode == 41) && n->prev != nullptr && n->prev->opcode == 128);
 }
 
+// The high-word node paired with a call, or null.
+IlNode *high_word_of(const IlNode *call) {
+  IlNode *h = call->prev;
+  return (call->opcode == 39 || call->opcode == 41) && h != nullptr && h->opcode == 128 &&
+                 h->prev == call
+             ? h
+             : nullptr;
+}
+
 IlNode *copy_tree(Expansion &x, IlNode *n) {
   if (n == nullptr)
     return nullptr;
@@ -166,8 +214,17 @@ IlNode *copy_tree(Expansion &x, IlNode *n) {
   ++inl_state.added;
   if (shared(n))
     x.copies.emplace(n, c);
+  // A call and its high-word node stay paired in the copy.
+  IlNode *partner = n->opcode == 128 ? n->prev : high_word_of(n);
+  if (partner != nullptr && partner->prev == n) {
+    IlNode *pc = copy_tree(x, partner);
+    c->prev = pc;
+    pc->prev = c;
+  }
   if (n->opcode == 39 && n->symbol != nullptr) {
     inl_record_call(x.caller, n->symbol);
+    if (nesting(n->symbol) > nesting(x.caller) && x.caller->proc() != nullptr)
+      proc_set_flags(x.caller->proc(), PROC_CALLS_DEEPER | PROC_HAS_NESTED);
     if (ProcExt *p = n->symbol->proc(); p != nullptr && p->linkage != 0)
       ++p->call_count;
   }
@@ -238,6 +295,20 @@ bool maps_straight(const Expansion &x, const IlSymbol *parameter, const IlNode *
          !x.symbols.count(const_cast<IlSymbol *>(parameter)) && callee_only_reads(x, parameter);
 }
 
+// VALUE, or a conversion of it (taking over its use) to the type and size.
+IlNode *converted(IlNode *value, uint8_t data_type, int32_t size) {
+  if (value->data_type == data_type && value->size == size)
+    return value;
+  IlNode *cvt = il_new_node(65, 1);
+  cvt->operand_count = 1;
+  cvt->operands[0] = value;
+  cvt->data_type = data_type;
+  cvt->size = size;
+  cvt->use_count = cvt->ref_count = 1;
+  il_compute_height(cvt);
+  return cvt;
+}
+
 // The argument statement at `position` stores into the parameter's copy,
 // or the parameter stands for the argument's variable.
 void complete_argument(Expansion &x, IlSymbol *parameter) {
@@ -252,18 +323,8 @@ void complete_argument(Expansion &x, IlSymbol *parameter) {
     return; // s stays an evaluate statement
   }
   IlSymbol *copy = mapped(x, parameter);
-  IlNode *value = s->operands[0];
-  if (value->data_type != copy->data_type || value->size != copy->size) {
-    IlNode *cvt = il_new_node(65, 1);
-    cvt->operand_count = 1;
-    cvt->operands[0] = value; // takes over the statement's use
-    cvt->data_type = copy->data_type;
-    cvt->size = copy->size;
-    cvt->use_count = cvt->ref_count = 1;
-    il_compute_height(cvt);
-    s->operands[0] = cvt;
-    value = cvt;
-  }
+  IlNode *value = converted(s->operands[0], copy->data_type, copy->size);
+  s->operands[0] = value;
   s->opcode = 12;
   s->symbol = copy;
   s->sym_class = copy->storage_class;
@@ -272,6 +333,96 @@ void complete_argument(Expansion &x, IlSymbol *parameter) {
   s->value2 = 0;
   alias_one(s, copy, ALIAS_WRITTEN);
   s->height = static_cast<int16_t>(value->height + 1);
+}
+
+bool is_debug_statement(const IlNode *s) {
+  return s->opcode == 66 || s->opcode == 67 || s->opcode == 68;
+}
+
+uint32_t copy_scope_key(Expansion &x, uint32_t key) {
+  auto it = x.scope_keys.find(key);
+  if (it != x.scope_keys.end())
+    return it->second;
+  uint32_t copy = g_next_scope_key;
+  g_next_scope_key = g_next_scope_key >= 0xFFFF ? FIRST_COPY_SCOPE_KEY : g_next_scope_key + 1;
+  x.scope_keys.emplace(key, copy);
+  return copy;
+}
+
+// Little-endian fields of a declaration's record (from offset 4 on).
+bool record_has(const IlDescriptor *d, uint32_t offset, uint32_t width) {
+  return offset >= 4 && d->length >= offset - 4 + width;
+}
+
+uint32_t record_field(const IlDescriptor *d, uint32_t offset, uint32_t width) {
+  uint32_t v = 0;
+  for (uint32_t i = width; i-- > 0;)
+    v = v << 8 | d->words[offset - 4 + i];
+  return v;
+}
+
+void put_record_field(uint8_t *words, uint32_t offset, uint32_t width, uint32_t v) {
+  for (uint32_t i = 0; i < width; ++i, v >>= 8)
+    words[offset - 4 + i] = static_cast<uint8_t>(v);
+}
+
+constexpr uint32_t DECL_BACKLINK = 10; // half: the key of an earlier block
+constexpr uint32_t DECL_SYMBOL = 12;   // word: symbol number, -1 the node's own, 0 none
+
+// The symbol a declaration names, or null.
+IlSymbol *declared_symbol(const IlNode *s, const IlDescriptor *d) {
+  if (!record_has(d, DECL_SYMBOL, 4))
+    return nullptr;
+  uint32_t reference = record_field(d, DECL_SYMBOL, 4);
+  if (reference == 0xFFFFFFFFu)
+    return s->symbol;
+  return sym_of_number(reference);
+}
+
+// A declaration of the callee's body for the caller: its record names the
+// caller's copy of a symbol of the callee (through the node's own symbol,
+// since copies have no W-code number) and links back to the copy's blocks.
+IlNode *copy_declaration(Expansion &x, IlNode *s) {
+  const auto *d =
+      s->attach_kind == ATTACH_DESCRIPTOR ? static_cast<const IlDescriptor *>(s->attach) : nullptr;
+  IlSymbol *named = d != nullptr ? declared_symbol(s, d) : nullptr;
+  // The callee declaring itself opens its own procedure scope, which the
+  // copy does not have.
+  if (named == x.callee)
+    return nullptr;
+  IlNode *c = il_new_node(s->opcode, s->operand_count);
+  il_copy_node(c, s);
+  c->pass_stamp = 0;
+  c->next = c->prev = nullptr;
+  c->result = nullptr;
+  ++inl_state.added;
+  if (d == nullptr)
+    return c;
+  auto *copy = static_cast<IlDescriptor *>(pool_alloc(sizeof(IlDescriptor)));
+  *copy = *d;
+  auto *words = static_cast<uint8_t *>(pool_alloc(d->length != 0 ? d->length : 1));
+  std::copy(d->words, d->words + d->length, words);
+  copy->words = words;
+  c->attach = copy;
+  if (record_has(d, DECL_BACKLINK, 2)) {
+    uint32_t backlink = record_field(d, DECL_BACKLINK, 2);
+    if (backlink != 0)
+      put_record_field(words, DECL_BACKLINK, 2, copy_scope_key(x, backlink));
+  }
+  if (named == nullptr)
+    return c;
+  IlSymbol *replacement = nullptr;
+  if (auto direct = x.by_argument.find(named); direct != x.by_argument.end())
+    replacement = direct->second->symbol;
+  else if (named->data_type == 15 && named->parent == x.callee)
+    replacement = mapped_label(x, named);
+  else if (belongs_to_callee(x, named))
+    replacement = mapped(x, named);
+  if (replacement != nullptr) {
+    c->symbol = replacement;
+    put_record_field(words, DECL_SYMBOL, 4, 0xFFFFFFFFu);
+  }
+  return c;
 }
 
 // The copy of one callee statement, or null when it is left out.
@@ -295,11 +446,16 @@ IlNode *copy_statement(Expansion &x, IlNode *s) {
   case 38:
   case 40:
   case 42:
-  case 66:
-  case 67:
-  case 68:
   case 129:
     return nullptr;
+  case 66:
+  case 67: {
+    IlNode *c = copy_tree(x, s);
+    c->value1 = static_cast<int32_t>(copy_scope_key(x, static_cast<uint32_t>(s->value1)));
+    return c;
+  }
+  case 68:
+    return copy_declaration(x, s);
   case 77: {
     IlNode *value = copy_tree(x, s->operands[0]);
     ++inl_state.added;
@@ -308,6 +464,35 @@ IlNode *copy_statement(Expansion &x, IlNode *s) {
     // The copy was made with the callee's count of uses.
     --value->use_count;
     --value->ref_count;
+    if (x.high_offset != 0) {
+      // A pair: the value statement gives the high word as its second
+      // operand, which goes into the holder's upper half.
+      if (x.holder != nullptr) {
+        v->data_type = value->data_type;
+        v->size = value->size;
+      }
+      if (s->operand_count < 2)
+        return v;
+      IlNode *high = copy_tree(x, s->operands[1]);
+      ++inl_state.added;
+      IlNode *h = new_value_stmt(x.holder, high);
+      h->value2 = x.holder_offset + x.high_offset;
+      if (x.holder != nullptr) {
+        h->data_type = high->data_type;
+        h->size = high->size;
+      }
+      --high->use_count;
+      --high->ref_count;
+      x.then.push_back(h);
+      return v;
+    }
+    // A floating result is rounded to the call's precision, as the return
+    // would round it.
+    if (x.holder != nullptr && value->data_type == 11 && value->size != x.holder->size) {
+      v->operands[0] = converted(value, 11, x.holder->size);
+      il_compute_height(v->operands[0]);
+      v->height = static_cast<int16_t>(v->operands[0]->height + 1);
+    }
     return v;
   }
   default:
@@ -324,23 +509,32 @@ IlNode *copy_statement(Expansion &x, IlNode *s) {
   return c;
 }
 
-bool plain_integer_result(const IlNode *call) {
+// Results a copy gives through a holder: none, an integer of up to eight
+// bytes (64-bit ones are split into words later, holder and all), a
+// floating value of four or eight bytes, a pair of floating words (the call
+// and its high-word node) or the address of a result the callee wrote
+// through its hidden result address.
+bool result_held(const IlNode *call, const IlSymbol *callee) {
   if (call->data_type == 16 || (call->size == 0 && call->use_count < 2))
     return true;
-  bool integer =
-      call->data_type == 2 || call->data_type == 4 || call->data_type == 5 || call->data_type == 6;
-  return integer && call->size <= 4 && (call->prev == nullptr || call->prev->opcode != 128);
-}
-
-bool callee_returns(const KeptProc *k) {
-  for (IlBlock *b = k->blocks; b != nullptr; b = b->next) {
-    for (IlNode *s = b->first; s != nullptr; s = s->next)
-      if (s->opcode == 31)
-        return true;
-    if (b == k->blocks->prev)
-      break;
+  if (callee->proc()->result_param != nullptr)
+    return call->data_type == 4 && call->size == 4;
+  if (high_word_of(call) != nullptr)
+    return call->data_type == 11 && (call->size == 4 || call->size == 8);
+  if (call->prev != nullptr && call->prev->opcode == 128)
+    return false;
+  switch (call->data_type) {
+  case 2:
+  case 4:
+    return call->size <= 4;
+  case 5:
+  case 6:
+    return call->size <= 4 || call->size == 8;
+  case 11:
+    return call->size == 4 || call->size == 8;
+  default:
+    return false;
   }
-  return false;
 }
 
 IlBlock *block_holding(IlBlock *first, const IlNode *statement) {
@@ -354,6 +548,25 @@ IlBlock *block_holding(IlBlock *first, const IlNode *statement) {
   return nullptr;
 }
 
+// Whether the call passes the callee's hidden result address: the callee's
+// parameters, its hidden one first, are as many as the call's arguments.
+bool passes_result_address(const IlSymbol *callee, const IlNode *call) {
+  const ProcExt *xe = callee->proc();
+  if (xe->result_param == nullptr)
+    return true;
+  int parameters = 0;
+  bool hidden_first = false;
+  const KeptProc *k = xe->kept;
+  for (IlBlock *b = k->blocks; b != nullptr; b = b->next) {
+    for (IlNode *s = b->first; s != nullptr; s = s->next)
+      if (s->opcode == 11 && parameters++ == 0)
+        hidden_first = s->symbol == xe->result_param;
+    if (b == k->blocks->prev)
+      break;
+  }
+  return hidden_first && parameters == call->operand_count;
+}
+
 bool refused(IlSymbol *callee, const IlNode *call) {
   IlSymbol *caller = inl_state.caller;
   const ProcExt *xe = callee != nullptr ? callee->proc() : nullptr;
@@ -364,20 +577,21 @@ bool refused(IlSymbol *callee, const IlNode *call) {
   uint32_t flags = proc_flag_word(xe);
   if ((flags & PROC_COMPILED) || callee == caller)
     return true;
-  // Nested procedures reach enclosing frames through static links, and a
-  // procedure whose locals its children reach keeps its own frame.
-  if (callee->level != caller->level || callee->level > 1 || (flags & PROC_HAS_LOCALS_REACHED))
+  const ProcExt *ie = inl_state.callee != nullptr ? inl_state.callee->proc() : nullptr;
+  if (nesting(callee) != nesting(caller) &&
+      (ie == nullptr || !(proc_flag_word(ie) & PROC_CANDIDATE)))
     return true;
   if (std::find(g_stack.begin(), g_stack.end(), callee) != g_stack.end()) {
     if (flags & PROC_INLINE_REQUESTED)
       inl_warn_not_inlined(callee, caller);
     return true;
   }
-  // Kept out: results in pairs of words or floating registers, aggregate
-  // results through a hidden address, callees that never return, and
-  // callees that allocate on the stack (a copy in a loop would grow it).
-  return call->opcode != 39 || !plain_integer_result(call) || xe->result_param != nullptr ||
-         (flags & PROC_DYNAMIC_STACK) || !callee_returns(xe->kept);
+  // The callee's children reach its frame through their static links, which
+  // a copy in another frame cannot give them. Callees that allocate on the
+  // stack stay calls: a copy would keep each allocation until the
+  // caller returns, so one inside a loop would grow the stack on every trip.
+  return (flags & PROC_HAS_NESTED) || call->opcode != 39 || !result_held(call, callee) ||
+         !passes_result_address(callee, call) || (flags & PROC_DYNAMIC_STACK);
 }
 
 // Whether each result the callee gives is its last act before returning.
@@ -476,6 +690,9 @@ bool inl_expand_call(IlNode *statement, bool recurse) {
   Expansion x;
   x.caller = caller;
   x.callee = callee;
+  x.result_param = xe->result_param;
+  if (call->attach_kind == ATTACH_ALIAS_LIST)
+    x.destination = static_cast<const ListCell *>(call->attach);
   inl_state.added = 0;
 
   // Arguments, the last operand first; positions follow the parameters.
@@ -506,8 +723,17 @@ bool inl_expand_call(IlNode *statement, bool recurse) {
     nop->line = statement->line;
     argument_statements.push_back(nop);
   }
-  if (call->use_count >= 2 && statement != call) {
-    if (IlNode *store = reusable_store(x, statement, call)) {
+  IlNode *high = high_word_of(call);
+  if (high != nullptr) {
+    // Both words go into one temporary, the high word above the low one.
+    x.high_offset = call->size;
+    if (statement != call && (call->use_count >= 2 || high->use_count >= 1))
+      x.holder = frame_services().sym_new_temporary(caller, 23, 2 * call->size);
+  } else if (call->use_count >= 2 && statement != call) {
+    if (xe->result_param != nullptr) {
+      // The callee gives back the hidden result address it was passed.
+      x.holder = frame_services().sym_new_temporary(caller, 4, 4);
+    } else if (IlNode *store = reusable_store(x, statement, call)) {
       x.holder = store->symbol;
       x.holder_offset = store->value2;
     } else {
@@ -539,14 +765,30 @@ bool inl_expand_call(IlNode *statement, bool recurse) {
     } else {
       home->flags |= b->flags;
     }
-    for (IlNode *s = b->first; s != nullptr; s = s->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next) {
       if (IlNode *c = copy_statement(x, s)) {
         il_append_stmt(&current->first, c);
         copied.push_back(c);
       }
+      for (IlNode *c : x.then) {
+        il_append_stmt(&current->first, c);
+        copied.push_back(c);
+      }
+      x.then.clear();
+    }
     first_block = false;
     if (b == xe->kept->blocks->prev)
       break;
+  }
+  // The callee's last block may hold nothing but the ends of its debug
+  // blocks (moved before its exit); they close where the copy returns to.
+  std::vector<IlNode *> closing;
+  if (current != home && current->first != nullptr) {
+    std::vector<IlNode *> last = statements_of(current->first);
+    if (std::all_of(last.begin(), last.end(), is_debug_statement)) {
+      closing = std::move(last);
+      current->first = nullptr;
+    }
   }
   // Blocks the copy left empty (the callee's exit) are dropped.
   for (IlBlock *b = home->next; b != nullptr && b != current->next;) {
@@ -566,7 +808,12 @@ bool inl_expand_call(IlNode *statement, bool recurse) {
   IlBlock *rest = il_new_block();
   rest->loop_depth = home->loop_depth;
   insert_block_after(pk->blocks, current, rest);
-  il_append_stmt(&rest->first, il_new_label_stmt(x.return_label));
+  // A callee that never returns makes no return label: what follows the
+  // call is reached only by falling out of the copy.
+  if (x.return_label != nullptr)
+    il_append_stmt(&rest->first, il_new_label_stmt(x.return_label));
+  for (IlNode *s : closing)
+    il_append_stmt(&rest->first, s);
   if (fenced)
     il_append_stmt(&rest->first, fence());
   for (IlNode *s : after)
@@ -574,6 +821,12 @@ bool inl_expand_call(IlNode *statement, bool recurse) {
 
   if (x.holder != nullptr)
     become_holder_load(call, x.holder, x.holder_offset);
+  if (high != nullptr) {
+    call->prev = nullptr;
+    high->prev = nullptr;
+    if (x.holder != nullptr)
+      become_holder_load(high, x.holder, x.holder_offset + x.high_offset);
+  }
   statement->next = statement->prev = nullptr;
   il_release_node(statement, true);
   // Values the call's block computed before the call and shares with the
@@ -581,6 +834,7 @@ bool inl_expand_call(IlNode *statement, bool recurse) {
   il_unshare_between_lists(home, rest, nullptr, caller);
 
   pk->size += inl_state.added;
+  proc_set_flags(pe, proc_flag_word(xe) & PROC_HAS_EXPOSED_LOCALS);
   if (recurse) {
     // The callee stays on the stack, so it is not expanded into itself.
     InlineState outer = inl_state;
@@ -595,3 +849,5 @@ bool inl_expand_call(IlNode *statement, bool recurse) {
   cur_proc = saved_proc;
   return true;
 }
+
+void inl_reset_scope_keys() { g_next_scope_key = FIRST_COPY_SCOPE_KEY; }

@@ -255,4 +255,7 @@ int32_t inl_inline_calls(IlSymbol *caller, IlSymbol *callee) {
   return total;
 }
 
-void inlining_reset() { inl_state = InlineState{}; }
+void inlining_reset() {
+  inl_state = InlineState{};
+  inl_reset_scope_keys();
+}

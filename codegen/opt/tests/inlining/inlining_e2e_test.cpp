@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,6 +64,43 @@ TEST_F(InliningE2e, CorporaWithCallsPrintTheSameAtLevelsTwoAndThree) {
 TEST_F(InliningE2e, SelfCheckingCorporaPrintTheSameWhenProceduresAreKept) {
   for (const char *name : opttest::self_checking_corpora)
     EXPECT_EQ(opttest::run_corpus(name, 3, nothing_to_install, keeping(false)), "") << name;
+}
+
+// Callees in the shapes inlining takes (a local written through its address,
+// a double result, 64-bit results, a structure through the caller's hidden
+// result address, a callee that never returns) or leaves a call (stack
+// allocation): the programs print what C does either way.
+TEST_F(InliningE2e, TakenAndRefusedShapesPrintTheSame) {
+  for (const char *name : {"inline_shapes", "params64"})
+    for (int level : {2, 3})
+      for (bool requested : {false, true})
+        EXPECT_EQ(opttest::run_corpus(name, level, nothing_to_install, keeping(requested)), "")
+            << name << " at level " << level << (requested ? ", inlining requested" : "");
+  // Asked for, only the callee that allocates on the stack is still called;
+  // the copies call the outside routines themselves.
+  struct Expected {
+    const char *corpus;
+    std::vector<const char *> kept, inlined;
+  };
+  const Expected expected[] = {
+      {"inline_shapes",
+       {"run -> sumbuf", "run -> poke", "run -> finish"},
+       {"run -> bumped", "run -> twice", "run -> widen", "run -> mk3", "run -> stop"}},
+      {"params64", {"chain -> cpick", "through_c -> ccomb"}, {"chain -> add64", "chain -> sub3"}},
+  };
+  for (const Expected &e : expected)
+    for (int level : {2, 3}) {
+      ASSERT_EQ(opttest::run_corpus(e.corpus, level, nothing_to_install, keeping(true)), "");
+      std::string calls = opttest::calls_by_function(cgtest::temp_dir() + "/opt_e2e/" + e.corpus +
+                                                     "_" + std::to_string(level) + "/u.o");
+      for (const char *kept : e.kept)
+        EXPECT_NE(calls.find(kept), std::string::npos) << kept << " at level " << level << "\n"
+                                                       << calls;
+      for (const char *inlined : e.inlined)
+        EXPECT_EQ(calls.find(inlined), std::string::npos)
+            << inlined << " at level " << level << "\n"
+            << calls;
+    }
 }
 
 struct TextCover {
@@ -198,6 +237,137 @@ TEST_F(InliningE2e, GeneratedProgramsWithInliningAtLevelsTwoAndThree) {
   // keep calls of procedures that grew past 2,499 nodes by inlining).
   EXPECT_GT(with_calls, 150);
   EXPECT_GT(all_inlined * 4, with_calls * 3) << all_inlined << " of " << with_calls;
+}
+
+// The HLL symbol records of an OMF object, as "proc NAME", "block",
+// "auto NAME@OFFSET", "end" and the other kinds by number.
+std::vector<std::string> hll_symbol_shape(const std::string &dir) {
+  const char *src = std::getenv("ORX_SOURCE_DIR");
+  std::string dumper = std::string(src ? src : ".") + "/tools/omfdump/omfdump.py";
+  cgtest::RunResult dump = cgtest::run_program(
+      {"/usr/bin/python3", dumper, "--image", "$$SYMBOLS", "symbols.bin", "u.obj"}, dir);
+  EXPECT_EQ(dump.exit_code, 0) << dump.out;
+  std::string bytes = opttest::read_text_file(dir + "/symbols.bin");
+  std::vector<std::string> shape;
+  auto name_at = [&](const std::string &r, size_t i) {
+    size_t n = static_cast<uint8_t>(r[i]);
+    return i + 1 + n <= r.size() ? r.substr(i + 1, n) : std::string("?");
+  };
+  auto index_end = [&](const std::string &r, size_t i) {
+    return (static_cast<uint8_t>(r[i]) & 0x80) ? i + 4 : i + 2;
+  };
+  for (size_t i = 0; i < bytes.size();) {
+    size_t n = static_cast<uint8_t>(bytes[i]);
+    size_t head = 1;
+    if (n & 0x80) {
+      n = (static_cast<uint8_t>(bytes[i]) & 0x7F) << 24 | static_cast<uint8_t>(bytes[i + 1]) << 16 |
+          static_cast<uint8_t>(bytes[i + 2]) << 8 | static_cast<uint8_t>(bytes[i + 3]);
+      head = 4;
+    }
+    std::string r = bytes.substr(i + head, n);
+    i += head + n;
+    if (r.empty())
+      break;
+    switch (static_cast<uint8_t>(r[0])) {
+    case 0x04: {
+      int32_t offset =
+          static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(r[1])) |
+                               static_cast<uint32_t>(static_cast<uint8_t>(r[2])) << 8 |
+                               static_cast<uint32_t>(static_cast<uint8_t>(r[3])) << 16 |
+                               static_cast<uint32_t>(static_cast<uint8_t>(r[4])) << 24);
+      shape.push_back("auto " + name_at(r, index_end(r, 5)) + "@" + std::to_string(offset));
+      break;
+    }
+    case 0x1D: {
+      size_t j = index_end(r, 5);
+      shape.push_back("proc " + name_at(r, j + 13));
+      break;
+    }
+    case 0x00:
+      shape.push_back("block");
+      break;
+    case 0x02:
+      shape.push_back("end");
+      break;
+    default:
+      shape.push_back("kind " + std::to_string(static_cast<uint8_t>(r[0])));
+    }
+  }
+  return shape;
+}
+
+std::string joined(const std::vector<std::string> &v) {
+  std::string out;
+  for (const std::string &s : v)
+    out += s + "; ";
+  return out;
+}
+
+TEST_F(InliningE2e, DebugRecordsOfAnInlinedBodyNameTheCallersCopies) {
+  // The HLL unit with calc made internal, asked to be inlined and called by
+  // main: calc's blocks and declarations go into main with main's copies.
+  const char *src = std::getenv("ORX_SOURCE_DIR");
+  std::string unit =
+      opttest::read_text_file(std::string(src ? src : ".") + "/codegen/e2e/hll_unit.wca");
+  auto replace_once = [&unit](const std::string &from, const std::string &to) {
+    size_t at = unit.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    unit.replace(at, from.size(), to);
+  };
+  replace_once("declare sym=$calc class=10 dtype=14",
+               "declare sym=$calc class=12 dtype=14 attr=0x80");
+  replace_once("bits=1", "bits=0x02000001");
+  replace_once("store/sym sym=$k\nline/imm4 v2=11",
+               "store/sym sym=$k\nload/sym sym=$k\ncall/call callee=$calc args=1\n"
+               "store/sym sym=$k\nline/imm4 v2=11");
+  for (int level : {2, 3}) {
+    std::string text = unit;
+    text.replace(text.find("level=1"), 7, "level=" + std::to_string(level));
+    std::string dir = cgtest::temp_dir() + "/inlined_hll_" + std::to_string(level);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(wcb::write_files(dir + "/u", cgtest::assemble_or_fail(text)));
+    cgtest::RunResult be = cgtest::run_backend_forked(
+        {"-F", "u", "-S", "u.pli", "-T", "O", "-I", std::to_string(level - 1), "-O", "u.obj"}, dir,
+        60);
+    ASSERT_EQ(be.exit_code, 0) << be.out;
+    std::vector<std::string> shape = hll_symbol_shape(dir);
+    std::string all = joined(shape);
+    SCOPED_TRACE("level " + std::to_string(level) + ": " + all);
+    // calc has no procedure of its own; main holds its copy.
+    EXPECT_EQ(all.find("proc calc"), std::string::npos);
+    auto main_at = std::find(shape.begin(), shape.end(), "proc main");
+    ASSERT_NE(main_at, shape.end());
+    // Every scope that opens closes, the copy's blocks inside main's.
+    int depth = 0;
+    size_t blocks = 0;
+    for (auto it = main_at; it != shape.end(); ++it) {
+      if (*it == "proc main" || *it == "block")
+        ++depth;
+      blocks += *it == "block";
+      if (*it == "end")
+        --depth;
+      EXPECT_GE(depth, 0);
+    }
+    EXPECT_EQ(depth, 0);
+    // main's own block and the copy's outer block at least (level 3 keeps
+    // one block a procedure).
+    EXPECT_GE(blocks, level == 2 ? 3u : 2u);
+    // calc's parameter n is declared in main at a frame slot of main (below
+    // the frame base), not at calc's parameter offset above it.
+    auto n_at = std::find_if(main_at, shape.end(),
+                             [](const std::string &s) { return s.rfind("auto n@", 0) == 0; });
+    ASSERT_NE(n_at, shape.end());
+    EXPECT_LT(std::stoi(n_at->substr(7)), 0) << *n_at;
+    if (level != 2)
+      continue;
+    for (const char *local : {"auto p@", "auto arr@", "auto c@"}) {
+      EXPECT_NE(std::find_if(main_at, shape.end(),
+                             [&](const std::string &s) { return s.rfind(local, 0) == 0; }),
+                shape.end())
+          << local;
+    }
+  }
 }
 
 } // namespace

@@ -4,12 +4,15 @@
 #include "opt_fixture.h"
 
 #include "driver/options.h"
+#include "opt/lists.h"
 #include "opt/tree_utils.h"
 #include "symbols/symbol.h"
 #include "wcode/build.h"
 #include "wcode/inlining.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -154,6 +157,31 @@ TEST_F(InliningGraph, SizeLimitsOfCandidates) {
   }
 }
 
+TEST_F(InliningGraph, ANestedProcedureWaitsForTheProcedureEnclosingIt) {
+  // Only the nested procedure is kept: while outer is unfinished there is no
+  // procedure to finish (message 17), never inner ahead of the frame it
+  // reaches.
+  IlSymbol *outer = procedure("outer");
+  IlSymbol *inner = procedure("inner", 14);
+  inner->level = 2;
+  inner->parent = outer;
+  KeptProc *k = kept_proc_new(inner);
+  k->size = 40;
+  k->blocks = il_new_block();
+  EXPECT_EXIT(
+      {
+        ::dup2(2, 1);
+        build_pick_procedure();
+      },
+      ::testing::ExitedWithCode(16), "4017");
+  // Once outer is finished, inner is next, and leaves no cells behind.
+  proc_set_flags(outer->proc(), PROC_COMPILED);
+  IlBlock *blocks = k->blocks;
+  EXPECT_EQ(build_pick_procedure(), blocks);
+  EXPECT_EQ(build_state.kept_procs, nullptr);
+  EXPECT_EQ(k->third, nullptr);
+}
+
 // Whole units through Build Procedure, the optimizer and the back end's
 // transforms (inlining among them): the procedures in the order they are
 // finished, each with its statements.
@@ -289,6 +317,50 @@ protected:
       for (IlNode *s = b->first; s != nullptr; s = s->next)
         if (s->opcode == 52 && s->operands[0]->opcode == 39 && s->operands[0]->symbol == callee)
           return s;
+    return nullptr;
+  }
+  // Statements with the type, size and offset of every node, for results
+  // whose shape the names alone do not show.
+  static std::string typed(const IlNode *n) {
+    std::string s = cgtest::il_print(n);
+    s = s.substr(0, s.find('(')) + ":" + std::to_string(n->data_type) + "/" +
+        std::to_string(n->size);
+    if (n->value2 != 0)
+      s += "@" + std::to_string(n->value2);
+    if (n->operand_count > 0) {
+      s += "(";
+      for (int i = 0; i < n->operand_count; ++i)
+        s += (i ? "," : "") + typed(n->operands[i]);
+      s += ")";
+    }
+    return s;
+  }
+  static std::string typed_blocks_of(KeptProc *k) {
+    std::string out;
+    for (IlBlock *b = k->blocks; b != nullptr; b = b->next) {
+      for (const IlNode *s = b->first; s != nullptr; s = s->next)
+        out += typed(s) + "\n";
+      out += "--\n";
+    }
+    return out;
+  }
+  // A symbol named `name` (as printed) that some node of K's IL refers to.
+  static const IlSymbol *named_in(const IlNode *n, const std::string &name) {
+    if (n == nullptr)
+      return nullptr;
+    if (n->symbol != nullptr && n->symbol->name != nullptr &&
+        std::string(n->symbol->name, n->symbol->name_length) == name)
+      return n->symbol;
+    for (int i = 0; i < n->operand_count; ++i)
+      if (const IlSymbol *s = named_in(n->operands[i], name))
+        return s;
+    return nullptr;
+  }
+  static const IlSymbol *named_in(KeptProc *k, const std::string &name) {
+    for (IlBlock *b = k->blocks; b != nullptr; b = b->next)
+      for (const IlNode *s = b->first; s != nullptr; s = s->next)
+        if (const IlSymbol *found = named_in(s, name))
+          return found;
     return nullptr;
   }
   static std::string blocks_of(KeptProc *k) {
@@ -578,6 +650,339 @@ TEST_F(InliningExpand, OffersReachTheCallsOfTheCopiedBody) {
   inl_state.caller = user->symbol;
   ASSERT_TRUE(inl_expand_call(first_call_of(user, kept["two"]->symbol)));
   EXPECT_EQ(count_of(blocks_of(user), "eval(call[inc]"), 1u) << blocks_of(user);
+}
+
+// Shapes of callees offered to one expansion: taken, or refused and left a
+// call. f is called once by user as g = f(g).
+const char *const kCallee =
+    "options lang=5 level=1 bits=0x02040000\n"
+    "type type=&t4 size=4 dtype=5\n"
+    "type type=&r size=%RS% dtype=%RT%\n"
+    "declare sym=$user class=10 dtype=14 name=\"user\"\n"
+    "declare sym=$f class=%CLASS% dtype=14 %OWNER% name=\"f\"\n"
+    "declare sym=$f_a class=2 dtype=%RT% size=%RS% owner=$f name=\"a\"\n"
+    "declare sym=$f_t class=1 dtype=%RT% size=%RS% align=4 owner=$f sattr=%SATTR% name=\"t\"\n"
+    "declare sym=$g class=6 dtype=%RT% size=%RS% align=4 name=\"g\"\n"
+    "entry sym=$user linkage=31\n"
+    "entry sym=$f linkage=31 type=&r level=%LEVEL%\n"
+    "file w\n"
+    "entry/sym sym=$user\n"
+    "load/sym sym=$g\ncall/call callee=$f args=1\n%USE%store/sym sym=$g\n"
+    "ret/plain\nexit/plain\n"
+    "entry/sym sym=$f\nparm/sym sym=$f_a\n%BODY%exit/plain\n";
+
+// t = a; t + a
+const char *const kReturnsSum = "load/sym sym=$f_a\nstore/sym sym=$f_t\n"
+                                "load/sym sym=$f_t\nload/sym sym=$f_a\nadd/plain\n"
+                                "callval/value dtype=%RT% size=%RS%\nret/plain\n";
+// t = a; t (a structure when the result is one)
+const char *const kReturnsCopy =
+    "load/sym sym=$f_a\nstore/sym sym=$f_t\n"
+    "load/sym sym=$f_t\ncallval/value dtype=%RT% size=%RS%\nret/plain\n";
+// g = g + a forever
+const char *const kLoopsForever = "label/labelref label=1\n"
+                                  "load/sym sym=$g\nload/sym sym=$f_a\nadd/plain\n"
+                                  "store/sym sym=$g\njmp/jump v1=1\n";
+
+TEST_F(InliningExpand, CalleeShapesTakenAndRefused) {
+  struct Case {
+    const char *what;
+    const char *body;
+    int result_type, result_size;
+    uint32_t local_attributes; // of f's local t
+    bool nested;               // f nested in user (level 2)
+    uint32_t flags;            // set on f
+    bool callee_candidate;     // f is the procedure whose calls are expanded
+    bool taken;
+    const char *shows;      // in user's IL when taken
+    const char *typed = ""; // in user's IL with types and sizes, when taken
+  };
+  const Case cases[] = {
+      {"integer result", kReturnsSum, 5, 4, 0, false, 0, true, true,
+       "store[#0](add(load[#0],load[#0]))"},
+      {"locals others reach", kReturnsSum, 5, 4, 0x10000000, false, 0, true, true,
+       "store[#0](load[_g])"},
+      {"floating result", kReturnsSum, 11, 8, 0, false, 0, true, true, "store[_g](load[#"},
+      {"never returns", kLoopsForever, 5, 4, 0, false, 0, true, true, "store[_g](add(load[#"},
+      {"nested in its caller, a candidate", kReturnsSum, 5, 4, 0, true, PROC_CANDIDATE, true, true,
+       "store[_g](load[#"},
+      {"nested in its caller, not a candidate", kReturnsSum, 5, 4, 0, true, 0, false, false, ""},
+      // The holder is as wide as the result; the words are split later.
+      {"64-bit result", kReturnsSum, 5, 8, 0, false, 0, true, true,
+       "store[#0](add(load[#0],load[#0]))", "label[#0]:4/4\nstore[_g]:5/8(load[#0]:5/8)"},
+      {"unsigned 64-bit result", kReturnsSum, 6, 8, 0, false, 0, true, true,
+       "store[#0](add(load[#0],load[#0]))", "store[#0]:6/8(add:6/8(load[#0]:6/8,load[#0]:6/8))"},
+      {"single-precision result", kReturnsSum, 11, 4, 0, false, 0, true, true, ""},
+      {"extended result", kReturnsSum, 11, 10, 0, false, 0, true, false, ""},
+      // The hidden parameter's copy holds the caller's destination, which
+      // the copy writes; the address it gives back is read no more.
+      {"result through a hidden address", kReturnsCopy, 13, 12, 0, false, 0, true, true,
+       "istore[#0](load[#0],load[#0])",
+       "entry[user]:14/0\nstore[#0]:4/4(addr[_g]:4/4)\nstore[#0]:13/12(load[_g]:13/12)\n"},
+      {"allocates on the stack", kReturnsSum, 5, 4, 0, false, 0x00800000, true, false, ""},
+      {"has nested procedures", kReturnsSum, 5, 4, 0, false, 0x00010000, true, false, ""},
+      {"never to be inlined", kReturnsSum, 5, 4, 0, false, PROC_COMPILED, true, false, ""},
+  };
+  for (const Case &c : cases) {
+    cgtest::reset_all();
+    std::string text = kCallee;
+    auto put = [&text](const std::string &key, const std::string &value) {
+      for (size_t at; (at = text.find(key)) != std::string::npos;)
+        text.replace(at, key.size(), value);
+    };
+    put("%BODY%", c.body);
+    // A structure result is read through the address the call gives back.
+    put("%USE%", c.result_type == 13 ? "iload/value dtype=%RT% size=%RS%\n" : "");
+    put("%RT%", std::to_string(c.result_type));
+    put("%RS%", std::to_string(c.result_size));
+    put("%SATTR%", std::to_string(c.local_attributes));
+    put("%CLASS%", c.nested ? "14" : "10");
+    put("%OWNER%", c.nested ? "owner=$user" : "");
+    put("%LEVEL%", c.nested ? "2" : "0");
+    auto kept = read(text, 2);
+    ASSERT_EQ(kept.size(), 2u) << c.what;
+    KeptProc *user = kept["user"];
+    KeptProc *f = kept["f"];
+    ProcExt *fe = f->symbol->proc();
+    proc_set_flags(fe, c.flags);
+    IlNode *call = first_call_of(user, f->symbol);
+    ASSERT_NE(call, nullptr) << c.what << "\n" << blocks_of(user);
+    uint32_t caller_flags_before = proc_flag_word(user->symbol->proc());
+    inl_state.caller = user->symbol;
+    inl_state.callee = c.callee_candidate ? f->symbol : nullptr;
+    if (c.callee_candidate)
+      proc_set_flags(fe, PROC_CANDIDATE);
+    std::string before = blocks_of(user);
+    EXPECT_EQ(inl_expand_call(call), c.taken) << c.what << "\n" << before;
+    std::string got = blocks_of(user);
+    // Refused, the call is printed under its statement and its store.
+    EXPECT_EQ(count_of(got, "call[f]"), c.taken ? 0u : 2u) << c.what << "\n" << got;
+    if (!c.taken) {
+      EXPECT_EQ(got, before) << c.what;
+      continue;
+    }
+    EXPECT_NE(got.find(c.shows), std::string::npos) << c.what << "\n" << got;
+    std::string typed_got = typed_blocks_of(user);
+    EXPECT_NE(typed_got.find(c.typed), std::string::npos) << c.what << "\n" << typed_got;
+    // Only a callee that returns gets a return label behind its copy (the
+    // looping one has its own label only).
+    EXPECT_EQ(count_of(got, "label["), 1u) << c.what << "\n" << got;
+    // Marks of the callee that the caller takes over.
+    uint32_t caller_flags = proc_flag_word(user->symbol->proc());
+    EXPECT_EQ((caller_flags & PROC_HAS_EXPOSED_LOCALS) != 0,
+              c.local_attributes != 0 || (caller_flags_before & PROC_HAS_EXPOSED_LOCALS))
+        << c.what;
+  }
+}
+
+// At level 3 what the copy writes through the hidden result address names
+// the caller's destination, as the call did, so that reads of it after the
+// copy are not taken from before it.
+TEST_F(InliningExpand, WritesThroughTheHiddenAddressNameTheDestination) {
+  std::string text = kCallee;
+  auto put = [&text](const std::string &key, const std::string &value) {
+    for (size_t at; (at = text.find(key)) != std::string::npos;)
+      text.replace(at, key.size(), value);
+  };
+  put("level=1", "level=3");
+  put("%BODY%", kReturnsCopy);
+  put("%USE%", "iload/value dtype=%RT% size=%RS%\n");
+  put("%RT%", "13");
+  put("%RS%", "12");
+  put("%SATTR%", "0");
+  put("%CLASS%", "10");
+  put("%OWNER%", "");
+  put("%LEVEL%", "0");
+  auto kept = read(text, 2);
+  ASSERT_EQ(kept.size(), 2u);
+  ASSERT_EQ(backend_options.opt_level, 3);
+  KeptProc *user = kept["user"];
+  KeptProc *f = kept["f"];
+  IlNode *call = first_call_of(user, f->symbol);
+  ASSERT_NE(call, nullptr) << blocks_of(user);
+  inl_state.caller = user->symbol;
+  inl_state.callee = f->symbol;
+  proc_set_flags(f->symbol->proc(), PROC_CANDIDATE);
+  const IlSymbol *g = named_in(user, "_g");
+  ASSERT_NE(g, nullptr) << blocks_of(user);
+  ASSERT_TRUE(inl_expand_call(call)) << blocks_of(user);
+  const IlNode *write = nullptr;
+  for (IlBlock *b = user->blocks; b != nullptr; b = b->next)
+    for (const IlNode *s = b->first; s != nullptr; s = s->next)
+      if (s->opcode == 26)
+        write = s;
+  ASSERT_NE(write, nullptr) << blocks_of(user);
+  ASSERT_EQ(write->attach_kind, ATTACH_ALIAS_LIST);
+  bool writes_g = false, names_callee_symbol = false;
+  for (auto *c = static_cast<const ListCell *>(write->attach); c != nullptr; c = c->next) {
+    auto *v = static_cast<const IlSymbol *>(c->value);
+    writes_g |= v == g && (c->flags & ALIAS_WRITTEN);
+    names_callee_symbol |= v->parent == f->symbol;
+  }
+  EXPECT_TRUE(writes_g) << blocks_of(user);
+  EXPECT_FALSE(names_callee_symbol) << blocks_of(user);
+}
+
+// A result in a pair of words (a call and its high-word node): both words go
+// into one temporary, the high one above, and each half of the call becomes
+// a read of its word. The call inside the copy keeps its own pair.
+TEST_F(InliningExpand, PairOfWordsResultGoesThroughOneTemporary) {
+  const char *unit =
+      "options lang=5 level=1 bits=0x02040000\n"
+      "type type=&c size=16 dtype=23\n"
+      "declare sym=$user class=10 dtype=14 name=\"user\"\n"
+      "declare sym=$f class=10 dtype=14 name=\"f\"\n"
+      "declare sym=$f_a class=2 dtype=11 size=8 owner=$f name=\"a\"\n"
+      "declare sym=$h class=11 dtype=14 name=\"h\"\n"
+      "declare sym=$x class=6 dtype=11 size=8 align=4 name=\"x\"\n"
+      "declare sym=$lo class=6 dtype=11 size=8 align=4 name=\"lo\"\n"
+      "declare sym=$hi class=6 dtype=11 size=8 align=4 name=\"hi\"\n"
+      "entry sym=$user linkage=31\n"
+      "entry sym=$f linkage=31 type=&c\n"
+      "entry sym=$h linkage=31 type=&c\n"
+      "file w\n"
+      "entry/sym sym=$user\n"
+      "load/sym sym=$x\ncall/call callee=$f args=1\nstore/sym sym=$hi\nstore/sym sym=$lo\n"
+      "ret/plain\nexit/plain\n"
+      "entry/sym sym=$f\nparm/sym sym=$f_a\n"
+      "load/sym sym=$f_a\ncall/call callee=$h args=1\ncallval/value dtype=23 size=16\n"
+      "ret/plain\nexit/plain\n";
+  auto kept = read(unit, 2);
+  ASSERT_EQ(kept.size(), 2u);
+  KeptProc *user = kept["user"];
+  KeptProc *f = kept["f"];
+  IlNode *call = first_call_of(user, f->symbol);
+  ASSERT_NE(call, nullptr) << blocks_of(user);
+  ASSERT_NE(call->operands[0]->prev, nullptr);
+  ASSERT_EQ(call->operands[0]->prev->opcode, 128);
+  inl_state.caller = user->symbol;
+  inl_state.callee = f->symbol;
+  proc_set_flags(f->symbol->proc(), PROC_CANDIDATE);
+  const IlSymbol *hi = named_in(user, "_hi");
+  const IlSymbol *lo = named_in(user, "_lo");
+  ASSERT_TRUE(hi != nullptr && lo != nullptr) << blocks_of(user);
+  ASSERT_TRUE(inl_expand_call(call)) << typed_blocks_of(user);
+  std::string got = typed_blocks_of(user);
+  EXPECT_EQ(count_of(got, "call[f]"), 0u) << got;
+  // Both words of h's result into the temporary, and out of it.
+  for (const char *shows : {"store[#0]:11/8(call[h]:11/8(", "store[#0]:11/8@8(",
+                            "store[_hi]:11/8(load[#0]:11/8@8)", "store[_lo]:11/8(load[#0]:11/8)"})
+    EXPECT_NE(got.find(shows), std::string::npos) << shows << "\n" << got;
+  // The copied call of h and its high word still point at each other, and
+  // the two reads of the temporary are paired no more.
+  for (IlBlock *b = user->blocks; b != nullptr; b = b->next)
+    for (const IlNode *s = b->first; s != nullptr; s = s->next) {
+      const IlNode *v = s->operand_count > 0 ? s->operands[0] : nullptr;
+      if (v != nullptr && v->opcode == 39) {
+        ASSERT_NE(v->prev, nullptr) << got;
+        EXPECT_EQ(v->prev->opcode, 128) << got;
+        EXPECT_EQ(v->prev->prev, v) << got;
+      }
+      if (v != nullptr && v->opcode == 30 && s->opcode == 12 && s->symbol != nullptr &&
+          (s->symbol == hi || s->symbol == lo)) {
+        EXPECT_EQ(v->prev, nullptr) << got;
+      }
+    }
+}
+
+// Debug statements of a copied body: its blocks get keys of their own (the
+// same for a block's begin, end and the declarations linking back to it),
+// its declarations name the caller's copies, and the callee's declaration of
+// itself is left out.
+const char *const kDebugged =
+    "options lang=4 level=1 bits=0x02040001\n"
+    "type type=&t4 size=4 dtype=5\n"
+    "declare sym=$f class=10 dtype=14 name=\"f\"\n"
+    "declare sym=$f_a class=2 dtype=5 size=4 owner=$f name=\"a\"\n"
+    "declare sym=$f_t class=1 dtype=5 size=4 align=4 owner=$f name=\"t\"\n"
+    "declare sym=$user class=10 dtype=14 name=\"user\"\n"
+    "declare sym=$g class=6 dtype=5 size=4 align=4 name=\"g\"\n"
+    "entry sym=$f linkage=31 type=&t4\n"
+    "entry sym=$user linkage=31\n"
+    "file w\n"
+    "entry/sym sym=$f\nparm/sym sym=$f_a\n"
+    "dbgdecl/descr type=1 class=10 sym=$f name=\"f\"\n"
+    "dbgbegin/imm3 key=1 level=1 count=1\n"
+    "dbgdecl/descr type=1 class=2 sym=$f_a name=\"a\"\n"
+    "dbgdecl/descr type=1 class=1 sym=$f_t backlink=1 name=\"t\"\n"
+    "load/sym sym=$f_a\nstore/sym sym=$f_t\n"
+    "dbgend/imm2 key=1 level=1\n"
+    "load/sym sym=$f_t\ncallval/value dtype=5 size=4\nret/plain\nexit/plain\n"
+    "entry/sym sym=$user\n"
+    "load/sym sym=$g\ncall/call callee=$f args=1\nstore/sym sym=$g\n"
+    "load/sym sym=$g\ncall/call callee=$f args=1\nstore/sym sym=$g\n"
+    "ret/plain\nexit/plain\n";
+
+uint32_t record_word(const IlNode *s, uint32_t offset, uint32_t width) {
+  const auto *d = static_cast<const IlDescriptor *>(s->attach);
+  uint32_t v = 0;
+  for (uint32_t i = width; i-- > 0;)
+    v = v << 8 | d->words[offset - 4 + i];
+  return v;
+}
+
+TEST_F(InliningExpand, DebugStatementsOfACopiedBody) {
+  auto kept = read(kDebugged, 2);
+  KeptProc *user = kept["user"];
+  KeptProc *f = kept["f"];
+  // Both calls, one after the other: each copy gets keys of its own.
+  for (int round = 0; round < 2; ++round) {
+    IlNode *call = first_call_of(user, f->symbol);
+    ASSERT_NE(call, nullptr) << blocks_of(user);
+    inl_state.caller = user->symbol;
+    ASSERT_TRUE(inl_expand_call(call)) << round;
+  }
+  std::vector<IlNode *> begins, ends, declarations;
+  for (IlBlock *b = user->blocks; b != nullptr; b = b->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next) {
+      if (s->opcode == 66)
+        begins.push_back(s);
+      if (s->opcode == 67)
+        ends.push_back(s);
+      if (s->opcode == 68)
+        declarations.push_back(s);
+    }
+  ASSERT_EQ(begins.size(), 2u) << blocks_of(user);
+  ASSERT_EQ(ends.size(), 2u);
+  ASSERT_EQ(declarations.size(), 4u) << "f's own declaration is not copied\n" << blocks_of(user);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(begins[i]->value1, ends[i]->value1);
+    EXPECT_GE(begins[i]->value1, 0x8000);
+    EXPECT_EQ(il_value3(begins[i]), 1) << "the count of back links stays";
+  }
+  EXPECT_NE(begins[0]->value1, begins[1]->value1);
+  const IlSymbol *f_a = nullptr;
+  const IlSymbol *f_t = nullptr;
+  for (IlBlock *b = f->blocks; b != nullptr; b = b->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next) {
+      if (s->opcode != 68)
+        continue;
+      if (record_word(s, 8, 1) == 2)
+        f_a = sym_of_number(record_word(s, 12, 4));
+      if (record_word(s, 8, 1) == 1)
+        f_t = sym_of_number(record_word(s, 12, 4));
+    }
+  ASSERT_NE(f_a, nullptr);
+  ASSERT_NE(f_t, nullptr);
+  for (size_t i = 0; i < declarations.size(); ++i) {
+    IlNode *d = declarations[i];
+    // The copy is named through the statement's own symbol.
+    EXPECT_EQ(record_word(d, 12, 4), 0xFFFFFFFFu);
+    ASSERT_NE(d->symbol, nullptr);
+    EXPECT_NE(d->symbol, f_a);
+    EXPECT_NE(d->symbol, f_t);
+    EXPECT_EQ(d->symbol->parent, user->symbol) << "a local of user";
+    EXPECT_EQ(d->symbol->storage_class, 1);
+    if (record_word(d, 8, 1) == 1) { // t links back to its copy's block
+      EXPECT_EQ(record_word(d, 10, 2), static_cast<uint32_t>(begins[i / 2]->value1));
+    }
+  }
+  // f's own statements are untouched.
+  for (IlBlock *b = f->blocks; b != nullptr; b = b->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next)
+      if (s->opcode == 66 || s->opcode == 67) {
+        EXPECT_EQ(s->value1, 1);
+      }
 }
 
 } // namespace

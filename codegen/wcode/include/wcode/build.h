@@ -71,6 +71,9 @@ enum : uint32_t { DROP_REPORT_REFUSED = 0x01 };
 // the procedure, each caller is reported by message 31.
 void kept_proc_drop_callees(KeptProc *p, uint32_t flags);
 void kept_proc_drop_callers(KeptProc *p, uint32_t flags);
+// Releases the third list: the enclosing procedures noted when the procedure
+// was chosen.
+void kept_proc_drop_enclosing(KeptProc *p);
 // Message 31: `callee` could not be inlined into `caller`.
 void inl_warn_not_inlined(IlSymbol *callee, IlSymbol *caller);
 

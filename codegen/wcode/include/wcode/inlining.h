@@ -36,3 +36,5 @@ extern InlineState inl_state;
 
 // Forgets the state kept between units (tests).
 void inlining_reset();
+// Starts the keys of copied debug blocks again.
+void inl_reset_scope_keys();
