@@ -1,6 +1,8 @@
 // The Walk's rules for stores, loads, calls and plain statements: self
 // assignments, repeated and dead stores within a block, uses of stored
-// values, direct calls through procedure addresses and integer powers.
+// values, direct calls through procedure addresses, built-in call rules,
+// evaluations whose value nobody wants, string call chaining and integer
+// powers.
 #include "driver/options.h"
 #include "il/il.h"
 #include "opt/expr_rules.h"
@@ -9,12 +11,18 @@
 #include "opt/rules.h"
 #include "opt/tree_utils.h"
 #include "rule_build.h"
+#include "select/builtin_ll_simplify.h"
+#include "select/select.h"
 #include "symbols/symbol.h"
+
+#include <cstring>
 
 namespace {
 
 constexpr uint32_t SYM_OBSERVABLE = 0x02000000 | 0x08000000; // bits 25 and 27
 constexpr uint32_t SYM_VOLATILE = 0x08000000;
+constexpr uint32_t SYM_PURE_CALLS = 0x00000200; // attributes of a callee
+constexpr uint32_t BUILTIN_NO_EFFECTS = 0x04;
 
 ListCell *alias_list(const IlNode *n) {
   return n->attach_kind == ATTACH_ALIAS_LIST ? static_cast<ListCell *>(n->attach) : nullptr;
@@ -207,6 +215,16 @@ IlNode *load_rules(IlNode *n) {
   return n;
 }
 
+// The descriptor of a direct call of a built-in, or null.
+const BuiltinDesc *builtin_of(const IlNode *k) {
+  if (k->opcode != 39 || k->symbol == nullptr || k->symbol->storage_class != 66)
+    return nullptr;
+  const ProcExt *p = k->symbol->proc();
+  if (p == nullptr || p->builtin_index == 0)
+    return nullptr;
+  return select_services().builtin(p->builtin_index);
+}
+
 IlNode *call_rules(IlNode *k) {
   if (k->opcode == 41 && k->operand_count >= 1 && k->operands[0]->opcode == 29 &&
       k->operands[0]->symbol != nullptr &&
@@ -233,7 +251,153 @@ IlNode *call_rules(IlNode *k) {
     mark_call(walk_state.avail_stores, k);
     mark_call(walk_state.kept_stores, k);
   }
+  if (const BuiltinDesc *b = builtin_of(k)) {
+    if (b->flags & BUILTIN_NO_EFFECTS)
+      k->symbol->attributes |= SYM_PURE_CALLS;
+    // A statement root has no slot to take a replacement.
+    if (b->walk_rule != nullptr && walk_parent() != nullptr)
+      return reinterpret_cast<BuiltinSimplifier>(b->walk_rule)(k);
+  }
   return k;
+}
+
+// The previous statement of the list that is not transparent, or null.
+IlNode *prev_real(IlNode *s) {
+  for (IlNode *p = s; p->prev != nullptr && p->prev->next == p;) {
+    p = p->prev;
+    if (!(il_attr_table[p->opcode].attributes & IL_TRANSPARENT))
+      return p;
+  }
+  return nullptr;
+}
+
+bool is_call(const IlNode *n) { return n->opcode == 39 || n->opcode == 41; }
+
+// A direct call of the built-in `name` through the default linkage.
+bool calls_builtin(const IlNode *n, const char *name) {
+  if (builtin_of(n) == nullptr)
+    return false;
+  const IlSymbol *f = n->symbol;
+  size_t length = std::strlen(name);
+  return f->name != nullptr && f->name_length == length &&
+         std::memcmp(f->name, name, length) == 0 && f->proc()->linkage == 0;
+}
+
+bool copies_string(const IlNode *n) {
+  return n->operand_count >= 2 && (calls_builtin(n, "__strcpy") || calls_builtin(n, "__strcat"));
+}
+
+// The destination argument of a chain of string copies and concatenations.
+const IlNode *destination(const IlNode *call) {
+  const IlNode *d = call->operands[1];
+  while (copies_string(d))
+    d = d->operands[1];
+  return d;
+}
+
+// Whether the tree holds a node whose effect the placement of shared
+// subtrees does not see (a call-like operation or a stack allocation).
+bool holds_unplaced_effect(const IlNode *n) {
+  if (n->opcode == 74 || n->opcode == 98)
+    return true;
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr && holds_unplaced_effect(n->operands[i]))
+      return true;
+  return false;
+}
+
+bool holds(const IlNode *tree, const IlNode *node) {
+  LinkCell *visited = nullptr;
+  bool found = il_tree_contains(tree, node, false, &visited);
+  dlist_free(visited);
+  return found;
+}
+
+// Whether a statement after `s` in the list holds `node`.
+bool later_holds(const IlNode *s, const IlNode *node) {
+  for (const IlNode *t = s->next; t != nullptr; t = t->next)
+    if (holds(t, node))
+      return true;
+  return false;
+}
+
+// The nearest earlier statement of the list that holds `node`, or null.
+IlNode *earlier_holding(IlNode *s, const IlNode *node) {
+  for (IlNode *p = s; p->prev != nullptr && p->prev->next == p;) {
+    p = p->prev;
+    if (holds(p, node))
+      return p;
+  }
+  return nullptr;
+}
+
+// An evaluation S whose value is wanted only for its effects: kept when it
+// has some (or the value is first evaluated here for a later user), else
+// deleted after its shared parts were placed. Null when deleted.
+IlNode *discard_eval(IlNode *s, IlBlock *block) {
+  IlNode *v = s->operands[0];
+  if (v->use_count == 1 && (opt_tree_has_side_effect(v) || holds_unplaced_effect(v)))
+    return s;
+  if ((s->flags & NODE_KEEP) && (is_call(v) || v->opcode == 128))
+    return s;
+  if (v->use_count > 1) {
+    // The first evaluation of a shared value stays where it is.
+    IlNode *p = earlier_holding(s, v);
+    if (p == nullptr || (is_call(v) && v->use_count == 2 && later_holds(s, v)))
+      return s;
+    if (is_call(v) && p->opcode == 52 && p->operands[0] == v)
+      p->flags &= ~NODE_KEEP;
+    return nullptr;
+  }
+  opt_place_shared_subtrees(v, s, block);
+  return nullptr;
+}
+
+// IL 52: the keep mark of a value used once is dropped; __strcat after
+// __strcpy or __strcat into the same destination takes the previous call
+// (which returns the destination) as its destination.
+IlNode *eval_rules(IlNode *s) {
+  if (s->operand_count < 1 || s->operands[0] == nullptr)
+    return s;
+  IlNode *v = s->operands[0];
+  if ((s->flags & NODE_KEEP) && v->use_count == 1) {
+    if (v->opcode != 128 || (v->operand_count > 0 && v->operands[0]->use_count == 1))
+      s->flags &= ~NODE_KEEP;
+  }
+  if (calls_builtin(v, "__strcat") && v->operand_count >= 2) {
+    IlNode *p = prev_real(s);
+    IlNode *pc =
+        p != nullptr && p->opcode == 52 && p->operand_count >= 1 ? p->operands[0] : nullptr;
+    if (pc != nullptr && pc != v && copies_string(pc) && destination(pc) == v->operands[1]) {
+      IlNode *old = v->operands[1];
+      ++pc->use_count;
+      ++pc->ref_count;
+      v->operands[1] = pc;
+      opt_delete_tree(old, false, false);
+      il_compute_height(v);
+      il_compute_height(s);
+    }
+  }
+  return discard_eval(s, walk_state.cur_block);
+}
+
+// IL 77: a shared widening conversion as the value keeps its other uses.
+IlNode *value_stmt_rules(IlNode *s) {
+  if (opt_state.level < 3 || !(opt_state.pass_flags & OPT_STAGE_TWO) || s->operand_count < 1)
+    return s;
+  IlNode *v = s->operands[0];
+  if (v != nullptr && v->opcode == 65 && v->use_count > 1 && v->operand_count == 1 &&
+      opt_is_int_type(v->data_type) && opt_is_int_type(v->operands[0]->data_type) &&
+      v->size > v->operands[0]->size)
+    opt_note_shared_conversion(v);
+  return s;
+}
+
+// IL 37: of two source-line statements in a row the second stands.
+IlNode *dup37_rules(IlNode *s) {
+  if (s->next != nullptr && s->next->opcode == 37)
+    return nullptr;
+  return s;
 }
 
 IlNode *drop_stmt(IlNode *) { return nullptr; }
@@ -331,6 +495,9 @@ void walk_install_store_rules() {
   walk_handler_table[41] = call_rules;
   walk_handler_table[74] = call_rules;
   walk_handler_table[35] = exit_rules;
+  walk_handler_table[37] = dup37_rules;
+  walk_handler_table[52] = eval_rules;
+  walk_handler_table[77] = value_stmt_rules;
   walk_handler_table[122] = power_rules;
   for (uint8_t code : {125, 126, 127})
     walk_handler_table[code] = drop_stmt;

@@ -1,0 +1,130 @@
+// String copies and concatenations into one destination, evaluated for
+// nothing or stored, through the whole back end at levels 2 and 3, against
+// what C's own string functions give.
+#include "corpus_road.h"
+
+#include "opt/driver.h"
+#include "opt/global_walk.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class StmtRulesE2e : public opttest::OptFixture {
+protected:
+  void TearDown() override {
+    opt_phases = OptPhases{};
+    global_walk_uninstall();
+    OptFixture::TearDown();
+  }
+};
+
+void default_phases() {
+  opt_phases = OptPhases{};
+  global_walk_uninstall();
+  for (WalkRule &rule : walk_handler_table)
+    rule = nullptr;
+}
+
+// chain: d = p_dst; strcpy(d, p_a); strcat(d, p_b); r_ptr = strcat(d, p_c),
+// d a local; len: r_int = strlen("hello") + strlen(p_dst).
+std::string unit(int level) {
+  std::string out = "options lang=6 level=" + std::to_string(level) + "\n" +
+                    "type type=&p4 size=4 dtype=4\n"
+                    "type type=&t4 size=4 dtype=5\n"
+                    "declare sym=$chain class=10 dtype=14 name=\"chain\"\n"
+                    "declare sym=$len class=10 dtype=14 name=\"len\"\n"
+                    "declare sym=$strcat class=11 dtype=14 attr=64 name=\"__strcat\"\n"
+                    "declare sym=$strcpy class=11 dtype=14 attr=64 name=\"__strcpy\"\n"
+                    "declare sym=$strlen class=11 dtype=14 attr=64 name=\"__strlen\"\n";
+  for (const char *name : {"p_dst", "p_a", "p_b", "p_c", "r_ptr"})
+    out += "declare sym=$" + std::string(name) + " class=6 dtype=4 size=4 align=4 name=\"" + name +
+           "\"\n";
+  out += "declare sym=$d class=1 dtype=4 size=4 align=4 owner=$chain name=\"d\"\n"
+         "declare sym=$r_int class=6 dtype=5 size=4 align=4 name=\"r_int\"\n"
+         "entry sym=$chain linkage=31\n"
+         "entry sym=$len linkage=31\n"
+         "entry sym=$strcat linkage=31 type=&p4\n"
+         "entry sym=$strcpy linkage=31 type=&p4\n"
+         "entry sym=$strlen linkage=31 type=&t4\n"
+         "constant sym=1 length=6 count=1 dtype=13 flag=1 tail=x\"68656c6c6f00\"\n"
+         "file w\n"
+         "entry/sym sym=$chain\n"
+         "load/sym sym=$p_dst\nstore/sym sym=$d\n"
+         "load/sym sym=$p_a\nload/sym sym=$d\ncall/call callee=$strcpy args=2\neval/plain\n"
+         "load/sym sym=$p_b\nload/sym sym=$d\ncall/call callee=$strcat args=2\neval/plain\n"
+         "load/sym sym=$p_c\nload/sym sym=$d\ncall/call callee=$strcat args=2\n"
+         "store/sym sym=$r_ptr\n"
+         "ret/plain\nexit/plain\n"
+         "entry/sym sym=$len\n"
+         "caddr/sym sym=1\ncall/call callee=$strlen args=1\n"
+         "load/sym sym=$p_dst\ncall/call callee=$strlen args=1\nadd/plain\n"
+         "store/sym sym=$r_int\n"
+         "ret/plain\nexit/plain\n";
+  return out;
+}
+
+const char *const kDriver = R"(#include <stdio.h>
+#include <string.h>
+char *p_dst, *p_a, *p_b, *p_c, *r_ptr;
+int r_int;
+void chain(void);
+void len(void);
+int main(void) {
+  static const char *const parts[][3] = {
+      {"ab", "cde", "f"}, {"", "xyz", ""}, {"one", "", "two"}, {"", "", ""}};
+  for (unsigned i = 0; i < sizeof parts / sizeof parts[0]; ++i) {
+    char got[32], want[32];
+    memset(got, '#', sizeof got);
+    p_dst = got;
+    p_a = (char *)parts[i][0];
+    p_b = (char *)parts[i][1];
+    p_c = (char *)parts[i][2];
+    r_ptr = 0;
+    chain();
+    strcat(strcat(strcpy(want, parts[i][0]), parts[i][1]), parts[i][2]);
+    if (strcmp(got, want) != 0 || r_ptr != got)
+      printf("MISMATCH chain %u: '%s' '%s'\n", i, got, want);
+    len();
+    if (r_int != (int)(5 + strlen(want)))
+      printf("MISMATCH len %u: %d\n", i, r_int);
+  }
+  printf("done\n");
+  return 0;
+}
+)";
+
+std::string run(int level) {
+  namespace fs = std::filesystem;
+  std::string dir = cgtest::temp_dir() + "/opt_e2e/string_chain_" + std::to_string(level);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir + "/main.c") << kDriver;
+  wcb::UnitFiles files = cgtest::assemble_or_fail(unit(level));
+  if (!wcb::write_files(dir + "/u", files))
+    return "write";
+  default_phases();
+  std::string opt = std::to_string(level > 1 ? level - 1 : 0);
+  cgtest::RunResult be = cgtest::run_backend_forked(
+      {"-F", "u", "-S", "u.pli", "-T", "S", "-I", opt, "-O", "u.o"}, dir, 60);
+  if (be.exit_code != 0)
+    return "backend exit " + std::to_string(be.exit_code) + ": " + be.out;
+  cgtest::RunResult cc = cgtest::run_program({"gcc", "-m32", "-no-pie", "-mstackrealign",
+                                              "-Wl,-z,noexecstack", "-o", "t", "main.c", "u.o"},
+                                             dir, {}, true, 60);
+  if (cc.exit_code != 0)
+    return "link: " + cc.out;
+  cgtest::RunResult r = cgtest::run_program({"qemu-i386", "./t"}, dir, {}, true, 60);
+  if (r.exit_code != 0 || r.out != "done\n")
+    return "program exit " + std::to_string(r.exit_code) + ": " + r.out;
+  return "";
+}
+
+TEST_F(StmtRulesE2e, ChainedStringCallsGiveWhatCGives) {
+  for (int level : {2, 3})
+    EXPECT_EQ(run(level), "") << level;
+}
+
+} // namespace
