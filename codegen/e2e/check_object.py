@@ -158,6 +158,10 @@ def operand_width(ops, t):
     return 32
 
 
+def has_memory_operand(text):
+    return "[" in text or "ptr" in text
+
+
 def check_operands(checked):
     """One llvm-mc run over every checked instruction: each must read back as
     exactly its own bytes, with the listed mnemonic and operands. An entry of
@@ -198,6 +202,8 @@ def check_operands(checked):
         at, mnemonic, ops, t, byts = entry[:5]
         mc_mnemonic, mc_ops = operands(insn)
         mnemonic = ALIASES.get(mnemonic, mnemonic)
+        if mnemonic == "fnstsw" and not ops and not has_memory_operand(t):
+            ops = ["ax"]  # the listing names no register: ax is the only one
         if len(entry) > 5 and not entry[5]:
             if mc_mnemonic != mnemonic:
                 errors.append("at %x: listing %s, llvm-mc %s" % (at, mnemonic, insn))

@@ -16,7 +16,10 @@ namespace {
 
 class MachinePasses final : public MachineServices {
 public:
-  void ra_init_procedure(IlSymbol *) override { ra_reset_procedure(); }
+  void ra_init_procedure(IlSymbol *) override {
+    ra_reset_procedure();
+    sched_reset_procedure();
+  }
   void pass_fix_instructions() override {
     timer_phase_begin(&phase_timer, PHASE_FIX_INSTRUCTIONS);
     fix_instructions_block();

@@ -103,6 +103,11 @@ bool add_operand(uint64_t &mask, uint8_t hw, const void *vreg, bool &barrier) {
 // nothing of what the instruction reads and writes: it keeps its place.
 bool described(const InsnInfo &info) { return (info.flags & ~0x61u) != 0; }
 
+// setpe, setpo, jpe, jpo, cmovpe and cmovpo.
+bool reads_parity(int op) {
+  return op == 236 || op == 237 || op == I_JPE || op == I_JPO || op == 31 || op == 32;
+}
+
 Effects effects_of(const MachInsn *m) {
   Effects e;
   const InsnInfo &info = insn_table[m->op];
@@ -161,6 +166,9 @@ Effects effects_of(const MachInsn *m) {
   // which moves read them (fcmov): all count as both.
   if (e.x87)
     e.flags_read = e.flags_write = true;
+  // PF is not among the table's flags: its readers read the flags.
+  if (reads_parity(m->op))
+    e.flags_read = true;
   return e;
 }
 
@@ -557,6 +565,25 @@ std::vector<SchedWindow> sched_windows(MachInsn *first, const MachInsn *last) {
 
 const std::vector<SchedIssue> &sched_last_issues() { return g_last_issues; }
 
+namespace {
+
+// The dir ... edir nesting of pass 0, carried from block to block.
+int g_block_depth = 0;
+
+// Follows the nesting at a window's first instruction: true while the
+// window is inside dir ... edir, where nothing moves.
+bool inside_directives(const SchedWindow &w, int &depth) {
+  if (w.first->op == I_DIR)
+    ++depth;
+  if (w.first->op == I_EDIR && depth > 0)
+    --depth;
+  return depth != 0;
+}
+
+} // namespace
+
+void sched_reset_procedure() { g_block_depth = 0; }
+
 void sched_run_block() {
   g_last_issues.clear();
   if (list_head == nullptr)
@@ -576,7 +603,8 @@ void sched_run_block() {
       if (m == w.last)
         break;
     }
-    if (w.count >= 2) {
+    bool fixed = inside_directives(w, g_block_depth);
+    if (w.count >= 2 && !fixed) {
       Window win(w.first, w.count);
       if (!win.schedule(before)) { // rewritten: once more from the window's start
         windows = sched_windows(before != nullptr ? before->next : list_head, list_tail);
@@ -596,13 +624,9 @@ void sched_run_block() {
 void sched_run_procedure() {
   g_pseudo = false;
   g_last_issues.clear();
-  int depth = 0; // inside dir ... edir nothing moves
+  int depth = 0;
   for (const SchedWindow &w : sched_windows(proc_head)) {
-    if (w.first->op == I_DIR)
-      ++depth;
-    if (w.first->op == I_EDIR && depth > 0)
-      --depth;
-    if (depth != 0 || w.count < 2)
+    if (inside_directives(w, depth) || w.count < 2)
       continue;
     MachInsn *before = w.first->prev;
     if (before == nullptr && w.first != proc_head)

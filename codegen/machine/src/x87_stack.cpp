@@ -17,6 +17,8 @@
 namespace {
 
 constexpr size_t kDepth = 8;
+constexpr int16_t kFucom = 120;
+constexpr int16_t kFnstswAx = 114;
 
 bool is_float(const PseudoReg *r) {
   return r != nullptr && r->cls == 3 && !(r->flags & VREG_FIXED);
@@ -297,6 +299,10 @@ private:
       break;
     }
     lock1_ = lock2_ = nullptr;
+    // The status word of fucom is read before anything is popped: fstp
+    // leaves C0, C2 and C3 undefined.
+    if (m->op == kFucom && m != list_tail && m->next != nullptr && m->next->op == kFnstswAx)
+      cur_ = m->next;
     pop_dead();
   }
 
@@ -446,7 +452,12 @@ private:
     if (r2 != nullptr)
       present(r2);
     to_top(r1);
-    if (r2 != nullptr) {
+    if (r2 != nullptr && m->op == kFucom) {
+      // fucom st(i) names st(0) only implicitly.
+      m->kind1 = K_NONE;
+      m->ref1 = nullptr;
+      set_st(m, 2, position(r2));
+    } else if (r2 != nullptr) {
       set_st(m, 1, 0);
       set_st(m, 2, position(r2));
       m->dest = 0;

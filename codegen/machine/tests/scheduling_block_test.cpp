@@ -82,4 +82,48 @@ TEST_F(SchedulingBlock, ValuesWantingOneRegisterKeepTheirOrder) {
   EXPECT_LT(at(before[3]), at(before[4]));
 }
 
+// Between dir and edir nothing moves, also when the directive opened in an
+// earlier block; after edir the next block is scheduled again.
+TEST_F(SchedulingBlock, InsideDirectivesNothingMovesAcrossBlocks) {
+  struct Case {
+    const char *name;
+    bool dir_in_earlier_block;
+    bool dir_here;
+    bool edir_here;
+    bool reordered;
+  } cases[] = {
+      {"no directive", false, false, false, true},
+      {"dir and edir around the block", false, true, true, false},
+      {"dir in the block before, edir here", true, false, true, false},
+      {"dir in the block before, no edir yet", true, false, false, false},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    sched_reset_procedure();
+    if (c.dir_in_earlier_block) {
+      mi_append(I_DIR);
+      rm(I_MOV, vreg_new(0), 0, 0x400);
+      sched_run_block();
+      mi_list_reset();
+    }
+    if (c.dir_here)
+      mi_append(I_DIR);
+    build(3);
+    if (c.edir_here)
+      mi_append(I_EDIR);
+    std::vector<MachInsn *> before = order();
+    sched_run_block();
+    EXPECT_EQ(order() != before, c.reordered) << c.name;
+    if (c.edir_here) {
+      // Closed: the next block moves again.
+      mi_list_reset();
+      build(3);
+      before = order();
+      sched_run_block();
+      EXPECT_NE(order(), before) << c.name;
+    }
+    TearDown();
+  }
+}
+
 } // namespace

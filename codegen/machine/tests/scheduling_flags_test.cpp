@@ -82,4 +82,26 @@ TEST_F(SchedulingFlags, X87InstructionsKeepTheirFlagsAndMemoryOrder) {
   }
 }
 
+// PF is not in the table's flag columns: setpo and setpe after a compare
+// still read what it set.
+TEST_F(SchedulingFlags, ParityReadersStayAfterTheCompare) {
+  for (int16_t op : {int16_t{237}, int16_t{236}}) {
+    SetUp();
+    MachInsn *compare = rr(I_FUCOMI, HW_ST0, HW_ST0 + 1);
+    MachInsn *set = mi_new_reg(list_tail, op, HW_AL);
+    set->size = 1;
+    // The set heads a long chain, so it would go first if it could.
+    rr(I_IMUL, HW_EAX, HW_EAX);
+    store(HW_EAX, 0x104);
+    sched_run_procedure();
+    bool compared = false;
+    for (MachInsn *m = proc_head; m != nullptr; m = m->next) {
+      compared |= m == compare;
+      if (m == set)
+        EXPECT_TRUE(compared) << insn_table[op].mnemonic;
+    }
+    TearDown();
+  }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "float_eval.h"
 
 #include "driver/messages.h"
+#include "driver/options.h"
 #include "il/il.h"
 #include "machine/vreg.h"
 #include "select/decimal.h"
@@ -19,6 +20,9 @@ constexpr int16_t kSetpe = 236;
 constexpr int16_t kSetpo = 237;
 constexpr int16_t kSete = 227;
 constexpr int16_t kSetne = 232;
+constexpr int16_t kFucom = 120;
+constexpr int16_t kFnstswAx = 114;
+constexpr int16_t kSahf = 215;
 
 [[noreturn]] void reject() { msg_cannot_generate(); }
 
@@ -209,9 +213,10 @@ PseudoReg *rounded(PseudoReg *r, int32_t size) {
   return load(m, size);
 }
 
-// A floating value truncated towards zero to an integer of the node's size:
-// the rounding control is switched to chop around the store.
-void *to_integer(IlNode *n, IlNode *v) {
+// A floating value converted to an integer of the node's size, truncated
+// towards zero or rounded to nearest: the rounding control is switched
+// around the store.
+void *to_integer(IlNode *n, IlNode *v, bool truncate) {
   if (n->size > 4)
     reject();
   PseudoReg *f = own_register(v);
@@ -220,7 +225,10 @@ void *to_integer(IlNode *n, IlNode *v) {
   mem_only(I_FSTCW, saved, 2);
   PseudoReg *w = vreg_new(0);
   reg_mem(I_MOVZX, w, 0, saved, 2);
-  mi_append_vreg_const(I_OR, 0x0C00, nullptr, w);
+  if (truncate)
+    mi_append_vreg_const(I_OR, 0x0C00, nullptr, w);
+  else
+    mi_append_vreg_const(I_AND, 0xF3FF, nullptr, w);
   MachInsn *st = mi_append_reg_mem(I_MOV, w, 1, chop.kind, chop.sym, chop.disp, chop.base);
   st->size = 2;
   mem_only(I_FLDCW, chop, 2);
@@ -232,6 +240,36 @@ void *to_integer(IlNode *n, IlNode *v) {
   reg_mem(I_MOV, r, 0, scratch(8, 4), 4);
   sel_consume(v);
   return done(n, r);
+}
+
+// `n`'s operand i as a double: a conversion above it unless it is one.
+void widen_to_double(IlNode *n, int i) {
+  IlNode *v = n->operands[i];
+  if (v->data_type == 11 && v->size == 8)
+    return;
+  IlNode *c = il_new_node(65, 1);
+  c->data_type = 11;
+  c->size = 8;
+  c->operands[0] = v;
+  c->operand_count = 1;
+  c->use_count = 1;
+  c->ref_count = 1;
+  c->height = static_cast<int16_t>(v->height + 1);
+  n->operands[i] = c;
+}
+
+// x ** y as a call of the library's "pow", which takes two doubles: the
+// base is widened as well as the exponent.
+void *h_power(IlNode *n) {
+  widen_to_double(n, 0);
+  widen_to_double(n, 1);
+  bool w = backend_options.target == 2;
+  const char *name = w ? "?pow" : "pow";
+  n->symbol =
+      sym_find_or_add_external(name, w ? 4 : 3, 11, backend_options.target == 3 ? 31 : 1, 8, 11);
+  n->opcode = 39;
+  n->size = 8;
+  return il_translate_table[39](n);
 }
 
 void *h_convert_to_float(IlNode *n) {
@@ -269,10 +307,12 @@ PseudoReg *compare_operand(IlNode *n) {
   return rounded(r, n->size);
 }
 
-// fucomi of the relation's operands; LT and LE compare the operands the
-// other way round, so that every relation holds on "above" or "equal" and an
-// unordered result (CF, ZF and PF set) satisfies none but NE.
-uint8_t emit_float_compare(IlNode *rel) {
+// Instruction-set codes 5 and 6 have fucomi; the others read the x87
+// status word.
+bool has_fucomi() { return backend_options.fp_model == 5 || backend_options.fp_model == 6; }
+
+// Both operands of a relation, the taller tree first, each rounded.
+std::pair<PseudoReg *, PseudoReg *> compare_operands(IlNode *rel) {
   IlNode *l = rel->operands[1];
   IlNode *r = rel->operands[0];
   PseudoReg *lr, *rr;
@@ -283,31 +323,83 @@ uint8_t emit_float_compare(IlNode *rel) {
     lr = compare_operand(l);
     rr = compare_operand(r);
   }
+  return {lr, rr};
+}
+
+// fucomi of the relation's operands; LT and LE compare the operands the
+// other way round, so that every relation holds on "above" or "equal" and an
+// unordered result (CF, ZF and PF set) satisfies none but NE.
+uint8_t emit_float_compare(IlNode *rel) {
+  auto [lr, rr] = compare_operands(rel);
   uint8_t relation = rel->opcode;
   if (relation == 21 || relation == 22) {
     std::swap(lr, rr);
     relation = relation == 21 ? 19 : 20;
   }
   mi_append_vreg_vreg(I_FUCOMI, lr, rr);
-  sel_consume(l);
-  sel_consume(r);
+  sel_consume(rel->operands[1]);
+  sel_consume(rel->operands[0]);
   return relation;
+}
+
+// fucom left, right and the status word in a register bound to eax. After
+// fucom, (a & 0x4500) is 0 for greater, 0x100 for less, 0x4000 for equal
+// and 0x4500 for unordered.
+PseudoReg *emit_status_compare(IlNode *rel) {
+  auto [lr, rr] = compare_operands(rel);
+  mi_append_vreg_vreg(kFucom, lr, rr)->imm = rel->opcode;
+  PseudoReg *a = vreg_bind(nullptr, HW_EAX);
+  mi_set_extra_vreg(mi_append(kFnstswAx), a, 1);
+  sel_consume(rel->operands[1]);
+  sel_consume(rel->operands[0]);
+  return a;
+}
+
+void status_op(int16_t op, int32_t value, PseudoReg *a) {
+  mi_append_vreg_const(op, value, nullptr, a)->size = 4;
+}
+
+// The status word tested so that ZF is set exactly when `relation` holds
+// (LE: set exactly when it does not hold).
+void status_test(uint8_t relation, PseudoReg *a) {
+  switch (relation) {
+  case 19:
+    status_op(I_TEST, 0x500, a);
+    break;
+  case 20:
+    status_op(I_TEST, 0x4500, a);
+    break;
+  case 21:
+    // neg leaves bit 0x4000 set for less and equal alone.
+    status_op(I_AND, 0x4500, a);
+    mi_append_vreg(I_NEG, a)->size = 4;
+    status_op(I_TEST, 0x4000, a);
+    break;
+  case 22:
+    status_op(I_AND, 0x4500, a);
+    status_op(I_CMP, 0x100, a);
+    break;
+  default:
+    status_op(I_AND, 0x4500, a);
+    status_op(I_CMP, 0x4000, a);
+    break;
+  }
 }
 
 void jump(int16_t op, IlSymbol *label) { mi_append_mem(op, K_LABEL, label, 0, nullptr); }
 
-// Taken only when ZF is set and the compare was ordered.
-void jump_if_equal(IlSymbol *label) {
+// `op` taken only when the compare was ordered (PF clear).
+void jump_if_ordered(int16_t op, IlSymbol *label) {
   IlSymbol *past = sym_new_block_label();
   jump(I_JPE, past);
-  jump(I_JE, label);
+  jump(op, label);
   mi_append(I_LAB)->ref1 = past;
 }
 
-// Taken when ZF is clear or the compare was unordered.
-void jump_if_not_equal(IlSymbol *label) {
+// Taken when `op` is or the compare was unordered (PF set).
+void jump_if_unordered_or(int16_t op, IlSymbol *label) {
   jump(I_JPE, label);
-  jump(I_JNE, label);
+  jump(op, label);
 }
 
 } // namespace
@@ -355,6 +447,8 @@ void *sel_float(IlNode *n) {
     return h_arith(n);
   case 65:
     return h_convert_to_float(n);
+  case 122:
+    return h_power(n);
   case 39:
   case 130:
     return il_translate_table[n->opcode](n);
@@ -407,7 +501,15 @@ void *float_convert(IlNode *n) {
   if (v->data_type != 11 || (n->data_type != 5 && n->data_type != 6 && n->data_type != 1 &&
                              n->data_type != 2 && n->data_type != 4))
     reject();
-  return to_integer(n, v);
+  return to_integer(n, v, true);
+}
+
+void *float_round_to_int(IlNode *n) {
+  IlNode *v = n->operands[0];
+  if (v->data_type != 11 || (n->data_type != 5 && n->data_type != 6 && n->data_type != 1 &&
+                             n->data_type != 2 && n->data_type != 4))
+    reject();
+  return to_integer(n, v, false);
 }
 
 bool float_relation(const IlNode *rel) {
@@ -416,13 +518,33 @@ bool float_relation(const IlNode *rel) {
 }
 
 void float_compare_branch(IlNode *rel, bool when_true, IlSymbol *label) {
+  if (!has_fucomi()) {
+    uint8_t relation = rel->opcode;
+    PseudoReg *a = emit_status_compare(rel);
+    if (relation == 21) {
+      // sahf: CF, PF and ZF from C0, C2 and C3.
+      mi_set_extra_vreg(mi_append(kSahf), a, 1);
+      if (when_true) {
+        jump_if_ordered(I_JBE, label);
+      } else {
+        jump(I_JA, label);
+        jump(I_JPE, label);
+      }
+    } else {
+      status_test(relation, a);
+      bool equal = relation == 23 ? !when_true : when_true;
+      jump(equal ? I_JE : I_JNE, label);
+    }
+    sel_consume(rel);
+    return;
+  }
   uint8_t relation = emit_float_compare(rel);
   switch (relation) {
   case 18:
-    when_true ? jump_if_equal(label) : jump_if_not_equal(label);
+    when_true ? jump_if_ordered(I_JE, label) : jump_if_unordered_or(I_JNE, label);
     break;
   case 23:
-    when_true ? jump_if_not_equal(label) : jump_if_equal(label);
+    when_true ? jump_if_unordered_or(I_JNE, label) : jump_if_ordered(I_JE, label);
     break;
   case 19:
     jump(when_true ? I_JAE : I_JB, label);
@@ -435,19 +557,26 @@ void float_compare_branch(IlNode *rel, bool when_true, IlSymbol *label) {
 }
 
 void *float_compare_value(IlNode *rel) {
-  uint8_t relation = emit_float_compare(rel);
   PseudoReg *a = vreg_new(0);
   a->flags |= VREG_BYTE_ONLY;
-  int16_t set = relation == 18   ? kSete
-                : relation == 23 ? kSetne
-                : relation == 19 ? int16_t{I_SETAE}
-                                 : int16_t{I_SETA};
-  mi_append_vreg(set, a)->size = 1;
-  if (relation == 18 || relation == 23) {
-    PseudoReg *p = vreg_new(0);
-    p->flags |= VREG_BYTE_ONLY;
-    mi_append_vreg(relation == 18 ? kSetpo : kSetpe, p)->size = 1;
-    mi_append_vreg_vreg(relation == 18 ? I_AND : I_OR, a, p)->size = 1;
+  if (!has_fucomi()) {
+    uint8_t relation = rel->opcode;
+    PseudoReg *w = emit_status_compare(rel);
+    status_test(relation, w);
+    mi_append_vreg(relation == 21 || relation == 23 ? kSetne : kSete, a)->size = 1;
+  } else {
+    uint8_t relation = emit_float_compare(rel);
+    int16_t set = relation == 18   ? kSete
+                  : relation == 23 ? kSetne
+                  : relation == 19 ? int16_t{I_SETAE}
+                                   : int16_t{I_SETA};
+    mi_append_vreg(set, a)->size = 1;
+    if (relation == 18 || relation == 23) {
+      PseudoReg *p = vreg_new(0);
+      p->flags |= VREG_BYTE_ONLY;
+      mi_append_vreg(relation == 18 ? kSetpo : kSetpe, p)->size = 1;
+      mi_append_vreg_vreg(relation == 18 ? I_AND : I_OR, a, p)->size = 1;
+    }
   }
   PseudoReg *r = vreg_new(0);
   mi_append_vreg_vreg(I_MOVZX, r, a)->size = 1;

@@ -30,6 +30,8 @@ PseudoReg *float_constant(int16_t op);
 PseudoReg *float_copy(PseudoReg *r);
 // A conversion between a floating value and an integer.
 void *float_convert(IlNode *n);
+// IL 53: a floating value rounded to the nearest integer.
+void *float_round_to_int(IlNode *n);
 // True when a relation compares floating values.
 bool float_relation(const IlNode *rel);
 // A branch on a floating relation: taken when the relation holds (or not).

@@ -2149,6 +2149,7 @@ struct TableInit {
     il_translate_table[31] = h_return;
     il_translate_table[98] = h_alloca;
     il_translate_table[65] = h_convert;
+    il_translate_table[53] = float_round_to_int;
     il_translate_table[83] = dec_move_set;
     for (int op = 18; op <= 23; ++op)
       il_translate_table[op] = h_relation;

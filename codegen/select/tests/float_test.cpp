@@ -44,6 +44,9 @@ TEST(Float, GoldenLines) {
       kFloatUnit);
 }
 
+// The same unit for an instruction set with fucomi (header value 4).
+std::string with_fucomi(std::string unit) { return unit.replace(unit.find('\n'), 1, " fp=4\n"); }
+
 // An unordered compare satisfies != alone: LT and LE compare the operands
 // the other way round so that "above" answers them.
 TEST(Float, ComparesAndBranches) {
@@ -66,7 +69,84 @@ TEST(Float, ComparesAndBranches) {
             "\tfstp\tst(0)", "\tfstp\tst(0)", "\tjpe\t@BLBL1", "\tje\t@BLBL0",
             "@BLBL1:", "@BLBL0:"}},
       },
-      kFloatUnit);
+      with_fucomi(kFloatUnit));
+}
+
+// Without fucomi: fucom, the status word in ax, and a test of C0, C2 and C3
+// (greater 0, less 0x100, equal 0x4000, unordered 0x4500) that sets ZF.
+TEST(Float, StatusWordComparesWithoutFucomi) {
+  const std::vector<std::string> head = {
+      "\tfld\tqword ptr a", "\tfld\tqword ptr b", "\tfxch\tst(1)", "\tfucom\tst(1)",
+      "\tfnstsw\t",         "\tfstp\tst(0)",      "\tfstp\tst(0)"};
+  const std::vector<std::string> store = {"\tmovzx\teax,al", "\tmov\tdword ptr i,eax"};
+  auto lines = [&](std::vector<std::string> middle, bool value) {
+    std::vector<std::string> all = head;
+    all.insert(all.end(), middle.begin(), middle.end());
+    if (value)
+      all.insert(all.end(), store.begin(), store.end());
+    return all;
+  };
+  auto value = [](int op) {
+    return "load/sym sym=$a\nload/sym sym=$b\nop" + std::to_string(op) +
+           "/plain\nstore/sym sym=$i\n";
+  };
+  auto branch = [](int op, const char *jump) {
+    return "load/sym sym=$a\nload/sym sym=$b\nop" + std::to_string(op) + "/plain\n" + jump +
+           "/jump v1=1\nlabel/labelref label=1\n";
+  };
+  struct Row {
+    const char *name;
+    std::string code;
+    std::vector<std::string> lines;
+  };
+  const Row rows[] = {
+      {"EQ value", value(18),
+       lines({"\tand\teax,04500h", "\tcmp\teax,04000h", "\tsete\tal"}, true)},
+      {"NE value", value(23),
+       lines({"\tand\teax,04500h", "\tcmp\teax,04000h", "\tsetne\tal"}, true)},
+      {"GE value", value(19), lines({"\ttest\teax,0500h", "\tsete\tal"}, true)},
+      {"GT value", value(20), lines({"\ttest\teax,04500h", "\tsete\tal"}, true)},
+      {"LE value", value(21),
+       lines({"\tand\teax,04500h", "\tneg\teax", "\ttest\teax,04000h", "\tsetne\tal"}, true)},
+      {"LT value", value(22), lines({"\tand\teax,04500h", "\tcmp\teax,0100h", "\tsete\tal"}, true)},
+      {"EQ branch if true", branch(18, "jt"),
+       lines({"\tand\teax,04500h", "\tcmp\teax,04000h", "\tje\t@BLBL0", "@BLBL0:"}, false)},
+      {"NE branch if true", branch(23, "jt"),
+       lines({"\tand\teax,04500h", "\tcmp\teax,04000h", "\tjne\t@BLBL0", "@BLBL0:"}, false)},
+      {"GE branch if false", branch(19, "jf"),
+       lines({"\ttest\teax,0500h", "\tjne\t@BLBL0", "@BLBL0:"}, false)},
+      {"LT branch if true", branch(22, "jt"),
+       lines({"\tand\teax,04500h", "\tcmp\teax,0100h", "\tje\t@BLBL0", "@BLBL0:"}, false)},
+      {"LE branch if true: sahf, skipped when unordered", branch(21, "jt"),
+       lines({"\tsahf\t", "\tjpe\t@BLBL1", "\tjbe\t@BLBL0", "@BLBL1:", "@BLBL0:"}, false)},
+      {"LE branch if false: sahf, taken when unordered", branch(21, "jf"),
+       lines({"\tsahf\t", "\tja\t@BLBL0", "\tjpe\t@BLBL0", "@BLBL0:"}, false)},
+  };
+  std::vector<GoldenCase> cases;
+  for (const Row &r : rows)
+    cases.push_back({r.name, r.code.c_str(), r.lines});
+  check_cases("float_status", cases, kFloatUnit);
+}
+
+// IL 53 rounds under the round-to-nearest control word; a power calls
+// "pow" with both operands as doubles.
+TEST(Float, RoundingAndPower) {
+  check_cases("float_round_power",
+              {
+                  {"round to the nearest integer",
+                   "load/sym sym=$a\nop53/convert word=4 byte=5\nstore/sym sym=$i\n",
+                   {"\tsub\tesp,010h", "\tfld\tqword ptr a", "\tfstcw\tword ptr [ebp-010h];\t@CBE0",
+                    "\tmovzx\teax,word ptr [ebp-010h];\t@CBE0", "\tand\teax,0f3ffh",
+                    "\tmov\t[ebp-0eh],ax;\t@CBE0", "\tfldcw\tword ptr [ebp-0eh];\t@CBE0",
+                    "\tfistp\tdword ptr [ebp-08h];\t@CBE0", "\tfldcw\tword ptr [ebp-010h];\t@CBE0",
+                    "\tmov\teax,[ebp-08h];\t@CBE0", "\tmov\tdword ptr i,eax"}},
+                  {"a float base and an integer exponent are widened to doubles",
+                   "load/sym sym=$s\nload/sym sym=$i\npow/plain\nstore/sym sym=$c\n",
+                   {"\tfild\tdword ptr i", "\tsub\tesp,08h", "\tfstp\tqword ptr [esp]",
+                    "\tfld\tdword ptr s", "\tsub\tesp,08h", "\tfstp\tqword ptr [esp]",
+                    "\tcall\tpow ; SCO", "\tadd\tesp,010h", "\tfstp\tqword ptr c"}},
+              },
+              kFloatUnit);
 }
 
 } // namespace

@@ -24,8 +24,12 @@ int sched_latency(const MachInsn *m);
 // Reorders every window of the procedure list (from proc_head).
 void sched_run_procedure();
 // Reorders the windows of the current block before register assignment,
-// keeping the values live at once within what the registers hold.
+// keeping the values live at once within what the registers hold. Windows
+// inside dir ... edir stay as they are; the nesting runs on from block to
+// block.
 void sched_run_block();
+// Forgets the nesting of the blocks before a new procedure.
+void sched_reset_procedure();
 
 // The cycle in which each instruction of the last run's reordered windows
 // issued, in issue order (two instructions of one cycle paired).
