@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace opttest {
 
@@ -96,18 +97,22 @@ inline std::string run_corpus(const std::string &name, int level,
   return "";
 }
 
-// Generated program SEED of codegen/e2e/diffgen.py at W-code level 3, built
-// after INSTALL and linked with its C twin; empty on success, else what
-// failed. AREA names the work folder.
-inline std::string run_generated(const std::string &area, int seed,
-                                 const std::function<void()> &install) {
+// Program SEED of the generator SCRIPT (codegen/e2e/SCRIPT, asked for "unit
+// SEED UNIT_ARGS..." and "twin SEED"), built after INSTALL with the back end
+// and linked with its C twin; empty on success, else what failed. AREA names
+// the work folder, removed when the program passed.
+inline std::string run_generated_by(const std::string &script,
+                                    const std::vector<std::string> &unit_args,
+                                    const std::string &area, int seed,
+                                    const std::function<void()> &install) {
   const char *src = std::getenv("ORX_SOURCE_DIR");
-  std::string gen = std::string(src ? src : ".") + "/codegen/e2e/diffgen.py";
+  std::string gen = std::string(src ? src : ".") + "/codegen/e2e/" + script;
   std::string dir = cgtest::temp_dir() + "/" + area + "/" + std::to_string(seed);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  cgtest::RunResult unit =
-      cgtest::run_program({"/usr/bin/python3", gen, "unit", std::to_string(seed), "3"}, dir);
+  std::vector<std::string> unit_cmd = {"/usr/bin/python3", gen, "unit", std::to_string(seed)};
+  unit_cmd.insert(unit_cmd.end(), unit_args.begin(), unit_args.end());
+  cgtest::RunResult unit = cgtest::run_program(unit_cmd, dir);
   cgtest::RunResult twin =
       cgtest::run_program({"/usr/bin/python3", gen, "twin", std::to_string(seed)}, dir);
   if (unit.exit_code != 0 || twin.exit_code != 0)
@@ -128,8 +133,15 @@ inline std::string run_generated(const std::string &area, int seed,
     return "link: " + cc.out;
   cgtest::RunResult run = cgtest::run_program({"qemu-i386", "./t"}, dir, {}, true, 60);
   if (run.exit_code != 0 || run.out.find("MISMATCH") != std::string::npos || run.out.empty())
-    return "program exit " + std::to_string(run.exit_code) + ": " + run.out;
+    return "program exit " + std::to_string(run.exit_code) + ": " + run.out.substr(0, 300);
+  std::filesystem::remove_all(dir);
   return "";
+}
+
+// Generated program SEED of codegen/e2e/diffgen.py at W-code level 3.
+inline std::string run_generated(const std::string &area, int seed,
+                                 const std::function<void()> &install) {
+  return run_generated_by("diffgen.py", {"3"}, area, seed, install);
 }
 
 // "function -> target" for each call in `objdump -d -r` output of OBJECT.

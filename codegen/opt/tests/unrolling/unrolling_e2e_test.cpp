@@ -72,39 +72,10 @@ TEST(UnrollingEndToEnd, RunTimeCorpusPrintsWhatItsTwinPrints) {
 }
 
 // Seed SEED of codegen/e2e/unroll_gen.py at W-code level 3 through the back
-// end with the default phases, linked with its C twin; empty when the
-// program prints what the twin computes.
+// end with the default phases; empty when the program prints what the twin
+// computes.
 std::string run_unroll_seed(int seed) {
-  const char *src = std::getenv("ORX_SOURCE_DIR");
-  std::string gen = std::string(src ? src : ".") + "/codegen/e2e/unroll_gen.py";
-  std::string dir = cgtest::temp_dir() + "/unroll_gen/" + std::to_string(seed);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  cgtest::RunResult unit =
-      cgtest::run_program({"/usr/bin/python3", gen, "unit", std::to_string(seed)}, dir);
-  cgtest::RunResult twin =
-      cgtest::run_program({"/usr/bin/python3", gen, "twin", std::to_string(seed)}, dir);
-  if (unit.exit_code != 0 || twin.exit_code != 0)
-    return "generator";
-  std::ofstream(dir + "/main.c") << twin.out;
-  wcb::UnitFiles files = cgtest::assemble_or_fail(unit.out);
-  if (!wcb::write_files(dir + "/u", files))
-    return "write";
-  install_default();
-  cgtest::RunResult be = cgtest::run_backend_forked(
-      {"-F", "u", "-S", "u.pli", "-T", "S", "-I", "2", "-O", "u.o"}, dir, 60);
-  if (be.exit_code != 0)
-    return "backend exit " + std::to_string(be.exit_code) + ": " + be.out;
-  cgtest::RunResult cc = cgtest::run_program(
-      {"gcc", "-m32", "-O0", "-no-pie", "-w", "-Wl,-z,noexecstack", "-o", "t", "main.c", "u.o"},
-      dir, {}, true, 60);
-  if (cc.exit_code != 0)
-    return "link: " + cc.out;
-  cgtest::RunResult run = cgtest::run_program({"qemu-i386", "./t"}, dir, {}, true, 60);
-  if (run.exit_code != 0 || run.out.find("MISMATCH") != std::string::npos || run.out.empty())
-    return "program exit " + std::to_string(run.exit_code) + ": " + run.out.substr(0, 300);
-  std::filesystem::remove_all(dir);
-  return "";
+  return opttest::run_generated_by("unroll_gen.py", {}, "unroll_gen", seed, install_default);
 }
 
 // 300 generated programs of run-time, guarded, narrow and calling loops at
