@@ -187,8 +187,11 @@ void note_inner_stores(const IlNode *n, std::unordered_set<const IlSymbol *> &in
   }
 }
 
-void find_basics(Phase &p) {
-  std::vector<std::pair<IlNode *, IlBlock *>> stores;
+// Walks the loop's statements: notes calls and memory writes, and every
+// variable stored (P.stored); answers the variables stored more than once or
+// inside another statement. ON_STORE sees each variable store.
+template <class OnStore>
+std::unordered_set<const IlSymbol *> scan_stores(Phase &p, OnStore on_store) {
   std::unordered_set<const IlSymbol *> stored_twice, stored;
   loop_each_stmt(p.loop, [&](IlNode *s, IlBlock *b) {
     if (transparent(s))
@@ -203,10 +206,17 @@ void find_basics(Phase &p) {
     p.stored.insert(s->symbol);
     if (!stored.insert(s->symbol).second)
       stored_twice.insert(s->symbol);
-    stores.emplace_back(s, b);
+    on_store(s, b);
   });
   for (const IlSymbol *s : stored_twice)
     p.stored.insert(s);
+  return stored_twice;
+}
+
+void find_basics(Phase &p) {
+  std::vector<std::pair<IlNode *, IlBlock *>> stores;
+  std::unordered_set<const IlSymbol *> stored_twice =
+      scan_stores(p, [&](IlNode *s, IlBlock *b) { stores.emplace_back(s, b); });
   for (auto &[s, b] : stores) {
     std::optional<int32_t> step = step_of(s);
     if (!step || stored_twice.count(s->symbol) || !is_private(p, s->symbol) ||
@@ -1333,25 +1343,10 @@ void widen(Phase &p, Narrow &c) {
 // Widens the loop's 1- and 2-byte counters.
 void widen_counters(Phase &p) {
   std::vector<std::pair<IlNode *, IlBlock *>> steps;
-  std::unordered_set<const IlSymbol *> stored, stored_twice;
-  loop_each_stmt(p.loop, [&](IlNode *s, IlBlock *b) {
-    if (transparent(s))
-      return;
-    if (has_call(s))
-      p.has_call = p.writes_memory = true;
-    if (s->opcode == 26)
-      p.writes_memory = true;
-    note_inner_stores(s, stored_twice);
-    if (s->opcode != 12)
-      return;
-    p.stored.insert(s->symbol);
-    if (!stored.insert(s->symbol).second)
-      stored_twice.insert(s->symbol);
+  std::unordered_set<const IlSymbol *> stored_twice = scan_stores(p, [&](IlNode *s, IlBlock *b) {
     if (narrow_step_of(s))
       steps.emplace_back(s, b);
   });
-  for (const IlSymbol *s : stored_twice)
-    p.stored.insert(s);
   for (auto &[s, b] : steps) {
     if (stored_twice.count(s->symbol))
       continue;
