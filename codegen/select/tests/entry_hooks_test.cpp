@@ -86,28 +86,7 @@ TEST(ThunkPrologue, EncodesAsListed) {
   p->parm_area_size = 4;
   p->arg_bytes = 16;
   p->frame_size = 8;
-  IlNode entry{};
-  entry.symbol = proc;
-  IlNode ret{};
-  il_translate_table[40](&entry);
-  il_translate_table[31](&ret);
-  il_translate_table[35](&entry);
-  ra_assign_block();
-  cg_build_prologue_epilogue(proc);
-  std::vector<std::string> listed;
-  std::vector<uint32_t> offsets;
-  std::string bytes;
-  for (MachInsn *m = list_head; m != nullptr; m = m->next) {
-    if (insn_is_pseudo(m->op))
-      continue;
-    EncodedInsn e;
-    encode_insn(
-        m, static_cast<uint32_t>(bytes.size()), [](const IlSymbol *) -> int64_t { return -1; }, e);
-    offsets.push_back(static_cast<uint32_t>(bytes.size()));
-    listed.push_back(lst_instruction_text(m));
-    bytes.append(reinterpret_cast<const char *>(e.bytes), e.length);
-  }
-  mi_list_free();
+  auto [listed, offsets, bytes] = encode_procedure(proc);
   std::string dir = cgtest::temp_dir() + "/thunk_prologue_bytes";
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/code.bin", std::ios::binary) << bytes;

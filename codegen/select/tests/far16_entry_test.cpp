@@ -126,28 +126,7 @@ TEST(Far16Entry, EntryEncodesAsListed) {
     previous = q;
   }
   proc->proc()->parm_area_size = 8;
-  IlNode entry{};
-  entry.symbol = proc;
-  IlNode ret{};
-  il_translate_table[40](&entry);
-  il_translate_table[31](&ret);
-  il_translate_table[35](&entry);
-  ra_assign_block();
-  cg_build_prologue_epilogue(proc);
-  std::vector<std::string> listed;
-  std::vector<uint32_t> offsets;
-  std::string bytes;
-  for (MachInsn *m = list_head; m != nullptr; m = m->next) {
-    if (insn_is_pseudo(m->op) && m->op != I_DB)
-      continue;
-    EncodedInsn e;
-    encode_insn(
-        m, static_cast<uint32_t>(bytes.size()), [](const IlSymbol *) -> int64_t { return -1; }, e);
-    offsets.push_back(static_cast<uint32_t>(bytes.size()));
-    listed.push_back(lst_instruction_text(m));
-    bytes.append(reinterpret_cast<const char *>(e.bytes), e.length);
-  }
-  mi_list_free();
+  auto [listed, offsets, bytes] = encode_procedure(proc, true);
   ASSERT_GE(listed.size(), 2u);
   EXPECT_EQ(listed.back(), "retf\t06h");
   std::string dir = cgtest::temp_dir() + "/far16_entry_bytes";

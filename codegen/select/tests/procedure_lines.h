@@ -7,6 +7,7 @@
 #include "driver/options.h"
 #include "il/il.h"
 #include "machine/register_assign.h"
+#include "objout/encode.h"
 #include "objout/listing.h"
 #include "select/insn.h"
 #include "select/prologue.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +50,41 @@ inline void procedure_lines(
     if (!insn_is_pseudo(m->op))
       lines.push_back(lst_instruction_text(m));
   mi_list_free();
+}
+
+// What PROC's entry and return select to, with registers, prologue and
+// epilogue: each instruction encoded from offset 0 (symbols unresolved) with
+// its listing text and offset. Pseudo-instructions are left out, data lines
+// too unless KEEP_DB. The list is freed.
+struct EncodedProcedure {
+  std::vector<std::string> listed;
+  std::vector<uint32_t> offsets;
+  std::string bytes;
+};
+
+inline EncodedProcedure encode_procedure(IlSymbol *proc, bool keep_db = false) {
+  IlNode entry{};
+  entry.symbol = proc;
+  IlNode ret{};
+  il_translate_table[40](&entry);
+  il_translate_table[31](&ret);
+  il_translate_table[35](&entry);
+  ra_assign_block();
+  cg_build_prologue_epilogue(proc);
+  EncodedProcedure out;
+  for (MachInsn *m = list_head; m != nullptr; m = m->next) {
+    if (insn_is_pseudo(m->op) && !(keep_db && m->op == I_DB))
+      continue;
+    EncodedInsn e;
+    encode_insn(
+        m, static_cast<uint32_t>(out.bytes.size()),
+        [](const IlSymbol *) -> int64_t { return -1; }, e);
+    out.offsets.push_back(static_cast<uint32_t>(out.bytes.size()));
+    out.listed.push_back(lst_instruction_text(m));
+    out.bytes.append(reinterpret_cast<const char *>(e.bytes), e.length);
+  }
+  mi_list_free();
+  return out;
 }
 
 // A symbol declared by name: a global item (class 4) of 4 bytes, or a
