@@ -44,6 +44,19 @@ std::string show(const IlNode *n) {
   return s;
 }
 
+class LoopRegisters;
+
+// A loop shape: statements before the loop, the body's, and the register
+// loads expected in the preheader.
+struct KindCase {
+  const char *what;
+  std::function<std::vector<IlNode *>(LoopRegisters &)> before;
+  std::function<std::vector<IlNode *>(LoopRegisters &)> body;
+  const char *loaded;
+};
+
+using Stmts = std::vector<IlNode *>;
+
 class LoopRegisters : public opttest::OptFixture {
 protected:
   void SetUp() override {
@@ -130,6 +143,32 @@ public:
       out += "--\n";
     }
     return out;
+  }
+
+  // Each case as `i = 0; BEFORE; L: HEAD; BODY; i += 1; if i < 9 goto L`: the
+  // register loads the phase puts into the preheader.
+  template <class Cases>
+  void expect_preheader_loads(const Cases &cases, const std::function<Stmts()> &head) {
+    for (const KindCase &c : cases) {
+      SCOPED_TRACE(c.what);
+      loop_list_free();
+      first_ = nullptr;
+      locals_.clear();
+      IlSymbol *top = label("L");
+      IlBlock *pre = block({entry(), st("i", k(0))});
+      for (IlNode *s : c.before(*this))
+        il_append_stmt(&pre->first, s);
+      IlBlock *body = block({lab(top)});
+      for (IlNode *s : head())
+        il_append_stmt(&body->first, s);
+      for (IlNode *s : c.body(*this))
+        il_append_stmt(&body->first, s);
+      il_append_stmt(&body->first, inc("i"));
+      il_append_stmt(&body->first, jt(top, 22, ld("i"), k(9)));
+      block({ret()});
+      assign(first_);
+      EXPECT_EQ(loads_in(pre), c.loaded);
+    }
   }
 
   // Builds the loops, runs the phase over them, inner loops first.
@@ -379,14 +418,6 @@ TEST_F(LoopRegisters, WhatOtherCodeMayReachStaysInMemory) {
 // One loop per row: i = i + 1 up to 9 and the row's statements, the row's
 // set-up before the loop; the variables loaded in the preheader with their
 // registers, and the registers the loop's code needs.
-struct KindCase {
-  const char *what;
-  std::function<std::vector<IlNode *>(LoopRegisters &)> before;
-  std::function<std::vector<IlNode *>(LoopRegisters &)> body;
-  const char *loaded;
-};
-
-using Stmts = std::vector<IlNode *>;
 
 TEST_F(LoopRegisters, NarrowAndReachableVariables) {
   auto none = [](LoopRegisters &) { return Stmts{}; };
@@ -460,27 +491,7 @@ TEST_F(LoopRegisters, NarrowAndReachableVariables) {
        },
        "i:3"},
   };
-  for (const KindCase &c : cases) {
-    SCOPED_TRACE(c.what);
-    loop_list_free();
-    first_ = nullptr;
-    locals_.clear();
-    IlSymbol *top = label("L");
-    IlBlock *pre = block({entry(), st("i", k(0))});
-    for (IlNode *s : c.before(*this))
-      il_append_stmt(&pre->first, s);
-    IlBlock *body = block({lab(top)});
-    for (IlNode *s : c.body(*this))
-      il_append_stmt(&body->first, s);
-    il_append_stmt(&body->first, inc("i"));
-    il_append_stmt(&body->first, jt(top, 22, ld("i"), k(9)));
-    block({ret()});
-    opt_state.current_proc = first_;
-    opt_state.proc_symbol = proc_;
-    ASSERT_TRUE(pass_loop_build(first_));
-    pass_loop_reg_assign(loop_list(), first_);
-    EXPECT_EQ(loads_in(pre), c.loaded);
-  }
+  expect_preheader_loads(cases, [] { return Stmts{}; });
 }
 
 // A variable the loop writes that is not the procedure's own (a name of
@@ -660,24 +671,7 @@ TEST_F(LoopRegisters, WhatKeepsALocationReachedThroughAPointerInMemory) {
        },
        "i:3 p:4"},
   };
-  for (const KindCase &c : cases) {
-    SCOPED_TRACE(c.what);
-    loop_list_free();
-    first_ = nullptr;
-    locals_.clear();
-    IlSymbol *top = label("L");
-    IlBlock *pre = block({entry(), st("i", k(0))});
-    for (IlNode *s : c.before(*this))
-      il_append_stmt(&pre->first, s);
-    IlBlock *body = block({lab(top), put(op(13, deref(), ld("i")))});
-    for (IlNode *s : c.body(*this))
-      il_append_stmt(&body->first, s);
-    il_append_stmt(&body->first, inc("i"));
-    il_append_stmt(&body->first, jt(top, 22, ld("i"), k(9)));
-    block({ret()});
-    assign(first_);
-    EXPECT_EQ(loads_in(pre), c.loaded);
-  }
+  expect_preheader_loads(cases, [this] { return Stmts{put(op(13, deref(), ld("i")))}; });
 }
 
 // Read only after the loop's first branch, the location has no weight: its
