@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -909,4 +910,80 @@ void *expand_memchr(IlNode *call) {
   place(out);
   regasgp({e, m, h, ch.reg});
   return m;
+}
+
+namespace {
+
+// The routine `name` (with a question mark before it on target W): linkage
+// 31 on targets S and L, otherwise 1.
+IlSymbol *character_routine(const char *name, int32_t size, uint8_t data_type) {
+  std::string n = name;
+  if (backend_options.target == 2)
+    n.insert(n.begin(), '?');
+  uint8_t linkage = backend_options.target == 3 ? 31 : 1;
+  return sym_find_or_add_external(n.data(), static_cast<uint16_t>(n.size()), 11, linkage, size,
+                                  data_type);
+}
+
+// The routine's call with the number of argument pairs after the first
+// three arguments inserted as the fourth argument (as the first argument of
+// a call of two arguments or fewer). Yields no value.
+void *concatenate(IlNode *call, const char *name) {
+  int e = call->operand_count;
+  IlNode *k = il_new_node(27, 0);
+  k->data_type = 6;
+  k->size = 4;
+  k->height = 1;
+  k->value1 = (e - 3) / 2;
+  k->use_count = k->ref_count = 1;
+  k->line = call->line;
+  IlNode *c = il_new_node(39, static_cast<uint16_t>(e + 1));
+  il_copy_node(c, call);
+  c->prev = c->next = nullptr;
+  c->result = nullptr;
+  if (e > 2) {
+    for (int i = e - 1; i >= e - 3; --i)
+      c->operands[i + 1] = c->operands[i];
+    c->operands[e - 3] = k;
+  } else {
+    c->operands[e] = k;
+  }
+  c->operand_count = static_cast<uint16_t>(e + 1);
+  c->symbol = character_routine(name, 0, 16);
+  il_compute_height(c);
+  il_translate_table[39](c);
+  c->use_count = c->ref_count = 1;
+  il_release_node(k, false);
+  il_release_node(c, false);
+  return nullptr;
+}
+
+} // namespace
+
+// "__clc"(x, nx, y, ny): operand 1 ny, 2 y, 3 nx, 4 x.
+void *expand_clc(IlNode *call) {
+  call->symbol = character_routine("_CLC", 4, 5);
+  return il_translate_table[39](call);
+}
+
+void *expand_xilconc(IlNode *call) { return concatenate(call, "_xilconc"); }
+void *expand_xilaconc(IlNode *call) { return concatenate(call, "_xilaconc"); }
+
+// Two equal non-zero constant lengths: "__memcmp"(x, y, n).
+IlNode *bi_clc_simplify(IlNode *call) {
+  if (call->operand_count != 4 || call->result != nullptr)
+    return call;
+  IlNode *ny = call->operands[0];
+  IlNode *nx = call->operands[2];
+  if (ny->opcode != 27 || ny->operand_count != 0 || ny->result != nullptr || nx->opcode != 27 ||
+      nx->operand_count != 0 || nx->result != nullptr || ny->value1 != nx->value1 ||
+      ny->value1 == 0)
+    return call;
+  call->symbol = sym_find_or_add_external("__memcmp", 8, 66, 0, 4, 5);
+  call->operands[2] = call->operands[3];
+  call->operands[3] = nullptr;
+  call->operand_count = 3;
+  il_release_node(nx, true);
+  il_compute_height(call);
+  return call;
 }

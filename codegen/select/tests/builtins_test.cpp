@@ -4,7 +4,9 @@
 #include "driver/options.h"
 #include "select/builtins.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 namespace {
@@ -127,6 +129,174 @@ TEST(Builtins, LongWordsWithoutTheHighWord) {
                    {"\tmov\teax,dword ptr x", "\tsub\teax,03h", "\tmov\tdword ptr y,eax"}},
               },
               kLongUnit);
+}
+
+const std::string kArith8Unit =
+    unit_text(5, R"(declare sym=$min8 class=11 dtype=14 attr=64 name="__min8"
+declare sym=$max8 class=11 dtype=14 attr=64 name="__max8"
+declare sym=$div8 class=11 dtype=14 attr=64 name="__div8"
+declare sym=$mod8 class=11 dtype=14 attr=64 name="__mod8"
+declare sym=$min4 class=11 dtype=14 attr=64 name="__min4"
+declare sym=$a class=4 dtype=5 size=8 align=8 name="a"
+declare sym=$c class=4 dtype=5 size=8 align=8 name="c"
+declare sym=$b class=4 dtype=6 size=8 align=8 name="b"
+declare sym=$d class=4 dtype=6 size=8 align=8 name="d"
+declare sym=$r class=4 dtype=5 size=8 align=8 name="r"
+type type=&t8 size=8 dtype=5
+type type=&t4 size=4 dtype=5
+entry sym=$min8 linkage=31 type=&t8
+entry sym=$max8 linkage=31 type=&t8
+entry sym=$div8 linkage=31 type=&t8
+entry sym=$mod8 linkage=31 type=&t8
+entry sym=$min4 linkage=31 type=&t4
+)",
+              2);
+
+// 64-bit minimum and maximum compare the high words, then the low words
+// unsigned; "__div8" calls its routine; a constant first argument of
+// "__min4" is compared as the immediate.
+TEST(Builtins, SixtyFourBitMinimumMaximumAndDivision) {
+  check_cases(
+      "builtins_arith8",
+      {
+          {"__min8(a, c) signed",
+           "load/sym sym=$c\nload/sym sym=$a\ncall/call callee=$min8 args=2\n"
+           "store/sym sym=$r\n",
+           {"\tmov\teax,dword ptr a+04h", "\tmov\tedx,dword ptr a", "\tcmp\teax,dword ptr c+04h",
+            "\tjl\t@BLBL0", "\tjg\t@BLBL1", "\tcmp\tedx,dword ptr c", "\tjb\t@BLBL0",
+            "@BLBL1:", "\tmov\teax,dword ptr c+04h", "\tmov\tedx,dword ptr c",
+            "@BLBL0:", "\tmov\tdword ptr r,edx", "\tmov\tdword ptr r+04h,eax"}},
+          {"__max8(b, d) unsigned",
+           "load/sym sym=$d\nload/sym sym=$b\ncall/call callee=$max8 args=2\n"
+           "store/sym sym=$r\n",
+           {"\tmov\teax,dword ptr b+04h", "\tmov\tedx,dword ptr b", "\tcmp\teax,dword ptr d+04h",
+            "\tja\t@BLBL0", "\tjb\t@BLBL1", "\tcmp\tedx,dword ptr d", "\tja\t@BLBL0",
+            "@BLBL1:", "\tmov\teax,dword ptr d+04h", "\tmov\tedx,dword ptr d",
+            "@BLBL0:", "\tmov\tdword ptr r,edx", "\tmov\tdword ptr r+04h,eax"}},
+          {"__div8(a, c) calls _DIV8",
+           "load/sym sym=$c\nload/sym sym=$a\ncall/call callee=$div8 args=2\n"
+           "store/sym sym=$r\n",
+           {"\tpush\tdword ptr c+04h", "\tpush\tdword ptr c", "\tpush\tdword ptr a+04h",
+            "\tpush\tdword ptr a", "\tcall\t_DIV8 ; SCO", "\tadd\tesp,010h",
+            "\tmov\tdword ptr r,eax", "\tmov\tdword ptr r+04h,edx"}},
+          {"__min4(5, x) compares x with 5",
+           "load/sym sym=$x\nconst/value v1=5 dtype=5 size=4\n"
+           "call/call callee=$min4 args=2\nstore/sym sym=$y\n",
+           {"\tmov\teax,dword ptr x", "\tcmp\teax,05h", "\tjl\t@BLBL0", "\tmov\teax,05h",
+            "@BLBL0:", "\tmov\tdword ptr y,eax"}},
+      },
+      kArith8Unit);
+  // Target W names the routines with a question mark.
+  std::string dir = cgtest::temp_dir() + "/builtins_arith8_w";
+  std::filesystem::create_directories(dir);
+  for (const char *name : {"div8", "mod8"}) {
+    std::string code = std::string("load/sym sym=$c\nload/sym sym=$a\ncall/call callee=$") + name +
+                       " args=2\nstore/sym sym=$r\n";
+    std::vector<std::string> lines = body(code, dir, kArith8Unit, "W");
+    std::string want = std::string("\tcall\t?_") + (name[0] == 'd' ? "DIV8" : "MOD8");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string &l) {
+      return l.rfind(want, 0) == 0;
+    })) << name;
+  }
+}
+
+const std::string kBits8Unit =
+    unit_text(5, R"(declare sym=$rev8 class=11 dtype=14 attr=64 name="__reverse8"
+declare sym=$clz8 class=11 dtype=14 attr=64 name="__cntlz8"
+declare sym=$rotl class=11 dtype=14 attr=64 name="__llrotl"
+declare sym=$b class=4 dtype=6 size=8 align=8 name="b"
+declare sym=$r class=4 dtype=6 size=8 align=8 name="r"
+type type=&u8 size=8 dtype=6
+type type=&t4 size=4 dtype=5
+entry sym=$rev8 linkage=31 type=&u8
+entry sym=$clz8 linkage=31 type=&t4
+entry sym=$rotl linkage=31 type=&u8
+)",
+              2);
+
+// The 64-bit byte reversal swaps each word into the other half; the 64-bit
+// leading zero count calls its routine on target S; a rotation left by 40
+// is two shrd by 24.
+TEST(Builtins, SixtyFourBitReverseCountAndRotate) {
+  check_cases("builtins_bits8",
+              {
+                  {"__reverse8(b)",
+                   "load/sym sym=$b\ncall/call callee=$rev8 args=1\nstore/sym sym=$r\n",
+                   {"\tmov\teax,dword ptr b+04h", "\tbswap\teax", "\tmov\tedx,dword ptr b",
+                    "\tbswap\tedx", "\tmov\tdword ptr r,eax", "\tmov\tdword ptr r+04h,edx"}},
+                  {"__cntlz8(b) calls _p5cntlz8",
+                   "load/sym sym=$b\ncall/call callee=$clz8 args=1\nstore/sym sym=$y\n",
+                   {"\tpush\tdword ptr b+04h", "\tpush\tdword ptr b", "\tcall\t_p5cntlz8 ; SCO",
+                    "\tadd\tesp,08h", "\tmov\tdword ptr y,eax"}},
+                  {"__llrotl(b, 40)",
+                   "const/value v1=40 dtype=5 size=4\nload/sym sym=$b\n"
+                   "call/call callee=$rotl args=2\nstore/sym sym=$r\n",
+                   {"\tmov\teax,dword ptr b+04h", "\tmov\tedx,dword ptr b", "\tmov\tecx,eax",
+                    "\tshrd\teax,edx,018h", "\tshrd\tedx,ecx,018h", "\tmov\tdword ptr r,edx",
+                    "\tmov\tdword ptr r+04h,eax"}},
+              },
+              kBits8Unit);
+}
+
+const std::string kCharsUnit =
+    unit_text(5, R"(declare sym=$clc class=11 dtype=14 attr=64 name="__clc"
+declare sym=$cat class=11 dtype=14 attr=64 name="__xilconc"
+declare sym=$acat class=11 dtype=14 attr=64 name="__xilaconc"
+declare sym=$p class=4 dtype=13 size=8 align=4 name="p"
+declare sym=$q class=4 dtype=13 size=8 align=4 name="q"
+type type=&t4 size=4 dtype=5
+entry sym=$clc linkage=31 type=&t4
+entry sym=$cat linkage=31
+entry sym=$acat linkage=31
+)");
+
+std::string clc_call(int nx, int ny) {
+  return "const/value v1=" + std::to_string(ny) + " dtype=5 size=4\naddr/sym sym=$q\n" +
+         "const/value v1=" + std::to_string(nx) + " dtype=5 size=4\naddr/sym sym=$p\n" +
+         "call/call callee=$clc args=4\nstore/sym sym=$y\n";
+}
+
+bool calls(const std::vector<std::string> &lines, const std::string &routine) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string &l) {
+    return l.rfind("\tcall\t" + routine + " ", 0) == 0;
+  });
+}
+
+// "__clc" of equal non-zero constant lengths is a memory compare; other
+// lengths call "_CLC". The concatenations get the number of argument pairs
+// after the first three arguments as their fourth argument. Target W puts a
+// question mark before the routines' names.
+TEST(Builtins, CharacterCompareAndConcatenation) {
+  check_cases("builtins_chars",
+              {
+                  {"__clc(p, 8, q, 7) calls _CLC",
+                   clc_call(8, 7).c_str(),
+                   {"\tpush\t07h", "\tpush\toffset FLAT:q", "\tpush\t08h", "\tpush\toffset FLAT:p",
+                    "\tcall\t_CLC ; SCO", "\tadd\tesp,010h", "\tmov\tdword ptr y,eax"}},
+                  {"__xilconc(11, 12, 13) gets 0 as its fourth argument",
+                   "const/value v1=13 dtype=5 size=4\nconst/value v1=12 dtype=5 size=4\n"
+                   "const/value v1=11 dtype=5 size=4\ncall/call callee=$cat args=3\neval/plain\n",
+                   {"\tpush\t0h", "\tpush\t0dh", "\tpush\t0ch", "\tpush\t0bh",
+                    "\tcall\t_xilconc ; SCO", "\tadd\tesp,010h"}},
+                  {"__xilaconc(1, 2, 3, x, 5) gets 1 as its fourth argument",
+                   "const/value v1=5 dtype=5 size=4\nload/sym sym=$x\n"
+                   "const/value v1=3 dtype=5 size=4\nconst/value v1=2 dtype=5 size=4\n"
+                   "const/value v1=1 dtype=5 size=4\ncall/call callee=$acat args=5\neval/plain\n",
+                   {"\tpush\t05h", "\tpush\tdword ptr x", "\tpush\t01h", "\tpush\t03h",
+                    "\tpush\t02h", "\tpush\t01h", "\tcall\t_xilaconc ; SCO", "\tadd\tesp,018h"}},
+              },
+              kCharsUnit);
+  std::string dir = cgtest::temp_dir() + "/builtins_chars_lengths";
+  std::filesystem::create_directories(dir);
+  EXPECT_FALSE(calls(body(clc_call(8, 8), dir, kCharsUnit), "_CLC"));
+  EXPECT_TRUE(calls(body(clc_call(0, 0), dir, kCharsUnit), "_CLC"));
+  EXPECT_FALSE(calls(body(clc_call(8, 8), dir, kCharsUnit, "W"), "?_CLC"));
+  EXPECT_TRUE(calls(body(clc_call(8, 7), dir, kCharsUnit, "W"), "?_CLC"));
+  EXPECT_TRUE(calls(body("const/value v1=3 dtype=5 size=4\nconst/value v1=2 dtype=5 size=4\n"
+                         "const/value v1=1 dtype=5 size=4\ncall/call callee=$cat args=3\n"
+                         "eval/plain\n",
+                         dir, kCharsUnit, "W"),
+                    "?_xilconc"));
 }
 
 } // namespace

@@ -1,0 +1,2 @@
+/* The character comparison and concatenation built-ins against C. */
+#include "builtin_chars_check.h"
