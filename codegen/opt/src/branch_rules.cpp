@@ -100,8 +100,6 @@ void merge_bit_tests(IlNode *s) {
   m->value1 = static_cast<int32_t>(mask);
   m->value2 = static_cast<int32_t>(mask >> 32);
   il_normalize_constant(m);
-  if (walk_state.tracking_on)
-    label_table_drop_ref(p->symbol, 1);
   opt_delete_tree(p, true, false);
 }
 
@@ -115,9 +113,45 @@ void become_jump(IlNode *s) {
   opt_delete_tree(cond, false, false);
 }
 
+// One reference on `label` from `s`, remembered so that deleting `s` gives it back.
+void add_ref(IlNode *s, IlSymbol *label) {
+  label_table_add(label, nullptr, 1, 1);
+  walk_state.counted_refs[s].push_back(label);
+}
+
 void add_target_ref(IlNode *s) {
   if (walk_state.tracking_on && s->symbol != nullptr)
-    label_table_add(s->symbol, nullptr, 1, 1);
+    add_ref(s, s->symbol);
+}
+
+// A return that starts its block after a block ending in a return: the earlier
+// return goes and its block falls into this one.
+void drop_return_before(IlNode *s) {
+  IlBlock *b = walk_state.cur_block;
+  if (b == nullptr || b == walk_first_block() || il_first_real_stmt(b->first) != s)
+    return;
+  IlBlock *prev = b->prev;
+  IlNode *p = flow_last_real(prev);
+  if (p == nullptr || p->opcode != 31 || p->value1 == 1)
+    return;
+  if (p != prev->first && p->prev->opcode == 77)
+    return;
+  opt_delete_tree(p, true, false);
+  if (walk_state.tracking_on && (b->first->opcode == 33 || b->first->opcode == 63) &&
+      b->first->symbol != nullptr)
+    label_table_add(b->first->symbol, nullptr, 1, 0);
+}
+
+// Whether the first real statement after `label` is a return.
+bool jumps_to_return(const IlSymbol *label) {
+  IlBlock *target = nullptr;
+  for (IlBlock *b = walk_first_block(); target == nullptr && b != nullptr; b = b->next)
+    if (b->first != nullptr && b->first->opcode == 33 && b->first->symbol == label)
+      target = b;
+  if (target == nullptr || target->first == nullptr)
+    return false;
+  IlNode *r = il_first_real_stmt(target->first);
+  return r != nullptr && r->opcode == 31;
 }
 
 bool next_block_starts_with(IlSymbol *label) {
@@ -235,19 +269,22 @@ IlNode *walk_branch_rules(IlNode *s) {
       op = 10;
     }
   }
+  if (op == 31)
+    drop_return_before(s);
   if (op == 10 || op == 31)
     delete_tail(s, true);
-  if (op == 31 && opt_state.level >= 3)
+  if (opt_state.level >= 3 && (op == 31 || (op == 10 && walk_state.avail_stores != nullptr &&
+                                            s->symbol != nullptr && jumps_to_return(s->symbol))))
     walk_remove_stores_at_exit(false);
   if (!labelled_branch(s)) {
     if (op == 118 && opt_state.level >= 3)
       walk_mark_stores_passed();
     if (op == 118 && walk_state.tracking_on && s->attach_kind == ATTACH_CASE_LIST) {
       if (s->symbol != nullptr)
-        label_table_add(s->symbol, nullptr, 1, 1);
+        add_ref(s, s->symbol);
       for (auto *k = static_cast<CaseRecord *>(s->attach); k != nullptr; k = k->link)
         if (k->label != nullptr)
-          label_table_add(k->label, nullptr, 1, 1);
+          add_ref(s, k->label);
     }
     return s;
   }

@@ -8,6 +8,7 @@
 
 #include "opt/driver.h"
 #include "opt/flow_rules.h"
+#include "opt/label_table.h"
 #include "opt/walk.h"
 #include "symbols/frame.h"
 
@@ -583,6 +584,21 @@ bool walk_join_points(IlBlock *first) {
   return changed;
 }
 
+namespace {
+
+// Labels reached one way only are marked; a mark left from an earlier walk
+// goes where the label is now reached more ways.
+void mark_single_reference_labels() {
+  label_table_each([](IlSymbol *label, int32_t references) {
+    if (references == 1)
+      label->flags |= SYM_LABEL_SINGLE_REF;
+    else
+      label->flags &= ~SYM_LABEL_SINGLE_REF;
+  });
+}
+
+} // namespace
+
 void walk_late_opts(IlBlock *first) {
   if (opt_state.level < 3 || first == nullptr)
     return;
@@ -594,6 +610,10 @@ void walk_late_opts(IlBlock *first) {
     walk_branch_facts(first);
   if (!(flags & OPT_RERUN_WALK))
     walk_join_points(first);
+  bool last_walk =
+      ((flags & OPT_FINAL_WALK) && !opt_state.rerun_requested) || (flags & OPT_RERUN_WALK);
+  if (!(flags & OPT_INLINE_PREPASS) && last_walk && walk_state.no_indirect_jump)
+    mark_single_reference_labels();
 }
 
 void global_walk_install() {

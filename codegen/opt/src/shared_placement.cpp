@@ -5,6 +5,7 @@
 #include "driver/options.h"
 #include "il/il.h"
 #include "opt/lists.h"
+#include "opt/tree_utils.h"
 #include "opt/walk.h"
 #include "select/select.h"
 #include "symbols/symbol.h"
@@ -78,6 +79,37 @@ IlNode *prev_containing(IlNode *stmt, const IlNode *node) {
   return nullptr;
 }
 
+bool holds(const IlNode *stmt, const IlNode *node) {
+  LinkCell *visited = nullptr;
+  bool found = il_tree_contains(stmt, node, false, &visited);
+  dlist_free(visited);
+  return found;
+}
+
+// Whether a statement after `stmt`, in its block or a later one, holds `node`.
+bool later_containing(const IlNode *stmt, const IlBlock *block, const IlNode *node) {
+  for (const IlNode *s = stmt->next; s != nullptr; s = s->next)
+    if (holds(s, node))
+      return true;
+  for (const IlBlock *b = block->next; b != nullptr; b = b->next)
+    for (const IlNode *s = b->first; s != nullptr; s = s->next)
+      if (holds(s, node))
+        return true;
+  return false;
+}
+
+// A call evaluated by the statement itself and used once more: it stays here
+// when a later statement uses it; otherwise the earlier evaluation has it.
+void place_own_call(IlNode *node, IlNode *stmt, IlBlock *block) {
+  if (later_containing(stmt, block, node)) {
+    opt_spill_tree(node, stmt, block);
+    return;
+  }
+  IlNode *p = prev_containing(stmt, node);
+  if (p != nullptr && p->opcode == 52 && p->operand_count > 0 && p->operands[0] == node)
+    p->flags &= ~NODE_KEEP;
+}
+
 void place(IlNode *node, const IlNode *root, const IlNode *keep, IlNode *stmt, IlBlock *block) {
   if (node == nullptr || node == keep)
     return;
@@ -88,6 +120,11 @@ void place(IlNode *node, const IlNode *root, const IlNode *keep, IlNode *stmt, I
     }
     for (int i = 0; i < node->operand_count; ++i)
       place(node->operands[i], root, keep, stmt, block);
+    return;
+  }
+  if (block != nullptr && stmt->opcode == 52 && stmt->operand_count > 0 &&
+      stmt->operands[0] == node && node->use_count == 2 && is_call(node)) {
+    place_own_call(node, stmt, block);
     return;
   }
   IlNode *p = prev_containing(stmt, node);

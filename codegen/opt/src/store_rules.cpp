@@ -108,8 +108,10 @@ bool may_read(const IlNode *s, const IlNode *n) {
 
 void count_read(LinkCell *list, const IlNode *n) {
   for (LinkCell *c = list; c != nullptr; c = c->next)
-    if (may_read(cell_store(c), n))
+    if (may_read(cell_store(c), n)) {
       ++c->key;
+      walk_state.counted_reads[n].emplace_back(c, cell_store(c));
+    }
 }
 
 void mark_call(LinkCell *list, const IlNode *call) {

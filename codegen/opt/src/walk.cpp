@@ -11,6 +11,8 @@
 #include "opt/lists.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -97,6 +99,44 @@ void unlink_block(IlBlock *block) {
       first->prev = block->prev;
   }
   il_free_block(block);
+}
+
+// At the end of a block the direct stores to register candidates go on into
+// the next blocks (kept_stores, newest first); the other cells go.
+void keep_register_stores() {
+  WalkState &ws = walk_state;
+  if (ws.avail_stores == nullptr)
+    return;
+  std::unordered_map<LinkCell *, LinkCell *> moved;
+  for (LinkCell *c = ws.avail_stores->prev;; c = c->prev) {
+    auto *store = static_cast<IlNode *>(c->value);
+    if (store->opcode == 12 && store->symbol != nullptr &&
+        sym_is_register_candidate(store->symbol, false)) {
+      LinkCell *kept = dlist_prepend(store, &ws.kept_stores);
+      kept->key = c->key;
+      kept->aux = c->aux;
+      kept->cellflags = c->cellflags;
+      moved[c] = kept;
+    }
+    if (c == ws.avail_stores)
+      break;
+  }
+  free_cells(ws.avail_stores);
+  // The reads counted against a moved cell now count against its copy; those
+  // counted against a dropped cell are forgotten.
+  std::unordered_set<const LinkCell *> kept;
+  for (const LinkCell *c = ws.kept_stores; c != nullptr; c = c->next)
+    kept.insert(c);
+  for (auto it = ws.counted_reads.begin(); it != ws.counted_reads.end();) {
+    auto &cells = it->second;
+    for (auto &cell : cells)
+      if (auto m = moved.find(cell.first); m != moved.end())
+        cell.first = m->second;
+      else if (!kept.contains(cell.first))
+        cell.first = nullptr;
+    std::erase_if(cells, [](const auto &cell) { return cell.first == nullptr; });
+    it = cells.empty() ? ws.counted_reads.erase(it) : std::next(it);
+  }
 }
 
 } // namespace
@@ -243,6 +283,8 @@ IlBlock *pass_walk(IlBlock *first) {
   timer_phase_begin(&phase_timer, PHASE_GLOBAL_WALK);
   free_cells(ws.avail_stores);
   free_cells(ws.kept_stores);
+  ws.counted_reads.clear();
+  ws.counted_refs.clear();
   ws.no_indirect_jump = true;
   ws.tracking_on = true;
   opt_state.rerun_requested = false;
@@ -279,7 +321,7 @@ IlBlock *pass_walk(IlBlock *first) {
     walk_block(b);
     if (opt_state.level >= 3) {
       free_cells(ws.pending_stmts);
-      free_cells(ws.avail_stores);
+      keep_register_stores();
     }
     if (b->first == nullptr)
       unlink_block(b);
@@ -294,6 +336,8 @@ IlBlock *pass_walk(IlBlock *first) {
   }
   free_cells(ws.avail_stores);
   free_cells(ws.kept_stores);
+  ws.counted_reads.clear();
+  ws.counted_refs.clear();
   if (ws.no_indirect_jump) {
     if (opt_rule_hooks.clean_flow_graph != nullptr)
       opt_state.current_proc = opt_rule_hooks.clean_flow_graph(opt_state.current_proc);

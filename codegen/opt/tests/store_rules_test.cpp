@@ -120,7 +120,8 @@ TEST_F(StoreRules, AfterABranchTheSameValueStoredAgainIsTheRepeatedStore) {
   IlNode *lab = il_new_label_stmt(l);
   lab->use_count = lab->ref_count = 1;
   block({entry(), first, br, second, ret()});
-  block({lab, ret()});
+  // (a store before the label's return keeps the first return where it is)
+  block({lab, store_to(var_of("y", 5), k(1)), ret()});
   IlBlock *done = walk();
   l->name = "L";
   l->name_length = 1;

@@ -30,6 +30,9 @@ enum : uint32_t {
 };
 // Symbol flag of a label met in a walk before the final one.
 constexpr uint32_t SYM_LABEL_MET_EARLY = 0x00000008;
+// Symbol flag of a label reached one way only (one jump, or falling in), set
+// by the last walk of a procedure.
+constexpr uint32_t SYM_LABEL_SINGLE_REF = 0x00800000;
 
 // Store, load and call rules.
 void walk_install_store_rules();

@@ -34,6 +34,8 @@
 #include "il/il.h"
 
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct LinkCell;
@@ -99,6 +101,12 @@ struct WalkState {
   LinkCell *avail_stores = nullptr;
   LinkCell *kept_stores = nullptr;
   LinkCell *pending_stmts = nullptr;
+  // What the Walk counted, so that opt_delete_tree can give it back: the store
+  // cells (with their store) each load was counted against, and the labels each
+  // branch or switch took a reference on.
+  std::unordered_map<const IlNode *, std::vector<std::pair<LinkCell *, const IlNode *>>>
+      counted_reads;
+  std::unordered_map<const IlNode *, std::vector<IlSymbol *>> counted_refs;
 };
 extern WalkState walk_state;
 

@@ -1,0 +1,133 @@
+// Returns at the Walk's level 3: a return that starts a block after a block
+// ending in a return takes its place, and the stores of locals nobody reads
+// go before a jump to a return as they do before a return.
+#include "opt_fixture.h"
+
+#include "il/il.h"
+#include "opt/expr_rules.h"
+#include "opt/flow_rules.h"
+#include "opt/global_walk.h"
+
+#include <string>
+
+namespace {
+
+class ReturnPaths : public opttest::OptFixture {
+protected:
+  void SetUp() override {
+    OptFixture::SetUp();
+    backend_options.opt_level = 3;
+    opt_state.level = 3;
+    walk_install_integer_rules();
+    walk_install_const_operand_rules();
+    walk_install_branch_rules();
+    walk_install_store_rules();
+    // Without the flow-graph clean-up the blocks stay as the rules leave them.
+    opt_rule_hooks.clean_flow_graph = nullptr;
+  }
+  void fresh() {
+    TearDown();
+    first_ = nullptr;
+    proc_ = nullptr;
+    SetUp();
+  }
+  IlSymbol *var(const char *name, uint8_t storage_class) {
+    IlSymbol *s = sym_create(nullptr, 0, 5, 4, storage_class);
+    s->name = name;
+    s->name_length = static_cast<uint16_t>(std::strlen(name));
+    return s;
+  }
+  IlSymbol *label(const char *name) {
+    IlSymbol *l = sym_new_label();
+    l->name = name;
+    l->name_length = static_cast<uint16_t>(std::strlen(name));
+    return l;
+  }
+  IlNode *store_to(IlSymbol *s, IlNode *value) {
+    return stmt(cgtest::il_node(12, 5, 4, {value}, s));
+  }
+  IlNode *load_of(IlSymbol *s) { return cgtest::il_node(30, 5, 4, {}, s); }
+  IlNode *ret(int32_t kind = 0) {
+    IlNode *r = stmt(cgtest::il_node(31, 16, 0));
+    r->value1 = kind;
+    return r;
+  }
+  IlNode *label_stmt(IlSymbol *l) { return stmt(il_new_label_stmt(l)); }
+  IlNode *branch(IlNode *cond, IlSymbol *l) { return stmt(cgtest::il_node(9, 16, 0, {cond}, l)); }
+  // The first block after a walk at level 3.
+  std::string walk_first_block_text() {
+    opt_state.pass_flags = OPT_STAGE_TWO;
+    IlBlock *b = pass_walk(first_);
+    return cgtest::il_print_list(b->first);
+  }
+};
+
+TEST_F(ReturnPaths, AReturnStartingABlockReplacesTheReturnEndingThePreviousOne) {
+  struct Row {
+    const char *name;
+    int32_t earlier_kind;
+    bool value_before; // an IL 77 statement stands before the earlier return
+    bool earlier_return_stays;
+  };
+  const Row rows[] = {
+      {"plain return", 0, false, false},
+      {"return after a call that never returns", 1, false, true},
+      {"return of a value", 0, true, true},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    fresh();
+    IlSymbol *l = label("L");
+    IlSymbol *c = var("c", 5), *v = var("v", 5);
+    IlBlock *b1 = block({entry(), branch(load_of(c), l)});
+    if (row.value_before)
+      il_append_stmt(&b1->first, stmt(cgtest::il_node(77, 5, 4, {load_of(v)})));
+    il_append_stmt(&b1->first, ret(row.earlier_kind));
+    block({label_stmt(l), ret()});
+    std::string first = walk_first_block_text();
+    EXPECT_EQ(first.find("ret") != std::string::npos, row.earlier_return_stays) << first;
+  }
+}
+
+TEST_F(ReturnPaths, TheLabelOfTheReturnGainsTheFallThrough) {
+  IlSymbol *l = label("L");
+  block({entry(), branch(load_of(var("c", 5)), l), ret()});
+  IlNode *target = label_stmt(l);
+  block({target, ret()});
+  opt_state.pass_flags = OPT_STAGE_TWO | OPT_FINAL_WALK;
+  global_walk_install();
+  pass_walk(first_);
+  global_walk_uninstall();
+  // Reached by the branch and by falling in: two ways, no single-reference mark.
+  EXPECT_EQ(l->flags & SYM_LABEL_SINGLE_REF, 0u);
+}
+
+TEST_F(ReturnPaths, UnreadLocalsAreNotStoredBeforeAJumpToAReturn) {
+  struct Row {
+    const char *name;
+    bool return_first; // the jump's target starts with the return
+    bool store_stays;
+  };
+  const Row rows[] = {
+      {"jump to a return", true, false},
+      {"jump to a store and a return", false, true},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    fresh();
+    IlSymbol *other = label("M"), *out = label("OUT");
+    IlSymbol *t = var("t", 1), *y = var("y", 5);
+    block(
+        {entry(), branch(load_of(var("c", 5)), other), store_to(t, k(5)), stmt(il_new_jump(out))});
+    t->parent = proc_;
+    block({label_stmt(other), store_to(y, load_of(t)), ret()});
+    if (row.return_first)
+      block({label_stmt(out), ret()});
+    else
+      block({label_stmt(out), store_to(y, k(1)), ret()});
+    std::string first = walk_first_block_text();
+    EXPECT_EQ(first.find("store[t]") != std::string::npos, row.store_stays) << first;
+  }
+}
+
+} // namespace
