@@ -30,12 +30,6 @@ protected:
     walk_install_flow_cleanup();
     walk_install_store_rules();
   }
-  IlSymbol *var(const char *name) {
-    IlSymbol *s = sym_create(nullptr, 0, 5, 4, 5);
-    s->name = name;
-    s->name_length = static_cast<uint16_t>(std::strlen(name));
-    return s;
-  }
   IlNode *store_to(IlSymbol *s, IlNode *value) {
     return stmt(cgtest::il_node(12, 5, 4, {value}, s));
   }

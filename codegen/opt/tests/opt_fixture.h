@@ -59,6 +59,13 @@ protected:
     return sym_find_or_add_external(name, static_cast<uint16_t>(std::strlen(name)), 2, 0, size,
                                     type);
   }
+  // A 4-byte signed automatic variable of no procedure, named for the printer.
+  IlSymbol *var(const char *name) {
+    IlSymbol *s = sym_create(nullptr, 0, 5, 4, 5);
+    s->name = name;
+    s->name_length = static_cast<uint16_t>(std::strlen(name));
+    return s;
+  }
   IlNode *load(const char *name, uint8_t type = 5, int32_t size = 4) {
     return cgtest::il_node(30, type, size, {}, sym(name, type, size));
   }

@@ -24,12 +24,6 @@ protected:
     walk_install_branch_rules();
     walk_install_store_rules();
   }
-  IlSymbol *var(const char *name) {
-    IlSymbol *s = sym_create(nullptr, 0, 5, 4, 5);
-    s->name = name;
-    s->name_length = static_cast<uint16_t>(std::strlen(name));
-    return s;
-  }
   IlNode *load_of(IlSymbol *s) { return cgtest::il_node(30, 5, 4, {}, s); }
   IlNode *store_to(IlSymbol *s, IlNode *value) {
     return stmt(cgtest::il_node(12, 5, 4, {value}, s));
