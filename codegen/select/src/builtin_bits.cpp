@@ -403,7 +403,6 @@ IlNode *bi_max4_simplify(IlNode *call) { return simplify_min_max(call, false); }
 
 namespace {
 
-constexpr int16_t kShld = 243, kShldCl = 244, kShrd = 248, kShrdCl = 249;
 
 bool constant_operands(const IlNode *call) {
   for (int i = 0; i < call->operand_count; ++i)
@@ -465,21 +464,6 @@ uint64_t rotate64(uint64_t v, uint32_t count, bool left) {
   return left ? (v << c) | (v >> (64 - c)) : (v >> c) | (v << (64 - c));
 }
 
-// `op dst, src, c`: c an immediate, or cl with `ecx` given.
-void double_shift(int16_t op, PseudoReg *dst, PseudoReg *src, int32_t c, PseudoReg *ecx) {
-  MachInsn *m = mi_append_vreg(op, dst);
-  m->kind1 = K_REG;
-  m->ref1 = src;
-  ++src->uses;
-  ++src->uses_left;
-  m->size = 4;
-  if (ecx != nullptr) {
-    m->flags_d |= MD_CL_THIRD;
-    mi_set_extra_vreg(m, ecx, 1);
-  } else {
-    m->imm2 = c;
-  }
-}
 
 // (lo, hi) rotated by c in 1..31 towards the high word (`towards_high`) or
 // the low word, through a copy t of the word that is shifted last.
@@ -487,12 +471,12 @@ void rotate_words(PseudoReg *lo, PseudoReg *hi, bool towards_high, int32_t c, Ps
   PseudoReg *t = vreg_new(0);
   if (towards_high) {
     mi_append_vreg_vreg(I_MOV, t, lo);
-    double_shift(ecx ? kShldCl : kShld, lo, hi, c, ecx);
-    double_shift(ecx ? kShldCl : kShld, hi, t, c, ecx);
+    bi_double_shift(ecx ? kShldCl : kShld, lo, hi, c, ecx);
+    bi_double_shift(ecx ? kShldCl : kShld, hi, t, c, ecx);
   } else {
     mi_append_vreg_vreg(I_MOV, t, hi);
-    double_shift(ecx ? kShrdCl : kShrd, hi, lo, c, ecx);
-    double_shift(ecx ? kShrdCl : kShrd, lo, t, c, ecx);
+    bi_double_shift(ecx ? kShrdCl : kShrd, hi, lo, c, ecx);
+    bi_double_shift(ecx ? kShrdCl : kShrd, lo, t, c, ecx);
   }
 }
 

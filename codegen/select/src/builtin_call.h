@@ -80,3 +80,9 @@ void *expand_llsla(IlNode *call);
 void *expand_llsra(IlNode *call);
 void *expand_llsrl(IlNode *call);
 void *expand_llconvf(IlNode *call);
+
+// shld and shrd, by an immediate and by cl.
+constexpr int16_t kShld = 243, kShldCl = 244, kShrd = 248, kShrdCl = 249;
+
+// `op dst, src, c`: c an immediate, or cl with `ecx` given.
+MachInsn *bi_double_shift(int16_t op, PseudoReg *dst, PseudoReg *src, int32_t c, PseudoReg *ecx);

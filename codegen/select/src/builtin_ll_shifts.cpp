@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int16_t kShld = 243, kShldCl = 244, kShrd = 248, kShrdCl = 249;
 
 enum class Kind { kLeft, kArith, kLogical };
 
@@ -31,22 +30,6 @@ struct Shift {
   IlNode *high_node;          // the high-word node, null when unused
 };
 
-// `op dst, src, c` (c an immediate, or cl with `ecx` given).
-MachInsn *double_shift(int16_t op, PseudoReg *dst, PseudoReg *src, int32_t c, PseudoReg *ecx) {
-  MachInsn *m = mi_append_vreg(op, dst);
-  m->kind1 = K_REG;
-  m->ref1 = src;
-  ++src->uses;
-  ++src->uses_left;
-  m->size = 4;
-  if (ecx != nullptr) {
-    m->flags_d |= MD_CL_THIRD;
-    mi_set_extra_vreg(m, ecx, 1);
-  } else {
-    m->imm2 = c;
-  }
-  return m;
-}
 
 // `op r, c` in its by-1 form for 1; nothing for 0.
 void shift_by(int16_t op, PseudoReg *r, int32_t c) {
@@ -129,7 +112,7 @@ void *constant_count(const Shift &s, uint32_t c) {
     if (wide) {
       h = sel_fetch_operand(s.high);
       if (k != 0)
-        double_shift(kShld, h, l, k, nullptr);
+        bi_double_shift(kShld, h, l, k, nullptr);
     }
     if (k > 3)
       mi_append_vreg_const(I_SHL, k, nullptr, l);
@@ -143,7 +126,7 @@ void *constant_count(const Shift &s, uint32_t c) {
     return finish(s, l, nullptr);
   PseudoReg *h = wide ? sel_fetch_operand(s.high) : sel_register(s.high);
   if (k != 0)
-    double_shift(kShrd, l, h, k, nullptr);
+    bi_double_shift(kShrd, l, h, k, nullptr);
   if (wide)
     shift_by(s.kind == Kind::kArith ? I_SAR : I_SHR, h, k);
   return finish(s, l, h);
@@ -176,7 +159,7 @@ void *variable_count(const Shift &s) {
   switch (s.kind) {
   case Kind::kArith:
   case Kind::kLogical:
-    double_shift(kShrdCl, l, h, 0, ecx);
+    bi_double_shift(kShrdCl, l, h, 0, ecx);
     if (wide) {
       MachInsn *m = mi_append_vreg(s.kind == Kind::kArith ? I_SAR_CL : I_SHR_CL, h);
       m->flags_d |= MD_CL_THIRD;
@@ -184,7 +167,7 @@ void *variable_count(const Shift &s) {
     }
     break;
   case Kind::kLeft: {
-    double_shift(kShldCl, h, l, 0, ecx);
+    bi_double_shift(kShldCl, h, l, 0, ecx);
     MachInsn *m = mi_append_vreg(I_SHL_CL, l);
     m->flags_d |= MD_CL_THIRD;
     mi_set_extra_vreg(m, ecx, 1);
@@ -263,6 +246,23 @@ void *shift(IlNode *call, Kind kind) {
 }
 
 } // namespace
+
+// `op dst, src, c` (c an immediate, or cl with `ecx` given).
+MachInsn *bi_double_shift(int16_t op, PseudoReg *dst, PseudoReg *src, int32_t c, PseudoReg *ecx) {
+  MachInsn *m = mi_append_vreg(op, dst);
+  m->kind1 = K_REG;
+  m->ref1 = src;
+  ++src->uses;
+  ++src->uses_left;
+  m->size = 4;
+  if (ecx != nullptr) {
+    m->flags_d |= MD_CL_THIRD;
+    mi_set_extra_vreg(m, ecx, 1);
+  } else {
+    m->imm2 = c;
+  }
+  return m;
+}
 
 void *expand_llsla(IlNode *call) { return shift(call, Kind::kLeft); }
 void *expand_llsra(IlNode *call) { return shift(call, Kind::kArith); }
