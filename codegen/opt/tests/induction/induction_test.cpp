@@ -687,7 +687,7 @@ TEST_F(Induction, ComparisonsWithTheBoundFold) {
              t.jump_false(t.relation(GT, t.load("n"), t.k(-5)), t.exit_label_)};
        },
        LT, false, "n", false},
-      {"another comparand", 0, 1, LT, n_positive, LT, false, "m4", false},
+      {"another comparand", 0, 1, LT, n_positive, LT, false, "other", false},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.what);
@@ -855,54 +855,39 @@ void install_without_induction() {
   opt_phases.induction = nullptr;
 }
 
+// PROC of CORPUS at level 3: its loop has WHAT without the phase and none
+// with it.
+void expect_the_phase_removes(const char *corpus, const char *proc, const char *what) {
+  ASSERT_EQ(opttest::run_corpus(corpus, 3, install_without_induction), "");
+  std::vector<std::string> loop = loop_code(corpus, proc);
+  ASSERT_FALSE(loop.empty());
+  EXPECT_GE(count_in(loop, what), 1);
+  ASSERT_EQ(opttest::run_corpus(corpus, 3, install_with_induction), "");
+  loop = loop_code(corpus, proc);
+  ASSERT_FALSE(loop.empty());
+  EXPECT_EQ(count_in(loop, what), 0);
+}
+
 // The product i * 4000 of idx_big is a multiplication in the loop without
 // the phase and a running sum with it.
 TEST(InductionEndToEnd, TheProductLeavesTheLoop) {
-  ASSERT_EQ(opttest::run_corpus("induction", 3, install_without_induction), "");
-  std::vector<std::string> loop = loop_code("induction", "idx_big");
-  ASSERT_FALSE(loop.empty());
-  EXPECT_GE(count_in(loop, "imul"), 1);
-  ASSERT_EQ(opttest::run_corpus("induction", 3, install_with_induction), "");
-  loop = loop_code("induction", "idx_big");
-  ASSERT_FALSE(loop.empty());
-  EXPECT_EQ(count_in(loop, "imul"), 0);
+  expect_the_phase_removes("induction", "idx_big", "imul");
 }
 
 // nc_up's 1-byte counter indexes an array and is multiplied: without the
 // phase the loop sign-extends it, with it the loop reads 4-byte copies only.
 TEST(InductionEndToEnd, AWidenedCounterNeedsNoSignExtensionInTheLoop) {
-  ASSERT_EQ(opttest::run_corpus("induction_narrow", 3, install_without_induction), "");
-  std::vector<std::string> loop = loop_code("induction_narrow", "nc_up");
-  ASSERT_FALSE(loop.empty());
-  EXPECT_GE(count_in(loop, "movsx"), 1);
-  ASSERT_EQ(opttest::run_corpus("induction_narrow", 3, install_with_induction), "");
-  loop = loop_code("induction_narrow", "nc_up");
-  ASSERT_FALSE(loop.empty());
-  EXPECT_EQ(count_in(loop, "movsx"), 0);
+  expect_the_phase_removes("induction_narrow", "nc_up", "movsx");
 }
 
-// The generated programs at level 3 with the phase on.
-TEST(InductionEndToEnd, GeneratedProgramsAtLevelThree) {
-  int judged = 0;
-  for (int seed = 1; seed <= 300; ++seed) {
-    std::string result = opttest::run_generated("induction_gen", seed, install_with_induction);
-    EXPECT_EQ(result, "") << "seed " << seed;
-    judged += result.empty();
-  }
-  EXPECT_GE(judged, 300);
-}
-
-// More generated programs at level 3, in parts of 50.
+// Generated programs FROM to TO at level 3 with the phase on.
 void generated_range(int from, int to) {
-  int judged = 0;
-  for (int seed = from; seed <= to; ++seed) {
-    std::string result = opttest::run_generated("induction_gen", seed, install_with_induction);
-    EXPECT_EQ(result, "") << "seed " << seed;
-    judged += result.empty();
-  }
-  EXPECT_EQ(judged, to - from + 1);
+  for (int seed = from; seed <= to; ++seed)
+    EXPECT_EQ(opttest::run_generated("induction_gen", seed, install_with_induction), "")
+        << "seed " << seed;
 }
 
+TEST(InductionEndToEnd, GeneratedProgramsAtLevelThree) { generated_range(1, 300); }
 TEST(InductionEndToEnd, GeneratedProgramsAtLevelThreeFrom301) { generated_range(301, 350); }
 TEST(InductionEndToEnd, GeneratedProgramsAtLevelThreeFrom351) { generated_range(351, 400); }
 TEST(InductionEndToEnd, GeneratedProgramsAtLevelThreeFrom401) { generated_range(401, 450); }
