@@ -644,44 +644,38 @@ IlNode *pointer_reference(const Candidate &c, uint16_t line) {
   return n;
 }
 
+// An access (IL 6 or 26) of the location the candidate's pointer addresses,
+// at the access's displacement; a store's VALUE comes first.
+IlNode *indirect_access(uint8_t opcode, const Candidate &c, IlNode *value, uint16_t line) {
+  IlNode *n = il_new_node(opcode, 2);
+  if (value != nullptr)
+    n->operands[n->operand_count++] = value;
+  n->operands[n->operand_count++] = pointer_reference(c, line);
+  n->value2 = c.offset;
+  n->data_type = c.data_type;
+  n->size = c.size;
+  n->use_count = n->ref_count = 1;
+  n->pass_stamp = opt_pass_number;
+  n->line = line;
+  il_compute_height(n);
+  return n;
+}
+
 // The candidate's memory: the variable, or the location its pointer
-// addresses (IL codes 6 and 26 with the access's displacement).
+// addresses.
 IlNode *memory_load(const Candidate &c, IlSymbol *variable, uint16_t line) {
-  if (!c.indirect) {
-    IlNode *load = new_reference(30, c, line);
-    attach_alias(load, variable, ALIAS_READ);
-    return load;
-  }
-  IlNode *load = il_new_node(6, 2);
-  load->operands[0] = pointer_reference(c, line);
-  load->operand_count = 1;
-  load->value2 = c.offset;
-  load->data_type = c.data_type;
-  load->size = c.size;
-  load->use_count = load->ref_count = 1;
-  load->pass_stamp = opt_pass_number;
-  load->line = line;
-  il_compute_height(load);
+  if (c.indirect)
+    return indirect_access(6, c, nullptr, line);
+  IlNode *load = new_reference(30, c, line);
+  attach_alias(load, variable, ALIAS_READ);
   return load;
 }
 
 IlNode *memory_store(const Candidate &c, IlSymbol *variable, IlNode *value, uint16_t line) {
-  if (!c.indirect) {
-    IlNode *store = with_operand(new_reference(12, c, line), value);
-    attach_alias(store, variable, ALIAS_WRITTEN);
-    return store;
-  }
-  IlNode *store = il_new_node(26, 2);
-  store->operands[0] = value;
-  store->operands[1] = pointer_reference(c, line);
-  store->operand_count = 2;
-  store->value2 = c.offset;
-  store->data_type = c.data_type;
-  store->size = c.size;
-  store->use_count = store->ref_count = 1;
-  store->pass_stamp = opt_pass_number;
-  store->line = line;
-  il_compute_height(store);
+  if (c.indirect)
+    return indirect_access(26, c, value, line);
+  IlNode *store = with_operand(new_reference(12, c, line), value);
+  attach_alias(store, variable, ALIAS_WRITTEN);
   return store;
 }
 
