@@ -1,0 +1,1 @@
+// A language resource library: its texts are in the .res file of its name beside it.
