@@ -26,7 +26,8 @@ struct ToolsProject : ProjectFixture {
     bin = dir + "/bin";
     log = dir + "/programs.log";
     std::filesystem::create_directories(bin);
-    ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+    // One folder: the platform splits PATH at ";" where the system splits it at ":".
+    ::setenv("PATH", bin.c_str(), 1);
     ::setenv("ORX_ARGLOG", log.c_str(), 1);
     ::setenv("IPH.PROJECT", project.c_str(), 1);
     ::unsetenv("IPH.ACTION");
