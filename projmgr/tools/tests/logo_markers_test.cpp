@@ -1,0 +1,111 @@
+// The start-up logo markers, with the tests' logo program on PATH.
+#include "orxwtrw.h"
+#include "trace_capture.h"
+
+#include <test_files.h>
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+// Every test gets a namespace of named objects and a PATH of its own.
+class LogoMarkers : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = folder();
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    ::setenv("ORX_OBJECT_NAMESPACE",
+             (std::string("logo-") + std::to_string(::getpid()) + "-" + info->name()).c_str(), 1);
+    ::setenv("PATH", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    HANDLE quit = CreateEventA(nullptr, TRUE, FALSE, "ORXWTRB1_TEST_QUIT");
+    SetEvent(quit);
+    CloseHandle(quit);
+  }
+  void installLogoProgram() const {
+    std::filesystem::copy_file(std::getenv("ORX_LOGO_FIXTURE"), dir_ + "/orxwtrb1.exe");
+  }
+  // Waits until the logo program has made its markers (at most half a minute).
+  static bool markersMade() {
+    for (int i = 0; i < 3000; ++i) {
+      if (HANDLE event =
+              OpenEventA(EVENT_ALL_ACCESS, FALSE, "/SEM32/__SEM32__ORXWTRB1__ONCE_SESS")) {
+        CloseHandle(event);
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  std::string dir_;
+};
+} // namespace
+
+TEST_F(LogoMarkers, TheFirstStartUpStartsTheLogoProgramAndTheNextFindsItsMarker) {
+  installLogoProgram();
+  EXPECT_EQ(logoStartedBefore(), 0);
+  ASSERT_TRUE(markersMade());
+  EXPECT_EQ(logoStartedBefore(), 1);
+  EXPECT_EQ(logoStartedBefore(), 1);
+}
+
+TEST_F(LogoMarkers, WithoutTheLogoProgramTheStartFailsWithInvalidParameter) {
+  TraceCapture capture;
+  EXPECT_EQ(logoStartedBefore(), 0);
+  EXPECT_TRUE(contains(capture.lines(), "IphStartProgram failed rc == 87"));
+  // Nothing marked: no dialog is up and no handle is stored.
+  EXPECT_EQ(logoUp(), 0);
+  EXPECT_EQ(logoUp(), 0);
+  storeHandle(reinterpret_cast<HWND__ *>(42));
+  EXPECT_EQ(getHandle(), nullptr);
+}
+
+TEST_F(LogoMarkers, LogoUpIsATestAndSetUndoneByTheReset) {
+  installLogoProgram();
+  logoStartedBefore();
+  ASSERT_TRUE(markersMade());
+  EXPECT_EQ(logoUp(), 0);
+  EXPECT_EQ(logoUp(), 1);
+  EXPECT_EQ(logoUp(), 1);
+  resetLogoUpSemaphore();
+  EXPECT_EQ(logoUp(), 0);
+  EXPECT_EQ(logoUp(), 1);
+}
+
+TEST_F(LogoMarkers, TheHandlesAreSharedWithOtherCalls) {
+  installLogoProgram();
+  logoStartedBefore();
+  ASSERT_TRUE(markersMade());
+  storeHandle(reinterpret_cast<HWND__ *>(0x1234));
+  storeOwnerHandle(reinterpret_cast<HWND__ *>(0x99));
+  EXPECT_EQ(getHandle(), reinterpret_cast<HWND__ *>(0x1234));
+  EXPECT_EQ(getOwnerHandle(), reinterpret_cast<HWND__ *>(0x99));
+}
+
+TEST_F(LogoMarkers, OfProcessesCallingLogoUpAtOnceExactlyOneGetsZero) {
+  installLogoProgram();
+  logoStartedBefore();
+  ASSERT_TRUE(markersMade());
+  const std::string probe = std::getenv("ORX_TRW_PROBE");
+  std::vector<FILE *> runs;
+  for (int i = 0; i < 8; ++i)
+    runs.push_back(::popen((probe + " logoUp").c_str(), "r"));
+  int zeros = 0;
+  for (FILE *run : runs) {
+    const int status = ::pclose(run);
+    ASSERT_TRUE(WIFEXITED(status));
+    zeros += WEXITSTATUS(status) == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(zeros, 1);
+  EXPECT_EQ(logoUp(), 1);
+}
