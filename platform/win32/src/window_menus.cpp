@@ -83,7 +83,8 @@ bool locate_locked(HMENU menu, UINT item, UINT flags, std::vector<Item> **list, 
   for (size_t i = 0; i < items->size(); ++i) {
     const Item &entry = (*items)[i];
     const bool match = entry.popup ? item != 0 && id_of_locked(entry.popup) == item
-                                   : entry.id == item && !(entry.flags & MF_SEPARATOR);
+                                   // A separator is found by a non-zero id it was given.
+                                   : entry.id == item && (item != 0 || !(entry.flags & MF_SEPARATOR));
     if (match) {
       *list = items;
       *index = i;
