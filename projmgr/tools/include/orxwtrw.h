@@ -110,3 +110,15 @@ int get_ndx_help(const char *topic, const char *extension, char *&fileName, char
                  char *&program, char *&parameters);
 void dump_ndx_help();
 }
+
+// The help menu of a frame window, from the help profile.
+extern "C" {
+LHANDLE HelpCreateMenu(HWND__ *frame, unsigned long baseId, int ownSubmenu, char *title);
+int HelpShowMenu(LHANDLE handle, unsigned long menuBarItemId, unsigned long anchorId);
+int HelpEnableMenu(LHANDLE handle);
+int HelpDisableMenu(LHANDLE handle);
+int HelpDestroyMenu(LHANDLE handle);
+int LaunchHelp(LHANDLE handle, unsigned long command);
+short ADDCATALOG(char *key, char *value);
+short ADDMANUAL(char *application, char *key, char *value);
+}

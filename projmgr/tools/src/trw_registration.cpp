@@ -23,8 +23,21 @@ void kenningShow(const char *projectFile, IPH_HANDLE owner) {
   showBuildKenning(const_cast<char *>(projectFile), static_cast<HWND__ *>(owner));
 }
 
+// The table carries no title: the help menu made through it has none.
+IPH_HANDLE helpCreate(IPH_HANDLE frame, IPH_ULONG menuId, IPH_ULONG ownSubmenu, IPH_ULONG) {
+  return HelpCreateMenu(static_cast<HWND__ *>(frame), menuId, static_cast<int>(ownSubmenu),
+                        nullptr);
+}
+void helpShow(IPH_HANDLE menu, IPH_ULONG firstId, IPH_ULONG secondId) {
+  HelpShowMenu(menu, firstId, secondId);
+}
+void helpDestroy(IPH_HANDLE menu) { HelpDestroyMenu(menu); }
+IPH_BOOLEAN helpLaunch(IPH_HANDLE menu, IPH_ULONG command) {
+  return LaunchHelp(menu, command) != 0 ? 1 : 0;
+}
+
 const IPHTrwEntries entries{&kenningEnabled, &kenningOptions, &kenningShow, nullptr,
-                            nullptr,         nullptr,         nullptr,      nullptr};
+                            &helpCreate,     &helpShow,       &helpDestroy, &helpLaunch};
 
 } // namespace
 
