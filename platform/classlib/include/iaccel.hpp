@@ -18,6 +18,9 @@ public:
   // replaces this one until it is destroyed.
   IAccelerator(unsigned long resourceId, IWindow *frame,
                const IDynamicLinkLibrary *resources = nullptr);
+  // Adopts TABLE (made by CreateAcceleratorTableA) as FRAME's newest table;
+  // destroyed with the object.
+  IAccelerator(HACCEL__ *table, IWindow *frame);
   IAccelerator(const IAccelerator &) = delete;
   IAccelerator &operator=(const IAccelerator &) = delete;
   ~IAccelerator();
@@ -25,6 +28,9 @@ public:
   HACCEL__ *handle() const { return handle_; }
   // The number of entries in the table.
   unsigned long numberOfEntries() const;
+
+  // The table FRAME's keys go through now (its newest); null when none.
+  static HACCEL__ *current(const IWindow *frame);
 
   // Turns a key message of WINDOW into the command of its frame's table;
   // true when it did (the message is then used up). Internal.

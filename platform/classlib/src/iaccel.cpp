@@ -49,6 +49,26 @@ IAccelerator::IAccelerator(unsigned long resourceId, IWindow *frame,
   tables().emplace_back(frame_->handle(), handle_);
 }
 
+IAccelerator::IAccelerator(HACCEL__ *table, IWindow *frame) : handle_(table), frame_(frame) {
+  if (!handle_ || !frame_ || !frame_->handle()) {
+    if (handle_)
+      DestroyAcceleratorTable(handle_);
+    ITHROW(IInvalidRequest("An accelerator table needs a table and a frame window."));
+  }
+  std::lock_guard lock(tables_lock);
+  tables().emplace_back(frame_->handle(), handle_);
+}
+
+HACCEL__ *IAccelerator::current(const IWindow *frame) {
+  if (!frame || !frame->handle())
+    return nullptr;
+  std::lock_guard lock(tables_lock);
+  for (auto it = tables().rbegin(); it != tables().rend(); ++it)
+    if (it->first == frame->handle())
+      return it->second;
+  return nullptr;
+}
+
 IAccelerator::~IAccelerator() {
   {
     std::lock_guard lock(tables_lock);
