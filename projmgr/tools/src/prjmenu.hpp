@@ -77,6 +77,8 @@ void getReturnToProjectString(PPRJMENU menu, IString &text);
 void initPrjDataStructure(PPRJMENU menu);
 // Starts the project manager on PROJECTFILE; 1 when started.
 int returnToProject(const char *projectFile);
+// Releases the excluded-action list.
+void freeFilters(PPRJMENU menu);
 // The record of a handle, or null.
 PPRJMENU record(LHANDLE handle);
 } // namespace prj
