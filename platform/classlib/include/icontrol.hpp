@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+class IDynamicLinkLibrary;
 class IFrameWindow;
 class IPushButton;
 struct HDC__;
@@ -182,10 +183,16 @@ class IBitmapControl : public IControl {
 public:
   IBitmapControl(unsigned long id, IWindow *parent, IWindow *owner, unsigned long bitmapId,
                  const IRectangle &rectangle = IRectangle(), unsigned long style = noStyle);
+  // The bitmap BITMAPID of RESOURCES.
+  IBitmapControl(unsigned long id, IWindow *parent, IWindow *owner, unsigned long bitmapId,
+                 const IDynamicLinkLibrary &resources, const IRectangle &rectangle = IRectangle(),
+                 unsigned long style = noStyle);
   ~IBitmapControl() override;
   // Raises the system error of LoadBitmap when the application's user
   // resource library holds no such bitmap.
   IBitmapControl &setBitmap(unsigned long bitmapId);
+  // The bitmap of RESOURCES instead; raises the same error.
+  IBitmapControl &setBitmap(unsigned long bitmapId, const IDynamicLinkLibrary &resources);
   unsigned long bitmapId() const { return bitmapId_; }
   ISize bitmapSize() const;
 

@@ -1,4 +1,5 @@
 #include "icontrol.hpp"
+#include "idll.hpp"
 
 #include "control_paint.hpp"
 #include "iapp.hpp"
@@ -405,6 +406,13 @@ IBitmapControl::IBitmapControl(unsigned long id, IWindow *parent, IWindow *owner
   setBitmap(bitmapId);
 }
 
+IBitmapControl::IBitmapControl(unsigned long id, IWindow *parent, IWindow *owner,
+                               unsigned long bitmapId, const IDynamicLinkLibrary &resources,
+                               const IRectangle &rectangle, unsigned long style)
+    : IControl(id, parent, owner, rectangle, style) {
+  setBitmap(bitmapId, resources);
+}
+
 IBitmapControl::~IBitmapControl() {
   if (bitmap_)
     DeleteObject(bitmap_);
@@ -413,6 +421,19 @@ IBitmapControl::~IBitmapControl() {
 IBitmapControl &IBitmapControl::setBitmap(unsigned long bitmapId) {
   HBITMAP loaded = LoadBitmapA(IApplication::current().userResourceLibrary().handle(),
                                MAKEINTRESOURCEA(bitmapId));
+  if (!loaded)
+    ITHROWSYSTEMERROR(GetLastError(), "LoadBitmap");
+  if (bitmap_)
+    DeleteObject(bitmap_);
+  bitmap_ = loaded;
+  bitmapId_ = bitmapId;
+  refresh();
+  return *this;
+}
+
+IBitmapControl &IBitmapControl::setBitmap(unsigned long bitmapId,
+                                          const IDynamicLinkLibrary &resources) {
+  HBITMAP loaded = LoadBitmapA(resources.handle(), MAKEINTRESOURCEA(bitmapId));
   if (!loaded)
     ITHROWSYSTEMERROR(GetLastError(), "LoadBitmap");
   if (bitmap_)
