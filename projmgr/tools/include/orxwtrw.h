@@ -122,3 +122,10 @@ int LaunchHelp(LHANDLE handle, unsigned long command);
 short ADDCATALOG(char *key, char *value);
 short ADDMANUAL(char *application, char *key, char *value);
 }
+
+// Product information: the start-up dialog (STARTUP not 0) once per session,
+// or a request dialog owned by OWNER. The three texts are not used.
+extern "C" {
+void ProductInformation(char *, char *, char *, short startUp, HWND__ *owner);
+int isProductInfoEnabled();
+}

@@ -23,6 +23,11 @@ void kenningShow(const char *projectFile, IPH_HANDLE owner) {
   showBuildKenning(const_cast<char *>(projectFile), static_cast<HWND__ *>(owner));
 }
 
+void productInformation(const char *, const char *, const char *, int startUp, IPH_HANDLE owner) {
+  ProductInformation(nullptr, nullptr, nullptr, static_cast<short>(startUp),
+                     static_cast<HWND__ *>(owner));
+}
+
 // The table carries no title: the help menu made through it has none.
 IPH_HANDLE helpCreate(IPH_HANDLE frame, IPH_ULONG menuId, IPH_ULONG ownSubmenu, IPH_ULONG) {
   return HelpCreateMenu(static_cast<HWND__ *>(frame), menuId, static_cast<int>(ownSubmenu),
@@ -36,7 +41,7 @@ IPH_BOOLEAN helpLaunch(IPH_HANDLE menu, IPH_ULONG command) {
   return LaunchHelp(menu, command) != 0 ? 1 : 0;
 }
 
-const IPHTrwEntries entries{&kenningEnabled, &kenningOptions, &kenningShow, nullptr,
+const IPHTrwEntries entries{&kenningEnabled, &kenningOptions, &kenningShow, &productInformation,
                             &helpCreate,     &helpShow,       &helpDestroy, &helpLaunch};
 
 } // namespace

@@ -1,0 +1,124 @@
+// Product information on the driven clock, with the tests' logo program.
+#include "orxwtrw.h"
+#include "ph_dynamic_resource_libraries.hpp"
+
+#include <test_files.h>
+
+#include <iframe.hpp>
+#include <ihandle.hpp>
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+std::atomic<HWND> modalWindow{nullptr};
+
+int CALLBACK noteModal(const ORX_MODAL_INFO *info, void *) {
+  modalWindow = info->window;
+  return ORX_MODAL_PENDING;
+}
+
+template <typename Condition> bool eventually(Condition condition) {
+  for (int i = 0; i < 3000; ++i) {
+    if (condition())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+std::string modalLogLine(DWORD index) {
+  char line[1024] = {};
+  OrxGetModalLogLine(index, line, sizeof line);
+  return line;
+}
+
+class ProductInfo : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = folder();
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    ::setenv("ORX_OBJECT_NAMESPACE",
+             (std::string("info-") + std::to_string(::getpid()) + "-" + info->name()).c_str(), 1);
+    ::setenv("PATH", dir_.c_str(), 1);
+    ::unsetenv("SOLUTION_LANG_SUPPORT");
+    ::unsetenv("IPH.PROJECT");
+    std::filesystem::copy_file(std::getenv("ORX_LOGO_FIXTURE"), dir_ + "/orxwtrb1.exe");
+    modalWindow = nullptr;
+    OrxSetModalScript(&noteModal, nullptr);
+  }
+  void TearDown() override {
+    OrxSetModalScript(nullptr, nullptr);
+    OrxClockDrive(FALSE);
+    HANDLE quit = CreateEventA(nullptr, TRUE, FALSE, "ORXWTRB1_TEST_QUIT");
+    SetEvent(quit);
+    CloseHandle(quit);
+  }
+  static bool sessionMarked() {
+    HANDLE event = OpenEventA(EVENT_ALL_ACCESS, FALSE, "/SEM32/__SEM32__ORXWTRB1__ONCE_SESS");
+    if (event != nullptr)
+      CloseHandle(event);
+    return event != nullptr;
+  }
+  std::string dir_;
+};
+} // namespace
+
+TEST_F(ProductInfo, TheStartUpDialogShowsForFourSecondsOncePerSession) {
+  OrxClockDrive(TRUE);
+  const DWORD before = OrxModalLogCount();
+  bool stillUpBeforeTheTime = false;
+  std::thread clock([&] {
+    if (!eventually([] { return modalWindow.load() != nullptr; }))
+      return;
+    OrxClockAdvance(3999);
+    stillUpBeforeTheTime = IsWindow(modalWindow) && IsWindowVisible(modalWindow);
+    OrxClockAdvance(1);
+  });
+  ProductInformation(nullptr, nullptr, nullptr, 1, nullptr);
+  clock.join();
+  EXPECT_TRUE(stillUpBeforeTheTime);
+  ASSERT_EQ(OrxModalLogCount(), before + 1);
+  const std::string line = modalLogLine(before);
+  // The timer's answer, and the language library's title.
+  EXPECT_NE(line.find("\t1\t" + phResourceLibraries().languageString(105).str()), std::string::npos)
+      << line;
+
+  // The logo program now marks the session: no second start-up dialog.
+  ASSERT_TRUE(eventually(&ProductInfo::sessionMarked));
+  ProductInformation(nullptr, nullptr, nullptr, 1, nullptr);
+  EXPECT_EQ(OrxModalLogCount(), before + 1);
+}
+
+TEST_F(ProductInfo, ARequestDialogIsFocusedAgainInsteadOfMadeTwice) {
+  logoStartedBefore(); // starts the logo program
+  ASSERT_TRUE(eventually(&ProductInfo::sessionMarked));
+  IFrameWindow owner(1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(300, 200)));
+  ProductInformation(nullptr, nullptr, nullptr, 0, owner.handle());
+  HWND dialog = getHandle();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_EQ(getOwnerHandle(), owner.handle());
+  ProductInformation(nullptr, nullptr, nullptr, 0, owner.handle());
+  EXPECT_EQ(getHandle(), dialog); // no second dialog stored
+  // Closing it clears the marker: the next request makes a new dialog.
+  SendMessageA(dialog, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_EQ(logoUp(), 0);
+  resetLogoUpSemaphore();
+}
+
+TEST_F(ProductInfo, NoSolutionLibraryOffersItsOwnDialog) {
+  for (const char *solution : {"", "orxwtsolk", "orxwtsolh;DEU", "NULL"}) {
+    setSolutionSupport(const_cast<char *>(solution));
+    EXPECT_EQ(isProductInfoEnabled(), 0) << solution;
+  }
+}
