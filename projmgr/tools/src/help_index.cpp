@@ -296,7 +296,8 @@ int FileList::find(const char *topic, const char *extension, char *&fileName, ch
         reinterpret_cast<unsigned char *>(fileDescription + std::strlen(fileDescription) + 1);
     for (; *entry != 0; entry += *entry) {
       char *pattern = reinterpret_cast<char *>(entry + 1);
-      if (match(topic, pattern) == 0)
+      // A pattern's first character decides most entries without a match.
+      if ((pattern[0] != '*' && pattern[0] != topic[0]) || match(topic, pattern) == 0)
         continue;
       trace.write(("Matched topic => \"" + std::string(topic) + "\" with search topic => \"" +
                    pattern + "\".")
