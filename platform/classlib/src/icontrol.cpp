@@ -419,16 +419,7 @@ IBitmapControl::~IBitmapControl() {
 }
 
 IBitmapControl &IBitmapControl::setBitmap(unsigned long bitmapId) {
-  HBITMAP loaded = LoadBitmapA(IApplication::current().userResourceLibrary().handle(),
-                               MAKEINTRESOURCEA(bitmapId));
-  if (!loaded)
-    ITHROWSYSTEMERROR(GetLastError(), "LoadBitmap");
-  if (bitmap_)
-    DeleteObject(bitmap_);
-  bitmap_ = loaded;
-  bitmapId_ = bitmapId;
-  refresh();
-  return *this;
+  return setBitmap(bitmapId, IApplication::current().userResourceLibrary());
 }
 
 IBitmapControl &IBitmapControl::setBitmap(unsigned long bitmapId,

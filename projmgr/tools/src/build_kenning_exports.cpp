@@ -1,19 +1,13 @@
 // The exported solution-library functions, on the process's one object.
 #include "orxwtrw.h"
 #include "ph_dynamic_resource_libraries.hpp"
+#include "trw_trace.hpp"
 
 #include <iphtrace.hpp>
 
 namespace {
 constexpr const char *kComponent = "IPHCSTNF";
 
-void traceCaught(IPHTrace &trace, const char *scope, const IException *exception) {
-  if (exception != nullptr) {
-    trace.write("Program exception occured.").write(*exception);
-    return;
-  }
-  IPHTrace(scope, 1, kComponent).write("Received an unknown exception.");
-}
 } // namespace
 
 extern "C" void setSolutionSupport(char *solution) {
@@ -41,9 +35,9 @@ extern "C" void showBuildKenning(char *projectFile, HWND__ *owner) {
         copy.procAddress("showBuildKenning"));
     entry(projectFile, owner);
   } catch (const IException &exception) {
-    traceCaught(trace, scope, &exception);
+    traceCaught(trace, scope, kComponent, &exception);
   } catch (...) {
-    traceCaught(trace, scope, nullptr);
+    traceCaught(trace, scope, kComponent, nullptr);
   }
 }
 
@@ -59,9 +53,9 @@ extern "C" void *getBuildKenningBuildOptions(char *projectFile) {
         copy.procAddress("getBuildKenningBuildOptions"));
     return entry(projectFile);
   } catch (const IException &exception) {
-    traceCaught(trace, scope, &exception);
+    traceCaught(trace, scope, kComponent, &exception);
   } catch (...) {
-    traceCaught(trace, scope, nullptr);
+    traceCaught(trace, scope, kComponent, nullptr);
   }
   return nullptr;
 }

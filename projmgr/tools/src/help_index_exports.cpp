@@ -1,6 +1,7 @@
 // Looking topics up in the help index and starting the matching help.
 #include "help_index.hpp"
 #include "orxwtrw.h"
+#include "trw_trace.hpp"
 
 #include <iphfsys.hpp>
 #include <iphplat.hpp>
@@ -12,13 +13,6 @@ namespace {
 constexpr const char *kComponent = "IPHCSTNF";
 constexpr size_t kLongestCommand = 1023;
 
-void traceCaught(IPHTrace &trace, const char *scope, const IException *exception) {
-  if (exception != nullptr) {
-    trace.write("Program exception occured.").write(*exception);
-    return;
-  }
-  IPHTrace(scope, 1, kComponent).write("Received an unknown exception.");
-}
 } // namespace
 
 int match(const char *topic, const char *pattern) {
@@ -88,9 +82,9 @@ extern "C" int do_ndx_help(const char *topic, const char *extension) {
         ("Executing command => \"" + std::string(program) + " " + parameters + "\".").c_str());
     return execute(topic, program, parameters);
   } catch (const IException &exception) {
-    traceCaught(trace, scope, &exception);
+    traceCaught(trace, scope, kComponent, &exception);
   } catch (...) {
-    traceCaught(trace, scope, nullptr);
+    traceCaught(trace, scope, kComponent, nullptr);
   }
   return 0;
 }
@@ -104,9 +98,9 @@ extern "C" int get_ndx_help(const char *topic, const char *extension, char *&fil
   try {
     return processFileList().find(topic, extension, fileName, description, program, parameters);
   } catch (const IException &exception) {
-    traceCaught(trace, scope, &exception);
+    traceCaught(trace, scope, kComponent, &exception);
   } catch (...) {
-    traceCaught(trace, scope, nullptr);
+    traceCaught(trace, scope, kComponent, nullptr);
   }
   return 0;
 }
@@ -117,8 +111,8 @@ extern "C" void dump_ndx_help() {
   try {
     processFileList().decode_all();
   } catch (const IException &exception) {
-    traceCaught(trace, scope, &exception);
+    traceCaught(trace, scope, kComponent, &exception);
   } catch (...) {
-    traceCaught(trace, scope, nullptr);
+    traceCaught(trace, scope, kComponent, nullptr);
   }
 }

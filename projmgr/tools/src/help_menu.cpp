@@ -4,6 +4,7 @@
 #include "orxwtrw.h"
 #include "ph_dynamic_resource_libraries.hpp"
 #include "prjmenu.hpp"
+#include "trw_trace.hpp"
 
 #include <iphfsys.hpp>
 #include <iphplat.hpp>
@@ -48,14 +49,6 @@ struct HelpMenu {
   uint32_t helpItemId = 0;
   std::vector<Shelf> shelves;
 };
-
-void traceCaught(IPHTrace &trace, const char *scope, const IException *exception) {
-  if (exception != nullptr) {
-    trace.write("Program exception occured.").write(*exception);
-    return;
-  }
-  IPHTrace(scope, 1, kComponent).write("Received an unknown exception.");
-}
 
 // The first entry of a ";" list.
 IString firstEntry(const IString &list) {
@@ -184,9 +177,9 @@ int enableHelpMenu(LHANDLE handle, bool enable, const char *scope) {
       for (const Shelf &shelf : menu->shelves)
         EnableMenuItem(target, shelf.id, enable ? MF_ENABLED : MF_GRAYED);
   } catch (const IException &exception) {
-    traceCaught(trace, scope, &exception);
+    traceCaught(trace, scope, kComponent, &exception);
   } catch (...) {
-    traceCaught(trace, scope, nullptr);
+    traceCaught(trace, scope, kComponent, nullptr);
   }
   return 1;
 }
@@ -254,9 +247,9 @@ extern "C" LHANDLE HelpCreateMenu(HWND frame, unsigned long baseId, int ownSubme
     assignHelpMenuIDs(*menu, &menu->lastId);
     return menu.release();
   } catch (const IException &exception) {
-    traceCaught(trace, scope, &exception);
+    traceCaught(trace, scope, kComponent, &exception);
   } catch (...) {
-    traceCaught(trace, scope, nullptr);
+    traceCaught(trace, scope, kComponent, nullptr);
   }
   // An incomplete record is no working menu.
   return nullptr;
@@ -290,9 +283,9 @@ extern "C" int HelpShowMenu(LHANDLE handle, unsigned long menuBarItemId, unsigne
                   reinterpret_cast<UINT_PTR>(help), menu->title);
     populateHelpMenu(*menu, help, 0);
   } catch (const IException &exception) {
-    traceCaught(trace, scope, &exception);
+    traceCaught(trace, scope, kComponent, &exception);
   } catch (...) {
-    traceCaught(trace, scope, nullptr);
+    traceCaught(trace, scope, kComponent, nullptr);
   }
   return 1;
 }
@@ -324,9 +317,9 @@ extern "C" int HelpDestroyMenu(LHANDLE handle) {
       DeleteMenu(pulldown, separatorId(*menu, 2), MF_BYCOMMAND);
     }
   } catch (const IException &exception) {
-    traceCaught(trace, scope, &exception);
+    traceCaught(trace, scope, kComponent, &exception);
   } catch (...) {
-    traceCaught(trace, scope, nullptr);
+    traceCaught(trace, scope, kComponent, nullptr);
   }
   return 1;
 }

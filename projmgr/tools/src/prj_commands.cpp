@@ -1,5 +1,6 @@
 // Opening a project's file in the editor and running a command for a project.
 #include "prjmenu.hpp"
+#include "trw_trace.hpp"
 
 #include <iphenv.hpp>
 #include <iphfsys.hpp>
@@ -16,7 +17,7 @@ extern "C" int PrjEditFile(char *projectFile, char *fileName, uint32_t line, uin
                            char *editorCommand) {
   const char *scope = "PrjEditFile(char*,char*,ULONG,ULONG,char*)";
   IPHTrace trace(scope, 3, kComponent);
-  try {
+  return guarded(trace, scope, kComponent, [&] {
     IString editor;
     if (IphGetFullName("ORXWLX40.EXE", editor, const_cast<char *>("PATH")) != 0)
       return 0;
@@ -43,12 +44,7 @@ extern "C" int PrjEditFile(char *projectFile, char *fileName, uint32_t line, uin
     return IphStartProgram(IString(), editor, parameters, 4, IString(), 0, 1, nullptr, 1, 0, 1) == 0
                ? 1
                : 0;
-  } catch (const IException &exception) {
-    traceException(trace, scope, &exception);
-  } catch (...) {
-    traceException(trace, scope, nullptr);
-  }
-  return 0;
+  });
 }
 
 extern "C" int PrjRunCommand(char *projectFile, char *program, char *parameters, int monitored) {
@@ -56,7 +52,7 @@ extern "C" int PrjRunCommand(char *projectFile, char *program, char *parameters,
   IPHTrace trace(scope, 3, kComponent);
   if (projectFile == nullptr || program == nullptr)
     return 0;
-  try {
+  return guarded(trace, scope, kComponent, [&] {
     IPHProject::Ptr project = IPHProject::find(IString(projectFile));
     if (!project)
       return 0;
@@ -82,10 +78,5 @@ extern "C" int PrjRunCommand(char *projectFile, char *program, char *parameters,
                            directory.isEmpty() ? nullptr : directory.data()) == 0
                ? 1
                : 0;
-  } catch (const IException &exception) {
-    traceException(trace, scope, &exception);
-  } catch (...) {
-    traceException(trace, scope, nullptr);
-  }
-  return 0;
+  });
 }

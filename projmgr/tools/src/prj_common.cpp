@@ -1,5 +1,6 @@
 // Helpers shared by the Prj functions.
 #include "prjmenu.hpp"
+#include "trw_trace.hpp"
 
 #include <iphtrace.hpp>
 
@@ -11,16 +12,7 @@
 namespace prj {
 void traceException(IPHTrace &trace, const char *scope, const IException *exception,
                     const char *context) {
-  if (exception != nullptr) {
-    trace.write("Program exception occured.").write(*exception);
-    if (context != nullptr)
-      trace.write(context);
-    return;
-  }
-  IPHTrace unknown(scope, 1, kComponent);
-  unknown.write("Received an unknown exception.");
-  if (context != nullptr)
-    unknown.write(context);
+  traceCaught(trace, scope, kComponent, exception, context);
 }
 
 char *heapCopy(const IString &text) {

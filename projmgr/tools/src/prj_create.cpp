@@ -1,6 +1,7 @@
 // Creating projects, storing and reading an action's options, and opening a
 // project in the project manager.
 #include "prjmenu.hpp"
+#include "trw_trace.hpp"
 
 #include <iphfsys.hpp>
 #include <iphplat.hpp>
@@ -22,17 +23,12 @@ int createProject(const char *scope, const char *const texts[10], unsigned count
   for (unsigned i = 0; i < count; ++i)
     entries.push_back(va_arg(*more, char *));
   entries.push_back(nullptr);
-  try {
+  return guarded(trace, scope, kComponent, [&] {
     IPHProject::vaCreate(text(texts[0]), text(texts[1]), text(texts[2]), text(texts[3]),
                          text(texts[4]), text(texts[5]), text(texts[6]), text(texts[7]),
                          text(texts[8]), text(texts[9]), count, entries.data());
     return 1;
-  } catch (const IException &exception) {
-    traceException(trace, scope, &exception);
-  } catch (...) {
-    traceException(trace, scope, nullptr);
-  }
-  return 0;
+  });
 }
 
 bool validScope(PrjToolScope scope) { return scope == PrjProjectScope || scope == PrjFileScope; }
@@ -73,7 +69,7 @@ extern "C" int PrjCreateCobolProject(const char *projectFile, const char *name, 
 extern "C" int PrjOpenProjectWindow(const char *projectFile) {
   const char *scope = "PrjOpenProjectWindow(const char*)";
   IPHTrace trace(scope, 3, kComponent);
-  try {
+  return guarded(trace, scope, kComponent, [&] {
     if (!IPHProject::find(text(projectFile)))
       return 0;
     IString program;
@@ -86,12 +82,7 @@ extern "C" int PrjOpenProjectWindow(const char *projectFile) {
     return IphStartProgram(IString(), program, parameter, 4, IString(), 0, 1, nullptr, 1, 0, 1) == 0
                ? 1
                : 0;
-  } catch (const IException &exception) {
-    traceException(trace, scope, &exception);
-  } catch (...) {
-    traceException(trace, scope, nullptr);
-  }
-  return 0;
+  });
 }
 
 extern "C" int PrjSetOptions(const char *projectFile, const char *action, PrjToolScope scope,
@@ -100,19 +91,14 @@ extern "C" int PrjSetOptions(const char *projectFile, const char *action, PrjToo
   IPHTrace trace(name, 3, kComponent);
   if (!validScope(scope))
     return 0;
-  try {
+  return guarded(trace, name, kComponent, [&] {
     IPHProject::Ptr project = IPHProject::find(text(projectFile));
     if (!project)
       return 0;
     const IString options = block != nullptr ? IString(block, length) : IString();
     project->setOptions(text(action), static_cast<IPHProject::ToolScope>(scope), options);
     return 1;
-  } catch (const IException &exception) {
-    traceException(trace, name, &exception);
-  } catch (...) {
-    traceException(trace, name, nullptr);
-  }
-  return 0;
+  });
 }
 
 extern "C" int PrjGetOptions(const char *projectFile, const char *action, PrjToolScope scope,
@@ -122,7 +108,7 @@ extern "C" int PrjGetOptions(const char *projectFile, const char *action, PrjToo
   IPHTrace trace(name, 3, kComponent);
   if (!validScope(scope) || block == nullptr || length == nullptr)
     return 0;
-  try {
+  return guarded(trace, name, kComponent, [&] {
     IPHProject::Ptr project = IPHProject::find(text(projectFile));
     if (!project)
       return 0;
@@ -137,10 +123,5 @@ extern "C" int PrjGetOptions(const char *projectFile, const char *action, PrjToo
     std::memcpy(copy, options.data(), options.length());
     *block = copy;
     return 1;
-  } catch (const IException &exception) {
-    traceException(trace, name, &exception);
-  } catch (...) {
-    traceException(trace, name, nullptr);
-  }
-  return 0;
+  });
 }

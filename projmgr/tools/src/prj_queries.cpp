@@ -1,5 +1,6 @@
 // Questions about a project named by its project file.
 #include "prjmenu.hpp"
+#include "trw_trace.hpp"
 
 #include <iphfile.hpp>
 #include <iphfsys.hpp>
@@ -18,7 +19,7 @@ int querySetting(const char *scope, char *projectFile, char **answer, const Sett
   IPHTrace trace(scope, 3, kComponent);
   if (projectFile == nullptr || *projectFile == '\0' || answer == nullptr)
     return 0;
-  try {
+  return guarded(trace, scope, kComponent, [&] {
     IPHProject::Ptr project = IPHProject::find(IString(projectFile));
     if (!project)
       return 0;
@@ -27,12 +28,7 @@ int querySetting(const char *scope, char *projectFile, char **answer, const Sett
     if (!value.isEmpty())
       *answer = heapCopy(value);
     return 1;
-  } catch (const IException &exception) {
-    traceException(trace, scope, &exception);
-  } catch (...) {
-    traceException(trace, scope, nullptr);
-  }
-  return 0;
+  });
 }
 } // namespace
 
@@ -69,7 +65,7 @@ extern "C" int PrjQuerySubProjects(char *projectFile, char **answer) {
   if (projectFile == nullptr || *projectFile == '\0' || answer == nullptr)
     return 0;
   *answer = nullptr;
-  try {
+  return guarded(trace, scope, kComponent, [&] {
     IPHProject::Ptr project = IPHProject::find(IString(projectFile));
     if (!project || project->solution() == nullptr)
       return 0;
@@ -84,10 +80,5 @@ extern "C" int PrjQuerySubProjects(char *projectFile, char **answer) {
     *answer = heapCopy(list);
     trace.write("List of subprojects => \"" + list + "\"");
     return *answer != nullptr ? 1 : 0;
-  } catch (const IException &exception) {
-    traceException(trace, scope, &exception);
-  } catch (...) {
-    traceException(trace, scope, nullptr);
-  }
-  return 0;
+  });
 }

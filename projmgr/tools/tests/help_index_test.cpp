@@ -4,6 +4,7 @@
 #include "orxwtrw.h"
 #include "tools_fixture.h"
 #include "trace_capture.h"
+#include "window_support.h"
 
 #include <windows.h>
 
@@ -23,9 +24,7 @@ class HelpIndex : public ::testing::Test {
 protected:
   void SetUp() override {
     dir_ = folder();
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    ::setenv("ORX_OBJECT_NAMESPACE",
-             (std::string("ndx-") + std::to_string(::getpid()) + "-" + info->name()).c_str(), 1);
+    isolateNamedObjects("ndx");
     ::setenv("BOOKSHELF", dir_.c_str(), 1);
     ::unsetenv("DPATH");
     ::unsetenv("IPH.PROJECT");

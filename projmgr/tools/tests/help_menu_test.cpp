@@ -1,6 +1,7 @@
 // The help menu in a headless frame window's menu bar.
 #include "orxwtrw.h"
 #include "tools_fixture.h"
+#include "window_support.h"
 
 #include <iframe.hpp>
 #include <ihandle.hpp>
@@ -27,15 +28,6 @@ struct HelpWindow {
       AppendMenuA(pulldown, MF_STRING, id, ("Item " + std::to_string(id)).c_str());
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(pulldown), "Help");
     SetMenu(frame.handle(), bar);
-  }
-  // The ids of this level of MENU (pull-downs by their own ids, separators 0).
-  static std::vector<UINT> ids(HMENU menu) {
-    std::vector<UINT> out;
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-      HMENU sub = GetSubMenu(menu, i);
-      out.push_back(sub != nullptr ? OrxGetMenuId(sub) : GetMenuItemID(menu, i));
-    }
-    return out;
   }
 };
 
@@ -85,11 +77,11 @@ TEST_F(HelpMenus, ShelvesAndBooksAreNumberedFromTheBase) {
   LHANDLE help = HelpCreateMenu(window.frame.handle(), 20600, 0, nullptr);
   ASSERT_NE(help, nullptr);
   ASSERT_EQ(HelpShowMenu(help, kHelpPulldown, 0), 1);
-  EXPECT_EQ(HelpWindow::ids(window.pulldown),
+  EXPECT_EQ(menuIds(window.pulldown),
             (std::vector<UINT>{20021, 20022, 20023, 20024, 20025, 20606, 20601, 20604, 20607}));
   HMENU guides = GetSubMenu(window.pulldown, 6);
-  EXPECT_EQ(HelpWindow::ids(guides), (std::vector<UINT>{20602, 20603}));
-  EXPECT_EQ(HelpWindow::ids(GetSubMenu(window.pulldown, 7)), (std::vector<UINT>{20605}));
+  EXPECT_EQ(menuIds(guides), (std::vector<UINT>{20602, 20603}));
+  EXPECT_EQ(menuIds(GetSubMenu(window.pulldown, 7)), (std::vector<UINT>{20605}));
   // The separators carry the ids after the last book.
   EXPECT_TRUE(GetMenuState(window.pulldown, 20606, MF_BYCOMMAND) & MF_SEPARATOR);
   EXPECT_TRUE(GetMenuState(window.pulldown, 20607, MF_BYCOMMAND) & MF_SEPARATOR);
@@ -99,8 +91,7 @@ TEST_F(HelpMenus, ShelvesAndBooksAreNumberedFromTheBase) {
   ASSERT_EQ(HelpEnableMenu(help), 1);
   EXPECT_FALSE(GetMenuState(window.pulldown, 20601, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_EQ(HelpDestroyMenu(help), 1);
-  EXPECT_EQ(HelpWindow::ids(window.pulldown),
-            (std::vector<UINT>{20021, 20022, 20023, 20024, 20025}));
+  EXPECT_EQ(menuIds(window.pulldown), (std::vector<UINT>{20021, 20022, 20023, 20024, 20025}));
 }
 
 TEST_F(HelpMenus, IdsWrapAtSixteenBits) {
@@ -151,11 +142,10 @@ TEST_F(HelpMenus, InsertModePutsTheItemsBeforeTheAnchor) {
   LHANDLE help = HelpCreateMenu(window.frame.handle(), 20600, 0, nullptr);
   ASSERT_NE(help, nullptr);
   ASSERT_EQ(HelpShowMenu(help, kHelpPulldown, kAnchor), 1);
-  EXPECT_EQ(HelpWindow::ids(window.pulldown),
+  EXPECT_EQ(menuIds(window.pulldown),
             (std::vector<UINT>{20021, 20022, 20023, 20024, 20606, 20601, 20604, 20607, 20025}));
   HelpDestroyMenu(help);
-  EXPECT_EQ(HelpWindow::ids(window.pulldown),
-            (std::vector<UINT>{20021, 20022, 20023, 20024, 20025}));
+  EXPECT_EQ(menuIds(window.pulldown), (std::vector<UINT>{20021, 20022, 20023, 20024, 20025}));
 }
 
 TEST_F(HelpMenus, AnOwnSubmenuHoldsTheItems) {
@@ -164,15 +154,14 @@ TEST_F(HelpMenus, AnOwnSubmenuHoldsTheItems) {
   LHANDLE help = HelpCreateMenu(window.frame.handle(), 20600, 1, const_cast<char *>("Books"));
   ASSERT_NE(help, nullptr);
   ASSERT_EQ(HelpShowMenu(help, kHelpPulldown, kAnchor), 1);
-  EXPECT_EQ(HelpWindow::ids(window.pulldown),
+  EXPECT_EQ(menuIds(window.pulldown),
             (std::vector<UINT>{20021, 20022, 20023, 20024, 20600, 20025}));
-  EXPECT_EQ(HelpWindow::ids(GetSubMenu(window.pulldown, 4)),
+  EXPECT_EQ(menuIds(GetSubMenu(window.pulldown, 4)),
             (std::vector<UINT>{20606, 20601, 20604, 20607}));
   ASSERT_EQ(HelpDisableMenu(help), 1);
   EXPECT_TRUE(GetMenuState(GetSubMenu(window.pulldown, 4), 20604, MF_BYCOMMAND) & MF_GRAYED);
   HelpDestroyMenu(help);
-  EXPECT_EQ(HelpWindow::ids(window.pulldown),
-            (std::vector<UINT>{20021, 20022, 20023, 20024, 20025}));
+  EXPECT_EQ(menuIds(window.pulldown), (std::vector<UINT>{20021, 20022, 20023, 20024, 20025}));
 }
 
 TEST(HelpMenuHandles, ANullHandleGivesZeroEverywhere) {

@@ -1,6 +1,7 @@
 // The start-up logo markers, with the tests' logo program on PATH.
 #include "orxwtrw.h"
 #include "trace_capture.h"
+#include "window_support.h"
 
 #include <test_files.h>
 
@@ -22,9 +23,7 @@ class LogoMarkers : public ::testing::Test {
 protected:
   void SetUp() override {
     dir_ = folder();
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    ::setenv("ORX_OBJECT_NAMESPACE",
-             (std::string("logo-") + std::to_string(::getpid()) + "-" + info->name()).c_str(), 1);
+    isolateNamedObjects("logo");
     ::setenv("PATH", dir_.c_str(), 1);
   }
   void TearDown() override {

@@ -1,6 +1,7 @@
 // Product information on the driven clock, with the tests' logo program.
 #include "orxwtrw.h"
 #include "ph_dynamic_resource_libraries.hpp"
+#include "window_support.h"
 
 #include <test_files.h>
 
@@ -45,9 +46,7 @@ class ProductInfo : public ::testing::Test {
 protected:
   void SetUp() override {
     dir_ = folder();
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    ::setenv("ORX_OBJECT_NAMESPACE",
-             (std::string("info-") + std::to_string(::getpid()) + "-" + info->name()).c_str(), 1);
+    isolateNamedObjects("info");
     ::setenv("PATH", dir_.c_str(), 1);
     ::unsetenv("SOLUTION_LANG_SUPPORT");
     ::unsetenv("IPH.PROJECT");

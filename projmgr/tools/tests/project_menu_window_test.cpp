@@ -3,6 +3,7 @@
 #include "orxwtrw.h"
 #include "ph_dynamic_resource_libraries.hpp"
 #include "tools_fixture.h"
+#include "window_support.h"
 
 #include <iaccel.hpp>
 #include <iframe.hpp>
@@ -46,14 +47,6 @@ struct Window {
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), "Help");
     SetMenu(frame.handle(), bar);
   }
-  static std::vector<UINT> ids(HMENU menu) {
-    std::vector<UINT> out;
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-      HMENU sub = GetSubMenu(menu, i);
-      out.push_back(sub != nullptr ? OrxGetMenuId(sub) : GetMenuItemID(menu, i));
-    }
-    return out;
-  }
   static std::string text(HMENU menu, UINT id) {
     char buffer[256] = {};
     GetMenuStringA(menu, id, buffer, sizeof buffer, MF_BYCOMMAND);
@@ -89,9 +82,9 @@ TEST_F(WindowMenu, AnOwnSubmenuHoldsActionsSeparatorsAndReturnToProject) {
   LHANDLE handle = PrjCreateMenu(window.frame.handle(), 300, const_cast<char *>("a.cbl"), 1);
   ASSERT_NE(handle, nullptr);
   ASSERT_EQ(PrjShowMenu(handle, const_cast<char *>("Project"), kHelp), 1);
-  EXPECT_EQ(Window::ids(window.bar), (std::vector<UINT>{kFile, 300, kHelp}));
+  EXPECT_EQ(menuIds(window.bar), (std::vector<UINT>{kFile, 300, kHelp}));
   HMENU actions = GetSubMenu(window.bar, 1);
-  EXPECT_EQ(Window::ids(actions), (std::vector<UINT>{301, 304, 302, 303, 305, 396}));
+  EXPECT_EQ(menuIds(actions), (std::vector<UINT>{301, 304, 302, 303, 305, 396}));
   const std::string keys = phResourceLibraries().languageString(203).str();
   EXPECT_EQ(Window::text(actions, 301), "Build all" + keys + "B");
   EXPECT_EQ(Window::text(actions, 303), "Lint file");
@@ -101,7 +94,7 @@ TEST_F(WindowMenu, AnOwnSubmenuHoldsActionsSeparatorsAndReturnToProject) {
 
   // Another file: the ids restart after the base, the keys follow.
   ASSERT_EQ(PrjRefreshActions(handle, const_cast<char *>("notes.txt")), 1);
-  EXPECT_EQ(Window::ids(actions), (std::vector<UINT>{301, 302, 304, 396}));
+  EXPECT_EQ(menuIds(actions), (std::vector<UINT>{301, 302, 304, 396}));
   EXPECT_EQ(window.keys(), (std::vector<std::pair<unsigned, unsigned>>{{'B', 301}, {'b', 301}}));
 
   ASSERT_EQ(PrjDisableMenu(handle), 1);
@@ -111,7 +104,7 @@ TEST_F(WindowMenu, AnOwnSubmenuHoldsActionsSeparatorsAndReturnToProject) {
   EXPECT_FALSE(GetMenuState(actions, 301, MF_BYCOMMAND) & MF_GRAYED);
 
   PrjDestroyMenu(handle);
-  EXPECT_EQ(Window::ids(window.bar), (std::vector<UINT>{kFile, kHelp}));
+  EXPECT_EQ(menuIds(window.bar), (std::vector<UINT>{kFile, kHelp}));
   EXPECT_TRUE(window.keys().empty());
 }
 
@@ -122,11 +115,10 @@ TEST_F(WindowMenu, InsertModeAddsToTheExistingPulldownFromThePosition) {
   LHANDLE handle = PrjCreateMenu(window.frame.handle(), kFile, const_cast<char *>("a.cbl"), 0);
   ASSERT_NE(handle, nullptr);
   ASSERT_EQ(PrjShowMenu(handle, nullptr, 5000), 1);
-  EXPECT_EQ(Window::ids(window.file),
-            (std::vector<UINT>{20001, 5001, 5004, 5002, 5003, 5005, 5096}));
+  EXPECT_EQ(menuIds(window.file), (std::vector<UINT>{20001, 5001, 5004, 5002, 5003, 5005, 5096}));
   EXPECT_EQ(PrjLaunchAction(handle, 5096, nullptr), 0); // no project manager on PATH
   PrjDestroyMenu(handle);
-  EXPECT_EQ(Window::ids(window.file), (std::vector<UINT>{20001}));
+  EXPECT_EQ(menuIds(window.file), (std::vector<UINT>{20001}));
 }
 
 TEST_F(WindowMenu, AMenuWithoutActionsHasOnlyItsBuiltInEntries) {
@@ -137,7 +129,7 @@ TEST_F(WindowMenu, AMenuWithoutActionsHasOnlyItsBuiltInEntries) {
   LHANDLE handle = PrjCreateMenu(window.frame.handle(), 300, const_cast<char *>("a.cbl"), 1);
   ASSERT_NE(handle, nullptr);
   ASSERT_EQ(PrjShowMenu(handle, const_cast<char *>("Project"), kHelp), 1);
-  EXPECT_EQ(Window::ids(GetSubMenu(window.bar, 1)), (std::vector<UINT>{395, 396}));
+  EXPECT_EQ(menuIds(GetSubMenu(window.bar, 1)), (std::vector<UINT>{395, 396}));
   EXPECT_TRUE(window.keys().empty());
   PrjDestroyMenu(handle);
   setSolutionSupport(const_cast<char *>("NULL"));
