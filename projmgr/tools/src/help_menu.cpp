@@ -169,19 +169,18 @@ int enableHelpMenu(LHANDLE handle, bool enable, const char *scope) {
   auto *menu = static_cast<HelpMenu *>(handle);
   if (menu == nullptr)
     return 0;
-  try {
-    if (frameMenu(menu->frameWindow, menu->menuBar) == nullptr)
-      return 0;
-    IPHTrace inner("enableHelpMenu(HelpMenu*,ISubmenu*,Boolean)", 3, kComponent);
-    if (HMENU target = targetOf(*menu))
-      for (const Shelf &shelf : menu->shelves)
-        EnableMenuItem(target, shelf.id, enable ? MF_ENABLED : MF_GRAYED);
-  } catch (const IException &exception) {
-    traceCaught(trace, scope, kComponent, &exception);
-  } catch (...) {
-    traceCaught(trace, scope, kComponent, nullptr);
-  }
-  return 1;
+  return guarded(
+      trace, scope, kComponent,
+      [&] {
+        if (frameMenu(menu->frameWindow, menu->menuBar) == nullptr)
+          return 0;
+        IPHTrace inner("enableHelpMenu(HelpMenu*,ISubmenu*,Boolean)", 3, kComponent);
+        if (HMENU target = targetOf(*menu))
+          for (const Shelf &shelf : menu->shelves)
+            EnableMenuItem(target, shelf.id, enable ? MF_ENABLED : MF_GRAYED);
+        return 1;
+      },
+      nullptr, 1);
 }
 
 // The viewer of a book's command; the command as the viewer gets it, or
@@ -261,33 +260,32 @@ extern "C" int HelpShowMenu(LHANDLE handle, unsigned long menuBarItemId, unsigne
   auto *menu = static_cast<HelpMenu *>(handle);
   if (menu == nullptr)
     return 0;
-  try {
-    if (frameMenu(menu->frameWindow, menu->menuBar) == nullptr)
-      return 0;
-    menu->menuBarItemId = static_cast<uint32_t>(menuBarItemId);
-    menu->anchorId = static_cast<uint32_t>(anchorId);
-    HMENU pulldown = pulldownOf(reinterpret_cast<HMENU>(menu->menuBar), menu->menuBarItemId);
-    if (pulldown == nullptr)
-      return 1;
-    if (menu->ownSubmenu != 1) {
-      populateHelpMenu(*menu, pulldown, menu->anchorId);
-      return 1;
-    }
-    HMENU help = CreatePopupMenu();
-    OrxSetMenuId(help, menu->helpItemId);
-    const int at = positionOf(pulldown, menu->anchorId);
-    if (at < 0)
-      AppendMenuA(pulldown, MF_POPUP, reinterpret_cast<UINT_PTR>(help), menu->title);
-    else
-      InsertMenuA(pulldown, static_cast<UINT>(at), MF_POPUP | MF_BYPOSITION,
-                  reinterpret_cast<UINT_PTR>(help), menu->title);
-    populateHelpMenu(*menu, help, 0);
-  } catch (const IException &exception) {
-    traceCaught(trace, scope, kComponent, &exception);
-  } catch (...) {
-    traceCaught(trace, scope, kComponent, nullptr);
-  }
-  return 1;
+  return guarded(
+      trace, scope, kComponent,
+      [&] {
+        if (frameMenu(menu->frameWindow, menu->menuBar) == nullptr)
+          return 0;
+        menu->menuBarItemId = static_cast<uint32_t>(menuBarItemId);
+        menu->anchorId = static_cast<uint32_t>(anchorId);
+        HMENU pulldown = pulldownOf(reinterpret_cast<HMENU>(menu->menuBar), menu->menuBarItemId);
+        if (pulldown == nullptr)
+          return 1;
+        if (menu->ownSubmenu != 1) {
+          populateHelpMenu(*menu, pulldown, menu->anchorId);
+          return 1;
+        }
+        HMENU help = CreatePopupMenu();
+        OrxSetMenuId(help, menu->helpItemId);
+        const int at = positionOf(pulldown, menu->anchorId);
+        if (at < 0)
+          AppendMenuA(pulldown, MF_POPUP, reinterpret_cast<UINT_PTR>(help), menu->title);
+        else
+          InsertMenuA(pulldown, static_cast<UINT>(at), MF_POPUP | MF_BYPOSITION,
+                      reinterpret_cast<UINT_PTR>(help), menu->title);
+        populateHelpMenu(*menu, help, 0);
+        return 1;
+      },
+      nullptr, 1);
 }
 
 extern "C" int HelpEnableMenu(LHANDLE handle) {
@@ -304,24 +302,24 @@ extern "C" int HelpDestroyMenu(LHANDLE handle) {
   std::unique_ptr<HelpMenu> menu(static_cast<HelpMenu *>(handle));
   if (menu == nullptr)
     return 0;
-  try {
-    HMENU pulldown = frameMenu(menu->frameWindow, menu->menuBar) != nullptr
-                         ? pulldownOf(reinterpret_cast<HMENU>(menu->menuBar), menu->menuBarItemId)
-                         : nullptr;
-    if (pulldown != nullptr && menu->ownSubmenu == 1) {
-      DeleteMenu(pulldown, menu->helpItemId, MF_BYCOMMAND);
-    } else if (pulldown != nullptr) {
-      for (const Shelf &shelf : menu->shelves)
-        DeleteMenu(pulldown, shelf.id, MF_BYCOMMAND);
-      DeleteMenu(pulldown, separatorId(*menu, 1), MF_BYCOMMAND);
-      DeleteMenu(pulldown, separatorId(*menu, 2), MF_BYCOMMAND);
-    }
-  } catch (const IException &exception) {
-    traceCaught(trace, scope, kComponent, &exception);
-  } catch (...) {
-    traceCaught(trace, scope, kComponent, nullptr);
-  }
-  return 1;
+  return guarded(
+      trace, scope, kComponent,
+      [&] {
+        HMENU pulldown =
+            frameMenu(menu->frameWindow, menu->menuBar) != nullptr
+                ? pulldownOf(reinterpret_cast<HMENU>(menu->menuBar), menu->menuBarItemId)
+                : nullptr;
+        if (pulldown != nullptr && menu->ownSubmenu == 1) {
+          DeleteMenu(pulldown, menu->helpItemId, MF_BYCOMMAND);
+        } else if (pulldown != nullptr) {
+          for (const Shelf &shelf : menu->shelves)
+            DeleteMenu(pulldown, shelf.id, MF_BYCOMMAND);
+          DeleteMenu(pulldown, separatorId(*menu, 1), MF_BYCOMMAND);
+          DeleteMenu(pulldown, separatorId(*menu, 2), MF_BYCOMMAND);
+        }
+        return 1;
+      },
+      nullptr, 1);
 }
 
 extern "C" int LaunchHelp(LHANDLE handle, unsigned long command) {

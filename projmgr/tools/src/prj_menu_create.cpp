@@ -1,5 +1,6 @@
 // Creating a project menu handle and its list of excluded actions.
 #include "prjmenu.hpp"
+#include "trw_trace.hpp"
 
 #include <iphtrace.hpp>
 
@@ -67,27 +68,22 @@ extern "C" LHANDLE PrjCreateMenu(HWND__ *frame, unsigned short menuId, char *fil
                                  int ownSubmenu) {
   const char *scope = "PrjCreateMenu(HWND,USHORT,char*,BOOL)";
   IPHTrace trace(scope, 3, kComponent);
-  try {
+  const LHANDLE handle = guarded(trace, scope, kComponent, [&]() -> LHANDLE {
     MenuHold menu(new PRJMENU{});
     const IString project = environmentValue("IPH.PROJECT");
     if (project.isEmpty())
-      return creationFailed(trace);
+      return nullptr;
     if (!fileExists(project.data())) {
       trace.write("Project file passed in => " + quoted(project.data()) + " does not exist.");
-      return creationFailed(trace);
+      return nullptr;
     }
     trace.write("Project file passed in => " + quoted(project.data()));
     copyField(menu->projectFile, project.data());
     const IString action = environmentValue("IPH.ACTION");
-    LHANDLE handle = finishCreation(std::move(menu), trace, frame, menuId, fileFilter, ownSubmenu,
-                                    action.data());
-    return handle != nullptr ? handle : creationFailed(trace);
-  } catch (const IException &exception) {
-    traceException(trace, scope, &exception);
-  } catch (...) {
-    traceException(trace, scope, nullptr);
-  }
-  return creationFailed(trace);
+    return finishCreation(std::move(menu), trace, frame, menuId, fileFilter, ownSubmenu,
+                          action.data());
+  });
+  return handle != nullptr ? handle : creationFailed(trace);
 }
 
 extern "C" LHANDLE PrjCreateTesselMenu(HWND__ *frame, unsigned short menuId, char *fileFilter,
@@ -96,7 +92,7 @@ extern "C" LHANDLE PrjCreateTesselMenu(HWND__ *frame, unsigned short menuId, cha
   IPHTrace trace(scope, 3, kComponent);
   if (data == nullptr)
     return creationFailed(trace);
-  try {
+  const LHANDLE handle = guarded(trace, scope, kComponent, [&]() -> LHANDLE {
     MenuHold menu(new PRJMENU{});
     // The record's texts need not be terminated: take at most their field.
     const IString project(data->projectFile,
@@ -104,23 +100,18 @@ extern "C" LHANDLE PrjCreateTesselMenu(HWND__ *frame, unsigned short menuId, cha
     const IString action(data->actionName, static_cast<unsigned>(strnlen(data->actionName, 127)));
     trace.write("Project file passed in => " + quoted(project.data()));
     if (project.isEmpty() || !fileExists(project.data()))
-      return creationFailed(trace);
+      return nullptr;
     copyField(menu->projectFile, project.data());
     // The editor on the default project has no project menu to offer.
     const IString defaultProject = environmentValue("IPH.DEFAULT_PRJ");
     if (!defaultProject.isEmpty() && defaultProject == project) {
       trace.write("Project is the default project.");
-      return creationFailed(trace);
+      return nullptr;
     }
-    LHANDLE handle = finishCreation(std::move(menu), trace, frame, menuId, fileFilter, ownSubmenu,
-                                    action.data());
-    return handle != nullptr ? handle : creationFailed(trace);
-  } catch (const IException &exception) {
-    traceException(trace, scope, &exception);
-  } catch (...) {
-    traceException(trace, scope, nullptr);
-  }
-  return creationFailed(trace);
+    return finishCreation(std::move(menu), trace, frame, menuId, fileFilter, ownSubmenu,
+                          action.data());
+  });
+  return handle != nullptr ? handle : creationFailed(trace);
 }
 
 extern "C" LHANDLE PrjCreateMenuData(char *fileFilter) {

@@ -3,6 +3,7 @@
 #include "menu_wrappers.hpp"
 #include "ph_dynamic_resource_libraries.hpp"
 #include "prjmenu.hpp"
+#include "trw_trace.hpp"
 
 #include <iaccel.hpp>
 #include <iphtrace.hpp>
@@ -207,37 +208,36 @@ extern "C" int PrjShowMenu(LHANDLE handle, char *title, unsigned short position)
   PPRJMENU menu = record(handle);
   if (menu == nullptr)
     return 0;
-  try {
-    if (menu->frameWindow == nullptr) {
-      initPrjDataStructure(menu);
-      return 1;
-    }
-    HMENU bar = frameMenu(menu->frameWindow, menu->menuBar);
-    if (bar == nullptr)
-      return 0;
-    if (menu->ownSubmenu != 0) {
-      HMENU actions = CreatePopupMenu();
-      OrxSetMenuId(actions, menu->menuId);
-      const int at = positionOf(bar, position);
-      const char *text = title != nullptr ? title : "";
-      if (at < 0)
-        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(actions), text);
-      else
-        InsertMenuA(bar, static_cast<UINT>(at), MF_POPUP | MF_BYPOSITION,
-                    reinterpret_cast<UINT_PTR>(actions), text);
-      menu->actionBaseId = 0;
-    } else {
-      menu->lastId = menu->actionBaseId = position;
-    }
-    delete menu->serviceHandler;
-    menu->serviceHandler = new ServiceHandler(menu);
-    menu->serviceHandler->loadPrjDataAndUpdate();
-  } catch (const IException &exception) {
-    traceException(trace, scope, &exception);
-  } catch (...) {
-    traceException(trace, scope, nullptr);
-  }
-  return 1;
+  return guarded(
+      trace, scope, kComponent,
+      [&] {
+        if (menu->frameWindow == nullptr) {
+          initPrjDataStructure(menu);
+          return 1;
+        }
+        HMENU bar = frameMenu(menu->frameWindow, menu->menuBar);
+        if (bar == nullptr)
+          return 0;
+        if (menu->ownSubmenu != 0) {
+          HMENU actions = CreatePopupMenu();
+          OrxSetMenuId(actions, menu->menuId);
+          const int at = positionOf(bar, position);
+          const char *text = title != nullptr ? title : "";
+          if (at < 0)
+            AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(actions), text);
+          else
+            InsertMenuA(bar, static_cast<UINT>(at), MF_POPUP | MF_BYPOSITION,
+                        reinterpret_cast<UINT_PTR>(actions), text);
+          menu->actionBaseId = 0;
+        } else {
+          menu->lastId = menu->actionBaseId = position;
+        }
+        delete menu->serviceHandler;
+        menu->serviceHandler = new ServiceHandler(menu);
+        menu->serviceHandler->loadPrjDataAndUpdate();
+        return 1;
+      },
+      nullptr, 1);
 }
 
 extern "C" PPRJMENU_ITEM PrjPopulateMenuData(LHANDLE handle) {
@@ -253,27 +253,26 @@ extern "C" int PrjRefreshActions(LHANDLE handle, char *fileFilter) {
   PPRJMENU menu = record(handle);
   if (menu == nullptr)
     return 0;
-  try {
-    if (menu->frameWindow != nullptr) {
-      if (frameMenu(menu->frameWindow, menu->menuBar) == nullptr)
-        return 0;
-      eraseEntries(menu, scope, trace);
-    }
-    freeItems(menu);
-    menu->lastId = baseId(*menu);
-    trace.write("New file filter passed in => \"" +
-                IString(fileFilter != nullptr ? fileFilter : "") + "\"");
-    copyField(menu->fileFilter, fileFilter);
-    if (menu->frameWindow == nullptr)
-      initPrjDataStructure(menu);
-    else if (menu->serviceHandler != nullptr)
-      menu->serviceHandler->loadPrjDataAndUpdate();
-  } catch (const IException &exception) {
-    traceException(trace, scope, &exception);
-  } catch (...) {
-    traceException(trace, scope, nullptr);
-  }
-  return 1;
+  return guarded(
+      trace, scope, kComponent,
+      [&] {
+        if (menu->frameWindow != nullptr) {
+          if (frameMenu(menu->frameWindow, menu->menuBar) == nullptr)
+            return 0;
+          eraseEntries(menu, scope, trace);
+        }
+        freeItems(menu);
+        menu->lastId = baseId(*menu);
+        trace.write("New file filter passed in => \"" +
+                    IString(fileFilter != nullptr ? fileFilter : "") + "\"");
+        copyField(menu->fileFilter, fileFilter);
+        if (menu->frameWindow == nullptr)
+          initPrjDataStructure(menu);
+        else if (menu->serviceHandler != nullptr)
+          menu->serviceHandler->loadPrjDataAndUpdate();
+        return 1;
+      },
+      nullptr, 1);
 }
 
 extern "C" PPRJMENU_ITEM PrjRefreshData(LHANDLE handle, char *fileFilter) {

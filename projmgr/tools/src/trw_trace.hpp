@@ -4,16 +4,18 @@
 #include <iexcept.hpp>
 #include <iphtrace.hpp>
 
+#include <utility>
+
 // "Program exception occured." and the exception's lines in TRACE; for any
 // other exception "Received an unknown exception." in a level-1 scope SCOPE;
 // then CONTEXT when given.
 void traceCaught(IPHTrace &trace, const char *scope, const char *component,
                  const IException *exception, const char *context = nullptr);
 
-// WORK's result; 0 after an exception, traced as above.
-template <typename Work>
-int guarded(IPHTrace &trace, const char *scope, const char *component, Work work,
-            const char *context = nullptr) {
+// WORK's result; FALLBACK after an exception, traced as above.
+template <typename Work, typename Result = decltype(std::declval<Work>()())>
+Result guarded(IPHTrace &trace, const char *scope, const char *component, Work work,
+               const char *context = nullptr, Result fallback = Result{}) {
   try {
     return work();
   } catch (const IException &exception) {
@@ -21,5 +23,5 @@ int guarded(IPHTrace &trace, const char *scope, const char *component, Work work
   } catch (...) {
     traceCaught(trace, scope, component, nullptr, context);
   }
-  return 0;
+  return fallback;
 }
