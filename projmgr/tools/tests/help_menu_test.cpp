@@ -171,3 +171,18 @@ TEST(HelpMenuHandles, ANullHandleGivesZeroEverywhere) {
   EXPECT_EQ(HelpDestroyMenu(nullptr), 0);
   EXPECT_EQ(LaunchHelp(nullptr, 20601), 0);
 }
+
+TEST_F(HelpMenus, LongProfileValuesAreCutToTheirFields) {
+  const std::string title(200, 't');
+  ADDCATALOG(const_cast<char *>("Shelf"), const_cast<char *>("ShelfBooks"));
+  ADDMANUAL(const_cast<char *>("ShelfBooks"), const_cast<char *>(title.c_str()),
+            const_cast<char *>("a.inf"));
+  HelpWindow window;
+  LHANDLE help = HelpCreateMenu(window.frame.handle(), 20600, 0, nullptr);
+  ASSERT_NE(help, nullptr);
+  ASSERT_EQ(HelpShowMenu(help, kHelpPulldown, 0), 1);
+  char text[512] = {};
+  GetMenuStringA(window.pulldown, 20602, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_EQ(std::string(text), title.substr(0, 127));
+  HelpDestroyMenu(help);
+}
