@@ -4,48 +4,63 @@
 
 #include <windows.h>
 
+#include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 constexpr const char *kSettingsFile = "ORXWENV1.INI";
 
-// Whether SECTION of the settings file holds KEY (names match without regard
-// to case, as the profile calls do).
-bool storedKeyExists(const char *name, const char *section) {
-  std::string keys(1024, '\0');
-  for (;;) {
-    const DWORD length = GetPrivateProfileStringA(section, nullptr, "", keys.data(),
-                                                  static_cast<DWORD>(keys.size()), kSettingsFile);
-    if (length + 2 < keys.size()) {
-      keys.resize(length);
-      break;
-    }
-    keys.assign(keys.size() * 2, '\0');
-  }
-  for (size_t at = 0; at < keys.size();) {
-    const size_t end = keys.find('\0', at);
-    if (lstrcmpiA(keys.data() + at, name) == 0)
-      return true;
-    if (end == std::string::npos)
-      break;
-    at = end + 1;
-  }
-  return false;
+std::string settingsPath() {
+  char folder[4096] = {};
+  const UINT length = GetWindowsDirectoryA(folder, sizeof folder);
+  if (length == 0 || length >= sizeof folder)
+    return std::string();
+  return std::string(folder, length) + "/" + kSettingsFile;
 }
 
-const char *storedValue(const char *name, const char *section, std::string &value) {
-  if (!storedKeyExists(name, section))
-    return nullptr;
-  value.assign(256, '\0');
-  for (;;) {
-    const DWORD length = GetPrivateProfileStringA(section, name, "", value.data(),
-                                                  static_cast<DWORD>(value.size()), kSettingsFile);
-    if (length + 1 < value.size()) {
-      value.resize(length);
-      return value.c_str();
+// Names match without regard to (ASCII) case, as the profile calls do.
+bool equalNoCase(std::string_view a, std::string_view b) {
+  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i]))
+      return false;
+  return true;
+}
+
+std::string_view trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos)
+    return {};
+  const size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+// The value of KEY in SECTION of the settings file, read as the profile
+// calls that write it lay it out: "[section]" lines, then "key=value" lines.
+std::optional<std::string> storedValue(const char *name, const char *section) {
+  std::ifstream in(settingsPath(), std::ios::binary);
+  if (!in)
+    return std::nullopt;
+  bool inSection = false;
+  for (std::string line; std::getline(in, line);) {
+    const std::string_view text = trimmed(line);
+    if (!text.empty() && text.front() == '[') {
+      const size_t close = text.find(']');
+      inSection =
+          close != std::string_view::npos && equalNoCase(text.substr(1, close - 1), section);
+      continue;
     }
-    value.assign(value.size() * 2, '\0');
+    const size_t equals = text.find('=');
+    if (!inSection || equals == std::string_view::npos ||
+        !equalNoCase(trimmed(text.substr(0, equals)), name))
+      continue;
+    return std::string(trimmed(text.substr(equals + 1)));
   }
+  return std::nullopt;
 }
 
 const char *environmentValue(const char *name, std::string &value) {
@@ -65,9 +80,12 @@ extern "C" const char *readenv(const char *name, const char *section) {
   thread_local std::string value;
   if (name == nullptr || *name == '\0')
     return nullptr;
-  if (section != nullptr && *section != '\0')
-    if (const char *stored = storedValue(name, section, value))
-      return stored;
+  if (section != nullptr && *section != '\0') {
+    if (std::optional<std::string> stored = storedValue(name, section)) {
+      value = std::move(*stored);
+      return value.c_str();
+    }
+  }
   return environmentValue(name, value);
 }
 
