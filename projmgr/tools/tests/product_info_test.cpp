@@ -1,6 +1,7 @@
 // Product information on the driven clock, with the tests' logo program.
 #include "orxwtrw.h"
 #include "ph_dynamic_resource_libraries.hpp"
+#include "product_info.hpp"
 #include "window_support.h"
 
 #include <test_files.h>
@@ -123,4 +124,16 @@ TEST_F(ProductInfo, NoSolutionLibraryOffersItsOwnDialog) {
     setSolutionSupport(const_cast<char *>(solution));
     EXPECT_EQ(isProductInfoEnabled(), 0) << solution;
   }
+}
+
+TEST_F(ProductInfo, AHiddenWordSwitchesTheFlyOverHelpOn) {
+  ProductInfoDlg dialog(0, 100, nullptr, IWindow::desktopWindow());
+  EXPECT_FALSE(dialog.flyHelpIsOn());
+  for (char c : std::string("xcredit"))
+    SendMessageA(dialog.handle(), WM_CHAR, static_cast<WPARAM>(c), 0);
+  EXPECT_FALSE(dialog.flyHelpIsOn());
+  SendMessageA(dialog.handle(), WM_CHAR, 's', 0);
+  EXPECT_TRUE(dialog.flyHelpIsOn());
+  // The request dialog is the one stored for other requests.
+  EXPECT_EQ(getHandle(), nullptr); // no logo program: nothing to store in
 }
