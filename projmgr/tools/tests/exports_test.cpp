@@ -63,7 +63,17 @@ TEST(Exports, ThePlainEntriesAreUndecorated) {
                           "storeHandle",
                           "storeOwnerHandle",
                           "getHandle",
-                          "getOwnerHandle"};
+                          "getOwnerHandle",
+                          "HelpCreateMenu",
+                          "HelpShowMenu",
+                          "HelpEnableMenu",
+                          "HelpDisableMenu",
+                          "HelpDestroyMenu",
+                          "LaunchHelp",
+                          "ADDCATALOG",
+                          "ADDMANUAL",
+                          "ProductInformation",
+                          "isProductInfoEnabled"};
   for (const char *name : wanted)
     EXPECT_TRUE(names.count(name) == 1) << name;
 }
