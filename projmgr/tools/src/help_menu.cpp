@@ -226,7 +226,19 @@ int shelfLaunchHelp(const Shelf &shelf, uint32_t command) {
   return 0;
 }
 
-IString profileInFirstHelpDirectory() { return firstEntry(helpIniValue()) + "\\orxwhlp1.ini"; }
+// Writes KEY = VALUE into APPLICATION of the help profile of the first help
+// directory; without one nothing is written (0).
+short addToHelpProfile(const char *application, const char *key, const char *value,
+                       IPHTrace &trace) {
+  const IString directory = firstEntry(helpIniValue());
+  if (directory.isEmpty()) {
+    trace.write("There is no help directory to write to.");
+    return 0;
+  }
+  OProfile(IString(directory + "\\orxwhlp1.ini").data())
+      .addOrReplaceElementWithKey(key, IString(value), application);
+  return 1;
+}
 } // namespace
 
 extern "C" LHANDLE HelpCreateMenu(HWND frame, unsigned long baseId, int ownSubmenu, char *title) {
@@ -335,14 +347,10 @@ extern "C" int LaunchHelp(LHANDLE handle, unsigned long command) {
 
 extern "C" short ADDCATALOG(char *key, char *value) {
   IPHTrace trace("ADDCATALOG(char*,char*)", 3, kComponent);
-  OProfile(profileInFirstHelpDirectory().data())
-      .addOrReplaceElementWithKey(key, IString(value), "HELP");
-  return 1;
+  return addToHelpProfile("HELP", key, value, trace);
 }
 
 extern "C" short ADDMANUAL(char *application, char *key, char *value) {
   IPHTrace trace("ADDMANUAL(char*,char*,char*)", 3, kComponent);
-  OProfile(profileInFirstHelpDirectory().data())
-      .addOrReplaceElementWithKey(key, IString(value), application);
-  return 1;
+  return addToHelpProfile(application, key, value, trace);
 }

@@ -134,6 +134,11 @@ TEST_F(HelpMenus, AnEmptyOrMissingProfileGivesNoMenu) {
   EXPECT_EQ(HelpCreateMenu(nullptr, 20600, 0, nullptr), nullptr);
   ::unsetenv("HELP_INI");
   EXPECT_EQ(HelpCreateMenu(nullptr, 20600, 0, nullptr), nullptr);
+  // Without a help directory nothing is written anywhere.
+  EXPECT_EQ(ADDCATALOG(const_cast<char *>("Shelf"), const_cast<char *>("Books")), 0);
+  EXPECT_EQ(
+      ADDMANUAL(const_cast<char *>("Books"), const_cast<char *>("B"), const_cast<char *>("b.inf")),
+      0);
 }
 
 TEST_F(HelpMenus, InsertModePutsTheItemsBeforeTheAnchor) {
