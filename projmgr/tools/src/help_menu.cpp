@@ -164,23 +164,27 @@ HMENU targetOf(HelpMenu &menu) {
   return pulldownOf(pulldown, menu.helpItemId);
 }
 
-int enableHelpMenu(LHANDLE handle, bool enable, const char *scope) {
+// WORK on the menu of HANDLE once its frame's menu bar is reached: 0 for a
+// null handle or a frame without a menu; 1 after a caught exception.
+template <typename Work> int onFrameMenu(LHANDLE handle, const char *scope, Work work) {
   IPHTrace trace(scope, 3, kComponent);
   auto *menu = static_cast<HelpMenu *>(handle);
   if (menu == nullptr)
     return 0;
   return guarded(
       trace, scope, kComponent,
-      [&] {
-        if (frameMenu(menu->frameWindow, menu->menuBar) == nullptr)
-          return 0;
-        IPHTrace inner("enableHelpMenu(HelpMenu*,ISubmenu*,Boolean)", 3, kComponent);
-        if (HMENU target = targetOf(*menu))
-          for (const Shelf &shelf : menu->shelves)
-            EnableMenuItem(target, shelf.id, enable ? MF_ENABLED : MF_GRAYED);
-        return 1;
-      },
+      [&] { return frameMenu(menu->frameWindow, menu->menuBar) == nullptr ? 0 : work(*menu); },
       nullptr, 1);
+}
+
+int enableHelpMenu(LHANDLE handle, bool enable, const char *scope) {
+  return onFrameMenu(handle, scope, [&](HelpMenu &menu) {
+    IPHTrace inner("enableHelpMenu(HelpMenu*,ISubmenu*,Boolean)", 3, kComponent);
+    if (HMENU target = targetOf(menu))
+      for (const Shelf &shelf : menu.shelves)
+        EnableMenuItem(target, shelf.id, enable ? MF_ENABLED : MF_GRAYED);
+    return 1;
+  });
 }
 
 // The viewer of a book's command; the command as the viewer gets it, or
@@ -267,37 +271,28 @@ extern "C" LHANDLE HelpCreateMenu(HWND frame, unsigned long baseId, int ownSubme
 }
 
 extern "C" int HelpShowMenu(LHANDLE handle, unsigned long menuBarItemId, unsigned long anchorId) {
-  const char *scope = "HelpShowMenu(LHANDLE,unsigned long,unsigned long)";
-  IPHTrace trace(scope, 3, kComponent);
-  auto *menu = static_cast<HelpMenu *>(handle);
-  if (menu == nullptr)
-    return 0;
-  return guarded(
-      trace, scope, kComponent,
-      [&] {
-        if (frameMenu(menu->frameWindow, menu->menuBar) == nullptr)
-          return 0;
-        menu->menuBarItemId = static_cast<uint32_t>(menuBarItemId);
-        menu->anchorId = static_cast<uint32_t>(anchorId);
-        HMENU pulldown = pulldownOf(reinterpret_cast<HMENU>(menu->menuBar), menu->menuBarItemId);
+  return onFrameMenu(
+      handle, "HelpShowMenu(LHANDLE,unsigned long,unsigned long)", [&](HelpMenu &menu) {
+        menu.menuBarItemId = static_cast<uint32_t>(menuBarItemId);
+        menu.anchorId = static_cast<uint32_t>(anchorId);
+        HMENU pulldown = pulldownOf(reinterpret_cast<HMENU>(menu.menuBar), menu.menuBarItemId);
         if (pulldown == nullptr)
           return 1;
-        if (menu->ownSubmenu != 1) {
-          populateHelpMenu(*menu, pulldown, menu->anchorId);
+        if (menu.ownSubmenu != 1) {
+          populateHelpMenu(menu, pulldown, menu.anchorId);
           return 1;
         }
         HMENU help = CreatePopupMenu();
-        OrxSetMenuId(help, menu->helpItemId);
-        const int at = positionOf(pulldown, menu->anchorId);
+        OrxSetMenuId(help, menu.helpItemId);
+        const int at = positionOf(pulldown, menu.anchorId);
         if (at < 0)
-          AppendMenuA(pulldown, MF_POPUP, reinterpret_cast<UINT_PTR>(help), menu->title);
+          AppendMenuA(pulldown, MF_POPUP, reinterpret_cast<UINT_PTR>(help), menu.title);
         else
           InsertMenuA(pulldown, static_cast<UINT>(at), MF_POPUP | MF_BYPOSITION,
-                      reinterpret_cast<UINT_PTR>(help), menu->title);
-        populateHelpMenu(*menu, help, 0);
+                      reinterpret_cast<UINT_PTR>(help), menu.title);
+        populateHelpMenu(menu, help, 0);
         return 1;
-      },
-      nullptr, 1);
+      });
 }
 
 extern "C" int HelpEnableMenu(LHANDLE handle) {
