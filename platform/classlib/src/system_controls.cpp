@@ -1,0 +1,314 @@
+// The system control classes "BUTTON", "EDIT" and "STATIC": windows made by
+// CreateWindowExA (or a dialog template) whose state and painting are the
+// class library's control models, with the Win32 messages and
+// notifications on top.
+#include "control_paint.hpp"
+#include "icontrol.hpp"
+#include "iwindow_procedure.hpp"
+
+#include <win32/gdi.h>
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr const char *kDialogMark = "OrxDialogWindow";
+
+std::mutex models_lock;
+std::map<HWND, std::unique_ptr<IControl>> &models() {
+  static std::map<HWND, std::unique_ptr<IControl>> list;
+  return list;
+}
+
+HWND parent_of(HWND window) { return GetParent(window); }
+
+void notify_parent(HWND window, WORD code) {
+  if (HWND parent = parent_of(window))
+    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), code),
+                 reinterpret_cast<LPARAM>(window));
+}
+
+// Enter, Escape and Tab in a dialog belong to the dialog.
+bool dialog_key(HWND window, const IEvent &event) {
+  if (event.eventId() != WM_KEYDOWN)
+    return false;
+  const unsigned long key = event.parameter1();
+  if (key != VK_RETURN && key != VK_ESCAPE && key != VK_TAB)
+    return false;
+  HWND parent = parent_of(window);
+  if (!parent || !GetPropA(parent, kDialogMark))
+    return false;
+  SendMessageA(parent, WM_KEYDOWN, key, 0);
+  return true;
+}
+
+// The common part of every system control: keys, place and size.
+template <typename Model> class SystemControl : public Model {
+public:
+  SystemControl(HWND window, unsigned long style)
+      : Model(IControl::Adopt{window}, style), window_(window) {}
+
+protected:
+  bool handleCommon(IEvent &event) {
+    if (dialog_key(window_, event))
+      return true;
+    switch (event.eventId()) {
+    case WM_MOVE:
+    case WM_SIZE: {
+      RECT r{};
+      if (classlib::rect_in_parent(window_, r)) {
+        this->origin_ = IPoint(r.left, r.top);
+        this->size_ = ISize(r.right - r.left, r.bottom - r.top);
+      }
+      return false;
+    }
+    default:
+      return false;
+    }
+  }
+
+  // Asks the parent for the button colours, as a system button does.
+  void askColours(HDC dc) {
+    if (HWND parent = parent_of(window_))
+      SendMessageA(parent, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc),
+                   reinterpret_cast<LPARAM>(window_));
+  }
+
+  HWND window_;
+};
+
+unsigned long model_style(LONG style) {
+  unsigned long result = IControl::noStyle;
+  if (style & WS_TABSTOP)
+    result |= IControl::tabStop;
+  if (style & WS_GROUP)
+    result |= IControl::group;
+  return result;
+}
+
+class SystemPushButton : public SystemControl<IPushButton> {
+public:
+  SystemPushButton(HWND window, LONG style)
+      : SystemControl(window, model_style(style) | ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON
+                                                        ? IPushButton::defaultButton
+                                                        : 0)) {
+    setBackgroundColor(IColor(GetRValue(GetSysColor(COLOR_BTNFACE)),
+                              GetGValue(GetSysColor(COLOR_BTNFACE)),
+                              GetBValue(GetSysColor(COLOR_BTNFACE))));
+  }
+  bool handleDefault(IEvent &event) override {
+    if (handleCommon(event))
+      return true;
+    switch (event.eventId()) {
+    case WM_LBUTTONDOWN:
+      pressed_ = true;
+      return true;
+    case WM_LBUTTONUP:
+      if (pressed_)
+        notify_parent(window_, BN_CLICKED);
+      pressed_ = false;
+      return true;
+    case WM_KEYDOWN:
+      if (event.parameter1() == VK_SPACE) {
+        notify_parent(window_, BN_CLICKED);
+        return true;
+      }
+      return IControl::handleDefault(event);
+    default:
+      return IControl::handleDefault(event);
+    }
+  }
+
+protected:
+  void paintWindow(HDC__ *dc) override {
+    askColours(dc);
+    IPushButton::paintWindow(dc);
+  }
+
+private:
+  bool pressed_ = false;
+};
+
+class SystemCheckBox : public SystemControl<ICheckBox> {
+public:
+  SystemCheckBox(HWND window, LONG style)
+      : SystemControl(window, model_style(style)),
+        automatic_((style & BS_TYPEMASK) == BS_AUTOCHECKBOX) {
+    setBackgroundColor(IColor(192, 192, 192));
+  }
+  bool handleDefault(IEvent &event) override {
+    if (handleCommon(event))
+      return true;
+    switch (event.eventId()) {
+    case BM_GETCHECK:
+      event.setResult(isSelected() ? BST_CHECKED : BST_UNCHECKED);
+      return true;
+    case BM_SETCHECK:
+      select(event.parameter1() == BST_CHECKED);
+      event.setResult(0);
+      return true;
+    case WM_LBUTTONDOWN:
+      SetFocus(window_);
+      return true;
+    case WM_LBUTTONUP:
+      click();
+      return true;
+    case WM_KEYDOWN:
+      if (event.parameter1() == VK_SPACE) {
+        click();
+        return true;
+      }
+      return IControl::handleDefault(event);
+    default:
+      return IControl::handleDefault(event);
+    }
+  }
+
+protected:
+  void paintWindow(HDC__ *dc) override {
+    askColours(dc);
+    ICheckBox::paintWindow(dc);
+  }
+
+private:
+  void click() {
+    if (automatic_)
+      select(!isSelected());
+    notify_parent(window_, BN_CLICKED);
+  }
+  bool automatic_;
+};
+
+class SystemGroupBox : public SystemControl<IGroupBox> {
+public:
+  SystemGroupBox(HWND window, LONG style) : SystemControl(window, model_style(style)) {
+    setBackgroundColor(IColor(192, 192, 192));
+  }
+  bool handleDefault(IEvent &event) override {
+    return handleCommon(event) || IControl::handleDefault(event);
+  }
+};
+
+class SystemEdit : public SystemControl<IEntryField> {
+public:
+  SystemEdit(HWND window, LONG style) : SystemControl(window, model_style(style)) {
+    setLimit(0x7FFE); // an edit field's text is not limited by default
+  }
+  bool handleDefault(IEvent &event) override {
+    if (handleCommon(event))
+      return true;
+    switch (event.eventId()) {
+    case WM_SETFOCUS:
+      notify_parent(window_, EN_SETFOCUS);
+      return false;
+    case WM_KILLFOCUS:
+      notify_parent(window_, EN_KILLFOCUS);
+      return false;
+    case WM_LBUTTONDOWN:
+      SetFocus(window_);
+      return true;
+    default:
+      return IEntryField::handleDefault(event);
+    }
+  }
+};
+
+class SystemStatic : public SystemControl<IStaticText> {
+public:
+  SystemStatic(HWND window, LONG style)
+      : SystemControl(window, model_style(style)), icon_((style & 0x1F) == SS_ICON) {
+    setBackgroundColor(IColor(192, 192, 192));
+  }
+  bool handleDefault(IEvent &event) override {
+    return handleCommon(event) || IControl::handleDefault(event);
+  }
+
+protected:
+  void paintWindow(HDC__ *dc) override {
+    if (icon_) {
+      classlib::paint::fill(dc, classlib::paint::at_origin(size_), backgroundColor().asRGBLong());
+      return;
+    }
+    IStaticText::paintWindow(dc);
+  }
+
+private:
+  bool icon_;
+};
+
+enum class Kind { button, edit, label };
+
+std::unique_ptr<IControl> make_model(Kind kind, HWND window, LONG style) {
+  switch (kind) {
+  case Kind::edit:
+    return std::make_unique<SystemEdit>(window, style);
+  case Kind::label:
+    return std::make_unique<SystemStatic>(window, style);
+  case Kind::button:
+    break;
+  }
+  switch (style & BS_TYPEMASK) {
+  case BS_CHECKBOX:
+  case BS_AUTOCHECKBOX:
+    return std::make_unique<SystemCheckBox>(window, style);
+  case BS_GROUPBOX:
+    return std::make_unique<SystemGroupBox>(window, style);
+  default:
+    return std::make_unique<SystemPushButton>(window, style);
+  }
+}
+
+// Runs behind the class library's procedure once the model has taken the
+// window over: what the model leaves goes to the default procedure, and
+// the model goes with the window.
+template <Kind kind>
+LRESULT CALLBACK system_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    if (!DefWindowProcA(window, message, wparam, lparam))
+      return FALSE;
+    const auto *create = reinterpret_cast<const CREATESTRUCTA *>(lparam);
+    try {
+      auto model = make_model(kind, window, create->style);
+      std::lock_guard lock(models_lock);
+      models()[window] = std::move(model);
+    } catch (...) {
+      return FALSE;
+    }
+    return TRUE;
+  }
+  if (message == WM_NCDESTROY) {
+    std::unique_ptr<IControl> model;
+    {
+      std::lock_guard lock(models_lock);
+      auto it = models().find(window);
+      if (it != models().end()) {
+        model = std::move(it->second);
+        models().erase(it);
+      }
+    }
+    model.reset();
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+bool register_system_controls() {
+  const std::pair<const char *, WNDPROC> classes[] = {
+      {"BUTTON", system_procedure<Kind::button>},
+      {"EDIT", system_procedure<Kind::edit>},
+      {"STATIC", system_procedure<Kind::label>},
+  };
+  for (const auto &[name, procedure] : classes) {
+    WNDCLASSA c{};
+    c.lpfnWndProc = procedure;
+    c.lpszClassName = name;
+    RegisterClassA(&c);
+  }
+  return true;
+}
+
+[[maybe_unused]] const bool registered = register_system_controls();
+
+} // namespace
