@@ -297,12 +297,12 @@ extern "C" INT_PTR WINAPI DialogBoxParamA(HINSTANCE module, LPCSTR name, HWND ow
       ShowWindow(control, SW_SHOW);
   }
   const bool focus_by_system = SendMessageA(dialog, WM_INITDIALOG, 0, param) != 0;
+  ShowWindow(dialog, SW_SHOW);
   if (focus_by_system) {
     const std::vector<HWND> stops = tab_stops(dialog);
     if (!stops.empty())
       SetFocus(stops.front());
   }
-  ShowWindow(dialog, SW_SHOW);
   INT_PTR result = 0;
   const std::string text = std::to_string(
       reinterpret_cast<uintptr_t>(name) < 0x10000 ? reinterpret_cast<uintptr_t>(name) : 0);
