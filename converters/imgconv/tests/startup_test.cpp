@@ -130,6 +130,46 @@ TEST(OpenTest, KindsTitlesAndFailures) {
   }
 }
 
+TEST(OpenTest, HostileFilesGiveTheKindsBoxAndAnEmptyList) {
+  const fs::path in = makeInputs();
+  ImgconvSession session;
+  const std::pair<const char *, const char *> boxes[] = {{".bmp", "Requested bitmap not loaded."},
+                                                         {".ico", "Requested icon not loaded."},
+                                                         {".cur", "Requested cursor not loaded."},
+                                                         {".ptr", "Requested pointer not loaded."}};
+  int opened = 0;
+  for (const auto &entry : fs::directory_iterator(in / "hostile")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    // A good file first, so that the list is not empty before.
+    session.open(in / "three.ico");
+    ASSERT_EQ(session.state().imageCount, 3);
+    session.clearShown();
+    session.open(entry.path());
+    std::string expected;
+    for (const auto &[extension, box] : boxes)
+      if (entry.path().extension() == extension)
+        expected = box;
+    EXPECT_EQ(session.boxTexts(), std::vector<std::string>{expected});
+    EXPECT_EQ(session.state().imageCount, 0);
+    EXPECT_EQ(session.state().imageBuffer, nullptr);
+    for (const ImageExtras &e : session.state().extras)
+      EXPECT_EQ(e.control, nullptr);
+    ++opened;
+  }
+  EXPECT_EQ(opened, 20);
+}
+
+TEST(OpenTest, LongFileNameIsWholeInTheTitle) {
+  const fs::path in = makeInputs();
+  // As long as the system's path limit lets it be beside the test's folder.
+  const fs::path folder = tempDir();
+  const std::string name = std::string(255 - 4 - folder.string().size(), 'x') + ".ico";
+  fs::copy_file(in / "three.ico", folder / name);
+  ImgconvSession session;
+  session.open(folder / name);
+  EXPECT_EQ(session.text(session.main()), std::string(kTitle) + " - " + name + " [Windows]");
+}
+
 TEST(LayoutE2eTest, GroupItemsSwitchKeepsFieldPlaceAndNames) {
   const fs::path in = makeInputs();
   ImgconvSession session;
