@@ -4,6 +4,7 @@
 
 #include "convert_window_state.h"
 #include "imgconv.h"
+#include "run_command.h"
 
 #include <gtest/gtest.h>
 
@@ -28,24 +29,6 @@ inline fs::path tempDir() {
 }
 
 inline fs::path sourceDir() { return fs::path(IMGCONV_SOURCE_DIR); }
-
-// Runs COMMAND with the shell; its standard output, and its status in *STATUS.
-inline std::string runCommand(const std::string &command, int *status = nullptr) {
-  std::string out;
-  FILE *pipe = ::popen(command.c_str(), "r");
-  if (!pipe)
-    return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    out.append(buffer, n);
-  const int rc = ::pclose(pipe);
-  if (status)
-    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
-}
-
-inline std::string quoted(const fs::path &p) { return "'" + p.string() + "'"; }
 
 // Image inputs made by the oracle scripts in FOLDER (see make_test_inputs.py).
 inline fs::path makeInputs() {
@@ -165,34 +148,32 @@ public:
       PostMessageA(GetFocus() ? GetFocus() : window, WM_CHAR, static_cast<unsigned char>(c), 0);
     }
   }
+  // The pop-up of the menu bar that holds item ID, and its position.
+  static HMENU popupHolding(UINT id, int &position) {
+    const ConvertWindowState &s = convertWindowState();
+    const int count = GetMenuItemCount(s.menu);
+    for (position = 0; position < count; ++position) {
+      HMENU popup = GetSubMenu(s.menu, position);
+      if (popup && GetMenuState(popup, id, MF_BYCOMMAND) != static_cast<UINT>(-1))
+        return popup;
+    }
+    return nullptr;
+  }
+  // Whether item ID is enabled once the pop-up that holds it is initialised.
+  static bool enabled(UINT id) {
+    int position = 0;
+    HMENU popup = popupHolding(id, position);
+    if (!popup)
+      return false;
+    SendMessageA(convertWindowState().mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup),
+                 position);
+    return !(GetMenuState(popup, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
+  }
   // A menu command as the core delivers it: the pop-up's initialisation
   // first, then the command unless its item is grayed.
   static void menuCommand(UINT id) {
-    const ConvertWindowState &s = convertWindowState();
-    const int count = GetMenuItemCount(s.menu);
-    for (int i = 0; i < count; ++i) {
-      HMENU popup = GetSubMenu(s.menu, i);
-      if (popup && GetMenuState(popup, id, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
-        SendMessageA(s.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), i);
-        if (GetMenuState(popup, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED))
-          return;
-        break;
-      }
-    }
-    PostMessageA(s.mainWindow, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-  }
-  // Menu item state after the pop-up that holds it is initialised.
-  static bool enabled(UINT id) {
-    const ConvertWindowState &s = convertWindowState();
-    const int count = GetMenuItemCount(s.menu);
-    for (int i = 0; i < count; ++i) {
-      HMENU popup = GetSubMenu(s.menu, i);
-      if (popup && GetMenuState(popup, id, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
-        SendMessageA(s.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), i);
-        return !(GetMenuState(popup, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
-      }
-    }
-    return false;
+    if (enabled(id))
+      PostMessageA(convertWindowState().mainWindow, WM_COMMAND, MAKEWPARAM(id, 0), 0);
   }
   static bool checked(UINT id) {
     return (GetMenuState(convertWindowState().menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0;

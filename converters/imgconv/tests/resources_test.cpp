@@ -1,4 +1,6 @@
 // imgconv.res as windres decompiles it, and the icons as icotool lists them.
+#include "run_command.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,15 +10,9 @@
 namespace {
 
 std::string output(const std::string &command) {
-  std::string out;
-  FILE *pipe = ::popen(command.c_str(), "r");
-  if (!pipe)
-    return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    out.append(buffer, n);
-  EXPECT_EQ(::pclose(pipe), 0) << command;
+  int status = -1;
+  const std::string out = imgconv::test::runCommand(command, &status);
+  EXPECT_EQ(status, 0) << command;
   return out;
 }
 

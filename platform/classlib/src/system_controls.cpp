@@ -89,58 +89,72 @@ unsigned long model_style(LONG style) {
   return result;
 }
 
-class SystemPushButton : public SystemControl<IPushButton> {
+// Push buttons and check boxes: pressed by the mouse (released over them)
+// or the space bar, and painted after asking their parent for colours.
+template <typename Model> class SystemButton : public SystemControl<Model> {
 public:
-  SystemPushButton(HWND window, LONG style)
-      : SystemControl(window, model_style(style) | ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON
-                                                        ? IPushButton::defaultButton
-                                                        : 0)) {
-    setBackgroundColor(IColor(GetRValue(GetSysColor(COLOR_BTNFACE)),
-                              GetGValue(GetSysColor(COLOR_BTNFACE)),
-                              GetBValue(GetSysColor(COLOR_BTNFACE))));
-  }
-  bool handleDefault(IEvent &event) override {
-    if (handleCommon(event))
-      return true;
+  using SystemControl<Model>::SystemControl;
+
+protected:
+  virtual void click() = 0;
+
+  // The press and its keys; false for other events.
+  bool handlePress(IEvent &event) {
     switch (event.eventId()) {
     case WM_LBUTTONDOWN:
+      SetFocus(this->window_);
       pressed_ = true;
       return true;
     case WM_LBUTTONUP:
       if (pressed_)
-        notify_parent(window_, BN_CLICKED);
+        click();
       pressed_ = false;
       return true;
     case WM_KEYDOWN:
-      if (event.parameter1() == VK_SPACE) {
-        notify_parent(window_, BN_CLICKED);
-        return true;
-      }
-      return IControl::handleDefault(event);
+      if (event.parameter1() != VK_SPACE)
+        return false;
+      click();
+      return true;
     default:
-      return IControl::handleDefault(event);
+      return false;
     }
   }
 
-protected:
   void paintWindow(HDC__ *dc) override {
-    askColours(dc);
-    IPushButton::paintWindow(dc);
+    this->askColours(dc);
+    Model::paintWindow(dc);
   }
 
 private:
   bool pressed_ = false;
 };
 
-class SystemCheckBox : public SystemControl<ICheckBox> {
+class SystemPushButton : public SystemButton<IPushButton> {
+public:
+  SystemPushButton(HWND window, LONG style)
+      : SystemButton(window, model_style(style) | ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON
+                                                       ? IPushButton::defaultButton
+                                                       : 0)) {
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    setBackgroundColor(IColor(GetRValue(face), GetGValue(face), GetBValue(face)));
+  }
+  bool handleDefault(IEvent &event) override {
+    return handleCommon(event) || handlePress(event) || IControl::handleDefault(event);
+  }
+
+protected:
+  void click() override { notify_parent(window_, BN_CLICKED); }
+};
+
+class SystemCheckBox : public SystemButton<ICheckBox> {
 public:
   SystemCheckBox(HWND window, LONG style)
-      : SystemControl(window, model_style(style)),
+      : SystemButton(window, model_style(style)),
         automatic_((style & BS_TYPEMASK) == BS_AUTOCHECKBOX) {
     setBackgroundColor(IColor(192, 192, 192));
   }
   bool handleDefault(IEvent &event) override {
-    if (handleCommon(event))
+    if (handleCommon(event) || handlePress(event))
       return true;
     switch (event.eventId()) {
     case BM_GETCHECK:
@@ -150,35 +164,19 @@ public:
       select(event.parameter1() == BST_CHECKED);
       event.setResult(0);
       return true;
-    case WM_LBUTTONDOWN:
-      SetFocus(window_);
-      return true;
-    case WM_LBUTTONUP:
-      click();
-      return true;
-    case WM_KEYDOWN:
-      if (event.parameter1() == VK_SPACE) {
-        click();
-        return true;
-      }
-      return IControl::handleDefault(event);
     default:
       return IControl::handleDefault(event);
     }
   }
 
 protected:
-  void paintWindow(HDC__ *dc) override {
-    askColours(dc);
-    ICheckBox::paintWindow(dc);
-  }
-
-private:
-  void click() {
+  void click() override {
     if (automatic_)
       select(!isSelected());
     notify_parent(window_, BN_CLICKED);
   }
+
+private:
   bool automatic_;
 };
 
