@@ -169,11 +169,15 @@ public:
                  position);
     return !(GetMenuState(popup, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
   }
-  // A menu command as the core delivers it: the pop-up's initialisation
-  // first, then the command unless its item is grayed.
+  // A menu command as the core delivers it: the user opens the pull-down
+  // that holds it (its initialisation comes first) and chooses the item;
+  // a grayed item gives no command.
   static void menuCommand(UINT id) {
-    if (enabled(id))
-      PostMessageA(convertWindowState().mainWindow, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    int position = 0;
+    if (!popupHolding(id, position))
+      return;
+    menuChoice_ = id;
+    OrxOpenMenuBarItem(convertWindowState().mainWindow, position);
   }
   static bool checked(UINT id) {
     return (GetMenuState(convertWindowState().menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
@@ -235,6 +239,11 @@ private:
 
   static int CALLBACK script(const ORX_MODAL_INFO *info, void *context) {
     auto *self = static_cast<ImgconvSession *>(context);
+    if (info->kind == ORX_MODAL_MENU) {
+      const UINT chosen = menuChoice_;
+      menuChoice_ = 0;
+      return static_cast<int>(chosen);
+    }
     self->shown_.push_back({info->kind, info->caption ? info->caption : "",
                             info->text ? info->text : "", info->window});
     if (!self->steps_.empty()) {
@@ -245,6 +254,7 @@ private:
     return info->kind == ORX_MODAL_MESSAGE_BOX ? IDOK : IDCANCEL;
   }
 
+  inline static UINT menuChoice_ = 0; // the item the user chooses in the open menu
   std::thread ui_;
   HWND driver_ = nullptr;
   int result_ = -1;
