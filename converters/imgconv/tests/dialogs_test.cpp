@@ -191,6 +191,21 @@ TEST(PreselectionE2eTest, ShortStoredValueSetsTheLeadingFlags) {
   EXPECT_EQ(checks(s), (std::vector<LRESULT>{0, 0, 1, 1}));
 }
 
+// Watches a dialog's end: whether its help property is still set when it is
+// destroyed.
+WNDPROC dialogProcedure = nullptr;
+int propertyAtDestroy = -1;
+LRESULT CALLBACK watchDestroy(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_DESTROY)
+    propertyAtDestroy = GetPropA(window, "PROP_HELP_TOPIC_ID") != nullptr;
+  return CallWindowProcA(dialogProcedure, window, message, wparam, lparam);
+}
+void watch(HWND dialog) {
+  propertyAtDestroy = -1;
+  dialogProcedure = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watchDestroy)));
+}
+
 TEST(PreselectionE2eTest, DialogOkStoresAndTheNextReadAppliesCancelChangesNothing) {
   const fs::path in = makeInputs();
   ImgconvSession session;
@@ -202,6 +217,7 @@ TEST(PreselectionE2eTest, DialogOkStoresAndTheNextReadAppliesCancelChangesNothin
   // OK after unchecking 16 x 16 - 16 colors of Kavos.
   session.expect([&](const ORX_MODAL_INFO &info) {
     HWND dialog = info.window;
+    watch(dialog);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(GetPropA(dialog, "PROP_HELP_TOPIC_ID")), 1217u);
     RECT r{};
     GetWindowRect(dialog, &r);
@@ -219,6 +235,7 @@ TEST(PreselectionE2eTest, DialogOkStoresAndTheNextReadAppliesCancelChangesNothin
     return ORX_MODAL_PENDING;
   });
   session.run([] { ImgconvSession::key('P', true); });
+  EXPECT_EQ(propertyAtDestroy, 0);
   EXPECT_EQ(s.preselection[3], 0);
   const std::vector<unsigned char> stored = storedValue();
   ASSERT_EQ(stored.size(), 60u);
@@ -233,11 +250,13 @@ TEST(PreselectionE2eTest, DialogOkStoresAndTheNextReadAppliesCancelChangesNothin
   EXPECT_EQ(checks(s), (std::vector<LRESULT>{0, 1, 1, 1}));
   // Cancel after unchecking everything: nothing changes.
   session.expect([&](const ORX_MODAL_INFO &info) {
+    watch(info.window);
     for (int id : preselectionControls())
       CheckDlgButton(info.window, id, BST_UNCHECKED);
     return IDCANCEL;
   });
   session.run([] { ImgconvSession::menuCommand(50); });
+  EXPECT_EQ(propertyAtDestroy, 0);
   EXPECT_EQ(s.preselection[0], 1);
   EXPECT_EQ(storedValue(), stored);
 }
