@@ -7,6 +7,7 @@ CHECKS holds one check a line:
   bitmap SOURCE LEFT TOP     the bitmap's RGB pixels are the window image at LEFT, TOP
   point X Y R G B            the window image's pixel at X, Y
   any X0 Y0 X1 Y1 R G B      some pixel of [X0, X1) x [Y0, Y1) has that colour
+  none X0 Y0 X1 Y1 R G B     no pixel there has it
 Prints every difference and exits non-zero when there is one.
 """
 import io
@@ -50,11 +51,12 @@ def main():
             if got != (r, g, b):
                 failures.append(f'point {x},{y}: {got} instead of {(r, g, b)}')
             continue
-        if kind == 'any':
+        if kind in ('any', 'none'):
             x0, y0, x1, y1, r, g, b = map(int, check[1:])
-            if not any(window.getpixel((x, y)) == (r, g, b)
-                       for y in range(y0, y1) for x in range(x0, x1)):
-                failures.append(f'no pixel {(r, g, b)} in {x0},{y0} .. {x1},{y1}')
+            found = any(window.getpixel((x, y)) == (r, g, b)
+                        for y in range(y0, y1) for x in range(x0, x1))
+            if found != (kind == 'any'):
+                failures.append(f'{kind}: {(r, g, b)} in {x0},{y0} .. {x1},{y1}')
             continue
         if kind == 'icon':
             source, w, h, left, top = check[1], *map(int, check[2:])

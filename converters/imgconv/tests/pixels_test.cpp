@@ -21,8 +21,8 @@ public:
     out_ << "point\t" << x << "\t" << y << "\t" << int(GetRValue(c)) << "\t" << int(GetGValue(c))
          << "\t" << int(GetBValue(c)) << "\n";
   }
-  void any(const LayoutRect &r, COLORREF c) {
-    out_ << "any\t" << r.left << "\t" << r.top << "\t" << r.right << "\t" << r.bottom << "\t"
+  void any(const LayoutRect &r, COLORREF c, const char *kind = "any") {
+    out_ << kind << "\t" << r.left << "\t" << r.top << "\t" << r.right << "\t" << r.bottom << "\t"
          << int(GetRValue(c)) << "\t" << int(GetGValue(c)) << "\t" << int(GetBValue(c)) << "\n";
   }
   // The frame lines of a record and the window's border and background.
@@ -86,6 +86,30 @@ TEST(PixelsTest, IconsOverWhiteFramesBorderAndBackground) {
     checks.icon(in / "three.ico", s.images[i], s.extras[static_cast<size_t>(i)]);
   checks.frames(s);
   EXPECT_EQ(checks.judge(session.main(), "items"), "");
+}
+
+TEST(PixelsTest, HeadingsOnlyAtTheFirstRow) {
+  const fs::path in = makeInputs();
+  ImgconvSession session;
+  ConvertWindowState &s = session.state();
+  session.open(in / "lib" / "m.ico"); // 8 x 8 and 16 x 16
+  session.run([] { ImgconvSession::menuCommand(41); });
+  // One row of 2 x textHeight + 10 visible, and room below the headings.
+  session.run([&] { MoveWindow(session.main(), 0, 0, 400, 2 * s.textHeight + 40, TRUE); });
+  ASSERT_EQ(s.scrollPos, 0);
+  ASSERT_EQ(s.visibleRows, 1);
+  // The upper part of the "Image" heading's text cell, above every row.
+  const int cellTop = s.textHeight / 2;
+  const LayoutRect upper{s.imageHeadingRect.left, cellTop, s.imageHeadingRect.left + 6,
+                         cellTop + 3};
+  Checks checks;
+  checks.any(upper, RGB(201, 201, 201));
+  EXPECT_EQ(checks.judge(session.main(), "headings"), "");
+  session.run([] { ImgconvSession::key(VK_END); });
+  ASSERT_EQ(s.scrollPos, 1);
+  ASSERT_GT(s.extras[1].imageRect.top - 2, upper.bottom);
+  checks.any(upper, RGB(201, 201, 201), "none");
+  EXPECT_EQ(checks.judge(session.main(), "scrolled"), "");
 }
 
 TEST(PixelsTest, BitmapsAndCursorsAsTheirSources) {
