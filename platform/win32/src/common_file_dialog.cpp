@@ -54,11 +54,8 @@ HWND make_dialog_window(HWND owner) {
     return RegisterClassA(&c) != 0;
   }();
   (void)registered;
-  HWND dialog = CreateWindowExA(0, "OrxFileDialog", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
-                                nullptr, nullptr);
-  if (dialog && owner)
-    SetWindowLongPtrA(dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-  return dialog;
+  return CreateWindowExA(0, "OrxFileDialog", "", WS_POPUP, 0, 0, 400, 300, owner, nullptr, nullptr,
+                         nullptr);
 }
 
 } // namespace

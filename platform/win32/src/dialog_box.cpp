@@ -271,12 +271,10 @@ extern "C" INT_PTR WINAPI DialogBoxParamA(HINSTANCE module, LPCSTR name, HWND ow
   HWND dialog =
       CreateWindowExA(t.exStyle, kDialogClass, t.title.c_str(),
                       t.style & ~static_cast<DWORD>(WS_VISIBLE | WS_CHILD), origin.x, origin.y,
-                      t.cx * bx / 4, t.cy * by / 8, nullptr, nullptr, module, nullptr);
+                      t.cx * bx / 4, t.cy * by / 8, owner, nullptr, module, nullptr);
   creating = nullptr;
   if (!dialog)
     return -1;
-  if (owner)
-    SetWindowLongPtrA(dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
   SetPropA(dialog, kDialogMark, reinterpret_cast<HANDLE>(1));
   for (const Item &item : t.items) {
     HWND control = CreateWindowExA(
