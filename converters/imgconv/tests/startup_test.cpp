@@ -2,6 +2,8 @@
 // scrolling, and the menu state.
 #include "imgconv_session.h"
 
+#include <iwindow_dump.hpp>
+
 namespace imgconv::test {
 namespace {
 
@@ -184,6 +186,22 @@ TEST(LayoutE2eTest, GroupItemsSwitchKeepsFieldPlaceAndNames) {
   ScreenToClient(session.main(), &at);
   EXPECT_EQ(at.x, s.saveToRect.right + 5);
   EXPECT_EQ(s.rowHeight, 48 + 10);
+  // The window tree: the Save to field right of its label, a check box per
+  // image beside its row, checked by the preselection (48 x 48 is of no
+  // class).
+  std::string tree;
+  session.run([&] { tree = OrxDumpWindowTree(session.main()); });
+  EXPECT_EQ(tree,
+            "window id=0 rect=(10,10)-(558,388) text=\"Resource Image Conversion Utility - "
+            "three.ico [Windows]\" visible=1 enabled=1 focus=0 checked=- selection=-\n"
+            "  system_control::Edit id=0 rect=(52,12)-(202,36) text=\"\" visible=1 enabled=1 "
+            "focus=0 checked=- selection=0-0\n"
+            "  system_control::CheckBox id=0 rect=(68,72)-(268,92) text=\"16 x 16 - 16 colors\" "
+            "visible=1 enabled=1 focus=0 checked=1 selection=-\n"
+            "  system_control::CheckBox id=0 rect=(68,130)-(268,150) text=\"32 x 32 - 16 "
+            "colors\" visible=1 enabled=1 focus=0 checked=1 selection=-\n"
+            "  system_control::CheckBox id=0 rect=(68,188)-(268,208) text=\"48 x 48 - 16 "
+            "colors\" visible=1 enabled=1 focus=0 checked=0 selection=-\n");
   session.run([] { ImgconvSession::menuCommand(41); });
   EXPECT_FALSE(IsWindowVisible(s.saveToEdit));
   HWND first = s.extras[0].control;

@@ -45,10 +45,15 @@ bool dialog_key(HWND window, const IEvent &event) {
   return true;
 }
 
+} // namespace
+
+// The models of the system controls, named for the structure dump.
+namespace system_control {
+
 // The common part of every system control: keys, place and size.
-template <typename Model> class SystemControl : public Model {
+template <typename Model> class Control : public Model {
 public:
-  SystemControl(HWND window, unsigned long style)
+  Control(HWND window, unsigned long style)
       : Model(IControl::Adopt{window}, style), window_(window) {}
 
 protected:
@@ -91,9 +96,9 @@ unsigned long model_style(LONG style) {
 
 // Push buttons and check boxes: pressed by the mouse (released over them)
 // or the space bar, and painted after asking their parent for colours.
-template <typename Model> class SystemButton : public SystemControl<Model> {
+template <typename Model> class Button : public Control<Model> {
 public:
-  using SystemControl<Model>::SystemControl;
+  using Control<Model>::Control;
 
 protected:
   virtual void click() = 0;
@@ -129,12 +134,12 @@ private:
   bool pressed_ = false;
 };
 
-class SystemPushButton : public SystemButton<IPushButton> {
+class PushButton : public Button<IPushButton> {
 public:
-  SystemPushButton(HWND window, LONG style)
-      : SystemButton(window, model_style(style) | ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON
-                                                       ? IPushButton::defaultButton
-                                                       : 0)) {
+  PushButton(HWND window, LONG style)
+      : Button(window,
+               model_style(style) |
+                   ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? IPushButton::defaultButton : 0)) {
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     setBackgroundColor(IColor(GetRValue(face), GetGValue(face), GetBValue(face)));
   }
@@ -146,11 +151,10 @@ protected:
   void click() override { notify_parent(window_, BN_CLICKED); }
 };
 
-class SystemCheckBox : public SystemButton<ICheckBox> {
+class CheckBox : public Button<ICheckBox> {
 public:
-  SystemCheckBox(HWND window, LONG style)
-      : SystemButton(window, model_style(style)),
-        automatic_((style & BS_TYPEMASK) == BS_AUTOCHECKBOX) {
+  CheckBox(HWND window, LONG style)
+      : Button(window, model_style(style)), automatic_((style & BS_TYPEMASK) == BS_AUTOCHECKBOX) {
     setBackgroundColor(IColor(192, 192, 192));
   }
   bool handleDefault(IEvent &event) override {
@@ -180,9 +184,9 @@ private:
   bool automatic_;
 };
 
-class SystemGroupBox : public SystemControl<IGroupBox> {
+class GroupBox : public Control<IGroupBox> {
 public:
-  SystemGroupBox(HWND window, LONG style) : SystemControl(window, model_style(style)) {
+  GroupBox(HWND window, LONG style) : Control(window, model_style(style)) {
     setBackgroundColor(IColor(192, 192, 192));
   }
   bool handleDefault(IEvent &event) override {
@@ -190,9 +194,9 @@ public:
   }
 };
 
-class SystemEdit : public SystemControl<IEntryField> {
+class Edit : public Control<IEntryField> {
 public:
-  SystemEdit(HWND window, LONG style) : SystemControl(window, model_style(style)) {
+  Edit(HWND window, LONG style) : Control(window, model_style(style)) {
     setLimit(0x7FFE); // an edit field's text is not limited by default
   }
   bool handleDefault(IEvent &event) override {
@@ -214,10 +218,10 @@ public:
   }
 };
 
-class SystemStatic : public SystemControl<IStaticText> {
+class Static : public Control<IStaticText> {
 public:
-  SystemStatic(HWND window, LONG style)
-      : SystemControl(window, model_style(style)), icon_((style & 0x1F) == SS_ICON) {
+  Static(HWND window, LONG style)
+      : Control(window, model_style(style)), icon_((style & 0x1F) == SS_ICON) {
     setBackgroundColor(IColor(192, 192, 192));
   }
   bool handleDefault(IEvent &event) override {
@@ -237,25 +241,31 @@ private:
   bool icon_;
 };
 
+} // namespace system_control
+
+namespace {
+
+using namespace system_control;
+
 enum class Kind { button, edit, label };
 
 std::unique_ptr<IControl> make_model(Kind kind, HWND window, LONG style) {
   switch (kind) {
   case Kind::edit:
-    return std::make_unique<SystemEdit>(window, style);
+    return std::make_unique<Edit>(window, style);
   case Kind::label:
-    return std::make_unique<SystemStatic>(window, style);
+    return std::make_unique<Static>(window, style);
   case Kind::button:
     break;
   }
   switch (style & BS_TYPEMASK) {
   case BS_CHECKBOX:
   case BS_AUTOCHECKBOX:
-    return std::make_unique<SystemCheckBox>(window, style);
+    return std::make_unique<CheckBox>(window, style);
   case BS_GROUPBOX:
-    return std::make_unique<SystemGroupBox>(window, style);
+    return std::make_unique<GroupBox>(window, style);
   default:
-    return std::make_unique<SystemPushButton>(window, style);
+    return std::make_unique<PushButton>(window, style);
   }
 }
 
