@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -67,7 +69,7 @@ public:
     OrxSetModalScript(&ImgconvSession::script, this);
     std::promise<HWND> driver;
     auto made = driver.get_future();
-    ui_ = std::thread([this, &driver] {
+    ended_ = uiThread().start([this, &driver] {
       driver.set_value(makeDriver());
       result_ = imgconvMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
       DestroyWindow(driver_);
@@ -80,11 +82,18 @@ public:
       ready = SendMessageA(driver_, kProbe, 0, 0) == 1;
   }
 
+  // What a session changed of the process goes back, for the next test of
+  // the same process.
   ~ImgconvSession() {
-    if (ui_.joinable()) {
+    if (ended_.valid())
       close();
-    }
     OrxSetModalScript(nullptr, nullptr);
+    OrxResetSystemMetrics();
+    OrxSetDialogBaseUnits(8, 16);
+    nuvSetHelpFolder(nullptr);
+    nuvResetCalls();
+    OrxResetMessageBoxes();
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, preselectionKey);
   }
 
   // Runs WORK on the UI thread, then lets the program take every message it
@@ -96,7 +105,7 @@ public:
   // Closes the main window; answers the program's result.
   int close() {
     run([] { PostMessageA(state().mainWindow, WM_CLOSE, 0, 0); });
-    ui_.join();
+    ended_.get();
     return result_;
   }
 
@@ -195,6 +204,45 @@ public:
   }
 
 private:
+  // One UI thread for every session of the process: the drawing library's
+  // fonts stay with the thread that first drew.
+  class UiThread {
+  public:
+    std::future<void> start(std::function<void()> work) {
+      std::packaged_task<void()> task(std::move(work));
+      auto ended = task.get_future();
+      {
+        std::lock_guard hold(lock_);
+        task_ = std::move(task);
+      }
+      wake_.notify_one();
+      return ended;
+    }
+
+  private:
+    friend class ImgconvSession;
+    UiThread() {
+      std::thread([this] {
+        for (;;) {
+          std::packaged_task<void()> task;
+          {
+            std::unique_lock hold(lock_);
+            wake_.wait(hold, [this] { return task_.valid(); });
+            task = std::move(task_);
+          }
+          task();
+        }
+      }).detach();
+    }
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::packaged_task<void()> task_;
+  };
+  static UiThread &uiThread() {
+    static UiThread *thread = new UiThread; // lives as long as the process
+    return *thread;
+  }
+
   static constexpr UINT kProbe = WM_APP + 1;
   static constexpr UINT kRun = WM_APP + 2;
 
@@ -255,7 +303,7 @@ private:
   }
 
   inline static UINT menuChoice_ = 0; // the item the user chooses in the open menu
-  std::thread ui_;
+  std::future<void> ended_;
   HWND driver_ = nullptr;
   int result_ = -1;
   std::deque<ModalStep> steps_;
