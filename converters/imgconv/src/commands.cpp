@@ -68,32 +68,25 @@ std::string windowText(HWND window, int capacity) {
   return text;
 }
 
-int loadFailure(FileKind kind) {
+// The message of a failed read or write: the texts of both run bitmap,
+// icon, pointer, cursor.
+int failureMessage(FileKind kind, bool saving) {
+  int offset = 0;
   switch (kind) {
   case FileKind::bitmap:
-    return IDS_BITMAP_NOT_LOADED;
+    offset = 0;
+    break;
   case FileKind::icon:
-    return IDS_ICON_NOT_LOADED;
+    offset = 1;
+    break;
   case FileKind::pointer:
-    return IDS_POINTER_NOT_LOADED;
+    offset = 2;
+    break;
   case FileKind::cursor:
-    return IDS_CURSOR_NOT_LOADED;
+    offset = 3;
+    break;
   }
-  return IDS_BITMAP_NOT_LOADED;
-}
-
-int saveFailure(FileKind kind) {
-  switch (kind) {
-  case FileKind::bitmap:
-    return IDS_BITMAP_NOT_SAVED;
-  case FileKind::icon:
-    return IDS_ICON_NOT_SAVED;
-  case FileKind::pointer:
-    return IDS_POINTER_NOT_SAVED;
-  case FileKind::cursor:
-    return IDS_CURSOR_NOT_SAVED;
-  }
-  return IDS_BITMAP_NOT_SAVED;
+  return (saving ? IDS_BITMAP_NOT_SAVED : IDS_BITMAP_NOT_LOADED) + offset;
 }
 
 void openCommand(HWND window) {
@@ -123,7 +116,7 @@ void openCommand(HWND window) {
                          &s.imageCount, &isArray, &s.sourceFromWindows, &s.sourceNewHeaders);
   if (!s.imageBuffer) {
     s.imageCount = 0;
-    showStringMessage(window, loadFailure(s.fileKind));
+    showStringMessage(window, failureMessage(s.fileKind, false));
     createImageControls(window);
     s.openDialogShown = false;
     return;
@@ -198,7 +191,7 @@ void saveCommand(HWND window) {
                 ? 1
                 : 0;
       if (writeGroup(name) != 0)
-        showStringMessage(window, saveFailure(s.fileKind));
+        showStringMessage(window, failureMessage(s.fileKind, true));
     }
   } else {
     for (int i = 0; i < s.imageCount; ++i) {
@@ -206,7 +199,7 @@ void saveCommand(HWND window) {
       if (name.empty())
         continue;
       if (writeSingle(name, s.images[i]) != 0)
-        showStringMessage(window, saveFailure(s.fileKind));
+        showStringMessage(window, failureMessage(s.fileKind, true));
     }
   }
   SetCursor(s.arrowCursor);
