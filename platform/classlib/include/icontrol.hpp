@@ -19,6 +19,11 @@ struct HDC__;
 
 class IControl : public IWindow {
 public:
+  // An existing window (of a system control class) taken over as the
+  // control: the model of its state and painting.
+  struct Adopt {
+    HWND__ *handle;
+  };
   enum Style : unsigned long { noStyle = 0, tabStop = 0x1, group = 0x2 };
   // The presentation-change event: parameter 1 holds the flags of what
   // changed.
@@ -52,6 +57,7 @@ protected:
   // window procedure).
   IControl(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
            unsigned long style, const char *windowClass);
+  IControl(Adopt adopted, unsigned long style);
   // Draws the whole control into DC (its background and text here).
   virtual void paintWindow(HDC__ *dc);
   // Marks the whole control for painting.
@@ -78,6 +84,7 @@ private:
 
 class IPushButton : public IControl {
 public:
+  IPushButton(Adopt adopted, unsigned long style) : IControl(adopted, style) {}
   static constexpr unsigned long defaultButton = 0x100;
   static constexpr unsigned long helpButton = 0x200;
   IPushButton(unsigned long id, IWindow *parent, IWindow *owner,
@@ -97,6 +104,7 @@ private:
 
 class ICheckBox : public IControl {
 public:
+  ICheckBox(Adopt adopted, unsigned long style) : IControl(adopted, style) {}
   ICheckBox(unsigned long id, IWindow *parent, IWindow *owner,
             const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
   ICheckBox &select(bool selected = true);
@@ -135,12 +143,14 @@ private:
 
 class IStaticText : public IControl {
 public:
+  IStaticText(Adopt adopted, unsigned long style) : IControl(adopted, style) {}
   IStaticText(unsigned long id, IWindow *parent, IWindow *owner,
               const IRectangle &rectangle = IRectangle(), unsigned long style = noStyle);
 };
 
 class IGroupBox : public IControl {
 public:
+  IGroupBox(Adopt adopted, unsigned long style) : IControl(adopted, style) {}
   IGroupBox(unsigned long id, IWindow *parent, IWindow *owner,
             const IRectangle &rectangle = IRectangle(), unsigned long style = noStyle);
 
@@ -151,6 +161,7 @@ protected:
 // A one-line entry field; typing stops at the text limit.
 class IEntryField : public IControl {
 public:
+  IEntryField(Adopt adopted, unsigned long style) : IControl(adopted, style) {}
   static constexpr unsigned long defaultLimit = 32;
   IEntryField(unsigned long id, IWindow *parent, IWindow *owner,
               const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);

@@ -48,6 +48,16 @@ IControl::IControl(unsigned long id, IWindow *parent, IWindow *, const IRectangl
   refresh();
 }
 
+IControl::IControl(Adopt adopted, unsigned long style) : style_(style) {
+  attach(adopted.handle);
+  RECT r{};
+  if (classlib::rect_in_parent(adopted.handle, r)) {
+    origin_ = IPoint(r.left, r.top);
+    size_ = ISize(r.right - r.left, r.bottom - r.top);
+  }
+  refresh();
+}
+
 IControl::~IControl() {
   if (IsWindow(handle_))
     DestroyWindow(handle_);

@@ -15,3 +15,4 @@
 #include "win32/sync.h"
 #include "win32/time.h"
 #include "win32/window.h"
+#include "win32/window_controls.h"

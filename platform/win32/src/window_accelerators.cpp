@@ -1,5 +1,6 @@
 // Accelerator tables: made from entries or loaded from resources, and the
 // translation of key messages into commands.
+#include "accelerator_menu_state.h"
 #include "resource_file.h"
 #include "window_state.h"
 
@@ -119,7 +120,9 @@ extern "C" int WINAPI TranslateAcceleratorA(HWND window, HACCEL table, LPMSG mes
   for (const ACCEL &entry : entries) {
     if (!matches(entry, *message))
       continue;
-    SendMessageA(window, WM_COMMAND, MAKEWPARAM(entry.cmd, 1), 0);
+    // A shortcut of a disabled menu item is taken and does nothing.
+    if (win32::window::accelerator_command_enabled(window, entry.cmd))
+      SendMessageA(window, WM_COMMAND, MAKEWPARAM(entry.cmd, 1), 0);
     return 1;
   }
   return 0;

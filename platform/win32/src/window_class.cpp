@@ -64,7 +64,7 @@ using namespace win32::window;
 namespace {
 
 ATOM register_class(UINT style, WNDPROC procedure, int windowExtra, HINSTANCE instance,
-                    HBRUSH background, LPCSTR name) {
+                    HBRUSH background, LPCSTR name, LPCSTR menu = nullptr) {
   if (!procedure || !name || is_atom(name) || *name == '\0' || windowExtra < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -81,6 +81,10 @@ ATOM register_class(UINT style, WNDPROC procedure, int windowExtra, HINSTANCE in
   cls->windowExtra = windowExtra;
   cls->instance = instance;
   cls->background = background;
+  if (menu && is_atom(menu))
+    cls->menuId = reinterpret_cast<uintptr_t>(menu);
+  else if (menu)
+    cls->menuName = menu;
   cls->atom = add_atom_locked(name);
   if (cls->atom == 0)
     return 0;
@@ -96,7 +100,7 @@ extern "C" ATOM WINAPI RegisterClassA(const WNDCLASSA *wc) {
     return 0;
   }
   return register_class(wc->style, wc->lpfnWndProc, wc->cbWndExtra, wc->hInstance,
-                        wc->hbrBackground, wc->lpszClassName);
+                        wc->hbrBackground, wc->lpszClassName, wc->lpszMenuName);
 }
 
 extern "C" ATOM WINAPI RegisterClassExA(const WNDCLASSEXA *wc) {
@@ -105,7 +109,7 @@ extern "C" ATOM WINAPI RegisterClassExA(const WNDCLASSEXA *wc) {
     return 0;
   }
   return register_class(wc->style, wc->lpfnWndProc, wc->cbWndExtra, wc->hInstance,
-                        wc->hbrBackground, wc->lpszClassName);
+                        wc->hbrBackground, wc->lpszClassName, wc->lpszMenuName);
 }
 
 extern "C" BOOL WINAPI UnregisterClassA(LPCSTR name, HINSTANCE) {

@@ -86,6 +86,13 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR
     state().windows[key(window->handle)] = window;
   }
   HWND handle = window->handle;
+  // A top-level window gets its class menu before it hears of its creation.
+  if (!child && !window->messageOnly && !menu && (cls->menuId || !cls->menuName.empty())) {
+    menu = LoadMenuA(cls->instance,
+                     cls->menuId ? MAKEINTRESOURCEA(cls->menuId) : cls->menuName.c_str());
+    if (menu)
+      SetMenu(handle, menu);
+  }
   CREATESTRUCTA create{};
   create.lpCreateParams = param;
   create.hInstance = instance;

@@ -25,6 +25,9 @@ struct WindowClass {
   int windowExtra = 0;
   HINSTANCE instance = nullptr;
   HBRUSH background = nullptr;
+  // The class menu (lpszMenuName): a resource number, or a name.
+  uintptr_t menuId = 0;
+  std::string menuName;
 };
 
 struct Window {

@@ -97,6 +97,8 @@ extern "C" BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint) {
 }
 
 extern "C" HDC WINAPI GetDC(HWND window) {
+  if (!window)
+    return win32::gdi::open_screen_context();
   RECT client{};
   if (!GetClientRect(window, &client))
     return nullptr;
@@ -106,6 +108,7 @@ extern "C" HDC WINAPI GetDC(HWND window) {
 extern "C" int WINAPI ReleaseDC(HWND window, HDC dc) {
   if (!close_context(window, dc))
     return 0;
-  presenter_repaint(window);
+  if (window)
+    presenter_repaint(window);
   return 1;
 }

@@ -182,9 +182,16 @@ extern "C" HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
   std::lock_guard lock(state().mutex);
   DeviceContext *context = context_locked(dc);
   auto selected = object_locked(object);
-  // A bitmap goes only into a memory context, which windows do not have.
-  if (!context || !selected || selected->kind == Kind::Bitmap)
+  if (!context || !selected)
     return nullptr;
+  // A bitmap goes only into a memory context.
+  if (selected->kind == Kind::Bitmap) {
+    if (!context->memory)
+      return nullptr;
+    HGDIOBJ old = context->bitmap;
+    context->bitmap = object;
+    return old;
+  }
   HGDIOBJ *slot = selected->kind == Kind::Brush ? &context->brush
                   : selected->kind == Kind::Pen ? &context->pen
                                                 : &context->font;

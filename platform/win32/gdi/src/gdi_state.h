@@ -50,6 +50,10 @@ struct DeviceContext {
   COLORREF background = 0xFFFFFF;
   int mode = OPAQUE;
   POINT position{};
+  // Memory and screen contexts: no window; a memory one draws into BITMAP.
+  bool memory = false;
+  HGDIOBJ bitmap = nullptr;
+  int mapMode = 1; // MM_TEXT
 };
 
 struct State {
@@ -61,6 +65,8 @@ struct State {
 };
 
 State &state();
+// A context of the screen (GetDC(NULL)): no window, nothing drawn.
+HDC open_screen_context();
 // Makes the Qt application (offscreen without a display) once.
 void ensure_qt();
 

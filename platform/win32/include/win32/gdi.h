@@ -221,3 +221,4 @@ WINBASEAPI BOOL WINAPI ScrollWindow(HWND window, int dx, int dy, const RECT *rec
 // PNG; FALSE when the window does not exist or the file cannot be written.
 WINBASEAPI BOOL WINAPI saveWindowImage(HWND window, LPCSTR path);
 }
+#include "win32/gdi_memory.h"

@@ -594,7 +594,10 @@ WINBASEAPI int WINAPI CopyAcceleratorTableA(HACCEL table, LPACCEL entries, int c
 // resource file; NULL with ERROR_RESOURCE_NAME_NOT_FOUND.
 WINBASEAPI HACCEL WINAPI LoadAcceleratorsA(HINSTANCE module, LPCSTR name);
 // A key message that matches an entry becomes WM_COMMAND (high word 1) sent
-// to WINDOW; answers TRUE then. Message-only windows get no accelerators.
+// to WINDOW; answers TRUE then. When the window's menu holds the command,
+// WM_INITMENU and WM_INITMENUPOPUP of its pop-up come first, and a disabled
+// item takes the key without a command. Message-only windows get no
+// accelerators.
 WINBASEAPI int WINAPI TranslateAcceleratorA(HWND window, HACCEL table, LPMSG message);
 
 // ---- Nested loops and modal loops ----

@@ -1,0 +1,83 @@
+// Command, string, dialog and control numbers of imgconv, shared by the code
+// and the resource script.
+#pragma once
+
+// Menu, accelerator table and icons.
+#define IDM_MAIN 1
+#define IDA_MAIN 1
+#define IDI_PROGRAM 1
+#define IDI_SMALL 2
+
+// Commands of the main menu.
+#define CMD_OPEN 10
+#define CMD_SAVE 11
+#define CMD_SELECT_FILENAME 12
+#define CMD_EXIT 13
+#define CMD_FORMAT_KAVOS 20
+#define CMD_FORMAT_WINDOWS 21
+#define CMD_HELP_INDEX 30
+#define CMD_HELP_GENERAL 31
+#define CMD_HELP_USING 32
+#define CMD_HELP_KEYS 33
+#define CMD_PRODUCT_INFO 34
+#define CMD_MODE_GROUP 40
+#define CMD_MODE_ITEMS 41
+#define CMD_PRESELECTION 50
+
+// Message texts.
+#define IDS_BITMAP_NOT_LOADED 512
+#define IDS_ICON_NOT_LOADED 513
+#define IDS_POINTER_NOT_LOADED 514
+#define IDS_CURSOR_NOT_LOADED 515
+#define IDS_BITMAP_NOT_SAVED 516
+#define IDS_ICON_NOT_SAVED 517
+#define IDS_POINTER_NOT_SAVED 518
+#define IDS_CURSOR_NOT_SAVED 519
+#define IDS_HELP_NOT_FOUND 520
+#define IDS_INVALID_FILE_TYPE 522
+
+// Program texts.
+#define IDS_SIZE_TEXT 1200
+#define IDS_TITLE 1201
+#define IDS_TITLE_KAVOS1 1202
+#define IDS_TITLE_KAVOS2 1203
+#define IDS_TITLE_WINDOWS 1204
+#define IDS_SAVE_TO 1205
+#define IDS_HELP_TITLE 1206
+#define IDS_IMAGE_HEADING 1207
+#define IDS_SIZE_HEADING 1208
+#define IDS_FILTER_BITMAPS 1209
+#define IDS_FILTER_CURSORS 1210
+#define IDS_FILTER_ICONS 1211
+#define IDS_FILTER_POINTERS 1212
+#define IDS_OPEN_TITLE 1213
+#define IDS_SELECT_TITLE 1214
+#define IDS_FILTER_ALL 1215
+#define IDS_OK 1216
+
+// Dialogs.
+#define IDD_PRODUCT_INFO 1165
+#define IDD_PRESELECTION 1217
+
+// Check boxes of the preselection dialog.
+#define IDC_KAVOS_32X32_16 1219
+#define IDC_KAVOS_40X40_16 1221
+#define IDC_KAVOS_16X16_16 1222
+#define IDC_KAVOS_20X20_16 1223
+#define IDC_KAVOS_64X64_16 1224
+#define IDC_KAVOS_32X32_2 1225
+#define IDC_KAVOS_64X64_256 1226
+#define IDC_KAVOS_40X40_256 1227
+#define IDC_KAVOS_20X20_2 1228
+#define IDC_KAVOS_16X16_2 1229
+#define IDC_WINDOWS_32X32_16 1230
+#define IDC_WINDOWS_32X32_2 1231
+#define IDC_WINDOWS_32X16_2 1232
+#define IDC_WINDOWS_16X16_16 1233
+#define IDC_KAVOS_32X16_2 1234
+
+// Help panels and requests.
+#define HELP_PANEL_OPEN_DIALOG 1173
+#define HELP_PANEL_FILE_DIALOG 1189
+#define HELP_PANEL_PRESELECTION 1187
+#define HELP_KEYS_REQUEST 0x630

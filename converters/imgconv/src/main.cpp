@@ -1,0 +1,17 @@
+// imgconv: the image conversion window program.
+#include "imgconv.h"
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char **argv) {
+  if (argc > 1) {
+    const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+    std::fprintf(help ? stdout : stderr,
+                 "Usage: imgconv\n"
+                 "Converts bitmap, icon, cursor and pointer files between the Windows and the\n"
+                 "Kavos formats in its window; it takes no arguments.\n");
+    return help ? 0 : 2;
+  }
+  return imgconvMain(GetModuleHandleA(nullptr), nullptr, argv[0], SW_SHOWNORMAL);
+}

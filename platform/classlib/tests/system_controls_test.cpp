@@ -1,0 +1,218 @@
+// The system control classes made by CreateWindowExA and dialog templates:
+// their messages, notifications and keys, over the class library's models.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Command {
+  WORD id;
+  WORD code;
+  HWND control;
+};
+thread_local std::vector<Command> commands;
+
+LRESULT CALLBACK parent_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COMMAND)
+    commands.push_back({LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam)});
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+HWND parent_window() {
+  static const bool registered = [] {
+    WNDCLASSA c{};
+    c.lpfnWndProc = parent_procedure;
+    c.lpszClassName = "SystemControlParent";
+    return RegisterClassA(&c) != 0;
+  }();
+  (void)registered;
+  return CreateWindowExA(0, "SystemControlParent", "", WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                         nullptr, nullptr);
+}
+
+void pump() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}
+
+void click(HWND window) {
+  const ORX_INPUT inputs[] = {{ORX_INPUT_BUTTON_DOWN, window, 3, 3, ORX_BUTTON_LEFT, 0},
+                              {ORX_INPUT_BUTTON_UP, window, 3, 3, ORX_BUTTON_LEFT, 0}};
+  OrxSendInput(2, inputs);
+  pump();
+}
+
+void press(HWND window, UINT key) {
+  const ORX_INPUT inputs[] = {{ORX_INPUT_KEY_DOWN, window, 0, 0, 0, key},
+                              {ORX_INPUT_KEY_UP, window, 0, 0, 0, key}};
+  OrxSendInput(2, inputs);
+}
+
+TEST(SystemControls, CheckBoxTogglesAndNotifiesItsParent) {
+  commands.clear();
+  HWND parent = parent_window();
+  HWND box = CreateWindowExA(0, "BUTTON", "Check", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 10,
+                             100, 20, parent, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  click(box);
+  EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].id, 7);
+  EXPECT_EQ(commands[0].code, BN_CLICKED);
+  EXPECT_EQ(commands[0].control, box);
+  SendMessageA(box, BM_SETCHECK, BST_UNCHECKED, 0);
+  EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  // A plain check box leaves its state to the parent.
+  HWND manual = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, 10, 40, 100,
+                                20, parent, reinterpret_cast<HMENU>(8), nullptr, nullptr);
+  click(manual);
+  EXPECT_EQ(SendMessageA(manual, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(commands.size(), 2u);
+  DestroyWindow(parent);
+  EXPECT_FALSE(IsWindow(box));
+}
+
+TEST(SystemControls, EditTakesTextAndReportsTheFocus) {
+  commands.clear();
+  HWND parent = parent_window();
+  HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10,
+                              10, 100, 20, parent, reinterpret_cast<HMENU>(9), nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetFocus(edit);
+  pump();
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands[0].id, 9);
+  EXPECT_EQ(commands[0].code, EN_SETFOCUS);
+  EXPECT_EQ(commands[0].control, edit);
+  const std::string long_name(300, 'n');
+  for (char c : long_name)
+    PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 0);
+  pump();
+  EXPECT_EQ(GetWindowTextLengthA(edit), 300);
+  SetWindowTextA(edit, "out.ico");
+  char text[32];
+  EXPECT_EQ(GetWindowTextA(edit, text, sizeof text), 7);
+  EXPECT_STREQ(text, "out.ico");
+  DestroyWindow(parent);
+}
+
+struct DialogRun {
+  std::vector<UINT> commands;
+  LPARAM initParam = 0;
+  bool endOnCancel = true;
+};
+DialogRun *current = nullptr;
+
+INT_PTR CALLBACK dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+  case WM_INITDIALOG:
+    current->initParam = lparam;
+    CheckDlgButton(dialog, 7101, BST_CHECKED);
+    return TRUE;
+  case WM_COMMAND:
+    current->commands.push_back(LOWORD(wparam));
+    if (LOWORD(wparam) == IDOK)
+      EndDialog(dialog, IsDlgButtonChecked(dialog, 7101) == BST_CHECKED ? 11 : 10);
+    else if (LOWORD(wparam) == IDCANCEL && current->endOnCancel)
+      EndDialog(dialog, 20);
+    return TRUE;
+  default:
+    return FALSE;
+  }
+}
+
+HINSTANCE fixture() {
+  static HINSTANCE library =
+      LoadLibraryA((std::string(std::getenv("ORX_BIN_DIR")) + "/ClassLibRes").c_str());
+  return library;
+}
+
+struct Script {
+  std::function<int(const ORX_MODAL_INFO &)> step;
+};
+int CALLBACK run_script(const ORX_MODAL_INFO *info, void *context) {
+  return static_cast<Script *>(context)->step(*info);
+}
+
+INT_PTR run_dialog(DialogRun &run, std::function<int(const ORX_MODAL_INFO &)> step) {
+  Script script{std::move(step)};
+  current = &run;
+  OrxSetModalScript(run_script, &script);
+  const INT_PTR result =
+      DialogBoxParamA(fixture(), MAKEINTRESOURCEA(7100), nullptr, dialog_procedure, 42);
+  OrxSetModalScript(nullptr, nullptr);
+  return result;
+}
+
+TEST(TemplateDialogs, ControlsInDialogUnitsAndEnterPressesTheDefault) {
+  OrxSetDialogBaseUnits(8, 16);
+  DialogRun run;
+  HWND seenDialog = nullptr;
+  const INT_PTR result = run_dialog(run, [&](const ORX_MODAL_INFO &info) {
+    seenDialog = info.window;
+    EXPECT_EQ(info.kind, static_cast<DWORD>(ORX_MODAL_DIALOG));
+    EXPECT_STREQ(info.caption, "System controls");
+    RECT r{};
+    GetWindowRect(info.window, &r);
+    EXPECT_EQ(r.left, 10 * 8 / 4);
+    EXPECT_EQ(r.top, 20 * 16 / 8);
+    EXPECT_EQ(r.right - r.left, 100 * 8 / 4);
+    HWND edit = GetDlgItem(info.window, 7102);
+    GetWindowRect(edit, &r);
+    EXPECT_EQ(r.right - r.left, 60 * 8 / 4);
+    EXPECT_EQ(r.bottom - r.top, 12 * 16 / 8);
+    EXPECT_EQ(GetFocus(), GetDlgItem(info.window, 7101));
+    press(GetFocus(), VK_RETURN);
+    return ORX_MODAL_PENDING;
+  });
+  EXPECT_EQ(result, 11);
+  EXPECT_EQ(run.initParam, 42);
+  EXPECT_EQ(run.commands, std::vector<UINT>{IDOK});
+  EXPECT_FALSE(IsWindow(seenDialog));
+}
+
+TEST(TemplateDialogs, EscapeAndCloseAreCancelAndScriptAnswersAreClicks) {
+  DialogRun escape;
+  EXPECT_EQ(run_dialog(escape,
+                       [](const ORX_MODAL_INFO &) {
+                         press(GetFocus(), VK_ESCAPE);
+                         return ORX_MODAL_PENDING;
+                       }),
+            20);
+  EXPECT_EQ(escape.commands, std::vector<UINT>{IDCANCEL});
+  DialogRun close;
+  EXPECT_EQ(run_dialog(close,
+                       [](const ORX_MODAL_INFO &info) {
+                         PostMessageA(info.window, WM_CLOSE, 0, 0);
+                         return ORX_MODAL_PENDING;
+                       }),
+            20);
+  DialogRun answered;
+  EXPECT_EQ(run_dialog(answered, [](const ORX_MODAL_INFO &) { return IDOK; }), 11);
+  EXPECT_EQ(answered.commands, std::vector<UINT>{IDOK});
+  // Tab moves on to the next tab stop.
+  DialogRun tab;
+  EXPECT_EQ(run_dialog(tab,
+                       [](const ORX_MODAL_INFO &info) {
+                         HWND box = GetDlgItem(info.window, 7101);
+                         SendMessageA(box, WM_KEYDOWN, VK_TAB, 0);
+                         EXPECT_EQ(GetFocus(), GetDlgItem(info.window, 7102));
+                         return IDCANCEL;
+                       }),
+            20);
+}
+
+TEST(TemplateDialogs, MissingTemplateFails) {
+  EXPECT_EQ(DialogBoxParamA(fixture(), MAKEINTRESOURCEA(7199), nullptr, dialog_procedure, 0), -1);
+}
+
+} // namespace
