@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "work_records.h"
 #include "workers.h"
 
 #include <algorithm>
@@ -258,10 +259,11 @@ int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8
     run.removed.bytes += length;
     return 0;
   }
+  const uint8_t *data = recordBytes(record, run.line);
   if (!spec.sums.empty()) {
     // The kept record stays open until a record with another key arrives.
     if (equal && run.kept_valid) {
-      if (sumIntoKept(context, run.kept_record, recordData(record), length)) {
+      if (sumIntoKept(context, run.kept_record, data, length)) {
         ++run.removed.records;
         run.removed.bytes += length;
         return 0;
@@ -274,11 +276,11 @@ int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8
     int rc = flushKeptRecord(context, sink);
     if (rc != 0)
       return rc;
-    run.kept_record.assign(reinterpret_cast<const char *>(recordData(record)), length);
+    run.kept_record.assign(reinterpret_cast<const char *>(data), length);
     run.kept_valid = true;
     return 0;
   }
-  int rc = sink.put(recordData(record), length);
+  int rc = sink.put(data, length);
   if (rc != 0)
     return rc;
   ++run.output.records;

@@ -313,30 +313,20 @@ TEST(WorkRecords, LinesHeldByTheirKeysAreWrittenWithoutData) {
       EXPECT_EQ(needed, cut < 8 ? 8 : ends[0]) << cut;
     }
   }
-  // Made whole elsewhere, and in place from the upper half of a buffer twice the size.
-  std::vector<uint8_t> out(2 * packed.size());
-  EXPECT_EQ(unpackRecords(packed.data(), packed.size(), out.data()), whole.size());
-  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), out.begin()));
-  std::vector<uint8_t> buffer(2 * packed.size(), 0xEE);
-  std::memcpy(buffer.data() + packed.size(), packed.data(), packed.size());
-  size_t made = unpackRecords(buffer.data() + packed.size(), packed.size(), buffer.data());
-  ASSERT_EQ(made, whole.size());
-  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), buffer.begin()));
-}
-
-TEST(WorkRecords, ShortLinesMadeWholeInPlace) {
-  // Short lines grow most, relative to their packed form, when made whole.
-  std::vector<uint8_t> whole, packed;
-  for (uint32_t k = 0; k < 1000; ++k) {
-    std::string text(k % 3, 'x');
-    std::vector<uint8_t> record = keyedRecord(text, text + "\n", k);
-    ASSERT_NE(lineInKey(record.data()), 0u);
-    packRecord(record.data(), packed);
-    whole.insert(whole.end(), record.begin(), record.end());
+  // Every packed record gives back its data, and packs again as it is.
+  std::vector<uint8_t> scratch, again;
+  size_t at = 0, whole_at = 0;
+  while (at < packed.size()) {
+    const uint8_t *record = packed.data() + at;
+    const uint8_t *original = whole.data() + whole_at;
+    ASSERT_EQ(dataLength(record), dataLength(original));
+    ASSERT_EQ(keyLength(record), keyLength(original));
+    const uint8_t *data = recordBytes(record, scratch);
+    EXPECT_TRUE(std::equal(data, data + dataLength(record), recordData(original)));
+    EXPECT_EQ(packRecord(record, again), recordSize(record));
+    at += recordSize(record);
+    whole_at += recordSize(original);
   }
-  std::vector<uint8_t> buffer(2 * packed.size());
-  std::memcpy(buffer.data() + packed.size(), packed.data(), packed.size());
-  ASSERT_EQ(unpackRecords(buffer.data() + packed.size(), packed.size(), buffer.data()),
-            whole.size());
-  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), buffer.begin()));
+  EXPECT_EQ(at, packed.size());
+  EXPECT_EQ(again, packed);
 }
