@@ -7,75 +7,73 @@ namespace vlqn {
 LoserTree::LoserTree(std::vector<std::unique_ptr<RunCursor>> &runs)
     : runs_(runs), k_(runs.size()), live_(0) {}
 
-LoserTree::Leaf LoserTree::leafOf(size_t run) const {
-  const RunCursor &cursor = *runs_[run];
-  if (cursor.ended)
-    return {~uint64_t{0}, nullptr};
-  const uint8_t *record = cursor.current;
-  uint32_t length = keyLength(record);
-  uint32_t first = 0, second = 0;
-  if (length >= 4)
-    std::memcpy(&first, record + 8, 4);
-  if (length >= 8)
-    std::memcpy(&second, record + 12, 4);
-  return {(static_cast<uint64_t>(first) << 32) | second, record};
-}
-
 // Ties of the prefixes are decided here; an ended run (whose prefix is the highest one)
-// loses to every run that has a record; keys never tie.
+// loses to every run that has a record; keys never tie. Keys of two words or more tie on
+// their first two.
 bool LoserTree::beatsOnTie(const Leaf &x, const Leaf &y) {
   if (x.record == nullptr)
     return false;
   if (y.record == nullptr)
     return true;
-  return compareKeys(x.record, y.record) < 0;
+  uint32_t la = keyLength(x.record), lb = keyLength(y.record);
+  if (la < 8 || lb < 8)
+    return compareKeys(x.record, y.record) < 0;
+  const uint8_t *ka = x.record + 8, *kb = y.record + 8;
+  uint32_t n = la < lb ? la : lb;
+  for (uint32_t k = 8; k < n; k += 4) {
+    uint32_t wa, wb;
+    std::memcpy(&wa, ka + k, 4);
+    std::memcpy(&wb, kb + k, 4);
+    if (wa != wb)
+      return wa < wb;
+  }
+  return la < lb;
 }
 
 void LoserTree::BuildLosersTree() {
   live_ = 0;
-  leaves_.resize(k_);
+  std::vector<Node> leaves(k_);
   for (size_t i = 0; i < k_; ++i) {
-    leaves_[i] = leafOf(i);
-    live_ += leaves_[i].record != nullptr ? 1 : 0;
+    leaves[i] = {leafOf(i), static_cast<int>(i)};
+    live_ += leaves[i].leaf.record != nullptr ? 1 : 0;
   }
-  tree_.assign(std::max<size_t>(k_, 1), 0);
+  nodes_.assign(std::max<size_t>(k_, 1), Node{});
+  if (k_ == 1)
+    nodes_[0] = leaves[0];
   if (k_ <= 1)
     return;
   // winners[i] for the internal nodes 1 .. k-1, leaves k .. 2k-1.
-  std::vector<int> winners(2 * k_);
+  std::vector<Node> winners(2 * k_);
   for (size_t i = 0; i < k_; ++i)
-    winners[k_ + i] = static_cast<int>(i);
+    winners[k_ + i] = leaves[i];
   for (size_t node = k_ - 1; node >= 1; --node) {
-    int a = winners[2 * node], b = winners[2 * node + 1];
-    if (beats(a, b)) {
-      winners[node] = a;
-      tree_[node] = b;
-    } else {
-      winners[node] = b;
-      tree_[node] = a;
-    }
+    const Node &a = winners[2 * node], &b = winners[2 * node + 1];
+    bool a_wins = beats(a.leaf, b.leaf);
+    nodes_[node] = a_wins ? b : a;
+    winners[node] = a_wins ? a : b;
   }
-  tree_[0] = winners[1];
+  nodes_[0] = winners[1];
 }
 
 void LoserTree::ReplayLosersTree() {
-  if (k_ <= 1)
-    return;
-  int champion = tree_[0];
+  int champion = nodes_[0].run;
   Leaf leaf = leafOf(static_cast<size_t>(champion));
-  leaves_[static_cast<size_t>(champion)] = leaf;
   // The games go one way or the other at random: choose without branches where the
   // prefixes differ, as they mostly do.
   for (size_t node = (k_ + static_cast<size_t>(champion)) / 2; node >= 1; node /= 2) {
-    int other = tree_[node];
-    const Leaf &rival = leaves_[static_cast<size_t>(other)];
-    bool wins = rival.prefix != leaf.prefix ? rival.prefix < leaf.prefix : beatsOnTie(rival, leaf);
-    tree_[node] = wins ? champion : other;
-    champion = wins ? other : champion;
-    leaf.prefix = wins ? rival.prefix : leaf.prefix;
-    leaf.record = wins ? rival.record : leaf.record;
+    Node &rival = nodes_[node];
+    uint64_t prefix = rival.leaf.prefix;
+    const uint8_t *record = rival.leaf.record;
+    int run = rival.run;
+    bool wins = prefix != leaf.prefix ? prefix < leaf.prefix : beatsOnTie(rival.leaf, leaf);
+    rival.leaf.prefix = wins ? leaf.prefix : prefix;
+    rival.leaf.record = wins ? leaf.record : record;
+    rival.run = wins ? champion : run;
+    leaf.prefix = wins ? prefix : leaf.prefix;
+    leaf.record = wins ? record : leaf.record;
+    champion = wins ? run : champion;
   }
-  tree_[0] = champion;
+  nodes_[0] = {leaf, champion};
 }
 
 void LoserTree::ReplaceLoserLeaf() {

@@ -3,6 +3,7 @@
 
 #include "engine.h"
 
+#include <cstring>
 #include <vector>
 
 namespace vlqn {
@@ -14,7 +15,7 @@ public:
   void BuildLosersTree();
   // After the winner moved to its next record (or ended), plays its leaf up again.
   void ReplayLosersTree();
-  int winner() const { return tree_[0]; }
+  int winner() const { return nodes_[0].run; }
   bool empty() const { return live_ == 0; }
   // The winner's run has ended.
   void ReplaceLoserLeaf();
@@ -27,17 +28,30 @@ private:
     uint64_t prefix = 0;
     const uint8_t *record = nullptr;
   };
-  Leaf leafOf(size_t run) const;
+  // A game's loser (the winner in node 0) with its leaf, so that a game reads one node.
+  struct Node {
+    Leaf leaf;
+    int run = 0;
+  };
+  Leaf leafOf(size_t run) const {
+    const RunCursor &cursor = *runs_[run];
+    if (cursor.ended)
+      return {~uint64_t{0}, nullptr};
+    const uint8_t *record = cursor.current;
+    uint32_t length = keyLength(record);
+    uint32_t first = 0, second = 0;
+    if (length >= 4)
+      std::memcpy(&first, record + 8, 4);
+    if (length >= 8)
+      std::memcpy(&second, record + 12, 4);
+    return {(static_cast<uint64_t>(first) << 32) | second, record};
+  }
   static bool beatsOnTie(const Leaf &x, const Leaf &y);
   static bool beats(const Leaf &x, const Leaf &y) {
     return x.prefix != y.prefix ? x.prefix < y.prefix : beatsOnTie(x, y);
   }
-  bool beats(int a, int b) const {
-    return beats(leaves_[static_cast<size_t>(a)], leaves_[static_cast<size_t>(b)]);
-  }
   std::vector<std::unique_ptr<RunCursor>> &runs_;
-  std::vector<Leaf> leaves_;
-  std::vector<int> tree_;
+  std::vector<Node> nodes_;
   size_t k_;
   size_t live_;
 };
