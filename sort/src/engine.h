@@ -155,6 +155,8 @@ public:
   ~OutputSink();
   int open();
   int put(const uint8_t *data, size_t length);
+  // Puts the line of a record kept without its data.
+  int putLine(const uint8_t *record);
   int finish(int return_code); // flushes, closes, renames or removes
   bool ended() const { return ended_; }
 
@@ -165,6 +167,7 @@ private:
   SortContext &context_;
   std::vector<uint8_t> buffer_; // only without a writer thread: it has its own two
   std::unique_ptr<OutputWriterThread> writer_;
+  std::vector<uint8_t> line_; // a line made from its key outside the writer's buffer
   size_t used_ = 0;
   FileHandle handle_;
   bool opened_ = false;

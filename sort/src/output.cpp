@@ -120,6 +120,19 @@ int OutputSink::flush() {
   return rc;
 }
 
+int OutputSink::putLine(const uint8_t *record) {
+  size_t length = dataLength(record);
+  if (writer_ && !ended_ && !exit_active_) {
+    std::vector<uint8_t> &buffer = writer_->current();
+    if (buffer.size() - used_ >= length + 3) {
+      lineFromKey(record, buffer.data() + used_);
+      used_ += length;
+      return 0;
+    }
+  }
+  return put(recordBytes(record, line_), length);
+}
+
 int OutputSink::put(const uint8_t *data, size_t length) {
   if (ended_)
     return 2;
@@ -259,8 +272,8 @@ int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8
     run.removed.bytes += length;
     return 0;
   }
-  const uint8_t *data = recordBytes(record, run.line);
   if (!spec.sums.empty()) {
+    const uint8_t *data = recordBytes(record, run.line);
     // The kept record stays open until a record with another key arrives.
     if (equal && run.kept_valid) {
       if (sumIntoKept(context, run.kept_record, data, length)) {
@@ -280,7 +293,7 @@ int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8
     run.kept_valid = true;
     return 0;
   }
-  int rc = sink.put(data, length);
+  int rc = lineInKeyOnly(record) ? sink.putLine(record) : sink.put(recordData(record), length);
   if (rc != 0)
     return rc;
   ++run.output.records;

@@ -24,15 +24,16 @@ size_t packRecord(const uint8_t *record, std::vector<uint8_t> &out);
 // that is 0 and the first record's size is known, *NEEDED is set to it.
 size_t wholeRecords(const uint8_t *packed, size_t length, size_t *needed);
 
-// Writes the dataLength(RECORD) bytes of a record kept without its data to OUT.
+// Writes the dataLength(RECORD) bytes of a record kept without its data to OUT, which has
+// room for 3 bytes more (the line is made a word at a time).
 void lineFromKey(const uint8_t *record, uint8_t *out);
 
 // RECORD's data: in place, or made from its key in SCRATCH.
 inline const uint8_t *recordBytes(const uint8_t *record, std::vector<uint8_t> &scratch) {
   if (!lineInKeyOnly(record))
     return recordData(record);
-  if (scratch.size() < dataLength(record))
-    scratch.resize(dataLength(record));
+  if (scratch.size() < dataLength(record) + 3)
+    scratch.resize(dataLength(record) + 3);
   lineFromKey(record, scratch.data());
   return scratch.data();
 }
