@@ -8,19 +8,19 @@ LoserTree::LoserTree(std::vector<std::unique_ptr<RunCursor>> &runs)
     : runs_(runs), k_(runs.size()), live_(0) {}
 
 // Ties of the prefixes are decided here; an ended run (whose prefix is the highest one)
-// loses to every run that has a record; keys never tie. Keys of two words or more tie on
-// their first two.
+// loses to every run that has a record; keys never tie. Keys of the prefix's length or more
+// tie on their first words.
 bool LoserTree::beatsOnTie(const Leaf &x, const Leaf &y) {
   if (x.record == nullptr)
     return false;
   if (y.record == nullptr)
     return true;
   uint32_t la = keyLength(x.record), lb = keyLength(y.record);
-  if (la < 8 || lb < 8)
+  if (la < kPrefixBytes || lb < kPrefixBytes)
     return compareKeys(x.record, y.record) < 0;
   const uint8_t *ka = x.record + 8, *kb = y.record + 8;
   uint32_t n = la < lb ? la : lb;
-  for (uint32_t k = 8; k < n; k += 4) {
+  for (uint32_t k = kPrefixBytes; k < n; k += 4) {
     uint32_t wa, wb;
     std::memcpy(&wa, ka + k, 4);
     std::memcpy(&wb, kb + k, 4);
@@ -58,22 +58,31 @@ void LoserTree::BuildLosersTree() {
 void LoserTree::ReplayLosersTree() {
   int champion = nodes_[0].run;
   Leaf leaf = leafOf(static_cast<size_t>(champion));
-  // The games go one way or the other at random: choose without branches where the
-  // prefixes differ, as they mostly do.
+  uint64_t high = leaf.high, low = leaf.low;
+  auto record = reinterpret_cast<uintptr_t>(leaf.record);
+  // The games go one way or the other at random: the winner is chosen with masks, not
+  // branches; only equal prefixes (rare) read the records.
   for (size_t node = (k_ + static_cast<size_t>(champion)) / 2; node >= 1; node /= 2) {
     Node &rival = nodes_[node];
-    uint64_t prefix = rival.leaf.prefix;
-    const uint8_t *record = rival.leaf.record;
-    int run = rival.run;
-    bool wins = prefix != leaf.prefix ? prefix < leaf.prefix : beatsOnTie(rival.leaf, leaf);
-    rival.leaf.prefix = wins ? leaf.prefix : prefix;
-    rival.leaf.record = wins ? leaf.record : record;
-    rival.run = wins ? champion : run;
-    leaf.prefix = wins ? prefix : leaf.prefix;
-    leaf.record = wins ? record : leaf.record;
-    champion = wins ? run : champion;
+    uint64_t rival_high = rival.leaf.high, rival_low = rival.leaf.low;
+    auto rival_record = reinterpret_cast<uintptr_t>(rival.leaf.record);
+    int rival_run = rival.run;
+    bool wins = (rival_high < high) | ((rival_high == high) & (rival_low < low));
+    if (__builtin_expect((rival_high == high) & (rival_low == low), 0))
+      wins = beatsOnTie(rival.leaf, {high, low, reinterpret_cast<const uint8_t *>(record)});
+    uint64_t mask = -static_cast<uint64_t>(wins);
+    rival.leaf.high = (high & mask) | (rival_high & ~mask);
+    rival.leaf.low = (low & mask) | (rival_low & ~mask);
+    rival.leaf.record = reinterpret_cast<const uint8_t *>((record & mask) | (rival_record & ~mask));
+    rival.run = static_cast<int>((static_cast<uint64_t>(champion) & mask) |
+                                 (static_cast<uint64_t>(rival_run) & ~mask));
+    high = (rival_high & mask) | (high & ~mask);
+    low = (rival_low & mask) | (low & ~mask);
+    record = (rival_record & mask) | (record & ~mask);
+    champion = static_cast<int>((static_cast<uint64_t>(rival_run) & mask) |
+                                (static_cast<uint64_t>(champion) & ~mask));
   }
-  nodes_[0] = {leaf, champion};
+  nodes_[0] = {{high, low, reinterpret_cast<const uint8_t *>(record)}, champion};
 }
 
 void LoserTree::ReplaceLoserLeaf() {

@@ -43,6 +43,9 @@ int SingleMerge(SortContext &context, std::vector<std::unique_ptr<RunCursor>> &r
     }
     previous = keep_previous ? record : nullptr;
     run.current += recordSize(record);
+    // Each run is read in order, too many at once for the processor to see it: ask for
+    // this run's records a few lines ahead.
+    __builtin_prefetch(run.current + 256);
     if (run.current >= run.end) {
       if (keep_previous) {
         save.assign(record, record + 8 + keyLength(record));

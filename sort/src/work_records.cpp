@@ -47,8 +47,7 @@ size_t packRecord(const uint8_t *record, std::vector<uint8_t> &out) {
   uint32_t flags = lineInKey(record);
   size_t size = flags != 0 ? 8 + keyLength(record) : recordSize(record);
   size_t at = out.size();
-  out.resize(at + size);
-  std::memcpy(out.data() + at, record, size);
+  out.insert(out.end(), record, record + size);
   if (flags != 0) {
     uint32_t word = dataLength(record) | flags;
     std::memcpy(out.data() + at + 4, &word, 4);
