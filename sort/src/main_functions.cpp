@@ -1,6 +1,6 @@
 #include "engine.h"
 #include "mid_writer.h"
-#include "sort_area.h"
+#include "work_records.h"
 
 #include <algorithm>
 #include <malloc.h>
@@ -73,11 +73,68 @@ private:
   int64_t stop_;
 };
 
-// Hands the full area over to be sorted and written as a run; the area gets the storage
-// of the run written before.
-int writeSortedRun(SortArea &area, MidFileWriterThread &mid_writer) {
+// A sort area: records grow up from the start, their offsets down from the end.
+struct SortArea {
+  std::vector<uint32_t> words;
+  size_t fill = 0;
+  size_t count = 0;
+  uint8_t *base() { return reinterpret_cast<uint8_t *>(words.data()); }
+  size_t bytes() const { return words.size() * 4; }
+  uint32_t *slots() { return words.data() + words.size() - count; }
+  // A line its key holds is kept without its data: the area holds twice the records.
+  bool add(const uint8_t *key_entry, const char *data, size_t data_length) {
+    uint32_t key_length = keyLength(key_entry);
+    uint32_t length = static_cast<uint32_t>(data_length);
+    uint32_t flags = lineInKey(key_entry, reinterpret_cast<const uint8_t *>(data), length);
+    size_t size = 8 + key_length + (flags != 0 ? 0 : ((length + 3u) & ~3u));
+    if (fill + size + 4 * (count + 1) > bytes())
+      return false;
+    uint8_t *entry = base() + fill;
+    std::memcpy(entry, key_entry, 8 + key_length);
+    uint32_t word = length | flags;
+    std::memcpy(entry + 4, &word, 4);
+    if (flags == 0) {
+      std::memcpy(entry + 8 + key_length, data, length);
+      std::memset(entry + 8 + key_length + length, 0, size - 8 - key_length - length);
+    }
+    ++count;
+    words[words.size() - count] = static_cast<uint32_t>(fill);
+    fill += size;
+    return true;
+  }
+};
+
+// The slots are stored from the end in extraction order reversed; put them in order.
+void sortArea(SortArea &area) {
+  uint32_t *slots = area.slots();
+  std::reverse(slots, slots + area.count);
+  SortKeyPointers(slots, area.count, area.base());
+}
+
+int writeSortedRun(SortContext &context, SortArea &area, MidFileWriterThread &mid_writer) {
   traceEnter("WriteSortedRun");
-  int rc = mid_writer.submit(area);
+  MidRunWriter writer(context);
+  int rc = mid_writer.acquire(writer, area.fill);
+  if (rc != 0) {
+    traceReturn();
+    return rc;
+  }
+  const uint8_t *previous = nullptr;
+  uint32_t *slots = area.slots();
+  // The records lie in input order: ask for the ones a few places ahead early.
+  constexpr size_t kAhead = 8;
+  for (size_t k = 0; k < area.count; ++k) {
+    if (k + kAhead < area.count)
+      __builtin_prefetch(area.base() + slots[k + kAhead]);
+    const uint8_t *record = area.base() + slots[k];
+    rc = writer.put(record, previous);
+    if (rc != 0) {
+      traceReturn();
+      return rc;
+    }
+    previous = record;
+  }
+  rc = mid_writer.submit(writer);
   traceReturn();
   return rc;
 }
@@ -105,17 +162,15 @@ int tqzRestoreE_Buf(SortContext &context, SortArea &area, OutputSink &sink) {
 
 namespace {
 
-// The input phase: the records go into the sort area; each full area is handed to the mid
-// writer, which sorts it and writes it as a run while the next one fills; an input that
-// fits into one area is sorted here and goes straight to SINK.
+// The input phase: the records go into the sort area; each full area is sorted and handed
+// to the mid writer as a run, and an input that fits into one area goes straight to SINK.
 int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriterThread &mid_writer,
              OutputSink &sink) {
   InputSourceEntry source(context, allInputs(context), -1);
   Extractor extractor(context, source);
   bool mid_writer_started = false;
   SortArea area;
-  const size_t area_words = std::max<size_t>(context.work.W / 4, 1024);
-  area.words.resize(area_words);
+  area.words.resize(std::max<size_t>(context.work.W / 4, 1024));
   bool pending = false;
   bool ended = false;
   int rc = 0;
@@ -148,8 +203,8 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
     }
     if (rc != 0)
       break;
+    sortArea(area);
     if (ended && runs.empty()) {
-      area.sort();
       rc = sink.open();
       if (rc == 0)
         rc = tqzRestoreE_Buf(context, area, sink);
@@ -165,9 +220,7 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
       if (rc != 0)
         break;
     }
-    rc = writeSortedRun(area, mid_writer);
-    if (area.words.size() < area_words)
-      area.words.resize(area_words);
+    rc = writeSortedRun(context, area, mid_writer);
   }
   return rc;
 }

@@ -11,7 +11,9 @@ void MidFileWriterThread::main() {
   while (request_.receive(request)) {
     if (request.value < 0)
       break;
-    int rc = context_.cancelled ? 77 : writeRun();
+    Job &job = jobs_[request.value];
+    int rc = context_.cancelled ? 77 : writeRunFile(context_, job.data, runs_[job.entry]);
+    job.data.clear();
     if (rc == 0)
       ++context_.run.mid_runs_finished;
     free_.send({rc, 0});
@@ -20,46 +22,32 @@ void MidFileWriterThread::main() {
   }
 }
 
-// Sorts the area and writes its records in order.
-int MidFileWriterThread::writeRun() {
-  area_.sort();
-  MidRunWriter writer(context_);
-  writer.reuse(data_, area_.fill);
-  const uint8_t *previous = nullptr;
-  uint32_t *slots = area_.slots();
-  // The records lie in input order: ask for the ones a few places ahead early.
-  constexpr size_t kAhead = 8;
-  for (size_t k = 0; k < area_.count; ++k) {
-    if (k + kAhead < area_.count)
-      __builtin_prefetch(area_.base() + slots[k + kAhead]);
-    const uint8_t *record = area_.base() + slots[k];
-    int rc = writer.put(record, previous);
-    if (rc != 0)
-      return rc;
-    previous = record;
-  }
-  writer.take(data_);
-  int rc = writeRunFile(context_, data_, runs_[entry_]);
-  data_.clear();
-  return rc;
-}
-
-int MidFileWriterThread::submit(SortArea &area) {
+int MidFileWriterThread::acquire(MidRunWriter &writer, size_t bytes) {
   if (status_ != 0)
     return status_;
-  if (in_flight_) {
+  if (in_flight_ == 2) {
     PipeMessage done;
-    in_flight_ = false;
     if (!free_.receive(done))
-      return status_ = 255;
+      return 255;
+    --in_flight_;
     if (done.value != 0)
       return status_ = done.value;
   }
-  std::swap(area_, area);
-  entry_ = runs_.size();
+  // The oldest run has been written: its buffer, jobs_[next_], is free.
+  writer.reuse(jobs_[next_].data, bytes);
+  return 0;
+}
+
+int MidFileWriterThread::submit(MidRunWriter &writer) {
+  if (status_ != 0)
+    return status_;
+  Job &job = jobs_[next_];
+  writer.take(job.data);
+  job.entry = runs_.size();
   runs_.emplace_back();
-  request_.send({0, 0});
-  in_flight_ = true;
+  request_.send({next_, 0});
+  next_ ^= 1;
+  ++in_flight_;
   return 0;
 }
 
@@ -74,10 +62,9 @@ int MidFileWriterThread::stop() {
   while (free_.receive(done))
     if (done.value != 0 && status_ == 0)
       status_ = done.value;
-  in_flight_ = false;
   // The merge that follows needs the memory.
-  std::vector<uint32_t>().swap(area_.words);
-  std::vector<uint8_t>().swap(data_);
+  for (Job &job : jobs_)
+    std::vector<uint8_t>().swap(job.data);
   return status_;
 }
 

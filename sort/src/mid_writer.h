@@ -1,9 +1,7 @@
-// The mid writer: sorts the full areas of the input phase and writes them as runs in the
-// background.
+// The mid writer: writes the sorted runs of the input phase in the background.
 #pragma once
 
 #include "engine.h"
-#include "sort_area.h"
 #include "workers.h"
 
 namespace vlqn {
@@ -15,23 +13,27 @@ public:
       : context_(context), runs_(runs) {}
   ~MidFileWriterThread() { stop(); }
   int start();
-  // Waits until the run handed over before is written, then takes AREA's records as the
-  // next run; AREA gets that run's storage (empty the first time).
-  int submit(SortArea &area);
-  // Waits for the run handed over; the first failure's code.
+  // Waits while two runs are still being written, then lends WRITER the free buffer, with
+  // room for BYTES: the buffers are made once and used for every run.
+  int acquire(MidRunWriter &writer, size_t bytes);
+  // Hands a run over (acquire first).
+  int submit(MidRunWriter &writer);
+  // Waits for the runs handed over; the first failure's code.
   int stop();
 
 private:
   void main();
-  int writeRun();
+  struct Job {
+    std::vector<uint8_t> data;
+    size_t entry = 0;
+  };
   SortContext &context_;
   std::vector<MidRunEntry> &runs_;
   Worker worker_;
   Pipe request_, free_;
-  SortArea area_;             // the run being sorted and written
-  std::vector<uint8_t> data_; // its work-file form
-  size_t entry_ = 0;          // its place in runs_
-  bool in_flight_ = false;
+  Job jobs_[2];
+  int in_flight_ = 0;
+  int next_ = 0;
   int status_ = 0;
 };
 
