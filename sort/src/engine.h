@@ -54,20 +54,32 @@ std::string numericTextKey(const char *start, const char *end);
 // The byte-comparable form of a numeric text; returns bytes appended.
 void EncodeNumericString(const char *start, const char *end, KeyWriter &out, bool reverse);
 
-// Keyed records: [key length][data length][key][data][pad to 4].
+// Keyed records: [key length][data length][key][data][pad to 4]. A record whose data are a
+// text line its key already holds is kept without them, [key length][data length | flags]
+// [key], in the sort area, in work files and in the merge (see work_records.h).
+constexpr uint32_t kLineInKey = 0x80000000u;
+constexpr uint32_t kLineInKeyCrLf = 0x40000000u;
+
 inline uint32_t keyLength(const uint8_t *record) {
   uint32_t v;
   std::memcpy(&v, record, 4);
   return v;
 }
-inline uint32_t dataLength(const uint8_t *record) {
+inline uint32_t lengthWord(const uint8_t *record) {
   uint32_t v;
   std::memcpy(&v, record + 4, 4);
   return v;
 }
-inline size_t recordSize(const uint8_t *record) {
-  return 8 + keyLength(record) + ((dataLength(record) + 3) & ~size_t{3});
+inline bool lineInKeyOnly(const uint8_t *record) { return (lengthWord(record) & kLineInKey) != 0; }
+inline uint32_t dataLength(const uint8_t *record) {
+  uint32_t word = lengthWord(record);
+  return (word & kLineInKey) != 0 ? word & ~(kLineInKey | kLineInKeyCrLf) : word;
 }
+inline size_t recordSize(const uint8_t *record) {
+  uint32_t word = lengthWord(record);
+  return 8 + keyLength(record) + ((word & kLineInKey) != 0 ? 0 : ((word + 3) & ~size_t{3}));
+}
+// The data of a record kept with them.
 inline const uint8_t *recordData(const uint8_t *record) { return record + 8 + keyLength(record); }
 // Keys compare word by word; the merge calls this for every game, so it is inline.
 inline int compareKeys(const uint8_t *a, const uint8_t *b) {
@@ -143,6 +155,8 @@ public:
   ~OutputSink();
   int open();
   int put(const uint8_t *data, size_t length);
+  // Puts the line of a record kept without its data.
+  int putLine(const uint8_t *record);
   int finish(int return_code); // flushes, closes, renames or removes
   bool ended() const { return ended_; }
 
@@ -153,6 +167,7 @@ private:
   SortContext &context_;
   std::vector<uint8_t> buffer_; // only without a writer thread: it has its own two
   std::unique_ptr<OutputWriterThread> writer_;
+  std::vector<uint8_t> line_; // a line made from its key outside the writer's buffer
   size_t used_ = 0;
   FileHandle handle_;
   bool opened_ = false;

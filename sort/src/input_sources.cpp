@@ -269,7 +269,8 @@ int InputSourceEntry::cutText(RecordView &record, bool *got) {
       record.total = pos + 1 - begin_;
       bool crlf = record.total >= 2 && base[pos - 1] == '\r';
       record.data_length = record.total - (crlf ? 2 : 1);
-      eol_ = crlf ? "\r\n" : "\n";
+      if (crlf != (eol_.size() == 2)) // the line end the last line gets if it lacks one
+        eol_ = crlf ? "\r\n" : "\n";
       ++record_number_;
       if (record.data_length > limit) {
         issueMessage(32, "Record number %1$d within <%2$s> is too long", 2,

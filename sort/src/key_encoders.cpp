@@ -57,7 +57,26 @@ void KeyTextChar(const RecordView &record, const FieldRange &key, KeyWriter &out
   Extent x = fieldExtent(record, key, context.spec);
   const uint8_t *table = key.translate_table;
   uint8_t fill = key.r ? 0xFF : 0x00;
-  for (const char *p = x.start; p < x.end; ++p) {
+  const char *p = x.start;
+  if (!key.f && !key.d && !key.i && !key.r) {
+    // The table moves only the bytes below 10, and drops none: four bytes at a time while
+    // a word has none of those.
+    for (; p < x.end && (out.pos & 3) != 0; ++p)
+      out.put(table[static_cast<uint8_t>(*p)]);
+    for (; x.end - p >= 4; p += 4) {
+      uint32_t word;
+      std::memcpy(&word, p, 4);
+      if (((word - 0x0A0A0A0Au) & ~word & 0x80808080u) != 0) {
+        for (int k = 0; k < 4; ++k)
+          out.put(table[static_cast<uint8_t>(p[k])]);
+        continue;
+      }
+      uint32_t mirrored = __builtin_bswap32(word);
+      std::memcpy(out.base + out.pos, &mirrored, 4);
+      out.pos += 4;
+    }
+  }
+  for (; p < x.end; ++p) {
     uint8_t t = table[static_cast<uint8_t>(*p)];
     if (t != fill)
       out.put(t);

@@ -7,75 +7,82 @@ namespace vlqn {
 LoserTree::LoserTree(std::vector<std::unique_ptr<RunCursor>> &runs)
     : runs_(runs), k_(runs.size()), live_(0) {}
 
-LoserTree::Leaf LoserTree::leafOf(size_t run) const {
-  const RunCursor &cursor = *runs_[run];
-  if (cursor.ended)
-    return {~uint64_t{0}, nullptr};
-  const uint8_t *record = cursor.current;
-  uint32_t length = keyLength(record);
-  uint32_t first = 0, second = 0;
-  if (length >= 4)
-    std::memcpy(&first, record + 8, 4);
-  if (length >= 8)
-    std::memcpy(&second, record + 12, 4);
-  return {(static_cast<uint64_t>(first) << 32) | second, record};
-}
-
 // Ties of the prefixes are decided here; an ended run (whose prefix is the highest one)
-// loses to every run that has a record; keys never tie.
+// loses to every run that has a record; keys never tie. Keys of the prefix's length or more
+// tie on their first words.
 bool LoserTree::beatsOnTie(const Leaf &x, const Leaf &y) {
   if (x.record == nullptr)
     return false;
   if (y.record == nullptr)
     return true;
-  return compareKeys(x.record, y.record) < 0;
+  uint32_t la = keyLength(x.record), lb = keyLength(y.record);
+  if (la < kPrefixBytes || lb < kPrefixBytes)
+    return compareKeys(x.record, y.record) < 0;
+  const uint8_t *ka = x.record + 8, *kb = y.record + 8;
+  uint32_t n = la < lb ? la : lb;
+  for (uint32_t k = kPrefixBytes; k < n; k += 4) {
+    uint32_t wa, wb;
+    std::memcpy(&wa, ka + k, 4);
+    std::memcpy(&wb, kb + k, 4);
+    if (wa != wb)
+      return wa < wb;
+  }
+  return la < lb;
 }
 
 void LoserTree::BuildLosersTree() {
   live_ = 0;
-  leaves_.resize(k_);
+  std::vector<Node> leaves(k_);
   for (size_t i = 0; i < k_; ++i) {
-    leaves_[i] = leafOf(i);
-    live_ += leaves_[i].record != nullptr ? 1 : 0;
+    leaves[i] = {leafOf(i), static_cast<int>(i)};
+    live_ += leaves[i].leaf.record != nullptr ? 1 : 0;
   }
-  tree_.assign(std::max<size_t>(k_, 1), 0);
+  nodes_.assign(std::max<size_t>(k_, 1), Node{});
+  if (k_ == 1)
+    nodes_[0] = leaves[0];
   if (k_ <= 1)
     return;
   // winners[i] for the internal nodes 1 .. k-1, leaves k .. 2k-1.
-  std::vector<int> winners(2 * k_);
+  std::vector<Node> winners(2 * k_);
   for (size_t i = 0; i < k_; ++i)
-    winners[k_ + i] = static_cast<int>(i);
+    winners[k_ + i] = leaves[i];
   for (size_t node = k_ - 1; node >= 1; --node) {
-    int a = winners[2 * node], b = winners[2 * node + 1];
-    if (beats(a, b)) {
-      winners[node] = a;
-      tree_[node] = b;
-    } else {
-      winners[node] = b;
-      tree_[node] = a;
-    }
+    const Node &a = winners[2 * node], &b = winners[2 * node + 1];
+    bool a_wins = beats(a.leaf, b.leaf);
+    nodes_[node] = a_wins ? b : a;
+    winners[node] = a_wins ? a : b;
   }
-  tree_[0] = winners[1];
+  nodes_[0] = winners[1];
 }
 
 void LoserTree::ReplayLosersTree() {
-  if (k_ <= 1)
-    return;
-  int champion = tree_[0];
+  int champion = nodes_[0].run;
   Leaf leaf = leafOf(static_cast<size_t>(champion));
-  leaves_[static_cast<size_t>(champion)] = leaf;
-  // The games go one way or the other at random: choose without branches where the
-  // prefixes differ, as they mostly do.
+  uint64_t high = leaf.high, low = leaf.low;
+  auto record = reinterpret_cast<uintptr_t>(leaf.record);
+  // The games go one way or the other at random: the winner is chosen with masks, not
+  // branches; only equal prefixes (rare) read the records.
   for (size_t node = (k_ + static_cast<size_t>(champion)) / 2; node >= 1; node /= 2) {
-    int other = tree_[node];
-    const Leaf &rival = leaves_[static_cast<size_t>(other)];
-    bool wins = rival.prefix != leaf.prefix ? rival.prefix < leaf.prefix : beatsOnTie(rival, leaf);
-    tree_[node] = wins ? champion : other;
-    champion = wins ? other : champion;
-    leaf.prefix = wins ? rival.prefix : leaf.prefix;
-    leaf.record = wins ? rival.record : leaf.record;
+    Node &rival = nodes_[node];
+    uint64_t rival_high = rival.leaf.high, rival_low = rival.leaf.low;
+    auto rival_record = reinterpret_cast<uintptr_t>(rival.leaf.record);
+    int rival_run = rival.run;
+    bool wins = (rival_high < high) | ((rival_high == high) & (rival_low < low));
+    if (__builtin_expect((rival_high == high) & (rival_low == low), 0))
+      wins = beatsOnTie(rival.leaf, {high, low, reinterpret_cast<const uint8_t *>(record)});
+    uint64_t mask = -static_cast<uint64_t>(wins);
+    rival.leaf.high = (high & mask) | (rival_high & ~mask);
+    rival.leaf.low = (low & mask) | (rival_low & ~mask);
+    rival.leaf.record = reinterpret_cast<const uint8_t *>((record & mask) | (rival_record & ~mask));
+    rival.run = static_cast<int>((static_cast<uint64_t>(champion) & mask) |
+                                 (static_cast<uint64_t>(rival_run) & ~mask));
+    high = (rival_high & mask) | (high & ~mask);
+    low = (rival_low & mask) | (low & ~mask);
+    record = (rival_record & mask) | (record & ~mask);
+    champion = static_cast<int>((static_cast<uint64_t>(rival_run) & mask) |
+                                (static_cast<uint64_t>(champion) & ~mask));
   }
-  tree_[0] = champion;
+  nodes_[0] = {{high, low, reinterpret_cast<const uint8_t *>(record)}, champion};
 }
 
 void LoserTree::ReplaceLoserLeaf() {

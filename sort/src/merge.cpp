@@ -43,6 +43,9 @@ int SingleMerge(SortContext &context, std::vector<std::unique_ptr<RunCursor>> &r
     }
     previous = keep_previous ? record : nullptr;
     run.current += recordSize(record);
+    // Each run is read in order, too many at once for the processor to see it: ask for
+    // this run's records a few lines ahead.
+    __builtin_prefetch(run.current + 256);
     if (run.current >= run.end) {
       if (keep_previous) {
         save.assign(record, record + 8 + keyLength(record));
@@ -69,12 +72,11 @@ int SingleMerge(SortContext &context, std::vector<std::unique_ptr<RunCursor>> &r
 namespace {
 
 // The bytes one read of a merge input brings: the memory ceiling less the output's two
-// buffers, shared by the COUNT inputs, each of which makes its records whole in a buffer
-// twice the size of a read; 1 MiB at most.
+// buffers, shared by the COUNT inputs; 1 MiB at most.
 size_t mergeBlock(const SortContext &context, size_t count) {
   const SortWorkArea &work = context.work;
   uint64_t output = 2ull * work.Bout;
-  uint64_t share = work.T2 > output ? (work.T2 - output) / std::max<size_t>(count, 1) / 2 : 0;
+  uint64_t share = work.T2 > output ? (work.T2 - output) / std::max<size_t>(count, 1) : 0;
   return static_cast<size_t>(std::min<uint64_t>(share, 1u << 20));
 }
 

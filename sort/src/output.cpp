@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "work_records.h"
 #include "workers.h"
 
 #include <algorithm>
@@ -117,6 +118,19 @@ int OutputSink::flush() {
     context_.spec.callback(&block);
   }
   return rc;
+}
+
+int OutputSink::putLine(const uint8_t *record) {
+  size_t length = dataLength(record);
+  if (writer_ && !ended_ && !exit_active_) {
+    std::vector<uint8_t> &buffer = writer_->current();
+    if (buffer.size() - used_ >= length + 3) {
+      lineFromKey(record, buffer.data() + used_);
+      used_ += length;
+      return 0;
+    }
+  }
+  return put(recordBytes(record, line_), length);
 }
 
 int OutputSink::put(const uint8_t *data, size_t length) {
@@ -259,9 +273,10 @@ int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8
     return 0;
   }
   if (!spec.sums.empty()) {
+    const uint8_t *data = recordBytes(record, run.line);
     // The kept record stays open until a record with another key arrives.
     if (equal && run.kept_valid) {
-      if (sumIntoKept(context, run.kept_record, recordData(record), length)) {
+      if (sumIntoKept(context, run.kept_record, data, length)) {
         ++run.removed.records;
         run.removed.bytes += length;
         return 0;
@@ -274,11 +289,11 @@ int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8
     int rc = flushKeptRecord(context, sink);
     if (rc != 0)
       return rc;
-    run.kept_record.assign(reinterpret_cast<const char *>(recordData(record)), length);
+    run.kept_record.assign(reinterpret_cast<const char *>(data), length);
     run.kept_valid = true;
     return 0;
   }
-  int rc = sink.put(recordData(record), length);
+  int rc = lineInKeyOnly(record) ? sink.putLine(record) : sink.put(recordData(record), length);
   if (rc != 0)
     return rc;
   ++run.output.records;

@@ -67,42 +67,42 @@ public:
     uint32_t code = 0;
     return openForRead(kTempFile, run_.file, &handle_, &code);
   }
-  // Reads the next BLOCK bytes behind the partial record the last read ended in, and makes
-  // the whole records among them whole: packed in the upper half of the buffer, whole from
-  // its start.
+  // Reads the next BLOCK bytes behind the partial record the last read ended in, moved to
+  // the start of the buffer; the whole records among them are the block.
   int nextBlock() override {
     for (;;) {
-      if (left_ == 0 && carry_.empty()) {
+      size_t carry = filled_ - used_;
+      if (left_ == 0 && carry == 0) {
         ended = true;
         current = end = nullptr;
         return 0;
       }
+      if (carry > 0 && used_ > 0)
+        std::memmove(buffer_.data(), buffer_.data() + used_, carry);
       size_t want = static_cast<size_t>(std::min<uint64_t>(block_, left_));
-      size_t have = carry_.size() + want;
-      buffer_.resize(2 * have);
-      uint8_t *packed = buffer_.data() + have;
-      if (!carry_.empty()) // no bytes carried: data() may be null
-        std::memcpy(packed, carry_.data(), carry_.size());
+      if (buffer_.size() < carry + want)
+        buffer_.resize(carry + want);
       size_t got = 0;
       uint32_t code = 0;
-      int rc = readFile(handle_, packed + carry_.size(), want, &got, &code);
+      int rc = readFile(handle_, buffer_.data() + carry, want, &got, &code);
       if (rc != 0)
         return rc;
       left_ -= got;
+      filled_ = carry + got;
       size_t needed = 0;
-      size_t whole = wholeRecords(packed, carry_.size() + got, &needed);
+      size_t whole = wholeRecords(buffer_.data(), filled_, &needed);
       if (got != want || (whole == 0 && left_ == 0)) {
         issueMessage(34, "Read error on file <%1$s>, rc=%2$d", 2, "midfile", 0);
         return 34;
       }
-      carry_.assign(packed + whole, packed + have);
+      used_ = whole;
       if (whole == 0) {
         // A record larger than a read: the next read brings the rest of it.
         block_ = std::max(block_, needed);
         continue;
       }
       current = buffer_.data();
-      end = buffer_.data() + unpackRecords(packed, whole, buffer_.data());
+      end = buffer_.data() + whole;
       return 0;
     }
   }
@@ -113,7 +113,8 @@ private:
   uint64_t left_; // bytes of the file not read yet
   FileHandle handle_ = invalidHandle();
   std::vector<uint8_t> buffer_;
-  std::vector<uint8_t> carry_; // the start of a record cut by the last read
+  size_t filled_ = 0; // bytes in the buffer
+  size_t used_ = 0;   // of them, the whole records handed out; the rest is carried
 };
 
 // One input of the merge main function, extracted into keyed records block by block.

@@ -241,6 +241,7 @@ struct SortRunState {
   bool short_binary_reported = false;
   std::string kept_record; // the record equal-keyed records are summed into
   bool kept_valid = false;
+  std::vector<uint8_t> line; // the line of a record kept without its data, made again
   std::atomic<bool> mid_runs_planned{false};
   std::atomic<int> mid_runs_finished{0};
   int termination_return_code = 0;

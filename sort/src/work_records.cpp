@@ -1,7 +1,5 @@
 #include "work_records.h"
 
-#include "engine.h"
-
 #include <cstring>
 
 namespace vlqn {
@@ -20,20 +18,15 @@ inline uint32_t loadWord(const uint8_t *p) {
 
 } // namespace
 
-uint32_t lineInKey(const uint8_t *record) {
-  uint32_t key_length = keyLength(record);
-  uint32_t length = dataLength(record);
-  if (length == 0 || length >= kLineInKeyCrLf)
-    return 0;
-  const uint8_t *data = recordData(record);
-  if (data[length - 1] != '\n')
+uint32_t lineInKey(const uint8_t *keyed, const uint8_t *data, uint32_t length) {
+  uint32_t key_length = keyLength(keyed);
+  if (length == 0 || length >= kLineInKeyCrLf || data[length - 1] != '\n')
     return 0;
   bool crlf = length >= 2 && data[length - 2] == '\r';
   uint32_t text = length - (crlf ? 2 : 1);
-  // Made whole, the record must not more than double (see unpackRecords).
-  if (text > key_length || ((length + 3u) & ~3u) > key_length + 8)
+  if (text > key_length)
     return 0;
-  const uint8_t *key = record + 8;
+  const uint8_t *key = keyed + 8;
   uint32_t i = 0;
   for (; i + 4 <= text; i += 4)
     if (__builtin_bswap32(loadWord(key + i)) != loadWord(data + i))
@@ -42,6 +35,12 @@ uint32_t lineInKey(const uint8_t *record) {
     if (keyByte(key, i) != data[i])
       return 0;
   return crlf ? kLineInKey | kLineInKeyCrLf : kLineInKey;
+}
+
+uint32_t lineInKey(const uint8_t *record) {
+  if (lineInKeyOnly(record))
+    return 0;
+  return lineInKey(record, recordData(record), dataLength(record));
 }
 
 size_t packRecord(const uint8_t *record, std::vector<uint8_t> &out) {
@@ -59,9 +58,7 @@ size_t packRecord(const uint8_t *record, std::vector<uint8_t> &out) {
 size_t wholeRecords(const uint8_t *packed, size_t length, size_t *needed) {
   size_t at = 0;
   while (length - at >= 8) {
-    const uint8_t *record = packed + at;
-    size_t size =
-        (dataLength(record) & kLineInKey) != 0 ? 8 + keyLength(record) : recordSize(record);
+    size_t size = recordSize(packed + at);
     if (size > length - at) {
       if (at == 0)
         *needed = size;
@@ -74,44 +71,29 @@ size_t wholeRecords(const uint8_t *packed, size_t length, size_t *needed) {
   return at;
 }
 
-size_t unpackRecords(const uint8_t *packed, size_t length, uint8_t *out) {
-  size_t read = 0, made = 0;
-  while (read < length) {
-    const uint8_t *record = packed + read;
-    uint32_t key_length = keyLength(record);
-    uint32_t word = dataLength(record);
-    if ((word & kLineInKey) == 0) {
-      size_t size = recordSize(record);
-      std::memmove(out + made, record, size);
-      read += size;
-      made += size;
-      continue;
-    }
-    // The header and the key move first; the line is then read from the moved key, as
-    // it may overwrite the bytes it came from.
-    uint32_t data_length = word & ~(kLineInKey | kLineInKeyCrLf);
-    uint8_t *whole = out + made;
-    std::memmove(whole, record, 8 + key_length);
-    std::memcpy(whole + 4, &data_length, 4);
-    read += 8 + key_length;
-    const uint8_t *key = whole + 8;
-    uint8_t *data = whole + 8 + key_length;
-    uint32_t text = data_length - ((word & kLineInKeyCrLf) != 0 ? 2 : 1);
-    uint32_t i = 0;
-    for (; i + 4 <= text; i += 4) {
-      uint32_t v = __builtin_bswap32(loadWord(key + i));
-      std::memcpy(data + i, &v, 4);
-    }
-    for (; i < text; ++i)
-      data[i] = keyByte(key, i);
-    if ((word & kLineInKeyCrLf) != 0)
-      data[i++] = '\r';
-    data[i++] = '\n';
-    for (; (i & 3) != 0; ++i)
-      data[i] = 0;
-    made += 8 + key_length + i;
+void lineFromKey(const uint8_t *record, uint8_t *out) {
+  uint32_t word = lengthWord(record);
+  uint32_t length = dataLength(record);
+  const uint8_t *key = record + 8;
+  uint32_t text = length - ((word & kLineInKeyCrLf) != 0 ? 2 : 1);
+  // The key holds the text and at least its end byte and a sequence word: whole words of
+  // it may be read, two at a time while they lie inside the text's last word.
+  uint32_t words = (text + 3) & ~3u;
+  uint32_t i = 0;
+  for (; i + 8 <= words; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, key + i, 8);
+    v = __builtin_bswap64(v);
+    v = (v >> 32) | (v << 32);
+    std::memcpy(out + i, &v, 8);
   }
-  return made;
+  for (; i < words; i += 4) {
+    uint32_t v = __builtin_bswap32(loadWord(key + i));
+    std::memcpy(out + i, &v, 4);
+  }
+  if ((word & kLineInKeyCrLf) != 0)
+    out[text++] = '\r';
+  out[text] = '\n';
 }
 
 } // namespace vlqn

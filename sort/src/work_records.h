@@ -1,7 +1,9 @@
-// Keyed records as work files hold them. A record whose data are a text line that its key
-// already holds (a sort on the whole line, say) is written without its data, and made
-// whole again when it is read.
+// Keyed records whose data are a text line that their key already holds (a sort on the whole
+// line, say) are kept without their data from the sort area on: in work files and through
+// the merge. Their line is made again from the key when it is written out.
 #pragma once
+
+#include "engine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,13 +11,10 @@
 
 namespace vlqn {
 
-// The data-length word's flags of a record written without its data: its line ends in
-// LF, or in CR LF.
-constexpr uint32_t kLineInKey = 0x80000000u;
-constexpr uint32_t kLineInKeyCrLf = 0x40000000u;
-
-// The flags under which RECORD may be written without its data, 0 when it may not. Such a
-// record at most doubles when it is made whole.
+// The flags under which a record of header and key (KEYED) and DATA (LENGTH bytes) may be
+// kept without its data, 0 when it may not.
+uint32_t lineInKey(const uint8_t *keyed, const uint8_t *data, uint32_t length);
+// The same for a whole keyed record; 0 for one already kept without its data.
 uint32_t lineInKey(const uint8_t *record);
 
 // Appends RECORD's work-file form to OUT; answers its size.
@@ -25,9 +24,18 @@ size_t packRecord(const uint8_t *record, std::vector<uint8_t> &out);
 // that is 0 and the first record's size is known, *NEEDED is set to it.
 size_t wholeRecords(const uint8_t *packed, size_t length, size_t *needed);
 
-// Makes the work-file records of PACKED (LENGTH bytes, whole records) whole at OUT and
-// answers the bytes made, at most 2 * LENGTH. PACKED may lie in OUT's buffer, at OUT +
-// LENGTH: the records are then made whole in place.
-size_t unpackRecords(const uint8_t *packed, size_t length, uint8_t *out);
+// Writes the dataLength(RECORD) bytes of a record kept without its data to OUT, which has
+// room for 3 bytes more (the line is made a word at a time).
+void lineFromKey(const uint8_t *record, uint8_t *out);
+
+// RECORD's data: in place, or made from its key in SCRATCH.
+inline const uint8_t *recordBytes(const uint8_t *record, std::vector<uint8_t> &scratch) {
+  if (!lineInKeyOnly(record))
+    return recordData(record);
+  if (scratch.size() < dataLength(record) + 3)
+    scratch.resize(dataLength(record) + 3);
+  lineFromKey(record, scratch.data());
+  return scratch.data();
+}
 
 } // namespace vlqn

@@ -1,6 +1,7 @@
-// Unit tests: the in-memory sort, the memory plan, numeric keys, the tokenizer and the
-// records of work files.
+// Unit tests: the in-memory sort, the merge's loser tree, the memory plan, numeric keys, the
+// tokenizer and the records of work files.
 #include "engine.h"
+#include "loser_tree.h"
 #include "parser.h"
 #include "sort_test_support.h"
 #include "work_records.h"
@@ -65,6 +66,85 @@ TEST(SortKeyPointers, OrderOfStdSort) {
       std::shuffle(got.begin(), got.end(), random);
       SortKeyPointers(got.data(), got.size(), area.bytes.data());
       EXPECT_EQ(got, expected) << "n " << n << " shape " << shape;
+    }
+  }
+}
+
+// A sorted run in memory, handed out a few records at a time.
+class MemoryRun : public RunCursor {
+public:
+  MemoryRun(std::vector<uint8_t> bytes, std::vector<size_t> block_ends)
+      : bytes_(std::move(bytes)), ends_(std::move(block_ends)) {}
+  int nextBlock() override {
+    if (next_ == ends_.size()) {
+      ended = true;
+      current = end = nullptr;
+      return 0;
+    }
+    current = bytes_.data() + (next_ == 0 ? 0 : ends_[next_ - 1]);
+    end = bytes_.data() + ends_[next_++];
+    return 0;
+  }
+
+private:
+  std::vector<uint8_t> bytes_;
+  std::vector<size_t> ends_;
+  size_t next_ = 0;
+};
+
+TEST(LoserTree, MergesInTheKeysOrder) {
+  std::mt19937 random(11);
+  // Keys of 1 to 7 words from few values, so that many agree on their first words (the
+  // games' prefix) and differ only further on or in length.
+  const uint32_t values[] = {0, 1, 0x41424344u, 0xFFFFFFFFu};
+  for (size_t run_count : {1u, 2u, 3u, 17u, 255u, 256u}) {
+    KeyArea area;
+    for (uint32_t k = 0; k < 40 * run_count + 50; ++k) {
+      std::vector<uint32_t> key(random() % 7);
+      for (uint32_t &w : key)
+        w = values[random() % 4];
+      key.push_back(k); // the sequence word: keys never tie
+      area.add(key);
+    }
+    std::vector<uint32_t> sorted = area.pointers;
+    std::sort(sorted.begin(), sorted.end(),
+              [&](uint32_t a, uint32_t b) { return wordLess(area.bytes.data(), a, b); });
+    // Dealt at random into sorted runs, some empty.
+    std::vector<std::vector<uint8_t>> bytes(run_count);
+    std::vector<std::vector<size_t>> ends(run_count);
+    for (uint32_t pointer : sorted) {
+      size_t run = random() % run_count;
+      const uint8_t *record = area.bytes.data() + pointer;
+      bytes[run].insert(bytes[run].end(), record, record + recordSize(record));
+      if (ends[run].empty() || random() % 3 == 0)
+        ends[run].push_back(bytes[run].size());
+      else
+        ends[run].back() = bytes[run].size();
+    }
+    std::vector<std::unique_ptr<RunCursor>> runs;
+    for (size_t r = 0; r < run_count; ++r) {
+      runs.push_back(std::make_unique<MemoryRun>(bytes[r], ends[r]));
+      runs.back()->nextBlock();
+    }
+    LoserTree tree(runs);
+    tree.BuildLosersTree();
+    std::vector<std::vector<uint8_t>> merged;
+    while (!tree.empty()) {
+      RunCursor &run = *runs[static_cast<size_t>(tree.winner())];
+      merged.emplace_back(run.current, run.current + recordSize(run.current));
+      run.current += recordSize(run.current);
+      if (run.current >= run.end) {
+        run.nextBlock();
+        if (run.ended)
+          tree.ReplaceLoserLeaf();
+      }
+      tree.ReplayLosersTree();
+    }
+    ASSERT_EQ(merged.size(), sorted.size()) << run_count << " runs";
+    for (size_t k = 0; k < sorted.size(); ++k) {
+      const uint8_t *expected = area.bytes.data() + sorted[k];
+      ASSERT_TRUE(std::equal(merged[k].begin(), merged[k].end(), expected))
+          << run_count << " runs, record " << k;
     }
   }
 }
@@ -313,30 +393,20 @@ TEST(WorkRecords, LinesHeldByTheirKeysAreWrittenWithoutData) {
       EXPECT_EQ(needed, cut < 8 ? 8 : ends[0]) << cut;
     }
   }
-  // Made whole elsewhere, and in place from the upper half of a buffer twice the size.
-  std::vector<uint8_t> out(2 * packed.size());
-  EXPECT_EQ(unpackRecords(packed.data(), packed.size(), out.data()), whole.size());
-  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), out.begin()));
-  std::vector<uint8_t> buffer(2 * packed.size(), 0xEE);
-  std::memcpy(buffer.data() + packed.size(), packed.data(), packed.size());
-  size_t made = unpackRecords(buffer.data() + packed.size(), packed.size(), buffer.data());
-  ASSERT_EQ(made, whole.size());
-  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), buffer.begin()));
-}
-
-TEST(WorkRecords, ShortLinesMadeWholeInPlace) {
-  // Short lines grow most, relative to their packed form, when made whole.
-  std::vector<uint8_t> whole, packed;
-  for (uint32_t k = 0; k < 1000; ++k) {
-    std::string text(k % 3, 'x');
-    std::vector<uint8_t> record = keyedRecord(text, text + "\n", k);
-    ASSERT_NE(lineInKey(record.data()), 0u);
-    packRecord(record.data(), packed);
-    whole.insert(whole.end(), record.begin(), record.end());
+  // Every packed record gives back its data, and packs again as it is.
+  std::vector<uint8_t> scratch, again;
+  size_t at = 0, whole_at = 0;
+  while (at < packed.size()) {
+    const uint8_t *record = packed.data() + at;
+    const uint8_t *original = whole.data() + whole_at;
+    ASSERT_EQ(dataLength(record), dataLength(original));
+    ASSERT_EQ(keyLength(record), keyLength(original));
+    const uint8_t *data = recordBytes(record, scratch);
+    EXPECT_TRUE(std::equal(data, data + dataLength(record), recordData(original)));
+    EXPECT_EQ(packRecord(record, again), recordSize(record));
+    at += recordSize(record);
+    whole_at += recordSize(original);
   }
-  std::vector<uint8_t> buffer(2 * packed.size());
-  std::memcpy(buffer.data() + packed.size(), packed.data(), packed.size());
-  ASSERT_EQ(unpackRecords(buffer.data() + packed.size(), packed.size(), buffer.data()),
-            whole.size());
-  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), buffer.begin()));
+  EXPECT_EQ(at, packed.size());
+  EXPECT_EQ(again, packed);
 }

@@ -64,10 +64,13 @@ int open_file(const std::string &path, DWORD access, DWORD share_mode,
   // Writers open for reading too, where they may, so they can carry share
   // locks.
   int fd = -1;
+  bool write_only = false;
   if (writes) {
     fd = ::open(path.c_str(), flags | O_RDWR, mode);
-    if (fd < 0 && errno == EACCES && !reads)
+    if (fd < 0 && errno == EACCES && !reads) {
       fd = ::open(path.c_str(), flags | O_WRONLY, mode);
+      write_only = true;
+    }
   } else {
     fd = ::open(path.c_str(), flags | O_RDONLY, mode);
   }
@@ -79,8 +82,7 @@ int open_file(const std::string &path, DWORD access, DWORD share_mode,
       SetLastError(error_from_errno(err, path));
     return -1;
   }
-  const int accmode = ::fcntl(fd, F_GETFL) & O_ACCMODE;
-  if (accmode != O_WRONLY && !share_lock(fd, access, share_mode)) {
+  if (!write_only && !share_lock(fd, access, share_mode)) {
     ::close(fd);
     if (!was_there)
       ::unlink(path.c_str());
@@ -213,23 +215,29 @@ extern "C" DWORD SetFilePointer(HANDLE file, LONG distance,
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_SET_FILE_POINTER;
   }
-  // Win32 refuses a position before the start with its own error code; only a
-  // backward move from the position or the end needs to ask where that is.
-  off_t base = 0;
-  if (offset < 0 && whence == SEEK_CUR)
-    base = ::lseek(object->fd(), 0, SEEK_CUR);
-  else if (offset < 0 && whence == SEEK_END) {
-    struct stat st {};
-    base = ::fstat(object->fd(), &st) == 0 ? st.st_size : 0;
-  }
-  if (base + offset < 0) {
-    SetLastError(ERROR_NEGATIVE_SEEK);
-    return INVALID_SET_FILE_POINTER;
+  // Win32 refuses a position before the start with its own error code. A regular
+  // file's lseek refuses it too (EINVAL, the method being valid); elsewhere a
+  // backward move from the position or the end asks where that is first.
+  if (offset < 0 && !object->regular()) {
+    off_t base = 0;
+    if (whence == SEEK_CUR) {
+      base = ::lseek(object->fd(), 0, SEEK_CUR);
+    } else if (whence == SEEK_END) {
+      struct stat st {};
+      base = ::fstat(object->fd(), &st) == 0 ? st.st_size : 0;
+    }
+    if (base + offset < 0) {
+      SetLastError(ERROR_NEGATIVE_SEEK);
+      return INVALID_SET_FILE_POINTER;
+    }
   }
   const off_t result = ::lseek(object->fd(), offset, whence);
   if (result < 0) {
-    SetLastError(errno == ESPIPE ? ERROR_INVALID_FUNCTION
-                                 : error_from_errno(errno));
+    if (errno == EINVAL && offset < 0 && object->regular())
+      SetLastError(ERROR_NEGATIVE_SEEK);
+    else
+      SetLastError(errno == ESPIPE ? ERROR_INVALID_FUNCTION
+                                   : error_from_errno(errno));
     return INVALID_SET_FILE_POINTER;
   }
   if (distance_high != nullptr)

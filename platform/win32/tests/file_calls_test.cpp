@@ -145,6 +145,14 @@ TEST(FileCalls, ReadWriteSeekAndSize) {
   EXPECT_EQ(SetFilePointer(h, -11, nullptr, FILE_END),
             INVALID_SET_FILE_POINTER);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+  // A refused move leaves the position where it was.
+  EXPECT_EQ(SetFilePointer(h, 6, nullptr, FILE_BEGIN), 6u);
+  SetLastError(0);
+  EXPECT_EQ(SetFilePointer(h, -7, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+  EXPECT_EQ(SetFilePointer(h, -6, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 6u);
   // Growing and cutting the file.
   LONG far_high = 0;
   EXPECT_EQ(SetFilePointer(h, 1 << 20, &far_high, FILE_BEGIN), 1u << 20);
