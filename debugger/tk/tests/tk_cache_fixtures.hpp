@@ -1,0 +1,82 @@
+// Items of the module, part and view caches as the engine sends them,
+// built field by field for the toolkit's cache tests.
+#pragma once
+
+#include "tk_test_support.hpp"
+
+namespace tk_test {
+
+struct File_Record {
+  uint32_t record_length = 80;
+  uint32_t first = 1;
+  uint32_t last = 10;
+  std::optional<std::string> name = "main.c";
+  std::optional<std::string> search = "main.c";
+  uint8_t flags = 0x80;
+};
+
+struct View_Record {
+  uint8_t prefix = 6;
+  uint8_t validity = 0x80;
+  std::vector<File_Record> files = {File_Record{}};
+  uint8_t empty_flags = 0; // the flags of the one record sent for a file count of 0
+};
+
+inline Item module_item(uint32_t id, uint8_t flags, std::optional<std::string> name,
+                        std::optional<std::string> location, std::vector<uint16_t> parts) {
+  Item item;
+  item.fixed.u8(flags).u32(id);
+  item.text(std::move(name)).text(std::move(location));
+  item.fixed.u16(uint16_t(parts.size()));
+  for (uint16_t p : parts)
+    item.fixed.u16(p);
+  return item;
+}
+
+inline Item part_item(uint16_t id, uint8_t flags, std::optional<std::string> name,
+                      std::optional<std::string> file, std::optional<std::string> path,
+                      uint32_t module, const std::vector<View_Record> &views,
+                      uint8_t language = 2) {
+  Item item;
+  item.fixed.u16(id).u8(flags).u8(language).u32(0xDEADBEEF);
+  item.text(std::move(name)).text(std::move(file)).text(std::move(path));
+  item.fixed.u32(module);
+  for (const View_Record &v : views) {
+    item.fixed.u16(uint16_t(v.files.size())).u8(v.prefix).u8(0).u8(v.validity).u8(0);
+    if (v.files.empty()) {
+      item.fixed.u32(0).u32(0).u32(0).u32(0).u32(0).u8(v.empty_flags).u8(0);
+      continue;
+    }
+    for (const File_Record &f : v.files) {
+      item.fixed.u32(f.record_length).u32(f.first).u32(f.last);
+      item.text(f.name).text(f.search);
+      item.fixed.u8(f.flags).u8(0);
+    }
+  }
+  return item;
+}
+
+// Two views of one file each.
+inline std::vector<View_Record> two_views(uint32_t lines = 10) {
+  View_Record one;
+  one.files[0].last = lines;
+  View_Record two;
+  two.prefix = 8;
+  two.files[0].name = "main.lst";
+  two.files[0].search = "main.lst";
+  two.files[0].last = lines;
+  return {one, two};
+}
+
+// Runs a module-remove whose reply announces CHANGED and is followed by
+// PACKETS: the way change packets of any kind are queued in these tests.
+inline uint16_t deliver(Session &s, uint16_t token, uint32_t changed,
+                        const std::vector<Bytes> &packets) {
+  s.fake.push(reply(53, 0, changed));
+  for (const Bytes &p : packets)
+    s.fake.push(p);
+  EXPECT_EQ(dba_module_remove(0, token, 1), 0);
+  return s.complete(token);
+}
+
+} // namespace tk_test
