@@ -80,3 +80,40 @@ inline uint16_t deliver(Session &s, uint16_t token, uint32_t changed,
 }
 
 } // namespace tk_test
+
+namespace tk_test {
+
+// A PFGET reply holding LINES (attribute, text), through the offset table
+// when there is more than one.
+inline Bytes lines_reply(const std::vector<std::pair<uint8_t, std::string>> &lines,
+                         uint32_t rc = 0) {
+  Packet p;
+  p.u32(8).u32(rc).u32(0).u32(0).u32(0).u32(0).u32(uint32_t(lines.size()));
+  const uint32_t n = uint32_t(lines.size());
+  const uint32_t items = 28 + (n > 1 ? 4 * n : 0);
+  if (n > 1)
+    for (uint32_t i = 0; i < n; ++i)
+      p.u32(items + 5 * i);
+  uint32_t text_at = items + 5 * n;
+  for (const auto &[attribute, text] : lines) {
+    p.u8(attribute).u32(text_at);
+    text_at += 2 + uint32_t(text.size());
+  }
+  for (const auto &line : lines)
+    p.text(line.second);
+  p.set_u32(20, p.size());
+  return p.bytes;
+}
+
+// Lines FIRST.. of a listing: a 6-column number prefix, then "line N".
+inline std::vector<std::pair<uint8_t, std::string>> numbered(uint32_t first, uint32_t count) {
+  std::vector<std::pair<uint8_t, std::string>> out;
+  char prefix[16];
+  for (uint32_t i = 0; i < count; ++i) {
+    std::snprintf(prefix, sizeof prefix, "%6u ", first + i);
+    out.emplace_back(0, std::string(prefix) + "line " + std::to_string(first + i));
+  }
+  return out;
+}
+
+} // namespace tk_test
