@@ -89,7 +89,8 @@ bool search_range(tk_connection *context, dbp *data, const tk_conduit &conduit,
     for (uint32_t i = 0; i < window.pending.count && !hit; ++i) {
       const char *text = window.pending.lines[i].text;
       std::string_view line = text != nullptr ? text : "";
-      line.remove_prefix(std::min<size_t>(line.size(), prefix_length));
+      // The prefix is the number column and one blank.
+      line.remove_prefix(std::min<size_t>(line.size(), prefix_length + 1u));
       const size_t from = (start + i == first) ? first_column : 0;
       const size_t at = find_in(line, pattern, from, record.exact != 0);
       if (at != std::string_view::npos) {
@@ -200,8 +201,8 @@ uint16_t remote_pfget(tk_connection *context, dbp *data, tk_conduit &conduit, ui
     }
     tk_line &line = conduit.pending.lines[stored];
     line.attribute = attribute;
-    if (rebuild && ((attribute & 0x40) != 0 ||
-                    (text->size() > prefix_length && uint8_t((*text)[prefix_length]) == 0xFF)))
+    if (rebuild && ((attribute & 0x40) != 0 || (text->size() > prefix_length + 1u &&
+                                                uint8_t((*text)[prefix_length + 1u]) == 0xFF)))
       line.text = rebuild_line(*entry, prefix_length, *text);
     if (line.text == nullptr)
       line.text = copy_text(*text);
