@@ -58,6 +58,13 @@ uint16_t replace_text(Wire_Reader &reply, uint32_t offset, char *&text) {
   return 0;
 }
 
+uint16_t read_modes(const uint8_t (&modes)[3], uint8_t *mode1, uint8_t *mode2, uint8_t *mode3) {
+  *mode1 = modes[0];
+  *mode2 = modes[1];
+  *mode3 = modes[2];
+  return 0;
+}
+
 uint16_t fetch_changes(tk_connection *context, dbp *data, const char *step) {
   if (data->changed_info != 0)
     if (const uint16_t rc = process_changed_info_bits(context))
@@ -478,21 +485,13 @@ uint16_t dbs_vjdebugging_query_status(int16_t handle, uint8_t *status) {
 
 uint16_t dbs_vjdebugging_query_mode(int16_t handle, uint8_t *mode1, uint8_t *mode2,
                                     uint8_t *mode3) {
-  return with_dbp(handle, [&](dbp *data) -> uint16_t {
-    *mode1 = data->mode_current[0];
-    *mode2 = data->mode_current[1];
-    *mode3 = data->mode_current[2];
-    return 0;
-  });
+  return with_dbp(handle,
+                  [&](dbp *data) { return read_modes(data->mode_current, mode1, mode2, mode3); });
 }
 
 uint16_t dbs_vjdebugging_query_defaults(int16_t handle, uint8_t *mode1, uint8_t *mode2,
                                         uint8_t *mode3) {
-  return with_dbp(handle, [&](dbp *data) -> uint16_t {
-    *mode1 = data->mode_default[0];
-    *mode2 = data->mode_default[1];
-    *mode3 = data->mode_default[2];
-    return 0;
-  });
+  return with_dbp(handle,
+                  [&](dbp *data) { return read_modes(data->mode_default, mode1, mode2, mode3); });
 }
 }

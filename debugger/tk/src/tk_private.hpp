@@ -431,6 +431,9 @@ const uint8_t *tk_last_packet(uint32_t *length);
 // The code-set name sent in the initialize request.
 const char *tk_code_set_name(const char *current);
 
+// Frees COUNT owned texts and their array (tkrmprcs.cpp).
+void free_texts(char **&texts, uint32_t count);
+
 // Frees of the engine description (tkrmprcs.cpp).
 void exception_free(dbp *data);
 void filepath_free(dbp *data);

@@ -20,6 +20,8 @@ namespace {
 const uint8_t *last_packet = nullptr;
 uint32_t last_length = 0;
 
+} // namespace
+
 void free_texts(char **&texts, uint32_t count) {
   if (texts != nullptr)
     for (uint32_t i = 0; i < count; ++i)
@@ -27,8 +29,6 @@ void free_texts(char **&texts, uint32_t count) {
   std::free(texts);
   texts = nullptr;
 }
-
-} // namespace
 
 // The reply handed out by the last remote_receive (the transport's buffer).
 

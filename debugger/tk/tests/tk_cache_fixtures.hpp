@@ -68,6 +68,16 @@ inline std::vector<View_Record> two_views(uint32_t lines = 10) {
   return {one, two};
 }
 
+inline std::vector<uint16_t> walk_parts_changed() {
+  std::vector<uint16_t> out;
+  uint16_t id = 0;
+  uint8_t flags = 0;
+  uint32_t debug = 0;
+  while (dbs_part_get_next_changed(0, id, &id, &flags, &debug) == 0 && id != 0)
+    out.push_back(id);
+  return out;
+}
+
 // Runs a module-remove whose reply announces CHANGED and is followed by
 // PACKETS: the way change packets of any kind are queued in these tests.
 inline uint16_t deliver(Session &s, uint16_t token, uint32_t changed,
@@ -77,6 +87,14 @@ inline uint16_t deliver(Session &s, uint16_t token, uint32_t changed,
     s.fake.push(p);
   EXPECT_EQ(dba_module_remove(0, token, 1), 0);
   return s.complete(token);
+}
+
+// Files part ID (one file in each of two views) and takes it in.
+inline void take_one_part(Session &s, uint16_t id) {
+  ASSERT_EQ(deliver(s, 1, 0x80000000,
+                    {item_packet(1, 1, {part_item(id, 0, "m.c", "m.c", "p", 1, two_views())})}),
+            0);
+  ASSERT_EQ(walk_parts_changed(), (std::vector<uint16_t>{id}));
 }
 
 } // namespace tk_test

@@ -10,14 +10,6 @@ using namespace tk_test;
 
 namespace {
 
-Bytes read_bytes(const std::string &name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  const std::string text = s.str();
-  return Bytes(text.begin(), text.end());
-}
-
 // The offset of the first request record with CODE, or the file size.
 size_t record_offset(const Bytes &file, uint32_t code) {
   size_t at = 0;
@@ -31,12 +23,6 @@ size_t record_offset(const Bytes &file, uint32_t code) {
   return file.size();
 }
 
-bool checker_passes(const std::string &file, const char *options = "") {
-  const std::string command = std::string("python3 '") + std::getenv("ORX_SOURCE_DIR") +
-                              "/tools/epdc/epdc_check.py' " + options + " '" + file + "'";
-  return std::system(command.c_str()) == 0;
-}
-
 // Opens the local engine and runs version and initialize.
 void start_engine(HWND window) {
   cms_msgnum(connect_message);
@@ -46,9 +32,11 @@ void start_engine(HWND window) {
   ASSERT_EQ(cma_open(&handle, 1, &info, 1, window), 0);
   WPARAM w = 0;
   ASSERT_TRUE(wait_message(connect_message, &w, nullptr, 20000));
+  ASSERT_EQ(w, 1u);
   ASSERT_EQ(dbs_start(0), 0);
   ASSERT_EQ(dba_determine_EPDC_level(0, 2), 0);
   ASSERT_TRUE(wait_message(debug_message, &w, nullptr, 20000));
+  ASSERT_EQ(w, 2u);
   ASSERT_EQ(dba_initialize_debug_engine(0, 3, "", "", 3), 0);
   ASSERT_TRUE(wait_message(debug_message, &w, nullptr, 20000));
   ASSERT_EQ(w, 3u);
@@ -66,8 +54,7 @@ TEST(TkEngine, UnsupportedRequestsAndTheIdleHalt) {
   ::setenv("SUIDUMP", (dir + "/tk").c_str(), 1);
   ::setenv("ZEMBDUMP", (dir + "/engine").c_str(), 1);
   suiOpenDumpFile();
-  HWND window = make_window();
-  start_engine(window);
+  start_engine(make_window());
   if (HasFatalFailure())
     return;
   struct Row {
@@ -113,8 +100,8 @@ TEST(TkEngine, UnsupportedRequestsAndTheIdleHalt) {
                          "/engine.hex'")
                             .c_str()),
             0);
-  EXPECT_TRUE(checker_passes(dir + "/tk.hex", "--requests"));
-  EXPECT_TRUE(checker_passes(dir + "/engine.hex", "--requests"));
+  EXPECT_EQ(run_checker(dir + "/tk.hex", "--requests"), 0);
+  EXPECT_EQ(run_checker(dir + "/engine.hex", "--requests"), 0);
 }
 
 TEST(TkEngine, StartUpAgainstTheLocalEngine) {
@@ -122,27 +109,12 @@ TEST(TkEngine, StartUpAgainstTheLocalEngine) {
   ::setenv("SUIDUMP", (dir + "/tk").c_str(), 1);
   ::setenv("ZEMBDUMP", (dir + "/engine").c_str(), 1);
   suiOpenDumpFile();
-  HWND window = make_window();
-  cms_msgnum(connect_message);
-  dbs_msgnum(debug_message);
-  cma_connect_info info = connect_info(8, "", 1, "", "");
-  int16_t handle = -1;
-  ASSERT_EQ(cma_open(&handle, 1, &info, 1, window), 0);
-  WPARAM w = 0;
-  ASSERT_TRUE(wait_message(connect_message, &w, nullptr, 20000));
-  ASSERT_EQ(w, 1u);
-  ASSERT_EQ(dbs_start(0), 0);
-
-  ASSERT_EQ(dba_determine_EPDC_level(0, 2), 0);
-  ASSERT_TRUE(wait_message(debug_message, &w, nullptr, 20000));
-  EXPECT_EQ(w, 2u);
+  start_engine(make_window());
+  if (HasFatalFailure())
+    return;
   uint32_t level = 0;
   ASSERT_EQ(dbs_get_debug_engine_version(0, &level), 0);
   EXPECT_EQ(level, 305u);
-
-  ASSERT_EQ(dba_initialize_debug_engine(0, 3, "", "", 3), 0);
-  ASSERT_TRUE(wait_message(debug_message, &w, nullptr, 20000));
-  EXPECT_EQ(w, 3u);
   uint16_t value = 0;
   EXPECT_EQ((dbs_get_debug_engine_id(0, &value), value), 4);
   EXPECT_EQ((dbs_get_debug_engine_platform(0, &value), value), 6);
@@ -158,6 +130,7 @@ TEST(TkEngine, StartUpAgainstTheLocalEngine) {
     EXPECT_EQ(got[i], want[i]) << "capability word " << i + 1;
 
   ASSERT_EQ(cma_close(0, 4), 0);
+  WPARAM w = 0;
   ASSERT_TRUE(wait_message(connect_message, &w, nullptr, 20000));
   EXPECT_EQ(w, 4u);
 
@@ -168,8 +141,8 @@ TEST(TkEngine, StartUpAgainstTheLocalEngine) {
   ASSERT_GE(engine.size(), close_at);
   EXPECT_EQ(hex(Bytes(toolkit.begin(), toolkit.begin() + long(close_at))),
             hex(Bytes(engine.begin(), engine.begin() + long(close_at))));
-  EXPECT_TRUE(checker_passes(dir + "/tk.hex"));
-  EXPECT_TRUE(checker_passes(dir + "/engine.hex"));
+  EXPECT_EQ(run_checker(dir + "/tk.hex"), 0);
+  EXPECT_EQ(run_checker(dir + "/engine.hex"), 0);
 }
 
 } // namespace

@@ -31,18 +31,7 @@ Bytes entries_reply(const std::vector<Entry_Item> &entries, uint32_t rc = 0) {
   std::vector<Item> items;
   for (const Entry_Item &e : entries)
     items.push_back(entry_item(e));
-  const uint32_t n = uint32_t(items.size());
-  std::vector<size_t> bases;
-  size_t at = 28 + (n > 1 ? 4 * n : 0);
-  for (const Item &item : items) {
-    if (n > 1)
-      p.u32(uint32_t(at));
-    bases.push_back(at);
-    at += item.fixed.size();
-  }
-  for (const Item &item : items)
-    p.bytes.insert(p.bytes.end(), item.fixed.bytes.begin(), item.fixed.bytes.end());
-  place_texts(p, items, bases);
+  append_items(p, items);
   p.set_u32(20, p.size());
   return p.bytes;
 }
@@ -52,14 +41,7 @@ protected:
   void SetUp() override {
     s.open();
     s.initialize({"Source", "Listing"});
-    ASSERT_EQ(deliver(s, 1, 0x80000000,
-                      {item_packet(1, 1, {part_item(3, 0, "m.c", "m.c", "p", 1, two_views())})}),
-              0);
-    uint16_t id = 0;
-    uint8_t flags = 0;
-    uint32_t debug = 0;
-    ASSERT_EQ(dbs_part_get_next_changed(0, 0, &id, &flags, &debug), 0);
-    ASSERT_EQ(id, 3);
+    take_one_part(s, 3);
   }
   Session s;
 };

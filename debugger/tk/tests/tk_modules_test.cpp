@@ -137,16 +137,6 @@ TEST(TkModules, EmptyListAnswers10) {
   EXPECT_EQ(dbs_mod_get_module_from_designation(0, "A.DLL", &found), 10);
 }
 
-std::vector<uint16_t> walk_parts_changed() {
-  std::vector<uint16_t> out;
-  uint16_t id = 0;
-  uint8_t flags = 0;
-  uint32_t debug = 0;
-  while (dbs_part_get_next_changed(0, id, &id, &flags, &debug) == 0 && id != 0)
-    out.push_back(id);
-  return out;
-}
-
 class TkParts : public ::testing::Test {
 protected:
   void SetUp() override {

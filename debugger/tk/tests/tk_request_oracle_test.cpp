@@ -4,31 +4,10 @@
 #include "tk_private.hpp"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 using namespace tk_test;
 
 namespace {
-
-int run_checker(const std::string &file) {
-  const std::string command = std::string("python3 '") + std::getenv("ORX_SOURCE_DIR") +
-                              "/tools/epdc/epdc_check.py' --requests '" + file + "' >&2";
-  return std::system(command.c_str());
-}
-
-Bytes read_bytes(const std::string &name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  const std::string text = s.str();
-  return Bytes(text.begin(), text.end());
-}
-
-void write_bytes(const std::string &name, const Bytes &b) {
-  std::ofstream out(name, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(b.data()), std::streamsize(b.size()));
-}
 
 TEST(TkRequestOracle, DumpedRequestsPassTheChecker) {
   const std::string dir = std::getenv("ORX_TEST_TMPDIR");
@@ -37,13 +16,7 @@ TEST(TkRequestOracle, DumpedRequestsPassTheChecker) {
   Session s;
   s.open();
   s.initialize({"Source", "Listing"}, 4);
-  ASSERT_EQ(deliver(s, 1, 0x80000000,
-                    {item_packet(1, 1, {part_item(2, 0, "m.c", "m.c", "p", 1, two_views())})}),
-            0);
-  uint16_t id = 0;
-  uint8_t flags = 0;
-  uint32_t debug = 0;
-  ASSERT_EQ(dbs_part_get_next_changed(0, 0, &id, &flags, &debug), 0);
+  take_one_part(s, 2);
   uint16_t conduit = 0;
   ASSERT_EQ(dbs_view_open_conduit(0, 2, 0, 1, &conduit), 0);
   tk_search_record record{1, 1, 10, "abc", 0, 0, 0};
@@ -102,7 +75,7 @@ TEST(TkRequestOracle, DumpedRequestsPassTheChecker) {
   s.complete(token++);
 
   const std::string dump = dir + "/requests.hex";
-  EXPECT_EQ(run_checker(dump), 0);
+  EXPECT_EQ(run_checker(dump, "--requests"), 0);
 
   // The module add's name offset, one byte changed.
   Bytes bytes = read_bytes(dump);
@@ -112,7 +85,7 @@ TEST(TkRequestOracle, DumpedRequestsPassTheChecker) {
   ASSERT_LT(at + 20, bytes.size());
   bytes[at + 8 + 11] = 0x11;
   write_bytes(dir + "/changed.hex", bytes);
-  EXPECT_NE(run_checker(dir + "/changed.hex"), 0);
+  EXPECT_NE(run_checker(dir + "/changed.hex", "--requests"), 0);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <pthread.h>
@@ -111,6 +113,34 @@ inline std::string hex(const Bytes &b) {
   return out;
 }
 
+inline Bytes read_bytes(const std::string &name) {
+  std::FILE *file = std::fopen(name.c_str(), "rb");
+  Bytes out;
+  if (file == nullptr)
+    return out;
+  uint8_t buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    out.insert(out.end(), buffer, buffer + n);
+  std::fclose(file);
+  return out;
+}
+
+inline void write_bytes(const std::string &name, const Bytes &b) {
+  std::FILE *file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr)
+    return;
+  std::fwrite(b.data(), 1, b.size(), file);
+  std::fclose(file);
+}
+
+// The exit status of the EPDC checker on FILE.
+inline int run_checker(const std::string &file, const std::string &options = "") {
+  const std::string command = std::string("python3 '") + std::getenv("ORX_SOURCE_DIR") +
+                              "/tools/epdc/epdc_check.py' " + options + " '" + file + "' >&2";
+  return std::system(command.c_str());
+}
+
 // The fake transport library, loaded by the same name the toolkit uses.
 struct Fake {
   void (*queue)(const uint8_t *, uint32_t);
@@ -186,13 +216,12 @@ inline void place_texts(Packet &p, const std::vector<Item> &items,
       }
 }
 
-// A change packet of KIND with ITEMS, their texts after the items.
-inline Bytes item_packet(uint32_t kind, uint32_t total, const std::vector<Item> &items) {
-  Packet p;
+// Appends ITEMS at the end of P (through an offset table when there is more
+// than one), then their texts.
+inline void append_items(Packet &p, const std::vector<Item> &items) {
   const uint32_t count = uint32_t(items.size());
-  p.u32(0).u32(kind).u32(0).u32(total).u32(count);
   std::vector<size_t> bases;
-  size_t at = 20 + (count > 1 ? 4 * count : 0);
+  size_t at = p.size() + (count > 1 ? 4 * count : 0);
   for (const Item &item : items) {
     if (count > 1)
       p.u32(uint32_t(at));
@@ -202,6 +231,13 @@ inline Bytes item_packet(uint32_t kind, uint32_t total, const std::vector<Item> 
   for (const Item &item : items)
     p.bytes.insert(p.bytes.end(), item.fixed.bytes.begin(), item.fixed.bytes.end());
   place_texts(p, items, bases);
+}
+
+// A change packet of KIND with ITEMS, their texts after the items.
+inline Bytes item_packet(uint32_t kind, uint32_t total, const std::vector<Item> &items) {
+  Packet p;
+  p.u32(0).u32(kind).u32(0).u32(total).u32(uint32_t(items.size()));
+  append_items(p, items);
   p.set_u32(8, p.size());
   return p.bytes;
 }

@@ -6,16 +6,6 @@ using namespace tk_test;
 
 namespace {
 
-std::vector<uint16_t> walk_changed() {
-  std::vector<uint16_t> out;
-  uint16_t id = 0;
-  uint8_t flags = 0;
-  uint32_t debug = 0;
-  while (dbs_part_get_next_changed(0, id, &id, &flags, &debug) == 0 && id != 0)
-    out.push_back(id);
-  return out;
-}
-
 class TkViews : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -33,7 +23,7 @@ protected:
                     {part_item(2, 0x00, "main.c", "main.c", "p", 1, two_views(300)),
                      part_item(4, 0x02, "other.c", "other.c", "p", 1, {empty, listing})});
     ASSERT_EQ(deliver(s, 1, 0x80000000, {parts}), 0);
-    ASSERT_EQ(walk_changed(), (std::vector<uint16_t>{2, 4}));
+    ASSERT_EQ(walk_parts_changed(), (std::vector<uint16_t>{2, 4}));
   }
 
   uint16_t open_conduit(uint16_t part = 2, uint32_t file = 0, uint16_t view = 1) {
@@ -90,7 +80,7 @@ TEST_F(TkViews, FileNameKeptSearchNameReplaced) {
   const Bytes again =
       item_packet(1, 1, {part_item(2, 0x04, "main.c", "main.c", "p", 1, two_views(40))});
   ASSERT_EQ(deliver(s, 2, 0x80000000, {again}), 0);
-  ASSERT_EQ(walk_changed(), (std::vector<uint16_t>{2}));
+  ASSERT_EQ(walk_parts_changed(), (std::vector<uint16_t>{2}));
   const char *name2 = nullptr, *search2 = nullptr;
   ASSERT_EQ(dbs_view_get_filename(0, 2, 0, 1, &name2, &search2), 0);
   EXPECT_EQ(name2, name);
@@ -202,7 +192,7 @@ TEST_P(TkSearchWindow, FetchesTheWindowAroundTheHit) {
   ASSERT_EQ(deliver(s, 1, 0x80000000,
                     {item_packet(1, 1, {part_item(2, 0, "m.c", "m.c", "p", 1, {view})})}),
             0);
-  ASSERT_EQ(walk_changed(), (std::vector<uint16_t>{2}));
+  ASSERT_EQ(walk_parts_changed(), (std::vector<uint16_t>{2}));
   uint16_t c = 0;
   ASSERT_EQ(dbs_view_open_conduit(0, 2, 0, 1, &c), 0);
   uint16_t token = 5;
