@@ -372,4 +372,30 @@ struct Session {
   }
 };
 
+// The local engine (ORXDDLE1) after connect, version and initialize.
+inline void start_engine(HWND window) {
+  cms_msgnum(connect_message);
+  dbs_msgnum(debug_message);
+  cma_connect_info info = connect_info(8, "", 1, "", "");
+  int16_t handle = -1;
+  ASSERT_EQ(cma_open(&handle, 1, &info, 1, window), 0);
+  WPARAM w = 0;
+  ASSERT_TRUE(wait_message(connect_message, &w, nullptr, 20000));
+  ASSERT_EQ(w, 1u);
+  ASSERT_EQ(dbs_start(0), 0);
+  ASSERT_EQ(dba_determine_EPDC_level(0, 2), 0);
+  ASSERT_TRUE(wait_message(debug_message, &w, nullptr, 20000));
+  ASSERT_EQ(w, 2u);
+  ASSERT_EQ(dba_initialize_debug_engine(0, 3, "", "", 3), 0);
+  ASSERT_TRUE(wait_message(debug_message, &w, nullptr, 20000));
+  ASSERT_EQ(w, 3u);
+}
+
+inline uint16_t completion(uint16_t token) {
+  WPARAM w = 0;
+  EXPECT_TRUE(wait_message(debug_message, &w, nullptr, 20000)) << token;
+  EXPECT_EQ(w & 0xFFFF, token);
+  return uint16_t(w >> 16);
+}
+
 } // namespace tk_test
