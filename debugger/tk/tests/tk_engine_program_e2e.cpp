@@ -106,10 +106,11 @@ TEST(TkEngineProgram, PreparePartsSourceEntriesAndConversions) {
   uint32_t owner = 0;
   ASSERT_EQ(dbs_mod_get_part_module(0, source_part, &owner), 0);
   EXPECT_EQ(owner, modules[0]);
-  uint16_t count = 0;
-  ASSERT_EQ(dbs_part_num_id_from_filename(0, "m.c", 0, &count), 0);
   char *part_name = nullptr;
   ASSERT_EQ(dbs_part_name_from_id(0, source_part, &part_name), 0);
+  uint16_t count = 0;
+  ASSERT_EQ(dbs_part_num_id_from_partname(0, part_name, 0, &count), 0);
+  EXPECT_EQ(count, 1) << part_name;
   std::free(part_name);
 
   // Its source lines are sed's lines after the prefix.
