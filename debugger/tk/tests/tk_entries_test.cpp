@@ -64,8 +64,10 @@ TEST_F(TkEntries, PartEntriesAreFetchedOnce) {
   ASSERT_EQ(dba_entry_get_part_entrys(0, 3, 3, &fetched), 0);
   EXPECT_EQ(fetched, 1);
   EXPECT_EQ(s.fake.request_count(), sent);
-  WPARAM w = 0;
-  EXPECT_FALSE(wait_message(debug_message, &w, nullptr, 200)) << "no completion follows";
+  // No completion follows: the next one is the next command's.
+  s.fake.push(reply(53, 0, 0));
+  ASSERT_EQ(dba_module_remove(0, 77, 1), 0);
+  EXPECT_EQ(s.complete(77), 0);
   EXPECT_EQ(dba_entry_get_part_entrys(0, 4, 8, &fetched), 204);
   EXPECT_EQ(dbs_entry_get_next_part_entry(0, 8, 0, &next), 204);
   const char *name = nullptr;

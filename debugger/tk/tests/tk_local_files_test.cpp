@@ -186,6 +186,23 @@ TEST_F(TkLocalFiles, NotFoundAnywhere) {
   EXPECT_EQ(get_u32(s.fake.last_request(), 0), 227u) << "no VALIDITY_FE";
 }
 
+TEST_F(TkLocalFiles, SearchListPastTheReplyIsRefused) {
+  const std::string root = temp_dir("hostile_list");
+  ::setenv("ORX_DBG_PATH", root.c_str(), 1);
+  open(root + "/prog.c");
+  for (uint32_t count : {2u, 0x7FFFFFFFu}) {
+    Bytes list = search_info_reply({root});
+    list[24] = uint8_t(count >> 24);
+    list[25] = uint8_t(count >> 16);
+    list[26] = uint8_t(count >> 8);
+    list[27] = uint8_t(count);
+    s.fake.push(list);
+    ASSERT_EQ(dba_view_get_info(0, 5, 2, 0, 1), 0);
+    EXPECT_EQ(s.complete(5), 21) << count;
+  }
+  EXPECT_EQ(flags(), 0x40);
+}
+
 TEST_F(TkLocalFiles, LineCountsMatchAwk) {
   const std::string dir = temp_dir("counts");
   const std::string files[] = {"a\nbb\nccc\n", "a\r\nbbbb\r\n", "one\ntwo", "",
