@@ -120,7 +120,7 @@ uint16_t queue_text_block(int16_t handle, uint16_t token, uint32_t command, uint
 
 uint16_t remote_getmodule(tk_connection *context, dbp *data) {
   return take_change_items(
-      context, data, EPDC_LIST_MODULES,
+      context, EPDC_LIST_MODULES,
       [data](Wire_Reader &packet, uint32_t at) { return take_module_item(data, packet, at); },
       "remote_getmodule 1");
 }

@@ -232,7 +232,7 @@ char *part_text_copy(const tk_text &text) {
 
 uint16_t remote_getptab(tk_connection *context, dbp *data) {
   return take_change_items(
-      context, data, EPDC_LIST_PARTS,
+      context, EPDC_LIST_PARTS,
       [data](Wire_Reader &packet, uint32_t at) { return take_part_item(data, packet, at); },
       "remote_getptab 1");
 }

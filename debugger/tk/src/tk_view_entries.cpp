@@ -27,9 +27,6 @@ void view_files_free(tk_view_entry &view) {
   view.file_slots = 0;
 }
 
-// A missing name is kept as one NUL character.
-bool set_file_name(tk_text &text, std::string_view bytes) { return set_text(text, bytes); }
-
 template <typename F> uint16_t with_view(int16_t handle, uint16_t part_id, uint16_t view, F body) {
   tk_connection *context;
   dbp *data;
@@ -110,7 +107,7 @@ uint16_t ptab_take_views(dbp *data, tk_part *part, Wire_Reader &packet, uint32_t
         target.file_name = entry.files[i].file_name; // kept as it is
         entry.files[i].file_name = tk_text{};
       } else {
-        ok = set_file_name(target.file_name, name);
+        ok = set_text(target.file_name, name); // a missing name is one NUL
       }
       ok = ok && set_text(target.search_name, search);
     }

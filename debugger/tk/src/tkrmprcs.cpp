@@ -124,8 +124,8 @@ uint16_t send_no_reply(const void *request, uint32_t length, tk_connection *cont
   return 0;
 }
 
-uint16_t take_change_items(tk_connection *context, dbp *data, uint32_t kind,
-                           const Change_Item_Fn &item, const char *step) {
+uint16_t take_change_items(tk_connection *context, uint32_t kind, const Change_Item_Fn &item,
+                           const char *step) {
   uint16_t rc = 0;
   while (tk_change_node *node = context->change_head[kind]) {
     context->change_head[kind] = node->next;
@@ -152,7 +152,6 @@ uint16_t take_change_items(tk_connection *context, dbp *data, uint32_t kind,
     std::free(node->packet);
     std::free(node);
   }
-  (void)data;
   return rc;
 }
 
