@@ -435,31 +435,22 @@ uint16_t dbs_why(int16_t handle, uint32_t *why_value, uint8_t *why_reason) {
 }
 
 uint16_t dbs_get_exception_msg(int16_t handle, const char **text) {
-  return with_dbp(handle, [&](dbp *data) -> uint16_t {
-    *text = data->stop_text;
-    return 0;
-  });
+  return read_dbp(handle, text,
+                  [](const dbp &d) { return static_cast<const char *>(d.stop_text); });
 }
 
 uint16_t dbs_get_program_name(int16_t handle, const char **name) {
-  return with_dbp(handle, [&](dbp *data) -> uint16_t {
-    *name = data->program_name;
-    return 0;
-  });
+  return read_dbp(handle, name,
+                  [](const dbp &d) { return static_cast<const char *>(d.program_name); });
 }
 
 uint16_t dbs_get_machine_name(int16_t handle, const char **name) {
-  return with_dbp(handle, [&](dbp *data) -> uint16_t {
-    *name = data->machine_name;
-    return 0;
-  });
+  return read_dbp(handle, name,
+                  [](const dbp &d) { return static_cast<const char *>(d.machine_name); });
 }
 
 uint16_t dbs_get_process_id(int16_t handle, uint32_t *process_id) {
-  return with_dbp(handle, [&](dbp *data) -> uint16_t {
-    *process_id = data->process_id;
-    return 0;
-  });
+  return read_dbp(handle, process_id, [](const dbp &d) { return d.process_id; });
 }
 
 uint16_t dbs_get_program_timestamp(int16_t handle, uint32_t *words) {
@@ -470,17 +461,12 @@ uint16_t dbs_get_program_timestamp(int16_t handle, uint32_t *words) {
 }
 
 uint16_t dbs_get_profileFile_name(int16_t handle, const char **name) {
-  return with_dbp(handle, [&](dbp *data) -> uint16_t {
-    *name = data->profile_file_name;
-    return 0;
-  });
+  return read_dbp(handle, name,
+                  [](const dbp &d) { return static_cast<const char *>(d.profile_file_name); });
 }
 
 uint16_t dbs_vjdebugging_query_status(int16_t handle, uint8_t *status) {
-  return with_dbp(handle, [&](dbp *data) -> uint16_t {
-    *status = data->status_byte;
-    return 0;
-  });
+  return read_dbp(handle, status, [](const dbp &d) { return d.status_byte; });
 }
 
 uint16_t dbs_vjdebugging_query_mode(int16_t handle, uint8_t *mode1, uint8_t *mode2,

@@ -90,6 +90,18 @@ uint16_t take_module_item(dbp *data, Wire_Reader &packet, uint32_t at) {
   return 0;
 }
 
+// BODY on the module with ID; MISSING when there is none.
+template <typename F> uint16_t with_module(int16_t handle, uint32_t id, uint16_t missing, F body) {
+  tk_connection *context;
+  dbp *data;
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
+    return rc;
+  const tk_module *module = find_module(data, id);
+  if (module == nullptr)
+    return missing;
+  return body(*module);
+}
+
 template <typename F> uint16_t with_dbp(int16_t handle, F body) {
   tk_connection *context;
   dbp *data;
@@ -278,21 +290,15 @@ uint16_t dbs_mod_get_next_changed(int16_t handle, uint32_t module_id, uint32_t *
 }
 
 uint16_t dbs_mod_get_module_designation(int16_t handle, uint32_t module_id, const char **name) {
-  return with_dbp(handle, [&](tk_connection *, dbp *data) -> uint16_t {
-    const tk_module *module = find_module(data, module_id);
-    if (module == nullptr)
-      return 10;
-    *name = module->name;
+  return with_module(handle, module_id, 10, [&](const tk_module &m) -> uint16_t {
+    *name = m.name;
     return 0;
   });
 }
 
 uint16_t dbs_mod_get_module_location(int16_t handle, uint32_t module_id, const char **location) {
-  return with_dbp(handle, [&](tk_connection *, dbp *data) -> uint16_t {
-    const tk_module *module = find_module(data, module_id);
-    if (module == nullptr)
-      return 10;
-    *location = module->location;
+  return with_module(handle, module_id, 10, [&](const tk_module &m) -> uint16_t {
+    *location = m.location;
     return 0;
   });
 }
@@ -313,21 +319,15 @@ uint16_t dbs_mod_get_module_from_designation(int16_t handle, const char *name,
 }
 
 uint16_t dbs_mod_get_partids(int16_t handle, uint32_t module_id, const uint16_t **part_ids) {
-  return with_dbp(handle, [&](tk_connection *, dbp *data) -> uint16_t {
-    const tk_module *module = find_module(data, module_id);
-    if (module == nullptr)
-      return 225;
-    *part_ids = module->part_ids;
+  return with_module(handle, module_id, 225, [&](const tk_module &m) -> uint16_t {
+    *part_ids = m.part_ids;
     return 0;
   });
 }
 
 uint16_t dbs_mod_get_no_partids(int16_t handle, uint32_t module_id, uint16_t *count) {
-  return with_dbp(handle, [&](tk_connection *, dbp *data) -> uint16_t {
-    const tk_module *module = find_module(data, module_id);
-    if (module == nullptr)
-      return 225;
-    *count = module->part_count;
+  return with_module(handle, module_id, 225, [&](const tk_module &m) -> uint16_t {
+    *count = m.part_count;
     return 0;
   });
 }

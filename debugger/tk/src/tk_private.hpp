@@ -524,3 +524,13 @@ void entry_record_free(tk_entry *entry);
 uint16_t ptab_take_views(dbp *data, tk_part *part, Wire_Reader &packet, uint32_t at);
 // Calls VISIT for every record of the trie.
 void for_each_trie_record(tk_trie *root, void (*visit)(void *record, void *context), void *context);
+
+// Reads one field of the dbp into *OUT after the handle check.
+template <typename T, typename F> uint16_t read_dbp(int16_t handle, T *out, F field) {
+  tk_connection *context;
+  dbp *data;
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
+    return rc;
+  *out = field(*data);
+  return 0;
+}
