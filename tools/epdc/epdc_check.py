@@ -7,6 +7,9 @@ length, the reply's message offset, each change packet's offset table and the
 item totals across continuation packets are checked, together with the rule
 that cuts a list into packets of just over 50,000 bytes.
 
+With --requests, the requests of modules, parts, views, program control and
+entries are checked against their layouts as well (epdc_requests.py).
+
 With --items, every item of the change lists of kinds 1, 2, 3, 4, 10, 12 and
 14 is decoded as well: text offsets must point at counted texts inside their
 item, stack offset tables and monitor node links at record starts inside it,
@@ -19,6 +22,7 @@ import struct
 import sys
 
 from epdc_items import check_item
+from epdc_requests import check_request
 
 THRESHOLD = 50000
 VERSION_CODE = 66
@@ -29,8 +33,9 @@ def u32(data, offset):
 
 
 class Checker:
-    def __init__(self, items=False):
+    def __init__(self, items=False, requests=False):
         self.items = items
+        self.requests = requests
         self.faults = []
         self.open_list = None  # [kind, total, received, [item sizes per packet], first record]
 
@@ -42,6 +47,9 @@ class Checker:
             return self.fault(record, f"request of {len(data)} bytes is shorter than its header")
         if u32(data, 4) != len(data):
             self.fault(record, f"request length word {u32(data, 4)} != {len(data)}")
+        if self.requests:
+            for text in check_request(data):
+                self.fault(record, text)
 
     def reply(self, record, data):
         if len(data) == 20 and u32(data, 0) == VERSION_CODE and u32(data, 4) == 20:
@@ -147,10 +155,10 @@ class Checker:
             self.fault(record, f"list kind {kind}: {received} of {total} items arrived")
 
 
-def check(path, items=False):
+def check(path, items=False, requests=False):
     with open(path, "rb") as f:
         blob = f.read()
-    checker = Checker(items)
+    checker = Checker(items, requests)
     pos = 0
     record = 0
     while pos < len(blob):
@@ -177,11 +185,14 @@ def check(path, items=False):
 
 
 def main(argv):
-    items = len(argv) == 3 and argv[1] == "--items"
-    if len(argv) != 2 and not items:
-        print("usage: epdc_check.py [--items] FILE", file=sys.stderr)
+    if "--help" in argv[1:]:
+        print("usage: epdc_check.py [--items] [--requests] FILE")
+        return 0
+    options = argv[1:-1]
+    if len(argv) < 2 or any(o not in ("--items", "--requests") for o in options):
+        print("usage: epdc_check.py [--items] [--requests] FILE", file=sys.stderr)
         return 2
-    faults = check(argv[-1], items)
+    faults = check(argv[-1], "--items" in options, "--requests" in options)
     for line in faults:
         print(line)
     return 1 if faults else 0

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "tk_location.h"
+
 extern "C" {
 
 // The connection record handed to cma_open (read once, in-process only).
@@ -91,4 +93,148 @@ uint16_t dbs_mon_get_rep_name(int16_t handle, uint32_t index, const char **name)
 // Environment.
 uint16_t dbs_environment_get_defaults(int16_t handle, uint32_t *count, char ***entries);
 uint16_t dbs_environment_get_currents(int16_t handle, uint32_t *count, char ***entries);
+
+// Modules and parts.
+uint16_t dba_module_add(int16_t handle, uint16_t token, const char *name, uint8_t flag);
+uint16_t dba_module_remove(int16_t handle, uint16_t token, uint32_t module_id);
+uint16_t dba_part_open(int16_t handle, uint16_t token, uint32_t flags, const char *name);
+uint16_t dbs_mod_get_next_module(int16_t handle, uint32_t module_id, uint32_t *next,
+                                 uint32_t *bit08);
+uint16_t dbs_mod_get_next_changed(int16_t handle, uint32_t module_id, uint32_t *next,
+                                  uint8_t *flags, uint32_t *bit08);
+uint16_t dbs_mod_get_module_designation(int16_t handle, uint32_t module_id, const char **name);
+uint16_t dbs_mod_get_module_location(int16_t handle, uint32_t module_id, const char **location);
+uint16_t dbs_mod_get_module_from_designation(int16_t handle, const char *name, uint32_t *module_id);
+uint16_t dbs_mod_get_partids(int16_t handle, uint32_t module_id, const uint16_t **part_ids);
+uint16_t dbs_mod_get_no_partids(int16_t handle, uint32_t module_id, uint16_t *count);
+uint16_t dbs_mod_part_id_from_name(int16_t handle, uint32_t module_id, const char *name,
+                                   uint16_t *part_id);
+uint16_t dbs_mod_get_part_module(int16_t handle, uint16_t part_id, uint32_t *module_id);
+uint16_t dbs_part_query_debug(int16_t handle, uint16_t part_id, uint32_t *debug_info);
+uint16_t dbs_part_language_from_id(int16_t handle, uint16_t part_id, uint32_t *language);
+uint16_t dbs_part_name_from_id(int16_t handle, uint16_t part_id, char **name);
+uint16_t dbs_part_pathname_from_id(int16_t handle, uint16_t part_id, char **name);
+uint16_t dbs_part_filename_from_id(int16_t handle, uint16_t part_id, const char **name);
+uint16_t dbs_part_get_next_part(int16_t handle, uint16_t part_id, uint16_t *next,
+                                uint32_t *debug_info);
+uint16_t dbs_part_get_next_changed(int16_t handle, uint16_t part_id, uint16_t *next, uint8_t *flags,
+                                   uint32_t *debug_info);
+uint16_t dbs_part_id_from_name(int16_t handle, const char *name, uint16_t *part_id);
+uint16_t dbs_part_num_id_from_partname(int16_t handle, const char *name, uint32_t module_id,
+                                       uint16_t *count);
+uint16_t dbs_part_num_id_from_filename(int16_t handle, const char *name, uint32_t module_id,
+                                       uint16_t *count);
+uint16_t dbs_part_next_id_from_partname(int16_t handle, const char *name, uint32_t module_id,
+                                        uint16_t after, uint16_t *next);
+uint16_t dbs_part_next_id_from_filename(int16_t handle, const char *name, uint32_t module_id,
+                                        uint16_t after, uint16_t *next);
+uint16_t dbs_part_open_id_list(int16_t handle, uint16_t *count, const uint16_t **part_ids);
+
+// Views of parts, source files and conduits.
+struct tk_search_record {
+  uint32_t start_line;
+  uint32_t start_column;
+  uint32_t last_line;
+  const char *pattern;
+  uint32_t found_line;   // 0: not found
+  uint32_t found_column; // counted from 1 after the prefix
+  uint32_t exact;        // non-zero: match case exactly
+};
+
+uint16_t dbs_view_validity(int16_t handle, uint16_t part_id, uint16_t view, uint8_t *valid);
+uint16_t dbs_view_query_src_file_indices(int16_t handle, uint16_t part_id, uint16_t view,
+                                         uint16_t *count);
+uint16_t dbs_view_get_preflen(int16_t handle, uint16_t part_id, uint16_t view, uint8_t *length);
+uint16_t dbs_get_view_attrs(int16_t handle, uint16_t part_id, uint32_t file, uint16_t view,
+                            uint8_t *flags);
+uint16_t dbs_view_verify_attempted(int16_t handle, uint16_t part_id, uint32_t file, uint16_t view,
+                                   uint32_t selector, uint8_t *attempted);
+uint16_t dbs_view_is_verified(int16_t handle, uint16_t part_id, uint32_t file, uint16_t view,
+                              uint8_t *verified);
+uint16_t dbs_view_is_localfile(int16_t handle, uint16_t part_id, uint32_t file, uint16_t view,
+                               uint8_t *local);
+uint16_t dbs_view_change_text_valid(int16_t handle, uint16_t part_id, uint32_t file, uint16_t view,
+                                    uint8_t *changeable);
+uint16_t dbs_view_get_no_lines(int16_t handle, uint16_t part_id, uint32_t file, uint16_t view,
+                               uint32_t *count);
+uint16_t dbs_view_get_lrecl(int16_t handle, uint16_t part_id, uint32_t file, uint16_t view,
+                            uint32_t *length);
+uint16_t dbs_view_get_filename(int16_t handle, uint16_t part_id, uint32_t file, uint16_t view,
+                               const char **file_name, const char **search_name);
+uint16_t dbs_view_open_conduit(int16_t handle, uint16_t part_id, uint32_t file, uint16_t view,
+                               uint16_t *conduit);
+uint16_t dbs_view_close_conduit(int16_t handle, uint16_t conduit);
+uint16_t dbs_view_get_text_info(int16_t handle, uint16_t conduit, uint32_t *first, uint32_t *last);
+uint16_t dbs_view_get_line(int16_t handle, uint16_t conduit, uint32_t line, uint8_t *attribute,
+                           const char **text);
+uint16_t dbs_view_get_changed(int16_t handle, uint16_t conduit);
+uint16_t dba_view_get_text(int16_t handle, uint16_t token, uint16_t conduit, uint32_t first,
+                           uint32_t count);
+uint16_t dba_view_search_via_conduit(int16_t handle, uint16_t token, uint16_t conduit,
+                                     tk_search_record *record, uint32_t before, uint32_t after);
+uint16_t dba_view_get_info(int16_t handle, uint16_t token, uint16_t part_id, uint32_t file,
+                           uint8_t flag);
+uint16_t dba_view_set_filename(int16_t handle, uint16_t token, uint16_t part_id, uint32_t file,
+                               uint16_t view, const char *name);
+
+// Program preparation and execution control.
+uint16_t dba_prepare_program(int16_t handle, uint16_t token, const char *text1, const char *text2,
+                             const char *text3, const char *text4, const char *text5,
+                             const char *text6, const char *text7, uint32_t word1, uint32_t word2);
+uint16_t dba_prepare_child(int16_t handle, uint16_t token, const char *name);
+uint16_t dba_start_program(int16_t handle, uint16_t token);
+uint16_t dba_step(int16_t handle, uint16_t token, uint32_t thread, uint16_t view, uint8_t kind,
+                  uint32_t value);
+uint16_t dba_run_to_loc(int16_t handle, uint16_t token, uint32_t thread, uint16_t part_id,
+                        uint32_t line, uint16_t view, uint32_t value, uint8_t mode);
+uint16_t dba_stop(int16_t handle, uint16_t token);
+uint16_t dbd_vjdebugging_set_mode(int16_t handle, uint16_t token, uint8_t mode1, uint8_t mode2,
+                                  uint8_t mode3);
+uint16_t dbx_interrupt_pgm(int16_t handle, uint32_t value);
+uint16_t dbs_why(int16_t handle, uint32_t *why_value, uint8_t *why_reason);
+uint16_t dbs_get_exception_msg(int16_t handle, const char **text);
+uint16_t dbs_get_program_name(int16_t handle, const char **name);
+uint16_t dbs_get_machine_name(int16_t handle, const char **name);
+uint16_t dbs_get_process_id(int16_t handle, uint32_t *process_id);
+uint16_t dbs_get_program_timestamp(int16_t handle, uint32_t *words);
+uint16_t dbs_get_profileFile_name(int16_t handle, const char **name);
+uint16_t dbs_vjdebugging_query_status(int16_t handle, uint8_t *status);
+uint16_t dbs_vjdebugging_query_mode(int16_t handle, uint8_t *mode1, uint8_t *mode2, uint8_t *mode3);
+uint16_t dbs_vjdebugging_query_defaults(int16_t handle, uint8_t *mode1, uint8_t *mode2,
+                                        uint8_t *mode3);
+
+// Contexts and entries.
+uint16_t dba_entry_get_part_entrys(int16_t handle, uint16_t token, uint16_t part_id, int *fetched);
+uint16_t dba_entry_search_for_entry(int16_t handle, uint16_t token, uint16_t part_id,
+                                    const char *name, uint8_t flag);
+uint16_t dba_entry_get_line_number(int16_t handle, uint16_t token, uint32_t entry_id);
+uint16_t dbd_entry_get_context_from_addr(int16_t handle, uint16_t token, uint32_t address,
+                                         uint32_t word1, uint32_t word2, uint32_t word3);
+uint16_t dbd_context_ambiguous(int16_t handle, uint16_t token, uint16_t part_id, uint32_t line,
+                               uint16_t view, uint32_t word, uint32_t word1, uint32_t word2);
+uint16_t dba_context_convert(int16_t handle, uint16_t token, uint16_t part_id, uint32_t line,
+                             uint16_t view, uint32_t word, uint16_t target_view);
+uint16_t dbs_entry_verify_part_get_entrys(int16_t handle, uint16_t part_id, int *fetched);
+uint16_t dbs_entry_get_next_part_entry(int16_t handle, uint16_t part_id, uint32_t entry_id,
+                                       uint32_t *next);
+uint16_t dbs_entry_get_name(int16_t handle, uint32_t entry_id, const char **name);
+uint16_t dbs_entry_get_base_name(int16_t handle, uint32_t entry_id, const char **name);
+uint16_t dbs_entry_get_part_id(int16_t handle, uint32_t entry_id, uint16_t *part_id);
+uint16_t dbs_entry_get_signature(int16_t handle, uint32_t entry_id, uint32_t *signature);
+uint16_t dbs_entry_get_no_params(int16_t handle, uint32_t entry_id, uint32_t *parameters);
+uint16_t dbs_entry_get_file_context(int16_t handle, uint32_t entry_id, uint16_t view,
+                                    uint32_t *line, uint32_t *word);
+uint16_t dbs_entry_get_line_info(int16_t handle, uint32_t entry_id, uint16_t view, uint32_t *line,
+                                 uint32_t *word);
+uint16_t dbs_entry_get_search_handle(int16_t handle, uint32_t *search);
+uint16_t dbs_entry_get_search_count(int16_t handle, uint32_t search, uint32_t *count);
+uint16_t dbs_entry_get_next_search_entry(int16_t handle, uint32_t search, uint32_t entry_id,
+                                         uint32_t *next);
+uint16_t dbs_entry_free_search_handle(int16_t handle, uint32_t search);
+uint16_t dbs_entry_get_context_from_addr_info(int16_t handle, uint32_t word1, uint32_t word2,
+                                              uint32_t *word, tk_location **location, char **text);
+uint16_t dbs_context_ambiguous_info(int16_t handle, uint32_t word, uint16_t part_id, uint32_t line,
+                                    uint16_t view, uint32_t fourth, uint32_t *count,
+                                    uint32_t **entry_ids);
+uint16_t dbs_context_query_convert(int16_t handle, tk_location **location);
 }

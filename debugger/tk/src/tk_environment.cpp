@@ -3,18 +3,6 @@
 
 #include <cstdlib>
 
-namespace {
-
-void free_texts(char **&texts, uint32_t count) {
-  if (texts != nullptr)
-    for (uint32_t i = 0; i < count; ++i)
-      std::free(texts[i]);
-  std::free(texts);
-  texts = nullptr;
-}
-
-} // namespace
-
 void environment_free(dbp *data) {
   free_texts(data->env_defaults, data->env_count);
   free_texts(data->env_currents, data->env_count);

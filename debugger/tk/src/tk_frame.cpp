@@ -233,6 +233,11 @@ void db_after_close(tk_connection *context, void *block) {
   reps_free(data);
   vtab_free(data->views);
   data->views = nullptr;
+  module_free(data);
+  entry_free(data);
+  conduit_free(data);
+  ptab_free(data);
+  execution_free(data);
   free_trie(data->part_table);
   free_trie(data->entry_table);
   free_trie(data->class_table);

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // The transport entry points, bound by name (the prototypes are the engine's).
 using remote_connect_fn = decltype(&remote_connect);
@@ -22,10 +24,30 @@ inline constexpr uint32_t TK_CAPABILITY_KIND = 17;
 // Toolkit command numbers of this frame.
 enum : uint32_t {
   TKC_EXCEPTION_STATUS = 7,
+  TKC_TERMINATE = 9,
+  TKC_CXTENTRYS = 15,
+  TKC_CONTEXT_CONVERT = 16,
   TKC_VERSION = 20,
+  TKC_EVALEXPR = 21,
+  TKC_PFGET = 22,
   TKC_FILEPATH_SET = 23,
   TKC_INITIALIZE = 33,
   TKC_JOBS_LIST_GET = 34,
+  TKC_MODULE_ADD = 35,
+  TKC_MODULE_REMOVE = 36,
+  TKC_PART_OPEN = 43,
+  TKC_VJDEBUGGING_SETMODE = 49,
+  TKC_PREPARE_CHILD = 50,
+  TKC_PREPARE_PGM = 51,
+  TKC_SEARCH = 66,
+  TKC_SETPTAB = 69,
+  TKC_STARTPGM = 77,
+  TKC_STEP = 78,
+  TKC_VALIDITY = 93,
+  TKC_VALIDITY_FE = 94,
+  TKC_GET_CNTXT_FROM_ADDR = 27,
+  TKC_GETENTRYS = 28,
+  TKC_GETLINE_NO = 29,
   TKC_DISCONNECT = 240,
   TKC_CONNECT = 241,
 };
@@ -99,6 +121,118 @@ struct tk_language_entry {
 };
 
 struct tk_trie;
+struct tk_entry;
+struct tk_entry_search;
+struct tk_conduit;
+struct tk_module;
+class Wire_Reader;
+
+// A text of a record with its length (the bytes may hold NULs); null when absent.
+struct tk_text {
+  char *bytes;
+  uint16_t length;
+};
+
+// One source file of a view of a part.
+struct tk_source_file {
+  tk_text file_name; // a missing name is one NUL character
+  tk_text search_name;
+  uint8_t
+      flags; // 0x80 verified, 0x40 engine tried, 0x20 changeable, 0x10 local, 0x08 front end tried
+  uint32_t record_length;
+  uint32_t first_line;
+  uint32_t line_count;
+};
+
+struct tk_view_entry {
+  uint16_t file_count;
+  uint8_t prefix_length;
+  uint8_t validity;    // 0x80 the view is valid
+  uint16_t file_slots; // entries allocated: at least one
+  tk_source_file *files;
+};
+
+struct tk_part {
+  uint16_t id;
+  uint8_t flags; // 0x02 debug information, 0x10 removed, 0x08 set by a view update
+  uint8_t language;
+  tk_text part_name;
+  tk_text file_name;
+  tk_text path_name;
+  uint32_t module_id;
+  uint32_t debug_info; // 2 with debug information
+  uint16_t view_count;
+  tk_view_entry *views;
+  uint32_t entries_fetched;
+  tk_entry *first_entry;
+  tk_entry *last_entry;
+  uint32_t entry_count;
+  // Classes: zero until the class cache fills them.
+  uint32_t classes_fetched;
+  uint16_t class_count;
+  uint32_t *class_ids;
+  uint32_t base_class_count;
+  uint32_t *base_class_ids;
+};
+
+struct tk_module {
+  char *name;
+  uint32_t id;
+  char *location;
+  uint8_t flags; // 0x40 new, 0x20 removed; 0 once reported
+  uint8_t bit08; // the 0x08 bit as received
+  tk_module *previous;
+  tk_module *next;
+  uint16_t part_count;
+  uint16_t *part_ids;
+};
+
+struct tk_line {
+  uint8_t attribute;
+  char *text;
+};
+
+struct tk_line_window {
+  uint32_t first;
+  uint32_t last;
+  uint32_t count;
+  tk_line *lines;
+};
+
+struct tk_conduit {
+  uint8_t in_use;
+  uint16_t part;
+  uint32_t file_index; // from 0 within the view
+  uint16_t view;
+  tk_line_window current;
+  tk_line_window pending;
+};
+
+struct tk_entry {
+  uint32_t id;
+  char *name;
+  char *base_name;
+  uint32_t signature;
+  char *third_text;
+  uint32_t parameters;
+  tk_location location; // as sent: the line is not converted
+  uint32_t line_count;
+  tk_location *lines; // one per view, view 1 first
+  tk_entry *search_next;
+  tk_entry *search_previous;
+  tk_entry_search *search; // the search whose chain holds the entry
+  tk_part *part;
+  tk_entry *part_next;
+  tk_entry *part_previous;
+};
+
+struct tk_entry_search {
+  tk_entry_search *previous;
+  tk_entry_search *next;
+  uint32_t handle;
+  uint32_t count;
+  tk_entry *first;
+};
 
 // The debug toolkit's data block; allocated zeroed by tk_start.
 struct dbp {
@@ -163,6 +297,27 @@ struct dbp {
   tk_trie *part_table;
   tk_trie *entry_table;
   tk_trie *class_table;
+  // Modules and parts.
+  tk_module *module_head;
+  tk_module *module_tail;
+  uint16_t part_count;
+  uint16_t part_highest;
+  uint16_t open_part_count;
+  uint16_t *open_part_ids;
+  // Conduits.
+  uint16_t conduit_count;
+  tk_conduit *conduits;
+  // Program and stops.
+  char *profile_file_name;
+  uint32_t stopped_count;
+  uint32_t stopped_capacity;
+  uint32_t *stopped_ids;
+  // Entries.
+  uint16_t entry_count;
+  uint32_t entry_highest;
+  uint32_t search_handle;
+  tk_entry_search *search_head;
+  tk_location convert_result;
 };
 
 // Command blocks.
@@ -174,6 +329,71 @@ struct tk_initialize_block {
 struct tk_exception_block {
   uint32_t count;
   const uint32_t *actions;
+};
+
+// The search record of dba_view_search_via_conduit, owned by the caller.
+struct tk_search_record;
+
+// Command blocks of modules, parts, views, execution and entries.
+struct tk_text_block { // a word, a byte and a name that follows the block
+  uint32_t word;
+  uint8_t byte;
+  char name[1];
+};
+struct tk_pfget_block {
+  uint16_t conduit;
+  uint32_t first;
+  uint32_t count;
+};
+struct tk_search_block {
+  uint16_t conduit;
+  tk_search_record *record;
+  uint32_t before;
+  uint32_t after;
+};
+struct tk_validity_block {
+  uint16_t part;
+  uint32_t file; // file index plus 1
+};
+struct tk_setptab_block {
+  uint16_t part;
+  uint32_t file; // from 0
+  uint16_t view;
+  char name[1];
+};
+struct tk_prepare_block {
+  uint32_t notify[3];
+  uint32_t words[2];
+  char texts[1]; // seven texts, each with its NUL
+};
+struct tk_step_block {
+  uint32_t thread;
+  uint8_t kind;
+  uint16_t part;
+  uint16_t view;
+  uint32_t line; // sent as it is (already counted from 1)
+  uint32_t word_a;
+  uint32_t word_b;
+};
+struct tk_evalexpr_block {
+  const char *expression;
+  uint32_t word4;
+  tk_location context; // line stored plus 1
+  uint32_t word7;
+  uint8_t byte8;
+  uint32_t word9;
+  uint8_t flag10;
+  uint8_t flag11;
+  const char *texts[3];
+};
+struct tk_entry_block {
+  uint16_t part;
+  uint8_t flag;
+  uint8_t search; // a name was given
+  uint32_t words[4];
+  tk_location location;
+  uint16_t target;
+  char name[1];
 };
 
 // Frame (tk_frame.cpp).
@@ -211,6 +431,9 @@ const uint8_t *tk_last_packet(uint32_t *length);
 // The code-set name sent in the initialize request.
 const char *tk_code_set_name(const char *current);
 
+// Frees COUNT owned texts and their array (tkrmprcs.cpp).
+void free_texts(char **&texts, uint32_t count);
+
 // Frees of the engine description (tkrmprcs.cpp).
 void exception_free(dbp *data);
 void filepath_free(dbp *data);
@@ -238,3 +461,76 @@ uint16_t delete_trie_entry(tk_trie *root, int32_t key);
 void free_trie(tk_trie *root);
 // Nodes of the trie (root included); for tests.
 size_t trie_node_count(const tk_trie *root);
+
+// Modules and parts (tk_modules.cpp, tk_parts.cpp).
+uint16_t remote_module_add(tk_connection *context, const tk_text_block *block);
+uint16_t remote_module_remove(tk_connection *context, const uint32_t *module_id);
+uint16_t remote_part_open(tk_connection *context, const tk_text_block *block);
+uint16_t remote_getmodule(tk_connection *context, dbp *data);
+uint16_t remote_getptab(tk_connection *context, dbp *data);
+void module_free(dbp *data);
+tk_part *ptab_create(dbp *data, uint16_t id);
+void ptab_free(dbp *data);
+tk_part *ptab_part(dbp *data, uint16_t id);
+// Replaces TEXT by a copy of BYTES (null for length 0 is kept as an empty text).
+bool set_text(tk_text &text, std::string_view bytes);
+bool same_text(const tk_text &text, std::string_view bytes);
+void free_text(tk_text &text);
+
+// Views, conduits and source files (tk_view_entries.cpp, tk_conduits.cpp, tk_local_files.cpp).
+uint16_t ptab_vp(dbp *data, uint16_t part, uint32_t file, uint16_t view, tk_source_file **entry);
+uint16_t ptab_view_check(dbp *data, uint16_t view);
+void ptab_view_entries_free(tk_part *part);
+uint16_t do_pfget(tk_connection *context, const tk_pfget_block *block);
+uint16_t do_search(tk_connection *context, const tk_search_block *block);
+uint16_t remote_validity(tk_connection *context, const tk_validity_block *block);
+uint16_t remote_validity_fe(tk_connection *context, const tk_validity_block *block);
+uint16_t remote_setptab(tk_connection *context, const tk_setptab_block *block);
+void conduit_free(dbp *data);
+// A window of fetched lines on a conduit: ask for COUNT lines from FIRST.
+uint16_t remote_pfget(tk_connection *context, dbp *data, tk_conduit &conduit, uint32_t first,
+                      uint32_t count);
+void free_lines(tk_line_window &window);
+// Front-end files: the lookup of a view's source file and line reading.
+uint16_t fe_lookup(tk_connection *context, dbp *data, uint16_t part, uint32_t file_index,
+                   tk_source_file &entry, std::string_view file_name, std::string_view search_name,
+                   bool &found);
+bool fe_read_line(const char *file_name, uint32_t line, std::string &text);
+void fe_close();
+
+// Program preparation and execution (tk_execution.cpp).
+uint16_t do_prepare_pgm(tk_connection *context, const tk_prepare_block *block);
+uint16_t do_prepare_child(tk_connection *context, const char *name);
+uint16_t remote_startpgm(tk_connection *context);
+uint16_t remote_step(tk_connection *context, const tk_step_block *block);
+uint16_t remote_terminate(tk_connection *context);
+uint16_t remote_vjdebugging_setmode(tk_connection *context, const uint8_t *modes);
+uint16_t remote_evalexpr(tk_connection *context, const tk_evalexpr_block *block);
+void execution_free(dbp *data);
+
+// Contexts and entries (tk_entries.cpp).
+uint16_t remote_getentrys(tk_connection *context, const tk_entry_block *block);
+uint16_t remote_getline_no(tk_connection *context, const uint32_t *entry_id);
+uint16_t remote_get_cntxt_from_addr(tk_connection *context, const tk_entry_block *block);
+uint16_t remote_cxtentrys(tk_connection *context, const tk_entry_block *block);
+uint16_t remote_context_convert(tk_connection *context, const tk_entry_block *block);
+void entry_free(dbp *data);
+// Unlinks ENTRY from its part's list; the entry that followed it.
+tk_entry *entry_unlink_from_part(tk_entry *entry);
+// Takes ENTRY out of its search chain.
+void entry_unlink_from_search(tk_entry *entry);
+void entry_record_free(tk_entry *entry);
+// Takes a part item's view records from AT into PART's view entries.
+uint16_t ptab_take_views(dbp *data, tk_part *part, Wire_Reader &packet, uint32_t at);
+// Calls VISIT for every record of the trie.
+void for_each_trie_record(tk_trie *root, void (*visit)(void *record, void *context), void *context);
+
+// Reads one field of the dbp into *OUT after the handle check.
+template <typename T, typename F> uint16_t read_dbp(int16_t handle, T *out, F field) {
+  tk_connection *context;
+  dbp *data;
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
+    return rc;
+  *out = field(*data);
+  return 0;
+}

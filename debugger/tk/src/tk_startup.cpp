@@ -17,15 +17,6 @@ uint16_t queue(int16_t handle, uint16_t token, uint32_t command, void *block) {
   return 0;
 }
 
-template <typename T, typename F> uint16_t read_dbp(int16_t handle, T *out, F field) {
-  tk_connection *context;
-  dbp *data;
-  if (const uint16_t rc = dbpcheck(handle, &context, &data))
-    return rc;
-  *out = field(*data);
-  return 0;
-}
-
 } // namespace
 
 extern "C" {

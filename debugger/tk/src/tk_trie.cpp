@@ -109,3 +109,17 @@ size_t trie_node_count(const tk_trie *root) {
       count += trie_node_count(static_cast<const tk_trie *>(slot));
   return count;
 }
+
+void for_each_trie_record(tk_trie *root, void (*visit)(void *record, void *context),
+                          void *context) {
+  if (root == nullptr)
+    return;
+  for (void *slot : root->slots) {
+    if (slot == nullptr)
+      continue;
+    if (root->level == last_level)
+      visit(slot, context);
+    else
+      for_each_trie_record(static_cast<tk_trie *>(slot), visit, context);
+  }
+}

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "orxdunf1.h"
+#include "tk_private.hpp"
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -103,3 +105,32 @@ public:
 private:
   std::vector<uint8_t> bytes_;
 };
+
+// Shared pieces of every builder and decoder (tkrmprcs.cpp).
+char *copy_text(std::string_view text);
+// An owned NUL-terminated copy of the counted text at OFFSET (null for 0).
+// False when the text does not fit (the reader is failed) or memory ran out.
+bool get_counted_text(Wire_Reader &reply, uint32_t offset, char **out);
+dbp *lookup_dbp(tk_connection *&context);
+// The reply's standard header steps: changed information (when KEEP_CHANGED),
+// status byte, message text and the mapped return code (traced, not
+// returned). False with RC the traced code when the header does not fit.
+bool standard_reply(tk_connection *context, dbp *data, Wire_Reader &reply, bool keep_changed,
+                    uint16_t &mapped, uint16_t &rc, const char *step);
+// A copy of the reply's bytes, as many as its length word gives.
+uint8_t *copy_reply(Wire_Reader &reply, uint32_t &length);
+// The reply received last.
+Wire_Reader last_reply();
+// Sends REQUEST and receives its reply; the dbp, or the traced code.
+uint16_t exchange(tk_connection *&context, const Wire_Writer &request, const char *step,
+                  dbp *&data);
+// remote_send only: 20 when it fails.
+uint16_t send_no_reply(const void *request, uint32_t length, tk_connection *context);
+
+// Decodes one item of a change packet at offset AT; 0 or a code.
+using Change_Item_Fn = std::function<uint16_t(Wire_Reader &packet, uint32_t at)>;
+// Takes the queued packets of KIND in order, item by item, and frees them. A
+// count or an offset past the packet, or an item read past it, gives a
+// traced 21: what was taken in stays and the rest of the list is dropped.
+uint16_t take_change_items(tk_connection *context, uint32_t kind, const Change_Item_Fn &item,
+                           const char *step);

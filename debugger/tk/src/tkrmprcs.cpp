@@ -20,6 +20,18 @@ namespace {
 const uint8_t *last_packet = nullptr;
 uint32_t last_length = 0;
 
+} // namespace
+
+void free_texts(char **&texts, uint32_t count) {
+  if (texts != nullptr)
+    for (uint32_t i = 0; i < count; ++i)
+      std::free(texts[i]);
+  std::free(texts);
+  texts = nullptr;
+}
+
+// The reply handed out by the last remote_receive (the transport's buffer).
+
 char *copy_text(std::string_view text) {
   char *copy = static_cast<char *>(std::malloc(text.size() + 1));
   if (copy == nullptr)
@@ -28,14 +40,6 @@ char *copy_text(std::string_view text) {
     std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
   return copy;
-}
-
-void free_texts(char **&texts, uint32_t count) {
-  if (texts != nullptr)
-    for (uint32_t i = 0; i < count; ++i)
-      std::free(texts[i]);
-  std::free(texts);
-  texts = nullptr;
 }
 
 dbp *lookup_dbp(tk_connection *&context) {
@@ -87,6 +91,71 @@ uint8_t *copy_reply(Wire_Reader &reply, uint32_t &length) {
     std::memcpy(copy, last_packet, length);
   return copy;
 }
+
+bool get_counted_text(Wire_Reader &reply, uint32_t offset, char **out) {
+  *out = nullptr;
+  if (offset == 0)
+    return true;
+  const auto text = reply.text(offset);
+  if (!text)
+    return false;
+  *out = copy_text(*text);
+  return *out != nullptr;
+}
+
+Wire_Reader last_reply() { return Wire_Reader(last_packet, last_length); }
+
+uint16_t exchange(tk_connection *&context, const Wire_Writer &request, const char *step,
+                  dbp *&data) {
+  data = nullptr;
+  if (const uint16_t rc = send_and_receive(request.data(), request.size(), context))
+    return tk_trace(context, rc, step);
+  data = lookup_dbp(context);
+  if (data == nullptr)
+    return tk_trace(context, 242, step);
+  return 0;
+}
+
+uint16_t send_no_reply(const void *request, uint32_t length, tk_connection *context) {
+  uint32_t scratch = 0;
+  tk_dump_packet(EPDC_PACKET_REQUEST, request, length);
+  if (context->remote_send(request, length, &scratch, 1, context->transport_handle) != 0)
+    return 20;
+  return 0;
+}
+
+uint16_t take_change_items(tk_connection *context, uint32_t kind, const Change_Item_Fn &item,
+                           const char *step) {
+  uint16_t rc = 0;
+  while (tk_change_node *node = context->change_head[kind]) {
+    context->change_head[kind] = node->next;
+    if (node->next == nullptr)
+      context->change_tail[kind] = nullptr;
+    if (rc == 0) {
+      Wire_Reader packet(node->packet, node->length);
+      const uint32_t count = packet.u32(EPDC_CHANGE_COUNT_OFFSET);
+      if (!packet.ok() || (count > 1 && !packet.fits(EPDC_CHANGE_BODY, 4 * uint64_t(count))))
+        rc = tk_trace(context, 21, step);
+      for (uint32_t i = 0; rc == 0 && i < count; ++i) {
+        const uint32_t at = count == 1 ? EPDC_CHANGE_BODY : packet.u32(EPDC_CHANGE_BODY + 4 * i);
+        if (at < EPDC_CHANGE_BODY || at >= node->length) {
+          rc = tk_trace(context, 21, step);
+          break;
+        }
+        rc = item(packet, at);
+        if (rc == 0 && !packet.ok())
+          rc = 21;
+        if (rc != 0)
+          rc = tk_trace(context, rc, step);
+      }
+    }
+    std::free(node->packet);
+    std::free(node);
+  }
+  return rc;
+}
+
+namespace {
 
 // Reads COUNT counted texts that follow each other from OFFSET into a new
 // array.
@@ -630,6 +699,66 @@ uint16_t run_builder(tk_connection *context, uint32_t command, void *block) {
     break;
   case TKC_JOBS_LIST_GET:
     rc = remote_jobs_list_get(context, static_cast<const char *>(block));
+    break;
+  case TKC_TERMINATE:
+    rc = remote_terminate(context);
+    break;
+  case TKC_CXTENTRYS:
+    rc = remote_cxtentrys(context, static_cast<tk_entry_block *>(block));
+    break;
+  case TKC_CONTEXT_CONVERT:
+    rc = remote_context_convert(context, static_cast<tk_entry_block *>(block));
+    break;
+  case TKC_EVALEXPR:
+    rc = remote_evalexpr(context, static_cast<tk_evalexpr_block *>(block));
+    break;
+  case TKC_PFGET:
+    rc = do_pfget(context, static_cast<tk_pfget_block *>(block));
+    break;
+  case TKC_GET_CNTXT_FROM_ADDR:
+    rc = remote_get_cntxt_from_addr(context, static_cast<tk_entry_block *>(block));
+    break;
+  case TKC_GETENTRYS:
+    rc = remote_getentrys(context, static_cast<tk_entry_block *>(block));
+    break;
+  case TKC_GETLINE_NO:
+    rc = remote_getline_no(context, static_cast<uint32_t *>(block));
+    break;
+  case TKC_MODULE_ADD:
+    rc = remote_module_add(context, static_cast<tk_text_block *>(block));
+    break;
+  case TKC_MODULE_REMOVE:
+    rc = remote_module_remove(context, static_cast<uint32_t *>(block));
+    break;
+  case TKC_PART_OPEN:
+    rc = remote_part_open(context, static_cast<tk_text_block *>(block));
+    break;
+  case TKC_VJDEBUGGING_SETMODE:
+    rc = remote_vjdebugging_setmode(context, static_cast<uint8_t *>(block));
+    break;
+  case TKC_PREPARE_CHILD:
+    rc = do_prepare_child(context, static_cast<const char *>(block));
+    break;
+  case TKC_PREPARE_PGM:
+    rc = do_prepare_pgm(context, static_cast<tk_prepare_block *>(block));
+    break;
+  case TKC_SEARCH:
+    rc = do_search(context, static_cast<tk_search_block *>(block));
+    break;
+  case TKC_SETPTAB:
+    rc = remote_setptab(context, static_cast<tk_setptab_block *>(block));
+    break;
+  case TKC_STARTPGM:
+    rc = remote_startpgm(context);
+    break;
+  case TKC_STEP:
+    rc = remote_step(context, static_cast<tk_step_block *>(block));
+    break;
+  case TKC_VALIDITY:
+    rc = remote_validity(context, static_cast<tk_validity_block *>(block));
+    break;
+  case TKC_VALIDITY_FE:
+    rc = remote_validity_fe(context, static_cast<tk_validity_block *>(block));
     break;
   default:
     rc = 99;

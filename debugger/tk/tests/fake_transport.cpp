@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct Fake_State {
   std::condition_variable changed;
   std::deque<Entry> queue;
   std::vector<std::vector<uint8_t>> requests;
+  std::vector<uint64_t> request_threads; // the thread each request was sent on
+  std::vector<uint64_t> halt_threads;    // the thread each HaltProgram ran on
+  std::vector<uint32_t> halt_values;
   std::unique_ptr<uint8_t[]> buffer; // the packet handed out last
   std::string text1, text2;
   uint32_t mode = 0;
@@ -63,6 +67,12 @@ int32_t remote_send(const void *request, uint32_t length, uint32_t *, uint32_t, 
   std::unique_lock guard(s.lock);
   const auto *bytes = static_cast<const uint8_t *>(request);
   s.requests.emplace_back(bytes, bytes + length);
+  s.request_threads.push_back(static_cast<uint64_t>(pthread_self()));
+  // The halt passes the gate: it is sent while another request is held.
+  const bool halt =
+      length >= 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 204;
+  if (halt)
+    return s.send_result;
   ++s.held;
   s.changed.notify_all();
   s.changed.wait(guard, [&] { return !s.gate_closed; });
@@ -104,11 +114,29 @@ int32_t remote_disconnect(void) {
   return 0;
 }
 
-int32_t HaltProgram(uint32_t) {
+#ifndef TK_FAKE_NO_HALT
+int32_t HaltProgram(uint32_t value) {
   Fake_State &s = state();
   std::lock_guard guard(s.lock);
   ++s.halts;
+  s.halt_threads.push_back(static_cast<uint64_t>(pthread_self()));
+  s.halt_values.push_back(value);
   return 0;
+}
+#endif
+
+// The thread of halt INDEX (or request INDEX when WHICH is 1) and, for
+// halts, its value; 0 when there is none.
+uint64_t fake_thread_of(int which, uint32_t index, uint32_t *value) {
+  Fake_State &s = state();
+  std::lock_guard guard(s.lock);
+  if (which == 1)
+    return index < s.request_threads.size() ? s.request_threads[index] : 0;
+  if (index >= s.halt_threads.size())
+    return 0;
+  if (value != nullptr)
+    *value = s.halt_values[index];
+  return s.halt_threads[index];
 }
 
 // Test control.

@@ -3,19 +3,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace tk_test;
 
 namespace {
-
-Bytes read_bytes(const std::string &name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  const std::string text = s.str();
-  return Bytes(text.begin(), text.end());
-}
 
 // The offset of the first request record with CODE, or the file size.
 size_t record_offset(const Bytes &file, uint32_t code) {
@@ -30,10 +23,59 @@ size_t record_offset(const Bytes &file, uint32_t code) {
   return file.size();
 }
 
-bool checker_passes(const std::string &file) {
-  const std::string command = std::string("python3 '") + std::getenv("ORX_SOURCE_DIR") +
-                              "/tools/epdc/epdc_check.py' '" + file + "'";
-  return std::system(command.c_str()) == 0;
+TEST(TkEngine, UnsupportedRequestsAndTheIdleHalt) {
+  const std::string dir = std::getenv("ORX_TEST_TMPDIR");
+  ::setenv("SUIDUMP", (dir + "/tk").c_str(), 1);
+  ::setenv("ZEMBDUMP", (dir + "/engine").c_str(), 1);
+  suiOpenDumpFile();
+  start_engine(make_window());
+  if (HasFatalFailure())
+    return;
+  struct Row {
+    std::function<uint16_t(uint16_t)> call;
+    const char *message;
+  };
+  const Row rows[] = {
+      {[](uint16_t t) { return dba_module_add(0, t, "A.DLL", 1); }, "Unsupported EPDC Command: 52"},
+      {[](uint16_t t) { return dba_module_remove(0, t, 7); }, "Unsupported EPDC Command: 53"},
+      {[](uint16_t t) { return dbd_vjdebugging_set_mode(0, t, 4, 5, 6); },
+       "Unsupported EPDC Command: 217"},
+  };
+  uint16_t token = 10;
+  for (const Row &row : rows) {
+    ASSERT_EQ(row.call(token), 0);
+    EXPECT_EQ(completion(token), 0) << row.message;
+    const char *text = nullptr;
+    ASSERT_EQ(dbs_get_msg(0, token, 1, &text), 0);
+    EXPECT_STREQ(text, row.message);
+    ++token;
+  }
+  uint8_t mode[3] = {};
+  ASSERT_EQ(dbs_vjdebugging_query_mode(0, &mode[0], &mode[1], &mode[2]), 0);
+  EXPECT_EQ(mode[0], 4);
+  EXPECT_EQ(mode[1], 5);
+  EXPECT_EQ(mode[2], 6);
+  EXPECT_EQ(dbx_interrupt_pgm(0, 0), 0);
+  ASSERT_EQ(dba_module_remove(0, token, 8), 0);
+  EXPECT_EQ(completion(token), 0) << "the next request is answered";
+  ++token;
+  ASSERT_EQ(cma_close(0, token), 0);
+  WPARAM w = 0;
+  ASSERT_TRUE(wait_message(connect_message, &w, nullptr, 20000));
+
+  const Bytes toolkit = read_bytes(dir + "/tk.hex");
+  const Bytes engine = read_bytes(dir + "/engine.hex");
+  const size_t close_at = record_offset(toolkit, 42);
+  ASSERT_LT(close_at, toolkit.size());
+  ASSERT_GE(engine.size(), close_at);
+  EXPECT_EQ(hex(Bytes(toolkit.begin(), toolkit.begin() + long(close_at))),
+            hex(Bytes(engine.begin(), engine.begin() + long(close_at))));
+  EXPECT_EQ(std::system(("cmp -n " + std::to_string(close_at) + " '" + dir + "/tk.hex' '" + dir +
+                         "/engine.hex'")
+                            .c_str()),
+            0);
+  EXPECT_EQ(run_checker(dir + "/tk.hex", "--requests"), 0);
+  EXPECT_EQ(run_checker(dir + "/engine.hex", "--requests"), 0);
 }
 
 TEST(TkEngine, StartUpAgainstTheLocalEngine) {
@@ -41,27 +83,12 @@ TEST(TkEngine, StartUpAgainstTheLocalEngine) {
   ::setenv("SUIDUMP", (dir + "/tk").c_str(), 1);
   ::setenv("ZEMBDUMP", (dir + "/engine").c_str(), 1);
   suiOpenDumpFile();
-  HWND window = make_window();
-  cms_msgnum(connect_message);
-  dbs_msgnum(debug_message);
-  cma_connect_info info = connect_info(8, "", 1, "", "");
-  int16_t handle = -1;
-  ASSERT_EQ(cma_open(&handle, 1, &info, 1, window), 0);
-  WPARAM w = 0;
-  ASSERT_TRUE(wait_message(connect_message, &w, nullptr, 20000));
-  ASSERT_EQ(w, 1u);
-  ASSERT_EQ(dbs_start(0), 0);
-
-  ASSERT_EQ(dba_determine_EPDC_level(0, 2), 0);
-  ASSERT_TRUE(wait_message(debug_message, &w, nullptr, 20000));
-  EXPECT_EQ(w, 2u);
+  start_engine(make_window());
+  if (HasFatalFailure())
+    return;
   uint32_t level = 0;
   ASSERT_EQ(dbs_get_debug_engine_version(0, &level), 0);
   EXPECT_EQ(level, 305u);
-
-  ASSERT_EQ(dba_initialize_debug_engine(0, 3, "", "", 3), 0);
-  ASSERT_TRUE(wait_message(debug_message, &w, nullptr, 20000));
-  EXPECT_EQ(w, 3u);
   uint16_t value = 0;
   EXPECT_EQ((dbs_get_debug_engine_id(0, &value), value), 4);
   EXPECT_EQ((dbs_get_debug_engine_platform(0, &value), value), 6);
@@ -77,6 +104,7 @@ TEST(TkEngine, StartUpAgainstTheLocalEngine) {
     EXPECT_EQ(got[i], want[i]) << "capability word " << i + 1;
 
   ASSERT_EQ(cma_close(0, 4), 0);
+  WPARAM w = 0;
   ASSERT_TRUE(wait_message(connect_message, &w, nullptr, 20000));
   EXPECT_EQ(w, 4u);
 
@@ -87,8 +115,8 @@ TEST(TkEngine, StartUpAgainstTheLocalEngine) {
   ASSERT_GE(engine.size(), close_at);
   EXPECT_EQ(hex(Bytes(toolkit.begin(), toolkit.begin() + long(close_at))),
             hex(Bytes(engine.begin(), engine.begin() + long(close_at))));
-  EXPECT_TRUE(checker_passes(dir + "/tk.hex"));
-  EXPECT_TRUE(checker_passes(dir + "/engine.hex"));
+  EXPECT_EQ(run_checker(dir + "/tk.hex"), 0);
+  EXPECT_EQ(run_checker(dir + "/engine.hex"), 0);
 }
 
 } // namespace

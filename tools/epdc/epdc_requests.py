@@ -1,0 +1,102 @@
+"""Layouts of the EPDC requests of modules, parts, views, program control
+and entries, as a front end sends them.
+
+Each layout gives the request's fixed length, or the start of its variable
+part, the places of its text offsets and the base length the texts add to.
+Every text offset is 0 (absent) or lands on a counted text that starts in
+the variable part and ends inside the request; the length word must be the
+base plus, for each text present, its length plus 2 (some requests count
+both texts always).
+"""
+
+import struct
+
+# code: (name, fixed length) for requests without texts.
+FIXED = {
+    53: ("EPDC_MODULE_REMOVE", 12),
+    8: ("EPDC_PFGET", 24),
+    28: ("EPDC_VALIDITY", 14),
+    227: ("EPDC_FE_SEARCH_INFO", 16),
+    31: ("EPDC_STARTPGM", 8),
+    25: ("EPDC_TERMINATE", 8),
+    204: ("EPDC_HALT", 8),
+    2: ("EPDC_STEP", 30),
+    217: ("EPDC_VJDEBUGGING_SETMODE", 20),
+    43: ("EPDC_GETLINE_NO", 12),
+    50: ("EPDC_CONTEXT_CONVERT", 22),
+    211: ("EPDC_CXTENTRYS", 20),
+    212: ("EPDC_GET_CNTXT_FROM_ADDR", 12),
+}
+
+# code: (name, start of the variable part, text offset places, base length,
+#        texts always counted)
+WITH_TEXTS = {
+    52: ("EPDC_MODULE_ADD", 16, [8], 16, False),
+    17: ("EPDC_PART_OPEN", 16, [12], 16, False),
+    24: ("EPDC_SEARCH", 36, [20], 36, False),
+    36: ("EPDC_SETPTAB", 20, [8], 20, False),
+    226: ("EPDC_VALIDITY_FE", 38, [28, 32], 38, True),
+    30: ("EPDC_PREPARE_PGM", 48, [8, 12, 16, 20, 24, 28, 32], 60, False),
+    45: ("EPDC_PREPARE_CHILD", 12, [8], 12, False),
+    3: ("EPDC_EVALEXPR", 56, [32, 16, 20, 24], 56, False),
+    10: ("EPDC_GETENTRYS", 19, [10], 19, False),
+}
+
+
+def _u32(data, at):
+    return struct.unpack_from(">I", data, at)[0]
+
+
+def _u16(data, at):
+    return struct.unpack_from(">H", data, at)[0]
+
+
+def check_request(data):
+    """The faults of one request (a list of texts; empty when it is sound)."""
+    if len(data) < 8:
+        return []
+    code = _u32(data, 0)
+    length = len(data)
+    if code in FIXED:
+        name, size = FIXED[code]
+        return [] if length == size else [f"{name}: {length} bytes, not {size}"]
+    if code not in WITH_TEXTS:
+        return []
+    name, variable, places, base, always = WITH_TEXTS[code]
+    faults = []
+    if length < variable:
+        return [f"{name}: {length} bytes, shorter than its fixed part of {variable}"]
+    if code == 30 and _u32(data, 44) != 0:
+        base += 6  # the platform record
+    expected = base
+    for place in places:
+        offset = _u32(data, place)
+        if offset == 0:
+            expected += 2 if always else 0
+            continue
+        if offset < variable or offset + 2 > length:
+            faults.append(f"{name}: text offset {offset} at {place} outside the variable part")
+            continue
+        size = _u16(data, offset)
+        if offset + 2 + size > length:
+            faults.append(f"{name}: text at {offset} of {size} bytes runs past the request")
+        expected += 2 + size
+    if code == 30:
+        faults += _check_prepare_blocks(data)
+    if code == 3 and (_u32(data, 12) != 28 or _u32(data, 28) != 44):
+        faults.append(f"{name}: the words at 12 and 28 are not 28 and 44")
+    if not faults and expected != length:
+        faults.append(f"{name}: {length} bytes, the texts give {expected}")
+    return faults
+
+
+def _check_prepare_blocks(data):
+    faults = []
+    for place, size in ((36, 12), (44, 6)):
+        offset = _u32(data, place)
+        if offset != 0 and (offset < 48 or offset + size > len(data)):
+            faults.append(f"EPDC_PREPARE_PGM: block offset {offset} at {place} outside the request")
+    platform = _u32(data, 44)
+    if platform != 0 and platform + 2 <= len(data) and _u16(data, platform) != 4:
+        faults.append("EPDC_PREPARE_PGM: the platform record does not start with 4")
+    return faults
