@@ -39,6 +39,8 @@ void showErrorText(const std::string &text, IWindow *owner, bool detached);
 void requestProgramEnd(int code);
 bool programEndRequested();
 int programEndCode();
+// Forgets an end asked for (a test that runs several programs' worth).
+void forgetProgramEnd();
 
 // The resource text NUMBER of the control object's resource library; empty
 // when there is none.

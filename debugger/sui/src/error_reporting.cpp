@@ -87,6 +87,10 @@ void requestProgramEnd(int code) {
 
 bool programEndRequested() { return endRequested; }
 int programEndCode() { return endCode; }
+void forgetProgramEnd() {
+  endRequested = false;
+  endCode = 0;
+}
 
 void beep() { MessageBeep(MB_ICONWARNING); }
 
