@@ -13,6 +13,8 @@ public:
   // Shows TEXTNUMBER's text in a frame made from resource 16540.
   explicit ConnectionWaitWindow(int textNumber);
   ~ConnectionWaitWindow() override;
+  // The window while it stands (one at most), or null.
+  static ConnectionWaitWindow *current();
 
 private:
   std::unique_ptr<IStaticText> text_;

@@ -5,9 +5,14 @@
 
 #include <icontrol.hpp>
 
+#include <atomic>
+
 namespace {
 constexpr unsigned long kWaitWindowId = 16540;
+std::atomic<ConnectionWaitWindow *> standing{nullptr};
 } // namespace
+
+ConnectionWaitWindow *ConnectionWaitWindow::current() { return standing; }
 
 ConnectionWaitWindow::ConnectionWaitWindow(int textNumber)
     : IFrameWindow(kWaitWindowId, IWindow::desktopWindow(), nullptr,
@@ -17,6 +22,10 @@ ConnectionWaitWindow::ConnectionWaitWindow(int textNumber)
   text_->setText(resourceText(textNumber).c_str());
   setClient(text_.get());
   show();
+  standing = this;
 }
 
-ConnectionWaitWindow::~ConnectionWaitWindow() { setClient(nullptr); }
+ConnectionWaitWindow::~ConnectionWaitWindow() {
+  standing = nullptr;
+  setClient(nullptr);
+}

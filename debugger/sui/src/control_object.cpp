@@ -81,11 +81,9 @@ ControlObjectWindow::~ControlObjectWindow() {
 }
 
 void ControlObjectWindow::shutDownSession() {
-  if (connectionClosed == 0 && engineBinding_ && toolkitHandle_ == 0) {
-    connectionClosed = 1;
+  // The binding goes with the first cleanup: a second one closes nothing.
+  if (connectionClosed == 0 && engineBinding_ && toolkitHandle_ == 0)
     engineBinding_->closeEngineConnection();
-  }
-  connectionClosed = 1;
   if (settingsManager)
     saveSettingsFile();
   settingsManager.reset();

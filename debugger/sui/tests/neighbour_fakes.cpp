@@ -24,9 +24,8 @@ bool called(const std::string &call) {
   return std::find(calls().begin(), calls().end(), call) != calls().end();
 }
 size_t count(const std::string &prefix) {
-  return static_cast<size_t>(std::count_if(calls().begin(), calls().end(), [&](const auto &c) {
-    return c.rfind(prefix, 0) == 0;
-  }));
+  return static_cast<size_t>(std::count_if(calls().begin(), calls().end(),
+                                           [&](const auto &c) { return c.rfind(prefix, 0) == 0; }));
 }
 
 Settings &settings() {
@@ -43,7 +42,13 @@ RecordingSessionWindow &sessionWindow() {
   return window;
 }
 
+std::atomic<int> &runningDisplays() {
+  static std::atomic<int> count{0};
+  return count;
+}
+
 void reset() {
+  runningDisplays() = 0;
   calls().clear();
   settings() = Settings{};
   releases() = Releases{};
@@ -67,6 +72,7 @@ void RecordingApplication::runAllThreads(unsigned long value) {
 }
 void RecordingApplication::showRunningDisplay(int flag) {
   record("showRunningDisplay(" + n(flag) + ")");
+  ++runningDisplays();
 }
 
 void RecordingSessionWindow::showBusyMessage(unsigned long messageId, int running) {

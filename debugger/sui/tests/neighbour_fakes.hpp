@@ -6,6 +6,7 @@
 #include "application.hpp"
 #include "session_control_window.hpp"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,6 +62,9 @@ struct Releases {
   int settingsManager = 0, dialogManager = 0, engineFeatures = 0, integration = 0;
 };
 Releases &releases();
+
+// showRunningDisplay calls, readable from a test's clock thread.
+std::atomic<int> &runningDisplays();
 
 void reset();
 

@@ -5,6 +5,7 @@
 #include "control_object.hpp"
 #include "error_reporting.hpp"
 #include "neighbour_fakes.hpp"
+#include "session_parts.hpp"
 #include "tkfake.hpp"
 
 #include <windows.h>
@@ -35,6 +36,8 @@ protected:
   }
 
   ControlObjectWindow &make(std::vector<std::string> args) {
+    // One control object at a time: the old one goes first.
+    control_.reset();
     args_ = std::move(args);
     args_.insert(args_.begin(), "dbgui");
     argv_.clear();
@@ -47,9 +50,9 @@ protected:
 
   // Opens the connection as the session start does, then ends the start.
   void connect() {
-    ASSERT_EQ(openEngineConnection(*control_->engineBinding(), control_->handle(),
-                                   control_->connection),
-              0);
+    ASSERT_EQ(
+        openEngineConnection(*control_->engineBinding(), control_->handle(), control_->connection),
+        0);
     control_->startingUp = 0;
   }
 

@@ -165,16 +165,24 @@ void workerMain() {
       while (!s.incoming.empty()) {
         Completion c = s.incoming.front();
         s.incoming.pop_front();
-        const DWORD now = GetTickCount();
         if (c.hold) {
           held.push_back(c);
-        } else if (!c.delayed || static_cast<int32_t>(c.due - now) <= 0) {
-          postLocked(s, c);
-        } else {
-          lock.unlock();
+          continue;
+        }
+        // The clock may be driven on meanwhile: a timer set while it moved
+        // would be late, so it is set again.
+        for (;;) {
+          const DWORD now = GetTickCount();
+          if (!c.delayed || static_cast<int32_t>(c.due - now) <= 0) {
+            postLocked(s, c);
+            break;
+          }
           const UINT_PTR id = SetTimer(nullptr, 0, c.due - now, nullptr);
-          lock.lock();
-          timers[id] = c;
+          if (GetTickCount() == now) {
+            timers[id] = c;
+            break;
+          }
+          KillTimer(nullptr, id);
         }
       }
     } else if (message.message == kRelease) {
@@ -185,9 +193,7 @@ void workerMain() {
         held.pop_front();
       }
     } else if (message.message == WM_TIMER) {
-      lock.unlock();
       KillTimer(nullptr, message.wParam);
-      lock.lock();
       if (auto it = timers.find(message.wParam); it != timers.end()) {
         postLocked(s, it->second);
         timers.erase(it);

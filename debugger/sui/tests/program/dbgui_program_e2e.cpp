@@ -21,9 +21,9 @@ namespace {
 
 struct ProgramRun {
   int exitCode = -1;
-  std::vector<std::string> calls;   // the fake's log, thread marks cut off
-  std::vector<int> threads;         // the thread mark of each call
-  std::vector<std::string> boxLog;  // the window core's modal log
+  std::vector<std::string> calls;  // the fake's log, thread marks cut off
+  std::vector<int> threads;        // the thread mark of each call
+  std::vector<std::string> boxLog; // the window core's modal log
   bool fakeLogExists = false;
 };
 
@@ -47,8 +47,9 @@ protected:
   void TearDown() override { fs::remove_all(dir_); }
 
   ProgramRun run(const std::vector<std::string> &args, const std::string &script = "",
-          bool fakeToolkit = true) {
-    const fs::path log = dir_ / "tk.log", boxes = dir_ / "boxes.log", scriptFile = dir_ / "tk.script";
+                 bool fakeToolkit = true) {
+    const fs::path log = dir_ / "tk.log", boxes = dir_ / "boxes.log",
+                   scriptFile = dir_ / "tk.script";
     fs::remove(log);
     fs::remove(boxes);
     std::ofstream(scriptFile) << script;
@@ -168,7 +169,8 @@ TEST_F(DbguiProgram, AnUnknownOptionEndsWithAFailure) {
   ASSERT_TRUE(r.fakeLogExists);
   EXPECT_EQ(r.exitCode, 1);
   ASSERT_EQ(r.boxLog.size(), 2u);
-  EXPECT_EQ(r.boxLog[1], "box\t0x0\t0x40\t1\tInformation\t [options] [program [program parameters]]");
+  EXPECT_EQ(r.boxLog[1],
+            "box\t0x0\t0x40\t1\tInformation\t [options] [program [program parameters]]");
   EXPECT_EQ(indexOf(r, "cms_msgnum(message=1026)"), std::string::npos);
 }
 
@@ -177,8 +179,7 @@ TEST_F(DbguiProgram, AFailedConnectionShowsItsMessageAndEndsWithAFailure) {
   ASSERT_TRUE(r.fakeLogExists);
   EXPECT_EQ(r.exitCode, 1);
   ASSERT_EQ(r.boxLog.size(), 2u);
-  EXPECT_EQ(r.boxLog[1],
-            "box\t0x0\t0x2010\t1\tError\tThe debug engine has not connected.");
+  EXPECT_EQ(r.boxLog[1], "box\t0x0\t0x2010\t1\tError\tThe debug engine has not connected.");
 }
 
 } // namespace
