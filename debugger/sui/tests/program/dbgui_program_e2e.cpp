@@ -183,3 +183,15 @@ TEST_F(DbguiProgram, AFailedConnectionShowsItsMessageAndEndsWithAFailure) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DbguiProgram, ConnectsToTheLocalEngineThroughTheRealToolkit) {
+  const ProgramRun r = run({"-qselfcheck", "-qsuid=d", "prog"}, "", false);
+  EXPECT_FALSE(r.fakeLogExists) << "the real toolkit was loaded";
+  EXPECT_EQ(r.exitCode, 67);
+  EXPECT_TRUE(r.boxLog.empty()) << (r.boxLog.empty() ? "" : r.boxLog.back());
+  EXPECT_TRUE(fs::exists(dir_ / "d.hex"));
+}
+
+} // namespace
