@@ -159,3 +159,31 @@ TEST_F(TkFake, ABadScriptLineAddsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// Every function the toolkit's header declares must be in the fake, so the
+// window program links and runs against either library.
+TEST(TkFakeExports, EveryToolkitFunctionOfTheHeader) {
+  const std::string header =
+      std::string(std::getenv("ORX_SOURCE_DIR")) + "/debugger/tk/include/orxdftk1.h";
+  FILE *file = std::fopen(header.c_str(), "r");
+  ASSERT_NE(file, nullptr) << header;
+  HMODULE fake = GetModuleHandleA(nullptr);
+  char line[512];
+  int declared = 0;
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    // "TYPE NAME(" at the start of a line declares a function.
+    char type[32], name[128];
+    if (std::sscanf(line, "%31s %127[A-Za-z0-9_](", type, name) != 2 ||
+        std::strchr(line, '(') == nullptr || std::strcmp(type, "struct") == 0 ||
+        std::strncmp(line, "//", 2) == 0 || line[0] == ' ')
+      continue;
+    ++declared;
+    EXPECT_NE(GetProcAddress(fake, name), nullptr) << name << " is not in the fake toolkit";
+  }
+  std::fclose(file);
+  EXPECT_GT(declared, 40);
+}
+
+} // namespace
