@@ -68,6 +68,28 @@ template <typename T> uint16_t perView(const char *name, int16_t handle, uint16_
   return 0;
 }
 
+// Records of a number and a name, given in pairs after the code.
+template <typename Record, auto Number>
+uint16_t pairList(const char *name, int16_t handle, uint32_t *count, Record **records) {
+  Answer answer;
+  if (!query(name, h(handle), answer))
+    return 99;
+  const uint16_t rc = code(answer);
+  if (rc != 0)
+    return rc;
+  const uint32_t n = static_cast<uint32_t>((answer.size() - 1) / 2);
+  auto *list = keepArray<Record>(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    list[i].*Number = static_cast<uint32_t>(answer[1 + 2 * i].number);
+    list[i].name = const_cast<char *>(keepText(answer[2 + 2 * i].text));
+  }
+  if (count != nullptr)
+    *count = n;
+  if (records != nullptr)
+    *records = list;
+  return 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -160,24 +182,8 @@ uint16_t dbs_get_tutorial_filename(int16_t handle, const char **name) {
 }
 
 uint16_t dbs_get_exceptions(int16_t handle, uint32_t *count, tk_exception_record **records) {
-  Answer answer;
-  if (!query("dbs_get_exceptions", h(handle), answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc != 0)
-    return rc;
-  // Pairs of action and name after the code.
-  const uint32_t n = static_cast<uint32_t>((answer.size() - 1) / 2);
-  auto *list = keepArray<tk_exception_record>(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    list[i].action = static_cast<uint32_t>(answer[1 + 2 * i].number);
-    list[i].name = const_cast<char *>(keepText(answer[2 + 2 * i].text));
-  }
-  if (count != nullptr)
-    *count = n;
-  if (records != nullptr)
-    *records = list;
-  return 0;
+  return pairList<tk_exception_record, &tk_exception_record::action>("dbs_get_exceptions", handle,
+                                                                     count, records);
 }
 
 uint16_t dbs_exception_query_defaults(int16_t handle, uint32_t *count, uint32_t **actions) {
@@ -231,23 +237,8 @@ uint16_t dbs_view_get_attrs(int16_t handle, uint16_t view, uint8_t *attrs) {
 }
 
 uint16_t dbs_mon_get_languages(int16_t handle, uint32_t *count, tk_language_record **languages) {
-  Answer answer;
-  if (!query("dbs_mon_get_languages", h(handle), answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc != 0)
-    return rc;
-  const uint32_t n = static_cast<uint32_t>((answer.size() - 1) / 2);
-  auto *list = keepArray<tk_language_record>(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    list[i].id = static_cast<uint32_t>(answer[1 + 2 * i].number);
-    list[i].name = const_cast<char *>(keepText(answer[2 + 2 * i].text));
-  }
-  if (count != nullptr)
-    *count = n;
-  if (languages != nullptr)
-    *languages = list;
-  return 0;
+  return pairList<tk_language_record, &tk_language_record::id>("dbs_mon_get_languages", handle,
+                                                               count, languages);
 }
 
 uint16_t dbs_mon_get_rep_name(int16_t handle, uint32_t index, const char **name) {
