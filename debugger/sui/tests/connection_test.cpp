@@ -5,6 +5,7 @@
 
 #include <iframe.hpp>
 #include <iwindow_dump.hpp>
+#include <win32/gdi.h>
 
 #include <cstring>
 #include <thread>
@@ -274,6 +275,61 @@ TEST_F(Connection, QueriesAnswerTheToolkitsValuesOrReportTheirLocations) {
       control_.reset();
       drain();
     }
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Pillow reads the window's image back.
+std::vector<std::string> pillow(const std::string &png, const std::vector<std::string> &lines) {
+  std::string script = "from PIL import Image\nim = Image.open('" + png + "').convert('RGB')\n";
+  for (const std::string &line : lines)
+    script += "print(" + line + ")\n";
+  const std::string path = png + ".py";
+  if (FILE *file = std::fopen(path.c_str(), "w")) {
+    std::fputs(script.c_str(), file);
+    std::fclose(file);
+  }
+  std::vector<std::string> out;
+  FILE *pipe = ::popen(("/usr/bin/python3 " + path).c_str(), "r");
+  if (pipe == nullptr)
+    return out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+    std::string line(buffer);
+    if (!line.empty() && line.back() == '\n')
+      line.pop_back();
+    out.push_back(line);
+  }
+  ::pclose(pipe);
+  return out;
+}
+
+TEST_F(Connection, TheWaitWindowIsDrawnWithItsTitleAndText) {
+  make({});
+  ConnectionWaitWindow window(17157);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&m);
+  const std::string png = ::testing::TempDir() + "sui_wait_window.png";
+  ASSERT_TRUE(saveWindowImage(window.handle(), png.c_str()));
+  const ISize size = window.size();
+  const auto values = pillow(png, {"im.size",
+                                   // Dark glyph pixels (the message text).
+                                   "sum(1 for x in range(im.size[0]) for y in range(im.size[1]) "
+                                   "if sum(im.getpixel((x, y))) < 200)"});
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0],
+            "(" + std::to_string(size.width()) + ", " + std::to_string(size.height()) + ")");
+  EXPECT_GT(std::stoi(values[1]), 50) << "the message text is drawn";
+  const std::string tree = OrxDumpWindowTree(window.handle());
+  EXPECT_NE(tree.find("text=\"" + resourceText(16540) + "\""), std::string::npos) << tree;
+  EXPECT_NE(tree.find("text=\"" + resourceText(17157) + "\""), std::string::npos) << tree;
+  if (!HasFailure()) {
+    std::remove(png.c_str());
+    std::remove((png + ".py").c_str());
   }
 }
 
