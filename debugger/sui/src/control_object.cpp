@@ -165,8 +165,8 @@ void ControlObjectWindow::onStepTimer() {
 
 void ControlObjectWindow::onReplyTimer() {
   stopReplyTimer();
-  // The desktop is drawn again from the windows' own contents; nothing to
-  // refresh here beyond what the windows do themselves.
+  // A late reply may have changed any window: the whole desktop is drawn
+  // again.
   if (sessionWindow != nullptr)
     InvalidateRect(nullptr, nullptr, FALSE);
 }

@@ -334,3 +334,29 @@ TEST_F(Connection, TheWaitWindowIsDrawnWithItsTitleAndText) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Connection, AFailedStartWhoseMessageWasShownEndsWithoutAnotherBox) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        make({});
+        connect();
+        control_->pendingMessageShown = 1;
+        tkfake::loadScript("call dba_initialize_debug_engine done=5");
+        control_->engineBinding()->initializeEngine("", "", 0);
+      },
+      ::testing::ExitedWithCode(kFailureExitCode), "");
+  // Closing answers the flag and reports nothing.
+  make({});
+  connect();
+  control_->pendingMessageShown = 1;
+  OrxResetMessageBoxes();
+  ASSERT_TRUE(tkfake::loadScript("call cma_close done=5"));
+  EXPECT_EQ(control_->engineBinding()->closeEngineConnection(), 1);
+  EXPECT_EQ(OrxMessageBoxCount(), 0u);
+  control_->connectionClosed = 1;
+}
+
+} // namespace
