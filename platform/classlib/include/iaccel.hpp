@@ -37,6 +37,9 @@ public:
   static bool translate(HWND__ *window, unsigned message, std::uintptr_t wparam,
                         std::intptr_t lparam);
 
+  // The newest table made for WINDOW itself, or null.
+  static HACCEL__ *tableFor(HWND__ *window);
+
 private:
   HACCEL__ *handle_;
   IWindow *frame_;

@@ -17,7 +17,9 @@ public:
     errorIcon = 0x0400,
     applicationModal = 0x1000,
     systemModal = 0x2000,
-    moveable = 0x4000
+    moveable = 0x4000,
+    // Modal for every window of the task (the box has no owner of its own).
+    taskModal = 0x8000
   };
   enum Response { unknown = 0, ok = 1, cancel = 2, yes = 6, no = 7 };
 

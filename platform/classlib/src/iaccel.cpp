@@ -81,6 +81,14 @@ unsigned long IAccelerator::numberOfEntries() const {
   return static_cast<unsigned long>(std::max(CopyAcceleratorTableA(handle_, nullptr, 0), 0));
 }
 
+HACCEL__ *IAccelerator::tableFor(HWND__ *window) {
+  std::lock_guard lock(tables_lock);
+  for (auto it = tables().rbegin(); it != tables().rend(); ++it)
+    if (it->first == window)
+      return it->second;
+  return nullptr;
+}
+
 bool IAccelerator::translate(HWND__ *window, unsigned message, std::uintptr_t wparam,
                              std::intptr_t lparam) {
   if (message != WM_KEYDOWN && message != WM_SYSKEYDOWN && message != WM_CHAR &&

@@ -34,6 +34,8 @@ IMessageBox::Response IMessageBox::show(const char *text, unsigned long style, u
     type |= MB_ICONERROR;
   if (style & systemModal)
     type |= MB_SYSTEMMODAL;
+  if (style & taskModal)
+    type |= MB_TASKMODAL;
   const int answer =
       MessageBoxA(owner_->handle(), text != nullptr ? text : "", title_.c_str(), type);
   return static_cast<Response>(answer);

@@ -1,0 +1,23 @@
+// The debuggee session model, as the control object uses it. Built by the
+// session-model issue; the factory makes an Application that registers
+// itself with the control object (setApplication).
+#pragma once
+
+class Application {
+public:
+  virtual ~Application() = default;
+
+  // 1 while a fatal or detached box is on the screen.
+  int messageBoxOpen = 0;
+  // 1 once an execution request has lasted longer than the step timer.
+  int longRunning = 0;
+
+  virtual void step(int stepKind, unsigned long threadId, unsigned long viewNumber, int flags) = 0;
+  virtual void beginExecution(int generalOption, int runFlag) = 0;
+  virtual void applyExceptionChoice(unsigned eventNumber) = 0;
+  virtual void runAllThreads(unsigned long value) = 0;
+  virtual void showRunningDisplay(int flag) = 0;
+};
+
+// Creates the Application after the first successful prepare or attach.
+void createApplication();

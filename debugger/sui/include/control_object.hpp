@@ -1,0 +1,184 @@
+// ControlObjectWindow: the one invisible window of the window program. It
+// owns the session, receives the private events and runs every toolkit
+// request through one wait.
+#pragma once
+
+#include "connection_parameters.hpp"
+#include "engine_tk.hpp"
+#include "pending_request.hpp"
+#include "private_message_handler.hpp"
+
+#include <idll.hpp>
+#include <iobjwin.hpp>
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Application;
+class SessionControlWindow;
+class SettingsManager;
+class DialogManager;
+class EngineFeatures;
+class Integration;
+class IWindow;
+
+class ControlObjectWindow : public IObjectWindow, public PrivateMessageHandler {
+public:
+  ControlObjectWindow(int argc, char **argv);
+  ~ControlObjectWindow() override;
+
+  // ---- Accessors ----
+  Integration *integration() const { return integration_.get(); }
+  IDynamicLinkLibrary *resourceLibrary() const { return resourceLibrary_; }
+  EngineFeatures *engineFeatures() const { return engineFeatures_.get(); }
+  DialogManager *dialogManager() const { return dialogManager_.get(); }
+  const std::string &profileDirectory() const { return profileDirectory_; }
+  EngineTK *engineBinding() const { return engineBinding_.get(); }
+  bool isProgramRunning() const { return programRunning != 0; }
+  bool isInReplyDialog() const { return inReplyDialog != 0; }
+  bool isRequestPending() const { return requestPending != 0; }
+  bool isPendingMessageShown() const { return pendingMessageShown != 0; }
+  bool hasSessionWindow() const { return sessionWindow != nullptr; }
+  void setSessionWindow(SessionControlWindow *window) { sessionWindow = window; }
+  Application *application() const { return application_; }
+  void setApplication(Application *application) { application_ = application; }
+  // The toolkit knows one session, handle 0 once cma_open has queued the
+  // connect command; -1 before (then there is no connection to close).
+  int16_t toolkitHandle() const { return toolkitHandle_; }
+  int16_t *toolkitHandleField() { return &toolkitHandle_; }
+
+  // ---- Events, requests and the wait ----
+  void sendEvent(unsigned eventNumber, unsigned long parameter1 = 0, unsigned long parameter2 = 0);
+  bool handleControlEvent(UserMessageEvent &event);
+  // Waits for the completion of the request just made, processes the reply
+  // and answers the toolkit's return code (0: success).
+  uint16_t waitForEngineReply(int code, void *target, int applyChanges, int showMessage,
+                              int unused);
+  void pushRequest(int code, void *target);
+  void popRequest();
+  int currentRequestCode() const;
+  void *currentRequestTarget() const;
+  uint32_t currentRequestStatus() const;
+  void setRequestStatus(uint32_t status);
+  void setRequestMessage(const std::string &text);
+  const std::vector<PendingRequest> &requests() const { return requestStack; }
+  void dumpOutstandingRequests(std::ostream &out) const;
+
+  void startStepTimer();
+  void stopStepTimer();
+  void startReplyTimer();
+  void stopReplyTimer();
+  void onStepTimer();
+  void onReplyTimer();
+
+  void showSessionBusyMessage(unsigned long messageId, int running);
+  void showSessionReadyMessage();
+
+  // ---- Command line, language and resources ----
+  void parseCommandLine();
+  int parseCommandLineOption(const std::string &argument, const std::string &next);
+  void showUsage();
+  void chooseLocaleName();
+  void loadResourceLibrary();
+
+  // ---- Session ----
+  void shutDownSession();
+
+  // ---- Built by the session start, reply processing and run control ----
+  void startSession();
+  void processReply(int applyChanges, int showMessage, int code, void *target, uint16_t rc);
+  void closeDebugger(bool confirm);
+  void prepareAndStart();
+  void processEnded();
+  void detachProcess(unsigned long process);
+  void attachProcess(unsigned long process);
+  void switchProcess(unsigned long processId);
+  void restartAfterEnd();
+  void runCommand();
+  void runToLocation(unsigned long threadId, unsigned long view);
+  void runOn(unsigned long threadId, unsigned long value);
+  void programEnded();
+  void openProcessAttachDialog();
+  void saveSettingsFile();
+
+  // ---- Fields ----
+  int argumentCount = 0;
+  char **arguments = nullptr;
+  int startupMode = 0;
+  int spgmOption = 0;
+  std::string programBaseName;
+  std::string debuggeeProgram;
+  std::string debuggeeParameters;
+  std::string autoAttachProcessId;
+  std::string autoAttachValue;
+  std::string attachProcessId;
+  std::string sessionTitle;
+  std::string commandLineText;
+  ConnectionParameters connection;
+  int runAtStart = 0;
+  int initialStopOption = 0;
+  int restoreProfileOption = 1;
+  int selfCheck = 0;
+  int promptOption = 0;
+  int completionArrived = 0;
+  struct StoredCompletion {
+    HWND__ *window = nullptr;
+    unsigned message = 0;
+    unsigned long parameter1 = 0;
+    unsigned long parameter2 = 0;
+  };
+  std::unique_ptr<StoredCompletion> storedCompletion;
+  int attachedToProcess = 0;
+  int pendingMessageShown = 0;
+  std::string pendingMessage;
+  std::string childProgramsOption;
+  std::string jobOption;
+  std::string extraPrepareText;
+  std::string initialProfileDirectory;
+  std::string profileFileSuffix;
+  std::string settingsFileName;
+  SessionControlWindow *sessionWindow = nullptr;
+  int requestPending = 0;
+  int inReplyDialog = 0;
+  std::vector<PendingRequest> requestStack;
+  std::vector<IWindow *> windowList;
+  int connectionClosed = 0;
+  int programRunning = 0;
+  int startingUp = 1;
+  int languageKind = 2;
+  std::string localeName = "C";
+
+  // Owned parts, made by the session start.
+  std::unique_ptr<SettingsManager> settingsManager;
+  std::unique_ptr<DialogManager> dialogManager_;
+  std::unique_ptr<EngineFeatures> engineFeatures_;
+  std::unique_ptr<Integration> integration_;
+  std::string profileDirectory_;
+
+protected:
+  bool handleUserMessage(UserMessageEvent &event) override;
+
+private:
+  class TimerHandler;
+  void completionReceived(const UserMessageEvent &event);
+  void shutDown();
+  void step(int stepKind, unsigned long threadId, unsigned long view);
+  void showRunningState();
+
+  std::unique_ptr<EngineTK> engineBinding_;
+  IDynamicLinkLibrary *resourceLibrary_ = nullptr;
+  Application *application_ = nullptr;
+  int16_t toolkitHandle_ = -1;
+  std::unique_ptr<TimerHandler> timers_;
+};
+
+// Set by the constructor before anything else uses it; never cleared.
+extern ControlObjectWindow *theControlObject;
+
+// Exit codes.
+inline constexpr int kSelfCheckExitCode = 67;
+// A fatal start-up error (resource library, command line, engine start).
+inline constexpr int kFailureExitCode = 1;

@@ -1,0 +1,37 @@
+// EngineTK: the control object's binding to the session-wide toolkit calls.
+// Each wrapper reports a failing call or wait as fatal under its own
+// location identifier.
+#pragma once
+
+#include "connection_parameters.hpp"
+
+#include <cstdint>
+#include <string>
+
+struct HWND__;
+
+class EngineTK {
+public:
+  uint16_t closeEngineConnection();
+  void startToolkit();
+  // The status flag; the changed-information word into CHANGED.
+  uint16_t status(uint16_t token, uint32_t &changed);
+  void message(uint16_t token, uint16_t kind, std::string &text);
+  uint16_t initializeEngine(const char *firstText, const char *secondText, uint32_t word);
+  uint16_t determineEpdcLevel();
+  void tutorialFileName(std::string &name);
+  uint16_t lastReturnCode();
+  uint32_t defaultSettings();
+  // Bits 27 to 30 of the default settings word (bit 31 is the top bit).
+  int defaultSettingBit27();
+  int defaultSettingBit28();
+  int defaultSettingBit29();
+  int defaultSettingBit30();
+  uint16_t enginePlatform();
+  uint32_t engineVersion();
+};
+
+// Opens the engine connection for PARAMETERS with completions posted to
+// WINDOW; answers the connect command's return code (0: connected).
+uint16_t openEngineConnection(EngineTK &binding, HWND__ *window,
+                              const ConnectionParameters &parameters);

@@ -1,0 +1,20 @@
+// The debug session control window, as the control object uses it. It
+// registers itself with ControlObjectWindow::setSessionWindow when made and
+// clears the registration when it goes.
+#pragma once
+
+class SessionControlWindow {
+public:
+  virtual ~SessionControlWindow() = default;
+
+  // The status area: a busy message (highlighted while RUNNING) and back.
+  virtual void showBusyMessage(unsigned long messageId, int running) = 0;
+  virtual void showReadyMessage() = 0;
+  // Tool bar and status area of a running and of a stopped program.
+  virtual void setToolBarRunning(int flag) = 0;
+  virtual void setToolBarStopped(int flag) = 0;
+  virtual void refreshContainers(int resort, int refill) = 0;
+  virtual void restoreFromMinimized() = 0;
+  // Destroys the window.
+  virtual void close() = 0;
+};

@@ -1,0 +1,74 @@
+// The private events of the control object and the request codes it treats
+// specially. The toolkit learns the two completion numbers only through
+// cms_msgnum and dbs_msgnum.
+#pragma once
+
+enum UiEvent : unsigned {
+  UIEV_FIRST = 1024, // numbers below never reach a private-message handler
+  UIEV_DEBUG_COMMAND_DONE = 1025,
+  UIEV_CONNECTION_COMMAND_DONE = 1026,
+  UIEV_START_SESSION = 1027,
+  UIEV_EXCEPTION_CHOICE_A = 1030,
+  UIEV_EXCEPTION_CHOICE_B = 1031,
+  UIEV_EXCEPTION_CHOICE_C = 1032,
+  UIEV_EXIT = 1035,
+  UIEV_PREPARE_AND_START = 1036,
+  UIEV_PROCESS_ENDED = 1037,
+  UIEV_DETACH_PROCESS = 1038,
+  UIEV_ATTACH_PROCESS = 1039,
+  UIEV_SET_ALL_BREAKPOINTS_ENABLED = 1040,
+  UIEV_SWITCH_PROCESS = 1041,
+  UIEV_RESTART_PROGRAM = 1042,
+  UIEV_EXIT_NO_CONFIRM = 1043,
+  UIEV_RUN = 1064,
+  UIEV_STEP_KIND2 = 1065,
+  UIEV_STEP_KIND3 = 1066,
+  UIEV_STEP_KIND1 = 1067,
+  UIEV_STEP_KIND4 = 1068,
+  UIEV_RUN_TO_LOCATION = 1069,
+  UIEV_CLOSE_STACK_WINDOW = 1071,
+  UIEV_CLOSE_STORAGE_WINDOW = 1072,
+  UIEV_CLOSE_BREAKPOINTS_WINDOW = 1074,
+  UIEV_CLOSE_COMMAND_LOG = 1076,
+  UIEV_DIALOG_DONE = 1078,
+  UIEV_DIALOG_CANCELLED = 1079,
+  UIEV_OPEN_ATTACH_DIALOG = 1080,
+  UIEV_RUN_AFTER_EXCEPTION = 1082,
+  UIEV_UPDATE_THREADS = 1083,
+  UIEV_RUN_THREAD = 1084,
+  UIEV_PROGRAM_ENDED = 1089,
+  UIEV_SHUTDOWN = 1125,
+};
+
+// Request codes: each toolkit binding owns its code; these are the ones the
+// wait and the reply processing look at.
+enum RequestCode : int {
+  REQ_PREPARE = 1,
+  REQ_EXECUTE = 2,
+  REQ_OPEN_CONNECTION = 3,
+  REQ_CLOSE_CONNECTION = 4,
+  REQ_STOP = 5,
+  REQ_VIEW_LINES = 6,
+  REQ_STORAGE_RANGE = 21,
+  REQ_START_PROGRAM = 60,
+  REQ_INITIALIZE_ENGINE = 61,
+  REQ_SESSION_BREAKPOINT_SETTING = 94,
+  REQ_EPDC_LEVEL = 101,
+  REQ_ATTACH = 83,
+  REQ_DETACH = 84,
+};
+
+// Toolkit return codes the window program acts on.
+enum ToolkitCode : unsigned {
+  TKRC_CONNECTION_LOST = 20,
+  TKRC_CONNECTION_LOST_2 = 21,
+  TKRC_ENGINE_NOT_CONNECTED = 22,
+  TKRC_NOT_PREPARED_264 = 264,
+  TKRC_NOT_PREPARED_275 = 275,
+  TKRC_NOT_PREPARED_276 = 276,
+  TKRC_END_PROCESS = 277,
+  TKRC_NOT_PREPARED_278 = 278,
+};
+
+// The class library's deferred-event message.
+constexpr unsigned WM_CLASSLIB_DEFERRED_EVENT = 0xFFE0;

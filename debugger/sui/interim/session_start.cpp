@@ -1,0 +1,50 @@
+// Least bodies of the session start, reply processing, run control and the
+// parts the control object owns, until their own issues build them.
+#include "application.hpp"
+#include "control_object.hpp"
+#include "engine_tk.hpp"
+#include "session_parts.hpp"
+#include "window_services.hpp"
+
+void ControlObjectWindow::startSession() {
+  openEngineConnection(*engineBinding(), handle(), connection);
+  startingUp = 0;
+}
+
+void ControlObjectWindow::processReply(int, int, int, void *, uint16_t) {}
+void ControlObjectWindow::closeDebugger(bool) {}
+void ControlObjectWindow::prepareAndStart() {}
+void ControlObjectWindow::processEnded() {}
+void ControlObjectWindow::detachProcess(unsigned long) {}
+void ControlObjectWindow::attachProcess(unsigned long) {}
+void ControlObjectWindow::switchProcess(unsigned long) {}
+void ControlObjectWindow::restartAfterEnd() {}
+void ControlObjectWindow::runCommand() {}
+void ControlObjectWindow::runToLocation(unsigned long, unsigned long) {}
+void ControlObjectWindow::runOn(unsigned long, unsigned long) {}
+void ControlObjectWindow::programEnded() {}
+void ControlObjectWindow::openProcessAttachDialog() {}
+void ControlObjectWindow::saveSettingsFile() {}
+
+void createApplication() {}
+
+SettingsManager::SettingsManager() = default;
+SettingsManager::~SettingsManager() = default;
+DialogManager::DialogManager() = default;
+DialogManager::~DialogManager() = default;
+bool DialogManager::isModalDialogOpen() const { return false; }
+void DialogManager::popDialog() {}
+EngineFeatures::EngineFeatures() = default;
+EngineFeatures::~EngineFeatures() = default;
+Integration::Integration() = default;
+Integration::~Integration() = default;
+bool Integration::isEnabled() const { return false; }
+
+void showStartupLogo() {}
+void removeStartupLogo() {}
+
+void setAllBreakpointsEnabled(unsigned long) {}
+void destroyBreakpointsWindow() {}
+void closeStackWindow(unsigned long) {}
+void closeStorageWindow(unsigned long) {}
+void closeCommandLog() {}

@@ -1,0 +1,134 @@
+// EngineTK: the session-wide toolkit calls, each with its own location ids.
+#include "engine_tk.hpp"
+
+#include "control_object.hpp"
+#include "error_reporting.hpp"
+#include "ui_events.hpp"
+
+#include <orxdftk1.h>
+
+#include <cstdlib>
+
+namespace {
+
+ControlObjectWindow &control() { return *theControlObject; }
+int16_t handle() { return control().toolkitHandle(); }
+
+// Waits for the request's reply; a failing wait is reported under LOCATION
+// when there is one.
+uint16_t wait(int token, int applyChanges, const char *location) {
+  const uint16_t rc = control().waitForEngineReply(token, nullptr, applyChanges, 1, 1);
+  if (rc != 0 && location != nullptr)
+    reportToolkitFailure(location);
+  return rc;
+}
+
+} // namespace
+
+uint16_t EngineTK::closeEngineConnection() {
+  if (cma_close(handle(), REQ_CLOSE_CONNECTION) != 0) {
+    reportToolkitFailure("ENGINETK1.2");
+    return 0;
+  }
+  const uint16_t rc = control().waitForEngineReply(REQ_CLOSE_CONNECTION, nullptr, 0, 1, 1);
+  if (rc == 0)
+    return 0;
+  if (control().isPendingMessageShown())
+    return static_cast<uint16_t>(control().pendingMessageShown);
+  reportToolkitFailure("ENGINETK1.3");
+  return rc;
+}
+
+void EngineTK::startToolkit() {
+  if (dbs_start(handle()) != 0)
+    reportToolkitFailure("ENGINETK1.4");
+}
+
+uint16_t EngineTK::status(uint16_t token, uint32_t &changed) {
+  uint16_t flag = 0;
+  uint32_t word = 0;
+  if (dbs_get_status(handle(), token, &flag, &word) != 0) {
+    reportToolkitFailure("ENGINETK1.6");
+    return 0;
+  }
+  changed = word;
+  return flag;
+}
+
+void EngineTK::message(uint16_t token, uint16_t kind, std::string &text) {
+  const char *message = nullptr;
+  if (dbs_get_msg(handle(), token, kind, &message) != 0) {
+    reportToolkitFailure("ENGINETK1.7");
+    text.clear();
+    return;
+  }
+  text = message != nullptr ? message : "";
+}
+
+uint16_t EngineTK::initializeEngine(const char *firstText, const char *secondText, uint32_t word) {
+  if (dba_initialize_debug_engine(handle(), REQ_INITIALIZE_ENGINE, firstText, secondText, word) !=
+      0) {
+    reportToolkitFailure("ENGINETK1.8");
+    return 0;
+  }
+  const uint16_t rc = control().waitForEngineReply(REQ_INITIALIZE_ENGINE, nullptr, 0, 1, 1);
+  if (rc == 0)
+    return 0;
+  // The engine's own message has told the user why: end without another box.
+  if (control().isPendingMessageShown())
+    std::exit(kFailureExitCode);
+  reportToolkitFailure("ENGINETK1.9");
+  return rc;
+}
+
+uint16_t EngineTK::determineEpdcLevel() {
+  if (dba_determine_EPDC_level(handle(), REQ_EPDC_LEVEL) != 0) {
+    reportToolkitFailure("ENGINETK EPDC level1");
+    return 0;
+  }
+  return wait(REQ_EPDC_LEVEL, 0, nullptr);
+}
+
+void EngineTK::tutorialFileName(std::string &name) {
+  const char *text = nullptr;
+  if (dbs_get_tutorial_filename(handle(), &text) != 0) {
+    reportToolkitFailure("ENGINETK1.10");
+    name.clear();
+    return;
+  }
+  name = text != nullptr ? text : "";
+}
+
+uint16_t EngineTK::lastReturnCode() { return tk_rc_from_last_cma_or_dba(); }
+
+uint32_t EngineTK::defaultSettings() {
+  uint32_t word = 0;
+  if (dbs_get_default_settings(handle(), &word) != 0) {
+    reportToolkitFailure("ENGINETK1.20");
+    return 0;
+  }
+  return word;
+}
+
+int EngineTK::defaultSettingBit27() { return (defaultSettings() >> 27) & 1; }
+int EngineTK::defaultSettingBit28() { return (defaultSettings() >> 28) & 1; }
+int EngineTK::defaultSettingBit29() { return (defaultSettings() >> 29) & 1; }
+int EngineTK::defaultSettingBit30() { return (defaultSettings() >> 30) & 1; }
+
+uint16_t EngineTK::enginePlatform() {
+  uint16_t platform = 0;
+  if (dbs_get_debug_engine_platform(handle(), &platform) != 0) {
+    reportToolkitFailure("T1.15");
+    return 0;
+  }
+  return platform;
+}
+
+uint32_t EngineTK::engineVersion() {
+  uint32_t version = 0;
+  if (dbs_get_debug_engine_version(handle(), &version) != 0) {
+    reportToolkitFailure("T1.16");
+    return 0;
+  }
+  return version;
+}

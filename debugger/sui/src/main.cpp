@@ -1,0 +1,23 @@
+// dbgui: the debugger's window program.
+#include "control_object.hpp"
+#include "error_reporting.hpp"
+#include "ui_events.hpp"
+
+#include <iapp.hpp>
+
+#include <clocale>
+#include <memory>
+
+int main(int argc, char **argv) {
+  std::setlocale(LC_ALL, "");
+  // The class library's own resource file ("ZEBRESFILE") and its start-up
+  // option have no counterpart here.
+  IApplication::current().setArgs(argc, argv);
+  auto control = std::make_unique<ControlObjectWindow>(argc, argv);
+  // Usage and a refused option end the program before the session starts.
+  if (!programEndRequested())
+    control->sendEvent(UIEV_START_SESSION, 0, 0);
+  IApplication::current().run();
+  control.reset();
+  return programEndRequested() ? programEndCode() : 0;
+}

@@ -1,0 +1,14 @@
+#include "private_message_handler.hpp"
+
+#include "ui_events.hpp"
+
+bool PrivateMessageHandler::dispatchHandlerEvent(IEvent &event) {
+  if (event.eventId() < UIEV_FIRST)
+    return false;
+  UserMessageEvent copy(event);
+  const bool handled = handleUserMessage(copy);
+  event.setResult(copy.result());
+  return handled;
+}
+
+bool PrivateMessageHandler::handleUserMessage(UserMessageEvent &) { return false; }

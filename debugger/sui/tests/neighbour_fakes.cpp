@@ -1,0 +1,167 @@
+#include "neighbour_fakes.hpp"
+
+#include "control_object.hpp"
+#include "session_parts.hpp"
+#include "window_services.hpp"
+
+#include <algorithm>
+
+namespace fakes {
+namespace {
+std::unique_ptr<RecordingApplication> &ownedApplication() {
+  static std::unique_ptr<RecordingApplication> application;
+  return application;
+}
+std::string n(unsigned long value) { return std::to_string(value); }
+} // namespace
+
+std::vector<std::string> &calls() {
+  static std::vector<std::string> list;
+  return list;
+}
+void record(const std::string &call) { calls().push_back(call); }
+bool called(const std::string &call) {
+  return std::find(calls().begin(), calls().end(), call) != calls().end();
+}
+size_t count(const std::string &prefix) {
+  return static_cast<size_t>(std::count_if(calls().begin(), calls().end(),
+                                           [&](const auto &c) { return c.rfind(prefix, 0) == 0; }));
+}
+
+Settings &settings() {
+  static Settings s;
+  return s;
+}
+Releases &releases() {
+  static Releases r;
+  return r;
+}
+RecordingApplication *application() { return ownedApplication().get(); }
+RecordingSessionWindow &sessionWindow() {
+  static RecordingSessionWindow window;
+  return window;
+}
+
+std::atomic<int> &runningDisplays() {
+  static std::atomic<int> count{0};
+  return count;
+}
+
+void reset() {
+  runningDisplays() = 0;
+  calls().clear();
+  settings() = Settings{};
+  releases() = Releases{};
+  ownedApplication().reset();
+}
+
+void RecordingApplication::step(int stepKind, unsigned long threadId, unsigned long viewNumber,
+                                int flags) {
+  record("step(" + n(stepKind) + "," + n(threadId) + "," + n(viewNumber) + "," + n(flags) + ")");
+  if (settings().onStep)
+    settings().onStep();
+}
+void RecordingApplication::beginExecution(int generalOption, int runFlag) {
+  record("beginExecution(" + n(generalOption) + "," + n(runFlag) + ")");
+}
+void RecordingApplication::applyExceptionChoice(unsigned eventNumber) {
+  record("applyExceptionChoice(" + n(eventNumber) + ")");
+}
+void RecordingApplication::runAllThreads(unsigned long value) {
+  record("runAllThreads(" + n(value) + ")");
+}
+void RecordingApplication::showRunningDisplay(int flag) {
+  record("showRunningDisplay(" + n(flag) + ")");
+  ++runningDisplays();
+}
+
+void RecordingSessionWindow::showBusyMessage(unsigned long messageId, int running) {
+  record("showBusyMessage(" + n(messageId) + "," + n(running) + ")");
+}
+void RecordingSessionWindow::showReadyMessage() { record("showReadyMessage()"); }
+void RecordingSessionWindow::setToolBarRunning(int flag) {
+  record("setToolBarRunning(" + n(flag) + ")");
+}
+void RecordingSessionWindow::setToolBarStopped(int flag) {
+  record("setToolBarStopped(" + n(flag) + ")");
+}
+void RecordingSessionWindow::refreshContainers(int resort, int refill) {
+  record("refreshContainers(" + n(resort) + "," + n(refill) + ")");
+}
+void RecordingSessionWindow::restoreFromMinimized() { record("restoreFromMinimized()"); }
+void RecordingSessionWindow::close() { record("closeSessionWindow()"); }
+
+} // namespace fakes
+
+using fakes::record;
+
+void ControlObjectWindow::startSession() {
+  record("startSession()");
+  if (fakes::settings().onStartSession)
+    fakes::settings().onStartSession();
+}
+void ControlObjectWindow::processReply(int applyChanges, int showMessage, int code, void *,
+                                       uint16_t rc) {
+  record("processReply(" + std::to_string(applyChanges) + "," + std::to_string(showMessage) + "," +
+         std::to_string(code) + "," + std::to_string(rc) + ")");
+  if (fakes::settings().onProcessReply)
+    fakes::settings().onProcessReply();
+}
+void ControlObjectWindow::closeDebugger(bool confirm) {
+  record(std::string("closeDebugger(") + (confirm ? "1" : "0") + ")");
+}
+void ControlObjectWindow::prepareAndStart() { record("prepareAndStart()"); }
+void ControlObjectWindow::processEnded() { record("processEnded()"); }
+void ControlObjectWindow::detachProcess(unsigned long p) {
+  record("detachProcess(" + std::to_string(p) + ")");
+}
+void ControlObjectWindow::attachProcess(unsigned long p) {
+  record("attachProcess(" + std::to_string(p) + ")");
+}
+void ControlObjectWindow::switchProcess(unsigned long p) {
+  record("switchProcess(" + std::to_string(p) + ")");
+}
+void ControlObjectWindow::restartAfterEnd() { record("restartAfterEnd()"); }
+void ControlObjectWindow::runCommand() { record("runCommand()"); }
+void ControlObjectWindow::runToLocation(unsigned long t, unsigned long v) {
+  record("runToLocation(" + std::to_string(t) + "," + std::to_string(v) + ")");
+}
+void ControlObjectWindow::runOn(unsigned long t, unsigned long v) {
+  record("runOn(" + std::to_string(t) + "," + std::to_string(v) + ")");
+}
+void ControlObjectWindow::programEnded() { record("programEnded()"); }
+void ControlObjectWindow::openProcessAttachDialog() { record("openProcessAttachDialog()"); }
+void ControlObjectWindow::saveSettingsFile() { record("saveSettingsFile()"); }
+
+void createApplication() {
+  record("createApplication()");
+  if (!fakes::settings().createApplications)
+    return;
+  fakes::ownedApplication() = std::make_unique<fakes::RecordingApplication>();
+  theControlObject->setApplication(fakes::ownedApplication().get());
+}
+
+SettingsManager::SettingsManager() = default;
+SettingsManager::~SettingsManager() { ++fakes::releases().settingsManager; }
+DialogManager::DialogManager() = default;
+DialogManager::~DialogManager() { ++fakes::releases().dialogManager; }
+bool DialogManager::isModalDialogOpen() const { return false; }
+void DialogManager::popDialog() { record("popDialog()"); }
+EngineFeatures::EngineFeatures() = default;
+EngineFeatures::~EngineFeatures() { ++fakes::releases().engineFeatures; }
+Integration::Integration() = default;
+Integration::~Integration() { ++fakes::releases().integration; }
+bool Integration::isEnabled() const { return false; }
+
+void showStartupLogo() { record("showStartupLogo()"); }
+void removeStartupLogo() { record("removeStartupLogo()"); }
+
+void setAllBreakpointsEnabled(unsigned long p) {
+  record("setAllBreakpointsEnabled(" + std::to_string(p) + ")");
+}
+void destroyBreakpointsWindow() { record("destroyBreakpointsWindow()"); }
+void closeStackWindow(unsigned long p) { record("closeStackWindow(" + std::to_string(p) + ")"); }
+void closeStorageWindow(unsigned long p) {
+  record("closeStorageWindow(" + std::to_string(p) + ")");
+}
+void closeCommandLog() { record("closeCommandLog()"); }

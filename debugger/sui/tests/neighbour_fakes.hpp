@@ -1,0 +1,71 @@
+// Recording stand-ins for the parts of the window program that later issues
+// build (session start, reply processing, the Application, the session
+// control window, the owned managers and the window services).
+#pragma once
+
+#include "application.hpp"
+#include "session_control_window.hpp"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fakes {
+
+// Every call of a stand-in, in order, as "name(arguments)".
+std::vector<std::string> &calls();
+void record(const std::string &call);
+bool called(const std::string &call);
+size_t count(const std::string &prefix);
+
+class RecordingApplication : public Application {
+public:
+  void step(int stepKind, unsigned long threadId, unsigned long viewNumber, int flags) override;
+  void beginExecution(int generalOption, int runFlag) override;
+  void applyExceptionChoice(unsigned eventNumber) override;
+  void runAllThreads(unsigned long value) override;
+  void showRunningDisplay(int flag) override;
+};
+
+class RecordingSessionWindow : public SessionControlWindow {
+public:
+  void showBusyMessage(unsigned long messageId, int running) override;
+  void showReadyMessage() override;
+  void setToolBarRunning(int flag) override;
+  void setToolBarStopped(int flag) override;
+  void refreshContainers(int resort, int refill) override;
+  void restoreFromMinimized() override;
+  void close() override;
+};
+
+struct Settings {
+  // createApplication makes a RecordingApplication (owned here).
+  bool createApplications = true;
+  // What Application::step does besides recording (a request, say).
+  std::function<void()> onStep;
+  // What startSession does besides recording.
+  std::function<void()> onStartSession;
+  // What processReply does besides recording.
+  std::function<void()> onProcessReply;
+};
+Settings &settings();
+
+// The Application createApplication made (null before), and a session
+// window owned here; the control object only refers to them.
+RecordingApplication *application();
+RecordingSessionWindow &sessionWindow();
+
+// Releases of the owned parts.
+struct Releases {
+  int settingsManager = 0, dialogManager = 0, engineFeatures = 0, integration = 0;
+};
+Releases &releases();
+
+// showRunningDisplay calls, readable from a test's clock thread.
+std::atomic<int> &runningDisplays();
+
+void reset();
+
+} // namespace fakes

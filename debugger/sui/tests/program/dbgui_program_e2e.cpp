@@ -1,0 +1,197 @@
+// Runs build/bin/dbgui as a child process on the fake toolkit (or, for the
+// last test, on the real toolkit and engine) and reads the fake's call log
+// and the window core's box log.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::vector<std::string> calls;  // the fake's log, thread marks cut off
+  std::vector<int> threads;        // the thread mark of each call
+  std::vector<std::string> boxLog; // the window core's modal log
+  bool fakeLogExists = false;
+};
+
+std::vector<std::string> readLines(const fs::path &path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+class DbguiProgram : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("dbgui_e2e_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  ProgramRun run(const std::vector<std::string> &args, const std::string &script = "",
+                 bool fakeToolkit = true) {
+    const fs::path log = dir_ / "tk.log", boxes = dir_ / "boxes.log",
+                   scriptFile = dir_ / "tk.script";
+    fs::remove(log);
+    fs::remove(boxes);
+    std::ofstream(scriptFile) << script;
+    std::vector<std::string> env;
+    for (char **e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("LD_LIBRARY_PATH=", 0) != 0 && entry.rfind("TKUIFAKE_", 0) != 0 &&
+          entry.rfind("ORX_MODAL_", 0) != 0 && entry.rfind("SUIDUMP=", 0) != 0)
+        env.push_back(entry);
+    }
+    if (fakeToolkit)
+      env.push_back(std::string("LD_LIBRARY_PATH=") + std::getenv("TKFAKE_DIR"));
+    env.push_back("TKUIFAKE_LOG=" + log.string());
+    env.push_back("TKUIFAKE_SCRIPT=" + scriptFile.string());
+    env.push_back("ORX_MODAL_LOG=" + boxes.string());
+    const std::string program = std::string(std::getenv("ORX_BIN_DIR")) + "/dbgui";
+    std::vector<std::string> argv_text{program};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char *> argv, envp;
+    for (auto &a : argv_text)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto &e : env)
+      envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+    pid_t pid = 0;
+    ProgramRun result;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+      ADD_FAILURE() << "cannot start " << program;
+      return result;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.fakeLogExists = fs::exists(log);
+    for (const std::string &line : readLines(log)) {
+      const size_t tab = line.rfind("\t@");
+      result.calls.push_back(line.substr(0, tab));
+      result.threads.push_back(tab == std::string::npos ? 0 : std::stoi(line.substr(tab + 2)));
+    }
+    result.boxLog = readLines(boxes);
+    for (const std::string &call : result.calls)
+      EXPECT_EQ(call.rfind("UNSCRIPTED ", 0), std::string::npos) << call;
+    return result;
+  }
+
+  fs::path dir_;
+};
+
+size_t indexOf(const ProgramRun &run, const std::string &call) {
+  for (size_t i = 0; i < run.calls.size(); ++i)
+    if (run.calls[i] == call)
+      return i;
+  return std::string::npos;
+}
+
+TEST_F(DbguiProgram, StartsUpConnectsAndEndsForTheSelfCheck) {
+  const ProgramRun r = run({"-qselfcheck", "-qhost=h", "prog", "a"});
+  ASSERT_TRUE(r.fakeLogExists);
+  EXPECT_EQ(r.exitCode, 67);
+  ASSERT_GE(r.calls.size(), 5u);
+  EXPECT_EQ(r.calls[0], "suiOpenDumpFile()");
+  EXPECT_EQ(r.calls[1], "cms_msgnum(message=1026)");
+  EXPECT_EQ(r.calls[2], "dbs_msgnum(message=1025)");
+  const std::string open = r.calls[3];
+  EXPECT_EQ(open.substr(0, open.find(", window=")),
+            "cma_open(token=3, info={type=6, reserved=0, service=\"8000\", partner=\"h\", "
+            "remote=1, extra=\"\", engine=\"\", mode=1}, mode=1");
+  EXPECT_NE(open.find(", window=0x"), std::string::npos);
+  EXPECT_EQ(r.calls[4], "post(message=1026, param1=0x00000003)");
+  EXPECT_NE(r.threads[4], r.threads[3]) << "the completion comes from the fake's worker";
+  EXPECT_TRUE(r.boxLog.empty());
+}
+
+TEST_F(DbguiProgram, DumpOptionsComeBeforeTheDumpFileOpens) {
+  ProgramRun r = run({"-qselfcheck", "-qsuid=d", "prog"});
+  ASSERT_TRUE(r.fakeLogExists);
+  EXPECT_EQ(r.exitCode, 67);
+  ASSERT_GE(r.calls.size(), 2u);
+  EXPECT_EQ(r.calls[0], "suiCommandLine(name=\"d\")");
+  EXPECT_EQ(r.calls[1], "suiOpenDumpFile()");
+  r = run({"-qselfcheck", "-qnosu", "prog"});
+  ASSERT_TRUE(r.fakeLogExists);
+  EXPECT_EQ(r.calls[0], "suiCommandLine(name=\"\")");
+}
+
+TEST_F(DbguiProgram, UsageShowsOneInformationBox) {
+  const ProgramRun r = run({"-?"});
+  ASSERT_TRUE(r.fakeLogExists);
+  EXPECT_EQ(r.exitCode, 0);
+  ASSERT_EQ(r.boxLog.size(), 2u);
+  EXPECT_EQ(r.boxLog[0], "beep\t0x30");
+  // box, owner, style, answer, caption, text (line feeds written as \n).
+  const std::string expected =
+      "box\t0x0\t0x40\t1\tInformation\tdbgui [options] [program [program parameters]]\\n\\n"
+      "Options:"
+      "\\n  /p+   Restore the program's windows and breakpoints"
+      "\\n  /p-   Do not restore the program's windows and breakpoints"
+      "\\n  /a pid   Attach to the running process pid"
+      "\\n  /cnames   Debug the child programs names (separated by ;)"
+      "\\n  /e    Ignored"
+      "\\n  /i    Stop at the program's first instruction"
+      "\\n  /jname   Use the job name"
+      "\\n  /mt|j   Startup mode"
+      "\\n  /s    Run the program at once"
+      "\\n  /zpid;value   Attach to process pid at start";
+  EXPECT_EQ(r.boxLog[1], expected);
+  EXPECT_EQ(indexOf(r, "cms_msgnum(message=1026)"), std::string::npos) << "no session starts";
+}
+
+TEST_F(DbguiProgram, AnUnknownOptionEndsWithAFailure) {
+  const ProgramRun r = run({"-x", "prog"});
+  ASSERT_TRUE(r.fakeLogExists);
+  EXPECT_EQ(r.exitCode, 1);
+  ASSERT_EQ(r.boxLog.size(), 2u);
+  EXPECT_EQ(r.boxLog[1],
+            "box\t0x0\t0x40\t1\tInformation\t [options] [program [program parameters]]");
+  EXPECT_EQ(indexOf(r, "cms_msgnum(message=1026)"), std::string::npos);
+}
+
+TEST_F(DbguiProgram, AFailedConnectionShowsItsMessageAndEndsWithAFailure) {
+  const ProgramRun r = run({"prog"}, "call cma_open done=22\n");
+  ASSERT_TRUE(r.fakeLogExists);
+  EXPECT_EQ(r.exitCode, 1);
+  ASSERT_EQ(r.boxLog.size(), 2u);
+  EXPECT_EQ(r.boxLog[1], "box\t0x0\t0x2010\t1\tError\tThe debug engine has not connected.");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DbguiProgram, ConnectsToTheLocalEngineThroughTheRealToolkit) {
+  const ProgramRun r = run({"-qselfcheck", "-qsuid=d", "prog"}, "", false);
+  EXPECT_FALSE(r.fakeLogExists) << "the real toolkit was loaded";
+  EXPECT_EQ(r.exitCode, 67);
+  EXPECT_TRUE(r.boxLog.empty()) << (r.boxLog.empty() ? "" : r.boxLog.back());
+  EXPECT_TRUE(fs::exists(dir_ / "d.hex"));
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// A control object made from a command line, against the fake toolkit and
+// the recording neighbours.
+#pragma once
+
+#include "control_object.hpp"
+#include "error_reporting.hpp"
+#include "neighbour_fakes.hpp"
+#include "session_parts.hpp"
+#include "tkfake.hpp"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ControlTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    tkfake::reset();
+    fakes::reset();
+    OrxResetMessageBoxes();
+    OrxSetModalScript(nullptr, nullptr);
+    forgetProgramEnd();
+    OrxClockDrive(TRUE);
+  }
+
+  void TearDown() override {
+    control_.reset();
+    drain();
+    EXPECT_EQ(tkfake::unscriptedCount(), 0u) << "a toolkit query had no scripted answer";
+    OrxSetModalScript(nullptr, nullptr);
+    OrxClockDrive(FALSE);
+  }
+
+  ControlObjectWindow &make(std::vector<std::string> args) {
+    // One control object at a time: the old one goes first.
+    control_.reset();
+    args_ = std::move(args);
+    args_.insert(args_.begin(), "dbgui");
+    argv_.clear();
+    for (auto &a : args_)
+      argv_.push_back(a.data());
+    argv_.push_back(nullptr);
+    control_ = std::make_unique<ControlObjectWindow>(static_cast<int>(args_.size()), argv_.data());
+    return *control_;
+  }
+
+  // Opens the connection as the session start does, then ends the start.
+  void connect() {
+    ASSERT_EQ(
+        openEngineConnection(*control_->engineBinding(), control_->handle(), control_->connection),
+        0);
+    control_->startingUp = 0;
+  }
+
+  static void drain() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+
+  static std::vector<std::string> modalLog() {
+    std::vector<std::string> lines;
+    char buffer[8192];
+    for (DWORD i = 0; i < OrxModalLogCount(); ++i)
+      if (OrxGetModalLogLine(i, buffer, sizeof buffer))
+        lines.emplace_back(buffer);
+    return lines;
+  }
+
+  static std::vector<ORX_MESSAGE_BOX_RECORD> boxes() {
+    std::vector<ORX_MESSAGE_BOX_RECORD> list;
+    ORX_MESSAGE_BOX_RECORD r{};
+    for (DWORD i = 0; OrxGetMessageBoxRecord(i, &r); ++i)
+      list.push_back(r);
+    return list;
+  }
+
+  static size_t callCount(const std::string &prefix) {
+    size_t n = 0;
+    for (const auto &line : tkfake::calls())
+      if (line.rfind(prefix, 0) == 0)
+        ++n;
+    return n;
+  }
+
+  std::unique_ptr<ControlObjectWindow> control_;
+
+private:
+  std::vector<std::string> args_;
+  std::vector<char *> argv_;
+};

@@ -1,0 +1,50 @@
+// Test control of the fake toolkit (the ORXDFTK1.so of the window program's
+// tests). The same script lines that TKUIFAKE_SCRIPT names can be given here.
+//
+// Script lines ("#" starts a comment):
+//   call NAME [rc=N] [done=N] [after=MS | hold]
+//     The next call of NAME (cma_, dba_, dbd_ or a plain dbs_ action) returns
+//     rc (default 0). A queued request's completion carries done (default 0)
+//     and is posted at once, AFTER milliseconds later on the drivable clock,
+//     or when the test releases it. Lines of one NAME are used in order.
+//   answer NAME VALUE...
+//     What the query NAME answers from now on: its return code first (for
+//     the cms_fct_ words and cms_remote the value itself), then its outputs;
+//     texts in double quotes with \" and \\ escapes.
+//
+// The log has one line per call and per posted completion, in order:
+// "NAME(arg=value, ...)" or "post(message=N, param1=0x...)", then a tab and
+// "@T", T numbering the threads in the order they first appear. A query that
+// has no answer returns 99 and its line starts with "UNSCRIPTED ".
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tkfake {
+
+// Forgets the script, the log, the message numbers and every completion not
+// yet posted.
+void reset();
+// Adds the lines of TEXT to the script; false (and nothing added) when a line
+// cannot be read, with the reason in ERROR.
+bool loadScript(std::string_view text, std::string *error = nullptr);
+
+std::vector<std::string> log();
+// The log lines without their thread mark.
+std::vector<std::string> calls();
+// The thread mark of log line INDEX (1 is the first thread that called).
+int threadOf(size_t index);
+size_t unscriptedCount();
+
+// Held completions: how many wait, and posts the oldest (false when none).
+size_t heldCount();
+bool releaseHeld();
+
+// Waits until COUNT lines of the log start with PREFIX (for a test thread
+// that drives the clock while the UI thread waits in the program).
+void waitForLog(std::string_view prefix, size_t count = 1);
+
+} // namespace tkfake

@@ -1,0 +1,509 @@
+#include "fake_state.hpp"
+
+#include "tkfake.hpp"
+
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace tkfake::detail {
+namespace {
+
+constexpr UINT kWake = WM_APP + 1;    // new completions in the incoming list
+constexpr UINT kRelease = WM_APP + 2; // post the oldest held completion
+
+struct Plan {
+  uint16_t rc = 0;
+  uint16_t done = 0;
+  bool hold = false;
+  uint32_t afterMs = 0;
+};
+
+struct Completion {
+  UINT message = 0;
+  HWND window = nullptr;
+  uint16_t rc = 0;
+  uint16_t token = 0;
+  unsigned generation = 0;
+  DWORD due = 0;
+  bool delayed = false;
+  bool hold = false;
+};
+
+struct State {
+  std::mutex mutex;
+  std::condition_variable logged;
+  bool scriptFileRead = false;
+  std::map<std::string, std::deque<Plan>> plans;
+  std::map<std::string, Answer> answers;
+  std::vector<std::string> log;
+  std::vector<int> threads;
+  std::map<std::thread::id, int> threadNumbers;
+  size_t unscripted = 0;
+  uint16_t messages[2] = {0, 0};
+  HWND window = nullptr;
+  std::atomic<uint16_t> lastRc{0};
+  std::vector<std::unique_ptr<unsigned char[]>> arena;
+  unsigned generation = 0;
+  size_t held = 0;
+  // The worker thread.
+  bool workerStarted = false;
+  DWORD workerThread = 0;
+  std::deque<Completion> incoming;
+  std::condition_variable workerReady;
+};
+
+// Never destroyed: the worker and late callers may run while the process ends.
+State &state() {
+  static State *s = new State;
+  return *s;
+}
+
+std::string escape(const std::string &value) {
+  std::string out;
+  for (char c : value) {
+    if (c == '"' || c == '\\')
+      out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+bool parseLineLocked(State &s, const std::string &line, std::string &error);
+
+void readScriptFileLocked(State &s) {
+  if (s.scriptFileRead)
+    return;
+  s.scriptFileRead = true;
+  const char *path = std::getenv("TKUIFAKE_SCRIPT");
+  if (path == nullptr || *path == '\0')
+    return;
+  FILE *file = std::fopen(path, "r");
+  if (file == nullptr) {
+    std::fprintf(stderr, "tkfake: cannot read the script %s\n", path);
+    return;
+  }
+  std::string line;
+  int c;
+  std::string error;
+  while ((c = std::fgetc(file)) != EOF || !line.empty()) {
+    if (c != '\n' && c != EOF) {
+      line += static_cast<char>(c);
+      continue;
+    }
+    if (!parseLineLocked(s, line, error))
+      std::fprintf(stderr, "tkfake: %s: %s\n", path, error.c_str());
+    line.clear();
+    if (c == EOF)
+      break;
+  }
+  std::fclose(file);
+}
+
+void appendLogLocked(State &s, const std::string &line) {
+  auto [it, added] = s.threadNumbers.try_emplace(std::this_thread::get_id(),
+                                                 static_cast<int>(s.threadNumbers.size()) + 1);
+  s.log.push_back(line);
+  s.threads.push_back(it->second);
+  if (const char *path = std::getenv("TKUIFAKE_LOG"); path != nullptr && *path != '\0') {
+    if (FILE *file = std::fopen(path, "a")) {
+      std::fprintf(file, "%s\t@%d\n", line.c_str(), it->second);
+      std::fclose(file);
+    }
+  }
+  s.logged.notify_all();
+}
+
+Plan takePlanLocked(State &s, const char *name) {
+  auto it = s.plans.find(name);
+  if (it == s.plans.end() || it->second.empty())
+    return Plan{};
+  Plan plan = it->second.front();
+  it->second.pop_front();
+  return plan;
+}
+
+void postLocked(State &s, const Completion &completion) {
+  if (completion.generation != s.generation)
+    return;
+  s.arena.clear();
+  s.lastRc = completion.rc;
+  const unsigned param1 = (static_cast<unsigned>(completion.rc) << 16) | completion.token;
+  char line[96];
+  std::snprintf(line, sizeof line, "post(message=%u, param1=0x%08X)", completion.message, param1);
+  appendLogLocked(s, line);
+  PostMessageA(completion.window, completion.message, param1, 0);
+}
+
+void workerMain() {
+  State &s = state();
+  MSG message;
+  PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE); // makes the queue
+  {
+    std::lock_guard lock(s.mutex);
+    s.workerThread = GetCurrentThreadId();
+  }
+  s.workerReady.notify_all();
+  std::map<UINT_PTR, Completion> timers;
+  std::deque<Completion> held;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    std::unique_lock lock(s.mutex);
+    if (message.message == kWake) {
+      while (!s.incoming.empty()) {
+        Completion c = s.incoming.front();
+        s.incoming.pop_front();
+        if (c.hold) {
+          held.push_back(c);
+          continue;
+        }
+        // The clock may be driven on meanwhile: a timer set while it moved
+        // would be late, so it is set again.
+        for (;;) {
+          const DWORD now = GetTickCount();
+          if (!c.delayed || static_cast<int32_t>(c.due - now) <= 0) {
+            postLocked(s, c);
+            break;
+          }
+          const UINT_PTR id = SetTimer(nullptr, 0, c.due - now, nullptr);
+          if (GetTickCount() == now) {
+            timers[id] = c;
+            break;
+          }
+          KillTimer(nullptr, id);
+        }
+      }
+    } else if (message.message == kRelease) {
+      while (!held.empty() && held.front().generation != s.generation)
+        held.pop_front();
+      if (!held.empty()) {
+        postLocked(s, held.front());
+        held.pop_front();
+      }
+    } else if (message.message == WM_TIMER) {
+      KillTimer(nullptr, message.wParam);
+      if (auto it = timers.find(message.wParam); it != timers.end()) {
+        postLocked(s, it->second);
+        timers.erase(it);
+      }
+    }
+  }
+}
+
+void queueLocked(std::unique_lock<std::mutex> &lock, State &s, const Completion &completion) {
+  if (!s.workerStarted) {
+    s.workerStarted = true;
+    std::thread(workerMain).detach();
+  }
+  s.workerReady.wait(lock, [&s] { return s.workerThread != 0; });
+  s.incoming.push_back(completion);
+  PostThreadMessageA(s.workerThread, kWake, 0, 0);
+}
+
+bool parseValue(const std::string &line, size_t &at, Value &value, std::string &error) {
+  if (line[at] == '"') {
+    value.isText = true;
+    for (++at; at < line.size() && line[at] != '"'; ++at) {
+      if (line[at] == '\\' && at + 1 < line.size()) {
+        ++at;
+        value.text += line[at] == 'n' ? '\n' : line[at];
+        continue;
+      }
+      value.text += line[at];
+    }
+    if (at >= line.size()) {
+      error = "unterminated text";
+      return false;
+    }
+    ++at;
+    return true;
+  }
+  const size_t end = line.find_first_of(" \t", at);
+  const std::string word = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  at = end == std::string::npos ? line.size() : end;
+  char *stop = nullptr;
+  value.number = std::strtoll(word.c_str(), &stop, 0);
+  if (word.empty() || *stop != '\0') {
+    error = "not a number: " + word;
+    return false;
+  }
+  value.text = word;
+  return true;
+}
+
+bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
+  std::vector<std::string> words;
+  const std::string line = raw.substr(0, raw.find_last_not_of(" \t\r") + 1);
+  size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] == '#')
+    return true;
+  auto word = [&]() {
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string::npos)
+      return std::string();
+    const size_t end = line.find_first_of(" \t", at);
+    std::string w = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? line.size() : end;
+    return w;
+  };
+  const std::string verb = word();
+  const std::string name = word();
+  if (name.empty()) {
+    error = "no function name: " + line;
+    return false;
+  }
+  if (verb == "call") {
+    Plan plan;
+    for (std::string w = word(); !w.empty(); w = word()) {
+      const size_t eq = w.find('=');
+      const std::string key = w.substr(0, eq);
+      const long long v =
+          eq == std::string::npos ? 0 : std::strtoll(w.c_str() + eq + 1, nullptr, 0);
+      if (key == "rc")
+        plan.rc = static_cast<uint16_t>(v);
+      else if (key == "done")
+        plan.done = static_cast<uint16_t>(v);
+      else if (key == "after")
+        plan.afterMs = static_cast<uint32_t>(v);
+      else if (key == "hold")
+        plan.hold = true;
+      else {
+        error = "unknown key " + key + ": " + line;
+        return false;
+      }
+    }
+    s.plans[name].push_back(plan);
+    return true;
+  }
+  if (verb == "answer") {
+    Answer answer;
+    for (at = line.find_first_not_of(" \t", at); at != std::string::npos && at < line.size();
+         at = line.find_first_not_of(" \t", at)) {
+      Value value;
+      if (!parseValue(line, at, value, error))
+        return false;
+      answer.push_back(std::move(value));
+    }
+    s.answers[name] = std::move(answer);
+    return true;
+  }
+  error = "unknown line: " + line;
+  return false;
+}
+
+} // namespace
+
+std::string text(const char *value) {
+  return value == nullptr ? std::string("null") : "\"" + escape(value) + "\"";
+}
+
+std::string number(long long value) { return std::to_string(value); }
+
+std::string pointer(const void *value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "0x%llX",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(value)));
+  return buffer;
+}
+
+uint16_t action(const char *name, const std::string &arguments) {
+  State &s = state();
+  std::lock_guard lock(s.mutex);
+  readScriptFileLocked(s);
+  appendLogLocked(s, std::string(name) + "(" + arguments + ")");
+  return takePlanLocked(s, name).rc;
+}
+
+uint16_t request(const char *name, const std::string &arguments, Channel channel, uint16_t token) {
+  State &s = state();
+  std::unique_lock lock(s.mutex);
+  readScriptFileLocked(s);
+  appendLogLocked(s, std::string(name) + "(" + arguments + ")");
+  const Plan plan = takePlanLocked(s, name);
+  if (plan.rc != 0)
+    return plan.rc;
+  Completion c;
+  c.message = s.messages[channel == Channel::connection ? 0 : 1];
+  c.window = s.window;
+  c.rc = plan.done;
+  c.token = token;
+  c.generation = s.generation;
+  c.hold = plan.hold;
+  c.delayed = plan.afterMs != 0;
+  c.due = GetTickCount() + plan.afterMs;
+  if (plan.hold)
+    ++s.held;
+  queueLocked(lock, s, c);
+  return 0;
+}
+
+bool query(const char *name, const std::string &arguments, Answer &answer) {
+  State &s = state();
+  std::lock_guard lock(s.mutex);
+  readScriptFileLocked(s);
+  auto it = s.answers.find(name);
+  if (it == s.answers.end()) {
+    ++s.unscripted;
+    appendLogLocked(s, "UNSCRIPTED " + std::string(name) + "(" + arguments + ")");
+    return false;
+  }
+  appendLogLocked(s, std::string(name) + "(" + arguments + ")");
+  answer = it->second;
+  return true;
+}
+
+void setMessageNumber(Channel channel, uint16_t message) {
+  State &s = state();
+  std::lock_guard lock(s.mutex);
+  s.messages[channel == Channel::connection ? 0 : 1] = message;
+}
+
+void setNotifyWindow(void *window) {
+  State &s = state();
+  std::lock_guard lock(s.mutex);
+  s.window = static_cast<HWND>(window);
+}
+
+uint16_t lastReturnCode() { return state().lastRc; }
+
+void *keepBytes(size_t size) {
+  State &s = state();
+  std::lock_guard lock(s.mutex);
+  auto block = std::make_unique<unsigned char[]>(size);
+  std::memset(block.get(), 0, size);
+  s.arena.push_back(std::move(block));
+  return s.arena.back().get();
+}
+
+const char *keepText(const std::string &value) {
+  char *copy = static_cast<char *>(keepBytes(value.size() + 1));
+  std::memcpy(copy, value.c_str(), value.size() + 1);
+  return copy;
+}
+
+char **keepTextList(const Answer &answer, size_t index, uint32_t &count) {
+  count = answer.size() > index ? static_cast<uint32_t>(answer.size() - index) : 0;
+  char **list = keepArray<char *>(count);
+  for (uint32_t i = 0; i < count; ++i)
+    list[i] = const_cast<char *>(keepText(answer[index + i].text));
+  return list;
+}
+
+} // namespace tkfake::detail
+
+namespace tkfake {
+
+using detail::state;
+
+void reset() {
+  auto &s = state();
+  std::lock_guard lock(s.mutex);
+  s.scriptFileRead = true; // a test that resets gives its own script
+  s.plans.clear();
+  s.answers.clear();
+  s.log.clear();
+  s.threads.clear();
+  s.threadNumbers.clear();
+  s.unscripted = 0;
+  s.messages[0] = s.messages[1] = 0;
+  s.window = nullptr;
+  s.lastRc = 0;
+  s.arena.clear();
+  ++s.generation;
+  s.held = 0;
+}
+
+bool loadScript(std::string_view text, std::string *error) {
+  auto &s = state();
+  std::lock_guard lock(s.mutex);
+  // Parse into a copy so a bad line adds nothing.
+  detail::State scratch;
+  std::string why;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos)
+      end = text.size();
+    if (!detail::parseLineLocked(scratch, std::string(text.substr(at, end - at)), why)) {
+      if (error)
+        *error = why;
+      return false;
+    }
+    at = end + 1;
+  }
+  for (auto &[name, plans] : scratch.plans)
+    for (auto &plan : plans)
+      s.plans[name].push_back(plan);
+  for (auto &[name, answer] : scratch.answers)
+    s.answers[name] = answer;
+  return true;
+}
+
+std::vector<std::string> log() {
+  auto &s = state();
+  std::lock_guard lock(s.mutex);
+  std::vector<std::string> out;
+  for (size_t i = 0; i < s.log.size(); ++i)
+    out.push_back(s.log[i] + "\t@" + std::to_string(s.threads[i]));
+  return out;
+}
+
+std::vector<std::string> calls() {
+  auto &s = state();
+  std::lock_guard lock(s.mutex);
+  return s.log;
+}
+
+int threadOf(size_t index) {
+  auto &s = state();
+  std::lock_guard lock(s.mutex);
+  return index < s.threads.size() ? s.threads[index] : 0;
+}
+
+size_t unscriptedCount() {
+  auto &s = state();
+  std::lock_guard lock(s.mutex);
+  return s.unscripted;
+}
+
+size_t heldCount() {
+  auto &s = state();
+  std::lock_guard lock(s.mutex);
+  return s.held;
+}
+
+bool releaseHeld() {
+  auto &s = state();
+  std::lock_guard lock(s.mutex);
+  if (s.held == 0)
+    return false;
+  --s.held;
+  PostThreadMessageA(s.workerThread, detail::kRelease, 0, 0);
+  return true;
+}
+
+void waitForLog(std::string_view prefix, size_t count) {
+  auto &s = state();
+  std::unique_lock lock(s.mutex);
+  s.logged.wait(lock, [&] {
+    size_t n = 0;
+    for (const auto &line : s.log)
+      if (line.rfind(prefix, 0) == 0)
+        ++n;
+    return n >= count;
+  });
+}
+
+} // namespace tkfake

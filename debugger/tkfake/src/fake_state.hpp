@@ -1,0 +1,59 @@
+// The fake toolkit's shared state: script, log, text arena and the worker
+// thread that posts completions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace tkfake::detail {
+
+struct Value {
+  bool isText = false;
+  long long number = 0;
+  std::string text;
+};
+using Answer = std::vector<Value>;
+
+enum class Channel { connection, debug };
+
+// Log argument forms.
+std::string text(const char *value);
+std::string number(long long value);
+std::string pointer(const void *value);
+
+// A synchronous action (no completion): logs, answers its scripted code.
+uint16_t action(const char *name, const std::string &arguments);
+// A queued request: logs, answers its scripted code and on 0 queues the
+// completion with TOKEN on CHANNEL.
+uint16_t request(const char *name, const std::string &arguments, Channel channel, uint16_t token);
+// A query: logs; the scripted answer (copied) or none, then marked.
+bool query(const char *name, const std::string &arguments, Answer &answer);
+
+void setMessageNumber(Channel channel, uint16_t message);
+void setNotifyWindow(void *window);
+uint16_t lastReturnCode();
+
+// Storage that lives until the next completion is posted.
+void *keepBytes(size_t size);
+const char *keepText(const std::string &value);
+template <typename T> T *keepArray(size_t count) {
+  return static_cast<T *>(keepBytes(sizeof(T) * (count == 0 ? 1 : count)));
+}
+
+// Answer fields after the return code (index 0 is the code).
+inline uint16_t code(const Answer &answer) {
+  return answer.empty() ? 0 : static_cast<uint16_t>(answer[0].number);
+}
+inline long long numberAt(const Answer &answer, size_t index) {
+  return index < answer.size() ? answer[index].number : 0;
+}
+inline std::string textAt(const Answer &answer, size_t index) {
+  return index < answer.size() ? answer[index].text : std::string();
+}
+// The texts from INDEX on, kept, as a toolkit-owned array.
+char **keepTextList(const Answer &answer, size_t index, uint32_t &count);
+
+} // namespace tkfake::detail
