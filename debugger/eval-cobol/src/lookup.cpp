@@ -1,0 +1,372 @@
+// Operand lookup: data names through the debug symbols, scope by scope
+// outward, registers for names that are no data item, and literals.
+#include "cob_eval.hpp"
+#include "debug_records.hpp"
+#include "type_records.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t data_mask = 0xC58;
+
+struct Lists {
+  const Type_List_Element *types = nullptr;
+  const Value_List_Element *names = nullptr;
+};
+
+// The member lists of a group entry: 9 when a fetch fails, 99 for a wrong shape.
+uint16_t group_lists(const Structure_Type *group, Lists &lists) {
+  const void *types = nullptr;
+  const void *names = nullptr;
+  if (svc::type_entry(group->member_type_list, &types) != 0 ||
+      svc::type_entry(group->member_name_list, &names) != 0)
+    return cob_service_failed;
+  if (types == nullptr || names == nullptr || entry_kind(types) != entry_list ||
+      entry_kind(names) != entry_list)
+    return cob_no_memory;
+  const auto *t = static_cast<const List_Type *>(types);
+  const auto *n = static_cast<const List_Type *>(names);
+  if (t->form != 3 || n->form != 1)
+    return cob_no_memory;
+  lists.types = static_cast<const Type_List_Element *>(t->first);
+  lists.names = static_cast<const Value_List_Element *>(n->first);
+  return cob_ok;
+}
+
+bool same_name(const char *member, const std::string &name) {
+  return member != nullptr && name == member;
+}
+
+uint16_t frame_address(const void *symbol, uint32_t offset, uint32_t *address) {
+  uint16_t highest = 0;
+  for (uint32_t i = 0; i <= highest; ++i) {
+    DbgCallStackEntry entry{};
+    if (svc::call_stack_entry(static_cast<uint16_t>(i), &entry) != 0)
+      return cob_service_failed;
+    DbgContext context = entry.context;
+    for (int hops = 0; hops < 256 && context != nullptr; ++hops) {
+      if (svc::symbol_within(symbol, context) == 0) {
+        *address = entry.frame_base + offset;
+        return cob_ok;
+      }
+      uint16_t type = 0;
+      if (svc::context_type(context, &type) != 0)
+        return cob_no_memory;
+      if (type == 1)
+        break;
+      DbgContext outer = nullptr;
+      uint32_t last = 0;
+      if (svc::containing_context(context, &outer, &last) != 0)
+        return cob_no_memory;
+      context = outer;
+    }
+    if (i == 0 && svc::call_stack_count(&highest) != 0)
+      return cob_service_failed;
+  }
+  return cob_no_bytes;
+}
+
+uint16_t value_from_symbol(const void *symbol, uint32_t occurrence, CobValue &value, int depth) {
+  if (depth > 32)
+    return cob_no_memory;
+  value.kind = cob_memory;
+  switch (entry_kind(symbol)) {
+  case symbol_frame_variable: {
+    const auto *s = static_cast<const Frame_Variable_Record *>(symbol);
+    if (evaluating() && s->name != nullptr)
+      value.name = s->name;
+    if (!validating())
+      if (const uint16_t status = frame_address(symbol, s->frame_offset, &value.address);
+          status != 0)
+        return status;
+    value.type = s->type;
+    value.storage_flag = 8;
+    return cob_ok;
+  }
+  case symbol_static_variable: {
+    const auto *s = static_cast<const Static_Variable_Record *>(symbol);
+    const char *name = s->name != nullptr ? s->name : s->second_name;
+    if (evaluating() && name != nullptr)
+      value.name = name;
+    if (!validating()) {
+      uint32_t base = 0;
+      if (svc::section_address(s->segment, &base) != 0)
+        return cob_service_failed;
+      value.address = base + s->offset;
+    }
+    value.type = cob_resolved_pair(s->type);
+    value.storage_flag = 0x10;
+    return cob_ok;
+  }
+  case symbol_member_ref: {
+    const auto *s = static_cast<const Member_Ref_Record *>(symbol);
+    if (s->target == nullptr || s->name == nullptr)
+      return cob_no_memory;
+    if (const uint16_t status = value_from_symbol(s->target, 0, value, depth + 1); status != 0)
+      return status;
+    if (evaluating())
+      value.name = s->name;
+    DbgTypeId member;
+    uint32_t offset = 0;
+    uint32_t matches = 0;
+    uint16_t dims = 0;
+    const uint16_t status = cob_search_members(value.type, s->name, occurrence, dims, value.dims,
+                                               member, offset, matches);
+    if (status != 0)
+      return status;
+    if (matches < occurrence + 1)
+      return cob_no_memory;
+    value.dim_count = dims;
+    if (!validating())
+      value.address += offset;
+    value.type = member;
+    value.storage_flag = 0x400;
+    return cob_ok;
+  }
+  case symbol_linked_variable: {
+    const auto *s = static_cast<const Linked_Variable_Record *>(symbol);
+    if (s->base == nullptr)
+      return cob_no_memory;
+    if (const uint16_t status = value_from_symbol(s->base, 0, value, depth + 1); status != 0)
+      return status;
+    if (evaluating())
+      value.name = s->name != nullptr ? s->name : "";
+    if (!validating()) {
+      uint32_t pointer = 0;
+      if (svc::read_exact(value.address, 4, &pointer) != 0)
+        return cob_service_failed;
+      value.address = pointer + s->extra;
+    }
+    value.type = cob_resolved_pair(s->type);
+    value.storage_flag = 0x800;
+    return cob_ok;
+  }
+  default:
+    return cob_unsupported;
+  }
+}
+
+} // namespace
+
+uint16_t cob_search_members(DbgTypeId group, const std::string &name, uint32_t occurrence,
+                            uint16_t &dim_count, DbgTypeId *dims, DbgTypeId &member,
+                            uint32_t &offset, uint32_t &matches) {
+  const void *entry = nullptr;
+  if (svc::type_entry(group, &entry) != 0)
+    return cob_service_failed;
+  if (entry == nullptr || entry_kind(entry) != entry_group)
+    return cob_no_memory;
+  Lists lists;
+  if (const uint16_t status = group_lists(static_cast<const Structure_Type *>(entry), lists);
+      status != 0)
+    return status;
+  for (const Type_List_Element *t = lists.types; t != nullptr && lists.names != nullptr &&
+                                                 matches <= occurrence;
+       t = t->next, lists.names = lists.names->next) {
+    const Value_List_Element *n = lists.names;
+    const DbgTypeId type = cob_resolved_pair(t->type);
+    const void *own = is_primitive(type) ? nullptr : cob_entry(type);
+    const uint32_t kind = own == nullptr ? 0 : entry_kind(own);
+    if (same_name(n->name, name)) {
+      if (++matches == occurrence + 1) {
+        offset += n->value.value;
+        if (kind == entry_array) {
+          if (dim_count >= 7)
+            return cob_no_memory;
+          dims[dim_count++] = type;
+          member = cob_resolved_pair(static_cast<const Array_Type *>(own)->element_type);
+        } else {
+          member = type;
+        }
+        return cob_ok;
+      }
+      continue;
+    }
+    DbgTypeId inner = type;
+    bool table = false;
+    if (kind == entry_array) {
+      inner = cob_resolved_pair(static_cast<const Array_Type *>(own)->element_type);
+      const void *element = is_primitive(inner) ? nullptr : cob_entry(inner);
+      if (element == nullptr || entry_kind(element) != entry_group)
+        continue;
+      if (dim_count >= 7)
+        return cob_no_memory;
+      dims[dim_count++] = type;
+      table = true;
+    } else if (kind != entry_group) {
+      continue;
+    }
+    offset += n->value.value;
+    const uint16_t status =
+        cob_search_members(inner, name, occurrence, dim_count, dims, member, offset, matches);
+    if (status != 0)
+      return status;
+    if (matches > occurrence)
+      return cob_ok;
+    offset -= n->value.value;
+    if (table)
+      --dim_count;
+  }
+  return cob_ok;
+}
+
+uint16_t cob_lookup_name(CobExprNode *node, const CobOperand &operand) {
+  const char *name = operand.name.c_str();
+  DbgContext context = cob().context;
+  uint16_t type = 0;
+  if (svc::context_type(context, &type) != 0)
+    return cob_no_memory;
+  DbgSymbolChain *list = nullptr;
+  for (int hops = 0;; ++hops) {
+    if (hops > 256)
+      return cob_no_memory;
+    if (svc::search_symbols(context, name, data_mask, &list) == 0 && list != nullptr)
+      break;
+    list = nullptr;
+    if (type == 1)
+      break;
+    if (type != 2)
+      return cob_no_memory;
+    const void *symbol = nullptr;
+    if (svc::context_symbol(context, &symbol) != 0)
+      return cob_service_failed;
+    DbgContext outer = nullptr;
+    uint32_t last = 0;
+    if (svc::containing_context(context, &outer, &last) != 0)
+      return cob_no_memory;
+    context = outer;
+    if (last != 0)
+      type = 1;
+    else if (svc::context_type(context, &type) != 0)
+      return cob_no_memory;
+  }
+  if (list == nullptr) {
+    const void *reg = nullptr;
+    if (cob_find_register(name, &reg) != 0)
+      return cob_not_data;
+    DbgTypeId reg_type;
+    if (const uint16_t status = cob_register_type(reg, &reg_type); status != 0)
+      return status;
+    CobValue &value = cob_new_result(node);
+    value.kind = cob_register;
+    value.type = reg_type;
+    value.reg = reg;
+    if (evaluating())
+      value.name = operand.name;
+    return cob_ok;
+  }
+  bool first = true;
+  int count = 0;
+  for (const DbgSymbolChain *cell = list; cell != nullptr; cell = cell->next) {
+    if (cell->record == nullptr)
+      return cob_no_memory;
+    if (++count > 4096)
+      return cob_no_memory;
+    uint32_t occurrence = 0;
+    if (entry_kind(cell->record) == symbol_member_ref) {
+      const void *target = static_cast<const Member_Ref_Record *>(cell->record)->target;
+      for (const DbgSymbolChain *e = list; e != cell; e = e->next)
+        if (e->record != nullptr && entry_kind(e->record) == symbol_member_ref &&
+            static_cast<const Member_Ref_Record *>(e->record)->target == target)
+          ++occurrence;
+    }
+    if (first) {
+      cob_new_result(node);
+      first = false;
+    } else {
+      node->values.emplace_back();
+    }
+    if (const uint16_t status =
+            value_from_symbol(cell->record, occurrence, node->values.back(), 0);
+        status != 0)
+      return status;
+  }
+  return node->values.size() > 1 ? cob_ambiguous : cob_ok;
+}
+
+uint16_t cob_literal_value(CobExprNode *node, const CobOperand &operand) {
+  std::vector<unsigned char> bytes;
+  uint32_t type = 0;
+  std::string name = operand.text;
+  const std::string &text = operand.text;
+  switch (operand.literal_type) {
+  case lit_hex: {
+    type = prim_hex;
+    const size_t open = text.find_first_of("'\"");
+    const std::string digits =
+        open == std::string::npos || text.size() < open + 2 ? std::string()
+                                                            : text.substr(open + 1,
+                                                                          text.size() - open - 2);
+    for (size_t i = 0; i + 1 < digits.size(); i += 2) {
+      char pair[3] = {digits[i], digits[i + 1], 0};
+      char *end = nullptr;
+      const unsigned long b = std::strtoul(pair, &end, 16);
+      if (end != pair + 2)
+        return cob_unsupported;
+      bytes.push_back(static_cast<unsigned char>(b));
+    }
+    // An odd digit count is not a whole number of bytes.
+    if (digits.size() % 2 != 0)
+      return cob_unsupported;
+    break;
+  }
+  case lit_integer: {
+    errno = 0;
+    char *end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno == 0 && v >= INT32_MIN && v <= INT32_MAX) {
+      type = prim_int32;
+      const auto v32 = static_cast<int32_t>(v);
+      bytes.resize(4);
+      std::memcpy(bytes.data(), &v32, 4);
+      break;
+    }
+    size_t at = 0;
+    const char sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? text[at++] : '+';
+    while (at + 1 < text.size() && text[at] == '0')
+      ++at;
+    const std::string digits = text.substr(at);
+    if (digits.size() > 18)
+      return cob_unsupported;
+    type = prim_number_text;
+    name = std::string(1, sign) + digits;
+    bytes.assign(name.begin(), name.end());
+    break;
+  }
+  case lit_decimal: {
+    type = prim_float8;
+    bytes.resize(8);
+    std::memcpy(bytes.data(), &operand.real, 8);
+    break;
+  }
+  case lit_text:
+  case lit_dbcs: {
+    const size_t length = static_cast<size_t>(operand.integer);
+    if (operand.literal_type == lit_dbcs)
+      type = prim_dbcs_text;
+    else
+      type = std::strlen(text.c_str()) < length ? prim_zero_text : prim_text;
+    if (validating() && length == 0 && type != prim_zero_text)
+      return cob_no_name;
+    bytes.assign(text.begin(), text.begin() + static_cast<long>(std::min(length, text.size())));
+    const std::string shown(text.c_str());
+    name = (type == prim_zero_text ? "Z\"" : type == prim_dbcs_text ? "G\"" : "\"") + shown + "\"";
+    break;
+  }
+  default:
+    return cob_unsupported;
+  }
+  CobValue &value = cob_new_result(node);
+  value.kind = cob_bytes;
+  value.type = prim(type);
+  if (!validating()) {
+    value.bytes = std::move(bytes);
+    value.holds_bytes = true;
+  }
+  if (evaluating())
+    value.name = name;
+  return cob_ok;
+}
