@@ -409,11 +409,11 @@ DbgInitializeEntry cob_fill_table(DbgEvaluatorTable *table) {
   table->DbgArrayElementFullName = cob_array_element_name;
   table->DbgPointeeFullName = nullptr;
   table->DbgTypeName = nullptr;
+  table->DbgParenthesize = nullptr;
   table->DbgQueryTypes = cob_query_types;
   table->DbgQueryTypeRepresentations = cob_query_type_reps;
   table->DbgSetDefaultRep = cob_set_default_rep;
   table->DbgCalcStackItemAddress = cob_stack_item_address;
-  table->DbgTerminate = nullptr;
   table->DbgResultAddressPossible = address_possible;
   table->DbgResultAddress = result_address;
   return initialize;
