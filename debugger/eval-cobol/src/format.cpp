@@ -40,7 +40,8 @@ uint16_t format_pointer(const unsigned char *bytes, uint16_t rep, const char **t
 
 uint16_t format_primitive(const unsigned char *bytes, DbgTypeId type, uint16_t rep,
                           const char **text) {
-  if (is_prim_pointer(type) && type.index != prim_hex)
+  // A hexadecimal literal arrives converted to its 32-bit address.
+  if (is_prim_pointer(type) || type.index == prim_hex)
     return format_pointer(bytes, rep, text);
   std::string &out = primitive_text();
   std::string().swap(out);
