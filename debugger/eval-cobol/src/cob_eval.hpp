@@ -184,7 +184,9 @@ struct CobState {
   std::string result_text;
   const void *update_register = nullptr;
 };
-CobState &cob();
+// The one evaluator state of the process.
+inline CobState cob_state;
+inline CobState &cob() { return cob_state; }
 inline bool evaluating() { return cob().operation == 1; }
 inline bool validating() { return cob().operation == 2; }
 void cob_reset_default_reps();

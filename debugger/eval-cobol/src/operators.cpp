@@ -65,6 +65,9 @@ struct Finder {
       const DbgTypeId type = cob_resolved_pair(t->type);
       const void *own = is_primitive(type) ? nullptr : cob_entry(type);
       const uint32_t kind = own == nullptr ? 0 : entry_kind(own);
+      const bool match = n->name != nullptr && name == n->name;
+      if (!match && kind != entry_array && kind != entry_group)
+        continue;
       CobValue member;
       member.kind = cob_memory;
       member.address = base.address + (validating() ? 0 : n->value.value);
@@ -78,7 +81,7 @@ struct Finder {
         member.dims[member.dim_count++] = type;
         member.type = cob_resolved_pair(static_cast<const Array_Type *>(own)->element_type);
       }
-      if (n->name != nullptr && name == n->name) {
+      if (match) {
         if (evaluating())
           member.name = name + " OF " + qualifier_text;
         found.push_back(member);

@@ -1,11 +1,6 @@
 // The engine-service wrappers: an empty word answers 1.
 #include "cob_eval.hpp"
 
-CobState &cob() {
-  static CobState state;
-  return state;
-}
-
 namespace svc {
 
 #define COB_CALL(word, ...)                                                                        \
