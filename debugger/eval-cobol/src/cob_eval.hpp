@@ -82,15 +82,15 @@ inline bool same_type(DbgTypeId a, DbgTypeId b) { return a.table == b.table && a
 
 // One value of an expression node.
 struct CobValue {
-  std::string name;    // built only while evaluating
-  uint32_t address = 0; // kind 1
+  std::string name;                 // built only while evaluating
+  uint32_t address = 0;             // kind 1
   std::vector<unsigned char> bytes; // kind 3
   bool holds_bytes = false;
   DbgTypeId type;
   uint8_t kind = 0;
-  uint16_t storage_flag = 0;     // kind 1
-  uint32_t refmod_length = 0;    // kind 1
-  const void *reg = nullptr;     // kind 2
+  uint16_t storage_flag = 0;  // kind 1
+  uint32_t refmod_length = 0; // kind 1
+  const void *reg = nullptr;  // kind 2
   DbgTypeId dims[7];
   uint16_t subscripted = 0;
   uint16_t dim_count = 0;
@@ -159,9 +159,9 @@ struct DbgEvalResultData { // CobEvalResult, the stack item of later calls
   DbgTypeId type;
   uint8_t kind = 0;
   uint16_t representation = 0;
-  uint16_t storage_flag = 0;  // kind 1
-  uint32_t length = 0;        // kind 1: reference-modification length; kind 3: byte count
-  const void *reg = nullptr;  // kind 2
+  uint16_t storage_flag = 0; // kind 1
+  uint32_t length = 0;       // kind 1: reference-modification length; kind 3: byte count
+  const void *reg = nullptr; // kind 2
 };
 using CobEvalResult = DbgEvalResultData;
 
@@ -299,8 +299,7 @@ const void *cob_entry(DbgTypeId type);
 
 // Conversion.
 uint16_t cob_convert_value(const CobValue *source, uint32_t target, CobValue *result);
-uint16_t cob_hex_to_integer(const unsigned char *bytes, uint32_t count, void *out,
-                            uint32_t target);
+uint16_t cob_hex_to_integer(const unsigned char *bytes, uint32_t count, void *out, uint32_t target);
 uint16_t cob_hex_to_float(const unsigned char *bytes, uint32_t count, uint32_t required,
                           uint32_t target, void *out);
 const void *cob_resolve_alias(DbgTypeId type, DbgTypeId *final_type);
@@ -331,8 +330,8 @@ uint16_t cob_range(CobExprNode *node);
 uint16_t cob_compare(CobExprNode *node, uint16_t code);
 
 // Formatting and storing.
-uint16_t cob_format_value(const unsigned char *bytes, DbgTypeId type, uint32_t length,
-                          uint16_t rep, const char **text);
+uint16_t cob_format_value(const unsigned char *bytes, DbgTypeId type, uint32_t length, uint16_t rep,
+                          const char **text);
 uint16_t cob_store_value(uint32_t address, const CobEvalResult &source, uint32_t length,
                          DbgTypeId target, uint16_t rep);
 

@@ -201,9 +201,8 @@ uint16_t cob_convert_value(const CobValue *source, uint32_t target, CobValue *re
   const unsigned char *b = bytes.data();
   unsigned char *out = result->bytes.data();
   if (n == prim_hex) {
-    const auto count = static_cast<uint32_t>(source->kind == cob_bytes && !validating()
-                                                 ? source->bytes.size()
-                                                 : bytes.size());
+    const auto count = static_cast<uint32_t>(
+        source->kind == cob_bytes && !validating() ? source->bytes.size() : bytes.size());
     if (is_float(target))
       return cob_hex_to_float(b, count, size, target, out);
     return cob_hex_to_integer(b, count, out, target);

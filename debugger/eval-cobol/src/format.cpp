@@ -247,10 +247,9 @@ uint16_t format_item(const unsigned char *bytes, const std::string &desc, uint32
           return fail(cob_bad_packed);
         shown = raw.substr(0, zero);
       }
-      if (a.host && (status = host_convert(shown, dbcs ? 11 : 8,
-                                           static_cast<uint32_t>(shown.size()),
-                                           reinterpret_cast<const unsigned char *>(
-                                               std::string(shown).c_str()))) != 0)
+      if (a.host && (status = host_convert(
+                         shown, dbcs ? 11 : 8, static_cast<uint32_t>(shown.size()),
+                         reinterpret_cast<const unsigned char *>(std::string(shown).c_str()))) != 0)
         return fail(cob_unsupported);
       out = quoted(zero != std::string::npos ? "Z" : dbcs ? "G" : "", shown);
     } else if (rep == 2) {
@@ -260,9 +259,9 @@ uint16_t format_item(const unsigned char *bytes, const std::string &desc, uint32
         sign = static_cast<unsigned char>(raw.back()) == (a.host ? 0x60 : '-') ? "-" : "+";
         body = raw.substr(0, length - 1);
       }
-      if (a.host && (status = host_convert(body, 8, static_cast<uint32_t>(body.size()),
-                                           reinterpret_cast<const unsigned char *>(
-                                               std::string(body).c_str()))) != 0)
+      if (a.host && (status = host_convert(
+                         body, 8, static_cast<uint32_t>(body.size()),
+                         reinterpret_cast<const unsigned char *>(std::string(body).c_str()))) != 0)
         return fail(cob_unsupported);
       out = sign + body;
       insert_point(out, scale);
@@ -283,12 +282,12 @@ uint16_t format_item(const unsigned char *bytes, const std::string &desc, uint32
     std::string body = raw.substr(0, std::min<uint32_t>(length, 18));
     const size_t at = letter == 'e' ? body.size() - 1 : 0;
     auto &sign_byte = reinterpret_cast<unsigned char &>(body[at]);
-    const bool negative = (sign_byte & (a.host ? 0x10 : 0x40)) != 0 &&
-                          (!a.host || (sign_byte & 0xF0) == 0xD0);
+    const bool negative =
+        (sign_byte & (a.host ? 0x10 : 0x40)) != 0 && (!a.host || (sign_byte & 0xF0) == 0xD0);
     sign_byte = static_cast<unsigned char>((sign_byte & 0x0F) | (a.host ? 0xF0 : 0x30));
-    if (a.host && host_convert(body, 8, static_cast<uint32_t>(body.size()),
-                               reinterpret_cast<const unsigned char *>(
-                                   std::string(body).c_str())) != 0)
+    if (a.host &&
+        host_convert(body, 8, static_cast<uint32_t>(body.size()),
+                     reinterpret_cast<const unsigned char *>(std::string(body).c_str())) != 0)
       return fail(cob_unsupported);
     out = (negative ? "-" : "") + body;
     insert_point(out, scale);
@@ -384,8 +383,8 @@ std::string cob_hex_text(const unsigned char *bytes, uint32_t count) {
   return cob_hex_bytes(bytes, count, true);
 }
 
-uint16_t cob_format_value(const unsigned char *bytes, DbgTypeId type, uint32_t length,
-                          uint16_t rep, const char **text) {
+uint16_t cob_format_value(const unsigned char *bytes, DbgTypeId type, uint32_t length, uint16_t rep,
+                          const char **text) {
   *text = empty_text;
   for (int hops = 0; hops < 64; ++hops) {
     if (is_primitive(type))

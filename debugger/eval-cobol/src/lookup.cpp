@@ -163,8 +163,8 @@ uint16_t cob_search_members(DbgTypeId group, const std::string &name, uint32_t o
   if (const uint16_t status = group_lists(static_cast<const Structure_Type *>(entry), lists);
       status != 0)
     return status;
-  for (const Type_List_Element *t = lists.types; t != nullptr && lists.names != nullptr &&
-                                                 matches <= occurrence;
+  for (const Type_List_Element *t = lists.types;
+       t != nullptr && lists.names != nullptr && matches <= occurrence;
        t = t->next, lists.names = lists.names->next) {
     const Value_List_Element *n = lists.names;
     const DbgTypeId type = cob_resolved_pair(t->type);
@@ -279,8 +279,7 @@ uint16_t cob_lookup_name(CobExprNode *node, const CobOperand &operand) {
     } else {
       node->values.emplace_back();
     }
-    if (const uint16_t status =
-            value_from_symbol(cell->record, occurrence, node->values.back(), 0);
+    if (const uint16_t status = value_from_symbol(cell->record, occurrence, node->values.back(), 0);
         status != 0)
       return status;
   }
@@ -296,10 +295,9 @@ uint16_t cob_literal_value(CobExprNode *node, const CobOperand &operand) {
   case lit_hex: {
     type = prim_hex;
     const size_t open = text.find_first_of("'\"");
-    const std::string digits =
-        open == std::string::npos || text.size() < open + 2 ? std::string()
-                                                            : text.substr(open + 1,
-                                                                          text.size() - open - 2);
+    const std::string digits = open == std::string::npos || text.size() < open + 2
+                                   ? std::string()
+                                   : text.substr(open + 1, text.size() - open - 2);
     for (size_t i = 0; i + 1 < digits.size(); i += 2) {
       char pair[3] = {digits[i], digits[i + 1], 0};
       char *end = nullptr;

@@ -55,8 +55,7 @@ struct Finder {
         svc::type_entry(g->member_name_list, &names) != 0)
       return cob_service_failed;
     if (types == nullptr || names == nullptr || entry_kind(types) != entry_list ||
-        entry_kind(names) != entry_list ||
-        static_cast<const List_Type *>(types)->form != 3 ||
+        entry_kind(names) != entry_list || static_cast<const List_Type *>(types)->form != 3 ||
         static_cast<const List_Type *>(names)->form != 1)
       return cob_no_memory;
     auto *t = static_cast<const Type_List_Element *>(static_cast<const List_Type *>(types)->first);
@@ -156,10 +155,10 @@ uint16_t cob_subscript(CobExprNode *node) {
   result.dim_count = table.dim_count;
   result.subscripted = static_cast<uint16_t>(d + 1);
   result.storage_flag = table.storage_flag;
-  result.address =
-      validating() ? 0
-                   : table.address + static_cast<uint32_t>(static_cast<int64_t>(subscript - 1) *
-                                                           static_cast<int64_t>(size));
+  result.address = validating()
+                       ? 0
+                       : table.address + static_cast<uint32_t>(static_cast<int64_t>(subscript - 1) *
+                                                               static_cast<int64_t>(size));
   if (evaluating()) {
     std::string text = table.name;
     if (!text.empty() && text.back() == ')') {
@@ -337,8 +336,7 @@ uint16_t cob_compare(CobExprNode *node, uint16_t code) {
     const unsigned char *left_data = nullptr;
     std::vector<unsigned char> left_own;
     std::vector<unsigned char> right_own;
-    if (const uint16_t status = prepare_left(left, left_desc, &left_data, left_own);
-        status != 0)
+    if (const uint16_t status = prepare_left(left, left_desc, &left_data, left_own); status != 0)
       return status;
     if (cob_prepare_value(right, right_desc, right_own) != 0)
       return cob_service_failed;

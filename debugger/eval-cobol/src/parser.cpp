@@ -53,19 +53,31 @@ private:
     uint16_t code = 0;
     if (word("NOT")) {
       advance();
-      code = token_.code == 107 ? cobop_ne : token_.code == 108 ? cobop_not_gt
-                                          : token_.code == 110 ? cobop_not_lt
-                                                               : 0;
+      code = token_.code == 107   ? cobop_ne
+             : token_.code == 108 ? cobop_not_gt
+             : token_.code == 110 ? cobop_not_lt
+                                  : 0;
       if (code == 0)
         return nullptr;
     } else {
       switch (token_.code) {
-      case 107: code = cobop_eq; break;
-      case 108: code = cobop_gt; break;
-      case 109: code = cobop_ge; break;
-      case 110: code = cobop_lt; break;
-      case 111: code = cobop_le; break;
-      default: return left;
+      case 107:
+        code = cobop_eq;
+        break;
+      case 108:
+        code = cobop_gt;
+        break;
+      case 109:
+        code = cobop_ge;
+        break;
+      case 110:
+        code = cobop_lt;
+        break;
+      case 111:
+        code = cobop_le;
+        break;
+      default:
+        return left;
       }
     }
     advance();

@@ -62,15 +62,15 @@ void make_classes() {
     t.of[b] = c_digit;
   for (int b = 'A'; b <= 'Z'; ++b)
     t.of[b] = t.of[b + 32] = c_letter;
-  const std::pair<char, int> special[] = {
-      {'E', c_e}, {'G', c_g}, {'H', c_h}, {'N', c_n}, {'X', c_x}, {'Z', c_z}};
+  const std::pair<char, int> special[] = {{'E', c_e}, {'G', c_g}, {'H', c_h},
+                                          {'N', c_n}, {'X', c_x}, {'Z', c_z}};
   for (auto [letter, cls] : special)
     t.of[static_cast<unsigned char>(letter)] = t.of[static_cast<unsigned char>(letter + 32)] = cls;
   const std::pair<char, int> marks[] = {
-      {' ', c_blank},  {'+', c_plus},       {'-', c_minus},   {'*', c_star},   {'/', c_slash},
-      {'=', c_equal},  {',', c_comma},      {';', c_semicolon}, {'.', c_period}, {'\'', c_apostrophe},
-      {'"', c_quote},  {'(', c_lparen},     {')', c_rparen},  {'>', c_greater}, {'<', c_less},
-      {':', c_colon},  {'?', c_question},   {'%', c_percent}, {'!', c_bang},   {'\r', c_cr},
+      {' ', c_blank}, {'+', c_plus},     {'-', c_minus},     {'*', c_star},    {'/', c_slash},
+      {'=', c_equal}, {',', c_comma},    {';', c_semicolon}, {'.', c_period},  {'\'', c_apostrophe},
+      {'"', c_quote}, {'(', c_lparen},   {')', c_rparen},    {'>', c_greater}, {'<', c_less},
+      {':', c_colon}, {'?', c_question}, {'%', c_percent},   {'!', c_bang},    {'\r', c_cr},
       {'\n', c_lf}};
   for (auto [mark, cls] : marks)
     t.of[static_cast<unsigned char>(mark)] = cls;

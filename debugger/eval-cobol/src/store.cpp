@@ -221,9 +221,8 @@ uint16_t store_item(uint32_t address, const std::string &desc, uint32_t length,
     tail(value + 10, storage);
     break;
   default:
-    std::memcpy(item.data(), form.dbcs && !a.host && length == 0 && a.justified ? work.data()
-                                                                                 : value,
-                storage);
+    std::memcpy(item.data(),
+                form.dbcs && !a.host && length == 0 && a.justified ? work.data() : value, storage);
     break;
   }
   return write_exact(address, storage, item.data(), cob_no_memory);

@@ -368,8 +368,8 @@ uint16_t cob_format_tree_value(TreeNodeInfo node, uint16_t rep, EvalResultInfo i
     if (!(address == 0 && file)) {
       if (svc::read_exact(address, size, value_buffer.data()) != 0)
         return 39;
-      const uint16_t status = cob_pointer_for_display(size, address, value_buffer.data(),
-                                                      node->type);
+      const uint16_t status =
+          cob_pointer_for_display(size, address, value_buffer.data(), node->type);
       if (status == cob_no_bytes)
         return 39;
       if (status != 0)

@@ -73,7 +73,8 @@ inline std::string print_bytes(const std::string &group) {
 inline std::vector<unsigned char> parse_bytes(std::istringstream &line) {
   std::vector<unsigned char> bytes;
   std::string word;
-  while (line >> word && word.size() == 3 && word.find_first_not_of("0123456789") == std::string::npos)
+  while (line >> word && word.size() == 3 &&
+         word.find_first_not_of("0123456789") == std::string::npos)
     bytes.push_back(static_cast<unsigned char>(std::stoi(word)));
   return bytes;
 }

@@ -199,7 +199,7 @@ TEST_F(CobConditionOracle, RelationsAnswerAsGnuCobol) {
     const struct {
       const char *op;
       bool expected;
-    } relations[] = {{"=", eq},       {"<", lt},        {">", gt},       {"<=", lt || eq},
+    } relations[] = {{"=", eq},        {"<", lt},      {">", gt},      {"<=", lt || eq},
                      {">=", gt || eq}, {"NOT =", !eq}, {"NOT >", !gt}, {"NOT <", !lt}};
     for (const auto &r : relations) {
       const std::string condition = name + " " + r.op + " " + p.literal;

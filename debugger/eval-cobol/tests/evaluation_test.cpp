@@ -168,7 +168,7 @@ TEST_F(CobEval, Registers) {
 }
 
 TEST_F(CobEval, RelationOperandRules) {
-  set_amount({0x00, 0x50, 0x0C}); // 5.00
+  set_amount({0x00, 0x50, 0x0C});    // 5.00
   EXPECT_EQ(test("AMT = NAME"), 10); // a data item on the right
   EXPECT_EQ(test("5 = AMT"), 10);
   EXPECT_EQ(test("AMT + 1 = 5"), 10);

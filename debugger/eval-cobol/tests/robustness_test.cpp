@@ -13,9 +13,8 @@ protected:
     const DbgTypeId text = engine.item("Ca10");
     const DbgTypeId dbcs = engine.item("Cy10");
     const DbgTypeId tab = engine.array(engine.item("Ca3"), 30);
-    const DbgTypeId rec =
-        engine.group({{"AMT", amount, 0}, {"TAB", tab, 3}, {"ITEM", text, 33}, {"DB", dbcs, 43}},
-                     53);
+    const DbgTypeId rec = engine.group(
+        {{"AMT", amount, 0}, {"TAB", tab, 3}, {"ITEM", text, 33}, {"DB", dbcs, 43}}, 53);
     const void *record = engine.static_symbol("REC", 0x100, rec);
     for (const char *m : {"AMT", "TAB", "ITEM", "DB"})
       engine.member_symbol(m, record);
@@ -25,9 +24,11 @@ protected:
 };
 
 const char *const seeds[] = {
-    "AMT OF REC > 100", "1-2",       "ws-total-",   "X'0A1B' = X'0A1B'", "G'\x82\xA0'",
-    "TAB(2) = 'ABC'",   "TAB(1, 2)", "ITEM(3:2)",   "DB(3:2)",           "EAX = 4660",
-    "/* c */ AMT",      "12.5E+3",   "Z'AB''C' ",   "H'1f'",             "AMT NOT < -1.5",
+    "AMT OF REC > 100",  "1-2",         "ws-total-",
+    "X'0A1B' = X'0A1B'", "G'\x82\xA0'", "TAB(2) = 'ABC'",
+    "TAB(1, 2)",         "ITEM(3:2)",   "DB(3:2)",
+    "EAX = 4660",        "/* c */ AMT", "12.5E+3",
+    "Z'AB''C' ",         "H'1f'",       "AMT NOT < -1.5",
 };
 
 TEST_F(CobRobust, ThousandCyclesOwnNothing) {

@@ -109,7 +109,8 @@ TEST(CobScannerEnd, EndTokenOnEveryFurtherCall) {
 }
 
 TEST(CobScannerCodeSet, DoubleByteCharacters) {
-  const std::string name = "A\x82\xA0" "B";
+  const std::string name = "A\x82\xA0"
+                           "B";
   cob_code_set_query = [] { return std::string("ORX-932"); };
   cob_reset_scanner_tables();
   EXPECT_EQ(tokens(name), "164[" + name + "] 128");

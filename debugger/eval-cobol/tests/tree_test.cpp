@@ -185,8 +185,8 @@ TEST_F(CobTree, TypesAndTheirRepresentations) {
     uint32_t type;
     uint16_t code;
     std::vector<uint32_t> reps;
-  } cases[] = {{1, 52, {6, 1}},  {2, 52, {8, 1}},   {4, 52, {9, 10}}, {16, 52, {2, 1}},
-               {17, 52, {16, 9}}, {3, 53, {}},      {8, 53, {}}};
+  } cases[] = {{1, 52, {6, 1}},   {2, 52, {8, 1}}, {4, 52, {9, 10}}, {16, 52, {2, 1}},
+               {17, 52, {16, 9}}, {3, 53, {}},     {8, 53, {}}};
   for (const auto &c : cases) {
     EXPECT_EQ(t.DbgQueryTypeRepresentations(c.type, &count, &list), c.code) << c.type;
     ASSERT_EQ(count, c.reps.size());

@@ -22,8 +22,8 @@ protected:
 TEST_F(CobUpdate, MovesAsGnuCobol) {
   // Values that fit their item: a typed value is a floating number, which the
   // assignment routine rounds, where MOVE of a longer literal truncates.
-  const std::vector<const char *> fixed = {"123.45", "-123.45", "42",   "-7",   "0",
-                                           "99999.99", "0.5",    "-0.25", "-3.75"};
+  const std::vector<const char *> fixed = {"123.45",   "-123.45", "42",    "-7",   "0",
+                                           "99999.99", "0.5",     "-0.25", "-3.75"};
   const std::vector<const char *> whole = {"42", "-7", "0", "999", "-123"};
   struct Target {
     const char *picture;
@@ -67,8 +67,7 @@ TEST_F(CobUpdate, MovesAsGnuCobol) {
       const uint32_t offset = 0x40 * static_cast<uint32_t>(++n);
       engine.poke(engine.base + offset, std::vector<unsigned char>(expected.size(), 0xEE));
       EXPECT_EQ(update(target.descriptor, offset, value), 46) << value << " " << target.picture;
-      EXPECT_EQ(engine.peek(engine.base + offset, static_cast<uint32_t>(expected.size())),
-                expected)
+      EXPECT_EQ(engine.peek(engine.base + offset, static_cast<uint32_t>(expected.size())), expected)
           << value << " into " << target.picture;
     }
 }

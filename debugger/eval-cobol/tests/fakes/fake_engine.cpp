@@ -97,8 +97,7 @@ uint32_t available(uint32_t address, uint32_t length) {
   return std::min(room, length);
 }
 
-uint16_t read_memory(DbgContext, uint32_t address, uint32_t length, void *buffer,
-                     uint32_t *count) {
+uint16_t read_memory(DbgContext, uint32_t address, uint32_t length, void *buffer, uint32_t *count) {
   if (uint16_t code = enter(w_read_memory))
     return code;
   uint32_t n = available(address, length);
