@@ -5,6 +5,7 @@
 
 #include "cobol_data.h"
 #include "evaluator_interface.h"
+#include "type_records.hpp"
 
 #include <cstdint>
 #include <list>
@@ -318,6 +319,13 @@ uint16_t cob_register_type(const void *reg, DbgTypeId *type);
 uint16_t cob_write_register(const void *reg, const unsigned char *bytes, uint32_t count);
 // The bytes of a register value in the width of its type.
 uint16_t cob_register_bytes(const void *reg, std::vector<unsigned char> &bytes);
+// The member lists of a group entry, walked together: 9 when a fetch fails, 99
+// for lists of the wrong shape.
+struct CobMemberLists {
+  const Type_List_Element *types = nullptr;
+  const Value_List_Element *names = nullptr;
+};
+uint16_t cob_group_lists(const void *group_entry, CobMemberLists &lists);
 uint16_t cob_search_members(DbgTypeId group, const std::string &name, uint32_t occurrence,
                             uint16_t &dim_count, DbgTypeId *dims, DbgTypeId &member,
                             uint32_t &offset, uint32_t &matches);

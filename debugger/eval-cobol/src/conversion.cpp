@@ -16,18 +16,7 @@ bool is_integer(uint32_t n) {
 }
 bool is_signed(uint32_t n) { return n == prim_int8 || n == prim_int16 || n == prim_int32; }
 bool is_float(uint32_t n) { return n == prim_float4 || n == prim_float8 || n == prim_float10; }
-uint32_t width_of(uint32_t n) {
-  switch (n) {
-  case prim_int8:
-  case prim_uint8:
-    return 1;
-  case prim_int16:
-  case prim_uint16:
-    return 2;
-  default:
-    return 4;
-  }
-}
+uint32_t width_of(uint32_t n) { return cob_type_size(prim(n)); }
 
 int64_t integer_value(const unsigned char *b, uint32_t n) {
   switch (n) {

@@ -12,30 +12,6 @@ namespace {
 
 constexpr uint32_t data_mask = 0xC58;
 
-struct Lists {
-  const Type_List_Element *types = nullptr;
-  const Value_List_Element *names = nullptr;
-};
-
-// The member lists of a group entry: 9 when a fetch fails, 99 for a wrong shape.
-uint16_t group_lists(const Structure_Type *group, Lists &lists) {
-  const void *types = nullptr;
-  const void *names = nullptr;
-  if (svc::type_entry(group->member_type_list, &types) != 0 ||
-      svc::type_entry(group->member_name_list, &names) != 0)
-    return cob_service_failed;
-  if (types == nullptr || names == nullptr || entry_kind(types) != entry_list ||
-      entry_kind(names) != entry_list)
-    return cob_no_memory;
-  const auto *t = static_cast<const List_Type *>(types);
-  const auto *n = static_cast<const List_Type *>(names);
-  if (t->form != 3 || n->form != 1)
-    return cob_no_memory;
-  lists.types = static_cast<const Type_List_Element *>(t->first);
-  lists.names = static_cast<const Value_List_Element *>(n->first);
-  return cob_ok;
-}
-
 bool same_name(const char *member, const std::string &name) {
   return member != nullptr && name == member;
 }
@@ -151,6 +127,25 @@ uint16_t value_from_symbol(const void *symbol, uint32_t occurrence, CobValue &va
 
 } // namespace
 
+uint16_t cob_group_lists(const void *group_entry, CobMemberLists &lists) {
+  const auto *group = static_cast<const Structure_Type *>(group_entry);
+  const void *types = nullptr;
+  const void *names = nullptr;
+  if (svc::type_entry(group->member_type_list, &types) != 0 ||
+      svc::type_entry(group->member_name_list, &names) != 0)
+    return cob_service_failed;
+  if (types == nullptr || names == nullptr || entry_kind(types) != entry_list ||
+      entry_kind(names) != entry_list)
+    return cob_no_memory;
+  const auto *t = static_cast<const List_Type *>(types);
+  const auto *n = static_cast<const List_Type *>(names);
+  if (t->form != 3 || n->form != 1)
+    return cob_no_memory;
+  lists.types = static_cast<const Type_List_Element *>(t->first);
+  lists.names = static_cast<const Value_List_Element *>(n->first);
+  return cob_ok;
+}
+
 uint16_t cob_search_members(DbgTypeId group, const std::string &name, uint32_t occurrence,
                             uint16_t &dim_count, DbgTypeId *dims, DbgTypeId &member,
                             uint32_t &offset, uint32_t &matches) {
@@ -159,9 +154,8 @@ uint16_t cob_search_members(DbgTypeId group, const std::string &name, uint32_t o
     return cob_service_failed;
   if (entry == nullptr || entry_kind(entry) != entry_group)
     return cob_no_memory;
-  Lists lists;
-  if (const uint16_t status = group_lists(static_cast<const Structure_Type *>(entry), lists);
-      status != 0)
+  CobMemberLists lists;
+  if (const uint16_t status = cob_group_lists(entry, lists); status != 0)
     return status;
   for (const Type_List_Element *t = lists.types;
        t != nullptr && lists.names != nullptr && matches <= occurrence;

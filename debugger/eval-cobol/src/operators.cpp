@@ -48,18 +48,11 @@ struct Finder {
       return cob_service_failed;
     if (entry == nullptr || entry_kind(entry) != entry_group)
       return cob_ok;
-    const auto *g = static_cast<const Structure_Type *>(entry);
-    const void *types = nullptr;
-    const void *names = nullptr;
-    if (svc::type_entry(g->member_type_list, &types) != 0 ||
-        svc::type_entry(g->member_name_list, &names) != 0)
-      return cob_service_failed;
-    if (types == nullptr || names == nullptr || entry_kind(types) != entry_list ||
-        entry_kind(names) != entry_list || static_cast<const List_Type *>(types)->form != 3 ||
-        static_cast<const List_Type *>(names)->form != 1)
-      return cob_no_memory;
-    auto *t = static_cast<const Type_List_Element *>(static_cast<const List_Type *>(types)->first);
-    auto *n = static_cast<const Value_List_Element *>(static_cast<const List_Type *>(names)->first);
+    CobMemberLists lists;
+    if (const uint16_t status = cob_group_lists(entry, lists); status != 0)
+      return status;
+    const Type_List_Element *t = lists.types;
+    const Value_List_Element *n = lists.names;
     for (; t != nullptr && n != nullptr; t = t->next, n = n->next) {
       const DbgTypeId type = cob_resolved_pair(t->type);
       const void *own = is_primitive(type) ? nullptr : cob_entry(type);

@@ -257,18 +257,11 @@ uint16_t cob_query_struct_element(TypeResultInfo info, TreeNodeInfo parent, uint
   const auto *group = static_cast<const Structure_Type *>(entry_of(parent->type, entry_group));
   if (group == nullptr)
     return 25;
-  const void *types = nullptr;
-  const void *names = nullptr;
-  if (svc::type_entry(group->member_type_list, &types) != 0 ||
-      svc::type_entry(group->member_name_list, &names) != 0 || types == nullptr ||
-      names == nullptr || entry_kind(types) != entry_list || entry_kind(names) != entry_list)
+  CobMemberLists lists;
+  if (cob_group_lists(group, lists) != 0 || lists.types == nullptr || lists.names == nullptr)
     return 25;
-  const auto *tl = static_cast<const List_Type *>(types);
-  const auto *nl = static_cast<const List_Type *>(names);
-  if (tl->form != 3 || nl->form != 1 || tl->first == nullptr || nl->first == nullptr)
-    return 25;
-  auto *t = static_cast<const Type_List_Element *>(tl->first);
-  auto *n = static_cast<const Value_List_Element *>(nl->first);
+  const Type_List_Element *t = lists.types;
+  const Value_List_Element *n = lists.names;
   for (uint32_t i = 1; i < index && t != nullptr && n != nullptr; ++i)
     t = t->next, n = n->next;
   if (t == nullptr || n == nullptr)
