@@ -279,7 +279,10 @@ uint16_t cob_pointer_for_display(uint32_t size, uint32_t address, unsigned char 
       uint32_t flat = 0;
       if (cob_read_pointer(address, false, &flat) != 0)
         return cob_no_bytes;
-      std::memcpy(bytes, &flat, 2);
+      // The value bytes now hold the flat address (the caller's buffer holds
+      // at least 4 bytes); it is not converted a second time.
+      std::memcpy(bytes, &flat, 4);
+      return cob_ok;
     }
   }
   if (cob().mode != 1 || cob().text_result != 0 || size < 4)

@@ -355,6 +355,8 @@ uint16_t cob_format_tree_value(TreeNodeInfo node, uint16_t rep, EvalResultInfo i
       return 41;
     if (!buffer_room(size + 1))
       return 41;
+    // Nothing of an earlier value shows through a short item.
+    std::fill(value_buffer.begin(), value_buffer.begin() + std::max<uint32_t>(size, 16), 0);
     length = item->length;
     const void *entry = entry_of(node->type, entry_item);
     const bool file = entry != nullptr && cob_desc_class(cob_item_text(entry).c_str()) == 8;
