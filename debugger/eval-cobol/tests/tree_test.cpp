@@ -195,6 +195,28 @@ TEST_F(CobTree, TypesAndTheirRepresentations) {
   }
 }
 
+TEST_F(CobTree, TextsLastUntilTheNextCallOfTheSameEntry) {
+  TreeNodeInfo sub = nullptr;
+  const char *name = nullptr;
+  ASSERT_EQ(t.DbgQueryStructElementInfo(info, root, 2, &sub, &name), 24);
+  nodes.emplace_back(sub);
+  const char *full = t.DbgArrayElementFullName(nullptr, nullptr, "TAB", 3);
+  TreeNodeInfo y = member(sub, 2);
+  engine.poke(engine.base + 0x100 + 62, bytes_of({0x00, 0x12, 0x3C}));
+  const char *value = nullptr;
+  ASSERT_EQ(t.DbgFormatTreeValue(y, 2, result_, &value), 38);
+  // Other entries ran since: each text is still its own.
+  EXPECT_STREQ(full, "TAB(3)");
+  EXPECT_STREQ(value, "001.23");
+  TreeNodeInfo x = nullptr;
+  const char *x_name = nullptr;
+  ASSERT_EQ(t.DbgQueryStructElementInfo(info, sub, 1, &x, &x_name), 24);
+  nodes.emplace_back(x);
+  EXPECT_STREQ(x_name, "X");
+  EXPECT_STREQ(value, "001.23");
+  EXPECT_STREQ(full, "TAB(3)");
+}
+
 TEST_F(CobTree, RootNeedsARecord) {
   TreeNodeInfo node = reinterpret_cast<TreeNodeInfo>(1);
   EXPECT_EQ(t.DbgBuildRootNodeInfo(nullptr, &node), 15);
