@@ -234,8 +234,8 @@ uint16_t cob_read_item_for_compare(const char *desc, uint32_t length_override, u
                                    const unsigned char **data) {
   std::vector<unsigned char> &stored = storage_copy();
   std::vector<unsigned char> &work = working_copy();
-  std::vector<unsigned char>().swap(stored);
-  std::vector<unsigned char>().swap(work);
+  stored.clear();
+  work.clear();
   const CobAttributes a = cob_desc_attributes(desc);
   const char *d = cob_skip_attributes(desc);
   if (d[0] != 'C')
@@ -309,22 +309,23 @@ uint16_t cob_prepare_value(const CobValue &value, CobItemDesc &desc,
                            std::vector<unsigned char> &data) {
   desc.start = 0;
   desc.length = 0;
-  std::vector<unsigned char> bytes;
+  std::vector<unsigned char> read;
+  const std::vector<unsigned char> *source = &read;
   DbgTypeId type = value.type;
   switch (value.kind) {
   case cob_memory: {
     const uint32_t size = cob_type_size(type);
-    bytes.resize(size);
-    if (size == 0 || svc::read_exact(value.address, size, bytes.data()) != 0)
+    read.resize(size);
+    if (size == 0 || svc::read_exact(value.address, size, read.data()) != 0)
       return cob_short_read;
     break;
   }
   case cob_register:
-    if (cob_register_bytes(value.reg, bytes) != 0)
+    if (cob_register_bytes(value.reg, read) != 0)
       return cob_unsupported;
     break;
   case cob_bytes:
-    bytes = value.bytes;
+    source = &value.bytes;
     break;
   default:
     return cob_unsupported;
@@ -334,22 +335,23 @@ uint16_t cob_prepare_value(const CobValue &value, CobItemDesc &desc,
     return cob_unsupported;
   if (number == prim_address)
     number = prim_uint32;
-  auto widen = [&](uint32_t width, bool is_signed) {
-    std::vector<unsigned char> b(bytes);
-    b.resize(width, 0);
+  const std::vector<unsigned char> &bytes = *source;
+  auto widen = [&](const std::vector<unsigned char> &from, uint32_t width, bool is_signed) {
+    unsigned char b[4] = {};
+    std::memcpy(b, from.data(), std::min<size_t>(from.size(), width));
     data.resize(8);
-    cob_widen_binary(b.data(), width, data.data(), is_signed, false);
+    cob_widen_binary(b, width, data.data(), is_signed, false);
   };
   switch (number) {
   case prim_uint8:
   case prim_uint16:
   case prim_uint32:
     desc.type = COBT_BINARY_UNSIGNED;
-    widen(number == prim_uint8 ? 1 : number == prim_uint16 ? 2 : 4, false);
+    widen(bytes, number == prim_uint8 ? 1 : number == prim_uint16 ? 2 : 4, false);
     return cob_ok;
   case prim_int32:
     desc.type = COBT_BINARY_SIGNED;
-    widen(4, true);
+    widen(bytes, 4, true);
     return cob_ok;
   case prim_hex: {
     uint32_t v = 0;
@@ -357,10 +359,10 @@ uint16_t cob_prepare_value(const CobValue &value, CobItemDesc &desc,
         cob_hex_to_integer(bytes.data(), static_cast<uint32_t>(bytes.size()), &v, prim_uint32);
     if (status != 0)
       return status;
-    bytes.assign(4, 0);
-    std::memcpy(bytes.data(), &v, 4);
+    std::vector<unsigned char> four(4);
+    std::memcpy(four.data(), &v, 4);
     desc.type = COBT_BINARY_UNSIGNED;
-    widen(4, false);
+    widen(four, 4, false);
     return cob_ok;
   }
   case prim_number_text: {
@@ -376,8 +378,8 @@ uint16_t cob_prepare_value(const CobValue &value, CobItemDesc &desc,
   }
   case prim_float8:
     desc.type = COBT_FLOAT_LONG;
-    bytes.resize(8, 0);
     data = bytes;
+    data.resize(8, 0);
     return cob_ok;
   case prim_dbcs_text:
   case prim_text:
