@@ -216,8 +216,14 @@ uint16_t context_symbol(DbgContext context, const void **record);
 uint16_t symbol_within(const void *record, DbgContext context);
 uint16_t search_symbols(DbgContext context, const char *name, uint32_t mask,
                         DbgSymbolChain **chain);
+uint16_t object_data_location(DbgContext context, uint32_t address, DbgTypeId type,
+                              DbgObjectLocation *location);
+uint16_t class_data_offset(DbgContext context, uint32_t address, const DbgObjectLocation *location,
+                           uint32_t *offset);
+uint16_t class_name(uint32_t reference, char *buffer, uint32_t size);
 // Reads exactly LENGTH bytes: 0, or 7 when the read failed or came short.
 uint16_t read_exact(uint32_t address, uint32_t length, void *buffer);
+uint16_t read_exact_in(DbgContext context, uint32_t address, uint32_t length, void *buffer);
 } // namespace svc
 
 inline uint32_t entry_kind(const void *entry) { return *static_cast<const uint32_t *>(entry); }

@@ -4,10 +4,14 @@
 #include "qtrrlib.h"
 #include "type_records.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+// A class name with its end.
+constexpr uint32_t class_name_room = 161;
 
 // The last text of each formatter, kept until its next call.
 std::string &primitive_text() {
@@ -339,8 +343,18 @@ uint16_t format_item(const unsigned char *bytes, const std::string &desc, uint32
   case 't':
     if (rep == 9)
       return format_pointer(bytes, rep, text);
-    // The class name service takes no buffer this host can hand it.
-    return fail(rep == 16 ? cob_no_fit : cob_unsupported);
+    if (rep != 16)
+      return fail(cob_unsupported);
+    {
+      uint32_t reference = 0;
+      std::memcpy(&reference, bytes, std::min<uint32_t>(length, 4));
+      char name[class_name_room] = {};
+      if (svc::class_name(reference, name, class_name_room) != 0)
+        return fail(cob_no_fit);
+      name[class_name_room - 1] = '\0';
+      out = name;
+    }
+    break;
   case 'k':
   case 'l': {
     if (rep == 1) {

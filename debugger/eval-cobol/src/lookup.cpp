@@ -4,6 +4,7 @@
 #include "debug_records.hpp"
 #include "type_records.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,13 +17,53 @@ bool same_name(const char *member, const std::string &name) {
   return member != nullptr && name == member;
 }
 
-uint16_t frame_address(const void *symbol, uint32_t offset, uint32_t *address) {
+constexpr uint32_t self_mask = 8;
+const char *const self_name = "SELF";
+
+// The class of the method that encloses the current context, if any.
+uint16_t current_method_class(bool &method, DbgTypeId &klass) {
+  method = false;
+  DbgContext outer = nullptr;
+  uint32_t last = 0;
+  uint16_t type = 0;
+  const void *symbol = nullptr;
+  if (svc::containing_context(cob().context, &outer, &last) != 0 ||
+      svc::context_type(outer, &type) != 0)
+    return cob_service_failed;
+  if (type != 2)
+    return cob_ok;
+  if (svc::context_symbol(outer, &symbol) != 0)
+    return cob_service_failed;
+  if (symbol != nullptr && entry_kind(symbol) == symbol_method) {
+    method = true;
+    klass = static_cast<const Method_Record *>(symbol)->class_type;
+  }
+  return cob_ok;
+}
+
+// The one SELF of a context, searched with MASK; null when there is not exactly one.
+const void *only_self(DbgContext context, uint32_t mask) {
+  DbgSymbolChain *list = nullptr;
+  if (context == nullptr || svc::search_symbols(context, self_name, mask, &list) != 0 ||
+      list == nullptr || list->record == nullptr || list->next != nullptr)
+    return nullptr;
+  return list->record;
+}
+
+// The address of a frame-relative symbol in the first active frame that holds
+// it. With OBJECT (a SELF that leads to instance data), a frame running a
+// method of the current method's class lends its own SELF.
+uint16_t frame_address(const void *symbol, uint32_t offset, uint32_t *address, bool object) {
   uint16_t highest = 0;
+  bool class_known = false;
+  bool in_method = false;
+  DbgTypeId klass;
   for (uint32_t i = 0; i <= highest; ++i) {
     DbgCallStackEntry entry{};
     if (svc::call_stack_entry(static_cast<uint16_t>(i), &entry) != 0)
       return cob_service_failed;
     DbgContext context = entry.context;
+    DbgContext previous = nullptr;
     for (int hops = 0; hops < 256 && context != nullptr; ++hops) {
       if (svc::symbol_within(symbol, context) == 0) {
         *address = entry.frame_base + offset;
@@ -31,12 +72,33 @@ uint16_t frame_address(const void *symbol, uint32_t offset, uint32_t *address) {
       uint16_t type = 0;
       if (svc::context_type(context, &type) != 0)
         return cob_no_memory;
+      if (object && type == 2) {
+        const void *own = nullptr;
+        if (svc::context_symbol(context, &own) != 0)
+          return cob_service_failed;
+        if (own != nullptr && entry_kind(own) == symbol_method) {
+          if (!class_known) {
+            if (const uint16_t status = current_method_class(in_method, klass); status != 0)
+              return status;
+            class_known = true;
+          }
+          if (in_method && same_type(static_cast<const Method_Record *>(own)->class_type, klass)) {
+            const void *self = only_self(previous, self_mask);
+            if (self == nullptr || entry_kind(self) != symbol_frame_variable)
+              return cob_no_memory;
+            *address =
+                entry.frame_base + static_cast<const Frame_Variable_Record *>(self)->frame_offset;
+            return cob_ok;
+          }
+        }
+      }
       if (type == 1)
         break;
       DbgContext outer = nullptr;
       uint32_t last = 0;
       if (svc::containing_context(context, &outer, &last) != 0)
         return cob_no_memory;
+      previous = context;
       context = outer;
     }
     if (i == 0 && svc::call_stack_count(&highest) != 0)
@@ -45,7 +107,97 @@ uint16_t frame_address(const void *symbol, uint32_t offset, uint32_t *address) {
   return cob_no_bytes;
 }
 
-uint16_t value_from_symbol(const void *symbol, uint32_t occurrence, CobValue &value, int depth) {
+// The instance data of a class named NAME: members of the class itself and
+// items inside its group members, each value's address the offset in the
+// object's data.
+uint16_t find_object_data(const std::string &name, DbgTypeId klass, CobValues &chain, bool &found) {
+  found = false;
+  const void *entry = nullptr;
+  if (svc::type_entry(klass, &entry) != 0)
+    return cob_service_failed;
+  if (entry == nullptr || entry_kind(entry) != entry_class)
+    return cob_no_memory;
+  const void *list = nullptr;
+  if (svc::type_entry(static_cast<const Class_Type *>(entry)->item_list, &list) != 0)
+    return cob_service_failed;
+  if (list == nullptr || entry_kind(list) != entry_list ||
+      static_cast<const List_Type *>(list)->form != 3 ||
+      static_cast<const List_Type *>(list)->first == nullptr)
+    return cob_no_memory;
+  int members = 0;
+  for (const auto *t =
+           static_cast<const Type_List_Element *>(static_cast<const List_Type *>(list)->first);
+       t != nullptr; t = t->next) {
+    if (++members > 65536)
+      return cob_no_memory;
+    const void *m = cob_entry(t->type);
+    if (m == nullptr || entry_kind(m) != entry_member)
+      continue;
+    const auto *member = static_cast<const Data_Member_Type *>(m);
+    const uint32_t member_offset = member->offset.value;
+    if (same_name(member->second_name, name)) {
+      CobValue &value = chain.emplace_back();
+      value.type = member->member_type;
+      value.address = member_offset;
+      found = true;
+    }
+    const DbgTypeId type = cob_resolved_pair(member->member_type);
+    const void *own = is_primitive(type) ? nullptr : cob_entry(type);
+    if (own == nullptr || entry_kind(own) != entry_group)
+      continue;
+    for (uint32_t occurrence = 0; occurrence < 4096; ++occurrence) {
+      DbgTypeId dims[7];
+      uint16_t dim_count = 0;
+      DbgTypeId match;
+      uint32_t offset = 0;
+      uint32_t matches = 0;
+      if (const uint16_t status =
+              cob_search_members(type, name, occurrence, dim_count, dims, match, offset, matches);
+          status != 0)
+        return status;
+      if (matches < occurrence + 1)
+        break;
+      CobValue &value = chain.emplace_back();
+      value.type = match;
+      value.address = member_offset + offset;
+      std::copy(dims, dims + dim_count, value.dims);
+      value.dim_count = dim_count;
+      found = true;
+    }
+  }
+  return cob_ok;
+}
+
+// Places the instance data in the object SELF points at: SELF's word holds a
+// reference to the object's reference.
+uint16_t place_object_data(const CobValue &self, DbgContext self_context, DbgTypeId klass,
+                           const std::string &name, CobValues &chain) {
+  uint32_t base = 0;
+  if (!validating()) {
+    uint32_t object = self.address;
+    for (int i = 0; i < 2; ++i)
+      if (svc::read_exact_in(self_context, object, 4, &object) != 0)
+        return cob_service_failed;
+    DbgObjectLocation location;
+    if (svc::object_data_location(self_context, object, klass, &location) != 0)
+      return cob_service_failed;
+    uint32_t offset = 0;
+    if (svc::class_data_offset(self_context, object, &location, &offset) != 0)
+      return cob_no_class_data;
+    base = object + offset;
+  }
+  for (CobValue &value : chain) {
+    value.kind = self.kind;
+    value.storage_flag = self.storage_flag;
+    value.address += base;
+  }
+  if (evaluating() && !chain.empty())
+    chain.front().name = name;
+  return cob_ok;
+}
+
+uint16_t value_from_symbol(const void *symbol, uint32_t occurrence, CobValue &value, bool object,
+                           int depth) {
   if (depth > 32)
     return cob_no_memory;
   value.kind = cob_memory;
@@ -55,7 +207,7 @@ uint16_t value_from_symbol(const void *symbol, uint32_t occurrence, CobValue &va
     if (evaluating() && s->name != nullptr)
       value.name = s->name;
     if (!validating())
-      if (const uint16_t status = frame_address(symbol, s->frame_offset, &value.address);
+      if (const uint16_t status = frame_address(symbol, s->frame_offset, &value.address, object);
           status != 0)
         return status;
     value.type = s->type;
@@ -81,7 +233,8 @@ uint16_t value_from_symbol(const void *symbol, uint32_t occurrence, CobValue &va
     const auto *s = static_cast<const Member_Ref_Record *>(symbol);
     if (s->target == nullptr || s->name == nullptr)
       return cob_no_memory;
-    if (const uint16_t status = value_from_symbol(s->target, 0, value, depth + 1); status != 0)
+    if (const uint16_t status = value_from_symbol(s->target, 0, value, object, depth + 1);
+        status != 0)
       return status;
     if (evaluating())
       value.name = s->name;
@@ -106,7 +259,8 @@ uint16_t value_from_symbol(const void *symbol, uint32_t occurrence, CobValue &va
     const auto *s = static_cast<const Linked_Variable_Record *>(symbol);
     if (s->base == nullptr)
       return cob_no_memory;
-    if (const uint16_t status = value_from_symbol(s->base, 0, value, depth + 1); status != 0)
+    if (const uint16_t status = value_from_symbol(s->base, 0, value, object, depth + 1);
+        status != 0)
       return status;
     if (evaluating())
       value.name = s->name != nullptr ? s->name : "";
@@ -214,6 +368,14 @@ uint16_t cob_lookup_name(CobExprNode *node, const CobOperand &operand) {
   if (svc::context_type(context, &type) != 0)
     return cob_no_memory;
   DbgSymbolChain *list = nullptr;
+  // Inside a method, a name may be instance data of the object, reached
+  // through SELF of the context examined before the method's.
+  CobValues object_data;
+  DbgSymbolChain self_cell{};
+  bool instance = false;
+  DbgContext self_context = nullptr;
+  DbgTypeId klass;
+  DbgContext previous = nullptr;
   for (int hops = 0;; ++hops) {
     if (hops > 256)
       return cob_no_memory;
@@ -227,10 +389,31 @@ uint16_t cob_lookup_name(CobExprNode *node, const CobOperand &operand) {
     const void *symbol = nullptr;
     if (svc::context_symbol(context, &symbol) != 0)
       return cob_service_failed;
+    if (symbol != nullptr && entry_kind(symbol) == symbol_method) {
+      klass = static_cast<const Method_Record *>(symbol)->class_type;
+      bool found = false;
+      const uint16_t status = find_object_data(operand.name, klass, object_data, found);
+      if (status != 0) {
+        node->values.splice(node->values.end(), object_data);
+        return status;
+      }
+      if (found) {
+        self_cell.record = only_self(previous, data_mask);
+        if (self_cell.record == nullptr) {
+          node->values.splice(node->values.end(), object_data);
+          return cob_no_memory;
+        }
+        list = &self_cell;
+        self_context = previous;
+        instance = true;
+        break;
+      }
+    }
     DbgContext outer = nullptr;
     uint32_t last = 0;
     if (svc::containing_context(context, &outer, &last) != 0)
       return cob_no_memory;
+    previous = context;
     context = outer;
     if (last != 0)
       type = 1;
@@ -273,9 +456,22 @@ uint16_t cob_lookup_name(CobExprNode *node, const CobOperand &operand) {
     } else {
       node->values.emplace_back();
     }
-    if (const uint16_t status = value_from_symbol(cell->record, occurrence, node->values.back(), 0);
-        status != 0)
+    if (const uint16_t status =
+            value_from_symbol(cell->record, occurrence, node->values.back(), instance, 0);
+        status != 0) {
+      node->values.splice(node->values.end(), object_data);
       return status;
+    }
+  }
+  if (instance) {
+    const uint16_t status =
+        place_object_data(node->values.front(), self_context, klass, operand.name, object_data);
+    if (status != 0) {
+      node->values.splice(node->values.end(), object_data);
+      return status;
+    }
+    node->values.clear();
+    node->values.splice(node->values.end(), object_data);
   }
   return node->values.size() > 1 ? cob_ambiguous : cob_ok;
 }

@@ -65,12 +65,30 @@ uint16_t search_symbols(DbgContext context, const char *name, uint32_t mask,
   *chain = nullptr;
   return COB_CALL(DbgExprSearchForSymbolList, context, name, 0, mask, chain);
 }
+uint16_t object_data_location(DbgContext context, uint32_t address, DbgTypeId type,
+                              DbgObjectLocation *location) {
+  *location = DbgObjectLocation{};
+  return COB_CALL(DbgExprGetObjectDataLocation, context, address, type, location->type,
+                  &location->flags, &location->value);
+}
+uint16_t class_data_offset(DbgContext context, uint32_t address, const DbgObjectLocation *location,
+                           uint32_t *offset) {
+  *offset = 0;
+  return COB_CALL(DbgExprTovLocateInObject, context, address, location, offset);
+}
+uint16_t class_name(uint32_t reference, char *buffer, uint32_t size) {
+  return COB_CALL(DbgExprTovGetClassName, cob().context, reference, buffer, size);
+}
 
-uint16_t read_exact(uint32_t address, uint32_t length, void *buffer) {
+uint16_t read_exact_in(DbgContext context, uint32_t address, uint32_t length, void *buffer) {
   uint32_t count = 0;
-  if (read_memory(address, length, buffer, &count) != 0 || count < length)
+  if (COB_CALL(DbgExprReadMemory, context, address, length, buffer, &count) != 0 || count < length)
     return cob_short_read;
   return cob_ok;
+}
+
+uint16_t read_exact(uint32_t address, uint32_t length, void *buffer) {
+  return read_exact_in(cob().context, address, length, buffer);
 }
 
 } // namespace svc

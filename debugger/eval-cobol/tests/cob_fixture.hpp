@@ -41,12 +41,15 @@ protected:
     return code;
   }
 
-  uint16_t validate(const std::string &text, DbgTypeId *type = nullptr) {
+  // Validates TEXT in CONTEXT (the main context when null).
+  uint16_t validate(const std::string &text, DbgTypeId *type = nullptr,
+                    DbgContext context = nullptr) {
     ExprIntRep rep = build(text);
     if (rep == nullptr)
       return 1000;
     TypeResultInfo info = nullptr;
-    const uint16_t code = t.DbgValidateExpr(rep, engine.context(), &info);
+    const uint16_t code =
+        t.DbgValidateExpr(rep, context != nullptr ? context : engine.context(), &info);
     if (info != nullptr && type != nullptr)
       *type = info->type;
     t.DbgFreeTypeResultInfo(info);
@@ -54,8 +57,9 @@ protected:
     return code;
   }
 
-  // Evaluates TEXT; the result stays in result_ until the next call.
-  uint16_t evaluate(const std::string &text) {
+  // Evaluates TEXT in CONTEXT (the main context when null); the result stays
+  // in result_ until the next call.
+  uint16_t evaluate(const std::string &text, DbgContext context = nullptr) {
     if (result_)
       t.DbgFreeEvalResultInfo(result_);
     result_ = nullptr;
@@ -63,7 +67,8 @@ protected:
     if (rep == nullptr)
       return 1000;
     const char *name = nullptr;
-    const uint16_t code = t.DbgEvaluateExpr(rep, engine.context(), &result_, &name);
+    const uint16_t code =
+        t.DbgEvaluateExpr(rep, context != nullptr ? context : engine.context(), &result_, &name);
     name_ = name == nullptr ? "" : name;
     t.DbgFreeExprIntRep(rep);
     return code;

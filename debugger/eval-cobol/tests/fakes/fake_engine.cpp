@@ -205,6 +205,64 @@ uint16_t search_symbols(DbgContext c, const char *name, uint32_t, uint32_t,
   return 0;
 }
 
+// Logs the word; the object model, or null with the code to answer (ABSENT
+// when there is no object model).
+FakeObjectModel *object_model(int word, uint16_t absent, uint16_t &code) {
+  code = enter(word);
+  if (code == 0 && !active->objects.present)
+    code = absent;
+  return code == 0 ? &active->objects : nullptr;
+}
+
+uint16_t object_data_location(DbgContext c, uint32_t address, DbgTypeId type, uint32_t *location,
+                              uint32_t *flags, uint32_t *value) {
+  uint16_t code = 0;
+  FakeObjectModel *model = object_model(w_object_data_location, 1, code);
+  if (model == nullptr)
+    return code;
+  model->context = c;
+  model->object = address;
+  model->class_type = type;
+  location[0] = model->location.type[0];
+  location[1] = model->location.type[1];
+  *flags = model->location.flags;
+  *value = model->location.value;
+  return 0;
+}
+
+uint16_t class_data_offset(DbgContext c, uint32_t address, const DbgObjectLocation *location,
+                           uint32_t *offset) {
+  uint16_t code = 0;
+  FakeObjectModel *model = object_model(w_class_data_offset, 1, code);
+  if (model == nullptr)
+    return code;
+  model->context = c;
+  model->object = address;
+  model->handed = *location;
+  const auto it = model->data_offsets.find(address);
+  if (it == model->data_offsets.end())
+    return 13;
+  *offset = it->second;
+  return 0;
+}
+
+uint16_t class_name(DbgContext, uint32_t reference, char *buffer, uint32_t size) {
+  uint16_t code = 0;
+  FakeObjectModel *model = object_model(w_class_name, 2, code);
+  if (model == nullptr)
+    return code;
+  model->object = reference;
+  model->name_size = size;
+  const auto it = model->class_names.find(reference);
+  if (it == model->class_names.end() || size == 0)
+    return 13;
+  // As the object model does: at most SIZE - 1 characters and an end.
+  const size_t n = std::min<size_t>(it->second.size(), size - 1);
+  std::memcpy(buffer, it->second.data(), n);
+  buffer[n] = '\0';
+  return 0;
+}
+
 } // namespace
 
 FakeEngine *current() { return active; }
@@ -239,7 +297,9 @@ DbgExprServiceTable FakeEngine::table() const {
   t.DbgExprGetContextSymbol = context_symbol;
   t.DbgExprSymbolEntryWithinContext = symbol_within;
   t.DbgExprSearchForSymbolList = search_symbols;
-  // Words 20 to 26: no TOV evaluator.
+  t.DbgExprGetObjectDataLocation = object_data_location;
+  t.DbgExprTovLocateInObject = class_data_offset;
+  t.DbgExprTovGetClassName = class_name;
   auto *words = reinterpret_cast<void **>(&t);
   for (int word : empty)
     words[word] = nullptr;
@@ -317,6 +377,36 @@ DbgTypeId FakeEngine::alias(DbgTypeId target) {
   auto *u = make<User_Type>();
   u->target_type = target;
   return add_entry(u);
+}
+
+DbgTypeId FakeEngine::klass(const std::vector<Member> &members) {
+  auto *list = make<List_Type>();
+  list->form = 3;
+  Type_List_Element *last = nullptr;
+  for (const Member &m : members) {
+    auto *d = make<Data_Member_Type>();
+    d->member_type = m.type;
+    d->offset.value = m.offset;
+    d->second_name = m.name == nullptr ? nullptr : keep(m.name);
+    auto *t = make<Type_List_Element>();
+    t->type = add_entry(d);
+    if (last == nullptr)
+      list->first = t;
+    else
+      last->next = t;
+    last = t;
+  }
+  auto *c = make<Class_Type>();
+  c->item_count = static_cast<uint16_t>(members.size());
+  c->item_list = add_entry(list);
+  return add_entry(c);
+}
+
+const void *FakeEngine::method_symbol(DbgTypeId klass) {
+  auto *m = make<Method_Record>();
+  m->class_type = klass;
+  m->name = keep("METHOD");
+  return m;
 }
 
 const void *FakeEngine::static_symbol(const std::string &name, uint32_t offset, DbgTypeId type,

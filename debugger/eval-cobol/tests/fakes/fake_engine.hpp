@@ -36,7 +36,25 @@ enum Word : int {
   w_call_stack_entry = 15,
   w_context_symbol = 18,
   w_symbol_within = 19,
+  w_object_data_location = 21,
+  w_class_data_offset = 24,
+  w_class_name = 26,
   w_search_symbols = 27,
+};
+
+// The object model behind words 21, 24 and 26. Absent, they answer as the
+// engine does without a TOV evaluator: 1, 1 and 2.
+struct FakeObjectModel {
+  bool present = false;
+  DbgObjectLocation location{{0x51, 0x52}, 0x49, 7}; // word 21's answer
+  std::map<uint32_t, uint32_t> data_offsets;         // object → class data offset (word 24)
+  std::map<uint32_t, std::string> class_names;       // reference → class name (word 26)
+  // What the words were asked last.
+  DbgContext context = nullptr;
+  uint32_t object = 0;
+  DbgTypeId class_type;
+  DbgObjectLocation handed{};
+  uint32_t name_size = 0;
 };
 
 struct FakeContext {
@@ -86,6 +104,8 @@ public:
   DbgTypeId array(DbgTypeId element, uint32_t total);
   DbgTypeId pointer(uint32_t flags, DbgTypeId target = {});
   DbgTypeId alias(DbgTypeId target);
+  // A class (kind 6) whose data members (kind 8) are MEMBERS.
+  DbgTypeId klass(const std::vector<Member> &members);
 
   // Symbols of the main context.
   FakeContext main;
@@ -96,6 +116,10 @@ public:
   const void *frame_symbol(const std::string &name, uint32_t offset, DbgTypeId type,
                            FakeContext *context);
   uint32_t section_base = base; // section 1's load address
+  // The context symbol of a method of the class KLASS (kind 17).
+  const void *method_symbol(DbgTypeId klass);
+
+  FakeObjectModel objects;
 
   std::map<std::string, FakeRegister> registers;
   std::vector<DbgCallStackEntry> call_stack;
