@@ -50,6 +50,17 @@ const void *only_self(DbgContext context, uint32_t mask) {
   return list->record;
 }
 
+// Moves CONTEXT to its enclosing context and PREVIOUS to the one left; LAST is
+// set when the enclosing context is the last. Non-zero when the engine gives none.
+uint16_t step_outward(DbgContext &context, DbgContext &previous, uint32_t &last) {
+  DbgContext outer = nullptr;
+  if (const uint16_t code = svc::containing_context(context, &outer, &last); code != 0)
+    return code;
+  previous = context;
+  context = outer;
+  return 0;
+}
+
 // The address of a frame-relative symbol in the first active frame that holds
 // it. With OBJECT (a SELF that leads to instance data), a frame running a
 // method of the current method's class lends its own SELF.
@@ -94,12 +105,9 @@ uint16_t frame_address(const void *symbol, uint32_t offset, uint32_t *address, b
       }
       if (type == 1)
         break;
-      DbgContext outer = nullptr;
       uint32_t last = 0;
-      if (svc::containing_context(context, &outer, &last) != 0)
+      if (step_outward(context, previous, last) != 0)
         return cob_no_memory;
-      previous = context;
-      context = outer;
     }
     if (i == 0 && svc::call_stack_count(&highest) != 0)
       return cob_service_failed;
@@ -409,12 +417,9 @@ uint16_t cob_lookup_name(CobExprNode *node, const CobOperand &operand) {
         break;
       }
     }
-    DbgContext outer = nullptr;
     uint32_t last = 0;
-    if (svc::containing_context(context, &outer, &last) != 0)
+    if (step_outward(context, previous, last) != 0)
       return cob_no_memory;
-    previous = context;
-    context = outer;
     if (last != 0)
       type = 1;
     else if (svc::context_type(context, &type) != 0)
