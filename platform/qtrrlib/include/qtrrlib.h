@@ -58,6 +58,9 @@ static const unsigned char DISPLAY_CTL_FLOAT[8] = {1, 0, 0, 0, 1, 0, 0x2E, 0};
    to standard output. */
 extern char *_qtrDebugBuf;
 
+/* Initialises the run time for a caller outside a COBOL program (a debugger
+   evaluator). Later calls find it initialised; *status receives 0. Returns 0. */
+int32_t _qtrCOBOLInit(int32_t mode, int32_t flags, int32_t *status, int32_t reserved);
 void _qtrPgmInit(CobProgramBlock *block);
 void _qtrPgmTerm(CobProgramBlock *block);
 void _qtrcCollSeq(CobProgramBlock *block);

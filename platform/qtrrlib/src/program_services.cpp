@@ -111,6 +111,18 @@ void endRunUnit(uint32_t resume) {
 
 extern "C" {
 
+int32_t _qtrCOBOLInit(int32_t, int32_t, int32_t *status, int32_t) {
+  QTR_ENTER("_qtrCOBOLInit");
+  static const bool initialised = [] {
+    _qtrcSetCodePages();
+    return true;
+  }();
+  (void)initialised;
+  if (status != nullptr)
+    *status = 0;
+  return 0;
+}
+
 void _qtrPgmInit(CobProgramBlock *block) {
   RuntimeState &s = state();
   ++s.counts.init;

@@ -122,6 +122,14 @@ typedef struct DbgSymbolChain {
   struct DbgSymbolChain *next;
 } DbgSymbolChain;
 
+/* The out words of DbgExprGetObjectDataLocation (type, flags, value), kept
+   together to be handed on to DbgExprTovLocateInObject. */
+typedef struct DbgObjectLocation {
+  uint32_t type[2];
+  uint32_t flags;
+  uint32_t value;
+} DbgObjectLocation;
+
 /* The engine's service routines; every one answers a 16-bit code. */
 typedef struct DbgExprServiceTable {
   uint16_t (*DbgExprGetTypeEntry)(DbgContext context, DbgTypeId type, const void **record);
@@ -159,11 +167,14 @@ typedef struct DbgExprServiceTable {
                                            uint32_t *location, uint32_t *flags, uint32_t *value);
   uint16_t (*DbgExprTovIsObject)(DbgContext context, uint32_t address, uint32_t *result);
   uint16_t (*DbgExprTovLocateWithValues)(DbgContext context, uint32_t first, uint32_t second);
-  uint16_t (*DbgExprTovLocateInObject)(DbgContext context, uint32_t first, uint32_t second,
-                                       uint32_t third);
+  /* The offset of a class's data from the object's address, for the location
+     DbgExprGetObjectDataLocation gave. */
+  uint16_t (*DbgExprTovLocateInObject)(DbgContext context, uint32_t address,
+                                       const DbgObjectLocation *location, uint32_t *offset);
   uint16_t (*DbgExprTovLocate)(DbgContext context, uint32_t first, uint32_t second, uint32_t third);
-  uint16_t (*DbgExprTovGetClassName)(DbgContext context, uint32_t first, uint32_t second,
-                                     uint32_t third);
+  /* The class name of the object a reference points at, at most SIZE bytes with its end. */
+  uint16_t (*DbgExprTovGetClassName)(DbgContext context, uint32_t reference, char *buffer,
+                                     uint32_t size);
   uint16_t (*DbgExprSearchForSymbolList)(DbgContext context, const char *name, uint32_t exact,
                                          uint32_t kind_mask, DbgSymbolChain **chain);
   uint16_t (*DbgExprGetBlockEntry)(DbgContext context, const void *function, DbgContext *scope,

@@ -19,10 +19,12 @@ public:
                              uint32_t location[2], Tov_Status *status) = 0;
   // The queries answer 0 for failure.
   virtual uint16_t locateWithValues(void *program_model, uint32_t first, uint32_t second) = 0;
-  virtual uint16_t locateInObject(void *thread, uint32_t first, void *program_model,
-                                  uint32_t second, uint32_t third) = 0;
+  // OFFSET: where the data of the class CLASS_TYPE lies from the object's address.
+  virtual uint16_t locateInObject(void *thread, uint32_t address, void *program_model,
+                                  const uint32_t class_type[2], uint32_t *offset) = 0;
   virtual uint16_t locate(void *program_model, uint32_t first, uint32_t second, uint32_t third) = 0;
-  virtual uint16_t className(void *thread, uint32_t first, uint32_t second, uint32_t third) = 0;
+  // At most SIZE bytes of the class name, its end included.
+  virtual uint16_t className(void *thread, uint32_t address, char *buffer, uint32_t size) = 0;
   // The address of the method a call at the thread's address reaches; 1 when
   // one was found. None without the object model's run time.
   virtual uint16_t resolveMethod(void *, uint32_t *) { return 0; }

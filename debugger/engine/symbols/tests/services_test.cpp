@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -118,9 +119,22 @@ public:
     location[1] += 100;
   }
   uint16_t locateWithValues(void *, uint32_t, uint32_t) override { return answer; }
-  uint16_t locateInObject(void *, uint32_t, void *, uint32_t, uint32_t) override { return answer; }
+  uint16_t locateInObject(void *, uint32_t address, void *, const uint32_t class_type[2],
+                          uint32_t *offset) override {
+    asked_address = address;
+    asked_class[0] = class_type[0];
+    asked_class[1] = class_type[1];
+    *offset = 0x24;
+    return answer;
+  }
   uint16_t locate(void *, uint32_t, uint32_t, uint32_t) override { return answer; }
-  uint16_t className(void *, uint32_t, uint32_t, uint32_t) override { return answer; }
+  uint16_t className(void *, uint32_t address, char *buffer, uint32_t size) override {
+    asked_address = address;
+    std::snprintf(buffer, size, "%s", "ACCOUNT");
+    return answer;
+  }
+  uint32_t asked_address = 0;
+  uint32_t asked_class[2] = {};
   void releaseTypes() override {}
   uint16_t object_bits = 0;
   uint16_t answer = 1;
@@ -450,9 +464,12 @@ TEST_F(Services_Test, ObjectModelQueries) {
   set_owner(&manager);
   EXPECT_EQ(tov_is_object(context_.get(), 0x100, &result), 1) << "no TOV evaluator";
   EXPECT_EQ(tov_locate_with_values(context_.get(), 1, 2), 1);
-  EXPECT_EQ(tov_locate_in_object(context_.get(), 1, 2, 3), 1);
+  const DbgObjectLocation location_record{{7, 5}, 0x49, 0};
+  uint32_t offset = 0;
+  char name[161] = {};
+  EXPECT_EQ(tov_locate_in_object(context_.get(), 0x100, &location_record, &offset), 1);
   EXPECT_EQ(tov_locate(context_.get(), 1, 2, 3), 1);
-  EXPECT_EQ(tov_class_name(context_.get(), 1, 2, 3), 2);
+  EXPECT_EQ(tov_class_name(context_.get(), 0x100, name, sizeof name), 2);
 
   Fake_Tov tov;
   manager.tov = &tov;
@@ -465,9 +482,20 @@ TEST_F(Services_Test, ObjectModelQueries) {
     EXPECT_EQ(tov_is_object(context_.get(), 0x100, &result), 0);
     EXPECT_EQ(result, c.result) << c.bits;
   }
+  EXPECT_EQ(tov_locate_in_object(context_.get(), 0x300, &location_record, &offset), 0);
+  EXPECT_EQ(offset, 0x24u);
+  EXPECT_EQ(tov.asked_address, 0x300u);
+  EXPECT_EQ(tov.asked_class[0], 7u);
+  EXPECT_EQ(tov.asked_class[1], 5u);
+  EXPECT_EQ(tov_class_name(context_.get(), 0x400, name, sizeof name), 0);
+  EXPECT_STREQ(name, "ACCOUNT");
+  EXPECT_EQ(tov.asked_address, 0x400u);
+  EXPECT_EQ(tov_class_name(context_.get(), 0x400, nullptr, 161), 2);
+  EXPECT_EQ(tov_locate_in_object(context_.get(), 0x300, nullptr, &offset), 2);
   tov.answer = 0;
   EXPECT_EQ(tov_locate(context_.get(), 1, 2, 3), 13);
-  EXPECT_EQ(tov_class_name(context_.get(), 1, 2, 3), 13);
+  EXPECT_EQ(tov_class_name(context_.get(), 0x400, name, sizeof name), 13);
+  EXPECT_EQ(tov_locate_in_object(context_.get(), 0x300, &location_record, &offset), 13);
   tov.answer = 3;
   EXPECT_EQ(tov_locate_with_values(context_.get(), 1, 2), 0);
 

@@ -126,10 +126,13 @@ uint16_t tov_locate_with_values(DbgContext context, uint32_t first, uint32_t sec
   });
 }
 
-uint16_t tov_locate_in_object(DbgContext context, uint32_t first, uint32_t second, uint32_t third) {
+uint16_t tov_locate_in_object(DbgContext context, uint32_t address,
+                              const DbgObjectLocation *location, uint32_t *offset) {
+  if (location == nullptr || offset == nullptr)
+    return cannot_answer;
   return ask(context, [&](TovEvaluator &evaluator) {
-    return evaluator.locateInObject(thread_object_of(context), first, model_of(context), second,
-                                    third);
+    return evaluator.locateInObject(thread_object_of(context), address, model_of(context),
+                                    location->type, offset);
   });
 }
 
@@ -139,11 +142,11 @@ uint16_t tov_locate(DbgContext context, uint32_t first, uint32_t second, uint32_
   });
 }
 
-uint16_t tov_class_name(DbgContext context, uint32_t first, uint32_t second, uint32_t third) {
+uint16_t tov_class_name(DbgContext context, uint32_t reference, char *buffer, uint32_t size) {
   TovEvaluator *evaluator = tov();
-  if (evaluator == nullptr || context == nullptr)
+  if (evaluator == nullptr || context == nullptr || buffer == nullptr || size == 0)
     return cannot_answer;
-  return answer(evaluator->className(thread_object_of(context), first, second, third));
+  return answer(evaluator->className(thread_object_of(context), reference, buffer, size));
 }
 
 } // namespace services

@@ -73,9 +73,10 @@ uint16_t object_data_location(DbgContext context, uint32_t address, DbgTypeId ty
                               uint32_t *location, uint32_t *flags, uint32_t *value);
 uint16_t tov_is_object(DbgContext context, uint32_t address, uint32_t *result);
 uint16_t tov_locate_with_values(DbgContext context, uint32_t first, uint32_t second);
-uint16_t tov_locate_in_object(DbgContext context, uint32_t first, uint32_t second, uint32_t third);
+uint16_t tov_locate_in_object(DbgContext context, uint32_t address,
+                              const DbgObjectLocation *location, uint32_t *offset);
 uint16_t tov_locate(DbgContext context, uint32_t first, uint32_t second, uint32_t third);
-uint16_t tov_class_name(DbgContext context, uint32_t first, uint32_t second, uint32_t third);
+uint16_t tov_class_name(DbgContext context, uint32_t reference, char *buffer, uint32_t size);
 uint16_t search_symbol_list(DbgContext context, const char *name, uint32_t exact,
                             uint32_t kind_mask, DbgSymbolChain **chain);
 uint16_t get_block_entry(DbgContext context, const void *function, DbgContext *scope,

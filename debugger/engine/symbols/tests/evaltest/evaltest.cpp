@@ -232,9 +232,12 @@ void call_every_service(DbgContext context) {
       s.DbgExprGetObjectDataLocation(context, 0x1000, DbgTypeId{}, location, &word1, &word2));
   codes.push_back(s.DbgExprTovIsObject(context, 0x1000, &word1));
   codes.push_back(s.DbgExprTovLocateWithValues(context, 1, 2));
-  codes.push_back(s.DbgExprTovLocateInObject(context, 1, 2, 3));
+  const DbgObjectLocation object_location{{location[0], location[1]}, word1, word2};
+  uint32_t data_offset = 0;
+  char class_name[161] = {};
+  codes.push_back(s.DbgExprTovLocateInObject(context, 0x1000, &object_location, &data_offset));
   codes.push_back(s.DbgExprTovLocate(context, 1, 2, 3));
-  codes.push_back(s.DbgExprTovGetClassName(context, 1, 2, 3));
+  codes.push_back(s.DbgExprTovGetClassName(context, 0x1000, class_name, sizeof class_name));
   codes.push_back(s.DbgExprSearchForSymbolList(context, name, 0, 0xFFFFFFFF, &chain));
   codes.push_back(s.DbgExprGetBlockEntry(context, record, &out, &record));
   codes.push_back(s.DbgExprGetModuleBase(context, &word1));

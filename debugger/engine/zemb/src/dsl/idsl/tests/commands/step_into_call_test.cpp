@@ -28,9 +28,11 @@ public:
   void isObject(void *, uint32_t, uint16_t *) override {}
   void buildTypeTree(void *, uint32_t, void *, uint32_t *, Tov_Status *) override {}
   uint16_t locateWithValues(void *, uint32_t, uint32_t) override { return 0; }
-  uint16_t locateInObject(void *, uint32_t, void *, uint32_t, uint32_t) override { return 0; }
+  uint16_t locateInObject(void *, uint32_t, void *, const uint32_t *, uint32_t *) override {
+    return 0;
+  }
   uint16_t locate(void *, uint32_t, uint32_t, uint32_t) override { return 0; }
-  uint16_t className(void *, uint32_t, uint32_t, uint32_t) override { return 0; }
+  uint16_t className(void *, uint32_t, char *, uint32_t) override { return 0; }
   uint16_t resolveMethod(void *thread, uint32_t *address) override {
     asked.push_back(thread);
     *address = method;

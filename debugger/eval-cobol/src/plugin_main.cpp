@@ -1,0 +1,9 @@
+// The export the engine binds: "main" fills the entry table.
+#include "cob_eval.hpp"
+
+extern "C" __attribute__((visibility("default"))) DbgInitializeEntry
+cob_plugin_main(DbgEvaluatorTable *table) __asm__("main");
+
+extern "C" DbgInitializeEntry cob_plugin_main(DbgEvaluatorTable *table) {
+  return table == nullptr ? nullptr : cob_fill_table(table);
+}
