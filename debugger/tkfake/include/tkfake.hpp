@@ -10,7 +10,13 @@
 //   answer NAME VALUE...
 //     What the query NAME answers from now on: its return code first (for
 //     the cms_fct_ words and cms_remote the value itself), then its outputs;
-//     texts in double quotes with \" and \\ escapes.
+//     texts in double quotes with \" and \\ escapes. Outputs come in the
+//     order of the function's parameters; a list (ids, texts) is every value
+//     after the code; a location is four values: part, line, view, word.
+//     Texts, lists and records stay valid until the next completion, except
+//     what the real toolkit hands over (plain char * texts, the ambiguous
+//     context ids, the location and text of a context from an address),
+//     which the caller frees. The fake always fetches a part's entries.
 //
 // The log has one line per call and per posted completion, in order:
 // "NAME(arg=value, ...)" or "post(message=N, param1=0x...)", then a tab and
