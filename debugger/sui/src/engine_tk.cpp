@@ -23,6 +23,18 @@ uint16_t wait(int token, int applyChanges, const char *location) {
   return rc;
 }
 
+// Copies the text that CALL answers into INTO at once: the toolkit's text
+// lives only until its next reply. A failing call is reported at LOCATION.
+template <typename Call> void copyText(std::string &into, const char *location, Call call) {
+  const char *text = nullptr;
+  if (call(&text) != 0) {
+    reportToolkitFailure(location);
+    into.clear();
+    return;
+  }
+  into = text != nullptr ? text : "";
+}
+
 } // namespace
 
 uint16_t EngineTK::closeEngineConnection() {
@@ -56,13 +68,8 @@ uint16_t EngineTK::status(uint16_t token, uint32_t &changed) {
 }
 
 void EngineTK::message(uint16_t token, uint16_t kind, std::string &text) {
-  const char *message = nullptr;
-  if (dbs_get_msg(handle(), token, kind, &message) != 0) {
-    reportToolkitFailure("ENGINETK1.7");
-    text.clear();
-    return;
-  }
-  text = message != nullptr ? message : "";
+  copyText(text, "ENGINETK1.7",
+           [&](const char **out) { return dbs_get_msg(handle(), token, kind, out); });
 }
 
 uint16_t EngineTK::initializeEngine(const char *firstText, const char *secondText, uint32_t word) {
@@ -90,13 +97,46 @@ uint16_t EngineTK::determineEpdcLevel() {
 }
 
 void EngineTK::tutorialFileName(std::string &name) {
-  const char *text = nullptr;
-  if (dbs_get_tutorial_filename(handle(), &text) != 0) {
-    reportToolkitFailure("ENGINETK1.10");
-    name.clear();
-    return;
+  copyText(name, "ENGINETK1.10",
+           [](const char **out) { return dbs_get_tutorial_filename(handle(), out); });
+}
+
+uint32_t EngineTK::processId() {
+  uint32_t id = 0;
+  if (dbs_get_process_id(handle(), &id) != 0) {
+    reportToolkitFailure("ENGINETK1.11");
+    return 0;
   }
-  name = text != nullptr ? text : "";
+  return id;
+}
+
+uint16_t EngineTK::prepareProgram(const char *program, const char *parameters, const char *text3,
+                                  const char *text4, const char *text5, uint32_t word1,
+                                  uint32_t word2) {
+  if (dba_prepare_program(handle(), REQ_PREPARE, program, parameters, "", "", text3, text4, text5,
+                          word1, word2) != 0) {
+    reportToolkitFailure("ENGINETK1.12");
+    return 0;
+  }
+  return wait(REQ_PREPARE, 1, nullptr);
+}
+
+uint16_t EngineTK::prepareChild(const char *program) {
+  if (dba_prepare_child(handle(), REQ_PREPARE, program) != 0) {
+    reportToolkitFailure("ENGINETK1.120");
+    return 0;
+  }
+  return wait(REQ_PREPARE, 1, nullptr);
+}
+
+void EngineTK::whyStopped(uint32_t &value, uint8_t &reason) {
+  if (dbs_why(handle(), &value, &reason) != 0)
+    reportToolkitFailure("ENGINETK1.13");
+}
+
+void EngineTK::exceptionMessage(std::string &text) {
+  copyText(text, "ENGINETK1.14",
+           [](const char **out) { return dbs_get_exception_msg(handle(), out); });
 }
 
 uint16_t EngineTK::lastReturnCode() { return tk_rc_from_last_cma_or_dba(); }

@@ -157,6 +157,20 @@ const std::vector<WrapperRow> &wrapperRows() {
       {"determineEpdcLevel", [](EngineTK &e) { e.determineEpdcLevel(); },
        "dba_determine_EPDC_level", "dba_determine_EPDC_level(handle=0, token=101)", 101,
        "processReply(0,1,101,", "ENGINETK EPDC level1", ""},
+      {"prepareProgram",
+       [](EngineTK &e) {
+         std::string program = "prog.exe", parameters = "a \"b c\" ";
+         e.prepareProgram(program.c_str(), parameters.c_str(), "kids", "job", "extra", 2,
+                          0x80000000u);
+       },
+       "dba_prepare_program",
+       "dba_prepare_program(handle=0, token=1, text1=\"prog.exe\", text2=\"a \\\"b c\\\" \", "
+       "text3=\"\", text4=\"\", text5=\"kids\", text6=\"job\", text7=\"extra\", word1=2, "
+       "word2=2147483648)",
+       1, "processReply(1,1,1,", "ENGINETK1.12", ""},
+      {"prepareChild", [](EngineTK &e) { e.prepareChild(std::string("child.exe").c_str()); },
+       "dba_prepare_child", "dba_prepare_child(handle=0, token=1, name=\"child.exe\")", 1,
+       "processReply(1,1,1,", "ENGINETK1.120", ""},
   };
   return rows;
 }
@@ -246,6 +260,26 @@ TEST_F(Connection, QueriesAnswerTheToolkitsValuesOrReportTheirLocations) {
                 std::to_string(e.defaultSettingBit29()) + std::to_string(e.defaultSettingBit30());
        },
        "1011", "ENGINETK1.20"},
+      {"dbs_get_process_id 0 4711", [](EngineTK &e) { return std::to_string(e.processId()); },
+       "4711", "ENGINETK1.11"},
+      {"dbs_why 0 3 9",
+       [](EngineTK &e) {
+         uint32_t value = 0;
+         uint8_t reason = 0;
+         e.whyStopped(value, reason);
+         return std::to_string(value) + "," + std::to_string(reason);
+       },
+       "3,9", "ENGINETK1.13"},
+      {"dbs_get_exception_msg 0 \"divide by zero\"",
+       [](EngineTK &e) {
+         std::string text;
+         e.exceptionMessage(text);
+         // The text must outlive the toolkit's next reply.
+         dba_determine_EPDC_level(0, 101);
+         theControlObject->waitForEngineReply(101, nullptr, 0, 1, 1);
+         return text;
+       },
+       "divide by zero", "ENGINETK1.14"},
       {"dbs_get_debug_engine_platform 0 5",
        [](EngineTK &e) { return std::to_string(e.enginePlatform()); }, "5", "T1.15"},
       {"dbs_get_debug_engine_version 0 0x30004",
