@@ -35,6 +35,17 @@ template <typename Call> void copyText(std::string &into, const char *location, 
   into = text != nullptr ? text : "";
 }
 
+// The value that CALL answers, or 0 after a failing call, reported at
+// LOCATION.
+template <typename T, typename Call> T valueOf(const char *location, Call call) {
+  T value{};
+  if (call(&value) != 0) {
+    reportToolkitFailure(location);
+    return T{};
+  }
+  return value;
+}
+
 } // namespace
 
 uint16_t EngineTK::closeEngineConnection() {
@@ -102,12 +113,8 @@ void EngineTK::tutorialFileName(std::string &name) {
 }
 
 uint32_t EngineTK::processId() {
-  uint32_t id = 0;
-  if (dbs_get_process_id(handle(), &id) != 0) {
-    reportToolkitFailure("ENGINETK1.11");
-    return 0;
-  }
-  return id;
+  return valueOf<uint32_t>("ENGINETK1.11",
+                           [](auto *out) { return dbs_get_process_id(handle(), out); });
 }
 
 uint16_t EngineTK::prepareProgram(const char *program, const char *parameters, const char *text3,
@@ -142,12 +149,8 @@ void EngineTK::exceptionMessage(std::string &text) {
 uint16_t EngineTK::lastReturnCode() { return tk_rc_from_last_cma_or_dba(); }
 
 uint32_t EngineTK::defaultSettings() {
-  uint32_t word = 0;
-  if (dbs_get_default_settings(handle(), &word) != 0) {
-    reportToolkitFailure("ENGINETK1.20");
-    return 0;
-  }
-  return word;
+  return valueOf<uint32_t>("ENGINETK1.20",
+                           [](auto *out) { return dbs_get_default_settings(handle(), out); });
 }
 
 int EngineTK::defaultSettingBit27() { return (defaultSettings() >> 27) & 1; }
@@ -156,19 +159,11 @@ int EngineTK::defaultSettingBit29() { return (defaultSettings() >> 29) & 1; }
 int EngineTK::defaultSettingBit30() { return (defaultSettings() >> 30) & 1; }
 
 uint16_t EngineTK::enginePlatform() {
-  uint16_t platform = 0;
-  if (dbs_get_debug_engine_platform(handle(), &platform) != 0) {
-    reportToolkitFailure("T1.15");
-    return 0;
-  }
-  return platform;
+  return valueOf<uint16_t>("T1.15",
+                           [](auto *out) { return dbs_get_debug_engine_platform(handle(), out); });
 }
 
 uint32_t EngineTK::engineVersion() {
-  uint32_t version = 0;
-  if (dbs_get_debug_engine_version(handle(), &version) != 0) {
-    reportToolkitFailure("T1.16");
-    return 0;
-  }
-  return version;
+  return valueOf<uint32_t>("T1.16",
+                           [](auto *out) { return dbs_get_debug_engine_version(handle(), out); });
 }

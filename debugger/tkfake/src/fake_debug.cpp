@@ -11,10 +11,7 @@ std::string ht(int16_t handle, uint16_t token) { return h(handle) + ", token=" +
 
 uint16_t textList(const char *name, const std::string &arguments, uint32_t *count, char ***out) {
   Answer answer;
-  if (!query(name, arguments, answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc != 0)
+  if (const uint16_t rc = ask(name, arguments, answer))
     return rc;
   uint32_t n = 0;
   char **list = keepTextList(answer, 1, n);
@@ -22,16 +19,13 @@ uint16_t textList(const char *name, const std::string &arguments, uint32_t *coun
     *count = n;
   if (out != nullptr)
     *out = list;
-  return rc;
+  return 0;
 }
 
 // One field per view kind after the code; 205 past the last kind.
 template <typename T> uint16_t perView(const char *name, int16_t handle, uint16_t view, T *out) {
   Answer answer;
-  if (!query(name, h(handle) + ", view=" + number(view), answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc != 0)
+  if (const uint16_t rc = ask(name, h(handle) + ", view=" + number(view), answer))
     return rc;
   if (view == 0 || view >= answer.size())
     return 205;
@@ -48,10 +42,7 @@ template <typename T> uint16_t perView(const char *name, int16_t handle, uint16_
 template <typename Record, auto Number>
 uint16_t pairList(const char *name, int16_t handle, uint32_t *count, Record **records) {
   Answer answer;
-  if (!query(name, h(handle), answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc != 0)
+  if (const uint16_t rc = ask(name, h(handle), answer))
     return rc;
   const uint32_t n = static_cast<uint32_t>((answer.size() - 1) / 2);
   auto *list = keepArray<Record>(n);
@@ -192,10 +183,8 @@ uint16_t dbs_mon_get_languages(int16_t handle, uint32_t *count, tk_language_reco
 
 uint16_t dbs_mon_get_rep_name(int16_t handle, uint32_t index, const char **name) {
   Answer answer;
-  if (!query("dbs_mon_get_rep_name", h(handle) + ", index=" + number(index), answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc != 0)
+  if (const uint16_t rc =
+          ask("dbs_mon_get_rep_name", h(handle) + ", index=" + number(index), answer))
     return rc;
   if (index + 1 >= answer.size())
     return 205;

@@ -106,11 +106,8 @@ uint16_t dbs_entry_free_search_handle(int16_t handle, uint32_t search) {
 uint16_t dbs_entry_get_context_from_addr_info(int16_t handle, uint32_t word1, uint32_t word2,
                                               uint32_t *word, tk_location **where, char **text) {
   Answer answer;
-  if (!query("dbs_entry_get_context_from_addr_info",
-             args("handle", handle, "word1", word1, "word2", word2), answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc != 0)
+  if (const uint16_t rc = ask("dbs_entry_get_context_from_addr_info",
+                              args("handle", handle, "word1", word1, "word2", word2), answer))
     return rc;
   put(answer, 1, word);
   if (where != nullptr) {
@@ -138,14 +135,13 @@ uint16_t dbs_context_ambiguous_info(int16_t handle, uint32_t word, uint16_t part
 // Answer: code, then part, line, view and fourth word.
 uint16_t dbs_context_query_convert(int16_t handle, tk_location **where) {
   Answer answer;
-  if (!query("dbs_context_query_convert", args("handle", handle), answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc == 0 && where != nullptr) {
+  if (const uint16_t rc = ask("dbs_context_query_convert", args("handle", handle), answer))
+    return rc;
+  if (where != nullptr) {
     *where = keepArray<tk_location>(1);
     **where = locationAt(answer, 1);
   }
-  return rc;
+  return 0;
 }
 
 } // extern "C"

@@ -12,6 +12,12 @@
 
 namespace tkfake::detail {
 
+// The scripted code of the query NAME, its answer in ANSWER; 99 (and the
+// call marked) when it has none.
+inline uint16_t ask(const char *name, const std::string &arguments, Answer &answer) {
+  return query(name, arguments, answer) ? code(answer) : 99;
+}
+
 inline std::string arg(const char *value) { return text(value); }
 template <typename T>
 requires std::is_arithmetic_v<T> std::string arg(T value) {
@@ -65,14 +71,11 @@ template <typename T> void put(const Answer &answer, size_t index, T *out) {
 template <typename... T>
 uint16_t scalar(const char *name, const std::string &arguments, T *...outs) {
   Answer answer;
-  if (!query(name, arguments, answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc == 0) {
-    size_t index = 1;
-    (put(answer, index++, outs), ...);
-  }
-  return rc;
+  if (const uint16_t rc = ask(name, arguments, answer))
+    return rc;
+  size_t index = 1;
+  (put(answer, index++, outs), ...);
+  return 0;
 }
 
 // The numbers after the code as an array: kept by the toolkit, or, OWNED,
@@ -81,10 +84,7 @@ template <typename T, typename Count>
 uint16_t numberList(const char *name, const std::string &arguments, Count *count, T **out,
                     bool owned = false) {
   Answer answer;
-  if (!query(name, arguments, answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc != 0)
+  if (const uint16_t rc = ask(name, arguments, answer))
     return rc;
   using Item = std::remove_const_t<T>;
   const size_t n = answer.size() - 1;
