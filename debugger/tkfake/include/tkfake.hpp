@@ -3,7 +3,7 @@
 //
 // Script lines ("#" starts a comment):
 //   call NAME [rc=N] [done=N] [after=MS | hold]
-//     The next call of NAME (cma_, dba_, dbd_ or a plain dbs_ action) returns
+//     The next call of NAME (cma_, dba_, dbd_ or a plain dbs_/dbx_ action) returns
 //     rc (default 0). A queued request's completion carries done (default 0)
 //     and is posted at once, AFTER milliseconds later on the drivable clock,
 //     or when the test releases it. Lines of one NAME are used in order.
