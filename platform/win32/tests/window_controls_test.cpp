@@ -128,7 +128,7 @@ protected:
 };
 
 TEST_F(FileDialog, ChosenFileTitleIndexAndFolder) {
-  FileDialogScript script{{IDOK}, {(folder_ / "a.ico").string() + "\t2"}};
+  FileDialogScript script{{IDOK}, {(folder_ / "a.ico").string() + "\t2"}, {}};
   OPENFILENAMEA ofn = settings(nullptr);
   ASSERT_TRUE(open(script, ofn));
   EXPECT_STREQ(title_, "a.ico");
@@ -143,13 +143,13 @@ TEST_F(FileDialog, ChosenFileTitleIndexAndFolder) {
 }
 
 TEST_F(FileDialog, CancelMissingFileAndShortBufferFail) {
-  FileDialogScript cancel{{IDCANCEL}};
+  FileDialogScript cancel{{IDCANCEL}, {}, {}};
   OPENFILENAMEA ofn = settings(nullptr);
   EXPECT_FALSE(open(cancel, ofn));
   EXPECT_EQ(CommDlgExtendedError(), 0u);
-  FileDialogScript missing{{IDOK}, {(folder_ / "none.ico").string()}};
+  FileDialogScript missing{{IDOK}, {(folder_ / "none.ico").string()}, {}};
   EXPECT_FALSE(open(missing, ofn));
-  FileDialogScript shortBuffer{{IDOK}, {(folder_ / "a.ico").string()}};
+  FileDialogScript shortBuffer{{IDOK}, {(folder_ / "a.ico").string()}, {}};
   ofn.nMaxFileTitle = 3;
   EXPECT_FALSE(open(shortBuffer, ofn));
   EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
@@ -159,7 +159,7 @@ TEST_F(FileDialog, HelpSendsTheRegisteredMessageAndTheDialogGoesOn) {
   clear();
   HWND owner = make_window("", 0, 0, 0, 10, 10);
   const UINT help = RegisterWindowMessageA("commdlg_help");
-  FileDialogScript script{{pshHelp, IDOK}, {"", (folder_ / "a.ico").string()}};
+  FileDialogScript script{{pshHelp, IDOK}, {"", (folder_ / "a.ico").string()}, {}};
   OPENFILENAMEA ofn = settings(owner);
   EXPECT_TRUE(open(script, ofn));
   EXPECT_EQ(script.shown.size(), 2u);
