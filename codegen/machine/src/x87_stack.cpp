@@ -493,6 +493,16 @@ private:
       arrive(m);
       return;
     }
+    if (m->op == I_REGASFP) {
+      arrange(m);
+      return;
+    }
+    if (m->op == I_LAB && m != list_head && m->prev != nullptr && m->prev->op == I_JMP &&
+        m != list_tail && m->next != nullptr && m->next->op == I_REGASFP &&
+        !(m->next->flags_c & MC_DEFINES_SLOTS)) {
+      // Entered only by jumps: the values are where the regasfp says.
+      stack_.clear();
+    }
     if (insn_is_call(m->op)) {
       settle_sources(m, nullptr, nullptr);
       call(m);
@@ -591,6 +601,95 @@ private:
       if (is_float(mi_extra_vreg(m, n)))
         mi_set_extra(m, 0, n);
     pop_dead();
+  }
+
+  // A regasfp: the registers of extra slots 8, 7, ..., 1 occupy the stack
+  // from the bottom up, nothing else stays; then each loses a use and, for
+  // codes other than 1 to 4, goes when that was its last. The regasfp goes.
+  void arrange(MachInsn *m) {
+    std::vector<PseudoReg *> list; // bottom first
+    for (int n = 8; n >= 1; --n)
+      if (PseudoReg *r = mi_extra_vreg(m, n); is_float(r))
+        list.push_back(r);
+    auto listed = [&](const PseudoReg *r) {
+      return std::find(list.begin(), list.end(), r) != list.end();
+    };
+    if (!list.empty()) {
+      for (;;) {
+        auto other =
+            std::find_if(stack_.rbegin(), stack_.rend(), [&](PseudoReg *x) { return !listed(x); });
+        if (other == stack_.rend())
+          break;
+        PseudoReg *u = *other;
+        if (u->uses_left != 0 && m->imm != 5) {
+          if (droppable(u))
+            drop(u);
+          else
+            spill_top(u);
+        } else {
+          // Dead here (or, for code 5, on this path).
+          set_st(before(I_FSTP), 2, position(u));
+          *other = stack_.back();
+          stack_.pop_back();
+        }
+      }
+      bool in_memory = std::any_of(list.begin(), list.end(), [&](PseudoReg *r) {
+        return spilled_.count(r) != 0 || pending_.count(r) != 0;
+      });
+      if (stack_.empty() && !in_memory) {
+        // A block entered at a label: the values arrived in this layout.
+        stack_ = list;
+      } else {
+        for (PseudoReg *r : list)
+          load(r);
+        order(list);
+      }
+    }
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      PseudoReg *r = *it;
+      use(r);
+      if (r->uses_left == 0 && (m->imm < 1 || m->imm > 4)) {
+        int k = index(r);
+        set_st(before(I_FSTP), 2, position(r));
+        stack_[static_cast<size_t>(k)] = stack_.back();
+        stack_.pop_back();
+      }
+    }
+    delete_current(m);
+  }
+
+  // The stack, which holds exactly the registers of `list`, put in its
+  // order: fxch puts the top value into its place; with the top in place, a
+  // value below goes into its place by fld, fxch and fstp, the top staying
+  // (by fxch when the stack is full).
+  void order(const std::vector<PseudoReg *> &list) {
+    if (stack_.size() != list.size())
+      msg_cannot_generate(); // a register listed twice
+    auto target = [&](const PseudoReg *r) {
+      return static_cast<int>(std::find(list.begin(), list.end(), r) - list.begin());
+    };
+    int n = static_cast<int>(list.size());
+    while (stack_ != list) {
+      int t = target(top());
+      if (t != n - 1) {
+        set_st(before(I_FXCH), 2, n - 1 - t);
+        std::swap(stack_[static_cast<size_t>(t)], stack_.back());
+        continue;
+      }
+      int v = 0;
+      while (stack_[static_cast<size_t>(v)] == list[static_cast<size_t>(v)])
+        ++v;
+      int f = target(stack_[static_cast<size_t>(v)]);
+      if (full()) {
+        set_st(before(I_FXCH), 2, n - 1 - v);
+        std::swap(stack_[static_cast<size_t>(v)], stack_.back());
+        continue;
+      }
+      set_st(before(I_FLD), 2, n - 1 - v);
+      set_st(before(I_FXCH), 2, n - f);
+      set_st(before(I_FSTP), 2, n - v);
+      std::swap(stack_[static_cast<size_t>(v)], stack_[static_cast<size_t>(f)]);
+    }
   }
 
   // The callee owns the whole stack: live values wait in memory, the

@@ -55,6 +55,8 @@ IlNode *bi_cntlz8_simplify(IlNode *call);
 IlNode *bi_cnttz8_simplify(IlNode *call);
 IlNode *bi_llrotl_simplify(IlNode *call);
 IlNode *bi_llrotr_simplify(IlNode *call);
+void *expand_fmin(IlNode *call);
+void *expand_fmax(IlNode *call);
 void *expand_fsqrt(IlNode *call);
 void *expand_fsin(IlNode *call);
 void *expand_fcos(IlNode *call);

@@ -3,10 +3,12 @@
 #include "builtin_call.h"
 
 #include "driver/messages.h"
+#include "driver/options.h"
 #include "float_eval.h"
 #include "il/il.h"
 #include "machine/vreg.h"
 #include "select/insn.h"
+#include "symbols/symbol.h"
 
 namespace {
 
@@ -40,7 +42,67 @@ PseudoReg *logarithm(IlNode *call, int16_t constant) {
   return k;
 }
 
+// A regasfp naming `regs` in extra slots 1, 2, ... with the code `code`.
+void stack_layout(int32_t code, std::initializer_list<PseudoReg *> regs) {
+  MachInsn *m = mi_append(I_REGASFP);
+  m->imm = code;
+  int n = 1;
+  for (PseudoReg *r : regs)
+    mi_set_extra_vreg(m, r, n++);
+}
+
+void new_label(IlSymbol *l) { mi_append(I_LAB)->ref1 = l; }
+
+void jump(int16_t op, IlSymbol *l) { mi_append_mem(op, K_LABEL, l, 0, nullptr); }
+
+// The floating minimum or maximum: R is the argument fetched first, S the
+// other; S is compared with R and the branch chooses which of the two ends in
+// R's place on the stack (the regasfp codes tell the stack pass).
+void *float_min_max(IlNode *call, bool minimum) {
+  if (call->operand_count != 2)
+    msg_cannot_generate();
+  // Operand 1 is the last argument, operand 2 the first.
+  bool last_first = call->operands[1]->height < call->operands[0]->height;
+  PseudoReg *r = argument(call, last_first ? 0 : 1);
+  PseudoReg *s = argument(call, last_first ? 1 : 0);
+  bool fucomi = backend_options.fp_model == 5 || backend_options.fp_model == 6;
+  if (fucomi) {
+    mi_append_vreg_vreg(I_FUCOMI, s, r)->imm = 19;
+  } else {
+    mi_append_vreg_vreg(120, s, r)->imm = 19; // fucom
+    PseudoReg *a = vreg_bind(nullptr, HW_EAX);
+    mi_set_extra_vreg(mi_append(114), a, 1); // fnstsw ax
+    mi_append_vreg_const(I_TEST, 0x500, nullptr, a)->size = 4;
+  }
+  stack_layout(0, {s, r});
+  IlSymbol *take_r = sym_new_block_label();
+  if (fucomi && !minimum) {
+    IlSymbol *unordered = sym_new_block_label();
+    jump(I_JPE, unordered);
+    jump(I_JB, take_r);
+    new_label(unordered);
+  } else if (fucomi) {
+    jump(I_JPE, take_r);
+    jump(I_JAE, take_r);
+  } else {
+    jump(minimum ? I_JE : I_JNE, take_r);
+  }
+  // S ends in R's place.
+  stack_layout(5, {s});
+  IlSymbol *joined = sym_new_block_label();
+  jump(I_JMP, joined);
+  new_label(take_r);
+  stack_layout(3, {s, r});
+  stack_layout(4, {r});
+  new_label(joined);
+  stack_layout(0, {r});
+  return r;
+}
+
 } // namespace
+
+void *expand_fmin(IlNode *call) { return float_min_max(call, true); }
+void *expand_fmax(IlNode *call) { return float_min_max(call, false); }
 
 void *expand_fsqrt(IlNode *call) { return one_operand(call, I_FSQRT); }
 void *expand_fsin(IlNode *call) { return one_operand(call, I_FSIN); }

@@ -234,3 +234,96 @@ TEST(X87Stack, PoppingReversedAndCopyForms) {
 }
 
 } // namespace
+
+namespace {
+
+MachInsn *layout(int32_t code, std::initializer_list<PseudoReg *> regs) {
+  MachInsn *m = mi_append(I_REGASFP);
+  m->imm = code;
+  int n = 1;
+  for (PseudoReg *r : regs)
+    mi_set_extra_vreg(m, r, n++);
+  return m;
+}
+
+// Slot 1's register ends on top, the last slot's at the bottom. Values that
+// are the only ones on the stack are put in order without memory: fxch for
+// the top, fld, fxch and fstp for two below it.
+TEST(X87Stack, RegasfpOrdersTheStackInPlace) {
+  struct Case {
+    const char *name;
+    std::vector<int> order; // the loaded values named from slot 1 on
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"already in place", {3, 2, 1, 0}, {}},
+      {"the top belongs at the bottom", {0, 2, 1, 3}, {"fxch\tst(3)"}},
+      {"the two lowest exchanged below the top",
+       {3, 2, 0, 1},
+       {"fld\tst(3)", "fxch\tst(3)", "fstp\tst(4)"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto lines = body_lines([&] {
+      IlSymbol *g[4] = {declare_symbol("g0", 4, 11), declare_symbol("g1", 4, 11),
+                        declare_symbol("g2", 4, 11), declare_symbol("g3", 4, 11)};
+      PseudoReg *r[4];
+      for (int k = 0; k < 4; ++k) {
+        r[k] = vreg_new(3);
+        load(r[k], g[k]);
+      }
+      layout(1, {r[c.order[0]], r[c.order[1]], r[c.order[2]], r[c.order[3]]});
+      // Stored top first: the order the regasfp asked for.
+      for (int k = 0; k < 4; ++k)
+        store(r[c.order[static_cast<size_t>(k)]], g[0]);
+    });
+    std::vector<std::string> want = {"fld\tdword ptr _g0", "fld\tdword ptr _g1",
+                                     "fld\tdword ptr _g2", "fld\tdword ptr _g3"};
+    want.insert(want.end(), c.lines.begin(), c.lines.end());
+    for (int k = 0; k < 4; ++k)
+      want.push_back("fstp\tdword ptr _g0");
+    EXPECT_EQ(lines, want);
+  }
+}
+
+// A live value the regasfp does not name waits in memory; after the label
+// that only jumps reach, the named values are where the regasfp says, with
+// no instruction; the code 5 marker drops the other value on its path.
+TEST(X87Stack, RegasfpAcrossALabel) {
+  auto lines = body_lines([] {
+    IlSymbol *g = declare_symbol("g", 4, 11);
+    IlSymbol *h = declare_symbol("h", 4, 11);
+    PseudoReg *x = vreg_new(3), *s = vreg_new(3), *r = vreg_new(3);
+    load(x, g);
+    mi_append_vreg(I_FCHS, x); // x no longer equals g
+    load(r, g);
+    load(s, h);
+    layout(0, {s, r});
+    IlSymbol *take_r = sym_new_block_label();
+    IlSymbol *joined = sym_new_block_label();
+    mi_append_mem(I_JE, K_LABEL, take_r, 0, nullptr);
+    layout(5, {s});
+    mi_append_mem(I_JMP, K_LABEL, joined, 0, nullptr);
+    mi_append(I_LAB)->ref1 = take_r;
+    layout(3, {s, r});
+    layout(4, {r});
+    mi_append(I_LAB)->ref1 = joined;
+    layout(0, {r});
+    mi_append_vreg_vreg(I_FADD, r, x);
+    store(r, g);
+  });
+  std::vector<std::string> want = {
+      "fld\tdword ptr _g", "fchs\t", "fld\tdword ptr _g", "fld\tdword ptr _h",
+      // x goes to a temporary; s on top of r as the regasfp lists them.
+      "fxch\tst(2)", "fstp\ttbyte ptr [ebp-0ch]", "fxch\tst(1)", "je",
+      // s takes r's place.
+      "fstp\tst(1)", "jmp",
+      // s goes, r stays.
+      "fstp\tst(0)", "fld\ttbyte ptr [ebp-0ch]", "faddp\tst(1),st(0)", "fstp\tdword ptr _g"};
+  // The labels' names depend on the symbols made before.
+  for (std::string &l : lines)
+    if (l.rfind("je\t", 0) == 0 || l.rfind("jmp\t", 0) == 0)
+      l = l.substr(0, l.find('\t'));
+  EXPECT_EQ(lines, want);
+}
+
+} // namespace
