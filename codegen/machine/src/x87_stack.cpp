@@ -559,6 +559,9 @@ private:
     case I_FISTP:
       store(m, r1);
       break;
+    case I_FSINCOS:
+      sine_cosine(m, r1, r2);
+      break;
     case kFucom:
     case I_FUCOMI:
       if (r1 != nullptr && r2 != nullptr)
@@ -790,6 +793,20 @@ private:
       load(r);
     }
     set_st(after(I_FSTP), 2, 0);
+  }
+
+  // fsincos: the sine replaces r1 at the top, the cosine r2 is pushed.
+  void sine_cosine(MachInsn *m, PseudoReg *r1, PseudoReg *r2) {
+    if (r1 == nullptr || r2 == nullptr)
+      msg_cannot_generate();
+    load(r1);
+    make_room();
+    exchange(r1);
+    clear_first(m);
+    clear_second(m);
+    use(r1);
+    push(r2);
+    use(r2);
   }
 
   // r at st(1) below the top.

@@ -8,6 +8,7 @@
 #include "il/il.h"
 #include "machine/vreg.h"
 #include "select/insn.h"
+#include "select/translate.h"
 #include "symbols/symbol.h"
 
 namespace {
@@ -99,7 +100,111 @@ void *float_min_max(IlNode *call, bool minimum) {
   return r;
 }
 
+// fsincos of x's register: the sine stays in it, the cosine comes in a new
+// register above it; one of the two is stored through p, the other is the
+// result.
+void *sine_and_cosine(IlNode *call, bool store_cosine) {
+  if (call->operand_count != 2)
+    msg_cannot_generate();
+  PseudoReg *sine = argument(call, 1);
+  PseudoReg *cosine = vreg_new(3);
+  mi_append_vreg_vreg(I_FSINCOS, sine, cosine);
+  OperandDesc p = sel_address_memory(call->operands[0], 0, call->size);
+  float_reg_mem(I_FST, store_cosine ? cosine : sine, 1, p, call->size);
+  sel_consume(call->operands[0]);
+  return store_cosine ? sine : cosine;
+}
+
+// The status word, zero-extended, in a register bound to eax.
+PseudoReg *status_word() {
+  PseudoReg *r = vreg_bind(nullptr, HW_EAX);
+  mi_append_vreg_vreg(I_XOR, r, r);
+  mi_set_extra_vreg(mi_append(114), r, 1); // fnstsw ax
+  return r;
+}
+
+PseudoReg *register_of(IlNode *n, bool *constant, int32_t *value) {
+  *constant = n->opcode == 27 && n->result == nullptr;
+  *value = n->value1;
+  if (*constant) {
+    sel_consume(n);
+    return nullptr;
+  }
+  return sel_fetch_operand(n);
+}
+
 } // namespace
+
+void *expand_f2xm1(IlNode *call) { return one_operand(call, I_F2XM1); }
+
+// fyl2x d, s makes d = d * log2 s: the result y * log2 x is in y's register.
+void *yl2x(IlNode *call, int16_t op) {
+  if (call->operand_count != 2)
+    msg_cannot_generate();
+  PseudoReg *y = argument(call, 0);
+  PseudoReg *x = argument(call, 1);
+  mi_append_vreg_vreg(op, y, x);
+  return y;
+}
+void *expand_fyl2x(IlNode *call) { return yl2x(call, I_FYL2X); }
+void *expand_fyl2xp1(IlNode *call) { return yl2x(call, I_FYL2XP1); }
+void *expand_fsincos(IlNode *call) { return sine_and_cosine(call, true); }
+void *expand_fcossin(IlNode *call) { return sine_and_cosine(call, false); }
+
+void *expand_status87(IlNode *) { return status_word(); }
+
+void *expand_clear87(IlNode *) {
+  PseudoReg *r = status_word();
+  mi_append(96); // fnclex
+  return r;
+}
+
+// "__control87"(new, mask): the control word becomes (old & ~mask) |
+// (new & mask); the old one is the value.
+void *expand_control87(IlNode *call) {
+  if (call->operand_count != 2)
+    msg_cannot_generate();
+  OperandDesc t = float_scratch(0, 2);
+  PseudoReg *o = vreg_new(0);
+  float_mem_only(I_FSTCW, t, 2);
+  mi_append_reg_mem(I_MOVZX, o, 0, t.kind, t.sym, t.disp, t.base)->size = 2;
+  bool new_const, mask_const;
+  int32_t new_value, mask_value;
+  // Operand 1 is the mask, operand 2 the new bits; the taller tree first.
+  bool mask_first = call->operands[0]->height >= call->operands[1]->height;
+  PseudoReg *mask = nullptr, *bits = nullptr;
+  if (mask_first) {
+    mask = register_of(call->operands[0], &mask_const, &mask_value);
+    bits = register_of(call->operands[1], &new_const, &new_value);
+  } else {
+    bits = register_of(call->operands[1], &new_const, &new_value);
+    mask = register_of(call->operands[0], &mask_const, &mask_value);
+  }
+  PseudoReg *c = vreg_new(0);
+  if (mask_const) {
+    // The kept bits of the old word, then the new ones.
+    mi_append_vreg_vreg(I_MOV, c, o);
+    mi_append_vreg_const(I_AND, ~mask_value & 0xFFFF, nullptr, c);
+    if (new_const) {
+      mi_append_vreg_const(I_OR, mask_value & new_value, nullptr, c);
+    } else {
+      mi_append_vreg_const(I_AND, mask_value, nullptr, bits);
+      mi_append_vreg_vreg(I_OR, c, bits);
+    }
+  } else {
+    if (new_const)
+      mi_append_vreg_const(I_MOV, new_value, nullptr, c);
+    else
+      mi_append_vreg_vreg(I_MOV, c, bits);
+    mi_append_vreg_vreg(I_AND, c, mask);
+    mi_append_vreg(I_NOT, mask);
+    mi_append_vreg_vreg(I_AND, mask, o);
+    mi_append_vreg_vreg(I_OR, c, mask);
+  }
+  mi_append_reg_mem(I_MOV, c, 1, t.kind, t.sym, t.disp, t.base)->size = 2;
+  float_mem_only(I_FLDCW, t, 2);
+  return o;
+}
 
 void *expand_fmin(IlNode *call) { return float_min_max(call, true); }
 void *expand_fmax(IlNode *call) { return float_min_max(call, false); }

@@ -87,6 +87,7 @@ enum InsnOp : int16_t {
   I_FRNDINT = 102,
   I_FSCALE = 105,
   I_FSIN = 106,
+  I_FSINCOS = 107,
   I_FSQRT = 108,
   I_FST = 109,
   I_FSTP = 110,
@@ -96,6 +97,7 @@ enum InsnOp : int16_t {
   I_FUCOMI = 123,
   I_FXCH = 126,
   I_FYL2X = 128,
+  I_FYL2XP1 = 129,
   I_F2XM1 = 130,
   I_IDIV = 132,
   I_IMUL = 133,  // imul r, r/m and imul r, r/m, imm (imm2)
