@@ -25,6 +25,18 @@ PseudoReg *one_operand(IlNode *call, int16_t op) {
   return r;
 }
 
+// `op d, s` of the two operands, fetched in order, d the operand numbered
+// `dest` (from 0); d is the result.
+PseudoReg *two_operands(IlNode *call, int16_t op, int dest) {
+  if (call->operand_count != 2)
+    msg_cannot_generate();
+  PseudoReg *r[2];
+  r[0] = argument(call, 0);
+  r[1] = argument(call, 1);
+  mi_append_vreg_vreg(op, r[dest], r[1 - dest]);
+  return r[dest];
+}
+
 // sqrt(1 - x * x) in a new register; x is kept.
 PseudoReg *cosine_of_arcsine(PseudoReg *x) {
   PseudoReg *x2 = float_copy(x);
@@ -45,11 +57,7 @@ PseudoReg *logarithm(IlNode *call, int16_t constant) {
 
 // A regasfp naming `regs` in extra slots 1, 2, ... with the code `code`.
 void stack_layout(int32_t code, std::initializer_list<PseudoReg *> regs) {
-  MachInsn *m = mi_append(I_REGASFP);
-  m->imm = code;
-  int n = 1;
-  for (PseudoReg *r : regs)
-    mi_set_extra_vreg(m, r, n++);
+  mi_append_slots(I_REGASFP, regs)->imm = code;
 }
 
 void new_label(IlSymbol *l) { mi_append(I_LAB)->ref1 = l; }
@@ -137,17 +145,10 @@ PseudoReg *register_of(IlNode *n, bool *constant, int32_t *value) {
 
 void *expand_f2xm1(IlNode *call) { return one_operand(call, I_F2XM1); }
 
-// fyl2x d, s makes d = d * log2 s: the result y * log2 x is in y's register.
-void *yl2x(IlNode *call, int16_t op) {
-  if (call->operand_count != 2)
-    msg_cannot_generate();
-  PseudoReg *y = argument(call, 0);
-  PseudoReg *x = argument(call, 1);
-  mi_append_vreg_vreg(op, y, x);
-  return y;
-}
-void *expand_fyl2x(IlNode *call) { return yl2x(call, I_FYL2X); }
-void *expand_fyl2xp1(IlNode *call) { return yl2x(call, I_FYL2XP1); }
+// fyl2x d, s makes d = d * log2 s: the result y * log2 x is in y's
+// register, y being operand 1.
+void *expand_fyl2x(IlNode *call) { return two_operands(call, I_FYL2X, 0); }
+void *expand_fyl2xp1(IlNode *call) { return two_operands(call, I_FYL2XP1, 0); }
 void *expand_fsincos(IlNode *call) { return sine_and_cosine(call, true); }
 void *expand_fcossin(IlNode *call) { return sine_and_cosine(call, false); }
 
@@ -222,12 +223,7 @@ void *expand_fpatan(IlNode *call) {
 }
 
 // atan2(y, x): operand 1 is x, operand 2 is y.
-void *expand_fpatan2(IlNode *call) {
-  PseudoReg *x = argument(call, 0);
-  PseudoReg *y = argument(call, 1);
-  mi_append_vreg_vreg(I_FPATAN, y, x);
-  return y;
-}
+void *expand_fpatan2(IlNode *call) { return two_operands(call, I_FPATAN, 1); }
 
 void *expand_flog(IlNode *call) { return logarithm(call, I_FLDLN2); }
 void *expand_flog10(IlNode *call) { return logarithm(call, I_FLDLG2); }

@@ -238,11 +238,8 @@ TEST(X87Stack, PoppingReversedAndCopyForms) {
 namespace {
 
 MachInsn *layout(int32_t code, std::initializer_list<PseudoReg *> regs) {
-  MachInsn *m = mi_append(I_REGASFP);
+  MachInsn *m = mi_append_slots(I_REGASFP, regs);
   m->imm = code;
-  int n = 1;
-  for (PseudoReg *r : regs)
-    mi_set_extra_vreg(m, r, n++);
   return m;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 struct IlSymbol;
 struct ListCell;
@@ -327,6 +328,8 @@ PseudoReg *mi_extra_vreg(const MachInsn *insn, int n);
 // Constructors (pseudo-registers).
 MachInsn *mi_append_vreg(int16_t op, PseudoReg *reg);
 MachInsn *mi_append_vreg_vreg(int16_t op, PseudoReg *dst, PseudoReg *src);
+// `op` with the registers in extra slots 1, 2, ... (null entries skipped).
+MachInsn *mi_append_slots(int16_t op, std::initializer_list<PseudoReg *> regs);
 MachInsn *mi_append_vreg_const(int16_t op, int32_t value, IlSymbol *sym, PseudoReg *reg);
 MachInsn *mi_append_const(int16_t op, int32_t value, IlSymbol *sym);
 // Memory operand of `kind` with optional base and index; kind 4 is the label
