@@ -152,7 +152,64 @@ private:
     reachable_ = true;
   }
 
+  // The value of a register part (32-bit, 16-bit, low or high byte code)
+  // when its whole register is known.
+  bool part_known(uint8_t hw, uint32_t &v) {
+    if (!known(hw_full(hw), v))
+      return false;
+    if (hw >= HW_AX && hw < HW_AL)
+      v &= 0xFFFF;
+    else if (hw >= HW_AL && hw < HW_AH)
+      v &= 0xFF;
+    else if (hw >= HW_AH && hw <= HW_DH)
+      v = (v >> 8) & 0xFF;
+    return true;
+  }
+
+  static void to_reg_reg(MachInsn *m, int16_t op, uint8_t d, uint8_t s) {
+    m->op = op;
+    m->kind1 = m->kind2 = K_REG;
+    m->hw1 = d;
+    m->hw2 = s;
+    m->ref1 = nullptr;
+    m->ref2 = nullptr;
+    m->index = nullptr;
+    m->hw_index = 0;
+    m->scale = 0;
+    m->dest = 0;
+  }
+
+  // lea of a plain register, of a sum with the destination, of the
+  // destination doubled, or of a far absolute address.
+  void lea_rule(MachInsn *m) {
+    if (m->op != I_LEA || m->kind1 != K_REG || m->dest != 0 || !is_full(m->hw1))
+      return;
+    uint8_t r = m->hw1;
+    bool plain = m->mem == nullptr || (m->mem->sym == nullptr && m->mem->disp == 0);
+    uint8_t scale = m->scale == 0 ? 1 : m->scale;
+    if (m->kind2 == K_BASE && plain && m->hw2 != HW_ESP) {
+      to_reg_reg(m, I_MOV, r, m->hw2);
+    } else if (m->kind2 == K_BASE_INDEX && plain && scale == 1 &&
+               (m->hw2 == r || m->hw_index == r) && flags_free_after(m)) {
+      to_reg_reg(m, I_ADD, r, m->hw2 == r ? m->hw_index : m->hw2);
+    } else if ((m->kind2 == K_SCALED_DISP || m->kind2 == K_SCALED_SYM) && plain && scale == 2 &&
+               m->hw_index == r && flags_free_after(m)) {
+      to_reg_reg(m, I_ADD, r, r);
+    } else if (m->kind2 == K_ABS && m->mem != nullptr && m->mem->sym == nullptr &&
+               (m->mem->disp < -128 || m->mem->disp > 127)) {
+      m->op = I_MOV;
+      m->kind1 = K_IMM;
+      m->imm = m->mem->disp;
+      m->ref1 = nullptr;
+      m->kind2 = K_REG;
+      m->hw2 = r;
+      m->ref2 = nullptr;
+      m->dest = 1;
+    }
+  }
+
   MachInsn *rewrite(MachInsn *m) {
+    lea_rule(m);
     // sar edx, 31 after mov edx, eax: cdq.
     if (m->op == I_SAR && m->kind1 == K_IMM && m->imm == 31 && m->kind2 == K_REG &&
         m->hw2 == HW_EDX && m->prev != nullptr && flags_free_after(m)) {
@@ -188,6 +245,39 @@ private:
       mi_delete(m);
       return nullptr;
     }
+    // cmp r1, r2 with the other register known 0 -> test r, r.
+    if (m->op == I_CMP && two_regs && m->size == 4 && is_full(m->hw1) && is_full(m->hw2)) {
+      uint8_t zero = m->dest == 0 ? m->hw2 : m->hw1, tested = m->dest == 0 ? m->hw1 : m->hw2;
+      if (known(zero, v) && v == 0) {
+        m->op = I_TEST;
+        m->hw1 = m->hw2 = tested;
+        m->dest = 0;
+      }
+    }
+    // and r, 0 -> xor r, r (the same flags).
+    if (m->op == I_AND && m->kind1 == K_IMM && m->ref1 == nullptr && m->imm == 0 &&
+        m->kind2 == K_REG && m->size == 4 && is_full(m->hw2))
+      to_reg_reg(m, I_XOR, m->hw2, m->hw2);
+    // mov d, s of a register known 0 -> xor d, d.
+    if (m->op == I_MOV && two_regs && m->size == 4 && general(m->hw1) && general(m->hw2)) {
+      uint8_t d = m->dest == 0 ? m->hw1 : m->hw2, src = m->dest == 0 ? m->hw2 : m->hw1;
+      if (d != src && known(src, v) && v == 0 && flags_free_after(m))
+        to_reg_reg(m, I_XOR, d, d);
+    }
+    // test r, r right after an instruction that wrote r and set ZF and SF
+    // from it with OF and CF clear.
+    if (m->op == I_TEST && two_regs && m->hw1 == m->hw2 && m->size == 4 && m->prev != nullptr &&
+        !insn_is_pseudo(m->prev->op) && m->prev->size == 4 && written(m->prev) == m->hw1) {
+      const uint8_t *cc = insn_table[m->prev->op].cc_effect;
+      if (cc[0] == 0x02 && cc[1] == 0x02 && cc[2] == 0x04 && cc[3] == 0x04) {
+        mi_delete(m);
+        return nullptr;
+      }
+    }
+    // movsx of a part whose sign bit is known clear -> movzx.
+    if (m->op == I_MOVSX && m->kind2 == K_REG && (m->size == 1 || m->size == 2) &&
+        part_known(m->hw2, v) && !(v & (m->size == 1 ? 0x80u : 0x8000u)))
+      m->op = I_MOVZX;
     // cmp r, 0 -> test r, r
     if (m->op == I_CMP && m->kind1 == K_IMM && m->imm == 0 && m->ref1 == nullptr &&
         m->kind2 == K_REG) {
