@@ -4,6 +4,7 @@
 // through a table, leaves every label knowing nothing.
 #include "machine/value_tracking.h"
 
+#include "driver/options.h"
 #include "insn_refs.h"
 #include "select/insn.h"
 #include "symbols/symbol.h"
@@ -72,8 +73,10 @@ public:
       } else if (insn_is_pseudo(m->op)) {
         // Marks without code of their own; the list around them decides.
       } else {
-        if (!reachable_)
+        if (!reachable_) {
           cur_ = State{}; // code after a jump that no label starts
+          writer_ = {};
+        }
         MachInsn *r = rewrite(m);
         if (r != nullptr)
           transfer(r);
@@ -84,12 +87,15 @@ public:
 
 private:
   State cur_{};
+  // The last instruction that wrote each register, in straight-line code.
+  std::array<MachInsn *, 9> writer_{};
   bool reachable_ = true;
   bool unknown_jumps_ = false;
   std::unordered_map<const IlSymbol *, LabelRecord> labels_;
 
   void clear() {
     cur_ = State{};
+    writer_ = {};
     reachable_ = true;
   }
   bool known(uint8_t hw, uint32_t &v) {
@@ -149,6 +155,7 @@ private:
       give(label_of(m), cur_);
     bool complete = !r.escapes && !unknown_jumps_ && r.preds > 0 && r.visits == r.preds;
     cur_ = complete ? r.state : State{};
+    writer_ = {};
     reachable_ = true;
   }
 
@@ -278,6 +285,8 @@ private:
     if (m->op == I_MOVSX && m->kind2 == K_REG && (m->size == 1 || m->size == 2) &&
         part_known(m->hw2, v) && !(v & (m->size == 1 ? 0x80u : 0x8000u)))
       m->op = I_MOVZX;
+    if (MachInsn *r = writer_rules(m); r != m)
+      return r;
     // cmp r, 0 -> test r, r
     if (m->op == I_CMP && m->kind1 == K_IMM && m->imm == 0 && m->ref1 == nullptr &&
         m->kind2 == K_REG) {
@@ -311,6 +320,89 @@ private:
     return m;
   }
 
+  static bool small_code() { return backend_options.unit_opt_08000000; }
+  static bool is_imm(const MachInsn *m) { return m->kind1 == K_IMM && m->ref1 == nullptr; }
+  // op e, R of a full register R: R, else 0.
+  static uint8_t imm_target(const MachInsn *m) {
+    return is_imm(m) && m->kind2 == K_REG && m->dest == 1 && m->size == 4 && is_full(m->hw2)
+               ? m->hw2
+               : 0;
+  }
+  static void to_no_operands(MachInsn *m, int16_t op) {
+    to_reg_reg(m, op, 0, 0);
+    m->kind1 = m->kind2 = K_NONE;
+  }
+  static void to_reg_imm(MachInsn *m, int16_t op, uint8_t r, int32_t e) {
+    m->op = op;
+    m->kind1 = K_IMM;
+    m->imm = e;
+    m->ref1 = nullptr;
+    m->kind2 = K_REG;
+    m->hw2 = r;
+    m->dest = 1;
+    m->size = 4;
+  }
+
+  // Rules that look at the register state or at the instruction that last
+  // wrote the register. The instruction that now stands in m's place, or
+  // null when m went.
+  MachInsn *writer_rules(MachInsn *m) {
+    uint32_t v = 0;
+    uint8_t r = imm_target(m);
+    if (m->op == I_AND && r != 0 && (m->imm == 0xFF || m->imm == 0xFFFF)) {
+      MachInsn *w = writer_[r];
+      uint32_t mask = static_cast<uint32_t>(m->imm);
+      bool byte = mask == 0xFF;
+      if (w != nullptr && w->op == I_SAR && imm_target(w) == r && w->imm > 0 && w->imm < 32 &&
+          (uint64_t{1} << (32 - w->imm)) == uint64_t{mask} + 1 && flags_free_after(w) &&
+          flags_free_after(m)) {
+        // The sign bits shifted in are cleared again: a logical shift.
+        w->op = I_SHR;
+        mi_delete(m);
+        return nullptr;
+      }
+      if (w != nullptr && w->op == I_MOVSX && w->kind1 == K_REG && w->hw1 == r && w->dest == 0 &&
+          w->kind2 == K_REG && hw_full(w->hw2) == r && w->size == (byte ? 1 : 2) &&
+          flags_free_after(m)) {
+        w->op = I_MOVZX;
+        mi_delete(m);
+        return nullptr;
+      }
+      if (w != nullptr && w->op == 42 && r == HW_EAX && !byte && flags_free_after(m)) {
+        // cwde: movzx eax, ax.
+        to_reg_reg(w, I_MOVZX, HW_EAX, HW_AX);
+        w->size = 2;
+        mi_delete(m);
+        return nullptr;
+      }
+      if (w != nullptr && byte && w->op >= I_SETA && w->op <= I_SETA + 15 && w->kind2 == K_REG &&
+          hw_full(w->hw2) == r)
+        m->imm = 1; // the set left 0 or 1
+    }
+    if (m->op == I_OR && r != 0 && m->imm == -1 && known(r, v) && v == 0xFFFFFFFFu &&
+        flags_free_after(m)) {
+      mi_delete(m);
+      return nullptr;
+    }
+    if (m->op == I_MOV && r != 0 && m->imm == -1 && flags_free_after(m)) {
+      if (small_code() && r == HW_EDX && known(HW_EAX, v) && (v & 0x80000000u))
+        to_no_operands(m, I_CDQ);
+      else
+        to_reg_imm(m, I_OR, r, -1);
+    }
+    if (m->op == I_MOVSX && m->kind1 == K_REG && m->hw1 == HW_EAX && m->kind2 == K_REG &&
+        m->hw2 == HW_AX && m->size == 2) {
+      to_no_operands(m, 42); // cwde
+    }
+    if (m->op == I_CDQ && !small_code() && known(HW_EAX, v) && flags_free_after(m)) {
+      if (v & 0x80000000u)
+        to_reg_imm(m, I_OR, HW_EDX, -1);
+      else
+        to_reg_reg(m, I_XOR, HW_EDX, HW_EDX);
+    }
+    return m;
+  }
+
   static bool takes_register_source(int op) {
     switch (op) {
     case I_ADC:
@@ -339,7 +431,28 @@ private:
     return 0;
   }
 
-  void transfer(const MachInsn *m) {
+  void note_writers(MachInsn *m) {
+    if (insn_is_call(m->op) || insn_is_jump(m->op) || m->extra != nullptr) {
+      writer_ = {};
+      return;
+    }
+    const InsnInfo &info = insn_table[m->op];
+    for (uint8_t r = 1; r <= 8; ++r)
+      if (info.implicit_regs & (2u << (2 * (r - 1))))
+        writer_[r] = m;
+    if (m->op == I_XCHG) {
+      if (m->kind1 == K_REG)
+        writer_[hw_full(m->hw1)] = nullptr;
+      if (m->kind2 == K_REG)
+        writer_[hw_full(m->hw2)] = nullptr;
+      return;
+    }
+    if (uint8_t d = hw_full(written(m)); d >= 1 && d <= 8)
+      writer_[d] = m;
+  }
+
+  void transfer(MachInsn *m) {
+    note_writers(m);
     if (insn_is_call(m->op)) {
       cur_ = State{};
       return;
@@ -398,6 +511,11 @@ private:
     case I_SHL:
     case I_SHR:
     case I_SAR:
+      // Bits an or sets or an and clears whatever the register held.
+      if (have_s && ((m->op == I_OR && y == 0xFFFFFFFFu) || (m->op == I_AND && y == 0))) {
+        set_known(d, y);
+        return;
+      }
       if (!have_d || !have_s) {
         unknown(d);
         return;

@@ -190,6 +190,65 @@ TEST_F(ValueTracking, OneInstructionRewrites) {
        },
        false,
        {"mov\tecx,017fh", "movzx\teax,cl"}},
+      {"and 0xff after sar 24: a logical shift",
+       [] {
+         ri(I_SAR, HW_EAX, 24);
+         ri(I_AND, HW_EAX, 0xFF);
+       },
+       false,
+       {"shr\teax,018h"}},
+      {"and 0xff after sar 24 stays when the flags are read",
+       [] {
+         ri(I_SAR, HW_EAX, 24);
+         ri(I_AND, HW_EAX, 0xFF);
+       },
+       true,
+       {"sar\teax,018h", "and\teax,0ffh"}},
+      {"and 0xffff after movsx of its own half: movzx",
+       [] {
+         sized(mi_new_reg_reg(list_tail, I_MOVSX, HW_EAX, uint8_t(HW_AX + 2)), 2);
+         ri(I_AND, HW_EAX, 0xFFFF);
+       },
+       false,
+       {"movsx\teax,cx", "and\teax,0ffffh"}},
+      {"and 0xffff after movsx of eax's own half: movzx",
+       [] {
+         sized(mi_new_reg_reg(list_tail, I_MOVSX, HW_EAX, HW_AX), 2);
+         ri(I_MOV, HW_ECX, 1);
+         ri(I_AND, HW_EAX, 0xFFFF);
+       },
+       false,
+       {"movzx\teax,ax", "mov\tecx,01h"}},
+      {"and 0xff after a set: and 1",
+       [] {
+         rr(I_CMP, HW_EAX, HW_ECX);
+         MachInsn *set = mi_new(list_tail, I_SETA + 4); // sete
+         set->kind2 = K_REG;
+         set->hw2 = HW_AL;
+         set->dest = 1;
+         set->size = 1;
+         ri(I_AND, HW_EAX, 0xFF);
+       },
+       false,
+       {"cmp\teax,ecx", "sete\tal", "and\teax,01h"}},
+      {"or -1 of a register already all ones goes",
+       [] {
+         ri(I_MOV, HW_ECX, -1);
+         ri(I_OR, HW_ECX, -1);
+       },
+       false,
+       {"or\tecx,0ffffffffh"}},
+      {"movsx eax, ax is cwde",
+       [] { sized(mi_new_reg_reg(list_tail, I_MOVSX, HW_EAX, HW_AX), 2); },
+       false,
+       {"cwde\t"}},
+      {"cdq of a known non-negative eax clears edx",
+       [] {
+         ri(I_MOV, HW_EAX, 7);
+         mi_new(list_tail, I_CDQ);
+       },
+       false,
+       {"mov\teax,07h", "xor\tedx,edx"}},
       {"movsx of a byte with its sign bit set stays",
        [] {
          ri(I_MOV, HW_ECX, 0x180);
