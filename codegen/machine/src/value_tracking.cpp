@@ -287,6 +287,15 @@ private:
       m->op = I_MOVZX;
     if (MachInsn *r = writer_rules(m); r != m)
       return r;
+    // xchg r, r does nothing.
+    if (m->op == I_XCHG && two_regs && m->hw1 == m->hw2) {
+      mi_delete(m);
+      return nullptr;
+    }
+    if (MachInsn *n = real_next(m); n != nullptr && (m->op == I_MOV || m->op == I_XCHG))
+      mov_and_xchg(m, n);
+    if (mov_then_extend(m))
+      return nullptr;
     // cmp r, 0 -> test r, r
     if (m->op == I_CMP && m->kind1 == K_IMM && m->imm == 0 && m->ref1 == nullptr &&
         m->kind2 == K_REG) {
@@ -401,6 +410,84 @@ private:
         to_reg_reg(m, I_XOR, HW_EDX, HW_EDX);
     }
     return m;
+  }
+
+  static bool reg_pair(const MachInsn *m) {
+    return m->kind1 == K_REG && m->kind2 == K_REG && m->size == 4 && general(m->hw1) &&
+           general(m->hw2);
+  }
+  static MachInsn *real_next(MachInsn *m) {
+    MachInsn *n = m->next;
+    return n != nullptr && !insn_is_pseudo(n->op) ? n : nullptr;
+  }
+
+  // A register mov next to a register xchg sharing exactly one register:
+  // movs only (a third one inserted for the shared source). Changes both in
+  // place; true when it did.
+  static bool mov_and_xchg(MachInsn *first, MachInsn *second) {
+    bool mov_first = first->op == I_MOV;
+    MachInsn *mov = mov_first ? first : second;
+    MachInsn *x = mov_first ? second : first;
+    if (mov->op != I_MOV || x->op != I_XCHG || !reg_pair(mov) || !reg_pair(x) || x->hw1 == x->hw2)
+      return false;
+    uint8_t h = mov->dest == 0 ? mov->hw1 : mov->hw2, l = mov->dest == 0 ? mov->hw2 : mov->hw1;
+    if (h == l)
+      return false;
+    bool has_h = x->hw1 == h || x->hw2 == h, has_l = x->hw1 == l || x->hw2 == l;
+    if (has_h == has_l)
+      return false; // both or neither
+    uint8_t f = has_h ? h : l;
+    uint8_t g = x->hw1 == f ? x->hw2 : x->hw1;
+    auto set = [](MachInsn *m, uint8_t d, uint8_t src) {
+      m->op = I_MOV;
+      m->hw1 = d;
+      m->hw2 = src;
+      m->dest = 0;
+      m->ref1 = nullptr;
+      m->ref2 = nullptr;
+      m->size = 4;
+    };
+    if (has_h && mov_first) { // mov h, l; xchg h, g
+      set(first, h, g);
+      set(second, g, l);
+    } else if (has_h) { // xchg h, g; mov h, l
+      set(first, g, h);
+      set(second, h, l);
+    } else if (mov_first) { // mov h, l; xchg l, g
+      set(first, h, l);
+      set(second, l, g);
+      set(mi_new_reg_reg(second, I_MOV, g, h), g, h);
+    } else { // xchg l, g; mov h, l
+      set(first, h, g);
+      set(second, g, l);
+      set(mi_new_reg_reg(second, I_MOV, l, h), l, h);
+    }
+    return true;
+  }
+
+  // mov d, s; movzx d, <part of d>: movzx d, <part of s> alone. True when m
+  // (the mov) went.
+  static bool mov_then_extend(MachInsn *m) {
+    MachInsn *n = real_next(m);
+    if (m->op != I_MOV || !reg_pair(m) || n == nullptr || (n->op != I_MOVZX && n->op != I_MOVSX) ||
+        n->kind1 != K_REG || n->kind2 != K_REG || n->dest != 0)
+      return false;
+    uint8_t d = m->dest == 0 ? m->hw1 : m->hw2, src = m->dest == 0 ? m->hw2 : m->hw1;
+    if (n->hw1 != d || hw_full(n->hw2) != d || d == src)
+      return false;
+    uint8_t part;
+    if (n->hw2 >= HW_AX && n->hw2 < HW_AL)
+      part = static_cast<uint8_t>(src + (HW_AX - HW_EAX));
+    else if (n->hw2 >= HW_AL && n->hw2 < HW_AH && src <= HW_EDX)
+      part = static_cast<uint8_t>(src + (HW_AL - HW_EAX));
+    else if (n->hw2 >= HW_AH && n->hw2 <= HW_DH && src <= HW_EDX)
+      part = static_cast<uint8_t>(src + (HW_AH - HW_EAX));
+    else
+      return false; // no code for that part of s
+    n->hw2 = part;
+    n->ref2 = nullptr;
+    mi_delete(m);
+    return true;
   }
 
   static bool takes_register_source(int op) {

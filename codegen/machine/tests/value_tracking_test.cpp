@@ -249,6 +249,54 @@ TEST_F(ValueTracking, OneInstructionRewrites) {
        },
        false,
        {"mov\teax,07h", "xor\tedx,edx"}},
+      {"xchg of a register with itself goes", [] { rr(I_XCHG, HW_ECX, HW_ECX); }, false, {}},
+      {"mov h, l; xchg h, g: two movs",
+       [] {
+         rr(I_MOV, HW_EDX, HW_EAX);
+         rr(I_XCHG, HW_EDX, HW_ECX);
+         rr(I_ADD, HW_EAX, HW_EDX);
+       },
+       false,
+       {"mov\tedx,ecx", "mov\tecx,eax", "add\teax,edx"}},
+      {"xchg h, g; mov h, l: two movs",
+       [] {
+         rr(I_XCHG, HW_EDX, HW_ECX);
+         rr(I_MOV, HW_EDX, HW_EAX);
+         rr(I_ADD, HW_EAX, HW_EDX);
+       },
+       false,
+       {"mov\tecx,edx", "mov\tedx,eax", "add\teax,edx"}},
+      {"mov h, l; xchg l, g: three movs",
+       [] {
+         rr(I_MOV, HW_EDX, HW_EAX);
+         rr(I_XCHG, HW_EAX, HW_ECX);
+         rr(I_ADD, HW_EAX, HW_EDX);
+       },
+       false,
+       {"mov\tedx,eax", "mov\teax,ecx", "mov\tecx,edx", "add\teax,edx"}},
+      {"xchg l, g; mov h, l: three movs",
+       [] {
+         rr(I_XCHG, HW_EAX, HW_ECX);
+         rr(I_MOV, HW_EDX, HW_EAX);
+         rr(I_ADD, HW_EAX, HW_EDX);
+       },
+       false,
+       {"mov\tedx,ecx", "mov\tecx,eax", "mov\teax,edx", "add\teax,edx"}},
+      {"an xchg sharing both registers with the mov stays",
+       [] {
+         rr(I_MOV, HW_EDX, HW_EAX);
+         rr(I_XCHG, HW_EAX, HW_EDX);
+       },
+       false,
+       {"mov\tedx,eax", "xchg\teax,edx"}},
+      {"mov d, s; movzx d, <part of d>: movzx d, <part of s>",
+       [] {
+         rr(I_MOV, HW_EDX, HW_ECX);
+         sized(mi_new_reg_reg(list_tail, I_MOVZX, HW_EDX, HW_DL), 1);
+         rr(I_ADD, HW_EAX, HW_EDX);
+       },
+       false,
+       {"movzx\tedx,cl", "add\teax,edx"}},
       {"movsx of a byte with its sign bit set stays",
        [] {
          ri(I_MOV, HW_ECX, 0x180);
