@@ -204,14 +204,8 @@ private:
       to_reg_reg(m, I_ADD, r, r);
     } else if (m->kind2 == K_ABS && m->mem != nullptr && m->mem->sym == nullptr &&
                (m->mem->disp < -128 || m->mem->disp > 127)) {
-      m->op = I_MOV;
-      m->kind1 = K_IMM;
-      m->imm = m->mem->disp;
-      m->ref1 = nullptr;
-      m->kind2 = K_REG;
-      m->hw2 = r;
+      to_reg_imm(m, I_MOV, r, m->mem->disp);
       m->ref2 = nullptr;
-      m->dest = 1;
     }
   }
 
