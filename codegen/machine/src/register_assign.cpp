@@ -664,6 +664,7 @@ void ra_reset_procedure() {
   std::fill(std::begin(assign_count), std::end(assign_count), 0);
   std::fill(std::begin(block_base_counts), std::end(block_base_counts), 0);
   ra_regions_reset();
+  ra_x87_reset_procedure();
 }
 
 void ra_limit_registers(uint8_t count) { g_allocatable = count >= 1 && count <= 6 ? count : 6; }

@@ -4,6 +4,7 @@
 // through a table, leaves every label knowing nothing.
 #include "machine/value_tracking.h"
 
+#include "driver/options.h"
 #include "insn_refs.h"
 #include "select/insn.h"
 #include "symbols/symbol.h"
@@ -72,8 +73,10 @@ public:
       } else if (insn_is_pseudo(m->op)) {
         // Marks without code of their own; the list around them decides.
       } else {
-        if (!reachable_)
+        if (!reachable_) {
           cur_ = State{}; // code after a jump that no label starts
+          writer_ = {};
+        }
         MachInsn *r = rewrite(m);
         if (r != nullptr)
           transfer(r);
@@ -84,12 +87,15 @@ public:
 
 private:
   State cur_{};
+  // The last instruction that wrote each register, in straight-line code.
+  std::array<MachInsn *, 9> writer_{};
   bool reachable_ = true;
   bool unknown_jumps_ = false;
   std::unordered_map<const IlSymbol *, LabelRecord> labels_;
 
   void clear() {
     cur_ = State{};
+    writer_ = {};
     reachable_ = true;
   }
   bool known(uint8_t hw, uint32_t &v) {
@@ -149,10 +155,62 @@ private:
       give(label_of(m), cur_);
     bool complete = !r.escapes && !unknown_jumps_ && r.preds > 0 && r.visits == r.preds;
     cur_ = complete ? r.state : State{};
+    writer_ = {};
     reachable_ = true;
   }
 
+  // The value of a register part (32-bit, 16-bit, low or high byte code)
+  // when its whole register is known.
+  bool part_known(uint8_t hw, uint32_t &v) {
+    if (!known(hw_full(hw), v))
+      return false;
+    if (hw >= HW_AX && hw < HW_AL)
+      v &= 0xFFFF;
+    else if (hw >= HW_AL && hw < HW_AH)
+      v &= 0xFF;
+    else if (hw >= HW_AH && hw <= HW_DH)
+      v = (v >> 8) & 0xFF;
+    return true;
+  }
+
+  static void to_reg_reg(MachInsn *m, int16_t op, uint8_t d, uint8_t s) {
+    m->op = op;
+    m->kind1 = m->kind2 = K_REG;
+    m->hw1 = d;
+    m->hw2 = s;
+    m->ref1 = nullptr;
+    m->ref2 = nullptr;
+    m->index = nullptr;
+    m->hw_index = 0;
+    m->scale = 0;
+    m->dest = 0;
+  }
+
+  // lea of a plain register, of a sum with the destination, of the
+  // destination doubled, or of a far absolute address.
+  void lea_rule(MachInsn *m) {
+    if (m->op != I_LEA || m->kind1 != K_REG || m->dest != 0 || !is_full(m->hw1))
+      return;
+    uint8_t r = m->hw1;
+    bool plain = m->mem == nullptr || (m->mem->sym == nullptr && m->mem->disp == 0);
+    uint8_t scale = m->scale == 0 ? 1 : m->scale;
+    if (m->kind2 == K_BASE && plain && m->hw2 != HW_ESP) {
+      to_reg_reg(m, I_MOV, r, m->hw2);
+    } else if (m->kind2 == K_BASE_INDEX && plain && scale == 1 &&
+               (m->hw2 == r || m->hw_index == r) && flags_free_after(m)) {
+      to_reg_reg(m, I_ADD, r, m->hw2 == r ? m->hw_index : m->hw2);
+    } else if ((m->kind2 == K_SCALED_DISP || m->kind2 == K_SCALED_SYM) && plain && scale == 2 &&
+               m->hw_index == r && flags_free_after(m)) {
+      to_reg_reg(m, I_ADD, r, r);
+    } else if (m->kind2 == K_ABS && m->mem != nullptr && m->mem->sym == nullptr &&
+               (m->mem->disp < -128 || m->mem->disp > 127)) {
+      to_reg_imm(m, I_MOV, r, m->mem->disp);
+      m->ref2 = nullptr;
+    }
+  }
+
   MachInsn *rewrite(MachInsn *m) {
+    lea_rule(m);
     // sar edx, 31 after mov edx, eax: cdq.
     if (m->op == I_SAR && m->kind1 == K_IMM && m->imm == 31 && m->kind2 == K_REG &&
         m->hw2 == HW_EDX && m->prev != nullptr && flags_free_after(m)) {
@@ -188,6 +246,50 @@ private:
       mi_delete(m);
       return nullptr;
     }
+    // cmp r1, r2 with the other register known 0 -> test r, r.
+    if (m->op == I_CMP && two_regs && m->size == 4 && is_full(m->hw1) && is_full(m->hw2)) {
+      uint8_t zero = m->dest == 0 ? m->hw2 : m->hw1, tested = m->dest == 0 ? m->hw1 : m->hw2;
+      if (known(zero, v) && v == 0) {
+        m->op = I_TEST;
+        m->hw1 = m->hw2 = tested;
+        m->dest = 0;
+      }
+    }
+    // and r, 0 -> xor r, r (the same flags).
+    if (m->op == I_AND && m->kind1 == K_IMM && m->ref1 == nullptr && m->imm == 0 &&
+        m->kind2 == K_REG && m->size == 4 && is_full(m->hw2))
+      to_reg_reg(m, I_XOR, m->hw2, m->hw2);
+    // mov d, s of a register known 0 -> xor d, d.
+    if (m->op == I_MOV && two_regs && m->size == 4 && general(m->hw1) && general(m->hw2)) {
+      uint8_t d = m->dest == 0 ? m->hw1 : m->hw2, src = m->dest == 0 ? m->hw2 : m->hw1;
+      if (d != src && known(src, v) && v == 0 && flags_free_after(m))
+        to_reg_reg(m, I_XOR, d, d);
+    }
+    // test r, r right after an instruction that wrote r and set ZF and SF
+    // from it with OF and CF clear.
+    if (m->op == I_TEST && two_regs && m->hw1 == m->hw2 && m->size == 4 && m->prev != nullptr &&
+        !insn_is_pseudo(m->prev->op) && m->prev->size == 4 && written(m->prev) == m->hw1) {
+      const uint8_t *cc = insn_table[m->prev->op].cc_effect;
+      if (cc[0] == 0x02 && cc[1] == 0x02 && cc[2] == 0x04 && cc[3] == 0x04) {
+        mi_delete(m);
+        return nullptr;
+      }
+    }
+    // movsx of a part whose sign bit is known clear -> movzx.
+    if (m->op == I_MOVSX && m->kind2 == K_REG && (m->size == 1 || m->size == 2) &&
+        part_known(m->hw2, v) && !(v & (m->size == 1 ? 0x80u : 0x8000u)))
+      m->op = I_MOVZX;
+    if (MachInsn *r = writer_rules(m); r != m)
+      return r;
+    // xchg r, r does nothing.
+    if (m->op == I_XCHG && two_regs && m->hw1 == m->hw2) {
+      mi_delete(m);
+      return nullptr;
+    }
+    if (MachInsn *n = real_next(m); n != nullptr && (m->op == I_MOV || m->op == I_XCHG))
+      mov_and_xchg(m, n);
+    if (mov_then_extend(m))
+      return nullptr;
     // cmp r, 0 -> test r, r
     if (m->op == I_CMP && m->kind1 == K_IMM && m->imm == 0 && m->ref1 == nullptr &&
         m->kind2 == K_REG) {
@@ -221,6 +323,167 @@ private:
     return m;
   }
 
+  static bool small_code() { return backend_options.unit_opt_08000000; }
+  static bool is_imm(const MachInsn *m) { return m->kind1 == K_IMM && m->ref1 == nullptr; }
+  // op e, R of a full register R: R, else 0.
+  static uint8_t imm_target(const MachInsn *m) {
+    return is_imm(m) && m->kind2 == K_REG && m->dest == 1 && m->size == 4 && is_full(m->hw2)
+               ? m->hw2
+               : 0;
+  }
+  static void to_no_operands(MachInsn *m, int16_t op) {
+    to_reg_reg(m, op, 0, 0);
+    m->kind1 = m->kind2 = K_NONE;
+  }
+  static void to_reg_imm(MachInsn *m, int16_t op, uint8_t r, int32_t e) {
+    m->op = op;
+    m->kind1 = K_IMM;
+    m->imm = e;
+    m->ref1 = nullptr;
+    m->kind2 = K_REG;
+    m->hw2 = r;
+    m->dest = 1;
+    m->size = 4;
+  }
+
+  // Rules that look at the register state or at the instruction that last
+  // wrote the register. The instruction that now stands in m's place, or
+  // null when m went.
+  MachInsn *writer_rules(MachInsn *m) {
+    uint32_t v = 0;
+    uint8_t r = imm_target(m);
+    if (m->op == I_AND && r != 0 && (m->imm == 0xFF || m->imm == 0xFFFF)) {
+      MachInsn *w = writer_[r];
+      uint32_t mask = static_cast<uint32_t>(m->imm);
+      bool byte = mask == 0xFF;
+      if (w != nullptr && w->op == I_SAR && imm_target(w) == r && w->imm > 0 && w->imm < 32 &&
+          (uint64_t{1} << (32 - w->imm)) == uint64_t{mask} + 1 && flags_free_after(w) &&
+          flags_free_after(m)) {
+        // The sign bits shifted in are cleared again: a logical shift.
+        w->op = I_SHR;
+        mi_delete(m);
+        return nullptr;
+      }
+      if (w != nullptr && w->op == I_MOVSX && w->kind1 == K_REG && w->hw1 == r && w->dest == 0 &&
+          w->kind2 == K_REG && hw_full(w->hw2) == r && w->size == (byte ? 1 : 2) &&
+          flags_free_after(m)) {
+        w->op = I_MOVZX;
+        mi_delete(m);
+        return nullptr;
+      }
+      if (w != nullptr && w->op == 42 && r == HW_EAX && !byte && flags_free_after(m)) {
+        // cwde: movzx eax, ax.
+        to_reg_reg(w, I_MOVZX, HW_EAX, HW_AX);
+        w->size = 2;
+        mi_delete(m);
+        return nullptr;
+      }
+      if (w != nullptr && byte && w->op >= I_SETA && w->op <= I_SETA + 15 && w->kind2 == K_REG &&
+          hw_full(w->hw2) == r)
+        m->imm = 1; // the set left 0 or 1
+    }
+    if (m->op == I_OR && r != 0 && m->imm == -1 && known(r, v) && v == 0xFFFFFFFFu &&
+        flags_free_after(m)) {
+      mi_delete(m);
+      return nullptr;
+    }
+    if (m->op == I_MOV && r != 0 && m->imm == -1 && flags_free_after(m)) {
+      if (small_code() && r == HW_EDX && known(HW_EAX, v) && (v & 0x80000000u))
+        to_no_operands(m, I_CDQ);
+      else
+        to_reg_imm(m, I_OR, r, -1);
+    }
+    if (m->op == I_MOVSX && m->kind1 == K_REG && m->hw1 == HW_EAX && m->kind2 == K_REG &&
+        m->hw2 == HW_AX && m->size == 2) {
+      to_no_operands(m, 42); // cwde
+    }
+    if (m->op == I_CDQ && !small_code() && known(HW_EAX, v) && flags_free_after(m)) {
+      if (v & 0x80000000u)
+        to_reg_imm(m, I_OR, HW_EDX, -1);
+      else
+        to_reg_reg(m, I_XOR, HW_EDX, HW_EDX);
+    }
+    return m;
+  }
+
+  static bool reg_pair(const MachInsn *m) {
+    return m->kind1 == K_REG && m->kind2 == K_REG && m->size == 4 && general(m->hw1) &&
+           general(m->hw2);
+  }
+  static MachInsn *real_next(MachInsn *m) {
+    MachInsn *n = m->next;
+    return n != nullptr && !insn_is_pseudo(n->op) ? n : nullptr;
+  }
+
+  // A register mov next to a register xchg sharing exactly one register:
+  // movs only (a third one inserted for the shared source). Changes both in
+  // place; true when it did.
+  static bool mov_and_xchg(MachInsn *first, MachInsn *second) {
+    bool mov_first = first->op == I_MOV;
+    MachInsn *mov = mov_first ? first : second;
+    MachInsn *x = mov_first ? second : first;
+    if (mov->op != I_MOV || x->op != I_XCHG || !reg_pair(mov) || !reg_pair(x) || x->hw1 == x->hw2)
+      return false;
+    uint8_t h = mov->dest == 0 ? mov->hw1 : mov->hw2, l = mov->dest == 0 ? mov->hw2 : mov->hw1;
+    if (h == l)
+      return false;
+    bool has_h = x->hw1 == h || x->hw2 == h, has_l = x->hw1 == l || x->hw2 == l;
+    if (has_h == has_l)
+      return false; // both or neither
+    uint8_t f = has_h ? h : l;
+    uint8_t g = x->hw1 == f ? x->hw2 : x->hw1;
+    auto set = [](MachInsn *m, uint8_t d, uint8_t src) {
+      m->op = I_MOV;
+      m->hw1 = d;
+      m->hw2 = src;
+      m->dest = 0;
+      m->ref1 = nullptr;
+      m->ref2 = nullptr;
+      m->size = 4;
+    };
+    if (has_h && mov_first) { // mov h, l; xchg h, g
+      set(first, h, g);
+      set(second, g, l);
+    } else if (has_h) { // xchg h, g; mov h, l
+      set(first, g, h);
+      set(second, h, l);
+    } else if (mov_first) { // mov h, l; xchg l, g
+      set(first, h, l);
+      set(second, l, g);
+      set(mi_new_reg_reg(second, I_MOV, g, h), g, h);
+    } else { // xchg l, g; mov h, l
+      set(first, h, g);
+      set(second, g, l);
+      set(mi_new_reg_reg(second, I_MOV, l, h), l, h);
+    }
+    return true;
+  }
+
+  // mov d, s; movzx d, <part of d>: movzx d, <part of s> alone. True when m
+  // (the mov) went.
+  static bool mov_then_extend(MachInsn *m) {
+    MachInsn *n = real_next(m);
+    if (m->op != I_MOV || !reg_pair(m) || n == nullptr || (n->op != I_MOVZX && n->op != I_MOVSX) ||
+        n->kind1 != K_REG || n->kind2 != K_REG || n->dest != 0)
+      return false;
+    uint8_t d = m->dest == 0 ? m->hw1 : m->hw2, src = m->dest == 0 ? m->hw2 : m->hw1;
+    if (n->hw1 != d || hw_full(n->hw2) != d || d == src)
+      return false;
+    uint8_t part;
+    if (n->hw2 >= HW_AX && n->hw2 < HW_AL)
+      part = static_cast<uint8_t>(src + (HW_AX - HW_EAX));
+    else if (n->hw2 >= HW_AL && n->hw2 < HW_AH && src <= HW_EDX)
+      part = static_cast<uint8_t>(src + (HW_AL - HW_EAX));
+    else if (n->hw2 >= HW_AH && n->hw2 <= HW_DH && src <= HW_EDX)
+      part = static_cast<uint8_t>(src + (HW_AH - HW_EAX));
+    else
+      return false; // no code for that part of s
+    n->hw2 = part;
+    n->ref2 = nullptr;
+    mi_delete(m);
+    return true;
+  }
+
   static bool takes_register_source(int op) {
     switch (op) {
     case I_ADC:
@@ -249,7 +512,28 @@ private:
     return 0;
   }
 
-  void transfer(const MachInsn *m) {
+  void note_writers(MachInsn *m) {
+    if (insn_is_call(m->op) || insn_is_jump(m->op) || m->extra != nullptr) {
+      writer_ = {};
+      return;
+    }
+    const InsnInfo &info = insn_table[m->op];
+    for (uint8_t r = 1; r <= 8; ++r)
+      if (info.implicit_regs & (2u << (2 * (r - 1))))
+        writer_[r] = m;
+    if (m->op == I_XCHG) {
+      if (m->kind1 == K_REG)
+        writer_[hw_full(m->hw1)] = nullptr;
+      if (m->kind2 == K_REG)
+        writer_[hw_full(m->hw2)] = nullptr;
+      return;
+    }
+    if (uint8_t d = hw_full(written(m)); d >= 1 && d <= 8)
+      writer_[d] = m;
+  }
+
+  void transfer(MachInsn *m) {
+    note_writers(m);
     if (insn_is_call(m->op)) {
       cur_ = State{};
       return;
@@ -308,6 +592,11 @@ private:
     case I_SHL:
     case I_SHR:
     case I_SAR:
+      // Bits an or sets or an and clears whatever the register held.
+      if (have_s && ((m->op == I_OR && y == 0xFFFFFFFFu) || (m->op == I_AND && y == 0))) {
+        set_known(d, y);
+        return;
+      }
       if (!have_d || !have_s) {
         unknown(d);
         return;

@@ -1,16 +1,21 @@
 // x87 register stack assignment. A model of the stack follows the block
 // forward; each instruction finds its operands on the stack (reloaded from
-// a spill temporary when they were pushed out), its destination at st(0).
+// a spill temporary, or from the variable they were loaded from, when they
+// were pushed out), and operations whose operand dies take their popping
+// or reversed forms so that dead values leave the stack without an fstp.
 #include "machine/x87_stack.h"
 
 #include "driver/messages.h"
+#include "insn_refs.h"
 #include "machine/vreg.h"
+#include "opt/lists.h"
 #include "select/insn.h"
+#include "select/processor.h"
 #include "select/translate.h"
 #include "symbols/frame.h"
 
 #include <algorithm>
-#include <limits>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -18,11 +23,21 @@ namespace {
 
 constexpr size_t kDepth = 8;
 constexpr int16_t kFucom = 120;
+constexpr int16_t kFucomp = 121;
+constexpr int16_t kFucompp = 122;
+constexpr int16_t kFucomip = 124;
 constexpr int16_t kFnstswAx = 114;
+constexpr int16_t kFbld = 48;
+constexpr int16_t kFyl2xp1 = 129;
+// A value first needed this far ahead is not used by the next three
+// instructions (each instruction that does not use it counts 8).
+constexpr int kFar = 25;
 
 bool is_float(const PseudoReg *r) {
   return r != nullptr && r->cls == 3 && !(r->flags & VREG_FIXED);
 }
+
+bool is_x87(int op) { return op >= 45 && op <= 130; }
 
 PseudoReg *float_ref1(const MachInsn *m) {
   auto *r = static_cast<PseudoReg *>(m->ref1);
@@ -58,15 +73,59 @@ void set_st(MachInsn *m, int operand, int i) {
     m->size = 0;
 }
 
+void clear_first(MachInsn *m) {
+  m->kind1 = K_NONE;
+  m->ref1 = nullptr;
+}
+
+void clear_second(MachInsn *m) {
+  m->kind2 = K_NONE;
+  m->ref2 = nullptr;
+}
+
+bool is_load(int op) {
+  return op == I_FLD || op == I_FILD || op == kFbld || (op >= 87 && op <= 93);
+}
+
+bool is_arithmetic(int op) {
+  switch (op) {
+  case I_FADD:
+  case I_FMUL:
+  case I_FSUB:
+  case I_FSUBR:
+  case I_FDIV:
+  case I_FDIVR:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The popping form of an arithmetic operation, st(i) = st(i) op st(0); with
+// `turned` the operands change roles, which for sub and div is the reversed
+// operation.
+int16_t popping_form(int16_t op, bool turned) {
+  int16_t p = static_cast<int16_t>(op + 1);
+  if (!turned || op == I_FADD || op == I_FMUL)
+    return p;
+  switch (p) {
+  case 116: // fsubp
+    return 118;
+  case 118: // fsubrp
+    return 116;
+  case 67: // fdivp
+    return 69;
+  default: // fdivrp
+    return 67;
+  }
+}
+
+bool prefers_exchange() { return processor_info().bytes[1] & 0x02; }
+
 // Spill temporaries of the current procedure, reused once free.
 std::vector<IlSymbol *> g_free_temps;
-IlSymbol *g_temps_proc = nullptr;
 
 IlSymbol *take_temp() {
-  if (g_temps_proc != sel_current_proc) {
-    g_free_temps.clear();
-    g_temps_proc = sel_current_proc;
-  }
   if (!g_free_temps.empty()) {
     IlSymbol *t = g_free_temps.back();
     g_free_temps.pop_back();
@@ -83,16 +142,83 @@ void frame_memory(MachInsn *m, IlSymbol *temp) {
   m->size = 10;
 }
 
+// Whether m may change memory. The x87 stores carry no write flag in the
+// table.
+bool stores_memory(const MachInsn *m) {
+  if (mref::writes_memory(m))
+    return true;
+  switch (m->op) {
+  case I_FST:
+  case I_FSTP:
+  case I_FIST:
+  case I_FISTP:
+  case 49:  // fbstp
+  case 104: // fnsave
+  case I_FSTCW:
+  case 112: // fstenv
+  case 113: // fnstsw to memory
+    return mref::is_memory(m->kind2);
+  default:
+    return false;
+  }
+}
+
+// The variable a memory operand names by itself (no register but the
+// frame base), or null.
+IlSymbol *named_variable(const MachInsn *m) {
+  if (!mref::is_memory(m->kind2) || m->mem == nullptr || mref::has_index(m->kind2))
+    return nullptr;
+  if (mref::has_base(m->kind2) && (m->ref2 == nullptr || !(m->ref2->flags & VREG_FIXED)))
+    return nullptr;
+  return m->mem->sym;
+}
+
+// Where a value that came from a variable can be read again: a static item
+// or an item of the current frame, addressed without a register of its own.
+struct Source {
+  MachInsn probe; // the load's memory operand, for the overlap tests
+};
+
+bool source_of(const MachInsn *m, Source &s) {
+  if (m->op != I_FLD || named_variable(m) == nullptr)
+    return false;
+  if (m->size != 4 && m->size != 8 && m->size != 10)
+    return false;
+  s.probe = MachInsn{};
+  s.probe.op = I_FLD;
+  s.probe.kind2 = m->kind2;
+  s.probe.mem = m->mem;
+  s.probe.ref2 = m->ref2;
+  s.probe.hw2 = m->hw2;
+  s.probe.size = m->size;
+  s.probe.segment = m->segment;
+  return true;
+}
+
+// Whether m may change the variable a value was read from.
+bool may_change(const MachInsn *m, const Source &s) {
+  if (!stores_memory(m))
+    return false;
+  if (insn_is_call(m->op) || m->extra != nullptr)
+    return true;
+  IlSymbol *written = named_variable(m);
+  IlSymbol *read = s.probe.mem->sym;
+  if (written == nullptr)
+    return true;
+  if (written == read)
+    return mref::may_overlap(m, &s.probe);
+  return sym_may_alias(written, read) || sym_may_alias(read, written);
+}
+
 class StackModel {
 public:
   void run() {
     for (MachInsn *m = list_head; m != nullptr;) {
       cur_ = m;
-      bool last = m == list_tail;
       step(m);
-      if (last || cur_ == list_tail)
+      if (cur_ == nullptr ? list_tail == nullptr : cur_ == list_tail)
         break;
-      m = cur_->next;
+      m = cur_ == nullptr ? list_head : cur_->next;
     }
     for (PseudoReg *r : stack_)
       if (r->uses_left > 0)
@@ -101,91 +227,220 @@ public:
   }
 
 private:
-  int position(const PseudoReg *r) const {
+  int index(const PseudoReg *r) const {
     for (size_t k = 0; k < stack_.size(); ++k)
-      if (stack_[stack_.size() - 1 - k] == r)
+      if (stack_[k] == r)
         return static_cast<int>(k);
     return -1;
   }
+  // The st(i) number of r, -1 when it is not on the stack.
+  int position(const PseudoReg *r) const {
+    int k = index(r);
+    return k < 0 ? -1 : static_cast<int>(stack_.size()) - 1 - k;
+  }
+  PseudoReg *top() const { return stack_.empty() ? nullptr : stack_.back(); }
+  bool full() const { return stack_.size() == kDepth; }
+  bool locked(const PseudoReg *r) const { return r == lock1_ || r == lock2_; }
 
-  MachInsn *before(int16_t op) { return mi_new(cur_->prev, op); }
+  MachInsn *before(int16_t op) { return mi_new(cur_ == list_head ? nullptr : cur_->prev, op); }
   MachInsn *after(int16_t op) {
     MachInsn *m = mi_new(cur_, op);
-    if (list_tail == cur_)
-      list_tail = m;
     cur_ = m;
     return m;
   }
 
   void push(PseudoReg *r) {
-    if (stack_.size() == kDepth)
+    if (full())
       msg_cannot_generate();
     stack_.push_back(r);
   }
 
   // fxch brings r to the top.
-  void to_top(PseudoReg *r) {
+  void exchange(PseudoReg *r) {
     int i = position(r);
     if (i <= 0)
       return;
     set_st(before(I_FXCH), 2, i);
-    std::swap(stack_.back(), stack_[stack_.size() - 1 - i]);
+    std::swap(stack_.back(), stack_[static_cast<size_t>(index(r))]);
   }
 
-  // Instructions from the current one on until r is named, counted.
-  size_t next_use(const PseudoReg *r) const {
-    size_t d = 0;
-    for (MachInsn *m = cur_->next; m != nullptr; m = m->next) {
-      ++d;
-      if (float_ref1(m) == r || float_ref2(m) == r)
+  // Whether m reads r: as an operand of an x87 instruction, in a register
+  // list of a regasfp, as a result of a return or an argument of a call.
+  // The place in a list is added to `d` when `offsets` is set.
+  static bool uses(const MachInsn *m, const PseudoReg *r, bool offsets, int &d) {
+    if (is_x87(m->op) && (float_ref1(m) == r || float_ref2(m) == r))
+      return true;
+    int first = 0, last = 0;
+    if (m->op == I_REGASFP)
+      first = 1, last = 8;
+    else if (m->op == I_RET || m->op == I_RETF)
+      first = 7, last = 8;
+    else if (insn_is_call(m->op))
+      first = 9, last = 15;
+    for (int n = first; first != 0 && n <= last; ++n) {
+      PseudoReg *x = mi_extra_vreg(m, n);
+      if (x == nullptr)
+        break;
+      if (x == r) {
+        if (offsets)
+          d += n - first;
+        return true;
+      }
+    }
+    return false;
+  }
+  static bool uses(const MachInsn *m, const PseudoReg *r) {
+    int d = 0;
+    return uses(m, r, false, d);
+  }
+
+  int next_use(const PseudoReg *r, bool offsets = false) const {
+    int d = 1;
+    for (MachInsn *m = cur_ == list_tail ? nullptr : cur_->next; m != nullptr; m = m->next) {
+      if (uses(m, r, offsets, d))
         return d;
+      d += 8;
       if (m == list_tail)
         break;
     }
-    return std::numeric_limits<size_t>::max();
+    return d;
   }
 
-  void spill(PseudoReg *r) {
-    to_top(r);
+  // The first x87 instruction after the current one, sought no further
+  // than a call.
+  MachInsn *next_x87() const {
+    for (MachInsn *m = cur_ == list_tail ? nullptr : cur_->next; m != nullptr; m = m->next) {
+      if (insn_is_call(m->op))
+        return nullptr;
+      if (is_x87(m->op) && m->op != kFnstswAx)
+        return m;
+      if (m == list_tail)
+        break;
+    }
+    return nullptr;
+  }
+  bool next_uses(const PseudoReg *r) const {
+    MachInsn *n = next_x87();
+    return n != nullptr && r != nullptr && (float_ref1(n) == r || float_ref2(n) == r);
+  }
+
+  // A value read from a variable may be dropped and read again when nothing
+  // from here to its next use can change the variable or enter from
+  // elsewhere.
+  bool droppable(PseudoReg *r) const {
+    auto it = known_.find(r);
+    if (it == known_.end())
+      return false;
+    for (MachInsn *m = cur_; m != nullptr; m = m->next) {
+      if (m != cur_ && uses(m, r))
+        return true;
+      if (mref::is_label(m) || insn_is_jump(m->op) || insn_is_call(m->op) || m->op == I_RET ||
+          m->op == I_RETF)
+        return false;
+      if (may_change(m, it->second))
+        return false;
+      if (m == list_tail)
+        break;
+    }
+    return true;
+  }
+
+  // fstp st(i) stores the top value into r's place (or drops the top): r
+  // leaves the stack and comes back from its variable.
+  void drop(PseudoReg *r) {
+    set_st(before(I_FSTP), 2, position(r));
+    stack_[static_cast<size_t>(index(r))] = stack_.back();
+    stack_.pop_back();
+    pending_[r] = known_.at(r);
+  }
+
+  // r, at the top, goes to a temporary.
+  void spill_top(PseudoReg *r) {
+    exchange(r);
     IlSymbol *t = take_temp();
     frame_memory(before(I_FSTP), t);
     stack_.pop_back();
     spilled_[r] = t;
   }
 
-  // Frees a slot for a load: the value needed last that the current
-  // instruction does not name goes to a temporary.
+  // A full stack gives up one place: a value that can be read again from
+  // its variable and is not needed soon is dropped; otherwise the top one
+  // when it is not needed soon, else the one needed last, is stored.
   void make_room() {
-    if (stack_.size() < kDepth)
+    if (!full())
       return;
-    PseudoReg *victim = nullptr;
-    size_t far = 0;
-    for (PseudoReg *r : stack_) {
-      if (r == lock1_ || r == lock2_)
+    PseudoReg *known = nullptr;
+    int known_d = 0;
+    std::vector<int> d(stack_.size(), 0);
+    for (size_t k = 0; k < stack_.size(); ++k) {
+      if (locked(stack_[k]))
         continue;
-      size_t d = next_use(r);
-      if (victim == nullptr || d > far) {
-        victim = r;
-        far = d;
+      d[k] = next_use(stack_[k]);
+      if (droppable(stack_[k]) && (known == nullptr || d[k] > known_d)) {
+        known = stack_[k];
+        known_d = d[k];
       }
     }
-    if (victim == nullptr)
-      msg_cannot_generate();
-    spill(victim);
+    if (known != nullptr && known_d >= kFar) {
+      drop(known);
+      return;
+    }
+    if (!locked(top()) && d.back() >= kFar) {
+      spill_top(top());
+      return;
+    }
+    PseudoReg *far = nullptr;
+    int far_d = known_d;
+    for (size_t k = 0; k + 1 < stack_.size(); ++k)
+      if (!locked(stack_[k]) && d[k] > far_d) {
+        far = stack_[k];
+        far_d = d[k];
+      }
+    if (far != nullptr)
+      spill_top(far);
+    else if (known != nullptr)
+      drop(known);
+    else if (!locked(top()))
+      spill_top(top());
+    else
+      msg_cannot_generate(); // eight operands in one instruction
   }
 
-  // r on the stack, reloaded from its temporary when it was spilled.
-  void present(PseudoReg *r) {
+  // r on the stack: reloaded from its temporary (which stays r's when
+  // `keep`) or from its variable.
+  void load(PseudoReg *r, bool keep = false) {
     if (position(r) >= 0)
       return;
-    auto it = spilled_.find(r);
-    if (it == spilled_.end())
-      msg_cannot_generate(); // read before it is written
     make_room();
-    frame_memory(before(I_FLD), it->second);
-    g_free_temps.push_back(it->second);
-    spilled_.erase(it);
+    MachInsn *m = before(I_FLD);
+    if (!reload_operand(m, r, keep))
+      msg_cannot_generate(); // read before it is written
     push(r);
+  }
+
+  // The operand that reads r back, set into m.
+  bool reload_operand(MachInsn *m, PseudoReg *r, bool keep) {
+    if (auto it = spilled_.find(r); it != spilled_.end()) {
+      frame_memory(m, it->second);
+      if (!keep) {
+        g_free_temps.push_back(it->second);
+        spilled_.erase(it);
+      }
+      return true;
+    }
+    if (auto it = pending_.find(r); it != pending_.end()) {
+      const MachInsn &p = it->second.probe;
+      m->kind2 = p.kind2;
+      m->mem = mi_new_mem_operand(p.mem->sym, p.mem->disp);
+      m->ref2 = p.ref2;
+      m->hw2 = p.hw2;
+      m->size = p.size;
+      m->segment = p.segment;
+      if (!keep)
+        pending_.erase(it);
+      return true;
+    }
+    return false;
   }
 
   void use(PseudoReg *r) {
@@ -209,84 +464,94 @@ private:
     }
   }
 
-  void step(MachInsn *m) {
-    if (m->op == I_REGASFP && (m->flags_c & MC_DEFINES_SLOTS)) {
-      // The floating parameters that arrived: slot 1 in st(0), slot 2 in
-      // st(1), ...; those never stored are popped at once.
-      std::vector<PseudoReg *> arrived;
-      for (int n = 1; n <= 8; ++n)
-        if (PseudoReg *r = mi_extra_vreg(m, n); is_float(r))
-          arrived.push_back(r);
-      for (auto it = arrived.rbegin(); it != arrived.rend(); ++it) {
-        push(*it);
-        use(*it);
-      }
-      for (int n = 1; n <= 8; ++n)
-        if (is_float(mi_extra_vreg(m, n)))
-          mi_set_extra(m, 0, n);
-      pop_dead();
+  // What an instruction does to the variables values were read from.
+  void settle_sources(MachInsn *m, PseudoReg *r1, PseudoReg *r2) {
+    if (mref::is_label(m)) {
+      known_.clear();
       return;
     }
+    for (auto it = known_.begin(); it != known_.end();)
+      it = may_change(m, it->second) ? known_.erase(it) : std::next(it);
+    if (!is_x87(m->op))
+      return;
+    if (m->op == I_FST || m->op == I_FSTP || m->op == I_FIST || m->op == I_FISTP ||
+        m->op == kFucom || m->op == kFucomp || m->op == kFucompp || m->op == I_FUCOMI ||
+        m->op == kFucomip)
+      return;
+    // Anything else changes the register it names first, or in place.
+    if (r1 != nullptr && !is_load(m->op))
+      known_.erase(r1);
+    if (r2 != nullptr && (r1 == nullptr || m->op == I_FSCALE || m->op == I_FPATAN || m->op == 128 ||
+                          m->op == kFyl2xp1))
+      known_.erase(r2);
+  }
+
+  void step(MachInsn *m) {
+    PseudoReg *r1 = float_ref1(m);
+    PseudoReg *r2 = float_ref2(m);
+    if (m->op == I_REGASFP && (m->flags_c & MC_DEFINES_SLOTS)) {
+      arrive(m);
+      return;
+    }
+    if (m->op == I_REGASFP) {
+      arrange(m);
+      return;
+    }
+    if (m->op == I_LAB && m != list_head && m->prev != nullptr && m->prev->op == I_JMP &&
+        m != list_tail && m->next != nullptr && m->next->op == I_REGASFP &&
+        !(m->next->flags_c & MC_DEFINES_SLOTS)) {
+      // Entered only by jumps: the values are where the regasfp says.
+      stack_.clear();
+    }
     if (insn_is_call(m->op)) {
-      // The callee owns the whole stack: live values wait in memory, the
-      // floating arguments go in st(0), st(1), ... and die there. A floating
-      // result comes back in st(0).
-      pass_arguments(m);
-      if (PseudoReg *r = mi_extra_vreg(m, 7); is_float(r)) {
-        push(r);
-        use(r);
-        mi_set_extra(m, 0, 7);
-        pop_dead();
-      }
+      settle_sources(m, nullptr, nullptr);
+      call(m);
       return;
     }
     if ((m->op == I_RET || m->op == I_RETF) && is_float(mi_extra_vreg(m, 7))) {
-      // The result stays in st(0) for the caller, alone on the stack.
-      PseudoReg *r = mi_extra_vreg(m, 7);
-      lock1_ = r;
-      present(r);
-      lock1_ = nullptr;
-      use(r);
-      if (stack_.size() != 1)
-        msg_cannot_generate();
-      stack_.pop_back();
-      mi_set_extra(m, 0, 7);
+      give_result(m);
       return;
     }
-    PseudoReg *r1 = float_ref1(m);
-    PseudoReg *r2 = float_ref2(m);
-    if (r1 == nullptr && r2 == nullptr)
+    if (!is_x87(m->op) || (r1 == nullptr && r2 == nullptr)) {
+      settle_sources(m, nullptr, nullptr);
       return;
+    }
     lock1_ = r1;
     lock2_ = r2;
+    bool handled = true;
     switch (m->op) {
     case I_FLD:
-    case 77: // fild
-      load(m, r1, r2);
+    case I_FILD:
+    case kFbld:
+      handled = load_insn(m, r1, r2);
       break;
     case 87: // fldlg2
     case 88: // fldln2
     case 89: // fldl2e
+    case 90: // fldl2t
+    case 91: // fldpi
     case 92: // fldz
     case 93: // fld1
       // The constant's register stands as the only operand.
-      m->kind2 = K_NONE;
-      m->ref2 = nullptr;
-      load(m, r1 != nullptr ? r1 : r2, nullptr);
+      clear_second(m);
+      load_insn(m, r1 != nullptr ? r1 : r2, nullptr);
       break;
     case I_FABS:
     case I_FCHS:
-    case 64:  // fcos
-    case 101: // fptan
-    case 102: // frndint
-    case 106: // fsin
-    case 108: // fsqrt
+    case I_FCOS:
+    case I_FPTAN:
+    case I_FRNDINT:
+    case I_FSIN:
+    case I_FSQRT:
+    case 119: // ftst
+    case 125: // fxam
     case 130: // f2xm1
-      in_place(m, r2);
+      in_place(m, r2 != nullptr ? r2 : r1);
       break;
-    case 98:  // fpatan: st(1) = atan(st(1) / st(0)), popped
-    case 128: // fyl2x: st(1) = st(1) * log2(st(0)), popped
-    case 105: // fscale: st(0) = st(0) * 2^st(1)
+    case I_FPATAN: // st(1) = atan(st(1) / st(0)), popped
+    case 128:      // fyl2x: st(1) = st(1) * log2(st(0)), popped
+    case kFyl2xp1:
+    case I_FSCALE: // st(0) = st(0) * 2^st(1)
       pair(m, r1, r2);
       break;
     case I_FST:
@@ -294,16 +559,174 @@ private:
     case I_FISTP:
       store(m, r1);
       break;
+    case I_FSINCOS:
+      sine_cosine(m, r1, r2);
+      break;
+    case kFucom:
+    case I_FUCOMI:
+      if (r1 != nullptr && r2 != nullptr)
+        compare(m, r1, r2);
+      else
+        memory_operand(m, r1);
+      break;
     default:
-      operation(m, r1, r2);
+      if (r1 != nullptr && r2 != nullptr && is_arithmetic(m->op))
+        arithmetic(m, r1, r2);
+      else if (r1 != nullptr && r2 == nullptr)
+        memory_operand(m, r1);
+      else
+        msg_cannot_generate(); // an x87 form the pass does not know
       break;
     }
     lock1_ = lock2_ = nullptr;
+    if (handled)
+      settle_sources(m, r1, r2);
     // The status word of fucom is read before anything is popped: fstp
     // leaves C0, C2 and C3 undefined.
-    if (m->op == kFucom && m != list_tail && m->next != nullptr && m->next->op == kFnstswAx)
-      cur_ = m->next;
+    if (cur_ != nullptr && (cur_->op == kFucom || cur_->op == kFucomp || cur_->op == kFucompp) &&
+        cur_ != list_tail && cur_->next != nullptr && cur_->next->op == kFnstswAx)
+      cur_ = cur_->next;
     pop_dead();
+  }
+
+  // The floating parameters that arrived: slot 1 in st(0), slot 2 in
+  // st(1), ...; those never read are popped at once.
+  void arrive(MachInsn *m) {
+    std::vector<PseudoReg *> arrived;
+    for (int n = 1; n <= 8; ++n)
+      if (PseudoReg *r = mi_extra_vreg(m, n); is_float(r))
+        arrived.push_back(r);
+    for (auto it = arrived.rbegin(); it != arrived.rend(); ++it) {
+      push(*it);
+      use(*it);
+    }
+    for (int n = 1; n <= 8; ++n)
+      if (is_float(mi_extra_vreg(m, n)))
+        mi_set_extra(m, 0, n);
+    pop_dead();
+  }
+
+  // A regasfp: the registers of extra slots 8, 7, ..., 1 occupy the stack
+  // from the bottom up, nothing else stays; then each loses a use and, for
+  // codes other than 1 to 4, goes when that was its last. The regasfp goes.
+  void arrange(MachInsn *m) {
+    std::vector<PseudoReg *> list; // bottom first
+    for (int n = 8; n >= 1; --n)
+      if (PseudoReg *r = mi_extra_vreg(m, n); is_float(r))
+        list.push_back(r);
+    auto listed = [&](const PseudoReg *r) {
+      return std::find(list.begin(), list.end(), r) != list.end();
+    };
+    if (!list.empty()) {
+      for (;;) {
+        auto other =
+            std::find_if(stack_.rbegin(), stack_.rend(), [&](PseudoReg *x) { return !listed(x); });
+        if (other == stack_.rend())
+          break;
+        PseudoReg *u = *other;
+        if (u->uses_left != 0 && m->imm != 5) {
+          if (droppable(u))
+            drop(u);
+          else
+            spill_top(u);
+        } else {
+          // Dead here (or, for code 5, on this path).
+          set_st(before(I_FSTP), 2, position(u));
+          *other = stack_.back();
+          stack_.pop_back();
+        }
+      }
+      bool in_memory = std::any_of(list.begin(), list.end(), [&](PseudoReg *r) {
+        return spilled_.count(r) != 0 || pending_.count(r) != 0;
+      });
+      if (stack_.empty() && !in_memory) {
+        // A block entered at a label: the values arrived in this layout.
+        stack_ = list;
+      } else {
+        for (PseudoReg *r : list)
+          load(r);
+        order(list);
+      }
+    }
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      PseudoReg *r = *it;
+      use(r);
+      if (r->uses_left == 0 && (m->imm < 1 || m->imm > 4)) {
+        int k = index(r);
+        set_st(before(I_FSTP), 2, position(r));
+        stack_[static_cast<size_t>(k)] = stack_.back();
+        stack_.pop_back();
+      }
+    }
+    delete_current(m);
+  }
+
+  // The stack, which holds exactly the registers of `list`, put in its
+  // order: fxch puts the top value into its place; with the top in place, a
+  // value below goes into its place by fld, fxch and fstp, the top staying
+  // (by fxch when the stack is full).
+  void order(const std::vector<PseudoReg *> &list) {
+    if (stack_.size() != list.size())
+      msg_cannot_generate(); // a register listed twice
+    auto target = [&](const PseudoReg *r) {
+      return static_cast<int>(std::find(list.begin(), list.end(), r) - list.begin());
+    };
+    int n = static_cast<int>(list.size());
+    while (stack_ != list) {
+      int t = target(top());
+      if (t != n - 1) {
+        set_st(before(I_FXCH), 2, n - 1 - t);
+        std::swap(stack_[static_cast<size_t>(t)], stack_.back());
+        continue;
+      }
+      int v = 0;
+      while (stack_[static_cast<size_t>(v)] == list[static_cast<size_t>(v)])
+        ++v;
+      int f = target(stack_[static_cast<size_t>(v)]);
+      if (full()) {
+        set_st(before(I_FXCH), 2, n - 1 - v);
+        std::swap(stack_[static_cast<size_t>(v)], stack_.back());
+        continue;
+      }
+      set_st(before(I_FLD), 2, n - 1 - v);
+      set_st(before(I_FXCH), 2, n - f);
+      set_st(before(I_FSTP), 2, n - v);
+      std::swap(stack_[static_cast<size_t>(v)], stack_[static_cast<size_t>(f)]);
+    }
+  }
+
+  // The callee owns the whole stack: live values wait in memory, the
+  // floating arguments go in st(0), st(1), ... and die there. A floating
+  // result comes back in st(0).
+  void call(MachInsn *m) {
+    pass_arguments(m);
+    if (PseudoReg *r = mi_extra_vreg(m, 7); is_float(r)) {
+      push(r);
+      use(r);
+      mi_set_extra(m, 0, 7);
+      pop_dead();
+    }
+  }
+
+  // The result stays in st(0) for the caller, alone on the stack: whatever
+  // else is there goes.
+  void give_result(MachInsn *m) {
+    PseudoReg *r = mi_extra_vreg(m, 7);
+    lock1_ = r;
+    for (;;) {
+      auto other =
+          std::find_if(stack_.rbegin(), stack_.rend(), [&](PseudoReg *x) { return x != r; });
+      if (other == stack_.rend())
+        break;
+      set_st(before(I_FSTP), 2, static_cast<int>(other - stack_.rbegin()));
+      *other = stack_.back();
+      stack_.pop_back();
+    }
+    load(r);
+    lock1_ = nullptr;
+    use(r);
+    stack_.clear();
+    mi_set_extra(m, 0, 7);
   }
 
   // Slots 9.. of a call: its floating arguments, the first for st(0).
@@ -326,17 +749,17 @@ private:
         ++k;
         continue;
       }
-      spill(r);
+      spill_top(r);
       k = 0;
     }
     for (PseudoReg *r : args)
-      present(r);
+      load(r);
     if (stack_.size() != args.size())
       msg_cannot_generate(); // an argument passed twice
     for (size_t j = args.size(); j-- > 0;) {
       if (position(args[j]) == static_cast<int>(j))
         continue;
-      to_top(args[j]);
+      exchange(args[j]);
       if (j == 0)
         break;
       set_st(before(I_FXCH), 2, static_cast<int>(j));
@@ -355,26 +778,44 @@ private:
 
   // An operation on st(0) alone. fptan also pushes 1.0, which goes at once.
   void in_place(MachInsn *m, PseudoReg *r) {
-    present(r);
-    to_top(r);
-    m->kind2 = K_NONE;
-    m->ref2 = nullptr;
+    if (position(r) < 0)
+      load(r);
+    else
+      exchange(r);
+    clear_first(m);
+    clear_second(m);
     use(r);
-    if (m->op != 101)
+    if (m->op != I_FPTAN)
       return;
-    if (stack_.size() == kDepth)
-      msg_cannot_generate(); // no room for the 1.0
+    if (full()) {
+      // Room for the 1.0: the operand waits in memory and comes back.
+      spill_top(r);
+      load(r);
+    }
     set_st(after(I_FSTP), 2, 0);
+  }
+
+  // fsincos: the sine replaces r1 at the top, the cosine r2 is pushed.
+  void sine_cosine(MachInsn *m, PseudoReg *r1, PseudoReg *r2) {
+    if (r1 == nullptr || r2 == nullptr)
+      msg_cannot_generate();
+    load(r1);
+    make_room();
+    exchange(r1);
+    clear_first(m);
+    clear_second(m);
+    use(r1);
+    push(r2);
+    use(r2);
   }
 
   // r at st(1) below the top.
   void below_top(PseudoReg *r) {
-    int i = position(r);
-    if (i == 1)
+    if (position(r) == 1)
       return;
     set_st(before(I_FXCH), 2, 1);
     std::swap(stack_.back(), stack_[stack_.size() - 2]);
-    to_top(r);
+    exchange(r);
     set_st(before(I_FXCH), 2, 1);
     std::swap(stack_.back(), stack_[stack_.size() - 2]);
   }
@@ -385,16 +826,15 @@ private:
   void pair(MachInsn *m, PseudoReg *r1, PseudoReg *r2) {
     if (r1 == nullptr || r2 == nullptr || r1 == r2)
       msg_cannot_generate();
-    present(r1);
-    present(r2);
-    bool scale = m->op == 105;
-    PseudoReg *top = scale ? r1 : r2;
+    load(r1);
+    load(r2);
+    bool scale = m->op == I_FSCALE;
+    PseudoReg *first = scale ? r1 : r2;
     PseudoReg *second = scale ? r2 : r1;
-    to_top(top);
+    exchange(first);
     below_top(second);
-    m->kind1 = m->kind2 = K_NONE;
-    m->ref1 = nullptr;
-    m->ref2 = nullptr;
+    clear_first(m);
+    clear_second(m);
     use(r1);
     use(r2);
     if (scale)
@@ -404,74 +844,225 @@ private:
     stack_.pop_back();
   }
 
-  void load(MachInsn *m, PseudoReg *r1, PseudoReg *r2) {
-    if (r2 != nullptr) {
-      present(r2);
-      make_room();
+  // False when the load was deleted: the register took another's place.
+  bool load_insn(MachInsn *m, PseudoReg *r1, PseudoReg *r2) {
+    if (r2 != nullptr && r2->uses_left == 1) {
+      // A copy at the source's last use: the copy takes the source's place.
+      load(r2);
+      stack_[static_cast<size_t>(index(r2))] = r1;
+      use(r1);
+      use(r2);
+      delete_current(m);
+      return false;
+    }
+    make_room();
+    if (r2 != nullptr && position(r2) < 0 && stack_.size() == kDepth - 1 &&
+        reload_operand(m, r2, true)) {
+      // One place left: the reload of the source is the copy itself, and
+      // the source stays in memory.
+      use(r2);
+    } else if (r2 != nullptr) {
+      load(r2);
       set_st(m, 2, position(r2));
       use(r2);
-    } else {
-      make_room();
     }
-    m->kind1 = K_NONE;
-    m->ref1 = nullptr;
+    clear_first(m);
     push(r1);
     use(r1);
+    Source s;
+    if (r2 == nullptr && source_of(m, s))
+      known_[r1] = s;
+    else
+      known_.erase(r1);
+    return true;
+  }
+
+  void delete_current(MachInsn *m) {
+    MachInsn *pred = m == list_head ? nullptr : m->prev;
+    mi_delete(m);
+    cur_ = pred;
   }
 
   // fst or fist of r1: r1 at the top; the popping form when it dies or the
   // size has no other form (a still needed value is copied first).
   void store(MachInsn *m, PseudoReg *r1) {
-    present(r1);
-    to_top(r1);
-    m->kind1 = K_NONE;
-    m->ref1 = nullptr;
+    bool pops_only =
+        m->op == I_FISTP || (m->op == I_FST && m->size == 10) || (m->op == I_FIST && m->size == 8);
+    int16_t popping = m->op == I_FST ? I_FSTP : I_FISTP;
+    load(r1);
+    clear_first(m);
+    if (position(r1) > 0) {
+      if (full() || r1->uses_left == 1 || (next_uses(r1) && !next_uses(top()))) {
+        exchange(r1);
+      } else {
+        // A copy on top is stored and popped; the stack keeps its order.
+        set_st(before(I_FLD), 2, position(r1));
+        m->op = popping;
+        use(r1);
+        return;
+      }
+    }
     use(r1);
-    bool pops_only = m->op != I_FST && m->size == 8;
-    if (m->op == I_FISTP)
-      pops_only = true;
-    if (r1->uses_left > 0 && pops_only) {
-      make_room();
-      set_st(before(I_FLD), 2, 0);
-      stack_.push_back(r1); // the copy, popped by the store
-      m->op = I_FISTP;
+    if (r1->uses_left == 0) {
+      m->op = popping;
       stack_.pop_back();
       return;
     }
-    if (r1->uses_left > 0)
+    if (!pops_only)
       return;
-    m->op = m->op == I_FST ? I_FSTP : I_FISTP;
-    stack_.pop_back();
+    if (full()) {
+      // No place for a copy: the value goes to a temporary and comes back
+      // for the store to pop; later uses read the temporary.
+      spill_top(r1);
+      load(r1, true);
+      stack_.pop_back();
+    } else {
+      set_st(before(I_FLD), 2, 0);
+    }
+    m->op = popping;
   }
 
-  // Arithmetic and compares: r1 at st(0), the other operand st(i) or memory.
-  void operation(MachInsn *m, PseudoReg *r1, PseudoReg *r2) {
-    if (r1 == nullptr)
-      msg_cannot_generate();
-    present(r1);
-    if (r2 != nullptr)
-      present(r2);
-    to_top(r1);
-    if (r2 != nullptr && m->op == kFucom) {
-      // fucom st(i) names st(0) only implicitly.
-      m->kind1 = K_NONE;
-      m->ref1 = nullptr;
-      set_st(m, 2, position(r2));
-    } else if (r2 != nullptr) {
+  // Two registers of an arithmetic operation, r1 the destination.
+  void arithmetic(MachInsn *m, PseudoReg *r1, PseudoReg *r2) {
+    load(r1);
+    load(r2);
+    m->dest = 0;
+    if (r1 == r2) {
+      exchange(r1);
+      set_st(m, 1, 0);
+      set_st(m, 2, 0);
+      use(r1);
+      use(r1);
+      return;
+    }
+    if (top() == r1) {
       set_st(m, 1, 0);
       set_st(m, 2, position(r2));
-      m->dest = 0;
+      use(r1);
+      use(r2);
+      if (r2->uses_left == 0) {
+        // The result goes into r2's place, which r1 takes over.
+        m->op = popping_form(m->op, true);
+        m->dest = 1;
+        stack_[static_cast<size_t>(index(r2))] = r1;
+        stack_.pop_back();
+      }
+      return;
+    }
+    if (top() == r2) {
+      set_st(m, 1, position(r1));
+      set_st(m, 2, 0);
+      use(r1);
+      use(r2);
+      if (r2->uses_left == 0) {
+        m->op = popping_form(m->op, false);
+        stack_.pop_back();
+      }
+      return;
+    }
+    use(r2);
+    if (r2->uses_left == 0) {
+      exchange(r2);
+      set_st(m, 1, position(r1));
+      set_st(m, 2, 0);
+      m->op = popping_form(m->op, false);
+      stack_.pop_back();
+    } else if ((!next_uses(top()) && (next_uses(r1) || next_uses(r2))) || full() ||
+               prefers_exchange()) {
+      if (next_uses(r2)) {
+        exchange(r2);
+        set_st(m, 1, position(r1));
+        set_st(m, 2, 0);
+      } else {
+        exchange(r1);
+        set_st(m, 1, 0);
+        set_st(m, 2, position(r2));
+      }
     } else {
-      m->kind1 = K_NONE;
-      m->ref1 = nullptr;
+      // A copy of r2 on top is consumed; the stack keeps its order.
+      set_st(before(I_FLD), 2, position(r2));
+      set_st(m, 1, position(r1) + 1);
+      set_st(m, 2, 0);
+      m->op = popping_form(m->op, false);
     }
     use(r1);
+  }
+
+  // A register first operand and a memory second one: the register at
+  // st(0), named only implicitly.
+  void memory_operand(MachInsn *m, PseudoReg *r1) {
+    if (r1 == nullptr)
+      msg_cannot_generate();
+    load(r1);
+    int i = position(r1);
+    if (i > 0 && next_uses(top()) && !next_uses(r1) && !full() && !prefers_exchange()) {
+      // Worked on a copy on top, which then goes back into r1's place.
+      set_st(before(I_FLD), 2, i);
+      clear_first(m);
+      use(r1);
+      set_st(after(I_FSTP), 2, i + 1);
+      return;
+    }
+    exchange(r1);
+    clear_first(m);
+    use(r1);
+  }
+
+  // fucom or fucomi of r1 (at st(0)) with r2; an operand that dies here is
+  // popped by the compare when it can be.
+  void compare(MachInsn *m, PseudoReg *r1, PseudoReg *r2) {
+    load(r1);
+    load(r2);
+    use(r1);
     use(r2);
+    bool fucomi = m->op == I_FUCOMI;
+    auto operands = [&](int i) {
+      if (fucomi) {
+        set_st(m, 1, 0);
+        set_st(m, 2, i);
+      } else {
+        clear_first(m);
+        set_st(m, 2, i);
+      }
+    };
+    if (r1 == r2) {
+      exchange(r1);
+      operands(0);
+      if (r1->uses_left == 0) {
+        m->op = fucomi ? kFucomip : kFucomp;
+        stack_.pop_back();
+      }
+      return;
+    }
+    bool r1_dies = r1->uses_left == 0;
+    if (top() == r1 || full() || r1_dies || prefers_exchange()) {
+      exchange(r1);
+      operands(position(r2));
+      if (!r1_dies)
+        return;
+      m->op = fucomi ? kFucomip : kFucomp;
+      stack_.pop_back();
+    } else {
+      // A copy of r1 on top is compared and popped.
+      set_st(before(I_FLD), 2, position(r1));
+      operands(position(r2) + 1);
+      m->op = fucomi ? kFucomip : kFucomp;
+    }
+    if (r2->uses_left == 0 && top() == r2 && m->op == kFucomp) {
+      m->op = kFucompp;
+      clear_first(m);
+      clear_second(m);
+      stack_.pop_back();
+    }
+    // Otherwise a dying r2 goes with the dead values, after the status
+    // word is read.
   }
 
   MachInsn *cur_ = nullptr;
   std::vector<PseudoReg *> stack_; // bottom first
   std::unordered_map<PseudoReg *, IlSymbol *> spilled_;
+  std::unordered_map<PseudoReg *, Source> known_;   // values equal to their variable
+  std::unordered_map<PseudoReg *, Source> pending_; // dropped, to be read again
   PseudoReg *lock1_ = nullptr;
   PseudoReg *lock2_ = nullptr;
 };
@@ -500,3 +1091,5 @@ void ra_x87_pass() {
   StackModel model;
   model.run();
 }
+
+void ra_x87_reset_procedure() { g_free_temps.clear(); }

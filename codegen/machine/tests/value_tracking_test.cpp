@@ -2,6 +2,10 @@
 #include "machine/value_tracking.h"
 #include "pass_fixture.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
 
 class ValueTracking : public AssignedTest {
@@ -105,6 +109,221 @@ TEST_F(ValueTracking, MoveOfZeroWithFlagsReadStaysAMove) {
   ret();
   Lines got = run();
   EXPECT_EQ(got[1], "mov\tecx,0h");
+}
+
+// lea R, M as it is built here: R first, the address second.
+MachInsn *lea(uint8_t r, uint8_t kind, uint8_t base, uint8_t index, uint8_t scale, int32_t disp) {
+  MachInsn *m = mi_new(list_tail, I_LEA);
+  m->kind1 = K_REG;
+  m->hw1 = r;
+  m->kind2 = kind;
+  m->hw2 = base;
+  m->hw_index = index;
+  m->scale = scale;
+  m->mem = mi_new_mem_operand(nullptr, disp);
+  m->size = 4;
+  return m;
+}
+
+// Rewrites of one instruction between a load of eax and ecx and their
+// stores, with the flags written again (or read) after it.
+TEST_F(ValueTracking, OneInstructionRewrites) {
+  struct Case {
+    const char *name;
+    std::function<void()> body;
+    bool flags_read; // an adc after the instruction reads CF
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"lea of a register is a move",
+       [] { lea(HW_EAX, K_BASE, HW_ECX, 0, 0, 0); },
+       false,
+       {"mov\teax,ecx"}},
+      {"lea of the destination plus a register is an add",
+       [] { lea(HW_EAX, K_BASE_INDEX, HW_ECX, HW_EAX, 1, 0); },
+       false,
+       {"add\teax,ecx"}},
+      {"lea of the destination doubled is an add",
+       [] { lea(HW_EAX, K_SCALED_DISP, 0, HW_EAX, 2, 0); },
+       false,
+       {"add\teax,eax"}},
+      {"lea of the destination doubled stays when the flags are read",
+       [] { lea(HW_EAX, K_SCALED_DISP, 0, HW_EAX, 2, 0); },
+       true,
+       {"lea\teax,dword ptr [eax*02h]"}},
+      {"lea of a far absolute address is a move",
+       [] { lea(HW_EAX, K_ABS, 0, 0, 0, 0x1000); },
+       false,
+       {"mov\teax,01000h"}},
+      {"cmp with a register known 0 is a test",
+       [] {
+         rr(I_XOR, HW_ECX, HW_ECX);
+         rr(I_CMP, HW_EAX, HW_ECX);
+       },
+       false,
+       {"xor\tecx,ecx", "test\teax,eax"}},
+      {"and with 0 is an xor", [] { ri(I_AND, HW_EAX, 0); }, true, {"xor\teax,eax"}},
+      {"a move of a register known 0 is an xor",
+       [] {
+         rr(I_XOR, HW_ECX, HW_ECX);
+         rr(I_MOV, HW_EAX, HW_ECX);
+       },
+       false,
+       {"xor\tecx,ecx", "xor\teax,eax"}},
+      {"test after an and that set the flags from the register goes",
+       [] {
+         rr(I_AND, HW_EAX, HW_ECX);
+         rr(I_TEST, HW_EAX, HW_EAX);
+       },
+       true,
+       {"and\teax,ecx"}},
+      {"test after an add stays (add sets OF and CF)",
+       [] {
+         rr(I_ADD, HW_EAX, HW_ECX);
+         rr(I_TEST, HW_EAX, HW_EAX);
+       },
+       true,
+       {"add\teax,ecx", "test\teax,eax"}},
+      {"movsx of a byte known positive is a movzx",
+       [] {
+         ri(I_MOV, HW_ECX, 0x17F);
+         sized(mi_new_reg_reg(list_tail, I_MOVSX, HW_EAX, HW_CL), 1);
+       },
+       false,
+       {"mov\tecx,017fh", "movzx\teax,cl"}},
+      {"and 0xff after sar 24: a logical shift",
+       [] {
+         ri(I_SAR, HW_EAX, 24);
+         ri(I_AND, HW_EAX, 0xFF);
+       },
+       false,
+       {"shr\teax,018h"}},
+      {"and 0xff after sar 24 stays when the flags are read",
+       [] {
+         ri(I_SAR, HW_EAX, 24);
+         ri(I_AND, HW_EAX, 0xFF);
+       },
+       true,
+       {"sar\teax,018h", "and\teax,0ffh"}},
+      {"and 0xffff after movsx of its own half: movzx",
+       [] {
+         sized(mi_new_reg_reg(list_tail, I_MOVSX, HW_EAX, uint8_t(HW_AX + 2)), 2);
+         ri(I_AND, HW_EAX, 0xFFFF);
+       },
+       false,
+       {"movsx\teax,cx", "and\teax,0ffffh"}},
+      {"and 0xffff after movsx of eax's own half: movzx",
+       [] {
+         sized(mi_new_reg_reg(list_tail, I_MOVSX, HW_EAX, HW_AX), 2);
+         ri(I_MOV, HW_ECX, 1);
+         ri(I_AND, HW_EAX, 0xFFFF);
+       },
+       false,
+       {"movzx\teax,ax", "mov\tecx,01h"}},
+      {"and 0xff after a set: and 1",
+       [] {
+         rr(I_CMP, HW_EAX, HW_ECX);
+         MachInsn *set = mi_new(list_tail, I_SETA + 4); // sete
+         set->kind2 = K_REG;
+         set->hw2 = HW_AL;
+         set->dest = 1;
+         set->size = 1;
+         ri(I_AND, HW_EAX, 0xFF);
+       },
+       false,
+       {"cmp\teax,ecx", "sete\tal", "and\teax,01h"}},
+      {"or -1 of a register already all ones goes",
+       [] {
+         ri(I_MOV, HW_ECX, -1);
+         ri(I_OR, HW_ECX, -1);
+       },
+       false,
+       {"or\tecx,0ffffffffh"}},
+      {"movsx eax, ax is cwde",
+       [] { sized(mi_new_reg_reg(list_tail, I_MOVSX, HW_EAX, HW_AX), 2); },
+       false,
+       {"cwde\t"}},
+      {"cdq of a known non-negative eax clears edx",
+       [] {
+         ri(I_MOV, HW_EAX, 7);
+         mi_new(list_tail, I_CDQ);
+       },
+       false,
+       {"mov\teax,07h", "xor\tedx,edx"}},
+      {"xchg of a register with itself goes", [] { rr(I_XCHG, HW_ECX, HW_ECX); }, false, {}},
+      {"mov h, l; xchg h, g: two movs",
+       [] {
+         rr(I_MOV, HW_EDX, HW_EAX);
+         rr(I_XCHG, HW_EDX, HW_ECX);
+         rr(I_ADD, HW_EAX, HW_EDX);
+       },
+       false,
+       {"mov\tedx,ecx", "mov\tecx,eax", "add\teax,edx"}},
+      {"xchg h, g; mov h, l: two movs",
+       [] {
+         rr(I_XCHG, HW_EDX, HW_ECX);
+         rr(I_MOV, HW_EDX, HW_EAX);
+         rr(I_ADD, HW_EAX, HW_EDX);
+       },
+       false,
+       {"mov\tecx,edx", "mov\tedx,eax", "add\teax,edx"}},
+      {"mov h, l; xchg l, g: three movs",
+       [] {
+         rr(I_MOV, HW_EDX, HW_EAX);
+         rr(I_XCHG, HW_EAX, HW_ECX);
+         rr(I_ADD, HW_EAX, HW_EDX);
+       },
+       false,
+       {"mov\tedx,eax", "mov\teax,ecx", "mov\tecx,edx", "add\teax,edx"}},
+      {"xchg l, g; mov h, l: three movs",
+       [] {
+         rr(I_XCHG, HW_EAX, HW_ECX);
+         rr(I_MOV, HW_EDX, HW_EAX);
+         rr(I_ADD, HW_EAX, HW_EDX);
+       },
+       false,
+       {"mov\tedx,ecx", "mov\tecx,eax", "mov\teax,edx", "add\teax,edx"}},
+      {"an xchg sharing both registers with the mov stays",
+       [] {
+         rr(I_MOV, HW_EDX, HW_EAX);
+         rr(I_XCHG, HW_EAX, HW_EDX);
+       },
+       false,
+       {"mov\tedx,eax", "xchg\teax,edx"}},
+      {"mov d, s; movzx d, <part of d>: movzx d, <part of s>",
+       [] {
+         rr(I_MOV, HW_EDX, HW_ECX);
+         sized(mi_new_reg_reg(list_tail, I_MOVZX, HW_EDX, HW_DL), 1);
+         rr(I_ADD, HW_EAX, HW_EDX);
+       },
+       false,
+       {"movzx\tedx,cl", "add\teax,edx"}},
+      {"movsx of a byte with its sign bit set stays",
+       [] {
+         ri(I_MOV, HW_ECX, 0x180);
+         sized(mi_new_reg_reg(list_tail, I_MOVSX, HW_EAX, HW_CL), 1);
+       },
+       false,
+       {"mov\tecx,0180h", "movsx\teax,cl"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    load(HW_EAX, 0x100);
+    load(HW_ECX, 0x104);
+    c.body();
+    if (c.flags_read)
+      ri(I_ADC, HW_EAX, 0);
+    store(HW_EAX, 0x108);
+    store(HW_ECX, 0x10C);
+    ret();
+    Lines want = {"mov\teax,dword ptr [0100h]", "mov\tecx,dword ptr [0104h]"};
+    want.insert(want.end(), c.lines.begin(), c.lines.end());
+    if (c.flags_read)
+      want.push_back("adc\teax,0h");
+    want.insert(want.end(), {"mov\tdword ptr [0108h],eax", "mov\tdword ptr [010ch],ecx", "ret\t"});
+    EXPECT_EQ(run(), want);
+    TearDown();
+  }
 }
 
 } // namespace

@@ -55,20 +55,11 @@ void place(IlSymbol *l, bool loop_head = false) {
 
 void jump(int16_t op, IlSymbol *l) { mi_append_mem(op, K_LABEL, l, 0, nullptr); }
 
-void regasgp(std::initializer_list<PseudoReg *> regs) {
-  MachInsn *m = mi_append(kRegasgp);
-  int n = 1;
-  for (PseudoReg *r : regs)
-    if (r != nullptr)
-      mi_set_extra_vreg(m, r, n++);
-}
+void regasgp(std::initializer_list<PseudoReg *> regs) { mi_append_slots(kRegasgp, regs); }
 
 MachInsn *string_insn(int16_t op, uint8_t prefix, std::initializer_list<PseudoReg *> slots) {
-  MachInsn *m = mi_append(op);
+  MachInsn *m = mi_append_slots(op, slots);
   m->prefix = prefix;
-  int n = 1;
-  for (PseudoReg *r : slots)
-    mi_set_extra_vreg(m, r, n++);
   return m;
 }
 

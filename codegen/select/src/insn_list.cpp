@@ -320,6 +320,15 @@ MachInsn *mi_append_vreg(int16_t op, PseudoReg *reg) {
   return m;
 }
 
+MachInsn *mi_append_slots(int16_t op, std::initializer_list<PseudoReg *> regs) {
+  MachInsn *m = mi_append(op);
+  int n = 1;
+  for (PseudoReg *r : regs)
+    if (r != nullptr)
+      mi_set_extra_vreg(m, r, n++);
+  return m;
+}
+
 MachInsn *mi_append_vreg_vreg(int16_t op, PseudoReg *dst, PseudoReg *src) {
   MachInsn *m = mi_append(op);
   m->kind1 = K_REG;

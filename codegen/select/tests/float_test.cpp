@@ -55,19 +55,18 @@ TEST(Float, ComparesAndBranches) {
       {
           {"a < b as a value",
            "load/sym sym=$a\nload/sym sym=$b\nop22/plain\nstore/sym sym=$i\n",
-           {"\tfld\tqword ptr a", "\tfld\tqword ptr b", "\tfucomi\tst(0),st(1)", "\tfstp\tst(0)",
-            "\tfstp\tst(0)", "\tseta\tal", "\tmovzx\teax,al", "\tmov\tdword ptr i,eax"}},
+           {"\tfld\tqword ptr a", "\tfld\tqword ptr b", "\tfucomip\tst(0),st(1)", "\tfstp\tst(0)",
+            "\tseta\tal", "\tmovzx\teax,al", "\tmov\tdword ptr i,eax"}},
           {"a == b as a value also needs an ordered compare",
            "load/sym sym=$a\nload/sym sym=$b\nop18/plain\nstore/sym sym=$i\n",
-           {"\tfld\tqword ptr a", "\tfld\tqword ptr b", "\tfxch\tst(1)", "\tfucomi\tst(0),st(1)",
-            "\tfstp\tst(0)", "\tfstp\tst(0)", "\tsete\tal", "\tsetpo\tdl", "\tand\tal,dl",
-            "\tmovzx\teax,al", "\tmov\tdword ptr i,eax"}},
+           {"\tfld\tqword ptr a", "\tfld\tqword ptr b", "\tfxch\tst(1)", "\tfucomip\tst(0),st(1)",
+            "\tfstp\tst(0)", "\tsete\tal", "\tsetpo\tdl", "\tand\tal,dl", "\tmovzx\teax,al",
+            "\tmov\tdword ptr i,eax"}},
           {"a branch on a == b is skipped when unordered",
            "load/sym sym=$a\nload/sym sym=$b\nop18/plain\njt/jump v1=1\n"
            "label/labelref label=1\n",
-           {"\tfld\tqword ptr a", "\tfld\tqword ptr b", "\tfxch\tst(1)", "\tfucomi\tst(0),st(1)",
-            "\tfstp\tst(0)", "\tfstp\tst(0)", "\tjpe\t@BLBL1", "\tje\t@BLBL0",
-            "@BLBL1:", "@BLBL0:"}},
+           {"\tfld\tqword ptr a", "\tfld\tqword ptr b", "\tfxch\tst(1)", "\tfucomip\tst(0),st(1)",
+            "\tfstp\tst(0)", "\tjpe\t@BLBL1", "\tje\t@BLBL0", "@BLBL1:", "@BLBL0:"}},
       },
       with_fucomi(kFloatUnit));
 }
@@ -75,9 +74,8 @@ TEST(Float, ComparesAndBranches) {
 // Without fucomi: fucom, the status word in ax, and a test of C0, C2 and C3
 // (greater 0, less 0x100, equal 0x4000, unordered 0x4500) that sets ZF.
 TEST(Float, StatusWordComparesWithoutFucomi) {
-  const std::vector<std::string> head = {
-      "\tfld\tqword ptr a", "\tfld\tqword ptr b", "\tfxch\tst(1)", "\tfucom\tst(1)",
-      "\tfnstsw\t",         "\tfstp\tst(0)",      "\tfstp\tst(0)"};
+  const std::vector<std::string> head = {"\tfld\tqword ptr a", "\tfld\tqword ptr b",
+                                         "\tfxch\tst(1)", "\tfucompp\t", "\tfnstsw\t"};
   const std::vector<std::string> store = {"\tmovzx\teax,al", "\tmov\tdword ptr i,eax"};
   auto lines = [&](std::vector<std::string> middle, bool value) {
     std::vector<std::string> all = head;

@@ -8,3 +8,5 @@
 void ra_x87_pass();
 // True when the block names a class-3 pseudo-register.
 bool ra_x87_needed();
+// Forgets the spill temporaries of the procedure before.
+void ra_x87_reset_procedure();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 struct IlSymbol;
 struct ListCell;
@@ -87,6 +88,7 @@ enum InsnOp : int16_t {
   I_FRNDINT = 102,
   I_FSCALE = 105,
   I_FSIN = 106,
+  I_FSINCOS = 107,
   I_FSQRT = 108,
   I_FST = 109,
   I_FSTP = 110,
@@ -96,6 +98,7 @@ enum InsnOp : int16_t {
   I_FUCOMI = 123,
   I_FXCH = 126,
   I_FYL2X = 128,
+  I_FYL2XP1 = 129,
   I_F2XM1 = 130,
   I_IDIV = 132,
   I_IMUL = 133,  // imul r, r/m and imul r, r/m, imm (imm2)
@@ -325,6 +328,8 @@ PseudoReg *mi_extra_vreg(const MachInsn *insn, int n);
 // Constructors (pseudo-registers).
 MachInsn *mi_append_vreg(int16_t op, PseudoReg *reg);
 MachInsn *mi_append_vreg_vreg(int16_t op, PseudoReg *dst, PseudoReg *src);
+// `op` with the registers in extra slots 1, 2, ... (null entries skipped).
+MachInsn *mi_append_slots(int16_t op, std::initializer_list<PseudoReg *> regs);
 MachInsn *mi_append_vreg_const(int16_t op, int32_t value, IlSymbol *sym, PseudoReg *reg);
 MachInsn *mi_append_const(int16_t op, int32_t value, IlSymbol *sym);
 // Memory operand of `kind` with optional base and index; kind 4 is the label

@@ -1,0 +1,8 @@
+#!/usr/bin/python3
+"""The floating minimum and maximum at W-code level 2, compared through the status word."""
+import os
+import subprocess
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.exit(subprocess.call([sys.executable, os.path.join(here, "fminmax.py"), "2", "1"]))

@@ -1,0 +1,1 @@
+#include "builtin_x87_more_check.h"

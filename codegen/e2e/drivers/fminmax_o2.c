@@ -1,0 +1,1 @@
+#include "fminmax_check.h"

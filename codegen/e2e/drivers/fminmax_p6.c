@@ -1,0 +1,2 @@
+#define WITH_FUCOMI 1
+#include "fminmax_check.h"
