@@ -172,7 +172,7 @@ public:
 private:
   class CloseHandler : public IFrameHandler {
   public:
-    explicit CloseHandler(IPHProjectWindow &window) : window_(window) {}
+    explicit CloseHandler(IPHProjectWindow &window) : window_(window) { handleEventsFor(&window); }
     bool dispatchHandlerEvent(IEvent &event) override;
 
   protected:

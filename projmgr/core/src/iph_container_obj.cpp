@@ -71,8 +71,7 @@ void IPHContainerObj::GetDetails(IPHFile *file) {
 }
 
 void IPHContainerObj::processOpen(IPHProjectWindow &, IPHProject::Ptr project) {
-  IPHTrace trace("IPHContainerObj::processOpen(IPHProjectWindow&,IPHProject::Ptr)", 3,
-                 kComponent);
+  IPHTrace trace("IPHContainerObj::processOpen(IPHProjectWindow&,IPHProject::Ptr)", 3, kComponent);
   IPHFileTool *tool = file_ != nullptr ? file_->defaultTool() : nullptr;
   if (tool == nullptr)
     ITHROW(IPHNotFoundError(IPHMessageText(16413, fullName_.data()).data(), 0));

@@ -31,13 +31,12 @@ namespace {
 constexpr const char *kComponent = "IPHPWin";
 
 // Ids of the window and its parts.
-constexpr unsigned long kFrameId = 20000, kMenuBarId = 20000, kCanvasId = 2000,
-                        kContainerId = 2001, kFilterBarId = 2002, kFilterBoxId = 2003,
-                        kActionsBarId = 2004, kProjectBarId = 2034, kBuildKenningButton = 2035,
-                        kSettingsButton = 2036, kRefreshButton = 2037, kFlyTextId = 2042,
-                        kInfoLineId = 2043;
-constexpr unsigned long kProjectSubmenu = 20001, kSettingsCascade = 20006,
-                        kSettingsDefault = 20007, kOptionsSubmenu = 20020;
+constexpr unsigned long kFrameId = 20000, kMenuBarId = 20000, kCanvasId = 2000, kContainerId = 2001,
+                        kFilterBarId = 2002, kFilterBoxId = 2003, kActionsBarId = 2004,
+                        kProjectBarId = 2034, kBuildKenningButton = 2035, kSettingsButton = 2036,
+                        kRefreshButton = 2037, kFlyTextId = 2042, kInfoLineId = 2043;
+constexpr unsigned long kProjectSubmenu = 20001, kSettingsCascade = 20006, kSettingsDefault = 20007,
+                        kOptionsSubmenu = 20020;
 // Items a DezoViru project's window goes without: details view, columns and
 // sort pages, sort and refresh switches.
 constexpr unsigned long kDrcppOmitted[] = {20061, 20065, 20064, 20062, 20063};
@@ -156,8 +155,8 @@ IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr &project)
     filterBox_->setText(project->filter().data());
 
   if (solution_ != nullptr && solution_->getToolBarCfg() != nullptr)
-    toolBarCfg_ = std::make_unique<IPHToolBarCfg>(*solution_->getToolBarCfg(), *this,
-                                                  *actionsBar_, *flyOver_);
+    toolBarCfg_ = std::make_unique<IPHToolBarCfg>(*solution_->getToolBarCfg(), *this, *actionsBar_,
+                                                  *flyOver_);
   actionsBar_->show();
 
   // The options submenu: Build Kenning's items only where the solution uses
@@ -393,8 +392,8 @@ void IPHProjectWindow::refreshMenus() {
     projectMenu_->addItems(*menuBar_, kProjectSubmenu);
   }
   if (solution_ != nullptr && solution_->getToolBarCfg() != nullptr)
-    toolBarCfg_ = std::make_unique<IPHToolBarCfg>(*solution_->getToolBarCfg(), *this,
-                                                  *actionsBar_, *flyOver_);
+    toolBarCfg_ = std::make_unique<IPHToolBarCfg>(*solution_->getToolBarCfg(), *this, *actionsBar_,
+                                                  *flyOver_);
   actionsBar_->show(showToolbar_);
 }
 

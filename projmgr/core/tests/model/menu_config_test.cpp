@@ -218,8 +218,9 @@ TEST(CorvaneMenu, WriteConfigSkipsListedProjectActionsTextually) {
 }
 
 TEST(CorvaneMenu, WrittenNamesReadBackUnchanged) {
-  auto solution = solutionWith({{"FileTools::Back\\slash", {{"title", "B"}, {"program", "b"}, {"input", "Any"}}},
-                                {"CorvaneMenu::Item1", {{"tool", "Back\\slash"}}}});
+  auto solution = solutionWith(
+      {{"FileTools::Back\\slash", {{"title", "B"}, {"program", "b"}, {"input", "Any"}}},
+       {"CorvaneMenu::Item1", {{"tool", "Back\\slash"}}}});
   IPHCorvaneMenuCfg corvane(solution.get());
   ASSERT_EQ(corvane.entries().size(), 1u);
   const std::string file = testFolder() + "/written.slx";
@@ -463,7 +464,7 @@ TEST(MenuActions, ProjectMenuButtonsAndFileMenuRunTheirActions) {
   IFlyOverHelpHandler flyOver;
   IToolBar bar(2034, &frame);
   IPHToolBarCfg buttons(*solution.getToolBarCfg(), window, bar, flyOver);
-  ASSERT_EQ(buttons.first(), 7502u); // after the window's own two buttons
+  ASSERT_EQ(buttons.first(), 7502u);                // after the window's own two buttons
   buttons.run(7502, window, project, home.c_str()); // a file action's button runs nothing
   buttons.run(7503, window, project, home.c_str());
   EXPECT_EQ(go.arguments(), (std::vector<std::string>{go.program(), "-go"}));
