@@ -8,11 +8,13 @@
 #include "iphwsave.hpp"
 
 #include <icnrctl.hpp>
+#include <icnrhdr.hpp>
 #include <icnrobj.hpp>
 #include <idate.hpp>
 #include <iframe.hpp>
 #include <iframe_handler.hpp>
 #include <ihandler.hpp>
+#include <imenu_handler.hpp>
 #include <itime.hpp>
 
 #include <map>
@@ -20,6 +22,7 @@
 #include <set>
 #include <vector>
 
+struct HMENU__;
 class IComboBox;
 class IDynamicLinkLibrary;
 class IFlyOverHelpHandler;
@@ -152,6 +155,21 @@ public:
   int activeOptionsDialogs() const { return optionsDialogs_; }
   void setActiveOptionsDialogs(int count) { optionsDialogs_ = count; }
 
+  // Menus, pop-ups and tool bars.
+  bool menuShowing(IMenuEvent &event, ISubmenu &submenu);
+  // Builds and shows the container's pop-up menu for the record OBJECT (null:
+  // the container's background) at AT; false when no menu is shown.
+  bool handlePopUpEvent(IContainerObject *object, const IPoint &at);
+  bool setupSelectedMenu(ISubmenu &submenu);
+  void controlMenuItems();
+  void projectRenamed();
+  void refreshToolbar();
+  IPHProjPopUpCfg *popUpCfg() const { return popUpCfg_.get(); }
+  bool showInfoLine() const { return showInfoLine_; }
+  bool showToolbar() const { return showToolbar_; }
+  bool showHoverHelp() const { return showHoverHelp_; }
+  int toolbarStyle() const { return toolbarStyle_; }
+
   // The tree view keeps expanded folders expanded across refreshes.
   void treeExpanded(IPHContainerObj *folder);
   void treeCollapsed(IPHContainerObj *folder);
@@ -182,6 +200,37 @@ private:
     IPHProjectWindow &window_;
   };
 
+  class MenuHdr : public IMenuHandler {
+  public:
+    explicit MenuHdr(IPHProjectWindow &window) : window_(window) { handleEventsFor(&window); }
+
+  protected:
+    bool menuShowing(IMenuEvent &event, ISubmenu &submenu) override {
+      return window_.menuShowing(event, submenu);
+    }
+
+  private:
+    IPHProjectWindow &window_;
+  };
+  // The container's pop-up requests.
+  class CnrMenuHdr : public ICnrHandler {
+  public:
+    CnrMenuHdr(IPHProjectWindow *window, IContainerControl *container);
+    ~CnrMenuHdr() override;
+
+  protected:
+    bool popupMenuRequest(ICnrMenuEvent &event) override;
+
+  private:
+    IPHProjectWindow *window_;
+    IContainerControl *container_;
+  };
+
+  // Removes every item of MENU, separators too.
+  static void clearItems(HMENU__ *menu);
+  // The same for the menu bar's submenu ID.
+  void clearSubmenu(unsigned long id);
+  bool isDrcppProject() const;
   void addTopFolder(IPHContainerObj *folder);
   void addColumns();
   IToolBarButton *addButton(unsigned long id, unsigned long text, unsigned long bitmap);
@@ -211,10 +260,13 @@ private:
   std::vector<std::unique_ptr<IContainerColumn>> columnDefinitions_;
   std::unique_ptr<IFlyText> flyText_;
   std::unique_ptr<IFlyOverHelpHandler> flyOver_;
+  bool flyOverOn_ = false;
   int view_ = 0;
   int optionsDialogs_ = 0;
   std::set<IString> expandedFolders_;
   Presentation presentation_ = detailsPresentation;
   bool miniIcons_ = false, treeLines_ = true;
   unsigned long nextButtonId_ = 7500;
+  std::unique_ptr<MenuHdr> menuHdr_;
+  std::unique_ptr<CnrMenuHdr> cnrMenuHdr_;
 };

@@ -56,10 +56,6 @@ std::string filePart(const std::string &path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool isDrcpp(const IPHProject &project) {
-  return upper(filePart(project.solutionFile().str())) == "DRCPP.SLX";
-}
-
 std::vector<std::string> splitList(const std::string &text) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -74,19 +70,6 @@ std::vector<std::string> splitList(const std::string &text) {
     start = end + 1;
   }
   return parts;
-}
-
-// Removes every item of the menu bar's submenu ID, separators too.
-void clearSubmenu(const IMenu &menuBar, unsigned long id) {
-  const int count = GetMenuItemCount(menuBar.handle());
-  for (int position = 0; position < count; ++position) {
-    HMENU submenu = GetSubMenu(menuBar.handle(), position);
-    if (submenu == nullptr || ISubmenu(submenu).id() != id)
-      continue;
-    while (GetMenuItemCount(submenu) > 0)
-      DeleteMenu(submenu, 0, MF_BYPOSITION);
-    return;
-  }
 }
 
 } // namespace
@@ -114,7 +97,6 @@ IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr &project)
   flyText_ = std::make_unique<IFlyText>(kFlyTextId, this);
   flyOver_ = std::make_unique<IFlyOverHelpHandler>(flyText_.get());
   flyOver_->setInitialDelayTime(100).setDelayTime(100).setResourceLibrary(&resources);
-  flyOver_->handleEventsFor(this);
   isDBCS_ = IphIsDBCS() != 0;
 
   // Shown without an icon of its own when the library holds none.
@@ -131,7 +113,7 @@ IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr &project)
   canvas_->setColumnWidth(1, 0, true);
   canvas_->setRowHeight(1, 0, true);
 
-  const bool drcpp = isDrcpp(*project);
+  const bool drcpp = isDrcppProject();
   if (drcpp)
     for (unsigned long id : kDrcppOmitted)
       menuBar_->deleteItem(id);
@@ -163,14 +145,17 @@ IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr &project)
   // it, then the solution's option actions.
   IASSERTSTATE(menuBar_->hasItem(kOptionsSubmenu));
   if (!kenning)
-    clearSubmenu(*menuBar_, kOptionsSubmenu);
+    clearSubmenu(kOptionsSubmenu);
   if (solution_ != nullptr && solution_->getOptionMenuCfg() != nullptr)
     solution_->getOptionMenuCfg()->addItems(*menuBar_, kOptionsSubmenu);
-  clearSubmenu(*menuBar_, kProjectSubmenu);
+  clearSubmenu(kProjectSubmenu);
   if (solution_ != nullptr && solution_->getProjectMenuCfg() != nullptr) {
     projectMenu_ = std::make_unique<IPHProjectMenuCfg>(*solution_->getProjectMenuCfg());
     projectMenu_->addItems(*menuBar_, kProjectSubmenu);
   }
+
+  menuHdr_ = std::make_unique<MenuHdr>(*this);
+  cnrMenuHdr_ = std::make_unique<CnrMenuHdr>(this, container_.get());
 
   view_ = project->view();
   if (view_ < 1 || view_ > 3)
@@ -184,11 +169,10 @@ IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr &project)
   columns_.setSortEnabled(project->SortEnabled() != 0);
   columns_.setRefreshOn(project->RefreshOn() != 0);
 
+  controlMenuItems();
   addExtension(infoLine_.get(), belowClient, showInfoLine_ ? 16 : 0);
   refreshView(false, true);
-  projectBar_->show(showToolbar_);
-  filterBar_->show(showToolbar_);
-  actionsBar_->show(showToolbar_);
+  refreshToolbar();
 
   placement_.restore();
   show();
@@ -211,7 +195,10 @@ IPHProjectWindow::~IPHProjectWindow() {
   } catch (IException &exception) {
     IphShowException(exception, nullptr);
   }
-  flyOver_->stopHandlingEventsFor(this);
+  cnrMenuHdr_.reset();
+  menuHdr_.reset();
+  if (flyOverOn_)
+    flyOver_->stopHandlingEventsFor(this);
   container_->deleteAllObjects();
   toolBarCfg_.reset();
   popUpCfg_.reset();
@@ -381,20 +368,25 @@ void IPHProjectWindow::setView() {
 }
 
 void IPHProjectWindow::refreshMenus() {
-  IPHTrace trace("IPHProjectWindow::refreshMenus()", 2, kComponent);
-  clearSubmenu(*menuBar_, kProjectSubmenu);
+  IPHTrace trace("IPHProjectWindow::refreshMenus()", 3, "IPHPWIN");
   projectMenu_.reset();
-  toolBarCfg_.reset();
-  actionsBar_.reset();
-  actionsBar_ = std::make_unique<IToolBar>(kActionsBarId, this);
+  IASSERTSTATE(menuBar_->hasItem(kProjectSubmenu));
+  clearSubmenu(kProjectSubmenu);
   if (solution_ != nullptr && solution_->getProjectMenuCfg() != nullptr) {
     projectMenu_ = std::make_unique<IPHProjectMenuCfg>(*solution_->getProjectMenuCfg());
     projectMenu_->addItems(*menuBar_, kProjectSubmenu);
   }
+  toolBarCfg_.reset();
+  actionsBar_.reset();
+  actionsBar_ = std::make_unique<IToolBar>(kActionsBarId, this);
   if (solution_ != nullptr && solution_->getToolBarCfg() != nullptr)
     toolBarCfg_ = std::make_unique<IPHToolBarCfg>(*solution_->getToolBarCfg(), *this, *actionsBar_,
                                                   *flyOver_);
   actionsBar_->show(showToolbar_);
+  IASSERTSTATE(menuBar_->hasItem(kOptionsSubmenu));
+  clearSubmenu(kOptionsSubmenu);
+  if (solution_ != nullptr && solution_->getOptionMenuCfg() != nullptr)
+    solution_->getOptionMenuCfg()->addItems(*menuBar_, kOptionsSubmenu);
 }
 
 void IPHProjectWindow::treeExpanded(IPHContainerObj *folder) {
@@ -412,6 +404,26 @@ void IPHProjectWindow::treeCollapsed(IPHContainerObj *folder) {
 }
 
 void IPHProjectWindow::close() { delete this; }
+
+void IPHProjectWindow::clearItems(HMENU__ *menu) {
+  while (GetMenuItemCount(menu) > 0)
+    DeleteMenu(menu, 0, MF_BYPOSITION);
+}
+
+void IPHProjectWindow::clearSubmenu(unsigned long id) {
+  const int count = GetMenuItemCount(menuBar_->handle());
+  for (int position = 0; position < count; ++position) {
+    HMENU submenu = GetSubMenu(menuBar_->handle(), position);
+    if (submenu != nullptr && ISubmenu(submenu).id() == id) {
+      clearItems(submenu);
+      return;
+    }
+  }
+}
+
+bool IPHProjectWindow::isDrcppProject() const {
+  return upper(filePart(project_->solutionFile().str())) == "DRCPP.SLX";
+}
 
 bool IPHProjectWindow::CloseHandler::dispatchHandlerEvent(IEvent &event) {
   if (event.eventId() != kDeleteEvent)

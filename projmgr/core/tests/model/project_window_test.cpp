@@ -7,6 +7,7 @@
 
 #include <iphexcpt.hpp>
 #include <iphfile.hpp>
+#include <iphmenucfg.hpp>
 #include <iphmsg.hpp>
 #include <iphprj.hpp>
 #include <iphpwin.hpp>
@@ -14,6 +15,7 @@
 
 #include <ilistctl.hpp>
 #include <imenu.hpp>
+#include <imenu_handler.hpp>
 #include <itoolbar.hpp>
 
 #include <win32/gdi.h>
@@ -47,6 +49,26 @@ IPHContainerObj *folderNamed(const IContainerControl &container, const std::stri
     if (object->iconText() == name)
       return static_cast<IPHContainerObj *>(object);
   return nullptr;
+}
+
+// The submenu ID anywhere in MENU, or null.
+HMENU submenuOf(HMENU menu, unsigned long id) {
+  for (int position = 0; position < GetMenuItemCount(menu); ++position) {
+    HMENU sub = GetSubMenu(menu, position);
+    if (sub == nullptr)
+      continue;
+    if (ISubmenu(sub).id() == id)
+      return sub;
+    if (HMENU inner = submenuOf(sub, id))
+      return inner;
+  }
+  return nullptr;
+}
+
+// Leaves each menu shown without a choice and keeps its item lines.
+int CALLBACK keepMenu(const ORX_MODAL_INFO *info, void *context) {
+  static_cast<std::vector<std::string> *>(context)->push_back(info->text);
+  return 0;
 }
 
 // A project window opened through its project; its image is kept when the
@@ -239,6 +261,125 @@ TEST_F(ProjectWindows, SystemCloseEndsTheWindowOnTheNextTurn) {
     DispatchMessageA(&message);
   EXPECT_EQ(project->window(), nullptr);
   project = IPHProject::Ptr();
+}
+
+TEST_F(ProjectWindows, PopUpOnAFolderBeepsAndShowsNoMenu) {
+  IPHProjectWindow &window = open({{"view", "tree"}}, {"Src/a.cbl"});
+  std::vector<std::string> shown;
+  OrxSetModalScript(keepMenu, &shown);
+  const DWORD beeps = OrxBeepCount();
+  IContainerObject *folder = window.container().childObjects()[0];
+  EXPECT_FALSE(window.handlePopUpEvent(folder, IPoint(5, 5)));
+  EXPECT_EQ(window.popUpCfg(), nullptr);
+  ASSERT_EQ(OrxBeepCount(), beeps + 1);
+  DWORD frequency = 0, duration = 0;
+  ASSERT_TRUE(OrxGetBeep(beeps, &frequency, &duration));
+  EXPECT_EQ(frequency, 500u);
+  EXPECT_EQ(duration, 200u);
+  EXPECT_TRUE(shown.empty());
+
+  // A file record offers the file's actions; the background the project's.
+  IContainerObject *file = window.container().childObjects(folder)[0];
+  EXPECT_TRUE(window.handlePopUpEvent(file, IPoint(5, 5)));
+  ASSERT_NE(window.popUpCfg(), nullptr);
+  std::vector<IPHFile *> files;
+  window.popUpCfg()->files().getFiles(files);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0]->name().str(), "a.cbl");
+  EXPECT_TRUE(window.handlePopUpEvent(nullptr, IPoint(5, 5)));
+  OrxSetModalScript(nullptr, nullptr);
+  // The project pop-up without project actions has no items: not shown.
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(OrxBeepCount(), beeps + 1);
+}
+
+TEST_F(ProjectWindows, PopUpOnAnUnselectedFileTakesThatFileOnly) {
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl", "Src/b.cbl"});
+  std::vector<std::string> shown;
+  OrxSetModalScript(keepMenu, &shown);
+  const auto records = window.container().childObjects();
+  window.container().setSelected(records[0]).setSelected(records[1]);
+  EXPECT_TRUE(window.handlePopUpEvent(records[1], IPoint(5, 5)));
+  std::vector<IPHFile *> files;
+  window.popUpCfg()->files().getFiles(files);
+  EXPECT_EQ(files.size(), 2u);
+  window.container().setSelected(records[1], false);
+  EXPECT_TRUE(window.handlePopUpEvent(records[1], IPoint(5, 5)));
+  window.popUpCfg()->files().getFiles(files);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0]->name().str(), "b.cbl");
+  OrxSetModalScript(nullptr, nullptr);
+}
+
+TEST_F(ProjectWindows, MenuStatesFollowTheViewAndTheSettings) {
+  IPHProjectWindow &window =
+      open({{"view", "details"}, {"toolbar", "yes"}, {"toolbar style", "text"}}, {"Src/a.cbl"});
+  EXPECT_TRUE(window.menuBar().isItemEnabled(20004));
+  EXPECT_TRUE(window.menuBar().isItemEnabled(20005));
+  EXPECT_FALSE(window.menuBar().isItemEnabled(20061));
+  EXPECT_TRUE(window.menuBar().isItemEnabled(20026));
+
+  ISubmenu style(submenuOf(window.menuBar().handle(), 20015));
+  ASSERT_NE(style.handle(), nullptr);
+  IMenuEvent showing(IEvent(&window, 0, 0, 0), 20015);
+  window.menuShowing(showing, style);
+  EXPECT_EQ(window.toolbarStyle(), 1);
+  EXPECT_FALSE(style.isItemChecked(20016));
+  EXPECT_TRUE(style.isItemChecked(20017));
+  EXPECT_FALSE(style.isItemChecked(20018));
+
+  ISubmenu bar(submenuOf(window.menuBar().handle(), 20012));
+  IMenuEvent barShowing(IEvent(&window, 0, 0, 0), 20012);
+  window.menuShowing(barShowing, bar);
+  EXPECT_TRUE(bar.isItemChecked(20013));
+  EXPECT_TRUE(bar.isItemEnabled(20015));
+}
+
+TEST_F(ProjectWindows, SelectedFilesMenuWithNothingSelectedIsDisabled) {
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl"});
+  ISubmenu selected(submenuOf(window.menuBar().handle(), 20002));
+  ASSERT_NE(selected.handle(), nullptr);
+  IMenuEvent showing(IEvent(&window, 0, 0, 0), 20002);
+  window.menuShowing(showing, selected);
+  const std::vector<unsigned long> ids = selected.itemIds();
+  ASSERT_FALSE(ids.empty());
+  for (unsigned long id : ids) {
+    if (id != 0) {
+      EXPECT_FALSE(selected.isItemEnabled(id)) << id;
+    }
+  }
+  // With a file selected the same items are enabled.
+  window.container().setSelected(window.container().childObjects()[0]);
+  window.menuShowing(showing, selected);
+  EXPECT_EQ(selected.itemIds(), ids);
+  EXPECT_TRUE(selected.isItemEnabled(ids[0]));
+}
+
+TEST_F(ProjectWindows, HiddenToolBarsHideTheInfoLineToo) {
+  IPHProjectWindow &window = open({{"view", "details"}, {"toolbar", "no"}}, {"Src/a.cbl"});
+  EXPECT_FALSE(window.showToolbar());
+  EXPECT_FALSE(window.projectToolBar().isVisible());
+  EXPECT_FALSE(window.actionsToolBar().isVisible());
+  EXPECT_FALSE(window.infoLine().isVisible());
+}
+
+TEST_F(ProjectWindows, NewSolutionShowsExactlyItsProjectActions) {
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl"});
+  IPHSolutionConfig *old = project->solution();
+  writeBytes(fixture.dir + "/Config/proj.slx",
+             sectionKeyText(minimalSolution(
+                 {{"Types::Any", {{"mask", "*"}}},
+                  {"ProjectTools::Go", {{"title", "Go"}, {"program", "go.exe"}}},
+                  {"ProjectTools::Stop", {{"title", "Stop"}, {"program", "stop.exe"}}},
+                  {"ProjectMenu::Item1", {{"tool", "Go"}}},
+                  {"ProjectMenu::Item2", {{"tool", "Stop"}}},
+                  {"ToolBar::Item1", {{"tool", "Go"}, {"scope", "project"}}}})));
+  IPHSolutionConfig *fresh = IPHSolutionConfig::refresh("proj.slx");
+  IPHProject::updateSolnCfgs(old, fresh);
+  EXPECT_EQ(window.menuBar().itemIds(20001),
+            (std::vector<unsigned long>{0, 20400, 20401, 0, 20059, 20060}));
+  EXPECT_EQ(window.menuBar().itemText(20401), "Stop");
+  ASSERT_EQ(buttonIds(window.actionsToolBar()), (std::vector<unsigned long>{7500}));
 }
 
 } // namespace
