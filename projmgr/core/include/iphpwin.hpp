@@ -170,6 +170,16 @@ public:
   bool showHoverHelp() const { return showHoverHelp_; }
   int toolbarStyle() const { return toolbarStyle_; }
 
+  // Commands of the menus, tool bars and accelerators; false when an
+  // exception was shown.
+  bool command(unsigned long id);
+  bool handleEvent(unsigned long id);
+  void handleToolAccelerator(unsigned long id);
+  // The system menu's commands; true for Close, refused while busy.
+  bool systemCommand(unsigned long command);
+  // Enter on a record opens its file.
+  void enter(IContainerObject *object);
+
   // The tree view keeps expanded folders expanded across refreshes.
   void treeExpanded(IPHContainerObj *folder);
   void treeCollapsed(IPHContainerObj *folder);
@@ -230,6 +240,33 @@ private:
   static void clearItems(HMENU__ *menu);
   // The same for the menu bar's submenu ID.
   void clearSubmenu(unsigned long id);
+  class CommandHdr : public IHandler {
+  public:
+    explicit CommandHdr(IPHProjectWindow &window) : window_(window) { handleEventsFor(&window); }
+    bool dispatchHandlerEvent(IEvent &event) override;
+
+  private:
+    IPHProjectWindow &window_;
+  };
+  class CnrHdr : public ICnrHandler {
+  public:
+    CnrHdr(IPHProjectWindow &window, IContainerControl &container);
+    ~CnrHdr() override;
+
+  protected:
+    bool enter(ICnrEvent &event) override;
+
+  private:
+    IPHProjectWindow &window_;
+    IContainerControl &container_;
+  };
+  // Raises the busy count for its life.
+  struct Busy {
+    explicit Busy(int &count) : count_(count) { ++count_; }
+    ~Busy() { --count_; }
+    int &count_;
+  };
+
   bool isDrcppProject() const;
   void addTopFolder(IPHContainerObj *folder);
   void addColumns();
@@ -269,4 +306,6 @@ private:
   unsigned long nextButtonId_ = 7500;
   std::unique_ptr<MenuHdr> menuHdr_;
   std::unique_ptr<CnrMenuHdr> cnrMenuHdr_;
+  std::unique_ptr<CommandHdr> commandHdr_;
+  std::unique_ptr<CnrHdr> cnrHdr_;
 };

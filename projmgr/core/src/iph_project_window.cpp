@@ -156,6 +156,8 @@ IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr &project)
 
   menuHdr_ = std::make_unique<MenuHdr>(*this);
   cnrMenuHdr_ = std::make_unique<CnrMenuHdr>(this, container_.get());
+  commandHdr_ = std::make_unique<CommandHdr>(*this);
+  cnrHdr_ = std::make_unique<CnrHdr>(*this, *container_);
 
   view_ = project->view();
   if (view_ < 1 || view_ > 3)
@@ -195,6 +197,8 @@ IPHProjectWindow::~IPHProjectWindow() {
   } catch (IException &exception) {
     IphShowException(exception, nullptr);
   }
+  cnrHdr_.reset();
+  commandHdr_.reset();
   cnrMenuHdr_.reset();
   menuHdr_.reset();
   if (flyOverOn_)
@@ -264,7 +268,7 @@ void IPHProjectWindow::addFiles() {
   IPHTrace trace("IPHProjectWindow::addFiles()", 2, kComponent);
   std::vector<IPHFile *> files;
   project_->files(files);
-  const FilterFunc filter(filterBox_->text().c_str());
+  const FilterFunc filter(project_->filter());
   if (view_ != 2) {
     for (IPHFile *file : files)
       if (filter.isMemberOf(file))

@@ -1,6 +1,7 @@
 // The project window: its records in the icon, tree and details views, the
 // menus and tool bars it builds from the solution, the view settings it
 // reads and stores, and its close.
+#include "argdump.h"
 #include "project_files.h"
 #include "test_support.h"
 #include "trace_capture.h"
@@ -25,6 +26,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -236,7 +238,7 @@ TEST_F(ProjectWindows, FilterTextOfTheProjectHidesOtherFiles) {
   IPHProjectWindow &window =
       open({{"view", "details"}, {"filter", "*.CBL"}}, {"Src/a.cbl", "Src/b.txt"});
   EXPECT_EQ(texts(window.container()), (std::vector<std::string>{"a.cbl"}));
-  window.filterBox().setText("*");
+  project->filter("*");
   window.refreshView(false, true);
   EXPECT_EQ(texts(window.container()), (std::vector<std::string>{"a.cbl", "b.txt"}));
 }
@@ -380,6 +382,113 @@ TEST_F(ProjectWindows, NewSolutionShowsExactlyItsProjectActions) {
             (std::vector<unsigned long>{0, 20400, 20401, 0, 20059, 20060}));
   EXPECT_EQ(window.menuBar().itemText(20401), "Stop");
   ASSERT_EQ(buttonIds(window.actionsToolBar()), (std::vector<unsigned long>{7500}));
+}
+
+// The dump's entries: arguments, "", environment, "", working directory.
+std::vector<std::string> dumpEntries(const std::string &program) {
+  const std::string all = readBytes(program + ".dump");
+  std::vector<std::string> entries;
+  size_t at = 0;
+  while (at < all.size()) {
+    const size_t end = all.find('\0', at);
+    entries.push_back(all.substr(at, end - at));
+    if (end == std::string::npos)
+      break;
+    at = end + 1;
+  }
+  return entries;
+}
+
+TEST_F(ProjectWindows, AcceleratorWithoutSelectedFilesRunsTheProjectAction) {
+  const std::string home = fixture.dir + "/Mixed/Src";
+  const ArgDump go(home, "GO.EXE");
+  writeBytes(fixture.dir + "/Config/proj.slx",
+             sectionKeyText(minimalSolution(
+                 {{"Types::Any", {{"mask", "*.cbl"}}},
+                  {"ProjectTools::Go",
+                   {{"title", "Go"}, {"program", go.program()}, {"accelerator", "A"}}}})));
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl"});
+  EXPECT_TRUE(window.container().selectedObjects().empty());
+  EXPECT_TRUE(window.command(20033));
+  const std::vector<std::string> entries = dumpEntries(go.program());
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.front(), go.program());
+  EXPECT_EQ(std::filesystem::canonical(entries.back()), std::filesystem::canonical(home));
+
+  TraceCapture capture(2);
+  window.command(20034);
+  EXPECT_TRUE(contains(capture.lines(), "No project tool found for accel=B"));
+}
+
+TEST_F(ProjectWindows, ViewSortAndRefreshCommands) {
+  IPHProjectWindow &window = open({{"view", "details"}, {"refresh", "yes"}}, {"Src/a.cbl"});
+  window.command(20005);
+  EXPECT_EQ(window.view(), 2);
+  EXPECT_FALSE(window.menuBar().isItemEnabled(20005));
+  EXPECT_FALSE(window.menuBar().isItemEnabled(20026));
+  EXPECT_EQ(texts(window.container()), (std::vector<std::string>{fixture.dir + "/Mixed/Src"}));
+  window.command(20004);
+  EXPECT_EQ(window.view(), 1);
+  EXPECT_EQ(texts(window.container()), (std::vector<std::string>{"a.cbl"}));
+  const bool sorting = window.columns().sortEnabled();
+  window.command(20064);
+  EXPECT_EQ(window.columns().sortEnabled(), !sorting);
+  window.command(20065);
+  EXPECT_FALSE(window.columns().refreshOn());
+  window.command(20013);
+  EXPECT_FALSE(window.showToolbar());
+  EXPECT_FALSE(window.projectToolBar().isVisible());
+  window.command(20018);
+  EXPECT_EQ(window.toolbarStyle(), 2);
+  TraceCapture capture(2);
+  window.command(12345);
+  EXPECT_TRUE(contains(capture.lines(), "Unexpected message id=12345"));
+}
+
+TEST_F(ProjectWindows, SystemCloseIsRefusedWhileAnOptionsDialogIsOpen) {
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl"});
+  window.setActiveOptionsDialogs(1);
+  static_cast<IFrameWindow &>(window).close();
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+  ASSERT_EQ(project->window(), &window);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.infoLine().text(), IPHMessageText(16422).str());
+  // The close command does not ask.
+  window.command(20059);
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+  EXPECT_EQ(project->window(), nullptr);
+  project = IPHProject::Ptr();
+}
+
+// Cancels the file dialog.
+int CALLBACK cancelDialog(const ORX_MODAL_INFO *, void *context) {
+  ++*static_cast<int *>(context);
+  return 0;
+}
+
+TEST_F(ProjectWindows, OpenProjectLeavesTheCurrentDirectory) {
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl"});
+  const std::filesystem::path before = std::filesystem::current_path();
+  int dialogs = 0;
+  OrxSetModalScript(cancelDialog, &dialogs);
+  const DWORD boxes = OrxMessageBoxCount();
+  // The project's folder, as the project names it, may not be made
+  // current here (its name is kept in lower case): the failure is shown.
+  const bool done = window.command(20030);
+  OrxSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  if (done) {
+    EXPECT_EQ(dialogs, 1);
+  } else {
+    ASSERT_EQ(OrxMessageBoxCount(), boxes + 1);
+    ORX_MESSAGE_BOX_RECORD record{};
+    ASSERT_TRUE(OrxGetMessageBoxRecord(boxes, &record));
+    EXPECT_NE(std::string(record.text).find("could not be made the current directory"),
+              std::string::npos);
+  }
 }
 
 } // namespace
