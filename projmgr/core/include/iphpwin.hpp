@@ -64,6 +64,9 @@ public:
   const IString &hostness() const { return hostness_; }
   unsigned long size() const { return size_; }
   bool isFolder() const { return isFolder_; }
+  // The date or time the record field FIELD holds (a date or time field).
+  IDate dateOf(IPHColumnElement::RecordField field) const;
+  ITime timeOf(IPHColumnElement::RecordField field) const;
   const IPointerHandle &icon() const { return icon_; }
   void setIcon(const IPointerHandle &icon) { icon_ = icon; }
 
@@ -114,6 +117,18 @@ public:
 
   private:
     IString filter_;
+  };
+
+  // Orders records on one column of the container.
+  class SortItems : public IContainerControl::CompareFn {
+  public:
+    SortItems(IContainerColumn *column, bool ascending);
+    int isEqual(IContainerObject *first, IContainerObject *second,
+                IContainerControl *container) const override;
+
+  private:
+    IContainerColumn *column_;
+    int direction_;
   };
 
   // How the container presents the records, from the view and the

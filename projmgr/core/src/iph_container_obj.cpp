@@ -77,3 +77,25 @@ void IPHContainerObj::processOpen(IPHProjectWindow &, IPHProject::Ptr project) {
     ITHROW(IPHNotFoundError(IPHMessageText(16413, fullName_.data()).data(), 0));
   tool->run(project, *file_, project->defaultDir());
 }
+
+IDate IPHContainerObj::dateOf(IPHColumnElement::RecordField field) const {
+  switch (field) {
+  case IPHColumnElement::creationDateField:
+    return creationDate_;
+  case IPHColumnElement::accessDateField:
+    return accessDate_;
+  default:
+    return writeDate_;
+  }
+}
+
+ITime IPHContainerObj::timeOf(IPHColumnElement::RecordField field) const {
+  switch (field) {
+  case IPHColumnElement::creationTimeField:
+    return creationTime_;
+  case IPHColumnElement::accessTimeField:
+    return accessTime_;
+  default:
+    return writeTime_;
+  }
+}

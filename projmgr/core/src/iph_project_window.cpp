@@ -326,6 +326,16 @@ void IPHProjectWindow::refreshView(bool reload, bool force) {
       project_->refreshAllFiles();
     addFiles();
     setView();
+    if (columns_.sortEnabled()) {
+      const unsigned long position = columns_.getSortColumn();
+      if (position == 0 || position > container_->columns().size()) {
+        trace.write("No column set to sort on");
+      } else {
+        trace.write("Sorting column: " + IString(position - 1));
+        container_->sort(
+            SortItems(container_->columns()[position - 1], project_->SortAscending() != 0));
+      }
+    }
     container_->setRefreshOff(false);
     container_->refresh();
   }
@@ -423,6 +433,43 @@ void IPHProjectWindow::clearSubmenu(unsigned long id) {
       return;
     }
   }
+}
+
+IPHProjectWindow::SortItems::SortItems(IContainerColumn *column, bool ascending)
+    : column_(column), direction_(ascending ? 1 : -1) {}
+
+int IPHProjectWindow::SortItems::isEqual(IContainerObject *first, IContainerObject *second,
+                                         IContainerControl *) const {
+  IPHTrace trace("IPHProjectWindow::SortItems::isEqual(ICnrObj*,ICnrObj*,ICnrCtl*) const", 3,
+                 kComponent);
+  using F = IPHColumnElement;
+  const auto *a = static_cast<const IPHContainerObj *>(first);
+  const auto *b = static_cast<const IPHContainerObj *>(second);
+  const auto field = static_cast<F::RecordField>(column_->field());
+  auto sign = [](auto left, auto right) { return left < right ? -1 : right < left ? 1 : 0; };
+  int order = 0;
+  switch (field) {
+  case F::sizeField:
+    order = sign(a->size(), b->size());
+    break;
+  case F::writeDateField:
+  case F::creationDateField:
+  case F::accessDateField:
+    order = sign(a->dateOf(field), b->dateOf(field));
+    break;
+  case F::writeTimeField:
+  case F::creationTimeField:
+  case F::accessTimeField:
+    order = sign(a->timeOf(field), b->timeOf(field));
+    break;
+  case F::iconField:
+    trace.write("Column type not recognized, no sorting performed");
+    return 0;
+  default:
+    order = sign(first->fieldText(field), second->fieldText(field));
+    break;
+  }
+  return order * direction_;
 }
 
 bool IPHProjectWindow::isDrcppProject() const {

@@ -491,4 +491,19 @@ TEST_F(ProjectWindows, OpenProjectLeavesTheCurrentDirectory) {
   }
 }
 
+TEST_F(ProjectWindows, SortingDescendingOnSizePutsTheLargestFirst) {
+  // Key 13 is the size column.
+  IPHProjectWindow &window =
+      open({{"view", "details"}, {"sortcolumn", "13"}, {"sortascending", "no"}, {"sort", "yes"}},
+           {"Src/a.cbl"});
+  writeBytes(fixture.dir + "/Mixed/Src/b.cbl", "xxx");
+  writeBytes(fixture.dir + "/Mixed/Src/c.cbl", "xx");
+  window.columns().setSortEnabled(true);
+  window.refreshView(true, true);
+  const unsigned long position = window.columns().getSortColumn();
+  ASSERT_NE(position, 0u);
+  ASSERT_EQ(window.columns().elementAtPosition(position).GetOffset(), IPHColumnElement::sizeField);
+  EXPECT_EQ(texts(window.container()), (std::vector<std::string>{"b.cbl", "c.cbl", "a.cbl"}));
+}
+
 } // namespace
