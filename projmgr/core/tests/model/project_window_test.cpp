@@ -506,4 +506,16 @@ TEST_F(ProjectWindows, SortingDescendingOnSizePutsTheLargestFirst) {
   EXPECT_EQ(texts(window.container()), (std::vector<std::string>{"b.cbl", "c.cbl", "a.cbl"}));
 }
 
+TEST_F(ProjectWindows, ClosingStoresTheViewSettingsIntoTheProjectFile) {
+  IPHProjectWindow &window = open({{"view", "details"}, {"infoline", "yes"}}, {"Src/a.cbl"});
+  window.command(20005);
+  window.command(20011);
+  window.close();
+  EXPECT_EQ(project->view(), 2);
+  EXPECT_EQ(project->showInfoLine(), 0);
+  const std::string text = readBytes(fixture.project);
+  EXPECT_NE(text.find("tree"), std::string::npos) << text;
+  project = IPHProject::Ptr();
+}
+
 } // namespace
