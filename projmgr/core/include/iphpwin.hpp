@@ -1,13 +1,108 @@
-// The project window as the project model sees it.
+// The project window: a frame whose client is a container of the project's
+// files in the icon, tree or details view, with the menu bar, the project,
+// filter and actions tool bars, fly-over help and an info line.
 #pragma once
 
+#include "iphcollist.hpp"
 #include "iphprj.hpp"
+#include "iphwsave.hpp"
 
+#include <icnrctl.hpp>
+#include <icnrhdr.hpp>
+#include <icnrobj.hpp>
+#include <idate.hpp>
+#include <iframe.hpp>
+#include <iframe_handler.hpp>
+#include <ihandler.hpp>
+#include <imenu_handler.hpp>
+#include <itime.hpp>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+struct HMENU__;
+class IComboBox;
+class IDynamicLinkLibrary;
+class IFlyOverHelpHandler;
+class IFlyText;
+class IMenuBar;
+class IMultiCellCanvas;
 class IPHFile;
+class IPHProjectMenuCfg;
+class IPHProjPopUpCfg;
 class IPHSolutionConfig;
+class IPHToolBarCfg;
+class IStaticText;
+class IToolBar;
+class IToolBarButton;
 class IWindow;
 
-class IPHProjectWindow {
+// The resource library of the project manager's windows.
+using IPHResource = IDynamicLinkLibrary;
+
+class IPHProjectWindow;
+
+// One record of the file container: a file of the project, or a folder of
+// the tree view. Its text fields are numbered by IPHColumnElement's record
+// fields.
+class IPHContainerObj : public IContainerObject {
+public:
+  explicit IPHContainerObj(IPHFile *file);
+  IPHContainerObj(const IString &text, const IPointerHandle &icon);
+
+  void GetDetails(IPHFile *file);
+  // Runs the file's default action in the project's default directory;
+  // IPHNotFoundError 16413 when the file has none.
+  void processOpen(IPHProjectWindow &window, IPHProject::Ptr project);
+
+  IPHFile *file() const { return file_; }
+  const IString &name() const { return name_; }
+  const IString &fullName() const { return fullName_; }
+  const IString &location() const { return location_; }
+  const IString &hostness() const { return hostness_; }
+  unsigned long size() const { return size_; }
+  bool isFolder() const { return isFolder_; }
+  // The date or time the record field FIELD holds (a date or time field).
+  IDate dateOf(IPHColumnElement::RecordField field) const;
+  ITime timeOf(IPHColumnElement::RecordField field) const;
+  const IPointerHandle &icon() const { return icon_; }
+  void setIcon(const IPointerHandle &icon) { icon_ = icon; }
+
+private:
+  IPHFile *file_ = nullptr;
+  IString name_;
+  ITime writeTime_;
+  IDate writeDate_;
+  unsigned long size_ = 0;
+  IString extension_;
+  IString attributes_;
+  IString fullName_;
+  ITime accessTime_;
+  IDate accessDate_;
+  ITime creationTime_;
+  IDate creationDate_;
+  IString location_;
+  IString hostness_;
+  bool isFolder_ = false;
+  IPointerHandle icon_;
+};
+
+// The folder index of the tree view: a folder record by its exact
+// directory text.
+class IPHDirElement {
+public:
+  IPHDirElement(IPHContainerObj *folder, IString key) : key_(key), folder_(folder) {}
+  const IString &key() const { return key_; }
+  IPHContainerObj *folder() const { return folder_; }
+
+private:
+  IString key_;
+  IPHContainerObj *folder_;
+};
+
+class IPHProjectWindow : public IFrameWindow {
 public:
   // Whether a record of the file container is shown under a filter: ";"
   // separated name patterns ("*", "?") and hostness elements ("<..."),
@@ -24,23 +119,48 @@ public:
     IString filter_;
   };
 
-  // Builds and shows the window of PROJECT and keeps a handle to it.
-  explicit IPHProjectWindow(const IPHProject::Ptr &project);
-  IPHProjectWindow(const IPHProjectWindow &) = delete;
-  IPHProjectWindow &operator=(const IPHProjectWindow &) = delete;
-  // Tells the project, then releases the handle.
-  virtual ~IPHProjectWindow();
+  // Orders records on one column of the container.
+  class SortItems : public IContainerControl::CompareFn {
+  public:
+    SortItems(IContainerColumn *column, bool ascending);
+    int isEqual(IContainerObject *first, IContainerObject *second,
+                IContainerControl *container) const override;
 
+  private:
+    IContainerColumn *column_;
+    int direction_;
+  };
+
+  // How the container presents the records, from the view and the
+  // project's icon view size and type.
+  enum Presentation {
+    iconPresentation,
+    flowedIconPresentation,
+    textPresentation,
+    flowedTextPresentation,
+    namePresentation,
+    treeIconPresentation,
+    treeTextPresentation,
+    detailsPresentation
+  };
+
+  // Builds and shows the window of PROJECT.
+  explicit IPHProjectWindow(const IPHProject::Ptr &project);
+  // Stores the view settings into the project, tears the window down and
+  // tells the project.
+  ~IPHProjectWindow() override;
+
+  static IPHResource *resourceLib();
+
+  void addFiles();
   void refreshView(bool reload, bool force);
+  void setView();
   void refreshMenus();
-  // Closes the frame; the window's teardown follows.
+  // Ends the window's life at once (the frame's close request does so on
+  // the next turn of the message loop).
   void close();
-  void show();
-  bool isMinimized() const;
-  void restore();
-  void setFocus();
-  // The frame that owns the window's boxes; null for the desktop.
-  IWindow *frame() const;
+  // The frame that owns the window's boxes.
+  IWindow *frame() const { return const_cast<IPHProjectWindow *>(this); }
 
   IPHSolutionConfig *solution() const { return solution_; }
   void setSolution(IPHSolutionConfig *solution) { solution_ = solution; }
@@ -50,9 +170,157 @@ public:
   int activeOptionsDialogs() const { return optionsDialogs_; }
   void setActiveOptionsDialogs(int count) { optionsDialogs_ = count; }
 
+  // Menus, pop-ups and tool bars.
+  bool menuShowing(IMenuEvent &event, ISubmenu &submenu);
+  // Builds and shows the container's pop-up menu for the record OBJECT (null:
+  // the container's background) at AT; false when no menu is shown.
+  bool handlePopUpEvent(IContainerObject *object, const IPoint &at);
+  bool setupSelectedMenu(ISubmenu &submenu);
+  void controlMenuItems();
+  void projectRenamed();
+  void refreshToolbar();
+  IPHProjPopUpCfg *popUpCfg() const { return popUpCfg_.get(); }
+  bool showInfoLine() const { return showInfoLine_; }
+  bool showToolbar() const { return showToolbar_; }
+  bool showHoverHelp() const { return showHoverHelp_; }
+  int toolbarStyle() const { return toolbarStyle_; }
+
+  // Commands of the menus, tool bars and accelerators; false when an
+  // exception was shown.
+  bool command(unsigned long id);
+  bool handleEvent(unsigned long id);
+  void handleToolAccelerator(unsigned long id);
+  // The system menu's commands; true for Close, refused while busy.
+  bool systemCommand(unsigned long command);
+  // Enter on a record opens its file.
+  void enter(IContainerObject *object);
+
+  // The tree view keeps expanded folders expanded across refreshes.
+  void treeExpanded(IPHContainerObj *folder);
+  void treeCollapsed(IPHContainerObj *folder);
+
+  int view() const { return view_; }
+  Presentation presentation() const { return presentation_; }
+  bool showsMiniIcons() const { return miniIcons_; }
+  bool showsTreeLines() const { return treeLines_; }
+  IContainerControl &container() const { return *container_; }
+  IMenuBar &menuBar() const { return *menuBar_; }
+  IToolBar &projectToolBar() const { return *projectBar_; }
+  IToolBar &actionsToolBar() const { return *actionsBar_; }
+  IComboBox &filterBox() const { return *filterBox_; }
+  IStaticText &infoLine() const { return *infoLine_; }
+  IPHColList &columns() { return columns_; }
+  IPHWindowSave &placement() { return placement_; }
+
 private:
+  class CloseHandler : public IFrameHandler {
+  public:
+    explicit CloseHandler(IPHProjectWindow &window) : window_(window) { handleEventsFor(&window); }
+    bool dispatchHandlerEvent(IEvent &event) override;
+
+  protected:
+    bool closed(IFrameEvent &event) override;
+
+  private:
+    IPHProjectWindow &window_;
+  };
+
+  class MenuHdr : public IMenuHandler {
+  public:
+    explicit MenuHdr(IPHProjectWindow &window) : window_(window) { handleEventsFor(&window); }
+
+  protected:
+    bool menuShowing(IMenuEvent &event, ISubmenu &submenu) override {
+      return window_.menuShowing(event, submenu);
+    }
+
+  private:
+    IPHProjectWindow &window_;
+  };
+  // The container's pop-up requests.
+  class CnrMenuHdr : public ICnrHandler {
+  public:
+    CnrMenuHdr(IPHProjectWindow *window, IContainerControl *container);
+    ~CnrMenuHdr() override;
+
+  protected:
+    bool popupMenuRequest(ICnrMenuEvent &event) override;
+
+  private:
+    IPHProjectWindow *window_;
+    IContainerControl *container_;
+  };
+
+  // Removes every item of MENU, separators too.
+  static void clearItems(HMENU__ *menu);
+  // The same for the menu bar's submenu ID.
+  void clearSubmenu(unsigned long id);
+  class CommandHdr : public IHandler {
+  public:
+    explicit CommandHdr(IPHProjectWindow &window) : window_(window) { handleEventsFor(&window); }
+    bool dispatchHandlerEvent(IEvent &event) override;
+
+  private:
+    IPHProjectWindow &window_;
+  };
+  class CnrHdr : public ICnrHandler {
+  public:
+    CnrHdr(IPHProjectWindow &window, IContainerControl &container);
+    ~CnrHdr() override;
+
+  protected:
+    bool enter(ICnrEvent &event) override;
+
+  private:
+    IPHProjectWindow &window_;
+    IContainerControl &container_;
+  };
+  // Raises the busy count for its life.
+  struct Busy {
+    explicit Busy(int &count) : count_(count) { ++count_; }
+    ~Busy() { --count_; }
+    int &count_;
+  };
+
+  bool isDrcppProject() const;
+  void addTopFolder(IPHContainerObj *folder);
+  void addColumns();
+  IToolBarButton *addButton(unsigned long id, unsigned long text, unsigned long bitmap);
+
   IPHProject::Ptr project_;
+  std::unique_ptr<IMenuBar> menuBar_;
+  // The client and the info line go after the tool bars, whose removal
+  // lays the frame out.
+  std::unique_ptr<IMultiCellCanvas> canvas_;
+  std::unique_ptr<IContainerControl> container_;
+  std::unique_ptr<IStaticText> infoLine_;
+  std::unique_ptr<IToolBar> projectBar_;
+  std::unique_ptr<IToolBar> filterBar_;
+  std::unique_ptr<IComboBox> filterBox_;
+  std::unique_ptr<IToolBar> actionsBar_;
+  std::unique_ptr<IPHToolBarCfg> toolBarCfg_;
+  std::unique_ptr<IPHProjPopUpCfg> popUpCfg_;
+  std::unique_ptr<IPHProjectMenuCfg> projectMenu_;
   IPHSolutionConfig *solution_ = nullptr;
+  bool showInfoLine_ = true, showToolbar_ = true, showHoverHelp_ = true;
+  int toolbarStyle_ = 0;
+  bool isDBCS_ = false;
+  // Before the placement: the placement is stored before the close.
+  CloseHandler closeHandler_{*this};
+  IPHWindowSave placement_;
+  IPHColList columns_;
+  std::vector<std::unique_ptr<IContainerColumn>> columnDefinitions_;
+  std::unique_ptr<IFlyText> flyText_;
+  std::unique_ptr<IFlyOverHelpHandler> flyOver_;
+  bool flyOverOn_ = false;
+  int view_ = 0;
   int optionsDialogs_ = 0;
+  std::set<IString> expandedFolders_;
+  Presentation presentation_ = detailsPresentation;
+  bool miniIcons_ = false, treeLines_ = true;
   unsigned long nextButtonId_ = 7500;
+  std::unique_ptr<MenuHdr> menuHdr_;
+  std::unique_ptr<CnrMenuHdr> cnrMenuHdr_;
+  std::unique_ptr<CommandHdr> commandHdr_;
+  std::unique_ptr<CnrHdr> cnrHdr_;
 };

@@ -3,12 +3,12 @@
 // dialog and requests whose texts lie outside the area.
 #include "argdump.h"
 #include "iph_initdlg.hpp"
-#include "iph_interim.hpp"
 #include "project_files.h"
 #include "trace_capture.h"
 
 #include <iphmsg.hpp>
 #include <iphprj.hpp>
+#include <iphpwin.hpp>
 #include <iphsem.hpp>
 #include <phobjw.hpp>
 #include <phreqarea.hpp>
@@ -65,7 +65,7 @@ protected:
   void SetUp() override {
     OrxResetMessageBoxes();
     window_ = std::make_unique<PHObjectWindow>();
-    made_ = iphInterimCounts().windowsMade;
+    made_ = windowsOpen();
   }
   void TearDown() override {
     if (PHObjectHandler::xinitDlg != nullptr) {
@@ -78,7 +78,13 @@ protected:
     while (PeekMessageA(&drained, nullptr, 0, 0, PM_REMOVE)) {
     }
   }
-  int opened() const { return iphInterimCounts().windowsMade - made_; }
+  static int windowsOpen() {
+    int count = 0;
+    for (IPHProject *project : IPHProject::openProjects())
+      count += project->window() != nullptr ? 1 : 0;
+    return count;
+  }
+  int opened() const { return windowsOpen() - made_; }
 
   std::unique_ptr<PHObjectWindow> window_;
   int made_ = 0;
@@ -169,11 +175,15 @@ TEST_F(RequestHandling, UnknownCommandAndEmptyRefreshShowTheirMessages) {
 
 TEST_F(RequestHandling, RefreshReachesOpenProjects) {
   ProjectFixture fixture;
+  IPHProject::find(fixture.project.c_str())->RefreshOn(1);
   sendRequest({fixture.project + ";", "", std::nullopt});
   ASSERT_EQ(opened(), 1);
-  const int before = iphInterimCounts().refreshViews + iphInterimCounts().refreshViewsForced;
+  IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
+  const unsigned long before = project->window()->container().objectCount();
+  // A new file of the project's directory shows after the refresh.
+  writeBytes(fixture.dir + "/Mixed/Src/fresh.cbl", "x");
   sendRequest({";" + fixture.project + ";", " refresh", std::nullopt});
-  EXPECT_EQ(iphInterimCounts().refreshViews + iphInterimCounts().refreshViewsForced, before + 1);
+  EXPECT_EQ(project->window()->container().objectCount(), before + 1);
   EXPECT_TRUE(boxes().empty());
 }
 

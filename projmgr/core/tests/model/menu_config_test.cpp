@@ -218,8 +218,9 @@ TEST(CorvaneMenu, WriteConfigSkipsListedProjectActionsTextually) {
 }
 
 TEST(CorvaneMenu, WrittenNamesReadBackUnchanged) {
-  auto solution = solutionWith({{"FileTools::Back\\slash", {{"title", "B"}, {"program", "b"}, {"input", "Any"}}},
-                                {"CorvaneMenu::Item1", {{"tool", "Back\\slash"}}}});
+  auto solution = solutionWith(
+      {{"FileTools::Back\\slash", {{"title", "B"}, {"program", "b"}, {"input", "Any"}}},
+       {"CorvaneMenu::Item1", {{"tool", "Back\\slash"}}}});
   IPHCorvaneMenuCfg corvane(solution.get());
   ASSERT_EQ(corvane.entries().size(), 1u);
   const std::string file = testFolder() + "/written.slx";
@@ -396,17 +397,20 @@ TEST(ToolBar, ButtonsTakeTheWindowsIdentifiersAndTheirTexts) {
   EXPECT_EQ(described->tools()[1].bitmapId, 0u);
 
   IPHProjectWindow window(project);
+  // The window's own actions tool bar took 7500 and 7501.
+  ASSERT_EQ(window.actionsToolBar().buttons().size(), 2u);
+  EXPECT_NE(window.actionsToolBar().buttonWithId(7501), nullptr);
   IFrameWindow frame(2000, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(400, 300)));
   IInfoArea info(&frame);
   IFlyOverHelpHandler flyOver(nullptr, &info);
   flyOver.handleEventsFor(&frame);
   auto bar = std::make_unique<IToolBar>(2034, &frame);
   auto copy = std::make_unique<IPHToolBarCfg>(*described, window, *bar, flyOver);
-  EXPECT_EQ(copy->first(), 7500u);
-  EXPECT_EQ(copy->last(), 7501u);
+  EXPECT_EQ(copy->first(), 7502u);
+  EXPECT_EQ(copy->last(), 7503u);
   ASSERT_EQ(bar->buttons().size(), 2u);
-  IToolBarButton *build = bar->buttonWithId(7500);
-  IToolBarButton *compile = bar->buttonWithId(7501);
+  IToolBarButton *build = bar->buttonWithId(7502);
+  IToolBarButton *compile = bar->buttonWithId(7503);
   ASSERT_NE(build, nullptr);
   ASSERT_NE(compile, nullptr);
   EXPECT_EQ(build->text(), "B");
@@ -423,10 +427,10 @@ TEST(ToolBar, ButtonsTakeTheWindowsIdentifiersAndTheirTexts) {
   copy.reset();
   bar = std::make_unique<IToolBar>(2034, &frame);
   copy = std::make_unique<IPHToolBarCfg>(*described, window, *bar, flyOver);
-  EXPECT_EQ(copy->first(), 7502u);
-  EXPECT_EQ(copy->last(), 7503u);
-  EXPECT_TRUE(copy->inRange(7503));
-  EXPECT_FALSE(copy->inRange(7501));
+  EXPECT_EQ(copy->first(), 7504u);
+  EXPECT_EQ(copy->last(), 7505u);
+  EXPECT_TRUE(copy->inRange(7505));
+  EXPECT_FALSE(copy->inRange(7503));
   flyOver.stopHandlingEventsFor(&frame);
   copy.reset();
   bar.reset();
@@ -460,9 +464,9 @@ TEST(MenuActions, ProjectMenuButtonsAndFileMenuRunTheirActions) {
   IFlyOverHelpHandler flyOver;
   IToolBar bar(2034, &frame);
   IPHToolBarCfg buttons(*solution.getToolBarCfg(), window, bar, flyOver);
-  ASSERT_EQ(buttons.first(), 7500u);
-  buttons.run(7500, window, project, home.c_str()); // a file action's button runs nothing
-  buttons.run(7501, window, project, home.c_str());
+  ASSERT_EQ(buttons.first(), 7502u);                // after the window's own two buttons
+  buttons.run(7502, window, project, home.c_str()); // a file action's button runs nothing
+  buttons.run(7503, window, project, home.c_str());
   EXPECT_EQ(go.arguments(), (std::vector<std::string>{go.program(), "-go"}));
 
   IPHProjPopUpCfg files(&frame, false, nullptr);

@@ -1,7 +1,6 @@
 // Projects: settings and window settings read from the file, setters, the
 // environment, handles and the table of open projects, new project files,
 // closing all projects and moving to a new solution.
-#include "iph_interim.hpp"
 #include "project_files.h"
 #include "test_support.h"
 #include "trace_capture.h"
@@ -14,6 +13,8 @@
 
 #include <iphexcpt.hpp>
 #include <iphmsg.hpp>
+
+#include <imenu.hpp>
 
 #include <windows.h>
 
@@ -301,13 +302,12 @@ TEST(Project, NewSolutionRefreshesEveryWindowOnce) {
   project->openWindow();
   IPHSolutionConfig *old = project->solution();
   IPHSolutionConfig *fresh = IPHSolutionConfig::refresh("proj.slx");
-  const int forced = iphInterimCounts().refreshViewsForced;
-  const int menus = iphInterimCounts().refreshMenus;
+  const std::vector<unsigned long> projectItems = project->window()->menuBar().itemIds(20001);
   IPHProject::updateSolnCfgs(old, fresh);
   EXPECT_EQ(project->solution(), fresh);
   EXPECT_EQ(project->window()->solution(), fresh);
-  EXPECT_EQ(iphInterimCounts().refreshViewsForced, forced + 1);
-  EXPECT_EQ(iphInterimCounts().refreshMenus, menus + 1);
+  // The project actions are put in afresh, not added to the old ones.
+  EXPECT_EQ(project->window()->menuBar().itemIds(20001), projectItems);
   TraceCapture capture(3);
   IString name = fixture.project.c_str();
   IPHProject::requestPHAction(static_cast<IPHProject::RequestType>(1), name);

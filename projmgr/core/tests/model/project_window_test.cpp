@@ -1,0 +1,521 @@
+// The project window: its records in the icon, tree and details views, the
+// menus and tool bars it builds from the solution, the view settings it
+// reads and stores, and its close.
+#include "argdump.h"
+#include "project_files.h"
+#include "test_support.h"
+#include "trace_capture.h"
+
+#include <iphexcpt.hpp>
+#include <iphfile.hpp>
+#include <iphmenucfg.hpp>
+#include <iphmsg.hpp>
+#include <iphprj.hpp>
+#include <iphpwin.hpp>
+#include <iphsoln.hpp>
+
+#include <ilistctl.hpp>
+#include <imenu.hpp>
+#include <imenu_handler.hpp>
+#include <itoolbar.hpp>
+
+#include <win32/gdi.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> texts(const IContainerControl &container,
+                               IContainerObject *parent = nullptr) {
+  std::vector<std::string> names;
+  for (IContainerObject *object : container.childObjects(parent))
+    names.push_back(object->iconText());
+  return names;
+}
+
+std::vector<unsigned long> buttonIds(const IToolBar &bar) {
+  std::vector<unsigned long> ids;
+  for (IToolBarButton *button : bar.buttons())
+    ids.push_back(button->commandId());
+  return ids;
+}
+
+IPHContainerObj *folderNamed(const IContainerControl &container, const std::string &name) {
+  for (IContainerObject *object : container.childObjects())
+    if (object->iconText() == name)
+      return static_cast<IPHContainerObj *>(object);
+  return nullptr;
+}
+
+// The submenu ID anywhere in MENU, or null.
+HMENU submenuOf(HMENU menu, unsigned long id) {
+  for (int position = 0; position < GetMenuItemCount(menu); ++position) {
+    HMENU sub = GetSubMenu(menu, position);
+    if (sub == nullptr)
+      continue;
+    if (ISubmenu(sub).id() == id)
+      return sub;
+    if (HMENU inner = submenuOf(sub, id))
+      return inner;
+  }
+  return nullptr;
+}
+
+// Leaves each menu shown without a choice and keeps its item lines.
+int CALLBACK keepMenu(const ORX_MODAL_INFO *info, void *context) {
+  static_cast<std::vector<std::string> *>(context)->push_back(info->text);
+  return 0;
+}
+
+// A project window opened through its project; its image is kept when the
+// test fails.
+class ProjectWindows : public ::testing::Test {
+protected:
+  // A project whose ConfigInfo section holds CONFIG and whose directories
+  // are DIRS ("Src" when empty), with the files FILES under Mixed.
+  IPHProjectWindow &open(const std::vector<std::pair<std::string, std::string>> &config,
+                         const std::vector<std::string> &files, std::string dirs = "",
+                         const std::string &type = "proj.slx") {
+    for (const std::string &file : files) {
+      std::filesystem::create_directories(
+          std::filesystem::path(fixture.dir + "/Mixed/" + file).parent_path());
+      writeBytes(fixture.dir + "/Mixed/" + file, "x");
+    }
+    if (dirs.empty())
+      dirs = fixture.dir + "/Mixed/Src";
+    std::vector<Section> sections = fixture.common();
+    sections[0].keys = {{"name", "Payroll"}, {"type", type}};
+    sections[2].keys = {{"defaultDir", fixture.dir + "/Mixed/Src"}, {"dirs", dirs}};
+    Section info{"ConfigInfo", {}};
+    for (const auto &[key, value] : config)
+      info.keys.push_back({key, value});
+    sections.push_back(info);
+    writeBytes(fixture.project, sectionKeyText(sections));
+    project = IPHProject::find(fixture.project.c_str());
+    project->openWindow();
+    return *project->window();
+  }
+  void TearDown() override {
+    if (project && project->window() != nullptr) {
+      if (HasFailure())
+        saveWindowImage(project->window()->handle(),
+                        (fixture.dir + "/" +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png")
+                            .c_str());
+      project->window()->close();
+    }
+  }
+
+  ProjectFixture fixture;
+  IPHProject::Ptr project;
+};
+
+TEST_F(ProjectWindows, DetailsViewShowsEveryFileWithTheConfiguredColumns) {
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl", "Src/b.cbl"});
+  EXPECT_EQ(window.view(), 3);
+  EXPECT_EQ(window.presentation(), IPHProjectWindow::detailsPresentation);
+  EXPECT_TRUE(window.container().isDetailsView());
+  EXPECT_EQ(window.title(), IPHMessageText(2).str() + " - Payroll");
+  // The thirteen default columns, in the column list's order and headings.
+  const auto &columns = window.container().columns();
+  ASSERT_EQ(columns.size(), window.columns().numberOfElements());
+  EXPECT_EQ(columns.size(), 13u);
+  for (unsigned long position = 1; position <= columns.size(); ++position) {
+    const IPHColumnElement &element = window.columns().elementAtPosition(position);
+    EXPECT_EQ(columns[position - 1]->field(), static_cast<unsigned long>(element.GetOffset()));
+  }
+  ASSERT_EQ(window.container().objectCount(), 2u);
+  auto *record = static_cast<IPHContainerObj *>(window.container().childObjects()[0]);
+  ASSERT_NE(record->file(), nullptr);
+  EXPECT_FALSE(record->isFolder());
+  EXPECT_EQ(record->fieldText(IPHColumnElement::fullNameField), record->file()->fullName().str());
+  EXPECT_EQ(record->fieldText(IPHColumnElement::sizeField), "1");
+  EXPECT_EQ(record->fieldText(IPHColumnElement::hostnessField), IPHMessageText(85).str());
+  EXPECT_EQ(record->fieldText(IPHColumnElement::locationField), record->file()->location().str());
+}
+
+TEST_F(ProjectWindows, IconViewPresentationsFromSizeAndType) {
+  struct Case {
+    const char *size, *type;
+    IPHProjectWindow::Presentation presentation;
+  } cases[] = {{"none", "flowed", IPHProjectWindow::flowedTextPresentation},
+               {"large", "flowed", IPHProjectWindow::flowedIconPresentation},
+               {"none", "nonflowed", IPHProjectWindow::textPresentation},
+               {"small", "nonflowed", IPHProjectWindow::iconPresentation}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.size) + " " + c.type);
+    IPHProjectWindow &window = open(
+        {{"view", "icon"}, {"icon view size", c.size}, {"icon view type", c.type}}, {"Src/a.cbl"});
+    EXPECT_EQ(window.presentation(), c.presentation);
+    EXPECT_EQ(window.showsMiniIcons(), std::string(c.size) == "small");
+    EXPECT_EQ(texts(window.container()), (std::vector<std::string>{"a.cbl"}));
+    window.close();
+    project = IPHProject::Ptr();
+  }
+}
+
+TEST_F(ProjectWindows, WithoutBuildKenningTheProjectBarHoldsRefreshAndSettings) {
+  IPHProjectWindow &window = open({}, {"Src/a.cbl"});
+  EXPECT_EQ(buttonIds(window.projectToolBar()), (std::vector<unsigned long>{2037, 2036}));
+  EXPECT_EQ(window.projectToolBar().buttonWithId(2037)->text(), IPHMessageText(50).str());
+  EXPECT_NE(window.projectToolBar().buttonWithId(2036)->bitmap(), nullptr);
+  // The options submenu lost Build Kenning's item and holds the solution's
+  // (none here).
+  EXPECT_FALSE(window.menuBar().hasItem(20032));
+  EXPECT_TRUE(window.menuBar().itemIds(20020).empty());
+  // The project actions' submenu: only the fixed close items.
+  EXPECT_EQ(window.menuBar().itemIds(20001), (std::vector<unsigned long>{0, 20059, 20060}));
+}
+
+TEST_F(ProjectWindows, WithBuildKenningTheProjectBarStartsWithItsButton) {
+  writeBytes(fixture.dir + "/Config/proj.slx",
+             sectionKeyText(minimalSolution(
+                 {{"Types::Any", {{"mask", "*"}}}, {"BuildKenning", {{"use", "yes"}}}})));
+  BuildKenningAnswer::install(1);
+  IPHProjectWindow &window = open({}, {"Src/a.cbl"});
+  BuildKenningAnswer::install(0);
+  EXPECT_EQ(buttonIds(window.projectToolBar()), (std::vector<unsigned long>{2035, 2037, 2036}));
+  EXPECT_TRUE(window.menuBar().hasItem(20032));
+}
+
+TEST_F(ProjectWindows, TreeViewFilesUnderTheFolderOfTheirDirectory) {
+  const std::string src = fixture.dir + "/Mixed/Src";
+  IPHProjectWindow &window = open({{"view", "tree"}}, {"Src/a.cbl", "Src/b.cbl"});
+  EXPECT_EQ(window.presentation(), IPHProjectWindow::treeIconPresentation);
+  const IContainerControl &container = window.container();
+  EXPECT_EQ(texts(container), (std::vector<std::string>{src}));
+  IPHContainerObj *folder = folderNamed(container, src);
+  ASSERT_NE(folder, nullptr);
+  EXPECT_TRUE(folder->isFolder());
+  EXPECT_EQ(folder->file(), nullptr);
+  // Both files of the location share its one folder record.
+  EXPECT_EQ(texts(container, folder), (std::vector<std::string>{"a.cbl", "b.cbl"}));
+  EXPECT_TRUE(container.isCollapsed(folder));
+  const IPointerHandle closed = folder->icon();
+
+  // An expanded folder is expanded again, open, after a refresh.
+  window.treeExpanded(folder);
+  const IPointerHandle opened = folder->icon();
+  window.refreshView(true, true);
+  folder = folderNamed(window.container(), src);
+  ASSERT_NE(folder, nullptr);
+  EXPECT_FALSE(window.container().isCollapsed(folder));
+  EXPECT_EQ(folder->icon(), opened);
+  window.treeCollapsed(folder);
+  window.refreshView(false, true);
+  folder = folderNamed(window.container(), src);
+  EXPECT_TRUE(window.container().isCollapsed(folder));
+  EXPECT_EQ(folder->icon(), closed);
+}
+
+TEST_F(ProjectWindows, TreeViewTracesADirectoryThatIsNone) {
+  const std::string missing = fixture.dir + "/Mixed/Gone";
+  TraceCapture capture(2);
+  IPHProjectWindow &window =
+      open({{"view", "tree"}}, {"Src/a.cbl"}, fixture.dir + "/Mixed/Src;" + missing);
+  EXPECT_TRUE(contains(capture.lines(), "invalid directory: " + missing));
+  EXPECT_EQ(folderNamed(window.container(), missing), nullptr);
+}
+
+TEST_F(ProjectWindows, RefreshWithoutForceHonoursTheRefreshSwitch) {
+  IPHProjectWindow &window = open({{"view", "details"}, {"refresh", "no"}}, {"Src/a.cbl"});
+  writeBytes(fixture.dir + "/Mixed/Src/b.cbl", "x");
+  const IPointerHandle pointer = window.mousePointer();
+  window.refreshView(true, false);
+  EXPECT_EQ(window.container().objectCount(), 1u);
+  EXPECT_EQ(window.mousePointer(), pointer);
+  window.refreshView(true, true);
+  EXPECT_EQ(window.container().objectCount(), 2u);
+}
+
+TEST_F(ProjectWindows, FilterTextOfTheProjectHidesOtherFiles) {
+  IPHProjectWindow &window =
+      open({{"view", "details"}, {"filter", "*.CBL"}}, {"Src/a.cbl", "Src/b.txt"});
+  EXPECT_EQ(texts(window.container()), (std::vector<std::string>{"a.cbl"}));
+  project->filter("*");
+  window.refreshView(false, true);
+  EXPECT_EQ(texts(window.container()), (std::vector<std::string>{"a.cbl", "b.txt"}));
+}
+
+TEST_F(ProjectWindows, OpeningARecordWithoutDefaultActionRaises16413) {
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl"});
+  auto *record = static_cast<IPHContainerObj *>(window.container().childObjects()[0]);
+  try {
+    record->processOpen(window, project);
+    FAIL() << "no exception";
+  } catch (const IPHNotFoundError &error) {
+    EXPECT_EQ(std::string(error.text()), IPHMessageText(16413, record->fullName().data()).str());
+  }
+}
+
+TEST_F(ProjectWindows, SystemCloseEndsTheWindowOnTheNextTurn) {
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl"});
+  // The system close hides the frame; the window goes on the next turn.
+  static_cast<IFrameWindow &>(window).close();
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+  EXPECT_EQ(project->window(), nullptr);
+  project = IPHProject::Ptr();
+}
+
+TEST_F(ProjectWindows, PopUpOnAFolderBeepsAndShowsNoMenu) {
+  IPHProjectWindow &window = open({{"view", "tree"}}, {"Src/a.cbl"});
+  std::vector<std::string> shown;
+  OrxSetModalScript(keepMenu, &shown);
+  const DWORD beeps = OrxBeepCount();
+  IContainerObject *folder = window.container().childObjects()[0];
+  EXPECT_FALSE(window.handlePopUpEvent(folder, IPoint(5, 5)));
+  EXPECT_EQ(window.popUpCfg(), nullptr);
+  ASSERT_EQ(OrxBeepCount(), beeps + 1);
+  DWORD frequency = 0, duration = 0;
+  ASSERT_TRUE(OrxGetBeep(beeps, &frequency, &duration));
+  EXPECT_EQ(frequency, 500u);
+  EXPECT_EQ(duration, 200u);
+  EXPECT_TRUE(shown.empty());
+
+  // A file record offers the file's actions; the background the project's.
+  IContainerObject *file = window.container().childObjects(folder)[0];
+  EXPECT_TRUE(window.handlePopUpEvent(file, IPoint(5, 5)));
+  ASSERT_NE(window.popUpCfg(), nullptr);
+  std::vector<IPHFile *> files;
+  window.popUpCfg()->files().getFiles(files);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0]->name().str(), "a.cbl");
+  EXPECT_TRUE(window.handlePopUpEvent(nullptr, IPoint(5, 5)));
+  OrxSetModalScript(nullptr, nullptr);
+  // The project pop-up without project actions has no items: not shown.
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(OrxBeepCount(), beeps + 1);
+}
+
+TEST_F(ProjectWindows, PopUpOnAnUnselectedFileTakesThatFileOnly) {
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl", "Src/b.cbl"});
+  std::vector<std::string> shown;
+  OrxSetModalScript(keepMenu, &shown);
+  const auto records = window.container().childObjects();
+  window.container().setSelected(records[0]).setSelected(records[1]);
+  EXPECT_TRUE(window.handlePopUpEvent(records[1], IPoint(5, 5)));
+  std::vector<IPHFile *> files;
+  window.popUpCfg()->files().getFiles(files);
+  EXPECT_EQ(files.size(), 2u);
+  window.container().setSelected(records[1], false);
+  EXPECT_TRUE(window.handlePopUpEvent(records[1], IPoint(5, 5)));
+  window.popUpCfg()->files().getFiles(files);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0]->name().str(), "b.cbl");
+  OrxSetModalScript(nullptr, nullptr);
+}
+
+TEST_F(ProjectWindows, MenuStatesFollowTheViewAndTheSettings) {
+  IPHProjectWindow &window =
+      open({{"view", "details"}, {"toolbar", "yes"}, {"toolbar style", "text"}}, {"Src/a.cbl"});
+  EXPECT_TRUE(window.menuBar().isItemEnabled(20004));
+  EXPECT_TRUE(window.menuBar().isItemEnabled(20005));
+  EXPECT_FALSE(window.menuBar().isItemEnabled(20061));
+  EXPECT_TRUE(window.menuBar().isItemEnabled(20026));
+
+  ISubmenu style(submenuOf(window.menuBar().handle(), 20015));
+  ASSERT_NE(style.handle(), nullptr);
+  IMenuEvent showing(IEvent(&window, 0, 0, 0), 20015);
+  window.menuShowing(showing, style);
+  EXPECT_EQ(window.toolbarStyle(), 1);
+  EXPECT_FALSE(style.isItemChecked(20016));
+  EXPECT_TRUE(style.isItemChecked(20017));
+  EXPECT_FALSE(style.isItemChecked(20018));
+
+  ISubmenu bar(submenuOf(window.menuBar().handle(), 20012));
+  IMenuEvent barShowing(IEvent(&window, 0, 0, 0), 20012);
+  window.menuShowing(barShowing, bar);
+  EXPECT_TRUE(bar.isItemChecked(20013));
+  EXPECT_TRUE(bar.isItemEnabled(20015));
+}
+
+TEST_F(ProjectWindows, SelectedFilesMenuWithNothingSelectedIsDisabled) {
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl"});
+  ISubmenu selected(submenuOf(window.menuBar().handle(), 20002));
+  ASSERT_NE(selected.handle(), nullptr);
+  IMenuEvent showing(IEvent(&window, 0, 0, 0), 20002);
+  window.menuShowing(showing, selected);
+  const std::vector<unsigned long> ids = selected.itemIds();
+  ASSERT_FALSE(ids.empty());
+  for (unsigned long id : ids) {
+    if (id != 0) {
+      EXPECT_FALSE(selected.isItemEnabled(id)) << id;
+    }
+  }
+  // With a file selected the same items are enabled.
+  window.container().setSelected(window.container().childObjects()[0]);
+  window.menuShowing(showing, selected);
+  EXPECT_EQ(selected.itemIds(), ids);
+  EXPECT_TRUE(selected.isItemEnabled(ids[0]));
+}
+
+TEST_F(ProjectWindows, HiddenToolBarsHideTheInfoLineToo) {
+  IPHProjectWindow &window = open({{"view", "details"}, {"toolbar", "no"}}, {"Src/a.cbl"});
+  EXPECT_FALSE(window.showToolbar());
+  EXPECT_FALSE(window.projectToolBar().isVisible());
+  EXPECT_FALSE(window.actionsToolBar().isVisible());
+  EXPECT_FALSE(window.infoLine().isVisible());
+}
+
+TEST_F(ProjectWindows, NewSolutionShowsExactlyItsProjectActions) {
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl"});
+  IPHSolutionConfig *old = project->solution();
+  writeBytes(fixture.dir + "/Config/proj.slx",
+             sectionKeyText(minimalSolution(
+                 {{"Types::Any", {{"mask", "*"}}},
+                  {"ProjectTools::Go", {{"title", "Go"}, {"program", "go.exe"}}},
+                  {"ProjectTools::Stop", {{"title", "Stop"}, {"program", "stop.exe"}}},
+                  {"ProjectMenu::Item1", {{"tool", "Go"}}},
+                  {"ProjectMenu::Item2", {{"tool", "Stop"}}},
+                  {"ToolBar::Item1", {{"tool", "Go"}, {"scope", "project"}}}})));
+  IPHSolutionConfig *fresh = IPHSolutionConfig::refresh("proj.slx");
+  IPHProject::updateSolnCfgs(old, fresh);
+  EXPECT_EQ(window.menuBar().itemIds(20001),
+            (std::vector<unsigned long>{0, 20400, 20401, 0, 20059, 20060}));
+  EXPECT_EQ(window.menuBar().itemText(20401), "Stop");
+  ASSERT_EQ(buttonIds(window.actionsToolBar()), (std::vector<unsigned long>{7500}));
+}
+
+// The dump's entries: arguments, "", environment, "", working directory.
+std::vector<std::string> dumpEntries(const std::string &program) {
+  const std::string all = readBytes(program + ".dump");
+  std::vector<std::string> entries;
+  size_t at = 0;
+  while (at < all.size()) {
+    const size_t end = all.find('\0', at);
+    entries.push_back(all.substr(at, end - at));
+    if (end == std::string::npos)
+      break;
+    at = end + 1;
+  }
+  return entries;
+}
+
+TEST_F(ProjectWindows, AcceleratorWithoutSelectedFilesRunsTheProjectAction) {
+  const std::string home = fixture.dir + "/Mixed/Src";
+  const ArgDump go(home, "GO.EXE");
+  writeBytes(fixture.dir + "/Config/proj.slx",
+             sectionKeyText(minimalSolution(
+                 {{"Types::Any", {{"mask", "*.cbl"}}},
+                  {"ProjectTools::Go",
+                   {{"title", "Go"}, {"program", go.program()}, {"accelerator", "A"}}}})));
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl"});
+  EXPECT_TRUE(window.container().selectedObjects().empty());
+  EXPECT_TRUE(window.command(20033));
+  const std::vector<std::string> entries = dumpEntries(go.program());
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.front(), go.program());
+  EXPECT_EQ(std::filesystem::canonical(entries.back()), std::filesystem::canonical(home));
+
+  TraceCapture capture(2);
+  window.command(20034);
+  EXPECT_TRUE(contains(capture.lines(), "No project tool found for accel=B"));
+}
+
+TEST_F(ProjectWindows, ViewSortAndRefreshCommands) {
+  IPHProjectWindow &window = open({{"view", "details"}, {"refresh", "yes"}}, {"Src/a.cbl"});
+  window.command(20005);
+  EXPECT_EQ(window.view(), 2);
+  EXPECT_FALSE(window.menuBar().isItemEnabled(20005));
+  EXPECT_FALSE(window.menuBar().isItemEnabled(20026));
+  EXPECT_EQ(texts(window.container()), (std::vector<std::string>{fixture.dir + "/Mixed/Src"}));
+  window.command(20004);
+  EXPECT_EQ(window.view(), 1);
+  EXPECT_EQ(texts(window.container()), (std::vector<std::string>{"a.cbl"}));
+  const bool sorting = window.columns().sortEnabled();
+  window.command(20064);
+  EXPECT_EQ(window.columns().sortEnabled(), !sorting);
+  window.command(20065);
+  EXPECT_FALSE(window.columns().refreshOn());
+  window.command(20013);
+  EXPECT_FALSE(window.showToolbar());
+  EXPECT_FALSE(window.projectToolBar().isVisible());
+  window.command(20018);
+  EXPECT_EQ(window.toolbarStyle(), 2);
+  TraceCapture capture(2);
+  window.command(12345);
+  EXPECT_TRUE(contains(capture.lines(), "Unexpected message id=12345"));
+}
+
+TEST_F(ProjectWindows, SystemCloseIsRefusedWhileAnOptionsDialogIsOpen) {
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl"});
+  window.setActiveOptionsDialogs(1);
+  static_cast<IFrameWindow &>(window).close();
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+  ASSERT_EQ(project->window(), &window);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.infoLine().text(), IPHMessageText(16422).str());
+  // The close command does not ask.
+  window.command(20059);
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+  EXPECT_EQ(project->window(), nullptr);
+  project = IPHProject::Ptr();
+}
+
+// Cancels the file dialog.
+int CALLBACK cancelDialog(const ORX_MODAL_INFO *, void *context) {
+  ++*static_cast<int *>(context);
+  return 0;
+}
+
+TEST_F(ProjectWindows, OpenProjectLeavesTheCurrentDirectory) {
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl"});
+  const std::filesystem::path before = std::filesystem::current_path();
+  int dialogs = 0;
+  OrxSetModalScript(cancelDialog, &dialogs);
+  const DWORD boxes = OrxMessageBoxCount();
+  // The project's folder, as the project names it, may not be made
+  // current here (its name is kept in lower case): the failure is shown.
+  const bool done = window.command(20030);
+  OrxSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  if (done) {
+    EXPECT_EQ(dialogs, 1);
+  } else {
+    ASSERT_EQ(OrxMessageBoxCount(), boxes + 1);
+    ORX_MESSAGE_BOX_RECORD record{};
+    ASSERT_TRUE(OrxGetMessageBoxRecord(boxes, &record));
+    EXPECT_NE(std::string(record.text).find("could not be made the current directory"),
+              std::string::npos);
+  }
+}
+
+TEST_F(ProjectWindows, SortingDescendingOnSizePutsTheLargestFirst) {
+  // Key 13 is the size column.
+  IPHProjectWindow &window =
+      open({{"view", "details"}, {"sortcolumn", "13"}, {"sortascending", "no"}, {"sort", "yes"}},
+           {"Src/a.cbl"});
+  writeBytes(fixture.dir + "/Mixed/Src/b.cbl", "xxx");
+  writeBytes(fixture.dir + "/Mixed/Src/c.cbl", "xx");
+  window.columns().setSortEnabled(true);
+  window.refreshView(true, true);
+  const unsigned long position = window.columns().getSortColumn();
+  ASSERT_NE(position, 0u);
+  ASSERT_EQ(window.columns().elementAtPosition(position).GetOffset(), IPHColumnElement::sizeField);
+  EXPECT_EQ(texts(window.container()), (std::vector<std::string>{"b.cbl", "c.cbl", "a.cbl"}));
+}
+
+TEST_F(ProjectWindows, ClosingStoresTheViewSettingsIntoTheProjectFile) {
+  IPHProjectWindow &window = open({{"view", "details"}, {"infoline", "yes"}}, {"Src/a.cbl"});
+  window.command(20005);
+  window.command(20011);
+  window.close();
+  EXPECT_EQ(project->view(), 2);
+  EXPECT_EQ(project->showInfoLine(), 0);
+  const std::string text = readBytes(fixture.project);
+  EXPECT_NE(text.find("tree"), std::string::npos) << text;
+  project = IPHProject::Ptr();
+}
+
+} // namespace
