@@ -3,6 +3,7 @@
 #pragma once
 
 #include "nmac_types.h"
+#include "nmac_values.h"
 #include "pp_conditions.hpp"
 #include "pp_control_block.h"
 
@@ -67,6 +68,11 @@ struct RunState {
   bool end_of_input = false;
 
   void *name_table = nullptr;
+  NAME_ENTRY *name_pool[kPoolBuckets] = {};
+  POOL_STRING *string_pool[kPoolBuckets] = {};
+  EXP_ENTRY stack[kStackEntries + 1] = {}; // entries 1..383
+  int32_t stack_top = 0;
+  bool underscore_ok = false; // the lexer's underscore flag
   char *token_text = nullptr;
   char *work_area = nullptr;
 

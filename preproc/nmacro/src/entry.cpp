@@ -4,6 +4,8 @@
 #include "nmac_run.h"
 #include "pp_pli_services.hpp"
 
+#include <exception>
+
 namespace nmac {
 namespace {
 
@@ -101,6 +103,12 @@ void runMakro(PP_CONTROL_BLOCK *control, pp::PliServices &pli) {
       addIntegerInsert(condition.oncode());
       QUEUE_MESSAGE(3948);
       EXIT_TO_DRIVER();
+    } catch (const pp::BlockExit &) {
+      throw;
+    } catch (const std::exception &) {
+      // A failure below (a run-time entry not available) is an internal error, never a crash
+      // of the compiler.
+      LOGIC_ERROR("ORXMAKRO");
     }
   });
   state.exit_label = nullptr;

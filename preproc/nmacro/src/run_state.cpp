@@ -107,12 +107,12 @@ void EXIT_TO_DRIVER() {
 }
 
 void LOGIC_ERROR(const char *name, int32_t length) {
-  // A length-prefixed copy that lives to the end of the run.
-  auto *copy = static_cast<char *>(GET_STORAGE(length + 2));
-  const int16_t length16 = static_cast<int16_t>(length);
-  std::memcpy(copy, &length16, 2);
-  std::memcpy(copy + 2, name, static_cast<size_t>(length));
-  addNameInsert(copy);
+  RunState &state = run();
+  state.insert_count = 0;
+  if (state.name_table)
+    addNameInsert(INTERN_IN_TABLE(state.name_table, name, length));
+  else
+    addStringInsert(name, length);
   QUEUE_MESSAGE(3997);
   EXIT_TO_DRIVER();
 }
