@@ -2,6 +2,7 @@
 // of it uses. One record per run, reached through run().
 #pragma once
 
+#include "nmac_lexer.h"
 #include "nmac_types.h"
 #include "nmac_values.h"
 #include "pp_conditions.hpp"
@@ -73,6 +74,17 @@ struct RunState {
   EXP_ENTRY stack[kStackEntries + 1] = {}; // entries 1..383
   int32_t stack_top = 0;
   bool underscore_ok = false; // the lexer's underscore flag
+
+  // The lexer: token ring (entries 1..4000), its indexes, the persistent
+  // reader state and the previous-token text word.
+  LEX_TOKEN *ring = nullptr; // ring[0] is entry 1
+  int16_t ring_current = 0;
+  int16_t ring_fill = 0;
+  bool lex_primed = false;
+  char lex_char = 0;
+  uint8_t lex_class = 1;
+  int32_t lex_char_position = 0;
+  const int16_t *previous_text = nullptr;
   char *token_text = nullptr;
   char *work_area = nullptr;
 

@@ -4,13 +4,6 @@
 #include <cstring>
 
 namespace nmac {
-namespace {
-
-// The facility's own character classes; the lexer gives them their meaning.
-const uint8_t kOwnClasses[256] = {};
-
-} // namespace
-
 void parseOptionString() {
   RunState &state = run();
   const PP_CONTROL_BLOCK &control = *state.control;
@@ -70,7 +63,7 @@ void initialiseRun() {
   state.left_margin = options.left_margin;
   state.right_margin = options.right_margin;
   state.fold_table = options.fold_table;
-  const uint8_t *own = kOwnClasses;
+  const uint8_t *own = lexerClassTable();
   for (int i = 0; i < 256; ++i)
     state.class_table[i] =
         static_cast<uint8_t>(own[i] | (options.class_table ? options.class_table[i] : 0));
@@ -81,6 +74,9 @@ void initialiseRun() {
 
   state.token_text = static_cast<char *>(GET_STORAGE(kTokenTextSize));
   state.work_area = static_cast<char *>(GET_STORAGE(kWorkAreaSize));
+  state.ring =
+      static_cast<LEX_TOKEN *>(GET_STORAGE(static_cast<int32_t>(sizeof(LEX_TOKEN)) * kRingEntries));
+  state.ring_current = state.ring_fill = 0;
 }
 
 } // namespace nmac
