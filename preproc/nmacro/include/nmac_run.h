@@ -19,6 +19,8 @@ class PliServices;
 
 namespace nmac {
 
+struct TXT_NODE;
+
 constexpr int kNameBuckets = 383;
 constexpr int32_t kTokenTextSize = 65536;
 constexpr int32_t kWorkAreaSize = 262143;
@@ -85,6 +87,14 @@ struct RunState {
   uint8_t lex_class = 1;
   int32_t lex_char_position = 0;
   const int16_t *previous_text = nullptr;
+  const char *lex_char_at = nullptr; // where the pending character lies in its record
+  SRC_RECORD *record = nullptr;      // the record being read
+
+  // The statement parser: the text bounds of the last run, the lists open.
+  SRC_RECORD *text_first = nullptr;
+  SRC_RECORD *text_last = nullptr;
+  TXT_NODE *list = nullptr;
+  std::vector<TXT_NODE *> sublists;
   char *token_text = nullptr;
   char *work_area = nullptr;
 

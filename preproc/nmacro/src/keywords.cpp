@@ -38,14 +38,14 @@ int16_t longForm(int16_t number) {
     return VOC_DECLARE;
   case VOC_DEACT:
     return VOC_DEACTIVATE;
-  case VOC_DIM:
-    return VOC_DIMENSION;
   case VOC_EXT:
     return VOC_EXTERNAL;
   case VOC_INT:
     return VOC_INTERNAL;
   case VOC_MAR:
     return VOC_MARGINS;
+  case VOC_OTHER:
+    return VOC_OTHERWISE;
   case VOC_PROC:
     return VOC_PROCEDURE;
   case VOC_STMT:

@@ -68,6 +68,7 @@ void advance() {
   RunState &s = run();
   char c;
   if (s.chars && s.chars < s.chars_end) {
+    s.lex_char_at = s.chars;
     c = *s.chars++;
   } else {
     if (s.end_of_input) {
@@ -76,6 +77,7 @@ void advance() {
       return;
     }
     c = NEXT_SOURCE_RECORD();
+    s.lex_char_at = s.chars ? s.chars - 1 : nullptr;
     if (s.end_of_input) {
       s.lex_char = 0;
       s.lex_class = CLASS_EOF;

@@ -88,6 +88,7 @@ char NEXT_SOURCE_RECORD() {
     return 0;
   }
   unit->cursor = record->next;
+  state.record = record;
   state.position = makePosition(record->file, record->line);
   const int32_t first = std::max<int32_t>(state.left_margin, 1) - 1;
   const int32_t last = std::min<int32_t>(record->text_length, state.right_margin);
