@@ -60,8 +60,9 @@ struct RunState {
   bool storage_refused = false;
 
   int32_t unit_count = 0;
-  int32_t scan_level = 0;
-  int32_t invocation_level = 0;
+  int32_t scope = 0;         // the current scan-level word
+  int32_t outer_scope = 0;   // the outer scan-level word
+  bool names_active = false; // some name was activated, declared or replaced
   SRC_UNIT *unit = nullptr;
   int32_t process_count = 0;
 

@@ -67,8 +67,8 @@ void phaseDriver() {
     parseGroups(*state.unit);
     SCAN_A_TREE(state.unit->root);
     ++state.unit_count;
-    state.scan_level = state.unit_count;
-    state.invocation_level = state.unit_count;
+    state.scope = state.unit_count;
+    state.outer_scope = state.unit_count;
   }
 }
 
