@@ -53,5 +53,10 @@ constexpr uint8_t nestedKind(uint8_t n) { return static_cast<uint8_t>(0x80 + (n 
 // run state's text bounds), a listing directive or a macro statement (its
 // list). DEPTH is the procedure depth.
 void NEXT_ITEM(int depth, int16_t &item_class, TXT_NODE *&statement);
+// Starts reading a unit afresh at its scan cursor.
+void resetStatementParser();
+
+// Builds the group tree of the current unit into its root.
+void PARSE_GROUPS();
 
 } // namespace nmac

@@ -140,8 +140,7 @@ bool READ_UNIT();
 // character, or 0 (and sets end_of_input) when none is left.
 char NEXT_SOURCE_RECORD();
 
-// Phases after reading (group parser, tree executor).
-void parseGroups(SRC_UNIT &unit);
+// Runs the group tree of a unit.
 void SCAN_A_TREE(GRP_NODE *root);
 
 // Runs all phases of one call.

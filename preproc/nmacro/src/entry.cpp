@@ -1,6 +1,7 @@
 // ORXMAKRO: the order of the phases, the ON-units and the exit label.
 #include "nmac_entry.h"
 
+#include "nmac_parser.h"
 #include "nmac_run.h"
 #include "pp_pli_services.hpp"
 
@@ -64,7 +65,7 @@ void phaseDriver() {
   bool more = true;
   while (more) {
     more = READ_UNIT();
-    parseGroups(*state.unit);
+    PARSE_GROUPS();
     SCAN_A_TREE(state.unit->root);
     ++state.unit_count;
     state.scope = state.unit_count;

@@ -947,6 +947,11 @@ void resumeText() {
 
 } // namespace
 
+void resetStatementParser() {
+  restartLexer();
+  run().sublists.clear();
+}
+
 void NEXT_ITEM(int depth, int16_t &item_class, TXT_NODE *&statement_list) {
   RunState &s = run();
   statement_list = nullptr;
