@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -293,6 +295,36 @@ TEST_F(DriverTest, RefusedGetQueues3997AndEndsWithSixteen) {
     EXPECT_EQ(local.blocksHeld(), 0u);
     EXPECT_TRUE(local.findings().empty());
   }
+}
+
+TEST_F(DriverTest, ConditionEndsTheRunThroughItsOnUnit) {
+  // A constant too large for FIXED raises SIZE while the statement is parsed.
+  compiler.setSource({" %X = 1E20;", " %Y = 2;"});
+  compiler.run(entry);
+  EXPECT_EQ(compiler.control()->return_code, 12);
+  // Both severity 3: in queue order.
+  ASSERT_EQ(issuedNumbers(), (std::vector<int32_t>{3006, 3927, 3948}));
+  EXPECT_EQ(compiler.messages()[2].inserts, (std::vector<std::string>{"1='SIZE'", "2='340'"}));
+  EXPECT_EQ(compiler.messages()[2].line, 1);
+  EXPECT_EQ(compiler.blocksHeld(), 0u);
+  EXPECT_TRUE(compiler.findings().empty());
+}
+
+TEST(OrxnmacLibrary, ExportsOnlyOrxmakro) {
+  const char *bin = std::getenv("ORX_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  const std::string command = std::string("nm -D --defined-only ") + bin + "/orxnmac.so";
+  FILE *pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::vector<std::string> symbols;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::string text(line);
+    text.erase(text.find_last_not_of("\n") + 1);
+    symbols.push_back(text.substr(text.rfind(' ') + 1));
+  }
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(symbols, std::vector<std::string>{"ORXMAKRO"});
 }
 
 } // namespace
