@@ -2,6 +2,7 @@
 // statements from the token ring as text lists.
 #include "nmac_parser.h"
 #include "nmac_run.h"
+#include "orxwstb.h"
 
 #include <cstring>
 #include <string>
@@ -244,10 +245,25 @@ void numberItem(bool negative) {
   consume();
 }
 
+// A character string written with the suffix E is kept in EBCDIC.
+const int16_t *stringValue(const LEX_TOKEN &token) {
+  const int16_t *text = token.text;
+  const char *chars = reinterpret_cast<const char *>(text + 1);
+  const int16_t length = *text;
+  const bool ebcdic = token.kind == LEX_STRING && length >= 3 && chars[length - 1] == 'E' &&
+                      (chars[length - 2] == '\'' || chars[length - 2] == '"');
+  if (!ebcdic || !token.string_value)
+    return token.string_value;
+  std::string value(reinterpret_cast<const char *>(token.string_value + 1),
+                    static_cast<size_t>(*token.string_value));
+  ORXPBA2E(value.data(), static_cast<int32_t>(value.size()));
+  return INTERN_IN_TABLE(run().name_table, value.data(), static_cast<int32_t>(value.size()));
+}
+
 void stringItem() {
   const LEX_TOKEN &token = current();
   TXT_NODE *node = append(TXT_STRING);
-  node->operand1 = reinterpret_cast<intptr_t>(token.string_value);
+  node->operand1 = reinterpret_cast<intptr_t>(stringValue(token));
   node->operand2 = token.kind == LEX_STRING ? 8 : token.kind == LEX_BIT_STR ? 9 : 13;
   node->operand3 = token.value;
   consume();

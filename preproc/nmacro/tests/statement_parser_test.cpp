@@ -166,5 +166,11 @@ TEST_F(ParserTest, ReferencesWithOmittedArguments) {
                                  "EXPR[#1] *]] REF[F ARGS[* EXPR[#2]]])]] lex11"}});
 }
 
+TEST_F(ParserTest, StringWithSuffixEIsKeptInEbcdic) {
+  const auto got = items({" %X = 'A1 'E || 'A1 ';"});
+  // A 0xC1, 1 0xF1, blank 0x40.
+  expectItems(got, {{CLASS_STMT, "ASSIGN[REF[X] set15 EXPR[op26('\xC1\xF1\x40' 'A1 ')]] lex11"}});
+}
+
 } // namespace
 } // namespace nmac::test
