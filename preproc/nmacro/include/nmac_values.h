@@ -90,6 +90,8 @@ struct PackedBits {
   int32_t bits;
   bool invalid;
 };
+// The value of a hexadecimal digit, or -1.
+int hexDigitValue(char c);
 PackedBits PACK_BITS_1(const char *text, int32_t length, uint8_t *target);
 PackedBits PACK_BITS_3(const char *text, int32_t length, uint8_t *target);
 PackedBits PACK_BITS_4(const char *text, int32_t length, uint8_t *target);

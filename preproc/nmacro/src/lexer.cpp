@@ -52,15 +52,6 @@ bool isDigit(uint8_t cls) { return cls >= 24 && cls <= 26; }
 bool isNameChar(uint8_t cls) {
   return isLetter(cls) || isDigit(cls) || cls == CLASS_UNDERSCORE || cls == CLASS_EXTRA;
 }
-int hexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  return -1;
-}
 
 // ---- Character reader
 
@@ -489,8 +480,8 @@ void string(LEX_TOKEN &token, Text &text) {
       QUEUE_MESSAGE(3920);
     uint32_t natural = 0;
     for (size_t i = 0; i < value.size() && i < 8; ++i)
-      if (hexValue(value[i]) >= 0)
-        natural = natural * 16 + static_cast<uint32_t>(hexValue(value[i]));
+      if (hexDigitValue(value[i]) >= 0)
+        natural = natural * 16 + static_cast<uint32_t>(hexDigitValue(value[i]));
     token.kind = LEX_NATURAL;
     token.value = 4;
     token.natural = natural;

@@ -496,6 +496,17 @@ void bound() {
   closeSublist();
 }
 
+// RETURNS (CHARACTER or FIXED).
+void returnsClause() {
+  keywordItem(VOC_RETURNS);
+  require(LEX_LPAREN);
+  const int16_t type = keyword();
+  if (type != VOC_CHARACTER && type != VOC_FIXED)
+    throw SyntaxError{};
+  keywordItem(type);
+  require(LEX_RPAREN);
+}
+
 void attributes() {
   openSublist(TXT_ATTRIBUTES_LIST);
   for (;;) {
@@ -519,13 +530,7 @@ void attributes() {
         require(LEX_RPAREN);
       }
     } else if (k == VOC_RETURNS) {
-      keywordItem(k);
-      require(LEX_LPAREN);
-      const int16_t type = keyword();
-      if (type != VOC_CHARACTER && type != VOC_FIXED)
-        throw SyntaxError{};
-      keywordItem(type);
-      require(LEX_RPAREN);
+      returnsClause();
     } else {
       break;
     }
@@ -803,13 +808,7 @@ Parsed procedureStatement() {
   for (;;) {
     const int16_t k = keyword();
     if (k == VOC_RETURNS) {
-      keywordItem(k);
-      require(LEX_LPAREN);
-      const int16_t type = keyword();
-      if (type != VOC_CHARACTER && type != VOC_FIXED)
-        throw SyntaxError{};
-      keywordItem(type);
-      require(LEX_RPAREN);
+      returnsClause();
     } else if (k == VOC_STATEMENT || k == VOC_CHARACTER || k == VOC_FIXED) {
       keywordItem(k);
     } else {

@@ -140,6 +140,7 @@ struct Bound {
   int32_t upper;
 };
 
+// The bounds of a declaration; NAME is reported with the repairs (0: none).
 std::vector<Bound> evaluateBounds(const int16_t *name, const TXT_NODE *bounds) {
   std::vector<Bound> out;
   int32_t dimension = 0;
@@ -153,15 +154,19 @@ std::vector<Bound> evaluateBounds(const int16_t *name, const TXT_NODE *bounds) {
     if (values.size() == 2) {
       bound.lower = values[0];
       if (bound.upper < bound.lower) {
-        addNameInsert(name);
-        addIntegerInsert(dimension);
-        QUEUE_MESSAGE(3545);
+        if (name) {
+          addNameInsert(name);
+          addIntegerInsert(dimension);
+          QUEUE_MESSAGE(3545);
+        }
         std::swap(bound.lower, bound.upper);
       }
     } else if (bound.upper < 1) {
-      addNameInsert(name);
-      addIntegerInsert(dimension);
-      QUEUE_MESSAGE(3517);
+      if (name) {
+        addNameInsert(name);
+        addIntegerInsert(dimension);
+        QUEUE_MESSAGE(3517);
+      }
       bound.upper = 1;
     }
     out.push_back(bound);
@@ -306,22 +311,7 @@ void declareExisting(SYM_ENTRY &entry, const DeclaredName &d) {
       match = false;
     if (dimensioned) {
       // Bounds are compared without their messages a second time.
-      std::vector<Bound> bounds;
-      for (const TXT_NODE *b : elements(d.bounds)) {
-        std::vector<int32_t> values;
-        for (const TXT_NODE *v : elements(nested(*b)))
-          if (v->kind == TXT_NUMBER)
-            values.push_back(numberValue(*v));
-        Bound bound{1, values.empty() ? 1 : values.back()};
-        if (values.size() == 2) {
-          bound.lower = values[0];
-          if (bound.upper < bound.lower)
-            std::swap(bound.lower, bound.upper);
-        } else if (bound.upper < 1) {
-          bound.upper = 1;
-        }
-        bounds.push_back(bound);
-      }
+      const std::vector<Bound> bounds = evaluateBounds(nullptr, d.bounds);
       if (!sameBounds(entry, bounds))
         match = false;
     }

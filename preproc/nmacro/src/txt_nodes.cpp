@@ -59,15 +59,6 @@ struct Radix {
 
 int binaryDigit(char c) { return c == '0' || c == '1' ? c - '0' : -1; }
 int octalDigit(char c) { return c >= '0' && c <= '7' ? c - '0' : -1; }
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  return -1;
-}
 
 PackedBits pack(const char *text, int32_t length, uint8_t *target, Radix radix) {
   PackedBits result{0, false};
@@ -96,6 +87,16 @@ PackedBits pack(const char *text, int32_t length, uint8_t *target, Radix radix) 
 
 } // namespace
 
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  return -1;
+}
+
 TXT_NODE *COPY_TXT_LIST(const TXT_NODE *list) {
   TXT_NODE *head = newNode(*list);
   for (const TXT_NODE *from = list->next; from != list; from = from->next) {
@@ -115,7 +116,7 @@ PackedBits PACK_BITS_3(const char *text, int32_t length, uint8_t *target) {
   return pack(text, length, target, {3, octalDigit});
 }
 PackedBits PACK_BITS_4(const char *text, int32_t length, uint8_t *target) {
-  return pack(text, length, target, {4, hexDigit});
+  return pack(text, length, target, {4, hexDigitValue});
 }
 
 } // namespace nmac

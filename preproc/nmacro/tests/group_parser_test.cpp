@@ -31,6 +31,15 @@ protected:
   bool started_ = false;
 };
 
+// A fixture run by hand, one per case of a table.
+struct GroupProbe : GroupParserTest {
+  void TestBody() override {}
+  using GroupParserTest::SetUp;
+  using GroupParserTest::TearDown;
+  using GroupParserTest::tree;
+  using RunFixture::queued;
+};
+
 struct TreeCase {
   const char *name;
   std::vector<std::string> source;
@@ -80,13 +89,7 @@ TEST(GroupParserTable, Trees) {
       {"end of input in a do", {" %DO; %X = 1;"}, "DO(SIMPLE{STMT STMT})", {3603}},
   };
   for (const auto &c : cases) {
-    struct Probe : GroupParserTest {
-      void TestBody() override {}
-      using GroupParserTest::SetUp;
-      using GroupParserTest::TearDown;
-      using GroupParserTest::tree;
-      using RunFixture::queued;
-    } t;
+    GroupProbe t;
     t.SetUp();
     EXPECT_EQ(t.tree(c.source), c.tree) << c.name;
     auto got = t.queued();
@@ -225,13 +228,7 @@ TEST(GroupParserModel, RandomNestings) {
       return out;
     };
     const std::string expected = members(0, false);
-    struct Probe : GroupParserTest {
-      void TestBody() override {}
-      using GroupParserTest::SetUp;
-      using GroupParserTest::TearDown;
-      using GroupParserTest::tree;
-      using RunFixture::queued;
-    } t;
+    GroupProbe t;
     t.SetUp();
     const std::string got = t.tree(source);
     ASSERT_EQ(got, expected) << "round " << round;
