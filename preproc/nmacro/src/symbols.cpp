@@ -419,14 +419,21 @@ SYM_ENTRY *DEFINE_LABEL(const int16_t *name, GRP_NODE *group) {
   return entry;
 }
 
-SYM_ENTRY *DEFINE_PROC_ENTRY(const int16_t *name, TXT_NODE *procedure) {
+// The entry a procedure name gets: a new one, or one only declared; 0 with
+// 3916 when the name is something else or a procedure with a body.
+SYM_ENTRY *procedureEntryFor(const int16_t *name) {
   SYM_ENTRY *entry = LOOKUP_SYMBOL(name);
   if (entry && (!(entry->kind & SYM_PROCEDURE) || entry->procedure)) {
     messageWithName(3916, name);
     return nullptr;
   }
+  return entry ? entry : NEW_SYMBOL(name);
+}
+
+SYM_ENTRY *DEFINE_PROC_ENTRY(const int16_t *name, TXT_NODE *procedure) {
+  SYM_ENTRY *entry = procedureEntryFor(name);
   if (!entry)
-    entry = NEW_SYMBOL(name);
+    return nullptr;
   entry->kind = SYM_PROCEDURE;
   entry->scan = SCAN_INACTIVE;
   entry->procedure = procedure;
@@ -481,13 +488,9 @@ SYM_ENTRY *DEFINE_PROC_ENTRY(const int16_t *name, TXT_NODE *procedure) {
 }
 
 SYM_ENTRY *DEFINE_SECONDARY_ENTRY(const int16_t *name, TXT_NODE *procedure, SYM_ENTRY *primary) {
-  SYM_ENTRY *entry = LOOKUP_SYMBOL(name);
-  if (entry && (!(entry->kind & SYM_PROCEDURE) || entry->procedure)) {
-    messageWithName(3916, name);
-    return nullptr;
-  }
+  SYM_ENTRY *entry = procedureEntryFor(name);
   if (!entry)
-    entry = NEW_SYMBOL(name);
+    return nullptr;
   SYM_ENTRY *next = entry->next;
   *entry = *primary;
   entry->name = name;
