@@ -421,7 +421,7 @@ SYM_ENTRY *DEFINE_LABEL(const int16_t *name, GRP_NODE *group) {
 
 // The entry a procedure name gets: a new one, or one only declared; 0 with
 // 3916 when the name is something else or a procedure with a body.
-SYM_ENTRY *procedureEntryFor(const int16_t *name) {
+static SYM_ENTRY *procedureEntryFor(const int16_t *name) {
   SYM_ENTRY *entry = LOOKUP_SYMBOL(name);
   if (entry && (!(entry->kind & SYM_PROCEDURE) || entry->procedure)) {
     messageWithName(3916, name);
