@@ -4,6 +4,7 @@
 #include "nmac_run.h"
 #include "orxwstb.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -227,6 +228,16 @@ int32_t fixedValue(const LEX_TOKEN &token) {
   if (value > 2147483647.0 || value < -2147483648.0)
     throw pp::PliCondition(pp::PLI_SIZE, 340, text);
   return static_cast<int32_t>(value);
+}
+
+// The decimal value of an interned digit text (not terminated), held at
+// 2^31 - 1.
+intptr_t decimalValue(const int16_t *text) {
+  int64_t value = 0;
+  const char *digits = reinterpret_cast<const char *>(text + 1);
+  for (int16_t i = 0; i < *text && digits[i] >= '0' && digits[i] <= '9'; ++i)
+    value = std::min<int64_t>(value * 10 + (digits[i] - '0'), INT32_MAX);
+  return static_cast<intptr_t>(value);
 }
 
 void numberItem(bool negative) {
@@ -763,8 +774,7 @@ Parsed keywordStatement(int16_t k) {
       if (kind() != LEX_INTEGER)
         throw SyntaxError{};
       TXT_NODE *node = append(TXT_INT);
-      node->operand1 = static_cast<intptr_t>(
-          std::strtol(reinterpret_cast<const char *>(current().text + 1), nullptr, 10));
+      node->operand1 = decimalValue(current().text);
       consume();
       require(LEX_RPAREN);
     }
