@@ -142,6 +142,8 @@ char NEXT_SOURCE_RECORD();
 
 // Runs the group tree of a unit.
 void SCAN_A_TREE(GRP_NODE *root);
+// Scans one text group and writes its output records.
+void ORXNSCN(GRP_NODE &group);
 
 // Runs all phases of one call.
 void phaseDriver();
