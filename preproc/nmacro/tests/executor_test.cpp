@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +115,33 @@ TEST_F(ExecutorTest, ActivatingAnUndeclaredNameIsReportedOnce) {
   EXPECT_EQ(messages(), (std::vector<int32_t>{3006, 3518}));
   EXPECT_EQ(compiler.messages()[1].inserts, std::vector<std::string>{"1='U'"});
   EXPECT_EQ(compiler.control()->return_code, 8);
+}
+
+std::string slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The bundled example: output, message stream and call log against the
+// reviewed golden file.
+TEST_F(ExecutorTest, ExampleRunMatchesItsGoldenStreams) {
+  const std::string root = std::getenv("ORX_SOURCE_DIR");
+  std::vector<std::string> source;
+  std::ifstream in(root + "/examples/preproc/nmacro/hello.pli");
+  for (std::string line; std::getline(in, line);)
+    source.push_back(line);
+  ASSERT_EQ(source.size(), 6u);
+  run(source);
+  const std::string text = "== output\n" + compiler.outputStream() + "== messages\n" +
+                           compiler.messageStream() + "== calls\n" + compiler.callLog();
+  const std::string golden = root + "/preproc/nmacro/tests/golden/hello.txt";
+  if (text != slurp(golden)) {
+    std::ofstream("hello.actual.txt") << text;
+    std::system(("diff -u '" + golden + "' hello.actual.txt").c_str());
+    ADD_FAILURE() << "streams differ from " << golden;
+  }
 }
 
 } // namespace
