@@ -193,11 +193,15 @@ bool IMenuHandler::menuShowing(IMenuEvent &, ISubmenu &) { return false; }
 bool IMenuHandler::menuEnded(IMenuEvent &) { return false; }
 bool IMenuHandler::menuSelected(IMenuEvent &) { return false; }
 
+bool ICommandHandler::systemCommand(ICommandEvent &) { return false; }
+
 bool ICommandHandler::dispatchHandlerEvent(IEvent &event) {
-  if (event.eventId() != WM_COMMAND)
+  constexpr unsigned long wmSysCommand = 0x0112;
+  if (event.eventId() != WM_COMMAND && event.eventId() != wmSysCommand)
     return false;
   ICommandEvent commandEvent(event);
-  const bool handled = command(commandEvent);
+  const bool handled =
+      event.eventId() == WM_COMMAND ? command(commandEvent) : systemCommand(commandEvent);
   event.setResult(commandEvent.result());
   return handled;
 }
