@@ -9,6 +9,7 @@
 #include <memory>
 
 class CadrellPage;
+class KenGuideBook;
 class FilePage;
 class LocnPage;
 class ProjectPage;
@@ -24,6 +25,7 @@ public:
     return *page_;
   }
   bool exists() const { return page_ != nullptr; }
+  Page *pageIfAny() const { return page_.get(); }
 
 private:
   unsigned long id_;
