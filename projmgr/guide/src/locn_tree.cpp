@@ -32,7 +32,9 @@ bool LocnPage::addDirectories(const IString &givenPath, bool isRoot, DirectoryNo
     }
     path.stripTrailing('\\');
     path += '\\';
-    IString searched = directory.qualifiedName();
+    // Probes go by the name as shown, so that their keys match the ones an
+    // expansion makes (the resolved name is the host's path).
+    IString searched = path;
     searched.stripTrailing('\\');
     const auto wanted = [](const IString &name) {
       return !name.isEmpty() && name != "." && name != ".." && name != "RECYCLED";
