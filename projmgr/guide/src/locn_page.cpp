@@ -196,12 +196,19 @@ bool LocnPage::selectDefaultDrive() {
 
 void LocnPage::report(const IString &text) { showMessage(text, this); }
 
-bool LocnPage::presetLocation() {
+bool LocnPage::templatesConfigured() {
   try {
     IString unused;
     templateDirectory(unused);
+    return true;
   } catch (const KenningCPPMAINNotSet &error) {
     report(error.text(0));
+    return false;
+  }
+}
+
+bool LocnPage::presetLocation() {
+  if (!templatesConfigured()) {
     selectDefaultDrive();
     if (auto *frame = dynamic_cast<IFrameWindow *>(book_))
       frame->close();
@@ -256,13 +263,8 @@ bool LocnPage::presetLocation() {
 }
 
 bool LocnPage::saveLocation() {
-  try {
-    IString unused;
-    templateDirectory(unused);
-  } catch (const KenningCPPMAINNotSet &error) {
-    report(error.text(0));
+  if (!templatesConfigured())
     return false;
-  }
   IString guideFile;
   guideFilePath(guideFile);
   const IString full = IPHFileSystem::fullName(guideFile);

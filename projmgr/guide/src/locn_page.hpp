@@ -67,6 +67,8 @@ protected:
 private:
   void selectDrivePrefix(char letter, bool fallBackToSecond);
   void report(const IString &text);
+  // False, after showing why, when there is no template directory.
+  bool templatesConfigured();
 
   IMultiCellCanvas fieldsArea;
   IStaticText nameLabel;

@@ -21,6 +21,9 @@ struct GuideFixture : ::testing::Test {
 
   void SetUp() override {
     dir = folder();
+    // Settings the guide stores stay with the test.
+    std::filesystem::create_directories(dir + "/config");
+    ::setenv("ORX_CONFIG_DIR", (dir + "/config").c_str(), 1);
     for (char letter : {'C', 'D'}) {
       const std::string root = drive(letter);
       std::filesystem::create_directories(root);
@@ -50,6 +53,12 @@ struct GuideFixture : ::testing::Test {
   static std::string full(const char *name) { return IPHFileSystem::fullName(name).str(); }
   static std::string text(unsigned long id) { return guideText(id).str(); }
 };
+
+// Drops the quit request a closed book left for the event loop.
+inline void dropQuitMessage() {
+  MSG message;
+  PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+}
 
 // Every entry below ROOT with its size and modification time.
 inline std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>>

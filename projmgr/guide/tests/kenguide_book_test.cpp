@@ -27,8 +27,7 @@ struct KenGuideBookTest : GuideFixture {
   }
   void TearDown() override {
     book.reset();
-    MSG message;
-    PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    dropQuitMessage();
     OrxSetWinMajor(4);
     GuideFixture::TearDown();
   }

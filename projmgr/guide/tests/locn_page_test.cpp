@@ -171,3 +171,18 @@ TEST_F(LocnPageTest, SaveLocationStoresDriveAndDirectory) {
   OrxScriptMessageBoxAnswer(IDOK);
   EXPECT_FALSE(locn->saveLocation());
 }
+
+TEST_F(LocnPageTest, MissingTemplateDirectoryIsShownAndTheDefaultDriveTaken) {
+  fs::remove_all(onDisk("C:\\PLI\\Kenning"));
+  OrxScriptMessageBoxAnswer(IDOK);
+  const DWORD boxes = OrxMessageBoxCount();
+  auto locn = page();
+  ASSERT_EQ(OrxMessageBoxCount(), boxes + 1);
+  ORX_MESSAGE_BOX_RECORD record{};
+  OrxGetMessageBoxRecord(boxes, &record);
+  EXPECT_EQ(std::string(record.text), text(9023));
+  EXPECT_EQ(locn->selectedDrive().str(), "C:");
+  OrxScriptMessageBoxAnswer(IDOK);
+  EXPECT_FALSE(locn->saveLocation());
+  EXPECT_EQ(readenv("DRIVE", "Plexhall"), nullptr);
+}

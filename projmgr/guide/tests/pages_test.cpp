@@ -126,7 +126,8 @@ TEST_F(PagesTest, BrowseStartsInTheFirstConfigDirectory) {
                {"D:\\B", "", "D:\\B\\*.SLX", "PLAIN.SLX"}};
   for (const auto &c : cases) {
     c.configPath ? ::setenv("CONFIG_PATH", c.configPath, 1) : ::unsetenv("CONFIG_PATH");
-    FileScript script{c.chosen};
+    FileScript script;
+    script.chosen = c.chosen;
     OrxSetModalScript(&FileScript::answer, &script);
     SendMessageA(page.handle(), WM_COMMAND, ProjectPage::browseId, 0);
     OrxSetModalScript(nullptr, nullptr);

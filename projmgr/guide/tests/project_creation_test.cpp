@@ -115,7 +115,7 @@ TEST_F(ProjectCreationTest, OptionsFileComesFromTheFirstConfigPathElementHolding
   writeBytes(onDisk("C:\\LATER.PXO"), "");
   ::setenv("CONFIG_PATH", "C:\\A;D:\\B;C:\\CFG", 1);
   ASSERT_EQ(creation.createProject(pages), 1);
-  EXPECT_EQ(std::system(("cmp -s '" + onDisk("D:\\B\\DRPLI.PXO") + "' '" +
+  EXPECT_EQ(std::system(("/usr/bin/cmp -s '" + onDisk("D:\\B\\DRPLI.PXO") + "' '" +
                          onDisk("C:\\WORK\\HELLO\\HELLO.PXO") + "'")
                             .c_str()),
             0);

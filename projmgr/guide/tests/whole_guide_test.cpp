@@ -43,6 +43,7 @@ std::vector<std::string> startedWith(const std::string &dump) {
 
 struct WholeGuideTest : GuideFixture {
   std::string bin;
+  std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
   std::unique_ptr<KenGuideBook> book;
 
   void SetUp() override {
@@ -67,8 +68,8 @@ struct WholeGuideTest : GuideFixture {
   }
   void TearDown() override {
     book.reset();
-    MSG message;
-    PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    dropQuitMessage();
+    ::setenv("PATH", path.c_str(), 1);
     OrxSetWinMajor(4);
     GuideFixture::TearDown();
   }
