@@ -38,7 +38,4 @@ public:
 
 protected:
   virtual bool command(ICommandEvent &event) = 0;
-  // A system-menu command (the frame's close request is ISystemMenu::idClose);
-  // true when taken. Not taken by default.
-  virtual bool systemCommand(ICommandEvent &event);
 };

@@ -193,15 +193,11 @@ bool IMenuHandler::menuShowing(IMenuEvent &, ISubmenu &) { return false; }
 bool IMenuHandler::menuEnded(IMenuEvent &) { return false; }
 bool IMenuHandler::menuSelected(IMenuEvent &) { return false; }
 
-bool ICommandHandler::systemCommand(ICommandEvent &) { return false; }
-
 bool ICommandHandler::dispatchHandlerEvent(IEvent &event) {
-  constexpr unsigned long wmSysCommand = 0x0112;
-  if (event.eventId() != WM_COMMAND && event.eventId() != wmSysCommand)
+  if (event.eventId() != WM_COMMAND)
     return false;
   ICommandEvent commandEvent(event);
-  const bool handled =
-      event.eventId() == WM_COMMAND ? command(commandEvent) : systemCommand(commandEvent);
+  const bool handled = command(commandEvent);
   event.setResult(commandEvent.result());
   return handled;
 }

@@ -65,12 +65,14 @@ GuideBook::GuideBook(unsigned long resourceId, IWindow *owner)
   moveSizeTo(IRectangle(IPoint(x, y), IPoint(x + width, y + height)));
 
   ICommandHandler::handleEventsFor(this);
+  systemCommands_.handleEventsFor(this);
   IKeyboardHandler::handleEventsFor(this);
   IPageHandler::handleEventsFor(notebook.get());
 }
 
 GuideBook::~GuideBook() {
   ICommandHandler::stopHandlingEventsFor(this);
+  systemCommands_.stopHandlingEventsFor(this);
   IKeyboardHandler::stopHandlingEventsFor(this);
   IPageHandler::stopHandlingEventsFor(notebook.get());
   notebook->removeAllPages();
@@ -205,6 +207,14 @@ bool GuideBook::command(ICommandEvent &event) {
   default:
     return false;
   }
+}
+
+bool GuideBook::SystemCommands::dispatchHandlerEvent(IEvent &event) {
+  constexpr unsigned long systemCommandEvent = 0x0112;
+  if (event.eventId() != systemCommandEvent)
+    return false;
+  ICommandEvent command(event);
+  return book_.systemCommand(command);
 }
 
 bool GuideBook::systemCommand(ICommandEvent &event) {

@@ -56,7 +56,8 @@ public:
 
 protected:
   bool command(ICommandEvent &event) override;
-  bool systemCommand(ICommandEvent &event) override;
+  // The system menu's commands (the frame's close request among them).
+  bool systemCommand(ICommandEvent &event);
   bool virtualKeyPress(IKeyboardEvent &event) override;
   bool select(IPageSelectEvent &event) override;
   // Closes the frame without asking the application to exit first.
@@ -72,6 +73,17 @@ protected:
   IFont buttonFont;
 
 private:
+  // Hands the frame's system commands to systemCommand.
+  class SystemCommands : public IHandler {
+  public:
+    explicit SystemCommands(GuideBook &book) : book_(book) {}
+    bool dispatchHandlerEvent(IEvent &event) override;
+
+  private:
+    GuideBook &book_;
+  };
+
   unsigned long addPage(GuidePage *page, unsigned long tabTextId, bool first);
+  SystemCommands systemCommands_{*this};
   bool closing_ = false;
 };
