@@ -65,4 +65,6 @@ protected:
   virtual bool help(ICnrEvent &event);
   virtual bool popupMenuRequest(ICnrMenuEvent &event);
   virtual bool deltaReached(ICnrDeltaEvent &event);
+  // The object is about to be expanded; its children may be added now.
+  virtual bool treeExpanded(IContainerObject *object, IContainerControl *container);
 };

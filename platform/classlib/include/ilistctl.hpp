@@ -73,8 +73,15 @@ public:
             const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
   IComboBox &addAsLast(const char *text);
   unsigned long count() const { return static_cast<unsigned long>(items_.size()); }
-  // Makes item INDEX the text; an index past the end changes nothing.
+  // Makes item INDEX the text; an index past the end changes nothing. A new
+  // selection is reported (IListBox::selectionChangedEvent, parameter 1 the
+  // box's id) while the box still shows the previous text.
   IComboBox &select(unsigned long index);
+  // The selected item; IListBox::noSelection before the first.
+  long selection() const { return selection_; }
+  std::string itemText(unsigned long index) const {
+    return index < items_.size() ? items_[index] : std::string();
+  }
 
 private:
   // Sends the selection-changed event when the selection differs from
@@ -82,6 +89,7 @@ private:
   void notifyChange(long selection, const std::vector<bool> &selected);
 
   std::vector<std::string> items_;
+  long selection_ = IListBox::noSelection;
 };
 
 class INumericSpinButton : public IControl {

@@ -36,12 +36,18 @@ public:
   // Answers the new page's id; the first page added is on top.
   unsigned long addLastPage(const PageSettings &settings = PageSettings(),
                             IWindow *window = nullptr);
+  // The same at the front; the first page added is on top.
+  unsigned long addFirstPage(const PageSettings &settings = PageSettings(),
+                             IWindow *window = nullptr);
   INotebook &removePage(unsigned long page);
   INotebook &removeAllPages();
   unsigned long totalPages() const { return static_cast<unsigned long>(pages_.size()); }
   unsigned long firstPage() const;
   // The page after PAGE; noPage after the last.
   unsigned long nextPage(unsigned long page) const;
+  // The page before PAGE; noPage before the first.
+  unsigned long previousPage(unsigned long page) const;
+  unsigned long lastPage() const;
 
   INotebook &setWindow(unsigned long page, IWindow *window);
   IWindow *window(unsigned long page) const;

@@ -211,6 +211,8 @@ const std::vector<IContainerObject *> &IContainerControl::rows() const {
 }
 
 IContainerControl &IContainerControl::expand(IContainerObject *object) {
+  if (containsObject(object) && nodes_.at(object).collapsed)
+    sendEvent(treeExpandedEvent, as_parameter(object));
   if (containsObject(object)) {
     nodes_.at(object).collapsed = false;
     changed(true);

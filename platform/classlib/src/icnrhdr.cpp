@@ -48,12 +48,16 @@ bool ICnrHandler::dispatchHandlerEvent(IEvent &event) {
     return offer<ICnrMenuEvent>(event, [this](ICnrMenuEvent &e) { return popupMenuRequest(e); });
   case IContainerControl::deltaEvent:
     return offer<ICnrDeltaEvent>(event, [this](ICnrDeltaEvent &e) { return deltaReached(e); });
+  case IContainerControl::treeExpandedEvent:
+    return offer<ICnrEvent>(
+        event, [this](ICnrEvent &e) { return treeExpanded(e.object(), e.container()); });
   default:
     return false;
   }
 }
 
 bool ICnrHandler::enter(ICnrEvent &) { return false; }
+bool ICnrHandler::treeExpanded(IContainerObject *, IContainerControl *) { return false; }
 bool ICnrHandler::clicked(ICnrEvent &) { return false; }
 bool ICnrHandler::emphasisChanged(ICnrEmphasisEvent &) { return false; }
 bool ICnrHandler::endEdit(ICnrEndEditEvent &) { return false; }

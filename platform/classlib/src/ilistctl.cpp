@@ -178,8 +178,13 @@ IComboBox &IComboBox::addAsLast(const char *text) {
 }
 
 IComboBox &IComboBox::select(unsigned long index) {
-  if (index < items_.size())
-    setText(items_[index].c_str());
+  if (index >= items_.size())
+    return *this;
+  const bool changed = selection_ != static_cast<long>(index);
+  selection_ = static_cast<long>(index);
+  if (changed)
+    sendEvent(IListBox::selectionChangedEvent, id());
+  setText(items_[index].c_str());
   return *this;
 }
 

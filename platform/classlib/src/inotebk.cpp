@@ -27,6 +27,15 @@ unsigned long INotebook::addLastPage(const PageSettings &settings, IWindow *wind
   return id;
 }
 
+unsigned long INotebook::addFirstPage(const PageSettings &settings, IWindow *window) {
+  const unsigned long id = nextId_++;
+  pages_.insert(pages_.begin(), Page{id, settings.tabText(), window});
+  if (top_ == noPage)
+    top_ = id;
+  layout();
+  return id;
+}
+
 INotebook &INotebook::removePage(unsigned long page) {
   const long index = indexOf(page);
   if (index < 0)
@@ -65,6 +74,13 @@ unsigned long INotebook::nextPage(unsigned long page) const {
              ? noPage
              : pages_[static_cast<size_t>(index) + 1].id;
 }
+
+unsigned long INotebook::previousPage(unsigned long page) const {
+  const long index = indexOf(page);
+  return index <= 0 ? noPage : pages_[static_cast<size_t>(index) - 1].id;
+}
+
+unsigned long INotebook::lastPage() const { return pages_.empty() ? noPage : pages_.back().id; }
 
 INotebook &INotebook::setWindow(unsigned long page, IWindow *window) {
   const long index = indexOf(page);

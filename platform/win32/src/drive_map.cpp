@@ -13,6 +13,7 @@ namespace {
 struct DriveMap {
   std::mutex mutex;
   std::array<std::optional<std::string>, 26> folders;
+  std::array<std::optional<std::string>, 26> labels;
 };
 
 DriveMap &drive_map() {
@@ -42,9 +43,36 @@ bool mapped_drive_folder(char letter, std::string &folder) {
   return true;
 }
 
+bool drive_label(char letter, std::string &label) {
+  const int index = letter_index(letter);
+  if (index < 0)
+    return false;
+  DriveMap &map = drive_map();
+  std::lock_guard lock(map.mutex);
+  if (!map.labels[index])
+    return false;
+  label = *map.labels[index];
+  return true;
+}
+
 } // namespace win32
 
 using namespace win32;
+
+extern "C" BOOL WINAPI OrxSetDriveLabel(char letter, LPCSTR label) {
+  const int index = letter_index(letter);
+  if (index < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  DriveMap &map = drive_map();
+  std::lock_guard lock(map.mutex);
+  if (label == nullptr)
+    map.labels[index].reset();
+  else
+    map.labels[index] = label;
+  return TRUE;
+}
 
 extern "C" BOOL WINAPI OrxMapDrive(char letter, LPCSTR folder) {
   const int index = letter_index(letter);

@@ -57,6 +57,10 @@ std::string filesystem_type(const std::string &path) {
 } // namespace
 } // namespace win32
 
+namespace win32 {
+bool drive_label(char letter, std::string &label);
+} // namespace win32
+
 using namespace win32;
 
 extern "C" HFILE OpenFile(LPCSTR name, LPOFSTRUCT info, UINT style) {
@@ -106,13 +110,17 @@ extern "C" BOOL GetVolumeInformationA(LPCSTR root, LPSTR volume_name,
     return FALSE;
   }
   const std::string type = filesystem_type(path);
-  if ((volume_name != nullptr && type.size() + 1 > volume_size) ||
+  std::string label = type;
+  if (root != nullptr && root[0] != '\0' && root[1] == ':' &&
+      (root[2] == '\0' || ((root[2] == '\\' || root[2] == '/') && root[3] == '\0')))
+    drive_label(root[0], label);
+  if ((volume_name != nullptr && label.size() + 1 > volume_size) ||
       (fs_name != nullptr && type.size() + 1 > fs_size)) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
   if (volume_name != nullptr)
-    std::memcpy(volume_name, type.c_str(), type.size() + 1);
+    std::memcpy(volume_name, label.c_str(), label.size() + 1);
   if (fs_name != nullptr)
     std::memcpy(fs_name, type.c_str(), type.size() + 1);
   if (serial != nullptr)

@@ -199,6 +199,9 @@ WINBASEAPI BOOL WINAPI OrxShareLock(int fd, DWORD access, DWORD share_mode);
 // on; a NULL folder unmaps it. FALSE with ERROR_INVALID_PARAMETER for a bad
 // letter or an empty folder.
 WINBASEAPI BOOL WINAPI OrxMapDrive(char letter, LPCSTR folder);
+// The volume label GetVolumeInformationA answers for drive LETTER (NULL:
+// the default, the file system's type).
+WINBASEAPI BOOL WINAPI OrxSetDriveLabel(char letter, LPCSTR label);
 // Bit 0 for A: ... bit 25 for Z: of the mapped drives.
 WINBASEAPI DWORD WINAPI OrxMappedDrives(void);
 // The drives that exist: the mapped ones and C:, the file tree itself.

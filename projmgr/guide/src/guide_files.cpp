@@ -1,0 +1,66 @@
+// The template directory, the guide file, messages and file utilities.
+#include "guide_files.hpp"
+
+#include "guide_texts.hpp"
+
+#include <iphfsys.hpp>
+#include <iphplat.hpp>
+#include <orxwenv.h>
+
+#include <windows.h>
+
+KenningCPPMAINNotSet::~KenningCPPMAINNotSet() = default;
+
+const char *KenningCPPMAINNotSet::name() const { return "KenningCPPMAINNotSet"; }
+
+IString commonDirectory(const char *name) {
+  const char *value = readenv(name, "Common");
+  IString directory(value != nullptr ? value : "");
+  directory.stripTrailing(';');
+  directory.stripTrailing('\\');
+  return directory;
+}
+
+namespace {
+// DIRECTORY + "\Kenning" resolved, when it exists.
+bool kenningIn(const IString &directory, IString &found) {
+  const IPHFileSystem candidate(directory + "\\Kenning", 1);
+  if (!candidate.is())
+    return false;
+  found = candidate.qualifiedName();
+  return true;
+}
+} // namespace
+
+void templateDirectory(IString &directory) {
+  const IString user = commonDirectory("IPLIDIR");
+  if (user.isEmpty())
+    throw KenningCPPMAINNotSet(guideText(9014), 0, IException::unrecoverable);
+  if (kenningIn(user, directory))
+    return;
+  const IString shared = commonDirectory("IPLIFDIR");
+  if (!shared.isEmpty() && kenningIn(shared, directory))
+    return;
+  throw KenningCPPMAINNotSet(guideText(9023), 0, IException::unrecoverable);
+}
+
+void guideFilePath(IString &path) {
+  const IString user = IPHFileSystem::fullName(commonDirectory("IPLIDIR") + "\\Kenning.pxg");
+  if (!fileExists(user)) {
+    const IString shared = IPHFileSystem::fullName(commonDirectory("IPLIFDIR") + "\\Kenning.pxg");
+    if (fileExists(shared))
+      IphCopyFile(user, shared);
+  }
+  path = user;
+}
+
+IMessageBox::Response showMessage(const IString &text, IWindow *owner) {
+  IMessageBox box(owner);
+  return box.show(text, static_cast<unsigned long>(IMessageBox::yesNoButton));
+}
+
+int fileExists(const IString &name) {
+  return GetFileAttributesA(name.data()) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+}
+
+int deleteFile(const IString &name) { return DeleteFileA(name.data()) ? 1 : 0; }

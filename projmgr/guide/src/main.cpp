@@ -1,0 +1,42 @@
+// plisguide: leads the user through the kind, location and program name of
+// a new PL/I project and creates it.
+#include "guide_texts.hpp"
+#include "kenguide_book.hpp"
+
+#include <iapp.hpp>
+#include <iexcept.hpp>
+#include <imsgbox.hpp>
+#include <iphshow.hpp>
+
+#include <cstring>
+#include <iostream>
+
+int main(int argc, char **argv) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::cout << "Usage: plisguide\n"
+                 "Creates a PL/I project step by step: its kind, its location and names, and\n"
+                 "the program it builds; Finish creates it and opens it in the project manager.\n";
+    return 0;
+  }
+  try {
+    ICurrentApplication &application = IApplication::current();
+    application.setArgs(argc, argv);
+    application.setUserResourceLibrary(languageLibraryName());
+    setGuideLanguage(&application.userResourceLibrary());
+    KenGuideBook book(1502, IWindow::desktopWindow());
+    book.show();
+    IPHExceptionHandler2 handler(&book);
+    IWindow::ExceptionFn *previous = IWindow::setExceptionFunction(&handler);
+    application.run();
+    IWindow::setExceptionFunction(previous);
+    setGuideLanguage(nullptr);
+    return 0;
+  } catch (const IException &error) {
+    IMessageBox(IWindow::desktopWindow())
+        .show(error.text(0) != nullptr ? error.text(0) : "", IMessageBox::catastrophic);
+  } catch (...) {
+    IMessageBox(IWindow::desktopWindow())
+        .show("Error: An unknown exception occurred.", IMessageBox::catastrophic);
+  }
+  return -1;
+}

@@ -1,0 +1,135 @@
+// The kind page: the listed kinds, their descriptions and the configuration
+// file choice.
+#include "project_page.hpp"
+
+#include "guide_texts.hpp"
+#include "kenguide_book.hpp"
+
+#include <icolor.hpp>
+#include <istddlg.hpp>
+#include <orxwenv.h>
+
+namespace {
+// List text, description, kind; Cadrell is known but never listed.
+struct Kind {
+  unsigned long text;
+  unsigned long description;
+  Project kind;
+};
+constexpr Kind kKinds[] = {
+    {5041, 5063, Empty}, {5042, 5064, Cadrell}, {5043, 5065, ZOQ_NFS}, {5044, 5066, ZOQ_Local}};
+} // namespace
+
+ProjectPage::ProjectPage(unsigned long id, KenGuideBook *book, INotebook *notebook)
+    : PlainPage(id, book, notebook), listChoice(listChoiceId, &client, &client),
+      fileChoice(fileChoiceId, &client, &client, IRectangle(), IControl::noStyle),
+      fileLabel(fileLabelId, &client, &client), fileField(fileFieldId, &client, &client),
+      browseButton(browseId, &client, &client), listLabel(listLabelId, &client, &client),
+      kinds(kindListId, &client, &client), descriptionLabel(descriptionLabelId, &client, &client),
+      kindText(kindDescriptionId, &client, &client) {
+  setTitle(5036);
+  setDescription(5037);
+  listLabel.setFont(textFont);
+  listLabel.setText(guideText(5080));
+  kinds.setFont(textFont);
+  kinds.setMinimumSize(ISize(265, 100));
+  descriptionLabel.setFont(textFont);
+  descriptionLabel.setText(guideText(5081));
+  kindText.setForegroundColor(IColor::black);
+  kindText.setFont(textFont);
+  kindText.setMinimumSize(ISize(265, 100));
+  // The file choice has no place on the page.
+  for (IControl *hidden : std::initializer_list<IControl *>{&listChoice, &fileChoice, &fileLabel,
+                                                            &fileField, &browseButton})
+    hidden->hide();
+  client.addToCell(&listLabel, 2, 1);
+  client.addToCell(&kinds, 2, 2, 4, 10);
+  client.addToCell(&descriptionLabel, 7, 1);
+  client.addToCell(&kindText, 7, 2, 4, 10);
+  fillProjectList();
+  ICommandHandler::handleEventsFor(this);
+  ISelectHandler::handleEventsFor(this);
+  ISelectHandler::handleEventsFor(&kinds);
+}
+
+ProjectPage::~ProjectPage() {
+  ICommandHandler::stopHandlingEventsFor(this);
+  ISelectHandler::stopHandlingEventsFor(this);
+  ISelectHandler::stopHandlingEventsFor(&kinds);
+}
+
+bool ProjectPage::fillProjectList() {
+  // In the order inserting each of 5043, 5044, 5041 at the front gives.
+  for (unsigned long text : {5041ul, 5044ul, 5043ul})
+    kinds.addAsLast(guideText(text));
+  kinds.select(0);
+  kinds.setTop(0);
+  kindText.setText(guideText(5063));
+  return true;
+}
+
+bool ProjectPage::focusProjectList() {
+  kinds.setFocus();
+  return true;
+}
+
+Project ProjectPage::selectedProject() const {
+  if (kinds.selection() == IListBox::noSelection)
+    return Empty;
+  const IString text(kinds.itemText(static_cast<unsigned long>(kinds.selection())));
+  for (const Kind &kind : kKinds)
+    if (text == guideText(kind.text))
+      return kind.kind;
+  return Empty;
+}
+
+void ProjectPage::choiceChanged(unsigned long id) {
+  const bool list = id == listChoiceId;
+  if ((list && !listChoice.isSelected()) || (!list && !fileChoice.isSelected()))
+    return;
+  for (IControl *control : std::initializer_list<IControl *>{&listLabel, &kinds, &descriptionLabel})
+    control->enable(list);
+  for (IControl *control : std::initializer_list<IControl *>{&fileLabel, &fileField, &browseButton})
+    control->enable(!list);
+}
+
+bool ProjectPage::command(ICommandEvent &event) {
+  switch (event.commandId()) {
+  case listChoiceId:
+  case fileChoiceId:
+    choiceChanged(event.commandId());
+    break;
+  case browseId: {
+    const char *path = readenv("CONFIG_PATH", "Plexhall");
+    std::string first = path != nullptr ? path : "";
+    first = first.substr(0, first.find(';'));
+    IFileDialog::Settings settings;
+    settings.setTitle("Select a configuration file").setFileName(first + "\\*" + ".SLX");
+    const IFileDialog dialog(IWindow::desktopWindow(), this, settings);
+    if (dialog.pressedOK()) {
+      const std::string &chosen = dialog.fileName();
+      const size_t slash = chosen.rfind('\\');
+      fileField.setText(slash == std::string::npos ? chosen.c_str()
+                                                   : chosen.substr(slash + 1).c_str());
+    }
+    break;
+  }
+  default:
+    break;
+  }
+  return true;
+}
+
+bool ProjectPage::selected(ISelectEvent &event) {
+  if (event.listBox() != &kinds)
+    return false;
+  if (kinds.selection() != IListBox::noSelection) {
+    const IString text(kinds.itemText(static_cast<unsigned long>(kinds.selection())));
+    for (const Kind &kind : kKinds)
+      if (text == guideText(kind.text))
+        kindText.setText(guideText(kind.description));
+  }
+  if (book_ != nullptr)
+    book_->projectChanged(selectedProject());
+  return false;
+}

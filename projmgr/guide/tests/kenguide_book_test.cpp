@@ -1,0 +1,117 @@
+#include "kenguide_book.hpp"
+
+#include "cadrell_page.hpp"
+#include "file_page.hpp"
+#include "guide_fixture.h"
+#include "locn_page.hpp"
+#include "project_page.hpp"
+
+#include <orxwpsm.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+struct KenGuideBookTest : GuideFixture {
+  std::unique_ptr<KenGuideBook> book;
+
+  void SetUp() override {
+    GuideFixture::SetUp();
+    fs::create_directories(onDisk("C:\\PLI\\Kenning"));
+    ::setenv("IPLIDIR", "C:\\PLI", 1);
+    OrxSetDesktop(nullptr);
+    OrxSetWinMajor(3);
+    book = std::make_unique<KenGuideBook>(1502, IWindow::desktopWindow());
+  }
+  void TearDown() override {
+    book.reset();
+    dropQuitMessage();
+    OrxSetWinMajor(4);
+    GuideFixture::TearDown();
+  }
+  // The tab texts in notebook order.
+  std::vector<std::string> tabs() {
+    std::vector<std::string> texts;
+    INotebook &notebook = book->book();
+    for (unsigned long page = notebook.firstPage(); page != INotebook::noPage;
+         page = notebook.nextPage(page))
+      texts.push_back(notebook.tabText(page));
+    return texts;
+  }
+  void choose(unsigned long textId) {
+    IListBox &list = book->projectPage().kindList();
+    for (unsigned long i = 0; i < list.count(); ++i)
+      if (list.itemText(i) == text(textId))
+        list.select(static_cast<long>(i));
+  }
+  void press(unsigned long id) { SendMessageA(book->handle(), WM_COMMAND, id, 0); }
+};
+
+TEST_F(KenGuideBookTest, StartsOnTheKindPageWithFinishDisabled) {
+  EXPECT_EQ(tabs(), (std::vector<std::string>{text(5079), text(5031), text(5003)}));
+  EXPECT_EQ(book->topPage(), book->projectHandle());
+  EXPECT_FALSE(book->button(GuideBook::finishId).isEnabled());
+  EXPECT_EQ(book->title(), text(1501));
+}
+
+TEST_F(KenGuideBookTest, KindChangesSetTitleAndPageSets) {
+  choose(5043);
+  EXPECT_TRUE(book->button(GuideBook::finishId).isEnabled());
+  EXPECT_EQ(book->viewText().str(), text(5043) + "  (3" + text(9100) + ")");
+  EXPECT_EQ(book->filePage().nameEntry().text(), text(12009));
+  EXPECT_EQ(book->locnPage().fileEntry().text(), text(12009));
+  EXPECT_EQ(book->locnPage().directoryEntry().text(), "C:\\PLI\\" + text(12009));
+  choose(5041);
+  EXPECT_EQ(book->viewText().str(), text(5041) + "  (3" + text(9100) + ")");
+  EXPECT_EQ(tabs(), (std::vector<std::string>{text(5079), text(5031), text(5003)}));
+  book->projectChanged(Cadrell);
+  EXPECT_EQ(book->currentProject(), Empty) << "the kind is read from the list";
+}
+
+TEST_F(KenGuideBookTest, CadrellPageComesAndGoes) {
+  IListBox &list = book->projectPage().kindList();
+  list.addAsLast(text(5042).c_str());
+  list.select(3);
+  EXPECT_EQ(tabs(), (std::vector<std::string>{text(5079), text(5031), text(5003), text(5296)}));
+  EXPECT_EQ(book->viewText().str(), text(5042) + "  (4" + text(9100) + ")");
+  choose(5041);
+  EXPECT_EQ(tabs(), (std::vector<std::string>{text(5079), text(5031), text(5003)}));
+}
+
+TEST_F(KenGuideBookTest, FinishTurnsToTheFirstIncompletePage) {
+  choose(5041);
+  book->locnPage().nameEntry().setText("  ");
+  OrxScriptMessageBoxAnswer(IDOK);
+  const DWORD boxes = OrxMessageBoxCount();
+  press(GuideBook::finishId);
+  ASSERT_EQ(OrxMessageBoxCount(), boxes + 1);
+  ORX_MESSAGE_BOX_RECORD record{};
+  OrxGetMessageBoxRecord(boxes, &record);
+  EXPECT_EQ(std::string(record.text), text(9001));
+  EXPECT_EQ(book->topPage(), book->locnHandle());
+
+  book->locnPage().nameEntry().setText("hello");
+  book->filePage().nameEntry().setText("");
+  press(GuideBook::finishId);
+  EXPECT_EQ(book->topPage(), book->fileHandle());
+}
+
+TEST_F(KenGuideBookTest, TurningToTheProgramPageProposesFromTheProjectName) {
+  choose(5041);
+  book->locnPage().nameEntry().setText("my-proj 1");
+  book->turnToPage(book->fileHandle());
+  EXPECT_EQ(book->filePage().nameEntry().text(), "MYPROJ1");
+  EXPECT_EQ(book->filePage().headingText().text(), text(7002) + text(5004));
+}
+
+TEST(LanguageLibraryName, FromTheLanguagePart) {
+  const std::pair<const char *, const char *> cases[] = {{nullptr, "ORXWSENG"},
+                                                         {"", "ORXWSENG"},
+                                                         {"001;DEU", "ORXWSDEU"},
+                                                         {"DEU", "ORXWSDEU"},
+                                                         {"x;", "ORXWS   "}};
+  for (const auto &[value, name] : cases)
+    EXPECT_EQ(languageLibraryNameFor(value).str(), name) << (value ? value : "(unset)");
+}

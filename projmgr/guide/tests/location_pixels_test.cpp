@@ -1,0 +1,54 @@
+// The location page of the whole book saved as PNG and read back by Pillow.
+#include "kenguide_book.hpp"
+
+#include "guide_fixture.h"
+#include "locn_page.hpp"
+#include "pixel_support.hpp"
+
+#include <orxwpsm.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+using LocationPixelsTest = GuideFixture;
+
+TEST_F(LocationPixelsTest, SelectedDirectoryShowsTheSelectionColour) {
+  fs::create_directories(onDisk("C:\\PLI\\Kenning"));
+  fs::create_directories(onDisk("D:\\WORK\\PLI"));
+  ::setenv("IPLIDIR", "C:\\PLI", 1);
+  OrxSetWinMajor(3);
+  auto book = std::make_unique<KenGuideBook>(1502, IWindow::desktopWindow());
+  book->show();
+  book->turnToPage(book->locnHandle());
+  LocnPage &locn = book->locnPage();
+  for (unsigned long i = 0; i < locn.driveBox().count(); ++i)
+    if (locn.driveBox().itemText(i).rfind("D:", 0) == 0)
+      locn.driveBox().select(i);
+  locn.showDirectory("D:\\WORK\\PLI");
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+
+  const std::string png = ::testing::TempDir() + "guide_location.png";
+  ASSERT_TRUE(saveWindowImage(book->handle(), png.c_str()));
+  IContainerControl &tree = locn.tree();
+  POINT origin{0, 0};
+  ClientToScreen(tree.handle(), &origin);
+  const IPoint frame = book->rect().minPoint();
+  const IRectangle row = tree.objectRect(locn.nodes().at("D:\\WORK\\PLI").item);
+  const long x = origin.x - frame.x() + tree.size().width() - 4;
+  const long y = origin.y - frame.y() + tree.viewportRect().minPoint().y() +
+                 (row.minPoint().y() + row.maxPoint().y()) / 2 - tree.scrollOffset();
+  const long above = y - tree.rowHeight();
+  const auto lines = pillow(png, {"im.size", pixel(x, y), pixel(x, above)});
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "(" + std::to_string(book->size().width()) + ", " +
+                          std::to_string(book->size().height()) + ")");
+  EXPECT_EQ(lines[1], rgb_of(GetSysColor(COLOR_HIGHLIGHT)));
+  EXPECT_NE(lines[2], rgb_of(GetSysColor(COLOR_HIGHLIGHT)));
+  book.reset();
+  OrxSetWinMajor(4);
+}

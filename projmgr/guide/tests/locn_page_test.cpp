@@ -1,0 +1,188 @@
+#include "locn_page.hpp"
+
+#include "guide_fixture.h"
+
+#include <inotebk.hpp>
+#include <orxwenv.h>
+#include <orxwpsm.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+struct LocnPageTest : GuideFixture {
+  std::unique_ptr<IFrameWindow> frame;
+  std::unique_ptr<INotebook> notebook;
+
+  void SetUp() override {
+    GuideFixture::SetUp();
+    fs::create_directories(dir + "/driveA");
+    OrxMapDrive('A', (dir + "/driveA").c_str());
+    OrxSetDriveLabel('A', "FLOPPY");
+    OrxSetDriveLabel('C', "SYS");
+    OrxSetDriveLabel('D', "DATA");
+    fs::create_directories(onDisk("C:\\PLI\\Kenning"));
+    ::setenv("IPLIDIR", "C:\\PLI", 1);
+    for (const char *name : {"DRIVE", "PRJDIR"})
+      ::unsetenv(name);
+    OrxSetDesktop(nullptr);
+    OrxSetWinMajor(3);
+    frame = std::make_unique<IFrameWindow>(1502, IWindow::desktopWindow(), nullptr);
+    notebook = std::make_unique<INotebook>(24501, frame.get(), frame.get());
+  }
+  void TearDown() override {
+    notebook.reset();
+    frame.reset();
+    OrxMapDrive('A', nullptr);
+    for (char letter : {'A', 'C', 'D'})
+      OrxSetDriveLabel(letter, nullptr);
+    OrxSetWinMajor(4);
+    OrxSetDesktop(nullptr);
+    GuideFixture::TearDown();
+  }
+  std::unique_ptr<LocnPage> page() {
+    return std::make_unique<LocnPage>(1504, nullptr, notebook.get());
+  }
+  // The texts of the children of OBJECT (the top level for null).
+  static std::vector<std::string> children(LocnPage &page, IContainerObject *object) {
+    std::vector<std::string> texts;
+    for (IContainerObject *child : page.tree().childObjects(object))
+      texts.push_back(child->iconText());
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  }
+  static IContainerObject *node(LocnPage &page, const std::string &key) {
+    return page.nodes().at(key).item;
+  }
+};
+
+TEST_F(LocnPageTest, DriveBoxShowsLabelsButNeverQueriesTheFloppies) {
+  auto locn = page();
+  IComboBox &drives = locn->driveBox();
+  ASSERT_EQ(drives.count(), 3u);
+  EXPECT_EQ(drives.itemText(0), "A:");
+  EXPECT_EQ(drives.itemText(1), "C:    [SYS]");
+  EXPECT_EQ(drives.itemText(2), "D:    [DATA]");
+  EXPECT_EQ(locn->selectedDrive().str(), "C:") << "the first letter of IPLIDIR";
+}
+
+TEST_F(LocnPageTest, RememberedDriveIsSelected) {
+  writeBytes(onDisk("C:\\PLI\\Kenning.pxg"), "");
+  ::setenv("DRIVE", "d:", 1);
+  EXPECT_EQ(page()->selectedDrive().str(), "D:");
+  ::setenv("DRIVE", "Q:", 1);
+  EXPECT_EQ(page()->selectedDrive().str(), "") << "no selection is made";
+}
+
+TEST_F(LocnPageTest, DefaultsFollowTheKind) {
+  auto locn = page();
+  locn->setup(false, ZOQ_NFS);
+  EXPECT_EQ(locn->directoryEntry().text(), "C:\\PLI\\" + text(12009));
+  EXPECT_EQ(locn->fileEntry().text(), text(12009));
+  EXPECT_EQ(locn->nameEntry().text(), text(5102));
+  locn->nameEntry().setText("typed");
+  locn->setup(false, Existing);
+  EXPECT_EQ(locn->nameEntry().text(), "typed");
+  ::unsetenv("IPLIDIR");
+  locn->setup(false, Empty);
+  EXPECT_EQ(locn->directoryEntry().text(), "C:\\" + text(12005));
+}
+
+TEST_F(LocnPageTest, ProjectDirectoryAndCompleteness) {
+  auto locn = page();
+  const std::pair<const char *, const char *> cases[] = {{"D:\\PROJ\\\\  ", "D:\\PROJ\\"},
+                                                         {"  D:\\A", "  D:\\A\\"}};
+  for (const auto &[field, expected] : cases) {
+    locn->directoryEntry().setText(field);
+    EXPECT_EQ(locn->projectDirectory().str(), expected);
+  }
+  EXPECT_TRUE(locn->isComplete());
+  for (IEntryField *field : {&locn->nameEntry(), &locn->directoryEntry(), &locn->fileEntry()}) {
+    const std::string kept = field->text();
+    field->setText("   ");
+    EXPECT_FALSE(locn->isComplete());
+    field->setText(kept.c_str());
+  }
+}
+
+TEST_F(LocnPageTest, TreeIsFilledLazilyWithoutRecycled) {
+  for (const char *path : {"C:\\A\\A1", "C:\\A\\A2", "C:\\B", "C:\\RECYCLED", "C:\\Recycled"})
+    fs::create_directories(onDisk(path));
+  auto locn = page();
+  ASSERT_EQ(locn->selectedDrive().str(), "C:");
+  EXPECT_EQ(children(*locn, nullptr), (std::vector<std::string>{"C:\\"}));
+  EXPECT_EQ(children(*locn, node(*locn, "C:\\")),
+            (std::vector<std::string>{"A", "B", "PLI", "Recycled"}));
+  EXPECT_EQ(children(*locn, node(*locn, "C:\\A")).size(), 1u);
+  EXPECT_TRUE(children(*locn, node(*locn, "C:\\B")).empty());
+  locn->tree().expand(node(*locn, "C:\\A"));
+  EXPECT_EQ(children(*locn, node(*locn, "C:\\A")), (std::vector<std::string>{"A1", "A2"}));
+  const size_t known = locn->nodes().size();
+  locn->tree().collapse(node(*locn, "C:\\A"));
+  locn->tree().expand(node(*locn, "C:\\A"));
+  EXPECT_EQ(locn->nodes().size(), known);
+  EXPECT_EQ(locn->tree().objectCount(), known);
+}
+
+TEST_F(LocnPageTest, ShowDirectoryOpensThePathAndSelectsIt) {
+  fs::create_directories(onDisk("D:\\Work\\Pli\\Deeper"));
+  auto locn = page();
+  locn->driveBox().select(2);
+  locn->showDirectory("D:\\WORK\\PLI");
+  EXPECT_FALSE(locn->tree().isCollapsed(node(*locn, "D:\\")));
+  EXPECT_FALSE(locn->tree().isCollapsed(node(*locn, "D:\\WORK")));
+  EXPECT_TRUE(locn->tree().isCollapsed(node(*locn, "D:\\WORK\\PLI")));
+  EXPECT_TRUE(locn->tree().isSelected(node(*locn, "D:\\WORK\\PLI")));
+  EXPECT_EQ(locn->selectedDirectory().str(), "D:\\Work\\Pli");
+  EXPECT_EQ(locn->projectFile().str(), "D:\\Work\\Pli\\" + text(12005) + ".PXP");
+  locn->showDirectory("D:");
+  EXPECT_EQ(locn->selectedDirectory().str(), "D:");
+  EXPECT_THROW(locn->showDirectory("C:\\PLI"), IException) << "C: is not the drive shown";
+}
+
+TEST_F(LocnPageTest, ProjectsFolderUnderTheDesktopIsCreatedAndShown) {
+  writeBytes(onDisk("C:\\PLI\\Kenning.pxg"), "");
+  fs::create_directories(onDisk("C:\\DESK"));
+  OrxSetDesktop("C:\\DESK");
+  OrxSetWinMajor(4);
+  auto locn = page();
+  EXPECT_TRUE(fs::is_directory(onDisk("C:\\DESK\\PL!I_Projects")));
+  EXPECT_EQ(IString::upperCase(locn->selectedDirectory()).str(), "C:\\DESK\\PL!I_PROJECTS");
+  ::setenv("PRJDIR", "D:\\X", 1);
+  ::setenv("DRIVE", "D:", 1);
+  auto second = page();
+  EXPECT_TRUE(fs::is_directory(onDisk("D:\\X")));
+  EXPECT_EQ(second->selectedDirectory().str(), "D:\\X");
+}
+
+TEST_F(LocnPageTest, SaveLocationStoresDriveAndDirectory) {
+  writeBytes(onDisk("C:\\PLI\\Kenning.pxg"), "");
+  fs::create_directories(onDisk("D:\\Work"));
+  auto locn = page();
+  locn->driveBox().select(2);
+  locn->showDirectory("D:\\WORK");
+  ASSERT_TRUE(locn->saveLocation());
+  EXPECT_STREQ(readenv("DRIVE", "Plexhall"), "D:");
+  EXPECT_STREQ(readenv("PRJDIR", "Plexhall"), "D:\\WORK");
+  fs::remove(onDisk("C:\\PLI\\Kenning.pxg"));
+  OrxScriptMessageBoxAnswer(IDOK);
+  EXPECT_FALSE(locn->saveLocation());
+}
+
+TEST_F(LocnPageTest, MissingTemplateDirectoryIsShownAndTheDefaultDriveTaken) {
+  fs::remove_all(onDisk("C:\\PLI\\Kenning"));
+  OrxScriptMessageBoxAnswer(IDOK);
+  const DWORD boxes = OrxMessageBoxCount();
+  auto locn = page();
+  ASSERT_EQ(OrxMessageBoxCount(), boxes + 1);
+  ORX_MESSAGE_BOX_RECORD record{};
+  OrxGetMessageBoxRecord(boxes, &record);
+  EXPECT_EQ(std::string(record.text), text(9023));
+  EXPECT_EQ(locn->selectedDrive().str(), "C:");
+  OrxScriptMessageBoxAnswer(IDOK);
+  EXPECT_FALSE(locn->saveLocation());
+  EXPECT_EQ(readenv("DRIVE", "Plexhall"), nullptr);
+}

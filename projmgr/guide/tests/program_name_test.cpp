@@ -1,0 +1,32 @@
+#include "program_name.hpp"
+
+#include "guide_fixture.h"
+
+TEST(BuildName, ProposalsFromProjectNames) {
+  const std::pair<const char *, const char *> cases[] = {{"my-proj 1", "MYPROJ1"},
+                                                         {"123abc", "P123ABC"},
+                                                         {"verylongprojectname", "VERYLONG"},
+                                                         {"12345678", "P1234567"},
+                                                         {"-+ !", ""},
+                                                         {"  pay roll  ", "PAYROLL"},
+                                                         {"", ""}};
+  for (const auto &[name, expected] : cases)
+    EXPECT_EQ(buildName(name).str(), expected) << name;
+}
+
+using ProgramNameTest = GuideFixture;
+
+TEST_F(ProgramNameTest, DefaultProjectNameGivesTheDefaultProgramName) {
+  for (int kind = Empty; kind <= ZOQ_Local; ++kind) {
+    EXPECT_EQ(proposedProgramName(kind, defaultProjectName(kind)).str(), text(12005 + 2 * kind));
+    EXPECT_EQ(proposedProgramName(kind, "my-proj 1").str(), "MYPROJ1");
+  }
+  EXPECT_NE(text(5100), buildName(text(5100)).str());
+}
+
+TEST_F(ProgramNameTest, KindOutsideTheListIsMain) {
+  for (int kind : {4, 7, -1}) {
+    EXPECT_EQ(proposedProgramName(kind, "payroll").str(), "MAIN");
+    EXPECT_EQ(defaultProgramName(kind).str(), "MAIN");
+  }
+}
