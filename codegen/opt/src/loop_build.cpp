@@ -540,6 +540,8 @@ void flow_block_remove(FlowBlock *block) {
 IlNode *loop_find_exits(LoopRecord *loop) {
   if (loop->exits_found)
     return loop->end_statement;
+  if (loop->back_edge == nullptr)
+    return nullptr;
   loop->exits_found = true;
   bool at_end = false;
   for (FlowBlock *b = loop->head; b != nullptr && !at_end; b = b->next) {

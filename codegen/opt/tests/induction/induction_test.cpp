@@ -4,6 +4,7 @@
 #include "corpus_road.h"
 #include "opt_fixture.h"
 
+#include "opt/cse.h"
 #include "opt/driver.h"
 #include "opt/induction.h"
 #include "opt/loops.h"
@@ -500,11 +501,10 @@ TEST_F(Induction, NarrowCountersAreWidened) {
        [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.k(50)); }, widened_read,
        true},
       {"short down to a constant", "h", 300, -7,
-       [](Induction &t, IlNode *v) { return t.relation(GT, t.widen(v), t.k(-200)); },
-       widened_read, true},
-      {"1-byte test against a 1-byte variable", "c", -3, 1,
-       [](Induction &t, IlNode *v) { return t.relation(LT, v, t.nload("m")); }, widened_read,
+       [](Induction &t, IlNode *v) { return t.relation(GT, t.widen(v), t.k(-200)); }, widened_read,
        true},
+      {"1-byte test against a 1-byte variable", "c", -3, 1,
+       [](Induction &t, IlNode *v) { return t.relation(LT, v, t.nload("m")); }, widened_read, true},
       {"up to a widened 1-byte variable from 126", "c", 126, 1,
        [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.widen(t.nload("m"))); },
        widened_read, true},
@@ -774,6 +774,49 @@ TEST_F(Induction, CountersWithInvariantBoundsAreRemoved) {
     // The product becomes a running sum either way.
     EXPECT_EQ(body.find("mul(load[i]"), std::string::npos) << after;
   }
+}
+
+// After the phase, CSE and the Walk see again what it changed: the
+// preheader (a running sum started from the counter's constant), the blocks
+// of the loop (a comparison the range decided) and the code after the loop
+// (the removed counter's exit value). Without CSE only the Walk runs.
+TEST_F(Induction, WhatThePhaseChangedIsSimplifiedAgain) {
+  walk_install_integer_rules();
+  for (bool with_cse : {true, false}) {
+    SCOPED_TRACE(with_cse ? "with CSE" : "Walk only");
+    opt_phases = OptPhases{};
+    if (with_cse)
+      cse_install();
+    locals_.clear();
+    IlBlock *first = loop(0, [&](IlSymbol *) {
+      return std::vector<IlNode *>{store("y", op(16, load("i"), k(12))),
+                                   store("v", op(13, load("w"), relation(LT, load("i"), k(20))))} +
+             step_and_test(1, LT, 10);
+    });
+    std::string after = run(first);
+    std::string pre = cgtest::il_print_list(first->first);
+    std::string body = cgtest::il_print_list(first->next->first);
+    // i < 20 became 1, and w + 1 an add-immediate.
+    EXPECT_NE(body.find("store[v](addi#1(load[w]))"), std::string::npos) << after;
+    if (with_cse) {
+      // i = 0 reaches the sum's start: 0 * 12 folds.
+      EXPECT_NE(pre.find("store[#0](const#0)"), std::string::npos) << after;
+      EXPECT_EQ(pre.find("mul("), std::string::npos) << after;
+    } else {
+      EXPECT_NE(pre.find("store[#0](mul(const#12,load[i]))"), std::string::npos) << after;
+    }
+    // A counter read only by its product goes: r reads the exit value stored
+    // before it.
+    locals_.clear();
+    first = loop(0, [&](IlSymbol *) {
+      return std::vector<IlNode *>{store("y", op(16, load("i"), k(4)))} + step_and_test(1, LT, 10);
+    });
+    after = run(first);
+    std::string exit = cgtest::il_print_list(first->next->next->first);
+    EXPECT_NE(exit.find(with_cse ? "store[r](const#10)" : "store[r](load[i])"), std::string::npos)
+        << after;
+  }
+  opt_phases = OptPhases{};
 }
 
 TEST_F(Induction, InstallPutsThePhaseIntoTheTable) {
