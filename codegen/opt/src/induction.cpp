@@ -1127,6 +1127,43 @@ const Derived *removal_choice(Phase &p, Basic &b) {
   return choice;
 }
 
+// Replaces in N's tree every read of the removed counter by a copy of the
+// constant VALUE.
+void read_value_instead(IlNode *n, const Basic &b, const IlNode *value) {
+  for (int i = 0; i < n->operand_count; ++i) {
+    IlNode *x = n->operands[i];
+    if (x == nullptr)
+      continue;
+    if (x->opcode == 30 && x->symbol == b.symbol && x->value1 == b.offset) {
+      n->operands[i] = new_const(value->data_type, *const_value(value));
+      il_release_node(x, true);
+      continue;
+    }
+    read_value_instead(x, b, value);
+  }
+}
+
+// The counter's value before the loop is read by nothing but the rest of
+// the preheader once the counter is gone: those reads take the constant it
+// starts from and its store goes. Not when a conditional jump in the
+// preheader may leave before the loop.
+void drop_initial_store(Phase &p, const Basic &b) {
+  IlNode *init = b.initial;
+  if (init == nullptr || init->opcode != 12 || init->operand_count != 1 ||
+      !const_value(init->operands[0]))
+    return;
+  for (IlNode *s = init->next; s != nullptr; s = s->next)
+    if (s->opcode == 8 || s->opcode == 9)
+      return;
+  for (IlNode *s = init->next; s != nullptr; s = s->next) {
+    read_value_instead(s, b, init->operands[0]);
+    il_recompute_heights(s);
+  }
+  il_unlink_stmt(init, opt_state.current_proc);
+  il_release_node(init, true);
+  p.preheader_changed = true;
+}
+
 // The closing test compares the sum with bound * factor; the counter's
 // step goes and the counter gets its exit value after the loop.
 void remove_counter(Phase &p, Basic &b, const Derived &d) {
@@ -1428,8 +1465,10 @@ void pass_induction(OptLoop *base) {
     if (b->derived.empty())
       continue;
     strength_reduce(p, *b);
-    if (const Derived *d = removal_choice(p, *b))
+    if (const Derived *d = removal_choice(p, *b)) {
       remove_counter(p, *b, *d);
+      drop_initial_store(p, *b);
+    }
   }
   for (FlowBlock *fb = loop->head; fb != nullptr; fb = fb->next) {
     for (IlNode *s = fb->block->first; s != nullptr; s = s->next)

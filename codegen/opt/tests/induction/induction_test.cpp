@@ -179,6 +179,27 @@ TEST_F(Induction, ARemovedCounterGetsItsExitValueAfterTheLoop) {
   }
 }
 
+// Once the counter goes, so does its start: the preheader reads the
+// constant instead. A conditional jump after the start may leave before the
+// loop, where the start is still wanted: the store stays.
+TEST_F(Induction, TheRemovedCountersStartGoesWithIt) {
+  for (bool jump_before_loop : {false, true}) {
+    SCOPED_TRACE(jump_before_loop ? "a jump after the start" : "straight into the loop");
+    locals_.clear();
+    IlBlock *first = procedure({store("i", k(0))}, [&](IlSymbol *) {
+      return std::vector<IlNode *>{store("y", op(16, load("i"), k(4)))} + step_and_test(1, LT, 10);
+    });
+    if (jump_before_loop)
+      il_append_stmt(&first->first, jump_true(load("c"), exit_label_));
+    std::string after = run(first);
+    std::string pre = cgtest::il_print_list(first->first);
+    std::string exit = cgtest::il_print_list(first->next->next->first);
+    EXPECT_NE(exit.find("store[i](const#10)"), std::string::npos) << after;
+    EXPECT_EQ(pre.find("store[i](const#0)") != std::string::npos, jump_before_loop) << after;
+    EXPECT_EQ(pre.find("load[i]") != std::string::npos, jump_before_loop) << after;
+  }
+}
+
 // The products become reads of a sum set before the loop and stepped right
 // after the counter, whatever side of the step they are read on.
 TEST_F(Induction, ProductsOfTheCounterBecomeRunningSums) {
@@ -518,8 +539,8 @@ TEST_F(Induction, NarrowCountersAreWidened) {
        [](Induction &t, IlNode *v) { return t.relation(NE, v, t.nconst("u", 4)); }, widened_read,
        false},
       {"exit value 200 outside signed char", "c", 120, 1,
-       [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.k(200)); },
-       widened_read, false},
+       [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.k(200)); }, widened_read,
+       false},
       {"a 4-byte bound of unknown range", "c", 0, 1,
        [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.load("n")); },
        widened_read, false},
