@@ -566,6 +566,16 @@ IlNode *loop_find_exits(LoopRecord *loop) {
   return end;
 }
 
+void loop_forget_exits(LoopRecord *loop) {
+  loop->exits_found = false;
+  loop->end_statement = nullptr;
+  loop->exit_jumps.clear();
+  loop->exit_targets.clear();
+  loop->flags &= static_cast<uint8_t>(~(LOOP_HAS_SIDE_EXITS | LOOP_EXITS_PREPARED));
+  loop->exits_separate = false;
+  loop->exit_block = nullptr;
+}
+
 bool loop_prepare_exits(LoopRecord *loop) {
   if (loop->flags & LOOP_EXITS_PREPARED)
     return loop->exits_separate;

@@ -120,13 +120,6 @@ void loop_revisit(LoopRecord *loop, bool preheader, const std::vector<IlBlock *>
     drop_decided_loops();
   if (!walked)
     return;
-  // The Walk may have taken out a jump the cached exits name; they are found
-  // again on demand. Blocks made for the exits stay and are met again.
-  loop->exits_found = false;
-  loop->end_statement = nullptr;
-  loop->exit_jumps.clear();
-  loop->exit_targets.clear();
-  loop->flags &= static_cast<uint8_t>(~(LOOP_HAS_SIDE_EXITS | LOOP_EXITS_PREPARED));
-  loop->exits_separate = false;
-  loop->exit_block = nullptr;
+  // The Walk may have taken out a jump the cached exits name.
+  loop_forget_exits(loop);
 }

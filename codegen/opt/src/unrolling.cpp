@@ -1262,17 +1262,6 @@ bool block_move(Loop &l) {
   return true;
 }
 
-// Drops what loop_find_exits recorded, so that the next phase finds the
-// exits again (blocks already made for them stay the loop's exits).
-void forget_exits(LoopRecord *r) {
-  r->exits_found = false;
-  r->end_statement = nullptr;
-  r->exit_jumps.clear();
-  r->exit_targets.clear();
-  r->flags &= static_cast<uint8_t>(~(LOOP_HAS_SIDE_EXITS | LOOP_EXITS_PREPARED));
-  r->exits_separate = false;
-}
-
 bool analyse(Loop &l) {
   if (!closing_test(l) || !start_value(l) || !guard(l) || !body(l) || !step(l))
     return false;
@@ -1328,7 +1317,7 @@ bool unroll(LoopRecord *record) {
     } else if (choice.factor >= 2) {
       unroll_by(l, choice.factor, choice.remainder, keep_updates);
       if (l.has_branch)
-        forget_exits(record); // the copies hold exits of their own
+        loop_forget_exits(record); // the copies hold exits of their own
       if (choice.remainder > 0)
         loop_cse_block(l.preheader);
       loop_cse_block(l.block);

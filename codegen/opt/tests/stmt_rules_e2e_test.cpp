@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -132,21 +131,11 @@ TEST_F(StmtRulesE2e, ChainedStringCallsGiveWhatCGives) {
 // contain WHAT.
 int count_in_procedure(const std::string &name, int level, const std::string &proc,
                        const std::string &what) {
-  std::string dir = cgtest::temp_dir() + "/opt_e2e/" + name + "_" + std::to_string(level);
-  cgtest::RunResult dump = cgtest::run_program(
-      {"objdump", "-d", "--no-show-raw-insn", "-M", "intel", "u.o"}, dir, {}, true, 60);
-  std::istringstream in(dump.out);
-  bool inside = false;
+  std::string object =
+      cgtest::temp_dir() + "/opt_e2e/" + name + "_" + std::to_string(level) + "/u.o";
   int n = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("<" + proc + ">:") != std::string::npos) {
-      inside = true;
-      continue;
-    }
-    if (inside && line.empty())
-      break;
-    n += inside && line.find(what) != std::string::npos;
-  }
+  for (const auto &[address, line] : opttest::procedure_code(object, proc))
+    n += line.find(what) != std::string::npos;
   return n;
 }
 

@@ -155,6 +155,10 @@ std::vector<IlBlock *> loop_exit_blocks(LoopRecord *loop);
 // left with no back edge.
 void loop_revisit(LoopRecord *loop, bool preheader, const std::vector<IlBlock *> &exits);
 
+// Forgets the loop's cached exits (after its jumps changed); they are found
+// again on demand. Blocks made for the exits stay and are met again.
+void loop_forget_exits(LoopRecord *loop);
+
 // Moves the invariant expressions of one loop into its preheader.
 void pass_invariant(OptLoop *loop, int mode);
 

@@ -876,22 +876,7 @@ TEST(InductionEndToEnd, NarrowCountersAndInvariantLimitsPrintTheSame) {
 // Lines of PROC's loop in the level-3 object of corpus NAME: from the target
 // of its backward jump to the jump.
 std::vector<std::string> loop_code(const std::string &name, const std::string &proc) {
-  std::string dir = cgtest::temp_dir() + "/opt_e2e/" + name + "_3";
-  cgtest::RunResult dump = cgtest::run_program(
-      {"objdump", "-d", "--no-show-raw-insn", "-M", "intel", "u.o"}, dir, {}, true, 60);
-  std::istringstream in(dump.out);
-  std::vector<std::pair<unsigned long, std::string>> code;
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("<" + proc + ">:") != std::string::npos) {
-      inside = true;
-      continue;
-    }
-    if (inside && line.empty())
-      break;
-    if (inside)
-      code.emplace_back(std::stoul(line, nullptr, 16), line);
-  }
+  auto code = opttest::procedure_code(cgtest::temp_dir() + "/opt_e2e/" + name + "_3/u.o", proc);
   std::regex back(R"(\sj[a-z]+\s+([0-9a-f]+) <)");
   for (const auto &[address, text] : code) {
     std::smatch m;
