@@ -304,23 +304,7 @@ TEST(LoopsEndToEnd, SelfCheckingCorporaAtLevelsTwoAndThree) {
 // Multiplications inside the loop of PROC in the object of corpus NAME at
 // level 3: between the target of the backward jump and the jump.
 int multiplies_in_loop(const std::string &name, const std::string &proc) {
-  std::string dir = cgtest::temp_dir() + "/opt_e2e/" + name + "_3";
-  cgtest::RunResult dump = cgtest::run_program(
-      {"objdump", "-d", "--no-show-raw-insn", "-M", "intel", "u.o"}, dir, {}, true, 60);
-  std::istringstream in(dump.out);
-  std::vector<std::pair<unsigned long, std::string>> code;
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("<" + proc + ">:") != std::string::npos) {
-      inside = true;
-      continue;
-    }
-    if (!inside)
-      continue;
-    if (line.empty())
-      break;
-    code.emplace_back(std::stoul(line, nullptr, 16), line);
-  }
+  auto code = opttest::procedure_code(cgtest::temp_dir() + "/opt_e2e/" + name + "_3/u.o", proc);
   std::regex back(R"(\sj[a-z]+\s+([0-9a-f]+) <)");
   int found = -1;
   for (const auto &[address, text] : code) {
