@@ -41,7 +41,8 @@ struct Use {
   IlNode *parent;
   int slot;
   bool after_step;
-  int position = 0; // the reading statement's place in the loop
+  int position = 0;         // the reading statement's place in the loop
+  IlBlock *block = nullptr; // the block of the reading statement
 };
 
 // A product of a counter and an invariant factor.
@@ -51,6 +52,7 @@ struct Derived {
   std::optional<int64_t> scale;  // the factor as a constant
   int counter_slot;              // the operand that reads the counter
   IlSymbol *temporary = nullptr; // the running sum
+  IlBlock *block = nullptr;      // the block of the statement holding it
 };
 
 struct Basic {
@@ -90,7 +92,11 @@ struct Phase {
   IlBlock *preheader = nullptr;
   IlNode *closing = nullptr; // the closing conditional jump
   Basic *closing_var = nullptr;
-  int closing_slot = -1; // which operand of the relation is the counter
+  int closing_slot = -1;         // which operand of the relation is the counter
+  IlBlock *scan_block = nullptr; // the block being scanned for uses
+  // What the phase changed outside the loop's blocks, for the clean-up.
+  bool preheader_changed = false;
+  bool exits_changed = false;
 };
 
 bool transparent(const IlNode *s) { return il_attr_table[s->opcode].attributes & IL_TRANSPARENT; }
@@ -279,6 +285,7 @@ void note_derived(Phase &p, IlNode *n) {
       d->counter_slot = i;
       d->factor = factor;
       d->scale = const_value(factor);
+      d->block = p.scan_block;
       b->derived.push_back(std::move(d));
       return;
     }
@@ -295,6 +302,7 @@ void note_derived(Phase &p, IlNode *n) {
     d->counter_slot = 1;
     d->factor = n->operands[0];
     d->scale = int64_t{1} << *k;
+    d->block = p.scan_block;
     b->derived.push_back(std::move(d));
   }
 }
@@ -303,7 +311,7 @@ void note_derived(Phase &p, IlNode *n) {
 // subexpressions share nodes); the rest of a shared tree is looked at once.
 void scan_tree(Phase &p, IlNode *n, IlNode *parent, int slot, bool after_step) {
   if (Basic *b = basic_read_by(p, n)) {
-    b->uses.push_back({n, parent, slot, after_step});
+    b->uses.push_back({n, parent, slot, after_step, 0, p.scan_block});
   } else if (n->symbol != nullptr && n->opcode != 12) {
     for (auto &other : p.basics)
       if (n->symbol == other->symbol)
@@ -323,10 +331,11 @@ void find_uses(Phase &p) {
   std::vector<bool> stepped(p.basics.size(), false);
   std::vector<std::size_t> before(p.basics.size());
   int position = 0;
-  loop_each_stmt(p.loop, [&](IlNode *s, IlBlock *) {
+  loop_each_stmt(p.loop, [&](IlNode *s, IlBlock *block) {
     if (transparent(s))
       return;
     ++position;
+    p.scan_block = block;
     for (std::size_t i = 0; i < p.basics.size(); ++i) {
       before[i] = p.basics[i]->uses.size();
       p.basics[i]->stepped = stepped[i];
@@ -687,6 +696,7 @@ void fold_against_bound(const Phase &p, Basic &b) {
     if (!first_trip)
       continue;
     become_constant(rel, 1);
+    loop_mark_changed(u.block);
     u.parent = nullptr;
   }
 }
@@ -722,6 +732,7 @@ void fold_compares(Phase &p) {
     if (!value)
       continue;
     become_constant(rel, *value);
+    loop_mark_changed(u.block);
     u.parent = nullptr;
   }
 }
@@ -871,7 +882,7 @@ IlNode *keep_plus(const Basic &keep, int64_t d) {
 // Reads of `drop` become reads of `keep` plus the difference (which is a
 // step more or less between the two steps); `drop` gets its value at each
 // exit; its step goes.
-void merge(Basic &keep, Basic &drop, int64_t d, const std::vector<IlNode *> &exits) {
+void merge(Phase &p, Basic &keep, Basic &drop, int64_t d, const std::vector<IlNode *> &exits) {
   bool keep_first = keep.step_position < drop.step_position;
   int first = std::min(keep.step_position, drop.step_position);
   int second = std::max(keep.step_position, drop.step_position);
@@ -880,6 +891,7 @@ void merge(Basic &keep, Basic &drop, int64_t d, const std::vector<IlNode *> &exi
     IlNode *n = u.node;
     if (u.parent == drop.step_store->operands[0] || !done.insert(n).second)
       continue;
+    loop_mark_changed(u.block);
     int64_t adjust = d;
     if (u.position > first && u.position <= second)
       adjust += keep_first ? -int64_t{keep.step} : int64_t{keep.step};
@@ -915,7 +927,12 @@ void merge(Basic &keep, Basic &drop, int64_t d, const std::vector<IlNode *> &exi
     set->form = drop.step_store->form;
     set->value1 = drop.offset;
     il_insert_after(set, at);
+    if (at == p.loop->back_edge)
+      loop_mark_changed(p.loop->tail->block);
+    else
+      p.exits_changed = true;
   }
+  loop_mark_changed(drop.block);
   il_unlink_stmt(drop.step_store, opt_state.current_proc);
   il_release_node(drop.step_store, true);
   drop.merged = true;
@@ -943,7 +960,7 @@ bool merge_counters(Phase &p) {
       }
       if (exits.empty())
         return any;
-      merge(*keep, *drop, *d, exits);
+      merge(p, *keep, *drop, *d, exits);
       keep->kept = true;
       any = true;
     }
@@ -1006,6 +1023,7 @@ void strength_reduce(Phase &p, Basic &b) {
     il_compute_height(product);
     IlNode *init = new_store(t, product, d.node->line);
     il_append_stmt(&p.preheader->first, init);
+    p.preheader_changed = true;
     // t = t + step * factor, right after the counter's step.
     IlNode *increment;
     if (d.scale) {
@@ -1018,6 +1036,7 @@ void strength_reduce(Phase &p, Basic &b) {
     }
     IlNode *update = new_store(t, increment, b.step_store->line);
     il_insert_after(update, after);
+    loop_mark_changed(b.block);
     after = update;
     for (std::size_t j = i; j < b.derived.size(); ++j) {
       Derived &e = *b.derived[j];
@@ -1025,6 +1044,7 @@ void strength_reduce(Phase &p, Basic &b) {
         continue;
       e.temporary = t;
       become_load(e.node, t);
+      loop_mark_changed(e.block);
     }
   }
 }
@@ -1107,6 +1127,43 @@ const Derived *removal_choice(Phase &p, Basic &b) {
   return choice;
 }
 
+// Replaces in N's tree every read of the removed counter by a copy of the
+// constant VALUE.
+void read_value_instead(IlNode *n, const Basic &b, const IlNode *value) {
+  for (int i = 0; i < n->operand_count; ++i) {
+    IlNode *x = n->operands[i];
+    if (x == nullptr)
+      continue;
+    if (x->opcode == 30 && x->symbol == b.symbol && x->value1 == b.offset) {
+      n->operands[i] = new_const(value->data_type, *const_value(value));
+      il_release_node(x, true);
+      continue;
+    }
+    read_value_instead(x, b, value);
+  }
+}
+
+// The counter's value before the loop is read by nothing but the rest of
+// the preheader once the counter is gone: those reads take the constant it
+// starts from and its store goes. Not when a conditional jump in the
+// preheader may leave before the loop.
+void drop_initial_store(Phase &p, const Basic &b) {
+  IlNode *init = b.initial;
+  if (init == nullptr || init->opcode != 12 || init->operand_count != 1 ||
+      !const_value(init->operands[0]))
+    return;
+  for (IlNode *s = init->next; s != nullptr; s = s->next)
+    if (s->opcode == 8 || s->opcode == 9)
+      return;
+  for (IlNode *s = init->next; s != nullptr; s = s->next) {
+    read_value_instead(s, b, init->operands[0]);
+    il_recompute_heights(s);
+  }
+  il_unlink_stmt(init, opt_state.current_proc);
+  il_release_node(init, true);
+  p.preheader_changed = true;
+}
+
 // The closing test compares the sum with bound * factor; the counter's
 // step goes and the counter gets its exit value after the loop.
 void remove_counter(Phase &p, Basic &b, const Derived &d) {
@@ -1128,6 +1185,7 @@ void remove_counter(Phase &p, Basic &b, const Derived &d) {
     IlSymbol *scaled = new_temporary(5);
     il_append_stmt(&p.preheader->first,
                    new_store(scaled, new_binary(16, 5, copy, new_const(5, t)), b.step_store->line));
+    p.preheader_changed = true;
     limit = new_load(scaled, 5);
     exit_value = new_binary(14, 5, new_const(5, t), new_load(d.temporary, 5));
   }
@@ -1138,6 +1196,7 @@ void remove_counter(Phase &p, Basic &b, const Derived &d) {
   if (t < 0)
     rel->opcode = il_reverse_relation(rel->opcode);
   il_recompute_heights(p.closing);
+  loop_mark_changed(p.loop->tail->block);
   IlNode *step = b.step_store;
   IlNode *exit_store = new_store(b.symbol, exit_value, step->line);
   exit_store->form = step->form;
@@ -1150,6 +1209,9 @@ void remove_counter(Phase &p, Basic &b, const Derived &d) {
     il_insert_before(exit_store, label);
     p.loop->exit_block->block->first = exit_store;
   }
+  if (label != p.loop->back_edge)
+    p.exits_changed = true;
+  loop_mark_changed(b.block);
   il_unlink_stmt(step, opt_state.current_proc);
   il_release_node(step, true);
 }
@@ -1164,6 +1226,7 @@ struct Narrow {
   int64_t first = 0;
   bool bad = false;
   std::vector<Use> reads; // reads of the counter and of its stepped value
+  IlBlock *scan_block = nullptr;
 };
 
 // c = c + k on a 1- or 2-byte integer.
@@ -1187,13 +1250,13 @@ void narrow_reads(Narrow &c, IlNode *n, IlNode *parent, int slot, int position) 
   IlNode *stepped = c.step_store->operands[0];
   if (n == stepped) {
     if (parent != c.step_store)
-      c.reads.push_back({n, parent, slot, false, position});
+      c.reads.push_back({n, parent, slot, false, position, c.scan_block});
   } else if (n != c.step_store && n->symbol == c.step_store->symbol) {
     if (n->opcode != 30 || n->value1 != c.step_store->value1 || n->size != c.step_store->size ||
         n->data_type != c.step_store->data_type)
       c.bad = true;
     else if (parent != stepped)
-      c.reads.push_back({n, parent, slot, false, position});
+      c.reads.push_back({n, parent, slot, false, position, c.scan_block});
   }
   if (n->pass_stamp == opt_pass_number)
     return;
@@ -1274,16 +1337,16 @@ void widen(Phase &p, Narrow &c) {
     p.preheader = loop_preheader(p.loop);
   const IlNode *start = preheader_value(p, sym, c.step_store->value1, c.step_store->size);
   std::optional<int64_t> first = start != nullptr ? typed_const(start) : std::nullopt;
-  if (!first || start->data_type != c.step_store->data_type ||
-      start->size != c.step_store->size)
+  if (!first || start->data_type != c.step_store->data_type || start->size != c.step_store->size)
     return;
   c.first = *first;
   ++opt_pass_number;
   int position = 0;
-  loop_each_stmt(p.loop, [&](IlNode *s, IlBlock *) {
+  loop_each_stmt(p.loop, [&](IlNode *s, IlBlock *block) {
     if (transparent(s))
       return;
     ++position;
+    c.scan_block = block;
     narrow_reads(c, s, nullptr, -1, position);
     if (s == c.step_store)
       c.step_position = position;
@@ -1315,14 +1378,17 @@ void widen(Phase &p, Narrow &c) {
   IlSymbol *wide = new_temporary(type);
   il_append_stmt(&p.preheader->first,
                  new_store(wide, new_const(type, c.first), c.step_store->line));
-  IlNode *step = new_store(wide, new_add_immediate(new_load(wide, type), c.step),
-                           c.step_store->line);
+  p.preheader_changed = true;
+  IlNode *step =
+      new_store(wide, new_add_immediate(new_load(wide, type), c.step), c.step_store->line);
   il_insert_after(step, c.step_store);
+  loop_mark_changed(c.block);
   std::unordered_set<IlNode *> done;
   for (const Use &u : c.reads) {
     IlNode *w = u.parent;
     if (!widening(w) || !done.insert(w).second)
       continue;
+    loop_mark_changed(u.block);
     // The closing test compares the wide counter's stepped value.
     if (w->operands[0] == stepped && w->use_count == 1 && closing_rel->operand_count == 2 &&
         (closing_rel->operands[0] == w || closing_rel->operands[1] == w)) {
@@ -1332,6 +1398,7 @@ void widen(Phase &p, Narrow &c) {
       ++value->use_count;
       ++value->ref_count;
       closing_rel->operands[slot] = value;
+      loop_mark_changed(p.loop->tail->block);
       continue;
     }
     uint8_t as = w->data_type;
@@ -1375,6 +1442,7 @@ void pass_induction(OptLoop *base) {
   widen_counters(p);
   find_basics(p);
   if (p.basics.empty()) {
+    loop_revisit(loop, p.preheader_changed, {});
     timer_phase_end(&phase_timer, PHASE_INDUCTION);
     return;
   }
@@ -1397,8 +1465,10 @@ void pass_induction(OptLoop *base) {
     if (b->derived.empty())
       continue;
     strength_reduce(p, *b);
-    if (const Derived *d = removal_choice(p, *b))
+    if (const Derived *d = removal_choice(p, *b)) {
       remove_counter(p, *b, *d);
+      drop_initial_store(p, *b);
+    }
   }
   for (FlowBlock *fb = loop->head; fb != nullptr; fb = fb->next) {
     for (IlNode *s = fb->block->first; s != nullptr; s = s->next)
@@ -1407,6 +1477,8 @@ void pass_induction(OptLoop *base) {
     if (fb == loop->tail)
       break;
   }
+  loop_revisit(loop, p.preheader_changed,
+               p.exits_changed ? loop_exit_blocks(loop) : std::vector<IlBlock *>{});
   timer_phase_end(&phase_timer, PHASE_INDUCTION);
 }
 

@@ -540,6 +540,8 @@ void flow_block_remove(FlowBlock *block) {
 IlNode *loop_find_exits(LoopRecord *loop) {
   if (loop->exits_found)
     return loop->end_statement;
+  if (loop->back_edge == nullptr)
+    return nullptr;
   loop->exits_found = true;
   bool at_end = false;
   for (FlowBlock *b = loop->head; b != nullptr && !at_end; b = b->next) {
@@ -562,6 +564,16 @@ IlNode *loop_find_exits(LoopRecord *loop) {
   }
   loop->end_statement = end;
   return end;
+}
+
+void loop_forget_exits(LoopRecord *loop) {
+  loop->exits_found = false;
+  loop->end_statement = nullptr;
+  loop->exit_jumps.clear();
+  loop->exit_targets.clear();
+  loop->flags &= static_cast<uint8_t>(~(LOOP_HAS_SIDE_EXITS | LOOP_EXITS_PREPARED));
+  loop->exits_separate = false;
+  loop->exit_block = nullptr;
 }
 
 bool loop_prepare_exits(LoopRecord *loop) {

@@ -412,7 +412,9 @@ void hoist(Round &r, Candidate *c) {
 void pass_invariant(OptLoop *base, int) {
   timer_phase_begin(&phase_timer, PHASE_INVARIANT);
   LoopRecord *loop = loop_record(base);
-  if (loop->head->previous == nullptr) { // nothing can run before the first block
+  // Nothing can run before the first block; a loop whose closing jump went
+  // is no loop.
+  if (loop->head->previous == nullptr || loop->back_edge == nullptr) {
     timer_phase_end(&phase_timer, PHASE_INVARIANT);
     return;
   }
@@ -439,9 +441,7 @@ void pass_invariant(OptLoop *base, int) {
       if (!transparent(s))
         il_recompute_heights(s);
     });
-    ++opt_pass_number;
-    if (opt_phases.cse_block != nullptr)
-      opt_phases.cse_block(r.preheader);
+    loop_revisit(loop, true, {});
   }
   timer_phase_end(&phase_timer, PHASE_INVARIANT);
 }

@@ -99,6 +99,9 @@ struct Scan {
   uint16_t named_registers = 0; // registers the loop's code names already
   int32_t needs[7] = {};
   uint32_t call_mask = 0;
+  // What binding changed outside the loop, for CSE and the Walk after it.
+  bool preheader_changed = false;
+  std::vector<IlBlock *> exit_code; // blocks that store a register back
 };
 
 bool transparent(const IlNode *s) { return il_attr_table[s->opcode].attributes & IL_TRANSPARENT; }
@@ -942,6 +945,11 @@ struct Assignment {
     bound |= bit(reg);
     c.assigned = true;
     bind_variable(scan.loop, exits, c, reg);
+    scan.preheader_changed = true;
+    if (c.written)
+      for (IlBlock *b : exits.blocks)
+        if (std::find(scan.exit_code.begin(), scan.exit_code.end(), b) == scan.exit_code.end())
+          scan.exit_code.push_back(b);
     return true;
   }
 };
@@ -1024,6 +1032,8 @@ void pass_loop_reg_assign(OptLoop *base, IlBlock *) {
     scan.loop = loop;
     if (scan_loop(scan))
       assign_integers(scan);
+    if (scan.preheader_changed || !scan.exit_code.empty())
+      loop_revisit(loop, scan.preheader_changed, scan.exit_code);
   }
   timer_phase_end(&phase_timer, PHASE_LOOP_REG_ASSIGN);
 }

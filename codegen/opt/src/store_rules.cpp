@@ -163,11 +163,78 @@ bool self_assignment(const IlNode *s) {
   return false;
 }
 
+bool integer_type(uint8_t t) { return t == 2 || t == 4 || t == 5 || t == 6 || t == 22; }
+
+// x = (narrow)((wide)x + k) on a 1- or 2-byte x: the addition is done in x's
+// own width (the low bytes of a sum depend only on the low bytes of its
+// operands), so x can be stepped where it lies. Both conversions go. Not
+// when the block reads x since its last store: common-subexpression
+// elimination would give both reads one widening, which stays anyway, and
+// the step had better read it than keep x and its widening alive side by
+// side.
+bool reads_symbol(const IlNode *n, const IlSymbol *x) {
+  if (n->opcode == 30 && n->symbol == x)
+    return true;
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr && reads_symbol(n->operands[i], x))
+      return true;
+  return false;
+}
+
+bool read_since_stored(const IlNode *s, const IlBlock *block) {
+  if (block == nullptr)
+    return true;
+  for (const IlNode *t = s; t != block->first;) {
+    t = t->prev;
+    if (t == nullptr)
+      return true;
+    if (t->opcode == 12 && t->symbol == s->symbol)
+      return false;
+    if (reads_symbol(t, s->symbol))
+      return true;
+  }
+  return false;
+}
+
+void narrow_read_modify_write(IlNode *s) {
+  if (opt_state.level < 3 || s->opcode != 12 || (opt_state.pass_flags & OPT_AFTER_LOOPS) ||
+      s->size >= 4 || !integer_type(s->data_type))
+    return;
+  IlNode *v = s->operands[0];
+  if (v->opcode != 65 || v->operand_count != 1 || v->use_count != 1 || v->size != s->size)
+    return;
+  IlNode *a = v->operands[0];
+  if (a->opcode != 5 || a->operand_count != 1 || a->size != 4 || a->use_count != 1 ||
+      a->attach_kind == ATTACH_OVERFLOW || !integer_type(a->data_type))
+    return;
+  IlNode *c = a->operands[0];
+  if (c->opcode != 65 || c->operand_count != 1 || c->use_count != 1)
+    return;
+  IlNode *load = c->operands[0];
+  if (load->opcode != 30 || load->symbol != s->symbol || load->value1 != s->value1 ||
+      load->value2 != s->value2 || load->size != s->size || !integer_type(load->data_type) ||
+      read_since_stored(s, walk_state.cur_block))
+    return;
+  ++load->use_count;
+  ++load->ref_count;
+  il_release_node(c, true);
+  a->operands[0] = load;
+  a->size = load->size;
+  a->data_type = load->data_type;
+  a->height = 2;
+  s->operands[0] = a;
+  v->operand_count = 0;
+  v->operands[0] = nullptr;
+  il_release_node(v, false);
+  s->height = 3;
+}
+
 IlNode *store_rules(IlNode *s) {
   if (s->opcode == 26)
     s = opt_fold_store_address(s);
   if (s->operand_count < 1)
     return s;
+  narrow_read_modify_write(s);
   if (!pinned(s) && self_assignment(s) && s->operands[0]->use_count == 1)
     return nullptr;
   if (opt_state.level < 3 || (s->opcode != 12 && s->opcode != 26) || (s->flags & 0x30))

@@ -140,11 +140,6 @@ bool is_private(const IlSymbol *sym, IlBlock *any_block) {
   return true;
 }
 
-void run_cse(IlBlock *b) {
-  if (opt_phases.cse_block != nullptr)
-    opt_phases.cse_block(b);
-}
-
 int predecessor_count(const FlowBlock *b) {
   int count = 0;
   for (uint32_t w : b->predecessors.words)
@@ -1267,17 +1262,6 @@ bool block_move(Loop &l) {
   return true;
 }
 
-// Drops what loop_find_exits recorded, so that the next phase finds the
-// exits again (blocks already made for them stay the loop's exits).
-void forget_exits(LoopRecord *r) {
-  r->exits_found = false;
-  r->end_statement = nullptr;
-  r->exit_jumps.clear();
-  r->exit_targets.clear();
-  r->flags &= static_cast<uint8_t>(~(LOOP_HAS_SIDE_EXITS | LOOP_EXITS_PREPARED));
-  r->exits_separate = false;
-}
-
 bool analyse(Loop &l) {
   if (!closing_test(l) || !start_value(l) || !guard(l) || !body(l) || !step(l))
     return false;
@@ -1291,26 +1275,7 @@ bool analyse(Loop &l) {
   return true;
 }
 
-// The Walk over a range of blocks, without the stores an earlier walk left
-// available: statements walked again must not meet themselves as earlier
-// stores of their variable (and none of these may look dead to a later walk).
-void walk_range(IlBlock *first, IlBlock *end) {
-  for (LinkCell **list : {&walk_state.avail_stores, &walk_state.kept_stores}) {
-    dlist_free(*list);
-    *list = nullptr;
-  }
-  walk_block_range(first, end);
-  for (LinkCell **list : {&walk_state.avail_stores, &walk_state.kept_stores}) {
-    dlist_free(*list);
-    *list = nullptr;
-  }
-}
-
-void walk_preheader(const Loop &l) {
-  walk_range(l.preheader, l.preheader->next);
-  if (l.preheader->flags & BLK_RERUN)
-    walk_range(l.preheader, l.preheader->next);
-}
+void walk_preheader(const Loop &l) { loop_walk_range(l.preheader, l.preheader->next); }
 
 bool unroll(LoopRecord *record) {
   Loop l;
@@ -1327,8 +1292,8 @@ bool unroll(LoopRecord *record) {
       return false;
   }
   ++opt_pass_number;
-  run_cse(l.preheader);
-  run_cse(l.block);
+  loop_cse_block(l.preheader);
+  loop_cse_block(l.block);
   if (!analyse(l))
     return false;
   const bool prepass = opt_state.pass_flags & OPT_INLINE_PREPASS;
@@ -1352,13 +1317,11 @@ bool unroll(LoopRecord *record) {
     } else if (choice.factor >= 2) {
       unroll_by(l, choice.factor, choice.remainder, keep_updates);
       if (l.has_branch)
-        forget_exits(record); // the copies hold exits of their own
+        loop_forget_exits(record); // the copies hold exits of their own
       if (choice.remainder > 0)
-        run_cse(l.preheader);
-      run_cse(l.block);
-      walk_range(l.preheader, l.block->next);
-      if ((l.preheader->flags | l.block->flags) & BLK_RERUN)
-        walk_range(l.preheader, l.block->next);
+        loop_cse_block(l.preheader);
+      loop_cse_block(l.block);
+      loop_walk_range(l.preheader, l.block->next);
       return false;
     } else {
       return false;
@@ -1366,9 +1329,9 @@ bool unroll(LoopRecord *record) {
   }
   dissolve(l);
   ++opt_pass_number;
-  run_cse(l.preheader);
+  loop_cse_block(l.preheader);
   walk_preheader(l);
-  run_cse(l.preheader);
+  loop_cse_block(l.preheader);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace opttest {
@@ -30,6 +31,29 @@ inline const char *const self_checking_corpora[] = {
     "arithmetic", "relations", "shifts",       "truth",    "bytelogic",
     "const_products", "conversions", "overflow", "division_o1", "carry_values",
     "loop_sum",   "nested",    "globals",      "pressure"};
+
+// The instructions of PROC in OBJECT as `objdump -d` shows them (Intel
+// syntax, no raw bytes), each with its address.
+inline std::vector<std::pair<unsigned long, std::string>> procedure_code(const std::string &object,
+                                                                         const std::string &proc) {
+  cgtest::RunResult dump =
+      cgtest::run_program({"objdump", "-d", "--no-show-raw-insn", "-M", "intel", object},
+                          cgtest::temp_dir(), {}, true, 60);
+  std::istringstream in(dump.out);
+  std::vector<std::pair<unsigned long, std::string>> code;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("<" + proc + ">:") != std::string::npos) {
+      inside = true;
+      continue;
+    }
+    if (inside && line.empty())
+      break;
+    if (inside)
+      code.emplace_back(std::stoul(line, nullptr, 16), line);
+  }
+  return code;
+}
 
 // Runs corpus NAME at W-code level LEVEL after INSTALL has set up the phases
 // under test; empty on success, else what failed. EDIT, when given, may

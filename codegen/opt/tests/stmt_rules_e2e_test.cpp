@@ -127,4 +127,29 @@ TEST_F(StmtRulesE2e, ChainedStringCallsGiveWhatCGives) {
     EXPECT_EQ(run(level), "") << level;
 }
 
+// Instructions of PROC in the object of corpus NAME built at LEVEL that
+// contain WHAT.
+int count_in_procedure(const std::string &name, int level, const std::string &proc,
+                       const std::string &what) {
+  std::string object =
+      cgtest::temp_dir() + "/opt_e2e/" + name + "_" + std::to_string(level) + "/u.o";
+  int n = 0;
+  for (const auto &[address, line] : opttest::procedure_code(object, proc))
+    n += line.find(what) != std::string::npos;
+  return n;
+}
+
+// Read-modify-writes of 1- and 2-byte variables print what C prints at every
+// level. Level 2 widens nr_char's c for each of its three steps; at level 3
+// the steps work in c's own width, so they fold into one addition.
+TEST_F(StmtRulesE2e, NarrowReadModifyWritesGiveWhatCGives) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("narrow_rmw", level, default_phases), "") << level;
+  EXPECT_GE(count_in_procedure("narrow_rmw", 2, "nr_char", "movsx"), 4);
+  EXPECT_EQ(count_in_procedure("narrow_rmw", 2, "nr_char", "\tadd "), 2);
+  EXPECT_LE(count_in_procedure("narrow_rmw", 3, "nr_char", "movsx"), 2);
+  EXPECT_EQ(count_in_procedure("narrow_rmw", 3, "nr_char", "\tadd "), 1);
+  EXPECT_EQ(count_in_procedure("narrow_rmw", 3, "nr_char", "\tsub "), 1); // the frame only
+}
+
 } // namespace

@@ -177,4 +177,88 @@ TEST_F(StoreRules, ConstantsTakeTheHighWordOfTheirSign) {
   EXPECT_EQ(c->value2, -1);
 }
 
+// x = (narrow)((wide)x + k) on a 1- or 2-byte x becomes a step of x in its own
+// width at level 3 before the loop phases, unless the block read x before
+// (since its last store); anything else stays as it is.
+TEST_F(StoreRules, ANarrowReadModifyWriteStepsTheVariableInItsOwnWidth) {
+  struct Row {
+    const char *what;
+    int32_t size;
+    uint8_t type;
+    uint8_t level;
+    uint8_t flags;
+    bool overflow;     // the addition carries an overflow check
+    bool shared_wide;  // the widened load is read by another statement too
+    bool other_symbol; // the load reads another variable
+    bool narrowed;
+    bool read_before = false;   // y = x earlier in the block
+    bool store_between = false; // and x = 9 after it
+  };
+  const Row rows[] = {
+      {"signed char", 1, 5, 3, OPT_STAGE_TWO, false, false, false, true},
+      {"unsigned short, first walk", 2, 6, 3, 0, false, false, false, true},
+      {"a widening read by another statement too", 1, 5, 3, OPT_STAGE_TWO, false, true, false,
+       false},
+      {"level 2", 1, 5, 2, OPT_STAGE_TWO, false, false, false, false},
+      {"after the loop phases", 1, 5, 3, OPT_STAGE_TWO | OPT_AFTER_LOOPS, false, false, false,
+       false},
+      {"an overflow check", 2, 5, 3, OPT_STAGE_TWO, true, false, false, false},
+      {"another variable", 1, 5, 3, OPT_STAGE_TWO, false, false, true, false},
+      {"x read earlier in the block", 1, 5, 3, OPT_STAGE_TWO, false, false, false, false, true},
+      {"x read before its last store", 1, 5, 3, OPT_STAGE_TWO, false, false, false, true, true,
+       true},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    first_ = nullptr;
+    opt_state.level = row.level;
+    backend_options.opt_level = row.level;
+    IlSymbol *x = sym_create(nullptr, 0, row.type, row.size, 5);
+    x->name = "x";
+    x->name_length = 1;
+    IlSymbol *y = sym_create(nullptr, 0, row.type, row.size, 5);
+    y->name = "y";
+    y->name_length = 1;
+    IlNode *wide = cgtest::il_node(
+        65, 5, 4, {cgtest::il_node(30, row.type, row.size, {}, row.other_symbol ? y : x)});
+    IlNode *step = cgtest::il_node(5, 5, 4, {wide});
+    step->value1 = 3;
+    if (row.overflow) {
+      step->attach_kind = ATTACH_OVERFLOW;
+      step->attach = step; // any non-empty check
+    }
+    IlNode *narrow = cgtest::il_node(65, row.type, row.size, {step});
+    IlNode *st = stmt(cgtest::il_node(12, row.type, row.size, {narrow}, x));
+    std::vector<IlNode *> statements{entry()};
+    if (row.read_before)
+      statements.push_back(
+          store("w", cgtest::il_node(65, 5, 4, {cgtest::il_node(30, row.type, row.size, {}, x)})));
+    if (row.store_between)
+      statements.push_back(
+          stmt(cgtest::il_node(12, row.type, row.size, {k(9, row.type, row.size)}, x)));
+    statements.push_back(st);
+    if (row.shared_wide) {
+      ++wide->use_count;
+      ++wide->ref_count;
+      statements.push_back(store("z", wide));
+    }
+    statements.push_back(ret());
+    IlBlock *b = block({});
+    for (IlNode *s : statements)
+      il_append_stmt(&b->first, s);
+    std::string after = print(walk(row.flags));
+    if (row.narrowed) {
+      EXPECT_NE(after.find("store[x](addi#3(load[x]))"), std::string::npos) << after;
+      EXPECT_EQ(st->operands[0]->size, row.size) << after;
+      EXPECT_EQ(st->operands[0]->data_type, row.type) << after;
+      EXPECT_EQ(st->operands[0]->operands[0]->use_count, 1) << after;
+    } else {
+      EXPECT_EQ(after.find("store[x](addi#3(load[x]))"), std::string::npos) << after;
+      EXPECT_NE(after.find("(cvt(addi#3(cvt(load["), std::string::npos) << after;
+    }
+    if (row.overflow)
+      step->attach = nullptr;
+  }
+}
+
 } // namespace

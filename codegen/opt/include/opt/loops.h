@@ -2,6 +2,7 @@
 // and loop-invariant code motion.
 #pragma once
 
+#include "il/il.h"
 #include "opt/driver.h"
 
 #include <cstdint>
@@ -132,6 +133,31 @@ IlNode *loop_find_exits(LoopRecord *loop);
 // return, or a split that would change another path), so that no code may be
 // placed at the exits.
 bool loop_prepare_exits(LoopRecord *loop);
+
+// CSE over one block, when the optimizer has it.
+void loop_cse_block(IlBlock *block);
+// The Walk over blocks first..end (end excluded) in the middle of the loop
+// phases, without the stores an earlier walk left available: a statement
+// walked again must not meet itself as an earlier store of its variable. A
+// block the Walk asks to see again is walked once more.
+void loop_walk_range(IlBlock *first, IlBlock *end);
+// Marks a block of the loop whose statements a loop phase changed, for
+// loop_revisit.
+void loop_mark_changed(IlBlock *block);
+// The blocks outside the loop where code after it goes: the exit block when
+// it follows the tail, and each exit target's block.
+std::vector<IlBlock *> loop_exit_blocks(LoopRecord *loop);
+// After a loop phase: CSE and the Walk again over the preheader (when
+// `preheader`), over the blocks `exits`, and over each block of the loop
+// marked by loop_mark_changed (marks cleared). The loop's cached exits are
+// forgotten when a block of the loop was walked, since the Walk may have
+// removed one of its jumps; a loop whose closing jump the Walk removed is
+// left with no back edge.
+void loop_revisit(LoopRecord *loop, bool preheader, const std::vector<IlBlock *> &exits);
+
+// Forgets the loop's cached exits (after its jumps changed); they are found
+// again on demand. Blocks made for the exits stay and are met again.
+void loop_forget_exits(LoopRecord *loop);
 
 // Moves the invariant expressions of one loop into its preheader.
 void pass_invariant(OptLoop *loop, int mode);

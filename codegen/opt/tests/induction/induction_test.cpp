@@ -4,6 +4,7 @@
 #include "corpus_road.h"
 #include "opt_fixture.h"
 
+#include "opt/cse.h"
 #include "opt/driver.h"
 #include "opt/induction.h"
 #include "opt/loops.h"
@@ -175,6 +176,27 @@ TEST_F(Induction, ARemovedCounterGetsItsExitValueAfterTheLoop) {
         << after;
     EXPECT_NE(after.find("const#" + std::to_string(row.bound * 4) + ",load[#"), std::string::npos)
         << after;
+  }
+}
+
+// Once the counter goes, so does its start: the preheader reads the
+// constant instead. A conditional jump after the start may leave before the
+// loop, where the start is still wanted: the store stays.
+TEST_F(Induction, TheRemovedCountersStartGoesWithIt) {
+  for (bool jump_before_loop : {false, true}) {
+    SCOPED_TRACE(jump_before_loop ? "a jump after the start" : "straight into the loop");
+    locals_.clear();
+    IlBlock *first = procedure({store("i", k(0))}, [&](IlSymbol *) {
+      return std::vector<IlNode *>{store("y", op(16, load("i"), k(4)))} + step_and_test(1, LT, 10);
+    });
+    if (jump_before_loop)
+      il_append_stmt(&first->first, jump_true(load("c"), exit_label_));
+    std::string after = run(first);
+    std::string pre = cgtest::il_print_list(first->first);
+    std::string exit = cgtest::il_print_list(first->next->next->first);
+    EXPECT_NE(exit.find("store[i](const#10)"), std::string::npos) << after;
+    EXPECT_EQ(pre.find("store[i](const#0)") != std::string::npos, jump_before_loop) << after;
+    EXPECT_EQ(pre.find("load[i]") != std::string::npos, jump_before_loop) << after;
   }
 }
 
@@ -500,11 +522,10 @@ TEST_F(Induction, NarrowCountersAreWidened) {
        [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.k(50)); }, widened_read,
        true},
       {"short down to a constant", "h", 300, -7,
-       [](Induction &t, IlNode *v) { return t.relation(GT, t.widen(v), t.k(-200)); },
-       widened_read, true},
-      {"1-byte test against a 1-byte variable", "c", -3, 1,
-       [](Induction &t, IlNode *v) { return t.relation(LT, v, t.nload("m")); }, widened_read,
+       [](Induction &t, IlNode *v) { return t.relation(GT, t.widen(v), t.k(-200)); }, widened_read,
        true},
+      {"1-byte test against a 1-byte variable", "c", -3, 1,
+       [](Induction &t, IlNode *v) { return t.relation(LT, v, t.nload("m")); }, widened_read, true},
       {"up to a widened 1-byte variable from 126", "c", 126, 1,
        [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.widen(t.nload("m"))); },
        widened_read, true},
@@ -518,8 +539,8 @@ TEST_F(Induction, NarrowCountersAreWidened) {
        [](Induction &t, IlNode *v) { return t.relation(NE, v, t.nconst("u", 4)); }, widened_read,
        false},
       {"exit value 200 outside signed char", "c", 120, 1,
-       [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.k(200)); },
-       widened_read, false},
+       [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.k(200)); }, widened_read,
+       false},
       {"a 4-byte bound of unknown range", "c", 0, 1,
        [](Induction &t, IlNode *v) { return t.relation(LT, t.widen(v), t.load("n")); },
        widened_read, false},
@@ -776,6 +797,49 @@ TEST_F(Induction, CountersWithInvariantBoundsAreRemoved) {
   }
 }
 
+// After the phase, CSE and the Walk see again what it changed: the
+// preheader (a running sum started from the counter's constant), the blocks
+// of the loop (a comparison the range decided) and the code after the loop
+// (the removed counter's exit value). Without CSE only the Walk runs.
+TEST_F(Induction, WhatThePhaseChangedIsSimplifiedAgain) {
+  walk_install_integer_rules();
+  for (bool with_cse : {true, false}) {
+    SCOPED_TRACE(with_cse ? "with CSE" : "Walk only");
+    opt_phases = OptPhases{};
+    if (with_cse)
+      cse_install();
+    locals_.clear();
+    IlBlock *first = loop(0, [&](IlSymbol *) {
+      return std::vector<IlNode *>{store("y", op(16, load("i"), k(12))),
+                                   store("v", op(13, load("w"), relation(LT, load("i"), k(20))))} +
+             step_and_test(1, LT, 10);
+    });
+    std::string after = run(first);
+    std::string pre = cgtest::il_print_list(first->first);
+    std::string body = cgtest::il_print_list(first->next->first);
+    // i < 20 became 1, and w + 1 an add-immediate.
+    EXPECT_NE(body.find("store[v](addi#1(load[w]))"), std::string::npos) << after;
+    if (with_cse) {
+      // i = 0 reaches the sum's start: 0 * 12 folds.
+      EXPECT_NE(pre.find("store[#0](const#0)"), std::string::npos) << after;
+      EXPECT_EQ(pre.find("mul("), std::string::npos) << after;
+    } else {
+      EXPECT_NE(pre.find("store[#0](mul(const#12,load[i]))"), std::string::npos) << after;
+    }
+    // A counter read only by its product goes: r reads the exit value stored
+    // before it.
+    locals_.clear();
+    first = loop(0, [&](IlSymbol *) {
+      return std::vector<IlNode *>{store("y", op(16, load("i"), k(4)))} + step_and_test(1, LT, 10);
+    });
+    after = run(first);
+    std::string exit = cgtest::il_print_list(first->next->next->first);
+    EXPECT_NE(exit.find(with_cse ? "store[r](const#10)" : "store[r](load[i])"), std::string::npos)
+        << after;
+  }
+  opt_phases = OptPhases{};
+}
+
 TEST_F(Induction, InstallPutsThePhaseIntoTheTable) {
   opt_phases = OptPhases{};
   induction_install();
@@ -812,22 +876,7 @@ TEST(InductionEndToEnd, NarrowCountersAndInvariantLimitsPrintTheSame) {
 // Lines of PROC's loop in the level-3 object of corpus NAME: from the target
 // of its backward jump to the jump.
 std::vector<std::string> loop_code(const std::string &name, const std::string &proc) {
-  std::string dir = cgtest::temp_dir() + "/opt_e2e/" + name + "_3";
-  cgtest::RunResult dump = cgtest::run_program(
-      {"objdump", "-d", "--no-show-raw-insn", "-M", "intel", "u.o"}, dir, {}, true, 60);
-  std::istringstream in(dump.out);
-  std::vector<std::pair<unsigned long, std::string>> code;
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("<" + proc + ">:") != std::string::npos) {
-      inside = true;
-      continue;
-    }
-    if (inside && line.empty())
-      break;
-    if (inside)
-      code.emplace_back(std::stoul(line, nullptr, 16), line);
-  }
+  auto code = opttest::procedure_code(cgtest::temp_dir() + "/opt_e2e/" + name + "_3/u.o", proc);
   std::regex back(R"(\sj[a-z]+\s+([0-9a-f]+) <)");
   for (const auto &[address, text] : code) {
     std::smatch m;

@@ -217,17 +217,36 @@ TEST_F(LoopRegisters, ACounterAloneGetsRegisterThreeAndIsStoredBackAtTheExit) {
   IlSymbol *top = label("L");
   block({entry(), st("i", k(0))});
   block({lab(top), inc("i"), jt(top, 22, ld("i"), k(100))});
-  block({ret()});
-  EXPECT_EQ(assign(first_), "entry[proc]\nstore[i](const#0)\nop131:3[i](load[i])\n--\n"
-                            "label[L]\nop132:3/1[i]\nop131:3[i](add(op130:3[i],const#1))\n"
-                            "jt[L](gt(op130:3[i],const#100))\n--\n"
-                            "label\nop132:3/0[i]\nstore[i](op130:3[i])\nret\n--\n");
+  block({gst("r", ld("i")), ret()});
+  EXPECT_EQ(assign(first_),
+            "entry[proc]\nstore[i](const#0)\nop131:3[i](load[i])\n--\n"
+            "label[L]\nop132:3/1[i]\nop131:3[i](add(op130:3[i],const#1))\n"
+            "jt[L](gt(op130:3[i],const#100))\n--\n"
+            "label\nop132:3/0[i]\nstore[i](op130:3[i])\nstore[r](load[i])\nret\n--\n");
   const LoopRecord *loop = first_loop();
   for (int r = 0; r < 6; ++r)
     EXPECT_EQ(loop->reg_needs[r], 0) << r;
   EXPECT_EQ(loop->call_mask, 0u);
   EXPECT_EQ(loop_block_registers(loop->header)->mask, 0x04);
   EXPECT_EQ(loop_block_registers(first_)->mask, 0x04); // the preheader
+}
+
+// After binding, CSE and the Walk see the preheader and the exits again (not
+// the loop's blocks): the register starts from the constant stored before
+// it; after the loop g reads the register, and the store back of i, dead
+// before the return, leaves only the evaluation of the shared value.
+TEST_F(LoopRegisters, ThePreheaderAndTheExitsAreSimplifiedAgain) {
+  cse_install();
+  walk_install_integer_rules();
+  IlSymbol *top = label("L");
+  block({entry(), st("i", k(0))});
+  block({lab(top), inc("i"), jt(top, 22, ld("i"), k(100))});
+  block({gst("g", ld("i")), ret()});
+  EXPECT_EQ(assign(first_),
+            "entry[proc]\nstore[i](const#0)\nop131:3[i](const#0)\n--\n"
+            "label[L]\nop132:3/1[i]\nop131:3[i](add(op130:3[i],const#1))\n"
+            "jt[L](gt(op130:3[i],const#100))\n--\n"
+            "label\nop132:3/0[i]\neval(op130:3[i])\nstore[g](op130:3[i])\nret\n--\n");
 }
 
 // One loop body per row: i = i + 1 and n read in the closing test, plus the
@@ -308,7 +327,7 @@ TEST_F(LoopRegisters, RegistersFollowTheNeedsOfTheLoopsCode) {
 
 // entry; i = 0; s = 0; if (c == 0) goto X
 // L: if (i >= n) goto E; s = s + i; if (s > 100) goto X; i = i + 1; goto L
-// E: r = s; ret
+// E: r = s + i; ret
 // X: r = s + 1; ret
 TEST_F(LoopRegisters, WrittenVariablesAreStoredBackWhereverTheLoopIsLeft) {
   IlSymbol *top = label("L");
@@ -317,7 +336,7 @@ TEST_F(LoopRegisters, WrittenVariablesAreStoredBackWhereverTheLoopIsLeft) {
   block({entry(), st("i", k(0)), st("s", k(0)), jt(out, 18, load("c"), k(0))});
   block({lab(top), jt(done, 19, ld("i"), load("n")), st("s", op(13, ld("s"), ld("i"))),
          jt(out, 20, ld("s"), k(100)), inc("i"), jmp(top)});
-  block({lab(done), stmt(cgtest::il_node(12, 5, 4, {ld("s")}, sym("r"))), ret()});
+  block({lab(done), stmt(cgtest::il_node(12, 5, 4, {op(13, ld("s"), ld("i"))}, sym("r"))), ret()});
   block({lab(out), stmt(cgtest::il_node(12, 5, 4, {op(13, ld("s"), k(1))}, sym("r"))), ret()});
   std::string got = assign(first_);
   EXPECT_EQ(got,
@@ -330,7 +349,7 @@ TEST_F(LoopRegisters, WrittenVariablesAreStoredBackWhereverTheLoopIsLeft) {
             "op131:3[i](add(op130:3[i],const#1))\njmp[L]\n--\n"
             // Only the loop reaches E: its own block takes the stores.
             "label[E]\nop132:3/0[i] op132:4/0[s]\nstore[s](op130:4[s])\nstore[i](op130:3[i])\n"
-            "store[r](load[s])\nret\n--\n"
+            "store[r](add(load[s],load[i]))\nret\n--\n"
             // The entry reaches X too: the loop's exit gets a block in front of it.
             "label\nop132:3/0[i] op132:4/0[s]\nstore[s](op130:4[s])\nstore[i](op130:3[i])\n--\n"
             "label[X]\nstore[r](add(load[s],const#1))\nret\n--\n")
@@ -369,7 +388,7 @@ TEST_F(LoopRegisters, AnOuterLoopKeepsTheInnerLoopsVariableInItsRegister) {
   block({lab(outer), st("j", k(0))});
   block({lab(inner), inc("j"), jt(inner, 22, ld("j"), k(10))});
   block({st("t", op(13, ld("t"), ld("j"))), inc("k"), jt(outer, 22, ld("k"), k(10))});
-  block({ret()});
+  block({gst("r", op(13, op(13, ld("t"), ld("k")), ld("j"))), ret()});
   EXPECT_EQ(assign(first_),
             "entry[proc]\nstore[k](const#0)\nstore[t](const#0)\n"
             "op131:3[j](load[j])\nop131:4[k](load[k])\nop131:1[t](load[t])\n--\n"
@@ -383,7 +402,7 @@ TEST_F(LoopRegisters, AnOuterLoopKeepsTheInnerLoopsVariableInItsRegister) {
             "op131:4[k](add(op130:4[k],const#1))\njt[O](gt(op130:4[k],const#10))\n--\n"
             "label\nop132:3/0[j] op132:4/0[k] op132:1/0[t]\n"
             "store[t](op130:1[t])\nstore[k](op130:4[k])\nstore[j](op130:3[j])\n"
-            "ret\n--\n");
+            "store[r](add(add(load[t],load[k]),load[j]))\nret\n--\n");
   IlBlock *inner_pre = first_->next;
   EXPECT_EQ(loop_block_registers(inner_pre)->mask, 0x04 | 0x08 | 0x01);
   EXPECT_EQ(memory_accesses(inner_pre->next->next, "j"), 0);
@@ -616,20 +635,20 @@ TEST_F(LoopRegisters, ARegisterParameterKeepsItsRegister) {
 
 // *p = *p + i with p unchanged in the loop: the location lives in a register
 // for a new temporary, loaded through p in the preheader and stored back
-// through p at the exit; p itself is needed no more inside the loop.
+// through p at the exit; p itself is needed no more inside the loop. (The
+// store back of i, dead before the return, goes when the exit is walked.)
 TEST_F(LoopRegisters, ALocationReachedThroughAnInvariantPointerIsHeldForATemporary) {
   IlSymbol *top = label("L");
   block({entry(), st("i", k(0))});
   block({lab(top), put(op(13, deref(), ld("i"))), inc("i"), jt(top, 22, ld("i"), k(9))});
   block({ret()});
   std::string got = assign(first_);
-  EXPECT_EQ(
-      got,
-      "entry[proc]\nstore[i](const#0)\nop131:3[i](load[i])\nop131:4(iload(load[p]))\n--\n"
-      "label[L]\nop132:3/1[i] op132:4/1\n"
-      "op131:4(add(op130:4,op130:3[i]))\n"
-      "op131:3[i](add(op130:3[i],const#1))\njt[L](gt(op130:3[i],const#9))\n--\n"
-      "label\nop132:3/0[i] op132:4/0\nistore(op130:4,load[p])\nstore[i](op130:3[i])\nret\n--\n")
+  EXPECT_EQ(got,
+            "entry[proc]\nstore[i](const#0)\nop131:3[i](load[i])\nop131:4(iload(load[p]))\n--\n"
+            "label[L]\nop132:3/1[i] op132:4/1\n"
+            "op131:4(add(op130:4,op130:3[i]))\n"
+            "op131:3[i](add(op130:3[i],const#1))\njt[L](gt(op130:3[i],const#9))\n--\n"
+            "label\nop132:3/0[i] op132:4/0\nistore(op130:4,load[p])\nret\n--\n")
       << got;
 }
 

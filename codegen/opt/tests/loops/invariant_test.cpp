@@ -2,6 +2,8 @@
 #include "corpus_road.h"
 #include "opt_fixture.h"
 
+#include "opt/cse.h"
+#include "opt/driver.h"
 #include "opt/expr_rules.h"
 #include "opt/loops.h"
 
@@ -262,6 +264,27 @@ TEST_F(Invariant, ALoopWithNothingInvariantIsLeftAlone) {
   EXPECT_EQ(run(first), before);
 }
 
+// The preheader is simplified once the moved code is in it: a = 3 before the
+// loop reaches the moved a * 4, which folds. Nothing is simplified when
+// nothing moved.
+TEST_F(Invariant, ThePreheaderIsSimplifiedAfterTheMove) {
+  walk_install_integer_rules();
+  cse_install();
+  IlBlock *first = loop({store("y", op(13, op(16, load("a"), k(4)), load("i"))),
+                         store("i", op(13, load("i"), k(1)))});
+  il_append_stmt(&first->first, store("a", k(3)));
+  run(first);
+  std::string pre = cgtest::il_print_list(first->first);
+  EXPECT_NE(pre.find("(const#12)"), std::string::npos) << pre;
+  EXPECT_EQ(pre.find("mul("), std::string::npos) << pre;
+  first_ = nullptr;
+  first = loop({store("i", op(13, load("i"), k(1)))});
+  il_append_stmt(&first->first, store("a", op(13, k(1), k(2))));
+  run(first);
+  EXPECT_NE(cgtest::il_print_list(first->first).find("add(const#1,const#2)"), std::string::npos);
+  opt_phases = OptPhases{};
+}
+
 // End to end: the self-checking corpora and the loop corpus at levels 2 and 3
 // with the loop phases installed print what their C twins print.
 void install_loops() {
@@ -281,23 +304,7 @@ TEST(LoopsEndToEnd, SelfCheckingCorporaAtLevelsTwoAndThree) {
 // Multiplications inside the loop of PROC in the object of corpus NAME at
 // level 3: between the target of the backward jump and the jump.
 int multiplies_in_loop(const std::string &name, const std::string &proc) {
-  std::string dir = cgtest::temp_dir() + "/opt_e2e/" + name + "_3";
-  cgtest::RunResult dump = cgtest::run_program(
-      {"objdump", "-d", "--no-show-raw-insn", "-M", "intel", "u.o"}, dir, {}, true, 60);
-  std::istringstream in(dump.out);
-  std::vector<std::pair<unsigned long, std::string>> code;
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("<" + proc + ">:") != std::string::npos) {
-      inside = true;
-      continue;
-    }
-    if (!inside)
-      continue;
-    if (line.empty())
-      break;
-    code.emplace_back(std::stoul(line, nullptr, 16), line);
-  }
+  auto code = opttest::procedure_code(cgtest::temp_dir() + "/opt_e2e/" + name + "_3/u.o", proc);
   std::regex back(R"(\sj[a-z]+\s+([0-9a-f]+) <)");
   int found = -1;
   for (const auto &[address, text] : code) {
@@ -314,6 +321,7 @@ int multiplies_in_loop(const std::string &name, const std::string &proc) {
 }
 
 void install_rules_only() {
+  opt_phases = OptPhases{}; // no loop phase left from an earlier test
   walk_install_rules();
   walk_install_integer_rules();
 }

@@ -16,6 +16,7 @@ class Unrolling : public opttest::OptFixture {
 protected:
   void SetUp() override {
     OptFixture::SetUp();
+    opt_phases = OptPhases{}; // no CSE left from an end-to-end test before
     backend_options.opt_level = 3;
     opt_state.level = 3;
   }
@@ -683,7 +684,11 @@ TEST_F(Unrolling, NarrowCountersNeedBoundsThatFitTheirSize) {
       continue;
     }
     EXPECT_EQ(count(after, "store[s](add("), row.copies) << after;
-    EXPECT_EQ(count(after, "store[c](cvt(addi#" + std::to_string(row.step) + "(cvt(load[c]))))"),
+    // The walk after unrolling steps c in its own width where the stepped
+    // value is not read again.
+    const std::string by = std::to_string(row.step);
+    EXPECT_EQ(count(after, "store[c](cvt(addi#" + by + "(cvt(load[c]))))") +
+                  count(after, "store[c](addi#" + by + "(load[c]))"),
               row.copies)
         << after;
   }
