@@ -100,8 +100,10 @@ inline std::string run_corpus(const std::string &name, int level,
     return "write";
   install();
   std::string opt = std::to_string(level > 1 ? level - 1 : 0);
+  // The alarm only catches a hang: the largest corpora take tens of seconds
+  // when the whole suite runs at once.
   cgtest::RunResult be = cgtest::run_backend_forked(
-      {"-F", "u", "-S", "u.pli", "-T", "S", "-I", opt, "-O", "u.o"}, dir, 60);
+      {"-F", "u", "-S", "u.pli", "-T", "S", "-I", opt, "-O", "u.o"}, dir, 240);
   if (be.exit_code != 0)
     return "backend exit " + std::to_string(be.exit_code) + ": " + be.out;
   cgtest::RunResult cc =
