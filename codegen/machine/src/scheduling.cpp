@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int kWindow = 32;
+constexpr int kFstp = 110;
+constexpr int kRegloop = 288;
 
 // The first run, before register assignment, works on pseudo-registers: each
 // gets a bit of its own in the window (bits 1 to 48), and one that must have
@@ -47,7 +49,7 @@ struct Effects {
   bool flags_read = false, flags_write = false;
   bool barrier = false;
   bool x87 = false;
-  uint64_t base = 0, index = 0; // the address registers of the memory operand
+  uint64_t base = 0, index = 0;  // the address registers of the memory operand
   const MachInsn *mem = nullptr; // the instruction's own memory operand, if that is all it touches
 };
 
@@ -281,6 +283,7 @@ public:
       return b < 0 || path[a] > path[b] || (path[a] == path[b] && a < b);
     };
     int issued = 0;
+    int glued_next = -1; // the instruction that must issue next
     for (int cycle = 0; issued < n_; ++cycle) {
       if (g_reassoc != nullptr && repeated_chain_op_ &&
           reassociate(cycle, ready_at, done, issue_cycle)) {
@@ -296,7 +299,8 @@ public:
       std::array<int, kWindow> ready{};
       int nready = 0;
       for (int i = 0; i < n_; ++i)
-        if (!done[i] && ready_at[i] <= cycle && preds_done(i, done))
+        if (!done[i] && ready_at[i] <= cycle && preds_done(i, done) &&
+            (glued_next < 0 || i == glued_next))
           ready[nready++] = i;
       std::sort(ready.begin(), ready.begin() + nready, [&](int a, int b) { return better(a, b); });
       int u = -1, v = -1;
@@ -316,8 +320,10 @@ public:
         u = v;
         v = -1;
       }
-      if (u >= 0 && pair_[u] == PAIR_NONE)
+      if (u >= 0 && (pair_[u] == PAIR_NONE || glue_[u]))
         v = -1;
+      if (u >= 0)
+        glued_next = glue_[u] ? u + 1 : -1;
       for (int k : {u, v}) {
         if (k < 0)
           continue;
@@ -344,6 +350,7 @@ private:
   int n_;
   SchedModel model_;
   std::array<int, kWindow> x87_delay_{};
+  std::array<bool, kWindow> glue_{};
   // Cycles a result is late beyond its latency (address generation, x87 results).
   std::array<std::array<uint8_t, kWindow>, kWindow> delay_{};
   std::array<MachInsn *, kWindow> insn_{};
@@ -482,6 +489,17 @@ private:
           order(i, j);
       }
     flag_orders();
+    // Glued pairs: a regloop stays right before the instruction after it,
+    // before assignment an fstp right after the instruction before it. The
+    // first of a pair waits for everything the second waits for.
+    for (int i = n_ - 2; i >= 0; --i) {
+      glue_[i] = insn_[i]->op == kRegloop || (g_pseudo && insn_[i + 1]->op == kFstp);
+      if (!glue_[i])
+        continue;
+      order(i, i + 1);
+      for (int k = 0; k < i; ++k)
+        dep_[k][i] = std::max(dep_[k][i], dep_[k][i + 1]);
+    }
   }
 
   // A flag reader keeps its producer (the last writer before it), every

@@ -7,6 +7,10 @@
 
 #include "driver/options.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(SchedModel, CycleRowsByProcessor) {
@@ -216,6 +220,51 @@ TEST_F(SchedModelLines, OneIntegerUnitBeforeAssignmentExceptOnProcessorFour) {
     EXPECT_EQ(paired, processor == 4) << int(processor);
     TearDown();
   }
+}
+
+} // namespace
+
+namespace {
+
+class SchedGlue : public PassTest {
+protected:
+  void TearDown() override {
+    backend_options.processor_model = 1;
+    PassTest::TearDown();
+  }
+  static std::vector<std::string> ops() {
+    std::vector<std::string> out;
+    for (MachInsn *m = list_head; m != nullptr; m = m == list_tail ? nullptr : m->next)
+      out.push_back(insn_table[m->op].mnemonic);
+    return out;
+  }
+};
+
+// Before assignment an fstp stays right after the x87 instruction before it,
+// though the fadd's result delay leaves cycles that the integer loads
+// could fill.
+TEST_F(SchedGlue, FstpStaysRightAfterTheInstructionBeforeIt) {
+  backend_options.processor_model = 4;
+  PseudoReg *f = vreg_new(3), *a = vreg_new(0), *b = vreg_new(0);
+  rm(84, f, 0, 0x100, 8);  // fld
+  rm(46, f, 0, 0x108, 8);  // fadd
+  rm(110, f, 1, 0x110, 8); // fstp
+  // Register work: the x87 instructions count as touching any memory.
+  ri(I_MOV, a, 1);
+  ri(I_ADD, a, 2);
+  ri(I_MOV, b, 3);
+  ri(I_ADD, b, 4);
+  rm(I_MOV, a, 1, 0x208);
+  rm(I_MOV, b, 1, 0x20C);
+  sched_run_block();
+  std::vector<std::string> got = ops();
+  ASSERT_EQ(got.size(), 9u);
+  auto fadd = std::find(got.begin(), got.end(), "fadd");
+  ASSERT_NE(fadd, got.end());
+  ASSERT_NE(fadd + 1, got.end());
+  EXPECT_EQ(*(fadd + 1), "fstp");
+  EXPECT_EQ(got, (std::vector<std::string>{"fld", "fadd", "fstp", "mov", "mov", "add", "add", "mov",
+                                           "mov"}));
 }
 
 } // namespace
