@@ -35,7 +35,7 @@ def parse_listing(path):
             offset = int(m.group(1), 16)
             byts = bytes.fromhex(m.group(2).replace(" ", ""))
             text = line[33:]
-            if len(byts) == 8 and i + 1 < len(lines) and re.match(r"^ {9}[0-9a-f]{2} ", lines[i + 1]):
+            while len(byts) % 8 == 0 and i + 1 < len(lines) and re.match(r"^ {9}[0-9a-f]{2} ", lines[i + 1]):
                 i += 1
                 more = lines[i]
                 byts += bytes.fromhex(more[9:33].replace(" ", ""))

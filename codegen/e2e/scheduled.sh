@@ -1,10 +1,14 @@
 #!/bin/bash
 # Every corpus again at level 3 with instruction scheduling on: each must
-# still print what its C twin prints.
-#   scheduled.sh BIN_DIR WORK_DIR
+# still print what its C twin prints. With processor bytes given, the
+# corpora take them in turn (a corpus that names its processor keeps it), so
+# that every processor model schedules part of the corpus.
+#   scheduled.sh BIN_DIR WORK_DIR [PROCESSOR_BYTE...]
 set -u
 bin=$1
 work=$2
+shift 2
+processors=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work/corpus" || exit 1
 ln -s "$here/drivers" "$work/drivers"
@@ -20,6 +24,8 @@ text = sys.stdin.read().split("\n")
 for n, line in enumerate(text):
     if line.startswith("options"):
         line = re.sub(r"level=\d", "level=3", line)
+        if len(sys.argv) > 1 and not re.search(r"\bproc=", line):
+            line += " proc=" + sys.argv[1]
         bits = re.search(r"bits=(\S+)", line)
         if bits:
             line = line.replace(bits.group(0), "bits=%#x" % (int(bits.group(1), 0) & ~0x40000))
@@ -29,8 +35,15 @@ for n, line in enumerate(text):
         break
 sys.stdout.write("\n".join(text))
 PY
+turn=0
 for driver in "$here"/drivers/*.c; do
   name=$(basename "$driver" .c)
+  proc=() extra=
+  if [ ${#processors[@]} -gt 0 ]; then
+    proc=("${processors[turn % ${#processors[@]}]}")
+    extra=", \"${proc[0]}\""
+    turn=$((turn + 1))
+  fi
   if [ -f "$here/corpus/$name.py" ]; then
     cat >"$work/corpus/$name.py" <<PY
 import subprocess, sys
@@ -39,17 +52,17 @@ out = subprocess.run(["/usr/bin/python3", "$here/corpus/$name.py"] + sys.argv[1:
 if sys.argv[1:] == ["--twin"]:
     sys.stdout.write(out)
 else:
-    sys.stdout.write(subprocess.run(["/usr/bin/python3", "$work/level3.py"], input=out,
+    sys.stdout.write(subprocess.run(["/usr/bin/python3", "$work/level3.py"$extra], input=out,
                                     check=True, capture_output=True, text=True).stdout)
 PY
   else
-    /usr/bin/python3 "$work/level3.py" <"$here/corpus/$name.wca" >"$work/corpus/$name.wca"
+    /usr/bin/python3 "$work/level3.py" "${proc[@]}" <"$here/corpus/$name.wca" >"$work/corpus/$name.wca"
   fi
 done
 # A corpus's own .check judges the object of its own level and is left out.
 run_one() {
   if ! "$work/run_corpus.sh" "$1" "$bin" "$work/run/$1" >"$work/$1.log" 2>&1; then
-    echo "FAIL ($1) at level 3 with scheduling: $(grep -m1 -e MISMATCH -e FAIL "$work/$1.log")"
+    echo "FAIL ($1) at level 3 with scheduling${processors[*]:+ (processors ${processors[*]})}: $(grep -m1 -e MISMATCH -e FAIL "$work/$1.log")"
     return 1
   fi
 }

@@ -13,6 +13,9 @@ void bits(void);
 
 /* The run-time routine of the leading zero count on targets S and L. */
 int _p5cntlz4(uint32_t v) { return v == 0 ? 32 : __builtin_clz(v); }
+/* The trailing zero count's, on processors without the in-line form (its
+   argument in registers). */
+__attribute__((regparm(3))) int _p5cnttz4(uint32_t v) { return v == 0 ? 32 : __builtin_ctz(v); }
 
 static int bad;
 

@@ -13,6 +13,8 @@ void bits8(void);
    in registers). */
 int _p5cntlz8(uint64_t v) { return v == 0 ? 64 : __builtin_clzll(v); }
 __attribute__((regparm(3))) int _p6cnttz8(uint64_t v) { return v == 0 ? 64 : __builtin_ctzll(v); }
+/* The same count on processors without the in-line bsf. */
+__attribute__((regparm(3))) int _p5cnttz8(uint64_t v) { return v == 0 ? 64 : __builtin_ctzll(v); }
 
 static int bad;
 

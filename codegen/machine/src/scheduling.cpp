@@ -4,6 +4,8 @@
 // to the window's end first, then the incoming order).
 #include "machine/scheduling.h"
 
+#include "machine/sched_model.h"
+
 #include "chain_reassoc.h"
 #include "driver/options.h"
 #include "insn_refs.h"
@@ -16,6 +18,8 @@
 namespace {
 
 constexpr int kWindow = 32;
+constexpr int kFstp = 110;
+constexpr int kRegloop = 288;
 
 // The first run, before register assignment, works on pseudo-registers: each
 // gets a bit of its own in the window (bits 1 to 48), and one that must have
@@ -45,6 +49,7 @@ struct Effects {
   bool flags_read = false, flags_write = false;
   bool barrier = false;
   bool x87 = false;
+  uint64_t base = 0, index = 0;  // the address registers of the memory operand
   const MachInsn *mem = nullptr; // the instruction's own memory operand, if that is all it touches
 };
 
@@ -131,10 +136,14 @@ Effects effects_of(const MachInsn *m) {
     if (writes && m->dest == 1)
       add_operand(e.writes, m->hw2, m->ref2, e.barrier);
   } else if (has_mem(m->kind2)) {
-    if (operand_kind_attr[m->kind2] & KA_BASE)
+    if (operand_kind_attr[m->kind2] & KA_BASE) {
       add_operand(e.reads, m->hw2, m->ref2, e.barrier);
-    if (operand_kind_attr[m->kind2] & KA_INDEX)
+      add_operand(e.base, m->hw2, m->ref2, e.barrier);
+    }
+    if (operand_kind_attr[m->kind2] & KA_INDEX) {
       add_operand(e.reads, m->hw_index, m->index, e.barrier);
+      add_operand(e.index, m->hw_index, m->index, e.barrier);
+    }
     if (m->op != I_LEA) {
       e.mem_read = true;
       e.mem_write = writes && m->dest == 1;
@@ -172,6 +181,11 @@ Effects effects_of(const MachInsn *m) {
   return e;
 }
 
+// The processor model of the run (pass 0 before assignment, pass 1 after).
+SchedModel current_model() {
+  return sched_select_model(backend_options.processor_model, g_pseudo ? 0 : 1);
+}
+
 enum Pairing : uint8_t { PAIR_U = 0x08, PAIR_V = 0x10, PAIR_UV = 0x20, PAIR_NONE = 0x40 };
 
 bool shifts_by_one(int op) {
@@ -189,10 +203,13 @@ bool shifts_by_one(int op) {
   }
 }
 
-uint8_t pairing_of(const MachInsn *m) {
+uint8_t pairing_of(const MachInsn *m, const SchedModel &model) {
   const InsnInfo &info = insn_table[m->op];
   if (is_x87(m) || insn_is_pseudo(m->op))
     return PAIR_NONE;
+  // One integer unit: every integer instruction issues alone.
+  if (model.int_units == 1)
+    return PAIR_U;
   uint8_t c;
   bool number_and_disp = m->kind1 == K_IMM && (operand_kind_attr[m->kind2] & KA_DISP);
   if (!(info.sched[0] & 0x80)) {
@@ -213,7 +230,10 @@ uint8_t pairing_of(const MachInsn *m) {
   }
   if (c == 0)
     c = PAIR_NONE;
-  // Operand-size and segment prefixes keep an instruction in the first pipe.
+  // Operand-size and segment prefixes keep an instruction in the first pipe
+  // (known only once registers are assigned).
+  if (g_pseudo)
+    return c;
   bool word = m->size == 2 || hw_class(m->hw1) == 1 || hw_class(m->hw2) == 1;
   if (c != PAIR_NONE && (word || m->segment != 0 || m->prefix != 0))
     c = PAIR_U;
@@ -224,14 +244,15 @@ std::vector<SchedIssue> g_last_issues;
 
 class Window {
 public:
-  Window(MachInsn *first, int count) : n_(count) {
+  Window(MachInsn *first, int count) : n_(count), model_(current_model()) {
     g_keys.clear();
     MachInsn *m = first;
     for (int i = 0; i < n_; ++i, m = m->next) {
       insn_[i] = m;
       fx_[i] = effects_of(m);
-      lat_[i] = sched_latency(m);
-      pair_[i] = pairing_of(m);
+      lat_[i] = sched_model_latency(m, model_);
+      x87_delay_[i] = sched_x87_delay(m, model_);
+      pair_[i] = pairing_of(m, model_);
       if (sched_is_chain_op(m->op)) {
         for (int k = 0; k < i; ++k)
           repeated_chain_op_ |= insn_[k]->op == m->op;
@@ -250,7 +271,7 @@ public:
       path[i] = lat_[i];
       for (int j = i + 1; j < n_; ++j)
         if (dep_[i][j] != 0)
-          path[i] = std::max(path[i], (dep_[i][j] == 2 ? lat_[i] : 0) + path[j]);
+          path[i] = std::max(path[i], (dep_[i][j] == 2 ? lat_[i] + delay_[i][j] : 0) + path[j]);
     }
     // Cycle by cycle: the first pipe takes the best ready instruction that
     // may go there, the second pipe an instruction that may pair with it.
@@ -262,6 +283,7 @@ public:
       return b < 0 || path[a] > path[b] || (path[a] == path[b] && a < b);
     };
     int issued = 0;
+    int glued_next = -1; // the instruction that must issue next
     for (int cycle = 0; issued < n_; ++cycle) {
       if (g_reassoc != nullptr && repeated_chain_op_ &&
           reassociate(cycle, ready_at, done, issue_cycle)) {
@@ -277,7 +299,8 @@ public:
       std::array<int, kWindow> ready{};
       int nready = 0;
       for (int i = 0; i < n_; ++i)
-        if (!done[i] && ready_at[i] <= cycle && preds_done(i, done))
+        if (!done[i] && ready_at[i] <= cycle && preds_done(i, done) &&
+            (glued_next < 0 || i == glued_next))
           ready[nready++] = i;
       std::sort(ready.begin(), ready.begin() + nready, [&](int a, int b) { return better(a, b); });
       int u = -1, v = -1;
@@ -297,8 +320,10 @@ public:
         u = v;
         v = -1;
       }
-      if (u >= 0 && pair_[u] == PAIR_NONE)
+      if (u >= 0 && (pair_[u] == PAIR_NONE || glue_[u]))
         v = -1;
+      if (u >= 0)
+        glued_next = glue_[u] ? u + 1 : -1;
       for (int k : {u, v}) {
         if (k < 0)
           continue;
@@ -312,7 +337,7 @@ public:
           continue;
         for (int j = k + 1; j < n_; ++j)
           if (dep_[k][j] != 0)
-            ready_at[j] = std::max(ready_at[j], cycle + (dep_[k][j] == 2 ? lat_[k] : 1));
+            ready_at[j] = std::max(ready_at[j], cycle + wait(k, j));
       }
     }
     if (g_pseudo && !pressure_allows(order))
@@ -323,6 +348,11 @@ public:
 
 private:
   int n_;
+  SchedModel model_;
+  std::array<int, kWindow> x87_delay_{};
+  std::array<bool, kWindow> glue_{};
+  // Cycles a result is late beyond its latency (address generation, x87 results).
+  std::array<std::array<uint8_t, kWindow>, kWindow> delay_{};
   std::array<MachInsn *, kWindow> insn_{};
   std::array<Effects, kWindow> fx_{};
   std::array<int, kWindow> lat_{};
@@ -362,6 +392,16 @@ private:
       if (dep_[i][j] != 0 && !done[i])
         return false;
     return true;
+  }
+
+  // The cycles j waits after i issued. On the 80386 and 80486 the integer
+  // unit and the x87 unit run side by side: a plain result crosses at once.
+  int wait(int i, int j) const {
+    if (dep_[i][j] != 2)
+      return 1;
+    if (model_.pipe <= 1 && delay_[i][j] == 0 && fx_[i].x87 != fx_[j].x87)
+      return 1;
+    return lat_[i] + delay_[i][j];
   }
 
   void order(int i, int j, uint8_t kind = 1) { dep_[i][j] = std::max(dep_[i][j], kind); }
@@ -428,11 +468,20 @@ private:
         // Two x87 instructions keep their order; before assignment one that
         // reads the other's result also waits for it.
         if (a.x87 && b.x87) {
-          order(i, j, g_pseudo && (a.writes & b.reads) ? 2 : 1);
+          bool status = insn_[j]->op == 113 || insn_[j]->op == 114; // fnstsw
+          bool result = (g_pseudo && (a.writes & b.reads)) || status;
+          order(i, j, result ? 2 : 1);
+          if (result)
+            delay_[i][j] = static_cast<uint8_t>(x87_delay_[i]);
           continue;
         }
-        if (a.writes & b.reads)
+        if (a.writes & b.reads) {
           order(i, j, 2);
+          // An address register written just before: the address waits a cycle.
+          if (((a.writes & b.base) && (model_.pipe == 1 || model_.pipe == 2)) ||
+              ((a.writes & b.index) && model_.pipe == 2))
+            delay_[i][j] = 1;
+        }
         if ((a.reads & b.writes) || (a.writes & b.writes))
           order(i, j);
         if (((a.mem_write && (b.mem_read || b.mem_write)) || (a.mem_read && b.mem_write)) &&
@@ -440,6 +489,17 @@ private:
           order(i, j);
       }
     flag_orders();
+    // Glued pairs: a regloop stays right before the instruction after it,
+    // before assignment an fstp right after the instruction before it. The
+    // first of a pair waits for everything the second waits for.
+    for (int i = n_ - 2; i >= 0; --i) {
+      glue_[i] = insn_[i]->op == kRegloop || (g_pseudo && insn_[i + 1]->op == kFstp);
+      if (!glue_[i])
+        continue;
+      order(i, i + 1);
+      for (int k = 0; k < i; ++k)
+        dep_[k][i] = std::max(dep_[k][i], dep_[k][i + 1]);
+    }
   }
 
   // A flag reader keeps its producer (the last writer before it), every
@@ -511,33 +571,7 @@ private:
 
 } // namespace
 
-int sched_latency(const MachInsn *m) {
-  int column = has_mem(m->kind2) && m->op != I_LEA ? m->dest + 1 : 0;
-  bool i386 = backend_options.processor_model == 2;
-  switch (m->op) {
-  case I_IMUL:
-  case I_IMUL1:
-  case I_IMUL2:
-  case I_MUL:
-    return i386 ? 38 : 10;
-  case I_DIV:
-    return 41;
-  case I_IDIV:
-    return 46;
-  case I_MOVSX:
-  case I_MOVZX:
-    return 3;
-  case I_MOV:
-    return i386 ? (column == 1 ? 4 : 2) : 1;
-  default:
-    break;
-  }
-  if (insn_is_pseudo(m->op))
-    return 0;
-  if (is_x87(m))
-    return 3;
-  return (i386 ? 2 : 1) + column;
-}
+int sched_latency(const MachInsn *m) { return sched_model_latency(m, current_model()); }
 
 std::vector<SchedWindow> sched_windows(MachInsn *first, const MachInsn *last) {
   std::vector<SchedWindow> out;

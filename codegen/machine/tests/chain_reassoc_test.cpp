@@ -102,8 +102,9 @@ TEST_F(ChainReassoc, RepeatedOperandIsDoubledWhenItIsDeadAfterTheChain) {
     std::map<int, uint32_t> memory{{0x100, 1000}, {0x104, 7}};
     run(lines(), memory);
     EXPECT_EQ(memory[0x108], 1028u) << c.name;
-    if (c.x_read_after)
+    if (c.x_read_after) {
       EXPECT_EQ(memory[0x10c], 7u) << c.name;
+    }
     TearDown();
   }
 }
@@ -114,15 +115,20 @@ TEST_F(ChainReassoc, IntermediateReadElsewhereEndsTheChainBeforeIt) {
   const struct {
     const char *name;
     bool x_read_after;
+    uint8_t processor;
     std::vector<std::string> ops;
   } cases[] = {
-      {"x dead after", false, {"add t,x", "add x,x", "add t,x"}},
-      // The store of x has no reason to wait: issued before the chain, it
-      // leaves x to the chain.
-      {"x stored after", true, {"add t,x", "add x,x", "add t,x"}},
+      {"x dead after", false, 1, {"add t,x", "add x,x", "add t,x"}},
+      // One integer unit: the store of x waits its turn behind the loads, so
+      // x is still read after the chain and the chain stays.
+      {"x stored after", true, 1, {"add t,x", "add t,x", "add t,x"}},
+      // Processor 4 pairs before assignment too: the store issues beside a
+      // load, before the chain, and leaves x to it.
+      {"x stored after, two units", true, 4, {"add t,x", "add x,x", "add t,x"}},
   };
   for (const auto &c : cases) {
     SetUp();
+    backend_options.processor_model = c.processor;
     names_.clear();
     PseudoReg *t = named("t"), *x = named("x");
     rm(I_MOV, t, 0, 0x100);
@@ -140,8 +146,10 @@ TEST_F(ChainReassoc, IntermediateReadElsewhereEndsTheChainBeforeIt) {
     run(lines(), memory);
     EXPECT_EQ(memory[0x110], 1007u) << c.name;
     EXPECT_EQ(memory[0x108], 1021u) << c.name;
-    if (c.x_read_after)
+    if (c.x_read_after) {
       EXPECT_EQ(memory[0x10c], 7u) << c.name;
+    }
+    backend_options.processor_model = 1;
     TearDown();
   }
 }

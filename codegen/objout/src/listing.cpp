@@ -367,8 +367,9 @@ void lst_code_columns(uint32_t offset, int count, const uint8_t *bytes, const Ma
       m->op == I_LAB || m->op == I_PROC ? offset - static_cast<uint32_t>(count) : offset;
   std::string t = hex8(start) + " ";
   int columns = 0;
+  // Eight bytes a line: alignment fill before a 16-byte boundary runs longer.
   for (int i = 0; i < count; ++i) {
-    if (i == 8) {
+    if (i != 0 && i % 8 == 0) {
       t += "\r\n" + std::string(9, ' ');
       columns = 0;
     }
