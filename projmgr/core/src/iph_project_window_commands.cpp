@@ -8,7 +8,7 @@
 #include "iphtrwreg.hpp"
 #include "phobjw.hpp"
 
-#include "../interim/iph_initdlg.hpp"
+#include "iphinitdlg.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphfsys.hpp>
