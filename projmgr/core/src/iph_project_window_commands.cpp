@@ -211,7 +211,7 @@ bool IPHProjectWindow::handleEvent(unsigned long id) {
     if (id >= kFirstAccelerator && id <= kLastAccelerator)
       handleToolAccelerator(id);
     else if (id > 20600 && id <= 20696)
-      iphtrw::LaunchHelp(nullptr, id);
+      iphtrw::LaunchHelp(helpMenu_, id);
     else
       trace.write("Unexpected message id=" + IString(id));
     break;

@@ -539,13 +539,17 @@ struct HelpMenuCalls {
   static void destroy(IPH_HANDLE handle) {
     log().push_back("destroy " + std::to_string(handle == menu()));
   }
+  static IPH_BOOLEAN launch(IPH_HANDLE handle, IPH_ULONG command) {
+    log().push_back("launch " + std::to_string(handle == menu()) + " " + std::to_string(command));
+    return 1;
+  }
   static IPH_HANDLE menu() {
     static int token;
     return &token;
   }
   static void install() {
     static const IPHTrwEntries entries{nullptr, nullptr, nullptr,  nullptr,
-                                       &create, &show,   &destroy, nullptr};
+                                       &create, &show,   &destroy, &launch};
     log().clear();
     iphRegisterTrwEntries(&entries);
   }
@@ -562,6 +566,9 @@ TEST_F(ProjectWindows, HelpWindowAndTheToolsLibraryHelpMenu) {
   EXPECT_EQ(window.helpMenu(), HelpMenuCalls::menu());
   EXPECT_EQ(HelpMenuCalls::log(),
             (std::vector<std::string>{"create 1 20600 0 0", "show 1 20600 20025"}));
+  // A help book's item of the menu opens through the window's help menu.
+  SendMessageA(window.handle(), WM_COMMAND, 20601, 0);
+  EXPECT_EQ(HelpMenuCalls::log().back(), "launch 1 20601");
   window.close();
   project = IPHProject::Ptr();
   EXPECT_EQ(HelpMenuCalls::log().back(), "destroy 1");
