@@ -254,3 +254,25 @@ TEST_F(InitialDialog, ProjectThatCannotBeLoadedIsShownOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// A project of the C++ product goes to its own manager: traced, nothing shown.
+TEST_F(InitialDialog, ForeignProductsProjectIsTracedOnly) {
+  const std::string file = fixture.dir + "/cpp.pxp";
+  writeBytes(file, "-Info\r\n+type=DRCPP.SLX\r\n");
+  const ArgDump program(fixture.dir + "/bin", "IPHWPH35.EXE");
+  const std::string oldPath = std::getenv("PATH");
+  ::setenv("PATH", (fixture.dir + "/bin").c_str(), 1);
+  script.files = {file};
+  TraceCapture trace(1);
+  EXPECT_TRUE(dialog->command(2039));
+  ::setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(program.arguments().size(), 2u);
+  EXPECT_EQ(countOf(trace.lines(), "Processing C++ Project file"), 1);
+  EXPECT_EQ(OrxMessageBoxCount(), 0u);
+  EXPECT_EQ(openWindows(), 0);
+  EXPECT_FALSE(IPHInitialDialog::projectOpened());
+}
+
+} // namespace
