@@ -54,6 +54,35 @@ private:
   HelpType type_ = general;
 };
 
+// The help system's reports to the frame whose help it shows: a request for
+// an item with no help of its own, an error, and a request it has no help
+// for at all.
+enum : unsigned int {
+  IHELP_SUBITEM_NOT_FOUND = 0x0E81,
+  IHELP_ERROR = 0x0E82,
+  IHELP_UNDEFINED = 0x0E83
+};
+
+// Parameter 1: where help was asked; parameter 2: the window or menu id in
+// the low word, the control or item id in the high word.
+class IHelpSubitemNotFoundEvent : public IEvent {
+public:
+  enum Context : unsigned long { menu = 1, window = 2, frame = 3 };
+  explicit IHelpSubitemNotFoundEvent(const IEvent &event) : IEvent(event) {}
+  bool isMenu() const { return parameter1() == menu; }
+  bool isWindow() const { return parameter1() == window; }
+  bool isFrame() const { return parameter1() == frame; }
+  unsigned long windowId() const { return parameter2() & 0xFFFF; }
+  unsigned long controlId() const { return (parameter2() >> 16) & 0xFFFF; }
+};
+
+// Parameter 1: the help system's error code.
+class IHelpErrorEvent : public IEvent {
+public:
+  explicit IHelpErrorEvent(const IEvent &event) : IEvent(event) {}
+  unsigned long error() const { return parameter1(); }
+};
+
 class IHelpHandler : public IHandler {
 public:
   bool dispatchHandlerEvent(IEvent &event) override;
@@ -62,4 +91,8 @@ protected:
   // Shows the general help of the event window's help window; false when
   // the window has none.
   virtual bool showHelp(IEvent &event);
+  // The help system's reports; false leaves them unhandled.
+  virtual bool subitemNotFound(IHelpSubitemNotFoundEvent &event);
+  virtual bool handleError(IHelpErrorEvent &event);
+  virtual bool helpUndefined(IEvent &event);
 };

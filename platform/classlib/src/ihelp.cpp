@@ -86,8 +86,25 @@ IHelpWindow &IHelpWindow::hide() {
 }
 
 bool IHelpHandler::dispatchHandlerEvent(IEvent &event) {
-  return event.eventId() == WM_HELP && showHelp(event);
+  switch (event.eventId()) {
+  case WM_HELP:
+    return showHelp(event);
+  case IHELP_SUBITEM_NOT_FOUND:
+    return offer<IHelpSubitemNotFoundEvent>(
+        event, [this](IHelpSubitemNotFoundEvent &typed) { return subitemNotFound(typed); });
+  case IHELP_ERROR:
+    return offer<IHelpErrorEvent>(event,
+                                  [this](IHelpErrorEvent &typed) { return handleError(typed); });
+  case IHELP_UNDEFINED:
+    return helpUndefined(event);
+  default:
+    return false;
+  }
 }
+
+bool IHelpHandler::subitemNotFound(IHelpSubitemNotFoundEvent &) { return false; }
+bool IHelpHandler::handleError(IHelpErrorEvent &) { return false; }
+bool IHelpHandler::helpUndefined(IEvent &) { return false; }
 
 bool IHelpHandler::showHelp(IEvent &event) {
   IHelpWindow *help = IHelpWindow::helpWindow(event.window());

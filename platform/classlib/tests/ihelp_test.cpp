@@ -6,7 +6,10 @@
 #include "iexcept.hpp"
 #include "iframe.hpp"
 #include "ihelp.hpp"
+
 #include "window_test_support.hpp"
+#include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -76,3 +79,33 @@ TEST_F(HelpWindow, ALaterAssociationWins) {
 }
 
 } // namespace
+
+// The help system's reports reach the handler's operations with their
+// fields; the base handler leaves them unhandled.
+TEST_F(HelpWindow, ReportsOfTheHelpSystemReachTheHandler) {
+  struct Recording : IHelpHandler {
+    std::vector<std::string> seen;
+    bool subitemNotFound(IHelpSubitemNotFoundEvent &event) override {
+      seen.push_back("item " + std::to_string(event.isFrame()) + " " +
+                     std::to_string(event.windowId()) + " " + std::to_string(event.controlId()));
+      event.setResult(5);
+      return true;
+    }
+    bool handleError(IHelpErrorEvent &event) override {
+      seen.push_back("error " + std::to_string(event.error()));
+      return false;
+    }
+  } recording;
+  IHelpHandler plain;
+  plain.handleEventsFor(&frame);
+  EXPECT_EQ(SendMessageA(frame.handle(), IHELP_SUBITEM_NOT_FOUND, 1, 0), 0);
+  recording.handleEventsFor(&frame);
+  EXPECT_EQ(SendMessageA(frame.handle(), IHELP_SUBITEM_NOT_FOUND, IHelpSubitemNotFoundEvent::frame,
+                         (2003u << 16) | 20000u),
+            5);
+  SendMessageA(frame.handle(), IHELP_ERROR, 12, 0);
+  SendMessageA(frame.handle(), IHELP_UNDEFINED, 0, 0);
+  EXPECT_EQ(recording.seen, (std::vector<std::string>{"item 1 20000 2003", "error 12"}));
+  recording.stopHandlingEventsFor(&frame);
+  plain.stopHandlingEventsFor(&frame);
+}

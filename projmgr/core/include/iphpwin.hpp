@@ -14,6 +14,7 @@
 #include <iframe.hpp>
 #include <iframe_handler.hpp>
 #include <ihandler.hpp>
+#include <ihelp.hpp>
 #include <imenu_handler.hpp>
 #include <itime.hpp>
 
@@ -27,6 +28,9 @@ class IComboBox;
 class IDynamicLinkLibrary;
 class IFlyOverHelpHandler;
 class IFlyText;
+class IHelpErrorEvent;
+class IHelpSubitemNotFoundEvent;
+class IHelpWindow;
 class IMenuBar;
 class IMultiCellCanvas;
 class IPHFile;
@@ -152,6 +156,16 @@ public:
 
   static IPHResource *resourceLib();
 
+  // Help: the container's own, and the help system's reports.
+  bool help(ICnrEvent &event);
+  bool subitemNotFound(IHelpSubitemNotFoundEvent &event);
+  bool handleError(IHelpErrorEvent &event);
+  bool helpUndefined(IEvent &event);
+  // Null when none could be made.
+  IHelpWindow *helpWindow() const { return help_.get(); }
+  // The tools library's help menu; null when none.
+  void *helpMenu() const { return helpMenu_; }
+
   void addFiles();
   void refreshView(bool reload, bool force);
   void setView();
@@ -270,11 +284,33 @@ private:
 
   protected:
     bool enter(ICnrEvent &event) override;
+    bool help(ICnrEvent &event) override;
 
   private:
     IPHProjectWindow &window_;
     IContainerControl &container_;
   };
+  class HelpHdr : public IHelpHandler {
+  public:
+    explicit HelpHdr(IPHProjectWindow &window) : window_(window) { handleEventsFor(&window); }
+    ~HelpHdr() override { stopHandlingEventsFor(&window_); }
+
+  protected:
+    bool subitemNotFound(IHelpSubitemNotFoundEvent &event) override {
+      return window_.subitemNotFound(event);
+    }
+    bool handleError(IHelpErrorEvent &event) override { return window_.handleError(event); }
+    bool helpUndefined(IEvent &event) override { return window_.helpUndefined(event); }
+
+  private:
+    IPHProjectWindow &window_;
+  };
+  // Makes the help window and the tools library's help menu; the window
+  // works without either.
+  void createHelp();
+  // Tries the pop-up, options and project menus' help for item ID; false
+  // when none of them holds it.
+  bool configuredItemHelp(unsigned long id);
   // Raises the busy count for its life.
   struct Busy {
     explicit Busy(int &count) : count_(count) { ++count_; }
@@ -323,4 +359,7 @@ private:
   std::unique_ptr<CnrMenuHdr> cnrMenuHdr_;
   std::unique_ptr<CommandHdr> commandHdr_;
   std::unique_ptr<CnrHdr> cnrHdr_;
+  std::unique_ptr<IHelpWindow> help_;
+  std::unique_ptr<HelpHdr> helpHdr_;
+  void *helpMenu_ = nullptr;
 };

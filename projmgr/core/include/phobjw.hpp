@@ -6,6 +6,8 @@
 #include <iobjwin.hpp>
 #include <istring.hpp>
 
+#include <string>
+
 class PHObjectWindow;
 class IPHInitialDialog;
 
@@ -42,4 +44,11 @@ private:
 
 extern PHObjectWindow *pPHObjectWindow;
 extern HWND__ *hwndPHObject;
+// The current solution file: "drpli.slx" until a start request names one
+// (owned by the initial dialog).
 extern IString IphSolutionFile;
+
+class IException;
+// Whether EXCEPTION, raised while opening NAME, says the solution search path
+// is missing or wrong: the manager must then end.
+bool phIsBadEnvironment(const IException &exception, const std::string &name);

@@ -4,6 +4,7 @@
 #include "iphmenucfg.hpp"
 #include "iphpwin.hpp"
 #include "iphsoln.hpp"
+#include "iphtrwreg.hpp"
 
 #include <iphfsys.hpp>
 #include <iphplat.hpp>
@@ -175,6 +176,7 @@ IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr &project)
   addExtension(infoLine_.get(), belowClient, showInfoLine_ ? 16 : 0);
   refreshView(false, true);
   refreshToolbar();
+  createHelp();
 
   placement_.restore();
   show();
@@ -201,12 +203,17 @@ IPHProjectWindow::~IPHProjectWindow() {
   commandHdr_.reset();
   cnrMenuHdr_.reset();
   menuHdr_.reset();
+  helpHdr_.reset();
+  if (helpMenu_ != nullptr)
+    iphtrw::HelpDestroyMenu(helpMenu_);
+  helpMenu_ = nullptr;
   if (flyOverOn_)
     flyOver_->stopHandlingEventsFor(this);
   container_->deleteAllObjects();
   toolBarCfg_.reset();
   popUpCfg_.reset();
   projectMenu_.reset();
+  help_.reset();
   // The frame lays its parts out as they go: the extensions and the client
   // first.
   removeExtension(infoLine_.get());

@@ -8,7 +8,7 @@
 #include "iphtrwreg.hpp"
 #include "phobjw.hpp"
 
-#include "../interim/iph_initdlg.hpp"
+#include "iphinitdlg.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphfsys.hpp>
@@ -211,7 +211,7 @@ bool IPHProjectWindow::handleEvent(unsigned long id) {
     if (id >= kFirstAccelerator && id <= kLastAccelerator)
       handleToolAccelerator(id);
     else if (id > 20600 && id <= 20696)
-      iphtrw::LaunchHelp(nullptr, id);
+      iphtrw::LaunchHelp(helpMenu_, id);
     else
       trace.write("Unexpected message id=" + IString(id));
     break;

@@ -2,8 +2,8 @@
 // startup lock probe (30001), and the window's own events 30002 to 30004.
 #include "phobjw.hpp"
 
-#include "../interim/iph_initdlg.hpp"
 #include "iphbadenv.hpp"
+#include "iphinitdlg.hpp"
 #include "iphprj.hpp"
 #include "iphsoln.hpp"
 #include "iphtrwreg.hpp"
@@ -78,17 +78,6 @@ std::vector<std::string> projectNames(const std::string &list) {
     names.push_back(name);
   }
   return names;
-}
-
-// The project layer reports a missing solution search path as its message
-// 16414, which it also gives for any project it cannot load: only with the
-// path really missing is it the bad environment that ends the manager.
-bool badEnvironment(const IException &exception, const std::string &name) {
-  if (dynamic_cast<const IphBadEnvException *>(&exception) != nullptr)
-    return true;
-  const char *path = readenv("CONFIG_PATH", "Plexhall");
-  return (path == nullptr || *path == '\0') && dynamic_cast<const IPHError *>(&exception) &&
-         std::strcmp(exception.text(), IPHMessageText(16414, name.c_str()).data()) == 0;
 }
 
 void showMessage(unsigned long number, const char *insert = nullptr) {
@@ -339,7 +328,7 @@ void PHObjectHandler::addProjects(IString &list) {
     } catch (const IException &exception) {
       traceAt(1, scope, "Error adding project " + name + " to table");
       IphShowException(exception, nullptr);
-      if (badEnvironment(exception, name)) {
+      if (phIsBadEnvironment(exception, name)) {
         // Hidden, in a new console, not waited for.
         if (IphStartProgram("", "ORXWPLH1.EXE", "/CM EXIT", 3, "", 0, 0, nullptr, 0, 0, 1) != 0) {
           trace.write("Cannot run Plexhall.");
@@ -354,4 +343,15 @@ void PHObjectHandler::addProjects(IString &list) {
       showInitialDialog();
     }
   }
+}
+
+// The project layer reports a missing solution search path as its message
+// 16414, which it also gives for any project it cannot load: only with the
+// path really missing is it the bad environment that ends the manager.
+bool phIsBadEnvironment(const IException &exception, const std::string &name) {
+  if (dynamic_cast<const IphBadEnvException *>(&exception) != nullptr)
+    return true;
+  const char *path = readenv("CONFIG_PATH", "Plexhall");
+  return (path == nullptr || *path == '\0') && dynamic_cast<const IPHError *>(&exception) &&
+         std::strcmp(exception.text(), IPHMessageText(16414, name.c_str()).data()) == 0;
 }

@@ -2,7 +2,7 @@
 // of message 30000 is 0): commands, project lists, messages, the initial
 // dialog and requests whose texts lie outside the area.
 #include "argdump.h"
-#include "iph_initdlg.hpp"
+#include <iphinitdlg.hpp>
 #include "project_files.h"
 #include "trace_capture.h"
 

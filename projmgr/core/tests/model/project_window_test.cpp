@@ -14,6 +14,7 @@
 #include <iphpwin.hpp>
 #include <iphsoln.hpp>
 
+#include <ihelp.hpp>
 #include <ilistctl.hpp>
 #include <imenu.hpp>
 #include <imenu_handler.hpp>
@@ -519,3 +520,119 @@ TEST_F(ProjectWindows, ClosingStoresTheViewSettingsIntoTheProjectFile) {
 }
 
 } // namespace
+
+// The tools library's help menu calls, as the window makes them.
+struct HelpMenuCalls {
+  static std::vector<std::string> &log() {
+    static std::vector<std::string> calls;
+    return calls;
+  }
+  static IPH_HANDLE create(IPH_HANDLE frame, IPH_ULONG id, IPH_ULONG a, IPH_ULONG b) {
+    log().push_back("create " + std::to_string(frame != nullptr) + " " + std::to_string(id) + " " +
+                    std::to_string(a) + " " + std::to_string(b));
+    return menu();
+  }
+  static void show(IPH_HANDLE handle, IPH_ULONG first, IPH_ULONG second) {
+    log().push_back("show " + std::to_string(handle == menu()) + " " + std::to_string(first) + " " +
+                    std::to_string(second));
+  }
+  static void destroy(IPH_HANDLE handle) {
+    log().push_back("destroy " + std::to_string(handle == menu()));
+  }
+  static IPH_BOOLEAN launch(IPH_HANDLE handle, IPH_ULONG command) {
+    log().push_back("launch " + std::to_string(handle == menu()) + " " + std::to_string(command));
+    return 1;
+  }
+  static IPH_HANDLE menu() {
+    static int token;
+    return &token;
+  }
+  static void install() {
+    static const IPHTrwEntries entries{nullptr, nullptr, nullptr,  nullptr,
+                                       &create, &show,   &destroy, &launch};
+    log().clear();
+    iphRegisterTrwEntries(&entries);
+  }
+};
+
+TEST_F(ProjectWindows, HelpWindowAndTheToolsLibraryHelpMenu) {
+  HelpMenuCalls::install();
+  IPHProjectWindow &window = open({}, {"Src/a.cbl"});
+  ASSERT_NE(window.helpWindow(), nullptr);
+  EXPECT_EQ(window.helpWindow()->helpTableId(), 15000u);
+  EXPECT_EQ(window.helpWindow()->title(), IPHMessageText(62).str());
+  EXPECT_EQ(window.helpWindow()->helpLibraries(), project->solution()->helpFile().str());
+  EXPECT_EQ(IHelpWindow::helpWindow(&window), window.helpWindow());
+  EXPECT_EQ(window.helpMenu(), HelpMenuCalls::menu());
+  EXPECT_EQ(HelpMenuCalls::log(),
+            (std::vector<std::string>{"create 1 20600 0 0", "show 1 20600 20025"}));
+  // A help book's item of the menu opens through the window's help menu.
+  SendMessageA(window.handle(), WM_COMMAND, 20601, 0);
+  EXPECT_EQ(HelpMenuCalls::log().back(), "launch 1 20601");
+  window.close();
+  project = IPHProject::Ptr();
+  EXPECT_EQ(HelpMenuCalls::log().back(), "destroy 1");
+  iphRegisterTrwEntries(nullptr);
+}
+
+TEST_F(ProjectWindows, WithoutTheToolsLibraryNoHelpMenuIsMade) {
+  TraceCapture trace(2);
+  IPHProjectWindow &window = open({}, {"Src/a.cbl"});
+  EXPECT_EQ(window.helpMenu(), nullptr);
+  EXPECT_NE(window.helpWindow(), nullptr);
+  EXPECT_TRUE(contains(trace.lines(), "Corvane help setup failed"));
+}
+
+TEST_F(ProjectWindows, HelpRequestsWithoutHelpOfTheirOwn) {
+  writeBytes(fixture.dir + "/Config/proj.slx",
+             sectionKeyText(
+                 minimalSolution({{"Types::Any", {{"mask", "*"}}},
+                                  {"ProjectTools::Go", {{"title", "Go"}, {"program", "go.exe"}}},
+                                  {"ProjectMenu::Item1", {{"tool", "Go"}}}})));
+  IPHProjectWindow &window = open({}, {"Src/a.cbl"});
+  ASSERT_NE(window.helpWindow(), nullptr);
+  ASSERT_TRUE(window.menuBar().hasItem(20400));
+  struct Case {
+    unsigned long context, windowId, itemId;
+    long result;
+    unsigned long panel; // shown; 0 for none
+    const char *where;   // the trace's second line; null for no lines
+  } cases[] = {
+      {IHelpSubitemNotFoundEvent::menu, 20001, 20400, 1, 15010, nullptr},
+      {IHelpSubitemNotFoundEvent::menu, 20001, 20999, 0, 0, "  help for menu"},
+      {IHelpSubitemNotFoundEvent::window, 2003, 7, 1, 15011, nullptr},
+      {IHelpSubitemNotFoundEvent::window, 2001, 20400, 1, 15010, nullptr},
+      {IHelpSubitemNotFoundEvent::window, 2001, 4, 0, 0, "  help for application window"},
+      {IHelpSubitemNotFoundEvent::frame, 20000, 2003, 1, 15011, nullptr},
+      {IHelpSubitemNotFoundEvent::frame, 20000, 2001, 0, 0, "  help for frame window"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.context) + " " + std::to_string(c.itemId));
+    window.helpWindow()->hide();
+    TraceCapture trace(2);
+    const long result = SendMessageA(window.handle(), IHELP_SUBITEM_NOT_FOUND, c.context,
+                                     static_cast<LPARAM>(c.windowId | (c.itemId << 16)));
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(window.helpWindow()->isShowing(), c.panel != 0);
+    if (c.panel != 0) {
+      EXPECT_EQ(window.helpWindow()->shownPanel(), c.panel);
+    }
+    const auto lines = trace.lines();
+    if (c.where != nullptr) {
+      EXPECT_TRUE(inOrder(lines, {"Help error", c.where,
+                                  "     control/item id =" + std::to_string(c.itemId),
+                                  "     window/menu id =" + std::to_string(c.windowId)}))
+          << joined(lines);
+    } else {
+      EXPECT_FALSE(contains(lines, "Help error")) << joined(lines);
+    }
+  }
+  window.helpWindow()->hide();
+  // The container's own help.
+  SendMessageA(window.container().handle(), IContainerControl::helpEvent, 0, 0);
+  EXPECT_EQ(window.helpWindow()->shownPanel(), 15012u);
+  TraceCapture trace(2);
+  EXPECT_EQ(SendMessageA(window.handle(), IHELP_ERROR, 7, 0), 1);
+  EXPECT_TRUE(contains(trace.lines(), "Error=7"));
+  EXPECT_EQ(SendMessageA(window.handle(), IHELP_UNDEFINED, 0, 0), 1);
+}

@@ -1,0 +1,197 @@
+// The open or create project dialog: open an existing project file, create a
+// project through the current solution, or do nothing.
+#include "iphinitdlg.hpp"
+
+#include "iphprj.hpp"
+#include "iphsoln.hpp"
+#include "iphtrwreg.hpp"
+#include "phobjw.hpp"
+
+#include <iphexcpt.hpp>
+#include <iphplat.hpp>
+#include <iphshow.hpp>
+#include <iphtrace.hpp>
+
+#include <icanvas.hpp>
+#include <idll.hpp>
+#include <istddlg.hpp>
+#include <isysmenu.hpp>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+IString IphSolutionFile("drpli.slx");
+
+namespace {
+
+constexpr const char *kComponent = "IPHInitialDialog";
+constexpr unsigned long kFrameId = 2038, kImageId = 2200, kOpenId = 2039, kNewId = 2040,
+                        kCancelId = 2041;
+constexpr unsigned long kTitleString = 1, kCancelString = 25, kFileDialogTitle = 28,
+                        kOpenString = 53, kNewString = 54;
+constexpr unsigned long kFrameResource = 5, kImageResource = 4;
+constexpr unsigned int kSysCommand = 0x0112;
+
+bool projectOpenedHere = false;
+
+} // namespace
+
+IPHInitialDialog::IPHInitialDialog()
+    : IFrameWindow(kFrameId, IWindow::desktopWindow(), IWindow::desktopWindow(), IRectangle(),
+                   titleBar | systemMenu | dialogBorder) {
+  IPHTrace trace("IPHInitialDialog::IPHInitialDialog()", 2, kComponent);
+  handleEventsFor(this);
+  resources_ = std::make_unique<IDynamicLinkLibrary>(resourceFileName());
+  title_ = resources_->loadString(kTitleString);
+  setTitle(title_.data());
+  canvas_ = std::make_unique<IMultiCellCanvas>(nextId(), this, this);
+  // The frame's icon is the resource the dialog attaches and never reads.
+  setIcon(kFrameResource, *resources_);
+  image_ = std::make_unique<IBitmapControl>(kImageId, canvas_.get(), canvas_.get(), kImageResource,
+                                            *resources_);
+  open_ = std::make_unique<IPushButton>(kOpenId, canvas_.get(), canvas_.get(), IRectangle(),
+                                        IControl::tabStop | IPushButton::defaultButton);
+  new_ = std::make_unique<IPushButton>(kNewId, canvas_.get(), canvas_.get());
+  cancel_ = std::make_unique<IPushButton>(kCancelId, canvas_.get(), canvas_.get());
+  open_->setText(resources_->loadString(kOpenString).data());
+  new_->setText(resources_->loadString(kNewString).data());
+  cancel_->setText(resources_->loadString(kCancelString).data());
+
+  setClient(canvas_.get());
+  canvas_->addToCell(image_.get(), 2, 2, 1, 6)
+      .addToCell(open_.get(), 4, 2)
+      .addToCell(new_.get(), 4, 4)
+      .addToCell(cancel_.get(), 4, 6)
+      .setRowHeight(9, 10)
+      .setColumnWidth(5, 10)
+      .setRowHeight(7, IMultiCellCanvas::defaultCell().height(), true);
+
+  // Sized to the canvas's least size, centred on the desktop.
+  const ISize least = canvas_->minimumSize();
+  const ISize size =
+      frameRectFor(IRectangle(IPoint(0, 0), IPoint(least.width(), least.height()))).size();
+  const ISize screen = IWindow::desktopWindow()->size();
+  const long width = size.width(), height = size.height();
+  const IPoint corner((screen.width() - width) / 2, (screen.height() - height) / 2);
+  moveSizeTo(IRectangle(corner, IPoint(corner.x() + width, corner.y() + height)));
+  IPHTrace("IPHInitialDialog::IPHInitialDialog()", 1, kComponent).write("made");
+}
+
+IPHInitialDialog::~IPHInitialDialog() {
+  IPHTrace trace("IPHInitialDialog::~IPHInitialDialog()", 2, kComponent);
+  stopHandlingEventsFor(this);
+  setClient(nullptr);
+  cancel_.reset();
+  new_.reset();
+  open_.reset();
+  image_.reset();
+  canvas_.reset();
+}
+
+IPHInitialDialog &IPHInitialDialog::show(bool visible) {
+  IPHTrace trace("IPHInitialDialog::show()", 2, kComponent);
+  IWindow::show(visible);
+  if (visible)
+    IPHTrace("IPHInitialDialog::show()", 1, kComponent).write("shown");
+  return *this;
+}
+
+IPHInitialDialog &IPHInitialDialog::setFocus() {
+  IWindow::setFocus();
+  return *this;
+}
+
+void IPHInitialDialog::close() {
+  IPHTrace("IPHInitialDialog::close()", 1, kComponent).write("closed");
+  delete this;
+}
+
+bool IPHInitialDialog::projectOpened() { return projectOpenedHere; }
+
+bool IPHInitialDialog::dispatchHandlerEvent(IEvent &event) {
+  if (event.eventId() == WM_COMMAND)
+    return command(event.parameter1() & 0xFFFF);
+  if (event.eventId() == kSysCommand && systemCommand(event.parameter1() & 0xFFF0)) {
+    event.setResult(0);
+    return true;
+  }
+  return false;
+}
+
+bool IPHInitialDialog::command(unsigned long id) {
+  const char *scope = "IPHInitialDialog::command(ICommandEvent&)";
+  IPHTrace trace(scope, 2, kComponent);
+  try {
+    switch (id) {
+    case kOpenId:
+      return handleOpen();
+    case kNewId:
+      return handleNew();
+    case kCancelId:
+      return handleCancel();
+    default:
+      return false;
+    }
+  } catch (const IPHFoundCPPSLX &) {
+    IPHTrace(scope, 1, "IPH3PWIN").write("Processing C++ Project file");
+  } catch (const IException &exception) {
+    if (!phIsBadEnvironment(exception, opening_)) {
+      IphShowException(exception, this);
+      return true;
+    }
+    IPHTrace error(scope, 1, "IPH3PWIN");
+    error.write("Error adding a new project to table");
+    IphShowException(exception, this);
+    // The EXIT request ends the running manager; not waited for.
+    if (IphStartProgram("", "ORXWPLH1.EXE", "/CM EXIT", 3, "", 0, 0, nullptr, 0, 0, 1) != 0) {
+      error.write("Cannot run Plexhall.");
+      error.write("spawn of EXIT request failed.");
+    }
+  }
+  return true;
+}
+
+bool IPHInitialDialog::systemCommand(unsigned long id) {
+  IPHTrace trace("IPHInitialDialog::systemCommand(ICommandEvent&)", 2, kComponent);
+  if (id != ISystemMenu::idClose)
+    return false;
+  return handleCancel();
+}
+
+bool IPHInitialDialog::handleOpen() {
+  IPHTrace trace("IPHInitialDialog::handleOpen()", 2, kComponent);
+  IFileDialog::Settings settings;
+  settings.setTitle(resources_->loadString(kFileDialogTitle).data()).setFileName("*.pxp");
+  IFileDialog dialog(IWindow::desktopWindow(), this, settings);
+  hide();
+  if (!dialog.pressedOK())
+    return true;
+  opening_ = dialog.fileName();
+  IPHProject::Ptr project = IPHProject::find(IString(opening_.c_str()));
+  if (!projectOpenedHere) {
+    // The assignment stays for the life of the process.
+    static std::string assignment;
+    assignment = "IPH.PROJECT=" + dialog.fileName();
+    ::putenv(assignment.data());
+    iphtrw::ProductInformation("", "", "", 1, nullptr);
+    projectOpenedHere = true;
+  }
+  project->openWindow();
+  return true;
+}
+
+bool IPHInitialDialog::handleNew() {
+  IPHTrace trace("IPHInitialDialog::handleNew()", 2, kComponent);
+  hide();
+  opening_.clear();
+  IPHSolutionConfig::find(IphSolutionFile)->runCreateProject();
+  return true;
+}
+
+bool IPHInitialDialog::handleCancel() {
+  IPHTrace trace("IPHInitialDialog::handleCancel()", 2, kComponent);
+  hide();
+  return true;
+}
