@@ -237,4 +237,72 @@ uint16_t dbs_context_ambiguous_info(int16_t handle, uint32_t word, uint16_t part
                                     uint16_t view, uint32_t fourth, uint32_t *count,
                                     uint32_t **entry_ids);
 uint16_t dbs_context_query_convert(int16_t handle, tk_location **location);
+
+// Breakpoints. Texts are NUL-terminated (null: none); the cache owns its copies.
+struct bkpt_attributes {
+  uint8_t type; // 0 line, 1 address, 2 entry, 5 load, 6 storage change; 3 and 11 as well
+  char *text1;
+  char *text2;
+  char *text3;
+  uint32_t address;
+  uint16_t spare1;
+  uint32_t spare2;
+  uint32_t spare3;
+  char *text4;
+  char *text5;
+  uint32_t watch;
+  char *text6;
+  char *text7;
+  char *text8;
+  char *text9;
+  uint32_t word1;
+  uint32_t word2;
+  uint32_t word3;
+  uint8_t enabled;
+  uint8_t status;
+  uint8_t match;
+  char *expression;
+  char *text10;
+};
+
+// The filter of dbs_bkpt_get_next: flags 1 part, 2 view, 4 type, 8 thread, 0x10 enabled.
+struct bkpt_filter {
+  uint16_t flags;
+  uint16_t view;
+  uint32_t reserved;
+  uint16_t part;
+  uint32_t thread;
+  uint8_t type;
+  uint8_t enabled;
+};
+
+uint16_t dba_bkpt_set(int16_t handle, uint16_t token, uint32_t thread, tk_location location,
+                      bkpt_attributes attributes);
+uint16_t dba_bkpt_replace(int16_t handle, uint16_t token, uint32_t id, uint32_t thread,
+                          tk_location location, bkpt_attributes attributes);
+uint16_t dba_bkpt_set_enable(int16_t handle, uint16_t token, uint32_t count, const uint32_t *ids,
+                             uint8_t flag);
+uint16_t dba_bkpt_clear(int16_t handle, uint16_t token, uint32_t count, const uint32_t *ids);
+uint16_t dba_bkpt_clear_all(int16_t handle, uint16_t token);
+uint16_t dba_bkpt_set_date(int16_t handle, uint16_t token, uint8_t value);
+uint16_t dba_bkpt_set_autoset_entry(int16_t handle, uint16_t token, uint8_t value);
+uint16_t dbd_bkpt_set_date(int16_t handle, uint16_t token, uint8_t value);
+uint16_t dbd_bkpt_set_autoset_entry(int16_t handle, uint16_t token, uint8_t value);
+uint16_t dbs_bkpt_get_changed(int16_t handle);
+uint16_t dbs_bkpt_get_next_changed(int16_t handle, uint32_t id, uint32_t *next, uint16_t *state);
+uint16_t dbs_bkpt_set_list_attributes(int16_t handle, bkpt_filter filter);
+uint16_t dbs_bkpt_get_next(int16_t handle, uint32_t ignored, uint32_t *id, uint32_t *thread,
+                           uint16_t *count, tk_location **locations, bkpt_attributes **attributes);
+uint16_t dbs_bkpt_query_params(int16_t handle, uint32_t id, uint32_t *thread, uint16_t *count,
+                               tk_location **locations, bkpt_attributes **attributes,
+                               tk_location **expression_location);
+uint16_t dbs_bkpt_verify(int16_t handle, uint32_t *id, uint32_t thread, tk_location location,
+                         bkpt_attributes **attributes);
+uint16_t dbs_bkpt_query_location(int16_t handle, int *found, uint32_t thread, tk_location location);
+uint16_t dbs_bkpt_query_location2(int16_t handle, uint32_t thread, tk_location location,
+                                  uint32_t id, uint32_t *next);
+uint16_t dbs_bkpt_get_dup_id(int16_t handle, uint32_t *id);
+uint16_t dbs_bkpt_get_stopped_bpids(int16_t handle, uint32_t *count, uint32_t **ids);
+uint16_t dbs_bkpt_query_date(int16_t handle, uint8_t *value);
+uint16_t dbs_bkpt_query_autoset_entry(int16_t handle, uint8_t *value);
 }

@@ -309,9 +309,6 @@ uint16_t remote_evalexpr(tk_connection *context, const tk_evalexpr_block *block)
 void execution_free(dbp *data) {
   std::free(data->profile_file_name);
   data->profile_file_name = nullptr;
-  std::free(data->stopped_ids);
-  data->stopped_ids = nullptr;
-  data->stopped_count = data->stopped_capacity = 0;
 }
 
 extern "C" {

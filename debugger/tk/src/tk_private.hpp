@@ -48,6 +48,12 @@ enum : uint32_t {
   TKC_GET_CNTXT_FROM_ADDR = 27,
   TKC_GETENTRYS = 28,
   TKC_GETLINE_NO = 29,
+  TKC_BKPT_CLEAR = 0,
+  TKC_BKPT_CLEAR_ALL = 1,
+  TKC_BKPT_SET = 2,
+  TKC_BKPT_SET_ENABLE = 3,
+  TKC_BKPT_AUTOSET_ENTRY = 4,
+  TKC_BKPT_DATE = 5,
   TKC_DISCONNECT = 240,
   TKC_CONNECT = 241,
 };
@@ -234,6 +240,23 @@ struct tk_entry_search {
   tk_entry *first;
 };
 
+// One cached breakpoint; its locations follow the record in the same allocation.
+struct bkpt_entry {
+  bkpt_entry *next; // newest first
+  uint32_t id;
+  uint32_t thread;            // 0: every thread
+  bkpt_attributes attributes; // the texts are owned copies
+  uint16_t location_count;
+  tk_location expression_location;
+  tk_location *locations;
+};
+
+// One entry of the breakpoint change list (ended by id 0).
+struct bkpt_change {
+  uint32_t id;
+  uint16_t state;
+};
+
 // The debug toolkit's data block; allocated zeroed by tk_start.
 struct dbp {
   char *machine_name;
@@ -318,6 +341,12 @@ struct dbp {
   uint32_t search_handle;
   tk_entry_search *search_head;
   tk_location convert_result;
+  // Breakpoints.
+  bkpt_entry *bkpt_head;
+  bkpt_entry *bkpt_cursor; // next record dbs_bkpt_get_next looks at
+  uint32_t bkpt_dup_id;
+  bkpt_filter bkpt_list_filter;
+  bkpt_change *bkpt_changes; // null or ended by id 0
 };
 
 // Command blocks.
@@ -507,6 +536,24 @@ uint16_t remote_terminate(tk_connection *context);
 uint16_t remote_vjdebugging_setmode(tk_connection *context, const uint8_t *modes);
 uint16_t remote_evalexpr(tk_connection *context, const tk_evalexpr_block *block);
 void execution_free(dbp *data);
+
+// Breakpoints (tk_breakpoints.cpp).
+struct tk_bkpt_set_block; // the attributes' texts follow it in the same allocation
+struct tk_bkpt_enable_block {
+  uint32_t id;
+  uint8_t flag; // 1 enable, 0 disable
+};
+struct tk_bkpt_setting_block {
+  uint8_t set_flag; // 1: the changed information is taken in
+  uint8_t value;
+};
+uint16_t remote_bkpt_set(tk_connection *context, const tk_bkpt_set_block *block);
+uint16_t remote_bkpt_clear(tk_connection *context, uint32_t id);
+uint16_t remote_bkpt_set_enable(tk_connection *context, uint32_t id, uint8_t flag);
+uint16_t remote_bkpt_date(tk_connection *context, const tk_bkpt_setting_block *block);
+uint16_t remote_bkpt_autoset_entry(tk_connection *context, const tk_bkpt_setting_block *block);
+uint16_t remote_bkpt_update(tk_connection *context, dbp *data);
+void bkpt_free(dbp *data);
 
 // Contexts and entries (tk_entries.cpp).
 uint16_t remote_getentrys(tk_connection *context, const tk_entry_block *block);

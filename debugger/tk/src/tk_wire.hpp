@@ -131,6 +131,7 @@ uint16_t send_no_reply(const void *request, uint32_t length, tk_connection *cont
 using Change_Item_Fn = std::function<uint16_t(Wire_Reader &packet, uint32_t at)>;
 // Takes the queued packets of KIND in order, item by item, and frees them. A
 // count or an offset past the packet, or an item read past it, gives a
-// traced 21: what was taken in stays and the rest of the list is dropped.
+// traced 21: what was taken in stays and the rest of the list is dropped
+// (KEEP_REST: the packets after the failing one stay queued).
 uint16_t take_change_items(tk_connection *context, uint32_t kind, const Change_Item_Fn &item,
-                           const char *step);
+                           const char *step, bool keep_rest = false);

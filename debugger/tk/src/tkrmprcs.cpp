@@ -125,9 +125,11 @@ uint16_t send_no_reply(const void *request, uint32_t length, tk_connection *cont
 }
 
 uint16_t take_change_items(tk_connection *context, uint32_t kind, const Change_Item_Fn &item,
-                           const char *step) {
+                           const char *step, bool keep_rest) {
   uint16_t rc = 0;
   while (tk_change_node *node = context->change_head[kind]) {
+    if (rc != 0 && keep_rest)
+      break;
     context->change_head[kind] = node->next;
     if (node->next == nullptr)
       context->change_tail[kind] = nullptr;
@@ -759,6 +761,26 @@ uint16_t run_builder(tk_connection *context, uint32_t command, void *block) {
     break;
   case TKC_VALIDITY_FE:
     rc = remote_validity_fe(context, static_cast<tk_validity_block *>(block));
+    break;
+  case TKC_BKPT_CLEAR:
+    rc = remote_bkpt_clear(context, *static_cast<uint32_t *>(block));
+    break;
+  case TKC_BKPT_CLEAR_ALL:
+    rc = remote_bkpt_clear(context, 0);
+    break;
+  case TKC_BKPT_SET:
+    rc = remote_bkpt_set(context, static_cast<tk_bkpt_set_block *>(block));
+    break;
+  case TKC_BKPT_SET_ENABLE: {
+    const auto *enable = static_cast<const tk_bkpt_enable_block *>(block);
+    rc = remote_bkpt_set_enable(context, enable->id, enable->flag);
+    break;
+  }
+  case TKC_BKPT_AUTOSET_ENTRY:
+    rc = remote_bkpt_autoset_entry(context, static_cast<tk_bkpt_setting_block *>(block));
+    break;
+  case TKC_BKPT_DATE:
+    rc = remote_bkpt_date(context, static_cast<tk_bkpt_setting_block *>(block));
     break;
   default:
     rc = 99;
