@@ -20,6 +20,15 @@ public:
   uint16_t initializeEngine(const char *firstText, const char *secondText, uint32_t word);
   uint16_t determineEpdcLevel();
   void tutorialFileName(std::string &name);
+  uint32_t processId();
+  // Prepares PROGRAM with its PARAMETERS, the three further texts and the
+  // two words, in the order the session start gives them.
+  uint16_t prepareProgram(const char *program, const char *parameters, const char *text3,
+                          const char *text4, const char *text5, uint32_t word1, uint32_t word2);
+  uint16_t prepareChild(const char *program);
+  // The stop value and reason of the last execution reply.
+  void whyStopped(uint32_t &value, uint8_t &reason);
+  void exceptionMessage(std::string &text);
   uint16_t lastReturnCode();
   uint32_t defaultSettings();
   // Bits 27 to 30 of the default settings word (bit 31 is the top bit).

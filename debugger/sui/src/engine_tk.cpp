@@ -23,6 +23,29 @@ uint16_t wait(int token, int applyChanges, const char *location) {
   return rc;
 }
 
+// Copies the text that CALL answers into INTO at once: the toolkit's text
+// lives only until its next reply. A failing call is reported at LOCATION.
+template <typename Call> void copyText(std::string &into, const char *location, Call call) {
+  const char *text = nullptr;
+  if (call(&text) != 0) {
+    reportToolkitFailure(location);
+    into.clear();
+    return;
+  }
+  into = text != nullptr ? text : "";
+}
+
+// The value that CALL answers, or 0 after a failing call, reported at
+// LOCATION.
+template <typename T, typename Call> T valueOf(const char *location, Call call) {
+  T value{};
+  if (call(&value) != 0) {
+    reportToolkitFailure(location);
+    return T{};
+  }
+  return value;
+}
+
 } // namespace
 
 uint16_t EngineTK::closeEngineConnection() {
@@ -56,13 +79,8 @@ uint16_t EngineTK::status(uint16_t token, uint32_t &changed) {
 }
 
 void EngineTK::message(uint16_t token, uint16_t kind, std::string &text) {
-  const char *message = nullptr;
-  if (dbs_get_msg(handle(), token, kind, &message) != 0) {
-    reportToolkitFailure("ENGINETK1.7");
-    text.clear();
-    return;
-  }
-  text = message != nullptr ? message : "";
+  copyText(text, "ENGINETK1.7",
+           [&](const char **out) { return dbs_get_msg(handle(), token, kind, out); });
 }
 
 uint16_t EngineTK::initializeEngine(const char *firstText, const char *secondText, uint32_t word) {
@@ -90,24 +108,49 @@ uint16_t EngineTK::determineEpdcLevel() {
 }
 
 void EngineTK::tutorialFileName(std::string &name) {
-  const char *text = nullptr;
-  if (dbs_get_tutorial_filename(handle(), &text) != 0) {
-    reportToolkitFailure("ENGINETK1.10");
-    name.clear();
-    return;
+  copyText(name, "ENGINETK1.10",
+           [](const char **out) { return dbs_get_tutorial_filename(handle(), out); });
+}
+
+uint32_t EngineTK::processId() {
+  return valueOf<uint32_t>("ENGINETK1.11",
+                           [](auto *out) { return dbs_get_process_id(handle(), out); });
+}
+
+uint16_t EngineTK::prepareProgram(const char *program, const char *parameters, const char *text3,
+                                  const char *text4, const char *text5, uint32_t word1,
+                                  uint32_t word2) {
+  if (dba_prepare_program(handle(), REQ_PREPARE, program, parameters, "", "", text3, text4, text5,
+                          word1, word2) != 0) {
+    reportToolkitFailure("ENGINETK1.12");
+    return 0;
   }
-  name = text != nullptr ? text : "";
+  return wait(REQ_PREPARE, 1, nullptr);
+}
+
+uint16_t EngineTK::prepareChild(const char *program) {
+  if (dba_prepare_child(handle(), REQ_PREPARE, program) != 0) {
+    reportToolkitFailure("ENGINETK1.120");
+    return 0;
+  }
+  return wait(REQ_PREPARE, 1, nullptr);
+}
+
+void EngineTK::whyStopped(uint32_t &value, uint8_t &reason) {
+  if (dbs_why(handle(), &value, &reason) != 0)
+    reportToolkitFailure("ENGINETK1.13");
+}
+
+void EngineTK::exceptionMessage(std::string &text) {
+  copyText(text, "ENGINETK1.14",
+           [](const char **out) { return dbs_get_exception_msg(handle(), out); });
 }
 
 uint16_t EngineTK::lastReturnCode() { return tk_rc_from_last_cma_or_dba(); }
 
 uint32_t EngineTK::defaultSettings() {
-  uint32_t word = 0;
-  if (dbs_get_default_settings(handle(), &word) != 0) {
-    reportToolkitFailure("ENGINETK1.20");
-    return 0;
-  }
-  return word;
+  return valueOf<uint32_t>("ENGINETK1.20",
+                           [](auto *out) { return dbs_get_default_settings(handle(), out); });
 }
 
 int EngineTK::defaultSettingBit27() { return (defaultSettings() >> 27) & 1; }
@@ -116,19 +159,11 @@ int EngineTK::defaultSettingBit29() { return (defaultSettings() >> 29) & 1; }
 int EngineTK::defaultSettingBit30() { return (defaultSettings() >> 30) & 1; }
 
 uint16_t EngineTK::enginePlatform() {
-  uint16_t platform = 0;
-  if (dbs_get_debug_engine_platform(handle(), &platform) != 0) {
-    reportToolkitFailure("T1.15");
-    return 0;
-  }
-  return platform;
+  return valueOf<uint16_t>("T1.15",
+                           [](auto *out) { return dbs_get_debug_engine_platform(handle(), out); });
 }
 
 uint32_t EngineTK::engineVersion() {
-  uint32_t version = 0;
-  if (dbs_get_debug_engine_version(handle(), &version) != 0) {
-    reportToolkitFailure("T1.16");
-    return 0;
-  }
-  return version;
+  return valueOf<uint32_t>("T1.16",
+                           [](auto *out) { return dbs_get_debug_engine_version(handle(), out); });
 }

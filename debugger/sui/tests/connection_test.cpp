@@ -3,10 +3,12 @@
 #include "sui_fixture.hpp"
 #include "ui_events.hpp"
 
+#include <icontrol.hpp>
 #include <iframe.hpp>
 #include <iwindow_dump.hpp>
 #include <win32/gdi.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -157,6 +159,20 @@ const std::vector<WrapperRow> &wrapperRows() {
       {"determineEpdcLevel", [](EngineTK &e) { e.determineEpdcLevel(); },
        "dba_determine_EPDC_level", "dba_determine_EPDC_level(handle=0, token=101)", 101,
        "processReply(0,1,101,", "ENGINETK EPDC level1", ""},
+      {"prepareProgram",
+       [](EngineTK &e) {
+         std::string program = "prog.exe", parameters = "a \"b c\" ";
+         e.prepareProgram(program.c_str(), parameters.c_str(), "kids", "job", "extra", 2,
+                          0x80000000u);
+       },
+       "dba_prepare_program",
+       "dba_prepare_program(handle=0, token=1, text1=\"prog.exe\", text2=\"a \\\"b c\\\" \", "
+       "text3=\"\", text4=\"\", text5=\"kids\", text6=\"job\", text7=\"extra\", word1=2, "
+       "word2=2147483648)",
+       1, "processReply(1,1,1,", "ENGINETK1.12", ""},
+      {"prepareChild", [](EngineTK &e) { e.prepareChild(std::string("child.exe").c_str()); },
+       "dba_prepare_child", "dba_prepare_child(handle=0, token=1, name=\"child.exe\")", 1,
+       "processReply(1,1,1,", "ENGINETK1.120", ""},
   };
   return rows;
 }
@@ -246,6 +262,26 @@ TEST_F(Connection, QueriesAnswerTheToolkitsValuesOrReportTheirLocations) {
                 std::to_string(e.defaultSettingBit29()) + std::to_string(e.defaultSettingBit30());
        },
        "1011", "ENGINETK1.20"},
+      {"dbs_get_process_id 0 4711", [](EngineTK &e) { return std::to_string(e.processId()); },
+       "4711", "ENGINETK1.11"},
+      {"dbs_why 0 3 9",
+       [](EngineTK &e) {
+         uint32_t value = 0;
+         uint8_t reason = 0;
+         e.whyStopped(value, reason);
+         return std::to_string(value) + "," + std::to_string(reason);
+       },
+       "3,9", "ENGINETK1.13"},
+      {"dbs_get_exception_msg 0 \"divide by zero\"",
+       [](EngineTK &e) {
+         std::string text;
+         e.exceptionMessage(text);
+         // The text must outlive the toolkit's next reply.
+         dba_determine_EPDC_level(0, 101);
+         theControlObject->waitForEngineReply(101, nullptr, 0, 1, 1);
+         return text;
+       },
+       "divide by zero", "ENGINETK1.14"},
       {"dbs_get_debug_engine_platform 0 5",
        [](EngineTK &e) { return std::to_string(e.enginePlatform()); }, "5", "T1.15"},
       {"dbs_get_debug_engine_version 0 0x30004",
@@ -307,6 +343,65 @@ std::vector<std::string> pillow(const std::string &png, const std::vector<std::s
   return out;
 }
 
+std::string run(const std::string &command) {
+  std::string out;
+  FILE *pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return "popen failed";
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+    out += buffer;
+  const int status = ::pclose(pipe);
+  if (status != 0)
+    out += "exit " + std::to_string(status);
+  return out;
+}
+
+// The box of TEXT's glyphs in WINDOW's image: one line as the client's
+// static text lays it out (from the left, centred vertically), in its font,
+// with two pixels around for the ink beyond the advance.
+RECT glyphBox(const IFrameWindow &window, const std::string &text) {
+  auto *control = dynamic_cast<IControl *>(window.client());
+  if (control == nullptr)
+    return RECT{};
+  const IFont font = control->font();
+  LOGFONTA request{};
+  request.lfHeight = static_cast<LONG>(font.pixelHeight());
+  request.lfWeight = font.isBold() ? FW_BOLD : FW_NORMAL;
+  std::strncpy(request.lfFaceName, font.name().c_str(), LF_FACESIZE - 1);
+  HFONT made = CreateFontIndirectA(&request);
+  HDC dc = GetDC(control->handle());
+  HGDIOBJ old = SelectObject(dc, made);
+  SIZE extent{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(control->handle(), dc);
+  DeleteObject(made);
+  RECT placed{};
+  GetWindowRect(control->handle(), &placed);
+  POINT origin{placed.left, placed.top};
+  ScreenToClient(window.handle(), &origin);
+  const LONG top = origin.y + (placed.bottom - placed.top - extent.cy) / 2;
+  return RECT{origin.x, top - 2, origin.x + extent.cx + 2, top + extent.cy + 2};
+}
+
+// Compares PNG with the reference NAME beside these tests (exact but in the
+// glyph BOXES) through the drawing library's own comparison; writes the
+// reference instead when ORX_SUI_REGENERATE is set.
+std::string compareWithReference(const std::string &png, const std::string &name,
+                                 const std::vector<RECT> &boxes) {
+  const std::string source = std::getenv("ORX_SOURCE_DIR");
+  const std::string reference = source + "/debugger/sui/tests/" + name;
+  if (std::getenv("ORX_SUI_REGENERATE") != nullptr)
+    return run("cp " + png + " " + reference);
+  std::string command = "/usr/bin/python3 " + source +
+                        "/platform/win32/tests/gdi/compare_png.py compare " + png + " " + reference;
+  for (const RECT &b : boxes)
+    command += " " + std::to_string(b.left) + "," + std::to_string(b.top) + "," +
+               std::to_string(b.right) + "," + std::to_string(b.bottom);
+  return run(command);
+}
+
 TEST_F(Connection, TheWaitWindowIsDrawnWithItsTitleAndText) {
   make({});
   ConnectionWaitWindow window(17157);
@@ -324,6 +419,9 @@ TEST_F(Connection, TheWaitWindowIsDrawnWithItsTitleAndText) {
   EXPECT_EQ(values[0],
             "(" + std::to_string(size.width()) + ", " + std::to_string(size.height()) + ")");
   EXPECT_GT(std::stoi(values[1]), 50) << "the message text is drawn";
+  const RECT glyphs = glyphBox(window, resourceText(17157));
+  EXPECT_GT(glyphs.right - glyphs.left, 100);
+  EXPECT_EQ(compareWithReference(png, "wait_window.png", {glyphs}), "");
   const std::string tree = OrxDumpWindowTree(window.handle());
   EXPECT_NE(tree.find("text=\"" + resourceText(16540) + "\""), std::string::npos) << tree;
   EXPECT_NE(tree.find("text=\"" + resourceText(17157) + "\""), std::string::npos) << tree;

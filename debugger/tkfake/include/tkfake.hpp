@@ -3,14 +3,20 @@
 //
 // Script lines ("#" starts a comment):
 //   call NAME [rc=N] [done=N] [after=MS | hold]
-//     The next call of NAME (cma_, dba_, dbd_ or a plain dbs_ action) returns
+//     The next call of NAME (cma_, dba_, dbd_ or a plain dbs_/dbx_ action) returns
 //     rc (default 0). A queued request's completion carries done (default 0)
 //     and is posted at once, AFTER milliseconds later on the drivable clock,
 //     or when the test releases it. Lines of one NAME are used in order.
 //   answer NAME VALUE...
 //     What the query NAME answers from now on: its return code first (for
 //     the cms_fct_ words and cms_remote the value itself), then its outputs;
-//     texts in double quotes with \" and \\ escapes.
+//     texts in double quotes with \" and \\ escapes. Outputs come in the
+//     order of the function's parameters; a list (ids, texts) is every value
+//     after the code; a location is four values: part, line, view, word.
+//     Texts, lists and records stay valid until the next completion, except
+//     what the real toolkit hands over (plain char * texts, the ambiguous
+//     context ids, the location and text of a context from an address),
+//     which the caller frees. The fake always fetches a part's entries.
 //
 // The log has one line per call and per posted completion, in order:
 // "NAME(arg=value, ...)" or "post(message=N, param1=0x...)", then a tab and

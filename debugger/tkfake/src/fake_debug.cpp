@@ -1,10 +1,6 @@
 // The debug functions of the fake toolkit: requests, actions and queries.
-// A new function is one line over the helpers below.
-#include "fake_state.hpp"
-
-#include <orxdftk1.h>
-
-#include <type_traits>
+// A new function is one line over the helpers of fake_replies.hpp and below.
+#include "fake_replies.hpp"
 
 using namespace tkfake::detail;
 
@@ -13,32 +9,9 @@ namespace {
 std::string h(int16_t handle) { return "handle=" + number(handle); }
 std::string ht(int16_t handle, uint16_t token) { return h(handle) + ", token=" + number(token); }
 
-template <typename T> uint16_t scalar(const char *name, const std::string &arguments, T *out) {
-  Answer answer;
-  if (!query(name, arguments, answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc == 0 && out != nullptr)
-    *out = static_cast<T>(numberAt(answer, 1));
-  return rc;
-}
-
-uint16_t textOut(const char *name, const std::string &arguments, const char **out) {
-  Answer answer;
-  if (!query(name, arguments, answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc == 0 && out != nullptr)
-    *out = keepText(textAt(answer, 1));
-  return rc;
-}
-
 uint16_t textList(const char *name, const std::string &arguments, uint32_t *count, char ***out) {
   Answer answer;
-  if (!query(name, arguments, answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc != 0)
+  if (const uint16_t rc = ask(name, arguments, answer))
     return rc;
   uint32_t n = 0;
   char **list = keepTextList(answer, 1, n);
@@ -46,16 +19,13 @@ uint16_t textList(const char *name, const std::string &arguments, uint32_t *coun
     *count = n;
   if (out != nullptr)
     *out = list;
-  return rc;
+  return 0;
 }
 
 // One field per view kind after the code; 205 past the last kind.
 template <typename T> uint16_t perView(const char *name, int16_t handle, uint16_t view, T *out) {
   Answer answer;
-  if (!query(name, h(handle) + ", view=" + number(view), answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc != 0)
+  if (const uint16_t rc = ask(name, h(handle) + ", view=" + number(view), answer))
     return rc;
   if (view == 0 || view >= answer.size())
     return 205;
@@ -72,10 +42,7 @@ template <typename T> uint16_t perView(const char *name, int16_t handle, uint16_
 template <typename Record, auto Number>
 uint16_t pairList(const char *name, int16_t handle, uint32_t *count, Record **records) {
   Answer answer;
-  if (!query(name, h(handle), answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc != 0)
+  if (const uint16_t rc = ask(name, h(handle), answer))
     return rc;
   const uint32_t n = static_cast<uint32_t>((answer.size() - 1) / 2);
   auto *list = keepArray<Record>(n);
@@ -120,15 +87,13 @@ uint16_t dbs_updateTerminationFlag(uint16_t flag) {
 }
 
 uint16_t dba_determine_EPDC_level(int16_t handle, uint16_t token) {
-  return request("dba_determine_EPDC_level", ht(handle, token), Channel::debug, token);
+  return debugRequest("dba_determine_EPDC_level", handle, token);
 }
 
 uint16_t dba_initialize_debug_engine(int16_t handle, uint16_t token, const char *first_text,
                                      const char *second_text, uint32_t word) {
-  return request("dba_initialize_debug_engine",
-                 ht(handle, token) + ", first=" + text(first_text) +
-                     ", second=" + text(second_text) + ", word=" + number(word),
-                 Channel::debug, token);
+  return debugRequest("dba_initialize_debug_engine", handle, token, "first", first_text, "second",
+                      second_text, "word", word);
 }
 
 uint16_t dbd_change_exception_status(int16_t handle, uint16_t token, uint32_t count,
@@ -142,8 +107,7 @@ uint16_t dbd_change_exception_status(int16_t handle, uint16_t token, uint32_t co
 }
 
 uint16_t dbd_jobs_list_get(int16_t handle, uint16_t token, const char *filter) {
-  return request("dbd_jobs_list_get", ht(handle, token) + ", filter=" + text(filter),
-                 Channel::debug, token);
+  return debugRequest("dbd_jobs_list_get", handle, token, "filter", filter);
 }
 
 uint16_t dbs_get_debug_engine_is_remote(int16_t handle, int *remote) {
@@ -151,21 +115,11 @@ uint16_t dbs_get_debug_engine_is_remote(int16_t handle, int *remote) {
 }
 
 uint16_t dbs_get_status(int16_t handle, uint16_t token, uint16_t *flag, uint32_t *changed_info) {
-  Answer answer;
-  if (!query("dbs_get_status", ht(handle, token), answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc != 0)
-    return rc;
-  if (flag != nullptr)
-    *flag = static_cast<uint16_t>(numberAt(answer, 1));
-  if (changed_info != nullptr)
-    *changed_info = static_cast<uint32_t>(numberAt(answer, 2));
-  return 0;
+  return scalar("dbs_get_status", ht(handle, token), flag, changed_info);
 }
 
 uint16_t dbs_get_msg(int16_t handle, uint16_t token, uint16_t kind, const char **message) {
-  return textOut("dbs_get_msg", ht(handle, token) + ", kind=" + number(kind), message);
+  return scalar("dbs_get_msg", ht(handle, token) + ", kind=" + number(kind), message);
 }
 
 uint16_t dbs_get_debug_engine_version(int16_t handle, uint32_t *level) {
@@ -187,10 +141,10 @@ uint16_t dbs_get_runminimized_status(int16_t handle, uint8_t *run_minimized) {
   return scalar("dbs_get_runminimized_status", h(handle), run_minimized);
 }
 uint16_t dbs_get_help_filename(int16_t handle, const char **name) {
-  return textOut("dbs_get_help_filename", h(handle), name);
+  return scalar("dbs_get_help_filename", h(handle), name);
 }
 uint16_t dbs_get_tutorial_filename(int16_t handle, const char **name) {
-  return textOut("dbs_get_tutorial_filename", h(handle), name);
+  return scalar("dbs_get_tutorial_filename", h(handle), name);
 }
 
 uint16_t dbs_get_exceptions(int16_t handle, uint32_t *count, tk_exception_record **records) {
@@ -199,21 +153,7 @@ uint16_t dbs_get_exceptions(int16_t handle, uint32_t *count, tk_exception_record
 }
 
 uint16_t dbs_exception_query_defaults(int16_t handle, uint32_t *count, uint32_t **actions) {
-  Answer answer;
-  if (!query("dbs_exception_query_defaults", h(handle), answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc != 0)
-    return rc;
-  const uint32_t n = static_cast<uint32_t>(answer.size() - 1);
-  auto *list = keepArray<uint32_t>(n);
-  for (uint32_t i = 0; i < n; ++i)
-    list[i] = static_cast<uint32_t>(answer[1 + i].number);
-  if (count != nullptr)
-    *count = n;
-  if (actions != nullptr)
-    *actions = list;
-  return 0;
+  return numberList("dbs_exception_query_defaults", h(handle), count, actions);
 }
 
 uint16_t dbs_filepath_get_defaults(int16_t handle, uint32_t *count, char ***entries) {
@@ -255,10 +195,8 @@ uint16_t dbs_mon_get_languages(int16_t handle, uint32_t *count, tk_language_reco
 
 uint16_t dbs_mon_get_rep_name(int16_t handle, uint32_t index, const char **name) {
   Answer answer;
-  if (!query("dbs_mon_get_rep_name", h(handle) + ", index=" + number(index), answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc != 0)
+  if (const uint16_t rc =
+          ask("dbs_mon_get_rep_name", h(handle) + ", index=" + number(index), answer))
     return rc;
   if (index + 1 >= answer.size())
     return 205;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -155,6 +157,124 @@ TEST_F(TkFake, ABadScriptLineAddsNothing) {
   EXPECT_NE(error.find("when"), std::string::npos);
   EXPECT_FALSE(tkfake::loadScript("answer dbs_get_msg 0 \"open", &error));
   EXPECT_EQ(cma_close(0, 4), 0) << "the first line must not have been kept";
+  tkfake::reset();
+}
+
+// The request forms: each logs its arguments, texts copied, and completes
+// under its own token.
+TEST_F(TkFake, RequestsLogTheirArgumentsAndCompleteUnderTheirTokens) {
+  open();
+  struct Row {
+    std::function<uint16_t()> call;
+    std::string logged;
+    uint16_t token;
+  };
+  std::string program = "prog.exe";
+  tk_search_record search{3, 4, 9, "x\"y", 0, 0, 1};
+  const std::vector<Row> rows = {
+      {[&] {
+         return dba_prepare_program(0, 1, program.c_str(), "a b", "", "", "c", nullptr, "j", 2,
+                                    0x80000000u);
+       },
+       "dba_prepare_program(handle=0, token=1, text1=\"prog.exe\", text2=\"a b\", text3=\"\", "
+       "text4=\"\", text5=\"c\", text6=null, text7=\"j\", word1=2, word2=2147483648)",
+       1},
+      {[] { return dba_step(0, 2, 7, 1, 3, 1); },
+       "dba_step(handle=0, token=2, thread=7, view=1, kind=3, value=1)", 2},
+      {[&] { return dba_view_search_via_conduit(0, 6, 2, &search, 1, 0); },
+       "dba_view_search_via_conduit(handle=0, token=6, conduit=2, record={start_line=3, "
+       "start_column=4, last_line=9, pattern=\"x\\\"y\", exact=1}, before=1, after=0)",
+       6},
+      {[] { return dba_context_convert(0, 9, 5, 10, 1, 0, 3); },
+       "dba_context_convert(handle=0, token=9, part=5, line=10, view=1, word=0, target=3)", 9},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.logged);
+    ASSERT_EQ(row.call(), 0);
+    program = "changed"; // the log holds a copy
+    const MSG m = next();
+    EXPECT_EQ(m.message, 1025u);
+    EXPECT_EQ(m.wParam, row.token);
+    const auto calls = tkfake::calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], row.logged);
+    program = "prog.exe";
+  }
+  // A halt is not queued: only its code.
+  ASSERT_TRUE(tkfake::loadScript("call dbx_interrupt_pgm rc=4"));
+  EXPECT_EQ(dbx_interrupt_pgm(0, 1), 4);
+  EXPECT_EQ(tkfake::calls().back(), "dbx_interrupt_pgm(handle=0, value=1)");
+  EXPECT_EQ(tkfake::unscriptedCount(), 0u);
+}
+
+// The answer forms: several outputs in order, id lists, locations, and the
+// texts a caller owns (freed here: ASan sees a wrong allocation).
+TEST_F(TkFake, QueriesFillEveryOutputOfTheirForm) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_why 0 12 4\n"
+                                 "answer dbs_vjdebugging_query_mode 0 1 0 2\n"
+                                 "answer dbs_view_get_filename 0 \"a.cbl\" \"A\"\n"
+                                 "answer dbs_part_name_from_id 0 \"MAIN\"\n"
+                                 "answer dbs_part_open_id_list 0 3 5 8\n"
+                                 "answer dbs_context_ambiguous_info 0 21 22\n"
+                                 "answer dbs_context_query_convert 0 5 9 2 11\n"
+                                 "answer dbs_entry_get_context_from_addr_info 0 7 5 9 1 0 \"f\"\n"
+                                 "answer dbs_get_program_timestamp 0 1 2 3\n"
+                                 "answer dbs_get_process_id 4"));
+  uint32_t value = 0;
+  uint8_t reason = 0;
+  EXPECT_EQ(dbs_why(0, &value, &reason), 0);
+  EXPECT_EQ(value, 12u);
+  EXPECT_EQ(reason, 4);
+  uint8_t modes[3] = {9, 9, 9};
+  EXPECT_EQ(dbs_vjdebugging_query_mode(0, &modes[0], &modes[1], &modes[2]), 0);
+  EXPECT_EQ(modes[0] * 100 + modes[1] * 10 + modes[2], 102);
+  const char *file = nullptr, *search = nullptr;
+  EXPECT_EQ(dbs_view_get_filename(0, 5, 1, 2, &file, &search), 0);
+  EXPECT_STREQ(file, "a.cbl");
+  EXPECT_STREQ(search, "A");
+  EXPECT_EQ(tkfake::calls().back(), "dbs_view_get_filename(handle=0, part=5, file=1, view=2)");
+  char *name = nullptr;
+  EXPECT_EQ(dbs_part_name_from_id(0, 5, &name), 0);
+  EXPECT_STREQ(name, "MAIN");
+  std::free(name);
+  uint16_t count = 0;
+  const uint16_t *parts = nullptr;
+  EXPECT_EQ(dbs_part_open_id_list(0, &count, &parts), 0);
+  ASSERT_EQ(count, 3u);
+  EXPECT_EQ(parts[0] * 100 + parts[1] * 10 + parts[2], 358);
+  uint32_t ids = 0;
+  uint32_t *entries = nullptr;
+  EXPECT_EQ(dbs_context_ambiguous_info(0, 1, 5, 9, 1, 0, &ids, &entries), 0);
+  ASSERT_EQ(ids, 2u);
+  EXPECT_EQ(entries[1], 22u);
+  std::free(entries);
+  tk_location *converted = nullptr;
+  EXPECT_EQ(dbs_context_query_convert(0, &converted), 0);
+  ASSERT_NE(converted, nullptr);
+  EXPECT_EQ(converted->part, 5);
+  EXPECT_EQ(converted->line, 9u);
+  EXPECT_EQ(converted->view, 2);
+  EXPECT_EQ(converted->word, 11u);
+  uint32_t word = 0;
+  tk_location *where = nullptr;
+  char *text = nullptr;
+  EXPECT_EQ(dbs_entry_get_context_from_addr_info(0, 1, 2, &word, &where, &text), 0);
+  EXPECT_EQ(word, 7u);
+  ASSERT_NE(where, nullptr);
+  EXPECT_EQ(where->line, 9u);
+  EXPECT_STREQ(text, "f");
+  std::free(where);
+  std::free(text);
+  uint32_t stamp[3] = {};
+  EXPECT_EQ(dbs_get_program_timestamp(0, stamp), 0);
+  EXPECT_EQ(stamp[2], 3u);
+  uint32_t process = 77;
+  EXPECT_EQ(dbs_get_process_id(0, &process), 4);
+  EXPECT_EQ(process, 77u) << "a failing query writes nothing";
+  EXPECT_EQ(tkfake::unscriptedCount(), 0u);
+  uint16_t next = 0;
+  EXPECT_EQ(dbs_part_get_next_part(0, 1, &next, &value), 99);
+  EXPECT_EQ(tkfake::calls().back(), "UNSCRIPTED dbs_part_get_next_part(handle=0, part=1)");
   tkfake::reset();
 }
 
