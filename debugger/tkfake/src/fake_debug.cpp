@@ -57,18 +57,6 @@ uint16_t pairList(const char *name, int16_t handle, uint32_t *count, Record **re
   return 0;
 }
 
-std::string loc(tk_location l) {
-  return "part=" + number(l.part) + ", line=" + number(l.line) + ", view=" + number(l.view) +
-         ", word=" + number(l.word);
-}
-std::string firstId(uint32_t count, const uint32_t *ids) {
-  return "count=" + number(count) + ", id=" + number(count != 0 && ids != nullptr ? ids[0] : 0);
-}
-std::string attrs(const bkpt_attributes &a) {
-  return "type=" + number(a.type) + ", enabled=" + number(a.enabled) +
-         ", expression=" + text(a.expression);
-}
-
 } // namespace
 
 extern "C" {
@@ -203,115 +191,6 @@ uint16_t dbs_mon_get_rep_name(int16_t handle, uint32_t index, const char **name)
   if (name != nullptr)
     *name = keepText(answer[index + 1].text);
   return 0;
-}
-
-uint16_t dba_bkpt_set(int16_t handle, uint16_t token, uint32_t thread, tk_location location,
-                      bkpt_attributes attributes) {
-  return request("dba_bkpt_set",
-                 ht(handle, token) + ", thread=" + number(thread) + ", " + loc(location) + ", " +
-                     attrs(attributes),
-                 Channel::debug, token);
-}
-uint16_t dba_bkpt_replace(int16_t handle, uint16_t token, uint32_t id, uint32_t thread,
-                          tk_location location, bkpt_attributes attributes) {
-  return request("dba_bkpt_replace",
-                 ht(handle, token) + ", id=" + number(id) + ", thread=" + number(thread) + ", " +
-                     loc(location) + ", " + attrs(attributes),
-                 Channel::debug, token);
-}
-uint16_t dba_bkpt_set_enable(int16_t handle, uint16_t token, uint32_t count, const uint32_t *ids,
-                             uint8_t flag) {
-  return request("dba_bkpt_set_enable",
-                 ht(handle, token) + ", " + firstId(count, ids) + ", flag=" + number(flag),
-                 Channel::debug, token);
-}
-uint16_t dba_bkpt_clear(int16_t handle, uint16_t token, uint32_t count, const uint32_t *ids) {
-  return request("dba_bkpt_clear", ht(handle, token) + ", " + firstId(count, ids), Channel::debug,
-                 token);
-}
-uint16_t dba_bkpt_clear_all(int16_t handle, uint16_t token) {
-  return request("dba_bkpt_clear_all", ht(handle, token), Channel::debug, token);
-}
-uint16_t dba_bkpt_set_date(int16_t handle, uint16_t token, uint8_t value) {
-  return request("dba_bkpt_set_date", ht(handle, token) + ", value=" + number(value),
-                 Channel::debug, token);
-}
-uint16_t dba_bkpt_set_autoset_entry(int16_t handle, uint16_t token, uint8_t value) {
-  return request("dba_bkpt_set_autoset_entry", ht(handle, token) + ", value=" + number(value),
-                 Channel::debug, token);
-}
-uint16_t dbd_bkpt_set_date(int16_t handle, uint16_t token, uint8_t value) {
-  return request("dbd_bkpt_set_date", ht(handle, token) + ", value=" + number(value),
-                 Channel::debug, token);
-}
-uint16_t dbd_bkpt_set_autoset_entry(int16_t handle, uint16_t token, uint8_t value) {
-  return request("dbd_bkpt_set_autoset_entry", ht(handle, token) + ", value=" + number(value),
-                 Channel::debug, token);
-}
-uint16_t dbs_bkpt_get_changed(int16_t handle) { return action("dbs_bkpt_get_changed", h(handle)); }
-uint16_t dbs_bkpt_get_next_changed(int16_t handle, uint32_t id, uint32_t *next, uint16_t *state) {
-  if (state != nullptr)
-    *state = 0;
-  return scalar("dbs_bkpt_get_next_changed", h(handle) + ", id=" + number(id), next);
-}
-uint16_t dbs_bkpt_set_list_attributes(int16_t handle, bkpt_filter filter) {
-  return action("dbs_bkpt_set_list_attributes", h(handle) + ", flags=" + number(filter.flags));
-}
-uint16_t dbs_bkpt_get_next(int16_t handle, uint32_t ignored, uint32_t *id, uint32_t *thread,
-                           uint16_t *count, tk_location **locations, bkpt_attributes **attributes) {
-  (void)ignored;
-  if (thread != nullptr)
-    *thread = 0;
-  if (count != nullptr)
-    *count = 0;
-  if (locations != nullptr)
-    *locations = nullptr;
-  if (attributes != nullptr)
-    *attributes = nullptr;
-  return scalar("dbs_bkpt_get_next", h(handle), id);
-}
-uint16_t dbs_bkpt_query_params(int16_t handle, uint32_t id, uint32_t *thread, uint16_t *count,
-                               tk_location **locations, bkpt_attributes **attributes,
-                               tk_location **expression_location) {
-  if (count != nullptr)
-    *count = 0;
-  for (void *p : {static_cast<void *>(locations), static_cast<void *>(attributes),
-                  static_cast<void *>(expression_location)})
-    if (p != nullptr)
-      *static_cast<void **>(p) = nullptr;
-  return scalar("dbs_bkpt_query_params", h(handle) + ", id=" + number(id), thread);
-}
-uint16_t dbs_bkpt_verify(int16_t handle, uint32_t *id, uint32_t thread, tk_location location,
-                         bkpt_attributes **attributes) {
-  if (attributes != nullptr)
-    *attributes = nullptr;
-  return scalar("dbs_bkpt_verify", h(handle) + ", thread=" + number(thread) + ", " + loc(location),
-                id);
-}
-uint16_t dbs_bkpt_query_location(int16_t handle, int *found, uint32_t thread,
-                                 tk_location location) {
-  return scalar("dbs_bkpt_query_location",
-                h(handle) + ", thread=" + number(thread) + ", " + loc(location), found);
-}
-uint16_t dbs_bkpt_query_location2(int16_t handle, uint32_t thread, tk_location location,
-                                  uint32_t id, uint32_t *next) {
-  return scalar(
-      "dbs_bkpt_query_location2",
-      h(handle) + ", thread=" + number(thread) + ", " + loc(location) + ", id=" + number(id), next);
-}
-uint16_t dbs_bkpt_get_dup_id(int16_t handle, uint32_t *id) {
-  return scalar("dbs_bkpt_get_dup_id", h(handle), id);
-}
-uint16_t dbs_bkpt_get_stopped_bpids(int16_t handle, uint32_t *count, uint32_t **ids) {
-  if (ids != nullptr)
-    *ids = nullptr;
-  return scalar("dbs_bkpt_get_stopped_bpids", h(handle), count);
-}
-uint16_t dbs_bkpt_query_date(int16_t handle, uint8_t *value) {
-  return scalar("dbs_bkpt_query_date", h(handle), value);
-}
-uint16_t dbs_bkpt_query_autoset_entry(int16_t handle, uint8_t *value) {
-  return scalar("dbs_bkpt_query_autoset_entry", h(handle), value);
 }
 
 } // extern "C"
