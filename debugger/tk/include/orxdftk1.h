@@ -305,4 +305,63 @@ uint16_t dbs_bkpt_get_dup_id(int16_t handle, uint32_t *id);
 uint16_t dbs_bkpt_get_stopped_bpids(int16_t handle, uint32_t *count, uint32_t **ids);
 uint16_t dbs_bkpt_query_date(int16_t handle, uint8_t *value);
 uint16_t dbs_bkpt_query_autoset_entry(int16_t handle, uint8_t *value);
+
+// Monitors and their value trees. Node pointers stay valid until their
+// monitor is replaced, purged or freed; node texts come back in one shared
+// buffer that the next such call overwrites.
+struct tk_tree_node;
+
+uint16_t dba_mon_open(int16_t handle, uint16_t token, const char *expression, uint32_t word4,
+                      uint16_t part_id, uint32_t line, uint16_t view, uint32_t word7, uint8_t byte8,
+                      uint32_t word9, uint8_t flag10, uint8_t flag11, const char *text1,
+                      const char *text2, const char *text3);
+uint16_t dba_mon_close(int16_t handle, uint16_t token, uint16_t monitor);
+uint16_t dba_mon_set_enable(int16_t handle, uint16_t token, uint16_t monitor, uint8_t flag);
+uint16_t dba_mon_set_value(int16_t handle, uint16_t token, uint16_t monitor,
+                           const uint32_t *node_id, uint16_t word, const char *value);
+uint16_t dba_mon_set_node_rep_type(int16_t handle, uint16_t token, uint16_t monitor,
+                                   uint32_t node_id, uint16_t representation);
+uint16_t dba_mon_deref(int16_t handle, uint16_t token, uint16_t monitor, uint32_t node_id,
+                       const char *text, uint8_t flag);
+uint16_t dba_mon_get_subtree_items(int16_t handle, uint16_t token, uint16_t monitor,
+                                   uint32_t node_id, uint32_t first, uint32_t count);
+uint16_t dba_mon_delete_subtree_items(int16_t handle, uint16_t token, uint16_t monitor,
+                                      uint32_t node_id, uint32_t first, uint32_t count);
+uint16_t dba_mon_open_local_var(int16_t handle, uint16_t token, uint32_t thread, uint16_t entry);
+uint16_t dba_mon_close_local_var(int16_t handle, uint16_t token, uint32_t thread, uint16_t entry);
+uint16_t dbs_mon_get_next_changed(int16_t handle, uint16_t monitor, uint16_t *next,
+                                  uint16_t *flags);
+uint16_t dbs_mon_get_root(int16_t handle, uint16_t monitor, tk_tree_node **root);
+uint16_t dbs_mon_get_expression(int16_t handle, uint16_t monitor, const char **text);
+uint16_t dbs_mon_get_moduleName(int16_t handle, uint16_t monitor, const char **text);
+uint16_t dbs_mon_get_partName(int16_t handle, uint16_t monitor, const char **text);
+uint16_t dbs_mon_get_fileName(int16_t handle, uint16_t monitor, const char **text);
+uint16_t dbs_mon_get_stmt_num(int16_t handle, uint16_t monitor, const char **text);
+uint16_t dbs_mon_get_enable(int16_t handle, uint16_t monitor, uint8_t *enabled);
+uint16_t dbs_mon_get_type_flags(int16_t handle, uint16_t monitor, uint8_t *flags);
+uint16_t dbs_mon_get_context(int16_t handle, uint16_t monitor, uint32_t *thread,
+                             tk_location **context, uint32_t *word);
+uint16_t dbs_mon_get_tree_node_id(int16_t handle, const tk_tree_node *node, uint32_t *id);
+uint16_t dbs_mon_get_node_kind(int16_t handle, const tk_tree_node *node, uint8_t *kind);
+uint16_t dbs_mon_get_child_count(int16_t handle, const tk_tree_node *node, int32_t *count);
+uint16_t dbs_mon_get_nth_child(int16_t handle, const tk_tree_node *node, uint16_t n,
+                               tk_tree_node **child);
+uint16_t dbs_mon_get_nth_item(int16_t handle, const tk_tree_node *node, uint16_t item,
+                              tk_tree_node **child);
+uint16_t dbs_mon_get_next_node(int16_t handle, const tk_tree_node *node, uint16_t direction,
+                               tk_tree_node **next);
+uint16_t dbs_mon_get_node_name(int16_t handle, const tk_tree_node *node, const char **name);
+uint16_t dbs_mon_get_value(int16_t handle, const tk_tree_node *node, const char **value);
+uint16_t dbs_mon_get_value_and_rep(int16_t handle, const tk_tree_node *node, const char **value,
+                                   uint32_t *representation);
+uint16_t dbs_mon_get_item_count(int16_t handle, const tk_tree_node *node, uint32_t *count);
+uint16_t dbs_mon_get_class_attr(int16_t handle, const tk_tree_node *node, uint8_t *attribute);
+uint16_t dbs_mon_get_array_dims(int16_t handle, const tk_tree_node *node, uint32_t *dimensions);
+uint16_t dbs_mon_get_dim_extent(int16_t handle, const tk_tree_node *node, uint32_t dimension,
+                                uint32_t *extent);
+uint16_t dbs_mon_get_dim_lbound(int16_t handle, const tk_tree_node *node, uint32_t dimension,
+                                uint32_t *lower_bound);
+uint16_t dbs_mon_get_rep_type_info(int16_t handle, uint16_t monitor, const tk_tree_node *node,
+                                   const uint16_t **representations, uint16_t *count,
+                                   const char **type_name, uint16_t *current);
 }

@@ -239,6 +239,7 @@ void db_after_close(tk_connection *context, void *block) {
   ptab_free(data);
   execution_free(data);
   bkpt_free(data);
+  expr_free(data);
   free_trie(data->part_table);
   free_trie(data->entry_table);
   free_trie(data->class_table);

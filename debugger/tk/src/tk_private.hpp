@@ -54,6 +54,15 @@ enum : uint32_t {
   TKC_BKPT_SET_ENABLE = 3,
   TKC_BKPT_AUTOSET_ENTRY = 4,
   TKC_BKPT_DATE = 5,
+  TKC_DELSUBTREE = 17,
+  TKC_GETSUBTREE = 91,
+  TKC_MONCLOSE = 37,
+  TKC_MONCLOSELV = 38,
+  TKC_MONDEREF = 39,
+  TKC_MONOPENLV = 40,
+  TKC_MON_ENABLE = 41,
+  TKC_MONSVALUE = 42,
+  TKC_MONSREPTYPE = 67,
   TKC_DISCONNECT = 240,
   TKC_CONNECT = 241,
 };
@@ -240,6 +249,66 @@ struct tk_entry_search {
   tk_entry *first;
 };
 
+// A counted text in host order (no terminator), owned; null when absent or empty.
+struct tk_counted_text {
+  uint16_t length;
+  char bytes[1];
+};
+
+// The value record of a tree node; which fields hold what depends on the kind.
+struct tk_node_value {
+  uint16_t kind;
+  uint8_t byte1;        // class attribute (11), access (13, 14, 16), the byte of 12
+  uint8_t byte2;        // flag (13), scope (14, 16)
+  uint8_t byte3;        // the third byte of 16
+  uint16_t word;        // the 16-bit word of 8 and 11
+  uint32_t count;       // item count (4, 11), extent (5), the word of 12
+  uint32_t lower_bound; // 5
+  uint32_t words[2];    // the further words of 5
+  tk_counted_text *name;
+  tk_counted_text *type_name; // the type text of 14, 16 and 17
+  tk_counted_text *value;
+  tk_counted_text *third;
+  uint16_t representation;
+  uint16_t rep_count;
+  uint16_t reps[1]; // rep_count entries
+};
+
+struct tk_tree_node {
+  uint32_t id;
+  uint16_t word;
+  uint16_t item_number;
+  int16_t child_count;
+  tk_tree_node *parent;
+  tk_tree_node *first;
+  tk_tree_node *last;
+  tk_tree_node *previous;
+  tk_tree_node *next;
+  uint32_t reserved;
+  tk_node_value *value;
+};
+
+struct tk_monitor {
+  tk_tree_node *root;
+  uint16_t id;
+  char *expression;
+  char *module_name;
+  char *part_name;
+  char *file_name;
+  uint16_t word22;
+  uint16_t reserved;
+  uint16_t change_flags;
+  uint8_t enabled;
+  char *statement;
+  tk_location *context;
+  uint32_t thread;
+  uint16_t word26;
+  uint8_t type_flags;
+  uint32_t context_word;
+  tk_monitor *next;
+  tk_monitor *previous;
+};
+
 // One cached breakpoint; its locations follow the record in the same allocation.
 struct bkpt_entry {
   bkpt_entry *next; // newest first
@@ -347,6 +416,8 @@ struct dbp {
   uint32_t bkpt_dup_id;
   bkpt_filter bkpt_list_filter;
   bkpt_change *bkpt_changes; // null or ended by id 0
+  // Monitors.
+  tk_monitor *monitor_head;
 };
 
 // Command blocks.
@@ -554,6 +625,43 @@ uint16_t remote_bkpt_date(tk_connection *context, const tk_bkpt_setting_block *b
 uint16_t remote_bkpt_autoset_entry(tk_connection *context, const tk_bkpt_setting_block *block);
 uint16_t remote_bkpt_update(tk_connection *context, dbp *data);
 void bkpt_free(dbp *data);
+
+// Counted texts of the node records (tk_value_tree.cpp).
+// An owned host-order copy of the counted text at OFFSET (null for 0 or an
+// empty text). False when it does not fit (the reader is failed) or memory ran out.
+bool dup_counted_text(Wire_Reader &packet, uint32_t offset, tk_counted_text **out);
+// Copies TEXT into BUFFER (4096 bytes): at most 4095 bytes, stopping after a
+// NUL, the rest NULs. Null in, null out.
+char *copy_counted_text(const tk_counted_text *text, char *buffer);
+// The process-wide buffer of the node texts.
+char *tk_shared_text(const tk_counted_text *text);
+// Decodes the value tree whose root node is at ROOT_OFFSET of PACKET; what
+// was built stays in *ROOT when it fails (21 a link outside the packet or
+// back into the tree, 1 memory, 99 an unknown kind).
+uint16_t decode_value_tree(tk_connection *context, Wire_Reader &packet, uint32_t root_offset,
+                           tk_tree_node **root);
+void free_value_tree(tk_tree_node *root);
+tk_tree_node *next_node_preorder(tk_tree_node *node);
+
+// Monitors (tk_monitors.cpp).
+struct tk_mon_block {
+  uint16_t monitor;
+  uint32_t node;
+  uint32_t first; // first item; the representation of a rep-type request
+  uint32_t count;
+  char text[1];
+};
+struct tk_mon_local_block {
+  uint32_t thread;
+  uint16_t entry;
+};
+uint16_t remote_mon_simple(tk_connection *context, uint32_t code, const tk_mon_block *block);
+uint16_t remote_monsvalue(tk_connection *context, const tk_mon_block *block);
+uint16_t remote_mon_local(tk_connection *context, uint32_t code, const tk_mon_local_block *block);
+uint16_t remote_mongnext(tk_connection *context, dbp *data);
+// Removes every monitor of THREAD (a thread that is gone).
+void monitors_item_free(dbp *data, uint32_t thread);
+void expr_free(dbp *data);
 
 // Contexts and entries (tk_entries.cpp).
 uint16_t remote_getentrys(tk_connection *context, const tk_entry_block *block);

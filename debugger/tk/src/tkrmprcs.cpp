@@ -762,6 +762,35 @@ uint16_t run_builder(tk_connection *context, uint32_t command, void *block) {
   case TKC_VALIDITY_FE:
     rc = remote_validity_fe(context, static_cast<tk_validity_block *>(block));
     break;
+  case TKC_MONCLOSE:
+    rc = remote_mon_simple(context, EPDC_MONCLOSE, static_cast<tk_mon_block *>(block));
+    break;
+  case TKC_MON_ENABLE: {
+    const auto *mon = static_cast<const tk_mon_block *>(block);
+    rc = remote_mon_simple(context, mon->first == 0 ? EPDC_MONENABLE : EPDC_MONDISABLE, mon);
+    break;
+  }
+  case TKC_MONDEREF:
+    rc = remote_mon_simple(context, EPDC_MONDEREF, static_cast<tk_mon_block *>(block));
+    break;
+  case TKC_GETSUBTREE:
+    rc = remote_mon_simple(context, EPDC_GETSUBTREE, static_cast<tk_mon_block *>(block));
+    break;
+  case TKC_DELSUBTREE:
+    rc = remote_mon_simple(context, EPDC_DELSUBTREE, static_cast<tk_mon_block *>(block));
+    break;
+  case TKC_MONSREPTYPE:
+    rc = remote_mon_simple(context, EPDC_MONSREPTYPE, static_cast<tk_mon_block *>(block));
+    break;
+  case TKC_MONSVALUE:
+    rc = remote_monsvalue(context, static_cast<tk_mon_block *>(block));
+    break;
+  case TKC_MONOPENLV:
+    rc = remote_mon_local(context, EPDC_MONOPENLV, static_cast<tk_mon_local_block *>(block));
+    break;
+  case TKC_MONCLOSELV:
+    rc = remote_mon_local(context, EPDC_MONCLOSELV, static_cast<tk_mon_local_block *>(block));
+    break;
   case TKC_BKPT_CLEAR:
     rc = remote_bkpt_clear(context, *static_cast<uint32_t *>(block));
     break;
