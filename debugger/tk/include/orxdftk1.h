@@ -93,6 +93,27 @@ uint16_t dbs_mon_get_rep_name(int16_t handle, uint32_t index, const char **name)
 // Environment.
 uint16_t dbs_environment_get_defaults(int16_t handle, uint32_t *count, char ***entries);
 uint16_t dbs_environment_get_currents(int16_t handle, uint32_t *count, char ***entries);
+uint16_t dbd_environment_set(int16_t handle, uint16_t token, uint32_t count,
+                             const char *const *texts);
+uint16_t dbd_environment_details_get(int16_t handle, uint16_t token);
+uint16_t dbs_environment_set_error(int16_t handle, uint32_t *error);
+uint16_t dbs_environment_details_sync(int16_t handle, uint32_t *count, char ***entries);
+uint16_t dbs_environment_details_intk(int16_t handle, uint32_t *held);
+uint16_t dbd_filepath_set(int16_t handle, uint16_t token, uint32_t count, const char *const *texts);
+
+// Representation types of a language (type indices and representation numbers).
+uint16_t dbd_mon_get_types_and_reps(int16_t handle, uint16_t token, uint32_t language,
+                                    uint32_t *count, uint32_t **indices);
+uint16_t dbd_mon_set_rep_for_type(int16_t handle, uint16_t token, uint32_t language, uint32_t type,
+                                  uint32_t representation);
+uint16_t dbs_mon_get_types_and_reps_info(int16_t handle, uint32_t language, uint32_t *count,
+                                         uint32_t **indices);
+uint16_t dbs_mon_get_reps_for_type(int16_t handle, uint32_t language, uint32_t type,
+                                   uint32_t *count, uint32_t **reps);
+uint16_t dbs_mon_get_name_for_type(int16_t handle, uint32_t language, uint32_t type,
+                                   const char **name);
+uint16_t dbs_get_dflt_rep_for_type(int16_t handle, uint32_t language, uint32_t type,
+                                   uint32_t *representation);
 
 // Modules and parts.
 uint16_t dba_module_add(int16_t handle, uint16_t token, const char *name, uint8_t flag);

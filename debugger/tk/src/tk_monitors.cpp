@@ -35,6 +35,7 @@ void language_free(dbp *data) {
     tk_language_entry *next = entry->next;
     std::free(entry->name);
     std::free(entry->type_indices);
+    free_type_entries(entry);
     std::free(entry);
     entry = next;
   }

@@ -63,6 +63,10 @@ enum : uint32_t {
   TKC_MON_ENABLE = 41,
   TKC_MONSVALUE = 42,
   TKC_MONSREPTYPE = 67,
+  TKC_ENVIRONMENT_DETAILS_GET = 18,
+  TKC_ENVIRONMENT_SET = 19,
+  TKC_GET_TYPES = 32,
+  TKC_SET_TYPES = 68,
   TKC_DISCONNECT = 240,
   TKC_CONNECT = 241,
 };
@@ -122,7 +126,15 @@ struct tk_view_table {
   tk_view_kind *kinds;
 };
 
-struct tk_type_entry;
+struct tk_type_entry {
+  char *name;
+  uint32_t index;
+  uint32_t rep_count;
+  uint32_t default_rep;
+  uint32_t *reps; // representation numbers
+  tk_type_entry *next;
+  tk_type_entry *previous;
+};
 
 struct tk_language_entry {
   char *name;
@@ -418,6 +430,11 @@ struct dbp {
   bkpt_change *bkpt_changes; // null or ended by id 0
   // Monitors.
   tk_monitor *monitor_head;
+  // Each text array of the environment and search path has its own count
+  // (env_count and path_count are the defaults').
+  uint32_t env_current_count;
+  uint32_t env_detail_count;
+  uint32_t path_current_count;
 };
 
 // Command blocks.
@@ -550,8 +567,30 @@ uint16_t append_language_entry(dbp *data, uint32_t id, const char *name);
 void language_free(dbp *data);
 void reps_free(dbp *data);
 
-// Environment (tk_environment.cpp).
+// Environment, search path and representation types (tk_environment.cpp, tk_types.cpp).
 void environment_free(dbp *data);
+void environment_current_free(dbp *data);
+// A count and the texts, each with its NUL, one after the other.
+struct tk_text_list_block {
+  uint32_t count;
+  char texts[1];
+};
+uint16_t remote_environment_set(tk_connection *context, const tk_text_list_block *block);
+uint16_t remote_filepath_set(tk_connection *context, const tk_text_list_block *block);
+uint16_t remote_environment_details_get(tk_connection *context);
+uint16_t remote_get_types(tk_connection *context, uint32_t language);
+struct tk_set_types_block {
+  uint32_t language;
+  uint32_t type;
+  uint32_t representation;
+};
+uint16_t remote_set_types(tk_connection *context, const tk_set_types_block *block);
+tk_language_entry *find_language_entry(dbp *data, uint32_t id);
+tk_type_entry *find_type_entry(tk_language_entry *language, uint32_t index);
+void append_type_entry(tk_language_entry *language, tk_type_entry *type);
+void free_type_entries(tk_language_entry *language);
+// Holds the reply just received (the decoders on the caller's thread read it).
+uint16_t hold_reply(tk_connection *context, dbp *data);
 
 // Id trie (tk_trie.cpp).
 tk_trie *create_trie();

@@ -92,6 +92,19 @@ uint8_t *copy_reply(Wire_Reader &reply, uint32_t &length) {
   return copy;
 }
 
+uint16_t hold_reply(tk_connection *context, dbp *data) {
+  (void)context;
+  Wire_Reader reply(last_packet, last_length);
+  uint32_t length = 0;
+  uint8_t *copy = copy_reply(reply, length);
+  if (copy == nullptr)
+    return 1;
+  std::free(data->held_reply);
+  data->held_reply = copy;
+  data->held_length = length;
+  return 0;
+}
+
 bool get_counted_text(Wire_Reader &reply, uint32_t offset, char **out) {
   *out = nullptr;
   if (offset == 0)
@@ -311,13 +324,8 @@ uint16_t remote_jobs_list_get(tk_connection *context, const char *filter) {
   uint16_t rc = 0;
   if (!standard_reply(context, data, reply, false, mapped, rc, "remote_jobs_list_get 3"))
     return rc;
-  uint32_t length = 0;
-  uint8_t *copy = copy_reply(reply, length);
-  if (copy == nullptr)
+  if (hold_reply(context, data) != 0)
     return 1;
-  std::free(data->held_reply);
-  data->held_reply = copy;
-  data->held_length = length;
   return mapped;
 }
 
@@ -570,10 +578,12 @@ uint16_t remote_de_initialization(tk_connection *context, dbp *data) {
   if (!read_text_run(reply, env_offset, env_count, data->env_defaults, 1, 0) ||
       !read_text_run(reply, env_offset, env_count, data->env_currents, 1, 0)) {
     data->env_count = env_count; // arrays are zero-filled: the texts not read are null
+    data->env_current_count = env_count;
     return reply.ok() ? tk_trace(context, 1, "remote_de_initialization 7")
                       : wire_failure("remote_de_initialization 7");
   }
   data->env_count = env_count;
+  data->env_current_count = env_count;
   data->env_details_held = 0;
 
   // Search-path defaults, twice.
@@ -582,10 +592,12 @@ uint16_t remote_de_initialization(tk_connection *context, dbp *data) {
   if (!read_text_run(reply, path_offset, path_count, data->path_defaults, 1, 0) ||
       !read_text_run(reply, path_offset, path_count, data->path_currents, 1, 0)) {
     data->path_count = path_count;
+    data->path_current_count = path_count;
     return reply.ok() ? tk_trace(context, 1, "remote_de_initialization 8")
                       : wire_failure("remote_de_initialization 8");
   }
   data->path_count = path_count;
+  data->path_current_count = path_count;
 
   // Help and tutorial files.
   const auto help = reply.text(reply.u32(96));
@@ -647,7 +659,10 @@ void exception_free(dbp *data) {
   data->exception_count = 0;
 }
 
-void filepath_current_free(dbp *data) { free_texts(data->path_currents, data->path_count); }
+void filepath_current_free(dbp *data) {
+  free_texts(data->path_currents, data->path_current_count);
+  data->path_current_count = 0;
+}
 
 void filepath_free(dbp *data) {
   free_texts(data->path_defaults, data->path_count);
@@ -790,6 +805,21 @@ uint16_t run_builder(tk_connection *context, uint32_t command, void *block) {
     break;
   case TKC_MONCLOSELV:
     rc = remote_mon_local(context, EPDC_MONCLOSELV, static_cast<tk_mon_local_block *>(block));
+    break;
+  case TKC_ENVIRONMENT_SET:
+    rc = remote_environment_set(context, static_cast<tk_text_list_block *>(block));
+    break;
+  case TKC_FILEPATH_SET:
+    rc = remote_filepath_set(context, static_cast<tk_text_list_block *>(block));
+    break;
+  case TKC_ENVIRONMENT_DETAILS_GET:
+    rc = remote_environment_details_get(context);
+    break;
+  case TKC_GET_TYPES:
+    rc = remote_get_types(context, *static_cast<uint32_t *>(block));
+    break;
+  case TKC_SET_TYPES:
+    rc = remote_set_types(context, static_cast<tk_set_types_block *>(block));
     break;
   case TKC_BKPT_CLEAR:
     rc = remote_bkpt_clear(context, *static_cast<uint32_t *>(block));
