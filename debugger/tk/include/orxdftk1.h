@@ -382,6 +382,33 @@ uint16_t dbs_mon_get_dim_extent(int16_t handle, const tk_tree_node *node, uint32
                                 uint32_t *extent);
 uint16_t dbs_mon_get_dim_lbound(int16_t handle, const tk_tree_node *node, uint32_t dimension,
                                 uint32_t *lower_bound);
+// Classes of a part and the details tree of a class.
+uint16_t dbd_class_get_part_classes(int16_t handle, uint16_t token, uint16_t part_id,
+                                    uint32_t **ids);
+uint16_t dbs_class_get_part_classes_info(int16_t handle, uint32_t ignored, uint16_t part_id,
+                                         uint32_t **ids);
+uint16_t dbs_class_verify_class_info(int16_t handle, uint16_t part_id, int *fetched);
+uint16_t dbs_class_get_class_count(int16_t handle, uint16_t part_id, int *count);
+uint16_t dbs_class_get_base_class_count(int16_t handle, uint16_t part_id, int *count);
+uint16_t dbs_class_get_base_classes(int16_t handle, uint16_t part_id, uint32_t **ids);
+uint16_t dbs_class_get_class_name(int16_t handle, uint32_t id, const char **name);
+uint16_t dbs_class_get_super_class_count(int16_t handle, uint32_t id, int *count);
+uint16_t dbs_class_get_subclass_count(int16_t handle, uint32_t id, int *count);
+uint16_t dbs_class_get_super_class(int16_t handle, uint32_t id, uint32_t **ids);
+uint16_t dbs_class_get_subclass(int16_t handle, uint32_t id, uint32_t **ids);
+uint16_t dbs_class_get_root(int16_t handle, uint32_t id, tk_tree_node **root);
+uint16_t dbd_class_get_class_details(int16_t handle, uint16_t token, uint32_t id);
+uint16_t dbs_class_get_class_details_info(int16_t handle, uint32_t ignored, uint32_t id);
+uint16_t dbd_class_free_class_details(int16_t handle, uint16_t token, uint32_t id);
+uint16_t dbs_class_get_node_kind(int16_t handle, const tk_tree_node *node, uint8_t *kind);
+uint16_t dbs_class_is_virtual(int16_t handle, const tk_tree_node *node, int *is_virtual);
+uint16_t dbs_class_get_node_access(int16_t handle, const tk_tree_node *node, uint8_t *access);
+uint16_t dbs_class_get_member_scope(int16_t handle, const tk_tree_node *node, uint8_t *scope);
+uint16_t dbs_class_get_entry_scope(int16_t handle, const tk_tree_node *node, uint8_t *scope);
+uint16_t dbs_class_get_node_name(int16_t handle, const tk_tree_node *node, const char **name);
+uint16_t dbs_class_get_node_type(int16_t handle, const tk_tree_node *node, const char **type);
+uint16_t dbs_class_get_next_node(int16_t handle, const tk_tree_node *node, uint8_t direction,
+                                 tk_tree_node **next);
 uint16_t dbs_mon_get_rep_type_info(int16_t handle, uint16_t monitor, const tk_tree_node *node,
                                    const uint16_t **representations, uint16_t *count,
                                    const char **type_name, uint16_t *current);

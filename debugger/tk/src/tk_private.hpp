@@ -67,6 +67,9 @@ enum : uint32_t {
   TKC_ENVIRONMENT_SET = 19,
   TKC_GET_TYPES = 32,
   TKC_SET_TYPES = 68,
+  TKC_GETCLASS_DETAILS = 8,
+  TKC_FREECLASS_DETAILS = 24,
+  TKC_GETCLASSES = 26,
   TKC_DISCONNECT = 240,
   TKC_CONNECT = 241,
 };
@@ -321,6 +324,17 @@ struct tk_monitor {
   tk_monitor *previous;
 };
 
+// One class of the class table.
+struct tk_class {
+  uint32_t id;
+  char *name;
+  uint32_t super_count;
+  uint32_t sub_count;
+  uint32_t *super_ids;
+  uint32_t *sub_ids;
+  tk_tree_node *details;
+};
+
 // One cached breakpoint; its locations follow the record in the same allocation.
 struct bkpt_entry {
   bkpt_entry *next; // newest first
@@ -435,6 +449,9 @@ struct dbp {
   uint32_t env_current_count;
   uint32_t env_detail_count;
   uint32_t path_current_count;
+  // Classes (the table is class_table).
+  uint16_t class_count;
+  uint32_t class_highest;
 };
 
 // Command blocks.
@@ -701,6 +718,12 @@ uint16_t remote_mongnext(tk_connection *context, dbp *data);
 // Removes every monitor of THREAD (a thread that is gone).
 void monitors_item_free(dbp *data, uint32_t thread);
 void expr_free(dbp *data);
+
+// Classes (tk_classes.cpp).
+uint16_t remote_getclasses(tk_connection *context, uint16_t part);
+uint16_t remote_getclass_details(tk_connection *context, uint32_t id);
+uint16_t remote_freeclass_details(tk_connection *context, uint32_t id);
+void class_free(dbp *data);
 
 // Contexts and entries (tk_entries.cpp).
 uint16_t remote_getentrys(tk_connection *context, const tk_entry_block *block);

@@ -821,6 +821,15 @@ uint16_t run_builder(tk_connection *context, uint32_t command, void *block) {
   case TKC_SET_TYPES:
     rc = remote_set_types(context, static_cast<tk_set_types_block *>(block));
     break;
+  case TKC_GETCLASSES:
+    rc = remote_getclasses(context, *static_cast<uint16_t *>(block));
+    break;
+  case TKC_GETCLASS_DETAILS:
+    rc = remote_getclass_details(context, *static_cast<uint32_t *>(block));
+    break;
+  case TKC_FREECLASS_DETAILS:
+    rc = remote_freeclass_details(context, *static_cast<uint32_t *>(block));
+    break;
   case TKC_BKPT_CLEAR:
     rc = remote_bkpt_clear(context, *static_cast<uint32_t *>(block));
     break;
