@@ -450,6 +450,12 @@ TEST(TkBkptCache, ALocationCountPastThePacket) {
   EXPECT_EQ(walk(bkpt_filter{}), (Ids{7})) << "what was taken in stays";
 }
 
+TEST(TkBkptCache, CloseFreesTheCacheAndTheChangeList) {
+  Cached s;
+  ASSERT_EQ(deliver(s, 1, {breakpoint_packet({{5, 0x0800, 0, 0, {{3, 1, 10, 0}}, "again"}})}), 0);
+  s.close();
+}
+
 TEST(TkBkptCache, StoppedIdsBeforeAnyStop) {
   Started s;
   uint32_t count = 5;

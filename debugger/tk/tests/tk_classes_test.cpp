@@ -268,6 +268,16 @@ TEST(TkClasses, DetailsTreeAndItsAccessors) {
   EXPECT_NE(root, nullptr);
 }
 
+TEST(TkClasses, CloseFreesClassesWithTheirDetails) {
+  Started s;
+  s.fetch(2, 3, classes_reply({{7, "C", {}, {8}}, {8, "D", {7}}}), 2);
+  s.fake.push(details_reply(class_tree()));
+  ASSERT_EQ(dbd_class_get_class_details(0, 3, 7), 0);
+  ASSERT_EQ(s.complete(3), 0);
+  ASSERT_EQ(dbs_class_get_class_details_info(0, 0, 7), 0);
+  s.close();
+}
+
 TEST(TkClasses, DetailsOfAnUnknownClassFileANewOne) {
   Started s;
   s.fake.push(details_reply(class_tree()));

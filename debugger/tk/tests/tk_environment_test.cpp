@@ -257,6 +257,27 @@ TEST(TkTypes, AHeldReplyOfAnotherRequestIsKept) {
   EXPECT_EQ(count, 1u);
 }
 
+TEST(TkTypes, CloseFreesTypesAndEveryTextArray) {
+  Languages s;
+  s.fetch(1, 5, types_reply({{7, "int", 1, {3, 4}}, {8, "char", 0, {1}}}));
+  uint32_t count = 0;
+  uint32_t *indices = nullptr;
+  ASSERT_EQ(dbs_mon_get_types_and_reps_info(0, 5, &count, &indices), 0);
+  const char *entries[] = {"A=1"};
+  s.fake.push(set_reply(223, 0, {"A=1", "B=2", "C=3"}));
+  ASSERT_EQ(dbd_environment_set(0, 2, 1, entries), 0);
+  ASSERT_EQ(s.complete(2), 0);
+  s.fake.push(set_reply(224, 0, {"D:\\"}));
+  ASSERT_EQ(dbd_filepath_set(0, 3, 1, entries), 0);
+  ASSERT_EQ(s.complete(3), 0);
+  s.fake.push(details_reply({"X=1", "Y=2"}));
+  ASSERT_EQ(dbd_environment_details_get(0, 4), 0);
+  ASSERT_EQ(s.complete(4), 0);
+  char **texts = nullptr;
+  ASSERT_EQ(dbs_environment_details_sync(0, &count, &texts), 0);
+  s.close();
+}
+
 TEST(TkTypes, ARepresentationCountPastTheReply) {
   Languages s;
   Bytes bad = types_reply({{7, "int", 1, {3, 4}}});

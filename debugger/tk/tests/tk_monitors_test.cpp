@@ -416,6 +416,13 @@ TEST(TkMonPackets, FilingReplacingAndPurging) {
   EXPECT_EQ(dbs_mon_get_next_changed(0, 6, &next, &flags), 209);
 }
 
+TEST(TkMonPackets, CloseFreesMonitorsAndTrees) {
+  Started s;
+  deliver(s, 1, {monitor_packet({{1, 0x5000, 7, "e", sample_tree(), true}, {2, 0x5000, 8}})});
+  ASSERT_EQ(changes().size(), 2u);
+  s.close();
+}
+
 TEST(TkMonPackets, ThreadDeletionRemovesItsMonitors) {
   Started s;
   deliver(s, 1,

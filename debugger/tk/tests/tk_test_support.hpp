@@ -363,6 +363,16 @@ struct Session {
     ASSERT_EQ(complete(900), 0);
   }
 
+  // Closes the connection: the toolkit stops and frees what it holds (the
+  // sanitizer runs see a leak or a double free there).
+  void close(uint16_t token = 950) {
+    fake.push(reply(42, 0, 0));
+    ASSERT_EQ(cma_close(0, token), 0);
+    WPARAM w = 0;
+    ASSERT_TRUE(wait_message(connect_message, &w));
+    EXPECT_EQ(w, token);
+  }
+
   // Waits for the completion of TOKEN under the debug message; its code.
   uint16_t complete(uint16_t token) {
     WPARAM w = 0;
