@@ -1,5 +1,6 @@
 // Breakpoints: the settings requests, the set, replace, enable and clear
 // requests, and the cache the breakpoint change packets keep.
+#include "tk_mutation.hpp"
 #include "tk_test_support.hpp"
 
 #include <array>
@@ -453,7 +454,22 @@ TEST(TkBkptCache, ALocationCountPastThePacket) {
 TEST(TkBkptCache, CloseFreesTheCacheAndTheChangeList) {
   Cached s;
   ASSERT_EQ(deliver(s, 1, {breakpoint_packet({{5, 0x0800, 0, 0, {{3, 1, 10, 0}}, "again"}})}), 0);
-  s.close();
+  s.stop_toolkit();
+}
+
+TEST(TkBkptCache, SeededMutationsRunClean) {
+  Started s;
+  dbp *data = toolkit_data();
+  const Bytes base = breakpoint_packet({{5, 0x4800, 0, 0, {{3, 1, 10, 0}}},
+                                        {6, 0x0800, 1, 7, {{3, 1, 10, 0}, {4, 3, 0, 0}}},
+                                        {7, 0x5000, 2, 0, {}, "main", 0x2800}});
+  mutations(base, 12, 10000, 43, [&](const Bytes &packet) {
+    queue_change(2, packet);
+    dbs_bkpt_get_changed(0);
+    walk(bkpt_filter{});
+    clear_changed_info(tk_context(), 16);
+    bkpt_free(data);
+  });
 }
 
 TEST(TkBkptCache, StoppedIdsBeforeAnyStop) {

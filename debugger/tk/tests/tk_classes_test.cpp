@@ -1,5 +1,6 @@
 // Classes: the classes of a part, the class table and the class-details tree.
 #include "tk_cache_fixtures.hpp"
+#include "tk_mutation.hpp"
 #include "tk_private.hpp"
 #include "tk_tree_writer.hpp"
 
@@ -275,7 +276,31 @@ TEST(TkClasses, CloseFreesClassesWithTheirDetails) {
   ASSERT_EQ(dbd_class_get_class_details(0, 3, 7), 0);
   ASSERT_EQ(s.complete(3), 0);
   ASSERT_EQ(dbs_class_get_class_details_info(0, 0, 7), 0);
-  s.close();
+  s.stop_toolkit();
+}
+
+TEST(TkClasses, SeededMutationsRunClean) {
+  Started s;
+  dbp *data = toolkit_data();
+  tk_part *part = ptab_part(data, 3);
+  ASSERT_NE(part, nullptr);
+  mutations(classes_reply({{7, "Base", {}, {8}}, {8, "Derived", {7}}, {9, {}}}), 24, 10000, 43,
+            [&](const Bytes &reply) {
+              hold(reply);
+              part->classes_fetched = 0;
+              uint32_t *ids = nullptr;
+              dbs_class_get_part_classes_info(0, 0, 3, &ids);
+            });
+  mutations(details_reply(class_tree()), 24, 10000, 44, [&](const Bytes &reply) {
+    hold(reply);
+    dbs_class_get_class_details_info(0, 0, 7);
+    tk_tree_node *root = nullptr;
+    if (dbs_class_get_root(0, 7, &root) == 0)
+      for (tk_tree_node *n = root; n != nullptr; n = next_node_preorder(n)) {
+        const char *text = nullptr;
+        dbs_class_get_node_name(0, n, &text);
+      }
+  });
 }
 
 TEST(TkClasses, DetailsOfAnUnknownClassFileANewOne) {

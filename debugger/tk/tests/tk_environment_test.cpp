@@ -1,5 +1,6 @@
 // The environment and search-path set requests, the environment details and
 // the representation types of a language.
+#include "tk_mutation.hpp"
 #include "tk_private.hpp"
 #include "tk_test_support.hpp"
 
@@ -275,7 +276,25 @@ TEST(TkTypes, CloseFreesTypesAndEveryTextArray) {
   ASSERT_EQ(s.complete(4), 0);
   char **texts = nullptr;
   ASSERT_EQ(dbs_environment_details_sync(0, &count, &texts), 0);
-  s.close();
+  s.stop_toolkit();
+}
+
+TEST(TkTypes, SeededMutationsRunClean) {
+  Languages s;
+  mutations(types_reply({{1, "PIC 9", 0, {1}}, {2, "PIC X", 0, {}}, {3, "COMP", 2, {1, 2, 5}}}), 24,
+            10000, 43, [&](const Bytes &reply) {
+              hold(reply);
+              uint32_t count = 0;
+              uint32_t *indices = nullptr;
+              dbs_mon_get_types_and_reps_info(0, 6, &count, &indices);
+            });
+  mutations(details_reply({"PATH=/bin", "HOME=/"}), 24, 10000, 44, [&](const Bytes &reply) {
+    hold(reply);
+    toolkit_data()->env_details_held = 0;
+    uint32_t count = 0;
+    char **texts = nullptr;
+    dbs_environment_details_sync(0, &count, &texts);
+  });
 }
 
 TEST(TkTypes, ARepresentationCountPastTheReply) {

@@ -1,5 +1,6 @@
 // Monitors: their requests, the monitor change packets and the value trees
 // they carry, written here with the engine's layout.
+#include "tk_mutation.hpp"
 #include "tk_private.hpp"
 #include "tk_test_support.hpp"
 #include "tk_tree_writer.hpp"
@@ -420,7 +421,27 @@ TEST(TkMonPackets, CloseFreesMonitorsAndTrees) {
   Started s;
   deliver(s, 1, {monitor_packet({{1, 0x5000, 7, "e", sample_tree(), true}, {2, 0x5000, 8}})});
   ASSERT_EQ(changes().size(), 2u);
-  s.close();
+  s.stop_toolkit();
+}
+
+TEST(TkMonPackets, SeededMutationsRunClean) {
+  Started s;
+  dbp *data = toolkit_data();
+  const Bytes base = monitor_packet({{9, 0x5000, 7, "a+b", sample_tree(), true}, {4, 0x1000}});
+  mutations(base, 12, 10000, 43, [&](const Bytes &packet) {
+    queue_change(4, packet);
+    data->changed_info_work |= changed_monitors;
+    uint16_t id = 0, flags = 0;
+    dbs_mon_get_next_changed(0, 0, &id, &flags);
+    for (tk_monitor *m = data->monitor_head; m != nullptr; m = m->next)
+      for (tk_tree_node *n = m->root; n != nullptr; n = next_node_preorder(n)) {
+        const char *text = nullptr;
+        dbs_mon_get_node_name(0, n, &text);
+        dbs_mon_get_value(0, n, &text);
+      }
+    clear_changed_info(tk_context(), 16);
+    expr_free(data);
+  });
 }
 
 TEST(TkMonPackets, ThreadDeletionRemovesItsMonitors) {

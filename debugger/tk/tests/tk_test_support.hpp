@@ -363,15 +363,9 @@ struct Session {
     ASSERT_EQ(complete(900), 0);
   }
 
-  // Closes the connection: the toolkit stops and frees what it holds (the
-  // sanitizer runs see a leak or a double free there).
-  void close(uint16_t token = 950) {
-    fake.push(reply(42, 0, 0));
-    ASSERT_EQ(cma_close(0, token), 0);
-    WPARAM w = 0;
-    ASSERT_TRUE(wait_message(connect_message, &w));
-    EXPECT_EQ(w, token);
-  }
+  // Stops the debug toolkit (a second dbs_start stops it and starts a fresh
+  // one): it frees what it holds, which the sanitizer runs check.
+  void stop_toolkit() { ASSERT_EQ(dbs_start(0), 0); }
 
   // Waits for the completion of TOKEN under the debug message; its code.
   uint16_t complete(uint16_t token) {
