@@ -213,23 +213,6 @@ uint16_t with_dbp(int16_t handle, dbp *&data, tk_connection *&context) {
   return dbpcheck(handle, &context, &data);
 }
 
-template <typename T>
-uint16_t queue_value(int16_t handle, uint16_t token, uint32_t command, const T &value,
-                     const char *step, bool answer_send) {
-  tk_connection *context;
-  dbp *data;
-  if (const uint16_t rc = with_dbp(handle, data, context))
-    return rc;
-  auto *block = static_cast<T *>(std::malloc(sizeof(T)));
-  if (block == nullptr)
-    return tk_trace(context, 1, step);
-  std::memcpy(block, &value, sizeof(T));
-  const uint16_t rc = SendCommand(tk_debug_msgnum(), command, token, context, block);
-  if (rc != 0 && answer_send)
-    return tk_trace(context, rc, step);
-  return answer_send ? rc : 0;
-}
-
 uint16_t queue_set(int16_t handle, uint16_t token, uint32_t id, uint32_t thread,
                    tk_location location, const bkpt_attributes &attributes, const char *step) {
   tk_connection *context;
@@ -497,13 +480,13 @@ uint16_t dba_bkpt_set_enable(int16_t handle, uint16_t token, uint32_t count, con
                              uint8_t flag) {
   (void)count; // one id per request
   const tk_bkpt_enable_block value{ids != nullptr ? ids[0] : 0, flag};
-  return queue_value(handle, token, TKC_BKPT_SET_ENABLE, value, "dba_bkpt_set_enable 1", true);
+  return queue_copy(handle, token, TKC_BKPT_SET_ENABLE, value, "dba_bkpt_set_enable 1", true);
 }
 
 uint16_t dba_bkpt_clear(int16_t handle, uint16_t token, uint32_t count, const uint32_t *ids) {
   (void)count;
   const uint32_t id = ids != nullptr ? ids[0] : 0;
-  return queue_value(handle, token, TKC_BKPT_CLEAR, id, "dba_bkpt_clear 1", true);
+  return queue_copy(handle, token, TKC_BKPT_CLEAR, id, "dba_bkpt_clear 1", true);
 }
 
 uint16_t dba_bkpt_clear_all(int16_t handle, uint16_t token) {
@@ -518,23 +501,23 @@ uint16_t dba_bkpt_clear_all(int16_t handle, uint16_t token) {
 }
 
 uint16_t dba_bkpt_set_date(int16_t handle, uint16_t token, uint8_t value) {
-  return queue_value(handle, token, TKC_BKPT_DATE, tk_bkpt_setting_block{1, value},
-                     "dba_bkpt_set_date 1", false);
+  return queue_copy(handle, token, TKC_BKPT_DATE, tk_bkpt_setting_block{1, value},
+                    "dba_bkpt_set_date 1");
 }
 
 uint16_t dba_bkpt_set_autoset_entry(int16_t handle, uint16_t token, uint8_t value) {
-  return queue_value(handle, token, TKC_BKPT_AUTOSET_ENTRY, tk_bkpt_setting_block{1, value},
-                     "dba_bkpt_set_autoset_entry 1", false);
+  return queue_copy(handle, token, TKC_BKPT_AUTOSET_ENTRY, tk_bkpt_setting_block{1, value},
+                    "dba_bkpt_set_autoset_entry 1");
 }
 
 uint16_t dbd_bkpt_set_date(int16_t handle, uint16_t token, uint8_t value) {
-  return queue_value(handle, token, TKC_BKPT_DATE, tk_bkpt_setting_block{0, value},
-                     "dbd_bkpt_set_date 1", false);
+  return queue_copy(handle, token, TKC_BKPT_DATE, tk_bkpt_setting_block{0, value},
+                    "dbd_bkpt_set_date 1");
 }
 
 uint16_t dbd_bkpt_set_autoset_entry(int16_t handle, uint16_t token, uint8_t value) {
-  return queue_value(handle, token, TKC_BKPT_AUTOSET_ENTRY, tk_bkpt_setting_block{0, value},
-                     "dbd_bkpt_set_autoset_entry 1", false);
+  return queue_copy(handle, token, TKC_BKPT_AUTOSET_ENTRY, tk_bkpt_setting_block{0, value},
+                    "dbd_bkpt_set_autoset_entry 1");
 }
 
 uint16_t dbs_bkpt_get_changed(int16_t handle) {

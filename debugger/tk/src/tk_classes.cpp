@@ -180,28 +180,16 @@ uint16_t class_exchange(tk_connection *context, uint32_t code, uint32_t length, 
     request.put_u16(8, static_cast<uint16_t>(value));
   else
     request.put_u32(8, value);
+  if (hold)
+    return exchange_and_hold(context, request, step);
   dbp *data;
   if (const uint16_t rc = exchange(context, request, step, data))
     return rc;
   Wire_Reader reply = last_reply();
   uint16_t mapped = 0;
   uint16_t rc = 0;
-  if (!standard_reply(context, data, reply, false, mapped, rc, step))
-    return rc;
-  if (hold && hold_reply(context, data) != 0)
-    return 1;
-  return mapped;
-}
-
-template <typename T>
-uint16_t queue_value(tk_connection *context, uint32_t command, uint16_t token, T value,
-                     const char *step) {
-  auto *block = static_cast<T *>(std::malloc(sizeof(T)));
-  if (block == nullptr)
-    return tk_trace(context, 1, step);
-  *block = value;
-  SendCommand(tk_debug_msgnum(), command, token, context, block);
-  return 0;
+  standard_reply(context, data, reply, false, mapped, rc, step);
+  return rc != 0 ? rc : mapped;
 }
 
 // The part of a part-level query: 99 without a part table (traced), 204
@@ -284,7 +272,7 @@ uint16_t dbd_class_get_part_classes(int16_t handle, uint16_t token, uint16_t par
     *ids = part->class_ids;
     return 0;
   }
-  return queue_value(context, TKC_GETCLASSES, token, part_id, "dbd_class_get_part_classes 2");
+  return queue_copy(handle, token, TKC_GETCLASSES, part_id, "dbd_class_get_part_classes 2");
 }
 
 uint16_t dbs_class_get_part_classes_info(int16_t handle, uint32_t ignored, uint16_t part_id,
@@ -404,7 +392,7 @@ uint16_t dbd_class_get_class_details(int16_t handle, uint16_t token, uint32_t id
     return rc;
   if (data->class_table == nullptr)
     return 99;
-  return queue_value(context, TKC_GETCLASS_DETAILS, token, id, "dbd_class_get_class_details 1");
+  return queue_copy(handle, token, TKC_GETCLASS_DETAILS, id, "dbd_class_get_class_details 1");
 }
 
 uint16_t dbs_class_get_class_details_info(int16_t handle, uint32_t ignored, uint32_t id) {
@@ -423,7 +411,7 @@ uint16_t dbd_class_free_class_details(int16_t handle, uint16_t token, uint32_t i
     return rc;
   if (data->class_table == nullptr)
     return 99;
-  return queue_value(context, TKC_FREECLASS_DETAILS, token, id, "dbd_class_free_class_details 1");
+  return queue_copy(handle, token, TKC_FREECLASS_DETAILS, id, "dbd_class_free_class_details 1");
 }
 
 uint16_t dbs_class_get_node_kind(int16_t handle, const tk_tree_node *node, uint8_t *kind) {

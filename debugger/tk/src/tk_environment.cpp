@@ -152,17 +152,7 @@ uint16_t remote_filepath_set(tk_connection *context, const tk_text_list_block *b
 
 uint16_t remote_environment_details_get(tk_connection *context) {
   Wire_Writer request(EPDC_ENVIRONMENT_DETAILS_GET, 8);
-  dbp *data;
-  if (const uint16_t rc = exchange(context, request, "remote_environment_details_get 1", data))
-    return rc;
-  Wire_Reader reply = last_reply();
-  uint16_t mapped = 0;
-  uint16_t rc = 0;
-  if (!standard_reply(context, data, reply, false, mapped, rc, "remote_environment_details_get 2"))
-    return rc;
-  if (hold_reply(context, data) != 0)
-    return tk_trace(context, 1, "remote_environment_details_get 3");
-  return mapped;
+  return exchange_and_hold(context, request, "remote_environment_details_get 1");
 }
 
 void environment_current_free(dbp *data) {

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -741,6 +743,24 @@ void entry_record_free(tk_entry *entry);
 uint16_t ptab_take_views(dbp *data, tk_part *part, Wire_Reader &packet, uint32_t at);
 // Calls VISIT for every record of the trie.
 void for_each_trie_record(tk_trie *root, void (*visit)(void *record, void *context), void *context);
+
+// Queues COMMAND with a copy of VALUE as its block after the handle check;
+// 1 (traced) when the block cannot be allocated. Answers 0, or with
+// ANSWER_SEND the code of SendCommand (traced).
+template <typename T>
+uint16_t queue_copy(int16_t handle, uint16_t token, uint32_t command, const T &value,
+                    const char *step, bool answer_send = false) {
+  tk_connection *context;
+  dbp *data;
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
+    return rc;
+  auto *block = static_cast<T *>(std::malloc(sizeof(T)));
+  if (block == nullptr)
+    return tk_trace(context, 1, step);
+  std::memcpy(block, &value, sizeof(T));
+  const uint16_t rc = SendCommand(tk_debug_msgnum(), command, token, context, block);
+  return answer_send && rc != 0 ? tk_trace(context, rc, step) : 0;
+}
 
 // Reads one field of the dbp into *OUT after the handle check.
 template <typename T, typename F> uint16_t read_dbp(int16_t handle, T *out, F field) {

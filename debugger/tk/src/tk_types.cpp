@@ -126,17 +126,7 @@ void free_type_entries(tk_language_entry *language) {
 uint16_t remote_get_types(tk_connection *context, uint32_t language) {
   Wire_Writer request(EPDC_GET_TYPES, 12);
   request.put_u32(8, language);
-  dbp *data;
-  if (const uint16_t rc = exchange(context, request, "remote_get_types 1", data))
-    return rc;
-  Wire_Reader reply = last_reply();
-  uint16_t mapped = 0;
-  uint16_t rc = 0;
-  if (!standard_reply(context, data, reply, false, mapped, rc, "remote_get_types 2"))
-    return rc;
-  if (hold_reply(context, data) != 0)
-    return tk_trace(context, 1, "remote_get_types 3");
-  return mapped;
+  return exchange_and_hold(context, request, "remote_get_types 1");
 }
 
 uint16_t remote_set_types(tk_connection *context, const tk_set_types_block *block) {
@@ -180,26 +170,14 @@ uint16_t dbd_mon_get_types_and_reps(int16_t handle, uint16_t token, uint32_t lan
     *indices = language->type_indices;
     return 0;
   }
-  auto *block = static_cast<uint32_t *>(std::malloc(sizeof(uint32_t)));
-  if (block == nullptr)
-    return tk_trace(context, 1, "dbd_mon_get_types_and_reps 2");
-  *block = language_id;
-  SendCommand(tk_debug_msgnum(), TKC_GET_TYPES, token, context, block);
-  return 0;
+  return queue_copy(handle, token, TKC_GET_TYPES, language_id, "dbd_mon_get_types_and_reps 2");
 }
 
 uint16_t dbd_mon_set_rep_for_type(int16_t handle, uint16_t token, uint32_t language, uint32_t type,
                                   uint32_t representation) {
-  tk_connection *context;
-  dbp *data;
-  if (const uint16_t rc = dbpcheck(handle, &context, &data))
-    return rc;
-  auto *block = static_cast<tk_set_types_block *>(std::malloc(sizeof(tk_set_types_block)));
-  if (block == nullptr)
-    return tk_trace(context, 1, "dbd_mon_set_rep_for_type 1");
-  *block = {language, type, representation};
-  SendCommand(tk_debug_msgnum(), TKC_SET_TYPES, token, context, block);
-  return 0;
+  return queue_copy(handle, token, TKC_SET_TYPES,
+                    tk_set_types_block{language, type, representation},
+                    "dbd_mon_set_rep_for_type 1");
 }
 
 uint16_t dbs_mon_get_types_and_reps_info(int16_t handle, uint32_t language_id, uint32_t *count,

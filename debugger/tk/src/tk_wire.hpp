@@ -124,6 +124,9 @@ Wire_Reader last_reply();
 // Sends REQUEST and receives its reply; the dbp, or the traced code.
 uint16_t exchange(tk_connection *&context, const Wire_Writer &request, const char *step,
                   dbp *&data);
+// Sends REQUEST, takes the reply's standard steps without the changed
+// information and holds the reply; the mapped code.
+uint16_t exchange_and_hold(tk_connection *context, const Wire_Writer &request, const char *step);
 // remote_send only: 20 when it fails.
 uint16_t send_no_reply(const void *request, uint32_t length, tk_connection *context);
 

@@ -129,6 +129,20 @@ uint16_t exchange(tk_connection *&context, const Wire_Writer &request, const cha
   return 0;
 }
 
+uint16_t exchange_and_hold(tk_connection *context, const Wire_Writer &request, const char *step) {
+  dbp *data;
+  if (const uint16_t rc = exchange(context, request, step, data))
+    return rc;
+  Wire_Reader reply = last_reply();
+  uint16_t mapped = 0;
+  uint16_t rc = 0;
+  if (!standard_reply(context, data, reply, false, mapped, rc, step))
+    return rc;
+  if (hold_reply(context, data) != 0)
+    return tk_trace(context, 1, step);
+  return mapped;
+}
+
 uint16_t send_no_reply(const void *request, uint32_t length, tk_connection *context) {
   uint32_t scratch = 0;
   tk_dump_packet(EPDC_PACKET_REQUEST, request, length);
