@@ -1,5 +1,6 @@
-"""Layouts of the EPDC requests of modules, parts, views, program control
-and entries, as a front end sends them.
+"""Layouts of the EPDC requests of modules, parts, views, program control,
+entries, breakpoints, monitors, classes, types, the environment and the
+search path, as a front end sends them.
 
 Each layout gives the request's fixed length, or the start of its variable
 part, the places of its text offsets and the base length the texts add to.
@@ -26,7 +27,30 @@ FIXED = {
     50: ("EPDC_CONTEXT_CONVERT", 22),
     211: ("EPDC_CXTENTRYS", 20),
     212: ("EPDC_GET_CNTXT_FROM_ADDR", 12),
+    4: ("EPDC_MONDISABLE", 10),
+    5: ("EPDC_MONENABLE", 10),
+    6: ("EPDC_MONCLOSE", 10),
+    9: ("EPDC_MONDEREF", 14),
+    32: ("EPDC_BKPT_CLEAR", 12),
+    33: ("EPDC_BKPT_ENABLE", 12),
+    34: ("EPDC_BKPT_DISABLE", 12),
+    37: ("EPDC_GETSUBTREE", 22),
+    38: ("EPDC_DELSUBTREE", 22),
+    39: ("EPDC_MONSREPTYPE", 16),
+    40: ("EPDC_MONOPENLV", 14),
+    41: ("EPDC_MONCLOSELV", 14),
+    51: ("EPDC_BKPT_SETTINGS", 12),
+    201: ("EPDC_GETCLASS_DETAILS", 12),
+    202: ("EPDC_FREECLASS_DETAILS", 12),
+    203: ("EPDC_GETCLASSES", 10),
+    209: ("EPDC_GET_TYPES", 12),
+    210: ("EPDC_SET_TYPES", 20),
+    222: ("EPDC_ENVIRONMENT_DETAILS_GET", 8),
 }
+
+# The set requests whose texts follow each other from 16: count at 8,
+# offset of the first text at 12.
+TEXT_RUNS = {223: "EPDC_ENVIRONMENT_SET", 224: "EPDC_FILEPATH_SET"}
 
 # code: (name, start of the variable part, text offset places, base length,
 #        texts always counted)
@@ -40,6 +64,9 @@ WITH_TEXTS = {
     45: ("EPDC_PREPARE_CHILD", 12, [8], 12, False),
     3: ("EPDC_EVALEXPR", 56, [32, 16, 20, 24], 56, False),
     10: ("EPDC_GETENTRYS", 19, [10], 19, False),
+    7: ("EPDC_MONSVALUE", 18, [14], 18, False),
+    1: ("EPDC_BKPT_SET", 74, [26, 30, 34, 38, 58], 74, False),
+    35: ("EPDC_BKPT_SET2", 74, [26, 30, 34, 38, 70], 74, False),
 }
 
 
@@ -60,6 +87,8 @@ def check_request(data):
     if code in FIXED:
         name, size = FIXED[code]
         return [] if length == size else [f"{name}: {length} bytes, not {size}"]
+    if code in TEXT_RUNS:
+        return _check_text_run(TEXT_RUNS[code], data)
     if code not in WITH_TEXTS:
         return []
     name, variable, places, base, always = WITH_TEXTS[code]
@@ -83,6 +112,12 @@ def check_request(data):
         expected += 2 + size
     if code == 30:
         faults += _check_prepare_blocks(data)
+    if code == 1:
+        extra, more = _check_expression_record(data)
+        expected += extra
+        faults += more
+    if code == 35 and _u32(data, 42) != 0:
+        faults.append(f"{name}: the word at 42 is not 0")
     if code == 3 and (_u32(data, 12) != 28 or _u32(data, 28) != 44):
         faults.append(f"{name}: the words at 12 and 28 are not 28 and 44")
     if not faults and expected != length:
@@ -100,3 +135,40 @@ def _check_prepare_blocks(data):
     if platform != 0 and platform + 2 <= len(data) and _u16(data, platform) != 4:
         faults.append("EPDC_PREPARE_PGM: the platform record does not start with 4")
     return faults
+
+
+def _check_text_run(name, data):
+    length = len(data)
+    if length < 16:
+        return [f"{name}: {length} bytes, shorter than its fixed part of 16"]
+    if _u32(data, 12) != 16:
+        return [f"{name}: the first text is not at 16"]
+    count = _u32(data, 8)
+    at, texts = 16, 0
+    while at < length:
+        if at + 2 > length or at + 2 + _u16(data, at) > length:
+            return [f"{name}: text at {at} runs past the request"]
+        at += 2 + _u16(data, at)
+        texts += 1
+    if texts > count:
+        return [f"{name}: {texts} texts, more than the count {count}"]
+    return []
+
+
+def _check_expression_record(data):
+    """The length the expression record of a breakpoint set adds, and its faults."""
+    record = _u32(data, 42)
+    if record == 0:
+        return 0, []
+    if record < 74 or record + 30 > len(data):
+        return 0, [f"EPDC_BKPT_SET: expression record at {record} outside the request"]
+    faults = []
+    if _u32(data, record) != record + 16:
+        faults.append("EPDC_BKPT_SET: the record's location is not at its offset 16")
+    text = _u32(data, record + 4)
+    if text != record + 28:
+        return 0, faults + ["EPDC_BKPT_SET: the expression text does not follow its record"]
+    size = _u16(data, text)
+    if text + 2 + size > len(data):
+        return 0, faults + ["EPDC_BKPT_SET: the expression text runs past the request"]
+    return 30 + size, faults

@@ -93,6 +93,27 @@ uint16_t dbs_mon_get_rep_name(int16_t handle, uint32_t index, const char **name)
 // Environment.
 uint16_t dbs_environment_get_defaults(int16_t handle, uint32_t *count, char ***entries);
 uint16_t dbs_environment_get_currents(int16_t handle, uint32_t *count, char ***entries);
+uint16_t dbd_environment_set(int16_t handle, uint16_t token, uint32_t count,
+                             const char *const *texts);
+uint16_t dbd_environment_details_get(int16_t handle, uint16_t token);
+uint16_t dbs_environment_set_error(int16_t handle, uint32_t *error);
+uint16_t dbs_environment_details_sync(int16_t handle, uint32_t *count, char ***entries);
+uint16_t dbs_environment_details_intk(int16_t handle, uint32_t *held);
+uint16_t dbd_filepath_set(int16_t handle, uint16_t token, uint32_t count, const char *const *texts);
+
+// Representation types of a language (type indices and representation numbers).
+uint16_t dbd_mon_get_types_and_reps(int16_t handle, uint16_t token, uint32_t language,
+                                    uint32_t *count, uint32_t **indices);
+uint16_t dbd_mon_set_rep_for_type(int16_t handle, uint16_t token, uint32_t language, uint32_t type,
+                                  uint32_t representation);
+uint16_t dbs_mon_get_types_and_reps_info(int16_t handle, uint32_t language, uint32_t *count,
+                                         uint32_t **indices);
+uint16_t dbs_mon_get_reps_for_type(int16_t handle, uint32_t language, uint32_t type,
+                                   uint32_t *count, uint32_t **reps);
+uint16_t dbs_mon_get_name_for_type(int16_t handle, uint32_t language, uint32_t type,
+                                   const char **name);
+uint16_t dbs_get_dflt_rep_for_type(int16_t handle, uint32_t language, uint32_t type,
+                                   uint32_t *representation);
 
 // Modules and parts.
 uint16_t dba_module_add(int16_t handle, uint16_t token, const char *name, uint8_t flag);
@@ -237,4 +258,158 @@ uint16_t dbs_context_ambiguous_info(int16_t handle, uint32_t word, uint16_t part
                                     uint16_t view, uint32_t fourth, uint32_t *count,
                                     uint32_t **entry_ids);
 uint16_t dbs_context_query_convert(int16_t handle, tk_location **location);
+
+// Breakpoints. Texts are NUL-terminated (null: none); the cache owns its copies.
+struct bkpt_attributes {
+  uint8_t type; // 0 line, 1 address, 2 entry, 5 load, 6 storage change; 3 and 11 as well
+  char *text1;
+  char *text2;
+  char *text3;
+  uint32_t address;
+  uint16_t spare1;
+  uint32_t spare2;
+  uint32_t spare3;
+  char *text4;
+  char *text5;
+  uint32_t watch;
+  char *text6;
+  char *text7;
+  char *text8;
+  char *text9;
+  uint32_t word1;
+  uint32_t word2;
+  uint32_t word3;
+  uint8_t enabled;
+  uint8_t status;
+  uint8_t match;
+  char *expression;
+  char *text10;
+};
+
+// The filter of dbs_bkpt_get_next: flags 1 part, 2 view, 4 type, 8 thread, 0x10 enabled.
+struct bkpt_filter {
+  uint16_t flags;
+  uint16_t view;
+  uint32_t reserved;
+  uint16_t part;
+  uint32_t thread;
+  uint8_t type;
+  uint8_t enabled;
+};
+
+uint16_t dba_bkpt_set(int16_t handle, uint16_t token, uint32_t thread, tk_location location,
+                      bkpt_attributes attributes);
+uint16_t dba_bkpt_replace(int16_t handle, uint16_t token, uint32_t id, uint32_t thread,
+                          tk_location location, bkpt_attributes attributes);
+uint16_t dba_bkpt_set_enable(int16_t handle, uint16_t token, uint32_t count, const uint32_t *ids,
+                             uint8_t flag);
+uint16_t dba_bkpt_clear(int16_t handle, uint16_t token, uint32_t count, const uint32_t *ids);
+uint16_t dba_bkpt_clear_all(int16_t handle, uint16_t token);
+uint16_t dba_bkpt_set_date(int16_t handle, uint16_t token, uint8_t value);
+uint16_t dba_bkpt_set_autoset_entry(int16_t handle, uint16_t token, uint8_t value);
+uint16_t dbd_bkpt_set_date(int16_t handle, uint16_t token, uint8_t value);
+uint16_t dbd_bkpt_set_autoset_entry(int16_t handle, uint16_t token, uint8_t value);
+uint16_t dbs_bkpt_get_changed(int16_t handle);
+uint16_t dbs_bkpt_get_next_changed(int16_t handle, uint32_t id, uint32_t *next, uint16_t *state);
+uint16_t dbs_bkpt_set_list_attributes(int16_t handle, bkpt_filter filter);
+uint16_t dbs_bkpt_get_next(int16_t handle, uint32_t ignored, uint32_t *id, uint32_t *thread,
+                           uint16_t *count, tk_location **locations, bkpt_attributes **attributes);
+uint16_t dbs_bkpt_query_params(int16_t handle, uint32_t id, uint32_t *thread, uint16_t *count,
+                               tk_location **locations, bkpt_attributes **attributes,
+                               tk_location **expression_location);
+uint16_t dbs_bkpt_verify(int16_t handle, uint32_t *id, uint32_t thread, tk_location location,
+                         bkpt_attributes **attributes);
+uint16_t dbs_bkpt_query_location(int16_t handle, int *found, uint32_t thread, tk_location location);
+uint16_t dbs_bkpt_query_location2(int16_t handle, uint32_t thread, tk_location location,
+                                  uint32_t id, uint32_t *next);
+uint16_t dbs_bkpt_get_dup_id(int16_t handle, uint32_t *id);
+uint16_t dbs_bkpt_get_stopped_bpids(int16_t handle, uint32_t *count, uint32_t **ids);
+uint16_t dbs_bkpt_query_date(int16_t handle, uint8_t *value);
+uint16_t dbs_bkpt_query_autoset_entry(int16_t handle, uint8_t *value);
+
+// Monitors and their value trees. Node pointers stay valid until their
+// monitor is replaced, purged or freed; node texts come back in one shared
+// buffer that the next such call overwrites.
+struct tk_tree_node;
+
+uint16_t dba_mon_open(int16_t handle, uint16_t token, const char *expression, uint32_t word4,
+                      uint16_t part_id, uint32_t line, uint16_t view, uint32_t word7, uint8_t byte8,
+                      uint32_t word9, uint8_t flag10, uint8_t flag11, const char *text1,
+                      const char *text2, const char *text3);
+uint16_t dba_mon_close(int16_t handle, uint16_t token, uint16_t monitor);
+uint16_t dba_mon_set_enable(int16_t handle, uint16_t token, uint16_t monitor, uint8_t flag);
+uint16_t dba_mon_set_value(int16_t handle, uint16_t token, uint16_t monitor,
+                           const uint32_t *node_id, uint16_t word, const char *value);
+uint16_t dba_mon_set_node_rep_type(int16_t handle, uint16_t token, uint16_t monitor,
+                                   uint32_t node_id, uint16_t representation);
+uint16_t dba_mon_deref(int16_t handle, uint16_t token, uint16_t monitor, uint32_t node_id,
+                       const char *text, uint8_t flag);
+uint16_t dba_mon_get_subtree_items(int16_t handle, uint16_t token, uint16_t monitor,
+                                   uint32_t node_id, uint32_t first, uint32_t count);
+uint16_t dba_mon_delete_subtree_items(int16_t handle, uint16_t token, uint16_t monitor,
+                                      uint32_t node_id, uint32_t first, uint32_t count);
+uint16_t dba_mon_open_local_var(int16_t handle, uint16_t token, uint32_t thread, uint16_t entry);
+uint16_t dba_mon_close_local_var(int16_t handle, uint16_t token, uint32_t thread, uint16_t entry);
+uint16_t dbs_mon_get_next_changed(int16_t handle, uint16_t monitor, uint16_t *next,
+                                  uint16_t *flags);
+uint16_t dbs_mon_get_root(int16_t handle, uint16_t monitor, tk_tree_node **root);
+uint16_t dbs_mon_get_expression(int16_t handle, uint16_t monitor, const char **text);
+uint16_t dbs_mon_get_moduleName(int16_t handle, uint16_t monitor, const char **text);
+uint16_t dbs_mon_get_partName(int16_t handle, uint16_t monitor, const char **text);
+uint16_t dbs_mon_get_fileName(int16_t handle, uint16_t monitor, const char **text);
+uint16_t dbs_mon_get_stmt_num(int16_t handle, uint16_t monitor, const char **text);
+uint16_t dbs_mon_get_enable(int16_t handle, uint16_t monitor, uint8_t *enabled);
+uint16_t dbs_mon_get_type_flags(int16_t handle, uint16_t monitor, uint8_t *flags);
+uint16_t dbs_mon_get_context(int16_t handle, uint16_t monitor, uint32_t *thread,
+                             tk_location **context, uint32_t *word);
+uint16_t dbs_mon_get_tree_node_id(int16_t handle, const tk_tree_node *node, uint32_t *id);
+uint16_t dbs_mon_get_node_kind(int16_t handle, const tk_tree_node *node, uint8_t *kind);
+uint16_t dbs_mon_get_child_count(int16_t handle, const tk_tree_node *node, int32_t *count);
+uint16_t dbs_mon_get_nth_child(int16_t handle, const tk_tree_node *node, uint16_t n,
+                               tk_tree_node **child);
+uint16_t dbs_mon_get_nth_item(int16_t handle, const tk_tree_node *node, uint16_t item,
+                              tk_tree_node **child);
+uint16_t dbs_mon_get_next_node(int16_t handle, const tk_tree_node *node, uint16_t direction,
+                               tk_tree_node **next);
+uint16_t dbs_mon_get_node_name(int16_t handle, const tk_tree_node *node, const char **name);
+uint16_t dbs_mon_get_value(int16_t handle, const tk_tree_node *node, const char **value);
+uint16_t dbs_mon_get_value_and_rep(int16_t handle, const tk_tree_node *node, const char **value,
+                                   uint32_t *representation);
+uint16_t dbs_mon_get_item_count(int16_t handle, const tk_tree_node *node, uint32_t *count);
+uint16_t dbs_mon_get_class_attr(int16_t handle, const tk_tree_node *node, uint8_t *attribute);
+uint16_t dbs_mon_get_array_dims(int16_t handle, const tk_tree_node *node, uint32_t *dimensions);
+uint16_t dbs_mon_get_dim_extent(int16_t handle, const tk_tree_node *node, uint32_t dimension,
+                                uint32_t *extent);
+uint16_t dbs_mon_get_dim_lbound(int16_t handle, const tk_tree_node *node, uint32_t dimension,
+                                uint32_t *lower_bound);
+// Classes of a part and the details tree of a class.
+uint16_t dbd_class_get_part_classes(int16_t handle, uint16_t token, uint16_t part_id,
+                                    uint32_t **ids);
+uint16_t dbs_class_get_part_classes_info(int16_t handle, uint32_t ignored, uint16_t part_id,
+                                         uint32_t **ids);
+uint16_t dbs_class_verify_class_info(int16_t handle, uint16_t part_id, int *fetched);
+uint16_t dbs_class_get_class_count(int16_t handle, uint16_t part_id, int *count);
+uint16_t dbs_class_get_base_class_count(int16_t handle, uint16_t part_id, int *count);
+uint16_t dbs_class_get_base_classes(int16_t handle, uint16_t part_id, uint32_t **ids);
+uint16_t dbs_class_get_class_name(int16_t handle, uint32_t id, const char **name);
+uint16_t dbs_class_get_super_class_count(int16_t handle, uint32_t id, int *count);
+uint16_t dbs_class_get_subclass_count(int16_t handle, uint32_t id, int *count);
+uint16_t dbs_class_get_super_class(int16_t handle, uint32_t id, uint32_t **ids);
+uint16_t dbs_class_get_subclass(int16_t handle, uint32_t id, uint32_t **ids);
+uint16_t dbs_class_get_root(int16_t handle, uint32_t id, tk_tree_node **root);
+uint16_t dbd_class_get_class_details(int16_t handle, uint16_t token, uint32_t id);
+uint16_t dbs_class_get_class_details_info(int16_t handle, uint32_t ignored, uint32_t id);
+uint16_t dbd_class_free_class_details(int16_t handle, uint16_t token, uint32_t id);
+uint16_t dbs_class_get_node_kind(int16_t handle, const tk_tree_node *node, uint8_t *kind);
+uint16_t dbs_class_is_virtual(int16_t handle, const tk_tree_node *node, int *is_virtual);
+uint16_t dbs_class_get_node_access(int16_t handle, const tk_tree_node *node, uint8_t *access);
+uint16_t dbs_class_get_member_scope(int16_t handle, const tk_tree_node *node, uint8_t *scope);
+uint16_t dbs_class_get_entry_scope(int16_t handle, const tk_tree_node *node, uint8_t *scope);
+uint16_t dbs_class_get_node_name(int16_t handle, const tk_tree_node *node, const char **name);
+uint16_t dbs_class_get_node_type(int16_t handle, const tk_tree_node *node, const char **type);
+uint16_t dbs_class_get_next_node(int16_t handle, const tk_tree_node *node, uint8_t direction,
+                                 tk_tree_node **next);
+uint16_t dbs_mon_get_rep_type_info(int16_t handle, uint16_t monitor, const tk_tree_node *node,
+                                   const uint16_t **representations, uint16_t *count,
+                                   const char **type_name, uint16_t *current);
 }

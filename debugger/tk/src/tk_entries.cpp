@@ -129,25 +129,6 @@ void drop_held(dbp *data) {
   data->held_length = 0;
 }
 
-uint16_t hold_reply(tk_connection *context, const Wire_Writer &request, const char *step) {
-  dbp *data;
-  if (const uint16_t rc = exchange(context, request, step, data))
-    return rc;
-  Wire_Reader reply = last_reply();
-  uint16_t mapped = 0;
-  uint16_t rc = 0;
-  if (!standard_reply(context, data, reply, false, mapped, rc, step))
-    return rc;
-  uint32_t length = 0;
-  uint8_t *copy = copy_reply(reply, length);
-  if (copy == nullptr)
-    return tk_trace(context, 1, step);
-  std::free(data->held_reply);
-  data->held_reply = copy;
-  data->held_length = length;
-  return mapped;
-}
-
 void free_entry_record(void *record, void *) { entry_record_free(static_cast<tk_entry *>(record)); }
 
 } // namespace
@@ -324,13 +305,13 @@ uint16_t remote_getline_no(tk_connection *context, const uint32_t *entry_id) {
 uint16_t remote_get_cntxt_from_addr(tk_connection *context, const tk_entry_block *block) {
   Wire_Writer request(EPDC_GET_CNTXT_FROM_ADDR, 12);
   request.put_u32(8, block->words[0]);
-  return hold_reply(context, request, "remote_get_cntxt_from_addr 1");
+  return exchange_and_hold(context, request, "remote_get_cntxt_from_addr 1");
 }
 
 uint16_t remote_cxtentrys(tk_connection *context, const tk_entry_block *block) {
   Wire_Writer request(EPDC_CXTENTRYS, 20);
   put_location(request, 8, block->location);
-  return hold_reply(context, request, "remote_cxtentrys 1");
+  return exchange_and_hold(context, request, "remote_cxtentrys 1");
 }
 
 uint16_t remote_context_convert(tk_connection *context, const tk_entry_block *block) {

@@ -25,21 +25,6 @@ template <typename F> uint16_t with_dbp(int16_t handle, F body) {
   return body(data);
 }
 
-template <typename T>
-uint16_t queue_copy(int16_t handle, uint16_t token, uint32_t command, const T &value,
-                    const char *step) {
-  tk_connection *context;
-  dbp *data;
-  if (const uint16_t rc = dbpcheck(handle, &context, &data))
-    return rc;
-  auto *block = static_cast<T *>(std::malloc(sizeof(T)));
-  if (block == nullptr)
-    return tk_trace(context, 1, step);
-  std::memcpy(block, &value, sizeof(T));
-  SendCommand(tk_debug_msgnum(), command, token, context, block);
-  return 0;
-}
-
 void read_time_stamp(Wire_Reader &reply, uint32_t (&words)[3]) {
   uint16_t halves[6];
   for (int i = 0; i < 6; ++i)
@@ -309,9 +294,6 @@ uint16_t remote_evalexpr(tk_connection *context, const tk_evalexpr_block *block)
 void execution_free(dbp *data) {
   std::free(data->profile_file_name);
   data->profile_file_name = nullptr;
-  std::free(data->stopped_ids);
-  data->stopped_ids = nullptr;
-  data->stopped_count = data->stopped_capacity = 0;
 }
 
 extern "C" {

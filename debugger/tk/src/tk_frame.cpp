@@ -238,10 +238,12 @@ void db_after_close(tk_connection *context, void *block) {
   conduit_free(data);
   ptab_free(data);
   execution_free(data);
+  bkpt_free(data);
+  expr_free(data);
+  class_free(data);
   free_trie(data->part_table);
   free_trie(data->entry_table);
-  free_trie(data->class_table);
-  data->part_table = data->entry_table = data->class_table = nullptr;
+  data->part_table = data->entry_table = nullptr;
   for (char **text : {&data->machine_name, &data->program_name, &data->stop_text,
                       &data->message_text, &data->help_file, &data->tutorial_file}) {
     std::free(*text);

@@ -210,7 +210,7 @@ uint16_t fe_lookup(tk_connection *context, dbp *data, uint16_t part, uint32_t fi
     hit = std::string(file_name);
   if (hit.empty()) {
     std::vector<std::string> current;
-    for (uint32_t i = 0; data->path_currents != nullptr && i < data->path_count; ++i)
+    for (uint32_t i = 0; data->path_currents != nullptr && i < data->path_current_count; ++i)
       if (data->path_currents[i] != nullptr)
         current.emplace_back(data->path_currents[i]);
     find_in_list(current, search_name, false, hit);

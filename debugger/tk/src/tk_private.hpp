@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -48,6 +50,28 @@ enum : uint32_t {
   TKC_GET_CNTXT_FROM_ADDR = 27,
   TKC_GETENTRYS = 28,
   TKC_GETLINE_NO = 29,
+  TKC_BKPT_CLEAR = 0,
+  TKC_BKPT_CLEAR_ALL = 1,
+  TKC_BKPT_SET = 2,
+  TKC_BKPT_SET_ENABLE = 3,
+  TKC_BKPT_AUTOSET_ENTRY = 4,
+  TKC_BKPT_DATE = 5,
+  TKC_DELSUBTREE = 17,
+  TKC_GETSUBTREE = 91,
+  TKC_MONCLOSE = 37,
+  TKC_MONCLOSELV = 38,
+  TKC_MONDEREF = 39,
+  TKC_MONOPENLV = 40,
+  TKC_MON_ENABLE = 41,
+  TKC_MONSVALUE = 42,
+  TKC_MONSREPTYPE = 67,
+  TKC_ENVIRONMENT_DETAILS_GET = 18,
+  TKC_ENVIRONMENT_SET = 19,
+  TKC_GET_TYPES = 32,
+  TKC_SET_TYPES = 68,
+  TKC_GETCLASS_DETAILS = 8,
+  TKC_FREECLASS_DETAILS = 24,
+  TKC_GETCLASSES = 26,
   TKC_DISCONNECT = 240,
   TKC_CONNECT = 241,
 };
@@ -107,7 +131,15 @@ struct tk_view_table {
   tk_view_kind *kinds;
 };
 
-struct tk_type_entry;
+struct tk_type_entry {
+  char *name;
+  uint32_t index;
+  uint32_t rep_count;
+  uint32_t default_rep;
+  uint32_t *reps; // representation numbers
+  tk_type_entry *next;
+  tk_type_entry *previous;
+};
 
 struct tk_language_entry {
   char *name;
@@ -234,6 +266,94 @@ struct tk_entry_search {
   tk_entry *first;
 };
 
+// A counted text in host order (no terminator), owned; null when absent or empty.
+struct tk_counted_text {
+  uint16_t length;
+  char bytes[1];
+};
+
+// The value record of a tree node; which fields hold what depends on the kind.
+struct tk_node_value {
+  uint16_t kind;
+  uint8_t byte1;        // class attribute (11), access (13, 14, 16), the byte of 12
+  uint8_t byte2;        // flag (13), scope (14, 16)
+  uint8_t byte3;        // the third byte of 16
+  uint16_t word;        // the 16-bit word of 8 and 11
+  uint32_t count;       // item count (4, 11), extent (5), the word of 12
+  uint32_t lower_bound; // 5
+  uint32_t words[2];    // the further words of 5
+  tk_counted_text *name;
+  tk_counted_text *type_name; // the type text of 14, 16 and 17
+  tk_counted_text *value;
+  tk_counted_text *third;
+  uint16_t representation;
+  uint16_t rep_count;
+  uint16_t reps[1]; // rep_count entries
+};
+
+struct tk_tree_node {
+  uint32_t id;
+  uint16_t word;
+  uint16_t item_number;
+  int16_t child_count;
+  tk_tree_node *parent;
+  tk_tree_node *first;
+  tk_tree_node *last;
+  tk_tree_node *previous;
+  tk_tree_node *next;
+  uint32_t reserved;
+  tk_node_value *value;
+};
+
+struct tk_monitor {
+  tk_tree_node *root;
+  uint16_t id;
+  char *expression;
+  char *module_name;
+  char *part_name;
+  char *file_name;
+  uint16_t word22;
+  uint16_t reserved;
+  uint16_t change_flags;
+  uint8_t enabled;
+  char *statement;
+  tk_location *context;
+  uint32_t thread;
+  uint16_t word26;
+  uint8_t type_flags;
+  uint32_t context_word;
+  tk_monitor *next;
+  tk_monitor *previous;
+};
+
+// One class of the class table.
+struct tk_class {
+  uint32_t id;
+  char *name;
+  uint32_t super_count;
+  uint32_t sub_count;
+  uint32_t *super_ids;
+  uint32_t *sub_ids;
+  tk_tree_node *details;
+};
+
+// One cached breakpoint; its locations follow the record in the same allocation.
+struct bkpt_entry {
+  bkpt_entry *next; // newest first
+  uint32_t id;
+  uint32_t thread;            // 0: every thread
+  bkpt_attributes attributes; // the texts are owned copies
+  uint16_t location_count;
+  tk_location expression_location;
+  tk_location *locations;
+};
+
+// One entry of the breakpoint change list (ended by id 0).
+struct bkpt_change {
+  uint32_t id;
+  uint16_t state;
+};
+
 // The debug toolkit's data block; allocated zeroed by tk_start.
 struct dbp {
   char *machine_name;
@@ -318,6 +438,22 @@ struct dbp {
   uint32_t search_handle;
   tk_entry_search *search_head;
   tk_location convert_result;
+  // Breakpoints.
+  bkpt_entry *bkpt_head;
+  bkpt_entry *bkpt_cursor; // next record dbs_bkpt_get_next looks at
+  uint32_t bkpt_dup_id;
+  bkpt_filter bkpt_list_filter;
+  bkpt_change *bkpt_changes; // null or ended by id 0
+  // Monitors.
+  tk_monitor *monitor_head;
+  // Each text array of the environment and search path has its own count
+  // (env_count and path_count are the defaults').
+  uint32_t env_current_count;
+  uint32_t env_detail_count;
+  uint32_t path_current_count;
+  // Classes (the table is class_table).
+  uint16_t class_count;
+  uint32_t class_highest;
 };
 
 // Command blocks.
@@ -450,8 +586,30 @@ uint16_t append_language_entry(dbp *data, uint32_t id, const char *name);
 void language_free(dbp *data);
 void reps_free(dbp *data);
 
-// Environment (tk_environment.cpp).
+// Environment, search path and representation types (tk_environment.cpp, tk_types.cpp).
 void environment_free(dbp *data);
+void environment_current_free(dbp *data);
+// A count and the texts, each with its NUL, one after the other.
+struct tk_text_list_block {
+  uint32_t count;
+  char texts[1];
+};
+uint16_t remote_environment_set(tk_connection *context, const tk_text_list_block *block);
+uint16_t remote_filepath_set(tk_connection *context, const tk_text_list_block *block);
+uint16_t remote_environment_details_get(tk_connection *context);
+uint16_t remote_get_types(tk_connection *context, uint32_t language);
+struct tk_set_types_block {
+  uint32_t language;
+  uint32_t type;
+  uint32_t representation;
+};
+uint16_t remote_set_types(tk_connection *context, const tk_set_types_block *block);
+tk_language_entry *find_language_entry(dbp *data, uint32_t id);
+tk_type_entry *find_type_entry(tk_language_entry *language, uint32_t index);
+void append_type_entry(tk_language_entry *language, tk_type_entry *type);
+void free_type_entries(tk_language_entry *language);
+// Holds the reply just received (the decoders on the caller's thread read it).
+uint16_t hold_reply(tk_connection *context, dbp *data);
 
 // Id trie (tk_trie.cpp).
 tk_trie *create_trie();
@@ -508,6 +666,67 @@ uint16_t remote_vjdebugging_setmode(tk_connection *context, const uint8_t *modes
 uint16_t remote_evalexpr(tk_connection *context, const tk_evalexpr_block *block);
 void execution_free(dbp *data);
 
+// Breakpoints (tk_breakpoints.cpp).
+struct tk_bkpt_set_block; // the attributes' texts follow it in the same allocation
+struct tk_bkpt_enable_block {
+  uint32_t id;
+  uint8_t flag; // 1 enable, 0 disable
+};
+struct tk_bkpt_setting_block {
+  uint8_t set_flag; // 1: the changed information is taken in
+  uint8_t value;
+};
+uint16_t remote_bkpt_set(tk_connection *context, const tk_bkpt_set_block *block);
+uint16_t remote_bkpt_clear(tk_connection *context, uint32_t id);
+uint16_t remote_bkpt_set_enable(tk_connection *context, uint32_t id, uint8_t flag);
+uint16_t remote_bkpt_date(tk_connection *context, const tk_bkpt_setting_block *block);
+uint16_t remote_bkpt_autoset_entry(tk_connection *context, const tk_bkpt_setting_block *block);
+uint16_t remote_bkpt_update(tk_connection *context, dbp *data);
+void bkpt_free(dbp *data);
+
+// Counted texts of the node records (tk_value_tree.cpp).
+// An owned host-order copy of the counted text at OFFSET (null for 0 or an
+// empty text). False when it does not fit (the reader is failed) or memory ran out.
+bool dup_counted_text(Wire_Reader &packet, uint32_t offset, tk_counted_text **out);
+// Copies TEXT into BUFFER (4096 bytes): at most 4095 bytes, stopping after a
+// NUL, the rest NULs. Null in, null out.
+char *copy_counted_text(const tk_counted_text *text, char *buffer);
+// The process-wide buffer of the node texts.
+char *tk_shared_text(const tk_counted_text *text);
+// Decodes the value tree whose root node is at ROOT_OFFSET of PACKET; what
+// was built stays in *ROOT when it fails (21 a link outside the packet or
+// back into the tree, 1 memory, 99 an unknown kind).
+uint16_t decode_value_tree(tk_connection *context, Wire_Reader &packet, uint32_t root_offset,
+                           tk_tree_node **root);
+void free_value_tree(tk_tree_node *root);
+tk_tree_node *next_node_preorder(tk_tree_node *node);
+
+// Monitors (tk_monitors.cpp).
+struct tk_mon_block {
+  uint16_t monitor;
+  uint32_t node;
+  uint32_t first; // first item; the representation of a rep-type request
+  uint32_t count;
+  char text[1];
+};
+struct tk_mon_local_block {
+  uint32_t thread;
+  uint16_t entry;
+};
+uint16_t remote_mon_simple(tk_connection *context, uint32_t code, const tk_mon_block *block);
+uint16_t remote_monsvalue(tk_connection *context, const tk_mon_block *block);
+uint16_t remote_mon_local(tk_connection *context, uint32_t code, const tk_mon_local_block *block);
+uint16_t remote_mongnext(tk_connection *context, dbp *data);
+// Removes every monitor of THREAD (a thread that is gone).
+void monitors_item_free(dbp *data, uint32_t thread);
+void expr_free(dbp *data);
+
+// Classes (tk_classes.cpp).
+uint16_t remote_getclasses(tk_connection *context, uint16_t part);
+uint16_t remote_getclass_details(tk_connection *context, uint32_t id);
+uint16_t remote_freeclass_details(tk_connection *context, uint32_t id);
+void class_free(dbp *data);
+
 // Contexts and entries (tk_entries.cpp).
 uint16_t remote_getentrys(tk_connection *context, const tk_entry_block *block);
 uint16_t remote_getline_no(tk_connection *context, const uint32_t *entry_id);
@@ -524,6 +743,24 @@ void entry_record_free(tk_entry *entry);
 uint16_t ptab_take_views(dbp *data, tk_part *part, Wire_Reader &packet, uint32_t at);
 // Calls VISIT for every record of the trie.
 void for_each_trie_record(tk_trie *root, void (*visit)(void *record, void *context), void *context);
+
+// Queues COMMAND with a copy of VALUE as its block after the handle check;
+// 1 (traced) when the block cannot be allocated. Answers 0, or with
+// ANSWER_SEND the code of SendCommand (traced).
+template <typename T>
+uint16_t queue_copy(int16_t handle, uint16_t token, uint32_t command, const T &value,
+                    const char *step, bool answer_send = false) {
+  tk_connection *context;
+  dbp *data;
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
+    return rc;
+  auto *block = static_cast<T *>(std::malloc(sizeof(T)));
+  if (block == nullptr)
+    return tk_trace(context, 1, step);
+  std::memcpy(block, &value, sizeof(T));
+  const uint16_t rc = SendCommand(tk_debug_msgnum(), command, token, context, block);
+  return answer_send && rc != 0 ? tk_trace(context, rc, step) : 0;
+}
 
 // Reads one field of the dbp into *OUT after the handle check.
 template <typename T, typename F> uint16_t read_dbp(int16_t handle, T *out, F field) {

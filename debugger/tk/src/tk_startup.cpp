@@ -113,7 +113,7 @@ uint16_t dbs_filepath_get_defaults(int16_t handle, uint32_t *count, char ***entr
 uint16_t dbs_filepath_get_current(int16_t handle, uint32_t *count, char ***entries) {
   if (const uint16_t rc = read_dbp(handle, entries, [](const dbp &d) { return d.path_currents; }))
     return rc;
-  return read_dbp(handle, count, [](const dbp &d) { return d.path_count; });
+  return read_dbp(handle, count, [](const dbp &d) { return d.path_current_count; });
 }
 uint16_t dbs_filepath_set_error(int16_t handle, uint32_t *error) {
   return read_dbp(handle, error, [](const dbp &d) { return d.path_set_error; });

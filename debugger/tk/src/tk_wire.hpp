@@ -124,6 +124,9 @@ Wire_Reader last_reply();
 // Sends REQUEST and receives its reply; the dbp, or the traced code.
 uint16_t exchange(tk_connection *&context, const Wire_Writer &request, const char *step,
                   dbp *&data);
+// Sends REQUEST, takes the reply's standard steps without the changed
+// information and holds the reply; the mapped code.
+uint16_t exchange_and_hold(tk_connection *context, const Wire_Writer &request, const char *step);
 // remote_send only: 20 when it fails.
 uint16_t send_no_reply(const void *request, uint32_t length, tk_connection *context);
 
@@ -131,6 +134,7 @@ uint16_t send_no_reply(const void *request, uint32_t length, tk_connection *cont
 using Change_Item_Fn = std::function<uint16_t(Wire_Reader &packet, uint32_t at)>;
 // Takes the queued packets of KIND in order, item by item, and frees them. A
 // count or an offset past the packet, or an item read past it, gives a
-// traced 21: what was taken in stays and the rest of the list is dropped.
+// traced 21: what was taken in stays and the rest of the list is dropped
+// (KEEP_REST: the packets after the failing one stay queued).
 uint16_t take_change_items(tk_connection *context, uint32_t kind, const Change_Item_Fn &item,
-                           const char *step);
+                           const char *step, bool keep_rest = false);

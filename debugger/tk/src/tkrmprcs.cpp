@@ -92,6 +92,19 @@ uint8_t *copy_reply(Wire_Reader &reply, uint32_t &length) {
   return copy;
 }
 
+uint16_t hold_reply(tk_connection *context, dbp *data) {
+  (void)context;
+  Wire_Reader reply(last_packet, last_length);
+  uint32_t length = 0;
+  uint8_t *copy = copy_reply(reply, length);
+  if (copy == nullptr)
+    return 1;
+  std::free(data->held_reply);
+  data->held_reply = copy;
+  data->held_length = length;
+  return 0;
+}
+
 bool get_counted_text(Wire_Reader &reply, uint32_t offset, char **out) {
   *out = nullptr;
   if (offset == 0)
@@ -116,6 +129,20 @@ uint16_t exchange(tk_connection *&context, const Wire_Writer &request, const cha
   return 0;
 }
 
+uint16_t exchange_and_hold(tk_connection *context, const Wire_Writer &request, const char *step) {
+  dbp *data;
+  if (const uint16_t rc = exchange(context, request, step, data))
+    return rc;
+  Wire_Reader reply = last_reply();
+  uint16_t mapped = 0;
+  uint16_t rc = 0;
+  if (!standard_reply(context, data, reply, false, mapped, rc, step))
+    return rc;
+  if (hold_reply(context, data) != 0)
+    return tk_trace(context, 1, step);
+  return mapped;
+}
+
 uint16_t send_no_reply(const void *request, uint32_t length, tk_connection *context) {
   uint32_t scratch = 0;
   tk_dump_packet(EPDC_PACKET_REQUEST, request, length);
@@ -125,9 +152,11 @@ uint16_t send_no_reply(const void *request, uint32_t length, tk_connection *cont
 }
 
 uint16_t take_change_items(tk_connection *context, uint32_t kind, const Change_Item_Fn &item,
-                           const char *step) {
+                           const char *step, bool keep_rest) {
   uint16_t rc = 0;
   while (tk_change_node *node = context->change_head[kind]) {
+    if (rc != 0 && keep_rest)
+      break;
     context->change_head[kind] = node->next;
     if (node->next == nullptr)
       context->change_tail[kind] = nullptr;
@@ -309,13 +338,8 @@ uint16_t remote_jobs_list_get(tk_connection *context, const char *filter) {
   uint16_t rc = 0;
   if (!standard_reply(context, data, reply, false, mapped, rc, "remote_jobs_list_get 3"))
     return rc;
-  uint32_t length = 0;
-  uint8_t *copy = copy_reply(reply, length);
-  if (copy == nullptr)
+  if (hold_reply(context, data) != 0)
     return 1;
-  std::free(data->held_reply);
-  data->held_reply = copy;
-  data->held_length = length;
   return mapped;
 }
 
@@ -568,10 +592,12 @@ uint16_t remote_de_initialization(tk_connection *context, dbp *data) {
   if (!read_text_run(reply, env_offset, env_count, data->env_defaults, 1, 0) ||
       !read_text_run(reply, env_offset, env_count, data->env_currents, 1, 0)) {
     data->env_count = env_count; // arrays are zero-filled: the texts not read are null
+    data->env_current_count = env_count;
     return reply.ok() ? tk_trace(context, 1, "remote_de_initialization 7")
                       : wire_failure("remote_de_initialization 7");
   }
   data->env_count = env_count;
+  data->env_current_count = env_count;
   data->env_details_held = 0;
 
   // Search-path defaults, twice.
@@ -580,10 +606,12 @@ uint16_t remote_de_initialization(tk_connection *context, dbp *data) {
   if (!read_text_run(reply, path_offset, path_count, data->path_defaults, 1, 0) ||
       !read_text_run(reply, path_offset, path_count, data->path_currents, 1, 0)) {
     data->path_count = path_count;
+    data->path_current_count = path_count;
     return reply.ok() ? tk_trace(context, 1, "remote_de_initialization 8")
                       : wire_failure("remote_de_initialization 8");
   }
   data->path_count = path_count;
+  data->path_current_count = path_count;
 
   // Help and tutorial files.
   const auto help = reply.text(reply.u32(96));
@@ -645,7 +673,10 @@ void exception_free(dbp *data) {
   data->exception_count = 0;
 }
 
-void filepath_current_free(dbp *data) { free_texts(data->path_currents, data->path_count); }
+void filepath_current_free(dbp *data) {
+  free_texts(data->path_currents, data->path_current_count);
+  data->path_current_count = 0;
+}
 
 void filepath_free(dbp *data) {
   free_texts(data->path_defaults, data->path_count);
@@ -759,6 +790,79 @@ uint16_t run_builder(tk_connection *context, uint32_t command, void *block) {
     break;
   case TKC_VALIDITY_FE:
     rc = remote_validity_fe(context, static_cast<tk_validity_block *>(block));
+    break;
+  case TKC_MONCLOSE:
+    rc = remote_mon_simple(context, EPDC_MONCLOSE, static_cast<tk_mon_block *>(block));
+    break;
+  case TKC_MON_ENABLE: {
+    const auto *mon = static_cast<const tk_mon_block *>(block);
+    rc = remote_mon_simple(context, mon->first == 0 ? EPDC_MONENABLE : EPDC_MONDISABLE, mon);
+    break;
+  }
+  case TKC_MONDEREF:
+    rc = remote_mon_simple(context, EPDC_MONDEREF, static_cast<tk_mon_block *>(block));
+    break;
+  case TKC_GETSUBTREE:
+    rc = remote_mon_simple(context, EPDC_GETSUBTREE, static_cast<tk_mon_block *>(block));
+    break;
+  case TKC_DELSUBTREE:
+    rc = remote_mon_simple(context, EPDC_DELSUBTREE, static_cast<tk_mon_block *>(block));
+    break;
+  case TKC_MONSREPTYPE:
+    rc = remote_mon_simple(context, EPDC_MONSREPTYPE, static_cast<tk_mon_block *>(block));
+    break;
+  case TKC_MONSVALUE:
+    rc = remote_monsvalue(context, static_cast<tk_mon_block *>(block));
+    break;
+  case TKC_MONOPENLV:
+    rc = remote_mon_local(context, EPDC_MONOPENLV, static_cast<tk_mon_local_block *>(block));
+    break;
+  case TKC_MONCLOSELV:
+    rc = remote_mon_local(context, EPDC_MONCLOSELV, static_cast<tk_mon_local_block *>(block));
+    break;
+  case TKC_ENVIRONMENT_SET:
+    rc = remote_environment_set(context, static_cast<tk_text_list_block *>(block));
+    break;
+  case TKC_FILEPATH_SET:
+    rc = remote_filepath_set(context, static_cast<tk_text_list_block *>(block));
+    break;
+  case TKC_ENVIRONMENT_DETAILS_GET:
+    rc = remote_environment_details_get(context);
+    break;
+  case TKC_GET_TYPES:
+    rc = remote_get_types(context, *static_cast<uint32_t *>(block));
+    break;
+  case TKC_SET_TYPES:
+    rc = remote_set_types(context, static_cast<tk_set_types_block *>(block));
+    break;
+  case TKC_GETCLASSES:
+    rc = remote_getclasses(context, *static_cast<uint16_t *>(block));
+    break;
+  case TKC_GETCLASS_DETAILS:
+    rc = remote_getclass_details(context, *static_cast<uint32_t *>(block));
+    break;
+  case TKC_FREECLASS_DETAILS:
+    rc = remote_freeclass_details(context, *static_cast<uint32_t *>(block));
+    break;
+  case TKC_BKPT_CLEAR:
+    rc = remote_bkpt_clear(context, *static_cast<uint32_t *>(block));
+    break;
+  case TKC_BKPT_CLEAR_ALL:
+    rc = remote_bkpt_clear(context, 0);
+    break;
+  case TKC_BKPT_SET:
+    rc = remote_bkpt_set(context, static_cast<tk_bkpt_set_block *>(block));
+    break;
+  case TKC_BKPT_SET_ENABLE: {
+    const auto *enable = static_cast<const tk_bkpt_enable_block *>(block);
+    rc = remote_bkpt_set_enable(context, enable->id, enable->flag);
+    break;
+  }
+  case TKC_BKPT_AUTOSET_ENTRY:
+    rc = remote_bkpt_autoset_entry(context, static_cast<tk_bkpt_setting_block *>(block));
+    break;
+  case TKC_BKPT_DATE:
+    rc = remote_bkpt_date(context, static_cast<tk_bkpt_setting_block *>(block));
     break;
   default:
     rc = 99;

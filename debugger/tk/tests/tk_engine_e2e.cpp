@@ -40,6 +40,20 @@ TEST(TkEngine, UnsupportedRequestsAndTheIdleHalt) {
       {[](uint16_t t) { return dba_module_remove(0, t, 7); }, "Unsupported EPDC Command: 53"},
       {[](uint16_t t) { return dbd_vjdebugging_set_mode(0, t, 4, 5, 6); },
        "Unsupported EPDC Command: 217"},
+      {[](uint16_t t) { return dbd_class_get_class_details(0, t, 7); },
+       "Unsupported EPDC Command: 201"},
+      {[](uint16_t t) { return dbd_environment_details_get(0, t); },
+       "Unsupported EPDC Command: 222"},
+      {[](uint16_t t) {
+         const char *texts[] = {"A=1", "B=2"};
+         return dbd_environment_set(0, t, 2, texts);
+       },
+       "Unsupported EPDC Command: 223"},
+      {[](uint16_t t) {
+         const char *texts[] = {"/src"};
+         return dbd_filepath_set(0, t, 1, texts);
+       },
+       "Unsupported EPDC Command: 224"},
   };
   uint16_t token = 10;
   for (const Row &row : rows) {

@@ -363,6 +363,10 @@ struct Session {
     ASSERT_EQ(complete(900), 0);
   }
 
+  // Stops the debug toolkit (a second dbs_start stops it and starts a fresh
+  // one): it frees what it holds, which the sanitizer runs check.
+  void stop_toolkit() { ASSERT_EQ(dbs_start(0), 0); }
+
   // Waits for the completion of TOKEN under the debug message; its code.
   uint16_t complete(uint16_t token) {
     WPARAM w = 0;

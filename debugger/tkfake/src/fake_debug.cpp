@@ -9,19 +9,6 @@ namespace {
 std::string h(int16_t handle) { return "handle=" + number(handle); }
 std::string ht(int16_t handle, uint16_t token) { return h(handle) + ", token=" + number(token); }
 
-uint16_t textList(const char *name, const std::string &arguments, uint32_t *count, char ***out) {
-  Answer answer;
-  if (const uint16_t rc = ask(name, arguments, answer))
-    return rc;
-  uint32_t n = 0;
-  char **list = keepTextList(answer, 1, n);
-  if (count != nullptr)
-    *count = n;
-  if (out != nullptr)
-    *out = list;
-  return 0;
-}
-
 // One field per view kind after the code; 205 past the last kind.
 template <typename T> uint16_t perView(const char *name, int16_t handle, uint16_t view, T *out) {
   Answer answer;

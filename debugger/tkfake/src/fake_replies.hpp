@@ -99,6 +99,21 @@ uint16_t numberList(const char *name, const std::string &arguments, Count *count
   return 0;
 }
 
+// The texts after the code as a toolkit-owned array.
+inline uint16_t textList(const char *name, const std::string &arguments, uint32_t *count,
+                         char ***out) {
+  Answer answer;
+  if (const uint16_t rc = ask(name, arguments, answer))
+    return rc;
+  uint32_t n = 0;
+  char **list = keepTextList(answer, 1, n);
+  if (count != nullptr)
+    *count = n;
+  if (out != nullptr)
+    *out = list;
+  return 0;
+}
+
 // Four fields from INDEX: part, line, view and the fourth word.
 inline tk_location locationAt(const Answer &answer, size_t index) {
   tk_location location{};
