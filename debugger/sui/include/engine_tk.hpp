@@ -30,6 +30,11 @@ public:
   void whyStopped(uint32_t &value, uint8_t &reason);
   void exceptionMessage(std::string &text);
   uint16_t lastReturnCode();
+  // The two session-wide breakpoint settings: 1 on, anything else off.
+  int autoEntryBreakpoints();
+  uint16_t setAutoEntryBreakpoints(int value);
+  int deferredBreakpoints();
+  uint16_t setDeferredBreakpoints(int value);
   uint32_t defaultSettings();
   // Bits 27 to 30 of the default settings word (bit 31 is the top bit).
   int defaultSettingBit27();

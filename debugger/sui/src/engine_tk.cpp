@@ -46,6 +46,32 @@ template <typename T, typename Call> T valueOf(const char *location, Call call) 
   return value;
 }
 
+// The toolkit keeps the breakpoint settings inverted: byte 0 means on.
+uint8_t settingByte(int value) { return value == 1 ? 0 : 1; }
+int settingValue(uint8_t byte) { return byte == 0 ? 1 : 0; }
+
+// A breakpoint setting as QUERY answers it; 0 (off) after a failing call,
+// reported at LOCATION.
+template <typename Query> int querySetting(const char *location, Query query) {
+  uint8_t byte = 1;
+  if (query(handle(), &byte) != 0) {
+    reportToolkitFailure(location);
+    return 0;
+  }
+  return settingValue(byte);
+}
+
+// Sends a breakpoint setting through SET and waits for its reply, failures
+// reported at CALL and WAIT.
+template <typename Set>
+uint16_t sendSetting(int value, const char *callLocation, const char *waitLocation, Set set) {
+  if (set(handle(), REQ_SESSION_BREAKPOINT_SETTING, settingByte(value)) != 0) {
+    reportToolkitFailure(callLocation);
+    return 0;
+  }
+  return wait(REQ_SESSION_BREAKPOINT_SETTING, 1, waitLocation);
+}
+
 } // namespace
 
 uint16_t EngineTK::closeEngineConnection() {
@@ -147,6 +173,20 @@ void EngineTK::exceptionMessage(std::string &text) {
 }
 
 uint16_t EngineTK::lastReturnCode() { return tk_rc_from_last_cma_or_dba(); }
+
+int EngineTK::autoEntryBreakpoints() {
+  return querySetting("ENGINETK1.15", dbs_bkpt_query_autoset_entry);
+}
+
+uint16_t EngineTK::setAutoEntryBreakpoints(int value) {
+  return sendSetting(value, "ENGINETK1.16", "ENGINETK1.17", dba_bkpt_set_autoset_entry);
+}
+
+int EngineTK::deferredBreakpoints() { return querySetting("ENGINETK1.15.1", dbs_bkpt_query_date); }
+
+uint16_t EngineTK::setDeferredBreakpoints(int value) {
+  return sendSetting(value, "ENGINETK1.16.1", "ENGINETK1.17.1", dba_bkpt_set_date);
+}
 
 uint32_t EngineTK::defaultSettings() {
   return valueOf<uint32_t>("ENGINETK1.20",

@@ -136,10 +136,10 @@ TEST_F(Connection, TheWaitWindowStandsWhileARemoteEngineIsAwaited) {
 
 // The EngineTK wrappers: token, wait arguments and both location ids.
 struct WrapperRow {
-  const char *name;
+  std::string name;
   std::function<void(EngineTK &)> call;
   const char *toolkit;      // the toolkit function
-  const char *logged;       // its logged arguments (a prefix)
+  std::string logged;       // its logged arguments (a prefix)
   int token;                // the request code of the wait; 0: no wait
   const char *processReply; // the wait's reply processing, "" for none
   const char *callLocation;
@@ -147,33 +147,49 @@ struct WrapperRow {
 };
 
 const std::vector<WrapperRow> &wrapperRows() {
-  static const std::vector<WrapperRow> rows = {
-      {"closeEngineConnection", [](EngineTK &e) { e.closeEngineConnection(); }, "cma_close",
-       "cma_close(handle=0, token=4)", 4, "", "ENGINETK1.2", "ENGINETK1.3"},
-      {"startToolkit", [](EngineTK &e) { e.startToolkit(); }, "dbs_start", "dbs_start(handle=0)", 0,
-       "", "ENGINETK1.4", ""},
-      {"initializeEngine", [](EngineTK &e) { e.initializeEngine("C", "x", 7); },
-       "dba_initialize_debug_engine",
-       "dba_initialize_debug_engine(handle=0, token=61, first=\"C\", second=\"x\", word=7)", 61,
-       "processReply(0,1,61,", "ENGINETK1.8", "ENGINETK1.9"},
-      {"determineEpdcLevel", [](EngineTK &e) { e.determineEpdcLevel(); },
-       "dba_determine_EPDC_level", "dba_determine_EPDC_level(handle=0, token=101)", 101,
-       "processReply(0,1,101,", "ENGINETK EPDC level1", ""},
-      {"prepareProgram",
-       [](EngineTK &e) {
-         std::string program = "prog.exe", parameters = "a \"b c\" ";
-         e.prepareProgram(program.c_str(), parameters.c_str(), "kids", "job", "extra", 2,
-                          0x80000000u);
-       },
-       "dba_prepare_program",
-       "dba_prepare_program(handle=0, token=1, text1=\"prog.exe\", text2=\"a \\\"b c\\\" \", "
-       "text3=\"\", text4=\"\", text5=\"kids\", text6=\"job\", text7=\"extra\", word1=2, "
-       "word2=2147483648)",
-       1, "processReply(1,1,1,", "ENGINETK1.12", ""},
-      {"prepareChild", [](EngineTK &e) { e.prepareChild(std::string("child.exe").c_str()); },
-       "dba_prepare_child", "dba_prepare_child(handle=0, token=1, name=\"child.exe\")", 1,
-       "processReply(1,1,1,", "ENGINETK1.120", ""},
-  };
+  static const std::vector<WrapperRow> rows = [] {
+    std::vector<WrapperRow> rows = {
+        {"closeEngineConnection", [](EngineTK &e) { e.closeEngineConnection(); }, "cma_close",
+         "cma_close(handle=0, token=4)", 4, "", "ENGINETK1.2", "ENGINETK1.3"},
+        {"startToolkit", [](EngineTK &e) { e.startToolkit(); }, "dbs_start", "dbs_start(handle=0)",
+         0, "", "ENGINETK1.4", ""},
+        {"initializeEngine", [](EngineTK &e) { e.initializeEngine("C", "x", 7); },
+         "dba_initialize_debug_engine",
+         "dba_initialize_debug_engine(handle=0, token=61, first=\"C\", second=\"x\", word=7)", 61,
+         "processReply(0,1,61,", "ENGINETK1.8", "ENGINETK1.9"},
+        {"determineEpdcLevel", [](EngineTK &e) { e.determineEpdcLevel(); },
+         "dba_determine_EPDC_level", "dba_determine_EPDC_level(handle=0, token=101)", 101,
+         "processReply(0,1,101,", "ENGINETK EPDC level1", ""},
+        {"prepareProgram",
+         [](EngineTK &e) {
+           std::string program = "prog.exe", parameters = "a \"b c\" ";
+           e.prepareProgram(program.c_str(), parameters.c_str(), "kids", "job", "extra", 2,
+                            0x80000000u);
+         },
+         "dba_prepare_program",
+         "dba_prepare_program(handle=0, token=1, text1=\"prog.exe\", text2=\"a \\\"b c\\\" \", "
+         "text3=\"\", text4=\"\", text5=\"kids\", text6=\"job\", text7=\"extra\", word1=2, "
+         "word2=2147483648)",
+         1, "processReply(1,1,1,", "ENGINETK1.12", ""},
+        {"prepareChild", [](EngineTK &e) { e.prepareChild(std::string("child.exe").c_str()); },
+         "dba_prepare_child", "dba_prepare_child(handle=0, token=1, name=\"child.exe\")", 1,
+         "processReply(1,1,1,", "ENGINETK1.120", ""},
+    };
+    // The breakpoint settings go to the toolkit inverted: 1 (on) is byte 0.
+    const std::pair<int, int> bytes[] = {{1, 0}, {0, 1}, {2, 1}};
+    for (const auto &[argument, byte] : bytes) {
+      const std::string sent = "(handle=0, token=94, value=" + std::to_string(byte) + ")";
+      rows.push_back({"setAutoEntryBreakpoints " + std::to_string(argument),
+                      [argument](EngineTK &e) { e.setAutoEntryBreakpoints(argument); },
+                      "dba_bkpt_set_autoset_entry", "dba_bkpt_set_autoset_entry" + sent, 94,
+                      "processReply(1,1,94,", "ENGINETK1.16", "ENGINETK1.17"});
+      rows.push_back({"setDeferredBreakpoints " + std::to_string(argument),
+                      [argument](EngineTK &e) { e.setDeferredBreakpoints(argument); },
+                      "dba_bkpt_set_date", "dba_bkpt_set_date" + sent, 94, "processReply(1,1,94,",
+                      "ENGINETK1.16.1", "ENGINETK1.17.1"});
+    }
+    return rows;
+  }();
   return rows;
 }
 
@@ -226,12 +242,12 @@ TEST_F(Connection, WrappersPassTheirTokensAndReportTheirLocations) {
 
 TEST_F(Connection, QueriesAnswerTheToolkitsValuesOrReportTheirLocations) {
   struct Row {
-    const char *answer; // the fake's answer line for the query
+    std::string answer; // the fake's answer line for the query
     std::function<std::string(EngineTK &)> call;
     std::string value;
     const char *location;
   };
-  const std::vector<Row> rows = {
+  std::vector<Row> rows = {
       {"dbs_get_status 0 1 0x40",
        [](EngineTK &e) {
          uint32_t changed = 0;
@@ -287,6 +303,15 @@ TEST_F(Connection, QueriesAnswerTheToolkitsValuesOrReportTheirLocations) {
       {"dbs_get_debug_engine_version 0 0x30004",
        [](EngineTK &e) { return std::to_string(e.engineVersion()); }, "196612", "T1.16"},
   };
+  // The toolkit's breakpoint-setting byte 0 means on.
+  for (const auto &[byte, value] : {std::pair{"0", "1"}, {"1", "0"}, {"7", "0"}}) {
+    rows.push_back({std::string("dbs_bkpt_query_autoset_entry 0 ") + byte,
+                    [](EngineTK &e) { return std::to_string(e.autoEntryBreakpoints()); }, value,
+                    "ENGINETK1.15"});
+    rows.push_back({std::string("dbs_bkpt_query_date 0 ") + byte,
+                    [](EngineTK &e) { return std::to_string(e.deferredBreakpoints()); }, value,
+                    "ENGINETK1.15.1"});
+  }
   for (const Row &row : rows) {
     SCOPED_TRACE(row.answer);
     for (bool failing : {false, true}) {
