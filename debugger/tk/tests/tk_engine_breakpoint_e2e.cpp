@@ -3,6 +3,8 @@
 // stops there, then disable, enable and clear as the change list shows them.
 #include "tk_test_support.hpp"
 
+#include "tool_output.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -13,22 +15,9 @@ using namespace tk_test;
 
 namespace {
 
-// What a shell command prints.
-std::string output_of(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) != 0;)
-    out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
 // The address nm gives SYMBOL of FILE; 0 when absent.
 uint32_t nm_address(const std::string &file, const std::string &symbol) {
-  std::istringstream lines(output_of("nm '" + file + "'"));
+  std::istringstream lines(tool_output("nm '" + file + "'"));
   for (std::string line; std::getline(lines, line);) {
     std::istringstream words(line);
     std::string address, kind, name;
