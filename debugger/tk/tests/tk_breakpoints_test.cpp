@@ -451,9 +451,17 @@ TEST(TkBkptCache, ALocationCountPastThePacket) {
   EXPECT_EQ(walk(bkpt_filter{}), (Ids{7})) << "what was taken in stays";
 }
 
-TEST(TkBkptCache, CloseFreesTheCacheAndTheChangeList) {
+TEST(TkBkptCache, CloseFreesTheCacheTheChangeListAndTheStoppedIds) {
   Cached s;
   ASSERT_EQ(deliver(s, 1, {breakpoint_packet({{5, 0x0800, 0, 0, {{3, 1, 10, 0}}, "again"}})}), 0);
+  s.fake.push(step_reply(0, 1, 2, "stopped", {5, 6, 7}));
+  ASSERT_EQ(dba_step(0, 2, 1, 1, 5, 0), 0);
+  ASSERT_EQ(s.complete(2), 0);
+  uint32_t count = 0;
+  uint32_t *ids = nullptr;
+  ASSERT_EQ(dbs_bkpt_get_stopped_bpids(0, &count, &ids), 0);
+  ASSERT_EQ(count, 3u);
+  EXPECT_EQ(ids[2], 7u);
   s.stop_toolkit();
 }
 

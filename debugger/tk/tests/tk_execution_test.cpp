@@ -131,17 +131,6 @@ TEST(TkPrepare, RemoteConnectionSendsNoNotificationBlock) {
   EXPECT_EQ(hex(s.fake.last_request()), hex(expected_prepare(0, false, false)));
 }
 
-Bytes step_reply(uint32_t rc, uint32_t why, uint16_t reason, std::optional<std::string> stop,
-                 std::vector<uint32_t> breakpoints, uint32_t code = 2) {
-  Item body;
-  body.fixed.u32(why).u16(reason);
-  body.text(std::move(stop));
-  body.fixed.u32(uint32_t(breakpoints.size()));
-  for (uint32_t id : breakpoints)
-    body.fixed.u32(id).u32(0xFFFFFFFF);
-  return item_reply(code, rc, 0, body);
-}
-
 TEST(TkExecution, StepAndRunToRequests) {
   Session s;
   s.open();

@@ -376,6 +376,19 @@ struct Session {
   }
 };
 
+// A step reply (request CODE): the why word and reason, the stop text and
+// the ids of the breakpoints the stop hit.
+inline Bytes step_reply(uint32_t rc, uint32_t why, uint16_t reason, std::optional<std::string> stop,
+                        std::vector<uint32_t> breakpoints, uint32_t code = 2) {
+  Item body;
+  body.fixed.u32(why).u16(reason);
+  body.text(std::move(stop));
+  body.fixed.u32(uint32_t(breakpoints.size()));
+  for (uint32_t id : breakpoints)
+    body.fixed.u32(id).u32(0xFFFFFFFF);
+  return item_reply(code, rc, 0, body);
+}
+
 // The local engine (ORXDDLE1) after connect, version and initialize.
 inline void start_engine(HWND window) {
   cms_msgnum(connect_message);

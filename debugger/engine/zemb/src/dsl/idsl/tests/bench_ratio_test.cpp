@@ -87,6 +87,17 @@ TEST(BenchRatio, PrintsRunControlRatesOverGdbsAndTheEventsPerStep) {
   EXPECT_EQ(r.out, "");
 }
 
+TEST(BenchRatio, PrintsTheMonitorTreeDecodeAndWalkOverThePlainVectorDecode) {
+  std::string json = "{\"benchmarks\": [" + entry("BM_ToolkitDecodeAndWalk", 1.0e6) + ", " +
+                     entry("BM_PlainDecodeIntoVector", 8.0e6) + "]}";
+  Result r = bench_ratio(json);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "decode and walk/vector      0.1250\n");
+  r = bench_ratio("{\"benchmarks\": [" + entry("BM_ToolkitDecodeAndWalk", 1.0e6) + "]}");
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.out, "");
+}
+
 TEST(BenchRatio, IncompleteRunIsAnError) {
   Result r = bench_ratio("{\"benchmarks\": [" + entry("BM_llvm", 1.0e6) + "]}");
   EXPECT_NE(r.status, 0);
