@@ -237,4 +237,51 @@ uint16_t dbs_context_ambiguous_info(int16_t handle, uint32_t word, uint16_t part
                                     uint16_t view, uint32_t fourth, uint32_t *count,
                                     uint32_t **entry_ids);
 uint16_t dbs_context_query_convert(int16_t handle, tk_location **location);
+
+// Description records of the stack, register, process and pass-through details.
+struct tk_details_record {
+  uint32_t id;
+  char *title;
+  uint8_t byte1;
+  uint8_t byte2;
+};
+
+// Call stacks.
+uint16_t dba_stack_open(int16_t handle, uint16_t token, uint32_t thread);
+uint16_t dba_stack_close(int16_t handle, uint16_t token, uint32_t thread);
+uint16_t dba_stack_set_enablement(int16_t handle, uint16_t token, uint32_t thread, uint8_t flag);
+uint16_t dba_stack_build_view(int16_t handle, uint16_t token, uint32_t thread, uint32_t entry);
+uint16_t dba_stack_open_storage(int16_t handle, uint16_t token, uint32_t thread, uint32_t entry);
+uint16_t dba_stack_set_breakpoint(int16_t handle, uint16_t token, uint32_t thread, uint32_t entry);
+uint16_t dbd_stack_details_get(int16_t handle, uint16_t token);
+uint16_t dbs_stack_entry_change(int16_t handle, uint32_t *thread, uint32_t *entry_count,
+                                uint32_t *first_changed, uint32_t *flags);
+// TEXTS gets texts 1 to 10; a text 2 longer than 250 characters comes as a
+// 253-character copy ending in "..." that the caller frees.
+uint16_t dbs_stack_entry_get(int16_t handle, uint32_t thread, uint32_t entry, uint32_t *entry_id,
+                             uint8_t *kind, char **texts, uint32_t *location_count,
+                             tk_location **locations);
+uint16_t dbs_stack_details_sync(int16_t handle, uint32_t *count, tk_details_record ***records,
+                                uint32_t *word_count, uint32_t **words);
+uint16_t dbs_stack_details_intk(int16_t handle, uint32_t *held);
+uint16_t dbs_stack_query_view(int16_t handle, tk_location **location);
+
+// Registers.
+uint16_t dba_registers_open(int16_t handle, uint16_t token, uint32_t thread, uint8_t flag);
+uint16_t dba_registers_close(int16_t handle, uint16_t token, uint32_t thread);
+uint16_t dba_registers_open2(int16_t handle, uint16_t token, uint32_t thread, uint32_t group,
+                             uint8_t flag);
+uint16_t dba_registers_close2(int16_t handle, uint16_t token, uint32_t thread, uint32_t group);
+uint16_t dba_registers_set_enablement(int16_t handle, uint16_t token, uint32_t thread,
+                                      uint8_t flag);
+uint16_t dba_registers_set_value(int16_t handle, uint16_t token, uint32_t thread, uint32_t group,
+                                 uint32_t number, const char *value);
+uint16_t dbd_registers_details_get(int16_t handle, uint16_t token);
+uint16_t dbs_registers_get_next_changed(int16_t handle, uint32_t thread, uint32_t number,
+                                        uint32_t *next, uint32_t *group, uint32_t *flags);
+uint16_t dbs_registers_query_data(int16_t handle, uint32_t thread, uint32_t group, uint32_t number,
+                                  const char **text1, uint32_t *word, const char **text2);
+uint16_t dbs_registers_details_sync(int16_t handle, uint32_t *count, tk_details_record ***records,
+                                    uint32_t *word_count, uint32_t **words);
+uint16_t dbs_registers_details_intk(int16_t handle, uint32_t *held);
 }

@@ -238,6 +238,10 @@ void db_after_close(tk_connection *context, void *block) {
   conduit_free(data);
   ptab_free(data);
   execution_free(data);
+  stack_free(data);
+  stkdetails_free(data);
+  registers_free(data);
+  regdetails_free(data);
   free_trie(data->part_table);
   free_trie(data->entry_table);
   free_trie(data->class_table);

@@ -52,6 +52,24 @@ enum : uint32_t {
   TKC_CONNECT = 241,
 };
 
+// Toolkit command numbers of the stack and register caches.
+enum : uint32_t {
+  TKC_REGISTERS_SETENABLEMENT = 59,
+  TKC_REGISTERS_CLOSE = 60,
+  TKC_REGISTERS_CLOSE2 = 61,
+  TKC_REGISTERS_DETAILS_GET = 62,
+  TKC_REGISTERS_OPEN2 = 63,
+  TKC_REGISTERS_OPEN = 64,
+  TKC_REGISTERS_SETVALUE = 65,
+  TKC_STACK_BUILDVIEW = 70,
+  TKC_STACK_CLOSE = 71,
+  TKC_STACK_DETAILS_GET = 72,
+  TKC_STACK_OPEN = 73,
+  TKC_STACK_OPENSTORAGE = 74,
+  TKC_STACK_SETBREAKPOINT = 75,
+  TKC_STACK_SETENABLEMENT = 76,
+};
+
 struct tk_change_node {
   tk_change_node *next;
   uint8_t *packet;
@@ -234,6 +252,51 @@ struct tk_entry_search {
   tk_entry *first;
 };
 
+// Description records of a held details reply, decoded once.
+struct tk_details {
+  uint32_t held; // 1 once decoded
+  uint32_t count;
+  tk_details_record **records;
+  uint32_t word_count;
+  uint32_t *words;
+};
+
+struct tk_stack_entry {
+  tk_stack_entry *next;
+  uint32_t id;
+  uint8_t kind; // always 2
+  char *texts[10];
+  uint32_t location_count;
+  tk_location *locations; // one per view
+};
+
+struct tk_stack {
+  uint32_t thread;
+  uint32_t entry_count;
+  uint32_t first_changed; // from 1; 0 when none was replaced
+  uint32_t flags;         // bit 0: the stack is gone; 0 once reported
+  tk_stack_entry *entries;
+  tk_stack *next;
+  tk_stack_entry *old_entries; // cut off by the last packet, kept until the next decode
+};
+
+struct tk_register {
+  uint32_t group;
+  uint32_t number;
+  char *text1;
+  char *text2;
+  uint32_t flags; // bit 31: the register is gone; 0 once reported
+  uint32_t word;
+  tk_register *next;
+  tk_register *previous;
+};
+
+struct tk_register_set {
+  uint32_t thread;
+  tk_register *registers;
+  tk_register_set *next;
+};
+
 // The debug toolkit's data block; allocated zeroed by tk_start.
 struct dbp {
   char *machine_name;
@@ -318,6 +381,13 @@ struct dbp {
   uint32_t search_handle;
   tk_entry_search *search_head;
   tk_location convert_result;
+  // Call stacks.
+  tk_stack *stack_head;
+  tk_details stack_details;
+  tk_location stack_view;
+  // Registers.
+  tk_register_set *register_head;
+  tk_details register_details;
 };
 
 // Command blocks.
@@ -524,6 +594,46 @@ void entry_record_free(tk_entry *entry);
 uint16_t ptab_take_views(dbp *data, tk_part *part, Wire_Reader &packet, uint32_t at);
 // Calls VISIT for every record of the trie.
 void for_each_trie_record(tk_trie *root, void (*visit)(void *record, void *context), void *context);
+
+// Command block of the stack and register requests.
+struct tk_thread_block {
+  uint32_t thread;
+  uint32_t word; // stack entry or register group
+  uint8_t flag;
+};
+struct tk_register_value_block {
+  uint32_t thread;
+  uint32_t group;
+  uint32_t number;
+  char text[1];
+};
+
+// Held details replies (tk_details.cpp): the request that keeps a copy of the
+// reply, and the one decoder of every kind (records of RECORD_SIZE bytes).
+uint16_t remote_details_get(tk_connection *context, uint32_t code, const char *step);
+uint16_t details_sync(tk_connection *context, dbp *data, tk_details &details, uint32_t code,
+                      uint32_t record_size, const char *step);
+void details_free(tk_details &details);
+
+// Call stacks (tk_stack.cpp).
+// Queues COMMAND with a copied thread block; the entry check's code, 1, or 0.
+uint16_t queue_thread_block(int16_t handle, uint16_t token, uint32_t command,
+                            const tk_thread_block &value, const char *step);
+uint16_t remote_stack_request(tk_connection *context, uint32_t command,
+                              const tk_thread_block *block);
+uint16_t remote_stack_entry_change(tk_connection *context, dbp *data);
+void stack_item_free(dbp *data, uint32_t thread);
+void stack_free(dbp *data);
+void stkdetails_free(dbp *data);
+
+// Registers (tk_registers.cpp).
+uint16_t remote_registers_request(tk_connection *context, uint32_t command,
+                                  const tk_thread_block *block);
+uint16_t remote_registers_setvalue(tk_connection *context, const tk_register_value_block *block);
+uint16_t remote_getregisters(tk_connection *context, dbp *data);
+void registers_item_free(dbp *data, uint32_t thread);
+void registers_free(dbp *data);
+void regdetails_free(dbp *data);
 
 // Reads one field of the dbp into *OUT after the handle check.
 template <typename T, typename F> uint16_t read_dbp(int16_t handle, T *out, F field) {

@@ -760,6 +760,26 @@ uint16_t run_builder(tk_connection *context, uint32_t command, void *block) {
   case TKC_VALIDITY_FE:
     rc = remote_validity_fe(context, static_cast<tk_validity_block *>(block));
     break;
+  case TKC_STACK_OPEN:
+  case TKC_STACK_CLOSE:
+  case TKC_STACK_SETENABLEMENT:
+  case TKC_STACK_BUILDVIEW:
+  case TKC_STACK_OPENSTORAGE:
+  case TKC_STACK_SETBREAKPOINT:
+  case TKC_STACK_DETAILS_GET:
+    rc = remote_stack_request(context, command, static_cast<tk_thread_block *>(block));
+    break;
+  case TKC_REGISTERS_OPEN:
+  case TKC_REGISTERS_CLOSE:
+  case TKC_REGISTERS_OPEN2:
+  case TKC_REGISTERS_CLOSE2:
+  case TKC_REGISTERS_SETENABLEMENT:
+  case TKC_REGISTERS_DETAILS_GET:
+    rc = remote_registers_request(context, command, static_cast<tk_thread_block *>(block));
+    break;
+  case TKC_REGISTERS_SETVALUE:
+    rc = remote_registers_setvalue(context, static_cast<tk_register_value_block *>(block));
+    break;
   default:
     rc = 99;
     break;

@@ -1,0 +1,146 @@
+// Stack and register change packets as the engine sends them, laid out
+// byte by byte for the stack and register cache tests.
+#pragma once
+
+#include "tk_cache_fixtures.hpp"
+
+#include <array>
+
+namespace tk_test {
+
+struct Wire_Location {
+  uint16_t part = 0;
+  uint16_t view = 0;
+  uint32_t line = 0; // as on the wire: counted from 1
+  uint32_t word = 0;
+};
+
+struct Stack_Entry {
+  uint32_t id = 0;
+  std::array<std::optional<std::string>, 10> texts{};
+  std::vector<Wire_Location> locations;
+};
+
+struct Stack_Item {
+  uint32_t thread = 0;
+  uint32_t count = 0;
+  uint32_t first = 0;
+  uint32_t flags = 0;
+  std::vector<Stack_Entry> entries; // the sent entries
+};
+
+// Fixed parts first (items, their offset tables and entries), then texts and
+// location arrays, each offset word patched to its packet offset.
+inline Bytes stack_packet(const std::vector<Stack_Item> &items, uint32_t total = 0) {
+  Packet p;
+  const uint32_t n = uint32_t(items.size());
+  p.u32(0).u32(10).u32(0).u32(total != 0 ? total : n).u32(n);
+  std::vector<size_t> item_at;
+  size_t at = 20 + (n > 1 ? 4 * n : 0);
+  for (const Stack_Item &item : items) {
+    item_at.push_back(at);
+    const bool table = item.count > 1;
+    at += 16 + (table ? 4 * item.entries.size() : 0) + 54 * item.entries.size();
+  }
+  if (n > 1)
+    for (size_t a : item_at)
+      p.u32(uint32_t(a));
+  struct Tail {
+    size_t patch;
+    std::optional<std::string> text;
+    const std::vector<Wire_Location> *locations;
+  };
+  std::vector<Tail> tails;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Stack_Item &item = items[i];
+    p.u32(item.thread).u32(item.count).u32(item.first).u32(item.flags);
+    const bool table = item.count > 1;
+    const size_t entries_at = p.size() + (table ? 4 * item.entries.size() : 0);
+    if (table)
+      for (size_t e = 0; e < item.entries.size(); ++e)
+        p.u32(uint32_t(entries_at + 54 * e));
+    for (const Stack_Entry &entry : item.entries) {
+      p.u16(2);
+      for (const auto &t : entry.texts) {
+        tails.push_back({p.size(), t, nullptr});
+        p.u32(0);
+      }
+      p.u32(entry.id).u32(uint32_t(entry.locations.size()));
+      tails.push_back({p.size(), std::nullopt, &entry.locations});
+      p.u32(0);
+    }
+  }
+  for (const Tail &t : tails) {
+    if (t.locations != nullptr) {
+      if (t.locations->empty())
+        continue;
+      p.set_u32(t.patch, p.size());
+      for (const Wire_Location &l : *t.locations)
+        p.u16(l.part).u16(l.view).u32(l.line).u32(l.word);
+    } else if (t.text) {
+      p.set_u32(t.patch, p.size());
+      p.text(*t.text);
+    }
+  }
+  p.set_u32(8, p.size());
+  return p.bytes;
+}
+
+inline Stack_Entry stack_entry(uint32_t id, const std::string &name,
+                               std::vector<Wire_Location> locations = {}) {
+  Stack_Entry e;
+  e.id = id;
+  e.texts[0] = name;
+  e.texts[1] = name + "()";
+  e.locations = std::move(locations);
+  return e;
+}
+
+struct Register_Item {
+  uint32_t thread = 0;
+  uint32_t group = 0;
+  uint32_t number = 0;
+  std::optional<std::string> text1;
+  std::optional<std::string> text2;
+  uint32_t flags = 0;
+  uint32_t word = 0;
+};
+
+inline Bytes register_packet(const std::vector<Register_Item> &items) {
+  std::vector<Item> fixed;
+  for (const Register_Item &r : items) {
+    Item item;
+    item.fixed.u32(r.thread).u32(r.group).u32(r.number);
+    item.text(r.text1).text(r.text2);
+    item.fixed.u32(r.flags).u32(r.word);
+    fixed.push_back(std::move(item));
+  }
+  return item_packet(14, uint32_t(items.size()), fixed);
+}
+
+// A details reply: records of RECORD_SIZE bytes (16: id, title, two bytes;
+// 8: id, text), then the words.
+inline Bytes details_reply(uint32_t code, uint32_t record_size,
+                           const std::vector<std::pair<uint32_t, std::string>> &records,
+                           const std::vector<uint32_t> &words) {
+  Packet p;
+  p.u32(code).u32(0).u32(0).u32(0).u32(0).u32(0);
+  p.u32(uint32_t(records.size())).u32(0).u32(uint32_t(words.size()));
+  for (uint32_t w : words)
+    p.u32(w);
+  const uint32_t array = p.size();
+  p.set_u32(28, records.empty() ? 0 : array);
+  for (size_t i = 0; i < records.size(); ++i) {
+    p.u32(records[i].first).u32(0);
+    if (record_size == 16)
+      p.u32(0x100 + uint32_t(i)).u32(0x200 + uint32_t(i) + 7);
+  }
+  for (size_t i = 0; i < records.size(); ++i) {
+    p.set_u32(array + record_size * i + 4, p.size());
+    p.text(records[i].second);
+  }
+  p.set_u32(20, p.size());
+  return p.bytes;
+}
+
+} // namespace tk_test
