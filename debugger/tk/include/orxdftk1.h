@@ -284,4 +284,65 @@ uint16_t dbs_registers_query_data(int16_t handle, uint32_t thread, uint32_t grou
 uint16_t dbs_registers_details_sync(int16_t handle, uint32_t *count, tk_details_record ***records,
                                     uint32_t *word_count, uint32_t **words);
 uint16_t dbs_registers_details_intk(int16_t handle, uint32_t *held);
+
+// Storage monitors.
+struct tk_storage_range {
+  int32_t first;
+  int32_t last;
+};
+struct tk_storage_base {
+  char *text;
+  uint32_t word1;
+  uint32_t word2;
+  int32_t first_line;
+  int32_t last_line;
+  int32_t first_changed;
+  int32_t last_changed;
+};
+
+uint16_t dba_storage_open2(int16_t handle, uint16_t token, tk_storage_range range, uint8_t unit,
+                           uint8_t style, uint32_t units_per_line, uint8_t enable1, uint8_t enable2,
+                           const char *expression, tk_location location, uint32_t fourth,
+                           uint32_t word3, uint32_t word4);
+uint16_t dba_storage_set_enablement(int16_t handle, uint16_t token, uint16_t id, uint8_t enable1,
+                                    uint8_t enable2);
+uint16_t dba_storage_close(int16_t handle, uint16_t token, uint16_t id);
+uint16_t dba_storage_set_range(int16_t handle, uint16_t token, uint16_t id, uint32_t word1,
+                               uint32_t word2, uint8_t enable1, uint8_t enable2,
+                               const char *expression, tk_location location, uint32_t fourth,
+                               uint32_t word3, uint32_t word4);
+// TEXT is not copied: the caller keeps it until the completion.
+uint16_t dba_storage_set_style2(int16_t handle, uint16_t token, uint16_t id, uint8_t style1,
+                                uint8_t style2, uint32_t style_word, const char *text,
+                                uint32_t word2, uint32_t word3);
+uint16_t dba_storage_update(int16_t handle, uint16_t token, uint16_t id, const char *text_b,
+                            uint32_t word1, uint32_t word2, const char *text_a, uint32_t word3,
+                            uint32_t word4);
+uint16_t dbd_storage_set_usage_check(int16_t handle, uint16_t token, uint8_t flag);
+uint16_t dba_storage_open(int16_t handle, uint16_t token, tk_storage_range range, uint8_t byte_a,
+                          uint32_t word, uint8_t byte_b, uint8_t flag);
+uint16_t dba_storage_set_address_style(int16_t handle, uint16_t token, uint16_t id, uint8_t style);
+uint16_t dba_storage_set_enable(int16_t handle, uint16_t token, uint16_t id, uint8_t flag);
+uint16_t dba_storage_request(int16_t handle, uint16_t token, uint16_t id, const char *text,
+                             uint32_t word1, uint32_t word2, uint32_t word3, uint32_t word4);
+uint16_t dba_storage_set_style(int16_t handle, uint16_t token, uint16_t id, uint8_t style,
+                               uint32_t word1, const char *text, uint32_t word2, uint32_t word3,
+                               uint32_t word4, uint32_t word5);
+uint16_t dbs_storage_query_usage_check(int16_t handle, uint8_t *flag);
+uint16_t dbs_storage_query_style(int16_t handle, uint16_t id, uint8_t *style, uint8_t *unit,
+                                 uint32_t *units_per_line);
+uint16_t dbs_storage_query_range(int16_t handle, uint16_t id, int32_t *range);
+uint16_t dbs_storage_query_changed(int16_t handle, uint16_t id, int32_t *range);
+uint16_t dbs_storage_query_expression(int16_t handle, uint16_t id, const char **expression);
+uint16_t dbs_storage_query_enablement(int16_t handle, uint16_t id, uint8_t *enable1,
+                                      uint8_t *enable2);
+uint16_t dbs_storage_query_enable(int16_t handle, uint16_t id, uint8_t *enable);
+uint16_t dbs_storage_query_context(int16_t handle, uint16_t id, tk_location **location,
+                                   uint32_t *word3, uint32_t *word4);
+uint16_t dbs_storage_query_base(int16_t handle, uint16_t id, tk_storage_base **base);
+uint16_t dbs_storage_get_line_address(int16_t handle, uint16_t id, uint32_t column, int32_t line,
+                                      uint32_t unused1, uint32_t unused2, const char **text);
+uint16_t dbs_storage_get_line_contents(int16_t handle, uint16_t id, uint32_t column, int32_t line,
+                                       uint32_t unused1, uint32_t unused2, const char **text);
+uint16_t dbs_storage_get_next_changed(int16_t handle, uint16_t id, uint16_t *next, uint16_t *flags);
 }

@@ -242,6 +242,7 @@ void db_after_close(tk_connection *context, void *block) {
   stkdetails_free(data);
   registers_free(data);
   regdetails_free(data);
+  storage_free(data);
   free_trie(data->part_table);
   free_trie(data->entry_table);
   free_trie(data->class_table);

@@ -70,6 +70,22 @@ enum : uint32_t {
   TKC_STACK_SETENABLEMENT = 76,
 };
 
+// Toolkit command numbers of the storage monitors.
+enum : uint32_t {
+  TKC_STORAGE_CLOSE = 80,
+  TKC_STORAGE_ADDRSTYLE = 81,
+  TKC_STORAGE_ENABLE = 82,
+  TKC_STORAGE_OPEN = 83,
+  TKC_STORAGE_REQUEST = 84,
+  TKC_STORAGE_OPEN2 = 85,
+  TKC_STORAGE_SETENABLEMENT = 86,
+  TKC_STORAGE_SETRANGE = 87,
+  TKC_STORAGE_SETSTYLE2 = 88,
+  TKC_STORAGE_UPDATE = 89,
+  TKC_STORAGE_SETSTYLE = 90,
+  TKC_STORAGE_USAGE_CHECK = 91,
+};
+
 struct tk_change_node {
   tk_change_node *next;
   uint8_t *packet;
@@ -297,6 +313,25 @@ struct tk_register_set {
   tk_register_set *next;
 };
 
+struct tk_storage {
+  uint16_t id;
+  tk_storage *next;
+  tk_storage_base base;
+  uint16_t flags;
+  uint8_t enabled;  // 0 when flag 0x2000 was set
+  uint8_t enabled2; // 0 when flag 0x40 was set
+  char *expression;
+  tk_location location;
+  uint32_t word3;
+  uint32_t word4;
+  uint8_t unit;
+  uint32_t units_per_line;
+  uint8_t style;
+  uint32_t columns[5]; // address 1, address 2, contents 1, contents 2, a fifth
+  uint32_t line_count;
+  char **lines; // null until a line's text arrives
+};
+
 // The debug toolkit's data block; allocated zeroed by tk_start.
 struct dbp {
   char *machine_name;
@@ -388,6 +423,9 @@ struct dbp {
   // Registers.
   tk_register_set *register_head;
   tk_details register_details;
+  // Storage monitors, in ascending id order.
+  tk_storage *storage_head;
+  tk_storage *storage_cursor; // returned last by dbs_storage_get_next_changed
 };
 
 // Command blocks.
@@ -607,6 +645,24 @@ struct tk_register_value_block {
   uint32_t number;
   char text[1];
 };
+
+// Command block of the storage requests: words, bytes and a location by
+// request, the copied texts after the block.
+struct tk_storage_block {
+  uint16_t id;
+  uint32_t words[6];
+  uint8_t bytes[4];
+  tk_location location;
+  const char *text_a;
+  const char *text_b;
+  char texts[2];
+};
+
+// Storage monitors (tk_storage.cpp).
+uint16_t remote_storage_request(tk_connection *context, uint32_t command,
+                                const tk_storage_block *block);
+uint16_t remote_getstorage(tk_connection *context, dbp *data);
+void storage_free(dbp *data);
 
 // Held details replies (tk_details.cpp): the request that keeps a copy of the
 // reply, and the one decoder of every kind (records of RECORD_SIZE bytes).

@@ -780,6 +780,20 @@ uint16_t run_builder(tk_connection *context, uint32_t command, void *block) {
   case TKC_REGISTERS_SETVALUE:
     rc = remote_registers_setvalue(context, static_cast<tk_register_value_block *>(block));
     break;
+  case TKC_STORAGE_CLOSE:
+  case TKC_STORAGE_ADDRSTYLE:
+  case TKC_STORAGE_ENABLE:
+  case TKC_STORAGE_OPEN:
+  case TKC_STORAGE_REQUEST:
+  case TKC_STORAGE_OPEN2:
+  case TKC_STORAGE_SETENABLEMENT:
+  case TKC_STORAGE_SETRANGE:
+  case TKC_STORAGE_SETSTYLE2:
+  case TKC_STORAGE_UPDATE:
+  case TKC_STORAGE_SETSTYLE:
+  case TKC_STORAGE_USAGE_CHECK:
+    rc = remote_storage_request(context, command, static_cast<tk_storage_block *>(block));
+    break;
   default:
     rc = 99;
     break;

@@ -144,3 +144,79 @@ inline Bytes details_reply(uint32_t code, uint32_t record_size,
 }
 
 } // namespace tk_test
+
+namespace tk_test {
+
+struct Storage_Item {
+  uint16_t id = 0;
+  int32_t first = 0;
+  int32_t last = 0;
+  std::optional<std::string> base = "00401000";
+  uint16_t flags = 0x4000;
+  std::optional<std::string> expression; // a context record when set
+  std::optional<Wire_Location> location;
+  std::vector<std::pair<uint32_t, std::string>> lines; // index, text
+  uint32_t columns[5] = {0, 9, 18, 27, 0};
+  uint16_t unit = 1;
+  uint32_t units_per_line = 16;
+  uint16_t style = 2;
+};
+
+inline Storage_Item storage_item(uint16_t id, int32_t first, int32_t last) {
+  Storage_Item item;
+  item.id = id;
+  item.first = first;
+  item.last = last;
+  return item;
+}
+
+// Items first, then per item its context record, location, line records and texts.
+inline Bytes storage_packet(const std::vector<Storage_Item> &items) {
+  Packet p;
+  const uint32_t n = uint32_t(items.size());
+  p.u32(0).u32(9).u32(0).u32(n).u32(n);
+  const size_t first_item = 20 + (n > 1 ? 4 * n : 0);
+  if (n > 1)
+    for (uint32_t i = 0; i < n; ++i)
+      p.u32(uint32_t(first_item + 64 * i));
+  for (const Storage_Item &s : items) {
+    p.u16(s.id).u32(uint32_t(s.first)).u32(uint32_t(s.last)).u32(0).u32(0x11).u32(0x22).u32(0);
+    p.u16(s.unit).u32(s.units_per_line).u16(s.style);
+    for (uint32_t c : s.columns)
+      p.u32(c);
+    p.u32(uint32_t(s.lines.size())).u16(s.flags).u32(0);
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    const Storage_Item &s = items[i];
+    const size_t at = first_item + 64 * i;
+    if (s.base) {
+      p.set_u32(at + 10, p.size());
+      p.text(*s.base);
+    }
+    if (s.expression || s.location) {
+      const uint32_t record = p.size();
+      p.set_u32(at + 22, record);
+      p.u32(s.location ? record + 16 : 0).u32(0).u32(3).u32(4);
+      if (s.location)
+        p.u16(s.location->part).u16(s.location->view).u32(s.location->line).u32(s.location->word);
+      if (s.expression) {
+        p.set_u32(record + 4, p.size());
+        p.text(*s.expression);
+      }
+    }
+    if (!s.lines.empty()) {
+      const uint32_t records = p.size();
+      p.set_u32(at + 60, records);
+      for (const auto &line : s.lines)
+        p.u32(line.first).u32(0);
+      for (size_t l = 0; l < s.lines.size(); ++l) {
+        p.set_u32(records + 8 * l + 4, p.size());
+        p.text(s.lines[l].second);
+      }
+    }
+  }
+  p.set_u32(8, p.size());
+  return p.bytes;
+}
+
+} // namespace tk_test

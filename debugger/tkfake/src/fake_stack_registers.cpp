@@ -1,4 +1,4 @@
-// The fake toolkit's call-stack and register functions: one line each over
+// The fake toolkit's call-stack, register and storage functions: one line each over
 // the helpers below.
 #include "fake_state.hpp"
 
@@ -30,6 +30,15 @@ uint16_t numbers(const char *name, const std::string &arguments, T *...out) {
   size_t index = 1;
   ((out != nullptr ? void(*out = static_cast<T>(numberAt(answer, index))) : void()), ..., ++index);
   return 0;
+}
+
+uint16_t textOut(const char *name, const std::string &arguments, const char **out) {
+  Answer answer;
+  if (!query(name, arguments, answer))
+    return 99;
+  if (code(answer) == 0 && out != nullptr)
+    *out = keepText(textAt(answer, 1));
+  return code(answer);
 }
 
 template <typename R, typename W>
@@ -152,5 +161,134 @@ uint16_t dbs_registers_details_sync(int16_t handle, uint32_t *count, tk_details_
 }
 uint16_t dbs_registers_details_intk(int16_t handle, uint32_t *held) {
   return numbers("dbs_registers_details_intk", h(handle), held);
+}
+}
+
+extern "C" {
+
+uint16_t dba_storage_open2(int16_t handle, uint16_t token, tk_storage_range range, uint8_t unit,
+                           uint8_t style, uint32_t units_per_line, uint8_t enable1, uint8_t enable2,
+                           const char *expression, tk_location location, uint32_t fourth,
+                           uint32_t word3, uint32_t word4) {
+  return debugRequest(
+      "dba_storage_open2", handle, token,
+      n("first", range.first) + n("last", range.last) + n("unit", unit) + n("style", style) +
+          n("units", units_per_line) + n("enable1", enable1) + n("enable2", enable2) +
+          ", expression=" + text(expression) + n("part", location.part) + n("line", location.line) +
+          n("view", location.view) + n("fourth", fourth) + n("word3", word3) + n("word4", word4));
+}
+uint16_t dba_storage_set_enablement(int16_t handle, uint16_t token, uint16_t id, uint8_t enable1,
+                                    uint8_t enable2) {
+  return debugRequest("dba_storage_set_enablement", handle, token,
+                      n("id", id) + n("enable1", enable1) + n("enable2", enable2));
+}
+uint16_t dba_storage_close(int16_t handle, uint16_t token, uint16_t id) {
+  return debugRequest("dba_storage_close", handle, token, n("id", id));
+}
+uint16_t dba_storage_set_range(int16_t handle, uint16_t token, uint16_t id, uint32_t word1,
+                               uint32_t word2, uint8_t enable1, uint8_t enable2,
+                               const char *expression, tk_location location, uint32_t fourth,
+                               uint32_t word3, uint32_t word4) {
+  return debugRequest("dba_storage_set_range", handle, token,
+                      n("id", id) + n("word1", word1) + n("word2", word2) + n("enable1", enable1) +
+                          n("enable2", enable2) + ", expression=" + text(expression) +
+                          n("part", location.part) + n("line", location.line) +
+                          n("view", location.view) + n("fourth", fourth) + n("word3", word3) +
+                          n("word4", word4));
+}
+uint16_t dba_storage_set_style2(int16_t handle, uint16_t token, uint16_t id, uint8_t style1,
+                                uint8_t style2, uint32_t style_word, const char *text_,
+                                uint32_t word2, uint32_t word3) {
+  return debugRequest("dba_storage_set_style2", handle, token,
+                      n("id", id) + n("style1", style1) + n("style2", style2) +
+                          n("word", style_word) + ", text=" + text(text_) + n("word2", word2) +
+                          n("word3", word3));
+}
+uint16_t dba_storage_update(int16_t handle, uint16_t token, uint16_t id, const char *text_b,
+                            uint32_t word1, uint32_t word2, const char *text_a, uint32_t word3,
+                            uint32_t word4) {
+  return debugRequest("dba_storage_update", handle, token,
+                      n("id", id) + ", b=" + text(text_b) + n("word1", word1) + n("word2", word2) +
+                          ", a=" + text(text_a) + n("word3", word3) + n("word4", word4));
+}
+uint16_t dbd_storage_set_usage_check(int16_t handle, uint16_t token, uint8_t flag) {
+  return debugRequest("dbd_storage_set_usage_check", handle, token, n("flag", flag));
+}
+uint16_t dba_storage_open(int16_t handle, uint16_t token, tk_storage_range range, uint8_t byte_a,
+                          uint32_t word, uint8_t byte_b, uint8_t flag) {
+  return debugRequest("dba_storage_open", handle, token,
+                      n("first", range.first) + n("last", range.last) + n("a", byte_a) +
+                          n("word", word) + n("b", byte_b) + n("flag", flag));
+}
+uint16_t dba_storage_set_address_style(int16_t handle, uint16_t token, uint16_t id, uint8_t style) {
+  return debugRequest("dba_storage_set_address_style", handle, token,
+                      n("id", id) + n("style", style));
+}
+uint16_t dba_storage_set_enable(int16_t handle, uint16_t token, uint16_t id, uint8_t flag) {
+  return debugRequest("dba_storage_set_enable", handle, token, n("id", id) + n("flag", flag));
+}
+uint16_t dba_storage_request(int16_t handle, uint16_t token, uint16_t id, const char *text_,
+                             uint32_t word1, uint32_t word2, uint32_t word3, uint32_t word4) {
+  return debugRequest("dba_storage_request", handle, token,
+                      n("id", id) + ", text=" + text(text_) + n("word1", word1) +
+                          n("word2", word2) + n("word3", word3) + n("word4", word4));
+}
+uint16_t dba_storage_set_style(int16_t handle, uint16_t token, uint16_t id, uint8_t style,
+                               uint32_t word1, const char *text_, uint32_t word2, uint32_t word3,
+                               uint32_t word4, uint32_t word5) {
+  return debugRequest("dba_storage_set_style", handle, token,
+                      n("id", id) + n("style", style) + n("word1", word1) +
+                          ", text=" + text(text_) + n("word2", word2) + n("word3", word3) +
+                          n("word4", word4) + n("word5", word5));
+}
+uint16_t dbs_storage_query_usage_check(int16_t handle, uint8_t *flag) {
+  return numbers("dbs_storage_query_usage_check", h(handle), flag);
+}
+uint16_t dbs_storage_query_style(int16_t handle, uint16_t id, uint8_t *style, uint8_t *unit,
+                                 uint32_t *units_per_line) {
+  return numbers("dbs_storage_query_style", h(handle) + n("id", id), style, unit, units_per_line);
+}
+uint16_t dbs_storage_query_range(int16_t handle, uint16_t id, int32_t *range) {
+  return numbers("dbs_storage_query_range", h(handle) + n("id", id), range, range + 1);
+}
+uint16_t dbs_storage_query_changed(int16_t handle, uint16_t id, int32_t *range) {
+  return numbers("dbs_storage_query_changed", h(handle) + n("id", id), range, range + 1);
+}
+uint16_t dbs_storage_query_expression(int16_t handle, uint16_t id, const char **expression) {
+  return textOut("dbs_storage_query_expression", h(handle) + n("id", id), expression);
+}
+uint16_t dbs_storage_query_enablement(int16_t handle, uint16_t id, uint8_t *enable1,
+                                      uint8_t *enable2) {
+  return numbers("dbs_storage_query_enablement", h(handle) + n("id", id), enable1, enable2);
+}
+uint16_t dbs_storage_query_enable(int16_t handle, uint16_t id, uint8_t *enable) {
+  return numbers("dbs_storage_query_enable", h(handle) + n("id", id), enable);
+}
+uint16_t dbs_storage_query_context(int16_t handle, uint16_t id, tk_location **location,
+                                   uint32_t *word3, uint32_t *word4) {
+  *location = keepArray<tk_location>(1);
+  return numbers("dbs_storage_query_context", h(handle) + n("id", id), &(*location)->part,
+                 &(*location)->line, &(*location)->view, word3, word4);
+}
+uint16_t dbs_storage_query_base(int16_t handle, uint16_t id, tk_storage_base **base) {
+  *base = keepArray<tk_storage_base>(1);
+  (*base)->text = nullptr;
+  return numbers("dbs_storage_query_base", h(handle) + n("id", id), &(*base)->word1,
+                 &(*base)->word2, &(*base)->first_line, &(*base)->last_line,
+                 &(*base)->first_changed, &(*base)->last_changed);
+}
+uint16_t dbs_storage_get_line_address(int16_t handle, uint16_t id, uint32_t column, int32_t line,
+                                      uint32_t, uint32_t, const char **text_) {
+  return textOut("dbs_storage_get_line_address",
+                 h(handle) + n("id", id) + n("column", column) + n("line", line), text_);
+}
+uint16_t dbs_storage_get_line_contents(int16_t handle, uint16_t id, uint32_t column, int32_t line,
+                                       uint32_t, uint32_t, const char **text_) {
+  return textOut("dbs_storage_get_line_contents",
+                 h(handle) + n("id", id) + n("column", column) + n("line", line), text_);
+}
+uint16_t dbs_storage_get_next_changed(int16_t handle, uint16_t id, uint16_t *next,
+                                      uint16_t *flags) {
+  return numbers("dbs_storage_get_next_changed", h(handle) + n("id", id), next, flags);
 }
 }
