@@ -345,4 +345,36 @@ uint16_t dbs_storage_get_line_address(int16_t handle, uint16_t id, uint32_t colu
 uint16_t dbs_storage_get_line_contents(int16_t handle, uint16_t id, uint32_t column, int32_t line,
                                        uint32_t unused1, uint32_t unused2, const char **text);
 uint16_t dbs_storage_get_next_changed(int16_t handle, uint16_t id, uint16_t *next, uint16_t *flags);
+
+// Processes, threads and status.
+uint16_t dbd_process_list_get(int16_t handle, uint16_t token);
+uint16_t dbd_process_details_get(int16_t handle, uint16_t token);
+uint16_t dbd_process_activelist_get(int16_t handle, uint16_t token);
+uint16_t dba_process_attach(int16_t handle, uint16_t token, uint32_t process, uint32_t key,
+                            const char *name);
+uint16_t dba_process_attach2(int16_t handle, uint16_t token, uint32_t process, const char *name);
+uint16_t dba_process_detach(int16_t handle, uint16_t token, uint32_t process, uint8_t action);
+uint16_t dba_thrd_set_enablement(int16_t handle, uint16_t token, uint32_t thread, uint8_t flag);
+uint16_t dba_thrd_where_part(int16_t handle, uint16_t token, uint32_t thread);
+uint16_t dba_status_info(int16_t handle, uint16_t token, uint16_t kind);
+// TABLE holds ROWS rows of 10 text slots, the first COLUMNS of each filled.
+uint16_t dbs_process_list_sync(int16_t handle, uint32_t *rows, uint32_t *columns, char ***table);
+uint16_t dbs_process_details_sync(int16_t handle, uint32_t *count, tk_details_record ***records);
+uint16_t dbs_process_activelist_sync(int16_t handle, uint32_t *count, uint32_t **ids);
+uint16_t dbs_process_activelist_info(int16_t handle, uint32_t process, uint32_t *word,
+                                     const char **text, uint8_t *state);
+uint16_t dbs_process_get_next_changed(int16_t handle, uint32_t process, uint32_t *next,
+                                      uint8_t *change);
+uint16_t dbs_process_get_info(int16_t handle, uint32_t process, const char **name, uint8_t *state,
+                              uint32_t *word);
+uint16_t dbs_process_detach_defaults(int16_t handle, uint8_t *action);
+uint16_t dbs_thrd_get_next_changed(int16_t handle, uint32_t thread, uint32_t *next,
+                                   uint8_t *change);
+uint16_t dbs_thrd_get_next_thread(int16_t handle, uint32_t thread, uint32_t *next);
+uint16_t dbs_thrd_get_info(int16_t handle, uint32_t thread, uint8_t *state, uint8_t *second_state,
+                           uint32_t *word, uint32_t *word2);
+uint16_t dbs_thrd_where_part(int16_t handle, uint32_t thread, uint16_t *part);
+uint16_t dbs_thrd_where_line(int16_t handle, uint32_t thread, uint16_t view, uint32_t *line,
+                             uint32_t *file);
+uint16_t dbs_status_info(int16_t handle, uint32_t *word, const char **text);
 }

@@ -70,7 +70,8 @@ uint16_t decode_details(Wire_Reader &reply, tk_details &details, uint32_t record
 
 } // namespace
 
-uint16_t remote_details_get(tk_connection *context, uint32_t code, const char *step) {
+uint16_t remote_details_get(tk_connection *context, uint32_t code, const char *step,
+                            bool keep_failed) {
   Wire_Writer request(code, 8);
   dbp *data;
   if (const uint16_t rc = exchange(context, request, step, data))
@@ -80,6 +81,8 @@ uint16_t remote_details_get(tk_connection *context, uint32_t code, const char *s
   uint16_t rc = 0;
   if (!standard_reply(context, data, reply, false, mapped, rc, step))
     return rc;
+  if (mapped != 0 && !keep_failed)
+    return mapped;
   uint32_t length = 0;
   uint8_t *copy = copy_reply(reply, length);
   if (copy == nullptr)
@@ -90,14 +93,26 @@ uint16_t remote_details_get(tk_connection *context, uint32_t code, const char *s
   return mapped;
 }
 
-uint16_t details_sync(tk_connection *context, dbp *data, tk_details &details, uint32_t code,
-                      uint32_t record_size, const char *step) {
-  if (data->held_reply == nullptr)
-    return 0; // nothing new: the tables already held
+uint8_t *held_reply_of(tk_connection *context, dbp *data, uint32_t code, bool &found,
+                       const char *step) {
+  found = data->held_reply != nullptr;
+  if (!found)
+    return nullptr;
   Wire_Reader reply(data->held_reply, data->held_length);
   // The held reply is shared by every held request: another's is kept for it.
-  if (reply.u32(0) != code || !reply.ok())
-    return tk_trace(context, 99, step);
+  if (reply.u32(0) != code || !reply.ok()) {
+    tk_trace(context, 99, step);
+    return nullptr;
+  }
+  return data->held_reply;
+}
+
+uint16_t details_sync(tk_connection *context, dbp *data, tk_details &details, uint32_t code,
+                      uint32_t record_size, const char *step) {
+  bool found = false;
+  if (held_reply_of(context, data, code, found, step) == nullptr)
+    return found ? 99 : 0; // none held: the tables already held
+  Wire_Reader reply(data->held_reply, data->held_length);
   uint16_t rc = 0;
   if (details.held == 0) {
     rc = decode_details(reply, details, record_size);

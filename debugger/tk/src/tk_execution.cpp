@@ -40,6 +40,15 @@ uint16_t queue_copy(int16_t handle, uint16_t token, uint32_t command, const T &v
   return 0;
 }
 
+uint16_t read_modes(const uint8_t (&modes)[3], uint8_t *mode1, uint8_t *mode2, uint8_t *mode3) {
+  *mode1 = modes[0];
+  *mode2 = modes[1];
+  *mode3 = modes[2];
+  return 0;
+}
+
+} // namespace
+
 void read_time_stamp(Wire_Reader &reply, uint32_t (&words)[3]) {
   uint16_t halves[6];
   for (int i = 0; i < 6; ++i)
@@ -48,20 +57,12 @@ void read_time_stamp(Wire_Reader &reply, uint32_t (&words)[3]) {
     words[w] = uint32_t(halves[4 - 2 * w]) << 16 | halves[5 - 2 * w];
 }
 
-// Replaces *TEXT by a copy of the counted text at OFFSET (none for 0).
 uint16_t replace_text(Wire_Reader &reply, uint32_t offset, char *&text) {
   char *copy = nullptr;
   if (!get_counted_text(reply, offset, &copy))
     return reply.ok() ? 1 : 21;
   std::free(text);
   text = copy;
-  return 0;
-}
-
-uint16_t read_modes(const uint8_t (&modes)[3], uint8_t *mode1, uint8_t *mode2, uint8_t *mode3) {
-  *mode1 = modes[0];
-  *mode2 = modes[1];
-  *mode3 = modes[2];
   return 0;
 }
 
@@ -72,7 +73,16 @@ uint16_t fetch_changes(tk_connection *context, dbp *data, const char *step) {
   return 0;
 }
 
-} // namespace
+void fill_notification(const tk_connection *context, uint32_t (&notify)[3]) {
+  notify[0] = notification_message;
+  if (context->notification_mode == 1) {
+    notify[1] = uint32_t(reinterpret_cast<uintptr_t>(context->notification_window));
+    notify[2] = 1;
+  } else {
+    notify[1] = uint32_t(reinterpret_cast<uintptr_t>(context->caller_value));
+    notify[2] = 2;
+  }
+}
 
 uint16_t do_prepare_pgm(tk_connection *context, const tk_prepare_block *block) {
   dbp *data = lookup_dbp(context);
@@ -333,14 +343,7 @@ uint16_t dba_prepare_program(int16_t handle, uint16_t token, const char *text1, 
   auto *block = static_cast<tk_prepare_block *>(std::malloc(sizeof(tk_prepare_block) + size));
   if (block == nullptr)
     return tk_trace(context, 1, "dba_prepare_program 1");
-  block->notify[0] = notification_message;
-  if (context->notification_mode == 1) {
-    block->notify[1] = uint32_t(reinterpret_cast<uintptr_t>(context->notification_window));
-    block->notify[2] = 1;
-  } else {
-    block->notify[1] = uint32_t(reinterpret_cast<uintptr_t>(context->caller_value));
-    block->notify[2] = 2;
-  }
+  fill_notification(context, block->notify);
   block->words[0] = word1;
   block->words[1] = word2;
   char *at = block->texts;

@@ -243,6 +243,13 @@ void db_after_close(tk_connection *context, void *block) {
   registers_free(data);
   regdetails_free(data);
   storage_free(data);
+  plist_free(data);
+  tlist_free(data);
+  prcslist_free(data);
+  prcsdetails_free(data);
+  prcsactivelist_free(data);
+  std::free(data->status_text);
+  data->status_text = nullptr;
   free_trie(data->part_table);
   free_trie(data->entry_table);
   free_trie(data->class_table);

@@ -86,6 +86,19 @@ enum : uint32_t {
   TKC_STORAGE_USAGE_CHECK = 91,
 };
 
+// Toolkit command numbers of the processes, threads and status.
+enum : uint32_t {
+  TKC_FREEZE_THAW = 130,
+  TKC_GET_STATUS_INFO = 131,
+  TKC_PROCESS_ACTIVELIST_GET = 132,
+  TKC_PROCESS_ATTACH = 133,
+  TKC_PROCESS_ATTACH2 = 134,
+  TKC_PROCESS_DETACH = 135,
+  TKC_PROCESS_DETAILS_GET = 136,
+  TKC_PROCESS_LIST_GET = 137,
+  TKC_THREAD_INFO_GET = 138,
+};
+
 struct tk_change_node {
   tk_change_node *next;
   uint8_t *packet;
@@ -332,6 +345,41 @@ struct tk_storage {
   char **lines; // null until a line's text arrives
 };
 
+struct tk_process_item {
+  uint32_t id;
+  uint32_t word;
+  char *name;
+  uint8_t state;
+  uint8_t change; // 0 unchanged, 1 gone, 2 new, 4 changed
+  tk_process_item *next;
+};
+
+struct tk_view_location {
+  uint32_t file;
+  uint32_t line; // counted from 0
+};
+
+struct tk_thread_item {
+  uint32_t id;
+  uint32_t word;
+  uint16_t part; // 0 when unknown
+  uint16_t view_slots;
+  tk_view_location *views; // one per view of the dbp
+  uint8_t state;
+  uint8_t second_state;
+  uint8_t change; // 0 unchanged, 1 gone, 2 new, 4 changed
+  uint8_t reserved;
+  uint32_t word2;
+  tk_thread_item *next;
+};
+
+struct tk_active_process {
+  uint32_t id;
+  uint32_t word;
+  char *text;
+  uint8_t state;
+};
+
 // The debug toolkit's data block; allocated zeroed by tk_start.
 struct dbp {
   char *machine_name;
@@ -426,6 +474,22 @@ struct dbp {
   // Storage monitors, in ascending id order.
   tk_storage *storage_head;
   tk_storage *storage_cursor; // returned last by dbs_storage_get_next_changed
+  // Processes and threads being debugged.
+  tk_process_item *plist_head;
+  tk_process_item *plist_tail;
+  tk_thread_item *tlist_head;
+  tk_thread_item *tlist_tail;
+  // Attachable processes, their details and the active processes (held replies).
+  uint32_t process_rows;
+  uint32_t process_columns;
+  char **process_table; // rows of 10 slots
+  tk_details process_details;
+  uint32_t active_count;
+  uint32_t *active_ids;
+  tk_active_process *active_records;
+  // Status line.
+  uint32_t status_word;
+  char *status_text;
 };
 
 // Command blocks.
@@ -658,6 +722,24 @@ struct tk_storage_block {
   char texts[2];
 };
 
+// Command blocks of the process requests.
+struct tk_attach_block {
+  uint32_t process;
+  uint32_t key;
+  uint32_t notify[3];
+  char name[1];
+};
+
+// Processes, threads and status (tk_processes.cpp).
+uint16_t remote_process_request(tk_connection *context, uint32_t command, const void *block);
+void plist_free(dbp *data);
+void tlist_free(dbp *data);
+void prcslist_free(dbp *data);
+void prcsdetails_free(dbp *data);
+void prcsactivelist_free(dbp *data);
+// The thread's monitors; the monitor cache replaces the interim body.
+void monitors_item_free(dbp *data, uint32_t thread);
+
 // Storage monitors (tk_storage.cpp).
 uint16_t remote_storage_request(tk_connection *context, uint32_t command,
                                 const tk_storage_block *block);
@@ -665,8 +747,14 @@ uint16_t remote_getstorage(tk_connection *context, dbp *data);
 void storage_free(dbp *data);
 
 // Held details replies (tk_details.cpp): the request that keeps a copy of the
-// reply, and the one decoder of every kind (records of RECORD_SIZE bytes).
-uint16_t remote_details_get(tk_connection *context, uint32_t code, const char *step);
+// reply (also of a failing one unless KEEP_FAILED is false), and the one
+// decoder of every kind (records of RECORD_SIZE bytes).
+uint16_t remote_details_get(tk_connection *context, uint32_t code, const char *step,
+                            bool keep_failed = true);
+// The held reply when it answers CODE; null (99 traced) when it is another's.
+// FOUND is false when none is held.
+uint8_t *held_reply_of(tk_connection *context, dbp *data, uint32_t code, bool &found,
+                       const char *step);
 uint16_t details_sync(tk_connection *context, dbp *data, tk_details &details, uint32_t code,
                       uint32_t record_size, const char *step);
 void details_free(tk_details &details);

@@ -134,3 +134,13 @@ using Change_Item_Fn = std::function<uint16_t(Wire_Reader &packet, uint32_t at)>
 // traced 21: what was taken in stays and the rest of the list is dropped.
 uint16_t take_change_items(tk_connection *context, uint32_t kind, const Change_Item_Fn &item,
                            const char *step);
+
+// Shared steps of the program replies (tk_execution.cpp).
+// The six 16-bit words from 24 as the program time stamp, least significant first.
+void read_time_stamp(Wire_Reader &reply, uint32_t (&words)[3]);
+// Replaces TEXT by a copy of the counted text at OFFSET (none for 0); 0, 1 or 21.
+uint16_t replace_text(Wire_Reader &reply, uint32_t offset, char *&text);
+// Fetches the change packets the dbp's changed information announces.
+uint16_t fetch_changes(tk_connection *context, dbp *data, const char *step);
+// Notification message, target and target kind of the prepare and attach requests.
+void fill_notification(const tk_connection *context, uint32_t (&notify)[3]);

@@ -794,6 +794,17 @@ uint16_t run_builder(tk_connection *context, uint32_t command, void *block) {
   case TKC_STORAGE_USAGE_CHECK:
     rc = remote_storage_request(context, command, static_cast<tk_storage_block *>(block));
     break;
+  case TKC_FREEZE_THAW:
+  case TKC_GET_STATUS_INFO:
+  case TKC_PROCESS_ACTIVELIST_GET:
+  case TKC_PROCESS_ATTACH:
+  case TKC_PROCESS_ATTACH2:
+  case TKC_PROCESS_DETACH:
+  case TKC_PROCESS_DETAILS_GET:
+  case TKC_PROCESS_LIST_GET:
+  case TKC_THREAD_INFO_GET:
+    rc = remote_process_request(context, command, block);
+    break;
   default:
     rc = 99;
     break;

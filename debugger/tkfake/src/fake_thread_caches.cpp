@@ -1,5 +1,5 @@
-// The fake toolkit's call-stack, register and storage functions: one line each over
-// the helpers below.
+// The fake toolkit's stack, register, storage, process and thread functions:
+// one line each over the helpers below.
 #include "fake_state.hpp"
 
 #include <orxdftk1.h>
@@ -290,5 +290,100 @@ uint16_t dbs_storage_get_line_contents(int16_t handle, uint16_t id, uint32_t col
 uint16_t dbs_storage_get_next_changed(int16_t handle, uint16_t id, uint16_t *next,
                                       uint16_t *flags) {
   return numbers("dbs_storage_get_next_changed", h(handle) + n("id", id), next, flags);
+}
+}
+
+extern "C" {
+
+uint16_t dbd_process_list_get(int16_t handle, uint16_t token) {
+  return debugRequest("dbd_process_list_get", handle, token, "");
+}
+uint16_t dbd_process_details_get(int16_t handle, uint16_t token) {
+  return debugRequest("dbd_process_details_get", handle, token, "");
+}
+uint16_t dbd_process_activelist_get(int16_t handle, uint16_t token) {
+  return debugRequest("dbd_process_activelist_get", handle, token, "");
+}
+uint16_t dba_process_attach(int16_t handle, uint16_t token, uint32_t process, uint32_t key,
+                            const char *name) {
+  return debugRequest("dba_process_attach", handle, token,
+                      n("process", process) + n("key", key) + ", name=" + text(name));
+}
+uint16_t dba_process_attach2(int16_t handle, uint16_t token, uint32_t process, const char *name) {
+  return debugRequest("dba_process_attach2", handle, token,
+                      n("process", process) + ", name=" + text(name));
+}
+uint16_t dba_process_detach(int16_t handle, uint16_t token, uint32_t process, uint8_t action) {
+  return debugRequest("dba_process_detach", handle, token,
+                      n("process", process) + n("action", action));
+}
+uint16_t dba_thrd_set_enablement(int16_t handle, uint16_t token, uint32_t thread, uint8_t flag) {
+  return debugRequest("dba_thrd_set_enablement", handle, token,
+                      n("thread", thread) + n("flag", flag));
+}
+uint16_t dba_thrd_where_part(int16_t handle, uint16_t token, uint32_t thread) {
+  return debugRequest("dba_thrd_where_part", handle, token, n("thread", thread));
+}
+uint16_t dba_status_info(int16_t handle, uint16_t token, uint16_t kind) {
+  return debugRequest("dba_status_info", handle, token, n("kind", kind));
+}
+uint16_t dbs_process_list_sync(int16_t handle, uint32_t *rows, uint32_t *columns, char ***table) {
+  *table = nullptr;
+  return numbers("dbs_process_list_sync", h(handle), rows, columns);
+}
+uint16_t dbs_process_details_sync(int16_t handle, uint32_t *count, tk_details_record ***records) {
+  *records = nullptr;
+  return numbers("dbs_process_details_sync", h(handle), count);
+}
+uint16_t dbs_process_activelist_sync(int16_t handle, uint32_t *count, uint32_t **ids) {
+  *ids = nullptr;
+  return numbers("dbs_process_activelist_sync", h(handle), count);
+}
+uint16_t dbs_process_activelist_info(int16_t handle, uint32_t process, uint32_t *word,
+                                     const char **text_, uint8_t *state) {
+  *text_ = "";
+  return numbers("dbs_process_activelist_info", h(handle) + n("process", process), word, state);
+}
+uint16_t dbs_process_get_next_changed(int16_t handle, uint32_t process, uint32_t *next,
+                                      uint8_t *change) {
+  return numbers("dbs_process_get_next_changed", h(handle) + n("process", process), next, change);
+}
+uint16_t dbs_process_get_info(int16_t handle, uint32_t process, const char **name, uint8_t *state,
+                              uint32_t *word) {
+  *name = "";
+  return numbers("dbs_process_get_info", h(handle) + n("process", process), state, word);
+}
+uint16_t dbs_process_detach_defaults(int16_t handle, uint8_t *action) {
+  return numbers("dbs_process_detach_defaults", h(handle), action);
+}
+uint16_t dbs_thrd_get_next_changed(int16_t handle, uint32_t thread, uint32_t *next,
+                                   uint8_t *change) {
+  return numbers("dbs_thrd_get_next_changed", h(handle) + n("thread", thread), next, change);
+}
+uint16_t dbs_thrd_get_next_thread(int16_t handle, uint32_t thread, uint32_t *next) {
+  return numbers("dbs_thrd_get_next_thread", h(handle) + n("thread", thread), next);
+}
+uint16_t dbs_thrd_get_info(int16_t handle, uint32_t thread, uint8_t *state, uint8_t *second_state,
+                           uint32_t *word, uint32_t *word2) {
+  return numbers("dbs_thrd_get_info", h(handle) + n("thread", thread), state, second_state, word,
+                 word2);
+}
+uint16_t dbs_thrd_where_part(int16_t handle, uint32_t thread, uint16_t *part) {
+  return numbers("dbs_thrd_where_part", h(handle) + n("thread", thread), part);
+}
+uint16_t dbs_thrd_where_line(int16_t handle, uint32_t thread, uint16_t view, uint32_t *line,
+                             uint32_t *file) {
+  return numbers("dbs_thrd_where_line", h(handle) + n("thread", thread) + n("view", view), line,
+                 file);
+}
+uint16_t dbs_status_info(int16_t handle, uint32_t *word, const char **text_) {
+  Answer answer;
+  if (!query("dbs_status_info", h(handle), answer))
+    return 99;
+  if (code(answer) == 0) {
+    *word = static_cast<uint32_t>(numberAt(answer, 1));
+    *text_ = keepText(textAt(answer, 2));
+  }
+  return code(answer);
 }
 }
