@@ -377,4 +377,41 @@ uint16_t dbs_thrd_where_part(int16_t handle, uint32_t thread, uint16_t *part);
 uint16_t dbs_thrd_where_line(int16_t handle, uint32_t thread, uint16_t view, uint32_t *line,
                              uint32_t *file);
 uint16_t dbs_status_info(int16_t handle, uint32_t *word, const char **text);
+
+// Command log and pass-through.
+struct tk_passthru_line {
+  uint32_t id;
+  char *text;
+};
+
+uint16_t dbd_command_log_open(int16_t handle, uint16_t token);
+uint16_t dbd_command_log_get_text(int16_t handle, uint16_t token, uint32_t word1, uint32_t word2);
+uint16_t dbd_command_log_search(int16_t handle, uint16_t token, const char *text, uint32_t word1,
+                                uint32_t word2, uint32_t word3, uint32_t word4);
+uint16_t dbd_command_log_close(int16_t handle, uint16_t token);
+uint16_t dba_command_execute(int16_t handle, uint16_t token, uint32_t word1, tk_location location,
+                             uint32_t word2, const char *command);
+uint16_t dbs_command_log_open_info(int16_t handle, uint32_t unused, uint32_t *size, uint32_t *word2,
+                                   uint32_t *word3);
+uint16_t dbs_command_log_get_text_info(int16_t handle, uint32_t unused1, uint32_t unused2,
+                                       uint32_t unused3);
+uint16_t dbs_command_log_search_info(int16_t handle, uint32_t unused1, uint32_t unused2,
+                                     uint32_t unused3, uint32_t unused4, uint32_t unused5,
+                                     uint32_t unused6, uint32_t *word1, uint32_t *word2);
+uint16_t dbs_command_log_update(int16_t handle);
+uint16_t dbs_command_log_get_size(int16_t handle, uint32_t *size);
+uint16_t dbs_command_log_get_range(int16_t handle, uint32_t *first, uint32_t *last);
+uint16_t dbs_command_log_get_line(int16_t handle, uint32_t line, uint8_t *kind, const char **text);
+uint16_t dbs_command_log_trim(int16_t handle, uint32_t first, uint32_t last);
+uint16_t dba_passthru_open(int16_t handle, uint16_t token, uint8_t flag);
+uint16_t dba_passthru_close(int16_t handle, uint16_t token);
+uint16_t dba_passthru_set_enablement(int16_t handle, uint16_t token, uint32_t id, uint8_t flag);
+uint16_t dba_passthru_send_command(int16_t handle, uint16_t token, const char *command);
+uint16_t dbd_passthru_details_get(int16_t handle, uint16_t token);
+uint16_t dbs_passthru_get_changed(int16_t handle, uint32_t *state, uint32_t *count,
+                                  tk_passthru_line ***lines);
+uint16_t dbs_passthru_details_sync(int16_t handle, uint32_t *first_word, uint32_t *count,
+                                   tk_details_record ***records, uint32_t *word_count,
+                                   uint32_t **words);
+uint16_t dbs_passthru_details_intk(int16_t handle, uint32_t *held);
 }

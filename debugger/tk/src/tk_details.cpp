@@ -26,12 +26,14 @@ void drop_held_reply(dbp *data) {
 }
 
 // Decodes the held reply into DETAILS; 0 or a code, DETAILS unchanged on failure.
-uint16_t decode_details(Wire_Reader &reply, tk_details &details, uint32_t record_size) {
-  const uint32_t count = reply.u32(24);
-  const uint32_t array = reply.u32(28);
-  const uint32_t word_count = reply.u32(32);
+uint16_t decode_details(Wire_Reader &reply, tk_details &details, uint32_t record_size,
+                        uint32_t base) {
+  const uint32_t count = reply.u32(base);
+  const uint32_t array = reply.u32(base + 4);
+  const uint32_t word_count = reply.u32(base + 8);
+  const uint32_t words_at = base + 12;
   if (!reply.ok() || (count != 0 && !reply.fits(array, uint64_t(count) * record_size)) ||
-      !reply.fits(36, 4 * uint64_t(word_count)))
+      !reply.fits(words_at, 4 * uint64_t(word_count)))
     return 21;
   auto **records =
       static_cast<tk_details_record **>(std::calloc(count + 1u, sizeof(tk_details_record *)));
@@ -58,7 +60,7 @@ uint16_t decode_details(Wire_Reader &reply, tk_details &details, uint32_t record
     return rc;
   }
   for (uint32_t i = 0; i < word_count; ++i)
-    words[i] = reply.u32(36 + 4 * i);
+    words[i] = reply.u32(words_at + 4 * i);
   details_free(details);
   details.records = records;
   details.count = count;
@@ -72,7 +74,11 @@ uint16_t decode_details(Wire_Reader &reply, tk_details &details, uint32_t record
 
 uint16_t remote_details_get(tk_connection *context, uint32_t code, const char *step,
                             bool keep_failed) {
-  Wire_Writer request(code, 8);
+  return remote_details_get(context, Wire_Writer(code, 8), step, keep_failed);
+}
+
+uint16_t remote_details_get(tk_connection *context, const Wire_Writer &request, const char *step,
+                            bool keep_failed) {
   dbp *data;
   if (const uint16_t rc = exchange(context, request, step, data))
     return rc;
@@ -108,14 +114,14 @@ uint8_t *held_reply_of(tk_connection *context, dbp *data, uint32_t code, bool &f
 }
 
 uint16_t details_sync(tk_connection *context, dbp *data, tk_details &details, uint32_t code,
-                      uint32_t record_size, const char *step) {
+                      uint32_t record_size, const char *step, uint32_t at) {
   bool found = false;
   if (held_reply_of(context, data, code, found, step) == nullptr)
     return found ? 99 : 0; // none held: the tables already held
   Wire_Reader reply(data->held_reply, data->held_length);
   uint16_t rc = 0;
   if (details.held == 0) {
-    rc = decode_details(reply, details, record_size);
+    rc = decode_details(reply, details, record_size, at);
     if (rc != 0)
       tk_trace(context, rc, step);
   }

@@ -250,6 +250,9 @@ void db_after_close(tk_connection *context, void *block) {
   prcsactivelist_free(data);
   std::free(data->status_text);
   data->status_text = nullptr;
+  cmdlog_free(data);
+  passthru_free(data);
+  ptdetails_free(data);
   free_trie(data->part_table);
   free_trie(data->entry_table);
   free_trie(data->class_table);

@@ -54,12 +54,12 @@ enum : uint32_t {
 
 // Toolkit command numbers of the stack and register caches.
 enum : uint32_t {
-  TKC_REGISTERS_SETENABLEMENT = 59,
-  TKC_REGISTERS_CLOSE = 60,
+  TKC_REGISTERS_SETENABLEMENT = 64,
+  TKC_REGISTERS_CLOSE = 59,
   TKC_REGISTERS_CLOSE2 = 61,
   TKC_REGISTERS_DETAILS_GET = 62,
   TKC_REGISTERS_OPEN2 = 63,
-  TKC_REGISTERS_OPEN = 64,
+  TKC_REGISTERS_OPEN = 60,
   TKC_REGISTERS_SETVALUE = 65,
   TKC_STACK_BUILDVIEW = 70,
   TKC_STACK_CLOSE = 71,
@@ -73,30 +73,44 @@ enum : uint32_t {
 // Toolkit command numbers of the storage monitors.
 enum : uint32_t {
   TKC_STORAGE_CLOSE = 80,
-  TKC_STORAGE_ADDRSTYLE = 81,
-  TKC_STORAGE_ENABLE = 82,
-  TKC_STORAGE_OPEN = 83,
-  TKC_STORAGE_REQUEST = 84,
+  TKC_STORAGE_ADDRSTYLE = 79,
+  TKC_STORAGE_ENABLE = 81,
+  TKC_STORAGE_OPEN = 82,
+  TKC_STORAGE_REQUEST = 83,
   TKC_STORAGE_OPEN2 = 85,
   TKC_STORAGE_SETENABLEMENT = 86,
   TKC_STORAGE_SETRANGE = 87,
   TKC_STORAGE_SETSTYLE2 = 88,
   TKC_STORAGE_UPDATE = 89,
-  TKC_STORAGE_SETSTYLE = 90,
-  TKC_STORAGE_USAGE_CHECK = 91,
+  TKC_STORAGE_SETSTYLE = 84,
+  TKC_STORAGE_USAGE_CHECK = 90,
 };
 
 // Toolkit command numbers of the processes, threads and status.
 enum : uint32_t {
-  TKC_FREEZE_THAW = 130,
-  TKC_GET_STATUS_INFO = 131,
-  TKC_PROCESS_ACTIVELIST_GET = 132,
-  TKC_PROCESS_ATTACH = 133,
-  TKC_PROCESS_ATTACH2 = 134,
-  TKC_PROCESS_DETACH = 135,
-  TKC_PROCESS_DETAILS_GET = 136,
-  TKC_PROCESS_LIST_GET = 137,
-  TKC_THREAD_INFO_GET = 138,
+  TKC_FREEZE_THAW = 25,
+  TKC_GET_STATUS_INFO = 31,
+  TKC_PROCESS_ACTIVELIST_GET = 52,
+  TKC_PROCESS_ATTACH = 53,
+  TKC_PROCESS_ATTACH2 = 54,
+  TKC_PROCESS_DETACH = 55,
+  TKC_PROCESS_DETAILS_GET = 56,
+  TKC_PROCESS_LIST_GET = 57,
+  TKC_THREAD_INFO_GET = 92,
+};
+
+// Toolkit command numbers of the command log and pass-through.
+enum : uint32_t {
+  TKC_COMMAND_EXECUTE = 10,
+  TKC_COMMAND_LOG_CLOSE = 11,
+  TKC_COMMAND_LOG_GETTEXT = 12,
+  TKC_COMMAND_LOG_OPEN = 13,
+  TKC_COMMAND_LOG_SEARCH = 14,
+  TKC_PASSTHRU_CLOSE = 44,
+  TKC_PASSTHRU_DETAILS_GET = 45,
+  TKC_PASSTHRU_OPEN = 46,
+  TKC_PASSTHRU_SENDCOMMAND = 47,
+  TKC_PASSTHRU_SETENABLEMENT = 48,
 };
 
 struct tk_change_node {
@@ -380,6 +394,12 @@ struct tk_active_process {
   uint8_t state;
 };
 
+struct tk_log_line {
+  uint32_t line;
+  uint8_t kind;
+  char *text;
+};
+
 // The debug toolkit's data block; allocated zeroed by tk_start.
 struct dbp {
   char *machine_name;
@@ -490,6 +510,19 @@ struct dbp {
   // Status line.
   uint32_t status_word;
   char *status_text;
+  // Command log: lines keyed by line number.
+  tk_trie *log_table;
+  uint32_t log_count;
+  uint32_t log_highest;
+  uint32_t log_size;
+  uint32_t log_words[2]; // words 2 and 3 of the open reply
+  uint32_t search_words[2];
+  // Pass-through lines and details.
+  uint32_t passthru_state;
+  uint32_t passthru_count;
+  tk_passthru_line **passthru_lines;
+  uint32_t passthru_first_word;
+  tk_details passthru_details;
 };
 
 // Command blocks.
@@ -740,6 +773,21 @@ void prcsactivelist_free(dbp *data);
 // The thread's monitors; the monitor cache replaces the interim body.
 void monitors_item_free(dbp *data, uint32_t thread);
 
+// Command block of the command-log and pass-through requests.
+struct tk_log_block {
+  uint32_t words[4];
+  tk_location location;
+  uint8_t flag;
+  char text[1];
+};
+
+// Command log and pass-through (tk_command_log.cpp).
+uint16_t remote_command_log_request(tk_connection *context, uint32_t command,
+                                    const tk_log_block *block);
+void cmdlog_free(dbp *data);
+void passthru_free(dbp *data);
+void ptdetails_free(dbp *data);
+
 // Storage monitors (tk_storage.cpp).
 uint16_t remote_storage_request(tk_connection *context, uint32_t command,
                                 const tk_storage_block *block);
@@ -755,8 +803,9 @@ uint16_t remote_details_get(tk_connection *context, uint32_t code, const char *s
 // FOUND is false when none is held.
 uint8_t *held_reply_of(tk_connection *context, dbp *data, uint32_t code, bool &found,
                        const char *step);
+// The counts and offsets start at AT (24; the pass-through details have a word before them).
 uint16_t details_sync(tk_connection *context, dbp *data, tk_details &details, uint32_t code,
-                      uint32_t record_size, const char *step);
+                      uint32_t record_size, const char *step, uint32_t at = 24);
 void details_free(tk_details &details);
 
 // Call stacks (tk_stack.cpp).

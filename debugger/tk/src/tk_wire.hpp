@@ -144,3 +144,7 @@ uint16_t replace_text(Wire_Reader &reply, uint32_t offset, char *&text);
 uint16_t fetch_changes(tk_connection *context, dbp *data, const char *step);
 // Notification message, target and target kind of the prepare and attach requests.
 void fill_notification(const tk_connection *context, uint32_t (&notify)[3]);
+
+// Sends REQUEST and keeps a copy of its reply as the held reply (tk_details.cpp).
+uint16_t remote_details_get(tk_connection *context, const Wire_Writer &request, const char *step,
+                            bool keep_failed = true);

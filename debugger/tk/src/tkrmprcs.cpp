@@ -805,6 +805,18 @@ uint16_t run_builder(tk_connection *context, uint32_t command, void *block) {
   case TKC_THREAD_INFO_GET:
     rc = remote_process_request(context, command, block);
     break;
+  case TKC_COMMAND_EXECUTE:
+  case TKC_COMMAND_LOG_CLOSE:
+  case TKC_COMMAND_LOG_GETTEXT:
+  case TKC_COMMAND_LOG_OPEN:
+  case TKC_COMMAND_LOG_SEARCH:
+  case TKC_PASSTHRU_CLOSE:
+  case TKC_PASSTHRU_DETAILS_GET:
+  case TKC_PASSTHRU_OPEN:
+  case TKC_PASSTHRU_SENDCOMMAND:
+  case TKC_PASSTHRU_SETENABLEMENT:
+    rc = remote_command_log_request(context, command, static_cast<tk_log_block *>(block));
+    break;
   default:
     rc = 99;
     break;

@@ -1,5 +1,5 @@
-// The fake toolkit's stack, register, storage, process and thread functions:
-// one line each over the helpers below.
+// The fake toolkit's stack, register, storage, process, thread, command-log and
+// pass-through functions: one line each over the helpers below.
 #include "fake_state.hpp"
 
 #include <orxdftk1.h>
@@ -385,5 +385,96 @@ uint16_t dbs_status_info(int16_t handle, uint32_t *word, const char **text_) {
     *text_ = keepText(textAt(answer, 2));
   }
   return code(answer);
+}
+}
+
+extern "C" {
+
+uint16_t dbd_command_log_open(int16_t handle, uint16_t token) {
+  return debugRequest("dbd_command_log_open", handle, token, "");
+}
+uint16_t dbd_command_log_get_text(int16_t handle, uint16_t token, uint32_t word1, uint32_t word2) {
+  return debugRequest("dbd_command_log_get_text", handle, token,
+                      n("word1", word1) + n("word2", word2));
+}
+uint16_t dbd_command_log_search(int16_t handle, uint16_t token, const char *text_, uint32_t word1,
+                                uint32_t word2, uint32_t word3, uint32_t word4) {
+  return debugRequest("dbd_command_log_search", handle, token,
+                      ", text=" + text(text_) + n("word1", word1) + n("word2", word2) +
+                          n("word3", word3) + n("word4", word4));
+}
+uint16_t dbd_command_log_close(int16_t handle, uint16_t token) {
+  return debugRequest("dbd_command_log_close", handle, token, "");
+}
+uint16_t dba_command_execute(int16_t handle, uint16_t token, uint32_t word1, tk_location location,
+                             uint32_t word2, const char *command) {
+  return debugRequest("dba_command_execute", handle, token,
+                      n("word1", word1) + n("part", location.part) + n("line", location.line) +
+                          n("view", location.view) + n("word2", word2) +
+                          ", command=" + text(command));
+}
+uint16_t dbs_command_log_open_info(int16_t handle, uint32_t, uint32_t *size, uint32_t *word2,
+                                   uint32_t *word3) {
+  return numbers("dbs_command_log_open_info", h(handle), size, word2, word3);
+}
+uint16_t dbs_command_log_get_text_info(int16_t handle, uint32_t, uint32_t, uint32_t) {
+  return action("dbs_command_log_get_text_info", h(handle));
+}
+uint16_t dbs_command_log_search_info(int16_t handle, uint32_t, uint32_t, uint32_t, uint32_t,
+                                     uint32_t, uint32_t, uint32_t *word1, uint32_t *word2) {
+  return numbers("dbs_command_log_search_info", h(handle), word1, word2);
+}
+uint16_t dbs_command_log_update(int16_t handle) {
+  return action("dbs_command_log_update", h(handle));
+}
+uint16_t dbs_command_log_get_size(int16_t handle, uint32_t *size) {
+  return numbers("dbs_command_log_get_size", h(handle), size);
+}
+uint16_t dbs_command_log_get_range(int16_t handle, uint32_t *first, uint32_t *last) {
+  return numbers("dbs_command_log_get_range", h(handle), first, last);
+}
+uint16_t dbs_command_log_get_line(int16_t handle, uint32_t line, uint8_t *kind,
+                                  const char **text_) {
+  Answer answer;
+  if (!query("dbs_command_log_get_line", h(handle) + n("line", line), answer))
+    return 99;
+  if (code(answer) == 0) {
+    *kind = static_cast<uint8_t>(numberAt(answer, 1));
+    *text_ = keepText(textAt(answer, 2));
+  }
+  return code(answer);
+}
+uint16_t dbs_command_log_trim(int16_t handle, uint32_t first, uint32_t last) {
+  return action("dbs_command_log_trim", h(handle) + n("first", first) + n("last", last));
+}
+uint16_t dba_passthru_open(int16_t handle, uint16_t token, uint8_t flag) {
+  return debugRequest("dba_passthru_open", handle, token, n("flag", flag));
+}
+uint16_t dba_passthru_close(int16_t handle, uint16_t token) {
+  return debugRequest("dba_passthru_close", handle, token, "");
+}
+uint16_t dba_passthru_set_enablement(int16_t handle, uint16_t token, uint32_t id, uint8_t flag) {
+  return debugRequest("dba_passthru_set_enablement", handle, token, n("id", id) + n("flag", flag));
+}
+uint16_t dba_passthru_send_command(int16_t handle, uint16_t token, const char *command) {
+  return debugRequest("dba_passthru_send_command", handle, token, ", command=" + text(command));
+}
+uint16_t dbd_passthru_details_get(int16_t handle, uint16_t token) {
+  return debugRequest("dbd_passthru_details_get", handle, token, "");
+}
+uint16_t dbs_passthru_get_changed(int16_t handle, uint32_t *state, uint32_t *count,
+                                  tk_passthru_line ***lines) {
+  *lines = nullptr;
+  return numbers("dbs_passthru_get_changed", h(handle), state, count);
+}
+uint16_t dbs_passthru_details_sync(int16_t handle, uint32_t *first_word, uint32_t *count,
+                                   tk_details_record ***records, uint32_t *word_count,
+                                   uint32_t **words) {
+  *records = nullptr;
+  *words = nullptr;
+  return numbers("dbs_passthru_details_sync", h(handle), first_word, count, word_count);
+}
+uint16_t dbs_passthru_details_intk(int16_t handle, uint32_t *held) {
+  return numbers("dbs_passthru_details_intk", h(handle), held);
 }
 }
