@@ -10,22 +10,6 @@ namespace {
 constexpr uint32_t passthru_bit = 0x00020000;
 constexpr uint32_t log_bit = 0x00080000;
 
-Item log_line(uint32_t number, const std::string &text, uint8_t kind = 1) {
-  Item item;
-  item.fixed.u8(kind).u32(number);
-  item.text(text);
-  return item;
-}
-
-// A get-text reply holding LINES, through the offset table when there is more than one.
-Bytes gettext_reply(const std::vector<Item> &lines) {
-  Packet p;
-  p.u32(207).u32(0).u32(0).u32(0).u32(0).u32(0).u32(uint32_t(lines.size()));
-  append_items(p, lines);
-  p.set_u32(20, p.size());
-  return p.bytes;
-}
-
 TEST(TkCommandLog, RequestsOnTheWire) {
   Session s;
   s.open();
@@ -160,32 +144,6 @@ TEST(TkCommandLog, SearchNotFoundIsNoFailure) {
   ASSERT_EQ(dbs_command_log_search_info(0, 0, 0, 0, 0, 0, 0, &a, &b), 0);
   EXPECT_EQ(a, 12u);
   EXPECT_EQ(b, 3u);
-}
-
-// A pass-through packet: each item's line records and texts after all items.
-Bytes passthru_packet(const std::vector<std::pair<uint32_t, std::vector<std::string>>> &items) {
-  Packet p;
-  const uint32_t n = uint32_t(items.size());
-  p.u32(0).u32(15).u32(0).u32(n).u32(n);
-  const uint32_t first = 20 + (n > 1 ? 4 * n : 0);
-  if (n > 1)
-    for (uint32_t i = 0; i < n; ++i)
-      p.u32(first + 12 * i);
-  for (const auto &[state, lines] : items)
-    p.u32(state).u32(uint32_t(lines.size())).u32(0);
-  for (uint32_t i = 0; i < n; ++i) {
-    const auto &lines = items[i].second;
-    const uint32_t records = p.size();
-    p.set_u32(first + 12 * i + 8, records);
-    for (uint32_t l = 0; l < lines.size(); ++l)
-      p.u32(l + 1).u32(0);
-    for (uint32_t l = 0; l < lines.size(); ++l) {
-      p.set_u32(records + 8 * l + 4, p.size());
-      p.text(lines[l]);
-    }
-  }
-  p.set_u32(8, p.size());
-  return p.bytes;
 }
 
 TEST(TkPassthru, LastItemDefinesTheCacheAndDetailsDecodeOnce) {

@@ -13,32 +13,6 @@ constexpr uint32_t threads_bit = 0x20000000;
 constexpr uint32_t threads_too_bit = 0x01000000;
 constexpr uint32_t processes_bit = 0x00010000;
 
-struct View_Entry {
-  uint16_t view;
-  uint32_t line; // wire: from 1
-  uint32_t file;
-};
-
-// A thread item for a dbp of VIEW_COUNT view kinds: 12-byte view entries
-// (view, line, file word, two bytes unused).
-Item thread_item(uint32_t id, uint16_t state, uint16_t part, std::vector<View_Entry> views,
-                 uint16_t view_count = 2) {
-  Item item;
-  item.fixed.u16(7).u16(state).u32(0x22).u32(0x88).u32(id).u32(0).u16(part);
-  views.resize(view_count, View_Entry{0, 0, 0});
-  for (const View_Entry &v : views)
-    item.fixed.u16(v.view).u32(v.line).u32(v.file).u16(0);
-  return item;
-}
-
-Item process_item(uint32_t id, std::optional<std::string> name, uint32_t state, bool gone) {
-  Item item;
-  item.fixed.u32(id).u32(0x44);
-  item.text(std::move(name));
-  item.fixed.u32(state).u32(gone ? 0x80000000u : 0);
-  return item;
-}
-
 std::vector<std::pair<uint32_t, uint8_t>> changed_threads(uint16_t *rc_out = nullptr) {
   std::vector<std::pair<uint32_t, uint8_t>> out;
   uint32_t id = 0;
@@ -299,42 +273,6 @@ TEST(TkThreads, EmptyListsGive300) {
   EXPECT_EQ(dbs_thrd_get_next_changed(0, 0, &id, &change), 300);
   EXPECT_EQ(dbs_thrd_get_next_thread(0, 0, &id), 300);
   EXPECT_EQ(dbs_process_get_next_changed(0, 0, &id, &change), 300);
-}
-
-Bytes process_list_reply(const std::vector<std::vector<std::string>> &rows, uint32_t columns) {
-  Packet p;
-  p.u32(48).u32(0).u32(0).u32(0).u32(0).u32(0).u32(uint32_t(rows.size())).u32(columns);
-  const uint32_t n = uint32_t(rows.size());
-  uint32_t at = 32 + (n > 1 ? 4 * n : 0);
-  if (n > 1)
-    for (const auto &row : rows) {
-      p.u32(at);
-      for (const std::string &t : row)
-        at += 2 + uint32_t(t.size());
-    }
-  for (const auto &row : rows)
-    for (const std::string &t : row)
-      p.text(t);
-  p.set_u32(20, p.size());
-  return p.bytes;
-}
-
-Bytes active_list_reply(const std::vector<std::tuple<uint32_t, std::string, uint32_t>> &records) {
-  Packet p;
-  const uint32_t n = uint32_t(records.size());
-  p.u32(225).u32(0).u32(0).u32(0).u32(0).u32(0).u32(n);
-  const uint32_t first = 28 + (n > 1 ? 4 * n : 0);
-  if (n > 1)
-    for (uint32_t i = 0; i < n; ++i)
-      p.u32(first + 16 * i);
-  for (const auto &[id, text, state] : records)
-    p.u32(id).u32(id * 2).u32(0).u32(state);
-  for (uint32_t i = 0; i < n; ++i) {
-    p.set_u32(first + 16 * i + 8, p.size());
-    p.text(std::get<1>(records[i]));
-  }
-  p.set_u32(20, p.size());
-  return p.bytes;
 }
 
 TEST(TkProcesses, HeldTablesDecodeOneAndManyRows) {

@@ -1,10 +1,11 @@
-// Stack and register change packets as the engine sends them, laid out
-// byte by byte for the stack and register cache tests.
+// Change packets and held replies of the stack, register, storage, process,
+// thread, command-log and pass-through caches, laid out byte by byte.
 #pragma once
 
 #include "tk_cache_fixtures.hpp"
 
 #include <array>
+#include <tuple>
 
 namespace tk_test {
 
@@ -213,6 +214,117 @@ inline Bytes storage_packet(const std::vector<Storage_Item> &items) {
         p.set_u32(records + 8 * l + 4, p.size());
         p.text(s.lines[l].second);
       }
+    }
+  }
+  p.set_u32(8, p.size());
+  return p.bytes;
+}
+
+} // namespace tk_test
+
+namespace tk_test {
+
+struct View_Entry {
+  uint16_t view;
+  uint32_t line; // wire: from 1
+  uint32_t file;
+};
+
+// A thread item for a dbp of VIEW_COUNT view kinds: 12-byte view entries
+// (view, line, file word, two bytes unused).
+inline Item thread_item(uint32_t id, uint16_t state, uint16_t part, std::vector<View_Entry> views,
+                        uint16_t view_count = 2) {
+  Item item;
+  item.fixed.u16(7).u16(state).u32(0x22).u32(0x88).u32(id).u32(0).u16(part);
+  views.resize(view_count, View_Entry{0, 0, 0});
+  for (const View_Entry &v : views)
+    item.fixed.u16(v.view).u32(v.line).u32(v.file).u16(0);
+  return item;
+}
+
+inline Item process_item(uint32_t id, std::optional<std::string> name, uint32_t state, bool gone) {
+  Item item;
+  item.fixed.u32(id).u32(0x44);
+  item.text(std::move(name));
+  item.fixed.u32(state).u32(gone ? 0x80000000u : 0);
+  return item;
+}
+
+inline Bytes process_list_reply(const std::vector<std::vector<std::string>> &rows,
+                                uint32_t columns) {
+  Packet p;
+  p.u32(48).u32(0).u32(0).u32(0).u32(0).u32(0).u32(uint32_t(rows.size())).u32(columns);
+  const uint32_t n = uint32_t(rows.size());
+  uint32_t at = 32 + (n > 1 ? 4 * n : 0);
+  if (n > 1)
+    for (const auto &row : rows) {
+      p.u32(at);
+      for (const std::string &t : row)
+        at += 2 + uint32_t(t.size());
+    }
+  for (const auto &row : rows)
+    for (const std::string &t : row)
+      p.text(t);
+  p.set_u32(20, p.size());
+  return p.bytes;
+}
+
+inline Bytes
+active_list_reply(const std::vector<std::tuple<uint32_t, std::string, uint32_t>> &records) {
+  Packet p;
+  const uint32_t n = uint32_t(records.size());
+  p.u32(225).u32(0).u32(0).u32(0).u32(0).u32(0).u32(n);
+  const uint32_t first = 28 + (n > 1 ? 4 * n : 0);
+  if (n > 1)
+    for (uint32_t i = 0; i < n; ++i)
+      p.u32(first + 16 * i);
+  for (const auto &[id, text, state] : records)
+    p.u32(id).u32(id * 2).u32(0).u32(state);
+  for (uint32_t i = 0; i < n; ++i) {
+    p.set_u32(first + 16 * i + 8, p.size());
+    p.text(std::get<1>(records[i]));
+  }
+  p.set_u32(20, p.size());
+  return p.bytes;
+}
+
+inline Item log_line(uint32_t number, const std::string &text, uint8_t kind = 1) {
+  Item item;
+  item.fixed.u8(kind).u32(number);
+  item.text(text);
+  return item;
+}
+
+// A get-text reply holding LINES, through the offset table when there is more than one.
+inline Bytes gettext_reply(const std::vector<Item> &lines) {
+  Packet p;
+  p.u32(207).u32(0).u32(0).u32(0).u32(0).u32(0).u32(uint32_t(lines.size()));
+  append_items(p, lines);
+  p.set_u32(20, p.size());
+  return p.bytes;
+}
+
+// A pass-through packet: each item's line records and texts after all items.
+inline Bytes
+passthru_packet(const std::vector<std::pair<uint32_t, std::vector<std::string>>> &items) {
+  Packet p;
+  const uint32_t n = uint32_t(items.size());
+  p.u32(0).u32(15).u32(0).u32(n).u32(n);
+  const uint32_t first = 20 + (n > 1 ? 4 * n : 0);
+  if (n > 1)
+    for (uint32_t i = 0; i < n; ++i)
+      p.u32(first + 12 * i);
+  for (const auto &[state, lines] : items)
+    p.u32(state).u32(uint32_t(lines.size())).u32(0);
+  for (uint32_t i = 0; i < n; ++i) {
+    const auto &lines = items[i].second;
+    const uint32_t records = p.size();
+    p.set_u32(first + 12 * i + 8, records);
+    for (uint32_t l = 0; l < lines.size(); ++l)
+      p.u32(l + 1).u32(0);
+    for (uint32_t l = 0; l < lines.size(); ++l) {
+      p.set_u32(records + 8 * l + 4, p.size());
+      p.text(lines[l]);
     }
   }
   p.set_u32(8, p.size());
