@@ -139,14 +139,6 @@ bool held_log_reply(tk_connection *context, dbp *data, uint32_t code, Wire_Reade
   return true;
 }
 
-template <typename F> uint16_t with_dbp(int16_t handle, F body) {
-  tk_connection *context;
-  dbp *data;
-  if (const uint16_t rc = dbpcheck(handle, &context, &data))
-    return rc;
-  return body(context, data);
-}
-
 uint16_t queue_log(int16_t handle, uint16_t token, uint32_t command, tk_log_block value,
                    const char *text, const char *step) {
   tk_connection *context;

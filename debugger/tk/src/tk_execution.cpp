@@ -17,14 +17,6 @@ namespace {
 constexpr uint32_t notification_message = 1297;
 constexpr uint32_t stop_reason_new_program = 16;
 
-template <typename F> uint16_t with_dbp(int16_t handle, F body) {
-  tk_connection *context;
-  dbp *data;
-  if (const uint16_t rc = dbpcheck(handle, &context, &data))
-    return rc;
-  return body(data);
-}
-
 template <typename T>
 uint16_t queue_copy(int16_t handle, uint16_t token, uint32_t command, const T &value,
                     const char *step) {
@@ -430,7 +422,7 @@ uint16_t dbx_interrupt_pgm(int16_t handle, uint32_t value) {
 }
 
 uint16_t dbs_why(int16_t handle, uint32_t *why_value, uint8_t *why_reason) {
-  return with_dbp(handle, [&](dbp *data) -> uint16_t {
+  return with_dbp(handle, [&](tk_connection *, dbp *data) -> uint16_t {
     *why_value = data->why_value;
     *why_reason = data->why_reason;
     return 0;
@@ -457,7 +449,7 @@ uint16_t dbs_get_process_id(int16_t handle, uint32_t *process_id) {
 }
 
 uint16_t dbs_get_program_timestamp(int16_t handle, uint32_t *words) {
-  return with_dbp(handle, [&](dbp *data) -> uint16_t {
+  return with_dbp(handle, [&](tk_connection *, dbp *data) -> uint16_t {
     std::memcpy(words, data->program_time, sizeof data->program_time);
     return 0;
   });
@@ -474,13 +466,15 @@ uint16_t dbs_vjdebugging_query_status(int16_t handle, uint8_t *status) {
 
 uint16_t dbs_vjdebugging_query_mode(int16_t handle, uint8_t *mode1, uint8_t *mode2,
                                     uint8_t *mode3) {
-  return with_dbp(handle,
-                  [&](dbp *data) { return read_modes(data->mode_current, mode1, mode2, mode3); });
+  return with_dbp(handle, [&](tk_connection *, dbp *data) {
+    return read_modes(data->mode_current, mode1, mode2, mode3);
+  });
 }
 
 uint16_t dbs_vjdebugging_query_defaults(int16_t handle, uint8_t *mode1, uint8_t *mode2,
                                         uint8_t *mode3) {
-  return with_dbp(handle,
-                  [&](dbp *data) { return read_modes(data->mode_default, mode1, mode2, mode3); });
+  return with_dbp(handle, [&](tk_connection *, dbp *data) {
+    return read_modes(data->mode_default, mode1, mode2, mode3);
+  });
 }
 }

@@ -828,6 +828,15 @@ void registers_item_free(dbp *data, uint32_t thread);
 void registers_free(dbp *data);
 void regdetails_free(dbp *data);
 
+// BODY(context, dbp) after the handle check.
+template <typename F> uint16_t with_dbp(int16_t handle, F body) {
+  tk_connection *context;
+  dbp *data;
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
+    return rc;
+  return body(context, data);
+}
+
 // Reads one field of the dbp into *OUT after the handle check.
 template <typename T, typename F> uint16_t read_dbp(int16_t handle, T *out, F field) {
   tk_connection *context;

@@ -399,14 +399,6 @@ uint16_t remote_process_activelist_sync(tk_connection *context, dbp *data) {
   return 0;
 }
 
-template <typename F> uint16_t with_dbp(int16_t handle, F body) {
-  tk_connection *context;
-  dbp *data;
-  if (const uint16_t rc = dbpcheck(handle, &context, &data))
-    return rc;
-  return body(context, data);
-}
-
 // The walk of a change list from ID (0: the head); the first item with a change.
 template <typename T>
 uint16_t next_changed(tk_connection *context, T *head, T *found, uint32_t id, uint16_t missing,
