@@ -13,12 +13,7 @@ constexpr uint32_t log_bit = 0x00080000;
 TEST(TkCommandLog, RequestsOnTheWire) {
   Session s;
   s.open();
-  struct Row {
-    const char *name;
-    std::function<uint16_t(uint16_t)> call;
-    Bytes request;
-  };
-  const Row rows[] = {
+  const std::vector<Request_Row> rows = {
       {"execute",
        [](uint16_t t) {
          return dba_command_execute(0, t, 1, {2, 9, 1, 0}, 3, "x");
@@ -58,13 +53,7 @@ TEST(TkCommandLog, RequestsOnTheWire) {
        {0, 0, 0, 0xCE, 0, 0, 0, 0x08}},
   };
   uint16_t token = 1;
-  for (const Row &row : rows) {
-    s.fake.push(reply(get_u32(row.request, 0), 0, 0));
-    ASSERT_EQ(row.call(token), 0) << row.name;
-    EXPECT_EQ(s.complete(token), 0) << row.name;
-    EXPECT_EQ(hex(s.fake.last_request()), hex(row.request)) << row.name;
-    ++token;
-  }
+  expect_requests(s, rows, token);
 }
 
 TEST(TkCommandLog, LinesFiledInOrderAndTrimmed) {

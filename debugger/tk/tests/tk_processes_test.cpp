@@ -47,12 +47,7 @@ TEST(TkProcesses, RequestsOnTheWire) {
   attach2.u32(49).u32(39).u32(9).u32(20).u32(27).text("abcde").u32(1297).u32(window).u32(1);
   Packet attach;
   attach.u32(46).u32(36).u32(9).u32(0).u32(24).u32(5).u32(1297).u32(window).u32(1);
-  struct Row {
-    const char *name;
-    std::function<uint16_t(uint16_t)> call;
-    Bytes request;
-  };
-  const Row rows[] = {
+  const std::vector<Request_Row> rows = {
       {"freeze",
        [](uint16_t t) { return dba_thrd_set_enablement(0, t, 7, 1); },
        {0, 0, 0, 0x1A, 0, 0, 0, 0x0C, 0, 0, 0, 7}},
@@ -81,13 +76,7 @@ TEST(TkProcesses, RequestsOnTheWire) {
       {"attach", [](uint16_t t) { return dba_process_attach(0, t, 9, 5, ""); }, attach.bytes},
   };
   uint16_t token = 1;
-  for (const Row &row : rows) {
-    s.fake.push(reply(get_u32(row.request, 0), 0, 0, Bytes(40, 0)));
-    ASSERT_EQ(row.call(token), 0) << row.name;
-    EXPECT_EQ(s.complete(token), 0) << row.name;
-    EXPECT_EQ(hex(s.fake.last_request()), hex(row.request)) << row.name;
-    ++token;
-  }
+  expect_requests(s, rows, token, Bytes(40, 0));
   const uint32_t sent = s.fake.request_count();
   ASSERT_EQ(dba_thrd_set_enablement(0, token, 7, 2), 0);
   EXPECT_EQ(s.complete(token), 217);

@@ -5,6 +5,7 @@
 #include "tk_cache_fixtures.hpp"
 
 #include <array>
+#include <functional>
 #include <tuple>
 
 namespace tk_test {
@@ -329,6 +330,29 @@ passthru_packet(const std::vector<std::pair<uint32_t, std::vector<std::string>>>
   }
   p.set_u32(8, p.size());
   return p.bytes;
+}
+
+} // namespace tk_test
+
+namespace tk_test {
+
+struct Request_Row {
+  const char *name;
+  std::function<uint16_t(uint16_t)> call;
+  Bytes request;
+};
+
+// Runs each row's call, answered by a reply of its request code with BODY:
+// the request sent must be the row's bytes exactly. TOKEN counts on.
+inline void expect_requests(Session &s, const std::vector<Request_Row> &rows, uint16_t &token,
+                            const Bytes &body = {}) {
+  for (const Request_Row &row : rows) {
+    s.fake.push(reply(get_u32(row.request, 0), 0, 0, body));
+    ASSERT_EQ(row.call(token), 0) << row.name;
+    EXPECT_EQ(s.complete(token), 0) << row.name;
+    EXPECT_EQ(hex(s.fake.last_request()), hex(row.request)) << row.name;
+    ++token;
+  }
 }
 
 } // namespace tk_test

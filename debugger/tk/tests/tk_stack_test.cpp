@@ -50,12 +50,7 @@ std::vector<uint32_t> entry_ids(uint32_t thread) {
 TEST(TkStackRegisters, RequestsOnTheWire) {
   Session s;
   s.open();
-  struct Row {
-    const char *name;
-    std::function<uint16_t(uint16_t)> call;
-    Bytes request;
-  };
-  const Row rows[] = {
+  const std::vector<Request_Row> rows = {
       {"stack_open",
        [](uint16_t t) { return dba_stack_open(0, t, 7); },
        {0, 0, 0, 0x0D, 0, 0, 0, 0x0C, 0, 0, 0, 7}},
@@ -107,13 +102,7 @@ TEST(TkStackRegisters, RequestsOnTheWire) {
        {0, 0, 0, 0xD8, 0, 0, 0, 0x08}},
   };
   uint16_t token = 1;
-  for (const Row &row : rows) {
-    s.fake.push(reply(get_u32(row.request, 0), 0, 0));
-    ASSERT_EQ(row.call(token), 0) << row.name;
-    EXPECT_EQ(s.complete(token), 0) << row.name;
-    EXPECT_EQ(hex(s.fake.last_request()), hex(row.request)) << row.name;
-    ++token;
-  }
+  expect_requests(s, rows, token);
 }
 
 TEST(TkStack, OneEntryAndOffsetTableFormsDecodeAlike) {

@@ -44,12 +44,7 @@ TEST(TkStorage, RequestsOnTheWire) {
   s.open();
   const tk_location at{2, 9, 1, 0};
   static const char style_text[] = "pos";
-  struct Row {
-    const char *name;
-    std::function<uint16_t(uint16_t)> call;
-    Bytes request;
-  };
-  const Row rows[] = {
+  const std::vector<Request_Row> rows = {
       {"set_enablement_00",
        [](uint16_t t) { return dba_storage_set_enablement(0, t, 7, 0, 0); },
        {0, 0, 0, 0x13, 0, 0, 0, 0x0E, 0, 7, 0xC0, 0, 0, 0}},
@@ -108,13 +103,7 @@ TEST(TkStorage, RequestsOnTheWire) {
         0, 0, 0, 0,    0, 2, 0, 0,    0, 3, 0, 0, 0, 4, 0, 0, 0, 5}},
   };
   uint16_t token = 1;
-  for (const Row &row : rows) {
-    s.fake.push(reply(get_u32(row.request, 0), 0, 0));
-    ASSERT_EQ(row.call(token), 0) << row.name;
-    EXPECT_EQ(s.complete(token), 0) << row.name;
-    EXPECT_EQ(hex(s.fake.last_request()), hex(row.request)) << row.name;
-    ++token;
-  }
+  expect_requests(s, rows, token);
   // A flag other than 0 or 1 sends nothing.
   const uint32_t sent = s.fake.request_count();
   ASSERT_EQ(dba_storage_set_enable(0, token, 7, 2), 0);
