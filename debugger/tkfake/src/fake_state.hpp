@@ -56,4 +56,23 @@ inline std::string textAt(const Answer &answer, size_t index) {
 // The texts from INDEX on, kept, as a toolkit-owned array.
 char **keepTextList(const Answer &answer, size_t index, uint32_t &count);
 
+// ", NAME=VALUE" for a log line.
+inline std::string n(const char *name, long long value) {
+  return std::string(", ") + name + "=" + number(value);
+}
+
+// A query whose answer gives the number outputs in order (null outputs skipped).
+template <typename... T>
+uint16_t numbers(const char *name, const std::string &arguments, T *...out) {
+  Answer answer;
+  if (!query(name, arguments, answer))
+    return 99;
+  const uint16_t rc = code(answer);
+  if (rc != 0)
+    return rc;
+  size_t index = 1;
+  ((out != nullptr ? void(*out = static_cast<T>(numberAt(answer, index))) : void()), ..., ++index);
+  return 0;
+}
+
 } // namespace tkfake::detail

@@ -10,26 +10,8 @@ namespace {
 
 std::string h(int16_t handle) { return "handle=" + number(handle); }
 std::string ht(int16_t handle, uint16_t token) { return h(handle) + ", token=" + number(token); }
-std::string n(const char *name, long long value) {
-  return std::string(", ") + name + "=" + number(value);
-}
-
 uint16_t debugRequest(const char *name, int16_t handle, uint16_t token, const std::string &rest) {
   return request(name, ht(handle, token) + rest, Channel::debug, token);
-}
-
-// A query whose answer gives the number outputs in order; texts and pointers stay null.
-template <typename... T>
-uint16_t numbers(const char *name, const std::string &arguments, T *...out) {
-  Answer answer;
-  if (!query(name, arguments, answer))
-    return 99;
-  const uint16_t rc = code(answer);
-  if (rc != 0)
-    return rc;
-  size_t index = 1;
-  ((out != nullptr ? void(*out = static_cast<T>(numberAt(answer, index))) : void()), ..., ++index);
-  return 0;
 }
 
 uint16_t textOut(const char *name, const std::string &arguments, const char **out) {
