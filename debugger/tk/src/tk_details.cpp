@@ -19,12 +19,6 @@ void records_free(tk_details_record **records, uint32_t count) {
   std::free(records);
 }
 
-void drop_held_reply(dbp *data) {
-  std::free(data->held_reply);
-  data->held_reply = nullptr;
-  data->held_length = 0;
-}
-
 // Decodes the held reply into DETAILS; 0 or a code, DETAILS unchanged on failure.
 uint16_t decode_details(Wire_Reader &reply, tk_details &details, uint32_t record_size,
                         uint32_t base) {
@@ -71,6 +65,12 @@ uint16_t decode_details(Wire_Reader &reply, tk_details &details, uint32_t record
 }
 
 } // namespace
+
+void drop_held_reply(dbp *data) {
+  std::free(data->held_reply);
+  data->held_reply = nullptr;
+  data->held_length = 0;
+}
 
 uint16_t remote_details_get(tk_connection *context, uint32_t code, const char *step,
                             bool keep_failed) {

@@ -807,6 +807,7 @@ uint8_t *held_reply_of(tk_connection *context, dbp *data, uint32_t code, bool &f
 uint16_t details_sync(tk_connection *context, dbp *data, tk_details &details, uint32_t code,
                       uint32_t record_size, const char *step, uint32_t at = 24);
 void details_free(tk_details &details);
+void drop_held_reply(dbp *data);
 
 // Call stacks (tk_stack.cpp).
 // Queues COMMAND with a copied thread block; the entry check's code, 1, or 0.
