@@ -1,6 +1,7 @@
 """Layouts of the EPDC requests of modules, parts, views, program control,
-entries, breakpoints, monitors, classes, types, the environment and the
-search path, as a front end sends them.
+entries, breakpoints, monitors, classes, types, the environment, the search
+path, stacks, registers, storage, processes, threads, the command log and
+pass-through, as a front end sends them.
 
 Each layout gives the request's fixed length, or the start of its variable
 part, the places of its text offsets and the base length the texts add to.
@@ -69,6 +70,60 @@ WITH_TEXTS = {
     35: ("EPDC_BKPT_SET2", 74, [26, 30, 34, 38, 70], 74, False),
 }
 
+
+# Stacks, registers, storage, processes, threads, status, command log and
+# pass-through.
+FIXED.update({
+    13: ("EPDC_STACK_OPEN", 12),
+    14: ("EPDC_STACK_CLOSE", 12),
+    15: ("EPDC_STACK_BUILDVIEW", 16),
+    58: ("EPDC_STACK_SETENABLEMENT", 16),
+    59: ("EPDC_STACK_OPENSTORAGE", 16),
+    60: ("EPDC_STACK_SETBREAKPOINT", 16),
+    218: ("EPDC_STACK_DETAILS_GET", 8),
+    11: ("EPDC_REGISTERS_OPEN", 13),
+    12: ("EPDC_REGISTERS_CLOSE", 12),
+    54: ("EPDC_REGISTERS_OPEN2", 20),
+    55: ("EPDC_REGISTERS_SETENABLEMENT", 16),
+    56: ("EPDC_REGISTERS_CLOSE2", 16),
+    216: ("EPDC_REGISTERS_DETAILS_GET", 8),
+    19: ("EPDC_STORAGE_SETENABLEMENT", 14),
+    20: ("EPDC_STORAGE_CLOSE", 10),
+    85: ("EPDC_STORAGE_OPEN", 25),
+    86: ("EPDC_STORAGE_ADDRSTYLE", 12),
+    87: ("EPDC_STORAGE_ENABLE", 10),
+    88: ("EPDC_STORAGE_DISABLE", 10),
+    214: ("EPDC_STORAGE_USAGE_CHECK", 12),
+    26: ("EPDC_THREAD_FREEZE", 12),
+    27: ("EPDC_THREAD_THAW", 12),
+    65: ("EPDC_THREAD_INFO_GET", 12),
+    47: ("EPDC_PROCESS_DETACH", 16),
+    48: ("EPDC_PROCESS_LIST_GET", 8),
+    219: ("EPDC_PROCESS_DETAILS_GET", 8),
+    225: ("EPDC_PROCESS_ACTIVELIST_GET", 8),
+    228: ("EPDC_GET_STATUS_INFO", 10),
+    61: ("EPDC_PASSTHRU_OPEN", 12),
+    62: ("EPDC_PASSTHRU_SETENABLEMENT", 16),
+    63: ("EPDC_PASSTHRU_CLOSE", 8),
+    205: ("EPDC_COMMAND_LOG_OPEN", 8),
+    206: ("EPDC_COMMAND_LOG_CLOSE", 8),
+    207: ("EPDC_COMMAND_LOG_GETTEXT", 16),
+    220: ("EPDC_PASSTHRU_DETAILS_GET", 8),
+})
+WITH_TEXTS.update({
+    57: ("EPDC_REGISTERS_SETVALUE", 24, [20], 24, False),
+    18: ("EPDC_STORAGE_OPEN2", 60, [36], 60, False),
+    21: ("EPDC_STORAGE_SETRANGE", 54, [30], 54, False),
+    22: ("EPDC_STORAGE_SETSTYLE2", 30, [18], 30, False),
+    23: ("EPDC_STORAGE_UPDATE", 34, [10, 30], 34, False),
+    89: ("EPDC_STORAGE_REQUEST", 30, [10], 30, False),
+    90: ("EPDC_STORAGE_SETSTYLE", 36, [16], 36, False),
+    46: ("EPDC_PROCESS_ATTACH", 24, [12], 36, False),
+    49: ("EPDC_PROCESS_ATTACH2", 20, [12], 32, False),
+    44: ("EPDC_COMMAND_EXECUTE", 28, [24], 28, False),
+    64: ("EPDC_PASSTHRU_SENDCOMMAND", 12, [8], 12, False),
+    208: ("EPDC_COMMAND_LOG_SEARCH", 28, [12], 28, False),
+})
 
 def _u32(data, at):
     return struct.unpack_from(">I", data, at)[0]

@@ -412,4 +412,180 @@ uint16_t dbs_class_get_next_node(int16_t handle, const tk_tree_node *node, uint8
 uint16_t dbs_mon_get_rep_type_info(int16_t handle, uint16_t monitor, const tk_tree_node *node,
                                    const uint16_t **representations, uint16_t *count,
                                    const char **type_name, uint16_t *current);
+// Description records of the stack, register, process and pass-through details.
+struct tk_details_record {
+  uint32_t id;
+  char *title;
+  uint8_t byte1;
+  uint8_t byte2;
+};
+
+// Call stacks.
+uint16_t dba_stack_open(int16_t handle, uint16_t token, uint32_t thread);
+uint16_t dba_stack_close(int16_t handle, uint16_t token, uint32_t thread);
+uint16_t dba_stack_set_enablement(int16_t handle, uint16_t token, uint32_t thread, uint8_t flag);
+uint16_t dba_stack_build_view(int16_t handle, uint16_t token, uint32_t thread, uint32_t entry);
+uint16_t dba_stack_open_storage(int16_t handle, uint16_t token, uint32_t thread, uint32_t entry);
+uint16_t dba_stack_set_breakpoint(int16_t handle, uint16_t token, uint32_t thread, uint32_t entry);
+uint16_t dbd_stack_details_get(int16_t handle, uint16_t token);
+uint16_t dbs_stack_entry_change(int16_t handle, uint32_t *thread, uint32_t *entry_count,
+                                uint32_t *first_changed, uint32_t *flags);
+// TEXTS gets texts 1 to 10; a text 2 longer than 250 characters comes as a
+// 253-character copy ending in "..." that the caller frees.
+uint16_t dbs_stack_entry_get(int16_t handle, uint32_t thread, uint32_t entry, uint32_t *entry_id,
+                             uint8_t *kind, char **texts, uint32_t *location_count,
+                             tk_location **locations);
+uint16_t dbs_stack_details_sync(int16_t handle, uint32_t *count, tk_details_record ***records,
+                                uint32_t *word_count, uint32_t **words);
+uint16_t dbs_stack_details_intk(int16_t handle, uint32_t *held);
+uint16_t dbs_stack_query_view(int16_t handle, tk_location **location);
+
+// Registers.
+uint16_t dba_registers_open(int16_t handle, uint16_t token, uint32_t thread, uint8_t flag);
+uint16_t dba_registers_close(int16_t handle, uint16_t token, uint32_t thread);
+uint16_t dba_registers_open2(int16_t handle, uint16_t token, uint32_t thread, uint32_t group,
+                             uint8_t flag);
+uint16_t dba_registers_close2(int16_t handle, uint16_t token, uint32_t thread, uint32_t group);
+uint16_t dba_registers_set_enablement(int16_t handle, uint16_t token, uint32_t thread,
+                                      uint8_t flag);
+uint16_t dba_registers_set_value(int16_t handle, uint16_t token, uint32_t thread, uint32_t group,
+                                 uint32_t number, const char *value);
+uint16_t dbd_registers_details_get(int16_t handle, uint16_t token);
+uint16_t dbs_registers_get_next_changed(int16_t handle, uint32_t thread, uint32_t number,
+                                        uint32_t *next, uint32_t *group, uint32_t *flags);
+uint16_t dbs_registers_query_data(int16_t handle, uint32_t thread, uint32_t group, uint32_t number,
+                                  const char **text1, uint32_t *word, const char **text2);
+uint16_t dbs_registers_details_sync(int16_t handle, uint32_t *count, tk_details_record ***records,
+                                    uint32_t *word_count, uint32_t **words);
+uint16_t dbs_registers_details_intk(int16_t handle, uint32_t *held);
+
+// Storage monitors.
+struct tk_storage_range {
+  int32_t first;
+  int32_t last;
+};
+struct tk_storage_base {
+  char *text;
+  uint32_t word1;
+  uint32_t word2;
+  int32_t first_line;
+  int32_t last_line;
+  int32_t first_changed;
+  int32_t last_changed;
+};
+
+uint16_t dba_storage_open2(int16_t handle, uint16_t token, tk_storage_range range, uint8_t unit,
+                           uint8_t style, uint32_t units_per_line, uint8_t enable1, uint8_t enable2,
+                           const char *expression, tk_location location, uint32_t fourth,
+                           uint32_t word3, uint32_t word4);
+uint16_t dba_storage_set_enablement(int16_t handle, uint16_t token, uint16_t id, uint8_t enable1,
+                                    uint8_t enable2);
+uint16_t dba_storage_close(int16_t handle, uint16_t token, uint16_t id);
+uint16_t dba_storage_set_range(int16_t handle, uint16_t token, uint16_t id, uint32_t word1,
+                               uint32_t word2, uint8_t enable1, uint8_t enable2,
+                               const char *expression, tk_location location, uint32_t fourth,
+                               uint32_t word3, uint32_t word4);
+// TEXT is not copied: the caller keeps it until the completion.
+uint16_t dba_storage_set_style2(int16_t handle, uint16_t token, uint16_t id, uint8_t style1,
+                                uint8_t style2, uint32_t style_word, const char *text,
+                                uint32_t word2, uint32_t word3);
+uint16_t dba_storage_update(int16_t handle, uint16_t token, uint16_t id, const char *text_b,
+                            uint32_t word1, uint32_t word2, const char *text_a, uint32_t word3,
+                            uint32_t word4);
+uint16_t dbd_storage_set_usage_check(int16_t handle, uint16_t token, uint8_t flag);
+uint16_t dba_storage_open(int16_t handle, uint16_t token, tk_storage_range range, uint8_t byte_a,
+                          uint32_t word, uint8_t byte_b, uint8_t flag);
+uint16_t dba_storage_set_address_style(int16_t handle, uint16_t token, uint16_t id, uint8_t style);
+uint16_t dba_storage_set_enable(int16_t handle, uint16_t token, uint16_t id, uint8_t flag);
+uint16_t dba_storage_request(int16_t handle, uint16_t token, uint16_t id, const char *text,
+                             uint32_t word1, uint32_t word2, uint32_t word3, uint32_t word4);
+uint16_t dba_storage_set_style(int16_t handle, uint16_t token, uint16_t id, uint8_t style,
+                               uint32_t word1, const char *text, uint32_t word2, uint32_t word3,
+                               uint32_t word4, uint32_t word5);
+uint16_t dbs_storage_query_usage_check(int16_t handle, uint8_t *flag);
+uint16_t dbs_storage_query_style(int16_t handle, uint16_t id, uint8_t *style, uint8_t *unit,
+                                 uint32_t *units_per_line);
+uint16_t dbs_storage_query_range(int16_t handle, uint16_t id, int32_t *range);
+uint16_t dbs_storage_query_changed(int16_t handle, uint16_t id, int32_t *range);
+uint16_t dbs_storage_query_expression(int16_t handle, uint16_t id, const char **expression);
+uint16_t dbs_storage_query_enablement(int16_t handle, uint16_t id, uint8_t *enable1,
+                                      uint8_t *enable2);
+uint16_t dbs_storage_query_enable(int16_t handle, uint16_t id, uint8_t *enable);
+uint16_t dbs_storage_query_context(int16_t handle, uint16_t id, tk_location **location,
+                                   uint32_t *word3, uint32_t *word4);
+uint16_t dbs_storage_query_base(int16_t handle, uint16_t id, tk_storage_base **base);
+uint16_t dbs_storage_get_line_address(int16_t handle, uint16_t id, uint32_t column, int32_t line,
+                                      uint32_t unused1, uint32_t unused2, const char **text);
+uint16_t dbs_storage_get_line_contents(int16_t handle, uint16_t id, uint32_t column, int32_t line,
+                                       uint32_t unused1, uint32_t unused2, const char **text);
+uint16_t dbs_storage_get_next_changed(int16_t handle, uint16_t id, uint16_t *next, uint16_t *flags);
+
+// Processes, threads and status.
+uint16_t dbd_process_list_get(int16_t handle, uint16_t token);
+uint16_t dbd_process_details_get(int16_t handle, uint16_t token);
+uint16_t dbd_process_activelist_get(int16_t handle, uint16_t token);
+uint16_t dba_process_attach(int16_t handle, uint16_t token, uint32_t process, uint32_t key,
+                            const char *name);
+uint16_t dba_process_attach2(int16_t handle, uint16_t token, uint32_t process, const char *name);
+uint16_t dba_process_detach(int16_t handle, uint16_t token, uint32_t process, uint8_t action);
+uint16_t dba_thrd_set_enablement(int16_t handle, uint16_t token, uint32_t thread, uint8_t flag);
+uint16_t dba_thrd_where_part(int16_t handle, uint16_t token, uint32_t thread);
+uint16_t dba_status_info(int16_t handle, uint16_t token, uint16_t kind);
+// TABLE holds ROWS rows of 10 text slots, the first COLUMNS of each filled.
+uint16_t dbs_process_list_sync(int16_t handle, uint32_t *rows, uint32_t *columns, char ***table);
+uint16_t dbs_process_details_sync(int16_t handle, uint32_t *count, tk_details_record ***records);
+uint16_t dbs_process_activelist_sync(int16_t handle, uint32_t *count, uint32_t **ids);
+uint16_t dbs_process_activelist_info(int16_t handle, uint32_t process, uint32_t *word,
+                                     const char **text, uint8_t *state);
+uint16_t dbs_process_get_next_changed(int16_t handle, uint32_t process, uint32_t *next,
+                                      uint8_t *change);
+uint16_t dbs_process_get_info(int16_t handle, uint32_t process, const char **name, uint8_t *state,
+                              uint32_t *word);
+uint16_t dbs_process_detach_defaults(int16_t handle, uint8_t *action);
+uint16_t dbs_thrd_get_next_changed(int16_t handle, uint32_t thread, uint32_t *next,
+                                   uint8_t *change);
+uint16_t dbs_thrd_get_next_thread(int16_t handle, uint32_t thread, uint32_t *next);
+uint16_t dbs_thrd_get_info(int16_t handle, uint32_t thread, uint8_t *state, uint8_t *second_state,
+                           uint32_t *word, uint32_t *word2);
+uint16_t dbs_thrd_where_part(int16_t handle, uint32_t thread, uint16_t *part);
+uint16_t dbs_thrd_where_line(int16_t handle, uint32_t thread, uint16_t view, uint32_t *line,
+                             uint32_t *file);
+uint16_t dbs_status_info(int16_t handle, uint32_t *word, const char **text);
+
+// Command log and pass-through.
+struct tk_passthru_line {
+  uint32_t id;
+  char *text;
+};
+
+uint16_t dbd_command_log_open(int16_t handle, uint16_t token);
+uint16_t dbd_command_log_get_text(int16_t handle, uint16_t token, uint32_t word1, uint32_t word2);
+uint16_t dbd_command_log_search(int16_t handle, uint16_t token, const char *text, uint32_t word1,
+                                uint32_t word2, uint32_t word3, uint32_t word4);
+uint16_t dbd_command_log_close(int16_t handle, uint16_t token);
+uint16_t dba_command_execute(int16_t handle, uint16_t token, uint32_t word1, tk_location location,
+                             uint32_t word2, const char *command);
+uint16_t dbs_command_log_open_info(int16_t handle, uint32_t unused, uint32_t *size, uint32_t *word2,
+                                   uint32_t *word3);
+uint16_t dbs_command_log_get_text_info(int16_t handle, uint32_t unused1, uint32_t unused2,
+                                       uint32_t unused3);
+uint16_t dbs_command_log_search_info(int16_t handle, uint32_t unused1, uint32_t unused2,
+                                     uint32_t unused3, uint32_t unused4, uint32_t unused5,
+                                     uint32_t unused6, uint32_t *word1, uint32_t *word2);
+uint16_t dbs_command_log_update(int16_t handle);
+uint16_t dbs_command_log_get_size(int16_t handle, uint32_t *size);
+uint16_t dbs_command_log_get_range(int16_t handle, uint32_t *first, uint32_t *last);
+uint16_t dbs_command_log_get_line(int16_t handle, uint32_t line, uint8_t *kind, const char **text);
+uint16_t dbs_command_log_trim(int16_t handle, uint32_t first, uint32_t last);
+uint16_t dba_passthru_open(int16_t handle, uint16_t token, uint8_t flag);
+uint16_t dba_passthru_close(int16_t handle, uint16_t token);
+uint16_t dba_passthru_set_enablement(int16_t handle, uint16_t token, uint32_t id, uint8_t flag);
+uint16_t dba_passthru_send_command(int16_t handle, uint16_t token, const char *command);
+uint16_t dbd_passthru_details_get(int16_t handle, uint16_t token);
+uint16_t dbs_passthru_get_changed(int16_t handle, uint32_t *state, uint32_t *count,
+                                  tk_passthru_line ***lines);
+uint16_t dbs_passthru_details_sync(int16_t handle, uint32_t *first_word, uint32_t *count,
+                                   tk_details_record ***records, uint32_t *word_count,
+                                   uint32_t **words);
+uint16_t dbs_passthru_details_intk(int16_t handle, uint32_t *held);
 }

@@ -209,15 +209,11 @@ uint16_t take_item(tk_connection *context, dbp *data, uint32_t &used, Wire_Reade
   return stop_taking_in;
 }
 
-uint16_t with_dbp(int16_t handle, dbp *&data, tk_connection *&context) {
-  return dbpcheck(handle, &context, &data);
-}
-
 uint16_t queue_set(int16_t handle, uint16_t token, uint32_t id, uint32_t thread,
                    tk_location location, const bkpt_attributes &attributes, const char *step) {
   tk_connection *context;
   dbp *data;
-  if (const uint16_t rc = with_dbp(handle, data, context))
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
     return rc;
   const bkpt_attributes &a = attributes;
   const char *const *sources[] = {&a.text2, &a.text3, &a.text5,      &a.text7,
@@ -492,7 +488,7 @@ uint16_t dba_bkpt_clear(int16_t handle, uint16_t token, uint32_t count, const ui
 uint16_t dba_bkpt_clear_all(int16_t handle, uint16_t token) {
   tk_connection *context;
   dbp *data;
-  if (const uint16_t rc = with_dbp(handle, data, context))
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
     return rc;
   if (const uint16_t rc =
           SendCommand(tk_debug_msgnum(), TKC_BKPT_CLEAR_ALL, token, context, nullptr))
@@ -523,7 +519,7 @@ uint16_t dbd_bkpt_set_autoset_entry(int16_t handle, uint16_t token, uint8_t valu
 uint16_t dbs_bkpt_get_changed(int16_t handle) {
   tk_connection *context;
   dbp *data;
-  if (const uint16_t rc = with_dbp(handle, data, context))
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
     return rc;
   return remote_bkpt_update(context, data);
 }
@@ -531,7 +527,7 @@ uint16_t dbs_bkpt_get_changed(int16_t handle) {
 uint16_t dbs_bkpt_get_next_changed(int16_t handle, uint32_t id, uint32_t *next, uint16_t *state) {
   tk_connection *context;
   dbp *data;
-  if (const uint16_t rc = with_dbp(handle, data, context))
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
     return rc;
   *next = 0;
   *state = 0;
@@ -554,7 +550,7 @@ uint16_t dbs_bkpt_get_next_changed(int16_t handle, uint32_t id, uint32_t *next, 
 uint16_t dbs_bkpt_set_list_attributes(int16_t handle, bkpt_filter filter) {
   tk_connection *context;
   dbp *data;
-  if (const uint16_t rc = with_dbp(handle, data, context))
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
     return rc;
   data->bkpt_list_filter = filter;
   data->bkpt_cursor = data->bkpt_head;
@@ -566,7 +562,7 @@ uint16_t dbs_bkpt_get_next(int16_t handle, uint32_t ignored, uint32_t *id, uint3
   (void)ignored;
   tk_connection *context;
   dbp *data;
-  if (const uint16_t rc = with_dbp(handle, data, context))
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
     return rc;
   bkpt_entry *entry = data->bkpt_cursor;
   while (entry != nullptr && !filter_match(data->bkpt_list_filter, entry))
@@ -590,7 +586,7 @@ uint16_t dbs_bkpt_query_params(int16_t handle, uint32_t id, uint32_t *thread, ui
                                tk_location **expression_location) {
   tk_connection *context;
   dbp *data;
-  if (const uint16_t rc = with_dbp(handle, data, context))
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
     return rc;
   bkpt_entry *entry = find(data, id);
   if (entry == nullptr)
@@ -608,7 +604,7 @@ uint16_t dbs_bkpt_verify(int16_t handle, uint32_t *id, uint32_t thread, tk_locat
                          bkpt_attributes **attributes) {
   tk_connection *context;
   dbp *data;
-  if (const uint16_t rc = with_dbp(handle, data, context))
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
     return rc;
   *id = 0;
   *attributes = nullptr;
@@ -625,7 +621,7 @@ uint16_t dbs_bkpt_query_location(int16_t handle, int *found, uint32_t thread,
                                  tk_location location) {
   tk_connection *context;
   dbp *data;
-  if (const uint16_t rc = with_dbp(handle, data, context))
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
     return rc;
   *found = 0;
   for (bkpt_entry *entry = data->bkpt_head; entry != nullptr && *found == 0; entry = entry->next)
@@ -637,7 +633,7 @@ uint16_t dbs_bkpt_query_location2(int16_t handle, uint32_t thread, tk_location l
                                   uint32_t id, uint32_t *next) {
   tk_connection *context;
   dbp *data;
-  if (const uint16_t rc = with_dbp(handle, data, context))
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
     return rc;
   *next = 0;
   bkpt_entry *entry = data->bkpt_head;
@@ -658,7 +654,7 @@ uint16_t dbs_bkpt_query_location2(int16_t handle, uint32_t thread, tk_location l
 uint16_t dbs_bkpt_get_dup_id(int16_t handle, uint32_t *id) {
   tk_connection *context;
   dbp *data;
-  if (const uint16_t rc = with_dbp(handle, data, context))
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
     return rc;
   *id = data->bkpt_dup_id;
   data->bkpt_dup_id = 0;
@@ -668,7 +664,7 @@ uint16_t dbs_bkpt_get_dup_id(int16_t handle, uint32_t *id) {
 uint16_t dbs_bkpt_get_stopped_bpids(int16_t handle, uint32_t *count, uint32_t **ids) {
   tk_connection *context;
   dbp *data;
-  if (const uint16_t rc = with_dbp(handle, data, context))
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
     return rc;
   *count = data->stopped_count;
   *ids = data->stopped_count != 0 ? data->stopped_ids : nullptr;

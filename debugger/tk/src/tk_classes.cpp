@@ -51,12 +51,6 @@ uint16_t class_row_update(tk_connection *context, dbp *data, tk_class *record) {
   return 0;
 }
 
-void drop_held(dbp *data) {
-  std::free(data->held_reply);
-  data->held_reply = nullptr;
-  data->held_length = 0;
-}
-
 uint32_t *read_ids(Wire_Reader &reply, uint32_t at, uint32_t count, bool &failed) {
   failed = false;
   if (count == 0)
@@ -137,7 +131,7 @@ uint16_t remote_getclasses_info(tk_connection *context, dbp *data, tk_part *part
     part->base_class_count = count;
   }
   part->classes_fetched = 1;
-  drop_held(data);
+  drop_held_reply(data);
   return 0;
 }
 
@@ -169,7 +163,7 @@ uint16_t remote_getclass_details_info(tk_connection *context, dbp *data, uint32_
   if (created != nullptr)
     if (const uint16_t r = class_row_update(context, data, created); r != 0 && rc == 0)
       rc = r;
-  drop_held(data);
+  drop_held_reply(data);
   return rc != 0 ? tk_trace(context, rc, "remote_getclass_details_info 5") : 0;
 }
 
@@ -181,7 +175,7 @@ uint16_t class_exchange(tk_connection *context, uint32_t code, uint32_t length, 
   else
     request.put_u32(8, value);
   if (hold)
-    return exchange_and_hold(context, request, step);
+    return remote_details_get(context, request, step);
   dbp *data;
   if (const uint16_t rc = exchange(context, request, step, data))
     return rc;

@@ -123,12 +123,6 @@ bool take_held(dbp *data, uint32_t request, Wire_Reader &reply) {
   return reply.u32(0) == request && reply.ok();
 }
 
-void drop_held(dbp *data) {
-  std::free(data->held_reply);
-  data->held_reply = nullptr;
-  data->held_length = 0;
-}
-
 void free_entry_record(void *record, void *) { entry_record_free(static_cast<tk_entry *>(record)); }
 
 } // namespace
@@ -305,13 +299,13 @@ uint16_t remote_getline_no(tk_connection *context, const uint32_t *entry_id) {
 uint16_t remote_get_cntxt_from_addr(tk_connection *context, const tk_entry_block *block) {
   Wire_Writer request(EPDC_GET_CNTXT_FROM_ADDR, 12);
   request.put_u32(8, block->words[0]);
-  return exchange_and_hold(context, request, "remote_get_cntxt_from_addr 1");
+  return remote_details_get(context, request, "remote_get_cntxt_from_addr 1");
 }
 
 uint16_t remote_cxtentrys(tk_connection *context, const tk_entry_block *block) {
   Wire_Writer request(EPDC_CXTENTRYS, 20);
   put_location(request, 8, block->location);
-  return exchange_and_hold(context, request, "remote_cxtentrys 1");
+  return remote_details_get(context, request, "remote_cxtentrys 1");
 }
 
 uint16_t remote_context_convert(tk_connection *context, const tk_entry_block *block) {
@@ -609,7 +603,7 @@ uint16_t dbs_entry_get_context_from_addr_info(int16_t handle, uint32_t, uint32_t
     else
       *where = tk_location_from_wire(data->held_reply + location_at);
   }
-  drop_held(data);
+  drop_held_reply(data);
   if (rc != 0) {
     std::free(copy);
     std::free(where);
@@ -646,7 +640,7 @@ uint16_t dbs_context_ambiguous_info(int16_t handle, uint32_t, uint16_t, uint32_t
       for (uint32_t i = 0; i < k; ++i)
         ids[i] = reply.u32(at + 4 * i);
   }
-  drop_held(data);
+  drop_held_reply(data);
   if (rc != 0)
     return rc;
   *count = k;

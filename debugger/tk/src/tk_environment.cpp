@@ -152,7 +152,7 @@ uint16_t remote_filepath_set(tk_connection *context, const tk_text_list_block *b
 
 uint16_t remote_environment_details_get(tk_connection *context) {
   Wire_Writer request(EPDC_ENVIRONMENT_DETAILS_GET, 8);
-  return exchange_and_hold(context, request, "remote_environment_details_get 1");
+  return remote_details_get(context, request, "remote_environment_details_get 1");
 }
 
 void environment_current_free(dbp *data) {

@@ -17,13 +17,14 @@ namespace {
 constexpr uint32_t notification_message = 1297;
 constexpr uint32_t stop_reason_new_program = 16;
 
-template <typename F> uint16_t with_dbp(int16_t handle, F body) {
-  tk_connection *context;
-  dbp *data;
-  if (const uint16_t rc = dbpcheck(handle, &context, &data))
-    return rc;
-  return body(data);
+uint16_t read_modes(const uint8_t (&modes)[3], uint8_t *mode1, uint8_t *mode2, uint8_t *mode3) {
+  *mode1 = modes[0];
+  *mode2 = modes[1];
+  *mode3 = modes[2];
+  return 0;
 }
+
+} // namespace
 
 void read_time_stamp(Wire_Reader &reply, uint32_t (&words)[3]) {
   uint16_t halves[6];
@@ -33,20 +34,12 @@ void read_time_stamp(Wire_Reader &reply, uint32_t (&words)[3]) {
     words[w] = uint32_t(halves[4 - 2 * w]) << 16 | halves[5 - 2 * w];
 }
 
-// Replaces *TEXT by a copy of the counted text at OFFSET (none for 0).
 uint16_t replace_text(Wire_Reader &reply, uint32_t offset, char *&text) {
   char *copy = nullptr;
   if (!get_counted_text(reply, offset, &copy))
     return reply.ok() ? 1 : 21;
   std::free(text);
   text = copy;
-  return 0;
-}
-
-uint16_t read_modes(const uint8_t (&modes)[3], uint8_t *mode1, uint8_t *mode2, uint8_t *mode3) {
-  *mode1 = modes[0];
-  *mode2 = modes[1];
-  *mode3 = modes[2];
   return 0;
 }
 
@@ -57,7 +50,16 @@ uint16_t fetch_changes(tk_connection *context, dbp *data, const char *step) {
   return 0;
 }
 
-} // namespace
+void fill_notification(const tk_connection *context, uint32_t (&notify)[3]) {
+  notify[0] = notification_message;
+  if (context->notification_mode == 1) {
+    notify[1] = uint32_t(reinterpret_cast<uintptr_t>(context->notification_window));
+    notify[2] = 1;
+  } else {
+    notify[1] = uint32_t(reinterpret_cast<uintptr_t>(context->caller_value));
+    notify[2] = 2;
+  }
+}
 
 uint16_t do_prepare_pgm(tk_connection *context, const tk_prepare_block *block) {
   dbp *data = lookup_dbp(context);
@@ -315,14 +317,7 @@ uint16_t dba_prepare_program(int16_t handle, uint16_t token, const char *text1, 
   auto *block = static_cast<tk_prepare_block *>(std::malloc(sizeof(tk_prepare_block) + size));
   if (block == nullptr)
     return tk_trace(context, 1, "dba_prepare_program 1");
-  block->notify[0] = notification_message;
-  if (context->notification_mode == 1) {
-    block->notify[1] = uint32_t(reinterpret_cast<uintptr_t>(context->notification_window));
-    block->notify[2] = 1;
-  } else {
-    block->notify[1] = uint32_t(reinterpret_cast<uintptr_t>(context->caller_value));
-    block->notify[2] = 2;
-  }
+  fill_notification(context, block->notify);
   block->words[0] = word1;
   block->words[1] = word2;
   char *at = block->texts;
@@ -409,7 +404,7 @@ uint16_t dbx_interrupt_pgm(int16_t handle, uint32_t value) {
 }
 
 uint16_t dbs_why(int16_t handle, uint32_t *why_value, uint8_t *why_reason) {
-  return with_dbp(handle, [&](dbp *data) -> uint16_t {
+  return with_dbp(handle, [&](tk_connection *, dbp *data) -> uint16_t {
     *why_value = data->why_value;
     *why_reason = data->why_reason;
     return 0;
@@ -436,7 +431,7 @@ uint16_t dbs_get_process_id(int16_t handle, uint32_t *process_id) {
 }
 
 uint16_t dbs_get_program_timestamp(int16_t handle, uint32_t *words) {
-  return with_dbp(handle, [&](dbp *data) -> uint16_t {
+  return with_dbp(handle, [&](tk_connection *, dbp *data) -> uint16_t {
     std::memcpy(words, data->program_time, sizeof data->program_time);
     return 0;
   });
@@ -453,13 +448,15 @@ uint16_t dbs_vjdebugging_query_status(int16_t handle, uint8_t *status) {
 
 uint16_t dbs_vjdebugging_query_mode(int16_t handle, uint8_t *mode1, uint8_t *mode2,
                                     uint8_t *mode3) {
-  return with_dbp(handle,
-                  [&](dbp *data) { return read_modes(data->mode_current, mode1, mode2, mode3); });
+  return with_dbp(handle, [&](tk_connection *, dbp *data) {
+    return read_modes(data->mode_current, mode1, mode2, mode3);
+  });
 }
 
 uint16_t dbs_vjdebugging_query_defaults(int16_t handle, uint8_t *mode1, uint8_t *mode2,
                                         uint8_t *mode3) {
-  return with_dbp(handle,
-                  [&](dbp *data) { return read_modes(data->mode_default, mode1, mode2, mode3); });
+  return with_dbp(handle, [&](tk_connection *, dbp *data) {
+    return read_modes(data->mode_default, mode1, mode2, mode3);
+  });
 }
 }

@@ -102,14 +102,6 @@ template <typename F> uint16_t with_module(int16_t handle, uint32_t id, uint16_t
   return body(*module);
 }
 
-template <typename F> uint16_t with_dbp(int16_t handle, F body) {
-  tk_connection *context;
-  dbp *data;
-  if (const uint16_t rc = dbpcheck(handle, &context, &data))
-    return rc;
-  return body(context, data);
-}
-
 uint16_t queue_text_block(int16_t handle, uint16_t token, uint32_t command, uint32_t word,
                           uint8_t byte, const char *name, const char *step) {
   tk_connection *context;

@@ -76,6 +76,67 @@ enum : uint32_t {
   TKC_CONNECT = 241,
 };
 
+// Toolkit command numbers of the stack and register caches.
+enum : uint32_t {
+  TKC_REGISTERS_SETENABLEMENT = 64,
+  TKC_REGISTERS_CLOSE = 59,
+  TKC_REGISTERS_CLOSE2 = 61,
+  TKC_REGISTERS_DETAILS_GET = 62,
+  TKC_REGISTERS_OPEN2 = 63,
+  TKC_REGISTERS_OPEN = 60,
+  TKC_REGISTERS_SETVALUE = 65,
+  TKC_STACK_BUILDVIEW = 70,
+  TKC_STACK_CLOSE = 71,
+  TKC_STACK_DETAILS_GET = 72,
+  TKC_STACK_OPEN = 73,
+  TKC_STACK_OPENSTORAGE = 74,
+  TKC_STACK_SETBREAKPOINT = 75,
+  TKC_STACK_SETENABLEMENT = 76,
+};
+
+// Toolkit command numbers of the storage monitors.
+enum : uint32_t {
+  TKC_STORAGE_CLOSE = 80,
+  TKC_STORAGE_ADDRSTYLE = 79,
+  TKC_STORAGE_ENABLE = 81,
+  TKC_STORAGE_OPEN = 82,
+  TKC_STORAGE_REQUEST = 83,
+  TKC_STORAGE_OPEN2 = 85,
+  TKC_STORAGE_SETENABLEMENT = 86,
+  TKC_STORAGE_SETRANGE = 87,
+  TKC_STORAGE_SETSTYLE2 = 88,
+  TKC_STORAGE_UPDATE = 89,
+  TKC_STORAGE_SETSTYLE = 84,
+  TKC_STORAGE_USAGE_CHECK = 90,
+};
+
+// Toolkit command numbers of the processes, threads and status.
+enum : uint32_t {
+  TKC_FREEZE_THAW = 25,
+  TKC_GET_STATUS_INFO = 31,
+  TKC_PROCESS_ACTIVELIST_GET = 52,
+  TKC_PROCESS_ATTACH = 53,
+  TKC_PROCESS_ATTACH2 = 54,
+  TKC_PROCESS_DETACH = 55,
+  TKC_PROCESS_DETAILS_GET = 56,
+  TKC_PROCESS_LIST_GET = 57,
+  TKC_THREAD_INFO_GET = 92,
+};
+
+// Toolkit command numbers of the command log and pass-through.
+enum : uint32_t {
+  TKC_COMMAND_EXECUTE = 10,
+  TKC_COMMAND_LOG_CLOSE = 11,
+  TKC_COMMAND_LOG_GETTEXT = 12,
+  TKC_COMMAND_LOG_OPEN = 13,
+  TKC_COMMAND_LOG_SEARCH = 14,
+  TKC_PASSTHRU_CLOSE = 44,
+  TKC_PASSTHRU_DETAILS_GET = 45,
+  TKC_PASSTHRU_OPEN = 46,
+  TKC_PASSTHRU_SENDCOMMAND = 47,
+  TKC_PASSTHRU_SETENABLEMENT = 48,
+};
+
 struct tk_change_node {
   tk_change_node *next;
   uint8_t *packet;
@@ -354,6 +415,111 @@ struct bkpt_change {
   uint16_t state;
 };
 
+// Description records of a held details reply, decoded once.
+struct tk_details {
+  uint32_t held; // 1 once decoded
+  uint32_t count;
+  tk_details_record **records;
+  uint32_t word_count;
+  uint32_t *words;
+};
+
+struct tk_stack_entry {
+  tk_stack_entry *next;
+  uint32_t id;
+  uint8_t kind; // always 2
+  char *texts[10];
+  uint32_t location_count;
+  tk_location *locations; // one per view
+};
+
+struct tk_stack {
+  uint32_t thread;
+  uint32_t entry_count;
+  uint32_t first_changed; // from 1; 0 when none was replaced
+  uint32_t flags;         // bit 0: the stack is gone; 0 once reported
+  tk_stack_entry *entries;
+  tk_stack *next;
+  tk_stack_entry *old_entries; // cut off by the last packet, kept until the next decode
+};
+
+struct tk_register {
+  uint32_t group;
+  uint32_t number;
+  char *text1;
+  char *text2;
+  uint32_t flags; // bit 31: the register is gone; 0 once reported
+  uint32_t word;
+  tk_register *next;
+  tk_register *previous;
+};
+
+struct tk_register_set {
+  uint32_t thread;
+  tk_register *registers;
+  tk_register_set *next;
+};
+
+struct tk_storage {
+  uint16_t id;
+  tk_storage *next;
+  tk_storage_base base;
+  uint16_t flags;
+  uint8_t enabled;  // 0 when flag 0x2000 was set
+  uint8_t enabled2; // 0 when flag 0x40 was set
+  char *expression;
+  tk_location location;
+  uint32_t word3;
+  uint32_t word4;
+  uint8_t unit;
+  uint32_t units_per_line;
+  uint8_t style;
+  uint32_t columns[5]; // address 1, address 2, contents 1, contents 2, a fifth
+  uint32_t line_count;
+  char **lines; // null until a line's text arrives
+};
+
+struct tk_process_item {
+  uint32_t id;
+  uint32_t word;
+  char *name;
+  uint8_t state;
+  uint8_t change; // 0 unchanged, 1 gone, 2 new, 4 changed
+  tk_process_item *next;
+};
+
+struct tk_view_location {
+  uint32_t file;
+  uint32_t line; // counted from 0
+};
+
+struct tk_thread_item {
+  uint32_t id;
+  uint32_t word;
+  uint16_t part; // 0 when unknown
+  uint16_t view_slots;
+  tk_view_location *views; // one per view of the dbp
+  uint8_t state;
+  uint8_t second_state;
+  uint8_t change; // 0 unchanged, 1 gone, 2 new, 4 changed
+  uint8_t reserved;
+  uint32_t word2;
+  tk_thread_item *next;
+};
+
+struct tk_active_process {
+  uint32_t id;
+  uint32_t word;
+  char *text;
+  uint8_t state;
+};
+
+struct tk_log_line {
+  uint32_t line;
+  uint8_t kind;
+  char *text;
+};
+
 // The debug toolkit's data block; allocated zeroed by tk_start.
 struct dbp {
   char *machine_name;
@@ -454,6 +620,45 @@ struct dbp {
   // Classes (the table is class_table).
   uint16_t class_count;
   uint32_t class_highest;
+  // Call stacks.
+  tk_stack *stack_head;
+  tk_details stack_details;
+  tk_location stack_view;
+  // Registers.
+  tk_register_set *register_head;
+  tk_details register_details;
+  // Storage monitors, in ascending id order.
+  tk_storage *storage_head;
+  tk_storage *storage_cursor; // returned last by dbs_storage_get_next_changed
+  // Processes and threads being debugged.
+  tk_process_item *plist_head;
+  tk_process_item *plist_tail;
+  tk_thread_item *tlist_head;
+  tk_thread_item *tlist_tail;
+  // Attachable processes, their details and the active processes (held replies).
+  uint32_t process_rows;
+  uint32_t process_columns;
+  char **process_table; // rows of 10 slots
+  tk_details process_details;
+  uint32_t active_count;
+  uint32_t *active_ids;
+  tk_active_process *active_records;
+  // Status line.
+  uint32_t status_word;
+  char *status_text;
+  // Command log: lines keyed by line number.
+  tk_trie *log_table;
+  uint32_t log_count;
+  uint32_t log_highest;
+  uint32_t log_size;
+  uint32_t log_words[2]; // words 2 and 3 of the open reply
+  uint32_t search_words[2];
+  // Pass-through lines and details.
+  uint32_t passthru_state;
+  uint32_t passthru_count;
+  tk_passthru_line **passthru_lines;
+  uint32_t passthru_first_word;
+  tk_details passthru_details;
 };
 
 // Command blocks.
@@ -548,6 +753,8 @@ void clear_changed_info(tk_connection *context, int last_kind);
 
 // Trace, codes and packet dump (tk_trace.cpp, tkutil1.cpp).
 uint16_t tk_trace(tk_connection *context, uint16_t code, const char *text);
+// Forgets the recorded code, 277 as well (a test that feeds random codes).
+void tk_trace_reset();
 uint16_t trans_execrc(int32_t engine_code);
 void tk_dump_packet(uint32_t kind, const void *bytes, uint32_t length);
 
@@ -760,6 +967,112 @@ uint16_t queue_copy(int16_t handle, uint16_t token, uint32_t command, const T &v
   std::memcpy(block, &value, sizeof(T));
   const uint16_t rc = SendCommand(tk_debug_msgnum(), command, token, context, block);
   return answer_send && rc != 0 ? tk_trace(context, rc, step) : 0;
+}
+
+// Command block of the stack and register requests.
+struct tk_thread_block {
+  uint32_t thread;
+  uint32_t word; // stack entry or register group
+  uint8_t flag;
+};
+struct tk_register_value_block {
+  uint32_t thread;
+  uint32_t group;
+  uint32_t number;
+  char text[1];
+};
+
+// Command block of the storage requests: words, bytes and a location by
+// request, the copied texts after the block.
+struct tk_storage_block {
+  uint16_t id;
+  uint32_t words[6];
+  uint8_t bytes[4];
+  tk_location location;
+  const char *text_a;
+  const char *text_b;
+  char texts[2];
+};
+
+// Command blocks of the process requests.
+struct tk_attach_block {
+  uint32_t process;
+  uint32_t key;
+  uint32_t notify[3];
+  char name[1];
+};
+
+// Processes, threads and status (tk_processes.cpp).
+uint16_t remote_process_request(tk_connection *context, uint32_t command, const void *block);
+void plist_free(dbp *data);
+void tlist_free(dbp *data);
+void prcslist_free(dbp *data);
+void prcsdetails_free(dbp *data);
+void prcsactivelist_free(dbp *data);
+
+// Command block of the command-log and pass-through requests.
+struct tk_log_block {
+  uint32_t words[4];
+  tk_location location;
+  uint8_t flag;
+  char text[1];
+};
+
+// Command log and pass-through (tk_command_log.cpp).
+uint16_t remote_command_log_request(tk_connection *context, uint32_t command,
+                                    const tk_log_block *block);
+void cmdlog_free(dbp *data);
+void passthru_free(dbp *data);
+void ptdetails_free(dbp *data);
+
+// Storage monitors (tk_storage.cpp).
+uint16_t remote_storage_request(tk_connection *context, uint32_t command,
+                                const tk_storage_block *block);
+uint16_t remote_getstorage(tk_connection *context, dbp *data);
+void storage_free(dbp *data);
+
+// Held details replies (tk_details.cpp): the request that keeps a copy of the
+// reply (also of a failing one unless KEEP_FAILED is false), and the one
+// decoder of every kind (records of RECORD_SIZE bytes).
+uint16_t remote_details_get(tk_connection *context, uint32_t code, const char *step,
+                            bool keep_failed = true);
+// The held reply when it answers CODE; null (99 traced) when it is another's.
+// FOUND is false when none is held.
+uint8_t *held_reply_of(tk_connection *context, dbp *data, uint32_t code, bool &found,
+                       const char *step);
+// The counts and offsets start at AT (24; the pass-through details have a word before them).
+uint16_t details_sync(tk_connection *context, dbp *data, tk_details &details, uint32_t code,
+                      uint32_t record_size, const char *step, uint32_t at = 24);
+void details_free(tk_details &details);
+void drop_held_reply(dbp *data);
+
+// Call stacks (tk_stack.cpp).
+// Queues COMMAND with a copied thread block; the entry check's code, 1, or 0.
+uint16_t queue_thread_block(int16_t handle, uint16_t token, uint32_t command,
+                            const tk_thread_block &value, const char *step);
+uint16_t remote_stack_request(tk_connection *context, uint32_t command,
+                              const tk_thread_block *block);
+uint16_t remote_stack_entry_change(tk_connection *context, dbp *data);
+void stack_item_free(dbp *data, uint32_t thread);
+void stack_free(dbp *data);
+void stkdetails_free(dbp *data);
+
+// Registers (tk_registers.cpp).
+uint16_t remote_registers_request(tk_connection *context, uint32_t command,
+                                  const tk_thread_block *block);
+uint16_t remote_registers_setvalue(tk_connection *context, const tk_register_value_block *block);
+uint16_t remote_getregisters(tk_connection *context, dbp *data);
+void registers_item_free(dbp *data, uint32_t thread);
+void registers_free(dbp *data);
+void regdetails_free(dbp *data);
+
+// BODY(context, dbp) after the handle check.
+template <typename F> uint16_t with_dbp(int16_t handle, F body) {
+  tk_connection *context;
+  dbp *data;
+  if (const uint16_t rc = dbpcheck(handle, &context, &data))
+    return rc;
+  return body(context, data);
 }
 
 // Reads one field of the dbp into *OUT after the handle check.

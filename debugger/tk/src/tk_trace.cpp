@@ -46,6 +46,8 @@ uint16_t tk_trace(tk_connection *, uint16_t code, const char *text) {
   return recorded_code.load();
 }
 
+void tk_trace_reset() { recorded_code.store(0); }
+
 uint16_t trans_execrc(int32_t engine_code) {
   for (const Code_Map &row : code_map)
     if (row.engine == engine_code)

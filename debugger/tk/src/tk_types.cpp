@@ -126,7 +126,7 @@ void free_type_entries(tk_language_entry *language) {
 uint16_t remote_get_types(tk_connection *context, uint32_t language) {
   Wire_Writer request(EPDC_GET_TYPES, 12);
   request.put_u32(8, language);
-  return exchange_and_hold(context, request, "remote_get_types 1");
+  return remote_details_get(context, request, "remote_get_types 1");
 }
 
 uint16_t remote_set_types(tk_connection *context, const tk_set_types_block *block) {

@@ -124,9 +124,6 @@ Wire_Reader last_reply();
 // Sends REQUEST and receives its reply; the dbp, or the traced code.
 uint16_t exchange(tk_connection *&context, const Wire_Writer &request, const char *step,
                   dbp *&data);
-// Sends REQUEST, takes the reply's standard steps without the changed
-// information and holds the reply; the mapped code.
-uint16_t exchange_and_hold(tk_connection *context, const Wire_Writer &request, const char *step);
 // remote_send only: 20 when it fails.
 uint16_t send_no_reply(const void *request, uint32_t length, tk_connection *context);
 
@@ -138,3 +135,19 @@ using Change_Item_Fn = std::function<uint16_t(Wire_Reader &packet, uint32_t at)>
 // (KEEP_REST: the packets after the failing one stay queued).
 uint16_t take_change_items(tk_connection *context, uint32_t kind, const Change_Item_Fn &item,
                            const char *step, bool keep_rest = false);
+
+// Shared steps of the program replies (tk_execution.cpp).
+// The six 16-bit words from 24 as the program time stamp, least significant first.
+void read_time_stamp(Wire_Reader &reply, uint32_t (&words)[3]);
+// Replaces TEXT by a copy of the counted text at OFFSET (none for 0); 0, 1 or 21.
+uint16_t replace_text(Wire_Reader &reply, uint32_t offset, char *&text);
+// Fetches the change packets the dbp's changed information announces.
+uint16_t fetch_changes(tk_connection *context, dbp *data, const char *step);
+// Notification message, target and target kind of the prepare and attach requests.
+void fill_notification(const tk_connection *context, uint32_t (&notify)[3]);
+
+// Sends REQUEST, takes the reply's standard steps without the changed
+// information and keeps a copy of its reply as the held reply (also of a
+// failing one unless KEEP_FAILED is false); the mapped code (tk_details.cpp).
+uint16_t remote_details_get(tk_connection *context, const Wire_Writer &request, const char *step,
+                            bool keep_failed = true);

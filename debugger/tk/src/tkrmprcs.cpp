@@ -129,20 +129,6 @@ uint16_t exchange(tk_connection *&context, const Wire_Writer &request, const cha
   return 0;
 }
 
-uint16_t exchange_and_hold(tk_connection *context, const Wire_Writer &request, const char *step) {
-  dbp *data;
-  if (const uint16_t rc = exchange(context, request, step, data))
-    return rc;
-  Wire_Reader reply = last_reply();
-  uint16_t mapped = 0;
-  uint16_t rc = 0;
-  if (!standard_reply(context, data, reply, false, mapped, rc, step))
-    return rc;
-  if (hold_reply(context, data) != 0)
-    return tk_trace(context, 1, step);
-  return mapped;
-}
-
 uint16_t send_no_reply(const void *request, uint32_t length, tk_connection *context) {
   uint32_t scratch = 0;
   tk_dump_packet(EPDC_PACKET_REQUEST, request, length);
@@ -863,6 +849,63 @@ uint16_t run_builder(tk_connection *context, uint32_t command, void *block) {
     break;
   case TKC_BKPT_DATE:
     rc = remote_bkpt_date(context, static_cast<tk_bkpt_setting_block *>(block));
+    break;
+  case TKC_STACK_OPEN:
+  case TKC_STACK_CLOSE:
+  case TKC_STACK_SETENABLEMENT:
+  case TKC_STACK_BUILDVIEW:
+  case TKC_STACK_OPENSTORAGE:
+  case TKC_STACK_SETBREAKPOINT:
+  case TKC_STACK_DETAILS_GET:
+    rc = remote_stack_request(context, command, static_cast<tk_thread_block *>(block));
+    break;
+  case TKC_REGISTERS_OPEN:
+  case TKC_REGISTERS_CLOSE:
+  case TKC_REGISTERS_OPEN2:
+  case TKC_REGISTERS_CLOSE2:
+  case TKC_REGISTERS_SETENABLEMENT:
+  case TKC_REGISTERS_DETAILS_GET:
+    rc = remote_registers_request(context, command, static_cast<tk_thread_block *>(block));
+    break;
+  case TKC_REGISTERS_SETVALUE:
+    rc = remote_registers_setvalue(context, static_cast<tk_register_value_block *>(block));
+    break;
+  case TKC_STORAGE_CLOSE:
+  case TKC_STORAGE_ADDRSTYLE:
+  case TKC_STORAGE_ENABLE:
+  case TKC_STORAGE_OPEN:
+  case TKC_STORAGE_REQUEST:
+  case TKC_STORAGE_OPEN2:
+  case TKC_STORAGE_SETENABLEMENT:
+  case TKC_STORAGE_SETRANGE:
+  case TKC_STORAGE_SETSTYLE2:
+  case TKC_STORAGE_UPDATE:
+  case TKC_STORAGE_SETSTYLE:
+  case TKC_STORAGE_USAGE_CHECK:
+    rc = remote_storage_request(context, command, static_cast<tk_storage_block *>(block));
+    break;
+  case TKC_FREEZE_THAW:
+  case TKC_GET_STATUS_INFO:
+  case TKC_PROCESS_ACTIVELIST_GET:
+  case TKC_PROCESS_ATTACH:
+  case TKC_PROCESS_ATTACH2:
+  case TKC_PROCESS_DETACH:
+  case TKC_PROCESS_DETAILS_GET:
+  case TKC_PROCESS_LIST_GET:
+  case TKC_THREAD_INFO_GET:
+    rc = remote_process_request(context, command, block);
+    break;
+  case TKC_COMMAND_EXECUTE:
+  case TKC_COMMAND_LOG_CLOSE:
+  case TKC_COMMAND_LOG_GETTEXT:
+  case TKC_COMMAND_LOG_OPEN:
+  case TKC_COMMAND_LOG_SEARCH:
+  case TKC_PASSTHRU_CLOSE:
+  case TKC_PASSTHRU_DETAILS_GET:
+  case TKC_PASSTHRU_OPEN:
+  case TKC_PASSTHRU_SENDCOMMAND:
+  case TKC_PASSTHRU_SETENABLEMENT:
+    rc = remote_command_log_request(context, command, static_cast<tk_log_block *>(block));
     break;
   default:
     rc = 99;

@@ -107,6 +107,9 @@ protected:
     s.open();
     s.initialize({"Source", "Listing"});
   }
+  // A mutated reply can carry the engine's 126, whose 277 sticks for the
+  // process: the tests after these must not inherit it.
+  void TearDown() override { tk_trace_reset(); }
   // Sends PACKETS after a reply announcing CHANGED, then walks.
   uint16_t parts_walk(const Bytes &packet) {
     EXPECT_EQ(deliver(s, token++, 0x80000000, {packet}), 0);

@@ -54,6 +54,8 @@ TEST(TkEngine, UnsupportedRequestsAndTheIdleHalt) {
          return dbd_filepath_set(0, t, 1, texts);
        },
        "Unsupported EPDC Command: 224"},
+      {[](uint16_t t) { return dbd_command_log_open(0, t); }, "Unsupported EPDC Command: 205"},
+      {[](uint16_t t) { return dba_passthru_open(0, t, 1); }, "Unsupported EPDC Command: 61"},
   };
   uint16_t token = 10;
   for (const Row &row : rows) {
@@ -64,6 +66,16 @@ TEST(TkEngine, UnsupportedRequestsAndTheIdleHalt) {
     EXPECT_STREQ(text, row.message);
     ++token;
   }
+  // The engine has the stack and register commands: without a program there is no thread 1.
+  ASSERT_EQ(dba_stack_open(0, token, 1), 0);
+  EXPECT_NE(completion(token), 0);
+  ++token;
+  ASSERT_EQ(dba_registers_open(0, token, 1, 0), 0);
+  EXPECT_NE(completion(token), 0);
+  const char *reason = nullptr;
+  ASSERT_EQ(dbs_get_msg(0, token, 1, &reason), 0);
+  EXPECT_STREQ(reason, "The thread does not exist.");
+  ++token;
   uint8_t mode[3] = {};
   ASSERT_EQ(dbs_vjdebugging_query_mode(0, &mode[0], &mode[1], &mode[2]), 0);
   EXPECT_EQ(mode[0], 4);
