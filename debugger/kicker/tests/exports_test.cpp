@@ -41,8 +41,8 @@ TEST(Exports, TwelveEntryPointsUndecorated) {
 TEST(Exports, VariablesAndHooksHaveAddressesOfTheirOwn) {
   auto symbols = dynamic_symbols();
   std::set<std::string> variables, hooks;
-  for (const char *name : {"debug_attached", "debug_started", "debug_call_depth",
-                           "debug_flow_value"}) {
+  for (const char *name :
+       {"debug_attached", "debug_started", "debug_call_depth", "debug_flow_value"}) {
     ASSERT_TRUE(symbols.count(name)) << name;
     EXPECT_TRUE(symbols[name].first == 'B' || symbols[name].first == 'D') << name;
     variables.insert(symbols[name].second);
@@ -77,10 +77,10 @@ TEST(Exports, DebugInformationNamesTheModuleDebug) {
     at = next;
   }
   ASSERT_FALSE(unit.empty());
-  for (const char *name : {"debug_begin", "debug_end", "debug_suspend", "debug_resume",
-                           "debug_attached", "debug_started", "debug_call_depth",
-                           "debug_flow_value"})
-    EXPECT_TRUE(std::regex_search(unit, std::regex(std::string("DW_AT_name\\s*:.*\\b") + name +
-                                                   "\\n")))
+  for (const char *name :
+       {"debug_begin", "debug_end", "debug_suspend", "debug_resume", "debug_attached",
+        "debug_started", "debug_call_depth", "debug_flow_value"})
+    EXPECT_TRUE(
+        std::regex_search(unit, std::regex(std::string("DW_AT_name\\s*:.*\\b") + name + "\\n")))
         << name;
 }

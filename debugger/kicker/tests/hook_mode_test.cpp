@@ -159,9 +159,9 @@ TEST_F(FrontEnd, AttachStartsTheFrontEndWithItsCommandLine) {
   EXPECT_EQ(debug_attached, 1);
   EXPECT_EQ(debug_started, 1);
   std::string pid = std::to_string(getpid());
-  std::vector<std::string> expected = {"farfront",          "-s",
-                                       "-qpid=" + pid,      "-qhost=1.2.3.4",
-                                       "-quiport=99",       "-qtitle=" + host_name() + ":" + pid,
+  std::vector<std::string> expected = {"farfront",      "-s",
+                                       "-qpid=" + pid,  "-qhost=1.2.3.4",
+                                       "-quiport=99",   "-qtitle=" + host_name() + ":" + pid,
                                        program_folder()};
   EXPECT_EQ(arguments(), expected);
 
@@ -177,8 +177,9 @@ TEST_F(FrontEnd, ShortBlocksLeaveOutHostAndPort) {
   Block b = block("1.2.3.4", 99);
   ASSERT_EQ(_debug_attach(0, 7, &b), 0);
   std::string pid = std::to_string(getpid());
-  std::vector<std::string> expected = {"farfront",       "-s", "-qpid=" + pid, "-qhost=1.2.3.4",
-                                       "-qtitle=" + host_name() + ":" + pid, program_folder()};
+  std::vector<std::string> expected = {
+      "farfront",      "-s", "-qpid=" + pid, "-qhost=1.2.3.4", "-qtitle=" + host_name() + ":" + pid,
+      program_folder()};
   EXPECT_EQ(arguments(), expected);
 }
 

@@ -107,12 +107,10 @@ TEST_F(JavaMode, AttachPassesAddressAndPortAsTheBlockCoversThem) {
   struct Case {
     unsigned length;
     const char *call;
-  } cases[] = {{0, "attached();attach(0.0.0.0,0,0);"},
-               {3, "attached();attach(0.0.0.0,0,0);"},
-               {4, "attached();attach(10.1.2.3,0,0);"},
-               {7, "attached();attach(10.1.2.3,0,0);"},
-               {8, "attached();attach(10.1.2.3,4711,0);"},
-               {64, "attached();attach(10.1.2.3,4711,0);"}};
+  } cases[] = {
+      {0, "attached();attach(0.0.0.0,0,0);"},     {3, "attached();attach(0.0.0.0,0,0);"},
+      {4, "attached();attach(10.1.2.3,0,0);"},    {7, "attached();attach(10.1.2.3,0,0);"},
+      {8, "attached();attach(10.1.2.3,4711,0);"}, {64, "attached();attach(10.1.2.3,4711,0);"}};
   for (const Case &c : cases) {
     // A block as long as LENGTH claims, padded beyond the two words.
     unsigned char bytes[64] = {};
