@@ -36,12 +36,14 @@ std::shared_ptr<Queue> queue_of(int handle) {
 }
 
 // Waits for records and posts one indicator at a time: the window drains
-// the queue until it is empty before the next one goes.
+// the queue until it is empty before the next one goes. Without a display
+// window there is no one to tell.
 void watch(Queue *queue) {
   for (;;) {
     {
       std::unique_lock lock(queue->mutex);
-      queue->drained.wait(lock, [&] { return queue->stopping || !queue->indicated; });
+      queue->drained.wait(lock,
+                          [&] { return queue->stopping || (queue->display && !queue->indicated); });
       if (queue->stopping)
         return;
     }

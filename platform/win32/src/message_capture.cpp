@@ -55,6 +55,12 @@ struct Table {
 };
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
 
+// getpid is a system call each time; a window program does not fork.
+uint32_t own_pid() {
+  static const uint32_t pid = static_cast<uint32_t>(::getpid());
+  return pid;
+}
+
 std::string segment_name() { return namespace_segment_name() + "-msgcapture"; }
 
 Table *mapped = nullptr;
@@ -156,7 +162,7 @@ void futex_wake(std::atomic<uint32_t> &word) {
 }
 
 void append(Table &t, const OrxCapturedMessage &record, uint32_t need) {
-  uint32_t pid = static_cast<uint32_t>(::getpid());
+  uint32_t pid = own_pid();
   Locked lock(t);
   for (Slot &slot : t.slots) {
     if (!counts(slot) || slot.monitored.load() != pid)
@@ -202,7 +208,7 @@ void capture_retrieved(const MSG &message) {
   record.time = message.time;
   record.x = message.pt.x;
   record.y = message.pt.y;
-  record.pid = static_cast<uint32_t>(::getpid());
+  record.pid = own_pid();
   record.thread = current_thread_id();
   record.window_pid = record.pid;
   record.to_app = 1;
@@ -222,7 +228,7 @@ void capture_sent(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESU
   record.lparam = static_cast<uint32_t>(lparam);
   record.time = static_cast<uint32_t>(now_ms());
   record.result = static_cast<uint32_t>(result);
-  record.pid = static_cast<uint32_t>(::getpid());
+  record.pid = own_pid();
   record.thread = current_thread_id();
   record.window_pid = window_pid;
   record.to_app = window_pid == record.pid;
