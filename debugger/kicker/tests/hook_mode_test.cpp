@@ -1,4 +1,5 @@
 // Hook mode, and Java mode in a process without a Java VM.
+#include "attach_block.hpp"
 #include "orxddbg1.hpp"
 #include "tool_output.h"
 
@@ -20,18 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Block {
-  unsigned char bytes[8];
-};
-
-Block block(const char *address, uint32_t port) {
-  Block b{};
-  uint32_t a = inet_addr(address);
-  std::memcpy(b.bytes, &a, 4);
-  std::memcpy(b.bytes + 4, &port, 4);
-  return b;
-}
 
 std::string host_name() {
   std::string out = tool_output("hostname");

@@ -1,4 +1,5 @@
 // Java mode against a real VM running the recording Kicker fixture.
+#include "attach_block.hpp"
 #include "orxddbg1.hpp"
 
 #include <gtest/gtest.h>
@@ -68,18 +69,6 @@ protected:
 
   jclass kicker_ = nullptr;
 };
-
-struct Block {
-  unsigned char bytes[8];
-};
-
-Block block(const char *address, uint32_t port) {
-  Block b{};
-  uint32_t a = inet_addr(address);
-  std::memcpy(b.bytes, &a, 4);
-  std::memcpy(b.bytes + 4, &port, 4);
-  return b;
-}
 
 } // namespace
 
