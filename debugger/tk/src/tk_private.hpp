@@ -753,10 +753,14 @@ void clear_changed_info(tk_connection *context, int last_kind);
 
 // Trace, codes and packet dump (tk_trace.cpp, tkutil1.cpp).
 uint16_t tk_trace(tk_connection *context, uint16_t code, const char *text);
-// Forgets the recorded code, 277 as well (a test that feeds random codes).
-void tk_trace_reset();
+// Forgets the recorded code, 277 as well (a session ends, or a test feeds
+// random codes); RESTART_FILE also truncates the trace file at its next line,
+// as in a fresh process.
+void tk_trace_reset(bool restart_file = false);
 uint16_t trans_execrc(int32_t engine_code);
 void tk_dump_packet(uint32_t kind, const void *bytes, uint32_t length);
+// Closes the packet dump file (a later suiOpenDumpFile opens it again).
+void tk_dump_close();
 
 // Requests and replies (tkrmprcs.cpp).
 uint16_t dbproc(uint32_t message, uint32_t command, tk_connection *context, void *block,
