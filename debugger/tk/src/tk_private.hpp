@@ -477,6 +477,7 @@ struct tk_storage {
   uint32_t columns[5]; // address 1, address 2, contents 1, contents 2, a fifth
   uint32_t line_count;
   char **lines; // null until a line's text arrives
+  uint32_t *line_sizes; // each line's length: its columns are NUL-separated
 };
 
 struct tk_process_item {
