@@ -1,9 +1,7 @@
 // The toolkit's per-thread caches against the real engine on tk_store under
 // qemu-i386: after a stop in main, the thread walker, the call stack, the
 // registers and a storage monitor on &x.
-#include "tk_test_support.hpp"
-
-#include "tool_output.h"
+#include "tk_engine_debuggee.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,18 +13,6 @@
 using namespace tk_test;
 
 namespace {
-
-uint32_t nm_address(const std::string &file, const std::string &symbol) {
-  std::istringstream lines(tool_output("nm '" + file + "'"));
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string address, kind, name;
-    words >> address >> kind >> name;
-    if (name == symbol)
-      return uint32_t(std::stoul(address, nullptr, 16));
-  }
-  return 0;
-}
 
 // The address of the instruction after main's first call of CALLEE, from objdump.
 uint32_t after_first_call(const std::string &file, const std::string &callee) {
@@ -48,11 +34,6 @@ uint32_t after_first_call(const std::string &file, const std::string &callee) {
       found = true;
   }
   return 0;
-}
-
-std::string message(uint16_t token) {
-  const char *text = nullptr;
-  return dbs_get_msg(0, token, 1, &text) == 0 && text != nullptr ? text : "";
 }
 
 // The size nm -S gives SYMBOL of FILE.
