@@ -21,6 +21,7 @@ constexpr uint8_t kEndOfValue = 43;
 constexpr uint8_t kClassRparen = 33;
 constexpr int kStates = 47;
 constexpr int kMaxRescans = 100;
+constexpr int32_t kMaxExpansions = 65536;
 constexpr int32_t kArgumentRoom = 32767;
 constexpr size_t kKeptName = 200;
 
@@ -130,10 +131,12 @@ const Row kRows[] = {
     {13, {{G_STAR, 11, 14}, {G_EOV, 20, 11}, {G_EOG, 20, 0}, {G_ALL, 12, 0}}},
     {14, {{G_SLASH, 11, 11}, {G_STAR, 12, 0}, {G_EOV, 20, 11}, {G_EOG, 20, 0}, {G_ALL, 11, 13}}},
     {15, {{G_LPAREN, 16, 20}, {G_BLANK, 32, 16}, {G_SLASH, 32, 17}, {G_ALL, 31, 0}}},
-    {16, {{G_LPAREN, 16, 20}, {G_SLASH, 11, 17}, {G_ALL, 12, 0}}},
-    {17, {{G_ALL, 11, 18}}},
-    {18, {{G_STAR, 11, 19}, {G_ALL, 12, 0}}},
-    {19, {{G_SLASH, 11, 15}, {G_STAR, 12, 0}, {G_ALL, 11, 18}}},
+    // An end met before the "(" (the look-ahead saw one the scan does not
+    // reach) invokes without a list instead of waiting for ever.
+    {16, {{G_LPAREN, 16, 20}, {G_SLASH, 11, 17}, {G_END, 31, 0}, {G_ALL, 12, 0}}},
+    {17, {{G_END, 31, 0}, {G_ALL, 11, 18}}},
+    {18, {{G_STAR, 11, 19}, {G_END, 31, 0}, {G_ALL, 12, 0}}},
+    {19, {{G_SLASH, 11, 15}, {G_STAR, 12, 0}, {G_END, 31, 0}, {G_ALL, 11, 18}}},
     {20,
      {{G_IDENT, 25, 21},
       {G_DIGIT, 13, 30},
@@ -321,6 +324,7 @@ private:
   std::string line_;
   int32_t next_column_ = 0; // 1-based
   int32_t pending_blanks_ = 0;
+  int32_t expansions_ = 0;
   RESCAN_FRAME *frames_ = nullptr;
   ARG_COLLECTION *collection_ = nullptr;
   int32_t string_start_ = 0;
@@ -620,7 +624,12 @@ std::string Scanner::popResult() {
 }
 
 void Scanner::deliver(const std::string &result, bool rescan, int32_t return_state) {
-  if (rescan && !result.empty() && s_.rescan_depth < kMaxRescans) {
+  // The rescans of one name of the text are bounded in number as well as in
+  // depth: a value naming itself twice would otherwise double at each level.
+  if (s_.rescan_depth == 0)
+    expansions_ = 0;
+  if (rescan && !result.empty() && s_.rescan_depth < kMaxRescans &&
+      ++expansions_ <= kMaxExpansions) {
     pushFrame(result, return_state);
     state_ = 1;
     return;
