@@ -73,7 +73,7 @@ struct RunState {
   bool end_of_input = false;
 
   void *name_table = nullptr;
-  NAME_ENTRY *name_pool[kPoolBuckets] = {};
+  NAME_ENTRY *name_pool[kNamePoolBuckets] = {};
   POOL_STRING *string_pool[kPoolBuckets] = {};
   EXP_ENTRY stack[kStackEntries + 1] = {}; // entries 1..383
   int32_t stack_top = 0;

@@ -59,6 +59,9 @@ struct NAME_ENTRY {
 };
 
 constexpr int kPoolBuckets = 211;
+// The name pool's buckets: more than the pool's 211, which no caller sees, so
+// that a unit with thousands of names stays quick.
+constexpr int kNamePoolBuckets = 16381;
 constexpr int kStackEntries = 383;
 
 // The head of the symbol chain of an interned name.
