@@ -3,6 +3,7 @@
 // held.
 #include "fake_pli_services.hpp"
 #include "nmac_entry.h"
+#include "nmac_run.h"
 #include "pp_test_compiler.hpp"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,21 @@ TEST(Robustness, TwoRunsOfTheCorpusInOneProcessGiveTheSameStreams) {
       else
         EXPECT_EQ(streams, first) << name;
     }
+  }
+}
+
+// Statements, groups, invocations and built-ins leave the value stack as they
+// found it.
+TEST(Robustness, ACleanRunLeavesTheValueStackEmpty) {
+  for (const std::string name :
+       {"main_road", "loops", "directives", "select_replace", "invocation", "statement_form",
+        "scanner", "include", "count_trace", "trace"}) {
+    PpTestCompiler compiler;
+    prepare(compiler, name);
+    compiler.run(entry);
+    EXPECT_EQ(nmac::run().stack_top, 0) << name;
+    EXPECT_EQ(nmac::run().rescan_depth, 0) << name;
+    EXPECT_EQ(nmac::run().invocation, nullptr) << name;
   }
 }
 
