@@ -104,7 +104,7 @@ struct RunState {
   INVOCATION *invocation = nullptr; // the active invocation, or 0
   int32_t invocation_count = 0;
   int32_t trace_depth = 0;
-  int32_t counter = 0;     // the COUNTER built-in
+  int32_t counter = 0;      // the COUNTER built-in
   int32_t macro_column = 0; // MACCOL
   int32_t rescan_depth = 0;
 

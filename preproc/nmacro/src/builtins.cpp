@@ -45,7 +45,7 @@ enum Builtin : int16_t {
 // Argument limits by number; entry 0 is no built-in.
 constexpr std::array<uint8_t, 27> kMinimum = {0, 0, 1, 0, 0, 2, 0, 1, 1, 1, 2, 1, 1, 0,
                                               0, 0, 1, 1, 1, 1, 2, 2, 0, 0, 0, 2, 2};
-constexpr std::array<uint8_t, 27> kMaximum = {0, 0, 1, 0, 0, 2, 0, 2,  2,  2, 3, 2, 1, 0,
+constexpr std::array<uint8_t, 27> kMaximum = {0, 0, 1,  0,  0, 2, 0, 2, 2, 2, 3, 2, 1, 0,
                                               0, 0, 63, 63, 1, 1, 2, 3, 0, 0, 0, 3, 3};
 
 constexpr int16_t kPieceLength = 32767;
@@ -240,9 +240,9 @@ Result substr(int32_t base, int32_t n) {
 }
 
 Result systemName(const PP_OPTION_BLOCK &o) {
-  static const char *const kSystems[] = {" VOR ",  " VORTPL ",  " ZOQ ",  " QAD ",
-                                         " QUIL ", " HIX ",     " KAVOS ", " LIBRARY ",
-                                         " LUNE ", " WIN ",     " DEBUG "};
+  static const char *const kSystems[] = {" VOR ",  " VORTPL ", " ZOQ ",   " QAD ",
+                                         " QUIL ", " HIX ",    " KAVOS ", " LIBRARY ",
+                                         " LUNE ", " WIN ",    " DEBUG "};
   if (o.target_system < 1 || o.target_system > 11)
     LOGIC_ERROR("ORXNBIFE");
   return pooled(kSystems[o.target_system - 1]);
@@ -347,8 +347,8 @@ Result compute(int16_t number, int32_t base, int32_t n) {
   case BI_SUBSTR:
     return substr(base, n);
   case BI_SYSPARM:
-    return pooled(std::string(
-        o.sysparm, static_cast<size_t>(std::clamp<int16_t>(o.sysparm_length, 0, sizeof o.sysparm))));
+    return pooled(std::string(o.sysparm, static_cast<size_t>(std::clamp<int16_t>(
+                                             o.sysparm_length, 0, sizeof o.sysparm))));
   case BI_SYSTEM:
     return systemName(o);
   case BI_SYSVERSION:

@@ -283,9 +283,7 @@ private:
   int32_t recordEnd(const SRC_RECORD &record) const;
   void fetch();
   void putBack() { restore(saved_); }
-  Cursor cursor() const {
-    return {frames_, frames_ ? frames_->position : 0, record_, column_};
-  }
+  Cursor cursor() const { return {frames_, frames_ ? frames_->position : 0, record_, column_}; }
   void restore(const Cursor &c);
   void moveToRecord(SRC_RECORD *record, bool write_line);
   bool lookAheadParenthesis() const;
@@ -583,11 +581,10 @@ void Scanner::identifier(char first, bool in_arguments) {
   if (s_.fold_table)
     for (char &c : key)
       c = static_cast<char>(s_.fold_table[static_cast<uint8_t>(c)]);
-  SYM_ENTRY *entry =
-      LOOKUP_SYMBOL(INTERN_NAME(key.data(), static_cast<int32_t>(key.size())));
+  SYM_ENTRY *entry = LOOKUP_SYMBOL(INTERN_NAME(key.data(), static_cast<int32_t>(key.size())));
   const bool too_deep = in_arguments && s_.rescan_depth > kMaxRescans;
-  if (!entry || !active(*entry) || too_deep ||
-      (entry->kind & (SYM_LABEL)) != 0 || entry->dimensions) {
+  if (!entry || !active(*entry) || too_deep || (entry->kind & (SYM_LABEL)) != 0 ||
+      entry->dimensions) {
     append(name.data(), static_cast<int32_t>(name.size()));
     state_ = return_state;
     return;
@@ -640,8 +637,8 @@ void Scanner::deliver(const std::string &result, bool rescan, int32_t return_sta
 
 void Scanner::pushFrame(const std::string &text, int32_t return_state) {
   const auto length = static_cast<int32_t>(text.size());
-  auto *frame = static_cast<RESCAN_FRAME *>(
-      GET_STORAGE(static_cast<int32_t>(sizeof(RESCAN_FRAME)) + length));
+  auto *frame =
+      static_cast<RESCAN_FRAME *>(GET_STORAGE(static_cast<int32_t>(sizeof(RESCAN_FRAME)) + length));
   frame->enclosing = frames_;
   std::memcpy(frame->text(), text.data(), text.size());
   frame->next = frame->text();

@@ -140,7 +140,9 @@ bool isKeyword(const TXT_NODE *e, int16_t number) {
   return e->kind == TXT_KEYWORD && e->number == number;
 }
 bool isExpression(const TXT_NODE *e) { return e->kind == nestedKind(TXT_EXPR); }
-const TXT_NODE *listOf(const TXT_NODE *e) { return reinterpret_cast<const TXT_NODE *>(e->operand1); }
+const TXT_NODE *listOf(const TXT_NODE *e) {
+  return reinterpret_cast<const TXT_NODE *>(e->operand1);
+}
 
 void unlinkNode(TXT_NODE *e) {
   e->previous->next = e->next;
@@ -432,7 +434,8 @@ void Activation::assignment(const TXT_NODE &holder) {
     if (op->number == LEX_EQUALS) {
       storeChars(chars, added);
     } else if (op->number == LEX_DBL_VRULE_EQUALS) {
-      const int64_t length = static_cast<int64_t>(chars.length) + static_cast<int64_t>(added.size());
+      const int64_t length =
+          static_cast<int64_t>(chars.length) + static_cast<int64_t>(added.size());
       if (length > kWorkAreaSize) {
         addIntegerInsert(chars.length);
         addIntegerInsert(static_cast<int32_t>(added.size()));
@@ -716,10 +719,9 @@ Activation::Flow Activation::goTo(GRP_NODE &node, TXT_NODE *list, TXT_NODE *firs
   while (reference != list && reference->kind != nestedKind(TXT_RFRNC))
     reference = reference->next;
   const TXT_NODE *name = reference != list ? listOf(reference)->next : nullptr;
-  const SYM_ENTRY *label =
-      name && name->kind == TXT_NAME
-          ? LOOKUP_SYMBOL(reinterpret_cast<const int16_t *>(name->operand1))
-          : nullptr;
+  const SYM_ENTRY *label = name && name->kind == TXT_NAME
+                               ? LOOKUP_SYMBOL(reinterpret_cast<const int16_t *>(name->operand1))
+                               : nullptr;
   if (!label || !(label->kind & SYM_LABEL) || !label->label) {
     if (name && name->kind == TXT_NAME)
       addNameInsert(reinterpret_cast<const int16_t *>(name->operand1));
@@ -749,7 +751,8 @@ Activation::Flow Activation::goTo(GRP_NODE &node, TXT_NODE *list, TXT_NODE *firs
 
 Activation::Flow Activation::iterateOrLeave(GRP_NODE &node, TXT_NODE *list, TXT_NODE *first) {
   const bool iterate = first->number == VOC_ITERATE;
-  const TXT_NODE *name = first->next != list && first->next->kind == TXT_NAME ? first->next : nullptr;
+  const TXT_NODE *name =
+      first->next != list && first->next->kind == TXT_NAME ? first->next : nullptr;
   const int16_t *wanted = name ? reinterpret_cast<const int16_t *>(name->operand1) : nullptr;
   const SYM_ENTRY *label = wanted ? LOOKUP_SYMBOL(wanted) : nullptr;
   GRP_NODE *target = nullptr;

@@ -49,8 +49,8 @@ class GoldenTest : public ::testing::TestWithParam<std::string> {};
 TEST_P(GoldenTest, StreamsEqualTheGoldenFile) {
   const std::string name = GetParam();
   const fs::path folder = goldenFolder();
-  const fs::path work = fs::temp_directory_path() / ("nmac_golden_" + name + "_" +
-                                                     std::to_string(::getpid()));
+  const fs::path work =
+      fs::temp_directory_path() / ("nmac_golden_" + name + "_" + std::to_string(::getpid()));
   fs::create_directories(work);
   std::string command = std::string(std::getenv("ORX_BIN_DIR")) +
                         "/ppdrive --lib orxnmac.so --entry ORXMAKRO --profile nmacro --source " +
@@ -67,9 +67,9 @@ TEST_P(GoldenTest, StreamsEqualTheGoldenFile) {
   command += " > " + shellQuoted((work / "stdout").string()) + " 2>&1";
   const int status = std::system(command.c_str());
   const std::string run = slurp(work / "stdout");
-  std::string text = "== run\n" + run + "== output\n" + slurp(work / "output") +
-                     "== listing\n" + slurp(work / "listing") + "== messages\n" +
-                     slurp(work / "messages") + "== calls\n" + slurp(work / "log");
+  std::string text = "== run\n" + run + "== output\n" + slurp(work / "output") + "== listing\n" +
+                     slurp(work / "listing") + "== messages\n" + slurp(work / "messages") +
+                     "== calls\n" + slurp(work / "log");
   EXPECT_EQ(run.find("finding:"), std::string::npos) << run;
   EXPECT_EQ(WEXITSTATUS(status), 0) << run;
   const fs::path golden = folder / (name + ".txt");

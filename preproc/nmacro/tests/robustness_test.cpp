@@ -28,7 +28,9 @@ using pp::test::Service;
 pp::test::FakePliServices g_pli;
 void entry(PP_CONTROL_BLOCK *control) { nmac::runMakro(control, g_pli); }
 
-fs::path golden() { return fs::path(std::getenv("ORX_SOURCE_DIR")) / "preproc/nmacro/tests/golden"; }
+fs::path golden() {
+  return fs::path(std::getenv("ORX_SOURCE_DIR")) / "preproc/nmacro/tests/golden";
+}
 
 std::vector<std::string> records(const std::string &name) {
   std::vector<std::string> out;
@@ -61,8 +63,8 @@ TEST(Robustness, EveryRefusedGetEndsWithSixteenAndNothingHeld) {
       EXPECT_EQ(local.control()->return_code, 16) << name << " get " << n;
       bool refused = false;
       for (const auto &m : local.messages())
-        refused = refused || (m.number == 3997 && m.inserts == std::vector<std::string>{
-                                                                    "1='GET_STORAGE'"});
+        refused = refused ||
+                  (m.number == 3997 && m.inserts == std::vector<std::string>{"1='GET_STORAGE'"});
       EXPECT_TRUE(refused || n == 1) << name << " get " << n;
       EXPECT_EQ(local.blocksHeld(), 0u) << name << " get " << n;
       EXPECT_TRUE(local.findings().empty()) << name << " get " << n;
@@ -108,8 +110,7 @@ TEST(Robustness, TwoRunsOfTheCorpusInOneProcessGiveTheSameStreams) {
       PpTestCompiler local;
       prepare(local, name);
       local.run(entry);
-      const std::string streams =
-          local.outputStream() + local.messageStream() + local.callLog();
+      const std::string streams = local.outputStream() + local.messageStream() + local.callLog();
       if (i == 0)
         first = streams;
       else
@@ -121,9 +122,8 @@ TEST(Robustness, TwoRunsOfTheCorpusInOneProcessGiveTheSameStreams) {
 // Statements, groups, invocations and built-ins leave the value stack as they
 // found it.
 TEST(Robustness, ACleanRunLeavesTheValueStackEmpty) {
-  for (const std::string name :
-       {"main_road", "loops", "directives", "select_replace", "invocation", "statement_form",
-        "scanner", "include", "count_trace", "trace"}) {
+  for (const std::string name : {"main_road", "loops", "directives", "select_replace", "invocation",
+                                 "statement_form", "scanner", "include", "count_trace", "trace"}) {
     PpTestCompiler compiler;
     prepare(compiler, name);
     compiler.run(entry);
@@ -171,9 +171,9 @@ TEST(Robustness, SeededMutationsOfTheCorpusEndCleanly) {
   // The loop cases are left out: a mutated loop bound may make a program
   // that legitimately runs for a very long time.
   const std::vector<std::string> corpus = {
-      "main_road",  "plain_text",     "units",     "directives", "select_replace",
-      "expressions", "subscripts",    "invocation", "recursion", "statement_form",
-      "scanner",    "include",        "trace"};
+      "main_road",   "plain_text", "units",      "directives", "select_replace",
+      "expressions", "subscripts", "invocation", "recursion",  "statement_form",
+      "scanner",     "include",    "trace"};
   std::mt19937 random(2000);
   int failures = 0;
   for (int round = 0; round < 2000 && failures < 3; ++round) {

@@ -62,8 +62,8 @@ std::string withTexts(const pp::test::PpTestCompiler &compiler, msgcat_t catalog
     std::vector<std::string> values;
     for (const auto &insert : m.inserts) {
       const auto open = insert.find("='");
-      values.push_back(open == std::string::npos ? insert
-                                                 : insert.substr(open + 2, insert.size() - open - 3));
+      values.push_back(
+          open == std::string::npos ? insert : insert.substr(open + 2, insert.size() - open - 3));
     }
     std::string resolved;
     for (const char *p = text; *p; ++p) {
