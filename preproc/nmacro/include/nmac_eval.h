@@ -22,6 +22,9 @@ struct INVOCATION {
 
 // Evaluates the expression that starts at ELEMENT: one more value on the stack.
 void ORXNAEX(const TXT_NODE *element);
+// A op b for LEX_STAR, LEX_PLUS, LEX_MINUS, else LEX_SLASH (ZERODIVIDE
+// for b = 0).
+int32_t FIXED_OPERATION(int16_t op, int32_t a, int32_t b);
 // The top value as bits, complemented in place of it.
 void BIT_NOT();
 // The two top values as bits, combined by OP (LEX_VRULE, LEX_AND, else

@@ -50,20 +50,21 @@ constexpr std::array<uint8_t, 27> kMaximum = {0, 0, 1,  0,  0, 2, 0, 2, 2, 2, 3,
 
 constexpr int16_t kPieceLength = 32767;
 
-// Stops with MESSAGE, the built-in's name first when NAMED.
-[[noreturn]] void stop(int32_t message, int16_t number, bool named) {
-  if (named)
-    addNameInsert(INTERN_IN_TABLE(run().name_table, BUILTIN_NAME(number),
-                                  static_cast<int32_t>(std::strlen(BUILTIN_NAME(number)))));
-  QUEUE_MESSAGE(message);
-  EXIT_TO_DRIVER();
+void nameInsert(int16_t number) {
+  addNameInsert(INTERN_IN_TABLE(run().name_table, BUILTIN_NAME(number),
+                                static_cast<int32_t>(std::strlen(BUILTIN_NAME(number)))));
 }
 
 void repaired(int32_t message, int16_t number, bool named) {
   if (named)
-    addNameInsert(INTERN_IN_TABLE(run().name_table, BUILTIN_NAME(number),
-                                  static_cast<int32_t>(std::strlen(BUILTIN_NAME(number)))));
+    nameInsert(number);
   QUEUE_MESSAGE(message);
+}
+
+// Stops with MESSAGE, the built-in's name first when NAMED.
+[[noreturn]] void stop(int32_t message, int16_t number, bool named) {
+  repaired(message, number, named);
+  EXIT_TO_DRIVER();
 }
 
 std::string_view stringArg(int32_t index) {
@@ -131,8 +132,7 @@ Result repeat(int16_t number, int32_t base) {
   }
   const int64_t count = number == BI_REPEAT ? int64_t{k} + 1 : k;
   if (static_cast<int64_t>(s.size()) * count > kWorkAreaSize) {
-    addNameInsert(INTERN_IN_TABLE(run().name_table, BUILTIN_NAME(number),
-                                  static_cast<int32_t>(std::strlen(BUILTIN_NAME(number)))));
+    nameInsert(number);
     addIntegerInsert(static_cast<int32_t>(s.size()));
     addIntegerInsert(static_cast<int32_t>(count));
     QUEUE_MESSAGE(3813);
@@ -173,8 +173,7 @@ Result bound(int16_t number, int32_t base, int32_t n) {
       repaired(3524, number, true);
       d = 1;
     } else if (d > entry.dimensions) {
-      addNameInsert(INTERN_IN_TABLE(run().name_table, BUILTIN_NAME(number),
-                                    static_cast<int32_t>(std::strlen(BUILTIN_NAME(number)))));
+      nameInsert(number);
       addIntegerInsert(entry.dimensions);
       QUEUE_MESSAGE(3525);
       d = entry.dimensions;

@@ -240,27 +240,8 @@ void reference(const TXT_NODE &holder) {
 void arithmetic(const TXT_NODE &e) {
   ORXNAEX(operandNode(e.operand1));
   ORXNAEX(operandNode(e.operand2));
-  const int32_t a = EXP_GET_INT_VALUE(stackTop() - 1);
-  const int32_t b = EXP_GET_INT_VALUE(stackTop());
-  const auto ua = static_cast<uint32_t>(a);
-  const auto ub = static_cast<uint32_t>(b);
-  int32_t r;
-  switch (e.number) {
-  case LEX_STAR:
-    r = static_cast<int32_t>(ua * ub);
-    break;
-  case LEX_PLUS:
-    r = static_cast<int32_t>(ua + ub);
-    break;
-  case LEX_MINUS:
-    r = static_cast<int32_t>(ua - ub);
-    break;
-  default:
-    if (b == 0)
-      throw pp::PliCondition(pp::PLI_ZERODIVIDE, kOncodeZeroDivide);
-    r = (a == INT32_MIN && b == -1) ? INT32_MIN : a / b;
-    break;
-  }
+  const int32_t r =
+      FIXED_OPERATION(e.number, EXP_GET_INT_VALUE(stackTop() - 1), EXP_GET_INT_VALUE(stackTop()));
   POP_VALUES(2);
   pushFixed(r);
 }
@@ -300,6 +281,24 @@ void bitwise(const TXT_NODE &e) {
 }
 
 } // namespace
+
+int32_t FIXED_OPERATION(int16_t op, int32_t a, int32_t b) {
+  // 32-bit arithmetic without overflow checks; division truncates toward 0.
+  const auto ua = static_cast<uint32_t>(a);
+  const auto ub = static_cast<uint32_t>(b);
+  switch (op) {
+  case LEX_STAR:
+    return static_cast<int32_t>(ua * ub);
+  case LEX_PLUS:
+    return static_cast<int32_t>(ua + ub);
+  case LEX_MINUS:
+    return static_cast<int32_t>(ua - ub);
+  default:
+    if (b == 0)
+      throw pp::PliCondition(pp::PLI_ZERODIVIDE, kOncodeZeroDivide);
+    return (a == INT32_MIN && b == -1) ? INT32_MIN : a / b;
+  }
+}
 
 void BIT_NOT() {
   int32_t length = 0;

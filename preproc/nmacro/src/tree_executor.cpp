@@ -404,26 +404,18 @@ void Activation::assignment(const TXT_NODE &holder) {
   if (type == EXP_FIXED) {
     auto &value = *static_cast<int32_t *>(storage);
     const int32_t b = EXP_GET_INT_VALUE(top);
-    const auto ua = static_cast<uint32_t>(value);
-    const auto ub = static_cast<uint32_t>(b);
     switch (op->number) {
     case LEX_EQUALS:
       value = b;
       break;
     case LEX_PLUS_EQUALS:
-      value = static_cast<int32_t>(ua + ub);
-      break;
     case LEX_MINUS_EQUALS:
-      value = static_cast<int32_t>(ua - ub);
-      break;
     case LEX_STAR_EQUALS:
-      value = static_cast<int32_t>(ua * ub);
+    case LEX_SLASH_EQUALS: {
+      static const int16_t kOperation[] = {LEX_PLUS, LEX_MINUS, LEX_STAR, LEX_SLASH};
+      value = FIXED_OPERATION(kOperation[op->number - LEX_PLUS_EQUALS], value, b);
       break;
-    case LEX_SLASH_EQUALS:
-      if (b == 0)
-        throw pp::PliCondition(pp::PLI_ZERODIVIDE, 320);
-      value = (value == INT32_MIN && b == -1) ? INT32_MIN : value / b;
-      break;
+    }
     default:
       QUEUE_MESSAGE(3803);
       EXIT_TO_DRIVER();
