@@ -86,6 +86,29 @@ TEST_P(GoldenTest, StreamsEqualTheGoldenFile) {
   fs::remove_all(work);
 }
 
+// With a catalog ppdrive writes each message's text, inserts in place, after
+// the message; a catalog it cannot read leaves the numbers alone.
+TEST(GoldenCatalog, MessageTextsFollowTheirMessages) {
+  const fs::path work = fs::temp_directory_path() / ("nmac_catalog_" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  const std::string base = std::string(std::getenv("ORX_BIN_DIR")) +
+                           "/ppdrive --lib orxnmac.so --entry ORXMAKRO --profile nmacro --source " +
+                           shellQuoted((goldenFolder() / "subscripts.pli").string()) +
+                           " --messages " + shellQuoted((work / "messages").string());
+  ASSERT_EQ(std::system((base + " --catalog orxnmac.msg > /dev/null").c_str()), 0);
+  EXPECT_EQ(slurp(work / "messages"), "ORX3006 severity=0 stmt=0 (0,0)\n"
+                                      "    Messages of the macro facility:\n"
+                                      "ORX3790 severity=3 stmt=0 (0,2) 1='A' 2='1'\n"
+                                      "    Subscript 1 of A is above its upper bound.\n");
+  ASSERT_EQ(std::system((base + " --catalog " + shellQuoted((work / "none.msg").string()) +
+                         " > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  EXPECT_EQ(slurp(work / "messages"), "ORX3006 severity=0 stmt=0 (0,0)\n"
+                                      "ORX3790 severity=3 stmt=0 (0,2) 1='A' 2='1'\n");
+  fs::remove_all(work);
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, GoldenTest, ::testing::ValuesIn(cases()),
                          [](const auto &info) { return info.param; });
 
