@@ -13,6 +13,7 @@
 #include "stack_frame.hpp"
 #include "symbol_entry.hpp"
 #include "tov_evaluator.hpp"
+#include "type_fixture.hpp"
 
 #include "../../zemb/src/hsl/include/hsl_machine.hpp"
 
@@ -113,28 +114,38 @@ private:
 
 class Fake_Tov : public TovEvaluator {
 public:
-  void isObject(void *, uint32_t, uint16_t *bits) override { *bits = object_bits; }
-  void buildTypeTree(void *, uint32_t, void *, uint32_t location[2], Tov_Status *status) override {
-    *status = this->status;
-    location[1] += 100;
+  uint16_t setActive(uint16_t) override { return 1; }
+  void isObject(const Tov_Thread_Record *, uint32_t, uint16_t *bits) override {
+    *bits = object_bits;
   }
-  uint16_t locateWithValues(void *, uint32_t, uint32_t) override { return answer; }
-  uint16_t locateInObject(void *, uint32_t address, void *, const uint32_t class_type[2],
-                          uint32_t *offset) override {
+  void buildTypeTree(const Tov_Thread_Record *, uint32_t, TovTypeScope *, DbgTypeId *type,
+                     Tov_Status *status) override {
+    *status = this->status;
+    asked_type = *type;
+    if (replacement.table != nullptr)
+      *type = replacement;
+    else
+      type->index += 100;
+  }
+  uint16_t locateWithValues(TovTypeScope *, DbgTypeId, uint32_t *) override { return answer; }
+  uint16_t locateInObject(const Tov_Thread_Record *, uint32_t address, TovTypeScope *,
+                          DbgTypeId class_type, uint32_t *offset) override {
     asked_address = address;
-    asked_class[0] = class_type[0];
-    asked_class[1] = class_type[1];
+    asked_type = class_type;
     *offset = 0x24;
     return answer;
   }
-  uint16_t locate(void *, uint32_t, uint32_t, uint32_t) override { return answer; }
-  uint16_t className(void *, uint32_t address, char *buffer, uint32_t size) override {
+  uint16_t locate(TovTypeScope *, DbgTypeId, DbgTypeId, uint32_t *) override { return answer; }
+  uint16_t className(const Tov_Thread_Record *, uint32_t address, char *buffer,
+                     uint32_t size) override {
     asked_address = address;
     std::snprintf(buffer, size, "%s", "ACCOUNT");
     return answer;
   }
+  uint16_t resolveMethod(Thread_Interface *, uint32_t *) override { return 0; }
   uint32_t asked_address = 0;
-  uint32_t asked_class[2] = {};
+  DbgTypeId asked_type;
+  DbgTypeId replacement;
   void releaseTypes() override {}
   uint16_t object_bits = 0;
   uint16_t answer = 1;
@@ -485,8 +496,8 @@ TEST_F(Services_Test, ObjectModelQueries) {
   EXPECT_EQ(tov_locate_in_object(context_.get(), 0x300, &location_record, &offset), 0);
   EXPECT_EQ(offset, 0x24u);
   EXPECT_EQ(tov.asked_address, 0x300u);
-  EXPECT_EQ(tov.asked_class[0], 7u);
-  EXPECT_EQ(tov.asked_class[1], 5u);
+  EXPECT_EQ(tov.asked_type.table, nullptr) << "word 7 was never handed out";
+  EXPECT_EQ(tov.asked_type.index, 5u);
   EXPECT_EQ(tov_class_name(context_.get(), 0x400, name, sizeof name), 0);
   EXPECT_STREQ(name, "ACCOUNT");
   EXPECT_EQ(tov.asked_address, 0x400u);
@@ -518,6 +529,42 @@ TEST_F(Services_Test, ObjectModelQueries) {
   Block_Record other;
   EXPECT_EQ(object_symbol_location(context_.get(), 0x100, &other, location, &flags, &value), 0);
   EXPECT_EQ(flags, 0x40u) << "a kind without a location asks nothing";
+}
+
+} // namespace
+
+namespace {
+
+// Word 21 hands the caller the type pair in two 32-bit words, which go back
+// in through word 24: a table anywhere in a 64-bit address space must come
+// back whole, also when the evaluator replaced it.
+TEST_F(Services_Test, ObjectDataLocationKeepsTheWholeTable) {
+  Tov_Manager manager;
+  set_owner(&manager);
+  Fake_Tov tov;
+  manager.tov = &tov;
+  auto declared = std::make_unique<Built_Type_Table>();
+  auto dynamic = std::make_unique<Built_Type_Table>();
+  Class_Type record;
+  DbgTypeId type = declared->add(record);
+  tov.replacement = dynamic->add(record);
+  tov.status.bits = 0x05;
+
+  DbgObjectLocation location{};
+  ASSERT_EQ(object_data_location(context_.get(), 0x500, type, location.type, &location.flags,
+                                 &location.value),
+            0);
+  EXPECT_EQ(tov.asked_type.table, type.table);
+  uint32_t offset = 0;
+  ASSERT_EQ(tov_locate_in_object(context_.get(), 0x500, &location, &offset), 0);
+  EXPECT_EQ(static_cast<void *>(tov.asked_type.table), static_cast<void *>(dynamic.get()));
+  EXPECT_EQ(tov.asked_type.index, tov.replacement.index);
+  EXPECT_EQ(table_word(declared.get()), table_word(declared.get())) << "one word per table";
+  EXPECT_NE(table_word(declared.get()), table_word(dynamic.get()));
+  EXPECT_EQ(table_word(nullptr), 0u);
+  EXPECT_EQ(table_of_word(0), nullptr);
+  EXPECT_EQ(table_of_word(0xFFFFFFFF), nullptr);
+  set_owner(nullptr);
 }
 
 } // namespace

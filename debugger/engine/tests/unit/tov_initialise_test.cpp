@@ -23,14 +23,18 @@ namespace {
 
 class Null_Tov : public TovEvaluator {
 public:
-  void isObject(void *, uint32_t, uint16_t *) override {}
-  void buildTypeTree(void *, uint32_t, void *, uint32_t *, Tov_Status *) override {}
-  uint16_t locateWithValues(void *, uint32_t, uint32_t) override { return 1; }
-  uint16_t locateInObject(void *, uint32_t, void *, const uint32_t *, uint32_t *) override {
+  uint16_t setActive(uint16_t) override { return 1; }
+  void isObject(const Tov_Thread_Record *, uint32_t, uint16_t *) override {}
+  void buildTypeTree(const Tov_Thread_Record *, uint32_t, TovTypeScope *, DbgTypeId *,
+                     Tov_Status *) override {}
+  uint16_t locateWithValues(TovTypeScope *, DbgTypeId, uint32_t *) override { return 1; }
+  uint16_t locateInObject(const Tov_Thread_Record *, uint32_t, TovTypeScope *, DbgTypeId,
+                          uint32_t *) override {
     return 1;
   }
-  uint16_t locate(void *, uint32_t, uint32_t, uint32_t) override { return 1; }
-  uint16_t className(void *, uint32_t, char *, uint32_t) override { return 1; }
+  uint16_t locate(TovTypeScope *, DbgTypeId, DbgTypeId, uint32_t *) override { return 1; }
+  uint16_t className(const Tov_Thread_Record *, uint32_t, char *, uint32_t) override { return 1; }
+  uint16_t resolveMethod(Thread_Interface *, uint32_t *) override { return 0; }
   void releaseTypes() override {}
 };
 
