@@ -22,6 +22,12 @@ Tov_Create_Entry library_create() {
 
 Fake_Scope::~Fake_Scope() = default;
 
+IString &Existing_Files::search_file(IString &result, const IString &name, const IString &) {
+  ++searches;
+  result = std::filesystem::exists(name.str()) ? name : IString();
+  return result;
+}
+
 void Fake_Scope::keep_symbol(std::unique_ptr<Symbol_Entry_Base> symbol) {
   kept.push_back(std::move(symbol));
 }

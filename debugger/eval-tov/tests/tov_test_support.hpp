@@ -2,6 +2,7 @@
 // it, a fixture's memory behind a fake thread, and a type scope.
 #pragma once
 
+#include "cul_os_services.hpp"
 #include "fake_thread.hpp"
 #include "symbol_entry.hpp"
 #include "tov_evaluator.hpp"
@@ -27,6 +28,14 @@ public:
   uint8_t language;
   char identity_cell = 0;
   std::vector<std::unique_ptr<Symbol_Entry_Base>> kept;
+};
+
+// The host's path search: a file is found when it exists.
+class Existing_Files final : public Win32_OS_Services {
+public:
+  Existing_Files() : Win32_OS_Services(nullptr, IString()) {}
+  IString &search_file(IString &result, const IString &name, const IString &list) override;
+  int searches = 0;
 };
 
 // A fixture with a thread over its image.
