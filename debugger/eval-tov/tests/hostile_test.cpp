@@ -61,8 +61,16 @@ protected:
 
 // Each case damages one thing of D's class object or its sequences.
 TEST_F(Hostile, DamagedClassObjectsEnd) {
-  enum Damage { huge_parents, huge_offsets, self_parent, self_offsets, unterminated_name,
-                cycle_of_classes, huge_methods, dangling };
+  enum Damage {
+    huge_parents,
+    huge_offsets,
+    self_parent,
+    self_offsets,
+    unterminated_name,
+    cycle_of_classes,
+    huge_methods,
+    dangling
+  };
   for (int damage = huge_parents; damage <= dangling; ++damage) {
     tovtest::World world(family);
     tovtest::Fake_Scope scope(damage % 2 == 0 ? 3 : 2);

@@ -56,9 +56,8 @@ protected:
          e != nullptr; e = e->next) {
       void *item = tov::node_of(e->type);
       uint32_t kind = item == nullptr ? 0xFFFF : tov::kind_of(item);
-      uint32_t offset = kind == type_data_member
-                            ? static_cast<Data_Member_Type *>(item)->offset.value
-                            : 0;
+      uint32_t offset =
+          kind == type_data_member ? static_cast<Data_Member_Type *>(item)->offset.value : 0;
       found.emplace_back(kind, offset);
     }
     return found;
@@ -97,8 +96,9 @@ TEST_F(Mapping, DebugInformationClassIsAdjustedOnce) {
   EXPECT_EQ(node->byte_size_copy, 16u) << "the declared size is kept";
   EXPECT_EQ(node->flags & (2 | 4 | 8), 2u | 4 | 8);
   // The direct parent B as a BASECLASS, then x unchanged, y moved by 8.
-  EXPECT_EQ(items(*node), (std::vector<std::pair<uint32_t, uint32_t>>{
-                              {type_base_class, 0}, {type_data_member, 0}, {type_data_member, 16}}));
+  EXPECT_EQ(items(*node),
+            (std::vector<std::pair<uint32_t, uint32_t>>{
+                {type_base_class, 0}, {type_data_member, 0}, {type_data_member, 16}}));
   auto *d_base = tov::node_as<Base_Class_Type>(
       static_cast<Type_List_Element *>(tov::node_as<List_Type>(node->item_list, type_list)->first)
           ->type,
@@ -109,8 +109,9 @@ TEST_F(Mapping, DebugInformationClassIsAdjustedOnce) {
   // B, mapped as D's ancestor from the same information: its own parent A.
   auto *b_node = debug_.at<Class_Type>(b);
   EXPECT_EQ(b_node->flags & 8, 8u);
-  EXPECT_EQ(items(*b_node), (std::vector<std::pair<uint32_t, uint32_t>>{
-                                {type_base_class, 0}, {type_data_member, 0}, {type_data_member, 12}}));
+  EXPECT_EQ(items(*b_node),
+            (std::vector<std::pair<uint32_t, uint32_t>>{
+                {type_base_class, 0}, {type_data_member, 0}, {type_data_member, 12}}));
 
   // Again: nothing moves a second time.
   type = d;
@@ -213,9 +214,9 @@ TEST_F(Repository_Mapping, PointerToAncestorIsRetypedToTheDynamicClass) {
   EXPECT_EQ(d->flags & (2 | 4 | 8), 2u | 8) << "built here, not a debug class";
   // The typedef Point (a CLASSDEF), the direct parent B, then x and y.
   EXPECT_EQ(items(*d), (std::vector<std::pair<uint32_t, uint32_t>>{{type_nested_type, 0},
-                                                                    {type_base_class, 0},
-                                                                    {type_data_member, 0},
-                                                                    {type_data_member, 8}}));
+                                                                   {type_base_class, 0},
+                                                                   {type_data_member, 0},
+                                                                   {type_data_member, 8}}));
   EXPECT_EQ(d->item_count, 4u);
 
   // The same class again gives the same tree.

@@ -138,12 +138,12 @@ TEST_F(Records, SameClassTwiceGivesTheSameRecord) {
   uint32_t class_object = world_.fixture.class_object("D");
   TovClassRecord *first = nullptr;
   TovClassRecord *second = nullptr;
-  ASSERT_EQ(mapper_->mapObjectClass(object, class_object, TovTypeMapper::mode_debug_class, d_,
-                                    &first),
-            1);
-  ASSERT_EQ(mapper_->mapObjectClass(object, class_object, TovTypeMapper::mode_debug_class, d_,
-                                    &second),
-            1);
+  ASSERT_EQ(
+      mapper_->mapObjectClass(object, class_object, TovTypeMapper::mode_debug_class, d_, &first),
+      1);
+  ASSERT_EQ(
+      mapper_->mapObjectClass(object, class_object, TovTypeMapper::mode_debug_class, d_, &second),
+      1);
   EXPECT_EQ(first, second);
   ASSERT_NE(first->layout, nullptr);
   EXPECT_EQ(first->layout->entries.size(), 2u);
@@ -160,9 +160,9 @@ TEST_F(Records, EmptyOffsetsListMapsNothing) {
   world_.fixture.image().put32(offsets + 4, 0); // length 0
   uint32_t object = world_.fixture.new_object("D");
   TovClassRecord *record = nullptr;
-  EXPECT_EQ(mapper_->mapObjectClass(object, class_object, TovTypeMapper::mode_debug_class, d_,
-                                    &record),
-            0);
+  EXPECT_EQ(
+      mapper_->mapObjectClass(object, class_object, TovTypeMapper::mode_debug_class, d_, &record),
+      0);
   EXPECT_EQ(record, nullptr);
   EXPECT_TRUE(mapper_->records().empty());
 }

@@ -1,7 +1,9 @@
 // The engine's service routines over the scripted debuggee: memory, registers,
 // contexts, the call stack, symbol searches and the object-model queries.
 #include "call_stack_cache.hpp"
+#include "cul_os_services.hpp"
 #include "debug_records.hpp"
+#include "engine_host_services.hpp"
 #include "eval/services_routines.hpp"
 #include "evaluation_context.hpp"
 #include "evaluator_manager_stub.hpp"
@@ -9,10 +11,13 @@
 #include "program_process.hpp"
 #include "program_thread.hpp"
 #include "register_context.hpp"
+#include "request_queue.hpp"
 #include "scope_node.hpp"
 #include "stack_frame.hpp"
 #include "symbol_entry.hpp"
 #include "tov_evaluator.hpp"
+#include "tov_evaluator_support.hpp"
+#include "tovfix.hpp"
 #include "type_fixture.hpp"
 
 #include "../../zemb/src/hsl/include/hsl_machine.hpp"
@@ -565,6 +570,70 @@ TEST_F(Services_Test, ObjectDataLocationKeepsTheWholeTable) {
   EXPECT_EQ(table_of_word(0), nullptr);
   EXPECT_EQ(table_of_word(0xFFFFFFFF), nullptr);
   set_owner(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Names ORXDXSM1 as the TOV language's evaluator library.
+class Tov_Names_Host : public Engine_Host_Services {
+public:
+  using Engine_Host_Services::Engine_Host_Services;
+  void evaluator_suffix_for_language(CUL_Pointer_List<IString> &list, uint8_t language) override {
+    if (language == 8)
+      list.append(new IString("ORXDXSM1.DLL"));
+  }
+};
+
+class Tov_Host_Services : public Host_OS_Services {
+public:
+  Tov_Host_Services() : Host_OS_Services(nullptr, IString()) {}
+  Engine_Host_Services *host_services() override { return &host_; }
+
+private:
+  Request_Queue queue_;
+  Tov_Names_Host host_{&queue_};
+};
+
+// The engine loads the evaluator and the object model's four libraries from
+// the search path; words 22 and 26 then answer for an object in the debuggee.
+TEST_F(Services_Test, ObjectModelWordsThroughTheLoadedEvaluator) {
+  const char *bin = std::getenv("ORX_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  const char *path = std::getenv("PATH");
+  std::string saved = path == nullptr ? "" : path;
+  setenv("PATH", bin, 1);
+  TOV_Evaluator_Support support;
+  support.release();
+  Tov_Host_Services os;
+  ASSERT_EQ(support.initialise(&os, IString(bin)), 1u);
+  setenv("PATH", saved.c_str(), 1);
+  ASSERT_NE(support.evaluator(), nullptr);
+
+  tovfix::Fixture fixture("class Account { long number; }\n"
+                          "class Savings_Account : Account { double rate; }\n");
+  uint32_t object = fixture.new_object("Savings_Account");
+  const std::vector<uint8_t> &image = fixture.image().bytes();
+  for (size_t i = 0; i < image.size(); ++i)
+    process_.memory.bytes[fixture.image().base() + uint32_t(i)] = image[i];
+
+  Tov_Manager manager;
+  manager.tov = support.evaluator();
+  set_owner(&manager);
+  uint32_t result = 0;
+  EXPECT_EQ(tov_is_object(context_.get(), object, &result), 0);
+  EXPECT_EQ(result, 9u);
+  EXPECT_EQ(tov_is_object(context_.get(), fixture.class_object("Account"), &result), 0);
+  EXPECT_EQ(result, 0u);
+  char name[161] = {};
+  EXPECT_EQ(tov_class_name(context_.get(), object, name, sizeof name), 0);
+  EXPECT_STREQ(name, "Savings_Account");
+  EXPECT_EQ(tov_class_name(context_.get(), fixture.class_object("Account"), name, sizeof name), 13)
+      << "no object there: the evaluator's 0 is code 13";
+  support.release_types();
+  support.release();
+  EXPECT_EQ(support.evaluator(), nullptr);
 }
 
 } // namespace
