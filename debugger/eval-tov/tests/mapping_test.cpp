@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,48 @@ TEST_F(Repository_Mapping, ArraysReferencesAndUserTypesFollow) {
   auto *d = static_cast<Class_Type *>(tov::follow_to_class(referenced->target_type, class_type));
   ASSERT_NE(d, nullptr);
   EXPECT_STREQ(d->name, "D");
+}
+
+} // namespace
+
+namespace {
+
+// releaseTypes with DEBUGTOV set: the file is emptied, then every mapper's
+// table is listed in it.
+TEST_F(Repository_Mapping, ReleaseTypesListsTheMappedTrees) {
+  std::ofstream("tov_zemb_types.out") << "left from before\n";
+  setenv("DEBUGTOV", "1", 1);
+  DbgTypeId b = debug_.class_type("B", 16, {}, 0);
+  uint32_t object = world_.fixture.new_object("D");
+  DbgTypeId type = b;
+  ASSERT_EQ(build(object, type).bits & 4, 4);
+  tov_->releaseTypes();
+  unsetenv("DEBUGTOV");
+  std::ifstream file("tov_zemb_types.out");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string golden_path = std::string(std::getenv("ORX_SOURCE_DIR")) +
+                            "/debugger/eval-tov/tests/golden/mapped_dump.txt";
+  std::ifstream golden_file(golden_path);
+  std::string golden((std::istreambuf_iterator<char>(golden_file)),
+                     std::istreambuf_iterator<char>());
+  ASSERT_FALSE(golden.empty()) << golden_path;
+  EXPECT_EQ(text, golden);
+  // Released: nothing is listed again and the file stays.
+  setenv("DEBUGTOV", "1", 1);
+  tov_->releaseTypes();
+  unsetenv("DEBUGTOV");
+  std::ifstream again("tov_zemb_types.out");
+  std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(after, golden) << "no mapper: the file is not touched";
+}
+
+TEST_F(Repository_Mapping, ReleaseTypesWithoutDebugTovWritesNothing) {
+  DbgTypeId b = debug_.class_type("B", 16, {}, 0);
+  uint32_t object = world_.fixture.new_object("D");
+  DbgTypeId type = b;
+  build(object, type);
+  tov_->releaseTypes();
+  EXPECT_FALSE(std::ifstream("tov_zemb_types.out").good());
 }
 
 } // namespace
