@@ -15,7 +15,8 @@ template <class Node> Node *new_node(std::string_view name, const char **name_fi
     return nullptr;
   Node *node = new (memory) Node();
   char *characters = static_cast<char *>(memory) + sizeof(Node);
-  std::memcpy(characters, name.data(), name.size());
+  if (!name.empty())
+    std::memcpy(characters, name.data(), name.size());
   if (name_field != nullptr)
     *name_field = characters;
   return node;
