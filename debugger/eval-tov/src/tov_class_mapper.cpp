@@ -128,28 +128,16 @@ uint16_t TovClassMapper::mapFromDebugInfo(uint32_t address, TovClassLayout &layo
 uint16_t TovClassMapper::mapFromRepository(TovClassLayout &layout, uint32_t entry_index,
                                            DbgTypeId &type) {
   type = DbgTypeId();
-  if (!tov::repository_available() || entry_index >= layout.entries.size())
-    return 0;
-  const std::string full_name = layout.entries[entry_index].name;
-  std::string scope, short_name;
-  tov::split_name(full_name, scope, short_name);
   TovNodeBuilder members(table_);
-  TypeCode instance = nullptr;
-  repository_typedefs(full_name, members, instance);
-  map_ancestors(0, layout, nullptr, members);
-  instance_members(instance, full_name, members);
+  std::string full_name, scope, short_name;
+  if (!repository_members(layout, entry_index, members, full_name, scope, short_name))
+    return 0;
   TovNodeBuilder nodes(table_);
   DbgTypeId member_list = members.list(3);
   DbgTypeId class_type =
       nodes.class_node(short_name, layout.instance_size, uint16_t(members.member_count()),
                        member_list, tov::flag_built_pair | tov::flag_built);
-  Nested_Type *definition = nullptr;
-  DbgTypeId classdef = nodes.class_def(class_type, &definition);
-  names_.enter_front(full_name, classdef);
-  DbgTypeId containing = registerInScope(scope.empty() ? nullptr : &scope, short_name, classdef);
-  if (definition != nullptr)
-    definition->enclosing_type = containing;
-  type = classdef;
+  type = define_in_scope(class_type, full_name, scope, short_name);
   layout.entries[entry_index].type = class_type;
   names_.resolve_pending();
   return 1;

@@ -57,16 +57,10 @@ DbgTypeId TovStructureMapper::build_named(const std::string &qualified,
 uint16_t TovStructureMapper::mapFromRepository(TovClassLayout &layout, uint32_t entry_index,
                                                DbgTypeId &type) {
   type = DbgTypeId();
-  if (!tov::repository_available() || entry_index >= layout.entries.size())
-    return 0;
-  const std::string full_name = layout.entries[entry_index].name;
-  std::string scope, short_name;
-  tov::split_name(full_name, scope, short_name);
   TovNodeBuilder members(table_);
-  TypeCode instance = nullptr;
-  repository_typedefs(full_name, members, instance);
-  map_ancestors(0, layout, nullptr, members);
-  instance_members(instance, full_name, members);
+  std::string full_name, scope, short_name;
+  if (!repository_members(layout, entry_index, members, full_name, scope, short_name))
+    return 0;
   type = structure_of(short_name, layout.instance_size, members, built_structure);
   names_.enter_front(full_name, type);
   layout.entries[entry_index].type = type;

@@ -218,9 +218,14 @@ DbgTypeId TovTypeMapper::registerInScope(const std::string *scope, const std::st
       scope_->keep_symbol(std::make_unique<TovTypeSymbol>(scope_->identity(), root, class_type));
     return class_type;
   }
+  return define_in_scope(class_type, text, outer, last);
+}
+
+DbgTypeId TovTypeMapper::define_in_scope(const DbgTypeId &class_type, const std::string &name,
+                                         const std::string &outer, const std::string &last) {
   Nested_Type *definition = nullptr;
-  DbgTypeId classdef = nodes.class_def(class_type, &definition);
-  names_.enter_front(text, classdef);
+  DbgTypeId classdef = TovNodeBuilder(table_).class_def(class_type, &definition);
+  names_.enter_front(name, classdef);
   DbgTypeId containing = registerInScope(outer.empty() ? nullptr : &outer, last, classdef);
   if (definition != nullptr)
     definition->enclosing_type = containing;

@@ -422,6 +422,20 @@ bool TovTypeMapper::repository_typedefs(const std::string &full_name, TovNodeBui
   return true;
 }
 
+bool TovTypeMapper::repository_members(TovClassLayout &layout, uint32_t entry_index,
+                                       TovNodeBuilder &members, std::string &full_name,
+                                       std::string &scope, std::string &short_name) {
+  if (!tov::repository_available() || entry_index >= layout.entries.size())
+    return false;
+  full_name = layout.entries[entry_index].name;
+  tov::split_name(full_name, scope, short_name);
+  TypeCode instance = nullptr;
+  repository_typedefs(full_name, members, instance);
+  map_ancestors(0, layout, nullptr, members);
+  instance_members(instance, full_name, members);
+  return true;
+}
+
 void TovTypeMapper::instance_members(TypeCode instance, const std::string &scope,
                                      TovNodeBuilder &members) {
   if (instance == nullptr || tcKind(instance, tov::environment()) != 16)

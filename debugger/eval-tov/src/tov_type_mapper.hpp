@@ -107,6 +107,14 @@ protected:
   // instance-data type code; false without an interface entry.
   bool repository_typedefs(const std::string &full_name, TovNodeBuilder &members,
                            TypeCode &instance);
+  // The members a class gets from the repository: its typedefs, its direct
+  // parents and its instance data; false without the repository.
+  bool repository_members(TovClassLayout &layout, uint32_t entry_index, TovNodeBuilder &members,
+                          std::string &full_name, std::string &scope, std::string &short_name);
+  // A CLASSDEF naming the class, entered at the front of the name cache under
+  // NAME and hung under the class of the scope OUTER as LAST.
+  DbgTypeId define_in_scope(const DbgTypeId &class_type, const std::string &name,
+                            const std::string &outer, const std::string &last);
   // The members of the instance-data structure at their aligned offsets.
   void instance_members(TypeCode instance, const std::string &scope, TovNodeBuilder &members);
 

@@ -2,6 +2,7 @@
 // library services, released only when it was loaded.
 #include "cul_os_services.hpp"
 #include "engine_host_services.hpp"
+#include "null_tov_evaluator.hpp"
 #include "request_queue.hpp"
 #include "tov_evaluator.hpp"
 #include "tov_evaluator_support.hpp"
@@ -13,20 +14,8 @@
 
 namespace {
 
-class Counting_Tov : public TovEvaluator {
+class Counting_Tov : public Null_Tov_Evaluator {
 public:
-  uint16_t setActive(uint16_t) override { return 1; }
-  void isObject(const Tov_Thread_Record *, uint32_t, uint16_t *) override {}
-  void buildTypeTree(const Tov_Thread_Record *, uint32_t, TovTypeScope *, DbgTypeId *,
-                     Tov_Status *) override {}
-  uint16_t locateWithValues(TovTypeScope *, DbgTypeId, uint32_t *) override { return 1; }
-  uint16_t locateInObject(const Tov_Thread_Record *, uint32_t, TovTypeScope *, DbgTypeId,
-                          uint32_t *) override {
-    return 1;
-  }
-  uint16_t locate(TovTypeScope *, DbgTypeId, DbgTypeId, uint32_t *) override { return 1; }
-  uint16_t className(const Tov_Thread_Record *, uint32_t, char *, uint32_t) override { return 1; }
-  uint16_t resolveMethod(Thread_Interface *, uint32_t *) override { return 0; }
   void releaseTypes() override { ++released_types; }
   int released_types = 0;
 };
