@@ -631,6 +631,30 @@ TEST_F(Services_Test, ObjectModelWordsThroughTheLoadedEvaluator) {
   EXPECT_STREQ(name, "Savings_Account");
   EXPECT_EQ(tov_class_name(context_.get(), fixture.class_object("Account"), name, sizeof name), 13)
       << "no object there: the evaluator's 0 is code 13";
+
+  // Word 21 on the object with its class as the debug information declares
+  // it (a TOV class), then word 24 with the location it gave.
+  Built_Type_Table debug;
+  Class_Type declared;
+  declared.flags = 4;
+  declared.byte_size = 8;
+  declared.name = "Savings_Account";
+  declared.second_name = declared.name;
+  declared.item_list = debug.member_list({});
+  DbgTypeId type = debug.add(declared);
+  DbgObjectLocation location{};
+  ASSERT_EQ(object_data_location(context_.get(), object, type, location.type, &location.flags,
+                                 &location.value),
+            0);
+  EXPECT_EQ(location.flags, 0x40u | 0x01 | 0x08 | 0x10 | 0x02)
+      << "found, valued, not built before, a debug class";
+  EXPECT_EQ(location.value, fixture.class_object("Savings_Account"));
+  uint32_t offset = 0;
+  EXPECT_EQ(tov_locate_in_object(context_.get(), object, &location, &offset), 0);
+  EXPECT_EQ(offset, fixture.data_offset("Savings_Account", "Savings_Account"));
+  auto *adjusted =
+      static_cast<Class_Type *>(dynamic_cast<Record_Holder *>(debug.get(type.index))->record());
+  EXPECT_EQ(adjusted->byte_size, fixture.instance_size("Savings_Account"));
   support.release_types();
   support.release();
   EXPECT_EQ(support.evaluator(), nullptr);
