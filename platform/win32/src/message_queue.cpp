@@ -1,4 +1,5 @@
 // Per-thread message queues: post, send, get, peek and dispatch.
+#include "window_input_script.h"
 #include "window_remote.h"
 #include "window_state.h"
 
@@ -111,6 +112,12 @@ bool retrieve(MSG *message, HWND filter, UINT first, UINT last, bool remove, boo
       return true;
     if (!wait)
       return false;
+    // Nothing left to do: the user's next scripted step.
+    lock.unlock();
+    const bool played = play_input_script_step(queue->thread);
+    lock.lock();
+    if (played)
+      continue;
     uint64_t due = next_due_locked(*queue);
     if (due == UINT64_MAX || win32::clock_is_driven()) {
       queue->changed.wait(lock);

@@ -223,6 +223,16 @@ char key_character(WPARAM key) {
     return shift ? '>' : '.';
   case 0xBF:
     return shift ? '?' : '/';
+  case 0xC0:
+    return shift ? '~' : '`';
+  case 0xDB:
+    return shift ? '{' : '[';
+  case 0xDC:
+    return shift ? '|' : '\\';
+  case 0xDD:
+    return shift ? '}' : ']';
+  case 0xDE:
+    return shift ? '"' : '\'';
   default:
     return 0;
   }
