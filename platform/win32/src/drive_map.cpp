@@ -4,6 +4,7 @@
 #include "win32/file.h"
 
 #include <array>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 
@@ -14,12 +15,8 @@ struct DriveMap {
   std::mutex mutex;
   std::array<std::optional<std::string>, 26> folders;
   std::array<std::optional<std::string>, 26> labels;
+  std::array<bool, 26> noMedium{};
 };
-
-DriveMap &drive_map() {
-  static DriveMap map;
-  return map;
-}
 
 int letter_index(char letter) {
   if (letter >= 'a' && letter <= 'z')
@@ -29,6 +26,39 @@ int letter_index(char letter) {
   return -1;
 }
 
+// ORX_DRIVE_MAP: "LETTER=FOLDER" entries separated by ';', so that started
+// programs see the drives of their starter; "LETTER=" is a removable drive
+// without a medium.
+void read_environment(DriveMap &map) {
+  const char *value = std::getenv("ORX_DRIVE_MAP");
+  if (value == nullptr)
+    return;
+  for (const std::string &entry : split_path_list(value)) {
+    const int index = entry.size() >= 2 && entry[1] == '=' ? letter_index(entry[0]) : -1;
+    if (index < 0)
+      continue;
+    if (entry.size() == 2) {
+      map.noMedium[index] = true;
+      continue;
+    }
+    std::string path = make_absolute(entry.substr(2));
+    while (path.size() > 1 && path.back() == '/')
+      path.pop_back();
+    map.folders[index] = path;
+  }
+}
+
+DriveMap &drive_map() {
+  static DriveMap map;
+  static std::once_flag read;
+  std::call_once(read, [] { read_environment(map); });
+  return map;
+}
+
+// Below a character device nothing can be found: the names on a drive
+// without a medium.
+constexpr const char *kNoMediumFolder = "/dev/null/no-medium";
+
 } // namespace
 
 bool mapped_drive_folder(char letter, std::string &folder) {
@@ -37,10 +67,23 @@ bool mapped_drive_folder(char letter, std::string &folder) {
     return false;
   DriveMap &map = drive_map();
   std::lock_guard lock(map.mutex);
+  if (map.noMedium[index]) {
+    folder = kNoMediumFolder;
+    return true;
+  }
   if (!map.folders[index])
     return false;
   folder = *map.folders[index];
   return true;
+}
+
+bool drive_without_medium(char letter) {
+  const int index = letter_index(letter);
+  if (index < 0)
+    return false;
+  DriveMap &map = drive_map();
+  std::lock_guard lock(map.mutex);
+  return map.noMedium[index];
 }
 
 bool drive_label(char letter, std::string &label) {
@@ -82,6 +125,7 @@ extern "C" BOOL WINAPI OrxMapDrive(char letter, LPCSTR folder) {
   }
   DriveMap &map = drive_map();
   std::lock_guard lock(map.mutex);
+  map.noMedium[index] = false;
   if (folder == nullptr) {
     map.folders[index].reset();
     return TRUE;
@@ -93,12 +137,24 @@ extern "C" BOOL WINAPI OrxMapDrive(char letter, LPCSTR folder) {
   return TRUE;
 }
 
+extern "C" BOOL WINAPI OrxSetDriveNoMedium(char letter, BOOL none) {
+  const int index = letter_index(letter);
+  if (index < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  DriveMap &map = drive_map();
+  std::lock_guard lock(map.mutex);
+  map.noMedium[index] = none != FALSE;
+  return TRUE;
+}
+
 extern "C" DWORD WINAPI OrxMappedDrives(void) {
   DriveMap &map = drive_map();
   std::lock_guard lock(map.mutex);
   DWORD bits = 0;
   for (size_t i = 0; i < map.folders.size(); ++i)
-    if (map.folders[i])
+    if (map.folders[i] || map.noMedium[i])
       bits |= 1u << i;
   return bits;
 }
