@@ -78,8 +78,7 @@ bool take_posted_locked(MessageQueue &queue, HWND filter, UINT first, UINT last,
 bool take_quit_locked(MessageQueue &queue, bool remove, MSG *message) {
   if (!queue.quit)
     return false;
-  *message =
-      make_message(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
+  *message = make_message(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
   if (remove)
     queue.quit = false;
   return true;
@@ -99,6 +98,7 @@ bool retrieve(MSG *message, HWND filter, UINT first, UINT last, bool remove, boo
               int64_t excluded = kNoneExcluded, bool keep_quit = false) {
   auto queue = current_queue();
   std::unique_lock lock(state().mutex);
+  bool scriptTried = false;
   for (;;) {
     if (run_one_sent(lock, *queue))
       continue;
@@ -112,12 +112,16 @@ bool retrieve(MSG *message, HWND filter, UINT first, UINT last, bool remove, boo
       return true;
     if (!wait)
       return false;
-    // Nothing left to do: the user's next scripted step.
-    lock.unlock();
-    const bool played = play_input_script_step(queue->thread);
-    lock.lock();
-    if (played)
+    // Nothing left to do: the user's next scripted step. The queue is looked
+    // at again before waiting, since messages may have come while unlocked.
+    if (!scriptTried) {
+      lock.unlock();
+      play_input_script_step(queue->thread);
+      lock.lock();
+      scriptTried = true;
       continue;
+    }
+    scriptTried = false;
     uint64_t due = next_due_locked(*queue);
     if (due == UINT64_MAX || win32::clock_is_driven()) {
       queue->changed.wait(lock);
@@ -163,8 +167,7 @@ LRESULT send_broadcast(UINT message, WPARAM wparam, LPARAM lparam) {
 
 } // namespace
 
-extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam,
-                                    LPARAM lparam) {
+extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (window == HWND_BROADCAST)
     return broadcast(message, wparam, lparam);
   if (window == nullptr)
@@ -174,28 +177,25 @@ extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam,
   if (!target)
     return FALSE;
   auto queue = queue_of_locked(target->thread);
-  if (!queue ||
-      !post_to_locked(*queue, make_message(window, message, wparam, lparam))) {
+  if (!queue || !post_to_locked(*queue, make_message(window, message, wparam, lparam))) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
   return TRUE;
 }
 
-extern "C" BOOL WINAPI PostThreadMessageA(DWORD thread, UINT message,
-                                          WPARAM wparam, LPARAM lparam) {
+extern "C" BOOL WINAPI PostThreadMessageA(DWORD thread, UINT message, WPARAM wparam,
+                                          LPARAM lparam) {
   std::lock_guard lock(state().mutex);
   auto queue = queue_of_locked(thread);
-  if (!queue ||
-      !post_to_locked(*queue, make_message(nullptr, message, wparam, lparam))) {
+  if (!queue || !post_to_locked(*queue, make_message(nullptr, message, wparam, lparam))) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return FALSE;
   }
   return TRUE;
 }
 
-extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam,
-                                       LPARAM lparam) {
+extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (window == HWND_BROADCAST)
     return send_broadcast(message, wparam, lparam);
   auto own = current_queue();
@@ -230,8 +230,7 @@ extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam,
   return sent->result;
 }
 
-extern "C" BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT first,
-                                   UINT last) {
+extern "C" BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT first, UINT last) {
   if (!message) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
@@ -253,18 +252,15 @@ extern "C" BOOL WINAPI OrxGetMessageExcept(LPMSG message, HWND window, UINT excl
   return message->message == WM_QUIT ? FALSE : TRUE;
 }
 
-extern "C" BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT first,
-                                    UINT last, UINT remove) {
+extern "C" BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT first, UINT last,
+                                    UINT remove) {
   if (!message) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   if (!valid_filter(window))
     return FALSE;
-  return retrieve(message, window, first, last, (remove & PM_REMOVE) != 0,
-                  false)
-             ? TRUE
-             : FALSE;
+  return retrieve(message, window, first, last, (remove & PM_REMOVE) != 0, false) ? TRUE : FALSE;
 }
 
 extern "C" LRESULT WINAPI DispatchMessageA(const MSG *message) {
@@ -278,12 +274,10 @@ extern "C" LRESULT WINAPI DispatchMessageA(const MSG *message) {
       // Only a timer that still exists may call its procedure.
       auto queue = current_queue();
       std::lock_guard lock(state().mutex);
-      if (!timer_exists_locked(*queue, message->hwnd, message->wParam,
-                               procedure))
+      if (!timer_exists_locked(*queue, message->hwnd, message->wParam, procedure))
         return 0;
     }
-    procedure(message->hwnd, WM_TIMER, message->wParam,
-              static_cast<DWORD>(now_ms()));
+    procedure(message->hwnd, WM_TIMER, message->wParam, static_cast<DWORD>(now_ms()));
     return 0;
   }
   if (!message->hwnd)
@@ -300,8 +294,7 @@ extern "C" LRESULT WINAPI DispatchMessageA(const MSG *message) {
     }
     procedure = window->procedure;
   }
-  return procedure ? procedure(message->hwnd, message->message, message->wParam,
-                               message->lParam)
+  return procedure ? procedure(message->hwnd, message->message, message->wParam, message->lParam)
                    : 0;
 }
 
