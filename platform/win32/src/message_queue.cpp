@@ -78,7 +78,8 @@ bool take_posted_locked(MessageQueue &queue, HWND filter, UINT first, UINT last,
 bool take_quit_locked(MessageQueue &queue, bool remove, MSG *message) {
   if (!queue.quit)
     return false;
-  *message = make_message(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
+  *message =
+      make_message(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
   if (remove)
     queue.quit = false;
   return true;
@@ -167,7 +168,8 @@ LRESULT send_broadcast(UINT message, WPARAM wparam, LPARAM lparam) {
 
 } // namespace
 
-extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam,
+                                    LPARAM lparam) {
   if (window == HWND_BROADCAST)
     return broadcast(message, wparam, lparam);
   if (window == nullptr)
@@ -177,25 +179,28 @@ extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam, LP
   if (!target)
     return FALSE;
   auto queue = queue_of_locked(target->thread);
-  if (!queue || !post_to_locked(*queue, make_message(window, message, wparam, lparam))) {
+  if (!queue ||
+      !post_to_locked(*queue, make_message(window, message, wparam, lparam))) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
   return TRUE;
 }
 
-extern "C" BOOL WINAPI PostThreadMessageA(DWORD thread, UINT message, WPARAM wparam,
-                                          LPARAM lparam) {
+extern "C" BOOL WINAPI PostThreadMessageA(DWORD thread, UINT message,
+                                          WPARAM wparam, LPARAM lparam) {
   std::lock_guard lock(state().mutex);
   auto queue = queue_of_locked(thread);
-  if (!queue || !post_to_locked(*queue, make_message(nullptr, message, wparam, lparam))) {
+  if (!queue ||
+      !post_to_locked(*queue, make_message(nullptr, message, wparam, lparam))) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return FALSE;
   }
   return TRUE;
 }
 
-extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam,
+                                       LPARAM lparam) {
   if (window == HWND_BROADCAST)
     return send_broadcast(message, wparam, lparam);
   auto own = current_queue();
@@ -230,7 +235,8 @@ extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam,
   return sent->result;
 }
 
-extern "C" BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT first, UINT last) {
+extern "C" BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT first,
+                                   UINT last) {
   if (!message) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
@@ -252,15 +258,18 @@ extern "C" BOOL WINAPI OrxGetMessageExcept(LPMSG message, HWND window, UINT excl
   return message->message == WM_QUIT ? FALSE : TRUE;
 }
 
-extern "C" BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT first, UINT last,
-                                    UINT remove) {
+extern "C" BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT first,
+                                    UINT last, UINT remove) {
   if (!message) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   if (!valid_filter(window))
     return FALSE;
-  return retrieve(message, window, first, last, (remove & PM_REMOVE) != 0, false) ? TRUE : FALSE;
+  return retrieve(message, window, first, last, (remove & PM_REMOVE) != 0,
+                  false)
+             ? TRUE
+             : FALSE;
 }
 
 extern "C" LRESULT WINAPI DispatchMessageA(const MSG *message) {
@@ -274,10 +283,12 @@ extern "C" LRESULT WINAPI DispatchMessageA(const MSG *message) {
       // Only a timer that still exists may call its procedure.
       auto queue = current_queue();
       std::lock_guard lock(state().mutex);
-      if (!timer_exists_locked(*queue, message->hwnd, message->wParam, procedure))
+      if (!timer_exists_locked(*queue, message->hwnd, message->wParam,
+                               procedure))
         return 0;
     }
-    procedure(message->hwnd, WM_TIMER, message->wParam, static_cast<DWORD>(now_ms()));
+    procedure(message->hwnd, WM_TIMER, message->wParam,
+              static_cast<DWORD>(now_ms()));
     return 0;
   }
   if (!message->hwnd)
@@ -294,7 +305,8 @@ extern "C" LRESULT WINAPI DispatchMessageA(const MSG *message) {
     }
     procedure = window->procedure;
   }
-  return procedure ? procedure(message->hwnd, message->message, message->wParam, message->lParam)
+  return procedure ? procedure(message->hwnd, message->message, message->wParam,
+                               message->lParam)
                    : 0;
 }
 
