@@ -41,7 +41,7 @@ IString languageLibraryName() {
 KenGuideBook::KenGuideBook(unsigned long id, IWindow *owner)
     : GuideBook(id, owner), fileHolder_(1549, this, notebook.get()),
       cadrellHolder_(1750, this, notebook.get()), locnHolder_(1504, this, notebook.get()),
-      projectHolder_(1505, this, notebook.get()) {
+      projectHolder_(1505, this, notebook.get()), help_(15001, this) {
   setTitle(guideText(1501));
   ProductInformation(nullptr, nullptr, nullptr, 1, handle());
   addInitialPages();
@@ -50,9 +50,22 @@ KenGuideBook::KenGuideBook(unsigned long id, IWindow *owner)
   firstSelection_ = 1;
   disableFinish();
   ICommandHandler::handleEventsFor(notebook.get());
+  try {
+    help_.setAssociatedWindow(this);
+    help_.setHelpLibraries("ORXWPSM1.HLP");
+    help_.setTitle(guideText(1501));
+    helpHandler_.handleEventsFor(this);
+  } catch (const IException &error) {
+    // The guide runs on without help.
+    IMessageBox(this).show(error.text(0) != nullptr ? error.text(0) : "",
+                           IMessageBox::information);
+  }
 }
 
-KenGuideBook::~KenGuideBook() { ICommandHandler::stopHandlingEventsFor(notebook.get()); }
+KenGuideBook::~KenGuideBook() {
+  helpHandler_.stopHandlingEventsFor(this);
+  ICommandHandler::stopHandlingEventsFor(notebook.get());
+}
 
 ProjectPage &KenGuideBook::projectPage() { return projectHolder_.page(); }
 LocnPage &KenGuideBook::locnPage() { return locnHolder_.page(); }

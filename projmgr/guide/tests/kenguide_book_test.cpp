@@ -56,6 +56,19 @@ TEST_F(KenGuideBookTest, StartsOnTheKindPageWithFinishDisabled) {
   EXPECT_EQ(book->title(), text(1501));
 }
 
+TEST_F(KenGuideBookTest, TheHelpButtonShowsTheGuidesHelpWindow) {
+  book->show();
+  IHelpWindow &help = book->helpWindow();
+  EXPECT_EQ(help.helpTableId(), 15001u);
+  EXPECT_EQ(help.helpLibraries(), "ORXWPSM1.HLP");
+  EXPECT_EQ(help.title(), text(1501));
+  EXPECT_EQ(IHelpWindow::helpWindow(&book->button(GuideBook::helpId)), &help);
+  EXPECT_FALSE(help.isShowing());
+  book->button(GuideBook::helpId).click();
+  EXPECT_TRUE(help.isShowing());
+  EXPECT_EQ(help.shownType(), IHelpWindow::general);
+}
+
 TEST_F(KenGuideBookTest, KindChangesSetTitleAndPageSets) {
   choose(5043);
   EXPECT_TRUE(book->button(GuideBook::finishId).isEnabled());
