@@ -56,6 +56,14 @@ TEST_F(KenGuideBookTest, StartsOnTheKindPageWithFinishDisabled) {
   EXPECT_EQ(book->title(), text(1501));
 }
 
+TEST_F(KenGuideBookTest, TheFrameTakesItsIconFromTheLanguageLibrary) {
+  const auto icon = reinterpret_cast<HICON>(book->icon().value());
+  ASSERT_NE(icon, nullptr);
+  int width = 0, height = 0;
+  ASSERT_TRUE(OrxGetIconSize(icon, &width, &height));
+  EXPECT_EQ(std::make_pair(width, height), std::make_pair(32, 32));
+}
+
 TEST_F(KenGuideBookTest, TheHelpButtonShowsTheGuidesHelpWindow) {
   book->show();
   IHelpWindow &help = book->helpWindow();
