@@ -5,8 +5,8 @@
 #include "guide_texts.hpp"
 
 #include <iapp.hpp>
-#include <idll.hpp>
 #include <icolor.hpp>
+#include <idll.hpp>
 #include <isysmenu.hpp>
 
 void GuideButton::setDefault(bool on) {

@@ -11,11 +11,20 @@
 
 #include <idll.hpp>
 #include <imsgbox.hpp>
+#include <itrace.hpp>
 #include <orxwenv.h>
 #include <orxwtrw.h>
 
 #include <cstdio>
 #include <optional>
+
+namespace {
+// A scope of the class library's trace named NAME with the one line NAME.
+void traced(const char *name) {
+  ITrace scope(name);
+  ITrace::write(name);
+}
+} // namespace
 
 IString languageLibraryNameFor(const char *value) {
   std::string part = value != nullptr ? value : "";
@@ -57,8 +66,7 @@ KenGuideBook::KenGuideBook(unsigned long id, IWindow *owner)
     helpHandler_.handleEventsFor(this);
   } catch (const IException &error) {
     // The guide runs on without help.
-    IMessageBox(this).show(error.text(0) != nullptr ? error.text(0) : "",
-                           IMessageBox::information);
+    IMessageBox(this).show(error.text(0) != nullptr ? error.text(0) : "", IMessageBox::information);
   }
 }
 
@@ -117,12 +125,18 @@ void KenGuideBook::setProjectTitle(Project kind) {
   setTitle(viewText_.isEmpty() ? guideText(1501) : guideText(1501) + " - " + viewText_);
 }
 
-void KenGuideBook::addEmptyPages() {}
-void KenGuideBook::addCadrellPages() { cadrellHandle_ = addLastPage(&cadrellPage(), 5296); }
-void KenGuideBook::addZOQ_NFSPages() {}
-void KenGuideBook::addZOQ_LocalPages() {}
+void KenGuideBook::addEmptyPages() { traced("KenGuideBook::addEmptyPages()"); }
+void KenGuideBook::addCadrellPages() {
+  ITrace scope("KenGuideBook::addCadrellPages()");
+  ITrace::write("KenGuideBook::addCadrellPages()");
+  cadrellHandle_ = addLastPage(&cadrellPage(), 5296);
+}
+void KenGuideBook::addZOQ_NFSPages() { traced("KenGuideBook::addZOQ_NFSPages()"); }
+void KenGuideBook::addZOQ_LocalPages() { traced("KenGuideBook::addZOQ_LocalPages()"); }
 
 void KenGuideBook::removeProjectPages(Project kind) {
+  ITrace scope("KenGuideBook::removeProjectPages(Project)");
+  ITrace::write("KenGuideBook::removeProjectPages()");
   removePage(fileHandle_);
   fileHandle_ = addLastPage(&filePage(), 5003);
   switch (kind) {
@@ -143,10 +157,14 @@ void KenGuideBook::removeProjectPages(Project kind) {
   }
 }
 
-void KenGuideBook::removeEmptyPages() {}
-void KenGuideBook::removeCadrellPages() { removePage(cadrellHandle_); }
-void KenGuideBook::removeZOQ_NFSPages() {}
-void KenGuideBook::removeZOQ_LocalPages() {}
+void KenGuideBook::removeEmptyPages() { traced("KenGuideBook::removeEmptyPages()"); }
+void KenGuideBook::removeCadrellPages() {
+  ITrace scope("KenGuideBook::removeCadrellPages()");
+  ITrace::write("KenGuideBook::removeCadrellPages()");
+  removePage(cadrellHandle_);
+}
+void KenGuideBook::removeZOQ_NFSPages() { traced("KenGuideBook::removeZOQ_NFSPages()"); }
+void KenGuideBook::removeZOQ_LocalPages() { traced("KenGuideBook::removeZOQ_LocalPages()"); }
 
 unsigned long KenGuideBook::firstIncompletePage() {
   if (project_ > ZOQ_Local)

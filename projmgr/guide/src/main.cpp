@@ -8,6 +8,7 @@
 #include <ihandler.hpp>
 #include <imsgbox.hpp>
 #include <iphshow.hpp>
+#include <itrace.hpp>
 
 #include <windows.h>
 
@@ -34,6 +35,7 @@ int main(int argc, char **argv) {
                  "the program it builds; Finish creates it and opens it in the project manager.\n";
     return 0;
   }
+  ITrace scope("main(int,char**,char**)");
   try {
     ICurrentApplication &application = IApplication::current();
     application.setArgs(argc, argv);

@@ -56,6 +56,26 @@ TEST_F(KenGuideBookTest, StartsOnTheKindPageWithFinishDisabled) {
   EXPECT_EQ(book->title(), text(1501));
 }
 
+TEST_F(KenGuideBookTest, PageSetChangesAreTraced) {
+  const std::string file = dir + "/trace.txt";
+  ::setenv("ORX_CLASSLIB_TRACE", file.c_str(), 1);
+  choose(5042 + 1); // ZOQ (network): the first change removes nothing
+  choose(5041);
+  ::unsetenv("ORX_CLASSLIB_TRACE");
+  EXPECT_EQ(readBytes(file), "+KenGuideBook::addZOQ_NFSPages()\n"
+                             "  KenGuideBook::addZOQ_NFSPages()\n"
+                             "-KenGuideBook::addZOQ_NFSPages()\n"
+                             "+KenGuideBook::removeProjectPages(Project)\n"
+                             "  KenGuideBook::removeProjectPages()\n"
+                             "  +KenGuideBook::removeZOQ_NFSPages()\n"
+                             "    KenGuideBook::removeZOQ_NFSPages()\n"
+                             "  -KenGuideBook::removeZOQ_NFSPages()\n"
+                             "-KenGuideBook::removeProjectPages(Project)\n"
+                             "+KenGuideBook::addEmptyPages()\n"
+                             "  KenGuideBook::addEmptyPages()\n"
+                             "-KenGuideBook::addEmptyPages()\n");
+}
+
 TEST_F(KenGuideBookTest, TheFrameTakesItsIconFromTheLanguageLibrary) {
   const auto icon = reinterpret_cast<HICON>(book->icon().value());
   ASSERT_NE(icon, nullptr);

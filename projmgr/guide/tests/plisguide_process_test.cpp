@@ -74,7 +74,8 @@ struct PlisguideProcess : ::testing::Test {
         " ORX_DESKTOP_DIR='D:\\DESK' IPLIDIR='C:\\PLI'" +
         (configPath ? " CONFIG_PATH='C:\\CFG'" : "") + " PATH=" + shellWord(bin) +
         " ORX_INPUT_SCRIPT=" + shellWord(dir + "/input.script") +
-        " ORX_MODAL_LOG=" + shellWord(modalLog) + " /usr/bin/timeout 60 " +
+        " ORX_MODAL_LOG=" + shellWord(modalLog) +
+        " ORX_CLASSLIB_TRACE=" + shellWord(dir + "/trace.txt") + " /usr/bin/timeout 60 " +
         shellWord(std::string(std::getenv("ORX_BIN_DIR")) + "/plisguide") + " 2>&1";
     return run(command);
   }
@@ -139,6 +140,10 @@ TEST_F(PlisguideProcess, FinishCreatesRemembersAndOpensTheProject) {
   const std::vector<std::string> arguments = startedWith();
   ASSERT_EQ(arguments.size(), 2u);
   EXPECT_EQ(arguments[1], "D:\\DESK\\PL!I_Projects\\HELLO.PXP");
+  const std::string trace = readBytes(dir + "/trace.txt");
+  EXPECT_EQ(trace.rfind("+main(int,char**,char**)\n", 0), 0u) << trace;
+  EXPECT_NE(trace.find("\n  +KenGuideBook::removeProjectPages(Project)\n"), std::string::npos);
+  EXPECT_EQ(trace.substr(trace.size() - 25), "-main(int,char**,char**)\n");
 }
 
 TEST_F(PlisguideProcess, WithoutConfigPathTheErrorIsShownTheProjectFileStaysAndCancelEnds) {
