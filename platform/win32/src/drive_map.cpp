@@ -26,6 +26,14 @@ int letter_index(char letter) {
   return -1;
 }
 
+// The absolute form of a drive's folder, without trailing slashes.
+std::string drive_folder(const std::string &posix) {
+  std::string path = make_absolute(posix);
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  return path;
+}
+
 // ORX_DRIVE_MAP: "LETTER=FOLDER" entries separated by ';', so that started
 // programs see the drives of their starter; "LETTER=" is a removable drive
 // without a medium.
@@ -41,10 +49,7 @@ void read_environment(DriveMap &map) {
       map.noMedium[index] = true;
       continue;
     }
-    std::string path = make_absolute(entry.substr(2));
-    while (path.size() > 1 && path.back() == '/')
-      path.pop_back();
-    map.folders[index] = path;
+    map.folders[index] = drive_folder(entry.substr(2));
   }
 }
 
@@ -102,7 +107,11 @@ bool drive_label(char letter, std::string &label) {
 
 using namespace win32;
 
-extern "C" BOOL WINAPI OrxSetDriveLabel(char letter, LPCSTR label) {
+namespace {
+
+// Runs CHANGE(map, index) under the map's lock for drive LETTER; FALSE with
+// ERROR_INVALID_PARAMETER for a bad letter.
+template <typename Change> BOOL change_drive(char letter, Change &&change) {
   const int index = letter_index(letter);
   if (index < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -110,43 +119,37 @@ extern "C" BOOL WINAPI OrxSetDriveLabel(char letter, LPCSTR label) {
   }
   DriveMap &map = drive_map();
   std::lock_guard lock(map.mutex);
-  if (label == nullptr)
-    map.labels[index].reset();
-  else
-    map.labels[index] = label;
+  change(map, index);
   return TRUE;
+}
+
+} // namespace
+
+extern "C" BOOL WINAPI OrxSetDriveLabel(char letter, LPCSTR label) {
+  return change_drive(letter, [label](DriveMap &map, int index) {
+    if (label == nullptr)
+      map.labels[index].reset();
+    else
+      map.labels[index] = label;
+  });
 }
 
 extern "C" BOOL WINAPI OrxMapDrive(char letter, LPCSTR folder) {
-  const int index = letter_index(letter);
-  if (index < 0 || (folder != nullptr && *folder == '\0')) {
+  if (folder != nullptr && *folder == '\0') {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DriveMap &map = drive_map();
-  std::lock_guard lock(map.mutex);
-  map.noMedium[index] = false;
-  if (folder == nullptr) {
-    map.folders[index].reset();
-    return TRUE;
-  }
-  std::string path = make_absolute(to_posix(folder));
-  while (path.size() > 1 && path.back() == '/')
-    path.pop_back();
-  map.folders[index] = path;
-  return TRUE;
+  const std::optional<std::string> path =
+      folder ? std::optional(drive_folder(to_posix(folder))) : std::nullopt;
+  return change_drive(letter, [&path](DriveMap &map, int index) {
+    map.noMedium[index] = false;
+    map.folders[index] = path;
+  });
 }
 
 extern "C" BOOL WINAPI OrxSetDriveNoMedium(char letter, BOOL none) {
-  const int index = letter_index(letter);
-  if (index < 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  DriveMap &map = drive_map();
-  std::lock_guard lock(map.mutex);
-  map.noMedium[index] = none != FALSE;
-  return TRUE;
+  return change_drive(letter,
+                      [none](DriveMap &map, int index) { map.noMedium[index] = none != FALSE; });
 }
 
 extern "C" DWORD WINAPI OrxMappedDrives(void) {
