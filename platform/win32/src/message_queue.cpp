@@ -1,4 +1,5 @@
 // Per-thread message queues: post, send, get, peek and dispatch.
+#include "message_capture.h"
 #include "window_input_script.h"
 #include "window_remote.h"
 #include "window_state.h"
@@ -7,6 +8,8 @@
 #include "debug_target.h"
 
 #include <chrono>
+
+#include <unistd.h>
 
 using namespace win32::window;
 
@@ -199,15 +202,15 @@ extern "C" BOOL WINAPI PostThreadMessageA(DWORD thread, UINT message,
   return TRUE;
 }
 
-extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam,
-                                       LPARAM lparam) {
-  if (window == HWND_BROADCAST)
-    return send_broadcast(message, wparam, lparam);
+namespace {
+
+LRESULT send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD &window_pid) {
   auto own = current_queue();
   std::unique_lock lock(state().mutex);
   auto target = find_window_locked(window);
   if (!target) {
     lock.unlock();
+    window_pid = 0;
     return remote_send(window, message, wparam, lparam);
   }
   if (target->thread == own->thread) {
@@ -235,6 +238,18 @@ extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam,
   return sent->result;
 }
 
+} // namespace
+
+extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam,
+                                       LPARAM lparam) {
+  if (window == HWND_BROADCAST)
+    return send_broadcast(message, wparam, lparam);
+  DWORD window_pid = static_cast<DWORD>(::getpid());
+  LRESULT result = send_message(window, message, wparam, lparam, window_pid);
+  capture_sent(window, message, wparam, lparam, result, window_pid);
+  return result;
+}
+
 extern "C" BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT first,
                                    UINT last) {
   if (!message) {
@@ -244,6 +259,7 @@ extern "C" BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT first,
   if (!valid_filter(window))
     return -1;
   retrieve(message, window, first, last, true, true);
+  capture_retrieved(*message);
   return message->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -255,6 +271,7 @@ extern "C" BOOL WINAPI OrxGetMessageExcept(LPMSG message, HWND window, UINT excl
   if (!valid_filter(window))
     return -1;
   retrieve(message, window, 0, 0, true, true, excluded, true);
+  capture_retrieved(*message);
   return message->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -266,10 +283,12 @@ extern "C" BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT first,
   }
   if (!valid_filter(window))
     return FALSE;
-  return retrieve(message, window, first, last, (remove & PM_REMOVE) != 0,
-                  false)
-             ? TRUE
-             : FALSE;
+  bool removing = (remove & PM_REMOVE) != 0;
+  if (!retrieve(message, window, first, last, removing, false))
+    return FALSE;
+  if (removing)
+    capture_retrieved(*message);
+  return TRUE;
 }
 
 extern "C" LRESULT WINAPI DispatchMessageA(const MSG *message) {

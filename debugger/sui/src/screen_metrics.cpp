@@ -1,0 +1,11 @@
+#include "screen_metrics.hpp"
+
+#include <windows.h>
+
+ISize screenSize() { return ISize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)); }
+
+IPoint desktopOrigin() {
+  RECT desktop{};
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  return IPoint(desktop.left, desktop.top);
+}
