@@ -181,6 +181,14 @@ TEST_F(PlisguideProcess, FinishOnAnIncompletePageShowsWhyAndTheGuideGoesOn) {
   EXPECT_TRUE(fs::is_directory(dir + "/driveC/PLI/" + text(12005)));
 }
 
+TEST_F(PlisguideProcess, EscEndsTheGuideWithoutAProject) {
+  const auto [output, status] = plisguide("click #1581 20 24\nkey ESCAPE\n");
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_FALSE(fs::exists(dir + "/driveD/DESK/PL!I_Projects/ZOQLOCAL.PXP"));
+  EXPECT_FALSE(fs::exists(bin + "/ORXWPLH1.EXE.dump"));
+}
+
 TEST_F(PlisguideProcess, AStepOnAWindowThatIsNotThereEndsTheRunWithItsLine) {
   const auto [output, status] = plisguide("click \"Next >\"\nclick #424242\n");
   EXPECT_EQ(status, 125);
