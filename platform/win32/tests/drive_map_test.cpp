@@ -106,8 +106,8 @@ TEST_F(DriveMap, ARemovableDriveWithoutAMediumExistsButAnswersNothing) {
   EXPECT_NE(OrxMappedDrives() & (1u << 4), 0u);
   char label[32];
   SetLastError(0);
-  EXPECT_FALSE(GetVolumeInformationA("E:\\", label, sizeof label, nullptr, nullptr, nullptr,
-                                     nullptr, 0));
+  EXPECT_FALSE(
+      GetVolumeInformationA("E:\\", label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_READY));
   WIN32_FIND_DATAA found;
   EXPECT_EQ(FindFirstFileA("E:\\*", &found), INVALID_HANDLE_VALUE);
@@ -118,8 +118,8 @@ TEST_F(DriveMap, ARemovableDriveWithoutAMediumExistsButAnswersNothing) {
   // A mapping gives it a medium again; unmapped, it is gone.
   const std::string dir = fresh_dir();
   ASSERT_TRUE(OrxMapDrive('E', dir.c_str()));
-  EXPECT_TRUE(GetVolumeInformationA("E:\\", label, sizeof label, nullptr, nullptr, nullptr,
-                                    nullptr, 0));
+  EXPECT_TRUE(
+      GetVolumeInformationA("E:\\", label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0));
   ASSERT_TRUE(OrxSetDriveNoMedium('E', TRUE));
   ASSERT_TRUE(OrxMapDrive('E', nullptr));
   EXPECT_EQ(OrxMappedDrives() & (1u << 4), 0u);
