@@ -125,4 +125,26 @@ TEST_F(DriveMap, ARemovableDriveWithoutAMediumExistsButAnswersNothing) {
   EXPECT_EQ(OrxMappedDrives() & (1u << 4), 0u);
 }
 
+// A started program (here the test program run again) takes its drives from
+// ORX_DRIVE_MAP; entries that are not "LETTER=..." are passed over.
+TEST(DriveMapEnvironment, AProcessStartsWithTheDrivesOfOrxDriveMap) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string dir = fresh_dir();
+  write_text(dir + "/Note.txt", "mapped");
+  ::setenv("ORX_DRIVE_MAP", ("q=" + dir + "/;R=;bad;9=/x;").c_str(), 1);
+  EXPECT_EXIT(
+      {
+        std::string text;
+        char label[32];
+        const bool ok = (OrxMappedDrives() == ((1u << 16) | (1u << 17))) &&
+                        read_through("Q:\\NOTE.TXT", text) && text == "mapped" &&
+                        !GetVolumeInformationA("R:\\", label, sizeof label, nullptr, nullptr,
+                                               nullptr, nullptr, 0) &&
+                        GetLastError() == static_cast<DWORD>(ERROR_NOT_READY);
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  ::unsetenv("ORX_DRIVE_MAP");
+}
+
 } // namespace
