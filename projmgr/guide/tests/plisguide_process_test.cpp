@@ -2,31 +2,18 @@
 // own, played by an input script of clicks and keys, with the drives, the
 // desktop and the settings folder of the test.
 #include "guide_texts.hpp"
-#include "test_files.h"
+#include "process_support.h"
 
 #include <idll.hpp>
 #include <windows.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::pair<std::string, int> run(const std::string &command) {
-  std::string output;
-  FILE *pipe = ::popen(command.c_str(), "r");
-  char buffer[512];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
 
 std::string shellWord(const std::string &text) { return "'" + text + "'"; }
 
@@ -106,18 +93,6 @@ struct PlisguideProcess : ::testing::Test {
     }
     return texts;
   }
-  // The arguments ORXWPLH1.EXE was started with, once it wrote them.
-  std::vector<std::string> startedWith() {
-    const std::string dump = bin + "/ORXWPLH1.EXE.dump";
-    for (int i = 0; i < 3000 && !fs::exists(dump); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::vector<std::string> arguments;
-    const std::string bytes = readBytes(dump);
-    for (size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos && end > at;
-         at = end + 1)
-      arguments.push_back(bytes.substr(at, end - at));
-    return arguments;
-  }
   static std::string text(unsigned long id) {
     static IDynamicLinkLibrary language("ORXWSENG");
     setGuideLanguage(&language);
@@ -137,7 +112,7 @@ TEST_F(PlisguideProcess, FinishCreatesRemembersAndOpensTheProject) {
   EXPECT_EQ(boxes(), std::vector<std::string>{text(9009) + "D:\\DESK\\PL!I_Projects\\HELLO.PXP"});
   EXPECT_EQ(stored("DRIVE"), "D:");
   EXPECT_EQ(stored("PRJDIR"), "D:\\DESK\\PL!I_PROJECTS");
-  const std::vector<std::string> arguments = startedWith();
+  const std::vector<std::string> arguments = startedWith(bin + "/ORXWPLH1.EXE.dump");
   ASSERT_EQ(arguments.size(), 2u);
   EXPECT_EQ(arguments[1], "D:\\DESK\\PL!I_Projects\\HELLO.PXP");
   const std::string trace = readBytes(dir + "/trace.txt");
