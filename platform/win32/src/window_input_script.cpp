@@ -81,30 +81,13 @@ std::optional<UINT> key_named(const std::string &word) {
   return std::nullopt;
 }
 
-// The key and shift state that give CHARACTER on a US layout.
+// The key and shift state that give CHARACTER.
 std::optional<std::pair<UINT, bool>> key_for(char character) {
-  const auto c = static_cast<unsigned char>(character);
-  if (std::isdigit(c) || c == ' ')
-    return std::make_pair(static_cast<UINT>(c), false);
-  if (std::isalpha(c))
-    return std::make_pair(static_cast<UINT>(std::toupper(c)), std::isupper(c) != 0);
-  static const char *const shiftedDigits = ")!@#$%^&*(";
-  for (int digit = 0; digit < 10; ++digit)
-    if (shiftedDigits[digit] == character)
-      return std::make_pair(static_cast<UINT>('0' + digit), true);
-  static const struct {
-    char plain, shifted;
-    UINT key;
-  } signs[] = {{';', ':', 0xBA},  {'=', '+', 0xBB}, {',', '<', 0xBC}, {'-', '_', 0xBD},
-               {'.', '>', 0xBE},  {'/', '?', 0xBF}, {'`', '~', 0xC0}, {'[', '{', 0xDB},
-               {'\\', '|', 0xDC}, {']', '}', 0xDD}, {'\'', '"', 0xDE}};
-  for (const auto &sign : signs) {
-    if (sign.plain == character)
-      return std::make_pair(sign.key, false);
-    if (sign.shifted == character)
-      return std::make_pair(sign.key, true);
-  }
-  return std::nullopt;
+  UINT key = 0;
+  bool shift = false;
+  if (!key_of_character(character, key, shift))
+    return std::nullopt;
+  return std::make_pair(key, shift);
 }
 
 // WINDOW: steps joined by '/', each #ID or "TEXT".
