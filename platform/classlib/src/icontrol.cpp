@@ -386,6 +386,11 @@ void IEntryField::type(char character) {
 }
 
 bool IEntryField::handleDefault(IEvent &event) {
+  if (pressed_key(event, VK_RETURN)) {
+    IEvent enter(this, enterEvent, id());
+    if (dispatchHandlers(enter))
+      return true;
+  }
   if (event.eventId() == WM_CHAR) {
     const auto character = static_cast<unsigned char>(event.parameter1());
     if (character >= 0x20 || character == '\b')

@@ -159,6 +159,7 @@ IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr &project)
   cnrMenuHdr_ = std::make_unique<CnrMenuHdr>(this, container_.get());
   commandHdr_ = std::make_unique<CommandHdr>(*this);
   cnrHdr_ = std::make_unique<CnrHdr>(*this, *container_);
+  filterHdr_ = std::make_unique<FilterHdr>(*this, *filterBox_);
 
   view_ = project->view();
   if (view_ < 1 || view_ > 3)
@@ -199,6 +200,7 @@ IPHProjectWindow::~IPHProjectWindow() {
   } catch (IException &exception) {
     IphShowException(exception, nullptr);
   }
+  filterHdr_.reset();
   cnrHdr_.reset();
   commandHdr_.reset();
   cnrMenuHdr_.reset();
@@ -246,6 +248,11 @@ IToolBarButton *IPHProjectWindow::addButton(unsigned long id, unsigned long text
                         resources.loadString(text + 2).data());
   projectBar_->addAsLast(button);
   return button;
+}
+
+void IPHProjectWindow::refreshColumns() {
+  IPHTrace trace("IPHProjectWindow::refreshColumns()", 2, kComponent);
+  addColumns();
 }
 
 void IPHProjectWindow::addColumns() {
