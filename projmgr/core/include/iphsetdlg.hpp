@@ -8,8 +8,8 @@
 
 #include <icanvas.hpp>
 #include <icontrol.hpp>
-#include <ihelp.hpp>
 #include <iframe.hpp>
+#include <ihelp.hpp>
 #include <ilistctl.hpp>
 #include <imenu_handler.hpp>
 #include <inotebk.hpp>

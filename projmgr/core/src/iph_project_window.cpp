@@ -257,7 +257,9 @@ void IPHProjectWindow::refreshColumns() {
 
 void IPHProjectWindow::addColumns() {
   IPHTrace trace("IPHProjectWindow::addColumns()", 2, kComponent);
-  for (IContainerColumn *column : container_->columns())
+  // A copy: removing changes the container's list.
+  const std::vector<IContainerColumn *> old = container_->columns();
+  for (IContainerColumn *column : old)
     container_->removeColumn(column);
   columnDefinitions_.clear();
   for (unsigned long position = 1; position <= columns_.numberOfElements(); ++position) {

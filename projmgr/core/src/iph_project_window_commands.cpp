@@ -18,10 +18,10 @@
 #include <iphtrace.hpp>
 
 #include <icontrol.hpp>
-#include <ihelp.hpp>
-#include <iselhdr.hpp>
 #include <idll.hpp>
+#include <ihelp.hpp>
 #include <imenu_handler.hpp>
+#include <iselhdr.hpp>
 #include <istddlg.hpp>
 #include <isysmenu.hpp>
 

@@ -164,8 +164,7 @@ bool IPHSettingsDialog::ColumnsPage::moveUp() {
 }
 
 bool IPHSettingsDialog::ColumnsPage::moveDown() {
-  IPHTrace trace("IPHSettingsDialog::ColumnsPage::moveDown()", 2,
-                 "IPHSettingsDialog::ColumnsPage");
+  IPHTrace trace("IPHSettingsDialog::ColumnsPage::moveDown()", 2, "IPHSettingsDialog::ColumnsPage");
   move(false);
   list_.setFocus();
   return true;

@@ -40,8 +40,8 @@ Measure measure(const IFont &font, const char *text) {
   if (dc == nullptr)
     return result;
   HFONT handle = CreateFontA(static_cast<int>(font.pixelHeight()), 0, 0, 0,
-                             font.isBold() ? FW_BOLD : FW_NORMAL, font.isItalic(), 0, 0, 0, 0, 0,
-                             0, 0, font.name().c_str());
+                             font.isBold() ? FW_BOLD : FW_NORMAL, font.isItalic(), 0, 0, 0, 0, 0, 0,
+                             0, font.name().c_str());
   HGDIOBJ previous = handle != nullptr ? SelectObject(dc, handle) : nullptr;
   SIZE size{};
   if (GetTextExtentPoint32A(dc, text, static_cast<int>(std::char_traits<char>::length(text)),
@@ -203,8 +203,8 @@ IPHSettingsDialog::IPHSettingsDialog(IWindow *owner, IPHProject::Ptr project,
                             {env_.get(), 37, 15015},
                             {name_.get(), 39, 15016}};
   std::string type = project_->solutionFile().str();
-  type = type.substr(type.find_last_of("\\/") == std::string::npos ? 0
-                                                                     : type.find_last_of("\\/") + 1);
+  type =
+      type.substr(type.find_last_of("\\/") == std::string::npos ? 0 : type.find_last_of("\\/") + 1);
   if (IString::upperCase(type) != "DRCPP.SLX") {
     pages.push_back({columns_.get(), 80, 15019});
     pages.push_back({sort_.get(), 87, 15020});
@@ -230,8 +230,8 @@ IPHSettingsDialog::IPHSettingsDialog(IWindow *owner, IPHProject::Ptr project,
   }
 
   // Every page gets the size of the largest, shown or not.
-  const std::vector<IPHSettingsPage *> all{sort_.get(), columns_.get(), target_.get(),
-                                           directories_.get(), env_.get(), name_.get()};
+  const std::vector<IPHSettingsPage *> all{sort_.get(),        columns_.get(), target_.get(),
+                                           directories_.get(), env_.get(),     name_.get()};
   long width = 0, height = 0;
   for (IPHSettingsPage *page : all) {
     width = std::max(width, page->minimumSize().width());
@@ -241,10 +241,11 @@ IPHSettingsDialog::IPHSettingsDialog(IWindow *owner, IPHProject::Ptr project,
     page->setMinimumSize(ISize(width, height));
   const IRectangle tabs = book->tabRect(last);
   const ISize client(width, height + tabs.size().height());
-  const IRectangle frame = frameRectFor(IRectangle(IPoint(0, 0), IPoint(client.width(),
-                                                                        client.height())));
+  const IRectangle frame =
+      frameRectFor(IRectangle(IPoint(0, 0), IPoint(client.width(), client.height())));
   const ISize desktop = IWindow::desktopWindow()->size();
-  const IPoint at((desktop.width() - frame.size().width()) / 2, (desktop.height() - frame.size().height()) / 2);
+  const IPoint at((desktop.width() - frame.size().width()) / 2,
+                  (desktop.height() - frame.size().height()) / 2);
   moveSizeTo(IRectangle(at, IPoint(at.x() + frame.size().width(), at.y() + frame.size().height())));
 }
 
@@ -341,8 +342,8 @@ bool IPHSettingsDialog::systemCommand(unsigned long command) {
 
 bool IPHSettingsDialog::handleOk() {
   IPHTrace trace("IPHSettingsDialog::handleOk()", 2, "IPHSettingsDialog");
-  for (IPHSettingsPage *page : std::vector<IPHSettingsPage *>{target_.get(), env_.get(),
-                                                              name_.get(), directories_.get()})
+  for (IPHSettingsPage *page :
+       std::vector<IPHSettingsPage *>{target_.get(), env_.get(), name_.get(), directories_.get()})
     if (!page->isDataValid(project_, *notebook_, this)) {
       page->takeFocus();
       return true;

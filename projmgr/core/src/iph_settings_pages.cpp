@@ -103,9 +103,9 @@ IPHSettingsDialog::TargetPage::TargetPage(unsigned long id, IWindow *parent, IWi
       .addToCell(&makefile_, 5, 11);
   client_.setRowHeight(12, IMultiCellCanvas::defaultCell().height(), true);
   client_.setColumnWidth(5, 200, true);
-  for (IControl *control : std::initializer_list<IControl *>{
-           &group_, &targetLabel_, &target_, &runOptionsLabel_, &runOptions_, &makefileLabel_,
-           &makefile_})
+  for (IControl *control :
+       std::initializer_list<IControl *>{&group_, &targetLabel_, &target_, &runOptionsLabel_,
+                                         &runOptions_, &makefileLabel_, &makefile_})
     germanFontFor(*control);
 }
 
@@ -386,8 +386,7 @@ bool IPHSettingsDialog::EnvPage::checkEnv() const {
   return true;
 }
 
-bool IPHSettingsDialog::EnvPage::isDataValid(IPHProject::Ptr, INotebook &notebook,
-                                             IWindow *owner) {
+bool IPHSettingsDialog::EnvPage::isDataValid(IPHProject::Ptr, INotebook &notebook, IWindow *owner) {
   IPHTrace trace("IPHSettingsDialog::EnvPage::isDataValid(IPHProject::Ptr,INotebook&,IWindow*)", 2,
                  "IPHSettingsDialog::EnvPage");
   if (checkEnv())
@@ -444,8 +443,8 @@ bool IPHSettingsDialog::NamePage::checkNoName() const {
 
 bool IPHSettingsDialog::NamePage::isDataValid(IPHProject::Ptr, INotebook &notebook,
                                               IWindow *owner) {
-  IPHTrace trace("IPHSettingsDialog::NamePage::isDataValid(IPHProject::Ptr,INotebook&,IWindow*)",
-                 2, "IPHSettingsDialog::NamePage");
+  IPHTrace trace("IPHSettingsDialog::NamePage::isDataValid(IPHProject::Ptr,INotebook&,IWindow*)", 2,
+                 "IPHSettingsDialog::NamePage");
   if (checkNoName())
     return true;
   turnTo(notebook);
