@@ -231,6 +231,8 @@ public:
   IToolBar &actionsToolBar() const { return *actionsBar_; }
   IComboBox &filterBox() const { return *filterBox_; }
   IStaticText &infoLine() const { return *infoLine_; }
+  IFlyOverHelpHandler &flyOver() const { return *flyOver_; }
+  IFlyText &flyText() const { return *flyText_; }
   IPHColList &columns() { return columns_; }
   IPHWindowSave &placement() { return placement_; }
 
