@@ -10,6 +10,7 @@
 
 #include "iphinitdlg.hpp"
 #include "iphsetdlg.hpp"
+#include "iphtsetup.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphfsys.hpp>
@@ -196,6 +197,16 @@ bool IPHProjectWindow::handleEvent(unsigned long id) {
     }
     break;
   }
+  case 2100:
+    if (IPHToolsSetupWindow *open = solution_ != nullptr ? solution_->setupWindow() : nullptr) {
+      open->setFocus();
+      break;
+    }
+    {
+      // Runs modally while it is made.
+      const IPHToolsSetupWindow setup(this, project_, *resourceLib());
+    }
+    break;
   case 20021:
   case 20022:
   case 20024:

@@ -1,0 +1,233 @@
+// The tools set-up window over two project windows of one solution: the
+// tree, the types dialog, deleting actions, and the solution file written
+// and read back after each change.
+#include "dialog_script.h"
+#include "project_files.h"
+
+#include <iphmsg.hpp>
+#include <iphprj.hpp>
+#include <iphpwin.hpp>
+#include <iphsoln.hpp>
+#include <iphtool.hpp>
+#include <iphtsetup.hpp>
+#include <iphtype.hpp>
+
+#include <idll.hpp>
+#include <imle.hpp>
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> names(const IContainerControl &tree, IContainerObject *parent) {
+  std::vector<std::string> result;
+  for (IContainerObject *object : tree.childObjects(parent))
+    result.push_back(object->iconText());
+  return result;
+}
+
+IPHToolsSetupCnrObj *named(IPHToolsSetupTreeCnr &tree, IContainerObject *parent,
+                           const std::string &name) {
+  for (IContainerObject *object : tree.childObjects(parent))
+    if (object->iconText() == name)
+      return static_cast<IPHToolsSetupCnrObj *>(object);
+  return nullptr;
+}
+
+// Lets the posted rebuild of the tree arrive.
+void settle() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+}
+
+class ToolsSetup : public ::testing::Test {
+protected:
+  void SetUp() override {
+    writeBytes(
+        fixture.dir + "/Config/proj.slx",
+        sectionKeyText(minimalSolution(
+            {{"Types::Cobol", {{"mask", "*.cbl"}}},
+             {"Types::Text", {{"mask", "*.txt;;*.doc"}}},
+             {"FileTools::Compile", {{"title", "Compile"}, {"program", "cc"}, {"input", "Cobol"}}},
+             {"FileTools::Lower", {{"title", "compile"}, {"program", "lc"}, {"input", "Cobol"}}},
+             {"ProjectTools::Lower", {{"title", "compile"}, {"program", "lp"}}},
+             {"ProjectTools::Make", {{"title", "Make"}, {"program", "make"}}}})));
+    second = fixture.dir + "/Mixed/Two.PXP";
+    std::vector<Section> sections = fixture.common();
+    sections[0].keys = {{"name", "Two"}, {"type", "proj.slx"}};
+    writeBytes(second, sectionKeyText(sections));
+    one = IPHProject::find(fixture.project.c_str());
+    two = IPHProject::find(second.c_str());
+    one->openWindow();
+    two->openWindow();
+    ASSERT_NE(one->window(), nullptr);
+    ASSERT_NE(two->window(), nullptr);
+    ASSERT_EQ(one->solution(), two->solution());
+  }
+  void TearDown() override {
+    for (IPHProject::Ptr *project : {&one, &two})
+      if (*project && (*project)->window() != nullptr)
+        (*project)->window()->close();
+  }
+  // Runs the tools set-up window of the first project with STEP.
+  void run(std::function<void(IPHToolsSetupWindow &)> step) {
+    script.then([step](const ORX_MODAL_INFO &info, IWindow *window) {
+      auto *setup = dynamic_cast<IPHToolsSetupWindow *>(window);
+      EXPECT_NE(setup, nullptr);
+      if (setup != nullptr)
+        step(*setup);
+      PostMessageA(info.window, WM_CLOSE, 0, 0);
+      return ORX_MODAL_PENDING;
+    });
+    one->window()->command(2100);
+  }
+  // Chooses ID from OBJECT's pop-up menu; AFTER queues the steps of what
+  // the choice opens.
+  void choose(IPHToolsSetupWindow &setup, IPHToolsSetupCnrObj *object, unsigned long id,
+              const std::function<void()> &after = {}) {
+    script.answer(0);
+    if (after)
+      after();
+    ASSERT_TRUE(setup.handlePopUpEvent(object, IPoint(5, 5)));
+    setup.command(id);
+    settle();
+    setup.finishRebuild();
+  }
+  // The types dialog: NAME and MASKS typed, then OK.
+  void typeDialog(std::string name, std::string masks, std::vector<std::string> *shown = nullptr) {
+    script.then([=](const ORX_MODAL_INFO &, IWindow *window) {
+      auto *dialog = dynamic_cast<IPHToolsSetupTypesDialog *>(window);
+      EXPECT_NE(dialog, nullptr);
+      if (dialog == nullptr)
+        return IDCANCEL;
+      if (shown != nullptr)
+        *shown = {dialog->title(), dialog->nameField().text(), dialog->maskEditor().text()};
+      dialog->nameField().setText(name.c_str());
+      if (!masks.empty())
+        dialog->maskEditor().setText(masks.c_str());
+      control<IPushButton>(dialog, 2176).click();
+      return ORX_MODAL_PENDING;
+    });
+  }
+
+  ProjectFixture fixture;
+  std::string second;
+  IPHProject::Ptr one, two;
+  DialogScript script;
+};
+
+TEST_F(ToolsSetup, TheTreeShowsTypesAndActionsOneItemPerTitle) {
+  std::vector<std::string> top, types, actions;
+  run([&](IPHToolsSetupWindow &setup) {
+    IPHToolsSetupTreeCnr &tree = setup.tree();
+    top = names(tree, tree.rootObject());
+    types = names(tree, tree.typesFolder());
+    actions = names(tree, tree.actionsFolder());
+    // The solution records its open window: a second 2100 only focuses it.
+    EXPECT_EQ(one->solution()->setupWindow(), &setup);
+    two->window()->command(2100);
+  });
+  const IDynamicLinkLibrary resources("ORXWRENG");
+  EXPECT_EQ(top, (std::vector<std::string>{resources.loadString(259).str(),
+                                           resources.loadString(260).str()}));
+  EXPECT_EQ(types, (std::vector<std::string>{"Cobol", "Text"}));
+  EXPECT_EQ(actions, (std::vector<std::string>{"Compile", "compile", "Make"}));
+  EXPECT_EQ(script.shown().size(), 1u);
+  EXPECT_EQ(one->solution()->setupWindow(), nullptr);
+}
+
+TEST_F(ToolsSetup, ANewTypeIsWrittenAndReadBackAndBothWindowsMove) {
+  IPHSolutionConfig *before = one->solution();
+  std::vector<std::string> types, shown;
+  run([&](IPHToolsSetupWindow &setup) {
+    choose(setup, setup.tree().typesFolder(), 20067,
+           [&] { typeDialog("  web ", "*.htm\r\n*.html", &shown); });
+    types = names(setup.tree(), setup.tree().typesFolder());
+  });
+  EXPECT_EQ(shown[0], IDynamicLinkLibrary("ORXWRENG").loadString(254).str());
+  EXPECT_EQ(types, (std::vector<std::string>{"Cobol", "Text", "web"}));
+  // The solution file holds the masks; both projects use the new reading.
+  const std::string file = readBytes(fixture.dir + "/Config/proj.slx");
+  EXPECT_NE(file.find("-Types::web\r\n+mask=*.htm;*.html\r\n"), std::string::npos) << file;
+  EXPECT_NE(one->solution(), before);
+  EXPECT_EQ(two->solution(), one->solution());
+  EXPECT_EQ(two->window()->solution(), one->solution());
+  ASSERT_NE(one->solution()->types()->find("web"), nullptr);
+  EXPECT_EQ(one->solution()->types()->find("web")->masks().str(), "*.htm;*.html");
+}
+
+TEST_F(ToolsSetup, NewFromATypeCopiesItAndAKeptNameIsRefused) {
+  std::vector<std::string> shown, types;
+  run([&](IPHToolsSetupWindow &setup) {
+    // OK with the copied name: refused, then renamed.
+    choose(setup, named(setup.tree(), setup.tree().typesFolder(), "Text"), 20067, [&] {
+      script.then([&](const ORX_MODAL_INFO &, IWindow *window) {
+        auto *dialog = dynamic_cast<IPHToolsSetupTypesDialog *>(window);
+        shown = {dialog->nameField().text(), dialog->maskEditor().text()};
+        control<IPushButton>(dialog, 2176).click();
+        script.then([dialog](const ORX_MODAL_INFO &, IWindow *) {
+          dialog->nameField().setText("Cobol2");
+          control<IPushButton>(dialog, 2176).click();
+          return IDOK;
+        });
+        return ORX_MODAL_PENDING;
+      });
+    });
+    types = names(setup.tree(), setup.tree().typesFolder());
+  });
+  // An empty piece ends the masks shown.
+  EXPECT_EQ(shown, (std::vector<std::string>{"Text", "*.txt"}));
+  EXPECT_EQ(script.boxTexts(), std::vector<std::string>{IPHMessageText(16436).str()});
+  EXPECT_EQ(types, (std::vector<std::string>{"Cobol", "Text", "Cobol2"}));
+  ASSERT_NE(one->solution()->types()->find("Cobol2"), nullptr);
+  EXPECT_EQ(one->solution()->types()->find("Cobol2")->masks().str(), "*.txt;;*.doc");
+  EXPECT_EQ(one->solution()->types()->find("Text")->masks().str(), "*.txt;;*.doc");
+}
+
+TEST_F(ToolsSetup, DeletingCompileIsRefusedAndCompileInLowerCaseIsAllowed) {
+  std::vector<std::string> actions;
+  run([&](IPHToolsSetupWindow &setup) {
+    choose(setup, named(setup.tree(), setup.tree().actionsFolder(), "Compile"), 20069,
+           [&] { script.answer(IDOK); });
+    choose(setup, named(setup.tree(), setup.tree().actionsFolder(), "compile"), 20069,
+           [&] { script.answer(IDYES); });
+    actions = names(setup.tree(), setup.tree().actionsFolder());
+  });
+  EXPECT_EQ(script.boxTexts(), (std::vector<std::string>{IPHMessageText(16438, "Compile").str(),
+                                                         IPHMessageText(263, "compile").str()}));
+  EXPECT_EQ(actions, (std::vector<std::string>{"Compile", "Make"}));
+  // Both actions named Lower went, in the file and in the new reading.
+  EXPECT_EQ(readBytes(fixture.dir + "/Config/proj.slx").find("Lower"), std::string::npos);
+  IPHToolSet *tools = two->window()->solution()->toolSet();
+  EXPECT_EQ(tools->find("Lower", IPHTool::fileTool), nullptr);
+  EXPECT_EQ(tools->find("Lower", IPHTool::projectTool), nullptr);
+  EXPECT_NE(tools->find("Compile", IPHTool::fileTool), nullptr);
+}
+
+TEST_F(ToolsSetup, NoToTheDeleteQuestionAndAClosedDialogChangeNothing) {
+  const std::string before = readBytes(fixture.dir + "/Config/proj.slx");
+  IPHSolutionConfig *solution = one->solution();
+  run([&](IPHToolsSetupWindow &setup) {
+    choose(setup, named(setup.tree(), setup.tree().typesFolder(), "Cobol"), 20069,
+           [&] { script.answer(IDNO); });
+    choose(setup, named(setup.tree(), setup.tree().typesFolder(), "Cobol"), 20068, [&] {
+      script.then([](const ORX_MODAL_INFO &info, IWindow *window) {
+        static_cast<IPHToolsSetupTypesDialog *>(window)->nameField().setText("Renamed");
+        PostMessageA(info.window, WM_CLOSE, 0, 0);
+        return ORX_MODAL_PENDING;
+      });
+    });
+    EXPECT_FALSE(setup.solutionChanged());
+  });
+  EXPECT_EQ(readBytes(fixture.dir + "/Config/proj.slx"), before);
+  EXPECT_EQ(one->solution(), solution);
+}
+
+} // namespace
