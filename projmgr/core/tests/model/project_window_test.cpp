@@ -756,3 +756,23 @@ TEST_F(ProjectWindows, TheInfoLineTakesTheLongTextsOnlyWhileItIsShown) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectWindows, HelpMenuItemsShowTheHelpWindowsOwnPages) {
+  IPHProjectWindow &window = open({}, {"Src/a.cbl"});
+  ASSERT_NE(window.helpWindow(), nullptr);
+  const struct {
+    unsigned long command;
+    IHelpWindow::HelpType type;
+  } cases[] = {
+      {20022, IHelpWindow::keys}, {20024, IHelpWindow::index}, {20021, IHelpWindow::general}};
+  for (const auto &c : cases) {
+    EXPECT_TRUE(window.command(c.command));
+    EXPECT_TRUE(window.helpWindow()->isShowing()) << c.command;
+    EXPECT_EQ(window.helpWindow()->shownType(), c.type) << c.command;
+    EXPECT_EQ(window.helpWindow()->shownPanel(), IHelpWindow::noPanel);
+  }
+}
+
+} // namespace

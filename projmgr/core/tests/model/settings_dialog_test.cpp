@@ -2,6 +2,7 @@
 // order, what OK saves and what the window shows afterwards.
 #include "dialog_script.h"
 #include "project_files.h"
+#include "trace_capture.h"
 
 #include <iphmsg.hpp>
 #include <iphprj.hpp>
@@ -412,6 +413,29 @@ TEST_F(Settings, HelpShowsThePagesPanelAndTabsOnlyGrow) {
     return IDCANCEL;
   });
   EXPECT_EQ(panel, 15015u);
+}
+
+TEST_F(Settings, HelpForTheDefaultDirectoryBoxAndTheOtherReports) {
+  TraceCapture capture(2);
+  run(20008, [&](const ORX_MODAL_INFO &info, IWindow *) {
+    const auto send = [&](unsigned long where, unsigned long windowId, unsigned long control) {
+      SendMessageA(info.window, IHELP_SUBITEM_NOT_FOUND, where, windowId | control << 16);
+    };
+    // The combo box as a window and as a frame's control: its own panel.
+    send(IHelpSubitemNotFoundEvent::window, 2057, 0);
+    const unsigned long shown = this->window->helpWindow()->shownPanel();
+    send(IHelpSubitemNotFoundEvent::menu, 20000, 20008);
+    send(IHelpSubitemNotFoundEvent::frame, 2025, 2047);
+    SendMessageA(info.window, IHELP_ERROR, 0x1234, 0);
+    EXPECT_EQ(shown, 15017u);
+    return IDCANCEL;
+  });
+  const std::vector<std::string> lines = capture.lines();
+  EXPECT_TRUE(contains(lines, "  help for menu"));
+  EXPECT_TRUE(contains(lines, "     control/item id =20008"));
+  EXPECT_TRUE(contains(lines, "Error=52"));
+  // The dialog's own frame writes nothing.
+  EXPECT_FALSE(contains(lines, "  help for frame window"));
 }
 
 } // namespace
