@@ -84,6 +84,7 @@ class IPHToolsSetupToolCnrObj : public IPHToolsSetupCnrObj {
 public:
   IPHToolsSetupToolCnrObj(IString name, IPHProject::Ptr project, IPHToolsSetupToolEntry *entry);
   IPHToolsSetupToolEntry *entry() const { return entry_; }
+  void handleOpen(IPHToolsSetupWindow &window) override;
   void handleDelete(IPHToolsSetupWindow *window) override;
 
 private:

@@ -2,6 +2,7 @@
 #include "iphmsg.hpp"
 #include "iphsoln.hpp"
 #include "iphtool.hpp"
+#include "iphtsaction.hpp"
 #include "iphtsetup.hpp"
 #include "iphtype.hpp"
 
@@ -23,6 +24,7 @@ constexpr unsigned long kOpenNew = 20067, kOpenChange = 20068, kDelete = 20069;
 constexpr unsigned long kRootString = 258, kTypesString = 259, kActionsString = 260,
                         kTitleString = 262;
 constexpr unsigned long kNewTypeTitle = 254, kChangeTypeTitle = 255;
+constexpr unsigned long kNewActionTitle = 256, kChangeActionTitle = 257;
 // Posted when a rebuild has gathered the tree's contents.
 constexpr unsigned long kRebuiltEvent = 0xFFD2;
 
@@ -77,8 +79,11 @@ void IPHToolsSetupCnrObj::handleOpen(IPHToolsSetupWindow &window) {
     IPHType type(project_->solution(), "", "", 0);
     const IPHToolsSetupTypesDialog dialog(&window, project_, &type, kNewTypeTitle);
   } else if (type_ == actionsFolder) {
-    // The action dialog is not part of this window yet.
-    trace.write("No action dialog");
+    // A new action starts from an empty file action in a window.
+    IPHFileTool empty("");
+    empty.setRunMode(IPHTool::window);
+    IPHToolsSetupToolEntry entry("", "", &empty);
+    const IPHToolsSetupActionDialog dialog(&window, project_, &entry, kNewActionTitle);
   }
   window.command(IPHToolsSetupWindow::refreshCommand);
   window.setOpenMode(IPHToolsSetupWindow::openByDefault);
@@ -118,6 +123,20 @@ void IPHToolsSetupTypeCnrObj::handleDelete(IPHToolsSetupWindow *window) {
 IPHToolsSetupToolCnrObj::IPHToolsSetupToolCnrObj(IString name, IPHProject::Ptr project,
                                                  IPHToolsSetupToolEntry *entry)
     : IPHToolsSetupCnrObj(actionObject, name, project), entry_(entry) {}
+
+void IPHToolsSetupToolCnrObj::handleOpen(IPHToolsSetupWindow &window) {
+  IPHTrace trace("IPHToolsSetupToolCnrObj::handleOpen(ICnrCtl*)", 2, kComponent);
+  if (window.openMode() == IPHToolsSetupWindow::openByDefault)
+    window.setOpenMode(IPHToolsSetupWindow::openForChange);
+  {
+    const IPHToolsSetupActionDialog dialog(&window, project_, entry_,
+                                           window.openMode() == IPHToolsSetupWindow::openForNew
+                                               ? kNewActionTitle
+                                               : kChangeActionTitle);
+  }
+  window.setOpenMode(IPHToolsSetupWindow::openByDefault);
+  window.command(IPHToolsSetupWindow::refreshCommand);
+}
 
 void IPHToolsSetupToolCnrObj::handleDelete(IPHToolsSetupWindow *window) {
   IPHTrace trace("IPHToolsSetupToolCnrObj::handleDelete(IPHToolsSetupWindow*)", 2, kComponent);

@@ -9,16 +9,19 @@
 #include <iphpwin.hpp>
 #include <iphsoln.hpp>
 #include <iphtool.hpp>
+#include <iphtsaction.hpp>
 #include <iphtsetup.hpp>
 #include <iphtype.hpp>
 
 #include <idll.hpp>
 #include <imle.hpp>
+#include <itoolbar.hpp>
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -228,6 +231,121 @@ TEST_F(ToolsSetup, NoToTheDeleteQuestionAndAClosedDialogChangeNothing) {
   });
   EXPECT_EQ(readBytes(fixture.dir + "/Config/proj.slx"), before);
   EXPECT_EQ(one->solution(), solution);
+}
+
+// Works the action dialog with EDIT, then presses Save.
+DialogScript::Step actionDialog(std::function<void(IPHToolsSetupActionDialog &)> edit) {
+  return [edit](const ORX_MODAL_INFO &, IWindow *window) {
+    auto *dialog = dynamic_cast<IPHToolsSetupActionDialog *>(window);
+    EXPECT_NE(dialog, nullptr);
+    if (dialog == nullptr)
+      return IDCANCEL;
+    edit(*dialog);
+    // A refused save leaves the dialog open: closed here, the test fails.
+    const bool saved = dialog->handleSave(&dialog->entry());
+    EXPECT_TRUE(saved);
+    dialog->dismiss(saved ? 2105 : 0);
+    return ORX_MODAL_PENDING;
+  };
+}
+
+TEST_F(ToolsSetup, AnActionEditedOnEveryPageRewritesTheSolutionAndTheOtherWindowShowsIt) {
+  // A program the save finds.
+  const std::string bin = fixture.dir + "/bin";
+  std::filesystem::create_directories(bin);
+  writeBytes(bin + "/view", "#!/bin/sh\n");
+  std::filesystem::permissions(bin + "/view", std::filesystem::perms::owner_all);
+  std::vector<std::string> loaded;
+  run([&](IPHToolsSetupWindow &setup) {
+    choose(setup, named(setup.tree(), setup.tree().actionsFolder(), "Make"), 20068, [&] {
+      script.then(actionDialog([&](IPHToolsSetupActionDialog &dialog) {
+        IPHToolsSetupActionGeneralPage &general = dialog.generalPage();
+        loaded = {general.nameField().text(), general.programField().text(),
+                  general.projectBox().isSelected() ? "project" : "",
+                  general.fileBox().isSelected() ? "file" : ""};
+        general.nameField().setText(" Viewer ");
+        general.programField().setText((bin + "/view").c_str());
+        general.click(general.fileBox(), true);
+        // The file action's types: Cobol in, Text out.
+        IPHToolsSetupActionTypesPage &types = dialog.typesPage();
+        types.typesList().select(0);
+        dialog.command(2129);
+        types.typesList().select(1);
+        dialog.command(2130);
+        IPHToolsSetupActionSupportPage &support = dialog.supportPage();
+        support.helpCommand().setText("helpview");
+        support.helpTopic().setText("viewing");
+        support.click(2150);
+        support.projectParameters().setText("-all");
+        support.fileParameters().setText("%f");
+        IPHToolsSetupActionMenusPage &menus = dialog.menusPage();
+        menus.projectMenuBox().select();
+        menus.toolBarBox().select();
+        menus.acceleratorField().setText("V");
+      }));
+    });
+  });
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Make", "make", "project", ""}));
+  EXPECT_TRUE(script.boxTexts().empty()) << ::testing::PrintToString(script.boxTexts());
+  // Read back from the rewritten file by the solution reader.
+  IPHSolutionConfig *solution = two->window()->solution();
+  ASSERT_EQ(solution, one->solution());
+  IPHToolSet &tools = *solution->toolSet();
+  auto *file = static_cast<IPHFileTool *>(tools.find("Viewer", IPHTool::fileTool));
+  auto *project = tools.find("Viewer", IPHTool::projectTool);
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(tools.find("Make", IPHTool::projectTool), nullptr);
+  EXPECT_EQ(file->program().str(), bin + "/view");
+  EXPECT_EQ(file->sourceTypes().str(), "Cobol;");
+  EXPECT_EQ(file->targetTypes().str(), "Text;");
+  EXPECT_EQ(file->parm().str(), "%f");
+  EXPECT_EQ(project->parm().str(), "-all");
+  EXPECT_EQ(project->helpCmd().str(), "helpview");
+  EXPECT_EQ(project->topic().str(), "viewing");
+  EXPECT_EQ(project->accelerator(), 'V');
+  EXPECT_EQ(project->title().str(), "Viewer");
+  // The other project window: the project menu and the actions tool bar.
+  IPHProjectWindow &other = *two->window();
+  bool inMenu = false;
+  for (unsigned long id : other.menuBar().itemIds(20001))
+    inMenu = inMenu || other.menuBar().itemText(id).starts_with("Viewer");
+  EXPECT_TRUE(inMenu);
+  EXPECT_FALSE(other.actionsToolBar().buttons().empty());
+  const std::string text = readBytes(fixture.dir + "/Config/proj.slx");
+  EXPECT_NE(text.find("-ProjectTools::Viewer\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("-FileTools::Viewer\r\n"), std::string::npos) << text;
+}
+
+TEST_F(ToolsSetup, AnAcceleratorInUseBeepsAndIsLeftEmpty) {
+  one->solution()->toolSet()->find("Compile", IPHTool::fileTool)->setAccelerator('C');
+  std::string used, afterUsed, afterFree;
+  DWORD beeps = 0;
+  run([&](IPHToolsSetupWindow &setup) {
+    choose(setup, named(setup.tree(), setup.tree().actionsFolder(), "Make"), 20068, [&] {
+      script.then([&](const ORX_MODAL_INFO &, IWindow *window) {
+        auto &dialog = *dynamic_cast<IPHToolsSetupActionDialog *>(window);
+        IEntryField &field = dialog.menusPage().acceleratorField();
+        used = dialog.menusPage().usedKeys();
+        beeps = OrxBeepCount();
+        field.setFocus();
+        SendMessageA(field.handle(), WM_CHAR, 'c', 0);
+        afterUsed = field.text();
+        SendMessageA(field.handle(), WM_CHAR, 'k', 0);
+        afterFree = field.text();
+        PostMessageA(dialog.handle(), WM_CLOSE, 0, 0);
+        return ORX_MODAL_PENDING;
+      });
+    });
+  });
+  EXPECT_EQ(used, "C");
+  EXPECT_EQ(afterUsed, "");
+  EXPECT_EQ(afterFree, "K");
+  ASSERT_EQ(OrxBeepCount(), beeps + 1);
+  DWORD frequency = 0, duration = 0;
+  ASSERT_TRUE(OrxGetBeep(beeps, &frequency, &duration));
+  EXPECT_EQ(frequency, 500u);
+  EXPECT_EQ(duration, 150u);
 }
 
 } // namespace
