@@ -9,6 +9,7 @@
 #include <icontrol.hpp>
 #include <iframe.hpp>
 #include <ihandler.hpp>
+#include <ihelp.hpp>
 #include <ikeyboard.hpp>
 #include <ilistctl.hpp>
 #include <inotebk.hpp>
@@ -205,6 +206,8 @@ public:
   IPHToolsSetupActionTypesPage &typesPage() { return *types_; }
   IPHToolsSetupActionSupportPage &supportPage() { return *support_; }
   IPHToolsSetupActionMenusPage &menusPage() { return *menus_; }
+  // Null when none could be made.
+  IHelpWindow *helpWindow() const { return helpWindow_.get(); }
 
 private:
   IPHToolsSetupWindow &owner_;
@@ -219,4 +222,5 @@ private:
   IPHToolsSetupToolEntry *entry_;
   IPHProject::Ptr project_;
   ActionLoadedValues loaded_;
+  std::unique_ptr<IHelpWindow> helpWindow_;
 };

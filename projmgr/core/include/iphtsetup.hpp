@@ -14,6 +14,7 @@
 #include <icontrol.hpp>
 #include <iframe.hpp>
 #include <ihandler.hpp>
+#include <ihelp.hpp>
 #include <imle.hpp>
 
 #include <cstdint>
@@ -136,6 +137,13 @@ public:
   static void showError(IWindow *owner, unsigned long message);
   static void showError(IWindow *owner, const char *text);
   static const IPHResource *resources() { return pResLib_; }
+  // The help window of the set-up dialogs over FRAME (table 15022 of the
+  // resource library, title 15021, libraries 15024); null when it cannot
+  // be made, which the trace records.
+  static std::unique_ptr<IHelpWindow> makeHelp(IFrameWindow *frame, const char *signature);
+  // The help events of a set-up dialog with HELP (null: none); KEYSPANEL
+  // answers a keys-help request. False for other events.
+  static bool dialogHelp(IEvent &event, IHelpWindow *help, const char *signature);
 
   IPHToolsSetupTreeCnr &tree() { return *tree_; }
   const IPHProject::Ptr &project() const { return project_; }
@@ -175,6 +183,8 @@ public:
 
   IEntryField &nameField() { return name_; }
   IMultiLineEdit &maskEditor() { return masks_; }
+  // Null when none could be made.
+  IHelpWindow *helpWindow() const { return helpWindow_.get(); }
 
 private:
   IPHToolsSetupWindow &window_;
@@ -186,4 +196,5 @@ private:
   IPushButton ok_, undo_, help_;
   IPHProject::Ptr project_;
   IPHType *type_;
+  std::unique_ptr<IHelpWindow> helpWindow_;
 };

@@ -515,6 +515,9 @@ IPHToolsSetupActionDialog::IPHToolsSetupActionDialog(IPHToolsSetupWindow *owner,
   undo_.setText(resourceText(207).data());
   default_.setText(resourceText(208).data());
   help_.setText(resourceText(209).data());
+  helpWindow_ = IPHToolsSetupWindow::makeHelp(
+      this, "IPHToolsSetupActionDialog::IPHToolsSetupActionDialog(IPHToolsSetupWindow*,"
+            "IPHProject::Ptr,IPHToolsSetupToolEntry*,unsigned long)");
   owner_.setSolutionChanged(false);
   loadPages();
   if (owner_.openMode() == IPHToolsSetupWindow::openForNew) {
@@ -531,6 +534,7 @@ IPHToolsSetupActionDialog::IPHToolsSetupActionDialog(IPHToolsSetupWindow *owner,
 IPHToolsSetupActionDialog::~IPHToolsSetupActionDialog() {
   IPHTrace trace("IPHToolsSetupActionDialog::~IPHToolsSetupActionDialog()", 2, kComponent);
   stopHandlingEventsFor(this);
+  helpWindow_.reset();
   setClient(nullptr);
   notebook_.removeAllPages();
   menus_.reset();
@@ -593,7 +597,19 @@ bool IPHToolsSetupActionDialog::handleFullDefault() {
 }
 
 bool IPHToolsSetupActionDialog::dispatchHandlerEvent(IEvent &event) {
-  return event.eventId() == WM_COMMAND && command(event.parameter1() & 0xFFFF);
+  if (event.eventId() == WM_COMMAND)
+    return command(event.parameter1() & 0xFFFF);
+  // Help on a page: the panel numbered as the page.
+  if (event.eventId() == WM_HELP) {
+    IWindow *page = notebook_.window(notebook_.topPage());
+    if (helpWindow_ == nullptr || page == nullptr)
+      return false;
+    helpWindow_->showPanel(page->id());
+    return true;
+  }
+  return IPHToolsSetupWindow::dialogHelp(event, helpWindow_.get(),
+                                         "IPHToolsSetupActionDialog::subitemNotFound("
+                                         "IHelpSubitemNotFoundEvent&)");
 }
 
 bool IPHToolsSetupActionDialog::command(unsigned long id) {
@@ -609,6 +625,8 @@ bool IPHToolsSetupActionDialog::command(unsigned long id) {
     case kDefaultAll:
       return handleFullDefault();
     case kHelp:
+      if (helpWindow_)
+        helpWindow_->show(IHelpWindow::general);
       return true;
     case 2129:
       types_->handleAddToSource();

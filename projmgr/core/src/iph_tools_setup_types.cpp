@@ -63,6 +63,9 @@ IPHToolsSetupTypesDialog::IPHToolsSetupTypesDialog(IPHToolsSetupWindow *owner,
   const IPoint at((over.minPoint().x() + over.maxPoint().x() - 500) / 2,
                   (over.minPoint().y() + over.maxPoint().y() - 400) / 2);
   moveSizeTo(IRectangle(at, IPoint(at.x() + 500, at.y() + 400)));
+  helpWindow_ = IPHToolsSetupWindow::makeHelp(
+      this, "IPHToolsSetupTypesDialog::IPHToolsSetupTypesDialog(IPHToolsSetupWindow*,"
+            "IPHProject::Ptr,IPHType*,unsigned long)");
   window_.setSolutionChanged(false);
   load();
   if (window_.openMode() == IPHToolsSetupWindow::openForNew) {
@@ -75,6 +78,7 @@ IPHToolsSetupTypesDialog::IPHToolsSetupTypesDialog(IPHToolsSetupWindow *owner,
 IPHToolsSetupTypesDialog::~IPHToolsSetupTypesDialog() {
   IPHTrace trace("IPHToolsSetupTypesDialog::~IPHToolsSetupTypesDialog()", 2, kComponent);
   stopHandlingEventsFor(this);
+  helpWindow_.reset();
   setClient(nullptr);
 }
 
@@ -161,6 +165,8 @@ bool IPHToolsSetupTypesDialog::command(unsigned long id) {
       masks_.resetChangedFlag();
       return true;
     case kHelp:
+      if (helpWindow_)
+        helpWindow_->show(IHelpWindow::general);
       return true;
     default:
       return false;
@@ -172,5 +178,9 @@ bool IPHToolsSetupTypesDialog::command(unsigned long id) {
 }
 
 bool IPHToolsSetupTypesDialog::dispatchHandlerEvent(IEvent &event) {
-  return event.eventId() == WM_COMMAND && command(event.parameter1() & 0xFFFF);
+  if (event.eventId() == WM_COMMAND)
+    return command(event.parameter1() & 0xFFFF);
+  return IPHToolsSetupWindow::dialogHelp(event, helpWindow_.get(),
+                                         "IPHToolsSetupTypesDialog::subitemNotFound("
+                                         "IHelpSubitemNotFoundEvent&)");
 }

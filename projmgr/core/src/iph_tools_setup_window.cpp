@@ -383,6 +383,37 @@ bool IPHToolsSetupWindow::finishRebuild() {
   return true;
 }
 
+std::unique_ptr<IHelpWindow> IPHToolsSetupWindow::makeHelp(IFrameWindow *frame,
+                                                           const char *signature) {
+  IPHTrace trace(signature, 2, kComponent);
+  try {
+    auto help = std::make_unique<IHelpWindow>(15022, frame, resourceText(15021).data());
+    help->setHelpLibraries(resourceText(15024).data());
+    help->setAssociatedWindow(frame);
+    return help;
+  } catch (const IException &exception) {
+    trace.write(exception);
+    return nullptr;
+  }
+}
+
+bool IPHToolsSetupWindow::dialogHelp(IEvent &event, IHelpWindow *help, const char *signature) {
+  IPHTrace trace(signature, 2, kComponent);
+  switch (event.eventId()) {
+  case IHELP_SUBITEM_NOT_FOUND:
+    if (help != nullptr)
+      help->show(IHelpWindow::general);
+    return true;
+  case IHELP_ERROR:
+    trace.write("Error=" + IString(event.parameter1()));
+    return true;
+  case IHELP_UNDEFINED:
+    return true;
+  default:
+    return false;
+  }
+}
+
 void IPHToolsSetupWindow::showError(IWindow *owner, unsigned long message) {
   showError(owner, pResLib_->loadString(message).data());
 }

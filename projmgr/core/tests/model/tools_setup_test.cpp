@@ -348,4 +348,90 @@ TEST_F(ToolsSetup, AnAcceleratorInUseBeepsAndIsLeftEmpty) {
   EXPECT_EQ(duration, 150u);
 }
 
+TEST_F(ToolsSetup, ANewActionFromTheActionsFolderIsAddedAndChecksKeepTheDialogOpen) {
+  const std::string bin = fixture.dir + "/bin";
+  std::filesystem::create_directories(bin);
+  writeBytes(bin + "/lint", "#!/bin/sh\n");
+  std::filesystem::permissions(bin + "/lint", std::filesystem::perms::owner_all);
+  std::vector<std::string> shown;
+  std::vector<unsigned long> topPages;
+  std::string selectedName;
+  unsigned long panel = 0;
+  run([&](IPHToolsSetupWindow &setup) {
+    choose(setup, setup.tree().actionsFolder(), 20067, [&] {
+      script.then([&](const ORX_MODAL_INFO &, IWindow *window) {
+        auto &dialog = *dynamic_cast<IPHToolsSetupActionDialog *>(window);
+        IPHToolsSetupActionGeneralPage &general = dialog.generalPage();
+        shown.push_back(dialog.title());
+        selectedName = general.nameField().dumpSelection();
+        // Help on the top page shows the page's panel.
+        SendMessageA(dialog.handle(), WM_HELP, 0, 0);
+        panel = dialog.helpWindow() != nullptr ? dialog.helpWindow()->shownPanel() : 0;
+        const auto saveAndNote = [&] {
+          EXPECT_FALSE(dialog.handleSave(&dialog.entry()));
+          topPages.push_back(dialog.notebook().topPage());
+        };
+        // No program; then a file action without source types.
+        general.nameField().setText("Lint");
+        saveAndNote();
+        general.programField().setText((bin + "/lint").c_str());
+        dialog.typesPage().sourceList().removeAll();
+        saveAndNote();
+        // A taken name.
+        general.nameField().setText("Compile");
+        saveAndNote();
+        general.nameField().setText("Lint");
+        dialog.typesPage().typesList().select(0);
+        dialog.command(2129);
+        dialog.menusPage().acceleratorField().setText("L");
+        dialog.command(2105);
+        return ORX_MODAL_PENDING;
+      });
+    });
+  });
+  EXPECT_EQ(shown, std::vector<std::string>{IDynamicLinkLibrary("ORXWRENG").loadString(256).str()});
+  EXPECT_EQ(selectedName, "0-0");
+  EXPECT_EQ(panel, 2111u);
+  EXPECT_EQ(script.boxTexts(), (std::vector<std::string>{IPHMessageText(16440, "Lint").str(),
+                                                         IPHMessageText(16441).str(),
+                                                         IPHMessageText(16438, "Compile").str()}));
+  ASSERT_EQ(topPages.size(), 3u);
+  auto *tool =
+      static_cast<IPHFileTool *>(one->solution()->toolSet()->find("Lint", IPHTool::fileTool));
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->sourceTypes().str(), "Cobol;");
+  EXPECT_EQ(tool->accelerator(), 'L');
+  EXPECT_EQ(tool->runMode(), IPHTool::window);
+  EXPECT_EQ(tool->optionsDll().str(), "");
+  EXPECT_NE(readBytes(fixture.dir + "/Config/proj.slx").find("-FileTools::Lint\r\n"),
+            std::string::npos);
+}
+
+TEST_F(ToolsSetup, DefaultThenUndoRestoresEveryPage) {
+  std::vector<std::string> afterDefault, afterUndo;
+  run([&](IPHToolsSetupWindow &setup) {
+    choose(setup, named(setup.tree(), setup.tree().actionsFolder(), "compile"), 20068, [&] {
+      script.then([&](const ORX_MODAL_INFO &info, IWindow *window) {
+        auto &dialog = *dynamic_cast<IPHToolsSetupActionDialog *>(window);
+        const auto state = [&] {
+          return std::vector<std::string>{dialog.generalPage().programField().text(),
+                                          dialog.generalPage().projectBox().isSelected() ? "project"
+                                                                                         : "-",
+                                          std::to_string(dialog.typesPage().sourceList().count()),
+                                          dialog.supportPage().optionsLibrary().text(),
+                                          dialog.supportPage().entryPoint().text()};
+        };
+        dialog.command(2107);
+        afterDefault = state();
+        dialog.command(2106);
+        afterUndo = state();
+        PostMessageA(info.window, WM_CLOSE, 0, 0);
+        return ORX_MODAL_PENDING;
+      });
+    });
+  });
+  EXPECT_EQ(afterDefault, (std::vector<std::string>{"", "-", "0", "IPH3OPT", "DEFAULT"}));
+  EXPECT_EQ(afterUndo, (std::vector<std::string>{"lc", "project", "1", "", ""}));
+}
+
 } // namespace
