@@ -121,6 +121,10 @@ public:
   IListBox &typesList() { return types_; }
 
 private:
+  // The type chosen in the types list, added at the end of LIST.
+  void addChosenTo(IListBox &list);
+  void removeChosenFrom(IListBox &list);
+
   IStaticText sourceLabel_, targetLabel_, typesLabel_;
   IPushButton addSource_, removeSource_, addTarget_, removeTarget_;
   IListBox source_, target_, types_;
@@ -210,6 +214,9 @@ public:
   IHelpWindow *helpWindow() const { return helpWindow_.get(); }
 
 private:
+  // The page on top of the notebook, or null.
+  IPHToolsSetupActionPage *topPage() const;
+
   IPHToolsSetupWindow &owner_;
   IMultiCellCanvas client_;
   ISetCanvas buttons_;

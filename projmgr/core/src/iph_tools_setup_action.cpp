@@ -269,6 +269,25 @@ bool IPHToolsSetupActionGeneralPage::save() {
   IPHToolsSetupActionTypesPage &types = dialog_.typesPage();
   IPHToolsSetupActionSupportPage &support = dialog_.supportPage();
   IPHToolsSetupActionMenusPage &menus = dialog_.menusPage();
+  // A new action of NAME saved from every page and added to the set; a
+  // refused Types page adds none.
+  const auto addFileTool = [&] {
+    IPHFileTool fresh(name);
+    setBaseTool(&fresh, true);
+    if (!types.save(&fresh))
+      return false;
+    support.save(&fresh, true);
+    menus.save(&fresh);
+    set.addFileTool(fresh);
+    return true;
+  };
+  const auto addProjectTool = [&] {
+    IPHProjectTool fresh(name);
+    setBaseTool(&fresh, true);
+    support.save(&fresh, true);
+    menus.save(&fresh);
+    set.addProjectTool(fresh);
+  };
   if (owner.openMode() != IPHToolsSetupWindow::openForNew) {
     if (file_.isSelected()) {
       if (IPHFileTool *tool = entry.fileTool) {
@@ -280,13 +299,8 @@ bool IPHToolsSetupActionGeneralPage::save() {
         support.save(tool, false);
         menus.save(tool);
       } else {
-        IPHFileTool fresh(name);
-        setBaseTool(&fresh, true);
-        if (!types.save(&fresh))
+        if (!addFileTool())
           return false;
-        support.save(&fresh, true);
-        menus.save(&fresh);
-        set.addFileTool(fresh);
       }
     } else if (entry.fileTool != nullptr) {
       const IString gone = entry.fileTool->name();
@@ -304,11 +318,7 @@ bool IPHToolsSetupActionGeneralPage::save() {
         support.save(tool, false);
         menus.save(tool);
       } else {
-        IPHProjectTool fresh(name);
-        setBaseTool(&fresh, true);
-        support.save(&fresh, true);
-        menus.save(&fresh);
-        set.addProjectTool(fresh);
+        addProjectTool();
       }
     } else if (entry.projectTool != nullptr) {
       const IString gone = entry.projectTool->name();
@@ -338,21 +348,12 @@ bool IPHToolsSetupActionGeneralPage::save() {
     return false;
   }
   if (file_.isSelected()) {
-    IPHFileTool fresh(name);
-    setBaseTool(&fresh, true);
-    if (!types.save(&fresh))
+    if (!addFileTool())
       return false;
-    support.save(&fresh, true);
-    menus.save(&fresh);
-    set.addFileTool(fresh);
     owner.setSolutionChanged(true);
   }
   if (projectBox_.isSelected()) {
-    IPHProjectTool fresh(name);
-    setBaseTool(&fresh, true);
-    support.save(&fresh, true);
-    menus.save(&fresh);
-    set.addProjectTool(fresh);
+    addProjectTool();
     owner.setSolutionChanged(true);
   }
   return true;
@@ -448,31 +449,23 @@ bool IPHToolsSetupActionTypesPage::save(IPHFileTool *tool) {
   return true;
 }
 
-void IPHToolsSetupActionTypesPage::handleAddToSource() {
+void IPHToolsSetupActionTypesPage::addChosenTo(IListBox &list) {
   const long chosen = types_.selection();
   if (chosen == IListBox::noSelection)
     return;
-  source_.addAsLast(types_.itemText(static_cast<unsigned long>(chosen)).c_str());
+  list.addAsLast(types_.itemText(static_cast<unsigned long>(chosen)).c_str());
   types_.select(IListBox::noSelection);
 }
 
-void IPHToolsSetupActionTypesPage::handleRemoveFromSource() {
-  if (source_.selection() != IListBox::noSelection)
-    source_.remove(static_cast<unsigned long>(source_.selection()));
+void IPHToolsSetupActionTypesPage::removeChosenFrom(IListBox &list) {
+  if (list.selection() != IListBox::noSelection)
+    list.remove(static_cast<unsigned long>(list.selection()));
 }
 
-void IPHToolsSetupActionTypesPage::handleAddToTarget() {
-  const long chosen = types_.selection();
-  if (chosen == IListBox::noSelection)
-    return;
-  target_.addAsLast(types_.itemText(static_cast<unsigned long>(chosen)).c_str());
-  types_.select(IListBox::noSelection);
-}
-
-void IPHToolsSetupActionTypesPage::handleRemoveFromTarget() {
-  if (target_.selection() != IListBox::noSelection)
-    target_.remove(static_cast<unsigned long>(target_.selection()));
-}
+void IPHToolsSetupActionTypesPage::handleAddToSource() { addChosenTo(source_); }
+void IPHToolsSetupActionTypesPage::handleRemoveFromSource() { removeChosenFrom(source_); }
+void IPHToolsSetupActionTypesPage::handleAddToTarget() { addChosenTo(target_); }
+void IPHToolsSetupActionTypesPage::handleRemoveFromTarget() { removeChosenFrom(target_); }
 
 // ---- Dialog ----
 
@@ -566,25 +559,24 @@ bool IPHToolsSetupActionDialog::handleSave(IPHToolsSetupToolEntry *) {
   return general_->save();
 }
 
-bool IPHToolsSetupActionDialog::handlePageUndo() {
+IPHToolsSetupActionPage *IPHToolsSetupActionDialog::topPage() const {
   const unsigned long top = notebook_.topPage();
   for (IPHToolsSetupActionPage *page : std::initializer_list<IPHToolsSetupActionPage *>{
            general_.get(), types_.get(), support_.get(), menus_.get()})
-    if (page->pageHandle() == top) {
-      page->load();
-      break;
-    }
+    if (page->pageHandle() == top)
+      return page;
+  return nullptr;
+}
+
+bool IPHToolsSetupActionDialog::handlePageUndo() {
+  if (IPHToolsSetupActionPage *page = topPage())
+    page->load();
   return true;
 }
 
 bool IPHToolsSetupActionDialog::handlePageDefault() {
-  const unsigned long top = notebook_.topPage();
-  for (IPHToolsSetupActionPage *page : std::initializer_list<IPHToolsSetupActionPage *>{
-           general_.get(), types_.get(), support_.get(), menus_.get()})
-    if (page->pageHandle() == top) {
-      page->loadDefault();
-      break;
-    }
+  if (IPHToolsSetupActionPage *page = topPage())
+    page->loadDefault();
   return true;
 }
 
