@@ -438,4 +438,23 @@ TEST_F(Settings, HelpForTheDefaultDirectoryBoxAndTheOtherReports) {
   EXPECT_FALSE(contains(lines, "  help for frame window"));
 }
 
+TEST_F(Settings, ADirectoryOnAMissingDriveIsAskedAboutAfterTheOthers) {
+  run(20008, [&](const ORX_MODAL_INFO &, IWindow *window) {
+    IPHSettingsDialog &dialog = dialogOf(window);
+    // Q: is neither mapped nor the file tree's C:.
+    dialog.directoriesPage().directoryList().setText("C:\\Mixed\\Src\r\nQ:\\far");
+    press(dialog, 2026);
+    script.then([&](const ORX_MODAL_INFO &, IWindow *) {
+      // Cancel: nothing saved; the next OK is answered OK and saves.
+      press(dialog, 2026);
+      script.answer(IDOK);
+      return IDCANCEL;
+    });
+    return ORX_MODAL_PENDING;
+  });
+  EXPECT_EQ(script.boxTexts(), (std::vector<std::string>{IPHMessageText(1002, "Q:\\far").str(),
+                                                         IPHMessageText(1002, "Q:\\far").str()}));
+  EXPECT_EQ(stored("LocationInfo", "dirs"), "C:\\Mixed\\Src;Q:\\far");
+}
+
 } // namespace
