@@ -205,7 +205,7 @@ public:
   // The file action of the entry when it has one, else its project action.
   IPHTool *baseTool() const;
   ActionLoadedValues &loaded() { return loaded_; }
-  INotebook &notebook() { return notebook_; }
+  IPHToolsSetupNotebook &notebook() { return notebook_; }
   IPHToolsSetupActionGeneralPage &generalPage() { return *general_; }
   IPHToolsSetupActionTypesPage &typesPage() { return *types_; }
   IPHToolsSetupActionSupportPage &supportPage() { return *support_; }
@@ -221,7 +221,7 @@ private:
   IMultiCellCanvas client_;
   ISetCanvas buttons_;
   IPushButton save_, undo_, default_, help_;
-  INotebook notebook_;
+  IPHToolsSetupNotebook notebook_;
   std::unique_ptr<IPHToolsSetupActionGeneralPage> general_;
   std::unique_ptr<IPHToolsSetupActionTypesPage> types_;
   std::unique_ptr<IPHToolsSetupActionSupportPage> support_;

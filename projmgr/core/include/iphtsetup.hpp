@@ -16,6 +16,7 @@
 #include <ihandler.hpp>
 #include <ihelp.hpp>
 #include <imle.hpp>
+#include <inotebk.hpp>
 
 #include <cstdint>
 #include <future>
@@ -29,6 +30,16 @@ class IPHProjectTool;
 class IPHType;
 class IPHToolsSetupWindow;
 class IPopUpMenu;
+
+// The set-up dialogs' font: the system's default GUI font, made once.
+void sharedDialogFont(IFont &font);
+
+// The action dialog's notebook: 8-point "MS Sans Serif" for German, else
+// the shared dialog font.
+class IPHToolsSetupNotebook : public INotebook {
+public:
+  IPHToolsSetupNotebook(unsigned long id, IWindow *parent, IWindow *owner);
+};
 
 // One action as the tree shows it: the file-scope and the project-scope
 // action of one title.

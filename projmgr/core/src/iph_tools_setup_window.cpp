@@ -7,6 +7,7 @@
 #include "iphtype.hpp"
 
 #include <iphexcpt.hpp>
+#include <iphplat.hpp>
 #include <iphshow.hpp>
 #include <iphtrace.hpp>
 
@@ -14,6 +15,7 @@
 #include <imenu.hpp>
 #include <imsgbox.hpp>
 
+#include <win32/gdi.h>
 #include <windows.h>
 
 namespace {
@@ -33,6 +35,27 @@ IString resourceText(unsigned long id) { return IPHToolsSetupWindow::resources()
 } // namespace
 
 const IPHResource *IPHToolsSetupWindow::pResLib_ = nullptr;
+
+void sharedDialogFont(IFont &font) {
+  static const IFont shared = [] {
+    LOGFONTA system{};
+    if (GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof system, &system) == 0)
+      return IFont();
+    const long height = system.lfHeight < 0 ? -system.lfHeight : system.lfHeight;
+    return IFont(system.lfFaceName, (height * 72 + 48) / 96);
+  }();
+  font = shared;
+}
+
+IPHToolsSetupNotebook::IPHToolsSetupNotebook(unsigned long id, IWindow *parent, IWindow *owner)
+    : INotebook(id, parent, owner) {
+  IFont font;
+  if (isGerman())
+    font = IFont("MS Sans Serif", 8);
+  else
+    sharedDialogFont(font);
+  setFont(font);
+}
 
 // ---- Actions of the tree ----
 

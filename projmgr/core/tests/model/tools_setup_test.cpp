@@ -17,6 +17,7 @@
 #include <imle.hpp>
 #include <itoolbar.hpp>
 
+#include <win32/gdi.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -432,6 +433,18 @@ TEST_F(ToolsSetup, DefaultThenUndoRestoresEveryPage) {
   });
   EXPECT_EQ(afterDefault, (std::vector<std::string>{"", "-", "0", "IPH3OPT", "DEFAULT"}));
   EXPECT_EQ(afterUndo, (std::vector<std::string>{"lc", "project", "1", "", ""}));
+}
+
+TEST(ToolsSetupFont, TheSharedDialogFontIsTheSystemsGuiFont) {
+  LOGFONTA system{};
+  ASSERT_NE(GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof system, &system), 0);
+  IFont font("Courier", 30);
+  sharedDialogFont(font);
+  EXPECT_EQ(font.name(), system.lfFaceName);
+  EXPECT_EQ(-font.pixelHeight(), system.lfHeight < 0 ? -system.lfHeight : system.lfHeight);
+  IFrameWindow frame(1, nullptr, nullptr);
+  const IPHToolsSetupNotebook notebook(2110, &frame, &frame);
+  EXPECT_EQ(notebook.font(), font);
 }
 
 } // namespace
