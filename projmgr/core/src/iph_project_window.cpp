@@ -120,6 +120,7 @@ IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr &project)
       menuBar_->deleteItem(id);
   // The settings item opens its default page when chosen itself.
   IASSERTSTATE(menuBar_->hasItem(kSettingsCascade) && menuBar_->hasItem(kSettingsDefault));
+  menuBar_->setConditionalCascade(kSettingsCascade, kSettingsDefault);
 
   addColumns();
 

@@ -457,4 +457,21 @@ TEST_F(Settings, ADirectoryOnAMissingDriveIsAskedAboutAfterTheOthers) {
   EXPECT_EQ(stored("LocationInfo", "dirs"), "C:\\Mixed\\Src;Q:\\far");
 }
 
+TEST_F(Settings, TheSettingsCascadeChosenItselfOpensTheTargetPage) {
+  bool onTarget = false;
+  script.answer(20006).then([&](const ORX_MODAL_INFO &, IWindow *window) {
+    IPHSettingsDialog &dialog = dialogOf(window);
+    onTarget = dialog.notebook().topPage() == dialog.targetPage().pageHandle();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(window->menuBar().conditionalCascadeDefault(20006), 20007u);
+  // The Edit menu, third on the bar.
+  ASSERT_TRUE(OrxOpenMenuBarItem(window->handle(), 2));
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+  EXPECT_TRUE(onTarget);
+  EXPECT_EQ(script.pending(), 0u);
+}
+
 } // namespace
