@@ -435,6 +435,26 @@ TEST_F(ToolsSetup, DefaultThenUndoRestoresEveryPage) {
   EXPECT_EQ(afterUndo, (std::vector<std::string>{"lc", "project", "1", "", ""}));
 }
 
+TEST_F(ToolsSetup, OpeningAFolderDoesNothingAndATypeOpensItForAChange) {
+  std::string title;
+  size_t loopsAfterFolder = 0;
+  run([&](IPHToolsSetupWindow &setup) {
+    const size_t before = script.shown().size();
+    setup.open(setup.tree().typesFolder());
+    setup.open(setup.tree().rootObject());
+    loopsAfterFolder = script.shown().size() - before;
+    script.then([&](const ORX_MODAL_INFO &info, IWindow *window) {
+      title = static_cast<IFrameWindow *>(window)->title();
+      PostMessageA(info.window, WM_CLOSE, 0, 0);
+      return ORX_MODAL_PENDING;
+    });
+    setup.open(named(setup.tree(), setup.tree().typesFolder(), "Cobol"));
+    EXPECT_EQ(setup.openMode(), IPHToolsSetupWindow::openByDefault);
+  });
+  EXPECT_EQ(loopsAfterFolder, 0u);
+  EXPECT_EQ(title, IDynamicLinkLibrary("ORXWRENG").loadString(255).str());
+}
+
 TEST(ToolsSetupFont, TheSharedDialogFontIsTheSystemsGuiFont) {
   LOGFONTA system{};
   ASSERT_NE(GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof system, &system), 0);
