@@ -163,6 +163,10 @@ class IEntryField : public IControl {
 public:
   IEntryField(Adopt adopted, unsigned long style) : IControl(adopted, style) {}
   static constexpr unsigned long defaultLimit = 32;
+  // Enter in the field, offered to its handlers (parameter 1: the field's
+  // id) before the default push button is pressed; a handler that takes it
+  // keeps the button from being pressed.
+  static constexpr unsigned long enterEvent = 0xFFD1;
   IEntryField(unsigned long id, IWindow *parent, IWindow *owner,
               const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
   IEntryField &setLimit(unsigned long limit);

@@ -21,6 +21,10 @@ public:
   IListBox(unsigned long id, IWindow *parent, IWindow *owner,
            const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
   IListBox &addAsLast(const char *text);
+  // TEXT as item INDEX (the last when INDEX is past the end), unselected;
+  // the items from INDEX on move one down with their selection, and no
+  // selection event is sent.
+  IListBox &add(unsigned long index, const char *text);
   // Removes item INDEX (nothing past the end); the items after it move up.
   IListBox &remove(unsigned long index);
   IListBox &removeAll();
@@ -72,6 +76,8 @@ public:
   IComboBox(unsigned long id, IWindow *parent, IWindow *owner,
             const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
   IComboBox &addAsLast(const char *text);
+  // Empties the list; the text stays.
+  IComboBox &removeAll();
   unsigned long count() const { return static_cast<unsigned long>(items_.size()); }
   // Makes item INDEX the text; an index past the end changes nothing. A new
   // selection is reported (IListBox::selectionChangedEvent, parameter 1 the

@@ -400,6 +400,11 @@ bool IEntryField::handleDefault(IEvent &event) {
     anchor_ = cursor_ = at;
     return true;
   }
+  if (pressed_key(event, VK_RETURN)) {
+    IEvent enter(this, enterEvent, id());
+    if (dispatchHandlers(enter))
+      return true;
+  }
   if (event.eventId() == WM_CHAR) {
     const auto character = static_cast<unsigned char>(event.parameter1());
     if (character >= 0x20 || character == '\b')

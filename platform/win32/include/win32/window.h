@@ -761,6 +761,12 @@ WINBASEAPI UINT WINAPI GetMenuState(HMENU menu, UINT item, UINT flags);
 // tab and "#N" gets id N (and the text before the tab). MF_BYCOMMAND finds
 // such a pop-up by its id.
 // The id of a pop-up menu; 0 when it has none. Set replaces it.
+// The default item of MENU (an item's command, or its position with
+// BYPOSITION; -1 clears it): a pop-up chosen itself on its parent stands for
+// it. FALSE with ERROR_MENU_ITEM_NOT_FOUND for no such plain item.
+WINBASEAPI BOOL WINAPI SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
+// The default item's command (or position); -1 for none.
+WINBASEAPI UINT WINAPI GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags);
 WINBASEAPI UINT WINAPI OrxGetMenuId(HMENU menu);
 WINBASEAPI BOOL WINAPI OrxSetMenuId(HMENU menu, UINT id);
 // Inserts before the item named by POSITION (MF_BYPOSITION or MF_BYCOMMAND);
