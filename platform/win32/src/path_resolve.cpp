@@ -251,9 +251,13 @@ DWORD copy_out(const std::string &text, char *buffer, DWORD size) {
 
 std::vector<std::string> split_path_list(std::string_view list) {
   std::vector<std::string> out;
+  // A list without ';' that starts with '/' is the host's own form
+  // ("/usr/bin:/bin"), as PATH comes to every program here.
+  const char separator =
+      list.find(';') == std::string_view::npos && !list.empty() && list[0] == '/' ? ':' : ';';
   size_t pos = 0;
   while (pos <= list.size()) {
-    size_t next = list.find(';', pos);
+    size_t next = list.find(separator, pos);
     if (next == std::string_view::npos)
       next = list.size();
     if (next > pos)

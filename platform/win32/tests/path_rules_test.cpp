@@ -209,6 +209,23 @@ TEST(PathRules, SearchPathDefaultOrderUsesCurrentDirectoryAndPath) {
   EXPECT_EQ(here, dir + "/here.txt");
 }
 
+TEST(PathRules, SearchPathReadsTheHostsColonSeparatedPath) {
+  const std::string dir = fresh_dir();
+  std::filesystem::create_directories(dir + "/one");
+  std::filesystem::create_directories(dir + "/two");
+  write_text(dir + "/two/Tool.Cmd", "t");
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (dir + "/one:" + dir + "/two").c_str(), 1);
+  char buffer[MAX_PATH];
+  const DWORD n = SearchPathA(nullptr, "TOOL.CMD", nullptr, sizeof buffer, buffer, nullptr);
+  const std::string tool = n ? buffer : "";
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(tool, dir + "/two/Tool.Cmd");
+  // A Windows list keeps ';' even when a folder name holds ':'.
+  const std::string list = dir + "/one;" + dir + "/two";
+  EXPECT_NE(SearchPathA(list.c_str(), "tool.cmd", nullptr, sizeof buffer, buffer, nullptr), 0u);
+}
+
 TEST(PathRules, CurrentTempAndWindowsFolders) {
   char buffer[MAX_PATH];
   const std::string cwd = std::filesystem::current_path().string();

@@ -144,13 +144,13 @@ protected:
       w.u32(word);
     return w.bytes;
   }
-  void expect_attach_refused(const Bytes &reply) {
+  void expect_attach_refused(const Bytes &reply, uint32_t message = 187) {
     Reader r(reply);
     EXPECT_EQ(r.u32(4), 128u);
     EXPECT_EQ(r.u32(12), 58u);
     for (size_t at = 24; at < 58; at += 2)
       EXPECT_EQ(r.u16(at), 0u) << at;
-    EXPECT_EQ(r.text(58), road_test::catalog_message(187));
+    EXPECT_EQ(r.text(58), road_test::catalog_message(message));
   }
 
   pid_t sleeper = 0;
@@ -197,13 +197,14 @@ TEST_F(Process_Round_Trip, AttachRefusalsAndUnknownDetach) {
   ASSERT_FALSE(listed.empty());
   expect_attach_refused(reply_to(attach2(0)));
   expect_attach_refused(reply_to(attach2(uint32_t(listed.size()) + 1)));
-  // The sleep child has no program file the engine can find.
+  // The sleep child's program is found along PATH, but a running program
+  // cannot be attached here: the debug thread's refusal comes back.
   uint32_t position = 0;
   for (size_t i = 0; i < listed.size(); ++i)
     if (listed[i].identifier == std::to_string(sleeper))
       position = uint32_t(i) + 1;
   ASSERT_NE(position, 0u);
-  expect_attach_refused(reply_to(attach2(position)));
+  expect_attach_refused(reply_to(attach2(position)), 35);
 
   Bytes reply = reply_to(detach(uint32_t(sleeper), 2));
   Reader r(reply);
