@@ -2,12 +2,12 @@
 // the test evaluator on the evaluator search under the xrp plug-in's library
 // name: the initialize reply lists its language, and the types, their names
 // and representations are the plug-in's lists.
+#include "catalog_message.hpp"
 #include "evaltest_control.hpp"
 #include "tk_engine_debuggee.hpp"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,18 +20,6 @@ namespace {
 constexpr uint32_t xrp_language = 5;
 // The engine lists representation codes 1 to 17 by number; others are 0.
 constexpr uint32_t last_listed_representation = 17;
-
-// The engine's catalog text of a message number.
-std::string catalog_message(uint32_t number) {
-  std::ifstream catalog(std::string(std::getenv("ORX_SOURCE_DIR")) +
-                        "/debugger/engine/host/messages/ORXDMG1.msg");
-  const std::string key = std::to_string(number) + " ";
-  for (std::string line; std::getline(catalog, line);)
-    if (line.compare(0, key.size(), key) == 0)
-      return line.substr(key.size());
-  ADD_FAILURE() << "no message " << number << " in the catalog";
-  return {};
-}
 
 TEST(TkEngineTypes, TypesAndRepresentationsOfTheLanguageAreThePluginsLists) {
   const fs::path folder = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "evaluators";
@@ -84,7 +72,7 @@ TEST(TkEngineTypes, TypesAndRepresentationsOfTheLanguageAreThePluginsLists) {
     ASSERT_EQ(dbs_mon_get_name_for_type(0, xrp_language, indices[i], &name), 0);
     ASSERT_NE(name, nullptr);
     // The catalog names type codes 1 to 11 by messages 86 to 96.
-    EXPECT_EQ(name, catalog_message(85 + control.types[i]));
+    EXPECT_EQ(name, road_test::catalog_message(85 + control.types[i]));
     uint32_t rep_count = 0;
     uint32_t *reps = nullptr;
     ASSERT_EQ(dbs_mon_get_reps_for_type(0, xrp_language, indices[i], &rep_count, &reps), 0);

@@ -4,13 +4,10 @@
 # (the ELF, run under qemu) and FOLDER/tk_store.exe (the grafted twin).
 file(MAKE_DIRECTORY ${FOLDER})
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${ARGN} failed: ${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
+# Runs a tool; its output in out, a failure ends the script.
+macro(run)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
+endmacro()
 
 # The twin's code section: its 1-based number and address.
 run(${OBJDUMP} -h ${ELF}.exe)
