@@ -83,7 +83,8 @@ TEST(TkEngineThreads, AfterAStopInMainTheCachesShowTheThreadItsStackRegistersAnd
   if (HasFatalFailure())
     return;
   uint16_t token = 10;
-  const std::string program = elf + ".exe";
+  // The twin with the grafted unit, beside its ELF.
+  const std::string program = std::string(TK_STORE_DIR) + "/tk_store.exe";
   ASSERT_EQ(dba_prepare_program(0, token, program.c_str(), "", "", "", "", "", "", 0, 0), 0);
   ASSERT_EQ(completion(token), 0) << message(token);
   ++token;
@@ -118,15 +119,16 @@ TEST(TkEngineThreads, AfterAStopInMainTheCachesShowTheThreadItsStackRegistersAnd
   ++token;
 
   // The stack: its innermost entry (numbered as many as there are) is main's,
-  // at the stop address; the engine names no function of a program without
-  // debug information, so its text is the address.
+  // named by the HLL unit grafted into the twin.
   ASSERT_EQ(dba_stack_open(0, token, thread), 0);
   ASSERT_EQ(completion(token), 0) << message(token);
   ++token;
   uint32_t stack_thread = 0, count = 0, first = 0, flags = 0;
   ASSERT_EQ(dbs_stack_entry_change(0, &stack_thread, &count, &first, &flags), 0);
   EXPECT_EQ(stack_thread, thread);
-  ASSERT_GE(count, 2u) << "main and its caller";
+  // Inside a debug unit the walker follows the saved frame pointers: the
+  // chain ends at main's (the C library's caller keeps none).
+  ASSERT_GE(count, 1u);
   uint32_t id = 0, locations = 0;
   uint8_t kind = 0;
   char *texts[10] = {};
@@ -135,10 +137,16 @@ TEST(TkEngineThreads, AfterAStopInMainTheCachesShowTheThreadItsStackRegistersAnd
   ASSERT_NE(texts[0], nullptr);
   EXPECT_EQ(std::to_string(count), texts[0]);
   ASSERT_NE(texts[1], nullptr);
-  const uint32_t innermost = uint32_t(std::strtoul(texts[1], nullptr, 16));
-  EXPECT_GE(innermost, main_at) << texts[1];
-  EXPECT_LT(innermost, main_at + main_size) << texts[1];
-  EXPECT_EQ(innermost, stop) << texts[1];
+  EXPECT_STREQ(texts[1], "main");
+  ASSERT_NE(texts[2], nullptr);
+  EXPECT_NE(std::string(texts[2]).find("TK_STORE.EXE"), std::string::npos) << texts[2];
+  // Its location is in the unit's part, where the thread stopped.
+  ASSERT_GE(locations, 1u);
+  ASSERT_NE(where, nullptr);
+  EXPECT_NE(where[0].part, 0);
+  uint16_t stopped_in = 0;
+  ASSERT_EQ(dbs_thrd_where_part(0, thread, &stopped_in), 0);
+  EXPECT_EQ(where[0].part, stopped_in);
 
   // The registers: the walker lists the general registers and EIP at the stop.
   ASSERT_EQ(dba_registers_open(0, token, thread, 0), 0);

@@ -229,6 +229,67 @@ TEST(TkStorage, RangesLinesAndChangedRange) {
   EXPECT_EQ(range[1], 5);
 }
 
+// The engine writes a line as NUL-separated columns, the first of them often
+// empty: each column offset reads its own text, and one past a line's length
+// (kept per line, replaced with the line) reads the empty end.
+TEST(TkStorage, LinesKeepTheirLengthAndNulSeparatedColumns) {
+  using namespace std::string_literals;
+  Session s;
+  s.open();
+  Storage_Item item = storage_item(3, 0, 1);
+  item.columns[0] = 0;
+  item.columns[1] = 1;
+  item.columns[2] = 10;
+  item.columns[3] = 28;
+  item.lines = {{0, "\0"s
+                    "08049000\0"
+                    "44332211 00000000\0"
+                    "D3\"......"s},
+                {1, "\0"s
+                    "08049010\0"
+                    "00000000 00000000\0"
+                    "........"s}};
+  ASSERT_EQ(deliver(s, 1, storage_bit, {storage_packet({item})}), 0);
+  ASSERT_EQ(ids(walk_storage()), (std::vector<uint16_t>{3}));
+  const struct {
+    bool contents;
+    uint32_t column;
+    int32_t line;
+    const char *text;
+  } rows[] = {
+      {false, 1, 0, ""},          {false, 2, 0, "08049000"}, {true, 1, 0, "44332211 00000000"},
+      {true, 2, 0, "D3\"......"}, {false, 2, 1, "08049010"}, {true, 2, 1, "........"},
+  };
+  for (const auto &row : rows) {
+    const char *text = nullptr;
+    const uint16_t rc = row.contents
+                            ? dbs_storage_get_line_contents(0, 3, row.column, row.line, 0, 0, &text)
+                            : dbs_storage_get_line_address(0, 3, row.column, row.line, 0, 0, &text);
+    ASSERT_EQ(rc, 0) << row.contents << " " << row.column << " " << row.line;
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, row.text) << row.contents << " " << row.column << " " << row.line;
+  }
+  // Line 0 comes again, shorter than its third column's offset: that column
+  // reads the new end, not the old text.
+  Storage_Item shorter = storage_item(3, 0, 1);
+  shorter.flags = 0;
+  shorter.lines = {{0, "\0"s
+                       "0804"s}};
+  ASSERT_EQ(deliver(s, 2, storage_bit, {storage_packet({shorter})}), 0);
+  uint16_t rc = 0;
+  walk_storage(&rc);
+  ASSERT_EQ(rc, 0);
+  const char *text = nullptr;
+  ASSERT_EQ(dbs_storage_get_line_address(0, 3, 2, 0, 0, 0, &text), 0);
+  EXPECT_STREQ(text, "0804");
+  ASSERT_EQ(dbs_storage_get_line_contents(0, 3, 1, 0, 0, 0, &text), 0);
+  EXPECT_STREQ(text, "");
+  ASSERT_EQ(dbs_storage_get_line_contents(0, 3, 2, 0, 0, 0, &text), 0);
+  EXPECT_STREQ(text, "");
+  ASSERT_EQ(dbs_storage_get_line_contents(0, 3, 1, 1, 0, 0, &text), 0);
+  EXPECT_STREQ(text, "00000000 00000000") << "line 1 is kept";
+}
+
 TEST(TkStorage, WalkWithAnIdNeverDecodes) {
   Session s;
   s.open();

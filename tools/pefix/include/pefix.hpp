@@ -179,6 +179,13 @@ Bytes graft(const Bytes &existing, uint32_t offset, const std::string &signature
 Bytes graft_codeview(const Bytes &existing, uint32_t entry_offset, const std::string &signature,
                      const std::vector<Subsection> &items, Image &meant);
 
+// Writes NB data as graft does at the start of a named section's raw data
+// and points the image's debug directory at it: for an image without a debug
+// directory (an objcopy twin). Empty when the headers cannot be read, the
+// image is not PE32 or the section is missing or shorter than eight bytes.
+Bytes graft_section(const Bytes &existing, const std::string &section, const std::string &signature,
+                    Layout layout, const std::vector<Subsection> &items, Image &meant);
+
 // Writes bytes to a file; false on failure.
 bool write_file(const std::string &path, const Bytes &bytes);
 

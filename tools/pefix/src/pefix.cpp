@@ -491,6 +491,32 @@ Bytes graft_codeview(const Bytes &existing, uint32_t entry_offset, const std::st
   return out;
 }
 
+Bytes graft_section(const Bytes &existing, const std::string &section, const std::string &signature,
+                    Layout layout, const std::vector<Subsection> &items, Image &meant) {
+  if (!read_headers(existing, meant))
+    return {};
+  const size_t optional = get32(existing, 0x3C) + 24;
+  // A PE32 optional header with a debug entry among its data directories.
+  if (meant.optional_size < 96 + 8 * 7 || get16(existing, optional) != 0x10B ||
+      get32(existing, optional + 92) < 7)
+    return {};
+  for (const Image::Read_Section &s : meant.read_sections) {
+    if (s.name != section)
+      continue;
+    if (s.raw_size < 8 || s.virtual_size < 8)
+      return {};
+    Bytes out = graft(existing, s.raw_pointer, signature, layout, items, meant);
+    if (out.empty())
+      return {};
+    set32(out, optional + 96 + 8 * 6, s.rva);
+    set32(out, optional + 96 + 8 * 6 + 4, 8);
+    meant.debug_rva = s.rva;
+    meant.debug_size = 8;
+    return out;
+  }
+  return {};
+}
+
 bool write_file(const std::string &path, const Bytes &bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char *>(bytes.data()),

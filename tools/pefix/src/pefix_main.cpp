@@ -23,6 +23,8 @@
 //   cvfile INDEX NAME                        a source file of the unit
 //   cvblock INDEX SEGMENT START END OFFSET:LINE...  a line block of its last file
 //   cvpublic OFFSET SEGMENT NAME             a public of the "NB09" layout
+// pefix graft-section IMAGE SECTION DESCRIPTION OUTPUT: as graft, at the start
+// of the named section's raw data, and points the debug directory there.
 // pefix graft-cv IMAGE ENTRY DESCRIPTION OUTPUT: appends the description's one
 // CodeView nb block to a copy of IMAGE and points the debug directory entry at
 // the file offset ENTRY at it.
@@ -281,18 +283,22 @@ bool read_file(const std::string &path, pefix::Bytes &bytes) {
   return true;
 }
 
-int graft(char **argv, bool codeview) {
+enum class Graft { at_offset, codeview, section };
+
+int graft(char **argv, Graft kind) {
   pefix::Bytes existing;
   if (!read_file(argv[2], existing)) {
     std::cerr << "pefix: cannot read " << argv[2] << "\n";
     return 1;
   }
-  uint32_t offset;
-  try {
-    offset = number(argv[3]);
-  } catch (const std::exception &) {
-    std::cerr << "pefix: bad offset " << argv[3] << "\n";
-    return 1;
+  uint32_t offset = 0;
+  if (kind != Graft::section) {
+    try {
+      offset = number(argv[3]);
+    } catch (const std::exception &) {
+      std::cerr << "pefix: bad offset " << argv[3] << "\n";
+      return 1;
+    }
   }
   std::ifstream in(argv[4]);
   Description description;
@@ -308,12 +314,16 @@ int graft(char **argv, bool codeview) {
   }
   const Pending_Nb &nb = description.blocks[0];
   pefix::Image meant;
-  pefix::Bytes bytes =
-      codeview ? pefix::graft_codeview(existing, offset, nb.signature, nb.all_items(), meant)
-               : pefix::graft(existing, offset, nb.signature, nb.layout, nb.all_items(), meant);
+  pefix::Bytes bytes;
+  if (kind == Graft::codeview)
+    bytes = pefix::graft_codeview(existing, offset, nb.signature, nb.all_items(), meant);
+  else if (kind == Graft::section)
+    bytes = pefix::graft_section(existing, argv[3], nb.signature, nb.layout, nb.all_items(), meant);
+  else
+    bytes = pefix::graft(existing, offset, nb.signature, nb.layout, nb.all_items(), meant);
   if (bytes.empty()) {
-    std::cerr << "pefix: " << argv[2] << " has no readable headers or no offset " << argv[3]
-              << "\n";
+    std::cerr << "pefix: " << argv[2] << " has no readable headers or no "
+              << (kind == Graft::section ? "section " : "offset ") << argv[3] << "\n";
     return 1;
   }
   return write_outputs(argv[5], bytes, meant) ? 0 : 1;
@@ -323,12 +333,15 @@ int graft(char **argv, bool codeview) {
 
 int main(int argc, char **argv) {
   if (argc == 6 && std::string(argv[1]) == "graft")
-    return graft(argv, false);
+    return graft(argv, Graft::at_offset);
   if (argc == 6 && std::string(argv[1]) == "graft-cv")
-    return graft(argv, true);
+    return graft(argv, Graft::codeview);
+  if (argc == 6 && std::string(argv[1]) == "graft-section")
+    return graft(argv, Graft::section);
   if (argc != 3) {
     std::cerr << "usage: pefix DESCRIPTION OUTPUT\n       pefix graft IMAGE OFFSET DESCRIPTION "
-                 "OUTPUT\n       pefix graft-cv IMAGE ENTRY DESCRIPTION OUTPUT\n";
+                 "OUTPUT\n       pefix graft-section IMAGE SECTION DESCRIPTION OUTPUT\n"
+                 "       pefix graft-cv IMAGE ENTRY DESCRIPTION OUTPUT\n";
     return 2;
   }
   std::ifstream in(argv[1]);

@@ -49,7 +49,12 @@ void Engine_Capabilities::refresh() {
   Evaluator_Manager *manager = host == nullptr ? nullptr : host->evaluator_manager(nullptr);
   if (manager == nullptr)
     return;
+  // Replaced as a whole: names appended to an earlier refresh's would no
+  // longer match the language list, and the representations would repeat.
   languages_ = manager->loaded_languages();
+  language_names_.clear();
+  representation_codes_.clear();
+  representation_names_.clear();
   if (languages_.size() > 1)
     manager->set_current_language(languages_[1]);
   for (uint8_t language : languages_) {

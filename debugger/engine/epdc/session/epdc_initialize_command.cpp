@@ -63,6 +63,9 @@ EPDC_Initialize_Command::EPDC_Initialize_Command(EPDC_Stream &request,
         s->program_loader()->set_starter(system);
     }
   }
+  // The reply lists the languages and representations of the evaluators the
+  // manager found, named in the message language just set.
+  s->capabilities()->refresh();
   finish();
 }
 

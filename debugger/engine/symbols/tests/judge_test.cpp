@@ -174,6 +174,43 @@ TEST_F(Judge_Test, GraftedUnit) {
       << "eight bytes must fit";
 }
 
+// An image without a debug directory (an objcopy twin): the NB data goes to
+// the start of a named section, and the debug directory points there.
+TEST_F(Judge_Test, GraftedIntoASection) {
+  pefix::Image image = two_sections();
+  image.sections.push_back({".nbhead", pefix::read_only_data, 0, Bytes(8, 0)});
+  Bytes original = pefix::build(image);
+  const uint32_t place = image.raw_offset_of(2);
+  std::vector<pefix::Subsection> items{
+      {0x101, 1, pefix::hll_module(0, 0, 4, {{1, 0x10, 0x20}}, "twin.c", false)},
+      {0x104, 1, Bytes(12, 7)}};
+  pefix::Image meant;
+  Bytes grafted =
+      pefix::graft_section(original, ".nbhead", "NB04", pefix::Layout::hll, items, meant);
+  ASSERT_GT(grafted.size(), original.size());
+  EXPECT_EQ(std::string(grafted.begin() + place, grafted.begin() + place + 4), "NB04");
+  // The debug directory entry of the optional header: the section's RVA, 8.
+  const size_t directory = u32(grafted, 0x3C) + 24 + 96 + 8 * 6;
+  EXPECT_EQ(u32(grafted, directory), pefix::Image::rva_of(2));
+  EXPECT_EQ(u32(grafted, directory + 4), 8u);
+  std::string file = write("twin.exe", grafted);
+  EXPECT_EQ(judge(file, meant), 0);
+  Module_Image *module = open_file(file);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->debug_base(), place);
+  ASSERT_EQ(module->debug_units().count(), 1u);
+  EXPECT_EQ(module->debug_units().at(0)->module_name().str(), "twin.c");
+
+  EXPECT_TRUE(
+      pefix::graft_section(original, ".none", "NB04", pefix::Layout::hll, items, meant).empty());
+  pefix::Image small = two_sections();
+  small.sections.push_back({".nbhead", pefix::read_only_data, 4, Bytes(4, 0)});
+  EXPECT_TRUE(
+      pefix::graft_section(pefix::build(small), ".nbhead", "NB04", pefix::Layout::hll, items, meant)
+          .empty())
+      << "eight bytes must fit in the section";
+}
+
 TEST_F(Judge_Test, CompanionFilesPassToo) {
   Bytes data = pefix::nb_data("NB04", pefix::Layout::hll, {});
   Bytes companion = pefix::companion(5, data);

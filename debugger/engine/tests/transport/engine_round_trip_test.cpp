@@ -160,9 +160,14 @@ TEST_P(Engine_Initialize, WithoutTextsSendsDefaultsAndTheCapabilityPacket) {
   EXPECT_EQ(r.u16(30), 6u);
   EXPECT_EQ(r.u32(44), c.word44);
   EXPECT_EQ(r.u16(52), 3u);
-  EXPECT_EQ(r.u16(54), 0u); // R
-  for (size_t at : {56, 64, 68})
-    EXPECT_EQ(r.u32(at), 0u) << at; // L, X, D
+  // The evaluator manager's 17 representations and its languages: the
+  // engine's own first, then those whose evaluators load.
+  const uint32_t representations = r.u16(54);
+  EXPECT_EQ(representations, 17u);
+  const uint32_t languages = r.u32(56);
+  EXPECT_GE(languages, 1u);
+  for (size_t at : {64, 68})
+    EXPECT_EQ(r.u32(at), 0u) << at; // X, D
   // The i386 machine's debuggee services list their 54 exception kinds.
   const uint32_t exceptions = r.u32(60);
   EXPECT_EQ(exceptions, 54u);
@@ -183,6 +188,25 @@ TEST_P(Engine_Initialize, WithoutTextsSendsDefaultsAndTheCapabilityPacket) {
     EXPECT_EQ(r.text(name), texts.at(142 + i));
     expected_name += 2 + static_cast<uint32_t>(texts.at(142 + i).size());
   }
+  EXPECT_EQ(r.u32(76), expected_name);
+  for (uint32_t i = 0; i < representations; ++i) {
+    const std::string name = r.text(expected_name);
+    EXPECT_FALSE(name.empty()) << "representation " << i + 1;
+    expected_name += 2 + static_cast<uint32_t>(name.size());
+  }
+  EXPECT_EQ(r.u32(80), expected_name);
+  uint32_t language_text = expected_name + 8 * languages;
+  for (uint32_t i = 0; i < languages; ++i) {
+    const size_t at = expected_name + 8 * i;
+    if (i == 0)
+      EXPECT_EQ(r.u32(at), 0x80u) << "the engine's own language";
+    EXPECT_NE(r.u32(at), 0u) << i;
+    ASSERT_EQ(r.u32(at + 4), language_text) << i;
+    const std::string name = r.text(language_text);
+    EXPECT_FALSE(name.empty()) << i;
+    language_text += 2 + static_cast<uint32_t>(name.size());
+  }
+  expected_name = language_text;
   // Each kind: its action and its name, the names after the table.
   EXPECT_EQ(r.u32(84), expected_name);
   uint32_t expected_text = expected_name + 8 * exceptions;

@@ -3,6 +3,7 @@
 // packets they announce and hands both to the packet checker at the end.
 #pragma once
 
+#include "catalog_message.hpp"
 #include "engine_library.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_client.hpp"
@@ -46,19 +47,6 @@ inline std::string output_of(const std::string &command) {
   return out;
 }
 
-// The engine's message NUMBER as its catalog in the source tree holds it:
-// the first text of a number is the one the catalog answers.
-inline std::string catalog_message(uint32_t number) {
-  const char *source = std::getenv("ORX_SOURCE_DIR");
-  std::ifstream catalog(std::string(source != nullptr ? source : ".") +
-                        "/debugger/engine/host/messages/ORXDMG1.msg");
-  const std::string key = std::to_string(number) + " ";
-  for (std::string line; std::getline(catalog, line);)
-    if (line.compare(0, key.size(), key) == 0)
-      return line.substr(key.size());
-  ADD_FAILURE() << "no message " << number << " in the catalog";
-  return {};
-}
 
 // The address nm gives a symbol of an ELF file; 0 when absent.
 inline uint32_t symbol_address(const std::string &file, const std::string &name) {

@@ -275,11 +275,16 @@ TEST_F(Engine_Session_Test, RefreshTakesTheManagersLists) {
   EXPECT_EQ(caps.representation_codes(), (std::vector<uint8_t>{4, 7}));
   EXPECT_EQ(caps.representation_index(7), 2u);
   EXPECT_EQ(caps.representation_index(5), 0u);
+  // A second refresh replaces every list: the names stay one per language.
+  fake_layers().last_manager->language_codes = {1, 3};
+  fake_layers().last_manager->representations = {5};
   caps.refresh();
-  // Names are appended, the language list replaced.
-  EXPECT_EQ(caps.languages().size(), 3u);
-  EXPECT_EQ(caps.language_names().size(), 6u);
-  EXPECT_EQ(caps.representation_names().size(), 4u);
+  EXPECT_EQ(caps.languages(), (std::vector<uint8_t>{1, 3}));
+  ASSERT_EQ(caps.language_names().size(), 2u);
+  EXPECT_EQ(caps.language_names()[1].str(), "language 3");
+  EXPECT_EQ(caps.representation_codes(), (std::vector<uint8_t>{5}));
+  EXPECT_EQ(caps.representation_names().size(), 1u);
+  EXPECT_EQ(caps.representation_index(7), 0u);
 }
 
 } // namespace

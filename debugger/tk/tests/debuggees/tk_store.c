@@ -2,6 +2,9 @@
    end-to-end test watches x's bytes from there. */
 volatile unsigned x;
 
+/* Where the test writes the head of the PE twin's debug data. */
+__attribute__((section(".nbhead"), used)) static const char nb_head[8] = "NB04";
+
 void written(void) {}
 
 int main(void) {
