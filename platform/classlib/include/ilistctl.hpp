@@ -71,7 +71,14 @@ class IComboBox : public IEntryField {
 public:
   IComboBox(unsigned long id, IWindow *parent, IWindow *owner,
             const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  // Parameter 1: the box's id; sent to the handlers each time the list part
+  // is about to be shown (showList, or Alt+Down and F4 in the box).
+  static constexpr unsigned long listShownEvent = 0xFFEC;
   IComboBox &addAsLast(const char *text);
+  // Removes every item; the selection and the text are cleared.
+  IComboBox &removeAll();
+  // Opens the list part: the list-shown event, then the list is shown.
+  IComboBox &showList();
   unsigned long count() const { return static_cast<unsigned long>(items_.size()); }
   // Makes item INDEX the text; an index past the end changes nothing. A new
   // selection is reported (IListBox::selectionChangedEvent, parameter 1 the
@@ -82,6 +89,8 @@ public:
   std::string itemText(unsigned long index) const {
     return index < items_.size() ? items_[index] : std::string();
   }
+
+  bool handleDefault(IEvent &event) override;
 
 private:
   // Sends the selection-changed event when the selection differs from

@@ -177,6 +177,28 @@ IComboBox &IComboBox::addAsLast(const char *text) {
   return *this;
 }
 
+IComboBox &IComboBox::removeAll() {
+  items_.clear();
+  selection_ = IListBox::noSelection;
+  setText("");
+  return *this;
+}
+
+IComboBox &IComboBox::showList() {
+  sendEvent(listShownEvent, id());
+  return *this;
+}
+
+bool IComboBox::handleDefault(IEvent &event) {
+  if (event.eventId() == WM_KEYDOWN &&
+      (event.parameter1() == VK_F4 ||
+       (event.parameter1() == VK_DOWN && (GetKeyState(VK_MENU) & 0x8000) != 0))) {
+    showList();
+    return true;
+  }
+  return IEntryField::handleDefault(event);
+}
+
 IComboBox &IComboBox::select(unsigned long index) {
   if (index >= items_.size())
     return *this;

@@ -87,8 +87,10 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR
     state().windows[key(window->handle)] = window;
   }
   HWND handle = window->handle;
-  if (!window->messageOnly)
+  if (!window->messageOnly) {
     publish_window(handle, window->parent, window->thread, cls->name);
+    remote_listen_process();
+  }
   // A top-level window gets its class menu before it hears of its creation.
   if (!child && !window->messageOnly && !menu && (cls->menuId || !cls->menuName.empty())) {
     menu = LoadMenuA(cls->instance,
