@@ -108,7 +108,9 @@ TEST_F(MonitorWindows, ProcessChooserListsTheRunningProcesses) {
   // Every process that ran before and still runs is listed, as ps names it.
   const std::set<std::string> after = psEntries();
   for (const std::string &entry : before) {
-    if (after.count(entry) && entry.find(own) == std::string::npos) {
+    // Kernel workers rename themselves as they take other work.
+    if (after.count(entry) && entry.find(own) == std::string::npos &&
+        entry.rfind("kworker/", 0) != 0) {
       EXPECT_TRUE(shown.count(entry)) << entry;
     }
   }
