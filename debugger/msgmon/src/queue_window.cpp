@@ -1,5 +1,6 @@
 #include "queue_window.hpp"
 
+#include "display_dialog.hpp"
 #include "idll.hpp"
 #include "istddlg.hpp"
 #include "main_frame.hpp"
@@ -426,6 +427,10 @@ bool MsgQMain::MsgQueCommand(unsigned long id) {
     list_->deleteAllObjects();
     list_->refresh();
     return true;
+  case 14512: {
+    MsgDspDialog dialog(this);
+    return true;
+  }
   case 14514:
     showHelpIndex();
     return true;

@@ -107,6 +107,9 @@ public:
   ICheckBox(Adopt adopted, unsigned long style) : IControl(adopted, style) {}
   ICheckBox(unsigned long id, IWindow *parent, IWindow *owner,
             const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  // Parameter 1: the box's id; sent to its handlers after a click or the
+  // space key turned it over (not for select).
+  static constexpr unsigned long clickedEvent = 0xFFEE;
   ICheckBox &select(bool selected = true);
   bool isSelected() const { return selected_; }
   bool handleDefault(IEvent &event) override;

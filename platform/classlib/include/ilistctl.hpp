@@ -105,6 +105,9 @@ class INumericSpinButton : public IControl {
 public:
   INumericSpinButton(unsigned long id, IWindow *parent, IWindow *owner,
                      const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  // Parameter 1: the field's id; sent to its handlers after the user spun
+  // it to another value (not for spinTo).
+  static constexpr unsigned long changedEvent = 0xFFED;
   INumericSpinButton &setRange(long lower, long upper);
   long lower() const { return lower_; }
   long upper() const { return upper_; }

@@ -274,6 +274,7 @@ void ICheckBox::paintWindow(HDC dc) { paint_choice(dc, *this, selected_); }
 bool ICheckBox::handleDefault(IEvent &event) {
   if (event.eventId() == WM_LBUTTONUP || pressed_key(event, VK_SPACE)) {
     select(!selected_);
+    sendEvent(clickedEvent, id());
     return true;
   }
   return IControl::handleDefault(event);

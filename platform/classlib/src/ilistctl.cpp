@@ -229,7 +229,10 @@ INumericSpinButton &INumericSpinButton::spinTo(long value) {
 bool INumericSpinButton::handleDefault(IEvent &event) {
   if (event.eventId() == WM_KEYDOWN &&
       (event.parameter1() == VK_UP || event.parameter1() == VK_DOWN)) {
+    const long before = value_;
     spinTo(value_ + (event.parameter1() == VK_UP ? 1 : -1));
+    if (value_ != before)
+      sendEvent(changedEvent, id());
     return true;
   }
   return IControl::handleDefault(event);
