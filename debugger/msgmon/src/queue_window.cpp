@@ -1,5 +1,6 @@
 #include "queue_window.hpp"
 
+#include "define_dialog.hpp"
 #include "display_dialog.hpp"
 #include "idll.hpp"
 #include "istddlg.hpp"
@@ -427,6 +428,10 @@ bool MsgQMain::MsgQueCommand(unsigned long id) {
     list_->deleteAllObjects();
     list_->refresh();
     return true;
+  case 14511: {
+    MsgDefineDialog dialog(this);
+    return true;
+  }
   case 14512: {
     MsgDspDialog dialog(this);
     return true;

@@ -1,17 +1,21 @@
 // The display options dialog, opened from the queue window's menu and driven
 // while it runs modally: OK, Cancel, Default and Reset, and the limits that
 // follow the spin fields 150 ms after the last change (drivable clock).
+#include "define_dialog.hpp"
 #include "display_dialog.hpp"
 #include "iapp.hpp"
 #include "main_frame.hpp"
 #include "monitor_startup.hpp"
 #include "msg_shared.hpp"
 #include "queue_window.hpp"
+#include "window_select.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -55,7 +59,7 @@ protected:
     resetHelpBinding();
   }
   // Opens the dialog and runs DRIVE on it while it is modal.
-  void run(std::function<void(HWND)> drive) {
+  void run(std::function<void(HWND)> drive, unsigned long command = 14512) {
     drive_ = std::move(drive);
     OrxSetModalScript(
         [](const ORX_MODAL_INFO *info, void *context) -> int {
@@ -65,7 +69,7 @@ protected:
           return ORX_MODAL_PENDING;
         },
         this);
-    SendMessageA(queueWindow()->handle(), WM_COMMAND, 14512, 0);
+    SendMessageA(queueWindow()->handle(), WM_COMMAND, command, 0);
     OrxSetModalScript(nullptr, nullptr);
     EXPECT_EQ(currentModalDialog(), nullptr);
   }
@@ -176,6 +180,140 @@ TEST_F(DisplayDialog, LimitsFollow150MillisecondsAfterTheLastSpin) {
   });
   EXPECT_EQ(liveSettings().word(956), 0u);
   EXPECT_EQ(liveSettings().word(964), 20u);
+}
+
+void type(IEntryField *field, const std::string &text) {
+  field->selectAll();
+  for (char c : text)
+    SendMessageA(field->handle(), WM_CHAR, static_cast<unsigned char>(c), 0);
+}
+
+std::vector<std::string> items(ITextSpinButton *field) {
+  std::vector<std::string> out;
+  for (unsigned long i = 0; i < field->count(); ++i)
+    out.push_back(field->itemText(i));
+  return out;
+}
+
+TEST_F(DisplayDialog, DefinitionDialogAddsAMessageShownInNewLines) {
+  OrxClockDrive(TRUE);
+  run(
+      [](HWND d) {
+        auto *number = control<ITextSpinButton>(d, 17429);
+        EXPECT_EQ(number->text(), "00000400");
+        EXPECT_EQ(number->index(), 8u);
+        EXPECT_EQ(number->itemText(0), "000003F8");
+        EXPECT_EQ(number->itemText(15), "00000407");
+        EXPECT_TRUE(control<ICheckBox>(d, 17433)->isSelected());
+        OrxClockAdvance(150);
+        pump();
+        // WM_USER is built in: it can only be looked at.
+        EXPECT_EQ(control<IStaticText>(d, 17430)->text(), "1024");
+        EXPECT_EQ(control<IEntryField>(d, 17428)->text(), "WM_USER");
+        EXPECT_FALSE(control<IPushButton>(d, 17435)->isEnabled());
+        EXPECT_FALSE(control<IPushButton>(d, 17436)->isEnabled());
+        EXPECT_FALSE(control<IEntryField>(d, 17428)->isEnabled());
+
+        // Three keys under 150 ms apart give one look-up, after the last.
+        type(number, "0000C0F");
+        OrxClockAdvance(100);
+        pump();
+        type(number, "0000C0F0");
+        OrxClockAdvance(149);
+        pump();
+        EXPECT_EQ(control<IStaticText>(d, 17430)->text(), "1024");
+        OrxClockAdvance(1);
+        pump();
+        EXPECT_EQ(control<IStaticText>(d, 17430)->text(), "49392");
+        EXPECT_EQ(number->itemText(0), "0000C0E8");
+        EXPECT_EQ(number->itemText(15), "0000C0F7");
+        EXPECT_EQ(number->index(), 8u);
+        EXPECT_TRUE(control<IPushButton>(d, 17435)->isEnabled());
+        EXPECT_FALSE(control<IPushButton>(d, 17437)->isEnabled());
+
+        // A number inside the list only moves the field.
+        type(number, "0000C0F1");
+        OrxClockAdvance(150);
+        pump();
+        EXPECT_EQ(number->index(), 9u);
+        EXPECT_EQ(number->itemText(0), "0000C0E8");
+        // A bad number beeps and shows the item again.
+        const DWORD beeps = OrxMessageBeepCount();
+        type(number, "0000C0G1");
+        OrxClockAdvance(150);
+        pump();
+        EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+        EXPECT_EQ(number->text(), "0000C0F1");
+
+        type(number, "0000C0F0");
+        OrxClockAdvance(150);
+        pump();
+        type(control<IEntryField>(d, 17428), "MY_MESSAGE");
+        control<IComboBox>(d, 17431)->select(2);
+        control<IComboBox>(d, 17432)->select(8);
+        press(d, 17435);
+        EXPECT_FALSE(control<IPushButton>(d, 17435)->isEnabled());
+        EXPECT_TRUE(control<IPushButton>(d, 17436)->isEnabled());
+        // Adding it again changes nothing.
+        const uint32_t count = MsgQueCountMsgObjects();
+        press(d, 17435);
+        EXPECT_EQ(MsgQueCountMsgObjects(), count);
+        press(d, 2);
+      },
+      14511);
+  MsgObject *o = MsgQueQueryMsgObjFromMsgID(0xC0F0);
+  ASSERT_NE(o, nullptr);
+  EXPECT_STREQ(o->name, "MY_MESSAGE");
+  EXPECT_EQ(o->mp1_index, 2u);
+  EXPECT_EQ(o->mp2_index, 8u);
+  EXPECT_EQ(o->user_defined, 1);
+  EXPECT_EQ(o->monitored, 1);
+  EXPECT_EQ(liveSettings().word(520), 0xC0F0u);
+
+  MsgQueRecord record{};
+  msgque_set_word(record, MSGQUE_KIND, 1);
+  msgque_set_word(record, 8, 0xC0F0);
+  msgque_set_word(record, 12, 0xFFFFFFFF);
+  MsgObject *object = nullptr;
+  ASSERT_TRUE(MsgQueFilterMsg(record, &object));
+  queueWindow()->MsgQueAddLine(std::make_unique<MsgQueLine>(record, object));
+  const auto &line = static_cast<const MsgQueLine &>(*queueWindow()->list()->rows().back());
+  EXPECT_EQ(line.text(2), "MY_MESSAGE");
+  char *text = nullptr;
+  MsgFmtQueryEntry(2)->formatter(0xFFFFFFFF, &text);
+  EXPECT_EQ(line.text(5), text);
+  MsgFree(text);
+
+  // Opened again: the list is centred on the last number; Delete removes it.
+  run(
+      [](HWND d) {
+        auto *number = control<ITextSpinButton>(d, 17429);
+        EXPECT_EQ(number->text(), "0000C0F0");
+        OrxClockAdvance(150);
+        pump();
+        EXPECT_EQ(control<IEntryField>(d, 17428)->text(), "MY_MESSAGE");
+        EXPECT_TRUE(control<IPushButton>(d, 17437)->isEnabled());
+        press(d, 17437);
+        EXPECT_TRUE(control<IPushButton>(d, 17435)->isEnabled());
+        press(d, 2);
+      },
+      14511);
+  EXPECT_EQ(MsgQueQueryMsgObjFromMsgID(0xC0F0), nullptr);
+}
+
+TEST_F(DisplayDialog, DefinitionListWrapsAroundZero) {
+  liveSettings().setWord(520, 3);
+  run(
+      [](HWND d) {
+        auto *number = control<ITextSpinButton>(d, 17429);
+        const std::vector<std::string> got = items(number);
+        EXPECT_EQ(got.front(), "FFFFFFFB");
+        EXPECT_EQ(got[4], "FFFFFFFF");
+        EXPECT_EQ(got[5], "00000000");
+        EXPECT_EQ(got.back(), "0000000A");
+        press(d, 2);
+      },
+      14511);
 }
 
 } // namespace

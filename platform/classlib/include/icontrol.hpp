@@ -166,6 +166,9 @@ class IEntryField : public IControl {
 public:
   IEntryField(Adopt adopted, unsigned long style) : IControl(adopted, style) {}
   static constexpr unsigned long defaultLimit = 32;
+  // Parameter 1: the field's id; sent to its handlers after typing changed
+  // the text (not for setText).
+  static constexpr unsigned long changedEvent = 0xFFEF;
   IEntryField(unsigned long id, IWindow *parent, IWindow *owner,
               const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
   IEntryField &setLimit(unsigned long limit);

@@ -101,6 +101,30 @@ private:
   long selection_ = IListBox::noSelection;
 };
 
+// A spin field over a list of texts that may also be typed into. Moving
+// to an item (spinTo, or the up and down keys) and typing each send
+// IEntryField::changedEvent.
+class ITextSpinButton : public IEntryField {
+public:
+  ITextSpinButton(unsigned long id, IWindow *parent, IWindow *owner,
+                  const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  ITextSpinButton &setItems(const std::vector<std::string> &items);
+  ITextSpinButton &removeAll();
+  unsigned long count() const { return static_cast<unsigned long>(items_.size()); }
+  std::string itemText(unsigned long index) const {
+    return index < items_.size() ? items_[index] : std::string();
+  }
+  // Shows item INDEX (kept within the items).
+  ITextSpinButton &spinTo(unsigned long index);
+  unsigned long index() const { return index_; }
+  // The up key moves to the next item, the down key to the previous one.
+  bool handleDefault(IEvent &event) override;
+
+private:
+  std::vector<std::string> items_;
+  unsigned long index_ = 0;
+};
+
 class INumericSpinButton : public IControl {
 public:
   INumericSpinButton(unsigned long id, IWindow *parent, IWindow *owner,

@@ -382,8 +382,11 @@ void IEntryField::type(char character) {
     all.replace(from, to - from, 1, character);
     ++from;
   }
+  const bool changed = all != text();
   setText(all.c_str());
   anchor_ = cursor_ = from;
+  if (changed)
+    sendEvent(changedEvent, id());
 }
 
 bool IEntryField::handleDefault(IEvent &event) {
