@@ -9,6 +9,7 @@
 #include "msg_shared.hpp"
 #include "prodinfo.hpp"
 #include "product_info.hpp"
+#include "window_dialog.hpp"
 #include "window_select.hpp"
 
 #include <windows.h>
@@ -428,6 +429,10 @@ bool MsgQMain::MsgQueCommand(unsigned long id) {
     list_->deleteAllObjects();
     list_->refresh();
     return true;
+  case 14508: {
+    MsgMhwndDialog dialog(this);
+    return true;
+  }
   case 14511: {
     MsgDefineDialog dialog(this);
     return true;

@@ -7,6 +7,7 @@
 #include "main_frame.hpp"
 #include "monitor_startup.hpp"
 #include "msg_shared.hpp"
+#include "msgsource_process.hpp"
 #include "queue_window.hpp"
 #include "window_select.hpp"
 
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -314,6 +316,71 @@ TEST_F(DisplayDialog, DefinitionListWrapsAroundZero) {
         press(d, 2);
       },
       14511);
+}
+
+TEST_F(DisplayDialog, WindowSelectionPicksWindowsOfTheProcess) {
+  Source source;
+  setMonitoredProcessId(source.pid());
+  const uint32_t main = source.window("main"), child = source.window("child"),
+                 other = source.window("other");
+  auto selected = [](IListBox *list) {
+    std::set<uint32_t> out;
+    for (unsigned long i = 0; i < list->count(); ++i)
+      if (list->isSelected(i))
+        out.insert(static_cast<uint32_t>(list->itemHandle(i)));
+    return out;
+  };
+  run(
+      [&](HWND d) {
+        auto *list = control<IListBox>(d, 17440);
+        ASSERT_EQ(list->count(), 3u);
+        EXPECT_EQ(list->itemHandle(0), other);
+        EXPECT_EQ(list->itemHandle(1), main);
+        EXPECT_EQ(list->itemHandle(2), child);
+        EXPECT_TRUE(control<ICheckBox>(d, 17444)->isSelected());
+        EXPECT_FALSE(list->isEnabled());
+        EXPECT_FALSE(control<IPushButton>(d, 17442)->isEnabled());
+        SendMessageA(control<ICheckBox>(d, 17444)->handle(), WM_LBUTTONUP, 0, 0);
+        EXPECT_TRUE(list->isEnabled());
+        EXPECT_TRUE(control<IPushButton>(d, 17443)->isEnabled());
+        list->selectItem(0, true);
+        list->selectItem(2, true);
+        press(d, 17443); // by handle
+        EXPECT_EQ(list->itemHandle(0), main);
+        EXPECT_EQ(selected(list), (std::set<uint32_t>{other, child}));
+        press(d, 17442); // by class name
+        EXPECT_EQ(list->itemText(0).rfind("MsgSourceChild", 0), 0u);
+        EXPECT_EQ(selected(list), (std::set<uint32_t>{other, child}));
+        press(d, 1);
+      },
+      14508);
+  EXPECT_EQ(liveSettings().word(536), 0u);
+  EXPECT_EQ(liveSettings().word(532) & 0xFF, 1u);
+  EXPECT_EQ(liveSettings().word(540), 1u);
+  EXPECT_TRUE(MsgQueMonitorHwnd(reinterpret_cast<HWND>(static_cast<uintptr_t>(child))));
+  EXPECT_FALSE(MsgQueMonitorHwnd(reinterpret_cast<HWND>(static_cast<uintptr_t>(main))));
+
+  // Cancel keeps the set; Default empties the list's selection only.
+  run(
+      [&](HWND d) {
+        auto *list = control<IListBox>(d, 17440);
+        EXPECT_EQ(selected(list), (std::set<uint32_t>{other, child}));
+        EXPECT_TRUE(list->isEnabled());
+        press(d, 17447);
+        EXPECT_TRUE(selected(list).empty());
+        EXPECT_TRUE(control<ICheckBox>(d, 17444)->isSelected());
+        EXPECT_FALSE(list->isEnabled());
+        press(d, 17446);
+        EXPECT_EQ(selected(list), (std::set<uint32_t>{other, child}));
+        press(d, 17447);
+        press(d, 2);
+      },
+      14508);
+  EXPECT_EQ(liveSettings().word(536), 0u);
+  EXPECT_TRUE(MsgQueMonitorHwnd(reinterpret_cast<HWND>(static_cast<uintptr_t>(other))));
+  EXPECT_FALSE(MsgQueMonitorHwnd(reinterpret_cast<HWND>(static_cast<uintptr_t>(main))));
+  int none = 0;
+  MsgQueHwndSet(3, 0, &none);
 }
 
 } // namespace
