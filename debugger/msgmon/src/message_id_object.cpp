@@ -12,6 +12,7 @@ MessageIdObject::MessageIdObject(MsgObject *message) : message_(message), number
   std::snprintf(text_, size, "%s%s%8.8lX", message->name, ", 0x",
                 static_cast<unsigned long>(number_));
   setIconText(text_);
+  setFieldText(0, text_);
 }
 
 MessageIdObject::~MessageIdObject() { MsgFree(text_); }

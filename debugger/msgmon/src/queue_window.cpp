@@ -5,6 +5,7 @@
 #include "idll.hpp"
 #include "istddlg.hpp"
 #include "main_frame.hpp"
+#include "messages_dialog.hpp"
 #include "monitor_startup.hpp"
 #include "msg_shared.hpp"
 #include "prodinfo.hpp"
@@ -429,6 +430,10 @@ bool MsgQMain::MsgQueCommand(unsigned long id) {
     list_->deleteAllObjects();
     list_->refresh();
     return true;
+  case 14507: {
+    MsgMmsgDialog dialog(this);
+    return true;
+  }
   case 14508: {
     MsgMhwndDialog dialog(this);
     return true;

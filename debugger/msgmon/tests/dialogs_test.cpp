@@ -1,10 +1,12 @@
-// The display options dialog, opened from the queue window's menu and driven
+// The dialogs of the monitor, opened from the queue window's menu and driven
 // while it runs modally: OK, Cancel, Default and Reset, and the limits that
 // follow the spin fields 150 ms after the last change (drivable clock).
 #include "define_dialog.hpp"
 #include "display_dialog.hpp"
 #include "iapp.hpp"
 #include "main_frame.hpp"
+#include "message_id_object.hpp"
+#include "messages_dialog.hpp"
 #include "monitor_startup.hpp"
 #include "msg_shared.hpp"
 #include "msgsource_process.hpp"
@@ -381,6 +383,109 @@ TEST_F(DisplayDialog, WindowSelectionPicksWindowsOfTheProcess) {
   EXPECT_FALSE(MsgQueMonitorHwnd(reinterpret_cast<HWND>(static_cast<uintptr_t>(main))));
   int none = 0;
   MsgQueHwndSet(3, 0, &none);
+}
+
+std::vector<uint32_t> listed(ListContainerBase *list, bool selectedOnly = false) {
+  std::vector<uint32_t> out;
+  for (IContainerObject *row : list->rows())
+    if (!selectedOnly || list->isSelected(row))
+      out.push_back(static_cast<MessageIdObject *>(row)->number());
+  return out;
+}
+
+TEST_F(DisplayDialog, MonitoredMessagesChooseWhatIsShown) {
+  const uint32_t count = MsgQueCountMsgObjects();
+  ASSERT_GT(count, 10u);
+  MsgQueQueryMsgObjFromMsgID(0x0020)->monitored = 0; // WM_SETCURSOR is not by default
+  run(
+      [&](HWND d) {
+        auto *list = control<ListContainerBase>(d, 17401);
+        ASSERT_EQ(list->objectCount(), count);
+        const auto first = static_cast<MessageIdObject *>(list->rows().front());
+        EXPECT_EQ(std::string(first->text()).rfind("WM_ACTIVATE, 0x00000006", 0), 0u);
+        EXPECT_TRUE(control<IPushButton>(d, 17402)->isEnabled());
+        // By number, then back by text.
+        press(d, 17403);
+        EXPECT_EQ(listed(list).front(), 0x0000u);
+        EXPECT_EQ(listed(list).back(), 0x0400u);
+        // WM_PAINT off, WM_SETCURSOR on; unlisted system messages on; no posted capture.
+        for (IContainerObject *row : list->rows()) {
+          const uint32_t n = static_cast<MessageIdObject *>(row)->number();
+          if (n == 0x000F)
+            list->setSelected(row, false);
+          if (n == 0x0020)
+            list->setSelected(row, true);
+        }
+        control<ICheckBox>(d, 17406)->select(true);
+        control<ICheckBox>(d, 17408)->select(false);
+        press(d, 1);
+      },
+      14507);
+  EXPECT_EQ(MsgQueQueryMsgObjFromMsgID(0x000F)->monitored, 0);
+  EXPECT_EQ(MsgQueQueryMsgObjFromMsgID(0x0020)->monitored, 1);
+  EXPECT_EQ(liveSettings().word(484), 1u);
+  EXPECT_EQ(liveSettings().word(492), 0u);
+  EXPECT_EQ(liveSettings().word(476), 1u) << "the sort order is kept";
+
+  // Cancel stores nothing; Default selects the defaults; all messages locks the list.
+  run(
+      [&](HWND d) {
+        auto *list = control<ListContainerBase>(d, 17401);
+        EXPECT_EQ(listed(list).front(), 0x0000u) << "opens in the stored order";
+        press(d, 17414);
+        const std::vector<uint32_t> selected = listed(list, true);
+        EXPECT_EQ(std::count(selected.begin(), selected.end(), 0x000Fu), 1);
+        EXPECT_EQ(std::count(selected.begin(), selected.end(), 0x0020u), 0);
+        EXPECT_FALSE(control<ICheckBox>(d, 17406)->isSelected());
+        EXPECT_TRUE(control<ICheckBox>(d, 17408)->isSelected());
+        EXPECT_EQ(listed(list).front(), 0x0006u) << "the default order is by text";
+        press(d, 17413);
+        EXPECT_EQ(listed(list).front(), 0x0000u);
+        EXPECT_TRUE(control<ICheckBox>(d, 17406)->isSelected());
+        SendMessageA(control<ICheckBox>(d, 17407)->handle(), WM_LBUTTONUP, 0, 0);
+        EXPECT_FALSE(list->isEnabled());
+        EXPECT_FALSE(control<IPushButton>(d, 17403)->isEnabled());
+        EXPECT_FALSE(control<ICheckBox>(d, 17405)->isEnabled());
+        press(d, 2);
+      },
+      14507);
+  EXPECT_EQ(liveSettings().word(488), 0u);
+  EXPECT_EQ(liveSettings().word(492), 0u);
+  EXPECT_EQ(MsgQueQueryMsgObjFromMsgID(0x000F)->monitored, 0);
+}
+
+TEST_F(DisplayDialog, DefineFromTheMessagesDialogRefreshesItsList) {
+  OrxClockDrive(TRUE);
+  run(
+      [&](HWND d) {
+        auto *frame = dynamic_cast<IFrameWindow *>(IWindow::windowWithHandle(d));
+        if (frame->id() == 17427) {
+          // The definition dialog: add 0x0000BEEF, not monitored by default.
+          OrxClockAdvance(150);
+          pump();
+          type(control<ITextSpinButton>(d, 17429), "0000BEEF");
+          OrxClockAdvance(150);
+          pump();
+          type(control<IEntryField>(d, 17428), "BEEF_MESSAGE");
+          press(d, 17435);
+          control<ICheckBox>(d, 17433)->select(false);
+          press(d, 17436);
+          press(d, 2);
+          return;
+        }
+        auto *list = control<ListContainerBase>(d, 17401);
+        const unsigned long before = list->objectCount();
+        press(d, 17404);
+        EXPECT_EQ(list->objectCount(), before + 1);
+        const std::vector<uint32_t> all = listed(list);
+        EXPECT_EQ(std::count(all.begin(), all.end(), 0xBEEFu), 1);
+        const std::vector<uint32_t> selected = listed(list, true);
+        EXPECT_EQ(std::count(selected.begin(), selected.end(), 0xBEEFu), 0);
+        press(d, 2);
+      },
+      14507);
+  EXPECT_EQ(MsgQueQueryMsgObjFromMsgID(0xBEEF)->monitored, 0);
+  EXPECT_EQ(MsgQueQueryMsgObjFromMsgID(0xBEEF)->newly_defined, 0);
 }
 
 } // namespace
