@@ -16,3 +16,14 @@ MessageIdObject::MessageIdObject(MsgObject *message) : message_(message), number
 }
 
 MessageIdObject::~MessageIdObject() { MsgFree(text_); }
+
+int MessageIdByText::isEqual(IContainerObject *first, IContainerObject *second,
+                             IContainerControl *) const {
+  return first->iconText().compare(second->iconText());
+}
+
+int MessageIdByNumber::isEqual(IContainerObject *first, IContainerObject *second,
+                               IContainerControl *) const {
+  return static_cast<int32_t>(static_cast<MessageIdObject *>(first)->number()) -
+         static_cast<int32_t>(static_cast<MessageIdObject *>(second)->number());
+}

@@ -2,6 +2,7 @@
 // and number.
 #pragma once
 
+#include "icnrctl.hpp"
 #include "icnrobj.hpp"
 #include "msg_table.hpp"
 
@@ -20,4 +21,17 @@ private:
   MsgObject *message_;
   uint32_t number_;
   char *text_;
+};
+
+// The two orders of lists of message items: by item text, by number.
+class MessageIdByText : public IContainerControl::CompareFn {
+public:
+  int isEqual(IContainerObject *first, IContainerObject *second,
+              IContainerControl *container) const override;
+};
+
+class MessageIdByNumber : public IContainerControl::CompareFn {
+public:
+  int isEqual(IContainerObject *first, IContainerObject *second,
+              IContainerControl *container) const override;
 };

@@ -34,20 +34,6 @@ void routine(const char *name, bool entered) {
 bool sortUsed = false;
 uint8_t sortOrder = 0;
 
-class ByText : public IContainerControl::CompareFn {
-public:
-  int isEqual(IContainerObject *a, IContainerObject *b, IContainerControl *) const override {
-    return a->iconText().compare(b->iconText());
-  }
-};
-
-class ByNumber : public IContainerControl::CompareFn {
-public:
-  int isEqual(IContainerObject *a, IContainerObject *b, IContainerControl *) const override {
-    return static_cast<int32_t>(static_cast<MessageIdObject *>(a)->number()) -
-           static_cast<int32_t>(static_cast<MessageIdObject *>(b)->number());
-  }
-};
 } // namespace
 
 MsgMmsgOptions MsgMmsgReadCurrent() {
@@ -180,9 +166,9 @@ void MsgMmsgDialog::allMessagesRule(bool all) {
 void MsgMmsgDialog::sortList() {
   list_->setRefreshOff(true);
   if (MsgMmsgSortOrder() == 0)
-    list_->sort(ByText());
+    list_->sort(MessageIdByText());
   else
-    list_->sort(ByNumber());
+    list_->sort(MessageIdByNumber());
   list_->setRefreshOff(false);
   list_->refresh();
 }

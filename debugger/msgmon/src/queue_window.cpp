@@ -2,6 +2,7 @@
 
 #include "define_dialog.hpp"
 #include "display_dialog.hpp"
+#include "format_dialog.hpp"
 #include "idll.hpp"
 #include "istddlg.hpp"
 #include "main_frame.hpp"
@@ -436,6 +437,10 @@ bool MsgQMain::MsgQueCommand(unsigned long id) {
   }
   case 14508: {
     MsgMhwndDialog dialog(this);
+    return true;
+  }
+  case 14510: {
+    MsgFmtDialog dialog(this);
     return true;
   }
   case 14511: {

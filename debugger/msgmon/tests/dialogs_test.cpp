@@ -45,7 +45,7 @@ void pump() {
     DispatchMessageA(&message);
 }
 
-class DisplayDialog : public ::testing::Test {
+class Dialogs : public ::testing::Test {
 protected:
   void SetUp() override {
     IApplication::current().setUserResourceLibrary("ORXDRQ1.DLL");
@@ -67,7 +67,7 @@ protected:
     drive_ = std::move(drive);
     OrxSetModalScript(
         [](const ORX_MODAL_INFO *info, void *context) -> int {
-          auto &self = *static_cast<DisplayDialog *>(context);
+          auto &self = *static_cast<Dialogs *>(context);
           EXPECT_EQ(currentModalDialog(), IWindow::windowWithHandle(info->window));
           self.drive_(info->window);
           return ORX_MODAL_PENDING;
@@ -83,7 +83,15 @@ protected:
 
 void press(HWND dialog, unsigned long id) { SendMessageA(dialog, WM_COMMAND, id, 0); }
 
-TEST_F(DisplayDialog, OkStoresCancelStoresNothing) {
+std::string formatted(unsigned format, uint32_t value) {
+  char *text = nullptr;
+  MsgFmtQueryEntry(format)->formatter(value, &text);
+  std::string out = text;
+  MsgFree(text);
+  return out;
+}
+
+TEST_F(Dialogs, OkStoresCancelStoresNothing) {
   run([](HWND d) {
     EXPECT_EQ(control<INumericSpinButton>(d, 17460)->value(), 50);
     EXPECT_EQ(control<INumericSpinButton>(d, 17462)->value(), 20);
@@ -119,7 +127,7 @@ TEST_F(DisplayDialog, OkStoresCancelStoresNothing) {
   EXPECT_TRUE(list->columns()[3]->isVisible());
 }
 
-TEST_F(DisplayDialog, DefaultLoadsTheDefaultsResetTheLiveCopy) {
+TEST_F(Dialogs, DefaultLoadsTheDefaultsResetTheLiveCopy) {
   liveSettings().setWord(956, 1);
   liveSettings().setWord(960, 300);
   MsgFieldEntry(0)->shown = 0;
@@ -147,7 +155,7 @@ TEST_F(DisplayDialog, DefaultLoadsTheDefaultsResetTheLiveCopy) {
   EXPECT_EQ(MsgFieldEntry(0)->shown, 1);
 }
 
-TEST_F(DisplayDialog, LimitsFollow150MillisecondsAfterTheLastSpin) {
+TEST_F(Dialogs, LimitsFollow150MillisecondsAfterTheLastSpin) {
   OrxClockDrive(TRUE);
   run([](HWND d) {
     auto *maximum = control<INumericSpinButton>(d, 17460);
@@ -199,7 +207,7 @@ std::vector<std::string> items(ITextSpinButton *field) {
   return out;
 }
 
-TEST_F(DisplayDialog, DefinitionDialogAddsAMessageShownInNewLines) {
+TEST_F(Dialogs, DefinitionDialogAddsAMessageShownInNewLines) {
   OrxClockDrive(TRUE);
   run(
       [](HWND d) {
@@ -305,7 +313,7 @@ TEST_F(DisplayDialog, DefinitionDialogAddsAMessageShownInNewLines) {
   EXPECT_EQ(MsgQueQueryMsgObjFromMsgID(0xC0F0), nullptr);
 }
 
-TEST_F(DisplayDialog, DefinitionListWrapsAroundZero) {
+TEST_F(Dialogs, DefinitionListWrapsAroundZero) {
   liveSettings().setWord(520, 3);
   run(
       [](HWND d) {
@@ -320,7 +328,7 @@ TEST_F(DisplayDialog, DefinitionListWrapsAroundZero) {
       14511);
 }
 
-TEST_F(DisplayDialog, WindowSelectionPicksWindowsOfTheProcess) {
+TEST_F(Dialogs, WindowSelectionPicksWindowsOfTheProcess) {
   Source source;
   setMonitoredProcessId(source.pid());
   const uint32_t main = source.window("main"), child = source.window("child"),
@@ -393,7 +401,7 @@ std::vector<uint32_t> listed(ListContainerBase *list, bool selectedOnly = false)
   return out;
 }
 
-TEST_F(DisplayDialog, MonitoredMessagesChooseWhatIsShown) {
+TEST_F(Dialogs, MonitoredMessagesChooseWhatIsShown) {
   const uint32_t count = MsgQueCountMsgObjects();
   ASSERT_GT(count, 10u);
   MsgQueQueryMsgObjFromMsgID(0x0020)->monitored = 0; // WM_SETCURSOR is not by default
@@ -454,7 +462,7 @@ TEST_F(DisplayDialog, MonitoredMessagesChooseWhatIsShown) {
   EXPECT_EQ(MsgQueQueryMsgObjFromMsgID(0x000F)->monitored, 0);
 }
 
-TEST_F(DisplayDialog, DefineFromTheMessagesDialogRefreshesItsList) {
+TEST_F(Dialogs, DefineFromTheMessagesDialogRefreshesItsList) {
   OrxClockDrive(TRUE);
   run(
       [&](HWND d) {
@@ -486,6 +494,75 @@ TEST_F(DisplayDialog, DefineFromTheMessagesDialogRefreshesItsList) {
       14507);
   EXPECT_EQ(MsgQueQueryMsgObjFromMsgID(0xBEEF)->monitored, 0);
   EXPECT_EQ(MsgQueQueryMsgObjFromMsgID(0xBEEF)->newly_defined, 0);
+}
+
+TEST_F(Dialogs, FormatDialogAppliesPicksOnOk) {
+  MsgQueRecord record{};
+  msgque_set_word(record, MSGQUE_KIND, 1);
+  msgque_set_word(record, 8, 0x0113); // WM_TIMER: formats 2 and 3
+  msgque_set_word(record, 12, 0xFFFFFFFF);
+  msgque_set_word(record, 16, 0x10);
+  MsgObject *timer = MsgQueQueryMsgObjFromMsgID(0x0113);
+  queueWindow()->MsgQueAddLine(std::make_unique<MsgQueLine>(record, timer));
+  const auto &line = static_cast<const MsgQueLine &>(*queueWindow()->list()->rows().back());
+  const std::string before = line.text(5);
+  EXPECT_EQ(before, formatted(2, 0xFFFFFFFF));
+  auto pick = [](HWND d, uint32_t number, unsigned mp1, unsigned mp2) {
+    auto *list = control<ListContainerBase>(d, 17417);
+    for (IContainerObject *row : list->rows())
+      if (static_cast<MessageIdObject *>(row)->number() == number)
+        list->setCursor(row);
+    control<IComboBox>(d, 17420)->select(mp1);
+    control<IComboBox>(d, 17421)->select(mp2);
+  };
+  // Cancel discards the picks.
+  run(
+      [&](HWND d) {
+        auto *list = control<ListContainerBase>(d, 17417);
+        EXPECT_EQ(list->objectCount(), MsgQueCountMsgObjects());
+        // The first item is selected and the combo boxes show its formats.
+        MsgObject *first = static_cast<MessageIdObject *>(list->rows().front())->message();
+        EXPECT_EQ(control<IComboBox>(d, 17420)->selection(), static_cast<long>(first->mp1_index));
+        pick(d, 0x0113, 1, 0);
+        press(d, 17419);
+        press(d, 2);
+      },
+      14510);
+  EXPECT_EQ(timer->mp1_index, 2u);
+  EXPECT_EQ(liveSettings().word(512), 0u);
+  EXPECT_EQ(line.text(5), before);
+  // OK applies them and redraws the parameter column; the order is stored.
+  run(
+      [&](HWND d) {
+        pick(d, 0x0113, 1, 3);
+        // Moving to another message and back keeps the work formats.
+        pick(d, 0x000F, 0, 0);
+        auto *list = control<ListContainerBase>(d, 17417);
+        for (IContainerObject *row : list->rows())
+          if (static_cast<MessageIdObject *>(row)->number() == 0x0113)
+            list->setCursor(row);
+        EXPECT_EQ(control<IComboBox>(d, 17420)->selection(), 1);
+        press(d, 17419);
+        EXPECT_EQ(static_cast<MessageIdObject *>(list->rows().front())->number(), 0u);
+        press(d, 1);
+      },
+      14510);
+  EXPECT_EQ(timer->mp1_index, 1u);
+  EXPECT_EQ(timer->mp1_formatter, MsgFmtQueryEntry(1));
+  EXPECT_EQ(timer->mp2_index, 3u);
+  EXPECT_EQ(line.text(5), formatted(1, 0xFFFFFFFF));
+  EXPECT_EQ(liveSettings().word(512), 1u);
+  // Default, then OK: the built-in formats come back.
+  run(
+      [&](HWND d) {
+        press(d, 17425);
+        press(d, 1);
+      },
+      14510);
+  EXPECT_EQ(timer->mp1_index, 2u);
+  EXPECT_EQ(timer->mp2_index, 3u);
+  EXPECT_EQ(liveSettings().word(512), 0u);
+  EXPECT_EQ(line.text(5), before);
 }
 
 } // namespace
