@@ -13,17 +13,6 @@
 #include <string>
 
 namespace {
-constexpr unsigned long dialogStyle =
-    IFrameWindow::titleBar | IFrameWindow::systemMenu | IFrameWindow::dialogBorder;
-
-std::string text(unsigned long id) {
-  try {
-    return std::string(monitorResources().loadString(id));
-  } catch (...) {
-    return std::string();
-  }
-}
-
 std::string slotText(uint32_t value) {
   char slot[9];
   std::snprintf(slot, sizeof slot, "%8.8lX", static_cast<unsigned long>(value));
@@ -44,7 +33,7 @@ void MsgDefineSettings(int operation, uint32_t *number, uint32_t *monitored) {
 MsgDefineDialog::MsgDefineDialog(IWindow *owner)
     : MonitorFrame(17427, 11846, owner,
                    screenRect(12, IWindow::desktopWindow()->size().height() - 339, 419, 325),
-                   dialogStyle),
+                   monitorDialogStyle),
       commands_(*this), timer_(*this), changes_(*this) {
   canvas_ = std::make_unique<IMultiCellCanvas>(32776, this, this);
   setClient(canvas_.get());
@@ -54,7 +43,7 @@ MsgDefineDialog::MsgDefineDialog(IWindow *owner)
   IWindow *c = canvas_.get();
   auto label = [&](unsigned long id, IRectangle r, unsigned long textId) {
     auto t = std::make_unique<IStaticText>(id, c, c, r);
-    t->setText(text(textId).c_str());
+    t->setText(monitorText(textId).c_str());
     others_.push_back(std::move(t));
   };
   label(17474, at(14, 243, 49, 25), 11437);
@@ -68,10 +57,10 @@ MsgDefineDialog::MsgDefineDialog(IWindow *owner)
   mp1_ = std::make_unique<IComboBox>(17431, c, c, at(72, 144, 313, 25), groupTab);
   mp2_ = std::make_unique<IComboBox>(17432, c, c, at(72, 108, 313, 25), groupTab);
   monitored_ = std::make_unique<ICheckBox>(17433, c, c, at(12, 59, 378, 27), groupTab);
-  monitored_->setText(text(11343).c_str());
+  monitored_->setText(monitorText(11343).c_str());
   auto button = [&](unsigned long id, IRectangle r, unsigned long textId, unsigned long style) {
     auto b = std::make_unique<IPushButton>(id, c, c, r, style);
-    b->setText(text(textId).c_str());
+    b->setText(monitorText(textId).c_str());
     return b;
   };
   add_ = button(17435, at(2, 9, 71, 34), 11336, groupTab | IPushButton::defaultButton);
@@ -81,7 +70,7 @@ MsgDefineDialog::MsgDefineDialog(IWindow *owner)
   others_.push_back(button(17438, at(332, 9, 71, 34), 11334, IPushButton::helpButton));
   auto frame = [&](unsigned long id, IRectangle r, unsigned long textId) {
     auto g = std::make_unique<IGroupBox>(id, c, c, r);
-    g->setText(text(textId).c_str());
+    g->setText(monitorText(textId).c_str());
     others_.push_back(std::move(g));
   };
   frame(17478, at(4, 191, 394, 95), 11850);

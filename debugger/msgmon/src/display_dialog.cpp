@@ -7,22 +7,6 @@
 #include <windows.h>
 
 namespace {
-constexpr unsigned long dialogStyle =
-    IFrameWindow::titleBar | IFrameWindow::systemMenu | IFrameWindow::dialogBorder;
-
-std::string text(unsigned long id) {
-  try {
-    return std::string(monitorResources().loadString(id));
-  } catch (...) {
-    return std::string();
-  }
-}
-
-void routine(const char *name, bool entered) {
-  traceRoutine(
-      (std::string(name) + (entered ? " - routine entered" : " - routine exiting")).c_str());
-}
-
 enum { kUnlimited, kMax, kRemove, kScroll, kReserved1, kListOption, kReserved2 };
 } // namespace
 
@@ -54,7 +38,7 @@ MsgDspOptions MsgDspReadDefault() {
 MsgDspDialog::MsgDspDialog(MsgQMain *queue)
     : MonitorFrame(17458, 11841, queue,
                    screenRect(30, IWindow::desktopWindow()->size().height() - 396, 477, 363),
-                   dialogStyle),
+                   monitorDialogStyle),
       queue_(queue), commands_(*this), timer_(*this), controls_(*this) {
   canvas_ = std::make_unique<IMultiCellCanvas>(32776, this, this);
   setClient(canvas_.get());
@@ -68,7 +52,7 @@ MsgDspDialog::MsgDspDialog(MsgQMain *queue)
   removeCount_ = std::make_unique<INumericSpinButton>(17462, c, c, at(218, 180, 95, 28), groupTab);
   auto label = [&](unsigned long id, IRectangle r, unsigned long textId) {
     auto t = std::make_unique<IStaticText>(id, c, c, r);
-    t->setText(text(textId).c_str());
+    t->setText(monitorText(textId).c_str());
     others_.push_back(std::move(t));
   };
   label(17482, at(218, 275, 162, 25), 11360);
@@ -78,7 +62,7 @@ MsgDspDialog::MsgDspDialog(MsgQMain *queue)
   listOption_ = std::make_unique<ICheckBox>(17465, c, c, at(209, 58, 248, 27), groupTab);
   auto button = [&](unsigned long id, IRectangle r, unsigned long textId, unsigned long style) {
     auto b = std::make_unique<IPushButton>(id, c, c, r, style);
-    b->setText(text(textId).c_str());
+    b->setText(monitorText(textId).c_str());
     others_.push_back(std::move(b));
   };
   button(1, at(12, 7, 69, 30), 11330, groupTab | IPushButton::defaultButton);
@@ -88,15 +72,15 @@ MsgDspDialog::MsgDspDialog(MsgQMain *queue)
   button(17469, at(382, 7, 69, 30), 11334, IPushButton::helpButton);
   auto frame = [&](unsigned long id, IRectangle r, unsigned long textId) {
     auto g = std::make_unique<IGroupBox>(id, c, c, r);
-    g->setText(text(textId).c_str());
+    g->setText(monitorText(textId).c_str());
     others_.push_back(std::move(g));
   };
   frame(17484, at(211, 142, 236, 182), 11366);
   frame(17485, at(4, 57, 197, 267), 11342);
-  unlimited_->setText(text(11365).c_str());
-  autoScroll_->setText(text(11362).c_str());
-  listOption_->setText(text(11364).c_str());
-  routine("MsgWM_INITDLGmsg", true);
+  unlimited_->setText(monitorText(11365).c_str());
+  autoScroll_->setText(monitorText(11362).c_str());
+  listOption_->setText(monitorText(11364).c_str());
+  traceRoutineStep("MsgWM_INITDLGmsg", true);
 
   show(MsgDspReadCurrent());
   MsgInitializeListbox(false);
@@ -109,7 +93,7 @@ MsgDspDialog::MsgDspDialog(MsgQMain *queue)
   IFrameWindow *previous = setCurrentModalDialog(this);
   showModally();
   setCurrentModalDialog(previous);
-  routine("MsgWM_INITDLGmsg", false);
+  traceRoutineStep("MsgWM_INITDLGmsg", false);
 }
 
 MsgDspDialog::~MsgDspDialog() {
@@ -135,7 +119,7 @@ void MsgDspDialog::show(const MsgDspOptions &o) {
 }
 
 void MsgDspDialog::MsgInitializeListbox(bool defaults) {
-  routine("MsgInitializeListbox", true);
+  traceRoutineStep("MsgInitializeListbox", true);
   const bool fill = columns_->count() == 0;
   for (unsigned i = 0; i < MsgFieldCount(); ++i) {
     const MsgFieldInfo &field = *MsgFieldEntry(i);
@@ -143,7 +127,7 @@ void MsgDspDialog::MsgInitializeListbox(bool defaults) {
       columns_->addAsLast(field.heading);
     columns_->selectItem(i, (defaults ? field.shownDefault : field.shown) != 0);
   }
-  routine("MsgInitializeListbox", false);
+  traceRoutineStep("MsgInitializeListbox", false);
 }
 
 bool MsgDspDialog::command(unsigned long id) {
@@ -167,7 +151,7 @@ bool MsgDspDialog::command(unsigned long id) {
 }
 
 void MsgDspDialog::WndChDID_OKmsg() {
-  routine("WndChDID_OKmsg", true);
+  traceRoutineStep("WndChDID_OKmsg", true);
   const MsgDspOptions old = MsgDspReadCurrent();
   MsgDspOptions now = old;
   now.words[kUnlimited] = unlimited_->isSelected() ? 1 : 0;
@@ -195,30 +179,30 @@ void MsgDspDialog::WndChDID_OKmsg() {
     if (now.words[kScroll] == 1 && old.words[kScroll] == 0 && !queue_->list()->rows().empty())
       queue_->list()->scrollToObject(queue_->list()->rows().back());
   }
-  routine("WndChDID_OKmsg", false);
+  traceRoutineStep("WndChDID_OKmsg", false);
   dismiss(1);
 }
 
 void MsgDspDialog::MsgMSG_DSP_RESETmsg() {
-  routine("MsgMSG_DSP_RESETmsg", true);
+  traceRoutineStep("MsgMSG_DSP_RESETmsg", true);
   show(MsgDspReadCurrent());
   MsgInitializeListbox(false);
-  routine("MsgMSG_DSP_RESETmsg", false);
+  traceRoutineStep("MsgMSG_DSP_RESETmsg", false);
 }
 
 void MsgDspDialog::MsgMSG_DSP_DEFAULTmsg() {
-  routine("MsgMSG_DSP_DEFAULTmsg", true);
+  traceRoutineStep("MsgMSG_DSP_DEFAULTmsg", true);
   show(MsgDspReadDefault());
   MsgInitializeListbox(true);
-  routine("MsgMSG_DSP_DEFAULTmsg", false);
+  traceRoutineStep("MsgMSG_DSP_DEFAULTmsg", false);
 }
 
 void MsgDspDialog::MsgSelectMSG_DSP_UNLIMITED() {
-  routine("MsgSelectMSG_DSP_UNLIMITED", true);
+  traceRoutineStep("MsgSelectMSG_DSP_UNLIMITED", true);
   const bool limited = !unlimited_->isSelected();
   maximum_->enable(limited);
   removeCount_->enable(limited);
-  routine("MsgSelectMSG_DSP_UNLIMITED", false);
+  traceRoutineStep("MsgSelectMSG_DSP_UNLIMITED", false);
 }
 
 void MsgDspDialog::spinChanged(unsigned long id) {

@@ -10,22 +10,6 @@
 #include <windows.h>
 
 namespace {
-constexpr unsigned long dialogStyle =
-    IFrameWindow::titleBar | IFrameWindow::systemMenu | IFrameWindow::dialogBorder;
-
-std::string text(unsigned long id) {
-  try {
-    return std::string(monitorResources().loadString(id));
-  } catch (...) {
-    return std::string();
-  }
-}
-
-void routine(const char *name, bool entered) {
-  traceRoutine(
-      (std::string(name) + (entered ? " - routine entered" : " - routine exiting")).c_str());
-}
-
 MsgObject *messageOf(IContainerObject *object) {
   return static_cast<MessageIdObject *>(object)->message();
 }
@@ -34,7 +18,7 @@ MsgObject *messageOf(IContainerObject *object) {
 MsgFmtDialog::MsgFmtDialog(MsgQMain *queue)
     : MonitorFrame(17416, 11843, queue,
                    screenRect(31, IWindow::desktopWindow()->size().height() - 513, 436, 486),
-                   dialogStyle),
+                   monitorDialogStyle),
       queue_(queue), commands_(*this), picks_(*this), listEvents_(*this) {
   canvas_ = std::make_unique<IMultiCellCanvas>(32776, this, this);
   setClient(canvas_.get());
@@ -48,7 +32,7 @@ MsgFmtDialog::MsgFmtDialog(MsgQMain *queue)
   column_ = std::make_unique<IContainerColumn>(0);
   list_->addColumn(column_.get());
   auto add = [&](std::unique_ptr<IControl> control, unsigned long textId) {
-    control->setText(text(textId).c_str());
+    control->setText(monitorText(textId).c_str());
     others_.push_back(std::move(control));
   };
   add(std::make_unique<IGroupBox>(17478, c, c, at(11, 171, 408, 282)), 11850);
@@ -69,7 +53,7 @@ MsgFmtDialog::MsgFmtDialog(MsgQMain *queue)
   add(std::make_unique<IPushButton>(2, c, c, at(251, 7, 93, 29), IControl::noStyle), 11333);
   add(std::make_unique<IPushButton>(17426, c, c, at(348, 7, 71, 29), IPushButton::helpButton),
       11334);
-  routine("MsgWM_INITDLGmsg", true);
+  traceRoutineStep("MsgWM_INITDLGmsg", true);
   commands_.handleEventsFor(this);
   order_ = liveSettings().word(512);
   for (unsigned i = 0; i < MsgFmtQueryCount(); ++i) {
@@ -97,7 +81,7 @@ MsgFmtDialog::MsgFmtDialog(MsgQMain *queue)
   IFrameWindow *previous = setCurrentModalDialog(this);
   showModally();
   setCurrentModalDialog(previous);
-  routine("MsgWM_INITDLGmsg", false);
+  traceRoutineStep("MsgWM_INITDLGmsg", false);
 }
 
 MsgFmtDialog::~MsgFmtDialog() {
@@ -141,7 +125,7 @@ void MsgFmtDialog::storePick(unsigned long comboId) {
 }
 
 void MsgFmtDialog::MsgDID_OKmsg() {
-  routine("MsgDID_OKmsg", true);
+  traceRoutineStep("MsgDID_OKmsg", true);
   bool mp1Changed = false, mp2Changed = false;
   for (MsgObject *o = MsgQueNextMsgObject(nullptr); o; o = MsgQueNextMsgObject(o)) {
     if (o->mp1_work_index != o->mp1_index) {
@@ -165,19 +149,19 @@ void MsgFmtDialog::MsgDID_OKmsg() {
   }
   liveSettings().setWord(512, order_);
   clearList();
-  routine("MsgDID_OKmsg", false);
+  traceRoutineStep("MsgDID_OKmsg", false);
   dismiss(1);
 }
 
 void MsgFmtDialog::MsgSelectMSG_FMT_SORT(uint32_t order) {
-  routine("MsgSelectMSG_FMT_SORT", true);
+  traceRoutineStep("MsgSelectMSG_FMT_SORT", true);
   if (order != order_) {
     order_ = order;
     sortList();
     if (IContainerObject *cursor = list_->cursoredObject())
       list_->scrollToObject(cursor);
   }
-  routine("MsgSelectMSG_FMT_SORT", false);
+  traceRoutineStep("MsgSelectMSG_FMT_SORT", false);
 }
 
 void MsgFmtDialog::reset(bool defaults) {
@@ -196,15 +180,15 @@ void MsgFmtDialog::reset(bool defaults) {
 }
 
 void MsgFmtDialog::MsgMSG_FMT_RESETmsg() {
-  routine("MsgMSG_FMT_RESETmsg", true);
+  traceRoutineStep("MsgMSG_FMT_RESETmsg", true);
   reset(false);
-  routine("MsgMSG_FMT_RESETmsg", false);
+  traceRoutineStep("MsgMSG_FMT_RESETmsg", false);
 }
 
 void MsgFmtDialog::MsgMSG_FMT_DEFAULTmsg() {
-  routine("MsgMSG_FMT_DEFAULTmsg", true);
+  traceRoutineStep("MsgMSG_FMT_DEFAULTmsg", true);
   reset(true);
-  routine("MsgMSG_FMT_DEFAULTmsg", false);
+  traceRoutineStep("MsgMSG_FMT_DEFAULTmsg", false);
 }
 
 bool MsgFmtDialog::command(unsigned long id) {

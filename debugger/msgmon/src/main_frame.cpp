@@ -17,13 +17,6 @@ MonitorMainFrame *theFrame = nullptr;
 constexpr unsigned long mainStyle = IFrameWindow::titleBar | IFrameWindow::systemMenu |
                                     IFrameWindow::minimizeButton | IFrameWindow::sizingBorder;
 
-std::string text(unsigned long id) {
-  try {
-    return std::string(monitorResources().loadString(id));
-  } catch (...) {
-    return std::string();
-  }
-}
 } // namespace
 
 MonitorMainFrame *mainFrame() { return theFrame; }
@@ -49,7 +42,7 @@ MonitorMainFrame::MonitorMainFrame(const IRectangle &rectangle)
   canvas_->setColumnWidth(2, IMultiCellCanvas::defaultCell().width(), true);
   canvas_->setColumnWidth(3, IMultiCellCanvas::defaultCell().width(), false);
   canvas_->setRowHeight(4, IMultiCellCanvas::defaultCell().height(), false);
-  prompt_->setText(text(1010).c_str());
+  prompt_->setText(monitorText(1010).c_str());
   list_->setMinimumSize(ISize(386, 62));
   fillProcessList();
   setFocus();
@@ -147,10 +140,7 @@ bool MonitorMainFrame::command(unsigned long id) {
     return true;
   case 1144:
   case 9510:
-    if (isProductInformationHTM())
-      showHTMProductInformation(0, this);
-    else
-      ProductInformationDialog dialog(this);
+    showProductInformation(this);
     return true;
   case 42302:
     leaveBusy();

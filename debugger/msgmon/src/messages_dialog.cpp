@@ -10,26 +10,11 @@
 #include <windows.h>
 
 namespace {
-constexpr unsigned long dialogStyle =
-    IFrameWindow::titleBar | IFrameWindow::systemMenu | IFrameWindow::dialogBorder;
 enum { kSort, kUnlistedUser, kUnlistedSystem, kAll, kPost, kSend, kToApp, kFromApp, kReserved };
 // The check boxes and their words.
 constexpr std::pair<unsigned long, int> boxes[] = {
     {17405, kUnlistedUser}, {17406, kUnlistedSystem}, {17407, kAll},    {17408, kPost},
     {17409, kSend},         {17410, kToApp},          {17411, kFromApp}};
-
-std::string text(unsigned long id) {
-  try {
-    return std::string(monitorResources().loadString(id));
-  } catch (...) {
-    return std::string();
-  }
-}
-
-void routine(const char *name, bool entered) {
-  traceRoutine(
-      (std::string(name) + (entered ? " - routine entered" : " - routine exiting")).c_str());
-}
 
 bool sortUsed = false;
 uint8_t sortOrder = 0;
@@ -73,7 +58,7 @@ void MsgMmsgSetSortOrder(uint8_t order) {
 MsgMmsgDialog::MsgMmsgDialog(IWindow *owner)
     : MonitorFrame(17400, 11844, owner,
                    screenRect(18, IWindow::desktopWindow()->size().height() - 505, 662, 496),
-                   dialogStyle),
+                   monitorDialogStyle),
       commands_(*this), all_(*this) {
   canvas_ = std::make_unique<IMultiCellCanvas>(32776, this, this);
   setClient(canvas_.get());
@@ -123,7 +108,7 @@ MsgMmsgDialog::MsgMmsgDialog(IWindow *owner)
       control = std::make_unique<IGroupBox>(m.id, c, c, r, m.style);
     else
       control = std::make_unique<ICheckBox>(m.id, c, c, r, m.style);
-    control->setText(text(m.textId).c_str());
+    control->setText(monitorText(m.textId).c_str());
     controls_[m.id] = std::move(control);
   }
   commands_.handleEventsFor(this);
@@ -140,7 +125,7 @@ MsgMmsgDialog::MsgMmsgDialog(IWindow *owner)
     list_->setSelected(item, object->monitored != 0);
   }
   sortList();
-  routine("MsgWM_INITDLGmsg", false);
+  traceRoutineStep("MsgWM_INITDLGmsg", false);
   IFrameWindow *previous = setCurrentModalDialog(this);
   showModally();
   setCurrentModalDialog(previous);
@@ -174,7 +159,7 @@ void MsgMmsgDialog::sortList() {
 }
 
 void MsgMmsgDialog::MsgDID_OKmsg() {
-  routine("MsgDID_OKmsg", true);
+  traceRoutineStep("MsgDID_OKmsg", true);
   const MsgMmsgOptions old = MsgMmsgReadCurrent();
   MsgMmsgOptions now = old;
   for (const auto &[id, word] : boxes)
@@ -192,21 +177,21 @@ void MsgMmsgDialog::MsgDID_OKmsg() {
     VjdVjdbgSetMonitorMsgToApp(h, static_cast<int>(now.words[kToApp]));
   if (now.words[kFromApp] != old.words[kFromApp])
     VjdVjdbgSetMonitorMsgFromApp(h, static_cast<int>(now.words[kFromApp]));
-  routine("MsgDID_OKmsg", false);
+  traceRoutineStep("MsgDID_OKmsg", false);
   dismiss(1);
 }
 
 void MsgMmsgDialog::MsgSelectMSG_MMSG_SORT(uint8_t order) {
-  routine("MsgSelectMSG_MMSG_SORT", true);
+  traceRoutineStep("MsgSelectMSG_MMSG_SORT", true);
   if (order != MsgMmsgSortOrder()) {
     MsgMmsgSetSortOrder(order);
     sortList();
   }
-  routine("MsgSelectMSG_MMSG_SORT", false);
+  traceRoutineStep("MsgSelectMSG_MMSG_SORT", false);
 }
 
 void MsgMmsgDialog::MsgMSG_MMSG_RESETmsg() {
-  routine("MsgMSG_MMSG_RESETmsg", true);
+  traceRoutineStep("MsgMSG_MMSG_RESETmsg", true);
   const MsgMmsgOptions o = MsgMmsgReadCurrent();
   setBoxes(o);
   if (MsgMmsgSortOrder() != o.words[kSort]) {
@@ -215,11 +200,11 @@ void MsgMmsgDialog::MsgMSG_MMSG_RESETmsg() {
   }
   for (IContainerObject *row : list_->rows())
     list_->setSelected(row, static_cast<MessageIdObject *>(row)->message()->monitored != 0);
-  routine("MsgMSG_MMSG_RESETmsg", false);
+  traceRoutineStep("MsgMSG_MMSG_RESETmsg", false);
 }
 
 void MsgMmsgDialog::MsgMSG_MMSG_DEFAULTmsg() {
-  routine("MsgMSG_MMSG_DEFAULTmsg", true);
+  traceRoutineStep("MsgMSG_MMSG_DEFAULTmsg", true);
   const MsgMmsgOptions o = MsgMmsgReadDefault();
   setBoxes(o);
   if (MsgMmsgSortOrder() != o.words[kSort]) {
@@ -228,14 +213,14 @@ void MsgMmsgDialog::MsgMSG_MMSG_DEFAULTmsg() {
   }
   for (IContainerObject *row : list_->rows())
     list_->setSelected(row, static_cast<MessageIdObject *>(row)->message()->monitored_default != 0);
-  routine("MsgMSG_MMSG_DEFAULTmsg", false);
+  traceRoutineStep("MsgMSG_MMSG_DEFAULTmsg", false);
 }
 
 void MsgMmsgDialog::MsgMSG_MMSG_DEFINEmsg() {
-  routine("MsgMSG_MMSG_DEFINEmsg", true);
+  traceRoutineStep("MsgMSG_MMSG_DEFINEmsg", true);
   { MsgDefineDialog dialog(this); }
   refreshAfterDefine();
-  routine("MsgMSG_MMSG_DEFINEmsg", false);
+  traceRoutineStep("MsgMSG_MMSG_DEFINEmsg", false);
 }
 
 void MsgMmsgDialog::refreshAfterDefine() {

@@ -16,14 +16,6 @@ IFrameWindow *modalDialog = nullptr;
 
 long desktopHeight() { return IWindow::desktopWindow()->size().height(); }
 
-std::string titleText(unsigned long id) {
-  try {
-    return std::string(monitorResources().loadString(id));
-  } catch (...) {
-    return std::string();
-  }
-}
-
 // The name along the folders of the environment variable VARIABLE.
 bool foundOnPath(const char *variable, const std::string &name) {
   const char *path = std::getenv(variable);
@@ -48,6 +40,19 @@ bool foundOnPath(const char *variable, const std::string &name) {
 }
 } // namespace
 
+std::string monitorText(unsigned long id) {
+  try {
+    return std::string(monitorResources().loadString(id));
+  } catch (...) {
+    return std::string();
+  }
+}
+
+void traceRoutineStep(const char *name, bool entered) {
+  traceRoutine(
+      (std::string(name) + (entered ? " - routine entered" : " - routine exiting")).c_str());
+}
+
 IDynamicLinkLibrary &monitorResources() { return IApplication::current().userResourceLibrary(); }
 
 IRectangle screenRect(long x, long y, long width, long height) {
@@ -62,7 +67,7 @@ IRectangle clientRect(long clientHeight, long x, long y, long width, long height
 MonitorFrame::MonitorFrame(unsigned long id, unsigned long titleId, IWindow *owner,
                            const IRectangle &rectangle, unsigned long style)
     : IFrameWindow(id, monitorResources(), IWindow::desktopWindow(), owner, rectangle, style,
-                   titleText(titleId).c_str()),
+                   monitorText(titleId).c_str()),
       help_(*this) {
   help_.handleEventsFor(this);
 }

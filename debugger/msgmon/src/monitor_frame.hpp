@@ -9,12 +9,21 @@
 #include "imenu.hpp"
 
 #include <memory>
+#include <string>
 
 class IDynamicLinkLibrary;
 
 // The resource library object of the program (the application's user
 // resource library).
 IDynamicLinkLibrary &monitorResources();
+
+// Text ID of the resource library; empty when it has none.
+std::string monitorText(unsigned long id);
+// "NAME - routine entered" or "NAME - routine exiting" as a routine line.
+void traceRoutineStep(const char *name, bool entered);
+// The frame styles of the monitor's dialogs.
+constexpr unsigned long monitorDialogStyle =
+    IFrameWindow::titleBar | IFrameWindow::systemMenu | IFrameWindow::dialogBorder;
 
 // A rectangle given with the origin at the lower left of the screen (y up)
 // in the class library's coordinates.

@@ -2,22 +2,10 @@
 
 #include "dialog_client.hpp"
 #include "idll.hpp"
+#include "prodinfo.hpp"
 #include "screen_metrics.hpp"
 
 #include <windows.h>
-
-namespace {
-constexpr unsigned long dialogStyle =
-    IFrameWindow::titleBar | IFrameWindow::systemMenu | IFrameWindow::dialogBorder;
-
-std::string text(unsigned long id) {
-  try {
-    return std::string(monitorResources().loadString(id));
-  } catch (...) {
-    return std::string();
-  }
-}
-} // namespace
 
 IPoint centreDialogPosition(const ISize &frame, const ISize &screen, const IPoint &origin,
                             long left, long bottom, long right, long top) {
@@ -36,7 +24,7 @@ IPoint centreDialogPosition(const ISize &frame, const ISize &screen, const IPoin
 }
 
 ProductInformationDialog::ProductInformationDialog(IWindow *owner)
-    : MonitorFrame(16440, 16440, owner, IRectangle(), dialogStyle), commands_(*this) {
+    : MonitorFrame(16440, 16440, owner, IRectangle(), monitorDialogStyle), commands_(*this) {
   canvas_ = std::make_unique<IMultiCellCanvas>(16030, this, this);
   client_ = std::make_unique<DebuggerDialogClient>(16031, canvas_.get(), canvas_.get());
   textGroup_ = std::make_unique<ISetCanvas>(16441, client_.get(), client_.get());
@@ -56,10 +44,10 @@ ProductInformationDialog::ProductInformationDialog(IWindow *owner)
   client_->addToCell(textGroup_.get(), 2, 1, 1, 30);
   client_->setColumnWidth(5, IMultiCellCanvas::defaultCell().width(), false);
 
-  close_->setText(text(11330).c_str());
+  close_->setText(monitorText(11330).c_str());
   for (auto &t : texts_)
-    t->setText(text(t->id()).c_str());
-  heading_->setText(text(16443).c_str());
+    t->setText(monitorText(t->id()).c_str());
+  heading_->setText(monitorText(16443).c_str());
 
   centreDialog(owner);
   commands_.handleEventsFor(this);
@@ -91,4 +79,11 @@ void ProductInformationDialog::centreDialog(IWindow *owner) {
                                          desktop.left, bottom, desktop.right, top);
   if (owner)
     moveSizeTo(screenRect(at.x(), at.y(), size.width(), size.height()));
+}
+
+void showProductInformation(IWindow *owner) {
+  if (isProductInformationHTM())
+    showHTMProductInformation(0, owner);
+  else
+    ProductInformationDialog dialog(owner);
 }

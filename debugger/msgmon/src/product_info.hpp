@@ -19,6 +19,10 @@ class DebuggerDialogClient;
 IPoint centreDialogPosition(const ISize &frame, const ISize &screen, const IPoint &origin,
                             long left, long bottom, long right, long top);
 
+// The product information for OWNER: the HTML form when there is one, else
+// the dialog below.
+void showProductInformation(IWindow *owner);
+
 class ProductInformationDialog : public MonitorFrame {
 public:
   // Runs modally; returns when the dialog was closed.

@@ -278,7 +278,7 @@ MsgQMain::~MsgQMain() {
 }
 
 void MsgQMain::MsgAllocFieldInfo() {
-  const bool separators = liveSettings().word(976) != 0;
+  const bool separators = MsgDspQueryListOption() != 0;
   IContainerColumn *lastShown = nullptr;
   for (unsigned i = 0; i < 16; ++i) {
     auto column = std::make_unique<IContainerColumn>(i);
@@ -326,12 +326,12 @@ void MsgQMain::MsgQueAddLine(std::unique_ptr<MsgQueLine> line) {
   const auto &rows = list_->rows();
   IContainerObject *after = rows.empty() ? nullptr : rows.back();
   IContainerObject *added = list_->addObjectAfter(std::move(line), after);
-  const MonitorSettings &s = liveSettings();
-  if (s.word(968) == 1)
+  if (MsgDspQueryAutoScroll() == 1)
     list_->scrollToObject(added);
-  if (s.word(956) == 0 && list_->objectCount() > s.word(960)) {
+  if (MsgDspQueryUnlimited() == 0 && list_->objectCount() > MsgDspQueryMaxMessages()) {
     list_->setRefreshOff(true);
-    for (uint32_t i = 0; i < s.word(964) && list_->objectCount() > 0; ++i)
+    const uint32_t remove = MsgDspQueryRemoveCount();
+    for (uint32_t i = 0; i < remove && list_->objectCount() > 0; ++i)
       removeFirstLine();
     list_->setRefreshOff(false);
   }
@@ -368,7 +368,7 @@ int MsgQMain::MsgQueUpdateColumn(MsgFieldInfo &entry) {
 int MsgQMain::MsgQueSelectChange() {
   routine("MsgQueSelectChange - routine entered");
   list_->setRefreshOff(true);
-  const bool separators = liveSettings().word(976) != 0;
+  const bool separators = MsgDspQueryListOption() != 0;
   IContainerColumn *lastShown = nullptr;
   for (unsigned i = 0; i < 16 && i < columns_.size(); ++i) {
     IContainerColumn &column = *columns_[i];
@@ -419,10 +419,7 @@ bool MsgQMain::MsgQueCommand(unsigned long id) {
   }
   case 13065:
   case 9510:
-    if (isProductInformationHTM())
-      showHTMProductInformation(0, this);
-    else
-      ProductInformationDialog dialog(this);
+    showProductInformation(this);
     return true;
   case 14502:
     MsgWI_MSG_SUSPENDmsg();

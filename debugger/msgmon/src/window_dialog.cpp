@@ -6,28 +6,10 @@
 
 #include <windows.h>
 
-namespace {
-constexpr unsigned long dialogStyle =
-    IFrameWindow::titleBar | IFrameWindow::systemMenu | IFrameWindow::dialogBorder;
-
-std::string text(unsigned long id) {
-  try {
-    return std::string(monitorResources().loadString(id));
-  } catch (...) {
-    return std::string();
-  }
-}
-
-void routine(const char *name, bool entered) {
-  traceRoutine(
-      (std::string(name) + (entered ? " - routine entered" : " - routine exiting")).c_str());
-}
-} // namespace
-
 MsgMhwndDialog::MsgMhwndDialog(IWindow *owner)
     : MonitorFrame(17439, 11845, owner,
                    screenRect(30, IWindow::desktopWindow()->size().height() - 395, 443, 365),
-                   dialogStyle),
+                   monitorDialogStyle),
       commands_(*this), all_(*this) {
   canvas_ = std::make_unique<IMultiCellCanvas>(32776, this, this);
   setClient(canvas_.get());
@@ -39,14 +21,14 @@ MsgMhwndDialog::MsgMhwndDialog(IWindow *owner)
                                      groupTab | IListBox::multipleSelect);
   auto button = [&](unsigned long id, IRectangle r, unsigned long textId, unsigned long style) {
     auto b = std::make_unique<IPushButton>(id, c, c, r, style);
-    b->setText(text(textId).c_str());
+    b->setText(monitorText(textId).c_str());
     return b;
   };
   sortButtons_[0] = button(17441, at(18, 120, 184, 34), 11346, groupTab);
   sortButtons_[1] = button(17442, at(228, 120, 67, 34), 11402, IControl::noStyle);
   sortButtons_[2] = button(17443, at(324, 120, 73, 34), 11403, IControl::noStyle);
   allWindows_ = std::make_unique<ICheckBox>(17444, c, c, at(18, 68, 390, 27), groupTab);
-  allWindows_->setText(text(11347).c_str());
+  allWindows_->setText(monitorText(11347).c_str());
   others_.push_back(button(1, at(5, 10, 71, 30), 11330, groupTab | IPushButton::defaultButton));
   others_.push_back(button(17446, at(81, 10, 71, 30), 11331, IControl::noStyle));
   others_.push_back(button(17447, at(157, 10, 93, 30), 11332, IControl::noStyle));
@@ -55,10 +37,10 @@ MsgMhwndDialog::MsgMhwndDialog(IWindow *owner)
   for (auto [id, r, textId] : {std::tuple{17471ul, at(11, 110, 399, 63), 11339ul},
                                std::tuple{17480ul, at(5, 106, 422, 221), 11845ul}}) {
     auto g = std::make_unique<IGroupBox>(id, c, c, r);
-    g->setText(text(textId).c_str());
+    g->setText(monitorText(textId).c_str());
     others_.push_back(std::move(g));
   }
-  texts_ = {text(11313), text(11314), text(11315)};
+  texts_ = {monitorText(11313), monitorText(11314), monitorText(11315)};
   uint8_t order = 0;
   uint32_t all = 0, unused = 0;
   MsgMhwndSettings(0, &order, &all, &unused);
@@ -71,7 +53,7 @@ MsgMhwndDialog::MsgMhwndDialog(IWindow *owner)
   IFrameWindow *previous = setCurrentModalDialog(this);
   showModally();
   setCurrentModalDialog(previous);
-  routine("MsgWM_INITDLGmsg", false);
+  traceRoutineStep("MsgWM_INITDLGmsg", false);
 }
 
 MsgMhwndDialog::~MsgMhwndDialog() {
@@ -106,20 +88,20 @@ void MsgMhwndDialog::listEnabled(bool enabled) {
 }
 
 void MsgMhwndDialog::MsgSelectMSG_MHWND_ALL() {
-  routine("MsgSelectMSG_MHWND_ALL", true);
+  traceRoutineStep("MsgSelectMSG_MHWND_ALL", true);
   listEnabled(!allWindows_->isSelected());
-  routine("MsgSelectMSG_MHWND_ALL", false);
+  traceRoutineStep("MsgSelectMSG_MHWND_ALL", false);
 }
 
 void MsgMhwndDialog::MsgSelectSort(uint8_t order) {
-  routine("MsgSelectSort", true);
+  traceRoutineStep("MsgSelectSort", true);
   MsgMhwndSortState(1, &order);
   fill(3, order);
-  routine("MsgSelectSort", false);
+  traceRoutineStep("MsgSelectSort", false);
 }
 
 void MsgMhwndDialog::MsgMSG_MHWND_RESETmsg() {
-  routine("MsgMSG_MHWND_RESETmsg", true);
+  traceRoutineStep("MsgMSG_MHWND_RESETmsg", true);
   uint8_t order = 0;
   uint32_t all = 0, unused = 0;
   MsgMhwndSettings(0, &order, &all, &unused);
@@ -127,11 +109,11 @@ void MsgMhwndDialog::MsgMSG_MHWND_RESETmsg() {
   listEnabled(all == 0);
   MsgMhwndSortState(1, &order);
   fill(1, order);
-  routine("MsgMSG_MHWND_RESETmsg", false);
+  traceRoutineStep("MsgMSG_MHWND_RESETmsg", false);
 }
 
 void MsgMhwndDialog::MsgMSG_MHWND_DEFAULTmsg() {
-  routine("MsgMSG_MHWND_DEFAULTmsg", true);
+  traceRoutineStep("MsgMSG_MHWND_DEFAULTmsg", true);
   uint8_t order = 0;
   uint32_t all = 0, unused = 0;
   MsgMhwndSettings(3, &order, &all, &unused);
@@ -139,11 +121,11 @@ void MsgMhwndDialog::MsgMSG_MHWND_DEFAULTmsg() {
   listEnabled(all == 0);
   MsgMhwndSortState(1, &order);
   fill(2, order);
-  routine("MsgMSG_MHWND_DEFAULTmsg", false);
+  traceRoutineStep("MsgMSG_MHWND_DEFAULTmsg", false);
 }
 
 void MsgMhwndDialog::MsgDID_OKmsg() {
-  routine("MsgDID_OKmsg", true);
+  traceRoutineStep("MsgDID_OKmsg", true);
   uint32_t all = allWindows_->isSelected() ? 1 : 0;
   uint8_t order = 0;
   MsgMhwndSortState(0, &order);
@@ -158,7 +140,7 @@ void MsgMhwndDialog::MsgDID_OKmsg() {
   uint32_t oldAll = 0, unused = 0;
   MsgMhwndSettings(0, &oldOrder, &oldAll, &unused);
   MsgMhwndSettings(1, &order, &all, &unused);
-  routine("MsgDID_OKmsg", false);
+  traceRoutineStep("MsgDID_OKmsg", false);
   dismiss(1);
 }
 

@@ -251,4 +251,31 @@ TEST_F(MsgmonProgram, MonitorsMsgsourceAndEndsOnABadUserFile) {
       << log;
 }
 
+TEST_F(MsgmonProgram, RegisteringWithoutAQueueDoesNothing) {
+  addLibrary("ORXDRQ1");
+  // A segment of another layout under the queue table's name.
+  const std::string name = "/dev/shm/orx-" + std::to_string(getuid()) + "-" +
+                           std::getenv("ORX_OBJECT_NAMESPACE") + "-msgcapture";
+  std::ofstream(name, std::ios::binary) << std::string(4096, 'x');
+  start({"LANG=en_US", "ZOLT-DEBUG-VJ-DEBUG=1"});
+  std::vector<HWND> frames = windows(1);
+  ASSERT_EQ(frames.size(), 1u);
+  ASSERT_TRUE(PostMessageA(frames[0], WM_COMMAND, 1112, 0));
+  frames = windows(2);
+  ASSERT_EQ(frames.size(), 2u);
+  ASSERT_TRUE(PostMessageA(frames[1], WM_COMMAND, 13051, 0));
+  EXPECT_EQ(waitExit(), 0);
+  std::remove(name.c_str());
+  // The trace lines (a toolkit's notes may stand among them).
+  std::string trace;
+  std::istringstream lines(readFile(dir_ / "stderr.txt"));
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(" - routine ") != std::string::npos)
+      trace += line + "\n";
+  EXPECT_EQ(trace, "VJDebugInitialize - routine entered\n"
+                   "VJDebugInitialize - routine exiting(2)\n"
+                   "VJDebugRegisterPID - routine entered\n"
+                   "VJDebugRegisterPID - routine exiting(1)\n");
+}
+
 } // namespace
