@@ -169,8 +169,9 @@ bool MonitorMainFrame::closeRequested() {
       queue_->MsgQueShutdown();
     destroyQueueWindow();
   }
-  // The default close processing ends the event loop.
-  PostMessageA(handle(), WM_QUIT, 0, 0);
+  // The default close processing destroys the frame, and with it what is
+  // posted to it: the loop ends by a quit message of the thread.
+  PostQuitMessage(0);
   return false;
 }
 

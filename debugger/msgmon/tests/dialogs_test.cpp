@@ -104,6 +104,16 @@ TEST_F(Dialogs, OkStoresCancelStoresNothing) {
   EXPECT_EQ(liveSettings().word(968), 0u);
   EXPECT_EQ(MsgFieldEntry(3)->shown, 0);
 
+  // While a dialog runs the main frame refuses to close, with a beep.
+  run([this](HWND d) {
+    const DWORD beeps = OrxMessageBeepCount();
+    SendMessageA(frame_->handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+    EXPECT_TRUE(IsWindow(frame_->handle()));
+    EXPECT_NE(queueWindow(), nullptr);
+    press(d, 2);
+  });
+
   // Lines beyond the new maximum go at OK; a column shown gets its texts.
   MsgQueRecord record{};
   msgque_set_word(record, MSGQUE_KIND, 1);

@@ -263,7 +263,8 @@ TEST_F(MsgmonProgram, RegisteringWithoutAQueueDoesNothing) {
   ASSERT_TRUE(PostMessageA(frames[0], WM_COMMAND, 1112, 0));
   frames = windows(2);
   ASSERT_EQ(frames.size(), 2u);
-  ASSERT_TRUE(PostMessageA(frames[1], WM_COMMAND, 13051, 0));
+  // Closing the main frame closes the queue window and ends the program.
+  ASSERT_TRUE(PostMessageA(frames[0], WM_CLOSE, 0, 0));
   EXPECT_EQ(waitExit(), 0);
   std::remove(name.c_str());
   // The trace lines (a toolkit's notes may stand among them).
