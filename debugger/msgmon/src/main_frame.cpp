@@ -124,7 +124,7 @@ bool MonitorMainFrame::command(unsigned long id) {
     return true;
   case 1121: {
     IFont font = list_->font();
-    IFontDialog dialog(IWindow::desktopWindow(), this, font);
+    IFontDialog dialog(IWindow::desktopWindow(), this, font, monitorText(10056).c_str());
     if (dialog.pressedOK())
       list_->setFont(font);
     return true;

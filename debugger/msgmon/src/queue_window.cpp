@@ -412,7 +412,7 @@ bool MsgQMain::MsgQueCommand(unsigned long id) {
     return true;
   case 13058: {
     IFont font = list_->font();
-    IFontDialog dialog(IWindow::desktopWindow(), this, font);
+    IFontDialog dialog(IWindow::desktopWindow(), this, font, monitorText(10056).c_str());
     if (dialog.pressedOK())
       list_->setFont(font);
     return true;

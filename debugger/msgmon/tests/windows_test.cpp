@@ -126,6 +126,17 @@ TEST_F(MonitorWindows, ProcessChooserListsTheRunningProcesses) {
   EXPECT_EQ(std::count(fresh.begin(), fresh.end(), entry), 1);
 }
 
+TEST_F(MonitorWindows, FontDialogsAreTitledFont) {
+  makeFrame();
+  const DWORD before = OrxModalLogCount();
+  SendMessageA(frame_->handle(), WM_COMMAND, 1121, 0);
+  ASSERT_EQ(OrxModalLogCount(), before + 1);
+  char line[512];
+  ASSERT_TRUE(OrxGetModalLogLine(before, line, sizeof line));
+  EXPECT_EQ(std::string(line).rfind("font\t", 0), 0u) << line;
+  EXPECT_NE(std::string(line).find("\tFont\t"), std::string::npos) << line;
+}
+
 TEST_F(MonitorWindows, ChosenProcessIdTakesTheLastParentheses) {
   makeFrame();
   const std::pair<const char *, uint32_t> cases[] = {
