@@ -45,6 +45,10 @@ bool db_registered;
 std::atomic<uint16_t> last_rc{0};
 uint16_t termination_flag;
 tk_connection *connection;
+// The connection's command thread, and whether it has carried out the close
+// (the session is over: lookups answer 127, the next cma_open releases it).
+HANDLE command_thread;
+std::atomic<bool> connection_closed{false};
 
 void db_after_close(tk_connection *context, void *block);
 void new_dbp(tk_connection *context, void *block);
@@ -300,6 +304,10 @@ void cm_thread(uint32_t message, uint32_t command, uint16_t token, void *block) 
   last_rc = rc;
   if (context == nullptr)
     context = connection;
+  // The close ends the session before its completion is posted: whoever sees
+  // the completion finds it over.
+  if (message == cm_msgnum && command == TKC_DISCONNECT)
+    connection_closed = true;
   if (context != nullptr)
     PostCompletionMsg(context, message, rc, token);
 }
@@ -318,6 +326,51 @@ DWORD WINAPI cm_thread_loop(LPVOID) {
     if (command == TKC_DISCONNECT && message == cm_msgnum)
       return 0;
   }
+}
+
+// Releases what the last session holds once its command thread has ended
+// (or never started): the debug toolkit's data, the change lists, the saved
+// blocks, the context, the events and the recorded trace code, so that a new
+// session starts afresh. The transport library and the packet dump file (the
+// front end's, for the process) stay open.
+void release_connection() {
+  tk_connection *old = connection;
+  if (command_thread != nullptr) {
+    WaitForSingleObject(command_thread, INFINITE);
+    CloseHandle(command_thread);
+    command_thread = nullptr;
+  }
+  if (old != nullptr) {
+    if (db_registered) {
+      tk_stop(old, db_index);
+      db_registered = false;
+    }
+    clear_changed_info(old, TK_LIST_KINDS - 1);
+    std::free(old->saved_init_reply);
+    if (old->saved_settings != nullptr)
+      std::free(old->saved_settings->exception_actions);
+    std::free(old->saved_settings);
+    for (void *&block : old->blocks) {
+      std::free(block);
+      block = nullptr;
+    }
+    old->check_word = 0;
+    std::free(old);
+  }
+  connection = nullptr;
+  connection_closed = false;
+  for (HANDLE *handle : {&mailbox.slot_free, &mailbox.command_ready, &table_mutex}) {
+    if (*handle != nullptr)
+      CloseHandle(*handle);
+    *handle = nullptr;
+  }
+  tk_trace_reset();
+}
+
+// A cma_open that failed after making its context: nothing of it stays.
+uint16_t open_failed(uint16_t rc) {
+  release_connection();
+  return rc;
 }
 
 void copy_text(char *target, const char *source, size_t size) {
@@ -369,7 +422,7 @@ uint16_t getvbep(int16_t handle, tk_connection **context) {
     return 126;
   if (handle != 0)
     return 125;
-  if (connection == nullptr)
+  if (connection == nullptr || connection_closed)
     return 127;
   if (connection->check_word != TK_CHECK_WORD)
     return 124;
@@ -452,6 +505,11 @@ extern "C" {
 uint16_t cma_open(int16_t *handle, uint16_t token, const cma_connect_info *info, uint8_t mode,
                   void *notify) {
   *handle = -1;
+  // One connection at a time: an open one must be closed first; a closed
+  // one is released here.
+  if (connection != nullptr && !connection_closed)
+    return tk_trace(nullptr, 7, "cma_open 12");
+  release_connection();
   mailbox.slot_free = CreateEventA(nullptr, TRUE, TRUE, nullptr);
   mailbox.command_ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   SetLastError(0);
@@ -473,7 +531,7 @@ uint16_t cma_open(int16_t *handle, uint16_t token, const cma_connect_info *info,
   else if (mode == 0)
     context->caller_value = notify;
   else
-    return tk_trace(context, 10, "cma_open 4");
+    return open_failed(tk_trace(context, 10, "cma_open 4"));
   context->notification_mode = mode;
   context->connection_type = info->connection_type;
   copy_text(context->service, info->service, sizeof info->service);
@@ -484,32 +542,31 @@ uint16_t cma_open(int16_t *handle, uint16_t token, const cma_connect_info *info,
 
   char name[18];
   if (choose_library(context, name) != 0)
-    return tk_trace(context, 90, "cma_open 5");
+    return open_failed(tk_trace(context, 90, "cma_open 5"));
   context->library = LoadLibraryA(name);
   if (context->library == nullptr) {
     tk_trace(context, static_cast<uint16_t>(GetLastError()), "cma_open 6");
-    return 90;
+    return open_failed(90);
   }
   if (!bind(context, context->remote_connect, "remote_connect")) {
     tk_trace(context, static_cast<uint16_t>(GetLastError()), "cma_open 7");
-    return 91;
+    return open_failed(91);
   }
   if (!bind(context, context->remote_send, "remote_send")) {
     tk_trace(context, static_cast<uint16_t>(GetLastError()), "cma_open 8");
-    return 92;
+    return open_failed(92);
   }
   if (!bind(context, context->remote_receive, "remote_receive")) {
     tk_trace(context, static_cast<uint16_t>(GetLastError()), "cma_open 9");
-    return 93;
+    return open_failed(93);
   }
   if (!bind(context, context->remote_disconnect, "remote_disconnect")) {
     tk_trace(context, static_cast<uint16_t>(GetLastError()), "cma_open 10");
-    return 94;
+    return open_failed(94);
   }
-  HANDLE thread = CreateThread(nullptr, 512000, cm_thread_loop, nullptr, 0, nullptr);
-  if (thread == nullptr)
-    return tk_trace(context, 3, "cma_open 11");
-  CloseHandle(thread);
+  command_thread = CreateThread(nullptr, 512000, cm_thread_loop, nullptr, 0, nullptr);
+  if (command_thread == nullptr)
+    return open_failed(tk_trace(context, 3, "cma_open 11"));
   const uint16_t rc = SendCommand(cm_msgnum, TKC_CONNECT, token, context, nullptr);
   if (rc != 0)
     return rc;
@@ -518,7 +575,7 @@ uint16_t cma_open(int16_t *handle, uint16_t token, const cma_connect_info *info,
 }
 
 uint16_t cma_close(int16_t, uint16_t token) {
-  if (!frame_initialised || connection == nullptr)
+  if (!frame_initialised || connection == nullptr || connection_closed)
     return tk_trace(nullptr, 127, "cma_close 1");
   return SendCommand(cm_msgnum, TKC_DISCONNECT, token, connection, nullptr);
 }

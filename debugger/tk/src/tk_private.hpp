@@ -477,6 +477,7 @@ struct tk_storage {
   uint32_t columns[5]; // address 1, address 2, contents 1, contents 2, a fifth
   uint32_t line_count;
   char **lines; // null until a line's text arrives
+  uint32_t *line_sizes; // each line's length: its columns are NUL-separated
 };
 
 struct tk_process_item {
@@ -753,10 +754,14 @@ void clear_changed_info(tk_connection *context, int last_kind);
 
 // Trace, codes and packet dump (tk_trace.cpp, tkutil1.cpp).
 uint16_t tk_trace(tk_connection *context, uint16_t code, const char *text);
-// Forgets the recorded code, 277 as well (a test that feeds random codes).
-void tk_trace_reset();
+// Forgets the recorded code, 277 as well (a session ends, or a test feeds
+// random codes); RESTART_FILE also truncates the trace file at its next line,
+// as in a fresh process.
+void tk_trace_reset(bool restart_file = false);
 uint16_t trans_execrc(int32_t engine_code);
 void tk_dump_packet(uint32_t kind, const void *bytes, uint32_t length);
+// Closes the packet dump file (a later suiOpenDumpFile opens it again).
+void tk_dump_close();
 
 // Requests and replies (tkrmprcs.cpp).
 uint16_t dbproc(uint32_t message, uint32_t command, tk_connection *context, void *block,

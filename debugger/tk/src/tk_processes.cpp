@@ -103,7 +103,9 @@ uint16_t take_thread_item(dbp *data, Wire_Reader &packet, uint32_t at) {
   if (!packet.ok())
     return 21;
   const uint16_t views = data->view_count;
-  if (state != 2 && part != 0 && !packet.fits(uint64_t(at) + 22, 12 * uint64_t(views)))
+  // The view entries are the engine's {part, view, file, line}, from 20: the
+  // part id is the first entry's.
+  if (state != 2 && part != 0 && !packet.fits(uint64_t(at) + 20, 12 * uint64_t(views)))
     return 21;
   tk_thread_item *item = find_thread(data, id);
   if (item == nullptr) {
@@ -136,13 +138,13 @@ uint16_t take_thread_item(dbp *data, Wire_Reader &packet, uint32_t at) {
   if (part == 0)
     return 0;
   for (uint16_t i = 0; i < views; ++i) {
-    const uint32_t entry = at + 22 + 12 * i;
-    const uint16_t view = packet.u16(entry);
+    const uint32_t entry = at + 20 + 12 * i;
+    const uint16_t view = packet.u16(entry + 2);
     // A view number beyond the views the thread was made for has no slot.
     if (view == 0 || view > item->view_slots)
       continue;
-    item->views[view - 1].line = tk_line_from_wire(packet.u32(entry + 2));
-    item->views[view - 1].file = packet.u32(entry + 6);
+    item->views[view - 1].file = packet.u32(entry + 4);
+    item->views[view - 1].line = tk_line_from_wire(packet.u32(entry + 8));
   }
   return 0;
 }

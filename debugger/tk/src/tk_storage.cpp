@@ -29,6 +29,8 @@ void free_lines(tk_storage *record) {
       std::free(record->lines[i]);
   std::free(record->lines);
   record->lines = nullptr;
+  std::free(record->line_sizes);
+  record->line_sizes = nullptr;
 }
 
 void delete_storage(tk_storage *record) {
@@ -115,26 +117,38 @@ uint16_t process_storage(dbp *data, Wire_Reader &packet, uint32_t at) {
       return 99;
     line_count = static_cast<uint32_t>(count);
   }
-  std::vector<std::pair<uint32_t, Owned_Text>> texts;
+  struct Line_Text {
+    uint32_t index;
+    Owned_Text text;
+    uint32_t size;
+  };
+  std::vector<Line_Text> texts;
   for (uint32_t i = 0; i < record_count; ++i) {
     const uint32_t index = packet.u32(records_at + 8 * i);
     if (index >= line_count)
       return 99;
-    texts.emplace_back(index, take_text(packet, packet.u32(records_at + 8 * i + 4), rc));
+    const uint32_t text_at = packet.u32(records_at + 8 * i + 4);
+    texts.push_back({index, take_text(packet, text_at, rc), packet.u16(text_at)});
     if (rc != 0)
       return rc;
   }
   char **lines = nullptr;
+  uint32_t *sizes = nullptr;
   const bool new_lines = range && (record == nullptr || is_new || line_count != record->line_count);
   if (new_lines) {
     lines = static_cast<char **>(std::calloc(line_count + 1u, sizeof(char *)));
-    if (lines == nullptr)
+    sizes = static_cast<uint32_t *>(std::calloc(line_count + 1u, sizeof(uint32_t)));
+    if (lines == nullptr || sizes == nullptr) {
+      std::free(lines);
+      std::free(sizes);
       return 1;
+    }
   }
   if (record == nullptr) {
     record = static_cast<tk_storage *>(std::calloc(1, sizeof(tk_storage)));
     if (record == nullptr) {
       std::free(lines);
+      std::free(sizes);
       return 1;
     }
     record->id = id;
@@ -174,6 +188,7 @@ uint16_t process_storage(dbp *data, Wire_Reader &packet, uint32_t at) {
     if (new_lines) {
       free_lines(record);
       record->lines = lines;
+      record->line_sizes = sizes;
       record->line_count = line_count;
     }
   }
@@ -187,7 +202,7 @@ uint16_t process_storage(dbp *data, Wire_Reader &packet, uint32_t at) {
   }
   record->base.first_changed = record->base.last_line;
   record->base.last_changed = first_line;
-  for (auto &[index, text] : texts) {
+  for (auto &[index, text, size] : texts) {
     const int32_t line = static_cast<int32_t>(int64_t(index) + first_line);
     if (line < record->base.first_changed)
       record->base.first_changed = line;
@@ -195,6 +210,8 @@ uint16_t process_storage(dbp *data, Wire_Reader &packet, uint32_t at) {
       record->base.last_changed = line;
     std::free(record->lines[index]);
     record->lines[index] = text.release();
+    if (record->line_sizes != nullptr)
+      record->line_sizes[index] = size;
   }
   return 0;
 }
@@ -287,7 +304,8 @@ uint16_t line_text(int16_t handle, uint16_t id, uint32_t column, int32_t line,
       return 0;
     }
     const size_t offset = record.columns[first_column + column - 1];
-    const size_t length = std::strlen(whole);
+    const size_t length =
+        record.line_sizes != nullptr ? record.line_sizes[index] : std::strlen(whole);
     *text = whole + (offset <= length ? offset : length);
     return 0;
   });

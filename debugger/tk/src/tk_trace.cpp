@@ -46,7 +46,13 @@ uint16_t tk_trace(tk_connection *, uint16_t code, const char *text) {
   return recorded_code.load();
 }
 
-void tk_trace_reset() { recorded_code.store(0); }
+void tk_trace_reset(bool restart_file) {
+  recorded_code.store(0);
+  if (restart_file) {
+    std::lock_guard guard(trace_lock);
+    trace_file_started = false;
+  }
+}
 
 uint16_t trans_execrc(int32_t engine_code) {
   for (const Code_Map &row : code_map)

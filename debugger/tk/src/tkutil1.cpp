@@ -34,12 +34,20 @@ void tk_dump_packet(uint32_t kind, const void *bytes, uint32_t length) {
   std::fflush(dump_file);
 }
 
+void tk_dump_close() {
+  std::lock_guard guard(dump_lock);
+  if (dump_file != nullptr)
+    std::fclose(dump_file);
+  dump_file = nullptr;
+}
+
 extern "C" {
 
 void suiCommandLine(const char *name) {
   std::lock_guard guard(dump_lock);
+  // A null name: the command line named no dump file.
   dump_name = name != nullptr ? name : "";
-  name_given = true;
+  name_given = name != nullptr;
 }
 
 void suiOpenDumpFile(void) {

@@ -140,6 +140,24 @@ uint64_t fake_thread_of(int which, uint32_t index, uint32_t *value) {
 }
 
 // Test control.
+// Forgets everything: queue, requests, halts, counts, results and the gate.
+void fake_reset(void) {
+  Fake_State &s = state();
+  std::lock_guard guard(s.lock);
+  s.queue.clear();
+  s.requests.clear();
+  s.request_threads.clear();
+  s.halt_threads.clear();
+  s.halt_values.clear();
+  s.text1.clear();
+  s.text2.clear();
+  s.mode = 0;
+  s.handle_address = nullptr;
+  s.connect_result = s.send_result = 0;
+  s.connects = s.receives = s.disconnects = s.halts = 0;
+  s.gate_closed = false;
+  s.changed.notify_all();
+}
 void fake_queue(const uint8_t *bytes, uint32_t length) {
   Fake_State &s = state();
   std::lock_guard guard(s.lock);

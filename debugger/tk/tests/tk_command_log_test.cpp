@@ -1,5 +1,6 @@
 // The command log and pass-through: requests, held replies, change packets
 // and readers.
+#include "tk_mutation.hpp"
 #include "tk_private.hpp"
 #include "tk_stack_fixtures.hpp"
 
@@ -184,6 +185,64 @@ TEST(TkPassthru, LastItemDefinesTheCacheAndDetailsDecodeOnce) {
   ASSERT_EQ(s.complete(4), 0);
   ASSERT_EQ(dbs_passthru_details_sync(0, &first, &count, &records, &word_count, &words), 0);
   EXPECT_EQ(first, 77u) << "decoded once";
+}
+
+// Seeded mutations of the command log's get-text reply and change packets
+// and of the pass-through packets, each taken in by its reader.
+TEST(TkCommandLog, SeededMutationsRunClean) {
+  Session s;
+  s.open();
+  s.fake.push(reply(205, 0, 0, Packet().u32(5).u32(6).u32(7).bytes));
+  ASSERT_EQ(dbd_command_log_open(0, 1), 0);
+  ASSERT_EQ(s.complete(1), 0);
+  const Bytes text = gettext_reply({log_line(1, "one"), log_line(2, "two", 2), log_line(3, "")});
+  const Bytes changes =
+      item_packet(13, 2, {log_line(4, "four"), log_line(5, "five and more text", 3)});
+  const Bytes passthru = passthru_packet({{1, {"a", "bb"}}, {2, {"ccc", "", "d"}}});
+  std::mt19937 random(20261219);
+  uint16_t token = 2;
+  for (int round = 0; round < 10000; ++round) {
+    const int which = int(random() % 3);
+    Bytes packet = which == 0 ? text : which == 1 ? changes : passthru;
+    const int flips = 1 + int(random() % 4);
+    for (int i = 0; i < flips; ++i)
+      packet[random() % packet.size()] = random() % 3 == 0 ? 0xFF : uint8_t(random());
+    if (random() % 8 == 0)
+      packet.resize(20 + random() % (packet.size() - 20));
+    if (which == 0) {
+      s.fake.clear_queue();
+      s.fake.push(packet);
+      ASSERT_EQ(dbd_command_log_get_text(0, token, 1, 3), 0);
+      WPARAM w = 0;
+      ASSERT_TRUE(wait_message(debug_message, &w)) << "round " << round;
+      ASSERT_EQ(w & 0xFFFF, token);
+      ++token;
+      dbs_command_log_get_text_info(0, 0, 0, 0);
+    } else {
+      dbp *data = toolkit_data();
+      const uint32_t bit = which == 1 ? log_bit : passthru_bit;
+      data->changed_info = data->changed_info_work = bit;
+      queue_change(which == 1 ? 13 : 15, packet);
+      if (which == 1) {
+        dbs_command_log_update(0);
+      } else {
+        uint32_t state = 0, count = 0;
+        tk_passthru_line **lines = nullptr;
+        if (dbs_passthru_get_changed(0, &state, &count, &lines) == 0)
+          for (uint32_t i = 0; i < count; ++i)
+            ASSERT_NE(lines[i], nullptr);
+      }
+    }
+    uint32_t first = 0, last = 0;
+    ASSERT_EQ(dbs_command_log_get_range(0, &first, &last), 0);
+    uint8_t kind = 0;
+    const char *line = nullptr;
+    // Every filed line reads back (an empty line has no text).
+    for (uint32_t n = first; n != 0 && n <= last && n < first + 64; ++n)
+      if (dbs_command_log_get_line(0, n, &kind, &line) == 0 && line != nullptr)
+        ASSERT_LE(std::strlen(line), packet.size());
+    clear_changed_info(tk_context(), 16);
+  }
 }
 
 } // namespace

@@ -62,10 +62,66 @@ TEST(TkConnect, OpenConnectsAndCloseDisconnects) {
   EXPECT_EQ(w, 9u);
   EXPECT_EQ(fake.last_request(), (Bytes{0, 0, 0, 0x2A, 0, 0, 0, 8}));
   EXPECT_EQ(fake.disconnects(), 1);
+  EXPECT_EQ(cma_close(0, 10), 127) << "the session is over";
   // The command thread ends after the close.
   while (thread_count() >= threads)
     Sleep(0);
   EXPECT_EQ(thread_count(), threads - 1);
+}
+
+// A session closed and a new one opened in the same process: the new one
+// starts as in a fresh process, while an open session refuses a second open.
+TEST(TkConnect, ASessionAfterACloseStartsAfresh) {
+  Session first;
+  first.open();
+  int16_t handle = 5;
+  cma_connect_info info = connect_info(8, "TKFAKE");
+  EXPECT_EQ(cma_open(&handle, 8, &info, 1, first.window), 7) << "one session at a time";
+  EXPECT_EQ(handle, -1);
+  first.fake.push(reply(53, 0, 0x20000000));
+  first.fake.push(change_packet(2, 1, {Bytes(8, 1)}));
+  ASSERT_EQ(dba_module_remove(0, 1, 1), 0);
+  EXPECT_EQ(first.complete(1), 0);
+  EXPECT_NE(tk_context()->change_head[2], nullptr) << "a packet left filed";
+  const uint32_t actions[] = {1};
+  first.fake.push(reply(213, 126, 0));
+  ASSERT_EQ(dbd_change_exception_status(0, 2, 1, actions), 0);
+  EXPECT_EQ(first.complete(2), 277);
+  EXPECT_EQ(dbs_get_status(0, 77, nullptr, nullptr), 277) << "sticky";
+
+  first.fake.push(reply(42, 0, 0));
+  ASSERT_EQ(cma_close(0, 9), 0);
+  WPARAM w = 0;
+  ASSERT_TRUE(wait_message(connect_message, &w));
+  EXPECT_EQ(w, 9u);
+  tk_connection *context = nullptr;
+  EXPECT_EQ(getvbep(0, &context), 127) << "the session is over";
+
+  Session second;
+  second.open(false);
+  dbp *data = nullptr;
+  EXPECT_EQ(dbpcheck(0, &context, &data), 241) << "the debug toolkit is not started";
+  ASSERT_EQ(dbs_start(0), 0);
+  ASSERT_EQ(dbpcheck(0, &context, &data), 0);
+  EXPECT_EQ(context->change_head[2], nullptr) << "the old session's packets are gone";
+  EXPECT_EQ(context->saved_settings, nullptr);
+  EXPECT_EQ(dbs_get_status(0, 77, nullptr, nullptr), 201) << "277 was the old engine's";
+  second.fake.push(reply(213, 5, 0));
+  ASSERT_EQ(dbd_change_exception_status(0, 4, 1, actions), 0);
+  EXPECT_EQ(second.complete(4), 257);
+}
+
+// A cma_open that fails leaves no session behind.
+TEST(TkConnect, AFailedOpenLeavesNoSession) {
+  cms_msgnum(connect_message);
+  HWND window = make_window();
+  int16_t handle = 0;
+  cma_connect_info info = connect_info(8, "NOSUCHLIB");
+  EXPECT_EQ(cma_open(&handle, 7, &info, 1, window), 90);
+  EXPECT_EQ(cma_close(0, 1), 127);
+  Session s;
+  s.open();
+  EXPECT_EQ(s.fake.connects(), 1);
 }
 
 class TkConnectMode : public ::testing::TestWithParam<uint8_t> {};

@@ -1,9 +1,7 @@
 // The toolkit's breakpoints against the real engine on dbg_basic under
 // qemu-i386: an address breakpoint at add (nm gives the address), a run that
 // stops there, then disable, enable and clear as the change list shows them.
-#include "tk_test_support.hpp"
-
-#include "tool_output.h"
+#include "tk_engine_debuggee.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,25 +12,6 @@
 using namespace tk_test;
 
 namespace {
-
-// The address nm gives SYMBOL of FILE; 0 when absent.
-uint32_t nm_address(const std::string &file, const std::string &symbol) {
-  std::istringstream lines(tool_output("nm '" + file + "'"));
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string address, kind, name;
-    words >> address >> kind >> name;
-    if (name == symbol)
-      return uint32_t(std::stoul(address, nullptr, 16));
-  }
-  return 0;
-}
-
-// The engine's message text of the reply to TOKEN.
-std::string message(uint16_t token) {
-  const char *text = nullptr;
-  return dbs_get_msg(0, token, 1, &text) == 0 && text != nullptr ? text : "";
-}
 
 struct Change {
   uint32_t id;

@@ -231,15 +231,16 @@ struct View_Entry {
   uint32_t file;
 };
 
-// A thread item for a dbp of VIEW_COUNT view kinds: 12-byte view entries
-// (view, line, file word, two bytes unused).
+// A thread item for a dbp of VIEW_COUNT view kinds, as the engine writes it:
+// the entry count at 16, then 12-byte view entries (part, view, file, line)
+// from 20.
 inline Item thread_item(uint32_t id, uint16_t state, uint16_t part, std::vector<View_Entry> views,
                         uint16_t view_count = 2) {
   Item item;
-  item.fixed.u16(7).u16(state).u32(0x22).u32(0x88).u32(id).u32(0).u16(part);
+  item.fixed.u16(7).u16(state).u32(0x22).u32(0x88).u32(id).u32(view_count);
   views.resize(view_count, View_Entry{0, 0, 0});
   for (const View_Entry &v : views)
-    item.fixed.u16(v.view).u32(v.line).u32(v.file).u16(0);
+    item.fixed.u16(part).u16(v.view).u32(v.file).u32(v.line);
   return item;
 }
 

@@ -6,6 +6,7 @@
 // the top; cells, columns and rows are numbered from 1.
 #pragma once
 
+#include "ifont.hpp"
 #include "iwindow.hpp"
 
 #include <map>
@@ -71,14 +72,25 @@ public:
   ISetCanvas &setPad(const ISize &pad);
   ISize margin() const { return margin_; }
   ISize pad() const { return pad_; }
+  // With a text the canvas is a group box: a frame with the text in its top
+  // edge, the row of children below the text.
+  ISetCanvas &setText(const char *text);
+  std::string text() const;
+  ISetCanvas &setFont(const IFont &font);
+  IFont font() const { return font_; }
   void layout() override;
+  bool handleDefault(IEvent &event) override;
 
 protected:
   ISize calcMinimumSize() const override;
 
 private:
+  // The room the text takes above the children.
+  long titleHeight() const;
+
   ISize margin_;
   ISize pad_;
+  IFont font_;
 };
 
 class ISplitCanvas : public ICanvas {

@@ -169,6 +169,10 @@ public:
   // Parameter 1: the field's id; sent to its handlers after typing changed
   // the text (not for setText).
   static constexpr unsigned long changedEvent = 0xFFEF;
+  // Enter in the field, offered to its handlers (parameter 1: the field's
+  // id) before the default push button is pressed; a handler that takes it
+  // keeps the button from being pressed.
+  static constexpr unsigned long enterEvent = 0xFFD1;
   IEntryField(unsigned long id, IWindow *parent, IWindow *owner,
               const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
   IEntryField &setLimit(unsigned long limit);

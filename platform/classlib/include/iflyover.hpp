@@ -11,6 +11,7 @@
 #include <string>
 
 class IDynamicLinkLibrary;
+class IControl;
 class IInfoArea;
 
 class IFlyText : public IWindow {
@@ -37,6 +38,13 @@ public:
   // Texts of the button with COMMANDID, taken before the resource strings.
   IFlyOverHelpHandler &setHelpText(unsigned long commandId, const char *flyText,
                                    const char *longText);
+  // The window the fly text shows in (null: none).
+  IFlyOverHelpHandler &setFlyText(IFlyText *flyText);
+  IFlyText *flyText() const { return flyText_; }
+  // A control that shows the long texts instead of the info area (null:
+  // the info area, if any).
+  IFlyOverHelpHandler &setLongTextControl(IControl *control);
+  IControl *longTextControl() const { return longText_; }
   // Follows FRAME's pointer and timer.
   IFlyOverHelpHandler &handleEventsFor(IFrameWindow *frame);
   IFlyOverHelpHandler &stopHandlingEventsFor(IFrameWindow *frame);
@@ -47,6 +55,7 @@ public:
 private:
   IFlyText *flyText_;
   IInfoArea *infoArea_;
+  IControl *longText_ = nullptr;
   IFrameWindow *frame_ = nullptr;
   unsigned long initialDelay_ = 0;
   unsigned long delay_ = 0;

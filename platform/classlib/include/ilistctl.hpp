@@ -21,6 +21,10 @@ public:
   IListBox(unsigned long id, IWindow *parent, IWindow *owner,
            const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
   IListBox &addAsLast(const char *text);
+  // TEXT as item INDEX (the last when INDEX is past the end), unselected;
+  // the items from INDEX on move one down with their selection, and no
+  // selection event is sent.
+  IListBox &add(unsigned long index, const char *text);
   // Removes item INDEX (nothing past the end); the items after it move up.
   IListBox &remove(unsigned long index);
   IListBox &removeAll();
@@ -75,7 +79,7 @@ public:
   // is about to be shown (showList, or Alt+Down and F4 in the box).
   static constexpr unsigned long listShownEvent = 0xFFEC;
   IComboBox &addAsLast(const char *text);
-  // Removes every item; the selection and the text are cleared.
+  // Empties the list; the text stays.
   IComboBox &removeAll();
   // Opens the list part: the list-shown event, then the list is shown.
   IComboBox &showList();

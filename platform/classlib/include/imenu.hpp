@@ -49,6 +49,11 @@ public:
   // Puts the menu resource RESOURCEID in the place of submenu ID (its text
   // and id kept); raises IInvalidRequest when either is missing.
   IMenu &replaceSubmenu(unsigned long id, unsigned long resourceId);
+  // Submenu ID chosen itself runs its item DEFAULTID; raises IInvalidRequest
+  // when either is missing.
+  IMenu &setConditionalCascade(unsigned long id, unsigned long defaultId);
+  // The default item of submenu ID; 0 when it has none.
+  unsigned long conditionalCascadeDefault(unsigned long id) const;
 
 protected:
   IMenu(HMENU__ *handle, bool owned, const IDynamicLinkLibrary *resources);

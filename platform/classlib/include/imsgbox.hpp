@@ -12,6 +12,7 @@ public:
     okButton = 0x0001,
     okCancelButton = 0x0002,
     yesNoButton = 0x0004,
+    yesNoCancelButton = 0x0008,
     informationIcon = 0x0100,
     warningIcon = 0x0200,
     errorIcon = 0x0400,

@@ -1,5 +1,5 @@
 // ISelectHandler: the selection-changed events of the list boxes it is
-// attached to.
+// attached to, and Enter in the entry fields it is attached to.
 #pragma once
 
 #include "ihandler.hpp"
@@ -18,4 +18,6 @@ public:
 protected:
   // The selection of event.listBox() changed; true when the handler took it.
   virtual bool selected(ISelectEvent &event) = 0;
+  // Enter in the entry field event.window(); true when the handler took it.
+  virtual bool enter(IEvent &event);
 };

@@ -190,6 +190,47 @@ ISetCanvas &ISetCanvas::setPad(const ISize &pad) {
   return *this;
 }
 
+ISetCanvas &ISetCanvas::setText(const char *text) {
+  SetWindowTextA(handle_, text ? text : "");
+  layout();
+  InvalidateRect(handle_, nullptr, TRUE);
+  return *this;
+}
+
+std::string ISetCanvas::text() const { return classlib::window_text(handle_); }
+
+ISetCanvas &ISetCanvas::setFont(const IFont &font) {
+  font_ = font;
+  layout();
+  InvalidateRect(handle_, nullptr, TRUE);
+  return *this;
+}
+
+long ISetCanvas::titleHeight() const {
+  return handle_ && GetWindowTextLengthA(handle_) > 0 ? classlib::paint::font_height(font_) : 0;
+}
+
+bool ISetCanvas::handleDefault(IEvent &event) {
+  const std::string title = event.eventId() == WM_PAINT ? text() : std::string();
+  if (title.empty())
+    return ICanvas::handleDefault(event);
+  using namespace classlib::paint;
+  PAINTSTRUCT paint{};
+  if (BeginPaint(handle_, &paint)) {
+    const ISize size = extent();
+    const long height = font_height(font_);
+    fill(paint.hdc, at_origin(size), system_colour(COLOR_WINDOW));
+    outline(paint.hdc, IRectangle(IPoint(0, height / 2), IPoint(size.width(), size.height())),
+            system_colour(COLOR_WINDOWFRAME));
+    const IRectangle label(IPoint(8, 0), IPoint(8 + text_width(font_, title) + 4, height));
+    fill(paint.hdc, label, system_colour(COLOR_WINDOW));
+    draw_text(paint.hdc, IRectangle(IPoint(10, 0), label.maxPoint()), title, font_,
+              system_colour(COLOR_WINDOWTEXT), DT_LEFT | DT_TOP);
+    EndPaint(handle_, &paint);
+  }
+  return true;
+}
+
 ISize ISetCanvas::calcMinimumSize() const {
   long width = 0, height = 0;
   const std::vector<IWindow *> row = children();
@@ -199,16 +240,17 @@ ISize ISetCanvas::calcMinimumSize() const {
   }
   if (!row.empty())
     width += pad_.width() * static_cast<long>(row.size() - 1);
-  return ISize(width + 2 * margin_.width(), height + 2 * margin_.height());
+  return ISize(width + 2 * margin_.width(), titleHeight() + height + 2 * margin_.height());
 }
 
 void ISetCanvas::layout() {
   if (!handle_)
     return;
   long x = margin_.width();
+  const long y = margin_.height() + titleHeight();
   for (IWindow *child : children()) {
     const ISize least = child->minimumSize();
-    child->moveSizeTo(at(x, margin_.height(), least.width(), least.height()));
+    child->moveSizeTo(at(x, y, least.width(), least.height()));
     x += least.width() + pad_.width();
   }
 }

@@ -390,6 +390,25 @@ void IEntryField::type(char character) {
 }
 
 bool IEntryField::handleDefault(IEvent &event) {
+  if (event.eventId() == WM_LBUTTONDOWN) {
+    // The focus, and the caret at the character boundary nearest the click.
+    const long x = GET_X_LPARAM(event.parameter2()) - textIndent;
+    const std::string all = text();
+    unsigned long at = 0;
+    while (at < all.size() &&
+           classlib::paint::text_width(font(), all.substr(0, at + 1)) -
+                   classlib::paint::text_width(font(), all.substr(at, 1)) / 2 <=
+               x)
+      ++at;
+    setFocus();
+    anchor_ = cursor_ = at;
+    return true;
+  }
+  if (pressed_key(event, VK_RETURN)) {
+    IEvent enter(this, enterEvent, id());
+    if (dispatchHandlers(enter))
+      return true;
+  }
   if (event.eventId() == WM_CHAR) {
     const auto character = static_cast<unsigned char>(event.parameter1());
     if (character >= 0x20 || character == '\b')

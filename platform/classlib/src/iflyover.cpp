@@ -1,5 +1,6 @@
 #include "iflyover.hpp"
 
+#include "icontrol.hpp"
 #include "iinfoarea.hpp"
 #include "itoolbar.hpp"
 #include "iwindow_procedure.hpp"
@@ -89,7 +90,22 @@ bool IFlyOverHelpHandler::textOf(unsigned long commandId, bool fly, std::string 
   return classlib::resource_string(resources_, commandId + (fly ? flyOffset_ : longOffset_), text);
 }
 
+IFlyOverHelpHandler &IFlyOverHelpHandler::setFlyText(IFlyText *flyText) {
+  if (flyText_ && flyText_ != flyText)
+    flyText_->hide();
+  flyText_ = flyText;
+  return *this;
+}
+
+IFlyOverHelpHandler &IFlyOverHelpHandler::setLongTextControl(IControl *control) {
+  longText_ = control;
+  return *this;
+}
+
 void IFlyOverHelpHandler::pointerOver(IWindow *window) {
+  // Not following a frame: nothing to show.
+  if (!frame_)
+    return;
   KillTimer(frame_->handle(), timerId);
   pending_ = 0;
   if (flyText_)
@@ -99,7 +115,9 @@ void IFlyOverHelpHandler::pointerOver(IWindow *window) {
     return;
   pending_ = button->commandId();
   std::string text;
-  if (infoArea_ && textOf(pending_, false, &text))
+  if (longText_ && textOf(pending_, false, &text))
+    longText_->setText(text.c_str());
+  else if (infoArea_ && textOf(pending_, false, &text))
     infoArea_->setText(text.c_str());
   SetTimer(frame_->handle(), timerId, static_cast<UINT>(initialDelay_), nullptr);
 }

@@ -20,6 +20,17 @@ IListBox &IListBox::addAsLast(const char *text) {
   return *this;
 }
 
+IListBox &IListBox::add(unsigned long index, const char *text) {
+  const auto at = static_cast<long>(std::min<size_t>(index, items_.size()));
+  items_.insert(items_.begin() + at, text ? text : "");
+  handles_.insert(handles_.begin() + at, 0);
+  selected_.insert(selected_.begin() + at, false);
+  if (selection_ >= at)
+    ++selection_;
+  refresh();
+  return *this;
+}
+
 IListBox &IListBox::remove(unsigned long index) {
   if (index >= items_.size())
     return *this;
@@ -180,7 +191,6 @@ IComboBox &IComboBox::addAsLast(const char *text) {
 IComboBox &IComboBox::removeAll() {
   items_.clear();
   selection_ = IListBox::noSelection;
-  setText("");
   return *this;
 }
 

@@ -128,6 +128,17 @@ std::string IMenu::itemText(unsigned long id) const {
   return std::string(text, static_cast<size_t>(std::max(0, n)));
 }
 
+IMenu &IMenu::setConditionalCascade(unsigned long id, unsigned long defaultId) {
+  if (!SetMenuDefaultItem(submenu(id), static_cast<UINT>(defaultId), FALSE))
+    ITHROW(IInvalidRequest("The submenu has no such item."));
+  return *this;
+}
+
+unsigned long IMenu::conditionalCascadeDefault(unsigned long id) const {
+  const UINT item = GetMenuDefaultItem(submenu(id), FALSE, 0);
+  return item == static_cast<UINT>(-1) ? 0 : item;
+}
+
 IMenu &IMenu::replaceSubmenu(unsigned long id, unsigned long resourceId) {
   if (!hasItem(id) || !(GetMenuState(handle_, static_cast<UINT>(id), MF_BYCOMMAND) & MF_POPUP))
     ITHROW(IInvalidRequest("The menu has no such submenu."));

@@ -26,6 +26,8 @@ IMessageBox::Response IMessageBox::show(const char *text, unsigned long style, u
     type = MB_OKCANCEL;
   if (style & yesNoButton)
     type = MB_YESNO;
+  if (style & yesNoCancelButton)
+    type = MB_YESNOCANCEL;
   if (style & informationIcon)
     type |= MB_ICONINFORMATION;
   if (style & warningIcon)

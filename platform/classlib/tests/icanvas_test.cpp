@@ -70,6 +70,26 @@ TEST_F(Canvases, DialogGridWithButtonRow) {
   EXPECT_EQ(client.minimumSize(), ISize(0, 0));
 }
 
+TEST_F(Canvases, ASetCanvasWithATextKeepsItsRowBelowTheText) {
+  ISetCanvas group(16033, &frame, &frame, rect(0, 0, 300, 100));
+  IMultiCellCanvas first(1, &group, &group), second(2, &group, &group);
+  first.setMinimumSize(ISize(80, 20));
+  second.setMinimumSize(ISize(60, 24));
+  group.setMargin(ISize(5, 4)).setPad(ISize(10, 0));
+  const ISize plain = group.minimumSize();
+  EXPECT_EQ(plain, ISize(5 + 80 + 10 + 60 + 5, 4 + 24 + 4));
+  group.setFont(IFont("DejaVu Sans", 10)).setText("Start with");
+  EXPECT_EQ(group.text(), "Start with");
+  const long title = group.minimumSize().height() - plain.height();
+  EXPECT_GT(title, 8) << "a line of text";
+  EXPECT_EQ(group.minimumSize().width(), plain.width());
+  EXPECT_EQ(placed(first), rect(5, 4 + title, 85, 24 + title));
+  EXPECT_EQ(placed(second), rect(95, 4 + title, 155, 28 + title));
+  group.setText("");
+  EXPECT_EQ(group.minimumSize(), plain);
+  EXPECT_EQ(placed(first), rect(5, 4, 85, 24));
+}
+
 TEST_F(Canvases, SpansExpandableAndFixedLines) {
   struct Case {
     long width;                // of the canvas

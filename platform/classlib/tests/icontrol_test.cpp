@@ -117,6 +117,25 @@ TEST_F(Controls, EntryFieldTypingStopsAtTheLimit) {
   EXPECT_EQ(field.text().size(), 1024u);
 }
 
+TEST_F(Controls, AClickInAnEntryFieldGivesTheFocusAndPutsTheCaret) {
+  IEntryField other(16153, &frame, &frame, rect(10, 40, 200, 60));
+  IEntryField field(16152, &frame, &frame, rect(10, 10, 200, 30));
+  field.setText("MAIN");
+  other.setFocus();
+  const auto clickAt = [&](long x) {
+    POINT p{static_cast<LONG>(10 + x), 20};
+    send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), p.x, p.y);
+    send_input(ORX_INPUT_BUTTON_UP, frame.handle(), p.x, p.y);
+  };
+  clickAt(180); // beyond the text: the caret at its end
+  EXPECT_TRUE(field.hasFocus());
+  key(frame.handle(), 'S');
+  EXPECT_EQ(field.text(), "MAINs");
+  clickAt(0); // before the first character
+  key(frame.handle(), 'X');
+  EXPECT_EQ(field.text(), "xMAINs");
+}
+
 TEST_F(Controls, TabMovesThroughEnabledTabStopsInOrder) {
   IStaticText label(16151, &frame, &frame, rect(10, 10, 100, 30));
   IEntryField first(1, &frame, &frame, rect(10, 40, 100, 60));

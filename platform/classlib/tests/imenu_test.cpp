@@ -190,4 +190,31 @@ TEST_F(MenuRun, BarSubmenuOpensAndClosesInOrder) {
   EXPECT_FALSE(OrxOpenMenuBarItem(frame.handle(), 7));
 }
 
+TEST_F(MenuRun, ACascadeChosenItselfRunsItsDefaultItem) {
+  IPopUpMenu popup(&frame);
+  popup.addSubmenu(20006, "Settings").addText(20007, "Target", 20006).addText(20008, "Dirs", 20006);
+  popup.addSubmenu(20020, "Options").addText(20300, "Compile", 20020);
+  EXPECT_EQ(popup.conditionalCascadeDefault(20006), 0u);
+  popup.setConditionalCascade(20006, 20007);
+  EXPECT_EQ(popup.conditionalCascadeDefault(20006), 20007u);
+  EXPECT_THROW(popup.setConditionalCascade(20006, 20300), IInvalidRequest);
+  EXPECT_THROW(popup.setConditionalCascade(4711, 20007), IInvalidRequest);
+  // The cascade chosen itself: its default; another cascade: nothing.
+  chooser.choices = {20006, 20020};
+  EXPECT_TRUE(popup.show(IPoint(5, 5)));
+  dispatch_all();
+  popup.show(IPoint(5, 5));
+  dispatch_all();
+  // A disabled default gives no command.
+  popup.disableItem(20007);
+  chooser.choices = {20006};
+  popup.show(IPoint(5, 5));
+  dispatch_all();
+  std::vector<std::string> commandsSeen;
+  for (const std::string &line : menus.seen)
+    if (line.rfind("command", 0) == 0)
+      commandsSeen.push_back(line);
+  EXPECT_EQ(commandsSeen, std::vector<std::string>{"command 20007"});
+}
+
 } // namespace

@@ -113,3 +113,67 @@ TEST_F(SelectHandler, TheTopItemIsDrawnFirstAndClicksCountFromIt) {
 }
 
 } // namespace
+
+TEST_F(SelectHandler, AddingAnItemMovesTheLaterOnesWithTheirSelectionWithoutAnEvent) {
+  IListBox list(4066, &frame, &frame, rect(10, 10, 200, 90),
+                IControl::tabStop | IListBox::multipleSelect);
+  for (const char *item : {"a", "b", "c"})
+    list.addAsLast(item);
+  list.selectItem(1);
+  recorder.handleEventsFor(&list);
+  list.add(1, "x").add(99, "z");
+  EXPECT_TRUE(recorder.events.empty());
+  std::string items;
+  for (unsigned long i = 0; i < list.count(); ++i)
+    items += list.itemText(i) + (list.isSelected(i) ? "*" : "") + " ";
+  EXPECT_EQ(items, "a x b* c z ");
+}
+
+// Enter in an entry field goes to its select handlers; when none takes it
+// the default push button is pressed.
+struct EnterTaker : ISelectHandler {
+  bool selected(ISelectEvent &) override { return false; }
+  bool enter(IEvent &event) override {
+    fields.push_back(event.parameter1());
+    return take;
+  }
+  std::vector<unsigned long> fields;
+  bool take = true;
+};
+
+struct Commands : IHandler {
+  bool dispatchHandlerEvent(IEvent &event) override {
+    if (event.eventId() != WM_COMMAND)
+      return false;
+    ids.push_back(event.parameter1() & 0xFFFF);
+    return true;
+  }
+  std::vector<unsigned long> ids;
+};
+
+TEST_F(SelectHandler, EnterInAnEntryFieldReachesTheHandlerBeforeTheDefaultButton) {
+  IPushButton ok(4067, &frame, &frame, rect(10, 100, 80, 24),
+                 IControl::tabStop | IPushButton::defaultButton);
+  IComboBox box(4068, &frame, &frame, rect(10, 10, 200, 24));
+  EnterTaker taker;
+  taker.handleEventsFor(&box);
+  Commands commands;
+  commands.handleEventsFor(&frame);
+  box.setFocus();
+  const auto enter = [&] {
+    send_input(ORX_INPUT_KEY_DOWN, frame.handle(), 0, 0, VK_RETURN);
+    send_input(ORX_INPUT_KEY_UP, frame.handle(), 0, 0, VK_RETURN);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageA(&message);
+  };
+  enter();
+  EXPECT_EQ(taker.fields, std::vector<unsigned long>{4068});
+  EXPECT_TRUE(commands.ids.empty());
+  taker.take = false;
+  enter();
+  EXPECT_EQ(taker.fields, (std::vector<unsigned long>{4068, 4068}));
+  EXPECT_EQ(commands.ids, std::vector<unsigned long>{4067});
+  taker.stopHandlingEventsFor(&box);
+  commands.stopHandlingEventsFor(&frame);
+}

@@ -99,6 +99,10 @@ extern "C" BOOL GetVolumeInformationA(LPCSTR root, LPSTR volume_name,
                                       DWORD volume_size, LPDWORD serial,
                                       LPDWORD max_component, LPDWORD fs_flags,
                                       LPSTR fs_name, DWORD fs_size) {
+  if (root != nullptr && has_drive_prefix(root) && drive_without_medium(root[0])) {
+    SetLastError(ERROR_NOT_READY);
+    return FALSE;
+  }
   std::string path =
       root != nullptr ? resolve_case(to_posix(root)) : current_directory();
   path = make_absolute(path.empty() ? "." : path);

@@ -1,5 +1,6 @@
 // Per-thread message queues: post, send, get, peek and dispatch.
 #include "message_capture.h"
+#include "window_input_script.h"
 #include "window_remote.h"
 #include "window_state.h"
 
@@ -101,6 +102,7 @@ bool retrieve(MSG *message, HWND filter, UINT first, UINT last, bool remove, boo
               int64_t excluded = kNoneExcluded, bool keep_quit = false) {
   auto queue = current_queue();
   std::unique_lock lock(state().mutex);
+  bool scriptTried = false;
   for (;;) {
     if (run_one_sent(lock, *queue))
       continue;
@@ -114,6 +116,16 @@ bool retrieve(MSG *message, HWND filter, UINT first, UINT last, bool remove, boo
       return true;
     if (!wait)
       return false;
+    // Nothing left to do: the user's next scripted step. The queue is looked
+    // at again before waiting, since messages may have come while unlocked.
+    if (!scriptTried) {
+      lock.unlock();
+      play_input_script_step(queue->thread);
+      lock.lock();
+      scriptTried = true;
+      continue;
+    }
+    scriptTried = false;
     uint64_t due = next_due_locked(*queue);
     if (due == UINT64_MAX || win32::clock_is_driven()) {
       queue->changed.wait(lock);

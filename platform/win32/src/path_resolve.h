@@ -17,6 +17,9 @@ bool has_drive_prefix(std::string_view name);
 std::string to_posix(std::string_view name);
 // The folder a drive letter is mapped to (OrxMapDrive); false when unmapped.
 bool mapped_drive_folder(char letter, std::string &folder);
+// A removable drive without a medium (OrxSetDriveNoMedium): its folder is
+// one below which nothing exists.
+bool drive_without_medium(char letter);
 // ASCII comparison without regard to case.
 bool equal_nocase(std::string_view a, std::string_view b);
 int compare_nocase(std::string_view a, std::string_view b);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 
 using namespace win32::window;
@@ -189,6 +190,18 @@ bool key_event_locked(const ORX_INPUT &input) {
   return true;
 }
 
+// The keys of the signs on a US layout, with their plain and shifted
+// characters.
+struct SignKey {
+  UINT key;
+  char plain, shifted;
+};
+constexpr SignKey kSignKeys[] = {{0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'},
+                                 {0xBD, '-', '_'}, {0xBE, '.', '>'}, {0xBF, '/', '?'},
+                                 {0xC0, '`', '~'}, {0xDB, '[', '{'}, {0xDC, '\\', '|'},
+                                 {0xDD, ']', '}'}, {0xDE, '\'', '"'}};
+constexpr const char *kShiftedDigits = ")!@#$%^&*(";
+
 // The character a key gives with the shift and control state of the
 // messages taken (a US layout); 0 when none.
 char key_character(WPARAM key) {
@@ -203,7 +216,7 @@ char key_character(WPARAM key) {
   if (control)
     return 0;
   if (key >= '0' && key <= '9')
-    return shift ? ")!@#$%^&*("[key - '0'] : static_cast<char>(key);
+    return shift ? kShiftedDigits[key - '0'] : static_cast<char>(key);
   switch (key) {
   case VK_SPACE:
   case VK_RETURN:
@@ -211,19 +224,10 @@ char key_character(WPARAM key) {
   case VK_TAB:
   case VK_ESCAPE:
     return static_cast<char>(key);
-  case 0xBA:
-    return shift ? ':' : ';';
-  case 0xBB:
-    return shift ? '+' : '=';
-  case 0xBC:
-    return shift ? '<' : ',';
-  case 0xBD:
-    return shift ? '_' : '-';
-  case 0xBE:
-    return shift ? '>' : '.';
-  case 0xBF:
-    return shift ? '?' : '/';
   default:
+    for (const SignKey &sign : kSignKeys)
+      if (sign.key == key)
+        return shift ? sign.shifted : sign.plain;
     return 0;
   }
 }
@@ -231,6 +235,33 @@ char key_character(WPARAM key) {
 } // namespace
 
 namespace win32::window {
+
+bool key_of_character(char character, UINT &key, bool &shift) {
+  const auto c = static_cast<unsigned char>(character);
+  shift = false;
+  if (std::isdigit(c) || c == ' ') {
+    key = c;
+    return true;
+  }
+  if (std::isalpha(c)) {
+    key = static_cast<UINT>(std::toupper(c));
+    shift = std::isupper(c) != 0;
+    return true;
+  }
+  for (int digit = 0; digit < 10; ++digit)
+    if (kShiftedDigits[digit] == character) {
+      key = static_cast<UINT>('0' + digit);
+      shift = true;
+      return true;
+    }
+  for (const SignKey &sign : kSignKeys)
+    if (sign.plain == character || sign.shifted == character) {
+      key = sign.key;
+      shift = sign.shifted == character;
+      return true;
+    }
+  return false;
+}
 
 void note_input(const MSG &message) {
   UINT key;

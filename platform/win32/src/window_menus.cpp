@@ -2,6 +2,7 @@
 #include "resource_file.h"
 #include "window_state.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -34,6 +35,12 @@ std::map<uintptr_t, UINT> &ids() {
   return list;
 }
 
+// Default items of menus, by command.
+std::map<uintptr_t, UINT> &defaults() {
+  static std::map<uintptr_t, UINT> list;
+  return list;
+}
+
 // Menu bars of windows.
 std::map<uintptr_t, HMENU> &bars() {
   static std::map<uintptr_t, HMENU> list;
@@ -61,6 +68,7 @@ void destroy_locked(HMENU menu) {
   std::vector<Item> items = std::move(it->second);
   menus().erase(it);
   ids().erase(reinterpret_cast<uintptr_t>(menu));
+  defaults().erase(reinterpret_cast<uintptr_t>(menu));
   for (const Item &item : items)
     if (item.popup)
       destroy_locked(item.popup);
@@ -82,9 +90,10 @@ bool locate_locked(HMENU menu, UINT item, UINT flags, std::vector<Item> **list, 
   }
   for (size_t i = 0; i < items->size(); ++i) {
     const Item &entry = (*items)[i];
-    const bool match = entry.popup ? item != 0 && id_of_locked(entry.popup) == item
-                                   // A separator is found by a non-zero id it was given.
-                                   : entry.id == item && (item != 0 || !(entry.flags & MF_SEPARATOR));
+    const bool match = entry.popup
+                           ? item != 0 && id_of_locked(entry.popup) == item
+                           // A separator is found by a non-zero id it was given.
+                           : entry.id == item && (item != 0 || !(entry.flags & MF_SEPARATOR));
     if (match) {
       *list = items;
       *index = i;
@@ -266,6 +275,50 @@ extern "C" UINT WINAPI GetMenuState(HMENU menu, UINT item, UINT flags) {
   return found->flags | (inner ? static_cast<UINT>(inner->size()) << 8 : 0);
 }
 
+extern "C" BOOL WINAPI SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
+  std::lock_guard lock(menus_lock);
+  std::vector<Item> *items = menu_locked(menu);
+  if (!items)
+    return FALSE;
+  const auto key = reinterpret_cast<uintptr_t>(menu);
+  if (item == static_cast<UINT>(-1)) {
+    defaults().erase(key);
+    return TRUE;
+  }
+  UINT id = item;
+  if (byPosition) {
+    if (item >= items->size() || (*items)[item].popup) {
+      SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+      return FALSE;
+    }
+    id = (*items)[item].id;
+  } else {
+    const auto found = std::find_if(items->begin(), items->end(), [item](const Item &entry) {
+      return !entry.popup && entry.id == item && !(entry.flags & MF_SEPARATOR);
+    });
+    if (found == items->end()) {
+      SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+      return FALSE;
+    }
+  }
+  defaults()[key] = id;
+  return TRUE;
+}
+
+extern "C" UINT WINAPI GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT) {
+  std::lock_guard lock(menus_lock);
+  std::vector<Item> *items = menu_locked(menu);
+  auto found = defaults().find(reinterpret_cast<uintptr_t>(menu));
+  if (!items || found == defaults().end())
+    return static_cast<UINT>(-1);
+  if (!byPosition)
+    return found->second;
+  for (size_t i = 0; i < items->size(); ++i)
+    if (!(*items)[i].popup && (*items)[i].id == found->second)
+      return static_cast<UINT>(i);
+  return static_cast<UINT>(-1);
+}
+
 extern "C" UINT WINAPI OrxGetMenuId(HMENU menu) {
   std::lock_guard lock(menus_lock);
   return menu_locked(menu) ? id_of_locked(menu) : 0;
@@ -393,7 +446,7 @@ BOOL track(HMENU menu, UINT flags, HWND owner, int position) {
   info.style = flags;
   info.text = lines.c_str();
   info.caption = "";
-  const int chosen = OrxRunModalLoop(&info, 0);
+  int chosen = OrxRunModalLoop(&info, 0);
   SendMessageA(owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   SendMessageA(owner, WM_EXITMENULOOP, 0, 0);
   if (chosen <= 0)
@@ -401,6 +454,17 @@ BOOL track(HMENU menu, UINT flags, HWND owner, int position) {
   {
     std::lock_guard lock(menus_lock);
     const Item *item = find_locked(menu, static_cast<UINT>(chosen), MF_BYCOMMAND);
+    // A pop-up chosen itself stands for its default item, when it has one.
+    if (item && item->popup && !(item->flags & (MF_GRAYED | MF_DISABLED))) {
+      auto fallback = defaults().find(reinterpret_cast<uintptr_t>(item->popup));
+      const Item *standIn = fallback == defaults().end()
+                                ? nullptr
+                                : find_locked(item->popup, fallback->second, MF_BYCOMMAND);
+      if (!standIn || standIn->popup)
+        return FALSE;
+      chosen = static_cast<int>(standIn->id);
+      item = standIn;
+    }
     if (!item || item->popup || (item->flags & (MF_GRAYED | MF_DISABLED)))
       return FALSE;
   }

@@ -176,6 +176,8 @@ void forget_window_locked(HWND window);
 void send_help(HWND window);
 // Follows the key and button state of a message taken from the queue.
 void note_input(const MSG &message);
+// The key (and whether with shift) that types CHARACTER on a US layout.
+bool key_of_character(char character, UINT &key, bool &shift);
 // The current metric (under no lock).
 int metric(int index);
 

@@ -100,4 +100,51 @@ TEST_F(DriveMap, RefusesBadLettersAndEmptyFolders) {
   EXPECT_EQ(OrxMappedDrives(), 0u);
 }
 
+TEST_F(DriveMap, ARemovableDriveWithoutAMediumExistsButAnswersNothing) {
+  ASSERT_TRUE(OrxSetDriveNoMedium('e', TRUE));
+  EXPECT_NE(GetLogicalDrives() & (1u << 4), 0u);
+  EXPECT_NE(OrxMappedDrives() & (1u << 4), 0u);
+  char label[32];
+  SetLastError(0);
+  EXPECT_FALSE(
+      GetVolumeInformationA("E:\\", label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_READY));
+  WIN32_FIND_DATAA found;
+  EXPECT_EQ(FindFirstFileA("E:\\*", &found), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileAttributesA("E:\\"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(CreateFileA("E:\\A.TXT", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr),
+            INVALID_HANDLE_VALUE);
+  // A mapping gives it a medium again; unmapped, it is gone.
+  const std::string dir = fresh_dir();
+  ASSERT_TRUE(OrxMapDrive('E', dir.c_str()));
+  EXPECT_TRUE(
+      GetVolumeInformationA("E:\\", label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0));
+  ASSERT_TRUE(OrxSetDriveNoMedium('E', TRUE));
+  ASSERT_TRUE(OrxMapDrive('E', nullptr));
+  EXPECT_EQ(OrxMappedDrives() & (1u << 4), 0u);
+}
+
+// A started program (here the test program run again) takes its drives from
+// ORX_DRIVE_MAP; entries that are not "LETTER=..." are passed over.
+TEST(DriveMapEnvironment, AProcessStartsWithTheDrivesOfOrxDriveMap) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string dir = fresh_dir();
+  write_text(dir + "/Note.txt", "mapped");
+  ::setenv("ORX_DRIVE_MAP", ("q=" + dir + "/;R=;bad;9=/x;").c_str(), 1);
+  EXPECT_EXIT(
+      {
+        std::string text;
+        char label[32];
+        const bool ok = (OrxMappedDrives() == ((1u << 16) | (1u << 17))) &&
+                        read_through("Q:\\NOTE.TXT", text) && text == "mapped" &&
+                        !GetVolumeInformationA("R:\\", label, sizeof label, nullptr, nullptr,
+                                               nullptr, nullptr, 0) &&
+                        GetLastError() == static_cast<DWORD>(ERROR_NOT_READY);
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  ::unsetenv("ORX_DRIVE_MAP");
+}
+
 } // namespace

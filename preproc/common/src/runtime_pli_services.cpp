@@ -41,7 +41,15 @@ int32_t RuntimePliServices::ORXPBCCA(const char *a, int32_t al, const char *b, i
   return relayed([&] { return fallback_.ORXPBCCA(a, al, b, bl); });
 }
 void RuntimePliServices::ORXPCCAA(const char *s, int32_t l, int32_t &t) {
-  relayed([&] { fallback_.ORXPCCAA(s, l, t); });
+  // CHARACTER(l) to FIXED BINARY(31,0).
+  static const PLI_KIND_RECORD kCharacter{8, 0, 0, 0, 0};
+  PLI_DESCRIPTOR source{};
+  source.str.cls = 2;
+  source.str.form = PLI_FORM_CHAR;
+  source.str.length = static_cast<uint32_t>(l > 0 ? l : 0);
+  PLI_DESCRIPTOR target{};
+  target.arith = {PLI_TYPE_FIXED_BIN, 0, 31, 128};
+  guarded("ORXPCCAA", [&] { ::ORXPCCAA(s, &kCharacter, &source, &t, &target); });
 }
 void RuntimePliServices::ORXPJDSA(std::string_view text) {
   relayed([&] { fallback_.ORXPJDSA(text); });

@@ -46,6 +46,9 @@ enum : uint8_t {
   TXT_KEYED_LIST = 67,
 };
 
+// Flag of a TXT_STRING element that holds its constant's source text.
+constexpr uint8_t kSourceText = 0x01;
+
 // The kind byte of an element that holds a nested list of ordinal N.
 constexpr uint8_t nestedKind(uint8_t n) { return static_cast<uint8_t>(0x80 + (n - 50)); }
 

@@ -20,6 +20,7 @@ class PliServices;
 namespace nmac {
 
 struct TXT_NODE;
+struct INVOCATION;
 
 constexpr int kNameBuckets = 383;
 constexpr int32_t kTokenTextSize = 65536;
@@ -72,7 +73,7 @@ struct RunState {
   bool end_of_input = false;
 
   void *name_table = nullptr;
-  NAME_ENTRY *name_pool[kPoolBuckets] = {};
+  NAME_ENTRY *name_pool[kNamePoolBuckets] = {};
   POOL_STRING *string_pool[kPoolBuckets] = {};
   EXP_ENTRY stack[kStackEntries + 1] = {}; // entries 1..383
   int32_t stack_top = 0;
@@ -98,6 +99,14 @@ struct RunState {
   std::vector<TXT_NODE *> sublists;
   char *token_text = nullptr;
   char *work_area = nullptr;
+
+  // Macro procedures and the scanner.
+  INVOCATION *invocation = nullptr; // the active invocation, or 0
+  int32_t invocation_count = 0;
+  int32_t trace_depth = 0;
+  int32_t counter = 0;      // the COUNTER built-in
+  int32_t macro_column = 0; // MACCOL
+  int32_t rescan_depth = 0;
 
   pp::ResumePoint *exit_label = nullptr;
   // Every block got and not yet freed: freed at the end of the run.
@@ -126,7 +135,7 @@ void issueMessages();
 
 [[noreturn]] void EXIT_TO_DRIVER();
 [[noreturn]] void LOGIC_ERROR(const char *name, int32_t length);
-inline void LOGIC_ERROR(std::string_view name) {
+[[noreturn]] inline void LOGIC_ERROR(std::string_view name) {
   LOGIC_ERROR(name.data(), static_cast<int32_t>(name.size()));
 }
 

@@ -55,7 +55,7 @@ struct SYM_ENTRY {
   CHAR_STORAGE chars;      // CHARACTER: capacity, length, buffer
   TXT_NODE *procedure;     // its PROCEDURE statement, 0 while only declared
   int32_t parameter_count; // procedure
-  GRP_NODE *label;         // the labelled group
+  GRP_NODE *label;         // the labelled group; a procedure: its statement group
   void *elements;          // array element storage
   int32_t element_bytes;
   int32_t origin; // array virtual origin

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace nmac {
 
@@ -23,6 +24,7 @@ enum ExpType : uint8_t { EXP_FIXED = 0, EXP_CHAR = 8, EXP_BIT = 9, EXP_LABEL = 0
 struct EXP_ENTRY {
   uint8_t storage_class;
   uint8_t type;
+  uint8_t argument_kind; // an argument's own first element kind
   int32_t length;
   void *value;
   void *storage;
@@ -57,6 +59,9 @@ struct NAME_ENTRY {
 };
 
 constexpr int kPoolBuckets = 211;
+// The name pool's buckets: more than the pool's 211, which no caller sees, so
+// that a unit with thousands of names stays quick.
+constexpr int kNamePoolBuckets = 16381;
 constexpr int kStackEntries = 383;
 
 // The head of the symbol chain of an interned name.
@@ -69,6 +74,10 @@ EXP_ENTRY *PUSH_VALUE();
 void POP_VALUES(int n);
 int32_t stackTop();
 EXP_ENTRY &stackEntry(int32_t index);
+
+// A FIXED value as FIXED DECIMAL(5,0) converted to CHARACTER: eight
+// characters, right-aligned (longer for a value of more digits).
+std::string FIXED_TO_CHARACTERS(int32_t value);
 
 int32_t EXP_GET_INT_VALUE(int32_t index);
 int32_t EXP_GET_STR_LEN(int32_t index);

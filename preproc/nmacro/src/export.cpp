@@ -3,6 +3,8 @@
 
 #include "pp_runtime_services.hpp"
 
+#include <cstdio>
+
 namespace {
 
 // Entries the run time lacks end in a clear failure.
@@ -17,7 +19,12 @@ public:
   void ORXPESGU(int16_t) override { missing("ORXPESGU"); }
   void ORXPESGN(int16_t, void *) override { missing("ORXPESGN"); }
   void ORXPERSR() override { missing("ORXPERSR"); }
-  void ORXPJDSA(std::string_view) override { missing("ORXPJDSA"); }
+  // DISPLAY writes its line to the standard output.
+  void ORXPJDSA(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
   void ORXPFRF(std::string_view, pp::FetchControl &) override { missing("ORXPFRF"); }
   void ORXPFRR(pp::FetchControl &) override { missing("ORXPFRR"); }
 };

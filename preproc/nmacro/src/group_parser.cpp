@@ -403,17 +403,21 @@ void GroupParser::dispatch() {
         finish(3761);
       openGroup(GRP_PROC_GROUP, GRP_PROC_STMT, tree_, 3761);
       ++procedure_depth_;
+      procedure_ = last_[L_ - 1];
       SYM_ENTRY *primary = nullptr;
       bool first = true;
       for (TXT_NODE *label : labels(tree_)) {
         const auto *name = reinterpret_cast<const int16_t *>(label->operand1);
+        SYM_ENTRY *defined = nullptr;
         if (first)
-          primary = DEFINE_PROC_ENTRY(name, tree_);
+          defined = primary = DEFINE_PROC_ENTRY(name, tree_);
         else if (primary)
-          DEFINE_SECONDARY_ENTRY(name, tree_, primary);
+          defined = DEFINE_SECONDARY_ENTRY(name, tree_, primary);
+        // Invocation runs the statement group's body.
+        if (defined)
+          defined->label = procedure_;
         first = false;
       }
-      procedure_ = last_[L_ - 1];
       pushOpen(tree_);
       break;
     }

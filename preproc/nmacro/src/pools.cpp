@@ -31,7 +31,7 @@ struct TableEntry {
 
 const int16_t *INTERN_NAME(const char *text, int32_t length) {
   RunState &state = run();
-  NAME_ENTRY *&bucket = state.name_pool[hash65599(text, length) % kPoolBuckets];
+  NAME_ENTRY *&bucket = state.name_pool[hash65599(text, length) % kNamePoolBuckets];
   for (NAME_ENTRY *entry = bucket; entry; entry = entry->next)
     if (entry->length == length && std::memcmp(entry->text, text, static_cast<size_t>(length)) == 0)
       return &entry->length;

@@ -719,7 +719,14 @@ Parsed keywordStatement(int16_t k) {
         throw SyntaxError{};
       numberItem(true);
     } else if (kind() == LEX_STRING || kind() == LEX_BIT_STR || kind() == LEX_GRAPHIC_STR) {
+      // The replacement is the constant as written.
+      const int16_t *source = current().text;
       stringItem();
+      TXT_NODE *constant = run().list->previous;
+      constant->operand1 = reinterpret_cast<intptr_t>(source);
+      constant->operand2 = 8;
+      constant->operand3 = source ? *source : 0;
+      constant->flags = kSourceText;
     } else if (kind() == LEX_INTEGER || kind() == LEX_REAL || kind() == LEX_NATURAL) {
       numberItem(false);
     } else {

@@ -50,17 +50,10 @@ struct Bits {
   int32_t length;
 };
 
-// The FIXED value as a FIXED DECIMAL(5,0) converted to CHARACTER: eight
-// characters, right-aligned (longer for a value of more digits).
 Chars fixedAsChars(int32_t value) {
-  char buffer[14];
-  const char *first = run().pli->ORXPCI2C(value, buffer);
-  const auto digits = static_cast<int32_t>(buffer + 14 - first);
-  const int32_t length = digits < 8 ? 8 : digits;
-  char text[16];
-  std::memset(text, ' ', sizeof text);
-  std::memcpy(text + length - digits, first, static_cast<size_t>(digits));
-  return {KEEP_STRING(length, text)->data(), length};
+  const std::string text = FIXED_TO_CHARACTERS(value);
+  return {KEEP_STRING(static_cast<int32_t>(text.size()), text.data())->data(),
+          static_cast<int32_t>(text.size())};
 }
 
 // As FIXED DECIMAL(5,0) converted to BIT: the magnitude in 17 bits.
@@ -199,6 +192,14 @@ Bits asBits(int32_t index, const char *accessor) {
 
 } // namespace
 
+std::string FIXED_TO_CHARACTERS(int32_t value) {
+  char buffer[14];
+  const char *first = run().pli->ORXPCI2C(value, buffer);
+  const auto digits = static_cast<size_t>(buffer + sizeof buffer - first);
+  std::string text(digits < 8 ? 8 - digits : 0, ' ');
+  return text.append(first, digits);
+}
+
 EXP_ENTRY *PUSH_VALUE() {
   RunState &state = run();
   if (state.stack_top >= kStackEntries)
@@ -214,7 +215,7 @@ void POP_VALUES(int n) {
     LOGIC_ERROR("POP_VALUES");
   for (int i = 0; i < n; ++i) {
     EXP_ENTRY &entry = state.stack[state.stack_top--];
-    if (entry.storage_class == EXP_TEMPORARY && entry.type == EXP_CHAR && entry.value) {
+    if (entry.storage_class == EXP_TEMPORARY && entry.type != EXP_FIXED && entry.value) {
       auto *block = static_cast<TMP_BLOCK *>(entry.value);
       FREE_STORAGE(block, block->size);
     }

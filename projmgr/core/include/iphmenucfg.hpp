@@ -145,9 +145,9 @@ public:
   void addTool(IPHFileTool *tool, IMenu *menu);
   bool showHelp(unsigned long id);
   virtual bool inRange(unsigned long id) const;
-  // Runs the actions of ID (22004 on) on the files; below 22000 nothing
-  // but the trace line "Invalid menu id". The file items (22000 to 22003)
-  // are not carried out here.
+  // Runs the actions of ID (22004 on) on the files, or the file items
+  // (22000 to 22003) with their questions; below 22000 nothing but the
+  // trace line "Invalid menu id".
   virtual void run(unsigned long id, const IPHProjectWindow &window, const IPHProject::Ptr &project,
                    const IString &directory);
 
@@ -157,6 +157,9 @@ public:
   const IPHFileSet &files() const { return *files_; }
 
 private:
+  // Delete, move, copy or rename the files, then refresh WINDOW.
+  void runFileItem(unsigned long id, IPHProjectWindow &window);
+
   unsigned long nextId_ = firstToolId;
   unsigned long first_ = 0;
   unsigned long last_ = 0;

@@ -16,6 +16,7 @@
 #include <ihandler.hpp>
 #include <ihelp.hpp>
 #include <imenu_handler.hpp>
+#include <iselhdr.hpp>
 #include <itime.hpp>
 
 #include <map>
@@ -168,6 +169,13 @@ public:
 
   void addFiles();
   void refreshView(bool reload, bool force);
+  // Rebuilds the container's columns from the column list.
+  void refreshColumns();
+  // Shows the records FILTER lets through (all for "*" and "*.*").
+  void filterFiles(const IString &filter);
+  // Enter in the control CONTROLID: the filter box stores its text as the
+  // project's filter and applies it.
+  bool enterFilter(unsigned long controlId);
   void setView();
   void refreshMenus();
   // Ends the window's life at once (the frame's close request does so on
@@ -223,6 +231,8 @@ public:
   IToolBar &actionsToolBar() const { return *actionsBar_; }
   IComboBox &filterBox() const { return *filterBox_; }
   IStaticText &infoLine() const { return *infoLine_; }
+  IFlyOverHelpHandler &flyOver() const { return *flyOver_; }
+  IFlyText &flyText() const { return *flyText_; }
   IPHColList &columns() { return columns_; }
   IPHWindowSave &placement() { return placement_; }
 
@@ -276,6 +286,22 @@ private:
 
   private:
     IPHProjectWindow &window_;
+  };
+  // Enter in the filter box.
+  class FilterHdr : public ISelectHandler {
+  public:
+    FilterHdr(IPHProjectWindow &window, IComboBox &box) : window_(window), box_(box) {
+      handleEventsFor(&box_);
+    }
+    ~FilterHdr() override { stopHandlingEventsFor(&box_); }
+
+  protected:
+    bool selected(ISelectEvent &) override { return false; }
+    bool enter(IEvent &event) override;
+
+  private:
+    IPHProjectWindow &window_;
+    IComboBox &box_;
   };
   class CnrHdr : public ICnrHandler {
   public:
@@ -359,6 +385,7 @@ private:
   std::unique_ptr<CnrMenuHdr> cnrMenuHdr_;
   std::unique_ptr<CommandHdr> commandHdr_;
   std::unique_ptr<CnrHdr> cnrHdr_;
+  std::unique_ptr<FilterHdr> filterHdr_;
   std::unique_ptr<IHelpWindow> help_;
   std::unique_ptr<HelpHdr> helpHdr_;
   void *helpMenu_ = nullptr;

@@ -130,13 +130,18 @@ bool IPHMenuCfg::inRange(unsigned long id) const {
   return (first_ <= id && id <= last_) || (deleteId <= id && id <= firstToolId);
 }
 
-void IPHMenuCfg::run(unsigned long id, const IPHProjectWindow &, const IPHProject::Ptr &project,
-                     const IString &directory) {
+void IPHMenuCfg::run(unsigned long id, const IPHProjectWindow &window,
+                     const IPHProject::Ptr &project, const IString &directory) {
   IPHTrace trace("IPHMenuCfg::run(unsigned long,const IPHProjectWindow&,const IPHProject::Ptr&,"
                  "const IString&)",
                  2, kComponent);
   if (id < deleteId) {
     trace.write("Invalid menu id");
+    return;
+  }
+  if (id < firstToolId) {
+    // The window refreshes itself after a file item.
+    runFileItem(id, const_cast<IPHProjectWindow &>(window));
     return;
   }
   for (const auto &[tool, entryId] : entries_)

@@ -120,6 +120,7 @@ IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr &project)
       menuBar_->deleteItem(id);
   // The settings item opens its default page when chosen itself.
   IASSERTSTATE(menuBar_->hasItem(kSettingsCascade) && menuBar_->hasItem(kSettingsDefault));
+  menuBar_->setConditionalCascade(kSettingsCascade, kSettingsDefault);
 
   addColumns();
 
@@ -159,6 +160,7 @@ IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr &project)
   cnrMenuHdr_ = std::make_unique<CnrMenuHdr>(this, container_.get());
   commandHdr_ = std::make_unique<CommandHdr>(*this);
   cnrHdr_ = std::make_unique<CnrHdr>(*this, *container_);
+  filterHdr_ = std::make_unique<FilterHdr>(*this, *filterBox_);
 
   view_ = project->view();
   if (view_ < 1 || view_ > 3)
@@ -199,6 +201,7 @@ IPHProjectWindow::~IPHProjectWindow() {
   } catch (IException &exception) {
     IphShowException(exception, nullptr);
   }
+  filterHdr_.reset();
   cnrHdr_.reset();
   commandHdr_.reset();
   cnrMenuHdr_.reset();
@@ -248,9 +251,16 @@ IToolBarButton *IPHProjectWindow::addButton(unsigned long id, unsigned long text
   return button;
 }
 
+void IPHProjectWindow::refreshColumns() {
+  IPHTrace trace("IPHProjectWindow::refreshColumns()", 2, kComponent);
+  addColumns();
+}
+
 void IPHProjectWindow::addColumns() {
   IPHTrace trace("IPHProjectWindow::addColumns()", 2, kComponent);
-  for (IContainerColumn *column : container_->columns())
+  // A copy: removing changes the container's list.
+  const std::vector<IContainerColumn *> old = container_->columns();
+  for (IContainerColumn *column : old)
     container_->removeColumn(column);
   columnDefinitions_.clear();
   for (unsigned long position = 1; position <= columns_.numberOfElements(); ++position) {

@@ -9,6 +9,8 @@
 #include "phobjw.hpp"
 
 #include "iphinitdlg.hpp"
+#include "iphsetdlg.hpp"
+#include "iphtsetup.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphfsys.hpp>
@@ -18,7 +20,9 @@
 
 #include <icontrol.hpp>
 #include <idll.hpp>
+#include <ihelp.hpp>
 #include <imenu_handler.hpp>
+#include <iselhdr.hpp>
 #include <istddlg.hpp>
 #include <isysmenu.hpp>
 
@@ -58,6 +62,32 @@ IPHProjectWindow::CnrHdr::~CnrHdr() { stopHandlingEventsFor(&container_); }
 bool IPHProjectWindow::CnrHdr::enter(ICnrEvent &event) {
   window_.enter(event.object());
   return true;
+}
+
+bool IPHProjectWindow::FilterHdr::enter(IEvent &event) {
+  return window_.enterFilter(event.parameter1());
+}
+
+bool IPHProjectWindow::enterFilter(unsigned long controlId) {
+  IPHTrace trace("IPHProjectWindow::enter(IControlEvent&)", 2, kComponent);
+  try {
+    IASSERTSTATE(controlId == filterBox_->id() && "event.controlId() == IDC_PRJ_FILTER");
+    const IString filter = filterBox_->text();
+    project_->filter(filter);
+    filterFiles(filter);
+  } catch (IException &exception) {
+    IphShowException(exception, this);
+  } catch (...) {
+    IphShowUnknownException("iph3pwin", "IPHProjectWindow::enter(IControlEvent&)", __LINE__, this);
+  }
+  return true;
+}
+
+void IPHProjectWindow::filterFiles(const IString &) {
+  IPHTrace trace("IPHProjectWindow::filterFiles(const IString&)", 2, kComponent);
+  // The records the filter hides are left out of the container, so none of
+  // them stays selected.
+  refreshView(false, true);
 }
 
 bool IPHProjectWindow::command(unsigned long id) {
@@ -136,6 +166,54 @@ bool IPHProjectWindow::handleEvent(unsigned long id) {
     view_ = id == 20004 ? 1 : id == 20005 ? 2 : 3;
     controlMenuItems();
     refreshView(false, true);
+    break;
+  case 20006:
+  case 20007:
+  case 20008:
+  case 20009:
+  case 20010:
+  case 20062:
+  case 20063: {
+    IPHSettingsDialog settings(this, project_, *resourceLib());
+    switch (id) {
+    case 20008:
+      settings.showDirectoriesPage();
+      break;
+    case 20009:
+      settings.showNamePage();
+      break;
+    case 20010:
+      settings.showEnvPage();
+      break;
+    case 20062:
+      settings.showColumnsPage();
+      break;
+    case 20063:
+      settings.showSortPage();
+      break;
+    default:
+      settings.showTargetPage();
+      break;
+    }
+    break;
+  }
+  case 2100:
+    if (IPHToolsSetupWindow *open = solution_ != nullptr ? solution_->setupWindow() : nullptr) {
+      open->setFocus();
+      break;
+    }
+    {
+      // Runs modally while it is made.
+      const IPHToolsSetupWindow setup(this, project_, *resourceLib());
+    }
+    break;
+  case 20021:
+  case 20022:
+  case 20024:
+    if (IHelpWindow *help = IHelpWindow::helpWindow(this))
+      help->show(id == 20021   ? IHelpWindow::general
+                 : id == 20022 ? IHelpWindow::keys
+                               : IHelpWindow::index);
     break;
   case 20064:
     columns_.setSortEnabled(!columns_.sortEnabled());

@@ -143,17 +143,22 @@ void IPHProjectWindow::projectRenamed() {
 
 void IPHProjectWindow::refreshToolbar() {
   IPHTrace trace("IPHProjectWindow::refreshToolbar()", 2, kComponent);
-  addExtension(infoLine_.get(), belowClient, showInfoLine_ && showToolbar_ ? kInfoLineHeight : 0);
-  infoLine_->show(showInfoLine_ && showToolbar_);
+  const bool infoLine = showInfoLine_ && showToolbar_;
+  // The info line shows the long texts only while it is shown.
+  flyOver_->setLongTextControl(infoLine ? infoLine_.get() : nullptr);
+  addExtension(infoLine_.get(), belowClient, infoLine ? kInfoLineHeight : 0);
+  infoLine_->show(infoLine);
   projectBar_->show(showToolbar_);
   filterBar_->show(showToolbar_);
   actionsBar_->show(showToolbar_);
   flyText_->show(false);
   // Short texts fly only where the tool bars are shown with hover help.
   const bool flying = showHoverHelp_ && showToolbar_;
-  if (flying && !flyOverOn_)
+  flyOver_->setFlyText(flying ? flyText_.get() : nullptr);
+  const bool following = flying || infoLine;
+  if (following && !flyOverOn_)
     flyOver_->handleEventsFor(this);
-  else if (!flying && flyOverOn_)
+  else if (!following && flyOverOn_)
     flyOver_->stopHandlingEventsFor(this);
-  flyOverOn_ = flying;
+  flyOverOn_ = following;
 }

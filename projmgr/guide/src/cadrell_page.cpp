@@ -10,6 +10,8 @@ CadrellPage::CadrellPage(unsigned long id, KenGuideBook *book, INotebook *notebo
       secondOption(1753, &optionGroup, &optionGroup, IRectangle(), IControl::noStyle) {
   setTitle(5297);
   setDescription(5298);
+  optionGroup.setText(guideText(5299));
+  optionGroup.setFont(textFont);
   firstOption.setFont(textFont);
   firstOption.setText(guideText(5300));
   secondOption.setFont(textFont);

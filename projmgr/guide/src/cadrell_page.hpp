@@ -13,6 +13,7 @@ public:
   virtual bool secondSelected() const;
   // Never holds Finish back.
   virtual bool isComplete() const;
+  ISetCanvas &group() { return optionGroup; }
 
 private:
   ISetCanvas optionGroup;

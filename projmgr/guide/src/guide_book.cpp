@@ -6,6 +6,7 @@
 
 #include <iapp.hpp>
 #include <icolor.hpp>
+#include <idll.hpp>
 #include <isysmenu.hpp>
 
 void GuideButton::setDefault(bool on) {
@@ -16,6 +17,9 @@ void GuideButton::setDefault(bool on) {
 GuideBook::GuideBook(unsigned long resourceId, IWindow *owner)
     : IFrameWindow(resourceId, IWindow::desktopWindow(), owner),
       buttonFont(guideText(6001).str(), 8) {
+  // The frame's resources (its icon) from the language library.
+  if (const IDynamicLinkLibrary *resources = guideLanguage())
+    setIcon(resources->loadIcon(resourceId));
   canvas = std::make_unique<IMultiCellCanvas>(24500, this, this);
   cancelButton = std::make_unique<GuideButton>(cancelId, canvas.get(), canvas.get());
   nextButton = std::make_unique<GuideButton>(nextId, canvas.get(), canvas.get());

@@ -13,6 +13,8 @@ const IDynamicLinkLibrary *&language() {
 
 void setGuideLanguage(const IDynamicLinkLibrary *library) { language() = library; }
 
+const IDynamicLinkLibrary *guideLanguage() { return language(); }
+
 IString guideText(unsigned long id) {
   if (language() != nullptr) {
     try {

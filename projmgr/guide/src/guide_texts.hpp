@@ -7,6 +7,8 @@ class IDynamicLinkLibrary;
 
 // LIBRARY answers guideText from now on (null: none). Not owned.
 void setGuideLanguage(const IDynamicLinkLibrary *library);
+// The library set last (null: none).
+const IDynamicLinkLibrary *guideLanguage();
 // String ID of the language library; "<ID>" when there is none, so a missing
 // text never hides a message.
 IString guideText(unsigned long id);

@@ -11,11 +11,20 @@
 
 #include <idll.hpp>
 #include <imsgbox.hpp>
+#include <itrace.hpp>
 #include <orxwenv.h>
 #include <orxwtrw.h>
 
 #include <cstdio>
 #include <optional>
+
+namespace {
+// A scope of the class library's trace named NAME with the one line NAME.
+void traced(const char *name) {
+  ITrace scope(name);
+  ITrace::write(name);
+}
+} // namespace
 
 IString languageLibraryNameFor(const char *value) {
   std::string part = value != nullptr ? value : "";
@@ -41,7 +50,7 @@ IString languageLibraryName() {
 KenGuideBook::KenGuideBook(unsigned long id, IWindow *owner)
     : GuideBook(id, owner), fileHolder_(1549, this, notebook.get()),
       cadrellHolder_(1750, this, notebook.get()), locnHolder_(1504, this, notebook.get()),
-      projectHolder_(1505, this, notebook.get()) {
+      projectHolder_(1505, this, notebook.get()), help_(15001, this) {
   setTitle(guideText(1501));
   ProductInformation(nullptr, nullptr, nullptr, 1, handle());
   addInitialPages();
@@ -50,9 +59,21 @@ KenGuideBook::KenGuideBook(unsigned long id, IWindow *owner)
   firstSelection_ = 1;
   disableFinish();
   ICommandHandler::handleEventsFor(notebook.get());
+  try {
+    help_.setAssociatedWindow(this);
+    help_.setHelpLibraries("ORXWPSM1.HLP");
+    help_.setTitle(guideText(1501));
+    helpHandler_.handleEventsFor(this);
+  } catch (const IException &error) {
+    // The guide runs on without help.
+    IMessageBox(this).show(error.text(0) != nullptr ? error.text(0) : "", IMessageBox::information);
+  }
 }
 
-KenGuideBook::~KenGuideBook() { ICommandHandler::stopHandlingEventsFor(notebook.get()); }
+KenGuideBook::~KenGuideBook() {
+  helpHandler_.stopHandlingEventsFor(this);
+  ICommandHandler::stopHandlingEventsFor(notebook.get());
+}
 
 ProjectPage &KenGuideBook::projectPage() { return projectHolder_.page(); }
 LocnPage &KenGuideBook::locnPage() { return locnHolder_.page(); }
@@ -104,12 +125,18 @@ void KenGuideBook::setProjectTitle(Project kind) {
   setTitle(viewText_.isEmpty() ? guideText(1501) : guideText(1501) + " - " + viewText_);
 }
 
-void KenGuideBook::addEmptyPages() {}
-void KenGuideBook::addCadrellPages() { cadrellHandle_ = addLastPage(&cadrellPage(), 5296); }
-void KenGuideBook::addZOQ_NFSPages() {}
-void KenGuideBook::addZOQ_LocalPages() {}
+void KenGuideBook::addEmptyPages() { traced("KenGuideBook::addEmptyPages()"); }
+void KenGuideBook::addCadrellPages() {
+  ITrace scope("KenGuideBook::addCadrellPages()");
+  ITrace::write("KenGuideBook::addCadrellPages()");
+  cadrellHandle_ = addLastPage(&cadrellPage(), 5296);
+}
+void KenGuideBook::addZOQ_NFSPages() { traced("KenGuideBook::addZOQ_NFSPages()"); }
+void KenGuideBook::addZOQ_LocalPages() { traced("KenGuideBook::addZOQ_LocalPages()"); }
 
 void KenGuideBook::removeProjectPages(Project kind) {
+  ITrace scope("KenGuideBook::removeProjectPages(Project)");
+  ITrace::write("KenGuideBook::removeProjectPages()");
   removePage(fileHandle_);
   fileHandle_ = addLastPage(&filePage(), 5003);
   switch (kind) {
@@ -130,10 +157,14 @@ void KenGuideBook::removeProjectPages(Project kind) {
   }
 }
 
-void KenGuideBook::removeEmptyPages() {}
-void KenGuideBook::removeCadrellPages() { removePage(cadrellHandle_); }
-void KenGuideBook::removeZOQ_NFSPages() {}
-void KenGuideBook::removeZOQ_LocalPages() {}
+void KenGuideBook::removeEmptyPages() { traced("KenGuideBook::removeEmptyPages()"); }
+void KenGuideBook::removeCadrellPages() {
+  ITrace scope("KenGuideBook::removeCadrellPages()");
+  ITrace::write("KenGuideBook::removeCadrellPages()");
+  removePage(cadrellHandle_);
+}
+void KenGuideBook::removeZOQ_NFSPages() { traced("KenGuideBook::removeZOQ_NFSPages()"); }
+void KenGuideBook::removeZOQ_LocalPages() { traced("KenGuideBook::removeZOQ_LocalPages()"); }
 
 unsigned long KenGuideBook::firstIncompletePage() {
   if (project_ > ZOQ_Local)

@@ -6,6 +6,8 @@
 #include "guide_project.hpp"
 #include "project_creation.hpp"
 
+#include <ihelp.hpp>
+
 #include <memory>
 
 class CadrellPage;
@@ -69,6 +71,7 @@ public:
   unsigned long locnHandle() const { return locnHandle_; }
   unsigned long projectHandle() const { return projectHandle_; }
   ProjectCreation &creation() { return creation_; }
+  IHelpWindow &helpWindow() { return help_; }
 
   // What the pages give to the creation.
   Project kind() const override { return project_; }
@@ -89,6 +92,9 @@ private:
   PageHolder<CadrellPage> cadrellHolder_;
   PageHolder<LocnPage> locnHolder_;
   PageHolder<ProjectPage> projectHolder_;
+  IHelpWindow help_;
+  // Answers the Help button and F1 with the help window.
+  IHelpHandler helpHandler_;
   unsigned long fileHandle_ = 0;
   unsigned long cadrellHandle_ = 0;
   unsigned long locnHandle_ = 0;

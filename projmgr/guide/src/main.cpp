@@ -5,11 +5,28 @@
 
 #include <iapp.hpp>
 #include <iexcept.hpp>
+#include <ihandler.hpp>
 #include <imsgbox.hpp>
 #include <iphshow.hpp>
+#include <itrace.hpp>
+
+#include <windows.h>
 
 #include <cstring>
 #include <iostream>
+
+namespace {
+// The message loop ends with the book: closed by Finish or Esc, it leaves
+// nothing to wait for.
+class EndWithBook : public IHandler {
+public:
+  bool dispatchHandlerEvent(IEvent &event) override {
+    if (event.eventId() == WM_DESTROY)
+      IApplication::current().exit();
+    return false;
+  }
+};
+} // namespace
 
 int main(int argc, char **argv) {
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
@@ -18,17 +35,21 @@ int main(int argc, char **argv) {
                  "the program it builds; Finish creates it and opens it in the project manager.\n";
     return 0;
   }
+  ITrace scope("main(int,char**,char**)");
   try {
     ICurrentApplication &application = IApplication::current();
     application.setArgs(argc, argv);
     application.setUserResourceLibrary(languageLibraryName());
     setGuideLanguage(&application.userResourceLibrary());
     KenGuideBook book(1502, IWindow::desktopWindow());
+    EndWithBook end;
+    end.handleEventsFor(&book);
     book.show();
     IPHExceptionHandler2 handler(&book);
     IWindow::ExceptionFn *previous = IWindow::setExceptionFunction(&handler);
     application.run();
     IWindow::setExceptionFunction(previous);
+    end.stopHandlingEventsFor(&book);
     setGuideLanguage(nullptr);
     return 0;
   } catch (const IException &error) {

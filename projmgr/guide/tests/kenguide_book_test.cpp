@@ -56,6 +56,47 @@ TEST_F(KenGuideBookTest, StartsOnTheKindPageWithFinishDisabled) {
   EXPECT_EQ(book->title(), text(1501));
 }
 
+TEST_F(KenGuideBookTest, PageSetChangesAreTraced) {
+  const std::string file = dir + "/trace.txt";
+  ::setenv("ORX_CLASSLIB_TRACE", file.c_str(), 1);
+  choose(5042 + 1); // ZOQ (network): the first change removes nothing
+  choose(5041);
+  ::unsetenv("ORX_CLASSLIB_TRACE");
+  EXPECT_EQ(readBytes(file), "+KenGuideBook::addZOQ_NFSPages()\n"
+                             "  KenGuideBook::addZOQ_NFSPages()\n"
+                             "-KenGuideBook::addZOQ_NFSPages()\n"
+                             "+KenGuideBook::removeProjectPages(Project)\n"
+                             "  KenGuideBook::removeProjectPages()\n"
+                             "  +KenGuideBook::removeZOQ_NFSPages()\n"
+                             "    KenGuideBook::removeZOQ_NFSPages()\n"
+                             "  -KenGuideBook::removeZOQ_NFSPages()\n"
+                             "-KenGuideBook::removeProjectPages(Project)\n"
+                             "+KenGuideBook::addEmptyPages()\n"
+                             "  KenGuideBook::addEmptyPages()\n"
+                             "-KenGuideBook::addEmptyPages()\n");
+}
+
+TEST_F(KenGuideBookTest, TheFrameTakesItsIconFromTheLanguageLibrary) {
+  const auto icon = reinterpret_cast<HICON>(book->icon().value());
+  ASSERT_NE(icon, nullptr);
+  int width = 0, height = 0;
+  ASSERT_TRUE(OrxGetIconSize(icon, &width, &height));
+  EXPECT_EQ(std::make_pair(width, height), std::make_pair(32, 32));
+}
+
+TEST_F(KenGuideBookTest, TheHelpButtonShowsTheGuidesHelpWindow) {
+  book->show();
+  IHelpWindow &help = book->helpWindow();
+  EXPECT_EQ(help.helpTableId(), 15001u);
+  EXPECT_EQ(help.helpLibraries(), "ORXWPSM1.HLP");
+  EXPECT_EQ(help.title(), text(1501));
+  EXPECT_EQ(IHelpWindow::helpWindow(&book->button(GuideBook::helpId)), &help);
+  EXPECT_FALSE(help.isShowing());
+  book->button(GuideBook::helpId).click();
+  EXPECT_TRUE(help.isShowing());
+  EXPECT_EQ(help.shownType(), IHelpWindow::general);
+}
+
 TEST_F(KenGuideBookTest, KindChangesSetTitleAndPageSets) {
   choose(5043);
   EXPECT_TRUE(book->button(GuideBook::finishId).isEnabled());

@@ -127,6 +127,23 @@ TEST_F(LocnPageTest, TreeIsFilledLazilyWithoutRecycled) {
   EXPECT_EQ(locn->tree().objectCount(), known);
 }
 
+TEST_F(LocnPageTest, ARemovableDriveWithoutAMediumShowsItsRootAloneAndNoMessage) {
+  ASSERT_TRUE(OrxSetDriveNoMedium('E', TRUE));
+  const UINT mode = SetErrorMode(0);
+  const DWORD boxes = OrxMessageBoxCount();
+  auto locn = page();
+  IComboBox &drives = locn->driveBox();
+  ASSERT_EQ(drives.count(), 4u);
+  EXPECT_EQ(drives.itemText(3), "E:") << "no label is read from it";
+  drives.select(3);
+  EXPECT_EQ(locn->selectedDrive().str(), "E:");
+  EXPECT_EQ(children(*locn, nullptr), (std::vector<std::string>{"E:\\"}));
+  EXPECT_TRUE(children(*locn, node(*locn, "E:\\")).empty());
+  EXPECT_EQ(OrxMessageBoxCount(), boxes);
+  EXPECT_EQ(SetErrorMode(mode), 0u) << "the error mode is as it was";
+  OrxSetDriveNoMedium('E', FALSE);
+}
+
 TEST_F(LocnPageTest, ShowDirectoryOpensThePathAndSelectsIt) {
   fs::create_directories(onDisk("D:\\Work\\Pli\\Deeper"));
   auto locn = page();

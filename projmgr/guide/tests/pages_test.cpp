@@ -71,6 +71,8 @@ TEST_F(PagesTest, CadrellStartsOnTheFirstOption) {
   EXPECT_FALSE(page.secondSelected());
   EXPECT_TRUE(page.isComplete());
   EXPECT_EQ(page.title().str(), text(5297));
+  EXPECT_EQ(page.group().text(), text(5299));
+  EXPECT_EQ(page.group().font().name(), text(6004)) << "the page's text font";
 }
 
 TEST_F(PagesTest, KindDescriptionFollowsTheSelection) {

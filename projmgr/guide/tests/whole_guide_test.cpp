@@ -3,43 +3,16 @@
 #include "file_page.hpp"
 #include "guide_fixture.h"
 #include "locn_page.hpp"
+#include "process_support.h"
 #include "project_page.hpp"
 
 #include <orxwpsm.h>
 #include <windows.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 namespace fs = std::filesystem;
-
-namespace {
-// The output of COMMAND and its exit status.
-std::pair<std::string, int> run(const std::string &command) {
-  std::string output;
-  FILE *pipe = ::popen(command.c_str(), "r");
-  char buffer[512];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
-// The NUL-separated arguments ORXWPLH1.EXE was started with, once it wrote them.
-std::vector<std::string> startedWith(const std::string &dump) {
-  for (int i = 0; i < 3000 && !fs::exists(dump); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::vector<std::string> arguments;
-  const std::string bytes = readBytes(dump);
-  for (size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos && end > at;
-       at = end + 1)
-    arguments.push_back(bytes.substr(at, end - at));
-  return arguments;
-}
-} // namespace
 
 struct WholeGuideTest : GuideFixture {
   std::string bin;

@@ -1,5 +1,6 @@
 // ppdrive: loads a preprocessor plug-in, runs it on a source and its include
 // members, and writes the call log and the output, listing and message streams.
+#include "msgcat.h"
 #include "pp_test_compiler.hpp"
 
 #include <dlfcn.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -18,7 +20,8 @@ int usage() {
                "FILE]\n"
                "               [--members DIR] [--profile macro|nmacro|quil|strict]\n"
                "               [--log FILE] [--output FILE] [--listing FILE] "
-               "[--messages FILE]\n";
+               "[--messages FILE]\n"
+               "               [--catalog FILE]   message texts after each message\n";
   return 2;
 }
 
@@ -44,6 +47,39 @@ bool write(const std::string &path, const std::string &text) {
   return true;
 }
 
+// The message stream with each message's text from the catalog (set 1, by
+// number), its %1 ... %9 replaced by the inserts.
+std::string withTexts(const pp::test::PpTestCompiler &compiler, msgcat_t catalog) {
+  std::string out;
+  std::istringstream lines(compiler.messageStream());
+  std::string line;
+  for (const auto &m : compiler.messages()) {
+    std::getline(lines, line);
+    out += line + "\n";
+    const char *text = catalog ? msgcat_get(catalog, 1, m.number) : nullptr;
+    if (!text)
+      continue;
+    std::vector<std::string> values;
+    for (const auto &insert : m.inserts) {
+      const auto open = insert.find("='");
+      values.push_back(
+          open == std::string::npos ? insert : insert.substr(open + 2, insert.size() - open - 3));
+    }
+    std::string resolved;
+    for (const char *p = text; *p; ++p) {
+      if (p[0] == '%' && p[1] >= '1' && p[1] <= '9') {
+        const auto k = static_cast<size_t>(p[1] - '1');
+        resolved += k < values.size() ? values[k] : std::string();
+        ++p;
+      } else {
+        resolved += *p;
+      }
+    }
+    out += "    " + resolved + "\n";
+  }
+  return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -57,7 +93,7 @@ int main(int argc, char **argv) {
   for (const auto &[key, value] : args)
     if (key != "lib" && key != "entry" && key != "options" && key != "source" && key != "members" &&
         key != "profile" && key != "log" && key != "output" && key != "listing" &&
-        key != "messages")
+        key != "messages" && key != "catalog")
       return usage();
   if (!args.count("lib") || !args.count("entry"))
     return usage();
@@ -109,7 +145,16 @@ int main(int argc, char **argv) {
   bool ok = write(args["log"], compiler.callLog()) &&
             write(args["output"], compiler.outputStream()) &&
             write(args["listing"], compiler.listingStream()) &&
-            write(args["messages"], compiler.messageStream());
+            write(args["messages"], args.count("catalog") ? [&] {
+              msgcat_t catalog = msgcat_open(args["catalog"].c_str());
+              if (!catalog)
+                std::cerr << "ppdrive: cannot read the catalog " << args["catalog"] << "\n";
+              std::string text = withTexts(compiler, catalog);
+              if (catalog)
+                msgcat_close(catalog);
+              return text;
+            }()
+                                                              : compiler.messageStream());
   std::printf("return code %d, reason code %d\n", compiler.control()->return_code,
               compiler.control()->reason_code);
   for (const auto &finding : compiler.findings())

@@ -1,37 +1,77 @@
 // The object-model evaluator of the TOV run time, as the engine calls it: the
-// one object its library's "create" entry hands out.
+// one object its library's "create" entry hands out. The engine and the
+// library each hold their own copy of the cul classes, so nothing here is
+// cast dynamically across the two.
 #pragma once
 
-#include <cstdint>
+#include "evaluator_interface.h"
 
+#include <cstdint>
+#include <memory>
+
+class Scope_Node;
+class Symbol_Entry_Base;
+class Thread_Interface;
+class TovTypeScope;
+
+// What buildTypeTree found: its flags, the object's class and the
+// evaluator's record of that class (the engine only hands them on).
 struct Tov_Status {
   uint16_t bits = 0;
   uint32_t value = 0;
-  uint32_t word = 0;
+  const void *record = nullptr;
+};
+
+// What the engine hands the operations that read the debuggee: the thread of
+// the evaluation context.
+struct Tov_Thread_Record {
+  const void *context = nullptr;
+  Thread_Interface *thread = nullptr;
 };
 
 class TovEvaluator {
 public:
+  // The new active flag: 1 when SWITCH is 1, else 0 (inactive answers nothing).
+  virtual uint16_t setActive(uint16_t value) = 0;
+  // Fills the status (cleared by the callee first); TYPE is read and may be
+  // replaced by the tree of the object's dynamic class.
+  virtual void buildTypeTree(const Tov_Thread_Record *thread, uint32_t address, TovTypeScope *scope,
+                             DbgTypeId *type, Tov_Status *status) = 0;
   // Bits 0 and 2 both set: the address holds an object of the object model.
-  virtual void isObject(void *thread, uint32_t address, uint16_t *answer) = 0;
-  // Fills the status (cleared by the callee first); LOCATION is read and written.
-  virtual void buildTypeTree(void *thread, uint32_t address, void *program_model,
-                             uint32_t location[2], Tov_Status *status) = 0;
-  // The queries answer 0 for failure.
-  virtual uint16_t locateWithValues(void *program_model, uint32_t first, uint32_t second) = 0;
-  // OFFSET: where the data of the class CLASS_TYPE lies from the object's address.
-  virtual uint16_t locateInObject(void *thread, uint32_t address, void *program_model,
-                                  const uint32_t class_type[2], uint32_t *offset) = 0;
-  virtual uint16_t locate(void *program_model, uint32_t first, uint32_t second, uint32_t third) = 0;
+  virtual void isObject(const Tov_Thread_Record *thread, uint32_t address, uint16_t *answer) = 0;
+  // The queries answer 0 for failure; OFFSET is where the data of the class
+  // lies from the object's address.
+  virtual uint16_t locateWithValues(TovTypeScope *scope, DbgTypeId class_type,
+                                    uint32_t *offset) = 0;
+  virtual uint16_t locateInObject(const Tov_Thread_Record *thread, uint32_t address,
+                                  TovTypeScope *scope, DbgTypeId class_type, uint32_t *offset) = 0;
+  virtual uint16_t locate(TovTypeScope *scope, DbgTypeId class_type, DbgTypeId ancestor,
+                          uint32_t *offset) = 0;
   // At most SIZE bytes of the class name, its end included.
-  virtual uint16_t className(void *thread, uint32_t address, char *buffer, uint32_t size) = 0;
+  virtual uint16_t className(const Tov_Thread_Record *thread, uint32_t address, char *buffer,
+                             uint32_t size) = 0;
   // The address of the method a call at the thread's address reaches; 1 when
-  // one was found. None without the object model's run time.
-  virtual uint16_t resolveMethod(void *, uint32_t *) { return 0; }
+  // one was found.
+  virtual uint16_t resolveMethod(Thread_Interface *thread, uint32_t *address) = 0;
   virtual void releaseTypes() = 0;
 
 protected:
   ~TovEvaluator() = default;
+};
+
+// The type scope the operations work in: the debug information of the code
+// being evaluated.
+class TovTypeScope {
+public:
+  // The scope one type mapper is kept under; it keeps the symbols handed to it.
+  virtual Scope_Node *identity() = 0;
+  // The language code of the scope's code (2, 3 and 6 matter); 3 when unknown.
+  virtual uint8_t language_code() = 0;
+  // Takes the symbol among the identity's symbols.
+  virtual void keep_symbol(std::unique_ptr<Symbol_Entry_Base> symbol) = 0;
+
+protected:
+  ~TovTypeScope() = default;
 };
 
 // The library's export "create": operation 0 with the engine's services gives

@@ -7,6 +7,9 @@ orx_gtest(eval_services_tests LABEL debugger
 target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/call_stack_cache_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/stack_frame_test.cpp)
 target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/services_test.cpp)
+# The object-model words against the loaded evaluator over a fixture's image.
+target_link_libraries(eval_services_tests PRIVATE tovfix)
+add_dependencies(eval_services_tests ORXDXSM1)
 target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tov_support_test.cpp)
 
 # The routines over mutated debug units of pefix images.

@@ -1,7 +1,9 @@
 // The engine's service routines over the scripted debuggee: memory, registers,
 // contexts, the call stack, symbol searches and the object-model queries.
 #include "call_stack_cache.hpp"
+#include "cul_os_services.hpp"
 #include "debug_records.hpp"
+#include "engine_host_services.hpp"
 #include "eval/services_routines.hpp"
 #include "evaluation_context.hpp"
 #include "evaluator_manager_stub.hpp"
@@ -9,10 +11,14 @@
 #include "program_process.hpp"
 #include "program_thread.hpp"
 #include "register_context.hpp"
+#include "request_queue.hpp"
 #include "scope_node.hpp"
 #include "stack_frame.hpp"
 #include "symbol_entry.hpp"
 #include "tov_evaluator.hpp"
+#include "tov_evaluator_support.hpp"
+#include "tovfix.hpp"
+#include "type_fixture.hpp"
 
 #include "../../zemb/src/hsl/include/hsl_machine.hpp"
 
@@ -113,28 +119,38 @@ private:
 
 class Fake_Tov : public TovEvaluator {
 public:
-  void isObject(void *, uint32_t, uint16_t *bits) override { *bits = object_bits; }
-  void buildTypeTree(void *, uint32_t, void *, uint32_t location[2], Tov_Status *status) override {
-    *status = this->status;
-    location[1] += 100;
+  uint16_t setActive(uint16_t) override { return 1; }
+  void isObject(const Tov_Thread_Record *, uint32_t, uint16_t *bits) override {
+    *bits = object_bits;
   }
-  uint16_t locateWithValues(void *, uint32_t, uint32_t) override { return answer; }
-  uint16_t locateInObject(void *, uint32_t address, void *, const uint32_t class_type[2],
-                          uint32_t *offset) override {
+  void buildTypeTree(const Tov_Thread_Record *, uint32_t, TovTypeScope *, DbgTypeId *type,
+                     Tov_Status *status) override {
+    *status = this->status;
+    asked_type = *type;
+    if (replacement.table != nullptr)
+      *type = replacement;
+    else
+      type->index += 100;
+  }
+  uint16_t locateWithValues(TovTypeScope *, DbgTypeId, uint32_t *) override { return answer; }
+  uint16_t locateInObject(const Tov_Thread_Record *, uint32_t address, TovTypeScope *,
+                          DbgTypeId class_type, uint32_t *offset) override {
     asked_address = address;
-    asked_class[0] = class_type[0];
-    asked_class[1] = class_type[1];
+    asked_type = class_type;
     *offset = 0x24;
     return answer;
   }
-  uint16_t locate(void *, uint32_t, uint32_t, uint32_t) override { return answer; }
-  uint16_t className(void *, uint32_t address, char *buffer, uint32_t size) override {
+  uint16_t locate(TovTypeScope *, DbgTypeId, DbgTypeId, uint32_t *) override { return answer; }
+  uint16_t className(const Tov_Thread_Record *, uint32_t address, char *buffer,
+                     uint32_t size) override {
     asked_address = address;
     std::snprintf(buffer, size, "%s", "ACCOUNT");
     return answer;
   }
+  uint16_t resolveMethod(Thread_Interface *, uint32_t *) override { return 0; }
   uint32_t asked_address = 0;
-  uint32_t asked_class[2] = {};
+  DbgTypeId asked_type;
+  DbgTypeId replacement;
   void releaseTypes() override {}
   uint16_t object_bits = 0;
   uint16_t answer = 1;
@@ -485,8 +501,8 @@ TEST_F(Services_Test, ObjectModelQueries) {
   EXPECT_EQ(tov_locate_in_object(context_.get(), 0x300, &location_record, &offset), 0);
   EXPECT_EQ(offset, 0x24u);
   EXPECT_EQ(tov.asked_address, 0x300u);
-  EXPECT_EQ(tov.asked_class[0], 7u);
-  EXPECT_EQ(tov.asked_class[1], 5u);
+  EXPECT_EQ(tov.asked_type.table, nullptr) << "word 7 was never handed out";
+  EXPECT_EQ(tov.asked_type.index, 5u);
   EXPECT_EQ(tov_class_name(context_.get(), 0x400, name, sizeof name), 0);
   EXPECT_STREQ(name, "ACCOUNT");
   EXPECT_EQ(tov.asked_address, 0x400u);
@@ -518,6 +534,130 @@ TEST_F(Services_Test, ObjectModelQueries) {
   Block_Record other;
   EXPECT_EQ(object_symbol_location(context_.get(), 0x100, &other, location, &flags, &value), 0);
   EXPECT_EQ(flags, 0x40u) << "a kind without a location asks nothing";
+}
+
+} // namespace
+
+namespace {
+
+// Word 21 hands the caller the type pair in two 32-bit words, which go back
+// in through word 24: a table anywhere in a 64-bit address space must come
+// back whole, also when the evaluator replaced it.
+TEST_F(Services_Test, ObjectDataLocationKeepsTheWholeTable) {
+  Tov_Manager manager;
+  set_owner(&manager);
+  Fake_Tov tov;
+  manager.tov = &tov;
+  auto declared = std::make_unique<Built_Type_Table>();
+  auto dynamic = std::make_unique<Built_Type_Table>();
+  Class_Type record;
+  DbgTypeId type = declared->add(record);
+  tov.replacement = dynamic->add(record);
+  tov.status.bits = 0x05;
+
+  DbgObjectLocation location{};
+  ASSERT_EQ(object_data_location(context_.get(), 0x500, type, location.type, &location.flags,
+                                 &location.value),
+            0);
+  EXPECT_EQ(tov.asked_type.table, type.table);
+  uint32_t offset = 0;
+  ASSERT_EQ(tov_locate_in_object(context_.get(), 0x500, &location, &offset), 0);
+  EXPECT_EQ(static_cast<void *>(tov.asked_type.table), static_cast<void *>(dynamic.get()));
+  EXPECT_EQ(tov.asked_type.index, tov.replacement.index);
+  EXPECT_EQ(table_word(declared.get()), table_word(declared.get())) << "one word per table";
+  EXPECT_NE(table_word(declared.get()), table_word(dynamic.get()));
+  EXPECT_EQ(table_word(nullptr), 0u);
+  EXPECT_EQ(table_of_word(0), nullptr);
+  EXPECT_EQ(table_of_word(0xFFFFFFFF), nullptr);
+  set_owner(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Names ORXDXSM1 as the TOV language's evaluator library.
+class Tov_Names_Host : public Engine_Host_Services {
+public:
+  using Engine_Host_Services::Engine_Host_Services;
+  void evaluator_suffix_for_language(CUL_Pointer_List<IString> &list, uint8_t language) override {
+    if (language == 8)
+      list.append(new IString("ORXDXSM1.DLL"));
+  }
+};
+
+class Tov_Host_Services : public Host_OS_Services {
+public:
+  Tov_Host_Services() : Host_OS_Services(nullptr, IString()) {}
+  Engine_Host_Services *host_services() override { return &host_; }
+
+private:
+  Request_Queue queue_;
+  Tov_Names_Host host_{&queue_};
+};
+
+// The engine loads the evaluator and the object model's four libraries from
+// the search path; words 22 and 26 then answer for an object in the debuggee.
+TEST_F(Services_Test, ObjectModelWordsThroughTheLoadedEvaluator) {
+  const char *bin = std::getenv("ORX_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  const char *path = std::getenv("PATH");
+  std::string saved = path == nullptr ? "" : path;
+  setenv("PATH", bin, 1);
+  TOV_Evaluator_Support support;
+  support.release();
+  Tov_Host_Services os;
+  ASSERT_EQ(support.initialise(&os, IString(bin)), 1u);
+  setenv("PATH", saved.c_str(), 1);
+  ASSERT_NE(support.evaluator(), nullptr);
+
+  tovfix::Fixture fixture("class Account { long number; }\n"
+                          "class Savings_Account : Account { double rate; }\n");
+  uint32_t object = fixture.new_object("Savings_Account");
+  const std::vector<uint8_t> &image = fixture.image().bytes();
+  for (size_t i = 0; i < image.size(); ++i)
+    process_.memory.bytes[fixture.image().base() + uint32_t(i)] = image[i];
+
+  Tov_Manager manager;
+  manager.tov = support.evaluator();
+  set_owner(&manager);
+  uint32_t result = 0;
+  EXPECT_EQ(tov_is_object(context_.get(), object, &result), 0);
+  EXPECT_EQ(result, 9u);
+  EXPECT_EQ(tov_is_object(context_.get(), fixture.class_object("Account"), &result), 0);
+  EXPECT_EQ(result, 0u);
+  char name[161] = {};
+  EXPECT_EQ(tov_class_name(context_.get(), object, name, sizeof name), 0);
+  EXPECT_STREQ(name, "Savings_Account");
+  EXPECT_EQ(tov_class_name(context_.get(), fixture.class_object("Account"), name, sizeof name), 13)
+      << "no object there: the evaluator's 0 is code 13";
+
+  // Word 21 on the object with its class as the debug information declares
+  // it (a TOV class), then word 24 with the location it gave.
+  Built_Type_Table debug;
+  Class_Type declared;
+  declared.flags = 4;
+  declared.byte_size = 8;
+  declared.name = "Savings_Account";
+  declared.second_name = declared.name;
+  declared.item_list = debug.member_list({});
+  DbgTypeId type = debug.add(declared);
+  DbgObjectLocation location{};
+  ASSERT_EQ(object_data_location(context_.get(), object, type, location.type, &location.flags,
+                                 &location.value),
+            0);
+  EXPECT_EQ(location.flags, 0x40u | 0x01 | 0x08 | 0x10 | 0x02)
+      << "found, valued, not built before, a debug class";
+  EXPECT_EQ(location.value, fixture.class_object("Savings_Account"));
+  uint32_t offset = 0;
+  EXPECT_EQ(tov_locate_in_object(context_.get(), object, &location, &offset), 0);
+  EXPECT_EQ(offset, fixture.data_offset("Savings_Account", "Savings_Account"));
+  auto *adjusted =
+      static_cast<Class_Type *>(dynamic_cast<Record_Holder *>(debug.get(type.index))->record());
+  EXPECT_EQ(adjusted->byte_size, fixture.instance_size("Savings_Account"));
+  support.release_types();
+  support.release();
+  EXPECT_EQ(support.evaluator(), nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // library services, released only when it was loaded.
 #include "cul_os_services.hpp"
 #include "engine_host_services.hpp"
+#include "null_tov_evaluator.hpp"
 #include "request_queue.hpp"
 #include "tov_evaluator.hpp"
 #include "tov_evaluator_support.hpp"
@@ -13,16 +14,8 @@
 
 namespace {
 
-class Counting_Tov : public TovEvaluator {
+class Counting_Tov : public Null_Tov_Evaluator {
 public:
-  void isObject(void *, uint32_t, uint16_t *) override {}
-  void buildTypeTree(void *, uint32_t, void *, uint32_t *, Tov_Status *) override {}
-  uint16_t locateWithValues(void *, uint32_t, uint32_t) override { return 1; }
-  uint16_t locateInObject(void *, uint32_t, void *, const uint32_t *, uint32_t *) override {
-    return 1;
-  }
-  uint16_t locate(void *, uint32_t, uint32_t, uint32_t) override { return 1; }
-  uint16_t className(void *, uint32_t, char *, uint32_t) override { return 1; }
   void releaseTypes() override { ++released_types; }
   int released_types = 0;
 };

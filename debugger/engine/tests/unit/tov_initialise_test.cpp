@@ -1,5 +1,6 @@
 // The one-time loading of the TOV evaluator over recording OS services, and
 // the library search of the host's services over files on PATH.
+#include "../fakes/null_tov_evaluator.hpp"
 #include "cul_os_services.hpp"
 #include "engine_host_services.hpp"
 #include "request_queue.hpp"
@@ -21,20 +22,7 @@
 
 namespace {
 
-class Null_Tov : public TovEvaluator {
-public:
-  void isObject(void *, uint32_t, uint16_t *) override {}
-  void buildTypeTree(void *, uint32_t, void *, uint32_t *, Tov_Status *) override {}
-  uint16_t locateWithValues(void *, uint32_t, uint32_t) override { return 1; }
-  uint16_t locateInObject(void *, uint32_t, void *, const uint32_t *, uint32_t *) override {
-    return 1;
-  }
-  uint16_t locate(void *, uint32_t, uint32_t, uint32_t) override { return 1; }
-  uint16_t className(void *, uint32_t, char *, uint32_t) override { return 1; }
-  void releaseTypes() override {}
-};
-
-Null_Tov tov_object;
+Null_Tov_Evaluator tov_object;
 std::vector<uint32_t> creates;
 void *create_services = nullptr;
 

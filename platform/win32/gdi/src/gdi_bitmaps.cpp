@@ -54,6 +54,17 @@ extern "C" HBITMAP WINAPI LoadBitmapA(HINSTANCE module, LPCSTR name) {
 extern "C" int WINAPI GetObjectA(HGDIOBJ handle, int size, LPVOID buffer) {
   std::lock_guard lock(state().mutex);
   auto object = object_locked(handle);
+  // A font answers the LOGFONTA it was made from.
+  if (object && object->kind == Kind::Font && object->font) {
+    if (!buffer)
+      return sizeof(LOGFONTA);
+    if (size < static_cast<int>(sizeof(LOGFONTA))) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    std::memcpy(buffer, &object->font->request, sizeof(LOGFONTA));
+    return sizeof(LOGFONTA);
+  }
   if (!object || object->kind != Kind::Bitmap) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;

@@ -202,7 +202,13 @@ WINBASEAPI BOOL WINAPI OrxMapDrive(char letter, LPCSTR folder);
 // The volume label GetVolumeInformationA answers for drive LETTER (NULL:
 // the default, the file system's type).
 WINBASEAPI BOOL WINAPI OrxSetDriveLabel(char letter, LPCSTR label);
-// Bit 0 for A: ... bit 25 for Z: of the mapped drives.
+// LETTER stands for a removable drive without a medium (NONE FALSE: no
+// longer): it exists, GetVolumeInformationA answers ERROR_NOT_READY and no
+// name on it is found. A process starts with the drives of ORX_DRIVE_MAP,
+// "LETTER=FOLDER" entries separated by ';' ("LETTER=": without a medium).
+WINBASEAPI BOOL WINAPI OrxSetDriveNoMedium(char letter, BOOL none);
+// Bit 0 for A: ... bit 25 for Z: of the mapped drives (those without a
+// medium among them).
 WINBASEAPI DWORD WINAPI OrxMappedDrives(void);
 // The drives that exist: the mapped ones and C:, the file tree itself.
 WINBASEAPI DWORD WINAPI GetLogicalDrives(void);

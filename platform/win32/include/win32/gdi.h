@@ -178,8 +178,9 @@ WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ object);
 // ERROR_RESOURCE_NAME_NOT_FOUND (ERROR_RESOURCE_DATA_NOT_FOUND when it cannot
 // be read).
 WINBASEAPI HBITMAP WINAPI LoadBitmapA(HINSTANCE module, LPCSTR name);
-// For a bitmap: fills a BITMAP (32 bits a pixel, no bits pointer); answers
-// the bytes written, 0 for another object.
+// For a bitmap: fills a BITMAP (32 bits a pixel, no bits pointer); for a
+// font: the LOGFONTA it was made from; answers the bytes written, 0 for
+// another object.
 WINBASEAPI int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 
 // Draws BITMAP with its top left at X, Y, clipped to the context; FALSE for

@@ -580,6 +580,32 @@ struct ORX_INPUT {
 // that reached a window.
 WINBASEAPI UINT WINAPI OrxSendInput(UINT count, const ORX_INPUT *inputs);
 
+// The input script: a text file of user steps, one a line ('#' starts a
+// comment line):
+//   click WINDOW [X Y]        left button down and up at X, Y of the window's
+//   doubleclick WINDOW [X Y]  client area (its centre when no point is given);
+//   rightclick WINDOW [X Y]   doubleclick presses twice
+//   key NAME[+NAME...] [N]    keys pressed together, N times: a letter or
+//                             digit, F1-F12, RETURN, ESCAPE, TAB, SPACE, BACK,
+//                             UP, DOWN, LEFT, RIGHT, HOME, END, PRIOR, NEXT,
+//                             INSERT, DELETE, SHIFT, CTRL, ALT (to the focus)
+//   type TEXT                 the keys of each character of TEXT (US layout)
+// WINDOW is a path of steps joined by '/', each #ID (a control id) or "TEXT"
+// (a window text); each step is the first visible match (depth first) below
+// the one before, the first among the thread's visible top-level windows,
+// newest first. A step is played when a thread that shows a window waits in
+// GetMessageA with nothing left to do, so it meets what the step before it
+// left. The file named by ORX_INPUT_SCRIPT is read at the first such wait
+// (and the variable removed, so started programs play none of it). A step
+// that cannot be played (no such window, one disabled or covered, a bad
+// line) is written to stderr with its line number and ends the process with
+// status 125.
+// OrxSetInputScript: plays FILE from now on instead (NULL: no script); FALSE
+// when FILE cannot be read.
+WINBASEAPI BOOL WINAPI OrxSetInputScript(LPCSTR file);
+// The steps not yet played.
+WINBASEAPI DWORD WINAPI OrxInputScriptSteps(void);
+
 // ---- Accelerators ----
 
 typedef struct HACCEL__ *HACCEL;
@@ -749,6 +775,12 @@ WINBASEAPI UINT WINAPI GetMenuState(HMENU menu, UINT item, UINT flags);
 // tab and "#N" gets id N (and the text before the tab). MF_BYCOMMAND finds
 // such a pop-up by its id.
 // The id of a pop-up menu; 0 when it has none. Set replaces it.
+// The default item of MENU (an item's command, or its position with
+// BYPOSITION; -1 clears it): a pop-up chosen itself on its parent stands for
+// it. FALSE with ERROR_MENU_ITEM_NOT_FOUND for no such plain item.
+WINBASEAPI BOOL WINAPI SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
+// The default item's command (or position); -1 for none.
+WINBASEAPI UINT WINAPI GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags);
 WINBASEAPI UINT WINAPI OrxGetMenuId(HMENU menu);
 WINBASEAPI BOOL WINAPI OrxSetMenuId(HMENU menu, UINT id);
 // Inserts before the item named by POSITION (MF_BYPOSITION or MF_BYCOMMAND);

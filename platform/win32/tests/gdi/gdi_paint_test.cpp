@@ -418,6 +418,25 @@ TEST(Fonts, FacesPitchAndMetrics) {
   DestroyWindow(window);
 }
 
+TEST(Fonts, GetObjectAnswersTheLogicalFontOfStockAndMadeFonts) {
+  LOGFONTA stock{};
+  ASSERT_EQ(GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock),
+            static_cast<int>(sizeof stock));
+  EXPECT_STREQ(stock.lfFaceName, "MS Sans Serif");
+  EXPECT_EQ(stock.lfHeight, -11);
+  HFONT made = CreateFontA(-20, 0, 0, 0, FW_BOLD, 1, 0, 0, 0, 0, 0, 0, 0, "Courier");
+  ASSERT_NE(made, nullptr);
+  LOGFONTA back{};
+  EXPECT_EQ(GetObjectA(made, sizeof back - 1, &back), 0);
+  EXPECT_EQ(GetObjectA(made, 0, nullptr), static_cast<int>(sizeof back));
+  ASSERT_EQ(GetObjectA(made, sizeof back, &back), static_cast<int>(sizeof back));
+  EXPECT_STREQ(back.lfFaceName, "Courier");
+  EXPECT_EQ(back.lfHeight, -20);
+  EXPECT_EQ(back.lfWeight, FW_BOLD);
+  EXPECT_EQ(back.lfItalic, 1);
+  DeleteObject(made);
+}
+
 TEST(Bitmaps, LoadedFromResourcesBySize) {
   const std::string path = std::string(std::getenv("ORX_BIN_DIR")) + "/W32ResLib";
   HINSTANCE library = LoadLibraryA(path.c_str());

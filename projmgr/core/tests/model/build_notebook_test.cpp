@@ -1,5 +1,6 @@
 // The build options notebook through the build action's options entry, run
 // headless: a modal script edits the pages and presses the buttons.
+#include "dialog_script.h"
 #include "project_files.h"
 
 #include <iphbldent.hpp>
@@ -26,23 +27,6 @@
 namespace {
 
 constexpr UINT checkMessage = WM_USER + 7;
-
-IWindow *findId(IWindow *window, unsigned long id) {
-  for (IWindow *child : window->children()) {
-    if (child->id() == id)
-      return child;
-    if (IWindow *found = findId(child, id))
-      return found;
-  }
-  return nullptr;
-}
-
-template <class T> T &control(IWindow *notebook, unsigned long id) {
-  auto *found = dynamic_cast<T *>(findId(notebook, id));
-  if (found == nullptr)
-    throw std::runtime_error("no control " + std::to_string(id));
-  return *found;
-}
 
 // Runs the checks of a step when the notebook gets checkMessage.
 struct Steps : IHandler {

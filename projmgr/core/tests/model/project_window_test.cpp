@@ -11,9 +11,12 @@
 #include <iphmenucfg.hpp>
 #include <iphmsg.hpp>
 #include <iphprj.hpp>
+#include <iphprjio.hpp>
 #include <iphpwin.hpp>
 #include <iphsoln.hpp>
 
+#include <idll.hpp>
+#include <iflyover.hpp>
 #include <ihelp.hpp>
 #include <ilistctl.hpp>
 #include <imenu.hpp>
@@ -25,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -636,3 +640,139 @@ TEST_F(ProjectWindows, HelpRequestsWithoutHelpOfTheirOwn) {
   EXPECT_TRUE(contains(trace.lines(), "Error=7"));
   EXPECT_EQ(SendMessageA(window.handle(), IHELP_UNDEFINED, 0, 0), 1);
 }
+
+namespace {
+
+// The entries of an argdump report: the arguments, then after an empty
+// entry the environment, then the working directory.
+struct DumpReport {
+  std::vector<std::string> argv;
+  std::string cwd;
+};
+
+DumpReport report(const std::string &program) {
+  const std::string all = readBytes(program + ".dump");
+  DumpReport result;
+  size_t at = 0;
+  int part = 0;
+  while (at < all.size()) {
+    const size_t end = all.find('\0', at);
+    if (end == std::string::npos)
+      break;
+    const std::string entry = all.substr(at, end - at);
+    at = end + 1;
+    if (entry.empty() && part < 2) {
+      ++part;
+      continue;
+    }
+    if (part == 0)
+      result.argv.push_back(entry);
+    else if (part == 2)
+      result.cwd = entry;
+  }
+  return result;
+}
+
+TEST_F(ProjectWindows, AcceleratorARunsTheFileActionOnBothSelectedFilesInTheDefaultDirectory) {
+  const std::string src = fixture.dir + "/Mixed/Src";
+  const ArgDump show(fixture.dir + "/bin", "SHOW.EXE");
+  const ArgDump build(fixture.dir + "/bin", "BUILD.EXE");
+  writeBytes(fixture.dir + "/Config/proj.slx",
+             sectionKeyText(minimalSolution({{"Types::Cobol", {{"mask", "*.cbl"}}},
+                                             {"FileTools::Show",
+                                              {{"title", "Show"},
+                                               {"program", show.program()},
+                                               {"parm", "%a %z"},
+                                               {"input", "Cobol"},
+                                               {"accelerator", "A"}}},
+                                             {"ProjectTools::Build",
+                                              {{"title", "Build"},
+                                               {"program", build.program()},
+                                               {"parm", "-all"},
+                                               {"accelerator", "A"}}}})));
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl", "Src/b.cbl"});
+  const std::vector<IContainerObject *> records = window.container().childObjects();
+  ASSERT_EQ(records.size(), 2u);
+  window.container().setSelected(records[0]).setSelected(records[1]);
+  EXPECT_TRUE(window.command(20033));
+  const DumpReport shown = report(show.program());
+  ASSERT_EQ(shown.argv.size(), 3u);
+  // The model's full names join the folder and the name with a backslash.
+  const auto path = [](std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+  };
+  EXPECT_TRUE(std::filesystem::equivalent(path(shown.argv[1]), src + "/a.cbl")) << shown.argv[1];
+  EXPECT_TRUE(std::filesystem::equivalent(path(shown.argv[2]), src + "/b.cbl")) << shown.argv[2];
+  EXPECT_TRUE(std::filesystem::equivalent(shown.cwd, src)) << shown.cwd;
+  // With nothing selected the project action of the letter runs.
+  window.container().setSelected(records[0], false).setSelected(records[1], false);
+  EXPECT_TRUE(window.command(20033));
+  EXPECT_EQ(report(build.program()).argv, (std::vector<std::string>{build.program(), "-all"}));
+}
+
+TEST_F(ProjectWindows, EnterInTheFilterBoxStoresTheFilterAndShowsOnlyItsFiles) {
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl", "Src/b.txt"});
+  ASSERT_EQ(window.container().objectCount(), 2u);
+  window.container().setSelected(window.container().childObjects()[0]);
+  window.filterBox().setText("*.TXT");
+  window.filterBox().setFocus();
+  SendMessageA(window.filterBox().handle(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(texts(window.container()), std::vector<std::string>{"b.txt"});
+  EXPECT_TRUE(window.container().selectedObjects().empty());
+  EXPECT_EQ(project->filter().str(), "*.TXT");
+  IPHProjectIO io(fixture.project.c_str(), 100, 100);
+  ASSERT_EQ(io.open(), 1);
+  EXPECT_EQ(io.read("ConfigInfo", "filter").str(), "*.TXT");
+  io.close();
+  window.filterBox().setText("*");
+  SendMessageA(window.filterBox().handle(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(window.container().objectCount(), 2u);
+}
+
+TEST_F(ProjectWindows, TheInfoLineTakesTheLongTextsOnlyWhileItIsShown) {
+  IPHProjectWindow &window = open({}, {"Src/a.cbl"});
+  IFlyOverHelpHandler &flyOver = window.flyOver();
+  EXPECT_EQ(flyOver.longTextControl(), &window.infoLine());
+  EXPECT_EQ(flyOver.flyText(), &window.flyText());
+  IToolBarButton *button = window.projectToolBar().buttons().front();
+  flyOver.pointerOver(button);
+  // The refresh button (2037) is first without Build Kenning: long text 52.
+  ASSERT_EQ(button->commandId(), 2037u);
+  EXPECT_EQ(window.infoLine().text(), IDynamicLinkLibrary("ORXWRENG").loadString(52).str());
+  // Hover help off: no fly text, the long texts stay.
+  window.command(20014);
+  EXPECT_EQ(flyOver.flyText(), nullptr);
+  EXPECT_EQ(flyOver.longTextControl(), &window.infoLine());
+  // Info line off: neither.
+  window.command(20011);
+  EXPECT_EQ(flyOver.longTextControl(), nullptr);
+  window.infoLine().setText("");
+  flyOver.pointerOver(button);
+  EXPECT_EQ(window.infoLine().text(), "");
+  window.command(20011);
+  window.command(20014);
+  EXPECT_EQ(flyOver.flyText(), &window.flyText());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectWindows, HelpMenuItemsShowTheHelpWindowsOwnPages) {
+  IPHProjectWindow &window = open({}, {"Src/a.cbl"});
+  ASSERT_NE(window.helpWindow(), nullptr);
+  const struct {
+    unsigned long command;
+    IHelpWindow::HelpType type;
+  } cases[] = {
+      {20022, IHelpWindow::keys}, {20024, IHelpWindow::index}, {20021, IHelpWindow::general}};
+  for (const auto &c : cases) {
+    EXPECT_TRUE(window.command(c.command));
+    EXPECT_TRUE(window.helpWindow()->isShowing()) << c.command;
+    EXPECT_EQ(window.helpWindow()->shownType(), c.type) << c.command;
+    EXPECT_EQ(window.helpWindow()->shownPanel(), IHelpWindow::noPanel);
+  }
+}
+
+} // namespace

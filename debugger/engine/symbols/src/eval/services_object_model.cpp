@@ -2,7 +2,10 @@
 #include "debug_records.hpp"
 #include "evaluation_context.hpp"
 #include "evaluator_manager.hpp"
+#include "scope_node.hpp"
 #include "services_routines.hpp"
+#include "symbol_entry.hpp"
+#include "thread.hpp"
 #include "tov_evaluator.hpp"
 
 namespace services {
@@ -14,9 +17,46 @@ TovEvaluator *tov() {
   return manager == nullptr ? nullptr : static_cast<TovEvaluator *>(manager->tov_evaluator());
 }
 
-void *model_of(DbgContext context) { return context->program_object(); }
+// A symbol the evaluator made, kept among the scope's own.
+class Kept_Symbol final : public Symbol_Entry {
+public:
+  Kept_Symbol(std::unique_ptr<Symbol_Entry_Base> made, Scope_Node *scope)
+      : Symbol_Entry(made->record(), scope), made_(std::move(made)) {}
+  IString name() const override { return made_->name(); }
+  IString second_name() const override { return made_->second_name(); }
 
-void *thread_object_of(DbgContext context) { return context->thread_object(); }
+private:
+  std::unique_ptr<Symbol_Entry_Base> made_;
+};
+
+// The context's thread and type scope, as the object-model evaluator is handed them.
+class Tov_Request final : public TovTypeScope {
+public:
+  explicit Tov_Request(DbgContext context) : context_(context) {
+    record_.context = context;
+    record_.thread = thread_of(context);
+  }
+  const Tov_Thread_Record *thread() const { return &record_; }
+  TovTypeScope *scope() { return this; }
+
+  // One mapper per unit: the scope of the module context when there is one.
+  Scope_Node *identity() override {
+    DbgContext module = nullptr;
+    if (get_module_context(context_, &module) == done && module != nullptr)
+      return scope_of(module);
+    return scope_of(context_);
+  }
+  uint8_t language_code() override { return 3; }
+  void keep_symbol(std::unique_ptr<Symbol_Entry_Base> symbol) override {
+    Scope_Node *scope = identity();
+    if (scope != nullptr && symbol != nullptr)
+      scope->add_symbol(std::make_unique<Kept_Symbol>(std::move(symbol), scope));
+  }
+
+private:
+  DbgContext context_;
+  Tov_Thread_Record record_;
+};
 
 uint16_t answer(uint16_t tov_answer) { return tov_answer != 0 ? done : object_model_refused; }
 
@@ -27,14 +67,16 @@ template <class Query> uint16_t ask(DbgContext context, Query query) {
   TovEvaluator *evaluator = tov();
   if (evaluator == nullptr)
     return no_object_model;
-  return answer(query(*evaluator));
+  Tov_Request request(context);
+  return answer(query(*evaluator, request));
 }
 
 // Asks for the type tree at the address and turns its status into flags and a value.
-Tov_Status build(TovEvaluator &evaluator, DbgContext context, uint32_t address,
-                 uint32_t location[2], uint32_t *flags, uint32_t *value) {
+Tov_Status build(TovEvaluator &evaluator, DbgContext context, uint32_t address, DbgTypeId &type,
+                 uint32_t *flags, uint32_t *value) {
   Tov_Status status;
-  evaluator.buildTypeTree(thread_object_of(context), address, model_of(context), location, &status);
+  Tov_Request request(context);
+  evaluator.buildTypeTree(request.thread(), address, request.scope(), &type, &status);
   uint32_t out = 0x40;
   if ((status.bits & 1) != 0) {
     out |= 0x01;
@@ -49,9 +91,17 @@ Tov_Status build(TovEvaluator &evaluator, DbgContext context, uint32_t address,
   return status;
 }
 
+// The pair of words the caller keeps: the table's word, then the index.
 void set_pair(uint32_t location[2], const Type_Ref &type) {
   location[0] = table_word(type.table);
   location[1] = type.index;
+}
+
+Type_Ref type_of_pair(uint32_t first, uint32_t second) {
+  Type_Ref type;
+  type.table = table_of_word(first);
+  type.index = second;
+  return type;
 }
 
 } // namespace
@@ -66,25 +116,24 @@ uint16_t object_symbol_location(DbgContext context, uint32_t address, const void
   TovEvaluator *evaluator = tov();
   if (evaluator == nullptr)
     return no_object_model;
-  uint32_t pair[2];
+  Type_Ref type;
   switch (kind_of(record)) {
   case symbol_frame_variable:
-    set_pair(pair, static_cast<const Frame_Variable_Record *>(record)->type);
+    type = static_cast<const Frame_Variable_Record *>(record)->type;
     break;
   case symbol_offset_variable:
-    set_pair(pair, static_cast<const Offset_Variable_Record *>(record)->type);
+    type = static_cast<const Offset_Variable_Record *>(record)->type;
     break;
   case symbol_static_variable:
   case symbol_public:
-    set_pair(pair, static_cast<const Static_Variable_Record *>(record)->type);
+    type = static_cast<const Static_Variable_Record *>(record)->type;
     break;
   default:
     return done;
   }
-  build(*evaluator, context, address, pair, flags, value);
+  build(*evaluator, context, address, type, flags, value);
   // The engine's records keep their type handles: the pair goes to the caller.
-  location[0] = pair[0];
-  location[1] = pair[1];
+  set_pair(location, type);
   return done;
 }
 
@@ -100,11 +149,8 @@ uint16_t object_data_location(DbgContext context, uint32_t address, DbgTypeId ty
   const void *record = nullptr;
   if (get_type_entry(context, type, &record) != done)
     return done;
-  uint32_t pair[2];
-  set_pair(pair, type);
-  build(*evaluator, context, address, pair, flags, value);
-  location[0] = pair[0];
-  location[1] = pair[1];
+  build(*evaluator, context, address, type, flags, value);
+  set_pair(location, type);
   return done;
 }
 
@@ -115,14 +161,16 @@ uint16_t tov_is_object(DbgContext context, uint32_t address, uint32_t *result) {
   if (evaluator == nullptr)
     return no_object_model;
   uint16_t bits = 0;
-  evaluator->isObject(thread_object_of(context), address, &bits);
+  Tov_Request request(context);
+  evaluator->isObject(request.thread(), address, &bits);
   *result = (bits & 5) == 5 ? 9 : 0;
   return done;
 }
 
 uint16_t tov_locate_with_values(DbgContext context, uint32_t first, uint32_t second) {
-  return ask(context, [&](TovEvaluator &evaluator) {
-    return evaluator.locateWithValues(model_of(context), first, second);
+  return ask(context, [&](TovEvaluator &evaluator, Tov_Request &request) {
+    uint32_t offset = 0;
+    return evaluator.locateWithValues(request.scope(), type_of_pair(first, second), &offset);
   });
 }
 
@@ -130,15 +178,18 @@ uint16_t tov_locate_in_object(DbgContext context, uint32_t address,
                               const DbgObjectLocation *location, uint32_t *offset) {
   if (location == nullptr || offset == nullptr)
     return cannot_answer;
-  return ask(context, [&](TovEvaluator &evaluator) {
-    return evaluator.locateInObject(thread_object_of(context), address, model_of(context),
-                                    location->type, offset);
+  return ask(context, [&](TovEvaluator &evaluator, Tov_Request &request) {
+    return evaluator.locateInObject(request.thread(), address, request.scope(),
+                                    type_of_pair(location->type[0], location->type[1]), offset);
   });
 }
 
 uint16_t tov_locate(DbgContext context, uint32_t first, uint32_t second, uint32_t third) {
-  return ask(context, [&](TovEvaluator &evaluator) {
-    return evaluator.locate(model_of(context), first, second, third);
+  // The class and the ancestor share the first pair's table.
+  return ask(context, [&](TovEvaluator &evaluator, Tov_Request &request) {
+    uint32_t offset = 0;
+    return evaluator.locate(request.scope(), type_of_pair(first, second),
+                            type_of_pair(first, third), &offset);
   });
 }
 
@@ -146,7 +197,8 @@ uint16_t tov_class_name(DbgContext context, uint32_t reference, char *buffer, ui
   TovEvaluator *evaluator = tov();
   if (evaluator == nullptr || context == nullptr || buffer == nullptr || size == 0)
     return cannot_answer;
-  return answer(evaluator->className(thread_object_of(context), reference, buffer, size));
+  Tov_Request request(context);
+  return answer(evaluator->className(request.thread(), reference, buffer, size));
 }
 
 } // namespace services

@@ -40,8 +40,10 @@ Evaluator_Manager *owner();
 void set_owner(Evaluator_Manager *manager);
 // The record's kind; a null record has none.
 uint32_t kind_of(const void *record);
-// The 32-bit word that stands for a type table in a key pair.
+// The 32-bit word that stands for a type table in a key pair (0 for none),
+// and the table of such a word (null for one never handed out).
 uint32_t table_word(const Reader_Type_Table *table);
+Reader_Type_Table *table_of_word(uint32_t word);
 
 uint16_t get_type_entry(DbgContext, DbgTypeId type, const void **record);
 uint16_t find_register(DbgContext context, const char *name, const void **reg);

@@ -12,8 +12,10 @@
 #include "unit_scope.hpp"
 
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace services {
@@ -168,8 +170,38 @@ std::optional<Type_Ref> record_key(const void *record, bool from_reader) {
 
 } // namespace
 
+namespace {
+
+// A table's word is its number among the tables handed out, from 1: a
+// pointer does not fit the caller's 32-bit word on every host.
+struct Table_Words {
+  std::mutex lock;
+  std::unordered_map<const Reader_Type_Table *, uint32_t> words;
+  std::vector<Reader_Type_Table *> tables;
+};
+
+Table_Words &table_words() {
+  static Table_Words words;
+  return words;
+}
+
+} // namespace
+
 uint32_t table_word(const Reader_Type_Table *table) {
-  return uint32_t(reinterpret_cast<uintptr_t>(table));
+  if (table == nullptr)
+    return 0;
+  Table_Words &known = table_words();
+  std::lock_guard<std::mutex> guard(known.lock);
+  auto [at, added] = known.words.try_emplace(table, uint32_t(known.tables.size() + 1));
+  if (added)
+    known.tables.push_back(const_cast<Reader_Type_Table *>(table));
+  return at->second;
+}
+
+Reader_Type_Table *table_of_word(uint32_t word) {
+  Table_Words &known = table_words();
+  std::lock_guard<std::mutex> guard(known.lock);
+  return word == 0 || word > known.tables.size() ? nullptr : known.tables[word - 1];
 }
 
 uint16_t get_type_entry(DbgContext, DbgTypeId type, const void **record) {

@@ -158,6 +158,11 @@ public:
   const std::vector<std::unique_ptr<HSL_Register_Group>> *register_groups() const;
   const HSL_Register *program_counter() const;
   const HSL_Register *find_register(std::string_view name) const;
+  // find_register through the handle's table, for code that does not link
+  // the engine.
+  virtual const HSL_Register *register_named(std::string_view name) const {
+    return find_register(name);
+  }
   // The register whose number this is; null when there is none.
   const HSL_Register *register_at(uint32_t number) const;
   // Null without a description.

@@ -5,6 +5,7 @@
 #include "address_location.hpp"
 #include "cul_list.hpp"
 #include "step_range_source.hpp"
+#include "thread_interface.hpp"
 #include "unsigned_bits.hpp"
 
 #include <istring.hpp>
@@ -33,7 +34,7 @@ class Thread_Context_Listener;
 class Thread_Stop_Listener;
 class X86_Instruction;
 
-class Thread {
+class Thread : public Thread_Interface {
 public:
   // Thread states.
   enum : uint8_t { made = 2, exited = 4, ready = 5 };
@@ -60,6 +61,10 @@ public:
   uint32_t thread_word() const { return thread_word_; }
   Process *process() const { return process_; }
   HSL_Machine *machine_description() const { return machine_description_; }
+  Address_Space_Interface *memory_reader() override;
+  HSL_Machine *machine() override { return machine_description_; }
+  uint16_t read_register_value(const HSL_Register *reg, Unsigned_Bits &value,
+                               uint8_t &flag) override;
   const Intel_Instruction_Set *instruction_set() const { return instruction_set_; }
   bool operator==(const Thread &other) const { return this == &other; }
   bool operator!=(const Thread &other) const { return this != &other; }

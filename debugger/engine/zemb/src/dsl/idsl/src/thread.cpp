@@ -90,6 +90,16 @@ uint16_t Thread::get_register(Unsigned_Bits &value, const HSL_Register &reg, uin
   return register_context()->read_register(reg, value, tag_class);
 }
 
+Address_Space_Interface *Thread::memory_reader() { return address_space_; }
+
+uint16_t Thread::read_register_value(const HSL_Register *reg, Unsigned_Bits &value,
+                                     uint8_t &flag) {
+  Register_Context *context = register_context();
+  if (reg == nullptr || context == nullptr)
+    return 1;
+  return context->read_register(*reg, value, flag);
+}
+
 uint16_t Thread::set_register(const Unsigned_Bits &value, const HSL_Register &reg) {
   const uint16_t code = register_context()->write_register(reg, value);
   if (code == 0)

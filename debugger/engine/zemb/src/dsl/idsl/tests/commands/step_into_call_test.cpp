@@ -25,15 +25,18 @@ constexpr uint32_t after_call = base + 5;
 // Resolves every call to the method it is given; records the threads asked.
 class Method_Evaluator : public TovEvaluator {
 public:
-  void isObject(void *, uint32_t, uint16_t *) override {}
-  void buildTypeTree(void *, uint32_t, void *, uint32_t *, Tov_Status *) override {}
-  uint16_t locateWithValues(void *, uint32_t, uint32_t) override { return 0; }
-  uint16_t locateInObject(void *, uint32_t, void *, const uint32_t *, uint32_t *) override {
+  uint16_t setActive(uint16_t) override { return 1; }
+  void isObject(const Tov_Thread_Record *, uint32_t, uint16_t *) override {}
+  void buildTypeTree(const Tov_Thread_Record *, uint32_t, TovTypeScope *, DbgTypeId *,
+                     Tov_Status *) override {}
+  uint16_t locateWithValues(TovTypeScope *, DbgTypeId, uint32_t *) override { return 0; }
+  uint16_t locateInObject(const Tov_Thread_Record *, uint32_t, TovTypeScope *, DbgTypeId,
+                          uint32_t *) override {
     return 0;
   }
-  uint16_t locate(void *, uint32_t, uint32_t, uint32_t) override { return 0; }
-  uint16_t className(void *, uint32_t, char *, uint32_t) override { return 0; }
-  uint16_t resolveMethod(void *thread, uint32_t *address) override {
+  uint16_t locate(TovTypeScope *, DbgTypeId, DbgTypeId, uint32_t *) override { return 0; }
+  uint16_t className(const Tov_Thread_Record *, uint32_t, char *, uint32_t) override { return 0; }
+  uint16_t resolveMethod(Thread_Interface *thread, uint32_t *address) override {
     asked.push_back(thread);
     *address = method;
     return answer;

@@ -1,0 +1,68 @@
+// A generated 100,000-line unit with 10,000 active CHARACTER variables through
+// the facility in one process: names spread over the buckets, and sorted
+// names that share their first characters.
+#include "fake_pli_services.hpp"
+#include "nmac_entry.h"
+#include "pp_test_compiler.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kVariables = 10000;
+constexpr int kLines = 100000;
+
+pp::test::FakePliServices g_pli;
+void entry(PP_CONTROL_BLOCK *control) { nmac::runMakro(control, g_pli); }
+
+std::string variableName(int i, bool sorted) {
+  char name[16];
+  if (sorted)
+    std::snprintf(name, sizeof name, "VAR%05d", i);
+  else
+    std::snprintf(name, sizeof name, "%c%c%dV", 'A' + i % 26, 'A' + (i / 26) % 26, i);
+  return name;
+}
+
+std::vector<std::string> unit(bool sorted) {
+  std::vector<std::string> records;
+  for (int i = 0; i < kVariables; ++i) {
+    const std::string name = variableName(i, sorted);
+    records.push_back(" %DCL " + name + " CHAR; %" + name + " = 'V" + std::to_string(i) +
+                      "'; %ACTIVATE " + name + ";");
+  }
+  for (int line = static_cast<int>(records.size()); line < kLines; ++line) {
+    const std::string a = variableName((line * 7) % kVariables, sorted);
+    const std::string b = variableName((line * 13) % kVariables, sorted);
+    records.push_back(" X = " + a + " + " + b + ";");
+  }
+  return records;
+}
+
+void run(benchmark::State &state, bool sorted) {
+  const std::vector<std::string> records = unit(sorted);
+  for (auto _ : state) {
+    pp::test::PpTestCompiler compiler;
+    compiler.setProfile(pp::test::Profile::Nmacro);
+    compiler.setSource(records);
+    compiler.run(entry);
+    if (compiler.control()->return_code != 0 || compiler.outputs().size() < 90000)
+      state.SkipWithError("the unit did not run cleanly");
+    benchmark::DoNotOptimize(compiler.outputs().data());
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+void BM_ActiveVariables(benchmark::State &state) { run(state, false); }
+void BM_ActiveVariablesSortedNames(benchmark::State &state) { run(state, true); }
+
+BENCHMARK(BM_ActiveVariables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActiveVariablesSortedNames)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
