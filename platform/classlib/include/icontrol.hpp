@@ -107,6 +107,9 @@ public:
   ICheckBox(Adopt adopted, unsigned long style) : IControl(adopted, style) {}
   ICheckBox(unsigned long id, IWindow *parent, IWindow *owner,
             const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  // Parameter 1: the box's id; sent to its handlers after a click or the
+  // space key turned it over (not for select).
+  static constexpr unsigned long clickedEvent = 0xFFEE;
   ICheckBox &select(bool selected = true);
   bool isSelected() const { return selected_; }
   bool handleDefault(IEvent &event) override;
@@ -163,6 +166,9 @@ class IEntryField : public IControl {
 public:
   IEntryField(Adopt adopted, unsigned long style) : IControl(adopted, style) {}
   static constexpr unsigned long defaultLimit = 32;
+  // Parameter 1: the field's id; sent to its handlers after typing changed
+  // the text (not for setText).
+  static constexpr unsigned long changedEvent = 0xFFEF;
   // Enter in the field, offered to its handlers (parameter 1: the field's
   // id) before the default push button is pressed; a handler that takes it
   // keeps the button from being pressed.

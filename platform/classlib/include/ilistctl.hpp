@@ -75,9 +75,14 @@ class IComboBox : public IEntryField {
 public:
   IComboBox(unsigned long id, IWindow *parent, IWindow *owner,
             const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  // Parameter 1: the box's id; sent to the handlers each time the list part
+  // is about to be shown (showList, or Alt+Down and F4 in the box).
+  static constexpr unsigned long listShownEvent = 0xFFEC;
   IComboBox &addAsLast(const char *text);
   // Empties the list; the text stays.
   IComboBox &removeAll();
+  // Opens the list part: the list-shown event, then the list is shown.
+  IComboBox &showList();
   unsigned long count() const { return static_cast<unsigned long>(items_.size()); }
   // Makes item INDEX the text; an index past the end changes nothing. A new
   // selection is reported (IListBox::selectionChangedEvent, parameter 1 the
@@ -89,6 +94,8 @@ public:
     return index < items_.size() ? items_[index] : std::string();
   }
 
+  bool handleDefault(IEvent &event) override;
+
 private:
   // Sends the selection-changed event when the selection differs from
   // SELECTION and SELECTED.
@@ -98,10 +105,37 @@ private:
   long selection_ = IListBox::noSelection;
 };
 
+// A spin field over a list of texts that may also be typed into. Moving
+// to an item (spinTo, or the up and down keys) and typing each send
+// IEntryField::changedEvent.
+class ITextSpinButton : public IEntryField {
+public:
+  ITextSpinButton(unsigned long id, IWindow *parent, IWindow *owner,
+                  const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  ITextSpinButton &setItems(const std::vector<std::string> &items);
+  ITextSpinButton &removeAll();
+  unsigned long count() const { return static_cast<unsigned long>(items_.size()); }
+  std::string itemText(unsigned long index) const {
+    return index < items_.size() ? items_[index] : std::string();
+  }
+  // Shows item INDEX (kept within the items).
+  ITextSpinButton &spinTo(unsigned long index);
+  unsigned long index() const { return index_; }
+  // The up key moves to the next item, the down key to the previous one.
+  bool handleDefault(IEvent &event) override;
+
+private:
+  std::vector<std::string> items_;
+  unsigned long index_ = 0;
+};
+
 class INumericSpinButton : public IControl {
 public:
   INumericSpinButton(unsigned long id, IWindow *parent, IWindow *owner,
                      const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  // Parameter 1: the field's id; sent to its handlers after the user spun
+  // it to another value (not for spinTo).
+  static constexpr unsigned long changedEvent = 0xFFED;
   INumericSpinButton &setRange(long lower, long upper);
   long lower() const { return lower_; }
   long upper() const { return upper_; }

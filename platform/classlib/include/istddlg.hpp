@@ -46,6 +46,9 @@ class IFontDialog {
 public:
   // Edits FONT to the chosen one on OK.
   IFontDialog(IWindow *parent, IWindow *owner, IFont &font, unsigned long style = 0);
+  // The same with TITLE as the dialog's title.
+  IFontDialog(IWindow *parent, IWindow *owner, IFont &font, const char *title,
+              unsigned long style = 0);
   bool pressedOK() const { return ok_; }
 
 private:

@@ -274,6 +274,7 @@ void ICheckBox::paintWindow(HDC dc) { paint_choice(dc, *this, selected_); }
 bool ICheckBox::handleDefault(IEvent &event) {
   if (event.eventId() == WM_LBUTTONUP || pressed_key(event, VK_SPACE)) {
     select(!selected_);
+    sendEvent(clickedEvent, id());
     return true;
   }
   return IControl::handleDefault(event);
@@ -381,8 +382,11 @@ void IEntryField::type(char character) {
     all.replace(from, to - from, 1, character);
     ++from;
   }
+  const bool changed = all != text();
   setText(all.c_str());
   anchor_ = cursor_ = from;
+  if (changed)
+    sendEvent(changedEvent, id());
 }
 
 bool IEntryField::handleDefault(IEvent &event) {

@@ -194,6 +194,21 @@ IComboBox &IComboBox::removeAll() {
   return *this;
 }
 
+IComboBox &IComboBox::showList() {
+  sendEvent(listShownEvent, id());
+  return *this;
+}
+
+bool IComboBox::handleDefault(IEvent &event) {
+  if (event.eventId() == WM_KEYDOWN &&
+      (event.parameter1() == VK_F4 ||
+       (event.parameter1() == VK_DOWN && (GetKeyState(VK_MENU) & 0x8000) != 0))) {
+    showList();
+    return true;
+  }
+  return IEntryField::handleDefault(event);
+}
+
 IComboBox &IComboBox::select(unsigned long index) {
   if (index >= items_.size())
     return *this;
@@ -224,8 +239,48 @@ INumericSpinButton &INumericSpinButton::spinTo(long value) {
 bool INumericSpinButton::handleDefault(IEvent &event) {
   if (event.eventId() == WM_KEYDOWN &&
       (event.parameter1() == VK_UP || event.parameter1() == VK_DOWN)) {
+    const long before = value_;
     spinTo(value_ + (event.parameter1() == VK_UP ? 1 : -1));
+    if (value_ != before)
+      sendEvent(changedEvent, id());
     return true;
   }
   return IControl::handleDefault(event);
+}
+
+ITextSpinButton::ITextSpinButton(unsigned long id, IWindow *parent, IWindow *owner,
+                                 const IRectangle &rectangle, unsigned long style)
+    : IEntryField(id, parent, owner, rectangle, style) {}
+
+ITextSpinButton &ITextSpinButton::setItems(const std::vector<std::string> &items) {
+  items_ = items;
+  index_ = 0;
+  return *this;
+}
+
+ITextSpinButton &ITextSpinButton::removeAll() {
+  items_.clear();
+  index_ = 0;
+  return *this;
+}
+
+ITextSpinButton &ITextSpinButton::spinTo(unsigned long index) {
+  if (items_.empty())
+    return *this;
+  index_ = std::min<unsigned long>(index, static_cast<unsigned long>(items_.size()) - 1);
+  setText(items_[index_].c_str());
+  sendEvent(changedEvent, id());
+  return *this;
+}
+
+bool ITextSpinButton::handleDefault(IEvent &event) {
+  if (event.eventId() == WM_KEYDOWN &&
+      (event.parameter1() == VK_UP || event.parameter1() == VK_DOWN)) {
+    if (event.parameter1() == VK_UP && index_ + 1 < items_.size())
+      spinTo(index_ + 1);
+    else if (event.parameter1() == VK_DOWN && index_ > 0)
+      spinTo(index_ - 1);
+    return true;
+  }
+  return IEntryField::handleDefault(event);
 }

@@ -73,10 +73,14 @@ IFileDialog::IFileDialog(IWindow *, IWindow *owner, const Settings &settings)
     fileName_ = chosen;
 }
 
-IFontDialog::IFontDialog(IWindow *, IWindow *owner, IFont &font, unsigned long style) {
+IFontDialog::IFontDialog(IWindow *parent, IWindow *owner, IFont &font, unsigned long style)
+    : IFontDialog(parent, owner, font, "", style) {}
+
+IFontDialog::IFontDialog(IWindow *, IWindow *owner, IFont &font, const char *title,
+                         unsigned long style) {
   std::string chosen;
   IFont result = font;
-  ok_ = run(ORX_MODAL_FONT_DIALOG, owner, style, "", describe(font), &chosen) &&
+  ok_ = run(ORX_MODAL_FONT_DIALOG, owner, style, title ? title : "", describe(font), &chosen) &&
         parse(chosen, result);
   if (ok_)
     font = result;

@@ -177,10 +177,13 @@ extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam,
     return broadcast(message, wparam, lparam);
   if (window == nullptr)
     return PostThreadMessageA(current_queue()->thread, message, wparam, lparam);
-  std::lock_guard lock(state().mutex);
+  std::unique_lock lock(state().mutex);
   auto target = find_window_locked(window);
-  if (!target)
-    return FALSE;
+  if (!target) {
+    // A window of another process on this window core.
+    lock.unlock();
+    return remote_post(window, message, wparam, lparam);
+  }
   auto queue = queue_of_locked(target->thread);
   if (!queue ||
       !post_to_locked(*queue, make_message(window, message, wparam, lparam))) {

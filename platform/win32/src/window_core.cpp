@@ -33,6 +33,7 @@ void remove_window(HWND handle) {
     drop_timers_locked(*queue, handle);
   }
   state().windows.erase(it);
+  unpublish_window(handle);
 }
 
 } // namespace
@@ -86,6 +87,10 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR
     state().windows[key(window->handle)] = window;
   }
   HWND handle = window->handle;
+  if (!window->messageOnly) {
+    publish_window(handle, window->parent, window->thread, cls->name);
+    remote_listen_process();
+  }
   // A top-level window gets its class menu before it hears of its creation.
   if (!child && !window->messageOnly && !menu && (cls->menuId || !cls->menuName.empty())) {
     menu = LoadMenuA(cls->instance,
@@ -182,7 +187,7 @@ extern "C" DWORD WINAPI GetWindowThreadProcessId(HWND handle, LPDWORD process_id
   std::lock_guard lock(state().mutex);
   auto window = find_window_locked(handle);
   if (!window)
-    return 0;
+    return published_thread_process(handle, process_id);
   if (process_id)
     *process_id = static_cast<DWORD>(::getpid());
   return window->thread;

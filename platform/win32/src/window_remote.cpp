@@ -8,6 +8,7 @@
 #include "handle_table.h"
 #include "memory_mapping.h"
 #include "named_table.h"
+#include "window_state.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -29,7 +30,7 @@ namespace win32::window {
 namespace {
 
 // One frame: tag, then four 64-bit words, little-endian.
-enum Tag : uint32_t { kSend = 'S', kAnswer = 'A', kDuplicate = 'D', kHandle = 'H' };
+enum Tag : uint32_t { kSend = 'S', kPost = 'P', kAnswer = 'A', kDuplicate = 'D', kHandle = 'H' };
 constexpr size_t kFrameSize = 36;
 
 struct Frame {
@@ -123,16 +124,25 @@ bool read_frame(int socket, Frame &frame, int *fd = nullptr) {
   return true;
 }
 
-sockaddr_un address_of(HWND window, socklen_t &length) {
+sockaddr_un address_named(const std::string &name, socklen_t &length) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  // Abstract names go with the socket: a crashed owner leaves nothing behind.
-  const std::string name =
-      namespace_segment_name() + "-window-" + std::to_string(reinterpret_cast<uintptr_t>(window));
   const size_t size = std::min(name.size(), sizeof address.sun_path - 1);
   std::memcpy(address.sun_path + 1, name.data(), size);
   length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + size);
   return address;
+}
+
+// Abstract names go with the socket: a crashed owner leaves nothing behind.
+sockaddr_un address_of(HWND window, socklen_t &length) {
+  return address_named(namespace_segment_name() + "-window-" +
+                           std::to_string(reinterpret_cast<uintptr_t>(window)),
+                       length);
+}
+
+// Where a process takes sends and posts for all its windows.
+sockaddr_un process_address(DWORD pid, socklen_t &length) {
+  return address_named(namespace_segment_name() + "-process-" + std::to_string(pid), length);
 }
 
 std::mutex listeners_mutex;
@@ -151,8 +161,28 @@ void serve(int connection, HWND window) {
       peer.uid != ::getuid())
     return;
   Frame request;
-  if (!read_frame(connection, request) || request.tag != kSend)
+  if (!read_frame(connection, request) || (request.tag != kSend && request.tag != kPost))
     return;
+  // A process listener names the window in the frame.
+  if (!window)
+    window = reinterpret_cast<HWND>(static_cast<uintptr_t>(request.words[3]));
+  // Only windows of this process are served: a window that is gone would
+  // send the request on again, back here.
+  if (!IsWindow(window)) {
+    Frame answer;
+    answer.tag = kAnswer;
+    write_frame(connection, answer);
+    return;
+  }
+  if (request.tag == kPost) {
+    Frame answer;
+    answer.tag = kAnswer;
+    answer.words[0] =
+        PostMessageA(window, static_cast<UINT>(request.words[0]),
+                     static_cast<WPARAM>(request.words[1]), static_cast<LPARAM>(request.words[2]));
+    write_frame(connection, answer);
+    return;
+  }
   const int pid = peer.pid;
   std::multimap<int, int>::iterator entry;
   {
@@ -234,21 +264,80 @@ void remote_stop(HWND window) {
   listeners.erase(it);
 }
 
-LRESULT remote_send(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+void remote_listen_process() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    int listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (listener < 0)
+      return;
+    socklen_t length = 0;
+    sockaddr_un address = process_address(static_cast<DWORD>(::getpid()), length);
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+        ::listen(listener, 16) != 0) {
+      ::close(listener);
+      return;
+    }
+    std::thread(accept_loop, listener, nullptr).detach();
+  });
+}
+
+namespace {
+
+// A connection to the listener of WINDOW, or of the process that published
+// it; -1 when none takes it.
+int connect_to(HWND window) {
   int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (socket < 0) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
+  if (socket < 0)
+    return -1;
   socklen_t length = 0;
   sockaddr_un address = address_of(window, length);
+  if (::connect(socket, reinterpret_cast<sockaddr *>(&address), length) == 0)
+    return socket;
+  DWORD pid = 0;
+  if (published_thread_process(window, &pid) != 0 && pid != static_cast<DWORD>(::getpid())) {
+    address = process_address(pid, length);
+    if (::connect(socket, reinterpret_cast<sockaddr *>(&address), length) == 0)
+      return socket;
+  }
+  ::close(socket);
+  return -1;
+}
+
+} // namespace
+
+BOOL remote_post(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  int socket = connect_to(window);
+  Frame request;
+  request.tag = kPost;
+  request.words[0] = message;
+  request.words[1] = static_cast<uint64_t>(wparam);
+  request.words[2] = static_cast<uint64_t>(lparam);
+  request.words[3] = reinterpret_cast<uintptr_t>(window);
+  Frame answer;
+  const bool done = socket >= 0 && write_frame(socket, request) && read_frame(socket, answer) &&
+                    answer.tag == kAnswer;
+  if (socket >= 0)
+    ::close(socket);
+  if (!done || answer.words[0] == 0) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+LRESULT remote_send(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  int socket = connect_to(window);
+  if (socket < 0) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
   Frame request;
   request.tag = kSend;
   request.words[0] = message;
   request.words[1] = static_cast<uint64_t>(wparam);
   request.words[2] = static_cast<uint64_t>(lparam);
-  if (::connect(socket, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-      !write_frame(socket, request)) {
+  request.words[3] = reinterpret_cast<uintptr_t>(window);
+  if (!write_frame(socket, request)) {
     ::close(socket);
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;

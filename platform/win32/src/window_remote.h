@@ -10,6 +10,12 @@ namespace win32::window {
 
 // Lets other processes send to the message-only WINDOW.
 void remote_listen(HWND window);
+// Lets other processes send and post to every window of this process (once
+// per process; the windows are found through the published window table).
+void remote_listen_process();
+// Posts to WINDOW of another process; FALSE with ERROR_INVALID_WINDOW_HANDLE
+// when no process takes it.
+BOOL remote_post(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Stops taking sends for WINDOW (after it is gone from the table).
 void remote_stop(HWND window);
 // Sends to WINDOW of another process and waits for its answer; 0 with

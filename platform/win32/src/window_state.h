@@ -188,6 +188,11 @@ void notify_changed(HWND window);
 // for an erase; validates the window. FALSE when the window does not exist.
 bool take_paint_area(HWND window, RECT *area, bool *erase);
 
+// The namespace's table of windows of every process (window_published.cpp).
+void publish_window(HWND window, HWND parent, DWORD thread, const std::string &cls);
+void unpublish_window(HWND window);
+DWORD published_thread_process(HWND window, LPDWORD process_id);
+
 inline uintptr_t key(HWND handle) { return reinterpret_cast<uintptr_t>(handle); }
 
 } // namespace win32::window

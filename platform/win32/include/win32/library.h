@@ -50,3 +50,17 @@ WINBASEAPI UINT WINAPI SetErrorMode(UINT mode);
 // to SIZE - 1, NUL-terminated), or 0 with ERROR_RESOURCE_NAME_NOT_FOUND for a
 // missing number and ERROR_RESOURCE_DATA_NOT_FOUND when there is no table.
 WINBASEAPI int WINAPI LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size);
+
+// Raw resources of a module's compiled resource file by numeric TYPE
+// (MAKEINTRESOURCEA) and a numeric or text NAME. The data stays valid while
+// the process runs; FreeResource does nothing.
+typedef struct HRSRC__ *HRSRC;
+#ifndef ORX_HGLOBAL_DEFINED
+#define ORX_HGLOBAL_DEFINED
+typedef HANDLE HGLOBAL;
+#endif
+WINBASEAPI HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+WINBASEAPI DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource);
+WINBASEAPI HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource);
+WINBASEAPI LPVOID WINAPI LockResource(HGLOBAL loaded);
+WINBASEAPI BOOL WINAPI FreeResource(HGLOBAL loaded);

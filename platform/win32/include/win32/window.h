@@ -244,6 +244,7 @@ struct CREATESTRUCTA {
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
+#define VK_F4 0x73
 #define VK_F10 0x79
 #define VK_F12 0x7B
 
@@ -497,6 +498,16 @@ WINBASEAPI BOOL WINAPI EnableWindow(HWND window, BOOL enable);
 WINBASEAPI BOOL WINAPI IsWindowEnabled(HWND window);
 WINBASEAPI BOOL WINAPI IsChild(HWND parent, HWND window);
 WINBASEAPI HWND WINAPI GetWindow(HWND window, UINT command);
+
+// Windows of every process of the named-object namespace that runs on this
+// window core (message-only windows excluded), in creation order.
+typedef BOOL(CALLBACK *WNDENUMPROC)(HWND, LPARAM);
+// The top-level windows; stops when CALLBACK answers FALSE (then FALSE).
+WINBASEAPI BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM param);
+// Every descendant of PARENT, depth first.
+WINBASEAPI BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param);
+// The window's class name, cut to SIZE - 1; 0 for no such window.
+WINBASEAPI int WINAPI GetClassNameA(HWND window, LPSTR buffer, int size);
 WINBASEAPI int WINAPI GetDlgCtrlID(HWND window);
 // The child of PARENT with ID; NULL with ERROR_CONTROL_ID_NOT_FOUND.
 WINBASEAPI HWND WINAPI GetDlgItem(HWND parent, int id);
@@ -697,7 +708,10 @@ WINBASEAPI void WINAPI OrxResetSystemMetrics(void);
 #define GMEM_MOVEABLE 0x0002
 #define GMEM_ZEROINIT 0x0040
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#ifndef ORX_HGLOBAL_DEFINED
+#define ORX_HGLOBAL_DEFINED
 typedef HANDLE HGLOBAL;
+#endif
 
 WINBASEAPI HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
 WINBASEAPI HGLOBAL WINAPI GlobalFree(HGLOBAL block);

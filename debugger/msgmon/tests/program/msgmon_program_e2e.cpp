@@ -1,0 +1,282 @@
+// Runs build/bin/msgmon as a program from a folder of its own, with the
+// resource libraries each test chooses, and drives it through its windows:
+// the test finds them in the window table its window core shares with the
+// program and posts their commands.
+#include "msgsource_process.hpp"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string readFile(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+BOOL CALLBACK collect(HWND window, LPARAM param) {
+  auto &found = *reinterpret_cast<std::pair<DWORD, std::vector<HWND>> *>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid == found.first)
+    found.second.push_back(window);
+  return TRUE;
+}
+
+class MsgmonProgram : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = fs::temp_directory_path() / ("msgmon_e2e_" + std::to_string(getpid()) + "_" + name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "bin");
+    fs::create_directories(dir_ / "work");
+    setenv("ORX_OBJECT_NAMESPACE", ("msgmon-e2e-" + std::to_string(getpid())).c_str(), 1);
+    const fs::path bin = std::getenv("ORX_BIN_DIR");
+    for (const char *file : {"msgmon", "libwin32.so", "libwin32gdi.so", "libclasslib.so",
+                             "ORXDQMQ1.so", "ORXDUNF1.so", "ORXDFHP1.so", "ORXDFPW1.so"})
+      fs::copy_file(bin / file, dir_ / "bin" / file);
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    fs::remove_all(dir_);
+  }
+
+  // Puts resource library NAME (with its texts) beside the program.
+  void addLibrary(const std::string &name) {
+    const fs::path bin = std::getenv("ORX_BIN_DIR");
+    fs::copy_file(bin / (name + ".so"), dir_ / "bin" / (name + ".so"));
+    fs::copy_file(bin / (name + ".res"), dir_ / "bin" / (name + ".res"));
+  }
+
+  void start(const std::vector<std::string> &extra) {
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("LD_LIBRARY_PATH=", 0) && entry.rfind("LANG=", 0) && entry.rfind("LC_", 0) &&
+          entry.rfind("LOCPATH=", 0) && entry.rfind("ZOLT-", 0) && entry.rfind("ORX_MODAL_", 0) &&
+          entry.rfind("DISPLAY=", 0) && entry.rfind("WAYLAND_DISPLAY=", 0))
+        env.push_back(entry);
+    }
+    env.push_back("ORX_MODAL_LOG=" + (dir_ / "boxes.log").string());
+    env.insert(env.end(), extra.begin(), extra.end());
+    std::vector<char *> envp;
+    for (auto &e : env)
+      envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = (dir_ / "bin" / "msgmon").string();
+    char *argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, (dir_ / "work").c_str());
+    posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  // The program's top-level windows in the order they were made, once it
+  // has at least COUNT; empty when it ends or takes too long.
+  std::vector<HWND> windows(size_t count) {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    std::pair<DWORD, std::vector<HWND>> found{static_cast<DWORD>(pid_), {}};
+    while (Clock::now() < deadline) {
+      found.second.clear();
+      EnumWindows(collect, reinterpret_cast<LPARAM>(&found));
+      if (found.second.size() >= count)
+        return found.second;
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return {};
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+  }
+
+  int waitExit() {
+    if (pid_ <= 0)
+      return exit_;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (Clock::now() < deadline) {
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -2;
+  }
+
+  bool mapped(const std::string &library) const {
+    return readFile("/proc/" + std::to_string(pid_) + "/maps").find("/" + library + ".so") !=
+           std::string::npos;
+  }
+
+  fs::path dir_;
+  pid_t pid_ = 0;
+  int exit_ = -1;
+};
+
+TEST_F(MsgmonProgram, ResourceLibraryByLanguage) {
+  struct Case {
+    const char *lang;
+    bool withGerman;
+    const char *loaded;
+  };
+  const Case cases[] = {{"ja_JP", true, "ORXDRQJ1"}, {"en_US", true, "ORXDRQ1"},
+                        {"zh_TW", true, "ORXDRQT1"}, {"zh_SG", true, "ORXDRQ1"},
+                        {"de_DE", true, "ORXDRQG1"}, {"de_DE", false, "ORXDRQ1"}};
+  addLibrary("ORXDRQ1");
+  addLibrary("ORXDRQJ1");
+  addLibrary("ORXDRQT1");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + (c.withGerman ? " with German" : " without German"));
+    if (c.withGerman && !fs::exists(dir_ / "bin" / "ORXDRQG1.so"))
+      addLibrary("ORXDRQG1");
+    if (!c.withGerman) {
+      fs::remove(dir_ / "bin" / "ORXDRQG1.so");
+      fs::remove(dir_ / "bin" / "ORXDRQG1.res");
+    }
+    start({std::string("LANG=") + c.lang});
+    const std::vector<HWND> frames = windows(1);
+    ASSERT_EQ(frames.size(), 1u);
+    for (const char *name : {"ORXDRQ1", "ORXDRQJ1", "ORXDRQT1", "ORXDRQG1"})
+      EXPECT_EQ(mapped(name), std::string(name) == c.loaded) << name;
+    // Exit, from the main frame's menu.
+    ASSERT_TRUE(PostMessageA(frames[0], WM_COMMAND, 1101, 0));
+    EXPECT_EQ(waitExit(), 0);
+  }
+}
+
+TEST_F(MsgmonProgram, NoResourceLibraryEndsWithTheFatalBox) {
+  start({"LANG=de_DE"});
+  EXPECT_EQ(waitExit(), 4);
+  const std::string log = readFile(dir_ / "boxes.log");
+  const std::string text = "Unable to load ORXdrq1.DLL - Check to ensure the DLL is in a "
+                           "directory pointed to by the LIBPATH  environment variable.";
+  const size_t beep = log.find("beep\t");
+  const size_t box = log.find("box\t");
+  ASSERT_NE(beep, std::string::npos) << log;
+  ASSERT_NE(box, std::string::npos) << log;
+  EXPECT_LT(beep, box);
+  EXPECT_EQ(log.find("beep\t", beep + 1), std::string::npos) << "one beep";
+  EXPECT_NE(log.find("\tFatal Error loading DLL\t" + text + "\n"), std::string::npos) << log;
+}
+
+TEST_F(MsgmonProgram, TraceSwitches) {
+  addLibrary("ORXDRQ1");
+  struct Case {
+    const char *variable;
+    bool traced;
+  };
+  for (const Case &c : {Case{"ZOLT-DEBUG-MEMORY=1", false}, Case{"ZOLT-DEBUG-ALL=", false},
+                        Case{"ZOLT-DEBUG-ALL=x", true}}) {
+    SCOPED_TRACE(c.variable);
+    start({"LANG=en_US", c.variable});
+    const std::vector<HWND> frames = windows(1);
+    ASSERT_EQ(frames.size(), 1u);
+    PostMessageA(frames[0], WM_COMMAND, 1101, 0);
+    EXPECT_EQ(waitExit(), 0);
+    const std::string err = readFile(dir_ / "stderr.txt");
+    EXPECT_EQ(err.find("VJDebugInitialize - routine entered\n"
+                       "VJDebugInitialize - routine exiting(2)\n") != std::string::npos,
+              c.traced)
+        << err;
+    if (!c.traced) {
+      EXPECT_EQ(err.find("routine"), std::string::npos) << err;
+    }
+  }
+}
+
+TEST_F(MsgmonProgram, MonitorsMsgsourceAndEndsOnABadUserFile) {
+  addLibrary("ORXDRQ1");
+  // A good start first: the queue window opens for the chosen process.
+  start({"LANG=en_US", "ZOLT-DEBUG-ALL=x"});
+  std::vector<HWND> frames = windows(1);
+  ASSERT_EQ(frames.size(), 1u);
+  ASSERT_TRUE(PostMessageA(frames[0], WM_COMMAND, 1112, 0));
+  frames = windows(2);
+  ASSERT_EQ(frames.size(), 2u);
+  // The queue window's Exit ends the program too.
+  ASSERT_TRUE(PostMessageA(frames[1], WM_COMMAND, 13051, 0));
+  EXPECT_EQ(waitExit(), 0);
+  const std::string err = readFile(dir_ / "stderr.txt");
+  EXPECT_NE(err.find("VJDebugRegisterPID - routine exiting(3)"), std::string::npos) << err;
+  EXPECT_NE(err.find("MsgWM_CREATEmsg - routine exiting (2)"), std::string::npos) << err;
+
+  // A user record without its FLAG field: text 11805 and exit code 3.
+  std::ofstream(dir_ / "work" / "MSGMON.USR") << "MY_MESSAGE 0x5000 0 0 T\nBROKEN 0x5001 0 0";
+  fs::remove(dir_ / "boxes.log");
+  start({"LANG=en_US"});
+  frames = windows(1);
+  ASSERT_EQ(frames.size(), 1u);
+  ASSERT_TRUE(PostMessageA(frames[0], WM_COMMAND, 1112, 0));
+  EXPECT_EQ(waitExit(), 3);
+  const std::string log = readFile(dir_ / "boxes.log");
+  EXPECT_NE(log.find("\tMessage Monitor Error\tThe user message file could not be read: a "
+                     "record is incomplete or the file is damaged.\n"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(MsgmonProgram, RegisteringWithoutAQueueDoesNothing) {
+  addLibrary("ORXDRQ1");
+  // A segment of another layout under the queue table's name.
+  const std::string name = "/dev/shm/orx-" + std::to_string(getuid()) + "-" +
+                           std::getenv("ORX_OBJECT_NAMESPACE") + "-msgcapture";
+  std::ofstream(name, std::ios::binary) << std::string(4096, 'x');
+  start({"LANG=en_US", "ZOLT-DEBUG-VJ-DEBUG=1"});
+  std::vector<HWND> frames = windows(1);
+  ASSERT_EQ(frames.size(), 1u);
+  ASSERT_TRUE(PostMessageA(frames[0], WM_COMMAND, 1112, 0));
+  frames = windows(2);
+  ASSERT_EQ(frames.size(), 2u);
+  // Closing the main frame closes the queue window and ends the program.
+  ASSERT_TRUE(PostMessageA(frames[0], WM_CLOSE, 0, 0));
+  EXPECT_EQ(waitExit(), 0);
+  std::remove(name.c_str());
+  // The trace lines (a toolkit's notes may stand among them).
+  std::string trace;
+  std::istringstream lines(readFile(dir_ / "stderr.txt"));
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(" - routine ") != std::string::npos)
+      trace += line + "\n";
+  EXPECT_EQ(trace, "VJDebugInitialize - routine entered\n"
+                   "VJDebugInitialize - routine exiting(2)\n"
+                   "VJDebugRegisterPID - routine entered\n"
+                   "VJDebugRegisterPID - routine exiting(1)\n");
+}
+
+} // namespace
