@@ -208,6 +208,10 @@ TEST_F(StoreRules, ANarrowReadModifyWriteStepsTheVariableInItsOwnWidth) {
       {"x read before its last store", 1, 5, 3, OPT_STAGE_TWO, false, false, false, true, true,
        true},
   };
+  // The add-immediate and conversion rules narrow the same shape on their own
+  // in a late walk: the table looks at the store rule alone.
+  walk_handler_table[5] = nullptr;
+  walk_handler_table[65] = nullptr;
   for (const Row &row : rows) {
     SCOPED_TRACE(row.what);
     first_ = nullptr;
