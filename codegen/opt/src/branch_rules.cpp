@@ -13,6 +13,8 @@
 #include "symbols/static_data.h"
 #include "symbols/symbol.h"
 
+#include <vector>
+
 namespace {
 
 bool labelled_branch(const IlNode *s) { return s->opcode >= 8 && s->opcode <= 10; }
@@ -160,6 +162,90 @@ bool next_block_starts_with(IlSymbol *label) {
          (next->first->opcode == 33 || next->first->opcode == 63) && next->first->symbol == label;
 }
 
+// The previous statement of the block that is not transparent, else the
+// block's first statement; null before the first.
+IlNode *prev_nontransparent(IlNode *s, const IlBlock *block) {
+  while (s != block->first) {
+    s = s->prev;
+    if (s == block->first || !flow_is_transparent(s))
+      return s;
+  }
+  return nullptr;
+}
+
+// A tree that another statement may have evaluated first: its value on
+// another path would be another one.
+bool holds_shared_value(const IlNode *n) {
+  if (n->use_count > 1 && n->opcode != 27 && n->opcode != 29)
+    return true;
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr && holds_shared_value(n->operands[i]))
+      return true;
+  return false;
+}
+
+// A block that starts with a label and ends, after a call that never returns,
+// in a return of kind 1; the callee, or null.
+IlSymbol *return_path_callee(const IlBlock *b) {
+  if (b->first == nullptr || b->first->opcode != 33 || b->first->symbol == nullptr)
+    return nullptr;
+  IlNode *r = flow_last_real(b);
+  if (r == nullptr || r->opcode != 31 || r->value1 != 1)
+    return nullptr;
+  IlNode *p = prev_nontransparent(r, b);
+  if (p == nullptr)
+    return nullptr;
+  const IlNode *call = p->opcode == 52 && p->operand_count > 0 ? p->operands[0] : p;
+  if (call->opcode != 39 && call->opcode != 41)
+    return nullptr;
+  return call->symbol;
+}
+
+// Whether the two blocks hold equal statements from their labels to their
+// returns, none of them reading a value that a statement before may have
+// evaluated.
+bool same_return_path(const IlBlock *a, const IlBlock *b) {
+  IlNode *x = flow_last_real(a);
+  IlNode *y = flow_last_real(b);
+  for (;;) {
+    if (x == a->first || y == b->first)
+      return x == a->first && y == b->first;
+    if (!il_trees_equal(x, y) || holds_shared_value(x) || holds_shared_value(y))
+      return false;
+    x = prev_nontransparent(x, a);
+    y = prev_nontransparent(y, b);
+    if (x == nullptr || y == nullptr)
+      return false;
+  }
+}
+
+// Blocks at the end of the procedure that leave it by the same calls and
+// return: a branch to an earlier one goes to the later one, so that the
+// earlier one may go once nothing reaches it.
+void merge_return_paths(IlBlock *first) {
+  WalkState &ws = walk_state;
+  std::vector<IlBlock *> kept;
+  // The last block holds the procedure's exit.
+  IlBlock *last = first->prev;
+  if (last != first && return_path_callee(last) == nullptr)
+    last = last->prev;
+  for (IlBlock *b = last; b != nullptr && b != first; b = b->prev) {
+    IlSymbol *callee = return_path_callee(b);
+    if (callee == nullptr)
+      break;
+    IlBlock *same = nullptr;
+    for (IlBlock *later : kept)
+      if (return_path_callee(later) == callee && same_return_path(b, later)) {
+        same = later;
+        break;
+      }
+    if (same == nullptr)
+      kept.push_back(b);
+    else
+      ws.ret_tail_map[b->first->symbol] = same->first->symbol;
+  }
+}
+
 } // namespace
 
 IlNode *walk_simplify_branch(IlNode *b) {
@@ -245,6 +331,12 @@ IlNode *walk_branch_rules(IlNode *s) {
     walk_state.no_indirect_jump = false;
     return s;
   }
+  if (opt_state.level >= 3 && labelled_branch(s) && s->symbol != nullptr &&
+      !walk_state.ret_tail_map.empty()) {
+    auto it = walk_state.ret_tail_map.find(s->symbol);
+    if (it != walk_state.ret_tail_map.end())
+      s->symbol = it->second;
+  }
   if (opt_state.level >= 3 && labelled_branch(s) && !(opt_state.pass_flags & OPT_AFTER_LOOPS) &&
       s->symbol != nullptr && (s->symbol->flags & SYM_LABEL_MET_EARLY))
     opt_state.has_loops = true;
@@ -327,4 +419,5 @@ void walk_install_branch_rules() {
     walk_handler_table[code] = walk_branch_rules;
   walk_handler_table[33] = walk_label_rules;
   walk_handler_table[63] = walk_label_rules;
+  opt_rule_hooks.merge_return_paths = merge_return_paths;
 }

@@ -1,14 +1,18 @@
 // Returns at the Walk's level 3: a return that starts a block after a block
 // ending in a return takes its place, and the stores of locals nobody reads
 // go before a jump to a return as they do before a return.
+#include "corpus_road.h"
 #include "opt_fixture.h"
 
 #include "il/il.h"
+#include "opt/driver.h"
 #include "opt/expr_rules.h"
 #include "opt/flow_rules.h"
 #include "opt/global_walk.h"
 
+#include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -128,6 +132,81 @@ TEST_F(ReturnPaths, UnreadLocalsAreNotStoredBeforeAJumpToAReturn) {
     std::string first = walk_first_block_text();
     EXPECT_EQ(first.find("store[t]") != std::string::npos, row.store_stays) << first;
   }
+}
+
+} // namespace
+
+namespace {
+
+// Blocks that leave the procedure by the same call that never returns: in the
+// final walk a branch to the earlier one goes to the later one, unless the
+// paths differ or one reads a value evaluated before it.
+TEST_F(ReturnPaths, IdenticalPathsOutOfTheProcedureAreMerged) {
+  struct Row {
+    const char *name;
+    int64_t second_argument;
+    bool shared_argument;
+    bool merged;
+  };
+  const Row rows[] = {
+      {"the same call", 5, false, true},
+      {"another argument", 6, false, false},
+      {"an argument evaluated before the branch", 5, true, false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    fresh();
+    IlSymbol *l1 = label("L1"), *l2 = label("L2");
+    IlSymbol *fail = sym("fail");
+    IlSymbol *c = var("c", 5), *d = var("d", 5);
+    IlNode *arg1 = k(5);
+    IlBlock *b0 = block({entry(), branch(load_of(c), l1), branch(load_of(d), l2), ret()});
+    if (row.shared_argument) {
+      // The argument is a value that the entry block stores first.
+      arg1 = load_of(var("x", 5));
+      il_insert_before(store_to(var("y", 5), arg1), b0->first->next);
+    }
+    auto call_stmt = [&](IlNode *arg) {
+      return stmt(cgtest::il_node(52, 5, 4, {cgtest::il_node(39, 5, 4, {arg}, fail)}));
+    };
+    block({label_stmt(l1), call_stmt(arg1), ret(1)});
+    IlNode *arg2 = row.shared_argument ? load_of(var("x", 5)) : k(row.second_argument);
+    block({label_stmt(l2), call_stmt(arg2), ret(1)});
+    opt_state.pass_flags = OPT_STAGE_TWO | OPT_FINAL_WALK;
+    IlBlock *b = pass_walk(first_);
+    std::string text = print(b);
+    EXPECT_EQ(text.find("jt[L1]") == std::string::npos, row.merged) << text;
+    EXPECT_NE(text.find("jt[L2]"), std::string::npos) << text;
+  }
+}
+
+class ReturnPathsE2e : public opttest::OptFixture {};
+
+// Two subscript checks against one bound leave by the same error call: at
+// level 3 both checks branch to one copy of it, and every level runs what C
+// computes.
+TEST_F(ReturnPathsE2e, ChecksSharingAnErrorCallBranchToOneCopy) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("null_checks", level, optimizer_install_phases), "") << level;
+  // The targets of the conditional jumps of `two`.
+  auto targets = [](int level) {
+    std::string object =
+        cgtest::temp_dir() + "/opt_e2e/null_checks_" + std::to_string(level) + "/u.o";
+    std::set<std::string> seen;
+    int jumps = 0;
+    for (const auto &[address, line] : opttest::procedure_code(object, "two")) {
+      std::size_t at = line.find("\tj");
+      if (at == std::string::npos || line.compare(at, 5, "\tjmp ") == 0)
+        continue;
+      ++jumps;
+      std::size_t space = line.find_first_of(" \t", at + 1);
+      std::size_t target = line.find_first_not_of(' ', space);
+      seen.insert(line.substr(target, line.find(' ', target) - target));
+    }
+    return std::make_pair(jumps, seen.size());
+  };
+  EXPECT_EQ(targets(2), std::make_pair(2, std::size_t{2}));
+  EXPECT_EQ(targets(3), std::make_pair(2, std::size_t{1}));
 }
 
 } // namespace
