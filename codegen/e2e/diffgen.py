@@ -14,6 +14,10 @@ variables, select statements), written once as W-code and once as C.
                                     the C twin of a failing seed with every
                                     statement left out that it fails without.
 
+Seeds from 100000 on also narrow values to chars and shorts (signed and
+unsigned) and widen them again, so that operations and comparisons of
+widened narrow values come up.
+
 Divisors are never zero and never -1 (so -2**31 / -1 cannot happen): a
 divisor is a non-zero constant other than -1, or (e & 7) + 1, or
 (e & 7) - 9. Arithmetic wraps on both sides (the C twin computes in
@@ -32,6 +36,10 @@ GLOBALS = ["g0", "g1", "g2", "g3"]
 ARRAYS = ["a0", "a1"]
 ARRAY_LEN = 16
 INPUTS = [0, 1, 7, -5, 100, 2147483647, -2147483648, 12345]
+# Seeds from here on narrow values now and then.
+NARROW_SEEDS = 100000
+NARROW = [(1, 5, "signed char"), (1, 6, "unsigned char"), (2, 5, "short"),
+          (2, 6, "unsigned short")]
 
 # W-code relation operators: A B opN, read as A rel B.
 RELATIONS = [("op18", "=="), ("op19", ">="), ("op20", ">"), ("op21", "<="), ("op22", "<"),
@@ -67,6 +75,7 @@ class Proc:
 class Generator:
     def __init__(self, seed, skip=()):
         self.rnd = random.Random(seed)
+        self.narrow = seed >= NARROW_SEEDS
         self.skip = set(skip)
         self.count = 0
         self.label = 0
@@ -132,9 +141,19 @@ class Generator:
         return Expr(masked.w + ["const/value v1=9 dtype=5 size=4", "sub/plain"],
                     "(%s - 9)" % masked.c)
 
+    def narrowed(self, e):
+        size, dtype, ctype = self.rnd.choice(NARROW)
+        return Expr(e.w + ["cvt/convert word=%d byte=%d" % (size, dtype),
+                           "cvt/convert word=4 byte=5"], "((int)(%s)%s)" % (ctype, e.c))
+
     def expr(self, proc, loops, depth):
         if depth <= 0 or self.rnd.random() < 0.25:
-            return self.leaf(proc, loops)
+            e = self.leaf(proc, loops)
+            if self.narrow and self.rnd.random() < 0.3:
+                return self.narrowed(e)
+            return e
+        if self.narrow and self.rnd.random() < 0.3:
+            return self.narrowed(self.expr(proc, loops, depth - 1))
         r = self.rnd.random()
         a = self.expr(proc, loops, depth - 1)
         if r < 0.3:

@@ -6,10 +6,11 @@
 #include "error_jumps.h"
 
 int *p;
-unsigned i, bound = 9;
+unsigned i, j, bound = 9;
 int passed;
 void nullchk(void);
 void both(void);
+void two(void);
 
 void chk_null(void) { longjmp(back, 1); }
 void chk_bound(void) { longjmp(back, 2); }
@@ -35,6 +36,15 @@ int main(void) {
       if (got != want) {
         printf("MISMATCH both: %d, C gives %d\n", got, want);
         bad = 1;
+      }
+      for (unsigned m = 0; m < sizeof indexes / sizeof indexes[0]; ++m) {
+        j = indexes[m];
+        got = run(two);
+        want = i > bound || j > bound ? 2 : 0;
+        if (got != want) {
+          printf("MISMATCH two(%d, %d): %d, C gives %d\n", (int)i, (int)j, got, want);
+          bad = 1;
+        }
       }
     }
   }

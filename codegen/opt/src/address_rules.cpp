@@ -3,6 +3,7 @@
 // memory operand holds, and symbol addresses that make an access direct.
 #include "driver/options.h"
 #include "il/il.h"
+#include "narrow_binary.h"
 #include "opt/expr_rules.h"
 #include "opt/lists.h"
 #include "opt/rules.h"
@@ -262,6 +263,9 @@ IlNode *opt_simplify_add_immediate(IlNode *node) {
         static_cast<int32_t>(static_cast<uint32_t>(addr->value2) + static_cast<uint32_t>(i));
     return rb_replace_owned(node, addr);
   }
+  if (!overflow_checked(node))
+    if (IlNode *r = opt_narrow_add_immediate(node))
+      return r;
   if (v->opcode == 97 && i == 1 && v->use_count == 1) { // ~x + 1 is -x
     v->opcode = 2;
     return walk_replace(node, v);

@@ -13,6 +13,9 @@
 #include "symbols/static_data.h"
 #include "symbols/symbol.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 bool labelled_branch(const IlNode *s) { return s->opcode >= 8 && s->opcode <= 10; }
@@ -160,6 +163,267 @@ bool next_block_starts_with(IlSymbol *label) {
          (next->first->opcode == 33 || next->first->opcode == 63) && next->first->symbol == label;
 }
 
+// The previous statement of the block that is not transparent, else the
+// block's first statement; null before the first.
+IlNode *prev_nontransparent(IlNode *s, const IlBlock *block) {
+  while (s != block->first) {
+    s = s->prev;
+    if (s == block->first || !flow_is_transparent(s))
+      return s;
+  }
+  return nullptr;
+}
+
+// A tree that another statement may have evaluated first: its value on
+// another path would be another one.
+bool holds_shared_value(const IlNode *n) {
+  if (n->use_count > 1 && n->opcode != 27 && n->opcode != 29)
+    return true;
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr && holds_shared_value(n->operands[i]))
+      return true;
+  return false;
+}
+
+// A block that starts with a label and ends, after a call that never returns,
+// in a return of kind 1; the callee, or null.
+IlSymbol *return_path_callee(const IlBlock *b) {
+  if (b->first == nullptr || b->first->opcode != 33 || b->first->symbol == nullptr)
+    return nullptr;
+  IlNode *r = flow_last_real(b);
+  if (r == nullptr || r->opcode != 31 || r->value1 != 1)
+    return nullptr;
+  IlNode *p = prev_nontransparent(r, b);
+  if (p == nullptr)
+    return nullptr;
+  const IlNode *call = p->opcode == 52 && p->operand_count > 0 ? p->operands[0] : p;
+  if (call->opcode != 39 && call->opcode != 41)
+    return nullptr;
+  return call->symbol;
+}
+
+// Whether the two blocks hold equal statements from their labels to their
+// returns, none of them reading a value that a statement before may have
+// evaluated.
+bool same_return_path(const IlBlock *a, const IlBlock *b) {
+  IlNode *x = flow_last_real(a);
+  IlNode *y = flow_last_real(b);
+  for (;;) {
+    if (x == a->first || y == b->first)
+      return x == a->first && y == b->first;
+    if (!il_trees_equal(x, y) || holds_shared_value(x) || holds_shared_value(y))
+      return false;
+    x = prev_nontransparent(x, a);
+    y = prev_nontransparent(y, b);
+    if (x == nullptr || y == nullptr)
+      return false;
+  }
+}
+
+// Blocks at the end of the procedure that leave it by the same calls and
+// return: a branch to an earlier one goes to the later one, so that the
+// earlier one may go once nothing reaches it.
+void merge_return_paths(IlBlock *first) {
+  WalkState &ws = walk_state;
+  std::vector<IlBlock *> kept;
+  // The last block holds the procedure's exit.
+  IlBlock *last = first->prev;
+  if (last != first && return_path_callee(last) == nullptr)
+    last = last->prev;
+  for (IlBlock *b = last; b != nullptr && b != first; b = b->prev) {
+    IlSymbol *callee = return_path_callee(b);
+    if (callee == nullptr)
+      break;
+    IlBlock *same = nullptr;
+    for (IlBlock *later : kept)
+      if (return_path_callee(later) == callee && same_return_path(b, later)) {
+        same = later;
+        break;
+      }
+    if (same == nullptr)
+      kept.push_back(b);
+    else
+      ws.ret_tail_map[b->first->symbol] = same->first->symbol;
+  }
+}
+
+// The statements after `s` in its block that are not transparent.
+std::vector<IlNode *> real_after(IlNode *s) {
+  std::vector<IlNode *> out;
+  for (IlNode *t = s->next; t != nullptr; t = t->next)
+    if (!flow_is_transparent(t))
+      out.push_back(t);
+  return out;
+}
+
+// The block after the current one when it starts with `label`.
+IlBlock *next_block_of(const IlSymbol *label) {
+  IlBlock *next = walk_state.cur_block != nullptr ? walk_state.cur_block->next : nullptr;
+  if (next == nullptr || next->first == nullptr || next->first->opcode != 33 ||
+      next->first->symbol != label)
+    return nullptr;
+  return next;
+}
+
+bool is_power_of_two_const(const IlNode *n) {
+  if (n->opcode != 27)
+    return false;
+  int64_t v = opt_const_value(n);
+  return v > 0 && (v & (v - 1)) == 0;
+}
+
+// A condition cheap enough to compute on every path: low, of small integers,
+// without memory reads through addresses, divisions or calls.
+bool cond_is_cheap(const IlNode *n) {
+  if (n->height >= 5 || n->size >= 5)
+    return false;
+  switch (n->data_type) {
+  case 9:
+  case 10:
+  case 11:
+  case 30:
+  case 31:
+  case 32:
+  case 41:
+    return false;
+  default:
+    break;
+  }
+  switch (n->opcode) {
+  case 6:
+  case 14:
+  case 15:
+  case 95:
+  case 79:
+  case 39:
+  case 41:
+    return false;
+  case 16:
+    if (!is_power_of_two_const(n->operands[0]) && !is_power_of_two_const(n->operands[1]))
+      return false;
+    break;
+  default:
+    break;
+  }
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr && !cond_is_cheap(n->operands[i]))
+      return false;
+  return true;
+}
+
+// A store of a 1-, 2- or 4-byte integer variable that nothing else observes.
+bool plain_int_store(const IlNode *s) {
+  if (s->opcode != 12 || s->operand_count != 1 || s->symbol == nullptr || s->size > 4 ||
+      (s->data_type != 5 && s->data_type != 6) || (s->flags & NODE_PINNED_STORE))
+    return false;
+  return !(s->symbol->storage_attributes & (0x02000000 | 0x08000000));
+}
+
+bool same_location(const IlNode *a, const IlNode *b) {
+  return a->symbol == b->symbol && a->value2 == b->value2 && a->size == b->size &&
+         a->data_type == b->data_type;
+}
+
+// The branch's condition as 0 or 1, true when the branch is taken (or, with
+// `when_not_taken`, when it is not), in the store's type and size; consumes
+// the branch's use of the condition.
+IlNode *condition_value(IlNode *b, bool when_not_taken, const IlNode *store) {
+  IlNode *cond = b->operands[0];
+  b->operands[0] = nullptr;
+  b->operand_count = 0;
+  // Branch if true (9) is taken when the condition holds.
+  bool negate = (b->opcode == 9) == when_not_taken;
+  IlNode *v = cond;
+  if ((il_attr_table[cond->opcode].attributes & IL_RELATIONAL) && cond->use_count == 1) {
+    if (negate)
+      cond->opcode = il_negate_relation(cond->opcode);
+  } else {
+    v = rb_node(negate ? 18 : 23, 5, 4, opt_new_const(cond->data_type, cond->size, 0), cond);
+  }
+  v->data_type = store->data_type;
+  v->size = store->size;
+  return v;
+}
+
+// if (c) goto L; x = x +- 1; L: becomes x = x +- (c as 0 or 1).
+bool branch_to_increment(IlNode *b) {
+  IlBlock *target = next_block_of(b->symbol);
+  std::vector<IlNode *> after = real_after(b);
+  if (target == nullptr || after.size() != 1 || !cond_is_cheap(b->operands[0]))
+    return false;
+  IlNode *s = after[0];
+  if (!plain_int_store(s))
+    return false;
+  IlNode *v = s->operands[0];
+  if (v->opcode != 5 || v->use_count != 1 || v->operand_count != 1 ||
+      (v->value1 != 1 && v->value1 != -1))
+    return false;
+  IlNode *x = v->operands[0];
+  if (x->opcode != 30 || x->use_count != 1 || !same_location(x, s))
+    return false;
+  const bool up = v->value1 == 1;
+  IlNode *c = condition_value(b, true, s);
+  // Subtraction computes its second operand minus its first.
+  IlNode *sum = rb_node(up ? 13 : 17, s->data_type, s->size, c, rb_take(x));
+  sum->pass_stamp = 0; // walked with the store: the load of x is a read
+  opt_set_operand(s, 0, sum);
+  il_release_node(sum, false);
+  return true;
+}
+
+// if (c) goto L; x = K1; goto M; L: x = K2; M: becomes x = K1 when both are
+// one value, else x = min(K1, K2) + (c as 0 or 1) when they are one apart.
+bool branch_to_select(IlNode *b) {
+  IlBlock *target = next_block_of(b->symbol);
+  std::vector<IlNode *> after = real_after(b);
+  if (target == nullptr || after.size() != 2 || !cond_is_cheap(b->operands[0]))
+    return false;
+  IlNode *s1 = after[0];
+  IlNode *jump = after[1];
+  if (!plain_int_store(s1) || s1->operands[0]->opcode != 27 || jump->opcode != 10 ||
+      jump->symbol == nullptr)
+    return false;
+  std::vector<IlNode *> there = real_after(target->first);
+  if (there.empty() || there.size() > 2)
+    return false;
+  IlNode *s2 = there[0];
+  if (!plain_int_store(s2) || !same_location(s1, s2) || s2->operands[0]->opcode != 27)
+    return false;
+  if (there.size() == 2
+          ? there[1]->opcode != 10 || there[1]->symbol != jump->symbol
+          : !(target->next != nullptr && target->next->first != nullptr &&
+              target->next->first->opcode == 33 && target->next->first->symbol == jump->symbol))
+    return false;
+  const int64_t k1 = opt_const_value(s1->operands[0]);
+  const int64_t k2 = opt_const_value(s2->operands[0]);
+  if ((k1 < 0 && k2 > 0) || (k1 > 0 && k2 < 0))
+    return false;
+  if (k1 == k2) {
+    if (opt_tree_has_side_effect(b->operands[0]))
+      return false;
+    opt_delete_tree(b->operands[0], false, false);
+    b->operands[0] = nullptr;
+    b->operand_count = 0;
+    return true;
+  }
+  if (k1 - k2 != 1 && k2 - k1 != 1)
+    return false;
+  const int64_t base = std::min(k1, k2);
+  // The larger constant is stored on the taken path when K2 is larger.
+  IlNode *c = condition_value(b, k1 > k2, s1);
+  IlNode *value = c;
+  if (base == 1 || base == -1) {
+    value = rb_node(5, s1->data_type, s1->size, c);
+    value->value1 = static_cast<int32_t>(base);
+  } else if (base != 0) {
+    value = rb_node(13, s1->data_type, s1->size, opt_new_const(s1->data_type, s1->size, base), c);
+  }
+  value->pass_stamp = 0;
+  opt_set_operand(s1, 0, value);
+  il_release_node(value, false);
+  return true;
+}
+
 } // namespace
 
 IlNode *walk_simplify_branch(IlNode *b) {
@@ -245,6 +509,12 @@ IlNode *walk_branch_rules(IlNode *s) {
     walk_state.no_indirect_jump = false;
     return s;
   }
+  if (opt_state.level >= 3 && labelled_branch(s) && s->symbol != nullptr &&
+      !walk_state.ret_tail_map.empty()) {
+    auto it = walk_state.ret_tail_map.find(s->symbol);
+    if (it != walk_state.ret_tail_map.end())
+      s->symbol = it->second;
+  }
   if (opt_state.level >= 3 && labelled_branch(s) && !(opt_state.pass_flags & OPT_AFTER_LOOPS) &&
       s->symbol != nullptr && (s->symbol->flags & SYM_LABEL_MET_EARLY))
     opt_state.has_loops = true;
@@ -296,6 +566,12 @@ IlNode *walk_branch_rules(IlNode *s) {
       delete_tail(s, false);
     }
   }
+  if (opt_state.level >= 3 && walk_state.tracking_on && (s->opcode == 8 || s->opcode == 9) &&
+      (branch_to_select(s) || branch_to_increment(s))) {
+    s->opcode = 125; // nothing left of the branch
+    s->symbol = nullptr;
+    return nullptr;
+  }
   if (opt_state.level >= 3)
     walk_mark_stores_passed();
   add_target_ref(s);
@@ -327,4 +603,5 @@ void walk_install_branch_rules() {
     walk_handler_table[code] = walk_branch_rules;
   walk_handler_table[33] = walk_label_rules;
   walk_handler_table[63] = walk_label_rules;
+  opt_rule_hooks.merge_return_paths = merge_return_paths;
 }

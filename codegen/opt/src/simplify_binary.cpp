@@ -4,6 +4,8 @@
 // doubling, redundant masks and the rules by operator.
 #include "opt/rules.h"
 
+#include "narrow_binary.h"
+
 #include "driver/options.h"
 #include "il/il.h"
 #include "opt/walk.h"
@@ -355,6 +357,11 @@ IlNode *opt_simplify_binary(IlNode *node) {
   // 4. Equality with zero.
   if (node->opcode == 18 && il_is_compare_with_zero(node))
     if (IlNode *r = compare_with_zero(node))
+      return r;
+
+  // 5. Narrowing.
+  if (!checked && node->operand_count == 2)
+    if (IlNode *r = opt_narrow_binary(node))
       return r;
 
   // 6. Identical operands.

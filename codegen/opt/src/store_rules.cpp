@@ -229,11 +229,47 @@ void narrow_read_modify_write(IlNode *s) {
   s->height = 3;
 }
 
+// r = L after r = L + c, L a register load of r taken before: r = r - c, so
+// that L need not stay alive beside r.
+void restore_from_increment(IlNode *s, const IlBlock *block) {
+  IlNode *v = s->operands[0];
+  if (v->opcode != 130 || v->use_count < 2 || v->symbol != s->symbol || v->value1 != s->value1 ||
+      v->value2 != s->value2 || block == nullptr)
+    return;
+  for (IlNode *p = s; p != block->first;) {
+    p = p->prev;
+    if (p->opcode != 131 || p->symbol != s->symbol || p->value1 != s->value1)
+      continue;
+    IlNode *step = p->operand_count == 1 ? p->operands[0] : nullptr;
+    if (p->value2 != s->value2 || step == nullptr || step->opcode != 5 || step->operands[0] != v ||
+        step->value1 == INT32_MIN)
+      return; // another write of the register comes between
+    IlNode *now = il_new_node(130, 2);
+    il_copy_node(now, v);
+    now->next = now->prev = nullptr;
+    now->attach = nullptr;
+    if (v->attach_kind == ATTACH_ALIAS_LIST)
+      now->attach = list_copy(static_cast<const ListCell *>(v->attach));
+    else
+      now->attach_kind = 0;
+    now->use_count = now->ref_count = 1;
+    now->pass_stamp = opt_pass_number;
+    IlNode *back = opt_new_node(5, v->data_type, v->size, now);
+    il_release_node(now, false);
+    back->value1 = -step->value1;
+    opt_set_operand(s, 0, back);
+    il_release_node(back, false);
+    return;
+  }
+}
+
 IlNode *store_rules(IlNode *s) {
   if (s->opcode == 26)
     s = opt_fold_store_address(s);
   if (s->operand_count < 1)
     return s;
+  if (s->opcode == 131)
+    restore_from_increment(s, walk_state.cur_block);
   narrow_read_modify_write(s);
   if (!pinned(s) && self_assignment(s) && s->operands[0]->use_count == 1)
     return nullptr;

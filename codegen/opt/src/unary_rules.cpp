@@ -1,6 +1,7 @@
 // Unary and conversion rules: folding of constants, double operations,
 // chains of conversions, and 8-byte values of which one word is used.
 #include "il/il.h"
+#include "narrow_binary.h"
 #include "opt/expr_rules.h"
 #include "opt/rules.h"
 #include "opt/tree_utils.h"
@@ -197,7 +198,10 @@ IlNode *simplify_conversion(IlNode *node) {
       return walk_replace(node, v);
     }
     v->size = 4;
+    return node;
   }
+  if (IlNode *r = opt_narrow_under_conversion(node))
+    return r;
   return node;
 }
 

@@ -405,7 +405,10 @@ bool closing_test(Loop &l) {
     IlNode *bound = cond->operands[side];
     IlNode *left = cond->operands[1 - side];
     uint8_t rel = side == 0 ? cond->opcode : il_reverse_relation(cond->opcode);
-    if (left->size != 4 || !find_counter(l, left))
+    // A counter of 1 or 2 bytes may be compared in its own size.
+    bool narrow =
+        (left->size == 1 || left->size == 2) && left->data_type == 5 && bound->size == left->size;
+    if ((left->size != 4 && !narrow) || !find_counter(l, left))
       continue;
     Bound b = parse_bound(bound);
     if (b.kind == BoundKind::value && !stable_value(b.tree, l))
@@ -813,21 +816,26 @@ bool body(Loop &l) {
 bool step(Loop &l) {
   IlNode *v = l.counter_store->operands[0];
   const int32_t size = l.counter_store->size;
+  // Stepped in 4 bytes and narrowed, or stepped in its own size: only with
+  // constant bounds that keep every value the counter takes, its exit value
+  // too, in its size.
+  const bool own_size = size != 4 && v->opcode == 5 && v->size == size;
   if (size != 4) {
-    // Stepped in 4 bytes and narrowed: only with constant bounds that keep
-    // every value the counter takes, its exit value too, in its size.
-    if (l.counter_store->data_type != 5 || v->opcode != 65 || v->operand_count != 1 ||
-        v->size != size || v->data_type != 5 || !l.constant_trip ||
+    if (l.counter_store->data_type != 5 || v->data_type != 5 || !l.constant_trip ||
         l.start_bound.kind != BoundKind::constant)
       return false;
-    v = v->operands[0];
+    if (!own_size) {
+      if (v->opcode != 65 || v->operand_count != 1 || v->size != size)
+        return false;
+      v = v->operands[0];
+    }
   }
   int64_t sum = 0;
   while (v->opcode == 5 && v->operand_count == 1) {
     sum += v->value1;
     v = v->operands[0];
   }
-  if (size != 4) {
+  if (size != 4 && !own_size) {
     if (v->opcode != 65 || v->operand_count != 1 || v->size != 4 || v->data_type != 5)
       return false;
     v = v->operands[0];

@@ -291,6 +291,11 @@ IlBlock *pass_walk(IlBlock *first) {
   opt_state.current_proc = first;
   if (opt_state.level >= 3 && walk_level3_hooks.global_walk != nullptr && first != nullptr)
     walk_level3_hooks.global_walk(first);
+  ws.ret_tail_map.clear();
+  if (opt_state.level >= 3 && (opt_state.pass_flags & OPT_FINAL_WALK) &&
+      !(opt_state.pass_flags & OPT_INLINE_PREPASS) &&
+      opt_rule_hooks.merge_return_paths != nullptr && first != nullptr)
+    opt_rule_hooks.merge_return_paths(first);
   if (first != nullptr && first->first != nullptr)
     ws.cur_line = first->first->line;
   timer_phase_end(&phase_timer, PHASE_GLOBAL_WALK);
@@ -338,6 +343,7 @@ IlBlock *pass_walk(IlBlock *first) {
   free_cells(ws.kept_stores);
   ws.counted_reads.clear();
   ws.counted_refs.clear();
+  ws.ret_tail_map.clear();
   if (ws.no_indirect_jump) {
     if (opt_rule_hooks.clean_flow_graph != nullptr)
       opt_state.current_proc = opt_rule_hooks.clean_flow_graph(opt_state.current_proc);

@@ -27,9 +27,50 @@ protected:
   // must compute the same value for every environment.
   void run(const std::vector<Row> &rows, IlNode *(*rule)(IlNode *)) {
     const std::vector<Env> envs = {
-        {{"x", 7}, {"y", -3}, {"u", 200}, {"c", -5}, {"b", 1000}, {"i", 3}, {"p", 64}},
-        {{"x", -8}, {"y", 5}, {"u", 0xFFFFFFF0}, {"c", 127}, {"b", 4}, {"i", -2}, {"p", 0}},
-        {{"x", INT32_MIN}, {"y", 0}, {"u", 16}, {"c", -128}, {"b", 0}, {"i", 0}, {"p", 12}},
+        {{"x", 7},
+         {"y", -3},
+         {"u", 200},
+         {"c", -5},
+         {"b", 1000},
+         {"i", 3},
+         {"p", 64},
+         {"d", 100},
+         {"v", 255},
+         {"h", -32768},
+         {"g", 32767}},
+        {{"x", -8},
+         {"y", 5},
+         {"u", 0xFFFFFFF0},
+         {"c", 127},
+         {"b", 4},
+         {"i", -2},
+         {"p", 0},
+         {"d", -1},
+         {"v", 1},
+         {"h", 1234},
+         {"g", -1}},
+        {{"x", INT32_MIN},
+         {"y", 0},
+         {"u", 16},
+         {"c", -128},
+         {"b", 0},
+         {"i", 0},
+         {"p", 12},
+         {"d", 3},
+         {"v", 200},
+         {"h", -7},
+         {"g", -7}},
+        {{"x", 0x18000},
+         {"y", 0x7FFF},
+         {"u", 0x80},
+         {"c", 0},
+         {"b", -1},
+         {"i", 1},
+         {"p", 4},
+         {"d", -128},
+         {"v", 0x80},
+         {"h", 0},
+         {"g", 32767}},
     };
     for (const Row &r : rows) {
       IlNode *n = r.build();
@@ -215,6 +256,153 @@ TEST_F(RuleTable, UnaryAndConversionRules) {
   walk_state.parent_stack.clear();
 }
 
+// Operations on widened narrow values run narrow (and narrow views of wide
+// values with known-zero high bits run wide) only where no bit that is read
+// changes: each row's value is checked in every environment.
+TEST_F(RuleTable, NarrowingOfConvertedOperands) {
+  opt_state.pass_flags = OPT_STAGE_TWO;
+  walk_state.in_stmt_walk = true;
+  auto w = [&](const char *name, uint8_t type, int32_t size, uint8_t to = 5, int32_t width = 4) {
+    return node(65, to, width, var(name, type, size));
+  };
+  auto masked = [&](const char *name, int64_t mask, uint8_t to = 5) {
+    return node(65, to, 2, node(44, 5, 4, cst(mask), var(name)));
+  };
+  std::vector<Row> rows = {
+      {"signed chars compared", [&] { return node(20, 5, 4, w("c", 5, 1), w("d", 5, 1)); },
+       "lt(load[c],load[d])"},
+      {"unsigned chars compared", [&] { return node(19, 5, 4, w("v", 6, 1), w("u", 6, 1)); },
+       "le(load[v],load[u])"},
+      {"signed chars seen unsigned compare unsigned narrow",
+       [&] { return node(20, 5, 4, w("c", 5, 1, 6), w("d", 5, 1, 6)); },
+       "lt(cvt6.1(load[c]),cvt6.1(load[d]))"},
+      {"unsigned chars seen signed", [&] { return node(20, 5, 4, w("v", 6, 1), w("u", 6, 1)); },
+       "lt(load[v],load[u])"},
+      {"shorts compared for equality", [&] { return node(18, 5, 4, w("h", 5, 2), w("g", 5, 2)); },
+       "eq(load[h],load[g])"},
+      {"a signed char below a constant that fits",
+       [&] { return node(22, 5, 4, cst(100), w("c", 5, 1)); }, "gt(const#100,load[c])"},
+      {"a signed char below a constant that does not fit",
+       [&] { return node(22, 5, 4, cst(300), w("c", 5, 1)); }, "gt(const#300,cvt5.4(load[c]))"},
+      {"an unsigned char equal to -1 stays", [&] { return node(18, 5, 4, cst(-1), w("v", 6, 1)); },
+       "eq(const#-1,cvt5.4(load[v]))"},
+      {"an unsigned char equal to 255", [&] { return node(18, 5, 4, cst(255), w("v", 6, 1)); },
+       "eq(const#255,load[v])"},
+      {"an and of two signed chars", [&] { return node(44, 5, 4, w("c", 5, 1), w("d", 5, 1)); },
+       "cvt5.4(and(load[c],load[d]))"},
+      {"an or with a constant that fits", [&] { return node(45, 5, 4, cst(0x70), w("c", 5, 1)); },
+       "cvt5.4(or(const#112,load[c]))"},
+      {"an or with a constant that does not fit, read wide",
+       [&] { return node(45, 5, 4, cst(0x1F0), w("c", 5, 1)); }, "or(const#496,cvt5.4(load[c]))"},
+      {"an addition of chars read wide stays",
+       [&] { return node(13, 5, 4, w("c", 5, 1), w("d", 5, 1)); },
+       "add(cvt5.4(load[c]),cvt5.4(load[d]))"},
+      {"masked shorts compared run wide",
+       [&] { return node(20, 5, 4, masked("x", 0x7FF), masked("y", 0x7FF)); },
+       "lt(and(const#2047,load[x]),and(const#2047,load[y]))"},
+      {"shorts of 16 known bits keep their signed compare",
+       [&] { return node(20, 5, 4, masked("x", 0xFFFF), masked("y", 0xFFFF)); },
+       "lt(cvt5.2(and(const#65535,load[x])),cvt5.2(and(const#65535,load[y])))"},
+      {"shorts of 16 known bits compared for equality run wide",
+       [&] { return node(18, 5, 4, masked("x", 0xFFFF), masked("y", 0xFFFF)); },
+       "eq(and(const#65535,load[x]),and(const#65535,load[y]))"},
+      {"a masked short equal to -1 stays",
+       [&] { return node(18, 5, 4, cst(-1, 5, 2), masked("x", 0xFFFF)); },
+       "eq(const#-1,cvt5.2(and(const#65535,load[x])))"},
+  };
+  run(rows, opt_simplify_binary);
+  // Under a narrowing conversion only the narrow bits are read: those stay.
+  const std::vector<Env> envs = {{{"c", -5}, {"d", 100}, {"h", -32768}, {"g", 32767}},
+                                 {{"c", 127}, {"d", 127}, {"h", 1234}, {"g", 999}},
+                                 {{"c", -128}, {"d", -128}, {"h", -7}, {"g", -7}}};
+  struct Stored {
+    uint8_t code;
+    const char *a, *b;
+    int32_t size;
+    const char *expected;
+  };
+  for (const Stored &r : {Stored{13, "c", "d", 1, "cvt5.4(add(load[c],load[d]))"},
+                          Stored{16, "c", "d", 1, "cvt5.4(mul(load[c],load[d]))"},
+                          Stored{16, "h", "g", 2, "cvt5.4(mul(load[h],load[g]))"},
+                          Stored{46, "h", "g", 2, "cvt5.4(xor(load[h],load[g]))"}}) {
+    IlNode *value = node(r.code, 5, 4, w(r.a, 5, r.size), w(r.b, 5, r.size));
+    IlNode *narrow = node(65, 5, r.size, value);
+    walk_state.parent_stack = {node(12, 5, r.size, narrow), narrow};
+    walk_state.slot_stack = {0, 0};
+    std::vector<std::optional<int64_t>> before;
+    for (const Env &e : envs)
+      before.push_back(eval(narrow, e));
+    narrow->operands[0] = opt_simplify_binary(value);
+    EXPECT_EQ(show(narrow->operands[0]), r.expected) << r.expected;
+    for (size_t i = 0; i < envs.size(); ++i)
+      EXPECT_EQ(eval(narrow, envs[i]), before[i]) << r.expected << " in environment " << i;
+  }
+  // An add-immediate of a widened char stored narrow; read wide it stays.
+  auto addi = [&](IlNode *v, int32_t i, uint8_t type = 5, int32_t size = 4) {
+    IlNode *n = node(5, type, size, v);
+    n->value1 = i;
+    return n;
+  };
+  {
+    IlNode *sum = addi(w("c", 5, 1), 77);
+    IlNode *narrow = node(65, 5, 1, sum);
+    walk_state.parent_stack = {node(12, 5, 1, narrow), narrow};
+    walk_state.slot_stack = {0, 0};
+    std::vector<std::optional<int64_t>> before;
+    for (const Env &e : envs)
+      before.push_back(eval(narrow, e));
+    narrow->operands[0] = opt_simplify_add_immediate(sum);
+    EXPECT_EQ(show(narrow->operands[0]), "cvt5.4(addi#77(load[c]))");
+    for (size_t i = 0; i < envs.size(); ++i)
+      EXPECT_EQ(eval(narrow, envs[i]), before[i]) << "add-immediate in environment " << i;
+  }
+  walk_state.parent_stack.clear();
+  walk_state.slot_stack.clear();
+  std::vector<Row> immediates = {
+      {"an add-immediate of a char read wide stays", [&] { return addi(w("c", 5, 1), 77); },
+       "addi#77(cvt5.4(load[c]))"},
+      {"an add-immediate of a masked short runs wide",
+       [&] { return addi(masked("x", 0xFFF), 5, 5, 2); },
+       "cvt5.2(addi#5(and(const#4095,load[x])))"},
+      {"an add-immediate of a short of 16 known bits runs wide",
+       [&] { return addi(masked("x", 0xFFFF), -3, 5, 2); },
+       "cvt5.2(addi#-3(and(const#65535,load[x])))"},
+  };
+  run(immediates, opt_simplify_add_immediate);
+  std::vector<Row> conversions = {
+      {"a char of an add-immediate of a widened char",
+       [&] { return node(65, 5, 1, addi(w("c", 5, 1), 77)); }, "addi#77(load[c])"},
+      {"a short of a negated widened short",
+       [&] { return node(65, 5, 2, node(2, 5, 4, w("h", 5, 2))); }, "neg(load[h])"},
+      {"an unsigned char of a complemented widened unsigned char",
+       [&] { return node(65, 6, 1, node(97, 5, 4, w("v", 6, 1))); }, "compl(load[v])"},
+      {"a char of a short step of a widened char",
+       [&] { return node(65, 5, 1, addi(w("c", 5, 1, 5, 2), 9, 5, 2)); }, "addi#9(load[c])"},
+      {"an immediate that does not fit the narrow value",
+       [&] { return node(65, 6, 1, addi(w("v", 6, 1), 200)); },
+       "cvt6.1(addi#200(cvt5.4(load[v])))"},
+      {"a char of a checked step of a widened char stays",
+       [&] {
+         IlNode *checked = addi(w("c", 5, 1), 77);
+         checked->attach_kind = ATTACH_OVERFLOW;
+         checked->attach = checked; // any non-empty check
+         return node(65, 5, 1, checked);
+       },
+       "cvt5.1(addi#77(cvt5.4(load[c])))"},
+      {"a short of a step of an int seen unsigned",
+       [&] { return node(65, 5, 2, addi(w("x", 5, 4, 6, 4), 9)); }, "cvt5.2(addi#9(load[x]))"},
+  };
+  run(conversions, opt_simplify_unary);
+  // Before the second walk only conversions that keep the size go.
+  opt_state.pass_flags = 0;
+  IlNode *early = node(20, 5, 4, w("c", 5, 1), w("d", 5, 1));
+  EXPECT_EQ(show(opt_simplify_binary(early)), "lt(cvt5.4(load[c]),cvt5.4(load[d]))");
+  // The same bits read another way: an unsigned compare is not a signed one.
+  opt_state.pass_flags = OPT_STAGE_TWO;
+  IlNode *retyped = node(20, 5, 4, w("u", 6, 4), w("b", 6, 4));
+  EXPECT_EQ(show(opt_simplify_binary(retyped)), "lt(cvt5.4(load[u]),cvt5.4(load[b]))");
+}
+
 TEST_F(RuleTable, AddressArithmeticRules) {
   std::vector<Row> rows = {
       {"(p + 4) + 8",
@@ -297,8 +485,9 @@ TEST_F(RuleTable, SharedAddressNodesKeepTheirValueForTheirOtherUsers) {
     int32_t scale;
     IlNode *(*rule)(IlNode *);
   };
-  for (const Case &c : {Case{94, 0, opt_simplify_address_add}, Case{24, 4, opt_simplify_scaled_index},
-                        Case{24, 12, opt_simplify_scaled_index}}) {
+  for (const Case &c :
+       {Case{94, 0, opt_simplify_address_add}, Case{24, 4, opt_simplify_scaled_index},
+        Case{24, 12, opt_simplify_scaled_index}}) {
     IlNode *n = shared(c.opcode, c.scale);
     std::optional<int64_t> before = eval(n, env);
     ASSERT_TRUE(before.has_value());

@@ -1,14 +1,21 @@
-// Returns at the Walk's level 3: a return that starts a block after a block
-// ending in a return takes its place, and the stores of locals nobody reads
-// go before a jump to a return as they do before a return.
+// Returns and branches at the Walk's level 3: a return that starts a block
+// after a block ending in a return takes its place, the stores of locals
+// nobody reads go before a jump to a return as they do before a return,
+// paths out of the procedure that repeat one another are shared, and
+// branches that only skip one step of a variable or choose between two
+// constants become arithmetic on their condition.
+#include "corpus_road.h"
 #include "opt_fixture.h"
 
 #include "il/il.h"
+#include "opt/driver.h"
 #include "opt/expr_rules.h"
 #include "opt/flow_rules.h"
 #include "opt/global_walk.h"
 
+#include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -53,7 +60,16 @@ protected:
     return r;
   }
   IlNode *label_stmt(IlSymbol *l) { return stmt(il_new_label_stmt(l)); }
-  IlNode *branch(IlNode *cond, IlSymbol *l) { return stmt(cgtest::il_node(9, 16, 0, {cond}, l)); }
+  IlNode *branch(IlNode *cond, IlSymbol *l) { return branch_of(9, cond, l); }
+  IlNode *branch_of(uint8_t code, IlNode *cond, IlSymbol *l) {
+    return stmt(cgtest::il_node(code, 16, 0, {cond}, l));
+  }
+  // target = source + d, as an add-immediate.
+  IlNode *step_of(const char *target, const char *source, int32_t d) {
+    IlNode *ai = cgtest::il_node(5, 5, 4, {load(source)});
+    ai->value1 = d;
+    return store(target, ai);
+  }
   // The first block after a walk at level 3.
   std::string walk_first_block_text() {
     opt_state.pass_flags = OPT_STAGE_TWO;
@@ -128,6 +144,175 @@ TEST_F(ReturnPaths, UnreadLocalsAreNotStoredBeforeAJumpToAReturn) {
     std::string first = walk_first_block_text();
     EXPECT_EQ(first.find("store[t]") != std::string::npos, row.store_stays) << first;
   }
+}
+
+TEST_F(ReturnPaths, ASkippedStepBecomesAnAdditionOfTheCondition) {
+  struct Row {
+    const char *name;
+    uint8_t branch;
+    uint8_t relation;
+    const char *target;
+    int32_t d;
+    bool costly;
+    const char *expected; // in the first block; null: the branch stays
+  };
+  const Row rows[] = {
+      {"branch if true over x + 1", 9, 20, "x", 1, false,
+       "store[x](add(ge(load[a],load[b]),load[x]))"},
+      {"branch if false over x - 1", 8, 20, "x", -1, false,
+       "store[x](sub(lt(load[a],load[b]),load[x]))"},
+      {"a step of another variable", 9, 20, "y", 1, false, nullptr},
+      {"a costly condition", 9, 20, "x", 1, true, nullptr},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    fresh();
+    IlSymbol *l = label("L");
+    IlNode *cond = row.costly ? op(row.relation, op(14, load("b"), load("a")), k(2))
+                              : op(row.relation, load("a"), load("b"));
+    block({entry(), branch_of(row.branch, cond, l), step_of(row.target, "x", row.d)});
+    block({label_stmt(l), ret()});
+    std::string text = walk_first_block_text();
+    if (row.expected == nullptr) {
+      EXPECT_NE(text.find("j"), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text.find("jt"), std::string::npos) << text;
+      EXPECT_EQ(text.find("jf"), std::string::npos) << text;
+      EXPECT_NE(text.find(row.expected), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(ReturnPaths, AChoiceOfTwoConstantsBecomesTheConditionPlusTheSmaller) {
+  struct Row {
+    const char *name;
+    int64_t k1, k2;       // stored when the branch is not taken, and when it is
+    const char *expected; // in the first block; null: the branch stays
+  };
+  const Row rows[] = {
+      {"one apart, the taken one larger", 3, 4, "store[x](addi#3(lt(load[a],load[b])))"},
+      {"one apart, the taken one smaller", 1, 0, "store[x](ge(load[a],load[b]))"},
+      {"the same constant", 9, 9, "store[x](const#9)"},
+      {"a base of -1", 0, -1, "store[x](addi#-1(ge(load[a],load[b])))"},
+      {"a base of -2", -1, -2, "store[x](addi#-2(ge(load[a],load[b])))"},
+      {"two apart", 3, 5, nullptr},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    fresh();
+    IlSymbol *l = label("L"), *m = label("M");
+    block({entry(), branch(op(20, load("a"), load("b")), l), store("x", k(row.k1)),
+           stmt(il_new_jump(m))});
+    block({label_stmt(l), store("x", k(row.k2))});
+    block({label_stmt(m), ret()});
+    std::string text = walk_first_block_text();
+    if (row.expected == nullptr) {
+      EXPECT_NE(text.find("jt"), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text.find("jt"), std::string::npos) << text;
+      EXPECT_NE(text.find(row.expected), std::string::npos) << text;
+    }
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Blocks that leave the procedure by the same call that never returns: in the
+// final walk a branch to the earlier one goes to the later one, unless the
+// paths differ or one reads a value evaluated before it.
+TEST_F(ReturnPaths, IdenticalPathsOutOfTheProcedureAreMerged) {
+  struct Row {
+    const char *name;
+    int64_t second_argument;
+    bool shared_argument;
+    bool merged;
+  };
+  const Row rows[] = {
+      {"the same call", 5, false, true},
+      {"another argument", 6, false, false},
+      {"an argument evaluated before the branch", 5, true, false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    fresh();
+    IlSymbol *l1 = label("L1"), *l2 = label("L2");
+    IlSymbol *fail = sym("fail");
+    IlSymbol *c = var("c", 5), *d = var("d", 5);
+    IlNode *arg1 = k(5);
+    IlBlock *b0 = block({entry(), branch(load_of(c), l1), branch(load_of(d), l2), ret()});
+    if (row.shared_argument) {
+      // The argument is a value that the entry block stores first.
+      arg1 = load_of(var("x", 5));
+      il_insert_before(store_to(var("y", 5), arg1), b0->first->next);
+    }
+    auto call_stmt = [&](IlNode *arg) {
+      return stmt(cgtest::il_node(52, 5, 4, {cgtest::il_node(39, 5, 4, {arg}, fail)}));
+    };
+    block({label_stmt(l1), call_stmt(arg1), ret(1)});
+    IlNode *arg2 = row.shared_argument ? load_of(var("x", 5)) : k(row.second_argument);
+    block({label_stmt(l2), call_stmt(arg2), ret(1)});
+    opt_state.pass_flags = OPT_STAGE_TWO | OPT_FINAL_WALK;
+    IlBlock *b = pass_walk(first_);
+    std::string text = print(b);
+    EXPECT_EQ(text.find("jt[L1]") == std::string::npos, row.merged) << text;
+    EXPECT_NE(text.find("jt[L2]"), std::string::npos) << text;
+  }
+}
+
+class ReturnPathsE2e : public opttest::OptFixture {};
+
+// Two subscript checks against one bound leave by the same error call: at
+// level 3 both checks branch to one copy of it, and every level runs what C
+// computes.
+TEST_F(ReturnPathsE2e, ChecksSharingAnErrorCallBranchToOneCopy) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("null_checks", level, optimizer_install_phases), "") << level;
+  // The targets of the conditional jumps of `two`.
+  auto targets = [](int level) {
+    std::string object =
+        cgtest::temp_dir() + "/opt_e2e/null_checks_" + std::to_string(level) + "/u.o";
+    std::set<std::string> seen;
+    int jumps = 0;
+    for (const auto &[address, line] : opttest::procedure_code(object, "two")) {
+      std::size_t at = line.find("\tj");
+      if (at == std::string::npos || line.compare(at, 5, "\tjmp ") == 0)
+        continue;
+      ++jumps;
+      std::size_t space = line.find_first_of(" \t", at + 1);
+      std::size_t target = line.find_first_not_of(' ', space);
+      seen.insert(line.substr(target, line.find(' ', target) - target));
+    }
+    return std::make_pair(jumps, seen.size());
+  };
+  EXPECT_EQ(targets(2), std::make_pair(2, std::size_t{2}));
+  EXPECT_EQ(targets(3), std::make_pair(2, std::size_t{1}));
+}
+
+// The conditional jumps of PROC in corpus NAME built at LEVEL.
+int conditional_jumps(const std::string &name, int level, const std::string &proc) {
+  std::string object =
+      cgtest::temp_dir() + "/opt_e2e/" + name + "_" + std::to_string(level) + "/u.o";
+  int n = 0;
+  for (const auto &[address, line] : opttest::procedure_code(object, proc)) {
+    std::size_t at = line.find("\tj");
+    n += at != std::string::npos && line.compare(at, 5, "\tjmp ") != 0;
+  }
+  return n;
+}
+
+// Skipped steps and choices of constants print what C prints at every level;
+// at level 3 their branches are gone, those of the shapes that must stay
+// branches are not.
+TEST_F(ReturnPathsE2e, SelectionsAndStepsGiveWhatCGives) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("branch_select", level, optimizer_install_phases), "") << level;
+  EXPECT_EQ(conditional_jumps("branch_select", 2, "bs_steps"), 5);
+  EXPECT_LE(conditional_jumps("branch_select", 3, "bs_steps"), 1);
+  EXPECT_EQ(conditional_jumps("branch_select", 3, "bs_choose"), 0);
+  EXPECT_EQ(conditional_jumps("branch_select", 3, "bs_kept"),
+            conditional_jumps("branch_select", 2, "bs_kept"));
 }
 
 } // namespace

@@ -140,16 +140,46 @@ int count_in_procedure(const std::string &name, int level, const std::string &pr
 }
 
 // Read-modify-writes of 1- and 2-byte variables print what C prints at every
-// level. Level 2 widens nr_char's c for each of its three steps; at level 3
-// the steps work in c's own width, so they fold into one addition.
+// level. At level 2 each of nr_char's three steps runs in c's own width (the
+// narrowing of its conversion): c is widened once, for the result; at level 3
+// the steps also fold into one addition.
 TEST_F(StmtRulesE2e, NarrowReadModifyWritesGiveWhatCGives) {
   for (int level : {1, 2, 3})
     EXPECT_EQ(opttest::run_corpus("narrow_rmw", level, default_phases), "") << level;
-  EXPECT_GE(count_in_procedure("narrow_rmw", 2, "nr_char", "movsx"), 4);
+  EXPECT_LE(count_in_procedure("narrow_rmw", 2, "nr_char", "movsx"), 2);
   EXPECT_EQ(count_in_procedure("narrow_rmw", 2, "nr_char", "\tadd "), 2);
   EXPECT_LE(count_in_procedure("narrow_rmw", 3, "nr_char", "movsx"), 2);
   EXPECT_EQ(count_in_procedure("narrow_rmw", 3, "nr_char", "\tadd "), 1);
   EXPECT_EQ(count_in_procedure("narrow_rmw", 3, "nr_char", "\tsub "), 1); // the frame only
+}
+
+// Compares in PROC of corpus NAME built at LEVEL whose first operand is a
+// byte register.
+int byte_compares(const std::string &name, int level, const std::string &proc) {
+  std::string object =
+      cgtest::temp_dir() + "/opt_e2e/" + name + "_" + std::to_string(level) + "/u.o";
+  int n = 0;
+  for (const auto &[address, line] : opttest::procedure_code(object, proc)) {
+    std::size_t at = line.find("cmp ");
+    if (at == std::string::npos)
+      continue;
+    std::size_t reg = line.find_first_not_of(' ', at + 3);
+    if (reg != std::string::npos && line.size() > reg + 2 && line[reg + 2] == ',' &&
+        std::string("abcd").find(line[reg]) != std::string::npos &&
+        (line[reg + 1] == 'l' || line[reg + 1] == 'h'))
+      ++n;
+  }
+  return n;
+}
+
+// Comparisons, arithmetic and logic on widened chars and shorts print what C
+// prints at every level; the compares of two chars and of a char with a
+// constant that fits run on bytes.
+TEST_F(StmtRulesE2e, NarrowOperationsGiveWhatCGives) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("narrow_ops", level, default_phases), "") << level;
+  for (int level : {2, 3})
+    EXPECT_GE(byte_compares("narrow_ops", level, "no_schar"), 5) << level;
 }
 
 } // namespace

@@ -208,6 +208,10 @@ TEST_F(StoreRules, ANarrowReadModifyWriteStepsTheVariableInItsOwnWidth) {
       {"x read before its last store", 1, 5, 3, OPT_STAGE_TWO, false, false, false, true, true,
        true},
   };
+  // The add-immediate and conversion rules narrow the same shape on their own
+  // in a late walk: the table looks at the store rule alone.
+  walk_handler_table[5] = nullptr;
+  walk_handler_table[65] = nullptr;
   for (const Row &row : rows) {
     SCOPED_TRACE(row.what);
     first_ = nullptr;
@@ -258,6 +262,54 @@ TEST_F(StoreRules, ANarrowReadModifyWriteStepsTheVariableInItsOwnWidth) {
     }
     if (row.overflow)
       step->attach = nullptr;
+  }
+}
+
+// r = L after r = L + 3, L a register load of r read before the step: the
+// value put back is r - 3, and L has one use fewer. With another write of r
+// between, or another register, nothing changes.
+TEST_F(StoreRules, ARegisterPutBackAfterItsStepIsSteppedBack) {
+  struct Row {
+    const char *what;
+    bool write_between;
+    uint8_t other_register;
+    bool stepped_back;
+  };
+  const Row rows[] = {
+      {"put back after its step", false, 0, true},
+      {"another write between", true, 0, false},
+      {"another register", false, 4, false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    first_ = nullptr;
+    IlSymbol *r = var_of("r", 1);
+    auto reg_node = [&](uint8_t code, uint8_t reg, std::initializer_list<IlNode *> ops) {
+      IlNode *n = cgtest::il_node(code, 5, 4, ops, r);
+      n->value1 = reg;
+      return n;
+    };
+    IlNode *old = reg_node(130, 3, {});
+    IlNode *up = cgtest::il_node(5, 5, 4, {old});
+    up->value1 = 3;
+    std::vector<IlNode *> statements{entry(), stmt(reg_node(131, 3, {up}))};
+    if (row.write_between)
+      statements.push_back(stmt(reg_node(131, 3, {k(7)})));
+    IlNode *back = stmt(reg_node(131, row.other_register ? row.other_register : 3, {old}));
+    statements.push_back(back);
+    statements.push_back(stmt(store_to(var_of("y", 5), reg_node(130, 3, {}))));
+    statements.push_back(ret());
+    IlBlock *b = block({});
+    for (IlNode *s : statements)
+      il_append_stmt(&b->first, s);
+    walk();
+    EXPECT_EQ(back->operands[0]->opcode == 5, row.stepped_back);
+    if (row.stepped_back) {
+      EXPECT_EQ(back->operands[0]->value1, -3);
+      EXPECT_EQ(back->operands[0]->operands[0]->opcode, 130);
+      EXPECT_NE(back->operands[0]->operands[0], old);
+      EXPECT_EQ(old->use_count, 1);
+    }
   }
 }
 

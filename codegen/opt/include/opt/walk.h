@@ -101,6 +101,9 @@ struct WalkState {
   LinkCell *avail_stores = nullptr;
   LinkCell *kept_stores = nullptr;
   LinkCell *pending_stmts = nullptr;
+  // Labels whose return path is the same as another label's: branches to the
+  // key go to the value.
+  std::unordered_map<const IlSymbol *, IlSymbol *> ret_tail_map;
   // What the Walk counted, so that opt_delete_tree can give it back: the store
   // cells (with their store) each load was counted against, and the labels each
   // branch or switch took a reference on.
@@ -126,6 +129,8 @@ struct RuleHooks {
   WalkRule simplify_address = nullptr;       // address arithmetic rules
   // Flow-graph clean-up after the Local Walk; answers the first block.
   IlBlock *(*clean_flow_graph)(IlBlock *first) = nullptr;
+  // Fills walk_state.ret_tail_map before the final walk's Local Walk.
+  void (*merge_return_paths)(IlBlock *first) = nullptr;
 };
 extern RuleHooks opt_rule_hooks;
 
