@@ -1,0 +1,215 @@
+// Scheduling dependencies of instructions with implicit operands: what they
+// read and write through their extra slots decides, not a fixed place; the
+// direction flag, ports and segment registers keep the orders they need.
+#include "machine/scheduling.h"
+#include "pass_fixture.h"
+
+#include "driver/options.h"
+#include "machine/sched_model.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int16_t kCld = 14, kOut8 = 188, kCmpsb = 35, kMovsd = 179, kSete = 227, kCdq = 12;
+
+class SchedulingDeps : public AssignedTest {
+protected:
+  // A slot register already given its hardware register.
+  static PseudoReg *in(uint8_t hw) {
+    PseudoReg *r = vreg_new(0);
+    r->hw = hw;
+    return r;
+  }
+  static void slots(MachInsn *m, std::initializer_list<uint8_t> hws) {
+    int n = 1;
+    for (uint8_t hw : hws)
+      mi_set_extra_vreg(m, in(hw), n++);
+  }
+  static MachInsn *op(int16_t code) { return mi_new(list_tail, code); }
+  // mov ebx, [104h]; imul ebx, ebx, 7; mov [108h], ebx: a chain that wants
+  // to go first.
+  static MachInsn *long_chain() {
+    MachInsn *first = load(HW_EBX, 0x104);
+    MachInsn *m = rr(I_IMUL, HW_EBX, HW_EBX);
+    m->imm2 = 7;
+    m->flags_a |= MA_THREE_OPERAND;
+    store(HW_EBX, 0x108);
+    return first;
+  }
+  static std::vector<MachInsn *> order() {
+    sched_run_procedure();
+    std::vector<MachInsn *> out;
+    for (MachInsn *m = proc_head; m != nullptr; m = m->next)
+      out.push_back(m);
+    return out;
+  }
+  static long at(const std::vector<MachInsn *> &o, const MachInsn *m) {
+    return std::find(o.begin(), o.end(), m) - o.begin();
+  }
+};
+
+// cdq and idiv read and write eax and edx through their slots: the chain on
+// ebx moves into the division's latency, the store of the quotient and the
+// read of the remainder stay after it.
+TEST_F(SchedulingDeps, DivisionIsOrderedByItsRegistersOnly) {
+  MachInsn *dividend = load(HW_EAX, 0x100);
+  MachInsn *cdq = op(kCdq);
+  slots(cdq, {HW_EAX, HW_EDX});
+  MachInsn *div = mi_new_reg(list_tail, I_IDIV, HW_ECX);
+  slots(div, {HW_EAX, HW_EDX});
+  MachInsn *quotient = store(HW_EAX, 0x10C);
+  MachInsn *remainder = store(HW_EDX, 0x110);
+  MachInsn *chain = long_chain();
+  std::vector<MachInsn *> o = order();
+  EXPECT_LT(at(o, dividend), at(o, cdq));
+  EXPECT_LT(at(o, cdq), at(o, div));
+  EXPECT_LT(at(o, div), at(o, quotient));
+  EXPECT_LT(at(o, div), at(o, remainder));
+  EXPECT_LT(at(o, chain), at(o, quotient)) << "the division still keeps its place";
+}
+
+// A shift by cl reads ecx through its slot: the load of the count stays
+// before it.
+TEST_F(SchedulingDeps, ShiftByClWaitsForTheCount) {
+  MachInsn *count = load(HW_ECX, 0x100);
+  MachInsn *shift = mi_new_reg(list_tail, 242, HW_EAX); // shl eax, cl
+  slots(shift, {HW_ECX});
+  MachInsn *chain = long_chain();
+  std::vector<MachInsn *> o = order();
+  EXPECT_LT(at(o, count), at(o, shift));
+  EXPECT_LT(at(o, chain), at(o, shift)) << "the shift still keeps its place";
+}
+
+// A port access and memory keep their order (a device may watch both); two
+// port accesses too. Register work moves freely around them.
+TEST_F(SchedulingDeps, PortAccessesKeepTheirOrderWithMemory) {
+  MachInsn *out1 = mi_new_reg(list_tail, kOut8, HW_AL);
+  out1->kind1 = K_IMM;
+  out1->imm = 0x80;
+  slots(out1, {HW_EAX});
+  MachInsn *chain = long_chain();
+  MachInsn *out2 = mi_new_reg(list_tail, kOut8, HW_AL);
+  out2->kind1 = K_IMM;
+  out2->imm = 0x81;
+  slots(out2, {HW_EAX});
+  std::vector<MachInsn *> o = order();
+  EXPECT_LT(at(o, out1), at(o, chain));
+  EXPECT_LT(at(o, out1), at(o, out2));
+  EXPECT_LT(at(o, chain->next->next), at(o, out2)) << "the store passed the second out";
+}
+
+// cld is ordered against the string instruction after it and nothing else;
+// the string instruction reads and writes memory through esi and edi.
+TEST_F(SchedulingDeps, DirectionFlagAndStringInstructions) {
+  MachInsn *before = store(HW_EDX, 0x200);
+  MachInsn *cld = op(kCld);
+  MachInsn *movs = op(kMovsd);
+  movs->prefix = 0x01;
+  slots(movs, {HW_ECX, HW_EDI, HW_ESI});
+  MachInsn *after = long_chain();
+  // Register work only: it may pass both.
+  MachInsn *work = rr(I_IMUL, HW_EBP, HW_EBP);
+  rr(I_IMUL, HW_EBP, HW_EBP);
+  std::vector<MachInsn *> o = order();
+  EXPECT_LT(at(o, cld), at(o, movs));
+  EXPECT_LT(at(o, before), at(o, movs));
+  EXPECT_LT(at(o, movs), at(o, after));
+  EXPECT_LT(at(o, work), at(o, cld)) << "cld still keeps its place";
+}
+
+// A repeated compare that runs no round leaves the flags of the writer
+// before it: that writer stays the last one before it.
+TEST_F(SchedulingDeps, RepeatedCompareKeepsTheFlagsBeforeIt) {
+  load(HW_EBX, 0x100);
+  MachInsn *early = rr(I_TEST, HW_EBX, HW_EBX);
+  MachInsn *last = rr(I_CMP, HW_EDX, HW_EDX);
+  MachInsn *cmps = op(kCmpsb);
+  cmps->prefix = 0x02; // repe
+  slots(cmps, {HW_ECX, HW_EDI, HW_ESI});
+  MachInsn *set = mi_new_reg(list_tail, kSete, HW_AL);
+  set->size = 1;
+  std::vector<MachInsn *> o = order();
+  EXPECT_LT(at(o, early), at(o, last));
+  EXPECT_LT(at(o, last), at(o, cmps));
+  EXPECT_LT(at(o, cmps), at(o, set));
+}
+
+// A load of es is ordered against every memory access.
+TEST_F(SchedulingDeps, SegmentRegisterLoadsKeepMemoryOrder) {
+  MachInsn *es = mi_new_reg_reg(list_tail, I_MOV, HW_ES, HW_AX);
+  es->size = 2;
+  MachInsn *chain = long_chain();
+  std::vector<MachInsn *> o = order();
+  EXPECT_LT(at(o, es), at(o, chain));
+}
+
+// After assignment a test of eax stays right after the call before it.
+TEST_F(SchedulingDeps, TestOfTheResultStaysWithTheCall) {
+  MachInsn *call = mi_append_mem(I_CALL, K_LABEL, sym_new_label(), 0, nullptr);
+  MachInsn *test = ri(I_TEST, HW_EAX, 1);
+  MachInsn *set = mi_new_reg(list_tail, kSete, HW_CL);
+  set->size = 1;
+  store(HW_ECX, 0x300);
+  long_chain();
+  std::vector<MachInsn *> o = order();
+  EXPECT_EQ(at(o, test), at(o, call) + 1);
+  EXPECT_LT(at(o, test), at(o, set));
+}
+
+} // namespace
+
+namespace {
+
+class SchedulingX87 : public SchedulingDeps {
+protected:
+  void TearDown() override {
+    backend_options.processor_model = 1;
+    SchedulingDeps::TearDown();
+  }
+  // An x87 instruction on [address] (qword).
+  static MachInsn *fmem(int16_t code, int32_t address) {
+    MachInsn *m = op(code);
+    m->kind2 = K_ABS;
+    m->mem = mi_new_mem_operand(nullptr, address);
+    m->size = 8;
+    return m;
+  }
+  static MachInsn *fregs(int16_t code, int a, int b) {
+    MachInsn *m = mi_new_reg_reg(list_tail, code, static_cast<uint8_t>(HW_ST0 + a),
+                                 static_cast<uint8_t>(HW_ST0 + b));
+    return m;
+  }
+  static int cycle_of(const MachInsn *m) {
+    for (const SchedIssue &i : sched_last_issues())
+      if (i.insn == m)
+        return i.cycle;
+    return -1;
+  }
+};
+
+// On the Pentium an x87 result comes late: the store of a sum waits for it
+// and register work fills the gap. The stack is followed through fxch: the
+// product of the other value does not wait for the sum.
+TEST_F(SchedulingX87, ReadersOfAnX87ResultWaitForIt) {
+  backend_options.processor_model = 4;
+  fmem(I_FLD, 0x100);
+  fmem(I_FLD, 0x108);
+  MachInsn *add = fmem(I_FADD, 0x110); // the sum in st(0), the first load in st(1)
+  MachInsn *swap = mi_new_reg(list_tail, I_FXCH, HW_ST0 + 1);
+  MachInsn *other = fmem(I_FMUL, 0x118); // the first load times [118h]
+  fmem(I_FSTP, 0x120);
+  MachInsn *store_sum = fmem(I_FSTP, 0x128);
+  MachInsn *work = rr(I_MOV, HW_EBX, HW_ECX);
+  std::vector<MachInsn *> o = order();
+  int delay = sched_x87_delay(add, sched_select_model(4, 1));
+  ASSERT_GT(delay, 0);
+  int ready = cycle_of(add) + sched_latency(add) + delay;
+  EXPECT_GE(cycle_of(store_sum), ready);
+  EXPECT_LT(cycle_of(other), ready);
+  EXPECT_LT(at(o, add), at(o, swap)) << "x87 instructions keep their order";
+  EXPECT_LT(at(o, swap), at(o, other));
+  EXPECT_LT(at(o, work), at(o, store_sum)) << "integer work fills the wait";
+}
+
+} // namespace
