@@ -142,27 +142,6 @@ void frame_memory(MachInsn *m, IlSymbol *temp) {
   m->size = 10;
 }
 
-// Whether m may change memory. The x87 stores carry no write flag in the
-// table.
-bool stores_memory(const MachInsn *m) {
-  if (mref::writes_memory(m))
-    return true;
-  switch (m->op) {
-  case I_FST:
-  case I_FSTP:
-  case I_FIST:
-  case I_FISTP:
-  case 49:  // fbstp
-  case 104: // fnsave
-  case I_FSTCW:
-  case 112: // fstenv
-  case 113: // fnstsw to memory
-    return mref::is_memory(m->kind2);
-  default:
-    return false;
-  }
-}
-
 // The variable a memory operand names by itself (no register but the
 // frame base), or null.
 IlSymbol *named_variable(const MachInsn *m) {
@@ -197,7 +176,7 @@ bool source_of(const MachInsn *m, Source &s) {
 
 // Whether m may change the variable a value was read from.
 bool may_change(const MachInsn *m, const Source &s) {
-  if (!stores_memory(m))
+  if (!mref::writes_memory(m))
     return false;
   if (insn_is_call(m->op) || m->extra != nullptr)
     return true;
