@@ -338,8 +338,19 @@ bool shifts_by_one(int op) {
 
 uint8_t pairing_of(const MachInsn *m, const SchedModel &model) {
   const InsnInfo &info = insn_table[m->op];
-  if (is_x87(m) || insn_is_pseudo(m->op))
+  if (insn_is_pseudo(m->op))
     return PAIR_NONE;
+  if (is_x87(m)) {
+    // Two x87 units pair an fxch (second unit only) with the x87
+    // instruction before it.
+    if (model.x87_units < 2)
+      return PAIR_U;
+    if (!(info.sched[0] & 0x80)) {
+      uint8_t c = info.sched[0] & 0xF8;
+      return c == 0 ? static_cast<uint8_t>(PAIR_NONE) : c;
+    }
+    return m->op == I_FLD && !(m->size == 10 && has_mem(m->kind2)) ? PAIR_U : PAIR_NONE;
+  }
   // One integer unit: every integer instruction issues alone.
   if (model.int_units == 1)
     return PAIR_U;
@@ -437,15 +448,17 @@ public:
           ready[nready++] = i;
       std::sort(ready.begin(), ready.begin() + nready, [&](int a, int b) { return better(a, b); });
       int u = -1, v = -1;
+      // Integer and x87 instructions pair only with their own kind.
+      auto same_kind = [&](int a, int b) { return a < 0 || fx_[a].x87 == fx_[b].x87; };
       for (int k = 0; k < nready; ++k) {
         int i = ready[k];
         uint8_t c = pair_[i];
-        if (u < 0 && c != PAIR_V) {
+        if (u < 0 && c != PAIR_V && same_kind(v, i)) {
           u = i;
-        } else if (u >= 0 && c == PAIR_U && pair_[u] == PAIR_UV && v < 0) {
+        } else if (u >= 0 && c == PAIR_U && pair_[u] == PAIR_UV && v < 0 && same_kind(u, i)) {
           v = u; // the first pipe goes to the instruction that needs it
           u = i;
-        } else if (v < 0 && (c == PAIR_V || c == PAIR_UV)) {
+        } else if (v < 0 && (c == PAIR_V || c == PAIR_UV) && same_kind(u, i)) {
           v = i;
         }
       }
@@ -455,6 +468,8 @@ public:
       }
       if (u >= 0 && (pair_[u] == PAIR_NONE || glue_[u]))
         v = -1;
+      if (u >= 0 && v < 0 && glued_next < 0 && pair_[u] != PAIR_NONE && !glue_[u])
+        v = attached(u, cycle, ready_at, done, better);
       if (u >= 0)
         glued_next = glue_[u] ? u + 1 : -1;
       for (int k : {u, v}) {
@@ -518,6 +533,28 @@ private:
     }
     v.x87_live = static_cast<int>(x87.size());
     return sched_reassociate(v, cycle, *g_reassoc);
+  }
+
+  // An instruction that waits only for the order of u (no result, no
+  // register both write) issues beside it in the same cycle, after it.
+  template <typename Better>
+  int attached(int u, int cycle, const std::array<int, kWindow> &ready_at,
+               const std::array<bool, kWindow> &done, Better better) const {
+    if (pair_[u] != PAIR_U && pair_[u] != PAIR_UV)
+      return -1;
+    int best = -1;
+    for (int j = u + 1; j < n_; ++j) {
+      if (done[j] || ready_at[j] > cycle || glue_[j] || dep_[u][j] != 1 ||
+          (pair_[j] != PAIR_V && pair_[j] != PAIR_UV) || fx_[u].x87 != fx_[j].x87 ||
+          (fx_[u].writes & fx_[j].writes) != 0)
+        continue;
+      bool others = true;
+      for (int i = 0; i < j && others; ++i)
+        others = i == u || dep_[i][j] == 0 || done[i];
+      if (others && better(j, best))
+        best = j;
+    }
+    return best;
   }
 
   bool preds_done(int j, const std::array<bool, kWindow> &done) const {

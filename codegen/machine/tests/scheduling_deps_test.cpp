@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int16_t kCld = 14, kOut8 = 188, kCmpsb = 35, kMovsd = 179, kSete = 227, kCdq = 12;
+constexpr int16_t kCld = 14, kOut = 187, kOut8 = 188, kCmpsb = 35, kMovsd = 179, kSete = 227,
+                  kCdq = 12;
 
 class SchedulingDeps : public AssignedTest {
 protected:
@@ -82,21 +83,25 @@ TEST_F(SchedulingDeps, ShiftByClWaitsForTheCount) {
 }
 
 // A port access and memory keep their order (a device may watch both); two
-// port accesses too. Register work moves freely around them.
+// port accesses too, though the second is ready first.
 TEST_F(SchedulingDeps, PortAccessesKeepTheirOrderWithMemory) {
-  MachInsn *out1 = mi_new_reg(list_tail, kOut8, HW_AL);
-  out1->kind1 = K_IMM;
-  out1->imm = 0x80;
-  slots(out1, {HW_EAX});
-  MachInsn *chain = long_chain();
-  MachInsn *out2 = mi_new_reg(list_tail, kOut8, HW_AL);
+  MachInsn *port = load(HW_EDX, 0x100);
+  MachInsn *slow = rr(I_IMUL, HW_EDX, HW_EDX); // the port number comes late
+  slow->imm2 = 3;
+  slow->flags_a |= MA_THREE_OPERAND;
+  MachInsn *out1 =
+      mi_new_reg_reg(list_tail, kOut, static_cast<uint8_t>(HW_AX + 3), HW_AL); // out dx, al
+  slots(out1, {HW_EAX, HW_EDX});
+  MachInsn *out2 = mi_new_reg(list_tail, kOut8, HW_AL); // out 81h, al
   out2->kind1 = K_IMM;
   out2->imm = 0x81;
   slots(out2, {HW_EAX});
+  MachInsn *chain = long_chain();
   std::vector<MachInsn *> o = order();
-  EXPECT_LT(at(o, out1), at(o, chain));
+  EXPECT_LT(at(o, port), at(o, out1));
   EXPECT_LT(at(o, out1), at(o, out2));
-  EXPECT_LT(at(o, chain->next->next), at(o, out2)) << "the store passed the second out";
+  EXPECT_LT(at(o, out1), at(o, chain));
+  EXPECT_LT(at(o, out2), at(o, chain->next->next)) << "the store passed the second out";
 }
 
 // cld is ordered against the string instruction after it and nothing else;
@@ -210,6 +215,58 @@ TEST_F(SchedulingX87, ReadersOfAnX87ResultWaitForIt) {
   EXPECT_LT(at(o, add), at(o, swap)) << "x87 instructions keep their order";
   EXPECT_LT(at(o, swap), at(o, other));
   EXPECT_LT(at(o, work), at(o, store_sum)) << "integer work fills the wait";
+}
+
+} // namespace
+
+namespace {
+
+// Two x87 units: an fxch issues beside the x87 instruction before it, in the
+// same cycle and after it; with one unit it waits for the next cycle.
+TEST_F(SchedulingX87, ExchangePairsWithTheInstructionBeforeIt) {
+  for (int processor : {4, 3}) {
+    SetUp();
+    backend_options.processor_model = processor;
+    fmem(I_FLD, 0x100);
+    MachInsn *add = fmem(I_FADD, 0x108);
+    MachInsn *swap = mi_new_reg(list_tail, I_FXCH, HW_ST0 + 1);
+    fmem(I_FSTP, 0x110);
+    fmem(I_FSTP, 0x118);
+    std::vector<MachInsn *> o = order();
+    EXPECT_EQ(at(o, swap), at(o, add) + 1) << processor;
+    if (processor == 4)
+      EXPECT_EQ(cycle_of(swap), cycle_of(add));
+    else
+      EXPECT_GT(cycle_of(swap), cycle_of(add));
+    TearDown();
+  }
+}
+
+// An instruction that only has to stay after another (a store after a load
+// of the same place) issues beside it; one writing the same register does
+// not.
+TEST_F(SchedulingDeps, OrderOnlySuccessorIssuesInTheSameCycle) {
+  for (bool same_register : {false, true}) {
+    SetUp();
+    backend_options.processor_model = 4;
+    MachInsn *first = load(HW_EAX, 0x100);
+    MachInsn *second = same_register ? load(HW_EAX, 0x104) : store(HW_EBX, 0x100);
+    store(HW_EAX, 0x108);
+    sched_run_procedure();
+    int c_first = -1, c_second = -1;
+    for (const SchedIssue &i : sched_last_issues()) {
+      if (i.insn == first)
+        c_first = i.cycle;
+      if (i.insn == second)
+        c_second = i.cycle;
+    }
+    if (same_register)
+      EXPECT_GT(c_second, c_first);
+    else
+      EXPECT_EQ(c_second, c_first);
+    backend_options.processor_model = 1;
+    TearDown();
+  }
 }
 
 } // namespace
