@@ -65,16 +65,27 @@ struct Effects {
   const MachInsn *mem = nullptr; // the instruction's own memory operand, if that is all it touches
 };
 
+// After the frame is laid out a frame operand's displacement is its whole
+// offset from the base register, whatever item it names.
+bool frame_final(const MachInsn *m) {
+  auto based = [](uint8_t k) { return k == K_BASE || k == K_BASE_DISP || k == K_BASE_SYM; };
+  return !g_pseudo && based(m->kind2) && (m->flags_b & MB_FRAME_FINAL);
+}
+
 // Two memory operands on the same base (or none) and symbol whose bytes do
-// not overlap are independent.
+// not overlap are independent; so are two laid-out frame operands on the
+// same base register.
 bool disjoint(const MachInsn *a, const MachInsn *b) {
   if (a == nullptr || b == nullptr || a->mem == nullptr || b->mem == nullptr)
     return false;
   auto plain = [](uint8_t k) { return k == K_ABS || k == K_BASE_DISP || k == K_BASE_SYM; };
-  if (!plain(a->kind2) || a->kind2 != b->kind2 || a->mem->sym != b->mem->sym)
-    return false;
-  if (a->kind2 != K_ABS && (a->hw2 != b->hw2 || (g_pseudo && a->ref2 != b->ref2)))
-    return false;
+  bool frame = frame_final(a) && frame_final(b) && a->hw2 == b->hw2;
+  if (!frame) {
+    if (!plain(a->kind2) || a->kind2 != b->kind2 || a->mem->sym != b->mem->sym)
+      return false;
+    if (a->kind2 != K_ABS && (a->hw2 != b->hw2 || (g_pseudo && a->ref2 != b->ref2)))
+      return false;
+  }
   int64_t da = a->mem->disp, db = b->mem->disp;
   int sa = a->size == 0 ? 4 : a->size, sb = b->size == 0 ? 4 : b->size;
   return da + sa <= db || db + sb <= da;
@@ -544,7 +555,10 @@ private:
       return -1;
     int best = -1;
     for (int j = u + 1; j < n_; ++j) {
-      if (done[j] || ready_at[j] > cycle || glue_[j] || dep_[u][j] != 1 ||
+      // A chain operation waits for its own turn, where chain reassociation
+      // may still rebuild its chain.
+      bool chain = g_reassoc != nullptr && repeated_chain_op_ && sched_is_chain_op(insn_[j]->op);
+      if (chain || done[j] || ready_at[j] > cycle || glue_[j] || dep_[u][j] != 1 ||
           (pair_[j] != PAIR_V && pair_[j] != PAIR_UV) || fx_[u].x87 != fx_[j].x87 ||
           (fx_[u].writes & fx_[j].writes) != 0)
         continue;

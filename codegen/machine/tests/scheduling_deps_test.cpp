@@ -270,3 +270,40 @@ TEST_F(SchedulingDeps, OrderOnlySuccessorIssuesInTheSameCycle) {
 }
 
 } // namespace
+
+namespace {
+
+// After the frame is laid out two frame items are told apart by their
+// offsets from ebp: a load of another item moves above a store, a load of
+// bytes the store wrote stays after it.
+TEST_F(SchedulingDeps, LaidOutFrameItemsAreApartByTheirOffsets) {
+  auto frame = [](int16_t code, uint8_t hw, uint8_t dest, int32_t disp) {
+    MachInsn *m = mi_new(list_tail, code);
+    m->kind1 = K_REG;
+    m->hw1 = hw;
+    m->dest = dest;
+    m->kind2 = K_BASE_SYM;
+    m->hw2 = HW_EBP;
+    m->mem = mi_new_mem_operand(sym_new_label(), disp);
+    m->flags_b |= MB_FRAME_FINAL;
+    m->size = 4;
+    return m;
+  };
+  for (int32_t other : {-12, -6}) {
+    SetUp();
+    MachInsn *st = frame(I_MOV, HW_ECX, 1, -8);
+    MachInsn *ld = frame(I_MOV, HW_EBX, 0, other);
+    MachInsn *m = rr(I_IMUL, HW_EBX, HW_EBX);
+    m->imm2 = 7;
+    m->flags_a |= MA_THREE_OPERAND;
+    store(HW_EBX, 0x108);
+    std::vector<MachInsn *> o = order();
+    if (other == -12)
+      EXPECT_LT(at(o, ld), at(o, st));
+    else
+      EXPECT_GT(at(o, ld), at(o, st));
+    TearDown();
+  }
+}
+
+} // namespace
