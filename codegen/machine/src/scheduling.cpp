@@ -421,12 +421,17 @@ public:
   bool schedule(MachInsn *before_first) {
     size_t issues_before = g_last_issues.size();
     build();
-    std::array<int, kWindow> path{};
+    // The critical path from each instruction, and the cycles of it that
+    // are waits beyond latencies (address generation, x87 results).
+    std::array<int, kWindow> path{}, delay_path{};
     for (int i = n_ - 1; i >= 0; --i) {
       path[i] = lat_[i];
       for (int j = i + 1; j < n_; ++j)
-        if (dep_[i][j] != 0)
+        if (dep_[i][j] != 0) {
           path[i] = std::max(path[i], (dep_[i][j] == 2 ? lat_[i] + delay_[i][j] : 0) + path[j]);
+          delay_path[i] =
+              std::max(delay_path[i], (dep_[i][j] == 2 ? delay_[i][j] : 0) + delay_path[j]);
+        }
     }
     // Cycle by cycle: the first pipe takes the best ready instruction that
     // may go there, the second pipe an instruction that may pair with it.
@@ -435,7 +440,11 @@ public:
     std::array<int, kWindow> order{};
     std::array<int, kWindow> issue_cycle{};
     auto better = [&](int a, int b) {
-      return b < 0 || path[a] > path[b] || (path[a] == path[b] && a < b);
+      if (b < 0)
+        return true;
+      if (delay_path[a] != delay_path[b])
+        return delay_path[a] > delay_path[b];
+      return path[a] > path[b] || (path[a] == path[b] && a < b);
     };
     int issued = 0;
     int glued_next = -1; // the instruction that must issue next

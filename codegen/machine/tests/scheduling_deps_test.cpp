@@ -307,3 +307,25 @@ TEST_F(SchedulingDeps, LaidOutFrameItemsAreApartByTheirOffsets) {
 }
 
 } // namespace
+
+namespace {
+
+// Of two ready instructions the one whose path holds more waits beyond the
+// latencies (here an address register written just before its use) goes
+// first, even where the other path is longer.
+TEST_F(SchedulingDeps, PathWithMoreWaitsGoesFirst) {
+  MachInsn *slow = long_chain(); // the longer path: a multiply
+  MachInsn *pointer = load(HW_ESI, 0x200);
+  MachInsn *through = mi_new(list_tail, I_MOV); // mov edx, [esi]
+  through->kind1 = K_REG;
+  through->hw1 = HW_EDX;
+  through->kind2 = K_BASE;
+  through->hw2 = HW_ESI;
+  through->mem = mi_new_mem_operand(nullptr, 0);
+  through->size = 4;
+  store(HW_EDX, 0x204);
+  std::vector<MachInsn *> o = order();
+  EXPECT_LT(at(o, pointer), at(o, slow));
+}
+
+} // namespace
