@@ -38,6 +38,15 @@ bool tests_result_of_call(const MachInsn *call, const MachInsn *m) {
          m->hw2 == HW_EAX;
 }
 
+bool integer_store(const MachInsn *m) {
+  return m->op == I_MOV && m->dest == 1 && (operand_kind_attr[m->kind2] & KA_MEMORY);
+}
+
+// fbstp, fist, fistp, fst, fstp.
+bool x87_store(const MachInsn *m) {
+  return m->op == 49 || m->op == I_FIST || m->op == I_FISTP || m->op == I_FST || m->op == I_FSTP;
+}
+
 bool is_boundary(const MachInsn *m) {
   return m->op == I_LAB || m->op == I_PROC || m->op == I_ENDP || m->op == I_DIR ||
          m->op == I_EDIR || m->op == I_PLAB;
@@ -439,9 +448,20 @@ public:
     std::array<bool, kWindow> done{};
     std::array<int, kWindow> order{};
     std::array<int, kWindow> issue_cycle{};
+    // Runs of stores and of x87 operations, and of flds, issued in a row:
+    // past them another kind of instruction goes first.
+    int stores_in_row = 0, x87_in_row = 0, flds_in_row = 0;
     auto better = [&](int a, int b) {
       if (b < 0)
         return true;
+      if (stores_in_row > 1 || x87_in_row > 1) {
+        if (x87_store(insn_[a]) != x87_store(insn_[b]))
+          return x87_store(insn_[b]);
+        if (integer_store(insn_[a]) != integer_store(insn_[b]))
+          return integer_store(insn_[b]);
+      }
+      if (flds_in_row > 2 && (insn_[a]->op == I_FLD) != (insn_[b]->op == I_FLD))
+        return insn_[b]->op == I_FLD;
       if (delay_path[a] != delay_path[b])
         return delay_path[a] > delay_path[b];
       return path[a] > path[b] || (path[a] == path[b] && a < b);
@@ -499,6 +519,10 @@ public:
         issue_cycle[k] = cycle;
         order[issued++] = k;
         g_last_issues.push_back({insn_[k], cycle});
+        const MachInsn *m = insn_[k];
+        stores_in_row = integer_store(m) ? stores_in_row + 1 : 0;
+        x87_in_row = (insn_table[m->op].sched[1] & 0x10) ? x87_in_row + 1 : 0;
+        flds_in_row = m->op == I_FLD ? flds_in_row + 1 : 0;
       }
       for (int k : {u, v}) {
         if (k < 0)

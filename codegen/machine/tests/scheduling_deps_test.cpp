@@ -329,3 +329,18 @@ TEST_F(SchedulingDeps, PathWithMoreWaitsGoesFirst) {
 }
 
 } // namespace
+
+namespace {
+
+// After two stores in a row other work goes first.
+TEST_F(SchedulingDeps, StoresInARowGiveWayToOtherWork) {
+  store(HW_EAX, 0x100);
+  store(HW_EBX, 0x104);
+  MachInsn *third = store(HW_ECX, 0x108);
+  store(HW_EDX, 0x10C);
+  MachInsn *other = load(HW_ESI, 0x200);
+  std::vector<MachInsn *> o = order();
+  EXPECT_LT(at(o, other), at(o, third));
+}
+
+} // namespace
