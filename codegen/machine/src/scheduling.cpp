@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <map>
 
 namespace {
@@ -451,9 +452,15 @@ public:
     // Runs of stores and of x87 operations, and of flds, issued in a row:
     // past them another kind of instruction goes first.
     int stores_in_row = 0, x87_in_row = 0, flds_in_row = 0;
+    // On the 80386, after assignment and until the window's first real
+    // instruction issues, the smallest of the ready instructions go first.
+    bool by_size = !g_pseudo && model_.pipe == 0;
+    std::array<bool, kWindow> smallest{};
     auto better = [&](int a, int b) {
       if (b < 0)
         return true;
+      if (by_size && smallest[a] != smallest[b])
+        return smallest[a];
       if (stores_in_row > 1 || x87_in_row > 1) {
         if (x87_store(insn_[a]) != x87_store(insn_[b]))
           return x87_store(insn_[b]);
@@ -486,6 +493,17 @@ public:
         if (!done[i] && ready_at[i] <= cycle && preds_done(i, done) &&
             (glued_next < 0 || i == glued_next))
           ready[nready++] = i;
+      if (by_size) {
+        std::array<int, kWindow> size{};
+        int least = INT32_MAX;
+        for (int k = 0; k < nready; ++k) {
+          int i = ready[k];
+          size[i] = mi_estimate_size(insn_[i]) + (glue_[i] ? mi_estimate_size(insn_[i + 1]) : 0);
+          least = std::min(least, size[i]);
+        }
+        for (int k = 0; k < nready; ++k)
+          smallest[ready[k]] = size[ready[k]] == least;
+      }
       std::sort(ready.begin(), ready.begin() + nready, [&](int a, int b) { return better(a, b); });
       int u = -1, v = -1;
       // Integer and x87 instructions pair only with their own kind.
@@ -523,6 +541,8 @@ public:
         stores_in_row = integer_store(m) ? stores_in_row + 1 : 0;
         x87_in_row = (insn_table[m->op].sched[1] & 0x10) ? x87_in_row + 1 : 0;
         flds_in_row = m->op == I_FLD ? flds_in_row + 1 : 0;
+        if (m->op != I_REGASGP && m->op != I_REGASFP)
+          by_size = false;
       }
       for (int k : {u, v}) {
         if (k < 0)

@@ -344,3 +344,25 @@ TEST_F(SchedulingDeps, StoresInARowGiveWayToOtherWork) {
 }
 
 } // namespace
+
+namespace {
+
+// On the 80386 the window starts with its smallest ready instruction, then
+// follows the paths.
+TEST_F(SchedulingDeps, OnThe80386TheSmallestReadyInstructionStarts) {
+  for (int processor : {2, 4}) {
+    SetUp();
+    backend_options.processor_model = processor;
+    MachInsn *chain = long_chain();
+    MachInsn *small = rr(I_MOV, HW_ECX, HW_EDX);
+    std::vector<MachInsn *> o = order();
+    if (processor == 2)
+      EXPECT_EQ(at(o, small), 0);
+    else
+      EXPECT_EQ(at(o, chain), 0);
+    backend_options.processor_model = 1;
+    TearDown();
+  }
+}
+
+} // namespace
