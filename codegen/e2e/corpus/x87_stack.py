@@ -2,7 +2,7 @@
 """Expressions that keep many floating values live on the x87 stack: ten
 values loaded before the first operation (the stack holds eight), chains of
 non-commutative operations whose operands die on either side, values used
-twice, and stored values used again, at the W-code level given on the
+twice, stored values used again and plain copies of loaded values, at the W-code level given on the
 command line:  x87_stack.py LEVEL [--twin]  (--twin prints the C twin of
 every result instead of the unit)."""
 import sys
@@ -38,6 +38,10 @@ EXPRS = [
     ["v2", "neg", "v3", "v4", "mul", "v5", "v6", "sub", "v7", "v8", "div", "v9", "add",
      "sub", "mul", "div"],
     deep(["sub"] * 9, ["v%d" % (k % 3) for k in range(10)]),
+    # plain copies of a value live across a chain that fills the stack
+    ["v9"],
+    deep(["sub"] * 8, ["v%d" % k for k in range(9)]),
+    ["v9"],
 ]
 RESULTS = ["r%d" % k for k in range(len(EXPRS))]
 

@@ -74,6 +74,21 @@ bool reads_flags(int op) {
 bool writes_memory(const MachInsn *m) {
   if (insn_is_call(m->op) || m->extra != nullptr)
     return true;
+  // The x87 stores carry no write flag in the table.
+  switch (m->op) {
+  case I_FST:
+  case I_FSTP:
+  case I_FIST:
+  case I_FISTP:
+  case 49:  // fbstp
+  case 104: // fnsave
+  case I_FSTCW:
+  case 112: // fstenv
+  case 113: // fnstsw to memory
+    return is_memory(m->kind2);
+  default:
+    break;
+  }
   return (insn_table[m->op].flags & 0x100000) && m->dest == 1 && is_memory(m->kind2);
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <map>
 
 namespace {
@@ -32,6 +33,21 @@ std::map<const PseudoReg *, int> g_keys;
 // and its queues and done list for the run.
 ReassocWork *g_reassoc = nullptr;
 
+// test eax, k right after a call: the result's test stays with the call.
+bool tests_result_of_call(const MachInsn *call, const MachInsn *m) {
+  return insn_is_call(call->op) && m->op == I_TEST && m->kind1 == K_IMM && m->kind2 == K_REG &&
+         m->hw2 == HW_EAX;
+}
+
+bool integer_store(const MachInsn *m) {
+  return m->op == I_MOV && m->dest == 1 && (operand_kind_attr[m->kind2] & KA_MEMORY);
+}
+
+// fbstp, fist, fistp, fst, fstp.
+bool x87_store(const MachInsn *m) {
+  return m->op == 49 || m->op == I_FIST || m->op == I_FISTP || m->op == I_FST || m->op == I_FSTP;
+}
+
 bool is_boundary(const MachInsn *m) {
   return m->op == I_LAB || m->op == I_PROC || m->op == I_ENDP || m->op == I_DIR ||
          m->op == I_EDIR || m->op == I_PLAB;
@@ -49,20 +65,37 @@ struct Effects {
   bool flags_read = false, flags_write = false;
   bool barrier = false;
   bool x87 = false;
+  bool string =
+      false; // movs, stos, cmps, scas, lods: memory through esi/edi and the direction flag
+  bool direction = false;        // cld, std
+  bool port = false;             // in, out
+  bool segment = false;          // names a segment register
+  bool rep_compare = false;      // a repeated cmps/scas: the flags stay when the count is 0
   uint64_t base = 0, index = 0;  // the address registers of the memory operand
   const MachInsn *mem = nullptr; // the instruction's own memory operand, if that is all it touches
 };
 
+// After the frame is laid out a frame operand's displacement is its whole
+// offset from the base register, whatever item it names.
+bool frame_final(const MachInsn *m) {
+  auto based = [](uint8_t k) { return k == K_BASE || k == K_BASE_DISP || k == K_BASE_SYM; };
+  return !g_pseudo && based(m->kind2) && (m->flags_b & MB_FRAME_FINAL);
+}
+
 // Two memory operands on the same base (or none) and symbol whose bytes do
-// not overlap are independent.
+// not overlap are independent; so are two laid-out frame operands on the
+// same base register.
 bool disjoint(const MachInsn *a, const MachInsn *b) {
   if (a == nullptr || b == nullptr || a->mem == nullptr || b->mem == nullptr)
     return false;
   auto plain = [](uint8_t k) { return k == K_ABS || k == K_BASE_DISP || k == K_BASE_SYM; };
-  if (!plain(a->kind2) || a->kind2 != b->kind2 || a->mem->sym != b->mem->sym)
-    return false;
-  if (a->kind2 != K_ABS && (a->hw2 != b->hw2 || (g_pseudo && a->ref2 != b->ref2)))
-    return false;
+  bool frame = frame_final(a) && frame_final(b) && a->hw2 == b->hw2;
+  if (!frame) {
+    if (!plain(a->kind2) || a->kind2 != b->kind2 || a->mem->sym != b->mem->sym)
+      return false;
+    if (a->kind2 != K_ABS && (a->hw2 != b->hw2 || (g_pseudo && a->ref2 != b->ref2)))
+      return false;
+  }
   int64_t da = a->mem->disp, db = b->mem->disp;
   int sa = a->size == 0 ? 4 : a->size, sb = b->size == 0 ? 4 : b->size;
   return da + sa <= db || db + sb <= da;
@@ -108,6 +141,86 @@ bool add_operand(uint64_t &mask, uint8_t hw, const void *vreg, bool &barrier) {
 // nothing of what the instruction reads and writes: it keeps its place.
 bool described(const InsnInfo &info) { return (info.flags & ~0x61u) != 0; }
 
+constexpr int kCld = 14, kStd = 253;
+constexpr int kIn = 137, kIn8 = 138, kOut = 187, kOut8 = 188;
+bool is_string(int op) { return (insn_table[op].flags >> 24) & 0x01; }
+
+// What an instruction does with its extra slots 1 to 3 (two bits a slot:
+// 1 read, 2 written); -1 where the slots are not described, which keeps the
+// instruction in its place.
+int slot_access(int op) {
+  constexpr int R = 1, W = 2, B = 3;
+  auto s = [](int a, int b = 0, int c = 0) { return a | b << 2 | c << 4; };
+  switch (op) {
+  case 11: // cbw, cwde
+  case 42:
+  case 134: // imul, one operand, 16 bits
+    return s(B);
+  case 12: // cdq, cwd
+  case 41:
+    return s(R, W);
+  case 35: // cmps, movs
+  case 36:
+  case 37:
+  case 177:
+  case 178:
+  case 179:
+    return s(B, B, B);
+  case 44: // div, idiv
+  case 132:
+    return s(B, B);
+  case 114: // fnstsw ax
+  case kIn8:
+    return s(W);
+  case 135: // imul, mul
+  case 182:
+    return s(B, W);
+  case kIn:
+    return s(W, R);
+  case kOut:
+    return s(R, R);
+  case kOut8:
+  case 200: // the rotates and shifts by cl, sahf
+  case 203:
+  case 211:
+  case 214:
+  case 215:
+  case 218:
+  case 242:
+  case 244:
+  case 247:
+  case 249:
+    return s(R);
+  case 220: // scas, stos
+  case 221:
+  case 222:
+  case 255:
+  case 256:
+  case 257:
+    return s(R, B, B);
+  default:
+    return -1;
+  }
+}
+
+// The register a slot names: its pseudo-register before assignment, the
+// register given to it after. False when that cannot be told.
+bool add_slot(uint64_t &mask, const PseudoReg *r, bool &barrier) {
+  if (g_pseudo) {
+    if (!add_vreg(mask, r))
+      barrier = true;
+    return !barrier;
+  }
+  if (r->hw == 0)
+    barrier = true;
+  else
+    add_reg(mask, r->hw);
+  return !barrier;
+}
+
+// The bit of hardware register r (1..8) named by the instruction itself.
+uint64_t hw_bit(int r) { return uint64_t{1} << (g_pseudo ? kPseudoBits + r : r); }
+
 // setpe, setpo, jpe, jpo, cmovpe and cmovpo.
 bool reads_parity(int op) {
   return op == 236 || op == 237 || op == I_JPE || op == I_JPO || op == 31 || op == 32;
@@ -117,12 +230,23 @@ Effects effects_of(const MachInsn *m) {
   Effects e;
   const InsnInfo &info = insn_table[m->op];
   e.x87 = is_x87(m);
-  if (insn_is_pseudo(m->op) || insn_is_call(m->op) || m->op == I_JMP_PROC || m->extra != nullptr ||
-      m->prefix != 0 || m->segment != 0 || m->op == I_LEAVE || m->op == I_RET || m->op == I_RETF ||
-      m->op == I_INT || (g_pseudo && info.implicit_regs != 0) || !described(info)) {
+  e.string = is_string(m->op);
+  e.direction = m->op == kCld || m->op == kStd;
+  e.port = m->op == kIn || m->op == kIn8 || m->op == kOut || m->op == kOut8;
+  // Serialising, x87 control and system instructions (second scheduling
+  // byte 0x08 or 0x04) and locked or segment-prefixed ones keep their place.
+  bool repeat = e.string && (m->prefix & ~0x07) == 0;
+  if (insn_is_pseudo(m->op) || insn_is_call(m->op) || m->op == I_JMP_PROC ||
+      (m->prefix != 0 && !repeat) || m->segment != 0 || m->op == I_LEAVE || m->op == I_RET ||
+      m->op == I_RETF || m->op == I_INT || (info.sched[1] & 0x0C) ||
+      (m->extra != nullptr && slot_access(m->op) < 0) || (!described(info) && !e.direction)) {
     e.barrier = true;
     return e;
   }
+  if (e.direction)
+    return e;
+  e.rep_compare = m->prefix != 0 && (m->op == 35 || m->op == 36 || m->op == 37 || m->op == 220 ||
+                                     m->op == 221 || m->op == 222);
   bool writes = info.flags & 0x100000;
   if (m->kind1 == K_REG) {
     add_operand(e.reads, m->hw1, m->ref1, e.barrier);
@@ -159,9 +283,36 @@ Effects effects_of(const MachInsn *m) {
   }
   for (uint8_t r = 1; r <= 8; ++r) {
     if (info.implicit_regs & (1u << (2 * (r - 1))))
-      e.reads |= uint64_t{1} << r;
+      e.reads |= hw_bit(r);
     if (info.implicit_regs & (2u << (2 * (r - 1))))
-      e.writes |= uint64_t{1} << r;
+      e.writes |= hw_bit(r);
+  }
+  if (m->extra != nullptr) {
+    int access = slot_access(m->op);
+    for (int n = 1; n <= 3; ++n) {
+      const PseudoReg *r = mi_extra_vreg(m, n);
+      int a = (access >> (2 * (n - 1))) & 3;
+      if (r == nullptr || a == 0)
+        continue;
+      if (a & 1)
+        add_slot(e.reads, r, e.barrier);
+      if (a & 2)
+        add_slot(e.writes, r, e.barrier);
+    }
+    if (e.barrier)
+      return e;
+  }
+  // Segment registers: ordered against every memory access.
+  auto segment_reg = [](uint8_t hw) { return hw >= HW_SS && hw <= HW_GS; };
+  e.segment =
+      (m->kind1 == K_REG && segment_reg(m->hw1)) || (m->kind2 == K_REG && segment_reg(m->hw2));
+  if (e.string) {
+    // Through esi and edi: any place.
+    bool stores = m->op == 177 || m->op == 178 || m->op == 179 || m->op == 255 || m->op == 256 ||
+                  m->op == 257;
+    e.mem_read = !(m->op == 255 || m->op == 256 || m->op == 257);
+    e.mem_write = stores;
+    e.mem = nullptr;
   }
   // The stack instructions touch memory at esp.
   if (m->op == I_PUSH || m->op == I_POP || m->kind1 == K_ABS || e.x87) {
@@ -177,6 +328,9 @@ Effects effects_of(const MachInsn *m) {
     e.flags_read = e.flags_write = true;
   // PF is not among the table's flags: its readers read the flags.
   if (reads_parity(m->op))
+    e.flags_read = true;
+  // A repeated compare that runs no round leaves the flags as they were.
+  if (e.rep_compare)
     e.flags_read = true;
   return e;
 }
@@ -205,8 +359,19 @@ bool shifts_by_one(int op) {
 
 uint8_t pairing_of(const MachInsn *m, const SchedModel &model) {
   const InsnInfo &info = insn_table[m->op];
-  if (is_x87(m) || insn_is_pseudo(m->op))
+  if (insn_is_pseudo(m->op))
     return PAIR_NONE;
+  if (is_x87(m)) {
+    // Two x87 units pair an fxch (second unit only) with the x87
+    // instruction before it.
+    if (model.x87_units < 2)
+      return PAIR_U;
+    if (!(info.sched[0] & 0x80)) {
+      uint8_t c = info.sched[0] & 0xF8;
+      return c == 0 ? static_cast<uint8_t>(PAIR_NONE) : c;
+    }
+    return m->op == I_FLD && !(m->size == 10 && has_mem(m->kind2)) ? PAIR_U : PAIR_NONE;
+  }
   // One integer unit: every integer instruction issues alone.
   if (model.int_units == 1)
     return PAIR_U;
@@ -266,12 +431,17 @@ public:
   bool schedule(MachInsn *before_first) {
     size_t issues_before = g_last_issues.size();
     build();
-    std::array<int, kWindow> path{};
+    // The critical path from each instruction, and the cycles of it that
+    // are waits beyond latencies (address generation, x87 results).
+    std::array<int, kWindow> path{}, delay_path{};
     for (int i = n_ - 1; i >= 0; --i) {
       path[i] = lat_[i];
       for (int j = i + 1; j < n_; ++j)
-        if (dep_[i][j] != 0)
+        if (dep_[i][j] != 0) {
           path[i] = std::max(path[i], (dep_[i][j] == 2 ? lat_[i] + delay_[i][j] : 0) + path[j]);
+          delay_path[i] =
+              std::max(delay_path[i], (dep_[i][j] == 2 ? delay_[i][j] : 0) + delay_path[j]);
+        }
     }
     // Cycle by cycle: the first pipe takes the best ready instruction that
     // may go there, the second pipe an instruction that may pair with it.
@@ -279,8 +449,29 @@ public:
     std::array<bool, kWindow> done{};
     std::array<int, kWindow> order{};
     std::array<int, kWindow> issue_cycle{};
+    // Runs of stores and of x87 operations, and of flds, issued in a row:
+    // past them another kind of instruction goes first.
+    int stores_in_row = 0, x87_in_row = 0, flds_in_row = 0;
+    // On the 80386, after assignment and until the window's first real
+    // instruction issues, the smallest of the ready instructions go first.
+    bool by_size = !g_pseudo && model_.pipe == 0;
+    std::array<bool, kWindow> smallest{};
     auto better = [&](int a, int b) {
-      return b < 0 || path[a] > path[b] || (path[a] == path[b] && a < b);
+      if (b < 0)
+        return true;
+      if (by_size && smallest[a] != smallest[b])
+        return smallest[a];
+      if (stores_in_row > 1 || x87_in_row > 1) {
+        if (x87_store(insn_[a]) != x87_store(insn_[b]))
+          return x87_store(insn_[b]);
+        if (integer_store(insn_[a]) != integer_store(insn_[b]))
+          return integer_store(insn_[b]);
+      }
+      if (flds_in_row > 2 && (insn_[a]->op == I_FLD) != (insn_[b]->op == I_FLD))
+        return insn_[b]->op == I_FLD;
+      if (delay_path[a] != delay_path[b])
+        return delay_path[a] > delay_path[b];
+      return path[a] > path[b] || (path[a] == path[b] && a < b);
     };
     int issued = 0;
     int glued_next = -1; // the instruction that must issue next
@@ -302,17 +493,30 @@ public:
         if (!done[i] && ready_at[i] <= cycle && preds_done(i, done) &&
             (glued_next < 0 || i == glued_next))
           ready[nready++] = i;
+      if (by_size) {
+        std::array<int, kWindow> size{};
+        int least = INT32_MAX;
+        for (int k = 0; k < nready; ++k) {
+          int i = ready[k];
+          size[i] = mi_estimate_size(insn_[i]) + (glue_[i] ? mi_estimate_size(insn_[i + 1]) : 0);
+          least = std::min(least, size[i]);
+        }
+        for (int k = 0; k < nready; ++k)
+          smallest[ready[k]] = size[ready[k]] == least;
+      }
       std::sort(ready.begin(), ready.begin() + nready, [&](int a, int b) { return better(a, b); });
       int u = -1, v = -1;
+      // Integer and x87 instructions pair only with their own kind.
+      auto same_kind = [&](int a, int b) { return a < 0 || fx_[a].x87 == fx_[b].x87; };
       for (int k = 0; k < nready; ++k) {
         int i = ready[k];
         uint8_t c = pair_[i];
-        if (u < 0 && c != PAIR_V) {
+        if (u < 0 && c != PAIR_V && same_kind(v, i)) {
           u = i;
-        } else if (u >= 0 && c == PAIR_U && pair_[u] == PAIR_UV && v < 0) {
+        } else if (u >= 0 && c == PAIR_U && pair_[u] == PAIR_UV && v < 0 && same_kind(u, i)) {
           v = u; // the first pipe goes to the instruction that needs it
           u = i;
-        } else if (v < 0 && (c == PAIR_V || c == PAIR_UV)) {
+        } else if (v < 0 && (c == PAIR_V || c == PAIR_UV) && same_kind(u, i)) {
           v = i;
         }
       }
@@ -322,6 +526,8 @@ public:
       }
       if (u >= 0 && (pair_[u] == PAIR_NONE || glue_[u]))
         v = -1;
+      if (u >= 0 && v < 0 && glued_next < 0 && pair_[u] != PAIR_NONE && !glue_[u])
+        v = attached(u, cycle, ready_at, done, better);
       if (u >= 0)
         glued_next = glue_[u] ? u + 1 : -1;
       for (int k : {u, v}) {
@@ -331,6 +537,12 @@ public:
         issue_cycle[k] = cycle;
         order[issued++] = k;
         g_last_issues.push_back({insn_[k], cycle});
+        const MachInsn *m = insn_[k];
+        stores_in_row = integer_store(m) ? stores_in_row + 1 : 0;
+        x87_in_row = (insn_table[m->op].sched[1] & 0x10) ? x87_in_row + 1 : 0;
+        flds_in_row = m->op == I_FLD ? flds_in_row + 1 : 0;
+        if (m->op != I_REGASGP && m->op != I_REGASFP)
+          by_size = false;
       }
       for (int k : {u, v}) {
         if (k < 0)
@@ -387,6 +599,31 @@ private:
     return sched_reassociate(v, cycle, *g_reassoc);
   }
 
+  // An instruction that waits only for the order of u (no result, no
+  // register both write) issues beside it in the same cycle, after it.
+  template <typename Better>
+  int attached(int u, int cycle, const std::array<int, kWindow> &ready_at,
+               const std::array<bool, kWindow> &done, Better better) const {
+    if (pair_[u] != PAIR_U && pair_[u] != PAIR_UV)
+      return -1;
+    int best = -1;
+    for (int j = u + 1; j < n_; ++j) {
+      // A chain operation waits for its own turn, where chain reassociation
+      // may still rebuild its chain.
+      bool chain = g_reassoc != nullptr && repeated_chain_op_ && sched_is_chain_op(insn_[j]->op);
+      if (chain || done[j] || ready_at[j] > cycle || glue_[j] || dep_[u][j] != 1 ||
+          (pair_[j] != PAIR_V && pair_[j] != PAIR_UV) || fx_[u].x87 != fx_[j].x87 ||
+          (fx_[u].writes & fx_[j].writes) != 0)
+        continue;
+      bool others = true;
+      for (int i = 0; i < j && others; ++i)
+        others = i == u || dep_[i][j] == 0 || done[i];
+      if (others && better(j, best))
+        best = j;
+    }
+    return best;
+  }
+
   bool preds_done(int j, const std::array<bool, kWindow> &done) const {
     for (int i = 0; i < j; ++i)
       if (dep_[i][j] != 0 && !done[i])
@@ -405,6 +642,20 @@ private:
   }
 
   void order(int i, int j, uint8_t kind = 1) { dep_[i][j] = std::max(dep_[i][j], kind); }
+
+  // Rules of their own: the direction flag (cld, std) against the string
+  // instructions and each other; port accesses against memory and each
+  // other (a device sees them in program order); segment registers against
+  // every memory access.
+  static bool keeps_order(const Effects &a, const Effects &b) {
+    auto memory = [](const Effects &e) { return e.mem_read || e.mem_write || e.string; };
+    if ((a.direction && (b.string || b.direction)) || (b.direction && a.string))
+      return true;
+    if ((a.port && (b.port || memory(b))) || (b.port && memory(a)))
+      return true;
+    return (a.segment && (b.segment || b.port || memory(b))) ||
+           (b.segment && (a.port || memory(a)));
+  }
 
   // The most general and byte-only pseudo-registers live at once when the
   // window runs in `order` (values live into the window counted from its
@@ -461,10 +712,13 @@ private:
     for (int i = 0; i < n_; ++i)
       for (int j = i + 1; j < n_; ++j) {
         const Effects &a = fx_[i], &b = fx_[j];
-        if (a.barrier || b.barrier || insn_is_jump(insn_[j]->op) || insn_is_jump(insn_[i]->op)) {
+        if (a.barrier || b.barrier || insn_is_jump(insn_[j]->op) || insn_is_jump(insn_[i]->op) ||
+            keeps_order(a, b)) {
           order(i, j);
           continue;
         }
+        if (a.direction || b.direction)
+          continue;
         // Two x87 instructions keep their order; before assignment one that
         // reads the other's result also waits for it.
         if (a.x87 && b.x87) {
@@ -489,16 +743,197 @@ private:
           order(i, j);
       }
     flag_orders();
+    if (!g_pseudo && (model_.pipe == 2 || model_.pipe == 3))
+      x87_result_waits();
     // Glued pairs: a regloop stays right before the instruction after it,
-    // before assignment an fstp right after the instruction before it. The
+    // before assignment an fstp right after the instruction before it, after
+    // it a test of eax right after the call before it. The
     // first of a pair waits for everything the second waits for.
     for (int i = n_ - 2; i >= 0; --i) {
-      glue_[i] = insn_[i]->op == kRegloop || (g_pseudo && insn_[i + 1]->op == kFstp);
+      glue_[i] = insn_[i]->op == kRegloop || (g_pseudo && insn_[i + 1]->op == kFstp) ||
+                 (!g_pseudo && tests_result_of_call(insn_[i], insn_[i + 1]));
       if (!glue_[i])
         continue;
       order(i, i + 1);
       for (int k = 0; k < i; ++k)
         dep_[k][i] = std::max(dep_[k][i], dep_[k][i + 1]);
+    }
+  }
+
+  // After assignment x87 instructions name stack places, not values: the
+  // stack is followed by value names so that a reader of an x87 result
+  // waits for it on the models that delay x87 results.
+  void x87_result_waits() {
+    int next_name = 9;
+    for (int i = 0; i < n_; ++i) {
+      if (!fx_[i].x87 || x87_delay_[i] == 0 || !x87_producer(insn_[i]->op))
+        continue;
+      std::array<int, 8> st{};
+      for (int k = 0; k < 8; ++k)
+        st[k] = k + 1;
+      int result = next_name++;
+      if (!x87_apply(insn_[i], st, next_name, result))
+        continue;
+      int passed = 0;
+      bool after_fxch = false;
+      for (int k = i + 1; k < n_ && passed <= x87_delay_[i]; ++k) {
+        const MachInsn *m = insn_[k];
+        if (!fx_[k].x87)
+          continue;
+        bool fxch = m->op == I_FXCH;
+        if (!fxch && x87_reads(m, st, result)) {
+          dep_[i][k] = 2;
+          delay_[i][k] = std::max(delay_[i][k], static_cast<uint8_t>(x87_delay_[i]));
+        }
+        if (!fxch || after_fxch)
+          passed += lat_[k];
+        after_fxch = fxch;
+        if (!x87_apply(m, st, next_name, 0))
+          break;
+      }
+    }
+  }
+
+  // fadd, faddp, fiadd, fild, fimul, fisub, fisubr, fld, the constant loads,
+  // fmul, fmulp, fsub, fsubp, fsubr, fsubrp.
+  static bool x87_producer(int op) {
+    switch (op) {
+    case 46:
+    case 47:
+    case 71:
+    case 77:
+    case 78:
+    case 82:
+    case 83:
+    case 84:
+    case 94:
+    case 95:
+    case 115:
+    case 116:
+    case 117:
+    case 118:
+      return true;
+    default:
+      return op >= 87 && op <= 93;
+    }
+  }
+
+  static int x87_place(uint8_t kind, uint8_t hw) {
+    return kind == K_REG && hw >= HW_ST0 && hw < HW_ST0 + 8 ? hw - HW_ST0 : -1;
+  }
+  static bool x87_load(int op) {
+    return op == 84 || op == 77 || op == 48 || (op >= 87 && op <= 93);
+  }
+
+  // Whether m reads the value named `name`.
+  static bool x87_reads(const MachInsn *m, const std::array<int, 8> &st, int name) {
+    int a = x87_place(m->kind1, m->hw1), b = x87_place(m->kind2, m->hw2);
+    if ((a >= 0 && st[a] == name) || (b >= 0 && st[b] == name))
+      return true;
+    // With fewer than two register operands every x87 instruction but a
+    // load works on st(0) too.
+    return !x87_load(m->op) && (a < 0 || b < 0) && st[0] == name;
+  }
+
+  // The stack after m; `result` (when not 0) names the value m writes, else
+  // a new name does. False when m's effect on the stack is not known.
+  static bool x87_apply(const MachInsn *m, std::array<int, 8> &st, int &next_name, int result) {
+    auto fresh = [&] { return result != 0 ? result : next_name++; };
+    auto pop = [&] {
+      for (int k = 0; k < 7; ++k)
+        st[k] = st[k + 1];
+      st[7] = 0;
+    };
+    auto push = [&](int name) {
+      for (int k = 7; k > 0; --k)
+        st[k] = st[k - 1];
+      st[0] = name;
+    };
+    int a = x87_place(m->kind1, m->hw1), b = x87_place(m->kind2, m->hw2);
+    int written = m->dest == 0 ? a : b;
+    switch (m->op) {
+    case 84: // fld, fild, fbld, the constant loads
+    case 77:
+    case 48:
+    case 87:
+    case 88:
+    case 89:
+    case 90:
+    case 91:
+    case 92:
+    case 93: {
+      int name = fresh();
+      push(name);
+      return true;
+    }
+    case 46: // fadd, fmul, fsub, fsubr, fdiv, fdivr, fiadd, fimul, fisub, fisubr
+    case 94:
+    case 115:
+    case 117:
+    case 66:
+    case 68:
+    case 71:
+    case 78:
+    case 82:
+    case 83:
+    case 75:
+    case 76:
+    case 45: // fabs, fchs, fsqrt, frndint
+    case 50:
+    case 108:
+    case 102:
+      st[written >= 0 ? written : 0] = fresh();
+      return true;
+    case 47: // the popping forms
+    case 95:
+    case 116:
+    case 118:
+    case 67:
+    case 69:
+      if (written < 0)
+        return false;
+      st[written] = fresh();
+      pop();
+      return true;
+    case 59: // fcom, fucom, ftst, fxam: nothing changes
+    case 120:
+    case 119:
+    case 125:
+      return true;
+    case 60: // fcomp, fucomp, ficomp, fcomip, fucomip
+    case 121:
+    case 73:
+    case 63:
+    case 124:
+      pop();
+      return true;
+    case 61: // fcompp, fucompp
+    case 122:
+      pop();
+      pop();
+      return true;
+    case 62: // fcomi, fucomi
+    case 123:
+      return true;
+    case 110: // fstp, fistp, fbstp
+    case 81:
+    case 49:
+      if (b >= 0)
+        st[b] = st[0];
+      pop();
+      return true;
+    case 109: // fst, fist
+    case 80:
+      if (b >= 0)
+        st[b] = next_name++;
+      return true;
+    case I_FXCH: {
+      int n = b >= 0 ? b : a >= 0 ? a : 1;
+      std::swap(st[0], st[n]);
+      return true;
+    }
+    default:
+      return false;
     }
   }
 

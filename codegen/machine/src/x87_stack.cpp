@@ -142,27 +142,6 @@ void frame_memory(MachInsn *m, IlSymbol *temp) {
   m->size = 10;
 }
 
-// Whether m may change memory. The x87 stores carry no write flag in the
-// table.
-bool stores_memory(const MachInsn *m) {
-  if (mref::writes_memory(m))
-    return true;
-  switch (m->op) {
-  case I_FST:
-  case I_FSTP:
-  case I_FIST:
-  case I_FISTP:
-  case 49:  // fbstp
-  case 104: // fnsave
-  case I_FSTCW:
-  case 112: // fstenv
-  case 113: // fnstsw to memory
-    return mref::is_memory(m->kind2);
-  default:
-    return false;
-  }
-}
-
 // The variable a memory operand names by itself (no register but the
 // frame base), or null.
 IlSymbol *named_variable(const MachInsn *m) {
@@ -197,7 +176,7 @@ bool source_of(const MachInsn *m, Source &s) {
 
 // Whether m may change the variable a value was read from.
 bool may_change(const MachInsn *m, const Source &s) {
-  if (!stores_memory(m))
+  if (!mref::writes_memory(m))
     return false;
   if (insn_is_call(m->op) || m->extra != nullptr)
     return true;
@@ -889,6 +868,8 @@ private:
     bool pops_only =
         m->op == I_FISTP || (m->op == I_FST && m->size == 10) || (m->op == I_FIST && m->size == 8);
     int16_t popping = m->op == I_FST ? I_FSTP : I_FISTP;
+    if (position(r1) < 0 && copy_from_variable(m, r1))
+      return;
     load(r1);
     clear_first(m);
     if (position(r1) > 0) {
@@ -920,6 +901,55 @@ private:
       set_st(before(I_FLD), 2, 0);
     }
     m->op = popping;
+  }
+
+  // fst of a value that left the stack and is read again from its variable,
+  // at that variable's size: the bytes are copied from memory to memory
+  // through a general register, doublewords and, for 10 bytes, a last word
+  // (no byte beyond the stored value is written).
+  bool copy_from_variable(MachInsn *m, PseudoReg *r1) {
+    auto it = pending_.find(r1);
+    if (it == pending_.end() || m->op != I_FST || m->segment != 0 || named_variable(m) == nullptr)
+      return false;
+    const MachInsn &src = it->second.probe;
+    if (src.size != m->size || src.segment != 0)
+      return false;
+    auto movable = [](const MachInsn &x) {
+      return x.kind2 == K_ABS || (mref::has_base(x.kind2) && !mref::has_index(x.kind2));
+    };
+    if (!movable(src) || !movable(*m))
+      return false;
+    PseudoReg *t = vreg_new(0);
+    auto place = [](MachInsn *to, const MachInsn &from, int32_t offset) {
+      to->kind2 = from.kind2 == K_ABS ? static_cast<uint8_t>(K_ABS)
+                                      : mref::memory_form(from.kind2, from.mem->sym != nullptr,
+                                                          from.mem->disp + offset != 0);
+      to->mem = mi_new_mem_operand(from.mem->sym, from.mem->disp + offset);
+      to->ref2 = from.ref2;
+      to->hw2 = from.hw2;
+    };
+    for (int32_t offset = 0; offset < m->size; offset += 4) {
+      uint8_t size = m->size - offset >= 4 ? 4 : 2;
+      MachInsn *ld = before(I_MOV);
+      ld->kind1 = K_REG;
+      ld->ref1 = t;
+      ld->dest = 0;
+      ld->size = size;
+      place(ld, src, offset);
+      MachInsn *st = before(I_MOV);
+      st->kind1 = K_REG;
+      st->ref1 = t;
+      st->dest = 1;
+      st->size = size;
+      place(st, *m, offset);
+      t->uses += 2;
+      t->uses_left += 2;
+    }
+    use(r1);
+    if (r1->uses_left == 0)
+      pending_.erase(it);
+    delete_current(m);
+    return true;
   }
 
   // Two registers of an arithmetic operation, r1 the destination.

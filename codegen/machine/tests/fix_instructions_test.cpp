@@ -168,6 +168,29 @@ TEST_F(FixInstructions, LoadWithOneReaderFoldsIntoIt) {
   }
 }
 
+// The x87 stores carry no write flag in the table: the load stays before
+// one that writes its place.
+TEST_F(FixInstructions, LoadStaysBeforeAnX87StoreToItsPlace) {
+  for (int16_t store : {I_FST, I_FIST, I_FSTP, I_FISTP}) {
+    SetUp();
+    PseudoReg *p = reg(HW_EBX), *x = reg(HW_EAX), *v = reg(HW_ECX), *f = vreg_new(3);
+    rm(I_MOV, p, 0, 0x100);
+    rm(I_MOV, x, 0, 0x104);
+    rm(I_FLD, f, 0, 0x200, 8);
+    MachInsn *load = rb(I_MOV, v, 0, p, 8);
+    rb(store, f, 1, p, 8);
+    MachInsn *reader = rr(I_ADD, x, v);
+    rm(I_MOV, x, 1, 0x10C);
+    fix_instructions_block();
+    bool load_kept = false;
+    for (MachInsn *m = list_head; m != nullptr; m = m == list_tail ? nullptr : m->next)
+      load_kept |= m == load;
+    EXPECT_TRUE(load_kept) << insn_table[store].mnemonic;
+    EXPECT_EQ(reader->kind2, K_REG) << insn_table[store].mnemonic;
+    TearDown();
+  }
+}
+
 TEST_F(FixInstructions, EmptyBlockIsLeftAlone) {
   fix_instructions_block();
   EXPECT_EQ(list_head, nullptr);

@@ -50,7 +50,8 @@ TEST_F(Scheduling, WindowsHoldAtMostThirtyTwo) {
 }
 
 // A slow multiply's independent neighbours fill its latency and its result
-// is stored last; the jump stays last, after the compare that sets its flags.
+// is stored last; the jump stays last, after the compare that sets its flags
+// (which only has to follow the add's flags and issues beside it).
 TEST_F(Scheduling, IndependentWorkFillsTheMultiplyLatency) {
   mem(I_MOV, HW_EAX, 0, 0x100);
   MachInsn *m = rr(I_IMUL, HW_EAX, HW_EAX);
@@ -63,8 +64,8 @@ TEST_F(Scheduling, IndependentWorkFillsTheMultiplyLatency) {
   ri(I_CMP, HW_ECX, 0);
   jump(I_JNE, sym_new_label());
   EXPECT_EQ(run(), (Lines{"mov\teax,dword ptr [0100h]", "mov\tebx,dword ptr [0108h]",
-                          "imul\teax,eax,0f4243h", "add\tebx,02h", "mov\tdword ptr [010ch],ebx",
-                          "cmp\tecx,0h", "mov\tdword ptr [0104h],eax", "jne\t@L1"}));
+                          "imul\teax,eax,0f4243h", "add\tebx,02h", "cmp\tecx,0h",
+                          "mov\tdword ptr [010ch],ebx", "mov\tdword ptr [0104h],eax", "jne\t@L1"}));
 }
 
 // Processor 4: adc goes only to the first pipe and moves the pairable load

@@ -4,6 +4,7 @@
 
 #include "driver/options.h"
 #include "machine/vreg.h"
+#include "objout/listing.h"
 #include "select/insn.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,47 @@ TEST(X87Stack, NoDropAcrossAStoreToTheVariable) {
   EXPECT_EQ(lines[9], "fstp\ttbyte ptr [ebp-0ch]");
   EXPECT_EQ(lines[10], "fld\tdword ptr _h");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "fld\ttbyte ptr [ebp-0ch]"), lines.end());
+}
+
+// A value dropped from the full stack and then stored at its variable's
+// size is copied from memory to memory; a 10-byte value as two doublewords
+// and a word, so nothing beyond the stored bytes is written.
+TEST(X87Stack, DroppedValueIsStoredByACopyOfItsBytes) {
+  struct Case {
+    int32_t size;
+    std::vector<std::string> copy;
+  } cases[] = {
+      {4, {"mov	eax,dword ptr _e", "mov	dword ptr _f,eax"}},
+      {8,
+       {"mov	eax,dword ptr _e", "mov	dword ptr _f,eax", "mov	eax,dword ptr _e+04h",
+        "mov	dword ptr _f+04h,eax"}},
+      {10,
+       {"mov	eax,dword ptr _e", "mov	dword ptr _f,eax", "mov	eax,dword ptr _e+04h",
+        "mov	dword ptr _f+04h,eax", "mov	ax,word ptr _e+08h", "mov	word ptr _f+08h,ax"}},
+  };
+  for (const Case &c : cases) {
+    lst_reset();
+    auto lines = body_lines([&] {
+      IlSymbol *e = declare_symbol("e", 4, 11);
+      IlSymbol *f = declare_symbol("f", 4, 11);
+      IlSymbol *g = declare_symbol("g", 4, 11);
+      PseudoReg *r[9];
+      for (int k = 0; k < 9; ++k) {
+        r[k] = vreg_new(3);
+        mi_append_reg_mem(I_FLD, r[k], 0, K_ABS, k == 0 ? e : g, 0, nullptr)->size =
+            static_cast<uint8_t>(k == 0 ? c.size : 4);
+      }
+      for (int k = 7; k >= 1; --k)
+        mi_append_vreg_vreg(I_FADD, r[k], r[k + 1]);
+      store(r[1], g);
+      mi_append_reg_mem(I_FST, r[0], 1, K_ABS, f, 0, nullptr)->size = static_cast<uint8_t>(c.size);
+    });
+    ASSERT_GE(lines.size(), c.copy.size()) << c.size;
+    std::vector<std::string> tail(lines.end() - static_cast<long>(c.copy.size()), lines.end());
+    EXPECT_EQ(tail, c.copy) << c.size;
+    for (const std::string &l : lines)
+      EXPECT_EQ(l.find("_f+0ch"), std::string::npos) << c.size;
+  }
 }
 
 struct FormCase {
