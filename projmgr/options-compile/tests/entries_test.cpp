@@ -235,3 +235,37 @@ TEST(CompileEntries, ThroughTheProjectManagersLoader) {
 }
 
 } // namespace
+
+namespace {
+
+// Without ORXVCORC the entries answer 8, before looking at their arguments.
+// The library folder is copied (as links) without it, and this test program
+// runs again over that folder.
+TEST(CompileEntries, WithoutTheResourceLibraryTheEntriesAnswerEight) {
+  if (std::getenv("ORX_NO_RESOURCES") != nullptr) {
+    EXPECT_THROW(IDynamicLinkLibrary("ORXVCORC"), IAccessError);
+    Library lib;
+    IPH_ULONG length = 0;
+    EXPECT_EQ(
+        lib.options(nullptr, nullptr, nullptr, nullptr, nullptr, 1, &length, nullptr, counted, 1),
+        8u);
+    EXPECT_EQ(lib.target(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0,
+                         nullptr, 0, nullptr, nullptr, nullptr, nullptr, counted, nullptr, 1),
+              8u);
+    return;
+  }
+  const std::filesystem::path folder = tempName("nores") + ".d";
+  std::filesystem::create_directories(folder);
+  for (const auto &entry : std::filesystem::directory_iterator(std::getenv("ORX_BIN_DIR")))
+    if (entry.path().filename().string().rfind("ORXVCORC", 0) != 0)
+      std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const int status =
+      std::system(("ORX_NO_RESOURCES=1 LD_LIBRARY_PATH='" + folder.string() + "' '" + self +
+                   "' --gtest_filter=CompileEntries.WithoutTheResourceLibraryTheEntriesAnswerEight")
+                      .c_str());
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(status, 0);
+}
+
+} // namespace
