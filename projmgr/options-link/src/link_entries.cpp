@@ -1,4 +1,5 @@
 // The two entry points of ORXVLOPT, the options query and the resource library.
+#include "link_dialog.hpp"
 #include "ph_act_options_util.hpp"
 
 #include <iframe.hpp>
@@ -94,8 +95,7 @@ unsigned long PhActOptionsUtil::PhOptsQueryOptions(IPH_HWND hwnd, IPH_HMODULE, I
   auto *block = static_cast<COBOL_OPTIONS *>(*ppOptions);
   unsigned long result = 0;
   try {
-    IFrameWindow frame(2, IWindow::desktopWindow(), pOwnerWindow, IRectangle(),
-                       IFrameWindow::defaultStyle, title != nullptr ? title : "");
+    PhOptsOptionsDialog frame(pDefaultOptions, block, title, pOwnerWindow);
     if (fieldText(block->szPosMarker) == "XY")
       frame.moveSizeTo(IRectangle(IPoint(block->lX, block->lY),
                                   IPoint(block->lX + block->lWidth, block->lY + block->lHeight)));
