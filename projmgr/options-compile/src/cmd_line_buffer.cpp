@@ -13,13 +13,6 @@ namespace orxvcopt {
 
 namespace {
 
-std::string_view stripped(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos)
-    return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The resource word of a listing option; the option words are fixed.
 std::string word(unsigned long id) { return resourceText(id).str(); }
 
@@ -263,10 +256,7 @@ unsigned long PhActOptionsUtil::CheckCmdLineBuffer(const COBOL_OPTIONS *block,
 }
 
 int PhActOptionsUtil::DoesPercentAZExit(const IString &text) {
-  std::string upper = text.str();
-  for (char &c : upper)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper.find("%A") != std::string::npos && upper.find("%Z") != std::string::npos ? 1 : 0;
+  return orxvopt::holdsPercentAZ(text);
 }
 
 } // namespace orxvcopt

@@ -5,6 +5,7 @@
 #include "cobol_options.hpp"
 
 #include <iphoptrec.hpp>
+#include <options_common.hpp>
 
 #include <idll.hpp>
 #include <istring.hpp>
@@ -19,10 +20,11 @@ struct _IPHBASEPROJECT;
 
 namespace orxvcopt {
 
-// Source masks, ordered and without repeats.
-typedef std::set<std::string> SOURCE_MASK_LIST;
-
-enum : uint32_t { PLH_QT_FILE_USED = 1, PLH_QT_FILE_DISCARD = 2 };
+using orxvopt::fieldText;
+using orxvopt::PLH_QT_FILE_DISCARD;
+using orxvopt::PLH_QT_FILE_USED;
+using orxvopt::SOURCE_MASK_LIST;
+using orxvopt::stripped;
 
 // The resource library ORXVCORC of the last query; texts are looked up in it by number.
 extern std::unique_ptr<IDynamicLinkLibrary> &pResLib;
@@ -30,15 +32,6 @@ extern std::unique_ptr<IDynamicLinkLibrary> &pResLib;
 IString resourceText(unsigned long id);
 // Shows TEXT with the title TITLE (texts of the resource library) owned by OWNER.
 void showMessage(IWindow *owner, unsigned long title, const IString &text);
-
-// The text of FIELD up to its NUL, and never beyond its width: a block read
-// from a file need not hold a NUL in every field.
-template <size_t N> std::string_view fieldText(const char (&field)[N]) {
-  size_t length = 0;
-  while (length < N && field[length] != '\0')
-    ++length;
-  return std::string_view(field, length);
-}
 
 class PhActOptionsUtil {
 public:

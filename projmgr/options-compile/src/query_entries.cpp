@@ -2,67 +2,27 @@
 #include "options_dialog.hpp"
 #include "ph_act_options_util.hpp"
 
-#include <imsgbox.hpp>
-
 #include <cstring>
 #include <memory>
 
 namespace orxvcopt {
 
 namespace {
-// The resource library stays loaded when this library is unloaded: freeing
-// it from our own unload would re-enter the loader.
-struct KeptLoaded {
-  std::unique_ptr<IDynamicLinkLibrary> library;
-  ~KeptLoaded() { (void)library.release(); }
-};
-KeptLoaded resources;
+orxvopt::KeptLibrary resources;
 } // namespace
 
 std::unique_ptr<IDynamicLinkLibrary> &pResLib = resources.library;
 
-bool loadResourceLibrary() {
-  try {
-    pResLib = std::make_unique<IDynamicLinkLibrary>("ORXVCORC");
-    return true;
-  } catch (const IException &) {
-    return false;
-  }
-}
+bool loadResourceLibrary() { return resources.load("ORXVCORC"); }
 
-IString resourceText(unsigned long id) {
-  if (!pResLib)
-    return IString();
-  try {
-    return pResLib->loadString(id);
-  } catch (const IException &) {
-    return IString();
-  }
-}
+IString resourceText(unsigned long id) { return resources.text(id); }
 
 void showMessage(IWindow *owner, unsigned long title, const IString &text) {
-  IMessageBox box(owner);
-  box.setTitle(resourceText(title).str().c_str());
-  box.show(text.str().c_str(), IMessageBox::okButton | IMessageBox::moveable);
+  orxvopt::showMessageBox(owner, resourceText(title), text);
 }
-
-namespace {
-IWindow *ownerOf(IPH_HWND hwnd) {
-  IWindow *window = IWindow::windowWithHandle(static_cast<HWND__ *>(hwnd));
-  return window != nullptr ? window : IWindow::desktopWindow();
-}
-} // namespace
 
 IWindow *PhActOptionsUtil::GetWindowPtrFmHWND(IPH_HWND hwnd) {
-  if (hwnd == nullptr)
-    return IWindow::desktopWindow();
-  if (IWindow *window = IWindow::windowWithHandle(static_cast<HWND__ *>(hwnd)))
-    return window;
-  try {
-    return new IWindow(static_cast<HWND__ *>(hwnd)); // owned by the caller
-  } catch (const IException &) {
-    return nullptr;
-  }
+  return orxvopt::windowPtrFromHandle(hwnd);
 }
 
 unsigned long PhActOptionsUtil::PhOptsQueryOptions(IPH_HWND hwnd, IPH_HMODULE, IPH_PSZ project,
@@ -74,7 +34,7 @@ unsigned long PhActOptionsUtil::PhOptsQueryOptions(IPH_HWND hwnd, IPH_HMODULE, I
   if (ppOptions == nullptr)
     return 87;
   sProject = IString(project != nullptr ? project : "");
-  pOwnerWindow = ownerOf(hwnd);
+  pOwnerWindow = orxvopt::ownerOf(hwnd);
   GetProjectTarget();
   pDefaultOptions = &stDefaultOptions;
   SetDefaultOptions(pDefaultOptions, pOwnerWindow);
@@ -132,7 +92,7 @@ unsigned long PhActOptionsUtil::PhOptsQueryTarget(
   pDefaultOptions = &stDefaultOptions;
   if (!loadResourceLibrary())
     return 8;
-  pOwnerWindow = ownerOf(hwnd);
+  pOwnerWindow = orxvopt::ownerOf(hwnd);
   GetProjectTarget();
   SetDefaultOptions(pDefaultOptions, pOwnerWindow);
   COBOL_OPTIONS *block = nullptr;

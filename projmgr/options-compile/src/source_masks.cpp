@@ -6,48 +6,25 @@
 
 #include <cctype>
 #include <cstring>
-#include <sstream>
 
 namespace orxvcopt {
 
 IString PhActOptionsUtil::GetDefaultSourceMask(_IPH_ACTION *action) {
-  if (action == nullptr || action->pszSrcTypes == nullptr)
-    return IString();
-  return IString(action->pszSrcTypes);
+  return orxvopt::sourceMaskOf(action);
 }
 
-SOURCE_MASK_LIST PhActOptionsUtil::SetDefaultSourceMask() {
-  std::string text = GetDefaultSourceMask(pAction).str();
-  for (char &c : text)
-    if (c == '\n')
-      c = ' ';
-  SOURCE_MASK_LIST masks;
-  std::istringstream words(text);
-  for (std::string word; words >> word;)
-    masks.insert(word);
-  return masks;
-}
+SOURCE_MASK_LIST PhActOptionsUtil::SetDefaultSourceMask() { return orxvopt::sourceMasks(pAction); }
 
 int PhActOptionsUtil::IsInSourceMask(const SOURCE_MASK_LIST &masks, IPH_PSZ project,
                                      const IString &file, const IString &path, IWindow *) {
-  const std::string folder = path.str() + "\\";
-  for (const std::string &mask : masks)
-    if (IphQueryObject(project, mask.c_str(), file.str().c_str(), folder.c_str()) == 0)
-      return 1;
-  return 0;
+  return orxvopt::inSourceMask(masks, project, file, path);
 }
 
 IString PhActOptionsUtil::GetUnqualifyFileName(IString name) {
-  const std::string text = name.str();
-  const size_t slash = text.rfind('\\');
-  return slash == std::string::npos ? name : IString(text.substr(slash + 1));
+  return orxvopt::unqualifiedName(name);
 }
 
-IString PhActOptionsUtil::GetPath(IString name) {
-  const std::string text = name.str();
-  const size_t slash = text.rfind('\\');
-  return slash == std::string::npos ? IString() : IString(text.substr(0, slash));
-}
+IString PhActOptionsUtil::GetPath(IString name) { return orxvopt::pathOf(name); }
 
 // The extension is taken from the file-name part: a dot in a folder name
 // is no extension.
@@ -57,10 +34,7 @@ IString PhActOptionsUtil::GetFileExtension(IString name) {
   return dot == std::string::npos ? IString(file) : IString(file.substr(dot + 1));
 }
 
-IString PhActOptionsUtil::GetFileName(IString name) {
-  const std::string file = GetUnqualifyFileName(name).str();
-  return IString(file.substr(0, file.rfind('.')));
-}
+IString PhActOptionsUtil::GetFileName(IString name) { return orxvopt::fileNameOf(name); }
 
 int PhActOptionsUtil::ShowMemErrMsg(IWindow *owner) {
   if (owner != nullptr)
@@ -75,9 +49,7 @@ void PhActOptionsUtil::classifySources(const SOURCE_MASK_LIST &masks, LIST_OF_SO
   for (uint32_t i = 0; i < sources->count; ++i) {
     LIST_OF_SOURCE_ENTRY &entry = sources->entry[i];
     const IString name(entry.fileName != nullptr ? entry.fileName : "");
-    std::string extension = GetFileExtension(name).str();
-    for (char &c : extension)
-      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string extension = orxvopt::upperCase(GetFileExtension(name).str());
     bool taken = IsInSourceMask(masks, const_cast<IPH_PSZ>(sProject.str().c_str()),
                                 GetUnqualifyFileName(name), GetPath(name), pOwnerWindow) == 1;
     if (block.bC != 0 && extension == "OBJ")

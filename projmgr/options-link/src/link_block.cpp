@@ -16,13 +16,6 @@ template <size_t N> void put(char (&field)[N], std::string_view text) {
 }
 } // namespace
 
-std::string_view stripped(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos)
-    return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 void PhActOptionsUtil::SetDefaultOptions(COBOL_OPTIONS *block, IWindow *) {
   put(block->szSignature, kSignature);
   put(block->szPosMarker, "XY");

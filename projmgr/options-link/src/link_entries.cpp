@@ -3,59 +3,27 @@
 #include "ph_act_options_util.hpp"
 
 #include <iframe.hpp>
-#include <imsgbox.hpp>
 
 #include <cstring>
 
 namespace orxvlopt {
 
 namespace {
-// The resource library stays loaded when this library is unloaded: freeing
-// it from our own unload would re-enter the loader.
-struct KeptLoaded {
-  std::unique_ptr<IDynamicLinkLibrary> library;
-  ~KeptLoaded() { (void)library.release(); }
-};
-KeptLoaded resources;
+orxvopt::KeptLibrary resources;
 } // namespace
 
 std::unique_ptr<IDynamicLinkLibrary> &pResLib = resources.library;
 
-bool loadResourceLibrary() {
-  try {
-    pResLib = std::make_unique<IDynamicLinkLibrary>("ORXVLORC");
-    return true;
-  } catch (const IException &) {
-    return false;
-  }
-}
+bool loadResourceLibrary() { return resources.load("ORXVLORC"); }
 
-IString resourceText(unsigned long id) {
-  if (!pResLib)
-    return IString();
-  try {
-    return pResLib->loadString(id);
-  } catch (const IException &) {
-    return IString();
-  }
-}
+IString resourceText(unsigned long id) { return resources.text(id); }
 
 void showMessage(IWindow *owner, unsigned long title, const IString &text) {
-  IMessageBox box(owner);
-  box.setTitle(resourceText(title).str().c_str());
-  box.show(text.str().c_str(), IMessageBox::okButton | IMessageBox::moveable);
+  orxvopt::showMessageBox(owner, resourceText(title), text);
 }
 
 IWindow *PhActOptionsUtil::GetWindowPtrFmHWND(IPH_HWND hwnd) {
-  if (hwnd == nullptr)
-    return IWindow::desktopWindow();
-  if (IWindow *window = IWindow::windowWithHandle(static_cast<HWND__ *>(hwnd)))
-    return window;
-  try {
-    return new IWindow(static_cast<HWND__ *>(hwnd)); // owned by the caller
-  } catch (const IException &) {
-    return nullptr;
-  }
+  return orxvopt::windowPtrFromHandle(hwnd);
 }
 
 unsigned long PhActOptionsUtil::PhOptsQueryOptions(IPH_HWND hwnd, IPH_HMODULE, IPH_PSZ,
@@ -67,8 +35,7 @@ unsigned long PhActOptionsUtil::PhOptsQueryOptions(IPH_HWND hwnd, IPH_HMODULE, I
     return 8;
   if (ppOptions == nullptr)
     return 87;
-  IWindow *window = IWindow::windowWithHandle(static_cast<HWND__ *>(hwnd));
-  pOwnerWindow = window != nullptr ? window : IWindow::desktopWindow();
+  pOwnerWindow = orxvopt::ownerOf(hwnd);
   pDefaultOptions = &stDefaultOptions;
   SetDefaultOptions(pDefaultOptions, pOwnerWindow);
 

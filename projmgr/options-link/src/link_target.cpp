@@ -17,11 +17,7 @@
 namespace orxvlopt {
 
 namespace {
-std::string upper(std::string text) {
-  for (char &c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
+using orxvopt::upperCase;
 
 std::vector<std::string> words(const std::string &text) {
   std::vector<std::string> out;
@@ -122,7 +118,7 @@ IString PhActOptionsUtil::ReadDEFFile(const IString &fileName, IWindow *owner) {
     const std::string text(stripped(line));
     if (text.empty() || text[0] == ';')
       continue;
-    const std::vector<std::string> statement = words(upper(text));
+    const std::vector<std::string> statement = words(upperCase(text));
     if (statement[0] == "NAME") {
       for (size_t i = 1; i < statement.size(); ++i)
         if (statement[i] != "WINDOWAPI" && statement[i] != "WINDOWCOMPAT" &&
@@ -142,16 +138,10 @@ IString PhActOptionsUtil::ReadDEFFile(const IString &fileName, IWindow *owner) {
 }
 
 IString PhActOptionsUtil::GetUnqualifyFileName(IString name) {
-  const std::string text = name.str();
-  const size_t slash = text.rfind('\\');
-  return slash == std::string::npos ? name : IString(text.substr(slash + 1));
+  return orxvopt::unqualifiedName(name);
 }
 
-IString PhActOptionsUtil::GetPath(IString name) {
-  const std::string text = name.str();
-  const size_t slash = text.rfind('\\');
-  return slash == std::string::npos ? IString() : IString(text.substr(0, slash));
-}
+IString PhActOptionsUtil::GetPath(IString name) { return orxvopt::pathOf(name); }
 
 IString PhActOptionsUtil::GetFileExtension(IString name) {
   const std::string text = name.str();
@@ -159,38 +149,23 @@ IString PhActOptionsUtil::GetFileExtension(IString name) {
   return dot == std::string::npos ? name : IString(text.substr(dot + 1));
 }
 
-IString PhActOptionsUtil::GetFileName(IString name) {
-  const std::string file = GetUnqualifyFileName(name).str();
-  return IString(file.substr(0, file.rfind('.')));
-}
+IString PhActOptionsUtil::GetFileName(IString name) { return orxvopt::fileNameOf(name); }
 
 IString PhActOptionsUtil::GetDefaultSourceMask(_IPH_ACTION *action) {
-  if (action == nullptr || action->pszSrcTypes == nullptr)
-    return IString();
-  return IString(action->pszSrcTypes);
+  return orxvopt::sourceMaskOf(action);
 }
 
 void PhActOptionsUtil::SetDefaultSourceMask(SOURCE_MASK_LIST &masks) {
-  std::string text = GetDefaultSourceMask(pAction).str();
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  SOURCE_MASK_LIST made;
-  for (const std::string &word : words(text))
-    made.insert(word);
-  masks = std::move(made);
+  masks = orxvopt::sourceMasks(pAction);
 }
 
 int PhActOptionsUtil::IsInSourceMask(const SOURCE_MASK_LIST &masks, IPH_PSZ project,
                                      const IString &file, const IString &path, IWindow *) {
-  const std::string folder = path.str() + "\\";
-  for (const std::string &mask : masks)
-    if (IphQueryObject(project, mask.c_str(), file.str().c_str(), folder.c_str()) == 0)
-      return 1;
-  return 0;
+  return orxvopt::inSourceMask(masks, project, file, path);
 }
 
 int PhActOptionsUtil::DoesPercentAZExit(const IString &text) {
-  const std::string up = upper(text.str());
-  return up.find("%A") != std::string::npos && up.find("%Z") != std::string::npos ? 1 : 0;
+  return orxvopt::holdsPercentAZ(text);
 }
 
 unsigned long PhActOptionsUtil::PhOptsQueryTarget(
@@ -203,9 +178,7 @@ unsigned long PhActOptionsUtil::PhOptsQueryTarget(
   pAction = action;
   if (!loadResourceLibrary())
     return 8;
-  pOwnerWindow = GetWindowPtrFmHWND(nullptr);
-  if (IWindow *window = IWindow::windowWithHandle(static_cast<HWND__ *>(hwnd)))
-    pOwnerWindow = window;
+  pOwnerWindow = orxvopt::ownerOf(hwnd);
   pDefaultOptions = &stDefaultOptions;
   SetDefaultOptions(pDefaultOptions, pOwnerWindow);
 
@@ -228,7 +201,7 @@ unsigned long PhActOptionsUtil::PhOptsQueryTarget(
   for (uint32_t i = 0; sources != nullptr && i < sources->count; ++i) {
     LIST_OF_SOURCE_ENTRY &entry = sources->entry[i];
     const IString file = GetUnqualifyFileName(entry.fileName != nullptr ? entry.fileName : "");
-    const std::string extension = upper(GetFileExtension(file).str());
+    const std::string extension = upperCase(GetFileExtension(file).str());
     if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end()) {
       entry.valid = PLH_QT_FILE_USED;
       ++sources->validCount;

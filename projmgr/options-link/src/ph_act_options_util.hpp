@@ -4,6 +4,7 @@
 #include "link_options.hpp"
 
 #include <iphoptrec.hpp>
+#include <options_common.hpp>
 
 #include <idll.hpp>
 #include <istring.hpp>
@@ -17,24 +18,17 @@ class IWindow;
 
 namespace orxvlopt {
 
-typedef std::set<std::string> SOURCE_MASK_LIST;
-
-enum : uint32_t { PLH_QT_FILE_USED = 1, PLH_QT_FILE_DISCARD = 2 };
+using orxvopt::fieldText;
+using orxvopt::PLH_QT_FILE_DISCARD;
+using orxvopt::PLH_QT_FILE_USED;
+using orxvopt::SOURCE_MASK_LIST;
+using orxvopt::stripped;
 
 // ORXVLORC, opened by every entry call.
 extern std::unique_ptr<IDynamicLinkLibrary> &pResLib;
 bool loadResourceLibrary();
 IString resourceText(unsigned long id);
 void showMessage(IWindow *owner, unsigned long title, const IString &text);
-
-// A text field up to its NUL, never past its width.
-template <size_t N> std::string_view fieldText(const char (&field)[N]) {
-  size_t length = 0;
-  while (length < N && field[length] != '\0')
-    ++length;
-  return std::string_view(field, length);
-}
-std::string_view stripped(std::string_view text);
 
 class PhActOptionsUtil {
 public:
