@@ -56,6 +56,13 @@ template <size_t N> std::string_view fieldText(const char (&field)[N]) {
     ++length;
   return std::string_view(field, length);
 }
+// Copies TEXT into FIELD with its NUL, cut to the field's width.
+template <size_t N> void putText(char (&field)[N], std::string_view text) {
+  const size_t length = text.size() < N - 1 ? text.size() : N - 1;
+  for (size_t i = 0; i < length; ++i)
+    field[i] = text[i];
+  field[length] = '\0';
+}
 // TEXT without leading and trailing blanks.
 std::string_view stripped(std::string_view text);
 std::string upperCase(std::string text);

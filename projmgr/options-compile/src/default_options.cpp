@@ -8,17 +8,9 @@ namespace orxvcopt {
 
 const char kSignature[] = "Dravenic COBOL Compiler Options Version 4.0";
 
-namespace {
-template <size_t N> void put(char (&field)[N], const char *text) {
-  const size_t length = std::min(std::strlen(text), N - 1);
-  std::memcpy(field, text, length);
-  field[length] = '\0';
-}
-} // namespace
-
 void PhActOptionsUtil::SetDefaultOptions(COBOL_OPTIONS *block, IWindow *) {
-  put(block->szSignature, kSignature);
-  put(block->szXY, "XY");
+  orxvopt::putText(block->szSignature, kSignature);
+  orxvopt::putText(block->szXY, "XY");
   block->ulWidth = 620;
   block->ulHeight = 460;
   block->ulX = 10;
@@ -27,93 +19,95 @@ void PhActOptionsUtil::SetDefaultOptions(COBOL_OPTIONS *block, IWindow *) {
 }
 
 void PhActOptionsUtil::SetDefaultsFromHeader(COBOL_OPTIONS *block) {
-  put(block->szInclude, "INCLUDE(EXT('INC','CPY','MAC'))");
-  put(block->szIncafter, "INCAFTER(PROCESS(\" \"))");
-  put(block->szLanglvlext, "NOEXT");
-  put(block->szLanglvlptf, "KUB2");
-  put(block->szLimitsext, "100");
-  put(block->szLimitsfix, "15");
-  put(block->szLimitsname, "100");
-  put(block->szLimitsbin, "31");
-  put(block->szAggregate, "NOAGGREGATE");
-  put(block->szAttributes, "NOATTRIBUTES");
-  put(block->szFlag, "WARNING");
-  put(block->szFlag2, "250");
-  put(block->szSource, "NOSOURCE");
-  put(block->szInsource, "NOINSOURCE");
-  put(block->szLinecount, "60");
-  put(block->szMargini, " ");
-  put(block->szOptions, "NOOPTIONS");
-  put(block->szXref, "NOXREF");
-  put(block->szNest, "NONEST");
-  put(block->szOptimize, "OPTIMIZE(0)");
-  put(block->szCompile, "NOCOMPILE(S)");
-  put(block->szProceed, "NOPROCEED(S)");
-  put(block->szSemantic, "NOSEMANTIC(S)");
-  put(block->szSyntax, "SYNTAX");
-  put(block->szAddext, "ADDEXT");
-  put(block->szGonumber, "NOGONUMBER");
-  put(block->szProfile, "NOPROFILE");
-  put(block->szSnap, "NOSNAP");
-  put(block->szTest, "NOTEST");
-  put(block->szGraphic, "NOGRAPHIC");
-  put(block->szMargins, "2");
-  put(block->szMargins2, "72");
-  put(block->szNames, "#@$");
-  put(block->szNames2, "#@$");
-  put(block->szNot, "^");
-  put(block->szOr, "|");
-  put(block->szRules, "ORX");
-  put(block->szLaxif, "LAXIF");
-  put(block->szLaxdcl, "LAXDCL");
-  put(block->szLaxqual, "LAXQUAL");
-  put(block->szGoto, "GOTO");
-  put(block->szLaxlink, "LAXLINK");
-  put(block->szLaxbif, "NOLAXBIF");
-  put(block->szLaxcomment, "NOLAXCOMMENT");
-  put(block->szSystem, "WINDOWS");
-  put(block->szSystem2, "S486");
-  put(block->szDefault,
+  orxvopt::putText(block->szInclude, "INCLUDE(EXT('INC','CPY','MAC'))");
+  orxvopt::putText(block->szIncafter, "INCAFTER(PROCESS(\" \"))");
+  orxvopt::putText(block->szLanglvlext, "NOEXT");
+  orxvopt::putText(block->szLanglvlptf, "KUB2");
+  orxvopt::putText(block->szLimitsext, "100");
+  orxvopt::putText(block->szLimitsfix, "15");
+  orxvopt::putText(block->szLimitsname, "100");
+  orxvopt::putText(block->szLimitsbin, "31");
+  orxvopt::putText(block->szAggregate, "NOAGGREGATE");
+  orxvopt::putText(block->szAttributes, "NOATTRIBUTES");
+  orxvopt::putText(block->szFlag, "WARNING");
+  orxvopt::putText(block->szFlag2, "250");
+  orxvopt::putText(block->szSource, "NOSOURCE");
+  orxvopt::putText(block->szInsource, "NOINSOURCE");
+  orxvopt::putText(block->szLinecount, "60");
+  orxvopt::putText(block->szMargini, " ");
+  orxvopt::putText(block->szOptions, "NOOPTIONS");
+  orxvopt::putText(block->szXref, "NOXREF");
+  orxvopt::putText(block->szNest, "NONEST");
+  orxvopt::putText(block->szOptimize, "OPTIMIZE(0)");
+  orxvopt::putText(block->szCompile, "NOCOMPILE(S)");
+  orxvopt::putText(block->szProceed, "NOPROCEED(S)");
+  orxvopt::putText(block->szSemantic, "NOSEMANTIC(S)");
+  orxvopt::putText(block->szSyntax, "SYNTAX");
+  orxvopt::putText(block->szAddext, "ADDEXT");
+  orxvopt::putText(block->szGonumber, "NOGONUMBER");
+  orxvopt::putText(block->szProfile, "NOPROFILE");
+  orxvopt::putText(block->szSnap, "NOSNAP");
+  orxvopt::putText(block->szTest, "NOTEST");
+  orxvopt::putText(block->szGraphic, "NOGRAPHIC");
+  orxvopt::putText(block->szMargins, "2");
+  orxvopt::putText(block->szMargins2, "72");
+  orxvopt::putText(block->szNames, "#@$");
+  orxvopt::putText(block->szNames2, "#@$");
+  orxvopt::putText(block->szNot, "^");
+  orxvopt::putText(block->szOr, "|");
+  orxvopt::putText(block->szRules, "ORX");
+  orxvopt::putText(block->szLaxif, "LAXIF");
+  orxvopt::putText(block->szLaxdcl, "LAXDCL");
+  orxvopt::putText(block->szLaxqual, "LAXQUAL");
+  orxvopt::putText(block->szGoto, "GOTO");
+  orxvopt::putText(block->szLaxlink, "LAXLINK");
+  orxvopt::putText(block->szLaxbif, "NOLAXBIF");
+  orxvopt::putText(block->szLaxcomment, "NOLAXCOMMENT");
+  orxvopt::putText(block->szSystem, "WINDOWS");
+  orxvopt::putText(block->szSystem2, "S486");
+  orxvopt::putText(
+      block->szDefault,
       "ORX ASSIGNABLE NOINITFILL NONCONNECTED DESCRIPTOR DESCLIST DUMMY(ALIGNED) ORDINAL(MIN) "
       "BYADDR RETURNS(BYVALUE) LINKAGE(OPTLINK) NOINLINE ORDER NOOVERLAP NONRECURSIVE NULLSYS "
       "EVENDEC NORETCODE ASCII IEEE NATIVE NATIVEADDR");
-  put(block->szExit, "NOEXIT");
-  put(block->szExitopts, "");
-  put(block->szImprecise, "IMPRECISE");
-  put(block->szPrefix, "PREFIX(CONVERSION FIXEDOVERFLOW INVALIDOP OVERFLOW NOSIZE NOSTRINGRANGE "
-                       "NOSTRINGSIZE NOSUBSCRIPTRANGE UNDERFLOW ZERODIVIDE)");
-  put(block->szTiled, "NOTILED");
-  put(block->szRespect, "");
-  put(block->szTrack, "");
-  put(block->szWindow, "1950");
-  put(block->szCheck, "NOSTORAGE");
-  put(block->szList, "NOLIST");
-  put(block->szMdeck, "NOMDECK");
-  put(block->szOffset, "NOOFFSET");
-  put(block->szPptrace, "NOPPTRACE");
-  put(block->szObject, "OBJECT");
-  put(block->szTerminal, "TERMINAL");
-  put(block->szLibs, "SINGLE DYNAMIC");
-  put(block->szNatlang, "ENU");
-  put(block->szXinfo, "NODEF");
-  put(block->szXinfo2, "NOSYN");
-  put(block->szProbe, "PROBE");
-  put(block->szDllinit, "NODLLINIT");
-  put(block->szPp, "NOPP");
-  put(block->szMacro, "NOMACRO");
-  put(block->szMacroopts, "");
-  put(block->szSql, "NOSQL");
-  put(block->szQuil, "NOQUIL");
-  put(block->szPpopts, "");
-  put(block->szDbpwd, "");
-  put(block->szCurrency, "$");
+  orxvopt::putText(block->szExit, "NOEXIT");
+  orxvopt::putText(block->szExitopts, "");
+  orxvopt::putText(block->szImprecise, "IMPRECISE");
+  orxvopt::putText(block->szPrefix,
+                   "PREFIX(CONVERSION FIXEDOVERFLOW INVALIDOP OVERFLOW NOSIZE NOSTRINGRANGE "
+                   "NOSTRINGSIZE NOSUBSCRIPTRANGE UNDERFLOW ZERODIVIDE)");
+  orxvopt::putText(block->szTiled, "NOTILED");
+  orxvopt::putText(block->szRespect, "");
+  orxvopt::putText(block->szTrack, "");
+  orxvopt::putText(block->szWindow, "1950");
+  orxvopt::putText(block->szCheck, "NOSTORAGE");
+  orxvopt::putText(block->szList, "NOLIST");
+  orxvopt::putText(block->szMdeck, "NOMDECK");
+  orxvopt::putText(block->szOffset, "NOOFFSET");
+  orxvopt::putText(block->szPptrace, "NOPPTRACE");
+  orxvopt::putText(block->szObject, "OBJECT");
+  orxvopt::putText(block->szTerminal, "TERMINAL");
+  orxvopt::putText(block->szLibs, "SINGLE DYNAMIC");
+  orxvopt::putText(block->szNatlang, "ENU");
+  orxvopt::putText(block->szXinfo, "NODEF");
+  orxvopt::putText(block->szXinfo2, "NOSYN");
+  orxvopt::putText(block->szProbe, "PROBE");
+  orxvopt::putText(block->szDllinit, "NODLLINIT");
+  orxvopt::putText(block->szPp, "NOPP");
+  orxvopt::putText(block->szMacro, "NOMACRO");
+  orxvopt::putText(block->szMacroopts, "");
+  orxvopt::putText(block->szSql, "NOSQL");
+  orxvopt::putText(block->szQuil, "NOQUIL");
+  orxvopt::putText(block->szPpopts, "");
+  orxvopt::putText(block->szDbpwd, "");
+  orxvopt::putText(block->szCurrency, "$");
   block->bSql = 0;
-  put(block->szSqlopts, "");
+  orxvopt::putText(block->szSqlopts, "");
   block->bQuil = 0;
-  put(block->szQuilopts, "DECK PRINT");
-  put(block->szMsg, "*");
-  put(block->szMulticlose, "MULTICLOSE");
-  put(block->szByname, "BYNAME");
+  orxvopt::putText(block->szQuilopts, "DECK PRINT");
+  orxvopt::putText(block->szMsg, "*");
+  orxvopt::putText(block->szMulticlose, "MULTICLOSE");
+  orxvopt::putText(block->szByname, "BYNAME");
   block->ulSize = kOptionsSize;
 }
 

@@ -8,17 +8,9 @@ namespace orxvlopt {
 
 const char kSignature[] = "Dravenic PL/I Linker Options Version 2.1";
 
-namespace {
-template <size_t N> void put(char (&field)[N], std::string_view text) {
-  const size_t length = std::min(text.size(), N - 1);
-  std::memcpy(field, text.data(), length);
-  field[length] = '\0';
-}
-} // namespace
-
 void PhActOptionsUtil::SetDefaultOptions(COBOL_OPTIONS *block, IWindow *) {
-  put(block->szSignature, kSignature);
-  put(block->szPosMarker, "XY");
+  orxvopt::putText(block->szSignature, kSignature);
+  orxvopt::putText(block->szPosMarker, "XY");
   block->lWidth = 620;
   block->lHeight = 460;
   block->lX = 10;
@@ -36,14 +28,14 @@ void PhActOptionsUtil::SetDefaultsFromHeader(COBOL_OPTIONS *block) {
 }
 
 int PhActOptionsUtil::MapOptions(COBOL_OPTIONS *block, const OLD_COBOL_OPTIONS *old) {
-  put(block->szOutFile, fieldText(old->szOutFile));
-  put(block->szMapFile, fieldText(old->szMapFile));
-  put(block->szLibraries, fieldText(old->szLibraries));
-  put(block->szDefFile, fieldText(old->szDefFile));
-  put(block->szLinkOptions, fieldText(old->szLinkOptions));
+  orxvopt::putText(block->szOutFile, fieldText(old->szOutFile));
+  orxvopt::putText(block->szMapFile, fieldText(old->szMapFile));
+  orxvopt::putText(block->szLibraries, fieldText(old->szLibraries));
+  orxvopt::putText(block->szDefFile, fieldText(old->szDefFile));
+  orxvopt::putText(block->szLinkOptions, fieldText(old->szLinkOptions));
   block->ulLength = kLinkSize;
-  put(block->szSignature, kSignature);
-  put(block->szPosMarker, "XY");
+  orxvopt::putText(block->szSignature, kSignature);
+  orxvopt::putText(block->szPosMarker, "XY");
   block->lWidth = old->lWidth;
   block->lHeight = old->lHeight;
   block->lX = old->lX;

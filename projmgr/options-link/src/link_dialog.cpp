@@ -7,12 +7,6 @@
 namespace orxvlopt {
 
 namespace {
-template <size_t N> void put(char (&field)[N], const std::string &text) {
-  const size_t length = std::min(text.size(), N - 1);
-  std::memcpy(field, text.data(), length);
-  field[length] = '\0';
-}
-
 struct FieldRow {
   unsigned long label, labelText, field, limit;
 };
@@ -57,11 +51,11 @@ void MCellLink::RefreshOptions(const COBOL_OPTIONS &block) {
 }
 
 void MCellLink::SaveOptions(COBOL_OPTIONS &block) const {
-  put(block.szOutFile, fields_[0]->text());
-  put(block.szMapFile, fields_[1]->text());
-  put(block.szLibraries, fields_[2]->text());
-  put(block.szDefFile, fields_[3]->text());
-  put(block.szLinkOptions, fields_[4]->text());
+  orxvopt::putText(block.szOutFile, fields_[0]->text());
+  orxvopt::putText(block.szMapFile, fields_[1]->text());
+  orxvopt::putText(block.szLibraries, fields_[2]->text());
+  orxvopt::putText(block.szDefFile, fields_[3]->text());
+  orxvopt::putText(block.szLinkOptions, fields_[4]->text());
 }
 
 PhOptsOptionsDialog::PhOptsOptionsDialog(COBOL_OPTIONS *defaultBlock, COBOL_OPTIONS *block,
