@@ -8,12 +8,17 @@
 #include <idll.hpp>
 #include <istring.hpp>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class IWindow;
+class IFrameWindow;
+class IPushButton;
+class ISetCanvas;
 
 namespace orxvopt {
 
@@ -41,6 +46,15 @@ public:
 
 // A box owned by OWNER with TITLE and TEXT and an OK button; waits for it.
 void showMessageBox(IWindow *owner, const IString &title, const IString &text);
+
+// The notebooks' row of buttons OK (3, the default), Reset, Default, Cancel
+// and Help (7), labelled with TEXT of 300, 310 ... 340, added below FRAME's client.
+struct ButtonRow {
+  ButtonRow(IFrameWindow *frame, const std::function<IString(unsigned long)> &text);
+  ~ButtonRow();
+  std::unique_ptr<ISetCanvas> canvas;
+  std::vector<std::unique_ptr<IPushButton>> buttons;
+};
 
 // The class library's window of HWND, else the desktop.
 IWindow *ownerOf(IPH_HWND hwnd);

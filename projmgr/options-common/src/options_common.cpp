@@ -1,7 +1,10 @@
 // The options libraries' shared helpers.
 #include "options_common.hpp"
 
+#include <icanvas.hpp>
+#include <icontrol.hpp>
 #include <iexcept.hpp>
+#include <iframe.hpp>
 #include <imsgbox.hpp>
 #include <iwindow.hpp>
 
@@ -35,6 +38,19 @@ void showMessageBox(IWindow *owner, const IString &title, const IString &text) {
   box.setTitle(title.str().c_str());
   box.show(text.str().c_str(), IMessageBox::okButton | IMessageBox::moveable);
 }
+
+ButtonRow::ButtonRow(IFrameWindow *frame, const std::function<IString(unsigned long)> &text) {
+  canvas = std::make_unique<ISetCanvas>(8, frame, frame);
+  for (unsigned long id = 3; id <= 7; ++id) {
+    buttons.push_back(std::make_unique<IPushButton>(
+        id, canvas.get(), frame, IRectangle(),
+        IControl::tabStop | (id == 3 ? IPushButton::defaultButton : 0)));
+    buttons.back()->setText(text(300 + 10 * (id - 3)).str().c_str());
+  }
+  frame->addExtension(canvas.get(), IFrameWindow::belowClient, canvas->minimumSize().height());
+}
+
+ButtonRow::~ButtonRow() = default;
 
 IWindow *ownerOf(IPH_HWND hwnd) {
   IWindow *window = IWindow::windowWithHandle(static_cast<HWND__ *>(hwnd));

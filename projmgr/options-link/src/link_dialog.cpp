@@ -66,14 +66,7 @@ PhOptsOptionsDialog::PhOptsOptionsDialog(COBOL_OPTIONS *defaultBlock, COBOL_OPTI
   const std::string view = resourceText(110).str();
   if (!view.empty())
     setTitle(((title != nullptr ? std::string(title) + " - " : std::string()) + view).c_str());
-  buttonRow_ = std::make_unique<ISetCanvas>(8, this, this);
-  for (unsigned long id = ok; id <= help; ++id) {
-    buttons_.push_back(std::make_unique<IPushButton>(
-        id, buttonRow_.get(), this, IRectangle(),
-        IControl::tabStop | (id == ok ? IPushButton::defaultButton : 0)));
-    buttons_.back()->setText(resourceText(300 + 10 * (id - ok)).str().c_str());
-  }
-  addExtension(buttonRow_.get(), belowClient, buttonRow_->minimumSize().height());
+  buttons_ = std::make_unique<orxvopt::ButtonRow>(this, resourceText);
   notebook_ = std::make_unique<INotebook>(9, this, this);
   setClient(notebook_.get());
   page_ = std::make_unique<MCellLink>(notebook_.get(), notebook_.get());

@@ -3,6 +3,8 @@
 
 #include "link_options.hpp"
 
+#include <options_common.hpp>
+
 #include <icanvas.hpp>
 #include <icontrol.hpp>
 #include <iframe.hpp>
@@ -40,7 +42,7 @@ public:
   void SaveOptions();
   int CheckOptions() const { return 0; }
   MCellLink &page() { return *page_; }
-  IPushButton &button(Command command) { return *buttons_[command - ok]; }
+  IPushButton &button(Command command) { return *buttons_->buttons[command - ok]; }
   // The result the notebook was dismissed with; 0 while open.
   int dismissedWith() const { return dismissed_; }
 
@@ -56,8 +58,7 @@ private:
   COBOL_OPTIONS *block_;
   bool defaultsChosen_ = false;
   int dismissed_ = 0;
-  std::unique_ptr<ISetCanvas> buttonRow_;
-  std::vector<std::unique_ptr<IPushButton>> buttons_;
+  std::unique_ptr<orxvopt::ButtonRow> buttons_;
   std::unique_ptr<INotebook> notebook_;
   std::unique_ptr<MCellLink> page_;
 };
