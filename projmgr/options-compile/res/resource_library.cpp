@@ -1,0 +1,2 @@
+// The resource library of the compile options: its texts are in the .res file of its name beside
+// it.

@@ -1,0 +1,58 @@
+// The compile-options dialog: a notebook of nine pages over the caller's
+// block, and the row of buttons.
+#pragma once
+
+#include "cobol_options.hpp"
+
+#include <options_common.hpp>
+
+#include <iframe.hpp>
+#include <iframe_handler.hpp>
+#include <imenu_handler.hpp>
+#include <inotebk.hpp>
+
+#include <memory>
+
+namespace orxvcopt {
+
+class PhOptsOptionsDialog : public IFrameWindow,
+                            public ICommandHandler,
+                            public IFrameHandler,
+                            public IPageHandler {
+public:
+  enum Command { ok = 3, reset = 4, defaults = 5, cancel = 6, help = 7 };
+  static constexpr int pageCount = 9;
+
+  PhOptsOptionsDialog(COBOL_OPTIONS *defaultBlock, COBOL_OPTIONS *block, const char *title,
+                      const char *project, IWindow *owner);
+  ~PhOptsOptionsDialog() override;
+
+  void SaveOptions();
+  int CheckOptions() const { return 0; }
+  void RefreshOptions(COBOL_OPTIONS *block);
+
+  INotebook &notebook() { return *notebook_; }
+  IPushButton &button(Command command) { return *buttons_->buttons[command - ok]; }
+  // The result the dialog was dismissed with; 0 while open.
+  int dismissedWith() const { return dismissed_; }
+  bool showsDefaults() const { return bShowDefaults != 0; }
+
+protected:
+  bool command(ICommandEvent &event) override;
+  bool closed(IFrameEvent &event) override;
+  bool select(IPageSelectEvent &event) override;
+
+private:
+  void storeGeometry();
+  void close(int result);
+
+  std::unique_ptr<orxvopt::ButtonRow> buttons_;
+  std::unique_ptr<INotebook> notebook_;
+  COBOL_OPTIONS *pDefaultOptions;
+  COBOL_OPTIONS *pOptions;
+  uint32_t bShowDefaults = 0;
+  IString sProject;
+  int dismissed_ = 0;
+};
+
+} // namespace orxvcopt
