@@ -34,6 +34,8 @@ public:
     return std::string_view(word_, sizeof word_);
   }
   std::string_view full() const { return full_; }
+  int32_t mark() const { return at_; }
+  void reset(int32_t at) { at_ = at; }
 
 private:
   const char *text_;
@@ -57,10 +59,17 @@ template <class Apply> void valued(Words &words, const char *option, Apply apply
   }
   if (!apply(words.next())) {
     fail();
+    // The closing parenthesis of a wrong value belongs to it.
+    const int32_t at = words.mark();
+    if (!is(words.next(), ")"))
+      words.reset(at);
     return;
   }
-  if (!is(words.next(), ")"))
+  const int32_t at = words.mark();
+  if (!is(words.next(), ")")) {
     fail();
+    words.reset(at); // the next word is an option of its own
+  }
 }
 
 } // namespace

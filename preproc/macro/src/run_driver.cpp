@@ -258,7 +258,7 @@ bool isStorageFailure(int32_t number) {
 // Issues the terminating error's own message when the message block exists.
 void issueTerminating(int32_t number) {
   MACRO_DRIVER_STATE &d = drv();
-  if (!d.message || !d.report || !d.message_file_loaded || number == 9401 || number == 0)
+  if (!d.message || !d.report || number == 9401 || number == 0)
     return;
   int n = 0;
   if (run().error_insert && run().error_insert_length > 0) {

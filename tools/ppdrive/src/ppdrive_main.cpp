@@ -251,6 +251,9 @@ int main(int argc, char **argv) {
                                                               : compiler.messageStream());
   std::printf("return code %d, reason code %d\n", compiler.control()->return_code,
               compiler.control()->reason_code);
+  // What the preprocessor left in the flags byte, when the run set it.
+  if (args.count("flags"))
+    std::printf("option flags byte %02X\n", compiler.options().flags);
   for (const auto &finding : compiler.findings())
     std::printf("finding: %s\n", finding.c_str());
   if (!ok)

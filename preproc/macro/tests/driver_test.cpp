@@ -1,0 +1,333 @@
+// Runs started by the real driver under an in-process test compiler: options, messages and
+// their severities, the message report, storage failures and the small shared routines.
+#include "fake_pli_services.hpp"
+#include "macro_run.h"
+#include "pp_runtime_services.hpp"
+#include "pp_test_compiler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pp::test::PpTestCompiler;
+using pp::test::Service;
+
+class DriverRun : public ::testing::Test {
+protected:
+  DriverRun() { compiler_.options().flags = PP_OPT_SOURCE; }
+
+  void run(std::string options = {}) {
+    if (!options.empty())
+      compiler_.setOptionString(std::move(options));
+    compiler_.setSource(source_);
+    pp::macro::runBmmacro(compiler_.control(), state_, pli_);
+    compiler_.finishRun();
+  }
+
+  int returnCode() { return compiler_.control()->return_code; }
+
+  std::vector<int32_t> numbers() const {
+    std::vector<int32_t> out;
+    for (const auto &m : compiler_.messages())
+      out.push_back(m.number);
+    return out;
+  }
+
+  int terms() const { return compiler_.callCount(Service::Term); }
+
+  std::vector<std::string> source_{" A = 1;", " B = 2;"};
+  PpTestCompiler compiler_;
+  pp::test::FakePliServices fake_;
+  pp::RuntimePliServices pli_{fake_};
+  MACRO_RUN_STATE state_{};
+};
+
+struct OptionCase {
+  const char *options;
+  uint8_t xref, source, twopass;
+  int16_t mode;
+  int32_t limit;
+  std::vector<std::pair<int32_t, std::string>> messages;
+};
+
+class Options : public DriverRun, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(Options, SetTheRunAndReportWhatIsWrong) {
+  const OptionCase &c = GetParam();
+  run(c.options); // SOURCE on in the option block
+
+  EXPECT_EQ(state_.driver.xref, c.xref);
+  EXPECT_EQ(state_.driver.source, c.source);
+  EXPECT_EQ(state_.driver.twopass, c.twopass);
+  EXPECT_EQ(state_.language_mode, c.mode);
+  EXPECT_EQ(state_.fixed_limit, c.limit);
+  std::vector<std::pair<int32_t, std::string>> got;
+  for (const auto &m : compiler_.messages())
+    got.emplace_back(m.number, m.inserts.empty() ? "" : m.inserts.front());
+  EXPECT_EQ(got, c.messages);
+  EXPECT_TRUE(compiler_.findings().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Options,
+    ::testing::Values(OptionCase{"xref,source", 1, 1, 0, 0, 99999, {}},
+                      OptionCase{"XREF NOSOURCE", 0, 0, 0, 0, 99999, {}},
+                      OptionCase{"NOSOURCE XREF SOURCE", 0, 1, 0, 0, 99999, {}},
+                      OptionCase{"DEFAULT(TWOPASS", 0, 1, 1, 0, 99999, {{8311, "1=''DEFAULT''"}}},
+                      OptionCase{"DFT(KTW)", 0, 1, 0, 1, 2147483647, {}},
+                      OptionCase{"DFT(TWOPASS) DFT(KTWREG)", 0, 1, 0, 2, 2147483647, {}},
+                      OptionCase{"SCOPE(XYZ)", 0, 1, 0, 0, 99999, {{8311, "1=''SCOPE''"}}},
+                      OptionCase{"FIXED(BIN)", 0, 1, 0, 0, 2147483647, {}},
+                      OptionCase{"DEFAULT(KTW) FIXED(DEC)", 0, 1, 0, 0, 99999, {}},
+                      OptionCase{"FOO", 0, 1, 0, 0, 99999, {{8003, "1=''FOO''"}}},
+                      OptionCase{"NS X ND", 0, 0, 0, 0, 99999, {}},
+                      // Compared on the first ten characters.
+                      OptionCase{"NOSOURCEXYZ", 0, 1, 0, 0, 99999, {{8003, "1=''NOSOURCEXYZ''"}}},
+                      OptionCase{"DEBUGMAXXXXX", 0, 1, 0, 0, 99999, {{8003, "1=''DEBUGMAXXXXX''"}}},
+                      OptionCase{"FIXED BIN", 0, 1, 0, 0, 99999, {{8311, "1=''FIXED''"}}},
+                      OptionCase{
+                          "DFT(TWOPASS XREF", 1, 1, 1, 0, 99999, {{8311, "1=''DEFAULT''"}}}));
+
+TEST_F(DriverRun, TargetSystemOutsideOneToTenSelectsNoSystem) {
+  for (const int16_t code : {0, 11}) {
+    PpTestCompiler c;
+    c.options().target_system = code;
+    MACRO_RUN_STATE state{};
+    pp::macro::runBmmacro(c.control(), state, pli_);
+    EXPECT_EQ(state.driver.system, 0);
+  }
+  compiler_.options().target_system = 10;
+  run();
+  EXPECT_EQ(state_.driver.system, 10);
+}
+
+TEST(SmallRoutines, CompareAsIfPaddedWithBlanks) {
+  EXPECT_EQ(ZAMKCOMP("A", 1, "A  ", 3), 0);
+  EXPECT_EQ(ZAMKCOMP("A", 1, "B", 1), -1);
+  EXPECT_EQ(ZAMKCOMP("B ", 2, "A", 1), 1);
+  EXPECT_EQ(ZAMKCOMP("", 0, "  ", 2), 0);
+  EXPECT_EQ(ZAMKCOMP("A", 1, "A\x01", 2), 1); // blank pads, and blank is above 0x01
+}
+
+TEST(SmallRoutines, TrtmFindsTheFirstMarkedCharacter) {
+  uint8_t table[256] = {};
+  table[static_cast<uint8_t>(';')] = 7;
+  const char text[] = "AB;C;";
+  const char *at = nullptr;
+  uint8_t value = 0;
+  TRTM(text, 5, table, &at, &value);
+  EXPECT_EQ(at, text + 2);
+  EXPECT_EQ(value, 7);
+  TRTM(text, 2, table, &at, &value);
+  EXPECT_EQ(at, nullptr);
+  EXPECT_EQ(value, 0);
+}
+
+TEST(Severities, FollowTheNumber) {
+  EXPECT_EQ(pp::macro::severityOf(8299), 0);
+  EXPECT_EQ(pp::macro::severityOf(8300), 1);
+  EXPECT_EQ(pp::macro::severityOf(8599), 1);
+  EXPECT_EQ(pp::macro::severityOf(8600), 2);
+  EXPECT_EQ(pp::macro::severityOf(9299), 3);
+  EXPECT_EQ(pp::macro::severityOf(9300), 4);
+}
+
+TEST_F(DriverRun, ReturnCodeIsTheLargestSeverityTimesFour) {
+  compiler_.overrideSeverity(8003, 12); // a lone severity-3 message
+  run("FOO");
+  EXPECT_EQ(returnCode(), 12);
+  ASSERT_EQ(compiler_.messages().size(), 1u);
+  EXPECT_EQ(compiler_.messages()[0].severity, 3);
+}
+
+TEST_F(DriverRun, QueuedMessageReachesTheReportWithQuotedInsertsThenPeriodAndBlank) {
+  run("FOO");
+  ASSERT_EQ(compiler_.messages().size(), 1u);
+  const auto &m = compiler_.messages()[0];
+  EXPECT_EQ(m.inserts, (std::vector<std::string>{"1=''FOO''", "2='.'", "3=' '"}));
+  EXPECT_EQ(m.flags, 0x80);
+  EXPECT_EQ(m.statement, 0);
+  EXPECT_EQ(m.severity, 0);
+}
+
+TEST_F(DriverRun, OptionBlockMarkBitReachesMessagesButNotTheReportHeadings) {
+  compiler_.options().flags = PP_OPT_SOURCE | PP_OPT_MARK;
+  run("FOO");
+  ASSERT_EQ(compiler_.messages().size(), 1u);
+  EXPECT_EQ(compiler_.messages()[0].flags, 0xC0);
+  EXPECT_EQ(compiler_.options().flags & PP_OPT_MARK, PP_OPT_MARK); // restored after the headings
+  const auto &calls = compiler_.calls();
+  const auto heading = std::find_if(calls.begin(), calls.end(), [](const std::string &c) {
+    return c.find("Macro Percent Messages") != std::string::npos;
+  });
+  ASSERT_NE(heading, calls.end());
+  EXPECT_NE(heading->find("flags=00"), std::string::npos) << *heading;
+}
+
+TEST_F(DriverRun, SeverityServiceAnsweringFourSuppressesAndIssues9605) {
+  for (int n = 1; n <= 4; ++n)
+    compiler_.script(Service::Severity, n, 4);
+  run("FOO BAR");
+  EXPECT_EQ(numbers(), std::vector<int32_t>{9605});
+  EXPECT_EQ(compiler_.messages()[0].flags & 0x80, 0); // immediate, not queued
+  EXPECT_EQ(returnCode(), 0);
+}
+
+TEST_F(DriverRun, SeverityServiceAnsweringEightDropsAndIssues9608) {
+  compiler_.script(Service::Severity, 1, 8);
+  run("FOO BAR");
+  EXPECT_EQ(numbers(), (std::vector<int32_t>{9608, 8003}));
+}
+
+TEST_F(DriverRun, SeverityServiceFailingTurnsTheMessageInto9305AndEndsTheRun) {
+  compiler_.script(Service::Severity, 1, 5, 3);
+  run("FOO");
+  ASSERT_FALSE(compiler_.messages().empty());
+  EXPECT_EQ(compiler_.messages()[0].number, 9305);
+  EXPECT_EQ(compiler_.messages()[0].inserts[0], "1=''    5/    3''");
+  EXPECT_EQ(returnCode(), 16);
+  EXPECT_EQ(terms(), 1);
+  EXPECT_EQ(compiler_.blocksHeld(), 0u);
+}
+
+TEST_F(DriverRun, MessageServiceEightRaisesTheReturnCode) {
+  compiler_.script(Service::Message, 1, 8);
+  run("FOO");
+  EXPECT_EQ(returnCode(), 8);
+}
+
+TEST_F(DriverRun, MessageServiceTwelveEndsTheRunAtOnceWithSixteen) {
+  compiler_.script(Service::Message, 1, 12);
+  run("FOO BAR");
+  EXPECT_EQ(returnCode(), 16);
+  EXPECT_EQ(compiler_.callCount(Service::Message), 1);
+  EXPECT_EQ(terms(), 1);
+  EXPECT_EQ(compiler_.blocksHeld(), 0u);
+}
+
+TEST_F(DriverRun, SeverityFourMessageEndsTheRunAfterTheReport) {
+  compiler_.overrideSeverity(8003, 16);
+  run("FOO BAR");
+  EXPECT_EQ(numbers(), std::vector<int32_t>{8003}); // BAR is never parsed; 9401 is not issued
+  EXPECT_EQ(returnCode(), 16);
+  EXPECT_EQ(terms(), 1);
+  EXPECT_EQ(compiler_.blocksHeld(), 0u);
+  EXPECT_TRUE(compiler_.outputs().empty());
+}
+
+TEST_F(DriverRun, MessageFileNotLoadedPrintsOneLineAndCallsNoTerm) {
+  compiler_.script(Service::Loadmsg, 1, 4, 2);
+  run();
+  ASSERT_EQ(compiler_.listing().size(), 1u);
+  EXPECT_EQ(compiler_.listing()[0],
+            "Unable to load Macro Preprocessor message file.  Return code:     4 - Reason code:   "
+            "  2.  Macro Preprocessor is terminating." +
+                std::string(15, ' '));
+  EXPECT_EQ(compiler_.listing()[0].size(), 140u);
+  EXPECT_EQ(returnCode(), 16);
+  EXPECT_EQ(terms(), 0);
+  EXPECT_EQ(compiler_.blocksHeld(), 0u);
+}
+
+TEST_F(DriverRun, OptionFlagsByteCarriesTheRunsSourceAndDeck) {
+  run("NOSOURCE DECK");
+  EXPECT_EQ(compiler_.options().flags & PP_OPT_SOURCE, 0);
+  EXPECT_EQ(compiler_.options().flags & PP_OPT_DECK, PP_OPT_DECK);
+  ASSERT_FALSE(compiler_.outputs().empty());
+  for (const auto &o : compiler_.outputs())
+    EXPECT_EQ(o.flags, 0x80);
+  EXPECT_TRUE(compiler_.listing().empty());
+}
+
+TEST_F(DriverRun, TrustedMarginsAreKeptInsideTheRecord) {
+  compiler_.options().left_margin = 250;
+  compiler_.options().right_margin = 255;
+  source_ = {std::string(120, 'X')};
+  run();
+  ASSERT_EQ(compiler_.outputs().size(), 1u);
+  EXPECT_EQ(compiler_.outputs()[0].text, std::string(100, 'X'));
+  EXPECT_EQ(state_.driver.right_margin, 100);
+  EXPECT_EQ(state_.driver.left_margin, 100);
+}
+
+TEST_F(DriverRun, SysparmLengthIsKeptWithinItsField) {
+  compiler_.options().sysparm_length = 300;
+  run();
+  EXPECT_EQ(state_.driver.sysparm_length, 64);
+}
+
+TEST_F(DriverRun, RunTimeConditionEndsTheRunWithSixteenAndNothingHeld) {
+  PpTestCompiler again;
+  again.setSource(source_);
+  MACRO_RUN_STATE state{};
+  // A condition raised from a service reaches BMMACRO: storage back, TERM once, 16.
+  again.control()->svc_output = [](void **, PP_TOKEN *, int32_t *, int32_t *) {
+    throw pp::PliCondition(pp::PLI_ERROR, 9);
+  };
+  pp::macro::runBmmacro(again.control(), state, pli_);
+  again.finishRun();
+  EXPECT_EQ(again.control()->return_code, 16);
+  EXPECT_EQ(again.callCount(Service::Term), 1);
+  EXPECT_EQ(again.blocksHeld(), 0u);
+}
+
+// Every get of a run refused in turn: the run ends with 16, once the message block exists with
+// 9307 in the message stream, TERM at most once and nothing held.
+TEST(StorageFailure, EveryGetRefusedInTurnEndsCleanly) {
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  int gets = 0;
+  {
+    PpTestCompiler probe;
+    probe.options().flags = PP_OPT_SOURCE;
+    probe.setSource({" A;", " B;", " C;"});
+    MACRO_RUN_STATE state{};
+    pp::macro::runBmmacro(probe.control(), state, pli);
+    gets = probe.callCount(Service::Get);
+  }
+  ASSERT_GT(gets, 20);
+  for (int n = 1; n <= gets; ++n)
+    for (const auto &[rc, reason] : {std::pair{4, 0}, std::pair{8, 3}}) {
+      SCOPED_TRACE("get " + std::to_string(n) + " rc " + std::to_string(rc));
+      PpTestCompiler c;
+      c.options().flags = PP_OPT_SOURCE;
+      c.setSource({" A;", " B;", " C;"});
+      c.script(Service::Get, n, rc, reason);
+      MACRO_RUN_STATE state{};
+      pp::macro::runBmmacro(c.control(), state, pli);
+      c.finishRun();
+      EXPECT_EQ(c.control()->return_code, 16);
+      EXPECT_LE(c.callCount(Service::Term), 1);
+      EXPECT_EQ(c.blocksHeld(), 0u);
+      EXPECT_TRUE(c.findings().empty());
+      const bool message_block = n > 4;
+      const auto count = std::count_if(c.messages().begin(), c.messages().end(),
+                                       [](const auto &m) { return m.number == 9307; });
+      EXPECT_EQ(count, message_block ? 1 : 0);
+    }
+}
+
+TEST(Repeat, TwoRunsInOneProcessGiveIdenticalStreams) {
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  std::vector<std::string> logs;
+  for (int i = 0; i < 2; ++i) {
+    PpTestCompiler c;
+    c.options().flags = PP_OPT_SOURCE;
+    c.setOptionString("FOO XREF");
+    c.setSource({" A;", " B;"});
+    MACRO_RUN_STATE state{};
+    pp::macro::runBmmacro(c.control(), state, pli);
+    // Addresses differ between runs: compare what the services were told.
+    logs.push_back(c.listingStream() + c.outputStream() + c.messageStream() +
+                   std::to_string(c.callCount(Service::Get)));
+  }
+  EXPECT_EQ(logs[0], logs[1]);
+}
+
+} // namespace

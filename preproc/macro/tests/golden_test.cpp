@@ -1,0 +1,128 @@
+// End to end: ppdrive runs macro.so on each source of the golden corpus (NAME.pli, with the
+// ppdrive arguments of NAME.args and the members of NAME.members); the return code, output,
+// listing, message streams and call log must equal NAME.txt. ORX_UPDATE_GOLDEN=1 writes the
+// files instead.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path goldenFolder() {
+  return fs::path(std::getenv("ORX_SOURCE_DIR")) / "preproc/macro/tests/golden";
+}
+
+std::vector<std::string> cases() {
+  std::vector<std::string> out;
+  for (const auto &entry : fs::directory_iterator(goldenFolder()))
+    if (entry.path().extension() == ".pli")
+      out.push_back(entry.path().stem().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string slurp(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string shellQuoted(const std::string &text) {
+  std::string out = "'";
+  for (const char c : text)
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+fs::path workFolder(const std::string &name) {
+  const fs::path work =
+      fs::temp_directory_path() / ("macro_golden_" + name + "_" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  return work;
+}
+
+class GoldenTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenTest, StreamsEqualTheGoldenFile) {
+  const std::string name = GetParam();
+  const fs::path folder = goldenFolder();
+  const fs::path work = workFolder(name);
+  std::string command = std::string(std::getenv("ORX_BIN_DIR")) +
+                        "/ppdrive --lib macro.so --entry BMMACRO --profile macro --source " +
+                        shellQuoted((folder / (name + ".pli")).string());
+  if (fs::exists(folder / (name + ".members")))
+    command += " --members " + shellQuoted((folder / (name + ".members")).string());
+  if (fs::exists(folder / (name + ".args"))) {
+    std::string args = slurp(folder / (name + ".args"));
+    args.erase(args.find_last_not_of("\n") + 1);
+    command += " " + args; // written as shell words
+  }
+  for (const char *stream : {"output", "listing", "messages", "log"})
+    command += std::string(" --") + stream + " " + shellQuoted((work / stream).string());
+  command += " > " + shellQuoted((work / "stdout").string()) + " 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string run = slurp(work / "stdout");
+  std::string text = "== run\n" + run + "== output\n" + slurp(work / "output") + "== listing\n" +
+                     slurp(work / "listing") + "== messages\n" + slurp(work / "messages") +
+                     "== calls\n" + slurp(work / "log");
+  EXPECT_EQ(run.find("finding:"), std::string::npos) << run;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << run;
+  const fs::path golden = folder / (name + ".txt");
+  const char *update = std::getenv("ORX_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    std::ofstream(golden, std::ios::binary) << text;
+  } else if (text != slurp(golden)) {
+    std::ofstream(work / "actual.txt", std::ios::binary) << text;
+    std::system(("diff -u " + shellQuoted(golden.string()) + " " +
+                 shellQuoted((work / "actual.txt").string()))
+                    .c_str());
+    ADD_FAILURE() << "streams differ from " << golden;
+  }
+  fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, GoldenTest, ::testing::ValuesIn(cases()),
+                         [](const auto &info) { return info.param; });
+
+// The library exports BMMACRO and nothing else.
+TEST(Library, ExportsBmmacroAlone) {
+  const fs::path work = workFolder("nm");
+  const std::string command = "nm -D --defined-only " +
+                              shellQuoted(std::string(std::getenv("ORX_BIN_DIR")) + "/macro.so") +
+                              " > " + shellQuoted((work / "nm").string());
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::istringstream lines(slurp(work / "nm"));
+  std::vector<std::string> names;
+  for (std::string line; std::getline(lines, line);)
+    names.push_back(line.substr(line.rfind(' ') + 1));
+  EXPECT_EQ(names, std::vector<std::string>{"BMMACRO"});
+  fs::remove_all(work);
+}
+
+// With the catalog, ppdrive follows each message by its text from ORXMF.
+TEST(Library, CatalogGivesTheMessageTexts) {
+  const fs::path work = workFolder("catalog");
+  std::ofstream(work / "s.pli") << " A;\n";
+  const std::string command =
+      std::string(std::getenv("ORX_BIN_DIR")) +
+      "/ppdrive --lib macro.so --entry BMMACRO --options FOO --catalog orxmf.msg --source " +
+      shellQuoted((work / "s.pli").string()) + " --messages " +
+      shellQuoted((work / "messages").string()) + " > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(slurp(work / "messages"), "ORX8003 severity=0 stmt=0 (0,0) 1=''FOO'' 2='.' 3=' '\n"
+                                      "    The option 'FOO' is not known and is ignored.\n");
+  fs::remove_all(work);
+}
+
+} // namespace
