@@ -35,6 +35,33 @@ enum : int32_t { CHARACTER_TABLES = 11 };
 // The system words of the SYSTEM built-in, by target system code 1 to 10.
 extern const char *const MACRO_SYSTEM_NAMES[10];
 
+// A listing-control statement as recognised.
+enum : uint8_t {
+  LS_NONE = 0,
+  LS_PRINT_STATE = 5,
+  LS_SKIP = 6,
+  LS_PAGE = 7,
+  LS_TEST = 8,
+  LS_CONTROL = 9,
+  LS_OPTION = 10,
+};
+enum : uint8_t {
+  LS_POP = 0x01,
+  LS_PUSH = 0x02,
+  LS_NOPRINT = 0x04,
+  LS_PRINT = 0x10,
+  LS_USER_NAME = 0x40,
+  LS_ERROR = 0x80,
+};
+struct LISTING_STATEMENT {
+  uint8_t kind;
+  uint8_t flags;
+  int16_t skip;
+  uint8_t has_title;
+  int16_t title_length;
+  char title[72];
+};
+
 struct MACRO_DRIVER_STATE {
   // Request blocks got at start (null until got) and the driver's own blocks.
   PP_INPUT_REQUEST *input;
@@ -104,6 +131,9 @@ struct MACRO_DRIVER_STATE {
   char print_line[PRINT_WIDTH];
   const char *current_text; // at least 140 characters
   char source_line[PRINT_WIDTH];
+  LISTING_STATEMENT statement; // of the current record; kind 0: an ordinary record
+  int16_t push_depth;          // 0 to 255
+  uint8_t pushed[255];         // print states saved by %PUSH
 
   // Source input.
   SOURCE_HEADER *sources; // top of the header stack
@@ -139,6 +169,9 @@ void ZAMKUMSF();
 
 void ZAMKUMSG(int32_t number);
 void ZAMKERPT();
+
+void ZAMKRCTL();
+void ZAMKRDPT();
 
 void ZAMKREAD();
 void ZAMKIOIN();

@@ -8,6 +8,7 @@ extern "C" void ZAMKEPAR() {
   MACRO_DRIVER_STATE &d = pp::macro::currentRun()->driver;
   for (;;) {
     ZAMKREAD();
+    ZAMKRDPT();
     if (d.end_of_input)
       break;
     std::memcpy(d.ring[d.ring_slot - 1], d.current, RECORD_WIDTH);

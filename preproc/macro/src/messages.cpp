@@ -233,6 +233,7 @@ void ZAMKERPT() {
   d.in_report = 1;
   if (!d.printing_failed) {
     d.pending_ejects = 1;
+    d.pending_skips = 0;
     char blank[140];
     std::memset(blank, ' ', sizeof blank);
     d.current_text = blank;

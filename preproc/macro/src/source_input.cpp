@@ -104,7 +104,10 @@ void ZAMKREAD() {
     return;
   }
   std::memcpy(d.current, d.fetched, RECORD_WIDTH);
-  listSourceLine();
+  ZAMKRCTL();
+  // A listing-control statement waits for ZAMKRDPT, which lists it where it is listed at all.
+  if (d.statement.kind == LS_NONE)
+    listSourceLine();
 }
 
 } // extern "C"
