@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,56 @@ TEST(Repeat, TwoRunsInOneProcessGiveIdenticalStreams) {
                    std::to_string(c.callCount(Service::Get)));
   }
   EXPECT_EQ(logs[0], logs[1]);
+}
+
+} // namespace
+
+namespace {
+
+// Seeded mutations of a corpus with listing-control statements: no crash, a return code the
+// run can give, nothing held.
+TEST(Robustness, MutatedSourcesEndCleanly) {
+  const std::vector<std::string> corpus = {
+      " A = 1;", " %PAGE('Title');", " %SKIP(3);", " %PUSH;", " %NOPRINT;", " B = 2;",
+      " %POP;",  " %CONTROL(FORMAT);", " %PAGE('T';", " %SKIP(1000);", " /* comment */ C;"};
+  const std::string alphabet = "%();:'/* ABCPAGESKIPUSHOPRINT0123456789\"";
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  std::mt19937 random(69);
+  for (int i = 0; i < 2000; ++i) {
+    std::vector<std::string> source = corpus;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+      std::string &line = source[random() % source.size()];
+      const size_t at = line.empty() ? 0 : random() % (line.size() + 1);
+      switch (random() % 4) {
+      case 0:
+        line.insert(at, 1, alphabet[random() % alphabet.size()]);
+        break;
+      case 1:
+        if (at < line.size())
+          line.erase(at, 1);
+        break;
+      case 2:
+        line.insert(at, std::string(random() % 120, alphabet[random() % alphabet.size()]));
+        break;
+      default:
+        source.insert(source.begin() + static_cast<long>(random() % source.size()), line);
+      }
+    }
+    PpTestCompiler c;
+    c.options().flags = static_cast<uint8_t>(random() % 2 ? PP_OPT_SOURCE : 0);
+    c.options().right_margin = static_cast<int16_t>(random() % 3 == 0 ? 100 : 72);
+    c.setSource(source);
+    MACRO_RUN_STATE state{};
+    pp::macro::runBmmacro(c.control(), state, pli);
+    c.finishRun();
+    const int rc = c.control()->return_code;
+    ASSERT_TRUE(rc == 0 || rc == 4 || rc == 8 || rc == 12 || rc == 16) << rc;
+    ASSERT_EQ(c.blocksHeld(), 0u) << i;
+    ASSERT_TRUE(c.findings().empty()) << i;
+    ASSERT_LE(c.callCount(Service::Term), 1);
+  }
 }
 
 } // namespace
