@@ -1,13 +1,15 @@
 // Runs started by the real driver under an in-process test compiler: options, messages and
 // their severities, the message report, storage failures and the small shared routines.
 #include "fake_pli_services.hpp"
-#include "macro_run.h"
+#include "macro_activation.h"
+#include "macro_storage.h"
 #include "pp_runtime_services.hpp"
 #include "pp_test_compiler.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -379,6 +381,52 @@ TEST(Robustness, MutatedSourcesEndCleanly) {
     ASSERT_TRUE(c.findings().empty()) << i;
     ASSERT_LE(c.callCount(Service::Term), 1);
   }
+}
+
+} // namespace
+
+namespace {
+
+// ZAMKUMSF gives back the finished invocation's two work-table chains and its temporary
+// dictionary area, and nothing else.
+TEST(SmallRoutines, UmsfFreesTheInvocationsChainsAndTemporaryArea) {
+  PpTestCompiler compiler;
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  MACRO_RUN_STATE state{};
+  state.control = compiler.control();
+  state.pli = &pli;
+  state.get_request = &state.driver.get;
+  state.free_request = &state.driver.free;
+  pp::macro::RunBinding binding(state);
+  ZAMKUSTI();
+  auto table = [](int32_t size) { return ZAMKUALB(&size, 0, KIND_ERR); };
+  int32_t size = AR_OPEN_CODE_SIZE;
+  state.activation = ZAMKUALB(&size, 0, KIND_STR);
+  std::memset(ZAMKUTR(state.activation, 0), 0, static_cast<size_t>(size));
+  const int16_t kept = table(100);
+  std::vector<int16_t> freed;
+  for (const int32_t field : {AR_MESSAGES, AR_ANSWERS}) {
+    const int16_t first = table(800), second = table(800);
+    pp::macro::store<int16_t>(ZAMKUTR(first, 0), second);
+    pp::macro::store<int16_t>(ZAMKUTR(second, 0), 0);
+    pp::macro::store<int16_t>(ZAMKUTR(state.activation, field), first);
+    freed.insert(freed.end(), {first, second});
+  }
+  const int16_t automatic = table(500);
+  pp::macro::store<int16_t>(ZAMKUTR(state.activation, AR_AUTOMATIC), automatic);
+  freed.push_back(automatic);
+  state.current_pass = 2;
+  const int frees = compiler.callCount(Service::Free);
+  ZAMKUMSF();
+  EXPECT_EQ(compiler.callCount(Service::Free) - frees, 5);
+  for (const int16_t n : freed)
+    EXPECT_EQ(pp::macro::tableEntry(n).block, nullptr) << n;
+  EXPECT_NE(pp::macro::tableEntry(kept).block, nullptr);
+  EXPECT_EQ(pp::macro::load<int16_t>(ZAMKUTR(state.activation, AR_MESSAGES)), 0);
+  EXPECT_EQ(pp::macro::load<int16_t>(ZAMKUTR(state.activation, AR_AUTOMATIC)), 0);
+  pp::macro::releaseRunStorage();
+  EXPECT_EQ(compiler.blocksHeld(), 0u);
 }
 
 } // namespace
