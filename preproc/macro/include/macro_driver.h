@@ -226,6 +226,10 @@ void parseOptions(const char *text, int32_t length);
 void printRoutine();
 void listSourceLine();
 
+// TWOPASS: moves the source's labelled procedure definitions to the front of its chain and puts
+// copies of its declarations there.
+void gatherTwopass(SOURCE_HEADER &header);
+
 // Writes one output record.
 void writeRecord(const char *text, int32_t position);
 // Flushes the ring at the end of input, oldest first.

@@ -86,6 +86,8 @@ void ZAMKIOIN() {
     (header->last ? header->last->next : header->first) = rec;
     header->last = rec;
   }
+  if (d.twopass)
+    gatherTwopass(*header);
   header->next = header->first;
 }
 

@@ -340,9 +340,10 @@ namespace {
 // Seeded mutations of a corpus with listing-control statements: no crash, a return code the
 // run can give, nothing held.
 TEST(Robustness, MutatedSourcesEndCleanly) {
-  const std::vector<std::string> corpus = {
-      " A = 1;", " %PAGE('Title');", " %SKIP(3);", " %PUSH;", " %NOPRINT;", " B = 2;",
-      " %POP;",  " %CONTROL(FORMAT);", " %PAGE('T';", " %SKIP(1000);", " /* comment */ C;"};
+  const std::vector<std::string> corpus = {" A = 1;",       " %PAGE('Title');",   " %SKIP(3);",
+                                           " %PUSH;",       " %NOPRINT;",         " B = 2;",
+                                           " %POP;",        " %CONTROL(FORMAT);", " %PAGE('T';",
+                                           " %SKIP(1000);", " /* comment */ C;"};
   const std::string alphabet = "%();:'/* ABCPAGESKIPUSHOPRINT0123456789\"";
   pp::test::FakePliServices fake;
   pp::RuntimePliServices pli{fake};
@@ -428,5 +429,80 @@ TEST(SmallRoutines, UmsfFreesTheInvocationsChainsAndTemporaryArea) {
   pp::macro::releaseRunStorage();
   EXPECT_EQ(compiler.blocksHeld(), 0u);
 }
+
+} // namespace
+
+namespace {
+
+struct TwopassCase {
+  const char *name;
+  std::vector<std::string> source;
+  std::vector<std::string> chain; // the records in chain order, trailing blanks dropped
+  std::vector<std::string> listed;
+};
+
+class Twopass : public ::testing::TestWithParam<TwopassCase> {};
+
+std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// The record chain as open code sees it: the interim open-code pass writes it out in order.
+TEST_P(Twopass, GathersDefinitionsAndDeclarationsAtTheFront) {
+  const TwopassCase &c = GetParam();
+  PpTestCompiler compiler;
+  compiler.options().flags = PP_OPT_SOURCE;
+  compiler.setOptionString("DEFAULT(TWOPASS)");
+  compiler.setSource(c.source);
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  MACRO_RUN_STATE state{};
+  pp::macro::runBmmacro(compiler.control(), state, pli);
+  compiler.finishRun();
+  std::vector<std::string> chain;
+  for (const auto &o : compiler.outputs())
+    chain.push_back(trimmed(o.text));
+  EXPECT_EQ(chain, c.chain);
+  std::vector<std::string> listed;
+  for (const auto &line : compiler.listing())
+    if (line.rfind("<page>", 0) != 0)
+      listed.push_back(trimmed(line.substr(19)));
+  EXPECT_EQ(listed, c.listed);
+  EXPECT_EQ(compiler.blocksHeld(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, Twopass,
+    ::testing::Values(
+        TwopassCase{"SplitsAroundADefinition",
+                    {" A = M(1);", " X = 1; %M: PROC;", "  %RETURN('x');", " %END; Y = 2;"},
+                    {"        %M: PROC;", "  %RETURN('x');", " %END;", " A = M(1);", " X = 1;",
+                     "       Y = 2;"},
+                    {"        %M: PROC;", "  %RETURN('x');", " %END;", " A = M(1);", " X = 1;",
+                     "       Y = 2;"}},
+        TwopassCase{
+            "DefinitionsInTheOrderFound",
+            {" %A: MACRO;", " %END;", " T;", " %B: PROCEDURE; %END B;", " %C: PROC;", " %END;"},
+            {" %A: MACRO;", " %END;", " %B: PROCEDURE; %END B;", " %C: PROC;", " %END;", " T;"},
+            {" %A: MACRO;", " %END;", " %B: PROCEDURE; %END B;", " %C: PROC;", " %END;", " T;"}},
+        TwopassCase{"LongerNameIsNoDefinition",
+                    {" %Z: PROCX;", " %END;"},
+                    {" %Z: PROCX;", " %END;"},
+                    {" %Z: PROCX;", " %END;"}},
+        TwopassCase{
+            "DeclarationCopiedAheadAndNotListed",
+            {" T = 1;", " U; %DCL Q CHAR; V;"},
+            {"    %DCL Q CHAR;", " T = 1;", " U;", "    %DCL Q CHAR;", "                 V;"},
+            {" T = 1;", " U;", "    %DCL Q CHAR;", "                 V;"}},
+        TwopassCase{"PercentInStringsAndCommentsIsPassedOver",
+                    {" S = '%N: PROC;';", " /* %K: PROC; */", " R = \"%J: PROC;\";"},
+                    {" S = '%N: PROC;';", " /* %K: PROC; */", " R = \"%J: PROC;\";"},
+                    {" S = '%N: PROC;';", " /* %K: PROC; */", " R = \"%J: PROC;\";"}},
+        TwopassCase{"SemicolonInAStringDoesNotEndTheDeclaration",
+                    {" %DECLARE S CHAR /* ; */ ;"},
+                    {" %DECLARE S CHAR /* ; */ ;", " %DECLARE S CHAR /* ; */ ;"},
+                    {" %DECLARE S CHAR /* ; */ ;"}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
