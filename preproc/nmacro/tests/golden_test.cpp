@@ -1,6 +1,8 @@
 // End to end: ppdrive runs orxnmac.so on each source of the golden corpus; the
 // return code, output, listing, message streams and call log must equal the
 // reviewed golden file. ORX_UPDATE_GOLDEN=1 writes the files instead.
+#include "pp_golden.hpp"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,6 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using pp::test::shellQuoted;
+using pp::test::slurp;
 
 fs::path goldenFolder() {
   return fs::path(std::getenv("ORX_SOURCE_DIR")) / "preproc/nmacro/tests/golden";
@@ -28,20 +32,6 @@ std::vector<std::string> cases() {
       out.push_back(entry.path().stem().string());
   std::sort(out.begin(), out.end());
   return out;
-}
-
-std::string slurp(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string shellQuoted(const std::string &text) {
-  std::string out = "'";
-  for (const char c : text)
-    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
 }
 
 class GoldenTest : public ::testing::TestWithParam<std::string> {};
@@ -72,17 +62,7 @@ TEST_P(GoldenTest, StreamsEqualTheGoldenFile) {
                      "== calls\n" + slurp(work / "log");
   EXPECT_EQ(run.find("finding:"), std::string::npos) << run;
   EXPECT_EQ(WEXITSTATUS(status), 0) << run;
-  const fs::path golden = folder / (name + ".txt");
-  const char *update = std::getenv("ORX_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
-    std::ofstream(golden, std::ios::binary) << text;
-  } else if (text != slurp(golden)) {
-    std::ofstream(work / "actual.txt", std::ios::binary) << text;
-    std::system(("diff -u " + shellQuoted(golden.string()) + " " +
-                 shellQuoted((work / "actual.txt").string()))
-                    .c_str());
-    ADD_FAILURE() << "streams differ from " << golden;
-  }
+  pp::test::expectGolden(text, folder / (name + ".txt"), work);
   fs::remove_all(work);
 }
 
