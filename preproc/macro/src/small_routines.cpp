@@ -19,12 +19,6 @@ int32_t ZAMKCOMP(const char *first, int32_t first_length, const char *second,
   return 0;
 }
 
-void ZAMKFOLD(char *target, const char *source, int32_t length) {
-  const MACRO_RUN_STATE *run = pp::macro::currentRun();
-  for (int32_t i = 0; i < length; ++i)
-    target[i] = static_cast<char>(run->fold_table[static_cast<uint8_t>(source[i])]);
-}
-
 void TRTM(const char *string, int32_t length, const uint8_t *table, const char **position,
           uint8_t *value) {
   for (int32_t i = 0; i < length; ++i)

@@ -189,10 +189,4 @@ void ZAMKINT() {
   fake.last_result_table = result.table;
 }
 
-void ZAMKFOLD(char *target, const char *source, int32_t length) {
-  MACRO_RUN_STATE *run = pp::macro::currentRun();
-  for (int32_t i = 0; i < length; ++i)
-    target[i] = static_cast<char>(run->fold_table[static_cast<uint8_t>(source[i])]);
-}
-
 } // extern "C"
