@@ -143,6 +143,18 @@ struct MACRO_DRIVER_STATE {
   uint8_t fetched_kind;
   char current[RECORD_WIDTH];
   int32_t current_position;
+  // %INCLUDE: the member name the statement asks for, its state and the mid-record save stack.
+  const char *include_name;
+  int32_t include_length;
+  uint8_t include_plain;      // read the member without an origin and without fetching
+  uint8_t include_mid_record; // the statement ended inside its record
+  uint8_t include_failed;
+  uint8_t parser_state_bit;
+  int32_t include_position;   // source position of the statement
+  int32_t include_statement;  // its statement number
+  uint8_t restored_remainder; // the current record is the rest of such a record
+  int16_t mid_record_table;   // logical table of 100-character entries
+  int32_t mid_record_depth;
   int32_t cursor; // 0-based: one before the left margin
   int32_t end;    // 0-based exclusive: the right margin
 
@@ -175,6 +187,7 @@ void ZAMKRDPT();
 
 void ZAMKREAD();
 void ZAMKIOIN();
+void ZAMKINC();
 void ZAMKWUT1();
 void ZAMKCRDO();
 
@@ -215,6 +228,10 @@ int32_t callService(PP_SERVICE service, void *request, int32_t *reason = nullptr
 // character tables), ignoring refusals.
 void releaseRunStorage();
 
+// The run's start-up (everything before the open-code pass) and its normal end.
+void startUp(PP_CONTROL_BLOCK *control);
+void endNormally();
+
 // Ends a run left by an exception: return code 16, storage released, TERM when asked and not
 // called yet.
 void endAbruptly(bool call_term);
@@ -229,6 +246,9 @@ void listSourceLine();
 // TWOPASS: moves the source's labelled procedure definitions to the front of its chain and puts
 // copies of its declarations there.
 void gatherTwopass(SOURCE_HEADER &header);
+
+// Pops the rest of a record saved by a mid-record %INCLUDE into INTO (dropped when null).
+void popRemainder(char *into);
 
 // Writes one output record.
 void writeRecord(const char *text, int32_t position);

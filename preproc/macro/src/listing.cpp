@@ -111,7 +111,7 @@ void printRoutine() {
 
 void listSourceLine() {
   MACRO_DRIVER_STATE &d = drv();
-  if (!d.listing_on || !d.source || d.fetched_kind == 1)
+  if (!d.listing_on || !d.source || d.fetched_kind == 1 || d.restored_remainder)
     return;
   std::memset(d.source_line, ' ', sizeof d.source_line);
   decimalField(run().statement_number, d.source_line + 8, 8);

@@ -59,6 +59,8 @@ void patchTables(const uint8_t *classes) {
         drv().char_tables[p.table - 1][c] = p.value;
 }
 
+} // namespace
+
 void startUp(PP_CONTROL_BLOCK *control) {
   static pp::PliServices *kept_pli = nullptr;
   kept_pli = run().pli;
@@ -228,6 +230,8 @@ void startUp(PP_CONTROL_BLOCK *control) {
   d.out_end = d.right_margin;
 }
 
+namespace {
+
 bool hasQueuedMessages() {
   return run().activation && load<int16_t>(ZAMKUTR(run().activation, AR_MESSAGES)) != 0;
 }
@@ -360,6 +364,13 @@ void releaseRunStorage() {
     release(table, 256);
 }
 
+void endNormally() {
+  endOfRun();
+  releaseRunStorage();
+  callTerm();
+  run().control->return_code = run().highest_return_code;
+}
+
 void endAbruptly(bool call_term) {
   run().control->return_code = 16;
   releaseRunStorage();
@@ -392,10 +403,7 @@ extern "C" {
 void ZAMKCTL2(PP_CONTROL_BLOCK **argument) {
   startUp(*argument);
   ZAMKEPAR();
-  endOfRun();
-  releaseRunStorage();
-  callTerm();
-  run().control->return_code = run().highest_return_code;
+  endNormally();
 }
 
 void ZAMKDERR() {

@@ -23,6 +23,7 @@ void popMember() {
   freeStorage(header, sizeof(SOURCE_HEADER));
   std::memcpy(&d.input->origin, d.sources->origin, sizeof d.input->origin);
   d.current_position = d.input->origin.position;
+  d.parser_state_bit = (d.input->origin.flags & 0x80) != 0;
   run().statement_number = d.input->origin.statement;
 }
 
@@ -47,7 +48,15 @@ bool fetch() {
       d.end_of_input = 1;
       return false;
     }
+    const bool mid_record = (header->including->origin[4] & 0x40) != 0;
     popMember();
+    // The rest of the record the statement ended in comes next.
+    if (mid_record && d.mid_record_depth > 0) {
+      popRemainder(d.fetched);
+      d.fetched_kind = 0;
+      d.restored_remainder = 1;
+      return true;
+    }
   }
 }
 
@@ -97,8 +106,11 @@ void ZAMKREAD() {
     d.pending_record = 0;
     return;
   }
+  d.restored_remainder = 0;
   const bool got = fetch();
-  ++run().statement_number;
+  // The rest of a record after a mid-record %INCLUDE keeps the statement's number.
+  if (!d.restored_remainder)
+    ++run().statement_number;
   d.cursor = d.left_margin - 1;
   d.end = d.right_margin;
   if (!got) {

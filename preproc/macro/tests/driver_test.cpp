@@ -506,3 +506,128 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// A run started by the driver, driven by hand where the %INCLUDE statement would drive it.
+class IncludeRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    compiler_.options().flags = PP_OPT_SOURCE;
+    compiler_.setSource({" A; %INCLUDE X; B;", " C;"});
+    compiler_.addMember("X", {" X1;", " X2;"});
+    compiler_.addMember("LIB(MEM)", {" M1;"});
+    binding_ = std::make_unique<pp::macro::RunBinding>(state_);
+    state_.pli = &pli_;
+    pp::macro::startUp(compiler_.control());
+    ZAMKREAD();
+  }
+  void TearDown() override {
+    pp::macro::endNormally();
+    binding_.reset();
+    compiler_.finishRun();
+    EXPECT_EQ(compiler_.blocksHeld(), 0u);
+    EXPECT_TRUE(compiler_.findings().empty());
+  }
+
+  // Opens NAME as the statement ending at column END (0-based, past its ";") would.
+  void include(const std::string &name, int32_t end, bool mid_record) {
+    name_ = name;
+    MACRO_DRIVER_STATE &d = state_.driver;
+    d.include_name = name_.data();
+    d.include_length = static_cast<int32_t>(name_.size());
+    d.include_mid_record = mid_record;
+    d.include_position = d.current_position;
+    d.include_statement = state_.statement_number;
+    d.cursor = end;
+    ZAMKINC();
+  }
+  bool asked(const std::string &member) const {
+    const std::string call = "INPUT fn=2 member='" + member + "'";
+    const auto &calls = compiler_.calls();
+    return std::any_of(calls.begin(), calls.end(),
+                       [&](const std::string &c) { return c.rfind(call, 0) == 0; });
+  }
+  std::string current() const { return trimmed(std::string(state_.driver.current, 100)); }
+  std::vector<int32_t> messageNumbers() {
+    ZAMKERPT();
+    std::vector<int32_t> out;
+    for (const auto &m : compiler_.messages())
+      out.push_back(m.number);
+    return out;
+  }
+
+  PpTestCompiler compiler_;
+  pp::test::FakePliServices fake_;
+  pp::RuntimePliServices pli_{fake_};
+  MACRO_RUN_STATE state_{};
+  std::unique_ptr<pp::macro::RunBinding> binding_;
+  std::string name_;
+};
+
+TEST_F(IncludeRun, MemberRecordsThenTheRestOfTheIncludingRecord) {
+  include("X", 15, true);
+  const PP_INPUT_REQUEST &in = *state_.driver.input;
+  EXPECT_EQ(in.origin.position, 1); // file 0, line 1
+  EXPECT_EQ(in.origin.flags, 0x40);
+  EXPECT_EQ(in.origin.statement, 1);
+  EXPECT_EQ(current(), " X1;"); // fetched at once and left pending
+  ZAMKREAD();
+  EXPECT_EQ(current(), " X1;");
+  EXPECT_EQ(state_.driver.current_position, (1 << 20) | 1); // the member's file number
+  ZAMKREAD();
+  EXPECT_EQ(current(), " X2;");
+  ZAMKREAD();
+  EXPECT_EQ(current(), "                B;"); // the rest of the record at its own columns
+  ZAMKREAD();
+  EXPECT_EQ(current(), " C;");
+  EXPECT_EQ(state_.driver.mid_record_table, 0);
+  const auto calls = compiler_.calls();
+  EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                         [](const std::string &c) {
+                           return c.find("INPUT fn=2 member='X'") != std::string::npos;
+                         }),
+            calls.end());
+}
+
+TEST_F(IncludeRun, LibraryMemberNameIsPassedAsWritten) {
+  include("LIB(MEM)", 100, false);
+  EXPECT_TRUE(asked("LIB(MEM)"));
+  EXPECT_EQ(current(), " M1;");
+}
+
+struct RefusedCase {
+  int32_t rc;
+  int32_t message;
+  bool named;
+};
+
+class IncludeRefused : public IncludeRun, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(IncludeRefused, GivesItsMessageAndScansOnInTheSameRecord) {
+  const RefusedCase &c = GetParam();
+  compiler_.script(Service::Input, compiler_.callCount(Service::Input) + 1, c.rc);
+  include("X", 15, true);
+  EXPECT_EQ(state_.driver.include_failed, 1);
+  EXPECT_EQ(state_.driver.cursor, 14);
+  EXPECT_EQ(state_.driver.mid_record_table, 0);
+  EXPECT_EQ(current(), " A; %INCLUDE X; B;");
+  EXPECT_EQ(messageNumbers(), std::vector<int32_t>{c.message});
+  if (c.named) {
+    EXPECT_EQ(compiler_.messages()[0].inserts[0], "1=''X''");
+  }
+  ZAMKREAD();
+  EXPECT_EQ(current(), " C;");
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, IncludeRefused,
+                         ::testing::Values(RefusedCase{12, 9002, true}, RefusedCase{13, 9007, true},
+                                           RefusedCase{16, 9019, false}));
+
+TEST_F(IncludeRun, NameOver255CharactersIsCutWith9046) {
+  include(std::string(300, 'N'), 100, false);
+  EXPECT_TRUE(asked(std::string(255, 'N')));
+  EXPECT_EQ(messageNumbers(), (std::vector<int32_t>{9046, 9002}));
+}
+
+} // namespace
