@@ -631,3 +631,57 @@ TEST_F(IncludeRun, NameOver255CharactersIsCutWith9046) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ServiceFailures, RefusedOutputGives9302AndEndsTheRun) {
+  PpTestCompiler c;
+  c.options().flags = PP_OPT_SOURCE;
+  std::vector<std::string> source(12, " A;");
+  c.setSource(source);
+  c.script(Service::Output, 1, 4);
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  MACRO_RUN_STATE state{};
+  pp::macro::runBmmacro(c.control(), state, pli);
+  c.finishRun();
+  ASSERT_EQ(c.messages().size(), 1u);
+  EXPECT_EQ(c.messages()[0].number, 9302);
+  EXPECT_EQ(c.messages()[0].line, 10); // the ring writes record 1 as record 10 ends
+  EXPECT_EQ(c.control()->return_code, 16);
+  EXPECT_EQ(c.callCount(Service::Term), 1);
+  EXPECT_EQ(c.blocksHeld(), 0u);
+}
+
+TEST(ServiceFailures, OutputRefusalLoweredBySeverityServiceLetsTheRunGoOn) {
+  PpTestCompiler c;
+  std::vector<std::string> source(12, " A;");
+  c.setSource(source);
+  c.script(Service::Output, 1, 4);
+  c.overrideSeverity(9302, 8);
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  MACRO_RUN_STATE state{};
+  pp::macro::runBmmacro(c.control(), state, pli);
+  EXPECT_EQ(c.control()->return_code, 8);
+  EXPECT_EQ(c.outputs().size(), 11u); // the refused record is not retried
+}
+
+TEST(ServiceFailures, RefusedPrintGives9306AndEndsTheRunWithoutPrintingTheReport) {
+  PpTestCompiler c;
+  c.options().flags = PP_OPT_SOURCE;
+  c.setSource({" A;", " B;"});
+  c.script(Service::Print, 2, 4);
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  MACRO_RUN_STATE state{};
+  pp::macro::runBmmacro(c.control(), state, pli);
+  c.finishRun();
+  ASSERT_EQ(c.messages().size(), 1u);
+  EXPECT_EQ(c.messages()[0].number, 9306);
+  EXPECT_EQ(c.callCount(Service::Print), 2); // nothing is printed once printing failed
+  EXPECT_EQ(c.control()->return_code, 16);
+  EXPECT_EQ(c.blocksHeld(), 0u);
+}
+
+} // namespace
