@@ -2,6 +2,7 @@
 // their severities, the message report, storage failures and the small shared routines.
 #include "fake_pli_services.hpp"
 #include "macro_activation.h"
+#include "macro_builtins.h"
 #include "macro_storage.h"
 #include "pp_runtime_services.hpp"
 #include "pp_test_compiler.hpp"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -682,6 +684,148 @@ TEST(ServiceFailures, RefusedPrintGives9306AndEndsTheRunWithoutPrintingTheReport
   EXPECT_EQ(c.callCount(Service::Print), 2); // nothing is printed once printing failed
   EXPECT_EQ(c.control()->return_code, 16);
   EXPECT_EQ(c.blocksHeld(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+class Builtins : public ::testing::Test {
+protected:
+  void SetUp() override {
+    binding_ = std::make_unique<pp::macro::RunBinding>(state_);
+    state_.pli = &pli_;
+    pp::macro::startUp(compiler_.control());
+  }
+  void TearDown() override {
+    pp::macro::endNormally();
+    binding_.reset();
+    EXPECT_EQ(compiler_.blocksHeld(), 0u);
+  }
+  void name(const std::string &text) {
+    std::memset(state_.current_name, ' ', sizeof state_.current_name);
+    std::memcpy(state_.current_name, text.data(), std::min<size_t>(text.size(), 100));
+    state_.current_name_length = static_cast<int32_t>(text.size());
+  }
+  uint8_t lookup(const std::string &text, int16_t mode = 0, int32_t pass = 1) {
+    name(text);
+    state_.language_mode = mode;
+    state_.current_pass = pass;
+    uint8_t code = 0xFF;
+    ZAMKCBIF(&code);
+    return code;
+  }
+  void push(int16_t kind, int32_t length) {
+    STMT_COMPILER_STATE &s = state_.statement;
+    uint8_t *e = ZAMKUTR(s.stack_table, s.stack_top);
+    std::memset(e, 0, static_cast<size_t>(length));
+    pp::macro::store<int16_t>(e + SE_KIND, kind);
+    pp::macro::store<int16_t>(e + SE_LENGTH, static_cast<int16_t>(length));
+    pp::macro::store<int16_t>(e + SE_BELOW, s.stack_top_length);
+    s.stack_top += length;
+    s.stack_top_length = static_cast<int16_t>(length);
+  }
+  std::vector<int32_t> reported() {
+    ZAMKERPT();
+    std::vector<int32_t> out;
+    for (const auto &m : compiler_.messages())
+      out.push_back(m.number);
+    return out;
+  }
+
+  PpTestCompiler compiler_;
+  pp::test::FakePliServices fake_;
+  pp::RuntimePliServices pli_{fake_};
+  MACRO_RUN_STATE state_{};
+  std::unique_ptr<pp::macro::RunBinding> binding_;
+};
+
+TEST_F(Builtins, NamesByModeAndScope) {
+  struct Case {
+    const char *name;
+    int16_t mode;
+    int32_t pass;
+    uint8_t code;
+  };
+  for (const Case &c : std::initializer_list<Case>{{"SUBSTR", 0, 1, 0xA2},
+                                                   {"MACNAME", 0, 1, 0},
+                                                   {"MACNAME", 0, 2, 0xB2},
+                                                   {"CHAR", 0, 1, 0},
+                                                   {"CHAR", 1, 1, 0xBD},
+                                                   {"DIM", 2, 1, 0xCB},
+                                                   {"SYSTEM", 1, 1, 0},
+                                                   {"SYSENVLIST", 1, 1, 0xC9},
+                                                   {"SYSTEM", 0, 1, 0xC9},
+                                                   {"SYSENVLIST", 0, 1, 0},
+                                                   {"TRANS", 0, 1, 0xD1},
+                                                   {"ITEM", 1, 1, 0},
+                                                   {"SYSPARM", 0, 1, 0xC5},
+                                                   {"MACPARM", 1, 2, 0xC5},
+                                                   {"NOT_FOUND", 0, 1, 0},
+                                                   {"COMPILETIMEXXXX", 0, 1, 0},
+                                                   {"COMPILETIME", 0, 1, 0xA4},
+                                                   {"substr", 0, 1, 0}}) {
+    EXPECT_EQ(lookup(c.name, c.mode, c.pass), c.code) << c.name << " " << c.mode;
+  }
+  // Sixteen characters are never a built-in, whatever the first fifteen spell.
+  EXPECT_EQ(lookup("SYSENVQUERYXXXXX"), 0);
+  EXPECT_EQ(lookup("SYSENVQUERY"), 0xCA);
+}
+
+TEST_F(Builtins, ArgumentCounts) {
+  struct Case {
+    const char *name;
+    uint8_t code;
+    int16_t mode;
+    int32_t count;
+    uint8_t flags;
+    uint8_t error;
+  };
+  for (const Case &c : std::initializer_list<Case>{{"MAX", 0xCF, 0, 1, 0, 0},
+                                                   {"SUBSTR", 0xA2, 0, 1, 0, 0x80},
+                                                   {"SUBSTR", 0xA2, 0, 3, 0, 0},
+                                                   {"SUBSTR", 0xA2, 0, 4, 0, 0x80},
+                                                   {"INDEX", 0xC3, 0, 0, 0, 0x80},
+                                                   {"COUNTER", 0xA3, 0, 0, 0, 0},
+                                                   {"TRANSLATE", 0xD1, 0, 1, 0, 0x80},
+                                                   {"TRANSLATE", 0xD1, 1, 1, 0, 0},
+                                                   {"MACLIST", 0xB0, 2, 7, 0, 0},
+                                                   {"LENGTH", 0xB5, 0, 1, 0x80, 0x80},
+                                                   {"SYSVERSION", 0xC7, 0, 0, 0x80, 0}}) {
+    name(c.name);
+    state_.language_mode = c.mode;
+    uint8_t error = 0xFF;
+    ZAMKSBIF(c.code, c.flags, c.count, &error);
+    EXPECT_EQ(error, c.error) << c.name << " " << c.count;
+  }
+  EXPECT_EQ(reported(), (std::vector<int32_t>{8366, 8728, 8728, 8729, 8728, 8728}));
+  EXPECT_EQ(compiler_.messages()[0].inserts[0], "1=''MAX''");
+  EXPECT_EQ(compiler_.messages()[1].inserts[0], "1=''SUBSTR''");
+}
+
+TEST_F(Builtins, RejectedReferenceBecomesOneValueEntry) {
+  for (const auto &[code, kind, value] :
+       {std::tuple{uint8_t{0xC3}, 0x82, 1}, std::tuple{uint8_t{0xA2}, 0x42, 0}}) {
+    STMT_COMPILER_STATE &s = state_.statement;
+    s.stack_top = 0;
+    s.stack_top_length = 0;
+    push(SE_VALUE, SV_SIZE); // below the reference: kept
+    push(SE_REFERENCE, SR_SIZE);
+    push(SE_VALUE, SV_SIZE);
+    push(SE_VALUE, SV_SIZE);
+    name(code == 0xC3 ? "INDEX" : "SUBSTR");
+    uint8_t error = 0;
+    ZAMKSBIF(code, 0, code == 0xC3 ? 0 : 5, &error);
+    ASSERT_EQ(error, 0x80);
+    EXPECT_EQ(s.stack_top, 2 * SV_SIZE);
+    EXPECT_EQ(s.stack_top_length, SV_SIZE);
+    const uint8_t *e = ZAMKUTR(s.stack_table, SV_SIZE);
+    EXPECT_EQ(pp::macro::load<int16_t>(e + SE_KIND), 0x1C4);
+    EXPECT_EQ(pp::macro::load<int16_t>(e + SE_LENGTH), 0x14);
+    EXPECT_EQ(pp::macro::load<int16_t>(e + SE_BELOW), SV_SIZE);
+    EXPECT_EQ(e[SV_KIND], kind);
+    EXPECT_EQ(pp::macro::load<int32_t>(e + SV_VALUE), value);
+  }
 }
 
 } // namespace
