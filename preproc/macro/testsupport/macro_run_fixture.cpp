@@ -27,7 +27,37 @@ void MacroRunFixture::startRun() {
   state_.fixed_decimal = 1;
   state_.fixed_limit = 99999;
   binding_ = std::make_unique<RunBinding>(state_);
+  // The listing as the driver leaves it once the first page has started.
+  MACRO_DRIVER_STATE &d = state_.driver;
+  d.print.length = PP_LEN_PRINT;
+  d.print.heading = &d.heading;
+  d.heading.length = 140;
+  d.listing_on = 1;
+  d.print_state = 1;
+  d.source = 1;
+  d.left_margin = 2;
+  d.right_margin = 72;
+  listing_seen_ = 0;
   ZAMKUSTI();
+}
+
+std::vector<PrintedLine> MacroRunFixture::printed() const {
+  std::vector<PrintedLine> out;
+  int16_t carriage_control = 1;
+  const auto &listing = compiler_->listing();
+  for (size_t i = listing_seen_; i < listing.size(); ++i) {
+    const std::string &line = listing[i];
+    if (line.rfind("<skip ", 0) == 0) {
+      carriage_control = static_cast<int16_t>(std::stoi(line.substr(6)) + 1);
+      continue;
+    }
+    std::string text = line;
+    const auto end = text.find_last_not_of(' ');
+    text.resize(end == std::string::npos ? 0 : end + 1);
+    out.push_back({carriage_control, std::move(text)});
+    carriage_control = 1;
+  }
+  return out;
 }
 
 void MacroRunFixture::endRun() {
@@ -142,14 +172,6 @@ void ZAMKDERR() {
   fake.messages.push_back({run->error_number, 16, {fake.ended_insert}});
   run->control->return_code = 16;
   throw pp::macro::RunEnded(run->error_number);
-}
-
-void ZAMKPRNT() {
-  MACRO_RUN_STATE *run = pp::macro::currentRun();
-  std::string text(run->print_line, sizeof run->print_line);
-  const auto end = text.find_last_not_of(' ');
-  text.resize(end == std::string::npos ? 0 : end + 1);
-  statementCompilerFake().printed.push_back({run->carriage_control, std::move(text)});
 }
 
 void ZAMKINT() {
