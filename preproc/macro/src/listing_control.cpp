@@ -1,6 +1,8 @@
 // Listing-control statements: %PAGE, %SKIP, %PRINT, %NOPRINT, %PUSH, %POP, %CONTROL, %OPTION,
 // %TEST and %NOTEST, recognised when their record becomes current and applied when the scanner
 // asks for the next record.
+#include "macro_dictionary.h"
+#include "macro_procedures.h"
 #include "macro_run.h"
 
 #include <algorithm>
@@ -217,6 +219,23 @@ bool knownKeyword(const std::string &name) {
   return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
+// A keyword the open code has declared is the user's name, not a listing-control statement.
+bool declaredInOpenCode(const std::string &name) {
+  MACRO_RUN_STATE &r = *currentRun();
+  if (r.current_pass != 1 || r.pass_table == 0)
+    return false;
+  const int16_t dictionary = load<int16_t>(ZAMKUTR(r.pass_table, PT_DICTIONARY));
+  if (dictionary == 0)
+    return false;
+  DICT_REQUEST request{};
+  request.table = dictionary;
+  request.function = DF_LOOKUP_ONLY | DF_NO_XREF;
+  request.name_length = static_cast<int32_t>(name.size());
+  std::memcpy(request.name, name.data(), name.size());
+  ZAMKUDIC(&request);
+  return !(request.function & DF_NOT_FOUND);
+}
+
 void listStatement() {
   MACRO_DRIVER_STATE &d = drv();
   if (d.listing_on)
@@ -287,7 +306,7 @@ void ZAMKRCTL() {
   if (keyword.kind != T_NAME || keyword.text.size() < 3 || keyword.text.size() > 7)
     return;
   const std::string name = folded(keyword.text);
-  if (!knownKeyword(name))
+  if (!knownKeyword(name) || declaredInOpenCode(name))
     return;
   // A label named like a keyword is the user's: look at the token after it before any message.
   {

@@ -3,6 +3,8 @@
 #include "fake_pli_services.hpp"
 #include "macro_activation.h"
 #include "macro_builtins.h"
+#include "macro_dictionary.h"
+#include "macro_procedures.h"
 #include "macro_storage.h"
 #include "pp_runtime_services.hpp"
 #include "pp_test_compiler.hpp"
@@ -826,6 +828,30 @@ TEST_F(Builtins, RejectedReferenceBecomesOneValueEntry) {
     EXPECT_EQ(e[SV_KIND], kind);
     EXPECT_EQ(pp::macro::load<int32_t>(e + SV_VALUE), value);
   }
+}
+
+} // namespace
+
+namespace {
+
+// After `%DCL PAGE CHAR;` the open code's PAGE is the user's: %PAGE is no listing control.
+TEST_F(Builtins, DeclaredKeywordIsNoListingControlStatement) {
+  auto recognise = [&](const std::string &record) {
+    std::memset(state_.driver.current, ' ', 100);
+    std::memcpy(state_.driver.current, record.data(), record.size());
+    ZAMKRCTL();
+    return state_.driver.statement.kind;
+  };
+  EXPECT_EQ(recognise(" %PAGE;"), LS_PAGE);
+  DICT_REQUEST declare{};
+  declare.table = pp::macro::load<int16_t>(ZAMKUTR(state_.pass_table, PT_DICTIONARY));
+  declare.attributes[0] = DK_CHARACTER;
+  declare.name_length = 4;
+  std::memcpy(declare.name, "PAGE", 4);
+  ZAMKUDIC(&declare);
+  EXPECT_EQ(recognise(" %PAGE();"), LS_NONE);
+  EXPECT_EQ(recognise(" %SKIP(2);"), LS_SKIP);
+  EXPECT_TRUE(reported().empty()); // the user's %PAGE() gives no 8330
 }
 
 } // namespace
