@@ -179,6 +179,9 @@ void TRTM(const char *string, int32_t length, const uint8_t *table, const char *
           uint8_t *value);
 void ZAMKUMSF();
 
+// Lists one dictionary's names, attributes, references and sets; frees its reference table.
+void ZAMKXREF(int16_t dictionary);
+
 void ZAMKUMSG(int32_t number);
 void ZAMKERPT();
 
@@ -249,6 +252,9 @@ void gatherTwopass(SOURCE_HEADER &header);
 
 // Pops the rest of a record saved by a mid-record %INCLUDE into INTO (dropped when null).
 void popRemainder(char *into);
+
+// ZAMKXREF's body; PROCEDURE: the table of a macro procedure.
+void listCrossReference(int16_t dictionary, bool procedure);
 
 // Writes one output record.
 void writeRecord(const char *text, int32_t position);

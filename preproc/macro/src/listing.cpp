@@ -91,6 +91,15 @@ void printRoutine() {
                                            : "Message     Statement  Message Description");
         o.flags = flags;
         d.report_mark = mark;
+      } else if (d.in_xref) {
+        printHeadingLine(run().current_pass <= 1 ? "              Macro Percent Attrib/Xref Table"
+                                                 : "            Macro Procedure Attrib/Xref Table");
+        printHeadingLine("");
+        printHeadingLine("");
+        printHeadingLine(d.line_file_style
+                             ? "    Line.File Identifier                      Attributes"
+                             : " Stmt no      Identifier                      Attributes");
+        printHeadingLine("");
       }
     }
     d.pending_ejects = 0;

@@ -240,6 +240,11 @@ void endOfRun() {
   MACRO_DRIVER_STATE &d = drv();
   if (!d.storage_failure_end && d.message_file_loaded && run().activation) {
     run().current_pass = 1;
+    if (d.xref && run().pass_table != 0) {
+      const int16_t dictionary = load<int16_t>(ZAMKUTR(run().pass_table, PT_DICTIONARY));
+      if (dictionary != 0)
+        ZAMKXREF(dictionary);
+    }
     if (hasQueuedMessages() || d.suppressed_open || d.refused)
       ZAMKERPT();
   }

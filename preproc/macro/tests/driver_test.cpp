@@ -855,3 +855,106 @@ TEST_F(Builtins, DeclaredKeywordIsNoListingControlStatement) {
 }
 
 } // namespace
+
+namespace {
+
+class XrefRun : public ::testing::Test {
+protected:
+  void start(uint8_t flags) {
+    compiler_.options().flags = flags;
+    compiler_.setOptionString("XREF");
+    binding_ = std::make_unique<pp::macro::RunBinding>(state_);
+    state_.pli = &pli_;
+    pp::macro::startUp(compiler_.control());
+    dictionary_ = pp::macro::load<int16_t>(ZAMKUTR(state_.pass_table, PT_DICTIONARY));
+    state_.driver.pending_ejects = 0; // as after the source listing's first page
+  }
+  // The name entered, then its first reference record (where a declaration would record it).
+  void declare(const std::string &name, int32_t statement, int32_t line, uint8_t kind = DK_FIXED,
+               int dims = 0) {
+    use(name, statement, line, 0, kind, dims);
+    use(name, statement, line, 0, kind, dims);
+  }
+  void TearDown() override {
+    binding_.reset();
+    EXPECT_EQ(compiler_.blocksHeld(), 0u);
+  }
+  // One use of NAME in statement STATEMENT, line LINE of file 0.
+  void use(const std::string &name, int32_t statement, int32_t line, uint8_t function = 0,
+           uint8_t kind = DK_FIXED, int dims = 0) {
+    state_.statement_number = statement;
+    state_.source_line_file = line;
+    DICT_REQUEST r{};
+    r.table = dictionary_;
+    r.function = function;
+    r.attributes[0] = static_cast<uint8_t>(kind | (dims ? DK_DIMENSION : 0));
+    r.dimension_count = dims;
+    for (int i = 0; i < dims; ++i) {
+      r.bounds[i][0] = 1;
+      r.bounds[i][1] = static_cast<int16_t>(10 - 7 * i);
+    }
+    r.name_length = static_cast<int32_t>(name.size());
+    std::memcpy(r.name, name.data(), name.size());
+    ZAMKUDIC(&r);
+  }
+  std::vector<std::string> listing() {
+    pp::macro::endNormally();
+    std::vector<std::string> out;
+    for (const auto &line : compiler_.listing())
+      out.push_back(trimmed(line));
+    return out;
+  }
+
+  PpTestCompiler compiler_;
+  pp::test::FakePliServices fake_;
+  pp::RuntimePliServices pli_{fake_};
+  MACRO_RUN_STATE state_{};
+  std::unique_ptr<pp::macro::RunBinding> binding_;
+  int16_t dictionary_ = 0;
+};
+
+TEST_F(XrefRun, NoNamesNoLines) {
+  start(PP_OPT_SOURCE);
+  EXPECT_TRUE(listing().empty());
+}
+
+TEST_F(XrefRun, NamesInOrderWithAttributesReferencesAndSets) {
+  start(PP_OPT_SOURCE);
+  declare("B", 1, 1);
+  use("B", 3, 3);
+  declare("A", 2, 2, DK_CHARACTER);
+  use("A", 4, 4, DF_SETS, DK_CHARACTER);
+  declare(std::string(40, 'L'), 5, 5);
+  declare("ARR", 6, 6, DK_FIXED, 2);
+  const std::string blank140(140, ' ');
+  EXPECT_EQ(listing(), (std::vector<std::string>{
+                           "<page> title='(none)' heading='" + blank140 + "'",
+                           "              Macro Percent Attrib/Xref Table", "", "",
+                           " Stmt no      Identifier                      Attributes", "",
+                           " 2            A                               CHARACTER RESCAN",
+                           "                                              Refs:",
+                           "                                              Sets: 4",
+                           " 6            ARR                             DIM(1:10,1:3) FIXED",
+                           "                                              Refs:",
+                           "                                              Sets:",
+                           " 1            B                               FIXED RESCAN",
+                           "                                              Refs: 3",
+                           "                                              Sets:",
+                           " 5            " + std::string(40, 'L'),
+                           "                                              FIXED RESCAN",
+                           "                                              Refs:",
+                           "                                              Sets:"}));
+}
+
+TEST_F(XrefRun, LineFileStyleListsLineDotFilePlusOne) {
+  start(PP_OPT_SOURCE | PP_OPT_LINE_FILE);
+  declare("B", 1, 1);
+  use("B", 9, 12);
+  const auto lines = listing();
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[4], "    Line.File Identifier                      Attributes");
+  EXPECT_EQ(lines[6], "       1.1    B                               FIXED RESCAN");
+  EXPECT_EQ(lines[7], "                                              Refs: 12.1");
+}
+
+} // namespace
