@@ -958,3 +958,18 @@ TEST_F(XrefRun, LineFileStyleListsLineDotFilePlusOne) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FakeRunTime, FixedBinaryToCharacterIsFourteenCharactersThenAssigned) {
+  pp::test::FakePliServices fake;
+  char text[20];
+  fake.ORXPCACA(-2147483647 - 1, text, 14);
+  EXPECT_EQ(std::string(text, 14), "   -2147483648");
+  fake.ORXPCACA(42, text, 20);
+  EXPECT_EQ(std::string(text, 20), "            42      ");
+  fake.ORXPCACA(42, text, 3);
+  EXPECT_EQ(std::string(text, 3), "   ");
+}
+
+} // namespace
