@@ -513,25 +513,51 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// A run started by the driver, driven by hand where the %INCLUDE statement would drive it.
-class IncludeRun : public ::testing::Test {
+// A run started by the driver and then driven by hand, as the statement compiler would drive it.
+class StartedRun : public ::testing::Test {
+protected:
+  void start() {
+    binding_ = std::make_unique<pp::macro::RunBinding>(state_);
+    state_.pli = &pli_;
+    pp::macro::startUp(compiler_.control());
+  }
+  // The normal end; the run's storage all goes back.
+  void finish() {
+    if (!binding_)
+      return;
+    pp::macro::endNormally();
+    binding_.reset();
+    compiler_.finishRun();
+    EXPECT_EQ(compiler_.blocksHeld(), 0u);
+    EXPECT_TRUE(compiler_.findings().empty());
+  }
+  void TearDown() override { finish(); }
+  // The message report's numbers.
+  std::vector<int32_t> reported() {
+    ZAMKERPT();
+    std::vector<int32_t> out;
+    for (const auto &m : compiler_.messages())
+      out.push_back(m.number);
+    return out;
+  }
+
+  PpTestCompiler compiler_;
+  pp::test::FakePliServices fake_;
+  pp::RuntimePliServices pli_{fake_};
+  MACRO_RUN_STATE state_{};
+  std::unique_ptr<pp::macro::RunBinding> binding_;
+};
+
+// Where the %INCLUDE statement would open its members.
+class IncludeRun : public StartedRun {
 protected:
   void SetUp() override {
     compiler_.options().flags = PP_OPT_SOURCE;
     compiler_.setSource({" A; %INCLUDE X; B;", " C;"});
     compiler_.addMember("X", {" X1;", " X2;"});
     compiler_.addMember("LIB(MEM)", {" M1;"});
-    binding_ = std::make_unique<pp::macro::RunBinding>(state_);
-    state_.pli = &pli_;
-    pp::macro::startUp(compiler_.control());
+    start();
     ZAMKREAD();
-  }
-  void TearDown() override {
-    pp::macro::endNormally();
-    binding_.reset();
-    compiler_.finishRun();
-    EXPECT_EQ(compiler_.blocksHeld(), 0u);
-    EXPECT_TRUE(compiler_.findings().empty());
   }
 
   // Opens NAME as the statement ending at column END (0-based, past its ";") would.
@@ -553,19 +579,7 @@ protected:
                        [&](const std::string &c) { return c.rfind(call, 0) == 0; });
   }
   std::string current() const { return trimmed(std::string(state_.driver.current, 100)); }
-  std::vector<int32_t> messageNumbers() {
-    ZAMKERPT();
-    std::vector<int32_t> out;
-    for (const auto &m : compiler_.messages())
-      out.push_back(m.number);
-    return out;
-  }
 
-  PpTestCompiler compiler_;
-  pp::test::FakePliServices fake_;
-  pp::RuntimePliServices pli_{fake_};
-  MACRO_RUN_STATE state_{};
-  std::unique_ptr<pp::macro::RunBinding> binding_;
   std::string name_;
 };
 
@@ -616,7 +630,7 @@ TEST_P(IncludeRefused, GivesItsMessageAndScansOnInTheSameRecord) {
   EXPECT_EQ(state_.driver.cursor, 14);
   EXPECT_EQ(state_.driver.mid_record_table, 0);
   EXPECT_EQ(current(), " A; %INCLUDE X; B;");
-  EXPECT_EQ(messageNumbers(), std::vector<int32_t>{c.message});
+  EXPECT_EQ(reported(), std::vector<int32_t>{c.message});
   if (c.named) {
     EXPECT_EQ(compiler_.messages()[0].inserts[0], "1=''X''");
   }
@@ -631,7 +645,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, IncludeRefused,
 TEST_F(IncludeRun, NameOver255CharactersIsCutWith9046) {
   include(std::string(300, 'N'), 100, false);
   EXPECT_TRUE(asked(std::string(255, 'N')));
-  EXPECT_EQ(messageNumbers(), (std::vector<int32_t>{9046, 9002}));
+  EXPECT_EQ(reported(), (std::vector<int32_t>{9046, 9002}));
 }
 
 } // namespace
@@ -692,18 +706,9 @@ TEST(ServiceFailures, RefusedPrintGives9306AndEndsTheRunWithoutPrintingTheReport
 
 namespace {
 
-class Builtins : public ::testing::Test {
+class Builtins : public StartedRun {
 protected:
-  void SetUp() override {
-    binding_ = std::make_unique<pp::macro::RunBinding>(state_);
-    state_.pli = &pli_;
-    pp::macro::startUp(compiler_.control());
-  }
-  void TearDown() override {
-    pp::macro::endNormally();
-    binding_.reset();
-    EXPECT_EQ(compiler_.blocksHeld(), 0u);
-  }
+  void SetUp() override { start(); }
   void name(const std::string &text) {
     std::memset(state_.current_name, ' ', sizeof state_.current_name);
     std::memcpy(state_.current_name, text.data(), std::min<size_t>(text.size(), 100));
@@ -727,19 +732,6 @@ protected:
     s.stack_top += length;
     s.stack_top_length = static_cast<int16_t>(length);
   }
-  std::vector<int32_t> reported() {
-    ZAMKERPT();
-    std::vector<int32_t> out;
-    for (const auto &m : compiler_.messages())
-      out.push_back(m.number);
-    return out;
-  }
-
-  PpTestCompiler compiler_;
-  pp::test::FakePliServices fake_;
-  pp::RuntimePliServices pli_{fake_};
-  MACRO_RUN_STATE state_{};
-  std::unique_ptr<pp::macro::RunBinding> binding_;
 };
 
 TEST_F(Builtins, NamesByModeAndScope) {
@@ -858,14 +850,12 @@ TEST_F(Builtins, DeclaredKeywordIsNoListingControlStatement) {
 
 namespace {
 
-class XrefRun : public ::testing::Test {
+class XrefRun : public StartedRun {
 protected:
   void start(uint8_t flags) {
     compiler_.options().flags = flags;
     compiler_.setOptionString("XREF");
-    binding_ = std::make_unique<pp::macro::RunBinding>(state_);
-    state_.pli = &pli_;
-    pp::macro::startUp(compiler_.control());
+    StartedRun::start();
     dictionary_ = pp::macro::load<int16_t>(ZAMKUTR(state_.pass_table, PT_DICTIONARY));
     state_.driver.pending_ejects = 0; // as after the source listing's first page
   }
@@ -874,10 +864,6 @@ protected:
                int dims = 0) {
     use(name, statement, line, 0, kind, dims);
     use(name, statement, line, 0, kind, dims);
-  }
-  void TearDown() override {
-    binding_.reset();
-    EXPECT_EQ(compiler_.blocksHeld(), 0u);
   }
   // One use of NAME in statement STATEMENT, line LINE of file 0.
   void use(const std::string &name, int32_t statement, int32_t line, uint8_t function = 0,
@@ -898,18 +884,13 @@ protected:
     ZAMKUDIC(&r);
   }
   std::vector<std::string> listing() {
-    pp::macro::endNormally();
+    finish();
     std::vector<std::string> out;
     for (const auto &line : compiler_.listing())
       out.push_back(trimmed(line));
     return out;
   }
 
-  PpTestCompiler compiler_;
-  pp::test::FakePliServices fake_;
-  pp::RuntimePliServices pli_{fake_};
-  MACRO_RUN_STATE state_{};
-  std::unique_ptr<pp::macro::RunBinding> binding_;
   int16_t dictionary_ = 0;
 };
 
