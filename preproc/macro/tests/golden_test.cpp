@@ -26,15 +26,6 @@ fs::path goldenFolder() {
   return fs::path(std::getenv("ORX_SOURCE_DIR")) / "preproc/macro/tests/golden";
 }
 
-std::vector<std::string> cases() {
-  std::vector<std::string> out;
-  for (const auto &entry : fs::directory_iterator(goldenFolder()))
-    if (entry.path().extension() == ".pli")
-      out.push_back(entry.path().stem().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 fs::path workFolder(const std::string &name) {
   const fs::path work =
       fs::temp_directory_path() / ("macro_golden_" + name + "_" + std::to_string(::getpid()));
@@ -45,34 +36,12 @@ fs::path workFolder(const std::string &name) {
 class GoldenTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenTest, StreamsEqualTheGoldenFile) {
-  const std::string name = GetParam();
-  const fs::path folder = goldenFolder();
-  const fs::path work = workFolder(name);
-  std::string command = std::string(std::getenv("ORX_BIN_DIR")) +
-                        "/ppdrive --lib macro.so --entry BMMACRO --profile macro --source " +
-                        shellQuoted((folder / (name + ".pli")).string());
-  if (fs::exists(folder / (name + ".members")))
-    command += " --members " + shellQuoted((folder / (name + ".members")).string());
-  if (fs::exists(folder / (name + ".args"))) {
-    std::string args = slurp(folder / (name + ".args"));
-    args.erase(args.find_last_not_of("\n") + 1);
-    command += " " + args; // written as shell words
-  }
-  for (const char *stream : {"output", "listing", "messages", "log"})
-    command += std::string(" --") + stream + " " + shellQuoted((work / stream).string());
-  command += " > " + shellQuoted((work / "stdout").string()) + " 2>&1";
-  const int status = std::system(command.c_str());
-  const std::string run = slurp(work / "stdout");
-  std::string text = "== run\n" + run + "== output\n" + slurp(work / "output") + "== listing\n" +
-                     slurp(work / "listing") + "== messages\n" + slurp(work / "messages") +
-                     "== calls\n" + slurp(work / "log");
-  EXPECT_EQ(run.find("finding:"), std::string::npos) << run;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << run;
-  pp::test::expectGolden(text, folder / (name + ".txt"), work);
-  fs::remove_all(work);
+  pp::test::expectGoldenCase(goldenFolder(), GetParam(),
+                             "--lib macro.so --entry BMMACRO --profile macro");
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, GoldenTest, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Corpus, GoldenTest,
+                         ::testing::ValuesIn(pp::test::goldenCases(goldenFolder())),
                          [](const auto &info) { return info.param; });
 
 // The library exports BMMACRO and nothing else.

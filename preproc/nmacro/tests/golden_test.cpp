@@ -25,45 +25,11 @@ fs::path goldenFolder() {
   return fs::path(std::getenv("ORX_SOURCE_DIR")) / "preproc/nmacro/tests/golden";
 }
 
-std::vector<std::string> cases() {
-  std::vector<std::string> out;
-  for (const auto &entry : fs::directory_iterator(goldenFolder()))
-    if (entry.path().extension() == ".pli")
-      out.push_back(entry.path().stem().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 class GoldenTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenTest, StreamsEqualTheGoldenFile) {
-  const std::string name = GetParam();
-  const fs::path folder = goldenFolder();
-  const fs::path work =
-      fs::temp_directory_path() / ("nmac_golden_" + name + "_" + std::to_string(::getpid()));
-  fs::create_directories(work);
-  std::string command = std::string(std::getenv("ORX_BIN_DIR")) +
-                        "/ppdrive --lib orxnmac.so --entry ORXMAKRO --profile nmacro --source " +
-                        shellQuoted((folder / (name + ".pli")).string());
-  if (fs::exists(folder / (name + ".members")))
-    command += " --members " + shellQuoted((folder / (name + ".members")).string());
-  if (fs::exists(folder / (name + ".options"))) {
-    std::string options = slurp(folder / (name + ".options"));
-    options.erase(options.find_last_not_of("\n") + 1);
-    command += " --options " + shellQuoted(options);
-  }
-  for (const char *stream : {"output", "listing", "messages", "log"})
-    command += std::string(" --") + stream + " " + shellQuoted((work / stream).string());
-  command += " > " + shellQuoted((work / "stdout").string()) + " 2>&1";
-  const int status = std::system(command.c_str());
-  const std::string run = slurp(work / "stdout");
-  std::string text = "== run\n" + run + "== output\n" + slurp(work / "output") + "== listing\n" +
-                     slurp(work / "listing") + "== messages\n" + slurp(work / "messages") +
-                     "== calls\n" + slurp(work / "log");
-  EXPECT_EQ(run.find("finding:"), std::string::npos) << run;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << run;
-  pp::test::expectGolden(text, folder / (name + ".txt"), work);
-  fs::remove_all(work);
+  pp::test::expectGoldenCase(goldenFolder(), GetParam(),
+                             "--lib orxnmac.so --entry ORXMAKRO --profile nmacro");
 }
 
 // With a catalog ppdrive writes each message's text, inserts in place, after
@@ -89,7 +55,8 @@ TEST(GoldenCatalog, MessageTextsFollowTheirMessages) {
   fs::remove_all(work);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, GoldenTest, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Corpus, GoldenTest,
+                         ::testing::ValuesIn(pp::test::goldenCases(goldenFolder())),
                          [](const auto &info) { return info.param; });
 
 } // namespace
