@@ -22,6 +22,15 @@
 namespace {
 
 using pp::test::PpTestCompiler;
+
+// A whole run of BMMACRO's body on the compiler, with a run time of its own.
+void runOn(pp::test::PpTestCompiler &compiler) {
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  MACRO_RUN_STATE state{};
+  pp::macro::runBmmacro(compiler.control(), state, pli);
+}
+
 using pp::test::Service;
 
 class DriverRun : public ::testing::Test {
@@ -658,10 +667,7 @@ TEST(ServiceFailures, RefusedOutputGives9302AndEndsTheRun) {
   std::vector<std::string> source(12, " A;");
   c.setSource(source);
   c.script(Service::Output, 1, 4);
-  pp::test::FakePliServices fake;
-  pp::RuntimePliServices pli{fake};
-  MACRO_RUN_STATE state{};
-  pp::macro::runBmmacro(c.control(), state, pli);
+  runOn(c);
   c.finishRun();
   ASSERT_EQ(c.messages().size(), 1u);
   EXPECT_EQ(c.messages()[0].number, 9302);
@@ -677,10 +683,7 @@ TEST(ServiceFailures, OutputRefusalLoweredBySeverityServiceLetsTheRunGoOn) {
   c.setSource(source);
   c.script(Service::Output, 1, 4);
   c.overrideSeverity(9302, 8);
-  pp::test::FakePliServices fake;
-  pp::RuntimePliServices pli{fake};
-  MACRO_RUN_STATE state{};
-  pp::macro::runBmmacro(c.control(), state, pli);
+  runOn(c);
   EXPECT_EQ(c.control()->return_code, 8);
   EXPECT_EQ(c.outputs().size(), 11u); // the refused record is not retried
 }
@@ -690,10 +693,7 @@ TEST(ServiceFailures, RefusedPrintGives9306AndEndsTheRunWithoutPrintingTheReport
   c.options().flags = PP_OPT_SOURCE;
   c.setSource({" A;", " B;"});
   c.script(Service::Print, 2, 4);
-  pp::test::FakePliServices fake;
-  pp::RuntimePliServices pli{fake};
-  MACRO_RUN_STATE state{};
-  pp::macro::runBmmacro(c.control(), state, pli);
+  runOn(c);
   c.finishRun();
   ASSERT_EQ(c.messages().size(), 1u);
   EXPECT_EQ(c.messages()[0].number, 9306);
