@@ -47,6 +47,16 @@ char *FakePliServices::ORXPCI2C(int32_t value, char *buffer14) {
   return buffer14 + 14 - n;
 }
 
+// FIXED BINARY(31) becomes CHARACTER(14), right-aligned, then is assigned to the target: cut on
+// the right or padded with blanks.
+void FakePliServices::ORXPCACA(int32_t value, char *target, int32_t target_length) {
+  char field[14];
+  ORXPCI2C(value, field);
+  const auto n = static_cast<size_t>(std::max(target_length, 0));
+  std::memset(target, ' ', n);
+  std::memcpy(target, field, std::min(n, sizeof field));
+}
+
 void FakePliServices::raise(int16_t code, int16_t oncode, std::string onsource) {
   last_ = Raised{oncode, onsource, onloc_};
   throw PliCondition(code, oncode, std::move(onsource), onloc_);

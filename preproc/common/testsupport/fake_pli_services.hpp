@@ -16,6 +16,7 @@ public:
                    int32_t second_length) override;
   void ORXPCCAA(const char *string, int32_t length, int32_t &target) override;
   char *ORXPCI2C(int32_t value, char *buffer14) override;
+  void ORXPCACA(int32_t value, char *target, int32_t target_length) override;
 
   int16_t ORXPEOCD() override { return last_.oncode; }
   std::string ORXPEONL() override { return last_.onloc; }

@@ -36,6 +36,11 @@ enum : int32_t {
   AR_LAST_RETURN_CODE = 66,
   AR_GROWTH_FLAG = 68, // one of the four bytes the fixed part leaves unlisted
   AR_FIXED_SIZE = 72,
+  // The open-code invocation record's further fields.
+  AR_MAX_SEVERITY4 = 69, // largest severity times 4 of its messages
+  AR_TRACE_WIDTH = 70,   // 16-bit, 8
+  AR_NAME = 72,          // "%" padded to 8
+  AR_OPEN_CODE_SIZE = 80,
 };
 enum : uint8_t { AR_TRACED = 0x80, AR_BEGIN_END = 0x40, AR_VARIABLE_TRACE = 0x20 };
 

@@ -3,6 +3,7 @@
 // call.
 #pragma once
 
+#include "macro_driver.h"
 #include "macro_statement.h"
 #include "pp_control_block.h"
 
@@ -114,6 +115,7 @@ struct MACRO_RUN_STATE {
   uint8_t cv_zero_fill;
 
   STMT_COMPILER_STATE statement;
+  MACRO_DRIVER_STATE driver;
 };
 
 // ZAMKERRS request: cleared and filled by the caller.

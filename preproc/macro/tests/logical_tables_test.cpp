@@ -235,11 +235,11 @@ TEST_F(LogicalTables, DebugDumpAtGrowthMatchesGolden) {
   ZAMKUFLB(10);
   // 10 is free: no growth yet, no dump.
   alloc();
-  EXPECT_TRUE(statementCompilerFake().printed.empty());
+  EXPECT_TRUE(printed().empty());
   alloc(); // grows
   std::string text;
   const std::regex address(R"(^( {1,7}\d+ +\d+ +)[0-9A-F ]{8})");
-  for (const auto &line : statementCompilerFake().printed) {
+  for (const auto &line : printed()) {
     std::string masked = line.text;
     if (masked.size() >= 27 && std::regex_search(masked, address) &&
         masked.find("FREE ENTRY") == std::string::npos)

@@ -138,7 +138,7 @@ TEST_F(Passes, DebugListsItemsInHex) {
     item_[k] = static_cast<uint8_t>(k);
   store<int16_t>(item_ + 1, 70);
   ZAMKTXTI(70, 0x80);
-  const auto &printed = statementCompilerFake().printed;
+  const auto printed = MacroRunFixture::printed();
   ASSERT_EQ(printed.size(), 2u);
   EXPECT_EQ(printed[0].text.size(), 120u);
   EXPECT_EQ(printed[0].text.substr(0, 14), "00460003040506"); // opcode, length 70, bytes 3-6

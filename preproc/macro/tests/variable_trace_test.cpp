@@ -97,9 +97,9 @@ protected:
   }
   std::vector<std::string> printed() {
     std::vector<std::string> lines;
-    for (const auto &l : statementCompilerFake().printed)
+    for (const auto &l : MacroRunFixture::printed())
       lines.push_back(l.text);
-    statementCompilerFake().printed.clear();
+    clearPrinted();
     return lines;
   }
   void assign(int32_t entry, const std::string &text) {

@@ -27,7 +27,37 @@ void MacroRunFixture::startRun() {
   state_.fixed_decimal = 1;
   state_.fixed_limit = 99999;
   binding_ = std::make_unique<RunBinding>(state_);
+  // The listing as the driver leaves it once the first page has started.
+  MACRO_DRIVER_STATE &d = state_.driver;
+  d.print.length = PP_LEN_PRINT;
+  d.print.heading = &d.heading;
+  d.heading.length = 140;
+  d.listing_on = 1;
+  d.print_state = 1;
+  d.source = 1;
+  d.left_margin = 2;
+  d.right_margin = 72;
+  listing_seen_ = 0;
   ZAMKUSTI();
+}
+
+std::vector<PrintedLine> MacroRunFixture::printed() const {
+  std::vector<PrintedLine> out;
+  int16_t carriage_control = 1;
+  const auto &listing = compiler_->listing();
+  for (size_t i = listing_seen_; i < listing.size(); ++i) {
+    const std::string &line = listing[i];
+    if (line.rfind("<skip ", 0) == 0) {
+      carriage_control = static_cast<int16_t>(std::stoi(line.substr(6)) + 1);
+      continue;
+    }
+    std::string text = line;
+    const auto end = text.find_last_not_of(' ');
+    text.resize(end == std::string::npos ? 0 : end + 1);
+    out.push_back({carriage_control, std::move(text)});
+    carriage_control = 1;
+  }
+  return out;
 }
 
 void MacroRunFixture::endRun() {
@@ -144,14 +174,6 @@ void ZAMKDERR() {
   throw pp::macro::RunEnded(run->error_number);
 }
 
-void ZAMKPRNT() {
-  MACRO_RUN_STATE *run = pp::macro::currentRun();
-  std::string text(run->print_line, sizeof run->print_line);
-  const auto end = text.find_last_not_of(' ');
-  text.resize(end == std::string::npos ? 0 : end + 1);
-  statementCompilerFake().printed.push_back({run->carriage_control, std::move(text)});
-}
-
 void ZAMKINT() {
   auto &fake = statementCompilerFake();
   MACRO_RUN_STATE *run = pp::macro::currentRun();
@@ -187,12 +209,6 @@ void ZAMKINT() {
   std::memcpy(ZAMKUTR(result.table, 0), fake.next_text.data(), fake.next_text.size());
   result.length = static_cast<int32_t>(fake.next_text.size());
   fake.last_result_table = result.table;
-}
-
-void ZAMKFOLD(char *target, const char *source, int32_t length) {
-  MACRO_RUN_STATE *run = pp::macro::currentRun();
-  for (int32_t i = 0; i < length; ++i)
-    target[i] = static_cast<char>(run->fold_table[static_cast<uint8_t>(source[i])]);
 }
 
 } // extern "C"

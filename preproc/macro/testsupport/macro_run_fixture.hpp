@@ -27,10 +27,9 @@ struct PrintedLine {
   std::string text; // trailing blanks dropped
 };
 
-// What the fakes of ZAMKERRS, ZAMKDERR and ZAMKPRNT record.
+// What the fakes of ZAMKERRS and ZAMKDERR record.
 struct StatementCompilerFake {
   std::vector<RecordedMessage> messages;
-  std::vector<PrintedLine> printed;
   std::map<int32_t, int16_t> severity_override; // number -> severity times 4
   // ZAMKINT: the invocation texts it ran, and the result it answers next.
   std::vector<std::string> invocations;
@@ -70,6 +69,10 @@ protected:
     return 0;
   }
   std::string endedInsert() const { return statementCompilerFake().ended_insert; }
+  // The lines ZAMKPRNT printed since the last clearPrinted(), from the compiler's print calls:
+  // a skip of k lines before a line is its carriage control k + 1.
+  std::vector<PrintedLine> printed() const;
+  void clearPrinted() { listing_seen_ = compiler_->listing().size(); }
   // Frees every table but table 1.
   void freeAllTables();
   // The driver's tables: global dictionary (static and cross-reference tables with xref), pass
@@ -93,6 +96,7 @@ protected:
   PP_STORAGE_REQUEST get_request_{};
   PP_STORAGE_REQUEST free_request_{};
   std::unique_ptr<RunBinding> binding_;
+  size_t listing_seen_ = 0;
 };
 
 } // namespace pp::macro::test

@@ -1,32 +1,21 @@
 // The library's one export.
 #include "nmac_entry.h"
 
+#include "pp_fallback_services.hpp"
 #include "pp_runtime_services.hpp"
 
 #include <cstdio>
 
 namespace {
 
-// Entries the run time lacks end in a clear failure.
-class LibraryFallback : public pp::PliServices {
+// DISPLAY goes to the standard output; the other missing entries fail clearly.
+class LibraryFallback : public pp::FallbackPliServices {
 public:
-  int32_t ORXPBCCA(const char *, int32_t, const char *, int32_t) override { missing("ORXPBCCA"); }
-  void ORXPCCAA(const char *, int32_t, int32_t &) override { missing("ORXPCCAA"); }
-  char *ORXPCI2C(int32_t, char *) override { missing("ORXPCI2C"); }
-  int16_t ORXPEOCD() override { return 0; }
-  std::string ORXPEONL() override { return {}; }
-  std::string ORXPEOST(uint8_t) override { return {}; }
-  void ORXPESGU(int16_t) override { missing("ORXPESGU"); }
-  void ORXPESGN(int16_t, void *) override { missing("ORXPESGN"); }
-  void ORXPERSR() override { missing("ORXPERSR"); }
-  // DISPLAY writes its line to the standard output.
   void ORXPJDSA(std::string_view text) override {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
   }
-  void ORXPFRF(std::string_view, pp::FetchControl &) override { missing("ORXPFRF"); }
-  void ORXPFRR(pp::FetchControl &) override { missing("ORXPFRR"); }
 };
 
 } // namespace

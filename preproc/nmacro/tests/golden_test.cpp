@@ -1,6 +1,8 @@
 // End to end: ppdrive runs orxnmac.so on each source of the golden corpus; the
 // return code, output, listing, message streams and call log must equal the
 // reviewed golden file. ORX_UPDATE_GOLDEN=1 writes the files instead.
+#include "pp_golden.hpp"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,74 +18,18 @@
 namespace {
 
 namespace fs = std::filesystem;
+using pp::test::shellQuoted;
+using pp::test::slurp;
 
 fs::path goldenFolder() {
   return fs::path(std::getenv("ORX_SOURCE_DIR")) / "preproc/nmacro/tests/golden";
 }
 
-std::vector<std::string> cases() {
-  std::vector<std::string> out;
-  for (const auto &entry : fs::directory_iterator(goldenFolder()))
-    if (entry.path().extension() == ".pli")
-      out.push_back(entry.path().stem().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-std::string slurp(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string shellQuoted(const std::string &text) {
-  std::string out = "'";
-  for (const char c : text)
-    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 class GoldenTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenTest, StreamsEqualTheGoldenFile) {
-  const std::string name = GetParam();
-  const fs::path folder = goldenFolder();
-  const fs::path work =
-      fs::temp_directory_path() / ("nmac_golden_" + name + "_" + std::to_string(::getpid()));
-  fs::create_directories(work);
-  std::string command = std::string(std::getenv("ORX_BIN_DIR")) +
-                        "/ppdrive --lib orxnmac.so --entry ORXMAKRO --profile nmacro --source " +
-                        shellQuoted((folder / (name + ".pli")).string());
-  if (fs::exists(folder / (name + ".members")))
-    command += " --members " + shellQuoted((folder / (name + ".members")).string());
-  if (fs::exists(folder / (name + ".options"))) {
-    std::string options = slurp(folder / (name + ".options"));
-    options.erase(options.find_last_not_of("\n") + 1);
-    command += " --options " + shellQuoted(options);
-  }
-  for (const char *stream : {"output", "listing", "messages", "log"})
-    command += std::string(" --") + stream + " " + shellQuoted((work / stream).string());
-  command += " > " + shellQuoted((work / "stdout").string()) + " 2>&1";
-  const int status = std::system(command.c_str());
-  const std::string run = slurp(work / "stdout");
-  std::string text = "== run\n" + run + "== output\n" + slurp(work / "output") + "== listing\n" +
-                     slurp(work / "listing") + "== messages\n" + slurp(work / "messages") +
-                     "== calls\n" + slurp(work / "log");
-  EXPECT_EQ(run.find("finding:"), std::string::npos) << run;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << run;
-  const fs::path golden = folder / (name + ".txt");
-  const char *update = std::getenv("ORX_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
-    std::ofstream(golden, std::ios::binary) << text;
-  } else if (text != slurp(golden)) {
-    std::ofstream(work / "actual.txt", std::ios::binary) << text;
-    std::system(("diff -u " + shellQuoted(golden.string()) + " " +
-                 shellQuoted((work / "actual.txt").string()))
-                    .c_str());
-    ADD_FAILURE() << "streams differ from " << golden;
-  }
-  fs::remove_all(work);
+  pp::test::expectGoldenCase(goldenFolder(), GetParam(),
+                             "--lib orxnmac.so --entry ORXMAKRO --profile nmacro");
 }
 
 // With a catalog ppdrive writes each message's text, inserts in place, after
@@ -109,7 +55,8 @@ TEST(GoldenCatalog, MessageTextsFollowTheirMessages) {
   fs::remove_all(work);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, GoldenTest, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Corpus, GoldenTest,
+                         ::testing::ValuesIn(pp::test::goldenCases(goldenFolder())),
                          [](const auto &info) { return info.param; });
 
 } // namespace

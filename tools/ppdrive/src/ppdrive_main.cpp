@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,7 +24,15 @@ int usage() {
                "               [--members DIR] [--profile macro|nmacro|quil|strict]\n"
                "               [--log FILE] [--output FILE] [--listing FILE] "
                "[--messages FILE]\n"
-               "               [--catalog FILE]   message texts after each message\n";
+               "               [--catalog FILE]   message texts after each message\n"
+               "               [--flags HEX]      the option block's flags byte\n"
+               "               [--margins L,R]    left and right source margins\n"
+               "               [--system N]       target system code\n"
+               "               [--option-length N] the option string length word\n"
+               "               [--script S:N:RC[:REASON],...]  the N-th call of service S\n"
+               "                 (input output print report message severity get free\n"
+               "                 loadmsg term) answers RC and REASON\n"
+               "               [--severity NUMBER=SEV4,...]  effective severities times 4\n";
   return 2;
 }
 
@@ -80,6 +91,80 @@ std::string withTexts(const pp::test::PpTestCompiler &compiler, msgcat_t catalog
   return out;
 }
 
+std::vector<std::string> split(const std::string &text, char by) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, by))
+    parts.push_back(part);
+  return parts;
+}
+
+bool number(const std::string &text, long &value, int base = 10) {
+  if (text.empty())
+    return false;
+  char *end = nullptr;
+  value = std::strtol(text.c_str(), &end, base);
+  return *end == '\0';
+}
+
+std::optional<pp::test::Service> serviceNamed(const std::string &name) {
+  using pp::test::Service;
+  static const std::map<std::string, Service> names = {
+      {"input", Service::Input},   {"output", Service::Output},   {"print", Service::Print},
+      {"report", Service::Report}, {"message", Service::Message}, {"severity", Service::Severity},
+      {"get", Service::Get},       {"free", Service::Free},       {"loadmsg", Service::Loadmsg},
+      {"term", Service::Term}};
+  const auto it = names.find(name);
+  if (it == names.end())
+    return std::nullopt;
+  return it->second;
+}
+
+// Option-block settings and scripted answers from the command line.
+bool applySettings(pp::test::PpTestCompiler &compiler, std::map<std::string, std::string> &args) {
+  long value = 0;
+  PP_OPTION_BLOCK &options = compiler.options();
+  if (args.count("flags")) {
+    if (!number(args["flags"], value, 16) || value < 0 || value > 255)
+      return false;
+    options.flags = static_cast<uint8_t>(value);
+  }
+  if (args.count("margins")) {
+    const auto parts = split(args["margins"], ',');
+    long left = 0, right = 0;
+    if (parts.size() != 2 || !number(parts[0], left) || !number(parts[1], right))
+      return false;
+    options.left_margin = static_cast<int16_t>(left);
+    options.right_margin = static_cast<int16_t>(right);
+  }
+  if (args.count("system")) {
+    if (!number(args["system"], value))
+      return false;
+    options.target_system = static_cast<int16_t>(value);
+  }
+  if (args.count("script"))
+    for (const auto &item : split(args["script"], ',')) {
+      const auto parts = split(item, ':');
+      long n = 0, rc = 0, reason = 0;
+      const auto service = parts.empty() ? std::nullopt : serviceNamed(parts[0]);
+      if (!service || parts.size() < 3 || parts.size() > 4 || !number(parts[1], n) ||
+          !number(parts[2], rc) || (parts.size() == 4 && !number(parts[3], reason)))
+        return false;
+      compiler.script(*service, static_cast<int>(n), static_cast<int32_t>(rc),
+                      static_cast<int32_t>(reason));
+    }
+  if (args.count("severity"))
+    for (const auto &item : split(args["severity"], ',')) {
+      const auto parts = split(item, '=');
+      long message = 0, severity = 0;
+      if (parts.size() != 2 || !number(parts[0], message) || !number(parts[1], severity))
+        return false;
+      compiler.overrideSeverity(static_cast<int32_t>(message), static_cast<int16_t>(severity));
+    }
+  return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -93,12 +178,14 @@ int main(int argc, char **argv) {
   for (const auto &[key, value] : args)
     if (key != "lib" && key != "entry" && key != "options" && key != "source" && key != "members" &&
         key != "profile" && key != "log" && key != "output" && key != "listing" &&
-        key != "messages" && key != "catalog")
+        key != "messages" && key != "catalog" && key != "flags" && key != "margins" &&
+        key != "system" && key != "option-length" && key != "script" && key != "severity")
       return usage();
   if (!args.count("lib") || !args.count("entry"))
     return usage();
 
   pp::test::PpTestCompiler compiler;
+  long value = 0;
   if (args.count("profile")) {
     const auto profile = pp::test::profileNamed(args["profile"]);
     if (!profile)
@@ -107,6 +194,8 @@ int main(int argc, char **argv) {
   }
   if (args.count("options"))
     compiler.setOptionString(args["options"]);
+  if (!applySettings(compiler, args))
+    return usage();
   if (args.count("source")) {
     std::ifstream in(args["source"], std::ios::binary);
     if (!in) {
@@ -139,6 +228,11 @@ int main(int argc, char **argv) {
     dlclose(handle);
     return 2;
   }
+  if (args.count("option-length")) {
+    if (!number(args["option-length"], value))
+      return usage();
+    compiler.control()->option_length = static_cast<int32_t>(value);
+  }
   compiler.run(entry);
   dlclose(handle);
 
@@ -157,6 +251,9 @@ int main(int argc, char **argv) {
                                                               : compiler.messageStream());
   std::printf("return code %d, reason code %d\n", compiler.control()->return_code,
               compiler.control()->reason_code);
+  // What the preprocessor left in the flags byte, when the run set it.
+  if (args.count("flags"))
+    std::printf("option flags byte %02X\n", compiler.options().flags);
   for (const auto &finding : compiler.findings())
     std::printf("finding: %s\n", finding.c_str());
   if (!ok)
