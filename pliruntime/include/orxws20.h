@@ -530,6 +530,25 @@ void *ORXPPGDA(uint32_t size);
 void ORXPPGDL(int32_t unused, void **block);
 void ORXPPGDB(int32_t heap, void **block);
 
+// ---- FETCH and RELEASE
+// Fetches the entry a FETCH name gives ("library/entry", "library%ordinal" or
+// one name for both); the entry, or null on any failure.
+void *ORXPFRN(PLI_FETCH_CONTROL *control, const char *name, int32_t length);
+// The FETCH statement: ERROR 9250 when the entry cannot be fetched.
+void ORXPFRF(PLI_FETCH_CONTROL *control, const void *name, const PLI_DESCRIPTOR *descriptor);
+// The entry, fetched first when the pair holds none.
+void *ORXPFRO(PLI_FETCH_CONTROL *control, const void *name, const PLI_DESCRIPTOR *descriptor);
+// RELEASE: the library is unloaded with its last fetched entry.
+void ORXPFRR(PLI_FETCH_CONTROL *control);
+// Releases every fetched library.
+void ORXPFRX();
+// The fetched libraries, newest first (tests walk it).
+PLI_FETCH_LIBRARY *pliFetchChain();
+// Skips blanks at both ends; an all-blank text gives length 0.
+void pliTrimName(const char *text, int32_t length, const char **start, int32_t *trimmed);
+// 1-based position of the first CHARACTER in the text, 0 when absent.
+int32_t pliFindCharacter(const char *text, int32_t length, char character);
+
 // ---- Default operations of a PL/I object class, in the order a new class
 // stores them: release the object's storage block, then two that do nothing.
 void pliObjectDefaultRelease(void **object);

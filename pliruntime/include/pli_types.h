@@ -191,6 +191,21 @@ struct PLI_FILE_DCL {
   uintptr_t extra;
 };
 
+// A library that FETCH loaded: the chain's next record, the module and the
+// number of its fetched entries not yet released.
+struct PLI_FETCH_LIBRARY {
+  PLI_FETCH_LIBRARY *next;
+  void *module;
+  int32_t use_count;
+};
+
+// The pair compiled code keeps for each FETCHable entry: the entry (null until
+// fetched and after RELEASE) and the library it came from.
+struct PLI_FETCH_CONTROL {
+  void *entry;
+  PLI_FETCH_LIBRARY *library;
+};
+
 // Condition codes.
 enum : uint8_t {
   PLI_ZERODIVIDE = 1,

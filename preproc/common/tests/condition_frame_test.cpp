@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <stdexcept>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -131,6 +134,53 @@ TEST_F(ConditionFrame, InsideAnOnUnitLeavesThatUnitsCondition) {
   EXPECT_EQ(after, before);
   EXPECT_EQ(record_after, unit_record);
   EXPECT_EQ(services.ORXPEOCD(), 340);
+}
+
+} // namespace
+
+namespace {
+
+bool libraryLoaded(const char *name) {
+  char self[4096] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
+  path = path.substr(0, path.rfind('/') + 1) + name;
+  void *handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle != nullptr)
+    ::dlclose(handle);
+  return handle != nullptr;
+}
+
+// FETCH and RELEASE go to the run time: the fixture library is really loaded
+// and unloaded, and a failure arrives as ERROR 9250.
+TEST_F(ConditionFrame, FetchAndReleaseThroughTheRunTime) {
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices services(fake);
+  pp::FetchControl first, second;
+  services.ORXPFRF("FETCHLIB1/ENTRYA", first);
+  services.ORXPFRF("FETCHLIB1%12", second);
+  ASSERT_NE(first.entry, nullptr);
+  ASSERT_NE(second.entry, nullptr);
+  EXPECT_EQ(reinterpret_cast<int (*)()>(first.entry)(), 1);
+  EXPECT_EQ(reinterpret_cast<int (*)()>(second.entry)(), 2);
+  EXPECT_EQ(first.module, second.module);
+  EXPECT_EQ(fake.useCount("FETCHLIB1/ENTRYA"), -1);
+  services.ORXPFRR(first);
+  EXPECT_EQ(first.entry, nullptr);
+  EXPECT_TRUE(libraryLoaded("FETCHLIB1.so"));
+  services.ORXPFRR(second);
+  EXPECT_FALSE(libraryLoaded("FETCHLIB1.so"));
+
+  pp::FetchControl unknown;
+  try {
+    services.ORXPFRF("NOSUCHLIB/ENTRY", unknown);
+    FAIL() << "no condition";
+  } catch (const pp::PliCondition &condition) {
+    EXPECT_EQ(condition.code(), pp::PLI_ERROR);
+    EXPECT_EQ(condition.oncode(), 9250);
+  }
+  EXPECT_EQ(services.ORXPEOCD(), 9250);
+  EXPECT_EQ(unknown.entry, nullptr);
 }
 
 } // namespace
