@@ -530,6 +530,23 @@ void *ORXPPGDA(uint32_t size);
 void ORXPPGDL(int32_t unused, void **block);
 void ORXPPGDB(int32_t heap, void **block);
 
+// ---- AREA: ALLOCATE, FREE, AVAILABLEAREA and assignment; the second of each
+// pair is for an area whose words are big-endian.
+void ORXPPAMA(void *area, const PLI_DESCRIPTOR *descriptor, int32_t *offset, int32_t size,
+              int32_t *again);
+void ORXPPAMN(void *area, const PLI_DESCRIPTOR *descriptor, int32_t *offset, int32_t size,
+              int32_t *again);
+void ORXPPAMB(void *area, int32_t unused, void **element, int32_t size);
+void ORXPPAMO(void *area, int32_t unused, void **element, int32_t size);
+int32_t ORXPPAMF(void *area, const PLI_DESCRIPTOR *descriptor);
+int32_t ORXPPAMS(void *area, const PLI_DESCRIPTOR *descriptor);
+void ORXPPAMC(const void *source, const PLI_DESCRIPTOR *source_descriptor, void *target,
+              const PLI_DESCRIPTOR *target_descriptor);
+void ORXPPAMP(const void *source, const PLI_DESCRIPTOR *source_descriptor, void *target,
+              const PLI_DESCRIPTOR *target_descriptor);
+void pliAreaInsertFree(void *area, uint32_t offset, uint32_t size);
+void pliAreaInsertFreeReversed(void *area, uint32_t offset, uint32_t size);
+
 // ---- FETCH and RELEASE
 // Fetches the entry a FETCH name gives ("library/entry", "library%ordinal" or
 // one name for both); the entry, or null on any failure.
