@@ -35,6 +35,10 @@ int32_t raise_with_slot_text(int code, int group, int subcode, const char *text,
 uint32_t string_operand_length(const void *text, const PLI_DESCRIPTOR *descriptor);
 const uint8_t *string_operand_text(const void *text, const PLI_DESCRIPTOR *descriptor);
 
+// The program-manager nesting level that program storage belongs to.
+int32_t nesting_level();
+void set_nesting_level(int32_t level);
+
 PLI_CONDITION_RECORD *bottom_record();
 void runtime_state_init();
 

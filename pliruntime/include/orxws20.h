@@ -529,6 +529,44 @@ void ORXPPGDI();
 void *ORXPPGDA(uint32_t size);
 void ORXPPGDL(int32_t unused, void **block);
 void ORXPPGDB(int32_t heap, void **block);
+// Program heap of the current level; STORAGE 451 when it has no room.
+void *ORXPPGDC(uint32_t size);
+// End of a level: clears the registered anchors and releases the program heap.
+void ORXPPGDX();
+void ORXPPGDU();
+void *ORXPPGDT();
+// Test seam: the default and program heaps find no room while set.
+void orxTestFailHeaps(int32_t fail);
+
+// ---- Tracked blocks
+void *ORXPPGDM(uint32_t size);
+// ERROR 1102 for an address that is not a tracked block.
+void ORXPPGDN(int32_t unused, void **block);
+// 0 when ADDRESS is a tracked block, 1 otherwise.
+int32_t ORXPPGDZ(const void *address);
+uint32_t ORXPPGDS(const void *address);
+// 1 when the block's guard bytes are intact (null: all blocks); 0 when not,
+// or when the address is not a tracked block.
+int32_t ORXPPGDP(const void *address);
+void ORXPPGDO();
+
+// ---- CONTROLLED generations: ALLOCATE in the program heap, a tracked block,
+// the default heap or thread storage; FREE from the heaps, a tracked block or
+// thread storage.
+void ORXPPAFC(void **anchor, int32_t size);
+void ORXPPAFM(void **anchor, int32_t size);
+void ORXPPAFA(void **anchor, int32_t size);
+void ORXPPAFT(void **anchor, int32_t size);
+void ORXPPAFB(void **anchor, int32_t size);
+void ORXPPAFN(void **anchor, int32_t size);
+void ORXPPAFU(void **anchor, int32_t size);
+// ALLOCATION: the number of generations from the anchor's value.
+int32_t ORXPBALC(const void *generation);
+void pliClearAnchors();
+// Clears and unregisters the anchors registered at the current level or deeper.
+void pliFreeLevelStorage();
+// 1 when the anchor is registered, 0 otherwise.
+int32_t pliAnchorRegistered(void *const *anchor);
 
 // ---- AREA: ALLOCATE, FREE, AVAILABLEAREA and assignment; the second of each
 // pair is for an area whose words are big-endian.
