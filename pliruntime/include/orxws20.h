@@ -585,6 +585,24 @@ void ORXPPAMP(const void *source, const PLI_DESCRIPTOR *source_descriptor, void 
 void pliAreaInsertFree(void *area, uint32_t offset, uint32_t size);
 void pliAreaInsertFreeReversed(void *area, uint32_t offset, uint32_t size);
 
+// ---- DISPLAY, REPLY, DELAY and the event handlers
+// Writes the message (at most 126 bytes) where "ORX.DISPLAY" says ("STD" or
+// unset: standard output; another three letters: the console); with a reply
+// target, reads at most 72 characters into it.
+void ORXPJDSA(const void *message, const PLI_DESCRIPTOR *descriptor, void *reply,
+              const PLI_DESCRIPTOR *reply_descriptor);
+// DISPLAY through the host's handler of event 3 (or 4 with a reply).
+void ORXPEDSA(const void *message, const PLI_DESCRIPTOR *descriptor, void *reply,
+              const PLI_DESCRIPTOR *reply_descriptor, int32_t *status);
+// DELAY: at most 23 hours 59 minutes; nothing for 0 or less.
+void ORXPJDLY(int32_t milliseconds);
+// Stores a handler in slots 1-8 and 16-19; others are left alone.
+void ORXPEVHR(int32_t slot, void *handler);
+// The slot's handler (its event's name until one is stored); null outside 0-31.
+void *ORXPEVHQ(int32_t slot, void **handler);
+// Calls the handler of the block's event when one is stored.
+void ORXPEVHC(PLI_EVENT_BLOCK *block, void *argument);
+
 // ---- FETCH and RELEASE
 // Fetches the entry a FETCH name gives ("library/entry", "library%ordinal" or
 // one name for both); the entry, or null on any failure.

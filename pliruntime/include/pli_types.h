@@ -206,6 +206,32 @@ struct PLI_FETCH_CONTROL {
   PLI_FETCH_LIBRARY *library;
 };
 
+// The block a host's event handler receives: the event, the facility "ORX",
+// flags (0x80 the program runs under a host that asked for it), the handler's
+// error indicator and reply length, and the event's data.
+struct PLI_EVENT_BLOCK {
+  int32_t length;
+  int32_t event;
+  char facility[3];
+  uint8_t flags;
+  int32_t error;
+  int32_t reply_length;
+  void *data;
+};
+
+// The data of a DISPLAY event: the message and the reply buffer.
+struct PLI_DISPLAY_EVENT {
+  int32_t length;
+  const char *message;
+  int32_t message_length;
+  char *reply;
+  int32_t capacity;
+};
+
+// A host's event handler: the block, the caller's argument and the table's
+// next slot.
+typedef void (*PLI_EVENT_HANDLER)(PLI_EVENT_BLOCK *block, void *argument, void **next_slot);
+
 // Condition codes.
 enum : uint8_t {
   PLI_ZERODIVIDE = 1,

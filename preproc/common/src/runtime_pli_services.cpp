@@ -51,9 +51,6 @@ void RuntimePliServices::ORXPCCAA(const char *s, int32_t l, int32_t &t) {
   target.arith = {PLI_TYPE_FIXED_BIN, 0, 31, 128};
   guarded("ORXPCCAA", [&] { ::ORXPCCAA(s, &kCharacter, &source, &t, &target); });
 }
-void RuntimePliServices::ORXPJDSA(std::string_view text) {
-  relayed([&] { fallback_.ORXPJDSA(text); });
-}
 
 namespace {
 
@@ -67,6 +64,10 @@ PLI_DESCRIPTOR characterOf(std::string_view text) {
 
 } // namespace
 
+void RuntimePliServices::ORXPJDSA(std::string_view text) {
+  const PLI_DESCRIPTOR descriptor = characterOf(text);
+  guarded("ORXPJDSA", [&] { ::ORXPJDSA(text.data(), &descriptor, nullptr, nullptr); });
+}
 void RuntimePliServices::ORXPFRF(std::string_view name, FetchControl &control) {
   PLI_FETCH_CONTROL pair{control.entry, static_cast<PLI_FETCH_LIBRARY *>(control.module)};
   const PLI_DESCRIPTOR descriptor = characterOf(name);

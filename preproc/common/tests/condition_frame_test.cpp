@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <stdexcept>
 #include <string>
@@ -181,6 +183,34 @@ TEST_F(ConditionFrame, FetchAndReleaseThroughTheRunTime) {
   }
   EXPECT_EQ(services.ORXPEOCD(), 9250);
   EXPECT_EQ(unknown.entry, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// DISPLAY goes to the run time, which writes the line to standard output.
+TEST_F(ConditionFrame, DisplayThroughTheRunTime) {
+  ::setenv("ORX.DISPLAY", "STD", 1);
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices services(fake);
+  char path[] = "/tmp/pp_display_XXXXXX";
+  const int file = ::mkstemp(path);
+  ASSERT_GE(file, 0);
+  std::fflush(stdout);
+  const int saved = ::dup(1);
+  ::dup2(file, 1);
+  services.ORXPJDSA("HELLO");
+  services.ORXPJDSA("");
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(saved);
+  char text[32] = {};
+  const ssize_t n = ::pread(file, text, sizeof text, 0);
+  ::close(file);
+  ::unlink(path);
+  EXPECT_EQ(std::string(text, n > 0 ? static_cast<size_t>(n) : 0), "HELLO\n\n");
+  EXPECT_TRUE(fake.displayed().empty());
 }
 
 } // namespace
