@@ -603,6 +603,26 @@ void *ORXPEVHQ(int32_t slot, void **handler);
 // Calls the handler of the block's event when one is stored.
 void ORXPEVHC(PLI_EVENT_BLOCK *block, void *argument);
 
+// ---- SUBSTR with its range check, RANDOM, the binary search, MPSTR, SYSTEM
+void pliSubstringAddress(const void *string, const PLI_DESCRIPTOR *descriptor, int32_t start,
+                         int32_t length, void **address, PLI_DESCRIPTOR *result);
+// SUBSTR(s, i, j) and SUBSTR(s, i): STRINGRANGE for arguments outside the
+// string; when its ON-unit returns, the arguments are clamped.
+void ORXPBSUJ(const void *string, const PLI_DESCRIPTOR *descriptor, int32_t start, int32_t length,
+              void **address, PLI_DESCRIPTOR *result);
+void ORXPBSUI(const void *string, const PLI_DESCRIPTOR *descriptor, int32_t start, void **address,
+              PLI_DESCRIPTOR *result);
+// RANDOM(seed) (ERROR 2102 for a seed of 0 or less) and RANDOM().
+long double ORXPBRN1(int32_t seed);
+long double ORXPBRN0();
+// The index of VALUE in an ascending array, or the last midpoint examined.
+int32_t ORXPBOIX(int32_t value, const int32_t *array, int32_t count);
+// MPSTR: whole single- and double-byte characters into the target.
+void ORXPBMPS(const void *string, const PLI_DESCRIPTOR *descriptor, void *target,
+              const PLI_DESCRIPTOR *target_descriptor);
+// SYSTEM: the command's exit status.
+int32_t ORXPBSYS(const char *command, int32_t length);
+
 // ---- FETCH and RELEASE
 // Fetches the entry a FETCH name gives ("library/entry", "library%ordinal" or
 // one name for both); the entry, or null on any failure.
