@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -169,6 +170,38 @@ TEST(Fetch, TrimAndFind) {
   EXPECT_EQ(length, 0);
   EXPECT_EQ(pliFindCharacter("A/B/", 4, '/'), 2);
   EXPECT_EQ(pliFindCharacter("AB", 2, '/'), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A condition raised in a fetched procedure reaches the caller's ON-unit, whose
+// GO TO leaves the procedure; after RELEASE the library is gone and a later
+// condition in the caller still reaches its ON-unit.
+TEST(Fetch, ConditionsAcrossAFetchedProcedure) {
+  const std::string path = fixturePath("FETCHLIB3.so");
+  PliTestFrame frame;
+  std::vector<int16_t> seen;
+  frame.on(PLI_ZERODIVIDE, [&] {
+    seen.push_back(ORXPEOCD());
+    frame.goTo(4);
+  });
+  PLI_FETCH_CONTROL pair{};
+  const auto desc = plitest::stringDesc(PLI_FORM_CHAR, 14);
+  ORXPFRF(&pair, "FETCHLIB3/PROC", &desc);
+  ASSERT_NE(pair.entry, nullptr);
+  bool returned = false;
+  EXPECT_EQ(frame.run([&] {
+    reinterpret_cast<int (*)()>(pair.entry)();
+    returned = true;
+  }),
+            4);
+  EXPECT_FALSE(returned);
+  ORXPFRR(&pair);
+  EXPECT_FALSE(loaded(path));
+  EXPECT_EQ(frame.run([] { ORXPESGU(PLI_ZERODIVIDE); }), 4);
+  EXPECT_EQ(seen, (std::vector<int16_t>{320, 320}));
 }
 
 } // namespace
