@@ -38,6 +38,11 @@ const uint8_t *string_operand_text(const void *text, const PLI_DESCRIPTOR *descr
 // The program-manager nesting level that program storage belongs to.
 int32_t nesting_level();
 void set_nesting_level(int32_t level);
+// A nested level starts with an empty program heap; the enclosing level's is
+// handed back (the nested one freed) when it ends.
+void *save_program_heap();
+void restore_program_heap(void *saved);
+void free_program_heap();
 
 PLI_CONDITION_RECORD *bottom_record();
 void runtime_state_init();

@@ -148,6 +148,14 @@ void pliClearAnchors() {
 void pliFreeLevelStorage() {
   while (g_anchors != nullptr && g_anchors->level >= nesting_level()) {
     AnchorNode *node = g_anchors;
+    // Tracked generations outlive the level's heap: give them back here; the
+    // last FREE unregisters the anchor and frees its node.
+    if (node->tracked && *node->anchor != nullptr) {
+      void **anchor = node->anchor;
+      while (*anchor != nullptr)
+        ORXPPAFN(anchor, 0);
+      continue;
+    }
     *node->anchor = nullptr;
     g_anchors = node->next;
     free_node(node);

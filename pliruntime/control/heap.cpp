@@ -2,6 +2,7 @@
 #include "control.h"
 
 #include <cstdlib>
+#include <memory>
 #include <unordered_set>
 
 namespace {
@@ -9,11 +10,15 @@ namespace {
 bool g_heaps_fail = false;
 int32_t g_nesting_level = 0;
 
-// Blocks of the program heap; they go together when the level ends.
-std::unordered_set<void *> &program_blocks() {
-  static auto *blocks = new std::unordered_set<void *>;
+using BlockSet = std::unordered_set<void *>;
+
+// Blocks of the current level's program heap; they go together when the
+// level ends. A nested level keeps the enclosing level's set aside.
+std::unique_ptr<BlockSet> &current_blocks() {
+  static auto *blocks = new std::unique_ptr<BlockSet>(std::make_unique<BlockSet>());
   return *blocks;
 }
+BlockSet &program_blocks() { return *current_blocks(); }
 
 } // namespace
 
@@ -21,6 +26,24 @@ namespace pli {
 
 int32_t nesting_level() { return g_nesting_level; }
 void set_nesting_level(int32_t level) { g_nesting_level = level; }
+
+void *save_program_heap() {
+  BlockSet *saved = current_blocks().release();
+  current_blocks() = std::make_unique<BlockSet>();
+  return saved;
+}
+
+void free_program_heap() {
+  for (void *block : program_blocks())
+    std::free(block);
+  program_blocks().clear();
+}
+
+void restore_program_heap(void *saved) {
+  pli::free_program_heap();
+  if (saved != nullptr)
+    current_blocks().reset(static_cast<BlockSet *>(saved));
+}
 
 } // namespace pli
 
@@ -59,9 +82,7 @@ void ORXPPGDB(int32_t heap, void **block) { ORXPPGDL(heap, block); }
 
 void ORXPPGDX() {
   pliClearAnchors();
-  for (void *block : program_blocks())
-    std::free(block);
-  program_blocks().clear();
+  pli::free_program_heap();
 }
 
 void ORXPPGDU() {}

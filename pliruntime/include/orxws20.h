@@ -623,6 +623,19 @@ void ORXPBMPS(const void *string, const PLI_DESCRIPTOR *descriptor, void *target
 // SYSTEM: the command's exit status.
 int32_t ORXPBSYS(const char *command, int32_t length);
 
+// ---- Program manager
+// A new level: the first sets ORXPPTCA bit 0; a nested one starts with an
+// empty program heap.
+void _ORX_PPM_INIT(void *host_word);
+// Ends the level: a nested one frees its storage; the outermost also releases
+// the fetched libraries.
+void _ORX_PPM_TERM();
+void _ORX_PPM_CANCEL();
+PLI_PM_BLOCK *pliProgramManagerBlock();
+int32_t pliProgramManagerNesting();
+void JOK2MEND(const uintptr_t *block);
+void JOK2OPTX(PLI_OPTION_REQUEST *request);
+
 // ---- FETCH and RELEASE
 // Fetches the entry a FETCH name gives ("library/entry", "library%ordinal" or
 // one name for both); the entry, or null on any failure.

@@ -232,6 +232,35 @@ struct PLI_DISPLAY_EVENT {
 // next slot.
 typedef void (*PLI_EVENT_HANDLER)(PLI_EVENT_BLOCK *block, void *argument, void **next_slot);
 
+// One program-manager level: what it saves of the enclosing level, the
+// driver's resumption point, the user exit, FINISH's ONCODE and reason for
+// the host, the host word, the driver's arguments, the return code to give
+// back and the finish target (value, label, frame).
+struct PLI_PM_BLOCK {
+  uint16_t size;
+  void *saved_heap;
+  PLI_PM_BLOCK *previous;
+  int32_t *work_word;
+  intptr_t resume_label;
+  void *resume_buffer;
+  void *user_exit;
+  int16_t finish_oncode;
+  int32_t finish_reason;
+  void *host_word;
+  void *first;
+  void *second;
+  int32_t saved_return_code;
+  uintptr_t finish_target[3];
+};
+
+// JOK2OPTX: function 1 queries the three option values; otherwise each value
+// is set (98 leaves the option and answers it, 99 sets 1).
+struct PLI_OPTION_REQUEST {
+  int16_t function;
+  int32_t must_be_zero;
+  int16_t values[3];
+};
+
 // Condition codes.
 enum : uint8_t {
   PLI_ZERODIVIDE = 1,

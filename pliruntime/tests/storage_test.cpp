@@ -126,7 +126,8 @@ TEST(Controlled, TheEndOfALevelClearsItsAnchors) {
   EXPECT_EQ(a, nullptr);
   EXPECT_EQ(b, nullptr);
   EXPECT_EQ(pliAnchorRegistered(&a), 0);
-  ORXPPGDN(0, &tracked);
+  // Tracked generations go with the level; heap ones with the heap.
+  EXPECT_EQ(ORXPPGDZ(tracked), 1);
   ORXPPAFC(&a, 8);
   ORXPPGDX();
   EXPECT_EQ(a, nullptr);
