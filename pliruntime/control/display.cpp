@@ -130,6 +130,23 @@ void display_console(const std::string &text, void *reply, const PLI_DESCRIPTOR 
     fill_reply(reply, rdesc, std::move(answer));
 }
 
+// Under a program manager the host's service routine gets the text as a
+// "CPLI" request, with a leading blank; no reply is read.
+bool display_to_program_manager(const std::string &text) {
+  if (!(ORXPPTCA[0] & 0x01))
+    return false;
+  const PLI_PM_BLOCK *block = pliProgramManagerBlock();
+  if (block == nullptr || block->host_word == nullptr)
+    return false;
+  const std::string line = " " + text;
+  int32_t result = 0;
+  JOK2EXSB[4] |= 0x80;
+  reinterpret_cast<PLI_PM_SERVICE>(block->host_word)("CPLI", line.data(),
+                                                     static_cast<int32_t>(line.size()), &result);
+  JOK2EXSB[4] &= 0x7F;
+  return true;
+}
+
 // The event-handler table: the named slots hold their event's name until a
 // host stores a handler.
 const char *const kEventNames[32] = {nullptr,
@@ -178,6 +195,8 @@ void ORXPJDSA(const void *message, const PLI_DESCRIPTOR *descriptor, void *reply
     ORXPERRC(PLI_ERROR, 12, 5);
     return;
   }
+  if (display_to_program_manager(text))
+    return;
   switch (destination()) {
   case Destination::Standard:
     display_standard(text, reply, reply_descriptor);

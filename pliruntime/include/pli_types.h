@@ -253,6 +253,11 @@ struct PLI_PM_BLOCK {
   uintptr_t finish_target[3];
 };
 
+// A host's service routine (the host word of a program-manager level): a
+// 4-character request code, its text and length, and a result word.
+typedef void (*PLI_PM_SERVICE)(const char code[4], const char *text, int32_t length,
+                               int32_t *result);
+
 // JOK2OPTX: function 1 queries the three option values; otherwise each value
 // is set (98 leaves the option and answers it, 99 sets 1).
 struct PLI_OPTION_REQUEST {

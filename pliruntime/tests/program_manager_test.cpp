@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -87,6 +90,41 @@ TEST(ProgramManager, OptionQueryAndSet) {
   JOK2OPTX(&refused);
   EXPECT_EQ(JOKOPTCB.pm_options[0], 5);
   EXPECT_EQ(refused.values[0], 3);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> g_requests;
+void fakeHost(const char code[4], const char *text, int32_t length, int32_t *result) {
+  g_requests.push_back(std::string(code, 4) + ":" + std::string(text, length) +
+                       ((JOK2EXSB[4] & 0x80) ? " (outside)" : ""));
+  *result = 0;
+}
+
+// DISPLAY under a program manager goes to the host, not to standard output.
+TEST(ProgramManager, DisplayReachesTheHost) {
+  ::setenv("ORX.DISPLAY", "STD", 1);
+  _ORX_PPM_INIT(reinterpret_cast<void *>(&fakeHost));
+  char path[] = "/tmp/pm_display_XXXXXX";
+  const int file = ::mkstemp(path);
+  ASSERT_GE(file, 0);
+  std::fflush(stdout);
+  const int saved = ::dup(1);
+  ::dup2(file, 1);
+  const PLI_DESCRIPTOR d = plitest::stringDesc(PLI_FORM_CHAR, 5);
+  ORXPJDSA("HELLO", &d, nullptr, nullptr);
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(saved);
+  const off_t written = ::lseek(file, 0, SEEK_END);
+  ::close(file);
+  ::unlink(path);
+  _ORX_PPM_TERM();
+  JOK2EXSB[4] &= 0x7F;
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"CPLI: HELLO (outside)"}));
 }
 
 } // namespace
