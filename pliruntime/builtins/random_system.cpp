@@ -75,13 +75,7 @@ void ORXPBMPS(const void *string, const PLI_DESCRIPTOR *descriptor, void *target
     return;
   case PLI_FORM_CHAR_VARYING:
     std::memmove(bytes + 2, source, copied);
-    if (target_descriptor->str.flags & PLI_STR_BIG_ENDIAN_PREFIX) {
-      bytes[0] = static_cast<uint8_t>(copied >> 8);
-      bytes[1] = static_cast<uint8_t>(copied);
-    } else {
-      bytes[0] = static_cast<uint8_t>(copied);
-      bytes[1] = static_cast<uint8_t>(copied >> 8);
-    }
+    pli::store_varying_prefix(bytes, copied, target_descriptor);
     return;
   default:
     std::memmove(bytes, source, copied);

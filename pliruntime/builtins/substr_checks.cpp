@@ -9,14 +9,8 @@ using namespace pli;
 
 namespace {
 
-uint32_t prefix_of(const uint8_t *bytes, const PLI_DESCRIPTOR *d) {
-  return (d->str.flags & PLI_STR_BIG_ENDIAN_PREFIX) ? (uint32_t{bytes[0]} << 8) | bytes[1]
-                                                    : (uint32_t{bytes[1]} << 8) | bytes[0];
-}
-
 // The current length in characters, bits or double-byte characters.
 int32_t current_length(const void *string, const PLI_DESCRIPTOR *d) {
-  const auto *bytes = static_cast<const uint8_t *>(string);
   switch (d->str.form) {
   case PLI_FORM_CHAR_VARYINGZ:
     return static_cast<int32_t>(strnlen(static_cast<const char *>(string), d->str.length));
@@ -25,7 +19,7 @@ int32_t current_length(const void *string, const PLI_DESCRIPTOR *d) {
   case PLI_FORM_CHAR_VARYING:
   case PLI_FORM_BIT_VARYING:
   case PLI_FORM_GRAPHIC_VARYING:
-    return static_cast<int32_t>(prefix_of(bytes, d));
+    return static_cast<int32_t>(varying_prefix(string, d));
   default:
     return static_cast<int32_t>(d->str.length);
   }

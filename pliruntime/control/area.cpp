@@ -178,6 +178,19 @@ template <bool Reversed> int32_t available(void *area, const PLI_DESCRIPTOR *des
   return static_cast<int32_t>(Area<Reversed>(area, descriptor->str.length).available());
 }
 
+template <bool Reversed>
+void assign(const void *source, void *target, const PLI_DESCRIPTOR *target_descriptor) {
+  const uint32_t extent = Area<Reversed>(const_cast<void *>(source), 0).extent();
+  if (uint64_t{extent} > uint64_t{target_descriptor->str.length} + kHeader) {
+    raise_condition(PLI_AREA, 11, 1, nullptr, 0);
+    return;
+  }
+  std::memmove(target, source, extent);
+  // The reversed form writes the header once more, as compiled code expects.
+  if (Reversed)
+    std::memmove(target, source, kHeader);
+}
+
 } // namespace
 
 extern "C" {
@@ -207,22 +220,11 @@ int32_t ORXPPAMS(void *area, const PLI_DESCRIPTOR *descriptor) {
 
 void ORXPPAMC(const void *source, const PLI_DESCRIPTOR *, void *target,
               const PLI_DESCRIPTOR *target_descriptor) {
-  const uint32_t extent = Area<false>(const_cast<void *>(source), 0).extent();
-  if (uint64_t{extent} > uint64_t{target_descriptor->str.length} + kHeader) {
-    raise_condition(PLI_AREA, 11, 1, nullptr, 0);
-    return;
-  }
-  std::memmove(target, source, extent);
+  assign<false>(source, target, target_descriptor);
 }
 void ORXPPAMP(const void *source, const PLI_DESCRIPTOR *, void *target,
               const PLI_DESCRIPTOR *target_descriptor) {
-  const uint32_t extent = Area<true>(const_cast<void *>(source), 0).extent();
-  if (uint64_t{extent} > uint64_t{target_descriptor->str.length} + kHeader) {
-    raise_condition(PLI_AREA, 11, 1, nullptr, 0);
-    return;
-  }
-  std::memmove(target, source, extent);
-  std::memmove(target, source, kHeader);
+  assign<true>(source, target, target_descriptor);
 }
 
 void pliAreaInsertFree(void *area, uint32_t offset, uint32_t size) {

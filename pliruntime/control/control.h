@@ -34,6 +34,10 @@ int32_t raise_with_slot_text(int code, int group, int subcode, const char *text,
 // declared length; GRAPHIC two bytes a character) and its first character.
 uint32_t string_operand_length(const void *text, const PLI_DESCRIPTOR *descriptor);
 const uint8_t *string_operand_text(const void *text, const PLI_DESCRIPTOR *descriptor);
+// The 16-bit length prefix of a VARYING string (big-endian when the descriptor
+// says so).
+uint32_t varying_prefix(const void *text, const PLI_DESCRIPTOR *descriptor);
+void store_varying_prefix(void *text, uint32_t length, const PLI_DESCRIPTOR *descriptor);
 
 // The program-manager nesting level that program storage belongs to.
 int32_t nesting_level();

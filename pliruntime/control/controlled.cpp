@@ -78,6 +78,17 @@ void *pop_generation(void **anchor) {
   return header;
 }
 
+// FREE: the anchor takes the previous generation and is unregistered when
+// none is left; then the generation's storage goes.
+void free_generation(void **anchor, void (*release)(int32_t, void **)) {
+  void *block = pop_generation(anchor);
+  if (block == nullptr)
+    return;
+  if (*anchor == nullptr)
+    unregister_anchor(anchor);
+  release(0, &block);
+}
+
 } // namespace
 
 extern "C" {
@@ -112,23 +123,9 @@ void ORXPPAFT(void **anchor, int32_t size) {
   push_generation(anchor, storage, size);
 }
 
-void ORXPPAFB(void **anchor, int32_t) {
-  void *block = pop_generation(anchor);
-  if (block == nullptr)
-    return;
-  if (*anchor == nullptr)
-    unregister_anchor(anchor);
-  ORXPPGDB(0, &block);
-}
+void ORXPPAFB(void **anchor, int32_t) { free_generation(anchor, ORXPPGDB); }
 
-void ORXPPAFN(void **anchor, int32_t) {
-  void *block = pop_generation(anchor);
-  if (block == nullptr)
-    return;
-  if (*anchor == nullptr)
-    unregister_anchor(anchor);
-  ORXPPGDN(0, &block);
-}
+void ORXPPAFN(void **anchor, int32_t) { free_generation(anchor, ORXPPGDN); }
 
 void ORXPPAFU(void **anchor, int32_t) { pop_generation(anchor); }
 

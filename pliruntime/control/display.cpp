@@ -60,13 +60,7 @@ void fill_reply(void *target, const PLI_DESCRIPTOR *descriptor, std::string repl
     bytes[length] = 0;
     break;
   case PLI_FORM_CHAR_VARYING:
-    if (descriptor->str.flags & PLI_STR_BIG_ENDIAN_PREFIX) {
-      bytes[0] = static_cast<uint8_t>(length >> 8);
-      bytes[1] = static_cast<uint8_t>(length);
-    } else {
-      bytes[0] = static_cast<uint8_t>(length);
-      bytes[1] = static_cast<uint8_t>(length >> 8);
-    }
+    store_varying_prefix(bytes, length, descriptor);
     std::memcpy(bytes + 2, reply.data(), length);
     break;
   default: {

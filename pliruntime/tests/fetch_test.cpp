@@ -1,5 +1,6 @@
 // FETCH and RELEASE of the fixture libraries, with Linux's loader as judge.
 #include "orxws20.h"
+#include "pli_child.h"
 #include "pli_test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +16,10 @@ namespace {
 
 using plitest::PliTestFrame;
 
-// The fixtures sit beside the test program.
-std::string fixturePath(const char *name) {
-  char self[4096] = {};
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.rfind('/') + 1) + name;
-}
+using plitest::besideTest;
 
 bool loaded(const std::string &path) {
-  void *handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr)
-    return false;
-  ::dlclose(handle);
-  return true;
+  return plitest::fixtureLoaded(path.substr(path.rfind('/') + 1));
 }
 
 bool mapped(const std::string &path) {
@@ -80,12 +71,12 @@ TEST(Fetch, NamesThroughOrxpfrn) {
   // Records left by failed lookups go with the program's end.
   ORXPFRX();
   EXPECT_EQ(pliFetchChain(), nullptr);
-  EXPECT_FALSE(loaded(fixturePath("FETCHLIB1.so")));
-  EXPECT_FALSE(loaded(fixturePath("FETCHLIB2.so")));
+  EXPECT_FALSE(loaded(besideTest("FETCHLIB1.so")));
+  EXPECT_FALSE(loaded(besideTest("FETCHLIB2.so")));
 }
 
 TEST(Fetch, TwoEntriesShareOneRecordAndTheLastReleaseUnloads) {
-  const std::string path = fixturePath("FETCHLIB1.so");
+  const std::string path = besideTest("FETCHLIB1.so");
   ASSERT_FALSE(mapped(path));
   PLI_FETCH_CONTROL a{};
   PLI_FETCH_CONTROL b{};
@@ -180,7 +171,7 @@ namespace {
 // GO TO leaves the procedure; after RELEASE the library is gone and a later
 // condition in the caller still reaches its ON-unit.
 TEST(Fetch, ConditionsAcrossAFetchedProcedure) {
-  const std::string path = fixturePath("FETCHLIB3.so");
+  const std::string path = besideTest("FETCHLIB3.so");
   PliTestFrame frame;
   std::vector<int16_t> seen;
   frame.on(PLI_ZERODIVIDE, [&] {

@@ -1,6 +1,7 @@
 // Program-manager levels: a nested level's storage goes at its TERM, fetched
 // libraries only with the outermost one; JOK2OPTX.
 #include "orxws20.h"
+#include "pli_child.h"
 #include "pli_test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,6 @@
 #include <vector>
 
 namespace {
-
-bool fixtureLoaded(const char *name) {
-  char self[4096] = {};
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-  path = path.substr(0, path.rfind('/') + 1) + name;
-  void *handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle != nullptr)
-    ::dlclose(handle);
-  return handle != nullptr;
-}
 
 TEST(ProgramManager, NestedLevelsFreeTheirStorageAndTheOutermostTheLibraries) {
   int host = 0;
@@ -58,13 +48,13 @@ TEST(ProgramManager, NestedLevelsFreeTheirStorageAndTheOutermostTheLibraries) {
   EXPECT_NE(outer, nullptr);
   EXPECT_EQ(pliAnchorRegistered(&outer), 1);
   EXPECT_EQ(ORXPBALC(outer), 1);
-  EXPECT_TRUE(fixtureLoaded("FETCHLIB1.so"));
+  EXPECT_TRUE(plitest::fixtureLoaded("FETCHLIB1.so"));
   EXPECT_NE(JOK2EXSB[4] & 0x80, 0);
 
   _ORX_PPM_TERM();
   EXPECT_EQ(pliProgramManagerNesting(), 0);
   EXPECT_EQ(outer, nullptr);
-  EXPECT_FALSE(fixtureLoaded("FETCHLIB1.so"));
+  EXPECT_FALSE(plitest::fixtureLoaded("FETCHLIB1.so"));
   EXPECT_EQ(pliFetchChain(), nullptr);
   EXPECT_EQ(ORXPPTCA[0] & 0x01, 0);
   EXPECT_EQ(ORXPBRCG(), 7);

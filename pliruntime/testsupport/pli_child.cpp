@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -31,11 +32,18 @@ void drain(int fd, std::string &into) {
 
 } // namespace
 
-std::string pliRunPath() {
+std::string besideTest(const std::string &name) {
   char self[PATH_MAX] = {};
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.rfind('/') + 1) + "plirun";
+  return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+bool fixtureLoaded(const std::string &name) {
+  void *handle = ::dlopen(besideTest(name).c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle != nullptr)
+    ::dlclose(handle);
+  return handle != nullptr;
 }
 
 ChildResult runChild(const std::vector<std::string> &args, const std::vector<std::string> &env,

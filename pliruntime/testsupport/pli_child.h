@@ -18,7 +18,10 @@ struct ChildResult {
 ChildResult runChild(const std::vector<std::string> &args, const std::vector<std::string> &env,
                      const std::string &input = "", bool with_pty = false);
 
-// The path of plirun beside the test program.
-std::string pliRunPath();
+// The path of NAME beside the test program (plirun, the fixture libraries).
+std::string besideTest(const std::string &name);
+inline std::string pliRunPath() { return besideTest("plirun"); }
+// True while the library at besideTest(NAME) is loaded in this process.
+bool fixtureLoaded(const std::string &name);
 
 } // namespace plitest

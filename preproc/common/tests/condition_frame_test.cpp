@@ -1,6 +1,7 @@
 // Conditions raised inside orxws20 reach the caller of the binding as
 // pp::PliCondition, and the run time's state is left as it was.
 #include "fake_pli_services.hpp"
+#include "pli_child.h"
 #include "pli_test_support.h"
 #include "pp_runtime_services.hpp"
 
@@ -142,17 +143,6 @@ TEST_F(ConditionFrame, InsideAnOnUnitLeavesThatUnitsCondition) {
 
 namespace {
 
-bool libraryLoaded(const char *name) {
-  char self[4096] = {};
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-  path = path.substr(0, path.rfind('/') + 1) + name;
-  void *handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle != nullptr)
-    ::dlclose(handle);
-  return handle != nullptr;
-}
-
 // FETCH and RELEASE go to the run time: the fixture library is really loaded
 // and unloaded, and a failure arrives as ERROR 9250.
 TEST_F(ConditionFrame, FetchAndReleaseThroughTheRunTime) {
@@ -169,9 +159,9 @@ TEST_F(ConditionFrame, FetchAndReleaseThroughTheRunTime) {
   EXPECT_EQ(fake.useCount("FETCHLIB1/ENTRYA"), -1);
   services.ORXPFRR(first);
   EXPECT_EQ(first.entry, nullptr);
-  EXPECT_TRUE(libraryLoaded("FETCHLIB1.so"));
+  EXPECT_TRUE(plitest::fixtureLoaded("FETCHLIB1.so"));
   services.ORXPFRR(second);
-  EXPECT_FALSE(libraryLoaded("FETCHLIB1.so"));
+  EXPECT_FALSE(plitest::fixtureLoaded("FETCHLIB1.so"));
 
   pp::FetchControl unknown;
   try {
