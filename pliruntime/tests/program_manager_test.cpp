@@ -97,23 +97,12 @@ void fakeHost(const char code[4], const char *text, int32_t length, int32_t *res
 TEST(ProgramManager, DisplayReachesTheHost) {
   ::setenv("ORX.DISPLAY", "STD", 1);
   _ORX_PPM_INIT(reinterpret_cast<void *>(&fakeHost));
-  char path[] = "/tmp/pm_display_XXXXXX";
-  const int file = ::mkstemp(path);
-  ASSERT_GE(file, 0);
-  std::fflush(stdout);
-  const int saved = ::dup(1);
-  ::dup2(file, 1);
   const PLI_DESCRIPTOR d = plitest::stringDesc(PLI_FORM_CHAR, 5);
-  ORXPJDSA("HELLO", &d, nullptr, nullptr);
-  std::fflush(stdout);
-  ::dup2(saved, 1);
-  ::close(saved);
-  const off_t written = ::lseek(file, 0, SEEK_END);
-  ::close(file);
-  ::unlink(path);
+  const std::string written =
+      plitest::captureStdout([&] { ORXPJDSA("HELLO", &d, nullptr, nullptr); });
   _ORX_PPM_TERM();
   JOK2EXSB[4] &= 0x7F;
-  EXPECT_EQ(written, 0);
+  EXPECT_EQ(written, "");
   EXPECT_EQ(g_requests, (std::vector<std::string>{"CPLI: HELLO (outside)"}));
 }
 

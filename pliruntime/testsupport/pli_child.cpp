@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -31,6 +32,26 @@ void drain(int fd, std::string &into) {
 }
 
 } // namespace
+
+std::string captureStdout(const std::function<void()> &body) {
+  char path[] = "/tmp/pli_stdout_XXXXXX";
+  const int file = ::mkstemp(path);
+  if (file < 0)
+    throw std::runtime_error("mkstemp failed");
+  ::unlink(path);
+  std::fflush(stdout);
+  const int saved = ::dup(1);
+  ::dup2(file, 1);
+  body();
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(saved);
+  std::string text;
+  ::lseek(file, 0, SEEK_SET);
+  drain(file, text);
+  ::close(file);
+  return text;
+}
 
 std::string besideTest(const std::string &name) {
   char self[PATH_MAX] = {};

@@ -3,6 +3,7 @@
 // output is kept apart from the child's standard output.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct ChildResult {
 // ENV entries "NAME=value" are added to the test's environment.
 ChildResult runChild(const std::vector<std::string> &args, const std::vector<std::string> &env,
                      const std::string &input = "", bool with_pty = false);
+
+// What BODY writes to standard output (file descriptor 1) while it runs.
+std::string captureStdout(const std::function<void()> &body);
 
 // The path of NAME beside the test program (plirun, the fixture libraries).
 std::string besideTest(const std::string &name);

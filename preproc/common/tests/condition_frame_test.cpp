@@ -184,22 +184,11 @@ TEST_F(ConditionFrame, DisplayThroughTheRunTime) {
   ::setenv("ORX.DISPLAY", "STD", 1);
   pp::test::FakePliServices fake;
   pp::RuntimePliServices services(fake);
-  char path[] = "/tmp/pp_display_XXXXXX";
-  const int file = ::mkstemp(path);
-  ASSERT_GE(file, 0);
-  std::fflush(stdout);
-  const int saved = ::dup(1);
-  ::dup2(file, 1);
-  services.ORXPJDSA("HELLO");
-  services.ORXPJDSA("");
-  std::fflush(stdout);
-  ::dup2(saved, 1);
-  ::close(saved);
-  char text[32] = {};
-  const ssize_t n = ::pread(file, text, sizeof text, 0);
-  ::close(file);
-  ::unlink(path);
-  EXPECT_EQ(std::string(text, n > 0 ? static_cast<size_t>(n) : 0), "HELLO\n\n");
+  const std::string written = plitest::captureStdout([&] {
+    services.ORXPJDSA("HELLO");
+    services.ORXPJDSA("");
+  });
+  EXPECT_EQ(written, "HELLO\n\n");
   EXPECT_TRUE(fake.displayed().empty());
 }
 
