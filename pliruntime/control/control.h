@@ -27,6 +27,27 @@ void complete_condition_record(PLI_CONDITION_RECORD *record);
 int32_t raise_condition(int code, int group, int subcode, void *qualifier, uint8_t slot_flags);
 int32_t signal_condition(PLI_CONDITION_RECORD *record);
 
+// As raise_condition, with TEXT (CHARACTER, LENGTH bytes) in string slot 1.
+int32_t raise_with_slot_text(int code, int group, int subcode, const char *text, uint32_t length);
+
+// A string operand: its length in bytes (VARYINGZ scanned at most to the
+// declared length; GRAPHIC two bytes a character) and its first character.
+uint32_t string_operand_length(const void *text, const PLI_DESCRIPTOR *descriptor);
+const uint8_t *string_operand_text(const void *text, const PLI_DESCRIPTOR *descriptor);
+// The 16-bit length prefix of a VARYING string (big-endian when the descriptor
+// says so).
+uint32_t varying_prefix(const void *text, const PLI_DESCRIPTOR *descriptor);
+void store_varying_prefix(void *text, uint32_t length, const PLI_DESCRIPTOR *descriptor);
+
+// The program-manager nesting level that program storage belongs to.
+int32_t nesting_level();
+void set_nesting_level(int32_t level);
+// A nested level starts with an empty program heap; the enclosing level's is
+// handed back (the nested one freed) when it ends.
+void *save_program_heap();
+void restore_program_heap(void *saved);
+void free_program_heap();
+
 PLI_CONDITION_RECORD *bottom_record();
 void runtime_state_init();
 

@@ -71,6 +71,12 @@ int32_t raise_condition(int code, int group, int subcode, void *qualifier, uint8
   return signal_condition(fill(code, group, subcode, qualifier, slot_flags));
 }
 
+int32_t raise_with_slot_text(int code, int group, int subcode, const char *text, uint32_t length) {
+  PLI_CONDITION_RECORD *r = fill(code, group, subcode, nullptr, 0x80);
+  set_string(r->slots[0], text, PLI_FORM_CHAR, 0, length);
+  return signal_condition(r);
+}
+
 } // namespace pli
 
 extern "C" {

@@ -204,8 +204,7 @@ void ORXPSTER() {
 
 void ORXTERM() {
   ORXPSTER();
-  if (pliLaterServices.release_fetched != nullptr)
-    pliLaterServices.release_fetched();
+  ORXPFRX();
   int32_t code = g_return_code;
   std::fflush(nullptr);
   if (g_exit_seam != nullptr)

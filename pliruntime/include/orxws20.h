@@ -529,6 +529,131 @@ void ORXPPGDI();
 void *ORXPPGDA(uint32_t size);
 void ORXPPGDL(int32_t unused, void **block);
 void ORXPPGDB(int32_t heap, void **block);
+// Program heap of the current level; STORAGE 451 when it has no room.
+void *ORXPPGDC(uint32_t size);
+// End of a level: clears the registered anchors and releases the program heap.
+void ORXPPGDX();
+void ORXPPGDU();
+void *ORXPPGDT();
+// Test seam: the default and program heaps find no room while set.
+void orxTestFailHeaps(int32_t fail);
+
+// ---- Tracked blocks
+void *ORXPPGDM(uint32_t size);
+// ERROR 1102 for an address that is not a tracked block.
+void ORXPPGDN(int32_t unused, void **block);
+// 0 when ADDRESS is a tracked block, 1 otherwise.
+int32_t ORXPPGDZ(const void *address);
+uint32_t ORXPPGDS(const void *address);
+// 1 when the block's guard bytes are intact (null: all blocks); 0 when not,
+// or when the address is not a tracked block.
+int32_t ORXPPGDP(const void *address);
+void ORXPPGDO();
+
+// ---- CONTROLLED generations: ALLOCATE in the program heap, a tracked block,
+// the default heap or thread storage; FREE from the heaps, a tracked block or
+// thread storage.
+void ORXPPAFC(void **anchor, int32_t size);
+void ORXPPAFM(void **anchor, int32_t size);
+void ORXPPAFA(void **anchor, int32_t size);
+void ORXPPAFT(void **anchor, int32_t size);
+void ORXPPAFB(void **anchor, int32_t size);
+void ORXPPAFN(void **anchor, int32_t size);
+void ORXPPAFU(void **anchor, int32_t size);
+// ALLOCATION: the number of generations from the anchor's value.
+int32_t ORXPBALC(const void *generation);
+void pliClearAnchors();
+// Clears and unregisters the anchors registered at the current level or deeper.
+void pliFreeLevelStorage();
+// 1 when the anchor is registered, 0 otherwise.
+int32_t pliAnchorRegistered(void *const *anchor);
+
+// ---- AREA: ALLOCATE, FREE, AVAILABLEAREA and assignment; the second of each
+// pair is for an area whose words are big-endian.
+void ORXPPAMA(void *area, const PLI_DESCRIPTOR *descriptor, int32_t *offset, int32_t size,
+              int32_t *again);
+void ORXPPAMN(void *area, const PLI_DESCRIPTOR *descriptor, int32_t *offset, int32_t size,
+              int32_t *again);
+void ORXPPAMB(void *area, int32_t unused, void **element, int32_t size);
+void ORXPPAMO(void *area, int32_t unused, void **element, int32_t size);
+int32_t ORXPPAMF(void *area, const PLI_DESCRIPTOR *descriptor);
+int32_t ORXPPAMS(void *area, const PLI_DESCRIPTOR *descriptor);
+void ORXPPAMC(const void *source, const PLI_DESCRIPTOR *source_descriptor, void *target,
+              const PLI_DESCRIPTOR *target_descriptor);
+void ORXPPAMP(const void *source, const PLI_DESCRIPTOR *source_descriptor, void *target,
+              const PLI_DESCRIPTOR *target_descriptor);
+void pliAreaInsertFree(void *area, uint32_t offset, uint32_t size);
+void pliAreaInsertFreeReversed(void *area, uint32_t offset, uint32_t size);
+
+// ---- DISPLAY, REPLY, DELAY and the event handlers
+// Writes the message (at most 126 bytes) where "ORX.DISPLAY" says ("STD" or
+// unset: standard output; another three letters: the console); with a reply
+// target, reads at most 72 characters into it.
+void ORXPJDSA(const void *message, const PLI_DESCRIPTOR *descriptor, void *reply,
+              const PLI_DESCRIPTOR *reply_descriptor);
+// DISPLAY through the host's handler of event 3 (or 4 with a reply).
+void ORXPEDSA(const void *message, const PLI_DESCRIPTOR *descriptor, void *reply,
+              const PLI_DESCRIPTOR *reply_descriptor, int32_t *status);
+// DELAY: at most 23 hours 59 minutes; nothing for 0 or less.
+void ORXPJDLY(int32_t milliseconds);
+// Stores a handler in slots 1-8 and 16-19; others are left alone.
+void ORXPEVHR(int32_t slot, void *handler);
+// The slot's handler (its event's name until one is stored); null outside 0-31.
+void *ORXPEVHQ(int32_t slot, void **handler);
+// Calls the handler of the block's event when one is stored.
+void ORXPEVHC(PLI_EVENT_BLOCK *block, void *argument);
+
+// ---- SUBSTR with its range check, RANDOM, the binary search, MPSTR, SYSTEM
+void pliSubstringAddress(const void *string, const PLI_DESCRIPTOR *descriptor, int32_t start,
+                         int32_t length, void **address, PLI_DESCRIPTOR *result);
+// SUBSTR(s, i, j) and SUBSTR(s, i): STRINGRANGE for arguments outside the
+// string; when its ON-unit returns, the arguments are clamped.
+void ORXPBSUJ(const void *string, const PLI_DESCRIPTOR *descriptor, int32_t start, int32_t length,
+              void **address, PLI_DESCRIPTOR *result);
+void ORXPBSUI(const void *string, const PLI_DESCRIPTOR *descriptor, int32_t start, void **address,
+              PLI_DESCRIPTOR *result);
+// RANDOM(seed) (ERROR 2102 for a seed of 0 or less) and RANDOM().
+long double ORXPBRN1(int32_t seed);
+long double ORXPBRN0();
+// The index of VALUE in an ascending array, or the last midpoint examined.
+int32_t ORXPBOIX(int32_t value, const int32_t *array, int32_t count);
+// MPSTR: whole single- and double-byte characters into the target.
+void ORXPBMPS(const void *string, const PLI_DESCRIPTOR *descriptor, void *target,
+              const PLI_DESCRIPTOR *target_descriptor);
+// SYSTEM: the command's exit status.
+int32_t ORXPBSYS(const char *command, int32_t length);
+
+// ---- Program manager
+// A new level: the first sets ORXPPTCA bit 0; a nested one starts with an
+// empty program heap.
+void _ORX_PPM_INIT(void *host_word);
+// Ends the level: a nested one frees its storage; the outermost also releases
+// the fetched libraries.
+void _ORX_PPM_TERM();
+void _ORX_PPM_CANCEL();
+PLI_PM_BLOCK *pliProgramManagerBlock();
+int32_t pliProgramManagerNesting();
+void JOK2MEND(const uintptr_t *block);
+void JOK2OPTX(PLI_OPTION_REQUEST *request);
+
+// ---- FETCH and RELEASE
+// Fetches the entry a FETCH name gives ("library/entry", "library%ordinal" or
+// one name for both); the entry, or null on any failure.
+void *ORXPFRN(PLI_FETCH_CONTROL *control, const char *name, int32_t length);
+// The FETCH statement: ERROR 9250 when the entry cannot be fetched.
+void ORXPFRF(PLI_FETCH_CONTROL *control, const void *name, const PLI_DESCRIPTOR *descriptor);
+// The entry, fetched first when the pair holds none.
+void *ORXPFRO(PLI_FETCH_CONTROL *control, const void *name, const PLI_DESCRIPTOR *descriptor);
+// RELEASE: the library is unloaded with its last fetched entry.
+void ORXPFRR(PLI_FETCH_CONTROL *control);
+// Releases every fetched library.
+void ORXPFRX();
+// The fetched libraries, newest first (tests walk it).
+PLI_FETCH_LIBRARY *pliFetchChain();
+// Skips blanks at both ends; an all-blank text gives length 0.
+void pliTrimName(const char *text, int32_t length, const char **start, int32_t *trimmed);
+// 1-based position of the first CHARACTER in the text, 0 when absent.
+int32_t pliFindCharacter(const char *text, int32_t length, char character);
 
 // ---- Default operations of a PL/I object class, in the order a new class
 // stores them: release the object's storage block, then two that do nothing.

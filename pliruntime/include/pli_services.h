@@ -1,6 +1,6 @@
 // Services of the run time that later parts of the library provide. Until they
-// are installed, the run time behaves as if no file were open, no library were
-// fetched and no program manager were attached.
+// are installed, the run time behaves as if no file were open and no program
+// manager were attached.
 #pragma once
 
 #include "pli_types.h"
@@ -12,8 +12,6 @@ struct PLI_LATER_SERVICES {
   int32_t (*file_compare)(const PLI_FILE_DCL *a, const PLI_FILE_DCL *b);
   // ORXPSTER: closes every open file.
   void (*close_open_files)();
-  // ORXPFRX: releases every fetched library.
-  void (*release_fetched)();
   // Ends a pending SYSPRINT line before a message is written.
   void (*end_sysprint_line)();
 };

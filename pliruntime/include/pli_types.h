@@ -191,6 +191,81 @@ struct PLI_FILE_DCL {
   uintptr_t extra;
 };
 
+// A library that FETCH loaded: the chain's next record, the module and the
+// number of its fetched entries not yet released.
+struct PLI_FETCH_LIBRARY {
+  PLI_FETCH_LIBRARY *next;
+  void *module;
+  int32_t use_count;
+};
+
+// The pair compiled code keeps for each FETCHable entry: the entry (null until
+// fetched and after RELEASE) and the library it came from.
+struct PLI_FETCH_CONTROL {
+  void *entry;
+  PLI_FETCH_LIBRARY *library;
+};
+
+// The block a host's event handler receives: the event, the facility "ORX",
+// flags (0x80 the program runs under a host that asked for it), the handler's
+// error indicator and reply length, and the event's data.
+struct PLI_EVENT_BLOCK {
+  int32_t length;
+  int32_t event;
+  char facility[3];
+  uint8_t flags;
+  int32_t error;
+  int32_t reply_length;
+  void *data;
+};
+
+// The data of a DISPLAY event: the message and the reply buffer.
+struct PLI_DISPLAY_EVENT {
+  int32_t length;
+  const char *message;
+  int32_t message_length;
+  char *reply;
+  int32_t capacity;
+};
+
+// A host's event handler: the block, the caller's argument and the table's
+// next slot.
+typedef void (*PLI_EVENT_HANDLER)(PLI_EVENT_BLOCK *block, void *argument, void **next_slot);
+
+// One program-manager level: what it saves of the enclosing level, the
+// driver's resumption point, the user exit, FINISH's ONCODE and reason for
+// the host, the host word, the driver's arguments, the return code to give
+// back and the finish target (value, label, frame).
+struct PLI_PM_BLOCK {
+  uint16_t size;
+  void *saved_heap;
+  PLI_PM_BLOCK *previous;
+  int32_t *work_word;
+  intptr_t resume_label;
+  void *resume_buffer;
+  void *user_exit;
+  int16_t finish_oncode;
+  int32_t finish_reason;
+  void *host_word;
+  void *first;
+  void *second;
+  int32_t saved_return_code;
+  uintptr_t finish_target[3];
+};
+
+// A host's service routine (the host word of a program-manager level): a
+// 4-character request code, its text and length, and a result word.
+typedef void (*PLI_PM_SERVICE)(const char code[4], const char *text, int32_t length,
+                               int32_t *result);
+
+// JOK2OPTX: function 1 queries the three option values; otherwise each value
+// is set (98 leaves the option and answers it, 99 sets 1).
+struct PLI_OPTION_REQUEST {
+  int16_t function;
+  int32_t must_be_zero;
+  int16_t values[3];
+};
+
 // Condition codes.
 enum : uint8_t {
   PLI_ZERODIVIDE = 1,

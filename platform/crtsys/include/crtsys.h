@@ -61,6 +61,11 @@ int _SysAllocMem(void **block, unsigned long size, unsigned flags);
 // null block.
 int _SysFreeMem(void *block, unsigned long size);
 
+// The command processor: runs COMMAND with "/bin/sh -c" and answers its exit
+// status (128 + the signal when one ended it; -1 when it could not start).
+// The caller's signal handling is left alone.
+int _SysRunCommand(const char *command);
+
 #ifdef __cplusplus
 }
 #endif

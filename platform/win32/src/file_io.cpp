@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,9 +116,37 @@ std::shared_ptr<FileObject> file_of(HANDLE handle) {
 
 using namespace win32;
 
+namespace {
+
+// "CONOUT$" and "CONIN$" are the controlling terminal.
+bool is_console_name(LPCSTR name) {
+  return name != nullptr &&
+         (::strcasecmp(name, "CONOUT$") == 0 || ::strcasecmp(name, "CONIN$") == 0);
+}
+
+HANDLE open_console(DWORD access) {
+  const bool reads = (access & GENERIC_READ) != 0;
+  const bool writes = (access & GENERIC_WRITE) != 0;
+  const int mode = reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+  const int fd = ::open("/dev/tty", mode | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  HANDLE handle = insert_handle(std::make_shared<FileObject>(fd, true));
+  if (handle == nullptr)
+    return INVALID_HANDLE_VALUE;
+  SetLastError(ERROR_SUCCESS);
+  return handle;
+}
+
+} // namespace
+
 extern "C" HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share_mode,
                               LPSECURITY_ATTRIBUTES, DWORD disposition,
                               DWORD flags_and_attributes, HANDLE) {
+  if (is_console_name(name))
+    return open_console(access);
   std::string path;
   if (!resolve_name(name, path))
     return INVALID_HANDLE_VALUE;

@@ -242,15 +242,37 @@ extern "C" int WINAPI OrxModuleLoadCount(HMODULE handle) {
   return module->loads;
 }
 
+namespace {
+
+// The name of entry ORDINAL in the library's own table; null when the library
+// has no table or the table is shorter.
+const char *ordinal_name(void *library, uintptr_t ordinal) {
+  const auto *table =
+      static_cast<const char *const *>(::dlsym(library, ORX_ORDINAL_TABLE));
+  if (table == nullptr || ordinal == 0)
+    return nullptr;
+  for (uintptr_t i = 1; table[i - 1] != nullptr; ++i)
+    if (i == ordinal)
+      return table[i - 1];
+  return nullptr;
+}
+
+} // namespace
+
 extern "C" FARPROC GetProcAddress(HMODULE handle, LPCSTR name) {
   Module *module = module_of(handle);
   if (module == nullptr)
     return nullptr;
-  // Ordinals (values below 0x10000) have no meaning for shared objects.
-  if (name == nullptr || reinterpret_cast<uintptr_t>(name) < 0x10000 ||
-      module->library == nullptr) {
+  if (name == nullptr || module->library == nullptr) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
+  }
+  if (reinterpret_cast<uintptr_t>(name) < 0x10000) {
+    name = ordinal_name(module->library, reinterpret_cast<uintptr_t>(name));
+    if (name == nullptr) {
+      SetLastError(ERROR_PROC_NOT_FOUND);
+      return nullptr;
+    }
   }
   ::dlerror();
   void *symbol = ::dlsym(module->library, name);

@@ -1,4 +1,8 @@
+#include "clock.h"
 #include "win32/sync.h"
+#include "win32/time.h"
+
+#include <atomic>
 
 #include <sched.h>
 #include <unistd.h>
@@ -6,7 +10,17 @@
 #include <cerrno>
 #include <ctime>
 
+namespace {
+std::atomic<bool> g_sleep_advances{false};
+} // namespace
+
+extern "C" void OrxClockSleepAdvances(BOOL advances) { g_sleep_advances = advances != FALSE; }
+
 extern "C" void Sleep(DWORD milliseconds) {
+  if (g_sleep_advances && win32::clock_is_driven() && milliseconds != INFINITE) {
+    OrxClockAdvance(milliseconds);
+    return;
+  }
   if (milliseconds == 0) {
     sched_yield();
     return;

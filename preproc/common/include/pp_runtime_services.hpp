@@ -34,13 +34,13 @@ public:
   void ORXPERSR() override;
   int32_t ORXPERNP() override;
   void ORXINITX() override;
+  void ORXPJDSA(std::string_view text) override;
+  void ORXPFRF(std::string_view name, FetchControl &control) override;
+  void ORXPFRR(FetchControl &control) override;
 
   // ---- Not in orxws20 yet: the fallback serves them
   int32_t ORXPBCCA(const char *a, int32_t al, const char *b, int32_t bl) override;
   void ORXPCCAA(const char *s, int32_t l, int32_t &t) override;
-  void ORXPJDSA(std::string_view text) override;
-  void ORXPFRF(std::string_view name, FetchControl &control) override;
-  void ORXPFRR(FetchControl &control) override;
 
 private:
   template <class Fn> auto guarded(const char *entry, Fn &&fn);

@@ -51,14 +51,34 @@ void RuntimePliServices::ORXPCCAA(const char *s, int32_t l, int32_t &t) {
   target.arith = {PLI_TYPE_FIXED_BIN, 0, 31, 128};
   guarded("ORXPCCAA", [&] { ::ORXPCCAA(s, &kCharacter, &source, &t, &target); });
 }
+
+namespace {
+
+PLI_DESCRIPTOR characterOf(std::string_view text) {
+  PLI_DESCRIPTOR descriptor{};
+  descriptor.str.cls = 2;
+  descriptor.str.form = PLI_FORM_CHAR;
+  descriptor.str.length = static_cast<uint32_t>(text.size());
+  return descriptor;
+}
+
+} // namespace
+
 void RuntimePliServices::ORXPJDSA(std::string_view text) {
-  relayed([&] { fallback_.ORXPJDSA(text); });
+  const PLI_DESCRIPTOR descriptor = characterOf(text);
+  guarded("ORXPJDSA", [&] { ::ORXPJDSA(text.data(), &descriptor, nullptr, nullptr); });
 }
 void RuntimePliServices::ORXPFRF(std::string_view name, FetchControl &control) {
-  relayed([&] { fallback_.ORXPFRF(name, control); });
+  PLI_FETCH_CONTROL pair{control.entry, static_cast<PLI_FETCH_LIBRARY *>(control.module)};
+  const PLI_DESCRIPTOR descriptor = characterOf(name);
+  guarded("ORXPFRF", [&] { ::ORXPFRF(&pair, name.data(), &descriptor); });
+  control.entry = pair.entry;
+  control.module = pair.library;
 }
 void RuntimePliServices::ORXPFRR(FetchControl &control) {
-  relayed([&] { fallback_.ORXPFRR(control); });
+  PLI_FETCH_CONTROL pair{control.entry, static_cast<PLI_FETCH_LIBRARY *>(control.module)};
+  guarded("ORXPFRR", [&] { ::ORXPFRR(&pair); });
+  control = FetchControl{};
 }
 
 // ORXPCI2C raises no condition, so it needs no condition frame around it.

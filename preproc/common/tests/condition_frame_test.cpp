@@ -1,12 +1,18 @@
 // Conditions raised inside orxws20 reach the caller of the binding as
 // pp::PliCondition, and the run time's state is left as it was.
 #include "fake_pli_services.hpp"
+#include "pli_child.h"
 #include "pli_test_support.h"
 #include "pp_runtime_services.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <stdexcept>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -131,6 +137,59 @@ TEST_F(ConditionFrame, InsideAnOnUnitLeavesThatUnitsCondition) {
   EXPECT_EQ(after, before);
   EXPECT_EQ(record_after, unit_record);
   EXPECT_EQ(services.ORXPEOCD(), 340);
+}
+
+} // namespace
+
+namespace {
+
+// FETCH and RELEASE go to the run time: the fixture library is really loaded
+// and unloaded, and a failure arrives as ERROR 9250.
+TEST_F(ConditionFrame, FetchAndReleaseThroughTheRunTime) {
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices services(fake);
+  pp::FetchControl first, second;
+  services.ORXPFRF("FETCHLIB1/ENTRYA", first);
+  services.ORXPFRF("FETCHLIB1%12", second);
+  ASSERT_NE(first.entry, nullptr);
+  ASSERT_NE(second.entry, nullptr);
+  EXPECT_EQ(reinterpret_cast<int (*)()>(first.entry)(), 1);
+  EXPECT_EQ(reinterpret_cast<int (*)()>(second.entry)(), 2);
+  EXPECT_EQ(first.module, second.module);
+  EXPECT_EQ(fake.useCount("FETCHLIB1/ENTRYA"), -1);
+  services.ORXPFRR(first);
+  EXPECT_EQ(first.entry, nullptr);
+  EXPECT_TRUE(plitest::fixtureLoaded("FETCHLIB1.so"));
+  services.ORXPFRR(second);
+  EXPECT_FALSE(plitest::fixtureLoaded("FETCHLIB1.so"));
+
+  pp::FetchControl unknown;
+  try {
+    services.ORXPFRF("NOSUCHLIB/ENTRY", unknown);
+    FAIL() << "no condition";
+  } catch (const pp::PliCondition &condition) {
+    EXPECT_EQ(condition.code(), pp::PLI_ERROR);
+    EXPECT_EQ(condition.oncode(), 9250);
+  }
+  EXPECT_EQ(services.ORXPEOCD(), 9250);
+  EXPECT_EQ(unknown.entry, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// DISPLAY goes to the run time, which writes the line to standard output.
+TEST_F(ConditionFrame, DisplayThroughTheRunTime) {
+  ::setenv("ORX.DISPLAY", "STD", 1);
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices services(fake);
+  const std::string written = plitest::captureStdout([&] {
+    services.ORXPJDSA("HELLO");
+    services.ORXPJDSA("");
+  });
+  EXPECT_EQ(written, "HELLO\n\n");
+  EXPECT_TRUE(fake.displayed().empty());
 }
 
 } // namespace

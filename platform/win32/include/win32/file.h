@@ -66,6 +66,8 @@
 struct OVERLAPPED;
 typedef OVERLAPPED *LPOVERLAPPED;
 
+// "CONOUT$" and "CONIN$" (any case) open the controlling terminal;
+// ERROR_FILE_NOT_FOUND when the process has none.
 WINBASEAPI HANDLE WINAPI CreateFileA(
     LPCSTR name, DWORD access, DWORD share_mode, LPSECURITY_ATTRIBUTES security,
     DWORD disposition, DWORD flags_and_attributes, HANDLE template_file);

@@ -30,7 +30,12 @@ WINBASEAPI HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE reserved,
 WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE module);
 // Test support: the outstanding loads of MODULE; -1 for no module.
 WINBASEAPI int WINAPI OrxModuleLoadCount(HMODULE module);
-// dlsym; a missing entry answers NULL with ERROR_PROC_NOT_FOUND.
+// Ordinals: a library that numbers its entries exports, under this symbol, a
+// null-terminated table of entry names; entry i of it has ordinal i + 1.
+#define ORX_ORDINAL_TABLE "OrxOrdinalTable"
+
+// dlsym; a missing entry answers NULL with ERROR_PROC_NOT_FOUND. A name below
+// 0x10000 is an ordinal, looked up through the library's ordinal table.
 WINBASEAPI FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 // NULL answers the program's handle (never NULL). A name answers a library
 // loaded through LoadLibraryA (by file name, with or without ".dll", any case);

@@ -27,6 +27,9 @@ WINBASEAPI DWORD WINAPI GetTickCount(void);
 // test advances it; timers and GetTickCount follow it. Real time otherwise.
 WINBASEAPI void WINAPI OrxClockDrive(BOOL driven);
 WINBASEAPI void WINAPI OrxClockAdvance(DWORD milliseconds);
+// With the clock driven and this set, Sleep advances the clock by its time
+// instead of waiting (a test sees how long a program slept at once).
+WINBASEAPI void WINAPI OrxClockSleepAdvances(BOOL advances);
 // Sets the wall-clock time the driven clock reports (milliseconds since 1970,
 // UTC); switches to driven mode when the clock runs in real time.
 WINBASEAPI void WINAPI OrxClockSetEpochMs(ULONGLONG epoch_ms);

@@ -1,0 +1,109 @@
+// Program-manager levels: a nested level's storage goes at its TERM, fetched
+// libraries only with the outermost one; JOK2OPTX.
+#include "orxws20.h"
+#include "pli_child.h"
+#include "pli_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+TEST(ProgramManager, NestedLevelsFreeTheirStorageAndTheOutermostTheLibraries) {
+  int host = 0;
+  ORXPBRCS(7);
+  _ORX_PPM_INIT(&host);
+  EXPECT_EQ(ORXPPTCA[0] & 0x01, 0x01);
+  EXPECT_EQ(ORXPBRCG(), 0);
+  void *outer = nullptr;
+  ORXPPAFC(&outer, 8);
+
+  _ORX_PPM_INIT(&host);
+  EXPECT_EQ(pliProgramManagerNesting(), 2);
+  EXPECT_EQ(pliProgramManagerBlock()->host_word, &host);
+  void *inner_heap = nullptr;
+  void *inner_tracked = nullptr;
+  ORXPPAFC(&inner_heap, 16);
+  ORXPPAFM(&inner_tracked, 16);
+  ORXPPAFM(&inner_tracked, 24);
+  void *tracked_block = static_cast<uint8_t *>(inner_tracked) - 16;
+  PLI_FETCH_CONTROL pair{};
+  const auto desc = plitest::stringDesc(PLI_FORM_CHAR, 16);
+  ORXPFRF(&pair, "FETCHLIB1/ENTRYA", &desc);
+  ASSERT_NE(pair.entry, nullptr);
+
+  _ORX_PPM_TERM();
+  EXPECT_EQ(pliProgramManagerNesting(), 1);
+  EXPECT_EQ(inner_heap, nullptr);
+  EXPECT_EQ(inner_tracked, nullptr);
+  EXPECT_EQ(pliAnchorRegistered(&inner_heap), 0);
+  EXPECT_EQ(pliAnchorRegistered(&inner_tracked), 0);
+  EXPECT_EQ(ORXPPGDZ(tracked_block), 1);
+  EXPECT_NE(outer, nullptr);
+  EXPECT_EQ(pliAnchorRegistered(&outer), 1);
+  EXPECT_EQ(ORXPBALC(outer), 1);
+  EXPECT_TRUE(plitest::fixtureLoaded("FETCHLIB1.so"));
+  EXPECT_NE(JOK2EXSB[4] & 0x80, 0);
+
+  _ORX_PPM_TERM();
+  EXPECT_EQ(pliProgramManagerNesting(), 0);
+  EXPECT_EQ(outer, nullptr);
+  EXPECT_FALSE(plitest::fixtureLoaded("FETCHLIB1.so"));
+  EXPECT_EQ(pliFetchChain(), nullptr);
+  EXPECT_EQ(ORXPPTCA[0] & 0x01, 0);
+  EXPECT_EQ(ORXPBRCG(), 7);
+  ORXPBRCS(0);
+  JOK2EXSB[4] &= 0x7F;
+}
+
+TEST(ProgramManager, OptionQueryAndSet) {
+  JOKOPTCB.pm_options[0] = 5;
+  JOKOPTCB.pm_options[1] = 0;
+  JOKOPTCB.pm_options[2] = 2;
+  PLI_OPTION_REQUEST set{2, 0, {98, 99, 7}};
+  JOK2OPTX(&set);
+  EXPECT_EQ(set.values[0], 5);
+  EXPECT_EQ(set.values[1], 1);
+  EXPECT_EQ(set.values[2], 7);
+  PLI_OPTION_REQUEST query{1, 0, {0, 0, 0}};
+  JOK2OPTX(&query);
+  EXPECT_EQ(query.values[0], 5);
+  EXPECT_EQ(query.values[1], 1);
+  EXPECT_EQ(query.values[2], 7);
+  PLI_OPTION_REQUEST refused{2, 1, {3, 3, 3}};
+  JOK2OPTX(&refused);
+  EXPECT_EQ(JOKOPTCB.pm_options[0], 5);
+  EXPECT_EQ(refused.values[0], 3);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> g_requests;
+void fakeHost(const char code[4], const char *text, int32_t length, int32_t *result) {
+  g_requests.push_back(std::string(code, 4) + ":" + std::string(text, length) +
+                       ((JOK2EXSB[4] & 0x80) ? " (outside)" : ""));
+  *result = 0;
+}
+
+// DISPLAY under a program manager goes to the host, not to standard output.
+TEST(ProgramManager, DisplayReachesTheHost) {
+  ::setenv("ORX.DISPLAY", "STD", 1);
+  _ORX_PPM_INIT(reinterpret_cast<void *>(&fakeHost));
+  const PLI_DESCRIPTOR d = plitest::stringDesc(PLI_FORM_CHAR, 5);
+  const std::string written =
+      plitest::captureStdout([&] { ORXPJDSA("HELLO", &d, nullptr, nullptr); });
+  _ORX_PPM_TERM();
+  JOK2EXSB[4] &= 0x7F;
+  EXPECT_EQ(written, "");
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"CPLI: HELLO (outside)"}));
+}
+
+} // namespace
