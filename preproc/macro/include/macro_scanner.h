@@ -42,6 +42,7 @@ struct OPEN_CODE_SCANNER {
   uint8_t keywords_off;
   uint8_t false_branch; // inside a false %IF branch: some messages are not issued
   uint8_t no_output;
+  uint8_t statement_in_record; // the current record holds statement text
   // Characters read ahead, delivered again in order.
   char pushback[5];
   int32_t pushback_count;
@@ -84,6 +85,13 @@ SymbolMatch lookupSymbol(int cls, const char *text, int32_t length);
 
 // The name of a symbol-table row (1-based), blanks dropped.
 const char *symbolName(int16_t row);
+
+// The open-text scanner: copies source text to the output records until a % statement starts
+// (true; the cursor is on its %) or the input ends (false; the output ring is flushed).
+bool scanOpenText();
+// Passes on the output record of a source record that held statement text, when anything was
+// written to it; otherwise it is used again for the next record.
+void finishStatementRecord();
 
 // Gives back the scanner's buffers.
 void releaseScannerStorage();

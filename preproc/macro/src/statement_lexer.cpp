@@ -73,10 +73,13 @@ int readRaw() {
   while (d.cursor >= d.end) {
     if (d.end_of_input)
       return END;
+    finishStatementRecord();
     ZAMKREAD();
     ZAMKRDPT();
-    if (d.end_of_input)
+    if (d.end_of_input) {
+      flushRing();
       return END;
+    }
   }
   ++s.consumed;
   return static_cast<uint8_t>(d.current[d.cursor++]);
@@ -435,6 +438,10 @@ extern "C" void ZAMKELEX(int32_t limit) {
   s.limit_reached = 0;
   if (s.raw_mode && scanRaw())
     return;
+  if (!s.in_statement && limit == 0 && !scanOpenText()) {
+    t.code = TK_END_OF_INPUT;
+    return;
+  }
   for (;;) {
     int c = next(false);
     while (c == ' ')

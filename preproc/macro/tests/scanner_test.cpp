@@ -197,3 +197,74 @@ TEST_F(StatementLexer, InputEndingInACommentGives9311AndEndsTheRun) {
 }
 
 } // namespace
+
+namespace {
+
+// Whole sources through ZAMKELEX: open text goes to the output, statements come as tokens.
+class OpenText : public pp::macro::test::StartedRun {
+protected:
+  std::vector<int> scan(std::vector<std::string> records) {
+    compiler_.setSource(std::move(records));
+    start();
+    ZAMKREAD();
+    ZAMKRDPT();
+    std::vector<int> out;
+    for (int n = 0; n < 100; ++n) {
+      ZAMKELEX(0);
+      out.push_back(state_.scanner.token.code);
+      if (state_.scanner.token.code == TK_END_OF_INPUT)
+        break;
+    }
+    numbers_ = reported();
+    finish();
+    return out;
+  }
+  // Output records, trailing blanks dropped, with their lines.
+  std::vector<std::pair<int32_t, std::string>> written() const {
+    std::vector<std::pair<int32_t, std::string>> out;
+    for (const auto &o : compiler_.outputs()) {
+      std::string text = o.text;
+      text.erase(text.find_last_not_of(' ') + 1);
+      out.emplace_back(o.line, text);
+    }
+    return out;
+  }
+  std::vector<int32_t> numbers_;
+};
+
+using Lines = std::vector<std::pair<int32_t, std::string>>;
+
+TEST_F(OpenText, RecordOfOnlyAStatementMakesNoOutputRecord) {
+  EXPECT_EQ(scan({" A = B;", " %X;", "   %Y; %Z;", " C;"}),
+            (std::vector<int>{23, 50, 15, 23, 50, 15, 23, 50, 15, 1}));
+  EXPECT_EQ(written(), (Lines{{1, " A = B;"}, {4, " C;"}}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(OpenText, TextAroundAStatementKeepsItsColumns) {
+  EXPECT_EQ(scan({" AB %X; CD"}), (std::vector<int>{23, 50, 15, 1}));
+  EXPECT_EQ(written(), (Lines{{1, " AB     CD"}}));
+}
+
+TEST_F(OpenText, DoublePercentStartsNothingAndPrintsNothing) {
+  EXPECT_EQ(scan({" A %%B", " %%X"}), (std::vector<int>{1}));
+  EXPECT_EQ(written(), (Lines{{1, " A B"}, {2, " X"}}));
+}
+
+TEST_F(OpenText, PercentInStringsAndCommentsIsText) {
+  EXPECT_EQ(scan({" S = 'A%B' /* %C */ \"%D\";"}), (std::vector<int>{1}));
+  EXPECT_EQ(written(), (Lines{{1, " S = 'A%B' /* %C */ \"%D\";"}}));
+}
+
+TEST_F(OpenText, StatementOverRecordsThenText) {
+  EXPECT_EQ(scan({" %DCL", " X;", " Y"}), (std::vector<int>{23, 5, 50, 15, 1}));
+  EXPECT_EQ(written(), (Lines{{3, " Y"}}));
+}
+
+TEST_F(OpenText, InputEndingInAStringGives9047) {
+  scan({" S = 'OPEN"});
+  EXPECT_EQ(numbers_, std::vector<int32_t>{9047});
+  EXPECT_EQ(written(), (Lines{{1, " S = 'OPEN"}}));
+}
+
+} // namespace
