@@ -184,6 +184,34 @@ TEST_F(StatementLexer, IncludeTakesRawTextUpToTheSemicolon) {
   EXPECT_EQ(tokens[2].text, "LIB ( MEM )");
 }
 
+TEST_F(StatementLexer, CompilersOrAndNotCharactersReadAsBarAndCaret) {
+  uint8_t classes[256] = {};
+  classes[static_cast<uint8_t>('!')] = 1;
+  classes[static_cast<uint8_t>('~')] = 2;
+  compiler_.options().class_table = classes;
+  const auto tokens = lex({" A ! B !! C ~= D ~ E"});
+  ASSERT_EQ(codes(tokens), (std::vector<int>{50, 20, 50, 24, 50, 4, 50, 22, 50, 1}));
+  EXPECT_EQ(tokens[5].variant, 4);
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(StatementLexer, ScanLimitStopsInsideTheRecord) {
+  compiler_.setSource({" ABC DEF GHI"});
+  start();
+  ZAMKREAD();
+  ZAMKRDPT();
+  OPEN_CODE_SCANNER &s = state_.scanner;
+  s.in_statement = 1;
+  ZAMKELEX(4); // " ABC" from the cursor at column 2: "ABC" and its blank
+  EXPECT_EQ(s.token.code, TK_IDENTIFIER);
+  EXPECT_EQ(std::string(s.token.text, 3), "ABC");
+  EXPECT_EQ(s.consumed, 4);
+  ZAMKELEX(3); // "DEF" and then the limit
+  EXPECT_EQ(std::string(s.token.text, static_cast<size_t>(s.token.length)), "DEF");
+  ZAMKELEX(1); // a blank only
+  EXPECT_EQ(s.token.code, TK_END_OF_INPUT);
+}
+
 TEST_F(StatementLexer, InputEndingInAStringGives9047) {
   const auto tokens = lex({" 'OPEN"});
   ASSERT_EQ(codes(tokens), (std::vector<int>{TK_STRING, 1}));
