@@ -4,6 +4,7 @@
 #pragma once
 
 #include "macro_driver.h"
+#include "macro_scanner.h"
 #include "macro_statement.h"
 #include "pp_control_block.h"
 
@@ -116,6 +117,7 @@ struct MACRO_RUN_STATE {
 
   STMT_COMPILER_STATE statement;
   MACRO_DRIVER_STATE driver;
+  OPEN_CODE_SCANNER scanner;
 };
 
 // ZAMKERRS request: cleared and filled by the caller.

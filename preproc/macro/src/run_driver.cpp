@@ -16,8 +16,8 @@ namespace {
 MACRO_RUN_STATE &run() { return *currentRun(); }
 MACRO_DRIVER_STATE &drv() { return currentRun()->driver; }
 
-// Built-in values of character tables 1 and 2 (listing-control tokens); the other tables start
-// empty here and are filled by the scanners that read them.
+// Built-in values of character tables 1 and 2 (listing-control tokens) and 5 and 6 (open-code
+// scanner); the other tables start empty here and are filled by the scanners that read them.
 void initialTable(int n, uint8_t *table) {
   std::memset(table, 0, 256);
   if (n == 1) {
@@ -32,6 +32,22 @@ void initialTable(int n, uint8_t *table) {
     table[static_cast<uint8_t>('\'')] = 3;
     for (const char c : {'(', ')', '*', ';'})
       table[static_cast<uint8_t>(c)] = 4;
+  } else if (n == 5 || n == 6) {
+    // The open-code scanner's classes: statement half (5) and open-text half (6).
+    std::memset(table, 3, 256);
+    table[static_cast<uint8_t>(' ')] = 4;
+    for (int c = 0; c < 256; ++c)
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+        table[c] = 13;
+      else if (c >= '0' && c <= '9')
+        table[c] = 6;
+    table[static_cast<uint8_t>('"')] = 7;
+    table[static_cast<uint8_t>('\'')] = 19;
+    table[static_cast<uint8_t>('_')] = 26;
+    if (n == 6) {
+      table[0] = 17;
+      table[static_cast<uint8_t>('%')] = 18;
+    }
   } else if (n == 2) {
     std::memset(table, 6, 256);
     for (int c = 0; c < 256; ++c)
@@ -216,6 +232,7 @@ void startUp(PP_CONTROL_BLOCK *control) {
   s.stack_size = size;
   s.stack_pointer = ZAMKUTR(s.stack_table, 0);
 
+  ZAMKETAB();
   ZAMKDTAB();
 
   d.heading.length = 140;
@@ -333,6 +350,7 @@ void releaseRunStorage() {
   release(d.folded_options, d.folded_length);
   for (auto *&table : d.char_tables)
     release(table, 256);
+  releaseScannerStorage();
 }
 
 void endNormally() {

@@ -8,6 +8,7 @@
 #include "macro_storage.h"
 #include "pp_runtime_services.hpp"
 #include "pp_test_compiler.hpp"
+#include "started_run.hpp"
 
 #include <gtest/gtest.h>
 
@@ -522,40 +523,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// A run started by the driver and then driven by hand, as the statement compiler would drive it.
-class StartedRun : public ::testing::Test {
-protected:
-  void start() {
-    binding_ = std::make_unique<pp::macro::RunBinding>(state_);
-    state_.pli = &pli_;
-    pp::macro::startUp(compiler_.control());
-  }
-  // The normal end; the run's storage all goes back.
-  void finish() {
-    if (!binding_)
-      return;
-    pp::macro::endNormally();
-    binding_.reset();
-    compiler_.finishRun();
-    EXPECT_EQ(compiler_.blocksHeld(), 0u);
-    EXPECT_TRUE(compiler_.findings().empty());
-  }
-  void TearDown() override { finish(); }
-  // The message report's numbers.
-  std::vector<int32_t> reported() {
-    ZAMKERPT();
-    std::vector<int32_t> out;
-    for (const auto &m : compiler_.messages())
-      out.push_back(m.number);
-    return out;
-  }
-
-  PpTestCompiler compiler_;
-  pp::test::FakePliServices fake_;
-  pp::RuntimePliServices pli_{fake_};
-  MACRO_RUN_STATE state_{};
-  std::unique_ptr<pp::macro::RunBinding> binding_;
-};
+using StartedRun = pp::macro::test::StartedRun;
 
 // Where the %INCLUDE statement would open its members.
 class IncludeRun : public StartedRun {

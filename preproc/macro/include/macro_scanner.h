@@ -1,0 +1,99 @@
+// The open-code scanner's token record, symbol table and statement lexer.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Token codes the lexer makes beside the symbol codes 2 to 49 and 57.
+enum : int16_t {
+  TK_END_OF_INPUT = 1,
+  TK_IDENTIFIER = 50,
+  TK_NUMBER = 51,
+  TK_STRING = 52,
+  TK_PERCENT_ELSE = 53,
+  TK_OPEN_TEXT = 54,
+  TK_INVALID = 55,
+  TK_RAW_TEXT = 56,
+};
+
+enum : int32_t { TOKEN_TEXT_WIDTH = 100, SYMBOL_ROWS = 68, SYMBOL_CLASSES = 19 };
+
+struct OPEN_CODE_TOKEN {
+  int16_t code;
+  int16_t variant;
+  int16_t sign_variant; // of the adding operator: 0 plus, 1 minus
+  int16_t row;          // symbol-table row that matched, 0: none
+  int32_t length;
+  char text[TOKEN_TEXT_WIDTH];
+  int32_t value;      // of a numeric constant
+  int32_t colon_line; // line of the last single ":"
+  char *string_text;  // XMREPPTR: the last string constant, quotes removed
+  int32_t string_length;
+  char *raw_text; // the last raw-text token
+  int32_t raw_length;
+};
+
+struct OPEN_CODE_SCANNER {
+  OPEN_CODE_TOKEN token;
+  // Mode flags.
+  uint8_t in_statement;
+  uint8_t raw_mode;
+  uint8_t keywords_off;
+  uint8_t false_branch; // inside a false %IF branch: some messages are not issued
+  uint8_t no_output;
+  uint8_t statement_in_record; // the current record holds statement text
+  // Characters read ahead, delivered again in order.
+  char pushback[5];
+  int32_t pushback_count;
+  // The scan limit of the current call (0: the records) and what it consumed.
+  int32_t limit;
+  int32_t consumed;
+  uint8_t limit_reached;
+  // String and raw-text buffers, got from the run's storage.
+  char *string_buffer;
+  int32_t string_room;
+  char *raw_buffer;
+  int32_t raw_room;
+  // Codes recorded by ZAMKETAB.
+  int16_t percent_code;
+  int16_t plus_code;
+  int16_t colon_code;
+  int16_t semicolon_code;
+  int16_t include_code;
+};
+
+// Installs the open-code tables.
+void ZAMKETAB();
+// Delivers the next token of a % statement into the token record; LIMIT 0 scans the records,
+// otherwise at most LIMIT characters from the cursor.
+void ZAMKELEX(int32_t limit);
+
+} // extern "C"
+
+namespace pp::macro {
+
+struct SymbolMatch {
+  int16_t code;
+  int16_t variant;
+  int16_t row; // 0: none
+};
+
+// Looks TEXT (blank-padded to 10) up in lookup class CLS: 1-10 keyword length, 17 one-character
+// and 18 two-character symbols.
+SymbolMatch lookupSymbol(int cls, const char *text, int32_t length);
+
+// The name of a symbol-table row (1-based), blanks dropped.
+const char *symbolName(int16_t row);
+
+// The open-text scanner: copies source text to the output records until a % statement starts
+// (true; the cursor is on its %) or the input ends (false; the output ring is flushed).
+bool scanOpenText();
+// Passes on the output record of a source record that held statement text, when anything was
+// written to it; otherwise it is used again for the next record.
+void finishStatementRecord();
+
+// Gives back the scanner's buffers.
+void releaseScannerStorage();
+
+} // namespace pp::macro
