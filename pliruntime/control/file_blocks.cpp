@@ -119,6 +119,58 @@ PLI_FILE_BLOCK *open_same_name(PLI_FILE_DCL *file, PLI_FILE_BLOCK ***cell) {
   return *find.cell;
 }
 
+// The answer for a file that is not open; false when the query does not apply.
+bool answer_not_open(const PLI_FILE_DCL *file, int32_t kind, intptr_t &result) {
+  const bool zero =
+      kind == 3 || kind == 5 || kind == 6 || (kind == 7 && !(file->attributes & PLI_ATTR_STREAM));
+  if (zero)
+    result = 0;
+  return zero;
+}
+
+bool answer_open(PLI_FCB *fcb, int32_t kind, intptr_t &result) {
+  const bool print = (fcb->attributes & PLI_ATTR_PRINT) != 0;
+  const bool stream = (fcb->attributes & PLI_ATTR_STREAM) != 0;
+  switch (kind) {
+  case 0:
+    if (print && result >= 0)
+      fcb->page_number = static_cast<int32_t>(result);
+    return print && result >= 0;
+  case 1:
+    result = (fcb->state_flags & 0x40) ? 1 : 0;
+    return true;
+  case 2:
+    result = fcb->handle;
+    return true;
+  case 3:
+    result = 1;
+    return true;
+  case 4:
+    if (print)
+      result = fcb->page_number;
+    return print;
+  case 5:
+    result = fcb->count;
+    return true;
+  case 6:
+    result = print ? fcb->line_number : 0;
+    return true;
+  case 7:
+    if (!stream)
+      result = (fcb->translation_flags & 0x80) ? 1 : 0;
+    return !stream;
+  case 8: {
+    struct stat st {};
+    if (fstat(static_cast<int>(fcb->handle), &st) != 0)
+      return false;
+    result = static_cast<intptr_t>(st.st_size);
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
 intptr_t query(void *argument) {
   auto *request = static_cast<PLI_QUERY_REQUEST *>(argument);
   PLI_FILE_DCL *file = request->file;
@@ -127,74 +179,11 @@ intptr_t query(void *argument) {
     if (PLI_FILE_BLOCK *other = open_same_name(file, nullptr))
       block = other;
   }
-  intptr_t &result = *request->result;
-  if (!is_open_fcb(block)) {
-    switch (request->kind) {
-    case 3:
-    case 5:
-    case 6:
-      result = 0;
-      return 0;
-    case 7:
-      if (!(file->attributes & PLI_ATTR_STREAM)) {
-        result = 0;
-        return 0;
-      }
-      break;
-    default:
-      break;
-    }
+  const bool answered = is_open_fcb(block) ? answer_open(reinterpret_cast<PLI_FCB *>(block),
+                                                         request->kind, *request->result)
+                                           : answer_not_open(file, request->kind, *request->result);
+  if (!answered)
     file_error(file, 227, 10);
-    return 0;
-  }
-  auto *fcb = reinterpret_cast<PLI_FCB *>(block);
-  const bool print = (fcb->attributes & PLI_ATTR_PRINT) != 0;
-  switch (request->kind) {
-  case 0:
-    if (print && result >= 0) {
-      fcb->page_number = static_cast<int32_t>(result);
-      return 0;
-    }
-    break;
-  case 1:
-    result = (fcb->state_flags & 0x40) ? 1 : 0;
-    return 0;
-  case 2:
-    result = fcb->handle;
-    return 0;
-  case 3:
-    result = 1;
-    return 0;
-  case 4:
-    if (print) {
-      result = fcb->page_number;
-      return 0;
-    }
-    break;
-  case 5:
-    result = fcb->count;
-    return 0;
-  case 6:
-    result = print ? fcb->line_number : 0;
-    return 0;
-  case 7:
-    if (!(fcb->attributes & PLI_ATTR_STREAM)) {
-      result = (fcb->translation_flags & 0x80) ? 1 : 0;
-      return 0;
-    }
-    break;
-  case 8: {
-    struct stat st {};
-    if (fstat(static_cast<int>(fcb->handle), &st) == 0) {
-      result = static_cast<intptr_t>(st.st_size);
-      return 0;
-    }
-    break;
-  }
-  default:
-    break;
-  }
-  file_error(file, 227, 10);
   return 0;
 }
 

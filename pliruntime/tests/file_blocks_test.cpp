@@ -70,6 +70,13 @@ struct OpenFile {
   OpenFile &operator=(const OpenFile &) = delete;
 };
 
+// A file query's answer (for kind 0, `value` is the new page number).
+intptr_t ask(PLI_FILE_DCL &file, int32_t kind, intptr_t value = -1) {
+  PLI_QUERY_REQUEST q{0, &file, &value, kind};
+  pliFileCall(pliFileBlock(&file), PLI_OP_QUERY, &q);
+  return value;
+}
+
 TEST(FileBlocks, NotOpenBlockHead) {
   EXPECT_EQ(ORXBOFC1.self, &ORXBOFC1);
   EXPECT_EQ(ORXBOFC1.owner, &ORXBOFC1);
@@ -174,16 +181,9 @@ TEST(FileBlocks, SameNamedOpenFileServesOpenReadQueryAndFlush) {
   open.fcb.count = 3;
 
   FileConstant other("OUT", PLI_ATTR_EXTERNAL);
-  intptr_t result = -1;
-  PLI_QUERY_REQUEST q{0, &other.dcl, &result, 4};
-  pliFileCall(pliFileBlock(&other.dcl), PLI_OP_QUERY, &q);
-  EXPECT_EQ(result, 4);
-  q.kind = 6;
-  pliFileCall(pliFileBlock(&other.dcl), PLI_OP_QUERY, &q);
-  EXPECT_EQ(result, 17);
-  result = 9;
-  q.kind = 0;
-  pliFileCall(pliFileBlock(&other.dcl), PLI_OP_QUERY, &q);
+  EXPECT_EQ(ask(other.dcl, 4), 4);
+  EXPECT_EQ(ask(other.dcl, 6), 17);
+  ask(other.dcl, 0, 9);
   EXPECT_EQ(open.fcb.page_number, 9);
 
   flushes = 0;
@@ -243,24 +243,17 @@ TEST(FileBlocks, QueriesOfAnOpenRecordFile) {
   open.fcb.state_flags = 0x40;
   open.fcb.translation_flags = 0x80;
   open.fcb.handle = 0;
-  intptr_t result = -1;
-  PLI_QUERY_REQUEST q{0, &f.dcl, &result, 1};
-  pliFileCall(pliFileBlock(&f.dcl), PLI_OP_QUERY, &q);
-  EXPECT_EQ(result, 1);
-  q.kind = 7;
-  pliFileCall(pliFileBlock(&f.dcl), PLI_OP_QUERY, &q);
-  EXPECT_EQ(result, 1);
-  q.kind = 6;
-  pliFileCall(pliFileBlock(&f.dcl), PLI_OP_QUERY, &q);
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ask(f.dcl, 1), 1);
+  EXPECT_EQ(ask(f.dcl, 7), 1);
+  EXPECT_EQ(ask(f.dcl, 6), 0);
   PliTestFrame frame;
   int32_t oncode = 0;
   frame.on(PLI_ERROR, [&] {
     oncode = ORXPEOCD();
     frame.goTo(2);
   });
-  q.kind = 4; // page number of a file that is not PRINT
-  EXPECT_EQ(frame.run([&] { pliFileCall(pliFileBlock(&f.dcl), PLI_OP_QUERY, &q); }), 2);
+  // Page number of a file that is not PRINT.
+  EXPECT_EQ(frame.run([&] { ask(f.dcl, 4); }), 2);
   EXPECT_EQ(oncode, 1010);
 }
 
