@@ -177,6 +177,9 @@ public:
               const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
   IEntryField &setLimit(unsigned long limit);
   unsigned long limit() const { return limit_; }
+  // A read-only field takes no typing; setText still changes it.
+  IEntryField &setReadOnly(bool readOnly = true);
+  bool isReadOnly() const { return readOnly_; }
   IEntryField &selectRange(unsigned long start, unsigned long end);
   IEntryField &selectAll();
   // The selected text; empty without a selection.
@@ -195,6 +198,7 @@ private:
   void type(char character);
 
   unsigned long limit_ = defaultLimit;
+  bool readOnly_ = false;
   unsigned long anchor_ = 0;
   unsigned long cursor_ = 0;
 };
