@@ -1,13 +1,18 @@
 // The compile-options dialog, headless: its buttons and its close over a block.
 #include "block_files.h"
 #include "options_dialog.hpp"
+#include "page_syntax.hpp"
 #include "ph_act_options_util.hpp"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 using namespace orxvcopt;
+using orxvopt::putText;
 
 namespace {
 
@@ -39,7 +44,31 @@ struct Dialog {
     made.ulHeight = 460;
     return made;
   }
+  MCellPSyntax &syntax() { return dynamic_cast<VPPSyntax &>(*dialog->page(0)).page(); }
 };
+
+// BLOCK after the Syntax page saved it unchanged.
+COBOL_OPTIONS syntaxSaved(COBOL_OPTIONS block) {
+  block.bSyntaxSaved = 1;
+  return block;
+}
+
+void pump() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+}
+
+// The fields the python reader sees differ in.
+std::set<std::string> changedFields(const COBOL_OPTIONS &a, const COBOL_OPTIONS &b) {
+  std::istringstream before(pythonDump(&a, sizeof a)), after(pythonDump(&b, sizeof b));
+  std::set<std::string> changed;
+  std::string x, y;
+  while (std::getline(before, x) && std::getline(after, y))
+    if (x != y)
+      changed.insert(x.substr(0, x.find('=')));
+  return changed;
+}
 
 TEST(CompileDialog, NinePagesAndFiveButtons) {
   Dialog d;
@@ -61,7 +90,7 @@ TEST(CompileDialog, DefaultThenOkCopiesTheDefaultBlock) {
   d.press(PhOptsOptionsDialog::defaults);
   d.press(PhOptsOptionsDialog::ok);
   EXPECT_EQ(d.dialog->dismissedWith(), 3);
-  const COBOL_OPTIONS expected = d.withGeometry(d.defaults);
+  const COBOL_OPTIONS expected = syntaxSaved(d.withGeometry(d.defaults));
   EXPECT_EQ(std::memcmp(&d.block, &expected, sizeof expected), 0);
   // The python reader sees the defaults.
   EXPECT_NE(pythonDump(&d.block, sizeof d.block).find("szOptimize=OPTIMIZE(0)\n"),
@@ -73,7 +102,7 @@ TEST(CompileDialog, DefaultResetOkCopiesNothing) {
   d.press(PhOptsOptionsDialog::defaults);
   d.press(PhOptsOptionsDialog::reset);
   d.press(PhOptsOptionsDialog::ok);
-  const COBOL_OPTIONS expected = d.withGeometry(d.before);
+  const COBOL_OPTIONS expected = syntaxSaved(d.withGeometry(d.before));
   EXPECT_EQ(std::memcmp(&d.block, &expected, sizeof expected), 0);
 }
 
@@ -82,10 +111,82 @@ TEST(CompileDialog, TheCloseSavesWithoutGeometry) {
   d.press(PhOptsOptionsDialog::defaults);
   d.dialog->sendEvent(0x0010); // the close request of the system menu
   EXPECT_EQ(d.dialog->dismissedWith(), 3);
-  EXPECT_EQ(std::memcmp(&d.block, &d.defaults, sizeof d.block), 0);
+  const COBOL_OPTIONS defaults = syntaxSaved(d.defaults);
+  EXPECT_EQ(std::memcmp(&d.block, &defaults, sizeof d.block), 0);
   Dialog e;
   e.dialog->sendEvent(0x0010);
-  EXPECT_EQ(std::memcmp(&e.block, &e.before, sizeof e.block), 0);
+  const COBOL_OPTIONS before = syntaxSaved(e.before);
+  EXPECT_EQ(std::memcmp(&e.block, &before, sizeof e.block), 0);
+}
+
+TEST(CompileDialog, OkRightAfterOpeningWritesOnlyTheSyntaxFields) {
+  Dialog d;
+  // Not spin items: the items the opening refresh chose replace them.
+  putText(d.block.szLanglvlext, "ext");
+  putText(d.block.szLimitsname, "7");
+  putText(d.block.szInclude, "  INCLUDE(EXT('X')) ");
+  // Fields of pages never shown.
+  putText(d.block.szGonumber, "junk");
+  const COBOL_OPTIONS opened = d.block;
+  d.dialog->RefreshOptions(&d.block);
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_EQ(changedFields(opened, d.block),
+            (std::set<std::string>{"bSyntaxSaved", "szLanglvlext", "szLimitsname", "szInclude",
+                                   "ulX", "ulY", "ulWidth", "ulHeight"}));
+  EXPECT_STREQ(d.block.szLanglvlext, "NOEXT");
+  EXPECT_STREQ(d.block.szLimitsname, "100");
+  EXPECT_STREQ(d.block.szInclude, "INCLUDE(EXT('X'))");
+  EXPECT_STREQ(d.block.szGonumber, "junk");
+}
+
+TEST(SyntaxPage, OptionTextsFollowTheBlockTheSpinsAndTheKeys) {
+  Dialog d;
+  MCellPSyntax &page = d.syntax();
+  EXPECT_EQ(page.field(1223).text(), "CURRENCY ('$')");
+  EXPECT_EQ(page.field(1246).text(), "LANGLVL(KUB2,NOEXT)");
+  EXPECT_EQ(page.field(1261).text(), "LIMITS(EXTNAME(100),FIXEDDEC(15),NAME(100),FIXEDBIN(31))");
+  // A stored value no item equals shows as stored.
+  putText(d.block.szLimitsfix, "31");
+  putText(d.block.szLimitsbin, "9");
+  page.RefreshOptions(&d.block);
+  EXPECT_EQ(page.field(1261).text(), "LIMITS(EXTNAME(100),FIXEDDEC(31),NAME(100),FIXEDBIN(9))");
+  EXPECT_EQ(page.spin(1277).text(), "31");
+  // Spinning rebuilds both texts from the items.
+  page.spin(1272).sendEvent(WM_KEYDOWN, VK_DOWN);
+  EXPECT_EQ(page.field(1246).text(), "LANGLVL(KUB2,ALL)");
+  EXPECT_EQ(page.field(1261).text(), "LIMITS(EXTNAME(100),FIXEDDEC(31),NAME(100),FIXEDBIN(31))");
+  // A key in the currency field: the text follows once the posted command arrives.
+  page.field(1221).selectAll();
+  page.field(1221).sendEvent(WM_CHAR, '#');
+  EXPECT_EQ(page.field(1221).text(), "#");
+  pump();
+  EXPECT_EQ(page.field(1223).text(), "CURRENCY('#')");
+  // The option-text fields take no typing.
+  page.field(1223).sendEvent(WM_CHAR, 'x');
+  EXPECT_EQ(page.field(1223).text(), "CURRENCY('#')");
+  page.SaveOptions(&d.block);
+  EXPECT_STREQ(d.block.szCurrency, "#");
+  EXPECT_STREQ(d.block.szLanglvlext, "ALL");
+  EXPECT_STREQ(d.block.szLimitsbin, "31");
+  EXPECT_STREQ(d.block.szLimitsfix, "31");
+  EXPECT_EQ(d.block.bSyntaxSaved, 1u);
+}
+
+TEST(CompileDialog, TabsFitTheTextsAndKeysHelpIsItsPanel) {
+  Dialog d;
+  const IFont font = d.dialog->notebook().font();
+  const ISize tab = d.dialog->notebook().majorTabSize();
+  EXPECT_EQ(tab.width(),
+            font.textWidth("Syntax Listing Processing Debug Semantic System Execution Output "
+                           "Subsystem ") +
+                40);
+  EXPECT_EQ(tab.height(), font.charHeight() + 15);
+  EXPECT_EQ(d.dialog->notebook().minorTabSize(), tab);
+  d.dialog->helpWindow().show(IHelpWindow::keys);
+  EXPECT_EQ(d.dialog->helpWindow().shownPanel(), 20001u);
+  d.press(PhOptsOptionsDialog::help);
+  EXPECT_EQ(d.dialog->helpWindow().shownType(), IHelpWindow::general);
+  EXPECT_EQ(d.dialog->helpWindow().shownPanel(), IHelpWindow::noPanel);
 }
 
 } // namespace

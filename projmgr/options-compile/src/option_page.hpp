@@ -1,0 +1,38 @@
+// What every notebook page shares: a view port that shows the page canvas
+// and hands the block on to it, and the page colour.
+#pragma once
+
+#include "cobol_options.hpp"
+
+#include <icolor.hpp>
+#include <ivport.hpp>
+
+namespace orxvcopt {
+
+// The dialog refreshes and saves the pages it has created through this.
+class OptionsPage {
+public:
+  virtual ~OptionsPage() = default;
+  virtual void RefreshOptions(COBOL_OPTIONS *block) = 0;
+  virtual void SaveOptions(COBOL_OPTIONS *block) = 0;
+  virtual IWindow &window() = 0;
+};
+
+// The background of the pages and their groups.
+IColor pageColor();
+
+// The view port of page canvas PAGE, whose window id is PAGE::canvasId.
+template <typename Page> class PageViewPort : public IViewPort, public OptionsPage {
+public:
+  PageViewPort(unsigned long id, IWindow *parent)
+      : IViewPort(id, parent, parent), page_(Page::canvasId, this) {}
+  void RefreshOptions(COBOL_OPTIONS *block) override { page_.RefreshOptions(block); }
+  void SaveOptions(COBOL_OPTIONS *block) override { page_.SaveOptions(block); }
+  IWindow &window() override { return *this; }
+  Page &page() { return page_; }
+
+private:
+  Page page_;
+};
+
+} // namespace orxvcopt
