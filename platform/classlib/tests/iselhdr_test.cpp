@@ -177,3 +177,19 @@ TEST_F(SelectHandler, EnterInAnEntryFieldReachesTheHandlerBeforeTheDefaultButton
   taker.stopHandlingEventsFor(&box);
   commands.stopHandlingEventsFor(&frame);
 }
+
+namespace {
+
+TEST_F(SelectHandler, ACheckBoxClickIsASelection) {
+  ICheckBox box(31, &frame, &frame, rect(0, 0, 80, 20));
+  Recorder clicks;
+  clicks.handleEventsFor(&box);
+  box.sendEvent(WM_KEYDOWN, VK_SPACE);
+  box.sendEvent(WM_KEYUP, VK_SPACE);
+  box.select(false); // by call: no event
+  EXPECT_EQ(clicks.events, std::vector<std::string>{"?:"});
+  EXPECT_FALSE(box.isSelected());
+  clicks.stopHandlingEventsFor(&box);
+}
+
+} // namespace
