@@ -1,5 +1,6 @@
 // The compile-options dialog.
 #include "options_dialog.hpp"
+#include "page_debug.hpp"
 #include "page_syntax.hpp"
 #include "ph_act_options_util.hpp"
 
@@ -92,6 +93,9 @@ void PhOptsOptionsDialog::RefreshOptions(COBOL_OPTIONS *block) {
 std::unique_ptr<OptionsPage> PhOptsOptionsDialog::createPage(unsigned long userData) {
   std::unique_ptr<OptionsPage> made;
   switch (userData) {
+  case VPPDebug::windowId:
+    made = make<VPPDebug>(userData, notebook_.get());
+    break;
   default:
     return nullptr;
   }

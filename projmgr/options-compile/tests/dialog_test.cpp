@@ -1,6 +1,7 @@
 // The compile-options dialog, headless: its buttons and its close over a block.
 #include "block_files.h"
 #include "options_dialog.hpp"
+#include "page_debug.hpp"
 #include "page_syntax.hpp"
 #include "ph_act_options_util.hpp"
 
@@ -44,6 +45,15 @@ struct Dialog {
     made.ulHeight = 460;
     return made;
   }
+  // Turns to the page at notebook position INDEX (0: Syntax).
+  void turnTo(int index) {
+    INotebook &book = dialog->notebook();
+    unsigned long id = book.firstPage();
+    for (int i = 0; i < index; ++i)
+      id = book.nextPage(id);
+    book.turnToPage(id);
+  }
+  MCellPDebug &debug() { return dynamic_cast<VPPDebug &>(*dialog->page(3)).page(); }
   MCellPSyntax &syntax() { return dynamic_cast<VPPSyntax &>(*dialog->page(0)).page(); }
 };
 
@@ -187,6 +197,71 @@ TEST(CompileDialog, TabsFitTheTextsAndKeysHelpIsItsPanel) {
   d.press(PhOptsOptionsDialog::help);
   EXPECT_EQ(d.dialog->helpWindow().shownType(), IHelpWindow::general);
   EXPECT_EQ(d.dialog->helpWindow().shownPanel(), IHelpWindow::noPanel);
+}
+
+TEST(CompileDialog, APageIsMadeOnItsFirstSelectionOnly) {
+  Dialog d;
+  putText(d.block.szGonumber, "GONUMBER");
+  putText(d.block.szXref, "junk");
+  for (int index = 1; index < PhOptsOptionsDialog::pageCount; ++index)
+    EXPECT_EQ(d.dialog->page(index), nullptr) << index;
+  d.turnTo(3);
+  OptionsPage *debug = d.dialog->page(3);
+  ASSERT_NE(debug, nullptr);
+  EXPECT_EQ(d.dialog->notebook().window(d.dialog->notebook().topPage()), &debug->window());
+  EXPECT_TRUE(d.debug().box(0).isSelected());
+  // Again: the same page, with the user's edits.
+  d.debug().box(0).sendEvent(WM_KEYDOWN, VK_SPACE);
+  d.turnTo(0);
+  d.turnTo(3);
+  EXPECT_EQ(d.dialog->page(3), debug);
+  EXPECT_FALSE(d.debug().box(0).isSelected());
+  EXPECT_EQ(d.dialog->page(1), nullptr);
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_STREQ(d.block.szGonumber, "NOGONUMBER");
+  EXPECT_STREQ(d.block.szXref, "junk");
+}
+
+TEST(CompileDialog, APageMadeAfterDefaultShowsTheDefaults) {
+  Dialog d;
+  putText(d.block.szTest, "TEST");
+  d.press(PhOptsOptionsDialog::defaults);
+  d.turnTo(3);
+  EXPECT_FALSE(d.debug().box(3).isSelected());
+  EXPECT_EQ(d.debug().optionText(3).text(), "NOTEST");
+  d.press(PhOptsOptionsDialog::reset);
+  EXPECT_TRUE(d.debug().box(3).isSelected());
+  EXPECT_EQ(d.debug().optionText(3).text(), "TEST");
+}
+
+// GONUMBER, PROFILE, SNAP, TEST: the stored words are the option texts.
+TEST(DebugPage, BoxesAndTheTextsTheyStore) {
+  Dialog d;
+  d.turnTo(3);
+  MCellPDebug &page = d.debug();
+  struct Case {
+    const char *stored;
+    int row;
+    bool selected;
+    const char *shown;
+  } cases[] = {{"GONUMBER", 0, true, "GONUMBER"}, {"gonumber", 0, false, "NOGONUMBER"},
+               {"PROFILE", 1, true, "PROFILE"},   {"NOSNAP", 2, false, "NOSNAP"},
+               {"TEST(ALL)", 3, false, "NOTEST"}, {"TEST", 3, true, "TEST"}};
+  for (const Case &c : cases) {
+    COBOL_OPTIONS block = d.defaults;
+    char *fields[] = {block.szGonumber, block.szProfile, block.szSnap, block.szTest};
+    std::strcpy(fields[c.row], c.stored);
+    page.RefreshOptions(&block);
+    EXPECT_EQ(page.box(c.row).isSelected(), c.selected) << c.stored;
+    EXPECT_EQ(page.optionText(c.row).text(), c.shown) << c.stored;
+    page.SaveOptions(&block);
+    EXPECT_STREQ(fields[c.row], c.shown);
+  }
+  // A click shows the other text at once (the last refresh cleared PROFILE).
+  page.box(1).sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.optionText(1).text(), "PROFILE");
+  page.box(1).sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.optionText(1).text(), "NOPROFILE");
 }
 
 } // namespace
