@@ -132,6 +132,9 @@ class IRadioButton : public IControl {
 public:
   IRadioButton(unsigned long id, IWindow *parent, IWindow *owner,
                const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  // Parameter 1: the button's id; sent to its handlers after a click or
+  // the space key selected it (not for select).
+  static constexpr unsigned long clickedEvent = ICheckBox::clickedEvent;
   IRadioButton &select();
   bool isSelected() const { return selected_; }
   bool handleDefault(IEvent &event) override;

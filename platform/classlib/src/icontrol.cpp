@@ -313,6 +313,7 @@ void IRadioButton::paintWindow(HDC dc) { paint_choice(dc, *this, selected_); }
 bool IRadioButton::handleDefault(IEvent &event) {
   if (event.eventId() == WM_LBUTTONUP || pressed_key(event, VK_SPACE)) {
     select();
+    sendEvent(clickedEvent, id());
     return true;
   }
   return IControl::handleDefault(event);

@@ -193,3 +193,20 @@ TEST_F(SelectHandler, ACheckBoxClickIsASelection) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SelectHandler, ARadioButtonClickIsASelection) {
+  IRadioButton first(32, &frame, &frame, rect(0, 0, 80, 20), IControl::group);
+  IRadioButton second(33, &frame, &frame, rect(0, 20, 80, 40), IControl::noStyle);
+  Recorder clicks;
+  clicks.handleEventsFor(&second);
+  first.select();
+  second.sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(clicks.events, std::vector<std::string>{"?:"});
+  EXPECT_TRUE(second.isSelected());
+  EXPECT_FALSE(first.isSelected());
+  clicks.stopHandlingEventsFor(&second);
+}
+
+} // namespace
