@@ -2,6 +2,7 @@
 #include "block_files.h"
 #include "options_dialog.hpp"
 #include "page_debug.hpp"
+#include "page_semantic.hpp"
 #include "page_syntax.hpp"
 #include "ph_act_options_util.hpp"
 
@@ -54,6 +55,7 @@ struct Dialog {
     book.turnToPage(id);
   }
   MCellPDebug &debug() { return dynamic_cast<VPPDebug &>(*dialog->page(3)).page(); }
+  MCellPSemantic &semantic() { return dynamic_cast<VPPSemantic &>(*dialog->page(4)).page(); }
   MCellPSyntax &syntax() { return dynamic_cast<VPPSyntax &>(*dialog->page(0)).page(); }
 };
 
@@ -262,6 +264,67 @@ TEST(DebugPage, BoxesAndTheTextsTheyStore) {
   EXPECT_EQ(page.optionText(1).text(), "PROFILE");
   page.box(1).sendEvent(WM_KEYDOWN, VK_SPACE);
   EXPECT_EQ(page.optionText(1).text(), "NOPROFILE");
+}
+
+TEST(SemanticPage, DefaultsRulesAndTheTypedForms) {
+  Dialog d;
+  d.press(PhOptsOptionsDialog::defaults);
+  d.turnTo(4);
+  MCellPSemantic &page = d.semantic();
+  EXPECT_FALSE(page.graphic().isSelected());
+  EXPECT_EQ(page.field(5513).text(), "NOGRAPHIC");
+  EXPECT_EQ(page.field(5516).text(), "MARGINS(2,72)");
+  EXPECT_EQ(page.field(5519).text(), "NAMES('#@$','#@$')");
+  EXPECT_EQ(page.field(5521).text(), "NOT('^')");
+  EXPECT_EQ(page.field(5523).text(), "OR('|')");
+  EXPECT_EQ(page.field(5530).text(),
+            "RULES (ORX LAXDCL LAXIF LAXQUAL NOLAXCOMMENT LAXLINK NOLAXBIF "
+            "GOTO BYNAME MULTICLOSE )");
+  // LAXBIF is the sixth box; the select handler drops the last blank.
+  page.rules().checks[5]->sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.field(5530).text(), "RULES (ORX LAXDCL LAXIF LAXQUAL NOLAXCOMMENT LAXLINK LAXBIF "
+                                     "GOTO BYNAME MULTICLOSE)");
+  page.rules().ans.sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_FALSE(page.rules().orx.isSelected());
+  EXPECT_EQ(page.field(5530).text().substr(0, 11), "RULES (ANS ");
+  // A key in any entry field rebuilds all four texts once the commands arrive.
+  page.field(5522).selectAll();
+  page.field(5522).sendEvent(WM_CHAR, 'x');
+  pump();
+  EXPECT_EQ(page.field(5521).text(), "NOT(\"^\")");
+  EXPECT_EQ(page.field(5523).text(), "OR(x)");
+  page.graphic().sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.field(5513).text(), "GRAPHIC");
+  COBOL_OPTIONS block = d.defaults;
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szGraphic, "GRAPHIC");
+  EXPECT_STREQ(block.szRules, "ANS");
+  EXPECT_STREQ(block.szLaxbif, "LAXBIF");
+  EXPECT_STREQ(block.szLaxcomment, "NOLAXCOMMENT");
+  EXPECT_STREQ(block.szOr, "x");
+  EXPECT_STREQ(block.szNot, "^");
+  EXPECT_STREQ(block.szMargins2, "72");
+}
+
+TEST(SemanticPage, UnknownWordsReadAsTheNegativeState) {
+  Dialog d;
+  d.turnTo(4);
+  MCellPSemantic &page = d.semantic();
+  COBOL_OPTIONS block = d.defaults;
+  std::strcpy(block.szRules, "orx");
+  std::strcpy(block.szLaxdcl, "laxdcl");
+  std::strcpy(block.szGraphic, "graphic");
+  page.RefreshOptions(&block);
+  EXPECT_TRUE(page.rules().ans.isSelected());
+  EXPECT_FALSE(page.rules().checks[0]->isSelected());
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szRules, "ANS");
+  EXPECT_STREQ(block.szLaxdcl, "NOLAXDCL");
+  EXPECT_STREQ(block.szGraphic, "NOGRAPHIC");
+  // A NOT value longer than its field is cut to it.
+  page.field(5520).setText("12345678901234567");
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szNot, "1234567890123");
 }
 
 } // namespace
