@@ -1,6 +1,7 @@
 // The compile-options dialog.
 #include "options_dialog.hpp"
 #include "page_debug.hpp"
+#include "page_execution.hpp"
 #include "page_semantic.hpp"
 #include "page_syntax.hpp"
 #include "ph_act_options_util.hpp"
@@ -96,6 +97,9 @@ std::unique_ptr<OptionsPage> PhOptsOptionsDialog::createPage(unsigned long userD
   switch (userData) {
   case VPPDebug::windowId:
     made = make<VPPDebug>(userData, notebook_.get());
+    break;
+  case VPPExecution::windowId:
+    made = make<VPPExecution>(userData, notebook_.get());
     break;
   case VPPSemantic::windowId:
     made = make<VPPSemantic>(userData, notebook_.get());

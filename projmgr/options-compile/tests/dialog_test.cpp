@@ -2,6 +2,7 @@
 #include "block_files.h"
 #include "options_dialog.hpp"
 #include "page_debug.hpp"
+#include "page_execution.hpp"
 #include "page_semantic.hpp"
 #include "page_syntax.hpp"
 #include "ph_act_options_util.hpp"
@@ -56,6 +57,7 @@ struct Dialog {
   }
   MCellPDebug &debug() { return dynamic_cast<VPPDebug &>(*dialog->page(3)).page(); }
   MCellPSemantic &semantic() { return dynamic_cast<VPPSemantic &>(*dialog->page(4)).page(); }
+  MCellPExecution &execution() { return dynamic_cast<VPPExecution &>(*dialog->page(6)).page(); }
   MCellPSyntax &syntax() { return dynamic_cast<VPPSyntax &>(*dialog->page(0)).page(); }
 };
 
@@ -325,6 +327,46 @@ TEST(SemanticPage, UnknownWordsReadAsTheNegativeState) {
   page.field(5520).setText("12345678901234567");
   page.SaveOptions(&block);
   EXPECT_STREQ(block.szNot, "1234567890123");
+}
+
+TEST(ExecutionPage, WindowTrackAndExit) {
+  Dialog d;
+  putText(d.block.szWindow, "  ");
+  putText(d.block.szTrack, " 7 ");
+  putText(d.block.szExit, "EXIT");
+  putText(d.block.szExitopts, "INQPC");
+  d.turnTo(6);
+  using F = MCellPExecution;
+  MCellPExecution &page = d.execution();
+  EXPECT_EQ(page.optionText(F::window).text(), "WINDOW(1950)");
+  EXPECT_EQ(page.entry(F::window).text(), "1950");
+  EXPECT_EQ(page.optionText(F::track).text(), "TRACK(7)");
+  EXPECT_EQ(page.optionText(F::respect).text(), "RESPECT()");
+  EXPECT_EQ(page.optionText(F::check).text(), "CHECK(NOSTORAGE)");
+  EXPECT_EQ(page.optionText(F::exitOptions).text(), "EXIT(INQPC)");
+  EXPECT_EQ(page.impreciseText().text(), "IMPRECISE");
+  // Typing rebuilds the texts once the posted commands arrive.
+  page.entry(F::window).selectAll();
+  page.entry(F::window).sendEvent(WM_CHAR, '9');
+  pump();
+  EXPECT_EQ(page.optionText(F::window).text(), "WINDOW(9)");
+  // EXIT cleared: the suboptions stay but take no typing and no longer show.
+  page.exit().sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.optionText(F::exitOptions).text(), "NOEXIT");
+  EXPECT_TRUE(page.entry(F::exitOptions).isReadOnly());
+  EXPECT_FALSE(page.exitHeading().isEnabled());
+  page.entry(F::exitOptions).sendEvent(WM_CHAR, 'Z');
+  pump();
+  EXPECT_EQ(page.optionText(F::exitOptions).text(), "NOEXIT");
+  page.imprecise().sendEvent(WM_KEYDOWN, VK_SPACE);
+  page.entry(F::check).setText("   ");
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_STREQ(d.block.szWindow, "9");
+  EXPECT_STREQ(d.block.szTrack, "7");
+  EXPECT_STREQ(d.block.szExit, "NOEXIT");
+  EXPECT_STREQ(d.block.szExitopts, "INQPC");
+  EXPECT_STREQ(d.block.szImprecise, "NOIMPRECISE");
+  EXPECT_STREQ(d.block.szCheck, "NOSTORAGE");
 }
 
 } // namespace
