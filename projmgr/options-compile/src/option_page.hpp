@@ -7,6 +7,10 @@
 #include <icolor.hpp>
 #include <ivport.hpp>
 
+#include <algorithm>
+#include <span>
+#include <string_view>
+
 namespace orxvcopt {
 
 // The dialog refreshes and saves the pages it has created through this.
@@ -17,6 +21,21 @@ public:
   virtual void SaveOptions(COBOL_OPTIONS *block) = 0;
   virtual IWindow &window() = 0;
 };
+
+// A block field as its bytes: read up to its NUL within its width, written
+// cut to its width.
+inline std::string_view readField(std::span<const char> field) {
+  size_t length = 0;
+  while (length < field.size() && field[length] != '\0')
+    ++length;
+  return std::string_view(field.data(), length);
+}
+inline void writeField(std::span<char> field, std::string_view value) {
+  const size_t length = std::min(value.size(), field.size() - 1);
+  value.copy(field.data(), length);
+  field[length] = '\0';
+}
+using FieldOf = std::span<char> (*)(COBOL_OPTIONS *);
 
 // The background of the pages and their groups.
 IColor pageColor();

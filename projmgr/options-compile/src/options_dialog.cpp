@@ -2,6 +2,7 @@
 #include "options_dialog.hpp"
 #include "page_debug.hpp"
 #include "page_execution.hpp"
+#include "page_output.hpp"
 #include "page_semantic.hpp"
 #include "page_syntax.hpp"
 #include "ph_act_options_util.hpp"
@@ -100,6 +101,9 @@ std::unique_ptr<OptionsPage> PhOptsOptionsDialog::createPage(unsigned long userD
     break;
   case VPPExecution::windowId:
     made = make<VPPExecution>(userData, notebook_.get());
+    break;
+  case VPPOutput::windowId:
+    made = make<VPPOutput>(userData, notebook_.get());
     break;
   case VPPSemantic::windowId:
     made = make<VPPSemantic>(userData, notebook_.get());

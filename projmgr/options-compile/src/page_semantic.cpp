@@ -17,24 +17,10 @@ namespace {
 
 std::string textOf(unsigned long number) { return resourceText(number).str(); }
 
-// A block field as its bytes: read up to its NUL within its width, written
-// cut to its width.
-std::string_view read(std::span<const char> field) {
-  size_t length = 0;
-  while (length < field.size() && field[length] != '\0')
-    ++length;
-  return std::string_view(field.data(), length);
-}
-void write(std::span<char> field, std::string_view value) {
-  const size_t length = std::min(value.size(), field.size() - 1);
-  value.copy(field.data(), length);
-  field[length] = '\0';
-}
-
 struct Rule {
   unsigned long id, caption;
   const char *word;
-  std::span<char> (*field)(COBOL_OPTIONS *);
+  FieldOf field;
 };
 constexpr Rule kRules[MCellPSemantic::SCPRules::checkCount] = {
     {5527, 5666, "LAXDCL", [](COBOL_OPTIONS *b) { return std::span<char>(b->szLaxdcl); }},
@@ -176,43 +162,43 @@ void MCellPSemantic::showRules(bool blankAfterLast) {
 }
 
 void MCellPSemantic::RefreshOptions(COBOL_OPTIONS *block) {
-  const bool graphic = read(block->szGraphic) == "GRAPHIC";
+  const bool graphic = readField(block->szGraphic) == "GRAPHIC";
   graphic_.select(graphic);
   graphicText_.setText(textOf(graphic ? 5669 : 5670).c_str());
-  margins_.setText(std::string(read(block->szMargins)).c_str());
-  margins2_.setText(std::string(read(block->szMargins2)).c_str());
+  margins_.setText(std::string(readField(block->szMargins)).c_str());
+  margins2_.setText(std::string(readField(block->szMargins2)).c_str());
   marginsText_.setText(("MARGINS(" + value(margins_) + "," + value(margins2_) + ")").c_str());
-  names_.setText(std::string(read(block->szNames)).c_str());
-  names2_.setText(std::string(read(block->szNames2)).c_str());
+  names_.setText(std::string(readField(block->szNames)).c_str());
+  names2_.setText(std::string(readField(block->szNames2)).c_str());
   namesText_.setText(("NAMES('" + value(names_) + "','" + value(names2_) + "')").c_str());
-  not_.setText(std::string(read(block->szNot)).c_str());
-  or_.setText(std::string(read(block->szOr)).c_str());
+  not_.setText(std::string(readField(block->szNot)).c_str());
+  or_.setText(std::string(readField(block->szOr)).c_str());
   notText_.setText(("NOT('" + value(not_) + "')").c_str());
   orText_.setText(("OR('" + value(or_) + "')").c_str());
-  if (read(block->szRules) == "ORX")
+  if (readField(block->szRules) == "ORX")
     rules_.orx.select();
   else
     rules_.ans.select();
   for (int i = 0; i < SCPRules::checkCount; ++i)
-    rules_.checks[i]->select(read(kRules[i].field(block)) == kRules[i].word);
+    rules_.checks[i]->select(readField(kRules[i].field(block)) == kRules[i].word);
   showRules(true);
 }
 
 void MCellPSemantic::SaveOptions(COBOL_OPTIONS *block) {
-  write(block->szGraphic, stripped(graphicText_.text()));
-  write(block->szMargins, value(margins_));
-  write(block->szMargins2, value(margins2_));
-  write(block->szNames, value(names_));
-  write(block->szNames2, value(names2_));
-  write(block->szNot, value(not_));
-  write(block->szOr, value(or_));
+  writeField(block->szGraphic, stripped(graphicText_.text()));
+  writeField(block->szMargins, value(margins_));
+  writeField(block->szMargins2, value(margins2_));
+  writeField(block->szNames, value(names_));
+  writeField(block->szNames2, value(names2_));
+  writeField(block->szNot, value(not_));
+  writeField(block->szOr, value(or_));
   if (rules_.orx.isSelected())
-    write(block->szRules, "ORX");
+    writeField(block->szRules, "ORX");
   else if (rules_.ans.isSelected())
-    write(block->szRules, "ANS");
+    writeField(block->szRules, "ANS");
   for (int i = 0; i < SCPRules::checkCount; ++i)
-    write(kRules[i].field(block),
-          std::string(rules_.checks[i]->isSelected() ? "" : "NO") + kRules[i].word);
+    writeField(kRules[i].field(block),
+               std::string(rules_.checks[i]->isSelected() ? "" : "NO") + kRules[i].word);
 }
 
 bool MCellPSemantic::selected(ISelectEvent &event) {

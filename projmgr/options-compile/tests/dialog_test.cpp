@@ -3,6 +3,7 @@
 #include "options_dialog.hpp"
 #include "page_debug.hpp"
 #include "page_execution.hpp"
+#include "page_output.hpp"
 #include "page_semantic.hpp"
 #include "page_syntax.hpp"
 #include "ph_act_options_util.hpp"
@@ -58,6 +59,7 @@ struct Dialog {
   MCellPDebug &debug() { return dynamic_cast<VPPDebug &>(*dialog->page(3)).page(); }
   MCellPSemantic &semantic() { return dynamic_cast<VPPSemantic &>(*dialog->page(4)).page(); }
   MCellPExecution &execution() { return dynamic_cast<VPPExecution &>(*dialog->page(6)).page(); }
+  MCellPOutput &output() { return dynamic_cast<VPPOutput &>(*dialog->page(7)).page(); }
   MCellPSyntax &syntax() { return dynamic_cast<VPPSyntax &>(*dialog->page(0)).page(); }
 };
 
@@ -367,6 +369,43 @@ TEST(ExecutionPage, WindowTrackAndExit) {
   EXPECT_STREQ(d.block.szExitopts, "INQPC");
   EXPECT_STREQ(d.block.szImprecise, "NOIMPRECISE");
   EXPECT_STREQ(d.block.szCheck, "NOSTORAGE");
+}
+
+TEST(OutputPage, LibsMsgAndXinfo) {
+  Dialog d;
+  putText(d.block.szLibs, "MULTI STATIC");
+  putText(d.block.szMsg, "kzw");
+  putText(d.block.szXinfo2, "SYN");
+  putText(d.block.szObject, "object");
+  d.turnTo(7);
+  MCellPOutput &page = d.output();
+  EXPECT_EQ(page.libsText().text(), "LIBS(MULTI STATIC)");
+  EXPECT_TRUE(page.libs().buttons[3]->isSelected());
+  EXPECT_EQ(page.msgText().text(), "MSG(kzw)");
+  EXPECT_EQ(page.xinfoText().text(), "XINFO (NODEF SYN )");
+  EXPECT_EQ(page.optionText(4).text(), "NOOBJECT");
+  EXPECT_EQ(page.optionText(0).text(), "NOLIST");
+  // Another LIBS button: exactly one of the five is on.
+  page.libs().buttons[0]->sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.libsText().text(), "LIBS(SINGLE DYNAMIC)");
+  int on = 0;
+  for (auto &button : page.libs().buttons)
+    on += button->isSelected() ? 1 : 0;
+  EXPECT_EQ(on, 1);
+  page.libs().buttons[4]->sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.libsText().text(), "NOLIBS");
+  page.xinfo().def.sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.xinfoText().text(), "XINFO (DEF SYN)");
+  page.box(0).sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.optionText(0).text(), "LIST");
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_STREQ(d.block.szLibs, "NOLIBS");
+  EXPECT_STREQ(d.block.szMsg, "kzw");
+  EXPECT_STREQ(d.block.szXinfo, "DEF");
+  EXPECT_STREQ(d.block.szXinfo2, "SYN");
+  EXPECT_STREQ(d.block.szList, "LIST");
+  EXPECT_STREQ(d.block.szObject, "NOOBJECT");
+  EXPECT_STREQ(d.block.szNatlang, "ENU");
 }
 
 } // namespace
