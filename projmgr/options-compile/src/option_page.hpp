@@ -5,6 +5,7 @@
 #include "cobol_options.hpp"
 
 #include <icolor.hpp>
+#include <ilistctl.hpp>
 #include <ivport.hpp>
 
 #include <algorithm>
@@ -36,6 +37,9 @@ inline void writeField(std::span<char> field, std::string_view value) {
   field[length] = '\0';
 }
 using FieldOf = std::span<char> (*)(COBOL_OPTIONS *);
+
+// Moves SPIN to the last item equal to VALUE; no such item leaves it.
+void spinToValue(ITextSpinButton &spin, std::string_view value);
 
 // The background of the pages and their groups.
 IColor pageColor();

@@ -5,6 +5,7 @@
 #include "page_output.hpp"
 #include "page_semantic.hpp"
 #include "page_syntax.hpp"
+#include "page_system.hpp"
 #include "ph_act_options_util.hpp"
 
 #include <cstring>
@@ -104,6 +105,9 @@ std::unique_ptr<OptionsPage> PhOptsOptionsDialog::createPage(unsigned long userD
     break;
   case VPPOutput::windowId:
     made = make<VPPOutput>(userData, notebook_.get());
+    break;
+  case VPPSystem::windowId:
+    made = make<VPPSystem>(userData, notebook_.get());
     break;
   case VPPSemantic::windowId:
     made = make<VPPSemantic>(userData, notebook_.get());

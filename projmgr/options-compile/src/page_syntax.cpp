@@ -26,7 +26,12 @@ std::vector<std::string> items(std::initializer_list<unsigned long> numbers) {
   return texts;
 }
 
-// Moves SPIN to the last item equal to VALUE; no such item leaves it.
+std::string item(const ITextSpinButton &spin) { return std::string(stripped(spin.text())); }
+
+} // namespace
+
+IColor pageColor() { return IColor(204, 204, 204); }
+
 void spinToValue(ITextSpinButton &spin, std::string_view value) {
   long found = -1;
   for (unsigned long i = 0; i < spin.count(); ++i)
@@ -35,12 +40,6 @@ void spinToValue(ITextSpinButton &spin, std::string_view value) {
   if (found >= 0)
     spin.spinTo(static_cast<unsigned long>(found));
 }
-
-std::string item(const ITextSpinButton &spin) { return std::string(stripped(spin.text())); }
-
-} // namespace
-
-IColor pageColor() { return IColor(204, 204, 204); }
 
 MCellPSyntax::MCellPSyntax(unsigned long id, IWindow *parent)
     : IMultiCellCanvas(id, parent, parent), heading_(1210, this, this),

@@ -6,6 +6,7 @@
 #include "page_output.hpp"
 #include "page_semantic.hpp"
 #include "page_syntax.hpp"
+#include "page_system.hpp"
 #include "ph_act_options_util.hpp"
 
 #include <windows.h>
@@ -60,6 +61,7 @@ struct Dialog {
   MCellPSemantic &semantic() { return dynamic_cast<VPPSemantic &>(*dialog->page(4)).page(); }
   MCellPExecution &execution() { return dynamic_cast<VPPExecution &>(*dialog->page(6)).page(); }
   MCellPOutput &output() { return dynamic_cast<VPPOutput &>(*dialog->page(7)).page(); }
+  MCellPSystem &system() { return dynamic_cast<VPPSystem &>(*dialog->page(5)).page(); }
   MCellPSyntax &syntax() { return dynamic_cast<VPPSyntax &>(*dialog->page(0)).page(); }
 };
 
@@ -406,6 +408,36 @@ TEST(OutputPage, LibsMsgAndXinfo) {
   EXPECT_STREQ(d.block.szList, "LIST");
   EXPECT_STREQ(d.block.szObject, "NOOBJECT");
   EXPECT_STREQ(d.block.szNatlang, "ENU");
+}
+
+TEST(SystemPage, SystemAndTheDefaultPreview) {
+  Dialog d;
+  d.turnTo(5);
+  MCellPSystem &page = d.system();
+  EXPECT_EQ(page.systemText().text(), "SYSTEM(WINDOWS,S486)");
+  const std::string defaults = d.block.szDefault;
+  EXPECT_EQ(defaults.substr(0, 14), "ORX ASSIGNABLE");
+  EXPECT_EQ(page.defaults().text(), defaults);
+  EXPECT_EQ(page.defaultText().text(), "DEFAULT(" + defaults + ") ");
+  // A stored value no item equals: the preview shows it, saving stores the item.
+  COBOL_OPTIONS block = d.block;
+  std::strcpy(block.szSystem, "windows");
+  std::strcpy(block.szDefault, "");
+  page.RefreshOptions(&block);
+  EXPECT_EQ(page.systemText().text(), "SYSTEM(windows,S486)");
+  EXPECT_EQ(page.defaultText().text(), "DEFAULT() ");
+  page.system2().sendEvent(WM_KEYDOWN, VK_UP);
+  EXPECT_EQ(page.systemText().text(), "SYSTEM(WINDOWS,PENTIUM)");
+  page.defaults().sendEvent(WM_CHAR, ' ');
+  pump();
+  EXPECT_EQ(page.defaultText().text(), "");
+  page.defaults().sendEvent(WM_CHAR, 'a');
+  pump();
+  EXPECT_EQ(page.defaultText().text(), "DEFAULT(a) ");
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szSystem, "WINDOWS");
+  EXPECT_STREQ(block.szSystem2, "PENTIUM");
+  EXPECT_STREQ(block.szDefault, "a");
 }
 
 } // namespace
