@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace orxvcopt {
@@ -37,6 +38,11 @@ inline void writeField(std::span<char> field, std::string_view value) {
   field[length] = '\0';
 }
 using FieldOf = std::span<char> (*)(COBOL_OPTIONS *);
+
+// Resource text NUMBER of the library's texts.
+std::string textOf(unsigned long number);
+// The text of CONTROL without leading and trailing blanks.
+std::string strippedText(const IControl &control);
 
 // Moves SPIN to the last item equal to VALUE; no such item leaves it.
 void spinToValue(ITextSpinButton &spin, std::string_view value);

@@ -16,8 +16,6 @@ using orxvopt::stripped;
 
 namespace {
 
-std::string textOf(unsigned long number) { return resourceText(number).str(); }
-std::string value(const IEntryField &field) { return std::string(stripped(field.text())); }
 std::string orDefault(const std::string &value, const char *fallback) {
   return value.empty() ? fallback : value;
 }
@@ -86,7 +84,7 @@ MCellPExecution::~MCellPExecution() {
 }
 
 void MCellPExecution::show(Field field) {
-  const std::string typed = value(entry(field));
+  const std::string typed = strippedText(entry(field));
   switch (field) {
   case exitOptions:
     showExit();
@@ -114,7 +112,7 @@ void MCellPExecution::showExit() {
     exitText_.setText(textOf(6811).c_str());
     return;
   }
-  const std::string options = value(exitOptions_);
+  const std::string options = strippedText(exitOptions_);
   exitText_.setText(options.empty() ? textOf(6809).c_str() : ("EXIT(" + options + ")").c_str());
 }
 
@@ -143,14 +141,14 @@ void MCellPExecution::RefreshOptions(COBOL_OPTIONS *block) {
 }
 
 void MCellPExecution::SaveOptions(COBOL_OPTIONS *block) {
-  putText(block->szTrack, value(track_));
-  putText(block->szRespect, value(respect_));
-  putText(block->szWindow, orDefault(value(window_), "1950"));
-  putText(block->szCheck, orDefault(value(check_), "NOSTORAGE"));
+  putText(block->szTrack, strippedText(track_));
+  putText(block->szRespect, strippedText(respect_));
+  putText(block->szWindow, orDefault(strippedText(window_), "1950"));
+  putText(block->szCheck, orDefault(strippedText(check_), "NOSTORAGE"));
   putText(block->szExit, exit_.isSelected() ? "EXIT" : "NOEXIT");
-  putText(block->szExitopts, value(exitOptions_));
-  putText(block->szImprecise, value(impreciseText_));
-  putText(block->szPrefix, value(prefix_));
+  putText(block->szExitopts, strippedText(exitOptions_));
+  putText(block->szImprecise, strippedText(impreciseText_));
+  putText(block->szPrefix, strippedText(prefix_));
 }
 
 bool MCellPExecution::selected(ISelectEvent &event) {

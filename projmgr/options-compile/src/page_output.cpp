@@ -10,8 +10,6 @@ namespace orxvcopt {
 
 namespace {
 
-std::string textOf(unsigned long number) { return resourceText(number).str(); }
-
 struct Switch {
   unsigned long id, caption;
   const char *keyword;

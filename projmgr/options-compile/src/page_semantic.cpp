@@ -15,8 +15,6 @@ using orxvopt::stripped;
 
 namespace {
 
-std::string textOf(unsigned long number) { return resourceText(number).str(); }
-
 struct Rule {
   unsigned long id, caption;
   const char *word;
@@ -44,8 +42,6 @@ constexpr Label kLabels[] = {{5510, 5650, 3},  {5531, 5655, 6},  {5532, 5656, 7}
 // Each entry field and the command that rebuilds its option text.
 constexpr unsigned long kEntryIds[] = {5514, 5515, 5517, 5518, 5520, 5522};
 constexpr unsigned long kCommands[] = {5538, 5539, 5540, 5541, 5542, 5543};
-
-std::string value(const IEntryField &field) { return std::string(stripped(field.text())); }
 
 // NOT and OR while typing: a value with an X is a hexadecimal form.
 std::string typedForm(const char *option, const std::string &value) {
@@ -167,14 +163,16 @@ void MCellPSemantic::RefreshOptions(COBOL_OPTIONS *block) {
   graphicText_.setText(textOf(graphic ? 5669 : 5670).c_str());
   margins_.setText(std::string(readField(block->szMargins)).c_str());
   margins2_.setText(std::string(readField(block->szMargins2)).c_str());
-  marginsText_.setText(("MARGINS(" + value(margins_) + "," + value(margins2_) + ")").c_str());
+  marginsText_.setText(
+      ("MARGINS(" + strippedText(margins_) + "," + strippedText(margins2_) + ")").c_str());
   names_.setText(std::string(readField(block->szNames)).c_str());
   names2_.setText(std::string(readField(block->szNames2)).c_str());
-  namesText_.setText(("NAMES('" + value(names_) + "','" + value(names2_) + "')").c_str());
+  namesText_.setText(
+      ("NAMES('" + strippedText(names_) + "','" + strippedText(names2_) + "')").c_str());
   not_.setText(std::string(readField(block->szNot)).c_str());
   or_.setText(std::string(readField(block->szOr)).c_str());
-  notText_.setText(("NOT('" + value(not_) + "')").c_str());
-  orText_.setText(("OR('" + value(or_) + "')").c_str());
+  notText_.setText(("NOT('" + strippedText(not_) + "')").c_str());
+  orText_.setText(("OR('" + strippedText(or_) + "')").c_str());
   if (readField(block->szRules) == "ORX")
     rules_.orx.select();
   else
@@ -186,12 +184,12 @@ void MCellPSemantic::RefreshOptions(COBOL_OPTIONS *block) {
 
 void MCellPSemantic::SaveOptions(COBOL_OPTIONS *block) {
   writeField(block->szGraphic, stripped(graphicText_.text()));
-  writeField(block->szMargins, value(margins_));
-  writeField(block->szMargins2, value(margins2_));
-  writeField(block->szNames, value(names_));
-  writeField(block->szNames2, value(names2_));
-  writeField(block->szNot, value(not_));
-  writeField(block->szOr, value(or_));
+  writeField(block->szMargins, strippedText(margins_));
+  writeField(block->szMargins2, strippedText(margins2_));
+  writeField(block->szNames, strippedText(names_));
+  writeField(block->szNames2, strippedText(names2_));
+  writeField(block->szNot, strippedText(not_));
+  writeField(block->szOr, strippedText(or_));
   if (rules_.orx.isSelected())
     writeField(block->szRules, "ORX");
   else if (rules_.ans.isSelected())
@@ -229,17 +227,19 @@ bool MCellPSemantic::command(ICommandEvent &event) {
   switch (event.commandId()) {
   case 5538:
   case 5539:
-    marginsText_.setText(("MARGINS(" + value(margins_) + "," + value(margins2_) + ")").c_str());
+    marginsText_.setText(
+        ("MARGINS(" + strippedText(margins_) + "," + strippedText(margins2_) + ")").c_str());
     break;
   case 5540:
   case 5541:
-    namesText_.setText(("NAMES('" + value(names_) + "','" + value(names2_) + "')").c_str());
+    namesText_.setText(
+        ("NAMES('" + strippedText(names_) + "','" + strippedText(names2_) + "')").c_str());
     break;
   case 5542:
-    notText_.setText(typedForm("NOT", value(not_)).c_str());
+    notText_.setText(typedForm("NOT", strippedText(not_)).c_str());
     break;
   case 5543:
-    orText_.setText(typedForm("OR", value(or_)).c_str());
+    orText_.setText(typedForm("OR", strippedText(or_)).c_str());
     break;
   default:
     break;

@@ -17,29 +17,14 @@ using orxvopt::stripped;
 
 namespace {
 
-std::string text(unsigned long number) { return resourceText(number).str(); }
-
 std::vector<std::string> items(std::initializer_list<unsigned long> numbers) {
   std::vector<std::string> texts;
   for (unsigned long number : numbers)
-    texts.push_back(text(number));
+    texts.push_back(textOf(number));
   return texts;
 }
 
-std::string item(const ITextSpinButton &spin) { return std::string(stripped(spin.text())); }
-
 } // namespace
-
-IColor pageColor() { return IColor(204, 204, 204); }
-
-void spinToValue(ITextSpinButton &spin, std::string_view value) {
-  long found = -1;
-  for (unsigned long i = 0; i < spin.count(); ++i)
-    if (spin.itemText(i) == value)
-      found = static_cast<long>(i);
-  if (found >= 0)
-    spin.spinTo(static_cast<unsigned long>(found));
-}
 
 MCellPSyntax::MCellPSyntax(unsigned long id, IWindow *parent)
     : IMultiCellCanvas(id, parent, parent), heading_(1210, this, this),
@@ -65,7 +50,7 @@ MCellPSyntax::MCellPSyntax(unsigned long id, IWindow *parent)
       {&fixeddecLabel_, 1272},  {&fixedbinLabel_, 1296}, {&extnameLabel_, 1271},
       {&nameLabel_, 1292}};
   for (const auto &[label, number] : labels) {
-    label->setText(text(number).c_str());
+    label->setText(textOf(number).c_str());
     label->setBackgroundColor(pageColor());
   }
   currency_.setLimit(1);
@@ -166,24 +151,25 @@ void MCellPSyntax::SaveOptions(COBOL_OPTIONS *block) {
   putText(block->szCurrency, stripped(currency_.text()));
   putText(block->szInclude, stripped(include_.text()));
   putText(block->szIncafter, stripped(incafter_.text()));
-  putText(block->szLanglvlext, orxvopt::upperCase(item(extension_)));
-  putText(block->szLanglvlptf, orxvopt::upperCase(item(level_)));
-  putText(block->szLimitsext, orxvopt::upperCase(item(extname_)));
-  putText(block->szLimitsfix, orxvopt::upperCase(item(fixeddec_)));
-  putText(block->szLimitsbin, orxvopt::upperCase(item(fixedbin_)));
-  putText(block->szLimitsname, orxvopt::upperCase(item(name_)));
+  putText(block->szLanglvlext, orxvopt::upperCase(strippedText(extension_)));
+  putText(block->szLanglvlptf, orxvopt::upperCase(strippedText(level_)));
+  putText(block->szLimitsext, orxvopt::upperCase(strippedText(extname_)));
+  putText(block->szLimitsfix, orxvopt::upperCase(strippedText(fixeddec_)));
+  putText(block->szLimitsbin, orxvopt::upperCase(strippedText(fixedbin_)));
+  putText(block->szLimitsname, orxvopt::upperCase(strippedText(name_)));
 }
 
 bool MCellPSyntax::selected(ISelectEvent &) { return false; }
 
 bool MCellPSyntax::spinEnded(IEvent &event) {
-  std::string level = item(level_), extension = item(extension_);
+  std::string level = strippedText(level_), extension = strippedText(extension_);
   if (event.window() == &level_)
     level = orxvopt::upperCase(level);
   if (event.window() == &extension_)
     extension = orxvopt::upperCase(extension);
   showLanglvl(level, extension);
-  showLimits(item(extname_), item(fixeddec_), item(name_), item(fixedbin_));
+  showLimits(strippedText(extname_), strippedText(fixeddec_), strippedText(name_),
+             strippedText(fixedbin_));
   return false;
 }
 

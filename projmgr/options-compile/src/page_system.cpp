@@ -15,8 +15,6 @@ using orxvopt::stripped;
 using orxvopt::upperCase;
 
 namespace {
-std::string textOf(unsigned long number) { return resourceText(number).str(); }
-std::string item(const ITextSpinButton &spin) { return std::string(stripped(spin.text())); }
 std::string systemOption(std::string_view first, std::string_view second) {
   return "SYSTEM(" + std::string(first) + "," + std::string(second) + ")";
 }
@@ -70,13 +68,13 @@ void MCellPSystem::RefreshOptions(COBOL_OPTIONS *block) {
 }
 
 void MCellPSystem::SaveOptions(COBOL_OPTIONS *block) {
-  orxvopt::putText(block->szSystem, upperCase(item(system_)));
-  orxvopt::putText(block->szSystem2, upperCase(item(system2_)));
+  orxvopt::putText(block->szSystem, upperCase(strippedText(system_)));
+  orxvopt::putText(block->szSystem2, upperCase(strippedText(system2_)));
   orxvopt::putText(block->szDefault, std::string(stripped(default_.text())));
 }
 
 bool MCellPSystem::spinEnded(IEvent &event) {
-  std::string first = item(system_), second = item(system2_);
+  std::string first = strippedText(system_), second = strippedText(system2_);
   if (event.window() == &system_)
     first = upperCase(first);
   if (event.window() == &system2_)
