@@ -132,6 +132,9 @@ class IRadioButton : public IControl {
 public:
   IRadioButton(unsigned long id, IWindow *parent, IWindow *owner,
                const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  // Parameter 1: the button's id; sent to its handlers after a click or
+  // the space key selected it (not for select).
+  static constexpr unsigned long clickedEvent = ICheckBox::clickedEvent;
   IRadioButton &select();
   bool isSelected() const { return selected_; }
   bool handleDefault(IEvent &event) override;
@@ -177,6 +180,9 @@ public:
               const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
   IEntryField &setLimit(unsigned long limit);
   unsigned long limit() const { return limit_; }
+  // A read-only field takes no typing; setText still changes it.
+  IEntryField &setReadOnly(bool readOnly = true);
+  bool isReadOnly() const { return readOnly_; }
   IEntryField &selectRange(unsigned long start, unsigned long end);
   IEntryField &selectAll();
   // The selected text; empty without a selection.
@@ -195,6 +201,7 @@ private:
   void type(char character);
 
   unsigned long limit_ = defaultLimit;
+  bool readOnly_ = false;
   unsigned long anchor_ = 0;
   unsigned long cursor_ = 0;
 };

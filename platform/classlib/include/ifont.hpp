@@ -33,6 +33,9 @@ public:
   // The character height in pixels at 96 dots an inch (negative, as a
   // device context's font request takes it).
   long pixelHeight() const { return -((pointSize_ * 96 + 36) / 72); }
+  // As the controls draw: the width of TEXT and the height of a line.
+  long textWidth(const std::string &text) const;
+  long charHeight() const;
   friend bool operator==(const IFont &, const IFont &) = default;
 
 private:

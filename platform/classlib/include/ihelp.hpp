@@ -60,7 +60,10 @@ private:
 enum : unsigned int {
   IHELP_SUBITEM_NOT_FOUND = 0x0E81,
   IHELP_ERROR = 0x0E82,
-  IHELP_UNDEFINED = 0x0E83
+  IHELP_UNDEFINED = 0x0E83,
+  // The help window asks for the panel of its keys help: the event's
+  // result.
+  IHELP_KEYS_HELP_ID = 0x0E84
 };
 
 // Parameter 1: where help was asked; parameter 2: the window or menu id in
@@ -95,4 +98,6 @@ protected:
   virtual bool subitemNotFound(IHelpSubitemNotFoundEvent &event);
   virtual bool handleError(IHelpErrorEvent &event);
   virtual bool helpUndefined(IEvent &event);
+  // Sets the event's result to the keys-help panel; false without one.
+  virtual bool keysHelpId(IEvent &event);
 };

@@ -16,7 +16,8 @@ public:
   bool dispatchHandlerEvent(IEvent &event) override;
 
 protected:
-  // The selection of event.listBox() changed; true when the handler took it.
+  // The selection of event.listBox(), or of the check box event.window(),
+  // changed; true when the handler took it.
   virtual bool selected(ISelectEvent &event) = 0;
   // Enter in the entry field event.window(); true when the handler took it.
   virtual bool enter(IEvent &event);

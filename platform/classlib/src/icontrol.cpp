@@ -313,6 +313,7 @@ void IRadioButton::paintWindow(HDC dc) { paint_choice(dc, *this, selected_); }
 bool IRadioButton::handleDefault(IEvent &event) {
   if (event.eventId() == WM_LBUTTONUP || pressed_key(event, VK_SPACE)) {
     select();
+    sendEvent(clickedEvent, id());
     return true;
   }
   return IControl::handleDefault(event);
@@ -389,6 +390,11 @@ void IEntryField::type(char character) {
     sendEvent(changedEvent, id());
 }
 
+IEntryField &IEntryField::setReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  return *this;
+}
+
 bool IEntryField::handleDefault(IEvent &event) {
   if (event.eventId() == WM_LBUTTONDOWN) {
     // The focus, and the caret at the character boundary nearest the click.
@@ -411,7 +417,7 @@ bool IEntryField::handleDefault(IEvent &event) {
   }
   if (event.eventId() == WM_CHAR) {
     const auto character = static_cast<unsigned char>(event.parameter1());
-    if (character >= 0x20 || character == '\b')
+    if (!readOnly_ && (character >= 0x20 || character == '\b'))
       type(static_cast<char>(character));
     return true;
   }

@@ -64,6 +64,12 @@ IHelpWindow *IHelpWindow::helpWindow(const IWindow *window) {
 
 IHelpWindow &IHelpWindow::show(HelpType type) {
   IASSERTPARM(type <= index);
+  // The keys help is the panel the associated window names, if it names one.
+  if (type == keys && associated_ != nullptr) {
+    const long panel = associated_->sendEvent(IHELP_KEYS_HELP_ID);
+    if (panel > 0)
+      return showPanel(static_cast<unsigned long>(panel));
+  }
   panel_ = noPanel;
   type_ = type;
   frame_->show();
@@ -97,6 +103,8 @@ bool IHelpHandler::dispatchHandlerEvent(IEvent &event) {
                                   [this](IHelpErrorEvent &typed) { return handleError(typed); });
   case IHELP_UNDEFINED:
     return helpUndefined(event);
+  case IHELP_KEYS_HELP_ID:
+    return keysHelpId(event);
   default:
     return false;
   }
@@ -113,3 +121,5 @@ bool IHelpHandler::showHelp(IEvent &event) {
   help->show(IHelpWindow::general);
   return true;
 }
+
+bool IHelpHandler::keysHelpId(IEvent &) { return false; }

@@ -177,3 +177,36 @@ TEST_F(SelectHandler, EnterInAnEntryFieldReachesTheHandlerBeforeTheDefaultButton
   taker.stopHandlingEventsFor(&box);
   commands.stopHandlingEventsFor(&frame);
 }
+
+namespace {
+
+TEST_F(SelectHandler, ACheckBoxClickIsASelection) {
+  ICheckBox box(31, &frame, &frame, rect(0, 0, 80, 20));
+  Recorder clicks;
+  clicks.handleEventsFor(&box);
+  box.sendEvent(WM_KEYDOWN, VK_SPACE);
+  box.sendEvent(WM_KEYUP, VK_SPACE);
+  box.select(false); // by call: no event
+  EXPECT_EQ(clicks.events, std::vector<std::string>{"?:"});
+  EXPECT_FALSE(box.isSelected());
+  clicks.stopHandlingEventsFor(&box);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SelectHandler, ARadioButtonClickIsASelection) {
+  IRadioButton first(32, &frame, &frame, rect(0, 0, 80, 20), IControl::group);
+  IRadioButton second(33, &frame, &frame, rect(0, 20, 80, 40), IControl::noStyle);
+  Recorder clicks;
+  clicks.handleEventsFor(&second);
+  first.select();
+  second.sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(clicks.events, std::vector<std::string>{"?:"});
+  EXPECT_TRUE(second.isSelected());
+  EXPECT_FALSE(first.isSelected());
+  clicks.stopHandlingEventsFor(&second);
+}
+
+} // namespace

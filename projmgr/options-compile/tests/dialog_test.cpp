@@ -1,13 +1,23 @@
 // The compile-options dialog, headless: its buttons and its close over a block.
 #include "block_files.h"
 #include "options_dialog.hpp"
+#include "page_debug.hpp"
+#include "page_execution.hpp"
+#include "page_output.hpp"
+#include "page_semantic.hpp"
+#include "page_syntax.hpp"
+#include "page_system.hpp"
 #include "ph_act_options_util.hpp"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 using namespace orxvcopt;
+using orxvopt::putText;
 
 namespace {
 
@@ -39,7 +49,44 @@ struct Dialog {
     made.ulHeight = 460;
     return made;
   }
+  // Turns to the page at notebook position INDEX (0: Syntax).
+  void turnTo(int index) {
+    INotebook &book = dialog->notebook();
+    unsigned long id = book.firstPage();
+    for (int i = 0; i < index; ++i)
+      id = book.nextPage(id);
+    book.turnToPage(id);
+  }
+  MCellPDebug &debug() { return dynamic_cast<VPPDebug &>(*dialog->page(3)).page(); }
+  MCellPSemantic &semantic() { return dynamic_cast<VPPSemantic &>(*dialog->page(4)).page(); }
+  MCellPExecution &execution() { return dynamic_cast<VPPExecution &>(*dialog->page(6)).page(); }
+  MCellPOutput &output() { return dynamic_cast<VPPOutput &>(*dialog->page(7)).page(); }
+  MCellPSystem &system() { return dynamic_cast<VPPSystem &>(*dialog->page(5)).page(); }
+  MCellPSyntax &syntax() { return dynamic_cast<VPPSyntax &>(*dialog->page(0)).page(); }
 };
+
+// BLOCK after the Syntax page saved it unchanged.
+COBOL_OPTIONS syntaxSaved(COBOL_OPTIONS block) {
+  block.bSyntaxSaved = 1;
+  return block;
+}
+
+void pump() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+}
+
+// The fields the python reader sees differ in.
+std::set<std::string> changedFields(const COBOL_OPTIONS &a, const COBOL_OPTIONS &b) {
+  std::istringstream before(pythonDump(&a, sizeof a)), after(pythonDump(&b, sizeof b));
+  std::set<std::string> changed;
+  std::string x, y;
+  while (std::getline(before, x) && std::getline(after, y))
+    if (x != y)
+      changed.insert(x.substr(0, x.find('=')));
+  return changed;
+}
 
 TEST(CompileDialog, NinePagesAndFiveButtons) {
   Dialog d;
@@ -61,7 +108,7 @@ TEST(CompileDialog, DefaultThenOkCopiesTheDefaultBlock) {
   d.press(PhOptsOptionsDialog::defaults);
   d.press(PhOptsOptionsDialog::ok);
   EXPECT_EQ(d.dialog->dismissedWith(), 3);
-  const COBOL_OPTIONS expected = d.withGeometry(d.defaults);
+  const COBOL_OPTIONS expected = syntaxSaved(d.withGeometry(d.defaults));
   EXPECT_EQ(std::memcmp(&d.block, &expected, sizeof expected), 0);
   // The python reader sees the defaults.
   EXPECT_NE(pythonDump(&d.block, sizeof d.block).find("szOptimize=OPTIMIZE(0)\n"),
@@ -73,7 +120,7 @@ TEST(CompileDialog, DefaultResetOkCopiesNothing) {
   d.press(PhOptsOptionsDialog::defaults);
   d.press(PhOptsOptionsDialog::reset);
   d.press(PhOptsOptionsDialog::ok);
-  const COBOL_OPTIONS expected = d.withGeometry(d.before);
+  const COBOL_OPTIONS expected = syntaxSaved(d.withGeometry(d.before));
   EXPECT_EQ(std::memcmp(&d.block, &expected, sizeof expected), 0);
 }
 
@@ -82,10 +129,315 @@ TEST(CompileDialog, TheCloseSavesWithoutGeometry) {
   d.press(PhOptsOptionsDialog::defaults);
   d.dialog->sendEvent(0x0010); // the close request of the system menu
   EXPECT_EQ(d.dialog->dismissedWith(), 3);
-  EXPECT_EQ(std::memcmp(&d.block, &d.defaults, sizeof d.block), 0);
+  const COBOL_OPTIONS defaults = syntaxSaved(d.defaults);
+  EXPECT_EQ(std::memcmp(&d.block, &defaults, sizeof d.block), 0);
   Dialog e;
   e.dialog->sendEvent(0x0010);
-  EXPECT_EQ(std::memcmp(&e.block, &e.before, sizeof e.block), 0);
+  const COBOL_OPTIONS before = syntaxSaved(e.before);
+  EXPECT_EQ(std::memcmp(&e.block, &before, sizeof e.block), 0);
+}
+
+TEST(CompileDialog, OkRightAfterOpeningWritesOnlyTheSyntaxFields) {
+  Dialog d;
+  // Not spin items: the items the opening refresh chose replace them.
+  putText(d.block.szLanglvlext, "ext");
+  putText(d.block.szLimitsname, "7");
+  putText(d.block.szInclude, "  INCLUDE(EXT('X')) ");
+  // Fields of pages never shown.
+  putText(d.block.szGonumber, "junk");
+  const COBOL_OPTIONS opened = d.block;
+  d.dialog->RefreshOptions(&d.block);
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_EQ(changedFields(opened, d.block),
+            (std::set<std::string>{"bSyntaxSaved", "szLanglvlext", "szLimitsname", "szInclude",
+                                   "ulX", "ulY", "ulWidth", "ulHeight"}));
+  EXPECT_STREQ(d.block.szLanglvlext, "NOEXT");
+  EXPECT_STREQ(d.block.szLimitsname, "100");
+  EXPECT_STREQ(d.block.szInclude, "INCLUDE(EXT('X'))");
+  EXPECT_STREQ(d.block.szGonumber, "junk");
+}
+
+TEST(SyntaxPage, OptionTextsFollowTheBlockTheSpinsAndTheKeys) {
+  Dialog d;
+  MCellPSyntax &page = d.syntax();
+  EXPECT_EQ(page.field(1223).text(), "CURRENCY ('$')");
+  EXPECT_EQ(page.field(1246).text(), "LANGLVL(KUB2,NOEXT)");
+  EXPECT_EQ(page.field(1261).text(), "LIMITS(EXTNAME(100),FIXEDDEC(15),NAME(100),FIXEDBIN(31))");
+  // A stored value no item equals shows as stored.
+  putText(d.block.szLimitsfix, "31");
+  putText(d.block.szLimitsbin, "9");
+  page.RefreshOptions(&d.block);
+  EXPECT_EQ(page.field(1261).text(), "LIMITS(EXTNAME(100),FIXEDDEC(31),NAME(100),FIXEDBIN(9))");
+  EXPECT_EQ(page.spin(1277).text(), "31");
+  // Spinning rebuilds both texts from the items.
+  page.spin(1272).sendEvent(WM_KEYDOWN, VK_DOWN);
+  EXPECT_EQ(page.field(1246).text(), "LANGLVL(KUB2,ALL)");
+  EXPECT_EQ(page.field(1261).text(), "LIMITS(EXTNAME(100),FIXEDDEC(31),NAME(100),FIXEDBIN(31))");
+  // A key in the currency field: the text follows once the posted command arrives.
+  page.field(1221).selectAll();
+  page.field(1221).sendEvent(WM_CHAR, '#');
+  EXPECT_EQ(page.field(1221).text(), "#");
+  pump();
+  EXPECT_EQ(page.field(1223).text(), "CURRENCY('#')");
+  // The option-text fields take no typing.
+  page.field(1223).sendEvent(WM_CHAR, 'x');
+  EXPECT_EQ(page.field(1223).text(), "CURRENCY('#')");
+  page.SaveOptions(&d.block);
+  EXPECT_STREQ(d.block.szCurrency, "#");
+  EXPECT_STREQ(d.block.szLanglvlext, "ALL");
+  EXPECT_STREQ(d.block.szLimitsbin, "31");
+  EXPECT_STREQ(d.block.szLimitsfix, "31");
+  EXPECT_EQ(d.block.bSyntaxSaved, 1u);
+}
+
+TEST(CompileDialog, TabsFitTheTextsAndKeysHelpIsItsPanel) {
+  Dialog d;
+  const IFont font = d.dialog->notebook().font();
+  const ISize tab = d.dialog->notebook().majorTabSize();
+  EXPECT_EQ(tab.width(),
+            font.textWidth("Syntax Listing Processing Debug Semantic System Execution Output "
+                           "Subsystem ") +
+                40);
+  EXPECT_EQ(tab.height(), font.charHeight() + 15);
+  EXPECT_EQ(d.dialog->notebook().minorTabSize(), tab);
+  d.dialog->helpWindow().show(IHelpWindow::keys);
+  EXPECT_EQ(d.dialog->helpWindow().shownPanel(), 20001u);
+  d.press(PhOptsOptionsDialog::help);
+  EXPECT_EQ(d.dialog->helpWindow().shownType(), IHelpWindow::general);
+  EXPECT_EQ(d.dialog->helpWindow().shownPanel(), IHelpWindow::noPanel);
+}
+
+TEST(CompileDialog, APageIsMadeOnItsFirstSelectionOnly) {
+  Dialog d;
+  putText(d.block.szGonumber, "GONUMBER");
+  putText(d.block.szXref, "junk");
+  for (int index = 1; index < PhOptsOptionsDialog::pageCount; ++index)
+    EXPECT_EQ(d.dialog->page(index), nullptr) << index;
+  d.turnTo(3);
+  OptionsPage *debug = d.dialog->page(3);
+  ASSERT_NE(debug, nullptr);
+  EXPECT_EQ(d.dialog->notebook().window(d.dialog->notebook().topPage()), &debug->window());
+  EXPECT_TRUE(d.debug().box(0).isSelected());
+  // Again: the same page, with the user's edits.
+  d.debug().box(0).sendEvent(WM_KEYDOWN, VK_SPACE);
+  d.turnTo(0);
+  d.turnTo(3);
+  EXPECT_EQ(d.dialog->page(3), debug);
+  EXPECT_FALSE(d.debug().box(0).isSelected());
+  EXPECT_EQ(d.dialog->page(1), nullptr);
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_STREQ(d.block.szGonumber, "NOGONUMBER");
+  EXPECT_STREQ(d.block.szXref, "junk");
+}
+
+TEST(CompileDialog, APageMadeAfterDefaultShowsTheDefaults) {
+  Dialog d;
+  putText(d.block.szTest, "TEST");
+  d.press(PhOptsOptionsDialog::defaults);
+  d.turnTo(3);
+  EXPECT_FALSE(d.debug().box(3).isSelected());
+  EXPECT_EQ(d.debug().optionText(3).text(), "NOTEST");
+  d.press(PhOptsOptionsDialog::reset);
+  EXPECT_TRUE(d.debug().box(3).isSelected());
+  EXPECT_EQ(d.debug().optionText(3).text(), "TEST");
+}
+
+// GONUMBER, PROFILE, SNAP, TEST: the stored words are the option texts.
+TEST(DebugPage, BoxesAndTheTextsTheyStore) {
+  Dialog d;
+  d.turnTo(3);
+  MCellPDebug &page = d.debug();
+  struct Case {
+    const char *stored;
+    int row;
+    bool selected;
+    const char *shown;
+  } cases[] = {{"GONUMBER", 0, true, "GONUMBER"}, {"gonumber", 0, false, "NOGONUMBER"},
+               {"PROFILE", 1, true, "PROFILE"},   {"NOSNAP", 2, false, "NOSNAP"},
+               {"TEST(ALL)", 3, false, "NOTEST"}, {"TEST", 3, true, "TEST"}};
+  for (const Case &c : cases) {
+    COBOL_OPTIONS block = d.defaults;
+    char *fields[] = {block.szGonumber, block.szProfile, block.szSnap, block.szTest};
+    std::strcpy(fields[c.row], c.stored);
+    page.RefreshOptions(&block);
+    EXPECT_EQ(page.box(c.row).isSelected(), c.selected) << c.stored;
+    EXPECT_EQ(page.optionText(c.row).text(), c.shown) << c.stored;
+    page.SaveOptions(&block);
+    EXPECT_STREQ(fields[c.row], c.shown);
+  }
+  // A click shows the other text at once (the last refresh cleared PROFILE).
+  page.box(1).sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.optionText(1).text(), "PROFILE");
+  page.box(1).sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.optionText(1).text(), "NOPROFILE");
+}
+
+TEST(SemanticPage, DefaultsRulesAndTheTypedForms) {
+  Dialog d;
+  d.press(PhOptsOptionsDialog::defaults);
+  d.turnTo(4);
+  MCellPSemantic &page = d.semantic();
+  EXPECT_FALSE(page.graphic().isSelected());
+  EXPECT_EQ(page.field(5513).text(), "NOGRAPHIC");
+  EXPECT_EQ(page.field(5516).text(), "MARGINS(2,72)");
+  EXPECT_EQ(page.field(5519).text(), "NAMES('#@$','#@$')");
+  EXPECT_EQ(page.field(5521).text(), "NOT('^')");
+  EXPECT_EQ(page.field(5523).text(), "OR('|')");
+  EXPECT_EQ(page.field(5530).text(),
+            "RULES (ORX LAXDCL LAXIF LAXQUAL NOLAXCOMMENT LAXLINK NOLAXBIF "
+            "GOTO BYNAME MULTICLOSE )");
+  // LAXBIF is the sixth box; the select handler drops the last blank.
+  page.rules().checks[5]->sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.field(5530).text(), "RULES (ORX LAXDCL LAXIF LAXQUAL NOLAXCOMMENT LAXLINK LAXBIF "
+                                     "GOTO BYNAME MULTICLOSE)");
+  page.rules().ans.sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_FALSE(page.rules().orx.isSelected());
+  EXPECT_EQ(page.field(5530).text().substr(0, 11), "RULES (ANS ");
+  // A key in any entry field rebuilds all four texts once the commands arrive.
+  page.field(5522).selectAll();
+  page.field(5522).sendEvent(WM_CHAR, 'x');
+  pump();
+  EXPECT_EQ(page.field(5521).text(), "NOT(\"^\")");
+  EXPECT_EQ(page.field(5523).text(), "OR(x)");
+  page.graphic().sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.field(5513).text(), "GRAPHIC");
+  COBOL_OPTIONS block = d.defaults;
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szGraphic, "GRAPHIC");
+  EXPECT_STREQ(block.szRules, "ANS");
+  EXPECT_STREQ(block.szLaxbif, "LAXBIF");
+  EXPECT_STREQ(block.szLaxcomment, "NOLAXCOMMENT");
+  EXPECT_STREQ(block.szOr, "x");
+  EXPECT_STREQ(block.szNot, "^");
+  EXPECT_STREQ(block.szMargins2, "72");
+}
+
+TEST(SemanticPage, UnknownWordsReadAsTheNegativeState) {
+  Dialog d;
+  d.turnTo(4);
+  MCellPSemantic &page = d.semantic();
+  COBOL_OPTIONS block = d.defaults;
+  std::strcpy(block.szRules, "orx");
+  std::strcpy(block.szLaxdcl, "laxdcl");
+  std::strcpy(block.szGraphic, "graphic");
+  page.RefreshOptions(&block);
+  EXPECT_TRUE(page.rules().ans.isSelected());
+  EXPECT_FALSE(page.rules().checks[0]->isSelected());
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szRules, "ANS");
+  EXPECT_STREQ(block.szLaxdcl, "NOLAXDCL");
+  EXPECT_STREQ(block.szGraphic, "NOGRAPHIC");
+  // A NOT value longer than its field is cut to it.
+  page.field(5520).setText("12345678901234567");
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szNot, "1234567890123");
+}
+
+TEST(ExecutionPage, WindowTrackAndExit) {
+  Dialog d;
+  putText(d.block.szWindow, "  ");
+  putText(d.block.szTrack, " 7 ");
+  putText(d.block.szExit, "EXIT");
+  putText(d.block.szExitopts, "INQPC");
+  d.turnTo(6);
+  using F = MCellPExecution;
+  MCellPExecution &page = d.execution();
+  EXPECT_EQ(page.optionText(F::window).text(), "WINDOW(1950)");
+  EXPECT_EQ(page.entry(F::window).text(), "1950");
+  EXPECT_EQ(page.optionText(F::track).text(), "TRACK(7)");
+  EXPECT_EQ(page.optionText(F::respect).text(), "RESPECT()");
+  EXPECT_EQ(page.optionText(F::check).text(), "CHECK(NOSTORAGE)");
+  EXPECT_EQ(page.optionText(F::exitOptions).text(), "EXIT(INQPC)");
+  EXPECT_EQ(page.impreciseText().text(), "IMPRECISE");
+  // Typing rebuilds the texts once the posted commands arrive.
+  page.entry(F::window).selectAll();
+  page.entry(F::window).sendEvent(WM_CHAR, '9');
+  pump();
+  EXPECT_EQ(page.optionText(F::window).text(), "WINDOW(9)");
+  // EXIT cleared: the suboptions stay but take no typing and no longer show.
+  page.exit().sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.optionText(F::exitOptions).text(), "NOEXIT");
+  EXPECT_TRUE(page.entry(F::exitOptions).isReadOnly());
+  EXPECT_FALSE(page.exitHeading().isEnabled());
+  page.entry(F::exitOptions).sendEvent(WM_CHAR, 'Z');
+  pump();
+  EXPECT_EQ(page.optionText(F::exitOptions).text(), "NOEXIT");
+  page.imprecise().sendEvent(WM_KEYDOWN, VK_SPACE);
+  page.entry(F::check).setText("   ");
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_STREQ(d.block.szWindow, "9");
+  EXPECT_STREQ(d.block.szTrack, "7");
+  EXPECT_STREQ(d.block.szExit, "NOEXIT");
+  EXPECT_STREQ(d.block.szExitopts, "INQPC");
+  EXPECT_STREQ(d.block.szImprecise, "NOIMPRECISE");
+  EXPECT_STREQ(d.block.szCheck, "NOSTORAGE");
+}
+
+TEST(OutputPage, LibsMsgAndXinfo) {
+  Dialog d;
+  putText(d.block.szLibs, "MULTI STATIC");
+  putText(d.block.szMsg, "kzw");
+  putText(d.block.szXinfo2, "SYN");
+  putText(d.block.szObject, "object");
+  d.turnTo(7);
+  MCellPOutput &page = d.output();
+  EXPECT_EQ(page.libsText().text(), "LIBS(MULTI STATIC)");
+  EXPECT_TRUE(page.libs().buttons[3]->isSelected());
+  EXPECT_EQ(page.msgText().text(), "MSG(kzw)");
+  EXPECT_EQ(page.xinfoText().text(), "XINFO (NODEF SYN )");
+  EXPECT_EQ(page.optionText(4).text(), "NOOBJECT");
+  EXPECT_EQ(page.optionText(0).text(), "NOLIST");
+  // Another LIBS button: exactly one of the five is on.
+  page.libs().buttons[0]->sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.libsText().text(), "LIBS(SINGLE DYNAMIC)");
+  int on = 0;
+  for (auto &button : page.libs().buttons)
+    on += button->isSelected() ? 1 : 0;
+  EXPECT_EQ(on, 1);
+  page.libs().buttons[4]->sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.libsText().text(), "NOLIBS");
+  page.xinfo().def.sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.xinfoText().text(), "XINFO (DEF SYN)");
+  page.box(0).sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.optionText(0).text(), "LIST");
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_STREQ(d.block.szLibs, "NOLIBS");
+  EXPECT_STREQ(d.block.szMsg, "kzw");
+  EXPECT_STREQ(d.block.szXinfo, "DEF");
+  EXPECT_STREQ(d.block.szXinfo2, "SYN");
+  EXPECT_STREQ(d.block.szList, "LIST");
+  EXPECT_STREQ(d.block.szObject, "NOOBJECT");
+  EXPECT_STREQ(d.block.szNatlang, "ENU");
+}
+
+TEST(SystemPage, SystemAndTheDefaultPreview) {
+  Dialog d;
+  d.turnTo(5);
+  MCellPSystem &page = d.system();
+  EXPECT_EQ(page.systemText().text(), "SYSTEM(WINDOWS,S486)");
+  const std::string defaults = d.block.szDefault;
+  EXPECT_EQ(defaults.substr(0, 14), "ORX ASSIGNABLE");
+  EXPECT_EQ(page.defaults().text(), defaults);
+  EXPECT_EQ(page.defaultText().text(), "DEFAULT(" + defaults + ") ");
+  // A stored value no item equals: the preview shows it, saving stores the item.
+  COBOL_OPTIONS block = d.block;
+  std::strcpy(block.szSystem, "windows");
+  std::strcpy(block.szDefault, "");
+  page.RefreshOptions(&block);
+  EXPECT_EQ(page.systemText().text(), "SYSTEM(windows,S486)");
+  EXPECT_EQ(page.defaultText().text(), "DEFAULT() ");
+  page.system2().sendEvent(WM_KEYDOWN, VK_UP);
+  EXPECT_EQ(page.systemText().text(), "SYSTEM(WINDOWS,PENTIUM)");
+  page.defaults().sendEvent(WM_CHAR, ' ');
+  pump();
+  EXPECT_EQ(page.defaultText().text(), "");
+  page.defaults().sendEvent(WM_CHAR, 'a');
+  pump();
+  EXPECT_EQ(page.defaultText().text(), "DEFAULT(a) ");
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szSystem, "WINDOWS");
+  EXPECT_STREQ(block.szSystem2, "PENTIUM");
+  EXPECT_STREQ(block.szDefault, "a");
 }
 
 } // namespace

@@ -69,8 +69,13 @@ PhOptsOptionsDialog::PhOptsOptionsDialog(COBOL_OPTIONS *defaultBlock, COBOL_OPTI
   buttons_ = std::make_unique<orxvopt::ButtonRow>(this, resourceText);
   notebook_ = std::make_unique<INotebook>(9, this, this);
   setClient(notebook_.get());
-  page_ = std::make_unique<MCellLink>(notebook_.get(), notebook_.get());
-  notebook_->addLastPage(INotebook::PageSettings(resourceText(7102).str().c_str()), page_.get());
+  viewPort_ = std::make_unique<IViewPort>(7999, notebook_.get(), notebook_.get());
+  page_ = std::make_unique<MCellLink>(viewPort_.get(), viewPort_.get());
+  notebook_->addLastPage(INotebook::PageSettings(resourceText(7102).str().c_str()),
+                         viewPort_.get());
+  const IFont font = notebook_->font();
+  const ISize tab(font.textWidth("Quorm Tolv2") + 10, font.charHeight() + 10);
+  notebook_->setMajorTabSize(tab).setMinorTabSize(tab);
   RefreshOptions(*block_);
   ICommandHandler::handleEventsFor(this);
   IFrameHandler::handleEventsFor(this);

@@ -12,6 +12,8 @@
 #include <imenu_handler.hpp>
 #include <inotebk.hpp>
 
+#include <ivport.hpp>
+
 #include <memory>
 #include <vector>
 
@@ -42,6 +44,8 @@ public:
   void SaveOptions();
   int CheckOptions() const { return 0; }
   MCellLink &page() { return *page_; }
+  INotebook &notebook() { return *notebook_; }
+  IViewPort &viewPort() { return *viewPort_; }
   IPushButton &button(Command command) { return *buttons_->buttons[command - ok]; }
   // The result the notebook was dismissed with; 0 while open.
   int dismissedWith() const { return dismissed_; }
@@ -60,6 +64,7 @@ private:
   int dismissed_ = 0;
   std::unique_ptr<orxvopt::ButtonRow> buttons_;
   std::unique_ptr<INotebook> notebook_;
+  std::unique_ptr<IViewPort> viewPort_; // the page's, VPLink
   std::unique_ptr<MCellLink> page_;
 };
 

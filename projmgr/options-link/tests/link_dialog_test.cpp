@@ -47,6 +47,17 @@ TEST(LinkNotebook, ThePageShowsTheBlock) {
   EXPECT_EQ(n.dialog->button(PhOptsOptionsDialog::ok).text(), "OK");
 }
 
+TEST(LinkNotebook, ThePageSitsInItsViewPortAndTheTabsFitTheFont) {
+  Notebook n;
+  INotebook &book = n.dialog->notebook();
+  EXPECT_EQ(book.window(book.firstPage()), &n.dialog->viewPort());
+  EXPECT_EQ(n.dialog->page().parent(), &n.dialog->viewPort());
+  EXPECT_EQ(n.dialog->viewPort().id(), 7999u);
+  const IFont font = book.font();
+  EXPECT_EQ(book.majorTabSize(), ISize(font.textWidth("Quorm Tolv2") + 10, font.charHeight() + 10));
+  EXPECT_EQ(book.minorTabSize(), book.majorTabSize());
+}
+
 TEST(LinkNotebook, CancelKeepsTheTextsAndTakesTheGeometry) {
   Notebook n;
   n.type(0, "other.exe");
