@@ -315,4 +315,17 @@ TEST_F(ReturnPathsE2e, SelectionsAndStepsGiveWhatCGives) {
             conditional_jumps("branch_select", 2, "bs_kept"));
 }
 
+// Empty counting loops under front-end loop labels leave only their final
+// value at level 3 and print what C prints at every level; a loop whose
+// counter starts at an unknown value stays.
+TEST_F(ReturnPathsE2e, EmptyCountingLoopsLeaveTheirFinalValue) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("count_loops", level, optimizer_install_phases), "") << level;
+  for (const char *proc : {"cl_up", "cl_le", "cl_down", "cl_once", "cl_ne"}) {
+    EXPECT_GE(conditional_jumps("count_loops", 2, proc), 1) << proc;
+    EXPECT_EQ(conditional_jumps("count_loops", 3, proc), 0) << proc;
+  }
+  EXPECT_GE(conditional_jumps("count_loops", 3, "cl_from"), 1);
+}
+
 } // namespace

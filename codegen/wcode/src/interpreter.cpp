@@ -824,7 +824,8 @@ IlSymbol *wc_label_ref(uint32_t number, uint32_t kind) {
   // Any other kind is the label's flag bits as the front end knows them
   // (loop head, loop continue, before a loop, ...); they add up over the
   // records that name the label.
-  if (wcode_label_table != nullptr && i <= wcode_label_capacity && wcode_label_table[i] != nullptr) {
+  if (wcode_label_table != nullptr && i <= wcode_label_capacity &&
+      wcode_label_table[i] != nullptr) {
     IlSymbol *s = wcode_label_table[i];
     if (kind != 0 && s->label() != nullptr)
       s->label()->label_flags |= kind;
