@@ -539,7 +539,9 @@ bool empty_loop_final(const IlNode *t, const IlNode *step, int s, int64_t v, int
 // it ends with stays.
 void walk_empty_count_loop(IlNode *label_stmt) {
   IlBlock *b = walk_state.cur_block;
-  if (b == nullptr || b->first != label_stmt || b->prev == nullptr)
+  IlBlock *first = walk_first_block();
+  // The first block's previous link names the last block.
+  if (b == nullptr || b->first != label_stmt || b == first)
     return;
   IlBlock *head = b->prev;
   IlSymbol *label = label_stmt->symbol;
@@ -557,16 +559,11 @@ void walk_empty_count_loop(IlNode *label_stmt) {
     return;
   // The start store: the last real statement before the loop, past the head
   // label when the head block holds nothing else.
-  IlNode *start = nullptr;
-  for (IlBlock *p = head; p != nullptr && start == nullptr; p = p->prev) {
-    IlNode *last = flow_last_real(p);
-    if (last == nullptr)
-      continue;
-    if (p == head && last == head->first && last->opcode == 33)
-      continue;
-    start = last;
-    if (p != head && p != head->prev)
+  IlNode *start = flow_last_real(head);
+  if (start == nullptr || start == head->first) {
+    if (head == first)
       return;
+    start = flow_last_real(head->prev);
   }
   if (start == nullptr || !plain_int_store(start) || !same_location(start, step) ||
       start->operands[0]->opcode != 27)
@@ -753,7 +750,7 @@ IlNode *walk_label_rules(IlNode *s) {
       (flow_label_flags(label) & LABEL_LOOP_CONTINUE) &&
       !(opt_state.pass_flags & (OPT_FINAL_WALK | OPT_RERUN_WALK))) {
     IlBlock *b = walk_state.cur_block;
-    IlNode *head = b != nullptr && b->prev != nullptr ? b->prev->first : nullptr;
+    IlNode *head = b != nullptr && b != walk_first_block() ? b->prev->first : nullptr;
     if (head != nullptr && head->opcode == 33 && head->symbol != nullptr &&
         (flow_label_flags(head->symbol) & LABEL_LOOP_HEAD))
       walk_empty_count_loop(s);
