@@ -582,6 +582,110 @@ void walk_empty_count_loop(IlNode *label_stmt) {
   opt_delete_tree(step, true, false);
 }
 
+// Blocks `from` up to and with `to`, in list order.
+std::vector<IlBlock *> block_range(IlBlock *from, IlBlock *to) {
+  std::vector<IlBlock *> out;
+  for (IlBlock *b = from; b != nullptr; b = b->next) {
+    out.push_back(b);
+    if (b == to)
+      return out;
+  }
+  return {};
+}
+
+// A backward branch `b` closes a loop: branches from inside it to labels
+// before it that the front end marks go through a landing block of their own
+// after the loop, where code for leaving the loop can be put.
+void walk_loop_exit_landing(IlNode *b) {
+  IlBlock *cur = walk_state.cur_block;
+  IlBlock *head = label_table_block(b->symbol);
+  if (cur == nullptr || head == nullptr)
+    return;
+  std::vector<IlBlock *> loop = block_range(head, cur);
+  if (loop.empty())
+    return;
+  for (IlBlock *x : loop) {
+    const IlNode *f = x->first;
+    if (f != nullptr && (f->opcode == 63 || (f->opcode == 33 && f->symbol != nullptr &&
+                                             (flow_label_flags(f->symbol) & LABEL_BLOCKS_LANDING))))
+      return;
+  }
+  std::vector<IlSymbol *> outside;
+  for (IlBlock *x = walk_first_block(); x != nullptr && x != head; x = x->next) {
+    const IlNode *f = x->first;
+    if (f != nullptr && f->opcode == 33 && f->symbol != nullptr &&
+        (flow_label_flags(f->symbol) & (LABEL_BEFORE_LOOP | LABEL_BLOCKS_LANDING)))
+      outside.push_back(f->symbol);
+  }
+  if (outside.empty())
+    return;
+  IlBlock *after = cur; // the last block made so far
+  bool walked = true;   // statements before `b` have been walked and counted
+  for (IlBlock *x : loop)
+    for (IlNode *s = x->first; s != nullptr; s = s->next) {
+      if (s == b)
+        walked = false;
+      if (!labelled_branch(s) || s->symbol == nullptr ||
+          std::find(outside.begin(), outside.end(), s->symbol) == outside.end())
+        continue;
+      if (after == cur && b->opcode != 10) {
+        // The landing blocks are not to be entered by falling out of the loop.
+        IlNode *last = flow_last_real(cur);
+        if (last == nullptr || !flow_no_fallthrough(last)) {
+          IlBlock *next = cur->next;
+          IlSymbol *join = nullptr;
+          if (next != nullptr && next->first != nullptr && next->first->opcode == 33)
+            join = next->first->symbol;
+          if (join == nullptr)
+            return; // nothing to jump to; leave the loop as it is
+          IlNode *j = il_new_jump(join);
+          j->line = b->line;
+          il_append_stmt(&cur->first, j);
+          j->pass_stamp = opt_pass_number;
+          add_ref(j, join);
+        }
+      }
+      IlSymbol *target = s->symbol;
+      IlSymbol *landing = sym_new_block_label();
+      IlNode *lstmt = il_new_label_stmt(landing);
+      lstmt->height = 1;
+      lstmt->line = s->line;
+      IlNode *jump = il_new_jump(target);
+      jump->line = s->line;
+      IlBlock *nb = il_new_block();
+      nb->loop_depth = cur->loop_depth;
+      il_append_stmt(&nb->first, lstmt);
+      il_append_stmt(&nb->first, jump);
+      nb->prev = after;
+      nb->next = after->next;
+      if (after->next != nullptr)
+        after->next->prev = nb;
+      else
+        walk_first_block()->prev = nb;
+      after->next = nb;
+      after = nb;
+      s->symbol = landing;
+      // The walk has passed the new block: count what it holds here. The
+      // target keeps its reference, now taken by the landing jump.
+      lstmt->pass_stamp = opt_pass_number;
+      jump->pass_stamp = opt_pass_number;
+      if (walk_state.tracking_on) {
+        label_table_add(landing, nb, 0, 0);
+        auto it = walk_state.counted_refs.find(s);
+        auto at = it == walk_state.counted_refs.end()
+                      ? std::vector<IlSymbol *>::iterator{}
+                      : std::find(it->second.begin(), it->second.end(), target);
+        if (walked && it != walk_state.counted_refs.end() && at != it->second.end()) {
+          *at = landing;
+          label_table_add(landing, nullptr, 1, 1);
+          walk_state.counted_refs[jump].push_back(target);
+        } else {
+          add_ref(jump, target);
+        }
+      }
+    }
+}
+
 } // namespace
 
 IlNode *walk_simplify_branch(IlNode *b) {
@@ -674,8 +778,13 @@ IlNode *walk_branch_rules(IlNode *s) {
       s->symbol = it->second;
   }
   if (opt_state.level >= 3 && labelled_branch(s) && !(opt_state.pass_flags & OPT_AFTER_LOOPS) &&
-      s->symbol != nullptr && (s->symbol->flags & SYM_LABEL_MET_EARLY))
+      s->symbol != nullptr && (s->symbol->flags & SYM_LABEL_MET_EARLY)) {
     opt_state.has_loops = true;
+    if (!(opt_state.pass_flags &
+          (OPT_STAGE_TWO | OPT_INLINE_PREPASS | OPT_FINAL_WALK | OPT_RERUN_WALK)) &&
+        label_table_block(s->symbol) != nullptr)
+      walk_loop_exit_landing(s);
+  }
   if (s->opcode == 8 || s->opcode == 9) {
     s = walk_simplify_branch(s);
     if (s == nullptr)
