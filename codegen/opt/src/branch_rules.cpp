@@ -424,6 +424,268 @@ bool branch_to_select(IlNode *b) {
   return true;
 }
 
+// True when a node of the tree `n` names `label`.
+bool tree_names_label(const IlNode *n, const IlSymbol *label) {
+  if (n == nullptr)
+    return false;
+  if (n->symbol == label || (n->opcode == 78 && (n->link == label || n->result == label)))
+    return true;
+  if (n->attach_kind == ATTACH_CASE_LIST)
+    for (auto *k = static_cast<const CaseRecord *>(n->attach); k != nullptr; k = k->link)
+      if (k->label == label)
+        return true;
+  for (int i = 0; i < n->operand_count; ++i)
+    if (tree_names_label(n->operands[i], label))
+      return true;
+  return false;
+}
+
+// True when a statement of the procedure other than `own` and `except` names
+// `label` (a branch, a switch case, its address).
+bool label_named_elsewhere(const IlSymbol *label, const IlNode *own, const IlNode *except) {
+  for (IlBlock *b = walk_first_block(); b != nullptr; b = b->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next)
+      if (s != own && s != except && tree_names_label(s, label))
+        return true;
+  return false;
+}
+
+// A load of the counter stored by `step`.
+bool counter_load(const IlNode *n, const IlNode *step) {
+  return n->opcode == 30 && same_location(n, step);
+}
+
+// The step of `step` (a store of the counter plus or minus 1), or 0.
+int counter_step(const IlNode *step) {
+  const IlNode *v = step->operands[0];
+  if (v->opcode == 5 && v->operand_count == 1 && counter_load(v->operands[0], step) &&
+      (v->value1 == 1 || v->value1 == -1))
+    return v->value1;
+  if (v->opcode == 13 && v->operand_count == 2)
+    for (int k = 0; k < 2; ++k) {
+      const IlNode *c = v->operands[k];
+      if (c->opcode == 27 && counter_load(v->operands[1 - k], step) &&
+          (opt_is_const(c, 1) || opt_is_const(c, -1)))
+        return static_cast<int>(opt_const_value(c));
+    }
+  return 0;
+}
+
+// Relation `op` between its second operand `x` and its first `y`.
+bool relation_holds(uint8_t op, int64_t x, int64_t y) {
+  switch (op) {
+  case 18:
+    return x == y;
+  case 19:
+    return x >= y;
+  case 20:
+    return x > y;
+  case 21:
+    return x <= y;
+  case 22:
+    return x < y;
+  default:
+    return x != y;
+  }
+}
+
+// L: i = i +- 1; if (i rel K) goto L; after i = V: the value i leaves the
+// loop with, when the loop surely ends without wrapping around.
+bool empty_loop_final(const IlNode *t, const IlNode *step, int s, int64_t v, int64_t *final) {
+  const IlNode *cond = t->operands[0];
+  if (!(il_attr_table[cond->opcode].attributes & IL_RELATIONAL) || cond->opcode < 18 ||
+      cond->opcode > 23 || cond->operand_count != 2)
+    return false;
+  int counter = -1;
+  for (int k = 0; k < 2; ++k)
+    if (counter_load(cond->operands[k], step) && cond->operands[1 - k]->opcode == 27 &&
+        cond->operands[1 - k]->data_type == step->data_type)
+      counter = k;
+  if (counter < 0)
+    return false;
+  const bool is_signed = step->data_type == 5;
+  const int bits = 8 * step->size;
+  const int64_t lo = is_signed ? -(int64_t{1} << (bits - 1)) : 0;
+  const int64_t hi = is_signed ? (int64_t{1} << (bits - 1)) - 1 : (int64_t{1} << bits) - 1;
+  int64_t k = opt_const_value(cond->operands[1 - counter]);
+  if (!is_signed)
+    k &= hi;
+  if (k < lo || k > hi)
+    return false;
+  // Taken means round again.
+  auto taken = [&](int64_t i) {
+    bool r = counter == 1 ? relation_holds(cond->opcode, i, k) : relation_holds(cond->opcode, k, i);
+    return r == (t->opcode == 9);
+  };
+  // The truth of a relation with K is the same over i < K, i = K and i > K,
+  // so from one step past V it is enough to visit those stretches in order.
+  int64_t i = v + s;
+  for (int round = 0; round < 4; ++round) {
+    if (i < lo || i > hi)
+      return false;
+    if (!taken(i)) {
+      *final = i;
+      return true;
+    }
+    if (s > 0)
+      i = i < k ? k : i == k ? k + 1 : hi + 1;
+    else
+      i = i > k ? k : i == k ? k - 1 : lo - 1;
+  }
+  return false;
+}
+
+// An empty counting loop after a constant start: only the store of the value
+// it ends with stays.
+void walk_empty_count_loop(IlNode *label_stmt) {
+  IlBlock *b = walk_state.cur_block;
+  IlBlock *first = walk_first_block();
+  // The first block's previous link names the last block.
+  if (b == nullptr || b->first != label_stmt || b == first)
+    return;
+  IlBlock *head = b->prev;
+  IlSymbol *label = label_stmt->symbol;
+  std::vector<IlNode *> body = real_after(label_stmt);
+  // What follows the branch back in the block runs once the loop is done.
+  if (body.size() < 2)
+    return;
+  IlNode *step = body[0];
+  IlNode *t = body[1];
+  if ((t->opcode != 8 && t->opcode != 9) || t->symbol != label || !plain_int_store(step) ||
+      step->size > 4)
+    return;
+  const int s = counter_step(step);
+  if (s == 0)
+    return;
+  // The start store: the last real statement before the loop, past the head
+  // label when the head block holds nothing else.
+  IlNode *start = flow_last_real(head);
+  if (start == nullptr || start == head->first) {
+    if (head == first)
+      return;
+    start = flow_last_real(head->prev);
+  }
+  if (start == nullptr || !plain_int_store(start) || !same_location(start, step) ||
+      start->operands[0]->opcode != 27)
+    return;
+  // Nothing but the fall-through may enter the loop or its head.
+  if (label_named_elsewhere(label, label_stmt, t) ||
+      label_named_elsewhere(head->first->symbol, head->first, nullptr))
+    return;
+  int64_t final = 0;
+  if (!empty_loop_final(t, step, s, opt_const_value(start->operands[0]), &final))
+    return;
+  IlNode *value = opt_new_const(start->data_type, start->size, final);
+  opt_set_operand(start, 0, value);
+  il_release_node(value, false);
+  opt_delete_tree(t, true, false);
+  opt_delete_tree(step, true, false);
+}
+
+// Blocks `from` up to and with `to`, in list order.
+std::vector<IlBlock *> block_range(IlBlock *from, IlBlock *to) {
+  std::vector<IlBlock *> out;
+  for (IlBlock *b = from; b != nullptr; b = b->next) {
+    out.push_back(b);
+    if (b == to)
+      return out;
+  }
+  return {};
+}
+
+// A backward branch `b` closes a loop: branches from inside it to labels
+// before it that the front end marks go through a landing block of their own
+// after the loop, where code for leaving the loop can be put.
+void walk_loop_exit_landing(IlNode *b) {
+  IlBlock *cur = walk_state.cur_block;
+  IlBlock *head = label_table_block(b->symbol);
+  if (cur == nullptr || head == nullptr)
+    return;
+  std::vector<IlBlock *> loop = block_range(head, cur);
+  if (loop.empty())
+    return;
+  for (IlBlock *x : loop) {
+    const IlNode *f = x->first;
+    if (f != nullptr && (f->opcode == 63 || (f->opcode == 33 && f->symbol != nullptr &&
+                                             (flow_label_flags(f->symbol) & LABEL_BLOCKS_LANDING))))
+      return;
+  }
+  std::vector<IlSymbol *> outside;
+  for (IlBlock *x = walk_first_block(); x != nullptr && x != head; x = x->next) {
+    const IlNode *f = x->first;
+    if (f != nullptr && f->opcode == 33 && f->symbol != nullptr &&
+        (flow_label_flags(f->symbol) & (LABEL_BEFORE_LOOP | LABEL_BLOCKS_LANDING)))
+      outside.push_back(f->symbol);
+  }
+  if (outside.empty())
+    return;
+  IlBlock *after = cur; // the last block made so far
+  bool walked = true;   // statements before `b` have been walked and counted
+  for (IlBlock *x : loop)
+    for (IlNode *s = x->first; s != nullptr; s = s->next) {
+      if (s == b)
+        walked = false;
+      if (!labelled_branch(s) || s->symbol == nullptr ||
+          std::find(outside.begin(), outside.end(), s->symbol) == outside.end())
+        continue;
+      if (after == cur && b->opcode != 10) {
+        // The landing blocks are not to be entered by falling out of the loop.
+        IlNode *last = flow_last_real(cur);
+        if (last == nullptr || !flow_no_fallthrough(last)) {
+          IlBlock *next = cur->next;
+          IlSymbol *join = nullptr;
+          if (next != nullptr && next->first != nullptr && next->first->opcode == 33)
+            join = next->first->symbol;
+          if (join == nullptr)
+            return; // nothing to jump to; leave the loop as it is
+          IlNode *j = il_new_jump(join);
+          j->line = b->line;
+          il_append_stmt(&cur->first, j);
+          j->pass_stamp = opt_pass_number;
+          add_ref(j, join);
+        }
+      }
+      IlSymbol *target = s->symbol;
+      IlSymbol *landing = sym_new_block_label();
+      IlNode *lstmt = il_new_label_stmt(landing);
+      lstmt->height = 1;
+      lstmt->line = s->line;
+      IlNode *jump = il_new_jump(target);
+      jump->line = s->line;
+      IlBlock *nb = il_new_block();
+      nb->loop_depth = cur->loop_depth;
+      il_append_stmt(&nb->first, lstmt);
+      il_append_stmt(&nb->first, jump);
+      nb->prev = after;
+      nb->next = after->next;
+      if (after->next != nullptr)
+        after->next->prev = nb;
+      else
+        walk_first_block()->prev = nb;
+      after->next = nb;
+      after = nb;
+      s->symbol = landing;
+      // The walk has passed the new block: count what it holds here. The
+      // target keeps its reference, now taken by the landing jump.
+      lstmt->pass_stamp = opt_pass_number;
+      jump->pass_stamp = opt_pass_number;
+      if (walk_state.tracking_on) {
+        label_table_add(landing, nb, 0, 0);
+        auto it = walk_state.counted_refs.find(s);
+        auto at = it == walk_state.counted_refs.end()
+                      ? std::vector<IlSymbol *>::iterator{}
+                      : std::find(it->second.begin(), it->second.end(), target);
+        if (walked && it != walk_state.counted_refs.end() && at != it->second.end()) {
+          *at = landing;
+          label_table_add(landing, nullptr, 1, 1);
+          walk_state.counted_refs[jump].push_back(target);
+        } else {
+          add_ref(jump, target);
+        }
+      }
+    }
+}
+
 } // namespace
 
 IlNode *walk_simplify_branch(IlNode *b) {
@@ -516,8 +778,13 @@ IlNode *walk_branch_rules(IlNode *s) {
       s->symbol = it->second;
   }
   if (opt_state.level >= 3 && labelled_branch(s) && !(opt_state.pass_flags & OPT_AFTER_LOOPS) &&
-      s->symbol != nullptr && (s->symbol->flags & SYM_LABEL_MET_EARLY))
+      s->symbol != nullptr && (s->symbol->flags & SYM_LABEL_MET_EARLY)) {
     opt_state.has_loops = true;
+    if (!(opt_state.pass_flags &
+          (OPT_STAGE_TWO | OPT_INLINE_PREPASS | OPT_FINAL_WALK | OPT_RERUN_WALK)) &&
+        label_table_block(s->symbol) != nullptr)
+      walk_loop_exit_landing(s);
+  }
   if (s->opcode == 8 || s->opcode == 9) {
     s = walk_simplify_branch(s);
     if (s == nullptr)
@@ -588,6 +855,15 @@ IlNode *walk_label_rules(IlNode *s) {
     label->flags |= SYM_LABEL_MET_EARLY;
   else
     label->flags &= ~SYM_LABEL_MET_EARLY;
+  if (opt_state.level >= 3 && walk_state.tracking_on && s->opcode == 33 &&
+      (flow_label_flags(label) & LABEL_LOOP_CONTINUE) &&
+      !(opt_state.pass_flags & (OPT_FINAL_WALK | OPT_RERUN_WALK))) {
+    IlBlock *b = walk_state.cur_block;
+    IlNode *head = b != nullptr && b != walk_first_block() ? b->prev->first : nullptr;
+    if (head != nullptr && head->opcode == 33 && head->symbol != nullptr &&
+        (flow_label_flags(head->symbol) & LABEL_LOOP_HEAD))
+      walk_empty_count_loop(s);
+  }
   if (walk_state.tracking_on) {
     IlBlock *b = walk_state.cur_block;
     IlNode *last = b != nullptr && b != walk_first_block() ? flow_last_real(b->prev) : nullptr;

@@ -51,6 +51,45 @@ protected:
   }
 };
 
+// An empty counting loop under loop-head and loop-continue labels after a
+// constant start, walked at level 3: the start store takes the value the loop
+// ends with and the loop goes, unless the loop would run past its type.
+TEST_F(FlowRules, EmptyCountingLoopsLeaveTheirFinalValue) {
+  struct Row {
+    int64_t start;
+    int step;
+    uint8_t relation; // of i against K
+    uint8_t branch;   // 9: round again when it holds, 8: when it does not
+    int64_t k;
+    int64_t final; // -1: the loop stays
+  };
+  const Row rows[] = {
+      {3, 1, 22, 9, 10, 10},         {0, 1, 21, 9, 7, 8},     {20, -1, 21, 8, 5, 5},
+      {12, 1, 22, 9, 10, 13},        {-4, 1, 23, 9, 6, 6},    {7, 1, 23, 9, 3, -1},
+      {0, 1, 20, 8, 2147483647, -1}, {10, -1, 21, 9, 20, -1},
+  };
+  for (const Row &r : rows) {
+    TearDown();
+    SetUp();
+    first_ = nullptr;
+    opt_state.level = 3;
+    IlSymbol *head = label(), *cont = label();
+    head->label()->label_flags |= LABEL_LOOP_HEAD;
+    cont->label()->label_flags |= LABEL_LOOP_CONTINUE;
+    block({entry(), store("i", k(r.start))});
+    block({label_stmt(head)});
+    block({label_stmt(cont), store("i", op(13, k(r.step), load("i"))),
+           branch(r.branch, op(r.relation, k(r.k), load("i")), cont), ret()});
+    std::string out = show(walk(0), {{head, "H"}, {cont, "C"}});
+    const bool gone = out.find("load[i]") == std::string::npos;
+    EXPECT_EQ(gone, r.final != -1) << r.start << " " << int(r.relation) << "\n" << out;
+    if (r.final != -1) {
+      EXPECT_NE(out.find("store[i](const#" + std::to_string(r.final) + ")"), std::string::npos)
+          << out;
+    }
+  }
+}
+
 TEST_F(FlowRules, JumpChainsShortenAndTheirBlocksGo) {
   IlSymbol *l1 = label(), *l2 = label(), *l3 = label();
   block({entry(), jump(l1)});

@@ -315,4 +315,38 @@ TEST_F(ReturnPathsE2e, SelectionsAndStepsGiveWhatCGives) {
             conditional_jumps("branch_select", 2, "bs_kept"));
 }
 
+// Empty counting loops under front-end loop labels leave only their final
+// value at level 3 and print what C prints at every level; a loop whose
+// counter starts at an unknown value stays.
+TEST_F(ReturnPathsE2e, EmptyCountingLoopsLeaveTheirFinalValue) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("count_loops", level, optimizer_install_phases), "") << level;
+  for (const char *proc : {"cl_up", "cl_le", "cl_down", "cl_once", "cl_ne"}) {
+    EXPECT_GE(conditional_jumps("count_loops", 2, proc), 1) << proc;
+    EXPECT_EQ(conditional_jumps("count_loops", 3, proc), 0) << proc;
+  }
+  EXPECT_GE(conditional_jumps("count_loops", 3, "cl_from"), 1);
+}
+
+// The jumps (jmp) of PROC in corpus NAME built at LEVEL.
+int plain_jumps(const std::string &name, int level, const std::string &proc) {
+  std::string object =
+      cgtest::temp_dir() + "/opt_e2e/" + name + "_" + std::to_string(level) + "/u.o";
+  int n = 0;
+  for (const auto &[address, line] : opttest::procedure_code(object, proc))
+    n += line.find("\tjmp ") != std::string::npos;
+  return n;
+}
+
+// Inner loops leaving for an outer loop's label print what C prints at every
+// level; at level 3 the exit of the loop closed by a conditional branch goes
+// through a landing block of its own (its jump), after a jump that keeps the
+// loop's fall-through out of it: two jumps more than at level 2.
+TEST_F(ReturnPathsE2e, LoopExitsToOuterLabelsLand) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("exit_landing", level, optimizer_install_phases), "") << level;
+  EXPECT_EQ(plain_jumps("exit_landing", 3, "el_cond"),
+            plain_jumps("exit_landing", 2, "el_cond") + 2);
+}
+
 } // namespace

@@ -821,9 +821,17 @@ IlSymbol *wc_label_ref(uint32_t number, uint32_t kind) {
   if (number > wc_state.highest_label)
     wc_state.highest_label = number;
   uint32_t i = static_cast<uint32_t>(index);
-  if (wcode_label_table != nullptr && i <= wcode_label_capacity && wcode_label_table[i] != nullptr)
-    return wcode_label_table[i];
-  return sym_define_label(i, 0);
+  // Any other kind is the label's flag bits as the front end knows them
+  // (loop head, loop continue, before a loop, ...); they add up over the
+  // records that name the label.
+  if (wcode_label_table != nullptr && i <= wcode_label_capacity &&
+      wcode_label_table[i] != nullptr) {
+    IlSymbol *s = wcode_label_table[i];
+    if (kind != 0 && s->label() != nullptr)
+      s->label()->label_flags |= kind;
+    return s;
+  }
+  return sym_define_label(i, kind);
 }
 
 void wc_end_procedure_labels() {

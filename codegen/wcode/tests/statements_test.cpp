@@ -94,6 +94,23 @@ TEST_F(Statements, ValueLeftBeforeALabelIs17AtSeverity12) {
   EXPECT_EQ(wc_stack_depth(), 0);
 }
 
+// The kind of a label record is the label's flag bits; a jump naming the
+// label first (kind 0) makes it without flags, the records add theirs later.
+TEST_F(Statements, LabelRecordKindsAreTheLabelsFlags) {
+  build("jmp/jump v1=2\nlabel/labelref label=1 kind=20\nret/plain\n"
+        "label/labelref label=2 kind=8\nlabel/labelref label=3 kind=0\nret/plain\n"
+        "label/labelref label=2 kind=4\nret/plain\n");
+  std::vector<uint32_t> flags;
+  for (IlNode *s : stmts)
+    if (s->opcode == 33)
+      flags.push_back(s->symbol->label()->label_flags);
+  ASSERT_EQ(flags.size(), 4u);
+  EXPECT_EQ(flags[0], 20u);
+  EXPECT_EQ(flags[1], 12u); // label 2: 8, then 4 added by its second record
+  EXPECT_EQ(flags[2], 0u);
+  EXPECT_EQ(stmts[0]->symbol, stmts[3]->symbol); // the jump's label is label 2
+}
+
 TEST_F(Statements, CallsOfThreeArgumentsAreHeapNodes) {
   build("load/sym sym=$a\nload/sym sym=$b\nload/sym sym=$c\ncall/call callee=$f args=3\n"
         "eval/plain\nload/sym sym=$a\ncall/call callee=$f args=1\neval/plain\n");
