@@ -3,6 +3,9 @@
 // integration with the project manager, and the start-up logo.
 #pragma once
 
+#include "engine_capabilities.hpp"
+
+#include <cstdint>
 #include <memory>
 
 class SettingsManager {
@@ -19,10 +22,19 @@ public:
   void popDialog();
 };
 
-class EngineFeatures {
+class EngineFeatures : public EngineCapabilities {
 public:
   EngineFeatures();
   ~EngineFeatures();
+  // Asks the sixteen snapshot queries (line, entry, address, watch and load
+  // breakpoints, step kinds 2, 3, 1 and 4, run to and jump to a location,
+  // halt, restart, exception filtering, load, attach) and keeps their
+  // answers, the first in bit 0.
+  void takeCapabilitySnapshot();
+  uint16_t capabilitySnapshot() const { return snapshot_; }
+
+private:
+  uint16_t snapshot_ = 0;
 };
 
 class Integration {

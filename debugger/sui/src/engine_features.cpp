@@ -1,0 +1,27 @@
+// The capability snapshot the menus are built from.
+#include "session_parts.hpp"
+
+void EngineFeatures::takeCapabilitySnapshot() {
+  using Query = int (EngineCapabilities::*)() const;
+  static constexpr Query order[16] = {&EngineCapabilities::canSetLineBreakpoint,
+                                      &EngineCapabilities::canSetEntryBreakpoint,
+                                      &EngineCapabilities::canSetAddressBreakpoint,
+                                      &EngineCapabilities::canSetWatchBreakpoint,
+                                      &EngineCapabilities::canSetLoadBreakpoint,
+                                      &EngineCapabilities::canStepKind2,
+                                      &EngineCapabilities::canStepKind3,
+                                      &EngineCapabilities::canStepKind1,
+                                      &EngineCapabilities::canStepKind4,
+                                      &EngineCapabilities::canRunToLocation,
+                                      &EngineCapabilities::canJumpToLocation,
+                                      &EngineCapabilities::canHalt,
+                                      &EngineCapabilities::canRestart,
+                                      &EngineCapabilities::hasExceptionFiltering,
+                                      &EngineCapabilities::canLoadProgram,
+                                      &EngineCapabilities::canAttachProcess};
+  uint16_t flags = 0;
+  for (unsigned i = 0; i < 16; ++i)
+    if ((this->*order[i])() != 0)
+      flags = static_cast<uint16_t>(flags | (1u << i));
+  snapshot_ = flags;
+}

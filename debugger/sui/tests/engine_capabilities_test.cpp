@@ -1,0 +1,100 @@
+// The capability queries read their bit of the toolkit's words when asked.
+#include "engine_capabilities.hpp"
+#include "session_parts.hpp"
+#include "tkfake.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class Capabilities : public ::testing::Test {
+protected:
+  void SetUp() override { tkfake::reset(); }
+  void TearDown() override { tkfake::reset(); }
+
+  // Every word 0 except WORD, which answers VALUE.
+  static void words(const std::string &word, uint32_t value) {
+    static const char *const all[] = {
+        "cms_fct_startup",         "cms_fct_general_functions",  "cms_fct_file_options",
+        "cms_fct_storage_options", "cms_fct_breakpoint_options", "cms_fct_monitor_options",
+        "cms_fct_windows_options", "cms_fct_run_options",        "cms_fct_exception_options",
+        "cms_fct_stack_options"};
+    std::string script;
+    for (const char *name : all)
+      script +=
+          std::string("answer ") + name + " " + std::to_string(name == word ? value : 0u) + "\n";
+    ASSERT_TRUE(tkfake::loadScript(script));
+  }
+};
+
+TEST_F(Capabilities, EachQueryReadsItsOwnBit) {
+  struct Case {
+    const char *word;
+    unsigned bit;
+    int (EngineCapabilities::*query)() const;
+  };
+  const Case cases[] = {
+      {"cms_fct_run_options", 23, &EngineCapabilities::canCheckHeap},
+      {"cms_fct_run_options", 24, &EngineCapabilities::canHalt},
+      {"cms_fct_run_options", 31, &EngineCapabilities::canFreezeThreads},
+      {"cms_fct_startup", 29, &EngineCapabilities::hasStartupOption29},
+      {"cms_fct_general_functions", 21, &EngineCapabilities::hasGeneralFunction21},
+      {"cms_fct_general_functions", 25, &EngineCapabilities::canSetEnvironment},
+      {"cms_fct_file_options", 27, &EngineCapabilities::canAttachProcess},
+      {"cms_fct_storage_options", 9, &EngineCapabilities::hasStorageOption9},
+      {"cms_fct_breakpoint_options", 16, &EngineCapabilities::canWatch1Byte},
+      {"cms_fct_breakpoint_options", 19, &EngineCapabilities::canWatch8Bytes},
+      {"cms_fct_monitor_options", 31, &EngineCapabilities::hasMonitorOption31},
+      {"cms_fct_windows_options", 28, &EngineCapabilities::hasStorageWindowForMonitors},
+      {"cms_fct_windows_options", 29, &EngineCapabilities::hasStackWindow},
+      {"cms_fct_exception_options", 31, &EngineCapabilities::hasExceptionFiltering},
+      {"cms_fct_stack_options", 29, &EngineCapabilities::hasStackOption29},
+  };
+  const EngineCapabilities capabilities;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.word) + " bit " + std::to_string(c.bit));
+    tkfake::reset();
+    words(c.word, 1u << c.bit);
+    EXPECT_EQ((capabilities.*c.query)(), 1);
+    // Every other bit of the same word set: the query still answers 0.
+    tkfake::reset();
+    words(c.word, ~(1u << c.bit));
+    EXPECT_EQ((capabilities.*c.query)(), 0);
+  }
+}
+
+TEST_F(Capabilities, TheWordIsReadAtEveryQuery) {
+  const EngineCapabilities capabilities;
+  words("cms_fct_windows_options", 1u << 30);
+  EXPECT_EQ(capabilities.hasRegistersWindow(), 1);
+  tkfake::reset();
+  words("cms_fct_windows_options", 0);
+  EXPECT_EQ(capabilities.hasRegistersWindow(), 0);
+  EXPECT_EQ(tkfake::unscriptedCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Capabilities, SnapshotKeepsTheSixteenFlagsInOrder) {
+  // Line breakpoints (bit 0), step kind 2 (bit 5), halt (bit 11) and attach
+  // (bit 15) offered; restart's word answers only other bits.
+  ASSERT_TRUE(tkfake::loadScript("answer cms_fct_breakpoint_options 2147483648\n"
+                                 "answer cms_fct_run_options 1090519040\n"
+                                 "answer cms_fct_file_options 134217728\n"
+                                 "answer cms_fct_general_functions 0\n"
+                                 "answer cms_fct_exception_options 0\n"));
+  EngineFeatures features;
+  features.takeCapabilitySnapshot();
+  EXPECT_EQ(features.capabilitySnapshot(), (1u << 0) | (1u << 5) | (1u << 11) | (1u << 15));
+  // Taken once: a later change of the words does not reach it.
+  tkfake::reset();
+  ASSERT_TRUE(tkfake::loadScript("answer cms_fct_run_options 0\n"));
+  EXPECT_EQ(features.capabilitySnapshot(), (1u << 0) | (1u << 5) | (1u << 11) | (1u << 15));
+  EXPECT_EQ(features.canHalt(), 0);
+}
+
+} // namespace
