@@ -50,6 +50,8 @@ void *expand_xilaconc(IlNode *call);
 IlNode *bi_clc_simplify(IlNode *call);
 IlNode *bi_min4_simplify(IlNode *call);
 IlNode *bi_max4_simplify(IlNode *call);
+IlNode *bi_fmin_simplify(IlNode *call);
+IlNode *bi_fmax_simplify(IlNode *call);
 IlNode *bi_reverse8_simplify(IlNode *call);
 IlNode *bi_cntlz8_simplify(IlNode *call);
 IlNode *bi_cnttz8_simplify(IlNode *call);

@@ -6,11 +6,14 @@
 #include "select/builtin_ll_simplify.h"
 #include "select/builtins.h"
 #include "symbols/pool.h"
+#include "symbols/static_data.h"
 #include "symbols/symbol.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -159,6 +162,76 @@ TEST_F(BitsSimplify, MinimumAndMaximumOfConstants) {
   IlNode *d = call({u, s});
   EXPECT_EQ(simplify("__max4", d), d);
   EXPECT_EQ(d->operands[0], u);
+}
+
+// A read of a pool constant of `size` bytes (4, 8 or 10-byte extended).
+IlNode *pooled(long double v, int32_t size) {
+  uint8_t bytes[16] = {};
+  if (size == 4) {
+    auto f = static_cast<float>(v);
+    std::memcpy(bytes, &f, 4);
+  } else if (size == 8) {
+    auto d = static_cast<double>(v);
+    std::memcpy(bytes, &d, 8);
+  } else {
+    std::memcpy(bytes, &v, 10);
+  }
+  IlNode *n = cgtest::il_node(30, 11, size);
+  n->symbol = sym_define_static_item(0, 11, 0, static_cast<uint32_t>(size), 1, bytes);
+  return n;
+}
+
+// "__minf*"/"__maxf*": two pool constants fold to the smaller or greater
+// (the first argument when equal), also through a widening conversion; a NaN
+// stays for the expansion; a constant first argument moves to operand 1.
+TEST_F(BitsSimplify, FloatingMinimumAndMaximumOfPoolConstants) {
+  const struct {
+    const char *name;
+    long double a, b;
+    int32_t size;
+    bool keeps_a;
+  } rows[] = {
+      {"__maxfl", 1.5L, 2.5L, 8, false},
+      {"__maxfl", 2.5L, 2.5L, 8, true},
+      {"__minfl", 1.5L, 2.5L, 8, true},
+      {"__minfs", -1.0L, -2.0L, 4, false},
+      {"__maxfs", -0.0L, 0.0L, 4, true},
+      {"__minfe", 0.0L, -0.0L, 16, true},
+      {"__maxfe", 1.0L, 1.0L + 0x1p-63L, 16, false},
+      {"__minfe", -INFINITY, 1e300L, 16, true},
+  };
+  for (const auto &r : rows) {
+    IlNode *a = pooled(r.a, r.size);
+    IlNode *b = pooled(r.b, r.size);
+    IlNode *n = simplify(r.name, call({b, a}, 11));
+    EXPECT_EQ(n, r.keeps_a ? a : b)
+        << r.name << "(" << static_cast<double>(r.a) << ", " << static_cast<double>(r.b) << ")";
+    EXPECT_EQ(n->use_count, 1);
+  }
+  // A widened float constant compares by its value: 0.1f is above 0.1.
+  IlNode *narrow = pooled(0.1L, 4);
+  IlNode *widened = cgtest::il_node(65, 11, 8, {narrow});
+  IlNode *tenth = pooled(0.1L, 8);
+  EXPECT_EQ(simplify("__maxfl", call({tenth, widened}, 11)), widened);
+  // A narrowing conversion hides the constant: the constant tenth moves.
+  IlNode *wide = pooled(0.1L, 8);
+  IlNode *narrowed = cgtest::il_node(65, 11, 4, {wide});
+  IlNode *c = call({narrowed, pooled(0.5L, 4)}, 11);
+  IlNode *first = c->operands[1];
+  EXPECT_EQ(simplify("__minfs", c), c);
+  EXPECT_EQ(c->operands[0], first);
+  EXPECT_EQ(c->operands[1], narrowed);
+  IlNode *x = pooled(NAN, 8);
+  IlNode *y = pooled(1.0L, 8);
+  IlNode *d = call({y, x}, 11);
+  EXPECT_EQ(simplify("__minfl", d), d);
+  EXPECT_EQ(d->operands[1], x);
+  // Neither argument constant: nothing changes.
+  IlNode *u = value(11);
+  IlNode *v = value(11);
+  IlNode *e = call({u, v}, 11);
+  EXPECT_EQ(simplify("__maxfs", e), e);
+  EXPECT_EQ(e->operands[0], u);
 }
 
 } // namespace
