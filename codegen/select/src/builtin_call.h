@@ -48,6 +48,7 @@ void *expand_clc(IlNode *call);
 void *expand_xilconc(IlNode *call);
 void *expand_xilaconc(IlNode *call);
 IlNode *bi_clc_simplify(IlNode *call);
+IlNode *bi_xilconc_simplify(IlNode *call);
 IlNode *bi_min4_simplify(IlNode *call);
 IlNode *bi_max4_simplify(IlNode *call);
 IlNode *bi_fmin_simplify(IlNode *call);

@@ -355,7 +355,8 @@ void apply_language() {
                      {"__cnttz8", bi_cnttz8_simplify},
                      {"__llrotl", bi_llrotl_simplify},
                      {"__llrotr", bi_llrotr_simplify},
-                     {"__clc", bi_clc_simplify}};
+                     {"__clc", bi_clc_simplify},
+                     {"__xilconc", bi_xilconc_simplify}};
   for (const auto &e : simplifiers)
     g_table[find(e.name.data(), static_cast<int16_t>(e.name.size()))].walk_rule =
         reinterpret_cast<void *>(e.simplify);

@@ -234,4 +234,43 @@ TEST_F(BitsSimplify, FloatingMinimumAndMaximumOfPoolConstants) {
   EXPECT_EQ(e->operands[0], u);
 }
 
+// "__xilconc" of five arguments with one constant as the second and the
+// fifth: an evaluation of "__memcpy"(first, fourth, fifth); of length 0 the
+// evaluation of the destination. Other calls stay.
+TEST_F(BitsSimplify, ConcatenationOfEqualConstantLengthsIsACopy) {
+  IlSymbol *memcpy_sym = sym_find_or_add_external("__memcpy", 8, 66, 0, 4, 4);
+  for (int32_t length : {8, 0}) {
+    IlNode *dest = value(4);
+    IlNode *src = value(4);
+    IlNode *n5 = constant(length);
+    IlNode *c = call({n5, src, value(), constant(length), dest}, 4);
+    IlNode *r = simplify("__xilconc", c);
+    ASSERT_EQ(r, c);
+    EXPECT_EQ(r->opcode, 52);
+    ASSERT_EQ(r->operand_count, 1);
+    IlNode *v = r->operands[0];
+    if (length == 0) {
+      EXPECT_EQ(v, dest);
+      continue;
+    }
+    ASSERT_EQ(v->opcode, 39);
+    EXPECT_EQ(v->symbol, memcpy_sym);
+    ASSERT_EQ(v->operand_count, 3);
+    EXPECT_EQ(v->operands[0], n5);
+    EXPECT_EQ(v->operands[1], src);
+    EXPECT_EQ(v->operands[2], dest);
+    EXPECT_EQ(v->use_count, 1);
+  }
+  IlNode *unequal = call({constant(8), value(), value(), constant(7), value()}, 4);
+  EXPECT_EQ(simplify("__xilconc", unequal), unequal);
+  EXPECT_EQ(unequal->opcode, 39);
+  EXPECT_EQ(unequal->operand_count, 5);
+  IlNode *seven = call({constant(8), value(), value(), constant(8), value(), value(), value()}, 4);
+  EXPECT_EQ(simplify("__xilconc", seven), seven);
+  EXPECT_EQ(seven->opcode, 39);
+  IlNode *varying = call({value(), value(), value(), constant(8), value()}, 4);
+  EXPECT_EQ(simplify("__xilconc", varying), varying);
+  EXPECT_EQ(varying->opcode, 39);
+}
+
 } // namespace
