@@ -13,6 +13,7 @@
 #include "driver/options.h"
 #include "il/il.h"
 #include "machine/vreg.h"
+#include "select/builtin_string_simplify.h"
 #include "select/insn.h"
 #include "select/processor.h"
 #include "select/translate.h"
@@ -959,6 +960,47 @@ void *expand_clc(IlNode *call) {
 
 void *expand_xilconc(IlNode *call) { return concatenate(call, "_xilconc"); }
 void *expand_xilaconc(IlNode *call) { return concatenate(call, "_xilaconc"); }
+
+// Five arguments whose second and fifth are one constant: the value is
+// discarded and the concatenation is "__memcpy"(first, fourth, fifth).
+IlNode *bi_xilconc_simplify(IlNode *call) {
+  if (call->operand_count != 5 || call->result != nullptr)
+    return call;
+  IlNode *n5 = call->operands[0];
+  IlNode *n2 = call->operands[3];
+  if (n5->opcode != 27 || n5->operand_count != 0 || n5->result != nullptr || n2->opcode != 27 ||
+      n2->operand_count != 0 || n2->result != nullptr || n5->value1 != n2->value1)
+    return call;
+  IlNode *copy = il_new_node(39, 3);
+  copy->data_type = 4;
+  copy->size = 4;
+  copy->line = call->line;
+  copy->symbol = sym_find_or_add_external("__memcpy", 8, 66, 0, 4, 4);
+  copy->operand_count = 3;
+  copy->operands[0] = n5;
+  copy->operands[1] = call->operands[1];
+  copy->operands[2] = call->operands[4];
+  copy->use_count = copy->ref_count = 1;
+  // The call's memory effects go with the copy.
+  copy->attach = call->attach;
+  copy->attach_kind = call->attach_kind;
+  call->attach = nullptr;
+  call->attach_kind = ATTACH_NONE;
+  il_compute_height(copy);
+  il_release_node(call->operands[2], true);
+  il_release_node(n2, true);
+  IlNode *r = bi_bounded_copy_simplify(copy);
+  call->opcode = 52;
+  call->data_type = 4;
+  call->size = 4;
+  call->symbol = nullptr;
+  call->operand_count = 1;
+  call->operands[0] = r;
+  call->operands[1] = nullptr;
+  call->use_count = call->ref_count = 1;
+  il_compute_height(call);
+  return call;
+}
 
 // Two equal non-zero constant lengths: "__memcmp"(x, y, n).
 IlNode *bi_clc_simplify(IlNode *call) {

@@ -342,6 +342,12 @@ void apply_language() {
                      {"__wcslen", bi_wcslen_simplify},
                      {"__min4", bi_min4_simplify},
                      {"__max4", bi_max4_simplify},
+                     {"__minfs", bi_fmin_simplify},
+                     {"__minfl", bi_fmin_simplify},
+                     {"__minfe", bi_fmin_simplify},
+                     {"__maxfs", bi_fmax_simplify},
+                     {"__maxfl", bi_fmax_simplify},
+                     {"__maxfe", bi_fmax_simplify},
                      {"__reverse8", bi_reverse8_simplify},
                      {"_I8REV", bi_reverse8_simplify},
                      {"_U8REV", bi_reverse8_simplify},
@@ -349,7 +355,8 @@ void apply_language() {
                      {"__cnttz8", bi_cnttz8_simplify},
                      {"__llrotl", bi_llrotl_simplify},
                      {"__llrotr", bi_llrotr_simplify},
-                     {"__clc", bi_clc_simplify}};
+                     {"__clc", bi_clc_simplify},
+                     {"__xilconc", bi_xilconc_simplify}};
   for (const auto &e : simplifiers)
     g_table[find(e.name.data(), static_cast<int16_t>(e.name.size()))].walk_rule =
         reinterpret_cast<void *>(e.simplify);

@@ -9,7 +9,11 @@
 #include "machine/vreg.h"
 #include "select/insn.h"
 #include "select/translate.h"
+#include "symbols/static_data.h"
 #include "symbols/symbol.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -206,6 +210,71 @@ void *expand_control87(IlNode *call) {
   float_mem_only(I_FLDCW, t, 2);
   return o;
 }
+
+namespace {
+
+// Widening floating conversions keep the value.
+const IlNode *strip_widening(const IlNode *n) {
+  while (n->opcode == 65 && n->operand_count == 1 && n->data_type == 11 &&
+         n->operands[0]->data_type == 11 && n->operands[0]->size <= n->size)
+    n = n->operands[0];
+  return n;
+}
+
+// The value of a read of a floating constant of the pool.
+bool pool_constant(const IlNode *n, long double *value) {
+  const IlNode *s = strip_widening(n);
+  uint8_t bytes[16];
+  if (s->opcode != 30 || s->operand_count != 0 || s->data_type != 11 || s->symbol == nullptr ||
+      s->value2 != 0 || !static_float_value(s->symbol, bytes))
+    return false;
+  if (s->size == 4) {
+    float f;
+    std::memcpy(&f, bytes, 4);
+    *value = f;
+  } else if (s->size == 8) {
+    double d;
+    std::memcpy(&d, bytes, 8);
+    *value = d;
+  } else if (s->size == 16 || s->size == 10) {
+    long double x = 0;
+    std::memcpy(&x, bytes, 10);
+    *value = x;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Two constants fold to the smaller (minimum) or greater one, the first
+// argument on equal values; a constant first argument moves to operand 1.
+// A NaN is left to the expansion, whose answer depends on the compare form.
+IlNode *float_min_max_simplify(IlNode *call, bool minimum) {
+  if (call->operand_count != 2 || call->result != nullptr)
+    return call;
+  IlNode *last = call->operands[0];
+  IlNode *first = call->operands[1];
+  long double a, b;
+  if (!pool_constant(first, &a))
+    return call;
+  if (!pool_constant(last, &b)) {
+    call->operands[0] = first;
+    call->operands[1] = last;
+    return call;
+  }
+  if (std::isnan(a) || std::isnan(b))
+    return call;
+  IlNode *kept = (minimum ? b < a : b > a) ? last : first;
+  ++kept->use_count;
+  ++kept->ref_count;
+  il_release_node(call, true);
+  return kept;
+}
+
+} // namespace
+
+IlNode *bi_fmin_simplify(IlNode *call) { return float_min_max_simplify(call, true); }
+IlNode *bi_fmax_simplify(IlNode *call) { return float_min_max_simplify(call, false); }
 
 void *expand_fmin(IlNode *call) { return float_min_max(call, true); }
 void *expand_fmax(IlNode *call) { return float_min_max(call, false); }

@@ -6,11 +6,14 @@
 #include "select/builtin_ll_simplify.h"
 #include "select/builtins.h"
 #include "symbols/pool.h"
+#include "symbols/static_data.h"
 #include "symbols/symbol.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -159,6 +162,115 @@ TEST_F(BitsSimplify, MinimumAndMaximumOfConstants) {
   IlNode *d = call({u, s});
   EXPECT_EQ(simplify("__max4", d), d);
   EXPECT_EQ(d->operands[0], u);
+}
+
+// A read of a pool constant of `size` bytes (4, 8 or 10-byte extended).
+IlNode *pooled(long double v, int32_t size) {
+  uint8_t bytes[16] = {};
+  if (size == 4) {
+    auto f = static_cast<float>(v);
+    std::memcpy(bytes, &f, 4);
+  } else if (size == 8) {
+    auto d = static_cast<double>(v);
+    std::memcpy(bytes, &d, 8);
+  } else {
+    std::memcpy(bytes, &v, 10);
+  }
+  IlNode *n = cgtest::il_node(30, 11, size);
+  n->symbol = sym_define_static_item(0, 11, 0, static_cast<uint32_t>(size), 1, bytes);
+  return n;
+}
+
+// "__minf*"/"__maxf*": two pool constants fold to the smaller or greater
+// (the first argument when equal), also through a widening conversion; a NaN
+// stays for the expansion; a constant first argument moves to operand 1.
+TEST_F(BitsSimplify, FloatingMinimumAndMaximumOfPoolConstants) {
+  const struct {
+    const char *name;
+    long double a, b;
+    int32_t size;
+    bool keeps_a;
+  } rows[] = {
+      {"__maxfl", 1.5L, 2.5L, 8, false},
+      {"__maxfl", 2.5L, 2.5L, 8, true},
+      {"__minfl", 1.5L, 2.5L, 8, true},
+      {"__minfs", -1.0L, -2.0L, 4, false},
+      {"__maxfs", -0.0L, 0.0L, 4, true},
+      {"__minfe", 0.0L, -0.0L, 16, true},
+      {"__maxfe", 1.0L, 1.0L + 0x1p-63L, 16, false},
+      {"__minfe", -INFINITY, 1e300L, 16, true},
+  };
+  for (const auto &r : rows) {
+    IlNode *a = pooled(r.a, r.size);
+    IlNode *b = pooled(r.b, r.size);
+    IlNode *n = simplify(r.name, call({b, a}, 11));
+    EXPECT_EQ(n, r.keeps_a ? a : b)
+        << r.name << "(" << static_cast<double>(r.a) << ", " << static_cast<double>(r.b) << ")";
+    EXPECT_EQ(n->use_count, 1);
+  }
+  // A widened float constant compares by its value: 0.1f is above 0.1.
+  IlNode *narrow = pooled(0.1L, 4);
+  IlNode *widened = cgtest::il_node(65, 11, 8, {narrow});
+  IlNode *tenth = pooled(0.1L, 8);
+  EXPECT_EQ(simplify("__maxfl", call({tenth, widened}, 11)), widened);
+  // A narrowing conversion hides the constant: the constant tenth moves.
+  IlNode *wide = pooled(0.1L, 8);
+  IlNode *narrowed = cgtest::il_node(65, 11, 4, {wide});
+  IlNode *c = call({narrowed, pooled(0.5L, 4)}, 11);
+  IlNode *first = c->operands[1];
+  EXPECT_EQ(simplify("__minfs", c), c);
+  EXPECT_EQ(c->operands[0], first);
+  EXPECT_EQ(c->operands[1], narrowed);
+  IlNode *x = pooled(NAN, 8);
+  IlNode *y = pooled(1.0L, 8);
+  IlNode *d = call({y, x}, 11);
+  EXPECT_EQ(simplify("__minfl", d), d);
+  EXPECT_EQ(d->operands[1], x);
+  // Neither argument constant: nothing changes.
+  IlNode *u = value(11);
+  IlNode *v = value(11);
+  IlNode *e = call({u, v}, 11);
+  EXPECT_EQ(simplify("__maxfs", e), e);
+  EXPECT_EQ(e->operands[0], u);
+}
+
+// "__xilconc" of five arguments with one constant as the second and the
+// fifth: an evaluation of "__memcpy"(first, fourth, fifth); of length 0 the
+// evaluation of the destination. Other calls stay.
+TEST_F(BitsSimplify, ConcatenationOfEqualConstantLengthsIsACopy) {
+  IlSymbol *memcpy_sym = sym_find_or_add_external("__memcpy", 8, 66, 0, 4, 4);
+  for (int32_t length : {8, 0}) {
+    IlNode *dest = value(4);
+    IlNode *src = value(4);
+    IlNode *n5 = constant(length);
+    IlNode *c = call({n5, src, value(), constant(length), dest}, 4);
+    IlNode *r = simplify("__xilconc", c);
+    ASSERT_EQ(r, c);
+    EXPECT_EQ(r->opcode, 52);
+    ASSERT_EQ(r->operand_count, 1);
+    IlNode *v = r->operands[0];
+    if (length == 0) {
+      EXPECT_EQ(v, dest);
+      continue;
+    }
+    ASSERT_EQ(v->opcode, 39);
+    EXPECT_EQ(v->symbol, memcpy_sym);
+    ASSERT_EQ(v->operand_count, 3);
+    EXPECT_EQ(v->operands[0], n5);
+    EXPECT_EQ(v->operands[1], src);
+    EXPECT_EQ(v->operands[2], dest);
+    EXPECT_EQ(v->use_count, 1);
+  }
+  IlNode *unequal = call({constant(8), value(), value(), constant(7), value()}, 4);
+  EXPECT_EQ(simplify("__xilconc", unequal), unequal);
+  EXPECT_EQ(unequal->opcode, 39);
+  EXPECT_EQ(unequal->operand_count, 5);
+  IlNode *seven = call({constant(8), value(), value(), constant(8), value(), value(), value()}, 4);
+  EXPECT_EQ(simplify("__xilconc", seven), seven);
+  EXPECT_EQ(seven->opcode, 39);
+  IlNode *varying = call({value(), value(), value(), constant(8), value()}, 4);
+  EXPECT_EQ(simplify("__xilconc", varying), varying);
+  EXPECT_EQ(varying->opcode, 39);
 }
 
 } // namespace
