@@ -109,8 +109,8 @@ TEST(WindowDump, ItemsOnRequestIntoTheNamedFile) {
             std::string::npos);
   container.showDetailsView();
 
-  const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                     ("window_dump_" + std::to_string(getpid()) + ".txt");
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("window_dump_" + std::to_string(getpid()) + ".txt");
   unsetenv("ORX_WINDOW_DUMP");
   EXPECT_EQ(SendMessageA(view.handle(), WM_ORX_DUMP_WINDOW_TREE, 0, 0), 0);
   setenv("ORX_WINDOW_DUMP", file.c_str(), 1);
