@@ -84,7 +84,7 @@ protected:
 };
 
 TEST_F(MonitorWindows, ProcessChooserListsTheRunningProcesses) {
-  const auto before = psProcesses();
+  const ProcessSnapshot before = takeProcessSnapshot();
   makeFrame();
   const std::vector<std::string> listed = entries();
   const std::set<std::string> shown(listed.begin(), listed.end());
@@ -92,12 +92,12 @@ TEST_F(MonitorWindows, ProcessChooserListsTheRunningProcesses) {
   for (const std::string &entry : listed)
     EXPECT_EQ(entry.find(own), std::string::npos) << entry;
   // Every process that ran before and still runs is listed.
-  const auto after = psProcesses();
-  const std::set<std::string> expected =
+  const ProcessSnapshot after = takeProcessSnapshot();
+  const std::vector<std::set<std::string>> expected =
       expectedEntries(before, after, static_cast<uint32_t>(getpid()));
   EXPECT_GT(expected.size(), 1u);
-  for (const std::string &entry : expected)
-    EXPECT_TRUE(shown.count(entry)) << entry;
+  for (const std::set<std::string> &entry : expected)
+    EXPECT_TRUE(showsOneOf(shown, entry)) << *entry.begin();
   EXPECT_EQ(frame_->processList()->selection(), 0);
 
   // A process started later appears when the list is shown again.

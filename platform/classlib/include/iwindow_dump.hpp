@@ -5,7 +5,8 @@
 // The class is the class library's class of the window ("window" for
 // another window); the rectangle is in the parent's coordinates (the
 // screen's for a top-level window); checked and selection come from the
-// window (dumpChecked, dumpSelection). WITH_ITEMS adds, under each window's
+// window (dumpChecked, dumpSelection). WITH_ITEMS, for a process driving
+// this one, adds " handle=0xHHHHHHHH" after the id and, under each window's
 // line and indented one level deeper, one line per item (dumpItems):
 //   item "..."
 #pragma once

@@ -8,6 +8,7 @@
 #include <cxxabi.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,6 +26,14 @@ std::string class_name(const IWindow *window) {
   return status == 0 && name ? std::string(name.get()) : std::string(typeid(*window).name());
 }
 
+// Eight upper-case hexadecimal digits, as another process posts to it.
+std::string handle_text(HWND window) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(window)));
+  return text;
+}
+
 std::string rectangle(HWND window) {
   RECT r{};
   classlib::rect_in_parent(window, r);
@@ -36,6 +45,7 @@ void dump(HWND window, int depth, bool withItems, std::string &out) {
   const IWindow *own = IWindow::windowWithHandle(window);
   out += std::string(static_cast<size_t>(depth) * 2, ' ') + class_name(own) + " id=" +
          std::to_string(own ? own->id() : static_cast<unsigned long>(GetDlgCtrlID(window))) +
+         (withItems ? " handle=" + handle_text(window) : std::string()) +
          " rect=" + rectangle(window) + " text=\"" + classlib::window_text(window) + "\"" +
          " visible=" + (IsWindowVisible(window) ? "1" : "0") +
          " enabled=" + (IsWindowEnabled(window) ? "1" : "0") +

@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,7 +100,13 @@ TEST(WindowDump, ItemsOnRequestIntoTheNamedFile) {
   EXPECT_EQ(combo.text(), "two (2)");
 
   const std::string tree = OrxDumpWindowTree(view.handle(), true);
-  EXPECT_NE(tree.find("  IComboBox id=2 "), std::string::npos) << tree;
+  char handle[16];
+  std::snprintf(handle, sizeof handle, "0x%08X",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(combo.handle())));
+  EXPECT_NE(tree.find(std::string("  IComboBox id=2 handle=") + handle + " rect="),
+            std::string::npos)
+      << tree;
+  EXPECT_EQ(OrxDumpWindowTree(view.handle()).find("handle="), std::string::npos);
   EXPECT_NE(tree.find("\n    item \"one (1)\"\n    item \"two (2)\"\n  IContainerControl id=3 "),
             std::string::npos)
       << tree;
