@@ -171,9 +171,7 @@ TEST_F(MonitorWindows, QueueWindowShowsTheCapturedMessagesOfTheChosenProcess) {
 
   const uint32_t main = source.window("main"), child = source.window("child"),
                  other = source.window("other");
-  DWORD pid = 0;
-  const std::string thread = std::to_string(
-      GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<uintptr_t>(main)), &pid));
+  const std::string thread = std::to_string(source.thread("main"));
   const std::string p = std::to_string(source.pid());
   // Columns 8, 9 and 12 hold times and points, 15 the origin: compared below.
   const std::vector<std::vector<std::string>> golden = {

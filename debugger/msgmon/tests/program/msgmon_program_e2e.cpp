@@ -396,9 +396,7 @@ TEST_F(MsgmonProgram, ChoosesMsgsourceAndShowsItsMessages) {
 
   const uint32_t main = source.window("main"), child = source.window("child"),
                  other = source.window("other");
-  DWORD pid = 0;
-  const std::string thread = std::to_string(
-      GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<uintptr_t>(main)), &pid));
+  const std::string thread = std::to_string(source.thread("main"));
   // The registered pid is msgsource's: its messages come, with its pid.
   const std::string p = std::to_string(source.pid());
   // Columns 8 and 9 (time and point of a posted message) and 12 (a sent
