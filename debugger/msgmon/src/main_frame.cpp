@@ -3,7 +3,7 @@
 #include "idll.hpp"
 #include "istddlg.hpp"
 #include "monitor_startup.hpp"
-#include "process_list.hpp"
+#include "nt_process_lister.hpp"
 #include "prodinfo.hpp"
 #include "product_info.hpp"
 #include "queue_window.hpp"
@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <unistd.h>
+
+#include <memory>
 
 namespace {
 MonitorMainFrame *theFrame = nullptr;
@@ -85,9 +87,14 @@ void MonitorMainFrame::leaveBusy() {
 
 void MonitorMainFrame::fillProcessList() {
   const uint32_t own = static_cast<uint32_t>(::getpid());
-  for (const ProcessEntry &p : ProcessList::collect())
-    if (p.pid != own)
-      list_->addAsLast((p.name + " (" + std::to_string(p.pid) + ")").c_str());
+  CUL_Pointer_List<Process_Entry> entries;
+  NT_Process_Lister().list(entries);
+  for (uint32_t i = 0; i < entries.count(); ++i) {
+    const std::unique_ptr<Process_Entry> p(entries.at(i));
+    if (p->process_id() != own)
+      list_->addAsLast(
+          (p->program_name().str() + " (" + std::to_string(p->process_id()) + ")").c_str());
+  }
 }
 
 void MonitorMainFrame::clearProcessList() { list_->removeAll(); }

@@ -5,6 +5,7 @@
 #include "iapp.hpp"
 #include "idll.hpp"
 #include "iwindow_dump.hpp"
+#include "listed_processes.hpp"
 #include "main_frame.hpp"
 #include "monitor_startup.hpp"
 #include "msg_shared.hpp"
@@ -82,38 +83,21 @@ protected:
   std::unique_ptr<MonitorMainFrame> frame_;
 };
 
-std::set<std::string> psEntries() {
-  std::set<std::string> out;
-  FILE *ps = popen("ps -eo pid=,comm=", "r");
-  char line[512];
-  while (ps && std::fgets(line, sizeof line, ps)) {
-    unsigned long pid = 0;
-    char name[256] = {};
-    if (std::sscanf(line, " %lu %255[^\n]", &pid, name) == 2)
-      out.insert(std::string(name) + " (" + std::to_string(pid) + ")");
-  }
-  if (ps)
-    pclose(ps);
-  return out;
-}
-
 TEST_F(MonitorWindows, ProcessChooserListsTheRunningProcesses) {
-  const std::set<std::string> before = psEntries();
+  const ProcessSnapshot before = takeProcessSnapshot();
   makeFrame();
   const std::vector<std::string> listed = entries();
   const std::set<std::string> shown(listed.begin(), listed.end());
   const std::string own = " (" + std::to_string(getpid()) + ")";
   for (const std::string &entry : listed)
     EXPECT_EQ(entry.find(own), std::string::npos) << entry;
-  // Every process that ran before and still runs is listed, as ps names it.
-  const std::set<std::string> after = psEntries();
-  for (const std::string &entry : before) {
-    // Kernel workers rename themselves as they take other work.
-    if (after.count(entry) && entry.find(own) == std::string::npos &&
-        entry.rfind("kworker/", 0) != 0) {
-      EXPECT_TRUE(shown.count(entry)) << entry;
-    }
-  }
+  // Every process that ran before and still runs is listed.
+  const ProcessSnapshot after = takeProcessSnapshot();
+  const std::vector<std::set<std::string>> expected =
+      expectedEntries(before, after, static_cast<uint32_t>(getpid()));
+  EXPECT_GT(expected.size(), 1u);
+  for (const std::set<std::string> &entry : expected)
+    EXPECT_TRUE(showsOneOf(shown, entry)) << *entry.begin();
   EXPECT_EQ(frame_->processList()->selection(), 0);
 
   // A process started later appears when the list is shown again.
@@ -187,9 +171,7 @@ TEST_F(MonitorWindows, QueueWindowShowsTheCapturedMessagesOfTheChosenProcess) {
 
   const uint32_t main = source.window("main"), child = source.window("child"),
                  other = source.window("other");
-  DWORD pid = 0;
-  const std::string thread = std::to_string(
-      GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<uintptr_t>(main)), &pid));
+  const std::string thread = std::to_string(source.thread("main"));
   const std::string p = std::to_string(source.pid());
   // Columns 8, 9 and 12 hold times and points, 15 the origin: compared below.
   const std::vector<std::vector<std::string>> golden = {

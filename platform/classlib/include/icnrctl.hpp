@@ -136,6 +136,9 @@ public:
 
   bool handleDefault(IEvent &event) override;
   std::string dumpSelection() const override;
+  // One per row: the column texts joined by tabs in details view, else the
+  // icon text.
+  std::vector<std::string> dumpItems() const override;
 
 protected:
   void paintWindow(HDC__ *dc) override;

@@ -52,6 +52,7 @@ public:
   unsigned long numberOfSelections() const;
   bool handleDefault(IEvent &event) override;
   std::string dumpSelection() const override { return std::to_string(selection_); }
+  std::vector<std::string> dumpItems() const override { return items_; }
 
 protected:
   // Rows of itemHeight from the top; the selected one in the highlight
@@ -94,7 +95,9 @@ public:
     return index < items_.size() ? items_[index] : std::string();
   }
 
+  // CB_SETCURSEL selects item parameter 1 (CB_ERR past the end).
   bool handleDefault(IEvent &event) override;
+  std::vector<std::string> dumpItems() const override { return items_; }
 
 private:
   // Sends the selection-changed event when the selection differs from

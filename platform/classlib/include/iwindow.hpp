@@ -149,6 +149,9 @@ public:
   // a window that has none.
   virtual std::string dumpChecked() const;
   virtual std::string dumpSelection() const;
+  // The texts of the window's items (list entries, container rows), for the
+  // dump with items.
+  virtual std::vector<std::string> dumpItems() const;
 
   // The desktop: the size of the screen (GetSystemMetrics), no handle.
   static IWindow *desktopWindow();

@@ -558,6 +558,21 @@ std::string IContainerControl::dumpSelection() const {
   return out.empty() ? "none" : out;
 }
 
+std::vector<std::string> IContainerControl::dumpItems() const {
+  std::vector<std::string> out;
+  for (const IContainerObject *object : rows()) {
+    if (!details_) {
+      out.push_back(object->iconText());
+      continue;
+    }
+    std::string line;
+    for (size_t c = 0; c < columns_.size(); ++c)
+      line += (c ? "\t" : "") + object->fieldText(columns_[c]->field());
+    out.push_back(line);
+  }
+  return out;
+}
+
 void IContainerControl::paintRow(HDC dc, IContainerObject *object, const IRectangle &row) {
   using namespace classlib::paint;
   const Node &node = nodes_.at(object);

@@ -200,6 +200,12 @@ IComboBox &IComboBox::showList() {
 }
 
 bool IComboBox::handleDefault(IEvent &event) {
+  if (event.eventId() == CB_SETCURSEL) {
+    const unsigned long index = event.parameter1();
+    select(index);
+    event.setResult(index < items_.size() ? static_cast<long>(index) : CB_ERR);
+    return true;
+  }
   if (event.eventId() == WM_KEYDOWN &&
       (event.parameter1() == VK_F4 ||
        (event.parameter1() == VK_DOWN && (GetKeyState(VK_MENU) & 0x8000) != 0))) {

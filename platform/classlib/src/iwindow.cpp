@@ -3,6 +3,7 @@
 #include "iaccel.hpp"
 #include "iapp.hpp"
 #include "ihandler.hpp"
+#include "iwindow_dump.hpp"
 #include "iwindow_procedure.hpp"
 
 #include <windows.h>
@@ -73,6 +74,8 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
   IWindow *owner = IWindow::windowWithHandle(window);
   if (!owner)
     return default_procedure(window, message, wparam, lparam);
+  if (message == WM_ORX_DUMP_WINDOW_TREE)
+    return OrxWriteWindowDump(window) ? 1 : 0;
   unsigned long id = message, p1 = static_cast<unsigned long>(wparam),
                 p2 = static_cast<unsigned long>(lparam);
   if (message == WM_ORX_DEFERRED_EVENT) {
@@ -264,6 +267,8 @@ bool IWindow::handleDefault(IEvent &) { return false; }
 std::string IWindow::dumpChecked() const { return "-"; }
 
 std::string IWindow::dumpSelection() const { return "-"; }
+
+std::vector<std::string> IWindow::dumpItems() const { return {}; }
 
 std::vector<IWindow *> IWindow::children() const {
   std::vector<IWindow *> list;

@@ -1,6 +1,7 @@
 // The structure dump: one line per window in child order, children
 // indented, with class, id, rectangle, text, visible, enabled, focus,
 // checked and selection.
+#include "icnrctl.hpp"
 #include "icontrol.hpp"
 #include "iframe.hpp"
 #include "ilistctl.hpp"
@@ -11,6 +12,16 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 
 namespace {
 
@@ -68,6 +79,60 @@ TEST(WindowDump, GrandchildrenIndentUnderTheirParent) {
             "checked=- selection=-\n"
             "    IStaticText id=26502 rect=(0,20)-(200,100) text=\"\" visible=0 enabled=1 "
             "focus=0 checked=- selection=-\n");
+}
+
+TEST(WindowDump, ItemsOnRequestIntoTheNamedFile) {
+  IFrameWindow view(1, nullptr, nullptr, rect(0, 0, 300, 200), IFrameWindow::noStyle);
+  IComboBox combo(2, &view, &view, rect(0, 0, 100, 20));
+  combo.addAsLast("one (1)").addAsLast("two (2)");
+  IContainerControl container(3, &view, &view, rect(0, 30, 300, 200));
+  IContainerColumn first(0), second(1);
+  container.addColumn(&first).addColumn(&second);
+  auto row = std::make_unique<IContainerObject>("icon");
+  row->setFieldText(0, "a").setFieldText(1, "b");
+  container.addObject(std::move(row));
+  container.addObject(std::make_unique<IContainerObject>("bare"));
+
+  // CB_SETCURSEL, as a process driving this one posts it.
+  EXPECT_EQ(SendMessageA(combo.handle(), CB_SETCURSEL, 1, 0), 1);
+  EXPECT_EQ(combo.text(), "two (2)");
+  EXPECT_EQ(SendMessageA(combo.handle(), CB_SETCURSEL, 2, 0), CB_ERR);
+  EXPECT_EQ(combo.text(), "two (2)");
+
+  const std::string tree = OrxDumpWindowTree(view.handle(), true);
+  char handle[16];
+  std::snprintf(handle, sizeof handle, "0x%08X",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(combo.handle())));
+  EXPECT_NE(tree.find(std::string("  IComboBox id=2 handle=") + handle + " rect="),
+            std::string::npos)
+      << tree;
+  EXPECT_EQ(OrxDumpWindowTree(view.handle()).find("handle="), std::string::npos);
+  EXPECT_NE(tree.find("\n    item \"one (1)\"\n    item \"two (2)\"\n  IContainerControl id=3 "),
+            std::string::npos)
+      << tree;
+  EXPECT_NE(tree.find("\n    item \"a\tb\"\n    item \"\t\"\n"), std::string::npos) << tree;
+  EXPECT_EQ(OrxDumpWindowTree(view.handle()).find("item"), std::string::npos);
+  container.showTreeView();
+  EXPECT_NE(OrxDumpWindowTree(view.handle(), true).find("    item \"icon\"\n    item \"bare\"\n"),
+            std::string::npos);
+  container.showDetailsView();
+
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("window_dump_" + std::to_string(getpid()) + ".txt");
+  unsetenv("ORX_WINDOW_DUMP");
+  EXPECT_EQ(SendMessageA(view.handle(), WM_ORX_DUMP_WINDOW_TREE, 0, 0), 0);
+  setenv("ORX_WINDOW_DUMP", file.c_str(), 1);
+  std::ofstream(file) << "an older and much longer dump that must go entirely\n";
+  EXPECT_EQ(SendMessageA(view.handle(), WM_ORX_DUMP_WINDOW_TREE, 0, 0), 1);
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), OrxDumpWindowTree(view.handle(), true));
+  // An unwritable place answers 0 and leaves nothing behind.
+  setenv("ORX_WINDOW_DUMP", "/nonexistent/dump.txt", 1);
+  EXPECT_EQ(SendMessageA(view.handle(), WM_ORX_DUMP_WINDOW_TREE, 0, 0), 0);
+  unsetenv("ORX_WINDOW_DUMP");
+  std::filesystem::remove(file);
 }
 
 } // namespace

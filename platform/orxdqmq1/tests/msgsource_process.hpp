@@ -64,6 +64,12 @@ public:
 
   DWORD pid() const { return windows_.count("pid") ? windows_.at("pid") : 0; }
   uint32_t window(const std::string &name) const { return windows_.at(name); }
+  // The thread that made window NAME.
+  DWORD thread(const std::string &name) const {
+    DWORD pid = 0;
+    return GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<uintptr_t>(window(name))),
+                                    &pid);
+  }
 
   // Runs COMMAND and waits until msgsource has done it.
   void run(const std::string &command) {

@@ -1,7 +1,10 @@
 // Runs build/bin/msgmon as a program from a folder of its own, with the
 // resource libraries each test chooses, and drives it through its windows:
 // the test finds them in the window table its window core shares with the
-// program and posts their commands.
+// program and posts their commands; their contents it reads from the dumps
+// the program writes when asked.
+#include "listed_processes.hpp"
+#include "monitor_startup.hpp"
 #include "msgsource_process.hpp"
 
 #include <windows.h>
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -87,6 +91,7 @@ protected:
         env.push_back(entry);
     }
     env.push_back("ORX_MODAL_LOG=" + (dir_ / "boxes.log").string());
+    env.push_back("ORX_WINDOW_DUMP=" + dumpFile().string());
     env.insert(env.end(), extra.begin(), extra.end());
     std::vector<char *> envp;
     for (auto &e : env)
@@ -138,6 +143,23 @@ protected:
     }
     return -2;
   }
+
+  // The structure dump with items of WINDOW, as the program writes it on
+  // request into the file ORX_WINDOW_DUMP names (start passes it).
+  std::string dump(HWND window) {
+    const fs::path file = dumpFile();
+    fs::remove(file);
+    if (!PostMessageA(window, WM_ORX_DUMP_WINDOW_TREE, 0, 0))
+      return "";
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+      if (fs::exists(file))
+        return readFile(file);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "";
+  }
+  fs::path dumpFile() const { return dir_ / "dump.txt"; }
 
   bool mapped(const std::string &library) const {
     return readFile("/proc/" + std::to_string(pid_) + "/maps").find("/" + library + ".so") !=
@@ -277,6 +299,136 @@ TEST_F(MsgmonProgram, RegisteringWithoutAQueueDoesNothing) {
                    "VJDebugInitialize - routine exiting(2)\n"
                    "VJDebugRegisterPID - routine entered\n"
                    "VJDebugRegisterPID - routine exiting(1)\n");
+}
+
+// The item lines under the first window line of CLASS_NAME in DUMP.
+std::vector<std::string> itemsOf(const std::string &dump, const std::string &className) {
+  std::vector<std::string> items;
+  std::istringstream lines(dump);
+  size_t indent = std::string::npos;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find_first_not_of(' ');
+    if (indent == std::string::npos) {
+      if (line.compare(at, className.size() + 1, className + " ") == 0)
+        indent = at;
+      continue;
+    }
+    if (at <= indent || line.compare(at, 6, "item \"") != 0)
+      break;
+    items.push_back(line.substr(at + 6, line.size() - at - 7));
+  }
+  return items;
+}
+
+std::vector<std::string> split(const std::string &text, char separator) {
+  std::vector<std::string> out(1);
+  for (char c : text)
+    if (c == separator)
+      out.emplace_back();
+    else
+      out.back() += c;
+  return out;
+}
+
+std::string hex8(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", value);
+  return text;
+}
+
+TEST_F(MsgmonProgram, ChoosesMsgsourceAndShowsItsMessages) {
+  addLibrary("ORXDRQ1");
+  // Settings that show all 16 columns and unlisted user messages too.
+  loadMonitorSettings("/nonexistent/MQWA.DAT");
+  MonitorSettings settings = defaultSettings();
+  settings.setWord(28, 12345);
+  settings.setWord(480, 1);
+  for (unsigned column = 0; column < 16; ++column)
+    settings.setWord(556 + 4 * column, 1);
+  std::ofstream(dir_ / "work" / "MQWA.DAT", std::ios::binary)
+      .write(reinterpret_cast<const char *>(settings.words), MonitorSettings::kBytes);
+
+  Source source;
+  ASSERT_NE(source.pid(), 0u);
+  const ProcessSnapshot before = takeProcessSnapshot();
+  start({"LANG=en_US"});
+  std::vector<HWND> frames = windows(1);
+  ASSERT_EQ(frames.size(), 1u);
+  const std::vector<std::string> listed = itemsOf(dump(frames[0]), "IComboBox");
+  const ProcessSnapshot after = takeProcessSnapshot();
+
+  // Every process ps shows before and after, never msgmon itself.
+  const std::set<std::string> shown(listed.begin(), listed.end());
+  const std::string own = " (" + std::to_string(pid_) + ")";
+  for (const std::string &entry : listed)
+    EXPECT_EQ(entry.find(own), std::string::npos) << entry;
+  const std::vector<std::set<std::string>> expected =
+      expectedEntries(before, after, static_cast<uint32_t>(pid_));
+  EXPECT_GT(expected.size(), 1u);
+  for (const std::set<std::string> &entry : expected)
+    EXPECT_TRUE(showsOneOf(shown, entry)) << *entry.begin();
+
+  // Choose msgsource and open the queue window.
+  const std::string entry = "msgsource (" + std::to_string(source.pid()) + ")";
+  const auto chosen = std::find(listed.begin(), listed.end(), entry);
+  ASSERT_NE(chosen, listed.end()) << entry;
+  std::smatch found;
+  const std::string tree = dump(frames[0]);
+  ASSERT_TRUE(std::regex_search(tree, found, std::regex("IComboBox id=1003 handle=(0x[0-9A-F]+)")))
+      << tree;
+  HWND combo = reinterpret_cast<HWND>(std::strtoul(found[1].str().c_str(), nullptr, 16));
+  ASSERT_TRUE(PostMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(chosen - listed.begin()), 0));
+  ASSERT_TRUE(PostMessageA(frames[0], WM_COMMAND, 1112, 0));
+  frames = windows(2);
+  ASSERT_EQ(frames.size(), 2u);
+
+  source.run("post main 0x410 1 2\nsend child 0x411 3 4\npost other 0x113 7 0\n"
+             "send main 0x5 0 0x00C80064\npost main 0x412 0xFFFFFFFF 5");
+  std::vector<std::string> lines;
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (lines.size() < 5 && Clock::now() < deadline) {
+    lines.clear();
+    for (const std::string &item : itemsOf(dump(frames[1]), "ListContainerBase"))
+      if (std::count(item.begin(), item.end(), '\t') == 15)
+        lines.push_back(item);
+  }
+  ASSERT_EQ(lines.size(), 5u) << dump(frames[1]);
+
+  const uint32_t main = source.window("main"), child = source.window("child"),
+                 other = source.window("other");
+  const std::string thread = std::to_string(source.thread("main"));
+  // The registered pid is msgsource's: its messages come, with its pid.
+  const std::string p = std::to_string(source.pid());
+  // Columns 8 and 9 (time and point of a posted message) and 12 (a sent
+  // message's result) are matched by form.
+  const char *time = "0x[0-9A-F]{8}", *point = "-?[0-9]+, -?[0-9]+", *result = "-?[0-9]+";
+  const std::vector<std::vector<std::string>> golden = {
+      {"MsgSourceMain", hex8(main), "1040", "1040", "0x00000410", "0x00000001", "0x00000002",
+       "Posted", time, point, "", "", "", p, thread, "To application"},
+      {"MsgSourceChild", hex8(child), "1041", "1041", "0x00000411", "0x00000003", "0x00000004",
+       "Sent", "", "", "0x00000007", p, result, p, thread, "Within application"},
+      {"MsgSourceOther", hex8(other), "WM_TIMER", "275", "0x00000113", "7", "0x00000000", "Posted",
+       time, point, "", "", "", p, thread, "To application"},
+      {"MsgSourceMain", hex8(main), "WM_SIZE", "5", "0x00000005", "0", "0x0064, 200", "Sent", "",
+       "", "0x00000000", p, result, p, thread, "Within application"},
+      {"MsgSourceMain", hex8(main), "1042", "1042", "0x00000412", "0xFFFFFFFF", "0x00000005",
+       "Posted", time, point, "", "", "", p, thread, "To application"},
+  };
+  for (size_t r = 0; r < lines.size(); ++r) {
+    const std::vector<std::string> texts = split(lines[r], '\t');
+    ASSERT_EQ(texts.size(), 16u);
+    for (unsigned c = 0; c < 16; ++c) {
+      const std::string &want = golden[r][c];
+      if (want == time || want == point || want == result)
+        EXPECT_TRUE(std::regex_match(texts[c], std::regex(want)))
+            << "line " << r << " column " << c << ": " << texts[c];
+      else
+        EXPECT_EQ(texts[c], want) << "line " << r << " column " << c;
+    }
+  }
+
+  ASSERT_TRUE(PostMessageA(frames[0], WM_CLOSE, 0, 0));
+  EXPECT_EQ(waitExit(), 0);
 }
 
 } // namespace

@@ -202,6 +202,13 @@ struct CREATESTRUCTA {
 #define WM_APP 0x8000
 // The class library's deferred event (IWindow::postEvent).
 #define WM_ORX_DEFERRED_EVENT 0xFFE0
+// Posted by a test driving another process (a system message number, below
+// the class library's event ids and WM_USER): the window writes its structure
+// dump with items into the file its process's ORX_WINDOW_DUMP names.
+#define WM_ORX_DUMP_WINDOW_TREE 0x03FE
+// Selects item wParam of a combination box; CB_ERR past the end.
+#define CB_SETCURSEL 0x014E
+#define CB_ERR (-1)
 
 // WM_ACTIVATE's low word.
 #define WA_INACTIVE 0
