@@ -2,6 +2,7 @@
 #include "options_dialog.hpp"
 #include "page_debug.hpp"
 #include "page_execution.hpp"
+#include "page_listing.hpp"
 #include "page_output.hpp"
 #include "page_semantic.hpp"
 #include "page_syntax.hpp"
@@ -97,6 +98,9 @@ void PhOptsOptionsDialog::RefreshOptions(COBOL_OPTIONS *block) {
 std::unique_ptr<OptionsPage> PhOptsOptionsDialog::createPage(unsigned long userData) {
   std::unique_ptr<OptionsPage> made;
   switch (userData) {
+  case VPPListing::windowId:
+    made = make<VPPListing>(userData, notebook_.get());
+    break;
   case VPPDebug::windowId:
     made = make<VPPDebug>(userData, notebook_.get());
     break;

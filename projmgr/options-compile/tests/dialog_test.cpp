@@ -3,6 +3,7 @@
 #include "options_dialog.hpp"
 #include "page_debug.hpp"
 #include "page_execution.hpp"
+#include "page_listing.hpp"
 #include "page_output.hpp"
 #include "page_semantic.hpp"
 #include "page_syntax.hpp"
@@ -57,6 +58,7 @@ struct Dialog {
       id = book.nextPage(id);
     book.turnToPage(id);
   }
+  MCellPListing &listing() { return dynamic_cast<VPPListing &>(*dialog->page(1)).page(); }
   MCellPDebug &debug() { return dynamic_cast<VPPDebug &>(*dialog->page(3)).page(); }
   MCellPSemantic &semantic() { return dynamic_cast<VPPSemantic &>(*dialog->page(4)).page(); }
   MCellPExecution &execution() { return dynamic_cast<VPPExecution &>(*dialog->page(6)).page(); }
@@ -270,6 +272,107 @@ TEST(DebugPage, BoxesAndTheTextsTheyStore) {
   EXPECT_EQ(page.optionText(1).text(), "PROFILE");
   page.box(1).sendEvent(WM_KEYDOWN, VK_SPACE);
   EXPECT_EQ(page.optionText(1).text(), "NOPROFILE");
+}
+
+TEST(ListingPage, DefaultsShowTheClearedTextsAndSaveThemBack) {
+  Dialog d;
+  d.turnTo(1);
+  MCellPListing &page = d.listing();
+  const char *cleared[] = {"NOAGGREGATE", "NOATTRIBUTES", "NOSOURCE", "NOINSOURCE",
+                           "NOOPTIONS",   "NOXREF",       "NONEST"};
+  for (int row = 0; row < MCellPListing::boxCount; ++row) {
+    EXPECT_FALSE(page.box(row).isSelected()) << row;
+    EXPECT_EQ(page.optionText(row).text(), cleared[row]);
+  }
+  EXPECT_EQ(page.flagText().text(), "FLAG (W,250)");
+  EXPECT_EQ(page.linecountText().text(), "LINECOUNT(60)");
+  EXPECT_EQ(page.marginiText().text(), "MARGINI (' ')");
+  COBOL_OPTIONS block{};
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szAggregate, "NOAGGREGATE");
+  EXPECT_STREQ(block.szAttributes, "NOATTRIBUTES");
+  EXPECT_STREQ(block.szSource, "NOSOURCE");
+  EXPECT_STREQ(block.szInsource, "NOINSOURCE");
+  EXPECT_STREQ(block.szOptions, "NOOPTIONS");
+  EXPECT_STREQ(block.szXref, "NOXREF");
+  EXPECT_STREQ(block.szNest, "NONEST");
+  EXPECT_STREQ(block.szFlag, "WARNING");
+  EXPECT_STREQ(block.szFlag2, "250");
+  EXPECT_STREQ(block.szLinecount, "60");
+  EXPECT_STREQ(block.szMargini, "");
+}
+
+// The seven boxes: only the exact word selects; the option text is what is stored.
+TEST(ListingPage, BoxesAndTheTextsTheyStore) {
+  Dialog d;
+  d.turnTo(1);
+  MCellPListing &page = d.listing();
+  const char *words[] = {"AGGREGATE", "ATTRIBUTES", "SOURCE", "INSOURCE",
+                         "OPTIONS",   "XREF",       "NEST"};
+  for (int row = 0; row < MCellPListing::boxCount; ++row) {
+    COBOL_OPTIONS block = d.defaults;
+    char *fields[] = {block.szAggregate, block.szAttributes, block.szSource, block.szInsource,
+                      block.szOptions,   block.szXref,       block.szNest};
+    std::strcpy(fields[row], words[row]);
+    page.RefreshOptions(&block);
+    for (int other = 0; other < MCellPListing::boxCount; ++other)
+      EXPECT_EQ(page.box(other).isSelected(), other == row) << words[row] << " " << other;
+    EXPECT_EQ(page.optionText(row).text(), words[row]);
+    // A lower-case word reads as cleared and saves as the negative form.
+    std::string lower(words[row]);
+    for (char &c : lower)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::strcpy(fields[row], lower.c_str());
+    page.RefreshOptions(&block);
+    EXPECT_FALSE(page.box(row).isSelected()) << lower;
+    page.SaveOptions(&block);
+    EXPECT_EQ(std::string(fields[row]), "NO" + std::string(words[row]));
+  }
+  // A click shows the other text at once.
+  page.box(5).sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.optionText(5).text(), "XREF");
+  page.box(5).sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.optionText(5).text(), "NOXREF");
+  page.box(6).sendEvent(WM_KEYDOWN, VK_SPACE);
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_STREQ(d.block.szNest, "NEST");
+  EXPECT_STREQ(d.block.szXref, "NOXREF");
+}
+
+TEST(ListingPage, FlagLinecountAndMarginiFollowTheKeysAndTheSpin) {
+  Dialog d;
+  d.turnTo(1);
+  MCellPListing &page = d.listing();
+  COBOL_OPTIONS block = d.defaults;
+  std::strcpy(block.szFlag, "severe");
+  std::strcpy(block.szMargini, "A");
+  page.RefreshOptions(&block);
+  // No item equals "severe": the text shows its letter, the spin stays.
+  EXPECT_EQ(page.flagText().text(), "FLAG (S,250)");
+  EXPECT_EQ(page.marginiText().text(), "MARGINI ('A')");
+  // A key in any of the three fields rebuilds all three in their typing forms.
+  page.linecount().setText("605");
+  page.linecount().sendEvent(WM_KEYDOWN, VK_END);
+  pump();
+  EXPECT_EQ(page.linecountText().text(), "LINECOUNT(605)");
+  EXPECT_EQ(page.marginiText().text(), "MARGINI('A')");
+  EXPECT_EQ(page.flagText().text(), "FLAG(W,250)");
+  // A margin typed and deleted again.
+  page.margini().setText("");
+  page.margini().sendEvent(WM_KEYDOWN, VK_DELETE);
+  pump();
+  EXPECT_EQ(page.marginiText().text(), "MARGINI(' ')");
+  page.flag().setText("");
+  page.flag().sendEvent(WM_KEYDOWN, VK_END);
+  pump();
+  EXPECT_EQ(page.flagText().text(), "FLAG(W,)");
+  page.severity().sendEvent(WM_KEYDOWN, VK_UP);
+  EXPECT_EQ(page.flagText().text(), "FLAG(E,)");
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szFlag, "ERROR");
+  EXPECT_STREQ(block.szFlag2, "");
+  EXPECT_STREQ(block.szLinecount, "605");
+  EXPECT_STREQ(block.szMargini, "");
 }
 
 TEST(SemanticPage, DefaultsRulesAndTheTypedForms) {
