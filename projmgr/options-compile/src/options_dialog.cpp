@@ -4,6 +4,7 @@
 #include "page_execution.hpp"
 #include "page_listing.hpp"
 #include "page_output.hpp"
+#include "page_processing.hpp"
 #include "page_semantic.hpp"
 #include "page_syntax.hpp"
 #include "page_system.hpp"
@@ -100,6 +101,9 @@ std::unique_ptr<OptionsPage> PhOptsOptionsDialog::createPage(unsigned long userD
   switch (userData) {
   case VPPListing::windowId:
     made = make<VPPListing>(userData, notebook_.get());
+    break;
+  case VPPProcessing::windowId:
+    made = make<VPPProcessing>(userData, notebook_.get());
     break;
   case VPPDebug::windowId:
     made = make<VPPDebug>(userData, notebook_.get());

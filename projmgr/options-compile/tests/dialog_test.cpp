@@ -5,6 +5,7 @@
 #include "page_execution.hpp"
 #include "page_listing.hpp"
 #include "page_output.hpp"
+#include "page_processing.hpp"
 #include "page_semantic.hpp"
 #include "page_syntax.hpp"
 #include "page_system.hpp"
@@ -59,6 +60,7 @@ struct Dialog {
     book.turnToPage(id);
   }
   MCellPListing &listing() { return dynamic_cast<VPPListing &>(*dialog->page(1)).page(); }
+  MCellPProcessing &processing() { return dynamic_cast<VPPProcessing &>(*dialog->page(2)).page(); }
   MCellPDebug &debug() { return dynamic_cast<VPPDebug &>(*dialog->page(3)).page(); }
   MCellPSemantic &semantic() { return dynamic_cast<VPPSemantic &>(*dialog->page(4)).page(); }
   MCellPExecution &execution() { return dynamic_cast<VPPExecution &>(*dialog->page(6)).page(); }
@@ -373,6 +375,101 @@ TEST(ListingPage, FlagLinecountAndMarginiFollowTheKeysAndTheSpin) {
   EXPECT_STREQ(block.szFlag2, "");
   EXPECT_STREQ(block.szLinecount, "605");
   EXPECT_STREQ(block.szMargini, "");
+}
+
+// The index of the one selected button of GROUP, -1 for none.
+int chosen(MCellPProcessing::SCPRadios &group) {
+  int index = -1, count = 0;
+  for (size_t i = 0; i < group.buttons.size(); ++i)
+    if (group.buttons[i]->isSelected()) {
+      index = static_cast<int>(i);
+      ++count;
+    }
+  EXPECT_LE(count, 1);
+  return index;
+}
+
+TEST(ProcessingPage, DefaultsChooseTheirButtonsAndSaveBack) {
+  Dialog d;
+  d.turnTo(2);
+  MCellPProcessing &page = d.processing();
+  const int buttons[] = {0, 2, 2, 2, 3};
+  const char *texts[] = {"OPTIMIZE(2)", "NOCOMPILE(S)", "NOPROCEED(S)", "NOSEMANTIC(S)", "SYNTAX"};
+  // The dialog's block holds OPTIMIZE(2); the rest are the defaults.
+  EXPECT_EQ(chosen(page.group(0)), 1);
+  for (int i = 0; i < MCellPProcessing::groupCount; ++i) {
+    if (i > 0) {
+      EXPECT_EQ(chosen(page.group(i)), buttons[i]) << i;
+    }
+    EXPECT_EQ(page.groupText(i).text(), texts[i]) << i;
+  }
+  EXPECT_TRUE(page.addext().isSelected());
+  EXPECT_EQ(page.addextText().text(), "ADDEXT");
+  // A second refresh moves each group to its new button.
+  COBOL_OPTIONS block = d.defaults;
+  std::strcpy(block.szCompile, "NOCOMPILE");
+  std::strcpy(block.szProceed, "PROCEED");
+  std::strcpy(block.szSemantic, "NOSEMANTIC(W)");
+  std::strcpy(block.szSyntax, "NOSYNTAX(E)");
+  page.RefreshOptions(&block);
+  EXPECT_EQ(chosen(page.group(0)), 0);
+  EXPECT_EQ(chosen(page.group(1)), 4);
+  EXPECT_EQ(chosen(page.group(2)), 3);
+  EXPECT_EQ(chosen(page.group(3)), 0);
+  EXPECT_EQ(chosen(page.group(4)), 1);
+  COBOL_OPTIONS saved{};
+  page.SaveOptions(&saved);
+  EXPECT_STREQ(saved.szOptimize, "OPTIMIZE(0)");
+  EXPECT_STREQ(saved.szCompile, "NOCOMPILE");
+  EXPECT_STREQ(saved.szProceed, "PROCEED");
+  EXPECT_STREQ(saved.szSemantic, "NOSEMANTIC(W)");
+  EXPECT_STREQ(saved.szSyntax, "NOSYNTAX(E)");
+  EXPECT_STREQ(saved.szAddext, "ADDEXT");
+}
+
+// A text no button stands for leaves its group empty: nothing chosen, an
+// empty option text, and an empty text saved.
+TEST(ProcessingPage, AnUnknownRadioTextLeavesItsGroupEmpty) {
+  Dialog d;
+  putText(d.block.szOptimize, "OPTIMIZE(1)");
+  putText(d.block.szCompile, "compile");
+  putText(d.block.szProceed, "NOPROCEED");
+  putText(d.block.szSemantic, "COMPILE(W)");
+  putText(d.block.szSyntax, " SYNTAX");
+  putText(d.block.szAddext, "addext");
+  d.turnTo(2);
+  MCellPProcessing &page = d.processing();
+  for (int i = 0; i < MCellPProcessing::groupCount; ++i) {
+    EXPECT_EQ(chosen(page.group(i)), -1) << i;
+    EXPECT_EQ(page.groupText(i).text(), "") << i;
+  }
+  EXPECT_FALSE(page.addext().isSelected());
+  EXPECT_EQ(page.addextText().text(), "NOADDEXT");
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_STREQ(d.block.szOptimize, "");
+  EXPECT_STREQ(d.block.szCompile, "");
+  EXPECT_STREQ(d.block.szProceed, "");
+  EXPECT_STREQ(d.block.szSemantic, "");
+  EXPECT_STREQ(d.block.szSyntax, "");
+  EXPECT_STREQ(d.block.szAddext, "NOADDEXT");
+}
+
+TEST(ProcessingPage, AChosenButtonShowsAndStoresItsText) {
+  Dialog d;
+  d.turnTo(2);
+  MCellPProcessing &page = d.processing();
+  page.group(2).buttons[1]->sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.groupText(2).text(), "NOPROCEED(E)");
+  EXPECT_EQ(chosen(page.group(2)), 1);
+  page.group(0).buttons[0]->sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.groupText(0).text(), "OPTIMIZE(0)");
+  page.addext().sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.addextText().text(), "NOADDEXT");
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_STREQ(d.block.szProceed, "NOPROCEED(E)");
+  EXPECT_STREQ(d.block.szOptimize, "OPTIMIZE(0)");
+  EXPECT_STREQ(d.block.szAddext, "NOADDEXT");
+  EXPECT_STREQ(d.block.szCompile, "NOCOMPILE(S)");
 }
 
 TEST(SemanticPage, DefaultsRulesAndTheTypedForms) {
