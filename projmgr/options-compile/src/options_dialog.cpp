@@ -6,6 +6,7 @@
 #include "page_output.hpp"
 #include "page_processing.hpp"
 #include "page_semantic.hpp"
+#include "page_subsystem.hpp"
 #include "page_syntax.hpp"
 #include "page_system.hpp"
 #include "ph_act_options_util.hpp"
@@ -104,6 +105,9 @@ std::unique_ptr<OptionsPage> PhOptsOptionsDialog::createPage(unsigned long userD
     break;
   case VPPProcessing::windowId:
     made = make<VPPProcessing>(userData, notebook_.get());
+    break;
+  case VPSubsystem::windowId:
+    made = make<VPSubsystem>(userData, notebook_.get());
     break;
   case VPPDebug::windowId:
     made = make<VPPDebug>(userData, notebook_.get());

@@ -7,6 +7,7 @@
 #include "page_output.hpp"
 #include "page_processing.hpp"
 #include "page_semantic.hpp"
+#include "page_subsystem.hpp"
 #include "page_syntax.hpp"
 #include "page_system.hpp"
 #include "ph_act_options_util.hpp"
@@ -61,6 +62,7 @@ struct Dialog {
   }
   MCellPListing &listing() { return dynamic_cast<VPPListing &>(*dialog->page(1)).page(); }
   MCellPProcessing &processing() { return dynamic_cast<VPPProcessing &>(*dialog->page(2)).page(); }
+  MCellSubsystem &subsystem() { return dynamic_cast<VPSubsystem &>(*dialog->page(8)).page(); }
   MCellPDebug &debug() { return dynamic_cast<VPPDebug &>(*dialog->page(3)).page(); }
   MCellPSemantic &semantic() { return dynamic_cast<VPPSemantic &>(*dialog->page(4)).page(); }
   MCellPExecution &execution() { return dynamic_cast<VPPExecution &>(*dialog->page(6)).page(); }
@@ -470,6 +472,82 @@ TEST(ProcessingPage, AChosenButtonShowsAndStoresItsText) {
   EXPECT_STREQ(d.block.szOptimize, "OPTIMIZE(0)");
   EXPECT_STREQ(d.block.szAddext, "NOADDEXT");
   EXPECT_STREQ(d.block.szCompile, "NOCOMPILE(S)");
+}
+
+TEST(SubsystemPage, DefaultsDisableAllButThePpBox) {
+  Dialog d;
+  d.turnTo(8);
+  MCellSubsystem &page = d.subsystem();
+  for (ICheckBox *box : {&page.pp(), &page.macro(), &page.sql(), &page.quil()})
+    EXPECT_FALSE(box->isSelected());
+  EXPECT_TRUE(page.pp().isEnabled());
+  for (ICheckBox *box : {&page.macro(), &page.sql(), &page.quil()})
+    EXPECT_FALSE(box->isEnabled());
+  for (IEntryField *field : {&page.macroOptions(), &page.ppOptions(), &page.password(),
+                             &page.sqlOptions(), &page.quilOptions()})
+    EXPECT_TRUE(field->isReadOnly());
+  EXPECT_FALSE(page.sqlButton().isEnabled());
+  EXPECT_EQ(page.quilOptions().text(), "DECK PRINT");
+  COBOL_OPTIONS block = d.block;
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szPp, "NOPP");
+  EXPECT_STREQ(block.szMacro, "NOMACRO");
+  EXPECT_STREQ(block.szSql, "NOSQL");
+  EXPECT_STREQ(block.szQuil, "NOQUIL");
+  EXPECT_EQ(block.bSql, 0u);
+  EXPECT_EQ(block.bQuil, 0u);
+  EXPECT_STREQ(block.szSystem, d.block.szSystem);
+  EXPECT_STREQ(block.szSystem2, d.block.szSystem2);
+}
+
+// SQL under NOPP: shown checked but disabled, and kept.
+TEST(SubsystemPage, TheSqlBoxIsDisabledUnderNoppAndKept) {
+  Dialog d;
+  d.block.bSql = 1;
+  d.turnTo(8);
+  MCellSubsystem &page = d.subsystem();
+  EXPECT_TRUE(page.sql().isSelected());
+  EXPECT_FALSE(page.sql().isEnabled());
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_EQ(d.block.bSql, 1u);
+  EXPECT_STREQ(d.block.szSql, "SQL");
+  // PP again enables the boxes.
+  COBOL_OPTIONS block = d.block;
+  std::strcpy(block.szPp, "PP");
+  page.RefreshOptions(&block);
+  EXPECT_TRUE(page.sql().isEnabled());
+  EXPECT_TRUE(page.quil().isEnabled());
+  EXPECT_TRUE(page.macro().isEnabled());
+}
+
+TEST(SubsystemPage, QuilWritesQuilPentiumAndTheMacroRule) {
+  Dialog d;
+  putText(d.block.szPp, "PP");
+  putText(d.block.szPpopts, "  word  ");
+  putText(d.block.szSqlopts, " a\nb ");
+  putText(d.block.szDbpwd, " pw ");
+  d.turnTo(8);
+  MCellSubsystem &page = d.subsystem();
+  page.quil().sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.ppOptions().text(), "word MACRO ");
+  EXPECT_FALSE(page.quilOptions().isReadOnly());
+  COBOL_OPTIONS block = d.block;
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szQuil, "QUIL");
+  EXPECT_EQ(block.bQuil, 1u);
+  EXPECT_STREQ(block.szSystem, "QUIL");
+  EXPECT_STREQ(block.szSystem2, "PENTIUM");
+  EXPECT_STREQ(block.szPpopts, "word MACRO");
+  EXPECT_STREQ(block.szSqlopts, " a\nb ");
+  EXPECT_STREQ(block.szDbpwd, "pw");
+  // Cleared again: a single blank, saved empty; SYSTEM stays.
+  page.quil().sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.ppOptions().text(), " ");
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szQuil, "NOQUIL");
+  EXPECT_STREQ(block.szPpopts, "");
+  EXPECT_STREQ(block.szSystem, "QUIL");
+  EXPECT_STREQ(block.szSystem2, "PENTIUM");
 }
 
 TEST(SemanticPage, DefaultsRulesAndTheTypedForms) {
