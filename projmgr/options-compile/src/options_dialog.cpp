@@ -11,6 +11,8 @@
 #include "page_system.hpp"
 #include "ph_act_options_util.hpp"
 
+#include <windows.h>
+
 #include <cstring>
 #include <iterator>
 
@@ -170,6 +172,14 @@ bool PhOptsOptionsDialog::command(ICommandEvent &event) {
   case help:
     help_->show(IHelpWindow::general);
     return true;
+  case 8013:
+  case 8023:
+    // The Subsystem page's option-window buttons: their commands come to the frame.
+    if (pages_[8]) {
+      static_cast<VPSubsystem &>(*pages_[8]).page().sendEvent(WM_COMMAND, event.commandId(), 0);
+      return true;
+    }
+    return false;
   default:
     return false;
   }

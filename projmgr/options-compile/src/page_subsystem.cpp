@@ -1,6 +1,7 @@
 // The Subsystem page.
 #include "page_subsystem.hpp"
 #include "ph_act_options_util.hpp"
+#include "sql_options_window.hpp"
 
 #include <options_common.hpp>
 
@@ -145,7 +146,30 @@ bool MCellSubsystem::selected(ISelectEvent &event) {
   return false;
 }
 
+IWindow *MCellSubsystem::GetRootWindow() {
+  IWindow *root = this;
+  while (root->parent() != nullptr && root->parent() != IWindow::desktopWindow())
+    root = root->parent();
+  return root;
+}
+
+// The field takes the window's text only on OK.
+void MCellSubsystem::runOptionsWindow(unsigned long id, unsigned long title, IEntryField &field) {
+  std::string text = field.text();
+  FWindowSQLOptions window(id, IWindow::desktopWindow(), GetRootWindow(), textOf(title), text,
+                           4096);
+  window.moveSizeTo(IRectangle(IPoint(0, 0), IPoint(400, 300)));
+  if (window.showModally() == static_cast<int>(FWindowSQLOptions::okId))
+    field.setText(text.c_str());
+}
+
 // No command of the page goes further.
-bool MCellSubsystem::command(ICommandEvent &) { return true; }
+bool MCellSubsystem::command(ICommandEvent &event) {
+  if (event.commandId() == 8013)
+    runOptionsWindow(8014, 8116, sqlOpts_);
+  else if (event.commandId() == 8023)
+    runOptionsWindow(8024, 8126, quilOpts_);
+  return true;
+}
 
 } // namespace orxvcopt

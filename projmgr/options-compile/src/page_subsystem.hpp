@@ -34,6 +34,8 @@ public:
   IEntryField &quilOptions() { return quilOpts_; }
   IPushButton &sqlButton() { return sqlButton_; }
   IPushButton &quilButton() { return quilButton_; }
+  // The top-level window the option windows belong to.
+  IWindow *GetRootWindow();
 
 protected:
   bool selected(ISelectEvent &event) override;
@@ -47,6 +49,7 @@ private:
   void enableQuil(bool on);
   void enablePp(bool on);
   void quilTextRule();
+  void runOptionsWindow(unsigned long id, unsigned long title, IEntryField &field);
 
   ICheckBox pp_, macro_;
   IEntryField macroOpts_, ppOpts_, dbpwd_;

@@ -11,6 +11,7 @@
 #include "page_syntax.hpp"
 #include "page_system.hpp"
 #include "ph_act_options_util.hpp"
+#include "sql_options_window.hpp"
 
 #include <windows.h>
 
@@ -548,6 +549,55 @@ TEST(SubsystemPage, QuilWritesQuilPentiumAndTheMacroRule) {
   EXPECT_STREQ(block.szPpopts, "");
   EXPECT_STREQ(block.szSystem, "QUIL");
   EXPECT_STREQ(block.szSystem2, "PENTIUM");
+}
+
+// Edits the option window's text and answers with COMMAND.
+struct OptionsScript {
+  unsigned long command;
+  int loops = 0;
+  std::string title;
+  static int CALLBACK answer(const ORX_MODAL_INFO *info, void *context) {
+    auto &script = *static_cast<OptionsScript *>(context);
+    ++script.loops;
+    script.title = info->caption;
+    auto *window = dynamic_cast<FWindowSQLOptions *>(IWindow::windowWithHandle(info->window));
+    if (window == nullptr)
+      return 0;
+    window->editor().setText("edited\nline");
+    PostMessageA(info->window, WM_COMMAND, script.command, 0);
+    return ORX_MODAL_PENDING;
+  }
+};
+
+TEST(SubsystemPage, TheOptionWindowsTakeTheTextOnlyOnOk) {
+  Dialog d;
+  putText(d.block.szPp, "PP");
+  d.block.bSql = 1;
+  d.block.bQuil = 1;
+  d.turnTo(8);
+  MCellSubsystem &page = d.subsystem();
+  page.sqlOptions().setText("old");
+  OptionsScript cancel{FWindowSQLOptions::cancelId, 0, {}};
+  OrxSetModalScript(&OptionsScript::answer, &cancel);
+  page.sqlButton().click();
+  pump();
+  EXPECT_EQ(cancel.loops, 1);
+  EXPECT_EQ(page.sqlOptions().text(), "old");
+  OptionsScript ok{FWindowSQLOptions::okId, 0, {}};
+  OrxSetModalScript(&OptionsScript::answer, &ok);
+  page.sqlButton().click();
+  pump();
+  page.quilButton().click();
+  pump();
+  OrxSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(ok.loops, 2);
+  EXPECT_EQ(ok.title, "QUIL Options");
+  EXPECT_EQ(page.sqlOptions().text(), "edited\nline");
+  EXPECT_EQ(page.quilOptions().text(), "edited\nline");
+  // The block changes only at the dialog's OK.
+  EXPECT_STREQ(d.block.szSqlopts, "");
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_STREQ(d.block.szSqlopts, "edited\nline");
 }
 
 TEST(SemanticPage, DefaultsRulesAndTheTypedForms) {
