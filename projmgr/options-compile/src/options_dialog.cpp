@@ -2,11 +2,16 @@
 #include "options_dialog.hpp"
 #include "page_debug.hpp"
 #include "page_execution.hpp"
+#include "page_listing.hpp"
 #include "page_output.hpp"
+#include "page_processing.hpp"
 #include "page_semantic.hpp"
+#include "page_subsystem.hpp"
 #include "page_syntax.hpp"
 #include "page_system.hpp"
 #include "ph_act_options_util.hpp"
+
+#include <windows.h>
 
 #include <cstring>
 #include <iterator>
@@ -97,6 +102,15 @@ void PhOptsOptionsDialog::RefreshOptions(COBOL_OPTIONS *block) {
 std::unique_ptr<OptionsPage> PhOptsOptionsDialog::createPage(unsigned long userData) {
   std::unique_ptr<OptionsPage> made;
   switch (userData) {
+  case VPPListing::windowId:
+    made = make<VPPListing>(userData, notebook_.get());
+    break;
+  case VPPProcessing::windowId:
+    made = make<VPPProcessing>(userData, notebook_.get());
+    break;
+  case VPSubsystem::windowId:
+    made = make<VPSubsystem>(userData, notebook_.get());
+    break;
   case VPPDebug::windowId:
     made = make<VPPDebug>(userData, notebook_.get());
     break;
@@ -158,6 +172,14 @@ bool PhOptsOptionsDialog::command(ICommandEvent &event) {
   case help:
     help_->show(IHelpWindow::general);
     return true;
+  case 8013:
+  case 8023:
+    // The Subsystem page's option-window buttons: their commands come to the frame.
+    if (pages_[8]) {
+      static_cast<VPSubsystem &>(*pages_[8]).page().sendEvent(WM_COMMAND, event.commandId(), 0);
+      return true;
+    }
+    return false;
   default:
     return false;
   }

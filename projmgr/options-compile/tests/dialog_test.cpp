@@ -3,11 +3,15 @@
 #include "options_dialog.hpp"
 #include "page_debug.hpp"
 #include "page_execution.hpp"
+#include "page_listing.hpp"
 #include "page_output.hpp"
+#include "page_processing.hpp"
 #include "page_semantic.hpp"
+#include "page_subsystem.hpp"
 #include "page_syntax.hpp"
 #include "page_system.hpp"
 #include "ph_act_options_util.hpp"
+#include "sql_options_window.hpp"
 
 #include <windows.h>
 
@@ -57,6 +61,9 @@ struct Dialog {
       id = book.nextPage(id);
     book.turnToPage(id);
   }
+  MCellPListing &listing() { return dynamic_cast<VPPListing &>(*dialog->page(1)).page(); }
+  MCellPProcessing &processing() { return dynamic_cast<VPPProcessing &>(*dialog->page(2)).page(); }
+  MCellSubsystem &subsystem() { return dynamic_cast<VPSubsystem &>(*dialog->page(8)).page(); }
   MCellPDebug &debug() { return dynamic_cast<VPPDebug &>(*dialog->page(3)).page(); }
   MCellPSemantic &semantic() { return dynamic_cast<VPPSemantic &>(*dialog->page(4)).page(); }
   MCellPExecution &execution() { return dynamic_cast<VPPExecution &>(*dialog->page(6)).page(); }
@@ -270,6 +277,327 @@ TEST(DebugPage, BoxesAndTheTextsTheyStore) {
   EXPECT_EQ(page.optionText(1).text(), "PROFILE");
   page.box(1).sendEvent(WM_KEYDOWN, VK_SPACE);
   EXPECT_EQ(page.optionText(1).text(), "NOPROFILE");
+}
+
+TEST(ListingPage, DefaultsShowTheClearedTextsAndSaveThemBack) {
+  Dialog d;
+  d.turnTo(1);
+  MCellPListing &page = d.listing();
+  const char *cleared[] = {"NOAGGREGATE", "NOATTRIBUTES", "NOSOURCE", "NOINSOURCE",
+                           "NOOPTIONS",   "NOXREF",       "NONEST"};
+  for (int row = 0; row < MCellPListing::boxCount; ++row) {
+    EXPECT_FALSE(page.box(row).isSelected()) << row;
+    EXPECT_EQ(page.optionText(row).text(), cleared[row]);
+  }
+  EXPECT_EQ(page.flagText().text(), "FLAG (W,250)");
+  EXPECT_EQ(page.linecountText().text(), "LINECOUNT(60)");
+  EXPECT_EQ(page.marginiText().text(), "MARGINI (' ')");
+  COBOL_OPTIONS block{};
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szAggregate, "NOAGGREGATE");
+  EXPECT_STREQ(block.szAttributes, "NOATTRIBUTES");
+  EXPECT_STREQ(block.szSource, "NOSOURCE");
+  EXPECT_STREQ(block.szInsource, "NOINSOURCE");
+  EXPECT_STREQ(block.szOptions, "NOOPTIONS");
+  EXPECT_STREQ(block.szXref, "NOXREF");
+  EXPECT_STREQ(block.szNest, "NONEST");
+  EXPECT_STREQ(block.szFlag, "WARNING");
+  EXPECT_STREQ(block.szFlag2, "250");
+  EXPECT_STREQ(block.szLinecount, "60");
+  EXPECT_STREQ(block.szMargini, "");
+}
+
+// The seven boxes: only the exact word selects; the option text is what is stored.
+TEST(ListingPage, BoxesAndTheTextsTheyStore) {
+  Dialog d;
+  d.turnTo(1);
+  MCellPListing &page = d.listing();
+  const char *words[] = {"AGGREGATE", "ATTRIBUTES", "SOURCE", "INSOURCE",
+                         "OPTIONS",   "XREF",       "NEST"};
+  for (int row = 0; row < MCellPListing::boxCount; ++row) {
+    COBOL_OPTIONS block = d.defaults;
+    char *fields[] = {block.szAggregate, block.szAttributes, block.szSource, block.szInsource,
+                      block.szOptions,   block.szXref,       block.szNest};
+    std::strcpy(fields[row], words[row]);
+    page.RefreshOptions(&block);
+    for (int other = 0; other < MCellPListing::boxCount; ++other)
+      EXPECT_EQ(page.box(other).isSelected(), other == row) << words[row] << " " << other;
+    EXPECT_EQ(page.optionText(row).text(), words[row]);
+    // A lower-case word reads as cleared and saves as the negative form.
+    std::string lower(words[row]);
+    for (char &c : lower)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::strcpy(fields[row], lower.c_str());
+    page.RefreshOptions(&block);
+    EXPECT_FALSE(page.box(row).isSelected()) << lower;
+    page.SaveOptions(&block);
+    EXPECT_EQ(std::string(fields[row]), "NO" + std::string(words[row]));
+  }
+  // A click shows the other text at once.
+  page.box(5).sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.optionText(5).text(), "XREF");
+  page.box(5).sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.optionText(5).text(), "NOXREF");
+  page.box(6).sendEvent(WM_KEYDOWN, VK_SPACE);
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_STREQ(d.block.szNest, "NEST");
+  EXPECT_STREQ(d.block.szXref, "NOXREF");
+}
+
+TEST(ListingPage, FlagLinecountAndMarginiFollowTheKeysAndTheSpin) {
+  Dialog d;
+  d.turnTo(1);
+  MCellPListing &page = d.listing();
+  COBOL_OPTIONS block = d.defaults;
+  std::strcpy(block.szFlag, "severe");
+  std::strcpy(block.szMargini, "A");
+  page.RefreshOptions(&block);
+  // No item equals "severe": the text shows its letter, the spin stays.
+  EXPECT_EQ(page.flagText().text(), "FLAG (S,250)");
+  EXPECT_EQ(page.marginiText().text(), "MARGINI ('A')");
+  // A key in any of the three fields rebuilds all three in their typing forms.
+  page.linecount().setText("605");
+  page.linecount().sendEvent(WM_KEYDOWN, VK_END);
+  pump();
+  EXPECT_EQ(page.linecountText().text(), "LINECOUNT(605)");
+  EXPECT_EQ(page.marginiText().text(), "MARGINI('A')");
+  EXPECT_EQ(page.flagText().text(), "FLAG(W,250)");
+  // A margin typed and deleted again.
+  page.margini().setText("");
+  page.margini().sendEvent(WM_KEYDOWN, VK_DELETE);
+  pump();
+  EXPECT_EQ(page.marginiText().text(), "MARGINI(' ')");
+  page.flag().setText("");
+  page.flag().sendEvent(WM_KEYDOWN, VK_END);
+  pump();
+  EXPECT_EQ(page.flagText().text(), "FLAG(W,)");
+  page.severity().sendEvent(WM_KEYDOWN, VK_UP);
+  EXPECT_EQ(page.flagText().text(), "FLAG(E,)");
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szFlag, "ERROR");
+  EXPECT_STREQ(block.szFlag2, "");
+  EXPECT_STREQ(block.szLinecount, "605");
+  EXPECT_STREQ(block.szMargini, "");
+}
+
+// The index of the one selected button of GROUP, -1 for none.
+int chosen(MCellPProcessing::SCPRadios &group) {
+  int index = -1, count = 0;
+  for (size_t i = 0; i < group.buttons.size(); ++i)
+    if (group.buttons[i]->isSelected()) {
+      index = static_cast<int>(i);
+      ++count;
+    }
+  EXPECT_LE(count, 1);
+  return index;
+}
+
+TEST(ProcessingPage, DefaultsChooseTheirButtonsAndSaveBack) {
+  Dialog d;
+  d.turnTo(2);
+  MCellPProcessing &page = d.processing();
+  const int buttons[] = {0, 2, 2, 2, 3};
+  const char *texts[] = {"OPTIMIZE(2)", "NOCOMPILE(S)", "NOPROCEED(S)", "NOSEMANTIC(S)", "SYNTAX"};
+  // The dialog's block holds OPTIMIZE(2); the rest are the defaults.
+  EXPECT_EQ(chosen(page.group(0)), 1);
+  for (int i = 0; i < MCellPProcessing::groupCount; ++i) {
+    if (i > 0) {
+      EXPECT_EQ(chosen(page.group(i)), buttons[i]) << i;
+    }
+    EXPECT_EQ(page.groupText(i).text(), texts[i]) << i;
+  }
+  EXPECT_TRUE(page.addext().isSelected());
+  EXPECT_EQ(page.addextText().text(), "ADDEXT");
+  // A second refresh moves each group to its new button.
+  COBOL_OPTIONS block = d.defaults;
+  std::strcpy(block.szCompile, "NOCOMPILE");
+  std::strcpy(block.szProceed, "PROCEED");
+  std::strcpy(block.szSemantic, "NOSEMANTIC(W)");
+  std::strcpy(block.szSyntax, "NOSYNTAX(E)");
+  page.RefreshOptions(&block);
+  EXPECT_EQ(chosen(page.group(0)), 0);
+  EXPECT_EQ(chosen(page.group(1)), 4);
+  EXPECT_EQ(chosen(page.group(2)), 3);
+  EXPECT_EQ(chosen(page.group(3)), 0);
+  EXPECT_EQ(chosen(page.group(4)), 1);
+  COBOL_OPTIONS saved{};
+  page.SaveOptions(&saved);
+  EXPECT_STREQ(saved.szOptimize, "OPTIMIZE(0)");
+  EXPECT_STREQ(saved.szCompile, "NOCOMPILE");
+  EXPECT_STREQ(saved.szProceed, "PROCEED");
+  EXPECT_STREQ(saved.szSemantic, "NOSEMANTIC(W)");
+  EXPECT_STREQ(saved.szSyntax, "NOSYNTAX(E)");
+  EXPECT_STREQ(saved.szAddext, "ADDEXT");
+}
+
+// A text no button stands for leaves its group empty: nothing chosen, an
+// empty option text, and an empty text saved.
+TEST(ProcessingPage, AnUnknownRadioTextLeavesItsGroupEmpty) {
+  Dialog d;
+  putText(d.block.szOptimize, "OPTIMIZE(1)");
+  putText(d.block.szCompile, "compile");
+  putText(d.block.szProceed, "NOPROCEED");
+  putText(d.block.szSemantic, "COMPILE(W)");
+  putText(d.block.szSyntax, " SYNTAX");
+  putText(d.block.szAddext, "addext");
+  d.turnTo(2);
+  MCellPProcessing &page = d.processing();
+  for (int i = 0; i < MCellPProcessing::groupCount; ++i) {
+    EXPECT_EQ(chosen(page.group(i)), -1) << i;
+    EXPECT_EQ(page.groupText(i).text(), "") << i;
+  }
+  EXPECT_FALSE(page.addext().isSelected());
+  EXPECT_EQ(page.addextText().text(), "NOADDEXT");
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_STREQ(d.block.szOptimize, "");
+  EXPECT_STREQ(d.block.szCompile, "");
+  EXPECT_STREQ(d.block.szProceed, "");
+  EXPECT_STREQ(d.block.szSemantic, "");
+  EXPECT_STREQ(d.block.szSyntax, "");
+  EXPECT_STREQ(d.block.szAddext, "NOADDEXT");
+}
+
+TEST(ProcessingPage, AChosenButtonShowsAndStoresItsText) {
+  Dialog d;
+  d.turnTo(2);
+  MCellPProcessing &page = d.processing();
+  page.group(2).buttons[1]->sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.groupText(2).text(), "NOPROCEED(E)");
+  EXPECT_EQ(chosen(page.group(2)), 1);
+  page.group(0).buttons[0]->sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.groupText(0).text(), "OPTIMIZE(0)");
+  page.addext().sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.addextText().text(), "NOADDEXT");
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_STREQ(d.block.szProceed, "NOPROCEED(E)");
+  EXPECT_STREQ(d.block.szOptimize, "OPTIMIZE(0)");
+  EXPECT_STREQ(d.block.szAddext, "NOADDEXT");
+  EXPECT_STREQ(d.block.szCompile, "NOCOMPILE(S)");
+}
+
+TEST(SubsystemPage, DefaultsDisableAllButThePpBox) {
+  Dialog d;
+  d.turnTo(8);
+  MCellSubsystem &page = d.subsystem();
+  for (ICheckBox *box : {&page.pp(), &page.macro(), &page.sql(), &page.quil()})
+    EXPECT_FALSE(box->isSelected());
+  EXPECT_TRUE(page.pp().isEnabled());
+  for (ICheckBox *box : {&page.macro(), &page.sql(), &page.quil()})
+    EXPECT_FALSE(box->isEnabled());
+  for (IEntryField *field : {&page.macroOptions(), &page.ppOptions(), &page.password(),
+                             &page.sqlOptions(), &page.quilOptions()})
+    EXPECT_TRUE(field->isReadOnly());
+  EXPECT_FALSE(page.sqlButton().isEnabled());
+  EXPECT_EQ(page.quilOptions().text(), "DECK PRINT");
+  COBOL_OPTIONS block = d.block;
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szPp, "NOPP");
+  EXPECT_STREQ(block.szMacro, "NOMACRO");
+  EXPECT_STREQ(block.szSql, "NOSQL");
+  EXPECT_STREQ(block.szQuil, "NOQUIL");
+  EXPECT_EQ(block.bSql, 0u);
+  EXPECT_EQ(block.bQuil, 0u);
+  EXPECT_STREQ(block.szSystem, d.block.szSystem);
+  EXPECT_STREQ(block.szSystem2, d.block.szSystem2);
+}
+
+// SQL under NOPP: shown checked but disabled, and kept.
+TEST(SubsystemPage, TheSqlBoxIsDisabledUnderNoppAndKept) {
+  Dialog d;
+  d.block.bSql = 1;
+  d.turnTo(8);
+  MCellSubsystem &page = d.subsystem();
+  EXPECT_TRUE(page.sql().isSelected());
+  EXPECT_FALSE(page.sql().isEnabled());
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_EQ(d.block.bSql, 1u);
+  EXPECT_STREQ(d.block.szSql, "SQL");
+  // PP again enables the boxes.
+  COBOL_OPTIONS block = d.block;
+  std::strcpy(block.szPp, "PP");
+  page.RefreshOptions(&block);
+  EXPECT_TRUE(page.sql().isEnabled());
+  EXPECT_TRUE(page.quil().isEnabled());
+  EXPECT_TRUE(page.macro().isEnabled());
+}
+
+TEST(SubsystemPage, QuilWritesQuilPentiumAndTheMacroRule) {
+  Dialog d;
+  putText(d.block.szPp, "PP");
+  putText(d.block.szPpopts, "  word  ");
+  putText(d.block.szSqlopts, " a\nb ");
+  putText(d.block.szDbpwd, " pw ");
+  d.turnTo(8);
+  MCellSubsystem &page = d.subsystem();
+  page.quil().sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.ppOptions().text(), "word MACRO ");
+  EXPECT_FALSE(page.quilOptions().isReadOnly());
+  COBOL_OPTIONS block = d.block;
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szQuil, "QUIL");
+  EXPECT_EQ(block.bQuil, 1u);
+  EXPECT_STREQ(block.szSystem, "QUIL");
+  EXPECT_STREQ(block.szSystem2, "PENTIUM");
+  EXPECT_STREQ(block.szPpopts, "word MACRO");
+  EXPECT_STREQ(block.szSqlopts, " a\nb ");
+  EXPECT_STREQ(block.szDbpwd, "pw");
+  // Cleared again: a single blank, saved empty; SYSTEM stays.
+  page.quil().sendEvent(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(page.ppOptions().text(), " ");
+  page.SaveOptions(&block);
+  EXPECT_STREQ(block.szQuil, "NOQUIL");
+  EXPECT_STREQ(block.szPpopts, "");
+  EXPECT_STREQ(block.szSystem, "QUIL");
+  EXPECT_STREQ(block.szSystem2, "PENTIUM");
+}
+
+// Edits the option window's text and answers with COMMAND.
+struct OptionsScript {
+  unsigned long command;
+  int loops = 0;
+  std::string title;
+  static int CALLBACK answer(const ORX_MODAL_INFO *info, void *context) {
+    auto &script = *static_cast<OptionsScript *>(context);
+    ++script.loops;
+    script.title = info->caption;
+    auto *window = dynamic_cast<FWindowSQLOptions *>(IWindow::windowWithHandle(info->window));
+    if (window == nullptr)
+      return 0;
+    window->editor().setText("edited\nline");
+    PostMessageA(info->window, WM_COMMAND, script.command, 0);
+    return ORX_MODAL_PENDING;
+  }
+};
+
+TEST(SubsystemPage, TheOptionWindowsTakeTheTextOnlyOnOk) {
+  Dialog d;
+  putText(d.block.szPp, "PP");
+  d.block.bSql = 1;
+  d.block.bQuil = 1;
+  d.turnTo(8);
+  MCellSubsystem &page = d.subsystem();
+  page.sqlOptions().setText("old");
+  OptionsScript cancel{FWindowSQLOptions::cancelId, 0, {}};
+  OrxSetModalScript(&OptionsScript::answer, &cancel);
+  page.sqlButton().click();
+  pump();
+  EXPECT_EQ(cancel.loops, 1);
+  EXPECT_EQ(page.sqlOptions().text(), "old");
+  OptionsScript ok{FWindowSQLOptions::okId, 0, {}};
+  OrxSetModalScript(&OptionsScript::answer, &ok);
+  page.sqlButton().click();
+  pump();
+  page.quilButton().click();
+  pump();
+  OrxSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(ok.loops, 2);
+  EXPECT_EQ(ok.title, "QUIL Options");
+  EXPECT_EQ(page.sqlOptions().text(), "edited\nline");
+  EXPECT_EQ(page.quilOptions().text(), "edited\nline");
+  // The block changes only at the dialog's OK.
+  EXPECT_STREQ(d.block.szSqlopts, "");
+  d.press(PhOptsOptionsDialog::ok);
+  EXPECT_STREQ(d.block.szSqlopts, "edited\nline");
 }
 
 TEST(SemanticPage, DefaultsRulesAndTheTypedForms) {
