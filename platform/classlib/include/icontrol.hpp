@@ -183,6 +183,9 @@ public:
   // A read-only field takes no typing; setText still changes it.
   IEntryField &setReadOnly(bool readOnly = true);
   bool isReadOnly() const { return readOnly_; }
+  // An unreadable field (a password) draws one '*' for each character.
+  IEntryField &setUnreadable(bool unreadable = true);
+  bool isUnreadable() const { return unreadable_; }
   IEntryField &selectRange(unsigned long start, unsigned long end);
   IEntryField &selectAll();
   // The selected text; empty without a selection.
@@ -199,9 +202,12 @@ protected:
 
 private:
   void type(char character);
+  // The text as it is drawn.
+  std::string shownText() const;
 
   unsigned long limit_ = defaultLimit;
   bool readOnly_ = false;
+  bool unreadable_ = false;
   unsigned long anchor_ = 0;
   unsigned long cursor_ = 0;
 };

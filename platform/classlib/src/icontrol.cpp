@@ -395,11 +395,21 @@ IEntryField &IEntryField::setReadOnly(bool readOnly) {
   return *this;
 }
 
+IEntryField &IEntryField::setUnreadable(bool unreadable) {
+  unreadable_ = unreadable;
+  refresh();
+  return *this;
+}
+
+std::string IEntryField::shownText() const {
+  return unreadable_ ? std::string(text().size(), '*') : text();
+}
+
 bool IEntryField::handleDefault(IEvent &event) {
   if (event.eventId() == WM_LBUTTONDOWN) {
     // The focus, and the caret at the character boundary nearest the click.
     const long x = GET_X_LPARAM(event.parameter2()) - textIndent;
-    const std::string all = text();
+    const std::string all = shownText();
     unsigned long at = 0;
     while (at < all.size() &&
            classlib::paint::text_width(font(), all.substr(0, at + 1)) -
@@ -434,7 +444,7 @@ void IEntryField::paintWindow(HDC dc) {
   const IRectangle all = at_origin(size_);
   fill(dc, all, backgroundColor().asRGBLong());
   outline(dc, all, system_colour(COLOR_WINDOWFRAME));
-  draw_text(dc, IRectangle(IPoint(textIndent, 0), all.maxPoint()), text(), font(),
+  draw_text(dc, IRectangle(IPoint(textIndent, 0), all.maxPoint()), shownText(), font(),
             foregroundColor().asRGBLong(), DT_LEFT | DT_VCENTER);
 }
 

@@ -83,3 +83,36 @@ TEST(DialogPixels, StructureDumpOfTheSameDialog) {
 }
 
 } // namespace
+
+namespace {
+
+// A digest of the field's pixels in the dialog's image, the field showing
+// TEXT, unreadable or not.
+std::string field_pixels(const std::string &text, bool unreadable, const std::string &name) {
+  SampleDialog dialog;
+  dialog.field.setText(text.c_str());
+  dialog.field.setUnreadable(unreadable);
+  dispatch_all();
+  const std::string png = temp_png(name);
+  EXPECT_TRUE(saveWindowImage(dialog.frame.handle(), png.c_str()));
+  const IRectangle r = dialog.field.rect();
+  const auto lines = pillow(
+      png, {"__import__('hashlib').md5(im.crop((" + std::to_string(r.minPoint().x()) + ", " +
+                std::to_string(r.minPoint().y()) + ", " + std::to_string(r.maxPoint().x()) +
+                ", " + std::to_string(r.maxPoint().y()) + ")).tobytes()).hexdigest()"});
+  return lines.size() == 1 ? lines[0] : "";
+}
+
+} // namespace
+
+TEST(DialogPixels, AnUnreadableFieldDrawsAStarForEachCharacter) {
+  const std::string masked = field_pixels("secret", true, "masked");
+  ASSERT_FALSE(masked.empty());
+  EXPECT_EQ(masked, field_pixels("******", false, "stars"));
+  EXPECT_NE(masked, field_pixels("secret", false, "clear"));
+  // The text itself is kept.
+  SampleDialog dialog;
+  dialog.field.setText("secret");
+  dialog.field.setUnreadable();
+  EXPECT_EQ(std::string(dialog.field.text()), "secret");
+}

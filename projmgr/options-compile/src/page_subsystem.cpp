@@ -28,7 +28,7 @@ MCellSubsystem::MCellSubsystem(unsigned long id, IWindow *parent)
   sqlOpts_.setLimit(4096);
   quilOpts_.setLimit(256);
   ppOpts_.setLimit(128);
-  dbpwd_.setLimit(32);
+  dbpwd_.setLimit(32).setUnreadable();
   addToCell(&heading_, 2, 2, 2, 1).addToCell(&textHeading_, 5, 2, 2, 1);
   addToCell(&pp_, 2, 4, 2, 1).addToCell(&macro_, 2, 6, 2, 1);
   addToCell(&macroLabel_, 2, 7, 2, 1).addToCell(&macroOpts_, 5, 7, 2, 1);

@@ -487,6 +487,9 @@ TEST(SubsystemPage, DefaultsDisableAllButThePpBox) {
   for (IEntryField *field : {&page.macroOptions(), &page.ppOptions(), &page.password(),
                              &page.sqlOptions(), &page.quilOptions()})
     EXPECT_TRUE(field->isReadOnly());
+  // The password is drawn masked; the other fields show their text.
+  EXPECT_TRUE(page.password().isUnreadable());
+  EXPECT_FALSE(page.sqlOptions().isUnreadable());
   EXPECT_FALSE(page.sqlButton().isEnabled());
   EXPECT_EQ(page.quilOptions().text(), "DECK PRINT");
   COBOL_OPTIONS block = d.block;
