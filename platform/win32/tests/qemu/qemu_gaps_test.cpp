@@ -148,9 +148,15 @@ TEST(QemuGaps, SuspendWhileRunningStopsTheProcessWithoutEvents) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     seen.after = read_counter();
     seen.resume = ResumeThread(thread);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    seen.second_suspend = SuspendThread(thread);
-    seen.grown = read_counter();
+    // A loaded machine may give the thread little time: look again until it has moved.
+    for (int turn = 0; turn < 2000; ++turn) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      seen.second_suspend = SuspendThread(thread);
+      seen.grown = read_counter();
+      if (seen.second_suspend != 0 || seen.grown != seen.after)
+        break;
+      ResumeThread(thread);
+    }
     ResumeThread(thread);
     uint32_t value = 0;
     SIZE_T done = 0;
