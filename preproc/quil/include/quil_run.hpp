@@ -328,6 +328,8 @@ void epfeDiagnostic(Run &run, std::string_view text);
 void cookedQueueComment(Run &run, std::string_view text);
 // The advance step of every translator.
 void epitAdvance(Run &run);
+// Checks that the current instruction lies whole inside the answer.
+void checkCurrent(Run &run);
 // The current instruction's text at (offset, length): empty when it lies outside the answer.
 std::string_view epitText(const Run &run, uint32_t offset, int16_t length, bool bit15 = false);
 

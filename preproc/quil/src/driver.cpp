@@ -27,6 +27,8 @@ void traceEmpty(Run &run) {
   trace(run, ".. (No instr from EPBE to process.)");
 }
 
+} // namespace
+
 // The current instruction must lie whole inside the answer.
 void checkCurrent(Run &run) {
   if (run.epit_left <= 0)
@@ -40,10 +42,13 @@ void checkCurrent(Run &run) {
     return; // ends the sequence where it stands
   uint8_t head[32] = {};
   std::memcpy(head, run.epit, static_cast<size_t>(std::min<int32_t>(run.epit_left, 32)));
-  const int32_t demanded = epitDemandedSize(head);
+  // A label array reads its entries only within its stored size.
+  const int32_t demanded = opcode == EPIT_INSTR_LABEL_ARRAY ? 16 : epitDemandedSize(head);
   if (demanded < 4 || demanded > run.epit_left)
     answerFault(run, std::string("EPBE answer ends inside ") + epitName(opcode) + ".");
 }
+
+namespace {
 
 void messageInstruction(Run &run) {
   const uint8_t opcode = run.epit[2];

@@ -78,10 +78,6 @@ void translateLabelArray(Run &run) {
     const int32_t held =
         std::max(0, (std::min<int32_t>(array.header.size, run.epit_left) - 16) / 8);
     const int32_t count = std::min<int32_t>(std::max<int16_t>(array.count, 0), held);
-    if (array.count > held && !run.opt_nonprod)
-      epfeDiagnostic(run, "EPBE-produced size for EPIT_INSTR_LABEL_ARRAY is " +
-                              rightAligned(run, array.header.size, 9) + " but should be " +
-                              rightAligned(run, 16 + 8 * array.count, 9) + ".");
     for (int32_t i = 0; i < count; ++i) {
       EPIT_TEXT entry;
       std::memcpy(&entry, run.epit + 16 + 8 * i, sizeof entry);
@@ -90,6 +86,10 @@ void translateLabelArray(Run &run) {
         appendPiece(run, ",");
     }
     appendPiece(run, ");");
+    if (array.count > held && !run.opt_nonprod)
+      epfeDiagnostic(run, "EPBE-produced size for EPIT_INSTR_LABEL_ARRAY is " +
+                              rightAligned(run, array.header.size, 9) + " but should be " +
+                              rightAligned(run, 16 + 8 * array.count, 9) + ".");
   }
   epitAdvance(run);
 }
