@@ -58,7 +58,7 @@ std::string nextOptionWord(Run &run) {
 }
 
 // "(value)" after PARM or SUBSYS; false on a malformed one (the value is then empty).
-bool parseSuboption(Run &run, std::string &value, size_t maximum) {
+bool parseSuboption(Run &run, std::string &value, size_t maximum, bool &empty_word) {
   value.clear();
   if (run.token_kind != TK_LPAREN)
     return false;
@@ -76,7 +76,7 @@ bool parseSuboption(Run &run, std::string &value, size_t maximum) {
     scanToken(run);
   } else if (run.token_kind == TK_IDENT || run.token_kind == TK_IDENT_MIXED) {
     value = upper(run.token).substr(0, maximum);
-    nextOptionWord(run);
+    empty_word = nextOptionWord(run).empty();
   }
   if (run.token_kind != TK_RPAREN) {
     value.clear();
@@ -85,8 +85,8 @@ bool parseSuboption(Run &run, std::string &value, size_t maximum) {
   return true;
 }
 
-void suboptionFailed(Run &run, const std::string &word) {
-  const std::string insert = ended(run) && word.empty() ? std::string(";") : run.token;
+void suboptionFailed(Run &run, bool empty_word) {
+  const std::string insert = ended(run) && empty_word ? std::string(";") : run.token;
   run.pending = MSG_BAD_OPTION;
   std::snprintf(run.insert_buffer, sizeof run.insert_buffer, "%s", insert.c_str());
   while (!ended(run) && run.token_kind != TK_RPAREN)
@@ -151,10 +151,10 @@ uint16_t processOptions(Run &run) {
         run.opt_debug = code > 0;
         break;
       case 19: {
-        const std::string next = nextOptionWord(run);
+        bool empty_word = nextOptionWord(run).empty();
         std::string value;
-        if (!parseSuboption(run, value, 32)) {
-          suboptionFailed(run, next);
+        if (!parseSuboption(run, value, 32, empty_word)) {
+          suboptionFailed(run, empty_word);
           run.parm.clear();
         } else {
           run.parm = value.substr(0, 31);
@@ -166,10 +166,10 @@ uint16_t processOptions(Run &run) {
         break;
       }
       case 20: {
-        const std::string next = nextOptionWord(run);
+        bool empty_word = nextOptionWord(run).empty();
         std::string value;
-        if (!parseSuboption(run, value, 32)) {
-          suboptionFailed(run, next);
+        if (!parseSuboption(run, value, 32, empty_word)) {
+          suboptionFailed(run, empty_word);
           run.subsys.clear();
           break;
         }

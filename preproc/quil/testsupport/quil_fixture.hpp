@@ -8,6 +8,7 @@
 #include "quil_run.hpp"
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct Queued {
   std::vector<std::string> inserts;
   bool operator==(const Queued &) const = default;
 };
+inline std::ostream &operator<<(std::ostream &out, const Queued &q) {
+  out << q.number << "/" << q.severity;
+  for (const auto &i : q.inserts)
+    out << " '" << i << "'";
+  return out;
+}
 
 class QuilFixture {
 public:
