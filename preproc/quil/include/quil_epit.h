@@ -189,7 +189,8 @@ static_assert(sizeof(EPIT_INSTR_DCL_T) == 80);
 
 namespace quil {
 
-// The largest answer buffer (instructions and their texts) a back end may use.
+// The answer window: a back end's answer buffer spans this many bytes from epit_list, and the
+// texts of its instructions lie inside it.
 constexpr int64_t kAnswerWindow = 1 << 20;
 
 // The size an instruction demands (fixed, or base plus items times its count), rounded up to

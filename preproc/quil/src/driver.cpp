@@ -150,8 +150,8 @@ std::string_view epitText(const Run &run, uint32_t offset, int16_t length, bool 
   int32_t n = bit15 ? (length & 0x7FFF) : length;
   if (n <= 0 || !run.epit_base)
     return {};
-  // Texts lie in the back end's answer buffer, after its instructions; an offset beyond the
-  // largest buffer a back end may answer with reads as empty.
+  // Texts lie in the back end's answer buffer, which spans the answer window from epit_list;
+  // an offset beyond it reads as empty.
   if (static_cast<int64_t>(offset) + n > kAnswerWindow)
     return {};
   return {reinterpret_cast<const char *>(run.epit_base) + offset, static_cast<size_t>(n)};

@@ -11,10 +11,12 @@
 
 namespace {
 
-// Instructions from the start of the buffer; their texts from kTextArea on.
-constexpr size_t kAnswerBytes = 64 * 1024;
+// Instructions from the start of the buffer, their texts from kTextArea on. The buffer spans
+// the whole answer window, so no text address of an answer points outside it.
+constexpr size_t kAnswerBytes = quil::kAnswerWindow;
 constexpr size_t kTextArea = 32 * 1024;
 alignas(8) uint8_t g_answer[kAnswerBytes];
+size_t g_used = 0; // bytes the last answer may have written
 
 struct SyntaxError {};
 struct ValueRequired {};
@@ -25,6 +27,7 @@ struct InvalidInstruction {};
 class TestBackend {
 public:
   void serve(EPS *eps);
+  size_t used() const { return text_; }
 
 private:
   // ---- The answer.
@@ -483,8 +486,10 @@ void TestBackend::serve(EPS *eps) {
 extern "C" __attribute__((visibility("default"))) void QUILTEST(EPS *eps) {
   if (!eps)
     return;
-  // The answer buffer: zeroed for every request, large enough for the longest answer.
-  std::memset(g_answer, 0, sizeof g_answer);
+  // The answer buffer: zeroed for every request (what the last one wrote), large enough for the
+  // longest answer.
+  std::memset(g_answer, 0, g_used);
   eps->epit_list = g_answer;
   g_backend.serve(eps);
+  g_used = g_backend.used();
 }
