@@ -30,6 +30,8 @@ const char *kArgs = "--lib orxmexec.so --entry ORXMEXEC --profile quil";
 class GoldenTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenTest, StreamsEqualTheGoldenFile) {
+  // QUILSCRP finds its scripts here.
+  ::setenv("QUILSCRP_DIR", goldenFolder().c_str(), 1);
   pp::test::expectGoldenCase(goldenFolder(), GetParam(), kArgs);
 }
 
