@@ -91,7 +91,8 @@ void queueInsert(Run &run, int16_t length, const char *text) {
   }
   record->next = nullptr;
   record->length = length;
-  std::memcpy(record->text, text, static_cast<size_t>(length));
+  if (length > 0)
+    std::memcpy(record->text, text, static_cast<size_t>(length));
   if (run.inserts_tail)
     run.inserts_tail->next = record;
   else
@@ -152,7 +153,8 @@ uint16_t issuePending(Run &run) {
 uint16_t issue(Run &run, uint16_t code, std::string_view insert) {
   run.pending = code;
   const size_t n = std::min<size_t>(insert.size(), 255);
-  std::memcpy(run.insert_buffer, insert.data(), n);
+  if (n > 0)
+    std::memcpy(run.insert_buffer, insert.data(), n);
   run.insert_buffer[n] = '\0';
   return issuePending(run);
 }

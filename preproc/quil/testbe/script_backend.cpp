@@ -93,7 +93,8 @@ extern "C" __attribute__((visibility("default"))) void QUILSCRP(EPS *eps) {
     if (a.used || (a.func != 0 && a.func != eps->func))
       continue;
     a.used = true;
-    std::memcpy(g_buffer, a.bytes.data(), a.bytes.size());
+    if (!a.bytes.empty())
+      std::memcpy(g_buffer, a.bytes.data(), a.bytes.size());
     g_used = a.bytes.size();
     eps->rc = static_cast<uint16_t>(a.rc);
     eps->epit_size = a.size;

@@ -35,7 +35,8 @@ private:
     if (text_ + s.size() + 1 > kAnswerBytes)
       text_ = kTextArea;
     const auto offset = static_cast<uint32_t>(text_);
-    std::memcpy(g_answer + text_, s.data(), s.size());
+    if (!s.empty())
+      std::memcpy(g_answer + text_, s.data(), s.size());
     g_answer[text_ + s.size()] = 0;
     text_ += (s.size() + 4) & ~size_t{3};
     return offset;
