@@ -9,14 +9,7 @@ namespace pp::test {
 
 int32_t FakePliServices::ORXPBCCA(const char *first, int32_t first_length, const char *second,
                                   int32_t second_length) {
-  const int32_t n = std::max(first_length, second_length);
-  for (int32_t i = 0; i < n; ++i) {
-    const auto a = static_cast<unsigned char>(i < first_length ? first[i] : ' ');
-    const auto b = static_cast<unsigned char>(i < second_length ? second[i] : ' ');
-    if (a != b)
-      return a < b ? -1 : 1;
-  }
-  return 0;
+  return comparePadded(first, first_length, second, second_length);
 }
 
 void FakePliServices::ORXPCCAA(const char *string, int32_t length, int32_t &target) {
