@@ -277,6 +277,12 @@ void printOptions(Run &run);
 void display(Run &run, std::string_view text);
 void internalCondition(Run &run, std::string_view text);
 
+// ---- Text helpers (source.cpp).
+// a-z upper-cased, every other byte kept.
+std::string upperCased(std::string text);
+// Without leading and trailing blanks.
+std::string withoutBlanks(std::string_view text);
+
 // ---- Source records and scanner (source.cpp).
 void readSourceRecord(Run &run);
 void nextChar(Run &run);

@@ -14,20 +14,6 @@ bool isNameChar(unsigned char c) {
          c == '#' || c == '$' || c == '@';
 }
 
-std::string upper(std::string text) {
-  for (char &c : text)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos)
-    return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 // The position after the ")" matching the "(" at open; npos when they do not balance.
 size_t matching(const std::string &text, size_t open) {
   int depth = 0;
@@ -99,7 +85,7 @@ void generatePrologue(Run &run, SOURCE_RECORD *first, char *keyword_end, SOURCE_
   bool any = false;
   const auto add = [&](SOURCE_RECORD *record, int32_t to) {
     const std::string piece = takeChars(record, 0, to);
-    const std::string t = trimmed(piece);
+    const std::string t = withoutBlanks(piece);
     if (t.empty())
       return;
     s += t;
@@ -130,7 +116,7 @@ void generatePrologue(Run &run, SOURCE_RECORD *first, char *keyword_end, SOURCE_
     size_t end = i;
     while (end < s.size() && isNameChar(static_cast<unsigned char>(s[end])))
       ++end;
-    const std::string word = upper(s.substr(i, end - i));
+    const std::string word = upperCased(s.substr(i, end - i));
     size_t open = end;
     while (open < s.size() && s[open] == ' ')
       ++open;
@@ -141,7 +127,7 @@ void generatePrologue(Run &run, SOURCE_RECORD *first, char *keyword_end, SOURCE_
         break;
       }
       has_options = true;
-      const std::string list = upper(s.substr(open, close - open));
+      const std::string list = upperCased(s.substr(open, close - open));
       main = list.find("MAIN") != std::string::npos;
       if (!run.package && list.find("REENTRANT") == std::string::npos)
         s.insert(close - 1, " REENTRANT");
@@ -176,7 +162,7 @@ void generatePrologue(Run &run, SOURCE_RECORD *first, char *keyword_end, SOURCE_
         has_parameters = true;
         const auto stop = std::find_if(
             name, list.end(), [](char c) { return !isNameChar(static_cast<unsigned char>(c)); });
-        first_parameter = upper(std::string(name, stop)).substr(0, 253);
+        first_parameter = upperCased(std::string(name, stop)).substr(0, 253);
       }
     }
   }

@@ -30,13 +30,6 @@ std::string tenOf(std::string_view word) {
   return out;
 }
 
-std::string upper(std::string text) {
-  for (char &c : text)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 bool ended(const Run &run) { return run.end_of_input; }
 
 // The next word, upper-cased; blank on a second comma or at the end.
@@ -52,7 +45,7 @@ std::string nextOptionWord(Run &run) {
       comma = true;
       continue;
     }
-    return upper(run.token);
+    return upperCased(run.token);
   }
   return {};
 }
@@ -75,7 +68,7 @@ bool parseSuboption(Run &run, std::string &value, size_t maximum, bool &empty_wo
     run.in_squote = run.in_dquote = false;
     scanToken(run);
   } else if (run.token_kind == TK_IDENT || run.token_kind == TK_IDENT_MIXED) {
-    value = upper(run.token).substr(0, maximum);
+    value = upperCased(run.token).substr(0, maximum);
     empty_word = nextOptionWord(run).empty();
   }
   if (run.token_kind != TK_RPAREN) {
@@ -85,12 +78,17 @@ bool parseSuboption(Run &run, std::string &value, size_t maximum, bool &empty_wo
   return true;
 }
 
-void suboptionFailed(Run &run, bool empty_word) {
+// The "(value)" after PARM or SUBSYS; a malformed one is BAD_OPTION, skipped to its ")".
+bool readSuboption(Run &run, std::string &value) {
+  bool empty_word = nextOptionWord(run).empty();
+  if (parseSuboption(run, value, 32, empty_word))
+    return true;
   const std::string insert = ended(run) && empty_word ? std::string(";") : run.token;
   run.pending = MSG_BAD_OPTION;
   std::snprintf(run.insert_buffer, sizeof run.insert_buffer, "%s", insert.c_str());
   while (!ended(run) && run.token_kind != TK_RPAREN)
     nextOptionWord(run);
+  return false;
 }
 
 } // namespace
@@ -151,10 +149,8 @@ uint16_t processOptions(Run &run) {
         run.opt_debug = code > 0;
         break;
       case 19: {
-        bool empty_word = nextOptionWord(run).empty();
         std::string value;
-        if (!parseSuboption(run, value, 32, empty_word)) {
-          suboptionFailed(run, empty_word);
+        if (!readSuboption(run, value)) {
           run.parm.clear();
         } else {
           run.parm = value.substr(0, 31);
@@ -166,21 +162,17 @@ uint16_t processOptions(Run &run) {
         break;
       }
       case 20: {
-        bool empty_word = nextOptionWord(run).empty();
         std::string value;
-        if (!parseSuboption(run, value, 32, empty_word)) {
-          suboptionFailed(run, empty_word);
+        if (!readSuboption(run, value)) {
           run.subsys.clear();
           break;
         }
-        value = upper(value);
+        value = upperCased(value);
         if (value == "QUILMTS" || value == "QUILKAVOS" || value == "QUILTNT" || value.empty()) {
           run.subsys = value;
           break;
         }
-        const auto first = value.find_first_not_of(' ');
-        const auto last = value.find_last_not_of(' ');
-        value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+        value = withoutBlanks(value);
         const auto bad = value.find_first_of(" /\\:%,()");
         if (bad != std::string::npos) {
           run.pending = MSG_BAD_OPTION;

@@ -402,6 +402,20 @@ bool keywordIs(const Run &run, std::string_view word) {
   return true;
 }
 
+std::string upperCased(std::string text) {
+  for (char &c : text)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+std::string withoutBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos)
+    return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
 void freeRecords(Run &run) {
   for (SOURCE_RECORD *record = run.first_record; record;) {
     SOURCE_RECORD *next = record->next;

@@ -48,6 +48,14 @@ const char *relationText(uint8_t relation) {
   return relation >= 1 && relation <= 7 ? kTexts[relation - 1] : "?unknown_operator?";
 }
 
+// Past the opening instruction, the condition that must follow it.
+void openingCondition(Run &run) {
+  epitAdvance(run);
+  if (run.epit_left <= 0 || currentOpcode(run) != EPIT_INSTR_RELATIONAL)
+    giveUp(run, "EPBE did not provide relation");
+  translateCondition(run);
+}
+
 } // namespace
 
 void translateCondition(Run &run) {
@@ -91,10 +99,7 @@ void translateLoop(Run &run) {
     beginLine(run);
     appendPiece(run, is_while ? "do while" : "do until");
     appendPiece(run, "(");
-    epitAdvance(run);
-    if (run.epit_left <= 0 || currentOpcode(run) != EPIT_INSTR_RELATIONAL)
-      giveUp(run, "EPBE did not provide relation");
-    translateCondition(run);
+    openingCondition(run);
     appendPiece(run, ");");
     ++run.builder.level;
     if (run.epit_left <= 0)
@@ -115,10 +120,7 @@ void translateIf(Run &run) {
   try {
     beginLine(run);
     appendPiece(run, "if ");
-    epitAdvance(run);
-    if (run.epit_left <= 0 || currentOpcode(run) != EPIT_INSTR_RELATIONAL)
-      giveUp(run, "EPBE did not provide relation");
-    translateCondition(run);
+    openingCondition(run);
     if (run.epit_left <= 0 || currentOpcode(run) != EPIT_INSTR_THEN)
       giveUp(run, "EPBE did not provide then");
     epitAdvance(run);

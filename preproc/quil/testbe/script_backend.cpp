@@ -7,6 +7,7 @@
 #include "quil_epit.h"
 #include "quil_eps.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -30,16 +31,6 @@ std::vector<Answer> g_answers;
 std::string g_identity = "QUILSCRP";
 int g_version = 0, g_release = 0, g_modification = 0;
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  return -1;
-}
-
 void load(const std::string &name) {
   g_answers.clear();
   std::string path = name;
@@ -58,11 +49,11 @@ void load(const std::string &name) {
       std::string hex;
       words >> a.func >> a.rc >> a.size >> hex;
       for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        const int high = hexValue(hex[i]);
-        const int low = hexValue(hex[i + 1]);
-        if (high < 0 || low < 0)
+        uint8_t byte = 0;
+        const auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, byte, 16);
+        if (error != std::errc() || end != hex.data() + i + 2)
           break;
-        a.bytes.push_back(static_cast<uint8_t>(high * 16 + low));
+        a.bytes.push_back(byte);
       }
       if (a.bytes.size() > sizeof g_buffer)
         a.bytes.resize(sizeof g_buffer);

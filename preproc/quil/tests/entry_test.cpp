@@ -57,10 +57,10 @@ TEST(Run, AConditionEndsThePhasesAndTheTerminationStillRuns) {
 TEST(Run, ReturnCodesOfTheRun) {
   // No EXEC statement: 6995 at severity 0 and 0; a syntax error: 8; no procedure: 12.
   EXPECT_EQ(runWith(reinterpret_cast<void *>(&QUILTEST), {" P: PROC;", " END P;"}).rc, 0);
-  EXPECT_EQ(runWith(reinterpret_cast<void *>(&QUILTEST),
-                    {" P: PROC;", "   EXEC QUIL A / B;", " END P;"})
-                .rc,
-            8);
+  EXPECT_EQ(
+      runWith(reinterpret_cast<void *>(&QUILTEST), {" P: PROC;", "   EXEC QUIL A / B;", " END P;"})
+          .rc,
+      8);
   EXPECT_EQ(runWith(reinterpret_cast<void *>(&QUILTEST), {" X = 1;"}).rc, 12);
 }
 
@@ -92,9 +92,8 @@ TEST(Run, TheOptionsListingUnderSource) {
                                  "<page> title='QUIL Preprocessor' heading='Options Used'");
   ASSERT_NE(options, listing.end());
   EXPECT_EQ(std::vector<std::string>(options + 1, options + 6),
-            (std::vector<std::string>{"            DECK", "          NOPRINT",
-                                      "            SOURCE", "          NOEDF",
-                                      "            DEBUG"}));
+            (std::vector<std::string>{"            DECK", "          NOPRINT", "            SOURCE",
+                                      "          NOEDF", "            DEBUG"}));
   EXPECT_EQ(listing[0], "    1.1   | P: PROC;");
   for (const auto &record : compiler.outputs())
     EXPECT_EQ(record.flags, 0x80); // DECK
@@ -117,7 +116,8 @@ TEST(Driver, RequestsAndDiagnostics) {
   EXPECT_EQ(queued.back(), (Queued{6030, 2, {"one", "two"}}));
   // 260 characters: the emitter continues the record after the right margin at the left one.
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2] + lines.back().substr(1), " /* " + std::string(253, 'c') + " */");
+  EXPECT_EQ(lines[lines.size() - 2] + lines.back().substr(1),
+            " /* " + std::string(253, 'c') + " */");
 }
 
 } // namespace

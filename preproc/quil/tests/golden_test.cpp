@@ -23,7 +23,9 @@ fs::path goldenFolder() {
   return fs::path(std::getenv("ORX_SOURCE_DIR")) / "preproc/quil/tests/golden";
 }
 
-std::string bin(const std::string &name) { return std::string(std::getenv("ORX_BIN_DIR")) + "/" + name; }
+std::string bin(const std::string &name) {
+  return std::string(std::getenv("ORX_BIN_DIR")) + "/" + name;
+}
 
 const char *kArgs = "--lib orxmexec.so --entry ORXMEXEC --profile quil";
 
@@ -86,7 +88,8 @@ TEST(Robustness, RefusedStorage) {
     // The pools report the no-storage message; a source record without storage, NO_MEMORY.
     EXPECT_TRUE(messages.find("ORX7000") != std::string::npos ||
                 messages.find("ORX6992 severity=4") != std::string::npos)
-        << n << "\n" << messages;
+        << n << "\n"
+        << messages;
   }
   fs::remove_all(work);
 }

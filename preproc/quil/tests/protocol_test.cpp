@@ -167,7 +167,8 @@ TEST_F(Protocol, InitAcceptsMessagesOnly) {
   const auto queued = g.queued();
   ASSERT_EQ(queued.size(), 2u);
   EXPECT_EQ(queued[0], (Queued{6999, 1, {"hello"}}));
-  EXPECT_EQ(queued[1], (Queued{6999, 1,
+  EXPECT_EQ(queued[1], (Queued{6999,
+                               1,
                                {"EPBE requested non-msg service #            22 in response "
                                 "to a EPS_FUNC_INIT request."}}));
 }
@@ -178,9 +179,9 @@ TEST_F(Protocol, XlateFramingAndAbandon) {
   answer(empty);
   f.lines();
   epsRequest(f.run(), EPS_FUNC_XLATE_EXEC);
-  EXPECT_EQ(f.lines(), (std::vector<std::string>{" ", " %PUSH;", " %NOPRINT;",
-                                                 " %OPTION LANGLVL(KUB2);", " do;",
-                                                 " end /* do */;", " %POP;"}));
+  EXPECT_EQ(f.lines(),
+            (std::vector<std::string>{" ", " %PUSH;", " %NOPRINT;", " %OPTION LANGLVL(KUB2);",
+                                      " do;", " end /* do */;", " %POP;"}));
   answer(empty, 12);
   epsRequest(f.run(), EPS_FUNC_XLATE_EXEC);
   EXPECT_EQ(f.lines(), (std::vector<std::string>{" ", " %PUSH;", " %NOPRINT;",

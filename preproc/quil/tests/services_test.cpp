@@ -115,14 +115,29 @@ TEST(Scanner, TokenKinds) {
   QuilFixture f;
   f.compiler().options().flags = 0;
   const std::string long_name(64, 'L');
-  const auto t = tokens(f, {" END1 _X END " + long_name + " 12 -> -- rest", " ^= 'a/*b' /* x -- y */ ;"});
-  const std::vector<std::pair<int, std::string>> expected = {
-      {TK_IDENT_MIXED, "END1"}, {TK_IDENT_MIXED, "_X"}, {TK_IDENT, "END"},
-      {TK_IDENT, std::string(63, 'L')}, {TK_NUMBER, "12"}, {TK_ARROW, "->"},
-      {TK_LINE_COMMENT, "-- rest "}, {TK_NOT, "^="}, {TK_QUOTE, "'"}, {TK_IDENT, "a"},
-      {TK_OPERATOR, "/"}, {TK_OPERATOR, "*"}, {TK_IDENT, "b"}, {TK_QUOTE, "'"},
-      {TK_COMMENT_OPEN, "/*"}, {TK_IDENT, "x"}, {TK_MINUS, "-"}, {TK_MINUS, "-"},
-      {TK_IDENT, "y"}, {TK_COMMENT_CLOSE, "*/"}, {TK_SEMICOLON, ";"}};
+  const auto t =
+      tokens(f, {" END1 _X END " + long_name + " 12 -> -- rest", " ^= 'a/*b' /* x -- y */ ;"});
+  const std::vector<std::pair<int, std::string>> expected = {{TK_IDENT_MIXED, "END1"},
+                                                             {TK_IDENT_MIXED, "_X"},
+                                                             {TK_IDENT, "END"},
+                                                             {TK_IDENT, std::string(63, 'L')},
+                                                             {TK_NUMBER, "12"},
+                                                             {TK_ARROW, "->"},
+                                                             {TK_LINE_COMMENT, "-- rest "},
+                                                             {TK_NOT, "^="},
+                                                             {TK_QUOTE, "'"},
+                                                             {TK_IDENT, "a"},
+                                                             {TK_OPERATOR, "/"},
+                                                             {TK_OPERATOR, "*"},
+                                                             {TK_IDENT, "b"},
+                                                             {TK_QUOTE, "'"},
+                                                             {TK_COMMENT_OPEN, "/*"},
+                                                             {TK_IDENT, "x"},
+                                                             {TK_MINUS, "-"},
+                                                             {TK_MINUS, "-"},
+                                                             {TK_IDENT, "y"},
+                                                             {TK_COMMENT_CLOSE, "*/"},
+                                                             {TK_SEMICOLON, ";"}};
   EXPECT_EQ(t, expected);
 }
 
@@ -150,8 +165,7 @@ TEST(Scanner, APersistentReadFailureEndsTheInput) {
 }
 
 TEST(Scanner, UnclosedStringsAndCommentsPointAtTheirStart) {
-  for (const auto &[source, number] :
-       std::vector<std::pair<std::vector<std::string>, int>>{
+  for (const auto &[source, number] : std::vector<std::pair<std::vector<std::string>, int>>{
            {{" A;", " X = 'open", " B;"}, 6989}, {{" A;", " /* open", " B;"}, 6986}}) {
     QuilFixture f;
     f.compiler().setSource(source);

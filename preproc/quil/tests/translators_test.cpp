@@ -45,14 +45,6 @@ TEST(LineBuilder, LongLinesAreWrittenAtOnceAndNothingIsLost) {
   EXPECT_EQ(run.builder.line, " " + std::string(76, 'e'));
 }
 
-// Emitted lines joined back: the emitter cuts records at the right margin.
-std::string joined(const Lines &lines) {
-  std::string out;
-  for (const auto &l : lines)
-    out += l + "\n";
-  return out;
-}
-
 struct Case {
   const char *name;
   EpitBuilder stream;
@@ -153,13 +145,17 @@ TEST(Translators, StatementsAndStructures) {
   }
   {
     EpitBuilder b;
-    b.dcl(77, "V", 4).dcl(77, "P", 1, 0x80).dcl(77, "Q", 1, 0x40).dcl(77, "H", 3, 0x80).dcl(3, "X", 4)
+    b.dcl(77, "V", 4)
+        .dcl(77, "P", 1, 0x80)
+        .dcl(77, "Q", 1, 0x40)
+        .dcl(77, "H", 3, 0x80)
+        .dcl(3, "X", 4)
         .dcl(78, "Y", 4);
-    cases.push_back({"declarations",
-                     b,
-                     {" dcl V fixed bin(31) native ;", " dcl P pointer native ;",
-                      " dcl Q pointer nonnative ;", " dcl H fixed bin(15) nonnative ;", " dcl ;",
-                      " dcl ;"}});
+    cases.push_back(
+        {"declarations",
+         b,
+         {" dcl V fixed bin(31) native ;", " dcl P pointer native ;", " dcl Q pointer nonnative ;",
+          " dcl H fixed bin(15) nonnative ;", " dcl ;", " dcl ;"}});
   }
   {
     EpitBuilder b;
@@ -174,8 +170,11 @@ TEST(Translators, StatementsAndStructures) {
   }
   {
     EpitBuilder b;
-    b.named(EPIT_INSTR_INCLUDE, "MEM").comment("a */ b").plain(EPIT_INSTR_SIGNAL_ABEND)
-        .plain(EPIT_INSTR_TERMINATE_PROGRAM).plain(EPIT_INSTR_ALLOC_VAR_HEAP)
+    b.named(EPIT_INSTR_INCLUDE, "MEM")
+        .comment("a */ b")
+        .plain(EPIT_INSTR_SIGNAL_ABEND)
+        .plain(EPIT_INSTR_TERMINATE_PROGRAM)
+        .plain(EPIT_INSTR_ALLOC_VAR_HEAP)
         .plain(EPIT_INSTR_DEBUG_MARKER);
     cases.push_back({"include, comment, calls of the run time, accepted instructions",
                      b,
@@ -235,10 +234,10 @@ TEST(Translators, StatementsAndStructures) {
     EPIT_OPERAND chr = b.operand("abc");
     chr.literal_flags = 0x10;
     b.assign(t, src).assign(t0, hex).assign(t5, chr);
-    cases.push_back({"assignments",
-                     b,
-                     {" SUBSTR(T.U(I,J),5,3) = STG(ADDR(S));", " T = '3C'X;",
-                      " SUBSTR(T,5) = 'abc';"}});
+    cases.push_back(
+        {"assignments",
+         b,
+         {" SUBSTR(T.U(I,J),5,3) = STG(ADDR(S));", " T = '3C'X;", " SUBSTR(T,5) = 'abc';"}});
   }
   for (const auto &c : cases) {
     QuilFixture f;
@@ -260,38 +259,53 @@ TEST(Translators, MalformedStreamsGiveUpUnderNonprod) {
   {
     EpitBuilder b;
     b.named(EPIT_INSTR_PROC, "P").plain(EPIT_INSTR_RETURN);
-    cases.push_back({"procedure cut off", b, {" P: proc;", "   return;", "   ", "   /* EPBE did not end procedure */"},
-                     "EPBE did not end procedure", 1});
+    cases.push_back({"procedure cut off",
+                     b,
+                     {" P: proc;", "   return;", "   ", "   /* EPBE did not end procedure */"},
+                     "EPBE did not end procedure",
+                     1});
   }
   {
     EpitBuilder b;
     b.plain(EPIT_INSTR_WHILE);
-    cases.push_back({"while without relation", b, {" do while(", " ", " /* EPBE did not provide relation */"},
-                     "EPBE did not provide relation", 0});
+    cases.push_back({"while without relation",
+                     b,
+                     {" do while(", " ", " /* EPBE did not provide relation */"},
+                     "EPBE did not provide relation",
+                     0});
   }
   {
     EpitBuilder b;
-    b.plain(EPIT_INSTR_IF).relational(b.operand("A"), 1, b.operand("B")).plain(EPIT_INSTR_THEN)
+    b.plain(EPIT_INSTR_IF)
+        .relational(b.operand("A"), 1, b.operand("B"))
+        .plain(EPIT_INSTR_THEN)
         .plain(EPIT_INSTR_DO_END);
-    cases.push_back({"then-part ended by DO_END",
-                     b,
-                     {" if A=B then", "   do;", "   end;", " else;", " ",
-                      " /* EPBE did not provide endif */"},
-                     "EPBE did not provide endif", 0});
+    cases.push_back(
+        {"then-part ended by DO_END",
+         b,
+         {" if A=B then", "   do;", "   end;", " else;", " ", " /* EPBE did not provide endif */"},
+         "EPBE did not provide endif",
+         0});
   }
   {
     EpitBuilder b;
     b.named(EPIT_INSTR_PROC, "P").named(EPIT_INSTR_END_PROC, "Q");
-    cases.push_back({"wrong end name", b, {" P: proc;", " ", " ", " /* EPBE end_proc with incorrect name */"},
-                     "EPBE end_proc with incorrect name", 0});
+    cases.push_back({"wrong end name",
+                     b,
+                     {" P: proc;", " ", " ", " /* EPBE end_proc with incorrect name */"},
+                     "EPBE end_proc with incorrect name",
+                     0});
   }
   {
     EpitBuilder b;
     b.dcl(77, "V", 4).storedSize(84).raw(std::vector<uint8_t>(4, 0)).plain(EPIT_INSTR_NULL);
-    cases.push_back({"size that differs from the demanded one", b,
-                     {" dcl V fixed bin(31) native ;", " ",
-                      " /* EPBE-produced size for EPIT_INSTR_DCL is        84 but should be        80. */"},
-                     "EPBE-produced size for EPIT_INSTR_DCL is        84 but should be        80.", 0});
+    cases.push_back(
+        {"size that differs from the demanded one",
+         b,
+         {" dcl V fixed bin(31) native ;", " ",
+          " /* EPBE-produced size for EPIT_INSTR_DCL is        84 but should be        80. */"},
+         "EPBE-produced size for EPIT_INSTR_DCL is        84 but should be        80.",
+         0});
   }
   for (auto &c : cases) {
     QuilFixture f;

@@ -43,8 +43,8 @@ public:
   int32_t size() const { return static_cast<int32_t>(instructions_.size()); }
 
 private:
-  template <class T> EpitBuilder &append(const T &instruction, const void *extra = nullptr,
-                                         size_t extra_bytes = 0);
+  template <class T>
+  EpitBuilder &append(const T &instruction, const void *extra = nullptr, size_t extra_bytes = 0);
   std::vector<uint8_t> instructions_;
   std::vector<std::pair<size_t, std::string>> pending_; // text offset fields to patch
   std::string texts_;
