@@ -70,7 +70,7 @@ TEST(Exports, OneEntryEach) {
   EXPECT_EQ(exports("QUILTEST.so"), std::vector<std::string>{"QUILTEST"});
 }
 
-// Every n-th storage request refused: the run ends with 16, the no-storage message reaches the
+// Every n-th storage request refused (n, 2n, ...): the run ends with 16, the no-storage message reaches the
 // compiler (NO_MEMORY for a source record), nothing is left held and nothing crashes.
 TEST(Robustness, RefusedStorage) {
   const fs::path work = fs::temp_directory_path() / ("quil_storage_" + std::to_string(::getpid()));
@@ -79,7 +79,10 @@ TEST(Robustness, RefusedStorage) {
                            shellQuoted((goldenFolder() / "testepbe.pli").string()) +
                            " --messages " + shellQuoted((work / "messages").string());
   for (int n = 1; n <= 12; ++n) {
-    const std::string run = capture(base + " --script get:" + std::to_string(n) + ":4 2>&1");
+    std::string script;
+    for (int k = n; k <= 400; k += n)
+      script += (script.empty() ? "get:" : ",get:") + std::to_string(k) + ":4";
+    const std::string run = capture(base + " --script " + script + " 2>&1");
     EXPECT_EQ(run.find("finding:"), std::string::npos) << n << "\n" << run;
     const std::string messages = slurp(work / "messages");
     if (run.find("return code 0") != std::string::npos)

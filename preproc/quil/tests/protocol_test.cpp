@@ -188,5 +188,44 @@ TEST_F(Protocol, XlateFramingAndAbandon) {
                                                  " %OPTION LANGLVL(KUB2);%POP;"}));
 }
 
+// Every instruction of the test back end's answers carries its demanded size.
+TEST(TestBackend, SizeWordsEqualTheDemandedSizes) {
+  EPS eps{};
+  EPS_PAIR pairs[5] = {};
+  const char *words[5] = {"EXEC", "QUIL", "TESTEPBE", "SET", "USING"};
+  for (int i = 0; i < 5; ++i) {
+    pairs[i].keyword = words[i];
+    pairs[i].keyword_length = static_cast<uint16_t>(std::strlen(words[i]));
+    pairs[i].value = i >= 3 ? "X" : nullptr;
+    pairs[i].value_length = i >= 3 ? 1 : -1;
+  }
+  eps.pair_list = pairs;
+  int instructions = 0;
+  for (uint16_t func = 1; func <= 11; ++func) {
+    eps.func = func;
+    eps.pair_count = func == EPS_FUNC_XLATE_EXEC ? 5 : 1;
+    QUILTEST(&eps);
+    EXPECT_EQ(eps.rc, 0) << func;
+    for (int32_t at = 0; at < eps.epit_size;) {
+      const uint8_t *instruction = eps.epit_list + at;
+      int16_t size;
+      std::memcpy(&size, instruction, 2);
+      ASSERT_EQ(size, epitDemandedSize(instruction)) << func << " at " << at;
+      at += size;
+      ++instructions;
+    }
+  }
+  EXPECT_GT(instructions, 50);
+  // A message with one insert: 28 bytes.
+  eps.func = EPS_FUNC_XLATE_EXEC;
+  eps.pair_count = 3;
+  words[2] = "FOO";
+  pairs[2].keyword_length = 3;
+  QUILTEST(&eps);
+  EXPECT_EQ(eps.rc, 8);
+  EXPECT_EQ(eps.epit_size, 28);
+  EXPECT_EQ(eps.epit_list[2], EPIT_INSTR_MSGID);
+}
+
 } // namespace
 } // namespace quil::test

@@ -320,6 +320,34 @@ TEST(Translators, MalformedStreamsGiveUpUnderNonprod) {
   }
 }
 
+TEST(Translators, LongArgumentListsBreakBetweenPieces) {
+  EpitBuilder b;
+  std::vector<EPIT_ARGUMENT> arguments(30);
+  for (int i = 0; i < 30; ++i)
+    arguments[i].text = b.text("argument_" + std::string(20, static_cast<char>('a' + i % 26)));
+  b.call({"f"}, 0, arguments);
+  QuilFixture f;
+  f.run().builder.level = 1;
+  // The generated lines: a record as wide as the margins continues on the next one.
+  Lines lines;
+  bool continued = false;
+  for (const auto &record : f.translate(b)) {
+    if (continued)
+      lines.back() += record.substr(1);
+    else
+      lines.push_back(record);
+    continued = record.size() == 255;
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  // The line is written once it is past 512 characters, at the end of an argument; the comma
+  // after it begins the next line at the indentation.
+  EXPECT_GT(lines[0].size(), 512u);
+  EXPECT_LT(lines[0].size(), 512u + 30u);
+  EXPECT_NE(lines[0].back(), ',');
+  EXPECT_EQ(lines[1].substr(0, 4), "   ,");
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 2), ");");
+}
+
 TEST(Translators, WithoutNonprodNothingIsReported) {
   EpitBuilder b;
   b.dcl(77, "V", 4).storedSize(84).raw(std::vector<uint8_t>(4, 0)).plain(EPIT_INSTR_QLH_KEYWORD);
