@@ -258,6 +258,8 @@ bool spcInit(Run &run);
 void spcTerm(Run &run);
 STORAGE_POOL spcNewPool(Run &run);
 void spcFreePool(Run &run, STORAGE_POOL &pool);
+// The console display of a chunk, for diagnosis.
+void spcDumpChunk(Run &run, const STORAGE_CHUNK *chunk);
 void *spcAlloc(Run &run, STORAGE_POOL &pool, int32_t bytes, int16_t offset = 0);
 void *getStorage(Run &run, int32_t bytes);
 void freeStorage(Run &run, void *address);
@@ -318,6 +320,8 @@ void epsPosition(Run &run);
 std::string epsBackendIdentity(Run &run, int16_t &version, int16_t &release, int16_t &modification);
 bool epsGetBit(Run &run, int16_t field, int16_t bit);
 void epsSetBit(Run &run, int16_t field, int16_t bit, bool value);
+// Writes the defined bits of a field from bits (its first bit, 0x80, is bit 1).
+void epsSetBits(Run &run, int16_t field, uint8_t bits);
 const char *requestName(int code);
 
 // ---- EXEC scanning (exec_scan.cpp).
@@ -332,6 +336,9 @@ void epsRequest(Run &run, int16_t code);
 void epitDispatch(Run &run);
 void epfeDiagnostic(Run &run, std::string_view text);
 void cookedQueueComment(Run &run, std::string_view text);
+// The demanded size of an instruction; an opcode the stream may not hold is shown on the console
+// and raises ERROR.
+int32_t epitSizeCheck(Run &run, const uint8_t *instruction);
 // The advance step of every translator.
 void epitAdvance(Run &run);
 // Checks that the current instruction lies whole inside the answer.

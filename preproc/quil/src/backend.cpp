@@ -241,4 +241,14 @@ void epsSetBit(Run &run, int16_t field, int16_t bit, bool value) {
   *byte = static_cast<uint8_t>(value ? (*byte | mask) : (*byte & ~mask));
 }
 
+void epsSetBits(Run &run, int16_t field, uint8_t bits) {
+  if (field < 1 || field > 3) {
+    bitError(run, "(STMT432): Bad bit field number: ", field, false);
+    return;
+  }
+  for (int16_t bit = 1; bit <= 8; ++bit)
+    if (defined(field, bit))
+      epsSetBit(run, field, bit, bits & (0x80 >> (bit - 1)));
+}
+
 } // namespace quil

@@ -157,6 +157,18 @@ std::string_view epitText(const Run &run, uint32_t offset, int16_t length, bool 
   return {reinterpret_cast<const char *>(run.epit_base) + offset, static_cast<size_t>(n)};
 }
 
+int32_t epitSizeCheck(Run &run, const uint8_t *instruction) {
+  const int32_t size = epitDemandedSize(instruction);
+  if (size >= 0)
+    return size;
+  int16_t number;
+  std::memcpy(&number, instruction + 2, 2);
+  display(run, "INVALID EPIT_instr encountered:");
+  display(run, "instr = " + rightAligned(run, number, 9));
+  run.pli.ORXPESGU(pp::PLI_ERROR);
+  return 0;
+}
+
 void epitAdvance(Run &run) {
   if (run.epit_left <= 0)
     return;
@@ -166,7 +178,7 @@ void epitAdvance(Run &run) {
   std::memcpy(head, run.epit, static_cast<size_t>(std::min<int32_t>(run.epit_left, 32)));
   int32_t size = header.size;
   if (run.opt_nonprod) {
-    const int32_t demanded = epitDemandedSize(head);
+    const int32_t demanded = epitSizeCheck(run, head);
     if (demanded != header.size) {
       std::string text = std::string("EPBE-produced size for ") + epitName(header.opcode) + " is " +
                          rightAligned(run, header.size, 9) + " but should be " +

@@ -2,7 +2,9 @@
 // from the compiler's storage service, and go back to it only at the last SPC_TERM.
 #include "quil_run.hpp"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace quil {
 
@@ -134,6 +136,16 @@ void *spcAlloc(Run &run, STORAGE_POOL &pool, int32_t bytes, int16_t offset) {
   uint8_t *result = chunk->quads + 4 * (chunk->size - chunk->quads_left) + offset;
   chunk->quads_left -= q;
   return result;
+}
+
+void spcDumpChunk(Run &run, const STORAGE_CHUNK *chunk) {
+  char id[32];
+  std::snprintf(id, sizeof id, "%p", static_cast<const void *>(chunk));
+  display(run, "QUADS:");
+  display(run, ">>#QuadsLeft = " + std::to_string(chunk->quads_left));
+  display(run, ">>Extent = " + std::to_string(chunk->size));
+  display(run, (chunk->flags & 0x80) ? ">>IsStatic = TRUE" : ">>IsStatic = FALSE");
+  display(run, std::string(">>Id = ") + id);
 }
 
 } // namespace quil

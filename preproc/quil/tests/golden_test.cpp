@@ -70,8 +70,8 @@ TEST(Exports, OneEntryEach) {
   EXPECT_EQ(exports("QUILTEST.so"), std::vector<std::string>{"QUILTEST"});
 }
 
-// Every n-th storage request refused (n, 2n, ...): the run ends with 16, the no-storage message reaches the
-// compiler (NO_MEMORY for a source record), nothing is left held and nothing crashes.
+// Every n-th storage request refused (n, 2n, ...): the run ends with 16, the no-storage message
+// reaches the compiler (NO_MEMORY for a source record), nothing is left held and nothing crashes.
 TEST(Robustness, RefusedStorage) {
   const fs::path work = fs::temp_directory_path() / ("quil_storage_" + std::to_string(::getpid()));
   fs::create_directories(work);

@@ -117,6 +117,16 @@ TEST_F(Protocol, FlagBits) {
   EXPECT_EQ(f.pli().displayed().back(), "   (STMT562): Bad bit field number:         4");
 }
 
+TEST_F(Protocol, SetBitsWritesTheDefinedBitsOnly) {
+  ASSERT_TRUE(f.startBackend());
+  epsSetBits(f.run(), 2, 0xFF);
+  EXPECT_EQ(f.run().eps->compile_bits, 0xF0);
+  epsSetBits(f.run(), 1, 0x40);
+  EXPECT_EQ(f.run().eps->option_bits, 0x40);
+  epsSetBits(f.run(), 0, 0xFF);
+  EXPECT_EQ(f.pli().displayed().back(), "   (STMT432): Bad bit field number:         0");
+}
+
 TEST_F(Protocol, AFailedStartLeavesNothingBound) {
   g_answer = [](EPS *eps) { eps->rc = 16; };
   EXPECT_FALSE(f.startBackend());

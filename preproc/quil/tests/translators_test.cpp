@@ -406,6 +406,27 @@ TEST(EpitSizes, DemandedSizes) {
   EXPECT_STREQ(epitName(39), "");
 }
 
+TEST(EpitSizes, TheSizeCheckRejectsOpcodesWithoutASize) {
+  QuilFixture f;
+  const uint8_t stop[4] = {4, 0, EPIT_INSTR_STOP, 0};
+  EXPECT_THROW(epitSizeCheck(f.run(), stop), pp::PliCondition);
+  EXPECT_EQ(f.pli().displayed(),
+            (std::vector<std::string>{"INVALID EPIT_instr encountered:", "instr =        36"}));
+  uint8_t call[32] = {0, 0, EPIT_INSTR_CALL, 0};
+  call[30] = 3; // three arguments
+  EXPECT_EQ(epitSizeCheck(f.run(), call), 92);
+}
+
+TEST(Pools, DumpOfAChunk) {
+  QuilFixture f;
+  spcDumpChunk(f.run(), f.run().static_chunk);
+  const auto &lines = f.pli().displayed();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "QUADS:");
+  EXPECT_EQ(lines[2], ">>Extent = 512");
+  EXPECT_EQ(lines[3], ">>IsStatic = TRUE");
+}
+
 TEST(Translators, ClosingInstructionsEndTheSequence) {
   for (const uint8_t opcode : {EPIT_INSTR_END_PROC, EPIT_INSTR_RELATIONAL, EPIT_INSTR_THEN}) {
     EpitBuilder b;
