@@ -185,7 +185,8 @@ int main(int argc, char **argv) {
     if (key != "lib" && key != "entry" && key != "options" && key != "source" && key != "members" &&
         key != "profile" && key != "log" && key != "output" && key != "listing" &&
         key != "messages" && key != "catalog" && key != "flags" && key != "margins" &&
-        key != "system" && key != "data-flags" && key != "option-length" && key != "script" && key != "severity")
+        key != "system" && key != "data-flags" && key != "option-length" && key != "script" &&
+        key != "severity")
       return usage();
   if (!args.count("lib") || !args.count("entry"))
     return usage();
