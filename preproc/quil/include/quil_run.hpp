@@ -164,6 +164,8 @@ struct Run {
   int definition_count = 0;
   MESSAGE_RECORD *messages_head = nullptr;
   MESSAGE_RECORD *messages_tail = nullptr;
+  MESSAGE_RECORD *printed_last = nullptr; // the last message handed to the compiler
+  bool printed_heading = false;
   INSERT_RECORD *inserts_head = nullptr;
   INSERT_RECORD *inserts_tail = nullptr;
   STORAGE_POOL message_pool;
@@ -273,6 +275,7 @@ uint16_t issuePending(Run &run);
 // Sets the pending message with an insert text and issues it.
 uint16_t issue(Run &run, uint16_t code, std::string_view insert = {});
 void noStorageCondition(Run &run);
+// Hands the messages queued since the last call to the compiler.
 void printMessages(Run &run);
 void listLine(Run &run, const char *text, int32_t length, int32_t line, int32_t file);
 void printOptions(Run &run);

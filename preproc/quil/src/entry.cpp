@@ -137,6 +137,9 @@ void terminate(Run &run) {
       step = 5;
       epsStop(run);
       step = 6;
+      // What stopping the back end reported reaches the compiler too.
+      if (run.messages_tail && run.printed_last != run.messages_tail)
+        printMessages(run);
       msgServicesTerm(run);
       return;
     } catch (const pp::PliCondition &condition) {

@@ -192,10 +192,15 @@ void noStorageCondition(Run &run) {
 }
 
 void printMessages(Run &run) {
-  printHeading(run, "Message     Line.File  Message Description");
+  if (!run.printed_heading) {
+    run.printed_heading = true;
+    printHeading(run, "Message     Line.File  Message Description");
+  }
   run.message_request.length = PP_LEN_MESSAGE;
   run.insert_request.insert_type = PP_INSERT_TEXT;
-  for (MESSAGE_RECORD *m = run.messages_head; m; m = m->next) {
+  for (MESSAGE_RECORD *m = run.printed_last ? run.printed_last->next : run.messages_head; m;
+       m = m->next) {
+    run.printed_last = m;
     int16_t number = 1;
     for (INSERT_RECORD *i = m->inserts; i; i = i->next) {
       run.insert_request.insert_number = number++;

@@ -54,6 +54,27 @@ TEST(Run, AConditionEndsThePhasesAndTheTerminationStillRuns) {
   }
 }
 
+extern "C" void failingTermBackend(EPS *eps) {
+  if (eps->func == EPS_FUNC_TERM)
+    throw pp::PliCondition(pp::PLI_ERROR, 9);
+  QUILTEST(eps);
+}
+
+// An ERROR while the back end is stopped: reported to the compiler, and the back end released.
+TEST(Run, AnErrorWhileStoppingTheBackEnd) {
+  const Outcome o = runWith(reinterpret_cast<void *>(&failingTermBackend), kProgram);
+  EXPECT_EQ(o.rc, 12);
+  EXPECT_NE(o.messages.find("ORX6984 severity=3 stmt=0 (0,3) 1='ERROR'"), std::string::npos)
+      << o.messages;
+  EXPECT_EQ(o.uses, 0);
+  EXPECT_EQ(o.held, 0u);
+  size_t headings = 0;
+  for (size_t at = o.calls.find("Message     Line.File"); at != std::string::npos;
+       at = o.calls.find("Message     Line.File", at + 1))
+    ++headings;
+  EXPECT_EQ(headings, 1u);
+}
+
 TEST(Run, ReturnCodesOfTheRun) {
   // No EXEC statement: 6995 at severity 0 and 0; a syntax error: 8; no procedure: 12.
   EXPECT_EQ(runWith(reinterpret_cast<void *>(&QUILTEST), {" P: PROC;", " END P;"}).rc, 0);
