@@ -68,6 +68,8 @@ void FakePliServices::ORXPESGN(int16_t code, void *) { ORXPESGU(code); }
 
 void FakePliServices::ORXPERSR() { raise(PLI_STRINGRANGE, 350, {}); }
 
+int32_t FakePliServices::ORXPERNP() { raise(PLI_ERROR, 235, {}); }
+
 void FakePliServices::ORXPFRF(std::string_view name, FetchControl &control) {
   const auto it = titles_.find(name);
   if (it == titles_.end())

@@ -35,7 +35,7 @@ void translateDeclarations(Run &run) {
         add(statement, (dcl.flags & 0x80) ? " nonnative" : " native");
         break;
       default:
-        run.pli.ORXPESGU(pp::PLI_ERROR);
+        run.pli.ORXPERNP(); // ERROR: a type the translator does not know
         return;
       }
       add(statement, " ");

@@ -369,6 +369,22 @@ TEST(Translators, AStreamThatCannotBeWalkedEndsTheRun) {
   EXPECT_EQ(f.queued()[0].severity, 4);
 }
 
+TEST(Translators, AScalarOfAnUnknownTypeRaisesError) {
+  EpitBuilder b;
+  b.dcl(77, "V", 2);
+  QuilFixture f;
+  try {
+    f.translate(b);
+    ADD_FAILURE() << "no condition";
+  } catch (const pp::PliCondition &condition) {
+    EXPECT_EQ(condition.code(), pp::PLI_ERROR);
+    EXPECT_EQ(condition.oncode(), 235);
+  }
+  writePendingLine(f.run());
+  for (const auto &line : f.lines())
+    EXPECT_EQ(line.find("dcl V"), std::string::npos) << line;
+}
+
 TEST(Translators, ALabelArrayReadsNoEntryPastItsSize) {
   EpitBuilder b;
   b.labelArray("LA", 3, {"A"}); // claims three, holds one
