@@ -4,6 +4,8 @@
 
 #include "pp_pli_services.hpp"
 
+#include <cstdio>
+
 namespace pp {
 
 class FallbackPliServices : public PliServices {
@@ -20,6 +22,16 @@ public:
   void ORXPJDSA(std::string_view) override { missing("ORXPJDSA"); }
   void ORXPFRF(std::string_view, FetchControl &) override { missing("ORXPFRF"); }
   void ORXPFRR(FetchControl &) override { missing("ORXPFRR"); }
+};
+
+// A plug-in's fallback: DISPLAY writes its line to the standard output.
+class DisplayingFallbackPliServices : public FallbackPliServices {
+public:
+  void ORXPJDSA(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
 };
 
 } // namespace pp

@@ -103,4 +103,8 @@ protected:
   [[noreturn]] static void missing(const char *entry);
 };
 
+// ORXPBCCA's comparison: the shorter string padded with blanks; -1, 0 or 1.
+int32_t comparePadded(const char *first, int32_t first_length, const char *second,
+                      int32_t second_length);
+
 } // namespace pp

@@ -5,6 +5,18 @@
 
 namespace pp {
 
+int32_t comparePadded(const char *first, int32_t first_length, const char *second,
+                      int32_t second_length) {
+  const int32_t n = first_length > second_length ? first_length : second_length;
+  for (int32_t i = 0; i < n; ++i) {
+    const auto a = static_cast<unsigned char>(i < first_length ? first[i] : ' ');
+    const auto b = static_cast<unsigned char>(i < second_length ? second[i] : ' ');
+    if (a != b)
+      return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
 void PliServices::missing(const char *entry) {
   throw std::logic_error(std::string("PL/I run-time entry not available: ") + entry);
 }

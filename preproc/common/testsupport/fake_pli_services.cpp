@@ -9,14 +9,7 @@ namespace pp::test {
 
 int32_t FakePliServices::ORXPBCCA(const char *first, int32_t first_length, const char *second,
                                   int32_t second_length) {
-  const int32_t n = std::max(first_length, second_length);
-  for (int32_t i = 0; i < n; ++i) {
-    const auto a = static_cast<unsigned char>(i < first_length ? first[i] : ' ');
-    const auto b = static_cast<unsigned char>(i < second_length ? second[i] : ' ');
-    if (a != b)
-      return a < b ? -1 : 1;
-  }
-  return 0;
+  return comparePadded(first, first_length, second, second_length);
 }
 
 void FakePliServices::ORXPCCAA(const char *string, int32_t length, int32_t &target) {
@@ -74,6 +67,8 @@ void FakePliServices::ORXPESGU(int16_t code) {
 void FakePliServices::ORXPESGN(int16_t code, void *) { ORXPESGU(code); }
 
 void FakePliServices::ORXPERSR() { raise(PLI_STRINGRANGE, 350, {}); }
+
+int32_t FakePliServices::ORXPERNP() { raise(PLI_ERROR, 235, {}); }
 
 void FakePliServices::ORXPFRF(std::string_view name, FetchControl &control) {
   const auto it = titles_.find(name);

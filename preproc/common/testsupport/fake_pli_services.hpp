@@ -24,6 +24,8 @@ public:
   void ORXPESGU(int16_t code) override;
   void ORXPESGN(int16_t code, void *qualifier) override;
   void ORXPERSR() override;
+  // ERROR with subcode 235.
+  int32_t ORXPERNP() override;
 
   void ORXPJDSA(std::string_view text) override { displayed_.emplace_back(text); }
 

@@ -26,6 +26,8 @@ int usage() {
                "[--messages FILE]\n"
                "               [--catalog FILE]   message texts after each message\n"
                "               [--flags HEX]      the option block's flags byte\n"
+               "               [--data-flags HEX] the option block's data flags byte\n"
+               "               [--fold upper|identity] the identifier translation table\n"
                "               [--margins L,R]    left and right source margins\n"
                "               [--system N]       target system code\n"
                "               [--option-length N] the option string length word\n"
@@ -130,6 +132,21 @@ bool applySettings(pp::test::PpTestCompiler &compiler, std::map<std::string, std
       return false;
     options.flags = static_cast<uint8_t>(value);
   }
+  if (args.count("fold")) {
+    // The identifier translation table: upper-casing (the default) or one that keeps every byte.
+    static uint8_t identity[256];
+    for (int i = 0; i < 256; ++i)
+      identity[i] = static_cast<uint8_t>(i);
+    if (args["fold"] == "identity")
+      options.fold_table = identity;
+    else if (args["fold"] != "upper")
+      return false;
+  }
+  if (args.count("data-flags")) {
+    if (!number(args["data-flags"], value, 16) || value < 0 || value > 255)
+      return false;
+    options.data_flags = static_cast<uint8_t>(value);
+  }
   if (args.count("margins")) {
     const auto parts = split(args["margins"], ',');
     long left = 0, right = 0;
@@ -179,7 +196,8 @@ int main(int argc, char **argv) {
     if (key != "lib" && key != "entry" && key != "options" && key != "source" && key != "members" &&
         key != "profile" && key != "log" && key != "output" && key != "listing" &&
         key != "messages" && key != "catalog" && key != "flags" && key != "margins" &&
-        key != "system" && key != "option-length" && key != "script" && key != "severity")
+        key != "system" && key != "data-flags" && key != "fold" && key != "option-length" &&
+        key != "script" && key != "severity")
       return usage();
   if (!args.count("lib") || !args.count("entry"))
     return usage();
