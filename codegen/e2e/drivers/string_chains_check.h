@@ -116,40 +116,35 @@ static void constants(int da) {
   judge("strcpy(d, \"abcdefg\")", 0, 0, da, 0);
 }
 
-static void units(int la, int lb, int da, int sa) {
-  u16 *sa_p = (u16 *)text(a, la, sa * 2, 1, 2);
-  u16 *sb_p = (u16 *)text(b, lb, ((sa + 1) & 1) * 2, 2, 2);
+/* One case over 16-bit units: the destination holds `pre` units, `proc`
+   copies a (and appends b when `cat`), and stores its value when `stored`. */
+static void unit_case(const char *what, void (*proc)(void), int pre, int cat, int stored,
+                      int la, int lb, int da, int sa) {
   u16 *wd = (u16 *)want_dst(da * 2);
-  p_a = (char *)sa_p;
-  p_b = (char *)sb_p;
-  destination(0, da * 2, 2);
-  w_cpy();
-  wcs_copy(wd, sa_p);
-  judge("wcscpy unused", la, lb, da, sa);
+  destination(pre, da * 2, 2);
+  r_ptr = 0;
+  proc();
+  wcs_copy(wd, (u16 *)p_a);
+  if (cat)
+    wcs_cat(wd, (u16 *)p_b);
+  judge(what, la, lb, da, sa);
+  if (stored && r_ptr != p_dst)
+    report(what, la, lb, da, sa);
+}
+
+static void units(int la, int lb, int da, int sa) {
+  p_a = text(a, la, sa * 2, 1, 2);
+  p_b = text(b, lb, ((sa + 1) & 1) * 2, 2, 2);
+  unit_case("wcscpy unused", w_cpy, 0, 0, 0, la, lb, da, sa);
+  unit_case("wcscpy stored", w_cpy_v, lb, 0, 1, la, lb, da, sa);
+  unit_case("wcscat(wcscpy)", w_cpy_cat, lb, 1, 0, la, lb, da, sa);
+  unit_case("wcscat(wcscpy) stored", w_cpy_cat_v, lb, 1, 1, la, lb, da, sa);
+  /* A concatenation appends to the units already there. */
+  u16 *wd = (u16 *)want_dst(da * 2);
   destination(lb, da * 2, 2);
   w_cat();
-  wcs_cat(wd, sa_p);
+  wcs_cat(wd, (u16 *)p_a);
   judge("wcscat unused", la, lb, da, sa);
-  destination(lb, da * 2, 2);
-  r_ptr = 0;
-  w_cpy_v();
-  wcs_copy(wd, sa_p);
-  judge("wcscpy stored", la, lb, da, sa);
-  if (r_ptr != p_dst)
-    report("wcscpy value", la, lb, da, sa);
-  destination(lb, da * 2, 2);
-  w_cpy_cat();
-  wcs_copy(wd, sa_p);
-  wcs_cat(wd, sb_p);
-  judge("wcscat(wcscpy)", la, lb, da, sa);
-  destination(lb, da * 2, 2);
-  r_ptr = 0;
-  w_cpy_cat_v();
-  wcs_copy(wd, sa_p);
-  wcs_cat(wd, sb_p);
-  judge("wcscat(wcscpy) stored", la, lb, da, sa);
-  if (r_ptr != p_dst)
-    report("wcscat(wcscpy) value", la, lb, da, sa);
 }
 
 int main(void) {

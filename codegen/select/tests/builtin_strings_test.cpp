@@ -197,57 +197,41 @@ entry sym=$strcpy linkage=31 type=&p4
 entry sym=$strcat linkage=31 type=&p4
 )",
                 2);
-  // The scan of the source q, its count in edx.
-  const std::vector<std::string> scan_q = {"\tmov\teax,dword ptr p",
-                                           "\tmov\tesi,dword ptr q",
-                                           "\tmov\tedi,esi",
-                                           "\txor\tedx,edx",
-                                           "\tmov\tecx,edi",
-                                           "\talign 010h",
-                                           "@BLBL0:",
-                                           "\tmov\tdl,[ecx]",
-                                           "\tinc\tecx",
-                                           "\ttest\tdl,dl",
-                                           "\tjne\t@BLBL0",
-                                           "\tsub\tecx,edi",
-                                           "\tmov\tedx,ecx",
-                                           "\tmov\tedi,eax"};
-  const std::vector<std::string> copy_rest = {"\tshr\tecx,02h", "\trep\tmovsd\t", "\tmov\tecx,edx",
-                                              "\tand\tecx,03h", "\trep\tmovsb\t"};
-  // The scan of the source r, its count in ebx, after the inner copy.
-  const std::vector<std::string> scan_r = {
-      "\tmov\teax,edi", "\tmov\tedi,dword ptr r", "\tmov\tesi,edi", "\txor\tedx,edx",
-      "\tmov\tecx,edi", "\talign 010h",           "@BLBL1:",        "\tmov\tdl,[ecx]",
-      "\tinc\tecx",     "\ttest\tdl,dl",          "\tjne\t@BLBL1",  "\tsub\tecx,edi",
-      "\tmov\tebx,ecx"};
-  const std::vector<std::string> append = {"\tmov\tecx,ebx", "\tshr\tecx,02h", "\trep\tmovsd\t",
-                                           "\tmov\tecx,ebx", "\tand\tecx,03h", "\trep\tmovsb\t"};
   auto join = [](std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
     for (const auto &p : parts)
       all.insert(all.end(), p.begin(), p.end());
     return all;
   };
+  // The byte loop that counts the source's bytes from edi, the count left
+  // in `count`.
+  auto scan = [](const std::string &label, const std::string &count) {
+    return std::vector<std::string>{"\txor\tedx,edx",  "\tmov\tecx,edi",
+                                    "\talign 010h",    label + ":",
+                                    "\tmov\tdl,[ecx]", "\tinc\tecx",
+                                    "\ttest\tdl,dl",   "\tjne\t" + label,
+                                    "\tsub\tecx,edi",  "\tmov\t" + count + ",ecx"};
+  };
+  // The scan of the source q, its count in edx.
+  const std::vector<std::string> scan_q =
+      join({{"\tmov\teax,dword ptr p", "\tmov\tesi,dword ptr q", "\tmov\tedi,esi"},
+            scan("@BLBL0", "edx"),
+            {"\tmov\tedi,eax"}});
+  const std::vector<std::string> copy_rest = {"\tshr\tecx,02h", "\trep\tmovsd\t", "\tmov\tecx,edx",
+                                              "\tand\tecx,03h", "\trep\tmovsb\t"};
+  // The scan of the source r, its count in ebx, after the inner copy.
+  const std::vector<std::string> scan_r =
+      join({{"\tmov\teax,edi", "\tmov\tedi,dword ptr r", "\tmov\tesi,edi"}, scan("@BLBL1", "ebx")});
+  const std::vector<std::string> append = {"\tmov\tecx,ebx", "\tshr\tecx,02h", "\trep\tmovsd\t",
+                                           "\tmov\tecx,ebx", "\tand\tecx,03h", "\trep\tmovsb\t"};
   const std::vector<std::string> saved3 = {"\tpush\tebx", "\tpush\tesi", "\tpush\tedi"};
   const std::vector<std::string> restored3 = {"\tpop\tedi", "\tpop\tesi", "\tpop\tebx"};
-  std::vector<std::string> lone_cat = {"\tmov\teax,dword ptr p",
-                                       "\tmov\tedi,dword ptr q",
-                                       "\tmov\tesi,edi",
-                                       "\txor\tedx,edx",
-                                       "\tmov\tecx,edi",
-                                       "\talign 010h",
-                                       "@BLBL0:",
-                                       "\tmov\tdl,[ecx]",
-                                       "\tinc\tecx",
-                                       "\ttest\tdl,dl",
-                                       "\tjne\t@BLBL0",
-                                       "\tsub\tecx,edi",
-                                       "\tmov\tebx,ecx",
-                                       "\tmov\tedi,eax",
-                                       "\txor\teax,eax",
-                                       "\tor\tecx,0ffffffffh",
-                                       "\trepne\tscasb\t",
-                                       "\tdec\tedi"};
+  // q scanned, then the scan of p's terminator.
+  const std::vector<std::string> lone_cat =
+      join({{"\tmov\teax,dword ptr p", "\tmov\tedi,dword ptr q", "\tmov\tesi,edi"},
+            scan("@BLBL0", "ebx"),
+            {"\tmov\tedi,eax", "\txor\teax,eax", "\tor\tecx,0ffffffffh", "\trepne\tscasb\t",
+             "\tdec\tedi"}});
   check_cases(
       "builtin_strings_unused",
       {
