@@ -50,6 +50,24 @@ bool bsr_in_line() {
   return p == 1 || p == 5 || p == 6;
 }
 
+// The bytes of a copy of the value of `n` reversed (the copy, so that
+// nothing takes the register for a known value): bswap, or on the 386
+// instruction set, which lacks it, the two low bytes exchanged, the halves
+// exchanged and the two low bytes exchanged again.
+PseudoReg *swapped(IlNode *n) {
+  PseudoReg *v = sel_fetch_operand(n);
+  PseudoReg *r = vreg_new(0);
+  mi_append_vreg_vreg(I_MOV, r, v);
+  if (backend_options.fp_model != 1) {
+    mi_append_vreg(kBswap, r);
+    return r;
+  }
+  mi_append_vreg_const(kRol, 8, nullptr, r)->size = 2;
+  mi_append_vreg_const(kRor, 16, nullptr, r);
+  mi_append_vreg_const(kRol, 8, nullptr, r)->size = 2;
+  return r;
+}
+
 } // namespace
 
 MachInsn *bi_with_operand(int16_t op, PseudoReg *r, const OperandDesc &d) {
@@ -204,12 +222,7 @@ void *expand_reverse4(IlNode *call) {
   if (is_constant(x))
     return constant(call,
                     static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(x->value1))));
-  PseudoReg *v = sel_fetch_operand(x);
-  // bswap reads and writes its register: a copy, so that nothing takes the
-  // register for a known value.
-  PseudoReg *r = vreg_new(0);
-  mi_append_vreg_vreg(I_MOV, r, v);
-  mi_append_vreg(kBswap, r);
+  PseudoReg *r = swapped(x);
   sel_consume(x);
   return r;
 }
@@ -403,7 +416,6 @@ IlNode *bi_max4_simplify(IlNode *call) { return simplify_min_max(call, false); }
 
 namespace {
 
-
 bool constant_operands(const IlNode *call) {
   for (int i = 0; i < call->operand_count; ++i)
     if (!is_constant(call->operands[i]) || call->operands[i]->operand_count != 0)
@@ -463,7 +475,6 @@ uint64_t rotate64(uint64_t v, uint32_t count, bool left) {
     return v;
   return left ? (v << c) | (v >> (64 - c)) : (v >> c) | (v << (64 - c));
 }
-
 
 // (lo, hi) rotated by c in 1..31 towards the high word (`towards_high`) or
 // the low word, through a copy t of the word that is shifted last.
@@ -530,15 +541,6 @@ void *rotate64_expand(IlNode *call, bool left) {
   mi_append_vreg_vreg(I_MOV, hi, t);
   label(joined);
   return pair_result(call, lo, hi);
-}
-
-// bswap of a copy of the value of `n`.
-PseudoReg *swapped(IlNode *n) {
-  PseudoReg *v = sel_fetch_operand(n);
-  PseudoReg *r = vreg_new(0);
-  mi_append_vreg_vreg(I_MOV, r, v);
-  mi_append_vreg(kBswap, r);
-  return r;
 }
 
 int leading_zeros64(uint64_t v) { return v == 0 ? 64 : std::countl_zero(v); }

@@ -97,6 +97,16 @@ Move move_registers(IlNode *call) {
 
 } // namespace
 
+const BuiltinDesc *bi_in_line_builtin(const IlNode *n) {
+  if (n->opcode != 39 || n->result != nullptr)
+    return nullptr;
+  const IlSymbol *callee = n->symbol;
+  if (callee == nullptr || callee->storage_class != 66 || callee->proc() == nullptr)
+    return nullptr;
+  const BuiltinDesc &b = builtin_entry(callee->proc()->builtin_index);
+  return expanded(b, callee) && b.expand != nullptr ? &b : nullptr;
+}
+
 bool sel_builtin_call(IlNode *call, void **result) {
   IlSymbol *callee = call->symbol;
   if (callee == nullptr || callee->storage_class != 66 || callee->proc() == nullptr)

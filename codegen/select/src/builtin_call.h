@@ -20,6 +20,10 @@ PseudoReg *bi_bound_value(IlNode *n, uint8_t hw);
 // when it was expanded; false when it is an ordinary call (its callee then
 // is the library routine of the built-in's name).
 bool sel_builtin_call(IlNode *call, void **result);
+// The table entry of `n` when it is a call, not yet translated, of a
+// built-in that will be expanded in line; null otherwise.
+struct BuiltinDesc;
+const BuiltinDesc *bi_in_line_builtin(const IlNode *n);
 
 // Expansions.
 void *expand_memcpy(IlNode *call);

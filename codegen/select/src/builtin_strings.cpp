@@ -16,6 +16,7 @@
 #include "select/builtin_string_simplify.h"
 #include "select/insn.h"
 #include "select/processor.h"
+#include "select/select.h"
 #include "select/translate.h"
 #include "symbols/frame.h"
 #include "symbols/symbol.h"
@@ -24,6 +25,7 @@
 #include <climits>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -488,15 +490,16 @@ PseudoReg *search_last(IlNode *call, uint8_t u) {
   return r;
 }
 
-// Copies s with its terminator to d; the value is d.
+// Copies s with its terminator to d; the value is d, or the end of the copy
+// when the call's value is not needed as d.
 PseudoReg *copy(IlNode *call, uint8_t u) {
+  bool start_needed = sel_result_use(call) == RESULT_NEEDED;
   translate_operands(call);
   if (int32_t bytes = bi_constant_string_length(call->operands[0], u); bytes >= 0) {
-    // A known number of bytes; a value not needed is the end of the copy.
     PseudoReg *rs = bi_bound_value(call->operands[0], HW_ESI);
     PseudoReg *rd = in_reg(call->operands[1], HW_EDI);
     copy_const(bytes + u, rd, rs);
-    if (sel_result_use(call) == RESULT_NEEDED)
+    if (start_needed)
       mi_append_vreg_const(I_SUB, bytes + u, nullptr, rd);
     return rd;
   }
@@ -507,50 +510,86 @@ PseudoReg *copy(IlNode *call, uint8_t u) {
   mi_append_vreg_vreg(I_MOV, saved, n);
   PseudoReg *rd = in_reg(call->operands[1], HW_EDI);
   PseudoReg *start = nullptr;
-  if (u == 2) {
+  if (u == 2 && start_needed) {
     start = vreg_new(0);
     mi_append_vreg_vreg(I_MOV, start, rd);
   }
   copy_rep(bound_copy(n, HW_ECX), rd, rs, saved, u);
   if (start != nullptr)
     return start;
-  mi_append_vreg_vreg(I_SUB, rd, saved);
+  if (start_needed)
+    mi_append_vreg_vreg(I_SUB, rd, saved);
   return rd;
 }
 
-// Appends s with its terminator to the string at d; the value is d.
+// The names of the in-line calls a concatenation of `u`-byte units appends
+// to without a scan.
+bool chainable_name(const IlNode *n, uint8_t u, bool copies_too) {
+  const BuiltinDesc *b = bi_in_line_builtin(n);
+  if (b == nullptr || b->name_length != 8)
+    return false;
+  std::string_view name(b->name, 8);
+  if (name == (u == 1 ? "__strcat" : "__wcscat"))
+    return true;
+  return copies_too && name == (u == 1 ? "__strcpy" : "__wcscpy");
+}
+
+// A destination that is an in-line copy or concatenation of the same unit
+// size translated to leave its end: the outer call appends there without a
+// scan. Only taken when the outer value is not needed as the start of d,
+// which the inner call's end no longer gives.
+bool chained_destination(IlNode *d, uint8_t u, bool start_needed) {
+  return !start_needed && d->use_count == 1 && chainable_name(d, u, true);
+}
+
+// Appends s with its terminator to the string at d; the value is d, or the
+// end of the copy when the call's value is not needed as d.
 PseudoReg *concatenate(IlNode *call, uint8_t u) {
+  bool start_needed = sel_result_use(call) == RESULT_NEEDED;
+  IlNode *d = call->operands[1];
+  bool chained = chained_destination(d, u, start_needed);
+  if (chained) {
+    sel_set_result_use(d, RESULT_UNUSED);
+    sel_register(d);
+    sel_set_result_use(nullptr, RESULT_NEEDED);
+  }
   translate_operands(call);
+  // d in edi at its terminator, the start kept in edx when it is the value,
+  // and the count register of d's scan.
+  struct Destination {
+    PseudoReg *result, *rd, *count;
+  };
+  auto destination = [&]() {
+    PseudoReg *result = start_needed ? bound_copy(sel_register(d), HW_EDX) : nullptr;
+    PseudoReg *rd = in_reg(d, HW_EDI);
+    PseudoReg *count = nullptr;
+    if (!chained) {
+      PseudoReg *z = vreg_bind(nullptr, HW_EAX);
+      mi_append_vreg_vreg(I_XOR, z, z);
+      count = vreg_bind(nullptr, HW_ECX);
+      mi_append_vreg_const(I_OR, -1, nullptr, count);
+      string_insn(scas(u), kRepne, {z, count, rd});
+    }
+    step(rd, u, true);
+    return Destination{result != nullptr ? result : rd, rd, count};
+  };
   if (int32_t bytes = bi_constant_string_length(call->operands[0], u); bytes >= 0) {
     PseudoReg *rs = bi_bound_value(call->operands[0], HW_ESI);
-    IlNode *d = call->operands[1];
-    PseudoReg *result = bound_copy(sel_register(d), HW_EDX);
-    PseudoReg *rd = in_reg(d, HW_EDI);
-    PseudoReg *z = vreg_bind(nullptr, HW_EAX);
-    mi_append_vreg_vreg(I_XOR, z, z);
-    PseudoReg *count = vreg_bind(nullptr, HW_ECX);
-    mi_append_vreg_const(I_OR, -1, nullptr, count);
-    string_insn(scas(u), kRepne, {z, count, rd});
-    step(rd, u, true);
-    copy_const(bytes + u, rd, rs);
-    return result;
+    Destination to = destination();
+    copy_const(bytes + u, to.rd, rs);
+    return to.result;
   }
   PseudoReg *e = in_reg(call->operands[0], HW_EDI);
   PseudoReg *rs = bound_copy(e, HW_ESI);
   PseudoReg *n = scan(e, u).count;
   PseudoReg *x = bound_copy(n, HW_EBX);
-  IlNode *d = call->operands[1];
-  PseudoReg *result = bound_copy(sel_register(d), HW_EDX);
-  PseudoReg *rd = in_reg(d, HW_EDI);
-  PseudoReg *z = vreg_bind(nullptr, HW_EAX);
-  mi_append_vreg_vreg(I_XOR, z, z);
-  PseudoReg *count = vreg_bind(nullptr, HW_ECX);
-  mi_append_vreg_const(I_OR, -1, nullptr, count);
-  string_insn(scas(u), kRepne, {z, count, rd});
-  step(rd, u, true);
+  Destination to = destination();
+  PseudoReg *count = to.count;
+  if (count == nullptr)
+    count = vreg_bind(nullptr, HW_ECX);
   mi_append_vreg_vreg(I_MOV, count, x);
-  copy_rep(count, rd, rs, x, u);
-  return result;
+  copy_rep(count, to.rd, rs, x, u);
+  return to.result;
 }
 
 // Copies at most n units of s and fills the rest of n with zero units; the
@@ -699,6 +738,33 @@ PseudoReg *bounded_concatenate(IlNode *call, uint8_t u) {
 }
 
 } // namespace
+
+namespace {
+
+// Whether `v`, used by its own evaluation statement and once more, is the
+// destination of an in-line concatenation of the same units standing as
+// `next` whose value is not needed as its start: its value is used nowhere
+// else, or it is itself such a destination of the statement after it.
+bool chain_continues(const IlNode *v, const IlNode *next) {
+  if (v->use_count != 2 || next == nullptr || next->opcode != 52 || next->operand_count < 1)
+    return false;
+  const IlNode *outer = next->operands[0];
+  if (outer->opcode != 39 || outer->operand_count != 2 || outer->operands[1] != v)
+    return false;
+  bool units_match = false;
+  for (uint8_t u : {uint8_t{1}, uint8_t{2}})
+    units_match = units_match || (chainable_name(outer, u, false) && chainable_name(v, u, true));
+  return units_match && (outer->use_count == 1 || chain_continues(outer, next->next));
+}
+
+} // namespace
+
+bool bi_defer_chained_call(IlNode *v, const IlNode *next) {
+  if (!chain_continues(v, next))
+    return false;
+  sel_consume(v);
+  return true;
+}
 
 ScanResult bi_scan_string(PseudoReg *p) { return scan(p, 1); }
 ScanResult bi_scan_wide_string(PseudoReg *p) { return scan(p, 2); }

@@ -11,6 +11,14 @@ struct PseudoReg;
 // bound, or has a preferred register and `also_preferred`).
 PseudoReg *bi_fresh_copy(IlNode *n, bool also_preferred);
 
+// For the value `v` of an evaluation statement followed by `next`: true when
+// `v` is an in-line copy or concatenation whose only other user is the
+// destination of an in-line concatenation standing as `next`, whose value is
+// not used (or is in turn the destination of the statement after it). The
+// statement's use is then dropped and `v` is left to the concatenation, which
+// translates it to end where it wrote and appends there without a scan.
+bool bi_defer_chained_call(IlNode *v, const IlNode *next);
+
 struct ScanResult {
   PseudoReg *count; // bytes scanned, the terminator included
   PseudoReg *zero;  // a register known to be zero

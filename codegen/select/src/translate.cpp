@@ -3,6 +3,7 @@
 #include "select/translate.h"
 
 #include "builtin_call.h"
+#include "builtin_strings.h"
 #include "builtin_system.h"
 #include "call_alignment.h"
 #include "call_plan.h"
@@ -2068,6 +2069,8 @@ void *h_evaluate(IlNode *s) {
   else if (v->result == nullptr && v->data_type == 11)
     sel_register(v);
   else if (v->result == nullptr) {
+    if (bi_defer_chained_call(v, s->next))
+      return nullptr;
     // A call whose value only this statement takes: its value is unused.
     if (v->opcode == 39 && v->use_count == 1)
       sel_set_result_use(v, RESULT_UNUSED);

@@ -182,4 +182,84 @@ TEST(BuiltinStrings, ConstantStringsBackwardScan) {
       constant_unit(3));
 }
 
+// Copies and concatenations whose values are not used as the destination's
+// start leave edi where the copy ended; a concatenation standing as a
+// statement appends at the end its inner copy leaves, without a scan.
+TEST(BuiltinStrings, UnusedValuesAndChains) {
+  const std::string unit =
+      unit_text(6, R"(declare sym=$strcpy class=11 dtype=14 attr=64 name="__strcpy"
+declare sym=$strcat class=11 dtype=14 attr=64 name="__strcat"
+declare sym=$p class=4 dtype=4 size=4 align=4 name="p"
+declare sym=$q class=4 dtype=4 size=4 align=4 name="q"
+declare sym=$r class=4 dtype=4 size=4 align=4 name="r"
+type type=&p4 size=4 dtype=4
+entry sym=$strcpy linkage=31 type=&p4
+entry sym=$strcat linkage=31 type=&p4
+)",
+                2);
+  auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto &p : parts)
+      all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  // The byte loop that counts the source's bytes from edi, the count left
+  // in `count`.
+  auto scan = [](const std::string &label, const std::string &count) {
+    return std::vector<std::string>{"\txor\tedx,edx",  "\tmov\tecx,edi",
+                                    "\talign 010h",    label + ":",
+                                    "\tmov\tdl,[ecx]", "\tinc\tecx",
+                                    "\ttest\tdl,dl",   "\tjne\t" + label,
+                                    "\tsub\tecx,edi",  "\tmov\t" + count + ",ecx"};
+  };
+  // The scan of the source q, its count in edx.
+  const std::vector<std::string> scan_q =
+      join({{"\tmov\teax,dword ptr p", "\tmov\tesi,dword ptr q", "\tmov\tedi,esi"},
+            scan("@BLBL0", "edx"),
+            {"\tmov\tedi,eax"}});
+  const std::vector<std::string> copy_rest = {"\tshr\tecx,02h", "\trep\tmovsd\t", "\tmov\tecx,edx",
+                                              "\tand\tecx,03h", "\trep\tmovsb\t"};
+  // The scan of the source r, its count in ebx, after the inner copy.
+  const std::vector<std::string> scan_r =
+      join({{"\tmov\teax,edi", "\tmov\tedi,dword ptr r", "\tmov\tesi,edi"}, scan("@BLBL1", "ebx")});
+  const std::vector<std::string> append = {"\tmov\tecx,ebx", "\tshr\tecx,02h", "\trep\tmovsd\t",
+                                           "\tmov\tecx,ebx", "\tand\tecx,03h", "\trep\tmovsb\t"};
+  const std::vector<std::string> saved3 = {"\tpush\tebx", "\tpush\tesi", "\tpush\tedi"};
+  const std::vector<std::string> restored3 = {"\tpop\tedi", "\tpop\tesi", "\tpop\tebx"};
+  // q scanned, then the scan of p's terminator.
+  const std::vector<std::string> lone_cat =
+      join({{"\tmov\teax,dword ptr p", "\tmov\tedi,dword ptr q", "\tmov\tesi,edi"},
+            scan("@BLBL0", "ebx"),
+            {"\tmov\tedi,eax", "\txor\teax,eax", "\tor\tecx,0ffffffffh", "\trepne\tscasb\t",
+             "\tdec\tedi"}});
+  check_cases(
+      "builtin_strings_unused",
+      {
+          {"__strcpy(p, q) as a statement: no sub of the count",
+           "load/sym sym=$q\nload/sym sym=$p\ncall/call callee=$strcpy args=2\neval/plain\n",
+           join({{"\tpush\tesi", "\tpush\tedi"}, scan_q, copy_rest, {"\tpop\tedi", "\tpop\tesi"}})},
+          {"__strcat(p, q) as a statement: no copy of p's start in edx",
+           "load/sym sym=$q\nload/sym sym=$p\ncall/call callee=$strcat args=2\neval/plain\n",
+           join({saved3, lone_cat, append, restored3})},
+          {"__strcat(__strcpy(p, q), r) as a statement appends at the copy's end",
+           "load/sym sym=$r\nload/sym sym=$q\nload/sym sym=$p\ncall/call callee=$strcpy args=2\n"
+           "call/call callee=$strcat args=2\neval/plain\n",
+           join({saved3, scan_q, copy_rest, scan_r, {"\tlea\tedi,[eax-01h]"}, append, restored3})},
+          {"__strcat(__strcpy(p, q), r) stored: the copy gives p, the append scans",
+           "load/sym sym=$r\nload/sym sym=$q\nload/sym sym=$p\ncall/call callee=$strcpy args=2\n"
+           "call/call callee=$strcat args=2\nstore/sym sym=$p\n",
+           join({saved3,
+                 scan_q,
+                 copy_rest,
+                 {"\tsub\tedi,edx"},
+                 scan_r,
+                 {"\tmov\tedx,eax", "\tmov\tedi,eax", "\txor\teax,eax", "\tor\tecx,0ffffffffh",
+                  "\trepne\tscasb\t", "\tdec\tedi"},
+                 append,
+                 {"\tmov\tdword ptr p,edx"},
+                 restored3})},
+      },
+      unit);
+}
+
 } // namespace

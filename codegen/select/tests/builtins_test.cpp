@@ -214,16 +214,11 @@ entry sym=$rotl linkage=31 type=&u8
 )",
               2);
 
-// The 64-bit byte reversal swaps each word into the other half; the 64-bit
-// leading zero count calls its routine on target S; a rotation left by 40
-// is two shrd by 24.
+// The 64-bit leading zero count calls its routine on target S; a rotation
+// left by 40 is two shrd by 24.
 TEST(Builtins, SixtyFourBitReverseCountAndRotate) {
   check_cases("builtins_bits8",
               {
-                  {"__reverse8(b)",
-                   "load/sym sym=$b\ncall/call callee=$rev8 args=1\nstore/sym sym=$r\n",
-                   {"\tmov\teax,dword ptr b+04h", "\tbswap\teax", "\tmov\tedx,dword ptr b",
-                    "\tbswap\tedx", "\tmov\tdword ptr r,eax", "\tmov\tdword ptr r+04h,edx"}},
                   {"__cntlz8(b) calls _p5cntlz8",
                    "load/sym sym=$b\ncall/call callee=$clz8 args=1\nstore/sym sym=$y\n",
                    {"\tpush\tdword ptr b+04h", "\tpush\tdword ptr b", "\tcall\t_p5cntlz8 ; SCO",
@@ -236,6 +231,28 @@ TEST(Builtins, SixtyFourBitReverseCountAndRotate) {
                     "\tmov\tdword ptr r+04h,eax"}},
               },
               kBits8Unit);
+}
+
+// Without bswap (the 386 instruction set, the unit's default) each word's
+// two low bytes are exchanged around a rotation of its halves; with it, one
+// bswap per word.
+TEST(Builtins, ByteReverseWithAndWithoutBswap) {
+  const char *code = "load/sym sym=$b\ncall/call callee=$rev8 args=1\nstore/sym sym=$r\n";
+  check_cases("builtins_reverse_386",
+              {{"__reverse8(b) on the 386 set",
+                code,
+                {"\tmov\teax,dword ptr b+04h", "\trol\tax,08h", "\tror\teax,010h", "\trol\tax,08h",
+                 "\tmov\tedx,dword ptr b", "\trol\tdx,08h", "\tror\tedx,010h", "\trol\tdx,08h",
+                 "\tmov\tdword ptr r,eax", "\tmov\tdword ptr r+04h,edx"}}},
+              kBits8Unit);
+  std::string with_bswap = kBits8Unit;
+  with_bswap.replace(with_bswap.find(" level=2"), 8, " level=2 fp=3");
+  check_cases("builtins_reverse_486",
+              {{"__reverse8(b) with bswap",
+                code,
+                {"\tmov\teax,dword ptr b+04h", "\tbswap\teax", "\tmov\tedx,dword ptr b",
+                 "\tbswap\tedx", "\tmov\tdword ptr r,eax", "\tmov\tdword ptr r+04h,edx"}}},
+              with_bswap);
 }
 
 const std::string kCharsUnit =

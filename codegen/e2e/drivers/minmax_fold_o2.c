@@ -1,0 +1,2 @@
+/* Folded minimum, maximum and one-piece concatenation against C. */
+#include "minmax_fold_check.h"
