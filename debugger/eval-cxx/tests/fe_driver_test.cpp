@@ -3,7 +3,7 @@
 #include "fe_paths.h"
 
 #include "crtsys.h"
-#include "../front/tests/fakes/fe_fake_ident_tables.h"
+#include "../front/tests/fakes/fe_test_tables.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_message_text.h"
@@ -138,7 +138,7 @@ TEST_F(FeDriverTest, BeginSourceSyncsTheKeywordTable) {
 }
 
 TEST_F(FeDriverTest, TokenListReadsThePreprocessorAfterSourceBegin) {
-  orx::fe::testing::FakeIdentTables tables;
+  orx::fe::testing::ScopedIdentTables tables;
   const std::string path = writeFile("list.c", "#define N new\na = N b;\n@ c\n");
   std::vector<int> messages;
   feDriverHooks().diagnostics = [&](const orx::pp::PpDiagnostic &d) {
