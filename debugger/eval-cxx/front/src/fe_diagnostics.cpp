@@ -49,9 +49,15 @@ std::string serviceText(int n, const char *i1, const char *i2, const char *i3, b
   return text ? text(n, i1, i2, i3, withInserts) : std::string();
 }
 
+std::vector<std::pair<int, std::string>> &textCache() {
+  static std::vector<std::pair<int, std::string>> cache;
+  return cache;
+}
+bool gFormatFetched = false;
+
 // Catalog texts fetched once (formats, severity names, the column marker).
 const std::string &cachedText(int n) {
-  static std::vector<std::pair<int, std::string>> cache;
+  auto &cache = textCache();
   for (const auto &e : cache)
     if (e.first == n)
       return e.second;
@@ -61,9 +67,8 @@ const std::string &cachedText(int n) {
 
 const std::string &lineFormat() {
   static std::string format;
-  static bool fetched = false;
-  if (!fetched) {
-    fetched = true;
+  if (!gFormatFetched) {
+    gFormatFetched = true;
     format = cachedText(3045).empty() ? kBuiltinFormat : cachedText(3069);
     if (format.empty())
       format = kBuiltinFormat;
@@ -172,13 +177,13 @@ void report(int n, FeSourcePosition pos, bool hasColumn, const char *i1, const c
   uint32_t severity = given == kFeOwnSeverity ? feMessageSeverity(n) : given;
   if (!count(severity, true))
     return;
-  if (overLimit(severity))
+  if (n != 3379 && overLimit(severity))
     report(3379, pos, hasColumn, nullptr, nullptr, nullptr, kFeOwnSeverity);
 
   const FeDiagnosticSettings &s = feDiagnosticSettings();
   const FeDiagnosticServices &svc = feDiagnosticServices();
-  const bool toListing = s.listingOpen && s.messagesToListing &&
-                         static_cast<int>(severity) >= s.listingThreshold;
+  const bool toListing =
+      s.listingOpen && s.messagesToListing && static_cast<int>(severity) >= s.listingThreshold;
   const bool toSink = static_cast<int>(severity) >= s.sinkThreshold;
   if (toListing || toSink) {
     const char *given3[3] = {i1, i2, i3};
@@ -192,10 +197,9 @@ void report(int n, FeSourcePosition pos, bool hasColumn, const char *i1, const c
     if (pos.line == 0)
       column = -1;
     const int32_t column1 = column + 1;
-    const std::string line =
-        formatLine(lineFormat(), {feFileName(pos.fileIndex), std::to_string(pos.line),
-                                  std::to_string(column1), std::string(), severityName(severity),
-                                  text});
+    const std::string line = formatLine(
+        lineFormat(), {feFileName(pos.fileIndex), std::to_string(pos.line), std::to_string(column1),
+                       std::string(), severityName(severity), text});
     if (toSink && sink()) {
       FeDiagnostic d;
       d.number = n;
@@ -306,6 +310,11 @@ FeMessageCounts &feMessageCounts() {
   return c;
 }
 
+void feForgetMessageTexts() {
+  textCache().clear();
+  gFormatFetched = false;
+}
+
 void feResetMessageCounts() { feMessageCounts() = FeMessageCounts{}; }
 
 FeDiagnosticServices &feDiagnosticServices() {
@@ -329,28 +338,26 @@ FeSourcePosition feCurrentPpPosition() {
   return ppPosition() ? ppPosition()() : FeSourcePosition{};
 }
 
-void feReport(int number, uint32_t fileIndex, uint32_t line, uint32_t column,
-              const char *insert1, const char *insert2, const char *insert3,
-              uint32_t severity) {
+void feReport(int number, uint32_t fileIndex, uint32_t line, uint32_t column, const char *insert1,
+              const char *insert2, const char *insert3, uint32_t severity) {
   report(number, {fileIndex, line, column}, true, insert1, insert2, insert3, severity);
 }
 
-void feReportAtLine(int number, uint32_t fileIndex, uint32_t line,
-                    const char *insert1, const char *insert2,
-                    const char *insert3, uint32_t severity) {
+void feReportAtLine(int number, uint32_t fileIndex, uint32_t line, const char *insert1,
+                    const char *insert2, const char *insert3, uint32_t severity) {
   report(number, {fileIndex, line, 0}, false, insert1, insert2, insert3, severity);
 }
 
-void feReportAtToken(int number, const char *insert1, const char *insert2,
-                     const char *insert3, uint32_t severity) {
+void feReportAtToken(int number, const char *insert1, const char *insert2, const char *insert3,
+                     uint32_t severity) {
   FeSourcePosition pos;
   if (tokenPosition())
     pos = tokenPosition()();
   report(number, pos, true, insert1, insert2, insert3, severity);
 }
 
-void feReportNoPosition(int number, const char *insert1, const char *insert2,
-                        const char *insert3, uint32_t severity) {
+void feReportNoPosition(int number, const char *insert1, const char *insert2, const char *insert3,
+                        uint32_t severity) {
   report(number, {}, false, insert1, insert2, insert3, severity);
 }
 
@@ -362,8 +369,8 @@ void feReportText(int number, const char *text) {
     report(3379, {0, 0, 0}, true, nullptr, nullptr, nullptr, kFeOwnSeverity);
   const FeDiagnosticSettings &s = feDiagnosticSettings();
   const FeDiagnosticServices &svc = feDiagnosticServices();
-  const bool toListing = s.listingOpen && s.messagesToListing &&
-                         static_cast<int>(severity) >= s.listingThreshold;
+  const bool toListing =
+      s.listingOpen && s.messagesToListing && static_cast<int>(severity) >= s.listingThreshold;
   const bool toSink = static_cast<int>(severity) >= s.sinkThreshold;
   if (toListing || toSink) {
     std::string line = text ? text : "";
@@ -392,8 +399,7 @@ void fePendMessage(int number, int insert1Message, const char *insert2, const ch
   offer(number, nullptr, insert1Message, insert2, insert3);
 }
 
-void fePendMessageText(int number, const char *insert1, const char *insert2,
-                       const char *insert3) {
+void fePendMessageText(int number, const char *insert1, const char *insert2, const char *insert3) {
   offer(number, insert1, 0, insert2, insert3);
 }
 

@@ -77,8 +77,8 @@ int32_t feAddFile(const char *name, uint32_t length, const char *display, uint32
   e.ownedName = copyOf(name, n);
   e.name = e.ownedName.get();
   if (display) {
-    e.ownedDisplay = copyOf(display, displayLength ? strnlen(display, displayLength)
-                                                   : std::strlen(display));
+    e.ownedDisplay =
+        copyOf(display, displayLength ? strnlen(display, displayLength) : std::strlen(display));
     e.displayName = e.ownedDisplay.get();
   }
   e.dependencyIndex = static_cast<uint16_t>(t.count);

@@ -44,7 +44,8 @@ FeTableEntry *lookupIn(FeTable &t, const char *text, int32_t length, bool copy) 
 }
 
 char *joined(const char *a, const char *b, const char *c) {
-  const size_t na = a ? std::strlen(a) : 0, nb = b ? std::strlen(b) : 0, nc = c ? std::strlen(c) : 0;
+  const size_t na = a ? std::strlen(a) : 0, nb = b ? std::strlen(b) : 0,
+               nc = c ? std::strlen(c) : 0;
   auto *out = static_cast<char *>(feStringArena().alloc(na + nb + nc + 1));
   if (na)
     std::memcpy(out, a, na);

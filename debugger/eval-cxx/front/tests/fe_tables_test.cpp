@@ -27,7 +27,7 @@ std::pair<std::string, std::string> sameBucketPair() {
 
 TEST(FeTablesTest, HashIsTimes33PlusByte) {
   EXPECT_EQ(feHash(""), 0u);
-  EXPECT_EQ(feHash("ab"), 3299u); // 97 * 33 + 98
+  EXPECT_EQ(feHash("ab"), 3299u);  // 97 * 33 + 98
   EXPECT_EQ(feHash("\xff"), 255u); // bytes are taken unsigned
 }
 

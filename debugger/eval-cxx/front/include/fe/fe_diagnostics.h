@@ -47,24 +47,17 @@ FeSourcePosition feCurrentPpPosition();
 
 void feReport(int number, uint32_t fileIndex, uint32_t line, uint32_t column,
               const char *insert1 = nullptr, const char *insert2 = nullptr,
-              const char *insert3 = nullptr,
-              uint32_t severity = kFeOwnSeverity);
-void feReportAtLine(int number, uint32_t fileIndex, uint32_t line,
-                    const char *insert1 = nullptr,
-                    const char *insert2 = nullptr,
-                    const char *insert3 = nullptr,
+              const char *insert3 = nullptr, uint32_t severity = kFeOwnSeverity);
+void feReportAtLine(int number, uint32_t fileIndex, uint32_t line, const char *insert1 = nullptr,
+                    const char *insert2 = nullptr, const char *insert3 = nullptr,
                     uint32_t severity = kFeOwnSeverity);
 // At the main token list's cursor (position 0/0/0 when no source is installed).
-void feReportAtToken(int number, const char *insert1 = nullptr,
-                     const char *insert2 = nullptr,
-                     const char *insert3 = nullptr,
-                     uint32_t severity = kFeOwnSeverity);
+void feReportAtToken(int number, const char *insert1 = nullptr, const char *insert2 = nullptr,
+                     const char *insert3 = nullptr, uint32_t severity = kFeOwnSeverity);
 // Reports without a source position (option processing, before any source is
 // read).
-void feReportNoPosition(int number, const char *insert1 = nullptr,
-                        const char *insert2 = nullptr,
-                        const char *insert3 = nullptr,
-                        uint32_t severity = kFeOwnSeverity);
+void feReportNoPosition(int number, const char *insert1 = nullptr, const char *insert2 = nullptr,
+                        const char *insert3 = nullptr, uint32_t severity = kFeOwnSeverity);
 
 class FeToken;
 
@@ -130,6 +123,9 @@ struct FeDiagnosticServices {
   std::function<FeToken *()> currentToken;
 };
 FeDiagnosticServices &feDiagnosticServices();
+// Drops the catalog texts fetched so far (line formats, severity names, the marker); the next
+// report fetches them again from the installed service.
+void feForgetMessageTexts();
 
 // Reports a formatted TEXT with the table severity of N.
 void feReportText(int number, const char *text);

@@ -17,8 +17,8 @@ struct FeTableEntry {
   FeTableEntry(const FeTableEntry &) = delete;
   FeTableEntry &operator=(const FeTableEntry &) = delete;
 
-  const char *text;           // NUL-terminated; the table does not own it
-  uint32_t length;            // the NUL not counted
+  const char *text;             // NUL-terminated; the table does not own it
+  uint32_t length;              // the NUL not counted
   FeTableEntry *next = nullptr; // next entry of the same bucket
   std::string_view spelling() const { return {text, length}; }
 };
