@@ -9,6 +9,8 @@
 namespace orx::fe {
 
 class FeBinding;
+class FeNameBinding;
+class FeScope;
 
 // The fields every table entry begins with; the table's search uses them.
 struct FeTableEntry {
@@ -28,11 +30,22 @@ struct FeIdent : FeTableEntry {
   static constexpr uint8_t kReserved = 0x01; // over 2 characters, starting with "__"
 
   FeIdent(const char *t, uint32_t n);
-  FeBinding *tagBindings = nullptr;      // newest binding in the tag name space
-  FeBinding *ordinaryBindings = nullptr; // newest binding in the ordinary name space
+  FeNameBinding *tagBindings = nullptr;      // newest binding in the tag name space
+  FeNameBinding *ordinaryBindings = nullptr; // newest binding in the ordinary name space
   uint8_t spare = 0;
   uint8_t flags = 0;
   bool reserved() const { return flags & kReserved; }
+
+  // The binding of this name in exactly SCOPE (null: the file level), declared on demand from
+  // the debuggee's symbols or inherited from base classes.
+  FeBinding *findOrdinary(FeScope *scope);
+  FeBinding *findTag(FeScope *scope);
+  // Ordinary names first; *TAG tells which space answered (0 ordinary, 1 tag).
+  FeBinding *findInScope(FeScope *scope, int *tag);
+  // The same from SCOPE outward to the file level.
+  FeBinding *lookupOutward(FeScope *scope, int *tag);
+  FeBinding *lookupOrdinaryOutward(FeScope *scope);
+  FeBinding *lookupTagOutward(FeScope *scope);
 };
 
 // An entry of the text table (file names, literal data). The text is followed by a zero byte.

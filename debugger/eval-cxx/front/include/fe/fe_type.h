@@ -1,7 +1,17 @@
-// The front end's types. Only the members the naming layer needs are declared so far.
+// The front end's types. The members the naming, scope and declaration layers need come first;
+// the type issues complete these classes.
 #pragma once
 
+#include "fe/fe_scope.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
 namespace orx::fe {
+
+struct FeIdent;
+class FeTypeDecl;
 
 class FeType {
 public:
@@ -11,6 +21,44 @@ public:
   // ("__apl" is "operator+="); other names come back unchanged. Made texts live in the "OpText"
   // arena.
   static const char *fullName(const char *name);
+
+  virtual uint32_t size() const { return size_; }
+  // The class type behind this type, or null.
+  virtual FeClassType *asClass() { return nullptr; }
+
+  uint32_t kindWord = 0;
+  uint32_t size_ = 0;
 };
+
+// A direct base of a class.
+struct FeBaseEntry {
+  FeClassType *base = nullptr;
+  uint32_t offset = 0;
+  uint32_t flags = 0; // bit 0: virtual
+  bool isVirtual() const { return flags & 1; }
+};
+
+// A class type, which is also the scope of its members.
+class FeClassType : public FeType, public FeScope {
+public:
+  explicit FeClassType(FeIdent *name, uint8_t key = 68);
+  ~FeClassType() override;
+
+  FeClassType *asClass() override { return this; }
+
+  FeIdent *name;
+  uint8_t classKey; // token kind of the class key; 104 marks a template pattern
+  FeTypeDecl *typeNameDecl = nullptr;
+  FeBindingList members;    // ordinary member bindings
+  FeBindingList tagMembers; // tag bindings
+  std::vector<FeBaseEntry> bases;
+  FeMemberOrderRecord *memberOrder = nullptr;
+  FeMemberOrderRecord *memberOrderTail = nullptr;
+};
+
+// The type of an encoded type text of the debug information (null when it cannot be decoded).
+FeType *feTypeFromEncoding(const char *encoded);
+// The decoder behind feTypeFromEncoding until the types from debug information are built.
+std::function<FeType *(const char *encoded)> &feTypeDecoder();
 
 } // namespace orx::fe
