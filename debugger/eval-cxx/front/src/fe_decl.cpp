@@ -1,6 +1,7 @@
 // Declarations, their completion, their owners and their external names.
 #include "fe/fe_decl.h"
 
+#include "fe/fe_diagnostics.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
@@ -102,6 +103,40 @@ FeBinding *feDeclareTypeName(FeIdent *ident, FeType *type, FeScope *scope) {
   if (FeClassType *cls = type ? type->asClass() : nullptr)
     cls->typeNameDecl = decl.get();
   return feAddDeclBinding(decl.release(), scope, false, kFeBindDeclared);
+}
+
+FeBinding *feDeclareTemporary(FeType *type, FeScope *scope, const FeSrcPos &position) {
+  const uint32_t line = position.line > 0 ? static_cast<uint32_t>(position.line) : 0;
+  const uint32_t column = position.column ? position.column - 1u : 0u;
+  feReport(3350, position.file, line, column);
+  FeType *plain = type ? type->unqualified() : nullptr;
+  FeClassType *cls = plain ? plain->asClass() : nullptr;
+  if (cls && cls->abstractMark) {
+    const char *name = cls->name ? cls->name->text : "";
+    feReport(3321, position.file, line, column, name, name);
+    cls->reportAbstract();
+    cls->abstractMark = false;
+  } else if (!cls && plain && plain->arrayElement()) {
+    if (FeType *pointer = plain->arrayElement()->pointerTo())
+      type = pointer;
+  }
+  std::unique_ptr<FeVarDecl> decl;
+  FeIdent *ident = feUniqueIdent();
+  if (scope && scope->isClassScope()) {
+    decl = std::make_unique<FeMemberVarDecl>(ident, scope);
+    decl->access_ = kFePublic;
+  } else {
+    decl = std::make_unique<FeVarDecl>(ident, scope);
+    decl->storage = scope ? kFeAuto : kFeStatic;
+  }
+  decl->flags |= kFeDeclDebuggee | kFeDeclDefined | kFeDeclImplicit;
+  decl->type = type;
+  decl->position = position;
+  FeDecl *d = decl.release();
+  FeBinding *b = feEnterDecl(d, scope, false, kFeBindDeclared);
+  d->flags |= kFeDeclBit13;
+  d->complete();
+  return b;
 }
 
 void feAppendPendingDecl(FeDecl *decl) {

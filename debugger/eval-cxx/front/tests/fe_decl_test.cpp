@@ -1,6 +1,8 @@
 // Declarations: kinds, completion, owners and shortened external names.
+#include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
+#include "fe/fe_diagnostics.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
@@ -161,6 +163,53 @@ TEST_F(DeclTest, LimitExternalNames) {
   feScopeSettings().nameLength = 20;
   FeMemberVarDecl tf(id("__tf3abc"), &c);
   EXPECT_EQ(feLimitExternalName(tf), "__tf3abc");
+}
+
+} // namespace
+} // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+// A class marked abstract that counts its reports.
+class AbstractClass final : public FeClassType {
+public:
+  using FeClassType::FeClassType;
+  void reportAbstract() override { ++reports; }
+  int reports = 0;
+};
+
+TEST_F(DeclTest, TemporariesAtFileLevel) {
+  orx::fe::testing::RecordingDiagnostics rec;
+  FeType t;
+  FeSrcPos at;
+  at.line = 4;
+  at.column = 2;
+  FeBinding *b = feDeclareTemporary(&t, nullptr, at);
+  FeDecl *d = b->decl;
+  EXPECT_EQ(d->storageClass(), kFeStatic);
+  EXPECT_TRUE(d->hasInternalLinkage());
+  for (uint32_t bit : {26u, 19u, 13u, 1u})
+    EXPECT_TRUE(d->flags & (1u << bit)) << bit;
+  EXPECT_TRUE(d->isCompleted());
+  EXPECT_TRUE(d->ident->reserved());
+  FeBinding *again = feDeclareTemporary(&t, nullptr, at);
+  EXPECT_NE(again->decl->ident, d->ident);
+  EXPECT_EQ(rec.numbers(), (std::vector<int>{3350, 3350}));
+  EXPECT_EQ(rec.reports[0].position.line, 4u);
+
+  AbstractClass abstract(id("Abs"));
+  abstract.abstractMark = true;
+  rec.clear();
+  feDeclareTemporary(&abstract, nullptr, at);
+  feDeclareTemporary(&abstract, nullptr, at);
+  EXPECT_EQ(rec.numbers(), (std::vector<int>{3350, 3321, 3350}));
+  EXPECT_EQ(abstract.reports, 1);
+  FeLocalScope *block = makeLocal(nullptr);
+  EXPECT_EQ(feDeclareTemporary(&t, block, at)->decl->storageClass(), kFeAuto);
+  block->close();
+  feRelease(block);
+  feResetMessageCounts();
 }
 
 } // namespace

@@ -154,6 +154,10 @@ FeBinding *feDeclareVariable(FeIdent *ident, FeType *type, FeScope *scope, bool 
                              bool define);
 FeBinding *feDeclareTypeName(FeIdent *ident, FeType *type, FeScope *scope);
 
+// Declares a temporary of TYPE (message 3350 at POSITION each time): `static` at file level,
+// `auto` in a local scope, a public member in a class; an abstract class is reported once.
+FeBinding *feDeclareTemporary(FeType *type, FeScope *scope, const FeSrcPos &position);
+
 // Ownership lists: the declaration is destroyed by its owner, not by its last binding.
 void feAppendPendingDecl(FeDecl *decl);
 void feQueueDeclInOwner(FeDecl *decl, FeScope *scope);

@@ -135,6 +135,8 @@ const FeTextEntry *feTextLookupCopy(const char *text, int32_t length);
 // The joined texts, interned without a further copy.
 FeIdent *feIdentLookupConcat(const char *a, const char *b, const char *c = nullptr);
 const FeTextEntry *feTextLookupConcat(const char *a, const char *b, const char *c = nullptr);
+// A fresh identifier for a thing the front end makes: "__0", "__1", ...
+FeIdent *feUniqueIdent();
 // The identifier that names the operator or special member of special kind KIND (162-217).
 FeIdent *feOperatorIdent(int kind);
 

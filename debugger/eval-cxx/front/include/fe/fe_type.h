@@ -25,6 +25,12 @@ public:
   virtual uint32_t size() const { return size_; }
   // The class type behind this type, or null.
   virtual FeClassType *asClass() { return nullptr; }
+  // The type without its qualifiers.
+  virtual FeType *unqualified() { return this; }
+  // The element type of an array type, else null.
+  virtual FeType *arrayElement() { return nullptr; }
+  // The pointer type to this type.
+  virtual FeType *pointerTo() { return nullptr; }
 
   uint32_t kindWord = 0;
   uint32_t size_ = 0;
@@ -54,6 +60,9 @@ public:
   std::vector<FeBaseEntry> bases;
   FeMemberOrderRecord *memberOrder = nullptr;
   FeMemberOrderRecord *memberOrderTail = nullptr;
+  bool abstractMark = false; // cleared once the class's pure functions were reported
+  // Reports the pure virtual functions that make the class abstract.
+  virtual void reportAbstract() {}
 };
 
 // The type of an encoded type text of the debug information (null when it cannot be decoded).
