@@ -13,6 +13,7 @@ namespace orx::fe {
 namespace {
 
 void pushOnIdent(FeNameBinding *b, FeNameBinding *&head) {
+  b->ident = b->decl ? b->decl->ident : nullptr;
   b->prevOnIdent = nullptr;
   b->nextOnIdent = head;
   if (head)
@@ -111,7 +112,7 @@ FeBinding *makeNameBinding(FeDecl *decl, FeScope *scope, bool replace, uint8_t k
   if (replace) {
     for (FeBinding *b = cls.members.head; b;) {
       FeBinding *next = b->link;
-      if (b->decl && b->decl->ident == ident && b->kind > 1) {
+      if (static_cast<FeNameBinding *>(b)->ident == ident && b->kind > 1) {
         cls.members.remove(b);
         if (auto *nb = dynamic_cast<FeNameBinding *>(b))
           takeOffIdent(nb, ident->ordinaryBindings);
@@ -157,7 +158,7 @@ FeBinding *makeTagBinding(FeDecl *decl, FeScope *scope, bool replace, uint8_t ki
     if (replace) {
       for (FeBinding *old = cls->tagMembers.head; old;) {
         FeBinding *next = old->link;
-        if (old != p && old->decl && old->decl->ident == ident && old->kind > 1) {
+        if (old != p && static_cast<FeNameBinding *>(old)->ident == ident && old->kind > 1) {
           cls->tagMembers.remove(old);
           old->unlink();
           std::unique_ptr<FeBinding> gone(old);

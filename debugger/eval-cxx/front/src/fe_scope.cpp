@@ -115,21 +115,21 @@ void takeOff(FeNameBinding *b, FeNameBinding *&head) {
 
 void FeBinding::unlink() {
   auto *self = dynamic_cast<FeNameBinding *>(this);
-  if (self && decl && decl->ident)
-    takeOff(self, decl->ident->tagBindings);
+  if (self && self->ident)
+    takeOff(self, self->ident->tagBindings);
 }
 
 void FeBinding::unbind(bool destroy) {
   auto *self = dynamic_cast<FeNameBinding *>(this);
-  if (!self || !decl || !decl->ident)
+  if (!self || !self->ident)
     return;
-  FeIdent *ident = decl->ident;
+  FeIdent *ident = self->ident;
   takeOff(self, ident->ordinaryBindings);
   link = nullptr;
-  if (!destroy || decl->isQueued())
+  if (!destroy || !decl || kind > 1 || decl->isQueued())
     return;
   for (FeNameBinding *b = ident->ordinaryBindings; b; b = b->nextOnIdent)
-    if (b->decl == decl)
+    if (b->decl == decl && b->kind <= 1)
       return;
   std::unique_ptr<FeDecl> gone(decl);
   decl = nullptr;
@@ -154,8 +154,8 @@ FeHidingMemberBinding::~FeHidingMemberBinding() {
 }
 
 uint32_t FeVirtualBaseMemberBinding::offset() const {
-  if (kind == kFeBindViaVirtualBase && virtualBase_ && decl && decl->ident)
-    if (FeBinding *b = decl->ident->findOrdinary(virtualBase_))
+  if (kind == kFeBindViaVirtualBase && virtualBase_ && ident)
+    if (FeBinding *b = ident->findOrdinary(virtualBase_))
       return b->offset();
   return FeBaseMemberBinding::offset();
 }
@@ -183,6 +183,8 @@ FeClassType::~FeClassType() {
   while (FeBinding *b = tagMembers.head) {
     tagMembers.remove(b);
     b->unlink();
+    std::unique_ptr<FeDecl> decl(b->kind < 2 && b->decl && !b->decl->isQueued() ? b->decl
+                                                                                : nullptr);
     std::unique_ptr<FeBinding> gone(b);
   }
   while (FeMemberOrderRecord *r = memberOrder) {

@@ -102,8 +102,9 @@ public:
 
   // Off the identifier's tag list.
   void unlink();
-  // Off the identifier's ordinary list; with DESTROY the declaration goes too unless it is queued
-  // or another binding of the identifier still refers to it.
+  // Off the identifier's ordinary list; with DESTROY the declaration goes too unless it is queued,
+  // the binding is an inherited one (the declaring scope's binding owns it) or another binding of
+  // the identifier declares it too.
   void unbind(bool destroy);
 
   FeBinding *link = nullptr; // next on the scope's list
@@ -121,6 +122,7 @@ public:
 
   FeNameBinding *nextOnIdent = nullptr; // older binding of the identifier
   FeNameBinding *prevOnIdent = nullptr; // newer one
+  FeIdent *ident = nullptr;             // whose list the binding is on
 
 private:
   FeScope *scope_ = nullptr;
