@@ -1,6 +1,7 @@
 // Scopes, binding lists and the binding classes.
 #include "fe/fe_scope.h"
 
+#include "fe/fe_base_path.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
@@ -187,6 +188,7 @@ FeClassType::~FeClassType() {
                                                                                 : nullptr);
     std::unique_ptr<FeBinding> gone(b);
   }
+  feBasePathFree(basePaths);
   while (FeMemberOrderRecord *r = memberOrder) {
     memberOrder = r->link;
     std::unique_ptr<FeMemberOrderRecord> gone(r);

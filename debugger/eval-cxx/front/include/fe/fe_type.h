@@ -12,6 +12,7 @@ namespace orx::fe {
 
 struct FeIdent;
 class FeTypeDecl;
+struct FeBasePath;
 
 class FeType {
 public:
@@ -58,11 +59,32 @@ public:
   FeBindingList members;    // ordinary member bindings
   FeBindingList tagMembers; // tag bindings
   std::vector<FeBaseEntry> bases;
+  FeBasePath *basePaths = nullptr; // the base tree's records (owned)
   FeMemberOrderRecord *memberOrder = nullptr;
   FeMemberOrderRecord *memberOrderTail = nullptr;
   bool abstractMark = false; // cleared once the class's pure functions were reported
   // Reports the pure virtual functions that make the class abstract.
   virtual void reportAbstract() {}
+};
+
+// An enumeration type.
+class FeEnumType : public FeType {
+public:
+  static constexpr uint32_t kSigned = 0x8000;
+  static constexpr uint32_t kUnsigned = 0x10000;
+
+  explicit FeEnumType(FeIdent *name, char letter = 'i', bool isSigned = true);
+
+  bool isSigned() const { return kindWord & kSigned; }
+  // A constant converted to the underlying type: cut to 8, 16 or 32 bits for 'c', 's', 'i' and
+  // 't' (sign-extended when signed); other letters keep the value.
+  int64_t convertInteger(int64_t value) const;
+  // Truncated toward zero to 32 bits (signed) or 64 bits (unsigned); out of range, or not a
+  // number, gives the most negative value of that width.
+  int64_t convertFloating(long double value) const;
+
+  FeIdent *name;
+  char letter; // underlying built-in type
 };
 
 // The type of an encoded type text of the debug information (null when it cannot be decoded).
