@@ -50,7 +50,7 @@ public:
 
   // Unbinds the scope's bindings (destroying their declarations unless queued) and destroys the
   // declarations it owns. A second close finds nothing left.
-  void close();
+  virtual void close();
 
   uint32_t word0 = 0;
   uint32_t number = 0;
