@@ -2,7 +2,9 @@
 // way to the sink and the listing.
 #include "fe/fe_diagnostics.h"
 
+#include "fe/fe_decl.h"
 #include "fe/fe_file_table.h"
+#include "fe/fe_src_pos.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
 
@@ -359,6 +361,21 @@ void feReportAtToken(int number, const char *insert1, const char *insert2, const
 void feReportNoPosition(int number, const char *insert1, const char *insert2, const char *insert3,
                         uint32_t severity) {
   report(number, {}, false, insert1, insert2, insert3, severity);
+}
+
+void feReportAt(int number, const FeSrcPos &p, const char *insert1, const char *insert2,
+                const char *insert3, uint32_t severity) {
+  report(number, {p.file, p.line > 0 ? static_cast<uint32_t>(p.line) : 0u, p.column - 1u}, true,
+         insert1, insert2, insert3, severity);
+}
+
+void feReportWithDeclaredAt(int number, const FeSrcPos &p, const char *insert1,
+                            const FeDecl *declaration) {
+  if (!declaration || declaration->position.line <= 0)
+    return;
+  const std::string line = std::to_string(declaration->position.line);
+  report(number, {p.file, p.line > 0 ? static_cast<uint32_t>(p.line) : 0u, 0}, false, insert1,
+         line.c_str(), feFileName(declaration->position.file), kFeOwnSeverity);
 }
 
 void feReportText(int number, const char *text) {

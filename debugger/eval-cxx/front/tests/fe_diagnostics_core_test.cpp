@@ -1,6 +1,7 @@
 // Severities, counts, the error limit, trial mode, the message line and the pending message.
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
+#include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_file_table.h"
 #include "fe/fe_token.h"
@@ -321,6 +322,34 @@ TEST_F(PendingFixture, AcrossFilesTheInclusionOrderDecides) {
   current = &inB;
   fePendMessageText(3093);
   EXPECT_EQ(fePendingNumber(), 3092);
+  feFileTableReset();
+}
+
+TEST_F(DiagFixture, DeclaredAtNamesTheDeclarationsLineAndFile) {
+  testing::ScopedIdentTables tables;
+  feFileTableReset();
+  feFileTableStart("main.c");
+  feAddFile("main.c", 6, nullptr, 0, false);
+  feAddFile("decl.h", 6, nullptr, 0, false);
+  FeVarDecl made(identLookup("m", -1, true), nullptr); // line 0: made by the front end
+  FeSrcPos here;
+  here.line = 9;
+  here.column = 4;
+  feReportWithDeclaredAt(3004, here, "m", &made);
+  feReportWithDeclaredAt(3004, here, "m", nullptr);
+  EXPECT_TRUE(rec.reports.empty());
+  FeVarDecl written(identLookup("w", -1, true), nullptr);
+  written.position.line = 12;
+  written.position.file = 1;
+  feReportWithDeclaredAt(3004, here, "w", &written);
+  ASSERT_EQ(rec.reports.size(), 1u);
+  EXPECT_EQ(rec.insert(0, 0), "w");
+  EXPECT_EQ(rec.insert(0, 1), "12");
+  EXPECT_EQ(rec.insert(0, 2), "decl.h");
+  EXPECT_EQ(rec.reports[0].position.line, 9u);
+  EXPECT_FALSE(rec.reports[0].hasColumn);
+  feReportAt(3004, here);
+  EXPECT_EQ(rec.reports[1].position.column, 3u); // stored column minus one
   feFileTableReset();
 }
 

@@ -60,6 +60,8 @@ void feReportNoPosition(int number, const char *insert1 = nullptr, const char *i
                         const char *insert3 = nullptr, uint32_t severity = kFeOwnSeverity);
 
 class FeToken;
+class FeDecl;
+struct FeSrcPos;
 
 // Thrown at severity 16 and more; the compile entry catches it and abandons the expression.
 struct FeStopException {
@@ -126,6 +128,15 @@ FeDiagnosticServices &feDiagnosticServices();
 // Drops the catalog texts fetched so far (line formats, severity names, the marker); the next
 // report fetches them again from the installed service.
 void feForgetMessageTexts();
+
+// At a source position: its file, its line and its stored column minus one.
+void feReportAt(int number, const FeSrcPos &position, const char *insert1 = nullptr,
+                const char *insert2 = nullptr, const char *insert3 = nullptr,
+                uint32_t severity = kFeOwnSeverity);
+// N at POSITION's line with INSERT1, the declaration's line and its file's name; nothing for a
+// missing declaration or one the front end made (line 0).
+void feReportWithDeclaredAt(int number, const FeSrcPos &position, const char *insert1,
+                            const FeDecl *declaration);
 
 // Reports a formatted TEXT with the table severity of N.
 void feReportText(int number, const char *text);
