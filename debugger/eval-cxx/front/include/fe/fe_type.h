@@ -11,12 +11,38 @@
 namespace orx::fe {
 
 struct FeIdent;
+class FeStrBuf;
 class FeTypeDecl;
 struct FeBasePath;
+
+// What a type is, as printing needs to know it.
+enum class FeTypeForm {
+  Other,
+  Builtin,
+  Pointer,
+  Reference,
+  MemberPointer,
+  Array,
+  Function,
+  Qualified,
+  Class,
+  Enum,
+  Placeholder,
+};
 
 class FeType {
 public:
   virtual ~FeType() = default;
+
+  virtual FeTypeForm form() const { return FeTypeForm::Other; }
+  // Void or an arithmetic built-in type.
+  virtual bool isVoidOrArithmetic() const { return false; }
+  // Appends the text left of the declarator's name to PREFIX and the text right of it to SUFFIX
+  // (the printing steps of fe_type_print.h do the work for each form).
+  virtual void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context);
+  // The source form of the type with NAME (may be null) at the declarator's place; the text
+  // lives in the "name" arena.
+  const char *declText(const char *name = nullptr, FeScope *context = nullptr);
 
   // The printable form of a name: encoded operator and special names read as in the source
   // ("__apl" is "operator+="); other names come back unchanged. Made texts live in the "OpText"
@@ -52,6 +78,8 @@ public:
   ~FeClassType() override;
 
   FeClassType *asClass() override { return this; }
+  FeTypeForm form() const override { return FeTypeForm::Class; }
+  void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
 
   FeIdent *name;
   uint8_t classKey; // token kind of the class key; 104 marks a template pattern
@@ -75,6 +103,8 @@ public:
 
   explicit FeEnumType(FeIdent *name, char letter = 'i', bool isSigned = true);
 
+  FeTypeForm form() const override { return FeTypeForm::Enum; }
+  void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
   bool isSigned() const { return kindWord & kSigned; }
   // A constant converted to the underlying type: cut to 8, 16 or 32 bits for 'c', 's', 'i' and
   // 't' (sign-extended when signed); other letters keep the value.
