@@ -2,7 +2,9 @@
 #include "fe/fe_special_names.h"
 
 #include "fe/fe_arena.h"
+#include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_strbuf.h"
 #include "fe/fe_token_kinds.h"
 #include "fe/fe_type.h"
 
@@ -139,9 +141,33 @@ int feOperatorKind(const FeIdent *ident) {
   return startsWith(ident->text, "__op") ? kFeLastSpecialKind : 0;
 }
 
-const char *FeType::fullName(const char *name) {
+void feScopePrefix(FeStrBuf &buffer, FeScope *scope) {
+  if (!scope)
+    return;
+  feScopePrefix(buffer, scope->enclosing);
+  if (FeClassType *cls = scope->classType()) {
+    buffer.append(cls->name ? cls->name->text : "");
+    buffer.append("::");
+  }
+}
+
+const char *FeType::fullName(const char *name, const FeDecl *decl, FeScope *context) {
   if (!name)
     return name;
+  FeClassType *cls = decl && decl->scope() ? decl->scope()->classType() : nullptr;
+  if (cls && cls->name && (std::strcmp(name, "__ct") == 0 || std::strcmp(name, "__dt") == 0)) {
+    FeStrBuf text;
+    if (name[2] == 'c') {
+      if (context != cls)
+        feScopePrefix(text, cls->enclosing);
+      text.append(cls->name->text);
+      text.append("::");
+    } else {
+      text.appendChar('~');
+    }
+    text.append(cls->name->text);
+    return copyToArena(std::string(text.view()));
+  }
   if (startsWith(name, "__tf")) {
     // A type-function name: a length, then that many characters before the name proper.
     const char *p = name + 4;
@@ -149,7 +175,7 @@ const char *FeType::fullName(const char *name) {
     while (std::isdigit(static_cast<unsigned char>(*p)))
       n = n * 10 + static_cast<size_t>(*p++ - '0');
     const size_t rest = std::strlen(p);
-    return fullName(p + (n < rest ? n : rest));
+    return fullName(p + (n < rest ? n : rest), decl, context);
   }
   for (int i = 1; i <= 208 - kFeFirstSpecialKind; ++i)
     if (std::strcmp(name, kSpecials[i].name) == 0)

@@ -1,4 +1,5 @@
 #include "fakes/fe_test_tables.h"
+#include "fe/fe_decl.h"
 #include "fe/fe_message_text.h"
 #include "fe/fe_special_names.h"
 #include "fe/fe_strbuf.h"
@@ -91,6 +92,21 @@ TEST(FeFullNameTest, SpecialNamesPrintAsInTheSource) {
   for (const Case &c : cases)
     EXPECT_STREQ(FeType::fullName(c.name), c.printable) << c.name;
   EXPECT_EQ(FeType::fullName("__pl"), FeType::fullName("__pl")); // made once
+}
+
+TEST(FeFullNameTest, ConstructorsAndDestructorsNameTheirClass) {
+  testing::ScopedIdentTables tables;
+  FeClassType outer(identLookup("N", -1, true));
+  FeClassType a(identLookup("A", -1, true));
+  feStoreCounted(a.enclosing, static_cast<FeScope *>(&outer));
+  FeVarDecl ct(identLookup("__ct", -1, true), &a);
+  EXPECT_STREQ(FeType::fullName("__ct", &ct, &a), "A::A");
+  EXPECT_STREQ(FeType::fullName("__ct", &ct, nullptr), "N::A::A");
+  EXPECT_STREQ(FeType::fullName("__dt", &ct, &a), "~A");
+  EXPECT_STREQ(FeType::fullName("__ct"), "constructor"); // no declaration
+  FeVarDecl global(identLookup("__ct", -1, true), nullptr);
+  EXPECT_STREQ(FeType::fullName("__dt", &global), "destructor");
+  feStoreCounted(a.enclosing, static_cast<FeScope *>(nullptr));
 }
 
 TEST(FeOperatorIdentTest, SpecialKindsAndBack) {

@@ -11,6 +11,7 @@
 namespace orx::fe {
 
 struct FeIdent;
+class FeDecl;
 class FeStrBuf;
 class FeTypeDecl;
 struct FeBasePath;
@@ -47,7 +48,10 @@ public:
   // The printable form of a name: encoded operator and special names read as in the source
   // ("__apl" is "operator+="); other names come back unchanged. Made texts live in the "OpText"
   // arena.
-  static const char *fullName(const char *name);
+  // With the declaration of a constructor or destructor, "__ct" and "__dt" name its class ("A::A",
+  // "~A"); the class's own qualification is left out in its own CONTEXT.
+  static const char *fullName(const char *name, const FeDecl *decl = nullptr,
+                              FeScope *context = nullptr);
 
   virtual uint32_t size() const { return size_; }
   // The class type behind this type, or null.
@@ -116,6 +120,9 @@ public:
   FeIdent *name;
   char letter; // underlying built-in type
 };
+
+// Appends the names of SCOPE's classes, outermost first, each followed by "::".
+void feScopePrefix(FeStrBuf &buffer, FeScope *scope);
 
 // The type of an encoded type text of the debug information (null when it cannot be decoded).
 FeType *feTypeFromEncoding(const char *encoded);
