@@ -1,10 +1,13 @@
 // The source file table.
 #include "fe/fe_file_table.h"
 
+#include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_type.h"
 #include "pp/pp_input.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace orx::fe {
@@ -156,6 +159,99 @@ void feSetFileWord(uint32_t index, uint32_t value) {
   Table &t = table();
   if (index < t.count)
     t.entries[index].word6 = value;
+}
+
+namespace {
+
+FeDependencyRecord *lastRecord(FeFileEntry &e) {
+  FeDependencyRecord *r = e.dependencies.get();
+  while (r && r->link)
+    r = r->link.get();
+  return r;
+}
+
+void appendRecord(FeFileEntry &e, std::unique_ptr<FeDependencyRecord> r) {
+  if (FeDependencyRecord *last = lastRecord(e))
+    last->link = std::move(r);
+  else
+    e.dependencies = std::move(r);
+}
+
+void appendText(FeFileEntry &e, const std::string &text, const void *entity) {
+  auto r = std::make_unique<FeDependencyRecord>();
+  r->text = copyOf(text.c_str(), text.size());
+  r->length = static_cast<uint16_t>(text.size());
+  r->entity = entity;
+  appendRecord(e, std::move(r));
+}
+
+} // namespace
+
+void feAddFileDependency(uint32_t file, uint32_t other) {
+  Table &t = table();
+  if (file >= t.count || other >= t.count)
+    return;
+  const uint16_t d = t.entries[other].dependencyIndex;
+  if (d == 0 || d == file)
+    return;
+  FeFileEntry &e = t.entries[file];
+  for (const FeDependencyRecord *r = e.dependencies.get(); r; r = r->link.get())
+    if (r->dependencyIndex == d)
+      return;
+  auto r = std::make_unique<FeDependencyRecord>();
+  r->dependencyIndex = d;
+  appendRecord(e, std::move(r));
+}
+
+void feNoteClassUse(uint32_t file, FeClassType &cls) {
+  Table &t = table();
+  if (file >= t.count)
+    return;
+  constexpr uint8_t kTemplatePattern = 104;
+  if (cls.word && ((cls.classFlags & 1) || cls.classKey == kTemplatePattern)) {
+    feAddFileDependency(file, cls.word);
+    return;
+  }
+  FeFileEntry &e = t.entries[file];
+  for (const FeDependencyRecord *r = e.dependencies.get(); r; r = r->link.get())
+    if (r->entity == &cls) {
+      cls.notedInFile = true;
+      return;
+    }
+  if (cls.classKey == kTemplatePattern) {
+    auto r = std::make_unique<FeDependencyRecord>();
+    r->entity = &cls;
+    appendRecord(e, std::move(r));
+  } else {
+    appendText(e, std::string("class ") + cls.declText() + ";", &cls);
+  }
+  cls.notedInFile = true;
+}
+
+void feNoteDeclUse(uint32_t file, const FeDecl &decl) {
+  Table &t = table();
+  if (file >= t.count)
+    return;
+  FeScope *scope = decl.scope();
+  if (scope && scope->isClassScope()) {
+    feNoteClassUse(file, *scope->classType());
+    return;
+  }
+  if (scope)
+    return; // local declarations are not recorded
+  const std::string name = decl.printDecl();
+  const std::string text =
+      "extern " + std::string(decl.type ? decl.type->declText(name.c_str()) : name.c_str()) + ";";
+  FeFileEntry &e = t.entries[file];
+  for (const FeDependencyRecord *r = e.dependencies.get(); r; r = r->link.get())
+    if (r->text && r->length == text.size() && text == r->text.get())
+      return;
+  appendText(e, text, nullptr);
+}
+
+const FeDependencyRecord *feFileDependencies(uint32_t file) {
+  const Table &t = table();
+  return file < t.count ? t.entries[file].dependencies.get() : nullptr;
 }
 
 uint32_t feFileCount() { return table().count; }

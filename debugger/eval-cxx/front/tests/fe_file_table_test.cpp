@@ -1,6 +1,11 @@
 #include "fakes/fe_recording_diagnostics.h"
+#include "fakes/fe_test_tables.h"
+#include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_file_table.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_type.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +89,46 @@ TEST_F(FileTable, IncludedBeforeFollowsTheIncludeChain) {
   EXPECT_FALSE(feIncludedBefore(-1, 3, a, 1));
   EXPECT_FALSE(feIncludedBefore(b, 3, b, 1));
   feSetIncludedFrom(99, 0, 1); // past the count: ignored
+}
+
+std::vector<std::string> texts(uint32_t file) {
+  std::vector<std::string> out;
+  for (const FeDependencyRecord *r = feFileDependencies(file); r; r = r->link.get())
+    out.push_back(r->text ? r->text.get() : "#" + std::to_string(r->dependencyIndex));
+  return out;
+}
+
+TEST_F(FileTable, DependencyRecordsAreKeptOnce) {
+  orx::fe::testing::ScopedIdentTables tables;
+  feFileTableStart("a.c");
+  feAddFile("a.c", 3, nullptr, 0, false);
+  feAddFile("b.h", 3, nullptr, 0, false);
+  feAddFile("c.h", 3, nullptr, 0, false);
+  FeType type;
+  FeVarDecl fn(identLookup("f", -1, true), nullptr);
+  fn.type = &type;
+  feNoteDeclUse(0, fn);
+  feNoteDeclUse(0, fn);
+  FeClassType cls(identLookup("K", -1, true));
+  feNoteClassUse(0, cls);
+  feNoteClassUse(0, cls);
+  FeMemberVarDecl member(identLookup("m", -1, true), &cls);
+  feNoteDeclUse(0, member); // a member stands for its class
+  EXPECT_TRUE(cls.notedInFile);
+  // a class defined in another file makes a file dependency
+  FeClassType elsewhere(identLookup("E", -1, true));
+  elsewhere.word = 2;
+  elsewhere.classFlags = 1;
+  feNoteClassUse(0, elsewhere);
+  feNoteClassUse(0, elsewhere);
+  feAddFileDependency(0, 0); // itself: nothing
+  FeLocalScope *block = std::make_unique<FeLocalScope>(1, nullptr).release();
+  feRetain(block);
+  FeVarDecl local(identLookup("l", -1, true), block);
+  feNoteDeclUse(0, local); // not recorded
+  EXPECT_EQ(texts(0), (std::vector<std::string>{"extern " + std::string(type.declText("f")) + ";",
+                                                "class K;", "#2"}));
+  feRelease(block);
 }
 
 } // namespace

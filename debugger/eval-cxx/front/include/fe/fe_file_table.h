@@ -7,7 +7,19 @@
 
 namespace orx::fe {
 
-struct FeDependencyRecord;
+class FeClassType;
+class FeDecl;
+
+// What code of a file uses that would have to be declared again to compile it apart: a text in
+// source form ("extern int x;", "class A;"), or only another file's index.
+struct FeDependencyRecord {
+  std::unique_ptr<FeDependencyRecord> link;
+  std::unique_ptr<char[]> text; // null for a record that only marks a dependency
+  const void *entity = nullptr; // the class, for class records
+  uint16_t length = 0;
+  uint16_t dependencyIndex = 0; // nonzero for file-dependency records
+  uint8_t byte = 0;
+};
 
 struct FeFileEntry {
   uint32_t word0 = 0;
@@ -21,7 +33,7 @@ struct FeFileEntry {
   uint16_t includeFile = 0;     // index of the including file
   uint16_t dependencyIndex = 0; // the entry's own index at creation
   void *list10 = nullptr;
-  FeDependencyRecord *dependencies = nullptr;
+  std::unique_ptr<FeDependencyRecord> dependencies;
   uint8_t bytes[6] = {0, 0, 0, 0, 0, 0};
   uint32_t inputWord = 0;
   uint32_t word14 = 0;
@@ -48,6 +60,13 @@ const char *feFileNameRaw(uint32_t index);
 bool feIncludedBefore(int32_t a, uint32_t lineA, int32_t b, uint32_t lineB);
 void feSetIncludedFrom(uint32_t index, uint16_t includingFile, uint32_t line);
 void feSetFileWord(uint32_t index, uint32_t value);
+
+// Records that FILE depends on OTHER (through OTHER's dependency index).
+void feAddFileDependency(uint32_t file, uint32_t other);
+// Records a use in FILE of a file-level declaration ("extern ...;") or of a class ("class ...;").
+void feNoteDeclUse(uint32_t file, const FeDecl &decl);
+void feNoteClassUse(uint32_t file, FeClassType &cls);
+const FeDependencyRecord *feFileDependencies(uint32_t file);
 
 uint32_t feFileCount();
 uint32_t feFileCapacity();

@@ -95,6 +95,8 @@ public:
   FeMemberOrderRecord *memberOrder = nullptr;
   FeMemberOrderRecord *memberOrderTail = nullptr;
   bool abstractMark = false; // cleared once the class's pure functions were reported
+  uint32_t classFlags = 0;   // bit 0: the class comes from another file's definition
+  bool notedInFile = false;  // a file's dependency records name it
   // Reports the pure virtual functions that make the class abstract.
   virtual void reportAbstract() {}
 };
