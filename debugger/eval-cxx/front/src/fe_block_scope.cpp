@@ -21,14 +21,6 @@ void dropScopeLink(FeDecl *decl, FeScope *scope) {
     decl->setScope(nullptr);
 }
 
-void pushOnIdent(FeNameBinding *b, FeNameBinding *&head) {
-  b->prevOnIdent = nullptr;
-  b->nextOnIdent = head;
-  if (head)
-    head->prevOnIdent = b;
-  head = b;
-}
-
 } // namespace
 
 void feDestroyUsing(FeUsingRecord *record) {
@@ -84,7 +76,7 @@ void feCloseBlockScope(FeBlockScope &s) {
     // Re-bound in the home scope, which takes the declaration.
     b->unbind(false);
     if (nb->ident)
-      pushOnIdent(nb, nb->ident->ordinaryBindings);
+      nb->pushOn(nb->ident->ordinaryBindings);
     s.home->bindings.append(b);
     b->setScope(s.home);
     if (b->decl && b->decl->scope() == &s)

@@ -14,21 +14,7 @@ namespace {
 
 void pushOnIdent(FeNameBinding *b, FeNameBinding *&head) {
   b->ident = b->decl ? b->decl->ident : nullptr;
-  b->prevOnIdent = nullptr;
-  b->nextOnIdent = head;
-  if (head)
-    head->prevOnIdent = b;
-  head = b;
-}
-
-void takeOffIdent(FeNameBinding *b, FeNameBinding *&head) {
-  if (b->prevOnIdent)
-    b->prevOnIdent->nextOnIdent = b->nextOnIdent;
-  else if (head == b)
-    head = b->nextOnIdent;
-  if (b->nextOnIdent)
-    b->nextOnIdent->prevOnIdent = b->prevOnIdent;
-  b->nextOnIdent = b->prevOnIdent = nullptr;
+  b->pushOn(head);
 }
 
 FeBinding *findIn(FeNameBinding *head, const FeScope *scope) {
@@ -115,7 +101,7 @@ FeBinding *makeNameBinding(FeDecl *decl, FeScope *scope, bool replace, uint8_t k
       if (static_cast<FeNameBinding *>(b)->ident == ident && b->kind > 1) {
         cls.members.remove(b);
         if (auto *nb = dynamic_cast<FeNameBinding *>(b))
-          takeOffIdent(nb, ident->ordinaryBindings);
+          nb->takeOff(ident->ordinaryBindings);
         b->link = hidden;
         hidden = b;
       }

@@ -100,24 +100,28 @@ FeBinding::~FeBinding() {
 
 std::string FeBinding::nameText() const { return decl ? decl->printDecl() : "?"; }
 
-namespace {
-
-void takeOff(FeNameBinding *b, FeNameBinding *&head) {
-  if (b->prevOnIdent)
-    b->prevOnIdent->nextOnIdent = b->nextOnIdent;
-  else if (head == b)
-    head = b->nextOnIdent;
-  if (b->nextOnIdent)
-    b->nextOnIdent->prevOnIdent = b->prevOnIdent;
-  b->nextOnIdent = b->prevOnIdent = nullptr;
+void FeNameBinding::pushOn(FeNameBinding *&head) {
+  prevOnIdent = nullptr;
+  nextOnIdent = head;
+  if (head)
+    head->prevOnIdent = this;
+  head = this;
 }
 
-} // namespace
+void FeNameBinding::takeOff(FeNameBinding *&head) {
+  if (prevOnIdent)
+    prevOnIdent->nextOnIdent = nextOnIdent;
+  else if (head == this)
+    head = nextOnIdent;
+  if (nextOnIdent)
+    nextOnIdent->prevOnIdent = prevOnIdent;
+  nextOnIdent = prevOnIdent = nullptr;
+}
 
 void FeBinding::unlink() {
   auto *self = dynamic_cast<FeNameBinding *>(this);
   if (self && self->ident)
-    takeOff(self, self->ident->tagBindings);
+    self->takeOff(self->ident->tagBindings);
 }
 
 void FeBinding::unbind(bool destroy) {
@@ -125,7 +129,7 @@ void FeBinding::unbind(bool destroy) {
   if (!self || !self->ident)
     return;
   FeIdent *ident = self->ident;
-  takeOff(self, ident->ordinaryBindings);
+  self->takeOff(ident->ordinaryBindings);
   link = nullptr;
   if (!destroy || !decl || kind > 1 || decl->isQueued())
     return;

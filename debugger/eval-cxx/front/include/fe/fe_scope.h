@@ -120,6 +120,10 @@ public:
   FeScope *scope() const override { return scope_; }
   void setScope(FeScope *s) override { feStoreCounted(scope_, s); }
 
+  // Puts the binding at the front of an identifier's list / takes it off that list.
+  void pushOn(FeNameBinding *&head);
+  void takeOff(FeNameBinding *&head);
+
   FeNameBinding *nextOnIdent = nullptr; // older binding of the identifier
   FeNameBinding *prevOnIdent = nullptr; // newer one
   FeIdent *ident = nullptr;             // whose list the binding is on
