@@ -162,6 +162,19 @@ bool count(uint32_t &severity, bool raiseOnEqual) {
   return !gTrial.on;
 }
 
+struct Targets {
+  bool listing;
+  bool sink;
+};
+
+// Where a message of SEVERITY goes.
+Targets targetsOf(uint32_t severity) {
+  const FeDiagnosticSettings &s = feDiagnosticSettings();
+  const int level = static_cast<int>(severity);
+  return {s.listingOpen && s.messagesToListing && level >= s.listingThreshold,
+          level >= s.sinkThreshold};
+}
+
 // True when the limit was exceeded (message 3379 is then reported by the caller).
 bool overLimit(uint32_t severity) {
   FeDiagnosticSettings &s = feDiagnosticSettings();
@@ -182,11 +195,9 @@ void report(int n, FeSourcePosition pos, bool hasColumn, const char *i1, const c
   if (n != 3379 && overLimit(severity))
     report(3379, pos, hasColumn, nullptr, nullptr, nullptr, kFeOwnSeverity);
 
-  const FeDiagnosticSettings &s = feDiagnosticSettings();
   const FeDiagnosticServices &svc = feDiagnosticServices();
-  const bool toListing =
-      s.listingOpen && s.messagesToListing && static_cast<int>(severity) >= s.listingThreshold;
-  const bool toSink = static_cast<int>(severity) >= s.sinkThreshold;
+  const Targets to = targetsOf(severity);
+  const bool toListing = to.listing, toSink = to.sink;
   if (toListing || toSink) {
     const char *given3[3] = {i1, i2, i3};
     const char *shown[3];
@@ -384,11 +395,9 @@ void feReportText(int number, const char *text) {
     return;
   if (overLimit(severity))
     report(3379, {0, 0, 0}, true, nullptr, nullptr, nullptr, kFeOwnSeverity);
-  const FeDiagnosticSettings &s = feDiagnosticSettings();
   const FeDiagnosticServices &svc = feDiagnosticServices();
-  const bool toListing =
-      s.listingOpen && s.messagesToListing && static_cast<int>(severity) >= s.listingThreshold;
-  const bool toSink = static_cast<int>(severity) >= s.sinkThreshold;
+  const Targets to = targetsOf(severity);
+  const bool toListing = to.listing, toSink = to.sink;
   if (toListing || toSink) {
     std::string line = text ? text : "";
     if (line.size() > kLineBuffer - 2)
