@@ -184,13 +184,12 @@ struct FeTargetDescription {
   unsigned wideCharSize = 2;
 };
 struct FeTargetServices {
-  std::function<void *(int)> genSettingsCreate; // optimisation settings
   std::function<FeTargetDescription *(int code)> selectTarget;
 };
 FeTargetServices &feTargetServices();
 // The target description selectTarget made (null before feCreateTarget).
 FeTargetDescription *feTargetDescription();
-// Makes the generation settings and selects target 2.
+// Makes the generation settings (feGenSettingsCreate) and selects target 2.
 void feCreateTarget(FeDriver &driver);
 
 // Replaces slot INDEX by a copy of TEXT (null clears it).

@@ -1,6 +1,7 @@
 // The driver object: creation, the current driver, slots, target set-up and the
 // output base.
 #include "fe_driver.h"
+#include "fe_gen_settings.h"
 
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_message_text.h"
@@ -14,7 +15,6 @@ namespace {
 
 FeDriver *gCurrent = nullptr;
 FeTargetDescription *gTarget = nullptr;
-void *gGenSettings = nullptr;
 orx::fe::FeOptionEntry *gOptionTable = nullptr;
 
 const char *const kPrecompiledDefault = "rudurev.uro";
@@ -46,7 +46,7 @@ FeDriver::~FeDriver() {
   if (gCurrent == this) {
     gCurrent = nullptr;
     gTarget = nullptr;
-    gGenSettings = nullptr;
+    feGenSettingsDestroy();
     feClearOptionLists();
     feResetSourceState();
     feResetPathState();
@@ -80,7 +80,7 @@ FeTargetDescription *feTargetDescription() { return gTarget; }
 
 void feCreateTarget(FeDriver &) {
   FeTargetServices &s = feTargetServices();
-  gGenSettings = s.genSettingsCreate ? s.genSettingsCreate(1) : nullptr;
+  feGenSettingsCreate(1);
   // selectTarget makes the description and widens the option table's target
   // mask.
   gTarget = s.selectTarget ? s.selectTarget(2) : nullptr;

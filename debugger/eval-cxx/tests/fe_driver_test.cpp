@@ -1,4 +1,5 @@
 #include "fe_driver.h"
+#include "fe_gen_settings.h"
 #include "fe_file_services.h"
 #include "fe_paths.h"
 
@@ -192,17 +193,15 @@ TEST_F(FeDriverTest, TargetThroughInstalledServices) {
   FeTargetDescription target;
   target.charSetIndicator = 1;
   std::vector<int> calls;
-  feTargetServices().genSettingsCreate = [&](int a) -> void * {
-    calls.push_back(100 + a);
-    return &calls;
-  };
+  feGenSettingsDestroy();
   feTargetServices().selectTarget = [&](int code) {
     calls.push_back(code);
     return &target;
   };
   EXPECT_EQ(feTargetDescription(), nullptr);
   feCreateTarget(*driver_);
-  EXPECT_EQ(calls, (std::vector<int>{101, 2}));
+  EXPECT_EQ(calls, (std::vector<int>{2}));
+  EXPECT_NE(feGenSettings(), nullptr);
   EXPECT_EQ(feTargetDescription(), &target);
   EXPECT_EQ(feAdjustSize(8, false), 12u);
   EXPECT_EQ(feAdjustSize(4, true), 6u);
