@@ -14,7 +14,6 @@
 namespace {
 
 FeDriver *gCurrent = nullptr;
-FeTargetDescription *gTarget = nullptr;
 orx::fe::FeOptionEntry *gOptionTable = nullptr;
 
 const char *const kPrecompiledDefault = "rudurev.uro";
@@ -45,7 +44,7 @@ FeDriver::FeDriver() {
 FeDriver::~FeDriver() {
   if (gCurrent == this) {
     gCurrent = nullptr;
-    gTarget = nullptr;
+    feDropTarget();
     feGenSettingsDestroy();
     feClearOptionLists();
     feResetSourceState();
@@ -71,19 +70,9 @@ void feDriverResetOptions(FeDriver &driver) {
   driver.settings.crossReference = false;
 }
 
-FeTargetServices &feTargetServices() {
-  static FeTargetServices services;
-  return services;
-}
-
-FeTargetDescription *feTargetDescription() { return gTarget; }
-
 void feCreateTarget(FeDriver &) {
-  FeTargetServices &s = feTargetServices();
   feGenSettingsCreate(1);
-  // selectTarget makes the description and widens the option table's target
-  // mask.
-  gTarget = s.selectTarget ? s.selectTarget(2) : nullptr;
+  selectTarget(2);
 }
 
 void feSetSlot(FeDriver &driver, const char *text, int index) {
@@ -135,6 +124,7 @@ std::string feSourceDirectory() {
 size_t feAdjustSize(size_t n, bool frontEndSwitch) {
   if (n > 7)
     return n + 4;
-  bool flag = gTarget != nullptr && gTarget->sizeFlag;
+  const orx::fe::FeTarget *target = feTargetDescription();
+  bool flag = target != nullptr && target->sizeFlag;
   return !flag && frontEndSwitch ? n + 2 : n;
 }
