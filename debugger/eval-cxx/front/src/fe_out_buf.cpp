@@ -1,6 +1,9 @@
 // Chunked output buffers, output items, record objects and the closing of an object.
 #include "fe/fe_out_buf.h"
 
+#include "fe/fe_diagnostics.h"
+#include "fe_driver.h"
+
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -323,6 +326,30 @@ void feOutFinishObject(FeSectionBuffers &s) {
     if (settings.endRecord)
       settings.endRecord();
   }
+}
+
+FeOutputDesignation::FeOutputDesignation(const char *n) : name(n ? n : "") {}
+
+FeOutputDesignation::~FeOutputDesignation() {
+  const auto &emit = feOutSettings().designationRecord;
+  if (name.empty() || !emit)
+    return;
+  if (kind == 1)
+    emit(32);
+  emit(43);
+}
+
+int feSetMarkerName(FeOutputDesignation &d, int kind, const char *name) {
+  if (!name) {
+    // Inside the debugger a missing name stops the request, not the process.
+    feReportNoPosition(3764);
+    feExit(12);
+  }
+  if (kind != 0 && kind != 1 && kind != feOutSettings().thirdDesignationKind)
+    return kind;
+  d.kind = static_cast<uint8_t>(kind);
+  d.name = name;
+  return 0;
 }
 
 } // namespace orx::fe

@@ -1,6 +1,9 @@
 // Output buffers and records, byte for byte against a file in memory.
 #include "fakes/fe_memory_file.h"
+#include "fakes/fe_recording_diagnostics.h"
+#include "fe/fe_diagnostics.h"
 #include "fe/fe_out_buf.h"
+#include "fe_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +222,32 @@ TEST_F(FinishFixture, BigEndianTargetAndDebugInformation) {
   const Bytes end(file.bytes.end() - static_cast<long>(tail.size()), file.bytes.end());
   EXPECT_EQ(end, tail);
   EXPECT_EQ(endRecords, 1);
+}
+
+TEST_F(OutFixture, MarkerNamesAndDesignationRecords) {
+  std::vector<int> records;
+  feOutSettings().designationRecord = [&](uint8_t kind) { records.push_back(kind); };
+  {
+    FeOutputDesignation d;
+    EXPECT_EQ(feSetMarkerName(d, 1, "out.obj"), 0);
+    EXPECT_EQ(d.kind, 1);
+    EXPECT_EQ(d.name, "out.obj");
+    EXPECT_EQ(feSetMarkerName(d, 7, "other"), 7); // not a designation kind: unchanged
+    EXPECT_EQ(d.name, "out.obj");
+    EXPECT_EQ(feSetMarkerName(d, 2, "third"), 0);
+    EXPECT_EQ(feSetMarkerName(d, 1, "out.obj"), 0);
+  }
+  EXPECT_EQ(records, (std::vector<int>{32, 43}));
+  records.clear();
+  { FeOutputDesignation empty; }
+  EXPECT_TRUE(records.empty());
+  testing::RecordingDiagnostics rec;
+  FeOutputDesignation d("x");
+  d.kind = 0;
+  EXPECT_THROW(feSetMarkerName(d, 0, nullptr), FeFatalStop);
+  EXPECT_EQ(rec.numbers(), std::vector<int>{3764});
+  feOutSettings().designationRecord = nullptr;
+  feResetMessageCounts();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace orx::fe {
 
@@ -57,6 +58,10 @@ struct FeOutSettings {
   bool debugInfo = false;
   // Writes the end record (kind 54) to item 1.
   std::function<void()> endRecord;
+  // Writes a designation's record (kind 32 or 43).
+  std::function<void(uint8_t recordKind)> designationRecord;
+  // The third kind a designation may take besides 0 and 1.
+  uint8_t thirdDesignationKind = 2;
 };
 FeOutSettings &feOutSettings();
 
@@ -138,5 +143,21 @@ public:
 };
 // Writes the header records at item 1's header position and the sections after them.
 void feOutFinishObject(FeSectionBuffers &sections);
+
+// Which output file a marker names: a kind and the file's name.
+class FeOutputDesignation {
+public:
+  explicit FeOutputDesignation(const char *name = "");
+  // A designation with a name writes its records when it goes (kind 32 for kind 1, then 43).
+  ~FeOutputDesignation();
+  FeOutputDesignation(const FeOutputDesignation &) = delete;
+  FeOutputDesignation &operator=(const FeOutputDesignation &) = delete;
+
+  uint8_t kind = 0;
+  std::string name;
+};
+// Takes KIND and a copy of NAME and answers 0; another kind than 0, 1 and the third kind leaves
+// the designation alone and is answered. A null name is message 3764 and a fatal stop.
+int feSetMarkerName(FeOutputDesignation &designation, int kind, const char *name);
 
 } // namespace orx::fe
