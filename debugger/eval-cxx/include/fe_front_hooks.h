@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace orx::fe {
+class FeDecl;
+class FeScope;
 class FeStrBuf;
-}
+} // namespace orx::fe
 
 // True when NAME is one of the code generator's built-in function names (whole names compared).
 bool isBuiltinName(const char *name);
@@ -48,3 +51,14 @@ private:
 // 32-bit halves.
 int64_t feShiftRight64(int64_t value, uint32_t count);
 uint64_t feShiftLeft64(uint64_t value, uint32_t count);
+
+// A scope's code-generation entry; its second word is a running number (0 while not numbered).
+struct FeScopeEntry {
+  uint32_t word0 = 0;
+  uint32_t number = 0;
+};
+// The scope-entry lookup of the layout layer (null: no entries).
+std::function<FeScopeEntry *(orx::fe::FeScope *scope)> &feScopeEntryLookup();
+// The entry of DECL's scope (the global one with flag bit 22), numbered from 1 on first use;
+// null with flag bit 25.
+FeScopeEntry *numberedScopeEntry(const orx::fe::FeDecl &decl);

@@ -1,6 +1,7 @@
 // Small front-end hooks.
 #include "fe_front_hooks.h"
 
+#include "fe/fe_decl.h"
 #include "fe/fe_strbuf.h"
 
 #include <algorithm>
@@ -95,4 +96,21 @@ uint64_t feShiftLeft64(uint64_t value, uint32_t count) {
     newLow = 0;
   }
   return (static_cast<uint64_t>(newHigh) << 32) | newLow;
+}
+
+std::function<FeScopeEntry *(orx::fe::FeScope *)> &feScopeEntryLookup() {
+  static std::function<FeScopeEntry *(orx::fe::FeScope *)> lookup;
+  return lookup;
+}
+
+FeScopeEntry *numberedScopeEntry(const orx::fe::FeDecl &decl) {
+  static uint32_t counter = 0; // one for the library
+  if (decl.flags & (1u << 25))
+    return nullptr;
+  orx::fe::FeScope *scope = decl.flags & (1u << 22) ? nullptr : decl.scope();
+  const auto &lookup = feScopeEntryLookup();
+  FeScopeEntry *entry = lookup ? lookup(scope) : nullptr;
+  if (entry && entry->number == 0)
+    entry->number = ++counter;
+  return entry;
 }

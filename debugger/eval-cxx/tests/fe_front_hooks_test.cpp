@@ -1,9 +1,14 @@
+#include "../front/tests/fakes/fe_test_tables.h"
+#include "fe/fe_decl.h"
+#include "fe/fe_ident.h"
 #include "fe/fe_strbuf.h"
+#include "fe/fe_type.h"
 #include "fe_front_hooks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <random>
 
 TEST(FeFrontHooks, BuiltinNamesCompareWholeNames) {
@@ -62,4 +67,24 @@ TEST(FeFrontHooks, ShiftsEqualTheLanguagesShiftsModulo64) {
       ASSERT_EQ(feShiftLeft64(v, count), v << c) << v << " " << count;
     }
   }
+}
+
+TEST(FeFrontHooks, NumberedScopeEntriesAreNumberedOnceFromOne) {
+  orx::fe::testing::ScopedIdentTables tables;
+  orx::fe::FeClassType cls(orx::fe::identLookup("C", -1, true));
+  std::map<orx::fe::FeScope *, FeScopeEntry> entries;
+  feScopeEntryLookup() = [&](orx::fe::FeScope *s) { return &entries[s]; };
+  orx::fe::FeVarDecl member(orx::fe::identLookup("m", -1, true), &cls);
+  FeScopeEntry *e = numberedScopeEntry(member);
+  ASSERT_EQ(e, &entries[&cls]);
+  const uint32_t first = e->number;
+  EXPECT_GE(first, 1u);
+  EXPECT_EQ(numberedScopeEntry(member)->number, first); // numbered once
+  member.flags |= 1u << 22;                             // the global scope instead
+  FeScopeEntry *global = numberedScopeEntry(member);
+  EXPECT_EQ(global, &entries[nullptr]);
+  EXPECT_EQ(global->number, first + 1);
+  member.flags |= 1u << 25;
+  EXPECT_EQ(numberedScopeEntry(member), nullptr);
+  feScopeEntryLookup() = nullptr;
 }
