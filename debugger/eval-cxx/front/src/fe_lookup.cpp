@@ -69,12 +69,7 @@ void appendMemberOrder(FeClassType &cls, FeDecl *member, FeDecl *typeDecl, uint8
   r->member = member;
   r->typeDecl = typeDecl;
   r->kind = kind;
-  FeMemberOrderRecord *p = r.release();
-  if (cls.memberOrderTail)
-    cls.memberOrderTail->link = p;
-  else
-    cls.memberOrder = p;
-  cls.memberOrderTail = p;
+  feAppendMember(r.release(), &cls);
 }
 
 FeBinding *makeNameBinding(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind) {
@@ -319,6 +314,38 @@ FeBinding *feEnterDecl(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind)
 
 FeBinding *feAddDeclBinding(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind) {
   return makeTagBinding(decl, scope, replace, kind);
+}
+
+void feAppendMember(FeMemberOrderRecord *record, FeScope *classScope) {
+  FeClassType *cls = classScope ? classScope->classType() : nullptr;
+  if (!cls) {
+    std::unique_ptr<FeMemberOrderRecord> gone(record); // only classes keep member order
+    return;
+  }
+  record->link = nullptr;
+  if (cls->memberOrderTail)
+    cls->memberOrderTail->link = record;
+  else
+    cls->memberOrder = record;
+  cls->memberOrderTail = record;
+}
+
+FeScope *feEnclosingClassOf(FeIdent *ident, FeScope *scope, bool tag) {
+  FeScope *s = scope;
+  while (s && !s->isClassScope())
+    s = s->enclosing;
+  if (!s)
+    return nullptr;
+  FeClassType *cls = s->classType();
+  if (cls->name == ident)
+    return s;
+  FeBinding *b = tag ? ident->lookupTagOutward(scope) : ident->lookupOrdinaryOutward(scope);
+  if (b && b->decl && (b->decl->flags & kFeDeclTypeName) && b->decl->type) {
+    FeClassType *named = b->decl->type->asClass();
+    if (named && named->name == cls->name)
+      return s;
+  }
+  return nullptr;
 }
 
 void feMarkAmbiguous(FeBinding *binding, FeClassType *secondClass, FeDecl *secondDecl) {

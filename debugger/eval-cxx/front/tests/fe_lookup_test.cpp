@@ -244,6 +244,24 @@ TEST_F(LookupTest, RedeclarationMessages) {
   std::unique_ptr<FeBinding> gone(inherited);
 }
 
+TEST_F(LookupTest, EnclosingClassByItsNameOrATypeName) {
+  FeClassType *k = makeClass("K", nullptr);
+  FeLocalScope *inside = makeLocal(k);
+  EXPECT_EQ(feEnclosingClassOf(id("K"), inside, false), k);
+  EXPECT_EQ(feEnclosingClassOf(id("other"), inside, false), nullptr);
+  feDeclareTypeName(id("Alias"), k, nullptr); // a tag naming the same class
+  EXPECT_EQ(feEnclosingClassOf(id("Alias"), inside, true), k);
+  EXPECT_EQ(feEnclosingClassOf(id("Alias"), inside, false), nullptr);
+  EXPECT_EQ(feEnclosingClassOf(id("K"), nullptr, false), nullptr);
+  auto r = std::make_unique<FeMemberOrderRecord>();
+  FeMemberOrderRecord *p = r.get();
+  feAppendMember(r.release(), k);
+  EXPECT_EQ(k->memberOrder, p);
+  EXPECT_EQ(k->memberOrderTail, p);
+  inside->close();
+  feRelease(inside);
+}
+
 TEST_F(LookupTest, StateCyclesLeaveOnlyArenaBlocks) {
   for (int cycle = 0; cycle < 1000; ++cycle) {
     FeIdentTables fresh;

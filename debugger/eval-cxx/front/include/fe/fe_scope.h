@@ -264,6 +264,12 @@ FeBinding *feEnterDecl(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind)
 // Binds DECL in the tag name space.
 FeBinding *feAddDeclBinding(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind);
 
+// Appends a member-order record (its link cleared) to the list of CLASSSCOPE's class.
+void feAppendMember(FeMemberOrderRecord *record, FeScope *classScope);
+// The nearest class scope from SCOPE outward when IDENT names that class itself or finds (as a
+// tag with TAG, else as an ordinary name) a type name of that class; else null.
+FeScope *feEnclosingClassOf(FeIdent *ident, FeScope *scope, bool tag);
+
 void feMarkAmbiguous(FeBinding *binding, FeClassType *secondClass, FeDecl *secondDecl);
 void feClearAmbiguous(FeBinding *binding);
 FeAmbiguityRecord *feAmbiguityOf(const FeBinding *binding);
