@@ -1,5 +1,6 @@
-// Stand-in until the target description is built with the layout and node classes: the generic
-// values, and a shared generation-support object of no content.
+// Least stand-ins until "C++ front end: expression nodes, type nodes, layout and operand
+// descriptors" builds the target description: its generic values, and a shared generation-support
+// object of no content.
 #include "fe/fe_ident.h"
 #include "fe/fe_target.h"
 
