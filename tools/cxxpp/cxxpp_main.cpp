@@ -6,6 +6,7 @@
 #include "fe/fe_token.h"
 #include "fe/fe_token_kinds.h"
 #include "fe_driver.h"
+#include "fe_messages.h"
 #include "pp/pp_input.h"
 #include "pp/pp_storage.h"
 
@@ -16,13 +17,28 @@
 
 namespace {
 
-void usage() {
-  std::fprintf(stderr, "usage: cxxpp [-E] [-P] [--tokens [-q]] [-I dir] [-D "
-                       "name[=value]] [-U name]\n"
-                       "             [--assertions] [--include-once] "
-                       "[--nesting N] [--ansi] [--digraphs]\n"
-                       "             [--c++] [--margins L,R] [--sequence S1,S2] "
-                       "[--trigraph-protect] file\n");
+void usage(FILE *out = stderr) {
+  std::fprintf(out, "usage: cxxpp [-E] [-P] [--tokens [-q]] [-I dir] [-D "
+                    "name[=value]] [-U name]\n"
+                    "             [--assertions] [--include-once] "
+                    "[--nesting N] [--ansi] [--digraphs]\n"
+                    "             [--c++] [--margins L,R] [--sequence S1,S2] "
+                    "[--trigraph-protect] file\n");
+}
+
+// Set once a message of error severity or worse was reported: the run then ends with status 1.
+bool gErrorSeen = false;
+
+// The catalog text of message N with its inserts filled (empty when the catalog has none).
+std::string messageText(int n, const char *i1, const char *i2, const char *i3) {
+  const auto &text = orx::fe::feDiagnosticServices().messageText;
+  return text ? text(n, i1, i2, i3, true) : std::string();
+}
+
+void printText(const std::string &text) {
+  if (!text.empty())
+    std::fprintf(stderr, ": %s", text.c_str());
+  std::fputc('\n', stderr);
 }
 
 void printDiagnostic(const orx::pp::PpDiagnostic &d) {
@@ -30,16 +46,24 @@ void printDiagnostic(const orx::pp::PpDiagnostic &d) {
                d.ppNumber);
   for (const std::string &s : d.inserts)
     std::fprintf(stderr, " [%s]", s.c_str());
-  std::fputc('\n', stderr);
+  if (orx::fe::feMessageSeverity(d.message) >= 8)
+    gErrorSeen = true;
+  printText(
+      messageText(d.message, d.inserts[0].c_str(), d.inserts[1].c_str(), d.inserts[2].c_str()));
 }
 
-// Front-end messages (options and the like): number and inserts.
+// Front-end messages (options and the like): number, inserts and text.
 void printFeDiagnostic(const orx::fe::FeDiagnostic &d) {
   std::fprintf(stderr, "cxxpp: %d", d.number);
-  for (const std::optional<std::string> &s : d.inserts)
-    if (s)
-      std::fprintf(stderr, " [%s]", s->c_str());
-  std::fputc('\n', stderr);
+  const char *inserts[3] = {nullptr, nullptr, nullptr};
+  for (int i = 0; i < 3; ++i)
+    if (d.inserts[i]) {
+      std::fprintf(stderr, " [%s]", d.inserts[i]->c_str());
+      inserts[i] = d.inserts[i]->c_str();
+    }
+  if (d.level >= 8)
+    gErrorSeen = true;
+  printText(messageText(d.number, inserts[0], inserts[1], inserts[2]));
 }
 
 std::string fileName(uint32_t file) {
@@ -73,7 +97,13 @@ int printTokens(const FeDriver &driver, bool quiet) {
 }
 
 int run(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0) {
+      usage(stdout);
+      return 0;
+    }
   orx::fe::feSetDiagnosticSink(printFeDiagnostic);
+  feUseCatalogMessages();
   std::unique_ptr<FeDriver> driver = feCreateDriver();
   orx::fe::FeSettings &s = driver->settings;
   orx::fe::FePpOptions &pp = driver->ppOptions;
@@ -176,10 +206,12 @@ int run(int argc, char **argv) {
   orx::fe::FeTokenList list;
   if (!feBeginSource(list, file.c_str()))
     return 1;
-  if (tokens)
-    return printTokens(*driver, quiet);
+  if (tokens) {
+    const int rc = printTokens(*driver, quiet);
+    return rc ? rc : gErrorSeen ? 1 : 0;
+  }
   orx::pp::ppDrainInput(hooks.expansionSink);
-  return 0;
+  return gErrorSeen ? 1 : 0;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Runs cxxpp over seeded byte mutations of the corpus; fails on a crash or a hang.
+"""Runs cxxpp over seeded byte mutations of the corpus; fails on a crash or a hang (exit 1 only
+says the mutated input had errors).
 
 robust.py CXXPP corpus-dir COUNT [FIRST]   mutations FIRST .. FIRST+COUNT-1"""
 import concurrent.futures
@@ -44,7 +45,7 @@ def main():
                     p = subprocess.run([cxxpp] + mode + ["-I", os.path.join(corpus, "inc"), path],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                        timeout=20)
-                    if p.returncode != 0:
+                    if p.returncode not in (0, 1):
                         bad.append("%s %s exit %d" % (path, mode[0], p.returncode))
                 except subprocess.TimeoutExpired:
                     bad.append("%s %s hangs" % (path, mode[0]))

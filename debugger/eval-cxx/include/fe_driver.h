@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fe/fe_options.h"
+#include "fe/fe_target.h"
 #include "pp/pp_messages.h"
 
 #include <array>
@@ -176,21 +177,21 @@ FeDriver *feCurrentDriver();
 // Settings back to their defaults; browse-full and cross-reference cleared.
 void feDriverResetOptions(FeDriver &driver);
 
-// Target set-up interfaces; their subsystems install them (tests install
-// fakes).
-struct FeTargetDescription {
-  int charSetIndicator = 0; // 1: no code-set name on literals
-  bool sizeFlag = false;    // read by feAdjustSize
-  unsigned wideCharSize = 2;
-};
-struct FeTargetServices {
-  std::function<void *(int)> genSettingsCreate; // optimisation settings
-  std::function<FeTargetDescription *(int code)> selectTarget;
-};
-FeTargetServices &feTargetServices();
-// The target description selectTarget made (null before feCreateTarget).
-FeTargetDescription *feTargetDescription();
-// Makes the generation settings and selects target 2.
+// The target description in use (null before feCreateTarget).
+orx::fe::FeTarget *feTargetDescription();
+// Makes a new description for CODE and makes it the one in use: codes 1 and 1024 the first
+// variant, 2 and 3 the second; other codes leave the description alone. Every code sets the
+// generation-support pointer. Answers the description in use.
+orx::fe::FeTarget *selectTarget(int code);
+// The target flags the selector extends.
+uint32_t &feTargetFlags();
+// The shared generation-support object, once a target was selected.
+void *&feGenerationSupport();
+// A byte flag the first variant clears.
+uint8_t &feTargetVariantFlag();
+// Forgets the description in use (the driver's end).
+void feDropTarget();
+// Makes the generation settings (feGenSettingsCreate) and selects target 2.
 void feCreateTarget(FeDriver &driver);
 
 // Replaces slot INDEX by a copy of TEXT (null clears it).

@@ -24,3 +24,7 @@ struct FeMessageSource {
 // when the message cannot be had.
 extern "C" char *feGetMessage(FeMessageSource *source, int set, int number, void *reserved,
                               const char *insert1, const char *insert2, const char *insert3);
+
+// Makes the front end's diagnostics take their texts from the first message set of the message
+// file (a missing text is empty, never an error).
+void feUseCatalogMessages();

@@ -1,6 +1,7 @@
 // The driver object: creation, the current driver, slots, target set-up and the
 // output base.
 #include "fe_driver.h"
+#include "fe_gen_settings.h"
 
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_message_text.h"
@@ -13,8 +14,6 @@
 namespace {
 
 FeDriver *gCurrent = nullptr;
-FeTargetDescription *gTarget = nullptr;
-void *gGenSettings = nullptr;
 orx::fe::FeOptionEntry *gOptionTable = nullptr;
 
 const char *const kPrecompiledDefault = "rudurev.uro";
@@ -45,8 +44,8 @@ FeDriver::FeDriver() {
 FeDriver::~FeDriver() {
   if (gCurrent == this) {
     gCurrent = nullptr;
-    gTarget = nullptr;
-    gGenSettings = nullptr;
+    feDropTarget();
+    feGenSettingsDestroy();
     feClearOptionLists();
     feResetSourceState();
     feResetPathState();
@@ -71,19 +70,9 @@ void feDriverResetOptions(FeDriver &driver) {
   driver.settings.crossReference = false;
 }
 
-FeTargetServices &feTargetServices() {
-  static FeTargetServices services;
-  return services;
-}
-
-FeTargetDescription *feTargetDescription() { return gTarget; }
-
 void feCreateTarget(FeDriver &) {
-  FeTargetServices &s = feTargetServices();
-  gGenSettings = s.genSettingsCreate ? s.genSettingsCreate(1) : nullptr;
-  // selectTarget makes the description and widens the option table's target
-  // mask.
-  gTarget = s.selectTarget ? s.selectTarget(2) : nullptr;
+  feGenSettingsCreate(1);
+  selectTarget(2);
 }
 
 void feSetSlot(FeDriver &driver, const char *text, int index) {
@@ -135,6 +124,7 @@ std::string feSourceDirectory() {
 size_t feAdjustSize(size_t n, bool frontEndSwitch) {
   if (n > 7)
     return n + 4;
-  bool flag = gTarget != nullptr && gTarget->sizeFlag;
+  const orx::fe::FeTarget *target = feTargetDescription();
+  bool flag = target != nullptr && target->sizeFlag;
   return !flag && frontEndSwitch ? n + 2 : n;
 }

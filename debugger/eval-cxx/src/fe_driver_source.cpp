@@ -41,7 +41,7 @@ void copySettings(FeDriver &d) {
   pp.percentDigraph = s.digraph;
   if (pp.tabWidth == 0)
     pp.tabWidth = 8;
-  const FeTargetDescription *target = feTargetDescription();
+  const orx::fe::FeTarget *target = feTargetDescription();
   pp.codeSet = target != nullptr && target->charSetIndicator == 1 ? "" : "ORX-037";
   pp.guardChecking = s.includeGuards;
   // A limit set before the source begins (a program's own switch) stays.

@@ -1,6 +1,8 @@
 // feGetMessage: message texts, with the message file's level checked once.
 #include "fe_messages.h"
 
+#include "fe/fe_diagnostics.h"
+
 #include "crtsys.h"
 
 #include <cstdlib>
@@ -96,4 +98,16 @@ extern "C" char *feGetMessage(FeMessageSource *source, int set, int number, void
   if (!fetch(s, set, number, inserts, text))
     text.clear();
   return copyOf(text);
+}
+
+void feUseCatalogMessages() {
+  orx::fe::feDiagnosticServices().messageText = [](int n, const char *i1, const char *i2,
+                                                   const char *i3, bool withInserts) {
+    static FeMessageSource source;
+    char *text = withInserts ? feGetMessage(&source, 1, n, nullptr, i1, i2, i3)
+                             : feGetMessage(&source, 1, n, nullptr, nullptr, nullptr, nullptr);
+    std::string result = text ? text : "";
+    std::free(text);
+    return result;
+  };
 }

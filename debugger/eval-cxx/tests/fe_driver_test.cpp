@@ -1,9 +1,10 @@
 #include "fe_driver.h"
 #include "fe_file_services.h"
+#include "fe_gen_settings.h"
 #include "fe_paths.h"
 
+#include "../front/tests/fakes/fe_test_tables.h"
 #include "crtsys.h"
-#include "../front/tests/fakes/fe_fake_ident_tables.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_message_text.h"
@@ -48,7 +49,7 @@ protected:
     orx::pp::ppTerminate();
     orx::fe::feClearPendingTexts();
     feResetDriverHooks();
-    feTargetServices() = FeTargetServices();
+    feDropTarget();
     _SysSetCurrentDisk(disk_);
     unsetenv("INCLUDE");
   }
@@ -138,7 +139,7 @@ TEST_F(FeDriverTest, BeginSourceSyncsTheKeywordTable) {
 }
 
 TEST_F(FeDriverTest, TokenListReadsThePreprocessorAfterSourceBegin) {
-  orx::fe::testing::FakeIdentTables tables;
+  orx::fe::testing::ScopedIdentTables tables;
   const std::string path = writeFile("list.c", "#define N new\na = N b;\n@ c\n");
   std::vector<int> messages;
   feDriverHooks().diagnostics = [&](const orx::pp::PpDiagnostic &d) {
@@ -188,25 +189,18 @@ TEST_F(FeDriverTest, OutputBase) {
   }
 }
 
-TEST_F(FeDriverTest, TargetThroughInstalledServices) {
-  FeTargetDescription target;
-  target.charSetIndicator = 1;
-  std::vector<int> calls;
-  feTargetServices().genSettingsCreate = [&](int a) -> void * {
-    calls.push_back(100 + a);
-    return &calls;
-  };
-  feTargetServices().selectTarget = [&](int code) {
-    calls.push_back(code);
-    return &target;
-  };
+TEST_F(FeDriverTest, CreateTargetMakesSettingsAndTheSecondVariant) {
+  orx::fe::testing::ScopedIdentTables tables;
+  feGenSettingsDestroy();
   EXPECT_EQ(feTargetDescription(), nullptr);
   feCreateTarget(*driver_);
-  EXPECT_EQ(calls, (std::vector<int>{101, 2}));
-  EXPECT_EQ(feTargetDescription(), &target);
+  EXPECT_NE(feGenSettings(), nullptr);
+  orx::fe::FeTarget *target = feTargetDescription();
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->entryNames[1]->spelling(), "WinMain");
   EXPECT_EQ(feAdjustSize(8, false), 12u);
   EXPECT_EQ(feAdjustSize(4, true), 6u);
-  target.sizeFlag = true;
+  target->sizeFlag = 1;
   EXPECT_EQ(feAdjustSize(4, true), 4u);
   EXPECT_EQ(feAdjustSize(4, false), 4u);
 }
@@ -295,6 +289,7 @@ TEST_F(FeDriverTest, CIncludePrefixRule) {
 }
 
 TEST_F(FeDriverTest, BeginSourceCopiesSettings) {
+  orx::fe::testing::ScopedIdentTables tables; // the target description interns its names
   std::string src = writeFile("begin.c", "a\n");
   orx::fe::FeSettings &s = driver_->settings;
   orx::fe::FePpOptions &pp = driver_->ppOptions;
@@ -330,10 +325,8 @@ TEST_F(FeDriverTest, BeginSourceCopiesSettings) {
 
   // Second source: other settings, a tab width already set, a target without
   // code-set name.
-  FeTargetDescription target;
-  target.charSetIndicator = 1;
-  feTargetServices().selectTarget = [&](int) { return &target; };
   feCreateTarget(*driver_);
+  feTargetDescription()->charSetIndicator = 1;
   s.digraph = false;
   s.languageLevel = orx::fe::kFeLevelCompat;
   s.p = true;

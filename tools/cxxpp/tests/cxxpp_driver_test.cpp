@@ -17,7 +17,6 @@ using cxxpptest::cxxpp;
 using cxxpptest::env;
 using cxxpptest::Output;
 
-
 std::string dir(const std::string &name) {
   std::string d = env("ORX_TEST_TMPDIR") + "/" + name;
   mkdir(d.c_str(), 0755);
@@ -95,6 +94,41 @@ TEST(CxxppDriverTest, ExitCodesAndOptionMessages) {
   EXPECT_EQ(bad.status, 0);
   EXPECT_NE(bad.text.find("3305 [0] [nestinc]"), std::string::npos) << bad.text;
   EXPECT_NE(bad.text.find("x"), std::string::npos) << bad.text;
+}
+
+TEST(CxxppDriverTest, HelpGoesToStandardOutput) {
+  Output o = capture(cxxpp() + " --help 2>/dev/null");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.text.rfind("usage: cxxpp", 0), 0u) << o.text;
+}
+
+TEST(CxxppDriverTest, ErrorsGiveTheirTextAndAFailingStatus) {
+  std::string d = dir("errors");
+  write(d + "/open.c", "#if 1\nint x;\n");
+  Output open = capture(cxxpp() + " -E " + d + "/open.c 2>&1");
+  EXPECT_EQ(open.status, 1) << open.text;
+  EXPECT_NE(open.text.find("3190 (pp 21)"), std::string::npos) << open.text;
+  // an included file that leaves a group open is reported too
+  write(d + "/outer.c", "#include \"open.c\"\nint y;\n");
+  Output outer = capture(cxxpp() + " -E -P " + d + "/outer.c 2>&1");
+  EXPECT_EQ(outer.status, 1) << outer.text;
+  EXPECT_NE(outer.text.find("open.c:3:0: 3190 (pp 21)"), std::string::npos) << outer.text;
+  EXPECT_NE(outer.text.find("int y;"), std::string::npos) << outer.text;
+
+  write(d + "/missing.c", "#include \"nope.h\"\n");
+  Output missing = capture(cxxpp() + " -E " + d + "/missing.c 2>&1 >/dev/null");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.text.find("3008 (pp 55) [\"nope.h\"] [] []: "), std::string::npos)
+      << missing.text;
+  EXPECT_NE(missing.text.find("nope.h\".\n"), std::string::npos) << missing.text;
+
+  write(d + "/error.c", "#error stop here\n");
+  Output error = capture(cxxpp() + " -E " + d + "/error.c 2>&1 >/dev/null");
+  EXPECT_EQ(error.status, 1);
+  EXPECT_NE(error.text.find(": #error stop here"), std::string::npos) << error.text;
+
+  write(d + "/closed.c", "#if 0\nx\n#else\ny\n#endif\n");
+  EXPECT_EQ(capture(cxxpp() + " -E " + d + "/closed.c 2>&1").status, 0);
 }
 
 } // namespace

@@ -108,7 +108,7 @@ TEST(CxxppHeadersTest, SystemHeadersInTokenMode) {
                         "time", "locale"}) {
     Output o = capture(cxxpp() +
                        " --tokens -q -I /usr/include -I /usr/include/x86_64-linux-gnu "
-                       "/usr/include/" +
+                       "-I /usr/lib/gcc/x86_64-linux-gnu/12/include /usr/include/" +
                        h + ".h 2>/dev/null");
     EXPECT_EQ(o.status, 0) << h;
     EXPECT_FALSE(o.text.empty()) << h;
@@ -154,7 +154,8 @@ TEST(CxxppDialectTest, MessagesOfVariadicAndStray) {
   EXPECT_NE(o.text.find("3045 (pp 45)"), std::string::npos) << o.text;
   std::string s = writeCase("stray.c", "a # @ ` b\n");
   Output t = capture(cxxpp() + " --tokens " + s + " 2>&1");
-  EXPECT_EQ(t.text.find(" @"), std::string::npos) << t.text;
+  const Output tokensOnly = capture(cxxpp() + " --tokens " + s + " 2>/dev/null");
+  EXPECT_EQ(tokensOnly.text.find(" @"), std::string::npos) << tokensOnly.text;
   size_t count = 0;
   for (size_t p = t.text.find("3104 (pp 37)"); p != std::string::npos;
        p = t.text.find("3104 (pp 37)", p + 1))

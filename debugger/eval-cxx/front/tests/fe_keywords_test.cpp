@@ -1,4 +1,4 @@
-#include "fakes/fe_fake_ident_tables.h"
+#include "fakes/fe_test_tables.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
@@ -87,7 +87,7 @@ TEST(FeKeywordSetTest, SettingsSwitchWordGroupsOnAndOff) {
 }
 
 TEST(FeKeywordSetTest, TokenConversionUsesTheTable) {
-  orx::fe::testing::FakeIdentTables tables;
+  orx::fe::testing::ScopedIdentTables tables;
   FeKeywordTable table;
   FeKeywordSet set(table);
   set.sync({false, false, kFeLevelExtended});
@@ -171,7 +171,7 @@ TEST(FePragmaStacksTest, PushPopAndTovSwitches) {
 }
 
 TEST(FeKeywordSetTest, NewIsAnIdentifierInCAndAKeywordInCxx) {
-  orx::fe::testing::FakeIdentTables tables;
+  orx::fe::testing::ScopedIdentTables tables;
   FeKeywordTable table;
   FeKeywordSet set(table);
   FeLexSettings lex;
@@ -194,13 +194,13 @@ TEST(FeKeywordSetTest, NewIsAnIdentifierInCAndAKeywordInCxx) {
 }
 
 TEST(FeSpecialNamesTest, InternedOnceInOrder) {
-  orx::fe::testing::FakeIdentTables tables;
+  orx::fe::testing::ScopedIdentTables tables;
   feInternSpecialNames();
   const char *const expected[kFeSpecialNameCount] = {"this",
                                                      "__classReturn",
                                                      "",
-                                                     "operator199",
-                                                     "operator200",
+                                                     "__ct",
+                                                     "__dt",
                                                      "__dftct",
                                                      "__dftdt",
                                                      "__dftbdt",
@@ -213,9 +213,9 @@ TEST(FeSpecialNamesTest, InternedOnceInOrder) {
                                                      "__tdispp",
                                                      "__tdisp",
                                                      "__faddr",
-                                                     "operator212",
-                                                     "operator213",
-                                                     "operator214",
+                                                     "__vfp",
+                                                     "__vtt",
+                                                     "__vftyp",
                                                      "__prototype",
                                                      "__dtorFlags",
                                                      "__ctordtorBlock",
@@ -236,7 +236,7 @@ namespace {
 
 // A preprocessor stand-in whose pushed tokens are read before the rest.
 struct PushFeed {
-  orx::fe::testing::FakeIdentTables tables;
+  orx::fe::testing::ScopedIdentTables tables;
   std::deque<orx::pp::PpTok> toks;
   FeTokenSource source;
   FeTokenList list;

@@ -1,4 +1,4 @@
-#include "fakes/fe_fake_ident_tables.h"
+#include "fakes/fe_test_tables.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fe/fe_arena.h"
 #include "fe/fe_token.h"
@@ -14,7 +14,7 @@ using orx::pp::PpTokKind;
 namespace {
 
 struct Joiner {
-  orx::fe::testing::FakeIdentTables tables;
+  orx::fe::testing::ScopedIdentTables tables;
   orx::fe::testing::RecordingDiagnostics diagnostics;
   std::deque<PpTok> toks;
   FeTokenSource source;

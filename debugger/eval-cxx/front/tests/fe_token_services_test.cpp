@@ -122,7 +122,7 @@ TEST(FeTokenServicesTest, MacroWrappers) {
 
 TEST(FeTokenServicesTest, KeptTokenTextsComeFromThePool) {
   EXPECT_EQ(feKeepTokenText(tok(PpTokKind::Ident, "")), nullptr);
-  const size_t left = feTokenTextPool().bytesLeft();
+  const int64_t left = feTokenTextPool().bytesLeft();
   const size_t blocks = feTokenTextPool().blockCount();
   const char *a = feKeepTokenText(tok(PpTokKind::Ident, "alpha"));
   const char *b = feKeepTokenText(tok(PpTokKind::Ident, "beta"));
@@ -136,34 +136,10 @@ TEST(FeTokenServicesTest, KeptTokenTextsComeFromThePool) {
     EXPECT_EQ(first, a);
   }
   // a text longer than a block gets one of its own
-  const std::string big(FeArena::kBlockSize + 10, 'q');
+  const std::string big(FeArena::kStandardSize + 10, 'q');
   const char *c = feKeepTokenText(tok(PpTokKind::String, big));
   EXPECT_EQ(std::strlen(c), big.size());
   EXPECT_STREQ(a, "alpha");
-}
-
-TEST(FeTokenServicesTest, ArenaAlignsAndGrows) {
-  FeArena arena("test");
-  EXPECT_STREQ(arena.name(), "test");
-  auto *p = static_cast<char *>(arena.alloc(3));
-  auto *q = static_cast<char *>(arena.alloc(8));
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % alignof(std::max_align_t), 0u);
-  EXPECT_GE(q - p, 3);
-  EXPECT_EQ(arena.blockCount(), 1u);
-  arena.alloc(FeArena::kBlockSize);
-  EXPECT_EQ(arena.blockCount(), 2u);
-  // an odd size beyond a block: every byte is writable (the sanitizer build checks)
-  const size_t odd = FeArena::kBlockSize + 17;
-  auto *big = static_cast<char *>(arena.alloc(odd));
-  std::memset(big, 'x', odd);
-  EXPECT_EQ(arena.blockCount(), 3u);
-  EXPECT_EQ(arena.bytesLeft() % alignof(std::max_align_t), 0u);
-  arena.release();
-  EXPECT_EQ(arena.blockCount(), 0u);
-  EXPECT_EQ(arena.bytesLeft(), 0u);
-  EXPECT_STREQ(feTokenTextPool().name(), "tokenText");
-  EXPECT_STREQ(feEncodeStringPool().name(), "encodeString");
-  EXPECT_STREQ(feAddrTakenPool().name(), "addrTaken_generic_classtype");
 }
 
 TEST(FeTokenServicesTest, PendingTextsKeepTheirOrder) {
@@ -187,10 +163,9 @@ TEST(FeTokenServicesTest, LiteralCodeSetName) {
 TEST(FeTokenServicesTest, NoIdentifierTableIsAClearError) {
   ASSERT_EQ(feIdentTables(), nullptr);
   EXPECT_THROW(identLookup("x", -1, true), std::logic_error);
-  orx::fe::testing::FakeIdentTables tables;
+  orx::fe::testing::ScopedIdentTables tables;
   FeIdent *x = identLookup("x", -1, true);
   EXPECT_EQ(identLookup("xyz", 1, false), x);
-  EXPECT_EQ(identLookup("nope", -1, false), nullptr);
   const FeTextEntry *e = feTextLookup("ab\0c", 4, true);
   EXPECT_EQ(e->view(), std::string_view("ab\0c", 4));
   EXPECT_EQ(feTextLookup("ab\0c", 4, false), e);

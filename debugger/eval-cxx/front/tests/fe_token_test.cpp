@@ -179,7 +179,7 @@ TEST(FeTokenListTest, PushReplaceCloneAndDrop) {
 }
 
 TEST(FeTokenTest, PrintableTexts) {
-  orx::fe::testing::FakeIdentTables tables;
+  orx::fe::testing::ScopedIdentTables tables;
   FeTokenList list;
   auto make = [&](int kind, int64_t v) {
     return std::unique_ptr<FeToken>(std::make_unique<FeIntToken>(kind, v));
@@ -213,7 +213,7 @@ TEST(FeTokenTest, PrintableTexts) {
 }
 
 TEST(FeTokenTest, AlternativeSpellingsAndLineCaptions) {
-  orx::fe::testing::FakeIdentTables tables;
+  orx::fe::testing::ScopedIdentTables tables;
   const auto previous =
       feSetMessageTextSource([](int n) { return "caption " + std::to_string(n); });
   struct Case {

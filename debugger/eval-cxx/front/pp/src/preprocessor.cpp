@@ -205,6 +205,10 @@ bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
 
 void Preprocessor::Impl::endLevel() {
   PpInputLevel &level = levels.back();
+  // A file that ends inside a group it opened is an error, whether the group was being read or
+  // skipped (a skipped one was reported by the skip already and closed there).
+  if (!level.textLevel && groups.size() > level.condBase)
+    error(21, nullptr);
   groups.resize(std::min(groups.size(), level.condBase));
   if (level.guard == GuardState::AfterGuard) {
     files[level.file].guard = level.guardName;

@@ -1,7 +1,7 @@
 // A token list fed from a queue of preprocessor tokens, with the source's calls recorded.
 #pragma once
 
-#include "fe_fake_ident_tables.h"
+#include "fe_test_tables.h"
 #include "fe/fe_token.h"
 
 #include <deque>
@@ -21,7 +21,7 @@ inline orx::pp::PpTok tok(orx::pp::PpTokKind k, std::string text, uint32_t line 
 }
 
 struct Feed {
-  FakeIdentTables tables;
+  ScopedIdentTables tables;
   std::deque<orx::pp::PpTok> toks;
   std::vector<int> messages;       // conversion messages
   std::vector<std::string> events; // tokens handed out, the end, snapshots

@@ -1,0 +1,168 @@
+// Declarations: every named entity the front end knows. A declaration becomes visible through
+// bindings; it belongs to the bindings that bind it, to its scope's owner list or to the pending
+// list.
+#pragma once
+
+#include "fe/fe_src_pos.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace orx::fe {
+
+struct FeIdent;
+struct FeSymbol;
+class FeBinding;
+class FeScope;
+class FeType;
+
+// Declaration flags.
+enum : uint32_t {
+  kFeDeclImplicit = 1u << 1,
+  kFeDeclTypeName = 1u << 2,
+  kFeDeclObject = 1u << 3,
+  kFeDeclBitField = 1u << 4,
+  kFeDeclParameter = 1u << 5,
+  kFeDeclValue = 1u << 6,
+  kFeDeclFunction = 1u << 8,
+  kFeDeclQueued = 1u << 12,
+  kFeDeclBit13 = 1u << 13,
+  kFeDeclBit15 = 1u << 15,
+  kFeDeclSharedType = 1u << 16,
+  kFeDeclDefined = 1u << 19,
+  kFeDeclVirtual = 1u << 20,
+  kFeDeclChained = 1u << 24,
+  kFeDeclBit25 = 1u << 25,
+  kFeDeclDebuggee = 1u << 26,
+};
+
+// Storage classes and access as the lexer's token kinds.
+enum : uint8_t {
+  kFeAuto = 67,
+  kFeExtern = 71,
+  kFeRegister = 74,
+  kFeStatic = 75,
+  kFePrivate = 97,
+  kFeProtected = 98,
+  kFePublic = 99,
+};
+
+class FeDecl {
+public:
+  FeDecl(FeIdent *ident, FeScope *scope);
+  virtual ~FeDecl();
+  FeDecl(const FeDecl &) = delete;
+  FeDecl &operator=(const FeDecl &) = delete;
+
+  bool isQueued() const { return flags & kFeDeclQueued; }
+  void setQueued(bool on) { flags = on ? flags | kFeDeclQueued : flags & ~kFeDeclQueued; }
+  // The printable declaration text.
+  virtual std::string printDecl() const;
+  virtual bool hasInternalLinkage() const { return false; }
+  virtual const char *externalName() const;
+  virtual uint32_t memberOffset() const { return 0; }
+  virtual void setMemberOffset(uint32_t) {}
+  virtual FeDecl *nextToComplete() const { return nullptr; }
+  virtual bool declinesPending() const { return false; }
+  virtual uint8_t storageClass() const { return 0; }
+  virtual uint8_t access() const { return 0; }
+  virtual bool isCompleted() const { return completed_; }
+  virtual void markCompleted() { completed_ = true; }
+
+  // Completes the declaration once; chained declarations go on to the next one.
+  void complete();
+  FeScope *scope() const { return scope_; }
+  void setScope(FeScope *scope);
+
+  uint32_t flags = 0;
+  FeIdent *ident;
+  FeType *type = nullptr;
+  void *xref = nullptr;
+  uintptr_t userWord = 0;
+  FeSymbol *symbol = nullptr;
+  FeSrcPos position;
+
+protected:
+  bool completed_ = false;
+
+private:
+  FeScope *scope_ = nullptr; // counted
+};
+
+class FeVarDecl : public FeDecl {
+public:
+  FeVarDecl(FeIdent *ident, FeScope *scope);
+  // A copy that is not completed (the cross-reference entry is not shared).
+  FeVarDecl(const FeVarDecl &other);
+
+  bool hasInternalLinkage() const override;
+  uint8_t storageClass() const override { return storage; }
+  uint8_t access() const override { return access_; }
+  bool isCompleted() const override { return state & 2; }
+  void markCompleted() override { state |= 2; }
+
+  uintptr_t word0 = 0;
+  void *attached = nullptr;
+  uint8_t storage = 0;
+  uint8_t access_ = 0;
+  uint16_t word16 = 0;
+  uint32_t state = 0x78u << 16; // bit 0 temporary kind, bit 1 completed
+};
+
+class FeMemberVarDecl : public FeVarDecl {
+public:
+  using FeVarDecl::FeVarDecl;
+  FeMemberVarDecl(const FeMemberVarDecl &other) : FeVarDecl(other), offset_(other.offset_) {}
+  uint32_t memberOffset() const override { return offset_; }
+  void setMemberOffset(uint32_t o) override { offset_ = o; }
+
+private:
+  uint32_t offset_ = 0;
+};
+
+class FeParamDecl final : public FeVarDecl {
+public:
+  FeParamDecl(FeIdent *ident, FeScope *scope);
+  uint16_t position = 0; // from 1
+};
+
+class FeExtNameVarDecl final : public FeVarDecl {
+public:
+  using FeVarDecl::FeVarDecl;
+  const char *externalName() const override;
+  void setExternalName(std::string name) { external_ = std::move(name), hasExternal_ = true; }
+
+private:
+  std::string external_;
+  bool hasExternal_ = false;
+};
+
+class FeTypeDecl : public FeDecl {
+public:
+  FeTypeDecl(FeIdent *ident, FeScope *scope);
+  uint8_t access() const override { return access_; }
+
+  uintptr_t word0 = 0;
+  std::string text;
+  uint8_t access_ = 0;
+};
+
+// Declares a variable of TYPE: a public member in a class scope, else `auto` in a local scope
+// and `extern` at file level; DEFINE completes it. Answers its binding.
+FeBinding *feDeclareVariable(FeIdent *ident, FeType *type, FeScope *scope, bool externalName,
+                             bool define);
+FeBinding *feDeclareTypeName(FeIdent *ident, FeType *type, FeScope *scope);
+
+// Declares a temporary of TYPE (message 3350 at POSITION each time): `static` at file level,
+// `auto` in a local scope, a public member in a class; an abstract class is reported once.
+FeBinding *feDeclareTemporary(FeType *type, FeScope *scope, const FeSrcPos &position);
+
+// Ownership lists: the declaration is destroyed by its owner, not by its last binding.
+void feAppendPendingDecl(FeDecl *decl);
+void feQueueDeclInOwner(FeDecl *decl, FeScope *scope);
+
+// DECL's external name shortened to the name-length setting (the text lives as long as DECL).
+std::string feLimitExternalName(const FeDecl &decl);
+
+} // namespace orx::fe

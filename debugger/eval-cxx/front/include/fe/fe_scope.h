@@ -1,0 +1,288 @@
+// Scopes, bindings and name lookup. A binding ties a declaration to one scope and hangs on one of
+// its identifier's two lists (ordinary or tag names), newest first.
+#pragma once
+
+#include "fe/fe_counted.h"
+
+#include <cstdint>
+#include <string>
+
+namespace orx::fe {
+
+struct FeIdent;
+struct FeSymbolNode;
+class FeBinding;
+class FeClassType;
+class FeDecl;
+class FeType;
+
+// A list of bindings of one scope, linked through FeBinding::link.
+struct FeBindingList {
+  FeBinding *head = nullptr;
+  FeBinding *tail = nullptr;
+  void append(FeBinding *b);
+  // Takes B off the list (B must be on it); answers whether it was.
+  bool remove(FeBinding *b);
+};
+
+// The part common to every scope.
+class FeScope : public FeCounted {
+public:
+  explicit FeScope(FeScope *enclosing, bool classScope = false);
+  ~FeScope() override;
+
+  FeSymbolNode *symbolSource = nullptr;
+  FeScope *enclosing = nullptr; // counted
+  uint16_t word = 0;
+  uint8_t classMark = 0; // nonzero for the scope of a class
+
+  bool isClassScope() const { return classMark != 0; }
+  // The class type of a class scope.
+  FeClassType *classType();
+};
+
+// Base of block and function scopes: their ordinary and tag bindings and the owner list of
+// pending declarations (newest first).
+class FeLocalScope : public FeScope {
+public:
+  FeLocalScope(uint8_t kind, FeScope *enclosing);
+  ~FeLocalScope() override;
+
+  // Unbinds the scope's bindings (destroying their declarations unless queued) and destroys the
+  // declarations it owns. A second close finds nothing left.
+  virtual void close();
+
+  uint32_t word0 = 0;
+  uint32_t number = 0;
+  uint8_t kind;
+  uint32_t flags = 0;
+  FeBindingList bindings;
+  FeBindingList tagBindings;
+  FeBinding *owners = nullptr; // pending records
+};
+
+// The numbering of local scopes: 0 when off, the counter when frozen, else the counter raised.
+enum class FeScopeNumbering { Off, Frozen, On };
+FeScopeNumbering &feScopeNumbering();
+
+// What a binding is.
+enum : uint8_t {
+  kFeBindDeclared = 0,
+  kFeBindViaVirtualBase = 2,
+  kFeBindViaNonVirtualBases = 3,
+};
+enum : uint8_t {
+  kFeBindAmbiguous = 0x04,
+  kFeBindNoInheritTagTest = 0x08,
+  kFeBindNoInheritTest = 0x10,
+};
+
+class FeBinding {
+public:
+  FeBinding() = default;
+  virtual ~FeBinding();
+  FeBinding(const FeBinding &) = delete;
+  FeBinding &operator=(const FeBinding &) = delete;
+
+  virtual bool isInherited() const { return false; }
+  virtual FeScope *scope() const { return nullptr; }
+  virtual void setScope(FeScope *) {}
+  virtual FeBinding *hiddenBindings() const { return nullptr; }
+  virtual void setHiddenBindings(FeBinding *) {}
+  virtual FeClassType *virtualBase() const { return nullptr; }
+  virtual void setVirtualBase(FeClassType *) {}
+  virtual uint32_t offset() const { return 0; }
+  virtual void setOffset(uint32_t) {}
+  virtual uint32_t declaredOffset() const { return 0; }
+  virtual bool isOrdinary() const = 0;
+  virtual bool isTag() const = 0;
+  virtual bool isMember() const = 0;
+  // The declaration's printable name, or "?".
+  virtual std::string nameText() const;
+
+  // Off the identifier's tag list.
+  void unlink();
+  // Off the identifier's ordinary list; with DESTROY the declaration goes too unless it is queued,
+  // the binding is an inherited one (the declaring scope's binding owns it) or another binding of
+  // the identifier declares it too.
+  void unbind(bool destroy);
+
+  FeBinding *link = nullptr; // next on the scope's list
+  FeDecl *decl = nullptr;
+  uint16_t slot = 0;
+  uint8_t kind = 0;
+  uint8_t flags = 0;
+};
+
+class FeNameBinding : public FeBinding {
+public:
+  ~FeNameBinding() override;
+  FeScope *scope() const override { return scope_; }
+  void setScope(FeScope *s) override { feStoreCounted(scope_, s); }
+
+  // Puts the binding at the front of an identifier's list / takes it off that list.
+  void pushOn(FeNameBinding *&head);
+  void takeOff(FeNameBinding *&head);
+
+  FeNameBinding *nextOnIdent = nullptr; // older binding of the identifier
+  FeNameBinding *prevOnIdent = nullptr; // newer one
+  FeIdent *ident = nullptr;             // whose list the binding is on
+
+private:
+  FeScope *scope_ = nullptr;
+};
+
+class FeOrdinaryBinding : public FeNameBinding {
+public:
+  bool isOrdinary() const override { return true; }
+  bool isTag() const override { return false; }
+};
+
+class FeTagBinding : public FeNameBinding {
+public:
+  bool isOrdinary() const override { return false; }
+  bool isTag() const override { return true; }
+};
+
+class FePlainBinding final : public FeOrdinaryBinding {
+public:
+  bool isMember() const override { return false; }
+};
+
+class FePlainTagBinding final : public FeTagBinding {
+public:
+  bool isMember() const override { return false; }
+};
+
+class FeMemberTagBinding final : public FeTagBinding {
+public:
+  bool isMember() const override { return true; }
+  bool isInherited() const override;
+  FeClassType *virtualBase() const override { return virtualBase_; }
+  void setVirtualBase(FeClassType *c) override { virtualBase_ = c; }
+
+private:
+  FeClassType *virtualBase_ = nullptr;
+};
+
+class FeMemberBinding : public FeOrdinaryBinding {
+public:
+  bool isMember() const override { return true; }
+  bool isInherited() const override;
+  uint32_t offset() const override;
+  uint32_t declaredOffset() const override;
+};
+
+class FeBaseMemberBinding : public FeMemberBinding {
+public:
+  uint32_t offset() const override { return offset_; }
+  void setOffset(uint32_t o) override { offset_ = o; }
+  uint32_t declaredOffset() const override { return offset_; }
+
+private:
+  uint32_t offset_ = 0;
+};
+
+class FeHidingMemberBinding : public FeBaseMemberBinding {
+public:
+  ~FeHidingMemberBinding() override;
+  FeBinding *hiddenBindings() const override { return hidden_; }
+  void setHiddenBindings(FeBinding *b) override { hidden_ = b; }
+
+private:
+  FeBinding *hidden_ = nullptr;
+};
+
+class FeVirtualBaseMemberBinding final : public FeHidingMemberBinding {
+public:
+  FeClassType *virtualBase() const override { return virtualBase_; }
+  void setVirtualBase(FeClassType *c) override { virtualBase_ = c; }
+  // Through a virtual base the offset is the one in that base's own scope.
+  uint32_t offset() const override;
+
+private:
+  FeClassType *virtualBase_ = nullptr;
+};
+
+// A record of a declaration that an owner (a local scope or the pending list) destroys.
+class FePendingRecord final : public FeBinding {
+public:
+  bool isOrdinary() const override { return false; }
+  bool isTag() const override { return false; }
+  bool isMember() const override { return false; }
+};
+
+// A class scope used a name found outside it.
+class FeUseRecord final : public FeBinding {
+public:
+  FeScope *scope() const override { return classScope; }
+  bool isOrdinary() const override { return false; }
+  bool isTag() const override { return true; }
+  bool isMember() const override { return false; }
+  std::string nameText() const override { return "?"; }
+  FeScope *classScope = nullptr;
+  const FeIdent *ident = nullptr; // the used name (the declaration may go first)
+};
+
+struct FeMemberOrderRecord {
+  FeMemberOrderRecord *link = nullptr;
+  FeDecl *member = nullptr;
+  FeDecl *typeDecl = nullptr;
+  uint8_t kind = 3; // 3 ordinary member, 2 nested tag
+};
+
+struct FeAmbiguityRecord {
+  FeAmbiguityRecord *link = nullptr;
+  FeBinding *binding = nullptr;
+  FeClassType *secondClass = nullptr;
+  FeDecl *secondDecl = nullptr;
+};
+
+// The file level's binding lists and the settings the binding layer reads.
+struct FeFileLevel {
+  FeBindingList ordinary;
+  FeBindingList tags;
+  FeBindingList pending;
+  FeAmbiguityRecord *ambiguities = nullptr; // newest first
+  FeBinding *uses = nullptr;                // use records, newest first
+  bool usesExist = false;
+};
+FeFileLevel &feFileLevel();
+
+struct FeScopeSettings {
+  bool memberOrder = false;
+  bool objectModel = false;
+  bool classLayoutListing = false;
+  bool redeclarationSearch = false;
+  bool deferred = true;
+  uint32_t nameLength = 0; // 0: external names are not shortened
+};
+FeScopeSettings &feScopeSettings();
+
+// Binds DECL in the ordinary name space of SCOPE (null: the file level).
+FeBinding *feEnterDecl(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind);
+// Binds DECL in the tag name space.
+FeBinding *feAddDeclBinding(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind);
+
+// Appends a member-order record (its link cleared) to the list of CLASSSCOPE's class.
+void feAppendMember(FeMemberOrderRecord *record, FeScope *classScope);
+// The nearest class scope from SCOPE outward when IDENT names that class itself or finds (as a
+// tag with TAG, else as an ordinary name) a type name of that class; else null.
+FeScope *feEnclosingClassOf(FeIdent *ident, FeScope *scope, bool tag);
+
+void feMarkAmbiguous(FeBinding *binding, FeClassType *secondClass, FeDecl *secondDecl);
+void feClearAmbiguous(FeBinding *binding);
+FeAmbiguityRecord *feAmbiguityOf(const FeBinding *binding);
+
+void feRecordUse(FeBinding *binding, FeScope *scope);
+bool feIsListedIdentScope(const FeIdent *ident, const FeScope *scope);
+void feForgetUses(const FeScope *classScope);
+
+// True when DECL may be entered in SCOPE; else its message has been reported.
+bool feCheckRedeclaration(FeDecl *decl, FeScope *scope);
+
+// Unbinds and deletes the file level's bindings, pending records and their declarations and the
+// records of the binding layer (the teardown of a front-end state).
+void feTearDownFileLevel();
+
+} // namespace orx::fe

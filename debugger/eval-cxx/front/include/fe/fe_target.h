@@ -1,0 +1,73 @@
+// The target description and the code-generation options of the front end.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace orx::fe {
+
+struct FeIdent;
+
+// Sizes, alignments, entry-point names and conventions of the target, read through one global.
+// Type indexes of the two tables: 0 void, 1 a one-byte type, 2 char, 3 short, 4 wide character,
+// 5 bit-field unit, 6 int, 7 32-bit integer, 8 long, 9 long long, 10 float, 11 double,
+// 12 long double, 13 extended floating, 14 pointer, 15 a further 4-byte entry.
+struct FeTarget {
+  uint8_t sizes[16];
+  uint8_t longLong;
+  uint8_t aligns[16];
+  uint8_t value34;
+  uint8_t group5[8]; // the last two go into every new class's packing record
+  FeIdent *entryNames[3];
+  uint32_t word9;
+  uint8_t switches[31];
+  int16_t values16[5]; // [0] the exception-object buffer size
+  uint32_t pattern;
+  uint8_t byte13;
+  uint32_t word255;
+  uint32_t word6;
+  uint8_t zeros14[7];
+  uint32_t word2;
+  uint32_t word1;
+  uint8_t last9[9];
+  // What the lexical layer reads besides the tables.
+  uint8_t charSetIndicator; // 1: literals carry no code-set name
+  uint8_t sizeFlag;         // read by feAdjustSize
+
+  // The generic description every target starts from.
+  void init();
+  FeIdent *setFirstEntryName(const char *text);
+  FeIdent *setSecondEntryName(const char *text);
+  FeIdent *setThirdEntryName(const char *text);
+  unsigned wideCharSize() const { return sizes[4]; }
+};
+
+// The generation support object shared by the node classes.
+void *sharedGenerationSupport();
+
+// Sixty-five settings, numbered from 1 as the generation layers name them; each holds its
+// default until a derived class or an option changes it.
+class FeCodeGenOptions {
+public:
+  static constexpr int kFieldCount = 65;
+
+  FeCodeGenOptions();
+  virtual ~FeCodeGenOptions() = default;
+  FeCodeGenOptions(const FeCodeGenOptions &) = delete;
+  FeCodeGenOptions &operator=(const FeCodeGenOptions &) = delete;
+
+  uint32_t field(int n) const { return fields_.at(static_cast<std::size_t>(n)); }
+  void setField(int n, uint32_t value) { fields_.at(static_cast<std::size_t>(n)) = value; }
+
+private:
+  std::array<uint32_t, kFieldCount + 1> fields_{}; // [0] unused
+};
+
+// The middle class the driver's settings derive from.
+class FeGenSettingsBase : public FeCodeGenOptions {
+public:
+  FeGenSettingsBase() = default;
+};
+
+} // namespace orx::fe

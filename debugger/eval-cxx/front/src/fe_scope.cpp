@@ -1,0 +1,203 @@
+// Scopes, binding lists and the binding classes.
+#include "fe/fe_scope.h"
+
+#include "fe/fe_base_path.h"
+#include "fe/fe_decl.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_type.h"
+
+namespace orx::fe {
+namespace {
+
+uint32_t gScopeCounter = 0;
+
+} // namespace
+
+void FeBindingList::append(FeBinding *b) {
+  b->link = nullptr;
+  if (tail)
+    tail->link = b;
+  else
+    head = b;
+  tail = b;
+}
+
+bool FeBindingList::remove(FeBinding *b) {
+  FeBinding *previous = nullptr;
+  for (FeBinding *p = head; p; previous = p, p = p->link) {
+    if (p != b)
+      continue;
+    (previous ? previous->link : head) = p->link;
+    if (tail == p)
+      tail = previous;
+    p->link = nullptr;
+    return true;
+  }
+  return false;
+}
+
+FeScope::FeScope(FeScope *enclosingScope, bool classScope) : classMark(classScope ? 1 : 0) {
+  feStoreCounted(enclosing, enclosingScope);
+}
+
+FeScope::~FeScope() {
+  FeScope *e = enclosing;
+  enclosing = nullptr;
+  feRelease(e);
+}
+
+FeClassType *FeScope::classType() {
+  return isClassScope() ? static_cast<FeClassType *>(this) : nullptr;
+}
+
+FeScopeNumbering &feScopeNumbering() {
+  static FeScopeNumbering n = FeScopeNumbering::On;
+  return n;
+}
+
+FeLocalScope::FeLocalScope(uint8_t k, FeScope *enclosingScope) : FeScope(enclosingScope), kind(k) {
+  switch (feScopeNumbering()) {
+  case FeScopeNumbering::Off:
+    number = 0;
+    break;
+  case FeScopeNumbering::Frozen:
+    number = gScopeCounter;
+    break;
+  case FeScopeNumbering::On:
+    number = ++gScopeCounter;
+    break;
+  }
+}
+
+FeLocalScope::~FeLocalScope() { close(); }
+
+void FeLocalScope::close() {
+  // Bindings and declarations hold counts on the scope: closing lets go of them.
+  while (FeBinding *b = bindings.head) {
+    bindings.remove(b);
+    b->unbind(true);
+    std::unique_ptr<FeBinding> gone(b);
+  }
+  while (FeBinding *b = tagBindings.head) {
+    tagBindings.remove(b);
+    b->unlink();
+    std::unique_ptr<FeDecl> decl(b->kind < 2 && b->decl && !b->decl->isQueued() ? b->decl
+                                                                                : nullptr);
+    std::unique_ptr<FeBinding> gone(b);
+  }
+  // The owner destroys its queued declarations; the records do not touch them.
+  while (FeBinding *r = owners) {
+    owners = r->link;
+    std::unique_ptr<FeDecl> decl(r->decl);
+    std::unique_ptr<FeBinding> record(r);
+  }
+}
+
+FeBinding::~FeBinding() {
+  if (flags & kFeBindAmbiguous)
+    feClearAmbiguous(this);
+}
+
+std::string FeBinding::nameText() const { return decl ? decl->printDecl() : "?"; }
+
+void FeNameBinding::pushOn(FeNameBinding *&head) {
+  prevOnIdent = nullptr;
+  nextOnIdent = head;
+  if (head)
+    head->prevOnIdent = this;
+  head = this;
+}
+
+void FeNameBinding::takeOff(FeNameBinding *&head) {
+  if (prevOnIdent)
+    prevOnIdent->nextOnIdent = nextOnIdent;
+  else if (head == this)
+    head = nextOnIdent;
+  if (nextOnIdent)
+    nextOnIdent->prevOnIdent = prevOnIdent;
+  nextOnIdent = prevOnIdent = nullptr;
+}
+
+void FeBinding::unlink() {
+  auto *self = dynamic_cast<FeNameBinding *>(this);
+  if (self && self->ident)
+    self->takeOff(self->ident->tagBindings);
+}
+
+void FeBinding::unbind(bool destroy) {
+  auto *self = dynamic_cast<FeNameBinding *>(this);
+  if (!self || !self->ident)
+    return;
+  FeIdent *ident = self->ident;
+  self->takeOff(ident->ordinaryBindings);
+  link = nullptr;
+  if (!destroy || !decl || kind > 1 || decl->isQueued())
+    return;
+  for (FeNameBinding *b = ident->ordinaryBindings; b; b = b->nextOnIdent)
+    if (b->decl == decl && b->kind <= 1)
+      return;
+  std::unique_ptr<FeDecl> gone(decl);
+  decl = nullptr;
+}
+
+FeNameBinding::~FeNameBinding() { setScope(nullptr); }
+
+bool FeMemberTagBinding::isInherited() const {
+  return kind > 1 && !(flags & (kFeBindNoInheritTest | kFeBindNoInheritTagTest));
+}
+
+bool FeMemberBinding::isInherited() const { return kind > 1 && !(flags & kFeBindNoInheritTest); }
+
+uint32_t FeMemberBinding::offset() const { return decl ? decl->memberOffset() : 0; }
+uint32_t FeMemberBinding::declaredOffset() const { return decl ? decl->memberOffset() : 0; }
+
+FeHidingMemberBinding::~FeHidingMemberBinding() {
+  while (FeBinding *b = hidden_) {
+    hidden_ = b->link;
+    std::unique_ptr<FeBinding> gone(b);
+  }
+}
+
+uint32_t FeVirtualBaseMemberBinding::offset() const {
+  if (kind == kFeBindViaVirtualBase && virtualBase_ && ident)
+    if (FeBinding *b = ident->findOrdinary(virtualBase_))
+      return b->offset();
+  return FeBaseMemberBinding::offset();
+}
+
+FeFileLevel &feFileLevel() {
+  static FeFileLevel f;
+  return f;
+}
+
+FeScopeSettings &feScopeSettings() {
+  static FeScopeSettings s;
+  return s;
+}
+
+FeClassType::FeClassType(FeIdent *n, uint8_t key) : FeScope(nullptr, true), name(n), classKey(key) {
+  refCount = kFePinnedCount;
+}
+
+FeClassType::~FeClassType() {
+  while (FeBinding *b = members.head) {
+    members.remove(b);
+    b->unbind(true);
+    std::unique_ptr<FeBinding> gone(b);
+  }
+  while (FeBinding *b = tagMembers.head) {
+    tagMembers.remove(b);
+    b->unlink();
+    std::unique_ptr<FeDecl> decl(b->kind < 2 && b->decl && !b->decl->isQueued() ? b->decl
+                                                                                : nullptr);
+    std::unique_ptr<FeBinding> gone(b);
+  }
+  feBasePathFree(basePaths);
+  while (FeMemberOrderRecord *r = memberOrder) {
+    memberOrder = r->link;
+    std::unique_ptr<FeMemberOrderRecord> gone(r);
+  }
+  refCount = -1;
+}
+
+} // namespace orx::fe

@@ -1,0 +1,115 @@
+// A symbol source driven by a small text fixture, one entry a line:
+//   var p P3Foo                 a variable and its encoded type
+//   class Foo size 8            a class; the lines below it describe it
+//   member a i @0 [static]      a member of the last class, at its offset
+//   base B @4 [virtual]         a direct base of the last class
+//   enum E5Color size 1 signed  an enumeration
+// File-level variables are found from the global node; a class's members from its own node.
+#pragma once
+
+#include "fe/fe_symbol_source.h"
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orx::fe::testing {
+
+class FixtureSymbols {
+public:
+  struct Sym {
+    std::string name;
+    std::string type;
+    uint32_t offset = 0;
+    bool isStatic = false;
+  };
+  struct Base {
+    std::string name;
+    uint32_t offset = 0;
+    bool isVirtual = false;
+  };
+  struct Node {
+    std::vector<std::unique_ptr<Sym>> vars;
+    std::vector<std::unique_ptr<Sym>> types;
+    std::vector<Base> bases;
+    uint32_t size = 0;
+    bool isSigned = false;
+  };
+
+  explicit FixtureSymbols(const std::string &text) {
+    Node *current = &global_;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string what, name, a, b, c;
+      words >> what >> name >> a >> b >> c;
+      if (what == "var") {
+        global_.vars.push_back(std::make_unique<Sym>(Sym{name, a}));
+      } else if (what == "class" || what == "enum") {
+        global_.types.push_back(std::make_unique<Sym>(Sym{name, what + " " + name}));
+        current = &nodes_[name];
+        current->size = static_cast<uint32_t>(std::stoul(b));
+        current->isSigned = c == "signed";
+      } else if (what == "member") {
+        current->vars.push_back(std::make_unique<Sym>(
+            Sym{name, a, static_cast<uint32_t>(std::stoul(b.substr(1))), c == "static"}));
+      } else if (what == "base") {
+        current->bases.push_back(
+            Base{name, static_cast<uint32_t>(std::stoul(a.substr(1))), b == "virtual"});
+      }
+    }
+    previous_ = feSymbolServices();
+    previousGlobal_ = feGlobalSymbolSource();
+    FeSymbolServices &s = feSymbolServices();
+    s.findVar = [this](const char *spelling, FeSymbolNode *node) {
+      ++findVarCalls[spelling];
+      return find(nodeOf(node)->vars, spelling);
+    };
+    s.findType = [this](const char *spelling, FeSymbolNode *node) {
+      ++findTypeCalls[spelling];
+      return find(nodeOf(node)->types, spelling);
+    };
+    s.name = [](FeSymbol *sym) { return symOf(sym)->name.c_str(); };
+    s.type = [](FeSymbol *sym) { return symOf(sym)->type.c_str(); };
+    s.memberLocation = [](FeSymbol *sym, FeSymbolNode *) {
+      const Sym *x = symOf(sym);
+      return FeMemberLocation{0, x->offset, x->isStatic ? 1u : 0u};
+    };
+    feGlobalSymbolSource() = global();
+  }
+  ~FixtureSymbols() {
+    feSymbolServices() = previous_;
+    feGlobalSymbolSource() = previousGlobal_;
+  }
+  FixtureSymbols(const FixtureSymbols &) = delete;
+  FixtureSymbols &operator=(const FixtureSymbols &) = delete;
+
+  FeSymbolNode *global() { return reinterpret_cast<FeSymbolNode *>(&global_); }
+  FeSymbolNode *classNode(const std::string &name) {
+    return reinterpret_cast<FeSymbolNode *>(&nodes_.at(name));
+  }
+  const Node &classInfo(const std::string &name) const { return nodes_.at(name); }
+
+  std::map<std::string, int> findVarCalls;
+  std::map<std::string, int> findTypeCalls;
+
+private:
+  static Node *nodeOf(FeSymbolNode *n) { return reinterpret_cast<Node *>(n); }
+  static Sym *symOf(FeSymbol *s) { return reinterpret_cast<Sym *>(s); }
+  static FeSymbol *find(const std::vector<std::unique_ptr<Sym>> &list, const char *spelling) {
+    for (const auto &s : list)
+      if (s->name == spelling)
+        return reinterpret_cast<FeSymbol *>(s.get());
+    return nullptr;
+  }
+
+  Node global_;
+  std::map<std::string, Node> nodes_;
+  FeSymbolServices previous_;
+  FeSymbolNode *previousGlobal_ = nullptr;
+};
+
+} // namespace orx::fe::testing

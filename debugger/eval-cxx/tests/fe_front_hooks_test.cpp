@@ -1,0 +1,90 @@
+#include "../front/tests/fakes/fe_test_tables.h"
+#include "fe/fe_decl.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_strbuf.h"
+#include "fe/fe_type.h"
+#include "fe_front_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+
+TEST(FeFrontHooks, BuiltinNamesCompareWholeNames) {
+  for (const char *yes : {"__abs", "setjmp", "__wcsrchr", "__getTIBvalue"})
+    EXPECT_TRUE(isBuiltinName(yes)) << yes;
+  for (const char *no : {"abs", "__ab", "__abs1", "", "zz"})
+    EXPECT_FALSE(isBuiltinName(no)) << no;
+  EXPECT_FALSE(isBuiltinName(nullptr));
+}
+
+TEST(FeFrontHooks, PrefixDirectoryOnlyForRelativeNames) {
+  for (const char *absolute : {"c:x.h", "/x.h", "\\x.h"}) {
+    orx::fe::FeStrBuf b;
+    b.assign("pre");
+    EXPECT_TRUE(prefixDirectory(absolute, b, "dir")) << absolute;
+    EXPECT_STREQ(b.text(), "pre");
+  }
+  for (const char *relative : {"x.h", static_cast<const char *>(nullptr)}) {
+    orx::fe::FeStrBuf b;
+    EXPECT_FALSE(prefixDirectory(relative, b, "dir"));
+    EXPECT_STREQ(b.text(), "dir\\");
+  }
+}
+
+TEST(FeFrontHooks, NumberedListCountsFromZeroNewestFirst) {
+  FeNumberedList list;
+  EXPECT_EQ(list.count(), -1);
+  int a = 0, b = 0;
+  FeNumberedList::Node *first = list.add(&a, 7);
+  FeNumberedList::Node *second = list.add(&b, 8);
+  EXPECT_EQ(first->serial, 0);
+  EXPECT_EQ(second->serial, 1);
+  EXPECT_EQ(list.head(), second);
+  EXPECT_EQ(second->next, first);
+  EXPECT_EQ(first->value, &a);
+  EXPECT_EQ(first->extra, 7u);
+  EXPECT_EQ(list.count(), 1);
+}
+
+TEST(FeFrontHooks, ShiftCases) {
+  EXPECT_EQ(feShiftRight64(-2, 1), -1);
+  EXPECT_EQ(feShiftRight64(int64_t{1} << 40, 36), 16);
+  EXPECT_EQ(feShiftRight64(-(int64_t{1} << 40), 63), -1);
+  EXPECT_EQ(feShiftLeft64(1, 40), uint64_t{1} << 40);
+  EXPECT_EQ(feShiftLeft64(uint64_t{1} << 31, 1), uint64_t{1} << 32);
+}
+
+TEST(FeFrontHooks, ShiftsEqualTheLanguagesShiftsModulo64) {
+  std::mt19937_64 random(20261219);
+  for (int i = 0; i < 10000; ++i) {
+    const uint64_t v = random();
+    for (uint32_t count = 0; count < 128; ++count) {
+      const uint32_t c = count % 64;
+      ASSERT_EQ(feShiftRight64(static_cast<int64_t>(v), count), static_cast<int64_t>(v) >> c)
+          << v << " " << count;
+      ASSERT_EQ(feShiftLeft64(v, count), v << c) << v << " " << count;
+    }
+  }
+}
+
+TEST(FeFrontHooks, NumberedScopeEntriesAreNumberedOnceFromOne) {
+  orx::fe::testing::ScopedIdentTables tables;
+  orx::fe::FeClassType cls(orx::fe::identLookup("C", -1, true));
+  std::map<orx::fe::FeScope *, FeScopeEntry> entries;
+  feScopeEntryLookup() = [&](orx::fe::FeScope *s) { return &entries[s]; };
+  orx::fe::FeVarDecl member(orx::fe::identLookup("m", -1, true), &cls);
+  FeScopeEntry *e = numberedScopeEntry(member);
+  ASSERT_EQ(e, &entries[&cls]);
+  const uint32_t first = e->number;
+  EXPECT_GE(first, 1u);
+  EXPECT_EQ(numberedScopeEntry(member)->number, first); // numbered once
+  member.flags |= 1u << 22;                             // the global scope instead
+  FeScopeEntry *global = numberedScopeEntry(member);
+  EXPECT_EQ(global, &entries[nullptr]);
+  EXPECT_EQ(global->number, first + 1);
+  member.flags |= 1u << 25;
+  EXPECT_EQ(numberedScopeEntry(member), nullptr);
+  feScopeEntryLookup() = nullptr;
+}

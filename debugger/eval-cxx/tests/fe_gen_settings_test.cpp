@@ -1,0 +1,39 @@
+#include "fe_gen_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+TEST(FeGenSettingsTest, DerivedFieldsAndTheBaseDefaults) {
+  feGenSettingsDestroy();
+  EXPECT_EQ(feGenSettingsCreate(0), nullptr);
+  EXPECT_EQ(feGenSettingsCreate(2), nullptr);
+  EXPECT_EQ(feGenSettings(), nullptr);
+  FeGenSettings *s = feGenSettingsCreate(1);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(feGenSettings(), s);
+  const orx::fe::FeCodeGenOptions base;
+  struct Changed {
+    int field;
+    uint32_t value;
+  } changed[] = {{18, 0}, {19, 1}, {20, 0}, {25, 1}, {43, 976}, {49, 111}, {59, 0}};
+  for (int n = 1; n <= orx::fe::FeCodeGenOptions::kFieldCount; ++n) {
+    uint32_t expected = base.field(n);
+    for (const Changed &c : changed)
+      if (c.field == n)
+        expected = c.value;
+    EXPECT_EQ(s->field(n), expected) << n;
+  }
+  // a few base defaults as listed
+  EXPECT_EQ(base.field(29), 0x1F00u);
+  EXPECT_EQ(base.field(43), 4040u);
+  EXPECT_EQ(base.field(49), 35u);
+  EXPECT_EQ(base.field(55), 14u);
+  EXPECT_EQ(base.field(18), 1u);
+  EXPECT_EQ(base.field(59), 1u);
+  EXPECT_EQ(s->identityHook(nullptr, nullptr, nullptr), s);
+  EXPECT_EQ(FeGenSettings::zeroHook(), 0);
+  EXPECT_EQ(feGenSettingsCreate(3), nullptr);
+  EXPECT_EQ(feGenSettings(), s); // left unchanged
+  feGenSettingsDestroy();
+}
