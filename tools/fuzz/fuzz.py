@@ -384,7 +384,7 @@ class Cxxpp(Target):
             [b"--margins", b"2,72"], [b"--sequence", b"73,80"], [b"--trigraph-protect"]]
 
     def consistent(self, rc, out, err):
-        # Diagnostics are a listing: the program fails only when it stops.
+        # The program fails when it stops or after an error; notices alone leave status 0.
         if rc != 0 and not err.strip():
             return "exit status %d without a message" % rc
         if rc == 0 and (b"cxxpp: stopped" in err or b"internal assertion" in err):
