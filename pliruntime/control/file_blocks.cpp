@@ -236,7 +236,7 @@ PLI_FILE_BLOCK ORXBOFC1 = {
         query,            // 20
         nothing,          // 24
         pliOpenFiles,     // 28
-        nothing,          // 32 CLOSE of a file never opened
+        pliCloseList,     // 32
         stream_start,     // 36
         implicit_locate,  // 40
         implicit_write,   // 44

@@ -2,5 +2,5 @@
 #include "pli_services.h"
 
 extern "C" {
-PLI_LATER_SERVICES pliLaterServices = {nullptr, nullptr, nullptr};
+PLI_LATER_SERVICES pliLaterServices = {nullptr, nullptr};
 }

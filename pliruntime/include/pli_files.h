@@ -76,6 +76,7 @@ struct PLI_FILE_RECORD {
   PLI_FILE_BLOCK head;
   PLI_FILE_DCL dcl;
   PLI_FILE_BLOCK *cell;
+  void *original_cell; // the first opener's own cell, given back on release
   int16_t name_length;
   char name[1]; // name_length characters
 };
@@ -198,6 +199,183 @@ struct PLI_OPEN_REQUEST {
   PLI_FILE_DCL *file;
   const PLI_OPEN_OPTIONS *options;
 };
+
+// One entry of a compiled ENVIRONMENT: option code 1-24 (0: skipped), flags,
+// and the value: even codes carry it, odd codes point at the variable that
+// holds it (code 3 a 16-bit variable). Code 2 takes `second` as its second
+// value.
+struct PLI_ENV_ENTRY {
+  uint8_t code;
+  uint8_t flags;
+  uint8_t spare[2];
+  int32_t second;
+  intptr_t value;
+};
+
+// The compiled ENVIRONMENT of a declaration: organization, option flag bytes
+// and the entries.
+struct PLI_ENV_BLOCK {
+  uint8_t organization; // 0/128 CONSECUTIVE, 16 REGIONAL(1), 32 RELATIVE, 64 INDEXED, 224 HOLV
+  uint8_t flags[7];
+  uint32_t count;
+  PLI_ENV_ENTRY entries[1]; // count of them
+};
+
+// What a TITLE or DD variable says about a file.
+struct PLI_TITLE_OPTIONS {
+  char dd_name[31]; // blank-filled
+  uint8_t device;   // 0 not a device, 1 NUL ... 9 SCREEN$
+  uint8_t f1;       // 0x01 an option string was parsed, 0x02 it named a file, 0x80 file exists
+  uint8_t f2;       // 0x40 the TITLE began with '/'
+  int32_t standard; // 1 SYSPRINT, 2 SYSIN, 3 PLIDUMP, 0 other
+  int32_t slash_length;
+  const char *slash_title;
+  uint8_t option1; // 0x80 BUFSIZE, 0x40 SKIP0, 0x20 PROMPT, 0x10 BTRIEVE, 0x08 RETRY,
+                   // 0x04 DELAY, 0x02 ISAM, 0x01 SAMELINE
+  uint8_t option2; // 0x80 LRMSKIP, 0x40 DELIMIT, 0x20 AUTOPAGE, 0x10 KVX
+  char *file_name;
+  int16_t file_name_length;
+  int16_t parsed;  // 1 after a successful parse or lookup
+  uint8_t option3; // 0x80 FSYS, 0x40 RDX/REMOTE, 0x20 BLKSIZE, 0x10 LRECL, 0x08 RECCOUNT,
+                   // 0x04 TERMLBUF, 0x02 KEYLOC, 0x01 KEYLENGTH
+  uint8_t option4; // 0x80 EA, 0x40 APPEND, 0x20 WRITETHRU, 0x10 ASYNC, 0x08 ASA(N),
+                   // 0x04 ASA(Y), 0x02 MEMORY, 0x01 CHGKEY(N)
+  uint8_t option5; // SHARE 0x01 ALL 0x02 READ 0x04 NONE; CHARSET 0x08 ASIS 0x10 EBCDIC
+                   // 0x20 ASCII; PUTPAGE 0x40 NOCR 0x80 CR
+  uint8_t type;
+  int32_t lrecl, blksize, reccount, termlbuf, keyloc, keylength, bufsize, retry, delay;
+  int32_t capacity; // of file_name_field, without the NUL
+  char file_name_field[1024];
+};
+
+// The working record of one file's OPEN.
+struct PLI_OPEN_CONTEXT {
+  PLI_FCB *fcb;
+  PLI_FILE_BLOCK *previous;
+  PLI_FILE_DCL *file;
+  PLI_OPEN_REQUEST *request;
+  const PLI_ENV_BLOCK *environment; // a zeroed block when the declaration has none
+  PLI_TITLE_OPTIONS *title;
+  uintptr_t spare;
+  intptr_t previous_state;
+  uint8_t subcode; // 0: no error
+  uint8_t flags;   // 0x80 opened by the access method, 0x20 a program manager was attached
+  uint8_t access_code;
+  uint8_t spare2;
+  uint32_t attributes;
+};
+
+enum : uint8_t { PLI_OPEN_OPENED = 0x80, PLI_OPEN_MANAGER = 0x20 };
+
+// Title resolution: fills the context's title options and its access-method
+// code, or its subcode.
+void pliResolveTitle(PLI_OPEN_CONTEXT *context);
+// Parses the value of the variable `variable` (or the '/' title, or the
+// standard file's default) into the options; 0 when the option string is invalid.
+int32_t pliParseFileOptions(const char *variable, PLI_TITLE_OPTIONS *options);
+// The parse state of an option keyword, or 0.
+int32_t pliFindOptionKeyword(int32_t length, const char *text);
+// The device code of a device name, or 0.
+int32_t pliFindDeviceName(int32_t length, const char *text);
+// Copies length bytes turning a-z into A-Z.
+void pliUppercase(char *target, const char *source, int32_t length);
+
+// The native access method's opener and its steps.
+void pliOpenNative(PLI_OPEN_CONTEXT *context);
+void pliSettleRecordFormat(PLI_OPEN_CONTEXT *context);
+// Mode text: 16-bit length then the characters; *append set when the file
+// must be positioned at its end after the open.
+void pliBuildOpenMode(PLI_FCB *fcb, const PLI_TITLE_OPTIONS *options, char *mode, int32_t *append);
+void pliFinishNativeOpen(PLI_OPEN_CONTEXT *context);
+void pliPreformatRegional(PLI_OPEN_CONTEXT *context);
+void pliPositionForAppend(PLI_OPEN_CONTEXT *context);
+
+// CLOSE of a request list (code 32).
+intptr_t pliCloseList(void *first_request);
+// Closes every open file (end of the program).
+void pliCloseAllFiles();
+
+// The record and key operands of a record statement.
+struct PLI_RECORD_OPERAND {
+  void *data;    // READ IGNORE: the count; READ SET and LOCATE: the pointer variable
+  uint8_t kind;  // 0 nonvarying, 2 NUL-terminated, 3-6 VARYING (4 bits, 5 big-endian, 6 both)
+  uint8_t flags; // 0x80 EBCDIC data
+  uint8_t spare[2];
+  int32_t length;
+};
+struct PLI_KEY_OPERAND {
+  void *key;
+  uint32_t kind; // low byte flags (0x08 EBCDIC, 0x40 GRAPHIC, 0x80 VARYING KEYTO, 0x10
+                 // byte-swapped prefix, 0x20 NUL-terminated KEYTO); high 16 bits the length
+};
+
+// The compiled block of a record statement.
+struct PLI_RECORD_STATEMENT {
+  uint32_t operation; // code in the low byte
+  uint32_t options;
+  PLI_RECORD_OPERAND *record;
+  PLI_KEY_OPERAND *key;
+  void *word5;
+  uint8_t *locate_indicator;
+};
+
+// Record statement option bits.
+enum : uint32_t {
+  PLI_STMT_ACCESS = 0x00007E00,
+  PLI_STMT_OPTIONS = 0x7FC00000,
+  PLI_STMT_REGIONAL_END = 0x00400000,
+  PLI_STMT_FROM = 0x01000000,
+  PLI_STMT_INTO = 0x02000000,
+  PLI_STMT_SET = 0x04000000,
+  PLI_STMT_COUNT = 0x08000000,
+  PLI_STMT_KEY = 0x10000000,
+  PLI_STMT_KEYFROM = 0x20000000,
+  PLI_STMT_KEYTO = 0x40000000,
+};
+
+// The work of one record statement; one per file, allocated with the record
+// buffer that follows it.
+struct PLI_TRANSMIT_NODE {
+  PLI_TRANSMIT_NODE *link;
+  uint8_t flags; // 0x40 a condition is recorded, 0x80 the run time handles a VARYING prefix
+  uint8_t codes[2];
+  uint8_t spare;
+  int32_t status;
+  uint32_t operation;
+  uint32_t options;
+  PLI_RECORD_OPERAND record;
+  PLI_KEY_OPERAND key;
+  int32_t continuation;
+  char *record_buffer;
+  char *key_record;
+  intptr_t access_word; // CONSECUTIVE: where the record read lies
+  int32_t transferred;
+  int32_t data_length; // the record read without its line end
+  uint8_t read_flags;  // 0x01 the record read ended at a line end, 0x02 at CR LF
+};
+
+using PLI_TRANSMIT_STEP = void (*)(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
+// Each access method's table of step routines 1-23 (index 0 unused); null
+// where the access method has no table here.
+struct PLI_TRANSMIT_STEPS {
+  const PLI_TRANSMIT_STEP *table[10];
+};
+extern const PLI_TRANSMIT_STEPS pliTransmitSteps;
+
+// One entry of the transmission condition table.
+struct PLI_TRANSMIT_CONDITION {
+  uint8_t condition;
+  uint8_t group;
+  uint8_t subcode;
+  uint8_t slot_flags;
+};
+extern const PLI_TRANSMIT_CONDITION PLI_TRANSMIT_CONDITIONS[50]; // indexed 1-49
+
+intptr_t pliTransmitConsecutive(void *request);
+intptr_t pliTransmitRegional(void *request);
+intptr_t pliRaiseTransmitConditions(void *request);
+// Records a condition code in the node (first free slot).
+void pliTransmitRecord(PLI_TRANSMIT_NODE *node, uint8_t code);
 
 // The not-open block every file constant's cell holds until its first OPEN.
 extern PLI_FILE_BLOCK ORXBOFC1;

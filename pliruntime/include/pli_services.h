@@ -10,8 +10,6 @@ extern "C" {
 struct PLI_LATER_SERVICES {
   // ORXPBFCM: non-zero when the two file declarations denote the same file.
   int32_t (*file_compare)(const PLI_FILE_DCL *a, const PLI_FILE_DCL *b);
-  // ORXPSTER: closes every open file.
-  void (*close_open_files)();
   // Ends a pending SYSPRINT line before a message is written.
   void (*end_sysprint_line)();
 };

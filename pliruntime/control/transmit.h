@@ -1,0 +1,40 @@
+// Private interfaces of record transmission: the shared steps and the
+// dispatcher loop the access methods' tables run on.
+#pragma once
+
+#include "pli_files.h"
+
+#include <cstddef>
+
+namespace pli {
+
+PLI_FCB *transmit_fcb(const PLI_STATEMENT_REQUEST *request);
+PLI_TRANSMIT_NODE *current_node(PLI_FCB *fcb);
+// The next step of the statement (kept in the block).
+void set_step(PLI_FCB *fcb, int32_t step);
+
+// Step 1, the option check.
+void step_option_check(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
+// Step 2; CONSECUTIVE files check REWRITE only.
+void step_state_check(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step,
+                      bool rewrite_only);
+// Step 3; the key operand is copied for the keyed tables.
+void step_take_node(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step, bool with_key);
+// Step 7: the statement's step by operation code.
+void step_choose(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
+void step_end(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
+
+// The access methods' step tables.
+extern const PLI_TRANSMIT_STEP kConsecutiveSteps[24];
+
+// Runs table `table` of pliTransmitSteps for the statement.
+void run_transmission(PLI_STATEMENT_REQUEST *request, int table);
+
+} // namespace pli
+
+namespace pli {
+
+// Where the record buffer lies in a record file's I/O area (after the node).
+constexpr std::size_t kRecordBufferOffset = (sizeof(PLI_TRANSMIT_NODE) + 15) / 16 * 16;
+
+} // namespace pli
