@@ -38,6 +38,12 @@ void complete_and_close(PLI_FCB *fcb, PLI_FILE_DCL *file, bool release_mode) {
     fcb->state_flags |= 0x10;
   const uint32_t a = fcb->attributes;
   const bool in_error = (fcb->unusable_flags & 0x80) != 0;
+  if (!in_error && (a & PLI_ATTR_STREAM) && (a & PLI_ATTR_OUTPUT) &&
+      (fcb->position > 0 || (fcb->sharing_flags & 0x20)) && fcb->nodes_used != nullptr) {
+    // The current line is ended as a PUT SKIP would end it.
+    fcb->stream_flags &= ~0x04u;
+    reinterpret_cast<PLI_STREAM_RECORD_ROUTINE>(fcb->nodes_used)(fcb);
+  }
   if (!in_error && !(a & PLI_ATTR_STREAM) && (fcb->statement_flags & 0x20) && fcb->type != 13) {
     // A located record still waits: the LOCATE entry writes it and stops.
     PLI_RECORD_STATEMENT statement{};

@@ -319,26 +319,29 @@ void pliFinishNativeOpen(PLI_OPEN_CONTEXT *c) {
   // 3. Full file name.
   fill_full_name(fcb, o);
   if (has(a, PLI_ATTR_STREAM)) {
-    // 4. Stream files: buffers and options; the statements come with the
-    // stream drivers.
-    fcb->record_buffer =
-        static_cast<char *>(ORXPPGDA(static_cast<uint32_t>(fcb->physical_length + 4)));
-    std::memset(fcb->record_buffer, 0, static_cast<size_t>(fcb->physical_length + 4));
+    // 4. Stream files: the record routine, buffers and options.
+    const auto record_size = static_cast<size_t>(fcb->physical_length + 4);
+    fcb->record_buffer = static_cast<char *>(ORXPPGDA(static_cast<uint32_t>(record_size)));
+    std::memset(fcb->record_buffer, ' ', record_size);
     if (has(a, PLI_ATTR_INPUT)) {
+      fcb->nodes_used = reinterpret_cast<void *>(pliReadStreamRecord);
       fcb->value1 = fcb->logical_length + 60;
       fcb->io_area = ORXPPGDA(static_cast<uint32_t>(fcb->value1));
       std::memset(fcb->io_area, 0, static_cast<size_t>(fcb->value1));
       fcb->node_list = static_cast<char *>(fcb->io_area) + fcb->logical_length + 3;
+      // The reader's block buffer.
+      if (fcb->buffer_size <= 0)
+        fcb->buffer_size = 4096;
+      fcb->buffer = static_cast<char *>(ORXPPGDA(static_cast<uint32_t>(fcb->buffer_size)));
+      fcb->current = fcb->record_buffer;
+      fcb->position = 1; // past the end of no record: the first GET reads one
     } else {
+      fcb->nodes_used = reinterpret_cast<void *>(pliWriteStreamLine);
       fcb->line_word = fcb->line_size;
-      if (fcb->buffer_size > 0) {
-        fcb->buffer = static_cast<char *>(ORXPPGDA(static_cast<uint32_t>(fcb->buffer_size)));
-        fcb->current_record = fcb->buffer;
-      }
+      // The line follows its carriage-control character.
+      fcb->current = fcb->record_buffer + 1;
     }
-    fcb->current = fcb->record_buffer;
-    if (fcb->current_record == nullptr)
-      fcb->current_record = fcb->record_buffer;
+    fcb->current_record = fcb->record_buffer;
     fcb->tab_table = const_cast<uint16_t *>(pliTabTable);
     if (o.option5 & 0x80)
       fcb->stream_flags |= 0x20;

@@ -172,12 +172,15 @@ void make_fcb(PLI_OPEN_CONTEXT &c) {
   auto set = [fcb](int32_t code, PLI_FILE_ENTRY entry) {
     fcb->head.operations[(code - PLI_OP_INVALID) / 4] = entry;
   };
-  // Stream statements come with the stream drivers; until then a stream
-  // statement on an open file is an operation the block does not support.
-  set(PLI_OP_STREAM, pliFileInvalid);
-  if (c.attributes & PLI_ATTR_STREAM)
+  if (c.attributes & PLI_ATTR_STREAM) {
     for (int32_t code : {PLI_OP_LOCATE, PLI_OP_WRITE, PLI_OP_REWRITE, PLI_OP_DELETE, PLI_OP_READ})
       set(code, pliFileInvalid);
+    const bool input = (c.attributes & PLI_ATTR_INPUT) != 0;
+    set(PLI_OP_STREAM, input ? pliGetStart : pliPutStart);
+    set(input ? PLI_OP_GET_ITEM : PLI_OP_PUT_ITEM, pliStreamItem);
+  } else {
+    set(PLI_OP_STREAM, pliFileInvalid);
+  }
   const PLI_ENV_BLOCK &env = *c.environment;
   fcb->organization = env.organization;
   fcb->environment_options = env.flags[0] & 0xF8;
@@ -373,8 +376,8 @@ void open_one(PLI_OPEN_REQUEST *request) {
   fcb->state_flags |= 0x80;
   if ((fcb->attributes & PLI_ATTR_STREAM) && (fcb->attributes & PLI_ATTR_PRINT) &&
       fcb->current != nullptr) {
-    static_cast<char *>(fcb->current)[fcb->position] = '1';
-    ++fcb->position;
+    // The carriage-control character lies before the line.
+    static_cast<char *>(fcb->current)[-1] = '1';
     fcb->line_number = 1;
     fcb->page_number = 1;
   }

@@ -377,6 +377,82 @@ intptr_t pliRaiseTransmitConditions(void *request);
 // Records a condition code in the node (first free slot).
 void pliTransmitRecord(PLI_TRANSMIT_NODE *node, uint8_t code);
 
+// A value a stream statement transmits: address, type descriptor (its first
+// byte the item type: 0-2 coded arithmetic, 4-7 numeric PICTURE, 8 CHARACTER,
+// 9 BIT, 12 character PICTURE, 13 GRAPHIC) and string descriptor.
+struct PLI_STREAM_SLOT {
+  void *address;
+  const PLI_DESCRIPTOR *type;
+  const PLI_DESCRIPTOR *string;
+};
+
+// The request block compiled code fills for one GET or PUT statement.
+struct PLI_STREAM_REQUEST {
+  int32_t option_count; // n of SKIP(n) or LINE(n)
+  PLI_FILE_DCL *copy_file;
+  void *string;
+  const PLI_DESCRIPTOR *string_descriptor;
+  void *name_tables;
+  PLI_STREAM_SLOT source; // PUT: the program's item; GET: the field read
+  PLI_STREAM_SLOT target; // GET: the program's item
+  uint16_t flags;
+  uint8_t call_flags; // 0x01 the call ends the statement, 0x10 GET DATA met ';', 0x80 control item
+  uint8_t spare;
+  uint8_t active;
+  uint8_t spare2;
+  int16_t work;
+  PLI_FCB *fcb; // the file's block or the string block
+  int32_t item_count;
+  void *blocks;
+  void *format_stack;
+  uint8_t bottom_format_frame[32];
+  const void *format_list;
+  void *format_environment;
+};
+
+enum : uint16_t {
+  PLI_STREAM_COPY = 0x0001,
+  PLI_STREAM_GET = 0x0002,
+  PLI_STREAM_EBCDIC = 0x0008,
+  PLI_STREAM_STRING = 0x0010,
+  PLI_STREAM_COMPILED = 0x0020,
+  PLI_STREAM_LIST = 0x0040,
+  PLI_STREAM_DATA = 0x0080,
+  PLI_STREAM_STRINGSIZE = 0x0400,
+  PLI_STREAM_SUBSCRIPTS = 0x1000,
+  PLI_STREAM_PAGE = 0x2000,
+  PLI_STREAM_SKIP = 0x4000,
+  PLI_STREAM_LINE = 0x8000,
+};
+
+// The argument list of every stream routine.
+struct PLI_STREAM_ARGUMENTS {
+  uintptr_t unused;
+  PLI_FILE_DCL *file;
+  PLI_STREAM_REQUEST *request;
+};
+
+// Record routine of a stream file: reads the next record or writes the line;
+// answers 0, or -1 at end of file (input).
+using PLI_STREAM_RECORD_ROUTINE = int32_t (*)(PLI_FCB *fcb);
+
+intptr_t pliGetStart(void *arguments);
+intptr_t pliPutStart(void *arguments);
+intptr_t pliStreamItem(void *arguments);
+int32_t pliReadStreamRecord(PLI_FCB *fcb);
+int32_t pliWriteStreamLine(PLI_FCB *fcb);
+// Line building on the request's block.
+void pliPutChars(PLI_STREAM_REQUEST *request, const char *text, int32_t count);
+void pliPutBlanks(PLI_STREAM_REQUEST *request, int32_t count);
+void pliEndLine(PLI_STREAM_REQUEST *request);
+void pliTabToNext(PLI_STREAM_REQUEST *request);
+void pliStreamControl(PLI_STREAM_REQUEST *request);
+void pliSkipLines(PLI_STREAM_REQUEST *request, int32_t count);
+void pliNewPage(PLI_STREAM_REQUEST *request);
+void pliPutListItem(PLI_STREAM_REQUEST *request);
+void pliGetList(PLI_STREAM_REQUEST *request);
+void pliStringEnd(PLI_STREAM_REQUEST *request);
+
 // The not-open block every file constant's cell holds until its first OPEN.
 extern PLI_FILE_BLOCK ORXBOFC1;
 

@@ -144,6 +144,77 @@ void PliFile::keyed(int32_t op, const std::string &key, std::string *data, uint3
   statement(op, options, &r, &keyOperand);
 }
 
+StreamItem characterItem(std::string &text) {
+  StreamItem item{text.data(), {}, {}};
+  item.type.bytes[0] = 8;
+  item.string.str.cls = 2;
+  item.string.str.form = PLI_FORM_CHAR;
+  item.string.str.length = static_cast<uint32_t>(text.size());
+  return item;
+}
+
+StreamItem arithmeticItem(void *address, const PLI_DESCRIPTOR &descriptor) {
+  return StreamItem{address, descriptor, {}};
+}
+
+StreamItem bitItem(void *bytes, uint32_t bits) {
+  StreamItem item{bytes, {}, {}};
+  item.type.bytes[0] = 9;
+  item.string.str.cls = 2;
+  item.string.str.form = PLI_FORM_BIT;
+  item.string.str.length = bits;
+  return item;
+}
+
+void runStream(PLI_FILE_DCL *file, PLI_STREAM_REQUEST &request, std::vector<StreamItem> items) {
+  PLI_STREAM_ARGUMENTS args{0, file, &request};
+  const bool get = (request.flags & PLI_STREAM_GET) != 0;
+  pliFileCall(file != nullptr ? pliFileBlock(file) : &ORXBOFC1, PLI_OP_STREAM, &args);
+  // Items go to the block that serves the statement.
+  auto item_call = [&] {
+    if (request.fcb != nullptr)
+      pliFileCall(&request.fcb->head, get ? PLI_OP_GET_ITEM : PLI_OP_PUT_ITEM, &args);
+  };
+  for (StreamItem &item : items) {
+    if (request.active == 0)
+      return;
+    PLI_STREAM_SLOT &slot = get ? request.target : request.source;
+    slot = {item.address, &item.type, &item.string};
+    item_call();
+  }
+  request.call_flags |= 0x01;
+  item_call();
+}
+
+void putList(PLI_FILE_DCL *file, std::vector<StreamItem> items, uint16_t flags, int32_t count) {
+  PLI_STREAM_REQUEST request{};
+  request.flags = static_cast<uint16_t>(PLI_STREAM_LIST | flags);
+  request.option_count = count;
+  runStream(file, request, std::move(items));
+}
+
+void getList(PLI_FILE_DCL *file, std::vector<StreamItem> items, uint16_t flags) {
+  PLI_STREAM_REQUEST request{};
+  request.flags = static_cast<uint16_t>(PLI_STREAM_LIST | PLI_STREAM_GET | flags);
+  runStream(file, request, std::move(items));
+}
+
+void putString(void *string, const PLI_DESCRIPTOR &descriptor, std::vector<StreamItem> items) {
+  PLI_STREAM_REQUEST request{};
+  request.flags = PLI_STREAM_LIST | PLI_STREAM_STRING;
+  request.string = string;
+  request.string_descriptor = &descriptor;
+  runStream(nullptr, request, std::move(items));
+}
+
+void getString(void *string, const PLI_DESCRIPTOR &descriptor, std::vector<StreamItem> items) {
+  PLI_STREAM_REQUEST request{};
+  request.flags = PLI_STREAM_LIST | PLI_STREAM_STRING | PLI_STREAM_GET;
+  request.string = string;
+  request.string_descriptor = &descriptor;
+  runStream(nullptr, request, std::move(items));
+}
+
 std::string tempPath(const std::string &name) {
   const char *tmp = std::getenv("ORX_TEST_TMPDIR");
   return std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name;

@@ -21,6 +21,27 @@ struct PliEnvironment {
 // out, as the compiler derives them.
 uint32_t excludedBy(uint32_t a);
 
+// One data item of a stream statement.
+struct StreamItem {
+  void *address;
+  PLI_DESCRIPTOR type;   // first byte the item type (0-2 arithmetic, 8 CHARACTER, 9 BIT)
+  PLI_DESCRIPTOR string; // for string items
+};
+StreamItem characterItem(std::string &text);
+StreamItem arithmeticItem(void *address, const PLI_DESCRIPTOR &descriptor);
+StreamItem bitItem(void *bytes, uint32_t bits);
+
+// Runs one LIST-directed statement: start (entry 36), one item call per item
+// (entry 72 for GET, 68 for PUT), then the ending call. flags adds
+// PLI_STREAM_* options (SKIP, LINE, PAGE with count).
+void runStream(PLI_FILE_DCL *file, PLI_STREAM_REQUEST &request, std::vector<StreamItem> items);
+void putList(PLI_FILE_DCL *file, std::vector<StreamItem> items, uint16_t flags = 0,
+             int32_t count = 0);
+void getList(PLI_FILE_DCL *file, std::vector<StreamItem> items, uint16_t flags = 0);
+// PUT/GET STRING(string) LIST(items).
+void putString(void *string, const PLI_DESCRIPTOR &descriptor, std::vector<StreamItem> items);
+void getString(void *string, const PLI_DESCRIPTOR &descriptor, std::vector<StreamItem> items);
+
 // A file constant: the cell (initialised to ORXBOFC1), the name and the
 // declaration. Keep it at one address while the run time knows it.
 class PliFile {
