@@ -1,7 +1,7 @@
 // The PL/I condition handler called by the base library for each PL/I frame,
 // GO TO out of a block and RESIGNAL.
 #include "control.h"
-#include "pli_services.h"
+#include "pli_files.h"
 
 using namespace pli;
 
@@ -263,10 +263,8 @@ bool qualifier_matches(int code, const void *entry_qualifier, const void *raised
   bool file_code = (code >= PLI_KEY && code <= PLI_ENDPAGE) || code == PLI_PENDING;
   if (!file_code)
     return false;
-  if (pliLaterServices.file_compare != nullptr)
-    return pliLaterServices.file_compare(static_cast<const PLI_FILE_DCL *>(entry_qualifier),
-                                         static_cast<const PLI_FILE_DCL *>(raised)) != 0;
-  return entry_qualifier == raised;
+  return ORXPBFCM(static_cast<const PLI_FILE_DCL *>(entry_qualifier),
+                  static_cast<const PLI_FILE_DCL *>(raised)) == 0;
 }
 
 const PLI_ONUNIT_ENTRY *find_entry(const Frame &f, const PLI_CONDITION_RECORD *r) {

@@ -1,7 +1,7 @@
 // Condition messages: texts from the message catalog of the language, inserts,
 // severity letter, location line and traceback.
 #include "control.h"
-#include "pli_services.h"
+#include "pli_files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -193,8 +193,7 @@ void write_condition_message(PLI_CONDITION_RECORD *record, uint8_t options,
                              int32_t *length_out) {
   PLI_CONDITION_RECORD own;
   pliPushConditionRecord(&own);
-  if (pliLaterServices.end_sysprint_line != nullptr)
-    pliLaterServices.end_sysprint_line();
+  pliEndSysprintLine();
   std::fflush(nullptr);
   std::string text;
   std::vector<const PLI_BLOCK_INFO *> blocks = active_blocks(failing_frame);

@@ -2,7 +2,6 @@
 // end of the process.
 #include "control.h"
 #include "pli_files.h"
-#include "pli_services.h"
 #include "win32/environment.h"
 #include "win32/library.h"
 

@@ -404,6 +404,19 @@ int32_t pliWriteStreamLine(PLI_FCB *fcb) {
   return 0;
 }
 
+void pliEndSysprintLine() {
+  for (PLI_FILE_RECORD *r = pliFileRecords(); r != nullptr; r = r->head.link) {
+    if (r->name_length != 8 || std::memcmp(r->name, "SYSPRINT", 8) != 0)
+      continue;
+    if (pliFileCall(r->cell, PLI_OP_STATE, nullptr) != PLI_STATE_OPEN)
+      return;
+    auto *fcb = reinterpret_cast<PLI_FCB *>(r->cell);
+    if (has(fcb->attributes, PLI_ATTR_OUTPUT) && fcb->position > 0 && fcb->nodes_used != nullptr)
+      record_routine(fcb)(fcb);
+    return;
+  }
+}
+
 int32_t pliReadStreamRecord(PLI_FCB *fcb) {
   clear_fresh(fcb);
   fcb->stream_flags &= ~0x08u;

@@ -290,6 +290,20 @@ void pliFinishNativeOpen(PLI_OPEN_CONTEXT *context);
 void pliPreformatRegional(PLI_OPEN_CONTEXT *context);
 void pliPositionForAppend(PLI_OPEN_CONTEXT *context);
 
+// File built-ins: attributes and options by keyword (ERROR 1010 when the
+// file is not open or the keyword does not apply), the byte built-ins of
+// TYPE(U) files and the comparison of FILE values (0: the same file).
+int32_t ORXPBFDI(PLI_FILE_DCL *file, const char *keyword, int32_t length);
+int32_t ORXPBFDT(PLI_FILE_DCL *file, const char *keyword, int32_t length);
+int32_t ORXPBFDW(PLI_FILE_DCL *file, const char *keyword, int32_t length, char *result);
+int32_t ORXPBFRD(PLI_FILE_DCL *file, void *buffer, int32_t count);
+int32_t ORXPBFWR(PLI_FILE_DCL *file, const void *buffer, int32_t count);
+int32_t ORXPBFSK(PLI_FILE_DCL *file, int32_t offset, int32_t origin); // origin -1, 0, 1
+int32_t ORXPBFTL(PLI_FILE_DCL *file);
+int32_t ORXPBFCM(const PLI_FILE_DCL *a, const PLI_FILE_DCL *b);
+// Ends a pending line of an open SYSPRINT (before a message is written).
+void pliEndSysprintLine();
+
 // CLOSE of a request list (code 32).
 intptr_t pliCloseList(void *first_request);
 // Closes every open file (end of the program).

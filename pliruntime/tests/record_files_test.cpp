@@ -543,3 +543,93 @@ TEST(RecordFiles, EbcdicFileTranslatesRecords) {
 }
 
 } // namespace
+
+namespace {
+
+// The ONCODE of ERROR raised by body, or 0.
+int32_t error_of(const std::function<void()> &body) {
+  PliTestFrame frame;
+  int32_t oncode = 0;
+  frame.on(PLI_ERROR, [&] {
+    oncode = ORXPEOCD();
+    frame.goTo(2);
+  });
+  frame.run(body);
+  return oncode;
+}
+
+std::string word(PliFile &f, const std::string &keyword) {
+  char out[300];
+  const int32_t n = ORXPBFDW(f.dcl(), keyword.data(), static_cast<int32_t>(keyword.size()), out);
+  return std::string(out, static_cast<size_t>(n));
+}
+
+TEST(FileBuiltins, KeywordAnswersOfAnOpenFile) {
+  const std::string path = tempPath("builtins.txt");
+  writeFile(path, "0123456789");
+  ScopedEnv dd("DD:B", path + ",type(text),recsize(80)");
+  PliFile f("B", kInput);
+  EXPECT_EQ(error_of([&] { ORXPBFDI(f.dcl(), "RECSIZE", 7); }), 1010); // not open
+  f.open();
+  EXPECT_EQ(word(f, "typef"), "CRLF");
+  EXPECT_EQ(word(f, "ACTION"), "INPUT");
+  EXPECT_EQ(word(f, "ACCESS"), "SEQUENTIAL");
+  EXPECT_EQ(word(f, "ORGANIZATION"), "CONSECUTIVE");
+  EXPECT_EQ(word(f, "AMTHD"), "FSYS");
+  EXPECT_EQ(word(f, "RECFM"), "V");
+  EXPECT_EQ(word(f, "TYPE"), "RECORD");
+  const std::string name = word(f, "FILENAME");
+  EXPECT_EQ(name.size(), 255u);
+  EXPECT_EQ(name.substr(0, path.size()), path);
+  EXPECT_EQ(ORXPBFDI(f.dcl(), "recsize", 7), 80);
+  EXPECT_EQ(ORXPBFDI(f.dcl(), "FILESIZE", 8), 10);
+  EXPECT_EQ(ORXPBFDT(f.dcl(), "SCALARVARYING", 13), 1);
+  EXPECT_EQ(ORXPBFDT(f.dcl(), "APPEND", 6), 1);
+  EXPECT_EQ(ORXPBFDI(f.dcl(), "RECSIZE             ", 20), 80); // blanks after 16
+  EXPECT_EQ(error_of([&] { ORXPBFDI(f.dcl(), "RECSIZE         X", 17); }), 1010);
+  EXPECT_EQ(error_of([&] { ORXPBFDI(f.dcl(), "RETRY", 5); }), 1010); // native file
+  EXPECT_EQ(error_of([&] { ORXPBFDT(f.dcl(), "PRINT", 5); }), 1010); // not STREAM OUTPUT
+  EXPECT_EQ(error_of([&] { word(f, "PUTPAGE"); }), 1010);
+  EXPECT_EQ(error_of([&] { ORXPBFRD(f.dcl(), nullptr, 1); }), 1010); // not TYPE(U)
+  f.close(true);
+}
+
+TEST(FileBuiltins, BytesOfATypeUFile) {
+  const std::string path = tempPath("bytes.dat");
+  writeFile(path, "ABCDEF");
+  ScopedEnv dd("DD:U", path + ",type(u),recsize(10)");
+  PliFile f("U", kUpdate);
+  f.open();
+  ASSERT_NE(f.fcb(), nullptr);
+  char buffer[8] = {};
+  EXPECT_EQ(ORXPBFRD(f.dcl(), buffer, 2), 2);
+  EXPECT_EQ(std::string(buffer, 2), "AB");
+  EXPECT_EQ(ORXPBFTL(f.dcl()), 2);
+  EXPECT_EQ(ORXPBFSK(f.dcl(), -1, 1), 0);
+  EXPECT_EQ(ORXPBFWR(f.dcl(), "z", 1), 1);
+  EXPECT_EQ(ORXPBFSK(f.dcl(), 4, -1), 0);
+  EXPECT_EQ(ORXPBFRD(f.dcl(), buffer, 8), 2); // short at the end
+  EXPECT_EQ(std::string(buffer, 2), "Ez");
+  intptr_t eof = 0;
+  PLI_QUERY_REQUEST q{0, f.dcl(), &eof, 1};
+  pliFileCall(f.block(), PLI_OP_QUERY, &q);
+  EXPECT_EQ(eof, 1);
+  EXPECT_EQ(error_of([&] { ORXPBFSK(f.dcl(), 0, 2); }), 1010);
+  // Record statements do not reach a TYPE(U) file.
+  EXPECT_EQ(error_of([&] { f.read(); }), 1009);
+  f.close(true);
+  EXPECT_EQ(readFile(path), "ABCDEz");
+}
+
+TEST(FileBuiltins, FileValuesCompare) {
+  PliFile a("X", kRecord | PLI_ATTR_EXTERNAL), b("X", kRecord | PLI_ATTR_EXTERNAL);
+  PliFile c("X", kRecord), d("Y", kRecord | PLI_ATTR_EXTERNAL);
+  EXPECT_EQ(ORXPBFCM(a.dcl(), a.dcl()), 0);
+  EXPECT_EQ(ORXPBFCM(a.dcl(), b.dcl()), 0);
+  EXPECT_EQ(ORXPBFCM(a.dcl(), c.dcl()), 1); // one not EXTERNAL
+  EXPECT_EQ(ORXPBFCM(c.dcl(), c.dcl()), 0);
+  EXPECT_EQ(ORXPBFCM(a.dcl(), d.dcl()), 1);
+  EXPECT_EQ(ORXPBFCM(a.dcl(), nullptr), 1);
+}
+
+} // namespace

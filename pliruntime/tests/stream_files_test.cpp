@@ -283,3 +283,20 @@ TEST(StreamFiles, PutListThenGetListGivesTheValuesBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StreamFiles, AMessageEndsThePendingSysprintLine) {
+  const std::string path = tempPath("sysprint.txt");
+  ScopedEnv dd("DD:SYSPRINT", path + ",asa(y),append(n)");
+  PliFile f("SYSPRINT", kPrint);
+  putText(f, "PART");
+  EXPECT_EQ(readFile(path), "");
+  pliEndSysprintLine();
+  EXPECT_EQ(readFile(path), "1PART \r\n");
+  pliEndSysprintLine(); // nothing pending
+  f.close(true);
+  EXPECT_EQ(readFile(path), "1PART \r\n");
+}
+
+} // namespace
