@@ -103,21 +103,6 @@ void translate(const PLI_FCB *fcb, char *data, int32_t length, bool variable_ebc
     pliEbcdicToAscii(data, data, length);
 }
 
-// Clears node flag 0x80, then moves a VARYING operand past its prefix or
-// measures a NUL-terminated one.
-void prepare_operand(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node, bool read) {
-  node->flags &= static_cast<uint8_t>(~0x80);
-  PLI_RECORD_OPERAND &r = node->record;
-  if (r.kind >= 3 && (fcb->format_flags & 0x20)) {
-    node->flags |= 0x80;
-    r.data = static_cast<char *>(r.data) + 2;
-    r.length -= 2;
-  } else if (r.kind == 2 && !read) {
-    const auto declared = static_cast<size_t>(r.length & 0xFFFF);
-    r.length = static_cast<int32_t>(strnlen(static_cast<const char *>(r.data), declared));
-  }
-}
-
 // Writes n data bytes from the record buffer in the file's format.
 // Answers false (code 46 recorded, step 24) on a short write.
 bool write_record(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node, int32_t n, bool variable_ebcdic,
@@ -259,7 +244,7 @@ void step_write(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   fcb->statement_flags &= static_cast<uint8_t>(~0x40);
   node->continuation = 24;
   set_step(fcb, 16);
-  prepare_operand(fcb, node, false);
+  pli::prepare_operand(fcb, node, false);
   const uint8_t t = fcb->type;
   const int32_t R = fcb->logical_length;
   int32_t n = std::max(node->record.length, 0);
@@ -325,7 +310,7 @@ void step_rewrite(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
     if (lseek(fd_of(fcb), -distance, SEEK_CUR) < 0) {
       record(node, kSeekFailed);
     } else {
-      prepare_operand(fcb, node, false);
+      pli::prepare_operand(fcb, node, false);
       const int32_t L = node->data_length;
       int32_t n = std::max(node->record.length, 0);
       if (n > L) {
@@ -657,7 +642,7 @@ void step_read(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t step) {
   PLI_TRANSMIT_NODE *node = current_node(fcb);
   set_step(fcb, 16);
   if (step == 13) {
-    prepare_operand(fcb, node, true);
+    pli::prepare_operand(fcb, node, true);
     node->continuation = 20;
   } else {
     node->continuation = step == 14 ? 21 : 24;
@@ -684,17 +669,6 @@ void step_status(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   }
 }
 
-void store_prefix(PLI_RECORD_OPERAND &r, int32_t length) {
-  auto *prefix = static_cast<uint8_t *>(r.data) - 2;
-  uint32_t v = static_cast<uint32_t>(length);
-  if (r.kind == 4 || r.kind == 6)
-    v *= 8;
-  if (r.kind == 5 || r.kind == 6)
-    put_be16(prefix, v);
-  else
-    put_le16(prefix, v);
-}
-
 void step_into(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   PLI_TRANSMIT_NODE *node = current_node(fcb);
   fcb->statement_flags |= 0x80;
@@ -717,7 +691,7 @@ void step_into(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   translate(fcb, static_cast<char *>(r.data), length, (r.flags & 0x80) != 0, false);
   fcb->last_length = length;
   if (node->flags & 0x80)
-    store_prefix(r, length);
+    pli::store_prefix(r, length);
   else if (r.kind == 2)
     static_cast<char *>(r.data)[length] = 0;
 }
@@ -746,6 +720,32 @@ void step_node(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step) {
 } // namespace
 
 namespace pli {
+
+// Clears node flag 0x80, then moves a VARYING operand past its prefix or
+// measures a NUL-terminated one.
+void prepare_operand(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node, bool read) {
+  node->flags &= static_cast<uint8_t>(~0x80);
+  PLI_RECORD_OPERAND &r = node->record;
+  if (r.kind >= 3 && (fcb->format_flags & 0x20)) {
+    node->flags |= 0x80;
+    r.data = static_cast<char *>(r.data) + 2;
+    r.length -= 2;
+  } else if (r.kind == 2 && !read) {
+    const auto declared = static_cast<size_t>(r.length & 0xFFFF);
+    r.length = static_cast<int32_t>(strnlen(static_cast<const char *>(r.data), declared));
+  }
+}
+
+void store_prefix(PLI_RECORD_OPERAND &r, int32_t length) {
+  auto *prefix = static_cast<uint8_t *>(r.data) - 2;
+  uint32_t v = static_cast<uint32_t>(length);
+  if (r.kind == 4 || r.kind == 6)
+    v *= 8;
+  if (r.kind == 5 || r.kind == 6)
+    put_be16(prefix, v);
+  else
+    put_le16(prefix, v);
+}
 
 // Table 1: native CONSECUTIVE files.
 extern const PLI_TRANSMIT_STEP kConsecutiveSteps[24] = {

@@ -24,7 +24,14 @@ void step_take_node(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step, 
 void step_choose(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
 void step_end(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
 
+// Operand preparation: node flag 0x80 cleared, then a VARYING operand moved
+// past its prefix (SCALARVARYING) or a NUL-terminated one measured (not READ).
+void prepare_operand(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node, bool read);
+// Stores the length read into the prefix before a VARYING operand's data.
+void store_prefix(PLI_RECORD_OPERAND &record, int32_t length);
+
 // The access methods' step tables.
+extern const PLI_TRANSMIT_STEP kRegionalSteps[24];
 extern const PLI_TRANSMIT_STEP kConsecutiveSteps[24];
 
 // Runs table `table` of pliTransmitSteps for the statement.

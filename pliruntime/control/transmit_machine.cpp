@@ -64,8 +64,8 @@ const PLI_TRANSMIT_CONDITION PLI_TRANSMIT_CONDITIONS[50] = {
     {PLI_RECORD, 201, 1, 0x86},
 };
 
-const PLI_TRANSMIT_STEPS pliTransmitSteps = {{nullptr, pli::kConsecutiveSteps, nullptr, nullptr,
-                                              nullptr, nullptr, nullptr, nullptr, nullptr,
+const PLI_TRANSMIT_STEPS pliTransmitSteps = {{pli::kRegionalSteps, pli::kConsecutiveSteps, nullptr,
+                                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                               nullptr}};
 
 void pliTransmitRecord(PLI_TRANSMIT_NODE *node, uint8_t code) {

@@ -35,12 +35,18 @@ struct Watch {
   PliTestFrame frame;
   std::vector<int32_t> codes;
   std::vector<int32_t> counts;
+  std::vector<std::string> onkeys;
   int32_t subcode_value = 0;
   explicit Watch(PliFile &file) {
     for (uint8_t code : {PLI_ENDFILE, PLI_RECORD, PLI_KEY, PLI_TRANSMIT})
       frame.onQualified(code, file.dcl(), [this] {
         codes.push_back(ORXPEOCD());
         counts.push_back(ORXPEOCT());
+        void *address;
+        PLI_DESCRIPTOR *d;
+        uint8_t index = 4;
+        ORXPEOST(&index, &address, &d);
+        onkeys.emplace_back(static_cast<char *>(address), d->str.length);
       });
     frame.onQualified(PLI_UNDEFINEDFILE, file.dcl(), [this] {
       codes.push_back(ORXPEOCD());
@@ -55,6 +61,7 @@ struct Watch {
   std::vector<int32_t> run(const std::function<void()> &body) {
     codes.clear();
     counts.clear();
+    onkeys.clear();
     frame.run(body);
     return codes;
   }
@@ -630,6 +637,102 @@ TEST(FileBuiltins, FileValuesCompare) {
   EXPECT_EQ(ORXPBFCM(c.dcl(), c.dcl()), 0);
   EXPECT_EQ(ORXPBFCM(a.dcl(), d.dcl()), 1);
   EXPECT_EQ(ORXPBFCM(a.dcl(), nullptr), 1);
+}
+
+} // namespace
+
+namespace {
+
+constexpr uint32_t kInto = 0x2000 | PLI_STMT_INTO;
+constexpr uint32_t kWriteFrom = 0x200 | PLI_STMT_FROM;
+
+PliEnvironment regional() {
+  PliEnvironment e;
+  e.organization = 16;
+  return e;
+}
+
+TEST(RegionalFiles, RegionsByKey) {
+  const std::string path = tempPath("regions.dat");
+  std::remove(path.c_str());
+  ScopedEnv dd("DD:G", path + ",reccount(50),recsize(20)");
+  PliFile f("G", kRecord | PLI_ATTR_DIRECT | PLI_ATTR_KEYED, regional());
+  Watch watch(f);
+  f.open(PLI_ATTR_OUTPUT);
+  ASSERT_NE(f.fcb(), nullptr);
+  std::string data = "REGION42            ", key = "42";
+  EXPECT_TRUE(
+      watch.run([&] { f.keyed(PLI_OP_WRITE, key, &data, kWriteFrom | PLI_STMT_KEYFROM); }).empty());
+  f.close();
+  const std::string bytes = readFile(path);
+  ASSERT_EQ(bytes.size(), 1000u);
+  EXPECT_EQ(bytes.substr(42 * 20, 20), data);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[41 * 20]), 0xFF); // its neighbour is still a dummy
+
+  f.open(PLI_ATTR_UPDATE);
+  ASSERT_NE(f.fcb(), nullptr);
+  struct Read {
+    std::string key;
+    std::vector<int32_t> oncodes;
+  } reads[] = {{"  42", {}},  {" 4 2", {54}}, {"", {55}},
+               {"   ", {54}}, {"60", {56}},   {"XXXXXXXXXXXX0000000042", {}},
+               {"4x", {54}}};
+  for (Read &r : reads) {
+    std::string into(20, '#');
+    EXPECT_EQ(watch.run([&] { f.keyed(PLI_OP_READ, r.key, &into, kInto | PLI_STMT_KEY); }),
+              r.oncodes)
+        << r.key;
+    if (r.oncodes.empty()) {
+      EXPECT_EQ(into.substr(0, 8), "REGION42") << r.key;
+    }
+  }
+  // DELETE marks the region; a READ then returns the marker.
+  std::string three = "3", into(20, '#');
+  EXPECT_TRUE(watch
+                  .run([&] {
+                    f.keyed(PLI_OP_DELETE, three, nullptr, 0x800 | PLI_STMT_KEY);
+                    f.keyed(PLI_OP_READ, three, &into, kInto | PLI_STMT_KEY);
+                  })
+                  .empty());
+  EXPECT_EQ(static_cast<uint8_t>(into[0]), 0xFF);
+  f.close(true);
+}
+
+TEST(RegionalFiles, CreatingInOrderAndKeyto) {
+  const std::string path = tempPath("ordered.dat");
+  std::remove(path.c_str());
+  ScopedEnv dd("DD:S", path + ",reccount(10),recsize(4)");
+  PliFile f("S", kRecord | PLI_ATTR_SEQUENTIAL | PLI_ATTR_KEYED, regional());
+  Watch watch(f);
+  f.open(PLI_ATTR_OUTPUT);
+  std::string r7 = "SEV7", r5 = "FIV5", r9 = "NIN9";
+  std::string k7 = "7", k5 = "5", k9 = "9";
+  EXPECT_EQ(watch.run([&] {
+    f.keyed(PLI_OP_WRITE, k7, &r7, kWriteFrom | PLI_STMT_KEYFROM);
+    f.keyed(PLI_OP_WRITE, k5, &r5, kWriteFrom | PLI_STMT_KEYFROM);
+    f.keyed(PLI_OP_WRITE, k7, &r7, kWriteFrom | PLI_STMT_KEYFROM);
+    f.keyed(PLI_OP_WRITE, k9, &r9, kWriteFrom | PLI_STMT_KEYFROM);
+  }),
+            (std::vector<int32_t>{53, 52}));
+  // ONKEY of a KEY condition is the region number in 10 characters.
+  EXPECT_EQ(watch.onkeys, (std::vector<std::string>{"         5", "         7"}));
+  f.close();
+  EXPECT_EQ(readFile(path).substr(28, 12), std::string("SEV7\xFF\0\0\0NIN9", 12));
+
+  f.open(PLI_ATTR_INPUT);
+  std::vector<std::string> keys;
+  EXPECT_EQ(watch.run([&] {
+    for (int i = 0; i < 11; ++i) {
+      std::string into(4, '#'), keyto(4, '#');
+      f.keyed(PLI_OP_READ, keyto, &into, kInto | PLI_STMT_KEYTO);
+      keys.push_back(keyto);
+    }
+  }),
+            (std::vector<int32_t>{70}));
+  ASSERT_EQ(keys.size(), 11u);
+  EXPECT_EQ(keys[0], "   0");
+  EXPECT_EQ(keys[9], "   9");
+  f.close(true);
 }
 
 } // namespace

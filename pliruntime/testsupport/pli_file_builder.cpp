@@ -133,9 +133,8 @@ char *PliFile::locate(int32_t length, uint32_t options) {
   return pointer;
 }
 
-void PliFile::keyed(int32_t op, const std::string &key, std::string *data, uint32_t options) {
-  std::string k = key;
-  PLI_KEY_OPERAND keyOperand{k.data(), static_cast<uint32_t>(k.size()) << 16};
+void PliFile::keyed(int32_t op, std::string &key, std::string *data, uint32_t options) {
+  PLI_KEY_OPERAND keyOperand{key.data(), static_cast<uint32_t>(key.size()) << 16};
   PLI_RECORD_OPERAND r{data != nullptr ? data->data() : nullptr,
                        0,
                        0,

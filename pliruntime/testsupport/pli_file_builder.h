@@ -79,8 +79,9 @@ public:
   char *readSet(uint32_t options = 0x2000 | PLI_STMT_SET);
   // LOCATE of a based variable of `length` bytes: its buffer.
   char *locate(int32_t length, uint32_t options = 0x1000 | PLI_STMT_SET);
-  // A keyed statement of operation op with KEY or KEYFROM key.
-  void keyed(int32_t op, const std::string &key, std::string *data, uint32_t options);
+  // A statement of operation op with the key operand `key` (KEY, KEYFROM, or
+  // the KEYTO target, which receives the key) and the record operand `data`.
+  void keyed(int32_t op, std::string &key, std::string *data, uint32_t options);
 
 private:
   void statement(int32_t op, uint32_t options, PLI_RECORD_OPERAND *record,
