@@ -172,6 +172,7 @@ void make_fcb(PLI_OPEN_CONTEXT &c) {
   auto set = [fcb](int32_t code, PLI_FILE_ENTRY entry) {
     fcb->head.operations[(code - PLI_OP_INVALID) / 4] = entry;
   };
+  set(PLI_OP_FLUSH, pliFlushFile);
   if (c.attributes & PLI_ATTR_STREAM) {
     for (int32_t code : {PLI_OP_LOCATE, PLI_OP_WRITE, PLI_OP_REWRITE, PLI_OP_DELETE, PLI_OP_READ})
       set(code, pliFileInvalid);

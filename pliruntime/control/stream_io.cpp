@@ -404,6 +404,30 @@ int32_t pliWriteStreamLine(PLI_FCB *fcb) {
   return 0;
 }
 
+void ORXPFSHF(PLI_FCB *fcb) {
+  const uint32_t a = fcb->attributes;
+  if (has(a, PLI_ATTR_STREAM) && has(a, PLI_ATTR_OUTPUT) && !is_string(fcb) && fcb->position > 0 &&
+      fcb->nodes_used != nullptr)
+    record_routine(fcb)(fcb);
+}
+
+intptr_t pliFlushFile(void *argument) {
+  auto *request = static_cast<PLI_STATEMENT_REQUEST *>(argument);
+  PLI_FILE_BLOCK *block = pliFileBlock(request->file);
+  if (block->self != block->owner)
+    ORXPFSHF(reinterpret_cast<PLI_FCB *>(block));
+  return 0;
+}
+
+void ORXPFSHA() {
+  for (PLI_FILE_RECORD *r = pliFileRecords(); r != nullptr; r = r->head.link) {
+    if (pliFileCall(r->cell, PLI_OP_STATE, nullptr) != PLI_STATE_OPEN)
+      continue;
+    PLI_STATEMENT_REQUEST request{0, &r->dcl, nullptr};
+    pliFileCall(r->cell, PLI_OP_FLUSH, &request);
+  }
+}
+
 void pliEndSysprintLine() {
   for (PLI_FILE_RECORD *r = pliFileRecords(); r != nullptr; r = r->head.link) {
     if (r->name_length != 8 || std::memcmp(r->name, "SYSPRINT", 8) != 0)

@@ -301,6 +301,11 @@ int32_t ORXPBFWR(PLI_FILE_DCL *file, const void *buffer, int32_t count);
 int32_t ORXPBFSK(PLI_FILE_DCL *file, int32_t offset, int32_t origin); // origin -1, 0, 1
 int32_t ORXPBFTL(PLI_FILE_DCL *file);
 int32_t ORXPBFCM(const PLI_FILE_DCL *a, const PLI_FILE_DCL *b);
+// FLUSH of one open file (its pending stream output line is written), the
+// code-76 entry of open blocks, and FLUSH of every open file.
+void ORXPFSHF(PLI_FCB *fcb);
+intptr_t pliFlushFile(void *request);
+void ORXPFSHA();
 // Ends a pending line of an open SYSPRINT (before a message is written).
 void pliEndSysprintLine();
 

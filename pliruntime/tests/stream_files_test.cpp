@@ -300,3 +300,25 @@ TEST(StreamFiles, AMessageEndsThePendingSysprintLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StreamFiles, FlushWritesThePendingLine) {
+  const std::string path = tempPath("flush.txt");
+  ScopedEnv dd("DD:FL", path + ",type(lf),append(n)");
+  PliFile f("FL", kOut | PLI_ATTR_EXTERNAL);
+  putText(f, "X");
+  EXPECT_EQ(readFile(path), "");
+  // FLUSH through another constant of the name that was never opened.
+  PliFile other("FL", kOut | PLI_ATTR_EXTERNAL);
+  PLI_STATEMENT_REQUEST request{0, other.dcl(), nullptr};
+  pliFileCall(other.block(), PLI_OP_FLUSH, &request);
+  EXPECT_EQ(readFile(path), "'X' \n");
+  putText(f, "Y");
+  ORXPFSHA();
+  EXPECT_EQ(readFile(path), "'X' \n'Y' \n");
+  f.close(true);
+  EXPECT_EQ(readFile(path), "'X' \n'Y' \n");
+}
+
+} // namespace
