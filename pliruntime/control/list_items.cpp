@@ -4,6 +4,7 @@
 #include "control.h"
 #include "orxws20.h"
 #include "pli_files.h"
+#include "stream.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,7 +30,7 @@ bool is_string(const PLI_FCB *fcb) { return (fcb->attributes & PLI_ATTR_STRING) 
 int32_t digits_of(int32_t v) { return v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : 4; }
 
 // The field width of a coded arithmetic item.
-int32_t arithmetic_width(const PLI_DESCRIPTOR &d) {
+int32_t arithmetic_width_of(const PLI_DESCRIPTOR &d) {
   const int32_t p = d.arith.precision;
   const bool binary = d.arith.type == PLI_TYPE_FIXED_BIN;
   const bool decimal = d.arith.type == PLI_TYPE_FIXED_DEC || (d.arith.flags & PLI_FLAG_DECIMAL);
@@ -73,7 +74,7 @@ std::string list_text(const PLI_STREAM_REQUEST *request, const PLI_FCB *fcb) {
   const PLI_STREAM_SLOT &s = request->source;
   const uint8_t type = s.type->bytes[0];
   if (type <= 2) {
-    const int32_t w = arithmetic_width(*s.type);
+    const int32_t w = arithmetic_width_of(*s.type);
     std::string text(static_cast<size_t>(w), ' ');
     const PLI_DESCRIPTOR target = character(static_cast<uint32_t>(w));
     ORXPCACA(s.address, s.type, text.data(), &kCharacterKind, &target);
@@ -102,19 +103,6 @@ std::string list_text(const PLI_STREAM_REQUEST *request, const PLI_FCB *fcb) {
 void count_item(PLI_STREAM_REQUEST *request) {
   ++request->item_count;
   request->fcb->count = request->item_count;
-}
-
-// The next character of the input; false at end of file.
-bool next_char(PLI_FCB *fcb, char &c) {
-  while (fcb->position > fcb->line_word) {
-    if (is_string(fcb) || pliReadStreamRecord(fcb) < 0) {
-      fcb->state_flags |= 0x40;
-      return false;
-    }
-  }
-  c = static_cast<char *>(fcb->current)[fcb->position - 1];
-  ++fcb->position;
-  return true;
 }
 
 bool peek_char(PLI_FCB *fcb, char &c) {
@@ -169,6 +157,27 @@ void assign_bits(PLI_STREAM_REQUEST *request, const std::string &digits) {
 
 } // namespace
 
+namespace pli {
+
+// The next character of the input; false at end of file.
+bool stream_next_char(PLI_FCB *fcb, char &c) {
+  while (fcb->position > fcb->line_word) {
+    if (is_string(fcb) || pliReadStreamRecord(fcb) < 0) {
+      fcb->state_flags |= 0x40;
+      return false;
+    }
+  }
+  c = static_cast<char *>(fcb->current)[fcb->position - 1];
+  ++fcb->position;
+  return true;
+}
+
+int32_t list_arithmetic_width(const PLI_DESCRIPTOR &descriptor) {
+  return arithmetic_width_of(descriptor);
+}
+
+} // namespace pli
+
 extern "C" {
 
 void pliPutListItem(PLI_STREAM_REQUEST *request) {
@@ -186,7 +195,7 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
   char c = 0;
   // Leading blanks, across record ends.
   do {
-    if (!next_char(fcb, c)) {
+    if (!pli::stream_next_char(fcb, c)) {
       end_of_input(request, fcb);
       return;
     }
@@ -202,7 +211,7 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
     quoted = true;
     const char quote = c;
     for (;;) {
-      if (!next_char(fcb, c)) {
+      if (!pli::stream_next_char(fcb, c)) {
         ORXPERRF(PLI_ERROR, 247, 16, fcb->file); // unbalanced delimiter
         return;
       }
@@ -222,7 +231,7 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
   }
   std::string suffix;
   for (;;) {
-    if (!next_char(fcb, c)) {
+    if (!pli::stream_next_char(fcb, c)) {
       cut = item.empty();
       break;
     }

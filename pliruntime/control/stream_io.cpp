@@ -177,20 +177,28 @@ void pliStreamControl(PLI_STREAM_REQUEST *request) {
   }
   enum { kSkip, kLine, kPage } operation;
   int32_t n = request->option_count;
-  if (request->flags & PLI_STREAM_PAGE) {
+  bool from_skip = true;
+  if (request->call_flags & 0x80) {
+    // A control format item.
+    const auto *item = reinterpret_cast<const PLI_FORMAT_ITEM *>(
+        (request->flags & PLI_STREAM_GET) ? request->source.type : request->target.type);
+    n = item->width;
+    operation = item->code == 104 ? kSkip : item->code == 108 ? kLine : kPage;
+  } else if (request->flags & PLI_STREAM_PAGE) {
     operation = kPage;
     request->flags &= static_cast<uint16_t>(~PLI_STREAM_PAGE);
   } else if (request->flags & PLI_STREAM_SKIP) {
     operation = kSkip;
   } else {
     operation = kLine;
+    from_skip = false;
   }
   if (!is_print(fcb)) {
     if (operation != kSkip) {
       error(fcb, 4);
       return;
     }
-    skip_plain(request, fcb, n, true);
+    skip_plain(request, fcb, n, from_skip);
     return;
   }
   if (operation == kPage) {
@@ -296,13 +304,26 @@ intptr_t pliStreamItem(void *argument) {
   PLI_STREAM_REQUEST *request = args->request;
   PLI_FCB *fcb = request->fcb;
   const bool ending = (request->call_flags & 0x01) != 0;
+  const bool edit = !(request->flags & (PLI_STREAM_LIST | PLI_STREAM_DATA));
   if (ending) {
+    if (edit)
+      pliFreeFormatFrames(request);
     if (is_string(fcb))
       pliStringEnd(request);
     return 0;
   }
+  if (edit) {
+    const PLI_FORMAT_ITEM *item = pliNextFormatItem(request);
+    if (item == nullptr || !request->active)
+      return 0;
+    if (request->flags & PLI_STREAM_GET)
+      pliGetEditItem(request, item);
+    else
+      pliPutEditItem(request, item);
+    return 0;
+  }
   if (!(request->flags & PLI_STREAM_LIST)) {
-    // DATA- and EDIT-directed items have no driver here.
+    // DATA-directed items have no driver here.
     pliFileCall(&fcb->head, PLI_OP_INVALID, argument);
     return 0;
   }

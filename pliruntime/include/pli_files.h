@@ -405,6 +405,49 @@ struct PLI_STREAM_SLOT {
   const PLI_DESCRIPTOR *string;
 };
 
+// A format item; it doubles as the kind record of the field it describes.
+struct PLI_FORMAT_ITEM {
+  uint8_t code;  // 80 F/E, 84 P, 88 A/B/G, 92 complex, 96 X, 100 COLUMN, 104 SKIP,
+                 // 108 LINE, 112 PAGE, 116 line item
+  uint8_t flags; // 0x01 no width given, 0x08 E form, 0xC0 kind of code 88 (0 A, 0x40 B, 0xC0 G)
+  int16_t width; // SKIP and LINE: the count
+  uint8_t fraction_digits;
+  uint8_t scale_or_digits; // F: scale factor + 128; E: significant digits
+};
+
+// One element of a compiled format list (the list is an array of pointers to
+// them, ended by an element of kind 0).
+struct PLI_FORMAT_ELEMENT {
+  uint16_t size; // of the item template
+  uint8_t kind;  // 1 data item, 2 control item, 3 repetition, 4 remote format, 5 end of group
+  uint8_t flags; // 0x80 all values constant, 0x40 E item without s
+  union {
+    PLI_FORMAT_ITEM item; // constant items
+    int32_t count;        // constant repetition count
+    struct {
+      int16_t w, d, s; // expression indexes (-1: none) into the environment
+      PLI_FORMAT_ITEM item;
+    } varying;
+  };
+};
+
+// An expression of a format list: called with itself and its data word.
+struct PLI_FORMAT_CLOSURE {
+  int32_t (*code)(const PLI_FORMAT_CLOSURE *closure, void *data);
+  void *data;
+};
+
+// One level of a running format list.
+struct PLI_FORMAT_FRAME {
+  PLI_FORMAT_FRAME *next;
+  const PLI_FORMAT_ELEMENT *const *base;
+  const PLI_FORMAT_ELEMENT *const *current;
+  const PLI_FORMAT_ELEMENT *const *group_start;
+  void *environment;
+  int32_t remaining;
+  uint32_t flags; // 0x80 bottom, 0x40 repetition group, 0x20 remote format
+};
+
 // The request block compiled code fills for one GET or PUT statement.
 struct PLI_STREAM_REQUEST {
   int32_t option_count; // n of SKIP(n) or LINE(n)
@@ -423,10 +466,11 @@ struct PLI_STREAM_REQUEST {
   PLI_FCB *fcb; // the file's block or the string block
   int32_t item_count;
   void *blocks;
-  void *format_stack;
-  uint8_t bottom_format_frame[32];
-  const void *format_list;
-  void *format_environment;
+  PLI_FORMAT_FRAME *format_stack;
+  PLI_FORMAT_FRAME bottom_format_frame;
+  const PLI_FORMAT_ELEMENT *const *format_list;
+  void *format_environment;     // expression indexes are byte offsets into it
+  PLI_FORMAT_ITEM item_work[8]; // a non-constant item filled in
 };
 
 enum : uint16_t {
@@ -471,6 +515,12 @@ void pliNewPage(PLI_STREAM_REQUEST *request);
 void pliPutListItem(PLI_STREAM_REQUEST *request);
 void pliGetList(PLI_STREAM_REQUEST *request);
 void pliStringEnd(PLI_STREAM_REQUEST *request);
+// Edit-directed items: the format list walk up to the next data item (control
+// items on the way are executed), and the items themselves.
+const PLI_FORMAT_ITEM *pliNextFormatItem(PLI_STREAM_REQUEST *request);
+void pliPutEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item);
+void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item);
+void pliFreeFormatFrames(PLI_STREAM_REQUEST *request);
 
 // The not-open block every file constant's cell holds until its first OPEN.
 extern PLI_FILE_BLOCK ORXBOFC1;
