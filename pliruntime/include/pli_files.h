@@ -309,6 +309,13 @@ void ORXPFSHA();
 // Ends a pending line of an open SYSPRINT (before a message is written).
 void pliEndSysprintLine();
 
+// PLIDUMP: options text ("TFCANHNB" when empty) and title, each with its
+// descriptor; a trace and the open files go to the PRINT file PLIDUMP.
+void ORXPDUMP(const void *options, const void *title, const PLI_DESCRIPTOR *options_descriptor,
+              const PLI_DESCRIPTOR *title_descriptor);
+// The options parse: flags 0x80 trace, 0x40 files, 0x20 stop, 0x10 exit.
+void pliDumpOptions(const char *text, int32_t length, uint8_t *flags);
+
 // CLOSE of a request list (code 32).
 intptr_t pliCloseList(void *first_request);
 // Closes every open file (end of the program).
