@@ -177,7 +177,13 @@ void condition_inserts(const PLI_CONDITION_RECORD *r, std::string inserts[9]) {
   }
 }
 
-void put_text(const std::string &text) { ORXPMPUT(static_cast<int32_t>(text.size()), text.data()); }
+// Under a program manager the text goes to the host.
+void put_text(const std::string &text) {
+  if (ORXPPTCA[0] & 0x01)
+    pliPmWriteText(static_cast<int32_t>(text.size() + 2), (text + "\r\n").data());
+  else
+    ORXPMPUT(static_cast<int32_t>(text.size()), text.data());
+}
 
 } // namespace
 

@@ -336,7 +336,8 @@ void pliFinishNativeOpen(PLI_OPEN_CONTEXT *c) {
       fcb->current = fcb->record_buffer;
       fcb->position = 1; // past the end of no record: the first GET reads one
     } else {
-      fcb->nodes_used = reinterpret_cast<void *>(pliWriteStreamLine);
+      fcb->nodes_used =
+          reinterpret_cast<void *>((ORXPPTCA[0] & 0x01) ? pliPmStreamOutput : pliWriteStreamLine);
       fcb->line_word = fcb->line_size;
       // The line follows its carriage-control character.
       fcb->current = fcb->record_buffer + 1;

@@ -309,6 +309,13 @@ void ORXPFSHA();
 // Ends a pending line of an open SYSPRINT (before a message is written).
 void pliEndSysprintLine();
 
+// Output to an attached program manager: the stream output routine of
+// OUTPUT stream files opened while one is attached, condition messages, and
+// TRANSMIT then ERROR for a refused line.
+int32_t pliPmStreamOutput(PLI_FCB *fcb);
+void pliPmWriteText(int32_t length, const char *text);
+void pliPmTransmitError(PLI_FCB *fcb);
+
 // PLIDUMP: options text ("TFCANHNB" when empty) and title, each with its
 // descriptor; a trace and the open files go to the PRINT file PLIDUMP.
 void ORXPDUMP(const void *options, const void *title, const PLI_DESCRIPTOR *options_descriptor,
