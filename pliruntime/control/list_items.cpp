@@ -70,7 +70,7 @@ std::string bits_of(const void *address, const PLI_DESCRIPTOR &d) {
 }
 
 // The item's text with its decorations.
-std::string list_text(const PLI_STREAM_REQUEST *request, const PLI_FCB *fcb) {
+std::string list_text(const PLI_STREAM_REQUEST *request, const PLI_FCB *fcb, bool bare_on_print) {
   const PLI_STREAM_SLOT &s = request->source;
   const uint8_t type = s.type->bytes[0];
   if (type <= 2) {
@@ -85,7 +85,7 @@ std::string list_text(const PLI_STREAM_REQUEST *request, const PLI_FCB *fcb) {
     const auto *text =
         reinterpret_cast<const char *>(pli::string_operand_text(s.address, s.string));
     const std::string value(text, length);
-    if (is_print(fcb) && !is_string(fcb))
+    if (bare_on_print && is_print(fcb) && !is_string(fcb))
       return value;
     std::string quoted = "'";
     for (char c : value) {
@@ -172,6 +172,10 @@ bool stream_next_char(PLI_FCB *fcb, char &c) {
   return true;
 }
 
+std::string list_item_text(const PLI_STREAM_REQUEST *request) {
+  return list_text(request, request->fcb, false);
+}
+
 int32_t list_arithmetic_width(const PLI_DESCRIPTOR &descriptor) {
   return arithmetic_width_of(descriptor);
 }
@@ -182,7 +186,7 @@ extern "C" {
 
 void pliPutListItem(PLI_STREAM_REQUEST *request) {
   PLI_FCB *fcb = request->fcb;
-  const std::string text = list_text(request, fcb);
+  const std::string text = list_text(request, fcb, !(request->flags & PLI_STREAM_DATA));
   if (is_print(fcb) && !is_string(fcb))
     pliTabToNext(request);
   pliPutChars(request, text.data(), static_cast<int32_t>(text.size()));
@@ -192,6 +196,7 @@ void pliPutListItem(PLI_STREAM_REQUEST *request) {
 
 void pliGetList(PLI_STREAM_REQUEST *request) {
   PLI_FCB *fcb = request->fcb;
+  const bool data = (request->flags & PLI_STREAM_DATA) != 0;
   char c = 0;
   // Leading blanks, across record ends.
   do {
@@ -241,14 +246,22 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
       ended_by_comma = true;
       break;
     }
+    if (c == ';' && data) {
+      request->call_flags |= 0x10; // the end of the GET DATA statement
+      ended_by_comma = true;
+      break;
+    }
     (quoted ? suffix : item) += c;
   }
   if (!ended_by_comma) {
     char d;
     while (peek_char(fcb, d) && d == ' ')
       ++fcb->position;
-    if (peek_char(fcb, d) && d == ',')
+    if (peek_char(fcb, d) && (d == ',' || (data && d == ';'))) {
+      if (d == ';')
+        request->call_flags |= 0x10;
       ++fcb->position;
+    }
   }
   if (cut) {
     end_of_input(request, fcb);

@@ -305,9 +305,12 @@ intptr_t pliStreamItem(void *argument) {
   PLI_FCB *fcb = request->fcb;
   const bool ending = (request->call_flags & 0x01) != 0;
   const bool edit = !(request->flags & (PLI_STREAM_LIST | PLI_STREAM_DATA));
+  const bool data = (request->flags & PLI_STREAM_DATA) != 0;
   if (ending) {
     if (edit)
       pliFreeFormatFrames(request);
+    if (data && !(request->flags & PLI_STREAM_GET))
+      pliPutDataEnd(request);
     if (is_string(fcb))
       pliStringEnd(request);
     return 0;
@@ -322,9 +325,11 @@ intptr_t pliStreamItem(void *argument) {
       pliPutEditItem(request, item);
     return 0;
   }
-  if (!(request->flags & PLI_STREAM_LIST)) {
-    // DATA-directed items have no driver here.
-    pliFileCall(&fcb->head, PLI_OP_INVALID, argument);
+  if (data) {
+    if (request->flags & PLI_STREAM_GET)
+      pliGetData(request);
+    else
+      pliPutData(request);
     return 0;
   }
   if (request->flags & PLI_STREAM_GET)

@@ -502,6 +502,30 @@ enum : uint16_t {
   PLI_STREAM_LINE = 0x8000,
 };
 
+// DATA-directed name tables: each table is an array of entry pointers ended
+// by a null one, which is followed by the next table (null: the end).
+struct PLI_SYMBOL_BOUND {
+  int32_t lower;
+  int32_t extent;
+  int32_t stride; // bytes between elements
+};
+struct PLI_SYMBOL_DESCRIPTOR {
+  PLI_DESCRIPTOR type;
+  PLI_DESCRIPTOR string;
+  PLI_SYMBOL_BOUND bounds[15];
+};
+struct PLI_SYMBOL_ENTRY {
+  uint8_t flags;      // 0x80 member of a structure
+  uint8_t dimensions; // 0: scalar
+  uint8_t mode;       // low four bits: 1 and 5 address word, 2 the data itself, 9 member
+  uint8_t level;
+  void *address; // by mode: the word holding the address, the data, or the parent entry
+  const struct PLI_SYMBOL_ENTRY *parent;
+  int32_t offset; // within the parent
+  const PLI_SYMBOL_DESCRIPTOR *descriptor;
+  const void *name; // 16-bit length, characters
+};
+
 // The argument list of every stream routine.
 struct PLI_STREAM_ARGUMENTS {
   uintptr_t unused;
@@ -529,6 +553,11 @@ void pliNewPage(PLI_STREAM_REQUEST *request);
 void pliPutListItem(PLI_STREAM_REQUEST *request);
 void pliGetList(PLI_STREAM_REQUEST *request);
 void pliStringEnd(PLI_STREAM_REQUEST *request);
+// DATA-directed statements: PUT DATA of every table entry, the semicolon
+// at its end, and GET DATA up to the semicolon.
+void pliPutData(PLI_STREAM_REQUEST *request);
+void pliPutDataEnd(PLI_STREAM_REQUEST *request);
+void pliGetData(PLI_STREAM_REQUEST *request);
 // Edit-directed items: the format list walk up to the next data item (control
 // items on the way are executed), and the items themselves.
 const PLI_FORMAT_ITEM *pliNextFormatItem(PLI_STREAM_REQUEST *request);

@@ -322,3 +322,86 @@ TEST(StreamFiles, FlushWritesThePendingLine) {
 }
 
 } // namespace
+
+namespace {
+
+// A name table entry of static storage (the data at `address`).
+struct Symbol {
+  PLI_SYMBOL_DESCRIPTOR descriptor{};
+  plitest::Bytes name;
+  PLI_SYMBOL_ENTRY entry{};
+  Symbol(const std::string &n, void *address, const PLI_DESCRIPTOR &type,
+         const PLI_DESCRIPTOR &string = {}, int32_t extent = 0, int32_t stride = 0)
+      : name(plitest::varying(n)) {
+    descriptor.type = type;
+    descriptor.string = string;
+    entry.mode = 2;
+    entry.address = address;
+    entry.descriptor = &descriptor;
+    entry.name = name.data();
+    if (extent > 0) {
+      entry.dimensions = 1;
+      descriptor.bounds[0] = {1, extent, stride};
+    }
+  }
+};
+
+void dataStatement(PLI_FILE_DCL *file, std::vector<const PLI_SYMBOL_ENTRY *> table, bool get) {
+  table.push_back(nullptr);
+  table.push_back(nullptr); // no further table
+  PLI_STREAM_REQUEST request{};
+  request.flags = static_cast<uint16_t>(PLI_STREAM_DATA | (get ? PLI_STREAM_GET : 0));
+  request.name_tables = table.data();
+  // One call handles the tables, then the ending call.
+  plitest::runStream(file, request, {StreamItem{nullptr, {}, {}}});
+}
+
+TEST(StreamFiles, PutDataWritesAssignmentsEndedBySemicolon) {
+  const std::string path = tempPath("putdata.txt");
+  ScopedEnv dd("DD:D", path + ",type(lf),append(n)");
+  PliFile f("D", kOut);
+  plitest::Bytes x = plitest::pack("12", 3);
+  int16_t a[2] = {1, -2};
+  std::string s = "IT'S";
+  PLI_DESCRIPTOR chars{};
+  chars.bytes[0] = 8;
+  Symbol sx("X", x.data(), fixedDec(3)), sa("A", a, fixedBin(15), {}, 2, 2),
+      ss("S", s.data(), chars, plitest::stringDesc(PLI_FORM_CHAR, 4));
+  dataStatement(f.dcl(), {&sx.entry, &sa.entry, &ss.entry}, false);
+  f.close(true);
+  EXPECT_EQ(readFile(path), "X=    12 A(1)=        1 A(2)=       -2 S='IT''S';\n");
+}
+
+TEST(StreamFiles, GetDataAssignsNamedVariablesAndRaisesName) {
+  const std::string path = tempPath("getdata.txt");
+  writeFile(path, "B=1, Z=1 C(3)=7;\nC=5;\nB=2");
+  ScopedEnv dd("DD:G", path);
+  PliFile f("G", kIn);
+  int32_t b = 0, c[5] = {0, 0, 0, 0, 0};
+  Symbol sb("B", &b, fixedBin(31)), sc("C", c, fixedBin(31), {}, 5, 4);
+  PliTestFrame frame;
+  std::vector<std::string> names;
+  std::vector<int32_t> oncodes;
+  frame.onQualified(PLI_NAME, f.dcl(), [&] {
+    void *address;
+    PLI_DESCRIPTOR *d;
+    uint8_t index = 5;
+    ORXPEOST(&index, &address, &d);
+    names.emplace_back(static_cast<char *>(address), d->str.length);
+  });
+  frame.onQualified(PLI_ENDFILE, f.dcl(), [&] { oncodes.push_back(ORXPEOCD()); });
+  frame.run([&] {
+    dataStatement(f.dcl(), {&sb.entry, &sc.entry}, true);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(c[2], 7);
+    EXPECT_EQ(c[0] + c[1] + c[3] + c[4], 0);
+    dataStatement(f.dcl(), {&sb.entry, &sc.entry}, true); // C without subscripts
+    dataStatement(f.dcl(), {&sb.entry, &sc.entry}, true); // no semicolon
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"Z=1", "C=5"}));
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(oncodes, (std::vector<int32_t>{70}));
+  f.close(true);
+}
+
+} // namespace
