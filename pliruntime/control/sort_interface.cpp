@@ -1,0 +1,307 @@
+// The sort built-ins: the SORT and RECORD statements become one command of
+// the sort library, the files come from their file definitions, and the
+// library's entry is fetched by name and called.
+#include "control.h"
+#include "orxws20.h"
+#include "pli_files.h"
+#include "pli_sort.h"
+
+#include "win32/environment.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kMaxKeys = 16;
+constexpr size_t kMaxCommand = 32567;
+constexpr int32_t kGroup = 211;
+
+using SortEntry = int32_t (*)(const char *command, void *, void *, void *, void *,
+                              const unsigned char *, void *);
+
+void sort_error(int32_t subcode) { ORXPERRC(PLI_ERROR, kGroup, subcode); }
+
+// A character argument by its descriptor, in ASCII.
+std::string argument_text(const void *data, const PLI_DESCRIPTOR *descriptor) {
+  if (data == nullptr || descriptor == nullptr)
+    return {};
+  std::string text;
+  if (descriptor->str.form == PLI_FORM_CHAR_VARYINGZ) {
+    text = static_cast<const char *>(data);
+  } else {
+    const uint32_t length = pli::string_operand_length(data, descriptor);
+    text.assign(reinterpret_cast<const char *>(pli::string_operand_text(data, descriptor)), length);
+  }
+  if (descriptor->str.flags & PLI_STR_EBCDIC)
+    pliEbcdicToAscii(text.data(), text.data(), static_cast<int32_t>(text.size()));
+  return text;
+}
+
+void append(std::string &command, const std::string &text) {
+  command += text;
+  if (command.size() > kMaxCommand)
+    command.resize(kMaxCommand);
+}
+
+// A name in the command: quoted, so that blanks and a leading '-' stay part
+// of it.
+std::string quoted(const std::string &name) { return "'" + name + "'"; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+extern "C" {
+
+void pliSortPrefix(const void *argument, const PLI_DESCRIPTOR *descriptor, char prefix[5]) {
+  const std::string text = argument_text(argument, descriptor);
+  std::memcpy(prefix, text.size() == 4 ? text.data() : "SORT", 4);
+  prefix[4] = 0;
+}
+
+int32_t pliSortFindFile(const char *prefix, int32_t direction, char *name, int32_t *size,
+                        int32_t *type, int32_t *delimited) {
+  const int32_t missing = direction == 0 ? 10 : 11;
+  const std::string variable = std::string("DD:") + prefix + (direction == 0 ? "IN" : "OUT");
+  const char *value = std::getenv(variable.c_str());
+  PLI_TITLE_OPTIONS o{};
+  o.file_name = o.file_name_field;
+  o.capacity = sizeof o.file_name_field - 1;
+  if (value == nullptr || *value == 0 || pliParseFileOptions(variable.c_str(), &o) == 0 ||
+      !(o.f1 & 0x02)) {
+    sort_error(missing);
+    return missing;
+  }
+  std::strcpy(name, o.file_name);
+  if (std::strchr(name, '\'') != nullptr) {
+    sort_error(missing); // the command cannot quote this name
+    return missing;
+  }
+  *size = o.lrecl;
+  *type = o.type;
+  if (delimited != nullptr)
+    *delimited = (o.option2 & 0x40) ? 1 : 0;
+  if (o.lrecl == 0) {
+    sort_error(12);
+    return 12;
+  }
+  if (o.type == 0) {
+    sort_error(13);
+    return 13;
+  }
+  return 0;
+}
+
+int32_t pliSortParseSortStatement(const void *statement, const PLI_DESCRIPTOR *descriptor,
+                                  PLI_SORT_KEY *keys, int32_t *count) {
+  const std::string s = argument_text(statement, descriptor);
+  *count = 0;
+  auto fail = [](int32_t subcode) {
+    sort_error(subcode);
+    return subcode;
+  };
+  if (s.empty() || s[0] != ' ')
+    return fail(14);
+  size_t at = s.find_first_not_of(' ');
+  if (at == std::string::npos || s.compare(at, 4, "SORT") != 0 || at + 4 >= s.size() ||
+      s[at + 4] != ' ')
+    return fail(14);
+  at = s.find_first_not_of(' ', at + 4);
+  if (at == std::string::npos || s.compare(at, 8, "FIELDS=(") != 0)
+    return fail(14);
+  at += 8;
+  auto number = [&](int32_t &value) {
+    if (s.size() - at < 3)
+      return false;
+    size_t digits = 0;
+    value = 0;
+    while (at < s.size() && is_digit(s[at]) && digits < 5) {
+      value = value * 10 + (s[at] - '0');
+      ++at, ++digits;
+    }
+    if (digits == 0 || at >= s.size() || s[at] != ',')
+      return false;
+    ++at;
+    return true;
+  };
+  for (;;) {
+    if (*count == kMaxKeys)
+      return fail(15);
+    PLI_SORT_KEY &k = keys[*count];
+    k = {};
+    if (!number(k.start) || !number(k.length))
+      return fail(16);
+    static const char *const kTypes[] = {"CH", "ZD", "PD", "FI", "BI"};
+    k.type = 0;
+    for (int i = 0; i < 5 && at + 2 <= s.size(); ++i)
+      if (s.compare(at, 2, kTypes[i]) == 0)
+        k.type = static_cast<int16_t>(i + 1);
+    if (k.type == 0)
+      return fail(18);
+    at += 2;
+    if (at >= s.size() || s[at] != ',')
+      return fail(16);
+    ++at;
+    if (at >= s.size() || (s[at] != 'A' && s[at] != 'D'))
+      return fail(19);
+    k.order = s[at] == 'A' ? 1 : -1;
+    ++at;
+    k.sequence = ++*count;
+    if (at < s.size() && s[at] == ')')
+      return 0;
+    if (at >= s.size() || s[at] != ',')
+      return fail(16);
+    ++at;
+  }
+}
+
+int32_t pliSortParseRecordStatement(const void *statement, const PLI_DESCRIPTOR *descriptor,
+                                    char *record_type, int32_t *length) {
+  const std::string s = argument_text(statement, descriptor);
+  *length = -1;
+  auto fail = [](int32_t subcode) {
+    sort_error(subcode);
+    return subcode;
+  };
+  if (s.empty() || s[0] != ' ')
+    return fail(2);
+  size_t at = s.find_first_not_of(' ');
+  if (at == std::string::npos || s.compare(at, 6, "RECORD") != 0 || at + 6 >= s.size() ||
+      s[at + 6] != ' ')
+    return fail(2);
+  at = s.find_first_not_of(' ', at + 6);
+  if (at == std::string::npos || s.compare(at, 5, "TYPE=") != 0)
+    return fail(2);
+  at += 5;
+  if (at >= s.size() || (s[at] != 'F' && s[at] != 'V'))
+    return fail(3);
+  *record_type = s[at++];
+  if (at >= s.size() || s[at] != ',' || at + 1 >= s.size())
+    return fail(4);
+  ++at;
+  if (s[at] == ' ')
+    return 0;
+  if (s.compare(at, 8, "LENGTH=(") != 0 || s.size() - (at + 8) < 3)
+    return fail(4);
+  at += 8;
+  int32_t value = 0;
+  size_t digits = 0;
+  while (at < s.size() && is_digit(s[at]) && digits < 5)
+    value = value * 10 + (s[at++] - '0'), ++digits;
+  if (digits == 0 || at >= s.size() || (s[at] != ')' && s[at] != ','))
+    return fail(5);
+  *length = value;
+  return 0;
+}
+
+void pliSortOrderKeys(PLI_SORT_KEY *keys, int32_t count, int32_t by_sequence) {
+  for (int32_t pass = 0; pass < count; ++pass)
+    for (int32_t i = 0; i + 1 < count; ++i) {
+      const int32_t a = by_sequence ? keys[i].sequence : keys[i].start;
+      const int32_t b = by_sequence ? keys[i + 1].sequence : keys[i + 1].start;
+      if (a > b)
+        std::swap(keys[i], keys[i + 1]);
+    }
+}
+
+} // extern "C"
+
+void pliSortBuildCommand(std::string *command, PLI_SORT_KEY *keys, int32_t count, char record_type,
+                         int32_t size, int32_t type, int32_t delimited) {
+  pliSortOrderKeys(keys, count, 0);
+  int32_t p = 1;
+  int32_t n = 0;
+  if (delimited) {
+    append(*command, "-s sort ");
+    for (int32_t i = 0; i < count; ++i) {
+      if (keys[i].start != p) {
+        ++n;
+        p = keys[i].start + keys[i].length;
+      } else {
+        p += keys[i].length;
+      }
+      keys[i].field = ++n;
+    }
+  } else {
+    append(*command, "-s sort -x 'format");
+    if (record_type == 'V') {
+      append(*command, " rlength2x ");
+      n = 1;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      if (keys[i].start != p) {
+        append(*command, " bin " + std::to_string(keys[i].start - p));
+        p = keys[i].start + keys[i].length;
+        ++n;
+      } else {
+        p += keys[i].length;
+      }
+      static const char *const kWords[] = {nullptr,   " char ", " zoned ", " packed ",
+                                           " fixed ", " bin ",  " float "};
+      if (keys[i].type >= 1 && keys[i].type <= 6)
+        append(*command, kWords[keys[i].type] + std::to_string(keys[i].length));
+      keys[i].field = ++n;
+    }
+    if (type == 3)
+      append(*command, " char 2");
+    else if (type == 1)
+      append(*command, " char 1");
+    if (size != 0 && size - p >= 0)
+      append(*command, " bin " + std::to_string(size - p + 1));
+    append(*command, "' ");
+  }
+  pliSortOrderKeys(keys, count, 1);
+  for (int32_t i = 0; i < count; ++i)
+    append(*command, "-k " + std::to_string(keys[i].field) + "," + std::to_string(keys[i].field) +
+                         (keys[i].order < 0 ? "r" : "") + " ");
+}
+
+extern "C" {
+
+void ORXPBSRA(const void *sort_statement, const void *record_statement, const void *,
+              int32_t *return_code, const void *prefix_argument, const void *, const void *,
+              const PLI_DESCRIPTOR *descriptors) {
+  *return_code = 16;
+  char prefix[5];
+  pliSortPrefix(prefix_argument, &descriptors[4], prefix);
+  PLI_SORT_KEY keys[kMaxKeys];
+  int32_t count = 0;
+  if (pliSortParseSortStatement(sort_statement, &descriptors[0], keys, &count) != 0)
+    return;
+  char record_type = 'F';
+  int32_t length = -1;
+  if (pliSortParseRecordStatement(record_statement, &descriptors[1], &record_type, &length) != 0)
+    return;
+  char input[1024], output[1024];
+  int32_t in_size = 0, in_type = 0, delimited = 0, out_size = 0, out_type = 0;
+  if (pliSortFindFile(prefix, 0, input, &in_size, &in_type, &delimited) != 0 ||
+      pliSortFindFile(prefix, 1, output, &out_size, &out_type, nullptr) != 0)
+    return;
+  std::string command;
+  pliSortBuildCommand(&command, keys, count, record_type, in_size, in_type, delimited);
+  append(command, " -o " + quoted(output) + " " + quoted(input));
+  PLI_FETCH_CONTROL fetch{nullptr, nullptr};
+  static const char kEntry[] = "vlqnsort/Velquin";
+  auto entry =
+      reinterpret_cast<SortEntry>(ORXPFRN(&fetch, kEntry, static_cast<int32_t>(sizeof kEntry - 1)));
+  if (entry == nullptr) {
+    sort_error(9);
+    return;
+  }
+  const int32_t result =
+      entry(command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ORXPFRR(&fetch);
+  *return_code = result == 0 ? 0 : 16;
+}
+
+int32_t ORXPBPTE(const char *text) {
+  const std::string all = text != nullptr ? text : "";
+  const size_t equal = all.find('=');
+  const std::string name = all.substr(0, equal);
+  const std::string value = equal == std::string::npos ? std::string() : all.substr(equal + 1);
+  return SetEnvironmentVariableA(name.c_str(), value.c_str()) ? 0 : 1;
+}
+
+} // extern "C"
