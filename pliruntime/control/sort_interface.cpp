@@ -9,6 +9,7 @@
 #include "win32/environment.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -50,6 +51,109 @@ void append(std::string &command, const std::string &text) {
 std::string quoted(const std::string &name) { return "'" + name + "'"; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Fetches the sort library's entry, runs the command and releases it: 0, or
+// 16 when the library failed or could not be fetched.
+int32_t run_sort(const std::string &command) {
+  PLI_FETCH_CONTROL fetch{nullptr, nullptr};
+  static const char kEntry[] = "vlqnsort/Velquin";
+  auto entry =
+      reinterpret_cast<SortEntry>(ORXPFRN(&fetch, kEntry, static_cast<int32_t>(sizeof kEntry - 1)));
+  if (entry == nullptr) {
+    sort_error(9);
+    return 16;
+  }
+  const int32_t result =
+      entry(command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ORXPFRR(&fetch);
+  return result == 0 ? 0 : 16;
+}
+
+// The work-file constants of the E15 phases, named INFILE.
+struct WorkFile {
+  PLI_FILE_BLOCK *cell = &ORXBOFC1;
+  uint8_t name[8] = {6, 0, 'I', 'N', 'F', 'I', 'L', 'E'};
+  PLI_FILE_DCL dcl{&cell,
+                   PLI_ATTR_RECORD | PLI_ATTR_OUTPUT | PLI_ATTR_SEQUENTIAL,
+                   PLI_ATTR_STREAM | PLI_ATTR_INPUT | PLI_ATTR_UPDATE,
+                   name,
+                   nullptr,
+                   0};
+};
+WorkFile g_work_b, g_work_d;
+
+const char *type_name(int32_t type) {
+  switch (type) {
+  case 2:
+    return "lfeof";
+  case 4:
+    return "crlfeof";
+  case 5:
+    return "fixed";
+  case 6:
+    return "varms";
+  case 7:
+    return "varls";
+  default:
+    return "text";
+  }
+}
+
+// Runs E15 into the work file: 0 to sort, 16 when E15 ended the sort.
+int32_t e15_phase(WorkFile &work, const std::string &path, int32_t size, const char *type,
+                  const PLI_SORT_EXIT &e15, const char *routine) {
+  std::string title =
+      "/" + path + ",recsize(" + std::to_string(size) + "),append(n),type(" + type + ") ";
+  if (title.size() > 80)
+    title.resize(80);
+  PLI_DESCRIPTOR title_descriptor{};
+  title_descriptor.str.cls = 2;
+  title_descriptor.str.form = PLI_FORM_CHAR;
+  title_descriptor.str.length = static_cast<uint32_t>(title.size());
+  PLI_OPEN_OPTIONS options{};
+  options.attributes = PLI_ATTR_RECORD | PLI_ATTR_OUTPUT;
+  options.title = title.data();
+  options.title_descriptor = &title_descriptor;
+  PLI_OPEN_REQUEST open{nullptr, &work.dcl, &options};
+  pliFileCall(pliFileBlock(&work.dcl), PLI_OP_OPEN, &open);
+  PLI_OPEN_REQUEST close{nullptr, &work.dcl, nullptr};
+  const PLI_DESCRIPTOR *result = e15.result;
+  const bool usable = result != nullptr && (result->str.form == PLI_FORM_CHAR ||
+                                            result->str.form == PLI_FORM_CHAR_VARYING);
+  if (!usable) {
+    ORXPERNP(routine, static_cast<int32_t>(std::strlen(routine)));
+    pliFileCall(pliFileBlock(&work.dcl), PLI_OP_CLOSE, &close);
+    return 0;
+  }
+  std::string area(2 + 32767, '\0');
+  auto *exit = reinterpret_cast<PLI_SORT_E15>(e15.entry);
+  for (;;) {
+    exit(area.data(), e15.environment);
+    const int32_t rc = ORXPBRCG();
+    if (rc == 8 || rc == 16) {
+      pliFileCall(pliFileBlock(&work.dcl), PLI_OP_CLOSE, &close);
+      return rc == 16 ? 16 : 0;
+    }
+    int32_t length;
+    const char *data;
+    if (result->str.form == PLI_FORM_CHAR) {
+      length = static_cast<int32_t>(std::min<uint32_t>(result->str.length, 32767));
+      data = area.data();
+    } else {
+      length = static_cast<int32_t>(pli::varying_prefix(area.data(), result));
+      data = area.data() + 2;
+    }
+    std::string record(2 + static_cast<size_t>(length), '\0');
+    const auto u = static_cast<uint16_t>(length);
+    std::memcpy(record.data(), &u, 2);
+    std::memcpy(record.data() + 2, data, static_cast<size_t>(length));
+    PLI_RECORD_OPERAND operand{record.data(), 3, 0, {}, static_cast<int32_t>(record.size())};
+    PLI_RECORD_STATEMENT statement{PLI_OP_WRITE, 0x200 | PLI_STMT_FROM, &operand, nullptr, nullptr,
+                                   nullptr};
+    PLI_STATEMENT_REQUEST request{0, &work.dcl, &statement};
+    pliFileCall(pliFileBlock(&work.dcl), PLI_OP_WRITE, &request);
+  }
+}
 
 } // namespace
 
@@ -260,6 +364,105 @@ void pliSortBuildCommand(std::string *command, PLI_SORT_KEY *keys, int32_t count
 
 extern "C" {
 
+namespace {
+
+// The steps shared by the four entries: the prefix, the two statements and
+// the command's key part.
+bool prepare(const void *sort_statement, const void *record_statement,
+             const PLI_DESCRIPTOR *descriptors, int prefix_index, const void *prefix_argument,
+             char prefix[5], PLI_SORT_KEY *keys, int32_t &count, char &record_type,
+             int32_t &length) {
+  pliSortPrefix(prefix_argument, &descriptors[prefix_index], prefix);
+  if (pliSortParseSortStatement(sort_statement, &descriptors[0], keys, &count) != 0)
+    return false;
+  record_type = 'F';
+  length = -1;
+  return pliSortParseRecordStatement(record_statement, &descriptors[1], &record_type, &length) == 0;
+}
+
+} // namespace
+
+void ORXPBSRB(const void *sort_statement, const void *record_statement, const void *,
+              int32_t *return_code, PLI_SORT_EXIT e15, const void *prefix_argument, const void *,
+              const void *, const PLI_DESCRIPTOR *descriptors) {
+  *return_code = 16;
+  char prefix[5];
+  PLI_SORT_KEY keys[kMaxKeys];
+  int32_t count = 0, length = -1;
+  char record_type = 'F';
+  if (!prepare(sort_statement, record_statement, descriptors, 5, prefix_argument, prefix, keys,
+               count, record_type, length))
+    return;
+  if (length <= 0) {
+    sort_error(4);
+    return;
+  }
+  char output[1024];
+  int32_t out_size = 0, out_type = 0;
+  if (pliSortFindFile(prefix, 1, output, &out_size, &out_type, nullptr) != 0)
+    return;
+  std::string command;
+  pliSortBuildCommand(&command, keys, count, record_type, length, out_type, 0);
+  const std::string work = std::string(prefix) + ".wrk";
+  append(command, " -o " + quoted(output) + " " + quoted(work));
+  if (e15_phase(g_work_b, work, out_size, type_name(out_type), e15, "ORXPSRTB") == 16)
+    return;
+  *return_code = run_sort(command);
+}
+
+void ORXPBSRC(const void *sort_statement, const void *record_statement, const void *,
+              int32_t *return_code, PLI_SORT_EXIT e35, const void *prefix_argument, const void *,
+              const void *, const PLI_DESCRIPTOR *descriptors) {
+  *return_code = 16;
+  char prefix[5];
+  PLI_SORT_KEY keys[kMaxKeys];
+  int32_t count = 0, length = -1;
+  char record_type = 'F';
+  if (!prepare(sort_statement, record_statement, descriptors, 5, prefix_argument, prefix, keys,
+               count, record_type, length))
+    return;
+  char input[1024];
+  int32_t in_size = 0, in_type = 0, delimited = 0;
+  if (pliSortFindFile(prefix, 0, input, &in_size, &in_type, &delimited) != 0)
+    return;
+  std::string command;
+  pliSortBuildCommand(&command, keys, count, record_type, in_size, in_type, delimited);
+  const std::string work = std::string(prefix) + ".wrk";
+  append(command, " -o " + quoted(work) + " " + quoted(input));
+  *return_code = run_sort(command);
+  if (*return_code == 0)
+    *return_code = pliSortFeedE35(work.c_str(), in_size, in_type, &e35);
+}
+
+void ORXPBSRD(const void *sort_statement, const void *record_statement, const void *,
+              int32_t *return_code, PLI_SORT_EXIT e15, PLI_SORT_EXIT e35,
+              const void *prefix_argument, const void *, const void *,
+              const PLI_DESCRIPTOR *descriptors) {
+  *return_code = 16;
+  char prefix[5];
+  PLI_SORT_KEY keys[kMaxKeys];
+  int32_t count = 0, length = -1;
+  char record_type = 'F';
+  if (!prepare(sort_statement, record_statement, descriptors, 6, prefix_argument, prefix, keys,
+               count, record_type, length))
+    return;
+  if (length <= 0) {
+    sort_error(4);
+    return;
+  }
+  const bool fixed = record_type == 'F';
+  std::string command;
+  pliSortBuildCommand(&command, keys, count, record_type, length, fixed ? 5 : 7, 0);
+  const std::string in = std::string(prefix) + ".wk1", out = std::string(prefix) + ".wk2";
+  append(command, " -o " + quoted(out) + " " + quoted(in));
+  if (e15_phase(g_work_d, in, fixed ? length : length - 2, fixed ? "fixed" : "varls", e15,
+                "ORXPSRTD") == 16)
+    return;
+  *return_code = run_sort(command);
+  if (*return_code == 0)
+    *return_code = pliSortFeedE35(out.c_str(), fixed ? length : length - 2, fixed ? 5 : 7, &e35);
+}
+
 void ORXPBSRA(const void *sort_statement, const void *record_statement, const void *,
               int32_t *return_code, const void *prefix_argument, const void *, const void *,
               const PLI_DESCRIPTOR *descriptors) {
@@ -294,6 +497,58 @@ void ORXPBSRA(const void *sort_statement, const void *record_statement, const vo
       entry(command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   ORXPFRR(&fetch);
   *return_code = result == 0 ? 0 : 16;
+}
+
+int32_t pliSortFeedE35(const char *path, int32_t size, int32_t type, const PLI_SORT_EXIT *e35) {
+  FILE *work = std::fopen(path, "rb");
+  if (work == nullptr)
+    return 16;
+  std::string record(static_cast<size_t>(size) + 2, '\0');
+  int32_t result = 0;
+  for (;;) {
+    size_t n = 0;
+    if (type == 5) {
+      n = std::fread(record.data(), 1, static_cast<size_t>(size), work);
+      if (n < static_cast<size_t>(size))
+        break;
+    } else if (type == 7) {
+      uint8_t head[2];
+      if (std::fread(head, 1, 2, work) != 2)
+        break;
+      const size_t want = head[0] | (head[1] << 8);
+      if (want > record.size())
+        record.resize(want);
+      n = std::fread(record.data(), 1, want, work);
+      if (n < want)
+        break;
+    } else {
+      if (std::fgets(record.data(), size + 2, work) == nullptr)
+        break;
+      n = std::strlen(record.c_str());
+      if (n > 0 && record[n - 1] == '\n')
+        --n;
+      if (n > 0 && record[n - 1] == '\r')
+        --n;
+    }
+    std::string copy(record.data(), n);
+    PLI_DESCRIPTOR d{};
+    d.str.cls = 2;
+    d.str.form = PLI_FORM_CHAR;
+    d.str.flags = 2;
+    d.str.length = static_cast<uint32_t>(n & 0x7FFF);
+    if ((e35->linkage & 0x100) && type == 5) {
+      const void *locator[2] = {copy.data(), &d};
+      reinterpret_cast<PLI_SORT_E35_LOCATOR>(e35->entry)(locator, e35->environment);
+    } else {
+      reinterpret_cast<PLI_SORT_E35>(e35->entry)(copy.data(), &d, e35->environment);
+    }
+    if (ORXPBRCG() > 8) {
+      result = 16;
+      break;
+    }
+  }
+  std::fclose(work);
+  return result;
 }
 
 int32_t ORXPBPTE(const char *text) {

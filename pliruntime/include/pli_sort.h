@@ -19,12 +19,45 @@ struct PLI_SORT_KEY {
   int32_t field;    // field of the sort command that holds the key
 };
 
+// An E15 or E35 procedure as an ENTRY argument: the entry, its environment
+// word, and for E15 the descriptor of the value it returns, for E35 the
+// linkage word (bit 8: FIXED records go as a locator pair).
+struct PLI_SORT_EXIT {
+  void *entry;
+  void *environment;
+  union {
+    const PLI_DESCRIPTOR *result;
+    uintptr_t linkage;
+  };
+};
+// E15 leaves its record in `result` (a VARYING string or the fixed string of
+// its descriptor) and sets the return code with PLIRETC (8 ends the input,
+// 16 ends the sort).
+using PLI_SORT_E15 = void (*)(void *result, void *environment);
+// E35 gets one sorted record as a CHARACTER argument.
+using PLI_SORT_E35 = void (*)(const void *record, const PLI_DESCRIPTOR *descriptor,
+                              void *environment);
+using PLI_SORT_E35_LOCATOR = void (*)(const void *const *locator, void *environment);
+
 // PLISRTA: SORT statement, RECORD statement, storage, return code, data set
 // prefix, message level, sort technique, then the arguments' descriptors.
 // The files are DD:<prefix>IN and DD:<prefix>OUT; return code 0 or 16.
 void ORXPBSRA(const void *sort_statement, const void *record_statement, const void *storage,
               int32_t *return_code, const void *prefix, const void *message_level,
               const void *technique, const PLI_DESCRIPTOR *descriptors);
+// PLISRTB (E15 to the output file), PLISRTC (input file to E35) and PLISRTD
+// (E15 to E35) through work files named by the prefix.
+void ORXPBSRB(const void *sort_statement, const void *record_statement, const void *storage,
+              int32_t *return_code, PLI_SORT_EXIT e15, const void *prefix,
+              const void *message_level, const void *technique, const PLI_DESCRIPTOR *descriptors);
+void ORXPBSRC(const void *sort_statement, const void *record_statement, const void *storage,
+              int32_t *return_code, PLI_SORT_EXIT e35, const void *prefix,
+              const void *message_level, const void *technique, const PLI_DESCRIPTOR *descriptors);
+void ORXPBSRD(const void *sort_statement, const void *record_statement, const void *storage,
+              int32_t *return_code, PLI_SORT_EXIT e15, PLI_SORT_EXIT e35, const void *prefix,
+              const void *message_level, const void *technique, const PLI_DESCRIPTOR *descriptors);
+// Feeds the work file's records to E35: 0, or 16.
+int32_t pliSortFeedE35(const char *path, int32_t size, int32_t type, const PLI_SORT_EXIT *e35);
 // Sets the environment variable of "name=value"; 0, or 1 when that fails.
 int32_t ORXPBPTE(const char *text);
 

@@ -14,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -185,6 +186,88 @@ TEST(SortBuiltins, MissingFileDefinitionsAndSetEnvironment) {
     ASSERT_NE(v, nullptr) << text;
     EXPECT_STREQ(v, value);
   }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> g_feed;
+size_t g_next = 0;
+std::vector<std::string> g_received;
+int32_t g_first_rc = 12;
+
+// E15 with a CHARACTER(8) result: the next record (return code 12), then 8.
+void e15(void *result, void *) {
+  if (g_first_rc != 12 || g_next == g_feed.size()) {
+    ORXPBRCS(g_first_rc != 12 ? g_first_rc : 8);
+    return;
+  }
+  std::memcpy(result, g_feed[g_next++].data(), 8);
+  ORXPBRCS(12);
+}
+
+void e35(const void *record, const PLI_DESCRIPTOR *d, void *) {
+  g_received.emplace_back(static_cast<const char *>(record), d->str.length);
+  ORXPBRCS(4);
+}
+
+class SortExits : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // The work files are written in the current folder.
+    ASSERT_EQ(chdir(tempPath("").c_str()), 0);
+    g_feed.clear();
+    g_next = 0;
+    g_received.clear();
+    g_first_rc = 12;
+  }
+  PLI_DESCRIPTOR result_ = plitest::stringDesc(PLI_FORM_CHAR, 8);
+  PLI_SORT_EXIT in_{reinterpret_cast<void *>(&e15), nullptr, {&result_}};
+  PLI_SORT_EXIT out_{reinterpret_cast<void *>(&e35), nullptr, {nullptr}};
+  const std::string sort_ = " SORT FIELDS=(1,8,CH,A)", record_ = " RECORD TYPE=F,LENGTH=(8) ";
+  PLI_DESCRIPTOR d_[10] = {character(sort_), character(record_)};
+};
+
+TEST_F(SortExits, E15ToE35RoundTrip) {
+  std::mt19937 rng(plitest::testSeed(15));
+  for (int i = 0; i < 50; ++i) {
+    std::string r(8, ' ');
+    for (char &c : r)
+      c = static_cast<char>('A' + rng() % 26);
+    g_feed.push_back(r);
+  }
+  int32_t rc = -1;
+  ORXPBSRD(sort_.data(), record_.data(), nullptr, &rc, in_, out_, nullptr, nullptr, nullptr, d_);
+  EXPECT_EQ(rc, 0);
+  std::vector<std::string> expected = g_feed;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(g_received, expected);
+}
+
+TEST_F(SortExits, E15EndingAtOnce) {
+  const std::string out = tempPath("e15_out.dat");
+  ScopedEnv dout("DD:SORTOUT", out + ",type(fixed),recsize(8)");
+  std::remove(out.c_str());
+  int32_t rc = -1;
+  g_first_rc = 16; // ends the sort: no call of the sort library
+  ORXPBSRB(sort_.data(), record_.data(), nullptr, &rc, in_, nullptr, nullptr, nullptr, d_);
+  EXPECT_EQ(rc, 16);
+  EXPECT_NE(access(out.c_str(), F_OK), 0);
+  g_first_rc = 8; // no records: an empty file is sorted
+  ORXPBSRB(sort_.data(), record_.data(), nullptr, &rc, in_, nullptr, nullptr, nullptr, d_);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(plitest::readFile(out), "");
+}
+
+TEST_F(SortExits, InputFileToE35) {
+  const std::string in = tempPath("e35_in.dat");
+  plitest::writeFile(in, "DDDDDDDDBBBBBBBBCCCCCCCCAAAAAAAA");
+  ScopedEnv din("DD:SORTIN", in + ",type(fixed),recsize(8)");
+  int32_t rc = -1;
+  ORXPBSRC(sort_.data(), record_.data(), nullptr, &rc, out_, nullptr, nullptr, nullptr, d_);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(g_received, (std::vector<std::string>{"AAAAAAAA", "BBBBBBBB", "CCCCCCCC", "DDDDDDDD"}));
 }
 
 } // namespace
