@@ -56,6 +56,20 @@ void ORXPBSRC(const void *sort_statement, const void *record_statement, const vo
 void ORXPBSRD(const void *sort_statement, const void *record_statement, const void *storage,
               int32_t *return_code, PLI_SORT_EXIT e15, PLI_SORT_EXIT e35, const void *prefix,
               const void *message_level, const void *technique, const PLI_DESCRIPTOR *descriptors);
+// The host sort entries: the same arguments, the sort done by the interface
+// module "k590/_ORXPXASM".
+void ORXPSRTA(const void *sort_statement, const void *record_statement, const void *storage,
+              int32_t *return_code, const void *prefix, const void *message_level,
+              const void *technique, const PLI_DESCRIPTOR *descriptors);
+void ORXPSRTB(const void *sort_statement, const void *record_statement, const void *storage,
+              int32_t *return_code, PLI_SORT_EXIT e15, const void *prefix,
+              const void *message_level, const void *technique, const PLI_DESCRIPTOR *descriptors);
+void ORXPSRTC(const void *sort_statement, const void *record_statement, const void *storage,
+              int32_t *return_code, PLI_SORT_EXIT e35, const void *prefix,
+              const void *message_level, const void *technique, const PLI_DESCRIPTOR *descriptors);
+void ORXPSRTD(const void *sort_statement, const void *record_statement, const void *storage,
+              int32_t *return_code, PLI_SORT_EXIT e15, PLI_SORT_EXIT e35, const void *prefix,
+              const void *message_level, const void *technique, const PLI_DESCRIPTOR *descriptors);
 // Feeds the work file's records to E35: 0, or 16.
 int32_t pliSortFeedE35(const char *path, int32_t size, int32_t type, const PLI_SORT_EXIT *e35);
 // Sets the environment variable of "name=value"; 0, or 1 when that fails.
