@@ -269,7 +269,15 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
   }
   if (!quoted) {
     item.erase(std::remove(item.begin(), item.end(), '_'), item.end());
-    assign_character(request, item);
+    const uint8_t type = request->target.type->bytes[0];
+    if (type == 8 || type == 9 || type == 12) {
+      // An arithmetic constant: through its own attributes.
+      const PLI_DESCRIPTOR source = character(static_cast<uint32_t>(item.size()));
+      pliConstantToTarget(item.data(), &source, request->target.address, request->target.type,
+                          request->target.string);
+    } else {
+      assign_character(request, item);
+    }
   } else {
     std::string s = suffix;
     pliUppercase(s.data(), suffix.data(), static_cast<int32_t>(suffix.size()));

@@ -558,6 +558,10 @@ void pliStringEnd(PLI_STREAM_REQUEST *request);
 void pliPutData(PLI_STREAM_REQUEST *request);
 void pliPutDataEnd(PLI_STREAM_REQUEST *request);
 void pliGetData(PLI_STREAM_REQUEST *request);
+// A number read from stream input, given the attributes of a written
+// constant, then converted to a CHARACTER, BIT or picture target.
+void pliConstantToTarget(const void *text, const PLI_DESCRIPTOR *text_descriptor, void *target,
+                         const PLI_DESCRIPTOR *target_type, const PLI_DESCRIPTOR *target_string);
 // Edit-directed items: the format list walk up to the next data item (control
 // items on the way are executed), and the items themselves.
 const PLI_FORMAT_ITEM *pliNextFormatItem(PLI_STREAM_REQUEST *request);

@@ -405,3 +405,32 @@ TEST(StreamFiles, GetDataAssignsNamedVariablesAndRaisesName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StreamFiles, NumbersIntoCharacterAndBitTargetsKeepTheirConstantAttributes) {
+  char source[] = "12.5 1.5E2 101B 5";
+  PLI_DESCRIPTOR s = plitest::stringDesc(PLI_FORM_CHAR, sizeof source - 1);
+  std::string a(8, '#'), b(10, '#'), c(8, '#');
+  uint8_t bits = 0xFF;
+  plitest::getString(
+      source, s,
+      {characterItem(a), characterItem(b), characterItem(c), plitest::bitItem(&bits, 8)});
+  EXPECT_EQ(a, "  12.5  ");   // FIXED DECIMAL(3,1)
+  EXPECT_EQ(b, " 1.5E+0002"); // FLOAT DECIMAL(2)
+  EXPECT_EQ(c, "    5   ");   // FIXED BINARY(3)
+  EXPECT_EQ(bits, 0x50);      // FIXED DECIMAL(1) as BIT(4), padded
+  // A character that cannot belong to a constant: CONVERSION 612.
+  char bad[] = "12X";
+  PLI_DESCRIPTOR bd = plitest::stringDesc(PLI_FORM_CHAR, 3);
+  PliTestFrame frame;
+  int32_t oncode = 0;
+  frame.on(PLI_CONVERSION, [&] {
+    oncode = ORXPEOCD();
+    frame.goTo(2);
+  });
+  frame.run([&] { plitest::getString(bad, bd, {characterItem(a)}); });
+  EXPECT_EQ(oncode, 612);
+}
+
+} // namespace
