@@ -162,10 +162,15 @@ namespace pli {
 // The next character of the input; false at end of file.
 bool stream_next_char(PLI_FCB *fcb, char &c) {
   while (fcb->position > fcb->line_word) {
+    const bool copying = !is_string(fcb) && (fcb->stream_flags & 0x40);
+    if (copying)
+      pliCopyInputEcho(fcb); // the rest of the record goes to the COPY file
     if (is_string(fcb) || pliReadStreamRecord(fcb) < 0) {
       fcb->state_flags |= 0x40;
       return false;
     }
+    if (copying)
+      fcb->record_cell = fcb->current; // the mark moves to the new record
   }
   c = static_cast<char *>(fcb->current)[fcb->position - 1];
   ++fcb->position;

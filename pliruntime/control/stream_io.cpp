@@ -292,6 +292,13 @@ intptr_t pliGetStart(void *argument) {
   request->format_stack = nullptr;
   fcb->request = request;
   fcb->count = 0;
+  if ((request->flags & PLI_STREAM_COPY) && request->copy_file != nullptr && !is_string(fcb) &&
+      !(fcb->stream_flags & 0x40)) {
+    // COPY: the consumed characters from here on go to the COPY file.
+    fcb->key_position = reinterpret_cast<intptr_t>(request->copy_file);
+    fcb->stream_flags |= 0x40;
+    fcb->record_cell = line(fcb) + std::min(std::max(fcb->position - 1, 0), fcb->line_word);
+  }
   if ((request->flags & PLI_STREAM_SKIP) && !is_string(fcb)) {
     skip_plain(request, fcb, request->option_count, false);
     request->flags &= static_cast<uint16_t>(~PLI_STREAM_SKIP);
@@ -307,6 +314,10 @@ intptr_t pliStreamItem(void *argument) {
   const bool edit = !(request->flags & (PLI_STREAM_LIST | PLI_STREAM_DATA));
   const bool data = (request->flags & PLI_STREAM_DATA) != 0;
   if (ending) {
+    if ((request->flags & PLI_STREAM_GET) && !is_string(fcb) && (fcb->stream_flags & 0x40)) {
+      pliCopyInputEcho(fcb);
+      fcb->stream_flags &= ~0x40u;
+    }
     if (edit)
       pliFreeFormatFrames(request);
     if (data && !(request->flags & PLI_STREAM_GET))

@@ -558,6 +558,9 @@ void pliStringEnd(PLI_STREAM_REQUEST *request);
 void pliPutData(PLI_STREAM_REQUEST *request);
 void pliPutDataEnd(PLI_STREAM_REQUEST *request);
 void pliGetData(PLI_STREAM_REQUEST *request);
+// GET ... COPY: writes the characters consumed since the copy mark to the
+// COPY file as a line and moves the mark.
+void pliCopyInputEcho(PLI_FCB *in);
 // A number read from stream input, given the attributes of a written
 // constant, then converted to a CHARACTER, BIT or picture target.
 void pliConstantToTarget(const void *text, const PLI_DESCRIPTOR *text_descriptor, void *target,

@@ -434,3 +434,31 @@ TEST(StreamFiles, NumbersIntoCharacterAndBitTargetsKeepTheirConstantAttributes) 
 }
 
 } // namespace
+
+namespace {
+
+TEST(StreamFiles, GetCopyEchoesTheConsumedCharacters) {
+  const std::string in = tempPath("copy_in.txt"), out = tempPath("copy_out.txt");
+  writeFile(in, "1,2 \n3\n");
+  ScopedEnv di("DD:CI", in);
+  ScopedEnv dout("DD:CO", out + ",type(lf),append(n)");
+  PliFile f("CI", kIn);
+  PliFile copy("CO", kOut);
+  int32_t a = 0, b = 0, c = 0;
+  PLI_STREAM_REQUEST request{};
+  request.flags = PLI_STREAM_LIST | PLI_STREAM_GET | PLI_STREAM_COPY;
+  request.copy_file = copy.dcl();
+  plitest::runStream(
+      f.dcl(), request,
+      {plitest::arithmeticItem(&a, fixedBin(31)), plitest::arithmeticItem(&b, fixedBin(31))});
+  PLI_STREAM_REQUEST second{};
+  second.flags = PLI_STREAM_LIST | PLI_STREAM_GET | PLI_STREAM_COPY;
+  second.copy_file = copy.dcl();
+  plitest::runStream(f.dcl(), second, {plitest::arithmeticItem(&c, fixedBin(31))});
+  EXPECT_EQ(a + b * 10 + c * 100, 321);
+  copy.close(true);
+  f.close(true);
+  EXPECT_EQ(readFile(out), "1,2 \n3\n");
+}
+
+} // namespace
