@@ -673,27 +673,12 @@ void step_into(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   PLI_TRANSMIT_NODE *node = current_node(fcb);
   fcb->statement_flags |= 0x80;
   set_step(fcb, 24);
+  const int32_t copied =
+      pli::move_into_variable(node, reinterpret_cast<const char *>(node->access_word),
+                              node->data_length, fcb->type == kFixed);
   PLI_RECORD_OPERAND &r = node->record;
-  int32_t length = node->data_length;
-  const int32_t v = std::max(r.length, 0);
-  if (length > v) {
-    record(node, kShorterVariable);
-    length = v;
-  } else if (length < v && fcb->type == kFixed && !(node->flags & 0x80) && r.kind == 0) {
-    record(node, kLongerVariable);
-  }
-  if (length < 0) {
-    record(node, kLongerVariable);
-    length = 0;
-  }
-  auto *start = reinterpret_cast<char *>(node->access_word);
-  std::memcpy(r.data, start, static_cast<size_t>(length));
-  translate(fcb, static_cast<char *>(r.data), length, (r.flags & 0x80) != 0, false);
-  fcb->last_length = length;
-  if (node->flags & 0x80)
-    pli::store_prefix(r, length);
-  else if (r.kind == 2)
-    static_cast<char *>(r.data)[length] = 0;
+  translate(fcb, static_cast<char *>(r.data), std::max(copied, 0), (r.flags & 0x80) != 0, false);
+  fcb->last_length = std::max(copied, 0);
 }
 
 void step_set(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
@@ -745,6 +730,27 @@ void store_prefix(PLI_RECORD_OPERAND &r, int32_t length) {
     put_be16(prefix, v);
   else
     put_le16(prefix, v);
+}
+
+int32_t move_into_variable(PLI_TRANSMIT_NODE *node, const char *record, int32_t length,
+                           bool fixed) {
+  PLI_RECORD_OPERAND &r = node->record;
+  const int32_t v = std::max(r.length, 0);
+  if (length > v)
+    pliTransmitRecord(node, kShorterVariable);
+  else if (length < v && fixed && !(node->flags & 0x80) && r.kind == 0)
+    pliTransmitRecord(node, kLongerVariable);
+  if (length < 0) {
+    pliTransmitRecord(node, kLongerVariable);
+    return -1;
+  }
+  const int32_t copied = std::min(length, v);
+  std::memcpy(r.data, record, static_cast<size_t>(copied));
+  if (node->flags & 0x80)
+    store_prefix(r, copied);
+  else if (r.kind == 2)
+    static_cast<char *>(r.data)[copied] = 0;
+  return copied;
 }
 
 // Table 1: native CONSECUTIVE files.

@@ -17,14 +17,6 @@ constexpr uint8_t kFixedFloat = 80, kCharacterItem = 88, kSpaceItem = 96, kColum
 constexpr PLI_KIND_RECORD kCharacterKind{8, 0, 0, 0, 0};
 constexpr PLI_KIND_RECORD kBitKind{9, 0, 0, 0, 0};
 
-PLI_DESCRIPTOR character(uint32_t length) {
-  PLI_DESCRIPTOR d{};
-  d.str.cls = 2;
-  d.str.form = PLI_FORM_CHAR;
-  d.str.length = length;
-  return d;
-}
-
 bool is_string(const PLI_FCB *fcb) { return (fcb->attributes & PLI_ATTR_STRING) != 0; }
 bool is_get(const PLI_STREAM_REQUEST *request) { return (request->flags & PLI_STREAM_GET) != 0; }
 
@@ -254,7 +246,7 @@ void pliPutEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
   if (w < 1)
     return;
   std::string field(static_cast<size_t>(w), ' ');
-  const PLI_DESCRIPTOR target = character(static_cast<uint32_t>(w));
+  const PLI_DESCRIPTOR target = pli::character_descriptor(static_cast<uint32_t>(w));
   if (item->code == kFixedFloat) {
     if (type <= 2)
       ORXPCACA(s.address, s.type, field.data(), reinterpret_cast<const PLI_KIND_RECORD *>(item),
@@ -294,7 +286,7 @@ void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
   }
   const PLI_STREAM_SLOT &t = request->target;
   const uint8_t type = t.type->bytes[0];
-  const PLI_DESCRIPTOR source = character(static_cast<uint32_t>(w));
+  const PLI_DESCRIPTOR source = pli::character_descriptor(static_cast<uint32_t>(w));
   const PLI_KIND_RECORD target_kind{type, 0, 0, 0, 0};
   if (item->code == kFixedFloat && type <= 2) {
     const auto *kind = reinterpret_cast<const PLI_KIND_RECORD *>(item);
@@ -309,7 +301,7 @@ void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
     const std::string bits = first == std::string::npos
                                  ? std::string()
                                  : field.substr(first, field.find_last_not_of(' ') - first + 1);
-    const PLI_DESCRIPTOR b = character(static_cast<uint32_t>(bits.size()));
+    const PLI_DESCRIPTOR b = pli::character_descriptor(static_cast<uint32_t>(bits.size()));
     ORXPCCBA(bits.data(), &kCharacterKind, &b, t.address, &target_kind, t.string);
   } else if (type <= 7) {
     ORXPCCAA(field.data(), &kCharacterKind, &source, t.address, t.type);

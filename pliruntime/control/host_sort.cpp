@@ -22,20 +22,6 @@ using HostModule = void (*)(const char *program, const int32_t *program_length,
 
 PLI_FETCH_CONTROL g_module{nullptr, nullptr};
 
-std::string text_of(const void *data, const PLI_DESCRIPTOR *descriptor) {
-  if (data == nullptr || descriptor == nullptr)
-    return {};
-  std::string text;
-  if (descriptor->str.form == PLI_FORM_CHAR_VARYINGZ)
-    text = static_cast<const char *>(data);
-  else
-    text.assign(reinterpret_cast<const char *>(pli::string_operand_text(data, descriptor)),
-                pli::string_operand_length(data, descriptor));
-  if (descriptor->str.flags & PLI_STR_EBCDIC)
-    pliEbcdicToAscii(text.data(), text.data(), static_cast<int32_t>(text.size()));
-  return text;
-}
-
 // One exchange with the interface module.
 struct HostSort {
   HostModule module = nullptr;
@@ -96,13 +82,13 @@ void call_e35(const PLI_SORT_EXIT &e35, const char *record, int32_t length) {
 bool start(HostSort &h, const void *sort_statement, const void *record_statement,
            const void *prefix, const PLI_DESCRIPTOR *descriptors, int prefix_index, int32_t exits,
            bool variable) {
-  h.a_text = text_of(sort_statement, &descriptors[0]);
-  h.b_text = text_of(record_statement, &descriptors[1]);
+  h.a_text = pli::operand_ascii(sort_statement, &descriptors[0]);
+  h.b_text = pli::operand_ascii(record_statement, &descriptors[1]);
   h.a_length = static_cast<int32_t>(h.a_text.size()) * (variable ? -1 : 1);
   h.b_length = static_cast<int32_t>(h.b_text.size());
   h.has_prefix = prefix != nullptr;
   if (h.has_prefix)
-    h.prefix = text_of(prefix, &descriptors[prefix_index]);
+    h.prefix = pli::operand_ascii(prefix, &descriptors[prefix_index]);
   h.prefix_length = static_cast<int32_t>(h.prefix.size());
   h.code = exits;
   if (!fetch_module(h))

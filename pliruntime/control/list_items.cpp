@@ -16,14 +16,6 @@ namespace {
 constexpr PLI_KIND_RECORD kCharacterKind{8, 0, 0, 0, 0};
 constexpr PLI_KIND_RECORD kBitKind{9, 0, 0, 0, 0};
 
-PLI_DESCRIPTOR character(uint32_t length) {
-  PLI_DESCRIPTOR d{};
-  d.str.cls = 2;
-  d.str.form = PLI_FORM_CHAR;
-  d.str.length = length;
-  return d;
-}
-
 bool is_print(const PLI_FCB *fcb) { return (fcb->attributes & PLI_ATTR_PRINT) != 0; }
 bool is_string(const PLI_FCB *fcb) { return (fcb->attributes & PLI_ATTR_STRING) != 0; }
 
@@ -76,7 +68,7 @@ std::string list_text(const PLI_STREAM_REQUEST *request, const PLI_FCB *fcb, boo
   if (type <= 2) {
     const int32_t w = arithmetic_width_of(*s.type);
     std::string text(static_cast<size_t>(w), ' ');
-    const PLI_DESCRIPTOR target = character(static_cast<uint32_t>(w));
+    const PLI_DESCRIPTOR target = pli::character_descriptor(static_cast<uint32_t>(w));
     ORXPCACA(s.address, s.type, text.data(), &kCharacterKind, &target);
     return text;
   }
@@ -126,7 +118,7 @@ PLI_KIND_RECORD kind_of(const PLI_DESCRIPTOR *type) {
 
 void assign_character(PLI_STREAM_REQUEST *request, const std::string &text) {
   const PLI_STREAM_SLOT &t = request->target;
-  const PLI_DESCRIPTOR source = character(static_cast<uint32_t>(text.size()));
+  const PLI_DESCRIPTOR source = pli::character_descriptor(static_cast<uint32_t>(text.size()));
   const uint8_t type = t.type->bytes[0];
   if (type <= 7) {
     ORXPCCAA(text.data(), &kCharacterKind, &source, t.address, t.type);
@@ -146,7 +138,7 @@ void assign_bits(PLI_STREAM_REQUEST *request, const std::string &digits) {
     assign_character(request, digits + "B"); // a binary constant
     return;
   }
-  const PLI_DESCRIPTOR source = character(static_cast<uint32_t>(digits.size()));
+  const PLI_DESCRIPTOR source = pli::character_descriptor(static_cast<uint32_t>(digits.size()));
   const PLI_KIND_RECORD kind = kind_of(t.type);
   if (type == 9) {
     ORXPCCBA(digits.data(), &kCharacterKind, &source, t.address, &kind, t.string);
@@ -277,7 +269,7 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
     const uint8_t type = request->target.type->bytes[0];
     if (type == 8 || type == 9 || type == 12) {
       // An arithmetic constant: through its own attributes.
-      const PLI_DESCRIPTOR source = character(static_cast<uint32_t>(item.size()));
+      const PLI_DESCRIPTOR source = pli::character_descriptor(static_cast<uint32_t>(item.size()));
       pliConstantToTarget(item.data(), &source, request->target.address, request->target.type,
                           request->target.string);
     } else {

@@ -126,17 +126,6 @@ Options parse_options(const std::string &text) {
   return o;
 }
 
-std::string text_of(const void *data, const PLI_DESCRIPTOR *descriptor) {
-  if (data == nullptr || descriptor == nullptr)
-    return {};
-  const uint32_t length = pli::string_operand_length(data, descriptor);
-  std::string out(reinterpret_cast<const char *>(pli::string_operand_text(data, descriptor)),
-                  length);
-  if ((descriptor->str.flags & PLI_STR_EBCDIC) && !out.empty())
-    pliEbcdicToAscii(out.data(), out.data(), static_cast<int32_t>(out.size()));
-  return out;
-}
-
 std::string cut(std::string text) {
   if (text.size() > kKeywordBuffer)
     text.resize(kKeywordBuffer);
@@ -348,12 +337,12 @@ void ORXPDUMP(const void *options, const void *title, const PLI_DESCRIPTOR *opti
       "* * * PLIDUMP * * *  Date = " + std::string(date, 6) + "  Time = " + std::string(time, 9);
   heading.resize(71, ' ');
   put_line(heading + page_text(g_dump.page));
-  const std::string title_text = text_of(title, title_descriptor);
+  const std::string title_text = pli::operand_ascii(title, title_descriptor);
   if (!title_text.empty()) {
     put_line("     User identifier: " + title_text);
     put_line("");
   }
-  std::string option_text = text_of(options, options_descriptor);
+  std::string option_text = pli::operand_ascii(options, options_descriptor);
   if (option_text.empty())
     option_text = "TFCANHNB";
   const Options o = parse_options(option_text);

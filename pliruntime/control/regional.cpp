@@ -393,24 +393,9 @@ void step_into(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   PLI_TRANSMIT_NODE *node = current_node(fcb);
   fcb->statement_flags |= 0x80;
   set_step(fcb, 23);
-  PLI_RECORD_OPERAND &r = node->record;
-  const int32_t length = node->transferred;
-  const int32_t v = std::max(r.length, 0);
-  if (v < length)
-    record(node, kShorterVariable);
-  else if (length < v && !(node->flags & 0x80) && r.kind == 0)
-    record(node, kLongerVariable);
-  if (length < 0) {
-    record(node, kLongerVariable);
+  if (pli::move_into_variable(node, node->record_buffer, node->transferred, true) < 0)
     return;
-  }
-  const int32_t copied = std::min(length, v);
-  std::memcpy(r.data, node->record_buffer, static_cast<size_t>(copied));
-  fcb->last_length = length;
-  if (node->flags & 0x80)
-    pli::store_prefix(r, copied);
-  else if (r.kind == 2)
-    static_cast<char *>(r.data)[copied] = 0;
+  fcb->last_length = node->transferred;
   set_current_number(fcb, region(fcb));
 }
 

@@ -24,22 +24,6 @@ using SortEntry = int32_t (*)(const char *command, void *, void *, void *, void 
 
 void sort_error(int32_t subcode) { ORXPERRC(PLI_ERROR, kGroup, subcode); }
 
-// A character argument by its descriptor, in ASCII.
-std::string argument_text(const void *data, const PLI_DESCRIPTOR *descriptor) {
-  if (data == nullptr || descriptor == nullptr)
-    return {};
-  std::string text;
-  if (descriptor->str.form == PLI_FORM_CHAR_VARYINGZ) {
-    text = static_cast<const char *>(data);
-  } else {
-    const uint32_t length = pli::string_operand_length(data, descriptor);
-    text.assign(reinterpret_cast<const char *>(pli::string_operand_text(data, descriptor)), length);
-  }
-  if (descriptor->str.flags & PLI_STR_EBCDIC)
-    pliEbcdicToAscii(text.data(), text.data(), static_cast<int32_t>(text.size()));
-  return text;
-}
-
 void append(std::string &command, const std::string &text) {
   command += text;
   if (command.size() > kMaxCommand)
@@ -160,7 +144,7 @@ int32_t e15_phase(WorkFile &work, const std::string &path, int32_t size, const c
 extern "C" {
 
 void pliSortPrefix(const void *argument, const PLI_DESCRIPTOR *descriptor, char prefix[5]) {
-  const std::string text = argument_text(argument, descriptor);
+  const std::string text = pli::operand_ascii(argument, descriptor);
   std::memcpy(prefix, text.size() == 4 ? text.data() : "SORT", 4);
   prefix[4] = 0;
 }
@@ -200,7 +184,7 @@ int32_t pliSortFindFile(const char *prefix, int32_t direction, char *name, int32
 
 int32_t pliSortParseSortStatement(const void *statement, const PLI_DESCRIPTOR *descriptor,
                                   PLI_SORT_KEY *keys, int32_t *count) {
-  const std::string s = argument_text(statement, descriptor);
+  const std::string s = pli::operand_ascii(statement, descriptor);
   *count = 0;
   auto fail = [](int32_t subcode) {
     sort_error(subcode);
@@ -263,7 +247,7 @@ int32_t pliSortParseSortStatement(const void *statement, const PLI_DESCRIPTOR *d
 
 int32_t pliSortParseRecordStatement(const void *statement, const PLI_DESCRIPTOR *descriptor,
                                     char *record_type, int32_t *length) {
-  const std::string s = argument_text(statement, descriptor);
+  const std::string s = pli::operand_ascii(statement, descriptor);
   *length = -1;
   auto fail = [](int32_t subcode) {
     sort_error(subcode);
@@ -368,16 +352,30 @@ namespace {
 
 // The steps shared by the four entries: the prefix, the two statements and
 // the command's key part.
-bool prepare(const void *sort_statement, const void *record_statement,
+struct Statements {
+  char prefix[5];
+  PLI_SORT_KEY keys[kMaxKeys];
+  int32_t count = 0;
+  char record_type = 'F';
+  int32_t length = -1;
+};
+
+// The return code starts as 16; false when a statement was not usable (with
+// E15, LENGTH is required).
+bool prepare(Statements &s, const void *sort_statement, const void *record_statement,
              const PLI_DESCRIPTOR *descriptors, int prefix_index, const void *prefix_argument,
-             char prefix[5], PLI_SORT_KEY *keys, int32_t &count, char &record_type,
-             int32_t &length) {
-  pliSortPrefix(prefix_argument, &descriptors[prefix_index], prefix);
-  if (pliSortParseSortStatement(sort_statement, &descriptors[0], keys, &count) != 0)
+             bool need_length, int32_t *return_code) {
+  *return_code = 16;
+  pliSortPrefix(prefix_argument, &descriptors[prefix_index], s.prefix);
+  if (pliSortParseSortStatement(sort_statement, &descriptors[0], s.keys, &s.count) != 0 ||
+      pliSortParseRecordStatement(record_statement, &descriptors[1], &s.record_type, &s.length) !=
+          0)
     return false;
-  record_type = 'F';
-  length = -1;
-  return pliSortParseRecordStatement(record_statement, &descriptors[1], &record_type, &length) == 0;
+  if (need_length && s.length <= 0) {
+    sort_error(4);
+    return false;
+  }
+  return true;
 }
 
 } // namespace
@@ -385,25 +383,17 @@ bool prepare(const void *sort_statement, const void *record_statement,
 void ORXPBSRB(const void *sort_statement, const void *record_statement, const void *,
               int32_t *return_code, PLI_SORT_EXIT e15, const void *prefix_argument, const void *,
               const void *, const PLI_DESCRIPTOR *descriptors) {
-  *return_code = 16;
-  char prefix[5];
-  PLI_SORT_KEY keys[kMaxKeys];
-  int32_t count = 0, length = -1;
-  char record_type = 'F';
-  if (!prepare(sort_statement, record_statement, descriptors, 5, prefix_argument, prefix, keys,
-               count, record_type, length))
+  Statements s;
+  if (!prepare(s, sort_statement, record_statement, descriptors, 5, prefix_argument, true,
+               return_code))
     return;
-  if (length <= 0) {
-    sort_error(4);
-    return;
-  }
   char output[1024];
   int32_t out_size = 0, out_type = 0;
-  if (pliSortFindFile(prefix, 1, output, &out_size, &out_type, nullptr) != 0)
+  if (pliSortFindFile(s.prefix, 1, output, &out_size, &out_type, nullptr) != 0)
     return;
   std::string command;
-  pliSortBuildCommand(&command, keys, count, record_type, length, out_type, 0);
-  const std::string work = std::string(prefix) + ".wrk";
+  pliSortBuildCommand(&command, s.keys, s.count, s.record_type, s.length, out_type, 0);
+  const std::string work = std::string(s.prefix) + ".wrk";
   append(command, " -o " + quoted(output) + " " + quoted(work));
   if (e15_phase(g_work_b, work, out_size, type_name(out_type), e15, "ORXPSRTB") == 16)
     return;
@@ -413,21 +403,17 @@ void ORXPBSRB(const void *sort_statement, const void *record_statement, const vo
 void ORXPBSRC(const void *sort_statement, const void *record_statement, const void *,
               int32_t *return_code, PLI_SORT_EXIT e35, const void *prefix_argument, const void *,
               const void *, const PLI_DESCRIPTOR *descriptors) {
-  *return_code = 16;
-  char prefix[5];
-  PLI_SORT_KEY keys[kMaxKeys];
-  int32_t count = 0, length = -1;
-  char record_type = 'F';
-  if (!prepare(sort_statement, record_statement, descriptors, 5, prefix_argument, prefix, keys,
-               count, record_type, length))
+  Statements s;
+  if (!prepare(s, sort_statement, record_statement, descriptors, 5, prefix_argument, false,
+               return_code))
     return;
   char input[1024];
   int32_t in_size = 0, in_type = 0, delimited = 0;
-  if (pliSortFindFile(prefix, 0, input, &in_size, &in_type, &delimited) != 0)
+  if (pliSortFindFile(s.prefix, 0, input, &in_size, &in_type, &delimited) != 0)
     return;
   std::string command;
-  pliSortBuildCommand(&command, keys, count, record_type, in_size, in_type, delimited);
-  const std::string work = std::string(prefix) + ".wrk";
+  pliSortBuildCommand(&command, s.keys, s.count, s.record_type, in_size, in_type, delimited);
+  const std::string work = std::string(s.prefix) + ".wrk";
   append(command, " -o " + quoted(work) + " " + quoted(input));
   *return_code = run_sort(command);
   if (*return_code == 0)
@@ -438,65 +424,39 @@ void ORXPBSRD(const void *sort_statement, const void *record_statement, const vo
               int32_t *return_code, PLI_SORT_EXIT e15, PLI_SORT_EXIT e35,
               const void *prefix_argument, const void *, const void *,
               const PLI_DESCRIPTOR *descriptors) {
-  *return_code = 16;
-  char prefix[5];
-  PLI_SORT_KEY keys[kMaxKeys];
-  int32_t count = 0, length = -1;
-  char record_type = 'F';
-  if (!prepare(sort_statement, record_statement, descriptors, 6, prefix_argument, prefix, keys,
-               count, record_type, length))
+  Statements s;
+  if (!prepare(s, sort_statement, record_statement, descriptors, 6, prefix_argument, true,
+               return_code))
     return;
-  if (length <= 0) {
-    sort_error(4);
-    return;
-  }
-  const bool fixed = record_type == 'F';
+  const bool fixed = s.record_type == 'F';
+  const int32_t size = fixed ? s.length : s.length - 2;
   std::string command;
-  pliSortBuildCommand(&command, keys, count, record_type, length, fixed ? 5 : 7, 0);
-  const std::string in = std::string(prefix) + ".wk1", out = std::string(prefix) + ".wk2";
+  pliSortBuildCommand(&command, s.keys, s.count, s.record_type, s.length, fixed ? 5 : 7, 0);
+  const std::string in = std::string(s.prefix) + ".wk1", out = std::string(s.prefix) + ".wk2";
   append(command, " -o " + quoted(out) + " " + quoted(in));
-  if (e15_phase(g_work_d, in, fixed ? length : length - 2, fixed ? "fixed" : "varls", e15,
-                "ORXPSRTD") == 16)
+  if (e15_phase(g_work_d, in, size, fixed ? "fixed" : "varls", e15, "ORXPSRTD") == 16)
     return;
   *return_code = run_sort(command);
   if (*return_code == 0)
-    *return_code = pliSortFeedE35(out.c_str(), fixed ? length : length - 2, fixed ? 5 : 7, &e35);
+    *return_code = pliSortFeedE35(out.c_str(), size, fixed ? 5 : 7, &e35);
 }
 
 void ORXPBSRA(const void *sort_statement, const void *record_statement, const void *,
               int32_t *return_code, const void *prefix_argument, const void *, const void *,
               const PLI_DESCRIPTOR *descriptors) {
-  *return_code = 16;
-  char prefix[5];
-  pliSortPrefix(prefix_argument, &descriptors[4], prefix);
-  PLI_SORT_KEY keys[kMaxKeys];
-  int32_t count = 0;
-  if (pliSortParseSortStatement(sort_statement, &descriptors[0], keys, &count) != 0)
-    return;
-  char record_type = 'F';
-  int32_t length = -1;
-  if (pliSortParseRecordStatement(record_statement, &descriptors[1], &record_type, &length) != 0)
+  Statements s;
+  if (!prepare(s, sort_statement, record_statement, descriptors, 4, prefix_argument, false,
+               return_code))
     return;
   char input[1024], output[1024];
   int32_t in_size = 0, in_type = 0, delimited = 0, out_size = 0, out_type = 0;
-  if (pliSortFindFile(prefix, 0, input, &in_size, &in_type, &delimited) != 0 ||
-      pliSortFindFile(prefix, 1, output, &out_size, &out_type, nullptr) != 0)
+  if (pliSortFindFile(s.prefix, 0, input, &in_size, &in_type, &delimited) != 0 ||
+      pliSortFindFile(s.prefix, 1, output, &out_size, &out_type, nullptr) != 0)
     return;
   std::string command;
-  pliSortBuildCommand(&command, keys, count, record_type, in_size, in_type, delimited);
+  pliSortBuildCommand(&command, s.keys, s.count, s.record_type, in_size, in_type, delimited);
   append(command, " -o " + quoted(output) + " " + quoted(input));
-  PLI_FETCH_CONTROL fetch{nullptr, nullptr};
-  static const char kEntry[] = "vlqnsort/Velquin";
-  auto entry =
-      reinterpret_cast<SortEntry>(ORXPFRN(&fetch, kEntry, static_cast<int32_t>(sizeof kEntry - 1)));
-  if (entry == nullptr) {
-    sort_error(9);
-    return;
-  }
-  const int32_t result =
-      entry(command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  ORXPFRR(&fetch);
-  *return_code = result == 0 ? 0 : 16;
+  *return_code = run_sort(command);
 }
 
 int32_t pliSortFeedE35(const char *path, int32_t size, int32_t type, const PLI_SORT_EXIT *e35) {

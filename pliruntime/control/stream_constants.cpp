@@ -14,14 +14,6 @@ namespace {
 constexpr PLI_KIND_RECORD kCharacterKind{8, 0, 0, 0, 0};
 constexpr int kFixedLimit = 31, kFloatDecimalLimit = 18, kFloatBinaryLimit = 64;
 
-PLI_DESCRIPTOR character(size_t length) {
-  PLI_DESCRIPTOR d{};
-  d.str.cls = 2;
-  d.str.form = PLI_FORM_CHAR;
-  d.str.length = static_cast<uint32_t>(length);
-  return d;
-}
-
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
 // The attributes of the constant written as `text`; false at the first
@@ -107,7 +99,7 @@ void pliConstantToTarget(const void *text, const PLI_DESCRIPTOR *text_descriptor
     }
     // The value in the constant's own type.
     alignas(16) uint8_t work[32] = {};
-    const PLI_DESCRIPTOR source = character(trimmed.size());
+    const PLI_DESCRIPTOR source = pli::character_descriptor(trimmed.size());
     ORXPCCAA(trimmed.data(), &kCharacterKind, &source, work, &constant);
     const uint8_t type = target_type->bytes[0];
     const PLI_KIND_RECORD kind{type, 0, 0, 0, 0};

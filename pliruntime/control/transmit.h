@@ -30,6 +30,11 @@ void prepare_operand(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node, bool read);
 // Stores the length read into the prefix before a VARYING operand's data.
 void store_prefix(PLI_RECORD_OPERAND &record, int32_t length);
 
+// READ INTO: the record of `length` bytes moved into the variable with the
+// RECORD checks (a shorter record of a FIXED file raises RECORD 22), its
+// prefix or NUL set; the bytes moved, or -1 for a negative length.
+int32_t move_into_variable(PLI_TRANSMIT_NODE *node, const char *record, int32_t length, bool fixed);
+
 // The access methods' step tables.
 extern const PLI_TRANSMIT_STEP kRegionalSteps[24];
 extern const PLI_TRANSMIT_STEP kConsecutiveSteps[24];

@@ -31,17 +31,6 @@ PLI_DESCRIPTOR character(const std::string &text) {
 
 const std::string kSort = " SORT FIELDS=(1,4,CH,A)";
 
-int32_t error_of(const std::function<void()> &body) {
-  PliTestFrame frame;
-  int32_t oncode = 0;
-  frame.on(PLI_ERROR, [&] {
-    oncode = ORXPEOCD();
-    frame.goTo(2);
-  });
-  frame.run(body);
-  return oncode;
-}
-
 TEST(HostSort, StartAnswers) {
   Module m;
   ASSERT_NE(m.handle, nullptr);
@@ -50,7 +39,7 @@ TEST(HostSort, StartAnswers) {
   for (auto [answer, rc] : {std::pair{1, 0}, {16, 16}}) {
     m.reset(answer);
     int32_t got = -1;
-    EXPECT_EQ(error_of([&] {
+    EXPECT_EQ(plitest::errorOncode([&] {
                 ORXPSRTA(kSort.data(), record.data(), nullptr, &got, nullptr, nullptr, nullptr, d);
               }),
               0);
@@ -60,7 +49,7 @@ TEST(HostSort, StartAnswers) {
   }
   m.reset(12);
   int32_t got = -1;
-  EXPECT_EQ(error_of([&] {
+  EXPECT_EQ(plitest::errorOncode([&] {
               ORXPSRTA(kSort.data(), record.data(), nullptr, &got, nullptr, nullptr, nullptr, d);
             }),
             9207);
@@ -112,7 +101,7 @@ TEST(HostSort, VariableRecordsFromE15) {
   // Without LENGTH: ERROR 9204.
   const std::string bare = " RECORD TYPE=V, ";
   PLI_DESCRIPTOR b[9] = {character(kSort), character(bare)};
-  EXPECT_EQ(error_of([&] {
+  EXPECT_EQ(plitest::errorOncode([&] {
               ORXPSRTB(kSort.data(), bare.data(), nullptr, &rc, exit, nullptr, nullptr, nullptr, b);
             }),
             9204);

@@ -553,18 +553,6 @@ TEST(RecordFiles, EbcdicFileTranslatesRecords) {
 
 namespace {
 
-// The ONCODE of ERROR raised by body, or 0.
-int32_t error_of(const std::function<void()> &body) {
-  PliTestFrame frame;
-  int32_t oncode = 0;
-  frame.on(PLI_ERROR, [&] {
-    oncode = ORXPEOCD();
-    frame.goTo(2);
-  });
-  frame.run(body);
-  return oncode;
-}
-
 std::string word(PliFile &f, const std::string &keyword) {
   char out[300];
   const int32_t n = ORXPBFDW(f.dcl(), keyword.data(), static_cast<int32_t>(keyword.size()), out);
@@ -576,7 +564,7 @@ TEST(FileBuiltins, KeywordAnswersOfAnOpenFile) {
   writeFile(path, "0123456789");
   ScopedEnv dd("DD:B", path + ",type(text),recsize(80)");
   PliFile f("B", kInput);
-  EXPECT_EQ(error_of([&] { ORXPBFDI(f.dcl(), "RECSIZE", 7); }), 1010); // not open
+  EXPECT_EQ(plitest::errorOncode([&] { ORXPBFDI(f.dcl(), "RECSIZE", 7); }), 1010); // not open
   f.open();
   EXPECT_EQ(word(f, "typef"), "CRLF");
   EXPECT_EQ(word(f, "ACTION"), "INPUT");
@@ -593,11 +581,12 @@ TEST(FileBuiltins, KeywordAnswersOfAnOpenFile) {
   EXPECT_EQ(ORXPBFDT(f.dcl(), "SCALARVARYING", 13), 1);
   EXPECT_EQ(ORXPBFDT(f.dcl(), "APPEND", 6), 1);
   EXPECT_EQ(ORXPBFDI(f.dcl(), "RECSIZE             ", 20), 80); // blanks after 16
-  EXPECT_EQ(error_of([&] { ORXPBFDI(f.dcl(), "RECSIZE         X", 17); }), 1010);
-  EXPECT_EQ(error_of([&] { ORXPBFDI(f.dcl(), "RETRY", 5); }), 1010); // native file
-  EXPECT_EQ(error_of([&] { ORXPBFDT(f.dcl(), "PRINT", 5); }), 1010); // not STREAM OUTPUT
-  EXPECT_EQ(error_of([&] { word(f, "PUTPAGE"); }), 1010);
-  EXPECT_EQ(error_of([&] { ORXPBFRD(f.dcl(), nullptr, 1); }), 1010); // not TYPE(U)
+  EXPECT_EQ(plitest::errorOncode([&] { ORXPBFDI(f.dcl(), "RECSIZE         X", 17); }), 1010);
+  EXPECT_EQ(plitest::errorOncode([&] { ORXPBFDI(f.dcl(), "RETRY", 5); }), 1010); // native file
+  EXPECT_EQ(plitest::errorOncode([&] { ORXPBFDT(f.dcl(), "PRINT", 5); }),
+            1010); // not STREAM OUTPUT
+  EXPECT_EQ(plitest::errorOncode([&] { word(f, "PUTPAGE"); }), 1010);
+  EXPECT_EQ(plitest::errorOncode([&] { ORXPBFRD(f.dcl(), nullptr, 1); }), 1010); // not TYPE(U)
   f.close(true);
 }
 
@@ -621,9 +610,9 @@ TEST(FileBuiltins, BytesOfATypeUFile) {
   PLI_QUERY_REQUEST q{0, f.dcl(), &eof, 1};
   pliFileCall(f.block(), PLI_OP_QUERY, &q);
   EXPECT_EQ(eof, 1);
-  EXPECT_EQ(error_of([&] { ORXPBFSK(f.dcl(), 0, 2); }), 1010);
+  EXPECT_EQ(plitest::errorOncode([&] { ORXPBFSK(f.dcl(), 0, 2); }), 1010);
   // Record statements do not reach a TYPE(U) file.
-  EXPECT_EQ(error_of([&] { f.read(); }), 1009);
+  EXPECT_EQ(plitest::errorOncode([&] { f.read(); }), 1009);
   f.close(true);
   EXPECT_EQ(readFile(path), "ABCDEz");
 }

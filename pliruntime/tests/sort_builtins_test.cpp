@@ -65,17 +65,6 @@ TEST(SortBuiltins, CommandsOfTheKeys) {
     EXPECT_EQ(command_for(c.sort, c.record_type, c.size, c.type, c.delimited), c.command) << c.sort;
 }
 
-int32_t error_of(const std::function<void()> &body) {
-  PliTestFrame frame;
-  int32_t oncode = 0;
-  frame.on(PLI_ERROR, [&] {
-    oncode = ORXPEOCD();
-    frame.goTo(2);
-  });
-  frame.run(body);
-  return oncode;
-}
-
 TEST(SortBuiltins, StatementErrors) {
   struct Case {
     std::string text;
@@ -91,7 +80,7 @@ TEST(SortBuiltins, StatementErrors) {
   };
   for (const Case &c : cases) {
     const PLI_DESCRIPTOR d = character(c.text);
-    EXPECT_EQ(error_of([&] {
+    EXPECT_EQ(plitest::errorOncode([&] {
                 PLI_SORT_KEY keys[16];
                 int32_t count = 0, length = 0;
                 char type = 0;
@@ -108,7 +97,7 @@ TEST(SortBuiltins, StatementErrors) {
     seventeen += std::string(i ? "," : "") + "1,1,CH,A";
   seventeen += ")";
   const PLI_DESCRIPTOR d = character(seventeen);
-  EXPECT_EQ(error_of([&] {
+  EXPECT_EQ(plitest::errorOncode([&] {
               PLI_SORT_KEY keys[16];
               int32_t count = 0;
               pliSortParseSortStatement(seventeen.data(), &d, keys, &count);
@@ -167,13 +156,13 @@ TEST(SortBuiltins, MissingFileDefinitionsAndSetEnvironment) {
   PLI_DESCRIPTOR d[7] = {character(sort), character(record)};
   d[4] = plitest::stringDesc(PLI_FORM_CHAR, 4);
   int32_t rc = -1;
-  EXPECT_EQ(error_of([&] {
+  EXPECT_EQ(plitest::errorOncode([&] {
               ORXPBSRA(sort.data(), record.data(), nullptr, &rc, "NONE", nullptr, nullptr, d);
             }),
             9210);
   EXPECT_EQ(rc, 16);
   ScopedEnv in("DD:NONEIN", tempPath("x.dat") + ",recsize(4)");
-  EXPECT_EQ(error_of([&] {
+  EXPECT_EQ(plitest::errorOncode([&] {
               ORXPBSRA(sort.data(), record.data(), nullptr, &rc, "NONE", nullptr, nullptr, d);
             }),
             9213); // no TYPE
