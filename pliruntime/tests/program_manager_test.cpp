@@ -135,3 +135,29 @@ TEST(ProgramManager, StreamLinesAndMessagesReachTheHost) {
 }
 
 } // namespace
+
+namespace {
+
+// FINISH under a program manager records its reason for the host.
+TEST(ProgramManager, FinishRecordsItsReason) {
+  _ORX_PPM_INIT(reinterpret_cast<void *>(&fakeHost));
+  PLI_PM_BLOCK *block = pliProgramManagerBlock();
+  ASSERT_NE(block, nullptr);
+  {
+    plitest::PliTestFrame frame;
+    frame.on(PLI_FINISH, [&] { frame.goTo(5); });
+    EXPECT_EQ(frame.run([] { ORXPESTP(); }), 5);
+    EXPECT_EQ(block->finish_reason, 24);
+  }
+  {
+    plitest::PliTestFrame frame;
+    frame.on(PLI_FINISH, [&] { frame.goTo(6); });
+    frame.on(PLI_ZERODIVIDE, [] { ORXPEXIT(); });
+    EXPECT_EQ(frame.run([] { ORXPERZD(); }), 6);
+    EXPECT_EQ(block->finish_reason, 8); // EXIT inside another ON-unit
+  }
+  _ORX_PPM_TERM();
+  JOK2EXSB[4] &= 0x7F;
+}
+
+} // namespace
