@@ -157,7 +157,7 @@ bool stream_next_char(PLI_FCB *fcb, char &c) {
     const bool copying = !is_string(fcb) && (fcb->stream_flags & 0x40);
     if (copying)
       pliCopyInputEcho(fcb); // the rest of the record goes to the COPY file
-    if (is_string(fcb) || pliReadStreamRecord(fcb) < 0) {
+    if (is_string(fcb) || reinterpret_cast<PLI_STREAM_RECORD_ROUTINE>(fcb->nodes_used)(fcb) < 0) {
       fcb->state_flags |= 0x40;
       return false;
     }

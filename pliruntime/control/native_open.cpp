@@ -324,7 +324,8 @@ void pliFinishNativeOpen(PLI_OPEN_CONTEXT *c) {
     fcb->record_buffer = static_cast<char *>(ORXPPGDA(static_cast<uint32_t>(record_size)));
     std::memset(fcb->record_buffer, ' ', record_size);
     if (has(a, PLI_ATTR_INPUT)) {
-      fcb->nodes_used = reinterpret_cast<void *>(pliReadStreamRecord);
+      fcb->nodes_used = reinterpret_cast<void *>(fcb->reader_selector == 64 ? pliReadConsoleRecord
+                                                                            : pliReadStreamRecord);
       fcb->value1 = fcb->logical_length + 60;
       fcb->io_area = ORXPPGDA(static_cast<uint32_t>(fcb->value1));
       std::memset(fcb->io_area, 0, static_cast<size_t>(fcb->value1));

@@ -81,7 +81,7 @@ void skip_plain(PLI_STREAM_REQUEST *request, PLI_FCB *fcb, int32_t n, bool from_
   for (int32_t i = 0; i < n; ++i) {
     if (output) {
       end_line_of(fcb);
-    } else if (pliReadStreamRecord(fcb) < 0) {
+    } else if (record_routine(fcb)(fcb) < 0) {
       request->active = 0;
       ORXPERRF(PLI_ENDFILE, 19, 32, fcb->file);
       return;
@@ -476,6 +476,60 @@ void pliEndSysprintLine() {
       record_routine(fcb)(fcb);
     return;
   }
+}
+
+int32_t pliReadConsoleRecord(PLI_FCB *fcb) {
+  clear_fresh(fcb);
+  fcb->stream_flags &= ~0x08u;
+  if (fcb->state_flags & 0x40)
+    return -1;
+  const int fd = static_cast<int>(fcb->handle);
+  if (fcb->line_flags & 0x20) {
+    static const char kPrompt[] = ":\n";
+    [[maybe_unused]] const ssize_t shown = write(1, kPrompt, sizeof kPrompt - 1);
+  }
+  char *record = fcb->record_buffer;
+  const int32_t max = fcb->logical_length;
+  int32_t n = 0;
+  bool any = false;
+  char c = 0;
+  while (n < max + 1) {
+    const ssize_t got = read(fd, &c, 1);
+    if (got < 0) {
+      fcb->state_flags |= 0x02;
+      ORXPERRF(PLI_TRANSMIT, 20, 2, fcb->file);
+      error(fcb, 3);
+      return -1;
+    }
+    if (got == 0)
+      break;
+    any = true;
+    if (c == '\n')
+      break;
+    record[n++] = c;
+  }
+  if (n > 0 && record[n - 1] == '\r')
+    --n;
+  // Line flag 0x08: the previous line ended with '-'.
+  if (!(fcb->line_flags & 0x08) && (!any || (n == 2 && record[0] == '/' && record[1] == '*'))) {
+    fcb->state_flags |= 0x40;
+    fcb->line_word = 0;
+    return -1;
+  }
+  const bool continued = n > 0 && record[n - 1] == '-';
+  fcb->line_flags = static_cast<uint8_t>((fcb->line_flags & ~0x08) | (continued ? 0x08 : 0));
+  if (continued)
+    --n; // the line goes on in the next one
+  if (n == 0)
+    record[n++] = ' ';
+  const PLI_STREAM_REQUEST *request = static_cast<const PLI_STREAM_REQUEST *>(fcb->request);
+  if (!continued && request != nullptr && (request->flags & PLI_STREAM_LIST) &&
+      record[n - 1] != ',' && record[n - 1] != ' ')
+    record[n++] = ','; // the line end ends the item
+  fcb->current = record;
+  fcb->line_word = n;
+  fcb->position = 1;
+  return 0;
 }
 
 int32_t pliReadStreamRecord(PLI_FCB *fcb) {

@@ -541,6 +541,9 @@ intptr_t pliGetStart(void *arguments);
 intptr_t pliPutStart(void *arguments);
 intptr_t pliStreamItem(void *arguments);
 int32_t pliReadStreamRecord(PLI_FCB *fcb);
+// The console reader: an empty line is one blank, "/*" ends the file and a
+// line ending in '-' goes on in the next one.
+int32_t pliReadConsoleRecord(PLI_FCB *fcb);
 int32_t pliWriteStreamLine(PLI_FCB *fcb);
 // Line building on the request's block.
 void pliPutChars(PLI_STREAM_REQUEST *request, const char *text, int32_t count);

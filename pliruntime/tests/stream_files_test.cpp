@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -459,6 +460,50 @@ TEST(StreamFiles, GetCopyEchoesTheConsumedCharacters) {
   copy.close(true);
   f.close(true);
   EXPECT_EQ(readFile(out), "1,2 \n3\n");
+}
+
+} // namespace
+
+namespace {
+
+// Standard input replaced by a pipe holding `text` while alive.
+struct PipedStdin {
+  int saved = dup(0);
+  explicit PipedStdin(const std::string &text) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    EXPECT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fds[1]);
+    dup2(fds[0], 0);
+    close(fds[0]);
+  }
+  ~PipedStdin() {
+    dup2(saved, 0);
+    close(saved);
+  }
+};
+
+TEST(StreamFiles, ConsoleLinesEndItemsAndSlashStarEndsTheFile) {
+  PipedStdin in("1 2\n3\n\n12-\n34\n/*\n4\n");
+  PliFile sysin("SYSIN", kIn);
+  int32_t a = 0, b = 0, c = 0;
+  std::string blank(2, '#');
+  int32_t joined = 0;
+  getList(sysin.dcl(),
+          {plitest::arithmeticItem(&a, fixedBin(31)), plitest::arithmeticItem(&b, fixedBin(31)),
+           plitest::arithmeticItem(&c, fixedBin(31))});
+  EXPECT_EQ(a * 100 + b * 10 + c, 123);
+  ASSERT_NE(sysin.fcb(), nullptr);
+  EXPECT_EQ(sysin.fcb()->reader_selector, 64);
+  // The empty line is one blank record; "12-" goes on in "34".
+  getList(sysin.dcl(), {plitest::arithmeticItem(&joined, fixedBin(31))});
+  EXPECT_EQ(joined, 1234);
+  PliTestFrame frame;
+  int32_t oncode = 0;
+  frame.onQualified(PLI_ENDFILE, sysin.dcl(), [&] { oncode = ORXPEOCD(); });
+  frame.run([&] { getList(sysin.dcl(), {characterItem(blank)}); });
+  EXPECT_EQ(oncode, 70); // "/*" ended the file before the line "4"
+  sysin.close(true);
 }
 
 } // namespace
