@@ -3,6 +3,8 @@
 
 #include "internal.h"
 
+#include <string>
+
 namespace pli {
 
 // Condition attributes.
@@ -38,6 +40,11 @@ const uint8_t *string_operand_text(const void *text, const PLI_DESCRIPTOR *descr
 // says so).
 uint32_t varying_prefix(const void *text, const PLI_DESCRIPTOR *descriptor);
 void store_varying_prefix(void *text, uint32_t length, const PLI_DESCRIPTOR *descriptor);
+
+// A CHARACTER(length) descriptor.
+PLI_DESCRIPTOR character_descriptor(uint32_t length);
+// The characters of a string operand in ASCII (EBCDIC text translated).
+std::string operand_ascii(const void *text, const PLI_DESCRIPTOR *descriptor);
 
 // The program-manager nesting level that program storage belongs to.
 int32_t nesting_level();

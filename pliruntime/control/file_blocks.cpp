@@ -1,10 +1,12 @@
 // The not-open block and the routines every file block starts with: implicit
 // open, file queries, FLUSH of a same-named file and lookup by name.
+#include "control.h"
 #include "orxws20.h"
 #include "pli_files.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -84,27 +86,51 @@ intptr_t implicit_rewrite(void *a) { return implicit_record(PLI_OP_REWRITE, a); 
 intptr_t implicit_delete(void *a) { return implicit_record(PLI_OP_DELETE, a); }
 intptr_t implicit_read(void *a) { return implicit_record(PLI_OP_READ, a); }
 
-// The statement block of a stream statement: its flag word (0x10 STRING,
-// 0x02 GET) follows the operation byte's word; the serving block is stored
-// in its last word.
-struct StreamStatement {
-  uint32_t operation;
-  uint32_t flags;
-  PLI_FILE_BLOCK *served_by;
-};
+// GET/PUT STRING: a block over the string that lives for the statement.
+PLI_FILE_BLOCK *string_block(PLI_STREAM_REQUEST *request) {
+  constexpr uint32_t kStringBlockSize = 416;
+  const uint32_t size = std::max<uint32_t>(kStringBlockSize, sizeof(PLI_FCB));
+  auto *block = static_cast<PLI_FCB *>(ORXPPGDA(size));
+  std::memset(block, 0, size);
+  block->head.self = &block->head;
+  block->size = kStringBlockSize;
+  block->request = request;
+  std::memcpy(block->head.operations, ORXBOFC1.operations, sizeof block->head.operations);
+  const PLI_DESCRIPTOR *d = request->string_descriptor;
+  const bool get = (request->flags & PLI_STREAM_GET) != 0;
+  auto *data = const_cast<uint8_t *>(pli::string_operand_text(request->string, d));
+  const uint32_t declared = d->str.length;
+  block->record_buffer = reinterpret_cast<char *>(data);
+  block->current = data;
+  block->line_size = static_cast<int16_t>(std::min<uint32_t>(declared, 32767));
+  block->attributes = PLI_ATTR_STREAM | PLI_ATTR_STRING | (get ? PLI_ATTR_INPUT : PLI_ATTR_OUTPUT);
+  if (get) {
+    block->line_word = static_cast<int32_t>(pli::string_operand_length(request->string, d));
+    block->position = 1;
+    block->head.operations[slot(PLI_OP_STREAM)] = pliGetStart;
+    block->head.operations[slot(PLI_OP_GET_ITEM)] = pliStreamItem;
+  } else {
+    block->head.operations[slot(PLI_OP_STREAM)] = pliPutStart;
+    block->head.operations[slot(PLI_OP_PUT_ITEM)] = pliStreamItem;
+  }
+  if (d->str.flags & PLI_STR_EBCDIC)
+    block->sharing_flags |= 0x40;
+  request->fcb = block;
+  return &block->head;
+}
 
 intptr_t stream_start(void *argument) {
-  auto *request = static_cast<PLI_STATEMENT_REQUEST *>(argument);
-  auto *statement = static_cast<StreamStatement *>(request->statement);
-  const bool get = (statement->flags & 0x02) != 0;
-  if (statement->flags & 0x10)
-    return pliFileInvalid(argument); // GET/PUT STRING comes with the stream drivers
+  auto *args = static_cast<PLI_STREAM_ARGUMENTS *>(argument);
+  PLI_STREAM_REQUEST *request = args->request;
+  const bool get = (request->flags & PLI_STREAM_GET) != 0;
+  if (request->flags & PLI_STREAM_STRING)
+    return pliFileCall(string_block(request), PLI_OP_STREAM, argument);
   PLI_FILE_BLOCK *block =
-      get ? open_implicitly(request->file, PLI_ATTR_STREAM | PLI_ATTR_INPUT, 0xFFFF7F0D)
-          : open_implicitly(request->file, PLI_ATTR_STREAM | PLI_ATTR_OUTPUT, 0xFFBFBF0D);
+      get ? open_implicitly(args->file, PLI_ATTR_STREAM | PLI_ATTR_INPUT, 0xFFFF7F0D)
+          : open_implicitly(args->file, PLI_ATTR_STREAM | PLI_ATTR_OUTPUT, 0xFFBFBF0D);
   if (block == nullptr)
     return 0;
-  statement->served_by = block;
+  request->fcb = reinterpret_cast<PLI_FCB *>(block);
   return pliFileCall(block, PLI_OP_STREAM, argument);
 }
 
@@ -236,7 +262,7 @@ PLI_FILE_BLOCK ORXBOFC1 = {
         query,            // 20
         nothing,          // 24
         pliOpenFiles,     // 28
-        nothing,          // 32 CLOSE of a file never opened
+        pliCloseList,     // 32
         stream_start,     // 36
         implicit_locate,  // 40
         implicit_write,   // 44

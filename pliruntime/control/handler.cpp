@@ -1,7 +1,7 @@
 // The PL/I condition handler called by the base library for each PL/I frame,
 // GO TO out of a block and RESIGNAL.
 #include "control.h"
-#include "pli_services.h"
+#include "pli_files.h"
 
 using namespace pli;
 
@@ -263,10 +263,8 @@ bool qualifier_matches(int code, const void *entry_qualifier, const void *raised
   bool file_code = (code >= PLI_KEY && code <= PLI_ENDPAGE) || code == PLI_PENDING;
   if (!file_code)
     return false;
-  if (pliLaterServices.file_compare != nullptr)
-    return pliLaterServices.file_compare(static_cast<const PLI_FILE_DCL *>(entry_qualifier),
-                                         static_cast<const PLI_FILE_DCL *>(raised)) != 0;
-  return entry_qualifier == raised;
+  return ORXPBFCM(static_cast<const PLI_FILE_DCL *>(entry_qualifier),
+                  static_cast<const PLI_FILE_DCL *>(raised)) == 0;
 }
 
 const PLI_ONUNIT_ENTRY *find_entry(const Frame &f, const PLI_CONDITION_RECORD *r) {
@@ -288,11 +286,34 @@ const PLI_ONUNIT_ENTRY *find_entry(const Frame &f, const PLI_CONDITION_RECORD *r
   return nullptr;
 }
 
+// Under a program manager FINISH tells the host why the program ends: STOP
+// 24, EXIT 28, after ERROR 32; 4, 8 and 12 when another condition was being
+// handled (for ERROR: an ERROR ON-unit ran).
+void record_finish_reason(const PLI_CONDITION_RECORD *r) {
+  PLI_PM_BLOCK *block = pliProgramManagerBlock();
+  if (block == nullptr)
+    return;
+  bool other = false;
+  for (const PLI_CONDITION_RECORD *o = r->next; o != nullptr; o = o->next)
+    other = other || (o->code != 0 && (o->state_flags & PLI_STATE_HANDLING));
+  int32_t reason = 0;
+  if (r->subcode == 128)
+    reason = other ? 4 : 24;
+  else if (r->subcode == 160)
+    reason = other ? 8 : 28;
+  else if (r->subcode == 192)
+    reason = (ORXPPTCA[0] & 0x08) ? 12 : 32;
+  block->finish_reason = reason;
+  block->finish_oncode = r->oncode;
+}
+
 int32_t run_onunit(const PLI_ONUNIT_ENTRY *entry, PLI_CONDITION_RECORD *r,
                    KBR_CONDITION_INFO *info) {
   if (ORXPPTCA[0] & 0x01) {
     if (r->code == PLI_ERROR)
       ORXPPTCA[0] |= 0x08;
+    if (r->code == PLI_FINISH)
+      record_finish_reason(r);
   }
   intptr_t buffer = 0;
   r->resume_buffer = &buffer;

@@ -1,7 +1,7 @@
 // Condition messages: texts from the message catalog of the language, inserts,
 // severity letter, location line and traceback.
 #include "control.h"
-#include "pli_services.h"
+#include "pli_files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -177,7 +177,13 @@ void condition_inserts(const PLI_CONDITION_RECORD *r, std::string inserts[9]) {
   }
 }
 
-void put_text(const std::string &text) { ORXPMPUT(static_cast<int32_t>(text.size()), text.data()); }
+// Under a program manager the text goes to the host.
+void put_text(const std::string &text) {
+  if (ORXPPTCA[0] & 0x01)
+    pliPmWriteText(static_cast<int32_t>(text.size() + 2), (text + "\r\n").data());
+  else
+    ORXPMPUT(static_cast<int32_t>(text.size()), text.data());
+}
 
 } // namespace
 
@@ -193,8 +199,7 @@ void write_condition_message(PLI_CONDITION_RECORD *record, uint8_t options,
                              int32_t *length_out) {
   PLI_CONDITION_RECORD own;
   pliPushConditionRecord(&own);
-  if (pliLaterServices.end_sysprint_line != nullptr)
-    pliLaterServices.end_sysprint_line();
+  pliEndSysprintLine();
   std::fflush(nullptr);
   std::string text;
   std::vector<const PLI_BLOCK_INFO *> blocks = active_blocks(failing_frame);

@@ -11,30 +11,13 @@ namespace {
 
 constexpr uint32_t kFcbSize = 332;
 
-// The compiled ENVIRONMENT head: organization and the option flag bytes.
-struct EnvHead {
-  uint8_t organization;
-  uint8_t flags[7];
-};
-
-struct OpenContext {
-  PLI_FCB *fcb = nullptr;
-  PLI_FILE_BLOCK *previous = nullptr;
-  PLI_FILE_DCL *file = nullptr;
-  EnvHead env{};
-  intptr_t previous_state = 0;
-  int32_t subcode = 0;
-  bool opened = false;
-  bool manager = false;
-  int32_t access_code = 0;
-  uint32_t attributes = 0;
-};
-
-void undefined_file(const OpenContext &c) { ORXPERRF(PLI_UNDEFINEDFILE, 18, c.subcode, c.file); }
+void undefined_file(const PLI_OPEN_CONTEXT &c) {
+  ORXPERRF(PLI_UNDEFINEDFILE, 18, c.subcode, c.file);
+}
 
 bool consecutive(uint8_t organization) { return organization == 0 || organization == 128; }
 
-void merge_attributes(OpenContext &c, const PLI_OPEN_OPTIONS &options) {
+void merge_attributes(PLI_OPEN_CONTEXT &c, const PLI_OPEN_OPTIONS &options) {
   const PLI_FILE_DCL *file = c.file;
   if (file->excluded & options.attributes) {
     c.subcode = 1;
@@ -48,10 +31,11 @@ void merge_attributes(OpenContext &c, const PLI_OPEN_OPTIONS &options) {
   c.attributes = merged;
 }
 
-void check_organization(OpenContext &c) {
+void check_organization(PLI_OPEN_CONTEXT &c) {
   const uint32_t a = c.attributes;
-  const bool backward = (c.env.flags[6] & 0x08) != 0;
-  if (consecutive(c.env.organization)) {
+  const PLI_ENV_BLOCK &env = *c.environment;
+  const bool backward = (env.flags[6] & 0x08) != 0;
+  if (consecutive(env.organization)) {
     if (a & PLI_ATTR_UNSUPPORTED)
       c.subcode = 34;
   } else if (a & (PLI_ATTR_STREAM | PLI_ATTR_UNSUPPORTED | PLI_ATTR_PRINT)) {
@@ -67,7 +51,113 @@ uint8_t access_method_byte(int32_t code) {
   return index >= 0 && index < 10 ? kBytes[index] : 0x80;
 }
 
-void make_fcb(OpenContext &c) {
+// An ENVIRONMENT entry's value: even codes carry it, odd codes point at it.
+int32_t entry_value(const PLI_ENV_ENTRY &e) {
+  if (!(e.code & 1))
+    return static_cast<int32_t>(e.value);
+  const void *variable = reinterpret_cast<const void *>(e.value);
+  if (variable == nullptr)
+    return 0;
+  if (e.code == 3) {
+    int16_t v;
+    std::memcpy(&v, variable, 2);
+    return v;
+  }
+  int32_t v;
+  std::memcpy(&v, variable, 4);
+  return v;
+}
+
+void apply_environment(PLI_OPEN_CONTEXT &c) {
+  PLI_FCB *fcb = c.fcb;
+  const bool record = (c.attributes & PLI_ATTR_RECORD) != 0;
+  const PLI_ENV_BLOCK &env = *c.environment;
+  for (uint32_t i = 0; i < env.count; ++i) {
+    const PLI_ENV_ENTRY &e = env.entries[i];
+    const int32_t v = entry_value(e);
+    switch (e.code) {
+    case 1:
+      if (record)
+        fcb->record_flags |= 0x10;
+      break;
+    case 2:
+      if (record) {
+        fcb->record_flags |= 0x10;
+        fcb->two_values[0] = v;
+        fcb->two_values[1] = e.second;
+      }
+      break;
+    case 3:
+    case 4:
+      if (record) {
+        fcb->format_flags |= 0x02;
+        fcb->key_length = static_cast<int16_t>(v);
+      }
+      break;
+    case 5:
+    case 6:
+      fcb->physical_length = v;
+      break;
+    case 7:
+    case 8:
+      if (record) {
+        fcb->format_flags |= 0x04;
+        fcb->key_position = v - 1;
+      }
+      break;
+    case 9:
+    case 10:
+      if (!record) {
+        fcb->page_size |= 0x02;
+        fcb->stream_flags = static_cast<uint32_t>(v);
+      }
+      break;
+    case 11:
+    case 12:
+      fcb->logical_length = v;
+      break;
+    case 13:
+    case 14:
+      if (record) {
+        fcb->translation_flags |= 0x40;
+        fcb->area_word1 = v;
+      }
+      break;
+    case 15:
+    case 16:
+      if (record) {
+        fcb->translation_flags |= 0x20;
+        fcb->area_word2 = v;
+      }
+      break;
+    case 17:
+    case 18:
+      if (record) {
+        fcb->translation_flags |= 0x10;
+        fcb->area_word3 = v;
+      }
+      break;
+    case 19:
+    case 20:
+      fcb->value3 = v;
+      break;
+    case 21:
+    case 22:
+      if (record)
+        fcb->value2 = v;
+      break;
+    case 23:
+    case 24:
+      if (record)
+        fcb->value1 = v;
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+void make_fcb(PLI_OPEN_CONTEXT &c) {
   auto *fcb = static_cast<PLI_FCB *>(ORXPPGDA(sizeof(PLI_FCB)));
   std::memset(fcb, 0, sizeof *fcb);
   c.fcb = fcb;
@@ -76,35 +166,41 @@ void make_fcb(OpenContext &c) {
   fcb->attributes = c.attributes;
   fcb->file = c.file;
   fcb->access_method = access_method_byte(c.access_code);
-  if (c.manager)
+  if (c.flags & PLI_OPEN_MANAGER)
     fcb->line_flags |= 0x02;
   std::memcpy(fcb->head.operations, ORXBOFC1.operations, sizeof fcb->head.operations);
   auto set = [fcb](int32_t code, PLI_FILE_ENTRY entry) {
     fcb->head.operations[(code - PLI_OP_INVALID) / 4] = entry;
   };
+  set(PLI_OP_FLUSH, pliFlushFile);
   if (c.attributes & PLI_ATTR_STREAM) {
     for (int32_t code : {PLI_OP_LOCATE, PLI_OP_WRITE, PLI_OP_REWRITE, PLI_OP_DELETE, PLI_OP_READ})
       set(code, pliFileInvalid);
+    const bool input = (c.attributes & PLI_ATTR_INPUT) != 0;
+    set(PLI_OP_STREAM, input ? pliGetStart : pliPutStart);
+    set(input ? PLI_OP_GET_ITEM : PLI_OP_PUT_ITEM, pliStreamItem);
   } else {
     set(PLI_OP_STREAM, pliFileInvalid);
   }
-  fcb->organization = c.env.organization;
-  fcb->environment_options = c.env.flags[0] & 0xF8;
-  if (c.env.flags[5] & 0x20)
+  const PLI_ENV_BLOCK &env = *c.environment;
+  fcb->organization = env.organization;
+  fcb->environment_options = env.flags[0] & 0xF8;
+  if (env.flags[5] & 0x20)
     fcb->unusable_flags |= 0x40;
+  apply_environment(c);
   if (!(c.attributes & PLI_ATTR_STREAM)) {
-    if (!(c.env.flags[3] & 0x08))
+    if (!(env.flags[3] & 0x08))
       fcb->format_flags |= 0x20;
     const bool output = (c.attributes & PLI_ATTR_OUTPUT) != 0;
-    if (consecutive(c.env.organization) && output) {
-      if (c.env.flags[0] & 0x04)
+    if (consecutive(env.organization) && output) {
+      if (env.flags[0] & 0x04)
         fcb->format_flags |= 0x08;
-      if (c.env.flags[0] & 0x02)
+      if (env.flags[0] & 0x02)
         fcb->environment_options |= 0x04;
     }
-    if ((c.attributes & PLI_ATTR_SEQUENTIAL) && !output && (c.env.flags[1] & 0x20))
+    if ((c.attributes & PLI_ATTR_SEQUENTIAL) && !output && (env.flags[1] & 0x20))
       fcb->format_flags |= 0x80;
-    if (c.env.flags[6] & 0x08) {
+    if (env.flags[6] & 0x08) {
       if (!(c.attributes & PLI_ATTR_SEQUENTIAL) || output)
         c.subcode = 34;
       else if (fcb->format_flags & 0x80)
@@ -112,21 +208,117 @@ void make_fcb(OpenContext &c) {
       else
         fcb->format_flags |= 0x10;
     }
+    return;
+  }
+  if (env.flags[0] & 0x01)
+    fcb->format_flags |= 0x40;
+  if (c.attributes & PLI_ATTR_OUTPUT) {
+    fcb->tab_table = const_cast<uint16_t *>(pliTabTable);
+    if (c.file->attributes & PLI_ATTR_PRINT_DECLARED)
+      c.attributes |= PLI_ATTR_PRINT;
+    fcb->attributes = c.attributes;
+    const PLI_OPEN_OPTIONS *options = c.request->options;
+    if (c.attributes & PLI_ATTR_PRINT) {
+      const bool given = options != nullptr && (options->attributes & PLI_ATTR_PAGESIZE_GIVEN) != 0;
+      fcb->page_size = given ? static_cast<int16_t>(options->page_size)
+                             : static_cast<int16_t>(pliTabTable != nullptr ? pliTabTable[1] : 60);
+      if (fcb->page_size <= 0)
+        c.subcode = 6;
+    }
+    if (options != nullptr) {
+      fcb->line_size = static_cast<int16_t>(options->line_size);
+      if ((options->attributes & PLI_ATTR_LINESIZE_GIVEN) && fcb->line_size <= 0)
+        c.subcode = 6;
+    }
   }
 }
 
-void free_fcb(OpenContext &c) {
+void free_fcb(PLI_OPEN_CONTEXT &c) {
   void *block = c.fcb;
   ORXPPGDL(0, &block);
   c.fcb = nullptr;
 }
 
-// The access method's opener; none is available yet for any code.
-void call_opener(OpenContext &c) { c.subcode = 45; }
+void call_opener(PLI_OPEN_CONTEXT &c) {
+  switch (c.access_code) {
+  case 4:
+    pliOpenNative(&c);
+    break;
+  default:
+    // The outside record managers have no opener here.
+    ORX_TIA.current->subcode_value = 72;
+    ORX_TIA.current->subcode_detail = 0;
+    c.subcode = 45;
+    break;
+  }
+}
+
+int16_t name_length(const PLI_FILE_DCL *file) {
+  int16_t length = 0;
+  if (file->name != nullptr)
+    std::memcpy(&length, file->name, 2);
+  return length < 0 ? 0 : length;
+}
+
+// Step 10: the file's record holds the new block.
+void link_file(PLI_OPEN_CONTEXT &c) {
+  PLI_FILE_RECORD *record;
+  if (c.previous_state == PLI_STATE_CLOSED) {
+    record = reinterpret_cast<PLI_FILE_RECORD *>(c.previous);
+  } else {
+    const int16_t length = name_length(c.file);
+    const uint32_t size = static_cast<uint32_t>(sizeof(PLI_FILE_RECORD) + length);
+    record = static_cast<PLI_FILE_RECORD *>(ORXPPGDA(size));
+    std::memset(record, 0, size);
+    pliChainFileRecord(record);
+    record->head.self = &record->head;
+    std::memcpy(record->head.operations, ORXBOFC1.operations, sizeof record->head.operations);
+    record->head.declaration = &record->dcl;
+    PLI_STATE_REQUEST closed{&record->head, 1};
+    pliFileCall(&record->head, PLI_OP_SET_STATE, &closed);
+    record->dcl = *c.file;
+    record->original_cell = c.file->cell;
+    record->dcl.cell = &record->cell;
+    record->name_length = length;
+    if (length > 0)
+      std::memcpy(record->name, static_cast<const char *>(c.file->name) + 2,
+                  static_cast<size_t>(length));
+    record->dcl.name = &record->name_length;
+  }
+  record->head.owner = &c.fcb->head;
+  c.fcb->head.owner = &record->head;
+  c.file->cell = &record->cell;
+  record->cell = &c.fcb->head;
+}
+
+// Step 12: what record statements the attributes allow.
+void narrow_options(PLI_FCB *fcb, uint32_t a) {
+  const auto pick = [a](uint32_t bit, uint32_t yes, uint32_t no) { return (a & bit) ? yes : no; };
+  uint32_t m = pick(PLI_ATTR_DIRECT, 0x37C06E00, 0x7F403E00);
+  m &= (a & PLI_ATTR_INPUT) ? 0x5EC06000u : pick(PLI_ATTR_OUTPUT, 0x75401200, 0x7FC06E00);
+  m &= pick(PLI_ATTR_EXCLUSIVE, 0x7FC07E00, 0x7F403E00);
+  m &= pick(PLI_ATTR_BUFFERED, 0x7F807E00, 0x7BC06E00);
+  m &= (fcb->format_flags & 0x10) ? 0x7FC06C00u : 0x7FC07E00u;
+  m &= pick(PLI_ATTR_KEYED, 0x7FC07E00, 0x0F403E00);
+  fcb->options_allowed &= m;
+}
+
+void close_file(PLI_FILE_DCL *file) {
+  PLI_OPEN_REQUEST close{nullptr, file, nullptr};
+  pliCloseList(&close);
+}
 
 void open_one(PLI_OPEN_REQUEST *request) {
-  OpenContext c;
+  PLI_OPEN_CONTEXT c{};
+  PLI_TITLE_OPTIONS title{};
+  title.capacity = sizeof title.file_name_field - 1;
+  static const PLI_ENV_BLOCK kNoEnvironment{};
   c.file = request->file;
+  c.request = request;
+  c.title = &title;
+  c.environment = c.file->environment != nullptr
+                      ? static_cast<const PLI_ENV_BLOCK *>(c.file->environment)
+                      : &kNoEnvironment;
   PLI_FILE_BLOCK *block = pliFileBlock(c.file);
   PLI_FIND_REQUEST find{c.file, nullptr, 0};
   pliFileCall(block, PLI_OP_FIND, &find);
@@ -144,12 +336,12 @@ void open_one(PLI_OPEN_REQUEST *request) {
     c.previous = block;
     c.previous_state = state;
   }
-  if (c.file->environment != nullptr)
-    std::memcpy(&c.env, c.file->environment, sizeof c.env);
   const PLI_OPEN_OPTIONS none{};
   merge_attributes(c, request->options != nullptr ? *request->options : none);
   if (c.subcode == 0)
     check_organization(c);
+  if (c.subcode == 0)
+    pliResolveTitle(&c);
   if (c.subcode != 0) {
     undefined_file(c);
     return;
@@ -161,10 +353,37 @@ void open_one(PLI_OPEN_REQUEST *request) {
     return;
   }
   call_opener(c);
-  if (!c.opened) {
+  if (!(c.flags & PLI_OPEN_OPENED) && c.subcode == 0 && c.access_code == 4)
+    pliOpenNative(&c); // a record manager handed the file to the native method
+  if (!(c.flags & PLI_OPEN_OPENED)) {
     free_fcb(c);
+    if (c.subcode == 0)
+      c.subcode = 45;
     undefined_file(c);
+    return;
   }
+  link_file(c);
+  if (c.subcode != 0) {
+    const int32_t subcode = c.subcode;
+    close_file(c.file);
+    c.subcode = static_cast<uint8_t>(subcode);
+    undefined_file(c);
+    return;
+  }
+  PLI_FCB *fcb = c.fcb;
+  if (!(c.attributes & PLI_ATTR_STREAM))
+    narrow_options(fcb, fcb->attributes);
+  fcb->statement_flags |= 0x08;
+  fcb->state_flags |= 0x80;
+  if ((fcb->attributes & PLI_ATTR_STREAM) && (fcb->attributes & PLI_ATTR_PRINT) &&
+      fcb->current != nullptr) {
+    // The carriage-control character lies before the line.
+    static_cast<char *>(fcb->current)[-1] = '1';
+    fcb->line_number = 1;
+    fcb->page_number = 1;
+  }
+  PLI_STATE_REQUEST open{&fcb->head, 0};
+  pliFileCall(&fcb->head, PLI_OP_SET_STATE, &open);
 }
 
 } // namespace

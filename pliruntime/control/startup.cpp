@@ -1,7 +1,7 @@
 // Start-up, run-time options, the parameter string, the return code and the
 // end of the process.
 #include "control.h"
-#include "pli_services.h"
+#include "pli_files.h"
 #include "win32/environment.h"
 #include "win32/library.h"
 
@@ -197,8 +197,7 @@ int32_t ORXPEXIT() { return raise_condition(PLI_FINISH, 13, 160, nullptr, 0); }
 int32_t ORXPESTP() { return raise_condition(PLI_FINISH, 13, 128, nullptr, 0); }
 
 void ORXPSTER() {
-  if (pliLaterServices.close_open_files != nullptr)
-    pliLaterServices.close_open_files();
+  pliCloseAllFiles();
   std::fflush(nullptr);
 }
 

@@ -49,4 +49,22 @@ const uint8_t *string_operand_text(const void *text, const PLI_DESCRIPTOR *descr
   return form == PLI_FORM_CHAR_VARYING || form == PLI_FORM_GRAPHIC_VARYING ? bytes + 2 : bytes;
 }
 
+PLI_DESCRIPTOR character_descriptor(uint32_t length) {
+  PLI_DESCRIPTOR d{};
+  d.str.cls = 2;
+  d.str.form = PLI_FORM_CHAR;
+  d.str.length = length;
+  return d;
+}
+
+std::string operand_ascii(const void *text, const PLI_DESCRIPTOR *descriptor) {
+  if (text == nullptr || descriptor == nullptr)
+    return {};
+  std::string out(reinterpret_cast<const char *>(string_operand_text(text, descriptor)),
+                  string_operand_length(text, descriptor));
+  if ((descriptor->str.flags & PLI_STR_EBCDIC) && !out.empty())
+    pliEbcdicToAscii(out.data(), out.data(), static_cast<int32_t>(out.size()));
+  return out;
+}
+
 } // namespace pli

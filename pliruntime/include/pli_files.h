@@ -76,6 +76,7 @@ struct PLI_FILE_RECORD {
   PLI_FILE_BLOCK head;
   PLI_FILE_DCL dcl;
   PLI_FILE_BLOCK *cell;
+  void *original_cell; // the first opener's own cell, given back on release
   int16_t name_length;
   char name[1]; // name_length characters
 };
@@ -198,6 +199,381 @@ struct PLI_OPEN_REQUEST {
   PLI_FILE_DCL *file;
   const PLI_OPEN_OPTIONS *options;
 };
+
+// One entry of a compiled ENVIRONMENT: option code 1-24 (0: skipped), flags,
+// and the value: even codes carry it, odd codes point at the variable that
+// holds it (code 3 a 16-bit variable). Code 2 takes `second` as its second
+// value.
+struct PLI_ENV_ENTRY {
+  uint8_t code;
+  uint8_t flags;
+  uint8_t spare[2];
+  int32_t second;
+  intptr_t value;
+};
+
+// The compiled ENVIRONMENT of a declaration: organization, option flag bytes
+// and the entries.
+struct PLI_ENV_BLOCK {
+  uint8_t organization; // 0/128 CONSECUTIVE, 16 REGIONAL(1), 32 RELATIVE, 64 INDEXED, 224 HOLV
+  uint8_t flags[7];
+  uint32_t count;
+  PLI_ENV_ENTRY entries[1]; // count of them
+};
+
+// What a TITLE or DD variable says about a file.
+struct PLI_TITLE_OPTIONS {
+  char dd_name[31]; // blank-filled
+  uint8_t device;   // 0 not a device, 1 NUL ... 9 SCREEN$
+  uint8_t f1;       // 0x01 an option string was parsed, 0x02 it named a file, 0x80 file exists
+  uint8_t f2;       // 0x40 the TITLE began with '/'
+  int32_t standard; // 1 SYSPRINT, 2 SYSIN, 3 PLIDUMP, 0 other
+  int32_t slash_length;
+  const char *slash_title;
+  uint8_t option1; // 0x80 BUFSIZE, 0x40 SKIP0, 0x20 PROMPT, 0x10 BTRIEVE, 0x08 RETRY,
+                   // 0x04 DELAY, 0x02 ISAM, 0x01 SAMELINE
+  uint8_t option2; // 0x80 LRMSKIP, 0x40 DELIMIT, 0x20 AUTOPAGE, 0x10 KVX
+  char *file_name;
+  int16_t file_name_length;
+  int16_t parsed;  // 1 after a successful parse or lookup
+  uint8_t option3; // 0x80 FSYS, 0x40 RDX/REMOTE, 0x20 BLKSIZE, 0x10 LRECL, 0x08 RECCOUNT,
+                   // 0x04 TERMLBUF, 0x02 KEYLOC, 0x01 KEYLENGTH
+  uint8_t option4; // 0x80 EA, 0x40 APPEND, 0x20 WRITETHRU, 0x10 ASYNC, 0x08 ASA(N),
+                   // 0x04 ASA(Y), 0x02 MEMORY, 0x01 CHGKEY(N)
+  uint8_t option5; // SHARE 0x01 ALL 0x02 READ 0x04 NONE; CHARSET 0x08 ASIS 0x10 EBCDIC
+                   // 0x20 ASCII; PUTPAGE 0x40 NOCR 0x80 CR
+  uint8_t type;
+  int32_t lrecl, blksize, reccount, termlbuf, keyloc, keylength, bufsize, retry, delay;
+  int32_t capacity; // of file_name_field, without the NUL
+  char file_name_field[1024];
+};
+
+// The working record of one file's OPEN.
+struct PLI_OPEN_CONTEXT {
+  PLI_FCB *fcb;
+  PLI_FILE_BLOCK *previous;
+  PLI_FILE_DCL *file;
+  PLI_OPEN_REQUEST *request;
+  const PLI_ENV_BLOCK *environment; // a zeroed block when the declaration has none
+  PLI_TITLE_OPTIONS *title;
+  uintptr_t spare;
+  intptr_t previous_state;
+  uint8_t subcode; // 0: no error
+  uint8_t flags;   // 0x80 opened by the access method, 0x20 a program manager was attached
+  uint8_t access_code;
+  uint8_t spare2;
+  uint32_t attributes;
+};
+
+enum : uint8_t { PLI_OPEN_OPENED = 0x80, PLI_OPEN_MANAGER = 0x20 };
+
+// Title resolution: fills the context's title options and its access-method
+// code, or its subcode.
+void pliResolveTitle(PLI_OPEN_CONTEXT *context);
+// Parses the value of the variable `variable` (or the '/' title, or the
+// standard file's default) into the options; 0 when the option string is invalid.
+int32_t pliParseFileOptions(const char *variable, PLI_TITLE_OPTIONS *options);
+// The parse state of an option keyword, or 0.
+int32_t pliFindOptionKeyword(int32_t length, const char *text);
+// The device code of a device name, or 0.
+int32_t pliFindDeviceName(int32_t length, const char *text);
+// Copies length bytes turning a-z into A-Z.
+void pliUppercase(char *target, const char *source, int32_t length);
+
+// The native access method's opener and its steps.
+void pliOpenNative(PLI_OPEN_CONTEXT *context);
+void pliSettleRecordFormat(PLI_OPEN_CONTEXT *context);
+// Mode text: 16-bit length then the characters; *append set when the file
+// must be positioned at its end after the open.
+void pliBuildOpenMode(PLI_FCB *fcb, const PLI_TITLE_OPTIONS *options, char *mode, int32_t *append);
+void pliFinishNativeOpen(PLI_OPEN_CONTEXT *context);
+void pliPreformatRegional(PLI_OPEN_CONTEXT *context);
+void pliPositionForAppend(PLI_OPEN_CONTEXT *context);
+
+// File built-ins: attributes and options by keyword (ERROR 1010 when the
+// file is not open or the keyword does not apply), the byte built-ins of
+// TYPE(U) files and the comparison of FILE values (0: the same file).
+int32_t ORXPBFDI(PLI_FILE_DCL *file, const char *keyword, int32_t length);
+int32_t ORXPBFDT(PLI_FILE_DCL *file, const char *keyword, int32_t length);
+int32_t ORXPBFDW(PLI_FILE_DCL *file, const char *keyword, int32_t length, char *result);
+int32_t ORXPBFRD(PLI_FILE_DCL *file, void *buffer, int32_t count);
+int32_t ORXPBFWR(PLI_FILE_DCL *file, const void *buffer, int32_t count);
+int32_t ORXPBFSK(PLI_FILE_DCL *file, int32_t offset, int32_t origin); // origin -1, 0, 1
+int32_t ORXPBFTL(PLI_FILE_DCL *file);
+int32_t ORXPBFCM(const PLI_FILE_DCL *a, const PLI_FILE_DCL *b);
+// FLUSH of one open file (its pending stream output line is written), the
+// code-76 entry of open blocks, and FLUSH of every open file.
+void ORXPFSHF(PLI_FCB *fcb);
+intptr_t pliFlushFile(void *request);
+void ORXPFSHA();
+// Ends a pending line of an open SYSPRINT (before a message is written).
+void pliEndSysprintLine();
+
+// Output to an attached program manager: the stream output routine of
+// OUTPUT stream files opened while one is attached, condition messages, and
+// TRANSMIT then ERROR for a refused line.
+int32_t pliPmStreamOutput(PLI_FCB *fcb);
+void pliPmWriteText(int32_t length, const char *text);
+void pliPmTransmitError(PLI_FCB *fcb);
+
+// PLIDUMP: options text ("TFCANHNB" when empty) and title, each with its
+// descriptor; a trace and the open files go to the PRINT file PLIDUMP.
+void ORXPDUMP(const void *options, const void *title, const PLI_DESCRIPTOR *options_descriptor,
+              const PLI_DESCRIPTOR *title_descriptor);
+// The options parse: flags 0x80 trace, 0x40 files, 0x20 stop, 0x10 exit.
+void pliDumpOptions(const char *text, int32_t length, uint8_t *flags);
+
+// CLOSE of a request list (code 32).
+intptr_t pliCloseList(void *first_request);
+// Closes every open file (end of the program).
+void pliCloseAllFiles();
+
+// The record and key operands of a record statement.
+struct PLI_RECORD_OPERAND {
+  void *data;    // READ IGNORE: the count; READ SET and LOCATE: the pointer variable
+  uint8_t kind;  // 0 nonvarying, 2 NUL-terminated, 3-6 VARYING (4 bits, 5 big-endian, 6 both)
+  uint8_t flags; // 0x80 EBCDIC data
+  uint8_t spare[2];
+  int32_t length;
+};
+struct PLI_KEY_OPERAND {
+  void *key;
+  uint32_t kind; // low byte flags (0x08 EBCDIC, 0x40 GRAPHIC, 0x80 VARYING KEYTO, 0x10
+                 // byte-swapped prefix, 0x20 NUL-terminated KEYTO); high 16 bits the length
+};
+
+// The compiled block of a record statement.
+struct PLI_RECORD_STATEMENT {
+  uint32_t operation; // code in the low byte
+  uint32_t options;
+  PLI_RECORD_OPERAND *record;
+  PLI_KEY_OPERAND *key;
+  void *word5;
+  uint8_t *locate_indicator;
+};
+
+// Record statement option bits.
+enum : uint32_t {
+  PLI_STMT_ACCESS = 0x00007E00,
+  PLI_STMT_OPTIONS = 0x7FC00000,
+  PLI_STMT_REGIONAL_END = 0x00400000,
+  PLI_STMT_FROM = 0x01000000,
+  PLI_STMT_INTO = 0x02000000,
+  PLI_STMT_SET = 0x04000000,
+  PLI_STMT_COUNT = 0x08000000,
+  PLI_STMT_KEY = 0x10000000,
+  PLI_STMT_KEYFROM = 0x20000000,
+  PLI_STMT_KEYTO = 0x40000000,
+};
+
+// The work of one record statement; one per file, allocated with the record
+// buffer that follows it.
+struct PLI_TRANSMIT_NODE {
+  PLI_TRANSMIT_NODE *link;
+  uint8_t flags; // 0x40 a condition is recorded, 0x80 the run time handles a VARYING prefix
+  uint8_t codes[2];
+  uint8_t spare;
+  int32_t status;
+  uint32_t operation;
+  uint32_t options;
+  PLI_RECORD_OPERAND record;
+  PLI_KEY_OPERAND key;
+  int32_t continuation;
+  char *record_buffer;
+  char *key_record;
+  intptr_t access_word; // CONSECUTIVE: where the record read lies
+  int32_t transferred;
+  int32_t data_length; // the record read without its line end
+  uint8_t read_flags;  // 0x01 the record read ended at a line end, 0x02 at CR LF
+};
+
+using PLI_TRANSMIT_STEP = void (*)(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
+// Each access method's table of step routines 1-23 (index 0 unused); null
+// where the access method has no table here.
+struct PLI_TRANSMIT_STEPS {
+  const PLI_TRANSMIT_STEP *table[10];
+};
+extern const PLI_TRANSMIT_STEPS pliTransmitSteps;
+
+// One entry of the transmission condition table.
+struct PLI_TRANSMIT_CONDITION {
+  uint8_t condition;
+  uint8_t group;
+  uint8_t subcode;
+  uint8_t slot_flags;
+};
+extern const PLI_TRANSMIT_CONDITION PLI_TRANSMIT_CONDITIONS[50]; // indexed 1-49
+
+intptr_t pliTransmitConsecutive(void *request);
+intptr_t pliTransmitRegional(void *request);
+intptr_t pliRaiseTransmitConditions(void *request);
+// Records a condition code in the node (first free slot).
+void pliTransmitRecord(PLI_TRANSMIT_NODE *node, uint8_t code);
+
+// A value a stream statement transmits: address, type descriptor (its first
+// byte the item type: 0-2 coded arithmetic, 4-7 numeric PICTURE, 8 CHARACTER,
+// 9 BIT, 12 character PICTURE, 13 GRAPHIC) and string descriptor.
+struct PLI_STREAM_SLOT {
+  void *address;
+  const PLI_DESCRIPTOR *type;
+  const PLI_DESCRIPTOR *string;
+};
+
+// A format item; it doubles as the kind record of the field it describes.
+struct PLI_FORMAT_ITEM {
+  uint8_t code;  // 80 F/E, 84 P, 88 A/B/G, 92 complex, 96 X, 100 COLUMN, 104 SKIP,
+                 // 108 LINE, 112 PAGE, 116 line item
+  uint8_t flags; // 0x01 no width given, 0x08 E form, 0xC0 kind of code 88 (0 A, 0x40 B, 0xC0 G)
+  int16_t width; // SKIP and LINE: the count
+  uint8_t fraction_digits;
+  uint8_t scale_or_digits; // F: scale factor + 128; E: significant digits
+};
+
+// One element of a compiled format list (the list is an array of pointers to
+// them, ended by an element of kind 0).
+struct PLI_FORMAT_ELEMENT {
+  uint16_t size; // of the item template
+  uint8_t kind;  // 1 data item, 2 control item, 3 repetition, 4 remote format, 5 end of group
+  uint8_t flags; // 0x80 all values constant, 0x40 E item without s
+  union {
+    PLI_FORMAT_ITEM item; // constant items
+    int32_t count;        // constant repetition count
+    struct {
+      int16_t w, d, s; // expression indexes (-1: none) into the environment
+      PLI_FORMAT_ITEM item;
+    } varying;
+  };
+};
+
+// An expression of a format list: called with itself and its data word.
+struct PLI_FORMAT_CLOSURE {
+  int32_t (*code)(const PLI_FORMAT_CLOSURE *closure, void *data);
+  void *data;
+};
+
+// One level of a running format list.
+struct PLI_FORMAT_FRAME {
+  PLI_FORMAT_FRAME *next;
+  const PLI_FORMAT_ELEMENT *const *base;
+  const PLI_FORMAT_ELEMENT *const *current;
+  const PLI_FORMAT_ELEMENT *const *group_start;
+  void *environment;
+  int32_t remaining;
+  uint32_t flags; // 0x80 bottom, 0x40 repetition group, 0x20 remote format
+};
+
+// The request block compiled code fills for one GET or PUT statement.
+struct PLI_STREAM_REQUEST {
+  int32_t option_count; // n of SKIP(n) or LINE(n)
+  PLI_FILE_DCL *copy_file;
+  void *string;
+  const PLI_DESCRIPTOR *string_descriptor;
+  void *name_tables;
+  PLI_STREAM_SLOT source; // PUT: the program's item; GET: the field read
+  PLI_STREAM_SLOT target; // GET: the program's item
+  uint16_t flags;
+  uint8_t call_flags; // 0x01 the call ends the statement, 0x10 GET DATA met ';', 0x80 control item
+  uint8_t spare;
+  uint8_t active;
+  uint8_t spare2;
+  int16_t work;
+  PLI_FCB *fcb; // the file's block or the string block
+  int32_t item_count;
+  void *blocks;
+  PLI_FORMAT_FRAME *format_stack;
+  PLI_FORMAT_FRAME bottom_format_frame;
+  const PLI_FORMAT_ELEMENT *const *format_list;
+  void *format_environment;     // expression indexes are byte offsets into it
+  PLI_FORMAT_ITEM item_work[8]; // a non-constant item filled in
+};
+
+enum : uint16_t {
+  PLI_STREAM_COPY = 0x0001,
+  PLI_STREAM_GET = 0x0002,
+  PLI_STREAM_EBCDIC = 0x0008,
+  PLI_STREAM_STRING = 0x0010,
+  PLI_STREAM_COMPILED = 0x0020,
+  PLI_STREAM_LIST = 0x0040,
+  PLI_STREAM_DATA = 0x0080,
+  PLI_STREAM_STRINGSIZE = 0x0400,
+  PLI_STREAM_SUBSCRIPTS = 0x1000,
+  PLI_STREAM_PAGE = 0x2000,
+  PLI_STREAM_SKIP = 0x4000,
+  PLI_STREAM_LINE = 0x8000,
+};
+
+// DATA-directed name tables: each table is an array of entry pointers ended
+// by a null one, which is followed by the next table (null: the end).
+struct PLI_SYMBOL_BOUND {
+  int32_t lower;
+  int32_t extent;
+  int32_t stride; // bytes between elements
+};
+struct PLI_SYMBOL_DESCRIPTOR {
+  PLI_DESCRIPTOR type;
+  PLI_DESCRIPTOR string;
+  PLI_SYMBOL_BOUND bounds[15];
+};
+struct PLI_SYMBOL_ENTRY {
+  uint8_t flags;      // 0x80 member of a structure
+  uint8_t dimensions; // 0: scalar
+  uint8_t mode;       // low four bits: 1 and 5 address word, 2 the data itself, 9 member
+  uint8_t level;
+  void *address; // by mode: the word holding the address, the data, or the parent entry
+  const struct PLI_SYMBOL_ENTRY *parent;
+  int32_t offset; // within the parent
+  const PLI_SYMBOL_DESCRIPTOR *descriptor;
+  const void *name; // 16-bit length, characters
+};
+
+// The argument list of every stream routine.
+struct PLI_STREAM_ARGUMENTS {
+  uintptr_t unused;
+  PLI_FILE_DCL *file;
+  PLI_STREAM_REQUEST *request;
+};
+
+// Record routine of a stream file: reads the next record or writes the line;
+// answers 0, or -1 at end of file (input).
+using PLI_STREAM_RECORD_ROUTINE = int32_t (*)(PLI_FCB *fcb);
+
+intptr_t pliGetStart(void *arguments);
+intptr_t pliPutStart(void *arguments);
+intptr_t pliStreamItem(void *arguments);
+int32_t pliReadStreamRecord(PLI_FCB *fcb);
+// The console reader: an empty line is one blank, "/*" ends the file and a
+// line ending in '-' goes on in the next one.
+int32_t pliReadConsoleRecord(PLI_FCB *fcb);
+int32_t pliWriteStreamLine(PLI_FCB *fcb);
+// Line building on the request's block.
+void pliPutChars(PLI_STREAM_REQUEST *request, const char *text, int32_t count);
+void pliPutBlanks(PLI_STREAM_REQUEST *request, int32_t count);
+void pliEndLine(PLI_STREAM_REQUEST *request);
+void pliTabToNext(PLI_STREAM_REQUEST *request);
+void pliStreamControl(PLI_STREAM_REQUEST *request);
+void pliSkipLines(PLI_STREAM_REQUEST *request, int32_t count);
+void pliNewPage(PLI_STREAM_REQUEST *request);
+void pliPutListItem(PLI_STREAM_REQUEST *request);
+void pliGetList(PLI_STREAM_REQUEST *request);
+void pliStringEnd(PLI_STREAM_REQUEST *request);
+// DATA-directed statements: PUT DATA of every table entry, the semicolon
+// at its end, and GET DATA up to the semicolon.
+void pliPutData(PLI_STREAM_REQUEST *request);
+void pliPutDataEnd(PLI_STREAM_REQUEST *request);
+void pliGetData(PLI_STREAM_REQUEST *request);
+// GET ... COPY: writes the characters consumed since the copy mark to the
+// COPY file as a line and moves the mark.
+void pliCopyInputEcho(PLI_FCB *in);
+// A number read from stream input, given the attributes of a written
+// constant, then converted to a CHARACTER, BIT or picture target.
+void pliConstantToTarget(const void *text, const PLI_DESCRIPTOR *text_descriptor, void *target,
+                         const PLI_DESCRIPTOR *target_type, const PLI_DESCRIPTOR *target_string);
+// Edit-directed items: the format list walk up to the next data item (control
+// items on the way are executed), and the items themselves.
+const PLI_FORMAT_ITEM *pliNextFormatItem(PLI_STREAM_REQUEST *request);
+void pliPutEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item);
+void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item);
+void pliFreeFormatFrames(PLI_STREAM_REQUEST *request);
 
 // The not-open block every file constant's cell holds until its first OPEN.
 extern PLI_FILE_BLOCK ORXBOFC1;

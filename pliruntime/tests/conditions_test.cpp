@@ -1,6 +1,6 @@
 // Conditions raised by the run time and handled by ON-units of PL/I frames:
 // ONCODE and the other built-ins, the normal-return rules, GO TO and RESIGNAL.
-#include "pli_services.h"
+#include "pli_files.h"
 #include "pli_test_support.h"
 
 #include <gtest/gtest.h>
@@ -406,16 +406,14 @@ TEST_F(Conditions, QualifiedOnUnitsMatchByConditionNameAndFile) {
   EXPECT_EQ(std::string(seen, static_cast<size_t>(seen_len)), "OOPS");
   EXPECT_NE(err.find("OTHER"), std::string::npos) << "unhandled CONDITION writes its name";
 
-  // Files compare through the file-comparison service.
+  // Files compare as FILE values: two EXTERNAL declarations of one name are
+  // one file.
   Bytes fname = varying("INFILE");
   PLI_FILE_DCL f1{}, f2{}, g{};
   f1.name = f2.name = fname.data();
+  f1.attributes = f2.attributes = PLI_ATTR_EXTERNAL;
   Bytes gname = varying("OTHERFILE");
   g.name = gname.data();
-  PLI_LATER_SERVICES saved = pliLaterServices;
-  pliLaterServices.file_compare = [](const PLI_FILE_DCL *a, const PLI_FILE_DCL *b) -> int32_t {
-    return a->name == b->name ? 1 : 0;
-  };
   PliTestFrame files;
   std::string onfile;
   files.onQualified(PLI_ENDFILE, &f1, [&] {
@@ -438,7 +436,6 @@ TEST_F(Conditions, QualifiedOnUnitsMatchByConditionNameAndFile) {
   err = GetCapturedStderr();
   EXPECT_EQ(error, 70);
   EXPECT_NE(err.find("OTHERFILE"), std::string::npos) << err;
-  pliLaterServices = saved;
 }
 
 TEST_F(Conditions, OnlocNamesTheFailingBlock) {

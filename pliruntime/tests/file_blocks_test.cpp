@@ -109,8 +109,8 @@ TEST(FileBlocks, ImplicitReadThatCannotOpenRaisesUndefinedfileThenError1016) {
   });
   PLI_STATEMENT_REQUEST request{0, &f.dcl, nullptr};
   EXPECT_EQ(frame.run([&] { pliFileCall(pliFileBlock(&f.dcl), PLI_OP_READ, &request); }), 4);
-  // No access method can open the file yet: ONCODE 93, then the statement fails.
-  EXPECT_EQ(seen, (std::vector<int32_t>{93, 1016}));
+  // No DD variable names the file: ONCODE 84, then the statement fails.
+  EXPECT_EQ(seen, (std::vector<int32_t>{84, 1016}));
   EXPECT_EQ(f.cell, &ORXBOFC1);
   EXPECT_EQ(pliFileRecords(), nullptr);
 }
@@ -127,7 +127,7 @@ TEST(FileBlocks, OpenFailuresRaiseUndefinedfile) {
       {PLI_ATTR_RECORD, 0, PLI_ATTR_UNSUPPORTED, 0, 82},          // no organization takes it
       {0, 0, PLI_ATTR_STREAM, 16, 82},                            // REGIONAL(1) STREAM
       {PLI_ATTR_RECORD, 0, PLI_ATTR_PRINT, 16, 82},               // REGIONAL(1) PRINT
-      {PLI_ATTR_RECORD, 0, PLI_ATTR_INPUT, 0, 93},                // no access method
+      {PLI_ATTR_RECORD, 0, PLI_ATTR_INPUT, 0, 84},                // no DD variable
   };
   for (const OpenFailure &c : cases) {
     FileConstant f("F", c.declared, c.excluded);

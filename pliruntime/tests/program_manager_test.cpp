@@ -2,6 +2,8 @@
 // libraries only with the outermost one; JOK2OPTX.
 #include "orxws20.h"
 #include "pli_child.h"
+#include "pli_file_builder.h"
+#include "pli_files.h"
 #include "pli_test_support.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +106,58 @@ TEST(ProgramManager, DisplayReachesTheHost) {
   JOK2EXSB[4] &= 0x7F;
   EXPECT_EQ(written, "");
   EXPECT_EQ(g_requests, (std::vector<std::string>{"CPLI: HELLO (outside)"}));
+}
+
+} // namespace
+
+namespace {
+
+// Stream output and messages under a program manager go to the host.
+TEST(ProgramManager, StreamLinesAndMessagesReachTheHost) {
+  g_requests.clear();
+  _ORX_PPM_INIT(reinterpret_cast<void *>(&fakeHost));
+  PLI_FILE_BLOCK *cell = &ORXBOFC1;
+  const plitest::Bytes name = plitest::varying("SYSPRINT");
+  PLI_FILE_DCL sysprint{&cell,   PLI_ATTR_STREAM | PLI_ATTR_OUTPUT | PLI_ATTR_PRINT_DECLARED,
+                        0,       name.data(),
+                        nullptr, 0};
+  const std::string written = plitest::captureStdout([&] {
+    std::string a = "A";
+    plitest::putList(&sysprint, {plitest::characterItem(a)}, PLI_STREAM_SKIP, 1);
+    PLI_OPEN_REQUEST close{nullptr, &sysprint, nullptr};
+    pliCloseList(&close);
+    pliPmWriteText(8, "L1\r\nL2\r\n");
+  });
+  _ORX_PPM_TERM();
+  EXPECT_EQ(written, "");
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"CPLI:1A  (outside)", "CPLD: L1 (outside)",
+                                                  "CPLD:L2 (outside)"}));
+}
+
+} // namespace
+
+namespace {
+
+// FINISH under a program manager records its reason for the host.
+TEST(ProgramManager, FinishRecordsItsReason) {
+  _ORX_PPM_INIT(reinterpret_cast<void *>(&fakeHost));
+  PLI_PM_BLOCK *block = pliProgramManagerBlock();
+  ASSERT_NE(block, nullptr);
+  {
+    plitest::PliTestFrame frame;
+    frame.on(PLI_FINISH, [&] { frame.goTo(5); });
+    EXPECT_EQ(frame.run([] { ORXPESTP(); }), 5);
+    EXPECT_EQ(block->finish_reason, 24);
+  }
+  {
+    plitest::PliTestFrame frame;
+    frame.on(PLI_FINISH, [&] { frame.goTo(6); });
+    frame.on(PLI_ZERODIVIDE, [] { ORXPEXIT(); });
+    EXPECT_EQ(frame.run([] { ORXPERZD(); }), 6);
+    EXPECT_EQ(block->finish_reason, 8); // EXIT inside another ON-unit
+  }
+  _ORX_PPM_TERM();
+  JOK2EXSB[4] &= 0x7F;
 }
 
 } // namespace

@@ -336,4 +336,15 @@ Bytes runCobol(const std::string &source, const std::string &options) {
   return out;
 }
 
+int32_t errorOncode(const std::function<void()> &body) {
+  PliTestFrame frame;
+  int32_t oncode = 0;
+  frame.on(PLI_ERROR, [&] {
+    oncode = ORXPEOCD();
+    frame.goTo(2);
+  });
+  frame.run(body);
+  return oncode;
+}
+
 } // namespace plitest

@@ -119,6 +119,10 @@ private:
   int unitCount_ = 0;
 };
 
+// The ONCODE of an ERROR that body raises (its ON-unit leaves body with GO
+// TO), or 0 when none is raised.
+int32_t errorOncode(const std::function<void()> &body);
+
 // The seed of a seeded test: ORX_TEST_SEED when set, else fallback.
 unsigned testSeed(unsigned fallback);
 

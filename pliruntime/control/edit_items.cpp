@@ -1,0 +1,316 @@
+// Edit-directed transmission: the walk of the compiled format list
+// (repetition groups, reuse of the list) and the A, B, F, E, X and COLUMN
+// items of GET EDIT and PUT EDIT.
+#include "control.h"
+#include "orxws20.h"
+#include "pli_files.h"
+#include "stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr uint8_t kFixedFloat = 80, kCharacterItem = 88, kSpaceItem = 96, kColumnItem = 100,
+                  kSkipItem = 104, kLineItem = 108, kPageItem = 112;
+constexpr PLI_KIND_RECORD kCharacterKind{8, 0, 0, 0, 0};
+constexpr PLI_KIND_RECORD kBitKind{9, 0, 0, 0, 0};
+
+bool is_string(const PLI_FCB *fcb) { return (fcb->attributes & PLI_ATTR_STRING) != 0; }
+bool is_get(const PLI_STREAM_REQUEST *request) { return (request->flags & PLI_STREAM_GET) != 0; }
+
+int32_t evaluate(void *environment, int16_t index) {
+  const auto *closure =
+      reinterpret_cast<const PLI_FORMAT_CLOSURE *>(static_cast<char *>(environment) + index);
+  return closure->code(closure, closure->data);
+}
+
+// The element's item, with its expressions evaluated into working storage.
+const PLI_FORMAT_ITEM *resolve(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ELEMENT *e,
+                               void *environment) {
+  if (e->flags & 0x80)
+    return &e->item;
+  PLI_FORMAT_ITEM *work = request->item_work;
+  const size_t size = std::min<size_t>(e->size, sizeof request->item_work);
+  std::memcpy(work, &e->varying.item, std::max(size, sizeof(PLI_FORMAT_ITEM)));
+  if (e->varying.w >= 0)
+    work->width = static_cast<int16_t>(evaluate(environment, e->varying.w));
+  if (e->varying.d >= 0) {
+    work->fraction_digits = static_cast<uint8_t>(evaluate(environment, e->varying.d));
+    if (e->flags & 0x40)
+      work->scale_or_digits = static_cast<uint8_t>(work->fraction_digits + 1);
+  }
+  if (e->varying.s >= 0) {
+    const int32_t s = evaluate(environment, e->varying.s);
+    work->scale_or_digits = static_cast<uint8_t>((work->flags & 0x08) ? s : s + 128);
+  }
+  return work;
+}
+
+PLI_FORMAT_FRAME *push_frame(PLI_STREAM_REQUEST *request, const PLI_FORMAT_FRAME &frame) {
+  auto *f = static_cast<PLI_FORMAT_FRAME *>(ORXPPGDA(sizeof(PLI_FORMAT_FRAME)));
+  *f = frame;
+  f->next = request->format_stack;
+  request->format_stack = f;
+  return f;
+}
+
+void pop_frame(PLI_STREAM_REQUEST *request) {
+  PLI_FORMAT_FRAME *top = request->format_stack;
+  request->format_stack = top->next;
+  void *block = top;
+  ORXPPGDL(0, &block);
+}
+
+// Skips a repetition group whose count is below 1: past its end element.
+void skip_group(PLI_FORMAT_FRAME *frame) {
+  int depth = 0;
+  for (++frame->current; *frame->current != nullptr; ++frame->current) {
+    const uint8_t kind = (*frame->current)->kind;
+    if (kind == 3)
+      ++depth;
+    else if (kind == 5 && depth-- == 0)
+      break;
+  }
+  if (*frame->current != nullptr)
+    ++frame->current;
+}
+
+void put_field(PLI_STREAM_REQUEST *request, const std::string &field) {
+  pliPutChars(request, field.data(), static_cast<int32_t>(field.size()));
+}
+
+void spacing(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
+  PLI_FCB *fcb = request->fcb;
+  if (item->code == kColumnItem && is_string(fcb)) {
+    ORXPERRF(PLI_ERROR, 237, 4, fcb->file);
+    return;
+  }
+  const int32_t w = item->width;
+  if (!is_get(request)) {
+    if (item->code == kSpaceItem) {
+      if (w > 0)
+        pliPutBlanks(request, w);
+      return;
+    }
+    int32_t n = std::max(w, 1);
+    if (n == fcb->position + 1)
+      return;
+    if (n > fcb->line_size)
+      n = 1;
+    while (n <= fcb->position)
+      pliEndLine(request);
+    pliPutBlanks(request, n - fcb->position - 1);
+    return;
+  }
+  auto end_of_file = [&] {
+    request->active = 0;
+    if (!(fcb->stream_flags & 0x10)) {
+      fcb->stream_flags |= 0x10;
+      ORXPERRF(PLI_ENDFILE, 19, 32, fcb->file);
+    }
+  };
+  char c;
+  if (item->code == kSpaceItem) {
+    for (int32_t i = 0; i < w; ++i)
+      if (!pli::stream_next_char(fcb, c)) {
+        end_of_file();
+        return;
+      }
+    return;
+  }
+  int32_t n = std::max(w, 1);
+  if (n == fcb->position || ((fcb->state_flags & 0x80) && n == 1))
+    return;
+  if (fcb->line_word > 0 && n > fcb->line_word)
+    n = 1;
+  if (n <= fcb->position) {
+    // To the next record.
+    fcb->position = fcb->line_word + 1;
+    if (!pli::stream_next_char(fcb, c)) {
+      end_of_file();
+      return;
+    }
+    --fcb->position;
+  }
+  while (fcb->position < n)
+    if (!pli::stream_next_char(fcb, c)) {
+      end_of_file();
+      return;
+    }
+}
+
+void control(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
+  request->call_flags |= 0x80;
+  (is_get(request) ? request->source.type : request->target.type) =
+      reinterpret_cast<const PLI_DESCRIPTOR *>(item);
+  if (item->code == kSpaceItem || item->code == kColumnItem)
+    spacing(request, item);
+  else
+    pliStreamControl(request);
+  request->call_flags &= static_cast<uint8_t>(~0x80);
+}
+
+void count_item(PLI_STREAM_REQUEST *request) {
+  ++request->item_count;
+  request->fcb->count = request->item_count;
+}
+
+} // namespace
+
+extern "C" {
+
+void pliFreeFormatFrames(PLI_STREAM_REQUEST *request) {
+  while (request->format_stack != nullptr && request->format_stack != &request->bottom_format_frame)
+    pop_frame(request);
+}
+
+const PLI_FORMAT_ITEM *pliNextFormatItem(PLI_STREAM_REQUEST *request) {
+  PLI_FORMAT_FRAME &bottom = request->bottom_format_frame;
+  if (request->format_stack == nullptr || bottom.base != request->format_list) {
+    pliFreeFormatFrames(request);
+    bottom = {nullptr,
+              request->format_list,
+              request->format_list,
+              request->format_list,
+              request->format_environment,
+              0,
+              0x80};
+    request->format_stack = &bottom;
+  }
+  int restarts = 0;
+  while (request->active) {
+    PLI_FORMAT_FRAME *top = request->format_stack;
+    const PLI_FORMAT_ELEMENT *e = *top->current;
+    const uint8_t kind = e != nullptr ? e->kind : 0;
+    if (kind == 1 || kind == 2) {
+      const PLI_FORMAT_ITEM *item = resolve(request, e, top->environment);
+      ++top->current;
+      if (kind == 1)
+        return item;
+      control(request, item);
+      continue;
+    }
+    if (kind == 4) {
+      // Remote formats (R) have no support here.
+      ORXPERRF(PLI_ERROR, 237, 9, request->fcb->file);
+      return nullptr;
+    }
+    if (kind == 3) {
+      const int32_t count = (e->flags & 0x80) ? e->count : evaluate(top->environment, e->varying.w);
+      if (count < 1) {
+        skip_group(top);
+        continue;
+      }
+      push_frame(request, {nullptr, top->base, top->current + 1, top->current + 1, top->environment,
+                           count, 0x40});
+      continue;
+    }
+    if (top->flags & 0x40) {
+      if (--top->remaining > 0) {
+        top->current = top->group_start;
+      } else {
+        const PLI_FORMAT_ELEMENT *const *end = top->current;
+        pop_frame(request);
+        // The outer frame goes on after the group's end element.
+        request->format_stack->current = end + (*end != nullptr ? 1 : 0);
+      }
+      continue;
+    }
+    if (top != &bottom) {
+      pop_frame(request);
+      continue;
+    }
+    // The list is used again from its start while data items remain.
+    if (++restarts > 1) {
+      ORXPERRF(PLI_ERROR, 237, 9, request->fcb->file); // no data format item
+      return nullptr;
+    }
+    top->current = top->base;
+  }
+  return nullptr;
+}
+
+void pliPutEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
+  const PLI_STREAM_SLOT &s = request->source;
+  const uint8_t type = s.type->bytes[0];
+  int32_t w = item->width;
+  if (item->flags & 0x01) {
+    if (type <= 2)
+      w = pli::list_arithmetic_width(*s.type);
+    else
+      w = static_cast<int32_t>(pli::string_operand_length(s.address, s.string));
+  }
+  count_item(request);
+  if (w < 1)
+    return;
+  std::string field(static_cast<size_t>(w), ' ');
+  const PLI_DESCRIPTOR target = pli::character_descriptor(static_cast<uint32_t>(w));
+  if (item->code == kFixedFloat) {
+    if (type <= 2)
+      ORXPCACA(s.address, s.type, field.data(), reinterpret_cast<const PLI_KIND_RECORD *>(item),
+               &target);
+  } else if (item->code == kCharacterItem) {
+    const PLI_KIND_RECORD kind{type, 0, 0, 0, 0};
+    if (type <= 2)
+      ORXPCACA(s.address, s.type, field.data(), &kCharacterKind, &target);
+    else if (type == 9)
+      ORXPCBCA(s.address, &kBitKind, s.string, field.data(), &kCharacterKind, &target);
+    else
+      ORXPCCCA(s.address, &kind, s.string, field.data(), &kCharacterKind, &target);
+  }
+  put_field(request, field);
+}
+
+void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
+  PLI_FCB *fcb = request->fcb;
+  const int32_t w = item->width;
+  if (w <= 0)
+    return;
+  std::string field;
+  char c;
+  while (static_cast<int32_t>(field.size()) < w && pli::stream_next_char(fcb, c))
+    field += c;
+  if (static_cast<int32_t>(field.size()) < w) {
+    request->active = 0;
+    if (is_string(fcb)) {
+      ORXPERRF(PLI_ERROR, 237, 2, nullptr);
+    } else if (!field.empty()) {
+      ORXPERRF(PLI_ERROR, 237, 18, fcb->file);
+    } else if (!(fcb->stream_flags & 0x10)) {
+      fcb->stream_flags |= 0x10;
+      ORXPERRF(PLI_ENDFILE, 19, 32, fcb->file);
+    }
+    return;
+  }
+  const PLI_STREAM_SLOT &t = request->target;
+  const uint8_t type = t.type->bytes[0];
+  const PLI_DESCRIPTOR source = pli::character_descriptor(static_cast<uint32_t>(w));
+  const PLI_KIND_RECORD target_kind{type, 0, 0, 0, 0};
+  if (item->code == kFixedFloat && type <= 2) {
+    const auto *kind = reinterpret_cast<const PLI_KIND_RECORD *>(item);
+    if (type == PLI_TYPE_FIXED_BIN)
+      ORXPCCN(field.data(), kind, &source, t.address, t.type);
+    else if (type == PLI_TYPE_FIXED_DEC)
+      ORXPCCD(field.data(), kind, &source, t.address, t.type);
+    else
+      ORXPCTHF(field.data(), kind, &source, t.address, t.type);
+  } else if (item->code == kCharacterItem && (item->flags & 0xC0) == 0x40) {
+    const size_t first = field.find_first_not_of(' ');
+    const std::string bits = first == std::string::npos
+                                 ? std::string()
+                                 : field.substr(first, field.find_last_not_of(' ') - first + 1);
+    const PLI_DESCRIPTOR b = pli::character_descriptor(static_cast<uint32_t>(bits.size()));
+    ORXPCCBA(bits.data(), &kCharacterKind, &b, t.address, &target_kind, t.string);
+  } else if (type <= 7) {
+    ORXPCCAA(field.data(), &kCharacterKind, &source, t.address, t.type);
+  } else if (type == 9) {
+    ORXPCCBA(field.data(), &kCharacterKind, &source, t.address, &target_kind, t.string);
+  } else {
+    ORXPCCCA(field.data(), &kCharacterKind, &source, t.address, &target_kind, t.string);
+  }
+  count_item(request);
+}
+
+} // extern "C"

@@ -1,0 +1,307 @@
+// List-directed items: PUT LIST formats an item in the width its type gives
+// and places it at the next tab; GET LIST scans the next item across record
+// ends, classifies it and assigns it through the conversions.
+#include "control.h"
+#include "orxws20.h"
+#include "pli_files.h"
+#include "stream.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr PLI_KIND_RECORD kCharacterKind{8, 0, 0, 0, 0};
+constexpr PLI_KIND_RECORD kBitKind{9, 0, 0, 0, 0};
+
+bool is_print(const PLI_FCB *fcb) { return (fcb->attributes & PLI_ATTR_PRINT) != 0; }
+bool is_string(const PLI_FCB *fcb) { return (fcb->attributes & PLI_ATTR_STRING) != 0; }
+
+int32_t digits_of(int32_t v) { return v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : 4; }
+
+// The field width of a coded arithmetic item.
+int32_t arithmetic_width_of(const PLI_DESCRIPTOR &d) {
+  const int32_t p = d.arith.precision;
+  const bool binary = d.arith.type == PLI_TYPE_FIXED_BIN;
+  const bool decimal = d.arith.type == PLI_TYPE_FIXED_DEC || (d.arith.flags & PLI_FLAG_DECIMAL);
+  const int32_t digits = (binary || (d.arith.type == PLI_TYPE_FLOAT && !decimal))
+                             ? (p == 0 ? 0 : p * 256 / 851 + 1)
+                             : p;
+  int32_t w;
+  if (d.arith.type == PLI_TYPE_FLOAT) {
+    w = digits + 8;
+  } else {
+    w = binary ? digits + 1 : digits;
+    int32_t q = d.arith.scale - 128;
+    if (binary && q != 0)
+      q = q < 0 ? -(-q * 256 / 851 + 1) : q * 256 / 851 + 1;
+    if (q < 0 || std::abs(q) > w)
+      w += digits_of(std::abs(q));
+    w += 3;
+  }
+  if (d.arith.flags & PLI_FLAG_COMPLEX)
+    w = 2 * w + 1;
+  return w;
+}
+
+std::string bits_of(const void *address, const PLI_DESCRIPTOR &d) {
+  const auto *bytes = static_cast<const uint8_t *>(address);
+  uint32_t length = d.str.length;
+  if (d.str.form == PLI_FORM_BIT_VARYING) {
+    length = pli::varying_prefix(address, &d);
+    bytes += 2;
+  }
+  std::string out;
+  for (uint32_t i = 0; i < length; ++i) {
+    const uint32_t bit = i + d.str.bit_offset;
+    out += (bytes[bit / 8] & (0x80 >> (bit % 8))) ? '1' : '0';
+  }
+  return out;
+}
+
+// The item's text with its decorations.
+std::string list_text(const PLI_STREAM_REQUEST *request, const PLI_FCB *fcb, bool bare_on_print) {
+  const PLI_STREAM_SLOT &s = request->source;
+  const uint8_t type = s.type->bytes[0];
+  if (type <= 2) {
+    const int32_t w = arithmetic_width_of(*s.type);
+    std::string text(static_cast<size_t>(w), ' ');
+    const PLI_DESCRIPTOR target = pli::character_descriptor(static_cast<uint32_t>(w));
+    ORXPCACA(s.address, s.type, text.data(), &kCharacterKind, &target);
+    return text;
+  }
+  if (type == 8 || type == 12) {
+    const uint32_t length = pli::string_operand_length(s.address, s.string);
+    const auto *text =
+        reinterpret_cast<const char *>(pli::string_operand_text(s.address, s.string));
+    const std::string value(text, length);
+    if (bare_on_print && is_print(fcb) && !is_string(fcb))
+      return value;
+    std::string quoted = "'";
+    for (char c : value) {
+      quoted += c;
+      if (c == '\'')
+        quoted += c;
+    }
+    return quoted + "'";
+  }
+  if (type == 9)
+    return "'" + bits_of(s.address, *s.string) + "'B";
+  return {};
+}
+
+void count_item(PLI_STREAM_REQUEST *request) {
+  ++request->item_count;
+  request->fcb->count = request->item_count;
+}
+
+bool peek_char(PLI_FCB *fcb, char &c) {
+  if (fcb->position > fcb->line_word)
+    return false;
+  c = static_cast<char *>(fcb->current)[fcb->position - 1];
+  return true;
+}
+
+void end_of_input(PLI_STREAM_REQUEST *request, PLI_FCB *fcb) {
+  request->active = 0;
+  if (is_string(fcb))
+    ORXPERRF(PLI_ERROR, 237, 2, nullptr);
+  else
+    ORXPERRF(PLI_ENDFILE, 19, 32, fcb->file);
+}
+
+PLI_KIND_RECORD kind_of(const PLI_DESCRIPTOR *type) {
+  return PLI_KIND_RECORD{type->bytes[0], 0, 0, 0, 0};
+}
+
+void assign_character(PLI_STREAM_REQUEST *request, const std::string &text) {
+  const PLI_STREAM_SLOT &t = request->target;
+  const PLI_DESCRIPTOR source = pli::character_descriptor(static_cast<uint32_t>(text.size()));
+  const uint8_t type = t.type->bytes[0];
+  if (type <= 7) {
+    ORXPCCAA(text.data(), &kCharacterKind, &source, t.address, t.type);
+  } else if (type == 9) {
+    const PLI_KIND_RECORD kind = kind_of(t.type);
+    ORXPCCBA(text.data(), &kCharacterKind, &source, t.address, &kind, t.string);
+  } else {
+    const PLI_KIND_RECORD kind = kind_of(t.type);
+    ORXPCCCA(text.data(), &kCharacterKind, &source, t.address, &kind, t.string);
+  }
+}
+
+void assign_bits(PLI_STREAM_REQUEST *request, const std::string &digits) {
+  const PLI_STREAM_SLOT &t = request->target;
+  const uint8_t type = t.type->bytes[0];
+  if (type <= 7) {
+    assign_character(request, digits + "B"); // a binary constant
+    return;
+  }
+  const PLI_DESCRIPTOR source = pli::character_descriptor(static_cast<uint32_t>(digits.size()));
+  const PLI_KIND_RECORD kind = kind_of(t.type);
+  if (type == 9) {
+    ORXPCCBA(digits.data(), &kCharacterKind, &source, t.address, &kind, t.string);
+  } else {
+    ORXPCCCA(digits.data(), &kCharacterKind, &source, t.address, &kind, t.string);
+  }
+}
+
+} // namespace
+
+namespace pli {
+
+// The next character of the input; false at end of file.
+bool stream_next_char(PLI_FCB *fcb, char &c) {
+  while (fcb->position > fcb->line_word) {
+    const bool copying = !is_string(fcb) && (fcb->stream_flags & 0x40);
+    if (copying)
+      pliCopyInputEcho(fcb); // the rest of the record goes to the COPY file
+    if (is_string(fcb) || reinterpret_cast<PLI_STREAM_RECORD_ROUTINE>(fcb->nodes_used)(fcb) < 0) {
+      fcb->state_flags |= 0x40;
+      return false;
+    }
+    if (copying)
+      fcb->record_cell = fcb->current; // the mark moves to the new record
+  }
+  c = static_cast<char *>(fcb->current)[fcb->position - 1];
+  ++fcb->position;
+  return true;
+}
+
+std::string list_item_text(const PLI_STREAM_REQUEST *request) {
+  return list_text(request, request->fcb, false);
+}
+
+int32_t list_arithmetic_width(const PLI_DESCRIPTOR &descriptor) {
+  return arithmetic_width_of(descriptor);
+}
+
+} // namespace pli
+
+extern "C" {
+
+void pliPutListItem(PLI_STREAM_REQUEST *request) {
+  PLI_FCB *fcb = request->fcb;
+  const std::string text = list_text(request, fcb, !(request->flags & PLI_STREAM_DATA));
+  if (is_print(fcb) && !is_string(fcb))
+    pliTabToNext(request);
+  pliPutChars(request, text.data(), static_cast<int32_t>(text.size()));
+  pliPutBlanks(request, 1);
+  count_item(request);
+}
+
+void pliGetList(PLI_STREAM_REQUEST *request) {
+  PLI_FCB *fcb = request->fcb;
+  const bool data = (request->flags & PLI_STREAM_DATA) != 0;
+  char c = 0;
+  // Leading blanks, across record ends.
+  do {
+    if (!pli::stream_next_char(fcb, c)) {
+      end_of_input(request, fcb);
+      return;
+    }
+  } while (c == ' ');
+  if (c == ',') {
+    return; // a null item: the target keeps its value
+  }
+  std::string item;
+  bool quoted = false;
+  bool ended_by_comma = false;
+  bool cut = false;
+  if (c == '\'' || c == '"') {
+    quoted = true;
+    const char quote = c;
+    for (;;) {
+      if (!pli::stream_next_char(fcb, c)) {
+        ORXPERRF(PLI_ERROR, 247, 16, fcb->file); // unbalanced delimiter
+        return;
+      }
+      if (c == quote) {
+        char d;
+        if (peek_char(fcb, d) && d == quote) {
+          ++fcb->position;
+          item += quote;
+          continue;
+        }
+        break;
+      }
+      item += c;
+    }
+  } else {
+    item += c;
+  }
+  std::string suffix;
+  for (;;) {
+    if (!pli::stream_next_char(fcb, c)) {
+      cut = item.empty();
+      break;
+    }
+    if (c == ' ')
+      break;
+    if (c == ',') {
+      ended_by_comma = true;
+      break;
+    }
+    if (c == ';' && data) {
+      request->call_flags |= 0x10; // the end of the GET DATA statement
+      ended_by_comma = true;
+      break;
+    }
+    (quoted ? suffix : item) += c;
+  }
+  if (!ended_by_comma) {
+    char d;
+    while (peek_char(fcb, d) && d == ' ')
+      ++fcb->position;
+    if (peek_char(fcb, d) && (d == ',' || (data && d == ';'))) {
+      if (d == ';')
+        request->call_flags |= 0x10;
+      ++fcb->position;
+    }
+  }
+  if (cut) {
+    end_of_input(request, fcb);
+    return;
+  }
+  if (!quoted) {
+    item.erase(std::remove(item.begin(), item.end(), '_'), item.end());
+    const uint8_t type = request->target.type->bytes[0];
+    if (type == 8 || type == 9 || type == 12) {
+      // An arithmetic constant: through its own attributes.
+      const PLI_DESCRIPTOR source = pli::character_descriptor(static_cast<uint32_t>(item.size()));
+      pliConstantToTarget(item.data(), &source, request->target.address, request->target.type,
+                          request->target.string);
+    } else {
+      assign_character(request, item);
+    }
+  } else {
+    std::string s = suffix;
+    pliUppercase(s.data(), suffix.data(), static_cast<int32_t>(suffix.size()));
+    if (s == "B") {
+      assign_bits(request, item);
+    } else if (s == "X") {
+      if (item.size() % 2 != 0) {
+        ORXPERRF(PLI_ERROR, 247, 15, fcb->file);
+        return;
+      }
+      std::string bytes;
+      for (size_t i = 0; i < item.size(); i += 2)
+        bytes += static_cast<char>(std::strtol(item.substr(i, 2).c_str(), nullptr, 16));
+      assign_character(request, bytes);
+    } else if (s == "BX" || s == "B4") {
+      std::string digits;
+      for (char h : item) {
+        const int v = static_cast<int>(std::strtol(std::string(1, h).c_str(), nullptr, 16));
+        for (int b = 3; b >= 0; --b)
+          digits += (v >> b) & 1 ? '1' : '0';
+      }
+      assign_bits(request, digits);
+    } else {
+      assign_character(request, item);
+    }
+  }
+  count_item(request);
+}
+
+} // extern "C"

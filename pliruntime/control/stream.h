@@ -1,0 +1,21 @@
+// Private interfaces of stream I/O shared by the item drivers.
+#pragma once
+
+#include "pli_files.h"
+
+#include <string>
+
+namespace pli {
+
+// The next input character, crossing record ends; false at end of file (the
+// end-of-file flag is then set).
+bool stream_next_char(PLI_FCB *fcb, char &c);
+
+// The text of the source item as PUT LIST and PUT DATA write it, strings
+// always quoted.
+std::string list_item_text(const PLI_STREAM_REQUEST *request);
+
+// The list-directed field width of a coded arithmetic item.
+int32_t list_arithmetic_width(const PLI_DESCRIPTOR &descriptor);
+
+} // namespace pli

@@ -1,0 +1,52 @@
+// Private interfaces of record transmission: the shared steps and the
+// dispatcher loop the access methods' tables run on.
+#pragma once
+
+#include "pli_files.h"
+
+#include <cstddef>
+
+namespace pli {
+
+PLI_FCB *transmit_fcb(const PLI_STATEMENT_REQUEST *request);
+PLI_TRANSMIT_NODE *current_node(PLI_FCB *fcb);
+// The next step of the statement (kept in the block).
+void set_step(PLI_FCB *fcb, int32_t step);
+
+// Step 1, the option check.
+void step_option_check(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
+// Step 2; CONSECUTIVE files check REWRITE only.
+void step_state_check(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step,
+                      bool rewrite_only);
+// Step 3; the key operand is copied for the keyed tables.
+void step_take_node(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step, bool with_key);
+// Step 7: the statement's step by operation code.
+void step_choose(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
+void step_end(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
+
+// Operand preparation: node flag 0x80 cleared, then a VARYING operand moved
+// past its prefix (SCALARVARYING) or a NUL-terminated one measured (not READ).
+void prepare_operand(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node, bool read);
+// Stores the length read into the prefix before a VARYING operand's data.
+void store_prefix(PLI_RECORD_OPERAND &record, int32_t length);
+
+// READ INTO: the record of `length` bytes moved into the variable with the
+// RECORD checks (a shorter record of a FIXED file raises RECORD 22), its
+// prefix or NUL set; the bytes moved, or -1 for a negative length.
+int32_t move_into_variable(PLI_TRANSMIT_NODE *node, const char *record, int32_t length, bool fixed);
+
+// The access methods' step tables.
+extern const PLI_TRANSMIT_STEP kRegionalSteps[24];
+extern const PLI_TRANSMIT_STEP kConsecutiveSteps[24];
+
+// Runs table `table` of pliTransmitSteps for the statement.
+void run_transmission(PLI_STATEMENT_REQUEST *request, int table);
+
+} // namespace pli
+
+namespace pli {
+
+// Where the record buffer lies in a record file's I/O area (after the node).
+constexpr std::size_t kRecordBufferOffset = (sizeof(PLI_TRANSMIT_NODE) + 15) / 16 * 16;
+
+} // namespace pli

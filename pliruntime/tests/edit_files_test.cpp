@@ -1,0 +1,230 @@
+// Edit-directed stream I/O: the format list walk and the A, B, F, E, X and
+// COLUMN items, on files and strings; F output judged by Python's decimal.
+#include "orxws20.h"
+#include "pli_file_builder.h"
+#include "pli_files.h"
+#include "pli_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plitest::characterItem;
+using plitest::fixedBin;
+using plitest::fixedDec;
+using plitest::PliFile;
+using plitest::PliTestFrame;
+using plitest::readFile;
+using plitest::ScopedEnv;
+using plitest::StreamItem;
+using plitest::tempPath;
+using plitest::writeFile;
+
+constexpr uint32_t kOut = PLI_ATTR_STREAM | PLI_ATTR_OUTPUT;
+constexpr uint32_t kIn = PLI_ATTR_STREAM | PLI_ATTR_INPUT;
+
+// A compiled format list: its elements and the pointer array ending in null.
+struct FormatList {
+  std::vector<PLI_FORMAT_ELEMENT> elements;
+  std::vector<const PLI_FORMAT_ELEMENT *> pointers;
+  FormatList &item(uint8_t kind, uint8_t code, int16_t w, uint8_t d = 0, uint8_t s = 128,
+                   uint8_t flags = 0) {
+    PLI_FORMAT_ELEMENT e{};
+    e.size = 6;
+    e.kind = kind;
+    e.flags = 0x80;
+    e.item = {code, flags, w, d, s};
+    elements.push_back(e);
+    return *this;
+  }
+  FormatList &F(int16_t w, uint8_t d = 0) { return item(1, 80, w, d); }
+  FormatList &A(int16_t w) { return item(1, 88, w); }
+  FormatList &B(int16_t w) { return item(1, 88, w, 0, 128, 0x40); }
+  FormatList &X(int16_t w) { return item(2, 96, w); }
+  FormatList &column(int16_t n) { return item(2, 100, n); }
+  FormatList &skip(int16_t n) { return item(2, 104, n); }
+  FormatList &repeat(int32_t count) {
+    PLI_FORMAT_ELEMENT e{};
+    e.kind = 3;
+    e.flags = 0x80;
+    e.count = count;
+    elements.push_back(e);
+    return *this;
+  }
+  FormatList &end() {
+    PLI_FORMAT_ELEMENT e{};
+    e.kind = 5;
+    elements.push_back(e);
+    return *this;
+  }
+  const PLI_FORMAT_ELEMENT *const *list() {
+    pointers.clear();
+    for (const PLI_FORMAT_ELEMENT &e : elements)
+      pointers.push_back(&e);
+    pointers.push_back(nullptr);
+    return pointers.data();
+  }
+};
+
+void edit(PLI_FILE_DCL *file, FormatList &format, std::vector<StreamItem> items,
+          uint16_t flags = 0) {
+  PLI_STREAM_REQUEST request{};
+  request.flags = flags;
+  request.format_list = format.list();
+  plitest::runStream(file, request, std::move(items));
+}
+
+std::string putEdit(FormatList &format, std::vector<StreamItem> items, int32_t size = 40) {
+  std::string target(static_cast<size_t>(size), '#');
+  PLI_DESCRIPTOR d = plitest::stringDesc(PLI_FORM_CHAR, static_cast<uint32_t>(size));
+  PLI_STREAM_REQUEST request{};
+  request.flags = PLI_STREAM_STRING;
+  request.string = target.data();
+  request.string_descriptor = &d;
+  request.format_list = format.list();
+  plitest::runStream(nullptr, request, std::move(items));
+  return target;
+}
+
+TEST(EditFiles, TheFormatListIsReusedAndGroupsRepeat) {
+  int32_t one = 1, two = 2, three = 3;
+  FormatList f3;
+  f3.F(3);
+  EXPECT_EQ(putEdit(f3,
+                    {plitest::arithmeticItem(&one, fixedBin(15)),
+                     plitest::arithmeticItem(&two, fixedBin(15)),
+                     plitest::arithmeticItem(&three, fixedBin(15))},
+                    10),
+            "  1  2  3 ");
+  FormatList skipped;
+  skipped.repeat(0).A(5).end().F(2);
+  EXPECT_EQ(putEdit(skipped, {plitest::arithmeticItem(&one, fixedBin(15))}, 4), " 1  ");
+  FormatList group;
+  group.repeat(2).F(2).X(1).end().A(2);
+  std::string ab = "AB";
+  EXPECT_EQ(putEdit(group,
+                    {plitest::arithmeticItem(&one, fixedBin(15)),
+                     plitest::arithmeticItem(&two, fixedBin(15)), characterItem(ab),
+                     plitest::arithmeticItem(&three, fixedBin(15))},
+                    12),
+            " 1  2 AB 3  ");
+}
+
+TEST(EditFiles, ControlItemsAfterTheLastDataItemAreNotRun) {
+  const std::string path = tempPath("edit.txt");
+  ScopedEnv dd("DD:E", path + ",type(lf),append(n)");
+  PliFile f("E", kOut);
+  std::string xy = "XY";
+  FormatList a3x2;
+  a3x2.A(3).X(2);
+  edit(f.dcl(), a3x2, {characterItem(xy)});
+  ASSERT_NE(f.fcb(), nullptr);
+  EXPECT_EQ(f.fcb()->position, 3);
+  std::string z = "Z";
+  FormatList col;
+  col.column(6).A(1).column(2000).A(1);
+  edit(f.dcl(), col, {characterItem(z), characterItem(z)});
+  uint8_t bits = 0xA0;
+  FormatList b;
+  b.skip(1).B(4);
+  edit(f.dcl(), b, {plitest::bitItem(&bits, 3)});
+  f.close(true);
+  EXPECT_EQ(readFile(path), "XY   Z\nZ\n101 \n");
+}
+
+TEST(EditFiles, GetEditFieldsAcrossRecords) {
+  const std::string path = tempPath("edit_in.txt");
+  writeFile(path, "12345A\nBC\n  101\n");
+  ScopedEnv dd("DD:G", path);
+  PliFile f("G", kIn);
+  int32_t a = 0;
+  plitest::Bytes b(2, 0);
+  std::string text(3, '#');
+  uint8_t bits = 0;
+  FormatList format;
+  format.F(2).X(1).F(2, 1).A(3).skip(1).B(5);
+  edit(f.dcl(), format,
+       {plitest::arithmeticItem(&a, fixedBin(31)),
+        plitest::arithmeticItem(b.data(), fixedDec(3, 1)), characterItem(text),
+        plitest::bitItem(&bits, 3)},
+       PLI_STREAM_GET);
+  EXPECT_EQ(a, 12);
+  EXPECT_EQ(plitest::hex(b), plitest::hex(plitest::pack("4.5", 3, 1)));
+  EXPECT_EQ(text, "ABC"); // the field crosses the record end
+  EXPECT_EQ(bits, 0xA0);
+
+  // End of file: before a field ENDFILE, inside one ERROR 1018.
+  PliTestFrame frame;
+  std::vector<int32_t> seen;
+  frame.onQualified(PLI_ENDFILE, f.dcl(), [&] { seen.push_back(ORXPEOCD()); });
+  frame.on(PLI_ERROR, [&] {
+    seen.push_back(ORXPEOCD());
+    frame.goTo(2);
+  });
+  FormatList a9;
+  a9.A(9);
+  frame.run([&] { edit(f.dcl(), a9, {characterItem(text)}, PLI_STREAM_GET); });
+  EXPECT_EQ(seen, (std::vector<int32_t>{70}));
+  f.close(true);
+
+  writeFile(path, "AB");
+  PliFile g("G", kIn);
+  seen.clear();
+  frame.run([&] { edit(g.dcl(), a9, {characterItem(text)}, PLI_STREAM_GET); });
+  EXPECT_EQ(seen, (std::vector<int32_t>{1018}));
+  g.close(true);
+}
+
+TEST(EditFiles, FFormatMatchesPythonDecimal) {
+  const std::string path = tempPath("f_format.txt");
+  std::mt19937 rng(plitest::testSeed(77));
+  struct Case {
+    std::string value;
+    int p, q, w, d;
+  };
+  std::vector<Case> cases;
+  std::string input;
+  for (int i = 0; i < 2000; ++i) {
+    const int p = 1 + static_cast<int>(rng() % 15);
+    const int q = static_cast<int>(rng() % static_cast<unsigned>(p + 1));
+    std::string digits;
+    for (int k = 0; k < p; ++k)
+      digits += static_cast<char>('0' + rng() % 10);
+    const bool negative = rng() % 2 && digits.find_first_not_of('0') != std::string::npos;
+    std::string value =
+        (negative ? "-" : "") + ("0" + digits.substr(0, static_cast<size_t>(p - q)));
+    if (q > 0)
+      value += "." + digits.substr(static_cast<size_t>(p - q));
+    const int d = static_cast<int>(rng() % static_cast<unsigned>(q + 3));
+    const int w = p - q + d + 3 + static_cast<int>(rng() % 3);
+    cases.push_back({value, p, q, w, d});
+    input += value + " " + std::to_string(w) + " " + std::to_string(d) + "\n";
+  }
+  const std::vector<std::string> expected = plitest::runOracle("f_format_cases.py", input);
+  ASSERT_EQ(expected.size(), cases.size());
+  {
+    ScopedEnv dd("DD:F", path + ",type(lf),append(n)");
+    PliFile f("F", kOut);
+    for (const Case &c : cases) {
+      plitest::Bytes v = plitest::pack(c.value, c.p, c.q);
+      FormatList format;
+      format.skip(1).F(static_cast<int16_t>(c.w), static_cast<uint8_t>(c.d));
+      edit(f.dcl(), format, {plitest::arithmeticItem(v.data(), fixedDec(c.p, c.q))});
+    }
+    f.close(true);
+  }
+  std::istringstream in(readFile(path));
+  std::string line;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_TRUE(std::getline(in, line));
+    ASSERT_EQ(line, expected[i]) << cases[i].value << " F(" << cases[i].w << "," << cases[i].d
+                                 << ")";
+  }
+}
+
+} // namespace

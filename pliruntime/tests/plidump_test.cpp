@@ -1,0 +1,120 @@
+// PLIDUMP written to a file: the heading, title, trace, file information and
+// I/O buffer lines at their columns; TS ends the program.
+#include "orxws20.h"
+#include "pli_file_builder.h"
+#include "pli_files.h"
+#include "pli_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plitest::PliFile;
+using plitest::readFile;
+using plitest::ScopedEnv;
+using plitest::tempPath;
+using plitest::writeFile;
+
+// The dump's lines without their carriage-control character.
+std::vector<std::string> dump_lines(const std::string &path) {
+  std::vector<std::string> out;
+  std::istringstream in(readFile(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    out.push_back(line.empty() ? line : line.substr(1));
+  }
+  return out;
+}
+
+void dump(const std::string &options, const std::string &title) {
+  PLI_DESCRIPTOR od = plitest::stringDesc(PLI_FORM_CHAR, static_cast<uint32_t>(options.size()));
+  PLI_DESCRIPTOR td = plitest::stringDesc(PLI_FORM_CHAR, static_cast<uint32_t>(title.size()));
+  ORXPDUMP(options.data(), title.data(), &od, &td);
+}
+
+TEST(Plidump, NoTraceWithAFileAndItsBuffer) {
+  const std::string path = tempPath("dump1.txt");
+  ScopedEnv dd("DD:PLIDUMP", path + ",asa(y),append(n)");
+  const std::string data = tempPath("dumped.txt");
+  writeFile(data, "ABCDEFGHIJKLMNOPQRST\r\n");
+  ScopedEnv ddr("DD:R", data + ",recsize(80)");
+  PliFile r("R", PLI_ATTR_RECORD | PLI_ATTR_INPUT);
+  EXPECT_EQ(r.read(), "ABCDEFGHIJKLMNOPQRST");
+  dump("nt", "MYDUMP");
+  const std::vector<std::string> lines = dump_lines(path);
+  ASSERT_GE(lines.size(), 11u);
+  EXPECT_EQ(lines[0].substr(0, 28), "* * * PLIDUMP * * *  Date = ");
+  EXPECT_EQ(lines[0].substr(34, 9), "  Time = ");
+  EXPECT_EQ(lines[0].substr(71), "Page 0001");
+  EXPECT_EQ(lines[1], "     User identifier: MYDUMP");
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3], std::string(36, ' ') + "* * * File Information * * *");
+  EXPECT_EQ(lines[4], std::string(20, ' ') + "Attributes of file R");
+  EXPECT_EQ(lines[5], " RECORD INPUT SEQUENTIAL INTERNAL BUFFERED");
+  EXPECT_EQ(lines[6], "ENVIRONMENT( RECSIZE(80) CONSECUTIVE SCALARVARYING )");
+  EXPECT_EQ(lines[7], "I/O Built-in functions:  ENDFILE(0)");
+  // 20 bytes: 16 with 35 hexadecimal columns, then 4; characters from column 61.
+  EXPECT_EQ(lines[8].substr(0, 13), "I/O Buffer:  ");
+  EXPECT_EQ(lines[8].substr(23, 35), "41424344 45464748 494A4B4C 4D4E4F50");
+  EXPECT_EQ(lines[8].substr(60), "'ABCDEFGHIJKLMNOP'");
+  EXPECT_EQ(lines[9].substr(0, 13), std::string(13, ' '));
+  EXPECT_EQ(lines[9].substr(23, 8), "51525354");
+  EXPECT_EQ(lines[9].substr(60), "'QRST'");
+  EXPECT_EQ(lines[10], std::string(32, ' ') + "* * * End of File Information * * *");
+  EXPECT_EQ(lines.back(), std::string(38, ' ') + "* * * End of Dump * * *");
+  EXPECT_EQ(readFile(path).find("Calling trace"), std::string::npos);
+  r.close(true);
+}
+
+TEST(Plidump, DefaultOptionsTraceWithoutOpenFiles) {
+  const std::string path = tempPath("dump2.txt");
+  ScopedEnv dd("DD:PLIDUMP", path + ",asa(y),append(n)");
+  plitest::PliTestFrame frame("DUMPER");
+  frame.run([] { dump("", ""); });
+  const std::vector<std::string> lines = dump_lines(path);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[1], std::string(38, ' ') + "* * * Calling trace * * *");
+  bool named = false, ended = false, files = false;
+  for (const std::string &l : lines) {
+    named = named || l.find("DUMPER") != std::string::npos;
+    ended = ended || l == std::string(34, ' ') + "* * * End of calling trace * * *";
+    files = files || l.find("File Information") != std::string::npos;
+  }
+  EXPECT_TRUE(named);
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(files); // the dump file itself is not listed
+}
+
+TEST(PlidumpDeathTest, StopEndsTheProgramWithTheReturnCode) {
+  const std::string path = tempPath("dump3.txt");
+  ScopedEnv dd("DD:PLIDUMP", path + ",asa(y),append(n)");
+  EXPECT_EXIT(
+      {
+        ORXPBRCS(5);
+        dump("TS", "");
+      },
+      ::testing::ExitedWithCode(5), "");
+  EXPECT_NE(readFile(path).find("End of Dump"), std::string::npos);
+}
+
+TEST(Plidump, OptionLetters) {
+  struct Case {
+    const char *text;
+    uint8_t flags;
+  } cases[] = {{"TFCANHNB", 0xC0}, {"NT", 0x40}, {"nf", 0x80}, {"TS", 0xE0},
+               {"SC", 0xC0},       {"E", 0xD0},  {"NXT", 0xC0}};
+  for (const Case &c : cases) {
+    uint8_t flags = 0;
+    pliDumpOptions(c.text, static_cast<int32_t>(std::strlen(c.text)), &flags);
+    EXPECT_EQ(flags, c.flags) << c.text;
+  }
+}
+
+} // namespace

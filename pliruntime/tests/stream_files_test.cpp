@@ -1,0 +1,509 @@
+// Stream files end to end: PUT LIST and GET LIST on PRINT and plain files and
+// on strings; SKIP, LINE, PAGE and ENDPAGE; judged on the bytes of the files.
+#include "orxws20.h"
+#include "pli_file_builder.h"
+#include "pli_files.h"
+#include "pli_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using plitest::characterItem;
+using plitest::fixedBin;
+using plitest::fixedDec;
+using plitest::getList;
+using plitest::PliFile;
+using plitest::PliTestFrame;
+using plitest::putList;
+using plitest::readFile;
+using plitest::ScopedEnv;
+using plitest::StreamItem;
+using plitest::tempPath;
+using plitest::writeFile;
+
+constexpr uint32_t kPrint = PLI_ATTR_STREAM | PLI_ATTR_OUTPUT | PLI_ATTR_PRINT_DECLARED;
+constexpr uint32_t kOut = PLI_ATTR_STREAM | PLI_ATTR_OUTPUT;
+constexpr uint32_t kIn = PLI_ATTR_STREAM | PLI_ATTR_INPUT;
+
+std::vector<std::string> lines(const std::string &bytes) {
+  std::vector<std::string> out;
+  std::string line;
+  std::istringstream in(bytes);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+void putText(PliFile &f, const std::string &text, uint16_t flags = 0, int32_t count = 0) {
+  std::string copy = text;
+  putList(f.dcl(), {characterItem(copy)}, flags, count);
+}
+
+TEST(StreamFiles, PrintItemsStartAtTheTabs) {
+  const std::string path = tempPath("tabs.txt");
+  ScopedEnv dd("DD:P", path + ",asa(y)");
+  PliFile f("P", kPrint);
+  for (const char *t : {"A", "B", "C", "D", "E", "F"})
+    putText(f, t);
+  ASSERT_NE(f.fcb(), nullptr);
+  EXPECT_EQ(f.fcb()->line_size, 120);
+  f.close();
+  std::string first = "1A";
+  first.resize(121, ' ');
+  for (auto [column, letter] : {std::pair{25, 'B'}, {49, 'C'}, {73, 'D'}, {97, 'E'}})
+    first[static_cast<size_t>(column)] = letter;
+  EXPECT_EQ(lines(readFile(path)), (std::vector<std::string>{first, " F "}));
+}
+
+TEST(StreamFiles, SkipGivesTheCarriageControlCharacters) {
+  const std::string path = tempPath("skip.txt");
+  ScopedEnv dd("DD:P", path + ",asa(y),autopage(n)");
+  PliFile f("P", kPrint);
+  putText(f, "A");
+  putText(f, "B", PLI_STREAM_SKIP, 0);
+  putText(f, "C", PLI_STREAM_SKIP, 5);
+  putText(f, "D", PLI_STREAM_SKIP, 1);
+  f.close();
+  // Without AUTOPAGE the first line does not advance.
+  EXPECT_EQ(lines(readFile(path)), (std::vector<std::string>{"+A ", "+B ", "-", "0C ", " D "}));
+}
+
+TEST(StreamFiles, AsaCharactersBecomeLineEndsWithoutAsa) {
+  const std::string path = tempPath("asa.txt");
+  ScopedEnv dd("DD:P", path);
+  PliFile f("P", kPrint);
+  putText(f, "A");
+  putText(f, "B", PLI_STREAM_SKIP, 1);
+  putText(f, "C", PLI_STREAM_SKIP, 3);
+  putText(f, "D", PLI_STREAM_PAGE);
+  f.close();
+  EXPECT_EQ(readFile(path), "\fA \r\nB \r\n\n\nC \fD ");
+}
+
+TEST(StreamFiles, EndpageOncePerPage) {
+  for (bool unit : {false, true}) {
+    const std::string path = tempPath(unit ? "pages_unit.txt" : "pages.txt");
+    ScopedEnv dd("DD:P", path + ",asa(y)");
+    PliFile f("P", kPrint);
+    PliTestFrame frame;
+    int endpages = 0;
+    if (unit)
+      frame.onQualified(PLI_ENDPAGE, f.dcl(), [&] { ++endpages; });
+    frame.run([&] {
+      for (int i = 1; i <= 63; ++i)
+        putText(f, "L" + std::to_string(i), PLI_STREAM_SKIP, 1);
+      f.close();
+    });
+    const std::vector<std::string> got = lines(readFile(path));
+    ASSERT_EQ(got.size(), 63u) << unit;
+    EXPECT_EQ(got[0], "1L1 ");
+    EXPECT_EQ(got[59], " L60 ");
+    if (unit) {
+      EXPECT_EQ(endpages, 1);
+      EXPECT_EQ(got[60], " L61 "); // the ON-unit started no page
+      EXPECT_EQ(got[62], " L63 ");
+    } else {
+      EXPECT_EQ(got[60], "1L61 "); // page 2
+      EXPECT_EQ(got[61], " L62 ");
+    }
+  }
+}
+
+TEST(StreamFiles, LineMovesDownOrRaisesEndpage) {
+  const std::string path = tempPath("line.txt");
+  ScopedEnv dd("DD:P", path + ",asa(y),autopage(n)");
+  PliFile f("P", kPrint);
+  PliTestFrame frame;
+  int endpages = 0;
+  frame.onQualified(PLI_ENDPAGE, f.dcl(), [&] { ++endpages; });
+  frame.run([&] {
+    putText(f, "A");
+    putText(f, "B", PLI_STREAM_LINE, 5); // three lines, then one
+    EXPECT_EQ(f.fcb()->line_number, 5);
+    putText(f, "C", PLI_STREAM_LINE, 3); // backwards: to line 61, which raises ENDPAGE
+    EXPECT_EQ(endpages, 1);
+    putText(f, "D", PLI_STREAM_LINE, 2); // ENDPAGE pending: a new page
+    EXPECT_EQ(f.fcb()->page_number, 2);
+    f.close();
+  });
+  EXPECT_EQ(
+      lines(readFile(path)),
+      (std::vector<std::string>{"+A ", "-", " B ", "-", "-", "-", "-", "-", "-", "-",   "-",  "-",
+                                "-",   "-", "-",   "-", "-", "-", "-", "-", "-", " C ", "1D "}));
+}
+
+TEST(StreamFiles, ListWidthsAndDecorationsOnAPlainFile) {
+  const std::string path = tempPath("plain.txt");
+  ScopedEnv dd("DD:N", path + ",type(lf)");
+  PliFile f("N", kOut);
+  plitest::Bytes dec = plitest::pack("-123.45", 5, 2);
+  int32_t bin = 7;
+  std::string quote = "IT'S";
+  uint8_t bits = 0xA0;
+  putList(f.dcl(), {plitest::arithmeticItem(dec.data(), fixedDec(5, 2)),
+                    plitest::arithmeticItem(&bin, fixedBin(31)), characterItem(quote),
+                    plitest::bitItem(&bits, 3)});
+  f.close();
+  EXPECT_EQ(readFile(path), " -123.45              7 'IT''S' '101'B \n");
+}
+
+TEST(StreamFiles, PageOnAPlainFileIsAnError) {
+  ScopedEnv dd("DD:N", tempPath("plain2.txt"));
+  PliFile f("N", kOut);
+  PliTestFrame frame;
+  int32_t oncode = 0;
+  frame.on(PLI_ERROR, [&] {
+    oncode = ORXPEOCD();
+    frame.goTo(2);
+  });
+  frame.run([&] { putText(f, "X", PLI_STREAM_PAGE); });
+  EXPECT_EQ(oncode, 1004);
+  f.close(true);
+}
+
+TEST(StreamFiles, GetListItemsAcrossRecordsNullItemsAndEndfile) {
+  const std::string path = tempPath("in.txt");
+  writeFile(path, "1,,3\n  12\n34 'A''B' , '0F'B4\n");
+  ScopedEnv dd("DD:I", path);
+  PliFile f("I", kIn);
+  int32_t a = 0, b = 77, c = 0, d = 0;
+  getList(f.dcl(),
+          {plitest::arithmeticItem(&a, fixedBin(31)), plitest::arithmeticItem(&b, fixedBin(31)),
+           plitest::arithmeticItem(&c, fixedBin(31))});
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 77); // the null item leaves it
+  EXPECT_EQ(c, 3);
+  std::string text(4, '#');
+  uint8_t bits[2] = {0xFF, 0xFF};
+  StreamItem bitTarget = plitest::bitItem(bits, 8);
+  getList(f.dcl(), {plitest::arithmeticItem(&d, fixedBin(31)), characterItem(text), bitTarget});
+  EXPECT_EQ(d, 1234); // the record end is not a separator
+  EXPECT_EQ(text, "A'B ");
+  EXPECT_EQ(bits[0], 0x0F);
+  EXPECT_EQ(f.fcb()->count, 3);
+
+  PliTestFrame frame;
+  int32_t oncode = 0;
+  frame.onQualified(PLI_ENDFILE, f.dcl(), [&] { oncode = ORXPEOCD(); });
+  frame.run([&] { getList(f.dcl(), {plitest::arithmeticItem(&d, fixedBin(31))}); });
+  EXPECT_EQ(oncode, 70);
+  f.close();
+}
+
+TEST(StreamFiles, PutAndGetString) {
+  // VARYING target: the length counts the blank after each item.
+  char varying[2 + 20] = {};
+  PLI_DESCRIPTOR v = plitest::stringDesc(PLI_FORM_CHAR_VARYING, 20);
+  std::string a = "AB", b = "C";
+  plitest::putString(varying, v, {characterItem(a), characterItem(b)});
+  EXPECT_EQ(varying[0], 9);
+  EXPECT_EQ(std::string(varying + 2, 9), "'AB' 'C' ");
+  // Nonvarying: padded with blanks.
+  std::string fixed(10, '#');
+  PLI_DESCRIPTOR n = plitest::stringDesc(PLI_FORM_CHAR, 10);
+  int32_t value = 42;
+  plitest::putString(fixed.data(), n, {plitest::arithmeticItem(&value, fixedBin(15))});
+  EXPECT_EQ(fixed, "       42 "); // FIXED BIN(15): 9 characters
+  // Past the end: ERROR 1002.
+  {
+    PliTestFrame frame;
+    int32_t oncode = 0;
+    frame.on(PLI_ERROR, [&] {
+      oncode = ORXPEOCD();
+      frame.goTo(2);
+    });
+    std::string small(3, '#');
+    PLI_DESCRIPTOR s = plitest::stringDesc(PLI_FORM_CHAR, 3);
+    std::string long_text = "ABCDEF";
+    frame.run([&] { plitest::putString(small.data(), s, {characterItem(long_text)}); });
+    EXPECT_EQ(oncode, 1002);
+  }
+  // GET STRING from a NUL-terminated string stops at the NUL.
+  char source[12] = "5 6";
+  source[4] = '7';
+  PLI_DESCRIPTOR z = plitest::stringDesc(PLI_FORM_CHAR_VARYINGZ, 11);
+  int32_t x = 0, y = 0;
+  plitest::getString(
+      source, z,
+      {plitest::arithmeticItem(&x, fixedBin(31)), plitest::arithmeticItem(&y, fixedBin(31))});
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, 6);
+}
+
+TEST(StreamFiles, PutListThenGetListGivesTheValuesBack) {
+  const std::string path = tempPath("round.txt");
+  std::mt19937 rng(plitest::testSeed(2024));
+  std::vector<std::string> texts;
+  for (int i = 0; i < 2000; ++i) {
+    const int p = 1 + static_cast<int>(rng() % 15);
+    const int q = static_cast<int>(rng() % static_cast<unsigned>(p + 1));
+    std::string digits;
+    for (int k = 0; k < p; ++k)
+      digits += static_cast<char>('0' + rng() % 10);
+    // A negative zero is written as 0 and reads back positive.
+    const bool negative = rng() % 2 && digits.find_first_not_of('0') != std::string::npos;
+    std::string text = (negative ? "-" : "") + digits.substr(0, static_cast<size_t>(p - q)) +
+                       (q > 0 ? "." + digits.substr(static_cast<size_t>(p - q)) : "");
+    if (text.front() == '.' || text.substr(0, 2) == "-.")
+      text.insert(text.find('.'), "0");
+    texts.push_back(text + "/" + std::to_string(p) + "/" + std::to_string(q));
+  }
+  {
+    ScopedEnv dd("DD:R", path);
+    PliFile out("R", kOut);
+    for (const std::string &t : texts) {
+      const auto a = t.find('/'), b = t.rfind('/');
+      const int p = std::stoi(t.substr(a + 1, b - a - 1)), q = std::stoi(t.substr(b + 1));
+      plitest::Bytes v = plitest::pack(t.substr(0, a), p, q);
+      putList(out.dcl(), {plitest::arithmeticItem(v.data(), fixedDec(p, q))});
+    }
+    out.close(true);
+  }
+  ScopedEnv dd("DD:R", path);
+  PliFile in("R", kIn);
+  for (const std::string &t : texts) {
+    const auto a = t.find('/'), b = t.rfind('/');
+    const int p = std::stoi(t.substr(a + 1, b - a - 1)), q = std::stoi(t.substr(b + 1));
+    plitest::Bytes expected = plitest::pack(t.substr(0, a), p, q);
+    plitest::Bytes got(expected.size(), 0xEE);
+    getList(in.dcl(), {plitest::arithmeticItem(got.data(), fixedDec(p, q))});
+    ASSERT_EQ(plitest::hex(got), plitest::hex(expected)) << t;
+  }
+  in.close(true);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StreamFiles, AMessageEndsThePendingSysprintLine) {
+  const std::string path = tempPath("sysprint.txt");
+  ScopedEnv dd("DD:SYSPRINT", path + ",asa(y),append(n)");
+  PliFile f("SYSPRINT", kPrint);
+  putText(f, "PART");
+  EXPECT_EQ(readFile(path), "");
+  pliEndSysprintLine();
+  EXPECT_EQ(readFile(path), "1PART \r\n");
+  pliEndSysprintLine(); // nothing pending
+  f.close(true);
+  EXPECT_EQ(readFile(path), "1PART \r\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(StreamFiles, FlushWritesThePendingLine) {
+  const std::string path = tempPath("flush.txt");
+  ScopedEnv dd("DD:FL", path + ",type(lf),append(n)");
+  PliFile f("FL", kOut | PLI_ATTR_EXTERNAL);
+  putText(f, "X");
+  EXPECT_EQ(readFile(path), "");
+  // FLUSH through another constant of the name that was never opened.
+  PliFile other("FL", kOut | PLI_ATTR_EXTERNAL);
+  PLI_STATEMENT_REQUEST request{0, other.dcl(), nullptr};
+  pliFileCall(other.block(), PLI_OP_FLUSH, &request);
+  EXPECT_EQ(readFile(path), "'X' \n");
+  putText(f, "Y");
+  ORXPFSHA();
+  EXPECT_EQ(readFile(path), "'X' \n'Y' \n");
+  f.close(true);
+  EXPECT_EQ(readFile(path), "'X' \n'Y' \n");
+}
+
+} // namespace
+
+namespace {
+
+// A name table entry of static storage (the data at `address`).
+struct Symbol {
+  PLI_SYMBOL_DESCRIPTOR descriptor{};
+  plitest::Bytes name;
+  PLI_SYMBOL_ENTRY entry{};
+  Symbol(const std::string &n, void *address, const PLI_DESCRIPTOR &type,
+         const PLI_DESCRIPTOR &string = {}, int32_t extent = 0, int32_t stride = 0)
+      : name(plitest::varying(n)) {
+    descriptor.type = type;
+    descriptor.string = string;
+    entry.mode = 2;
+    entry.address = address;
+    entry.descriptor = &descriptor;
+    entry.name = name.data();
+    if (extent > 0) {
+      entry.dimensions = 1;
+      descriptor.bounds[0] = {1, extent, stride};
+    }
+  }
+};
+
+void dataStatement(PLI_FILE_DCL *file, std::vector<const PLI_SYMBOL_ENTRY *> table, bool get) {
+  table.push_back(nullptr);
+  table.push_back(nullptr); // no further table
+  PLI_STREAM_REQUEST request{};
+  request.flags = static_cast<uint16_t>(PLI_STREAM_DATA | (get ? PLI_STREAM_GET : 0));
+  request.name_tables = table.data();
+  // One call handles the tables, then the ending call.
+  plitest::runStream(file, request, {StreamItem{nullptr, {}, {}}});
+}
+
+TEST(StreamFiles, PutDataWritesAssignmentsEndedBySemicolon) {
+  const std::string path = tempPath("putdata.txt");
+  ScopedEnv dd("DD:D", path + ",type(lf),append(n)");
+  PliFile f("D", kOut);
+  plitest::Bytes x = plitest::pack("12", 3);
+  int16_t a[2] = {1, -2};
+  std::string s = "IT'S";
+  PLI_DESCRIPTOR chars{};
+  chars.bytes[0] = 8;
+  Symbol sx("X", x.data(), fixedDec(3)), sa("A", a, fixedBin(15), {}, 2, 2),
+      ss("S", s.data(), chars, plitest::stringDesc(PLI_FORM_CHAR, 4));
+  dataStatement(f.dcl(), {&sx.entry, &sa.entry, &ss.entry}, false);
+  f.close(true);
+  EXPECT_EQ(readFile(path), "X=    12 A(1)=        1 A(2)=       -2 S='IT''S';\n");
+}
+
+TEST(StreamFiles, GetDataAssignsNamedVariablesAndRaisesName) {
+  const std::string path = tempPath("getdata.txt");
+  writeFile(path, "B=1, Z=1 C(3)=7;\nC=5;\nB=2");
+  ScopedEnv dd("DD:G", path);
+  PliFile f("G", kIn);
+  int32_t b = 0, c[5] = {0, 0, 0, 0, 0};
+  Symbol sb("B", &b, fixedBin(31)), sc("C", c, fixedBin(31), {}, 5, 4);
+  PliTestFrame frame;
+  std::vector<std::string> names;
+  std::vector<int32_t> oncodes;
+  frame.onQualified(PLI_NAME, f.dcl(), [&] {
+    void *address;
+    PLI_DESCRIPTOR *d;
+    uint8_t index = 5;
+    ORXPEOST(&index, &address, &d);
+    names.emplace_back(static_cast<char *>(address), d->str.length);
+  });
+  frame.onQualified(PLI_ENDFILE, f.dcl(), [&] { oncodes.push_back(ORXPEOCD()); });
+  frame.run([&] {
+    dataStatement(f.dcl(), {&sb.entry, &sc.entry}, true);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(c[2], 7);
+    EXPECT_EQ(c[0] + c[1] + c[3] + c[4], 0);
+    dataStatement(f.dcl(), {&sb.entry, &sc.entry}, true); // C without subscripts
+    dataStatement(f.dcl(), {&sb.entry, &sc.entry}, true); // no semicolon
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"Z=1", "C=5"}));
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(oncodes, (std::vector<int32_t>{70}));
+  f.close(true);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StreamFiles, NumbersIntoCharacterAndBitTargetsKeepTheirConstantAttributes) {
+  char source[] = "12.5 1.5E2 101B 5";
+  PLI_DESCRIPTOR s = plitest::stringDesc(PLI_FORM_CHAR, sizeof source - 1);
+  std::string a(8, '#'), b(10, '#'), c(8, '#');
+  uint8_t bits = 0xFF;
+  plitest::getString(
+      source, s,
+      {characterItem(a), characterItem(b), characterItem(c), plitest::bitItem(&bits, 8)});
+  EXPECT_EQ(a, "  12.5  ");   // FIXED DECIMAL(3,1)
+  EXPECT_EQ(b, " 1.5E+0002"); // FLOAT DECIMAL(2)
+  EXPECT_EQ(c, "    5   ");   // FIXED BINARY(3)
+  EXPECT_EQ(bits, 0x50);      // FIXED DECIMAL(1) as BIT(4), padded
+  // A character that cannot belong to a constant: CONVERSION 612.
+  char bad[] = "12X";
+  PLI_DESCRIPTOR bd = plitest::stringDesc(PLI_FORM_CHAR, 3);
+  PliTestFrame frame;
+  int32_t oncode = 0;
+  frame.on(PLI_CONVERSION, [&] {
+    oncode = ORXPEOCD();
+    frame.goTo(2);
+  });
+  frame.run([&] { plitest::getString(bad, bd, {characterItem(a)}); });
+  EXPECT_EQ(oncode, 612);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StreamFiles, GetCopyEchoesTheConsumedCharacters) {
+  const std::string in = tempPath("copy_in.txt"), out = tempPath("copy_out.txt");
+  writeFile(in, "1,2 \n3\n");
+  ScopedEnv di("DD:CI", in);
+  ScopedEnv dout("DD:CO", out + ",type(lf),append(n)");
+  PliFile f("CI", kIn);
+  PliFile copy("CO", kOut);
+  int32_t a = 0, b = 0, c = 0;
+  PLI_STREAM_REQUEST request{};
+  request.flags = PLI_STREAM_LIST | PLI_STREAM_GET | PLI_STREAM_COPY;
+  request.copy_file = copy.dcl();
+  plitest::runStream(
+      f.dcl(), request,
+      {plitest::arithmeticItem(&a, fixedBin(31)), plitest::arithmeticItem(&b, fixedBin(31))});
+  PLI_STREAM_REQUEST second{};
+  second.flags = PLI_STREAM_LIST | PLI_STREAM_GET | PLI_STREAM_COPY;
+  second.copy_file = copy.dcl();
+  plitest::runStream(f.dcl(), second, {plitest::arithmeticItem(&c, fixedBin(31))});
+  EXPECT_EQ(a + b * 10 + c * 100, 321);
+  copy.close(true);
+  f.close(true);
+  EXPECT_EQ(readFile(out), "1,2 \n3\n");
+}
+
+} // namespace
+
+namespace {
+
+// Standard input replaced by a pipe holding `text` while alive.
+struct PipedStdin {
+  int saved = dup(0);
+  explicit PipedStdin(const std::string &text) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    EXPECT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fds[1]);
+    dup2(fds[0], 0);
+    close(fds[0]);
+  }
+  ~PipedStdin() {
+    dup2(saved, 0);
+    close(saved);
+  }
+};
+
+TEST(StreamFiles, ConsoleLinesEndItemsAndSlashStarEndsTheFile) {
+  PipedStdin in("1 2\n3\n\n12-\n34\n/*\n4\n");
+  PliFile sysin("SYSIN", kIn);
+  int32_t a = 0, b = 0, c = 0;
+  std::string blank(2, '#');
+  int32_t joined = 0;
+  getList(sysin.dcl(),
+          {plitest::arithmeticItem(&a, fixedBin(31)), plitest::arithmeticItem(&b, fixedBin(31)),
+           plitest::arithmeticItem(&c, fixedBin(31))});
+  EXPECT_EQ(a * 100 + b * 10 + c, 123);
+  ASSERT_NE(sysin.fcb(), nullptr);
+  EXPECT_EQ(sysin.fcb()->reader_selector, 64);
+  // The empty line is one blank record; "12-" goes on in "34".
+  getList(sysin.dcl(), {plitest::arithmeticItem(&joined, fixedBin(31))});
+  EXPECT_EQ(joined, 1234);
+  PliTestFrame frame;
+  int32_t oncode = 0;
+  frame.onQualified(PLI_ENDFILE, sysin.dcl(), [&] { oncode = ORXPEOCD(); });
+  frame.run([&] { getList(sysin.dcl(), {characterItem(blank)}); });
+  EXPECT_EQ(oncode, 70); // "/*" ended the file before the line "4"
+  sysin.close(true);
+}
+
+} // namespace
