@@ -34,8 +34,6 @@ DialogManager::DialogManager() = default;
 DialogManager::~DialogManager() = default;
 bool DialogManager::isModalDialogOpen() const { return false; }
 void DialogManager::popDialog() {}
-EngineFeatures::EngineFeatures() = default;
-EngineFeatures::~EngineFeatures() = default;
 Integration::Integration() = default;
 Integration::~Integration() = default;
 bool Integration::isEnabled() const { return false; }

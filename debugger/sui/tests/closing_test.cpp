@@ -1,3 +1,4 @@
+#include "capability_script.hpp"
 #include "sui_fixture.hpp"
 #include "ui_events.hpp"
 
@@ -90,7 +91,9 @@ TEST_F(Closing, ANormalShutdownEndsTheLoopAndClosesOnce) {
   connect();
   control_->settingsManager = std::make_unique<SettingsManager>();
   control_->dialogManager_ = std::make_unique<DialogManager>();
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords()));
   control_->engineFeatures_ = std::make_unique<EngineFeatures>();
+  control_->engineFeatures()->dataRepresentations();
   control_->setSessionWindow(&fakes::sessionWindow());
   control_->sendEvent(UIEV_SHUTDOWN);
   IApplication::current().run();
@@ -104,7 +107,7 @@ TEST_F(Closing, ANormalShutdownEndsTheLoopAndClosesOnce) {
   EXPECT_EQ(fakes::count("saveSettingsFile()"), 1u);
   EXPECT_EQ(fakes::releases().settingsManager, 1);
   EXPECT_EQ(fakes::releases().dialogManager, 1);
-  EXPECT_EQ(fakes::releases().engineFeatures, 1);
+  EXPECT_EQ(fakes::releases().dataRepresentations, 1);
   EXPECT_EQ(fakes::releases().integration, 1);
 }
 

@@ -1,6 +1,7 @@
 #include "neighbour_fakes.hpp"
 
 #include "control_object.hpp"
+#include "data_representations.hpp"
 #include "session_parts.hpp"
 #include "window_services.hpp"
 
@@ -147,8 +148,8 @@ DialogManager::DialogManager() = default;
 DialogManager::~DialogManager() { ++fakes::releases().dialogManager; }
 bool DialogManager::isModalDialogOpen() const { return false; }
 void DialogManager::popDialog() { record("popDialog()"); }
-EngineFeatures::EngineFeatures() = default;
-EngineFeatures::~EngineFeatures() { ++fakes::releases().engineFeatures; }
+DataRepresentations::DataRepresentations() { record("DataRepresentations()"); }
+DataRepresentations::~DataRepresentations() { ++fakes::releases().dataRepresentations; }
 Integration::Integration() = default;
 Integration::~Integration() { ++fakes::releases().integration; }
 bool Integration::isEnabled() const { return false; }
