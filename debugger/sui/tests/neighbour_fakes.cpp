@@ -2,6 +2,7 @@
 
 #include "control_object.hpp"
 #include "data_representations.hpp"
+#include "profile_stream.hpp"
 #include "session_parts.hpp"
 #include "window_services.hpp"
 
@@ -54,6 +55,7 @@ void reset() {
   settings() = Settings{};
   releases() = Releases{};
   ownedApplication().reset();
+  destroyedProfileRecords() = 0;
 }
 
 void RecordingApplication::step(int stepKind, unsigned long threadId, unsigned long viewNumber,
@@ -166,3 +168,26 @@ void closeStorageWindow(unsigned long p) {
   record("closeStorageWindow(" + std::to_string(p) + ")");
 }
 void closeCommandLog() { record("closeCommandLog()"); }
+
+namespace fakes {
+
+FakeProfileRecord::~FakeProfileRecord() { ++destroyedProfileRecords(); }
+void FakeProfileRecord::restore(DebuggeeProcess &) {
+  record("restore(" + std::to_string(recordCode()) + "," + std::to_string(value) + ")");
+}
+void FakeProfileRecord::writeBody(ProfileOutputStream &stream) const {
+  writeProfileULong(stream, value);
+}
+void FakeProfileRecord::readBody(ProfileInputStream &stream) { readProfileULong(stream, value); }
+int &destroyedProfileRecords() {
+  static int count = 0;
+  return count;
+}
+
+} // namespace fakes
+
+std::unique_ptr<ProfileRecord> makeProfileRecord(uint16_t code) {
+  if (!isTopLevelProfileRecord(code) || code == PROFREC_STATUS_INFO)
+    return nullptr;
+  return std::make_unique<fakes::FakeProfileRecord>(code);
+}

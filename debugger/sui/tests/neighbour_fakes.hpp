@@ -69,3 +69,24 @@ std::atomic<int> &runningDisplays();
 void reset();
 
 } // namespace fakes
+
+#include "profile/profile_record.hpp"
+
+namespace fakes {
+
+// The profile record kinds of the tests: every top-level code but the
+// status-information window's (42263), which stands for a kind not built.
+// The body is one 4-byte value; restoring records "restore(CODE,VALUE)".
+class FakeProfileRecord : public ProfileRecord {
+public:
+  FakeProfileRecord(uint16_t code, uint32_t value = 0) : ProfileRecord(code), value(value) {}
+  ~FakeProfileRecord() override;
+  void restore(DebuggeeProcess &process) override;
+  void writeBody(ProfileOutputStream &stream) const override;
+  void readBody(ProfileInputStream &stream) override;
+  uint32_t value;
+};
+// Destroyed fake records.
+int &destroyedProfileRecords();
+
+} // namespace fakes
