@@ -102,6 +102,9 @@ public:
   void runOn(unsigned long threadId, unsigned long value);
   void programEnded();
   void openProcessAttachDialog();
+  // The settings file: profileDirectory followed by settingsFileName. A
+  // failed save keeps the old file and shows a warning.
+  void loadSettingsFile();
   void saveSettingsFile();
 
   // ---- Fields ----

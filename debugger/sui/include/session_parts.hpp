@@ -1,18 +1,13 @@
 // Objects the control object owns that other parts of the program build:
-// the settings manager, the dialog manager, the engine features and the
+// the dialog manager, the engine features and the
 // integration with the project manager, and the start-up logo.
 #pragma once
 
 #include "engine_capabilities.hpp"
+#include "settings/settings_manager.hpp"
 
 #include <cstdint>
 #include <memory>
-
-class SettingsManager {
-public:
-  SettingsManager();
-  ~SettingsManager();
-};
 
 class DialogManager {
 public:

@@ -24,12 +24,9 @@ void ControlObjectWindow::runToLocation(unsigned long, unsigned long) {}
 void ControlObjectWindow::runOn(unsigned long, unsigned long) {}
 void ControlObjectWindow::programEnded() {}
 void ControlObjectWindow::openProcessAttachDialog() {}
-void ControlObjectWindow::saveSettingsFile() {}
 
 void createApplication() {}
 
-SettingsManager::SettingsManager() = default;
-SettingsManager::~SettingsManager() = default;
 DialogManager::DialogManager() = default;
 DialogManager::~DialogManager() = default;
 bool DialogManager::isModalDialogOpen() const { return false; }

@@ -134,7 +134,6 @@ void ControlObjectWindow::runOn(unsigned long t, unsigned long v) {
 }
 void ControlObjectWindow::programEnded() { record("programEnded()"); }
 void ControlObjectWindow::openProcessAttachDialog() { record("openProcessAttachDialog()"); }
-void ControlObjectWindow::saveSettingsFile() { record("saveSettingsFile()"); }
 
 void createApplication() {
   record("createApplication()");
@@ -144,8 +143,6 @@ void createApplication() {
   theControlObject->setApplication(fakes::ownedApplication().get());
 }
 
-SettingsManager::SettingsManager() = default;
-SettingsManager::~SettingsManager() { ++fakes::releases().settingsManager; }
 DialogManager::DialogManager() = default;
 DialogManager::~DialogManager() { ++fakes::releases().dialogManager; }
 bool DialogManager::isModalDialogOpen() const { return false; }

@@ -59,7 +59,7 @@ RecordingSessionWindow &sessionWindow();
 
 // Releases of the owned parts.
 struct Releases {
-  int settingsManager = 0, dialogManager = 0, dataRepresentations = 0, integration = 0;
+  int dialogManager = 0, dataRepresentations = 0, integration = 0;
 };
 Releases &releases();
 

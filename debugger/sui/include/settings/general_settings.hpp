@@ -3,6 +3,8 @@
 // the session control window's own settings.
 #pragma once
 
+#include "settings/settings_record.hpp"
+
 #include "icolor.hpp"
 #include "ifont.hpp"
 #include "iwindow.hpp"
@@ -12,7 +14,7 @@
 class ProfileInputStream;
 class ProfileOutputStream;
 
-class GeneralSettings {
+class GeneralSettings : public SettingsRecord {
 public:
   // generalOptions bits.
   static constexpr uint32_t runOptionBit = 0x01;
@@ -35,8 +37,8 @@ public:
   void fillDefaults();
   void assign(const GeneralSettings &other);
 
-  ProfileOutputStream &write(ProfileOutputStream &stream) const;
-  ProfileInputStream &read(ProfileInputStream &stream);
+  ProfileOutputStream &write(ProfileOutputStream &stream) const override;
+  ProfileInputStream &read(ProfileInputStream &stream) override;
 
   uint32_t option01() const { return generalOptions & runOptionBit; }
   void setOption01(bool on) { setBit(generalOptions, runOptionBit, on); }
