@@ -6,25 +6,11 @@
 #include "profile_stream.hpp"
 #include "screen_metrics.hpp"
 #include "session_parts.hpp"
-
-#include <algorithm>
-
-namespace {
-
-const IColor &colorA() {
-  static const IColor color(static_cast<IColor::Color>(0));
-  return color;
-}
-const IColor &colorB() {
-  static const IColor color(static_cast<IColor::Color>(7));
-  return color;
-}
-
-} // namespace
+#include "settings/settings_defaults.hpp"
 
 GeneralSettings::GeneralSettings(bool withDefaults)
-    : containerColorA(colorB()), containerColorB(colorB()), listColorA(colorB()),
-      listColorB(colorB()) {
+    : containerColorA(settingsColor7()), containerColorB(settingsColor7()),
+      listColorA(settingsColor7()), listColorB(settingsColor7()) {
   if (withDefaults)
     fillDefaults();
 }
@@ -39,11 +25,11 @@ void GeneralSettings::fillDefaults() {
   }
   if (EngineFeatures().canCheckHeap() != 0 && HeapCheckTK().defaultHeapCheck())
     generalOptions |= heapCheckBit;
-  containerColorA = colorA();
-  containerColorB = colorB();
+  containerColorA = settingsColor0();
+  containerColorB = settingsColor7();
   containerFont = IFont();
-  listColorA = colorA();
-  listColorB = colorB();
+  listColorA = settingsColor0();
+  listColorB = settingsColor7();
   listContainerFont = IFont();
   listFont = IFont();
   // The upper right of the screen: two fifths of its width, a third of its
@@ -53,8 +39,7 @@ void GeneralSettings::fillDefaults() {
   const IPoint far = desktopFarCorner();
   const long x1 = origin.x() + screen.width() * 3 / 5, y1 = origin.y();
   const long x2 = far.x(), y2 = origin.y() + screen.height() / 3;
-  sessionRect = IRectangle(IPoint(std::min(x1, x2), std::min(y1, y2)),
-                           IPoint(std::max(x1, x2), std::max(y1, y2)));
+  sessionRect = spannedRect(x1, y1, x2, y2);
   sessionSplitPercent = 30;
 }
 

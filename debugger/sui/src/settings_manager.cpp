@@ -9,6 +9,7 @@
 #include "session_parts.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/general_settings.hpp"
+#include "settings/monitor_settings.hpp"
 #include "settings/startup_settings.hpp"
 
 SettingsManager::SettingsManager(EngineFeatures &features) : engineFeatures_(features) {}
@@ -41,6 +42,22 @@ ExceptionSettings &SettingsManager::exceptionSettings(bool withDefaults) {
   return record<ExceptionSettings>(exceptionSlot, withDefaults,
                                    &EngineFeatures::hasExceptionFiltering, "SETMAN 1.1");
 }
+LocalsMonitorSettings &SettingsManager::localsMonitorSettings(bool withDefaults) {
+  return record<LocalsMonitorSettings>(localsMonitorSlot, withDefaults,
+                                       &EngineFeatures::hasLocalsMonitor, "SETMAN 1.2");
+}
+MonitorDialogSettings &SettingsManager::monitorDialogSettings(bool withDefaults) {
+  return record<MonitorDialogSettings>(monitorDialogSlot, withDefaults);
+}
+ProgramMonitorSettings &SettingsManager::programMonitorSettings(bool withDefaults) {
+  return record<ProgramMonitorSettings>(programMonitorSlot, withDefaults);
+}
+ViewMonitorSettings &SettingsManager::viewMonitorSettings(bool withDefaults) {
+  return record<ViewMonitorSettings>(viewMonitorSlot, withDefaults);
+}
+PopupMonitorSettings &SettingsManager::popupMonitorSettings(bool withDefaults) {
+  return record<PopupMonitorSettings>(popupMonitorSlot, withDefaults);
+}
 ProcessSettings &SettingsManager::processSettings(bool withDefaults) {
   return record<ProcessSettings>(processSlot, withDefaults);
 }
@@ -62,6 +79,16 @@ SettingsRecord *SettingsManager::recordForLoading(int slot) {
     return &generalSettings(false);
   case exceptionSlot:
     return &exceptionSettings(false);
+  case localsMonitorSlot:
+    return &localsMonitorSettings(false);
+  case monitorDialogSlot:
+    return &monitorDialogSettings(false);
+  case programMonitorSlot:
+    return &programMonitorSettings(false);
+  case viewMonitorSlot:
+    return &viewMonitorSettings(false);
+  case popupMonitorSlot:
+    return &popupMonitorSettings(false);
   case processSlot:
     return &processSettings(false);
   case startupSlot:
@@ -147,16 +174,27 @@ bool SettingsManager::saveFile(const std::string &fileName) const {
   return writeReplacing(fileName, [this](ProfileOutputStream &stream) { save(stream); });
 }
 
+template <typename Each> void SettingsManager::forEveryWindowKind(Each each) {
+  if (engineFeatures_.hasLocalsMonitor() != 0)
+    each(static_cast<MonitorWindowSettings &>(localsMonitorSettings(true)));
+  each(static_cast<MonitorWindowSettings &>(programMonitorSettings(true)));
+  each(static_cast<MonitorWindowSettings &>(viewMonitorSettings(true)));
+  each(static_cast<MonitorWindowSettings &>(popupMonitorSettings(true)));
+}
+
 void SettingsManager::setInfoAreaForAllWindows(bool on) {
   generalSettings(true).setSessionInfoArea(on);
+  forEveryWindowKind([on](MonitorWindowSettings &monitor) { monitor.infoArea = on ? 1 : 0; });
 }
 
 void SettingsManager::setFlyOverHelpForAllWindows(bool on) {
   generalSettings(true).setSessionFlyOverHelp(on);
+  forEveryWindowKind([on](MonitorWindowSettings &monitor) { monitor.flyOverHelp = on ? 1 : 0; });
 }
 
 void SettingsManager::setToolBarForAllWindows(bool on) {
   generalSettings(true).setSessionToolBar(on);
+  forEveryWindowKind([on](MonitorWindowSettings &monitor) { monitor.toolBar = on ? 1 : 0; });
 }
 
 void SettingsManager::setFontForAllWindows(const IFont &font) {
@@ -164,4 +202,9 @@ void SettingsManager::setFontForAllWindows(const IFont &font) {
   general.setContainerFont(font);
   general.setListContainerFont(font);
   general.setListFont(font);
+  popupMonitorSettings(true).font = font;
+  programMonitorSettings(true).font = font;
+  viewMonitorSettings(true).font = font;
+  if (engineFeatures_.hasLocalsMonitor() != 0)
+    localsMonitorSettings(true).font = font;
 }

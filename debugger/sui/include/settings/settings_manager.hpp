@@ -14,6 +14,12 @@ class ExceptionSettings;
 class EnvironmentSettings;
 class GeneralSettings;
 class IFont;
+class LocalsMonitorSettings;
+class MonitorDialogSettings;
+class MonitorWindowSettings;
+class PopupMonitorSettings;
+class ProgramMonitorSettings;
+class ViewMonitorSettings;
 class MessageQueueSettings;
 class ProcessSettings;
 class RepresentationSettings;
@@ -59,6 +65,11 @@ public:
   RepresentationSettings &representationSettings(bool withDefaults);
   GeneralSettings &generalSettings(bool withDefaults);
   ExceptionSettings &exceptionSettings(bool withDefaults);
+  LocalsMonitorSettings &localsMonitorSettings(bool withDefaults);
+  MonitorDialogSettings &monitorDialogSettings(bool withDefaults);
+  ProgramMonitorSettings &programMonitorSettings(bool withDefaults);
+  ViewMonitorSettings &viewMonitorSettings(bool withDefaults);
+  PopupMonitorSettings &popupMonitorSettings(bool withDefaults);
   ProcessSettings &processSettings(bool withDefaults);
   StartupSettings &startupSettings(bool withDefaults);
   EnvironmentSettings &environmentSettings(bool withDefaults);
@@ -87,6 +98,10 @@ private:
   // program does not keep yet.
   SettingsRecord *recordForLoading(int slot);
   void afterLoading(int slot);
+  // The window kinds' records in the order the all-windows operations take
+  // them, each made with defaults when new; kinds the engine does not offer
+  // are left out.
+  template <typename Each> void forEveryWindowKind(Each each);
 
   EngineFeatures &engineFeatures_;
   std::array<std::unique_ptr<SettingsRecord>, slotCount> slots_;
