@@ -11,6 +11,7 @@
 #include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/startup_settings.hpp"
+#include "settings/window_settings.hpp"
 
 SettingsManager::SettingsManager(EngineFeatures &features) : engineFeatures_(features) {}
 
@@ -29,6 +30,21 @@ Record &SettingsManager::record(int slot, bool withDefaults, Gate gate, const ch
   return static_cast<Record &>(*held);
 }
 
+BreakpointsWindowSettings &SettingsManager::breakpointsSettings(bool withDefaults) {
+  return record<BreakpointsWindowSettings>(breakpointsSlot, withDefaults);
+}
+StackWindowSettings &SettingsManager::stackSettings(bool withDefaults) {
+  return record<StackWindowSettings>(stackSlot, withDefaults, &EngineFeatures::hasStackWindow,
+                                     "SETMAN 1.3");
+}
+StorageWindowSettings &SettingsManager::storageSettings(bool withDefaults) {
+  return record<StorageWindowSettings>(storageSlot, withDefaults, &EngineFeatures::hasStorageWindow,
+                                       "SETMAN 1.3");
+}
+RegistersWindowSettings &SettingsManager::registersSettings(bool withDefaults) {
+  return record<RegistersWindowSettings>(registersSlot, withDefaults,
+                                         &EngineFeatures::hasRegistersWindow, "SETMAN 1.4");
+}
 MessageQueueSettings &SettingsManager::messageQueueSettings(bool withDefaults) {
   return record<MessageQueueSettings>(messageQueueSlot, withDefaults);
 }
@@ -71,6 +87,14 @@ EnvironmentSettings &SettingsManager::environmentSettings(bool withDefaults) {
 
 SettingsRecord *SettingsManager::recordForLoading(int slot) {
   switch (slot) {
+  case breakpointsSlot:
+    return &breakpointsSettings(false);
+  case stackSlot:
+    return &stackSettings(false);
+  case storageSlot:
+    return &storageSettings(false);
+  case registersSlot:
+    return &registersSettings(false);
   case messageQueueSlot:
     return &messageQueueSettings(false);
   case representationSlot:
@@ -174,30 +198,62 @@ bool SettingsManager::saveFile(const std::string &fileName) const {
   return writeReplacing(fileName, [this](ProfileOutputStream &stream) { save(stream); });
 }
 
-template <typename Each> void SettingsManager::forEveryWindowKind(Each each) {
+namespace {
+
+template <typename Record> void setFrame(Record &record, int option, bool on) {
+  if (option == 0)
+    record.setToolBar(on);
+  else if (option == 1)
+    record.setFlyOverHelp(on);
+  else
+    record.setInfoArea(on);
+}
+
+void setMonitorFrame(MonitorWindowSettings &monitor, int option, bool on) {
+  (option == 0   ? monitor.toolBar
+   : option == 1 ? monitor.flyOverHelp
+                 : monitor.infoArea) = on ? 1 : 0;
+}
+
+} // namespace
+
+void SettingsManager::setFrameOptionForAllWindows(FrameOption which, bool on) {
+  const int option = static_cast<int>(which);
+  GeneralSettings &general = generalSettings(true);
+  if (option == 0)
+    general.setSessionToolBar(on);
+  else if (option == 1)
+    general.setSessionFlyOverHelp(on);
+  else
+    general.setSessionInfoArea(on);
+  setFrame(breakpointsSettings(true), option, on);
+  if (engineFeatures_.hasRegistersWindow() != 0)
+    setFrame(registersSettings(true), option, on);
+  if (engineFeatures_.hasStackWindow() != 0)
+    setFrame(stackSettings(true), option, on);
+  if (engineFeatures_.hasStorageWindow() != 0)
+    setFrame(storageSettings(true), option, on);
   if (engineFeatures_.hasLocalsMonitor() != 0)
-    each(static_cast<MonitorWindowSettings &>(localsMonitorSettings(true)));
-  each(static_cast<MonitorWindowSettings &>(programMonitorSettings(true)));
-  each(static_cast<MonitorWindowSettings &>(viewMonitorSettings(true)));
-  each(static_cast<MonitorWindowSettings &>(popupMonitorSettings(true)));
+    setMonitorFrame(localsMonitorSettings(true), option, on);
+  setMonitorFrame(programMonitorSettings(true), option, on);
+  setMonitorFrame(viewMonitorSettings(true), option, on);
+  setMonitorFrame(popupMonitorSettings(true), option, on);
 }
 
 void SettingsManager::setInfoAreaForAllWindows(bool on) {
-  generalSettings(true).setSessionInfoArea(on);
-  forEveryWindowKind([on](MonitorWindowSettings &monitor) { monitor.infoArea = on ? 1 : 0; });
+  setFrameOptionForAllWindows(FrameOption::infoArea, on);
 }
 
 void SettingsManager::setFlyOverHelpForAllWindows(bool on) {
-  generalSettings(true).setSessionFlyOverHelp(on);
-  forEveryWindowKind([on](MonitorWindowSettings &monitor) { monitor.flyOverHelp = on ? 1 : 0; });
+  setFrameOptionForAllWindows(FrameOption::flyOverHelp, on);
 }
 
 void SettingsManager::setToolBarForAllWindows(bool on) {
-  generalSettings(true).setSessionToolBar(on);
-  forEveryWindowKind([on](MonitorWindowSettings &monitor) { monitor.toolBar = on ? 1 : 0; });
+  setFrameOptionForAllWindows(FrameOption::toolBar, on);
 }
 
 void SettingsManager::setFontForAllWindows(const IFont &font) {
+  breakpointsSettings(true).setFont(font);
   GeneralSettings &general = generalSettings(true);
   general.setContainerFont(font);
   general.setListContainerFont(font);
@@ -207,4 +263,10 @@ void SettingsManager::setFontForAllWindows(const IFont &font) {
   viewMonitorSettings(true).font = font;
   if (engineFeatures_.hasLocalsMonitor() != 0)
     localsMonitorSettings(true).font = font;
+  if (engineFeatures_.hasStackWindow() != 0)
+    stackSettings(true).setFont(font);
+  if (engineFeatures_.hasStorageWindow() != 0)
+    storageSettings(true).setFont(font);
+  if (engineFeatures_.hasRegistersWindow() != 0)
+    registersSettings(true).setFont(font);
 }

@@ -38,7 +38,8 @@ protected:
   }
   void words(const std::string &script) {
     control_->settingsManager.reset();
-    ASSERT_TRUE(tkfake::loadScript(script + "answer dbs_get_default_settings 0 0\n"));
+    ASSERT_TRUE(tkfake::loadScript(script + "answer dbs_get_default_settings 0 0\n"
+                                            "answer dbs_get_debug_engine_platform 0 6\n"));
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
   }

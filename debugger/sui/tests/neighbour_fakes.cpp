@@ -2,6 +2,7 @@
 
 #include "control_object.hpp"
 #include "data_representations.hpp"
+#include "neighbour_tks.hpp"
 #include "profile_stream.hpp"
 #include "session_parts.hpp"
 #include "window_services.hpp"
@@ -188,3 +189,14 @@ std::unique_ptr<ProfileRecord> makeProfileRecord(uint16_t code) {
     return nullptr;
   return std::make_unique<fakes::FakeProfileRecord>(code);
 }
+
+std::vector<uint32_t> StackTK::columns() {
+  record("StackTK::columns()");
+  return fakes::settings().stackColumns;
+}
+bool RegTK::detailsInToolkit() { return fakes::settings().registerDetailsHeld; }
+void RegTK::fetchDetails() {
+  record("RegTK::fetchDetails()");
+  fakes::settings().registerDetailsHeld = true;
+}
+std::vector<uint32_t> RegTK::groups() { return fakes::settings().registerGroups; }

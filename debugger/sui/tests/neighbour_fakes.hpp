@@ -7,6 +7,7 @@
 #include "session_control_window.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +50,10 @@ struct Settings {
   std::function<void()> onStartSession;
   // What processReply does besides recording.
   std::function<void()> onProcessReply;
+  // What the stack and registers bindings report.
+  std::vector<uint32_t> stackColumns;
+  std::vector<uint32_t> registerGroups;
+  bool registerDetailsHeld = true;
 };
 Settings &settings();
 

@@ -261,13 +261,14 @@ TEST_F(Settings, AFailedSaveKeepsTheOldFileAndWarns) {
 TEST_F(Settings, AKindNotKeptYetEndsTheRead) {
   std::vector<unsigned char> content = {0x93, 0x01, 0x5A, 0xA5};
   content.resize(84, 0);
-  content[4 + 4 * 0] = 1;  // slot 1: not kept by this program yet
-  content[4 + 4 * 10] = 1; // slot 11
-  content.insert(content.end(), {9, 0, 0, 0, 9, 0, 0, 0});
+  content[4 + 4 * 14] = 1; // slot 15: kept by the program views
+  content[4 + 4 * 17] = 1; // slot 18
+  content.insert(content.end(), {1, 0, 0, 0, 1, 0, 0, 0, 'x'});
   store(content);
   SettingsManager manager(*features_);
   manager.loadFile(file());
-  EXPECT_FALSE(manager.holds(SettingsManager::processSlot));
+  EXPECT_FALSE(manager.holds(SettingsManager::environmentSlot));
+  EXPECT_TRUE(sent().empty());
 }
 
 class OptionRecords : public Settings {

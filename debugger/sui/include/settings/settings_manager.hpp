@@ -9,7 +9,11 @@
 #include <memory>
 #include <string>
 
+class BreakpointsWindowSettings;
 class EngineFeatures;
+class RegistersWindowSettings;
+class StackWindowSettings;
+class StorageWindowSettings;
 class ExceptionSettings;
 class EnvironmentSettings;
 class GeneralSettings;
@@ -61,6 +65,7 @@ public:
   // Each makes its record on the first call (with its defaults when
   // WITH_DEFAULTS) and answers the same one from then on. A kind the
   // engine does not offer is reported as fatal; the record is still made.
+  BreakpointsWindowSettings &breakpointsSettings(bool withDefaults);
   MessageQueueSettings &messageQueueSettings(bool withDefaults);
   RepresentationSettings &representationSettings(bool withDefaults);
   GeneralSettings &generalSettings(bool withDefaults);
@@ -71,7 +76,10 @@ public:
   ViewMonitorSettings &viewMonitorSettings(bool withDefaults);
   PopupMonitorSettings &popupMonitorSettings(bool withDefaults);
   ProcessSettings &processSettings(bool withDefaults);
+  StackWindowSettings &stackSettings(bool withDefaults);
+  StorageWindowSettings &storageSettings(bool withDefaults);
   StartupSettings &startupSettings(bool withDefaults);
+  RegistersWindowSettings &registersSettings(bool withDefaults);
   EnvironmentSettings &environmentSettings(bool withDefaults);
 
   bool holds(int slot) const { return slots_[slot - 1] != nullptr; }
@@ -101,7 +109,8 @@ private:
   // The window kinds' records in the order the all-windows operations take
   // them, each made with defaults when new; kinds the engine does not offer
   // are left out.
-  template <typename Each> void forEveryWindowKind(Each each);
+  enum class FrameOption { toolBar, flyOverHelp, infoArea };
+  void setFrameOptionForAllWindows(FrameOption option, bool on);
 
   EngineFeatures &engineFeatures_;
   std::array<std::unique_ptr<SettingsRecord>, slotCount> slots_;

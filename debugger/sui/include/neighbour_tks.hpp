@@ -1,0 +1,21 @@
+// The stack and registers bindings the window settings ask for their
+// defaults. The stack and registers windows' own code builds them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class StackTK {
+public:
+  // The identifiers of the engine's stack columns, fetching the stack
+  // details first when the toolkit does not hold them.
+  std::vector<uint32_t> columns();
+};
+
+class RegTK {
+public:
+  bool detailsInToolkit();
+  void fetchDetails();
+  // The identifiers of the engine's register groups, in its order.
+  std::vector<uint32_t> groups();
+};
