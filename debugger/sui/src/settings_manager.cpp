@@ -9,6 +9,7 @@
 #include "session_parts.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/general_settings.hpp"
+#include "settings/log_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/startup_settings.hpp"
 #include "settings/window_settings.hpp"
@@ -16,6 +17,7 @@
 SettingsManager::SettingsManager(EngineFeatures &features) : engineFeatures_(features) {}
 
 SettingsManager::~SettingsManager() {
+  // Slots 1 to 19 in order, then 20.
   for (auto &slot : slots_)
     slot.reset();
 }
@@ -44,6 +46,13 @@ StorageWindowSettings &SettingsManager::storageSettings(bool withDefaults) {
 RegistersWindowSettings &SettingsManager::registersSettings(bool withDefaults) {
   return record<RegistersWindowSettings>(registersSlot, withDefaults,
                                          &EngineFeatures::hasRegistersWindow, "SETMAN 1.4");
+}
+CommandLogSettings &SettingsManager::commandLogSettings(bool withDefaults) {
+  return record<CommandLogSettings>(commandLogSlot, withDefaults,
+                                    &EngineFeatures::hasCommandLogWindow, "SETMAN 1.5");
+}
+StatusInfoSettings &SettingsManager::statusInfoSettings(bool withDefaults) {
+  return record<StatusInfoSettings>(statusInfoSlot, withDefaults);
 }
 MessageQueueSettings &SettingsManager::messageQueueSettings(bool withDefaults) {
   return record<MessageQueueSettings>(messageQueueSlot, withDefaults);
@@ -95,6 +104,10 @@ SettingsRecord *SettingsManager::recordForLoading(int slot) {
     return &storageSettings(false);
   case registersSlot:
     return &registersSettings(false);
+  case commandLogSlot:
+    return &commandLogSettings(false);
+  case statusInfoSlot:
+    return &statusInfoSettings(false);
   case messageQueueSlot:
     return &messageQueueSettings(false);
   case representationSlot:
@@ -227,6 +240,8 @@ void SettingsManager::setFrameOptionForAllWindows(FrameOption which, bool on) {
   else
     general.setSessionInfoArea(on);
   setFrame(breakpointsSettings(true), option, on);
+  if (engineFeatures_.hasCommandLogWindow() != 0)
+    setFrame(commandLogSettings(true), option, on);
   if (engineFeatures_.hasRegistersWindow() != 0)
     setFrame(registersSettings(true), option, on);
   if (engineFeatures_.hasStackWindow() != 0)
@@ -261,6 +276,7 @@ void SettingsManager::setFontForAllWindows(const IFont &font) {
   popupMonitorSettings(true).font = font;
   programMonitorSettings(true).font = font;
   viewMonitorSettings(true).font = font;
+  statusInfoSettings(true).setFont(font);
   if (engineFeatures_.hasLocalsMonitor() != 0)
     localsMonitorSettings(true).font = font;
   if (engineFeatures_.hasStackWindow() != 0)
@@ -269,4 +285,6 @@ void SettingsManager::setFontForAllWindows(const IFont &font) {
     storageSettings(true).setFont(font);
   if (engineFeatures_.hasRegistersWindow() != 0)
     registersSettings(true).setFont(font);
+  if (engineFeatures_.hasCommandLogWindow() != 0)
+    commandLogSettings(true).setFont(font);
 }

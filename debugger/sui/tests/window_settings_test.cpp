@@ -3,6 +3,7 @@
 #include "profile_stream.hpp"
 #include "remembered_rects.hpp"
 #include "settings/general_settings.hpp"
+#include "settings/log_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 #include "sui_fixture.hpp"
@@ -241,6 +242,39 @@ TEST_F(WindowSettings, TheStackSettingsWithoutAStackWindowAreFatal) {
   EXPECT_EQ(shown[0].text, resourceText(15105) + "\nSETMAN 1.3 - 0");
   EXPECT_TRUE(manager().holds(SettingsManager::stackSlot));
   forgetProgramEnd();
+}
+
+TEST_F(WindowSettings, TheCommandLogKeepsItsFrameOptionsInTheTopByte) {
+  manager().generalSettings(true).setToolBarDefault(true);
+  CommandLogSettings settings;
+  EXPECT_EQ(static_cast<uint32_t>(settings.optionWord),
+            CommandLogSettings::toolBarBit | CommandLogSettings::infoAreaBit);
+  settings.setToolBar(false);
+  settings.setFlyOverHelp(true);
+  EXPECT_EQ(static_cast<uint32_t>(settings.optionWord),
+            CommandLogSettings::flyOverHelpBit | CommandLogSettings::infoAreaBit);
+  settings.lineLimit = 300;
+  const auto bytes = written(settings);
+  EXPECT_EQ(bytes[3], 0x60);
+  CommandLogSettings read(false);
+  readBack(read);
+  EXPECT_EQ(read.optionWord, settings.optionWord);
+  EXPECT_EQ(read.lineLimit, 300);
+  EXPECT_EQ(read.windowRect, settings.windowRect);
+}
+
+TEST_F(WindowSettings, AStatusInfoRecordReadPlacesTheNextWindow) {
+  StatusInfoSettings settings;
+  settings.windowRect = IRectangle(IPoint(3, 4), IPoint(50, 60));
+  settings.words = {1, 2, 3};
+  written(settings);
+  StatusInfoSettings read(false);
+  readBack(read);
+  EXPECT_EQ(read.words, settings.words);
+  EXPECT_EQ(rememberedWindowRect(WindowKind::statusInfo), settings.windowRect);
+  manager().setFontForAllWindows(IFont("Times", 11));
+  EXPECT_EQ(manager().statusInfoSettings(true).font, IFont("Times", 11));
+  EXPECT_FALSE(manager().holds(SettingsManager::commandLogSlot));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <string>
 
 class BreakpointsWindowSettings;
+class CommandLogSettings;
+class StatusInfoSettings;
 class EngineFeatures;
 class RegistersWindowSettings;
 class StackWindowSettings;
@@ -80,6 +82,8 @@ public:
   StorageWindowSettings &storageSettings(bool withDefaults);
   StartupSettings &startupSettings(bool withDefaults);
   RegistersWindowSettings &registersSettings(bool withDefaults);
+  CommandLogSettings &commandLogSettings(bool withDefaults);
+  StatusInfoSettings &statusInfoSettings(bool withDefaults);
   EnvironmentSettings &environmentSettings(bool withDefaults);
 
   bool holds(int slot) const { return slots_[slot - 1] != nullptr; }
