@@ -102,6 +102,15 @@ public:
   void runOn(unsigned long threadId, unsigned long value);
   void programEnded();
   void openProcessAttachDialog();
+  // The profile and settings file names from the engine's platform and the
+  // language: profileFileSuffix and settingsFileName.
+  void buildSettingsFileNames();
+  // The profile directory from the user profile, or a new one in the
+  // configuration folder, stored there.
+  void setUpProfileDirectory();
+  // Makes DIRECTORY the profile directory and moves the profiles and the
+  // settings file into it; a file is deleted only once its copy is whole.
+  void moveProfileDirectory(const std::string &directory);
   // The settings file: profileDirectory followed by settingsFileName. A
   // failed save keeps the old file and shows a warning.
   void loadSettingsFile();

@@ -1,5 +1,6 @@
 #include "neighbour_fakes.hpp"
 
+#include "assertion_report.hpp"
 #include "control_object.hpp"
 #include "data_representations.hpp"
 #include "neighbour_tks.hpp"
@@ -200,3 +201,7 @@ void RegTK::fetchDetails() {
   fakes::settings().registerDetailsHeld = true;
 }
 std::vector<uint32_t> RegTK::groups() { return fakes::settings().registerGroups; }
+
+void reportAssertion(const char *source, int line) {
+  record(std::string("reportAssertion(") + source + "," + std::to_string(line) + ")");
+}
