@@ -17,6 +17,11 @@ public:
   virtual void applyExceptionChoice(unsigned eventNumber) = 0;
   virtual void runAllThreads(unsigned long value) = 0;
   virtual void showRunningDisplay(int flag) = 0;
+  // Starts the prepared program and waits for the reply.
+  virtual void startProgram() = 0;
+  // The current process's current thread shows where it stands; false when
+  // the process has no such thread.
+  virtual bool showCurrentLocation() = 0;
 };
 
 // Creates the Application after the first successful prepare or attach.

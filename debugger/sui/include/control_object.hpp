@@ -102,6 +102,16 @@ public:
   void runOn(unsigned long threadId, unsigned long value);
   void programEnded();
   void openProcessAttachDialog();
+  void openStartupDialog();
+  // The start paths of the session start.
+  void startDefault();
+  void attachAtStart();
+  void autoAttachAtStart();
+  // FULL_RULE: the initial stop of the first start. True when the program
+  // was started.
+  bool continueAfterLoad(bool fullRule);
+  // Beeps and raises an open modal dialog; otherwise asks for a run.
+  void runAtStartOrBeep();
   // The profile and settings file names from the engine's platform and the
   // language: profileFileSuffix and settingsFileName.
   void buildSettingsFileNames();

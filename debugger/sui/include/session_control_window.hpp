@@ -3,6 +3,8 @@
 // clears the registration when it goes.
 #pragma once
 
+#include <string>
+
 class SessionControlWindow {
 public:
   virtual ~SessionControlWindow() = default;
@@ -17,4 +19,8 @@ public:
   virtual void restoreFromMinimized() = 0;
   // Destroys the window.
   virtual void close() = 0;
+  virtual void setTitleText(const std::string &title) = 0;
 };
+
+// Makes the session control window; it registers itself.
+void createSessionControlWindow();

@@ -15,6 +15,12 @@ public:
   ~DialogManager();
   bool isModalDialogOpen() const;
   void popDialog();
+  // The startup dialog, where the user names the program.
+  void openStartupDialog();
+  // Beeps and brings the open modal dialog forward.
+  void raiseModalDialog();
+  // Posts COMMAND to the dialog on top.
+  void postCommandToTop(unsigned long command);
 };
 
 class DataRepresentations;

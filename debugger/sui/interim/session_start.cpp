@@ -3,13 +3,10 @@
 #include "application.hpp"
 #include "control_object.hpp"
 #include "engine_tk.hpp"
+#include "neighbour_tks.hpp"
+#include "session_control_window.hpp"
 #include "session_parts.hpp"
 #include "window_services.hpp"
-
-void ControlObjectWindow::startSession() {
-  openEngineConnection(*engineBinding(), handle(), connection);
-  startingUp = 0;
-}
 
 void ControlObjectWindow::processReply(int, int, int, void *, uint16_t) {}
 void ControlObjectWindow::closeDebugger(bool) {}
@@ -31,6 +28,9 @@ DialogManager::DialogManager() = default;
 DialogManager::~DialogManager() = default;
 bool DialogManager::isModalDialogOpen() const { return false; }
 void DialogManager::popDialog() {}
+void DialogManager::openStartupDialog() {}
+void DialogManager::raiseModalDialog() {}
+void DialogManager::postCommandToTop(unsigned long) {}
 Integration::Integration() = default;
 Integration::~Integration() = default;
 bool Integration::isEnabled() const { return false; }
@@ -43,3 +43,8 @@ void destroyBreakpointsWindow() {}
 void closeStackWindow(unsigned long) {}
 void closeStorageWindow(unsigned long) {}
 void closeCommandLog() {}
+
+// No session window is shown yet: the session goes on without one.
+void createSessionControlWindow() {}
+
+ProgramViewBreakpointOptions programViewBreakpointOptions() { return {}; }

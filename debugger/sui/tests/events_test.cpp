@@ -34,7 +34,6 @@ TEST_F(Events, EveryEventReachesItsAction) {
     std::vector<std::string> calls;
   };
   const std::vector<Row> rows = {
-      {UIEV_START_SESSION, 0, 0, {"startSession()"}},
       {UIEV_EXCEPTION_CHOICE_A, 0, 0, {"beginExecution(1,1)", "applyExceptionChoice(1030)"}},
       {UIEV_EXCEPTION_CHOICE_B, 0, 0, {"beginExecution(1,1)", "applyExceptionChoice(1031)"}},
       {UIEV_EXCEPTION_CHOICE_C, 0, 0, {"beginExecution(1,1)", "applyExceptionChoice(1032)"}},

@@ -3,10 +3,13 @@
 #include "assertion_report.hpp"
 #include "control_object.hpp"
 #include "data_representations.hpp"
+#include "ui_events.hpp"
+
 #include "neighbour_tks.hpp"
 #include "profile_stream.hpp"
 #include "session_parts.hpp"
 #include "window_services.hpp"
+#include <orxdftk1.h>
 
 #include <algorithm>
 
@@ -100,11 +103,6 @@ void RecordingSessionWindow::close() { record("closeSessionWindow()"); }
 
 using fakes::record;
 
-void ControlObjectWindow::startSession() {
-  record("startSession()");
-  if (fakes::settings().onStartSession)
-    fakes::settings().onStartSession();
-}
 void ControlObjectWindow::processReply(int applyChanges, int showMessage, int code, void *,
                                        uint16_t rc) {
   record("processReply(" + std::to_string(applyChanges) + "," + std::to_string(showMessage) + "," +
@@ -147,7 +145,12 @@ void createApplication() {
 
 DialogManager::DialogManager() = default;
 DialogManager::~DialogManager() { ++fakes::releases().dialogManager; }
-bool DialogManager::isModalDialogOpen() const { return false; }
+bool DialogManager::isModalDialogOpen() const { return fakes::settings().modalDialogOpen; }
+void DialogManager::openStartupDialog() { record("openStartupDialog()"); }
+void DialogManager::raiseModalDialog() { record("raiseModalDialog()"); }
+void DialogManager::postCommandToTop(unsigned long command) {
+  record("postCommandToTop(" + std::to_string(command) + ")");
+}
 void DialogManager::popDialog() { record("popDialog()"); }
 DataRepresentations::DataRepresentations() { record("DataRepresentations()"); }
 DataRepresentations::~DataRepresentations() { ++fakes::releases().dataRepresentations; }
@@ -204,4 +207,47 @@ std::vector<uint32_t> RegTK::groups() { return fakes::settings().registerGroups;
 
 void reportAssertion(const char *source, int line) {
   record(std::string("reportAssertion(") + source + "," + std::to_string(line) + ")");
+}
+
+namespace fakes {
+
+void RecordingApplication::startProgram() { record("startProgram()"); }
+bool RecordingApplication::showCurrentLocation() {
+  record("showCurrentLocation()");
+  return settings().hasCurrentThread;
+}
+void RecordingSessionWindow::setTitleText(const std::string &title) {
+  record("setTitleText(" + title + ")");
+}
+
+} // namespace fakes
+
+void createSessionControlWindow() {
+  record("createSessionControlWindow()");
+  theControlObject->setSessionWindow(&fakes::sessionWindow());
+}
+
+uint16_t ProcessTK::attach(uint32_t processId, uint32_t value, const char *program) {
+  record("ProcessTK::attach(" + std::to_string(processId) + "," + std::to_string(value) + "," +
+         (program != nullptr ? program : "none") + ")");
+  // Through the toolkit and the wait as the binding does, so that a good
+  // reply makes the Application.
+  ControlObjectWindow &control = *theControlObject;
+  dba_process_attach(control.toolkitHandle(), REQ_ATTACH, processId, value, program);
+  return control.waitForEngineReply(REQ_ATTACH, nullptr, 1, 1, 1);
+}
+uint16_t ProcessTK::attachByName(uint32_t processId, const char *program) {
+  record("ProcessTK::attachByName(" + std::to_string(processId) + "," + program + ")");
+  ControlObjectWindow &control = *theControlObject;
+  dba_process_attach2(control.toolkitHandle(), REQ_ATTACH, processId, program);
+  return control.waitForEngineReply(REQ_ATTACH, nullptr, 1, 1, 1);
+}
+uint16_t ProcessTK::detach(uint32_t processId, uint8_t action) {
+  record("ProcessTK::detach(" + std::to_string(processId) + "," + std::to_string(action) + ")");
+  return 0;
+}
+uint8_t ProcessTK::detachDefaults() { return 0; }
+
+ProgramViewBreakpointOptions programViewBreakpointOptions() {
+  return {fakes::settings().autoEntryBreakpoints, fakes::settings().deferredBreakpoints};
 }

@@ -28,6 +28,8 @@ public:
   void applyExceptionChoice(unsigned eventNumber) override;
   void runAllThreads(unsigned long value) override;
   void showRunningDisplay(int flag) override;
+  void startProgram() override;
+  bool showCurrentLocation() override;
 };
 
 class RecordingSessionWindow : public SessionControlWindow {
@@ -39,6 +41,7 @@ public:
   void refreshContainers(int resort, int refill) override;
   void restoreFromMinimized() override;
   void close() override;
+  void setTitleText(const std::string &title) override;
 };
 
 struct Settings {
@@ -46,14 +49,18 @@ struct Settings {
   bool createApplications = true;
   // What Application::step does besides recording (a request, say).
   std::function<void()> onStep;
-  // What startSession does besides recording.
-  std::function<void()> onStartSession;
   // What processReply does besides recording.
   std::function<void()> onProcessReply;
   // What the stack and registers bindings report.
   std::vector<uint32_t> stackColumns;
   std::vector<uint32_t> registerGroups;
   bool registerDetailsHeld = true;
+  // Whether the current thread can show where it stands.
+  bool hasCurrentThread = true;
+  // The program views' breakpoint settings.
+  int autoEntryBreakpoints = 0, deferredBreakpoints = 0;
+  // Whether a modal dialog is open.
+  bool modalDialogOpen = false;
 };
 Settings &settings();
 
