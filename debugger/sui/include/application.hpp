@@ -26,3 +26,6 @@ public:
 
 // Creates the Application after the first successful prepare or attach.
 void createApplication();
+// Destroys the Application (which stops the program unless it is kept or a
+// request is outstanding); the control object then has none.
+void destroyApplication();

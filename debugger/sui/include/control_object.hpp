@@ -107,6 +107,11 @@ public:
   void startDefault();
   void attachAtStart();
   void autoAttachAtStart();
+  // After the program ended: prepares the child again and starts it.
+  void prepareChildAndStart();
+  // A new preparation: the Application goes and the toolkit's session data
+  // starts again.
+  void restartEngineSide();
   // FULL_RULE: the initial stop of the first start. True when the program
   // was started.
   bool continueAfterLoad(bool fullRule);

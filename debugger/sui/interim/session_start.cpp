@@ -10,7 +10,6 @@
 
 void ControlObjectWindow::processReply(int, int, int, void *, uint16_t) {}
 void ControlObjectWindow::closeDebugger(bool) {}
-void ControlObjectWindow::prepareAndStart() {}
 void ControlObjectWindow::processEnded() {}
 void ControlObjectWindow::detachProcess(unsigned long) {}
 void ControlObjectWindow::attachProcess(unsigned long) {}
@@ -23,6 +22,7 @@ void ControlObjectWindow::programEnded() {}
 void ControlObjectWindow::openProcessAttachDialog() {}
 
 void createApplication() {}
+void destroyApplication() {}
 
 DialogManager::DialogManager() = default;
 DialogManager::~DialogManager() = default;

@@ -27,6 +27,8 @@ constexpr uint16_t kLevelTooNew = 243;
 constexpr uint16_t kLevelTooOld = 244;
 constexpr int kOwnProtocolVersion = 305;
 constexpr uint32_t kSpgmFlags = 0x80000000u;
+// Tells the dialog that asked for a start that the preparation failed.
+constexpr unsigned long kCommandPreparationFailed = 16012;
 
 bool isFailedPreparation(uint16_t rc, bool with276) {
   return rc == TKRC_NOT_PREPARED_264 || rc == TKRC_NOT_PREPARED_275 ||
@@ -133,6 +135,51 @@ void ControlObjectWindow::startDefault() {
   }
   if (continueAfterLoad(true))
     attachedToProcess = 0;
+}
+
+void ControlObjectWindow::restartEngineSide() {
+  destroyApplication();
+  engineBinding()->startToolkit();
+}
+
+void ControlObjectWindow::prepareAndStart() {
+  if (application_ != nullptr)
+    restartEngineSide();
+  const uint16_t rc = engineBinding()->prepareProgram(
+      debuggeeProgram.c_str(), debuggeeParameters.c_str(), childProgramsOption.c_str(),
+      jobOption.c_str(), extraPrepareText.c_str(), static_cast<uint32_t>(startupMode),
+      spgmOption != 0 ? kSpgmFlags : 0);
+  settingsManager->startupSettings(true).recordProgram(*this);
+  const bool dialogOpen = dialogManager_ && dialogManager_->isModalDialogOpen();
+  if (isFailedPreparation(rc, false)) {
+    // The dialog that asked for the start shows the values again.
+    if (dialogOpen)
+      dialogManager_->postCommandToTop(kCommandPreparationFailed);
+    else
+      openStartupDialog();
+    return;
+  }
+  if (application_ == nullptr) {
+    sendEvent(UIEV_SHUTDOWN);
+    return;
+  }
+  if (dialogOpen)
+    dialogManager_->popDialog();
+  continueAfterLoad(false);
+}
+
+void ControlObjectWindow::prepareChildAndStart() {
+  const uint16_t rc = engineBinding()->prepareChild(childProgramsOption.c_str());
+  settingsManager->startupSettings(true).recordProgram(*this);
+  if (isFailedPreparation(rc, true)) {
+    openStartupDialog();
+    return;
+  }
+  if (application_ == nullptr) {
+    sendEvent(UIEV_SHUTDOWN);
+    return;
+  }
+  continueAfterLoad(false);
 }
 
 void ControlObjectWindow::attachAtStart() {

@@ -113,7 +113,6 @@ void ControlObjectWindow::processReply(int applyChanges, int showMessage, int co
 void ControlObjectWindow::closeDebugger(bool confirm) {
   record(std::string("closeDebugger(") + (confirm ? "1" : "0") + ")");
 }
-void ControlObjectWindow::prepareAndStart() { record("prepareAndStart()"); }
 void ControlObjectWindow::processEnded() { record("processEnded()"); }
 void ControlObjectWindow::detachProcess(unsigned long p) {
   record("detachProcess(" + std::to_string(p) + ")");
@@ -250,4 +249,10 @@ uint8_t ProcessTK::detachDefaults() { return 0; }
 
 ProgramViewBreakpointOptions programViewBreakpointOptions() {
   return {fakes::settings().autoEntryBreakpoints, fakes::settings().deferredBreakpoints};
+}
+
+void destroyApplication() {
+  record("destroyApplication()");
+  theControlObject->setApplication(nullptr);
+  fakes::ownedApplication().reset();
 }

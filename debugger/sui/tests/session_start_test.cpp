@@ -9,6 +9,7 @@
 
 #include <iprofile.hpp>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -217,6 +218,75 @@ TEST_F(SessionStart, CobolOnPlatform6NamesItsFiles) {
   control_->startSession();
   EXPECT_EQ(control_->profileFileSuffix, ".@wb");
   EXPECT_EQ(control_->settingsFileName.substr(control_->settingsFileName.size() - 4), ".@wy");
+}
+
+} // namespace
+
+namespace {
+
+class PrepareAndStart : public SessionStart {
+protected:
+  // A session on the startup dialog, then event 1036 for the program typed.
+  void prepareFromDialog(const std::map<std::string, uint32_t> &words, const std::string &script,
+                         bool dialogOpen) {
+    start({"-qprompt", "-i", "prog"}, words, script);
+    fakes::calls().clear();
+    fakes::settings().modalDialogOpen = dialogOpen;
+    IEvent event(control_.get(), UIEV_PREPARE_AND_START);
+    control_->dispatchHandlers(event);
+  }
+};
+
+TEST_F(PrepareAndStart, TheShortRuleShowsWhereTheProgramStands) {
+  prepareFromDialog({}, "", true);
+  EXPECT_EQ(callCount("dba_prepare_program("), 1u);
+  // After the preparation's reply: the dialog goes, the location shows.
+  const auto &calls = fakes::calls();
+  const auto ready = std::find(calls.begin(), calls.end(), "showReadyMessage()");
+  ASSERT_NE(ready, calls.end());
+  EXPECT_EQ(std::vector<std::string>(ready + 1, calls.end()),
+            (std::vector<std::string>{"popDialog()", "showCurrentLocation()",
+                                      "setToolBarStopped(1)", "restoreFromMinimized()"}));
+  // With status information the program starts.
+  prepareFromDialog({{"cms_fct_general_functions", kStatusBit}}, "", false);
+  EXPECT_TRUE(fakes::called("startProgram()"));
+  EXPECT_FALSE(fakes::called("popDialog()"));
+}
+
+TEST_F(PrepareAndStart, AFailedPreparationTellsTheDialogOrOpensIt) {
+  prepareFromDialog({}, "call dba_prepare_program done=275\n", true);
+  EXPECT_TRUE(fakes::called("postCommandToTop(16012)"));
+  EXPECT_FALSE(fakes::called("openStartupDialog()"));
+  prepareFromDialog({}, "call dba_prepare_program done=264\n", false);
+  EXPECT_TRUE(fakes::called("openStartupDialog()"));
+  EXPECT_FALSE(fakes::called("startProgram()"));
+}
+
+TEST_F(PrepareAndStart, ASecondPreparationRestartsTheEngineSide) {
+  start({"prog"});
+  ASSERT_NE(control_->application(), nullptr);
+  fakes::calls().clear();
+  const size_t starts = callCount("dbs_start(");
+  control_->prepareAndStart();
+  EXPECT_EQ(fakes::calls().front(), "destroyApplication()");
+  EXPECT_EQ(callCount("dbs_start("), starts + 1);
+  EXPECT_EQ(callCount("dba_prepare_program("), 2u);
+  // The wait made a new Application for the new program.
+  EXPECT_NE(control_->application(), nullptr);
+  EXPECT_TRUE(fakes::called("startProgram()"));
+}
+
+TEST_F(PrepareAndStart, TheChildIsPreparedAgainAfterTheProgramEnded) {
+  start({"-qprompt", "prog"});
+  control_->childProgramsOption = "child";
+  control_->prepareChildAndStart();
+  EXPECT_NE(line("dba_prepare_child").find("\"child\""), std::string::npos)
+      << line("dba_prepare_child");
+  EXPECT_TRUE(fakes::called("startProgram()"));
+  start({"-qprompt", "prog"}, {}, "call dba_prepare_child done=276\n");
+  fakes::calls().clear();
+  control_->prepareChildAndStart();
+  EXPECT_TRUE(fakes::called("openStartupDialog()"));
 }
 
 } // namespace
