@@ -107,6 +107,8 @@ public:
   void startDefault();
   void attachAtStart();
   void autoAttachAtStart();
+  // The common end of both attaches; MAY_RUN: -s counts.
+  void finishAttachAtStart(uint16_t rc, bool mayRun);
   // After the program ended: prepares the child again and starts it.
   void prepareChildAndStart();
   // A new preparation: the Application goes and the toolkit's session data

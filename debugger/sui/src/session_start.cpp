@@ -187,19 +187,7 @@ void ControlObjectWindow::attachAtStart() {
       ProcessTK().attach(static_cast<uint32_t>(decimal(attachProcessId)), 0,
                          debuggeeProgram.empty() ? nullptr : debuggeeProgram.c_str());
   attachProcessId.clear();
-  if (isFailedPreparation(rc, false)) {
-    openStartupDialog();
-    return;
-  }
-  debuggeeProgram = InfoTK().programName();
-  if (application_ == nullptr) {
-    sendEvent(UIEV_SHUTDOWN);
-    return;
-  }
-  syncBreakpointSettings(*engineBinding());
-  if (runAtStart != 0)
-    runAtStartOrBeep();
-  attachedToProcess = 1;
+  finishAttachAtStart(rc, true);
 }
 
 void ControlObjectWindow::autoAttachAtStart() {
@@ -207,6 +195,10 @@ void ControlObjectWindow::autoAttachAtStart() {
                                          static_cast<uint32_t>(decimal(autoAttachValue)), nullptr);
   autoAttachProcessId.clear();
   autoAttachValue.clear();
+  finishAttachAtStart(rc, false);
+}
+
+void ControlObjectWindow::finishAttachAtStart(uint16_t rc, bool mayRun) {
   if (isFailedPreparation(rc, false)) {
     openStartupDialog();
     return;
@@ -217,6 +209,8 @@ void ControlObjectWindow::autoAttachAtStart() {
     return;
   }
   syncBreakpointSettings(*engineBinding());
+  if (mayRun && runAtStart != 0)
+    runAtStartOrBeep();
   attachedToProcess = 1;
 }
 

@@ -94,7 +94,7 @@ TEST_F(Closing, ANormalShutdownEndsTheLoopAndClosesOnce) {
   control_->engineFeatures_ = std::make_unique<EngineFeatures>();
   control_->engineFeatures()->dataRepresentations();
   control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
-  const fs::path directory = fs::path(testing::TempDir()) / "closing_settings";
+  const fs::path directory = testPath("closing");
   fs::create_directories(directory);
   fs::remove(directory / "settings.@wy");
   control_->profileDirectory_ = directory.string() + "/";

@@ -150,7 +150,7 @@ TEST_F(GeneralSettingsTest, WrittenAndReadBackFieldForField) {
   written.setSessionOptions(0x12345);
   written.generalOptions = 0xD7;
   written.setSplitPercent(-5);
-  const fs::path file = fs::path(testing::TempDir()) / "general_settings.bin";
+  const fs::path file = testPath("general_settings");
   {
     ProfileOutputStream out(file.string());
     written.write(out);

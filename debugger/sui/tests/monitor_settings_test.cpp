@@ -24,10 +24,7 @@ protected:
     connect();
     forgetWindowRects();
     words(capabilityWords({{"cms_fct_windows_options", 1u << 31}}));
-    file_ =
-        (fs::path(testing::TempDir()) /
-         ("monitor_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name())))
-            .string();
+    file_ = testPath("monitor").string();
   }
   void TearDown() override {
     control_->settingsManager.reset();
@@ -45,12 +42,7 @@ protected:
   }
   SettingsManager &manager() { return *control_->settingsManager; }
   std::vector<unsigned char> written(const SettingsRecord &record) {
-    {
-      ProfileOutputStream out(file_);
-      record.write(out);
-    }
-    std::ifstream in(file_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return writtenBytes(record, file_);
   }
   std::string file_;
 };

@@ -18,9 +18,7 @@ protected:
     make({});
     connect();
     forgetKey();
-    root_ =
-        fs::path(testing::TempDir()) /
-        ("profdir_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    root_ = testPath("profdir");
     fs::remove_all(root_);
     fs::create_directories(root_ / "old");
     fs::create_directories(root_ / "new");
@@ -39,8 +37,8 @@ protected:
     std::ofstream(file, std::ios::binary) << content;
   }
   static std::string content(const fs::path &file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto bytes = fileBytes(file);
+    return std::string(bytes.begin(), bytes.end());
   }
   void oldDirectoryWithFiles() {
     control_->profileFileSuffix = ".@wb";

@@ -18,9 +18,7 @@ protected:
     ControlTest::SetUp();
     make({});
     connect();
-    directory_ =
-        fs::path(testing::TempDir()) /
-        ("profile_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    directory_ = testPath("profile");
     fs::remove_all(directory_);
     fs::create_directories(directory_);
     control_->profileDirectory_ = directory_.string() + "/";
@@ -33,15 +31,8 @@ protected:
   }
 
   fs::path file() const { return directory_ / "PROG.@wb"; }
-  std::vector<unsigned char> bytes() const {
-    std::ifstream in(file(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  void store(const std::vector<unsigned char> &content) const {
-    std::ofstream out(file(), std::ios::binary);
-    out.write(reinterpret_cast<const char *>(content.data()),
-              static_cast<std::streamsize>(content.size()));
-  }
+  std::vector<unsigned char> bytes() const { return fileBytes(file()); }
+  void store(const std::vector<unsigned char> &content) const { storeBytes(file(), content); }
   static std::vector<unsigned char> word(uint32_t value) {
     return {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
             static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};

@@ -45,9 +45,7 @@ class SettingsCheck : public ControlTest {
 protected:
   void SetUp() override {
     ControlTest::SetUp();
-    directory_ =
-        fs::path(std::getenv("ORX_TEST_TMPDIR")) /
-        ("check_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    directory_ = testPath("check");
     fs::remove_all(directory_);
     fs::create_directories(directory_);
   }

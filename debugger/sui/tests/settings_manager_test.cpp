@@ -39,9 +39,7 @@ protected:
     ControlTest::SetUp();
     make({});
     connect();
-    directory_ =
-        fs::path(testing::TempDir()) /
-        ("settings_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    directory_ = testPath("settings");
     fs::remove_all(directory_);
     fs::create_directories(directory_);
     engine(everyCapability());
@@ -61,15 +59,8 @@ protected:
   }
 
   std::string file() const { return (directory_ / "settings.@wy").string(); }
-  std::vector<unsigned char> bytes() const {
-    std::ifstream in(file(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  void store(const std::vector<unsigned char> &content) const {
-    std::ofstream out(file(), std::ios::binary);
-    out.write(reinterpret_cast<const char *>(content.data()),
-              static_cast<std::streamsize>(content.size()));
-  }
+  std::vector<unsigned char> bytes() const { return fileBytes(file()); }
+  void store(const std::vector<unsigned char> &content) const { storeBytes(file(), content); }
   // The log lines of the requests loading sent, in order.
   static std::vector<std::string> sent() {
     std::vector<std::string> lines;

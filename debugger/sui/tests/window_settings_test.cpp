@@ -24,10 +24,7 @@ protected:
     connect();
     forgetWindowRects();
     engine(capabilityWords(), 6);
-    file_ =
-        (fs::path(testing::TempDir()) /
-         ("window_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name())))
-            .string();
+    file_ = testPath("window").string();
   }
   void TearDown() override {
     control_->settingsManager.reset();
@@ -46,12 +43,7 @@ protected:
   }
   SettingsManager &manager() { return *control_->settingsManager; }
   std::vector<unsigned char> written(const SettingsRecord &record) {
-    {
-      ProfileOutputStream out(file_);
-      record.write(out);
-    }
-    std::ifstream in(file_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return writtenBytes(record, file_);
   }
   template <typename Record> void readBack(Record &record) {
     ProfileInputStream in(file_);
