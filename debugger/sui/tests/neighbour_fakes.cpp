@@ -61,6 +61,7 @@ void reset() {
   releases() = Releases{};
   ownedApplication().reset();
   destroyedProfileRecords() = 0;
+  liveParts() = 0;
 }
 
 void RecordingApplication::step(int stepKind, unsigned long threadId, unsigned long viewNumber,
@@ -256,3 +257,27 @@ void destroyApplication() {
   theControlObject->setApplication(nullptr);
   fakes::ownedApplication().reset();
 }
+
+DebuggeePart::DebuggeePart(DebuggeeModule &owner, uint16_t id) : module(owner), partId(id) {
+  module.addPart(partId, *this);
+  ++fakes::liveParts();
+}
+DebuggeePart::~DebuggeePart() {
+  module.removePartEntry(partId);
+  --fakes::liveParts();
+}
+int &fakes::liveParts() {
+  static int count = 0;
+  return count;
+}
+DebuggeePart *makeDebuggeePart(DebuggeeModule &module, uint16_t partId) {
+  return new DebuggeePart(module, partId);
+}
+void destroyDebuggeePart(DebuggeePart *part) { delete part; }
+void addModuleToProcess(DebuggeeProcess &process, DebuggeeModule &module) {
+  process.modules[module.moduleId()] = &module;
+}
+void removeModuleEntryFromProcess(DebuggeeProcess &process, uint32_t moduleId) {
+  process.modules.erase(moduleId);
+}
+std::string moduleDesignation(uint32_t moduleId) { return "MOD" + std::to_string(moduleId); }

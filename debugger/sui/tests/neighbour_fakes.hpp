@@ -102,3 +102,27 @@ public:
 int &destroyedProfileRecords();
 
 } // namespace fakes
+
+#include "debuggee_module.hpp"
+
+#include <map>
+
+// The debuggee process and part of the tests: a process keeps its modules,
+// a part adds itself to its module and leaves it when destroyed.
+class DebuggeeProcess {
+public:
+  std::map<uint32_t, DebuggeeModule *> modules;
+};
+
+class DebuggeePart {
+public:
+  DebuggeePart(DebuggeeModule &module, uint16_t partId);
+  ~DebuggeePart();
+  DebuggeeModule &module;
+  const uint16_t partId;
+};
+
+namespace fakes {
+// Parts made and not yet destroyed.
+int &liveParts();
+} // namespace fakes

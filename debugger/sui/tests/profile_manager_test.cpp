@@ -92,7 +92,8 @@ TEST_F(Profile, WhatIsWrittenReadsBackAndRestoresLowestCodeFirst) {
   EXPECT_EQ(held(manager),
             (std::vector<std::pair<uint16_t, uint32_t>>{{42241, 8}, {42260, 9}, {42262, 7}}));
   fakes::reset();
-  manager.restoreRecords(*reinterpret_cast<DebuggeeProcess *>(this));
+  DebuggeeProcess process;
+  manager.restoreRecords(process);
   EXPECT_EQ(fakes::calls(),
             (std::vector<std::string>{"restore(42241,8)", "restore(42260,9)", "restore(42262,7)"}));
   EXPECT_EQ(manager.recordCount(), 0u);
