@@ -90,6 +90,11 @@ public:
   // ---- Built by the session start, reply processing and run control ----
   void startSession();
   void processReply(int applyChanges, int showMessage, int code, void *target, uint16_t rc);
+  // The message of the current request: the engine's text for MESSAGE, or
+  // the request code with a text of its own when there is none.
+  void composeReplyMessage(uint16_t message, uint16_t rc);
+  // Shows the pending message once per request.
+  void showPendingMessage();
   void closeDebugger(bool confirm);
   void prepareAndStart();
   void processEnded();
