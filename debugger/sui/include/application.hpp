@@ -22,6 +22,15 @@ public:
   // The current process's current thread shows where it stands; false when
   // the process has no such thread.
   virtual bool showCurrentLocation() = 0;
+  // Broadcasts of a reply's changes to every process.
+  virtual void setCurrentThread(unsigned long threadId) = 0;
+  virtual void threadsChanged() = 0;
+  virtual void walkChangedModules() = 0;
+  virtual void walkChangedParts() = 0;
+  virtual void stacksChanged() = 0;
+  virtual void storageChanged() = 0;
+  virtual void breakpointsChanged() = 0;
+  virtual void registersChanged() = 0;
 };
 
 // Creates the Application after the first successful prepare or attach.

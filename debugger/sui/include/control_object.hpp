@@ -89,7 +89,11 @@ public:
 
   // ---- Built by the session start, reply processing and run control ----
   void startSession();
-  void processReply(int applyChanges, int showMessage, int code, void *target, uint16_t rc);
+  // Virtual so that a test can watch what the wait hands over.
+  virtual void processReply(int applyChanges, int showMessage, int code, void *target, uint16_t rc);
+  void applyChangeLists(uint16_t rc, void *target);
+  void updateProcessesAfterReply(int code, uint32_t status);
+  void handleStopReason(int code);
   // The message of the current request: the engine's text for MESSAGE, or
   // the request code with a text of its own when there is none.
   void composeReplyMessage(uint16_t message, uint16_t rc);
@@ -166,6 +170,8 @@ public:
   };
   std::unique_ptr<StoredCompletion> storedCompletion;
   int attachedToProcess = 0;
+  // Set by the automatic attach of -z, which empties its process id.
+  int autoAttached = 0;
   int pendingMessageShown = 0;
   std::string pendingMessage;
   std::string childProgramsOption;

@@ -20,6 +20,16 @@ public:
   // Destroys the window.
   virtual void close() = 0;
   virtual void setTitleText(const std::string &title) = 0;
+  // After a reply with changed threads, modules, parts or processes.
+  virtual void updateThreadsContainer() = 0;
+  virtual void updateModulesInComponents() = 0;
+  virtual void updatePartsInComponents() = 0;
+  virtual void rebuildProcessList() = 0;
+  // A status text (highlighted with EMPHASIS), and back to none.
+  virtual void showStatusText(int textNumber, int emphasis) = 0;
+  virtual void resetStatus() = 0;
+  // The program the window shows.
+  virtual void takeProgramName(const std::string &program) = 0;
 };
 
 // Makes the session control window; it registers itself.

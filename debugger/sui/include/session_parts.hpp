@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class DialogManager {
 public:
@@ -21,6 +22,11 @@ public:
   void raiseModalDialog();
   // Posts COMMAND to the dialog on top.
   void postCommandToTop(unsigned long command);
+  // The stop dialogs, shown modally; each answers the button chosen (the
+  // option dialog whether its second option was chosen).
+  unsigned long showExceptionOccurredDialog(int reason, const std::string &message, int attachFlag);
+  unsigned long showStopReasonChoiceDialog();
+  bool showStopReasonOptionDialog(const std::string &program);
 };
 
 class DataRepresentations;

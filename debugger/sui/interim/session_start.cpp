@@ -8,7 +8,6 @@
 #include "session_parts.hpp"
 #include "window_services.hpp"
 
-void ControlObjectWindow::processReply(int, int, int, void *, uint16_t) {}
 void ControlObjectWindow::closeDebugger(bool) {}
 void ControlObjectWindow::processEnded() {}
 void ControlObjectWindow::detachProcess(unsigned long) {}
@@ -31,6 +30,11 @@ void DialogManager::popDialog() {}
 void DialogManager::openStartupDialog() {}
 void DialogManager::raiseModalDialog() {}
 void DialogManager::postCommandToTop(unsigned long) {}
+unsigned long DialogManager::showExceptionOccurredDialog(int, const std::string &, int) {
+  return 0;
+}
+unsigned long DialogManager::showStopReasonChoiceDialog() { return 0; }
+bool DialogManager::showStopReasonOptionDialog(const std::string &) { return false; }
 Integration::Integration() = default;
 Integration::~Integration() = default;
 bool Integration::isEnabled() const { return false; }
@@ -48,3 +52,13 @@ void closeCommandLog() {}
 void createSessionControlWindow() {}
 
 ProgramViewBreakpointOptions programViewBreakpointOptions() { return {}; }
+
+void disableAllToolBars() {}
+void createDebuggeeProcess(unsigned long) {}
+void updateCommandLog() {}
+void takeChangedBreakpoints(uint16_t) {}
+void updateMonitors() {}
+void rebuildThreadList() {}
+void saveAndWriteProfile() {}
+void restoreProfile() {}
+void markStoppingThread(unsigned long, StopMark) {}

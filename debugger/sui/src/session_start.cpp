@@ -195,6 +195,7 @@ void ControlObjectWindow::autoAttachAtStart() {
                                          static_cast<uint32_t>(decimal(autoAttachValue)), nullptr);
   autoAttachProcessId.clear();
   autoAttachValue.clear();
+  autoAttached = 1;
   finishAttachAtStart(rc, false);
 }
 

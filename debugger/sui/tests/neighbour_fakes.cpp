@@ -104,13 +104,6 @@ void RecordingSessionWindow::close() { record("closeSessionWindow()"); }
 
 using fakes::record;
 
-void ControlObjectWindow::processReply(int applyChanges, int showMessage, int code, void *,
-                                       uint16_t rc) {
-  record("processReply(" + std::to_string(applyChanges) + "," + std::to_string(showMessage) + "," +
-         std::to_string(code) + "," + std::to_string(rc) + ")");
-  if (fakes::settings().onProcessReply)
-    fakes::settings().onProcessReply();
-}
 void ControlObjectWindow::closeDebugger(bool confirm) {
   record(std::string("closeDebugger(") + (confirm ? "1" : "0") + ")");
 }
@@ -148,6 +141,24 @@ DialogManager::~DialogManager() { ++fakes::releases().dialogManager; }
 bool DialogManager::isModalDialogOpen() const { return fakes::settings().modalDialogOpen; }
 void DialogManager::openStartupDialog() { record("openStartupDialog()"); }
 void DialogManager::raiseModalDialog() { record("raiseModalDialog()"); }
+unsigned long DialogManager::showExceptionOccurredDialog(int reason, const std::string &message,
+                                                         int attachFlag) {
+  record("showExceptionOccurredDialog(" + std::to_string(reason) + "," + message + "," +
+         std::to_string(attachFlag) + ")");
+  fakes::settings().flagsDuringDialog = {theControlObject->requestPending,
+                                         theControlObject->inReplyDialog};
+  return fakes::settings().dialogAnswer;
+}
+unsigned long DialogManager::showStopReasonChoiceDialog() {
+  record("showStopReasonChoiceDialog()");
+  fakes::settings().flagsDuringDialog = {theControlObject->requestPending,
+                                         theControlObject->inReplyDialog};
+  return fakes::settings().dialogAnswer;
+}
+bool DialogManager::showStopReasonOptionDialog(const std::string &program) {
+  record("showStopReasonOptionDialog(" + program + ")");
+  return fakes::settings().dialogAnswer != 0;
+}
 void DialogManager::postCommandToTop(unsigned long command) {
   record("postCommandToTop(" + std::to_string(command) + ")");
 }
@@ -281,3 +292,57 @@ void removeModuleEntryFromProcess(DebuggeeProcess &process, uint32_t moduleId) {
   process.modules.erase(moduleId);
 }
 std::string moduleDesignation(uint32_t moduleId) { return "MOD" + std::to_string(moduleId); }
+
+namespace fakes {
+
+void RecordingApplication::setCurrentThread(unsigned long threadId) {
+  record("setCurrentThread(" + std::to_string(threadId) + ")");
+}
+void RecordingApplication::threadsChanged() { record("threadsChanged()"); }
+void RecordingApplication::walkChangedModules() { record("walkChangedModules()"); }
+void RecordingApplication::walkChangedParts() { record("walkChangedParts()"); }
+void RecordingApplication::stacksChanged() { record("stacksChanged()"); }
+void RecordingApplication::storageChanged() { record("storageChanged()"); }
+void RecordingApplication::breakpointsChanged() { record("breakpointsChanged()"); }
+void RecordingApplication::registersChanged() { record("registersChanged()"); }
+
+void RecordingSessionWindow::updateThreadsContainer() { record("updateThreadsContainer()"); }
+void RecordingSessionWindow::updateModulesInComponents() { record("updateModulesInComponents()"); }
+void RecordingSessionWindow::updatePartsInComponents() { record("updatePartsInComponents()"); }
+void RecordingSessionWindow::rebuildProcessList() { record("rebuildProcessList()"); }
+void RecordingSessionWindow::showStatusText(int textNumber, int emphasis) {
+  record("showStatusText(" + std::to_string(textNumber) + "," + std::to_string(emphasis) + ")");
+}
+void RecordingSessionWindow::resetStatus() { record("resetStatus()"); }
+void RecordingSessionWindow::takeProgramName(const std::string &program) {
+  record("takeProgramName(" + program + ")");
+}
+
+} // namespace fakes
+
+void disableAllToolBars() { record("disableAllToolBars()"); }
+void createDebuggeeProcess(unsigned long processId) {
+  record("createDebuggeeProcess(" + std::to_string(processId) + ")");
+}
+void updateCommandLog() { record("updateCommandLog()"); }
+void takeChangedBreakpoints(uint16_t rc) {
+  record("takeChangedBreakpoints(" + std::to_string(rc) + ")");
+}
+void updateMonitors() { record("updateMonitors()"); }
+void rebuildThreadList() { record("rebuildThreadList()"); }
+void saveAndWriteProfile() { record("saveAndWriteProfile()"); }
+void restoreProfile() { record("restoreProfile()"); }
+void markStoppingThread(unsigned long threadId, StopMark mark) {
+  record("markStoppingThread(" + std::to_string(threadId) + "," +
+         std::to_string(static_cast<int>(mark)) + ")");
+}
+
+void fakes::RecordingControl::processReply(int applyChanges, int showMessage, int code,
+                                           void *target, uint16_t rc) {
+  record("processReply(" + std::to_string(applyChanges) + "," + std::to_string(showMessage) + "," +
+         std::to_string(code) + "," + std::to_string(rc) + ")");
+  if (settings().realReplies)
+    ControlObjectWindow::processReply(applyChanges, showMessage, code, target, rc);
+  if (settings().onProcessReply)
+    settings().onProcessReply();
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "application.hpp"
+#include "control_object.hpp"
 #include "session_control_window.hpp"
 
 #include <atomic>
@@ -30,6 +31,14 @@ public:
   void showRunningDisplay(int flag) override;
   void startProgram() override;
   bool showCurrentLocation() override;
+  void setCurrentThread(unsigned long threadId) override;
+  void threadsChanged() override;
+  void walkChangedModules() override;
+  void walkChangedParts() override;
+  void stacksChanged() override;
+  void storageChanged() override;
+  void breakpointsChanged() override;
+  void registersChanged() override;
 };
 
 class RecordingSessionWindow : public SessionControlWindow {
@@ -42,6 +51,13 @@ public:
   void restoreFromMinimized() override;
   void close() override;
   void setTitleText(const std::string &title) override;
+  void updateThreadsContainer() override;
+  void updateModulesInComponents() override;
+  void updatePartsInComponents() override;
+  void rebuildProcessList() override;
+  void showStatusText(int textNumber, int emphasis) override;
+  void resetStatus() override;
+  void takeProgramName(const std::string &program) override;
 };
 
 struct Settings {
@@ -61,8 +77,23 @@ struct Settings {
   int autoEntryBreakpoints = 0, deferredBreakpoints = 0;
   // Whether a modal dialog is open.
   bool modalDialogOpen = false;
+  // Whether the control object's reply processing runs (otherwise the
+  // reply is only recorded).
+  bool realReplies = false;
+  // What the stop dialogs answer, and the request flags while one was up.
+  unsigned long dialogAnswer = 0;
+  std::pair<int, int> flagsDuringDialog{-1, -1};
 };
 Settings &settings();
+
+// The control object of the tests: records each reply the wait hands over
+// and processes it only when asked to.
+class RecordingControl : public ControlObjectWindow {
+public:
+  using ControlObjectWindow::ControlObjectWindow;
+  void processReply(int applyChanges, int showMessage, int code, void *target,
+                    uint16_t rc) override;
+};
 
 // The Application createApplication made (null before), and a session
 // window owned here; the control object only refers to them.

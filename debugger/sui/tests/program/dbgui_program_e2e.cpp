@@ -41,7 +41,8 @@ constexpr const char *kSessionStartScript =
     "answer cms_fct_breakpoint_options 0\nanswer cms_fct_monitor_options 0\n"
     "answer cms_fct_windows_options 0\nanswer cms_fct_run_options 0\n"
     "answer cms_fct_exception_options 0\nanswer cms_fct_stack_options 0\n"
-    "answer dbs_get_debug_engine_platform 0 6\n";
+    "answer dbs_get_debug_engine_platform 0 6\n"
+    "answer dbs_get_status 0 0 0\nanswer dbs_why 0 0 0\n";
 
 class DbguiProgram : public ::testing::Test {
 protected:
@@ -201,10 +202,22 @@ TEST_F(DbguiProgram, ConnectsToTheLocalEngineThroughTheRealToolkit) {
   const ProgramRun r = run({"-qselfcheck", "-qsuid=d", "prog"}, "", false);
   EXPECT_FALSE(r.fakeLogExists) << "the real toolkit was loaded";
   EXPECT_EQ(r.exitCode, 67);
-  EXPECT_TRUE(r.boxLog.empty()) << (r.boxLog.empty() ? "" : r.boxLog.back());
-  EXPECT_TRUE(fs::exists(dir_ / "d.hex"));
+  // The engine cannot load "prog": its message is the one box.
+  ASSERT_EQ(r.boxLog.size(), 2u) << (r.boxLog.empty() ? "" : r.boxLog.back());
+  EXPECT_EQ(r.boxLog[0], "beep\t0x30");
+  EXPECT_NE(r.boxLog[1].find("prog"), std::string::npos) << r.boxLog[1];
+  ASSERT_TRUE(fs::exists(dir_ / "d.hex"));
+  const std::string check = "/usr/bin/python3 '" + std::string(std::getenv("ORX_SOURCE_DIR")) +
+                            "/tools/epdc/epdc_check.py' '" + (dir_ / "d.hex").string() +
+                            "' > /dev/null";
+  EXPECT_EQ(std::system(check.c_str()), 0);
   // The session start made the profile directory and stored where it is.
   EXPECT_TRUE(fs::is_directory(dir_ / "config" / "dprofile"));
+  bool stored = false;
+  for (const auto &entry : fs::directory_iterator(dir_ / "config"))
+    for (const std::string &line : readLines(entry.path()))
+      stored = stored || line.find("MORVA INI PATH 01") != std::string::npos;
+  EXPECT_TRUE(stored);
 }
 
 } // namespace
