@@ -231,4 +231,14 @@ TEST_F(Replies, TheStopReasonDialogs) {
   EXPECT_TRUE(control_->debuggeeParameters.empty());
 }
 
+TEST_F(Replies, AnEndedProcessEndsTheProgramAsAFailureAfterItsMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        fakes::settings().realReplies = true;
+        reply(REQ_EXECUTE, 0, 0, 277);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
 } // namespace
