@@ -99,9 +99,10 @@ public:
   void composeReplyMessage(uint16_t message, uint16_t rc);
   // Shows the pending message once per request.
   void showPendingMessage();
-  void closeDebugger(bool confirm);
+  // Virtual, like the two below, so that a test can watch the events.
+  virtual void closeDebugger(bool confirm);
   void prepareAndStart();
-  void processEnded();
+  virtual void processEnded();
   void detachProcess(unsigned long process);
   void attachProcess(unsigned long process);
   void switchProcess(unsigned long processId);
@@ -109,7 +110,7 @@ public:
   void runCommand();
   void runToLocation(unsigned long threadId, unsigned long view);
   void runOn(unsigned long threadId, unsigned long value);
-  void programEnded();
+  virtual void programEnded();
   void openProcessAttachDialog();
   void openStartupDialog();
   // The start paths of the session start.

@@ -26,3 +26,9 @@ void rebuildThreadList();
 void saveAndWriteProfile();
 void restoreProfile();
 void markStoppingThread(unsigned long threadId, StopMark mark);
+// At the close: the current process takes its window-set settings, every
+// window and the breakpoint list hand in their profile records with the
+// session window's, and the profile is written.
+void saveProfileAtClose();
+// Whether the engine still debugs a process after one ended.
+bool engineHasProcesses();

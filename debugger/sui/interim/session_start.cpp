@@ -8,8 +8,6 @@
 #include "session_parts.hpp"
 #include "window_services.hpp"
 
-void ControlObjectWindow::closeDebugger(bool) {}
-void ControlObjectWindow::processEnded() {}
 void ControlObjectWindow::detachProcess(unsigned long) {}
 void ControlObjectWindow::attachProcess(unsigned long) {}
 void ControlObjectWindow::switchProcess(unsigned long) {}
@@ -17,7 +15,6 @@ void ControlObjectWindow::restartAfterEnd() {}
 void ControlObjectWindow::runCommand() {}
 void ControlObjectWindow::runToLocation(unsigned long, unsigned long) {}
 void ControlObjectWindow::runOn(unsigned long, unsigned long) {}
-void ControlObjectWindow::programEnded() {}
 void ControlObjectWindow::openProcessAttachDialog() {}
 
 void createApplication() {}
@@ -62,3 +59,5 @@ void rebuildThreadList() {}
 void saveAndWriteProfile() {}
 void restoreProfile() {}
 void markStoppingThread(unsigned long, StopMark) {}
+void saveProfileAtClose() {}
+bool engineHasProcesses() { return false; }

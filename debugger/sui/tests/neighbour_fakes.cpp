@@ -104,10 +104,6 @@ void RecordingSessionWindow::close() { record("closeSessionWindow()"); }
 
 using fakes::record;
 
-void ControlObjectWindow::closeDebugger(bool confirm) {
-  record(std::string("closeDebugger(") + (confirm ? "1" : "0") + ")");
-}
-void ControlObjectWindow::processEnded() { record("processEnded()"); }
 void ControlObjectWindow::detachProcess(unsigned long p) {
   record("detachProcess(" + std::to_string(p) + ")");
 }
@@ -125,7 +121,6 @@ void ControlObjectWindow::runToLocation(unsigned long t, unsigned long v) {
 void ControlObjectWindow::runOn(unsigned long t, unsigned long v) {
   record("runOn(" + std::to_string(t) + "," + std::to_string(v) + ")");
 }
-void ControlObjectWindow::programEnded() { record("programEnded()"); }
 void ControlObjectWindow::openProcessAttachDialog() { record("openProcessAttachDialog()"); }
 
 void createApplication() {
@@ -346,3 +341,21 @@ void fakes::RecordingControl::processReply(int applyChanges, int showMessage, in
   if (settings().onProcessReply)
     settings().onProcessReply();
 }
+
+void fakes::RecordingControl::closeDebugger(bool confirm) {
+  record(std::string("closeDebugger(") + (confirm ? "1" : "0") + ")");
+  if (settings().realControl)
+    ControlObjectWindow::closeDebugger(confirm);
+}
+void fakes::RecordingControl::processEnded() {
+  record("processEnded()");
+  if (settings().realControl)
+    ControlObjectWindow::processEnded();
+}
+void fakes::RecordingControl::programEnded() {
+  record("programEnded()");
+  if (settings().realControl)
+    ControlObjectWindow::programEnded();
+}
+void saveProfileAtClose() { record("saveProfileAtClose()"); }
+bool engineHasProcesses() { return fakes::settings().processesRemain; }

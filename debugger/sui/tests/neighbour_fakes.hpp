@@ -80,6 +80,10 @@ struct Settings {
   // Whether the control object's reply processing runs (otherwise the
   // reply is only recorded).
   bool realReplies = false;
+  // Whether closing and the ends of a process or program run for real.
+  bool realControl = false;
+  // Whether the engine still debugs a process after one ended.
+  bool processesRemain = false;
   // What the stop dialogs answer, and the request flags while one was up.
   unsigned long dialogAnswer = 0;
   std::pair<int, int> flagsDuringDialog{-1, -1};
@@ -93,6 +97,9 @@ public:
   using ControlObjectWindow::ControlObjectWindow;
   void processReply(int applyChanges, int showMessage, int code, void *target,
                     uint16_t rc) override;
+  void closeDebugger(bool confirm) override;
+  void processEnded() override;
+  void programEnded() override;
 };
 
 // The Application createApplication made (null before), and a session
