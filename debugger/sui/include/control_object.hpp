@@ -25,6 +25,20 @@ class EngineFeatures;
 class Integration;
 class IWindow;
 
+// The record of UIEV_DETACH_PROCESS.
+struct DetachRecord {
+  uint32_t processId = 0;
+  uint8_t action = 0;
+  // 1 when other processes remain under the debugger.
+  uint8_t othersRemain = 0;
+};
+
+// The record of UIEV_ATTACH_PROCESS; the control object destroys it.
+struct AttachRecord {
+  uint32_t processId = 0;
+  std::string program;
+};
+
 class ControlObjectWindow : public IObjectWindow, public PrivateMessageHandler {
 public:
   ControlObjectWindow(int argc, char **argv);
@@ -103,13 +117,19 @@ public:
   virtual void closeDebugger(bool confirm);
   void prepareAndStart();
   virtual void processEnded();
-  void detachProcess(unsigned long process);
-  void attachProcess(unsigned long process);
-  void switchProcess(unsigned long processId);
-  void restartAfterEnd();
-  void runCommand();
-  void runToLocation(unsigned long threadId, unsigned long view);
-  void runOn(unsigned long threadId, unsigned long value);
+  // The event handlers of run control, virtual so that a test can watch
+  // the events. The detach and attach events carry a record's address.
+  virtual void detachProcess(unsigned long process);
+  virtual void attachProcess(unsigned long process);
+  virtual void switchProcess(unsigned long processId);
+  virtual void restartAfterEnd();
+  virtual void runCommand();
+  virtual void runToLocation(unsigned long threadId, unsigned long view);
+  virtual void runOn(unsigned long threadId, unsigned long value);
+  // The windows around an execution: before it, after a stop, and while it
+  // runs long.
+  void beginExecution(int windowFlag, int runFlag);
+  void endExecution(int windowFlag, int stoppedFlag);
   virtual void programEnded();
   void openProcessAttachDialog();
   void openStartupDialog();
@@ -124,6 +144,9 @@ public:
   // A new preparation: the Application goes and the toolkit's session data
   // starts again.
   void restartEngineSide();
+  // The engine's two session-wide breakpoint settings follow the program
+  // views' settings.
+  void syncEngineBreakpointSettings();
   // FULL_RULE: the initial stop of the first start. True when the program
   // was started.
   bool continueAfterLoad(bool fullRule);

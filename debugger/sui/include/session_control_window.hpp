@@ -17,6 +17,10 @@ public:
   virtual void setToolBarStopped(int flag) = 0;
   virtual void refreshContainers(int resort, int refill) = 0;
   virtual void restoreFromMinimized() = 0;
+  virtual void minimize() = 0;
+  // The window takes the focus, then the current program view.
+  virtual void focusWithProgramView() = 0;
+  virtual void disableToolBarButtons() = 0;
   // Destroys the window.
   virtual void close() = 0;
   virtual void setTitleText(const std::string &title) = 0;

@@ -22,6 +22,8 @@ public:
   void raiseModalDialog();
   // Posts COMMAND to the dialog on top.
   void postCommandToTop(unsigned long command);
+  // Dismisses the dialog on top with RESULT.
+  void dismissTop(unsigned long result);
   // The stop dialogs, shown modally; each answers the button chosen (the
   // option dialog whether its second option was chosen).
   unsigned long showExceptionOccurredDialog(int reason, const std::string &message, int attachFlag);

@@ -8,13 +8,6 @@
 #include "session_parts.hpp"
 #include "window_services.hpp"
 
-void ControlObjectWindow::detachProcess(unsigned long) {}
-void ControlObjectWindow::attachProcess(unsigned long) {}
-void ControlObjectWindow::switchProcess(unsigned long) {}
-void ControlObjectWindow::restartAfterEnd() {}
-void ControlObjectWindow::runCommand() {}
-void ControlObjectWindow::runToLocation(unsigned long, unsigned long) {}
-void ControlObjectWindow::runOn(unsigned long, unsigned long) {}
 void ControlObjectWindow::openProcessAttachDialog() {}
 
 void createApplication() {}
@@ -27,6 +20,7 @@ void DialogManager::popDialog() {}
 void DialogManager::openStartupDialog() {}
 void DialogManager::raiseModalDialog() {}
 void DialogManager::postCommandToTop(unsigned long) {}
+void DialogManager::dismissTop(unsigned long) {}
 unsigned long DialogManager::showExceptionOccurredDialog(int, const std::string &, int) {
   return 0;
 }

@@ -71,6 +71,11 @@ void EngineTK::startToolkit() {
     reportToolkitFailure("ENGINETK1.4");
 }
 
+void EngineTK::restoreInitialization() {
+  if (dbs_restore_de_initialization(handle()) != 0)
+    reportToolkitFailure("ENGINETK1.5");
+}
+
 uint16_t EngineTK::status(uint16_t token, uint32_t &changed) {
   uint16_t flag = 0;
   uint32_t word = 0;

@@ -35,16 +35,6 @@ bool isFailedPreparation(uint16_t rc, bool with276) {
          (with276 && rc == TKRC_NOT_PREPARED_276);
 }
 
-// The engine's two session-wide breakpoint settings follow the program
-// views' settings.
-void syncBreakpointSettings(EngineTK &engine) {
-  const ProgramViewBreakpointOptions options = programViewBreakpointOptions();
-  if (engine.autoEntryBreakpoints() != options.autoEntryBreakpoints)
-    engine.setAutoEntryBreakpoints(options.autoEntryBreakpoints);
-  if (engine.deferredBreakpoints() != options.deferredBreakpoints)
-    engine.setDeferredBreakpoints(options.deferredBreakpoints);
-}
-
 unsigned long decimal(const std::string &text) { return std::strtoul(text.c_str(), nullptr, 10); }
 
 } // namespace
@@ -137,9 +127,24 @@ void ControlObjectWindow::startDefault() {
     attachedToProcess = 0;
 }
 
+void ControlObjectWindow::syncEngineBreakpointSettings() {
+  EngineTK &engine = *engineBinding();
+  const ProgramViewBreakpointOptions options = programViewBreakpointOptions();
+  if (engine.autoEntryBreakpoints() != options.autoEntryBreakpoints)
+    engine.setAutoEntryBreakpoints(options.autoEntryBreakpoints);
+  if (engine.deferredBreakpoints() != options.deferredBreakpoints)
+    engine.setDeferredBreakpoints(options.deferredBreakpoints);
+}
+
 void ControlObjectWindow::restartEngineSide() {
-  destroyApplication();
+  if (application_ != nullptr)
+    destroyApplication();
+  if (sessionWindow != nullptr) {
+    sessionWindow->refreshContainers(1, 1);
+    sessionWindow->disableToolBarButtons();
+  }
   engineBinding()->startToolkit();
+  engineBinding()->restoreInitialization();
 }
 
 void ControlObjectWindow::prepareAndStart() {
@@ -209,14 +214,14 @@ void ControlObjectWindow::finishAttachAtStart(uint16_t rc, bool mayRun) {
     sendEvent(UIEV_SHUTDOWN);
     return;
   }
-  syncBreakpointSettings(*engineBinding());
+  syncEngineBreakpointSettings();
   if (mayRun && runAtStart != 0)
     runAtStartOrBeep();
   attachedToProcess = 1;
 }
 
 bool ControlObjectWindow::continueAfterLoad(bool fullRule) {
-  syncBreakpointSettings(*engineBinding());
+  syncEngineBreakpointSettings();
 
   const EngineFeatures &features = *engineFeatures_;
   const auto showWhereItStands = [this] {

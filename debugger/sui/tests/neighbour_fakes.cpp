@@ -104,23 +104,6 @@ void RecordingSessionWindow::close() { record("closeSessionWindow()"); }
 
 using fakes::record;
 
-void ControlObjectWindow::detachProcess(unsigned long p) {
-  record("detachProcess(" + std::to_string(p) + ")");
-}
-void ControlObjectWindow::attachProcess(unsigned long p) {
-  record("attachProcess(" + std::to_string(p) + ")");
-}
-void ControlObjectWindow::switchProcess(unsigned long p) {
-  record("switchProcess(" + std::to_string(p) + ")");
-}
-void ControlObjectWindow::restartAfterEnd() { record("restartAfterEnd()"); }
-void ControlObjectWindow::runCommand() { record("runCommand()"); }
-void ControlObjectWindow::runToLocation(unsigned long t, unsigned long v) {
-  record("runToLocation(" + std::to_string(t) + "," + std::to_string(v) + ")");
-}
-void ControlObjectWindow::runOn(unsigned long t, unsigned long v) {
-  record("runOn(" + std::to_string(t) + "," + std::to_string(v) + ")");
-}
 void ControlObjectWindow::openProcessAttachDialog() { record("openProcessAttachDialog()"); }
 
 void createApplication() {
@@ -260,6 +243,8 @@ ProgramViewBreakpointOptions programViewBreakpointOptions() {
 
 void destroyApplication() {
   record("destroyApplication()");
+  if (fakes::application() != nullptr)
+    record("keepProgram(" + std::to_string(fakes::application()->keepProgram) + ")");
   theControlObject->setApplication(nullptr);
   fakes::ownedApplication().reset();
 }
@@ -359,3 +344,42 @@ void fakes::RecordingControl::programEnded() {
 }
 void saveProfileAtClose() { record("saveProfileAtClose()"); }
 bool engineHasProcesses() { return fakes::settings().processesRemain; }
+
+#define FORWARD(name, params, args, text)                                                          \
+  void fakes::RecordingControl::name params {                                                      \
+    record(text);                                                                                  \
+    if (settings().realControl)                                                                    \
+      ControlObjectWindow::name args;                                                              \
+  }
+FORWARD(detachProcess, (unsigned long p), (p), "detachProcess(" + std::to_string(p) + ")")
+FORWARD(attachProcess, (unsigned long p), (p), "attachProcess(" + std::to_string(p) + ")")
+FORWARD(switchProcess, (unsigned long p), (p), "switchProcess(" + std::to_string(p) + ")")
+FORWARD(restartAfterEnd, (), (), "restartAfterEnd()")
+FORWARD(runCommand, (), (), "runCommand()")
+FORWARD(runToLocation, (unsigned long t, unsigned long v), (t, v),
+        "runToLocation(" + std::to_string(t) + "," + std::to_string(v) + ")")
+FORWARD(runOn, (unsigned long t, unsigned long v), (t, v),
+        "runOn(" + std::to_string(t) + "," + std::to_string(v) + ")")
+#undef FORWARD
+
+namespace fakes {
+void RecordingApplication::endExecution(int windowFlag, int stoppedFlag) {
+  record("endExecution(" + std::to_string(windowFlag) + "," + std::to_string(stoppedFlag) + ")");
+}
+void RecordingApplication::run() {
+  record("run()");
+  if (settings().onStep)
+    settings().onStep();
+}
+void RecordingApplication::runToLocation(unsigned long threadId, unsigned long view) {
+  record("Application::runToLocation(" + std::to_string(threadId) + "," + std::to_string(view) +
+         ")");
+}
+void RecordingSessionWindow::minimize() { record("minimize()"); }
+void RecordingSessionWindow::focusWithProgramView() { record("focusWithProgramView()"); }
+void RecordingSessionWindow::disableToolBarButtons() { record("disableToolBarButtons()"); }
+} // namespace fakes
+
+void DialogManager::dismissTop(unsigned long result) {
+  record("dismissTop(" + std::to_string(result) + ")");
+}

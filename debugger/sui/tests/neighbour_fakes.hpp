@@ -31,6 +31,9 @@ public:
   void showRunningDisplay(int flag) override;
   void startProgram() override;
   bool showCurrentLocation() override;
+  void endExecution(int windowFlag, int stoppedFlag) override;
+  void run() override;
+  void runToLocation(unsigned long threadId, unsigned long view) override;
   void setCurrentThread(unsigned long threadId) override;
   void threadsChanged() override;
   void walkChangedModules() override;
@@ -49,6 +52,9 @@ public:
   void setToolBarStopped(int flag) override;
   void refreshContainers(int resort, int refill) override;
   void restoreFromMinimized() override;
+  void minimize() override;
+  void focusWithProgramView() override;
+  void disableToolBarButtons() override;
   void close() override;
   void setTitleText(const std::string &title) override;
   void updateThreadsContainer() override;
@@ -100,6 +106,13 @@ public:
   void closeDebugger(bool confirm) override;
   void processEnded() override;
   void programEnded() override;
+  void detachProcess(unsigned long process) override;
+  void attachProcess(unsigned long process) override;
+  void switchProcess(unsigned long processId) override;
+  void restartAfterEnd() override;
+  void runCommand() override;
+  void runToLocation(unsigned long threadId, unsigned long view) override;
+  void runOn(unsigned long threadId, unsigned long value) override;
 };
 
 // The Application createApplication made (null before), and a session
