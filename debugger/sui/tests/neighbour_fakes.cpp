@@ -233,7 +233,7 @@ uint16_t ProcessTK::attachByName(uint32_t processId, const char *program) {
 }
 uint16_t ProcessTK::detach(uint32_t processId, uint8_t action) {
   record("ProcessTK::detach(" + std::to_string(processId) + "," + std::to_string(action) + ")");
-  return 0;
+  return fakes::settings().detachCode;
 }
 uint8_t ProcessTK::detachDefaults() { return 0; }
 

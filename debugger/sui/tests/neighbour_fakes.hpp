@@ -88,6 +88,8 @@ struct Settings {
   bool realReplies = false;
   // Whether closing and the ends of a process or program run for real.
   bool realControl = false;
+  // What ProcessTK::detach answers.
+  uint16_t detachCode = 0;
   // Whether the engine still debugs a process after one ended.
   bool processesRemain = false;
   // What the stop dialogs answer, and the request flags while one was up.
