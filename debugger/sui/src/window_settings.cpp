@@ -22,7 +22,7 @@ constexpr uint16_t kPlatformWithoutColumn = 4;
 // ---- Breakpoints window ----
 
 BreakpointsWindowSettings::BreakpointsWindowSettings(bool withDefaults)
-    : colorA(settingsColor0()), colorB(settingsColor7()) {
+    : ColorsAndFont(settingsColor0(), settingsColor7()) {
   if (withDefaults)
     fillDefaults();
 }
@@ -83,7 +83,7 @@ ProfileInputStream &BreakpointsWindowSettings::read(ProfileInputStream &stream) 
 // ---- Stack window ----
 
 StackWindowSettings::StackWindowSettings(bool withDefaults)
-    : colorA(settingsColor7()), colorB(settingsColor7()) {
+    : ColorsAndFont(settingsColor7(), settingsColor7()) {
   if (withDefaults)
     fillDefaults();
 }
@@ -240,7 +240,7 @@ ProfileInputStream &RegistersWindowSettings::read(ProfileInputStream &stream) {
 // ---- Storage window ----
 
 StorageWindowSettings::StorageWindowSettings(bool withDefaults)
-    : colorA(settingsColor7()), colorB(settingsColor7()) {
+    : ColorsAndFont(settingsColor7(), settingsColor7()) {
   if (withDefaults)
     fillDefaults();
 }

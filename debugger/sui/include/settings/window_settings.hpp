@@ -12,7 +12,23 @@
 #include <array>
 #include <cstdint>
 
-class BreakpointsWindowSettings : public SettingsRecord {
+// Two colours and a font, with their setters and copy-out getters.
+class ColorsAndFont {
+public:
+  ColorsAndFont(const IColor &a, const IColor &b) : colorA(a), colorB(b) {}
+  void setColorA(const IColor &color) { colorA = color; }
+  void copyColorA(IColor &color) const { color = colorA; }
+  void setColorB(const IColor &color) { colorB = color; }
+  void copyColorB(IColor &color) const { color = colorB; }
+  void setFont(const IFont &value) { font = value; }
+  void copyFont(IFont &value) const { value = font; }
+
+  IColor colorA;
+  IColor colorB;
+  IFont font;
+};
+
+class BreakpointsWindowSettings : public SettingsRecord, public ColorsAndFont {
 public:
   static constexpr uint32_t toolBarBit = 1u << 14, flyOverHelpBit = 1u << 15,
                             infoAreaBit = 1u << 16;
@@ -30,16 +46,7 @@ public:
   void setListChoice(uint8_t value) { listChoice = value; }
   void setListOptions(uint32_t value) { listOptions = value; }
   void setWindowPlacement(const IRectangle &rect, int32_t isMaximized, int32_t isMinimized);
-  void setColorA(const IColor &color) { colorA = color; }
-  void copyColorA(IColor &color) const { color = colorA; }
-  void setColorB(const IColor &color) { colorB = color; }
-  void copyColorB(IColor &color) const { color = colorB; }
-  void setFont(const IFont &value) { font = value; }
-  void copyFont(IFont &value) const { value = font; }
 
-  IColor colorA;
-  IColor colorB;
-  IFont font;
   IRectangle windowRect;
   int32_t maximized = 0;
   int32_t minimized = 0;
@@ -50,7 +57,7 @@ private:
   void setBit(uint32_t bit, bool on) { listOptions = on ? listOptions | bit : listOptions & ~bit; }
 };
 
-class StackWindowSettings : public SettingsRecord {
+class StackWindowSettings : public SettingsRecord, public ColorsAndFont {
 public:
   static constexpr uint32_t infoAreaBit = 1u << 25, flyOverHelpBit = 1u << 26,
                             toolBarBit = 1u << 27, separateDisplayBit = 1u << 31;
@@ -77,12 +84,6 @@ public:
     colorB = b;
     colorA = a;
   }
-  void setFont(const IFont &value) { font = value; }
-  void copyFont(IFont &value) const { value = font; }
-
-  IColor colorA;
-  IColor colorB;
-  IFont font;
 
 private:
   void setBit(uint32_t bit, bool on) {
@@ -146,7 +147,7 @@ private:
   int32_t showColumnTitles_ = 0;
 };
 
-class StorageWindowSettings : public SettingsRecord {
+class StorageWindowSettings : public SettingsRecord, public ColorsAndFont {
 public:
   static constexpr uint32_t toolBarBit = 0x01, flyOverHelpBit = 0x02, infoAreaBit = 0x04;
 
@@ -173,16 +174,7 @@ public:
   const IRectangle &windowRect() const { return windowRect_; }
   // Also makes RECT the next storage window's.
   void setWindowRect(const IRectangle &rect);
-  void setColorA(const IColor &color) { colorA = color; }
-  void copyColorA(IColor &color) const { color = colorA; }
-  void setColorB(const IColor &color) { colorB = color; }
-  void copyColorB(IColor &color) const { color = colorB; }
-  void setFont(const IFont &value) { font = value; }
-  void copyFont(IFont &value) const { value = font; }
 
-  IFont font;
-  IColor colorA;
-  IColor colorB;
   uint32_t frameFlags = 0;
 
 private:
