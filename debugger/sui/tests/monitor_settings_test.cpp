@@ -6,7 +6,7 @@
 #include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "sui_fixture.hpp"
+#include "settings_fixture.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -16,35 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MonitorSettings : public ControlTest {
+class MonitorSettings : public SettingsRecordTest {
 protected:
   void SetUp() override {
-    ControlTest::SetUp();
-    make({});
-    connect();
-    forgetWindowRects();
-    words(capabilityWords({{"cms_fct_windows_options", 1u << 31}}));
-    file_ = testPath("monitor").string();
+    SettingsRecordTest::SetUp();
+    engine(capabilityWords({{"cms_fct_windows_options", 1u << 31}}));
   }
-  void TearDown() override {
-    control_->settingsManager.reset();
-    control_->engineFeatures_.reset();
-    fs::remove(file_);
-    forgetWindowRects();
-    ControlTest::TearDown();
-  }
-  void words(const std::string &script) {
-    control_->settingsManager.reset();
-    ASSERT_TRUE(tkfake::loadScript(script + "answer dbs_get_default_settings 0 0\n"
-                                            "answer dbs_get_debug_engine_platform 0 6\n"));
-    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
-    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
-  }
-  SettingsManager &manager() { return *control_->settingsManager; }
-  std::vector<unsigned char> written(const SettingsRecord &record) {
-    return writtenBytes(record, file_);
-  }
-  std::string file_;
 };
 
 TEST_F(MonitorSettings, EachKindOpensAtItsOwnPlace) {
@@ -147,7 +124,7 @@ TEST_F(MonitorSettings, ReadingAKindRemembersItsRectangle) {
 }
 
 TEST_F(MonitorSettings, AllWindowsOperationsLeaveOutKindsNotOffered) {
-  words(capabilityWords());
+  engine(capabilityWords());
   manager().setToolBarForAllWindows(true);
   manager().setFontForAllWindows(IFont("Times", 14));
   EXPECT_FALSE(manager().holds(SettingsManager::localsMonitorSlot));

@@ -6,7 +6,7 @@
 #include "settings/log_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
-#include "sui_fixture.hpp"
+#include "settings_fixture.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -16,42 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WindowSettings : public ControlTest {
+class WindowSettings : public SettingsRecordTest {
 protected:
   void SetUp() override {
-    ControlTest::SetUp();
-    make({});
-    connect();
-    forgetWindowRects();
+    SettingsRecordTest::SetUp();
     engine(capabilityWords(), 6);
-    file_ = testPath("window").string();
   }
-  void TearDown() override {
-    control_->settingsManager.reset();
-    control_->engineFeatures_.reset();
-    fs::remove(file_);
-    forgetWindowRects();
-    ControlTest::TearDown();
-  }
-  void engine(const std::string &words, int platform) {
-    control_->settingsManager.reset();
-    ASSERT_TRUE(tkfake::loadScript(words + "answer dbs_get_default_settings 0 0\n" +
-                                   "answer dbs_get_debug_engine_platform 0 " +
-                                   std::to_string(platform) + "\n"));
-    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
-    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
-  }
-  SettingsManager &manager() { return *control_->settingsManager; }
-  std::vector<unsigned char> written(const SettingsRecord &record) {
-    return writtenBytes(record, file_);
-  }
-  template <typename Record> void readBack(Record &record) {
-    ProfileInputStream in(file_);
-    record.read(in);
-    EXPECT_FALSE(in.fail());
-    EXPECT_EQ(in.bytesLeft(), 0u);
-  }
-  std::string file_;
 };
 
 TEST_F(WindowSettings, TheBreakpointColumnsFollowTheEngine) {
