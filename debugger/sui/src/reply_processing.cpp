@@ -35,6 +35,9 @@ constexpr int REQ_VIEW_INFO = 7;
 
 void ControlObjectWindow::processReply(int applyChanges, int showMessage, int code, void *target,
                                        uint16_t rc) {
+  // After the session's cleanup there is no engine left to ask.
+  if (engineBinding() == nullptr)
+    return;
   EngineTK &engine = *engineBinding();
   uint32_t changed = 0;
   const uint16_t message = engine.status(static_cast<uint16_t>(code), changed);
