@@ -11,13 +11,36 @@ public:
   int messageBoxOpen = 0;
   // 1 once an execution request has lasted longer than the step timer.
   int longRunning = 0;
+  // 1: destroying the Application leaves the program as it is.
+  int keepProgram = 0;
 
   virtual void step(int stepKind, unsigned long threadId, unsigned long viewNumber, int flags) = 0;
   virtual void beginExecution(int generalOption, int runFlag) = 0;
   virtual void applyExceptionChoice(unsigned eventNumber) = 0;
   virtual void runAllThreads(unsigned long value) = 0;
   virtual void showRunningDisplay(int flag) = 0;
+  virtual void endExecution(int windowFlag, int stoppedFlag) = 0;
+  virtual void run() = 0;
+  // To the location that the program view VIEW gives.
+  virtual void runToLocation(unsigned long threadId, unsigned long view) = 0;
+  // Starts the prepared program and waits for the reply.
+  virtual void startProgram() = 0;
+  // The current process's current thread shows where it stands; false when
+  // the process has no such thread.
+  virtual bool showCurrentLocation() = 0;
+  // Broadcasts of a reply's changes to every process.
+  virtual void setCurrentThread(unsigned long threadId) = 0;
+  virtual void threadsChanged() = 0;
+  virtual void walkChangedModules() = 0;
+  virtual void walkChangedParts() = 0;
+  virtual void stacksChanged() = 0;
+  virtual void storageChanged() = 0;
+  virtual void breakpointsChanged() = 0;
+  virtual void registersChanged() = 0;
 };
 
 // Creates the Application after the first successful prepare or attach.
 void createApplication();
+// Destroys the Application (which stops the program unless it is kept or a
+// request is outstanding); the control object then has none.
+void destroyApplication();

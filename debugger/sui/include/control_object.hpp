@@ -25,6 +25,20 @@ class EngineFeatures;
 class Integration;
 class IWindow;
 
+// The record of UIEV_DETACH_PROCESS.
+struct DetachRecord {
+  uint32_t processId = 0;
+  uint8_t action = 0;
+  // 1 when other processes remain under the debugger.
+  uint8_t othersRemain = 0;
+};
+
+// The record of UIEV_ATTACH_PROCESS; the control object destroys it.
+struct AttachRecord {
+  uint32_t processId = 0;
+  std::string program;
+};
+
 class ControlObjectWindow : public IObjectWindow, public PrivateMessageHandler {
 public:
   ControlObjectWindow(int argc, char **argv);
@@ -89,19 +103,67 @@ public:
 
   // ---- Built by the session start, reply processing and run control ----
   void startSession();
-  void processReply(int applyChanges, int showMessage, int code, void *target, uint16_t rc);
-  void closeDebugger(bool confirm);
+  // Virtual so that a test can watch what the wait hands over.
+  virtual void processReply(int applyChanges, int showMessage, int code, void *target, uint16_t rc);
+  void applyChangeLists(uint16_t rc, void *target);
+  void updateProcessesAfterReply(int code, uint32_t status);
+  void handleStopReason(int code);
+  // The message of the current request: the engine's text for MESSAGE, or
+  // the request code with a text of its own when there is none.
+  void composeReplyMessage(uint16_t message, uint16_t rc);
+  // Shows the pending message once per request.
+  void showPendingMessage();
+  // Virtual, like the two below, so that a test can watch the events.
+  virtual void closeDebugger(bool confirm);
   void prepareAndStart();
-  void processEnded();
-  void detachProcess(unsigned long process);
-  void attachProcess(unsigned long process);
-  void switchProcess(unsigned long processId);
-  void restartAfterEnd();
-  void runCommand();
-  void runToLocation(unsigned long threadId, unsigned long view);
-  void runOn(unsigned long threadId, unsigned long value);
-  void programEnded();
+  virtual void processEnded();
+  // The event handlers of run control, virtual so that a test can watch
+  // the events. The detach and attach events carry a record's address.
+  virtual void detachProcess(unsigned long process);
+  virtual void attachProcess(unsigned long process);
+  virtual void switchProcess(unsigned long processId);
+  virtual void restartAfterEnd();
+  virtual void runCommand();
+  virtual void runToLocation(unsigned long threadId, unsigned long view);
+  virtual void runOn(unsigned long threadId, unsigned long value);
+  // The windows around an execution: before it, after a stop, and while it
+  // runs long.
+  void beginExecution(int windowFlag, int runFlag);
+  void endExecution(int windowFlag, int stoppedFlag);
+  virtual void programEnded();
   void openProcessAttachDialog();
+  void openStartupDialog();
+  // The start paths of the session start.
+  void startDefault();
+  void attachAtStart();
+  void autoAttachAtStart();
+  // The common end of both attaches; MAY_RUN: -s counts.
+  void finishAttachAtStart(uint16_t rc, bool mayRun);
+  // After the program ended: prepares the child again and starts it.
+  void prepareChildAndStart();
+  // A new preparation: the Application goes and the toolkit's session data
+  // starts again.
+  void restartEngineSide();
+  // The engine's two session-wide breakpoint settings follow the program
+  // views' settings.
+  void syncEngineBreakpointSettings();
+  // FULL_RULE: the initial stop of the first start. True when the program
+  // was started.
+  bool continueAfterLoad(bool fullRule);
+  // Beeps and raises an open modal dialog; otherwise asks for a run.
+  void runAtStartOrBeep();
+  // The profile and settings file names from the engine's platform and the
+  // language: profileFileSuffix and settingsFileName.
+  void buildSettingsFileNames();
+  // The profile directory from the user profile, or a new one in the
+  // configuration folder, stored there.
+  void setUpProfileDirectory();
+  // Makes DIRECTORY the profile directory and moves the profiles and the
+  // settings file into it; a file is deleted only once its copy is whole.
+  void moveProfileDirectory(const std::string &directory);
+  // The settings file: profileDirectory followed by settingsFileName. A
+  // failed save keeps the old file and shows a warning.
+  void loadSettingsFile();
   void saveSettingsFile();
 
   // ---- Fields ----
@@ -132,6 +194,8 @@ public:
   };
   std::unique_ptr<StoredCompletion> storedCompletion;
   int attachedToProcess = 0;
+  // Set by the automatic attach of -z, which empties its process id.
+  int autoAttached = 0;
   int pendingMessageShown = 0;
   std::string pendingMessage;
   std::string childProgramsOption;

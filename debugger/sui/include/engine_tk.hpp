@@ -14,6 +14,8 @@ class EngineTK {
 public:
   uint16_t closeEngineConnection();
   void startToolkit();
+  // The toolkit decodes the engine's saved initialisation reply again.
+  void restoreInitialization();
   // The status flag; the changed-information word into CHANGED.
   uint16_t status(uint16_t token, uint32_t &changed);
   void message(uint16_t token, uint16_t kind, std::string &text);

@@ -7,3 +7,5 @@
 ISize screenSize();
 // The first corner (left, top) of the desktop window's rectangle.
 IPoint desktopOrigin();
+// The far corner (right, bottom) of the desktop window's rectangle.
+IPoint desktopFarCorner();

@@ -3,6 +3,8 @@
 // clears the registration when it goes.
 #pragma once
 
+#include <string>
+
 class SessionControlWindow {
 public:
   virtual ~SessionControlWindow() = default;
@@ -15,6 +17,24 @@ public:
   virtual void setToolBarStopped(int flag) = 0;
   virtual void refreshContainers(int resort, int refill) = 0;
   virtual void restoreFromMinimized() = 0;
+  virtual void minimize() = 0;
+  // The window takes the focus, then the current program view.
+  virtual void focusWithProgramView() = 0;
+  virtual void disableToolBarButtons() = 0;
   // Destroys the window.
   virtual void close() = 0;
+  virtual void setTitleText(const std::string &title) = 0;
+  // After a reply with changed threads, modules, parts or processes.
+  virtual void updateThreadsContainer() = 0;
+  virtual void updateModulesInComponents() = 0;
+  virtual void updatePartsInComponents() = 0;
+  virtual void rebuildProcessList() = 0;
+  // A status text (highlighted with EMPHASIS), and back to none.
+  virtual void showStatusText(int textNumber, int emphasis) = 0;
+  virtual void resetStatus() = 0;
+  // The program the window shows.
+  virtual void takeProgramName(const std::string &program) = 0;
 };
+
+// Makes the session control window; it registers itself.
+void createSessionControlWindow();

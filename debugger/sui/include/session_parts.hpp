@@ -1,18 +1,14 @@
 // Objects the control object owns that other parts of the program build:
-// the settings manager, the dialog manager, the engine features and the
+// the dialog manager, the engine features and the
 // integration with the project manager, and the start-up logo.
 #pragma once
 
 #include "engine_capabilities.hpp"
+#include "settings/settings_manager.hpp"
 
 #include <cstdint>
 #include <memory>
-
-class SettingsManager {
-public:
-  SettingsManager();
-  ~SettingsManager();
-};
+#include <string>
 
 class DialogManager {
 public:
@@ -20,20 +16,41 @@ public:
   ~DialogManager();
   bool isModalDialogOpen() const;
   void popDialog();
+  // The startup dialog, where the user names the program.
+  void openStartupDialog();
+  // Beeps and brings the open modal dialog forward.
+  void raiseModalDialog();
+  // Posts COMMAND to the dialog on top.
+  void postCommandToTop(unsigned long command);
+  // Dismisses the dialog on top with RESULT.
+  void dismissTop(unsigned long result);
+  // The stop dialogs, shown modally; each answers the button chosen (the
+  // option dialog whether its second option was chosen).
+  unsigned long showExceptionOccurredDialog(int reason, const std::string &message, int attachFlag);
+  unsigned long showStopReasonChoiceDialog();
+  bool showStopReasonOptionDialog(const std::string &program);
 };
+
+class DataRepresentations;
 
 class EngineFeatures : public EngineCapabilities {
 public:
+  // Takes the capability snapshot; the representation model comes later.
   EngineFeatures();
   ~EngineFeatures();
+  EngineFeatures(const EngineFeatures &) = delete;
+  EngineFeatures &operator=(const EngineFeatures &) = delete;
   // Asks the sixteen snapshot queries (line, entry, address, watch and load
   // breakpoints, step kinds 2, 3, 1 and 4, run to and jump to a location,
   // halt, restart, exception filtering, load, attach) and keeps their
   // answers, the first in bit 0.
   void takeCapabilitySnapshot();
   uint16_t capabilitySnapshot() const { return snapshot_; }
+  // The data-representation model, made on the first call and kept.
+  DataRepresentations *dataRepresentations();
 
 private:
+  std::unique_ptr<DataRepresentations> dataRepresentations_;
   uint16_t snapshot_ = 0;
 };
 

@@ -2,9 +2,33 @@
 // and command-log windows of the current process.
 #pragma once
 
+#include <cstdint>
+
 // Enables every breakpoint when PARAMETER is 0, else disables them.
 void setAllBreakpointsEnabled(unsigned long parameter);
 void destroyBreakpointsWindow();
 void closeStackWindow(unsigned long parameter);
 void closeStorageWindow(unsigned long parameter);
 void closeCommandLog();
+
+// Every registered window that has a tool bar disables it.
+void disableAllToolBars();
+
+// What a reply asks of the current process and its parts.
+enum class StopMark { exception, reason15, reason16 };
+void createDebuggeeProcess(unsigned long processId);
+void updateCommandLog();
+void takeChangedBreakpoints(uint16_t rc);
+void updateMonitors();
+void rebuildThreadList();
+// The windows and breakpoints hand in their records; the profile is
+// written.
+void saveAndWriteProfile();
+void restoreProfile();
+void markStoppingThread(unsigned long threadId, StopMark mark);
+// At the close: the current process takes its window-set settings, every
+// window and the breakpoint list hand in their profile records with the
+// session window's, and the profile is written.
+void saveProfileAtClose();
+// Whether the engine still debugs a process after one ended.
+bool engineHasProcesses();

@@ -3,39 +3,29 @@
 #include "application.hpp"
 #include "control_object.hpp"
 #include "engine_tk.hpp"
+#include "neighbour_tks.hpp"
+#include "session_control_window.hpp"
 #include "session_parts.hpp"
 #include "window_services.hpp"
 
-void ControlObjectWindow::startSession() {
-  openEngineConnection(*engineBinding(), handle(), connection);
-  startingUp = 0;
-}
-
-void ControlObjectWindow::processReply(int, int, int, void *, uint16_t) {}
-void ControlObjectWindow::closeDebugger(bool) {}
-void ControlObjectWindow::prepareAndStart() {}
-void ControlObjectWindow::processEnded() {}
-void ControlObjectWindow::detachProcess(unsigned long) {}
-void ControlObjectWindow::attachProcess(unsigned long) {}
-void ControlObjectWindow::switchProcess(unsigned long) {}
-void ControlObjectWindow::restartAfterEnd() {}
-void ControlObjectWindow::runCommand() {}
-void ControlObjectWindow::runToLocation(unsigned long, unsigned long) {}
-void ControlObjectWindow::runOn(unsigned long, unsigned long) {}
-void ControlObjectWindow::programEnded() {}
 void ControlObjectWindow::openProcessAttachDialog() {}
-void ControlObjectWindow::saveSettingsFile() {}
 
 void createApplication() {}
+void destroyApplication() {}
 
-SettingsManager::SettingsManager() = default;
-SettingsManager::~SettingsManager() = default;
 DialogManager::DialogManager() = default;
 DialogManager::~DialogManager() = default;
 bool DialogManager::isModalDialogOpen() const { return false; }
 void DialogManager::popDialog() {}
-EngineFeatures::EngineFeatures() = default;
-EngineFeatures::~EngineFeatures() = default;
+void DialogManager::openStartupDialog() {}
+void DialogManager::raiseModalDialog() {}
+void DialogManager::postCommandToTop(unsigned long) {}
+void DialogManager::dismissTop(unsigned long) {}
+unsigned long DialogManager::showExceptionOccurredDialog(int, const std::string &, int) {
+  return 0;
+}
+unsigned long DialogManager::showStopReasonChoiceDialog() { return 0; }
+bool DialogManager::showStopReasonOptionDialog(const std::string &) { return false; }
 Integration::Integration() = default;
 Integration::~Integration() = default;
 bool Integration::isEnabled() const { return false; }
@@ -48,3 +38,20 @@ void destroyBreakpointsWindow() {}
 void closeStackWindow(unsigned long) {}
 void closeStorageWindow(unsigned long) {}
 void closeCommandLog() {}
+
+// No session window is shown yet: the session goes on without one.
+void createSessionControlWindow() {}
+
+ProgramViewBreakpointOptions programViewBreakpointOptions() { return {}; }
+
+void disableAllToolBars() {}
+void createDebuggeeProcess(unsigned long) {}
+void updateCommandLog() {}
+void takeChangedBreakpoints(uint16_t) {}
+void updateMonitors() {}
+void rebuildThreadList() {}
+void saveAndWriteProfile() {}
+void restoreProfile() {}
+void markStoppingThread(unsigned long, StopMark) {}
+void saveProfileAtClose() {}
+bool engineHasProcesses() { return false; }

@@ -1,5 +1,18 @@
-// The capability snapshot the menus are built from.
+// The engine features: the capability snapshot the menus are built from and
+// the data-representation model.
 #include "session_parts.hpp"
+
+#include "data_representations.hpp"
+
+EngineFeatures::EngineFeatures() { takeCapabilitySnapshot(); }
+
+EngineFeatures::~EngineFeatures() = default;
+
+DataRepresentations *EngineFeatures::dataRepresentations() {
+  if (!dataRepresentations_)
+    dataRepresentations_ = std::make_unique<DataRepresentations>();
+  return dataRepresentations_.get();
+}
 
 void EngineFeatures::takeCapabilitySnapshot() {
   using Query = int (EngineCapabilities::*)() const;

@@ -1,6 +1,7 @@
 // EngineTK: the session-wide toolkit calls, each with its own location ids.
 #include "engine_tk.hpp"
 
+#include "binding_support.hpp"
 #include "control_object.hpp"
 #include "error_reporting.hpp"
 #include "ui_events.hpp"
@@ -21,29 +22,6 @@ uint16_t wait(int token, int applyChanges, const char *location) {
   if (rc != 0 && location != nullptr)
     reportToolkitFailure(location);
   return rc;
-}
-
-// Copies the text that CALL answers into INTO at once: the toolkit's text
-// lives only until its next reply. A failing call is reported at LOCATION.
-template <typename Call> void copyText(std::string &into, const char *location, Call call) {
-  const char *text = nullptr;
-  if (call(&text) != 0) {
-    reportToolkitFailure(location);
-    into.clear();
-    return;
-  }
-  into = text != nullptr ? text : "";
-}
-
-// The value that CALL answers, or 0 after a failing call, reported at
-// LOCATION.
-template <typename T, typename Call> T valueOf(const char *location, Call call) {
-  T value{};
-  if (call(&value) != 0) {
-    reportToolkitFailure(location);
-    return T{};
-  }
-  return value;
 }
 
 // The toolkit keeps the breakpoint settings inverted: byte 0 means on.
@@ -91,6 +69,11 @@ uint16_t EngineTK::closeEngineConnection() {
 void EngineTK::startToolkit() {
   if (dbs_start(handle()) != 0)
     reportToolkitFailure("ENGINETK1.4");
+}
+
+void EngineTK::restoreInitialization() {
+  if (dbs_restore_de_initialization(handle()) != 0)
+    reportToolkitFailure("ENGINETK1.5");
 }
 
 uint16_t EngineTK::status(uint16_t token, uint32_t &changed) {

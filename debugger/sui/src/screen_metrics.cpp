@@ -9,3 +9,9 @@ IPoint desktopOrigin() {
   GetWindowRect(GetDesktopWindow(), &desktop);
   return IPoint(desktop.left, desktop.top);
 }
+
+IPoint desktopFarCorner() {
+  RECT desktop{};
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  return IPoint(desktop.right, desktop.bottom);
+}

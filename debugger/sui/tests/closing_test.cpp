@@ -1,3 +1,4 @@
+#include "capability_script.hpp"
 #include "sui_fixture.hpp"
 #include "ui_events.hpp"
 
@@ -88,9 +89,16 @@ TEST_F(Closing, ShutdownAfterTheConnectionWasGivenUpCleansUpAndExits) {
 TEST_F(Closing, ANormalShutdownEndsTheLoopAndClosesOnce) {
   make({});
   connect();
-  control_->settingsManager = std::make_unique<SettingsManager>();
   control_->dialogManager_ = std::make_unique<DialogManager>();
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords()));
   control_->engineFeatures_ = std::make_unique<EngineFeatures>();
+  control_->engineFeatures()->dataRepresentations();
+  control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
+  const fs::path directory = testPath("closing");
+  fs::create_directories(directory);
+  fs::remove(directory / "settings.@wy");
+  control_->profileDirectory_ = directory.string() + "/";
+  control_->settingsFileName = "settings.@wy";
   control_->setSessionWindow(&fakes::sessionWindow());
   control_->sendEvent(UIEV_SHUTDOWN);
   IApplication::current().run();
@@ -99,12 +107,16 @@ TEST_F(Closing, ANormalShutdownEndsTheLoopAndClosesOnce) {
   EXPECT_FALSE(control_->hasSessionWindow());
   // A cleanup before the destructor's own: each part goes once.
   control_->shutDownSession();
+  // The settings file was written once, before the manager went.
+  EXPECT_EQ(control_->settingsManager, nullptr);
+  ASSERT_TRUE(fs::exists(directory / "settings.@wy"));
+  EXPECT_EQ(fs::file_size(directory / "settings.@wy"), 84u);
+  fs::remove(directory / "settings.@wy");
   control_.reset();
+  EXPECT_FALSE(fs::exists(directory / "settings.@wy"));
   EXPECT_EQ(callCount("cma_close("), 1u);
-  EXPECT_EQ(fakes::count("saveSettingsFile()"), 1u);
-  EXPECT_EQ(fakes::releases().settingsManager, 1);
   EXPECT_EQ(fakes::releases().dialogManager, 1);
-  EXPECT_EQ(fakes::releases().engineFeatures, 1);
+  EXPECT_EQ(fakes::releases().dataRepresentations, 1);
   EXPECT_EQ(fakes::releases().integration, 1);
 }
 

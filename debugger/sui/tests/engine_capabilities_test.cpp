@@ -1,5 +1,8 @@
 // The capability queries read their bit of the toolkit's words when asked.
+#include "capability_script.hpp"
+#include "data_representations.hpp"
 #include "engine_capabilities.hpp"
+#include "neighbour_fakes.hpp"
 #include "session_parts.hpp"
 #include "tkfake.hpp"
 
@@ -16,16 +19,7 @@ protected:
 
   // Every word 0 except WORD, which answers VALUE.
   static void words(const std::string &word, uint32_t value) {
-    static const char *const all[] = {
-        "cms_fct_startup",         "cms_fct_general_functions",  "cms_fct_file_options",
-        "cms_fct_storage_options", "cms_fct_breakpoint_options", "cms_fct_monitor_options",
-        "cms_fct_windows_options", "cms_fct_run_options",        "cms_fct_exception_options",
-        "cms_fct_stack_options"};
-    std::string script;
-    for (const char *name : all)
-      script +=
-          std::string("answer ") + name + " " + std::to_string(name == word ? value : 0u) + "\n";
-    ASSERT_TRUE(tkfake::loadScript(script));
+    ASSERT_TRUE(tkfake::loadScript(capabilityWords({{word, value}})));
   }
 };
 
@@ -82,19 +76,60 @@ namespace {
 TEST_F(Capabilities, SnapshotKeepsTheSixteenFlagsInOrder) {
   // Line breakpoints (bit 0), step kind 2 (bit 5), halt (bit 11) and attach
   // (bit 15) offered; restart's word answers only other bits.
-  ASSERT_TRUE(tkfake::loadScript("answer cms_fct_breakpoint_options 2147483648\n"
-                                 "answer cms_fct_run_options 1090519040\n"
-                                 "answer cms_fct_file_options 134217728\n"
-                                 "answer cms_fct_general_functions 0\n"
-                                 "answer cms_fct_exception_options 0\n"));
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_breakpoint_options", 2147483648u},
+                                                  {"cms_fct_run_options", 1090519040u},
+                                                  {"cms_fct_file_options", 134217728u}})));
+  // The constructor takes it.
   EngineFeatures features;
-  features.takeCapabilitySnapshot();
   EXPECT_EQ(features.capabilitySnapshot(), (1u << 0) | (1u << 5) | (1u << 11) | (1u << 15));
   // Taken once: a later change of the words does not reach it.
   tkfake::reset();
-  ASSERT_TRUE(tkfake::loadScript("answer cms_fct_run_options 0\n"));
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords()));
   EXPECT_EQ(features.capabilitySnapshot(), (1u << 0) | (1u << 5) | (1u << 11) | (1u << 15));
   EXPECT_EQ(features.canHalt(), 0);
+}
+
+TEST_F(Capabilities, EachSnapshotFlagTakesItsOwnQuery) {
+  struct Case {
+    const char *word;
+    unsigned bit;
+    unsigned flag;
+  };
+  const Case cases[] = {
+      {"cms_fct_breakpoint_options", 31, 0}, {"cms_fct_breakpoint_options", 29, 1},
+      {"cms_fct_breakpoint_options", 28, 2}, {"cms_fct_breakpoint_options", 27, 3},
+      {"cms_fct_breakpoint_options", 26, 4}, {"cms_fct_run_options", 30, 5},
+      {"cms_fct_run_options", 29, 6},        {"cms_fct_run_options", 28, 7},
+      {"cms_fct_run_options", 27, 8},        {"cms_fct_run_options", 26, 9},
+      {"cms_fct_run_options", 25, 10},       {"cms_fct_run_options", 24, 11},
+      {"cms_fct_file_options", 30, 12},      {"cms_fct_exception_options", 31, 13},
+      {"cms_fct_general_functions", 22, 14}, {"cms_fct_file_options", 27, 15},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.word) + " bit " + std::to_string(c.bit));
+    tkfake::reset();
+    words(c.word, 1u << c.bit);
+    EngineFeatures features;
+    EXPECT_EQ(features.capabilitySnapshot(), 1u << c.flag);
+  }
+}
+
+TEST_F(Capabilities, TheRepresentationModelIsMadeOnceAndGoesWithTheFeatures) {
+  fakes::reset();
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords()));
+  {
+    EngineFeatures features;
+    EXPECT_EQ(fakes::count("DataRepresentations()"), 0u);
+    DataRepresentations *model = features.dataRepresentations();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(features.dataRepresentations(), model);
+    EXPECT_EQ(fakes::count("DataRepresentations()"), 1u);
+    EXPECT_EQ(fakes::releases().dataRepresentations, 0);
+  }
+  EXPECT_EQ(fakes::releases().dataRepresentations, 1);
+  // Features that never made one destroy none.
+  { EngineFeatures unused; }
+  EXPECT_EQ(fakes::releases().dataRepresentations, 1);
 }
 
 } // namespace

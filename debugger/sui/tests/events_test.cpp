@@ -34,12 +34,10 @@ TEST_F(Events, EveryEventReachesItsAction) {
     std::vector<std::string> calls;
   };
   const std::vector<Row> rows = {
-      {UIEV_START_SESSION, 0, 0, {"startSession()"}},
       {UIEV_EXCEPTION_CHOICE_A, 0, 0, {"beginExecution(1,1)", "applyExceptionChoice(1030)"}},
       {UIEV_EXCEPTION_CHOICE_B, 0, 0, {"beginExecution(1,1)", "applyExceptionChoice(1031)"}},
       {UIEV_EXCEPTION_CHOICE_C, 0, 0, {"beginExecution(1,1)", "applyExceptionChoice(1032)"}},
       {UIEV_EXIT, 0, 0, {"closeDebugger(1)"}},
-      {UIEV_PREPARE_AND_START, 0, 0, {"prepareAndStart()", "restoreFromMinimized()"}},
       {UIEV_PROCESS_ENDED, 0, 0, {"processEnded()"}},
       {UIEV_DETACH_PROCESS, 77, 0, {"detachProcess(77)"}},
       {UIEV_ATTACH_PROCESS, 78, 0, {"attachProcess(78)"}},

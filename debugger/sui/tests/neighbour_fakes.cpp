@@ -1,8 +1,15 @@
 #include "neighbour_fakes.hpp"
 
+#include "assertion_report.hpp"
 #include "control_object.hpp"
+#include "data_representations.hpp"
+#include "ui_events.hpp"
+
+#include "neighbour_tks.hpp"
+#include "profile_stream.hpp"
 #include "session_parts.hpp"
 #include "window_services.hpp"
+#include <orxdftk1.h>
 
 #include <algorithm>
 
@@ -53,6 +60,8 @@ void reset() {
   settings() = Settings{};
   releases() = Releases{};
   ownedApplication().reset();
+  destroyedProfileRecords() = 0;
+  liveParts() = 0;
 }
 
 void RecordingApplication::step(int stepKind, unsigned long threadId, unsigned long viewNumber,
@@ -95,43 +104,7 @@ void RecordingSessionWindow::close() { record("closeSessionWindow()"); }
 
 using fakes::record;
 
-void ControlObjectWindow::startSession() {
-  record("startSession()");
-  if (fakes::settings().onStartSession)
-    fakes::settings().onStartSession();
-}
-void ControlObjectWindow::processReply(int applyChanges, int showMessage, int code, void *,
-                                       uint16_t rc) {
-  record("processReply(" + std::to_string(applyChanges) + "," + std::to_string(showMessage) + "," +
-         std::to_string(code) + "," + std::to_string(rc) + ")");
-  if (fakes::settings().onProcessReply)
-    fakes::settings().onProcessReply();
-}
-void ControlObjectWindow::closeDebugger(bool confirm) {
-  record(std::string("closeDebugger(") + (confirm ? "1" : "0") + ")");
-}
-void ControlObjectWindow::prepareAndStart() { record("prepareAndStart()"); }
-void ControlObjectWindow::processEnded() { record("processEnded()"); }
-void ControlObjectWindow::detachProcess(unsigned long p) {
-  record("detachProcess(" + std::to_string(p) + ")");
-}
-void ControlObjectWindow::attachProcess(unsigned long p) {
-  record("attachProcess(" + std::to_string(p) + ")");
-}
-void ControlObjectWindow::switchProcess(unsigned long p) {
-  record("switchProcess(" + std::to_string(p) + ")");
-}
-void ControlObjectWindow::restartAfterEnd() { record("restartAfterEnd()"); }
-void ControlObjectWindow::runCommand() { record("runCommand()"); }
-void ControlObjectWindow::runToLocation(unsigned long t, unsigned long v) {
-  record("runToLocation(" + std::to_string(t) + "," + std::to_string(v) + ")");
-}
-void ControlObjectWindow::runOn(unsigned long t, unsigned long v) {
-  record("runOn(" + std::to_string(t) + "," + std::to_string(v) + ")");
-}
-void ControlObjectWindow::programEnded() { record("programEnded()"); }
 void ControlObjectWindow::openProcessAttachDialog() { record("openProcessAttachDialog()"); }
-void ControlObjectWindow::saveSettingsFile() { record("saveSettingsFile()"); }
 
 void createApplication() {
   record("createApplication()");
@@ -141,14 +114,35 @@ void createApplication() {
   theControlObject->setApplication(fakes::ownedApplication().get());
 }
 
-SettingsManager::SettingsManager() = default;
-SettingsManager::~SettingsManager() { ++fakes::releases().settingsManager; }
 DialogManager::DialogManager() = default;
 DialogManager::~DialogManager() { ++fakes::releases().dialogManager; }
-bool DialogManager::isModalDialogOpen() const { return false; }
+bool DialogManager::isModalDialogOpen() const { return fakes::settings().modalDialogOpen; }
+void DialogManager::openStartupDialog() { record("openStartupDialog()"); }
+void DialogManager::raiseModalDialog() { record("raiseModalDialog()"); }
+unsigned long DialogManager::showExceptionOccurredDialog(int reason, const std::string &message,
+                                                         int attachFlag) {
+  record("showExceptionOccurredDialog(" + std::to_string(reason) + "," + message + "," +
+         std::to_string(attachFlag) + ")");
+  fakes::settings().flagsDuringDialog = {theControlObject->requestPending,
+                                         theControlObject->inReplyDialog};
+  return fakes::settings().dialogAnswer;
+}
+unsigned long DialogManager::showStopReasonChoiceDialog() {
+  record("showStopReasonChoiceDialog()");
+  fakes::settings().flagsDuringDialog = {theControlObject->requestPending,
+                                         theControlObject->inReplyDialog};
+  return fakes::settings().dialogAnswer;
+}
+bool DialogManager::showStopReasonOptionDialog(const std::string &program) {
+  record("showStopReasonOptionDialog(" + program + ")");
+  return fakes::settings().dialogAnswer != 0;
+}
+void DialogManager::postCommandToTop(unsigned long command) {
+  record("postCommandToTop(" + std::to_string(command) + ")");
+}
 void DialogManager::popDialog() { record("popDialog()"); }
-EngineFeatures::EngineFeatures() = default;
-EngineFeatures::~EngineFeatures() { ++fakes::releases().engineFeatures; }
+DataRepresentations::DataRepresentations() { record("DataRepresentations()"); }
+DataRepresentations::~DataRepresentations() { ++fakes::releases().dataRepresentations; }
 Integration::Integration() = default;
 Integration::~Integration() { ++fakes::releases().integration; }
 bool Integration::isEnabled() const { return false; }
@@ -165,3 +159,227 @@ void closeStorageWindow(unsigned long p) {
   record("closeStorageWindow(" + std::to_string(p) + ")");
 }
 void closeCommandLog() { record("closeCommandLog()"); }
+
+namespace fakes {
+
+FakeProfileRecord::~FakeProfileRecord() { ++destroyedProfileRecords(); }
+void FakeProfileRecord::restore(DebuggeeProcess &) {
+  record("restore(" + std::to_string(recordCode()) + "," + std::to_string(value) + ")");
+}
+void FakeProfileRecord::writeBody(ProfileOutputStream &stream) const {
+  writeProfileULong(stream, value);
+}
+void FakeProfileRecord::readBody(ProfileInputStream &stream) { readProfileULong(stream, value); }
+int &destroyedProfileRecords() {
+  static int count = 0;
+  return count;
+}
+
+} // namespace fakes
+
+std::unique_ptr<ProfileRecord> makeProfileRecord(uint16_t code) {
+  if (!isTopLevelProfileRecord(code) || code == PROFREC_STATUS_INFO)
+    return nullptr;
+  return std::make_unique<fakes::FakeProfileRecord>(code);
+}
+
+std::vector<uint32_t> StackTK::columns() {
+  record("StackTK::columns()");
+  return fakes::settings().stackColumns;
+}
+bool RegTK::detailsInToolkit() { return fakes::settings().registerDetailsHeld; }
+void RegTK::fetchDetails() {
+  record("RegTK::fetchDetails()");
+  fakes::settings().registerDetailsHeld = true;
+}
+std::vector<uint32_t> RegTK::groups() { return fakes::settings().registerGroups; }
+
+void reportAssertion(const char *source, int line) {
+  record(std::string("reportAssertion(") + source + "," + std::to_string(line) + ")");
+}
+
+namespace fakes {
+
+void RecordingApplication::startProgram() { record("startProgram()"); }
+bool RecordingApplication::showCurrentLocation() {
+  record("showCurrentLocation()");
+  return settings().hasCurrentThread;
+}
+void RecordingSessionWindow::setTitleText(const std::string &title) {
+  record("setTitleText(" + title + ")");
+}
+
+} // namespace fakes
+
+void createSessionControlWindow() {
+  record("createSessionControlWindow()");
+  theControlObject->setSessionWindow(&fakes::sessionWindow());
+}
+
+uint16_t ProcessTK::attach(uint32_t processId, uint32_t value, const char *program) {
+  record("ProcessTK::attach(" + std::to_string(processId) + "," + std::to_string(value) + "," +
+         (program != nullptr ? program : "none") + ")");
+  // Through the toolkit and the wait as the binding does, so that a good
+  // reply makes the Application.
+  ControlObjectWindow &control = *theControlObject;
+  dba_process_attach(control.toolkitHandle(), REQ_ATTACH, processId, value, program);
+  return control.waitForEngineReply(REQ_ATTACH, nullptr, 1, 1, 1);
+}
+uint16_t ProcessTK::attachByName(uint32_t processId, const char *program) {
+  record("ProcessTK::attachByName(" + std::to_string(processId) + "," + program + ")");
+  ControlObjectWindow &control = *theControlObject;
+  dba_process_attach2(control.toolkitHandle(), REQ_ATTACH, processId, program);
+  return control.waitForEngineReply(REQ_ATTACH, nullptr, 1, 1, 1);
+}
+uint16_t ProcessTK::detach(uint32_t processId, uint8_t action) {
+  record("ProcessTK::detach(" + std::to_string(processId) + "," + std::to_string(action) + ")");
+  return fakes::settings().detachCode;
+}
+uint8_t ProcessTK::detachDefaults() { return 0; }
+
+ProgramViewBreakpointOptions programViewBreakpointOptions() {
+  return {fakes::settings().autoEntryBreakpoints, fakes::settings().deferredBreakpoints};
+}
+
+void destroyApplication() {
+  record("destroyApplication()");
+  if (fakes::application() != nullptr)
+    record("keepProgram(" + std::to_string(fakes::application()->keepProgram) + ")");
+  theControlObject->setApplication(nullptr);
+  fakes::ownedApplication().reset();
+}
+
+DebuggeePart::DebuggeePart(DebuggeeModule &owner, uint16_t id) : module(owner), partId(id) {
+  module.addPart(partId, *this);
+  ++fakes::liveParts();
+}
+DebuggeePart::~DebuggeePart() {
+  module.removePartEntry(partId);
+  --fakes::liveParts();
+}
+int &fakes::liveParts() {
+  static int count = 0;
+  return count;
+}
+DebuggeePart *makeDebuggeePart(DebuggeeModule &module, uint16_t partId) {
+  return new DebuggeePart(module, partId);
+}
+void destroyDebuggeePart(DebuggeePart *part) { delete part; }
+void addModuleToProcess(DebuggeeProcess &process, DebuggeeModule &module) {
+  process.modules[module.moduleId()] = &module;
+}
+void removeModuleEntryFromProcess(DebuggeeProcess &process, uint32_t moduleId) {
+  process.modules.erase(moduleId);
+}
+std::string moduleDesignation(uint32_t moduleId) { return "MOD" + std::to_string(moduleId); }
+
+namespace fakes {
+
+void RecordingApplication::setCurrentThread(unsigned long threadId) {
+  record("setCurrentThread(" + std::to_string(threadId) + ")");
+}
+void RecordingApplication::threadsChanged() { record("threadsChanged()"); }
+void RecordingApplication::walkChangedModules() { record("walkChangedModules()"); }
+void RecordingApplication::walkChangedParts() { record("walkChangedParts()"); }
+void RecordingApplication::stacksChanged() { record("stacksChanged()"); }
+void RecordingApplication::storageChanged() { record("storageChanged()"); }
+void RecordingApplication::breakpointsChanged() { record("breakpointsChanged()"); }
+void RecordingApplication::registersChanged() { record("registersChanged()"); }
+
+void RecordingSessionWindow::updateThreadsContainer() { record("updateThreadsContainer()"); }
+void RecordingSessionWindow::updateModulesInComponents() { record("updateModulesInComponents()"); }
+void RecordingSessionWindow::updatePartsInComponents() { record("updatePartsInComponents()"); }
+void RecordingSessionWindow::rebuildProcessList() { record("rebuildProcessList()"); }
+void RecordingSessionWindow::showStatusText(int textNumber, int emphasis) {
+  record("showStatusText(" + std::to_string(textNumber) + "," + std::to_string(emphasis) + ")");
+}
+void RecordingSessionWindow::resetStatus() { record("resetStatus()"); }
+void RecordingSessionWindow::takeProgramName(const std::string &program) {
+  record("takeProgramName(" + program + ")");
+}
+
+} // namespace fakes
+
+void disableAllToolBars() { record("disableAllToolBars()"); }
+void createDebuggeeProcess(unsigned long processId) {
+  record("createDebuggeeProcess(" + std::to_string(processId) + ")");
+}
+void updateCommandLog() { record("updateCommandLog()"); }
+void takeChangedBreakpoints(uint16_t rc) {
+  record("takeChangedBreakpoints(" + std::to_string(rc) + ")");
+}
+void updateMonitors() { record("updateMonitors()"); }
+void rebuildThreadList() { record("rebuildThreadList()"); }
+void saveAndWriteProfile() { record("saveAndWriteProfile()"); }
+void restoreProfile() { record("restoreProfile()"); }
+void markStoppingThread(unsigned long threadId, StopMark mark) {
+  record("markStoppingThread(" + std::to_string(threadId) + "," +
+         std::to_string(static_cast<int>(mark)) + ")");
+}
+
+void fakes::RecordingControl::processReply(int applyChanges, int showMessage, int code,
+                                           void *target, uint16_t rc) {
+  record("processReply(" + std::to_string(applyChanges) + "," + std::to_string(showMessage) + "," +
+         std::to_string(code) + "," + std::to_string(rc) + ")");
+  if (settings().realReplies)
+    ControlObjectWindow::processReply(applyChanges, showMessage, code, target, rc);
+  if (settings().onProcessReply)
+    settings().onProcessReply();
+}
+
+void fakes::RecordingControl::closeDebugger(bool confirm) {
+  record(std::string("closeDebugger(") + (confirm ? "1" : "0") + ")");
+  if (settings().realControl)
+    ControlObjectWindow::closeDebugger(confirm);
+}
+void fakes::RecordingControl::processEnded() {
+  record("processEnded()");
+  if (settings().realControl)
+    ControlObjectWindow::processEnded();
+}
+void fakes::RecordingControl::programEnded() {
+  record("programEnded()");
+  if (settings().realControl)
+    ControlObjectWindow::programEnded();
+}
+void saveProfileAtClose() { record("saveProfileAtClose()"); }
+bool engineHasProcesses() { return fakes::settings().processesRemain; }
+
+#define FORWARD(name, params, args, text)                                                          \
+  void fakes::RecordingControl::name params {                                                      \
+    record(text);                                                                                  \
+    if (settings().realControl)                                                                    \
+      ControlObjectWindow::name args;                                                              \
+  }
+FORWARD(detachProcess, (unsigned long p), (p), "detachProcess(" + std::to_string(p) + ")")
+FORWARD(attachProcess, (unsigned long p), (p), "attachProcess(" + std::to_string(p) + ")")
+FORWARD(switchProcess, (unsigned long p), (p), "switchProcess(" + std::to_string(p) + ")")
+FORWARD(restartAfterEnd, (), (), "restartAfterEnd()")
+FORWARD(runCommand, (), (), "runCommand()")
+FORWARD(runToLocation, (unsigned long t, unsigned long v), (t, v),
+        "runToLocation(" + std::to_string(t) + "," + std::to_string(v) + ")")
+FORWARD(runOn, (unsigned long t, unsigned long v), (t, v),
+        "runOn(" + std::to_string(t) + "," + std::to_string(v) + ")")
+#undef FORWARD
+
+namespace fakes {
+void RecordingApplication::endExecution(int windowFlag, int stoppedFlag) {
+  record("endExecution(" + std::to_string(windowFlag) + "," + std::to_string(stoppedFlag) + ")");
+}
+void RecordingApplication::run() {
+  record("run()");
+  if (settings().onStep)
+    settings().onStep();
+}
+void RecordingApplication::runToLocation(unsigned long threadId, unsigned long view) {
+  record("Application::runToLocation(" + std::to_string(threadId) + "," + std::to_string(view) +
+         ")");
+}
+void RecordingSessionWindow::minimize() { record("minimize()"); }
+void RecordingSessionWindow::focusWithProgramView() { record("focusWithProgramView()"); }
+void RecordingSessionWindow::disableToolBarButtons() { record("disableToolBarButtons()"); }
+} // namespace fakes
+
+void DialogManager::dismissTop(unsigned long result) {
+  record("dismissTop(" + std::to_string(result) + ")");
+}

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "application.hpp"
+#include "control_object.hpp"
 #include "session_control_window.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +29,19 @@ public:
   void applyExceptionChoice(unsigned eventNumber) override;
   void runAllThreads(unsigned long value) override;
   void showRunningDisplay(int flag) override;
+  void startProgram() override;
+  bool showCurrentLocation() override;
+  void endExecution(int windowFlag, int stoppedFlag) override;
+  void run() override;
+  void runToLocation(unsigned long threadId, unsigned long view) override;
+  void setCurrentThread(unsigned long threadId) override;
+  void threadsChanged() override;
+  void walkChangedModules() override;
+  void walkChangedParts() override;
+  void stacksChanged() override;
+  void storageChanged() override;
+  void breakpointsChanged() override;
+  void registersChanged() override;
 };
 
 class RecordingSessionWindow : public SessionControlWindow {
@@ -37,7 +52,18 @@ public:
   void setToolBarStopped(int flag) override;
   void refreshContainers(int resort, int refill) override;
   void restoreFromMinimized() override;
+  void minimize() override;
+  void focusWithProgramView() override;
+  void disableToolBarButtons() override;
   void close() override;
+  void setTitleText(const std::string &title) override;
+  void updateThreadsContainer() override;
+  void updateModulesInComponents() override;
+  void updatePartsInComponents() override;
+  void rebuildProcessList() override;
+  void showStatusText(int textNumber, int emphasis) override;
+  void resetStatus() override;
+  void takeProgramName(const std::string &program) override;
 };
 
 struct Settings {
@@ -45,12 +71,51 @@ struct Settings {
   bool createApplications = true;
   // What Application::step does besides recording (a request, say).
   std::function<void()> onStep;
-  // What startSession does besides recording.
-  std::function<void()> onStartSession;
   // What processReply does besides recording.
   std::function<void()> onProcessReply;
+  // What the stack and registers bindings report.
+  std::vector<uint32_t> stackColumns;
+  std::vector<uint32_t> registerGroups;
+  bool registerDetailsHeld = true;
+  // Whether the current thread can show where it stands.
+  bool hasCurrentThread = true;
+  // The program views' breakpoint settings.
+  int autoEntryBreakpoints = 0, deferredBreakpoints = 0;
+  // Whether a modal dialog is open.
+  bool modalDialogOpen = false;
+  // Whether the control object's reply processing runs (otherwise the
+  // reply is only recorded).
+  bool realReplies = false;
+  // Whether closing and the ends of a process or program run for real.
+  bool realControl = false;
+  // What ProcessTK::detach answers.
+  uint16_t detachCode = 0;
+  // Whether the engine still debugs a process after one ended.
+  bool processesRemain = false;
+  // What the stop dialogs answer, and the request flags while one was up.
+  unsigned long dialogAnswer = 0;
+  std::pair<int, int> flagsDuringDialog{-1, -1};
 };
 Settings &settings();
+
+// The control object of the tests: records each reply the wait hands over
+// and processes it only when asked to.
+class RecordingControl : public ControlObjectWindow {
+public:
+  using ControlObjectWindow::ControlObjectWindow;
+  void processReply(int applyChanges, int showMessage, int code, void *target,
+                    uint16_t rc) override;
+  void closeDebugger(bool confirm) override;
+  void processEnded() override;
+  void programEnded() override;
+  void detachProcess(unsigned long process) override;
+  void attachProcess(unsigned long process) override;
+  void switchProcess(unsigned long processId) override;
+  void restartAfterEnd() override;
+  void runCommand() override;
+  void runToLocation(unsigned long threadId, unsigned long view) override;
+  void runOn(unsigned long threadId, unsigned long value) override;
+};
 
 // The Application createApplication made (null before), and a session
 // window owned here; the control object only refers to them.
@@ -59,7 +124,7 @@ RecordingSessionWindow &sessionWindow();
 
 // Releases of the owned parts.
 struct Releases {
-  int settingsManager = 0, dialogManager = 0, engineFeatures = 0, integration = 0;
+  int dialogManager = 0, dataRepresentations = 0, integration = 0;
 };
 Releases &releases();
 
@@ -68,4 +133,49 @@ std::atomic<int> &runningDisplays();
 
 void reset();
 
+} // namespace fakes
+
+#include "profile/profile_record.hpp"
+
+namespace fakes {
+
+// The profile record kinds of the tests: every top-level code but the
+// status-information window's (42263), which stands for a kind not built.
+// The body is one 4-byte value; restoring records "restore(CODE,VALUE)".
+class FakeProfileRecord : public ProfileRecord {
+public:
+  FakeProfileRecord(uint16_t code, uint32_t value = 0) : ProfileRecord(code), value(value) {}
+  ~FakeProfileRecord() override;
+  void restore(DebuggeeProcess &process) override;
+  void writeBody(ProfileOutputStream &stream) const override;
+  void readBody(ProfileInputStream &stream) override;
+  uint32_t value;
+};
+// Destroyed fake records.
+int &destroyedProfileRecords();
+
+} // namespace fakes
+
+#include "debuggee_module.hpp"
+
+#include <map>
+
+// The debuggee process and part of the tests: a process keeps its modules,
+// a part adds itself to its module and leaves it when destroyed.
+class DebuggeeProcess {
+public:
+  std::map<uint32_t, DebuggeeModule *> modules;
+};
+
+class DebuggeePart {
+public:
+  DebuggeePart(DebuggeeModule &module, uint16_t partId);
+  ~DebuggeePart();
+  DebuggeeModule &module;
+  const uint16_t partId;
+};
+
+namespace fakes {
+// Parts made and not yet destroyed.
+int &liveParts();
 } // namespace fakes

@@ -5,6 +5,7 @@
 #include "control_object.hpp"
 #include "error_reporting.hpp"
 #include "neighbour_fakes.hpp"
+#include "profile_stream.hpp"
 #include "session_parts.hpp"
 #include "tkfake.hpp"
 
@@ -12,9 +13,40 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+// A path of this test's own in the test program's temporary folder.
+inline std::filesystem::path testPath(const std::string &prefix) {
+  return std::filesystem::path(std::getenv("ORX_TEST_TMPDIR")) /
+         (prefix + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
+inline std::vector<unsigned char> fileBytes(const std::filesystem::path &file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void storeBytes(const std::filesystem::path &file, const std::vector<unsigned char> &bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char *>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// RECORD's stored form, written through FILE.
+template <typename Record>
+std::vector<unsigned char> writtenBytes(const Record &record, const std::filesystem::path &file) {
+  {
+    ProfileOutputStream out(file.string());
+    record.write(out);
+  }
+  return fileBytes(file);
+}
 
 class ControlTest : public ::testing::Test {
 protected:
@@ -44,7 +76,8 @@ protected:
     for (auto &a : args_)
       argv_.push_back(a.data());
     argv_.push_back(nullptr);
-    control_ = std::make_unique<ControlObjectWindow>(static_cast<int>(args_.size()), argv_.data());
+    control_ =
+        std::make_unique<fakes::RecordingControl>(static_cast<int>(args_.size()), argv_.data());
     return *control_;
   }
 

@@ -3,6 +3,8 @@
 // start-up choices.
 #pragma once
 
+#include "settings/settings_record.hpp"
+
 #include "istring.hpp"
 
 #include <array>
@@ -12,7 +14,7 @@ class ControlObjectWindow;
 class ProfileInputStream;
 class ProfileOutputStream;
 
-class StartupSettings {
+class StartupSettings : public SettingsRecord {
 public:
   static constexpr int historySize = 5;
 
@@ -21,10 +23,10 @@ public:
 
   // Writes restoreProfile, initialStop, the job text and the histories
   // interleaved, program before parameters.
-  ProfileOutputStream &write(ProfileOutputStream &stream) const;
+  ProfileOutputStream &write(ProfileOutputStream &stream) const override;
   // Reads that layout; the two choices then come back as 1 and 0, whatever
   // was stored, for the command line to set.
-  ProfileInputStream &read(ProfileInputStream &stream);
+  ProfileInputStream &read(ProfileInputStream &stream) override;
 
   // Puts PROGRAM with PARAMETERS at the top; an entry of the same program
   // moves up, otherwise the oldest pair drops out.

@@ -35,6 +35,15 @@ std::vector<std::string> readLines(const fs::path &path) {
   return lines;
 }
 
+constexpr const char *kSessionStartScript =
+    "answer cms_fct_startup 0\nanswer cms_fct_general_functions 0\n"
+    "answer cms_fct_file_options 0\nanswer cms_fct_storage_options 0\n"
+    "answer cms_fct_breakpoint_options 0\nanswer cms_fct_monitor_options 0\n"
+    "answer cms_fct_windows_options 0\nanswer cms_fct_run_options 0\n"
+    "answer cms_fct_exception_options 0\nanswer cms_fct_stack_options 0\n"
+    "answer dbs_get_debug_engine_platform 0 6\n"
+    "answer dbs_get_status 0 0 0\nanswer dbs_why 0 0 0\n";
+
 class DbguiProgram : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -42,7 +51,7 @@ protected:
            ("dbgui_e2e_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    fs::create_directories(dir_ / "config");
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -52,12 +61,14 @@ protected:
                    scriptFile = dir_ / "tk.script";
     fs::remove(log);
     fs::remove(boxes);
-    std::ofstream(scriptFile) << script;
+    // What the session start asks of every engine, before the test's own.
+    std::ofstream(scriptFile) << kSessionStartScript << script;
     std::vector<std::string> env;
     for (char **e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
       if (entry.rfind("LD_LIBRARY_PATH=", 0) != 0 && entry.rfind("TKUIFAKE_", 0) != 0 &&
-          entry.rfind("ORX_MODAL_", 0) != 0 && entry.rfind("SUIDUMP=", 0) != 0)
+          entry.rfind("ORX_MODAL_", 0) != 0 && entry.rfind("SUIDUMP=", 0) != 0 &&
+          entry.rfind("ORX_CONFIG_DIR=", 0) != 0)
         env.push_back(entry);
     }
     if (fakeToolkit)
@@ -65,6 +76,7 @@ protected:
     env.push_back("TKUIFAKE_LOG=" + log.string());
     env.push_back("TKUIFAKE_SCRIPT=" + scriptFile.string());
     env.push_back("ORX_MODAL_LOG=" + boxes.string());
+    env.push_back("ORX_CONFIG_DIR=" + (dir_ / "config").string());
     const std::string program = std::string(std::getenv("ORX_BIN_DIR")) + "/dbgui";
     std::vector<std::string> argv_text{program};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -190,8 +202,22 @@ TEST_F(DbguiProgram, ConnectsToTheLocalEngineThroughTheRealToolkit) {
   const ProgramRun r = run({"-qselfcheck", "-qsuid=d", "prog"}, "", false);
   EXPECT_FALSE(r.fakeLogExists) << "the real toolkit was loaded";
   EXPECT_EQ(r.exitCode, 67);
-  EXPECT_TRUE(r.boxLog.empty()) << (r.boxLog.empty() ? "" : r.boxLog.back());
-  EXPECT_TRUE(fs::exists(dir_ / "d.hex"));
+  // The engine cannot load "prog": its message is the one box.
+  ASSERT_EQ(r.boxLog.size(), 2u) << (r.boxLog.empty() ? "" : r.boxLog.back());
+  EXPECT_EQ(r.boxLog[0], "beep\t0x30");
+  EXPECT_NE(r.boxLog[1].find("prog"), std::string::npos) << r.boxLog[1];
+  ASSERT_TRUE(fs::exists(dir_ / "d.hex"));
+  const std::string check = "/usr/bin/python3 '" + std::string(std::getenv("ORX_SOURCE_DIR")) +
+                            "/tools/epdc/epdc_check.py' '" + (dir_ / "d.hex").string() +
+                            "' > /dev/null";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+  // The session start made the profile directory and stored where it is.
+  EXPECT_TRUE(fs::is_directory(dir_ / "config" / "dprofile"));
+  bool stored = false;
+  for (const auto &entry : fs::directory_iterator(dir_ / "config"))
+    for (const std::string &line : readLines(entry.path()))
+      stored = stored || line.find("MORVA INI PATH 01") != std::string::npos;
+  EXPECT_TRUE(stored);
 }
 
 } // namespace

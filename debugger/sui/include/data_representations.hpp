@@ -1,0 +1,14 @@
+// DataRepresentations: the engine's data-representation model (languages,
+// types and their representations). The engine features make it on first
+// use and own it.
+#pragma once
+
+class DataRepresentations {
+public:
+  // Reads the engine's representation languages and types through the
+  // toolkit.
+  DataRepresentations();
+  ~DataRepresentations();
+  DataRepresentations(const DataRepresentations &) = delete;
+  DataRepresentations &operator=(const DataRepresentations &) = delete;
+};

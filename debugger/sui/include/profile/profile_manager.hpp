@@ -1,0 +1,51 @@
+// ProfileManager: the records of one debuggee's profile and its file, the
+// base part of every debuggee process.
+#pragma once
+
+#include "profile/profile_record.hpp"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class ProfileManager {
+public:
+  static constexpr uint16_t formatNumber = 403;
+
+  ProfileManager() = default;
+  // Makes the last write when one was asked for, then destroys what is
+  // still held.
+  virtual ~ProfileManager();
+  ProfileManager(const ProfileManager &) = delete;
+  ProfileManager &operator=(const ProfileManager &) = delete;
+
+  // Takes RECORD over for the next write.
+  void addProfileRecord(std::unique_ptr<ProfileRecord> record);
+  // Adds every record of the profile file; a missing or foreign file adds
+  // none.
+  void readProfile();
+  // Restores, then destroys, every record held, lowest code first.
+  void restoreRecords(DebuggeeProcess &process);
+  // Writes every record held and destroys them. Nothing held leaves the
+  // file as it was; the file is replaced only once all of it is written.
+  void writeProfile();
+
+  // The destructor's last write, for a process whose settings keep a
+  // profile. It never replaces a profile this manager already wrote.
+  void setLastWriteWanted(bool wanted) { lastWriteWanted_ = wanted; }
+  const std::string &profileFilePath() const { return profileFilePath_; }
+  size_t recordCount() const { return records_.size(); }
+  const std::multimap<uint16_t, std::unique_ptr<ProfileRecord>> &records() const {
+    return records_;
+  }
+
+private:
+  void computeFilePath();
+
+  // Walking it yields the records in ascending code, as written and
+  // restored; records of one code keep the order they came in.
+  std::multimap<uint16_t, std::unique_ptr<ProfileRecord>> records_;
+  std::string profileFilePath_;
+  bool lastWriteWanted_ = false;
+  bool wroteProfile_ = false;
+};

@@ -1,0 +1,85 @@
+// Closing the debugger, and the end of a process or of the program.
+#include "control_object.hpp"
+
+#include "application.hpp"
+#include "engine_tk.hpp"
+#include "error_reporting.hpp"
+#include "info_tk.hpp"
+#include "session_control_window.hpp"
+#include "session_parts.hpp"
+#include "settings/startup_settings.hpp"
+#include "ui_events.hpp"
+#include "window_services.hpp"
+
+#include <iapp.hpp>
+#include <windows.h>
+
+namespace {
+
+constexpr int TEXT_CLOSE_TITLE = 17140;
+constexpr int TEXT_CLOSE_QUESTION = 17141;
+constexpr uint16_t kPlatformAsking = 6;
+
+} // namespace
+
+void ControlObjectWindow::closeDebugger(bool confirm) {
+  if (dialogManager_ && dialogManager_->isModalDialogOpen()) {
+    dialogManager_->raiseModalDialog();
+    return;
+  }
+  if (confirm && attachedToProcess == 1 && engineBinding()->enginePlatform() == kPlatformAsking) {
+    const std::string title = resourceText(TEXT_CLOSE_TITLE);
+    const std::string text = resourceText(TEXT_CLOSE_QUESTION);
+    if (application_ != nullptr)
+      application_->messageBoxOpen = 1;
+    const int answer = MessageBoxA(nullptr, text.c_str(), title.c_str(),
+                                   MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL);
+    if (application_ != nullptr)
+      application_->messageBoxOpen = 0;
+    if (answer == IDCANCEL || answer == IDNO)
+      return;
+  }
+  if (requestPending != 0) {
+    InfoTK().haltBeforeClose();
+    connectionClosed = 1;
+  }
+  if (sessionWindow != nullptr)
+    sessionWindow->restoreFromMinimized();
+  if (application_ != nullptr) {
+    saveProfileAtClose();
+    shutDownSession();
+    IApplication::current().exit(0);
+  }
+  sendEvent(UIEV_SHUTDOWN);
+}
+
+void ControlObjectWindow::processEnded() {
+  const bool canLoad = engineFeatures_ && engineFeatures_->canLoadProgram() != 0;
+  const bool canAttach = engineFeatures_ && engineFeatures_->canAttachProcess() != 0;
+  restartEngineSide();
+  debuggeeProgram.clear();
+  if (engineFeatures_ && engineFeatures_->hasGeneralFunction30() != 0) {
+    if (sessionWindow != nullptr)
+      sessionWindow->rebuildProcessList();
+    if (engineHasProcesses())
+      return;
+  }
+  if (canLoad || canAttach)
+    startDefault();
+  else
+    sendEvent(UIEV_EXIT_NO_CONFIRM);
+}
+
+void ControlObjectWindow::programEnded() {
+  if (settingsManager)
+    settingsManager->startupSettings(true).recordProgram(*this);
+  if (application_ == nullptr) {
+    sendEvent(UIEV_SHUTDOWN);
+    return;
+  }
+  application_->startProgram();
+  if (dialogManager_ && dialogManager_->isModalDialogOpen())
+    dialogManager_->popDialog();
+  if (sessionWindow != nullptr)
+    sessionWindow->setToolBarStopped(1);
+}

@@ -1,0 +1,14 @@
+// The data windows' private events.
+#include "data_window_event_handler.hpp"
+
+#include "ui_events.hpp"
+
+#include <cstdint>
+
+bool DataWindowEventHandler::dispatchHandlerEvent(IEvent &event) {
+  if (static_cast<uint32_t>(event.eventId()) < UIEV_FIRST)
+    return false;
+  return handlePrivateEvent(event);
+}
+
+bool DataWindowEventHandler::handlePrivateEvent(IEvent &) { return false; }

@@ -1,0 +1,195 @@
+// The toolkit calls of the message-queue mode, the exception statuses and
+// the environment.
+#include "engine_option_tks.hpp"
+
+#include "binding_support.hpp"
+#include "control_object.hpp"
+#include "settings/engine_option_settings.hpp"
+#include "settings/settings_manager.hpp"
+#include "ui_events.hpp"
+
+#include <orxdftk1.h>
+
+namespace {
+
+ControlObjectWindow &control() { return *theControlObject; }
+int16_t handle() { return control().toolkitHandle(); }
+
+constexpr int REQ_EXCEPTION_STATUS = 64;
+constexpr int REQ_ENVIRONMENT_DETAILS = 96;
+constexpr int REQ_ENVIRONMENT_SET = 97;
+
+// Copies COUNT toolkit texts; a count of 0 or beyond ten is reported at
+// LOCATION and gives none.
+std::vector<IString> environmentTexts(uint32_t count, char **texts, const char *location) {
+  std::vector<IString> copy;
+  if (count == 0 || count > EnvironmentSettings::maximumCount) {
+    reportToolkitFailure(location);
+    return copy;
+  }
+  for (uint32_t i = 0; i < count; ++i)
+    copy.emplace_back(texts != nullptr && texts[i] != nullptr ? texts[i] : "");
+  return copy;
+}
+
+} // namespace
+
+// ---- Message-queue debugging ----
+
+uint8_t VJDebuggingTK::queryStatus() {
+  return valueOf<uint8_t>("VJDEBUGGING 1.4",
+                          [](auto *out) { return dbs_vjdebugging_query_status(handle(), out); });
+}
+
+VJDebuggingTK::Mode VJDebuggingTK::queryDefaults() {
+  Mode mode;
+  if (dbs_vjdebugging_query_defaults(handle(), &mode.queueMode, &mode.entryIndex,
+                                     &mode.queueSwitch) != 0) {
+    reportToolkitFailure("VJDEBUGGING 1.3");
+    return Mode{};
+  }
+  return mode;
+}
+
+VJDebuggingTK::Mode VJDebuggingTK::queryMode() {
+  Mode mode;
+  if (dbs_vjdebugging_query_mode(handle(), &mode.queueMode, &mode.entryIndex, &mode.queueSwitch) !=
+      0) {
+    reportToolkitFailure("VJDEBUGGING 1.2");
+    return Mode{};
+  }
+  return mode;
+}
+
+uint8_t VJDebuggingTK::queueSwitchSetting() { return queryMode().queueSwitch; }
+
+uint16_t VJDebuggingTK::setMode(const Mode &mode, bool store) {
+  if (dbd_vjdebugging_set_mode(handle(), REQ_MESSAGE_QUEUE_MODE, mode.queueMode, mode.entryIndex,
+                               mode.queueSwitch) != 0)
+    reportToolkitFailure("VJDEBUGGING 1.05");
+  const uint16_t rc = control().waitForEngineReply(REQ_MESSAGE_QUEUE_MODE, nullptr, 0, 1, 0);
+  if (rc != 0)
+    reportToolkitFailure("VJDEBUGGING 1.07");
+  if (store && control().settingsManager)
+    control().settingsManager->messageQueueSettings(true).store(mode.queueMode, mode.entryIndex,
+                                                                mode.queueSwitch);
+  return rc;
+}
+
+// ---- Exceptions ----
+
+std::vector<ExceptionTK::Exception> ExceptionTK::exceptions() {
+  std::vector<Exception> list;
+  uint32_t count = 0;
+  tk_exception_record *records = nullptr;
+  if (dbs_get_exceptions(handle(), &count, &records) != 0) {
+    reportToolkitFailure("EXCTK9.1");
+    return list;
+  }
+  if (count > ExceptionSettings::maximumCount) {
+    reportToolkitFailure("EXCTK9.2");
+    return list;
+  }
+  for (uint32_t i = 0; i < count && records != nullptr; ++i)
+    list.push_back({records[i].action, IString(records[i].name != nullptr ? records[i].name : "")});
+  return list;
+}
+
+std::vector<uint32_t> ExceptionTK::exceptionDefaults(ExceptionSettings &record) {
+  uint32_t count = 0;
+  uint32_t *statuses = nullptr;
+  if (dbs_exception_query_defaults(handle(), &count, &statuses) != 0) {
+    reportToolkitFailure("EXCTK9.5");
+    record.count = 0;
+    return {};
+  }
+  if (count > ExceptionSettings::maximumCount) {
+    reportToolkitFailure("EXCTK9.6");
+    record.count = 0;
+    return {};
+  }
+  record.count = count;
+  if (statuses == nullptr)
+    return std::vector<uint32_t>(count, 0);
+  return std::vector<uint32_t>(statuses, statuses + count);
+}
+
+uint16_t ExceptionTK::changeExceptionStatus(uint32_t count, const uint32_t *statuses) {
+  if (dbd_change_exception_status(handle(), REQ_EXCEPTION_STATUS, count, statuses) != 0)
+    reportToolkitFailure("EXCTK9.3");
+  const uint16_t rc = control().waitForEngineReply(REQ_EXCEPTION_STATUS, nullptr, 0, 1, 1);
+  if (rc != 0)
+    reportToolkitFailure("EXCTK9.4");
+  return rc;
+}
+
+// ---- Environment ----
+
+std::vector<IString> EnvironmentTK::environmentNames() {
+  uint32_t held = 0;
+  if (dbs_environment_details_intk(handle(), &held) != 0) {
+    reportToolkitFailure("ENVTK1.1");
+    return {};
+  }
+  if (held == 0) {
+    if (control().isRequestPending()) {
+      beep();
+      return {};
+    }
+    if (dbd_environment_details_get(handle(), REQ_ENVIRONMENT_DETAILS) != 0)
+      reportToolkitFailure("ENVTK1.2");
+    if (control().waitForEngineReply(REQ_ENVIRONMENT_DETAILS, nullptr, 0, 1, 1) != 0)
+      reportToolkitFailure("ENVTK1.3");
+  }
+  uint32_t count = 0;
+  char **names = nullptr;
+  if (dbs_environment_details_sync(handle(), &count, &names) != 0) {
+    reportToolkitFailure("ENVTK1.4");
+    return {};
+  }
+  return environmentTexts(count, names, "ENVTK1.5");
+}
+
+std::vector<IString> EnvironmentTK::currentEnvironment() {
+  uint32_t count = 0;
+  char **texts = nullptr;
+  if (dbs_environment_get_currents(handle(), &count, &texts) != 0) {
+    reportToolkitFailure("ENVTK1.8");
+    return {};
+  }
+  return environmentTexts(count, texts, "ENVTK1.9");
+}
+
+std::vector<IString> EnvironmentTK::defaultEnvironment() {
+  uint32_t count = 0;
+  char **texts = nullptr;
+  if (dbs_environment_get_defaults(handle(), &count, &texts) != 0) {
+    reportToolkitFailure("ENVTK1.6");
+    return {};
+  }
+  return environmentTexts(count, texts, "ENVTK1.7");
+}
+
+uint32_t EnvironmentTK::setEnvironment(uint32_t count, const IString *texts, int showMessage) {
+  if (control().isRequestPending()) {
+    beep();
+    return 0;
+  }
+  // Never more than the environment holds.
+  if (count > EnvironmentSettings::maximumCount)
+    count = EnvironmentSettings::maximumCount;
+  std::vector<std::string> buffers;
+  std::vector<const char *> pointers;
+  for (uint32_t i = 0; i < count; ++i)
+    buffers.emplace_back(texts[i].data(), texts[i].length());
+  for (const std::string &buffer : buffers)
+    pointers.push_back(buffer.c_str());
+  if (dbd_environment_set(handle(), REQ_ENVIRONMENT_SET, count, pointers.data()) != 0)
+    reportToolkitFailure("ENVTK1.10");
+  if (control().waitForEngineReply(REQ_ENVIRONMENT_SET, nullptr, 0, showMessage, 1) == 0)
+    return 0;
+  uint32_t error = 0;
+  if (dbs_environment_set_error(handle(), &error) != 0)
+    reportToolkitFailure("ENVTK1.11");
+  return error;
+}

@@ -1,0 +1,107 @@
+// A debuggee's profile: its records and the file that keeps them.
+#include "profile/profile_manager.hpp"
+
+#include "control_object.hpp"
+#include "error_reporting.hpp"
+#include "info_tk.hpp"
+#include "profile_stream.hpp"
+#include "replacing_write.hpp"
+
+#include <iostream>
+
+bool isTopLevelProfileRecord(uint32_t code) {
+  return (code >= PROFREC_STACK_WINDOW && code <= PROFREC_PROGRAM_VIEW &&
+          code != PROFREC_VIEW_MONITOR && code != PROFREC_POPUP_MONITOR) ||
+         (code >= PROFREC_ADDRESS_BREAKPOINT && code <= PROFREC_STATUS_INFO);
+}
+
+void ProfileRecord::restore(DebuggeeProcess &) {}
+void ProfileRecord::writeBody(ProfileOutputStream &) const {}
+void ProfileRecord::readBody(ProfileInputStream &) {}
+
+ProfileManager::~ProfileManager() {
+  if (lastWriteWanted_ && !wroteProfile_)
+    writeProfile();
+}
+
+void ProfileManager::addProfileRecord(std::unique_ptr<ProfileRecord> record) {
+  if (record) {
+    const uint16_t code = record->recordCode();
+    records_.emplace(code, std::move(record));
+  }
+}
+
+void ProfileManager::computeFilePath() {
+  const ControlObjectWindow &control = *theControlObject;
+  profileFilePath_ =
+      control.profileDirectory() + InfoTK().profileFileName() + control.profileFileSuffix;
+}
+
+void ProfileManager::readProfile() {
+  computeFilePath();
+  auto stream = std::make_unique<ProfileInputStream>(profileFilePath_);
+  if (stream->fail()) {
+    stream = std::make_unique<ProfileInputStream>(profileFilePath_);
+    if (stream->fail())
+      return;
+  }
+  uint32_t identifier = 0;
+  uint16_t format = 0;
+  readProfileULong(*stream, identifier);
+  if (stream->fail() || identifier != PROFILE_FILE_IDENTIFIER)
+    return;
+  readProfileShort(*stream, format);
+  if (stream->fail() || format != formatNumber)
+    return;
+  uint32_t code = 0;
+  readProfileULong(*stream, code);
+  while (!stream->fail()) {
+    if (!isTopLevelProfileRecord(code)) {
+      std::cerr << profileFilePath_ << '\n';
+      reportFatalError("PROMAN 1.0", 0);
+      return;
+    }
+    std::unique_ptr<ProfileRecord> record = makeProfileRecord(static_cast<uint16_t>(code));
+    // A kind this program cannot read: what follows cannot be found.
+    if (!record)
+      return;
+    record->readBody(*stream);
+    addProfileRecord(std::move(record));
+    readProfileULong(*stream, code);
+  }
+}
+
+void ProfileManager::restoreRecords(DebuggeeProcess &process) {
+  while (!records_.empty()) {
+    auto first = records_.begin();
+    std::unique_ptr<ProfileRecord> record = std::move(first->second);
+    records_.erase(first);
+    record->restore(process);
+  }
+}
+
+void ProfileManager::writeProfile() {
+  if (records_.empty())
+    return;
+  computeFilePath();
+  bool misplaced = false;
+  const auto writeAll = [this, &misplaced](ProfileOutputStream &stream) {
+    writeProfileULong(stream, static_cast<uint32_t>(PROFILE_FILE_IDENTIFIER));
+    writeProfileShort(stream, formatNumber);
+    for (const auto &[code, record] : records_) {
+      if (!isTopLevelProfileRecord(code)) {
+        misplaced = true;
+        continue;
+      }
+      writeProfileULong(stream, static_cast<uint32_t>(code));
+      record->writeBody(stream);
+    }
+  };
+  // A failed write keeps the records (and the old file) for the next one.
+  if (!writeReplacing(profileFilePath_, writeAll) && !writeReplacing(profileFilePath_, writeAll))
+    return;
+  records_.clear();
+  wroteProfile_ = true;
+  if (misplaced)
+    reportFatalError("PROMAN 1.1", 0);
+}

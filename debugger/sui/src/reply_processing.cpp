@@ -1,0 +1,212 @@
+// Reply processing: the request's status and message, the changed lists,
+// the stop reasons and their dialogs, and the follow-up events.
+#include "control_object.hpp"
+
+#include "application.hpp"
+#include "engine_tk.hpp"
+#include "error_reporting.hpp"
+#include "session_control_window.hpp"
+#include "session_parts.hpp"
+#include "settings/startup_settings.hpp"
+#include "ui_events.hpp"
+#include "window_services.hpp"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t bit(unsigned n) { return 1u << n; }
+
+// Stop reasons.
+constexpr uint8_t kProgramEnded = 3, kRestart = 4, kFirstException = 5, kLastException = 8,
+                  kProcessEnded11 = 11, kProcessListChanged = 12, kProcessEnded13 = 13,
+                  kEndDebugger = 14, kChoice = 15, kOption = 16;
+
+// Status texts of the session window.
+constexpr int TEXT_READY = 17124, TEXT_EXCEPTION = 17125, TEXT_CHOICE = 17126, TEXT_OPTION = 17127;
+
+// Answers of the stop dialogs.
+constexpr unsigned long kAnswerA = 16154, kAnswerB = 16156, kAnswerC = 16158;
+constexpr unsigned long kChoiceAll = 17846, kChoiceThis = 17847;
+
+constexpr int REQ_VIEW_INFO = 7;
+
+} // namespace
+
+void ControlObjectWindow::processReply(int applyChanges, int showMessage, int code, void *target,
+                                       uint16_t rc) {
+  // After the session's cleanup there is no engine left to ask.
+  if (engineBinding() == nullptr)
+    return;
+  EngineTK &engine = *engineBinding();
+  uint32_t changed = 0;
+  const uint16_t message = engine.status(static_cast<uint16_t>(code), changed);
+  uint32_t thread = 0;
+  uint8_t reason = 0;
+  engine.whyStopped(thread, reason);
+  setRequestStatus(changed);
+  composeReplyMessage(message, rc);
+  if (reason == kProgramEnded)
+    disableAllToolBars();
+  if (message != 0 && showMessage != 0)
+    showPendingMessage();
+  // The engine ended the process: after its message the program ends, as
+  // a failure.
+  if (rc == TKRC_END_PROCESS) {
+    showPendingMessage();
+    std::exit(kFailureExitCode);
+  }
+  requestPending = 0;
+  if (applyChanges != 0 && application_ != nullptr)
+    applyChangeLists(rc, target);
+  handleStopReason(code);
+  if ((reason == kProgramEnded || reason == kProcessEnded11 || reason == kProcessEnded13) &&
+      code != REQ_DETACH)
+    sendEvent(UIEV_PROCESS_ENDED);
+  else if (reason == kRestart)
+    sendEvent(UIEV_RESTART_PROGRAM);
+  else if (reason == kEndDebugger)
+    sendEvent(UIEV_EXIT_NO_CONFIRM);
+}
+
+void ControlObjectWindow::applyChangeLists(uint16_t rc, void *) {
+  const uint32_t status = currentRequestStatus();
+  const int code = currentRequestCode();
+  updateProcessesAfterReply(code, status);
+  uint32_t thread = 0;
+  uint8_t reason = 0;
+  if (application_ != nullptr) {
+    engineBinding()->whyStopped(thread, reason);
+    application_->setCurrentThread(thread);
+  }
+  if (application_ == nullptr)
+    return;
+  if ((status & (bit(29) | bit(24))) != 0) {
+    if (sessionWindow != nullptr)
+      sessionWindow->updateThreadsContainer();
+    application_->threadsChanged();
+  }
+  if ((status & bit(17)) != 0)
+    updateCommandLog();
+  if ((status & bit(20)) != 0) {
+    if (sessionWindow != nullptr)
+      sessionWindow->updateModulesInComponents();
+    application_->walkChangedModules();
+  }
+  if ((status & bit(31)) != 0) {
+    if (sessionWindow != nullptr)
+      sessionWindow->updatePartsInComponents();
+    application_->walkChangedParts();
+  }
+  if ((status & bit(22)) != 0)
+    application_->stacksChanged();
+  if ((status & bit(23)) != 0)
+    application_->storageChanged();
+  if ((status & bit(30)) != 0) {
+    takeChangedBreakpoints(rc);
+    application_->breakpointsChanged();
+  }
+  if ((status & bit(18)) != 0)
+    application_->registersChanged();
+  if ((status & bit(28)) != 0)
+    updateMonitors();
+
+  // The profile of the program, once it will not run away at once.
+  if (settingsManager) {
+    const StartupSettings &startup = settingsManager->startupSettings(true);
+    const bool stops = startup.initialStop != 0 || runAtStart != 0;
+    const bool restore =
+        startup.restoreProfile != 0 && ((code == REQ_PREPARE && stops) ||
+                                        (code == REQ_START_PROGRAM && !stops &&
+                                         reason != kProgramEnded && reason != kProcessEnded11) ||
+                                        code == REQ_ATTACH);
+    if (restore)
+      restoreProfile();
+  }
+  if ((status & bit(29)) != 0 && code != REQ_PREPARE && code != REQ_VIEW_INFO &&
+      !(code == REQ_ATTACH && runAtStart != 0))
+    rebuildThreadList();
+  if ((status & bit(14)) != 0)
+    saveAndWriteProfile();
+}
+
+void ControlObjectWindow::updateProcessesAfterReply(int code, uint32_t status) {
+  const bool loads = code == REQ_PREPARE || code == REQ_ATTACH;
+  const bool loaded = loads && (status & (bit(31) | bit(20))) != 0;
+  if (loaded)
+    createDebuggeeProcess(engineBinding()->processId());
+  if (!engineFeatures_ || engineFeatures_->hasGeneralFunction30() == 0 || sessionWindow == nullptr)
+    return;
+  if (loads) {
+    if (loaded)
+      sessionWindow->rebuildProcessList();
+  } else if (code != REQ_DETACH) {
+    uint32_t thread = 0;
+    uint8_t reason = 0;
+    engineBinding()->whyStopped(thread, reason);
+    if (reason == kProcessListChanged)
+      sessionWindow->rebuildProcessList();
+  }
+}
+
+void ControlObjectWindow::handleStopReason(int code) {
+  if (code != REQ_EXECUTE && code != REQ_START_PROGRAM && code != REQ_ATTACH && code != REQ_DETACH)
+    return;
+  uint32_t thread = 0;
+  uint8_t reason = 0;
+  engineBinding()->whyStopped(thread, reason);
+  const auto status = [this](int text, int emphasis) {
+    if (sessionWindow != nullptr)
+      sessionWindow->showStatusText(text, emphasis);
+  };
+  const auto inDialog = [this](int on) {
+    requestPending = on;
+    inReplyDialog = on;
+  };
+  const auto backToReady = [this, &status] {
+    if (sessionWindow != nullptr)
+      sessionWindow->resetStatus();
+    status(TEXT_READY, 0);
+  };
+  if (reason >= kFirstException && reason <= kLastException) {
+    beep();
+    markStoppingThread(thread, StopMark::exception);
+    status(TEXT_EXCEPTION, 1);
+    inDialog(1);
+    std::string text;
+    engineBinding()->exceptionMessage(text);
+    const int attachFlag = autoAttached != 0 || !autoAttachProcessId.empty() ? 1 : 0;
+    const unsigned long answer =
+        dialogManager_ ? dialogManager_->showExceptionOccurredDialog(reason, text, attachFlag) : 0;
+    inDialog(0);
+    if (answer == kAnswerA)
+      sendEvent(UIEV_EXCEPTION_CHOICE_A);
+    else if (answer == kAnswerB)
+      sendEvent(UIEV_EXCEPTION_CHOICE_B);
+    else if (answer == kAnswerC)
+      sendEvent(UIEV_EXCEPTION_CHOICE_C);
+    backToReady();
+  } else if (reason == kChoice) {
+    beep();
+    markStoppingThread(thread, StopMark::reason15);
+    status(TEXT_CHOICE, 1);
+    inDialog(1);
+    const unsigned long answer = dialogManager_ ? dialogManager_->showStopReasonChoiceDialog() : 0;
+    inDialog(0);
+    sendEvent(UIEV_UPDATE_THREADS, answer == kChoiceAll ? 13 : answer == kChoiceThis ? 12 : 0);
+    backToReady();
+  } else if (reason == kOption) {
+    beep();
+    markStoppingThread(thread, StopMark::reason16);
+    if (sessionWindow != nullptr)
+      sessionWindow->takeProgramName(debuggeeProgram);
+    debuggeeParameters.clear();
+    status(TEXT_OPTION, 1);
+    inDialog(1);
+    const bool second =
+        dialogManager_ ? dialogManager_->showStopReasonOptionDialog(debuggeeProgram) : false;
+    inDialog(0);
+    sendEvent(second ? UIEV_EXCEPTION_CHOICE_A : UIEV_PROGRAM_ENDED);
+    backToReady();
+  }
+}

@@ -1,0 +1,145 @@
+// Run control: the windows around a run, attach, detach, switch and the
+// restart after the program ended.
+#include "capability_script.hpp"
+#include "settings/general_settings.hpp"
+#include "settings/settings_manager.hpp"
+#include "sui_fixture.hpp"
+#include "ui_events.hpp"
+
+namespace {
+
+class RunControl : public ControlTest {
+protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    make({});
+    connect();
+    ASSERT_TRUE(tkfake::loadScript(capabilityWords() + "answer dbs_get_default_settings 0 0\n"
+                                                       "answer dbs_get_process_id 0 3\n"
+                                                       "answer dbs_get_program_name 0 \"other\"\n"
+                                                       "answer dbs_bkpt_query_autoset_entry 0 1\n"
+                                                       "answer dbs_bkpt_query_date 0 1\n"
+                                                       "answer dbs_get_status 0 0 0\n"));
+    why(0);
+    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
+    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
+    control_->dialogManager_ = std::make_unique<DialogManager>();
+    control_->setSessionWindow(&fakes::sessionWindow());
+    createApplication();
+    fakes::settings().realControl = true;
+    fakes::calls().clear();
+  }
+  void TearDown() override {
+    MSG message;
+    while (PeekMessageA(&message, control_->handle(), 0, 0, PM_REMOVE)) {
+    }
+    control_->setSessionWindow(nullptr);
+    ControlTest::TearDown();
+  }
+  static void why(int reason) {
+    ASSERT_TRUE(tkfake::loadScript("answer dbs_why 0 9 " + std::to_string(reason) + "\n"));
+  }
+};
+
+TEST_F(RunControl, ARunPutsTheSessionWindowAwayWithTheOption) {
+  control_->settingsManager->generalSettings(true).setOption01(true);
+  control_->runCommand();
+  EXPECT_EQ(fakes::calls(),
+            (std::vector<std::string>{"runCommand()", "minimize()", "setToolBarRunning(1)",
+                                      "beginExecution(1,1)", "run()", "endExecution(1,1)",
+                                      "restoreFromMinimized()", "focusWithProgramView()",
+                                      "setToolBarStopped(1)"}));
+  // Without the option the window stays.
+  control_->settingsManager->generalSettings(true).setOption01(false);
+  fakes::calls().clear();
+  control_->runCommand();
+  EXPECT_FALSE(fakes::called("minimize()"));
+  EXPECT_TRUE(fakes::called("beginExecution(0,1)"));
+  EXPECT_TRUE(fakes::called("endExecution(0,1)"));
+}
+
+TEST_F(RunControl, ARunThatEndsTheProgramLeavesTheRunningState) {
+  for (int reason : {3, 4, 9, 11}) {
+    SCOPED_TRACE(reason);
+    why(reason);
+    fakes::calls().clear();
+    control_->runCommand();
+    EXPECT_TRUE(fakes::called("run()"));
+    EXPECT_EQ(fakes::count("endExecution("), 0u);
+    EXPECT_EQ(fakes::count("setToolBarStopped("), 0u);
+  }
+}
+
+TEST_F(RunControl, RunOnStepsTheThreadWithTheEventsKind) {
+  control_->runOn(5, 0x10A);
+  EXPECT_TRUE(fakes::called("beginExecution(0,0)"));
+  EXPECT_TRUE(fakes::called("step(10,5,0,1)"));
+  control_->runToLocation(5, 77);
+  EXPECT_TRUE(fakes::called("Application::runToLocation(5,77)"));
+}
+
+TEST_F(RunControl, AttachingWhileDebuggingDetachesFirst) {
+  auto record = std::make_unique<AttachRecord>();
+  record->processId = 34;
+  record->program = "other";
+  control_->attachProcess(reinterpret_cast<unsigned long>(record.release()));
+  const std::vector<std::string> &calls = fakes::calls();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[1], "ProcessTK::detach(3,0)");
+  EXPECT_TRUE(fakes::called("destroyApplication()"));
+  EXPECT_TRUE(fakes::called("ProcessTK::attachByName(34,other)"));
+  EXPECT_TRUE(fakes::called("dismissTop(16002)"));
+  EXPECT_EQ(control_->debuggeeProgram, "other");
+  EXPECT_EQ(control_->attachedToProcess, 1);
+  EXPECT_EQ(callCount("dbs_restore_de_initialization("), 1u);
+}
+
+TEST_F(RunControl, ARefusedDetachChangesNothing) {
+  fakes::settings().detachCode = 9999;
+  auto record = std::make_unique<AttachRecord>();
+  record->processId = 34;
+  control_->debuggeeProgram = "prog";
+  control_->attachProcess(reinterpret_cast<unsigned long>(record.release()));
+  EXPECT_TRUE(fakes::called("postCommandToTop(16013)"));
+  EXPECT_FALSE(fakes::called("destroyApplication()"));
+  EXPECT_EQ(fakes::count("ProcessTK::attachByName("), 0u);
+  EXPECT_NE(control_->application(), nullptr);
+  EXPECT_EQ(control_->debuggeeProgram, "prog");
+  // A switch is refused alike, without a dialog to tell.
+  fakes::calls().clear();
+  control_->switchProcess(42);
+  EXPECT_EQ(fakes::count("ProcessTK::attach("), 0u);
+  EXPECT_FALSE(fakes::called("postCommandToTop(16013)"));
+}
+
+TEST_F(RunControl, DetachingTheLastProcessRestartsTheEngineSide) {
+  DetachRecord last{3, 1, 0};
+  control_->detachProcess(reinterpret_cast<unsigned long>(&last));
+  EXPECT_TRUE(fakes::called("ProcessTK::detach(3,1)"));
+  EXPECT_EQ(callCount("dbs_start("), 1u);
+  EXPECT_EQ(callCount("dbs_restore_de_initialization("), 1u);
+  EXPECT_TRUE(fakes::called("rebuildProcessList()"));
+  createApplication();
+  DetachRecord oneOfSeveral{4, 1, 1};
+  control_->detachProcess(reinterpret_cast<unsigned long>(&oneOfSeveral));
+  EXPECT_EQ(callCount("dbs_start("), 1u);
+  EXPECT_EQ(callCount("dbs_restore_de_initialization("), 1u);
+}
+
+TEST_F(RunControl, TheRestartAfterTheEndKeepsTheProgram) {
+  control_->childProgramsOption = "child";
+  control_->restartAfterEnd();
+  EXPECT_TRUE(fakes::called("keepProgram(1)"));
+  EXPECT_EQ(callCount("dba_stop("), 0u);
+  EXPECT_EQ(callCount("dba_prepare_child("), 1u);
+  EXPECT_TRUE(control_->debuggeeProgram.empty());
+}
+
+TEST_F(RunControl, SwitchingAttachesToTheOtherProcess) {
+  control_->switchProcess(42);
+  EXPECT_TRUE(fakes::called("ProcessTK::detach(3,0)"));
+  EXPECT_TRUE(fakes::called("ProcessTK::attach(42,0,none)"));
+  EXPECT_EQ(control_->attachedToProcess, 1);
+}
+
+} // namespace
