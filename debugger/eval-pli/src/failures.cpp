@@ -28,6 +28,7 @@ struct {
 } MESSAGE_INSERTS{};
 
 int lastNumber = 0;
+std::vector<int> numbers;
 
 char *slot(int n) { return n >= 1 && n <= kInsertSlots ? MESSAGE_INSERTS.slots[n - 1] : nullptr; }
 
@@ -44,9 +45,17 @@ void raiseCount(int n) {
 
 } // namespace
 
-void REPORT_MESSAGE(int number) { lastNumber = number; }
+void REPORT_MESSAGE(int number) {
+  lastNumber = number;
+  if (numbers.size() < 256)
+    numbers.push_back(number);
+}
 
 int lastMessage() { return lastNumber; }
+
+const std::vector<int> &messageLog() { return numbers; }
+
+void clearMessageLog() { numbers.clear(); }
 
 void SET_INSERT_TEXT(int n, const void *varying) {
   char *target = slot(n);

@@ -84,6 +84,10 @@ std::vector<PoolAreaView> poolAreas(int pool);
 // Bytes of all areas of a pool, and the bytes given out of it.
 size_t poolAreaBytes(int pool);
 size_t poolUsedBytes(int pool);
+// Counts FREE_ALL_STG calls and scratch resets, so that what points into a
+// pool can tell it was emptied.
+uint32_t poolGeneration();
+uint32_t scratchResets();
 // Makes the heap refuse areas once this many bytes are held by both pools (0: no limit).
 void setHeapLimit(size_t bytes);
 
@@ -97,6 +101,9 @@ void journalRollback(size_t mark);
 // The message hook: keeps the last number for the tests; nothing reaches the engine.
 void REPORT_MESSAGE(int number);
 int lastMessage();
+// The numbers reported since the log was cleared (the first 256 of them).
+const std::vector<int> &messageLog();
+void clearMessageLog();
 void SET_INSERT_TEXT(int n, const void *varying);
 void SET_INSERT_INT(int n, int32_t value);
 void SET_INSERT_COUNT(int n);

@@ -29,6 +29,8 @@ Area *heads[2] = {nullptr, nullptr};
 size_t heapLimit = 0;
 size_t heldBytes = 0;
 size_t usedBytes[2] = {0, 0};
+uint32_t generation = 0;
+uint32_t resets = 0;
 
 // Blocks given out of the keep pool while a guarded entry runs.
 std::vector<std::pair<void *, size_t>> journal;
@@ -230,6 +232,7 @@ void RESET_SCRATCH() {
   INIT_AREA(area);
   heads[scratch_pool] = area;
   usedBytes[scratch_pool] = 0;
+  ++resets;
 }
 
 void FREE_ALL_STG() {
@@ -243,6 +246,8 @@ void FREE_ALL_STG() {
     usedBytes[pool] = 0;
   }
   journal.clear();
+  ++generation;
+  ++resets;
 }
 
 std::vector<PoolAreaView> poolAreas(int pool) {
@@ -264,6 +269,10 @@ size_t poolAreaBytes(int pool) {
 }
 
 size_t poolUsedBytes(int pool) { return usedBytes[pool]; }
+
+uint32_t poolGeneration() { return generation; }
+
+uint32_t scratchResets() { return resets; }
 
 void setHeapLimit(size_t bytes) { heapLimit = bytes; }
 
