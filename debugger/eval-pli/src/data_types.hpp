@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+// The length part of a string's run-time descriptor: record kind, class,
+// bit offset, flags (0x80 prefix most significant first, 0x40 EBCDIC), length.
+using EXP_EXTENT = PLI_DESCRIPTOR;
+
 namespace plieval {
 
 // Type codes of the evaluator's type records.
@@ -52,9 +56,6 @@ enum : uint8_t {
   f_picture_ebcdic = 0x20,
 };
 
-// The length part of a string's run-time descriptor: record kind, class,
-// bit offset, flags (0x80 prefix most significant first, 0x40 EBCDIC), length.
-using EXP_EXTENT = PLI_DESCRIPTOR;
 enum : uint8_t { x_prefix_big_endian = 0x80, x_ebcdic = 0x40 };
 
 inline bool isComputational(uint8_t code) { return code < 32; }

@@ -1,4 +1,5 @@
 // The entry table, the exported cells, initialisation and termination.
+#include "expression_entries.hpp"
 #include "pli_eval.hpp"
 
 #include "orxws20.h"
@@ -46,7 +47,18 @@ DbgInitializeEntry plieval_fill_table(DbgEvaluatorTable *table) {
   // operation not offered is a null slot.
   constexpr size_t kWritten = offsetof(DbgEvaluatorTable, DbgNameQuery);
   std::memset(static_cast<void *>(table), 0, kWritten);
+  table->DbgBuildExprIntRep = &DBGBUILDEXPRINTREP;
   table->DbgResetExprIntRep = &slotResetExprIntRep;
+  table->DbgFreeExprIntRep = &DBGFREEEXPRINTREP;
+  table->DbgValidateExpr = &DBGVALIDATEEXPR;
+  table->DbgFreeTypeResultInfo = &DBGFREETYPERESULTINFO;
+  table->DbgTestExpr = &DBGTESTEXPR;
+  table->DbgFreeTreeNodeInfo = &DBGFREETREENODEINFO;
+  table->DbgEvaluateExpr = &DBGEVALUATEEXPR;
+  table->DbgFreeEvalResultInfo = &DBGFREEEVALRESULTINFO;
+  table->DbgCalcStackItemAddress = &DBGCALCSTACKITEMADDRESS;
+  table->DbgResultAddressPossible = &DBGRESULTADDRESSPOSSIBLE;
+  table->DbgResultAddress = &DBGRESULTADDRESS;
   table->DbgQueryTypes = &DBGQUERYTYPES;
   table->DbgQueryTypeRepresentations = &DBGQUERYTYPEREPRESENTATIONS;
   table->DbgSetDefaultRep = &slotSetDefaultRep;

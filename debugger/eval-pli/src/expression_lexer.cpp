@@ -1202,7 +1202,7 @@ const uint8_t *TXT_INTERN(const void *characters, size_t length) {
     if (textLength(r->text) == length && std::memcmp(r->text + 2, characters, length) == 0)
       return r->text;
   auto *record =
-      static_cast<InternRecord *>(GET_STG_ZERO(offsetof(InternRecord, text) + 2 + length));
+      static_cast<InternRecord *>(GET_STG_KEPT(offsetof(InternRecord, text) + 2 + length));
   record->text[0] = static_cast<uint8_t>(length);
   record->text[1] = static_cast<uint8_t>(length >> 8);
   if (length != 0)

@@ -65,6 +65,9 @@ constexpr uint32_t kAreaHeader = 24;
 bool INIT_STG();
 void *GET_STG(size_t size, int pool);
 void *GET_STG_ZERO(size_t size);
+// A zero-filled keep-pool block that stays when a failed entry gives back what
+// it took (interned texts, which every later call may share).
+void *GET_STG_KEPT(size_t size);
 void *GET_SCRATCH_ZERO(size_t size);
 void FREE_STG(void *block, size_t size);
 void RESET_SCRATCH();
@@ -84,6 +87,8 @@ std::vector<PoolAreaView> poolAreas(int pool);
 // Bytes of all areas of a pool, and the bytes given out of it.
 size_t poolAreaBytes(int pool);
 size_t poolUsedBytes(int pool);
+// Bytes of the keep pool taken by GET_STG_KEPT (never given back singly).
+size_t poolKeptBytes();
 // Counts FREE_ALL_STG calls and scratch resets, so that what points into a
 // pool can tell it was emptied.
 uint32_t poolGeneration();

@@ -30,6 +30,7 @@ size_t heapLimit = 0;
 size_t heldBytes = 0;
 size_t usedBytes[2] = {0, 0};
 uint32_t generation = 0;
+size_t keptBytes = 0;
 uint32_t resets = 0;
 
 // Blocks given out of the keep pool while a guarded entry runs.
@@ -171,6 +172,23 @@ void *GET_STG_ZERO(size_t size) {
   return block;
 }
 
+void *GET_STG_KEPT(size_t size) {
+  // Restored however GET_STG leaves (a refused area ends the entry).
+  struct Unjournalled {
+    size_t depth = journalDepth;
+    Unjournalled() { journalDepth = 0; }
+    ~Unjournalled() { journalDepth = depth; }
+  };
+  void *block = nullptr;
+  {
+    Unjournalled unjournalled;
+    block = GET_STG(size, keep_pool);
+  }
+  keptBytes += roundSize(size);
+  std::memset(block, 0, size);
+  return block;
+}
+
 void *GET_SCRATCH_ZERO(size_t size) {
   void *block = GET_STG(size, scratch_pool);
   std::memset(block, 0, size);
@@ -246,6 +264,7 @@ void FREE_ALL_STG() {
     usedBytes[pool] = 0;
   }
   journal.clear();
+  keptBytes = 0;
   ++generation;
   ++resets;
 }
@@ -269,6 +288,8 @@ size_t poolAreaBytes(int pool) {
 }
 
 size_t poolUsedBytes(int pool) { return usedBytes[pool]; }
+
+size_t poolKeptBytes() { return keptBytes; }
 
 uint32_t poolGeneration() { return generation; }
 

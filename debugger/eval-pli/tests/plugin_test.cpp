@@ -1,6 +1,8 @@
 // The plug-in as the engine loads it: its exports, the slots "main" fills, the
 // cells DBGINITIALIZE sets and the entries reached through the table.
+#include "expression_entries.hpp"
 #include "fake_services.hpp"
+#include "plisym.hpp"
 
 #include <windows.h>
 
@@ -86,7 +88,7 @@ TEST_F(Loaded, MainFillsItsSlots) {
   DbgInitializeEntry initialize = main_(reinterpret_cast<DbgEvaluatorTable *>(slots));
   ASSERT_NE(initialize, nullptr);
   // The entries built so far; every other slot up to 33 reads 0 (not offered).
-  const std::set<int> filled = {1, 26, 27, 28, 31};
+  const std::set<int> filled = {0, 1, 2, 3, 4, 5, 7, 16, 17, 26, 27, 28, 29, 31, 32, 33};
   for (int i = 0; i < 36; ++i) {
     if (i >= 34)
       EXPECT_EQ(slots[i], reinterpret_cast<void *>(static_cast<uintptr_t>(0x5100 + i))) << i;
@@ -164,6 +166,54 @@ TEST_F(Loaded, InitializeSetsCellsAndDefaults) {
   table.DbgSetDefaultRep(4, 1); // pointers allow only 9
   EXPECT_EQ(defaults[4 - 1], 9);
   table.DbgResetExprIntRep(nullptr);
+  table.DbgTerminate();
+}
+
+// Through main, DBGINITIALIZE and the table only: a failing evaluation, then
+// the next one works; the run time's state is as it was.
+TEST_F(Loaded, FailureThenSuccess) {
+  DbgEvaluatorTable table{};
+  DbgInitializeEntry initialize = main_(&table);
+  plifake::FakeServices engine;
+  const DbgContext context = plifake::FakeServices::context(1);
+  engine.stack = {{context, 0x401000, 0x00120000}};
+  plisym::RuntimeImage image;
+  image.option8 = 0x20;
+  image.option10 = 31;
+  for (auto &segment : plisym::layout(image))
+    engine.map(segment.address, segment.bytes);
+  engine.symbol("_SFI", image.sfi_offset, {context});
+  DbgExprServiceTable services = engine.table();
+  ASSERT_EQ(initialize(&table, &services), 0);
+
+  auto evaluate = [&](const char *text, std::string *bytes) {
+    ExprIntRep rep = nullptr;
+    EXPECT_EQ(table.DbgBuildExprIntRep(text, context, 0, 0, &rep), 0) << text;
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    const uint16_t code = table.DbgEvaluateExpr(rep, context, &result, &message);
+    if (code == 32) {
+      const EXP_OPERAND *operand = reinterpret_cast<const EXPR_RESULT *>(result)->operand;
+      const auto *data = static_cast<const uint8_t *>(operand->data);
+      bytes->assign(data, data + (operand->type->arith.precision + 2) / 2);
+      table.DbgFreeEvalResultInfo(result);
+    }
+    table.DbgFreeExprIntRep(rep);
+    return code;
+  };
+  std::string bytes;
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(evaluate("1/0", &bytes), 33);
+    EXPECT_EQ(evaluate("1+2", &bytes), 32);
+    EXPECT_EQ(bytes, std::string("\x00\x3C", 2)); // FIXED DECIMAL(2) 3
+  }
+  ExprIntRep rep = nullptr;
+  ASSERT_EQ(table.DbgBuildExprIntRep("1+2 = 3", context, 0, 0, &rep), 0);
+  EXPECT_EQ(table.DbgTestExpr(rep, context), 8);
+  table.DbgFreeExprIntRep(rep);
+  ASSERT_EQ(table.DbgBuildExprIntRep("1+2 > 3", context, 0, 0, &rep), 0);
+  EXPECT_EQ(table.DbgTestExpr(rep, context), 9);
+  table.DbgFreeExprIntRep(rep);
   table.DbgTerminate();
 }
 
