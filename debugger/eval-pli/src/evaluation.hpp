@@ -27,7 +27,7 @@ struct EXP_OPERAND {
   PLI_DESCRIPTOR inline_type;
   EXP_EXTENT inline_extent;
   union {
-    alignas(16) uint8_t value[32]; // kind 3
+    uint8_t value[32]; // kind 3 (8-byte aligned, as the pools give)
     struct {
       uint32_t frame_base;
       SYMBOL_RECORD *symbol; // owned copy
@@ -45,6 +45,8 @@ struct EXP_OPERAND {
   uint8_t flags; // x_shared: shares another entry's storage, releases nothing
   uint32_t member_count;
   const CURRENT_BLK *block; // arrays: the record that replaces the snapshot in results
+  uint32_t type_size;       // size of the owned copy of the type record, 0 when not owned
+  uint8_t *descriptor;      // the owned copy of the run-time descriptor (descriptor_size bytes)
 };
 
 __attribute__((visibility("default"))) EXP_OPERAND *COPY_OVER_EXP(EXP_OPERAND *destination,

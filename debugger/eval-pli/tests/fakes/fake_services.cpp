@@ -1,6 +1,7 @@
 // The fake engine's service words.
 #include "fake_services.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace plifake {
@@ -138,6 +139,17 @@ Bytes FakeServices::peek(uint32_t address, uint32_t length) const {
     return {};
   const auto from = it->second.begin() + (address - it->first);
   return Bytes(from, from + length);
+}
+
+bool FakeServices::poke(uint32_t address, const Bytes &bytes) {
+  auto it = memory.upper_bound(address);
+  if (it == memory.begin())
+    return false;
+  --it;
+  if (uint64_t{address} + bytes.size() > uint64_t{it->first} + it->second.size())
+    return false;
+  std::copy(bytes.begin(), bytes.end(), it->second.begin() + (address - it->first));
+  return true;
 }
 
 const void *FakeServices::symbol(const std::string &name, uint32_t frame_offset,

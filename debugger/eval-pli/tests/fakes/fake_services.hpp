@@ -46,6 +46,8 @@ public:
   // Memory: ranges that do not overlap; a read or write must lie in one of them.
   void map(uint32_t address, Bytes bytes);
   Bytes peek(uint32_t address, uint32_t length) const;
+  // Writes into a mapped range; false when no range holds them.
+  bool poke(uint32_t address, const Bytes &bytes);
   bool short_reads = false; // reads answer one byte fewer than asked
 
   // Call stack of every context: items from the innermost outwards.

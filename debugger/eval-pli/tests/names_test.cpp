@@ -1,0 +1,180 @@
+// Names found in the program's symbol tables and evaluated over images that
+// tools/plisym writes from declarations.
+#include "eval_fixture.hpp"
+#include "expression_entries.hpp"
+#include "plisym_program.hpp"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace plieval;
+
+class Names : public EvalFixture {
+protected:
+  void load(const std::string &declarations) {
+    program_ = std::make_unique<plisym::Program>(declarations);
+    engine_.stack = {{kInner, 0x401000, 0x00120000}};
+    plisym::RuntimeImage image;
+    image.option8 = 0x20;
+    image.option10 = 31;
+    plisym::Table classes{};
+    classes['|'] = 1;
+    classes['^'] = 2;
+    image.classes = classes;
+    for (auto &segment : program_->layout(image))
+      engine_.map(segment.address, segment.bytes);
+    engine_.symbol("_SFI", image.sfi_offset, {kInner});
+  }
+  void poke(const std::string &name, const plisym::Bytes &bytes, uint32_t offset = 0) {
+    ASSERT_TRUE(engine_.poke(program_->symbol(name).data + offset, bytes)) << name;
+  }
+  // The code of DBGEVALUATEEXPR, and the operand of the result.
+  uint16_t evaluate(const std::string &text, EXP_OPERAND *copy = nullptr) {
+    ExprIntRep rep = nullptr;
+    if (DBGBUILDEXPRINTREP(text.c_str(), kInner, 0, 0, &rep) != 0)
+      return 1;
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    const uint16_t code = DBGEVALUATEEXPR(rep, kInner, &result, &message);
+    if (code == 32) {
+      if (copy != nullptr)
+        *copy = *resultOf(result)->operand;
+      DBGFREEEVALRESULTINFO(result);
+    }
+    DBGFREEEXPRINTREP(rep);
+    return code;
+  }
+  uint16_t test(const std::string &text) {
+    ExprIntRep rep = nullptr;
+    if (DBGBUILDEXPRINTREP(text.c_str(), kInner, 0, 0, &rep) != 0)
+      return 1;
+    const uint16_t code = DBGTESTEXPR(rep, kInner);
+    DBGFREEEXPRINTREP(rep);
+    return code;
+  }
+  std::unique_ptr<plisym::Program> program_;
+};
+
+TEST_F(Names, SubscriptedMemberComparedWithConstant) {
+  load("DCL 1 A, 2 X FIXED BIN(15), 2 B(2:3) FIXED DEC(7,2);");
+  // B(2) = 150.00, B(3) = 50.00: FIXED DEC(7,2) takes 4 bytes.
+  poke("A.B", {0x00, 0x15, 0x00, 0x0C, 0x00, 0x05, 0x00, 0x0C});
+  EXPECT_EQ(test("A.B(2) > 100"), 8);
+  EXPECT_EQ(test("A.B(3) > 100"), 9);
+  EXPECT_EQ(test("B(3) = 50"), 8); // partially qualified
+  EXPECT_EQ(test("A.B(2) + A.B(3) = 200"), 8);
+  EXPECT_EQ(test("A.B(2) > 100"), 8); // again: nothing of the first call is left over
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+}
+
+TEST_F(Names, SubscriptBounds) {
+  load("DCL 1 A, 2 B(2:3) FIXED DEC(7,2);");
+  EXPECT_EQ(evaluate("A.B(3)"), 32);
+  EXPECT_EQ(evaluate("A.B(4)"), 33);
+  EXPECT_EQ(lastMessage(), 1047);
+  EXPECT_EQ(evaluate("A.B(1)"), 33);
+  EXPECT_EQ(lastMessage(), 1046);
+  EXPECT_EQ(evaluate("A.B(2,1)"), 33);
+  EXPECT_EQ(lastMessage(), 1045);
+  EXPECT_EQ(evaluate("A.B('x')"), 33); // CONVERSION of the subscript
+}
+
+TEST_F(Names, PartialQualification) {
+  load("DCL 1 A, 2 B, 3 C FIXED BIN(15); DCL 1 X, 2 B, 3 C FIXED BIN(15);");
+  poke("A.B.C", {7, 0});
+  poke("X.B.C", {9, 0});
+  EXPECT_EQ(test("A.B.C = 7"), 8);
+  EXPECT_EQ(test("A.C = 7"), 8);
+  EXPECT_EQ(test("X.C = 9"), 8);
+  EXPECT_EQ(evaluate("B.C"), 33); // ambiguous
+  EXPECT_EQ(lastMessage(), 1002);
+  EXPECT_EQ(evaluate("C"), 33);
+  EXPECT_EQ(evaluate("Q"), 33);
+  EXPECT_EQ(lastMessage(), 1002);
+}
+
+TEST_F(Names, ArraysAndCrossSections) {
+  load("DCL M(2,3) FIXED BIN(31);");
+  // Row-major: M(2,1) is element 4.
+  poke("M", {40, 0, 0, 0}, 12);
+  EXP_OPERAND result{};
+  EXPECT_EQ(test("M(2,1) = 40"), 8);
+  ASSERT_EQ(evaluate("M", &result), 32);
+  EXPECT_EQ(result.kind, 2);
+  ASSERT_EQ(evaluate("M(*,2)", &result), 32);
+  EXPECT_EQ(result.kind, 2);
+  ASSERT_NE(result.array_descriptor, nullptr);
+  const auto *d = static_cast<const uint8_t *>(result.array_descriptor);
+  EXPECT_EQ(word(d, 2), 1u);  // one dimension left
+  EXPECT_EQ(word(d, 4), 1u);  // lower bound
+  EXPECT_EQ(word(d, 5), 2u);  // extent
+  EXPECT_EQ(word(d, 6), 12u); // stride of the first dimension
+  EXPECT_EQ(evaluate("M(1)"), 33);
+  EXPECT_EQ(lastMessage(), 1044);
+}
+
+TEST_F(Names, StringsAndPointers) {
+  load("DCL S CHAR(5); DCL V CHAR(8) VAR; DCL P POINTER; DCL N FIXED BIN(31) BASED(P);"
+       " DCL T(3) FIXED BIN(31) STATIC;");
+  poke("S", {'a', 'b', 'c', ' ', ' '});
+  poke("V", {3, 0, 'x', 'y', 'z'});
+  const uint32_t target = program_->symbol("T").data + 4;
+  poke("T", {0, 0, 0, 0, 77, 0, 0, 0});
+  poke("P", {static_cast<uint8_t>(target), static_cast<uint8_t>(target >> 8),
+             static_cast<uint8_t>(target >> 16), static_cast<uint8_t>(target >> 24)});
+  EXPECT_EQ(test("S = 'abc'"), 8);
+  EXPECT_EQ(test("V = 'xyz'"), 8);
+  EXPECT_EQ(test("S || V = 'abc  xyz'"), 8);
+  EXPECT_EQ(test("P -> N = 77"), 8);
+  EXPECT_EQ(test("P"), 11);     // a pointer is not a condition
+  EXPECT_EQ(evaluate("N"), 33); // BASED without a locator has no address
+  poke("P", {0, 0, 0, 0});
+  EXPECT_EQ(evaluate("P -> N"), 33); // a null pointer
+  EXPECT_EQ(evaluate("S -> N"), 33);
+  EXPECT_EQ(lastMessage(), 1060);
+  EXPECT_EQ(evaluate("P -> S"), 33);
+  EXPECT_EQ(lastMessage(), 1061);
+}
+
+TEST_F(Names, ResultAddressOfAPointerVariable) {
+  load("DCL P POINTER; DCL X FIXED BIN(31);");
+  poke("P", {0x00, 0x20, 0x00, 0x00});
+  ExprIntRep rep = nullptr;
+  ASSERT_EQ(DBGBUILDEXPRINTREP("P", kInner, 0, 0, &rep), 0);
+  uint32_t address = 0;
+  EXPECT_EQ(DBGRESULTADDRESS(rep, kInner, &address), 61);
+  EXPECT_EQ(address, 0x2000u); // where the pointer points
+  DBGFREEEXPRINTREP(rep);
+  ASSERT_EQ(DBGBUILDEXPRINTREP("X", kInner, 0, 0, &rep), 0);
+  EXPECT_EQ(DBGRESULTADDRESS(rep, kInner, &address), 61);
+  EXPECT_EQ(address, program_->symbol("X").data);
+  EXPECT_EQ(DBGRESULTADDRESSPOSSIBLE(rep, kInner), 1u);
+  DBGFREEEXPRINTREP(rep);
+}
+
+TEST_F(Names, UnreadableVariableHasNoValue) {
+  load("DCL X FIXED BIN(31);");
+  engine_.fail.clear();
+  // The frame is readable for _SFI, but not where X lies.
+  const uint32_t x = program_->symbol("X").data;
+  plisym::Bytes frame = engine_.peek(0x00120000, x - 0x00120000);
+  engine_.memory.erase(0x00120000);
+  engine_.map(0x00120000, frame);
+  EXP_OPERAND result{};
+  ASSERT_EQ(evaluate("X", &result), 32);
+  EXPECT_EQ(result.kind, 1);
+  EXPECT_EQ(result.data, nullptr);
+  EXPECT_EQ(evaluate("X + 1"), 33);
+}
+
+TEST_F(Names, TooManyDimensionsAreRefused) {
+  load("DCL M(2) FIXED BIN(31);");
+  const uint32_t record = program_->symbol("M").record;
+  ASSERT_TRUE(engine_.poke(record + 1, {16}));
+  EXPECT_EQ(evaluate("M(1)"), 33);
+  EXPECT_EQ(lastMessage(), 1002);
+}
+
+} // namespace
