@@ -54,6 +54,7 @@ DbgInitializeEntry plieval_fill_table(DbgEvaluatorTable *table) {
   table->DbgFreeTypeResultInfo = &DBGFREETYPERESULTINFO;
   table->DbgTestExpr = &DBGTESTEXPR;
   table->DbgFreeTreeNodeInfo = &DBGFREETREENODEINFO;
+  table->DbgQueryResultType = &DBGQUERYRESULTTYPE;
   table->DbgEvaluateExpr = &DBGEVALUATEEXPR;
   table->DbgFreeEvalResultInfo = &DBGFREEEVALRESULTINFO;
   table->DbgCalcStackItemAddress = &DBGCALCSTACKITEMADDRESS;

@@ -28,6 +28,7 @@ namespace {
 
 EXP_OPERAND stack[kStackSize];
 uint32_t top = 0;
+uint32_t stackGeneration = 0; // the pools the entries' storage came from
 EvalOptions options;
 const CURRENT_BLK *context = nullptr;
 
@@ -92,6 +93,7 @@ void pushConstant(const TXT_NODE *node) {
         auto *translated = static_cast<uint8_t *>(GET_STG(token.value_length, keep_pool));
         pliAsciiToEbcdic(translated, token.last.content, token.value_length);
         operand->data = translated;
+        operand->data_size = token.value_length;
       }
     }
     return;
@@ -173,6 +175,11 @@ void prefixOperator(const TXT_NODE *node) {
     else
       fail(0);
     if (token == LEX_PLUS && !converted) {
+      // The reference becomes a value: it keeps its buffers, not its symbol.
+      if (operand->kind == 1) {
+        FREE_STG(operand->ref.symbol, 28);
+        std::memset(operand->value, 0, sizeof operand->value);
+      }
       operand->kind = 3;
       return;
     }
@@ -388,16 +395,23 @@ EXP_OPERAND *OPERAND_AT(int n) {
 uint32_t stackDepth() { return top; }
 
 void RELEASE_OPERAND(EXP_OPERAND *operand) {
-  if (operand->kind != 1 && operand->kind != 2)
+  if (operand->flags & o_shared)
     return;
-  if (operand->kind == 1 && (operand->flags & o_shared))
-    return;
-  releaseReference(operand);
+  // A value made from a reference still owns the reference's buffers.
+  if (operand->kind == 1 || operand->kind == 2 || operand->kind == 3)
+    releaseReference(operand);
 }
 
 void POP_OPERANDS(uint32_t count) {
   for (uint32_t i = 0; i < count && top > 0; ++i)
     RELEASE_OPERAND(&stack[--top]);
+}
+
+void ABANDON_OPERANDS() { top = 0; }
+
+void DROP_MOVED_TOP() {
+  if (top > 0)
+    --top;
 }
 
 void SET_EVAL_OPTIONS() {
@@ -447,7 +461,13 @@ void ORXQEXPE(TXT_NODE *tree, const CURRENT_BLK *block, EXP_OPERAND **result, ui
   *result = nullptr;
   context = block;
   SET_EVAL_OPTIONS();
+  // What the last evaluation left on the stack (a result that was only looked
+  // at) is released now; a result handed to the engine was moved off before.
+  // Entries from pools since emptied are only forgotten.
+  if (stackGeneration == poolGeneration())
+    POP_OPERANDS(top);
   top = 0;
+  stackGeneration = poolGeneration();
   // Any condition ends the walk with no result; what the walk took from the
   // keep pool goes back.
   PliGuardedFrame frame("ORXQEXPE");
@@ -466,7 +486,11 @@ void ORXQEXPE(TXT_NODE *tree, const CURRENT_BLK *block, EXP_OPERAND **result, ui
   const bool hidden = (operand->kind == 1 || (operand->kind == 2 && operand->array_descriptor)) &&
                       type_code >= 32 && type_code != t_offset && type_code != t_pointer &&
                       type_code != t_handle;
-  *result = hidden ? nullptr : operand;
+  if (hidden) {
+    POP_OPERANDS(1);
+    return;
+  }
+  *result = operand;
 }
 
 } // namespace plieval

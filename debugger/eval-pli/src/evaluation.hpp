@@ -71,6 +71,11 @@ EXP_OPERAND *OPERAND_AT(int n);
 uint32_t stackDepth();
 void RELEASE_OPERAND(EXP_OPERAND *operand);
 void POP_OPERANDS(uint32_t count);
+// Pops the top entry without releasing it: its storage now belongs to a copy
+// handed to the engine.
+void DROP_MOVED_TOP();
+// Forgets every entry without releasing it (their storage went back already).
+void ABANDON_OPERANDS();
 
 // Evaluates the chain at tree: *result is the top operand, or null when the
 // evaluation failed or the value cannot be shown; *code is 0 when the walk completed.

@@ -31,6 +31,8 @@ EXPR_RESULT *newResult(const EXP_OPERAND *operand, const CURRENT_BLK *snapshot,
   result->operand = keepOperand(operand);
   result->snapshot = snapshot;
   result->context = context;
+  if (stackDepth() != 0 && operand == OPERAND_AT(0))
+    DROP_MOVED_TOP();
   return result;
 }
 

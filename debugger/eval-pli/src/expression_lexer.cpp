@@ -147,15 +147,25 @@ public:
     mark_ = nullptr;
     start_state_ = 1;
     held_ = kEnd;
-    held_class_ = classes_[kEnd];
+    held_class_ = c_endclass;
   }
 
   void next(TXT_TOKEN *token);
 
 private:
+  // The end of the input is always the end, whatever a program's class
+  // table makes of 0x1A; a class the machine does not know is invalid.
   void take() {
-    ch_ = cursor_ < end_ ? *cursor_++ : kEnd;
-    cls_ = classes_[ch_];
+    if (cursor_ < end_) {
+      ch_ = *cursor_++;
+      cls_ = classOf(ch_);
+    } else {
+      ch_ = kEnd;
+      cls_ = c_endclass;
+    }
+  }
+  uint8_t classOf(uint8_t b) const {
+    return classes_[b] <= c_dquote ? classes_[b] : uint8_t{c_invalid};
   }
   void add(uint8_t c) {
     if (length_ >= kMaxText) {
@@ -631,7 +641,7 @@ bool Lexer::doubleByteStart(int &state) {
   const uint8_t partner = *cursor_++;
   const uint8_t single =
       first >= 0x80 && dbcs_ != nullptr ? dbcs_[(first - 0x80) * 256 + partner] : 0;
-  const uint8_t single_class = single != 0 ? classes_[single] : uint8_t{c_invalid};
+  const uint8_t single_class = single != 0 ? classOf(single) : uint8_t{c_invalid};
   if (single_class == c_invalid || single_class == c_dbcs) {
     double_byte_ = true;
     add(first);
@@ -652,7 +662,7 @@ bool Lexer::doubleByteStart(int &state) {
   }
   REPORT_MESSAGE(1024);
   ch_ = partner;
-  cls_ = classes_[partner];
+  cls_ = classOf(partner);
   return false;
 }
 
@@ -872,7 +882,7 @@ void Lexer::next(TXT_TOKEN *token) {
         token->text = nullptr;
         start_state_ = 2;
         held_ = kEnd;
-        held_class_ = classes_[kEnd];
+        held_class_ = c_endclass;
         mark_ = nullptr;
         return;
       }
@@ -927,7 +937,7 @@ void Lexer::next(TXT_TOKEN *token) {
         token->text = nullptr;
         start_state_ = 2;
         held_ = kEnd;
-        held_class_ = classes_[kEnd];
+        held_class_ = c_endclass;
         mark_ = nullptr;
         return;
       } else {
@@ -1199,7 +1209,8 @@ const uint8_t *TXT_INTERN(const void *characters, size_t length) {
   }
   length = std::min<size_t>(length, 0xFFFF);
   for (InternRecord *r = internHead; r != nullptr; r = r->next)
-    if (textLength(r->text) == length && std::memcmp(r->text + 2, characters, length) == 0)
+    if (textLength(r->text) == length &&
+        (length == 0 || std::memcmp(r->text + 2, characters, length) == 0))
       return r->text;
   auto *record =
       static_cast<InternRecord *>(GET_STG_KEPT(offsetof(InternRecord, text) + 2 + length));

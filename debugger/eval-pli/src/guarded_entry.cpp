@@ -1,5 +1,6 @@
 // The frame of a guarded entry: the run time entered, a catch-all ON-unit
 // established, and on a condition the keep-pool blocks the body took given back.
+#include "evaluation.hpp"
 #include "pli_eval.hpp"
 
 #include "orxws20.h"
@@ -15,7 +16,9 @@ bool runGuarded(std::string_view name, GuardBody body, void *context) {
     journalCommit(mark);
     return true;
   }
+  // The blocks go back; the operands still on the stack pointed into them.
   journalRollback(mark);
+  ABANDON_OPERANDS();
   return false;
 }
 

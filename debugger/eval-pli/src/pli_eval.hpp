@@ -47,6 +47,9 @@ uint16_t DBGQUERYTYPES(uint32_t *count, const uint32_t **types, uint32_t languag
 uint16_t DBGQUERYTYPEREPRESENTATIONS(uint32_t type_code, uint32_t *count,
                                      const uint32_t **representations);
 uint16_t DBGSETDEFAULTREP(uint16_t type_code, uint16_t representation);
+uint16_t DBGQUERYRESULTTYPE(TypeResultInfo info, TreeNodeInfo node, uint16_t *count,
+                            const uint16_t **kinds, const uint16_t **representations,
+                            uint16_t *default_position, const char **type_name);
 
 struct CURRENT_BLK;
 struct SFI_RECORD;

@@ -367,12 +367,13 @@ void LOCATE_SYMBOL(RESOLVED_NAME &name, const CURRENT_BLK *block) {
     }
     return;
   }
-  const uint8_t *entry =
-      name.descriptor != nullptr ? name.descriptor + symbolWord(symbol, 12) : nullptr;
-  if (!fits(entry, 4)) {
+  const uint32_t entry_offset = symbolWord(symbol, 12);
+  if (name.descriptor == nullptr || name.descriptor_size < 4 ||
+      entry_offset > name.descriptor_size - 4) {
     name.data_address = 0;
     return;
   }
+  const uint8_t *entry = name.descriptor + entry_offset;
   name.member_offset = word(entry, 0);
   name.data_address = A == 0 ? 0 : A + name.member_offset;
   name.cursor = entry + 4;
@@ -387,6 +388,25 @@ void LOCATE_SYMBOL(RESOLVED_NAME &name, const CURRENT_BLK *block) {
     fail(0);
   name.array_descriptor = name.cursor;
   name.cursor += 16 + 12 * size_t{symbolDims(symbol)};
+}
+
+// A type record the evaluator can hold values of: arithmetic precisions
+// within what a compiler gives (values of at most 32 bytes).
+bool soundType(const PLI_DESCRIPTOR *type) {
+  const uint8_t p = type->arith.precision;
+  switch (type->arith.type) {
+  case t_fixed_bin:
+    return p >= 1 && p <= ((type->arith.flags & f_unsigned) ? 32 : 31);
+  case t_fixed_dec:
+    return p >= 1 && p <= 31;
+  case t_float:
+    return p >= 1 && p <= ((type->arith.flags & f_decimal) ? 18 : 64);
+  case t_picture_fixed:
+  case t_picture_float:
+    return p >= 1 && p <= 31;
+  default:
+    return true;
+  }
 }
 
 void freeResolved(RESOLVED_NAME &name) {
@@ -425,7 +445,8 @@ void RESOLVE_NAME(const TXT_NODE *node, const CURRENT_BLK *current, RESOLVED_NAM
   name.kind = 1;
   name.symbol = symbol;
   name.type = TYPE_INFO_OF(symbol, &name.type_size);
-  if (name.type == nullptr) {
+  // A structure's own type record describes no value.
+  if (name.type == nullptr || (members == 0 && !soundType(name.type))) {
     freeResolved(name);
     return;
   }
@@ -484,6 +505,11 @@ void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
   uint32_t cross = 0;
   std::vector<uint32_t> kept;
   if (arguments != nullptr) {
+    if (dims == 0 || name.array_descriptor == nullptr) {
+      const uint8_t code = name.type->arith.type;
+      freeResolved(name);
+      fail(code == t_entry || code == t_entry_constant ? 1131 : 1045);
+    }
     if (arguments->count < dims) {
       freeResolved(name);
       fail(1044);
@@ -547,7 +573,9 @@ void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
       name.cursor + 8 <= name.descriptor + name.descriptor_size)
     operand->extent = reinterpret_cast<EXP_EXTENT *>(const_cast<uint8_t *>(name.cursor));
   if (arguments == nullptr) {
-    if (dims != 0) {
+    if (dims != 0 && name.array_descriptor == nullptr) {
+      fail(0); // its descriptor could not be read
+    } else if (dims != 0) {
       operand->kind = 2;
       operand->array_descriptor = name.array_descriptor;
     } else if (is_structure) {
@@ -637,8 +665,10 @@ void EVAL_REFERENCE(TXT_NODE *node) {
 }
 
 void releaseReference(EXP_OPERAND *operand) {
-  FREE_STG(operand->ref.symbol, sizeof(SYMBOL_RECORD));
-  operand->ref.symbol = nullptr;
+  if (operand->kind != 3) {
+    FREE_STG(operand->ref.symbol, sizeof(SYMBOL_RECORD));
+    operand->ref.symbol = nullptr;
+  }
   if (operand->data != nullptr && operand->data_size != 0)
     FREE_STG(operand->data, operand->data_size);
   operand->data = nullptr;

@@ -1,4 +1,5 @@
 // The engine types the evaluator offers, their representations and defaults.
+#include "expression_entries.hpp"
 #include "pli_eval.hpp"
 
 #include "orxws20.h"
@@ -63,3 +64,55 @@ uint16_t DBGSETDEFAULTREP(uint16_t type_code, uint16_t representation) {
 }
 
 } // extern "C"
+
+namespace {
+
+uint16_t resultClasses[2];
+uint16_t resultReps[2];
+
+} // namespace
+
+extern "C" uint16_t DBGQUERYRESULTTYPE(TypeResultInfo info, TreeNodeInfo node, uint16_t *count,
+                                       const uint16_t **kinds, const uint16_t **representations,
+                                       uint16_t *default_position, const char **type_name) {
+  return plieval::guarded("DBGQUERYRESULTTYPE", uint16_t{17}, [&]() -> uint16_t {
+    *kinds = resultClasses;
+    *representations = resultReps;
+    *count = 0;
+    *default_position = 0;
+    *type_name = nullptr;
+    const auto *operand = reinterpret_cast<const EXP_OPERAND *>(node);
+    if (operand == nullptr && info != nullptr)
+      operand = reinterpret_cast<const EXPR_RESULT *>(info)->operand;
+    if (operand == nullptr || operand->kind == 0 || operand->type == nullptr)
+      return 16;
+    if (operand->kind == 2) {
+      *count = 1;
+      const bool array = operand->array_descriptor != nullptr;
+      resultClasses[0] = array ? 2 : 3;
+      resultReps[0] = 0;
+      if (array && operand->block != nullptr && info != nullptr)
+        reinterpret_cast<EXPR_RESULT *>(info)->snapshot = operand->block;
+      return 16;
+    }
+    *count = 2;
+    resultClasses[0] = resultClasses[1] = 0;
+    const uint8_t code = operand->type->arith.type;
+    const uint32_t engine_type =
+        code == plieval::t_float       ? 2
+        : code == plieval::t_pointer   ? 4
+        : code == plieval::t_fixed_dec ? 9
+        : code == plieval::t_fixed_bin || code == plieval::t_bit || code == plieval::t_bit_varying
+            ? 11
+            : 1;
+    for (const TypeReps &entry : kTypeReps) {
+      if (entry.type != engine_type)
+        continue;
+      resultReps[0] = static_cast<uint16_t>(entry.reps[0]);
+      resultReps[1] = 1; // every scalar, a pointer too, offers the hexadecimal form
+      if (resultReps[0] != CRT_TYPEDEFAULTS[engine_type - 1])
+        *default_position = 1;
+    }
+    return 16;
+  });
+}

@@ -178,3 +178,48 @@ TEST_F(Names, TooManyDimensionsAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// The result type the engine is told, by what was evaluated.
+class ResultType : public Names {
+protected:
+  std::string query(const std::string &text) {
+    ExprIntRep rep = nullptr;
+    if (DBGBUILDEXPRINTREP(text.c_str(), kInner, 0, 0, &rep) != 0)
+      return "not built";
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    std::string out;
+    if (DBGEVALUATEEXPR(rep, kInner, &result, &message) == 32) {
+      uint16_t count = 9, position = 9;
+      const uint16_t *kinds = nullptr, *reps = nullptr;
+      const char *name = "x";
+      EXPECT_EQ(DBGQUERYRESULTTYPE(reinterpret_cast<TypeResultInfo>(result), nullptr, &count,
+                                   &kinds, &reps, &position, &name),
+                16);
+      for (uint16_t i = 0; i < count; ++i)
+        out += std::to_string(kinds[i]) + "/" + std::to_string(reps[i]) + " ";
+      out += "@" + std::to_string(position);
+      DBGFREEEVALRESULTINFO(result);
+    }
+    DBGFREEEXPRINTREP(rep);
+    return out;
+  }
+};
+
+TEST_F(ResultType, ByType) {
+  load("DCL M(2) FIXED BIN(31); DCL 1 S, 2 A FIXED BIN(15); DCL P POINTER;");
+  const struct {
+    const char *text, *type;
+  } cases[] = {{"1+2", "0/2 0/1 @0"},  {"'ab'", "0/6 0/1 @0"}, {"1E0", "0/8 0/1 @0"},
+               {"'1'B", "0/4 0/1 @0"}, {"M", "2/0 @0"},        {"S", "3/0 @0"},
+               {"M(1)", "0/4 0/1 @0"}, {"P", "0/9 0/1 @0"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(query(c.text), c.type) << c.text;
+  EXPECT_EQ(DBGSETDEFAULTREP(9, 1), 54);
+  EXPECT_EQ(query("1+2"), "0/2 0/1 @1");
+  EXPECT_EQ(DBGSETDEFAULTREP(9, 2), 54);
+}
+
+} // namespace

@@ -51,7 +51,8 @@ TEST(PliPlugin, Exports) {
   EXPECT_NE(symbols.find(" T main\n"), std::string::npos) << symbols;
   for (const char *cell : kCells)
     EXPECT_NE(symbols.find(std::string(" ") + cell + "\n"), std::string::npos) << cell;
-  for (const char *routine : {"GET_SFI_PTR", "FREE_CURRENT_BLK"})
+  for (const char *routine :
+       {"GET_SFI_PTR", "FREE_CURRENT_BLK", "COPY_OVER_EXP", "TXT_PARSE_EXP", "TXT_PARSE_ASSIGN"})
     EXPECT_NE(symbols.find(std::string(" T ") + routine + "\n"), std::string::npos) << routine;
   // Nothing of the evaluator's inner workings, nor of the frame library, leaks out.
   EXPECT_EQ(symbols.find("plieval"), std::string::npos) << symbols;
@@ -88,7 +89,7 @@ TEST_F(Loaded, MainFillsItsSlots) {
   DbgInitializeEntry initialize = main_(reinterpret_cast<DbgEvaluatorTable *>(slots));
   ASSERT_NE(initialize, nullptr);
   // The entries built so far; every other slot up to 33 reads 0 (not offered).
-  const std::set<int> filled = {0, 1, 2, 3, 4, 5, 7, 16, 17, 26, 27, 28, 29, 31, 32, 33};
+  const std::set<int> filled = {0, 1, 2, 3, 4, 5, 7, 8, 16, 17, 26, 27, 28, 29, 31, 32, 33};
   for (int i = 0; i < 36; ++i) {
     if (i >= 34)
       EXPECT_EQ(slots[i], reinterpret_cast<void *>(static_cast<uintptr_t>(0x5100 + i))) << i;
