@@ -78,17 +78,7 @@ private:
   }
 
   static TXT_NODE *chain(std::initializer_list<TXT_NODE *> nodes) {
-    TXT_NODE *first = nullptr, *last = nullptr;
-    for (TXT_NODE *node : nodes) {
-      node->previous = last;
-      node->next = nullptr;
-      if (last != nullptr)
-        last->next = node;
-      else
-        first = node;
-      last = node;
-    }
-    return first;
+    return chainOf(std::vector<TXT_NODE *>(nodes));
   }
 
   static TXT_NODE *chainOf(const std::vector<TXT_NODE *> &nodes) {
