@@ -53,7 +53,11 @@ DbgInitializeEntry plieval_fill_table(DbgEvaluatorTable *table) {
   table->DbgValidateExpr = &DBGVALIDATEEXPR;
   table->DbgFreeTypeResultInfo = &DBGFREETYPERESULTINFO;
   table->DbgTestExpr = &DBGTESTEXPR;
+  table->DbgBuildRootNodeInfo = &DBGBUILDROOTNODEINFO;
   table->DbgFreeTreeNodeInfo = &DBGFREETREENODEINFO;
+  table->DbgQueryArrayInfo = &DBGQUERYARRAYINFO;
+  table->DbgQueryArrayElementInfo = &DBGQUERYARRAYELEMENTINFO;
+  table->DbgArrayElementFullName = &DBGARRAYELEMENTFULLNAME;
   table->DbgQueryResultType = &DBGQUERYRESULTTYPE;
   table->DbgEvaluateExpr = &DBGEVALUATEEXPR;
   table->DbgFreeEvalResultInfo = &DBGFREEEVALRESULTINFO;

@@ -207,6 +207,8 @@ void DBGFREETREENODEINFO(TreeNodeInfo handle) {
       return 0;
     if (!(node->flags & o_shared))
       RELEASE_OPERAND(node);
+    else if (node->data != nullptr && node->data_size != 0)
+      FREE_STG(node->data, node->data_size); // an element's own value
     FREE_STG(node, sizeof(EXP_OPERAND));
     return 0;
   });

@@ -31,6 +31,13 @@ uint16_t DBGEVALUATEEXPR(ExprIntRep rep, DbgContext context, EvalResultInfo *res
                          const char **message);
 void DBGFREEEVALRESULTINFO(EvalResultInfo result);
 void DBGFREETREENODEINFO(TreeNodeInfo node);
+uint16_t DBGBUILDROOTNODEINFO(TypeResultInfo info, TreeNodeInfo *root);
+uint16_t DBGQUERYARRAYINFO(TypeResultInfo, TreeNodeInfo node, uint32_t *count,
+                           uint32_t *first_index);
+uint16_t DBGQUERYARRAYELEMENTINFO(TypeResultInfo, TreeNodeInfo node, uint32_t number,
+                                  TreeNodeInfo *element);
+const char *DBGARRAYELEMENTFULLNAME(TypeResultInfo, TreeNodeInfo node, const char *parent,
+                                    uint32_t);
 uint16_t DBGCALCSTACKITEMADDRESS(DbgContext, EvalResultInfo, TreeNodeInfo, uint32_t *address,
                                  DbgTypeId *);
 uint32_t DBGRESULTADDRESSPOSSIBLE(ExprIntRep rep, DbgContext context);

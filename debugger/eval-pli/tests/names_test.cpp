@@ -223,3 +223,78 @@ TEST_F(ResultType, ByType) {
 }
 
 } // namespace
+
+namespace {
+
+class ArrayNodes : public Names {
+protected:
+  EvalResultInfo result_ = nullptr;
+  ExprIntRep rep_ = nullptr;
+  TreeNodeInfo root_ = nullptr;
+  void open(const std::string &text) {
+    ASSERT_EQ(DBGBUILDEXPRINTREP(text.c_str(), kInner, 0, 0, &rep_), 0);
+    const char *message = nullptr;
+    ASSERT_EQ(DBGEVALUATEEXPR(rep_, kInner, &result_, &message), 32);
+    ASSERT_EQ(DBGBUILDROOTNODEINFO(reinterpret_cast<TypeResultInfo>(result_), &root_), 14);
+  }
+  void TearDown() override {
+    if (result_ != nullptr)
+      DBGFREEEVALRESULTINFO(result_);
+    if (rep_ != nullptr)
+      DBGFREEEXPRINTREP(rep_);
+    EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+    Names::TearDown();
+  }
+};
+
+TEST_F(ArrayNodes, ElementsSubscriptsAndNames) {
+  load("DCL A(2,3) FIXED BIN(31);");
+  for (uint8_t i = 0; i < 6; ++i)
+    poke("A", {static_cast<uint8_t>(10 * (i + 1)), 0, 0, 0}, 4u * i);
+  open("A");
+  uint32_t count = 0, first = 0;
+  EXPECT_EQ(DBGQUERYARRAYINFO(nullptr, root_, &count, &first), 20);
+  EXPECT_EQ(count, 6u);
+  EXPECT_EQ(first, 1u);
+  TreeNodeInfo element = nullptr;
+  ASSERT_EQ(DBGQUERYARRAYELEMENTINFO(nullptr, root_, 4, &element), 26);
+  const EXP_OPERAND *e = nodeOf(element);
+  EXPECT_EQ(e->kind, 1);
+  ASSERT_NE(e->data, nullptr);
+  EXPECT_EQ(static_cast<const uint8_t *>(e->data)[0], 40); // A(2,1)
+  EXPECT_STREQ(DBGARRAYELEMENTFULLNAME(nullptr, root_, "A", 0), "A(2,1)");
+  DBGFREETREENODEINFO(element);
+  for (uint32_t bad : {0u, 7u, 0xFFFFFFFFu})
+    EXPECT_EQ(DBGQUERYARRAYELEMENTINFO(nullptr, root_, bad, &element), 27) << bad;
+  // A name that would not fit the 260-byte buffer gives no text.
+  ASSERT_EQ(DBGQUERYARRAYELEMENTINFO(nullptr, root_, 1, &element), 26);
+  DBGFREETREENODEINFO(element);
+  EXPECT_EQ(DBGARRAYELEMENTFULLNAME(nullptr, root_, std::string(300, 'N').c_str(), 0), nullptr);
+}
+
+TEST_F(ArrayNodes, NegativeBoundsAreWrittenInTheirWidth) {
+  load("DCL V(-5:5) FIXED BIN(15);");
+  poke("V", {99, 0}, 10); // V(0)
+  open("V");
+  TreeNodeInfo element = nullptr;
+  ASSERT_EQ(DBGQUERYARRAYELEMENTINFO(nullptr, root_, 6, &element), 26);
+  EXPECT_EQ(static_cast<const uint8_t *>(nodeOf(element)->data)[0], 99);
+  EXPECT_STREQ(DBGARRAYELEMENTFULLNAME(nullptr, root_, "V", 0), "V( 0)");
+  DBGFREETREENODEINFO(element);
+}
+
+TEST_F(ArrayNodes, CrossSectionElements) {
+  load("DCL M(2,3) FIXED BIN(31);");
+  for (uint8_t i = 0; i < 6; ++i)
+    poke("M", {static_cast<uint8_t>(i + 1), 0, 0, 0}, 4u * i);
+  open("M(*,2)");
+  uint32_t count = 0, first = 0;
+  EXPECT_EQ(DBGQUERYARRAYINFO(nullptr, root_, &count, &first), 20);
+  EXPECT_EQ(count, 2u);
+  TreeNodeInfo element = nullptr;
+  ASSERT_EQ(DBGQUERYARRAYELEMENTINFO(nullptr, root_, 2, &element), 26);
+  EXPECT_EQ(static_cast<const uint8_t *>(nodeOf(element)->data)[0], 5); // M(2,2)
+  DBGFREETREENODEINFO(element);
+}
+
+} // namespace
