@@ -146,13 +146,39 @@ TEST_F(Evaluate, FailureAndRecovery) {
   EXPECT_EQ(evaluate("'a' + 1"), "code 33"); // CONVERSION
 }
 
-TEST_F(Evaluate, StackOverflowIs1041) {
-  // Each pending left operand waits on the stack.
+TEST_F(Evaluate, DeepNestingEvaluates) {
+  // Each pending left operand waits on the stack; the parser refuses deeper texts.
   std::string text;
   for (int i = 0; i < 255; ++i)
     text += "1+(";
   text += "1" + std::string(255, ')');
   EXPECT_EQ(evaluate(text).substr(0, 2), "1,");
+}
+
+class EbcdicProgram : public Evaluate {
+protected:
+  void SetUp() override {
+    EvalFixture::SetUp();
+    engine_.stack = {{kInner, 0x401000, 0x00120000}};
+    image_.option8 = 0xA0; // EBCDIC character data, the binary rule
+    image_.option10 = 31;
+    install(image_);
+  }
+};
+
+TEST_F(EbcdicProgram, CharacterConstantsAreTranslated) {
+  // 'AB' in EBCDIC; a hexadecimal literal keeps its bytes.
+  EXPECT_EQ(evaluate("'AB'"), "8 len 2 C1C2");
+  EXPECT_EQ(evaluate("'C1C2'X"), "8 len 2 C1C2");
+  EXPECT_EQ(test("'AB' = 'C1C2'X"), 8);
+  ExprIntRep rep = build("'AB'");
+  EvalResultInfo result = nullptr;
+  const char *message = nullptr;
+  ASSERT_EQ(DBGEVALUATEEXPR(rep, kInner, &result, &message), 32);
+  EXPECT_EQ(resultOf(result)->operand->extent->str.flags & x_ebcdic, x_ebcdic);
+  DBGFREEEVALRESULTINFO(result);
+  DBGFREEEXPRINTREP(rep);
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
 }
 
 TEST_F(Evaluate, FailingEvaluationsKeepThePoolSize) {
