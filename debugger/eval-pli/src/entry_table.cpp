@@ -61,6 +61,7 @@ DbgInitializeEntry plieval_fill_table(DbgEvaluatorTable *table) {
   table->DbgQueryResultType = &DBGQUERYRESULTTYPE;
   table->DbgEvaluateExpr = &DBGEVALUATEEXPR;
   table->DbgFreeEvalResultInfo = &DBGFREEEVALRESULTINFO;
+  table->DbgFormatTreeValue = &DBGFORMATTREEVALUE;
   table->DbgCalcStackItemAddress = &DBGCALCSTACKITEMADDRESS;
   table->DbgResultAddressPossible = &DBGRESULTADDRESSPOSSIBLE;
   table->DbgResultAddress = &DBGRESULTADDRESS;

@@ -87,6 +87,10 @@ void SET_EVAL_OPTIONS();
 void CONVERT_OPERAND(const EXP_OPERAND *operand, void *target, const PLI_DESCRIPTOR *target_type,
                      const EXP_EXTENT *target_extent = nullptr);
 int32_t OPERAND_INTEGER(const EXP_OPERAND *operand);
+// One matrix conversion of a value (data, type, extent for strings).
+void CONVERT_VALUE(bool ebcdic, const void *data, const PLI_DESCRIPTOR *type,
+                   const EXP_EXTENT *extent, void *target, const PLI_DESCRIPTOR *target_type,
+                   const EXP_EXTENT *target_extent);
 // The operand as a string of one kind: its first byte and its length.
 void CHAR_OPERAND(const EXP_OPERAND *operand, uint8_t *work, const uint8_t **data,
                   uint32_t *length);

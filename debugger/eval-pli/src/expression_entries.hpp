@@ -38,6 +38,8 @@ uint16_t DBGQUERYARRAYELEMENTINFO(TypeResultInfo, TreeNodeInfo node, uint32_t nu
                                   TreeNodeInfo *element);
 const char *DBGARRAYELEMENTFULLNAME(TypeResultInfo, TreeNodeInfo node, const char *parent,
                                     uint32_t);
+uint16_t DBGFORMATTREEVALUE(TreeNodeInfo node, uint16_t representation, EvalResultInfo result,
+                            const char **value);
 uint16_t DBGCALCSTACKITEMADDRESS(DbgContext, EvalResultInfo, TreeNodeInfo, uint32_t *address,
                                  DbgTypeId *);
 uint32_t DBGRESULTADDRESSPOSSIBLE(ExprIntRep rep, DbgContext context);

@@ -119,6 +119,12 @@ void CONVERT_OPERAND(const EXP_OPERAND *operand, void *target, const PLI_DESCRIP
   }
 }
 
+void CONVERT_VALUE(bool ebcdic, const void *data, const PLI_DESCRIPTOR *type,
+                   const EXP_EXTENT *extent, void *target, const PLI_DESCRIPTOR *target_type,
+                   const EXP_EXTENT *target_extent) {
+  callMatrix(ebcdic, data, type, extent, target, target_type, target_extent);
+}
+
 int32_t OPERAND_INTEGER(const EXP_OPERAND *operand) {
   int32_t value = 0;
   CONVERT_OPERAND(operand, &value, &kFixedBin31);

@@ -75,8 +75,12 @@ protected:
       return;
     EvalResultInfo result = nullptr;
     const char *message = nullptr;
-    if (DBGEVALUATEEXPR(rep, kInner, &result, &message) == 32)
+    if (DBGEVALUATEEXPR(rep, kInner, &result, &message) == 32) {
+      const char *value = nullptr;
+      DBGFORMATTREEVALUE(nullptr, 0, result, &value);
+      DBGFORMATTREEVALUE(nullptr, 1, result, &value);
       DBGFREEEVALRESULTINFO(result);
+    }
     DBGTESTEXPR(rep, kInner);
     TypeResultInfo info = nullptr;
     if (DBGVALIDATEEXPR(rep, kInner, &info) == 2)

@@ -4,6 +4,8 @@
 #include "expression_entries.hpp"
 #include "plisym_program.hpp"
 
+#include "orxws20.h"
+
 #include <cstring>
 #include <string>
 
@@ -295,6 +297,80 @@ TEST_F(ArrayNodes, CrossSectionElements) {
   ASSERT_EQ(DBGQUERYARRAYELEMENTINFO(nullptr, root_, 2, &element), 26);
   EXPECT_EQ(static_cast<const uint8_t *>(nodeOf(element)->data)[0], 5); // M(2,2)
   DBGFREETREENODEINFO(element);
+}
+
+} // namespace
+
+namespace {
+
+class Formatting : public Names {
+protected:
+  // The text DBGFORMATTREEVALUE gives the value of text, or "code N".
+  std::string format(const std::string &text, uint16_t representation = 0) {
+    ExprIntRep rep = nullptr;
+    if (DBGBUILDEXPRINTREP(text.c_str(), kInner, 0, 0, &rep) != 0)
+      return "not built";
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    std::string out = "not evaluated";
+    if (DBGEVALUATEEXPR(rep, kInner, &result, &message) == 32) {
+      const char *value = nullptr;
+      const uint16_t code = DBGFORMATTREEVALUE(nullptr, representation, result, &value);
+      out = code == 38 ? std::string(value) : "code " + std::to_string(code);
+      DBGFREEEVALRESULTINFO(result);
+    }
+    DBGFREEEXPRINTREP(rep);
+    return out;
+  }
+};
+
+TEST_F(Formatting, Values) {
+  load("DCL P POINTER; DCL Q POINTER NONNATIVE; DCL O OFFSET; DCL D FIXED DEC(5,2);"
+       " DCL B BIT(4); DCL C CHAR(2); DCL L LABEL; DCL G GRAPHIC(2); DCL F FLOAT BIN(53);");
+  poke("P", {0x00, 0x10, 0x00, 0x00});
+  poke("Q", {0x00, 0x00, 0x10, 0x00});
+  poke("O", {0x10, 0x00, 0x00, 0x00});
+  poke("D", {0x12, 0x34, 0x5C});
+  poke("B", {0xA0});
+  poke("C", {'A', 'B'});
+  poke("G", {0x41, 0x00, 0x42, 0x00});
+  EXPECT_EQ(format("P"), "PTRVALUE('00001000'xn)");
+  EXPECT_EQ(format("Q"), "PTRVALUE('00001000'xn)"); // the same value stored NONNATIVE
+  EXPECT_EQ(format("O"), "OFFSETVALUE('00000010'xn)");
+  EXPECT_EQ(format("B"), "'1010'B");
+  EXPECT_EQ(format("B", 1), "'A0'BX");
+  EXPECT_EQ(format("C"), "'AB'");
+  EXPECT_EQ(format("C", 1), "'4142'X");
+  EXPECT_EQ(format("G", 1), "'41004200'GX");
+  EXPECT_EQ(format("L"), "not evaluated"); // a LABEL value has no text
+  // Computational values read as the run time's character form of the same bytes.
+  const uint8_t packed[3] = {0x12, 0x34, 0x5C};
+  PLI_DESCRIPTOR type{};
+  type.arith = {1, 0x04, 5, 130};
+  uint8_t text[2 + 64] = {};
+  PLI_DESCRIPTOR target{};
+  target.str = {2, PLI_FORM_CHAR_VARYING, 0, 0, 64};
+  const PLI_KIND_RECORD kind{10, 0, 0, 0, 0};
+  ORXINITX();
+  ORXPCACA(packed, &type, text, &kind, &target);
+  EXPECT_EQ(format("D"), std::string(reinterpret_cast<char *>(text + 2), text[0] | text[1] << 8));
+  EXPECT_EQ(format("D", 1), "12345C");
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+}
+
+TEST_F(Formatting, EbcdicCharacters) {
+  program_ = std::make_unique<plisym::Program>("DCL C CHAR(2) EBCDIC;");
+  engine_.stack = {{kInner, 0x401000, 0x00120000}};
+  plisym::RuntimeImage image;
+  image.option8 = 0xA0;
+  image.option10 = 31;
+  for (auto &segment : program_->layout(image))
+    engine_.map(segment.address, segment.bytes);
+  engine_.symbol("_SFI", image.sfi_offset, {kInner});
+  poke("C", {0xC1, 0xC2});
+  EXPECT_EQ(format("C"), "'AB'");
+  EXPECT_EQ(format("C", 1), "'C1C2'X");
+  EXPECT_EQ(format("'AB'"), "'AB'"); // an EBCDIC constant shows in ASCII again
 }
 
 } // namespace

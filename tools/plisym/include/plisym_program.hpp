@@ -3,7 +3,8 @@
 // into the name table, symbol index, slot table, symbol records, type records
 // and run-time descriptors the debugger reads, with the variables' storage.
 // Level-1 variables are automatic (in the frame) unless declared STATIC, or
-// BASED; members are mapped one after the other without padding.
+// BASED; members are mapped one after the other without padding. A string
+// declared EBCDIC carries the EBCDIC flag in its descriptor.
 #pragma once
 
 #include "plisym.hpp"
@@ -52,7 +53,7 @@ private:
     uint32_t size = 0;   // element size
     uint32_t length = 0; // strings: characters or bits
     uint8_t form = 0;    // strings: run-time form
-    bool string = false, is_static = false, based = false;
+    bool string = false, is_static = false, based = false, ebcdic = false;
     int parent = -1;
   };
   std::vector<Decl> decls_;

@@ -202,6 +202,8 @@ Program::Program(const std::string &declarations) {
             r.word();
             r.expect(')');
           }
+        } else if (a == "EBCDIC") {
+          d.ebcdic = true;
         } else if (a == "AUTOMATIC" || a == "AUTO") {
         } else {
           throw std::invalid_argument("unknown attribute " + a);
@@ -306,6 +308,7 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
       descriptors.resize(at + 8, 0);
       descriptors[at] = 2;
       descriptors[at + 1] = x.form;
+      descriptors[at + 3] = x.ebcdic ? 0x40 : 0;
       writeWord(descriptors, at + 4, x.length);
     };
     if (d.parent < 0) {
