@@ -6,6 +6,7 @@
 #include "runtime_snapshot.hpp"
 
 #include "orxws20.h"
+#include "orxwstb.h"
 #include "pli_guarded_frame.h"
 
 #include <algorithm>
@@ -91,7 +92,8 @@ void pushConstant(const TXT_NODE *node) {
       const char last = length > 0 ? textChars(token.text)[length - 1] : 0;
       if (last != 'X' && last != 'M') {
         auto *translated = static_cast<uint8_t *>(GET_STG(token.value_length, keep_pool));
-        pliAsciiToEbcdic(translated, token.last.content, token.value_length);
+        std::memcpy(translated, token.last.content, token.value_length);
+        ORXPBA2E(reinterpret_cast<char *>(translated), token.value_length);
         operand->data = translated;
         operand->data_size = token.value_length;
       }

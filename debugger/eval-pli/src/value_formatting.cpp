@@ -3,6 +3,7 @@
 #include "expression_entries.hpp"
 
 #include "orxws20.h"
+#include "orxwstb.h"
 #include "pli_guarded_frame.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ void FORMAT_VALUE_TEXT(const void *data, const EXP_EXTENT *extent, const PLI_DES
     const size_t n = size_t{type->bytes[5]} * ((type->arith.flags & f_complex) ? 2 : 1);
     setText(data, n);
     if (type->arith.flags & f_picture_ebcdic)
-      pliEbcdicToAscii(formatText + 2, formatText + 2, static_cast<int32_t>(textLength()));
+      ORXPBE2A(reinterpret_cast<char *>(formatText + 2), static_cast<int32_t>(textLength()));
     return;
   }
   case t_char:
@@ -69,7 +70,7 @@ void FORMAT_VALUE_TEXT(const void *data, const EXP_EXTENT *extent, const PLI_DES
     CHECK_VARYING_LENGTH(data, extent->str.form, extent->str.flags);
     toCharVarying();
     if (extent->str.flags & x_ebcdic)
-      pliEbcdicToAscii(formatText + 2, formatText + 2, static_cast<int32_t>(textLength()));
+      ORXPBE2A(reinterpret_cast<char *>(formatText + 2), static_cast<int32_t>(textLength()));
     return;
   case t_bit:
   case t_bit_varying:
@@ -81,7 +82,7 @@ void FORMAT_VALUE_TEXT(const void *data, const EXP_EXTENT *extent, const PLI_DES
   case t_char_picture: {
     setText(data, (type->bytes[2] | type->bytes[3] << 8) & 0x7FFF);
     if (type->arith.flags & f_picture_ebcdic)
-      pliEbcdicToAscii(formatText + 2, formatText + 2, static_cast<int32_t>(textLength()));
+      ORXPBE2A(reinterpret_cast<char *>(formatText + 2), static_cast<int32_t>(textLength()));
     return;
   }
   case t_graphic:
