@@ -55,6 +55,7 @@ DbgInitializeEntry plieval_fill_table(DbgEvaluatorTable *table) {
   table->DbgTestExpr = &DBGTESTEXPR;
   table->DbgBuildRootNodeInfo = &DBGBUILDROOTNODEINFO;
   table->DbgFreeTreeNodeInfo = &DBGFREETREENODEINFO;
+  table->DbgQueryStructInfo = &DBGQUERYSTRUCTINFO;
   table->DbgQueryArrayInfo = &DBGQUERYARRAYINFO;
   table->DbgQueryArrayElementInfo = &DBGQUERYARRAYELEMENTINFO;
   table->DbgArrayElementFullName = &DBGARRAYELEMENTFULLNAME;

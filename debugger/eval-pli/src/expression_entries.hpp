@@ -32,6 +32,7 @@ uint16_t DBGEVALUATEEXPR(ExprIntRep rep, DbgContext context, EvalResultInfo *res
 void DBGFREEEVALRESULTINFO(EvalResultInfo result);
 void DBGFREETREENODEINFO(TreeNodeInfo node);
 uint16_t DBGBUILDROOTNODEINFO(TypeResultInfo info, TreeNodeInfo *root);
+uint16_t DBGQUERYSTRUCTINFO(TypeResultInfo, TreeNodeInfo node, uint32_t *count);
 uint16_t DBGQUERYARRAYINFO(TypeResultInfo, TreeNodeInfo node, uint32_t *count,
                            uint32_t *first_index);
 uint16_t DBGQUERYARRAYELEMENTINFO(TypeResultInfo, TreeNodeInfo node, uint32_t number,

@@ -64,6 +64,16 @@ uint16_t DBGBUILDROOTNODEINFO(TypeResultInfo info, TreeNodeInfo *root) {
   });
 }
 
+uint16_t DBGQUERYSTRUCTINFO(TypeResultInfo, TreeNodeInfo handle, uint32_t *count) {
+  return guarded("DBGQUERYSTRUCTINFO", uint16_t{19}, [&]() -> uint16_t {
+    const EXP_OPERAND *node = nodeOf(handle);
+    if (node == nullptr)
+      return 19;
+    *count = node->member_count;
+    return 18;
+  });
+}
+
 uint16_t DBGQUERYARRAYINFO(TypeResultInfo, TreeNodeInfo handle, uint32_t *count,
                            uint32_t *first_index) {
   return guarded("DBGQUERYARRAYINFO", uint16_t{21}, [&]() -> uint16_t {

@@ -274,6 +274,15 @@ TEST_F(ArrayNodes, ElementsSubscriptsAndNames) {
   EXPECT_EQ(DBGARRAYELEMENTFULLNAME(nullptr, root_, std::string(300, 'N').c_str(), 0), nullptr);
 }
 
+TEST_F(ArrayNodes, StructureMemberCount) {
+  // Direct members only: B's own members do not count.
+  load("DCL 1 S, 2 A FIXED BIN(15), 2 B, 3 C FIXED BIN(15), 3 D FIXED BIN(15), 2 E CHAR(2);");
+  open("S");
+  uint32_t count = 0;
+  EXPECT_EQ(DBGQUERYSTRUCTINFO(nullptr, root_, &count), 18);
+  EXPECT_EQ(count, 3u);
+}
+
 TEST_F(ArrayNodes, NegativeBoundsAreWrittenInTheirWidth) {
   load("DCL V(-5:5) FIXED BIN(15);");
   poke("V", {99, 0}, 10); // V(0)
