@@ -1,0 +1,130 @@
+// The operand stack, the operand record and the evaluation of expression trees.
+#pragma once
+
+#include "data_types.hpp"
+#include "expression_tree.hpp"
+#include "pli_eval.hpp"
+
+#include <cstdint>
+
+struct CURRENT_BLK;
+
+extern "C" {
+
+struct SYMBOL_RECORD;
+
+// One operand. Kinds: 1 scalar reference to debuggee storage (its bytes read
+// into a local copy), 2 aggregate reference (nothing read), 3 value computed
+// by the evaluator, 4 pseudo-variable; 0 nothing evaluated.
+struct EXP_OPERAND {
+  uint8_t kind;
+  uint8_t storage_class; // 9: a constant, not assignable; 4 and 18: based
+  uint16_t builtin;      // kind 4: the pseudo-variable's built-in code
+  void *data;            // the value's bytes, or null when none could be read
+  EXP_EXTENT *extent;
+  PLI_DESCRIPTOR *type;
+  const void *array_descriptor;
+  PLI_DESCRIPTOR inline_type;
+  EXP_EXTENT inline_extent;
+  union {
+    uint8_t value[32]; // kind 3 (8-byte aligned, as the pools give)
+    struct {
+      uint32_t frame_base;
+      SYMBOL_RECORD *symbol; // owned copy
+      const void *cursor;    // a structure's descriptor cursor
+      uint32_t slot;
+      const TXT_NODE *node;
+      uint32_t slot_table;
+      uint32_t locator;
+    } ref; // kinds 1 and 2
+  };
+  uint32_t address;         // the item's debuggee address; an XN constant's value
+  uint32_t data_size;       // size of the owned buffer at data, 0 when not owned
+  uint32_t descriptor_size; // size of the copied run-time descriptor
+  DbgContext context;
+  uint8_t flags; // x_shared: shares another entry's storage, releases nothing
+  uint32_t member_count;
+  const CURRENT_BLK *block; // arrays: the record that replaces the snapshot in results
+  uint32_t type_size;       // size of the owned copy of the type record, 0 when not owned
+  uint8_t *descriptor;      // the owned copy of the run-time descriptor (descriptor_size bytes)
+};
+
+__attribute__((visibility("default"))) EXP_OPERAND *COPY_OVER_EXP(EXP_OPERAND *destination,
+                                                                  const EXP_OPERAND *source);
+}
+
+namespace plieval {
+
+enum : uint8_t { o_shared = 0x80 };
+constexpr uint32_t kStackSize = 512;
+
+// The evaluation options of the current call.
+struct EvalOptions {
+  bool ebcdic = false;
+};
+EvalOptions &evalOptions();
+const CURRENT_BLK *evalContext();
+
+EXP_OPERAND *PUSH_OPERAND();
+// n = 0 the top entry, -1 the one below.
+EXP_OPERAND *OPERAND_AT(int n);
+uint32_t stackDepth();
+void RELEASE_OPERAND(EXP_OPERAND *operand);
+void POP_OPERANDS(uint32_t count);
+// Pops the top entry without releasing it: its storage now belongs to a copy
+// handed to the engine.
+void DROP_MOVED_TOP();
+// Forgets every entry without releasing it (their storage went back already).
+void ABANDON_OPERANDS();
+
+// Evaluates the chain at tree: *result is the top operand, or null when the
+// evaluation failed or the value cannot be shown; *code is 0 when the walk completed.
+void ORXQEXPE(TXT_NODE *tree, const CURRENT_BLK *block, EXP_OPERAND **result, uint16_t *code);
+void WALK_TEXT(const TXT_NODE *first);
+void SET_EVAL_OPTIONS();
+
+// ---- Conversions and value records
+void CONVERT_OPERAND(const EXP_OPERAND *operand, void *target, const PLI_DESCRIPTOR *target_type,
+                     const EXP_EXTENT *target_extent = nullptr);
+int32_t OPERAND_INTEGER(const EXP_OPERAND *operand);
+// One matrix conversion of a value (data, type, extent for strings).
+void CONVERT_VALUE(bool ebcdic, const void *data, const PLI_DESCRIPTOR *type,
+                   const EXP_EXTENT *extent, void *target, const PLI_DESCRIPTOR *target_type,
+                   const EXP_EXTENT *target_extent);
+// The operand as a string of one kind: its first byte and its length.
+void CHAR_OPERAND(const EXP_OPERAND *operand, uint8_t *work, const uint8_t **data,
+                  uint32_t *length);
+void BIT_OPERAND(const EXP_OPERAND *operand, uint8_t *work, const uint8_t **data, uint32_t *length);
+void GRAPHIC_OPERAND(const EXP_OPERAND *operand, uint8_t *work, const uint8_t **data,
+                     uint32_t *length);
+constexpr size_t kWorkBuffer = 2 + 32768;
+void BINARY_CONSTANT(const uint8_t *text, void *target, const PLI_DESCRIPTOR *type);
+void DECIMAL_CONSTANT(const uint8_t *text, void *target, const PLI_DESCRIPTOR *type);
+void ORXQPSF(const uint8_t *text, void *target, const PLI_DESCRIPTOR *type);
+EXP_OPERAND *PUSH_INLINE_VALUE(const PLI_DESCRIPTOR &type, const void *data, size_t size);
+EXP_OPERAND *PUSH_STRING_VALUE(uint8_t code, uint8_t flags, const void *data, uint32_t length);
+uint32_t OPERAND_BYTE_SIZE(const EXP_OPERAND *operand);
+
+// ---- Fixed binary arithmetic
+int32_t BIN_LOAD_REAL(const void *data, const PLI_DESCRIPTOR *type);
+int32_t BIN_LOAD_IMAG(const void *data, const PLI_DESCRIPTOR *type);
+void BIN_STORE_REAL(int32_t value, void *data, const PLI_DESCRIPTOR *type);
+void BIN_STORE_IMAG(int32_t value, void *data, const PLI_DESCRIPTOR *type);
+int32_t BIN_SCALE_SHIFT(int32_t value, int d);
+int32_t BIN_ADD_ALIGNED(int32_t a, const PLI_DESCRIPTOR *ta, int32_t b, const PLI_DESCRIPTOR *tb);
+int32_t BIN_SUB_ALIGNED(int32_t a, const PLI_DESCRIPTOR *ta, int32_t b, const PLI_DESCRIPTOR *tb);
+void ORXQXBI(void *result, const PLI_DESCRIPTOR *result_type, const void *left,
+             const PLI_DESCRIPTOR *left_type, int operation, const void *right,
+             const PLI_DESCRIPTOR *right_type);
+void BIN_NEGATE(void *result, const PLI_DESCRIPTOR *type, const void *operand);
+int BIN_COMPARE(const void *left, const PLI_DESCRIPTOR *left_type, const void *right,
+                const PLI_DESCRIPTOR *right_type);
+
+// ---- Comparisons
+uint8_t RELATION_HOLDS(uint16_t token, int result);
+void PUSH_COMPARE_RESULT(uint16_t token, int result);
+void COMPARE_ARITHMETIC(const TXT_NODE *node);
+void COMPARE_STRINGS(const TXT_NODE *node);
+void COMPARE_LOCATORS(const TXT_NODE *node, bool is_unsigned);
+
+} // namespace plieval

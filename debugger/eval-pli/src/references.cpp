@@ -1,0 +1,689 @@
+// Names resolved in the program's own symbol tables, and the operands that
+// refer to the debuggee storage they name. Every count and offset read from
+// the debuggee is checked against what was read.
+#include "references.hpp"
+
+#include "runtime_snapshot.hpp"
+
+#include "orxws20.h"
+
+#include <cstring>
+#include <vector>
+
+extern "C" {
+
+struct SYMBOL_RECORD {
+  uint8_t raw[28];
+};
+}
+
+namespace plieval {
+
+namespace {
+
+constexpr uint32_t kMaxDimensions = 15;
+
+struct RESOLVED_NAME {
+  uint32_t kind = 0; // 0 unknown, 1 variable, 2 built-in
+  SYMBOL_RECORD *symbol = nullptr;
+  uint32_t data_address = 0;
+  PLI_DESCRIPTOR *type = nullptr;
+  uint32_t type_size = 0;
+  uint8_t *descriptor = nullptr; // the copied run-time descriptor
+  uint32_t descriptor_size = 0;
+  const uint8_t *cursor = nullptr;
+  uint32_t member_offset = 0;
+  const uint8_t *array_descriptor = nullptr;
+  uint32_t frame_base = 0;
+  const CURRENT_BLK *block = nullptr;
+  uint32_t slot = 0;
+  uint32_t slot_table = 0;
+  uint32_t member_count = 0;
+  DbgContext context = nullptr;
+};
+
+uint8_t symbolFlags(const SYMBOL_RECORD *s) { return s->raw[0]; }
+uint8_t symbolDims(const SYMBOL_RECORD *s) { return s->raw[1]; }
+uint32_t symbolWord(const SYMBOL_RECORD *s, size_t offset) { return word(s->raw, offset / 4); }
+
+// A keep-pool copy of debuggee bytes, or null (never raises).
+uint8_t *readCopy(uint32_t address, uint32_t length) {
+  if (length == 0 || length > kMaxDebuggeeCopy)
+    return nullptr;
+  auto *block = static_cast<uint8_t *>(GET_STG(length, keep_pool));
+  if (!readDebuggee(address, length, block)) {
+    FREE_STG(block, length);
+    return nullptr;
+  }
+  return block;
+}
+
+uint32_t read32(uint32_t address) {
+  uint8_t b[4];
+  if (address == 0 || !readDebuggee(address, 4, b))
+    return 0;
+  return word(b, 0);
+}
+
+uint32_t reversed(uint32_t v) { return __builtin_bswap32(v); }
+
+// The symbols of one block: its name table, the symbol offsets into it, its slot table.
+struct BlockTables {
+  const uint8_t *names = nullptr;
+  uint32_t names_length = 0;
+  const uint32_t *offsets = nullptr;
+  uint32_t count = 0;
+  uint32_t slot_table = 0;
+};
+
+BlockTables tablesOf(const CURRENT_BLK *block) {
+  BlockTables t;
+  if (block == nullptr || block->block1 == nullptr || block->block2 == nullptr)
+    return t;
+  t.names = block->block2->byte_area;
+  t.names_length = block->block2->byte_area_length;
+  t.offsets = block->block1->word_table;
+  t.count = t.offsets != nullptr ? block->block1->word_table_count : 0;
+  t.slot_table = block->block1_word4;
+  return t;
+}
+
+// The names of entry i (own name first), or false when it does not fit the table.
+bool entryNames(const BlockTables &t, uint32_t i,
+                std::vector<std::pair<const uint8_t *, uint16_t>> &out) {
+  out.clear();
+  uint32_t at = t.offsets[i];
+  if (at > t.names_length || t.names_length - at < 2)
+    return false;
+  const uint16_t levels = static_cast<uint16_t>(t.names[at] | t.names[at + 1] << 8);
+  at += 2;
+  for (uint16_t l = 0; l < levels; ++l) {
+    if (t.names_length - at < 2)
+      return false;
+    const uint16_t length = static_cast<uint16_t>(t.names[at] | t.names[at + 1] << 8);
+    at += 2;
+    if (t.names_length - at < length)
+      return false;
+    out.emplace_back(t.names + at, length);
+    at += length;
+  }
+  return true;
+}
+
+bool sameName(const std::pair<const uint8_t *, uint16_t> &level, const uint8_t *name) {
+  return level.second == textLength(name) && std::memcmp(level.first, name + 2, level.second) == 0;
+}
+
+// PL/I partial qualification; the slot index, or -1.
+int64_t MATCH_QUALIFIED_NAME(const TXT_LIST *names, const BlockTables &t, uint32_t *member_count) {
+  if (t.slot_table == 0 || t.count == 0 || names->count == 0)
+    return -1;
+  const uint32_t k = names->count;
+  const auto *innermost = static_cast<const uint8_t *>(names->entries[k - 1]);
+  int64_t complete = -1, partial = -1;
+  int partials = 0;
+  std::vector<std::pair<const uint8_t *, uint16_t>> levels;
+  for (uint32_t i = 0; i < t.count && complete < 0; ++i) {
+    if (!entryNames(t, i, levels) || levels.empty() || k > levels.size() ||
+        !sameName(levels[0], innermost))
+      continue;
+    if (levels.size() == 1) {
+      complete = i;
+      break;
+    }
+    if (k == 1) {
+      ++partials;
+      partial = i;
+      continue;
+    }
+    uint32_t wanted = k - 1; // the reference names still to consume, r(k-1) .. r1
+    size_t level = 1;
+    bool last_matched = false;
+    for (; level < levels.size() && wanted > 0; ++level) {
+      last_matched =
+          sameName(levels[level], static_cast<const uint8_t *>(names->entries[wanted - 1]));
+      if (last_matched)
+        --wanted;
+    }
+    if (wanted != 0)
+      continue;
+    if (last_matched && level == levels.size()) {
+      complete = i;
+    } else {
+      ++partials;
+      partial = i;
+    }
+  }
+  const int64_t found = complete >= 0 ? complete : partials == 1 ? partial : -1;
+  if (found >= 0 && member_count != nullptr) {
+    *member_count = 0;
+    entryNames(t, static_cast<uint32_t>(found), levels);
+    const size_t own = levels.size();
+    for (uint32_t j = static_cast<uint32_t>(found) + 1; j < t.count; ++j) {
+      if (!entryNames(t, j, levels) || levels.size() <= own)
+        break;
+      if (levels.size() == own + 1)
+        ++*member_count;
+    }
+  }
+  return found;
+}
+
+CURRENT_BLK *ENCLOSING_BLOCK(const CURRENT_BLK *block) {
+  const uint32_t outer = word(block->sfi->raw, 4);
+  if (outer == 0)
+    return nullptr;
+  auto *sfi = reinterpret_cast<SFI_RECORD *>(readCopy(outer, sizeof(SFI_RECORD)));
+  if (sfi == nullptr)
+    return nullptr;
+  auto *index = static_cast<SFI_BLOCK_1 *>(GET_STG_ZERO(sizeof(SFI_BLOCK_1)));
+  const uint32_t count = word(sfi->raw, 5) != 0 && readDebuggee(word(sfi->raw, 5), 52, index->raw)
+                             ? word(index->raw, 11)
+                             : 0;
+  const uint32_t *offsets = nullptr;
+  if (count != 0 && count <= kMaxDebuggeeCopy / 4)
+    offsets = reinterpret_cast<const uint32_t *>(readCopy(word(index->raw, 12), count * 4));
+  if (offsets == nullptr) {
+    FREE_STG(index, sizeof(SFI_BLOCK_1));
+    FREE_STG(sfi, sizeof(SFI_RECORD));
+    return nullptr;
+  }
+  setWord(index->raw, 3, 0);
+  index->word_table = offsets;
+  index->word_table_count = count;
+  auto *enclosing = static_cast<CURRENT_BLK *>(GET_STG_ZERO(sizeof(CURRENT_BLK)));
+  enclosing->block2 = block->block2; // the same compilation unit
+  enclosing->block1 = index;
+  enclosing->frame_base = word(sfi->raw, 3);
+  enclosing->block1_word4 = word(index->raw, 4);
+  enclosing->sfi = sfi;
+  return enclosing;
+}
+
+PLI_DESCRIPTOR *TYPE_INFO_OF(const SYMBOL_RECORD *symbol, uint32_t *size) {
+  *size = 0;
+  if (symbolFlags(symbol) & 0x40) {
+    auto *inline_type = static_cast<PLI_DESCRIPTOR *>(GET_STG_ZERO(sizeof(PLI_DESCRIPTOR)));
+    std::memcpy(inline_type->bytes, symbol->raw + 16, 8);
+    *size = sizeof(PLI_DESCRIPTOR);
+    return inline_type;
+  }
+  uint8_t head[8];
+  const uint32_t address = symbolWord(symbol, 16);
+  if (address == 0 || !readDebuggee(address, 8, head))
+    return nullptr;
+  // A character picture carries its length; a numeric picture its character count.
+  uint32_t length = head[0] == t_char_picture ? uint32_t{head[2]} | uint32_t{head[3]} << 8
+                    : (head[0] == t_picture_fixed || head[0] == t_picture_float) ? head[5] + 8u
+                                                                                 : 8u;
+  if (head[0] == t_char_picture)
+    length = (length & 0x7FFF) + 6;
+  length = std::max<uint32_t>(length, 8);
+  auto *copy = reinterpret_cast<PLI_DESCRIPTOR *>(readCopy(address, length));
+  if (copy != nullptr)
+    *size = length;
+  return copy;
+}
+
+uint32_t locate(uint8_t cls, uint32_t w1, uint32_t F) {
+  switch (cls) {
+  case 0:
+    return 0;
+  case 1:
+  case 5:
+    return read32(w1);
+  case 2:
+    return w1;
+  case 3:
+    return read32(F + w1);
+  case 4:
+    return F + w1;
+  case 6: {
+    const uint32_t p = read32(w1);
+    return p != 0 ? read32(p) : 0;
+  }
+  case 7:
+  case 10:
+    return read32(read32(F + w1));
+  case 8: {
+    const uint32_t p = read32(read32(F + w1));
+    return p != 0 ? read32(p) : 0;
+  }
+  case 11:
+    return reversed(read32(F + w1));
+  case 12:
+    return reversed(read32(read32(F + w1)));
+  case 13:
+    return reversed(read32(w1));
+  case 14: {
+    const uint32_t p = read32(w1);
+    return p != 0 ? reversed(read32(p)) : 0;
+  }
+  case 15: {
+    const uint32_t p = read32(read32(F + w1));
+    return p != 0 ? reversed(read32(p)) : 0;
+  }
+  default:
+    return 0; // 9, defined variables, are not followed
+  }
+}
+
+uint32_t DESCRIPTOR_LOCATION(uint8_t cls, uint32_t w1, uint32_t w2, uint32_t F) {
+  switch (cls) {
+  case 1:
+    return read32(w2);
+  case 2:
+    return w2;
+  case 3:
+    return read32(F + w2);
+  case 4:
+    return F + w2;
+  case 5: {
+    const uint32_t p = read32(w1);
+    return p != 0 ? read32(p + 4) : 0;
+  }
+  case 6: {
+    const uint32_t p = read32(w1);
+    return p != 0 ? p + 4 : 0;
+  }
+  case 7: {
+    const uint32_t p = read32(read32(F + w1));
+    return p != 0 ? read32(p + 4) : 0;
+  }
+  case 8: {
+    const uint32_t p = read32(read32(F + w1));
+    return p != 0 ? p + 4 : 0;
+  }
+  case 10:
+    return read32(read32(F + w2) + 4);
+  default:
+    return 0;
+  }
+}
+
+uint32_t DESCRIPTOR_SIZE(const SYMBOL_RECORD *symbol, const PLI_DESCRIPTOR *type) {
+  uint32_t size = 0;
+  if (symbolFlags(symbol) & 0x80)
+    size += symbolWord(symbol, 12) + 4;
+  if (symbolDims(symbol) != 0)
+    size += 16 + 12 * uint32_t{symbolDims(symbol)};
+  if (symbolFlags(symbol) & 0x01)
+    size += 8;
+  if (type != nullptr) {
+    switch (type->arith.type) {
+    case t_char:
+    case t_bit:
+    case t_char_varying:
+    case t_bit_varying:
+    case t_graphic:
+    case t_graphic_varying:
+    case t_area:
+      size += 8;
+      break;
+    default:
+      break;
+    }
+  }
+  return size;
+}
+
+void LOCATE_SYMBOL(RESOLVED_NAME &name, const CURRENT_BLK *block) {
+  const SYMBOL_RECORD *symbol = name.symbol;
+  const uint32_t F = block != nullptr && symbol->raw[3] != 0 ? block->frame_base : 0;
+  name.frame_base = F;
+  // The descriptor: a member's may belong to its outermost structure.
+  const SYMBOL_RECORD *owner = symbol;
+  SYMBOL_RECORD outer{};
+  if (symbolFlags(symbol) & 0x04) {
+    uint32_t up = symbolWord(symbol, 8);
+    for (int depth = 0; depth < 16 && up != 0; ++depth) {
+      if (!readDebuggee(up, sizeof outer.raw, outer.raw))
+        break;
+      owner = &outer;
+      if (!(symbolFlags(&outer) & 0x80))
+        break;
+      up = symbolWord(&outer, 8);
+    }
+  }
+  const uint32_t at =
+      DESCRIPTOR_LOCATION(owner->raw[2] >> 4, symbolWord(owner, 4), symbolWord(owner, 8), F);
+  name.descriptor_size = at != 0 ? DESCRIPTOR_SIZE(symbol, name.type) : 0;
+  if (name.descriptor_size != 0) {
+    name.descriptor = readCopy(at, name.descriptor_size);
+    if (name.descriptor == nullptr)
+      name.descriptor_size = 0;
+  }
+  const uint32_t A = locate(symbol->raw[2] & 0x0F, symbolWord(symbol, 4), F);
+  const uint8_t *end = name.descriptor + name.descriptor_size;
+  auto fits = [&](const uint8_t *p, size_t n) {
+    return name.descriptor != nullptr && p >= name.descriptor && size_t(end - p) >= n;
+  };
+  if (!(symbolFlags(symbol) & 0x80)) {
+    name.data_address = A;
+    name.cursor = name.descriptor;
+    if (symbolDims(symbol) != 0 && fits(name.cursor, 16 + 12 * size_t{symbolDims(symbol)})) {
+      name.array_descriptor = name.cursor;
+      name.cursor += 16 + 12 * size_t{symbolDims(symbol)};
+    }
+    return;
+  }
+  const uint32_t entry_offset = symbolWord(symbol, 12);
+  if (name.descriptor == nullptr || name.descriptor_size < 4 ||
+      entry_offset > name.descriptor_size - 4) {
+    name.data_address = 0;
+    return;
+  }
+  const uint8_t *entry = name.descriptor + entry_offset;
+  name.member_offset = word(entry, 0);
+  name.data_address = A == 0 ? 0 : A + name.member_offset;
+  name.cursor = entry + 4;
+  if (symbolDims(symbol) == 0)
+    return;
+  SYMBOL_RECORD container{};
+  if (!readDebuggee(symbolWord(symbol, 8), sizeof container.raw, container.raw))
+    fail(0);
+  if (symbolDims(&container) != 0)
+    fail(0); // dimensions inherited from a containing structure are not combined here
+  if (!fits(name.cursor, 16 + 12 * size_t{symbolDims(symbol)}))
+    fail(0);
+  name.array_descriptor = name.cursor;
+  name.cursor += 16 + 12 * size_t{symbolDims(symbol)};
+}
+
+// A type record the evaluator can hold values of: arithmetic precisions
+// within what a compiler gives (values of at most 32 bytes).
+bool soundType(const PLI_DESCRIPTOR *type) {
+  const uint8_t p = type->arith.precision;
+  switch (type->arith.type) {
+  case t_fixed_bin:
+    return p >= 1 && p <= ((type->arith.flags & f_unsigned) ? 32 : 31);
+  case t_fixed_dec:
+    return p >= 1 && p <= 31;
+  case t_float:
+    return p >= 1 && p <= ((type->arith.flags & f_decimal) ? 18 : 64);
+  case t_picture_fixed:
+  case t_picture_float:
+    return p >= 1 && p <= 31;
+  default:
+    return true;
+  }
+}
+
+void freeResolved(RESOLVED_NAME &name) {
+  FREE_STG(name.symbol, sizeof(SYMBOL_RECORD));
+  FREE_STG(name.type, name.type_size);
+  FREE_STG(name.descriptor, name.descriptor_size);
+  name = RESOLVED_NAME{};
+}
+
+void RESOLVE_NAME(const TXT_NODE *node, const CURRENT_BLK *current, RESOLVED_NAME &name) {
+  POPERANDCONTEXT = PINITIALCONTEXT;
+  name = RESOLVED_NAME{};
+  const CURRENT_BLK *block = current;
+  int64_t found = -1;
+  uint32_t members = 0;
+  for (int depth = 0; block != nullptr && depth < 64; ++depth) {
+    found = MATCH_QUALIFIED_NAME(node->ref.names, tablesOf(block), &members);
+    if (found >= 0 || block->sfi == nullptr || word(block->sfi->raw, 4) == 0)
+      break;
+    block = ENCLOSING_BLOCK(block);
+  }
+  if (found < 0 || block == nullptr)
+    return; // built-in functions are looked up by their own table, not built here
+  const BlockTables t = tablesOf(block);
+  const uint32_t slot = t.slot_table + 4 * static_cast<uint32_t>(found);
+  const uint32_t record = read32(slot);
+  if (record == 0)
+    return;
+  auto *symbol = reinterpret_cast<SYMBOL_RECORD *>(readCopy(record, sizeof(SYMBOL_RECORD)));
+  if (symbol == nullptr)
+    return;
+  if (symbolDims(symbol) > kMaxDimensions) {
+    FREE_STG(symbol, sizeof(SYMBOL_RECORD));
+    return;
+  }
+  name.kind = 1;
+  name.symbol = symbol;
+  name.type = TYPE_INFO_OF(symbol, &name.type_size);
+  // A structure's own type record describes no value.
+  if (name.type == nullptr || (members == 0 && !soundType(name.type))) {
+    freeResolved(name);
+    return;
+  }
+  name.block = block;
+  name.slot = slot;
+  name.slot_table = t.slot_table;
+  name.member_count = members;
+  name.context = POPERANDCONTEXT;
+  LOCATE_SYMBOL(name, block);
+}
+
+// The node's arguments, once: every argument expression of its lists in order,
+// null for "*".
+void ARG_LIST_INDEX(TXT_NODE *node) {
+  if (node->flags & TXT_ARGS_BUILT)
+    return;
+  auto *list = static_cast<TXT_LIST *>(GET_SCRATCH_ZERO(sizeof(TXT_LIST)));
+  bool any = false;
+  for (const TXT_NODE *s = node->ref.sublist; s != nullptr; s = s->next) {
+    if (s->kind == TXT_LEXEME && s->token.kind == LEX_LPAREN) {
+      any = true;
+    } else if (s->kind == TXT_LEXEME && s->token.kind == LEX_STAR) {
+      if (list->count >= kTxtListMax)
+        fail(1045);
+      list->entries[list->count++] = nullptr;
+    } else if (s->kind != TXT_LEXEME) {
+      if (list->count >= kTxtListMax)
+        fail(1045);
+      list->entries[list->count++] = s;
+    }
+  }
+  node->ref.arguments = any ? list : nullptr;
+  node->flags |= TXT_ARGS_BUILT;
+}
+
+void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
+  const SYMBOL_RECORD *symbol = name.symbol;
+  const uint8_t storage_class = symbol->raw[25];
+  uint32_t address = name.data_address;
+  if (node->ref.qualifier != nullptr) {
+    if (storage_class != 4 && storage_class != 18) {
+      freeResolved(name);
+      fail(1061);
+    }
+    address = locator + ((symbolFlags(symbol) & 0x80) ? name.member_offset : 0);
+  }
+  if (address == 0) {
+    freeResolved(name);
+    fail(0);
+  }
+  const bool is_structure = name.member_count != 0;
+  const TXT_LIST *arguments = node->ref.arguments;
+  const uint32_t dims = symbolDims(symbol);
+  // Subscripts first (they are evaluated onto the stack and popped again).
+  int64_t offset = 0;
+  uint32_t cross = 0;
+  std::vector<uint32_t> kept;
+  if (arguments != nullptr) {
+    if (dims == 0 || name.array_descriptor == nullptr) {
+      const uint8_t code = name.type->arith.type;
+      freeResolved(name);
+      fail(code == t_entry || code == t_entry_constant ? 1131 : 1045);
+    }
+    if (arguments->count < dims) {
+      freeResolved(name);
+      fail(1044);
+    }
+    if (arguments->count > dims) {
+      const uint8_t code = name.type->arith.type;
+      freeResolved(name);
+      fail(code == t_entry || code == t_entry_constant ? 1131 : 1045);
+    }
+    for (uint32_t i = 0; i < dims; ++i) {
+      const uint8_t *dim = name.array_descriptor + 16 + 12 * i;
+      const auto lower = static_cast<int32_t>(word(dim, 0));
+      const auto extent = static_cast<int32_t>(word(dim, 1));
+      const auto stride = static_cast<int32_t>(word(dim, 2));
+      const auto *argument = static_cast<const TXT_NODE *>(arguments->entries[i]);
+      if (argument == nullptr) {
+        ++cross;
+        kept.push_back(i);
+        continue;
+      }
+      WALK_TEXT_ONE(argument);
+      EXP_OPERAND *subscript = OPERAND_AT(0);
+      if (subscript->kind == 2) {
+        freeResolved(name);
+        fail(1043);
+      }
+      if (!isComputational(subscript->type->arith.type)) {
+        freeResolved(name);
+        fail(1051);
+      }
+      const int32_t v = OPERAND_INTEGER(subscript);
+      POP_OPERANDS(1);
+      if (v < lower) {
+        freeResolved(name);
+        fail(1046);
+      }
+      if (int64_t{v} > int64_t{lower} + extent - 1) {
+        freeResolved(name);
+        fail(1047);
+      }
+      offset += int64_t{v} * stride;
+    }
+  }
+  EXP_OPERAND *operand = PUSH_OPERAND();
+  operand->storage_class = storage_class;
+  operand->type = name.type;
+  operand->type_size = name.type_size;
+  operand->ref.frame_base = name.frame_base;
+  operand->ref.symbol = name.symbol;
+  operand->ref.cursor = name.cursor;
+  operand->ref.slot = name.slot;
+  operand->ref.node = node;
+  operand->ref.slot_table = name.slot_table;
+  operand->ref.locator = locator;
+  operand->descriptor_size = name.descriptor_size;
+  operand->context = name.context;
+  operand->member_count = name.member_count;
+  operand->block = name.block;
+  operand->descriptor = name.descriptor;
+  if (isString(name.type->arith.type) && name.cursor != nullptr &&
+      name.cursor + 8 <= name.descriptor + name.descriptor_size)
+    operand->extent = reinterpret_cast<EXP_EXTENT *>(const_cast<uint8_t *>(name.cursor));
+  if (arguments == nullptr) {
+    if (dims != 0 && name.array_descriptor == nullptr) {
+      fail(0); // its descriptor could not be read
+    } else if (dims != 0) {
+      operand->kind = 2;
+      operand->array_descriptor = name.array_descriptor;
+    } else if (is_structure) {
+      operand->kind = 2;
+    } else if (node->flags & TXT_MUST_SUBSCRIPT) {
+      fail(1131);
+    } else {
+      operand->kind = 1;
+    }
+  } else {
+    const int64_t origin = static_cast<int32_t>(word(name.array_descriptor, 3));
+    address = static_cast<uint32_t>(int64_t{address} + offset - origin);
+    if (cross == 0) {
+      operand->kind = is_structure ? 2 : 1;
+    } else {
+      // A cross-section: its own descriptor of the dimensions left open.
+      std::vector<uint8_t> section(16 + 12 * size_t{cross}, 0);
+      std::memcpy(section.data() + 4, name.array_descriptor + 4, 4);
+      setWord(section.data(), 2, cross);
+      int64_t vo = 0;
+      for (uint32_t k = 0; k < cross; ++k) {
+        const uint8_t *dim = name.array_descriptor + 16 + 12 * kept[k];
+        std::memcpy(section.data() + 16 + 12 * k, dim, 12);
+        vo += int64_t{static_cast<int32_t>(word(dim, 0))} * static_cast<int32_t>(word(dim, 2));
+      }
+      setWord(section.data(), 3, static_cast<uint32_t>(vo));
+      // The section's addresses are the whole array's: the element offsets of the
+      // fixed subscripts stay in the address, and the origin is the section's.
+      address = static_cast<uint32_t>(int64_t{address} + vo);
+      operand->kind = 2;
+      operand->array_descriptor = TXT_INTERN(section.data(), section.size()) + 2;
+    }
+  }
+  operand->address = address;
+  if (operand->kind == 1) {
+    const uint32_t size = OPERAND_BYTE_SIZE(operand);
+    if (size == 0 || size > kMaxDebuggeeCopy)
+      return;
+    auto *buffer = static_cast<uint8_t *>(GET_STG(size, keep_pool));
+    if (readDebuggee(address, size, buffer)) {
+      operand->data = buffer;
+      operand->data_size = size;
+    } else {
+      FREE_STG(buffer, size);
+    }
+  }
+}
+
+uint32_t qualifierLocator(TXT_NODE *node) {
+  WALK_TEXT_ONE(node->ref.qualifier);
+  EXP_OPERAND *q = OPERAND_AT(0);
+  if (q->kind == 2)
+    fail(1059);
+  if (node->locator == LEX_EQUALS_GT) {
+    if (q->type->arith.type != t_handle)
+      fail(1142);
+    fail(1142); // handles need the type definitions, which are not read here
+  }
+  if (q->type->arith.type != t_pointer)
+    fail(1060);
+  if (q->data == nullptr)
+    fail(0);
+  uint32_t v;
+  std::memcpy(&v, q->data, 4);
+  if (q->type->arith.flags & f_nonnative)
+    v = reversed(v);
+  POP_OPERANDS(1);
+  return v;
+}
+
+} // namespace
+
+void WALK_TEXT_ONE(const TXT_NODE *node) {
+  TXT_NODE alone = *node;
+  alone.next = nullptr;
+  WALK_TEXT(&alone);
+}
+
+void EVAL_REFERENCE(TXT_NODE *node) {
+  const uint32_t locator = node->ref.qualifier != nullptr ? qualifierLocator(node) : 0;
+  RESOLVED_NAME name;
+  RESOLVE_NAME(node, evalContext(), name);
+  if (name.kind != 1)
+    fail(1002);
+  ARG_LIST_INDEX(node);
+  PUSH_REFERENCE(node, name, locator);
+}
+
+void releaseReference(EXP_OPERAND *operand) {
+  if (operand->kind != 3) {
+    FREE_STG(operand->ref.symbol, sizeof(SYMBOL_RECORD));
+    operand->ref.symbol = nullptr;
+  }
+  if (operand->data != nullptr && operand->data_size != 0)
+    FREE_STG(operand->data, operand->data_size);
+  operand->data = nullptr;
+  operand->data_size = 0;
+  if (operand->type_size != 0)
+    FREE_STG(operand->type, operand->type_size);
+  operand->type_size = 0;
+  if (operand->descriptor != nullptr && operand->descriptor_size != 0)
+    FREE_STG(operand->descriptor, operand->descriptor_size);
+  operand->descriptor = nullptr;
+  operand->descriptor_size = 0;
+}
+
+const uint8_t *compilationUnitRecord(const CURRENT_BLK *block) {
+  return block != nullptr && block->block2 != nullptr ? block->block2->raw : nullptr;
+}
+
+} // namespace plieval

@@ -1,0 +1,187 @@
+// The snapshot of the debuggee's _SFI record and run-time blocks.
+#include "runtime_snapshot.hpp"
+
+#include <cstring>
+
+using namespace plieval;
+
+namespace {
+
+// A keep-pool copy of length bytes at address, or null when the read failed.
+void *copyDebuggee(uint32_t address, uint32_t length) {
+  void *block = GET_STG(length, keep_pool);
+  if (!readDebuggee(address, length, block)) {
+    FREE_STG(block, length);
+    return nullptr;
+  }
+  return block;
+}
+
+SFI_BLOCK_1 *copyBlock1(uint32_t address) {
+  if (address == 0)
+    return nullptr;
+  auto *block = static_cast<SFI_BLOCK_1 *>(GET_STG_ZERO(sizeof(SFI_BLOCK_1)));
+  if (!readDebuggee(address, sizeof block->raw, block->raw)) {
+    FREE_STG(block, sizeof(SFI_BLOCK_1));
+    return nullptr;
+  }
+  return block;
+}
+
+void freeBlock1(SFI_BLOCK_1 *block) {
+  if (block == nullptr)
+    return;
+  FREE_STG(const_cast<uint32_t *>(block->word_table), size_t{block->word_table_count} * 4);
+  FREE_STG(const_cast<uint8_t *>(block->translation_table), 256);
+  FREE_STG(block, sizeof(SFI_BLOCK_1));
+}
+
+void freeBlock2(SFI_BLOCK_2 *block) {
+  if (block == nullptr)
+    return;
+  FREE_STG(const_cast<uint8_t *>(block->byte_area), block->byte_area_length);
+  FREE_STG(const_cast<uint8_t *>(block->class_table), 256);
+  FREE_STG(block, sizeof(SFI_BLOCK_2));
+}
+
+// The copies SFI_BLOCK_1 points at: its word table and translation table.
+bool copyBlock1Tables(SFI_BLOCK_1 *block) {
+  const uint32_t count = word(block->raw, 11);
+  const uint32_t table = word(block->raw, 12);
+  if (count != 0 && table != 0) {
+    if (count > kMaxDebuggeeCopy / 4)
+      return false;
+    block->word_table = static_cast<const uint32_t *>(copyDebuggee(table, count * 4));
+    if (block->word_table == nullptr)
+      return false;
+    block->word_table_count = count;
+  }
+  if (word(block->raw, 3) != 0)
+    block->translation_table = static_cast<const uint8_t *>(copyDebuggee(word(block->raw, 3), 256));
+  return true;
+}
+
+SFI_BLOCK_2 *copyBlock2(uint32_t address) {
+  if (address == 0)
+    return nullptr;
+  auto *block = static_cast<SFI_BLOCK_2 *>(GET_STG_ZERO(sizeof(SFI_BLOCK_2)));
+  if (!readDebuggee(address, sizeof block->raw, block->raw)) {
+    FREE_STG(block, sizeof(SFI_BLOCK_2));
+    return nullptr;
+  }
+  const uint32_t length = word(block->raw, 7);
+  const uint32_t area = word(block->raw, 8);
+  if (length == 0 || area == 0 || length > kMaxDebuggeeCopy) {
+    FREE_STG(block, sizeof(SFI_BLOCK_2));
+    return nullptr;
+  }
+  block->byte_area = static_cast<const uint8_t *>(copyDebuggee(area, length));
+  if (block->byte_area == nullptr) {
+    FREE_STG(block, sizeof(SFI_BLOCK_2));
+    return nullptr;
+  }
+  block->byte_area_length = length;
+  if (word(block->raw, 1) != 0) {
+    block->class_table = static_cast<const uint8_t *>(copyDebuggee(word(block->raw, 1), 256));
+    setWord(block->raw, 0, 0);
+  }
+  return block;
+}
+
+} // namespace
+
+extern "C" {
+
+uint16_t GET_SFI_PTR(SFI_RECORD **result) {
+  *result = nullptr;
+  if (DBGEXPRSEARCHFORSYMBOLENTRY == nullptr || DBGEXPRGETCALLSTACKENTRY == nullptr ||
+      DBGEXPRGETNUMCALLSTACKITEMS == nullptr || DBGEXPRSYMBOLENTRYWITHINCONTEXT == nullptr)
+    return 1;
+  const void *symbol = nullptr;
+  uint16_t code = DBGEXPRSEARCHFORSYMBOLENTRY(POPERANDCONTEXT, "_SFI", 0, 8, &symbol);
+  if (code != 0)
+    return code;
+  uint8_t entry[12];
+  std::memcpy(entry, symbol, sizeof entry);
+  const uint32_t frame_offset = word(entry, 2);
+  uint16_t count = 0;
+  DbgCallStackEntry item{};
+  bool found = false;
+  for (uint32_t index = 0; index <= count; ++index) {
+    code = DBGEXPRGETCALLSTACKENTRY(POPERANDCONTEXT, static_cast<uint16_t>(index), &item);
+    if (code != 0)
+      return code;
+    if (DBGEXPRSYMBOLENTRYWITHINCONTEXT(symbol, item.context) == 0) {
+      found = true;
+      break;
+    }
+    if (index == 0) {
+      code = DBGEXPRGETNUMCALLSTACKITEMS(POPERANDCONTEXT, &count);
+      if (code != 0)
+        return code;
+    }
+  }
+  if (!found)
+    return code;
+  auto *record = static_cast<SFI_RECORD *>(GET_STG(sizeof(SFI_RECORD), keep_pool));
+  if (!readDebuggee(item.frame_base + frame_offset, sizeof record->raw, record->raw, &code)) {
+    FREE_STG(record, sizeof(SFI_RECORD));
+    return code;
+  }
+  if (word(record->raw, 3) != item.frame_base) {
+    FREE_STG(record, sizeof(SFI_RECORD));
+    return kSfiWrongFrame;
+  }
+  *result = record;
+  return 0;
+}
+
+void FREE_CURRENT_BLK(CURRENT_BLK *block) {
+  if (block == nullptr)
+    return;
+  freeBlock2(block->block2);
+  freeBlock1(block->block1);
+  FREE_STG(block->sfi, sizeof(SFI_RECORD));
+  FREE_STG(block, sizeof(CURRENT_BLK));
+}
+
+} // extern "C"
+
+namespace plieval {
+
+CURRENT_BLK *BUILD_CURRENT_BLK(SFI_RECORD *sfi) {
+  if (sfi == nullptr)
+    return nullptr;
+  auto *block = static_cast<CURRENT_BLK *>(GET_STG_ZERO(sizeof(CURRENT_BLK)));
+  block->sfi = sfi;
+  block->frame_base = word(sfi->raw, 3);
+  block->block1 = copyBlock1(word(sfi->raw, 5));
+  bool ok = block->block1 != nullptr;
+  if (ok) {
+    block->block1_word4 = word(block->block1->raw, 4);
+    ok = copyBlock1Tables(block->block1);
+  }
+  if (ok) {
+    block->block2 = copyBlock2(word(block->block1->raw, 5));
+    ok = block->block2 != nullptr;
+  }
+  if (!ok) {
+    FREE_CURRENT_BLK(block);
+    return nullptr;
+  }
+  return block;
+}
+
+void REFRESH_CURRENT_BLK(CURRENT_BLK *block, SFI_RECORD *sfi) {
+  FREE_STG(block->sfi, sizeof(SFI_RECORD));
+  block->sfi = sfi;
+  block->frame_base = word(sfi->raw, 3);
+  uint8_t fresh[sizeof SFI_BLOCK_1::raw];
+  if (word(sfi->raw, 5) == 0 || !readDebuggee(word(sfi->raw, 5), sizeof fresh, fresh))
+    return;
+  // The tables copied before are kept with the count they were copied with.
+  std::memcpy(block->block1->raw, fresh, sizeof fresh);
+  block->block1_word4 = word(fresh, 4);
+}
+
+} // namespace plieval

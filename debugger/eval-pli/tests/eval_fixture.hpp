@@ -1,0 +1,47 @@
+// The evaluator initialised over a fake engine, with a PL/I procedure's
+// run-time blocks in its memory.
+#pragma once
+
+#include "fake_services.hpp"
+#include "pli_eval.hpp"
+#include "plisym.hpp"
+
+#include <gtest/gtest.h>
+
+class EvalFixture : public ::testing::Test {
+protected:
+  const DbgContext kInner = plifake::FakeServices::context(1);
+  const DbgContext kOuter = plifake::FakeServices::context(2);
+
+  void SetUp() override {
+    services_ = engine_.table();
+    plieval::FREE_ALL_STG();
+    DBGINITIALIZE(nullptr, &services_);
+    POPERANDCONTEXT = kInner;
+  }
+  void TearDown() override {
+    DBGTERMINATE();
+    plieval::setHeapLimit(0);
+  }
+
+  // Maps image's segments and the _SFI symbol, visible in context visible.
+  plisym::Placement install(const plisym::RuntimeImage &image, DbgContext visible = nullptr) {
+    if (visible == nullptr)
+      visible = kInner;
+    plisym::Placement where;
+    for (auto &segment : plisym::layout(image, &where))
+      engine_.map(segment.address, segment.bytes);
+    engine_.symbol("_SFI", image.sfi_offset, {visible});
+    return where;
+  }
+
+  template <class Fn> bool entry(Fn &&fn) {
+    return plieval::guarded("TEST", false, [&] {
+      fn();
+      return true;
+    });
+  }
+
+  plifake::FakeServices engine_;
+  DbgExprServiceTable services_{};
+};

@@ -1,0 +1,165 @@
+// Seeded mutations of expression texts and of the debuggee's tables end
+// without a crash, a hang or a sanitizer report, and leave the evaluator usable.
+#include "eval_fixture.hpp"
+#include "expression_entries.hpp"
+#include "plisym_program.hpp"
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace plieval;
+
+unsigned seed() {
+  const char *text = std::getenv("ORX_TEST_SEED");
+  return text != nullptr ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 20261219u;
+}
+
+const char *const kTexts[] = {"A.B(2) > 100",
+                              "1+2",
+                              "a.5",
+                              "2147483648",
+                              "1_000",
+                              "'it''s'",
+                              "'abc'x",
+                              "'ABC'XN",
+                              "'F'B4",
+                              "/* a /* b */ c",
+                              "a|b",
+                              "**=",
+                              "-a*b",
+                              "p -> x",
+                              "NEW(:T:)",
+                              "A(*,2)",
+                              "'0101'B & '11'B",
+                              "-'12'",
+                              "S || V = 'abc  xyz'",
+                              "M(2,1) = 40",
+                              "A.C",
+                              "P -> N = 77",
+                              "(1+2)*3 ^= 9",
+                              "1.5E+123456",
+                              "'C1C2'GX",
+                              "X = 5;"};
+
+class Hostile : public EvalFixture {
+protected:
+  void SetUp() override {
+    EvalFixture::SetUp();
+    program_ = std::make_unique<plisym::Program>(
+        "DCL 1 A, 2 B(2:3) FIXED DEC(7,2), 2 C FIXED BIN(15); DCL M(2,3) FIXED BIN(31);"
+        " DCL S CHAR(5); DCL V CHAR(8) VAR; DCL P POINTER; DCL N FIXED BIN(31) BASED(P);");
+    plisym::RuntimeImage image;
+    image.option8 = 0x20;
+    image.option10 = 31;
+    plisym::Table classes{};
+    classes['|'] = 1;
+    classes['^'] = 2;
+    image.classes = classes;
+    segments_ = program_->layout(image);
+    engine_.stack = {{kInner, 0x401000, 0x00120000}};
+    engine_.symbol("_SFI", image.sfi_offset, {kInner});
+    restore();
+  }
+  void restore() {
+    engine_.memory.clear();
+    for (auto &segment : segments_)
+      engine_.map(segment.address, segment.bytes);
+  }
+  void run(const std::string &text) {
+    ExprIntRep rep = nullptr;
+    if (DBGBUILDEXPRINTREP(text.c_str(), kInner, 0, 0, &rep) != 0)
+      return;
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    if (DBGEVALUATEEXPR(rep, kInner, &result, &message) == 32) {
+      const char *value = nullptr;
+      DBGFORMATTREEVALUE(nullptr, 0, result, &value);
+      DBGFORMATTREEVALUE(nullptr, 1, result, &value);
+      DBGFREEEVALRESULTINFO(result);
+    }
+    DBGTESTEXPR(rep, kInner);
+    TypeResultInfo info = nullptr;
+    if (DBGVALIDATEEXPR(rep, kInner, &info) == 2)
+      DBGFREETYPERESULTINFO(info);
+    DBGFREEEXPRINTREP(rep);
+  }
+  std::unique_ptr<plisym::Program> program_;
+  std::vector<plisym::Segment> segments_;
+};
+
+TEST_F(Hostile, MutatedTexts) {
+  std::mt19937 random(seed());
+  const std::string alphabet = "ABXNab019'\"().,:;*/+-=<>^|&_ %\x1A\xC1\x81";
+  for (int i = 0; i < 10000; ++i) {
+    std::string text = kTexts[random() % std::size(kTexts)];
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = text.empty() ? 0 : random() % (text.size() + 1);
+      switch (random() % 4) {
+      case 0:
+        text.insert(at, 1, alphabet[random() % alphabet.size()]);
+        break;
+      case 1:
+        if (at < text.size())
+          text.erase(at, 1);
+        break;
+      case 2:
+        if (at < text.size())
+          text[at] = alphabet[random() % alphabet.size()];
+        break;
+      default:
+        text.insert(at, std::string(random() % 40, '('));
+        break;
+      }
+    }
+    const size_t before = poolUsedBytes(keep_pool) - poolKeptBytes();
+    run(text);
+    if (poolUsedBytes(keep_pool) - poolKeptBytes() != before)
+      ADD_FAILURE() << "kept storage after: " << text;
+  }
+  // Still usable, and every record given back.
+  run("A.B(2) > 100");
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+}
+
+TEST_F(Hostile, MutatedTables) {
+  std::mt19937 random(seed() + 1);
+  // The tables: everything but the storage of the variables.
+  std::vector<size_t> tables;
+  for (size_t i = 0; i < segments_.size(); ++i)
+    if (segments_[i].address != 0x00120000)
+      tables.push_back(i);
+  for (int i = 0; i < 10000; ++i) {
+    restore();
+    const int edits = 1 + static_cast<int>(random() % 3);
+    for (int e = 0; e < edits; ++e) {
+      const plisym::Segment &segment = segments_[tables[random() % tables.size()]];
+      plisym::Bytes bytes =
+          engine_.peek(segment.address, static_cast<uint32_t>(segment.bytes.size()));
+      const size_t at = random() % bytes.size();
+      switch (random() % 3) {
+      case 0:
+        bytes[at] = static_cast<uint8_t>(random());
+        break;
+      case 1: // a count or offset word made large
+        for (size_t k = at & ~size_t{3}; k < std::min(bytes.size(), (at & ~size_t{3}) + 4); ++k)
+          bytes[k] = 0xFF;
+        break;
+      default:
+        bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+        break;
+      }
+      engine_.poke(segment.address, bytes);
+    }
+    run(kTexts[random() % 4 == 0 ? 0 : random() % std::size(kTexts)]);
+  }
+  restore();
+  run("A.B(2) > 100");
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+}
+
+} // namespace

@@ -1,0 +1,385 @@
+// Names found in the program's symbol tables and evaluated over images that
+// tools/plisym writes from declarations.
+#include "eval_fixture.hpp"
+#include "expression_entries.hpp"
+#include "plisym_program.hpp"
+
+#include "orxws20.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace plieval;
+
+class Names : public EvalFixture {
+protected:
+  void load(const std::string &declarations) {
+    program_ = std::make_unique<plisym::Program>(declarations);
+    engine_.stack = {{kInner, 0x401000, 0x00120000}};
+    plisym::RuntimeImage image;
+    image.option8 = 0x20;
+    image.option10 = 31;
+    plisym::Table classes{};
+    classes['|'] = 1;
+    classes['^'] = 2;
+    image.classes = classes;
+    for (auto &segment : program_->layout(image))
+      engine_.map(segment.address, segment.bytes);
+    engine_.symbol("_SFI", image.sfi_offset, {kInner});
+  }
+  void poke(const std::string &name, const plisym::Bytes &bytes, uint32_t offset = 0) {
+    ASSERT_TRUE(engine_.poke(program_->symbol(name).data + offset, bytes)) << name;
+  }
+  // The code of DBGEVALUATEEXPR, and the operand of the result.
+  uint16_t evaluate(const std::string &text, EXP_OPERAND *copy = nullptr) {
+    ExprIntRep rep = nullptr;
+    if (DBGBUILDEXPRINTREP(text.c_str(), kInner, 0, 0, &rep) != 0)
+      return 1;
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    const uint16_t code = DBGEVALUATEEXPR(rep, kInner, &result, &message);
+    if (code == 32) {
+      if (copy != nullptr)
+        *copy = *resultOf(result)->operand;
+      DBGFREEEVALRESULTINFO(result);
+    }
+    DBGFREEEXPRINTREP(rep);
+    return code;
+  }
+  uint16_t test(const std::string &text) {
+    ExprIntRep rep = nullptr;
+    if (DBGBUILDEXPRINTREP(text.c_str(), kInner, 0, 0, &rep) != 0)
+      return 1;
+    const uint16_t code = DBGTESTEXPR(rep, kInner);
+    DBGFREEEXPRINTREP(rep);
+    return code;
+  }
+  std::unique_ptr<plisym::Program> program_;
+};
+
+TEST_F(Names, SubscriptedMemberComparedWithConstant) {
+  load("DCL 1 A, 2 X FIXED BIN(15), 2 B(2:3) FIXED DEC(7,2);");
+  // B(2) = 150.00, B(3) = 50.00: FIXED DEC(7,2) takes 4 bytes.
+  poke("A.B", {0x00, 0x15, 0x00, 0x0C, 0x00, 0x05, 0x00, 0x0C});
+  EXPECT_EQ(test("A.B(2) > 100"), 8);
+  EXPECT_EQ(test("A.B(3) > 100"), 9);
+  EXPECT_EQ(test("B(3) = 50"), 8); // partially qualified
+  EXPECT_EQ(test("A.B(2) + A.B(3) = 200"), 8);
+  EXPECT_EQ(test("A.B(2) > 100"), 8); // again: nothing of the first call is left over
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+}
+
+TEST_F(Names, SubscriptBounds) {
+  load("DCL 1 A, 2 B(2:3) FIXED DEC(7,2);");
+  EXPECT_EQ(evaluate("A.B(3)"), 32);
+  EXPECT_EQ(evaluate("A.B(4)"), 33);
+  EXPECT_EQ(lastMessage(), 1047);
+  EXPECT_EQ(evaluate("A.B(1)"), 33);
+  EXPECT_EQ(lastMessage(), 1046);
+  EXPECT_EQ(evaluate("A.B(2,1)"), 33);
+  EXPECT_EQ(lastMessage(), 1045);
+  EXPECT_EQ(evaluate("A.B('x')"), 33); // CONVERSION of the subscript
+}
+
+TEST_F(Names, PartialQualification) {
+  load("DCL 1 A, 2 B, 3 C FIXED BIN(15); DCL 1 X, 2 B, 3 C FIXED BIN(15);");
+  poke("A.B.C", {7, 0});
+  poke("X.B.C", {9, 0});
+  EXPECT_EQ(test("A.B.C = 7"), 8);
+  EXPECT_EQ(test("A.C = 7"), 8);
+  EXPECT_EQ(test("X.C = 9"), 8);
+  EXPECT_EQ(evaluate("B.C"), 33); // ambiguous
+  EXPECT_EQ(lastMessage(), 1002);
+  EXPECT_EQ(evaluate("C"), 33);
+  EXPECT_EQ(evaluate("Q"), 33);
+  EXPECT_EQ(lastMessage(), 1002);
+}
+
+TEST_F(Names, ArraysAndCrossSections) {
+  load("DCL M(2,3) FIXED BIN(31);");
+  // Row-major: M(2,1) is element 4.
+  poke("M", {40, 0, 0, 0}, 12);
+  EXP_OPERAND result{};
+  EXPECT_EQ(test("M(2,1) = 40"), 8);
+  ASSERT_EQ(evaluate("M", &result), 32);
+  EXPECT_EQ(result.kind, 2);
+  ASSERT_EQ(evaluate("M(*,2)", &result), 32);
+  EXPECT_EQ(result.kind, 2);
+  ASSERT_NE(result.array_descriptor, nullptr);
+  const auto *d = static_cast<const uint8_t *>(result.array_descriptor);
+  EXPECT_EQ(word(d, 2), 1u);  // one dimension left
+  EXPECT_EQ(word(d, 4), 1u);  // lower bound
+  EXPECT_EQ(word(d, 5), 2u);  // extent
+  EXPECT_EQ(word(d, 6), 12u); // stride of the first dimension
+  EXPECT_EQ(evaluate("M(1)"), 33);
+  EXPECT_EQ(lastMessage(), 1044);
+}
+
+TEST_F(Names, StringsAndPointers) {
+  load("DCL S CHAR(5); DCL V CHAR(8) VAR; DCL P POINTER; DCL N FIXED BIN(31) BASED(P);"
+       " DCL T(3) FIXED BIN(31) STATIC;");
+  poke("S", {'a', 'b', 'c', ' ', ' '});
+  poke("V", {3, 0, 'x', 'y', 'z'});
+  const uint32_t target = program_->symbol("T").data + 4;
+  poke("T", {0, 0, 0, 0, 77, 0, 0, 0});
+  poke("P", {static_cast<uint8_t>(target), static_cast<uint8_t>(target >> 8),
+             static_cast<uint8_t>(target >> 16), static_cast<uint8_t>(target >> 24)});
+  EXPECT_EQ(test("S = 'abc'"), 8);
+  EXPECT_EQ(test("V = 'xyz'"), 8);
+  EXPECT_EQ(test("S || V = 'abc  xyz'"), 8);
+  EXPECT_EQ(test("P -> N = 77"), 8);
+  EXPECT_EQ(test("P"), 11);     // a pointer is not a condition
+  EXPECT_EQ(evaluate("N"), 33); // BASED without a locator has no address
+  poke("P", {0, 0, 0, 0});
+  EXPECT_EQ(evaluate("P -> N"), 33); // a null pointer
+  EXPECT_EQ(evaluate("S -> N"), 33);
+  EXPECT_EQ(lastMessage(), 1060);
+  EXPECT_EQ(evaluate("P -> S"), 33);
+  EXPECT_EQ(lastMessage(), 1061);
+}
+
+TEST_F(Names, ResultAddressOfAPointerVariable) {
+  load("DCL P POINTER; DCL X FIXED BIN(31);");
+  poke("P", {0x00, 0x20, 0x00, 0x00});
+  ExprIntRep rep = nullptr;
+  ASSERT_EQ(DBGBUILDEXPRINTREP("P", kInner, 0, 0, &rep), 0);
+  uint32_t address = 0;
+  EXPECT_EQ(DBGRESULTADDRESS(rep, kInner, &address), 61);
+  EXPECT_EQ(address, 0x2000u); // where the pointer points
+  DBGFREEEXPRINTREP(rep);
+  ASSERT_EQ(DBGBUILDEXPRINTREP("X", kInner, 0, 0, &rep), 0);
+  EXPECT_EQ(DBGRESULTADDRESS(rep, kInner, &address), 61);
+  EXPECT_EQ(address, program_->symbol("X").data);
+  EXPECT_EQ(DBGRESULTADDRESSPOSSIBLE(rep, kInner), 1u);
+  DBGFREEEXPRINTREP(rep);
+}
+
+TEST_F(Names, UnreadableVariableHasNoValue) {
+  load("DCL X FIXED BIN(31);");
+  engine_.fail.clear();
+  // The frame is readable for _SFI, but not where X lies.
+  const uint32_t x = program_->symbol("X").data;
+  plisym::Bytes frame = engine_.peek(0x00120000, x - 0x00120000);
+  engine_.memory.erase(0x00120000);
+  engine_.map(0x00120000, frame);
+  EXP_OPERAND result{};
+  ASSERT_EQ(evaluate("X", &result), 32);
+  EXPECT_EQ(result.kind, 1);
+  EXPECT_EQ(result.data, nullptr);
+  EXPECT_EQ(evaluate("X + 1"), 33);
+}
+
+TEST_F(Names, TooManyDimensionsAreRefused) {
+  load("DCL M(2) FIXED BIN(31);");
+  const uint32_t record = program_->symbol("M").record;
+  ASSERT_TRUE(engine_.poke(record + 1, {16}));
+  EXPECT_EQ(evaluate("M(1)"), 33);
+  EXPECT_EQ(lastMessage(), 1002);
+}
+
+} // namespace
+
+namespace {
+
+// The result type the engine is told, by what was evaluated.
+class ResultType : public Names {
+protected:
+  std::string query(const std::string &text) {
+    ExprIntRep rep = nullptr;
+    if (DBGBUILDEXPRINTREP(text.c_str(), kInner, 0, 0, &rep) != 0)
+      return "not built";
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    std::string out;
+    if (DBGEVALUATEEXPR(rep, kInner, &result, &message) == 32) {
+      uint16_t count = 9, position = 9;
+      const uint16_t *kinds = nullptr, *reps = nullptr;
+      const char *name = "x";
+      EXPECT_EQ(DBGQUERYRESULTTYPE(reinterpret_cast<TypeResultInfo>(result), nullptr, &count,
+                                   &kinds, &reps, &position, &name),
+                16);
+      for (uint16_t i = 0; i < count; ++i)
+        out += std::to_string(kinds[i]) + "/" + std::to_string(reps[i]) + " ";
+      out += "@" + std::to_string(position);
+      DBGFREEEVALRESULTINFO(result);
+    }
+    DBGFREEEXPRINTREP(rep);
+    return out;
+  }
+};
+
+TEST_F(ResultType, ByType) {
+  load("DCL M(2) FIXED BIN(31); DCL 1 S, 2 A FIXED BIN(15); DCL P POINTER;");
+  const struct {
+    const char *text, *type;
+  } cases[] = {{"1+2", "0/2 0/1 @0"},  {"'ab'", "0/6 0/1 @0"}, {"1E0", "0/8 0/1 @0"},
+               {"'1'B", "0/4 0/1 @0"}, {"M", "2/0 @0"},        {"S", "3/0 @0"},
+               {"M(1)", "0/4 0/1 @0"}, {"P", "0/9 0/1 @0"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(query(c.text), c.type) << c.text;
+  EXPECT_EQ(DBGSETDEFAULTREP(9, 1), 54);
+  EXPECT_EQ(query("1+2"), "0/2 0/1 @1");
+  EXPECT_EQ(DBGSETDEFAULTREP(9, 2), 54);
+}
+
+} // namespace
+
+namespace {
+
+class ArrayNodes : public Names {
+protected:
+  EvalResultInfo result_ = nullptr;
+  ExprIntRep rep_ = nullptr;
+  TreeNodeInfo root_ = nullptr;
+  void open(const std::string &text) {
+    ASSERT_EQ(DBGBUILDEXPRINTREP(text.c_str(), kInner, 0, 0, &rep_), 0);
+    const char *message = nullptr;
+    ASSERT_EQ(DBGEVALUATEEXPR(rep_, kInner, &result_, &message), 32);
+    ASSERT_EQ(DBGBUILDROOTNODEINFO(reinterpret_cast<TypeResultInfo>(result_), &root_), 14);
+  }
+  void TearDown() override {
+    if (result_ != nullptr)
+      DBGFREEEVALRESULTINFO(result_);
+    if (rep_ != nullptr)
+      DBGFREEEXPRINTREP(rep_);
+    EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+    Names::TearDown();
+  }
+};
+
+TEST_F(ArrayNodes, ElementsSubscriptsAndNames) {
+  load("DCL A(2,3) FIXED BIN(31);");
+  for (uint8_t i = 0; i < 6; ++i)
+    poke("A", {static_cast<uint8_t>(10 * (i + 1)), 0, 0, 0}, 4u * i);
+  open("A");
+  uint32_t count = 0, first = 0;
+  EXPECT_EQ(DBGQUERYARRAYINFO(nullptr, root_, &count, &first), 20);
+  EXPECT_EQ(count, 6u);
+  EXPECT_EQ(first, 1u);
+  TreeNodeInfo element = nullptr;
+  ASSERT_EQ(DBGQUERYARRAYELEMENTINFO(nullptr, root_, 4, &element), 26);
+  const EXP_OPERAND *e = nodeOf(element);
+  EXPECT_EQ(e->kind, 1);
+  ASSERT_NE(e->data, nullptr);
+  EXPECT_EQ(static_cast<const uint8_t *>(e->data)[0], 40); // A(2,1)
+  EXPECT_STREQ(DBGARRAYELEMENTFULLNAME(nullptr, root_, "A", 0), "A(2,1)");
+  DBGFREETREENODEINFO(element);
+  for (uint32_t bad : {0u, 7u, 0xFFFFFFFFu})
+    EXPECT_EQ(DBGQUERYARRAYELEMENTINFO(nullptr, root_, bad, &element), 27) << bad;
+  // A name that would not fit the 260-byte buffer gives no text.
+  ASSERT_EQ(DBGQUERYARRAYELEMENTINFO(nullptr, root_, 1, &element), 26);
+  DBGFREETREENODEINFO(element);
+  EXPECT_EQ(DBGARRAYELEMENTFULLNAME(nullptr, root_, std::string(300, 'N').c_str(), 0), nullptr);
+}
+
+TEST_F(ArrayNodes, StructureMemberCount) {
+  // Direct members only: B's own members do not count.
+  load("DCL 1 S, 2 A FIXED BIN(15), 2 B, 3 C FIXED BIN(15), 3 D FIXED BIN(15), 2 E CHAR(2);");
+  open("S");
+  uint32_t count = 0;
+  EXPECT_EQ(DBGQUERYSTRUCTINFO(nullptr, root_, &count), 18);
+  EXPECT_EQ(count, 3u);
+}
+
+TEST_F(ArrayNodes, NegativeBoundsAreWrittenInTheirWidth) {
+  load("DCL V(-5:5) FIXED BIN(15);");
+  poke("V", {99, 0}, 10); // V(0)
+  open("V");
+  TreeNodeInfo element = nullptr;
+  ASSERT_EQ(DBGQUERYARRAYELEMENTINFO(nullptr, root_, 6, &element), 26);
+  EXPECT_EQ(static_cast<const uint8_t *>(nodeOf(element)->data)[0], 99);
+  EXPECT_STREQ(DBGARRAYELEMENTFULLNAME(nullptr, root_, "V", 0), "V( 0)");
+  DBGFREETREENODEINFO(element);
+}
+
+TEST_F(ArrayNodes, CrossSectionElements) {
+  load("DCL M(2,3) FIXED BIN(31);");
+  for (uint8_t i = 0; i < 6; ++i)
+    poke("M", {static_cast<uint8_t>(i + 1), 0, 0, 0}, 4u * i);
+  open("M(*,2)");
+  uint32_t count = 0, first = 0;
+  EXPECT_EQ(DBGQUERYARRAYINFO(nullptr, root_, &count, &first), 20);
+  EXPECT_EQ(count, 2u);
+  TreeNodeInfo element = nullptr;
+  ASSERT_EQ(DBGQUERYARRAYELEMENTINFO(nullptr, root_, 2, &element), 26);
+  EXPECT_EQ(static_cast<const uint8_t *>(nodeOf(element)->data)[0], 5); // M(2,2)
+  DBGFREETREENODEINFO(element);
+}
+
+} // namespace
+
+namespace {
+
+class Formatting : public Names {
+protected:
+  // The text DBGFORMATTREEVALUE gives the value of text, or "code N".
+  std::string format(const std::string &text, uint16_t representation = 0) {
+    ExprIntRep rep = nullptr;
+    if (DBGBUILDEXPRINTREP(text.c_str(), kInner, 0, 0, &rep) != 0)
+      return "not built";
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    std::string out = "not evaluated";
+    if (DBGEVALUATEEXPR(rep, kInner, &result, &message) == 32) {
+      const char *value = nullptr;
+      const uint16_t code = DBGFORMATTREEVALUE(nullptr, representation, result, &value);
+      out = code == 38 ? std::string(value) : "code " + std::to_string(code);
+      DBGFREEEVALRESULTINFO(result);
+    }
+    DBGFREEEXPRINTREP(rep);
+    return out;
+  }
+};
+
+TEST_F(Formatting, Values) {
+  load("DCL P POINTER; DCL Q POINTER NONNATIVE; DCL O OFFSET; DCL D FIXED DEC(5,2);"
+       " DCL B BIT(4); DCL C CHAR(2); DCL L LABEL; DCL G GRAPHIC(2); DCL F FLOAT BIN(53);");
+  poke("P", {0x00, 0x10, 0x00, 0x00});
+  poke("Q", {0x00, 0x00, 0x10, 0x00});
+  poke("O", {0x10, 0x00, 0x00, 0x00});
+  poke("D", {0x12, 0x34, 0x5C});
+  poke("B", {0xA0});
+  poke("C", {'A', 'B'});
+  poke("G", {0x41, 0x00, 0x42, 0x00});
+  EXPECT_EQ(format("P"), "PTRVALUE('00001000'xn)");
+  EXPECT_EQ(format("Q"), "PTRVALUE('00001000'xn)"); // the same value stored NONNATIVE
+  EXPECT_EQ(format("O"), "OFFSETVALUE('00000010'xn)");
+  EXPECT_EQ(format("B"), "'1010'B");
+  EXPECT_EQ(format("B", 1), "'A0'BX");
+  EXPECT_EQ(format("C"), "'AB'");
+  EXPECT_EQ(format("C", 1), "'4142'X");
+  EXPECT_EQ(format("G", 1), "'41004200'GX");
+  EXPECT_EQ(format("L"), "not evaluated"); // a LABEL value has no text
+  // Computational values read as the run time's character form of the same bytes.
+  const uint8_t packed[3] = {0x12, 0x34, 0x5C};
+  PLI_DESCRIPTOR type{};
+  type.arith = {1, 0x04, 5, 130};
+  uint8_t text[2 + 64] = {};
+  PLI_DESCRIPTOR target{};
+  target.str = {2, PLI_FORM_CHAR_VARYING, 0, 0, 64};
+  const PLI_KIND_RECORD kind{10, 0, 0, 0, 0};
+  ORXINITX();
+  ORXPCACA(packed, &type, text, &kind, &target);
+  EXPECT_EQ(format("D"), std::string(reinterpret_cast<char *>(text + 2), text[0] | text[1] << 8));
+  EXPECT_EQ(format("D", 1), "12345C");
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+}
+
+TEST_F(Formatting, EbcdicCharacters) {
+  program_ = std::make_unique<plisym::Program>("DCL C CHAR(2) EBCDIC;");
+  engine_.stack = {{kInner, 0x401000, 0x00120000}};
+  plisym::RuntimeImage image;
+  image.option8 = 0xA0;
+  image.option10 = 31;
+  for (auto &segment : program_->layout(image))
+    engine_.map(segment.address, segment.bytes);
+  engine_.symbol("_SFI", image.sfi_offset, {kInner});
+  poke("C", {0xC1, 0xC2});
+  EXPECT_EQ(format("C"), "'AB'");
+  EXPECT_EQ(format("C", 1), "'C1C2'X");
+  EXPECT_EQ(format("'AB'"), "'AB'"); // an EBCDIC constant shows in ASCII again
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+// The plug-in as the engine loads it: its exports, the slots "main" fills, the
+// cells DBGINITIALIZE sets and the entries reached through the table.
+#include "expression_entries.hpp"
+#include "fake_services.hpp"
+#include "plisym.hpp"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string run(const std::string &command) {
+  std::string out;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return out;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+    out += buffer;
+  pclose(pipe);
+  return out;
+}
+
+std::string library() { return std::string(std::getenv("ORX_BIN_DIR")) + "/orxdxpl1.so"; }
+
+const char *const kCells[] = {"SERVICEROUTINEPOINTER",
+                              "DBGEXPRREADMEMORY",
+                              "DBGEXPRWRITEMEMORY",
+                              "DBGEXPRGETCONTEXTTYPE",
+                              "DBGEXPRGETCONTAININGCONTEXTINFO",
+                              "DBGEXPRGETNUMCALLSTACKITEMS",
+                              "DBGEXPRGETCALLSTACKENTRY",
+                              "DBGEXPRSEARCHFORSYMBOLENTRY",
+                              "DBGEXPRSYMBOLENTRYWITHINCONTEXT",
+                              "PINITIALCONTEXT",
+                              "POPERANDCONTEXT",
+                              "EXP_CTL_OPA",
+                              "TYPES",
+                              "REPS",
+                              "CRT_TYPEDEFAULTS"};
+
+TEST(PliPlugin, Exports) {
+  const std::string symbols = run("nm -D --defined-only " + library());
+  EXPECT_NE(symbols.find(" T main\n"), std::string::npos) << symbols;
+  for (const char *cell : kCells)
+    EXPECT_NE(symbols.find(std::string(" ") + cell + "\n"), std::string::npos) << cell;
+  for (const char *routine :
+       {"GET_SFI_PTR", "FREE_CURRENT_BLK", "COPY_OVER_EXP", "TXT_PARSE_EXP", "TXT_PARSE_ASSIGN"})
+    EXPECT_NE(symbols.find(std::string(" T ") + routine + "\n"), std::string::npos) << routine;
+  // Nothing of the evaluator's inner workings, nor of the frame library, leaks out.
+  EXPECT_EQ(symbols.find("plieval"), std::string::npos) << symbols;
+  EXPECT_EQ(symbols.find("PliGuardedFrame"), std::string::npos) << symbols;
+  const std::string dynamic = run("readelf -d " + library());
+  EXPECT_NE(dynamic.find("Shared library: [orxws20.so]"), std::string::npos) << dynamic;
+}
+
+class Loaded : public ::testing::Test {
+protected:
+  void SetUp() override {
+    module_ = LoadLibraryA("ORXDXPL1");
+    ASSERT_NE(module_, nullptr);
+    main_ = reinterpret_cast<DbgEvaluatorMainEntry>(
+        reinterpret_cast<void *>(GetProcAddress(module_, "main")));
+    ASSERT_NE(main_, nullptr);
+  }
+  void TearDown() override {
+    if (module_ != nullptr)
+      FreeLibrary(module_);
+  }
+  template <class T> T *cell(const char *name) {
+    return reinterpret_cast<T *>(reinterpret_cast<void *>(GetProcAddress(module_, name)));
+  }
+  HMODULE module_ = nullptr;
+  DbgEvaluatorMainEntry main_ = nullptr;
+};
+
+TEST_F(Loaded, MainFillsItsSlots) {
+  void *slots[36];
+  static_assert(sizeof slots == sizeof(DbgEvaluatorTable));
+  for (int i = 0; i < 36; ++i)
+    slots[i] = reinterpret_cast<void *>(static_cast<uintptr_t>(0x5100 + i));
+  DbgInitializeEntry initialize = main_(reinterpret_cast<DbgEvaluatorTable *>(slots));
+  ASSERT_NE(initialize, nullptr);
+  // The entries built so far; every other slot up to 33 reads 0 (not offered).
+  const std::set<int> filled = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 13,
+                                16, 17, 18, 23, 26, 27, 28, 29, 31, 32, 33};
+  for (int i = 0; i < 36; ++i) {
+    if (i >= 34)
+      EXPECT_EQ(slots[i], reinterpret_cast<void *>(static_cast<uintptr_t>(0x5100 + i))) << i;
+    else if (filled.count(i) != 0)
+      EXPECT_NE(slots[i], nullptr) << i;
+    else
+      EXPECT_EQ(slots[i], nullptr) << i;
+  }
+}
+
+TEST_F(Loaded, InitializeSetsCellsAndDefaults) {
+  DbgEvaluatorTable table{};
+  DbgInitializeEntry initialize = main_(&table);
+  plifake::FakeServices engine;
+  DbgExprServiceTable services = engine.table();
+  EXPECT_EQ(initialize(&table, &services), 0);
+  EXPECT_EQ(*cell<DbgExprServiceTable *>("SERVICEROUTINEPOINTER"), &services);
+  const struct {
+    const char *name;
+    void *word;
+  } words[] = {
+      {"DBGEXPRSEARCHFORSYMBOLENTRY",
+       reinterpret_cast<void *>(services.DbgExprSearchForSymbolEntry)},
+      {"DBGEXPRGETCALLSTACKENTRY", reinterpret_cast<void *>(services.DbgExprGetCallStackEntry)},
+      {"DBGEXPRGETNUMCALLSTACKITEMS",
+       reinterpret_cast<void *>(services.DbgExprGetNumCallStackItems)},
+      {"DBGEXPRSYMBOLENTRYWITHINCONTEXT",
+       reinterpret_cast<void *>(services.DbgExprSymbolEntryWithinContext)},
+      {"DBGEXPRREADMEMORY", reinterpret_cast<void *>(services.DbgExprReadMemory)},
+      {"DBGEXPRWRITEMEMORY", reinterpret_cast<void *>(services.DbgExprWriteMemory)},
+      {"DBGEXPRGETCONTEXTTYPE", reinterpret_cast<void *>(services.DbgExprGetContextType)},
+      {"DBGEXPRGETCONTAININGCONTEXTINFO",
+       reinterpret_cast<void *>(services.DbgExprGetContainingContextInfo)},
+  };
+  for (const auto &w : words)
+    EXPECT_EQ(*cell<void *>(w.name), w.word) << w.name;
+  const uint32_t *types = cell<uint32_t>("TYPES");
+  EXPECT_EQ(std::vector<uint32_t>(types, types + 5), (std::vector<uint32_t>{1, 2, 11, 9, 4}));
+  const uint16_t *defaults = cell<uint16_t>("CRT_TYPEDEFAULTS");
+  for (uint16_t type = 1; type <= DBG_TYPE_CODE_LAST; ++type) {
+    uint16_t expected = 0;
+    switch (type) {
+    case 1:
+      expected = 6;
+      break;
+    case 2:
+      expected = 8;
+      break;
+    case 4:
+      expected = 9;
+      break;
+    case 9:
+      expected = 2;
+      break;
+    case 11:
+      expected = 4;
+      break;
+    default:
+      break;
+    }
+    EXPECT_EQ(defaults[type - 1], expected) << type;
+  }
+
+  // Through the table: types, representations and a changed default.
+  uint32_t count = 0;
+  const uint32_t *list = nullptr;
+  EXPECT_EQ(table.DbgQueryTypes(&count, &list, 0), 50);
+  EXPECT_EQ(count, 5u);
+  EXPECT_EQ(table.DbgQueryTypeRepresentations(9, &count, &list), 52);
+  EXPECT_EQ(std::vector<uint32_t>(list, list + count), (std::vector<uint32_t>{2, 1}));
+  EXPECT_EQ(table.DbgQueryTypeRepresentations(3, &count, &list), 53);
+  EXPECT_EQ(count, 0u);
+  table.DbgSetDefaultRep(9, 1);
+  EXPECT_EQ(defaults[9 - 1], 1);
+  table.DbgSetDefaultRep(4, 1); // pointers allow only 9
+  EXPECT_EQ(defaults[4 - 1], 9);
+  table.DbgResetExprIntRep(nullptr);
+  table.DbgTerminate();
+}
+
+// Through main, DBGINITIALIZE and the table only: a failing evaluation, then
+// the next one works; the run time's state is as it was.
+TEST_F(Loaded, FailureThenSuccess) {
+  DbgEvaluatorTable table{};
+  DbgInitializeEntry initialize = main_(&table);
+  plifake::FakeServices engine;
+  const DbgContext context = plifake::FakeServices::context(1);
+  engine.stack = {{context, 0x401000, 0x00120000}};
+  plisym::RuntimeImage image;
+  image.option8 = 0x20;
+  image.option10 = 31;
+  for (auto &segment : plisym::layout(image))
+    engine.map(segment.address, segment.bytes);
+  engine.symbol("_SFI", image.sfi_offset, {context});
+  DbgExprServiceTable services = engine.table();
+  ASSERT_EQ(initialize(&table, &services), 0);
+
+  auto evaluate = [&](const char *text, std::string *bytes) {
+    ExprIntRep rep = nullptr;
+    EXPECT_EQ(table.DbgBuildExprIntRep(text, context, 0, 0, &rep), 0) << text;
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    const uint16_t code = table.DbgEvaluateExpr(rep, context, &result, &message);
+    if (code == 32) {
+      const EXP_OPERAND *operand = reinterpret_cast<const EXPR_RESULT *>(result)->operand;
+      const auto *data = static_cast<const uint8_t *>(operand->data);
+      bytes->assign(data, data + (operand->type->arith.precision + 2) / 2);
+      table.DbgFreeEvalResultInfo(result);
+    }
+    table.DbgFreeExprIntRep(rep);
+    return code;
+  };
+  std::string bytes;
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(evaluate("1/0", &bytes), 33);
+    EXPECT_EQ(evaluate("1+2", &bytes), 32);
+    EXPECT_EQ(bytes, std::string("\x00\x3C", 2)); // FIXED DECIMAL(2) 3
+  }
+  ExprIntRep rep = nullptr;
+  ASSERT_EQ(table.DbgBuildExprIntRep("1+2 = 3", context, 0, 0, &rep), 0);
+  EXPECT_EQ(table.DbgTestExpr(rep, context), 8);
+  table.DbgFreeExprIntRep(rep);
+  ASSERT_EQ(table.DbgBuildExprIntRep("1+2 > 3", context, 0, 0, &rep), 0);
+  EXPECT_EQ(table.DbgTestExpr(rep, context), 9);
+  table.DbgFreeExprIntRep(rep);
+  table.DbgTerminate();
+}
+
+} // namespace

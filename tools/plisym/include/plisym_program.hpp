@@ -1,0 +1,63 @@
+// A PL/I procedure's symbol tables written from declarations, e.g.
+//   DCL 1 S, 2 A FIXED DEC(7,2), 2 B(2:3) CHAR(5) VAR;  DCL P POINTER;
+// into the name table, symbol index, slot table, symbol records, type records
+// and run-time descriptors the debugger reads, with the variables' storage.
+// Level-1 variables are automatic (in the frame) unless declared STATIC, or
+// BASED; members are mapped one after the other without padding. A string
+// declared EBCDIC carries the EBCDIC flag in its descriptor.
+#pragma once
+
+#include "plisym.hpp"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace plisym {
+
+struct Dimension {
+  int32_t lower, extent, stride;
+};
+
+struct Symbol {
+  std::string qualified; // S.A
+  uint32_t record = 0;   // debuggee address of its SYMBOL_RECORD
+  uint32_t data = 0;     // debuggee address of its storage (0 for BASED)
+  uint32_t size = 0;     // bytes of one element (whole structure for a structure)
+  uint8_t type[8] = {};  // its type record
+  std::vector<Dimension> dimensions;
+  bool structure = false;
+};
+
+class Program {
+public:
+  // Throws std::invalid_argument for a declaration it cannot read.
+  explicit Program(const std::string &declarations);
+
+  // The segments of the image: the run-time blocks of image, the tables and
+  // the storage. Storage is zero; write values with poke.
+  std::vector<Segment> layout(RuntimeImage image = {});
+  const Symbol &symbol(const std::string &qualified) const;
+  const std::vector<Symbol> &symbols() const { return symbols_; }
+
+  // Where the tables and records go, below the run-time blocks.
+  uint32_t tables = 0x00500000;
+  uint32_t statics = 0x00600000;
+
+private:
+  struct Decl {
+    int level;
+    std::string name;
+    std::vector<Dimension> dims;
+    uint8_t type[8] = {};
+    uint32_t size = 0;   // element size
+    uint32_t length = 0; // strings: characters or bits
+    uint8_t form = 0;    // strings: run-time form
+    bool string = false, is_static = false, based = false, ebcdic = false;
+    int parent = -1;
+  };
+  std::vector<Decl> decls_;
+  std::vector<Symbol> symbols_;
+};
+
+} // namespace plisym

@@ -1,0 +1,421 @@
+// Declarations into the symbol tables of a PL/I procedure.
+#include "plisym_program.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+namespace plisym {
+
+namespace {
+
+class Reader {
+public:
+  explicit Reader(const std::string &text) : text_(text) {}
+  void skip() {
+    while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_])))
+      ++pos_;
+  }
+  bool done() {
+    skip();
+    return pos_ >= text_.size();
+  }
+  char peek() {
+    skip();
+    return pos_ < text_.size() ? text_[pos_] : '\0';
+  }
+  bool accept(char c) {
+    if (peek() != c)
+      return false;
+    ++pos_;
+    return true;
+  }
+  void expect(char c) {
+    if (!accept(c))
+      throw std::invalid_argument(std::string("expected '") + c + "' at " + std::to_string(pos_));
+  }
+  std::string word() {
+    skip();
+    const size_t start = pos_;
+    while (pos_ < text_.size() &&
+           (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+      ++pos_;
+    std::string w = text_.substr(start, pos_ - start);
+    for (char &c : w)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return w;
+  }
+  int number() {
+    skip();
+    bool negative = accept('-');
+    const std::string w = word();
+    if (w.empty() || !std::all_of(w.begin(), w.end(), ::isdigit))
+      throw std::invalid_argument("expected a number at " + std::to_string(pos_));
+    return negative ? -std::stoi(w) : std::stoi(w);
+  }
+  bool isNumber() {
+    const char c = peek();
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  }
+
+private:
+  const std::string &text_;
+  size_t pos_ = 0;
+};
+
+void putText(Bytes &b, const std::string &s) {
+  b.push_back(static_cast<uint8_t>(s.size()));
+  b.push_back(static_cast<uint8_t>(s.size() >> 8));
+  b.insert(b.end(), s.begin(), s.end());
+}
+
+uint32_t binarySize(int p) { return p <= 7 ? 1 : p <= 15 ? 2 : 4; }
+
+} // namespace
+
+Program::Program(const std::string &declarations) {
+  Reader r(declarations);
+  while (!r.done()) {
+    const std::string keyword = r.word();
+    if (keyword != "DCL" && keyword != "DECLARE")
+      throw std::invalid_argument("expected DCL, not '" + keyword + "'");
+    for (;;) {
+      Decl d;
+      d.level = r.isNumber() ? r.number() : 1;
+      if (d.level < 1 || d.level > 15)
+        throw std::invalid_argument("bad level");
+      d.name = r.word();
+      if (d.name.empty())
+        throw std::invalid_argument("expected a name");
+      if (d.level > 1) {
+        int p = static_cast<int>(decls_.size()) - 1;
+        while (p >= 0 && decls_[p].level >= d.level)
+          p = decls_[p].parent;
+        if (p < 0)
+          throw std::invalid_argument("member without a structure: " + d.name);
+        d.parent = p;
+      }
+      if (r.accept('(')) {
+        do {
+          const int a = r.number();
+          int lower = 1, upper = a;
+          if (r.accept(':')) {
+            lower = a;
+            upper = r.number();
+          }
+          d.dims.push_back({lower, upper - lower + 1, 0});
+        } while (r.accept(','));
+        r.expect(')');
+      }
+      // Attributes up to the comma or semicolon.
+      d.type[3] = 128;
+      bool have_type = false;
+      while (r.peek() != ',' && r.peek() != ';' && !r.done()) {
+        const std::string a = r.word();
+        if (a.empty())
+          throw std::invalid_argument("unexpected character in " + d.name);
+        int p = 0, q = 0;
+        auto precision = [&](int default_p) {
+          p = default_p;
+          q = 0;
+          if (r.accept('(')) {
+            p = r.number();
+            if (r.accept(','))
+              q = r.number();
+            r.expect(')');
+          }
+        };
+        if (a == "FIXED" || a == "FLOAT") {
+          const std::string base = r.peek() == ',' || r.peek() == ';' ? "" : r.word();
+          const bool dec = base == "DEC" || base == "DECIMAL";
+          if (a == "FIXED" && dec) {
+            precision(5);
+            d.type[0] = 1;
+            d.type[1] = 0x04;
+            d.size = static_cast<uint32_t>((p + 2) / 2);
+          } else if (a == "FIXED") {
+            precision(15);
+            d.type[0] = 0;
+            d.type[1] = p > 15 ? 0x02 : 0;
+            d.size = binarySize(p);
+          } else {
+            precision(dec ? 6 : 21);
+            d.type[0] = 2;
+            const bool extended = dec ? p > 16 : p > 53;
+            const bool is_long = dec ? p > 6 : p > 21;
+            d.type[1] = static_cast<uint8_t>((dec ? 0x04 : 0) | (is_long ? 0x02 : 0) |
+                                             (extended ? 0x10 : 0));
+            d.size = extended ? 16 : is_long ? 8 : 4;
+          }
+          d.type[2] = static_cast<uint8_t>(p);
+          d.type[3] = static_cast<uint8_t>(q + 128);
+          have_type = true;
+        } else if (a == "CHAR" || a == "CHARACTER" || a == "BIT" || a == "GRAPHIC") {
+          int n = 1;
+          if (r.accept('(')) {
+            n = r.number();
+            r.expect(')');
+          }
+          d.string = true;
+          d.length = static_cast<uint32_t>(n);
+          d.type[0] = a == "BIT" ? 9 : a == "GRAPHIC" ? 13 : 8;
+          d.form = a == "BIT" ? 6 : a == "GRAPHIC" ? 9 : 2;
+          d.type[3] = 0;
+          d.size = a == "BIT"       ? static_cast<uint32_t>((n + 7) / 8)
+                   : a == "GRAPHIC" ? static_cast<uint32_t>(2 * n)
+                                    : static_cast<uint32_t>(n);
+          have_type = true;
+        } else if (a == "VAR" || a == "VARYING") {
+          if (!d.string)
+            throw std::invalid_argument("VARYING without a string type");
+          d.type[0] = static_cast<uint8_t>(d.type[0] == 8 ? 10 : d.type[0] == 9 ? 11 : 15);
+          d.form = static_cast<uint8_t>(d.form == 2 ? 4 : d.form == 6 ? 7 : 11);
+          d.size = (d.type[0] == 11   ? (d.length + 7) / 8
+                    : d.type[0] == 15 ? 2 * d.length
+                                      : d.length) +
+                   2;
+        } else if (a == "POINTER" || a == "PTR" || a == "OFFSET" || a == "LABEL" || a == "ENTRY" ||
+                   a == "FILE" || a == "HANDLE") {
+          d.type[0] = a == "OFFSET"   ? 36
+                      : a == "LABEL"  ? 32
+                      : a == "ENTRY"  ? 33
+                      : a == "FILE"   ? 38
+                      : a == "HANDLE" ? 41
+                                      : 37;
+          d.type[3] = 0;
+          d.size = a == "LABEL" ? 12 : a == "ENTRY" ? 8 : 4;
+          have_type = true;
+        } else if (a == "NONNATIVE") {
+          d.type[1] |= 0x20;
+        } else if (a == "UNSIGNED") {
+          d.type[1] |= 0x10;
+        } else if (a == "COMPLEX" || a == "CPLX") {
+          d.type[1] |= 0x01;
+          d.size *= 2;
+        } else if (a == "STATIC") {
+          d.is_static = true;
+        } else if (a == "BASED") {
+          d.based = true;
+          if (r.accept('(')) {
+            r.word();
+            r.expect(')');
+          }
+        } else if (a == "EBCDIC") {
+          d.ebcdic = true;
+        } else if (a == "AUTOMATIC" || a == "AUTO") {
+        } else {
+          throw std::invalid_argument("unknown attribute " + a);
+        }
+      }
+      if (!have_type)
+        d.type[3] = 0; // a structure, or a default we do not model
+      decls_.push_back(d);
+      if (r.accept(';'))
+        break;
+      r.expect(',');
+    }
+  }
+  // Members follow their structure: sizes are summed upwards.
+  for (size_t i = decls_.size(); i > 0; --i) {
+    Decl &d = decls_[i - 1];
+    const bool has_members = i < decls_.size() && decls_[i].parent == static_cast<int>(i - 1);
+    if (has_members) {
+      uint32_t total = 0;
+      for (size_t k = i; k < decls_.size(); ++k) {
+        if (decls_[k].parent != static_cast<int>(i - 1))
+          continue;
+        uint32_t elements = 1;
+        for (const Dimension &dim : decls_[k].dims)
+          elements *= static_cast<uint32_t>(dim.extent);
+        total += decls_[k].size * elements;
+      }
+      d.size = total;
+    }
+  }
+}
+
+const Symbol &Program::symbol(const std::string &qualified) const {
+  for (const Symbol &s : symbols_)
+    if (s.qualified == qualified)
+      return s;
+  throw std::invalid_argument("no symbol " + qualified);
+}
+
+std::vector<Segment> Program::layout(RuntimeImage image) {
+  const size_t n = decls_.size();
+  symbols_.assign(n, Symbol{});
+  // Names: own name first, then the containers outwards.
+  Bytes names;
+  std::vector<uint32_t> offsets;
+  for (size_t i = 0; i < n; ++i) {
+    offsets.push_back(static_cast<uint32_t>(names.size()));
+    std::vector<std::string> levels;
+    for (int k = static_cast<int>(i); k >= 0; k = decls_[k].parent)
+      levels.push_back(decls_[k].name);
+    names.push_back(static_cast<uint8_t>(levels.size()));
+    names.push_back(0);
+    for (const std::string &l : levels)
+      putText(names, l);
+    std::string qualified;
+    for (size_t k = levels.size(); k > 0; --k)
+      qualified += (qualified.empty() ? "" : ".") + levels[k - 1];
+    symbols_[i].qualified = qualified;
+  }
+  // Addresses of the tables.
+  const uint32_t slot_table = tables;
+  const uint32_t records = slot_table + static_cast<uint32_t>(4 * n + 8);
+  const uint32_t type_records = records + static_cast<uint32_t>(28 * n);
+  const uint32_t name_texts = type_records + static_cast<uint32_t>(8 * n);
+  Bytes slots(4 * n + 8, 0), record_bytes(28 * n, 0), type_bytes(8 * n, 0), texts;
+  // Descriptors: one per level-1 variable; a structure's holds a segment per
+  // member (its offset word, its array part, its length part).
+  Bytes descriptors;
+  const uint32_t descriptor_base = name_texts + 0x1000;
+  std::vector<uint32_t> descriptor_of(n, 0), member_entry(n, 0), member_offset(n, 0);
+  uint32_t frame_used = image.sfi_offset + 24;
+  uint32_t static_used = 0;
+  std::vector<uint32_t> base_w1(n, 0);
+  std::vector<uint8_t> address_class(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    Decl &d = decls_[i];
+    auto arrayPart = [&](Decl &x) {
+      if (x.dims.empty())
+        return;
+      // Row-major strides.
+      int32_t stride = static_cast<int32_t>(x.size);
+      for (size_t k = x.dims.size(); k > 0; --k) {
+        x.dims[k - 1].stride = stride;
+        stride *= x.dims[k - 1].extent;
+      }
+      const size_t at = descriptors.size();
+      descriptors.resize(at + 16 + 12 * x.dims.size(), 0);
+      int32_t origin = 0;
+      for (size_t k = 0; k < x.dims.size(); ++k) {
+        writeWord(descriptors, at + 16 + 12 * k, static_cast<uint32_t>(x.dims[k].lower));
+        writeWord(descriptors, at + 20 + 12 * k, static_cast<uint32_t>(x.dims[k].extent));
+        writeWord(descriptors, at + 24 + 12 * k, static_cast<uint32_t>(x.dims[k].stride));
+        origin += x.dims[k].lower * x.dims[k].stride;
+      }
+      writeWord(descriptors, at + 8, static_cast<uint32_t>(x.dims.size()));
+      writeWord(descriptors, at + 12, static_cast<uint32_t>(origin));
+    };
+    auto lengthPart = [&](const Decl &x) {
+      if (!x.string)
+        return;
+      const size_t at = descriptors.size();
+      descriptors.resize(at + 8, 0);
+      descriptors[at] = 2;
+      descriptors[at + 1] = x.form;
+      descriptors[at + 3] = x.ebcdic ? 0x40 : 0;
+      writeWord(descriptors, at + 4, x.length);
+    };
+    if (d.parent < 0) {
+      descriptor_of[i] = descriptor_base + static_cast<uint32_t>(descriptors.size());
+      arrayPart(d);
+      lengthPart(d);
+      uint32_t elements = 1;
+      for (const Dimension &dim : d.dims)
+        elements *= static_cast<uint32_t>(dim.extent);
+      const uint32_t bytes = d.size * elements;
+      if (d.based) {
+        address_class[i] = 0;
+      } else if (d.is_static) {
+        address_class[i] = 2;
+        base_w1[i] = statics + static_used;
+        symbols_[i].data = base_w1[i];
+        static_used += (bytes + 7) & ~7u;
+      } else {
+        address_class[i] = 4;
+        frame_used = (frame_used + 7) & ~7u;
+        base_w1[i] = frame_used;
+        symbols_[i].data = image.frame_base + frame_used;
+        frame_used += bytes;
+      }
+    } else {
+      int root = static_cast<int>(i);
+      while (decls_[root].parent >= 0)
+        root = decls_[root].parent;
+      address_class[i] = address_class[root];
+      base_w1[i] = base_w1[root];
+      // The member's offset: its predecessors among its siblings, plus its parent's.
+      uint32_t offset = member_offset[d.parent];
+      for (size_t k = d.parent + 1; k < i; ++k) {
+        if (decls_[k].parent != d.parent)
+          continue;
+        uint32_t elements = 1;
+        for (const Dimension &dim : decls_[k].dims)
+          elements *= static_cast<uint32_t>(dim.extent);
+        offset += decls_[k].size * elements;
+      }
+      member_offset[i] = offset;
+      member_entry[i] =
+          static_cast<uint32_t>(descriptors.size()) - (descriptor_of[root] - descriptor_base);
+      const size_t at = descriptors.size();
+      descriptors.resize(at + 4, 0);
+      writeWord(descriptors, at, offset);
+      arrayPart(d);
+      lengthPart(d);
+      descriptor_of[i] = descriptor_of[root];
+      symbols_[i].data = symbols_[root].data == 0 ? 0 : symbols_[root].data + offset;
+    }
+    symbols_[i].size = d.size;
+    symbols_[i].dimensions = d.dims;
+    symbols_[i].structure = i + 1 < n && decls_[i + 1].parent == static_cast<int>(i);
+    std::memcpy(symbols_[i].type, d.type, 8);
+  }
+  // Records.
+  for (size_t i = 0; i < n; ++i) {
+    const Decl &d = decls_[i];
+    const uint32_t record = records + static_cast<uint32_t>(28 * i);
+    symbols_[i].record = record;
+    writeWord(slots, 4 * i, record);
+    uint8_t *r = record_bytes.data() + 28 * i;
+    const bool member = d.parent >= 0;
+    int dims = 0;
+    for (int k = static_cast<int>(i); k >= 0; k = decls_[k].parent)
+      dims += static_cast<int>(decls_[k].dims.size());
+    r[0] = static_cast<uint8_t>((member ? 0x84 : 0x00));
+    r[1] = static_cast<uint8_t>(dims);
+    // Members take their descriptor from the outermost structure (class 2 there).
+    r[2] = static_cast<uint8_t>(address_class[i] | (member ? 0 : 2) << 4);
+    r[3] = address_class[i] == 4 ? 1 : 0;
+    Bytes word(4);
+    auto put = [&](size_t at, uint32_t v) {
+      writeWord(word, 0, v);
+      std::memcpy(r + at, word.data(), 4);
+    };
+    put(4, base_w1[i]);
+    put(8, member ? records + static_cast<uint32_t>(28 * d.parent) : descriptor_of[i]);
+    put(12, member_entry[i]);
+    put(16, type_records + static_cast<uint32_t>(8 * i));
+    put(20, name_texts + static_cast<uint32_t>(texts.size()));
+    putText(texts, symbols_[i].qualified);
+    r[25] = d.based ? 4 : d.is_static ? 3 : 1;
+    int level = 1;
+    for (int k = d.parent; k >= 0; k = decls_[k].parent)
+      ++level;
+    r[26] = static_cast<uint8_t>(level);
+    r[27] = static_cast<uint8_t>(d.name.size());
+    std::memcpy(type_bytes.data() + 8 * i, d.type, 8);
+  }
+  image.word_table = offsets;
+  image.byte_area = names.empty() ? Bytes(1, 0) : names;
+  image.block1_word4 = slot_table;
+  if (image.frame_size < frame_used)
+    image.frame_size = (frame_used + 15) & ~15u;
+  std::vector<Segment> segments = plisym::layout(image);
+  segments.push_back({slot_table, slots});
+  segments.push_back({records, record_bytes});
+  segments.push_back({type_records, type_bytes});
+  if (!texts.empty())
+    segments.push_back({name_texts, texts});
+  if (!descriptors.empty())
+    segments.push_back({descriptor_base, descriptors});
+  if (static_used != 0)
+    segments.push_back({statics, Bytes(static_used, 0)});
+  return segments;
+}
+
+} // namespace plisym
