@@ -5,6 +5,8 @@
 
 extern "C" {
 
+struct PARSE_TABLES;
+
 // Token codes the lexer makes beside the symbol codes 2 to 49 and 57.
 enum : int16_t {
   TK_END_OF_INPUT = 1,
@@ -64,7 +66,8 @@ struct OPEN_CODE_SCANNER {
   int32_t replacement_depth; // replacements pushed without the buffer running empty
   uint8_t rescanning;
   uint8_t open_text_unit; // set by the %IF compiler: open text ends the scan with token 54
-  // Codes recorded by ZAMKETAB.
+  // Installed by ZAMKETAB: the parse tables and the codes the lexer and the parser compare with.
+  const PARSE_TABLES *parse_tables;
   int16_t percent_code;
   int16_t plus_code;
   int16_t colon_code;

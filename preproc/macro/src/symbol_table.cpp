@@ -1,5 +1,6 @@
 // ZAMKETAB and the open-code symbol table: keywords by length, then one- and two-character
 // symbols.
+#include "macro_parse_tables.h"
 #include "macro_run.h"
 #include "macro_scanner.h"
 
@@ -68,6 +69,7 @@ const char *symbolName(int16_t row) {
 
 extern "C" void ZAMKETAB() {
   OPEN_CODE_SCANNER &s = pp::macro::currentRun()->scanner;
+  s.parse_tables = &OPEN_CODE_TABLES;
   s.percent_code = pp::macro::lookupSymbol(17, "%", 1).code;
   s.plus_code = pp::macro::lookupSymbol(17, "+", 1).code;
   s.colon_code = pp::macro::lookupSymbol(17, ":", 1).code;
