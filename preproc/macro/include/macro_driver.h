@@ -168,6 +168,7 @@ struct MACRO_DRIVER_STATE {
   int32_t out_cursor;
   int32_t out_end;
   uint8_t outer_columns; // the scanners asked for the record's outer columns
+  uint8_t slot_started;  // the current slot took its position with its first character
 };
 
 // The one run of BMMACRO's body.
@@ -193,9 +194,6 @@ void ZAMKIOIN();
 void ZAMKINC();
 void ZAMKWUT1();
 void ZAMKCRDO();
-
-// The open-code parser; runs until the primary source ends.
-void ZAMKEPAR();
 
 // Entries of later layers that this one calls.
 void ZAMKDEF();  // macro procedure definition

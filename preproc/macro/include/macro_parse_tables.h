@@ -34,9 +34,40 @@ struct PARSE_TABLES {
 // The open-code grammar's tables.
 extern const PARSE_TABLES OPEN_CODE_TABLES;
 
+// The open-code parser's state: its stack, recovery and token push-back, and the dispatcher's
+// modes.
+struct OPEN_CODE_PARSER {
+  int16_t stack_table; // entries of 6 bytes from position 1
+  int32_t stack_room;  // entries
+  uint8_t recovery;    // 0 to 3
+  uint8_t need_token;
+  uint8_t stop_after_statement;
+  uint8_t raw_closed; // a missing ";" was inserted in raw-text mode
+  // The token that caused the last error, kept for the error productions' messages.
+  int16_t offending_code;
+  int32_t offending_length;
+  char offending_text[100];
+  // Tokens asked to be read next, taken last in first out: code and variant.
+  int16_t pushback_table;
+  int32_t pushback_count;
+  int32_t pushback_room;
+  // Dispatcher modes.
+  uint8_t statement_in_error;
+  uint8_t replace_mode;
+  uint8_t false_branch;
+};
+
+// The open-code parser: parses from START_STATE (1: the grammar's start) to the end of the input.
+void ZAMKEPAR(int16_t start_state);
+// The semantic dispatch of one reduced rule.
+void ZAMKESEM(int16_t rule);
+
 } // extern "C"
 
 namespace pp::macro {
+
+// Asks the parser to read CODE (with VARIANT) before the lexer's next token.
+void pushParserToken(int16_t code, int16_t variant);
 
 // One entry of a parse stack.
 struct ParseEntry {

@@ -97,6 +97,8 @@ SymbolMatch lookupSymbol(int cls, const char *text, int32_t length);
 
 // The name of a symbol-table row (1-based), blanks dropped.
 const char *symbolName(int16_t row);
+// The name of the first row with a terminal code ("" for the lexer's own codes).
+const char *symbolNameOfCode(int16_t code);
 
 enum class OpenTextEnd {
   input,     // the input ended; the output ring is flushed

@@ -45,12 +45,22 @@ bool writing() { return !scn().no_output && !drv().label_search; }
 
 char *outputRecord() { return drv().ring[drv().ring_slot - 1]; }
 
+// The output record takes the position of the source record its first character comes from.
+void claimSlot() {
+  MACRO_DRIVER_STATE &d = drv();
+  if (!d.slot_started && writing()) {
+    d.ring_position[d.ring_slot - 1] = d.current_position;
+    d.slot_started = 1;
+  }
+}
+
 void put(char c) {
   if (!writing())
     return;
   MACRO_DRIVER_STATE &d = drv();
   if (d.out_cursor >= d.out_end)
     ZAMKCRDO();
+  claimSlot();
   outputRecord()[d.out_cursor++] = c;
 }
 void put(const char *text, int32_t length) {
@@ -231,6 +241,8 @@ bool scanName() {
   for (;;) {
     int c = peek(0);
     if (c == NONE && !rescanned && !d.end_of_input) {
+      if (count > 0)
+        claimSlot(); // the pending name belongs to this output record
       ZAMKREAD();
       ZAMKRDPT();
       scn().statement_in_record = 0;
@@ -326,10 +338,12 @@ void finishStatementRecord() {
   const int32_t from = d.left_margin - 1;
   const bool written = std::any_of(record + from, record + std::max(from, d.out_cursor),
                                    [](char c) { return c != ' '; });
-  if (written)
+  if (written) {
     passOn();
-  else
+  } else {
     d.out_cursor = d.left_margin - 1;
+    d.slot_started = 0;
+  }
 }
 
 OpenTextEnd scanOpenText() {

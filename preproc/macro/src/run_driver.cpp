@@ -391,7 +391,7 @@ extern "C" {
 
 void ZAMKCTL2(PP_CONTROL_BLOCK **argument) {
   startUp(*argument);
-  ZAMKEPAR();
+  ZAMKEPAR(1);
   endNormally();
 }
 

@@ -65,6 +65,13 @@ const char *symbolName(int16_t row) {
   return row >= 1 && row <= SYMBOL_ROWS ? rows[row - 1].name : "";
 }
 
+const char *symbolNameOfCode(int16_t code) {
+  for (const SymbolRow &r : rows)
+    if (r.code == code)
+      return r.name;
+  return "";
+}
+
 } // namespace pp::macro
 
 extern "C" void ZAMKETAB() {

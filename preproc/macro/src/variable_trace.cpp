@@ -39,13 +39,7 @@ int16_t procedureDictionary() {
 bool switchOn() { return *record(AR_FLAGS1) & AR_VARIABLE_TRACE; }
 void switchOff() { *record(AR_FLAGS1) &= static_cast<uint8_t>(~AR_VARIABLE_TRACE); }
 
-void printLine(std::string_view text) {
-  MACRO_RUN_STATE &r = run();
-  std::memset(r.print_line, ' ', sizeof r.print_line);
-  std::memcpy(r.print_line, text.data(), std::min(text.size(), sizeof r.print_line));
-  r.carriage_control = 1;
-  ZAMKPRNT();
-}
+void printLine(std::string_view text) { printText(1, text); }
 
 std::string number(int32_t value) {
   char digits[16];

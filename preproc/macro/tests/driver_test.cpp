@@ -462,7 +462,7 @@ std::string trimmed(std::string text) {
   return text;
 }
 
-// The record chain as open code sees it: the interim open-code pass writes it out in order.
+// The record chain as open code reads it, record by record.
 TEST_P(Twopass, GathersDefinitionsAndDeclarationsAtTheFront) {
   const TwopassCase &c = GetParam();
   PpTestCompiler compiler;
@@ -472,11 +472,21 @@ TEST_P(Twopass, GathersDefinitionsAndDeclarationsAtTheFront) {
   pp::test::FakePliServices fake;
   pp::RuntimePliServices pli{fake};
   MACRO_RUN_STATE state{};
-  pp::macro::runBmmacro(compiler.control(), state, pli);
-  compiler.finishRun();
   std::vector<std::string> chain;
-  for (const auto &o : compiler.outputs())
-    chain.push_back(trimmed(o.text));
+  {
+    pp::macro::RunBinding binding(state);
+    state.pli = &pli;
+    pp::macro::startUp(compiler.control());
+    for (;;) {
+      ZAMKREAD();
+      ZAMKRDPT();
+      if (state.driver.end_of_input)
+        break;
+      chain.push_back(trimmed(std::string(state.driver.current, RECORD_WIDTH)));
+    }
+    pp::macro::endNormally();
+  }
+  compiler.finishRun();
   EXPECT_EQ(chain, c.chain);
   std::vector<std::string> listed;
   for (const auto &line : compiler.listing())

@@ -435,8 +435,9 @@ TEST_F(Replacement, NamesRunOnAcrossRecordsAndOverHundredAreNeverReplaced) {
   scan({" " + std::string(71, 'N'), " " + std::string(29, 'N') + " X", " " + std::string(71, 'N'),
         " " + std::string(30, 'N') + " X"},
        "FIXED(BIN)", [&] { fixed(hundred, 5); });
-  EXPECT_EQ(written(), (Lines{{2, " 5 X"},
-                              {4, " " + std::string(71, 'N')},
+  // Each output record has the line its first character comes from.
+  EXPECT_EQ(written(), (Lines{{1, " 5 X"},
+                              {3, " " + std::string(71, 'N')},
                               {4, " " + std::string(30, 'N') + " X"}}));
 }
 

@@ -85,7 +85,10 @@ PackedTables packTables(const Grammar &g, const Automaton &a) {
     std::map<int, int> uses;
     for (const auto &[t, p] : st.reductions)
       ++uses[p];
-    const int fallback = uses.empty() ? -1 : mostFrequent(uses);
+    // A state that takes the error symbol reduces only on its lookaheads, so that an error is
+    // found there and recovers through its own error production.
+    const bool takes_error = g.error >= 0 && st.transitions.count(g.error);
+    const int fallback = uses.empty() || takes_error ? -1 : mostFrequent(uses);
     std::vector<std::array<int, 2>> list;
     for (const auto &[sym, to] : st.transitions)
       if (g.terminal(sym))

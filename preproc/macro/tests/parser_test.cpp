@@ -1,0 +1,169 @@
+// The open-code parser in whole runs: reductions listed under DEBUGMA, the error productions'
+// messages and the recovery's insertion, deletion and end-of-input handling.
+#include "fake_pli_services.hpp"
+#include "macro_driver.h"
+#include "macro_run.h"
+#include "pp_runtime_services.hpp"
+#include "pp_test_compiler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pp::test::PpTestCompiler;
+
+struct Outcome {
+  std::vector<int32_t> numbers;
+  std::vector<std::string> inserts; // first insert of each message
+  std::vector<int> rules;           // DEBUGMA lines
+  std::vector<std::string> output;
+  int return_code = 0;
+};
+
+Outcome run(std::vector<std::string> source, const std::string &options = "DEBUGMA") {
+  PpTestCompiler compiler;
+  compiler.options().flags = PP_OPT_SOURCE;
+  compiler.setOptionString(options);
+  compiler.setSource(std::move(source));
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  MACRO_RUN_STATE state{};
+  pp::macro::runBmmacro(compiler.control(), state, pli);
+  compiler.finishRun();
+  Outcome r;
+  for (const auto &m : compiler.messages()) {
+    r.numbers.push_back(m.number);
+    r.inserts.push_back(m.inserts.empty() ? "" : m.inserts[0]);
+  }
+  // A DEBUGMA line is the rule number right-aligned in 20 columns and nothing else.
+  for (const std::string &line : compiler.listing()) {
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos || line.rfind("<page>", 0) == 0)
+      continue;
+    const std::string text = line.substr(first, line.find_last_not_of(' ') + 1 - first);
+    if (!text.empty() && text.size() <= 3 && std::all_of(text.begin(), text.end(), ::isdigit) &&
+        first + text.size() == 20)
+      r.rules.push_back(std::stoi(text));
+  }
+  for (const auto &o : compiler.outputs()) {
+    std::string t = o.text;
+    t.erase(t.find_last_not_of(' ') + 1);
+    r.output.push_back(t);
+  }
+  r.return_code = compiler.control()->return_code;
+  EXPECT_EQ(compiler.blocksHeld(), 0u);
+  return r;
+}
+
+std::vector<int> only(const std::vector<int> &all, std::initializer_list<int> keep) {
+  std::vector<int> out;
+  for (int r : all)
+    if (std::find(keep.begin(), keep.end(), r) != keep.end())
+      out.push_back(r);
+  return out;
+}
+
+bool has(const std::vector<int32_t> &numbers, int32_t n) {
+  return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+}
+
+TEST(OpenCodeParser, DebugmaListsTheReducedRulesInOrder) {
+  const Outcome r = run({" %L: DO;", " %X = 1;", " %END L;", " TEXT;"});
+  EXPECT_EQ(only(r.rules, {290, 291, 374, 351, 451, 392, 348, 288, 301}),
+            (std::vector<int>{290, 291, 374, 351, 451, 301, 392, 348, 288}));
+  EXPECT_TRUE(r.numbers.empty());
+  EXPECT_EQ(r.output, std::vector<std::string>{" TEXT;"});
+}
+
+TEST(OpenCodeParser, ActivateListItems) {
+  const Outcome r = run({" %ACT A, B NORESCAN;"});
+  EXPECT_EQ(only(r.rules, {503, 504, 505, 506}), (std::vector<int>{503, 506}));
+}
+
+TEST(OpenCodeParser, ElseWithoutPercentIsReportedAndAccepted) {
+  // A ";" ends statement mode, so a plain ELSE reaches the parser only inside a statement.
+  const Outcome r = run({" %IF 1 %THEN %X = 1 ELSE %Y = 2;"});
+  EXPECT_EQ(r.numbers, (std::vector<int32_t>{8351, 8307}));
+  EXPECT_EQ(only(r.rules, {35, 352}), (std::vector<int>{35, 352}));
+}
+
+TEST(OpenCodeParser, SelectIsRejectedInOpenCode) {
+  for (const char *text : {" %SELECT;", " %SELECT (X);", " %WHEN (1) %X = 2;"}) {
+    const Outcome r = run({text}, "");
+    EXPECT_EQ(r.numbers, std::vector<int32_t>{8703}) << text;
+  }
+}
+
+TEST(OpenCodeParser, MissingSemicolonBeforeTheNextStatementIsInserted) {
+  const Outcome r = run({" %X = 1 %Y = 2;"}, "");
+  EXPECT_EQ(r.numbers, std::vector<int32_t>{8351});
+  EXPECT_EQ(r.inserts, std::vector<std::string>{"1='';''"});
+}
+
+TEST(OpenCodeParser, StrayParenthesisIsDropped) {
+  const Outcome r = run({" %X = (1 + 2));", " %Y = 3;"}, "");
+  EXPECT_EQ(r.numbers, std::vector<int32_t>{8315});
+}
+
+TEST(OpenCodeParser, DeepParenthesesNeedNoMessage) {
+  // 150 levels over records (column 1 is outside the margins).
+  const Outcome deeper = run({" %X = " + std::string(60, '('), " " + std::string(70, '('),
+                              " " + std::string(20, '(') + "1", " " + std::string(70, ')'),
+                              " " + std::string(70, ')'), " " + std::string(10, ')') + ";"},
+                             "");
+  EXPECT_TRUE(deeper.numbers.empty());
+}
+
+TEST(OpenCodeParser, SyntaxErrorAtEndOfInputEndsTheRun) {
+  const Outcome r = run({" A = 1;", " %X = "}, "");
+  EXPECT_TRUE(has(r.numbers, 9301));
+  EXPECT_EQ(r.return_code, 16);
+}
+
+TEST(OpenCodeParser, ReplaceValueIsNoOuterConcatenation) {
+  EXPECT_FALSE(run({" %REPLACE A WITH 'X' || 'Y';"}, "").numbers.empty());
+  EXPECT_TRUE(run({" %REPLACE A WITH ('X' || 'Y');"}, "").numbers.empty());
+}
+
+TEST(OpenCodeParser, SomeKeywordsServeAsVariableNames) {
+  EXPECT_TRUE(run({" %FIXED = 1; %TRACE = 2;"}, "").numbers.empty());
+  EXPECT_FALSE(run({" %DO = 1;"}, "").numbers.empty());
+}
+
+TEST(OpenCodeParser, ErrorProductionsReportTheirMessages) {
+  struct Case {
+    const char *text;
+    int32_t message;
+    const char *insert;
+  } cases[] = {
+      {" %DCL;", 8723, ""},     {" %GOTO;", 8602, ""},
+      {" %INCLUDE;", 8733, ""}, {" %X;", 8715, ""},
+      {" %X = ;", 8630, ""},    {" %IF 1;", 8637, ""},
+      {" %RESCAN;", 8709, ""},  {" %DO X;", 8605, ""},
+      {" %END;", 0, ""},        {" %A = 1 + DO;", 8645, "1=''DO''"},
+  };
+  for (const Case &c : cases) {
+    const Outcome r = run({c.text}, "");
+    if (c.message == 0) {
+      EXPECT_TRUE(r.numbers.empty()) << c.text;
+      continue;
+    }
+    ASSERT_FALSE(r.numbers.empty()) << c.text;
+    EXPECT_TRUE(has(r.numbers, c.message)) << c.text << " gave " << r.numbers[0];
+    if (*c.insert) {
+      const auto at = std::find(r.numbers.begin(), r.numbers.end(), c.message) - r.numbers.begin();
+      EXPECT_EQ(r.inserts[static_cast<size_t>(at)], c.insert) << c.text;
+    }
+  }
+}
+
+TEST(OpenCodeParser, StatementsLeaveTheOutputAndTextStays) {
+  const Outcome r = run({" A = 1; %X = 2; B = 3;", " %Y = 4;", " C = 5;"}, "");
+  EXPECT_EQ(r.output, (std::vector<std::string>{" A = 1;         B = 3;", " C = 5;"}));
+}
+
+} // namespace
