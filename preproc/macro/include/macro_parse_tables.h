@@ -51,6 +51,7 @@ struct OPEN_CODE_PARSER {
   int16_t pushback_table;
   int32_t pushback_count;
   int32_t pushback_room;
+  uint8_t lookahead_read; // the current token was read after the last shifted one
   // Dispatcher modes.
   uint8_t statement_in_error;
   uint8_t replace_mode;

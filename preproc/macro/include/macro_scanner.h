@@ -38,6 +38,7 @@ struct OPEN_CODE_TOKEN {
 
 struct OPEN_CODE_SCANNER {
   OPEN_CODE_TOKEN token;
+  OPEN_CODE_TOKEN previous; // the token before it, for a reduction made after a look-ahead
   // Mode flags.
   uint8_t in_statement;
   uint8_t raw_mode;

@@ -14,10 +14,18 @@ enum : int32_t { SE_KIND = 0, SE_LENGTH = 2, SE_BELOW = 4, SE_HEADER = 6 };
 
 // Entry kinds the services read or write.
 enum : int16_t {
-  SE_LABEL = 288,     // label prefix
-  SE_REFERENCE = 325, // reference to a name
-  SE_VALUE = 452,     // value (0x1C4)
+  SE_NAME = 251,               // a name or keyword token: length +6, text +8 (100)
+  SE_ATTRIBUTE = 254,          // a DECLARE attribute keyword (a retyped name entry)
+  SE_SIGN = 256,               // "+ " or "- " at +6
+  SE_LABEL = 288,              // label prefix
+  SE_REFERENCE = 325,          // reference to a name
+  SE_VALUE = 452,              // value (0x1C4)
+  SE_MULTIPLY = 458,           // "* " at +6
+  SE_DIVIDE = 444,             // "/ " or "//" at +6
+  SE_ACTIVATE_RESCAN = 504,    // an ACTIVATE item (a retyped name entry) with rescan
+  SE_ACTIVATE_NO_RESCAN = 506, // and without
 };
+enum : int32_t { SN_LENGTH = 6, SN_TEXT = 8, SN_SIZE = 108, SO_TEXT = 6, SO_SIZE = 8 };
 
 // Value entry: value kind +6, value +8.
 enum : int32_t { SV_KIND = 6, SV_VALUE = 8, SV_SIZE = 20 };
@@ -85,4 +93,27 @@ struct STMT_COMPILER_STATE {
   uint8_t scan_mode; // the language mode while a procedure reference runs
 };
 
+// Open-code statement compilers, each taking the reduced rule.
+void ZAMKEEXP(int16_t rule);
+void ZAMKEASG(int16_t rule);
+void ZAMKDCL(int16_t rule);
+// The names of an activation statement (RESCAN, NOSCAN, DEACTIVATE, SCAN, ACTIVATE).
+void ZAMKESCN(int16_t rule);
+// Evaluates the built-in reference on top of the semantic stack.
+void ZAMKEBIF();
+
 } // extern "C"
+
+namespace pp::macro {
+
+// The semantic stack: pushes a zero-filled entry and answers its offset; the topmost entry's
+// offset (-1 when empty); pops it.
+int32_t pushEntry(int16_t kind, int32_t length);
+int32_t topEntry();
+void popEntry();
+uint8_t *entryAt(int32_t offset);
+int16_t entryKind(int32_t offset);
+// A value entry.
+int32_t pushValueEntry(uint8_t kind, int32_t value);
+
+} // namespace pp::macro

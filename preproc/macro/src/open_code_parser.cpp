@@ -40,6 +40,7 @@ struct Lexer {
   void next(int16_t &code, int16_t &variant) {
     OPEN_CODE_PARSER &p = prs();
     OPEN_CODE_TOKEN &t = scn().token;
+    scn().previous = t;
     if (p.pushback_count > 0) {
       const uint8_t *e = ZAMKUTR(p.pushback_table, (--p.pushback_count) * 4);
       std::memcpy(&t.code, e, 2);
@@ -60,8 +61,14 @@ struct Lexer {
   }
 };
 
+// Tells the statement code whether the token of the reduced rule is the current one or the one
+// before the look-ahead.
 struct Reducer {
-  void operator()(int16_t rule) const { ZAMKESEM(rule); }
+  const bool *need;
+  void operator()(int16_t rule) const {
+    prs().lookahead_read = !*need;
+    ZAMKESEM(rule);
+  }
 };
 
 // The offending token's code and text for the error productions' messages.
@@ -153,7 +160,7 @@ extern "C" void ZAMKEPAR(int16_t start_state) {
     ZAMKRDPT();
   }
   for (;;) {
-    if (walker.step(state, position, stack, need, code, variant, lexer, Reducer{}) ==
+    if (walker.step(state, position, stack, need, code, variant, lexer, Reducer{&need}) ==
         StepResult::complete)
       break;
     // A syntax error.
@@ -185,7 +192,7 @@ extern "C" void ZAMKEPAR(int16_t start_state) {
         stack.at(trial_position) = {state, 0, a[0]};
         bool no_read = false;
         const StepResult r = walker.step(trial_state, trial_position, stack, no_read, code, variant,
-                                         lexer, Reducer{}, true);
+                                         lexer, Reducer{&need}, true);
         stack.at(trial_position) = saved;
         if (r == StepResult::shiftable && ++found == 1) {
           only = a[0];
@@ -213,8 +220,8 @@ extern "C" void ZAMKEPAR(int16_t start_state) {
       if (code == 13) {
         lexer.next(code, variant);
         bool no_read = false;
-        if (walker.step(state, position, stack, no_read, code, variant, lexer, Reducer{}, true) ==
-            StepResult::shiftable) {
+        if (walker.step(state, position, stack, no_read, code, variant, lexer, Reducer{&need},
+                        true) == StepResult::shiftable) {
           if (!p.statement_in_error)
             report(8315);
           need = false;

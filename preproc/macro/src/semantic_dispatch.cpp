@@ -4,6 +4,7 @@
 #include "macro_parse_tables.h"
 #include "macro_run.h"
 #include "macro_scanner.h"
+#include "macro_statement.h"
 #include "macro_storage.h"
 #include "macro_text.h"
 
@@ -117,6 +118,33 @@ ErrorMessage errorMessage(int16_t rule) {
   }
 }
 
+// Drops the expression pieces of a failed statement from the top of the semantic stack.
+void dropExpressionEntries() {
+  for (;;) {
+    const int16_t k = entryKind(topEntry());
+    if (k != SE_REFERENCE && k != SE_NAME && k != 314 && k != SE_VALUE && k != SE_MULTIPLY &&
+        k != SE_DIVIDE && k != 261 && k != SE_SIGN)
+      return;
+    popEntry();
+  }
+}
+
+const OPEN_CODE_TOKEN &shiftedToken() {
+  const MACRO_RUN_STATE &r = *currentRun();
+  return r.parser.lookahead_read ? r.scanner.previous : r.scanner.token;
+}
+
+// A name entry for the name or keyword just read.
+void pushNameEntry() {
+  const OPEN_CODE_TOKEN &t = shiftedToken();
+  const int32_t at = pushEntry(SE_NAME, SN_SIZE);
+  uint8_t *e = entryAt(at);
+  const auto length = static_cast<int16_t>(std::clamp<int32_t>(t.length, 0, 100));
+  store<int16_t>(e + SN_LENGTH, length);
+  std::memset(e + SN_TEXT, ' ', 100);
+  std::memcpy(e + SN_TEXT, t.text, static_cast<size_t>(length));
+}
+
 } // namespace
 } // namespace pp::macro
 
@@ -132,6 +160,14 @@ extern "C" void ZAMKESEM(int16_t rule) {
   }
   if (rule < 250) {
     const ErrorMessage m = errorMessage(rule);
+    if (p.statement_in_error || rule == 23)
+      dropExpressionEntries();
+    if (rule == 22 || rule == 26 || rule == 50 || rule == 57) {
+      const int16_t top = entryKind(topEntry());
+      if (top != SE_NAME && top != SE_ACTIVATE_RESCAN && top != SE_ACTIVATE_NO_RESCAN)
+        popEntry();
+      ZAMKESCN(rule);
+    }
     if (m.number != 0 && r.scanner.token.code != TK_INVALID) {
       if (m.with_token)
         report(m.number, p.offending_text, p.offending_length);
@@ -141,6 +177,61 @@ extern "C" void ZAMKESEM(int16_t rule) {
     return;
   }
   switch (rule) {
+  case 251:
+  case 269:
+    if (!p.statement_in_error)
+      pushNameEntry();
+    break;
+  case 256: {
+    const int32_t at = pushEntry(SE_SIGN, SO_SIZE);
+    std::memcpy(entryAt(at) + SO_TEXT, shiftedToken().sign_variant == 1 ? "- " : "+ ", 2);
+    break;
+  }
+  case 252:
+  case 253:
+  case 254:
+  case 255:
+  case 257:
+  case 258:
+  case 259:
+    ZAMKDCL(rule);
+    break;
+  case 261:
+  case 262:
+  case 264:
+  case 312:
+  case 314:
+  case 315:
+  case 324:
+  case 325:
+  case 452:
+  case 454:
+  case 456:
+  case 458:
+  case 459:
+  case 460:
+    if (!p.statement_in_error)
+      ZAMKEEXP(rule);
+    break;
+  case 451:
+    ZAMKEASG(rule);
+    break;
+  case 306:
+  case 316:
+  case 463:
+  case 502:
+    ZAMKESCN(rule);
+    break;
+  case 503:
+  case 504:
+  case 505:
+  case 506: {
+    const int32_t top = topEntry();
+    if (entryKind(top) == SE_NAME)
+      store<int16_t>(entryAt(top) + SE_KIND,
+                     rule <= 504 ? SE_ACTIVATE_RESCAN : SE_ACTIVATE_NO_RESCAN);
+    break;
+  }
   case 288:
   case 301: // the end of a % statement
     p.statement_in_error = 0;

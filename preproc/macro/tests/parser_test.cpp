@@ -72,9 +72,9 @@ bool has(const std::vector<int32_t> &numbers, int32_t n) {
 }
 
 TEST(OpenCodeParser, DebugmaListsTheReducedRulesInOrder) {
-  const Outcome r = run({" %L: DO;", " %X = 1;", " %END L;", " TEXT;"});
+  const Outcome r = run({" %DCL X FIXED;", " %L: DO;", " %X = 1;", " %END L;", " TEXT;"});
   EXPECT_EQ(only(r.rules, {290, 291, 374, 351, 451, 392, 348, 288, 301}),
-            (std::vector<int>{290, 291, 374, 351, 451, 301, 392, 348, 288}));
+            (std::vector<int>{301, 290, 291, 374, 351, 451, 301, 392, 348, 288}));
   EXPECT_TRUE(r.numbers.empty());
   EXPECT_EQ(r.output, std::vector<std::string>{" TEXT;"});
 }
@@ -86,7 +86,7 @@ TEST(OpenCodeParser, ActivateListItems) {
 
 TEST(OpenCodeParser, ElseWithoutPercentIsReportedAndAccepted) {
   // A ";" ends statement mode, so a plain ELSE reaches the parser only inside a statement.
-  const Outcome r = run({" %IF 1 %THEN %X = 1 ELSE %Y = 2;"});
+  const Outcome r = run({" %DCL (X, Y) FIXED;", " %IF 1 %THEN %X = 1 ELSE %Y = 2;"});
   EXPECT_EQ(r.numbers, (std::vector<int32_t>{8351, 8307}));
   EXPECT_EQ(only(r.rules, {35, 352}), (std::vector<int>{35, 352}));
 }
@@ -99,22 +99,23 @@ TEST(OpenCodeParser, SelectIsRejectedInOpenCode) {
 }
 
 TEST(OpenCodeParser, MissingSemicolonBeforeTheNextStatementIsInserted) {
-  const Outcome r = run({" %X = 1 %Y = 2;"}, "");
+  const Outcome r = run({" %DCL (X, Y) FIXED;", " %X = 1 %Y = 2;"}, "");
   EXPECT_EQ(r.numbers, std::vector<int32_t>{8351});
   EXPECT_EQ(r.inserts, std::vector<std::string>{"1='';''"});
 }
 
 TEST(OpenCodeParser, StrayParenthesisIsDropped) {
-  const Outcome r = run({" %X = (1 + 2));", " %Y = 3;"}, "");
+  const Outcome r = run({" %DCL (X, Y) FIXED;", " %X = (1 + 2));", " %Y = 3;"}, "");
   EXPECT_EQ(r.numbers, std::vector<int32_t>{8315});
 }
 
 TEST(OpenCodeParser, DeepParenthesesNeedNoMessage) {
   // 150 levels over records (column 1 is outside the margins).
-  const Outcome deeper = run({" %X = " + std::string(60, '('), " " + std::string(70, '('),
-                              " " + std::string(20, '(') + "1", " " + std::string(70, ')'),
-                              " " + std::string(70, ')'), " " + std::string(10, ')') + ";"},
-                             "");
+  const Outcome deeper =
+      run({" %DCL X FIXED;", " %X = " + std::string(60, '('), " " + std::string(70, '('),
+           " " + std::string(20, '(') + "1", " " + std::string(70, ')'), " " + std::string(70, ')'),
+           " " + std::string(10, ')') + ";"},
+          "");
   EXPECT_TRUE(deeper.numbers.empty());
 }
 
@@ -130,7 +131,7 @@ TEST(OpenCodeParser, ReplaceValueIsNoOuterConcatenation) {
 }
 
 TEST(OpenCodeParser, SomeKeywordsServeAsVariableNames) {
-  EXPECT_TRUE(run({" %FIXED = 1; %TRACE = 2;"}, "").numbers.empty());
+  EXPECT_TRUE(run({" %DCL (FIXED, TRACE) FIXED;", " %FIXED = 1; %TRACE = 2;"}, "").numbers.empty());
   EXPECT_FALSE(run({" %DO = 1;"}, "").numbers.empty());
 }
 
@@ -164,6 +165,79 @@ TEST(OpenCodeParser, ErrorProductionsReportTheirMessages) {
 TEST(OpenCodeParser, StatementsLeaveTheOutputAndTextStays) {
   const Outcome r = run({" A = 1; %X = 2; B = 3;", " %Y = 4;", " C = 5;"}, "");
   EXPECT_EQ(r.output, (std::vector<std::string>{" A = 1;         B = 3;", " C = 5;"}));
+}
+
+} // namespace
+
+namespace {
+
+// Declared variables, assignments and their replacement in open text.
+TEST(OpenCodeStatements, DeclaredVariablesAreAssignedAndReplaced) {
+  const Outcome r = run({" %DCL A CHAR, B CHAR, N FIXED;", " %B = 'C';", " %A = 'B';",
+                         " %N = 6 * 7 - 2;", " X = A + N;", " %DEACT A;", " Y = A;"},
+                        "FIXED(BIN)");
+  EXPECT_TRUE(r.numbers.empty());
+  EXPECT_EQ(r.output, (std::vector<std::string>{" X = C + 40;", " Y = A;"}));
+}
+
+TEST(OpenCodeStatements, FixedValuesTakeEightColumnsUnderFixedDecimal) {
+  const Outcome r = run({" %DCL N FIXED;", " %N = -5;", " X = N;"}, "");
+  EXPECT_EQ(r.output, (std::vector<std::string>{" X =       -5;"}));
+}
+
+TEST(OpenCodeStatements, ScanAttributesSetTheActivationMarks) {
+  const Outcome r = run(
+      {" %DCL (A, B) CHAR SCAN, C CHAR NOSCAN;", " %A = 'B';", " %B = 'Q';", " %C = 'Q';", " A C"},
+      "");
+  EXPECT_TRUE(r.numbers.empty());
+  EXPECT_EQ(r.output, (std::vector<std::string>{" B C"}));
+}
+
+struct ArithmeticCase {
+  const char *expression;
+  const char *options;
+  int32_t value;
+  std::vector<int32_t> messages;
+};
+
+TEST(OpenCodeStatements, FixedArithmeticFollowsItsLimits) {
+  const ArithmeticCase cases[] = {
+      {"2147483647 + 1", "FIXED(BIN)", 0, {8676}},
+      {"99999 + 1", "", 0, {8659}},
+      {"-99999 - 2", "", -1, {8659}},
+      {"7 / 0", "FIXED(BIN)", 0, {8676}},
+      {"7 // 0", "FIXED(BIN)", 0, {8676}},
+      {"-7 / 2", "FIXED(BIN)", -3, {}},
+      {"-7 // 2", "FIXED(BIN)", -1, {}},
+      {"'0FFX' + 0", "FIXED(BIN)", 255, {}},
+      {"'1 2' + 0", "FIXED(BIN)", 1, {8658, 8720}},
+      {"(1 + 2) * 3", "FIXED(BIN)", 9, {}},
+  };
+  for (const ArithmeticCase &c : cases) {
+    const Outcome r =
+        run({" %DCL N FIXED;", std::string(" %N = ") + c.expression + ";", " X = N;"}, c.options);
+    EXPECT_EQ(r.numbers, c.messages) << c.expression;
+    ASSERT_EQ(r.output.size(), 1u) << c.expression;
+    const std::string shown = r.output[0].substr(5, r.output[0].size() - 6);
+    EXPECT_EQ(std::stoi(shown), c.value) << c.expression << " gave " << r.output[0];
+  }
+}
+
+TEST(OpenCodeStatements, ConcatenationJoinsTextsAndNumbers) {
+  const Outcome r = run({" %DCL S CHAR;", " %S = 'A' || 1 || ('B' || 'C');", " S"}, "FIXED(BIN)");
+  EXPECT_TRUE(r.numbers.empty());
+  EXPECT_EQ(r.output, (std::vector<std::string>{" A1BC"}));
+}
+
+TEST(OpenCodeStatements, UndeclaredNameIsDeclaredCharacterOnce) {
+  const Outcome r = run({" %U = 'V';", " %U = 'W';", " U"}, "");
+  EXPECT_EQ(r.numbers, std::vector<int32_t>{8317});
+  EXPECT_EQ(r.output, (std::vector<std::string>{" W"}));
+}
+
+TEST(OpenCodeStatements, AssignmentTargetsAreChecked) {
+  EXPECT_EQ(run({" %DCL N FIXED;", " %N = 'X';"}, "").numbers, (std::vector<int32_t>{8658, 8650}));
+  EXPECT_EQ(run({" %DCL N FIXED;", " %N(1) = 2;"}, "").numbers, std::vector<int32_t>{8628});
 }
 
 } // namespace

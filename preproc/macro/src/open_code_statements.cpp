@@ -1,0 +1,502 @@
+// Open code's %DECLARE of scalar variables, its expressions (constants, variable references,
+// signs, FIXED arithmetic, concatenation) and its assignment, evaluated as they are parsed.
+#include "macro_builtins.h"
+#include "macro_dictionary.h"
+#include "macro_parse_tables.h"
+#include "macro_procedures.h"
+#include "macro_run.h"
+#include "macro_scanner.h"
+#include "macro_statement.h"
+#include "macro_storage.h"
+#include "macro_text.h"
+#include "macro_values.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pp::macro {
+namespace {
+
+MACRO_RUN_STATE &run() { return *currentRun(); }
+
+const OPEN_CODE_TOKEN &shifted() {
+  const MACRO_RUN_STATE &r = run();
+  return r.parser.lookahead_read ? r.scanner.previous : r.scanner.token;
+}
+
+int16_t currentDictionary() {
+  MACRO_RUN_STATE &r = run();
+  return load<int16_t>(ZAMKUTR(r.pass_table, (r.current_pass - 1) * PT_ENTRY_SIZE) + PT_DICTIONARY);
+}
+
+struct Value {
+  uint8_t kind;
+  int32_t word;
+};
+
+Value popValue() {
+  const int32_t top = topEntry();
+  if (entryKind(top) != SE_VALUE)
+    return {0x42, 0};
+  const uint8_t *e = entryAt(top);
+  const Value v{e[SV_KIND], load<int32_t>(e + SV_VALUE)};
+  popEntry();
+  return v;
+}
+
+void pushValue(Value v) { pushValueEntry(v.kind, v.word); }
+
+// A FIXED operand: FIXED as it is, CHARACTER converted; false for a logical value or a text
+// that is no number.
+bool fixedOperand(Value &v) {
+  if (v.kind & VD_FIXED)
+    return true;
+  if (v.kind & VD_CHARACTER) {
+    const VALUE_DESCRIPTOR source{v.word, v.kind};
+    VALUE_DESCRIPTOR target{0, 0};
+    if (ZAMKUC2F(&source, &target, 0) == 0) {
+      v = {target.flags, target.word};
+      return true;
+    }
+  }
+  v = {0x82, 1};
+  return false;
+}
+
+// A CHARACTER operand: FIXED converted into a temporary; false for a logical value.
+bool characterOperand(Value &v) {
+  if (v.kind & VD_CHARACTER)
+    return true;
+  if (v.kind & VD_FIXED) {
+    const VALUE_DESCRIPTOR source{v.word, v.kind};
+    VALUE_DESCRIPTOR target{0, 0};
+    ZAMKUF2C(&source, &target, 0);
+    v = {target.flags, target.word};
+    return true;
+  }
+  v = {0x42, 0};
+  return false;
+}
+
+// The text of a CHARACTER value.
+std::string textOf(Value v) {
+  if ((v.kind & VD_IMMEDIATE) || !(v.kind & VD_CHARACTER))
+    return "";
+  MOVE_REQUEST move{};
+  move.options = MO_OWN_TABLE;
+  move.source_kind = static_cast<uint8_t>(MS_VARIABLE | ((v.kind & VD_STATIC) ? MS_IN_STATIC : 0));
+  move.source = v.word;
+  ZAMKUCTT(&move);
+  if (move.count <= 0)
+    return "";
+  const auto table = static_cast<int16_t>(move.target & 0xFFFF);
+  std::string text(reinterpret_cast<const char *>(ZAMKUTR(table, 0)),
+                   static_cast<size_t>(move.count));
+  ZAMKUFLB(table);
+  return text;
+}
+
+// Assigns TEXT to the CHARACTER slot at OFFSET (in static storage when STATIC).
+void assignText(int32_t offset, bool is_static, std::string_view text) {
+  MOVE_REQUEST move{};
+  move.options = static_cast<uint8_t>(MO_ADDRESS | (is_static ? MO_TARGET_STATIC : 0));
+  move.source_address = reinterpret_cast<const uint8_t *>(text.data());
+  move.source_length = static_cast<int32_t>(text.size());
+  move.target = offset;
+  ZAMKUCTV(&move);
+}
+
+Value textTemporary(std::string_view text) {
+  int32_t temporary = 0;
+  ZAMKUTMP(1, &temporary);
+  assignText(temporary, false, text);
+  return {0x48, temporary};
+}
+
+// FIXED arithmetic with the overflow, zero-divide and limit rules.
+int32_t arithmetic(int32_t l, char op, char op2, int32_t r) {
+  const int64_t a = l, b = r;
+  int64_t exact;
+  switch (op) {
+  case '+':
+    exact = a + b;
+    break;
+  case '-':
+    exact = a - b;
+    break;
+  case '*':
+    exact = a * b;
+    break;
+  default:
+    if (b == 0) {
+      report(8676);
+      return 0;
+    }
+    exact = op2 == '/' ? a % b : a / b;
+    break;
+  }
+  if (exact > INT32_MAX || exact < -int64_t{INT32_MAX}) {
+    report(8676);
+    return 0;
+  }
+  const int64_t limit = run().fixed_limit;
+  if (std::llabs(exact) > limit) {
+    report(8659);
+    exact %= limit + 1;
+  }
+  return static_cast<int32_t>(exact);
+}
+
+// Reference look-up: the name entry on top becomes a reference entry.
+void lookUpReference() {
+  const int32_t top = topEntry();
+  if (entryKind(top) != SE_NAME)
+    return;
+  const uint8_t *n = entryAt(top);
+  const int32_t length = std::clamp<int32_t>(load<int16_t>(n + SN_LENGTH), 0, 100);
+  char name[100];
+  std::memcpy(name, n + SN_TEXT, static_cast<size_t>(length));
+  popEntry();
+  DICT_REQUEST request{};
+  request.table = currentDictionary();
+  request.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES;
+  request.name_length = length;
+  std::memcpy(request.name, name, static_cast<size_t>(length));
+  ZAMKUDIC(&request);
+  if (request.function & DF_NOT_FOUND) {
+    MACRO_RUN_STATE &r = run();
+    std::memcpy(r.current_name, name, static_cast<size_t>(length));
+    r.current_name_length = length;
+    uint8_t code = 0;
+    ZAMKCBIF(&code);
+    DICT_REQUEST add{};
+    add.table = request.table;
+    add.name_length = length;
+    std::memcpy(add.name, name, static_cast<size_t>(length));
+    if (code != 0) {
+      add.attributes[0] = DK_BUILTIN;
+      add.builtin = code;
+    } else {
+      add.attributes[0] = DK_CHARACTER;
+      add.attributes[1] = 0x40; // declared implicitly
+      if (run().language_mode == 0)
+        report(8317, name, length);
+    }
+    add.function = DF_ATTRIBUTES;
+    ZAMKUDIC(&add);
+    request = add;
+  }
+  const int32_t at = pushEntry(SE_REFERENCE, SR_SIZE);
+  uint8_t *e = entryAt(at);
+  store<int16_t>(e + SR_NAME_LENGTH, static_cast<int16_t>(length));
+  std::memset(e + SR_NAME, ' ', 100);
+  std::memcpy(e + SR_NAME, name, static_cast<size_t>(length));
+  e[SR_BUILTIN] = request.builtin;
+  std::memcpy(e + SR_ATTRIBUTES, request.attributes, 4);
+  store<int32_t>(e + SR_ENTRY, request.entry);
+}
+
+struct Reference {
+  std::string name;
+  uint8_t attributes[4];
+  int32_t entry;
+  uint8_t builtin;
+};
+
+// Pops the entries above the reference entry and the reference itself.
+Reference popReference(int32_t &arguments) {
+  arguments = 0;
+  while (topEntry() >= 0 && entryKind(topEntry()) != SE_REFERENCE) {
+    ++arguments;
+    popEntry();
+  }
+  Reference ref{};
+  const int32_t top = topEntry();
+  if (top < 0)
+    return ref;
+  const uint8_t *e = entryAt(top);
+  const int32_t length = std::clamp<int32_t>(load<int16_t>(e + SR_NAME_LENGTH) & 0x7FFF, 0, 100);
+  ref.name.assign(reinterpret_cast<const char *>(e + SR_NAME), static_cast<size_t>(length));
+  std::memcpy(ref.attributes, e + SR_ATTRIBUTES, 4);
+  ref.entry = load<int32_t>(e + SR_ENTRY);
+  ref.builtin = e[SR_BUILTIN];
+  popEntry();
+  return ref;
+}
+
+void evaluateReference() {
+  int32_t arguments = 0;
+  const Reference ref = popReference(arguments);
+  const uint8_t kind = ref.attributes[0];
+  if (arguments > 0 && !(kind & DK_DIMENSION) && (kind & (DK_FIXED | DK_CHARACTER)))
+    report(8357, ref.name.data(), static_cast<int32_t>(ref.name.size()));
+  if ((kind & (DK_FIXED | DK_CHARACTER)) && !(kind & DK_DIMENSION)) {
+    const auto [table, status] = variableStorage(currentDictionary(), ref.entry);
+    if (kind & DK_FIXED) {
+      pushValue({0x82, load<int32_t>(ZAMKUTR(table, status + 2))});
+    } else {
+      pushValue({static_cast<uint8_t>(table == run().static_storage ? 0x41 : 0x44), status + 2});
+    }
+    return;
+  }
+  if (kind & DK_BUILTIN) {
+    // Offered to the argument check first; a reference it accepts is evaluated by ZAMKEBIF.
+    pushEntry(SE_REFERENCE, SR_SIZE); // the reference again, for ZAMKSBIF to replace
+    uint8_t *e = entryAt(topEntry());
+    store<int16_t>(e + SR_NAME_LENGTH, static_cast<int16_t>(ref.name.size()));
+    std::memset(e + SR_NAME, ' ', 100);
+    std::memcpy(e + SR_NAME, ref.name.data(), ref.name.size());
+    std::memcpy(e + SR_ATTRIBUTES, ref.attributes, 4);
+    e[SR_BUILTIN] = ref.builtin;
+    uint8_t error = 0;
+    ZAMKSBIF(ref.builtin, 0, arguments, &error);
+    if (!error)
+      ZAMKEBIF();
+    return;
+  }
+  report(8645, ref.name.data(), static_cast<int32_t>(ref.name.size()));
+  pushValue({0x42, 0});
+}
+
+} // namespace
+} // namespace pp::macro
+
+using namespace pp::macro;
+
+extern "C" {
+
+void ZAMKEEXP(int16_t rule) {
+  switch (rule) {
+  case 261:
+    pushValue({0x82, shifted().value});
+    break;
+  case 262: {
+    const OPEN_CODE_TOKEN &t = shifted();
+    pushValue(textTemporary(std::string_view(t.string_text ? t.string_text : "",
+                                             static_cast<size_t>(t.string_length))));
+    break;
+  }
+  case 264: {
+    Value v = popValue();
+    const bool ok = fixedOperand(v);
+    const int32_t sign = topEntry();
+    const bool minus = entryKind(sign) == SE_SIGN && entryAt(sign)[SO_TEXT] == '-';
+    if (entryKind(sign) == SE_SIGN)
+      popEntry();
+    if (!ok) {
+      report(8720);
+      pushValue({0x82, 1});
+    } else {
+      pushValue({0x82, minus ? arithmetic(0, '-', ' ', v.word) : v.word});
+    }
+    break;
+  }
+  case 452:
+  case 456: {
+    Value right = popValue();
+    const int32_t op = topEntry();
+    const char c1 = static_cast<char>(entryAt(op)[SO_TEXT]);
+    const char c2 = static_cast<char>(entryAt(op)[SO_TEXT + 1]);
+    popEntry();
+    Value left = popValue();
+    const bool ok = fixedOperand(left) & fixedOperand(right);
+    if (!ok) {
+      report(8720);
+      pushValue({0x82, 1});
+    } else {
+      pushValue({0x82, arithmetic(left.word, c1, c2, right.word)});
+    }
+    break;
+  }
+  case 454: {
+    Value right = popValue();
+    Value left = popValue();
+    const bool ok = characterOperand(left) & characterOperand(right);
+    if (!ok) {
+      report(8721);
+      pushValue({0x42, 0});
+    } else {
+      pushValue(textTemporary(textOf(left) + textOf(right)));
+    }
+    break;
+  }
+  case 458: {
+    const int32_t at = pushEntry(SE_MULTIPLY, SO_SIZE);
+    std::memcpy(entryAt(at) + SO_TEXT, "* ", 2);
+    break;
+  }
+  case 459: {
+    const int32_t at = pushEntry(SE_DIVIDE, SO_SIZE);
+    std::memcpy(entryAt(at) + SO_TEXT, shifted().variant == 1 ? "//" : "/ ", 2);
+    break;
+  }
+  case 325:
+    lookUpReference();
+    break;
+  case 460:
+    evaluateReference();
+    break;
+  default:
+    break;
+  }
+}
+
+void ZAMKEASG(int16_t) {
+  Value source = popValue();
+  int32_t subscripts = 0;
+  const Reference target = popReference(subscripts);
+  const auto name = target.name.data();
+  const auto length = static_cast<int32_t>(target.name.size());
+  const uint8_t kind = target.attributes[0];
+  if (target.attributes[1] & 0x01) {
+    report(8621, "A CONSTANT", 10);
+    return;
+  }
+  if (kind & (DK_BUILTIN | DK_PARAMETER)) {
+    report(8626, name, length);
+    return;
+  }
+  if (subscripts > 0 && ((target.attributes[1] & 0x40) || !(kind & DK_DIMENSION))) {
+    report(8628, name, length);
+    return;
+  }
+  if (!(kind & (DK_FIXED | DK_CHARACTER)) || (kind & DK_DIMENSION)) {
+    report(8645, name, length);
+    return;
+  }
+  const auto [table, status] = variableStorage(currentDictionary(), target.entry);
+  if (kind & DK_FIXED) {
+    if (!(source.kind & (VD_FIXED | VD_CHARACTER)) || !fixedOperand(source)) {
+      report(8650, name, length);
+      return;
+    }
+    store<int32_t>(ZAMKUTR(table, status + 2), source.word);
+    return;
+  }
+  if (!characterOperand(source)) {
+    report(8649, name, length);
+    return;
+  }
+  assignText(status + 2, table == run().static_storage, textOf(source));
+}
+
+void ZAMKDCL(int16_t rule) {
+  if (rule == 254) {
+    const int32_t top = topEntry();
+    if (entryKind(top) == SE_NAME)
+      store<int16_t>(entryAt(top) + SE_KIND, SE_ATTRIBUTE);
+    return;
+  }
+  if (rule != 259)
+    return;
+  // One declared item: its attribute keywords on top, its names below them.
+  uint8_t kind = 0, scan = 0;
+  while (entryKind(topEntry()) == SE_ATTRIBUTE) {
+    const uint8_t *e = entryAt(topEntry());
+    const std::string word(
+        reinterpret_cast<const char *>(e + SN_TEXT),
+        static_cast<size_t>(std::clamp<int16_t>(load<int16_t>(e + SN_LENGTH), 0, 100)));
+    if (word == "CHAR" || word == "CHARACTER")
+      kind = DK_CHARACTER;
+    else if (word == "FIXED")
+      kind = DK_FIXED;
+    else if (word == "NOSCAN")
+      scan = 0x10;
+    else if (word == "SCAN")
+      scan = 0x20;
+    else if (word == "RESCAN")
+      scan = 0;
+    popEntry();
+  }
+  std::vector<std::string> names;
+  while (entryKind(topEntry()) == SE_NAME) {
+    const uint8_t *e = entryAt(topEntry());
+    names.emplace_back(
+        reinterpret_cast<const char *>(e + SN_TEXT),
+        static_cast<size_t>(std::clamp<int16_t>(load<int16_t>(e + SN_LENGTH), 0, 100)));
+    popEntry();
+  }
+  std::reverse(names.begin(), names.end());
+  for (const std::string &name : names) {
+    DICT_REQUEST request{};
+    request.table = currentDictionary();
+    request.attributes[0] = kind ? kind : static_cast<uint8_t>(DK_CHARACTER);
+    request.attributes[1] = scan;
+    request.attributes[2] = 0x01; // declared explicitly
+    request.function = DF_ATTRIBUTES;
+    request.name_length = static_cast<int32_t>(name.size());
+    std::memcpy(request.name, name.data(), name.size());
+    ZAMKUDIC(&request);
+  }
+}
+
+void ZAMKESCN(int16_t rule) {
+  // The statement's names, first to last; an ACTIVATE item carries its own mode.
+  struct Item {
+    std::string name;
+    int16_t kind;
+  };
+  std::vector<Item> items;
+  for (;;) {
+    const int16_t k = entryKind(topEntry());
+    if (k != SE_NAME && k != SE_ACTIVATE_RESCAN && k != SE_ACTIVATE_NO_RESCAN)
+      break;
+    const uint8_t *e = entryAt(topEntry());
+    items.push_back({std::string(reinterpret_cast<const char *>(e + SN_TEXT),
+                                 static_cast<size_t>(
+                                     std::clamp<int16_t>(load<int16_t>(e + SN_LENGTH), 0, 100))),
+                     k});
+    popEntry();
+  }
+  std::reverse(items.begin(), items.end());
+  const int16_t statement = rule == 26   ? 316
+                            : rule == 22 ? 306
+                            : rule == 50 ? 463
+                            : rule == 57 ? 502
+                                         : rule;
+  for (const Item &item : items) {
+    // Marks: NOSCAN and DEACTIVATE inactive; SCAN active without rescan; RESCAN active.
+    uint8_t marks = 0;
+    if (statement == 316)
+      marks = 0x10;
+    else if (statement == 463 || item.kind == SE_ACTIVATE_NO_RESCAN)
+      marks = 0x20;
+    const auto length = static_cast<int32_t>(item.name.size());
+    DICT_REQUEST request{};
+    request.table = currentDictionary();
+    request.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES;
+    request.name_length = length;
+    std::memcpy(request.name, item.name.data(), item.name.size());
+    ZAMKUDIC(&request);
+    if (request.function & DF_NOT_FOUND) {
+      report(8317, item.name.data(), length);
+      DICT_REQUEST add{};
+      add.table = currentDictionary();
+      add.attributes[0] = DK_CHARACTER;
+      add.attributes[1] = static_cast<uint8_t>(0x40 | marks);
+      add.function = DF_ATTRIBUTES;
+      add.name_length = length;
+      std::memcpy(add.name, item.name.data(), item.name.size());
+      ZAMKUDIC(&add);
+      continue;
+    }
+    const uint8_t kind = request.attributes[0];
+    const bool variable = (kind & (DK_FIXED | DK_CHARACTER)) && !(kind & DK_LABEL);
+    const bool builtin = statement == 502 && (kind & DK_BUILTIN);
+    if (!(kind & DK_PROCEDURE) && !variable && !builtin) {
+      report(8706, item.name.data(), length);
+      continue;
+    }
+    DICT_REQUEST update = request;
+    update.function = DF_UPDATE;
+    update.selector = 0x80;
+    update.attributes[1] = static_cast<uint8_t>((request.attributes[1] & ~0x30) | marks);
+    ZAMKUDIC(&update);
+  }
+}
+
+} // extern "C"
