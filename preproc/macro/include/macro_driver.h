@@ -150,10 +150,17 @@ struct MACRO_DRIVER_STATE {
   uint8_t include_mid_record; // the statement ended inside its record
   uint8_t include_failed;
   uint8_t parser_state_bit;
-  int32_t include_position;   // source position of the statement
-  int32_t include_statement;  // its statement number
-  uint8_t restored_remainder; // the current record is the rest of such a record
-  int16_t mid_record_table;   // logical table of 100-character entries
+  int32_t include_position;        // source position of the statement
+  int32_t include_statement;       // its statement number
+  uint8_t restored_remainder;      // the current record is the rest of such a record
+  uint8_t include_no_fetch;        // open the member without making its first record current
+  uint8_t include_remainder_saved; // the rest of the record is saved already
+  uint8_t outer_kept;              // the current output slot holds an including record's columns
+  // Member names of %INCLUDE statements waiting to be read: entries of origin, length and a
+  // 256-character name; a marker (";") separates the statements.
+  int16_t include_stack_table;
+  int16_t include_stack_count;
+  int16_t mid_record_table; // logical table of 100-character entries
   int32_t mid_record_depth;
   int32_t cursor; // 0-based: one before the left margin
   int32_t end;    // 0-based exclusive: the right margin
@@ -192,6 +199,8 @@ void ZAMKRDPT();
 void ZAMKREAD();
 void ZAMKIOIN();
 void ZAMKINC();
+// The open-code %INCLUDE statement (366, 342, 39) and the next member of one (999).
+void ZAMKEINC(int16_t action);
 void ZAMKWUT1();
 void ZAMKCRDO();
 
@@ -250,6 +259,10 @@ void gatherTwopass(SOURCE_HEADER &header);
 
 // Pops the rest of a record saved by a mid-record %INCLUDE into INTO (dropped when null).
 void popRemainder(char *into);
+
+// At the end of a member: opens the next member the same %INCLUDE statement names; false when
+// there is none or it could not be opened. MID_RECORD: the statement's record goes on after it.
+bool includeNextMember(bool mid_record);
 
 // ZAMKXREF's body; PROCEDURE: the table of a macro procedure.
 void listCrossReference(int16_t dictionary, bool procedure);

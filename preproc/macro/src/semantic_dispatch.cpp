@@ -162,6 +162,8 @@ extern "C" void ZAMKESEM(int16_t rule) {
     const ErrorMessage m = errorMessage(rule);
     if (p.statement_in_error || rule == 23)
       dropExpressionEntries();
+    if (rule == 39)
+      ZAMKEINC(39);
     if (rule == 22 || rule == 26 || rule == 50 || rule == 57) {
       const int16_t top = entryKind(topEntry());
       if (top != SE_NAME && top != SE_ACTIVATE_RESCAN && top != SE_ACTIVATE_NO_RESCAN)
@@ -215,6 +217,10 @@ extern "C" void ZAMKESEM(int16_t rule) {
     break;
   case 451:
     ZAMKEASG(rule);
+    break;
+  case 342:
+  case 366:
+    ZAMKEINC(rule);
     break;
   case 306:
   case 316:
