@@ -55,7 +55,9 @@ struct OPEN_CODE_PARSER {
   // Dispatcher modes.
   uint8_t statement_in_error;
   uint8_t replace_mode;
-  uint8_t false_branch;
+  uint8_t false_branch; // the skip state: a false %IF clause is parsed, not executed
+  uint8_t unit_flag;    // the clause being handled is a single unit
+  int16_t skipped_ifs;  // %IF statements met while skipping whose clauses are open
 };
 
 // The open-code parser: parses from START_STATE (1: the grammar's start) to the end of the input.

@@ -22,6 +22,8 @@ enum : int16_t {
   SE_VALUE = 452,              // value (0x1C4)
   SE_MULTIPLY = 458,           // "* " at +6
   SE_DIVIDE = 444,             // "/ " or "//" at +6
+  SE_RELATION = 331,           // relational operator: "< ", "= ", "> ", "<=", ">=" or "^=" at +6
+  SE_IF = 353,                 // %IF entry: +6 0x80 opened while skipping, 0x40 opened normally
   SE_ACTIVATE_RESCAN = 504,    // an ACTIVATE item (a retyped name entry) with rescan
   SE_ACTIVATE_NO_RESCAN = 506, // and without
 };
@@ -97,6 +99,10 @@ struct STMT_COMPILER_STATE {
 void ZAMKEEXP(int16_t rule);
 void ZAMKEASG(int16_t rule);
 void ZAMKDCL(int16_t rule);
+// Relational and logical reductions.
+void ZAMKEREL(int16_t rule);
+// %THEN, %ELSE and the end of their clauses.
+void ZAMKEIF(int16_t rule);
 // The names of an activation statement (RESCAN, NOSCAN, DEACTIVATE, SCAN, ACTIVATE).
 void ZAMKESCN(int16_t rule);
 // Evaluates the built-in reference on top of the semantic stack.

@@ -499,4 +499,154 @@ void ZAMKESCN(int16_t rule) {
   }
 }
 
+void ZAMKEREL(int16_t rule) {
+  switch (rule) {
+  case 322:
+  case 364: {
+    Value right = popValue();
+    Value left = popValue();
+    bool failed = false;
+    for (Value *v : {&left, &right})
+      if ((v->kind & VD_CHARACTER) && !fixedOperand(*v)) {
+        report(8726);
+        failed = true;
+      }
+    int32_t result = 0;
+    if (!failed)
+      result = rule == 364 ? (left.word > 0 && right.word > 0) : (left.word > 0 || right.word > 0);
+    pushValue({0x20, result});
+    break;
+  }
+  case 329: {
+    Value v = popValue();
+    int32_t result = 0;
+    if ((v.kind & VD_CHARACTER) && !fixedOperand(v))
+      report(8726);
+    else
+      result = v.word == 0;
+    pushValue({0x20, result});
+    break;
+  }
+  case 330:
+  case 331: {
+    static constexpr const char *texts[] = {"< ", "> ", "<=", ">=", "^=", ">=", "<=", "<=", ">="};
+    const int16_t variant = shifted().variant;
+    const char *text = rule == 330 ? "= " : texts[std::clamp<int16_t>(variant, 0, 8)];
+    const int32_t at = pushEntry(SE_RELATION, SO_SIZE);
+    std::memcpy(entryAt(at) + SO_TEXT, text, 2);
+    break;
+  }
+  case 327: {
+    Value right = popValue();
+    const int32_t op = topEntry();
+    char text[2] = {'=', ' '};
+    if (entryKind(op) == SE_RELATION) {
+      std::memcpy(text, entryAt(op) + SO_TEXT, 2);
+      popEntry();
+    }
+    Value left = popValue();
+    const bool lc = left.kind & VD_CHARACTER, rc = right.kind & VD_CHARACTER;
+    if (lc != rc) {
+      Value &c = lc ? left : right;
+      Value converted = c;
+      if (fixedOperand(converted))
+        c = converted; // a failed conversion leaves it CHARACTER
+    }
+    int32_t order = 0;
+    bool ok = true;
+    if (left.kind & VD_FIXED) {
+      ok = (right.kind & VD_FIXED) != 0;
+      order = left.word < right.word ? -1 : left.word > right.word ? 1 : 0;
+    } else if (left.kind & VD_CHARACTER) {
+      ok = (right.kind & VD_CHARACTER) != 0;
+      if (ok) {
+        const std::string a = textOf(left), b = textOf(right);
+        order = ZAMKCOMP(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                         static_cast<int32_t>(b.size()));
+      }
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      report(8725);
+      pushValue({0x22, 0});
+      break;
+    }
+    bool holds;
+    if (text[0] == '<' && text[1] == ' ')
+      holds = order < 0;
+    else if (text[0] == '>' && text[1] == ' ')
+      holds = order > 0;
+    else if (text[0] == '=')
+      holds = order == 0;
+    else if (text[0] == '^')
+      holds = order != 0;
+    else if (text[0] == '<')
+      holds = order <= 0;
+    else
+      holds = order >= 0;
+    pushValue({0x22, holds ? 1 : 0});
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+void ZAMKEIF(int16_t rule) {
+  OPEN_CODE_PARSER &p = run().parser;
+  switch (rule) {
+  case 353:
+    if (p.false_branch) {
+      const int32_t at = pushEntry(SE_IF, 10);
+      entryAt(at)[6] = 0x80;
+      ++p.skipped_ifs;
+    } else if (p.statement_in_error) {
+      const int32_t at = pushEntry(SE_IF, 10);
+      entryAt(at)[6] = 0x40;
+      p.statement_in_error = 0;
+    } else {
+      Value v = popValue();
+      bool skip = false;
+      if (v.kind & VD_CHARACTER) {
+        if (!fixedOperand(v))
+          report(8726); // counts as true
+        else
+          skip = v.word == 0;
+      } else {
+        skip = v.word == 0;
+      }
+      p.false_branch = skip;
+    }
+    break;
+  case 354:
+    if (entryKind(topEntry()) != SE_IF)
+      p.false_branch = !p.false_branch;
+    p.unit_flag = 0;
+    break;
+  case 321:
+    p.unit_flag = 1;
+    break;
+  case 320:
+  case 350:
+  case 352:
+    if (topEntry() < 0) {
+      p.false_branch = 0;
+    } else if (entryKind(topEntry()) == SE_IF) {
+      if (entryAt(topEntry())[6] & 0x80)
+        --p.skipped_ifs;
+      popEntry();
+    } else {
+      p.false_branch = 0;
+    }
+    p.unit_flag = 0;
+    break;
+  default:
+    break;
+  }
+  // Output is suppressed while a clause is skipped, but for the text after a skipped unit.
+  run().scanner.no_output = p.false_branch && (!p.unit_flag || p.skipped_ifs > 0);
+  run().scanner.false_branch = p.false_branch;
+}
+
 } // extern "C"

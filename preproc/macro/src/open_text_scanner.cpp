@@ -384,7 +384,8 @@ OpenTextEnd scanOpenText() {
       const char last = d.end > 0 ? d.current[d.end - 1] : ' ';
       const bool open = state == APOS || state == DQUOTE || state == NUMBER || state == APOS_SEEN ||
                         state == DQUOTE_SEEN || continuesRecord(last);
-      if (!open && s.statement_in_record)
+      // A record skipped whole makes no output record.
+      if (!open && (s.statement_in_record || !writing()))
         finishStatementRecord();
       else if (!open)
         passOn();

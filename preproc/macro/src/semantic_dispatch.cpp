@@ -158,12 +158,39 @@ extern "C" void ZAMKESEM(int16_t rule) {
     decimalField(rule, field, 20);
     printText(1, std::string_view(field, sizeof field));
   }
+  if (p.false_branch) {
+    // A skipped clause is parsed only: its %IF structure is followed, nothing else runs.
+    switch (rule) {
+    case 320:
+    case 321:
+    case 350:
+    case 352:
+    case 353:
+    case 354:
+      ZAMKEIF(rule);
+      break;
+    case 35:
+      ZAMKEIF(354);
+      break;
+    case 38:
+    case 54:
+      ZAMKEIF(321);
+      break;
+    default:
+      break;
+    }
+    return;
+  }
   if (rule < 250) {
     const ErrorMessage m = errorMessage(rule);
     if (p.statement_in_error || rule == 23)
       dropExpressionEntries();
     if (rule == 39)
       ZAMKEINC(39);
+    if (rule == 35)
+      ZAMKEIF(354);
+    if (rule == 38 || rule == 54)
+      ZAMKEIF(321);
     if (rule == 22 || rule == 26 || rule == 50 || rule == 57) {
       const int16_t top = entryKind(topEntry());
       if (top != SE_NAME && top != SE_ACTIVATE_RESCAN && top != SE_ACTIVATE_NO_RESCAN)
@@ -221,6 +248,25 @@ extern "C" void ZAMKESEM(int16_t rule) {
   case 342:
   case 366:
     ZAMKEINC(rule);
+    break;
+  case 322:
+  case 323:
+  case 327:
+  case 329:
+  case 330:
+  case 331:
+  case 364:
+  case 365:
+    if (!p.statement_in_error)
+      ZAMKEREL(rule);
+    break;
+  case 320:
+  case 321:
+  case 350:
+  case 352:
+  case 353:
+  case 354:
+    ZAMKEIF(rule);
     break;
   case 306:
   case 316:

@@ -241,3 +241,66 @@ TEST(OpenCodeStatements, AssignmentTargetsAreChecked) {
 }
 
 } // namespace
+
+namespace {
+
+struct IfCase {
+  const char *name;
+  std::vector<std::string> source;
+  std::vector<std::string> output;
+  std::vector<int32_t> messages;
+};
+
+class OpenCodeIf : public ::testing::TestWithParam<IfCase> {};
+
+TEST_P(OpenCodeIf, ClausesAreTakenOrSkipped) {
+  const IfCase &c = GetParam();
+  const Outcome r = run(c.source, "FIXED(BIN)");
+  EXPECT_EQ(r.output, c.output);
+  EXPECT_EQ(r.numbers, c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, OpenCodeIf,
+    ::testing::Values(
+        IfCase{"ZeroSkips", {" %IF 0 %THEN %DO;", " SKIPPED", " %END;", " AFTER"}, {" AFTER"}, {}},
+        IfCase{"BlankZeroTextSkips",
+               {" %IF ' 0' %THEN %DO; SKIPPED %END; AFTER"},
+               {std::string(35, ' ') + "AFTER"},
+               {}},
+        IfCase{"TextThatIsNoNumberIsTrue",
+               {" %IF 'A' %THEN %DO; TAKEN %END;"},
+               {std::string(20, ' ') + "TAKEN"},
+               {8658, 8726}},
+        IfCase{"ElseTakesTheOtherClause",
+               {" %IF 1 = 2 %THEN %DO; A %END;", " %ELSE %DO; B %END;"},
+               {std::string(12, ' ') + "B"},
+               {}},
+        IfCase{"InnerIfOfASkippedClauseIsNotEvaluated",
+               {" %IF 0 %THEN %DO;", " %IF 'X' %THEN %DO; A %END; %ELSE %DO; B %END;", " %END;",
+                " %ELSE %DO; C %END;"},
+               {std::string(12, ' ') + "C"},
+               {}},
+        IfCase{"AssignmentOfASkippedClauseIsNotPerformed",
+               {" %DCL N FIXED;", " %N = 1;", " %IF 0 %THEN %N = 2;", " X N"},
+               {" X 1"},
+               {}},
+        IfCase{"TextComparisonPadsWithBlanks",
+               {" %IF 'AB' = 'AB  ' & 'AB' < 'ABC' %THEN %DO; T %END;"},
+               {"                                             T"},
+               {}},
+        IfCase{"NumberAgainstTextThatIsNoNumber",
+               {" %IF 1 = 'A' %THEN %DO; T %END;"},
+               {},
+               {8658, 8725}},
+        IfCase{"NotAndAnd",
+               {" %IF ^'0' %THEN %DO; T1 %END;", " %IF -5 & 1 %THEN %DO; T2 %END;"},
+               {"                     T1"},
+               {}},
+        IfCase{"ComparisonUsedAsANumber",
+               {" %IF (1 = 1) + 1 %THEN %DO; T %END;"},
+               {std::string(28, ' ') + "T"},
+               {8720}}),
+    [](const ::testing::TestParamInfo<IfCase> &info) { return std::string(info.param.name); });
+
+} // namespace
