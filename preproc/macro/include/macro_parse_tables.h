@@ -58,6 +58,10 @@ struct OPEN_CODE_PARSER {
   uint8_t false_branch; // the skip state: a false %IF clause is parsed, not executed
   uint8_t unit_flag;    // the clause being handled is a single unit
   int16_t skipped_ifs;  // %IF statements met while skipping whose clauses are open
+  uint16_t do_depth;    // open %DO groups
+  uint16_t search_dos;  // %DO groups opened during a label search
+  int32_t searched_length;
+  char searched_label[100]; // the target of a pending forward %GOTO
 };
 
 // The open-code parser: parses from START_STATE (1: the grammar's start) to the end of the input.

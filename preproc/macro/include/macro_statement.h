@@ -14,16 +14,17 @@ enum : int32_t { SE_KIND = 0, SE_LENGTH = 2, SE_BELOW = 4, SE_HEADER = 6 };
 
 // Entry kinds the services read or write.
 enum : int16_t {
-  SE_NAME = 251,               // a name or keyword token: length +6, text +8 (100)
-  SE_ATTRIBUTE = 254,          // a DECLARE attribute keyword (a retyped name entry)
-  SE_SIGN = 256,               // "+ " or "- " at +6
-  SE_LABEL = 288,              // label prefix
-  SE_REFERENCE = 325,          // reference to a name
-  SE_VALUE = 452,              // value (0x1C4)
-  SE_MULTIPLY = 458,           // "* " at +6
-  SE_DIVIDE = 444,             // "/ " or "//" at +6
-  SE_RELATION = 331,           // relational operator: "< ", "= ", "> ", "<=", ">=" or "^=" at +6
-  SE_IF = 353,                 // %IF entry: +6 0x80 opened while skipping, 0x40 opened normally
+  SE_NAME = 251,      // a name or keyword token: length +6, text +8 (100)
+  SE_ATTRIBUTE = 254, // a DECLARE attribute keyword (a retyped name entry)
+  SE_SIGN = 256,      // "+ " or "- " at +6
+  SE_LABEL = 288,     // label prefix
+  SE_REFERENCE = 325, // reference to a name
+  SE_VALUE = 452,     // value (0x1C4)
+  SE_MULTIPLY = 458,  // "* " at +6
+  SE_DIVIDE = 444,    // "/ " or "//" at +6
+  SE_RELATION = 331,  // relational operator: "< ", "= ", "> ", "<=", ">=" or "^=" at +6
+  SE_IF = 353,        // %IF entry: +6 0x80 opened while skipping, 0x40 opened normally
+  SE_DO = 374,        // an open %DO group: its label in a name entry's fields (length 0: none)
   SE_ACTIVATE_RESCAN = 504,    // an ACTIVATE item (a retyped name entry) with rescan
   SE_ACTIVATE_NO_RESCAN = 506, // and without
 };
@@ -103,6 +104,10 @@ void ZAMKDCL(int16_t rule);
 void ZAMKEREL(int16_t rule);
 // %THEN, %ELSE and the end of their clauses.
 void ZAMKEIF(int16_t rule);
+// Labels (290), %GOTO (318, 319), %DO (374) and %END (389 to 392).
+void ZAMKELBL(int16_t rule);
+void ZAMKEGO(int16_t rule);
+void ZAMKEEND(int16_t rule);
 // The names of an activation statement (RESCAN, NOSCAN, DEACTIVATE, SCAN, ACTIVATE).
 void ZAMKESCN(int16_t rule);
 // Evaluates the built-in reference on top of the semantic stack.
@@ -121,5 +126,9 @@ uint8_t *entryAt(int32_t offset);
 int16_t entryKind(int32_t offset);
 // A value entry.
 int32_t pushValueEntry(uint8_t kind, int32_t value);
+
+// A %DO statement opens its group; the end of a statement drops the labels it did not take.
+void openDoGroup();
+void dropLabels();
 
 } // namespace pp::macro

@@ -165,7 +165,7 @@ extern "C" void ZAMKEPAR(int16_t start_state) {
       break;
     // A syntax error.
     if (code == TK_END_OF_INPUT) {
-      report(9301);
+      report(p.search_dos > 0 ? 9303 : 9301);
       break;
     }
     const bool first = p.recovery == 0;

@@ -274,6 +274,16 @@ bool scanName() {
   return crossed;
 }
 
+// The input ended while a forward %GOTO searched its label.
+void endLabelSearch() {
+  MACRO_DRIVER_STATE &d = drv();
+  if (!d.label_search)
+    return;
+  d.label_search = 0;
+  const OPEN_CODE_PARSER &p = currentRun()->parser;
+  report(9048, p.searched_label, p.searched_length);
+}
+
 enum class CommentEnd { same_record, later_record, input };
 
 // Copies a comment from its /* up to and including its */, across records when it is source text;
@@ -398,6 +408,7 @@ OpenTextEnd scanOpenText() {
         if (state == APOS || state == DQUOTE)
           report(9047);
         flushRing();
+        endLabelSearch();
         return OpenTextEnd::input;
       }
       record_start = true;

@@ -158,6 +158,30 @@ extern "C" void ZAMKESEM(int16_t rule) {
     decimalField(rule, field, 20);
     printText(1, std::string_view(field, sizeof field));
   }
+  if (r.driver.label_search) {
+    // Text is skipped up to the label searched for; only the group structure is followed.
+    switch (rule) {
+    case 290:
+      ZAMKELBL(rule);
+      break;
+    case 374:
+      ++p.search_dos;
+      break;
+    case 389:
+    case 390:
+    case 391:
+    case 392:
+      if (p.search_dos > 0)
+        --p.search_dos;
+      break;
+    case 341:
+      ZAMKDEF();
+      break;
+    default:
+      break;
+    }
+    return;
+  }
   if (p.false_branch) {
     // A skipped clause is parsed only: its %IF structure is followed, nothing else runs.
     switch (rule) {
@@ -286,7 +310,24 @@ extern "C" void ZAMKESEM(int16_t rule) {
   }
   case 288:
   case 301: // the end of a % statement
+    dropLabels();
     p.statement_in_error = 0;
+    break;
+  case 290:
+    ZAMKELBL(rule);
+    break;
+  case 318:
+  case 319:
+    ZAMKEGO(rule);
+    break;
+  case 374:
+    openDoGroup();
+    break;
+  case 389:
+  case 390:
+  case 391:
+  case 392:
+    ZAMKEEND(rule);
     break;
   case 286:
   case 287: // after every statement its temporaries go

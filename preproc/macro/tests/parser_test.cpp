@@ -145,7 +145,7 @@ TEST(OpenCodeParser, ErrorProductionsReportTheirMessages) {
       {" %INCLUDE;", 8733, ""}, {" %X;", 8715, ""},
       {" %X = ;", 8630, ""},    {" %IF 1;", 8637, ""},
       {" %RESCAN;", 8709, ""},  {" %DO X;", 8605, ""},
-      {" %END;", 0, ""},        {" %A = 1 + DO;", 8645, "1=''DO''"},
+      {" %END;", 8683, ""},     {" %A = 1 + DO;", 8645, "1=''DO''"},
   };
   for (const Case &c : cases) {
     const Outcome r = run({c.text}, "");
@@ -301,6 +301,35 @@ INSTANTIATE_TEST_SUITE_P(
                {" %IF (1 = 1) + 1 %THEN %DO; T %END;"},
                {std::string(28, ' ') + "T"},
                {8720}}),
+    [](const ::testing::TestParamInfo<IfCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(
+    Flow, OpenCodeIf,
+    ::testing::Values(
+        IfCase{"ForwardGotoSkipsToItsLabel",
+               {" A;", " %GOTO L;", " SKIPPED; %X = 1;", " %L: ;", " B;"},
+               {" A;", " B;"},
+               {}},
+        IfCase{
+            "BackwardGotoIsRefused", {" %L: ;", " A;", " %GOTO L;", " B;"}, {" A;", " B;"}, {8669}},
+        IfCase{"ReservedWordsAreNoLabels",
+               {" %END: ; %X: ELSE: ; %DEACTIVATE: ; %NOTE: ; %LABEL: ;", " A;"},
+               {" A;"},
+               {8305, 8305, 8305, 8305}},
+        IfCase{"EndWithoutDo", {" %END;", " A;"}, {" A;"}, {8683}},
+        IfCase{"EndNamingAnOuterLabel",
+               {" %M: DO;", " %N: DO;", " %END M;", " %END M;", " A;"},
+               {" A;"},
+               {8689}},
+        IfCase{"LabelledGroupClosedByItsLabel",
+               {" %M: DO;", " %N: DO;", " X;", " %END N;", " %END M;"},
+               {" X;"},
+               {}},
+        IfCase{"InputEndsDuringTheLabelSearch", {" %GOTO NOWHERE;", " A;"}, {}, {9048}}),
     [](const ::testing::TestParamInfo<IfCase> &info) { return std::string(info.param.name); });
 
 } // namespace
