@@ -107,6 +107,9 @@ namespace pp::macro {
 // keeps them in the global storage.
 std::pair<int16_t, int32_t> variableStorage(int16_t dictionary, int32_t entry);
 
+// The dictionary of the macro being processed (open code: the first pass's).
+int16_t currentDictionary();
+
 // Status byte marks of a variable, written from the SCAN and NOSCAN attributes.
 enum : uint8_t { VS_INACTIVE = 0x80, VS_NO_RESCAN = 0x20 };
 

@@ -96,6 +96,9 @@ struct SymbolMatch {
 // and 18 two-character symbols.
 SymbolMatch lookupSymbol(int cls, const char *text, int32_t length);
 
+// The token of the rule being reduced: the current one, or the one before a look-ahead.
+const OPEN_CODE_TOKEN &shiftedToken();
+
 // The name of a symbol-table row (1-based), blanks dropped.
 const char *symbolName(int16_t row);
 // The name of the first row with a terminal code ("" for the lexer's own codes).

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 extern "C" {
 
@@ -126,6 +128,9 @@ uint8_t *entryAt(int32_t offset);
 int16_t entryKind(int32_t offset);
 // A value entry.
 int32_t pushValueEntry(uint8_t kind, int32_t value);
+// An entry holding a name (length +6, text +8, blank padded), and the name it holds.
+int32_t pushNameEntry(int16_t kind, std::string_view name);
+std::string entryName(int32_t offset);
 
 // A %DO statement opens its group; the end of a statement drops the labels it did not take.
 void openDoGroup();

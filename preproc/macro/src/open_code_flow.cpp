@@ -17,32 +17,12 @@ namespace {
 MACRO_RUN_STATE &run() { return *currentRun(); }
 OPEN_CODE_PARSER &prs() { return currentRun()->parser; }
 
-int16_t currentDictionary() {
-  MACRO_RUN_STATE &r = run();
-  return load<int16_t>(ZAMKUTR(r.pass_table, (r.current_pass - 1) * PT_ENTRY_SIZE) + PT_DICTIONARY);
-}
-
 bool reservedStatementWord(std::string_view name) {
   static constexpr std::string_view words[] = {
       "DO",     "GO",      "IF",      "ACT",      "DCL",       "END",       "ELSE",   "GOTO",
       "SCAN",   "THEN",    "WHEN",    "NOTE",     "DEACT",     "OTHER",     "NOSCAN", "RESCAN",
       "SELECT", "DECLARE", "INCLUDE", "ACTIVATE", "OTHERWISE", "DEACTIVATE"};
   return std::find(std::begin(words), std::end(words), name) != std::end(words);
-}
-
-std::string nameOf(int32_t at) {
-  const uint8_t *e = entryAt(at);
-  return std::string(
-      reinterpret_cast<const char *>(e + SN_TEXT),
-      static_cast<size_t>(std::clamp<int16_t>(load<int16_t>(e + SN_LENGTH), 0, 100)));
-}
-
-void pushNamed(int16_t kind, const std::string &name) {
-  const int32_t at = pushEntry(kind, SN_SIZE);
-  uint8_t *e = entryAt(at);
-  store<int16_t>(e + SN_LENGTH, static_cast<int16_t>(name.size()));
-  std::memset(e + SN_TEXT, ' ', 100);
-  std::memcpy(e + SN_TEXT, name.data(), name.size());
 }
 
 DICT_REQUEST request(const std::string &name, uint8_t function) {
@@ -97,14 +77,14 @@ void ZAMKELBL(int16_t rule) {
     p.search_dos = 0;
   }
   defineLabel(name);
-  pushNamed(SE_LABEL, name);
+  pushNameEntry(SE_LABEL, name);
 }
 
 void ZAMKEGO(int16_t) {
   OPEN_CODE_PARSER &p = prs();
   if (entryKind(topEntry()) != SE_NAME)
     return;
-  const std::string name = nameOf(topEntry());
+  const std::string name = entryName(topEntry());
   popEntry();
   DICT_REQUEST look = request(name, DF_LOOKUP_ONLY | DF_ATTRIBUTES);
   ZAMKUDIC(&look);
@@ -122,7 +102,7 @@ void ZAMKEEND(int16_t rule) {
   OPEN_CODE_PARSER &p = prs();
   std::string closing;
   if ((rule == 391 || rule == 392) && entryKind(topEntry()) == SE_NAME) {
-    closing = nameOf(topEntry());
+    closing = entryName(topEntry());
     popEntry();
   }
   if (p.do_depth == 0) {
@@ -133,7 +113,7 @@ void ZAMKEEND(int16_t rule) {
   while (topEntry() >= 0 && entryKind(topEntry()) != SE_DO)
     popEntry();
   if (topEntry() >= 0) {
-    const std::string own = nameOf(topEntry());
+    const std::string own = entryName(topEntry());
     if (!closing.empty() && closing != own)
       report(8689, closing.data(), static_cast<int32_t>(closing.size()));
     popEntry();
@@ -151,10 +131,10 @@ void openDoGroup() {
   std::string label;
   while (entryKind(topEntry()) == SE_LABEL) {
     if (label.empty())
-      label = nameOf(topEntry());
+      label = entryName(topEntry());
     popEntry();
   }
-  pushNamed(SE_DO, label);
+  pushNameEntry(SE_DO, label);
   ++p.do_depth;
 }
 

@@ -118,6 +118,11 @@ bool insertable(int16_t code) {
 
 } // namespace
 
+const OPEN_CODE_TOKEN &shiftedToken() {
+  const MACRO_RUN_STATE &r = run();
+  return r.parser.lookahead_read ? r.scanner.previous : r.scanner.token;
+}
+
 void pushParserToken(int16_t code, int16_t variant) {
   OPEN_CODE_PARSER &p = prs();
   if (p.pushback_table == 0) {

@@ -23,16 +23,6 @@ namespace {
 
 MACRO_RUN_STATE &run() { return *currentRun(); }
 
-const OPEN_CODE_TOKEN &shifted() {
-  const MACRO_RUN_STATE &r = run();
-  return r.parser.lookahead_read ? r.scanner.previous : r.scanner.token;
-}
-
-int16_t currentDictionary() {
-  MACRO_RUN_STATE &r = run();
-  return load<int16_t>(ZAMKUTR(r.pass_table, (r.current_pass - 1) * PT_ENTRY_SIZE) + PT_DICTIONARY);
-}
-
 struct Value {
   uint8_t kind;
   int32_t word;
@@ -272,10 +262,10 @@ extern "C" {
 void ZAMKEEXP(int16_t rule) {
   switch (rule) {
   case 261:
-    pushValue({0x82, shifted().value});
+    pushValue({0x82, shiftedToken().value});
     break;
   case 262: {
-    const OPEN_CODE_TOKEN &t = shifted();
+    const OPEN_CODE_TOKEN &t = shiftedToken();
     pushValue(textTemporary(std::string_view(t.string_text ? t.string_text : "",
                                              static_cast<size_t>(t.string_length))));
     break;
@@ -331,7 +321,7 @@ void ZAMKEEXP(int16_t rule) {
   }
   case 459: {
     const int32_t at = pushEntry(SE_DIVIDE, SO_SIZE);
-    std::memcpy(entryAt(at) + SO_TEXT, shifted().variant == 1 ? "//" : "/ ", 2);
+    std::memcpy(entryAt(at) + SO_TEXT, shiftedToken().variant == 1 ? "//" : "/ ", 2);
     break;
   }
   case 325:
@@ -396,10 +386,7 @@ void ZAMKDCL(int16_t rule) {
   // One declared item: its attribute keywords on top, its names below them.
   uint8_t kind = 0, scan = 0;
   while (entryKind(topEntry()) == SE_ATTRIBUTE) {
-    const uint8_t *e = entryAt(topEntry());
-    const std::string word(
-        reinterpret_cast<const char *>(e + SN_TEXT),
-        static_cast<size_t>(std::clamp<int16_t>(load<int16_t>(e + SN_LENGTH), 0, 100)));
+    const std::string word = entryName(topEntry());
     if (word == "CHAR" || word == "CHARACTER")
       kind = DK_CHARACTER;
     else if (word == "FIXED")
@@ -414,10 +401,7 @@ void ZAMKDCL(int16_t rule) {
   }
   std::vector<std::string> names;
   while (entryKind(topEntry()) == SE_NAME) {
-    const uint8_t *e = entryAt(topEntry());
-    names.emplace_back(
-        reinterpret_cast<const char *>(e + SN_TEXT),
-        static_cast<size_t>(std::clamp<int16_t>(load<int16_t>(e + SN_LENGTH), 0, 100)));
+    names.push_back(entryName(topEntry()));
     popEntry();
   }
   std::reverse(names.begin(), names.end());
@@ -445,11 +429,7 @@ void ZAMKESCN(int16_t rule) {
     const int16_t k = entryKind(topEntry());
     if (k != SE_NAME && k != SE_ACTIVATE_RESCAN && k != SE_ACTIVATE_NO_RESCAN)
       break;
-    const uint8_t *e = entryAt(topEntry());
-    items.push_back({std::string(reinterpret_cast<const char *>(e + SN_TEXT),
-                                 static_cast<size_t>(
-                                     std::clamp<int16_t>(load<int16_t>(e + SN_LENGTH), 0, 100))),
-                     k});
+    items.push_back({entryName(topEntry()), k});
     popEntry();
   }
   std::reverse(items.begin(), items.end());
@@ -530,7 +510,7 @@ void ZAMKEREL(int16_t rule) {
   case 330:
   case 331: {
     static constexpr const char *texts[] = {"< ", "> ", "<=", ">=", "^=", ">=", "<=", "<=", ">="};
-    const int16_t variant = shifted().variant;
+    const int16_t variant = shiftedToken().variant;
     const char *text = rule == 330 ? "= " : texts[std::clamp<int16_t>(variant, 0, 8)];
     const int32_t at = pushEntry(SE_RELATION, SO_SIZE);
     std::memcpy(entryAt(at) + SO_TEXT, text, 2);

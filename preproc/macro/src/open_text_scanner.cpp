@@ -158,14 +158,6 @@ void advance() {
   ++drv().cursor;
 }
 
-// The dictionary of the macro being scanned (open code: the first pass).
-int16_t currentDictionary() {
-  MACRO_RUN_STATE &r = run();
-  if (r.pass_table == 0 || r.current_pass < 1)
-    return 0;
-  return load<int16_t>(ZAMKUTR(r.pass_table, (r.current_pass - 1) * PT_ENTRY_SIZE) + PT_DICTIONARY);
-}
-
 // A FIXED value as replacement text: 8 positions with blanks in the normal DEFAULT mode under
 // FIXED(DECIMAL), else the bare digits.
 int32_t fixedText(int32_t value, char *field) {

@@ -59,8 +59,6 @@ ErrorMessage errorMessage(int16_t rule) {
   case 50:
   case 57:
     return misused ? ErrorMessage{8706, true} : ErrorMessage{8709, false};
-  case 23:
-    return {8715, false};
   case 24:
   case 36:
   case 37:
@@ -73,48 +71,27 @@ ErrorMessage errorMessage(int16_t rule) {
   case 25:
     p.statement_in_error = 1;
     return {wordToken() ? 8629 : 8632, false};
-  case 27:
-    return {8714, true};
-  case 28:
-    return {8701, false};
-  case 29:
-    return {8641, false};
-  case 30:
-    return {8704, true};
-  case 31:
-  case 32:
-  case 33:
-    return {8605, false};
-  case 34:
-    return {8602, false};
-  case 35:
-    return {8307, false};
-  case 38:
-    return {8690, false};
-  case 39:
-    return {8733, false};
-  case 41:
-    return {8657, false};
   case 46:
     p.statement_in_error = 1;
     return {8637, false};
-  case 51:
-    return {8712, true};
-  case 52:
-    return {8723, false};
-  case 53:
-    return {8709, false};
-  case 54:
-    return {8642, false};
-  case 55:
-    return {8703, false};
   case 70:
     p.statement_in_error = 0;
     return {8616, false};
-  case 71:
-    return {8761, false};
-  default:
+  default: {
+    // The error productions whose message does not depend on the token.
+    static constexpr struct {
+      int16_t rule;
+      ErrorMessage message;
+    } fixed[] = {{23, {8715, false}}, {27, {8714, true}},  {28, {8701, false}}, {29, {8641, false}},
+                 {30, {8704, true}},  {31, {8605, false}}, {32, {8605, false}}, {33, {8605, false}},
+                 {34, {8602, false}}, {35, {8307, false}}, {38, {8690, false}}, {39, {8733, false}},
+                 {41, {8657, false}}, {51, {8712, true}},  {52, {8723, false}}, {53, {8709, false}},
+                 {54, {8642, false}}, {55, {8703, false}}, {71, {8761, false}}};
+    for (const auto &f : fixed)
+      if (f.rule == rule)
+        return f.message;
     return {0, false};
+  }
   }
 }
 
@@ -127,22 +104,6 @@ void dropExpressionEntries() {
       return;
     popEntry();
   }
-}
-
-const OPEN_CODE_TOKEN &shiftedToken() {
-  const MACRO_RUN_STATE &r = *currentRun();
-  return r.parser.lookahead_read ? r.scanner.previous : r.scanner.token;
-}
-
-// A name entry for the name or keyword just read.
-void pushNameEntry() {
-  const OPEN_CODE_TOKEN &t = shiftedToken();
-  const int32_t at = pushEntry(SE_NAME, SN_SIZE);
-  uint8_t *e = entryAt(at);
-  const auto length = static_cast<int16_t>(std::clamp<int32_t>(t.length, 0, 100));
-  store<int16_t>(e + SN_LENGTH, length);
-  std::memset(e + SN_TEXT, ' ', 100);
-  std::memcpy(e + SN_TEXT, t.text, static_cast<size_t>(length));
 }
 
 } // namespace
@@ -232,8 +193,11 @@ extern "C" void ZAMKESEM(int16_t rule) {
   switch (rule) {
   case 251:
   case 269:
-    if (!p.statement_in_error)
-      pushNameEntry();
+    if (!p.statement_in_error) {
+      const OPEN_CODE_TOKEN &t = shiftedToken();
+      pushNameEntry(SE_NAME,
+                    std::string_view(t.text, static_cast<size_t>(std::clamp(t.length, 0, 100))));
+    }
     break;
   case 256: {
     const int32_t at = pushEntry(SE_SIGN, SO_SIZE);

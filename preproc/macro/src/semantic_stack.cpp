@@ -4,6 +4,7 @@
 #include "macro_statement.h"
 #include "macro_storage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pp::macro {
@@ -52,6 +53,23 @@ int32_t pushValueEntry(uint8_t kind, int32_t value) {
   e[SV_KIND] = kind;
   store<int32_t>(e + SV_VALUE, value);
   return at;
+}
+
+int32_t pushNameEntry(int16_t kind, std::string_view name) {
+  const int32_t at = pushEntry(kind, SN_SIZE);
+  uint8_t *e = entryAt(at);
+  const size_t length = std::min<size_t>(name.size(), 100);
+  store<int16_t>(e + SN_LENGTH, static_cast<int16_t>(length));
+  std::memset(e + SN_TEXT, ' ', 100);
+  std::memcpy(e + SN_TEXT, name.data(), length);
+  return at;
+}
+
+std::string entryName(int32_t offset) {
+  const uint8_t *e = entryAt(offset);
+  return std::string(
+      reinterpret_cast<const char *>(e + SN_TEXT),
+      static_cast<size_t>(std::clamp<int16_t>(load<int16_t>(e + SN_LENGTH), 0, 100)));
 }
 
 } // namespace pp::macro

@@ -25,6 +25,13 @@ std::pair<int16_t, int32_t> pp::macro::variableStorage(int16_t dictionary, int32
   return {r.activation_storage, location};
 }
 
+int16_t pp::macro::currentDictionary() {
+  MACRO_RUN_STATE &r = *currentRun();
+  if (r.pass_table == 0 || r.current_pass < 1)
+    return 0;
+  return load<int16_t>(ZAMKUTR(r.pass_table, (r.current_pass - 1) * PT_ENTRY_SIZE) + PT_DICTIONARY);
+}
+
 namespace {
 
 MACRO_RUN_STATE &run() { return *currentRun(); }

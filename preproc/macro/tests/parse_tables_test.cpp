@@ -21,8 +21,9 @@ using pp::macro::ParseEntry;
 using pp::macro::ParseWalker;
 using pp::macro::StepResult;
 
+// A parse stack whose bottom entry holds state 1.
 struct VectorStack {
-  std::vector<ParseEntry> entries;
+  std::vector<ParseEntry> entries{{1, 0, 0}};
   ParseEntry &at(int32_t position) { return entries[static_cast<size_t>(position - 1)]; }
   void reserve(int32_t position) {
     if (static_cast<size_t>(position) > entries.size())
@@ -39,8 +40,6 @@ struct Outcome {
 Outcome parse(const std::vector<int> &tokens) {
   const ParseWalker walker(OPEN_CODE_TABLES);
   VectorStack stack;
-  stack.reserve(1);
-  stack.at(1) = {1, 0, 0};
   int16_t state = walker.startState();
   int32_t position = 1;
   bool need = true;
@@ -327,8 +326,6 @@ TEST(OpenCodeTables, TopLevelEndWithoutDoIsAStatement) {
 TEST(OpenCodeTables, TrialStepRestoresStateAndPosition) {
   const ParseWalker walker(OPEN_CODE_TABLES);
   VectorStack stack;
-  stack.reserve(1);
-  stack.at(1) = {1, 0, 0};
   int16_t state = walker.startState();
   int32_t position = 1;
   bool need = false;
