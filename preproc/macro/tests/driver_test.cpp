@@ -353,15 +353,11 @@ namespace {
 
 // Seeded mutations of a corpus with listing-control statements: no crash, a return code the
 // run can give, nothing held.
-TEST(Robustness, MutatedSourcesEndCleanly) {
-  const std::vector<std::string> corpus = {" A = 1;",       " %PAGE('Title');",   " %SKIP(3);",
-                                           " %PUSH;",       " %NOPRINT;",         " B = 2;",
-                                           " %POP;",        " %CONTROL(FORMAT);", " %PAGE('T';",
-                                           " %SKIP(1000);", " /* comment */ C;"};
-  const std::string alphabet = "%();:'/* ABCPAGESKIPUSHOPRINT0123456789\"";
+void mutateAndRun(const std::vector<std::string> &corpus, const std::string &alphabet,
+                  uint32_t seed) {
   pp::test::FakePliServices fake;
   pp::RuntimePliServices pli{fake};
-  std::mt19937 random(69);
+  std::mt19937 random(seed);
   for (int i = 0; i < 2000; ++i) {
     std::vector<std::string> source = corpus;
     const int edits = 1 + static_cast<int>(random() % 4);
@@ -396,6 +392,21 @@ TEST(Robustness, MutatedSourcesEndCleanly) {
     ASSERT_TRUE(c.findings().empty()) << i;
     ASSERT_LE(c.callCount(Service::Term), 1);
   }
+}
+
+TEST(Robustness, MutatedSourcesEndCleanly) {
+  mutateAndRun({" A = 1;", " %PAGE('Title');", " %SKIP(3);", " %PUSH;", " %NOPRINT;", " B = 2;",
+                " %POP;", " %CONTROL(FORMAT);", " %PAGE('T';", " %SKIP(1000);",
+                " /* comment */ C;"},
+               "%();:'/* ABCPAGESKIPUSHOPRINT0123456789\"", 69);
+}
+
+TEST(Robustness, MutatedOpenCodeStatementsEndCleanly) {
+  mutateAndRun({" %DCL (A, B) CHAR, N FIXED;", " %A = 'B' || 'C';", " %N = 7 * (2 + -3) // 4;",
+                " X = A + N;", " %IF N > 0 & A = 'BC' %THEN %DO;", " Y;", " %END;",
+                " %ELSE %GOTO L;", " %ACT A NORESCAN, B;", " %L: ;", " %INCLUDE M1, M2;",
+                " %DEACTIVATE A;", " Z = 'A' /* A */;"},
+               "%();:,'|&^=<>+-*/ ABDCLNIFTHENDOGOTOELSE0123456789", 70);
 }
 
 } // namespace
