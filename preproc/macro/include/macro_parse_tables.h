@@ -54,12 +54,13 @@ struct OPEN_CODE_PARSER {
   uint8_t lookahead_read; // the current token was read after the last shifted one
   // Dispatcher modes.
   uint8_t statement_in_error;
-  uint8_t replace_mode;
-  uint8_t false_branch; // the skip state: a false %IF clause is parsed, not executed
-  uint8_t unit_flag;    // the clause being handled is a single unit
-  int16_t skipped_ifs;  // %IF statements met while skipping whose clauses are open
-  uint16_t do_depth;    // open %DO groups
-  uint16_t search_dos;  // %DO groups opened during a label search
+  uint8_t replace_mode;  // a REPLACE statement is parsed
+  uint8_t replace_minus; // its value was written with a minus sign
+  uint8_t false_branch;  // the skip state: a false %IF clause is parsed, not executed
+  uint8_t unit_flag;     // the clause being handled is a single unit
+  int16_t skipped_ifs;   // %IF statements met while skipping whose clauses are open
+  uint16_t do_depth;     // open %DO groups
+  uint16_t search_dos;   // %DO groups opened during a label search
   int32_t searched_length;
   char searched_label[100]; // the target of a pending forward %GOTO
 };

@@ -110,6 +110,9 @@ void ZAMKEIF(int16_t rule);
 void ZAMKELBL(int16_t rule);
 void ZAMKEGO(int16_t rule);
 void ZAMKEEND(int16_t rule);
+// A constant of a REPLACE statement (261, 262): the target is declared with the constant's type
+// and assigned its value (a string keeps its quotes).
+void replaceWithConstant(int16_t rule);
 // The names of an activation statement (RESCAN, NOSCAN, DEACTIVATE, SCAN, ACTIVATE).
 void ZAMKESCN(int16_t rule);
 // Evaluates the built-in reference on top of the semantic stack.

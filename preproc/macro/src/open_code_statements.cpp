@@ -629,4 +629,32 @@ void ZAMKEIF(int16_t rule) {
   run().scanner.false_branch = p.false_branch;
 }
 
+void replaceWithConstant(int16_t rule) {
+  OPEN_CODE_PARSER &p = run().parser;
+  if (entryKind(topEntry()) != SE_NAME)
+    return; // only the value's first constant
+  const std::string target = entryName(topEntry());
+  popEntry();
+  const OPEN_CODE_TOKEN t = shiftedToken();
+  pushNameEntry(SE_NAME, target);
+  const int32_t attribute = pushNameEntry(SE_NAME, rule == 261 ? "FIXED" : "CHARACTER");
+  store<int16_t>(entryAt(attribute) + SE_KIND, SE_ATTRIBUTE);
+  ZAMKDCL(259);
+  pushNameEntry(SE_NAME, target);
+  ZAMKEEXP(325);
+  if (rule == 261) {
+    pushValue({0x82, p.replace_minus ? -t.value : t.value});
+  } else {
+    std::string quoted = "'";
+    for (int32_t i = 0; i < t.string_length; ++i) {
+      quoted += t.string_text[i];
+      if (t.string_text[i] == '\'')
+        quoted += '\'';
+    }
+    quoted += '\'';
+    pushValue(textTemporary(quoted));
+  }
+  ZAMKEASG(451);
+}
+
 } // extern "C"

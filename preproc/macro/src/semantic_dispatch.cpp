@@ -172,6 +172,8 @@ extern "C" void ZAMKESEM(int16_t rule) {
       dropExpressionEntries();
     if (rule == 39)
       ZAMKEINC(39);
+    if (rule == 71)
+      p.replace_mode = 0;
     if (rule == 35)
       ZAMKEIF(354);
     if (rule == 38 || rule == 54)
@@ -199,11 +201,24 @@ extern "C" void ZAMKESEM(int16_t rule) {
                     std::string_view(t.text, static_cast<size_t>(std::clamp(t.length, 0, 100))));
     }
     break;
-  case 256: {
-    const int32_t at = pushEntry(SE_SIGN, SO_SIZE);
-    std::memcpy(entryAt(at) + SO_TEXT, shiftedToken().sign_variant == 1 ? "- " : "+ ", 2);
+  case 511:
+    p.replace_mode = 1;
+    p.replace_minus = 0;
     break;
-  }
+  case 518:
+  case 528:
+    p.replace_mode = 0;
+    break;
+  case 256:
+    if (p.replace_mode) {
+      p.replace_minus = shiftedToken().sign_variant == 1;
+      break;
+    }
+    {
+      const int32_t at = pushEntry(SE_SIGN, SO_SIZE);
+      std::memcpy(entryAt(at) + SO_TEXT, shiftedToken().sign_variant == 1 ? "- " : "+ ", 2);
+      break;
+    }
   case 252:
   case 253:
   case 254:
@@ -227,6 +242,11 @@ extern "C" void ZAMKESEM(int16_t rule) {
   case 458:
   case 459:
   case 460:
+    if (p.replace_mode) {
+      if ((rule == 261 || rule == 262) && !p.statement_in_error)
+        replaceWithConstant(rule);
+      break;
+    }
     if (!p.statement_in_error)
       ZAMKEEXP(rule);
     break;

@@ -333,3 +333,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<IfCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST(OpenCodeStatements, ReplaceDeclaresAndAssignsItsConstant) {
+  const Outcome r = run({" %REPLACE T WITH 'IT''S';", " %REPLACE N BY -5;", " %REPLACE M WITH 7;",
+                         " X = T; Y = N + M;"},
+                        "FIXED(BIN)");
+  EXPECT_TRUE(r.numbers.empty());
+  EXPECT_EQ(r.output, (std::vector<std::string>{" X = 'IT''S'; Y = -5 + 7;"}));
+}
+
+} // namespace
