@@ -100,6 +100,7 @@ struct MACRO_DRIVER_STATE {
   char compile_date[17];   // yyyymmddhhmmssttt
   int32_t procedure_limit; // 500
   int32_t rescan_limit;    // 4096
+  int32_t counter;         // of COUNTER
 
   // Message switches.
   uint8_t suppressed_open; // severity service answered 4

@@ -115,8 +115,9 @@ void ZAMKEEND(int16_t rule);
 void replaceWithConstant(int16_t rule);
 // The names of an activation statement (RESCAN, NOSCAN, DEACTIVATE, SCAN, ACTIVATE).
 void ZAMKESCN(int16_t rule);
-// Evaluates the built-in reference on top of the semantic stack.
-void ZAMKEBIF();
+// Evaluates a built-in reference: the reference entry at REFERENCE with COUNT argument values
+// above it become one value entry.
+void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference);
 
 } // extern "C"
 

@@ -1,7 +1,6 @@
 // Least bodies of the entries later layers provide: the procedure statement tables are empty,
 // and everything else ends the run as a terminating internal error naming the entry.
 #include "macro_run.h"
-#include "macro_statement.h"
 
 namespace {
 [[noreturn]] void unavailable(const char *entry) { pp::macro::terminate(9399, entry, 8); }
@@ -18,5 +17,4 @@ void ZAMKITEM() { unavailable("ZAMKITEM"); }
 void ZAMKTRNS() { unavailable("ZAMKTRNS"); }
 void ZAMKNOTE() { unavailable("ZAMKNOTE"); }
 void ZAMKINT() { unavailable("ZAMKINT "); }
-void ZAMKEBIF() { unavailable("ZAMKEBIF"); }
 }

@@ -12,6 +12,7 @@
 #include "macro_values.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -218,7 +219,26 @@ Reference popReference(int32_t &arguments) {
   return ref;
 }
 
+// The entry below the one at AT.
+int32_t below(int32_t at) { return at - load<int16_t>(entryAt(at) + SE_BELOW); }
+
 void evaluateReference() {
+  // A built-in keeps its arguments on the stack for the argument check and its evaluation.
+  int32_t reference = topEntry();
+  int32_t count = 0;
+  while (reference > 0 && entryKind(reference) != SE_REFERENCE) {
+    ++count;
+    reference = below(reference);
+  }
+  if (reference >= 0 && entryKind(reference) == SE_REFERENCE &&
+      (entryAt(reference)[SR_ATTRIBUTES] & DK_BUILTIN)) {
+    const uint8_t code = entryAt(reference)[SR_BUILTIN];
+    uint8_t error = 0;
+    ZAMKSBIF(code, 0, count, &error);
+    if (!error)
+      ZAMKEBIF(code, count, reference);
+    return;
+  }
   int32_t arguments = 0;
   const Reference ref = popReference(arguments);
   const uint8_t kind = ref.attributes[0];
@@ -231,21 +251,6 @@ void evaluateReference() {
     } else {
       pushValue({static_cast<uint8_t>(table == run().static_storage ? 0x41 : 0x44), status + 2});
     }
-    return;
-  }
-  if (kind & DK_BUILTIN) {
-    // Offered to the argument check first; a reference it accepts is evaluated by ZAMKEBIF.
-    pushEntry(SE_REFERENCE, SR_SIZE); // the reference again, for ZAMKSBIF to replace
-    uint8_t *e = entryAt(topEntry());
-    store<int16_t>(e + SR_NAME_LENGTH, static_cast<int16_t>(ref.name.size()));
-    std::memset(e + SR_NAME, ' ', 100);
-    std::memcpy(e + SR_NAME, ref.name.data(), ref.name.size());
-    std::memcpy(e + SR_ATTRIBUTES, ref.attributes, 4);
-    e[SR_BUILTIN] = ref.builtin;
-    uint8_t error = 0;
-    ZAMKSBIF(ref.builtin, 0, arguments, &error);
-    if (!error)
-      ZAMKEBIF();
     return;
   }
   report(8645, ref.name.data(), static_cast<int32_t>(ref.name.size()));
@@ -655,6 +660,192 @@ void replaceWithConstant(int16_t rule) {
     pushValue(textTemporary(quoted));
   }
   ZAMKEASG(451);
+}
+
+void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference) {
+  MACRO_RUN_STATE &r = run();
+  MACRO_DRIVER_STATE &d = r.driver;
+  const uint8_t *ref = entryAt(reference);
+  const std::string name(reinterpret_cast<const char *>(ref + SR_NAME),
+                         static_cast<size_t>(std::clamp<int32_t>(
+                             load<int16_t>(ref + SR_NAME_LENGTH) & 0x7FFF, 0, 100)));
+  // The arguments, first one first.
+  std::vector<Value> args;
+  args.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int32_t at = topEntry(); at > reference; at = below(at)) {
+    const uint8_t *e = entryAt(at);
+    args.push_back({e[SV_KIND], load<int32_t>(e + SV_VALUE)});
+  }
+  std::reverse(args.begin(), args.end());
+  auto fixedArg = [&](size_t i, int32_t absent) {
+    if (i >= args.size())
+      return absent;
+    Value v = args[i];
+    if (!(v.kind & (VD_FIXED | VD_CHARACTER)) || !fixedOperand(v)) {
+      report(8656);
+      return 1;
+    }
+    return v.word;
+  };
+  auto textArg = [&](size_t i) {
+    if (i >= args.size())
+      return std::string();
+    Value v = args[i];
+    if (!characterOperand(v)) {
+      report(8654);
+      return std::string();
+    }
+    return textOf(v);
+  };
+  const auto insert = [&] { return std::pair(name.data(), static_cast<int32_t>(name.size())); };
+  bool fixed = false, computed = true;
+  int32_t number = 0;
+  std::string text;
+  switch (code) {
+  case 181: // LENGTH
+    fixed = true;
+    number = static_cast<int32_t>(textArg(0).size());
+    break;
+  case 190: { // FIXED
+    fixed = true;
+    Value v = args.empty() ? Value{0x42, 0} : args[0];
+    if (characterOperand(v) && !fixedOperand(v)) {
+      report(8667);
+      number = 0;
+    } else {
+      number = v.word;
+    }
+    break;
+  }
+  case 186: { // QUOTE
+    text = "'";
+    for (char c : textArg(0))
+      text += c == '\'' ? std::string("''") : std::string(1, c);
+    text += "'";
+    break;
+  }
+  case 187: { // COMMENT
+    std::string body = textArg(0);
+    for (size_t i = 1; i + 1 < body.size(); ++i)
+      if (body[i] == '*') {
+        if (body[i - 1] == '/')
+          body[i] = '>';
+        else if (body[i + 1] == '/')
+          body[i] = '<';
+      }
+    text = "/*" + body + "*/";
+    break;
+  }
+  case 188: { // REPEAT
+    const std::string base = textArg(0);
+    int64_t n = fixedArg(1, 0);
+    if (n < 0) {
+      report(8301, insert().first, insert().second);
+      n = 0;
+    }
+    if (static_cast<int64_t>(base.size()) * (n + 1) > INT32_MAX)
+      terminate(9400);
+    for (int64_t k = 0; k <= n; ++k)
+      text += base;
+    break;
+  }
+  case 162: { // SUBSTR
+    const std::string base = textArg(0);
+    const int64_t length = static_cast<int64_t>(base.size());
+    const int64_t i = fixedArg(1, 1);
+    const int64_t j = args.size() > 2 ? fixedArg(2, 0) : length - i + 1;
+    if (j == 0)
+      break;
+    const int32_t error = i <= 0               ? 8634
+                          : i > length         ? 8635
+                          : j < 0              ? 8636
+                          : i + j - 1 > length ? 8638
+                                               : 0;
+    if (error) {
+      report(error);
+      break;
+    }
+    text = base.substr(static_cast<size_t>(i - 1), static_cast<size_t>(j));
+    break;
+  }
+  case 195:   // INDEX
+  case 208: { // VERIFY
+    fixed = true;
+    const std::string base = textArg(0), other = textArg(1);
+    const int64_t i = fixedArg(2, 1);
+    if (i < 1 || i > static_cast<int64_t>(base.size()) + 1) {
+      report(8302);
+      break;
+    }
+    const size_t from = static_cast<size_t>(i - 1);
+    const size_t at = code == 195 ? base.find(other, from) : base.find_first_not_of(other, from);
+    number = at == std::string::npos || from >= base.size() + (code == 195 ? 1 : 0)
+                 ? 0
+                 : static_cast<int32_t>(at + 1);
+    break;
+  }
+  case 206:   // MIN
+  case 207: { // MAX
+    fixed = true;
+    number = fixedArg(0, 0);
+    for (size_t k = 1; k < args.size(); ++k) {
+      const int32_t v = fixedArg(k, 0);
+      if (code == 207 ? v > number : v < number)
+        number = v;
+    }
+    break;
+  }
+  case 163: { // COUNTER
+    if (d.counter == 99999) {
+      d.counter = 0;
+      report(8666);
+    } else {
+      ++d.counter;
+    }
+    char digits[6];
+    std::snprintf(digits, sizeof digits, "%05d", static_cast<int>(d.counter));
+    text = digits;
+    break;
+  }
+  case 164: { // COMPILETIME
+    static constexpr const char *months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    const char *t = d.compile_date;
+    const int month = std::clamp((t[4] - '0') * 10 + (t[5] - '0'), 1, 12);
+    text = std::string(1, t[6] == '0' ? ' ' : t[6]) + t[7] + "." + months[month - 1] + "." + t[2] +
+           t[3] + " " + t[8] + t[9] + ":" + t[10] + t[11] + ":" + t[12] + t[13];
+    break;
+  }
+  case 116: // COMPILEDATE
+    text.assign(d.compile_date, 17);
+    break;
+  case 182: // MACDATE
+    text.assign(d.compile_date, 8);
+    break;
+  case 183: // MACTIME
+    text.assign(d.compile_date + 8, 6);
+    break;
+  case 197: // SYSPARM, MACPARM
+    text.assign(d.sysparm, static_cast<size_t>(std::clamp<int16_t>(d.sysparm_length, 0, 64)));
+    break;
+  case 194: // MACCONC
+    text = "%";
+    break;
+  case 199: // SYSVERSION
+    text = std::string(d.version, sizeof d.version) + std::string(9, ' ');
+    break;
+  default:
+    computed = false; // a function of macro invocations, or one not evaluated in open code
+    break;
+  }
+  while (topEntry() >= reference)
+    popEntry();
+  if (!computed)
+    pushValue({0, 0});
+  else if (fixed)
+    pushValue({0x82, number});
+  else
+    pushValue(textTemporary(text));
 }
 
 } // extern "C"

@@ -345,3 +345,46 @@ TEST(OpenCodeStatements, ReplaceDeclaresAndAssignsItsConstant) {
 }
 
 } // namespace
+
+namespace {
+
+struct BuiltinCase {
+  const char *expression;
+  const char *options;
+  const char *value; // as the text shows it
+  std::vector<int32_t> messages;
+};
+
+TEST(OpenCodeBuiltins, ComputeTheirValues) {
+  const BuiltinCase cases[] = {
+      {"LENGTH('ABC')", "FIXED(BIN)", "3", {}},
+      {"LENGTH(5)", "", "       8", {}},
+      {"LENGTH(5)", "FIXED(BIN)", "1", {}},
+      {"SUBSTR('ABCDE', 2, 3)", "", "BCD", {}},
+      {"SUBSTR('ABCDE', 4)", "", "DE", {}},
+      {"SUBSTR('ABCDE', 0, 1)", "", "", {8634}},
+      {"SUBSTR('ABCDE', 6, 1)", "", "", {8635}},
+      {"SUBSTR('ABCDE', 2, 5)", "", "", {8638}},
+      {"SUBSTR('ABCDE')", "", "", {8728}},
+      {"INDEX('ABCABC', 'CA')", "FIXED(BIN)", "3", {}},
+      {"INDEX('ABCABC', 'C', 4)", "FIXED(BIN)", "6", {}},
+      {"INDEX('ABC', 'C', 5)", "FIXED(BIN)", "0", {8302}},
+      {"VERIFY('AABX', 'AB')", "FIXED(BIN)", "4", {}},
+      {"REPEAT('AB', 2)", "", "ABABAB", {}},
+      {"QUOTE('IT''S')", "", "'IT''S'", {}},
+      {"MAX(3, 9, 4)", "FIXED(BIN)", "9", {}},
+      {"MIN(3, 9, -4)", "FIXED(BIN)", "-4", {}},
+      {"MAX(3)", "FIXED(BIN)", "3", {8366}},
+      {"FIXED('12')", "FIXED(BIN)", "12", {}},
+      {"COUNTER()", "", "00001", {}},
+  };
+  for (const BuiltinCase &c : cases) {
+    const Outcome r =
+        run({" %DCL S CHAR SCAN;", std::string(" %S = ") + c.expression + ";", " <S>"}, c.options);
+    EXPECT_EQ(r.numbers, c.messages) << c.expression;
+    ASSERT_EQ(r.output.size(), 1u) << c.expression;
+    EXPECT_EQ(r.output[0], std::string(" <") + c.value + ">") << c.expression;
+  }
+}
+
+} // namespace
