@@ -2,6 +2,7 @@
 // signs, FIXED arithmetic, concatenation) and its assignment, evaluated as they are parsed.
 #include "macro_builtins.h"
 #include "macro_dictionary.h"
+#include "macro_numbers.h"
 #include "macro_parse_tables.h"
 #include "macro_procedures.h"
 #include "macro_run.h"
@@ -793,6 +794,29 @@ void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference) {
       if (code == 207 ? v > number : v < number)
         number = v;
     }
+    break;
+  }
+  case 189: { // CHAR
+    const int32_t v = fixedArg(0, 0);
+    char field[24];
+    r.cv_value = v;
+    r.cv_field = field;
+    r.cv_width = 15;
+    const int32_t w = args.size() > 1 ? fixedArg(1, 0) : -1;
+    const bool width = args.size() > 1 && w >= 0 && w <= 15;
+    if (args.size() > 1 && !width)
+      report(8301, insert().first, insert().second);
+    if (width && w == 0)
+      break;
+    r.cv_zero_fill = width ? 1 : 0;
+    ZAMKCVD();
+    std::string all(field, static_cast<size_t>(r.cv_width));
+    if (width)
+      text = all.substr(all.size() - static_cast<size_t>(w));
+    else
+      text = all.substr(std::min(all.find_first_not_of(' '), all.size()));
+    if (!text.empty() && text[0] == '-')
+      text.erase(0, 1); // the result shows the magnitude
     break;
   }
   case 163: { // COUNTER

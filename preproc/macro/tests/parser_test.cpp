@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,9 @@ TEST(OpenCodeBuiltins, ComputeTheirValues) {
       {"MAX(3)", "FIXED(BIN)", "3", {8366}},
       {"FIXED('12')", "FIXED(BIN)", "12", {}},
       {"COUNTER()", "", "00001", {}},
+      {"CHAR(42, 5)", "DFT(KTW)", "00042", {}},
+      {"CHAR(-42)", "DFT(KTW)", "42", {}},
+      {"CHAR(42, 16)", "DFT(KTW)", "42", {8301}},
   };
   for (const BuiltinCase &c : cases) {
     const Outcome r =
@@ -385,6 +389,34 @@ TEST(OpenCodeBuiltins, ComputeTheirValues) {
     ASSERT_EQ(r.output.size(), 1u) << c.expression;
     EXPECT_EQ(r.output[0], std::string(" <") + c.value + ">") << c.expression;
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST(OpenCodeBuiltins, CompileTimeFromTheOptionBlock) {
+  PpTestCompiler compiler;
+  PP_OPTION_BLOCK &o = compiler.options();
+  std::memcpy(o.date_year, "2026", 4);
+  std::memcpy(o.date_month, "01", 2);
+  std::memcpy(o.date_day, "05", 2);
+  std::memcpy(o.time_hour, "10", 2);
+  std::memcpy(o.time_minute, "07", 2);
+  std::memcpy(o.time_second, "09", 2);
+  std::memcpy(o.time_thousandths, "123", 3);
+  compiler.setSource(
+      {" %DCL (T, D) CHAR SCAN;", " %T = COMPILETIME(); %D = COMPILEDATE();", " <T> <D>"});
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  MACRO_RUN_STATE state{};
+  pp::macro::runBmmacro(compiler.control(), state, pli);
+  compiler.finishRun();
+  ASSERT_EQ(compiler.outputs().size(), 1u);
+  const std::string text = compiler.outputs()[0].text;
+  EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1),
+            " < 5.JAN.26 10:07:09> <20260105100709123>");
+  EXPECT_TRUE(compiler.messages().empty());
 }
 
 } // namespace
