@@ -106,6 +106,11 @@ void dropExpressionEntries() {
   }
 }
 
+// The rules of %THEN, %ELSE and their clauses.
+bool ifRule(int16_t rule) {
+  return rule == 320 || rule == 321 || rule == 350 || rule == 352 || rule == 353 || rule == 354;
+}
+
 } // namespace
 } // namespace pp::macro
 
@@ -145,15 +150,11 @@ extern "C" void ZAMKESEM(int16_t rule) {
   }
   if (p.false_branch) {
     // A skipped clause is parsed only: its %IF structure is followed, nothing else runs.
-    switch (rule) {
-    case 320:
-    case 321:
-    case 350:
-    case 352:
-    case 353:
-    case 354:
+    if (ifRule(rule)) {
       ZAMKEIF(rule);
-      break;
+      return;
+    }
+    switch (rule) {
     case 35:
       ZAMKEIF(354);
       break;
@@ -190,6 +191,10 @@ extern "C" void ZAMKESEM(int16_t rule) {
       else
         report(m.number);
     }
+    return;
+  }
+  if (ifRule(rule)) {
+    ZAMKEIF(rule);
     return;
   }
   switch (rule) {
@@ -267,14 +272,6 @@ extern "C" void ZAMKESEM(int16_t rule) {
   case 365:
     if (!p.statement_in_error)
       ZAMKEREL(rule);
-    break;
-  case 320:
-  case 321:
-  case 350:
-  case 352:
-  case 353:
-  case 354:
-    ZAMKEIF(rule);
     break;
   case 306:
   case 316:
