@@ -329,6 +329,43 @@ TEST(StorageFailure, EveryGetRefusedInTurnEndsCleanly) {
     }
 }
 
+// The same over open-code statements, whose tables (parse and semantic stacks, temporaries,
+// dictionaries, character storage) are got as they are needed: one terminating message.
+TEST(StorageFailure, EveryGetRefusedInTurnEndsCleanlyWithStatements) {
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  const std::vector<std::string> source = {
+      " %DCL (A, B) CHAR, N FIXED;",    " %A = 'B' || 'C';",   " %N = 2 * 3;", " X = A + N;",
+      " %IF N > 5 %THEN %DO; Y; %END;", " %B = SUBSTR(A, 1);", " Z = B;"};
+  int gets = 0;
+  {
+    PpTestCompiler probe;
+    probe.setSource(source);
+    MACRO_RUN_STATE state{};
+    pp::macro::runBmmacro(probe.control(), state, pli);
+    ASSERT_EQ(probe.control()->return_code, 0);
+    gets = probe.callCount(Service::Get);
+  }
+  ASSERT_GT(gets, 25);
+  for (int n = 1; n <= gets; ++n) {
+    SCOPED_TRACE("get " + std::to_string(n));
+    PpTestCompiler c;
+    c.setSource(source);
+    c.script(Service::Get, n, 8, 3);
+    MACRO_RUN_STATE state{};
+    pp::macro::runBmmacro(c.control(), state, pli);
+    c.finishRun();
+    EXPECT_EQ(c.control()->return_code, 16);
+    EXPECT_LE(c.callCount(Service::Term), 1);
+    EXPECT_EQ(c.blocksHeld(), 0u);
+    EXPECT_TRUE(c.findings().empty());
+    const auto ending = std::count_if(c.messages().begin(), c.messages().end(), [](const auto &m) {
+      return m.number == 9307 || m.number == 9304 || m.number == 9400;
+    });
+    EXPECT_EQ(ending, n > 4 ? 1 : 0);
+  }
+}
+
 TEST(Repeat, TwoRunsInOneProcessGiveIdenticalStreams) {
   pp::test::FakePliServices fake;
   pp::RuntimePliServices pli{fake};
