@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -417,6 +418,33 @@ TEST(OpenCodeBuiltins, CompileTimeFromTheOptionBlock) {
   EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1),
             " < 5.JAN.26 10:07:09> <20260105100709123>");
   EXPECT_TRUE(compiler.messages().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A binding that has no string compare yet, as the fallback binding of a plug-in.
+class NoCompare : public pp::test::FakePliServices {
+public:
+  int32_t ORXPBCCA(const char *, int32_t, const char *, int32_t) override {
+    throw std::logic_error("PL/I run-time entry not available: ORXPBCCA");
+  }
+};
+
+TEST(OpenCodeStatements, MissingRunTimeEntryEndsTheRunWith9399) {
+  PpTestCompiler compiler;
+  compiler.setSource({" %DCL A CHAR;", " %A = 'X';", " A"});
+  NoCompare pli;
+  MACRO_RUN_STATE state{};
+  pp::macro::runBmmacro(compiler.control(), state, pli);
+  compiler.finishRun();
+  EXPECT_EQ(compiler.control()->return_code, 16);
+  ASSERT_EQ(compiler.messages().size(), 1u);
+  EXPECT_EQ(compiler.messages()[0].number, 9399);
+  EXPECT_EQ(compiler.messages()[0].inserts[0], "1='ORXPBCCA'");
+  EXPECT_EQ(compiler.callCount(pp::test::Service::Term), 1);
+  EXPECT_EQ(compiler.blocksHeld(), 0u);
 }
 
 } // namespace
